@@ -1,0 +1,23 @@
+// Test entry point: every test process gets a private, empty profile folder (the C: drive and the
+// temporary folder live there), so tests never touch the user's real files.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+
+int main(int argc, char** argv)
+{
+    ::testing::InitGoogleTest(&argc, argv);
+    char dirTemplate[] = "/tmp/lw-test-XXXXXX";
+    const char* profile = mkdtemp(dirTemplate);
+    if (profile)
+        setenv("LW_PROFILE_DIR", profile, 1);
+    const int rc = RUN_ALL_TESTS();
+    if (profile) {
+        std::error_code ec;
+        std::filesystem::remove_all(profile, ec);
+    }
+    return rc;
+}
