@@ -14,6 +14,11 @@ packages=(
   netpbm imagemagick libtiff-tools libjpeg-turbo-progs
 )
 
+# With --bench, also the peers the benchmarks compare against.
+if [ "${1:-}" = "--bench" ]; then
+  packages+=(libopencv-dev libmagick++-dev libvips-dev)
+fi
+
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
