@@ -1,0 +1,21 @@
+#include "libs/GCL/GSize.h"
+
+#include "libs/GCL/GStream.h"
+
+bool GSize::Write(GStream& s) const
+{
+    bool ok = WriteInt32LE(s, cx);
+    ok = WriteInt32LE(s, cy) && ok;
+    return ok;
+}
+
+bool GSize::Read(GStream& s)
+{
+    std::int32_t w = 0;
+    std::int32_t h = 0;
+    if (!ReadInt32LE(s, w) || !ReadInt32LE(s, h))
+        return false;
+    cx = w;
+    cy = h;
+    return true;
+}
