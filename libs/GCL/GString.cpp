@@ -1,0 +1,539 @@
+#include "libs/GCL/GString.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <locale.h>
+#include <memory>
+#include <string_view>
+
+#include "libs/GCL/GStream.h"
+
+namespace {
+
+// Numbers are always written and read with the "C" locale's decimal point, whatever locale the
+// process runs in; uselocale only affects the calling thread.
+locale_t CLocale()
+{
+    static const locale_t loc = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+    return loc;
+}
+
+class CLocaleScope {
+public:
+    CLocaleScope() : m_old(CLocale() ? uselocale(CLocale()) : static_cast<locale_t>(nullptr)) {}
+    ~CLocaleScope()
+    {
+        if (m_old)
+            uselocale(m_old);
+    }
+    CLocaleScope(const CLocaleScope&) = delete;
+    CLocaleScope& operator=(const CLocaleScope&) = delete;
+
+private:
+    locale_t m_old;
+};
+
+// Smallest power of two that is at least n + 1.
+int WantedCapacity(int count)
+{
+    int wanted = 1;
+    while (wanted < count + 1)
+        wanted <<= 1;
+    return wanted;
+}
+
+int CheckedLength(std::size_t length)
+{
+    if (length > static_cast<std::size_t>(GString::kMaxLength))
+        throw GExNoMemory();
+    return static_cast<int>(length);
+}
+
+char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+char AsciiUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+std::string_view View(const GString& s) { return std::string_view(s.c_str(), s.GetLength()); }
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Construction and assignment
+
+GString::GString()
+{
+    Reserve(31);
+    SetLength(0);
+}
+
+GString::GString(const GString& other)
+{
+    Assign(other.c_str(), other.m_length);
+}
+
+GString::GString(GString&& other) noexcept
+    : m_buf(other.m_buf), m_capacity(other.m_capacity), m_length(other.m_length)
+{
+    other.m_buf = nullptr;
+    other.m_capacity = 0;
+    other.m_length = 0;
+}
+
+GString::GString(const char* text)
+{
+    if (!text)
+        text = "";
+    Assign(text, CheckedLength(std::strlen(text)));
+}
+
+GString::GString(int value)
+{
+    Format("%d", value);
+}
+
+GString::GString(unsigned value)
+{
+    Format("%u", value);
+}
+
+GString::GString(double value, int precision)
+{
+    if (precision < 0)
+        Format("%f", value);
+    else
+        Format("%.*f", precision, value);
+}
+
+GString::~GString()
+{
+    std::free(m_buf);
+}
+
+GString& GString::operator=(const GString& other)
+{
+    if (this != &other)
+        Assign(other.c_str(), other.m_length);
+    return *this;
+}
+
+GString& GString::operator=(GString&& other) noexcept
+{
+    if (this != &other) {
+        std::free(m_buf);
+        m_buf = other.m_buf;
+        m_capacity = other.m_capacity;
+        m_length = other.m_length;
+        other.m_buf = nullptr;
+        other.m_capacity = 0;
+        other.m_length = 0;
+    }
+    return *this;
+}
+
+GString& GString::operator=(const char* text)
+{
+    if (!text)
+        text = "";
+    Assign(text, CheckedLength(std::strlen(text)));
+    return *this;
+}
+
+void GString::Clear()
+{
+    Assign("", 0);
+}
+
+GString& GString::operator+=(const GString& other)
+{
+    Append(other.c_str(), other.m_length);
+    return *this;
+}
+
+GString& GString::operator+=(const char* text)
+{
+    if (text)
+        Append(text, CheckedLength(std::strlen(text)));
+    return *this;
+}
+
+GString& GString::operator+=(char c)
+{
+    Append(&c, 1);
+    return *this;
+}
+
+void GString::Reserve(int count)
+{
+    if (count < 0)
+        count = 0;
+    if (count > kMaxLength)
+        throw GExNoMemory();
+    const int wanted = WantedCapacity(count);
+    if (m_buf && wanted <= m_capacity && (m_capacity <= 128 || m_capacity <= 2 * wanted))
+        return;
+    // realloc keeps the old buffer on failure, so the string stays intact when we throw.
+    char* grown = static_cast<char*>(std::realloc(m_buf, static_cast<std::size_t>(wanted)));
+    if (!grown)
+        throw GExNoMemory();
+    m_buf = grown;
+    m_capacity = wanted;
+    if (m_length >= m_capacity) {
+        // A shrink cut the text; keep the string well-formed until the caller writes its own.
+        m_length = m_capacity - 1;
+        m_buf[m_length] = '\0';
+    }
+}
+
+void GString::SetLength(int length)
+{
+    m_length = length;
+    m_buf[length] = '\0';
+}
+
+void GString::Assign(const char* text, int length)
+{
+    // Text from inside our own buffer may move or be cut by Reserve: copy it out first.
+    if (m_buf && text >= m_buf && text < m_buf + m_capacity) {
+        GString copy;
+        copy.Assign(text, length);
+        Assign(copy.c_str(), copy.m_length);
+        return;
+    }
+    Reserve(length);
+    if (length > 0)
+        std::memcpy(m_buf, text, static_cast<std::size_t>(length));
+    SetLength(length);
+}
+
+void GString::Append(const char* text, int length)
+{
+    const long long total = static_cast<long long>(m_length) + length;
+    if (total > kMaxLength)
+        throw GExNoMemory();
+    if (m_buf && text >= m_buf && text < m_buf + m_capacity) {
+        GString copy;
+        copy.Assign(text, length);
+        Append(copy.c_str(), copy.m_length);
+        return;
+    }
+    const int oldLength = m_length;
+    Reserve(static_cast<int>(total));
+    if (length > 0)
+        std::memcpy(m_buf + oldLength, text, static_cast<std::size_t>(length));
+    SetLength(static_cast<int>(total));
+}
+
+GString operator+(const GString& left, const GString& right)
+{
+    GString result(left);
+    result += right;
+    return result;
+}
+
+GString operator+(const char* left, const GString& right)
+{
+    GString result(left);
+    result += right;
+    return result;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Search and pieces
+
+int GString::Find(const GString& text, int start) const
+{
+    if (start < 0 || text.m_length == 0 || start > m_length - text.m_length)
+        return -1;
+    const std::size_t pos = View(*this).find(View(text), static_cast<std::size_t>(start));
+    return pos == std::string_view::npos ? -1 : static_cast<int>(pos);
+}
+
+int GString::ReverseFind(const GString& text) const
+{
+    if (text.m_length == 0 || text.m_length > m_length)
+        return -1;
+    const std::size_t pos = View(*this).rfind(View(text));
+    return pos == std::string_view::npos ? -1 : static_cast<int>(pos);
+}
+
+GString GString::Mid(int start, int count) const
+{
+    GString piece("");
+    if (start < 0 || start > m_length)
+        return piece;
+    const int available = m_length - start;
+    if (count == -1 || count > available)
+        count = available;
+    if (count < 0)
+        return piece;
+    piece.Assign(c_str() + start, count);
+    return piece;
+}
+
+GString GString::Left(int count) const
+{
+    if (count < 0)
+        return GString("");
+    return Mid(0, count);
+}
+
+GString GString::Right(int count) const
+{
+    if (count < m_length)
+        return Mid(m_length - count, count);
+    return *this;
+}
+
+GStringVector GString::Split(const GString& separator) const
+{
+    GStringVector pieces;
+    if (m_length == 0)
+        return pieces;
+    int pos = 0;
+    for (;;) {
+        const int found = Find(separator, pos);
+        if (found < 0)
+            break;
+        pieces.push_back(Mid(pos, found - pos));
+        pos = found + separator.m_length;
+    }
+    if (pos < m_length)
+        pieces.push_back(Mid(pos));
+    return pieces;
+}
+
+GString GString::Replace(const GString& text, const GString& replacement) const
+{
+    if (text.m_length == 0)
+        return *this;
+    GString result("");
+    int pos = 0;
+    for (;;) {
+        const int found = Find(text, pos);
+        if (found < 0)
+            break;
+        result.Append(c_str() + pos, found - pos);
+        result += replacement;
+        pos = found + text.m_length;
+    }
+    result.Append(c_str() + pos, m_length - pos);
+    return result;
+}
+
+GString GString::ToLower() const
+{
+    GString result(c_str());  // up to the first NUL
+    for (int i = 0; i < result.m_length; ++i)
+        result.m_buf[i] = AsciiLower(result.m_buf[i]);
+    return result;
+}
+
+GString GString::ToUpper() const
+{
+    GString result(c_str());
+    for (int i = 0; i < result.m_length; ++i)
+        result.m_buf[i] = AsciiUpper(result.m_buf[i]);
+    return result;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Comparison and conversion
+
+namespace {
+
+int CompareBytes(const char* a, int lengthA, const char* b, int lengthB)
+{
+    const int common = std::min(lengthA, lengthB);
+    if (common > 0) {
+        const int diff = std::memcmp(a, b, static_cast<std::size_t>(common));  // unsigned bytes
+        if (diff != 0)
+            return diff < 0 ? -1 : 1;
+    }
+    if (lengthA == lengthB)
+        return 0;
+    return lengthA < lengthB ? -1 : 1;
+}
+
+}  // namespace
+
+int GString::Compare(const GString& other) const
+{
+    return CompareBytes(c_str(), m_length, other.c_str(), other.m_length);
+}
+
+int GString::Compare(const char* text) const
+{
+    if (!text)
+        text = "";
+    const std::size_t length = std::strlen(text);
+    if (length > static_cast<std::size_t>(kMaxLength))
+        return -1;
+    return CompareBytes(c_str(), m_length, text, static_cast<int>(length));
+}
+
+int GString::CompareNoCase(const GString& other) const
+{
+    return ToLower().Compare(other.ToLower());
+}
+
+bool operator==(const GString& a, const GString& b)
+{
+    return a.GetLength() == b.GetLength() &&
+           std::memcmp(a.c_str(), b.c_str(), static_cast<std::size_t>(a.GetLength())) == 0;
+}
+
+bool operator!=(const GString& a, const GString& b) { return !(a == b); }
+
+bool operator==(const GString& a, const char* b)
+{
+    if (!b)
+        return false;
+    return a.Compare(b) == 0;
+}
+
+bool operator==(const char* a, const GString& b) { return b == a; }
+
+bool operator!=(const GString& a, const char* b)
+{
+    if (!b)
+        return false;
+    return a.Compare(b) != 0;
+}
+
+bool operator!=(const char* a, const GString& b) { return b != a; }
+
+bool operator<(const GString& a, const GString& b) { return a.Compare(b) < 0; }
+
+bool GString::ToInt(int& value) const
+{
+    // atol semantics; a value beyond the int range is clamped, as a 32-bit atol does.
+    const long long v = std::strtoll(c_str(), nullptr, 10);
+    value = static_cast<int>(std::clamp<long long>(v, INT_MIN, INT_MAX));
+    return true;
+}
+
+bool GString::ToDouble(double& value) const
+{
+    const locale_t loc = CLocale();
+    value = loc ? strtod_l(c_str(), nullptr, loc) : std::strtod(c_str(), nullptr);
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Formatting
+
+void GString::Format(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    FormatV(format, args);
+    va_end(args);
+}
+
+void GString::FormatV(const char* format, va_list args)
+{
+    // The text is formatted into a buffer of its own first, so arguments that point into this
+    // string stay valid; a result too long for the first buffer is formatted again at full size.
+    char first[1024];
+    int length = 0;
+    std::unique_ptr<char[]> large;
+    const char* text = first;
+    if (format) {
+        va_list copy;
+        va_copy(copy, args);
+        {
+            CLocaleScope cLocale;
+            length = std::vsnprintf(first, sizeof first, format, copy);
+        }
+        va_end(copy);
+        if (length < 0) {
+            length = 0;
+        } else if (length >= static_cast<int>(sizeof first)) {
+            if (length > kMaxLength)
+                throw GExNoMemory();
+            large.reset(new (std::nothrow) char[static_cast<std::size_t>(length) + 1]);
+            if (!large)
+                throw GExNoMemory();
+            int again;
+            {
+                CLocaleScope cLocale;
+                again = std::vsnprintf(large.get(), static_cast<std::size_t>(length) + 1, format, args);
+            }
+            length = std::clamp(again, 0, length);
+            text = large.get();
+        }
+    }
+    Reserve(std::max(1023, length));
+    if (length > 0)
+        std::memcpy(m_buf, text, static_cast<std::size_t>(length));
+    SetLength(length);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Stream form
+
+bool GString::Write(GStream& stream) const
+{
+    const std::uint32_t length = static_cast<std::uint32_t>(m_length);
+    const unsigned char header[4] = {
+        static_cast<unsigned char>(length), static_cast<unsigned char>(length >> 8),
+        static_cast<unsigned char>(length >> 16), static_cast<unsigned char>(length >> 24)};
+    if (stream.Write(header, 4) != 4)
+        return false;
+    return m_length == 0 || stream.Write(m_buf, m_length) == m_length;
+}
+
+bool GString::Read(GStream& stream)
+{
+    unsigned char header[4];
+    if (stream.Read(header, 4) != 4) {
+        Clear();
+        return false;
+    }
+    const std::int32_t length = static_cast<std::int32_t>(
+        static_cast<std::uint32_t>(header[0]) | (static_cast<std::uint32_t>(header[1]) << 8) |
+        (static_cast<std::uint32_t>(header[2]) << 16) | (static_cast<std::uint32_t>(header[3]) << 24));
+    const std::int64_t left = stream.BytesLeft();
+    if (length < 0 || length > kMaxLength || (left >= 0 && length > left)) {
+        Clear();
+        return false;
+    }
+    // A stream that cannot tell what it holds is read in steps, so a lying length never makes us
+    // allocate much more than the bytes that really arrive.
+    const int step = left >= 0 ? std::max(length, 1) : (1 << 20);
+    int done = 0;
+    while (done < length) {
+        const int chunk = std::min(step, length - done);
+        Reserve(done + chunk);
+        if (stream.Read(m_buf + done, chunk) != chunk) {
+            Clear();
+            return false;
+        }
+        done += chunk;
+    }
+    Reserve(length);
+    SetLength(length);
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// GStringVector
+
+GString GStringVector::Join(const GString& separator) const
+{
+    GString result("");
+    for (std::size_t i = 0; i < size(); ++i) {
+        if (i > 0)
+            result += separator;
+        result += (*this)[i];
+    }
+    return result;
+}
+
+bool GStringVector::Contains(const GString& text) const
+{
+    return std::find(begin(), end(), text) != end();
+}
