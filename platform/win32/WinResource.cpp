@@ -1,0 +1,325 @@
+#include "platform/win32/WinResource.h"
+
+#include "platform/win32/WinFile.h"
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <mutex>
+
+namespace {
+
+struct Module {
+    std::string fileName;  // empty for the program module: its name comes from the file layer
+    std::map<UINT, std::string> strings;
+    bool hasVersion = false;
+    lwplatform::ModuleVersion version{};
+};
+
+// The version block handed out by GetFileVersionInfoA: a tag, the block's length, then the fixed
+// file information (the root that VerQueryValueA answers).
+constexpr char kVersionTag[4] = {'L', 'W', 'V', 'I'};
+constexpr DWORD kVersionHeader = 8;
+constexpr DWORD kVersionBlockSize = kVersionHeader + sizeof(VS_FIXEDFILEINFO);
+
+struct Registry {
+    std::mutex lock;
+    Module program;
+    std::map<HINSTANCE, std::unique_ptr<Module>> created;
+
+    HINSTANCE ProgramHandle() { return reinterpret_cast<HINSTANCE>(&program); }
+
+    // Caller holds the lock.
+    Module* Find(HINSTANCE handle)
+    {
+        if (!handle || handle == ProgramHandle())
+            return &program;
+        const auto it = created.find(handle);
+        return it == created.end() ? nullptr : it->second.get();
+    }
+};
+
+Registry& GetRegistry()
+{
+    static Registry registry;
+    return registry;
+}
+
+std::string NormalizedName(const char* name)
+{
+    std::string out = name ? name : "";
+    for (char& c : out) {
+        if (c == '/')
+            c = '\\';
+        else if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    }
+    return out;
+}
+
+std::string BaseName(const std::string& normalized)
+{
+    const std::size_t slash = normalized.rfind('\\');
+    return slash == std::string::npos ? normalized : normalized.substr(slash + 1);
+}
+
+std::string ProgramFileName()
+{
+    std::string name;
+    lwplatform::GetModuleFileNameOf(nullptr, name);
+    return name;
+}
+
+// The module whose file name equals fileName (case-insensitively); caller holds the lock.
+Module* FindByFileName(Registry& registry, const std::string& normalized, const std::string& programName)
+{
+    if (normalized.empty())
+        return nullptr;
+    for (auto& [handle, module] : registry.created)
+        if (NormalizedName(module->fileName.c_str()) == normalized)
+            return module.get();
+    if (!programName.empty() && NormalizedName(programName.c_str()) == normalized)
+        return &registry.program;
+    return nullptr;
+}
+
+// Decodes one line's text part; false on a bad escape, a NUL byte or an empty text.
+bool DecodeText(const char* begin, const char* end, std::string& out)
+{
+    out.clear();
+    for (const char* p = begin; p < end; ++p) {
+        if (*p == '\0')
+            return false;
+        if (*p != '\\') {
+            out += *p;
+            continue;
+        }
+        if (++p == end)
+            return false;
+        switch (*p) {
+        case 'n': out += '\n'; break;
+        case 't': out += '\t'; break;
+        case '\\': out += '\\'; break;
+        default: return false;
+        }
+    }
+    return !out.empty();
+}
+
+bool ParseId(const char*& p, const char* end, UINT& id)
+{
+    const char* start = p;
+    unsigned long value = 0;
+    while (p < end && *p >= '0' && *p <= '9') {
+        value = value * 10 + static_cast<unsigned long>(*p - '0');
+        if (value > 0xFFFF)
+            return false;
+        ++p;
+    }
+    id = static_cast<UINT>(value);
+    return p != start;
+}
+
+} // namespace
+
+HMODULE GetModuleHandleA(LPCSTR moduleName)
+{
+    Registry& registry = GetRegistry();
+    if (!moduleName)
+        return registry.ProgramHandle();
+    const std::string wanted = NormalizedName(moduleName);
+    const std::string programName = ProgramFileName();
+    std::lock_guard guard(registry.lock);
+    for (auto& [handle, module] : registry.created) {
+        const std::string name = NormalizedName(module->fileName.c_str());
+        if (name == wanted || BaseName(name) == wanted)
+            return handle;
+    }
+    const std::string program = NormalizedName(programName.c_str());
+    if (!program.empty() && (program == wanted || BaseName(program) == wanted))
+        return registry.ProgramHandle();
+    SetLastError(ERROR_MOD_NOT_FOUND);
+    return nullptr;
+}
+
+int LoadStringA(HINSTANCE module, UINT id, LPSTR buffer, int bufferSize)
+{
+    if (!buffer || bufferSize <= 0)
+        return 0;
+    buffer[0] = '\0';
+    Registry& registry = GetRegistry();
+    std::lock_guard guard(registry.lock);
+    const Module* found = registry.Find(module);
+    if (!found)
+        return 0;
+    const auto it = found->strings.find(id);
+    if (it == found->strings.end())
+        return 0;
+    const std::string& text = it->second;
+    std::size_t count = std::min(text.size(), static_cast<std::size_t>(bufferSize - 1));
+    // A cut text ends before a partial UTF-8 sequence, never inside it.
+    if (count < text.size())
+        while (count > 0 && (static_cast<unsigned char>(text[count]) & 0xC0) == 0x80)
+            --count;
+    std::memcpy(buffer, text.data(), count);
+    buffer[count] = '\0';
+    return static_cast<int>(count);
+}
+
+DWORD GetFileVersionInfoSizeA(LPCSTR fileName, LPDWORD handle)
+{
+    if (handle)
+        *handle = 0;
+    Registry& registry = GetRegistry();
+    const std::string programName = ProgramFileName();
+    std::lock_guard guard(registry.lock);
+    const Module* module = FindByFileName(registry, NormalizedName(fileName), programName);
+    return module && module->hasVersion ? kVersionBlockSize : 0;
+}
+
+BOOL GetFileVersionInfoA(LPCSTR fileName, DWORD /*handle*/, DWORD length, LPVOID data)
+{
+    if (!data || length < kVersionBlockSize)
+        return FALSE;
+    Registry& registry = GetRegistry();
+    const std::string programName = ProgramFileName();
+    std::lock_guard guard(registry.lock);
+    const Module* module = FindByFileName(registry, NormalizedName(fileName), programName);
+    if (!module || !module->hasVersion)
+        return FALSE;
+    const lwplatform::ModuleVersion& v = module->version;
+    VS_FIXEDFILEINFO info{};
+    info.dwSignature = VS_FFI_SIGNATURE;
+    info.dwStrucVersion = VS_FFI_STRUCVERSION;
+    info.dwFileVersionMS = (static_cast<DWORD>(v.major) << 16) | v.minor;
+    info.dwFileVersionLS = (static_cast<DWORD>(v.patch) << 16) | v.build;
+    info.dwProductVersionMS = info.dwFileVersionMS;
+    info.dwProductVersionLS = info.dwFileVersionLS;
+    info.dwFileOS = VOS__WINDOWS32;
+    info.dwFileType = VFT_APP;
+    auto* bytes = static_cast<unsigned char*>(data);
+    std::memcpy(bytes, kVersionTag, sizeof kVersionTag);
+    std::memcpy(bytes + 4, &kVersionBlockSize, sizeof kVersionBlockSize);
+    std::memcpy(bytes + kVersionHeader, &info, sizeof info);
+    return TRUE;
+}
+
+BOOL VerQueryValueA(LPCVOID block, LPCSTR subBlock, LPVOID* value, PUINT valueLength)
+{
+    if (!block || !subBlock || !value)
+        return FALSE;
+    const auto* bytes = static_cast<const unsigned char*>(block);
+    DWORD size = 0;
+    std::memcpy(&size, bytes + 4, sizeof size);
+    if (std::memcmp(bytes, kVersionTag, sizeof kVersionTag) != 0 || size < kVersionBlockSize)
+        return FALSE;
+    if (std::strcmp(subBlock, "\\") != 0)
+        return FALSE;
+    *value = const_cast<unsigned char*>(bytes + kVersionHeader);
+    if (valueLength)
+        *valueLength = sizeof(VS_FIXEDFILEINFO);
+    return TRUE;
+}
+
+namespace lwplatform {
+
+HINSTANCE CreateResourceModule(const char* fileName)
+{
+    auto module = std::make_unique<Module>();
+    module->fileName = fileName ? fileName : "";
+    Registry& registry = GetRegistry();
+    std::lock_guard guard(registry.lock);
+    const HINSTANCE handle = reinterpret_cast<HINSTANCE>(module.get());
+    registry.created.emplace(handle, std::move(module));
+    return handle;
+}
+
+void DestroyResourceModule(HINSTANCE module)
+{
+    Registry& registry = GetRegistry();
+    std::lock_guard guard(registry.lock);
+    registry.created.erase(module);
+}
+
+bool RegisterStringTable(HINSTANCE module, const StringResource* entries, std::size_t count)
+{
+    Registry& registry = GetRegistry();
+    std::lock_guard guard(registry.lock);
+    Module* found = registry.Find(module);
+    if (!found || (!entries && count))
+        return false;
+    for (std::size_t i = 0; i < count; ++i)
+        found->strings.emplace(entries[i].id, entries[i].text ? entries[i].text : "");
+    return true;
+}
+
+int RegisterStringTableText(HINSTANCE module, const char* text, std::size_t length)
+{
+    Registry& registry = GetRegistry();
+    std::lock_guard guard(registry.lock);
+    Module* found = registry.Find(module);
+    if (!found)
+        return -1;
+    if (!text)
+        return 0;
+    int rejected = 0;
+    const char* const end = text + length;
+    std::string decoded;
+    for (const char* line = text; line < end;) {
+        const char* lineEnd = static_cast<const char*>(std::memchr(line, '\n', static_cast<std::size_t>(end - line)));
+        const char* next = lineEnd ? lineEnd + 1 : end;
+        if (!lineEnd)
+            lineEnd = end;
+        if (lineEnd > line && lineEnd[-1] == '\r')
+            --lineEnd;
+        const char* p = line;
+        line = next;
+        if (p == lineEnd || *p == '#')
+            continue;
+        UINT id = 0;
+        if (!ParseId(p, lineEnd, id) || p == lineEnd || *p != '\t' || !DecodeText(p + 1, lineEnd, decoded)) {
+            ++rejected;
+            continue;
+        }
+        if (!found->strings.emplace(id, decoded).second)
+            ++rejected;  // a second entry for an id
+    }
+    return rejected;
+}
+
+bool RegisterVersion(HINSTANCE module, const ModuleVersion& version)
+{
+    Registry& registry = GetRegistry();
+    std::lock_guard guard(registry.lock);
+    Module* found = registry.Find(module);
+    if (!found)
+        return false;
+    found->version = version;
+    found->hasVersion = true;
+    return true;
+}
+
+bool GetModuleFileNameOf(HINSTANCE module, std::string& fileName)
+{
+    Registry& registry = GetRegistry();
+    {
+        std::lock_guard guard(registry.lock);
+        Module* found = registry.Find(module);
+        if (!found)
+            return false;
+        if (found != &registry.program) {
+            fileName = found->fileName;
+            return true;
+        }
+    }
+    // The program's own file name is the file layer's answer.
+    char buffer[MAX_PATH * 2];
+    const DWORD length = GetModuleFileNameA(nullptr, buffer, sizeof buffer);
+    if (length == 0 || length >= sizeof buffer - 1)
+        return false;
+    fileName.assign(buffer, length);
+    return true;
+}
+
+} // namespace lwplatform
