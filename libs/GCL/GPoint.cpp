@@ -1,6 +1,7 @@
 #include "libs/GCL/GPoint.h"
 
 #include "libs/GCL/GStream.h"
+#include "libs/GCL/GString.h"
 
 bool GPoint::Write(GStream& s) const
 {
@@ -36,4 +37,11 @@ bool GPoint::ReadRaw(GStream& s)
     x = px;
     y = py;
     return true;
+}
+
+GString GPoint::ToString() const
+{
+    GString s;
+    s.Format("(%d, %d)", x, y);
+    return s;
 }

@@ -1,6 +1,7 @@
 #include "libs/GCL/GSize.h"
 
 #include "libs/GCL/GStream.h"
+#include "libs/GCL/GString.h"
 
 bool GSize::Write(GStream& s) const
 {
@@ -18,4 +19,11 @@ bool GSize::Read(GStream& s)
     cx = w;
     cy = h;
     return true;
+}
+
+GString GSize::ToString() const
+{
+    GString s;
+    s.Format("(%d, %d)", cx, cy);
+    return s;
 }
