@@ -1,0 +1,52 @@
+// Row-parallel loops of the channel operations. Work is split into bands of whole rows that
+// never write the same bytes and only read the unchanged input, so the result does not depend on
+// the number of threads.
+#pragma once
+
+#include <algorithm>
+#include <atomic>
+#include <thread>
+#include <vector>
+
+// Threads the channel operations use: 0 (the default) means one per core.
+void SetPixelThreadCount(int count);
+int GetPixelThreadCount();
+
+// The number of threads to use for a job of `items` units, each at least `grain` units large.
+int PixelThreadsFor(long long items, long long grain);
+
+// Runs body(worker, begin, end) over [0, count) in chunks of `chunk` on `threads` threads
+// (the calling thread is one of them). `worker` is 0..threads-1, so each thread can use its own
+// preallocated buffers.
+template <class Body>
+void ParallelChunks(int threads, int count, int chunk, Body&& body)
+{
+    if (count <= 0)
+        return;
+    chunk = std::max(chunk, 1);
+    if (threads <= 1 || count <= chunk) {
+        body(0, 0, count);
+        return;
+    }
+    std::atomic<int> next{0};
+    auto run = [&](int worker) {
+        for (;;) {
+            const int begin = next.fetch_add(chunk);
+            if (begin >= count)
+                return;
+            body(worker, begin, std::min(count, begin + chunk));
+        }
+    };
+    std::vector<std::thread> pool;
+    pool.reserve(static_cast<size_t>(threads - 1));
+    for (int t = 1; t < threads; ++t) {
+        try {
+            pool.emplace_back(run, t);
+        } catch (...) {
+            break; // fewer threads: the remaining ones share the work
+        }
+    }
+    run(0);
+    for (auto& th : pool)
+        th.join();
+}

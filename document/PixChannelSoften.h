@@ -1,0 +1,33 @@
+// The Gaussian soften of 8-bit channels (channel maps, and one byte of each pixel of a 32-bit map).
+//
+// The result is defined by double arithmetic in a fixed order, and every path here reproduces it
+// bit for bit:
+//   - a table of 1024 doubles G[i] = e^(-x*x/2) * 0.15915494309189535, x = i*6.6/1024 - 3.3;
+//   - the 2R+1 weights K[k] = G[trunc(k / (2R+1) * 1024)], S their sum in index order;
+//   - per sample, the column sums  C[c] = sum over rows r = y-R..y+R (ascending) of s(c, r) * K[r-y+R]
+//     and  V = sum over columns c = x-R..x+R (ascending) of C[c] * K[c+R-x],
+//     samples outside the channel counting 0;
+//   - the output sample is trunc(V / (S*S)) when S*S > 0.001, else 0.
+// Terms of samples outside the channel are +0 and adding +0 leaves a sum unchanged, so the fast
+// path skips them; it vectorises across columns, which keeps each sum's own order.
+#pragma once
+
+#include "libs/GCL/GSize.h"
+
+// The largest radius whose window fits the 256-entry column ring of the original formulation.
+constexpr int kMaxSoftenRadius = 127;
+
+// Fills K[0..2R] with the weights of radius R (1..127) and returns their sum S.
+double SoftenKernel(int radius, double* weights);
+
+// Softens the channel in place. stride 1: one byte per sample; any other stride: four bytes per
+// sample, the sample being the byte at `offset` within each. With showProgress the main progress
+// display gets 0 first, p = y*100/height before each row y when p % 5 == 0, and 0 at the end.
+// True when done, also for a radius <= 0 (nothing happens). False, channel unchanged and no
+// progress shown, when the radius exceeds kMaxSoftenRadius or the work memory cannot be had.
+bool SoftenChannelSamples(int radius, bool showProgress, unsigned char* bytes, const GSize& size, int stride,
+                          int offset);
+
+// Test hook: true makes SoftenChannelSamples use its portable path even where the vector path is
+// available, so both can be compared with a reference.
+void SoftenForceScalarPath(bool scalar);
