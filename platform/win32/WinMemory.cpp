@@ -1,0 +1,296 @@
+#include "platform/win32/WinMemory.h"
+
+#include "platform/win32/WinFile.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <sys/mman.h>
+#include <unistd.h>
+
+namespace {
+
+// Regions handed out by VirtualAlloc, by start address, so MEM_RELEASE can unmap the whole region.
+std::mutex g_regionsMutex;
+std::map<std::uintptr_t, std::size_t> g_regions;
+
+std::size_t PageSize()
+{
+    static const std::size_t size = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    return size;
+}
+
+int ToProt(DWORD protect)
+{
+    switch (protect & 0xFFu) {
+    case PAGE_NOACCESS: return PROT_NONE;
+    case PAGE_READONLY: return PROT_READ;
+    case PAGE_READWRITE: return PROT_READ | PROT_WRITE;
+    default: return -1;
+    }
+}
+
+// The region containing [p, p + size), or end.
+std::map<std::uintptr_t, std::size_t>::iterator FindRegion(std::uintptr_t p, std::size_t size)
+{
+    auto it = g_regions.upper_bound(p);
+    if (it == g_regions.begin())
+        return g_regions.end();
+    --it;
+    if (p - it->first > it->second || size > it->second - (p - it->first))
+        return g_regions.end();
+    return it;
+}
+
+// Each heap block carries its requested size in a header; 16 bytes keep the block aligned as malloc's.
+constexpr std::size_t kHeader = 16;
+HANDLE const kProcessHeap = reinterpret_cast<HANDLE>(static_cast<std::uintptr_t>(0x48454150)); // "HEAP"
+
+void* HeaderOf(LPCVOID block)
+{
+    return static_cast<char*>(const_cast<void*>(block)) - kHeader;
+}
+
+} // namespace
+
+LPVOID VirtualAlloc(LPVOID address, SIZE_T size, DWORD allocationType, DWORD protect)
+{
+    const int prot = ToProt(protect);
+    if (size == 0 || prot < 0 || !(allocationType & (MEM_COMMIT | MEM_RESERVE))) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    const std::size_t page = PageSize();
+    if (size > SIZE_MAX - page) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return nullptr;
+    }
+    if (!address) {
+        const std::size_t length = (size + page - 1) / page * page;
+        // A reserve-only region is inaccessible until committed.
+        const int mapProt = (allocationType & MEM_COMMIT) ? prot : PROT_NONE;
+        void* p = mmap(nullptr, length, mapProt, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (p == MAP_FAILED) {
+            SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+            return nullptr;
+        }
+        std::lock_guard<std::mutex> lock(g_regionsMutex);
+        g_regions[reinterpret_cast<std::uintptr_t>(p)] = length;
+        return p;
+    }
+    // Committing pages inside a reserved region.
+    if (!(allocationType & MEM_COMMIT)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    const std::uintptr_t start = reinterpret_cast<std::uintptr_t>(address) / page * page;
+    const std::uintptr_t end = (reinterpret_cast<std::uintptr_t>(address) + size + page - 1) / page * page;
+    std::lock_guard<std::mutex> lock(g_regionsMutex);
+    if (FindRegion(start, end - start) == g_regions.end()) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    if (mprotect(reinterpret_cast<void*>(start), end - start, prot) != 0) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return nullptr;
+    }
+    return reinterpret_cast<LPVOID>(start);
+}
+
+BOOL VirtualFree(LPVOID address, SIZE_T size, DWORD freeType)
+{
+    const std::uintptr_t p = reinterpret_cast<std::uintptr_t>(address);
+    std::lock_guard<std::mutex> lock(g_regionsMutex);
+    if (freeType == MEM_RELEASE) {
+        auto it = g_regions.find(p);
+        if (size != 0 || it == g_regions.end()) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return FALSE;
+        }
+        munmap(address, it->second);
+        g_regions.erase(it);
+        return TRUE;
+    }
+    if (freeType == MEM_DECOMMIT) {
+        const std::size_t page = PageSize();
+        const std::uintptr_t start = p / page * page;
+        auto region = FindRegion(start, 0);
+        if (region == g_regions.end()) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return FALSE;
+        }
+        // Size 0 decommits the rest of the region.
+        const std::uintptr_t regionEnd = region->first + region->second;
+        std::uintptr_t end = size == 0 ? regionEnd : (p + size + page - 1) / page * page;
+        if (end > regionEnd || end < start) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return FALSE;
+        }
+        void* q = reinterpret_cast<void*>(start);
+        madvise(q, end - start, MADV_DONTNEED);
+        mprotect(q, end - start, PROT_NONE);
+        return TRUE;
+    }
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+}
+
+HANDLE GetProcessHeap()
+{
+    return kProcessHeap;
+}
+
+LPVOID HeapAlloc(HANDLE heap, DWORD flags, SIZE_T bytes)
+{
+    if (heap != kProcessHeap || bytes > SIZE_MAX - kHeader) {
+        SetLastError(heap != kProcessHeap ? ERROR_INVALID_HANDLE : ERROR_NOT_ENOUGH_MEMORY);
+        return nullptr;
+    }
+    void* p = (flags & HEAP_ZERO_MEMORY) ? std::calloc(1, bytes + kHeader) : std::malloc(bytes + kHeader);
+    if (!p) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return nullptr;
+    }
+    std::memcpy(p, &bytes, sizeof bytes);
+    return static_cast<char*>(p) + kHeader;
+}
+
+BOOL HeapFree(HANDLE heap, DWORD, LPVOID block)
+{
+    if (heap != kProcessHeap) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    if (block)
+        std::free(HeaderOf(block));
+    return TRUE;
+}
+
+LPVOID HeapReAlloc(HANDLE heap, DWORD flags, LPVOID block, SIZE_T bytes)
+{
+    if (heap != kProcessHeap || !block) {
+        SetLastError(heap != kProcessHeap ? ERROR_INVALID_HANDLE : ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    const SIZE_T old = HeapSize(heap, 0, block);
+    if (flags & HEAP_REALLOC_IN_PLACE_ONLY) {
+        if (bytes > old) {
+            SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+            return nullptr;
+        }
+        std::memcpy(HeaderOf(block), &bytes, sizeof bytes);
+        return block;
+    }
+    if (bytes > SIZE_MAX - kHeader) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return nullptr;
+    }
+    void* p = std::realloc(HeaderOf(block), bytes + kHeader);
+    if (!p) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return nullptr;
+    }
+    std::memcpy(p, &bytes, sizeof bytes);
+    char* data = static_cast<char*>(p) + kHeader;
+    if ((flags & HEAP_ZERO_MEMORY) && bytes > old)
+        std::memset(data + old, 0, bytes - old);
+    return data;
+}
+
+SIZE_T HeapSize(HANDLE heap, DWORD, LPCVOID block)
+{
+    if (heap != kProcessHeap || !block) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return static_cast<SIZE_T>(-1);
+    }
+    SIZE_T size;
+    std::memcpy(&size, HeaderOf(block), sizeof size);
+    return size;
+}
+
+namespace {
+
+// Values of /proc/meminfo in bytes, 0 when missing.
+struct MemInfo {
+    std::uint64_t total = 0, available = 0, free = 0, swapTotal = 0, swapFree = 0;
+};
+
+MemInfo ReadMemInfo()
+{
+    MemInfo info;
+    FILE* f = std::fopen("/proc/meminfo", "re");
+    if (!f)
+        return info;
+    char line[256];
+    bool haveAvailable = false;
+    while (std::fgets(line, sizeof line, f)) {
+        char name[64];
+        unsigned long long kb = 0;
+        if (std::sscanf(line, "%63[^:]: %llu", name, &kb) != 2)
+            continue;
+        const std::uint64_t bytes = static_cast<std::uint64_t>(kb) * 1024u;
+        if (!std::strcmp(name, "MemTotal"))
+            info.total = bytes;
+        else if (!std::strcmp(name, "MemAvailable")) {
+            info.available = bytes;
+            haveAvailable = true;
+        } else if (!std::strcmp(name, "MemFree"))
+            info.free = bytes;
+        else if (!std::strcmp(name, "SwapTotal"))
+            info.swapTotal = bytes;
+        else if (!std::strcmp(name, "SwapFree"))
+            info.swapFree = bytes;
+    }
+    std::fclose(f);
+    if (!haveAvailable)
+        info.available = info.free;
+    if (info.available > info.total)
+        info.available = info.total;
+    return info;
+}
+
+// The process's mapped address space in bytes (VmSize of /proc/self/status).
+std::uint64_t ProcessVirtualSize()
+{
+    FILE* f = std::fopen("/proc/self/status", "re");
+    if (!f)
+        return 0;
+    char line[256];
+    std::uint64_t bytes = 0;
+    while (std::fgets(line, sizeof line, f)) {
+        unsigned long long kb = 0;
+        if (std::sscanf(line, "VmSize: %llu", &kb) == 1) {
+            bytes = static_cast<std::uint64_t>(kb) * 1024u;
+            break;
+        }
+    }
+    std::fclose(f);
+    return bytes;
+}
+
+} // namespace
+
+BOOL GlobalMemoryStatusEx(LPMEMORYSTATUSEX status)
+{
+    if (!status || status->dwLength != sizeof(MEMORYSTATUSEX)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    const MemInfo info = ReadMemInfo();
+    status->ullTotalPhys = info.total;
+    status->ullAvailPhys = info.available;
+    status->dwMemoryLoad =
+        info.total ? static_cast<DWORD>((info.total - info.available) * 100u / info.total) : 0;
+    status->ullTotalPageFile = info.total + info.swapTotal;
+    status->ullAvailPageFile = info.available + std::min(info.swapFree, info.swapTotal);
+    // A 47-bit user address space, as on x86-64 Linux.
+    const std::uint64_t addressSpace = std::uint64_t{1} << 47;
+    const std::uint64_t used = std::min(ProcessVirtualSize(), addressSpace);
+    status->ullTotalVirtual = addressSpace;
+    status->ullAvailVirtual = addressSpace - used;
+    status->ullAvailExtendedVirtual = 0;
+    return TRUE;
+}

@@ -1,0 +1,55 @@
+// Memory of the emulated Windows API: virtual memory (mmap), the process heap (malloc) and the
+// memory status of the machine (/proc/meminfo, 64-bit counts).
+#pragma once
+
+#include "platform/win32/WinTypes.h"
+
+#define MEM_COMMIT 0x00001000u
+#define MEM_RESERVE 0x00002000u
+#define MEM_DECOMMIT 0x00004000u
+#define MEM_RELEASE 0x00008000u
+
+#define PAGE_NOACCESS 0x01u
+#define PAGE_READONLY 0x02u
+#define PAGE_READWRITE 0x04u
+
+#define HEAP_NO_SERIALIZE 0x00000001u
+#define HEAP_GENERATE_EXCEPTIONS 0x00000004u
+#define HEAP_ZERO_MEMORY 0x00000008u
+#define HEAP_REALLOC_IN_PLACE_ONLY 0x00000010u
+
+// Reserves and/or commits a region. A null address with MEM_RESERVE (and usually MEM_COMMIT) maps a
+// fresh region, which starts zeroed; MEM_COMMIT alone on an address inside a reserved region makes
+// those pages accessible. Null with GetLastError() ERROR_NOT_ENOUGH_MEMORY or
+// ERROR_INVALID_PARAMETER on failure.
+LPVOID VirtualAlloc(LPVOID address, SIZE_T size, DWORD allocationType, DWORD protect);
+
+// MEM_RELEASE frees a whole region returned by VirtualAlloc (size must be 0, address its start);
+// MEM_DECOMMIT gives the pages of a range back to the system, leaving them reserved.
+BOOL VirtualFree(LPVOID address, SIZE_T size, DWORD freeType);
+
+// The process heap: blocks from the C library, each remembering its requested size.
+HANDLE GetProcessHeap();
+LPVOID HeapAlloc(HANDLE heap, DWORD flags, SIZE_T bytes);
+// Null block: TRUE, as Windows does.
+BOOL HeapFree(HANDLE heap, DWORD flags, LPVOID block);
+// HEAP_ZERO_MEMORY zeroes the grown part. On failure the old block stays valid and null is returned.
+LPVOID HeapReAlloc(HANDLE heap, DWORD flags, LPVOID block, SIZE_T bytes);
+// The requested size of the block; (SIZE_T)-1 for a null block.
+SIZE_T HeapSize(HANDLE heap, DWORD flags, LPCVOID block);
+
+struct MEMORYSTATUSEX {
+    DWORD dwLength; // must be sizeof(MEMORYSTATUSEX) on entry
+    DWORD dwMemoryLoad; // percent of physical memory in use
+    DWORDLONG ullTotalPhys;
+    DWORDLONG ullAvailPhys;
+    DWORDLONG ullTotalPageFile; // physical memory plus swap
+    DWORDLONG ullAvailPageFile;
+    DWORDLONG ullTotalVirtual; // the user address space
+    DWORDLONG ullAvailVirtual;
+    DWORDLONG ullAvailExtendedVirtual; // always 0
+};
+using LPMEMORYSTATUSEX = MEMORYSTATUSEX*;
+
+// FALSE (ERROR_INVALID_PARAMETER) when dwLength is not the size of the record.
+BOOL GlobalMemoryStatusEx(LPMEMORYSTATUSEX status);

@@ -1,0 +1,46 @@
+// Windows paths and host paths. Inside the program paths are in Windows form: drive Z: is the host
+// root ("Z:\home\u\a.jpg" is "/home/u/a.jpg"), drive C: is a per-user folder of the program, other
+// drives do not exist. "/" is accepted like "\", doubled separators collapse, "." and ".." are
+// resolved, trailing dots and spaces are stripped from names. A name that does not exist exactly is
+// looked up case-insensitively (the exact name wins, else the first case variant in byte order).
+// Host names containing \ : * ? " < > | or invalid UTF-8 have no Windows form.
+#pragma once
+
+#include "platform/win32/WinTypes.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace lwplatform {
+
+// The absolute, normalized Windows form of a path ("C:\dir\name", a root as "C:\"), resolved
+// against the current directory; empty on failure, with *error set (ERROR_PATH_NOT_FOUND for an
+// unknown drive or a UNC path, ERROR_INVALID_NAME for wildcards, bad characters or invalid UTF-8).
+std::string NormalizeWindowsPath(std::string_view path, DWORD* error = nullptr);
+
+// The host path of a Windows path, each existing element resolved case-insensitively; elements
+// that do not exist are kept as given. Empty on failure (*error as above).
+std::string ToHostPath(std::string_view windowsPath, DWORD* error = nullptr);
+
+// The Windows form of an absolute host path: under the C: folder "C:\…", elsewhere "Z:\…".
+// Empty when the host path is relative or has an element without Windows form.
+std::string FromHostPath(std::string_view hostPath);
+
+// True when a host file name can be written in Windows form.
+bool IsWindowsCompatibleName(std::string_view name);
+
+// Case-insensitive comparison of UTF-8 names as Windows compares file, section and key names.
+bool EqualsNoCase(std::string_view a, std::string_view b);
+
+// The emulated current directory (Windows form, no trailing backslash except at a root). It starts
+// as the process's working directory, or Z:\ when that has no Windows form.
+std::string CurrentDirectory();
+// False with *error when the path is not an existing directory.
+bool SetCurrentDirectory(std::string_view windowsPath, DWORD* error = nullptr);
+
+// Copies text into a caller's buffer by the rules of the Get…Directory calls: returns the length
+// without the NUL when it fits, else the size needed including the NUL (buffer untouched).
+DWORD CopyPathResult(const std::string& text, LPSTR buffer, DWORD bufferLength);
+
+} // namespace lwplatform

@@ -1,0 +1,29 @@
+// Private-profile (INI) files. Sections and keys are matched case-insensitively, the first match
+// wins and key order is kept. Values are trimmed, one matching pair of surrounding quotes ('' or
+// "") is stripped, and a value is read as at most 4093 characters. Writes go through at once: the
+// whole file is written to a temporary file in the same folder and renamed over the old one, with
+// CRLF line ends (LF and CRLF are both read). Section names, keys and values containing CR or LF
+// are refused (the write fails with ERROR_INVALID_PARAMETER). A file name without a folder lives in
+// the Windows folder, as on Windows.
+#pragma once
+
+#include "platform/win32/WinTypes.h"
+
+// The value of a key, or the default (trailing blanks removed; null is ""). A null key gives the
+// section's key names and a null section the section names, each NUL-terminated with one more NUL
+// at the end. Returns the characters copied without the final NUL; a cut value returns size - 1, a
+// cut list size - 2.
+DWORD GetPrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPSTR returned, DWORD size,
+                               LPCSTR fileName);
+// The leading decimal number of the value ("12px" is 12, "abc" 0); the default when the key is
+// missing or its value empty.
+UINT GetPrivateProfileIntA(LPCSTR section, LPCSTR key, int defaultValue, LPCSTR fileName);
+// "key=value" entries of a section, as a NUL-terminated list with a final NUL.
+DWORD GetPrivateProfileSectionA(LPCSTR section, LPSTR returned, DWORD size, LPCSTR fileName);
+DWORD GetPrivateProfileSectionNamesA(LPSTR returned, DWORD size, LPCSTR fileName);
+// A null value deletes the key, a null key deletes the section; the file and the section are
+// created on the first write.
+BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR fileName);
+// Replaces the keys of a section with the "key=value" list (NUL-separated, final NUL); a null list
+// deletes the section.
+BOOL WritePrivateProfileSectionA(LPCSTR section, LPCSTR keyValues, LPCSTR fileName);
