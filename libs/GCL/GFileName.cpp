@@ -1,6 +1,8 @@
 #include "libs/GCL/GFileName.h"
 
-#if __has_include("platform/win32/WinFile.h")
+// Until the platform file layer has its implementation in this tree, the file queries answer
+// "missing".
+#if __has_include("platform/win32/WinFile.cpp")
 #include "platform/win32/WinFile.h"
 #define LW_HAVE_WINFILE 1
 #endif
