@@ -33,6 +33,8 @@ public:
     bool Read(GStream& stream);
 
 private:
+    friend class MemSrv;
+
     MemSrv* m_srv;
     std::int32_t m_size;
     void* m_data;

@@ -36,7 +36,8 @@ public:
 
     // Allocate wrapped in a new chunk; null when either fails. A negative size gives null.
     MemChunk* NewChunk(std::int32_t size, bool zero);
-    // Frees the chunk's block (the chunk object itself is not deleted).
+    // Frees the chunk's block and leaves the chunk empty (size 0, no block); the chunk object
+    // itself is not deleted.
     void FreeChunk(MemChunk* chunk);
 
     std::uint64_t GetCurrentBytes() const { return m_current; }
