@@ -1,11 +1,6 @@
 #include "libs/GCL/GFileName.h"
 
-// Until the platform file layer has its implementation in this tree, the file queries answer
-// "missing".
-#if __has_include("platform/win32/WinFile.cpp")
 #include "platform/win32/WinFile.h"
-#define LW_HAVE_WINFILE 1
-#endif
 
 const GString& GFileName::PathSeparator()
 {
@@ -96,8 +91,6 @@ void GFileName::AddSeparator()
         GString::operator+=('\\');
 }
 
-#ifdef LW_HAVE_WINFILE
-
 bool GFileName::FileExists() const
 {
     const DWORD attributes = GetFileAttributesA(c_str());
@@ -119,13 +112,3 @@ bool GFileName::SetCurrentDir() const
 {
     return SetCurrentDirectoryA(c_str()) != FALSE;
 }
-
-#else
-
-// The platform file layer is not in this tree yet: nothing can be found or changed.
-bool GFileName::FileExists() const { return false; }
-bool GFileName::DirExists() const { return false; }
-bool GFileName::Delete() const { return false; }
-bool GFileName::SetCurrentDir() const { return false; }
-
-#endif
