@@ -1,0 +1,12 @@
+// The resampler: scales an interleaved 8-bit bitmap (any number of bytes per pixel, rows top-down
+// without padding) to a new size. Enlarging interpolates (0 nearest, 1 linear, 2 cubic); shrinking
+// averages areas whatever the filter.
+#pragma once
+
+class GProgressListener;
+
+// Fills dst (newWidth x newHeight pixels) from src. progress may be null. False, dst unchanged,
+// for an empty or negative source or target size, a bytes-per-pixel outside 1..16, or when the
+// work buffers could not be had.
+bool ResampleBitmap(const unsigned char* src, unsigned char* dst, int newWidth, int newHeight, int oldWidth,
+                    int oldHeight, int bytesPerPixel, char filter, GProgressListener* progress);
