@@ -1,0 +1,163 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+#include <random>
+#include <vector>
+
+#include "document/PixChannelMorph.h"
+#include "document/PixChannelParallel.h"
+#include "tests/document/ProgressFake.h"
+
+namespace {
+
+// Grow and shrink as defined, one window per sample.
+std::vector<unsigned char> ReferenceGrowShrink(const std::vector<unsigned char>& in, int w, int h, int radius)
+{
+    const int r = std::abs(radius);
+    const bool grow = radius > 0;
+    std::vector<unsigned char> out(in.size(), 0);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            const bool edge = y - r < 0 || y + r >= h || x - r < 0 || x + r >= w;
+            if (!grow && edge)
+                continue;
+            int v = grow ? 0 : 255;
+            for (int yy = std::max(0, y - r); yy <= std::min(h - 1, y + r); ++yy)
+                for (int xx = std::max(0, x - r); xx <= std::min(w - 1, x + r); ++xx) {
+                    const int s = in[static_cast<size_t>(yy) * w + xx];
+                    v = grow ? std::max(v, s) : std::min(v, s);
+                }
+            out[static_cast<size_t>(y) * w + x] = static_cast<unsigned char>(v);
+        }
+    }
+    return out;
+}
+
+std::vector<unsigned char> RandomMask(int w, int h, unsigned seed)
+{
+    std::mt19937 gen(seed);
+    std::vector<unsigned char> v(static_cast<size_t>(w) * h);
+    for (auto& s : v) {
+        const unsigned kind = gen() % 8;
+        s = kind < 5 ? 255 : kind == 5 ? 0 : static_cast<unsigned char>(gen());
+    }
+    return v;
+}
+
+class ScalarPath {
+public:
+    explicit ScalarPath(bool scalar) { GrowShrinkForceScalarPath(scalar); }
+    ~ScalarPath() { GrowShrinkForceScalarPath(false); }
+};
+
+std::vector<unsigned char> Morph(std::vector<unsigned char> data, int w, int h, int radius)
+{
+    EXPECT_TRUE(GrowShrinkChannelSamples(radius, data.data(), GSize(w, h)));
+    return data;
+}
+
+} // namespace
+
+TEST(PixChannelMorph, MatchesTheReferenceOnBothPaths)
+{
+    struct Case {
+        int w, h, radius;
+    };
+    const std::vector<Case> cases = {
+        {1, 1, 1},    {1, 1, -1},   {1, 1, 99},   {1, 1, -99},  {7, 1, 2},    {1, 7, -2},
+        {9, 9, 4},    {9, 9, -4},   {9, 9, -5},   {70, 40, 1},  {70, 40, -1}, {70, 40, 3},
+        {70, 40, -3}, {130, 90, 17}, {130, 90, -17}, {250, 210, 99}, {250, 210, -99}, {45, 250, 64},
+        {45, 250, -22},
+    };
+    unsigned seed = 10;
+    for (const auto& c : cases) {
+        const auto in = RandomMask(c.w, c.h, seed++);
+        const auto expected = ReferenceGrowShrink(in, c.w, c.h, c.radius);
+        for (bool scalar : {false, true}) {
+            ScalarPath path(scalar);
+            EXPECT_EQ(Morph(in, c.w, c.h, c.radius), expected)
+                << c.w << "x" << c.h << " r " << c.radius << (scalar ? " scalar" : " vector");
+        }
+    }
+}
+
+TEST(PixChannelMorph, GrowOfOneSampleIsAClippedSquare)
+{
+    const int w = 6, h = 5;
+    for (auto [x, y] : {std::pair{2, 2}, std::pair{0, 0}, std::pair{5, 4}}) {
+        std::vector<unsigned char> data(static_cast<size_t>(w) * h, 0);
+        data[static_cast<size_t>(y) * w + x] = 255;
+        const auto out = Morph(data, w, h, 1);
+        for (int yy = 0; yy < h; ++yy)
+            for (int xx = 0; xx < w; ++xx) {
+                const bool inSquare = std::abs(xx - x) <= 1 && std::abs(yy - y) <= 1;
+                EXPECT_EQ(out[static_cast<size_t>(yy) * w + xx], inSquare ? 255 : 0) << xx << "," << yy;
+            }
+    }
+}
+
+TEST(PixChannelMorph, ShrinkClearsABorderAsWideAsTheRadius)
+{
+    const int w = 12, h = 9;
+    for (int r : {1, 3}) {
+        std::vector<unsigned char> data(static_cast<size_t>(w) * h, 255);
+        const auto out = Morph(data, w, h, -r);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const bool border = x < r || y < r || x >= w - r || y >= h - r;
+                EXPECT_EQ(out[static_cast<size_t>(y) * w + x], border ? 0 : 255) << r << ": " << x << "," << y;
+            }
+    }
+    // A window wider than the channel reaches outside everywhere.
+    std::vector<unsigned char> narrow(static_cast<size_t>(4) * 30, 255);
+    EXPECT_EQ(Morph(narrow, 4, 30, -2), std::vector<unsigned char>(narrow.size(), 0));
+}
+
+TEST(PixChannelMorph, RadiusZeroChangesNothingAndReportsNothing)
+{
+    ProgressFake fake;
+    auto data = RandomMask(5, 5, 1);
+    EXPECT_EQ(Morph(data, 5, 5, 0), data);
+    EXPECT_TRUE(fake.calls.empty());
+}
+
+TEST(PixChannelMorph, RadiusBeyondTheRingIsRefused)
+{
+    for (int radius : {100, -100, 1 << 30, INT_MIN}) {
+        ProgressFake fake;
+        auto data = RandomMask(5, 5, 2);
+        const auto before = data;
+        EXPECT_FALSE(GrowShrinkChannelSamples(radius, data.data(), GSize(5, 5))) << radius;
+        EXPECT_EQ(data, before);
+        EXPECT_TRUE(fake.calls.empty());
+    }
+}
+
+TEST(PixChannelMorph, ReportsProgressPerRow)
+{
+    for (int h : {1, 7, 40, 333}) {
+        ProgressFake fake;
+        std::vector<unsigned char> data(static_cast<size_t>(3) * h, 9);
+        Morph(data, 3, h, -1);
+        EXPECT_EQ(fake.Percents(), ExpectedRowProgress(h)) << h;
+    }
+}
+
+TEST(PixChannelMorph, ResultDoesNotDependOnTheThreadCount)
+{
+    const int w = 301, h = 260;
+    const auto in = RandomMask(w, h, 99);
+    for (int radius : {5, -5}) {
+        std::vector<std::vector<unsigned char>> results;
+        for (int threads : {1, 4, 8}) {
+            SetPixelThreadCount(threads);
+            results.push_back(Morph(in, w, h, radius));
+        }
+        SetPixelThreadCount(0);
+        EXPECT_EQ(results[0], ReferenceGrowShrink(in, w, h, radius));
+        EXPECT_EQ(results[1], results[0]);
+        EXPECT_EQ(results[2], results[0]);
+    }
+}

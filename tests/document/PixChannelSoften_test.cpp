@@ -1,0 +1,211 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <random>
+#include <vector>
+
+#include "document/PixChannelParallel.h"
+#include "document/PixChannelSoften.h"
+#include "tests/document/ProgressFake.h"
+
+namespace {
+
+// The soften written out step by step as it is defined: the Gaussian table, the kernel, a ring of
+// 256 column sums per row refreshed one column at a time, samples outside counting 0.
+std::vector<unsigned char> ReferenceSoften(const std::vector<unsigned char>& in, int w, int h, int radius)
+{
+    const int R = static_cast<int>(radius + 0.001);
+    double G[1024];
+    for (int i = 0; i < 1024; ++i) {
+        const double x = i * 6.6 / 1024 - 3.3;
+        G[i] = std::exp(-x * x / 2) * 0.15915494309189535;
+    }
+    std::vector<double> K(2 * R + 1);
+    double S = 0;
+    for (int k = 0; k <= 2 * R; ++k) {
+        K[k] = G[static_cast<int>(static_cast<double>(k) / (2 * R + 1) * 1024)];
+        S += K[k];
+    }
+    auto sample = [&](int c, int r) -> int {
+        if (c < 0 || r < 0 || c >= w || r >= h)
+            return 0;
+        return in[static_cast<size_t>(r) * w + c];
+    };
+    auto columnSum = [&](int c, int y) {
+        double sum = 0;
+        for (int r = y - R; r <= y + R; ++r)
+            sum += sample(c, r) * K[r - (y - R)];
+        return sum;
+    };
+    std::vector<unsigned char> out(in.size());
+    double ring[256];
+    for (int y = 0; y < h; ++y) {
+        for (double& e : ring)
+            e = 0;
+        for (int x = 0; x < w; ++x) {
+            ring[((x - R - 1) % 256 + 256) % 256] = 0;
+            if (x == 0) {
+                for (int c = x - R; c <= x + R; ++c)
+                    ring[(c % 256 + 256) % 256] = columnSum(c, y);
+            } else {
+                ring[((x + R) % 256 + 256) % 256] = columnSum(x + R, y);
+            }
+            double V = 0;
+            for (int c = x - R; c <= x + R; ++c)
+                V += ring[(c % 256 + 256) % 256] * K[c + R - x];
+            out[static_cast<size_t>(y) * w + x] = S * S > 0.001 ? static_cast<unsigned char>(static_cast<int>(V / (S * S))) : 0;
+        }
+    }
+    return out;
+}
+
+std::vector<unsigned char> RandomSamples(int w, int h, unsigned seed)
+{
+    std::mt19937 gen(seed);
+    std::vector<unsigned char> v(static_cast<size_t>(w) * h);
+    // A mix of noise, flat areas and hard 0/255 edges, like real masks.
+    for (size_t i = 0; i < v.size(); ++i) {
+        const unsigned kind = gen() % 4;
+        v[i] = kind == 0 ? 0 : kind == 1 ? 255 : static_cast<unsigned char>(gen());
+    }
+    return v;
+}
+
+class ScalarPath {
+public:
+    explicit ScalarPath(bool scalar) { SoftenForceScalarPath(scalar); }
+    ~ScalarPath() { SoftenForceScalarPath(false); }
+};
+
+} // namespace
+
+TEST(PixChannelSoften, MatchesTheReferenceOnBothPaths)
+{
+    struct Case {
+        int w, h, radius;
+    };
+    const std::vector<Case> cases = {
+        {1, 1, 1},  {1, 1, 127}, {1, 9, 2},   {9, 1, 2},   {5, 5, 1},    {17, 13, 3},
+        {33, 21, 5}, {40, 3, 20}, {3, 40, 20}, {70, 9, 50}, {300, 4, 127}, {19, 260, 127},
+    };
+    unsigned seed = 1;
+    for (const auto& c : cases) {
+        const auto in = RandomSamples(c.w, c.h, seed++);
+        const auto expected = ReferenceSoften(in, c.w, c.h, c.radius);
+        for (bool scalar : {false, true}) {
+            ScalarPath path(scalar);
+            auto data = in;
+            ASSERT_TRUE(SoftenChannelSamples(c.radius, false, data.data(), GSize(c.w, c.h), 1, 0));
+            EXPECT_EQ(data, expected) << c.w << "x" << c.h << " R " << c.radius << (scalar ? " scalar" : " vector");
+        }
+    }
+}
+
+TEST(PixChannelSoften, StridedChannelTouchesOnlyItsByte)
+{
+    const int w = 23, h = 11, radius = 4;
+    const auto samples = RandomSamples(w, h, 77);
+    const auto expected = ReferenceSoften(samples, w, h, radius);
+    for (int offset : {0, 1, 3}) {
+        std::vector<unsigned char> pixels(static_cast<size_t>(w) * h * 4);
+        for (size_t i = 0; i < pixels.size(); ++i)
+            pixels[i] = static_cast<unsigned char>(i * 7 + 3);
+        for (size_t i = 0; i < samples.size(); ++i)
+            pixels[i * 4 + offset] = samples[i];
+        auto before = pixels;
+        ASSERT_TRUE(SoftenChannelSamples(radius, false, pixels.data(), GSize(w, h), 4, offset));
+        for (size_t i = 0; i < pixels.size(); ++i) {
+            if (i % 4 == static_cast<size_t>(offset))
+                EXPECT_EQ(pixels[i], expected[i / 4]) << "sample " << i / 4;
+            else
+                EXPECT_EQ(pixels[i], before[i]) << "byte " << i;
+        }
+    }
+}
+
+TEST(PixChannelSoften, ResultDoesNotDependOnTheThreadCount)
+{
+    const int w = 257, h = 190, radius = 9;
+    const auto in = RandomSamples(w, h, 5);
+    std::vector<std::vector<unsigned char>> results;
+    for (int threads : {1, 3, 8}) {
+        SetPixelThreadCount(threads);
+        auto data = in;
+        ASSERT_TRUE(SoftenChannelSamples(radius, false, data.data(), GSize(w, h), 1, 0));
+        results.push_back(data);
+    }
+    SetPixelThreadCount(0);
+    EXPECT_EQ(results[0], ReferenceSoften(in, w, h, radius));
+    EXPECT_EQ(results[1], results[0]);
+    EXPECT_EQ(results[2], results[0]);
+}
+
+TEST(PixChannelSoften, RadiusZeroOrNegativeChangesNothing)
+{
+    ProgressFake fake;
+    for (int radius : {0, -3}) {
+        auto data = RandomSamples(8, 8, 3);
+        const auto before = data;
+        EXPECT_TRUE(SoftenChannelSamples(radius, true, data.data(), GSize(8, 8), 1, 0));
+        EXPECT_EQ(data, before);
+    }
+    EXPECT_TRUE(fake.calls.empty());
+}
+
+TEST(PixChannelSoften, RadiusBeyondTheRingIsRefused)
+{
+    ProgressFake fake;
+    auto data = RandomSamples(8, 8, 4);
+    const auto before = data;
+    EXPECT_FALSE(SoftenChannelSamples(128, true, data.data(), GSize(8, 8), 1, 0));
+    EXPECT_EQ(data, before);
+    EXPECT_TRUE(fake.calls.empty());
+}
+
+TEST(PixChannelSoften, UniformChannelKeepsItsLevelInsideAndFallsOffAtTheBorder)
+{
+    const int w = 40, h = 40, radius = 5;
+    std::vector<unsigned char> data(static_cast<size_t>(w) * h, 200);
+    ASSERT_TRUE(SoftenChannelSamples(radius, false, data.data(), GSize(w, h), 1, 0));
+    const int centre = data[20 * w + 20];
+    EXPECT_GE(centre, 198);
+    EXPECT_LE(centre, 200);
+    // Samples outside count 0: the corner sees only the inner part of the window in both directions.
+    EXPECT_LT(data[0], 120);
+    EXPECT_LT(data[0], data[20 * w]);
+    EXPECT_LT(data[20 * w], data[20 * w + 2]);
+    EXPECT_LE(data[20 * w + 2], centre);
+}
+
+TEST(PixChannelSoften, ReportsProgressPerRowBand)
+{
+    for (int h : {1, 7, 40, 333}) {
+        ProgressFake fake;
+        std::vector<unsigned char> data(static_cast<size_t>(5) * h, 9);
+        ASSERT_TRUE(SoftenChannelSamples(2, true, data.data(), GSize(5, h), 1, 0));
+        EXPECT_EQ(fake.Percents(), ExpectedRowProgress(h)) << h;
+    }
+    ProgressFake quiet;
+    std::vector<unsigned char> data(25, 9);
+    ASSERT_TRUE(SoftenChannelSamples(2, false, data.data(), GSize(5, 5), 1, 0));
+    EXPECT_TRUE(quiet.calls.empty());
+}
+
+TEST(PixChannelSoften, KernelSpansThePlusMinus3Point3Range)
+{
+    double k[255];
+    const double sum = SoftenKernel(1, k);
+    // Indices 0, 341 and 682 of the table.
+    auto g = [](int i) {
+        const double x = i * 6.6 / 1024 - 3.3;
+        return std::exp(-x * x / 2) * 0.15915494309189535;
+    };
+    EXPECT_EQ(k[0], g(0));
+    EXPECT_EQ(k[1], g(341));
+    EXPECT_EQ(k[2], g(682));
+    EXPECT_EQ(sum, g(0) + g(341) + g(682));
+    SoftenKernel(127, k);
+    EXPECT_EQ(k[0], g(0));
+    EXPECT_EQ(k[254], g(1019));
+}
