@@ -39,6 +39,23 @@ std::string CurrentDirectory();
 // False with *error when the path is not an existing directory.
 bool SetCurrentDirectory(std::string_view windowsPath, DWORD* error = nullptr);
 
+// Lower-case (case-folded) form of a UTF-8 name, for comparisons and wildcard matching.
+std::string FoldCase(std::string_view name);
+
+// Windows wildcard matching of a name ('*' any run, '?' one character), case-insensitive; a
+// pattern ending in ".*" also matches names without an extension, "*.*" matches every name.
+bool MatchesPattern(std::string_view pattern, std::string_view name);
+
+// A path resolved for the file calls: its Windows form and its host path (empty on failure,
+// with error set). With allowWildcards the last element may hold '*' and '?' (not resolved).
+struct ResolvedPath {
+    std::string windows;
+    std::string host;
+    DWORD error = 0;
+    bool ok() const { return !host.empty(); }
+};
+ResolvedPath ResolvePath(std::string_view windowsPath, bool allowWildcards = false);
+
 // Copies text into a caller's buffer by the rules of the Get…Directory calls: returns the length
 // without the NUL when it fits, else the size needed including the NUL (buffer untouched).
 DWORD CopyPathResult(const std::string& text, LPSTR buffer, DWORD bufferLength);
