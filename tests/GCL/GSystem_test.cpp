@@ -137,6 +137,17 @@ TEST(GSystemTest, RunProgramReportsFailureToStart)
     EXPECT_EQ(shell.starts.size(), 1u);
 }
 
+TEST(GSystemTest, RunProgramWaitsForARealProcessAndItsExitCode)
+{
+    // The parameter text is split by the Windows rules: the quoted part arrives as one argument.
+    std::uint32_t exitCode = 99;
+    ASSERT_TRUE(RunProgram(GFileName("Z:\\bin\\sh"), GString("-c \"exit 7\""), true, &exitCode));
+    EXPECT_EQ(exitCode, 7u);
+    ASSERT_TRUE(RunProgram(GFileName("Z:\\bin\\sh"), GString("-c true"), true, &exitCode));
+    EXPECT_EQ(exitCode, 0u);
+    EXPECT_FALSE(RunProgram(GFileName("Z:\\no\\such\\program"), GString(), true, &exitCode));
+}
+
 // Pins the version table with injected version data.
 class VersionTest : public ::testing::Test {
 protected:
