@@ -192,7 +192,8 @@ DWORD CopyList(const std::vector<std::string>& items, LPSTR buffer, DWORD size)
             buffer[pos++] = '\0';
             continue;
         }
-        const std::size_t room = size - 2 - pos;
+        // pos can be size - 1 when the previous item filled the buffer up to the final NUL.
+        const std::size_t room = pos <= size - 2 ? size - 2 - pos : 0;
         std::memcpy(buffer + pos, item.data(), room);
         buffer[size - 2] = '\0';
         buffer[size - 1] = '\0';

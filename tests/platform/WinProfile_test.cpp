@@ -1,0 +1,248 @@
+// The private-profile (INI) engine.
+#include "platform/win32/WinFile.h"
+#include "platform/win32/WinPath.h"
+#include "platform/win32/WinProfile.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <fstream>
+#include <unistd.h>
+#include <sstream>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+using namespace lwplatform;
+
+namespace {
+
+class WinProfileTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        folder = ToHostPath("C:\\") + "/ini-" + name;
+        mkdir(folder.c_str(), 0700);
+        file = "C:\\ini-" + name + "\\test.ini";
+        host = folder + "/test.ini";
+    }
+
+    void Put(const std::string& content) const { std::ofstream(host, std::ios::binary) << content; }
+    std::string Content() const
+    {
+        std::ifstream in(host, std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    std::string Read(const char* section, const char* key, const char* def = "<none>", DWORD size = 4096) const
+    {
+        std::vector<char> buf(size + 1, 'Z');
+        const DWORD n = GetPrivateProfileStringA(section, key, def, buf.data(), size, file.c_str());
+        EXPECT_EQ(std::string(buf.data()).size(), n);
+        return std::string(buf.data(), n);
+    }
+    // A double-NUL list as its items.
+    std::vector<std::string> List(const char* section, DWORD size = 4096, DWORD* result = nullptr) const
+    {
+        std::vector<char> buf(size + 1, 'Z');
+        const DWORD n = section ? GetPrivateProfileStringA(section, nullptr, "dflt", buf.data(), size, file.c_str())
+                                : GetPrivateProfileSectionNamesA(buf.data(), size, file.c_str());
+        if (result)
+            *result = n;
+        std::vector<std::string> items;
+        for (const char* p = buf.data(); *p; p += std::strlen(p) + 1)
+            items.emplace_back(p);
+        return items;
+    }
+
+    std::string folder;
+    std::string file;
+    std::string host;
+};
+
+} // namespace
+
+TEST_F(WinProfileTest, ReadsValuesByWindowsRules)
+{
+    Put("; leading comment\n"
+        "[Main]\r\n"
+        "Name = Some Value  \r\n"
+        "quoted=\"  padded  \"\n"
+        "single='x'\n"
+        "mismatch=\"x'\n"
+        "inner=a \"b\" c\n"
+        "empty=\n"
+        "dup=first\n"
+        "DUP=second\n"
+        "; note=not a key\n"
+        "  [ Other ]  \n"
+        "k=v=w\n"
+        "[main]\n"
+        "late=hidden\n");
+    struct Case {
+        const char* section;
+        const char* key;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"Main", "Name", "Some Value"},   {"MAIN", "name", "Some Value"}, {"Main", "quoted", "  padded  "},
+        {"Main", "single", "x"},          {"Main", "mismatch", "\"x'"},   {"Main", "inner", "a \"b\" c"},
+        {"Main", "empty", ""},            {"Main", "dup", "first"},       {"Main", "note", "<none>"},
+        {"Other", "k", "v=w"},            {"main", "late", "<none>"},     {"Missing", "Name", "<none>"},
+        {"Main", "missing", "<none>"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Read(c.section, c.key), c.expected) << c.section << "/" << c.key;
+    // The default loses trailing blanks; a null default reads as empty.
+    EXPECT_EQ(Read("Main", "missing", "def  "), "def");
+    EXPECT_EQ(Read("Main", "missing", nullptr), "");
+    // A missing file reads as defaults.
+    std::vector<char> buf(16);
+    EXPECT_EQ(GetPrivateProfileStringA("a", "b", "d", buf.data(), 16, "C:\\nowhere\\x.ini"), 1u);
+    EXPECT_STREQ(buf.data(), "d");
+}
+
+TEST_F(WinProfileTest, BufferRulesForValuesAndLists)
+{
+    Put("[S]\nalpha=1234567890\nbeta=2\n[T]\n");
+    EXPECT_EQ(Read("S", "alpha", "", 5), "1234"); // size - 1 characters
+    EXPECT_EQ(Read("S", "alpha", "", 1), "");
+    std::vector<char> none(1, 'Z');
+    EXPECT_EQ(GetPrivateProfileStringA("S", "alpha", "", none.data(), 0, file.c_str()), 0u);
+    EXPECT_EQ(none[0], 'Z');
+
+    DWORD n = 0;
+    EXPECT_EQ(List("S", 4096, &n), (std::vector<std::string>{"alpha", "beta"}));
+    EXPECT_EQ(n, 11u);
+    EXPECT_EQ(List(nullptr, 4096, &n), (std::vector<std::string>{"S", "T"}));
+    EXPECT_EQ(n, 4u);
+    EXPECT_EQ(List("T", 4096, &n), std::vector<std::string>{});
+    EXPECT_EQ(n, 0u);
+    EXPECT_EQ(List("Missing", 4096, &n), std::vector<std::string>{});
+    // A list that does not fit is cut and ends with two NULs; the result is size - 2.
+    std::vector<char> buf(10, 'Z');
+    EXPECT_EQ(GetPrivateProfileStringA("S", nullptr, "", buf.data(), 9, file.c_str()), 7u);
+    EXPECT_EQ(std::string(buf.data(), 9), std::string("alpha\0b\0\0", 9));
+    EXPECT_EQ(buf[9], 'Z');
+    // The first name fills the buffer up to the final NUL: the second does not fit at all.
+    std::fill(buf.begin(), buf.end(), 'Z');
+    EXPECT_EQ(GetPrivateProfileStringA("S", nullptr, "", buf.data(), 7, file.c_str()), 5u);
+    EXPECT_EQ(std::string(buf.data(), 7), std::string("alpha\0\0", 7));
+    EXPECT_EQ(buf[7], 'Z');
+    EXPECT_EQ(GetPrivateProfileStringA("S", nullptr, "", buf.data(), 2, file.c_str()), 0u);
+    EXPECT_EQ(std::string(buf.data(), 2), std::string("\0\0", 2));
+
+    std::vector<char> section(64, 'Z');
+    EXPECT_EQ(GetPrivateProfileSectionA("s", section.data(), 64, file.c_str()), 24u);
+    EXPECT_EQ(std::string(section.data(), 25), std::string("alpha=1234567890\0beta=2\0\0", 25));
+}
+
+TEST_F(WinProfileTest, ValuesAreReadAsAtMost4093Characters)
+{
+    const std::string big(5000, 'v');
+    ASSERT_TRUE(WritePrivateProfileStringA("S", "big", big.c_str(), file.c_str()));
+    EXPECT_EQ(Read("S", "big", "", 4094), big.substr(0, 4093));
+    EXPECT_EQ(Read("S", "big", "", 10000), big.substr(0, 4093));
+    EXPECT_NE(Content().find(big), std::string::npos); // nothing lost in the file
+}
+
+TEST_F(WinProfileTest, IntegerValues)
+{
+    Put("[N]\na=12px\nb=abc\nc=-5\nd=\ne= 42 \nf=99999999999\n");
+    struct Case {
+        const char* key;
+        UINT expected;
+    };
+    const Case cases[] = {
+        {"a", 12}, {"b", 0}, {"c", static_cast<UINT>(-5)}, {"d", 7}, {"e", 42}, {"missing", 7}, {"f", 0xFFFFFFFFu},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(GetPrivateProfileIntA("N", c.key, 7, file.c_str()), c.expected) << c.key;
+}
+
+TEST_F(WinProfileTest, WritesCreateEditAndDelete)
+{
+    // The file and the section come with the first write.
+    ASSERT_TRUE(WritePrivateProfileStringA("Main", "one", "1", file.c_str()));
+    EXPECT_EQ(Content(), "[Main]\r\none=1\r\n");
+    ASSERT_TRUE(WritePrivateProfileStringA("main", "Two", "2", file.c_str()));
+    ASSERT_TRUE(WritePrivateProfileStringA("MAIN", "ONE", "uno", file.c_str()));
+    ASSERT_TRUE(WritePrivateProfileStringA("Second", "x", "y", file.c_str()));
+    EXPECT_EQ(Content(), "[Main]\r\none=uno\r\nTwo=2\r\n[Second]\r\nx=y\r\n");
+    // A null value deletes the key, a null key the section.
+    ASSERT_TRUE(WritePrivateProfileStringA("Main", "two", nullptr, file.c_str()));
+    ASSERT_TRUE(WritePrivateProfileStringA("second", nullptr, nullptr, file.c_str()));
+    EXPECT_EQ(Content(), "[Main]\r\none=uno\r\n");
+    // Deleting what is not there succeeds and changes nothing.
+    EXPECT_TRUE(WritePrivateProfileStringA("Main", "none", nullptr, file.c_str()));
+    EXPECT_TRUE(WritePrivateProfileStringA("None", nullptr, nullptr, file.c_str()));
+    EXPECT_EQ(Content(), "[Main]\r\none=uno\r\n");
+    // No temporary file is left beside it.
+    EXPECT_EQ(GetFileAttributesA((file.substr(0, file.rfind('\\')) + "\\.test.ini.*").c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
+TEST_F(WinProfileTest, EditsKeepTheRestOfTheFile)
+{
+    Put("# top\n[A]\n; comment\nk1 = v1\n\nnovalue\n[B]\nx=1\n");
+    ASSERT_TRUE(WritePrivateProfileStringA("A", "k2", "v2", file.c_str()));
+    ASSERT_TRUE(WritePrivateProfileStringA("a", "K1", "new", file.c_str()));
+    EXPECT_EQ(Content(), "# top\r\n[A]\r\n; comment\r\nk1=new\r\n\r\nnovalue\r\nk2=v2\r\n[B]\r\nx=1\r\n");
+}
+
+TEST_F(WinProfileTest, RefusesLineBreaksAndNamesThatWouldReadBackWrong)
+{
+    Put("[A]\nk=v\n");
+    struct Case {
+        const char* section;
+        const char* key;
+        const char* value;
+    };
+    const Case cases[] = {
+        {"A", "k", "line\nbreak"}, {"A", "k", "cr\rhere"}, {"A", "k\n", "v"}, {"A\r\n[B]", "k", "v"},
+        {"A", "a=b", "v"},         {"A]", "k", "v"},       {"A", "[k", "v"}, {"A", ";k", "v"},
+        {nullptr, "k", "v"},
+    };
+    for (const Case& c : cases) {
+        SetLastError(0);
+        EXPECT_FALSE(WritePrivateProfileStringA(c.section, c.key, c.value, file.c_str())) << (c.key ? c.key : "");
+        EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+    }
+    EXPECT_EQ(Content(), "[A]\nk=v\n");
+}
+
+TEST_F(WinProfileTest, SectionWrites)
+{
+    Put("[A]\nold=1\n[B]\nb=2\n");
+    ASSERT_TRUE(WritePrivateProfileSectionA("a", "x=1\0y = 2\0", file.c_str()));
+    EXPECT_EQ(Read("A", "old"), "<none>");
+    EXPECT_EQ(Read("A", "y"), "2");
+    ASSERT_TRUE(WritePrivateProfileSectionA("C", "c=3\0", file.c_str()));
+    EXPECT_EQ(Read("C", "c"), "3");
+    ASSERT_TRUE(WritePrivateProfileSectionA("B", nullptr, file.c_str()));
+    EXPECT_EQ(List(nullptr), (std::vector<std::string>{"A", "C"}));
+    EXPECT_FALSE(WritePrivateProfileSectionA("A", "x=1\r\n[Z]\0", file.c_str()));
+}
+
+TEST_F(WinProfileTest, BareFileNamesLiveInTheWindowsFolder)
+{
+    ASSERT_TRUE(WritePrivateProfileStringA("S", "k", "v", "lumidarwell-test.ini"));
+    EXPECT_NE(GetFileAttributesA("C:\\windows\\lumidarwell-test.ini"), INVALID_FILE_ATTRIBUTES);
+    std::vector<char> buf(8);
+    EXPECT_EQ(GetPrivateProfileStringA("S", "k", "", buf.data(), 8, "LUMIDARWELL-TEST.INI"), 1u);
+    EXPECT_TRUE(DeleteFileA("C:\\windows\\lumidarwell-test.ini"));
+}
+
+TEST_F(WinProfileTest, WriteKeepsTheOldFileWhenTheFolderIsReadOnly)
+{
+    Put("[A]\nk=v\n");
+    ASSERT_EQ(chmod(folder.c_str(), 0500), 0);
+    const bool root = access(folder.c_str(), W_OK) == 0; // permissions do not bind root
+    if (!root) {
+        EXPECT_FALSE(WritePrivateProfileStringA("A", "k", "w", file.c_str()));
+        EXPECT_EQ(Content(), "[A]\nk=v\n");
+    }
+    chmod(folder.c_str(), 0700);
+}
