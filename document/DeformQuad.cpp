@@ -1,0 +1,322 @@
+#include "document/DeformQuad.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <vector>
+
+#include "document/BasePixMap.h"
+#include "document/PixChannelParallel.h"
+#include "document/PixMapARGB32.h"
+#include "libs/GCL/GStream.h"
+
+namespace {
+
+// Truncation toward zero, compared in double first: saturated to the 32-bit range, NaN as 0.
+std::int32_t TruncSaturated(double v)
+{
+    if (!(v == v))
+        return 0;
+    if (v >= 2147483647.0)
+        return std::numeric_limits<std::int32_t>::max();
+    if (v <= -2147483648.0)
+        return std::numeric_limits<std::int32_t>::min();
+    return static_cast<std::int32_t>(v);
+}
+
+bool Finite(const P2D& p)
+{
+    return std::isfinite(p.x) && std::isfinite(p.y);
+}
+
+} // namespace
+
+void DeformQuad::InitFromRect(const GRect& r)
+{
+    width = static_cast<double>(static_cast<std::int64_t>(r.right) - r.left);
+    height = static_cast<double>(static_cast<std::int64_t>(r.bottom) - r.top);
+    corners[0] = P2D(r.left, r.top);
+    corners[1] = P2D(r.right, r.top);
+    corners[2] = P2D(r.right, r.bottom);
+    corners[3] = P2D(r.left, r.bottom);
+    Update();
+}
+
+void DeformQuad::SetCorner(int i, const P2D& p)
+{
+    corners[Wrap(i)] = p;
+    Update();
+}
+
+void DeformQuad::SetEdge(int i, const P2D& p, const P2D& q)
+{
+    corners[Wrap(i)] = p;
+    corners[Wrap(i + 1)] = q;
+    Update();
+}
+
+void DeformQuad::SetThreeCorners(int i, const P2D& p, const P2D& q, const P2D& r)
+{
+    corners[Wrap(i)] = p;
+    corners[Wrap(i + 1)] = q;
+    corners[Wrap(i + 2)] = r;
+    Update();
+}
+
+void DeformQuad::SetCorners(int i, const P2D& p0, const P2D& p1, const P2D& p2, const P2D& p3)
+{
+    corners[Wrap(i)] = p0;
+    corners[Wrap(i + 1)] = p1;
+    corners[Wrap(i + 2)] = p2;
+    corners[Wrap(i + 3)] = p3;
+    Update();
+}
+
+void DeformQuad::Offset(const P2D& v)
+{
+    for (P2D& c : corners)
+        c = c + v;
+    Update();
+}
+
+void DeformQuad::FlipHorizontal()
+{
+    double lo = corners[0].x, hi = corners[0].x;
+    for (const P2D& c : corners) {
+        lo = std::fmin(lo, c.x);
+        hi = std::fmax(hi, c.x);
+    }
+    const double mid = lo + (hi - lo) * 0.5;
+    for (P2D& c : corners)
+        c.x = 2 * mid - c.x;
+    Update();
+}
+
+void DeformQuad::FlipVertical()
+{
+    double lo = corners[0].y, hi = corners[0].y;
+    for (const P2D& c : corners) {
+        lo = std::fmin(lo, c.y);
+        hi = std::fmax(hi, c.y);
+    }
+    const double mid = lo + (hi - lo) * 0.5;
+    for (P2D& c : corners)
+        c.y = 2 * mid - c.y;
+    Update();
+}
+
+void DeformQuad::Rotate(double angle, const P2D& centre)
+{
+    matrix.Translate(-centre.x, -centre.y);
+    matrix.Rotate(angle);
+    matrix.Translate(centre.x, centre.y);
+    inverse = matrix;
+    inverse.Invert();
+    corners[0] = matrix.Transform(P2D(0, 0));
+    corners[1] = matrix.Transform(P2D(width, 0));
+    corners[2] = matrix.Transform(P2D(width, height));
+    corners[3] = matrix.Transform(P2D(0, height));
+}
+
+GRect DeformQuad::GetBounds() const
+{
+    const P2D pts[4] = {matrix.Transform(P2D(0, 0)), matrix.Transform(P2D(width, 0)),
+                        matrix.Transform(P2D(width, height)), matrix.Transform(P2D(0, height))};
+    double minX = std::numeric_limits<double>::infinity(), minY = minX;
+    double maxX = -minX, maxY = -minX;
+    for (const P2D& p : pts) {
+        // NaN fails every comparison and so never becomes an extreme.
+        if (p.x < minX)
+            minX = p.x;
+        if (p.x > maxX)
+            maxX = p.x;
+        if (p.y < minY)
+            minY = p.y;
+        if (p.y > maxY)
+            maxY = p.y;
+    }
+    return GRect(TruncSaturated(minX), TruncSaturated(minY), TruncSaturated(maxX), TruncSaturated(maxY));
+}
+
+bool DeformQuad::BoundsFitMap() const
+{
+    const GRect b = GetBounds();
+    const std::int64_t w = static_cast<std::int64_t>(b.right) - b.left;
+    const std::int64_t h = static_cast<std::int64_t>(b.bottom) - b.top;
+    if (w < 0 || h < 0 || w > std::numeric_limits<std::int32_t>::max() || h > std::numeric_limits<std::int32_t>::max())
+        return false;
+    return PixMap::ByteSizeFor(PixFormatARGB32, GSize(static_cast<std::int32_t>(w), static_cast<std::int32_t>(h))) >= 0;
+}
+
+bool DeformQuad::Differs(const DeformQuad& other) const
+{
+    for (int i = 0; i < 4; ++i)
+        if (!(corners[i].x == other.corners[i].x) || !(corners[i].y == other.corners[i].y))
+            return true;
+    return !(width == other.width) || !(height == other.height);
+}
+
+void DeformQuad::Update()
+{
+    valid = true;
+    double firstCross = 0;
+    for (int i = 0; i < 4 && valid; ++i) {
+        const P2D p = corners[i];
+        const P2D q = corners[Wrap(i + 1)];
+        const P2D r = corners[Wrap(i + 2)];
+        if (!Finite(p)) {
+            valid = false; // a corner at no finite place cannot be drawn
+            break;
+        }
+        const P2D a = p - q;
+        const P2D b = q - r;
+        const double cross = a.x * b.y - a.y * b.x;
+        // A cross that is not a number (infinite sides cancelling) has no turn direction.
+        if (cross == 0 || cross != cross)
+            valid = false;
+        else if (i == 0)
+            firstCross = cross;
+        else if ((cross > 0) != (firstCross > 0))
+            valid = false;
+    }
+    if (!valid)
+        return;
+    const GRect rect(0, 0, TruncSaturated(width), TruncSaturated(height));
+    matrix.SetRectToQuad(rect, corners[0], corners[1], corners[3], corners[2]);
+    inverse = matrix;
+    inverse.Invert();
+}
+
+void DeformQuad::Render(PixMapARGB32& dst, const PixMapARGB32& src, char quality) const
+{
+    const int dw = dst.GetWidth();
+    const int dh = dst.GetHeight();
+    std::uint32_t* out = dst.GetBits();
+    if (!out || dw <= 0 || dh <= 0)
+        return;
+    if (!valid) {
+        std::memset(out, 0, static_cast<size_t>(dw) * static_cast<size_t>(dh) * 4);
+        return;
+    }
+    if (quality != 0 && quality != 1)
+        return;
+
+    const GRect b = GetBounds();
+    const double* m = inverse.m;
+    // The products of the column and row coordinates are the same for every row and column;
+    // precomputing them keeps each pixel's sums in the stated order: (m6 x + m7 y) + m8, and so on.
+    std::vector<double> cols;
+    try {
+        cols.resize(static_cast<size_t>(dw) * 3);
+    } catch (const std::bad_alloc&) {
+        return;
+    }
+    for (int j = 0; j < dw; ++j) {
+        const double x = static_cast<double>(static_cast<std::int64_t>(b.left) + j);
+        cols[static_cast<size_t>(j) * 3 + 0] = m[0] * x;
+        cols[static_cast<size_t>(j) * 3 + 1] = m[3] * x;
+        cols[static_cast<size_t>(j) * 3 + 2] = m[6] * x;
+    }
+    const int sw = src.GetWidth();
+    const int sh = src.GetHeight();
+    const std::uint32_t* in = src.GetBits();
+    const double swd = in ? sw : 0;
+    const double shd = in ? sh : 0;
+
+    auto renderRows = [&](int y0, int y1) {
+        for (int i = y0; i < y1; ++i) {
+            const double y = static_cast<double>(static_cast<std::int64_t>(b.top) + i);
+            const double my1 = m[1] * y, my4 = m[4] * y, my7 = m[7] * y;
+            std::uint32_t* row = out + static_cast<size_t>(i) * static_cast<size_t>(dw);
+            for (int j = 0; j < dw; ++j) {
+                const double* c = &cols[static_cast<size_t>(j) * 3];
+                const double w = c[2] + my7 + m[8];
+                const double factor = w == 0 ? 1.0 : 1 / w;
+                const double u = factor * (c[0] + my1 + m[2]);
+                const double v = factor * (c[1] + my4 + m[5]);
+                if (quality == 0) {
+                    const double ru = std::nearbyint(u);
+                    const double rv = std::nearbyint(v);
+                    // Compared as doubles, so huge and non-finite positions are simply outside.
+                    if (ru >= 0 && ru < swd && rv >= 0 && rv < shd)
+                        row[j] = in[static_cast<size_t>(rv) * sw + static_cast<size_t>(ru)];
+                    else
+                        row[j] = 0;
+                    continue;
+                }
+                if (!std::isfinite(u) || !std::isfinite(v)) {
+                    row[j] = 0;
+                    continue;
+                }
+                const double iu = std::floor(u);
+                const double iv = std::floor(v);
+                const double fu = u - iu;
+                const double fv = v - iv;
+                const bool u0 = iu >= 0 && iu < swd, u1 = iu + 1 >= 0 && iu + 1 < swd;
+                const bool v0 = iv >= 0 && iv < shd, v1 = iv + 1 >= 0 && iv + 1 < shd;
+                if (!((u0 || u1) && (v0 || v1))) {
+                    row[j] = 0;
+                    continue;
+                }
+                const std::int64_t ku = static_cast<std::int64_t>(iu);
+                const std::int64_t kv = static_cast<std::int64_t>(iv);
+                auto at = [&](bool inside, std::int64_t x, std::int64_t yy) -> std::uint32_t {
+                    return inside ? in[yy * sw + x] : 0u;
+                };
+                const std::uint32_t q00 = at(u0 && v0, ku, kv);
+                const std::uint32_t q10 = at(u1 && v0, ku + 1, kv);
+                const std::uint32_t q01 = at(u0 && v1, ku, kv + 1);
+                const std::uint32_t q11 = at(u1 && v1, ku + 1, kv + 1);
+                std::uint32_t pixel = 0;
+                for (int shift = 0; shift < 32; shift += 8) {
+                    const int p00 = (q00 >> shift) & 0xFF, p10 = (q10 >> shift) & 0xFF;
+                    const int p01 = (q01 >> shift) & 0xFF, p11 = (q11 >> shift) & 0xFF;
+                    const double value = (p00 + (p10 - p00) * fu) * (1 - fv) + fv * (p01 + fu * (p11 - p01));
+                    int byte = static_cast<int>(value);
+                    byte = byte < 0 ? 0 : byte > 255 ? 255 : byte;
+                    pixel |= static_cast<std::uint32_t>(byte) << shift;
+                }
+                row[j] = pixel;
+            }
+        }
+    };
+    const int threads = PixelThreadsFor(static_cast<long long>(dw) * dh, 1 << 17);
+    ParallelChunks(threads, dh, 16, [&](int, int y0, int y1) { renderRows(y0, y1); });
+}
+
+bool DeformQuad::Write(GStream& stream) const
+{
+    if (!WriteDoubleLE(stream, width) || !WriteDoubleLE(stream, height))
+        return false;
+    for (const P2D& c : corners)
+        if (!c.Write(stream))
+            return false;
+    if (!matrix.Write(stream) || !inverse.Write(stream))
+        return false;
+    const unsigned char flag = valid ? 1 : 0;
+    return stream.Write(&flag, 1) == 1;
+}
+
+bool DeformQuad::Read(GStream& stream)
+{
+    DeformQuad q;
+    if (!ReadDoubleLE(stream, q.width) || !ReadDoubleLE(stream, q.height))
+        return false;
+    for (P2D& c : q.corners)
+        if (!c.Read(stream))
+            return false;
+    if (!q.matrix.Read(stream) || !q.inverse.Read(stream))
+        return false;
+    unsigned char flag = 0;
+    if (stream.Read(&flag, 1) != 1)
+        return false;
+    q.valid = flag != 0;
+    if (!std::isfinite(q.width) || !std::isfinite(q.height))
+        q.valid = false;
+    for (const P2D& c : q.corners)
+        if (!Finite(c))
+            q.valid = false;
+    *this = q;
+    return true;
+}
