@@ -30,8 +30,12 @@ std::int64_t PixMap::ByteSizeFor(std::uint16_t format, const GSize& size)
 {
     if (size.cx < 0 || size.cy < 0)
         return -1;
-    // Both factors are below 2^31 and the bits at most 64, so the product stays far inside 64 bits.
-    const std::int64_t bytes = static_cast<std::int64_t>(size.cx) * size.cy * BitsPerPixelOfColorMode(format) >> 3;
+    // Width x height stays below 2^62; beyond 2^40 pixels no format fits a block, and below it the
+    // product with the bits (at most 64) cannot overflow.
+    const std::int64_t count = static_cast<std::int64_t>(size.cx) * size.cy;
+    if (count > (std::int64_t(1) << 40))
+        return -1;
+    const std::int64_t bytes = count * BitsPerPixelOfColorMode(format) >> 3;
     if (bytes > std::numeric_limits<std::int32_t>::max())
         return -1;
     return bytes;

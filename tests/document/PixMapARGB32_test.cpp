@@ -115,6 +115,7 @@ TEST(PixMapStream, ReadRefusesLyingRecordsAndLeavesTheMapAsItWas)
         {"count above size", Record(2, 2, 32, 20, 20)},
         {"count wrapping 32 bits", Record(65536, 65536, 32, 0, 0)},
         {"huge size", Record(0x7FFFFFFF, 0x7FFFFFFF, 32, 0xFFFFFFFC, 16)},
+        {"byte count beyond 64 bits", Record(0x3F000004, 0x1F000004, 32, 0, 16)},
         {"data cut short", Record(2, 2, 32, 16, 15)},
         {"header cut short", Cut(Record(2, 2, 32, 16, 16), 11)},
         {"nothing", {}},
