@@ -414,8 +414,8 @@ TEST(WinFolders, TempPathRefusesAForeignOrLinkedFolder)
     EXPECT_NE(chosen, base + "/tmp");
     EXPECT_NE(chosen, base + "/elsewhere");
     // A loosened private folder is tightened again.
-    ASSERT_EQ(chmod((saved + "/tmp").c_str(), 0755) == 0 || mkdir((saved + "/tmp").c_str(), 0755) == 0, true);
-    chmod((saved + "/tmp").c_str(), 0755);
+    ASSERT_EQ(HostTempFolder(), saved + "/tmp");
+    ASSERT_EQ(chmod((saved + "/tmp").c_str(), 0755), 0);
     EXPECT_EQ(HostTempFolder(), saved + "/tmp");
     struct stat st;
     ASSERT_EQ(stat((saved + "/tmp").c_str(), &st), 0);
