@@ -86,7 +86,7 @@ public:
     {
         if (n < 0 || (n > 0 && values == nullptr))
             return false;
-        if (n == m_count) {
+        if (n == m_count && kReusable) {
             CopyInto(m_values, values, n);
             return true;
         }
@@ -119,12 +119,16 @@ public:
     }
 
 private:
-    // Elements are copied last to first. Kinds whose copy may throw (strings)
-    // are copied aside first and then moved in, so the target never holds a
-    // half-written array.
+    // The array can be refilled in place without ever holding a half-written
+    // state: plain elements copy without failing, strings are copied aside and
+    // moved in. Other element types always get a new array.
+    static constexpr bool kReusable =
+        std::is_nothrow_copy_assignable_v<T> || std::is_nothrow_move_assignable_v<T>;
+
+    // Elements are copied last to first.
     static void CopyInto(T* target, const T* source, std::int32_t n)
     {
-        if constexpr (std::is_nothrow_copy_assignable_v<T>) {
+        if constexpr (std::is_nothrow_copy_assignable_v<T> || !std::is_nothrow_move_assignable_v<T>) {
             for (std::int32_t i = n - 1; i >= 0; --i)
                 target[i] = source[i];
         } else {

@@ -364,4 +364,73 @@ TEST_F(GParamSetTest, ValueDescriptionsAndEquality)
     EXPECT_FALSE(i.IsEqual(u));
 }
 
+// An element whose copies start failing after a set number, as a string copy
+// does when memory runs out.
+struct Fragile {
+    static inline int copiesLeft = 1000;
+    int v = 0;
+    Fragile() = default;
+    explicit Fragile(int value) : v(value) {}
+    Fragile(const Fragile& o) : v(o.v) { Spend(); }
+    Fragile& operator=(const Fragile& o)
+    {
+        Spend();
+        v = o.v;
+        return *this;
+    }
+    bool operator==(const Fragile& o) const { return v == o.v; }
+    static void Spend()
+    {
+        if (copiesLeft-- <= 0)
+            throw GExNoMemory();
+    }
+};
+
+class GParamFragile : public GParamValue<Fragile> {
+public:
+    std::uint8_t GetType() const override { return 100; }
+    GString GetTypeName() const override { return GString("Fragile"); }
+    GParamValue<Fragile>* NewEmpty() const override { return new GParamFragile(); }
+};
+
+std::vector<int> Contents(const GParamFragile& p)
+{
+    std::vector<int> out;
+    for (int i = 0; i < p.GetCount(); ++i)
+        out.push_back(p.GetValues()[i].v);
+    return out;
+}
+
+// A store that runs out of memory part-way leaves the old values whole, both
+// when the array is reused and when a new one is needed.
+TEST(GParamValueTest, FailedStoreKeepsOldValues)
+{
+    GParamFragile p;
+    const Fragile old[3] = {Fragile(1), Fragile(2), Fragile(3)};
+    Fragile::copiesLeft = 1000;
+    ASSERT_TRUE(p.Store(old, 3));
+
+    const Fragile same[3] = {Fragile(7), Fragile(8), Fragile(9)};
+    const Fragile other[5] = {Fragile(4), Fragile(5), Fragile(6), Fragile(7), Fragile(8)};
+    // Every budget short of the copies a store needs (at most one per element
+    // when nothing is staged) must fail cleanly.
+    for (int budget = 0; budget < 5; ++budget) {
+        if (budget < 3) {
+            Fragile::copiesLeft = budget;
+            EXPECT_THROW(p.Store(same, 3), GExNoMemory) << budget;
+            EXPECT_EQ(Contents(p), (std::vector<int>{1, 2, 3})) << budget;
+        }
+        Fragile::copiesLeft = budget;
+        EXPECT_THROW(p.Store(other, 5), GExNoMemory) << budget;
+        EXPECT_EQ(Contents(p), (std::vector<int>{1, 2, 3})) << budget;
+    }
+
+    Fragile::copiesLeft = 1000;
+    EXPECT_TRUE(p.Store(other, 5));
+    EXPECT_EQ(Contents(p), (std::vector<int>{4, 5, 6, 7, 8}));
+    Fragile::copiesLeft = 0;
+    EXPECT_THROW(delete p.Clone(), GExNoMemory);
+    Fragile::copiesLeft = 1000;
+}
+
 } // namespace
