@@ -1,11 +1,13 @@
 #include "libs/GCL/GString.h"
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <locale.h>
 #include <memory>
 #include <string_view>
@@ -40,10 +42,7 @@ private:
 // Smallest power of two that is at least n + 1.
 int WantedCapacity(int count)
 {
-    int wanted = 1;
-    while (wanted < count + 1)
-        wanted <<= 1;
-    return wanted;
+    return static_cast<int>(std::bit_ceil(static_cast<unsigned>(count) + 1u));
 }
 
 int CheckedLength(std::size_t length)
@@ -74,10 +73,15 @@ GString::GString(const GString& other)
     Assign(other.c_str(), other.m_length);
 }
 
+GString::GString(Raw, const char* text, int length)
+{
+    Assign(text, length);
+}
+
 GString::GString(GString&& other) noexcept
     : m_buf(other.m_buf), m_capacity(other.m_capacity), m_length(other.m_length)
 {
-    other.m_buf = nullptr;
+    other.m_buf = s_noBuffer;
     other.m_capacity = 0;
     other.m_length = 0;
 }
@@ -109,7 +113,8 @@ GString::GString(double value, int precision)
 
 GString::~GString()
 {
-    std::free(m_buf);
+    if (m_capacity > 0)
+        std::free(m_buf);
 }
 
 GString& GString::operator=(const GString& other)
@@ -122,11 +127,12 @@ GString& GString::operator=(const GString& other)
 GString& GString::operator=(GString&& other) noexcept
 {
     if (this != &other) {
-        std::free(m_buf);
+        if (m_capacity > 0)
+            std::free(m_buf);
         m_buf = other.m_buf;
         m_capacity = other.m_capacity;
         m_length = other.m_length;
-        other.m_buf = nullptr;
+        other.m_buf = s_noBuffer;
         other.m_capacity = 0;
         other.m_length = 0;
     }
@@ -148,20 +154,7 @@ void GString::Clear()
 
 GString& GString::operator+=(const GString& other)
 {
-    Append(other.c_str(), other.m_length);
-    return *this;
-}
-
-GString& GString::operator+=(const char* text)
-{
-    if (text)
-        Append(text, CheckedLength(std::strlen(text)));
-    return *this;
-}
-
-GString& GString::operator+=(char c)
-{
-    Append(&c, 1);
+    Append(other.c_str(), static_cast<std::size_t>(other.m_length));
     return *this;
 }
 
@@ -172,10 +165,11 @@ void GString::Reserve(int count)
     if (count > kMaxLength)
         throw GExNoMemory();
     const int wanted = WantedCapacity(count);
-    if (m_buf && wanted <= m_capacity && (m_capacity <= 128 || m_capacity <= 2 * wanted))
+    if (wanted <= m_capacity && (m_capacity <= 128 || m_capacity <= 2 * wanted))
         return;
     // realloc keeps the old buffer on failure, so the string stays intact when we throw.
-    char* grown = static_cast<char*>(std::realloc(m_buf, static_cast<std::size_t>(wanted)));
+    char* grown = static_cast<char*>(m_capacity > 0 ? std::realloc(m_buf, static_cast<std::size_t>(wanted))
+                                                    : std::malloc(static_cast<std::size_t>(wanted)));
     if (!grown)
         throw GExNoMemory();
     m_buf = grown;
@@ -193,10 +187,16 @@ void GString::SetLength(int length)
     m_buf[length] = '\0';
 }
 
+bool GString::InOwnBuffer(const char* text) const
+{
+    const std::less<const char*> before;
+    return !before(text, m_buf) && before(text, m_buf + m_capacity);
+}
+
 void GString::Assign(const char* text, int length)
 {
     // Text from inside our own buffer may move or be cut by Reserve: copy it out first.
-    if (m_buf && text >= m_buf && text < m_buf + m_capacity) {
+    if (InOwnBuffer(text)) {
         GString copy;
         copy.Assign(text, length);
         Assign(copy.c_str(), copy.m_length);
@@ -208,21 +208,23 @@ void GString::Assign(const char* text, int length)
     SetLength(length);
 }
 
-void GString::Append(const char* text, int length)
+void GString::Append(const char* text, std::size_t length)
 {
-    const long long total = static_cast<long long>(m_length) + length;
-    if (total > kMaxLength)
+    if (length > static_cast<std::size_t>(kMaxLength) || m_length + static_cast<long long>(length) > kMaxLength)
         throw GExNoMemory();
-    if (m_buf && text >= m_buf && text < m_buf + m_capacity) {
+    const long long total = m_length + static_cast<long long>(length);
+    if (InOwnBuffer(text)) {
         GString copy;
         copy.Assign(text, length);
-        Append(copy.c_str(), copy.m_length);
+        Append(copy.c_str(), static_cast<std::size_t>(copy.m_length));
         return;
     }
     const int oldLength = m_length;
-    Reserve(static_cast<int>(total));
+    // Growing within a buffer that is at most twice the need keeps it: skip the full rule.
+    if (total >= m_capacity || m_capacity > 2 * (total + 1))
+        Reserve(static_cast<int>(total));
     if (length > 0)
-        std::memcpy(m_buf + oldLength, text, static_cast<std::size_t>(length));
+        std::memcpy(m_buf + oldLength, text, length);
     SetLength(static_cast<int>(total));
 }
 
@@ -261,15 +263,14 @@ int GString::ReverseFind(const GString& text) const
 
 GString GString::Mid(int start, int count) const
 {
-    GString piece("");
     if (start < 0 || start > m_length)
-        return piece;
+        return GString("");
     const int available = m_length - start;
     if (count == -1 || count > available)
         count = available;
     if (count < 0)
-        return piece;
-    piece.Assign(c_str() + start, count);
+        return GString("");
+    GString piece(Raw{}, c_str() + start, count);
     return piece;
 }
 
@@ -292,6 +293,14 @@ GStringVector GString::Split(const GString& separator) const
     GStringVector pieces;
     if (m_length == 0)
         return pieces;
+    if (separator.m_length > 0) {
+        // Count first: one allocation for the vector instead of a regrowth every few pieces.
+        std::size_t count = 1;
+        const std::string_view text = View(*this), sep = View(separator);
+        for (std::size_t at = text.find(sep); at != std::string_view::npos; at = text.find(sep, at + sep.size()))
+            ++count;
+        pieces.reserve(count);
+    }
     int pos = 0;
     for (;;) {
         const int found = Find(separator, pos);
@@ -315,11 +324,11 @@ GString GString::Replace(const GString& text, const GString& replacement) const
         const int found = Find(text, pos);
         if (found < 0)
             break;
-        result.Append(c_str() + pos, found - pos);
+        result.Append(c_str() + pos, static_cast<std::size_t>(found - pos));
         result += replacement;
         pos = found + text.m_length;
     }
-    result.Append(c_str() + pos, m_length - pos);
+    result.Append(c_str() + pos, static_cast<std::size_t>(m_length - pos));
     return result;
 }
 

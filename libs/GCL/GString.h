@@ -9,6 +9,7 @@
 
 #include <cstdarg>
 #include <cstdint>
+#include <cstring>
 
 #include "libs/GCL/GExceptions.h"
 
@@ -36,10 +37,25 @@ public:
     void Clear();
 
     GString& operator+=(const GString& other);
-    GString& operator+=(const char* text);  // null appends nothing
-    GString& operator+=(char c);
+    GString& operator+=(const char* text)  // null appends nothing
+    {
+        if (text)
+            Append(text, std::strlen(text));
+        return *this;
+    }
+    GString& operator+=(char c)
+    {
+        // Room left in a buffer that the capacity rule keeps: store in place.
+        if (m_length + 2 <= m_capacity && (m_capacity <= 128 || m_capacity <= 2 * (m_length + 2))) {
+            m_buf[m_length++] = c;
+            m_buf[m_length] = '\0';
+            return *this;
+        }
+        Append(&c, 1);
+        return *this;
+    }
 
-    const char* c_str() const { return m_buf ? m_buf : ""; }
+    const char* c_str() const { return m_buf; }
     const char* GetText() const { return c_str(); }
     int GetLength() const { return m_length; }
     int GetCapacity() const { return m_capacity; }
@@ -92,12 +108,18 @@ public:
     bool Read(GStream& stream);
 
 private:
+    struct Raw {};
+    GString(Raw, const char* text, int length);  // exactly these bytes, capacity as Reserve gives
+    bool InOwnBuffer(const char* text) const;
     void Assign(const char* text, int length);
-    void Append(const char* text, int length);
+    void Append(const char* text, std::size_t length);
     void SetLength(int length);
 
-    char* m_buf = nullptr;   // owned, from the C heap; null only after a move
-    int m_capacity = 0;      // bytes in the buffer, a power of two
+    // A string that owns no buffer (only after a move) points at this empty text, capacity 0.
+    static inline char s_noBuffer[1] = {'\0'};
+
+    char* m_buf = s_noBuffer; // owned, from the C heap, when the capacity is not 0
+    int m_capacity = 0;       // bytes in the buffer, a power of two
     int m_length = 0;        // bytes before the NUL
 };
 
