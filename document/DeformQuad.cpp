@@ -11,7 +11,130 @@
 #include "document/PixMapARGB32.h"
 #include "libs/GCL/GStream.h"
 
+#include <immintrin.h>
+
 namespace {
+
+bool g_forceScalar = false;
+
+bool HaveAvx2()
+{
+    static const bool have = __builtin_cpu_supports("avx2");
+    return have;
+}
+
+// Nearest-pixel rendering of one row, four pixels at a time, with the same operations in the same
+// order as the scalar loop: w = (m6 x + m7 y) + m8, factor = 1 / w (1 for w == 0),
+// u = factor ((m0 x + m1 y) + m2), v = factor ((m3 x + m4 y) + m5), rounded half to even.
+// Returns the number of pixels done (a multiple of 4); the caller finishes the rest.
+__attribute__((target("avx2"))) int NearestRowAvx2(const double* cx0, const double* cx3, const double* cx6, int count,
+                                                   double my1, double my4, double my7, const double* m,
+                                                   const std::uint32_t* in, int sw, int sh, std::uint32_t* row)
+{
+    const __m256d vmy1 = _mm256_set1_pd(my1), vmy4 = _mm256_set1_pd(my4), vmy7 = _mm256_set1_pd(my7);
+    const __m256d m2 = _mm256_set1_pd(m[2]), m5 = _mm256_set1_pd(m[5]), m8 = _mm256_set1_pd(m[8]);
+    const __m256d one = _mm256_set1_pd(1.0), zero = _mm256_setzero_pd();
+    const __m256d swd = _mm256_set1_pd(in ? sw : 0), shd = _mm256_set1_pd(in ? sh : 0);
+    const __m256d swStride = _mm256_set1_pd(sw);
+    int j = 0;
+    for (; j + 4 <= count; j += 4) {
+        const __m256d w = _mm256_add_pd(_mm256_add_pd(_mm256_loadu_pd(cx6 + j), vmy7), m8);
+        const __m256d wZero = _mm256_cmp_pd(w, zero, _CMP_EQ_OQ);
+        const __m256d factor = _mm256_blendv_pd(_mm256_div_pd(one, w), one, wZero);
+        const __m256d u = _mm256_mul_pd(factor, _mm256_add_pd(_mm256_add_pd(_mm256_loadu_pd(cx0 + j), vmy1), m2));
+        const __m256d v = _mm256_mul_pd(factor, _mm256_add_pd(_mm256_add_pd(_mm256_loadu_pd(cx3 + j), vmy4), m5));
+        const __m256d ru = _mm256_round_pd(u, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
+        const __m256d rv = _mm256_round_pd(v, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
+        // Ordered comparisons: NaN is never inside.
+        const __m256d inside = _mm256_and_pd(
+            _mm256_and_pd(_mm256_cmp_pd(ru, zero, _CMP_GE_OQ), _mm256_cmp_pd(ru, swd, _CMP_LT_OQ)),
+            _mm256_and_pd(_mm256_cmp_pd(rv, zero, _CMP_GE_OQ), _mm256_cmp_pd(rv, shd, _CMP_LT_OQ)));
+        // The index rv * width + ru is exact in double (below 2^31) for every inside lane; the
+        // other lanes are replaced by 0 before the conversion and masked off in the gather.
+        const __m256d index = _mm256_and_pd(_mm256_add_pd(_mm256_mul_pd(rv, swStride), ru), inside);
+        const __m128i idx = _mm256_cvttpd_epi32(index);
+        const __m128i mask = _mm256_cvtpd_epi32(_mm256_and_pd(inside, one)); // 1 where inside
+        const __m128i maskBits = _mm_sub_epi32(_mm_setzero_si128(), mask);   // all ones where inside
+        const __m128i pixels = in ? _mm_mask_i32gather_epi32(_mm_setzero_si128(), reinterpret_cast<const int*>(in),
+                                                             idx, maskBits, 4)
+                                  : _mm_setzero_si128();
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(row + j), pixels);
+    }
+    return j;
+}
+
+// Lanes with 0 <= a < limit (NaN never).
+__attribute__((target("avx2"))) inline __m256d InRange(__m256d a, __m256d limit)
+{
+    return _mm256_and_pd(_mm256_cmp_pd(a, _mm256_setzero_pd(), _CMP_GE_OQ), _mm256_cmp_pd(a, limit, _CMP_LT_OQ));
+}
+
+// The pixels (x, y) of the lanes marked inside, 0 for the others.
+__attribute__((target("avx2"))) inline __m128i GatherPixels(const int* base, __m256d x, __m256d y, __m256d width,
+                                                            __m256d inside)
+{
+    const __m256d index = _mm256_and_pd(_mm256_add_pd(_mm256_mul_pd(y, width), x), inside);
+    const __m128i idx = _mm256_cvttpd_epi32(index);
+    const __m128i maskBits =
+        _mm_sub_epi32(_mm_setzero_si128(), _mm256_cvtpd_epi32(_mm256_and_pd(inside, _mm256_set1_pd(1.0))));
+    return _mm_mask_i32gather_epi32(_mm_setzero_si128(), base, idx, maskBits, 4);
+}
+
+// Bilinear rendering of one row, four pixels at a time; per byte the scalar expression
+// (p00 + (p10 - p00) fu) (1 - fv) + fv (p01 + fu (p11 - p01)), truncated, in the same order.
+__attribute__((target("avx2"))) int BilinearRowAvx2(const double* cx0, const double* cx3, const double* cx6,
+                                                    int count, double my1, double my4, double my7, const double* m,
+                                                    const std::uint32_t* in, int sw, int sh, std::uint32_t* row)
+{
+    if (!in)
+        return 0;
+    const __m256d vmy1 = _mm256_set1_pd(my1), vmy4 = _mm256_set1_pd(my4), vmy7 = _mm256_set1_pd(my7);
+    const __m256d m2 = _mm256_set1_pd(m[2]), m5 = _mm256_set1_pd(m[5]), m8 = _mm256_set1_pd(m[8]);
+    const __m256d one = _mm256_set1_pd(1.0), zero = _mm256_setzero_pd();
+    const __m256d swd = _mm256_set1_pd(sw), shd = _mm256_set1_pd(sh);
+    const __m128i byteMask = _mm_set1_epi32(0xFF);
+    const int* base = reinterpret_cast<const int*>(in);
+    int j = 0;
+    for (; j + 4 <= count; j += 4) {
+        const __m256d w = _mm256_add_pd(_mm256_add_pd(_mm256_loadu_pd(cx6 + j), vmy7), m8);
+        const __m256d wZero = _mm256_cmp_pd(w, zero, _CMP_EQ_OQ);
+        const __m256d factor = _mm256_blendv_pd(_mm256_div_pd(one, w), one, wZero);
+        __m256d u = _mm256_mul_pd(factor, _mm256_add_pd(_mm256_add_pd(_mm256_loadu_pd(cx0 + j), vmy1), m2));
+        __m256d v = _mm256_mul_pd(factor, _mm256_add_pd(_mm256_add_pd(_mm256_loadu_pd(cx3 + j), vmy4), m5));
+        // Lanes whose position is not finite give transparent black, as in the scalar loop:
+        // their weights become 0 and all four samples count as outside.
+        const __m256d finite = _mm256_and_pd(_mm256_cmp_pd(_mm256_sub_pd(u, u), zero, _CMP_EQ_OQ),
+                                             _mm256_cmp_pd(_mm256_sub_pd(v, v), zero, _CMP_EQ_OQ));
+        u = _mm256_and_pd(u, finite);
+        v = _mm256_and_pd(v, finite);
+        const __m256d iu = _mm256_floor_pd(u), iv = _mm256_floor_pd(v);
+        const __m256d fu = _mm256_sub_pd(u, iu), fv = _mm256_sub_pd(v, iv);
+        const __m256d iu1 = _mm256_add_pd(iu, one), iv1 = _mm256_add_pd(iv, one);
+        const __m256d u0 = _mm256_and_pd(InRange(iu, swd), finite), u1 = _mm256_and_pd(InRange(iu1, swd), finite);
+        const __m256d v0 = InRange(iv, shd), v1 = InRange(iv1, shd);
+        const __m128i q00 = GatherPixels(base, iu, iv, swd, _mm256_and_pd(u0, v0));
+        const __m128i q10 = GatherPixels(base, iu1, iv, swd, _mm256_and_pd(u1, v0));
+        const __m128i q01 = GatherPixels(base, iu, iv1, swd, _mm256_and_pd(u0, v1));
+        const __m128i q11 = GatherPixels(base, iu1, iv1, swd, _mm256_and_pd(u1, v1));
+        const __m256d oneMinusFv = _mm256_sub_pd(one, fv);
+        __m128i result = _mm_setzero_si128();
+        for (int shift = 0; shift < 32; shift += 8) {
+            const __m128i sh128 = _mm_cvtsi32_si128(shift);
+            const __m256d p00 = _mm256_cvtepi32_pd(_mm_and_si128(_mm_srl_epi32(q00, sh128), byteMask));
+            const __m256d p10 = _mm256_cvtepi32_pd(_mm_and_si128(_mm_srl_epi32(q10, sh128), byteMask));
+            const __m256d p01 = _mm256_cvtepi32_pd(_mm_and_si128(_mm_srl_epi32(q01, sh128), byteMask));
+            const __m256d p11 = _mm256_cvtepi32_pd(_mm_and_si128(_mm_srl_epi32(q11, sh128), byteMask));
+            const __m256d top = _mm256_add_pd(p00, _mm256_mul_pd(_mm256_sub_pd(p10, p00), fu));
+            const __m256d bottom = _mm256_add_pd(p01, _mm256_mul_pd(fu, _mm256_sub_pd(p11, p01)));
+            const __m256d value = _mm256_add_pd(_mm256_mul_pd(top, oneMinusFv), _mm256_mul_pd(fv, bottom));
+            __m128i b = _mm256_cvttpd_epi32(value);
+            b = _mm_min_epi32(_mm_max_epi32(b, _mm_setzero_si128()), byteMask);
+            result = _mm_or_si128(result, _mm_sll_epi32(b, sh128));
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(row + j), result);
+    }
+    return j;
+}
 
 // Truncation toward zero, compared in double first: saturated to the 32-bit range, NaN as 0.
 std::int32_t TruncSaturated(double v)
@@ -31,6 +154,11 @@ bool Finite(const P2D& p)
 }
 
 } // namespace
+
+void DeformQuadForceScalarPath(bool scalar)
+{
+    g_forceScalar = scalar;
+}
 
 void DeformQuad::InitFromRect(const GRect& r)
 {
@@ -212,12 +340,16 @@ void DeformQuad::Render(PixMapARGB32& dst, const PixMapARGB32& src, char quality
     } catch (const std::bad_alloc&) {
         return;
     }
+    double* cx0 = cols.data();
+    double* cx3 = cx0 + dw;
+    double* cx6 = cx3 + dw;
     for (int j = 0; j < dw; ++j) {
         const double x = static_cast<double>(static_cast<std::int64_t>(b.left) + j);
-        cols[static_cast<size_t>(j) * 3 + 0] = m[0] * x;
-        cols[static_cast<size_t>(j) * 3 + 1] = m[3] * x;
-        cols[static_cast<size_t>(j) * 3 + 2] = m[6] * x;
+        cx0[j] = m[0] * x;
+        cx3[j] = m[3] * x;
+        cx6[j] = m[6] * x;
     }
+    const bool avx2 = HaveAvx2() && !g_forceScalar;
     const int sw = src.GetWidth();
     const int sh = src.GetHeight();
     const std::uint32_t* in = src.GetBits();
@@ -229,12 +361,16 @@ void DeformQuad::Render(PixMapARGB32& dst, const PixMapARGB32& src, char quality
             const double y = static_cast<double>(static_cast<std::int64_t>(b.top) + i);
             const double my1 = m[1] * y, my4 = m[4] * y, my7 = m[7] * y;
             std::uint32_t* row = out + static_cast<size_t>(i) * static_cast<size_t>(dw);
-            for (int j = 0; j < dw; ++j) {
-                const double* c = &cols[static_cast<size_t>(j) * 3];
-                const double w = c[2] + my7 + m[8];
+            int first = 0;
+            if (quality == 0 && avx2)
+                first = NearestRowAvx2(cx0, cx3, cx6, dw, my1, my4, my7, m, in, sw, sh, row);
+            else if (quality == 1 && avx2)
+                first = BilinearRowAvx2(cx0, cx3, cx6, dw, my1, my4, my7, m, in, sw, sh, row);
+            for (int j = first; j < dw; ++j) {
+                const double w = cx6[j] + my7 + m[8];
                 const double factor = w == 0 ? 1.0 : 1 / w;
-                const double u = factor * (c[0] + my1 + m[2]);
-                const double v = factor * (c[1] + my4 + m[5]);
+                const double u = factor * (cx0[j] + my1 + m[2]);
+                const double v = factor * (cx3[j] + my4 + m[5]);
                 if (quality == 0) {
                     const double ru = std::nearbyint(u);
                     const double rv = std::nearbyint(v);

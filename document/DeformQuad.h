@@ -85,3 +85,7 @@ private:
     GMatrix3 inverse;
     bool valid = false;
 };
+
+// Test hook: true makes DeformQuad::Render use its portable path even where the vector path is
+// available.
+void DeformQuadForceScalarPath(bool scalar);

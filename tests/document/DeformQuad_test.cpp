@@ -266,18 +266,44 @@ TEST(DeformQuad, RenderMatchesThePlainReference)
         const GRect b = q.GetBounds();
         const int dw = std::max(1, b.right - b.left), dh = std::max(1, b.bottom - b.top);
         for (int quality : {0, 1}) {
+            const auto expected = ReferenceRender(q, dw, dh, src, quality);
             for (int threads : {1, 8}) {
-                SetPixelThreadCount(threads);
-                PixMapARGB32 dst(GSize(dw, dh));
-                q.Render(dst, src, static_cast<char>(quality));
-                EXPECT_EQ(Pixels(dst), ReferenceRender(q, dw, dh, src, quality))
-                    << "trial " << trial << " quality " << quality << " threads " << threads;
+                for (bool scalar : {false, true}) {
+                    SetPixelThreadCount(threads);
+                    DeformQuadForceScalarPath(scalar);
+                    PixMapARGB32 dst(GSize(dw, dh));
+                    q.Render(dst, src, static_cast<char>(quality));
+                    EXPECT_EQ(Pixels(dst), expected) << "trial " << trial << " quality " << quality << " threads "
+                                                     << threads << (scalar ? " scalar" : " vector");
+                }
             }
         }
+        DeformQuadForceScalarPath(false);
         ++checked;
     }
     SetPixelThreadCount(0);
     EXPECT_GT(checked, 20);
+}
+
+TEST(DeformQuad, NearestRoundsHalvesToEvenOnBothPaths)
+{
+    // Drawn at half size, picture x samples layer 2x; at 2/3 size many positions end in .5.
+    const PixMapARGB32 src = RandomMap(12, 9, 21);
+    DeformQuad q;
+    q.InitFromRect(GRect(0, 0, 12, 9));
+    q.SetCorners(0, P2D(0, 0), P2D(8, 0), P2D(8, 6), P2D(0, 6));
+    const auto expected = ReferenceRender(q, 8, 6, src, 0);
+    // Layer position 1.5 rounds to 2, 4.5 to 4.
+    ASSERT_EQ(q.GetInverse().Transform(P2D(1, 0)).x, 1.5);
+    EXPECT_EQ(expected[1], src.GetBits()[2]);
+    EXPECT_EQ(expected[3], src.GetBits()[4]);
+    for (bool scalar : {false, true}) {
+        DeformQuadForceScalarPath(scalar);
+        PixMapARGB32 dst(GSize(8, 6));
+        q.Render(dst, src, 0);
+        EXPECT_EQ(Pixels(dst), expected) << (scalar ? "scalar" : "vector");
+    }
+    DeformQuadForceScalarPath(false);
 }
 
 TEST(DeformQuad, InvalidQuadClearsAndUnknownQualityLeavesTheTarget)
