@@ -1,0 +1,81 @@
+// The interface between the window system and a screen back end that shows top-level windows on a
+// real display. Without a host everything works headless: windows, painting into the composed
+// images, input injected through WinInput.h.
+//
+// A host is told when a top-level window (any window without WS_CHILD: overlapped, popup, tool
+// window) becomes visible, hidden, moved, resized or repainted, and when it is destroyed. It reads
+// the window's composed image (the whole window area, non-client part included, Format_ARGB32:
+// bytes B, G, R, A, alpha 255 where painted) and feeds input back through lwplatform::InjectMouse
+// and InjectKey in screen coordinates. All calls come on the GUI thread.
+//
+// The screen queries of the system (GetSystemMetrics for the screen, the work area, the cursor
+// shape) go through the host as well: the window system installs its own ScreenBackend, which
+// answers the cursor position from the injected input and asks the host for the rest. A back end
+// therefore implements WindowHost and does not call SetScreenBackend itself.
+#pragma once
+
+#include "platform/win32/WinUser.h"
+
+#include <vector>
+
+class QImage;
+class QRegion;
+
+namespace lwplatform {
+
+class WindowHost {
+public:
+    virtual ~WindowHost();
+
+    // The window became visible / hidden (rect: its window rectangle in screen coordinates).
+    virtual void TopLevelShown(HWND window, const RECT& rect) = 0;
+    virtual void TopLevelHidden(HWND window) = 0;
+    // The window rectangle changed (moved and/or resized); the image has the new size.
+    virtual void TopLevelMoved(HWND window, const RECT& rect) = 0;
+    // Part of the composed image changed (rect in window coordinates).
+    virtual void TopLevelRepainted(HWND window, const RECT& dirty) = 0;
+    // The window is about to be destroyed (after TopLevelHidden when it was visible).
+    virtual void TopLevelDestroyed(HWND window) = 0;
+    // The z-order or activation changed: the window should be raised above the others.
+    virtual void TopLevelRaised(HWND window) { (void)window; }
+    // The caption of the window changed.
+    virtual void TopLevelTextChanged(HWND window) { (void)window; }
+    // The user pressed a button on the non-client area (hitTest: HTCAPTION for a move, HTLEFT …
+    // HTBOTTOMRIGHT for sizing). A host that moves or sizes the window on its own answers true and
+    // reports the result through SetWindowPos; false lets the window system track the drag itself
+    // from the injected mouse input.
+    virtual bool BeginMoveSize(HWND window, int hitTest, POINT screenPoint)
+    {
+        (void)window; (void)hitTest; (void)screenPoint;
+        return false;
+    }
+
+    // Screen queries (the defaults answer like a headless system).
+    virtual int SystemMetric(int index);
+    virtual RECT WorkArea();
+    virtual void CursorShapeChanged(HCURSOR cursor) { (void)cursor; }
+};
+
+// Installs the host (not owned; null removes it). Visible top-level windows that already exist are
+// reported to the new host with TopLevelShown. Returns the previous host.
+WindowHost* SetWindowHost(WindowHost* host);
+WindowHost* CurrentWindowHost();
+
+// The composed image of a top-level window (null for a child or a non-window). The image lives as
+// long as the window; its size follows the window rectangle.
+const QImage* TopLevelImage(HWND window);
+
+// The top-level windows in z-order, topmost first (visible ones only when visibleOnly).
+std::vector<HWND> TopLevelWindows(bool visibleOnly);
+
+// Paints every window that waits for painting now (WM_NCPAINT, WM_ERASEBKGND, WM_PAINT sent at
+// once), so the composed images are current. A host calls it before grabbing an image.
+void PaintPendingWindows();
+
+namespace test {
+// Destroys every window, empties the queue, kills all timers, clears focus, capture, activation and
+// the registered classes of the tests (system classes stay). For test fixtures.
+void ResetWindowSystem();
+} // namespace test
+
+} // namespace lwplatform
