@@ -54,6 +54,40 @@ bool MemChunk::Write(GStream& stream) const
     return stream.Write(m_data, m_size) == m_size;
 }
 
+bool MemChunk::ReadUnknownLength(GStream& stream, std::int32_t size)
+{
+    // The stream cannot say how much it holds: collect the data in steps, so a lying size costs no
+    // more memory than the bytes that really arrive, and the chunk changes only on success.
+    constexpr std::int32_t kStep = 1 << 20;
+    std::vector<unsigned char> data;
+    std::int32_t total = 0;
+    while (total < size) {
+        const std::int32_t want = std::min(kStep, size - total);
+        try {
+            data.resize(static_cast<std::size_t>(total) + static_cast<std::size_t>(want));
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
+        const std::int32_t got = stream.Read(data.data() + total, want);
+        if (got <= 0)
+            return false;
+        total += got;
+    }
+    if (size != m_size || !m_data) {
+        if (!m_srv)
+            return false;
+        void* block = m_srv->Allocate(static_cast<std::size_t>(size), false);
+        if (!block)
+            return false;
+        if (m_data)
+            m_srv->Free(m_data, static_cast<std::size_t>(m_size));
+        m_data = block;
+        m_size = size;
+    }
+    std::memcpy(m_data, data.data(), static_cast<std::size_t>(size));
+    return true;
+}
+
 bool MemChunk::Read(GStream& stream)
 {
     std::int32_t size;
@@ -66,49 +100,21 @@ bool MemChunk::Read(GStream& stream)
     const std::int64_t left = stream.BytesLeft();
     if (left >= 0 && left < size)
         return false;
+    if (left < 0)
+        return ReadUnknownLength(stream, size);
 
     if (size == m_size && m_data) {
         const std::int32_t got = stream.Read(m_data, size);
         if (got == size)
             return true;
-        // Nothing stale stays behind the bytes that did arrive.
-        std::memset(static_cast<unsigned char*>(m_data) + std::max(got, 0), 0,
-                    static_cast<std::size_t>(size - std::max(got, 0)));
+        // The stream failed although it held the bytes: nothing stale stays behind those that came.
+        const std::int32_t kept = std::max(got, 0);
+        std::memset(static_cast<unsigned char*>(m_data) + kept, 0, static_cast<std::size_t>(size - kept));
         return false;
     }
 
     if (!m_srv)
         return false;
-
-    if (left < 0) {
-        // The stream cannot say how much it holds: collect the data in steps, so a lying size
-        // costs no more memory than the bytes that really arrive.
-        constexpr std::int32_t kStep = 1 << 20;
-        std::vector<unsigned char> data;
-        std::int32_t total = 0;
-        while (total < size) {
-            const std::int32_t want = std::min(kStep, size - total);
-            try {
-                data.resize(static_cast<std::size_t>(total) + static_cast<std::size_t>(want));
-            } catch (const std::bad_alloc&) {
-                return false;
-            }
-            const std::int32_t got = stream.Read(data.data() + total, want);
-            if (got <= 0)
-                return false;
-            total += got;
-        }
-        void* block = m_srv->Allocate(static_cast<std::size_t>(size), false);
-        if (!block)
-            return false;
-        std::memcpy(block, data.data(), static_cast<std::size_t>(size));
-        if (m_data)
-            m_srv->Free(m_data, static_cast<std::size_t>(m_size));
-        m_data = block;
-        m_size = size;
-        return true;
-    }
-
     // Read into a new block first: on any failure the chunk keeps its old block and contents.
     void* block = m_srv->Allocate(static_cast<std::size_t>(size), false);
     if (!block)

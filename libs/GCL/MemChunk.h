@@ -35,6 +35,8 @@ public:
 private:
     friend class MemSrv;
 
+    bool ReadUnknownLength(GStream& stream, std::int32_t size);
+
     MemSrv* m_srv;
     std::int32_t m_size;
     void* m_data;

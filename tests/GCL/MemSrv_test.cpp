@@ -1,0 +1,127 @@
+#include "libs/GCL/MemChunk.h"
+#include "libs/GCL/MemSrv.h"
+
+#include "platform/win32/WinMemory.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <type_traits>
+
+namespace {
+
+bool AllZero(const void* p, std::size_t n)
+{
+    const auto* b = static_cast<const unsigned char*>(p);
+    for (std::size_t i = 0; i < n; ++i) {
+        if (b[i])
+            return false;
+    }
+    return true;
+}
+
+bool PageAligned(const void* p)
+{
+    return reinterpret_cast<std::uintptr_t>(p) % 4096 == 0;
+}
+
+} // namespace
+
+TEST(MemSrv, ThresholdSplitsHeapAndVirtualMemory)
+{
+    MemSrv srv;
+    const std::size_t oneMB = 1048576;
+
+    // Exactly 1 MB still comes from the heap, which knows the block's size.
+    void* heapBlock = srv.Allocate(oneMB, false);
+    ASSERT_NE(heapBlock, nullptr);
+    EXPECT_EQ(::HeapSize(::GetProcessHeap(), 0, heapBlock), oneMB);
+    EXPECT_EQ(srv.GetCurrentBytes(), oneMB);
+
+    // One byte more is a fresh, page-aligned virtual-memory region, zeroed without being asked.
+    void* vmBlock = srv.Allocate(oneMB + 1, false);
+    ASSERT_NE(vmBlock, nullptr);
+    EXPECT_TRUE(PageAligned(vmBlock));
+    EXPECT_TRUE(AllZero(vmBlock, oneMB + 1));
+    std::memset(vmBlock, 0xAB, oneMB + 1);
+    EXPECT_EQ(srv.GetCurrentBytes(), 2 * oneMB + 1);
+
+    EXPECT_TRUE(srv.Free(vmBlock, oneMB + 1));
+    EXPECT_EQ(srv.GetCurrentBytes(), oneMB);
+    EXPECT_TRUE(srv.Free(heapBlock, oneMB));
+    EXPECT_EQ(srv.GetCurrentBytes(), 0u);
+    EXPECT_EQ(srv.GetPeakBytes(), 2 * oneMB + 1);
+}
+
+TEST(MemSrv, ZeroFlagOnTheHeap)
+{
+    MemSrv srv;
+    void* p = srv.Allocate(4096, true);
+    ASSERT_NE(p, nullptr);
+    EXPECT_TRUE(AllZero(p, 4096));
+    EXPECT_TRUE(srv.Free(p, 4096));
+}
+
+TEST(MemSrv, CurrentAndPeakCounts)
+{
+    MemSrv srv;
+    const std::size_t mb = 1048576;
+    void* a = srv.Allocate(3 * mb, false);
+    void* b = srv.Allocate(2 * mb, false);
+    ASSERT_TRUE(a && b);
+    EXPECT_TRUE(srv.Free(a, 3 * mb));
+    EXPECT_EQ(srv.GetCurrentBytes(), 2 * mb);
+    EXPECT_EQ(srv.GetPeakBytes(), 5 * mb);
+    void* c = srv.Allocate(1 * mb, false);
+    EXPECT_EQ(srv.GetPeakBytes(), 5 * mb);
+    EXPECT_TRUE(srv.Free(b, 2 * mb));
+    EXPECT_TRUE(srv.Free(c, 1 * mb));
+    EXPECT_EQ(srv.GetCurrentBytes(), 0u);
+    static_assert(std::is_same_v<decltype(srv.GetCurrentBytes()), std::uint64_t>);
+    static_assert(std::is_same_v<decltype(srv.GetPeakBytes()), std::uint64_t>);
+}
+
+TEST(MemSrv, FailedAllocationsLeaveTheCountersAlone)
+{
+    MemSrv srv;
+    void* keep = srv.Allocate(100, false);
+    ASSERT_NE(keep, nullptr);
+    EXPECT_EQ(srv.Allocate(std::size_t(1) << 62, false), nullptr);
+    EXPECT_EQ(srv.NewChunk(-1, true), nullptr);
+    EXPECT_EQ(srv.GetCurrentBytes(), 100u);
+    EXPECT_EQ(srv.GetPeakBytes(), 100u);
+    srv.Free(keep, 100);
+}
+
+TEST(MemSrv, InstanceCanBeReplaced)
+{
+    MemSrv& fallback = MemSrv::Get();
+    EXPECT_EQ(&MemSrv::Get(), &fallback);
+    MemSrv mine;
+    MemSrv* previous = MemSrv::SetInstance(&mine);
+    EXPECT_EQ(&MemSrv::Get(), &mine);
+    EXPECT_EQ(MemSrv::SetInstance(previous), &mine);
+    EXPECT_EQ(&MemSrv::Get(), &fallback);
+}
+
+TEST(MemSrv, ChunksGiveTheirBlockBackOnce)
+{
+    MemSrv srv;
+    void* keep = srv.Allocate(100, false);
+    MemChunk* small = srv.NewChunk(50, true);
+    MemChunk* large = srv.NewChunk(3 << 20, false);
+    ASSERT_TRUE(small && large);
+    EXPECT_EQ(srv.GetCurrentBytes(), 100u + 50u + (3u << 20));
+    EXPECT_TRUE(AllZero(small->GetData(), 50));
+
+    // FreeChunk releases the block; destroying the chunk afterwards must not release it again.
+    srv.FreeChunk(small);
+    EXPECT_EQ(small->GetData(), nullptr);
+    EXPECT_EQ(small->GetSize(), 0);
+    EXPECT_EQ(srv.GetCurrentBytes(), 100u + (3u << 20));
+    delete small;
+    delete large;
+    EXPECT_EQ(srv.GetCurrentBytes(), 100u);
+    srv.Free(keep, 100);
+}
