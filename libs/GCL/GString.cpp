@@ -512,7 +512,7 @@ bool GString::Read(GStream& stream)
     }
     // A stream that cannot tell what it holds is read in steps, so a lying length never makes us
     // allocate much more than the bytes that really arrive.
-    const int step = left >= 0 ? std::max(length, 1) : (1 << 20);
+    const int step = left >= 0 ? std::max(length, 1) : (1 << 16);
     int done = 0;
     while (done < length) {
         const int chunk = std::min(step, length - done);

@@ -477,7 +477,7 @@ TEST(GStringStream, BadInputLeavesTheStringEmpty)
         GString t("previous text");
         EXPECT_FALSE(t.Read(opaque)) << c.name << " (stream without a size)";
         EXPECT_EQ(t, "") << c.name;
-        EXPECT_LE(opaque.m_largestRequest, 1 << 20) << c.name;
+        EXPECT_LE(opaque.m_largestRequest, 1 << 16) << c.name;
     }
 }
 
@@ -489,5 +489,5 @@ TEST(GStringStream, StreamWithoutSizeReadsLongTextInSteps)
     ASSERT_TRUE(s.Read(opaque));
     EXPECT_EQ(s.GetLength(), static_cast<int>(text.size()));
     EXPECT_EQ(std::string(s.c_str()), text);
-    EXPECT_LE(opaque.m_largestRequest, 1 << 20);
+    EXPECT_LE(opaque.m_largestRequest, 1 << 16);
 }
