@@ -39,19 +39,26 @@ public:
     GString& operator+=(const GString& other);
     GString& operator+=(const char* text)  // null appends nothing
     {
-        if (text)
-            Append(text, std::strlen(text));
+        if (!text)
+            return *this;
+        const std::size_t length = std::strlen(text);
+        if (!FitsInPlace(length)) {
+            Append(text, length);
+            return *this;
+        }
+        std::memcpy(m_buf + m_length, text, length);
+        m_length += static_cast<int>(length);
+        m_buf[m_length] = '\0';
         return *this;
     }
     GString& operator+=(char c)
     {
-        // Room left in a buffer that the capacity rule keeps: store in place.
-        if (m_length + 2 <= m_capacity && (m_capacity <= 128 || m_capacity <= 2 * (m_length + 2))) {
-            m_buf[m_length++] = c;
-            m_buf[m_length] = '\0';
+        if (!FitsInPlace(1)) {
+            Append(&c, 1);
             return *this;
         }
-        Append(&c, 1);
+        m_buf[m_length++] = c;
+        m_buf[m_length] = '\0';
         return *this;
     }
 
@@ -110,6 +117,14 @@ public:
 private:
     struct Raw {};
     GString(Raw, const char* text, int length);  // exactly these bytes, capacity as Reserve gives
+    // True when length more characters fit and the capacity rule keeps the buffer for them, so
+    // an append can write in place (text from our own buffer then stays where it is, too).
+    bool FitsInPlace(std::size_t length) const
+    {
+        const std::size_t need = static_cast<std::size_t>(m_length) + length + 1;
+        const std::size_t capacity = static_cast<std::size_t>(m_capacity);
+        return need <= capacity && (capacity <= 128 || capacity <= 2 * need);
+    }
     bool InOwnBuffer(const char* text) const;
     void Assign(const char* text, int length);
     void Append(const char* text, std::size_t length);
