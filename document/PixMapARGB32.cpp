@@ -10,6 +10,10 @@
 #include "libs/GCL/GExceptions.h"
 #include "libs/GCL/GStream.h"
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 // Clamps v into lo..hi.
@@ -448,9 +452,52 @@ namespace {
 
 // Normal mode of BlendPixel over one row: the colour moves from the underlying pixel to the
 // overlay by the overlay's alpha and the transparency; alpha combines both alphas.
-void BlendRowNormal(std::uint32_t* under, const std::uint32_t* over, int count, const int* weightOfAlpha)
+// k = 255 - transparency x 256 / 100; weightOfAlpha[a] is the weight of the underlying pixel.
+void BlendRowNormal(std::uint32_t* under, const std::uint32_t* over, int count, int k, const int* weightOfAlpha)
 {
-    for (int i = 0; i < count; ++i) {
+    int i = 0;
+#ifdef __SSE2__
+    if (k >= 0) {
+        // Four pixels at a time in 16-bit lanes. Each colour result wU (U - O) + 256 O lies in
+        // 0..65280, so computing it modulo 2^16 gives it exactly.
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i kv = _mm_set1_epi32(k);
+        const __m128i c255 = _mm_set1_epi32(255);
+        const __m128i c65535 = _mm_set1_epi32(65535);
+        const __m128i colourMask = _mm_set1_epi32(0x00FFFFFF);
+        for (; i + 4 <= count; i += 4) {
+            const __m128i u = _mm_loadu_si128(reinterpret_cast<const __m128i*>(under + i));
+            const __m128i o = _mm_loadu_si128(reinterpret_cast<const __m128i*>(over + i));
+            const __m128i oa = _mm_srli_epi32(o, 24);
+            if (k == 255 && _mm_movemask_epi8(_mm_cmpeq_epi32(oa, c255)) == 0xFFFF) {
+                // Opaque overlay, no transparency: the weight of the underlying pixel is 0 and
+                // the alpha 255, so every pixel becomes the overlay.
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(under + i), o);
+                continue;
+            }
+            const __m128i ua = _mm_srli_epi32(u, 24);
+            // wU = 255 - ((k x (a + (a >= 128))) >> 8), one per 32-bit lane.
+            const __m128i a = _mm_add_epi32(oa, _mm_srli_epi32(oa, 7));
+            const __m128i w32 = _mm_sub_epi32(c255, _mm_srli_epi32(_mm_mullo_epi16(a, kv), 8));
+            const __m128i w16 = _mm_packs_epi32(w32, w32);
+            const __m128i wPairs = _mm_unpacklo_epi16(w16, w16);
+            const __m128i wLo = _mm_unpacklo_epi32(wPairs, wPairs);
+            const __m128i wHi = _mm_unpackhi_epi32(wPairs, wPairs);
+            const __m128i uLo = _mm_unpacklo_epi8(u, zero), uHi = _mm_unpackhi_epi8(u, zero);
+            const __m128i oLo = _mm_unpacklo_epi8(o, zero), oHi = _mm_unpackhi_epi8(o, zero);
+            const __m128i rLo = _mm_srli_epi16(
+                _mm_add_epi16(_mm_mullo_epi16(wLo, _mm_sub_epi16(uLo, oLo)), _mm_slli_epi16(oLo, 8)), 8);
+            const __m128i rHi = _mm_srli_epi16(
+                _mm_add_epi16(_mm_mullo_epi16(wHi, _mm_sub_epi16(uHi, oHi)), _mm_slli_epi16(oHi, 8)), 8);
+            const __m128i colour = _mm_and_si128(_mm_packus_epi16(rLo, rHi), colourMask);
+            // Alpha: (65535 - (255 - under alpha) x (255 - over alpha)) >> 8.
+            const __m128i prod = _mm_mullo_epi16(_mm_sub_epi32(c255, ua), _mm_sub_epi32(c255, oa));
+            const __m128i alpha = _mm_srli_epi32(_mm_sub_epi32(c65535, prod), 8);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(under + i), _mm_or_si128(colour, _mm_slli_epi32(alpha, 24)));
+        }
+    }
+#endif
+    for (; i < count; ++i) {
         const std::uint32_t u = under[i], o = over[i];
         const int wU = weightOfAlpha[o >> 24];
         const int r = (wU * (static_cast<int>((u >> 16) & 0xFF) - static_cast<int>((o >> 16) & 0xFF)) +
@@ -459,8 +506,8 @@ void BlendRowNormal(std::uint32_t* under, const std::uint32_t* over, int count, 
                        static_cast<int>((o >> 8) & 0xFF) * 256) >> 8;
         const int b = (wU * (static_cast<int>(u & 0xFF) - static_cast<int>(o & 0xFF)) +
                        static_cast<int>(o & 0xFF) * 256) >> 8;
-        const std::uint32_t a = (65535u - (255u - (u >> 24)) * (255u - (o >> 24))) >> 8;
-        under[i] = a << 24 | static_cast<std::uint32_t>(r) << 16 | static_cast<std::uint32_t>(g) << 8 |
+        const std::uint32_t alpha = (65535u - (255u - (u >> 24)) * (255u - (o >> 24))) >> 8;
+        under[i] = alpha << 24 | static_cast<std::uint32_t>(r) << 16 | static_cast<std::uint32_t>(g) << 8 |
                    static_cast<std::uint32_t>(b);
     }
 }
@@ -492,7 +539,7 @@ void PixMapARGB32::Blend(const PixMapARGB32& over, const GPoint& pos, int transp
             const std::uint32_t* src = from + PixelIndex(static_cast<int>(x0), oy, over.size.cx);
             std::uint32_t* dst = to + PixelIndex(static_cast<int>(x0 + pos.x), static_cast<int>(oy + pos.y), size.cx);
             if (normal) {
-                BlendRowNormal(dst, src, count, weightOfAlpha);
+                BlendRowNormal(dst, src, count, k, weightOfAlpha);
             } else {
                 for (int x = 0; x < count; ++x)
                     dst[x] = BlendPixel(dst[x], src[x], mode, t);

@@ -10,3 +10,7 @@ class GProgressListener;
 // work buffers could not be had.
 bool ResampleBitmap(const unsigned char* src, unsigned char* dst, int newWidth, int newHeight, int oldWidth,
                     int oldHeight, int bytesPerPixel, char filter, GProgressListener* progress);
+
+// Test hook: false makes power-of-two shrinks take the general float path instead of their
+// integer form, so both can be compared.
+void ResampleUseIntegerBoxPath(bool enabled);

@@ -159,16 +159,23 @@ void ReferenceBlend(PixMapARGB32& dst, const PixMapARGB32& over, int px, int py,
 TEST(PixMapBlend, MatchesPerPixelReferenceForEveryModeAndPlacement)
 {
     std::mt19937 rng(11);
-    PixMapARGB32 base(GSize(37, 23)), over(GSize(19, 29));
+    PixMapARGB32 base(GSize(37, 23)), mixed(GSize(19, 29));
     FillRandom(base, rng);
-    FillRandom(over, rng);
+    FillRandom(mixed, rng);
+    // Mostly opaque, in runs, with a few other alphas: the opaque runs take a shortcut.
+    PixMapARGB32 opaque(mixed);
+    for (int i = 0; i < 19 * 29; ++i)
+        if (i % 23 != 5)
+            opaque.GetBits()[i] |= 0xFF000000u;
     struct Place {
         int x, y;
     };
     const Place places[] = {{0, 0}, {5, 3}, {-7, -4}, {30, 10}, {-19, 0}, {37, 0}, {-100000, 5}, {2147483600, 0}};
+    for (const PixMapARGB32* overlay : {&mixed, &opaque})
     for (int mode = 0; mode < 20; ++mode)
         for (int t : {0, 1, 50, 99, 100, 130})
             for (const auto& p : places) {
+                const PixMapARGB32& over = *overlay;
                 PixMapARGB32 got(base), want(base);
                 got.Blend(over, GPoint(p.x, p.y), t, static_cast<unsigned char>(mode));
                 ReferenceBlend(want, over, p.x, p.y, t, static_cast<unsigned char>(mode));

@@ -210,6 +210,28 @@ TEST(Resample, LargeImagesGiveTheSameBytesOnAnyThreadCount)
     SetPixelThreadCount(saved);
 }
 
+TEST(Resample, IntegerPathOfPowerOfTwoShrinksMatchesTheFloatPath)
+{
+    std::mt19937 rng(8);
+    struct Case {
+        int oldW, oldH, kx, ky, bpp;
+    };
+    const Case cases[] = {{46, 10, 2, 2, 4}, {18, 6, 2, 2, 4}, {64, 64, 16, 16, 4}, {24, 8, 4, 1, 3},
+                          {7, 32, 1, 8, 1},  {40, 20, 2, 4, 5}, {2, 2, 2, 2, 4},   {32, 16, 16, 16, 2}};
+    for (const auto& c : cases) {
+        Bytes src(static_cast<std::size_t>(c.oldW) * c.oldH * c.bpp);
+        for (auto& b : src)
+            b = static_cast<unsigned char>(rng() % 3 == 0 ? (rng() % 2) * 255 : rng());
+        const int newW = c.oldW / c.kx, newH = c.oldH / c.ky;
+        const Bytes fast = Resample(src, c.oldW, c.oldH, newW, newH, c.bpp, 1);
+        ResampleUseIntegerBoxPath(false);
+        const Bytes general = Resample(src, c.oldW, c.oldH, newW, newH, c.bpp, 1);
+        ResampleUseIntegerBoxPath(true);
+        EXPECT_EQ(fast, general) << c.oldW << "x" << c.oldH << " / " << c.kx << "x" << c.ky << " bpp " << c.bpp;
+        EXPECT_EQ(general, ReferenceResample(src, c.oldW, c.oldH, newW, newH, c.bpp, 1));
+    }
+}
+
 class RecordingListener : public GProgressListener {
 public:
     void Begin(unsigned total) override { calls.push_back("B" + std::to_string(total)); }
