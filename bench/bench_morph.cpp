@@ -68,6 +68,9 @@ void BM_GrowShrink(benchmark::State& state)
     const int threads = ThreadsOf(state);
     SetPixelThreadCount(threads);
     PixChannel channel(GSize(kW, kH));
+    // One untimed run first, so the first timed one does not pay for fresh pages.
+    std::memcpy(channel.GetBits(), Input().data(), Input().size());
+    channel.GrowShrink(radius);
     double total = 0;
     int runs = 0;
     for (auto _ : state) {
@@ -94,6 +97,10 @@ void BM_OpenCV_Morph(benchmark::State& state)
     const int r = radius < 0 ? -radius : radius;
     const cv::Mat kernel = cv::getStructuringElement(cv::MORPH_RECT, cv::Size(2 * r + 1, 2 * r + 1));
     cv::Mat dst;
+    if (radius > 0)
+        cv::dilate(src, dst, kernel);
+    else
+        cv::erode(src, dst, kernel);
     double total = 0;
     int runs = 0;
     for (auto _ : state) {

@@ -76,6 +76,9 @@ void BM_Soften(benchmark::State& state)
     const int threads = state.range(1) == 0 ? AllCores() : static_cast<int>(state.range(1));
     SetPixelThreadCount(threads);
     PixChannel channel(GSize(kW, kH));
+    // One untimed run first, so the first timed one does not pay for fresh pages.
+    std::memcpy(channel.GetBits(), Input().data(), Input().size());
+    channel.Soften(radius, false);
     double total = 0;
     int runs = 0;
     for (auto _ : state) {
@@ -102,6 +105,7 @@ void BM_OpenCV_GaussianBlur(benchmark::State& state)
     cv::Mat dst;
     const int taps = 2 * radius + 1;
     const double sigma = taps / 6.6;
+    cv::GaussianBlur(src, dst, cv::Size(taps, taps), sigma, sigma, cv::BORDER_CONSTANT);
     double total = 0;
     int runs = 0;
     for (auto _ : state) {

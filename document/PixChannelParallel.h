@@ -8,6 +8,8 @@
 #include <thread>
 #include <vector>
 
+#include "document/GProgressListener.h"
+
 // Threads the channel operations use: 0 (the default) means one per core.
 void SetPixelThreadCount(int count);
 int GetPixelThreadCount();
@@ -49,4 +51,32 @@ void ParallelChunks(int threads, int count, int chunk, Body&& body)
     run(0);
     for (auto& th : pool)
         th.join();
+}
+
+// ParallelChunks over the rows 0..height-1 with the progress calls of a row loop: with `report`,
+// SetMainProgressPercent(0) first, p = y*100/height for each row y whose p is a multiple of 5,
+// and 0 at the end. The calls come from the calling thread, in row order, each made once its row
+// has been taken up by a worker, so the sequence is the same whatever the number of threads.
+template <class Body>
+void ParallelRows(int threads, int height, int chunk, bool report, Body&& body)
+{
+    int reported = 0;
+    auto reportUpTo = [&](int rows) {
+        for (; reported < rows; ++reported) {
+            const int p = static_cast<int>(static_cast<long long>(reported) * 100 / height);
+            if (p % 5 == 0)
+                SetMainProgressPercent(p);
+        }
+    };
+    if (report)
+        SetMainProgressPercent(0);
+    ParallelChunks(threads, height, chunk, [&](int worker, int begin, int end) {
+        if (report && worker == 0)
+            reportUpTo(end);
+        body(worker, begin, end);
+    });
+    if (report) {
+        reportUpTo(height);
+        SetMainProgressPercent(0);
+    }
 }

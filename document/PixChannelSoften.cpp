@@ -245,29 +245,10 @@ bool SoftenChannelSamples(int radius, bool showProgress, unsigned char* bytes, c
         std::fill(pad.get(), pad.get() + padLen, 0.0);
     }
     const bool avx2 = HaveAvx2() && !g_forceScalar;
-    auto runBand = [&](int y0, int y1) {
-        ParallelChunks(threads, y1 - y0, 8, [&](int worker, int b, int e) {
-            SoftenRows(job, y0 + b, y0 + e, pads[static_cast<size_t>(worker)].get(), avx2);
-        });
-    };
 
-    if (showProgress) {
-        SetMainProgressPercent(0);
-        // Bands of about 5% of the rows; the progress of each row is reported before its band runs.
-        const int band = std::max(1, height / 20);
-        for (int y0 = 0; y0 < height; y0 += band) {
-            const int y1 = std::min(height, y0 + band);
-            for (int y = y0; y < y1; ++y) {
-                const int p = static_cast<int>(static_cast<long long>(y) * 100 / height);
-                if (p % 5 == 0)
-                    SetMainProgressPercent(p);
-            }
-            runBand(y0, y1);
-        }
-        SetMainProgressPercent(0);
-    } else {
-        runBand(0, height);
-    }
+    ParallelRows(threads, height, 8, showProgress, [&](int worker, int y0, int y1) {
+        SoftenRows(job, y0, y1, pads[static_cast<size_t>(worker)].get(), avx2);
+    });
 
     if (step == 1) {
         std::memcpy(bytes, out.get(), count);
