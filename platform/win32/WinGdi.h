@@ -567,11 +567,9 @@ HDC CreateSurfaceDC(QImage* image, POINT origin, const QRegion& clip);
 // Replace a surface DC's limiting clip (device coordinates) and origin, e.g. for a new paint.
 void SetSurfaceClip(HDC dc, POINT origin, const QRegion& clip);
 
-// The pixels of a bitmap as a 32-bit image (a copy; for a 32-bit DIB section it shares nothing).
+// The pixels of a bitmap as a 32-bit image, rows top-down (a copy); null image for a bad handle.
 QImage ImageOfBitmap(HBITMAP bitmap);
-// The image a bitmap draws into (shared, not a copy); null for an unknown handle.
-QImage* BitmapImage(HBITMAP bitmap);
-// The image a DC currently draws into (its selected bitmap's, or the surface), or null.
+// The image a surface DC draws into, or null (memory DCs: use ImageOfBitmap).
 QImage* ImageOfDC(HDC dc);
 
 // Optional system functions ("AlphaBlend", "TransparentBlt"): switched on by default.

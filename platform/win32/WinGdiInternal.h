@@ -1,0 +1,180 @@
+// GDI objects behind the handles, shared by the drawing, region, font and text sources.
+#pragma once
+
+#include "platform/win32/WinGdi.h"
+
+#include <QFont>
+#include <QImage>
+#include <QPainter>
+#include <QPoint>
+#include <QRegion>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace lwplatform::gdi {
+
+enum class Kind { Pen, Brush, Font, Bitmap, Region, DC };
+
+struct Object {
+    explicit Object(Kind k) : kind(k) {}
+    virtual ~Object() = default;
+    Kind kind;
+    bool stock = false;
+};
+
+struct Pen : Object {
+    Pen() : Object(Kind::Pen) {}
+    int style = PS_SOLID;
+    int width = 1;
+    COLORREF color = 0;
+    bool dcPen = false; // the DC_PEN stock pen: takes the DC's pen colour
+};
+
+struct Bitmap;
+
+struct Brush : Object {
+    Brush() : Object(Kind::Brush) {}
+    UINT style = BS_SOLID;
+    COLORREF color = 0;
+    int hatch = 0;
+    QImage pattern; // BS_PATTERN: 32-bit copy of the pattern bitmap
+    bool patternMono = false;
+    bool dcBrush = false; // the DC_BRUSH stock brush: takes the DC's brush colour
+};
+
+struct Font : Object {
+    Font() : Object(Kind::Font) {}
+    LOGFONTA lf{};
+};
+
+struct Bitmap : Object {
+    Bitmap() : Object(Kind::Bitmap) {}
+    QImage image; // memory rows; for a bottom-up DIB section row 0 is the bottom row
+    int bitsPixel = 32; // 1 for monochrome bitmaps (stored as black/white 32-bit pixels)
+    bool dibSection = false;
+    bool bottomUp = false;
+    std::unique_ptr<uchar[]> storage; // a DIB section's memory, shared with image
+    int width() const { return image.width(); }
+    int height() const { return image.height(); }
+    // Pixel row y counted from the top of the picture.
+    uchar* row(int y) { return image.scanLine(bottomUp ? image.height() - 1 - y : y); }
+    const uchar* row(int y) const { return image.constScanLine(bottomUp ? image.height() - 1 - y : y); }
+};
+
+struct Region : Object {
+    Region() : Object(Kind::Region) {}
+    QRegion shape;
+};
+
+struct DCState {
+    Pen* pen = nullptr;
+    Brush* brush = nullptr;
+    Font* font = nullptr;
+    Bitmap* bitmap = nullptr; // memory DCs only (the stock 1 x 1 monochrome bitmap at first)
+    COLORREF bkColor = 0x00FFFFFF;
+    COLORREF textColor = 0;
+    COLORREF dcBrushColor = 0x00FFFFFF;
+    COLORREF dcPenColor = 0;
+    int bkMode = OPAQUE;
+    int rop2 = R2_COPYPEN;
+    int stretchMode = BLACKONWHITE;
+    int polyFillMode = ALTERNATE;
+    UINT textAlign = 0;
+    QPoint viewportOrg;
+    QPoint windowOrg;
+    QPoint brushOrg;
+    QPoint position;
+    std::optional<QRegion> clip; // device coordinates
+};
+
+struct DC : Object {
+    DC() : Object(Kind::DC) {}
+    DCState s;
+    std::vector<DCState> saved;
+    bool memory = true;
+    QImage* surface = nullptr; // surface DCs: the image drawn into
+    QPoint origin; // surface DCs: image pixel of device point (0, 0)
+    QRegion limit; // surface DCs: drawing allowed here (device coordinates)
+};
+
+// Handle registry: live objects only; a handle that is not registered is refused.
+Object* Lookup(const void* handle);
+template <class T>
+T* As(const void* handle, Kind kind)
+{
+    Object* o = Lookup(handle);
+    return (o && o->kind == kind) ? static_cast<T*>(o) : nullptr;
+}
+void* Register(std::unique_ptr<Object> object);
+inline DC* AsDC(HDC dc) { return As<DC>(dc, Kind::DC); }
+inline Region* AsRegion(HRGN r) { return As<Region>(r, Kind::Region); }
+inline Brush* AsBrush(HBRUSH b) { return As<Brush>(b, Kind::Brush); }
+inline Bitmap* AsBitmap(HBITMAP b) { return As<Bitmap>(b, Kind::Bitmap); }
+inline Font* AsFont(HFONT f) { return As<Font>(f, Kind::Font); }
+
+// Drawing target of a DC: pixel (x, y) of the device is at row(y + oy)[x + ox], allowed where
+// `allowed` (device coordinates) says.
+struct Target {
+    Bitmap* bitmap = nullptr;
+    QImage* image = nullptr; // surface image (when bitmap is null)
+    QPoint origin;
+    QRegion allowed; // device coordinates: clip ∩ surface limit ∩ image bounds
+    int width = 0, height = 0; // of the device area (image size minus origin)
+    bool valid() const { return bitmap || image; }
+    uchar* row(int y) const
+    {
+        return bitmap ? bitmap->row(y + origin.y()) : image->scanLine(y + origin.y());
+    }
+    quint32* pixel(int x, int y) const { return reinterpret_cast<quint32*>(row(y)) + x + origin.x(); }
+    bool mono() const { return bitmap && bitmap->bitsPixel == 1; }
+};
+Target TargetOf(DC* dc);
+
+// Logical to device coordinates.
+inline QPoint ToDevice(const DC* dc, int x, int y)
+{
+    return QPoint(x - dc->s.windowOrg.x() + dc->s.viewportOrg.x(), y - dc->s.windowOrg.y() + dc->s.viewportOrg.y());
+}
+inline QPoint ToLogical(const DC* dc, QPoint p)
+{
+    return QPoint(p.x() + dc->s.windowOrg.x() - dc->s.viewportOrg.x(), p.y() + dc->s.windowOrg.y() - dc->s.viewportOrg.y());
+}
+
+// A painter on the target with device coordinates, clipped to the allowed area, aliased.
+// Pixels it draws become opaque (the image is drawn as RGB). Null when the target is empty.
+struct TargetPainter {
+    explicit TargetPainter(const Target& t);
+    ~TargetPainter();
+    QImage view;
+    std::unique_ptr<QPainter> painter;
+    bool mono = false; // a monochrome bitmap: quantised to black and white afterwards
+    Bitmap* bitmap = nullptr;
+};
+
+// 0x00BBGGRR to an opaque 0xAARRGGBB pixel.
+inline quint32 PixelOf(COLORREF c)
+{
+    return 0xFF000000u | ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
+}
+inline COLORREF ColorRefOf(quint32 p)
+{
+    return ((p >> 16) & 0xFF) | (p & 0xFF00) | ((p & 0xFF) << 16);
+}
+inline QColor QColorOf(COLORREF c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); }
+
+// Fills rects (device coordinates, already limited to the allowed area) with the brush.
+void FillWithBrush(DC* dc, const Target& t, const QRegion& area, Brush* brush);
+// A brush's pixel at device point (x, y), taking the brush origin into account.
+quint32 BrushPixel(DC* dc, Brush* brush, int x, int y);
+// The colour of a colour-index brush ((HBRUSH)(COLOR_x + 1)), or nullopt.
+std::optional<COLORREF> SysColorBrush(HBRUSH brush);
+COLORREF SysColor(int index);
+
+// Fonts (WinFont.cpp).
+QFont QFontOf(const LOGFONTA& lf);
+Font* CurrentFont(DC* dc);
+bool EnsureGuiApplication();
+
+} // namespace lwplatform::gdi

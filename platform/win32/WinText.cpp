@@ -1,0 +1,480 @@
+// Text output and measurement: TextOut, ExtTextOut, DrawText and the extent queries. Strings are
+// UTF-8; glyphs are drawn through QPainter with the DC's font, colours and alignment.
+#include "platform/win32/WinGdiInternal.h"
+
+#include <QFontMetrics>
+
+#include <cmath>
+#include <cstring>
+
+using namespace lwplatform::gdi;
+
+namespace {
+
+struct TextStyle {
+    QFont font;
+    int ascent = 0;
+    int height = 0;
+    int externalLeading = 0;
+    int aveCharWidth = 0;
+    int escapement = 0; // tenths of a degree, counter-clockwise
+};
+
+std::optional<TextStyle> StyleOf(DC* dc)
+{
+    if (!EnsureGuiApplication())
+        return std::nullopt;
+    Font* f = CurrentFont(dc);
+    TextStyle s;
+    s.font = QFontOf(f->lf);
+    const QFontMetrics fm(s.font);
+    s.ascent = fm.ascent();
+    s.height = fm.ascent() + fm.descent();
+    s.externalLeading = std::max(0, fm.leading());
+    s.aveCharWidth = std::max(1, fm.horizontalAdvance(QLatin1Char('x')));
+    s.escapement = f->lf.lfEscapement;
+    return s;
+}
+
+QString Decode(LPCSTR text, qint64 length)
+{
+    if (!text || length <= 0)
+        return QString();
+    return QString::fromUtf8(text, static_cast<qsizetype>(length));
+}
+
+// Width of a string; with tab expansion each tab moves to the next multiple of 8 average widths.
+int Width(const TextStyle& st, const QString& s, bool expandTabs)
+{
+    const QFontMetrics fm(st.font);
+    if (!expandTabs || !s.contains(QLatin1Char('\t')))
+        return fm.horizontalAdvance(s);
+    const int tab = 8 * st.aveCharWidth;
+    int pos = 0;
+    const QStringList parts = s.split(QLatin1Char('\t'));
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        pos += fm.horizontalAdvance(parts[i]);
+        if (i + 1 < parts.size())
+            pos = (pos / tab + 1) * tab;
+    }
+    return pos;
+}
+
+void FillBackground(DC* dc, const Target& t, const QRegion& area, COLORREF color)
+{
+    Brush b;
+    b.color = color;
+    FillWithBrush(dc, t, t.allowed.intersected(area), &b);
+}
+
+// Draws one run with its top-left cell corner at device point `at`.
+void DrawRun(DC* dc, const Target& t, const TextStyle& st, QPoint at, const QString& s, bool expandTabs,
+             const std::optional<QRect>& clip, const int* dx = nullptr, int underlineIndex = -1)
+{
+    TargetPainter tp(t);
+    if (!tp.painter)
+        return;
+    QPainter& p = *tp.painter;
+    if (clip)
+        p.setClipRect(*clip, Qt::IntersectClip);
+    p.setFont(st.font);
+    p.setPen(QColorOf(dc->s.textColor));
+    const QPointF base(at.x(), at.y() + st.ascent);
+    if (st.escapement != 0) {
+        p.translate(at);
+        p.rotate(-st.escapement / 10.0);
+        p.translate(-at);
+    }
+    if (dx) {
+        double x = base.x();
+        int i = 0;
+        for (const QChar ch : s) {
+            p.drawText(QPointF(x, base.y()), QString(ch));
+            x += dx[i++];
+        }
+    } else if (expandTabs && s.contains(QLatin1Char('\t'))) {
+        const QFontMetrics fm(st.font);
+        const int tab = 8 * st.aveCharWidth;
+        int pos = 0;
+        const QStringList parts = s.split(QLatin1Char('\t'));
+        for (qsizetype i = 0; i < parts.size(); ++i) {
+            p.drawText(QPointF(base.x() + pos, base.y()), parts[i]);
+            pos += fm.horizontalAdvance(parts[i]);
+            if (i + 1 < parts.size())
+                pos = (pos / tab + 1) * tab;
+        }
+    } else {
+        p.drawText(base, s);
+    }
+    if (underlineIndex >= 0 && underlineIndex < s.size()) {
+        const int x0 = at.x() + Width(st, s.left(underlineIndex), expandTabs);
+        const int x1 = at.x() + Width(st, s.left(underlineIndex + 1), expandTabs);
+        p.fillRect(QRect(x0, at.y() + st.ascent + 1, std::max(1, x1 - x0), 1), QColorOf(dc->s.textColor));
+    }
+}
+
+BOOL TextOutImpl(DC* dc, int x, int y, UINT options, const RECT* rect, const QString& s, const int* dx)
+{
+    auto st = StyleOf(dc);
+    if (!st)
+        return FALSE;
+    Target t = TargetOf(dc);
+    if (!t.valid())
+        return FALSE;
+    std::optional<QRect> clip;
+    if (rect) {
+        const QPoint a = ToDevice(dc, rect->left, rect->top), b = ToDevice(dc, rect->right, rect->bottom);
+        const QRect r = (b.x() > a.x() && b.y() > a.y()) ? QRect(a, QPoint(b.x() - 1, b.y() - 1)) : QRect();
+        if (options & ETO_OPAQUE)
+            FillBackground(dc, t, QRegion(r), dc->s.bkColor);
+        if (options & ETO_CLIPPED)
+            clip = r;
+    }
+    if (s.isEmpty())
+        return TRUE;
+    int width = 0;
+    if (dx) {
+        for (qsizetype i = 0; i < s.size(); ++i)
+            width += dx[i];
+    } else {
+        width = Width(*st, s, false);
+    }
+    const UINT align = dc->s.textAlign;
+    const bool updateCp = align & TA_UPDATECP;
+    QPoint ref = updateCp ? dc->s.position : QPoint(x, y);
+    int left = ref.x();
+    if ((align & TA_CENTER) == TA_CENTER)
+        left -= width / 2;
+    else if (align & TA_RIGHT)
+        left -= width;
+    int top = ref.y();
+    if ((align & TA_BASELINE) == TA_BASELINE)
+        top -= st->ascent;
+    else if (align & TA_BOTTOM)
+        top -= st->height;
+    const QPoint at = ToDevice(dc, left, top);
+    if (dc->s.bkMode == OPAQUE && st->escapement == 0) {
+        QRegion box(QRect(at.x(), at.y(), width, st->height));
+        if (clip)
+            box = box.intersected(*clip);
+        FillBackground(dc, t, box, dc->s.bkColor);
+    }
+    DrawRun(dc, t, *st, at, s, false, clip, dx);
+    if (updateCp) {
+        if ((align & TA_CENTER) == TA_CENTER)
+            ;
+        else if (align & TA_RIGHT)
+            dc->s.position.rx() -= width;
+        else
+            dc->s.position.rx() += width;
+    }
+    return TRUE;
+}
+
+// Per-character widths (QChar units) of a string drawn with explicit byte-wise advances.
+std::vector<int> CharAdvances(const char* text, UINT length, const int* dx)
+{
+    std::vector<int> out;
+    UINT i = 0;
+    while (i < length) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        UINT n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 1;
+        n = std::min(n, length - i);
+        int adv = 0;
+        for (UINT k = 0; k < n; ++k)
+            adv += dx[i + k];
+        out.push_back(adv);
+        if (n == 4)
+            out.push_back(0); // a surrogate pair is two QChars
+        i += n;
+    }
+    return out;
+}
+
+} // namespace
+
+BOOL TextOutA(HDC handle, int x, int y, LPCSTR text, int length)
+{
+    DC* dc = AsDC(handle);
+    if (!dc || length < 0 || (!text && length > 0))
+        return FALSE;
+    return TextOutImpl(dc, x, y, 0, nullptr, Decode(text, length), nullptr);
+}
+
+BOOL ExtTextOutA(HDC handle, int x, int y, UINT options, const RECT* rect, LPCSTR text, UINT length, const int* dx)
+{
+    DC* dc = AsDC(handle);
+    if (!dc || (!text && length > 0) || length > (1u << 30))
+        return FALSE;
+    const QString s = Decode(text, length);
+    if (dx && length > 0) {
+        std::vector<int> adv = CharAdvances(text, length, dx);
+        adv.resize(static_cast<size_t>(s.size()), 0);
+        return TextOutImpl(dc, x, y, options, rect, s, adv.data());
+    }
+    return TextOutImpl(dc, x, y, options, rect, s, nullptr);
+}
+
+BOOL GetTextExtentPoint32A(HDC handle, LPCSTR text, int length, SIZE* size)
+{
+    DC* dc = AsDC(handle);
+    if (!dc || !size || length < 0 || (!text && length > 0))
+        return FALSE;
+    auto st = StyleOf(dc);
+    if (!st)
+        return FALSE;
+    *size = SIZE{Width(*st, Decode(text, length), false), st->height};
+    return TRUE;
+}
+
+BOOL GetTextExtentExPointA(HDC handle, LPCSTR text, int length, int maxExtent, int* fit, int* dx, SIZE* size)
+{
+    DC* dc = AsDC(handle);
+    if (!dc || length < 0 || (!text && length > 0))
+        return FALSE;
+    auto st = StyleOf(dc);
+    if (!st)
+        return FALSE;
+    const QFontMetrics fm(st->font);
+    int fitted = 0;
+    int total = 0;
+    int i = 0;
+    QString sofar;
+    while (i < length) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        int n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 1;
+        n = std::min(n, length - i);
+        sofar += QString::fromUtf8(text + i, n);
+        total = fm.horizontalAdvance(sofar);
+        for (int k = 0; k < n; ++k)
+            if (dx)
+                dx[i + k] = total;
+        if (total <= maxExtent)
+            fitted = i + n;
+        i += n;
+    }
+    if (fit)
+        *fit = fitted;
+    if (size)
+        *size = SIZE{total, st->height};
+    return TRUE;
+}
+
+// -------------------------------------------------------------------------------------------
+// DrawText
+
+namespace {
+
+struct Line {
+    QString text;
+    int underline = -1; // index of the character with the prefix underline
+};
+
+// Removes prefix marks: "&&" is "&", "&x" underlines x.
+Line StripPrefix(const QString& s, bool process)
+{
+    Line l;
+    if (!process) {
+        l.text = s;
+        return l;
+    }
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        if (s[i] == QLatin1Char('&')) {
+            if (i + 1 < s.size()) {
+                ++i;
+                if (s[i] != QLatin1Char('&'))
+                    l.underline = static_cast<int>(l.text.size());
+                l.text += s[i];
+            }
+            continue;
+        }
+        l.text += s[i];
+    }
+    return l;
+}
+
+const QString kEllipsis = QStringLiteral("...");
+
+// The longest start of s that, followed by "...", fits in width.
+QString EndEllipsis(const TextStyle& st, const QString& s, int width, bool tabs)
+{
+    for (qsizetype n = s.size(); n >= 0; --n) {
+        const QString candidate = s.left(n) + kEllipsis;
+        if (Width(st, candidate, tabs) <= width || n == 0)
+            return candidate;
+    }
+    return kEllipsis;
+}
+
+// Keeps the part after the last path separator and as much of the start as fits.
+QString PathEllipsis(const TextStyle& st, const QString& s, int width, bool tabs)
+{
+    const qsizetype sep = std::max(s.lastIndexOf(QLatin1Char('\\')), s.lastIndexOf(QLatin1Char('/')));
+    if (sep < 0)
+        return EndEllipsis(st, s, width, tabs);
+    const QString tail = s.mid(sep);
+    for (qsizetype n = sep; n >= 0; --n) {
+        const QString candidate = s.left(n) + kEllipsis + tail;
+        if (Width(st, candidate, tabs) <= width)
+            return candidate;
+    }
+    // Even the last part does not fit: shorten it at its end.
+    return EndEllipsis(st, kEllipsis + tail, width, tabs);
+}
+
+std::vector<Line> WrapLine(const TextStyle& st, const Line& line, int width, bool tabs)
+{
+    std::vector<Line> out;
+    const QString& s = line.text;
+    qsizetype start = 0;
+    while (true) {
+        // Skip spaces at the start of a wrapped line (not of the first).
+        if (!out.empty())
+            while (start < s.size() && s[start] == QLatin1Char(' '))
+                ++start;
+        qsizetype end = start;
+        qsizetype lastFit = -1;
+        while (end < s.size()) {
+            qsizetype wordEnd = end;
+            while (wordEnd < s.size() && s[wordEnd] == QLatin1Char(' '))
+                ++wordEnd;
+            while (wordEnd < s.size() && s[wordEnd] != QLatin1Char(' '))
+                ++wordEnd;
+            if (Width(st, s.mid(start, wordEnd - start), tabs) > width && lastFit >= 0)
+                break;
+            lastFit = wordEnd;
+            end = wordEnd;
+        }
+        Line l;
+        qsizetype shownEnd = end;
+        while (shownEnd > start && s[shownEnd - 1] == QLatin1Char(' ') && end < s.size())
+            --shownEnd;
+        l.text = s.mid(start, shownEnd - start);
+        if (line.underline >= start && line.underline < end)
+            l.underline = static_cast<int>(line.underline - start);
+        out.push_back(l);
+        if (end >= s.size())
+            break;
+        start = end;
+    }
+    return out;
+}
+
+} // namespace
+
+int DrawTextA(HDC handle, LPCSTR text, int length, LPRECT rect, UINT format)
+{
+    DC* dc = AsDC(handle);
+    if (!dc || !rect || (!text && length != 0))
+        return 0;
+    auto st = StyleOf(dc);
+    if (!st)
+        return 0;
+    const qint64 len = length < 0 ? (text ? static_cast<qint64>(std::strlen(text)) : 0) : length;
+    const QString all = Decode(text, len);
+    const bool tabs = format & DT_EXPANDTABS;
+    const bool single = format & DT_SINGLELINE;
+    const int width = rect->right - rect->left;
+
+    std::vector<QString> raw;
+    if (single) {
+        QString s = all;
+        s.remove(QLatin1Char('\r'));
+        s.remove(QLatin1Char('\n'));
+        raw.push_back(s);
+    } else {
+        QString s = all;
+        s.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        s.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+        for (const QString& part : s.split(QLatin1Char('\n')))
+            raw.push_back(part);
+    }
+    std::vector<Line> lines;
+    const bool prefix = !(format & DT_NOPREFIX);
+    for (const QString& r : raw) {
+        Line l = StripPrefix(r, prefix);
+        if (format & DT_HIDEPREFIX)
+            l.underline = -1;
+        if ((format & DT_WORDBREAK) && !single) {
+            for (Line& w : WrapLine(*st, l, width, tabs))
+                lines.push_back(w);
+        } else {
+            lines.push_back(l);
+        }
+    }
+    if (format & (DT_END_ELLIPSIS | DT_PATH_ELLIPSIS | DT_WORD_ELLIPSIS)) {
+        for (Line& l : lines) {
+            if (Width(*st, l.text, tabs) <= width)
+                continue;
+            const QString before = l.text;
+            l.text = (format & DT_PATH_ELLIPSIS) ? PathEllipsis(*st, l.text, width, tabs)
+                                                 : EndEllipsis(*st, l.text, width, tabs);
+            if (l.underline >= 0 && (l.underline >= l.text.size() || l.text[l.underline] != before[l.underline]))
+                l.underline = -1;
+        }
+    }
+    const int lineHeight = st->height + ((format & DT_EXTERNALLEADING) ? st->externalLeading : 0);
+    const int total = lineHeight * static_cast<int>(lines.size());
+    int maxWidth = 0;
+    std::vector<int> widths;
+    for (const Line& l : lines) {
+        widths.push_back(Width(*st, l.text, tabs));
+        maxWidth = std::max(maxWidth, widths.back());
+    }
+    if (format & DT_CALCRECT) {
+        rect->right = rect->left + maxWidth;
+        rect->bottom = rect->top + total;
+        return total;
+    }
+
+    int y = rect->top;
+    if (single && (format & DT_VCENTER))
+        y = rect->top + (rect->bottom - rect->top - lineHeight) / 2;
+    else if (single && (format & DT_BOTTOM))
+        y = rect->bottom - lineHeight;
+
+    Target t = TargetOf(dc);
+    if (!t.valid())
+        return 0;
+    std::optional<QRect> clip;
+    if (!(format & DT_NOCLIP)) {
+        const QPoint a = ToDevice(dc, rect->left, rect->top), b = ToDevice(dc, rect->right, rect->bottom);
+        clip = (b.x() > a.x() && b.y() > a.y()) ? QRect(a, QPoint(b.x() - 1, b.y() - 1)) : QRect();
+    }
+    TextStyle flat = *st;
+    flat.escapement = 0; // DrawText lays text out horizontally
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const int w = widths[i];
+        int x = rect->left;
+        if (format & DT_CENTER)
+            x = rect->left + (width - w) / 2;
+        else if (format & DT_RIGHT)
+            x = rect->right - w;
+        const QPoint at = ToDevice(dc, x, y + static_cast<int>(i) * lineHeight);
+        if (format & DT_PREFIXONLY) {
+            if (lines[i].underline >= 0) {
+                TargetPainter tp(t);
+                if (tp.painter) {
+                    if (clip)
+                        tp.painter->setClipRect(*clip, Qt::IntersectClip);
+                    const int x0 = at.x() + Width(flat, lines[i].text.left(lines[i].underline), tabs);
+                    const int x1 = at.x() + Width(flat, lines[i].text.left(lines[i].underline + 1), tabs);
+                    tp.painter->fillRect(QRect(x0, at.y() + flat.ascent + 1, std::max(1, x1 - x0), 1),
+                                         QColorOf(dc->s.textColor));
+                }
+            }
+            continue;
+        }
+        if (dc->s.bkMode == OPAQUE) {
+            QRegion box(QRect(at.x(), at.y(), w, lineHeight));
+            if (clip)
+                box = box.intersected(*clip);
+            FillBackground(dc, t, box, dc->s.bkColor);
+        }
+        if (!lines[i].text.isEmpty())
+            DrawRun(dc, t, flat, at, lines[i].text, tabs, clip, nullptr, lines[i].underline);
+    }
+    if (single && (format & (DT_VCENTER | DT_BOTTOM)))
+        return y + lineHeight - rect->top;
+    return total;
+}
