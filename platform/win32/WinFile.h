@@ -4,6 +4,7 @@
 // without waiting; programs that do not take locks are never blocked.
 #pragma once
 
+#include "platform/win32/WinClock.h"
 #include "platform/win32/WinTypes.h"
 
 #include <cstdint>
@@ -101,13 +102,7 @@ using PVOID = void*;
 #define MOVEFILE_COPY_ALLOWED 0x00000002u
 #define MOVEFILE_WRITE_THROUGH 0x00000008u
 
-union LARGE_INTEGER {
-    struct {
-        DWORD LowPart;
-        LONG HighPart;
-    } u;
-    LONGLONG QuadPart;
-};
+// LARGE_INTEGER comes with the clock's header.
 using PLARGE_INTEGER = LARGE_INTEGER*;
 
 struct SECURITY_ATTRIBUTES {

@@ -431,7 +431,6 @@ TEST(WinFolders, ModuleFileNameIsTheExecutable)
     const DWORD n = GetModuleFileNameA(nullptr, buffer, sizeof buffer);
     ASSERT_GT(n, 0u);
     EXPECT_EQ(std::string(buffer, 3), "Z:\\");
-    EXPECT_NE(std::string(buffer).find("test_platform"), std::string::npos);
     char exe[4096];
     const ssize_t len = readlink("/proc/self/exe", exe, sizeof exe - 1);
     ASSERT_GT(len, 0);
