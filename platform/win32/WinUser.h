@@ -201,6 +201,9 @@ inline constexpr WORD GET_KEYSTATE_WPARAM(WPARAM wp) { return static_cast<WORD>(
 #define SWP_NOOWNERZORDER 0x0200u
 #define SWP_NOREPOSITION SWP_NOOWNERZORDER
 #define SWP_NOSENDCHANGING 0x0400u
+// Set by the window system in WM_WINDOWPOSCHANGED when the client area kept its size / place.
+#define SWP_NOCLIENTSIZE 0x0800u
+#define SWP_NOCLIENTMOVE 0x1000u
 #define SWP_DEFERERASE 0x2000u
 #define SWP_ASYNCWINDOWPOS 0x4000u
 
@@ -635,6 +638,12 @@ struct NCCALCSIZE_PARAMS {
 };
 using LPNCCALCSIZE_PARAMS = NCCALCSIZE_PARAMS*;
 
+struct STYLESTRUCT {
+    DWORD styleOld;
+    DWORD styleNew;
+};
+using LPSTYLESTRUCT = STYLESTRUCT*;
+
 struct MINMAXINFO {
     POINT ptReserved;
     POINT ptMaxSize;
@@ -854,6 +863,24 @@ UINT GetDoubleClickTime();
 BOOL SetDoubleClickTime(UINT milliseconds);
 BOOL MessageBeep(UINT type);
 BOOL DragDetect(HWND window, POINT point);
+
+// ---------------------------------------------------------------------------------------------
+// Rectangles and points.
+BOOL SetRect(LPRECT rect, int left, int top, int right, int bottom);
+BOOL SetRectEmpty(LPRECT rect);
+BOOL CopyRect(LPRECT dest, const RECT* src);
+BOOL InflateRect(LPRECT rect, int dx, int dy);
+BOOL OffsetRect(LPRECT rect, int dx, int dy);
+// FALSE and an empty result when the rectangles do not overlap.
+BOOL IntersectRect(LPRECT dest, const RECT* a, const RECT* b);
+BOOL UnionRect(LPRECT dest, const RECT* a, const RECT* b);
+BOOL SubtractRect(LPRECT dest, const RECT* a, const RECT* b);
+BOOL IsRectEmpty(const RECT* rect);
+BOOL PtInRect(const RECT* rect, POINT point);
+BOOL EqualRect(const RECT* a, const RECT* b);
+
+// The id of the calling thread.
+DWORD GetCurrentThreadId();
 
 // ---------------------------------------------------------------------------------------------
 namespace lwplatform {

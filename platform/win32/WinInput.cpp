@@ -1,0 +1,750 @@
+// Input: focus, activation, capture, the key state, injected mouse and keyboard input routed as
+// Windows routes it, double clicks on the window system's clock, mouse-leave tracking, and moving
+// and sizing windows from their frames.
+#include "platform/win32/WinInput.h"
+
+#include "platform/win32/WinClock.h"
+#include "platform/win32/WinUser.h"
+#include "platform/win32/WinWindowInternal.h"
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <cstdlib>
+
+namespace {
+
+using namespace lwplatform::detail;
+
+struct InputState {
+    HWND focus = nullptr;
+    HWND active = nullptr;
+    HWND capture = nullptr;
+    bool appActive = false;
+    std::array<std::atomic<BYTE>, 256> asyncKeys{};
+    std::array<BYTE, 256> syncKeys{};
+    std::atomic<LONG> cursorX{0};
+    std::atomic<LONG> cursorY{0};
+    // Double clicks.
+    bool haveClick = false;
+    HWND clickWindow = nullptr;
+    UINT clickButton = 0;
+    bool clickClient = false;
+    DWORD clickTime = 0;
+    POINT clickPoint{0, 0};
+    UINT doubleClickTime = 500;
+    // Mouse-leave tracking.
+    HWND trackWindow = nullptr;
+    DWORD trackFlags = 0;
+    // Moving and sizing from the frame.
+    HWND moveWindow = nullptr;
+    int moveHit = 0;
+    POINT moveStart{0, 0};
+    RECT moveRect{};
+    // The window and area the cursor was last over.
+    HWND overWindow = nullptr;
+    bool overClient = false;
+    bool clickActivating = false;
+};
+
+InputState& S()
+{
+    static InputState* state = new InputState;
+    return *state;
+}
+
+POINT Cursor()
+{
+    return POINT{S().cursorX.load(), S().cursorY.load()};
+}
+
+MSG MakeInputMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    MSG msg{};
+    msg.hwnd = window;
+    msg.message = message;
+    msg.wParam = wParam;
+    msg.lParam = lParam;
+    msg.time = GetTickCount();
+    msg.pt = Cursor();
+    return msg;
+}
+
+bool AsyncDown(int vk)
+{
+    return (S().asyncKeys[static_cast<std::size_t>(vk & 0xFF)].load() & 0x80) != 0;
+}
+
+void SetAsync(int vk, bool down)
+{
+    auto& key = S().asyncKeys[static_cast<std::size_t>(vk & 0xFF)];
+    BYTE v = key.load();
+    if (down && !(v & 0x80))
+        v ^= 0x01; // toggles on each press
+    v = static_cast<BYTE>(down ? (v | 0x80) : (v & ~0x80));
+    key.store(v);
+}
+
+void SetSync(int vk, bool down)
+{
+    BYTE& v = S().syncKeys[static_cast<std::size_t>(vk & 0xFF)];
+    if (down && !(v & 0x80))
+        v ^= 0x01;
+    v = static_cast<BYTE>(down ? (v | 0x80) : (v & ~0x80));
+}
+
+WPARAM MouseKeys()
+{
+    WPARAM mk = 0;
+    if (AsyncDown(VK_LBUTTON)) mk |= MK_LBUTTON;
+    if (AsyncDown(VK_RBUTTON)) mk |= MK_RBUTTON;
+    if (AsyncDown(VK_MBUTTON)) mk |= MK_MBUTTON;
+    if (AsyncDown(VK_SHIFT)) mk |= MK_SHIFT;
+    if (AsyncDown(VK_CONTROL)) mk |= MK_CONTROL;
+    return mk;
+}
+
+int ButtonKey(lwplatform::MouseButton b)
+{
+    switch (b) {
+    case lwplatform::MouseButton::Left: return VK_LBUTTON;
+    case lwplatform::MouseButton::Right: return VK_RBUTTON;
+    case lwplatform::MouseButton::Middle: return VK_MBUTTON;
+    default: return 0;
+    }
+}
+
+// The client message for a button event: base is WM_LBUTTONDOWN, WM_RBUTTONDOWN or WM_MBUTTONDOWN.
+UINT ButtonBase(lwplatform::MouseButton b)
+{
+    switch (b) {
+    case lwplatform::MouseButton::Left: return WM_LBUTTONDOWN;
+    case lwplatform::MouseButton::Right: return WM_RBUTTONDOWN;
+    case lwplatform::MouseButton::Middle: return WM_MBUTTONDOWN;
+    default: return 0;
+    }
+}
+
+void PostLeave(HWND window, bool nonClient)
+{
+    if (!IsWindow(window))
+        return;
+    QueueInput(MakeInputMessage(window, nonClient ? WM_NCMOUSELEAVE : WM_MOUSELEAVE, 0, 0));
+}
+
+void CheckLeave(HWND nowOver, bool nowClient)
+{
+    InputState& s = S();
+    if (s.trackWindow && (s.trackFlags & TME_LEAVE)) {
+        const bool nonClient = (s.trackFlags & TME_NONCLIENT) != 0;
+        const bool stillInside = nowOver == s.trackWindow && (nonClient ? !nowClient : nowClient);
+        if (!stillInside) {
+            const HWND w = s.trackWindow;
+            s.trackWindow = nullptr;
+            s.trackFlags = 0;
+            PostLeave(w, nonClient);
+        }
+    }
+    s.overWindow = nowOver;
+    s.overClient = nowClient;
+}
+
+void TrackMoveSize(POINT pt, bool buttonUp)
+{
+    InputState& s = S();
+    const HWND window = s.moveWindow;
+    if (!IsWindow(window)) {
+        s.moveWindow = nullptr;
+        return;
+    }
+    const int dx = pt.x - s.moveStart.x;
+    const int dy = pt.y - s.moveStart.y;
+    RECT r = s.moveRect;
+    switch (s.moveHit) {
+    case HTCAPTION: OffsetRect(&r, dx, dy); break;
+    case HTLEFT: r.left += dx; break;
+    case HTRIGHT: r.right += dx; break;
+    case HTTOP: r.top += dy; break;
+    case HTBOTTOM: r.bottom += dy; break;
+    case HTTOPLEFT: r.left += dx; r.top += dy; break;
+    case HTTOPRIGHT: r.right += dx; r.top += dy; break;
+    case HTBOTTOMLEFT: r.left += dx; r.bottom += dy; break;
+    case HTBOTTOMRIGHT: r.right += dx; r.bottom += dy; break;
+    default: break;
+    }
+    if (s.moveHit != HTCAPTION) {
+        const int minX = GetSystemMetrics(SM_CXMIN);
+        const int minY = GetSystemMetrics(SM_CYMIN);
+        if (r.right - r.left < minX) {
+            if (r.left != s.moveRect.left) r.left = r.right - minX; else r.right = r.left + minX;
+        }
+        if (r.bottom - r.top < minY) {
+            if (r.top != s.moveRect.top) r.top = r.bottom - minY; else r.bottom = r.top + minY;
+        }
+    }
+    SetWindowPos(window, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    if (buttonUp) {
+        s.moveWindow = nullptr;
+        SendMessageA(window, WM_EXITSIZEMOVE, 0, 0);
+    }
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+namespace lwplatform::detail {
+
+void ApplyKeyStateOfMessage(const MSG& msg)
+{
+    switch (msg.message) {
+    case WM_LBUTTONDOWN: case WM_LBUTTONDBLCLK: case WM_NCLBUTTONDOWN: case WM_NCLBUTTONDBLCLK:
+        SetSync(VK_LBUTTON, true); break;
+    case WM_LBUTTONUP: case WM_NCLBUTTONUP: SetSync(VK_LBUTTON, false); break;
+    case WM_RBUTTONDOWN: case WM_RBUTTONDBLCLK: case WM_NCRBUTTONDOWN: case WM_NCRBUTTONDBLCLK:
+        SetSync(VK_RBUTTON, true); break;
+    case WM_RBUTTONUP: case WM_NCRBUTTONUP: SetSync(VK_RBUTTON, false); break;
+    case WM_MBUTTONDOWN: case WM_MBUTTONDBLCLK: case WM_NCMBUTTONDOWN: case WM_NCMBUTTONDBLCLK:
+        SetSync(VK_MBUTTON, true); break;
+    case WM_MBUTTONUP: case WM_NCMBUTTONUP: SetSync(VK_MBUTTON, false); break;
+    case WM_KEYDOWN: case WM_SYSKEYDOWN:
+    case WM_KEYUP: case WM_SYSKEYUP: {
+        const bool down = msg.message == WM_KEYDOWN || msg.message == WM_SYSKEYDOWN;
+        const int vk = static_cast<int>(msg.wParam & 0xFF);
+        const bool extended = (msg.lParam & (1 << 24)) != 0;
+        SetSync(vk, down);
+        if (vk == VK_SHIFT) SetSync(extended ? VK_RSHIFT : VK_LSHIFT, down);
+        if (vk == VK_CONTROL) SetSync(extended ? VK_RCONTROL : VK_LCONTROL, down);
+        if (vk == VK_MENU) SetSync(extended ? VK_RMENU : VK_LMENU, down);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void FocusLostWindow(HWND window)
+{
+    InputState& s = S();
+    auto inside = [&](HWND h) { return h && (h == window || IsChild(window, h)); };
+    if (inside(s.capture))
+        ReleaseCapture();
+    if (inside(s.active)) {
+        HWND next = nullptr;
+        for (HWND top : lwplatform::TopLevelWindows(true)) {
+            WindowPtr o = Find(top);
+            if (top != window && o && !o->destroying && !(o->style & WS_DISABLED) && o->owner != window) {
+                next = top;
+                break;
+            }
+        }
+        SetActiveWindow(next);
+    }
+    if (inside(s.focus)) {
+        WindowPtr w = Find(window);
+        if (w && (w->style & WS_CHILD) && !inside(w->parent) && IsWindow(w->parent))
+            SetFocus(w->parent);
+        else
+            SetFocus(nullptr);
+    }
+}
+
+void ForgetWindowInInput(HWND window)
+{
+    InputState& s = S();
+    if (s.focus == window) s.focus = nullptr;
+    if (s.active == window) s.active = nullptr;
+    if (s.capture == window) s.capture = nullptr;
+    if (s.trackWindow == window) { s.trackWindow = nullptr; s.trackFlags = 0; }
+    if (s.clickWindow == window) s.haveClick = false;
+    if (s.moveWindow == window) s.moveWindow = nullptr;
+    if (s.overWindow == window) s.overWindow = nullptr;
+}
+
+void ResetFocusState()
+{
+    InputState& s = S();
+    s.focus = s.active = s.capture = nullptr;
+    s.appActive = false;
+    s.trackWindow = nullptr;
+    s.trackFlags = 0;
+    s.haveClick = false;
+    s.moveWindow = nullptr;
+    s.overWindow = nullptr;
+}
+
+void BeginInternalMoveSize(HWND window, int hitTest, POINT screen)
+{
+    WindowPtr w = Find(window);
+    if (!w || !AsyncDown(VK_LBUTTON))
+        return;
+    InputState& s = S();
+    s.moveWindow = window;
+    s.moveHit = hitTest;
+    s.moveStart = screen;
+    s.moveRect = w->rect;
+    SendMessageA(window, WM_ENTERSIZEMOVE, 0, 0);
+}
+
+} // namespace lwplatform::detail
+
+// ---------------------------------------------------------------------------------------------
+namespace lwplatform {
+
+POINT CursorPosition()
+{
+    return Cursor();
+}
+
+void InjectMouse(const MouseInput& input)
+{
+    EnsureGuiThread();
+    InputState& s = S();
+    const POINT pt = input.point;
+    if (input.action != MouseAction::Wheel) {
+        s.cursorX.store(pt.x);
+        s.cursorY.store(pt.y);
+    }
+    const int vk = ButtonKey(input.button);
+    if (input.action == MouseAction::Down || input.action == MouseAction::Up) {
+        if (!vk)
+            return;
+        SetAsync(vk, input.action == MouseAction::Down);
+    }
+    if (s.moveWindow) {
+        if (input.action == MouseAction::Move || (input.action == MouseAction::Up && vk == VK_LBUTTON)) {
+            TrackMoveSize(pt, input.action == MouseAction::Up);
+            return;
+        }
+    }
+    if (input.action == MouseAction::Wheel) {
+        HWND target = s.focus ? s.focus : s.active;
+        if (!target || !IsWindowEnabled(GetAncestor(target, GA_ROOT)))
+            return;
+        const WPARAM wp = MAKEWPARAM(static_cast<int>(MouseKeys()), input.wheelDelta);
+        QueueInput(MakeInputMessage(target, WM_MOUSEWHEEL, wp, MAKELPARAM(pt.x, pt.y)));
+        return;
+    }
+
+    HWND target = nullptr;
+    int hit = HTNOWHERE;
+    if (s.capture && IsWindow(s.capture)) {
+        target = s.capture;
+        hit = HTCLIENT;
+    } else {
+        target = HitTest(pt, &hit);
+    }
+    UINT mouseMessage = WM_MOUSEMOVE;
+    if (input.action != MouseAction::Move)
+        mouseMessage = ButtonBase(input.button) + (input.action == MouseAction::Up ? 1u : 0u);
+    CheckLeave(target, hit == HTCLIENT);
+    if (!target)
+        return;
+    const HWND top = GetAncestor(target, GA_ROOT);
+    if (!s.capture && top && !IsWindowEnabled(top)) {
+        // A disabled window (a task-modal box is open) takes no mouse input.
+        SendMessageA(target, WM_SETCURSOR, reinterpret_cast<WPARAM>(target), MAKELPARAM(HTERROR, mouseMessage));
+        if (input.action == MouseAction::Down)
+            MessageBeep(0);
+        return;
+    }
+    if (!s.capture)
+        SendMessageA(target, WM_SETCURSOR, reinterpret_cast<WPARAM>(target), MAKELPARAM(hit, mouseMessage));
+    if (!IsWindow(target))
+        return;
+
+    const bool client = hit == HTCLIENT;
+    if (input.action == MouseAction::Down && !s.capture && top && top != s.active) {
+        const LRESULT answer =
+            SendMessageA(target, WM_MOUSEACTIVATE, reinterpret_cast<WPARAM>(top), MAKELPARAM(hit, mouseMessage));
+        if (answer == MA_ACTIVATE || answer == MA_ACTIVATEANDEAT) {
+            s.clickActivating = true;
+            SetActiveWindow(top);
+            s.clickActivating = false;
+        }
+        if (answer == MA_ACTIVATEANDEAT || answer == MA_NOACTIVATEANDEAT)
+            return;
+        if (!IsWindow(target))
+            return;
+    }
+
+    UINT message = mouseMessage;
+    if (input.action == MouseAction::Down) {
+        // A second press of the same button on the same window within the double-click time
+        // and rectangle is a double click (client area only with CS_DBLCLKS).
+        const DWORD now = GetTickCount();
+        const int halfX = GetSystemMetrics(SM_CXDOUBLECLK) / 2;
+        const int halfY = GetSystemMetrics(SM_CYDOUBLECLK) / 2;
+        WindowPtr w = Find(target);
+        const bool classAllows = !client || (w && w->cls && (w->cls->style & CS_DBLCLKS));
+        const bool isDouble = s.haveClick && s.clickWindow == target && s.clickButton == mouseMessage &&
+                              s.clickClient == client && now - s.clickTime <= s.doubleClickTime &&
+                              std::abs(pt.x - s.clickPoint.x) <= halfX && std::abs(pt.y - s.clickPoint.y) <= halfY;
+        if (isDouble && classAllows) {
+            message = mouseMessage + 2; // …BUTTONDBLCLK
+            s.haveClick = false;
+        } else {
+            s.haveClick = true;
+            s.clickWindow = target;
+            s.clickButton = mouseMessage;
+            s.clickClient = client;
+            s.clickTime = now;
+            s.clickPoint = pt;
+        }
+    }
+    if (client) {
+        POINT local = pt;
+        ScreenToClient(target, &local);
+        QueueInput(MakeInputMessage(target, message, MouseKeys(), MAKELPARAM(local.x, local.y)));
+    } else {
+        const UINT nc = message - WM_MOUSEMOVE + WM_NCMOUSEMOVE;
+        QueueInput(MakeInputMessage(target, nc, static_cast<WPARAM>(hit), MAKELPARAM(pt.x, pt.y)));
+    }
+}
+
+void InjectMouseMove(int x, int y)
+{
+    InjectMouse(MouseInput{MouseAction::Move, POINT{x, y}, MouseButton::None, 0});
+}
+
+void InjectMouseButton(MouseButton button, bool down, int x, int y)
+{
+    InjectMouse(MouseInput{down ? MouseAction::Down : MouseAction::Up, POINT{x, y}, button, 0});
+}
+
+void InjectMouseClick(MouseButton button, int x, int y)
+{
+    InjectMouseButton(button, true, x, y);
+    InjectMouseButton(button, false, x, y);
+}
+
+void InjectMouseWheel(int delta, int x, int y)
+{
+    InjectMouse(MouseInput{MouseAction::Wheel, POINT{x, y}, MouseButton::None, delta});
+}
+
+void InjectKey(int virtualKey, bool down)
+{
+    EnsureGuiThread();
+    if (virtualKey <= 0 || virtualKey > 0xFE)
+        return;
+    InputState& s = S();
+    // The generic shift keys name the left key; the left/right forms set the generic one too.
+    int vk = virtualKey;
+    bool extended = false;
+    switch (virtualKey) {
+    case VK_LSHIFT: case VK_RSHIFT: vk = VK_SHIFT; break;
+    case VK_LCONTROL: vk = VK_CONTROL; break;
+    case VK_RCONTROL: vk = VK_CONTROL; extended = true; break;
+    case VK_LMENU: vk = VK_MENU; break;
+    case VK_RMENU: vk = VK_MENU; extended = true; break;
+    case VK_INSERT: case VK_DELETE: case VK_HOME: case VK_END: case VK_PRIOR: case VK_NEXT:
+    case VK_LEFT: case VK_RIGHT: case VK_UP: case VK_DOWN: case VK_DIVIDE:
+        extended = true;
+        break;
+    default: break;
+    }
+    const bool wasDown = AsyncDown(vk);
+    SetAsync(vk, down);
+    if (vk == VK_SHIFT) SetAsync(virtualKey == VK_RSHIFT ? VK_RSHIFT : VK_LSHIFT, down);
+    if (vk == VK_CONTROL) SetAsync(extended ? VK_RCONTROL : VK_LCONTROL, down);
+    if (vk == VK_MENU) SetAsync(extended ? VK_RMENU : VK_LMENU, down);
+    if (!down && !wasDown)
+        return; // a key that was not down cannot go up
+
+    const bool alt = AsyncDown(VK_MENU) || (vk == VK_MENU && !down);
+    const bool control = AsyncDown(VK_CONTROL);
+    HWND target = s.focus;
+    bool system = (alt && !control) || vk == VK_F10;
+    if (!target) {
+        // With no focus the active window receives the keys as system keys.
+        target = s.active;
+        system = true;
+    }
+    if (!target || !IsWindow(target))
+        return;
+    const HWND top = GetAncestor(target, GA_ROOT);
+    if (top && !IsWindowEnabled(top))
+        return;
+    LPARAM lp = 1;
+    if (extended)
+        lp |= static_cast<LPARAM>(1) << 24;
+    if (alt && !control)
+        lp |= static_cast<LPARAM>(1) << 29;
+    if (wasDown)
+        lp |= static_cast<LPARAM>(1) << 30;
+    if (!down)
+        lp |= static_cast<LPARAM>(1u) << 31;
+    lp &= 0xFFFFFFFF;
+    const UINT message = system ? (down ? WM_SYSKEYDOWN : WM_SYSKEYUP) : (down ? WM_KEYDOWN : WM_KEYUP);
+    QueueInput(MakeInputMessage(target, message, static_cast<WPARAM>(vk), lp));
+}
+
+void InjectKeyPress(int virtualKey)
+{
+    InjectKey(virtualKey, true);
+    InjectKey(virtualKey, false);
+}
+
+void InjectText(const char* utf8)
+{
+    EnsureGuiThread();
+    HWND target = S().focus;
+    if (!utf8 || !target)
+        return;
+    const auto* p = reinterpret_cast<const unsigned char*>(utf8);
+    while (*p) {
+        unsigned cp = 0;
+        int extra = 0;
+        if (*p < 0x80) { cp = *p; extra = 0; }
+        else if ((*p & 0xE0) == 0xC0) { cp = *p & 0x1F; extra = 1; }
+        else if ((*p & 0xF0) == 0xE0) { cp = *p & 0x0F; extra = 2; }
+        else if ((*p & 0xF8) == 0xF0) { cp = *p & 0x07; extra = 3; }
+        else { ++p; continue; }
+        ++p;
+        bool ok = true;
+        for (int i = 0; i < extra; ++i) {
+            if ((*p & 0xC0) != 0x80) { ok = false; break; }
+            cp = (cp << 6) | (*p & 0x3F);
+            ++p;
+        }
+        if (!ok || cp >= 0x10000)
+            continue;
+        QueueInput(MakeInputMessage(target, WM_CHAR, cp, 1));
+    }
+}
+
+namespace test {
+
+void ResetInputState()
+{
+    InputState& s = S();
+    for (auto& k : s.asyncKeys)
+        k.store(0);
+    s.syncKeys.fill(0);
+    s.cursorX.store(0);
+    s.cursorY.store(0);
+    s.haveClick = false;
+    s.trackWindow = nullptr;
+    s.trackFlags = 0;
+    s.moveWindow = nullptr;
+    s.overWindow = nullptr;
+    s.doubleClickTime = 500;
+}
+
+} // namespace test
+} // namespace lwplatform
+
+// ---------------------------------------------------------------------------------------------
+
+HWND SetFocus(HWND window)
+{
+    InputState& s = S();
+    const HWND old = s.focus;
+    if (window && !IsWindow(window))
+        return nullptr;
+    if (window == old)
+        return old;
+    if (window) {
+        const HWND top = GetAncestor(window, GA_ROOT);
+        if (top && top != s.active) {
+            SetActiveWindow(top);
+            if (!IsWindow(window))
+                return nullptr;
+            if (s.focus == window)
+                return old;
+        }
+    }
+    const HWND previous = s.focus;
+    if (previous && IsWindow(previous))
+        SendMessageA(previous, WM_KILLFOCUS, reinterpret_cast<WPARAM>(window), 0);
+    s.focus = window && IsWindow(window) ? window : nullptr;
+    if (s.focus)
+        SendMessageA(s.focus, WM_SETFOCUS, reinterpret_cast<WPARAM>(previous), 0);
+    return old;
+}
+
+HWND GetFocus()
+{
+    return S().focus;
+}
+
+HWND SetCapture(HWND window)
+{
+    InputState& s = S();
+    const HWND old = s.capture;
+    if (window && !IsWindow(window))
+        return nullptr;
+    s.capture = window;
+    if (old && old != window && IsWindow(old))
+        SendMessageA(old, WM_CAPTURECHANGED, 0, reinterpret_cast<LPARAM>(window));
+    return old;
+}
+
+BOOL ReleaseCapture()
+{
+    InputState& s = S();
+    const HWND old = s.capture;
+    s.capture = nullptr;
+    if (old && IsWindow(old))
+        SendMessageA(old, WM_CAPTURECHANGED, 0, 0);
+    return TRUE;
+}
+
+HWND GetCapture()
+{
+    return S().capture;
+}
+
+HWND SetActiveWindow(HWND window)
+{
+    InputState& s = S();
+    if (window) {
+        window = GetAncestor(window, GA_ROOT);
+        WindowPtr w = Find(window);
+        if (!w || (w->style & WS_DISABLED) || w->messageOnly)
+            return nullptr;
+    }
+    const HWND old = s.active;
+    if (window == old)
+        return old;
+    const bool click = s.clickActivating;
+    if (old && IsWindow(old)) {
+        SendMessageA(old, WM_NCACTIVATE, FALSE, 0);
+        SendMessageA(old, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, IsIconic(old) ? 1 : 0), reinterpret_cast<LPARAM>(window));
+    }
+    if (!window) {
+        s.active = nullptr;
+        if (s.appActive) {
+            s.appActive = false;
+            for (HWND top : lwplatform::TopLevelWindows(false))
+                SendMessageA(top, WM_ACTIVATEAPP, FALSE, 0);
+        }
+        if (s.focus)
+            SetFocus(nullptr);
+        return old;
+    }
+    if (!IsWindow(window))
+        return old;
+    if (!s.appActive) {
+        s.appActive = true;
+        for (HWND top : lwplatform::TopLevelWindows(false))
+            SendMessageA(top, WM_ACTIVATEAPP, TRUE, 0);
+    }
+    s.active = window;
+    if (IsWindowVisible(window) && lwplatform::TopLevelWindows(true).front() != window)
+        SetWindowPos(window, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    SendMessageA(window, WM_NCACTIVATE, TRUE, 0);
+    SendMessageA(window, WM_ACTIVATE, MAKEWPARAM(click ? WA_CLICKACTIVE : WA_ACTIVE, IsIconic(window) ? 1 : 0),
+                 reinterpret_cast<LPARAM>(old));
+    return old;
+}
+
+HWND GetActiveWindow()
+{
+    return S().active;
+}
+
+BOOL SetForegroundWindow(HWND window)
+{
+    if (!IsWindow(window))
+        return FALSE;
+    SetActiveWindow(window);
+    return GetActiveWindow() == GetAncestor(window, GA_ROOT) ? TRUE : FALSE;
+}
+
+HWND GetForegroundWindow()
+{
+    return S().active;
+}
+
+short GetKeyState(int virtualKey)
+{
+    const BYTE v = S().syncKeys[static_cast<std::size_t>(virtualKey & 0xFF)];
+    return static_cast<short>(((v & 0x80) ? 0xFF80 : 0) | (v & 0x01));
+}
+
+short GetAsyncKeyState(int virtualKey)
+{
+    const BYTE v = S().asyncKeys[static_cast<std::size_t>(virtualKey & 0xFF)].load();
+    return static_cast<short>((v & 0x80) ? 0x8000 : 0);
+}
+
+BOOL GetKeyboardState(BYTE* keyState)
+{
+    if (!keyState)
+        return FALSE;
+    std::copy(S().syncKeys.begin(), S().syncKeys.end(), keyState);
+    return TRUE;
+}
+
+BOOL SetCursorPos(int x, int y)
+{
+    lwplatform::InjectMouseMove(x, y);
+    return TRUE;
+}
+
+BOOL TrackMouseEvent(LPTRACKMOUSEEVENT track)
+{
+    if (!track || track->cbSize < sizeof(TRACKMOUSEEVENT))
+        return FALSE;
+    InputState& s = S();
+    if (track->dwFlags & TME_QUERY) {
+        track->dwFlags = s.trackWindow ? s.trackFlags : 0;
+        track->hwndTrack = s.trackWindow;
+        track->dwHoverTime = 0;
+        return TRUE;
+    }
+    if (!IsWindow(track->hwndTrack))
+        return FALSE;
+    if (track->dwFlags & TME_CANCEL) {
+        if (s.trackWindow == track->hwndTrack)
+            s.trackFlags &= ~(track->dwFlags & (TME_LEAVE | TME_HOVER));
+        if (!(s.trackFlags & (TME_LEAVE | TME_HOVER)))
+            s.trackWindow = nullptr;
+        return TRUE;
+    }
+    const bool nonClient = (track->dwFlags & TME_NONCLIENT) != 0;
+    // When the cursor is not over the window (in the tracked area) the leave comes at once.
+    if ((track->dwFlags & TME_LEAVE) &&
+        !(s.overWindow == track->hwndTrack && (nonClient ? !s.overClient : s.overClient))) {
+        PostLeave(track->hwndTrack, nonClient);
+        return TRUE;
+    }
+    s.trackWindow = track->hwndTrack;
+    s.trackFlags = track->dwFlags & (TME_LEAVE | TME_HOVER | TME_NONCLIENT);
+    return TRUE;
+}
+
+UINT GetDoubleClickTime()
+{
+    return S().doubleClickTime;
+}
+
+BOOL SetDoubleClickTime(UINT milliseconds)
+{
+    S().doubleClickTime = milliseconds ? milliseconds : 500;
+    return TRUE;
+}
+
+BOOL MessageBeep(UINT)
+{
+    return TRUE;
+}
+
+BOOL DragDetect(HWND window, POINT point)
+{
+    // Decided from the input already queued: a move beyond the drag rectangle before the button
+    // goes up starts a drag.
+    (void)window;
+    MSG msg;
+    const int cx = GetSystemMetrics(SM_CXDRAG);
+    const int cy = GetSystemMetrics(SM_CYDRAG);
+    while (PeekMessageA(&msg, nullptr, WM_MOUSEFIRST, WM_MOUSELAST, PM_REMOVE)) {
+        if (msg.message == WM_LBUTTONUP)
+            return FALSE;
+        if (msg.message == WM_MOUSEMOVE &&
+            (std::abs(msg.pt.x - point.x) > cx || std::abs(msg.pt.y - point.y) > cy))
+            return TRUE;
+    }
+    return FALSE;
+}

@@ -1,0 +1,96 @@
+// Modal message loops and task-modal periods.
+#include "platform/win32/WinModal.h"
+
+#include "platform/win32/WinClock.h"
+#include "platform/win32/WinWindowHost.h"
+#include "platform/win32/WinWindowInternal.h"
+
+namespace {
+
+int g_depth = 0;
+
+std::function<bool()>& IdleHook()
+{
+    static auto* hook = new std::function<bool()>;
+    return *hook;
+}
+
+} // namespace
+
+namespace lwplatform {
+
+ModalResult RunModalLoop(const std::function<bool()>& done, const ModalLoopOptions& options)
+{
+    detail::EnsureGuiThread();
+    ++g_depth;
+    struct DepthGuard {
+        ~DepthGuard() { --g_depth; }
+    } guard;
+    const bool watching = options.watchWindow != nullptr;
+    for (;;) {
+        if (done && done())
+            return ModalResult::Done;
+        if (watching && !IsWindow(options.watchWindow))
+            return ModalResult::Abandoned;
+        MSG msg;
+        if (!PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            if (test::IsManualClock()) {
+                // Nothing can arrive by itself on the manual clock: let the test feed input.
+                std::function<bool()> hook = IdleHook();
+                if (!hook || !hook())
+                    return ModalResult::Abandoned;
+                continue;
+            }
+            WaitMessage();
+            continue;
+        }
+        if (msg.message == WM_QUIT) {
+            PostQuitMessage(static_cast<int>(msg.wParam));
+            return ModalResult::Quit;
+        }
+        if (options.filter && options.filter(msg))
+            continue;
+        TranslateMessage(&msg);
+        DispatchMessageA(&msg);
+    }
+}
+
+int ModalLoopDepth()
+{
+    return g_depth;
+}
+
+TaskModalScope::TaskModalScope(HWND exempt)
+{
+    const DWORD thread = WindowSystemThreadId();
+    for (HWND top : TopLevelWindows(false)) {
+        if (top == exempt || (exempt && GetWindow(top, GW_OWNER) == exempt))
+            continue;
+        DWORD pid = 0;
+        if (thread && GetWindowThreadProcessId(top, &pid) != thread)
+            continue;
+        if (!IsWindowEnabled(top))
+            continue;
+        EnableWindow(top, FALSE);
+        m_disabled.push_back(top);
+    }
+}
+
+TaskModalScope::~TaskModalScope()
+{
+    for (auto it = m_disabled.rbegin(); it != m_disabled.rend(); ++it)
+        if (IsWindow(*it))
+            EnableWindow(*it, TRUE);
+}
+
+namespace test {
+
+std::function<bool()> SetModalIdleHook(std::function<bool()> hook)
+{
+    std::function<bool()> previous = IdleHook();
+    IdleHook() = std::move(hook);
+    return previous;
+}
+
+} // namespace test
+} // namespace lwplatform

@@ -1,0 +1,696 @@
+// Painting: update regions, WM_PAINT/WM_NCPAINT/WM_ERASEBKGND, window DCs over each top-level
+// window's composed image, the frame and caption drawn by the window system, system colours.
+#include "platform/win32/WinUser.h"
+
+#include "platform/win32/WinGdi.h"
+#include "platform/win32/WinWindowHost.h"
+#include "platform/win32/WinWindowInternal.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <unordered_map>
+
+namespace {
+
+using namespace lwplatform::detail;
+
+// Images larger than this are not allocated in full (painting beyond is clipped away).
+constexpr int kMaxImageSide = 16384;
+
+struct DcInfo {
+    HWND window;
+    HWND top;
+    QRect bounds; // top-level window coordinates
+};
+
+std::unordered_map<HDC, DcInfo>& Dcs()
+{
+    static auto* dcs = new std::unordered_map<HDC, DcInfo>;
+    return *dcs;
+}
+
+QRect ToQRect(const RECT& r)
+{
+    return QRect(r.left, r.top, std::max(0, r.right - r.left), std::max(0, r.bottom - r.top));
+}
+
+RECT ToRect(const QRect& r)
+{
+    if (r.isEmpty())
+        return RECT{0, 0, 0, 0};
+    return RECT{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
+}
+
+QRegion WindowShapeInTopLevel(const Window& w)
+{
+    const POINT o = OffsetInTopLevel(w);
+    QRegion shape(QRect(o.x, o.y, w.rect.right - w.rect.left, w.rect.bottom - w.rect.top));
+    if (w.region)
+        shape &= lwplatform::RegionOf(w.region).translated(o.x, o.y);
+    return shape;
+}
+
+QRegion ClientInTopLevel(const Window& w)
+{
+    const POINT o = ClientOffsetInTopLevel(w);
+    return QRegion(QRect(o.x, o.y, w.client.right - w.client.left, w.client.bottom - w.client.top));
+}
+
+// The client rectangle in client coordinates.
+QRect ClientBounds(const Window& w)
+{
+    return QRect(0, 0, w.client.right - w.client.left, w.client.bottom - w.client.top);
+}
+
+QImage& ScreenImage()
+{
+    static QImage* image = nullptr;
+    if (!image) {
+        const int cx = std::clamp(GetSystemMetrics(SM_CXSCREEN), 1, 8192);
+        const int cy = std::clamp(GetSystemMetrics(SM_CYSCREEN), 1, 8192);
+        image = new QImage(cx, cy, QImage::Format_ARGB32);
+        image->fill(0xFF000000u);
+    }
+    return *image;
+}
+
+void Invalidate(HWND window, const QRegion* area, UINT flags, bool top)
+{
+    WindowPtr w = Find(window);
+    if (!w || IsDesktop(window))
+        return;
+    if (!IsReallyVisible(window))
+        return;
+    const QRect bounds = ClientBounds(*w);
+    QRegion region = area ? (*area & bounds) : QRegion(bounds);
+    if (flags & RDW_INVALIDATE) {
+        w->update += region;
+        if (flags & RDW_ERASE)
+            w->eraseNeeded = true;
+        if ((flags & RDW_FRAME) && (!area || top))
+            w->frameDirty = true;
+        if (flags & RDW_INTERNALPAINT)
+            w->internalPaint = true;
+    }
+    if (flags & RDW_VALIDATE) {
+        w->update -= region;
+        if (flags & RDW_NOFRAME)
+            w->frameDirty = false;
+        if (!area && !(flags & RDW_NOFRAME) && (flags & RDW_FRAME))
+            w->frameDirty = false;
+        if (flags & RDW_NOINTERNALPAINT)
+            w->internalPaint = false;
+        if (flags & RDW_NOERASE)
+            w->eraseNeeded = false;
+        if (w->update.isEmpty())
+            w->eraseNeeded = false;
+    }
+    const bool children = (flags & RDW_ALLCHILDREN) ||
+                          (!(flags & RDW_NOCHILDREN) && !(w->style & WS_CLIPCHILDREN));
+    if (!children)
+        return;
+    const std::vector<HWND> list = w->children;
+    for (HWND c : list) {
+        WindowPtr cw = Find(c);
+        if (!cw || !(cw->style & WS_VISIBLE))
+            continue;
+        const QRect childRect = ToQRect(cw->rect).translated(-w->client.left, -w->client.top);
+        if (area && !area->intersects(childRect))
+            continue;
+        // Into the child's client coordinates.
+        const QPoint shift(cw->client.left - w->client.left, cw->client.top - w->client.top);
+        QRegion sub = area ? area->translated(-shift) : QRegion();
+        UINT childFlags = flags & ~(RDW_UPDATENOW | RDW_ERASENOW);
+        if (flags & RDW_INVALIDATE) {
+            const RECT in = FrameInsets(cw->style, cw->exStyle);
+            const bool hasFrame = in.left || in.top || in.right || in.bottom;
+            if (hasFrame && (!area || !QRegion(childRect).subtracted(ToQRect(cw->client).translated(-w->client.left, -w->client.top)).intersected(*area).isEmpty()))
+                cw->frameDirty = true;
+        }
+        Invalidate(c, area ? &sub : nullptr, childFlags, false);
+    }
+}
+
+void PaintNow(HWND window, bool children, bool eraseOnly)
+{
+    WindowPtr w = Find(window);
+    if (!w)
+        return;
+    if (NeedsPaint(*w)) {
+        if (eraseOnly) {
+            if (w->frameDirty) {
+                w->frameDirty = false;
+                SendMessageA(window, WM_NCPAINT, 1, 0);
+            }
+            if (w->eraseNeeded) {
+                w->eraseNeeded = false;
+                HDC dc = GetDCEx(window, nullptr, DCX_CACHE);
+                SendMessageA(window, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0);
+                ReleaseDC(window, dc);
+            }
+        } else {
+            SendMessageA(window, WM_PAINT, 0, 0);
+        }
+    }
+    w = Find(window);
+    if (!w || !children)
+        return;
+    const std::vector<HWND> list = w->children;
+    for (auto it = list.rbegin(); it != list.rend(); ++it)
+        PaintNow(*it, true, eraseOnly);
+}
+
+const std::array<COLORREF, 31>& SysColors()
+{
+    static const std::array<COLORREF, 31> colors = {
+        RGB(200, 200, 200), // COLOR_SCROLLBAR
+        RGB(58, 110, 165),  // COLOR_BACKGROUND
+        RGB(10, 36, 106),   // COLOR_ACTIVECAPTION
+        RGB(128, 128, 128), // COLOR_INACTIVECAPTION
+        RGB(212, 208, 200), // COLOR_MENU
+        RGB(255, 255, 255), // COLOR_WINDOW
+        RGB(0, 0, 0),       // COLOR_WINDOWFRAME
+        RGB(0, 0, 0),       // COLOR_MENUTEXT
+        RGB(0, 0, 0),       // COLOR_WINDOWTEXT
+        RGB(255, 255, 255), // COLOR_CAPTIONTEXT
+        RGB(212, 208, 200), // COLOR_ACTIVEBORDER
+        RGB(212, 208, 200), // COLOR_INACTIVEBORDER
+        RGB(128, 128, 128), // COLOR_APPWORKSPACE
+        RGB(10, 36, 106),   // COLOR_HIGHLIGHT
+        RGB(255, 255, 255), // COLOR_HIGHLIGHTTEXT
+        RGB(212, 208, 200), // COLOR_BTNFACE
+        RGB(128, 128, 128), // COLOR_BTNSHADOW
+        RGB(128, 128, 128), // COLOR_GRAYTEXT
+        RGB(0, 0, 0),       // COLOR_BTNTEXT
+        RGB(212, 208, 200), // COLOR_INACTIVECAPTIONTEXT
+        RGB(255, 255, 255), // COLOR_BTNHIGHLIGHT
+        RGB(64, 64, 64),    // COLOR_3DDKSHADOW
+        RGB(212, 208, 200), // COLOR_3DLIGHT
+        RGB(0, 0, 0),       // COLOR_INFOTEXT
+        RGB(255, 255, 225), // COLOR_INFOBK
+        RGB(181, 181, 181), // 25
+        RGB(0, 0, 128),     // COLOR_HOTLIGHT
+        RGB(166, 202, 240), // COLOR_GRADIENTACTIVECAPTION
+        RGB(192, 192, 192), // COLOR_GRADIENTINACTIVECAPTION
+        RGB(10, 36, 106),   // COLOR_MENUHILIGHT
+        RGB(212, 208, 200), // COLOR_MENUBAR
+    };
+    return colors;
+}
+
+HDC MakeWindowDC(HWND window, bool wholeWindow, const QRegion* limit, bool clipChildren)
+{
+    WindowPtr w = Find(window);
+    if (!w)
+        return nullptr;
+    if (IsDesktop(window)) {
+        QImage& screen = ScreenImage();
+        HDC dc = lwplatform::CreateSurfaceDC(&screen, POINT{0, 0}, QRegion(screen.rect()));
+        if (dc)
+            Dcs()[dc] = DcInfo{window, nullptr, QRect()};
+        return dc;
+    }
+    const HWND topHandle = TopLevelOf(window);
+    WindowPtr top = Find(topHandle);
+    if (!top)
+        return nullptr;
+    if (!top->image)
+        ResizeImage(*top);
+    const POINT origin = wholeWindow ? OffsetInTopLevel(*w) : ClientOffsetInTopLevel(*w);
+    QRegion visible = VisibleRegionInTopLevel(*w, !wholeWindow, clipChildren);
+    if (limit)
+        visible &= limit->translated(origin.x, origin.y);
+    HDC dc = lwplatform::CreateSurfaceDC(top->image.get(), origin, visible.translated(-origin.x, -origin.y));
+    if (dc)
+        Dcs()[dc] = DcInfo{window, topHandle, visible.boundingRect()};
+    return dc;
+}
+
+// Frame drawing helpers.
+void FillSolid(HDC dc, const RECT& r, int colorIndex)
+{
+    FillRect(dc, &r, GetSysColorBrush(colorIndex));
+}
+
+HFONT CaptionFont(bool small)
+{
+    static HFONT normal = nullptr;
+    static HFONT tool = nullptr;
+    HFONT& font = small ? tool : normal;
+    if (!font)
+        font = CreateFontA(small ? -10 : -11, 0, 0, 0, FW_BOLD, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, "MS Sans Serif");
+    return font;
+}
+
+} // namespace
+
+namespace lwplatform::detail {
+
+void ResizeImage(Window& w)
+{
+    const int cx = std::clamp(static_cast<int>(w.rect.right - w.rect.left), 0, kMaxImageSide);
+    const int cy = std::clamp(static_cast<int>(w.rect.bottom - w.rect.top), 0, kMaxImageSide);
+    if (w.image && w.image->width() == cx && w.image->height() == cy)
+        return;
+    auto image = std::make_unique<QImage>(std::max(cx, 1), std::max(cy, 1), QImage::Format_ARGB32);
+    if (image->isNull()) {
+        image = std::make_unique<QImage>(1, 1, QImage::Format_ARGB32);
+    }
+    image->fill(0xFFFFFFFFu);
+    if (w.image && !w.image->isNull()) {
+        // Keep what was drawn where it still fits.
+        const int rows = std::min(image->height(), w.image->height());
+        const int bytes = std::min(image->width(), w.image->width()) * 4;
+        for (int y = 0; y < rows; ++y)
+            std::memcpy(image->scanLine(y), w.image->constScanLine(y), static_cast<std::size_t>(bytes));
+    }
+    // A DC still drawing into the old image keeps it alive until the DC is released.
+    bool inUse = false;
+    for (const auto& [dc, info] : Dcs())
+        inUse = inUse || info.top == Handle(w);
+    if (inUse && w.image)
+        w.retiredImages.push_back(std::move(w.image));
+    w.image = std::move(image);
+}
+
+void InvalidateAll(HWND window, bool erase, bool frame, bool children)
+{
+    RedrawWindow(window, nullptr, nullptr,
+                 RDW_INVALIDATE | (erase ? RDW_ERASE : 0u) | (frame ? RDW_FRAME : 0u) |
+                     (children ? RDW_ALLCHILDREN : 0u));
+}
+
+bool NeedsPaint(const Window& w)
+{
+    return !w.update.isEmpty() || w.frameDirty || w.internalPaint;
+}
+
+HWND FindPaintWindow(HWND filter)
+{
+    for (HWND h : AllWindowsPreOrder()) {
+        WindowPtr w = Find(h);
+        if (!w || !NeedsPaint(*w) || w->painting)
+            continue;
+        if (!IsReallyVisible(h)) {
+            w->update = QRegion();
+            w->frameDirty = w->internalPaint = w->eraseNeeded = false;
+            continue;
+        }
+        if (filter && !MatchesWindowFilter(h, filter))
+            continue;
+        return h;
+    }
+    return nullptr;
+}
+
+void NotifyRepainted(HWND topLevel, const RECT& dirty)
+{
+    if (IsRectEmpty(&dirty))
+        return;
+    if (auto* host = lwplatform::CurrentWindowHost())
+        if (IsReallyVisible(topLevel))
+            host->TopLevelRepainted(topLevel, dirty);
+}
+
+QRegion VisibleRegionInTopLevel(const Window& w, bool clientOnly, bool clipChildren)
+{
+    const HWND self = Handle(w);
+    if (!IsReallyVisible(self))
+        return QRegion();
+    QRegion region = clientOnly ? ClientInTopLevel(w) : WindowShapeInTopLevel(w);
+    if (clientOnly)
+        region &= WindowShapeInTopLevel(w);
+    // Ancestors' client areas and shapes; siblings above each level when it clips siblings.
+    WindowPtr level = Find(self);
+    while (level && !IsTopLevel(*level)) {
+        WindowPtr parent = Find(level->parent);
+        if (!parent)
+            break;
+        region &= ClientInTopLevel(*parent);
+        region &= WindowShapeInTopLevel(*parent);
+        if (level->style & WS_CLIPSIBLINGS) {
+            for (HWND s : parent->children) {
+                if (s == Handle(*level))
+                    break;
+                WindowPtr sw = Find(s);
+                if (sw && (sw->style & WS_VISIBLE))
+                    region -= WindowShapeInTopLevel(*sw);
+            }
+        }
+        level = parent;
+    }
+    if (clipChildren) {
+        for (HWND c : w.children) {
+            WindowPtr cw = Find(c);
+            if (cw && (cw->style & WS_VISIBLE))
+                region -= WindowShapeInTopLevel(*cw);
+        }
+    }
+    return region;
+}
+
+void DrawFrame(HWND window, bool active)
+{
+    WindowPtr w = Find(window);
+    if (!w || !IsReallyVisible(window))
+        return;
+    const RECT in = FrameInsets(w->style, w->exStyle);
+    if (!in.left && !in.top && !in.right && !in.bottom)
+        return;
+    HDC dc = GetWindowDC(window);
+    if (!dc)
+        return;
+    RECT r{0, 0, w->rect.right - w->rect.left, w->rect.bottom - w->rect.top};
+    const int caption = CaptionHeight(w->style, w->exStyle);
+    int border = in.left - ((w->exStyle & WS_EX_CLIENTEDGE) ? GetSystemMetrics(SM_CXEDGE) : 0) -
+                 ((w->exStyle & WS_EX_STATICEDGE) ? 1 : 0);
+    if (border == 1) {
+        FrameRect(dc, &r, GetSysColorBrush(COLOR_WINDOWFRAME));
+    } else if (border > 1) {
+        // A raised 3D frame, filled with the border colour inside.
+        RECT inner = r;
+        for (int i = 2; i < border; ++i) {
+            InflateRect(&inner, -1, -1);
+        }
+        FillSolid(dc, r, active ? COLOR_ACTIVEBORDER : COLOR_INACTIVEBORDER);
+        RECT edge = r;
+        DrawEdge(dc, &edge, EDGE_RAISED, BF_RECT);
+    }
+    if (caption > 0) {
+        RECT cap{border, border, r.right - border, border + caption - 1};
+        FillSolid(dc, cap, active ? COLOR_ACTIVECAPTION : COLOR_INACTIVECAPTION);
+        RECT line{border, border + caption - 1, r.right - border, border + caption};
+        FillSolid(dc, line, COLOR_BTNFACE);
+        const bool small = (w->exStyle & WS_EX_TOOLWINDOW) != 0;
+        RECT text = cap;
+        text.left += 3;
+        if (w->style & WS_SYSMENU) {
+            // The close button: a raised square with a cross.
+            const int side = caption - 5;
+            RECT button{cap.right - 2 - side, cap.top + 2, cap.right - 2, cap.top + 2 + side};
+            FillSolid(dc, button, COLOR_BTNFACE);
+            RECT e = button;
+            DrawEdge(dc, &e, EDGE_RAISED, BF_RECT);
+            HPEN pen = CreatePen(PS_SOLID, 1, GetSysColor(COLOR_BTNTEXT));
+            HGDIOBJ old = SelectObject(dc, pen);
+            const int m = std::max(3, side / 4);
+            MoveToEx(dc, button.left + m, button.top + m, nullptr);
+            LineTo(dc, button.right - m, button.bottom - m);
+            MoveToEx(dc, button.right - m - 1, button.top + m, nullptr);
+            LineTo(dc, button.left + m - 1, button.bottom - m);
+            SelectObject(dc, old);
+            DeleteObject(pen);
+            text.right = button.left - 2;
+        }
+        if (!w->text.empty()) {
+            HGDIOBJ oldFont = SelectObject(dc, CaptionFont(small));
+            SetBkMode(dc, TRANSPARENT);
+            SetTextColor(dc, GetSysColor(active ? COLOR_CAPTIONTEXT : COLOR_INACTIVECAPTIONTEXT));
+            DrawTextA(dc, w->text.c_str(), -1, &text, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
+            SelectObject(dc, oldFont);
+        }
+    }
+    if (w->exStyle & (WS_EX_CLIENTEDGE | WS_EX_STATICEDGE)) {
+        RECT e{border, border + caption, r.right - border, r.bottom - border};
+        DrawEdge(dc, &e, (w->exStyle & WS_EX_CLIENTEDGE) ? EDGE_SUNKEN : BDR_SUNKENOUTER, BF_RECT);
+    }
+    ReleaseDC(window, dc);
+}
+
+void ResetPaintState()
+{
+}
+
+} // namespace lwplatform::detail
+
+namespace lwplatform {
+
+const QImage* TopLevelImage(HWND window)
+{
+    WindowPtr w = Find(window);
+    if (!w || !IsTopLevel(*w))
+        return nullptr;
+    if (!w->image)
+        ResizeImage(*w);
+    return w->image.get();
+}
+
+void PaintPendingWindows()
+{
+    // Each window gets one chance per round; a window that never validates cannot loop forever.
+    for (int round = 0; round < 64; ++round) {
+        HWND h = FindPaintWindow(nullptr);
+        if (!h)
+            return;
+        SendMessageA(h, WM_PAINT, 0, 0);
+        WindowPtr w = Find(h);
+        if (w && NeedsPaint(*w)) {
+            w->update = QRegion();
+            w->frameDirty = w->internalPaint = w->eraseNeeded = false;
+        }
+    }
+}
+
+} // namespace lwplatform
+
+BOOL RedrawWindow(HWND window, LPCRECT update, HRGN region, UINT flags)
+{
+    if (!window) {
+        for (HWND top : lwplatform::TopLevelWindows(true))
+            RedrawWindow(top, update, region, flags);
+        return TRUE;
+    }
+    WindowPtr w = Find(window);
+    if (!w)
+        return FALSE;
+    QRegion area;
+    const QRegion* areaPtr = nullptr;
+    if (region) {
+        area = lwplatform::RegionOf(region);
+        areaPtr = &area;
+    } else if (update) {
+        area = QRegion(ToQRect(*update));
+        areaPtr = &area;
+    }
+    if (flags & (RDW_INVALIDATE | RDW_VALIDATE))
+        Invalidate(window, areaPtr, flags, true);
+    if (flags & RDW_UPDATENOW)
+        PaintNow(window, (flags & RDW_ALLCHILDREN) != 0, false);
+    else if (flags & RDW_ERASENOW)
+        PaintNow(window, (flags & RDW_ALLCHILDREN) != 0, true);
+    return TRUE;
+}
+
+BOOL InvalidateRect(HWND window, LPCRECT rect, BOOL erase)
+{
+    return RedrawWindow(window, rect, nullptr, RDW_INVALIDATE | (erase ? RDW_ERASE : 0u));
+}
+
+BOOL InvalidateRgn(HWND window, HRGN region, BOOL erase)
+{
+    if (!region)
+        return InvalidateRect(window, nullptr, erase);
+    return RedrawWindow(window, nullptr, region, RDW_INVALIDATE | (erase ? RDW_ERASE : 0u));
+}
+
+BOOL ValidateRect(HWND window, LPCRECT rect)
+{
+    return RedrawWindow(window, rect, nullptr, RDW_VALIDATE | RDW_NOCHILDREN | (rect ? 0u : RDW_NOFRAME | RDW_NOINTERNALPAINT));
+}
+
+BOOL ValidateRgn(HWND window, HRGN region)
+{
+    if (!region)
+        return ValidateRect(window, nullptr);
+    return RedrawWindow(window, nullptr, region, RDW_VALIDATE | RDW_NOCHILDREN);
+}
+
+BOOL UpdateWindow(HWND window)
+{
+    if (!Find(window))
+        return FALSE;
+    PaintNow(window, true, false);
+    return TRUE;
+}
+
+BOOL GetUpdateRect(HWND window, LPRECT rect, BOOL erase)
+{
+    WindowPtr w = Find(window);
+    if (!w)
+        return FALSE;
+    const QRect bounds = w->update.boundingRect();
+    if (rect)
+        *rect = ToRect(bounds);
+    if (erase && w->eraseNeeded && !bounds.isEmpty()) {
+        w->eraseNeeded = false;
+        HDC dc = GetDCEx(window, nullptr, DCX_CACHE);
+        SendMessageA(window, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0);
+        ReleaseDC(window, dc);
+    }
+    return bounds.isEmpty() ? FALSE : TRUE;
+}
+
+int GetUpdateRgn(HWND window, HRGN region, BOOL erase)
+{
+    WindowPtr w = Find(window);
+    if (!w || !region)
+        return 0;
+    HRGN copy = lwplatform::CreateRegionFrom(w->update);
+    const int kind = CombineRgn(region, copy, nullptr, RGN_COPY);
+    DeleteObject(copy);
+    if (erase)
+        GetUpdateRect(window, nullptr, TRUE);
+    return kind;
+}
+
+HDC BeginPaint(HWND window, LPPAINTSTRUCT paint)
+{
+    WindowPtr w = Find(window);
+    if (!w || !paint)
+        return nullptr;
+    *paint = PAINTSTRUCT{};
+    if (w->frameDirty) {
+        w->frameDirty = false;
+        SendMessageA(window, WM_NCPAINT, 1, 0);
+        w = Find(window);
+        if (!w)
+            return nullptr;
+    }
+    const QRegion area = w->update;
+    w->update = QRegion();
+    w->internalPaint = false;
+    w->painting = true;
+    const bool erase = w->eraseNeeded;
+    w->eraseNeeded = false;
+    HDC dc = MakeWindowDC(window, false, &area, (w->style & WS_CLIPCHILDREN) != 0);
+    paint->hdc = dc;
+    paint->rcPaint = ToRect(area.boundingRect() & ClientBounds(*w));
+    paint->fErase = TRUE;
+    if (erase && dc)
+        paint->fErase = SendMessageA(window, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0) ? FALSE : TRUE;
+    else if (!erase)
+        paint->fErase = FALSE;
+    return dc;
+}
+
+BOOL EndPaint(HWND window, const PAINTSTRUCT* paint)
+{
+    if (WindowPtr w = Find(window))
+        w->painting = false;
+    if (paint && paint->hdc)
+        ReleaseDC(window, paint->hdc);
+    return TRUE;
+}
+
+HDC GetDC(HWND window)
+{
+    if (!window)
+        window = Desktop();
+    WindowPtr w = Find(window);
+    if (!w)
+        return nullptr;
+    return MakeWindowDC(window, false, nullptr, (w->style & WS_CLIPCHILDREN) != 0);
+}
+
+HDC GetWindowDC(HWND window)
+{
+    if (!window)
+        window = Desktop();
+    WindowPtr w = Find(window);
+    if (!w)
+        return nullptr;
+    return MakeWindowDC(window, true, nullptr, false);
+}
+
+HDC GetDCEx(HWND window, HRGN clip, DWORD flags)
+{
+    if (!window)
+        window = Desktop();
+    WindowPtr w = Find(window);
+    if (!w)
+        return nullptr;
+    QRegion limit;
+    const QRegion* limitPtr = nullptr;
+    if (clip && (flags & (DCX_INTERSECTRGN | DCX_EXCLUDERGN))) {
+        // The region is in window (DCX_WINDOW) or client coordinates.
+        const QRegion r = lwplatform::RegionOf(clip);
+        const bool whole = (flags & DCX_WINDOW) != 0;
+        const QRect full = whole ? QRect(0, 0, w->rect.right - w->rect.left, w->rect.bottom - w->rect.top)
+                                 : ClientBounds(*w);
+        limit = (flags & DCX_INTERSECTRGN) ? r : QRegion(full).subtracted(r);
+        limitPtr = &limit;
+    }
+    const bool clipChildren = (flags & DCX_CLIPCHILDREN) || (w->style & WS_CLIPCHILDREN);
+    return MakeWindowDC(window, (flags & DCX_WINDOW) != 0, limitPtr, clipChildren);
+}
+
+int ReleaseDC(HWND window, HDC dc)
+{
+    (void)window;
+    auto& dcs = Dcs();
+    auto it = dcs.find(dc);
+    if (it == dcs.end())
+        return 0;
+    const DcInfo info = it->second;
+    dcs.erase(it);
+    DeleteDC(dc);
+    if (info.top) {
+        bool inUse = false;
+        for (const auto& [other, otherInfo] : dcs)
+            inUse = inUse || otherInfo.top == info.top;
+        if (!inUse)
+            if (WindowPtr top = Find(info.top))
+                top->retiredImages.clear();
+    }
+    if (info.top)
+        NotifyRepainted(info.top, ToRect(info.bounds));
+    return 1;
+}
+
+HWND WindowFromDC(HDC dc)
+{
+    auto it = Dcs().find(dc);
+    return it == Dcs().end() ? nullptr : it->second.window;
+}
+
+BOOL ScrollWindow(HWND window, int dx, int dy, LPCRECT scrollRect, LPCRECT clipRect)
+{
+    WindowPtr w = Find(window);
+    if (!w)
+        return FALSE;
+    (void)clipRect;
+    if (!scrollRect) {
+        // Children move with the contents.
+        const std::vector<HWND> children = w->children;
+        for (HWND c : children) {
+            WindowPtr cw = Find(c);
+            if (cw)
+                SetWindowPos(c, nullptr, cw->rect.left + dx, cw->rect.top + dy, 0, 0,
+                             SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        }
+    }
+    // The contents are painted again rather than copied.
+    InvalidateRect(window, scrollRect, TRUE);
+    return TRUE;
+}
+
+DWORD GetSysColor(int index)
+{
+    const auto& colors = SysColors();
+    if (index < 0 || static_cast<std::size_t>(index) >= colors.size())
+        return 0;
+    return colors[static_cast<std::size_t>(index)];
+}
+
+HBRUSH GetSysColorBrush(int index)
+{
+    static std::array<HBRUSH, 31> brushes{};
+    const auto& colors = SysColors();
+    if (index < 0 || static_cast<std::size_t>(index) >= colors.size())
+        return nullptr;
+    HBRUSH& brush = brushes[static_cast<std::size_t>(index)];
+    if (!brush)
+        brush = CreateSolidBrush(colors[static_cast<std::size_t>(index)]);
+    return brush;
+}

@@ -1,0 +1,133 @@
+// Shared state of the window system's own source files (not for use outside platform/win32).
+#pragma once
+
+#include "platform/win32/WinUser.h"
+#include "platform/win32/WinWindowHost.h"
+
+#include <QImage>
+#include <QRegion>
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace lwplatform::detail {
+
+struct WindowClass {
+    std::string name;
+    std::string key; // lower-case name
+    ATOM atom = 0;
+    UINT style = 0;
+    WNDPROC proc = nullptr;
+    int clsExtra = 0;
+    int wndExtra = 0;
+    HINSTANCE instance = nullptr;
+    HICON icon = nullptr;
+    HICON iconSmall = nullptr;
+    HCURSOR cursor = nullptr;
+    HBRUSH background = nullptr;
+    std::string menuName;
+    std::vector<BYTE> extra;
+    bool system = false;
+};
+
+struct Window {
+    DWORD handle = 0;
+    std::shared_ptr<WindowClass> cls;
+    WNDPROC proc = nullptr;
+    DWORD style = 0;
+    DWORD exStyle = 0;
+    HWND parent = nullptr;            // the desktop for top-level windows; null for the desktop
+    HWND owner = nullptr;             // top-level windows only
+    std::vector<HWND> children;       // z-order, topmost first
+    RECT rect{};                      // window rectangle in the parent's client coordinates
+    RECT client{};                    // client rectangle in the same coordinates
+    LONG_PTR id = 0;                  // child windows: the control id; others: the menu
+    std::string text;
+    LONG_PTR userData = 0;
+    HINSTANCE instance = nullptr;
+    std::vector<BYTE> extra;
+    std::map<std::string, HANDLE> props;
+    HRGN region = nullptr;            // window region (window coordinates), owned
+    // Painting.
+    QRegion update;                   // client coordinates
+    bool frameDirty = false;          // the non-client area waits for WM_NCPAINT
+    bool eraseNeeded = false;
+    bool internalPaint = false;
+    bool painting = false;
+    std::unique_ptr<QImage> image;    // top-level windows: the composed image
+    std::vector<std::unique_ptr<QImage>> retiredImages; // replaced while a DC still drew into them
+    // Life.
+    bool created = false;             // WM_NCCREATE accepted
+    bool destroying = false;
+    DWORD threadId = 0;
+    bool messageOnly = false;          // parent HWND_MESSAGE: never shown, not enumerated
+    bool closePressed = false;         // the caption's close button is held down
+    bool minimized = false;
+    bool maximized = false;
+};
+
+using WindowPtr = std::shared_ptr<Window>;
+
+// The table (locked: other threads may ask whether a window exists).
+std::recursive_mutex& TableMutex();
+WindowPtr Find(HWND window);
+HWND Handle(const Window& w);
+HWND Desktop();
+bool IsDesktop(HWND window);
+bool IsTopLevel(const Window& w);
+// The top-level window of a window (itself for a top-level; null for the desktop or junk).
+HWND TopLevelOf(HWND window);
+// Window rectangle / client rectangle in screen coordinates.
+RECT ScreenRect(const Window& w);
+RECT ScreenClient(const Window& w);
+// Offset of the window's top-left / client top-left within its top-level window's rectangle.
+POINT OffsetInTopLevel(const Window& w);
+POINT ClientOffsetInTopLevel(const Window& w);
+// Visible on screen: the window and all its ancestors have WS_VISIBLE.
+bool IsReallyVisible(HWND window);
+// Windows in painting order (top-level windows bottom to top, each followed by its children).
+std::vector<HWND> AllWindowsPreOrder();
+void EnsureGuiThread();
+bool OnGuiThread();
+
+// Calls the window procedure; 0 for a missing window.
+LRESULT CallProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+// Messages and timers.
+void RemoveMessagesFor(HWND window);
+void KillTimersFor(HWND window);
+void WakeQueue();
+void QueueInput(const MSG& msg);
+
+// Painting.
+// The first window (in painting order) waiting for WM_PAINT that passes the filter, or null.
+HWND FindPaintWindow(HWND filter);
+bool MatchesWindowFilter(HWND window, HWND filter);
+void ResizeImage(Window& w);
+void InvalidateAll(HWND window, bool erase, bool frame, bool children);
+bool NeedsPaint(const Window& w);
+void NotifyRepainted(HWND topLevel, const RECT& dirtyInWindow);
+QRegion VisibleRegionInTopLevel(const Window& w, bool clientOnly, bool clipChildren);
+
+// The deepest visible, enabled window under a screen point and its hit-test code (sent
+// WM_NCHITTEST; HTTRANSPARENT windows are passed through). Null when no window is there.
+HWND HitTest(POINT screen, int* hitCode);
+int DefaultMetric(int index);
+
+// Input.
+// Starts moving or sizing a window from its non-client area with the mouse (ends on button up).
+void BeginInternalMoveSize(HWND window, int hitTest, POINT screen);
+void ForgetWindowInInput(HWND window);
+void ApplyKeyStateOfMessage(const MSG& msg);
+void FocusLostWindow(HWND window);
+
+// Non-client geometry of a window with this style (insets of the client area).
+RECT FrameInsets(DWORD style, DWORD exStyle);
+int CaptionHeight(DWORD style, DWORD exStyle);
+// Captions and frame colours, drawn by DefWindowProc on WM_NCPAINT.
+void DrawFrame(HWND window, bool active);
+
+} // namespace lwplatform::detail
