@@ -152,18 +152,108 @@ __attribute__((target("avx2"))) void RowOutputAvx2(const SoftenJob& j, const dou
     }
 }
 
+// The same two passes eight doubles at a time.
+__attribute__((target("avx512f"))) inline __m512d Widen8(const unsigned char* p)
+{
+    const __m256i v = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)));
+    return _mm512_maskz_cvtepi32_pd(0xFF, v);
+}
+
+__attribute__((target("avx512f"))) void ColumnSumsAvx512(const SoftenJob& j, int y, double* col)
+{
+    const int r0 = std::max(0, y - j.radius);
+    const int r1 = std::min(j.height - 1, y + j.radius);
+    const size_t w = static_cast<size_t>(j.width);
+    size_t c = 0;
+    for (; c + 32 <= w; c += 32) {
+        const unsigned char* p = j.src + static_cast<size_t>(r0) * w + c;
+        __m512d a0 = _mm512_setzero_pd(), a1 = a0, a2 = a0, a3 = a0;
+        for (int r = r0; r <= r1; ++r, p += w) {
+            const __m512d kr = _mm512_set1_pd(j.k[r - y + j.radius]);
+            const __m512d s0 = _mm512_mul_pd(Widen8(p), kr);
+            const __m512d s1 = _mm512_mul_pd(Widen8(p + 8), kr);
+            const __m512d s2 = _mm512_mul_pd(Widen8(p + 16), kr);
+            const __m512d s3 = _mm512_mul_pd(Widen8(p + 24), kr);
+            // The sums start at +0, and +0 + a == a: the same values as starting from the first term.
+            a0 = _mm512_add_pd(a0, s0);
+            a1 = _mm512_add_pd(a1, s1);
+            a2 = _mm512_add_pd(a2, s2);
+            a3 = _mm512_add_pd(a3, s3);
+        }
+        _mm512_storeu_pd(col + c, a0);
+        _mm512_storeu_pd(col + c + 8, a1);
+        _mm512_storeu_pd(col + c + 16, a2);
+        _mm512_storeu_pd(col + c + 24, a3);
+    }
+    for (; c < w; ++c) {
+        double a = j.src[static_cast<size_t>(r0) * w + c] * j.k[r0 - y + j.radius];
+        for (int r = r0 + 1; r <= r1; ++r)
+            a += j.src[static_cast<size_t>(r) * w + c] * j.k[r - y + j.radius];
+        col[c] = a;
+    }
+}
+
+__attribute__((target("avx512f"))) void RowOutputAvx512(const SoftenJob& j, const double* pad, unsigned char* out)
+{
+    const int taps = 2 * j.radius + 1;
+    if (!(j.s2 > 0.001)) {
+        std::memset(out, 0, static_cast<size_t>(j.width));
+        return;
+    }
+    const __m512d s2 = _mm512_set1_pd(j.s2);
+    int x = 0;
+    for (; x + 32 <= j.width; x += 32) {
+        const double* p = pad + x;
+        __m512d k = _mm512_set1_pd(j.k[0]);
+        __m512d a0 = _mm512_mul_pd(_mm512_loadu_pd(p), k);
+        __m512d a1 = _mm512_mul_pd(_mm512_loadu_pd(p + 8), k);
+        __m512d a2 = _mm512_mul_pd(_mm512_loadu_pd(p + 16), k);
+        __m512d a3 = _mm512_mul_pd(_mm512_loadu_pd(p + 24), k);
+        for (int t = 1; t < taps; ++t) {
+            k = _mm512_set1_pd(j.k[t]);
+            a0 = _mm512_add_pd(a0, _mm512_mul_pd(_mm512_loadu_pd(p + t), k));
+            a1 = _mm512_add_pd(a1, _mm512_mul_pd(_mm512_loadu_pd(p + t + 8), k));
+            a2 = _mm512_add_pd(a2, _mm512_mul_pd(_mm512_loadu_pd(p + t + 16), k));
+            a3 = _mm512_add_pd(a3, _mm512_mul_pd(_mm512_loadu_pd(p + t + 24), k));
+        }
+        const __m512i i01 = _mm512_maskz_inserti64x4(0xFF, _mm512_castsi256_si512(_mm512_maskz_cvttpd_epi32(0xFF, _mm512_div_pd(a0, s2))),
+                                               _mm512_maskz_cvttpd_epi32(0xFF, _mm512_div_pd(a1, s2)), 1);
+        const __m512i i23 = _mm512_maskz_inserti64x4(0xFF, _mm512_castsi256_si512(_mm512_maskz_cvttpd_epi32(0xFF, _mm512_div_pd(a2, s2))),
+                                               _mm512_maskz_cvttpd_epi32(0xFF, _mm512_div_pd(a3, s2)), 1);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm512_maskz_cvtepi32_epi8(0xFFFF, i01));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x + 16), _mm512_maskz_cvtepi32_epi8(0xFFFF, i23));
+    }
+    for (; x < j.width; ++x) {
+        double v = pad[x] * j.k[0];
+        for (int t = 1; t < taps; ++t)
+            v += pad[x + t] * j.k[t];
+        out[x] = static_cast<unsigned char>(static_cast<int>(v / j.s2));
+    }
+}
+
+bool HaveAvx512()
+{
+    static const bool have = __builtin_cpu_supports("avx512f");
+    return have;
+}
+
 bool HaveAvx2()
 {
     static const bool have = __builtin_cpu_supports("avx2");
     return have;
 }
 
-void SoftenRows(const SoftenJob& j, int y0, int y1, double* pad, bool avx2)
+enum class Path { Scalar, Avx2, Avx512 };
+
+void SoftenRows(const SoftenJob& j, int y0, int y1, double* pad, Path path)
 {
     double* col = pad + j.radius;
     for (int y = y0; y < y1; ++y) {
         unsigned char* out = j.out + static_cast<size_t>(y) * static_cast<size_t>(j.width);
-        if (avx2) {
+        if (path == Path::Avx512) {
+            ColumnSumsAvx512(j, y, col);
+            RowOutputAvx512(j, pad, out);
+        } else if (path == Path::Avx2) {
             ColumnSumsAvx2(j, y, col);
             RowOutputAvx2(j, pad, out);
         } else {
@@ -173,14 +263,20 @@ void SoftenRows(const SoftenJob& j, int y0, int y1, double* pad, bool avx2)
     }
 }
 
-bool g_forceScalar = false;
+// Test hook: 0 the best path the processor has, 1 no wider than AVX2, 2 portable only.
+int g_pathLimit = 0;
 
 } // namespace
 
 // Test hook: runs the portable path even where the vector path is available.
 void SoftenForceScalarPath(bool scalar)
 {
-    g_forceScalar = scalar;
+    g_pathLimit = scalar ? 2 : 0;
+}
+
+void SoftenLimitToAvx2Path(bool limit)
+{
+    g_pathLimit = limit ? 1 : 0;
 }
 
 double SoftenKernel(int radius, double* weights)
@@ -244,10 +340,14 @@ bool SoftenChannelSamples(int radius, bool showProgress, unsigned char* bytes, c
             return false;
         std::fill(pad.get(), pad.get() + padLen, 0.0);
     }
-    const bool avx2 = HaveAvx2() && !g_forceScalar;
+    Path path = Path::Scalar;
+    if (g_pathLimit == 0 && HaveAvx512())
+        path = Path::Avx512;
+    else if (g_pathLimit <= 1 && HaveAvx2())
+        path = Path::Avx2;
 
     ParallelRows(threads, height, 8, showProgress, [&](int worker, int y0, int y1) {
-        SoftenRows(job, y0, y1, pads[static_cast<size_t>(worker)].get(), avx2);
+        SoftenRows(job, y0, y1, pads[static_cast<size_t>(worker)].get(), path);
     });
 
     if (step == 1) {

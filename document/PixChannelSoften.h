@@ -31,3 +31,5 @@ bool SoftenChannelSamples(int radius, bool showProgress, unsigned char* bytes, c
 // Test hook: true makes SoftenChannelSamples use its portable path even where the vector path is
 // available, so both can be compared with a reference.
 void SoftenForceScalarPath(bool scalar);
+// Test hook: true keeps SoftenChannelSamples to its AVX2 path even where a wider one exists.
+void SoftenLimitToAvx2Path(bool limit);

@@ -72,9 +72,16 @@ std::vector<unsigned char> RandomSamples(int w, int h, unsigned seed)
     return v;
 }
 
+// 0: the widest vector path the processor has, 1: AVX2 at most, 2: the portable path.
 class ScalarPath {
 public:
-    explicit ScalarPath(bool scalar) { SoftenForceScalarPath(scalar); }
+    explicit ScalarPath(int limit)
+    {
+        if (limit == 2)
+            SoftenForceScalarPath(true);
+        else
+            SoftenLimitToAvx2Path(limit == 1);
+    }
     ~ScalarPath() { SoftenForceScalarPath(false); }
 };
 
@@ -86,18 +93,18 @@ TEST(PixChannelSoften, MatchesTheReferenceOnBothPaths)
         int w, h, radius;
     };
     const std::vector<Case> cases = {
-        {1, 1, 1},  {1, 1, 127}, {1, 9, 2},   {9, 1, 2},   {5, 5, 1},    {17, 13, 3},
+        {1, 1, 1},  {1, 1, 127}, {1, 9, 2},   {9, 1, 2},   {5, 5, 1},    {17, 13, 3}, {75, 6, 1}, {70, 5, 2},
         {33, 21, 5}, {40, 3, 20}, {3, 40, 20}, {70, 9, 50}, {300, 4, 127}, {19, 260, 127},
     };
     unsigned seed = 1;
     for (const auto& c : cases) {
         const auto in = RandomSamples(c.w, c.h, seed++);
         const auto expected = ReferenceSoften(in, c.w, c.h, c.radius);
-        for (bool scalar : {false, true}) {
-            ScalarPath path(scalar);
+        for (int limit : {0, 1, 2}) {
+            ScalarPath path(limit);
             auto data = in;
             ASSERT_TRUE(SoftenChannelSamples(c.radius, false, data.data(), GSize(c.w, c.h), 1, 0));
-            EXPECT_EQ(data, expected) << c.w << "x" << c.h << " R " << c.radius << (scalar ? " scalar" : " vector");
+            EXPECT_EQ(data, expected) << c.w << "x" << c.h << " R " << c.radius << " path limit " << limit;
         }
     }
 }
