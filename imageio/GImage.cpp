@@ -1,0 +1,336 @@
+#include "imageio/GImage.h"
+
+#include "document/GProgressListener.h"
+#include "imageio/GImageLoader.h"
+#include "imageio/GImageLoaderPool.h"
+#include "libs/GCL/GExceptions.h"
+#include "libs/GCL/GFileStream.h"
+#include "libs/GCL/GParamSet.h"
+#include "platform/win32/WinFile.h"
+
+#include <cstring>
+#include <random>
+
+namespace {
+
+// A failure to open a file is a read or write failure, never an exception to the caller.
+std::unique_ptr<GFileStream> OpenStream(const GFileName& fileName, int openMode, int access)
+{
+    try {
+        return std::make_unique<GFileStream>(fileName, openMode, access);
+    } catch (const GExFileStreamError&) {
+        return nullptr;
+    } catch (const GExNoMemory&) {
+        return nullptr;
+    }
+}
+
+// A name beside the target for the file being written: same folder (so the final rename stays
+// on one file system), a random part, and the target's extension for codecs that look at it.
+GFileName TempNameBeside(const GFileName& target)
+{
+    static std::mt19937_64 engine{std::random_device{}()};
+    GFileName name = target.GetPath();
+    name += "~lw";
+    name += GString(static_cast<unsigned>(engine() % 1000000000u));
+    name += ".tmp";
+    const GString extension = target.GetExtension();
+    if (!extension.IsEmpty())
+        name += "." + extension;
+    return name;
+}
+
+// Creates the temporary file exclusively (a name that exists already is never reused or
+// truncated) and returns the open stream and its name.
+std::unique_ptr<GFileStream> CreateTempBeside(const GFileName& target, GFileName& tempName)
+{
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        tempName = TempNameBeside(target);
+        if (auto stream = OpenStream(tempName, 1, 2))
+            return stream;
+        const DWORD error = ::GetLastError();
+        if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS)
+            break;
+    }
+    tempName.Clear();
+    return nullptr;
+}
+
+} // namespace
+
+GImage::GImage(GImageLoaderPool* pool) : m_pool(pool) {}
+
+GImage::~GImage() = default;
+
+GImageFormat GImage::GetFormat() const
+{
+    return m_loader ? m_loader->GetFormat() : GImageFormat{ImageFormatNone};
+}
+
+void GImage::SetFormat(GImageFormat format)
+{
+    m_loader.reset();
+    if (format != ImageFormatNone && m_pool)
+        m_loader.reset(m_pool->CreateLoader(format));
+}
+
+void GImage::ResetHeader()
+{
+    m_layers.clear();
+    m_xResolution = 0;
+    m_yResolution = 0;
+    m_colorMode = 0;
+    m_kitPicture.reset();
+}
+
+namespace {
+
+void ClearRequestResult(ThumbnailRequest* request)
+{
+    if (request) {
+        request->resultWidth = 0;
+        request->resultHeight = 0;
+    }
+}
+
+// The outcome of a header read that the codec reported as a success: the layers must exist and
+// pass the size check before anyone allocates for them.
+GImageStatus CheckHeaderResult(GImageStatus status, const GLayerDescs& layers)
+{
+    if (status != ImgOk)
+        return status;
+    if (layers.empty())
+        return ImgInvalidHeader;
+    return CheckLayerSizes(layers);
+}
+
+} // namespace
+
+GImageStatus GImage::Load(const GFileName& fileName, ThumbnailRequest* request)
+{
+    m_loader.reset();
+    ResetHeader();
+    if (request && !request->IsValid())
+        return ImgInvalidHeader;
+    ClearRequestResult(request);
+    if (!m_pool)
+        return ImgNoCodec;
+
+    if (GImageLoader* chosen = m_pool->CreateLoaderForFile(fileName)) {
+        // The codec listed for the extension decides alone.
+        m_loader.reset(chosen);
+        GImageSource source;
+        source.fileName = fileName;
+        std::unique_ptr<GFileStream> stream;
+        if (chosen->IsStreamBased()) {
+            stream = OpenStream(fileName, 0, 0);
+            if (!stream)
+                return ImgReadWriteError;
+            source.stream = stream.get();
+        }
+        return CheckHeaderResult(chosen->ReadHeader(source, *this, request), m_layers);
+    }
+
+    for (const auto& entry : *m_pool) {
+        if (entry.first == ImageFormatWMF)
+            continue;
+        GImageLoader& candidate = *entry.second;
+        // Each attempt starts from an empty image, so a codec that failed half-way leaves nothing
+        // behind for the next one.
+        ResetHeader();
+        ClearRequestResult(request);
+        GImageSource source;
+        source.fileName = fileName;
+        std::unique_ptr<GFileStream> stream;
+        if (candidate.IsStreamBased()) {
+            stream = OpenStream(fileName, 0, 0);
+            if (!stream)
+                return ImgReadWriteError;
+            source.stream = stream.get();
+        }
+        if (candidate.ReadHeader(source, *this, request) != ImgOk)
+            continue;
+        m_loader.reset(m_pool->CreateLoader(entry.first));
+        return CheckHeaderResult(ImgOk, m_layers);
+    }
+    ResetHeader();
+    ClearRequestResult(request);
+    return ImgNoCodec;
+}
+
+GImageStatus GImage::LoadStream(GStream& stream, GImageFormat format, ThumbnailRequest* request)
+{
+    m_loader.reset();
+    ResetHeader();
+    GImageLoader* registered = m_pool ? m_pool->Find(format) : nullptr;
+    if (!registered)
+        return ImgNoCodec;
+    if (!registered->IsStreamBased())
+        return ImgNotStreamBased;
+    if (request && !request->IsValid())
+        return ImgInvalidHeader;
+    ClearRequestResult(request);
+    m_loader.reset(m_pool->CreateLoader(format));
+    if (!m_loader)
+        return ImgNoCodec;
+    GImageSource source;
+    source.stream = &stream;
+    return CheckHeaderResult(m_loader->ReadHeader(source, *this, request), m_layers);
+}
+
+GImageStatus GImage::PreparePixelRead(const GImageSource& source)
+{
+    if (m_layers.empty())
+        return ImgNoPixelMemory;
+    for (const GLayerDesc& desc : m_layers) {
+        if (!desc.pixels)
+            return ImgNoPixelMemory;
+        if (desc.bitsPerPixel != 32)
+            return ImgNot32Bit;
+    }
+    const GImageStatus sizes = CheckLayerSizes(m_layers);
+    if (sizes != ImgOk)
+        return sizes;
+
+    if (m_loader->PixelSizesFollowHeader()) {
+        // The file may have changed since the header read: read its header again and insist on
+        // the sizes the caller allocated for.
+        std::unique_ptr<GImageLoader> checker(m_pool ? m_pool->CreateLoader(m_loader->GetFormat()) : nullptr);
+        if (!checker)
+            return ImgNoCodec;
+        GImage fresh(m_pool);
+        const std::int32_t start = source.stream ? source.stream->Tell() : 0;
+        const GImageStatus status = checker->ReadHeader(source, fresh, nullptr);
+        if (source.stream && !source.stream->Seek(start, 0))
+            return ImgReadWriteError;
+        if (status != ImgOk)
+            return status;
+        if (fresh.m_layers.size() != m_layers.size())
+            return ImgInvalidHeader;
+        for (std::size_t i = 0; i < m_layers.size(); ++i) {
+            if (fresh.m_layers[i].width != m_layers[i].width || fresh.m_layers[i].height != m_layers[i].height)
+                return ImgInvalidHeader;
+        }
+    }
+
+    // Rows a codec does not reach (a file that ends early) are defined: transparent black.
+    for (GLayerDesc& desc : m_layers)
+        std::memset(desc.pixels, 0, static_cast<std::size_t>(desc.ByteCount()));
+    return ImgOk;
+}
+
+GImageStatus GImage::ReadPixelsFrom(const GImageSource& source)
+{
+    GImageStatus status = PreparePixelRead(source);
+    if (status == ImgOk) {
+        status = m_loader->ReadPixels(source, *this);
+        ForceOpaque();
+    }
+    EndProgress();
+    return status;
+}
+
+GImageStatus GImage::ReadPixels(const GFileName& fileName)
+{
+    if (!m_loader)
+        return ImgNoCodec;
+    GImageSource source;
+    source.fileName = fileName;
+    std::unique_ptr<GFileStream> stream;
+    if (m_loader->IsStreamBased()) {
+        stream = OpenStream(fileName, 0, 0);
+        if (!stream) {
+            EndProgress();
+            return ImgReadWriteError;
+        }
+        source.stream = stream.get();
+    }
+    return ReadPixelsFrom(source);
+}
+
+GImageStatus GImage::ReadPixelsStream(GStream& stream)
+{
+    if (!m_loader)
+        return ImgNoCodec;
+    if (!m_loader->IsStreamBased())
+        return ImgNotStreamBased;
+    GImageSource source;
+    source.stream = &stream;
+    return ReadPixelsFrom(source);
+}
+
+void GImage::ForceOpaque()
+{
+    if (!m_loader || m_loader->KeepsAlpha())
+        return;
+    for (GLayerDesc& desc : m_layers) {
+        if (!desc.pixels)
+            continue;
+        const std::uint64_t count = desc.PixelCount();
+        std::uint8_t* alpha = desc.pixels + 3;
+        for (std::uint64_t i = 0; i < count; ++i, alpha += 4)
+            *alpha = 255;
+    }
+}
+
+void GImage::EndProgress()
+{
+    if (m_progress)
+        m_progress->End();
+}
+
+GParamSet* GImage::GetDecoderParams()
+{
+    return m_loader && m_loader->HasLoadParams() ? &m_loader->GetLoadParams() : nullptr;
+}
+
+GParamSet* GImage::GetEncoderParams()
+{
+    return m_loader && m_loader->HasSaveParams() ? &m_loader->GetSaveParams() : nullptr;
+}
+
+void GImage::GetEncodingLimits(GEncodingLimits& limits) const
+{
+    if (!m_loader)
+        return;
+    m_loader->AddEncodingLimits(*this, limits);
+    if (!m_loader->KeepsLayers() && m_layers.size() >= 2)
+        limits.push_back({GEncodingLimit::LayersLost, 0});
+}
+
+GImageStatus GImage::Save(const GFileName& fileName)
+{
+    if (!m_loader)
+        return ImgNoCodec;
+    GFileName tempName;
+    std::unique_ptr<GFileStream> stream = CreateTempBeside(fileName, tempName);
+    if (!stream) {
+        EndProgress();
+        return ImgReadWriteError;
+    }
+    GImageSource target;
+    target.fileName = tempName;
+    if (m_loader->IsStreamBased()) {
+        target.stream = stream.get();
+    } else if (!stream->Close()) {
+        // A file-based codec opens the (reserved, empty) temporary file itself.
+        stream->CloseAndDelete();
+        EndProgress();
+        return ImgReadWriteError;
+    }
+
+    GImageStatus status = m_loader->Write(target, *this);
+    if (stream->IsOpen() && !stream->Close() && status == ImgOk)
+        status = ImgReadWriteError;
+    if (status == ImgOk && !::MoveFileExA(tempName.c_str(), fileName.c_str(), MOVEFILE_REPLACE_EXISTING))
+        status = ImgReadWriteError;
+    if (status != ImgOk)
+        ::DeleteFileA(tempName.c_str());
+    EndProgress();
+    return status;
+}
+
+void GImage::AddLayer(const GLayerDesc& desc)
+{
+    m_layers.push_back(desc);
+}

@@ -1,0 +1,48 @@
+#include "imageio/GImageLimits.h"
+
+#include "imageio/GLayerDesc.h"
+#include "libs/GCL/GStream.h"
+
+GImageStatus CheckImageSize(std::int64_t width, std::int64_t height)
+{
+    if (width <= 0 || height <= 0)
+        return ImgInvalidHeader;
+    // Each side alone is below 2^63; the product is compared by division so it cannot overflow.
+    const std::uint64_t w = static_cast<std::uint64_t>(width);
+    const std::uint64_t h = static_cast<std::uint64_t>(height);
+    if (w > ImageMaxPixels || h > ImageMaxPixels / w)
+        return ImgNoMemory;
+    return ImgOk;
+}
+
+GImageStatus CheckLayerSizes(const GLayerDescs& layers)
+{
+    std::uint64_t total = 0;
+    for (const GLayerDesc& desc : layers) {
+        const GImageStatus status = CheckImageSize(desc.width, desc.height);
+        if (status != ImgOk)
+            return status;
+        total += desc.PixelCount();
+        if (total > ImageMaxPixels)
+            return ImgNoMemory;
+    }
+    return ImgOk;
+}
+
+bool StreamHolds(const GStream& stream, std::uint64_t byteCount)
+{
+    const std::int64_t left = stream.BytesLeft();
+    if (left < 0)
+        return true;
+    return byteCount <= static_cast<std::uint64_t>(left);
+}
+
+bool SkipBytes(GStream& stream, std::uint64_t byteCount)
+{
+    constexpr std::uint64_t kMaxPosition = 0x7FFFFFFF;
+    if (byteCount > kMaxPosition || !StreamHolds(stream, byteCount))
+        return false;
+    if (static_cast<std::uint64_t>(stream.Tell()) + byteCount > kMaxPosition)
+        return false;
+    return stream.Seek(static_cast<std::int32_t>(byteCount), 1);
+}

@@ -1,0 +1,43 @@
+// Limits of the codecs: what a format cannot keep of a picture (encoding limits, reported before a
+// save) and the size cap every reader applies before memory is allocated for a picture.
+#pragma once
+
+#include <cstdint>
+
+#include "imageio/GImageStatus.h"
+#include "libs/GCL/GVector.h"
+
+class GStream;
+class GLayerDescs;
+
+// What a format loses of a picture, and whether its codec converts on its own.
+struct GEncodingLimit {
+    enum : std::uint8_t {
+        LayersLost = 0,   // the format keeps one layer: the caller saves a flattened copy
+        GreyOnly = 1,     // grey only
+        Max256Colours = 2,
+        Max255Side = 3,   // at most 255 pixels a side: the caller saves a scaled copy
+    };
+    std::uint8_t kind = 0;
+    std::uint8_t codecConverts = 0; // 1: the codec converts itself, the caller only warns
+};
+
+using GEncodingLimits = GVector<GEncodingLimit>;
+
+// The largest picture any codec reads: pixels of one layer, and of all layers together.
+constexpr std::uint64_t ImageMaxPixels = std::uint64_t{1} << 28;
+
+// The one size check of the readers, in 64-bit arithmetic: a side of 0 or below gives
+// ImgInvalidHeader (10), width x height over ImageMaxPixels gives ImgNoMemory (12), else ImgOk.
+GImageStatus CheckImageSize(std::int64_t width, std::int64_t height);
+
+// CheckImageSize of every description, then the sum of their pixels against the cap (12).
+GImageStatus CheckLayerSizes(const GLayerDescs& layers);
+
+// For raw formats: true when the stream can still deliver byteCount bytes from its position.
+// A stream that cannot tell its remaining size passes (its reads still stop at the end).
+bool StreamHolds(const GStream& stream, std::uint64_t byteCount);
+
+// Moves the position byteCount bytes on, refusing (false, position unchanged) when the stream
+// does not hold that many bytes or the position would leave the stream's 32-bit range.
+bool SkipBytes(GStream& stream, std::uint64_t byteCount);

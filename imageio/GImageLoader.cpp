@@ -1,0 +1,79 @@
+#include "imageio/GImageLoader.h"
+
+#include "imageio/GImage.h"
+
+GImageLoader::~GImageLoader() = default;
+
+void GImageLoader::AddEncodingLimits(const GImage&, GEncodingLimits&) const {}
+
+GImageStatus GStreamImageLoader::ReadHeader(const GImageSource& source, GImage& image, ThumbnailRequest* request)
+{
+    if (!source.stream)
+        return ImgNotStreamBased;
+    return ReadStreamHeader(*source.stream, image, request);
+}
+
+GImageStatus GStreamImageLoader::ReadPixels(const GImageSource& source, GImage& image)
+{
+    if (!source.stream)
+        return ImgNotStreamBased;
+    return ReadStreamPixels(*source.stream, image);
+}
+
+GImageStatus GStreamImageLoader::Write(const GImageSource& target, GImage& image)
+{
+    if (!target.stream)
+        return ImgNotStreamBased;
+    return WriteStream(*target.stream, image);
+}
+
+GImageStatus GStreamImageLoader::ReadStreamHeader(GStream&, GImage&, ThumbnailRequest*)
+{
+    return ImgCannotReadHeader;
+}
+
+GImageStatus GStreamImageLoader::ReadStreamPixels(GStream&, GImage&)
+{
+    return ImgCannotReadPixels;
+}
+
+GImageStatus GStreamImageLoader::WriteStream(GStream&, GImage&)
+{
+    return ImgCannotWrite;
+}
+
+GImageStatus GFileImageLoader::ReadHeader(const GImageSource& source, GImage& image, ThumbnailRequest* request)
+{
+    if (source.fileName.IsEmpty())
+        return ImgReadWriteError;
+    return ReadFileHeader(source.fileName, image, request);
+}
+
+GImageStatus GFileImageLoader::ReadPixels(const GImageSource& source, GImage& image)
+{
+    if (source.fileName.IsEmpty())
+        return ImgReadWriteError;
+    return ReadFilePixels(source.fileName, image);
+}
+
+GImageStatus GFileImageLoader::Write(const GImageSource& target, GImage& image)
+{
+    if (target.fileName.IsEmpty())
+        return ImgReadWriteError;
+    return WriteFile(target.fileName, image);
+}
+
+GImageStatus GFileImageLoader::ReadFileHeader(const GFileName&, GImage&, ThumbnailRequest*)
+{
+    return ImgCannotReadHeader;
+}
+
+GImageStatus GFileImageLoader::ReadFilePixels(const GFileName&, GImage&)
+{
+    return ImgCannotReadPixels;
+}
+
+GImageStatus GFileImageLoader::WriteFile(const GFileName&, GImage&)
+{
+    return ImgCannotWrite;
+}

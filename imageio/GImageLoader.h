@@ -1,0 +1,118 @@
+// GImageLoader: the codec of one picture format, and the three kinds of codec.
+//
+// A codec answers what its format can do (capability queries), and reads and writes files in two
+// phases driven by GImage: a header read that appends the layer descriptions (and, on request,
+// makes a reduced copy), and a pixel read into the memory the caller then points the descriptions
+// at. Stream-based codecs work on an open GStream, file-based ones on the file name; kit-based
+// codecs hand the file name to the imaging kit. Codecs report failures as status bytes
+// (GImageStatus.h) and never throw to their callers.
+#pragma once
+
+#include <cstdint>
+
+#include "document/GImageFormat.h"
+#include "imageio/GImageLimits.h"
+#include "imageio/GImageStatus.h"
+#include "imageio/GThumbnail.h"
+#include "libs/GCL/GFileName.h"
+#include "libs/GCL/GParamSet.h"
+#include "libs/GCL/GString.h"
+
+class GImage;
+class GStream;
+
+// What a codec reads from or writes to: the open stream for stream-based codecs (null for the
+// others) and the file name where there is one (empty for a stream the caller opened).
+struct GImageSource {
+    GStream* stream = nullptr;
+    GFileName fileName;
+};
+
+class GImageLoader {
+public:
+    GImageLoader() = default;
+    GImageLoader(const GImageLoader&) = delete;
+    GImageLoader& operator=(const GImageLoader&) = delete;
+    virtual ~GImageLoader();
+
+    virtual GImageFormat GetFormat() const = 0;
+    // Display name of the format.
+    virtual GString GetName() const = 0;
+    // Lower-case extensions joined by ";", the first being the default one.
+    virtual GString GetExtensions() const = 0;
+    virtual bool KeepsAlpha() const { return false; }
+    virtual bool KeepsLayers() const { return false; }
+    // Two capability answers that no part of the program asks; kept so every codec states them
+    // (BMP alone answers true to the first, every codec true to the second).
+    virtual bool CapabilityQuery1() const { return false; }
+    virtual bool IsStreamBased() const = 0;
+    virtual bool CapabilityQuery2() const = 0;
+    virtual bool IsReadable() const { return true; }
+    virtual bool HasLoadParams() const { return false; }
+    virtual bool IsWritable() const = 0;
+    virtual bool HasSaveParams() const = 0;
+    // Appends what this format loses of the image (nothing by default).
+    virtual void AddEncodingLimits(const GImage& image, GEncodingLimits& limits) const;
+    // Header read: appends the layer descriptions, sets resolutions and colour mode; with a
+    // request (already checked to be valid) may fill the reduced copy.
+    virtual GImageStatus ReadHeader(const GImageSource& source, GImage& image, ThumbnailRequest* request) = 0;
+    // Pixel read into the descriptions' memory (checked, sized and zeroed by GImage).
+    virtual GImageStatus ReadPixels(const GImageSource& source, GImage& image) = 0;
+    virtual GImageStatus Write(const GImageSource& target, GImage& image) = 0;
+    // True when the pixel read fills exactly the sizes the header read reported, so GImage checks
+    // the reopened file against the descriptions. A codec whose caller picks the size between the
+    // two reads (a resolution choice) answers false and checks the sizes itself.
+    virtual bool PixelSizesFollowHeader() const { return true; }
+
+    GParamSet& GetLoadParams() { return m_loadParams; }
+    GParamSet& GetSaveParams() { return m_saveParams; }
+    const GParamSet& GetLoadParams() const { return m_loadParams; }
+    const GParamSet& GetSaveParams() const { return m_saveParams; }
+    const GString& GetLastError() const { return m_lastError; }
+    void SetLastError(const GString& text) { m_lastError = text; }
+
+protected:
+    GString m_lastError;
+    GParamSet m_loadParams;
+    GParamSet m_saveParams;
+};
+
+// Codecs that read and write an open stream. Derived codecs override the stream operations; the
+// defaults answer that the codec cannot do them (5, 3, 4).
+class GStreamImageLoader : public GImageLoader {
+public:
+    bool IsStreamBased() const final { return true; }
+
+    GImageStatus ReadHeader(const GImageSource& source, GImage& image, ThumbnailRequest* request) final;
+    GImageStatus ReadPixels(const GImageSource& source, GImage& image) final;
+    GImageStatus Write(const GImageSource& target, GImage& image) final;
+
+protected:
+    virtual GImageStatus ReadStreamHeader(GStream& stream, GImage& image, ThumbnailRequest* request);
+    virtual GImageStatus ReadStreamPixels(GStream& stream, GImage& image);
+    virtual GImageStatus WriteStream(GStream& stream, GImage& image);
+};
+
+// Codecs that open the file themselves.
+class GFileImageLoader : public GImageLoader {
+public:
+    bool IsStreamBased() const final { return false; }
+
+    GImageStatus ReadHeader(const GImageSource& source, GImage& image, ThumbnailRequest* request) final;
+    GImageStatus ReadPixels(const GImageSource& source, GImage& image) final;
+    GImageStatus Write(const GImageSource& target, GImage& image) final;
+
+protected:
+    virtual GImageStatus ReadFileHeader(const GFileName& fileName, GImage& image, ThumbnailRequest* request);
+    virtual GImageStatus ReadFilePixels(const GFileName& fileName, GImage& image);
+    virtual GImageStatus WriteFile(const GFileName& fileName, GImage& image);
+};
+
+// Codecs that hand the file to the imaging kit (GIF, ICO, WMF).
+class GCxImageLoader : public GFileImageLoader {
+public:
+    bool CapabilityQuery2() const override { return true; }
+    bool IsWritable() const override { return true; }
+    // The kit's number of the format.
+    virtual int GetKitType() const = 0;
+};

@@ -1,0 +1,119 @@
+#include "imageio/GImageLoaderStub.h"
+
+#include "imageio/GImage.h"
+
+namespace {
+
+// name, extensions, kind, keeps alpha, keeps layers, writable, load set, save set, kit type
+const GImageLoaderStubInfo kStubs[] = {
+    {ImageFormatBMP, "Windows Bitmap", "bmp;dib;rle", 'S', true, false, true, true, true, 0},
+    {ImageFormatWMF, "Windows Metafile", "wmf;emf", 'K', false, false, false, false, false, 3},
+    {ImageFormatICO, "Windows Icon", "ico", 'K', false, false, true, false, false, 2},
+    {ImageFormatGIF, "CompuServe GIF", "gif", 'K', false, false, true, false, true, 1},
+    {ImageFormatJPEG, "JPEG Image", "jpg;jpe;jpeg;jfif", 'S', false, false, true, false, true, 0},
+    {ImageFormatKVB, "Oskiv Bitmap", "kvb", 'S', false, false, true, false, false, 0},
+    {ImageFormatPCD, "Kodak Photo CD", "pcd", 'F', false, false, false, true, false, 0},
+    {ImageFormatPCX, "ZSoft Paintbrush", "pcx", 'S', false, false, true, false, false, 0},
+    {ImageFormatPNG, "Portable Network Graphics", "png", 'F', false, false, true, false, false, 0},
+    {ImageFormatPPM, "Portable Pixmap", "ppm", 'S', false, false, true, false, true, 0},
+    {ImageFormatPGM, "Portable Greymap", "pgm", 'S', false, false, true, false, true, 0},
+    {ImageFormatPBM, "Portable Bitmap", "pbm", 'S', false, false, false, false, true, 0},
+    {ImageFormatPSD, "Adobe Photoshop", "psd", 'S', true, true, true, false, true, 0},
+    {ImageFormatRAS, "Sun Rasterfile", "ras;rast;sun", 'S', false, false, true, false, false, 0},
+    {ImageFormatLBM, "Amiga Interchange Format", "lbm;iff", 'S', false, false, false, false, false, 0},
+    {ImageFormatTGA, "Truevision (Targa)", "tga", 'S', false, false, true, false, true, 0},
+    {ImageFormatTIFF, "Tagged Image File Format", "tif;tiff", 'F', false, false, true, false, true, 0},
+};
+
+// The default settings of the formats, as the finished codecs start with them.
+void SetDefaultParams(GImageFormat format, GParamSet& load, GParamSet& save)
+{
+    switch (format) {
+    case ImageFormatBMP:
+        load.SetBool("DecodeAlpha", false);
+        save.SetBool("EncodeAlpha", false);
+        break;
+    case ImageFormatGIF:
+        save.SetInt("Compression", 1);
+        break;
+    case ImageFormatJPEG:
+    case ImageFormatKVB:
+        save.SetBool("Progressive", false);
+        save.SetBool("HoldExif", true);
+        save.SetInt("Quality", format == ImageFormatJPEG ? 75 : 95);
+        break;
+    case ImageFormatPCD:
+        load.SetBool("LimitResolution", false);
+        load.SetInt("Resolution", 3);
+        break;
+    case ImageFormatPGM:
+    case ImageFormatPPM:
+        save.SetBool("BinaryEncoding", true);
+        break;
+    case ImageFormatPSD:
+    case ImageFormatTGA:
+    case ImageFormatTIFF:
+        save.SetInt("Compression", 0);
+        break;
+    default:
+        break;
+    }
+}
+
+} // namespace
+
+const GImageLoaderStubInfo* FindStubInfo(GImageFormat format)
+{
+    for (const GImageLoaderStubInfo& info : kStubs) {
+        if (info.format == format)
+            return &info;
+    }
+    return nullptr;
+}
+
+GImageLoaderStubStream::GImageLoaderStubStream(const GImageLoaderStubInfo& info) : m_info(info)
+{
+    SetDefaultParams(info.format, m_loadParams, m_saveParams);
+}
+
+void GImageLoaderStubStream::AddEncodingLimits(const GImage&, GEncodingLimits& limits) const
+{
+    // The grey format converts colour pictures itself.
+    if (m_info.format == ImageFormatPGM)
+        limits.push_back({GEncodingLimit::GreyOnly, 1});
+}
+
+GImageLoaderStubFile::GImageLoaderStubFile(const GImageLoaderStubInfo& info) : m_info(info)
+{
+    SetDefaultParams(info.format, m_loadParams, m_saveParams);
+}
+
+GImageLoaderStubKit::GImageLoaderStubKit(const GImageLoaderStubInfo& info) : m_info(info)
+{
+    SetDefaultParams(info.format, m_loadParams, m_saveParams);
+}
+
+void GImageLoaderStubKit::AddEncodingLimits(const GImage& image, GEncodingLimits& limits) const
+{
+    if (m_info.format == ImageFormatGIF) {
+        limits.push_back({GEncodingLimit::Max256Colours, 1});
+        return;
+    }
+    if (m_info.format != ImageFormatICO || image.GetLayers().empty())
+        return;
+    const GLayerDesc& desc = image.GetLayers()[0];
+    if (desc.width > 255 || desc.height > 255)
+        limits.push_back({GEncodingLimit::Max255Side, 0});
+}
+
+GImageLoader* CreateStubLoader(GImageFormat format)
+{
+    const GImageLoaderStubInfo* info = FindStubInfo(format);
+    if (!info)
+        return nullptr;
+    switch (info->kind) {
+    case 'S': return new GImageLoaderStubStream(*info);
+    case 'F': return new GImageLoaderStubFile(*info);
+    default: return new GImageLoaderStubKit(*info);
+    }
+}
