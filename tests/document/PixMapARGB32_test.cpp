@@ -6,6 +6,7 @@
 #include <random>
 #include <vector>
 
+#include "document/PixChannel.h"
 #include "document/PixMapARGB32.h"
 #include "libs/GCL/GColor.h"
 #include "libs/GCL/GExceptions.h"
@@ -386,6 +387,54 @@ TEST(PixMapAlphaView, GetChannelGivesOneViewOfTheAlphaBytes)
     view->Scale(128);
     EXPECT_EQ(map.GetAlpha(GPoint(4, 3)), 0x3F);
     EXPECT_EQ(map.GetBits()[3 * 10 + 4] & 0xFFFFFF, map.GetBits()[0] & 0xFFFFFF);  // colour untouched
+}
+
+TEST(PixMapAlphaView, SoftenMatchesTheSameSamplesInAChannelMap)
+{
+    std::mt19937 rng(2);
+    PixMapARGB32 map{GSize(23, 17)};
+    PixChannel channel{GSize(23, 17)};
+    for (int i = 0; i < 23 * 17; ++i) {
+        const std::uint32_t p = rng();
+        map.GetBits()[i] = p;
+        channel.GetBits()[i] = static_cast<unsigned char>(p >> 24);
+    }
+    const PixMapARGB32 before(map);
+    ASSERT_TRUE(map.GetChannel(3)->Soften(0, false));
+    EXPECT_TRUE(SameBits(map, before));
+    ASSERT_TRUE(map.GetChannel(3)->Soften(4, false));
+    ASSERT_TRUE(channel.Soften(4, false));
+    for (int i = 0; i < 23 * 17; ++i) {
+        ASSERT_EQ(map.GetBits()[i] >> 24, channel.GetBits()[i]) << i;
+        ASSERT_EQ(map.GetBits()[i] & 0xFFFFFF, before.GetBits()[i] & 0xFFFFFF) << i;
+    }
+}
+
+TEST(PixMapAlphaView, CopyRectWritesOnlyTheChannelBytesAndClips)
+{
+    PixMapARGB32 map = Numbered(6, 5);
+    PixChannel channel{GSize(4, 4)};
+    for (int i = 0; i < 16; ++i)
+        channel.GetBits()[i] = static_cast<unsigned char>(10 + i);
+    PixMapARGB32SubPixChannel* view = map.GetChannel(3);
+    // Source clipped to (0, 0, 3, 3) and placed at (4, 3): only (4..5, 3..4) land inside.
+    view->CopyRect(channel, GRect(-1, -1, 3, 3), GPoint(4, 3));
+    for (int y = 0; y < 5; ++y)
+        for (int x = 0; x < 6; ++x) {
+            const bool inside = x >= 4 && y >= 3;
+            const std::uint32_t alpha = inside ? std::uint32_t(10 + (y - 3) * 4 + (x - 4)) : 0xFF;
+            EXPECT_EQ(At(map, x, y), (Tag(x, y) & 0xFFFFFF) | alpha << 24) << x << "," << y;
+        }
+
+    // View to view within one map, overlapping: the same as copying from an untouched map.
+    for (const GPoint pos : {GPoint(1, 0), GPoint(-1, 0), GPoint(0, 1), GPoint(2, -1)}) {
+        PixMapARGB32 self{GSize(7, 6)}, untouched{GSize(7, 6)}, expected{GSize(7, 6)};
+        for (int i = 0; i < 42; ++i)
+            self.GetBits()[i] = untouched.GetBits()[i] = expected.GetBits()[i] = std::uint32_t(i) << 24 | 0x123456;
+        self.GetChannel(3)->CopyRect(*self.GetChannel(3), GRect(0, 0, 6, 5), pos);
+        expected.GetChannel(3)->CopyRect(*untouched.GetChannel(3), GRect(0, 0, 6, 5), pos);
+        EXPECT_TRUE(SameBits(self, expected)) << pos.x << "," << pos.y;
+    }
 }
 
 TEST(PixMapAlphaView, EverySizeChangeDropsTheView)
