@@ -58,7 +58,7 @@ bool MemChunk::ReadUnknownLength(GStream& stream, std::int32_t size)
 {
     // The stream cannot say how much it holds: collect the data in steps, so a lying size costs no
     // more memory than the bytes that really arrive, and the chunk changes only on success.
-    constexpr std::int32_t kStep = 1 << 20;
+    constexpr std::int32_t kStep = 1 << 16;
     std::vector<unsigned char> data;
     std::int32_t total = 0;
     while (total < size) {

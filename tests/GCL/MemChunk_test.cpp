@@ -139,7 +139,7 @@ TEST_F(MemChunkTest, BadRecordsFailWithoutTouchingTheChunk)
 
 TEST_F(MemChunkTest, OpaqueStreamsStillDeliverWholeBlocks)
 {
-    // Larger than the steps in which a stream of unknown length is collected.
+    // Many times the steps in which a stream of unknown length is collected.
     const std::int32_t size = (1 << 20) * 2 + 123;
     auto rec = Record(size, static_cast<std::size_t>(size) + 3);
     for (std::int32_t i = 0; i < size; ++i)
