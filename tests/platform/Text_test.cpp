@@ -1,0 +1,305 @@
+// Fonts and text through a DC: metrics at 96 dpi, face mapping, text landing in the bitmap's
+// pixels inside its measured box, and the DrawText layout rules on measured widths.
+#include "tests/platform/GdiTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QRect>
+
+#include <string>
+
+namespace {
+
+constexpr std::uint32_t kWhite = 0xFFFFFFFFu;
+
+// A canvas with a DejaVu-mapped font of the given character height selected.
+struct TextCanvas : GdiCanvas {
+    TextCanvas(int w, int h, int charHeight = -16, const char* face = "Tahoma") : GdiCanvas(w, h, kWhite)
+    {
+        font = CreateFontA(charHeight, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, DEFAULT_QUALITY, 0, face);
+        oldFont = SelectObject(dc, font);
+        SetTextColor(dc, RGB(0, 0, 0));
+        SetBkMode(dc, TRANSPARENT);
+    }
+    ~TextCanvas()
+    {
+        SelectObject(dc, oldFont);
+        DeleteObject(font);
+    }
+    SIZE Extent(const std::string& s)
+    {
+        SIZE sz{};
+        GetTextExtentPoint32A(dc, s.c_str(), static_cast<int>(s.size()), &sz);
+        return sz;
+    }
+    // Bounding box of pixels that are not white.
+    QRect Ink()
+    {
+        QRect box;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                if (at(x, y) != kWhite)
+                    box = box.united(QRect(x, y, 1, 1));
+        return box;
+    }
+    HFONT font = nullptr;
+    HGDIOBJ oldFont = nullptr;
+};
+
+TEST(Text, MetricsFollowTheRequestedHeight)
+{
+    TextCanvas c(4, 4, -16);
+    TEXTMETRICA tm{};
+    ASSERT_TRUE(GetTextMetricsA(c.dc, &tm));
+    EXPECT_EQ(tm.tmHeight, tm.tmAscent + tm.tmDescent);
+    EXPECT_EQ(tm.tmHeight - tm.tmInternalLeading, 16); // negative height: character height
+    EXPECT_GT(tm.tmAveCharWidth, 0);
+    EXPECT_GE(tm.tmMaxCharWidth, tm.tmAveCharWidth);
+    EXPECT_EQ(tm.tmWeight, FW_NORMAL);
+
+    TextCanvas cell(4, 4, 20);
+    ASSERT_TRUE(GetTextMetricsA(cell.dc, &tm));
+    EXPECT_NEAR(tm.tmHeight, 20, 1); // positive height: cell height
+
+    char face[64] = {};
+    ASSERT_GT(GetTextFaceA(c.dc, sizeof face, face), 0);
+    EXPECT_EQ(std::string(face), "DejaVu Sans"); // a Windows sans face maps to the fixed sans family
+
+    TextCanvas mono(4, 4, -12, "Courier New");
+    ASSERT_TRUE(GetTextMetricsA(mono.dc, &tm));
+    EXPECT_EQ(tm.tmPitchAndFamily & TMPF_FIXED_PITCH, 0); // the bit is clear for fixed pitch
+    EXPECT_EQ(mono.Extent("iiii").cx, mono.Extent("WWWW").cx);
+}
+
+TEST(Text, ExtentsAddUpAndGrowWithLength)
+{
+    TextCanvas c(4, 4);
+    const SIZE a = c.Extent("Hello");
+    const SIZE b = c.Extent("Hello, world");
+    EXPECT_GT(a.cx, 0);
+    EXPECT_GT(b.cx, a.cx);
+    EXPECT_EQ(a.cy, b.cy);
+    EXPECT_EQ(c.Extent("").cx, 0);
+
+    int fit = -1;
+    int dx[5] = {};
+    SIZE total{};
+    ASSERT_TRUE(GetTextExtentExPointA(c.dc, "Hello", 5, c.Extent("Hel").cx, &fit, dx, &total));
+    EXPECT_EQ(fit, 3);
+    EXPECT_EQ(dx[2], c.Extent("Hel").cx);
+    EXPECT_EQ(dx[4], total.cx);
+    // UTF-8: a two-byte character counts as its bytes.
+    ASSERT_TRUE(GetTextExtentExPointA(c.dc, "a\xC3\xA9" "b", 4, 1000, &fit, nullptr, &total));
+    EXPECT_EQ(fit, 4);
+}
+
+TEST(Text, TextOutInksInsideItsMeasuredBox)
+{
+    TextCanvas c(120, 40);
+    const std::string s = "Text 123";
+    const SIZE ext = c.Extent(s);
+    ASSERT_TRUE(TextOutA(c.dc, 10, 8, s.c_str(), static_cast<int>(s.size())));
+    const QRect ink = c.Ink();
+    ASSERT_FALSE(ink.isEmpty());
+    // Glyphs may overhang their advance by a pixel (bearings), never more.
+    EXPECT_TRUE(QRect(10, 8, ext.cx, ext.cy).adjusted(-1, 0, 1, 0).contains(ink)) << ink.x() << "," << ink.y() << " " << ink.width() << "x" << ink.height();
+    EXPECT_GT(ink.width(), ext.cx / 2);
+
+    // Right alignment with the update-position flag moves the reference point.
+    TextCanvas r(120, 40);
+    SetTextAlign(r.dc, TA_RIGHT | TA_BOTTOM);
+    TextOutA(r.dc, 110, 30, s.c_str(), static_cast<int>(s.size()));
+    EXPECT_TRUE(QRect(110 - ext.cx, 30 - ext.cy, ext.cx, ext.cy).adjusted(-1, 0, 1, 0).contains(r.Ink()));
+    TextCanvas u(120, 40);
+    SetTextAlign(u.dc, TA_UPDATECP);
+    MoveToEx(u.dc, 5, 5, nullptr);
+    TextOutA(u.dc, 0, 0, "ab", 2);
+    POINT cp{};
+    GetCurrentPositionEx(u.dc, &cp);
+    EXPECT_EQ(cp.x, 5 + u.Extent("ab").cx);
+}
+
+TEST(Text, TextColourAndOpaqueBackground)
+{
+    TextCanvas c(80, 30);
+    SetTextColor(c.dc, 0xFF0000FFu); // high byte ignored: red
+    SetBkMode(c.dc, OPAQUE);
+    SetBkColor(c.dc, RGB(0, 255, 0));
+    const SIZE ext = c.Extent("MM");
+    TextOutA(c.dc, 2, 2, "MM", 2);
+    EXPECT_EQ(c.at(2, 2), 0xFF00FF00u);                    // background box corner
+    EXPECT_EQ(c.at(2 + ext.cx, 2), kWhite);                 // just outside the box
+    bool red = false;
+    for (int y = 2; y < 2 + ext.cy; ++y)
+        for (int x = 2; x < 2 + ext.cx; ++x)
+            red |= (c.at(x, y) & 0xFFFFFF) == 0xFF0000u;
+    EXPECT_TRUE(red);
+}
+
+TEST(Text, ExtTextOutOpaqueAndClipped)
+{
+    TextCanvas c(60, 30);
+    SetBkColor(c.dc, RGB(0, 0, 255));
+    RECT r{5, 5, 15, 25};
+    ASSERT_TRUE(ExtTextOutA(c.dc, 0, 0, ETO_OPAQUE, &r, nullptr, 0, nullptr));
+    EXPECT_EQ(c.at(5, 5), 0xFF0000FFu);
+    EXPECT_EQ(c.at(14, 24), 0xFF0000FFu);
+    EXPECT_EQ(c.at(15, 24), kWhite);
+
+    TextCanvas d(100, 30);
+    RECT clip{0, 0, 12, 30};
+    ASSERT_TRUE(ExtTextOutA(d.dc, 2, 4, ETO_CLIPPED, &clip, "WWWWWW", 6, nullptr));
+    const QRect ink = d.Ink();
+    ASSERT_FALSE(ink.isEmpty());
+    EXPECT_LT(ink.right(), 12);
+}
+
+TEST(Text, DrawTextCalcRectMeasuresLinesAndWraps)
+{
+    TextCanvas c(4, 4);
+    TEXTMETRICA tm{};
+    GetTextMetricsA(c.dc, &tm);
+    const int lineH = tm.tmHeight;
+
+    RECT r{10, 20, 500, 20};
+    EXPECT_EQ(DrawTextA(c.dc, "Hello", -1, &r, DT_CALCRECT | DT_SINGLELINE), lineH);
+    EXPECT_EQ(r.left, 10);
+    EXPECT_EQ(r.right - r.left, c.Extent("Hello").cx);
+    EXPECT_EQ(r.bottom - r.top, lineH);
+
+    RECT m{0, 0, 500, 0};
+    EXPECT_EQ(DrawTextA(c.dc, "one\r\nlonger line\nx", -1, &m, DT_CALCRECT), 3 * lineH);
+    EXPECT_EQ(m.right, c.Extent("longer line").cx);
+
+    // Word breaks: every line fits the width, and together they hold all the words.
+    const int width = c.Extent("alpha beta").cx + 2;
+    RECT w{0, 0, width, 0};
+    const int height = DrawTextA(c.dc, "alpha beta gamma delta epsilon", -1, &w, DT_CALCRECT | DT_WORDBREAK);
+    EXPECT_EQ(height % lineH, 0);
+    EXPECT_GE(height / lineH, 3);
+    EXPECT_LE(w.right, width);
+    // A single word wider than the rectangle widens it.
+    RECT narrow{0, 0, 5, 0};
+    DrawTextA(c.dc, "unbreakable", -1, &narrow, DT_CALCRECT | DT_WORDBREAK);
+    EXPECT_EQ(narrow.right, c.Extent("unbreakable").cx);
+    EXPECT_EQ(narrow.bottom, lineH);
+}
+
+TEST(Text, DrawTextPrefixesAndTabs)
+{
+    TextCanvas c(4, 4);
+    struct Case {
+        const char* text;
+        UINT flags;
+        const char* measuredAs;
+    };
+    const Case cases[] = {
+        {"&File", 0, "File"},
+        {"Save && Quit", 0, "Save & Quit"},
+        {"&File", DT_NOPREFIX, "&File"},
+        {"a&", 0, "a"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.text);
+        RECT r{0, 0, 1000, 0};
+        DrawTextA(c.dc, k.text, -1, &r, DT_CALCRECT | DT_SINGLELINE | k.flags);
+        EXPECT_EQ(r.right, c.Extent(k.measuredAs).cx);
+    }
+    TEXTMETRICA tm{};
+    GetTextMetricsA(c.dc, &tm);
+    RECT t{0, 0, 1000, 0};
+    DrawTextA(c.dc, "a\tb", -1, &t, DT_CALCRECT | DT_SINGLELINE | DT_EXPANDTABS);
+    EXPECT_EQ(t.right, 8 * tm.tmAveCharWidth + c.Extent("b").cx);
+
+    // The prefix underline is drawn below the character.
+    TextCanvas d(60, 30);
+    RECT box{0, 0, 60, 30};
+    DrawTextA(d.dc, "&_", -1, &box, DT_SINGLELINE);
+    TextCanvas e(60, 30);
+    DrawTextA(e.dc, "_", -1, &box, DT_SINGLELINE);
+    EXPECT_NE(d.Ink(), e.Ink());
+}
+
+TEST(Text, DrawTextEllipsesFitTheWidth)
+{
+    TextCanvas c(4, 4);
+    const std::string longText = "The quick brown fox jumps over the lazy dog";
+    const int width = c.Extent("The quick brown").cx;
+    RECT r{0, 0, width, 0};
+    DrawTextA(c.dc, longText.c_str(), -1, &r, DT_CALCRECT | DT_SINGLELINE | DT_END_ELLIPSIS);
+    EXPECT_LE(r.right, width);
+    // The result is the longest start that fits with "...".
+    int best = -1;
+    for (size_t n = 0; n <= longText.size(); ++n)
+        if (c.Extent(longText.substr(0, n) + "...").cx <= width)
+            best = c.Extent(longText.substr(0, n) + "...").cx;
+    EXPECT_EQ(r.right, best);
+
+    // A path keeps its file name and as much of its start as fits.
+    const std::string path = "C:\\Pictures\\Holidays\\2024\\Beach\\sunset.jpg";
+    const int pw = c.Extent("C:\\Pict...\\sunset.jpg").cx;
+    RECT p{0, 0, pw, 0};
+    DrawTextA(c.dc, path.c_str(), -1, &p, DT_CALCRECT | DT_SINGLELINE | DT_PATH_ELLIPSIS);
+    EXPECT_EQ(p.right, c.Extent("C:\\Pict...\\sunset.jpg").cx);
+
+    // Text that fits is left alone.
+    RECT fits{0, 0, 1000, 0};
+    DrawTextA(c.dc, path.c_str(), -1, &fits, DT_CALCRECT | DT_SINGLELINE | DT_PATH_ELLIPSIS);
+    EXPECT_EQ(fits.right, c.Extent(path).cx);
+
+    // Drawn with an ellipsis, the ink stays inside the rectangle.
+    TextCanvas d(200, 30);
+    RECT box{0, 0, 60, 30};
+    DrawTextA(d.dc, longText.c_str(), -1, &box, DT_SINGLELINE | DT_END_ELLIPSIS | DT_NOCLIP);
+    EXPECT_LT(d.Ink().right(), 60);
+}
+
+TEST(Text, DrawTextAlignmentAndReturnValue)
+{
+    struct Case {
+        const char* name;
+        UINT flags;
+    };
+    const Case cases[] = {{"left top", DT_LEFT | DT_TOP}, {"centre", DT_CENTER | DT_VCENTER}, {"right bottom", DT_RIGHT | DT_BOTTOM}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        TextCanvas c(200, 60);
+        const SIZE ext = c.Extent("Label");
+        RECT r{20, 10, 180, 50};
+        const int ret = DrawTextA(c.dc, "Label", -1, &r, DT_SINGLELINE | k.flags);
+        int x = 20, y = 10;
+        if (k.flags & DT_CENTER)
+            x = 20 + (160 - ext.cx) / 2;
+        if (k.flags & DT_RIGHT)
+            x = 180 - ext.cx;
+        if (k.flags & DT_VCENTER)
+            y = 10 + (40 - ext.cy) / 2;
+        if (k.flags & DT_BOTTOM)
+            y = 50 - ext.cy;
+        const QRect ink = c.Ink();
+        ASSERT_FALSE(ink.isEmpty());
+        EXPECT_TRUE(QRect(x, y, ext.cx, ext.cy).contains(ink));
+        EXPECT_EQ(ret, (k.flags & (DT_VCENTER | DT_BOTTOM)) ? y + ext.cy - 10 : ext.cy);
+    }
+    // Without DT_NOCLIP the text is cut at the rectangle.
+    TextCanvas c(200, 40);
+    RECT small{0, 0, 10, 40};
+    DrawTextA(c.dc, "WWWWWWWW", -1, &small, DT_SINGLELINE);
+    EXPECT_LT(c.Ink().right(), 10);
+}
+
+TEST(Text, ViewportOriginAndClipApplyToText)
+{
+    TextCanvas c(100, 40);
+    SetViewportOrgEx(c.dc, 30, 10, nullptr);
+    const SIZE ext = c.Extent("Hi");
+    TextOutA(c.dc, 0, 0, "Hi", 2);
+    EXPECT_TRUE(QRect(30, 10, ext.cx, ext.cy).contains(c.Ink()));
+
+    TextCanvas d(100, 40);
+    IntersectClipRect(d.dc, 0, 0, 3, 40);
+    TextOutA(d.dc, 0, 0, "WWWW", 4);
+    EXPECT_LT(d.Ink().right(), 3);
+}
+
+} // namespace
