@@ -68,9 +68,12 @@ void BM_GrowShrink(benchmark::State& state)
     const int threads = ThreadsOf(state);
     SetPixelThreadCount(threads);
     PixChannel channel(GSize(kW, kH));
-    // One untimed run first, so the first timed one does not pay for fresh pages.
-    std::memcpy(channel.GetBits(), Input().data(), Input().size());
-    channel.GrowShrink(radius);
+    // Two untimed runs first, so the timed ones do not pay for the heap growing to hold the
+    // result buffer.
+    for (int warm = 0; warm < 2; ++warm) {
+        std::memcpy(channel.GetBits(), Input().data(), Input().size());
+        channel.GrowShrink(radius);
+    }
     double total = 0;
     int runs = 0;
     for (auto _ : state) {

@@ -76,9 +76,12 @@ void BM_Soften(benchmark::State& state)
     const int threads = state.range(1) == 0 ? AllCores() : static_cast<int>(state.range(1));
     SetPixelThreadCount(threads);
     PixChannel channel(GSize(kW, kH));
-    // One untimed run first, so the first timed one does not pay for fresh pages.
-    std::memcpy(channel.GetBits(), Input().data(), Input().size());
-    channel.Soften(radius, false);
+    // Two untimed runs first, so the timed ones do not pay for the heap growing to hold the
+    // result buffer.
+    for (int warm = 0; warm < 2; ++warm) {
+        std::memcpy(channel.GetBits(), Input().data(), Input().size());
+        channel.Soften(radius, false);
+    }
     double total = 0;
     int runs = 0;
     for (auto _ : state) {
