@@ -5,9 +5,9 @@
 
 class GProgressListener;
 
-// Fills dst (newWidth x newHeight pixels) from src. progress may be null. False, dst unchanged,
-// for an empty or negative source or target size, a bytes-per-pixel outside 1..16, or when the
-// work buffers could not be had.
+// Fills dst (newWidth x newHeight pixels) from src. progress may be null (it gets Begin(newHeight),
+// Step(rows done) and End). False, dst unchanged, for an empty or negative source or target size,
+// a bytes-per-pixel below 1, or when the work buffers could not be had (End is still called then).
 bool ResampleBitmap(const unsigned char* src, unsigned char* dst, int newWidth, int newHeight, int oldWidth,
                     int oldHeight, int bytesPerPixel, char filter, GProgressListener* progress);
 
