@@ -1,0 +1,488 @@
+#include "imageio/GImageLoaderPNM.h"
+
+#include "document/GProgressListener.h"
+#include "imageio/GImage.h"
+#include "libs/GCL/GStream.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstdio>
+#include <cstring>
+#include <new>
+#include <vector>
+
+static_assert(std::endian::native == std::endian::little, "pixels are stored as little-endian words");
+
+namespace {
+
+const PnmKind kPbm = {ImageFormatPBM, '1', '4', 1, true, 101};
+const PnmKind kPgm = {ImageFormatPGM, '2', '5', 1, false, 208};
+const PnmKind kPpm = {ImageFormatPPM, '3', '6', 3, false, 24};
+
+constexpr std::size_t kChunkBytes = 1u << 20;        // binary rows moved by one stream call
+constexpr std::int32_t kNumberCap = 0x7FFFFFFF;      // numbers saturate here
+constexpr std::uint64_t kMaxFileSize = 0x7FFFFFFF;   // streams end at 2 GiB
+constexpr int kLineLimit = 70;                       // text samples: a line feed once a line passes this
+
+// Reading through a buffer: file streams read unbuffered, and the text forms go byte by byte.
+class ByteReader {
+public:
+    explicit ByteReader(GStream& stream) : m_stream(stream), m_buffer(1u << 16) {}
+
+    // The next byte, or -1 at the end of the data.
+    int Get()
+    {
+        if (m_pos == m_end && !Fill())
+            return -1;
+        return m_buffer[m_pos++];
+    }
+
+    // Exactly count bytes, else false.
+    bool Read(std::uint8_t* dst, std::size_t count)
+    {
+        const std::size_t buffered = std::min(count, m_end - m_pos);
+        std::memcpy(dst, m_buffer.data() + m_pos, buffered);
+        m_pos += buffered;
+        dst += buffered;
+        count -= buffered;
+        while (count > 0) {
+            const auto step = static_cast<std::int32_t>(std::min(count, kChunkBytes));
+            if (m_stream.Read(dst, step) != step || m_stream.HasError())
+                return false;
+            dst += step;
+            count -= static_cast<std::size_t>(step);
+        }
+        return true;
+    }
+
+    bool Skip(std::uint64_t count)
+    {
+        const std::uint64_t buffered = std::min<std::uint64_t>(count, m_end - m_pos);
+        m_pos += static_cast<std::size_t>(buffered);
+        return SkipBytes(m_stream, count - buffered);
+    }
+
+    // Bytes still to come, or -1 when the stream cannot tell.
+    std::int64_t BytesLeft() const
+    {
+        const std::int64_t left = m_stream.BytesLeft();
+        return left < 0 ? -1 : left + static_cast<std::int64_t>(m_end - m_pos);
+    }
+
+private:
+    bool Fill()
+    {
+        if (m_stream.HasError())
+            return false;
+        const std::int32_t got = m_stream.Read(m_buffer.data(), static_cast<std::int32_t>(m_buffer.size()));
+        if (got <= 0)
+            return false;
+        m_pos = 0;
+        m_end = static_cast<std::size_t>(got);
+        return true;
+    }
+
+    GStream& m_stream;
+    std::vector<std::uint8_t> m_buffer;
+    std::size_t m_pos = 0;
+    std::size_t m_end = 0;
+};
+
+// Results of the text readers besides a number.
+constexpr std::int32_t kEndOfData = -2;
+constexpr std::int32_t kNotANumber = -1;
+
+bool IsBlank(int c)
+{
+    return c == ' ' || (c >= 9 && c <= 13);
+}
+
+// One character; a comment ("#" to the line end) reads as the line feed that ends it.
+int GetChar(ByteReader& in)
+{
+    int c = in.Get();
+    if (c == '#') {
+        do
+            c = in.Get();
+        while (c != '\n' && c >= 0);
+    }
+    return c;
+}
+
+// The next non-blank character, or -1.
+int GetNonBlank(ByteReader& in)
+{
+    int c;
+    do
+        c = GetChar(in);
+    while (IsBlank(c));
+    return c;
+}
+
+// A decimal number after blanks and comments; the character that ends it is consumed. Numbers
+// too large for 31 bits saturate. kNotANumber when something else comes first, kEndOfData when
+// nothing does.
+std::int32_t ReadNumber(ByteReader& in)
+{
+    int c = GetNonBlank(in);
+    if (c < 0)
+        return kEndOfData;
+    if (c < '0' || c > '9')
+        return kNotANumber;
+    std::int64_t value = 0;
+    while (c >= '0' && c <= '9') {
+        value = std::min<std::int64_t>(value * 10 + (c - '0'), kNumberCap);
+        c = GetChar(in);
+    }
+    return static_cast<std::int32_t>(value);
+}
+
+struct PnmHeader {
+    bool binary = false;
+    std::int64_t width = 0;
+    std::int64_t height = 0;
+    std::uint64_t rowBytes = 0; // binary rows
+};
+
+GImageStatus ReadPnmHeader(ByteReader& in, const PnmKind& kind, PnmHeader& header)
+{
+    const int p = in.Get();
+    if (p < 0)
+        return ImgReadWriteError;
+    if (p != 'P')
+        return ImgBadSignature;
+    const int magic = in.Get();
+    if (magic < 0)
+        return ImgReadWriteError;
+    if (magic != kind.textMagic && magic != kind.binaryMagic)
+        return ImgUnsupported;
+    header.binary = magic == kind.binaryMagic;
+    const std::int32_t width = ReadNumber(in);
+    const std::int32_t height = width == kEndOfData ? kEndOfData : ReadNumber(in);
+    std::int32_t maximum = 255;
+    if (!kind.bitmap && height != kEndOfData)
+        maximum = ReadNumber(in);
+    if (width == kEndOfData || height == kEndOfData || maximum == kEndOfData)
+        return ImgReadWriteError;
+    if (maximum != 255)
+        return ImgInvalidHeader;
+    const GImageStatus size = CheckImageSize(width, height);
+    if (size != ImgOk)
+        return size;
+    header.width = width;
+    header.height = height;
+    header.rowBytes = kind.bitmap ? (static_cast<std::uint64_t>(width) + 7) / 8
+                                  : static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(kind.channels);
+    // Binary samples must all be there before anyone allocates for them.
+    if (header.binary) {
+        const std::int64_t left = in.BytesLeft();
+        if (left >= 0 && header.rowBytes * static_cast<std::uint64_t>(height) > static_cast<std::uint64_t>(left))
+            return ImgReadWriteError;
+    }
+    return ImgOk;
+}
+
+inline void StorePixel(std::uint8_t* p, std::uint32_t v)
+{
+    std::memcpy(p, &v, 4);
+}
+
+inline std::uint32_t Grey(std::uint32_t v)
+{
+    return 0xFF000000u | (v << 16) | (v << 8) | v;
+}
+
+// Decodes the rows top to bottom. rowTarget(row) gives where a row goes (width pixels B, G, R, A)
+// or null when nobody wants it; binary rows nobody wants are skipped unread. rowDone(row) follows
+// every row.
+template <class Target, class Done>
+GImageStatus DecodeRows(ByteReader& in, const PnmKind& kind, const PnmHeader& header, Target rowTarget,
+                        Done rowDone)
+{
+    const std::int64_t width = header.width;
+    if (header.binary) {
+        const std::uint64_t rowBytes = header.rowBytes;
+        const std::int64_t rowsPerChunk = static_cast<std::int64_t>(std::max<std::uint64_t>(1, kChunkBytes / rowBytes));
+        std::vector<std::uint8_t> chunk;
+        try {
+            chunk.resize(static_cast<std::size_t>(rowBytes * static_cast<std::uint64_t>(std::min(rowsPerChunk, header.height))));
+        } catch (const std::bad_alloc&) {
+            return ImgNoMemory;
+        }
+        for (std::int64_t first = 0; first < header.height; first += rowsPerChunk) {
+            const std::int64_t rows = std::min(rowsPerChunk, header.height - first);
+            bool wanted = false;
+            for (std::int64_t r = first; r < first + rows && !wanted; ++r)
+                wanted = rowTarget(r) != nullptr;
+            const std::uint64_t bytes = rowBytes * static_cast<std::uint64_t>(rows);
+            if (wanted ? !in.Read(chunk.data(), static_cast<std::size_t>(bytes)) : !in.Skip(bytes))
+                return ImgReadWriteError;
+            for (std::int64_t r = first; r < first + rows; ++r) {
+                std::uint8_t* dst = wanted ? rowTarget(r) : nullptr;
+                const std::uint8_t* src = chunk.data() + rowBytes * static_cast<std::uint64_t>(r - first);
+                if (dst && kind.bitmap) {
+                    for (std::int64_t x = 0; x < width; ++x)
+                        StorePixel(dst + 4 * x, (src[x >> 3] >> (7 - (x & 7))) & 1 ? Grey(0) : Grey(255));
+                } else if (dst && kind.channels == 1) {
+                    for (std::int64_t x = 0; x < width; ++x)
+                        StorePixel(dst + 4 * x, Grey(src[x]));
+                } else if (dst) {
+                    for (std::int64_t x = 0; x < width; ++x) {
+                        const std::uint8_t* s = src + 3 * x;
+                        StorePixel(dst + 4 * x, 0xFF000000u | (std::uint32_t{s[0]} << 16) | (std::uint32_t{s[1]} << 8) | s[2]);
+                    }
+                }
+                rowDone(r);
+            }
+        }
+        return ImgOk;
+    }
+
+    // Text samples: every one is read, wanted or not. The data ending early, or something that
+    // is not a sample, fails the read.
+    for (std::int64_t r = 0; r < header.height; ++r) {
+        std::uint8_t* dst = rowTarget(r);
+        for (std::int64_t x = 0; x < width; ++x) {
+            std::uint32_t pixel = 0;
+            if (kind.bitmap) {
+                // Single digits, blanks between them optional.
+                const int c = GetNonBlank(in);
+                if (c < '0' || c > '9')
+                    return ImgReadWriteError;
+                pixel = c == '0' ? Grey(255) : Grey(0);
+            } else {
+                std::uint32_t samples[3] = {};
+                for (int s = 0; s < kind.channels; ++s) {
+                    const std::int32_t v = ReadNumber(in);
+                    if (v < 0)
+                        return ImgReadWriteError;
+                    samples[s] = static_cast<std::uint32_t>(v) & 0xFF;
+                }
+                pixel = kind.channels == 1
+                            ? Grey(samples[0])
+                            : 0xFF000000u | (samples[0] << 16) | (samples[1] << 8) | samples[2];
+            }
+            if (dst)
+                StorePixel(dst + 4 * x, pixel);
+        }
+        rowDone(r);
+    }
+    return ImgOk;
+}
+
+// Buffered writing that remembers whether every write went through.
+class ByteWriter {
+public:
+    explicit ByteWriter(GStream& stream) : m_stream(stream) { m_buffer.reserve(kChunkBytes + 64); }
+
+    void Put(const void* data, std::size_t count)
+    {
+        const auto* p = static_cast<const std::uint8_t*>(data);
+        m_buffer.insert(m_buffer.end(), p, p + count);
+        if (m_buffer.size() >= kChunkBytes)
+            Flush();
+    }
+    void Put(char c)
+    {
+        m_buffer.push_back(static_cast<std::uint8_t>(c));
+        if (m_buffer.size() >= kChunkBytes)
+            Flush();
+    }
+    // Writes what is buffered; false once any write failed.
+    bool Flush()
+    {
+        if (!m_buffer.empty() && m_ok) {
+            const auto count = static_cast<std::int32_t>(m_buffer.size());
+            m_ok = m_stream.Write(m_buffer.data(), count) == count && !m_stream.HasError();
+        }
+        m_buffer.clear();
+        return m_ok;
+    }
+
+private:
+    GStream& m_stream;
+    std::vector<std::uint8_t> m_buffer;
+    bool m_ok = true;
+};
+
+// The text form of the samples: "%d " each, and a line feed once the characters written since
+// the last one pass 70.
+class TextSamples {
+public:
+    explicit TextSamples(ByteWriter& out) : m_out(out) {}
+
+    void Put(unsigned value)
+    {
+        char text[8];
+        const int length = std::snprintf(text, sizeof text, "%u ", value);
+        m_out.Put(text, static_cast<std::size_t>(length));
+        m_count += length;
+        if (m_count > kLineLimit) {
+            m_out.Put('\n');
+            m_count = 0;
+        }
+    }
+
+private:
+    ByteWriter& m_out;
+    int m_count = 0;
+};
+
+bool BinaryEncodingOf(const GParamSet& params)
+{
+    bool value = true;
+    if (params.HasBool("BinaryEncoding"))
+        params.GetBool("BinaryEncoding", value);
+    return value;
+}
+
+} // namespace
+
+GImageStatus GImageLoaderPNMBase::ReadStreamHeader(GStream& stream, GImage& image, ThumbnailRequest* request)
+{
+    ByteReader in(stream);
+    PnmHeader header;
+    const GImageStatus status = ReadPnmHeader(in, m_kind, header);
+    if (status != ImgOk)
+        return status;
+    GLayerDesc desc;
+    desc.width = static_cast<std::uint32_t>(header.width);
+    desc.height = static_cast<std::uint32_t>(header.height);
+    image.AddLayer(desc);
+    image.SetColorMode(m_kind.colorMode);
+    if (!request)
+        return ImgOk;
+
+    FitThumbnail(header.width, header.height, request->boxWidth, request->boxHeight, request->resultWidth,
+                 request->resultHeight);
+    const ThumbnailSampler sampler(header.width, header.height, request->resultWidth, request->resultHeight);
+    std::vector<std::uint32_t> row;
+    try {
+        row.resize(static_cast<std::size_t>(header.width));
+    } catch (const std::bad_alloc&) {
+        return ImgNoMemory;
+    }
+    // Rows come top to bottom, so the output rows are met in order.
+    std::int32_t next = 0;
+    const auto target = [&](std::int64_t r) -> std::uint8_t* {
+        return next < sampler.ResultHeight() && sampler.SourceRow(next) == r
+                   ? reinterpret_cast<std::uint8_t*>(row.data())
+                   : nullptr;
+    };
+    const auto done = [&](std::int64_t r) {
+        if (next < sampler.ResultHeight() && sampler.SourceRow(next) == r) {
+            sampler.SampleRow(row.data(), request->buffer + next * static_cast<std::int64_t>(request->boxWidth));
+            ++next;
+        }
+    };
+    return DecodeRows(in, m_kind, header, target, done);
+}
+
+GImageStatus GImageLoaderPNMBase::ReadStreamPixels(GStream& stream, GImage& image)
+{
+    GLayerDescs& layers = image.GetLayers();
+    if (layers.empty() || !layers[0].pixels)
+        return ImgNoPixelMemory;
+    ByteReader in(stream);
+    PnmHeader header;
+    const GImageStatus status = ReadPnmHeader(in, m_kind, header);
+    if (status != ImgOk)
+        return status;
+    GLayerDesc& layer = layers[0];
+    if (layer.width != header.width || layer.height != header.height)
+        return ImgInvalidHeader;
+    GProgressListener* progress = image.GetProgressListener();
+    if (progress)
+        progress->Begin(static_cast<unsigned>(header.height));
+    const std::uint64_t rowBytes = static_cast<std::uint64_t>(header.width) * 4u;
+    const auto target = [&](std::int64_t r) { return layer.pixels + static_cast<std::uint64_t>(r) * rowBytes; };
+    const auto done = [&](std::int64_t r) {
+        if (progress)
+            progress->Step(static_cast<unsigned>(r + 1));
+    };
+    return DecodeRows(in, m_kind, header, target, done);
+}
+
+GImageStatus GImageLoaderPNMBase::WriteStream(GStream& stream, GImage& image)
+{
+    if (m_kind.bitmap)
+        return ImgCannotWrite;
+    const GLayerDescs& layers = image.GetLayers();
+    if (layers.size() != 1)
+        return ImgLayerCount;
+    const GLayerDesc& layer = layers[0];
+    if (layer.bitsPerPixel != 32)
+        return ImgNot32Bit;
+    if (!layer.pixels)
+        return ImgNoPixelMemory;
+    const GImageStatus size = CheckImageSize(layer.width, layer.height);
+    if (size != ImgOk)
+        return size;
+    const bool binary = BinaryEncodingOf(m_saveParams);
+    const std::uint64_t width = layer.width;
+    const std::uint64_t height = layer.height;
+    const std::uint64_t channels = static_cast<std::uint64_t>(m_kind.channels);
+    // Streams end at 2 GiB: refuse what cannot fit (text samples take up to 4 bytes each).
+    if (width * height * channels * (binary ? 1 : 4) + 64 > kMaxFileSize)
+        return ImgInvalidHeader;
+
+    ByteWriter out(stream);
+    char header[96];
+    const int length = std::snprintf(header, sizeof header, "P%c\n# Created by Lumidar Well \n%lu %lu\n255\n",
+                                     binary ? m_kind.binaryMagic : m_kind.textMagic,
+                                     static_cast<unsigned long>(width), static_cast<unsigned long>(height));
+    out.Put(header, static_cast<std::size_t>(length));
+
+    GProgressListener* progress = image.GetProgressListener();
+    if (progress)
+        progress->Begin(static_cast<unsigned>(height));
+    std::vector<std::uint8_t> row;
+    try {
+        row.resize(static_cast<std::size_t>(width * channels));
+    } catch (const std::bad_alloc&) {
+        return ImgNoMemory;
+    }
+    TextSamples text(out);
+    for (std::uint64_t y = 0; y < height; ++y) {
+        const std::uint8_t* src = layer.pixels + y * width * 4u;
+        if (channels == 1) {
+            for (std::uint64_t x = 0; x < width; ++x) {
+                const std::uint8_t* p = src + 4 * x;
+                row[x] = static_cast<std::uint8_t>((p[0] + p[1] + p[2]) / 3);
+            }
+        } else {
+            for (std::uint64_t x = 0; x < width; ++x) {
+                const std::uint8_t* p = src + 4 * x;
+                row[3 * x] = p[2];
+                row[3 * x + 1] = p[1];
+                row[3 * x + 2] = p[0];
+            }
+        }
+        if (binary) {
+            out.Put(row.data(), row.size());
+        } else {
+            for (std::uint8_t sample : row)
+                text.Put(sample);
+        }
+        if (progress)
+            progress->Step(static_cast<unsigned>(y + 1));
+    }
+    return out.Flush() && stream.Flush() && !stream.HasError() ? ImgOk : ImgReadWriteError;
+}
+
+GImageLoaderPBM::GImageLoaderPBM() : GImageLoaderPNMBase(kPbm) {}
+
+GImageLoaderPGM::GImageLoaderPGM() : GImageLoaderPNMBase(kPgm)
+{
+    m_saveParams.SetBool("BinaryEncoding", true);
+}
+
+void GImageLoaderPGM::AddEncodingLimits(const GImage&, GEncodingLimits& limits) const
+{
+    limits.push_back({GEncodingLimit::GreyOnly, 1});
+}
+
+GImageLoaderPPM::GImageLoaderPPM() : GImageLoaderPNMBase(kPpm)
+{
+    m_saveParams.SetBool("BinaryEncoding", true);
+}

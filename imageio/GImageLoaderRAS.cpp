@@ -1,0 +1,442 @@
+#include "imageio/GImageLoaderRAS.h"
+
+#include "document/GProgressListener.h"
+#include "imageio/GImage.h"
+#include "libs/GCL/GStream.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+#include <new>
+#include <vector>
+
+static_assert(std::endian::native == std::endian::little, "pixels are stored as little-endian words");
+
+namespace {
+
+// Raster types.
+enum : std::uint32_t {
+    kOld = 0,
+    kStandard = 1,
+    kByteEncoded = 2,
+    kFormatRgb = 3,
+};
+
+constexpr std::uint32_t kRgbColorMap = 1;
+constexpr std::size_t kChunkBytes = 1u << 20;       // raw rows moved by one stream call
+constexpr std::uint64_t kMaxFileSize = 0x7FFFFFFF;  // streams end at 2 GiB
+
+std::uint32_t GetU32BE(const std::uint8_t* p)
+{
+    return (static_cast<std::uint32_t>(p[0]) << 24) | (static_cast<std::uint32_t>(p[1]) << 16)
+           | (static_cast<std::uint32_t>(p[2]) << 8) | p[3];
+}
+
+void PutU32BE(std::uint8_t* p, std::uint32_t v)
+{
+    p[0] = static_cast<std::uint8_t>(v >> 24);
+    p[1] = static_cast<std::uint8_t>(v >> 16);
+    p[2] = static_cast<std::uint8_t>(v >> 8);
+    p[3] = static_cast<std::uint8_t>(v);
+}
+
+inline void StorePixel(std::uint8_t* p, std::uint32_t v)
+{
+    std::memcpy(p, &v, 4);
+}
+
+// Reading through a buffer: file streams read unbuffered, and byte runs go byte by byte.
+class ByteReader {
+public:
+    explicit ByteReader(GStream& stream) : m_stream(stream), m_buffer(1u << 16) {}
+
+    int Get()
+    {
+        if (m_pos == m_end && !Fill())
+            return -1;
+        return m_buffer[m_pos++];
+    }
+
+    bool Read(std::uint8_t* dst, std::size_t count)
+    {
+        const std::size_t buffered = std::min(count, m_end - m_pos);
+        std::memcpy(dst, m_buffer.data() + m_pos, buffered);
+        m_pos += buffered;
+        dst += buffered;
+        count -= buffered;
+        while (count > 0) {
+            const auto step = static_cast<std::int32_t>(std::min(count, kChunkBytes));
+            if (m_stream.Read(dst, step) != step || m_stream.HasError())
+                return false;
+            dst += step;
+            count -= static_cast<std::size_t>(step);
+        }
+        return true;
+    }
+
+    bool Skip(std::uint64_t count)
+    {
+        const std::uint64_t buffered = std::min<std::uint64_t>(count, m_end - m_pos);
+        m_pos += static_cast<std::size_t>(buffered);
+        return SkipBytes(m_stream, count - buffered);
+    }
+
+    std::int64_t BytesLeft() const
+    {
+        const std::int64_t left = m_stream.BytesLeft();
+        return left < 0 ? -1 : left + static_cast<std::int64_t>(m_end - m_pos);
+    }
+
+private:
+    bool Fill()
+    {
+        if (m_stream.HasError())
+            return false;
+        const std::int32_t got = m_stream.Read(m_buffer.data(), static_cast<std::int32_t>(m_buffer.size()));
+        if (got <= 0)
+            return false;
+        m_pos = 0;
+        m_end = static_cast<std::size_t>(got);
+        return true;
+    }
+
+    GStream& m_stream;
+    std::vector<std::uint8_t> m_buffer;
+    std::size_t m_pos = 0;
+    std::size_t m_end = 0;
+};
+
+struct RasInfo {
+    std::int64_t width = 0;
+    std::int64_t height = 0;
+    std::uint32_t depth = 0;
+    std::uint32_t type = 0;
+    std::uint64_t rowBytes = 0;
+    std::uint32_t table[256] = {}; // depth 8: 0xAARRGGBB of each index
+};
+
+// Header check and colour map, leaving the reader at the first row.
+GImageStatus ReadRasHeader(ByteReader& in, RasInfo& info)
+{
+    std::uint8_t header[GImageLoaderRAS::HeaderSize];
+    std::size_t got = 0;
+    for (; got < sizeof header; ++got) {
+        const int c = in.Get();
+        if (c < 0)
+            break;
+        header[got] = static_cast<std::uint8_t>(c);
+    }
+    if (got < 4)
+        return ImgReadWriteError;
+    if (GetU32BE(header) != GImageLoaderRAS::Magic)
+        return ImgBadSignature;
+    if (got < sizeof header)
+        return ImgInvalidHeader;
+    info.width = GetU32BE(header + 4);
+    info.height = GetU32BE(header + 8);
+    info.depth = GetU32BE(header + 12);
+    info.type = GetU32BE(header + 20);
+    const std::uint32_t mapType = GetU32BE(header + 24);
+    const std::uint32_t mapLength = GetU32BE(header + 28);
+
+    const GImageStatus size = CheckImageSize(info.width, info.height);
+    if (size != ImgOk)
+        return size;
+    switch (info.depth) {
+    case 1:
+        info.rowBytes = (static_cast<std::uint64_t>(info.width) + 15) / 16 * 2;
+        break;
+    case 8:
+        info.rowBytes = (static_cast<std::uint64_t>(info.width) + 1) & ~std::uint64_t{1};
+        break;
+    case 24:
+        info.rowBytes = (static_cast<std::uint64_t>(info.width) * 3 + 1) & ~std::uint64_t{1};
+        break;
+    case 4:
+    case 32:
+        return ImgUnsupported;
+    default:
+        return ImgInvalidHeader;
+    }
+    if (info.type > kFormatRgb)
+        return ImgInvalidHeader;
+
+    // The colour map: length / 3 entries of red, then as many of green and of blue. Only an
+    // 8-bit picture uses it; without a usable one its indices are grey levels.
+    std::uint64_t toSkip = mapLength;
+    for (std::uint32_t v = 0; v < 256; ++v)
+        info.table[v] = 0xFF000000u | (v << 16) | (v << 8) | v;
+    if (info.depth == 8 && mapType == kRgbColorMap && mapLength > 0) {
+        const std::uint32_t entries = std::min<std::uint32_t>(mapLength / 3, 256);
+        std::uint8_t map[768];
+        if (!in.Read(map, entries * 3u))
+            return ImgReadWriteError;
+        for (std::uint32_t v = 0; v < 256; ++v) {
+            info.table[v] = v < entries ? 0xFF000000u | (std::uint32_t{map[v]} << 16)
+                                              | (std::uint32_t{map[entries + v]} << 8) | map[2 * entries + v]
+                                        : 0xFF000000u;
+        }
+        toSkip -= entries * 3u;
+    }
+    if (!in.Skip(toSkip))
+        return ImgReadWriteError;
+
+    // Raw rows must all be there before anyone allocates for them.
+    if (info.type != kByteEncoded) {
+        const std::int64_t left = in.BytesLeft();
+        if (left >= 0 && info.rowBytes * static_cast<std::uint64_t>(info.height) > static_cast<std::uint64_t>(left))
+            return ImgReadWriteError;
+    }
+    return ImgOk;
+}
+
+// The byte-run scheme: 0x80 n v gives n + 1 bytes v (0x80 0 a single 0x80), any other byte
+// stands for itself. A run may cross the end of a row.
+class ByteRuns {
+public:
+    explicit ByteRuns(ByteReader& in) : m_in(in) {}
+
+    // Exactly count decoded bytes, else false (the data ended).
+    bool Read(std::uint8_t* dst, std::size_t count)
+    {
+        while (count > 0) {
+            if (m_count == 0) {
+                const int b = m_in.Get();
+                if (b < 0)
+                    return false;
+                if (b == 0x80) {
+                    const int n = m_in.Get();
+                    if (n < 0)
+                        return false;
+                    if (n != 0) {
+                        const int v = m_in.Get();
+                        if (v < 0)
+                            return false;
+                        m_count = static_cast<std::size_t>(n) + 1;
+                        m_value = static_cast<std::uint8_t>(v);
+                    } else {
+                        m_count = 1;
+                        m_value = 0x80;
+                    }
+                } else {
+                    m_count = 1;
+                    m_value = static_cast<std::uint8_t>(b);
+                }
+            }
+            const std::size_t n = std::min(count, m_count);
+            std::memset(dst, m_value, n);
+            dst += n;
+            count -= n;
+            m_count -= n;
+        }
+        return true;
+    }
+
+private:
+    ByteReader& m_in;
+    std::size_t m_count = 0;
+    std::uint8_t m_value = 0;
+};
+
+void DecodeRow(const RasInfo& info, const std::uint8_t* src, std::uint8_t* dst)
+{
+    const std::int64_t width = info.width;
+    switch (info.depth) {
+    case 1:
+        for (std::int64_t x = 0; x < width; ++x) {
+            const bool set = (src[x >> 3] >> (7 - (x & 7))) & 1;
+            StorePixel(dst + 4 * x, set ? 0xFF000000u : 0xFFFFFFFFu);
+        }
+        return;
+    case 8:
+        for (std::int64_t x = 0; x < width; ++x)
+            StorePixel(dst + 4 * x, info.table[src[x]]);
+        return;
+    default:
+        if (info.type == kFormatRgb) {
+            for (std::int64_t x = 0; x < width; ++x) {
+                const std::uint8_t* s = src + 3 * x;
+                StorePixel(dst + 4 * x, 0xFF000000u | (std::uint32_t{s[0]} << 16) | (std::uint32_t{s[1]} << 8) | s[2]);
+            }
+        } else {
+            for (std::int64_t x = 0; x < width; ++x) {
+                const std::uint8_t* s = src + 3 * x;
+                StorePixel(dst + 4 * x, 0xFF000000u | (std::uint32_t{s[2]} << 16) | (std::uint32_t{s[1]} << 8) | s[0]);
+            }
+        }
+        return;
+    }
+}
+
+// Decodes the rows top to bottom; rowTarget(row) gives where a row goes or null (raw rows nobody
+// wants are skipped unread); rowDone(row) follows every row. Data that ends early fails the read.
+template <class Target, class Done>
+GImageStatus DecodeRows(ByteReader& in, const RasInfo& info, Target rowTarget, Done rowDone)
+{
+    const std::uint64_t rowBytes = info.rowBytes;
+    const std::int64_t rowsPerChunk =
+        info.type == kByteEncoded ? 1 : static_cast<std::int64_t>(std::max<std::uint64_t>(1, kChunkBytes / rowBytes));
+    std::vector<std::uint8_t> chunk;
+    try {
+        chunk.resize(static_cast<std::size_t>(rowBytes * static_cast<std::uint64_t>(std::min(rowsPerChunk, info.height))));
+    } catch (const std::bad_alloc&) {
+        return ImgNoMemory;
+    }
+    ByteRuns runs(in);
+    for (std::int64_t first = 0; first < info.height; first += rowsPerChunk) {
+        const std::int64_t rows = std::min(rowsPerChunk, info.height - first);
+        const std::uint64_t bytes = rowBytes * static_cast<std::uint64_t>(rows);
+        bool wanted = info.type == kByteEncoded; // runs are decoded whatever happens to the row
+        for (std::int64_t r = first; r < first + rows && !wanted; ++r)
+            wanted = rowTarget(r) != nullptr;
+        bool ok;
+        if (info.type == kByteEncoded)
+            ok = runs.Read(chunk.data(), static_cast<std::size_t>(bytes));
+        else
+            ok = wanted ? in.Read(chunk.data(), static_cast<std::size_t>(bytes)) : in.Skip(bytes);
+        if (!ok)
+            return ImgReadWriteError;
+        for (std::int64_t r = first; r < first + rows; ++r) {
+            if (wanted) {
+                if (std::uint8_t* dst = rowTarget(r))
+                    DecodeRow(info, chunk.data() + rowBytes * static_cast<std::uint64_t>(r - first), dst);
+            }
+            rowDone(r);
+        }
+    }
+    return ImgOk;
+}
+
+} // namespace
+
+GImageStatus GImageLoaderRAS::ReadStreamHeader(GStream& stream, GImage& image, ThumbnailRequest* request)
+{
+    ByteReader in(stream);
+    RasInfo info;
+    const GImageStatus status = ReadRasHeader(in, info);
+    if (status != ImgOk)
+        return status;
+    GLayerDesc desc;
+    desc.width = static_cast<std::uint32_t>(info.width);
+    desc.height = static_cast<std::uint32_t>(info.height);
+    image.AddLayer(desc);
+    image.SetColorMode(info.depth == 1 ? 101 : info.depth == 8 ? 108 : 24);
+    if (!request)
+        return ImgOk;
+
+    FitThumbnail(info.width, info.height, request->boxWidth, request->boxHeight, request->resultWidth,
+                 request->resultHeight);
+    const ThumbnailSampler sampler(info.width, info.height, request->resultWidth, request->resultHeight);
+    std::vector<std::uint32_t> row;
+    try {
+        row.resize(static_cast<std::size_t>(info.width));
+    } catch (const std::bad_alloc&) {
+        return ImgNoMemory;
+    }
+    std::int32_t next = 0;
+    const auto target = [&](std::int64_t r) -> std::uint8_t* {
+        return next < sampler.ResultHeight() && sampler.SourceRow(next) == r
+                   ? reinterpret_cast<std::uint8_t*>(row.data())
+                   : nullptr;
+    };
+    const auto done = [&](std::int64_t r) {
+        if (next < sampler.ResultHeight() && sampler.SourceRow(next) == r) {
+            sampler.SampleRow(row.data(), request->buffer + next * static_cast<std::int64_t>(request->boxWidth));
+            ++next;
+        }
+    };
+    return DecodeRows(in, info, target, done);
+}
+
+GImageStatus GImageLoaderRAS::ReadStreamPixels(GStream& stream, GImage& image)
+{
+    GLayerDescs& layers = image.GetLayers();
+    if (layers.empty() || !layers[0].pixels)
+        return ImgNoPixelMemory;
+    ByteReader in(stream);
+    RasInfo info;
+    const GImageStatus status = ReadRasHeader(in, info);
+    if (status != ImgOk)
+        return status;
+    GLayerDesc& layer = layers[0];
+    if (layer.width != info.width || layer.height != info.height)
+        return ImgInvalidHeader;
+    GProgressListener* progress = image.GetProgressListener();
+    if (progress)
+        progress->Begin(static_cast<unsigned>(info.height));
+    const std::uint64_t rowBytes = static_cast<std::uint64_t>(info.width) * 4u;
+    const auto target = [&](std::int64_t r) { return layer.pixels + static_cast<std::uint64_t>(r) * rowBytes; };
+    const auto done = [&](std::int64_t r) {
+        if (progress)
+            progress->Step(static_cast<unsigned>(r + 1));
+    };
+    return DecodeRows(in, info, target, done);
+}
+
+GImageStatus GImageLoaderRAS::WriteStream(GStream& stream, GImage& image)
+{
+    const GLayerDescs& layers = image.GetLayers();
+    if (layers.size() != 1)
+        return ImgLayerCount;
+    const GLayerDesc& layer = layers[0];
+    if (layer.bitsPerPixel != 32)
+        return ImgNot32Bit;
+    if (!layer.pixels)
+        return ImgNoPixelMemory;
+    const GImageStatus size = CheckImageSize(layer.width, layer.height);
+    if (size != ImgOk)
+        return size;
+    const std::uint64_t width = layer.width;
+    const std::uint64_t height = layer.height;
+    const std::uint64_t rowBytes = (width * 3 + 1) & ~std::uint64_t{1};
+    const std::uint64_t length = rowBytes * height;
+    // The length field is 32-bit and streams end at 2 GiB.
+    if (HeaderSize + length > kMaxFileSize)
+        return ImgInvalidHeader;
+
+    std::uint8_t header[HeaderSize];
+    PutU32BE(header, Magic);
+    PutU32BE(header + 4, static_cast<std::uint32_t>(width));
+    PutU32BE(header + 8, static_cast<std::uint32_t>(height));
+    PutU32BE(header + 12, 24);
+    PutU32BE(header + 16, static_cast<std::uint32_t>(length));
+    PutU32BE(header + 20, kStandard);
+    PutU32BE(header + 24, 0);
+    PutU32BE(header + 28, 0);
+    if (stream.Write(header, HeaderSize) != HeaderSize || stream.HasError())
+        return ImgReadWriteError;
+
+    const std::uint64_t rowsPerChunk = std::max<std::uint64_t>(1, kChunkBytes / rowBytes);
+    std::vector<std::uint8_t> chunk;
+    try {
+        // Zero-filled, so the pad byte of odd rows is 0.
+        chunk.assign(static_cast<std::size_t>(rowBytes * std::min(rowsPerChunk, height)), 0);
+    } catch (const std::bad_alloc&) {
+        return ImgNoMemory;
+    }
+    GProgressListener* progress = image.GetProgressListener();
+    if (progress)
+        progress->Begin(static_cast<unsigned>(height));
+    std::uint64_t written = 0;
+    while (written < height) {
+        const std::uint64_t rows = std::min(rowsPerChunk, height - written);
+        for (std::uint64_t k = 0; k < rows; ++k) {
+            const std::uint8_t* src = layer.pixels + (written + k) * width * 4u;
+            std::uint8_t* dst = chunk.data() + k * rowBytes;
+            for (std::uint64_t x = 0; x < width; ++x) {
+                dst[3 * x] = src[4 * x];
+                dst[3 * x + 1] = src[4 * x + 1];
+                dst[3 * x + 2] = src[4 * x + 2];
+            }
+        }
+        const auto bytes = static_cast<std::int32_t>(rowBytes * rows);
+        if (stream.Write(chunk.data(), bytes) != bytes || stream.HasError())
+            return ImgReadWriteError;
+        for (std::uint64_t k = 0; k < rows; ++k) {
+            ++written;
+            if (progress)
+                progress->Step(static_cast<unsigned>(written));
+        }
+    }
+    return stream.Flush() && !stream.HasError() ? ImgOk : ImgReadWriteError;
+}
