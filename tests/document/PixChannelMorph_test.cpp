@@ -143,6 +143,13 @@ TEST(PixChannelMorph, ReportsProgressPerRow)
         Morph(data, 3, h, -1);
         EXPECT_EQ(fake.Percents(), ExpectedRowProgress(h)) << h;
     }
+    // Several threads: the same calls in the same order.
+    SetPixelThreadCount(8);
+    ProgressFake fake;
+    std::vector<unsigned char> data(static_cast<size_t>(1500) * 333, 9);
+    Morph(data, 1500, 333, 12);
+    EXPECT_EQ(fake.Percents(), ExpectedRowProgress(333));
+    SetPixelThreadCount(0);
 }
 
 TEST(PixChannelMorph, ResultDoesNotDependOnTheThreadCount)

@@ -193,6 +193,15 @@ TEST(PixChannelSoften, ReportsProgressPerRowBand)
         ASSERT_TRUE(SoftenChannelSamples(2, true, data.data(), GSize(5, h), 1, 0));
         EXPECT_EQ(fake.Percents(), ExpectedRowProgress(h)) << h;
     }
+    // Several threads: the same calls in the same order.
+    SetPixelThreadCount(8);
+    {
+        ProgressFake fake;
+        std::vector<unsigned char> data(static_cast<size_t>(400) * 333, 9);
+        ASSERT_TRUE(SoftenChannelSamples(20, true, data.data(), GSize(400, 333), 1, 0));
+        EXPECT_EQ(fake.Percents(), ExpectedRowProgress(333));
+    }
+    SetPixelThreadCount(0);
     ProgressFake quiet;
     std::vector<unsigned char> data(25, 9);
     ASSERT_TRUE(SoftenChannelSamples(2, false, data.data(), GSize(5, 5), 1, 0));
