@@ -32,6 +32,8 @@ std::unordered_map<const void*, std::unique_ptr<Object>>& Registry()
 // Largest bitmap accepted: 2^20 pixels a side and 2 GiB of pixel memory.
 constexpr qint64 kMaxSide = 1 << 20;
 constexpr qint64 kMaxBytes = qint64(1) << 31;
+// Smooth stretching scales the whole source rectangle first; beyond this size it samples.
+constexpr qint64 kMaxSmoothPixels = qint64(1) << 24;
 
 bool SizeAcceptable(qint64 w, qint64 h, qint64 bytesPerPixel)
 {
@@ -957,8 +959,9 @@ std::optional<DibLayout> ParseDib(const BITMAPINFO* info, UINT usage)
         break;
     case 32:
         if (h.biCompression == BI_BITFIELDS) {
-            // Only the layout of our pixels: red 0xFF0000, green 0xFF00, blue 0xFF.
-            const auto* masks = reinterpret_cast<const DWORD*>(reinterpret_cast<const BYTE*>(info) + h.biSize);
+            // Only the layout of our pixels: red 0xFF0000, green 0xFF00, blue 0xFF. The masks
+            // follow a 40-byte header and sit inside the longer header versions, at the same place.
+            const auto* masks = reinterpret_cast<const DWORD*>(reinterpret_cast<const BYTE*>(info) + sizeof(BITMAPINFOHEADER));
             if (masks[0] != 0x00FF0000u || masks[1] != 0x0000FF00u || masks[2] != 0x000000FFu)
                 return std::nullopt;
         } else if (h.biCompression != BI_RGB) {
@@ -1246,28 +1249,52 @@ BOOL GetBitmapDimensionEx(HBITMAP bitmap, SIZE* size)
 
 namespace {
 
-// Source pixels of a blit: a top-down image whose pixel (0, 0) sits at device point `at` of the
-// source, valid inside `bounds` (image coordinates).
+// Source pixels of a blit: a top-down copy of the part of the source that a blit reads. Pixel
+// (x, y) of the source's device space is image pixel (x - offset.x, y - offset.y), valid inside
+// `bounds` (source device coordinates).
 struct BlitSource {
     QImage image;
-    QPoint at;
+    QPoint offset;
     QRect bounds;
     bool mono = false;
     COLORREF bkColor = 0; // of the source DC: colour pixels equal to it become white in mono
+    const quint32* Row(int y) const
+    {
+        return reinterpret_cast<const quint32*>(image.constScanLine(y - offset.y())) - offset.x();
+    }
 };
 
-BlitSource SourceOfDC(DC* dc)
+// Normalised rectangle of a source area whose sizes may be negative.
+QRect SourceArea(int x, int y, int w, int h)
+{
+    const qint64 l = w < 0 ? qint64(x) + w : x, t = h < 0 ? qint64(y) + h : y;
+    const qint64 aw = std::min<qint64>(std::abs(qint64(w)), kMaxSide), ah = std::min<qint64>(std::abs(qint64(h)), kMaxSide);
+    const qint64 cl = std::clamp<qint64>(l, -kMaxSide, kMaxSide), ct = std::clamp<qint64>(t, -kMaxSide, kMaxSide);
+    return QRect(static_cast<int>(cl), static_cast<int>(ct), static_cast<int>(aw), static_cast<int>(ah));
+}
+
+// Copies the part `needed` of a DC's surface; `full` receives the whole surface area.
+BlitSource SourceOfDC(DC* dc, const QRect& needed, QRect* full = nullptr)
 {
     BlitSource s;
     Target t = TargetOf(dc);
-    if (!t.valid() || t.width <= 0 || t.height <= 0)
-        return s;
-    s.image = QImage(t.width, t.height, QImage::Format_ARGB32);
-    for (int y = 0; y < t.height; ++y)
-        std::memcpy(s.image.scanLine(y), t.pixel(0, y), static_cast<size_t>(t.width) * 4);
-    s.bounds = QRect(0, 0, t.width, t.height);
+    if (full)
+        *full = QRect(0, 0, t.width, t.height);
     s.mono = t.mono();
     s.bkColor = dc->s.bkColor;
+    if (!t.valid() || t.width <= 0 || t.height <= 0)
+        return s;
+    s.bounds = needed.intersected(QRect(0, 0, t.width, t.height));
+    if (s.bounds.isEmpty()) {
+        s.image = QImage(1, 1, QImage::Format_ARGB32); // nothing readable: every pixel is skipped
+        return s;
+    }
+    s.offset = s.bounds.topLeft();
+    s.image = QImage(s.bounds.width(), s.bounds.height(), QImage::Format_ARGB32);
+    if (s.image.isNull())
+        return s;
+    for (int y = 0; y < s.bounds.height(); ++y)
+        std::memcpy(s.image.scanLine(y), t.pixel(s.bounds.left(), s.bounds.top() + y), static_cast<size_t>(s.bounds.width()) * 4);
     return s;
 }
 
@@ -1276,19 +1303,17 @@ BlitSource SourceOfDC(DC* dc)
 void BlitCore(DC* d, QRect dst, int dw, int dh, const BlitSource* src, int sx, int sy, int sw, int sh, DWORD rop)
 {
     Target t = TargetOf(d);
-    if (!t.valid())
+    if (!t.valid() || dw == INT32_MIN || dh == INT32_MIN || sw == INT32_MIN || sh == INT32_MIN)
         return;
     const bool mirrorX = (dw < 0) != (sw < 0);
     const bool mirrorY = (dh < 0) != (sh < 0);
-    int dx0 = dst.x(), dy0 = dst.y();
-    int aw = std::abs(dw), ah = std::abs(dh);
-    if (dw < 0)
-        dx0 += dw;
-    if (dh < 0)
-        dy0 += dh;
-    int asw = std::abs(sw), ash = std::abs(sh);
-    int sx0 = sw < 0 ? sx + sw : sx;
-    int sy0 = sh < 0 ? sy + sh : sy;
+    // Rectangles are normalised and clamped (2^20) so that no coordinate arithmetic overflows.
+    const QRect destArea = SourceArea(dst.x(), dst.y(), dw, dh);
+    const QRect srcArea = SourceArea(sx, sy, sw, sh);
+    const int dx0 = destArea.x(), dy0 = destArea.y(), aw = destArea.width(), ah = destArea.height();
+    const int sx0 = srcArea.x(), sy0 = srcArea.y(), asw = srcArea.width(), ash = srcArea.height();
+    if (aw == 0 || ah == 0 || (src && (asw == 0 || ash == 0)))
+        return;
     QRegion area = t.allowed.intersected(QRect(dx0, dy0, aw, ah));
     if (area.isEmpty())
         return;
@@ -1296,8 +1321,10 @@ void BlitCore(DC* d, QRect dst, int dw, int dh, const BlitSource* src, int sx, i
     // Smooth stretching: scale the source rectangle first, then copy one to one.
     QImage smooth;
     const bool stretched = src && (aw != asw || ah != ash);
-    if (stretched && d->s.stretchMode == HALFTONE && src->bounds.contains(QRect(sx0, sy0, asw, ash)) && !src->mono) {
-        smooth = src->image.copy(sx0, sy0, asw, ash).scaled(aw, ah, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    if (stretched && d->s.stretchMode == HALFTONE && src->bounds.contains(QRect(sx0, sy0, asw, ash)) && !src->mono &&
+        static_cast<qint64>(aw) * ah <= kMaxSmoothPixels) {
+        smooth = src->image.copy(sx0 - src->offset.x(), sy0 - src->offset.y(), asw, ash)
+                     .scaled(aw, ah, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     }
     const bool usesPattern = RopUsesPattern(rop);
     Brush* brush = d->s.brush;
@@ -1325,7 +1352,7 @@ void BlitCore(DC* d, QRect dst, int dw, int dh, const BlitSource* src, int sx, i
                         const int srcX = sx0 + static_cast<int>(static_cast<qint64>(ii) * asw / aw);
                         if (srcX < src->bounds.left() || srcX > src->bounds.right())
                             continue;
-                        s = reinterpret_cast<const quint32*>(src->image.constScanLine(srcY))[srcX];
+                        s = src->Row(srcY)[srcX];
                     }
                     if (src->mono && !destMono)
                         s = (s & 0xFFFFFF) ? bkPixel : textPixel; // white bits: background colour
@@ -1345,12 +1372,15 @@ bool FastCopy(DC* d, int x, int y, int w, int h, const BlitSource& src, int sx, 
     Target t = TargetOf(d);
     if (!t.valid() || src.mono != t.mono())
         return false;
-    QRect srcRect = QRect(sx, sy, w, h).intersected(src.bounds);
-    QRect dstRect = srcRect.translated(x - sx, y - sy);
+    const QRect srcRect = SourceArea(sx, sy, w, h).intersected(src.bounds);
+    const qint64 shiftX = qint64(x) - sx, shiftY = qint64(y) - sy;
+    if (srcRect.isEmpty() || std::abs(shiftX) > kMaxSide * 4 || std::abs(shiftY) > kMaxSide * 4)
+        return true;
+    const QRect dstRect = srcRect.translated(static_cast<int>(shiftX), static_cast<int>(shiftY));
     QRegion area = t.allowed.intersected(dstRect);
     for (const QRect& r : area) {
         for (int yy = r.top(); yy <= r.bottom(); ++yy) {
-            const auto* in = reinterpret_cast<const quint32*>(src.image.constScanLine(yy - y + sy)) + (r.left() - x + sx);
+            const quint32* in = src.Row(static_cast<int>(yy - shiftY)) + (r.left() - shiftX);
             std::memcpy(t.pixel(r.left(), yy), in, static_cast<size_t>(r.width()) * 4);
         }
     }
@@ -1372,10 +1402,10 @@ BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC srcDC, int xSrc, 
     DC* s = AsDC(srcDC);
     if (!s)
         return FALSE;
-    BlitSource src = SourceOfDC(s);
+    const QPoint sp = ToDevice(s, xSrc, ySrc);
+    BlitSource src = SourceOfDC(s, SourceArea(sp.x(), sp.y(), width, height));
     if (src.image.isNull())
         return FALSE;
-    const QPoint sp = ToDevice(s, xSrc, ySrc);
     if (rop == SRCCOPY && width > 0 && height > 0 && FastCopy(d, dp.x(), dp.y(), width, height, src, sp.x(), sp.y()))
         return TRUE;
     BlitCore(d, QRect(dp, QSize(1, 1)), width, height, &src, sp.x(), sp.y(), width, height, rop);
@@ -1396,10 +1426,10 @@ BOOL StretchBlt(HDC dest, int xDest, int yDest, int destWidth, int destHeight, H
     DC* s = AsDC(srcDC);
     if (!s || srcWidth == 0 || srcHeight == 0)
         return FALSE;
-    BlitSource src = SourceOfDC(s);
+    const QPoint sp = ToDevice(s, xSrc, ySrc);
+    BlitSource src = SourceOfDC(s, SourceArea(sp.x(), sp.y(), srcWidth, srcHeight));
     if (src.image.isNull())
         return FALSE;
-    const QPoint sp = ToDevice(s, xSrc, ySrc);
     BlitCore(d, QRect(dp, QSize(1, 1)), destWidth, destHeight, &src, sp.x(), sp.y(), srcWidth, srcHeight, rop);
     return TRUE;
 }
@@ -1425,7 +1455,8 @@ int StretchDIBits(HDC dc, int xDest, int yDest, int destWidth, int destHeight, i
     if (src.image.isNull())
         return 0;
     // For bottom-up DIBs the source origin is the lower-left corner.
-    const int top = layout->topDown ? ySrc : layout->height - ySrc - srcHeight;
+    const int top = static_cast<int>(std::clamp<qint64>(
+        layout->topDown ? ySrc : qint64(layout->height) - ySrc - srcHeight, -4 * kMaxSide, 4 * kMaxSide));
     BlitCore(d, QRect(ToDevice(d, xDest, yDest), QSize(1, 1)), destWidth, destHeight, &src, xSrc, top, srcWidth,
              srcHeight, rop);
     return std::abs(srcHeight);
@@ -1443,7 +1474,8 @@ int SetDIBitsToDevice(HDC dc, int xDest, int yDest, DWORD width, DWORD height, i
     if (src.image.isNull())
         return 0;
     const int w = static_cast<int>(width), h = static_cast<int>(height);
-    const int top = layout->topDown ? ySrc : layout->height - ySrc - h;
+    const int top = static_cast<int>(
+        std::clamp<qint64>(layout->topDown ? ySrc : qint64(layout->height) - ySrc - h, -4 * kMaxSide, 4 * kMaxSide));
     BlitCore(d, QRect(ToDevice(d, xDest, yDest), QSize(1, 1)), w, h, &src, xSrc, top, w, h, SRCCOPY);
     return src.bounds.height();
 }
@@ -1457,10 +1489,11 @@ BOOL AlphaBlend(HDC dest, int xDest, int yDest, int destWidth, int destHeight, H
     DC* s = AsDC(srcDC);
     if (!d || !s || blend.BlendOp != AC_SRC_OVER || destWidth < 0 || destHeight < 0 || srcWidth < 0 || srcHeight < 0)
         return FALSE;
-    BlitSource src = SourceOfDC(s);
     const QPoint sp = ToDevice(s, xSrc, ySrc);
+    QRect full;
+    BlitSource src = SourceOfDC(s, QRect(sp.x(), sp.y(), srcWidth, srcHeight), &full);
     // The source rectangle must lie inside the source surface.
-    if (src.image.isNull() || !src.bounds.contains(QRect(sp.x(), sp.y(), srcWidth, srcHeight)) ||
+    if (src.image.isNull() || !full.contains(QRect(sp.x(), sp.y(), srcWidth, srcHeight)) ||
         (srcWidth == 0) != (destWidth == 0) || (srcHeight == 0) != (destHeight == 0))
         return FALSE;
     if (destWidth == 0 || destHeight == 0)
@@ -1473,7 +1506,7 @@ BOOL AlphaBlend(HDC dest, int xDest, int yDest, int destWidth, int destHeight, H
     for (const QRect& r : area) {
         for (int y = r.top(); y <= r.bottom(); ++y) {
             const int srcY = sp.y() + static_cast<int>(static_cast<qint64>(y - dp.y()) * srcHeight / destHeight);
-            const auto* in = reinterpret_cast<const quint32*>(src.image.constScanLine(srcY));
+            const quint32* in = src.Row(srcY);
             quint32* row = t.pixel(0, y);
             for (int x = r.left(); x <= r.right(); ++x) {
                 const int srcX = sp.x() + static_cast<int>(static_cast<qint64>(x - dp.x()) * srcWidth / destWidth);
@@ -1508,9 +1541,10 @@ BOOL TransparentBlt(HDC dest, int xDest, int yDest, int destWidth, int destHeigh
     DC* s = AsDC(srcDC);
     if (!d || !s || destWidth <= 0 || destHeight <= 0 || srcWidth <= 0 || srcHeight <= 0)
         return FALSE;
-    BlitSource src = SourceOfDC(s);
     const QPoint sp = ToDevice(s, xSrc, ySrc);
-    if (src.image.isNull() || !src.bounds.contains(QRect(sp.x(), sp.y(), srcWidth, srcHeight)))
+    QRect full;
+    BlitSource src = SourceOfDC(s, QRect(sp.x(), sp.y(), srcWidth, srcHeight), &full);
+    if (src.image.isNull() || !full.contains(QRect(sp.x(), sp.y(), srcWidth, srcHeight)))
         return FALSE;
     Target t = TargetOf(d);
     const QPoint dp = ToDevice(d, xDest, yDest);
@@ -1520,7 +1554,7 @@ BOOL TransparentBlt(HDC dest, int xDest, int yDest, int destWidth, int destHeigh
     for (const QRect& r : area) {
         for (int y = r.top(); y <= r.bottom(); ++y) {
             const int srcY = sp.y() + static_cast<int>(static_cast<qint64>(y - dp.y()) * srcHeight / destHeight);
-            const auto* in = reinterpret_cast<const quint32*>(src.image.constScanLine(srcY));
+            const quint32* in = src.Row(srcY);
             quint32* row = t.pixel(0, y);
             for (int x = r.left(); x <= r.right(); ++x) {
                 const int srcX = sp.x() + static_cast<int>(static_cast<qint64>(x - dp.x()) * srcWidth / destWidth);
@@ -2015,6 +2049,48 @@ QImage ImageOfBitmap(HBITMAP bitmap)
     for (int y = 0; y < b->height(); ++y)
         std::memcpy(out.scanLine(y), b->row(y), static_cast<size_t>(b->width()) * 4);
     return out;
+}
+
+bool DibSizes(const BITMAPINFOHEADER* header, UINT usage, std::size_t* headerBytes, std::size_t* imageBytes)
+{
+    if (!header || header->biSize < sizeof(BITMAPINFOHEADER) || header->biSize > 4096)
+        return false;
+    const BITMAPINFOHEADER& h = *header;
+    if (h.biWidth <= 0 || h.biHeight == 0 || h.biHeight == INT32_MIN)
+        return false;
+    const qint64 height = h.biHeight < 0 ? -static_cast<qint64>(h.biHeight) : h.biHeight;
+    if (!SizeAcceptable(h.biWidth, height, 4))
+        return false;
+    qint64 extra = 0;
+    switch (h.biBitCount) {
+    case 1:
+    case 4:
+    case 8: {
+        if (h.biCompression != BI_RGB || usage != DIB_RGB_COLORS)
+            return false;
+        const qint64 full = qint64(1) << h.biBitCount;
+        extra = 4 * ((h.biClrUsed == 0 || h.biClrUsed > full) ? full : h.biClrUsed);
+        break;
+    }
+    case 24:
+        if (h.biCompression != BI_RGB)
+            return false;
+        break;
+    case 32:
+        if (h.biCompression == BI_BITFIELDS)
+            extra = h.biSize == sizeof(BITMAPINFOHEADER) ? 12 : 0;
+        else if (h.biCompression != BI_RGB)
+            return false;
+        break;
+    default:
+        return false;
+    }
+    const qint64 stride = ((static_cast<qint64>(h.biWidth) * h.biBitCount + 31) / 32) * 4;
+    if (headerBytes)
+        *headerBytes = static_cast<std::size_t>(h.biSize + extra);
+    if (imageBytes)
+        *imageBytes = static_cast<std::size_t>(stride * height);
+    return true;
 }
 
 QImage* ImageOfDC(HDC handle)

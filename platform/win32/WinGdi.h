@@ -9,6 +9,7 @@
 
 #include "platform/win32/WinTypes.h"
 
+#include <cstddef>
 #include <string>
 
 class QImage;
@@ -569,6 +570,12 @@ void SetSurfaceClip(HDC dc, POINT origin, const QRegion& clip);
 
 // The pixels of a bitmap as a 32-bit image, rows top-down (a copy); null image for a bad handle.
 QImage ImageOfBitmap(HBITMAP bitmap);
+// Sizes of a DIB in memory: the header with its palette or colour masks, and the pixel rows.
+// False for a header these functions do not accept. Readers of outside data (clipboard, drops,
+// files) check both against the bytes they hold before handing a DIB to SetDIBits,
+// StretchDIBits, SetDIBitsToDevice or CreateDIBitmap, which trust them as Windows does.
+bool DibSizes(const BITMAPINFOHEADER* header, UINT usage, std::size_t* headerBytes, std::size_t* imageBytes);
+
 // The image a surface DC draws into, or null (memory DCs: use ImageOfBitmap).
 QImage* ImageOfDC(HDC dc);
 

@@ -341,3 +341,51 @@ TEST(GdiBlit, MonochromeMaskFallbackGivesTransparentCopy)
 }
 
 } // namespace
+
+namespace {
+
+TEST(GdiBlit, DibSizesDescribeHeaderPaletteAndRows)
+{
+    struct Case {
+        const char* name;
+        BITMAPINFOHEADER h;
+        bool ok;
+        std::size_t header, image;
+    };
+    const Case cases[] = {
+        {"8-bit full palette", {40, 3, 2, 1, 8, BI_RGB, 0, 0, 0, 0, 0}, true, 40 + 1024, 8},
+        {"8-bit 16 colours", {40, 3, -2, 1, 8, BI_RGB, 0, 0, 0, 16, 0}, true, 40 + 64, 8},
+        {"24-bit padded rows", {40, 3, 2, 1, 24, BI_RGB, 0, 0, 0, 0, 0}, true, 40, 24},
+        {"32-bit masks", {40, 2, 2, 1, 32, BI_BITFIELDS, 0, 0, 0, 0, 0}, true, 52, 16},
+        {"1-bit", {40, 33, 1, 1, 1, BI_RGB, 0, 0, 0, 0, 0}, true, 48, 8},
+        {"run-length", {40, 2, 2, 1, 8, BI_RLE8, 0, 0, 0, 0, 0}, false, 0, 0},
+        {"too wide", {40, 0x7FFFFFFF, 1, 1, 32, BI_RGB, 0, 0, 0, 0, 0}, false, 0, 0},
+        {"lying header size", {0x7FFFFFFF, 2, 2, 1, 32, BI_RGB, 0, 0, 0, 0, 0}, false, 0, 0},
+        {"lowest height", {40, 2, INT32_MIN, 1, 32, BI_RGB, 0, 0, 0, 0, 0}, false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::size_t header = 0, image = 0;
+        EXPECT_EQ(lwplatform::DibSizes(&c.h, DIB_RGB_COLORS, &header, &image), c.ok);
+        if (c.ok) {
+            EXPECT_EQ(header, c.header);
+            EXPECT_EQ(image, c.image);
+        }
+    }
+}
+
+TEST(GdiBlit, HugeOrDegenerateBlitRectanglesAreHarmless)
+{
+    GdiCanvas src(2, 2, 0xFF00FF00u), dst(4, 4, 0xFF000000u);
+    EXPECT_TRUE(BitBlt(dst.dc, 0, 0, 0x7FFFFFFF, 0x7FFFFFFF, src.dc, 0, 0, SRCCOPY));
+    EXPECT_EQ(dst.at(1, 1), 0xFF00FF00u);
+    EXPECT_EQ(dst.at(2, 2), 0xFF000000u);
+    SetStretchBltMode(dst.dc, HALFTONE);
+    EXPECT_TRUE(StretchBlt(dst.dc, -100000, -100000, 200000, 200000, src.dc, 0, 0, 2, 2, SRCCOPY));
+    EXPECT_TRUE(StretchBlt(dst.dc, 0, 0, INT32_MIN, 4, src.dc, 0, 0, 2, 2, SRCCOPY));
+    EXPECT_TRUE(BitBlt(dst.dc, 0, 0, 4, 4, src.dc, INT32_MIN, INT32_MAX, SRCCOPY));
+    EXPECT_FALSE(BitBlt(dst.dc, 0, 0, 4, 4, nullptr, 0, 0, SRCCOPY));
+    EXPECT_FALSE(BitBlt(nullptr, 0, 0, 4, 4, src.dc, 0, 0, SRCCOPY));
+}
+
+} // namespace
