@@ -358,7 +358,12 @@ void DrawFrame(HWND window, bool active)
     const RECT in = FrameInsets(w->style, w->exStyle);
     if (!in.left && !in.top && !in.right && !in.bottom)
         return;
-    HDC dc = GetWindowDC(window);
+    // The frame's DC leaves the client area alone.
+    const RECT clientInWindow{w->client.left - w->rect.left, w->client.top - w->rect.top,
+                              w->client.right - w->rect.left, w->client.bottom - w->rect.top};
+    HRGN clientRgn = CreateRectRgnIndirect(&clientInWindow);
+    HDC dc = GetDCEx(window, clientRgn, DCX_WINDOW | DCX_EXCLUDERGN);
+    DeleteObject(clientRgn);
     if (!dc)
         return;
     RECT r{0, 0, w->rect.right - w->rect.left, w->rect.bottom - w->rect.top};

@@ -1,0 +1,467 @@
+// Painting: invalidations coalesce into one WM_PAINT, validation, erasing with the class brush,
+// children painting into their part of the top-level window's composed image, clipping, the
+// frame drawn by the window system, and the notifications a screen host receives.
+#include "platform/win32/WinUser.h"
+
+#include "platform/win32/WinClock.h"
+#include "platform/win32/WinFile.h"
+#include "platform/win32/WinGdi.h"
+#include "platform/win32/WinInput.h"
+#include "platform/win32/WinWindowHost.h"
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+struct LoggedMessage {
+    HWND window;
+    UINT message;
+    WPARAM wParam;
+    LPARAM lParam;
+};
+
+std::vector<LoggedMessage>& Log()
+{
+    static std::vector<LoggedMessage> log;
+    return log;
+}
+
+// Messages the tests follow (the rest would only make sequences noisy).
+bool Followed(UINT m)
+{
+    switch (m) {
+    case WM_GETMINMAXINFO: case WM_GETTEXT: case WM_GETTEXTLENGTH: case WM_GETICON:
+    case WM_STYLECHANGING: case WM_STYLECHANGED: case WM_SETCURSOR: case WM_NCHITTEST:
+        return false;
+    default:
+        return true;
+    }
+}
+
+LRESULT CALLBACK LogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (Followed(message))
+        Log().push_back({window, message, wParam, lParam});
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
+[[maybe_unused]] std::vector<UINT> MessagesOf(HWND window)
+{
+    std::vector<UINT> out;
+    for (const auto& e : Log())
+        if (!window || e.window == window)
+            out.push_back(e.message);
+    return out;
+}
+
+[[maybe_unused]] int CountOf(HWND window, UINT message)
+{
+    int n = 0;
+    for (const auto& e : Log())
+        if (e.message == message && (!window || e.window == window))
+            ++n;
+    return n;
+}
+
+const char* const kLogClass = "LogWindow";
+
+void RegisterLogClass(UINT style = CS_DBLCLKS, HBRUSH brush = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1))
+{
+    WNDCLASSA wc{};
+    wc.style = style;
+    wc.lpfnWndProc = LogProc;
+    wc.cbWndExtra = 16;
+    wc.hbrBackground = brush;
+    wc.lpszClassName = kLogClass;
+    RegisterClassA(&wc);
+}
+
+// Dispatches everything waiting (sent, posted, input, paint, due timers).
+int Pump()
+{
+    MSG msg;
+    int n = 0;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE) && n < 10000) {
+        ++n;
+        if (msg.message == WM_QUIT)
+            break;
+        TranslateMessage(&msg);
+        DispatchMessageA(&msg);
+    }
+    return n;
+}
+
+[[maybe_unused]] HWND MakeTop(DWORD style, int x, int y, int cx, int cy, DWORD exStyle = 0, HWND owner = nullptr)
+{
+    return CreateWindowExA(exStyle, kLogClass, "top", style, x, y, cx, cy, owner, nullptr, nullptr, nullptr);
+}
+
+[[maybe_unused]] HWND MakeChild(HWND parent, int id, int x, int y, int cx, int cy, DWORD style = WS_VISIBLE, DWORD exStyle = 0)
+{
+    return CreateWindowExA(exStyle, kLogClass, "child", WS_CHILD | style, x, y, cx, cy, parent,
+                           reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), nullptr, nullptr);
+}
+
+class WindowSystemTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        lwplatform::test::ResetWindowSystem();
+        lwplatform::test::ResetInputState();
+        lwplatform::test::UseManualClock();
+        RegisterLogClass();
+        Log().clear();
+    }
+    void TearDown() override
+    {
+        lwplatform::test::ResetWindowSystem();
+        lwplatform::test::ResetInputState();
+        Log().clear();
+    }
+};
+
+} // namespace
+
+namespace {
+
+using PaintTest = WindowSystemTest;
+
+struct PaintRecord {
+    HWND window;
+    RECT rcPaint;
+    BOOL fErase;
+};
+std::vector<PaintRecord> g_paints;
+COLORREF g_fill = RGB(255, 0, 0);
+
+// Records each paint and fills the whole client with g_fill (clipped to the update region).
+LRESULT CALLBACK PaintProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_PAINT) {
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(window, &ps);
+        g_paints.push_back({window, ps.rcPaint, ps.fErase});
+        RECT client;
+        GetClientRect(window, &client);
+        HBRUSH brush = CreateSolidBrush(g_fill);
+        FillRect(dc, &client, brush);
+        DeleteObject(brush);
+        EndPaint(window, &ps);
+        return 0;
+    }
+    return LogProc(window, message, wParam, lParam);
+}
+
+// Paints nothing and leaves erasing to the default procedure.
+LRESULT CALLBACK QuietPaintProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_PAINT) {
+        PAINTSTRUCT ps;
+        BeginPaint(window, &ps);
+        g_paints.push_back({window, ps.rcPaint, ps.fErase});
+        EndPaint(window, &ps);
+        return 0;
+    }
+    return LogProc(window, message, wParam, lParam);
+}
+
+void RegisterPaintClasses()
+{
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = PaintProc;
+    wc.lpszClassName = "Painter";
+    RegisterClassA(&wc);
+    wc.lpfnWndProc = QuietPaintProc;
+    wc.hbrBackground = CreateSolidBrush(RGB(0, 0, 255));
+    wc.lpszClassName = "Quiet";
+    RegisterClassA(&wc);
+}
+
+HWND Make(const char* cls, DWORD style, int x, int y, int cx, int cy, HWND parent = nullptr, DWORD exStyle = 0)
+{
+    return CreateWindowExA(exStyle, cls, "paint", style, x, y, cx, cy, parent, nullptr, nullptr, nullptr);
+}
+
+// The composed pixel at (x, y) of a top-level window as a COLORREF (bytes B, G, R, A).
+COLORREF PixelAt(HWND top, int x, int y)
+{
+    const QImage* image = lwplatform::TopLevelImage(top);
+    if (!image || x < 0 || y < 0 || x >= image->width() || y >= image->height())
+        return 0xFFFFFFFFu;
+    const uchar* p = image->constScanLine(y) + x * 4;
+    return RGB(p[2], p[1], p[0]);
+}
+
+int PaintsOf(HWND window)
+{
+    int n = 0;
+    for (const auto& p : g_paints)
+        if (p.window == window)
+            ++n;
+    return n;
+}
+
+class RecordingHost : public lwplatform::WindowHost {
+public:
+    std::vector<std::string> events;
+    void TopLevelShown(HWND, const RECT& r) override { events.push_back("shown " + std::to_string(r.left)); }
+    void TopLevelHidden(HWND) override { events.push_back("hidden"); }
+    void TopLevelMoved(HWND, const RECT& r) override
+    {
+        events.push_back("moved " + std::to_string(r.left) + "," + std::to_string(r.right - r.left));
+    }
+    void TopLevelRepainted(HWND, const RECT&) override { events.push_back("repainted"); }
+    void TopLevelDestroyed(HWND) override { events.push_back("destroyed"); }
+};
+
+class PaintFixture : public PaintTest {
+protected:
+    void SetUp() override
+    {
+        PaintTest::SetUp();
+        RegisterPaintClasses();
+        g_paints.clear();
+        g_fill = RGB(255, 0, 0);
+    }
+};
+
+} // namespace
+
+TEST_F(PaintFixture, InvalidationsCoalesceIntoOnePaintOverTheirUnion)
+{
+    HWND w = Make("Painter", WS_POPUP | WS_VISIBLE, 0, 0, 200, 200);
+    Pump();
+    g_paints.clear();
+    const RECT a{10, 10, 20, 20}, b{50, 60, 70, 90}, c{15, 5, 30, 12};
+    InvalidateRect(w, &a, FALSE);
+    InvalidateRect(w, &b, FALSE);
+    InvalidateRect(w, &c, TRUE);
+    HRGN rgn = CreateRectRgn(100, 100, 110, 105);
+    InvalidateRgn(w, rgn, FALSE);
+    DeleteObject(rgn);
+    Pump();
+    ASSERT_EQ(PaintsOf(w), 1);
+    const RECT& r = g_paints[0].rcPaint;
+    EXPECT_EQ(r.left, 10);
+    EXPECT_EQ(r.top, 5);
+    EXPECT_EQ(r.right, 110);
+    EXPECT_EQ(r.bottom, 105);
+    // Nothing left to paint.
+    Pump();
+    EXPECT_EQ(PaintsOf(w), 1);
+    // Only the invalid parts were painted: (40, 40) lies in the union's box but in no part.
+    g_fill = RGB(0, 255, 0);
+    InvalidateRect(w, &a, FALSE);
+    InvalidateRect(w, &b, FALSE);
+    Pump();
+    EXPECT_EQ(PixelAt(w, 12, 12), RGB(0, 255, 0));
+    EXPECT_EQ(PixelAt(w, 55, 70), RGB(0, 255, 0));
+    EXPECT_EQ(PixelAt(w, 40, 40), RGB(255, 0, 0));
+    // Out-of-client invalidation is clipped away.
+    const RECT outside{300, 300, 400, 400};
+    InvalidateRect(w, &outside, FALSE);
+    MSG msg;
+    EXPECT_FALSE(PeekMessageA(&msg, nullptr, WM_PAINT, WM_PAINT, PM_NOREMOVE));
+}
+
+TEST_F(PaintFixture, ValidationCancelsThePaint)
+{
+    HWND w = Make("Painter", WS_POPUP | WS_VISIBLE, 0, 0, 100, 100);
+    Pump();
+    g_paints.clear();
+    InvalidateRect(w, nullptr, TRUE);
+    ValidateRect(w, nullptr);
+    Pump();
+    EXPECT_EQ(PaintsOf(w), 0);
+    // Validating part leaves the rest.
+    const RECT all{0, 0, 100, 100}, left{0, 0, 50, 100};
+    InvalidateRect(w, &all, FALSE);
+    ValidateRect(w, &left);
+    RECT update;
+    ASSERT_TRUE(GetUpdateRect(w, &update, FALSE));
+    EXPECT_EQ(update.left, 50);
+    HRGN rgn = CreateRectRgn(0, 0, 0, 0);
+    EXPECT_EQ(GetUpdateRgn(w, rgn, FALSE), SIMPLEREGION);
+    EXPECT_TRUE(PtInRegion(rgn, 60, 10));
+    EXPECT_FALSE(PtInRegion(rgn, 10, 10));
+    DeleteObject(rgn);
+    Pump();
+    ASSERT_EQ(PaintsOf(w), 1);
+    EXPECT_FALSE(GetUpdateRect(w, &update, FALSE));
+    // A hidden window collects no update region.
+    ShowWindow(w, SW_HIDE);
+    InvalidateRect(w, nullptr, TRUE);
+    EXPECT_FALSE(GetUpdateRect(w, &update, FALSE));
+}
+
+TEST_F(PaintFixture, EraseUsesTheClassBrushInsideBeginPaint)
+{
+    HWND w = Make("Quiet", WS_POPUP | WS_VISIBLE, 0, 0, 60, 40);
+    Pump();
+    ASSERT_GE(PaintsOf(w), 1);
+    EXPECT_FALSE(g_paints.back().fErase); // the default procedure erased it
+    EXPECT_EQ(PixelAt(w, 30, 20), RGB(0, 0, 255));
+    // Without erase no WM_ERASEBKGND comes.
+    Log().clear();
+    InvalidateRect(w, nullptr, FALSE);
+    Pump();
+    EXPECT_EQ(CountOf(w, WM_ERASEBKGND), 0);
+    InvalidateRect(w, nullptr, TRUE);
+    Pump();
+    EXPECT_EQ(CountOf(w, WM_ERASEBKGND), 1);
+    // A class without a brush leaves erasing to the painter: fErase says so.
+    HWND bare = CreateWindowExA(0, kLogClass, "", WS_POPUP | WS_VISIBLE, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    SetClassLongPtrA(bare, GCLP_HBRBACKGROUND, 0);
+    InvalidateRect(bare, nullptr, TRUE);
+    PAINTSTRUCT ps;
+    BeginPaint(bare, &ps);
+    EXPECT_TRUE(ps.fErase);
+    EndPaint(bare, &ps);
+}
+
+TEST_F(PaintFixture, ChildrenPaintIntoTheirPartOfTheTopLevelImage)
+{
+    // Border of 1 around the top-level's client; the child sits at (10, 20) in it.
+    g_fill = RGB(255, 0, 0);
+    HWND top = Make("Quiet", WS_POPUP | WS_BORDER | WS_VISIBLE | WS_CLIPCHILDREN, 100, 100, 200, 150);
+    HWND child = Make("Painter", WS_CHILD | WS_VISIBLE, 10, 20, 30, 40, top);
+    ASSERT_TRUE(top && child);
+    Pump();
+    EXPECT_EQ(PaintsOf(child), 1);
+    // Child pixels: window offset 1 + 10, 1 + 20.
+    EXPECT_EQ(PixelAt(top, 11, 21), RGB(255, 0, 0));
+    EXPECT_EQ(PixelAt(top, 11 + 29, 21 + 39), RGB(255, 0, 0));
+    EXPECT_EQ(PixelAt(top, 11 + 30, 21), RGB(0, 0, 255)); // just right of the child: parent brush
+    EXPECT_EQ(PixelAt(top, 10, 21), RGB(0, 0, 255));
+    EXPECT_EQ(PixelAt(top, 0, 0), RGB(0, 0, 0));          // the border
+    // The parent erasing again does not paint over a clipped child.
+    InvalidateRect(top, nullptr, TRUE);
+    RedrawWindow(top, nullptr, nullptr, RDW_UPDATENOW | RDW_NOCHILDREN);
+    EXPECT_EQ(PixelAt(top, 20, 30), RGB(255, 0, 0));
+    // Moving the child repaints the place it left with the parent's background.
+    g_paints.clear();
+    MoveWindow(child, 100, 20, 30, 40, TRUE);
+    Pump();
+    EXPECT_EQ(PixelAt(top, 20, 30), RGB(0, 0, 255));
+    EXPECT_EQ(PixelAt(top, 110, 30), RGB(255, 0, 0));
+    EXPECT_EQ(PaintsOf(child), 1);
+}
+
+TEST_F(PaintFixture, SiblingsAboveClipTheOnesBelow)
+{
+    HWND top = Make("Quiet", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 100, 100);
+    g_fill = RGB(255, 0, 0);
+    HWND lower = Make("Painter", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, 0, 0, 50, 50, top);
+    Pump();
+    g_fill = RGB(0, 255, 0);
+    HWND upper = Make("Painter", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, 25, 25, 50, 50, top);
+    Pump();
+    ASSERT_TRUE(lower && upper);
+    // Repainting the lower sibling leaves the overlap to the upper one.
+    g_fill = RGB(255, 255, 0);
+    InvalidateRect(lower, nullptr, FALSE);
+    Pump();
+    EXPECT_EQ(PixelAt(top, 10, 10), RGB(255, 255, 0));
+    EXPECT_EQ(PixelAt(top, 30, 30), RGB(0, 255, 0));
+}
+
+TEST_F(PaintFixture, UpdateWindowPaintsAtOnceAndOnlyWhenNeeded)
+{
+    HWND w = Make("Painter", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50);
+    UpdateWindow(w);
+    EXPECT_EQ(PaintsOf(w), 1);
+    UpdateWindow(w);
+    EXPECT_EQ(PaintsOf(w), 1);
+    InvalidateRect(w, nullptr, FALSE);
+    RedrawWindow(w, nullptr, nullptr, RDW_UPDATENOW);
+    EXPECT_EQ(PaintsOf(w), 2);
+    RedrawWindow(w, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    EXPECT_EQ(PaintsOf(w), 3);
+    MSG msg;
+    EXPECT_FALSE(PeekMessageA(&msg, nullptr, WM_PAINT, WM_PAINT, PM_NOREMOVE));
+}
+
+TEST_F(PaintFixture, TheFrameAndCaptionAreDrawnByTheWindowSystem)
+{
+    HWND w = Make("Quiet", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 200, 100);
+    HWND tool = Make("Quiet", WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE, 300, 0, 150, 80, nullptr, WS_EX_TOOLWINDOW);
+    Pump();
+    ASSERT_EQ(GetActiveWindow(), tool);
+    // Caption band: active caption colour for the active window, inactive for the other.
+    EXPECT_EQ(PixelAt(tool, 40, 3 + 3), GetSysColor(COLOR_ACTIVECAPTION));
+    EXPECT_EQ(PixelAt(w, 60, 4 + 3), GetSysColor(COLOR_INACTIVECAPTION));
+    // Activating the other window swaps the colours.
+    SetActiveWindow(w);
+    Pump();
+    EXPECT_EQ(PixelAt(w, 60, 4 + 3), GetSysColor(COLOR_ACTIVECAPTION));
+    EXPECT_EQ(PixelAt(tool, 40, 3 + 3), GetSysColor(COLOR_INACTIVECAPTION));
+    // The client is the class brush; the frame is not.
+    EXPECT_EQ(PixelAt(w, 100, 60), RGB(0, 0, 255));
+    EXPECT_NE(PixelAt(w, 1, 60), RGB(0, 0, 255));
+    // The caption text leaves ink that is not the caption colour.
+    SetWindowTextA(w, "Console");
+    Pump();
+    int ink = 0;
+    for (int x = 4; x < 80; ++x)
+        for (int y = 5; y < 21; ++y)
+            if (PixelAt(w, x, y) != GetSysColor(COLOR_ACTIVECAPTION))
+                ++ink;
+    EXPECT_GT(ink, 10);
+}
+
+TEST_F(PaintFixture, TheHostHearsOfShowingMovingPaintingAndDestroying)
+{
+    RecordingHost host;
+    lwplatform::WindowHost* previous = lwplatform::SetWindowHost(&host);
+    HWND w = Make("Painter", WS_POPUP, 10, 10, 50, 50);
+    EXPECT_TRUE(host.events.empty());
+    ShowWindow(w, SW_SHOW);
+    Pump();
+    MoveWindow(w, 20, 10, 60, 50, TRUE);
+    Pump();
+    ShowWindow(w, SW_HIDE);
+    DestroyWindow(w);
+    lwplatform::SetWindowHost(previous);
+    auto has = [&](const std::string& e) { return std::find(host.events.begin(), host.events.end(), e) != host.events.end(); };
+    ASSERT_FALSE(host.events.empty());
+    EXPECT_EQ(host.events.front(), "shown 10");
+    EXPECT_TRUE(has("repainted"));
+    EXPECT_TRUE(has("moved 20,60"));
+    EXPECT_TRUE(has("hidden"));
+    EXPECT_EQ(host.events.back(), "destroyed");
+    // Children are not reported.
+    HWND top = Make("Painter", WS_POPUP, 0, 0, 50, 50);
+    RecordingHost second;
+    lwplatform::SetWindowHost(&second);
+    Make("Painter", WS_CHILD | WS_VISIBLE, 0, 0, 10, 10, top);
+    EXPECT_TRUE(second.events.empty());
+    lwplatform::SetWindowHost(previous);
+    EXPECT_EQ(lwplatform::TopLevelImage(GetWindow(top, GW_CHILD)), nullptr);
+}
+
+TEST_F(PaintFixture, WindowDcsDrawWithTheWindowOrigin)
+{
+    HWND top = Make("Quiet", WS_POPUP | WS_BORDER | WS_VISIBLE, 0, 0, 100, 100);
+    Pump();
+    HDC dc = GetDC(top);
+    ASSERT_TRUE(dc);
+    EXPECT_EQ(WindowFromDC(dc), top);
+    SetPixel(dc, 0, 0, RGB(1, 2, 3));
+    SetPixel(dc, 500, 500, RGB(1, 2, 3)); // clipped away, no crash
+    EXPECT_EQ(ReleaseDC(top, dc), 1);
+    EXPECT_EQ(PixelAt(top, 1, 1), RGB(1, 2, 3)); // client (0, 0) is inside the border
+    HDC wdc = GetWindowDC(top);
+    SetPixel(wdc, 0, 0, RGB(4, 5, 6));
+    ReleaseDC(top, wdc);
+    EXPECT_EQ(PixelAt(top, 0, 0), RGB(4, 5, 6));
+    EXPECT_EQ(ReleaseDC(top, wdc), 0); // already released
+    // The screen DC exists for measuring and compatible bitmaps.
+    HDC screen = GetDC(nullptr);
+    ASSERT_TRUE(screen);
+    ReleaseDC(nullptr, screen);
+}
