@@ -41,6 +41,7 @@ using LPDWORD = DWORD*;
 
 #define INFINITE 0xFFFFFFFFu
 #define WAIT_OBJECT_0 0x00000000u
+#define WAIT_ABANDONED 0x00000080u
 #define WAIT_TIMEOUT 0x00000102u
 #define WAIT_FAILED 0xFFFFFFFFu
 #define STILL_ACTIVE 259u
@@ -68,7 +69,8 @@ BOOL ShellExecuteExA(LPSHELLEXECUTEINFOA info);
 // Above 32 on success, an SE_ERR_ code otherwise.
 HINSTANCE ShellExecuteA(HWND owner, LPCSTR verb, LPCSTR file, LPCSTR parameters, LPCSTR directory, int showCommand);
 
-// Waits for a process (or another waitable object) to end: WAIT_OBJECT_0, WAIT_TIMEOUT, WAIT_FAILED.
+// Waits for a process to end or another waitable object (WinSync.h) to be signalled:
+// WAIT_OBJECT_0, WAIT_ABANDONED (a mutex whose holder died), WAIT_TIMEOUT, WAIT_FAILED.
 DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds);
 // STILL_ACTIVE while the process runs; a process ended by a signal reports 128 + the signal.
 BOOL GetExitCodeProcess(HANDLE process, LPDWORD exitCode);
