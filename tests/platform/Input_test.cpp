@@ -1,0 +1,480 @@
+// Input: injected mouse and keyboard input routed by hit test, capture and focus, in order;
+// activation and focus messages; double clicks on the clock; key state; mouse-leave tracking;
+// moving a window by its caption and closing it with the caption button.
+#include "platform/win32/WinInput.h"
+
+#include "platform/win32/WinClock.h"
+#include "platform/win32/WinFile.h"
+#include "platform/win32/WinUser.h"
+#include "platform/win32/WinWindowHost.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+struct LoggedMessage {
+    HWND window;
+    UINT message;
+    WPARAM wParam;
+    LPARAM lParam;
+};
+
+std::vector<LoggedMessage>& Log()
+{
+    static std::vector<LoggedMessage> log;
+    return log;
+}
+
+// Messages the tests follow (the rest would only make sequences noisy).
+bool Followed(UINT m)
+{
+    switch (m) {
+    case WM_GETMINMAXINFO: case WM_GETTEXT: case WM_GETTEXTLENGTH: case WM_GETICON:
+    case WM_STYLECHANGING: case WM_STYLECHANGED: case WM_SETCURSOR: case WM_NCHITTEST:
+        return false;
+    default:
+        return true;
+    }
+}
+
+LRESULT CALLBACK LogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (Followed(message))
+        Log().push_back({window, message, wParam, lParam});
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
+[[maybe_unused]] std::vector<UINT> MessagesOf(HWND window)
+{
+    std::vector<UINT> out;
+    for (const auto& e : Log())
+        if (!window || e.window == window)
+            out.push_back(e.message);
+    return out;
+}
+
+[[maybe_unused]] int CountOf(HWND window, UINT message)
+{
+    int n = 0;
+    for (const auto& e : Log())
+        if (e.message == message && (!window || e.window == window))
+            ++n;
+    return n;
+}
+
+const char* const kLogClass = "LogWindow";
+
+void RegisterLogClass(UINT style = CS_DBLCLKS, HBRUSH brush = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1))
+{
+    WNDCLASSA wc{};
+    wc.style = style;
+    wc.lpfnWndProc = LogProc;
+    wc.cbWndExtra = 16;
+    wc.hbrBackground = brush;
+    wc.lpszClassName = kLogClass;
+    RegisterClassA(&wc);
+}
+
+// Dispatches everything waiting (sent, posted, input, paint, due timers).
+[[maybe_unused]] int Pump()
+{
+    MSG msg;
+    int n = 0;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE) && n < 10000) {
+        ++n;
+        if (msg.message == WM_QUIT)
+            break;
+        TranslateMessage(&msg);
+        DispatchMessageA(&msg);
+    }
+    return n;
+}
+
+[[maybe_unused]] HWND MakeTop(DWORD style, int x, int y, int cx, int cy, DWORD exStyle = 0, HWND owner = nullptr)
+{
+    return CreateWindowExA(exStyle, kLogClass, "top", style, x, y, cx, cy, owner, nullptr, nullptr, nullptr);
+}
+
+[[maybe_unused]] HWND MakeChild(HWND parent, int id, int x, int y, int cx, int cy, DWORD style = WS_VISIBLE, DWORD exStyle = 0)
+{
+    return CreateWindowExA(exStyle, kLogClass, "child", WS_CHILD | style, x, y, cx, cy, parent,
+                           reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), nullptr, nullptr);
+}
+
+class WindowSystemTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        lwplatform::test::ResetWindowSystem();
+        lwplatform::test::ResetInputState();
+        lwplatform::test::UseManualClock();
+        RegisterLogClass();
+        Log().clear();
+    }
+    void TearDown() override
+    {
+        lwplatform::test::ResetWindowSystem();
+        lwplatform::test::ResetInputState();
+        Log().clear();
+    }
+};
+
+} // namespace
+
+namespace {
+
+using InputTest = WindowSystemTest;
+
+bool IsInputMessage(UINT m)
+{
+    return (m >= WM_MOUSEFIRST && m <= WM_MOUSELAST) || (m >= WM_KEYFIRST && m <= WM_KEYLAST) ||
+           (m >= WM_NCMOUSEMOVE && m <= WM_NCMBUTTONDBLCLK) || m == WM_MOUSELEAVE;
+}
+
+std::vector<LoggedMessage> InputOf(HWND window = nullptr)
+{
+    std::vector<LoggedMessage> out;
+    for (const auto& e : Log())
+        if (IsInputMessage(e.message) && (!window || e.window == window))
+            out.push_back(e);
+    return out;
+}
+
+std::vector<UINT> Kinds(const std::vector<LoggedMessage>& list)
+{
+    std::vector<UINT> out;
+    for (const auto& e : list)
+        out.push_back(e.message);
+    return out;
+}
+
+void Click(int x, int y)
+{
+    lwplatform::InjectMouseClick(lwplatform::MouseButton::Left, x, y);
+}
+
+} // namespace
+
+TEST_F(InputTest, MouseInputArrivesInOrderWithClientCoordinates)
+{
+    HWND top = MakeTop(WS_POPUP | WS_VISIBLE, 100, 100, 200, 200);
+    HWND child = MakeChild(top, 1, 50, 50, 50, 50);
+    Pump();
+    Log().clear();
+    lwplatform::InjectMouseMove(120, 130);
+    lwplatform::InjectMouseButton(lwplatform::MouseButton::Left, true, 160, 170);
+    lwplatform::InjectMouseMove(161, 171);
+    lwplatform::InjectMouseButton(lwplatform::MouseButton::Left, false, 161, 171);
+    lwplatform::InjectMouseClick(lwplatform::MouseButton::Right, 110, 110);
+    Pump();
+    const auto in = InputOf();
+    ASSERT_EQ(in.size(), 6u);
+    EXPECT_EQ(Kinds(in), (std::vector<UINT>{WM_MOUSEMOVE, WM_LBUTTONDOWN, WM_MOUSEMOVE, WM_LBUTTONUP,
+                                            WM_RBUTTONDOWN, WM_RBUTTONUP}));
+    EXPECT_EQ(in[0].window, top);
+    EXPECT_EQ(in[0].lParam, MAKELPARAM(20, 30));
+    EXPECT_EQ(in[1].window, child);
+    EXPECT_EQ(in[1].lParam, MAKELPARAM(10, 20));
+    EXPECT_EQ(in[1].wParam, static_cast<WPARAM>(MK_LBUTTON));
+    EXPECT_EQ(in[2].wParam, static_cast<WPARAM>(MK_LBUTTON)); // dragging
+    EXPECT_EQ(in[3].wParam, 0u);                               // the button is up again
+    EXPECT_EQ(in[4].window, top);
+    POINT p;
+    GetCursorPos(&p);
+    EXPECT_EQ(p.x, 110);
+    EXPECT_EQ(p.y, 110);
+}
+
+TEST_F(InputTest, ClickingAnInactiveWindowActivatesItFirst)
+{
+    HWND a = MakeTop(WS_POPUP | WS_VISIBLE, 0, 0, 100, 100);
+    HWND b = MakeTop(WS_POPUP | WS_VISIBLE, 200, 0, 100, 100);
+    Pump();
+    ASSERT_EQ(GetActiveWindow(), b);
+    Log().clear();
+    Click(50, 50);
+    Pump();
+    EXPECT_EQ(GetActiveWindow(), a);
+    EXPECT_EQ(GetFocus(), a);
+    // Deactivation of b, activation of a (by click), focus moves, then the click itself.
+    std::vector<std::pair<HWND, UINT>> seq;
+    for (const auto& e : Log())
+        if (e.message == WM_MOUSEACTIVATE || e.message == WM_NCACTIVATE || e.message == WM_ACTIVATE ||
+            e.message == WM_KILLFOCUS || e.message == WM_SETFOCUS || e.message == WM_LBUTTONDOWN)
+            seq.emplace_back(e.window, e.message);
+    const std::vector<std::pair<HWND, UINT>> expected = {
+        {a, WM_MOUSEACTIVATE}, {b, WM_NCACTIVATE}, {b, WM_ACTIVATE}, {a, WM_NCACTIVATE},
+        {a, WM_ACTIVATE},      {b, WM_KILLFOCUS},  {a, WM_SETFOCUS}, {a, WM_LBUTTONDOWN}};
+    EXPECT_EQ(seq, expected);
+    for (const auto& e : Log()) {
+        if (e.message == WM_ACTIVATE && e.window == a) {
+            EXPECT_EQ(LOWORD(e.wParam), WA_CLICKACTIVE);
+        }
+    }
+    // The whole application was active already: no WM_ACTIVATEAPP this time.
+    EXPECT_EQ(CountOf(nullptr, WM_ACTIVATEAPP), 0);
+    EXPECT_EQ(lwplatform::TopLevelWindows(true).front(), a);
+}
+
+TEST_F(InputTest, DoubleClicksFollowTheClockTheRectangleAndTheClassStyle)
+{
+    HWND dbl = MakeTop(WS_POPUP | WS_VISIBLE, 0, 0, 100, 100);
+    Pump();
+    struct Case {
+        const char* name;
+        int waitMs;
+        int dx;
+        UINT expectedSecond;
+    };
+    const Case cases[] = {
+        {"quick and close", 100, 1, WM_LBUTTONDBLCLK},
+        {"at the limit", 500, 2, WM_LBUTTONDBLCLK},
+        {"too slow", 501, 0, WM_LBUTTONDOWN},
+        {"too far", 10, 3, WM_LBUTTONDOWN},
+    };
+    for (const Case& c : cases) {
+        lwplatform::test::AdvanceClock(2000); // forget earlier clicks
+        Log().clear();
+        Click(50, 50);
+        lwplatform::test::AdvanceClock(static_cast<std::uint32_t>(c.waitMs));
+        Click(50 + c.dx, 50);
+        Pump();
+        const auto downs = Kinds(InputOf());
+        ASSERT_EQ(downs.size(), 4u) << c.name;
+        EXPECT_EQ(downs[0], WM_LBUTTONDOWN) << c.name;
+        EXPECT_EQ(downs[2], c.expectedSecond) << c.name;
+    }
+    // A third quick click starts a new pair.
+    lwplatform::test::AdvanceClock(2000);
+    Log().clear();
+    Click(50, 50);
+    Click(50, 50);
+    Click(50, 50);
+    Pump();
+    EXPECT_EQ(Kinds(InputOf()), (std::vector<UINT>{WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK, WM_LBUTTONUP,
+                                                   WM_LBUTTONDOWN, WM_LBUTTONUP}));
+    // Without CS_DBLCLKS the client gets two plain presses.
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = LogProc;
+    wc.lpszClassName = "NoDouble";
+    RegisterClassA(&wc);
+    HWND plain = CreateWindowExA(0, "NoDouble", "", WS_POPUP | WS_VISIBLE, 200, 0, 100, 100, nullptr, nullptr, nullptr, nullptr);
+    Click(250, 50);
+    Pump();
+    lwplatform::test::AdvanceClock(2000);
+    Log().clear();
+    Click(250, 50);
+    Click(250, 50);
+    Pump();
+    EXPECT_EQ(Kinds(InputOf(plain)), (std::vector<UINT>{WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDOWN, WM_LBUTTONUP}));
+    (void)dbl;
+}
+
+TEST_F(InputTest, CaptureTakesTheMouseWhereverItGoes)
+{
+    HWND a = MakeTop(WS_POPUP | WS_VISIBLE, 0, 0, 100, 100);
+    HWND b = MakeTop(WS_POPUP | WS_VISIBLE, 200, 0, 100, 100);
+    Pump();
+    SetCapture(a);
+    Log().clear();
+    lwplatform::InjectMouseMove(250, 50);
+    lwplatform::InjectMouseMove(-20, 500);
+    Pump();
+    const auto in = InputOf();
+    ASSERT_EQ(in.size(), 2u);
+    EXPECT_EQ(in[0].window, a);
+    EXPECT_EQ(in[0].lParam, MAKELPARAM(250, 50));
+    EXPECT_EQ(in[1].lParam, MAKELPARAM(-20, 500)); // client coordinates, negative too
+    // Capture moving to another window tells the first one; releasing tells the holder.
+    Log().clear();
+    EXPECT_EQ(SetCapture(b), a);
+    EXPECT_EQ(CountOf(a, WM_CAPTURECHANGED), 1);
+    ReleaseCapture();
+    EXPECT_EQ(CountOf(b, WM_CAPTURECHANGED), 1);
+    EXPECT_EQ(GetCapture(), nullptr);
+    Log().clear();
+    lwplatform::InjectMouseMove(250, 50);
+    Pump();
+    ASSERT_EQ(InputOf().size(), 1u);
+    EXPECT_EQ(InputOf()[0].window, b);
+    // A destroyed capture window leaves no capture behind.
+    SetCapture(b);
+    DestroyWindow(b);
+    EXPECT_EQ(GetCapture(), nullptr);
+}
+
+TEST_F(InputTest, KeysGoToTheFocusAndKeyStateFollowsTheQueue)
+{
+    HWND top = MakeTop(WS_POPUP | WS_VISIBLE, 0, 0, 100, 100);
+    HWND edit = MakeChild(top, 1, 0, 0, 50, 20);
+    Pump();
+    SetFocus(edit);
+    Log().clear();
+    lwplatform::InjectKey(VK_SHIFT, true);
+    lwplatform::InjectKey('B', true);
+    lwplatform::InjectKey('B', true); // auto-repeat
+    // The asynchronous state knows at once; the queue state only when read.
+    EXPECT_TRUE(GetAsyncKeyState('B') & 0x8000);
+    EXPECT_FALSE(GetKeyState('B') & 0x8000);
+    MSG msg;
+    ASSERT_TRUE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE));
+    EXPECT_EQ(msg.hwnd, edit);
+    EXPECT_EQ(msg.wParam, static_cast<WPARAM>(VK_SHIFT));
+    EXPECT_TRUE(GetKeyState(VK_SHIFT) & 0x8000);
+    EXPECT_FALSE(GetKeyState('B') & 0x8000);
+    ASSERT_TRUE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE));
+    EXPECT_EQ(msg.lParam & (1 << 30), 0);   // first press: was up
+    ASSERT_TRUE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE));
+    EXPECT_NE(msg.lParam & (1 << 30), 0);   // repeat: was down
+    EXPECT_TRUE(GetKeyState('B') & 0x8000);
+    lwplatform::InjectKey('B', false);
+    lwplatform::InjectKey(VK_SHIFT, false);
+    Pump();
+    EXPECT_FALSE(GetKeyState('B') & 0x8000);
+    EXPECT_FALSE(GetAsyncKeyState(VK_SHIFT) & 0x8000);
+    // Alt turns keys into system keys; Caps Lock toggles.
+    Log().clear();
+    lwplatform::InjectKey(VK_MENU, true);
+    lwplatform::InjectKeyPress('F');
+    lwplatform::InjectKey(VK_MENU, false);
+    lwplatform::InjectKeyPress(VK_CAPITAL);
+    Pump();
+    EXPECT_EQ(Kinds(InputOf(edit)), (std::vector<UINT>{WM_SYSKEYDOWN, WM_SYSKEYDOWN, WM_SYSCHAR, WM_SYSKEYUP,
+                                                       WM_SYSKEYUP, WM_KEYDOWN, WM_KEYUP}));
+    EXPECT_EQ(GetKeyState(VK_CAPITAL) & 1, 1);
+    // A key going up that never went down is ignored.
+    Log().clear();
+    lwplatform::InjectKey('Q', false);
+    Pump();
+    EXPECT_TRUE(InputOf().empty());
+}
+
+TEST_F(InputTest, WheelGoesToTheFocusNotUnderTheCursor)
+{
+    HWND a = MakeTop(WS_POPUP | WS_VISIBLE, 0, 0, 100, 100);
+    HWND b = MakeTop(WS_POPUP | WS_VISIBLE, 200, 0, 100, 100);
+    Pump();
+    SetFocus(a);
+    Log().clear();
+    lwplatform::InjectMouseWheel(-WHEEL_DELTA, 250, 50);
+    Pump();
+    const auto in = InputOf();
+    ASSERT_EQ(in.size(), 1u);
+    EXPECT_EQ(in[0].window, a);
+    EXPECT_EQ(GET_WHEEL_DELTA_WPARAM(in[0].wParam), -WHEEL_DELTA);
+    EXPECT_EQ(in[0].lParam, MAKELPARAM(250, 50)); // screen coordinates
+    (void)b;
+}
+
+TEST_F(InputTest, FocusMessagesAndActivationOfTheApplication)
+{
+    HWND top = MakeTop(WS_POPUP, 0, 0, 100, 100);
+    HWND c1 = MakeChild(top, 1, 0, 0, 10, 10);
+    HWND c2 = MakeChild(top, 2, 20, 0, 10, 10);
+    Log().clear();
+    ShowWindow(top, SW_SHOW);
+    // The first activation tells the application first.
+    EXPECT_EQ(CountOf(top, WM_ACTIVATEAPP), 1);
+    EXPECT_EQ(GetFocus(), top);
+    Log().clear();
+    EXPECT_EQ(SetFocus(c1), top);
+    EXPECT_EQ(SetFocus(c2), c1);
+    std::vector<std::pair<HWND, UINT>> seq;
+    for (const auto& e : Log())
+        seq.emplace_back(e.window, e.message);
+    const std::vector<std::pair<HWND, UINT>> expected = {
+        {top, WM_KILLFOCUS}, {c1, WM_SETFOCUS}, {c1, WM_KILLFOCUS}, {c2, WM_SETFOCUS}};
+    EXPECT_EQ(seq, expected);
+    // Disabling the focus window takes the focus away; destroying a focused child gives it to
+    // the parent.
+    EnableWindow(c2, FALSE);
+    EXPECT_EQ(GetFocus(), nullptr);
+    EnableWindow(c2, TRUE);
+    SetFocus(c1);
+    DestroyWindow(c1);
+    EXPECT_EQ(GetFocus(), top);
+    // Hiding the active window hands activation on; with none left the application deactivates.
+    Log().clear();
+    ShowWindow(top, SW_HIDE);
+    EXPECT_EQ(GetActiveWindow(), nullptr);
+    EXPECT_EQ(GetFocus(), nullptr);
+    EXPECT_EQ(CountOf(top, WM_ACTIVATEAPP), 1);
+}
+
+TEST_F(InputTest, MouseLeaveIsReportedOnceWhenTracked)
+{
+    HWND a = MakeTop(WS_POPUP | WS_VISIBLE, 0, 0, 100, 100);
+    HWND b = MakeTop(WS_POPUP | WS_VISIBLE, 100, 0, 100, 100);
+    Pump();
+    lwplatform::InjectMouseMove(50, 50);
+    Pump();
+    TRACKMOUSEEVENT tme{sizeof tme, TME_LEAVE, a, 0};
+    ASSERT_TRUE(TrackMouseEvent(&tme));
+    Log().clear();
+    lwplatform::InjectMouseMove(60, 50);
+    lwplatform::InjectMouseMove(150, 50);
+    lwplatform::InjectMouseMove(160, 50);
+    Pump();
+    EXPECT_EQ(CountOf(a, WM_MOUSELEAVE), 1);
+    const auto seq = Kinds(InputOf());
+    EXPECT_EQ(seq, (std::vector<UINT>{WM_MOUSEMOVE, WM_MOUSELEAVE, WM_MOUSEMOVE, WM_MOUSEMOVE}));
+    // Asking while outside reports the leave at once.
+    Log().clear();
+    TRACKMOUSEEVENT again{sizeof again, TME_LEAVE, a, 0};
+    TrackMouseEvent(&again);
+    Pump();
+    EXPECT_EQ(CountOf(a, WM_MOUSELEAVE), 1);
+    (void)b;
+}
+
+TEST_F(InputTest, CaptionDragMovesAndCloseButtonCloses)
+{
+    HWND w = MakeTop(WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100, 200, 150);
+    Pump();
+    Log().clear();
+    lwplatform::InjectMouseButton(lwplatform::MouseButton::Left, true, 150, 110);
+    Pump(); // WM_NCLBUTTONDOWN on the caption starts the move
+    ASSERT_EQ(CountOf(w, WM_NCLBUTTONDOWN), 1);
+    for (const auto& e : Log()) {
+        if (e.message == WM_NCLBUTTONDOWN) {
+            EXPECT_EQ(e.wParam, static_cast<WPARAM>(HTCAPTION));
+        }
+    }
+    lwplatform::InjectMouseMove(170, 140);
+    lwplatform::InjectMouseButton(lwplatform::MouseButton::Left, false, 180, 150);
+    Pump();
+    RECT r;
+    GetWindowRect(w, &r);
+    EXPECT_EQ(r.left, 130);
+    EXPECT_EQ(r.top, 140);
+    EXPECT_EQ(r.right - r.left, 200);
+    EXPECT_EQ(CountOf(w, WM_EXITSIZEMOVE), 1);
+    // Sizing by the bottom-right corner.
+    lwplatform::InjectMouseButton(lwplatform::MouseButton::Left, true, 328, 288);
+    Pump();
+    lwplatform::InjectMouseButton(lwplatform::MouseButton::Left, false, 338, 298);
+    Pump();
+    GetWindowRect(w, &r);
+    EXPECT_EQ(r.right - r.left, 210);
+    EXPECT_EQ(r.bottom - r.top, 160);
+    // The close button: press and release on it closes the window.
+    Click(r.right - 6, r.top + 10);
+    Pump();
+    EXPECT_EQ(CountOf(w, WM_CLOSE), 1);
+    EXPECT_FALSE(IsWindow(w));
+}
+
+TEST_F(InputTest, DisabledWindowsTakeNoInput)
+{
+    HWND w = MakeTop(WS_POPUP | WS_VISIBLE, 0, 0, 100, 100);
+    Pump();
+    SetFocus(w);
+    EnableWindow(w, FALSE);
+    Log().clear();
+    Click(50, 50);
+    lwplatform::InjectKeyPress('A');
+    Pump();
+    EXPECT_TRUE(InputOf().empty());
+}
