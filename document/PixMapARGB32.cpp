@@ -13,6 +13,10 @@
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define LW_BLEND_AVX2 1
+#endif
 
 namespace {
 
@@ -450,12 +454,67 @@ PixMapARGB32SubPixChannel* PixMapARGB32::GetChannel(unsigned char n)
 
 namespace {
 
+#ifdef LW_BLEND_AVX2
+bool wideBlendEnabled = true;
+
+// The 4-pixel vector form below, eight pixels at a time (the 256-bit unpack and pack steps work
+// within each 128-bit half, so each half is exactly the 4-pixel form). Returns the pixels done.
+__attribute__((target("avx2"))) int BlendRowNormalAvx2(std::uint32_t* under, const std::uint32_t* over, int count,
+                                                       int k)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i kv = _mm256_set1_epi32(k);
+    const __m256i c255 = _mm256_set1_epi32(255);
+    const __m256i c65535 = _mm256_set1_epi32(65535);
+    const __m256i colourMask = _mm256_set1_epi32(0x00FFFFFF);
+    int i = 0;
+    for (; i + 8 <= count; i += 8) {
+        const __m256i u = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(under + i));
+        const __m256i o = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(over + i));
+        const __m256i oa = _mm256_srli_epi32(o, 24);
+        if (k == 255 && _mm256_movemask_epi8(_mm256_cmpeq_epi32(oa, c255)) == -1) {
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(under + i), o);
+            continue;
+        }
+        const __m256i ua = _mm256_srli_epi32(u, 24);
+        const __m256i a = _mm256_add_epi32(oa, _mm256_srli_epi32(oa, 7));
+        const __m256i w32 = _mm256_sub_epi32(c255, _mm256_srli_epi32(_mm256_mullo_epi16(a, kv), 8));
+        const __m256i w16 = _mm256_packs_epi32(w32, w32);
+        const __m256i wPairs = _mm256_unpacklo_epi16(w16, w16);
+        const __m256i wLo = _mm256_unpacklo_epi32(wPairs, wPairs);
+        const __m256i wHi = _mm256_unpackhi_epi32(wPairs, wPairs);
+        const __m256i uLo = _mm256_unpacklo_epi8(u, zero), uHi = _mm256_unpackhi_epi8(u, zero);
+        const __m256i oLo = _mm256_unpacklo_epi8(o, zero), oHi = _mm256_unpackhi_epi8(o, zero);
+        const __m256i rLo = _mm256_srli_epi16(
+            _mm256_add_epi16(_mm256_mullo_epi16(wLo, _mm256_sub_epi16(uLo, oLo)), _mm256_slli_epi16(oLo, 8)), 8);
+        const __m256i rHi = _mm256_srli_epi16(
+            _mm256_add_epi16(_mm256_mullo_epi16(wHi, _mm256_sub_epi16(uHi, oHi)), _mm256_slli_epi16(oHi, 8)), 8);
+        const __m256i colour = _mm256_and_si256(_mm256_packus_epi16(rLo, rHi), colourMask);
+        const __m256i prod = _mm256_mullo_epi16(_mm256_sub_epi32(c255, ua), _mm256_sub_epi32(c255, oa));
+        const __m256i alpha = _mm256_srli_epi32(_mm256_sub_epi32(c65535, prod), 8);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(under + i),
+                            _mm256_or_si256(colour, _mm256_slli_epi32(alpha, 24)));
+    }
+    return i;
+}
+
+bool CpuHasAvx2()
+{
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+#endif
+
 // Normal mode of BlendPixel over one row: the colour moves from the underlying pixel to the
 // overlay by the overlay's alpha and the transparency; alpha combines both alphas.
 // k = 255 - transparency x 256 / 100; weightOfAlpha[a] is the weight of the underlying pixel.
 void BlendRowNormal(std::uint32_t* under, const std::uint32_t* over, int count, int k, const int* weightOfAlpha)
 {
     int i = 0;
+#ifdef LW_BLEND_AVX2
+    if (k >= 0 && wideBlendEnabled && CpuHasAvx2())
+        i = BlendRowNormalAvx2(under, over, count, k);
+#endif
 #ifdef __SSE2__
     if (k >= 0) {
         // Four pixels at a time in 16-bit lanes. Each colour result wU (U - O) + 256 O lies in
@@ -608,6 +667,15 @@ bool PixMapARGB32::MixMaps(const PixMapARGB32& source, const PixMapARGB32& effec
     const int threads = PixelThreadsFor(static_cast<long long>(right - left) * rows, kParallelGrain);
     ParallelChunks(threads, rows, kRowsPerBand, rowsBody);
     return true;
+}
+
+void PixMapBlendUseWideVectors(bool enabled)
+{
+#ifdef LW_BLEND_AVX2
+    wideBlendEnabled = enabled;
+#else
+    (void)enabled;
+#endif
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -110,6 +110,10 @@ private:
     std::unique_ptr<PixMapARGB32SubPixChannel> alphaView;
 };
 
+// Test hook: false keeps the normal-mode blend on its 4-pixel vector path where the 8-pixel one
+// is available, so both can be compared with the per-pixel blend.
+void PixMapBlendUseWideVectors(bool enabled);
+
 // View of one byte of each pixel of a PixMapARGB32 as an 8-bit channel (only the alpha byte, 3, is
 // ever made). Its size is the map's size when the view was made.
 class PixMapARGB32SubPixChannel : public SubPixChannel {

@@ -171,13 +171,16 @@ TEST(PixMapBlend, MatchesPerPixelReferenceForEveryModeAndPlacement)
         int x, y;
     };
     const Place places[] = {{0, 0}, {5, 3}, {-7, -4}, {30, 10}, {-19, 0}, {37, 0}, {-100000, 5}, {2147483600, 0}};
+    for (bool wide : {true, false})
     for (const PixMapARGB32* overlay : {&mixed, &opaque})
     for (int mode = 0; mode < 20; ++mode)
         for (int t : {0, 1, 50, 99, 100, 130})
             for (const auto& p : places) {
                 const PixMapARGB32& over = *overlay;
                 PixMapARGB32 got(base), want(base);
+                PixMapBlendUseWideVectors(wide);
                 got.Blend(over, GPoint(p.x, p.y), t, static_cast<unsigned char>(mode));
+                PixMapBlendUseWideVectors(true);
                 ReferenceBlend(want, over, p.x, p.y, t, static_cast<unsigned char>(mode));
                 ASSERT_EQ(0, std::memcmp(got.GetBits(), want.GetBits(), 37 * 23 * 4))
                     << "mode " << mode << " t " << t << " at " << p.x << "," << p.y;
