@@ -1,0 +1,224 @@
+#include "platform/vcl/Classes.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace {
+
+bool SameTextNoCase(const AnsiString& a, const AnsiString& b)
+{
+    const std::string& x = a.str();
+    const std::string& y = b.str();
+    if (x.size() != y.size())
+        return false;
+    for (std::size_t i = 0; i < x.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(x[i])) != std::tolower(static_cast<unsigned char>(y[i])))
+            return false;
+    return true;
+}
+
+} // namespace
+
+TObject::~TObject() = default;
+
+// ---------------------------------------------------------------------------------------------
+TComponent::TComponent(TComponent* owner)
+{
+    if (owner)
+        owner->InsertComponent(this);
+}
+
+TComponent::~TComponent()
+{
+    m_destroying = true;
+    // Owned components go first, newest first; each leaves the list as it is deleted.
+    while (!m_components.empty()) {
+        TComponent* c = m_components.back();
+        m_components.pop_back();
+        c->m_owner = nullptr;
+        delete c;
+    }
+    if (m_owner)
+        m_owner->RemoveComponent(this);
+}
+
+TComponent* TComponent::Components(int index) const
+{
+    if (index < 0 || index >= ComponentCount())
+        return nullptr;
+    return m_components[static_cast<std::size_t>(index)];
+}
+
+int TComponent::ComponentIndex() const
+{
+    if (!m_owner)
+        return -1;
+    const auto& list = m_owner->m_components;
+    auto it = std::find(list.begin(), list.end(), this);
+    return it == list.end() ? -1 : static_cast<int>(it - list.begin());
+}
+
+TComponent* TComponent::FindComponent(const AnsiString& name) const
+{
+    if (name.IsEmpty())
+        return nullptr;
+    for (TComponent* c : m_components)
+        if (SameTextNoCase(c->m_name, name))
+            return c;
+    return nullptr;
+}
+
+void TComponent::InsertComponent(TComponent* component)
+{
+    if (!component || component == this)
+        return;
+    if (component->m_owner)
+        component->m_owner->RemoveComponent(component);
+    m_components.push_back(component);
+    component->m_owner = this;
+}
+
+void TComponent::RemoveComponent(TComponent* component)
+{
+    auto it = std::find(m_components.begin(), m_components.end(), component);
+    if (it == m_components.end())
+        return;
+    m_components.erase(it);
+    component->m_owner = nullptr;
+}
+
+// ---------------------------------------------------------------------------------------------
+void TStrings::Put(int index, const AnsiString& text)
+{
+    if (index < 0 || index >= Count())
+        return;
+    BeginUpdate();
+    Delete(index);
+    Insert(index, text);
+    EndUpdate();
+}
+
+int TStrings::Add(const AnsiString& text)
+{
+    const int index = Count();
+    Insert(index, text);
+    return index;
+}
+
+void TStrings::AddStrings(const TStrings& other)
+{
+    BeginUpdate();
+    const int n = other.Count();
+    for (int i = 0; i < n; ++i)
+        Add(other.Get(i));
+    EndUpdate();
+}
+
+void TStrings::Assign(const TStrings& other)
+{
+    if (&other == this)
+        return;
+    BeginUpdate();
+    Clear();
+    AddStrings(other);
+    EndUpdate();
+}
+
+int TStrings::IndexOf(const AnsiString& text) const
+{
+    const int n = Count();
+    for (int i = 0; i < n; ++i)
+        if (SameTextNoCase(Get(i), text))
+            return i;
+    return -1;
+}
+
+AnsiString TStrings::Text() const
+{
+    std::string out;
+    const int n = Count();
+    for (int i = 0; i < n; ++i) {
+        out += Get(i).str();
+        out += "\r\n";
+    }
+    return AnsiString(std::move(out));
+}
+
+void TStrings::SetText(const AnsiString& text)
+{
+    BeginUpdate();
+    Clear();
+    const std::string& s = text.str();
+    std::size_t start = 0;
+    std::size_t i = 0;
+    while (i < s.size()) {
+        if (s[i] == '\r' || s[i] == '\n') {
+            Add(AnsiString(s.substr(start, i - start)));
+            if (s[i] == '\r' && i + 1 < s.size() && s[i + 1] == '\n')
+                ++i;
+            start = ++i;
+        } else {
+            ++i;
+        }
+    }
+    if (start < s.size())
+        Add(AnsiString(s.substr(start)));
+    EndUpdate();
+}
+
+void TStrings::BeginUpdate()
+{
+    if (m_updateCount++ == 0)
+        SetUpdateState(true);
+}
+
+void TStrings::EndUpdate()
+{
+    if (m_updateCount > 0 && --m_updateCount == 0)
+        SetUpdateState(false);
+}
+
+// ---------------------------------------------------------------------------------------------
+AnsiString TStringList::Get(int index) const
+{
+    if (index < 0 || index >= Count())
+        return AnsiString();
+    return m_items[static_cast<std::size_t>(index)];
+}
+
+void TStringList::Put(int index, const AnsiString& text)
+{
+    if (index < 0 || index >= Count())
+        return;
+    m_items[static_cast<std::size_t>(index)] = text;
+    Changed();
+}
+
+void TStringList::Insert(int index, const AnsiString& text)
+{
+    index = std::clamp(index, 0, Count());
+    m_items.insert(m_items.begin() + index, text);
+    Changed();
+}
+
+void TStringList::Delete(int index)
+{
+    if (index < 0 || index >= Count())
+        return;
+    m_items.erase(m_items.begin() + index);
+    Changed();
+}
+
+void TStringList::Clear()
+{
+    if (m_items.empty())
+        return;
+    m_items.clear();
+    Changed();
+}
+
+void TStringList::Changed()
+{
+    if (UpdateCount() == 0 && OnChange)
+        OnChange(this);
+}

@@ -1,0 +1,651 @@
+#include "platform/vcl/Controls.h"
+
+#include <algorithm>
+
+namespace {
+
+const char kControlProp[] = "LwClassLibraryControl";
+
+// The control whose window CreateWindowExA is making on this thread: its first messages arrive
+// before the handle is known.
+thread_local TWinControl* t_creating = nullptr;
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+TControl::TControl(TComponent* owner) : TComponent(owner), m_font(std::make_unique<TFont>())
+{
+    m_font->OnChange = [this](TObject*) {
+        if (!m_settingParentFont)
+            m_parentFont = false;
+        FontChanged();
+    };
+}
+
+TControl::~TControl()
+{
+    MarkDestroying();
+    if (m_parent)
+        m_parent->RemoveControl(this);
+    m_parent = nullptr;
+}
+
+void TControl::SetParent(TWinControl* parent)
+{
+    if (parent == m_parent || parent == this)
+        return;
+    if (m_parent)
+        m_parent->RemoveControl(this);
+    m_parent = nullptr;
+    if (parent)
+        parent->InsertControl(this);
+}
+
+void TControl::SetBounds(int left, int top, int width, int height)
+{
+    width = std::max(width, 0);
+    height = std::max(height, 0);
+    const bool sized = width != m_width || height != m_height;
+    if (!sized && left == m_left && top == m_top)
+        return;
+    m_left = left;
+    m_top = top;
+    m_width = width;
+    m_height = height;
+    Invalidate();
+    RequestAlign();
+    if (sized)
+        Resize();
+}
+
+void TControl::UpdateBoundsFields(int left, int top, int width, int height)
+{
+    const bool sized = width != m_width || height != m_height;
+    m_left = left;
+    m_top = top;
+    m_width = width;
+    m_height = height;
+    if (sized)
+        Resize();
+}
+
+bool TControl::Showing() const
+{
+    for (const TControl* c = this; c; c = c->m_parent)
+        if (!c->m_visible)
+            return false;
+    return true;
+}
+
+void TControl::SetVisible(bool visible)
+{
+    if (visible == m_visible)
+        return;
+    m_visible = visible;
+    VisibleChanged();
+    RequestAlign();
+}
+
+void TControl::SetEnabled(bool enabled)
+{
+    if (enabled == m_enabled)
+        return;
+    m_enabled = enabled;
+    EnabledChanged();
+}
+
+void TControl::SetAlign(TAlign align)
+{
+    if (align == m_align)
+        return;
+    m_align = align;
+    RequestAlign();
+}
+
+void TControl::RequestAlign()
+{
+    if (m_parent && !m_parent->Destroying())
+        m_parent->Realign();
+}
+
+void TControl::SetParentFont(bool parentFont)
+{
+    m_parentFont = parentFont;
+    if (parentFont)
+        ParentFontChanged();
+}
+
+void TControl::ParentFontChanged()
+{
+    if (!m_parentFont || !m_parent)
+        return;
+    m_settingParentFont = true;
+    m_font->Assign(*m_parent->Font());
+    m_settingParentFont = false;
+}
+
+void TControl::SetColor(TColor color)
+{
+    if (color == m_color)
+        return;
+    m_color = color;
+    ColorChanged();
+}
+
+void TControl::SetText(const AnsiString& text)
+{
+    if (text == Text())
+        return;
+    m_text = text;
+    TextChanged();
+}
+
+void TControl::Invalidate() {}
+
+void TControl::Repaint()
+{
+    Invalidate();
+    Update();
+}
+
+void TControl::Update()
+{
+    if (m_parent && m_parent->HandleAllocated())
+        UpdateWindow(m_parent->Handle());
+}
+
+void TControl::Resize()
+{
+    if (OnResize)
+        OnResize(this);
+}
+
+void TControl::FontChanged()
+{
+    Invalidate();
+}
+
+void TControl::ColorChanged()
+{
+    Invalidate();
+}
+
+void TControl::TextChanged()
+{
+    Invalidate();
+}
+
+void TControl::VisibleChanged() {}
+
+void TControl::EnabledChanged()
+{
+    Invalidate();
+}
+
+// ---------------------------------------------------------------------------------------------
+TWinControl::TWinControl(TComponent* owner) : TControl(owner) {}
+
+TWinControl::~TWinControl()
+{
+    MarkDestroying();
+    // The controls this one parents go with it (newest first), then the window.
+    while (!m_controls.empty()) {
+        TControl* c = m_controls.back();
+        m_controls.pop_back();
+        c->m_parent = nullptr;
+        delete c;
+    }
+    if (m_handle) {
+        HWND handle = m_handle;
+        DetachWindow();
+        DestroyWindow(handle);
+    }
+}
+
+TControl* TWinControl::Controls(int index) const
+{
+    if (index < 0 || index >= ControlCount())
+        return nullptr;
+    return m_controls[static_cast<std::size_t>(index)];
+}
+
+TWinControl* TWinControl::FindControl(HWND window)
+{
+    if (!window)
+        return nullptr;
+    return static_cast<TWinControl*>(GetPropA(window, kControlProp));
+}
+
+void TWinControl::InsertControl(TControl* control)
+{
+    m_controls.push_back(control);
+    control->m_parent = this;
+    control->ParentFontChanged();
+    if (auto* win = dynamic_cast<TWinControl*>(control)) {
+        if (m_handle) {
+            if (win->m_handle)
+                SetParentWindowOf(win);
+            else
+                win->CreateHandle();
+        }
+    }
+    Realign();
+    Invalidate();
+}
+
+void TWinControl::SetParentWindowOf(TWinControl* child)
+{
+    ::SetParent(child->m_handle, m_handle);
+    SetWindowPos(child->m_handle, nullptr, child->Left(), child->Top(), child->Width(), child->Height(),
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void TWinControl::RemoveControl(TControl* control)
+{
+    auto it = std::find(m_controls.begin(), m_controls.end(), control);
+    if (it == m_controls.end())
+        return;
+    m_controls.erase(it);
+    control->m_parent = nullptr;
+    if (auto* win = dynamic_cast<TWinControl*>(control)) {
+        if (win->m_handle && !win->Destroying()) {
+            // A window cannot live without its parent window: it is made again when needed.
+            HWND handle = win->m_handle;
+            win->DetachWindow();
+            DestroyWindow(handle);
+        }
+    }
+    if (!Destroying()) {
+        Realign();
+        Invalidate();
+    }
+}
+
+void TWinControl::SetParent(TWinControl* parent)
+{
+    TControl::SetParent(parent);
+}
+
+HWND TWinControl::Handle()
+{
+    if (!m_handle)
+        CreateHandle();
+    return m_handle;
+}
+
+void TWinControl::CreateHandle()
+{
+    if (m_handle || Destroying())
+        return;
+    if (Parent() && !Parent()->Handle())
+        return;
+    CreateWnd();
+    if (!m_handle)
+        return;
+    SendMessageA(m_handle, WM_SETFONT, reinterpret_cast<WPARAM>(Font()->Handle()), 0);
+    for (TControl* c : std::vector<TControl*>(m_controls))
+        if (auto* win = dynamic_cast<TWinControl*>(c))
+            win->CreateHandle();
+    Realign();
+}
+
+void TWinControl::CreateParams(TCreateParams& params)
+{
+    params.Caption = TControl::Text();
+    params.Style = WS_CLIPCHILDREN | WS_CLIPSIBLINGS;
+    if (Parent()) {
+        params.Style |= WS_CHILD;
+        params.WndParent = Parent()->m_handle;
+        if (Visible())
+            params.Style |= WS_VISIBLE;
+    }
+    if (!Enabled())
+        params.Style |= WS_DISABLED;
+    params.X = Left();
+    params.Y = Top();
+    params.Width = Width();
+    params.Height = Height();
+    params.WinClassName = ClassName();
+    params.Cursor = LoadCursorA(nullptr, IDC_ARROW);
+}
+
+void TWinControl::CreateWnd()
+{
+    TCreateParams params;
+    CreateParams(params);
+    WNDCLASSA existing{};
+    const bool known = GetClassInfoA(nullptr, params.WinClassName.c_str(), &existing) != FALSE;
+    if (!known) {
+        WNDCLASSA wc{};
+        wc.style = params.ClassStyle;
+        wc.lpfnWndProc = StandardWndProc;
+        wc.hCursor = params.Cursor;
+        wc.hbrBackground = params.Background;
+        wc.lpszClassName = params.WinClassName.c_str();
+        if (!RegisterClassA(&wc))
+            return;
+        existing.lpfnWndProc = StandardWndProc;
+    }
+    TWinControl* previous = t_creating;
+    t_creating = this;
+    HWND handle = CreateWindowExA(params.ExStyle, params.WinClassName.c_str(), params.Caption.c_str(),
+                                  params.Style, params.X, params.Y, params.Width, params.Height,
+                                  params.WndParent, nullptr, nullptr, nullptr);
+    t_creating = previous;
+    if (!handle)
+        return;
+    if (existing.lpfnWndProc == StandardWndProc) {
+        m_defProc = DefWindowProcA;
+    } else {
+        // A window class of its own (a standard control): wrap its procedure.
+        SetPropA(handle, kControlProp, this);
+        m_handle = handle;
+        m_defProc = reinterpret_cast<WNDPROC>(
+            SetWindowLongPtrA(handle, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(StandardWndProc)));
+    }
+    m_handle = handle;
+    UpdateBoundsFromWindow();
+}
+
+void TWinControl::DestroyWnd()
+{
+    if (!m_handle)
+        return;
+    SetTextField(Text());
+    HWND handle = m_handle;
+    DetachWindow();
+    DestroyWindow(handle);
+}
+
+void TWinControl::RecreateWnd()
+{
+    if (!m_handle)
+        return;
+    DestroyWnd();
+    CreateHandle();
+    if (m_handle && Showing())
+        UpdateShowing();
+}
+
+void TWinControl::DetachWindow()
+{
+    if (!m_handle)
+        return;
+    // Children's windows go with this one: forget them first.
+    for (TControl* c : m_controls)
+        if (auto* win = dynamic_cast<TWinControl*>(c))
+            win->DetachWindow();
+    HWND handle = m_handle;
+    m_handle = nullptr;
+    if (IsWindow(handle)) {
+        if (m_defProc && m_defProc != DefWindowProcA &&
+            reinterpret_cast<WNDPROC>(GetWindowLongPtrA(handle, GWLP_WNDPROC)) == StandardWndProc)
+            SetWindowLongPtrA(handle, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(m_defProc));
+        RemovePropA(handle, kControlProp);
+    }
+}
+
+LRESULT CALLBACK TWinControl::StandardWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    TWinControl* control = FindControl(window);
+    if (!control && t_creating && !t_creating->m_handle) {
+        control = t_creating;
+        control->m_handle = window;
+        control->m_defProc = DefWindowProcA;
+        SetPropA(window, kControlProp, control);
+    }
+    if (!control) {
+        // The window outlived its control (being destroyed after the control let go).
+        return DefWindowProcA(window, message, wParam, lParam);
+    }
+    TMessage m;
+    m.Msg = message;
+    m.WParam = wParam;
+    m.LParam = lParam;
+    control->WndProc(m);
+    return m.Result;
+}
+
+void TWinControl::DefaultHandler(TMessage& message)
+{
+    if (!m_handle) {
+        message.Result = 0;
+        return;
+    }
+    WNDPROC proc = m_defProc ? m_defProc : DefWindowProcA;
+    message.Result = CallWindowProcA(proc, m_handle, message.Msg, message.WParam, message.LParam);
+}
+
+void TWinControl::WndProc(TMessage& message)
+{
+    switch (message.Msg) {
+    case WM_ERASEBKGND:
+        if (PaintsItself() || !m_defProc || m_defProc == DefWindowProcA) {
+            RECT rc;
+            GetClientRect(m_handle, &rc);
+            HBRUSH brush = CreateSolidBrush(ColorToRGB(Color()));
+            FillRect(reinterpret_cast<HDC>(message.WParam), &rc, brush);
+            DeleteObject(brush);
+            message.Result = 1;
+            return;
+        }
+        break;
+    case WM_PAINT:
+        if (PaintsItself()) {
+            PAINTSTRUCT ps;
+            HDC dc = BeginPaint(m_handle, &ps);
+            if (dc) {
+                HGDIOBJ oldFont = SelectObject(dc, Font()->Handle());
+                PaintWindow(dc);
+                SelectObject(dc, oldFont);
+            }
+            EndPaint(m_handle, &ps);
+            message.Result = 0;
+            return;
+        }
+        break;
+    case WM_SIZE:
+    case WM_MOVE:
+        DefaultHandler(message);
+        UpdateBoundsFromWindow();
+        if (message.Msg == WM_SIZE)
+            Realign();
+        return;
+    case WM_NCDESTROY: {
+        DefaultHandler(message);
+        HWND handle = m_handle;
+        if (handle) {
+            SetTextField(TControl::Text());
+            m_handle = nullptr;
+            RemovePropA(handle, kControlProp);
+        }
+        return;
+    }
+    default:
+        break;
+    }
+    DefaultHandler(message);
+}
+
+void TWinControl::UpdateBoundsFromWindow()
+{
+    if (!m_handle)
+        return;
+    RECT r;
+    if (!GetWindowRect(m_handle, &r))
+        return;
+    if (Parent() && Parent()->m_handle)
+        MapWindowPoints(nullptr, Parent()->m_handle, reinterpret_cast<POINT*>(&r), 2);
+    UpdateBoundsFields(r.left, r.top, r.right - r.left, r.bottom - r.top);
+}
+
+void TWinControl::SetBounds(int left, int top, int width, int height)
+{
+    width = std::max(width, 0);
+    height = std::max(height, 0);
+    if (m_handle) {
+        SetWindowPos(m_handle, nullptr, left, top, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+        UpdateBoundsFromWindow();
+        Realign();
+        RequestAlign();
+        return;
+    }
+    const bool sized = width != Width() || height != Height();
+    TControl::SetBounds(left, top, width, height);
+    if (sized)
+        Realign();
+}
+
+SIZE TWinControl::FrameSize(DWORD style, DWORD exStyle)
+{
+    RECT r{0, 0, 0, 0};
+    AdjustWindowRectEx(&r, style, FALSE, exStyle);
+    return SIZE{r.right - r.left, r.bottom - r.top};
+}
+
+int TWinControl::ClientWidth() const
+{
+    if (m_handle) {
+        RECT rc;
+        GetClientRect(m_handle, &rc);
+        return rc.right - rc.left;
+    }
+    TCreateParams params;
+    const_cast<TWinControl*>(this)->CreateParams(params);
+    return std::max(0, Width() - FrameSize(params.Style, params.ExStyle).cx);
+}
+
+int TWinControl::ClientHeight() const
+{
+    if (m_handle) {
+        RECT rc;
+        GetClientRect(m_handle, &rc);
+        return rc.bottom - rc.top;
+    }
+    TCreateParams params;
+    const_cast<TWinControl*>(this)->CreateParams(params);
+    return std::max(0, Height() - FrameSize(params.Style, params.ExStyle).cy);
+}
+
+AnsiString TWinControl::Text() const
+{
+    if (!m_handle)
+        return TControl::Text();
+    const int length = GetWindowTextLengthA(m_handle);
+    std::string text(static_cast<std::size_t>(std::max(length, 0)) + 1, '\0');
+    const int got = GetWindowTextA(m_handle, text.data(), length + 1);
+    text.resize(static_cast<std::size_t>(std::max(got, 0)));
+    return AnsiString(std::move(text));
+}
+
+void TWinControl::TextChanged()
+{
+    if (m_handle)
+        SetWindowTextA(m_handle, TControl::Text().c_str());
+    TControl::TextChanged();
+}
+
+void TWinControl::FontChanged()
+{
+    if (m_handle)
+        SendMessageA(m_handle, WM_SETFONT, reinterpret_cast<WPARAM>(Font()->Handle()), TRUE);
+    for (TControl* c : m_controls)
+        c->ParentFontChanged();
+    Invalidate();
+}
+
+void TWinControl::ColorChanged()
+{
+    Invalidate();
+}
+
+void TWinControl::VisibleChanged()
+{
+    UpdateShowing();
+}
+
+void TWinControl::EnabledChanged()
+{
+    if (m_handle)
+        EnableWindow(m_handle, Enabled() ? TRUE : FALSE);
+    Invalidate();
+}
+
+void TWinControl::UpdateShowing()
+{
+    if (Parent()) {
+        // A child window's own visibility is its Visible; its parents decide whether it shows.
+        if (Visible() && Parent()->m_handle)
+            Handle();
+        if (m_handle)
+            ShowWindow(m_handle, Visible() ? SW_SHOWNA : SW_HIDE);
+        return;
+    }
+    if (Visible()) {
+        if (Handle())
+            ShowWindow(m_handle, SW_SHOW);
+    } else if (m_handle) {
+        ShowWindow(m_handle, SW_HIDE);
+    }
+}
+
+void TWinControl::Invalidate()
+{
+    if (m_handle)
+        InvalidateRect(m_handle, nullptr, TRUE);
+}
+
+void TWinControl::Realign()
+{
+    if (m_aligning || Destroying())
+        return;
+    m_aligning = true;
+    RECT area = ClientRect();
+    auto place = [&](TAlign align) {
+        for (TControl* c : std::vector<TControl*>(m_controls)) {
+            if (c->Align() != align || !c->Visible())
+                continue;
+            switch (align) {
+            case alTop:
+                c->SetBounds(area.left, area.top, area.right - area.left, c->Height());
+                area.top += c->Height();
+                break;
+            case alBottom:
+                c->SetBounds(area.left, area.bottom - c->Height(), area.right - area.left, c->Height());
+                area.bottom -= c->Height();
+                break;
+            case alLeft:
+                c->SetBounds(area.left, area.top, c->Width(), area.bottom - area.top);
+                area.left += c->Width();
+                break;
+            case alRight:
+                c->SetBounds(area.right - c->Width(), area.top, c->Width(), area.bottom - area.top);
+                area.right -= c->Width();
+                break;
+            case alClient:
+                c->SetBounds(area.left, area.top, std::max<LONG>(0, area.right - area.left),
+                             std::max<LONG>(0, area.bottom - area.top));
+                break;
+            default:
+                break;
+            }
+        }
+    };
+    place(alTop);
+    place(alBottom);
+    place(alLeft);
+    place(alRight);
+    place(alClient);
+    m_aligning = false;
+}
+
+bool TWinControl::Focused() const
+{
+    return m_handle && GetFocus() == m_handle;
+}
+
+void TWinControl::SetFocus()
+{
+    if (Handle())
+        ::SetFocus(m_handle);
+}

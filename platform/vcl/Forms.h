@@ -1,0 +1,138 @@
+// Forms and the application object of the class library.
+#pragma once
+
+#include "platform/vcl/Controls.h"
+
+#include <functional>
+
+enum TFormBorderStyle { bsNone, bsSingle, bsSizeable, bsDialog, bsToolWindow, bsSizeToolWin };
+enum TFormStyle { fsNormal, fsMDIChild, fsMDIForm, fsStayOnTop };
+enum TPosition {
+    poDesigned,
+    poDefault,
+    poDefaultPosOnly,
+    poDefaultSizeOnly,
+    poScreenCenter,
+    poDesktopCenter,
+    poMainFormCenter,
+    poOwnerFormCenter,
+};
+enum TCloseAction { caNone, caHide, caFree, caMinimize };
+enum TWindowState { wsNormal, wsMinimized, wsMaximized };
+
+using TCloseEvent = std::function<void(TObject* sender, TCloseAction& action)>;
+
+class TForm : public TWinControl {
+public:
+    explicit TForm(TComponent* owner);
+    ~TForm() override;
+    AnsiString ClassName() const override { return "TForm"; }
+
+    TFormBorderStyle BorderStyle() const { return m_borderStyle; }
+    void SetBorderStyle(TFormBorderStyle style);
+    TFormStyle FormStyle() const { return m_formStyle; }
+    void SetFormStyle(TFormStyle style);
+    TPosition Position() const { return m_position; }
+    void SetPosition(TPosition position) { m_position = position; }
+    bool Scaled() const { return m_scaled; }
+    void SetScaled(bool scaled) { m_scaled = scaled; }
+
+    // The client size. Set before the window exists, it is kept and the window is made around it.
+    int ClientWidth() const override;
+    int ClientHeight() const override;
+    void SetClientWidth(int width) override;
+    void SetClientHeight(int height) override;
+
+    // Shows the form (making its window) and brings it to the front; Hide hides it. Visible follows.
+    void Show();
+    void Hide();
+    // Asks the form to close: OnClose decides (caHide by default, the main form ends the
+    // application).
+    void Close();
+    // Shows the form modally: every other top-level window is disabled until ModalResult becomes
+    // non-zero or the form closes. Returns the modal result.
+    int ShowModal();
+    int ModalResult() const { return m_modalResult; }
+    void SetModalResult(int result) { m_modalResult = result; }
+
+    TWindowState WindowState() const { return m_windowState; }
+
+    TNotifyEvent OnShow;
+    TNotifyEvent OnHide;
+    TCloseEvent OnClose;
+
+protected:
+    void CreateParams(TCreateParams& params) override;
+    void CreateWnd() override;
+    void WndProc(TMessage& message) override;
+    void UpdateShowing() override;
+    void VisibleChanged() override;
+
+private:
+    void PlaceForShow();
+
+    TFormBorderStyle m_borderStyle = bsSizeable;
+    TFormStyle m_formStyle = fsNormal;
+    TPosition m_position = poDesigned;
+    TWindowState m_windowState = wsNormal;
+    bool m_scaled = true;
+    bool m_placed = false;
+    bool m_hasClientWidth = false;
+    bool m_hasClientHeight = false;
+    int m_clientWidth = 0;
+    int m_clientHeight = 0;
+    int m_modalResult = 0;
+    bool m_modal = false;
+};
+
+class TApplication : public TComponent {
+public:
+    explicit TApplication(TComponent* owner);
+    ~TApplication() override;
+    AnsiString ClassName() const override { return "TApplication"; }
+
+    // Starts the screen back end (the Qt application and its display).
+    void Initialize();
+    // Makes a form owned by the application; the first one becomes the main form.
+    template <class T>
+    void CreateForm(T*& reference)
+    {
+        T* form = new T(this);
+        reference = form;
+        if (!m_mainForm)
+            m_mainForm = form;
+    }
+    // Shows the main form (when ShowMainForm) and runs the message loop until Terminate or the
+    // main form closes.
+    void Run();
+    // Handles every message waiting now, then returns.
+    void ProcessMessages();
+    // Waits for one message and handles it.
+    void HandleMessage();
+    // Ends the message loop (posts WM_QUIT).
+    void Terminate();
+    bool Terminated() const { return m_terminated; }
+
+    // A message box owned by the active form (or the main form).
+    int MessageBox(const char* text, const char* caption, int flags);
+
+    TForm* MainForm() const { return m_mainForm; }
+    bool ShowMainForm() const { return m_showMainForm; }
+    void SetShowMainForm(bool show) { m_showMainForm = show; }
+    const AnsiString& Title() const { return m_title; }
+    void SetTitle(const AnsiString& title) { m_title = title; }
+
+    // Called when the main form is destroyed.
+    void MainFormDestroyed(TForm* form);
+
+private:
+    bool ProcessMessage(bool wait);
+
+    TForm* m_mainForm = nullptr;
+    bool m_showMainForm = true;
+    bool m_terminated = false;
+    AnsiString m_title;
+};
+
+// The application object (made when the platform library loads, never deleted).
+extern TApplication* Application;

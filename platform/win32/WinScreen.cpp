@@ -1,0 +1,505 @@
+// The screen back end on Qt: one frameless QWindow with a backing store per visible top-level
+// window of the window system.
+#include "platform/win32/WinScreen.h"
+
+#include "platform/win32/WinGdiInternal.h"
+#include "platform/win32/WinInput.h"
+#include "platform/win32/WinWindowHost.h"
+
+#include <QBackingStore>
+#include <QCursor>
+#include <QGuiApplication>
+#include <QImage>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScreen>
+#include <QWheelEvent>
+#include <QWindow>
+
+#include <clocale>
+#include <map>
+#include <memory>
+
+namespace {
+
+using lwplatform::MouseButton;
+
+// Display events are handled at least this often while a message loop waits.
+constexpr UINT kPumpIntervalMs = 10;
+
+POINT TopLeftOf(HWND window)
+{
+    RECT r{};
+    GetWindowRect(window, &r);
+    return POINT{r.left, r.top};
+}
+
+MouseButton ButtonOf(Qt::MouseButton button)
+{
+    switch (button) {
+    case Qt::LeftButton: return MouseButton::Left;
+    case Qt::RightButton: return MouseButton::Right;
+    case Qt::MiddleButton: return MouseButton::Middle;
+    default: return MouseButton::None;
+    }
+}
+
+// The virtual key of a Qt key, 0 for keys that only type text.
+int VirtualKeyOf(int key)
+{
+    if (key >= Qt::Key_A && key <= Qt::Key_Z)
+        return 'A' + (key - Qt::Key_A);
+    if (key >= Qt::Key_0 && key <= Qt::Key_9)
+        return '0' + (key - Qt::Key_0);
+    if (key >= Qt::Key_F1 && key <= Qt::Key_F12)
+        return VK_F1 + (key - Qt::Key_F1);
+    switch (key) {
+    case Qt::Key_Return: case Qt::Key_Enter: return VK_RETURN;
+    case Qt::Key_Escape: return VK_ESCAPE;
+    case Qt::Key_Tab: case Qt::Key_Backtab: return VK_TAB;
+    case Qt::Key_Backspace: return VK_BACK;
+    case Qt::Key_Space: return VK_SPACE;
+    case Qt::Key_Delete: return VK_DELETE;
+    case Qt::Key_Insert: return VK_INSERT;
+    case Qt::Key_Home: return VK_HOME;
+    case Qt::Key_End: return VK_END;
+    case Qt::Key_PageUp: return VK_PRIOR;
+    case Qt::Key_PageDown: return VK_NEXT;
+    case Qt::Key_Left: return VK_LEFT;
+    case Qt::Key_Right: return VK_RIGHT;
+    case Qt::Key_Up: return VK_UP;
+    case Qt::Key_Down: return VK_DOWN;
+    case Qt::Key_Shift: return VK_SHIFT;
+    case Qt::Key_Control: return VK_CONTROL;
+    case Qt::Key_Alt: return VK_MENU;
+    case Qt::Key_Pause: return VK_PAUSE;
+    case Qt::Key_CapsLock: return VK_CAPITAL;
+    case Qt::Key_Menu: return VK_APPS;
+    default: return 0;
+    }
+}
+
+Qt::CursorShape ShapeOf(HCURSOR cursor)
+{
+    switch (static_cast<UINT>(reinterpret_cast<ULONG_PTR>(cursor))) {
+    case 32513: return Qt::IBeamCursor;
+    case 32514: return Qt::WaitCursor;
+    case 32515: return Qt::CrossCursor;
+    case 32516: return Qt::UpArrowCursor;
+    case 32642: return Qt::SizeFDiagCursor;
+    case 32643: return Qt::SizeBDiagCursor;
+    case 32644: return Qt::SizeHorCursor;
+    case 32645: return Qt::SizeVerCursor;
+    case 32646: return Qt::SizeAllCursor;
+    case 32648: return Qt::ForbiddenCursor;
+    case 32649: return Qt::PointingHandCursor;
+    case 32650: return Qt::BusyCursor;
+    case 32651: return Qt::WhatsThisCursor;
+    default: return Qt::ArrowCursor;
+    }
+}
+
+bool PlatformIsDisplay()
+{
+    const QString name = QGuiApplication::platformName();
+    return !name.isEmpty() && name != QLatin1String("offscreen") && name != QLatin1String("minimal");
+}
+
+// One top-level window of the window system on the display.
+class ScreenWindow final : public QWindow {
+public:
+    explicit ScreenWindow(HWND window) : m_window(window), m_store(this) {}
+
+    HWND Window() const { return m_window; }
+
+    void SetRect(const RECT& rect)
+    {
+        const QRect wanted(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
+        if (geometry() == wanted)
+            return;
+        m_syncing = true;
+        setGeometry(wanted);
+        m_syncing = false;
+        m_store.resize(wanted.size());
+    }
+
+    // Copies part of the composed image (window coordinates) to the display.
+    void Paint(const QRect& dirty)
+    {
+        if (!isExposed())
+            return;
+        const QImage* image = lwplatform::TopLevelImage(m_window);
+        if (!image || image->isNull())
+            return;
+        if (m_store.size() != image->size())
+            m_store.resize(image->size());
+        const QRect area = dirty.intersected(QRect(QPoint(0, 0), image->size()));
+        if (area.isEmpty())
+            return;
+        const QRegion region(area);
+        m_store.beginPaint(region);
+        if (QPaintDevice* device = m_store.paintDevice()) {
+            QPainter painter(device);
+            painter.setCompositionMode(QPainter::CompositionMode_Source);
+            painter.drawImage(area.topLeft(), *image, area);
+        }
+        m_store.endPaint();
+        m_store.flush(region);
+    }
+
+    void PaintAll()
+    {
+        Paint(QRect(QPoint(0, 0), size()));
+    }
+
+protected:
+    bool event(QEvent* e) override
+    {
+        switch (e->type()) {
+        case QEvent::UpdateRequest:
+            PaintAll();
+            return true;
+        case QEvent::Close:
+            // The window system decides: the close box of the frame it draws, or Alt+F4.
+            PostMessageA(m_window, WM_SYSCOMMAND, SC_CLOSE, 0);
+            e->ignore();
+            return true;
+        default:
+            return QWindow::event(e);
+        }
+    }
+
+    void exposeEvent(QExposeEvent*) override
+    {
+        if (isExposed())
+            PaintAll();
+    }
+
+    void resizeEvent(QResizeEvent*) override
+    {
+        m_store.resize(size());
+        if (m_syncing)
+            return;
+        // The display's window manager sized the window: the window system follows.
+        RECT r{};
+        GetWindowRect(m_window, &r);
+        if (r.right - r.left != width() || r.bottom - r.top != height())
+            SetWindowPos(m_window, nullptr, 0, 0, width(), height(), SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+
+    void moveEvent(QMoveEvent*) override
+    {
+        if (m_syncing)
+            return;
+        RECT r{};
+        GetWindowRect(m_window, &r);
+        if (r.left != x() || r.top != y())
+            SetWindowPos(m_window, nullptr, x(), y(), 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+
+    void mousePressEvent(QMouseEvent* e) override { Mouse(e, lwplatform::MouseAction::Down); }
+    void mouseReleaseEvent(QMouseEvent* e) override { Mouse(e, lwplatform::MouseAction::Up); }
+    void mouseMoveEvent(QMouseEvent* e) override { Mouse(e, lwplatform::MouseAction::Move); }
+    // The window system recognises double clicks itself from the presses.
+    void mouseDoubleClickEvent(QMouseEvent* e) override { e->accept(); }
+
+    void wheelEvent(QWheelEvent* e) override
+    {
+        const POINT p = ScreenPoint(e->position());
+        const int delta = e->angleDelta().y();
+        if (delta != 0)
+            lwplatform::InjectMouseWheel(delta, p.x, p.y);
+        e->accept();
+    }
+
+    void keyPressEvent(QKeyEvent* e) override { Key(e, true); }
+    void keyReleaseEvent(QKeyEvent* e) override { Key(e, false); }
+
+private:
+    // Input is placed by the window's own rectangle, wherever the display put the Qt window.
+    POINT ScreenPoint(const QPointF& local) const
+    {
+        const POINT origin = TopLeftOf(m_window);
+        const QPoint p = local.toPoint();
+        return POINT{origin.x + p.x(), origin.y + p.y()};
+    }
+
+    void Mouse(QMouseEvent* e, lwplatform::MouseAction action)
+    {
+        lwplatform::MouseInput input;
+        input.action = action;
+        input.point = ScreenPoint(e->position());
+        if (action != lwplatform::MouseAction::Move) {
+            input.button = ButtonOf(e->button());
+            if (input.button == MouseButton::None) {
+                e->accept();
+                return;
+            }
+        }
+        lwplatform::InjectMouse(input);
+        e->accept();
+    }
+
+    void Key(QKeyEvent* e, bool down)
+    {
+        e->accept();
+        if (!down && e->isAutoRepeat())
+            return;
+        const int vk = VirtualKeyOf(e->key());
+        if (vk) {
+            lwplatform::InjectKey(vk, down);
+            return;
+        }
+        // A character without a key of its own on the US layout: typed as text.
+        if (down && !e->text().isEmpty() && e->text().at(0).isPrint())
+            lwplatform::InjectText(e->text().toUtf8().constData());
+    }
+
+    HWND m_window;
+    QBackingStore m_store;
+    bool m_syncing = false;
+};
+
+class ScreenHost final : public lwplatform::WindowHost {
+public:
+    ~ScreenHost() override = default;
+
+    void TopLevelShown(HWND window, const RECT& rect) override
+    {
+        ScreenWindow* w = Ensure(window);
+        if (!w)
+            return;
+        w->SetRect(rect);
+        w->setCursor(QCursor(m_shape));
+        w->show();
+        if (!ScreenIsDisplaySafe())
+            w->PaintAll();
+    }
+
+    void TopLevelHidden(HWND window) override
+    {
+        if (ScreenWindow* w = Find(window))
+            w->hide();
+    }
+
+    void TopLevelMoved(HWND window, const RECT& rect) override
+    {
+        if (ScreenWindow* w = Find(window)) {
+            w->SetRect(rect);
+            w->PaintAll();
+        }
+    }
+
+    void TopLevelRepainted(HWND window, const RECT& dirty) override
+    {
+        if (ScreenWindow* w = Find(window))
+            w->Paint(QRect(dirty.left, dirty.top, dirty.right - dirty.left, dirty.bottom - dirty.top));
+    }
+
+    void TopLevelDestroyed(HWND window) override { m_windows.erase(window); }
+
+    void TopLevelRaised(HWND window) override
+    {
+        if (ScreenWindow* w = Find(window))
+            w->raise();
+    }
+
+    void TopLevelTextChanged(HWND window) override
+    {
+        if (ScreenWindow* w = Find(window))
+            w->setTitle(TitleOf(window));
+    }
+
+    bool BeginMoveSize(HWND window, int hitTest, POINT screenPoint) override
+    {
+        ScreenWindow* w = Find(window);
+        if (!w || !PlatformIsDisplay())
+            return false;
+        bool started = false;
+        if (hitTest == HTCAPTION) {
+            started = w->startSystemMove();
+        } else {
+            Qt::Edges edges;
+            if (hitTest == HTLEFT || hitTest == HTTOPLEFT || hitTest == HTBOTTOMLEFT)
+                edges |= Qt::LeftEdge;
+            if (hitTest == HTRIGHT || hitTest == HTTOPRIGHT || hitTest == HTBOTTOMRIGHT)
+                edges |= Qt::RightEdge;
+            if (hitTest == HTTOP || hitTest == HTTOPLEFT || hitTest == HTTOPRIGHT)
+                edges |= Qt::TopEdge;
+            if (hitTest == HTBOTTOM || hitTest == HTBOTTOMLEFT || hitTest == HTBOTTOMRIGHT)
+                edges |= Qt::BottomEdge;
+            started = edges && w->startSystemResize(edges);
+        }
+        if (started) {
+            // The window manager keeps the button from here on; the window system sees it go up.
+            lwplatform::InjectMouseButton(MouseButton::Left, false, screenPoint.x, screenPoint.y);
+        }
+        return started;
+    }
+
+    int SystemMetric(int index) override
+    {
+        if (!PlatformIsDisplay())
+            return WindowHost::SystemMetric(index);
+        QScreen* primary = QGuiApplication::primaryScreen();
+        if (!primary)
+            return WindowHost::SystemMetric(index);
+        const QRect geometry = primary->geometry();
+        const QRect available = primary->availableGeometry();
+        const QRect virtualGeometry = primary->virtualGeometry();
+        switch (index) {
+        case SM_CXSCREEN: return geometry.width();
+        case SM_CYSCREEN: return geometry.height();
+        case SM_CXFULLSCREEN: return available.width();
+        case SM_CYFULLSCREEN: return available.height();
+        case SM_XVIRTUALSCREEN: return virtualGeometry.x();
+        case SM_YVIRTUALSCREEN: return virtualGeometry.y();
+        case SM_CXVIRTUALSCREEN: return virtualGeometry.width();
+        case SM_CYVIRTUALSCREEN: return virtualGeometry.height();
+        case SM_CMONITORS: return static_cast<int>(QGuiApplication::screens().size());
+        default: return WindowHost::SystemMetric(index);
+        }
+    }
+
+    RECT WorkArea() override
+    {
+        QScreen* primary = PlatformIsDisplay() ? QGuiApplication::primaryScreen() : nullptr;
+        if (!primary)
+            return WindowHost::WorkArea();
+        const QRect a = primary->availableGeometry();
+        return RECT{a.left(), a.top(), a.left() + a.width(), a.top() + a.height()};
+    }
+
+    void CursorShapeChanged(HCURSOR cursor) override
+    {
+        m_shape = cursor ? ShapeOf(cursor) : Qt::BlankCursor;
+        for (auto& [window, w] : m_windows)
+            w->setCursor(QCursor(m_shape));
+    }
+
+    ScreenWindow* Find(HWND window)
+    {
+        auto it = m_windows.find(window);
+        return it == m_windows.end() ? nullptr : it->second.get();
+    }
+
+    void Clear() { m_windows.clear(); }
+
+private:
+    static bool ScreenIsDisplaySafe() { return PlatformIsDisplay(); }
+
+    static QString TitleOf(HWND window)
+    {
+        char text[512] = {};
+        GetWindowTextA(window, text, sizeof text);
+        return QString::fromUtf8(text);
+    }
+
+    ScreenWindow* Ensure(HWND window)
+    {
+        if (ScreenWindow* w = Find(window))
+            return w;
+        const DWORD style = static_cast<DWORD>(GetWindowLongA(window, GWL_STYLE));
+        const DWORD exStyle = static_cast<DWORD>(GetWindowLongA(window, GWL_EXSTYLE));
+        Qt::WindowFlags flags = Qt::FramelessWindowHint;
+        const bool captionless = (style & WS_CAPTION) != WS_CAPTION;
+        if ((style & WS_POPUP) && captionless && GetWindow(window, GW_OWNER))
+            flags |= Qt::ToolTip; // menus and drop-downs: no window manager in the way
+        else if (exStyle & WS_EX_TOOLWINDOW)
+            flags |= Qt::Tool;
+        else
+            flags |= Qt::Window;
+        if (exStyle & WS_EX_TOPMOST)
+            flags |= Qt::WindowStaysOnTopHint;
+        if (exStyle & WS_EX_NOACTIVATE)
+            flags |= Qt::WindowDoesNotAcceptFocus;
+        auto w = std::make_unique<ScreenWindow>(window);
+        w->setFlags(flags);
+        w->setSurfaceType(QSurface::RasterSurface);
+        w->setTitle(TitleOf(window));
+        ScreenWindow* raw = w.get();
+        m_windows[window] = std::move(w);
+        return raw;
+    }
+
+    std::map<HWND, std::unique_ptr<ScreenWindow>> m_windows;
+    Qt::CursorShape m_shape = Qt::ArrowCursor;
+};
+
+ScreenHost* g_host = nullptr;
+UINT_PTR g_pumpTimer = 0;
+bool g_pumping = false;
+
+void CALLBACK PumpTimerProc(HWND, UINT, UINT_PTR, DWORD)
+{
+    lwplatform::ProcessScreenEvents();
+}
+
+} // namespace
+
+namespace lwplatform {
+
+void ResetNumericLocale()
+{
+    std::setlocale(LC_NUMERIC, "C");
+}
+
+bool StartScreen()
+{
+    if (g_host)
+        return true;
+    if (!gdi::EnsureGuiApplication())
+        return false;
+    ResetNumericLocale();
+    g_host = new ScreenHost;
+    SetWindowHost(g_host);
+    if (PlatformIsDisplay())
+        g_pumpTimer = SetTimer(nullptr, 0, kPumpIntervalMs, PumpTimerProc);
+    return true;
+}
+
+void StopScreen()
+{
+    if (!g_host)
+        return;
+    if (g_pumpTimer) {
+        KillTimer(nullptr, g_pumpTimer);
+        g_pumpTimer = 0;
+    }
+    if (CurrentWindowHost() == g_host)
+        SetWindowHost(nullptr);
+    g_host->Clear();
+    delete g_host;
+    g_host = nullptr;
+}
+
+bool IsScreenStarted()
+{
+    return g_host != nullptr;
+}
+
+bool ScreenIsDisplay()
+{
+    return g_host && PlatformIsDisplay();
+}
+
+void ProcessScreenEvents()
+{
+    if (g_pumping || !QGuiApplication::instance())
+        return;
+    g_pumping = true;
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    g_pumping = false;
+}
+
+QWindow* ScreenWindowOf(HWND window)
+{
+    if (!g_host)
+        return nullptr;
+    ScreenWindow* w = g_host->Find(window);
+    return (w && w->isVisible()) ? w : nullptr;
+}
+
+} // namespace lwplatform

@@ -1,0 +1,44 @@
+// The screen back end: shows every visible top-level window of the window system (popups and tool
+// windows included) through one frameless Qt window on the display. The Qt window paints the
+// top-level's composed image, non-client area included, and turns the display's mouse and keyboard
+// events into injected input (screen coordinates), so the window system routes them as usual.
+// Moving and sizing from the non-client area are handed to the display's window manager when it
+// supports it; otherwise the window system tracks the drag itself from the injected input.
+//
+// The screen queries (screen size, monitor count, virtual screen, work area) answer from the Qt
+// screens. On the offscreen platform, or with no display at all, they keep the headless answers
+// (one monitor, 1024 x 768) while the windows still get their (invisible) Qt windows.
+//
+// Starting the screen creates the Qt GUI application when none exists yet; the C library's number
+// formatting and parsing are then put back to the "C" locale (Qt takes the locale from the
+// environment, which would give printf and atof a decimal comma on a German desktop).
+#pragma once
+
+#include "platform/win32/WinTypes.h"
+
+class QWindow;
+
+namespace lwplatform {
+
+// Installs the screen back end as the window system's host (idempotent). Returns false when no Qt
+// GUI application can be created.
+bool StartScreen();
+// Removes the back end; the Qt windows are closed, the window system's windows stay.
+void StopScreen();
+bool IsScreenStarted();
+
+// True when the windows appear on a real display (not the offscreen platform).
+bool ScreenIsDisplay();
+
+// Handles pending display events (input, exposure, window-manager moves). The back end also does
+// this from a short timer while a real display is in use, so every message loop of the window
+// system keeps the display alive.
+void ProcessScreenEvents();
+
+// The Qt window that shows a top-level window, or null (no back end, window hidden, or a child).
+QWindow* ScreenWindowOf(HWND window);
+
+// Puts LC_NUMERIC back to "C" (done by StartScreen after the Qt application exists).
+void ResetNumericLocale();
+
+} // namespace lwplatform
