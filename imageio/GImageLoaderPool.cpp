@@ -2,6 +2,9 @@
 
 #include "imageio/GImage.h"
 #include "imageio/GImageLoader.h"
+#include "imageio/GImageLoaderBMP.h"
+#include "imageio/GImageLoaderPNM.h"
+#include "imageio/GImageLoaderRAS.h"
 #include "imageio/GImageLoaderStub.h"
 #include "imageio/GImageLoaderVMI.h"
 #include "libs/GCL/GFileName.h"
@@ -14,7 +17,12 @@ namespace {
 GImageLoader* NewLoaderOfFormat(GImageFormat format)
 {
     switch (format) {
+    case ImageFormatBMP: return new GImageLoaderBMP();
     case ImageFormatVMI: return new GImageLoaderVMI();
+    case ImageFormatPPM: return new GImageLoaderPPM();
+    case ImageFormatPGM: return new GImageLoaderPGM();
+    case ImageFormatPBM: return new GImageLoaderPBM();
+    case ImageFormatRAS: return new GImageLoaderRAS();
     default: return CreateStubLoader(format);
     }
 }

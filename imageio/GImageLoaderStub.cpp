@@ -6,7 +6,6 @@ namespace {
 
 // name, extensions, kind, keeps alpha, keeps layers, writable, load set, save set, kit type
 const GImageLoaderStubInfo kStubs[] = {
-    {ImageFormatBMP, "Windows Bitmap", "bmp;dib;rle", 'S', true, false, true, true, true, 0},
     {ImageFormatWMF, "Windows Metafile", "wmf;emf", 'K', false, false, false, false, false, 3},
     {ImageFormatICO, "Windows Icon", "ico", 'K', false, false, true, false, false, 2},
     {ImageFormatGIF, "CompuServe GIF", "gif", 'K', false, false, true, false, true, 1},
@@ -15,11 +14,7 @@ const GImageLoaderStubInfo kStubs[] = {
     {ImageFormatPCD, "Kodak Photo CD", "pcd", 'F', false, false, false, true, false, 0},
     {ImageFormatPCX, "ZSoft Paintbrush", "pcx", 'S', false, false, true, false, false, 0},
     {ImageFormatPNG, "Portable Network Graphics", "png", 'F', false, false, true, false, false, 0},
-    {ImageFormatPPM, "Portable Pixmap", "ppm", 'S', false, false, true, false, true, 0},
-    {ImageFormatPGM, "Portable Greymap", "pgm", 'S', false, false, true, false, true, 0},
-    {ImageFormatPBM, "Portable Bitmap", "pbm", 'S', false, false, false, false, true, 0},
     {ImageFormatPSD, "Adobe Photoshop", "psd", 'S', true, true, true, false, true, 0},
-    {ImageFormatRAS, "Sun Rasterfile", "ras;rast;sun", 'S', false, false, true, false, false, 0},
     {ImageFormatLBM, "Amiga Interchange Format", "lbm;iff", 'S', false, false, false, false, false, 0},
     {ImageFormatTGA, "Truevision (Targa)", "tga", 'S', false, false, true, false, true, 0},
     {ImageFormatTIFF, "Tagged Image File Format", "tif;tiff", 'F', false, false, true, false, true, 0},
@@ -29,10 +24,6 @@ const GImageLoaderStubInfo kStubs[] = {
 void SetDefaultParams(GImageFormat format, GParamSet& load, GParamSet& save)
 {
     switch (format) {
-    case ImageFormatBMP:
-        load.SetBool("DecodeAlpha", false);
-        save.SetBool("EncodeAlpha", false);
-        break;
     case ImageFormatGIF:
         save.SetInt("Compression", 1);
         break;
@@ -45,10 +36,6 @@ void SetDefaultParams(GImageFormat format, GParamSet& load, GParamSet& save)
     case ImageFormatPCD:
         load.SetBool("LimitResolution", false);
         load.SetInt("Resolution", 3);
-        break;
-    case ImageFormatPGM:
-    case ImageFormatPPM:
-        save.SetBool("BinaryEncoding", true);
         break;
     case ImageFormatPSD:
     case ImageFormatTGA:
@@ -74,13 +61,6 @@ const GImageLoaderStubInfo* FindStubInfo(GImageFormat format)
 GImageLoaderStubStream::GImageLoaderStubStream(const GImageLoaderStubInfo& info) : m_info(info)
 {
     SetDefaultParams(info.format, m_loadParams, m_saveParams);
-}
-
-void GImageLoaderStubStream::AddEncodingLimits(const GImage&, GEncodingLimits& limits) const
-{
-    // The grey format converts colour pictures itself.
-    if (m_info.format == ImageFormatPGM)
-        limits.push_back({GEncodingLimit::GreyOnly, 1});
 }
 
 GImageLoaderStubFile::GImageLoaderStubFile(const GImageLoaderStubInfo& info) : m_info(info)

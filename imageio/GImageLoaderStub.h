@@ -31,12 +31,10 @@ public:
     GString GetExtensions() const override { return m_info.extensions; }
     bool KeepsAlpha() const override { return m_info.keepsAlpha; }
     bool KeepsLayers() const override { return m_info.keepsLayers; }
-    bool CapabilityQuery1() const override { return m_info.format == ImageFormatBMP; }
     bool CapabilityQuery2() const override { return true; }
     bool HasLoadParams() const override { return m_info.hasLoadParams; }
     bool IsWritable() const override { return m_info.writable; }
     bool HasSaveParams() const override { return m_info.hasSaveParams; }
-    void AddEncodingLimits(const GImage& image, GEncodingLimits& limits) const override;
 
 private:
     const GImageLoaderStubInfo& m_info;
