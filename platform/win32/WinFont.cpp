@@ -61,7 +61,9 @@ QStringList FamiliesFor(const LOGFONTA& lf)
 
 } // namespace
 
-bool EnsureGuiApplication()
+} // namespace lwplatform::gdi
+
+bool lwplatform::EnsureGuiApplication()
 {
     static std::mutex m;
     std::lock_guard lock(m);
@@ -78,6 +80,8 @@ bool EnsureGuiApplication()
     std::setlocale(LC_NUMERIC, "C");
     return true;
 }
+
+namespace lwplatform::gdi {
 
 QFont QFontOf(const LOGFONTA& lf)
 {

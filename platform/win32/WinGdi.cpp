@@ -683,7 +683,7 @@ int GetObjectA(HGDIOBJ object, int size, LPVOID buffer)
             ds.dsBmih.biBitCount = 32;
             ds.dsBmih.biCompression = BI_RGB;
             ds.dsBmih.biSizeImage = static_cast<DWORD>(b->width() * 4 * b->height());
-            return buffer ? copyOut(&ds, sizeof ds) : static_cast<int>(sizeof bm);
+            return copyOut(&ds, sizeof ds);
         }
         return copyOut(&bm, sizeof bm);
     }

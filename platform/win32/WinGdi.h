@@ -587,6 +587,12 @@ bool IsOptionalFunctionAvailable(const std::string& name);
 // excluded), for leak tests.
 int GdiObjectCount();
 
+// Fonts and text need a Qt GUI application. This creates one when none exists (the offscreen
+// platform when there is no display) and puts LC_NUMERIC back to "C" afterwards; false when a
+// non-GUI Qt application is already running. Whoever creates the application first must check
+// QCoreApplication::instance(): Qt allows only one.
+bool EnsureGuiApplication();
+
 // A region's shape (device units), for the window system.
 QRegion RegionOf(HRGN region);
 // A new region holding shape.

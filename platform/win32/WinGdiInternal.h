@@ -175,6 +175,6 @@ COLORREF SysColor(int index);
 // Fonts (WinFont.cpp).
 QFont QFontOf(const LOGFONTA& lf);
 Font* CurrentFont(DC* dc);
-bool EnsureGuiApplication();
+using lwplatform::EnsureGuiApplication;
 
 } // namespace lwplatform::gdi

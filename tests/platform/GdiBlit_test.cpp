@@ -90,6 +90,11 @@ TEST(GdiBlit, DibSectionSharesMemoryWithDrawing)
         EXPECT_EQ(bm.bmBits, c.bits);
         EXPECT_EQ(bm.bmBitsPixel, 32);
         EXPECT_EQ(bm.bmWidthBytes, 12);
+        EXPECT_EQ(GetObjectA(c.bitmap, 0, nullptr), static_cast<int>(sizeof(DIBSECTION)));
+        DIBSECTION ds{};
+        ASSERT_EQ(GetObjectA(c.bitmap, sizeof ds, &ds), static_cast<int>(sizeof ds));
+        EXPECT_EQ(ds.dsBmih.biHeight, bottomUp ? 2 : -2);
+        EXPECT_EQ(ds.dsBm.bmBits, c.bits);
     }
 }
 
@@ -266,12 +271,12 @@ TEST(GdiBlit, AlphaBlendPremultipliedAndConstantAlpha)
     ASSERT_TRUE(AlphaBlend(dst2.dc, 0, 0, 1, 1, opaque.dc, 0, 0, 1, 1, half));
     EXPECT_EQ(dst2.at(0, 0) & 0xFFFFFF, 0x808080u);
 
-    // Both: per-pixel alpha scaled by the constant.
-    GdiCanvas dst3(1, 1, 0xFF000000u);
+    // Both: per-pixel alpha scaled by the constant: 255 x 128 / 255 + 200 x (255 - 128) / 255.
+    GdiCanvas dst3(1, 1, 0xFFC8C8C8u);
     GdiCanvas white(1, 1, 0xFFFFFFFFu);
     BLENDFUNCTION both{AC_SRC_OVER, 0, 128, AC_SRC_ALPHA};
     ASSERT_TRUE(AlphaBlend(dst3.dc, 0, 0, 1, 1, white.dc, 0, 0, 1, 1, both));
-    EXPECT_EQ(dst3.at(0, 0) & 0xFF, 128u);
+    EXPECT_EQ(dst3.at(0, 0) & 0xFF, 228u);
 }
 
 TEST(GdiBlit, AlphaBlendRefusesBadRectanglesAndHonoursSwitch)

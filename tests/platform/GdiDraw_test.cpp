@@ -279,6 +279,50 @@ TEST(GdiDraw, FillFrameInvertFocusAndEdge)
     EXPECT_EQ(g.at(5, 5), kBlack);
 }
 
+TEST(GdiDraw, PatternAndHatchBrushesFollowTheBrushOrigin)
+{
+    // 2 x 2 checker pattern: white at (0, 0) and (1, 1).
+    HBITMAP pattern = CreateBitmap(2, 2, 1, 32, nullptr);
+    {
+        HDC p = CreateCompatibleDC(nullptr);
+        HGDIOBJ old = SelectObject(p, pattern);
+        SetPixel(p, 0, 0, RGB(255, 255, 255));
+        SetPixel(p, 1, 1, RGB(255, 255, 255));
+        SelectObject(p, old);
+        DeleteDC(p);
+    }
+    HBRUSH brush = CreatePatternBrush(pattern);
+    DeleteObject(pattern); // the brush keeps its own copy
+    RECT r{0, 0, 4, 2};
+    GdiCanvas a(4, 2);
+    FillRect(a.dc, &r, brush);
+    EXPECT_EQ(a.at(0, 0), kWhite);
+    EXPECT_EQ(a.at(1, 0), kBlack);
+    EXPECT_EQ(a.at(2, 0), kWhite);
+    EXPECT_EQ(a.at(1, 1), kWhite);
+    GdiCanvas b(4, 2);
+    SetBrushOrgEx(b.dc, 1, 0, nullptr);
+    FillRect(b.dc, &r, brush);
+    EXPECT_EQ(b.at(0, 0), kBlack);
+    EXPECT_EQ(b.at(1, 0), kWhite);
+    DeleteObject(brush);
+
+    // A hatch shows the background colour in its gaps unless the mode is transparent.
+    HBRUSH hatch = CreateHatchBrush(HS_HORIZONTAL, RGB(255, 0, 0));
+    RECT h8{0, 0, 8, 8};
+    GdiCanvas c(8, 8);
+    SetBkColor(c.dc, RGB(0, 0, 255));
+    FillRect(c.dc, &h8, hatch);
+    EXPECT_EQ(c.at(3, 7), kRed);
+    EXPECT_EQ(c.at(3, 3), 0xFF0000FFu);
+    GdiCanvas d(8, 8);
+    SetBkMode(d.dc, TRANSPARENT);
+    FillRect(d.dc, &h8, hatch);
+    EXPECT_EQ(d.at(3, 7), kRed);
+    EXPECT_EQ(d.at(3, 3), kBlack);
+    DeleteObject(hatch);
+}
+
 TEST(GdiDraw, SurfaceDCDrawsAtOriginInsideItsClip)
 {
     QImage image(10, 10, QImage::Format_ARGB32);
