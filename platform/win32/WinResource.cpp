@@ -99,6 +99,7 @@ bool DecodeText(const char* begin, const char* end, std::string& out)
             return false;
         switch (*p) {
         case 'n': out += '\n'; break;
+        case 'r': out += '\r'; break;
         case 't': out += '\t'; break;
         case '\\': out += '\\'; break;
         default: return false;

@@ -137,6 +137,20 @@ TEST(GResourceTest, ProgramModuleCarriesTheBuildVersionAndItsTable)
     lwplatform::DestroyResourceModule(scratch);
 }
 
+TEST(GResourceTest, ProgramTableDecodesCarriageReturns)
+{
+    // The blend-mode names are one entry with CR LF between the 19 names.
+    const HINSTANCE previous = GetResourceModule();
+    GclInitialize(GetModuleHandleA(nullptr));
+    const GString names = LoadGStr(49810);
+    GclUninitialize();
+    GclInitialize(previous);
+    const GStringVector parts = names.Split(GString("\r\n"));
+    ASSERT_EQ(parts.size(), 19u);
+    EXPECT_EQ(parts[0], "Normaal");
+    EXPECT_EQ(parts[18], "Blauw");
+}
+
 TEST(GDebugTest, DebugMessageBoxText)
 {
     BoxRecorder recorder;
