@@ -57,8 +57,11 @@ public:
     GString GetOpenFilter(ImageFormatVector& formats) const;
     GString GetSaveFilter(ImageFormatVector& formats) const;
 
-private:
+protected:
+    // Takes the codec as the registered one of its format, replacing (and deleting) an earlier one.
     void Register(GImageLoader* loader);
+
+private:
     template <class Query>
     bool Ask(GImageFormat format, bool& value, Query query) const;
     GString BuildFilter(bool writable, ImageFormatVector& formats) const;

@@ -271,3 +271,92 @@ TEST_F(GImageTest, SaveKeepsTheOldFileWhenTheCodecFails)
     // A folder that does not exist fails without an exception.
     EXPECT_EQ(image->Save(Path("no such folder\\x.vmi")), ImgReadWriteError);
 }
+
+namespace {
+
+// A codec that accepts the header far enough to leave a description, resolutions and a colour
+// mode behind, then rejects the file.
+class HalfwayCodec final : public GStreamImageLoader {
+public:
+    GImageFormat GetFormat() const override { return ImageFormatICO; }
+    GString GetName() const override { return "Halfway"; }
+    GString GetExtensions() const override { return "halfway"; }
+    bool CapabilityQuery2() const override { return true; }
+    bool IsWritable() const override { return false; }
+    bool HasSaveParams() const override { return false; }
+
+protected:
+    GImageStatus ReadStreamHeader(GStream&, GImage& image, ThumbnailRequest* request) override
+    {
+        GLayerDesc stale;
+        stale.width = 999;
+        stale.height = 999;
+        image.AddLayer(stale);
+        image.SetResolution(1234, 5678);
+        image.SetColorMode(400);
+        if (request) {
+            request->resultWidth = 7;
+            request->resultHeight = 7;
+        }
+        return ImgInvalidHeader;
+    }
+};
+
+class PoolWithHalfwayCodec : public GImageLoaderPool {
+public:
+    PoolWithHalfwayCodec() { Register(new HalfwayCodec()); }
+};
+
+} // namespace
+
+TEST_F(GImageTest, ProbingStartsEachAttemptFromAnEmptyImage)
+{
+    PoolWithHalfwayCodec pool;
+    std::unique_ptr<GImage> image(pool.NewImage());
+    const GFileName path = Path("probe.dat");
+    WriteFileBytes(path, MakeVmi(3, 2, 0, {}, "VMID", 0, 0));
+    std::vector<std::uint32_t> buffer(4 * 4);
+    ThumbnailRequest request;
+    request.boxWidth = 4;
+    request.boxHeight = 4;
+    request.buffer = buffer.data();
+    ASSERT_EQ(image->Load(path, &request), ImgOk);
+    EXPECT_EQ(image->GetFormat(), ImageFormatVMI);
+    ASSERT_EQ(image->GetLayerCount(), 1);
+    EXPECT_EQ(image->GetLayers()[0].width, 3u);
+    EXPECT_EQ(image->GetXResolution(), 0u);
+    EXPECT_EQ(image->GetColorMode(), 32);
+    EXPECT_EQ(request.resultWidth, 3);
+    EXPECT_EQ(request.resultHeight, 2);
+}
+
+TEST_F(GImageTest, PixelsOfCodecsWithoutAlphaComeBackOpaque)
+{
+    const GFileName path = Path("grey.ppm");
+    Bytes ppm = {'P', '6', '\n', '2', ' ', '1', '\n', '2', '5', '5', '\n', 10, 20, 30, 40, 50, 60};
+    WriteFileBytes(path, ppm);
+    ASSERT_EQ(m_image->Load(path), ImgOk);
+    LayerMemory memory;
+    memory.Attach(*m_image, 0x00);
+    ASSERT_EQ(m_image->ReadPixels(path), ImgOk);
+    EXPECT_EQ(memory.Pixel(0, 0), 0xFF0A141Eu);
+    EXPECT_EQ(memory.Pixel(0, 1), 0xFF28323Cu);
+}
+
+TEST_F(GImageTest, RowsACodecDoesNotReachAreZero)
+{
+    // A 2 x 2 run-length bitmap whose data ends at once: no pixel is decoded.
+    Bytes bmp = {'B', 'M', 0, 0, 0, 0, 0, 0, 0, 0, 58, 0, 0, 0,
+                 40, 0, 0, 0, 2, 0, 0, 0, 2, 0, 0, 0, 1, 0, 8, 0, 1, 0, 0, 0, 2, 0, 0, 0,
+                 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0,
+                 0x11, 0x22, 0x33, 0, 0, 1};
+    bmp[2] = static_cast<std::uint8_t>(bmp.size());
+    const GFileName path = Path("empty.bmp");
+    WriteFileBytes(path, bmp);
+    ASSERT_EQ(m_image->Load(path), ImgOk);
+    LayerMemory memory;
+    memory.Attach(*m_image, 0xAB);
+    m_image->ReadPixels(path);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(memory.Pixel(0, i) & 0x00FFFFFFu, 0u) << i;
+}
