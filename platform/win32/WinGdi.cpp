@@ -1218,22 +1218,63 @@ int GetDIBits(HDC /*dc*/, HBITMAP bitmap, UINT start, UINT lines, LPVOID bits, L
     return static_cast<int>(count);
 }
 
+namespace {
+// Row size of a bitmap's own layout: 32 bits a pixel, or 1 bit padded to 16 bits.
+qint64 BitmapRowBytes(const Bitmap* b)
+{
+    return b->bitsPixel == 1 ? ((static_cast<qint64>(b->width()) + 15) / 16) * 2 : static_cast<qint64>(b->width()) * 4;
+}
+} // namespace
+
 LONG GetBitmapBits(HBITMAP bitmap, LONG size, LPVOID bits)
 {
     Bitmap* b = AsBitmap(bitmap);
-    if (!b || size < 0 || !bits || b->bitsPixel != 32)
+    if (!b || size < 0)
         return 0;
-    const qint64 rowBytes = static_cast<qint64>(b->width()) * 4;
-    qint64 left = size;
+    const qint64 rowBytes = BitmapRowBytes(b);
+    if (!bits)
+        return static_cast<LONG>(std::min<qint64>(rowBytes * b->height(), INT32_MAX));
     auto* out = static_cast<BYTE*>(bits);
-    LONG copied = 0;
-    for (int y = 0; y < b->height() && left > 0; ++y) {
-        const qint64 n = std::min(left, rowBytes);
-        std::memcpy(out + copied, b->row(y), static_cast<size_t>(n));
-        copied += static_cast<LONG>(n);
-        left -= n;
+    qint64 copied = 0;
+    std::vector<BYTE> row(static_cast<size_t>(rowBytes));
+    for (int y = 0; y < b->height() && copied < size; ++y) {
+        const auto* in = reinterpret_cast<const quint32*>(b->row(y));
+        if (b->bitsPixel == 1) {
+            std::fill(row.begin(), row.end(), BYTE(0));
+            for (int x = 0; x < b->width(); ++x)
+                if (in[x] & 0xFFFFFF)
+                    row[static_cast<size_t>(x / 8)] |= static_cast<BYTE>(0x80 >> (x & 7));
+        } else {
+            std::memcpy(row.data(), in, static_cast<size_t>(rowBytes));
+        }
+        const qint64 n = std::min<qint64>(size - copied, rowBytes);
+        std::memcpy(out + copied, row.data(), static_cast<size_t>(n));
+        copied += n;
     }
-    return copied;
+    return static_cast<LONG>(copied);
+}
+
+LONG SetBitmapBits(HBITMAP bitmap, DWORD size, const void* bits)
+{
+    Bitmap* b = AsBitmap(bitmap);
+    if (!b || !bits || b->stock)
+        return 0;
+    const qint64 rowBytes = BitmapRowBytes(b);
+    const auto* in = static_cast<const BYTE*>(bits);
+    qint64 used = 0;
+    // Only whole bytes present are taken; a short buffer changes the first rows only.
+    for (int y = 0; y < b->height() && used < static_cast<qint64>(size); ++y) {
+        const qint64 n = std::min<qint64>(static_cast<qint64>(size) - used, rowBytes);
+        auto* out = reinterpret_cast<quint32*>(b->row(y));
+        if (b->bitsPixel == 1) {
+            for (int x = 0; x < b->width() && x / 8 < n; ++x)
+                out[x] = ((in[used + x / 8] >> (7 - (x & 7))) & 1) ? 0xFFFFFFFFu : 0xFF000000u;
+        } else {
+            std::memcpy(out, in + used, static_cast<size_t>(n));
+        }
+        used += n;
+    }
+    return static_cast<LONG>(used);
 }
 
 BOOL GetBitmapDimensionEx(HBITMAP bitmap, SIZE* size)

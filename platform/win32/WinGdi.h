@@ -450,7 +450,9 @@ int StretchDIBits(HDC dc, int xDest, int yDest, int destWidth, int destHeight, i
 int SetDIBitsToDevice(HDC dc, int xDest, int yDest, DWORD width, DWORD height, int xSrc, int ySrc,
                       UINT startScan, UINT lines, const void* bits, const BITMAPINFO* info,
                       UINT usage);
-LONG GetBitmapBits(HBITMAP bitmap, LONG size, LPVOID bits);
+// The bitmap's own layout: rows top-down, 32 bits a pixel (B, G, R, A) or 1 bit padded to 16.
+LONG GetBitmapBits(HBITMAP bitmap, LONG size, LPVOID bits); // bits null: the size needed
+LONG SetBitmapBits(HBITMAP bitmap, DWORD size, const void* bits);
 BOOL GetBitmapDimensionEx(HBITMAP bitmap, SIZE* size);
 
 // ---------------------------------------------------------------------------------------------

@@ -256,6 +256,41 @@ TEST(GdiBlit, GetDIBitsAndSetDIBitsRoundTrip)
             EXPECT_EQ(d.at(x, y), c.at(x, y)) << x << "," << y;
 }
 
+// The per-byte blend fallback reads and writes the bitmap's bytes directly.
+TEST(GdiBlit, BitmapBitsReadAndWriteTheBitmapsOwnLayout)
+{
+    HBITMAP b = CreateBitmap(2, 2, 1, 32, nullptr);
+    const std::uint32_t pixels[4] = {0x11223344u, 0x55667788u, 0x99AABBCCu, 0xDDEEFF00u};
+    EXPECT_EQ(SetBitmapBits(b, sizeof pixels, pixels), static_cast<LONG>(sizeof pixels));
+    std::uint32_t back[4] = {};
+    EXPECT_EQ(GetBitmapBits(b, 0, nullptr), 16);
+    EXPECT_EQ(GetBitmapBits(b, sizeof back, back), 16);
+    EXPECT_EQ(std::memcmp(back, pixels, sizeof back), 0);
+    EXPECT_EQ(lwplatform::ImageOfBitmap(b).pixel(0, 1), 0x99AABBCCu);
+    // A short buffer: only the bytes given change, and only those are read back.
+    const std::uint32_t one = 0xFF000000u;
+    EXPECT_EQ(SetBitmapBits(b, 4, &one), 4);
+    std::uint32_t first[2] = {0, 0xDEADBEEFu};
+    EXPECT_EQ(GetBitmapBits(b, 4, first), 4);
+    EXPECT_EQ(first[0], 0xFF000000u);
+    EXPECT_EQ(first[1], 0xDEADBEEFu);
+    DeleteObject(b);
+
+    // Monochrome rows are padded to 16 bits.
+    HBITMAP m = CreateBitmap(3, 2, 1, 1, nullptr);
+    const BYTE rows[4] = {0xA0, 0, 0x40, 0};
+    EXPECT_EQ(SetBitmapBits(m, sizeof rows, rows), 4);
+    QImage img = lwplatform::ImageOfBitmap(m);
+    EXPECT_EQ(img.pixel(0, 0), 0xFFFFFFFFu);
+    EXPECT_EQ(img.pixel(1, 0), 0xFF000000u);
+    EXPECT_EQ(img.pixel(2, 0), 0xFFFFFFFFu);
+    EXPECT_EQ(img.pixel(1, 1), 0xFFFFFFFFu);
+    BYTE out[4] = {};
+    EXPECT_EQ(GetBitmapBits(m, sizeof out, out), 4);
+    EXPECT_EQ(std::memcmp(out, rows, 4), 0);
+    DeleteObject(m);
+}
+
 TEST(GdiBlit, AlphaBlendPremultipliedAndConstantAlpha)
 {
     GdiCanvas src(1, 1, 0x80604020u); // premultiplied: alpha 128
