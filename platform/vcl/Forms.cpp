@@ -15,6 +15,15 @@ constexpr int kModalCancel = 2; // the result of a modal form closed without a r
 
 } // namespace
 
+// The application a form belongs to: its owner when that is an application, else the global one.
+static TApplication* ApplicationOf(const TForm* form)
+{
+    for (TComponent* c = form->Owner(); c; c = c->Owner())
+        if (auto* app = dynamic_cast<TApplication*>(c))
+            return app;
+    return Application;
+}
+
 TApplication* Application = new TApplication(nullptr);
 
 // ---------------------------------------------------------------------------------------------
@@ -28,8 +37,8 @@ TForm::TForm(TComponent* owner) : TWinControl(owner)
 TForm::~TForm()
 {
     MarkDestroying();
-    if (Application && Application->MainForm() == this)
-        Application->MainFormDestroyed(this);
+    if (TApplication* app = ApplicationOf(this); app && app->MainForm() == this)
+        app->MainFormDestroyed(this);
 }
 
 void TForm::SetBorderStyle(TFormBorderStyle style)
@@ -185,8 +194,9 @@ void TForm::PlaceForShow()
         TForm* center = nullptr;
         if (m_position == poOwnerFormCenter)
             center = dynamic_cast<TForm*>(Owner());
-        if (!center && Application)
-            center = Application->MainForm();
+        if (!center)
+            if (TApplication* app = ApplicationOf(this))
+                center = app->MainForm();
         if (!center || center == this || !center->HandleAllocated())
             return;
         GetWindowRect(center->Handle(), &area);
@@ -219,7 +229,8 @@ void TForm::Close()
             m_modalResult = kModalCancel;
         return;
     }
-    const bool mainForm = Application && Application->MainForm() == this;
+    TApplication* app = ApplicationOf(this);
+    const bool mainForm = app && app->MainForm() == this;
     TCloseAction action = mainForm ? caFree : caHide;
     if (OnClose)
         OnClose(this, action);
@@ -236,7 +247,7 @@ void TForm::Close()
     case caFree:
         if (mainForm) {
             Hide();
-            Application->Terminate();
+            app->Terminate();
         } else if (HandleAllocated()) {
             Hide();
             PostMessageA(Handle(), kReleaseMessage, 0, 0);

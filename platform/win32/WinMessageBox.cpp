@@ -1,14 +1,487 @@
 #include "platform/win32/WinMessageBox.h"
 
+#include "platform/win32/WinClock.h"
+#include "platform/win32/WinGdi.h"
+#include "platform/win32/WinModal.h"
+#include "platform/win32/WinScreen.h"
+#include "platform/win32/WinUser.h"
+#include "platform/win32/WinWindowHost.h"
+
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <mutex>
+#include <optional>
 #include <utility>
+#include <vector>
 
 namespace {
 
 std::mutex g_mutex;
 lwplatform::MessageBoxHandler g_hook;
 lwplatform::MessageBoxHandler g_presenter;
+
+// The buttons of each box type, left to right.
+const std::vector<int>& ButtonsOf(UINT type)
+{
+    static const std::vector<int> buttons[] = {
+        {IDOK},                             // MB_OK
+        {IDOK, IDCANCEL},                   // MB_OKCANCEL
+        {IDABORT, IDRETRY, IDIGNORE},       // MB_ABORTRETRYIGNORE
+        {IDYES, IDNO, IDCANCEL},            // MB_YESNOCANCEL
+        {IDYES, IDNO},                      // MB_YESNO
+        {IDRETRY, IDCANCEL},                // MB_RETRYCANCEL
+        {IDCANCEL, IDTRYAGAIN, IDCONTINUE}, // MB_CANCELTRYCONTINUE
+    };
+    const UINT kind = type & MB_TYPEMASK;
+    if (kind >= sizeof buttons / sizeof buttons[0])
+        return buttons[0];
+    return buttons[kind];
+}
+
+const char* LabelOf(int id)
+{
+    switch (id) {
+    case IDOK: return "OK";
+    case IDCANCEL: return "Cancel";
+    case IDABORT: return "&Abort";
+    case IDRETRY: return "&Retry";
+    case IDIGNORE: return "&Ignore";
+    case IDYES: return "&Yes";
+    case IDNO: return "&No";
+    case IDTRYAGAIN: return "&Try Again";
+    case IDCONTINUE: return "&Continue";
+    default: return "";
+    }
+}
+
+// The answer of Esc and of the close box: Cancel when the box has one, OK for a lone OK button;
+// none otherwise (such boxes must be answered with a button).
+std::optional<int> EscapeAnswer(UINT type)
+{
+    const std::vector<int>& ids = ButtonsOf(type);
+    if (std::find(ids.begin(), ids.end(), IDCANCEL) != ids.end())
+        return IDCANCEL;
+    if (ids.size() == 1)
+        return ids[0];
+    return std::nullopt;
+}
+
+bool OnGuiThread()
+{
+    const DWORD owner = lwplatform::WindowSystemThreadId();
+    return owner == 0 || owner == GetCurrentThreadId();
+}
+
+// The modality of a box for as long as it lives: task-modal boxes (and system-modal ones, which
+// this system treats alike) disable every top-level window of the thread except the box; a box
+// with an owner disables the owner's top-level window.
+class BoxModality {
+public:
+    BoxModality(HWND owner, UINT type, HWND box)
+    {
+        if (lwplatform::WindowSystemThreadId() == 0 || !OnGuiThread())
+            return;
+        if (type & (MB_TASKMODAL | MB_SYSTEMMODAL)) {
+            m_scope.emplace(box);
+            return;
+        }
+        HWND root = owner ? GetAncestor(owner, GA_ROOT) : nullptr;
+        if (root && IsWindow(root) && IsWindowEnabled(root)) {
+            EnableWindow(root, FALSE);
+            m_owner = root;
+        }
+    }
+    ~BoxModality()
+    {
+        m_scope.reset();
+        if (m_owner && IsWindow(m_owner))
+            EnableWindow(m_owner, TRUE);
+    }
+    BoxModality(const BoxModality&) = delete;
+    BoxModality& operator=(const BoxModality&) = delete;
+
+private:
+    std::optional<lwplatform::TaskModalScope> m_scope;
+    HWND m_owner = nullptr;
+};
+
+// ---------------------------------------------------------------------------------------------
+// The message box window, drawn through GDI.
+constexpr char kBoxClass[] = "LwMessageBox";
+constexpr int kMargin = 12;
+constexpr int kIconSize = 32;
+constexpr int kButtonWidth = 75;
+constexpr int kButtonHeight = 23;
+constexpr int kButtonGap = 6;
+constexpr int kMaxTextWidth = 420;
+
+struct BoxState {
+    lwplatform::MessageBoxRequest request;
+    std::vector<int> ids;
+    std::vector<RECT> buttons;
+    RECT textRect{};
+    RECT iconRect{};
+    bool hasIcon = false;
+    int focus = 0;
+    int pressed = -1;
+    bool pressedInside = false;
+    int answer = 0;
+};
+
+BoxState* StateOf(HWND window)
+{
+    return reinterpret_cast<BoxState*>(GetWindowLongPtrA(window, GWLP_USERDATA));
+}
+
+HFONT BoxFont()
+{
+    return static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+}
+
+// The text's size when wrapped at the widest allowed line.
+SIZE MeasureText(const std::string& text, UINT flags, int maxWidth)
+{
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, BoxFont());
+    RECT r{0, 0, maxWidth, 0};
+    DrawTextA(dc, text.c_str(), static_cast<int>(text.size()), &r, flags | DT_CALCRECT);
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    return SIZE{r.right - r.left, r.bottom - r.top};
+}
+
+// Places icon, text and buttons; returns the client size.
+SIZE LayOut(BoxState& s)
+{
+    s.hasIcon = (s.request.type & MB_ICONMASK) != 0 && (s.request.type & MB_ICONMASK) != MB_USERICON;
+    const SIZE text = MeasureText(s.request.text, DT_WORDBREAK | DT_NOPREFIX | DT_EXPANDTABS, kMaxTextWidth);
+    const int textLeft = kMargin + (s.hasIcon ? kIconSize + kMargin : 0);
+    const int bodyHeight = std::max<int>(text.cy, s.hasIcon ? kIconSize : 0);
+    s.iconRect = RECT{kMargin, kMargin, kMargin + kIconSize, kMargin + kIconSize};
+    const int textTop = kMargin + (bodyHeight - text.cy) / 2;
+    s.textRect = RECT{textLeft, textTop, textLeft + text.cx, textTop + text.cy};
+
+    std::vector<int> widths;
+    for (int id : s.ids) {
+        const SIZE label = MeasureText(LabelOf(id), DT_SINGLELINE, 1000);
+        widths.push_back(std::max<int>(kButtonWidth, label.cx + 16));
+    }
+    int rowWidth = 0;
+    for (int w : widths)
+        rowWidth += w;
+    rowWidth += kButtonGap * static_cast<int>(widths.size() - 1);
+
+    const int clientWidth = std::max({static_cast<int>(textLeft + text.cx + kMargin), rowWidth + 2 * kMargin, 160});
+    const int buttonTop = kMargin + bodyHeight + kMargin + 4;
+    int x = (clientWidth - rowWidth) / 2;
+    s.buttons.clear();
+    for (int w : widths) {
+        s.buttons.push_back(RECT{x, buttonTop, x + w, buttonTop + kButtonHeight});
+        x += w + kButtonGap;
+    }
+    return SIZE{clientWidth, buttonTop + kButtonHeight + kMargin};
+}
+
+void DrawIcon(HDC dc, const BoxState& s)
+{
+    const RECT& r = s.iconRect;
+    const UINT icon = s.request.type & MB_ICONMASK;
+    HGDIOBJ oldPen = SelectObject(dc, GetStockObject(BLACK_PEN));
+    HBRUSH fill = nullptr;
+    const char* mark = nullptr;
+    COLORREF markColor = RGB(255, 255, 255);
+    if (icon == MB_ICONEXCLAMATION) {
+        fill = CreateSolidBrush(RGB(255, 204, 0));
+        HGDIOBJ oldBrush = SelectObject(dc, fill);
+        const POINT triangle[3] = {{(r.left + r.right) / 2, r.top}, {r.right - 1, r.bottom - 2}, {r.left, r.bottom - 2}};
+        Polygon(dc, triangle, 3);
+        SelectObject(dc, oldBrush);
+        mark = "!";
+        markColor = RGB(0, 0, 0);
+    } else {
+        fill = CreateSolidBrush(icon == MB_ICONHAND ? RGB(200, 0, 0) : RGB(0, 80, 200));
+        HGDIOBJ oldBrush = SelectObject(dc, fill);
+        Ellipse(dc, r.left, r.top, r.right, r.bottom);
+        SelectObject(dc, oldBrush);
+        mark = icon == MB_ICONHAND ? "X" : icon == MB_ICONQUESTION ? "?" : "i";
+    }
+    DeleteObject(fill);
+    SelectObject(dc, oldPen);
+    LOGFONTA lf{};
+    lf.lfHeight = -20;
+    lf.lfWeight = FW_BOLD;
+    std::snprintf(lf.lfFaceName, sizeof lf.lfFaceName, "%s", "Arial");
+    HFONT bold = CreateFontIndirectA(&lf);
+    HGDIOBJ oldFont = SelectObject(dc, bold);
+    SetTextColor(dc, markColor);
+    RECT markRect = r;
+    if (icon == MB_ICONEXCLAMATION)
+        markRect.top += 6;
+    DrawTextA(dc, mark, -1, &markRect, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+    SelectObject(dc, oldFont);
+    DeleteObject(bold);
+}
+
+void DrawButton(HDC dc, const BoxState& s, std::size_t index)
+{
+    RECT r = s.buttons[index];
+    const bool focused = static_cast<int>(index) == s.focus;
+    const bool down = static_cast<int>(index) == s.pressed && s.pressedInside;
+    FillRect(dc, &r, GetSysColorBrush(COLOR_BTNFACE));
+    if (focused) {
+        // The default button's dark outline.
+        FrameRect(dc, &r, GetSysColorBrush(COLOR_WINDOWFRAME));
+        InflateRect(&r, -1, -1);
+    }
+    RECT edge = r;
+    DrawEdge(dc, &edge, down ? EDGE_SUNKEN : EDGE_RAISED, BF_RECT);
+    RECT label = r;
+    if (down)
+        OffsetRect(&label, 1, 1);
+    SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
+    DrawTextA(dc, LabelOf(s.ids[index]), -1, &label, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+    if (focused) {
+        RECT focus = r;
+        InflateRect(&focus, -4, -4);
+        DrawFocusRect(dc, &focus);
+    }
+}
+
+void Paint(HWND window, BoxState& s)
+{
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(window, &ps);
+    if (!dc)
+        return;
+    HGDIOBJ oldFont = SelectObject(dc, BoxFont());
+    SetBkMode(dc, TRANSPARENT);
+    if (s.hasIcon)
+        DrawIcon(dc, s);
+    SelectObject(dc, BoxFont());
+    SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
+    RECT text = s.textRect;
+    DrawTextA(dc, s.request.text.c_str(), static_cast<int>(s.request.text.size()), &text,
+              DT_WORDBREAK | DT_NOPREFIX | DT_EXPANDTABS);
+    for (std::size_t i = 0; i < s.buttons.size(); ++i)
+        DrawButton(dc, s, i);
+    SelectObject(dc, oldFont);
+    EndPaint(window, &ps);
+}
+
+int ButtonAt(const BoxState& s, POINT p)
+{
+    for (std::size_t i = 0; i < s.buttons.size(); ++i)
+        if (PtInRect(&s.buttons[i], p))
+            return static_cast<int>(i);
+    return -1;
+}
+
+// The first letter after '&' of a button's label.
+int MnemonicOf(int id)
+{
+    const char* label = LabelOf(id);
+    for (const char* p = label; *p; ++p)
+        if (*p == '&' && p[1])
+            return std::tolower(static_cast<unsigned char>(p[1]));
+    return 0;
+}
+
+void SetFocusButton(HWND window, BoxState& s, int index)
+{
+    const int n = static_cast<int>(s.ids.size());
+    index = ((index % n) + n) % n;
+    if (index == s.focus)
+        return;
+    s.focus = index;
+    InvalidateRect(window, nullptr, TRUE);
+}
+
+LRESULT CALLBACK BoxProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_NCCREATE) {
+        auto* cs = reinterpret_cast<CREATESTRUCTA*>(lParam);
+        SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(cs->lpCreateParams));
+        return DefWindowProcA(window, message, wParam, lParam);
+    }
+    BoxState* s = StateOf(window);
+    if (!s)
+        return DefWindowProcA(window, message, wParam, lParam);
+    switch (message) {
+    case WM_PAINT:
+        Paint(window, *s);
+        return 0;
+    case WM_KEYDOWN:
+        switch (wParam) {
+        case VK_RETURN:
+        case VK_SPACE:
+            s->answer = s->ids[static_cast<std::size_t>(s->focus)];
+            return 0;
+        case VK_ESCAPE:
+            if (const auto answer = EscapeAnswer(s->request.type))
+                s->answer = *answer;
+            return 0;
+        case VK_TAB:
+            SetFocusButton(window, *s, s->focus + ((GetKeyState(VK_SHIFT) & 0x8000) ? -1 : 1));
+            return 0;
+        case VK_RIGHT:
+        case VK_DOWN:
+            SetFocusButton(window, *s, s->focus + 1);
+            return 0;
+        case VK_LEFT:
+        case VK_UP:
+            SetFocusButton(window, *s, s->focus - 1);
+            return 0;
+        default:
+            return 0;
+        }
+    case WM_CHAR:
+    case WM_SYSCHAR: {
+        const int c = std::tolower(static_cast<int>(wParam & 0xFF));
+        for (int id : s->ids)
+            if (c && MnemonicOf(id) == c) {
+                s->answer = id;
+                return 0;
+            }
+        return message == WM_SYSCHAR ? DefWindowProcA(window, message, wParam, lParam) : 0;
+    }
+    case WM_LBUTTONDOWN: {
+        const POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+        const int hit = ButtonAt(*s, p);
+        if (hit >= 0) {
+            s->pressed = hit;
+            s->pressedInside = true;
+            s->focus = hit;
+            SetCapture(window);
+            InvalidateRect(window, nullptr, TRUE);
+        }
+        return 0;
+    }
+    case WM_MOUSEMOVE:
+        if (s->pressed >= 0) {
+            const POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+            const bool inside = ButtonAt(*s, p) == s->pressed;
+            if (inside != s->pressedInside) {
+                s->pressedInside = inside;
+                InvalidateRect(window, nullptr, TRUE);
+            }
+        }
+        return 0;
+    case WM_LBUTTONUP:
+        if (s->pressed >= 0) {
+            const POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+            const int pressed = s->pressed;
+            s->pressed = -1;
+            ReleaseCapture();
+            InvalidateRect(window, nullptr, TRUE);
+            if (ButtonAt(*s, p) == pressed)
+                s->answer = s->ids[static_cast<std::size_t>(pressed)];
+        }
+        return 0;
+    case WM_CAPTURECHANGED:
+        if (s->pressed >= 0) {
+            s->pressed = -1;
+            InvalidateRect(window, nullptr, TRUE);
+        }
+        return 0;
+    case WM_CLOSE:
+        if (const auto answer = EscapeAnswer(s->request.type))
+            s->answer = *answer;
+        return 0;
+    case WM_NCDESTROY:
+        SetWindowLongPtrA(window, GWLP_USERDATA, 0);
+        return DefWindowProcA(window, message, wParam, lParam);
+    default:
+        return DefWindowProcA(window, message, wParam, lParam);
+    }
+}
+
+bool RegisterBoxClass()
+{
+    WNDCLASSA existing{};
+    if (GetClassInfoA(nullptr, kBoxClass, &existing))
+        return true;
+    WNDCLASSA wc{};
+    wc.style = CS_SAVEBITS;
+    wc.lpfnWndProc = BoxProc;
+    wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+    wc.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<ULONG_PTR>(COLOR_BTNFACE + 1));
+    wc.lpszClassName = kBoxClass;
+    return RegisterClassA(&wc) != 0;
+}
+
+// Shows the box window and runs its modal loop; nullopt when no window could be made.
+std::optional<int> ShowBoxWindow(const lwplatform::MessageBoxRequest& request)
+{
+    if (!RegisterBoxClass())
+        return std::nullopt;
+    BoxState state;
+    state.request = request;
+    state.ids = ButtonsOf(request.type);
+    const int defaultAnswer = lwplatform::DefaultMessageBoxAnswer(request.type);
+    for (std::size_t i = 0; i < state.ids.size(); ++i)
+        if (state.ids[i] == defaultAnswer)
+            state.focus = static_cast<int>(i);
+
+    const DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPSIBLINGS;
+    DWORD exStyle = WS_EX_DLGMODALFRAME | WS_EX_WINDOWEDGE;
+    if (request.type & (MB_TOPMOST | MB_SYSTEMMODAL))
+        exStyle |= WS_EX_TOPMOST;
+    const SIZE client = LayOut(state);
+    RECT frame{0, 0, client.cx, client.cy};
+    AdjustWindowRectEx(&frame, style, FALSE, exStyle);
+    const int width = frame.right - frame.left;
+    const int height = frame.bottom - frame.top;
+
+    HWND owner = request.owner && IsWindow(request.owner) ? GetAncestor(request.owner, GA_ROOT) : nullptr;
+    RECT around{};
+    if (!(owner && IsWindowVisible(owner) && GetWindowRect(owner, &around)))
+        SystemParametersInfoA(SPI_GETWORKAREA, 0, &around, 0);
+    const int x = around.left + ((around.right - around.left) - width) / 2;
+    const int y = around.top + ((around.bottom - around.top) - height) / 2;
+
+    HWND box = CreateWindowExA(exStyle, kBoxClass, request.caption.c_str(), style, x, y, width, height, owner,
+                               nullptr, nullptr, &state);
+    if (!box)
+        return std::nullopt;
+    HWND previousActive = GetActiveWindow();
+    int answer = 0;
+    {
+        BoxModality modality(request.owner, request.type, box);
+        ShowWindow(box, SW_SHOW);
+        SetActiveWindow(box);
+        SetFocus(box);
+        UpdateWindow(box);
+        lwplatform::ModalLoopOptions options;
+        options.watchWindow = box;
+        lwplatform::RunModalLoop([&] { return state.answer != 0; }, options);
+        answer = state.answer;
+        if (IsWindow(box)) {
+            ShowWindow(box, SW_HIDE);
+            DestroyWindow(box);
+        }
+    }
+    if (previousActive && IsWindow(previousActive) && IsWindowEnabled(previousActive))
+        SetActiveWindow(previousActive);
+    // Nobody answered (the loop was abandoned or the program is quitting): the default button.
+    return answer != 0 ? answer : defaultAnswer;
+}
+
+// A real box can be answered: on a display, or in a test that drives modal loops on the manual
+// clock through the idle hook.
+bool CanShowBoxWindow()
+{
+    if (!OnGuiThread())
+        return false;
+    if (lwplatform::ScreenIsDisplay())
+        return true;
+    if (!lwplatform::test::IsManualClock())
+        return false;
+    std::function<bool()> idle = lwplatform::test::SetModalIdleHook(nullptr);
+    const bool driven = static_cast<bool>(idle);
+    lwplatform::test::SetModalIdleHook(std::move(idle));
+    return driven;
+}
 
 } // namespace
 
@@ -28,22 +501,11 @@ MessageBoxHandler SetMessageBoxPresenter(MessageBoxHandler presenter)
 
 int DefaultMessageBoxAnswer(UINT type)
 {
-    static const int buttons[][3] = {
-        {IDOK, 0, 0},                       // MB_OK
-        {IDOK, IDCANCEL, 0},                // MB_OKCANCEL
-        {IDABORT, IDRETRY, IDIGNORE},       // MB_ABORTRETRYIGNORE
-        {IDYES, IDNO, IDCANCEL},            // MB_YESNOCANCEL
-        {IDYES, IDNO, 0},                   // MB_YESNO
-        {IDRETRY, IDCANCEL, 0},             // MB_RETRYCANCEL
-        {IDCANCEL, IDTRYAGAIN, IDCONTINUE}, // MB_CANCELTRYCONTINUE
-    };
-    const UINT kind = type & MB_TYPEMASK;
-    if (kind >= sizeof buttons / sizeof buttons[0])
-        return IDOK;
+    const std::vector<int>& ids = ButtonsOf(type);
     const UINT index = (type & MB_DEFMASK) >> 8;
-    if (index < 3 && buttons[kind][index] != 0)
-        return buttons[kind][index];
-    return buttons[kind][0];
+    if (index < ids.size())
+        return ids[index];
+    return ids[0];
 }
 
 } // namespace lwplatform
@@ -56,14 +518,26 @@ int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type)
     request.caption = caption ? caption : "Error";
     request.type = type;
 
-    lwplatform::MessageBoxHandler handler;
+    lwplatform::MessageBoxHandler hook;
+    lwplatform::MessageBoxHandler presenter;
     {
         std::lock_guard<std::mutex> lock(g_mutex);
-        handler = g_hook ? g_hook : g_presenter;
+        hook = g_hook;
+        presenter = g_presenter;
     }
-    // Called outside the lock: a presenter runs a modal loop that may show further boxes.
-    if (handler)
-        return handler(request);
+    // Handlers are called outside the lock: a box's modal loop may show further boxes.
+    if (hook) {
+        // The hook stands in for the box, so the windows are disabled as the box would disable them.
+        BoxModality modality(owner, type, nullptr);
+        return hook(request);
+    }
+    if (presenter)
+        return presenter(request);
+    if (CanShowBoxWindow()) {
+        if (const auto answer = ShowBoxWindow(request))
+            return *answer;
+    }
+    // Nobody could answer a window (no display, or a worker thread): report and take the default.
     std::fprintf(stderr, "%s: %s\n", request.caption.c_str(), request.text.c_str());
     std::fflush(stderr);
     return lwplatform::DefaultMessageBoxAnswer(type);
