@@ -254,7 +254,8 @@ TargetPainter::TargetPainter(const Target& t)
     QImage* img = t.bitmap ? &t.bitmap->image : t.image;
     if (!img || img->isNull() || t.allowed.isEmpty())
         return;
-    view = QImage(img->bits(), img->width(), img->height(), img->bytesPerLine(), QImage::Format_RGB32);
+    uchar* bits = t.bitmap ? const_cast<uchar*>(img->constBits()) : img->bits();
+    view = QImage(bits, img->width(), img->height(), img->bytesPerLine(), QImage::Format_RGB32);
     painter = std::make_unique<QPainter>(&view);
     QTransform tr = QTransform::fromTranslate(t.origin.x(), t.origin.y());
     if (t.bitmap && t.bitmap->bottomUp)
@@ -274,7 +275,7 @@ TargetPainter::~TargetPainter()
     if (mono && bitmap) {
         // A monochrome bitmap holds black or white only.
         for (int y = 0; y < bitmap->height(); ++y) {
-            auto* p = reinterpret_cast<quint32*>(bitmap->image.scanLine(y));
+            auto* p = reinterpret_cast<quint32*>(bitmap->row(y));
             for (int x = 0; x < bitmap->width(); ++x) {
                 const quint32 v = p[x];
                 const int lum = ((v >> 16) & 0xFF) + ((v >> 8) & 0xFF) + (v & 0xFF);

@@ -58,8 +58,9 @@ struct Bitmap : Object {
     std::unique_ptr<uchar[]> storage; // a DIB section's memory, shared with image
     int width() const { return image.width(); }
     int height() const { return image.height(); }
-    // Pixel row y counted from the top of the picture.
-    uchar* row(int y) { return image.scanLine(bottomUp ? image.height() - 1 - y : y); }
+    // Pixel row y counted from the top of the picture. Written through the constant row so
+    // that the image never detaches from a DIB section's memory (nothing else shares it).
+    uchar* row(int y) { return const_cast<uchar*>(image.constScanLine(bottomUp ? image.height() - 1 - y : y)); }
     const uchar* row(int y) const { return image.constScanLine(bottomUp ? image.height() - 1 - y : y); }
 };
 

@@ -85,6 +85,14 @@ TEST(GdiBlit, DibSectionSharesMemoryWithDrawing)
         // The read-back image is upright either way.
         QImage img = lwplatform::ImageOfBitmap(c.bitmap);
         EXPECT_EQ(img.pixel(2, 0), 0xFF010203u);
+        // Copies of the picture and painting through Qt keep the memory shared.
+        HBRUSH pattern = CreatePatternBrush(c.bitmap);
+        SelectObject(c.dc, GetStockObject(WHITE_BRUSH));
+        SelectObject(c.dc, GetStockObject(NULL_PEN));
+        Ellipse(c.dc, 0, 0, 3, 2);
+        SetPixel(c.dc, 2, 0, RGB(4, 5, 6));
+        EXPECT_EQ(c.bits[index], 0xFF040506u);
+        DeleteObject(pattern);
         BITMAP bm{};
         ASSERT_EQ(GetObjectA(c.bitmap, sizeof bm, &bm), static_cast<int>(sizeof bm));
         EXPECT_EQ(bm.bmBits, c.bits);
