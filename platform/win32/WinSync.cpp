@@ -16,6 +16,7 @@
 #include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/sysinfo.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -706,15 +707,27 @@ struct View {
 std::mutex g_viewMutex;
 auto& g_views = *new std::map<const void*, View>; // never destroyed: views may be unmapped during exit
 
-// Reserves the whole size now, so touching the memory later can never fail for want of space.
-bool Reserve(int fd, std::uint64_t size)
+// Sizes the mapping's memory. Nothing larger than the machine's memory and swap together is
+// accepted. A named mapping lives in the size-limited shared-memory file system: its whole size is
+// reserved now, so touching the memory later can never fail for want of space there.
+bool Reserve(int fd, std::uint64_t size, bool commit)
 {
+    struct sysinfo info;
+    if (sysinfo(&info) == 0) {
+        const std::uint64_t limit = (static_cast<std::uint64_t>(info.totalram) + info.totalswap) * info.mem_unit;
+        if (size > limit) {
+            errno = ENOMEM;
+            return false;
+        }
+    }
     if (size > static_cast<std::uint64_t>(INT64_MAX)) {
         errno = EFBIG;
         return false;
     }
     if (ftruncate(fd, static_cast<off_t>(size)) != 0)
         return false;
+    if (!commit)
+        return true;
     const int r = posix_fallocate(fd, 0, static_cast<off_t>(size));
     if (r != 0) {
         errno = r == EINVAL || r == EOPNOTSUPP ? 0 : r;
@@ -990,7 +1003,7 @@ HANDLE CreateFileMappingA(HANDLE file, LPSECURITY_ATTRIBUTES, DWORD protect, DWO
     const bool writable = page == PAGE_READWRITE;
     if (!name || !*name) {
         const int fd = memfd_create("lw-mapping", MFD_CLOEXEC);
-        if (fd < 0 || !Reserve(fd, size)) {
+        if (fd < 0 || !Reserve(fd, size, false)) {
             const DWORD error = ErrorOfErrno(errno);
             if (fd >= 0)
                 close(fd);
@@ -1005,7 +1018,7 @@ HANDLE CreateFileMappingA(HANDLE file, LPSECURITY_ATTRIBUTES, DWORD protect, DWO
         return nullptr;
     const std::string n = ObjectName(name);
     return OpenOrMake<MappingObject>(Kind::Mapping, n, [&](bool* existed) -> std::shared_ptr<MappingObject> {
-        auto files = OpenNamedFiles(Kind::Mapping, n, true, [&](int fd) { return Reserve(fd, size); }, existed);
+        auto files = OpenNamedFiles(Kind::Mapping, n, true, [&](int fd) { return Reserve(fd, size, true); }, existed);
         if (!files)
             return nullptr;
         const int fd = files->fd();

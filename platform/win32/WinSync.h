@@ -78,7 +78,8 @@ DWORD WaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll, D
 void Sleep(DWORD milliseconds);
 
 // File mappings. Only mappings backed by the paging file (file = INVALID_HANDLE_VALUE) are
-// supported; their memory is reserved when the mapping is made and starts zeroed. Creating a named
+// supported; their memory starts zeroed, sizes beyond the machine's memory and swap are refused, and
+// a named mapping's memory is reserved when the mapping is made. Creating a named
 // mapping that already exists returns it (at its existing size) with GetLastError() ==
 // ERROR_ALREADY_EXISTS; otherwise GetLastError() is 0 after success. A view keeps its mapping alive
 // after the mapping's handle is closed. View offsets must be multiples of 64 KiB; a view larger

@@ -1,0 +1,496 @@
+// Semaphores, mutexes, events and waits, in one process and across processes.
+#include "platform/win32/WinSync.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+using namespace std::chrono;
+
+long long ElapsedMs(steady_clock::time_point start)
+{
+    return duration_cast<milliseconds>(steady_clock::now() - start).count();
+}
+
+std::string UniqueName(const char* what)
+{
+    return std::string("lw-sync-test-") + what + "-" + std::to_string(getpid());
+}
+
+// A second process: this test binary run again on SyncChild.Run, told what to do through the
+// environment. It reports "ready" on a pipe, then waits until the parent closes its end (or kills it).
+class Child {
+public:
+    Child(const std::string& role, const std::string& name)
+    {
+        int toChild[2], fromChild[2];
+        if (pipe2(toChild, O_CLOEXEC) != 0 || pipe2(fromChild, O_CLOEXEC) != 0)
+            return;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, toChild[0], 50);
+        posix_spawn_file_actions_adddup2(&actions, fromChild[1], 51);
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        std::vector<std::string> env;
+        for (char** e = environ; *e; ++e)
+            env.emplace_back(*e);
+        env.push_back("LW_SYNC_CHILD=" + role + " " + name);
+        std::vector<char*> envp;
+        for (std::string& e : env)
+            envp.push_back(e.data());
+        envp.push_back(nullptr);
+        std::string exe = "/proc/self/exe";
+        std::string filter = "--gtest_filter=SyncChild.Run";
+        char* argv[] = {exe.data(), filter.data(), nullptr};
+        if (posix_spawn(&m_pid, exe.c_str(), &actions, nullptr, argv, envp.data()) != 0)
+            m_pid = -1;
+        posix_spawn_file_actions_destroy(&actions);
+        close(toChild[0]);
+        close(fromChild[1]);
+        m_toChild = toChild[1];
+        m_fromChild = fromChild[0];
+    }
+    ~Child()
+    {
+        Finish();
+        if (m_fromChild >= 0)
+            close(m_fromChild);
+    }
+    // The child's report line ("ready <profile folder>" or "failed").
+    std::string Report()
+    {
+        std::string line;
+        char c;
+        while (read(m_fromChild, &c, 1) == 1 && c != '\n')
+            line += c;
+        if (line.rfind("ready ", 0) == 0)
+            m_profile = line.substr(6);
+        return line.substr(0, line.find(' '));
+    }
+    // Lets the child end normally; its exit status.
+    int Finish()
+    {
+        if (m_toChild >= 0) {
+            close(m_toChild);
+            m_toChild = -1;
+        }
+        return Reap();
+    }
+    void Kill()
+    {
+        if (m_pid > 0)
+            kill(m_pid, SIGKILL);
+        Reap();
+        // A killed child leaves its private profile folder behind.
+        if (!m_profile.empty() && m_profile.rfind("/tmp/lw-test-", 0) == 0) {
+            std::error_code ec;
+            std::filesystem::remove_all(m_profile, ec);
+        }
+    }
+
+private:
+    int Reap()
+    {
+        int status = -1;
+        if (m_pid > 0) {
+            while (waitpid(m_pid, &status, 0) < 0 && errno == EINTR) {
+            }
+            m_pid = -1;
+        }
+        return status;
+    }
+
+    pid_t m_pid = -1;
+    int m_toChild = -1;
+    int m_fromChild = -1;
+    std::string m_profile;
+};
+
+void ChildReport(const char* text)
+{
+    std::string line = text;
+    if (line == "ready") {
+        const char* profile = std::getenv("LW_PROFILE_DIR");
+        line += " " + std::string(profile ? profile : "");
+    }
+    line += "\n";
+    [[maybe_unused]] ssize_t n = write(51, line.data(), line.size());
+}
+
+void ChildWaitForParent()
+{
+    char c;
+    while (read(50, &c, 1) > 0) {
+    }
+}
+
+} // namespace
+
+TEST(SyncChild, Run)
+{
+    const char* job = std::getenv("LW_SYNC_CHILD");
+    if (!job)
+        GTEST_SKIP() << "runs only as the child of a two-process test";
+    const std::string text = job;
+    const std::string role = text.substr(0, text.find(' '));
+    const std::string name = text.substr(text.find(' ') + 1);
+    if (role == "hold-mutex") {
+        HANDLE m = OpenMutexA(SYNCHRONIZE, FALSE, name.c_str());
+        ChildReport(m && WaitForSingleObject(m, 5000) == WAIT_OBJECT_0 ? "ready" : "failed");
+        ChildWaitForParent();
+        ReleaseMutex(m);
+        CloseHandle(m);
+    } else if (role == "set-event") {
+        HANDLE e = OpenEventA(EVENT_MODIFY_STATE, FALSE, name.c_str());
+        ChildReport(e ? "ready" : "failed");
+        ChildWaitForParent();
+        SetEvent(e);
+        CloseHandle(e);
+    } else if (role == "take-semaphore") {
+        HANDLE s = OpenSemaphoreA(SYNCHRONIZE, FALSE, name.c_str());
+        ChildReport(s && WaitForSingleObject(s, 5000) == WAIT_OBJECT_0 ? "ready" : "failed");
+        ChildWaitForParent();
+        CloseHandle(s);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+
+TEST(SyncSemaphore, RefusesBadCounts)
+{
+    const struct {
+        LONG initial, maximum;
+    } cases[] = {{0, 0}, {-1, 3}, {4, 3}, {0, -1}};
+    for (const auto& c : cases) {
+        SetLastError(0);
+        EXPECT_EQ(CreateSemaphoreA(nullptr, c.initial, c.maximum, nullptr), nullptr) << c.initial << "/" << c.maximum;
+        EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+    }
+}
+
+TEST(SyncSemaphore, CountsDownAndUpToItsMaximum)
+{
+    HANDLE s = CreateSemaphoreA(nullptr, 2, 3, nullptr);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(WaitForSingleObject(s, 0), WAIT_OBJECT_0);
+    EXPECT_EQ(WaitForSingleObject(s, 0), WAIT_OBJECT_0);
+    EXPECT_EQ(WaitForSingleObject(s, 0), WAIT_TIMEOUT);
+
+    LONG previous = -1;
+    EXPECT_TRUE(ReleaseSemaphore(s, 2, &previous));
+    EXPECT_EQ(previous, 0);
+    // Two more would pass the maximum of 3: refused, count unchanged.
+    previous = -1;
+    EXPECT_FALSE(ReleaseSemaphore(s, 2, &previous));
+    EXPECT_EQ(GetLastError(), ERROR_TOO_MANY_POSTS);
+    EXPECT_EQ(previous, -1);
+    EXPECT_TRUE(ReleaseSemaphore(s, 1, &previous));
+    EXPECT_EQ(previous, 2);
+    EXPECT_FALSE(ReleaseSemaphore(s, 1, nullptr));
+    EXPECT_FALSE(ReleaseSemaphore(s, 0, nullptr));
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(WaitForSingleObject(s, 0), WAIT_OBJECT_0);
+    EXPECT_EQ(WaitForSingleObject(s, 0), WAIT_TIMEOUT);
+    EXPECT_TRUE(CloseHandle(s));
+    EXPECT_EQ(WaitForSingleObject(s, 0), WAIT_FAILED);
+    EXPECT_FALSE(ReleaseSemaphore(s, 1, nullptr));
+}
+
+TEST(SyncSemaphore, TimeOutFollowsRealTime)
+{
+    HANDLE s = CreateSemaphoreA(nullptr, 0, 1, nullptr);
+    const auto start = steady_clock::now();
+    EXPECT_EQ(WaitForSingleObject(s, 60), WAIT_TIMEOUT);
+    const long long ms = ElapsedMs(start);
+    EXPECT_GE(ms, 60);
+    EXPECT_LT(ms, 2000);
+    CloseHandle(s);
+}
+
+TEST(SyncSemaphore, ReleaseFromAnotherThreadEndsAnUnlimitedWait)
+{
+    HANDLE s = CreateSemaphoreA(nullptr, 0, 1, nullptr);
+    std::thread releaser([s] {
+        std::this_thread::sleep_for(milliseconds(30));
+        ReleaseSemaphore(s, 1, nullptr);
+    });
+    EXPECT_EQ(WaitForSingleObject(s, INFINITE), WAIT_OBJECT_0);
+    releaser.join();
+    EXPECT_EQ(WaitForSingleObject(s, 0), WAIT_TIMEOUT);
+    CloseHandle(s);
+}
+
+TEST(SyncSemaphore, EveryReleaseLetsExactlyOneWaiterThrough)
+{
+    HANDLE s = CreateSemaphoreA(nullptr, 0, 1000, nullptr);
+    std::atomic<int> passed{0};
+    std::vector<std::thread> waiters;
+    for (int i = 0; i < 8; ++i)
+        waiters.emplace_back([&] {
+            for (int k = 0; k < 50; ++k)
+                if (WaitForSingleObject(s, 5000) == WAIT_OBJECT_0)
+                    ++passed;
+        });
+    for (int k = 0; k < 400; ++k)
+        ReleaseSemaphore(s, 1, nullptr);
+    for (std::thread& t : waiters)
+        t.join();
+    EXPECT_EQ(passed.load(), 400);
+    EXPECT_EQ(WaitForSingleObject(s, 0), WAIT_TIMEOUT);
+    CloseHandle(s);
+}
+
+TEST(SyncMutex, OwnerMayTakeItAgainOthersWait)
+{
+    HANDLE m = CreateMutexA(nullptr, TRUE, nullptr);
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(WaitForSingleObject(m, 0), WAIT_OBJECT_0); // owner: depth 2
+    DWORD other = 0;
+    BOOL otherRelease = TRUE;
+    std::thread([&] {
+        other = WaitForSingleObject(m, 20);
+        otherRelease = ReleaseMutex(m);
+    }).join();
+    EXPECT_EQ(other, WAIT_TIMEOUT);
+    EXPECT_FALSE(otherRelease);
+
+    EXPECT_TRUE(ReleaseMutex(m));
+    std::thread([&] { other = WaitForSingleObject(m, 20); }).join();
+    EXPECT_EQ(other, WAIT_TIMEOUT); // still held once
+    EXPECT_TRUE(ReleaseMutex(m));
+    EXPECT_FALSE(ReleaseMutex(m));
+    EXPECT_EQ(GetLastError(), ERROR_NOT_OWNER);
+
+    std::thread([&] {
+        other = WaitForSingleObject(m, 20);
+        ReleaseMutex(m);
+    }).join();
+    EXPECT_EQ(other, WAIT_OBJECT_0);
+    CloseHandle(m);
+}
+
+TEST(SyncEvent, ManualStaysSignalledAutoResetsAfterOneWait)
+{
+    HANDLE manual = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    HANDLE automatic = CreateEventA(nullptr, FALSE, TRUE, nullptr);
+    EXPECT_EQ(WaitForSingleObject(manual, 0), WAIT_TIMEOUT);
+    EXPECT_TRUE(SetEvent(manual));
+    EXPECT_EQ(WaitForSingleObject(manual, 0), WAIT_OBJECT_0);
+    EXPECT_EQ(WaitForSingleObject(manual, 0), WAIT_OBJECT_0);
+    EXPECT_TRUE(ResetEvent(manual));
+    EXPECT_EQ(WaitForSingleObject(manual, 0), WAIT_TIMEOUT);
+
+    EXPECT_EQ(WaitForSingleObject(automatic, 0), WAIT_OBJECT_0);
+    EXPECT_EQ(WaitForSingleObject(automatic, 0), WAIT_TIMEOUT);
+    std::thread setter([&] {
+        std::this_thread::sleep_for(milliseconds(20));
+        SetEvent(automatic);
+    });
+    EXPECT_EQ(WaitForSingleObject(automatic, 5000), WAIT_OBJECT_0);
+    setter.join();
+    EXPECT_EQ(WaitForSingleObject(automatic, 0), WAIT_TIMEOUT);
+    EXPECT_FALSE(SetEvent(nullptr));
+    CloseHandle(manual);
+    CloseHandle(automatic);
+}
+
+TEST(SyncWaitMultiple, AnyGivesTheLowestSignalledIndex)
+{
+    HANDLE a = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    HANDLE b = CreateSemaphoreA(nullptr, 1, 1, nullptr);
+    HANDLE c = CreateEventA(nullptr, TRUE, TRUE, nullptr);
+    const HANDLE handles[] = {a, b, c};
+    EXPECT_EQ(WaitForMultipleObjects(3, handles, FALSE, 0), WAIT_OBJECT_0 + 1);
+    EXPECT_EQ(WaitForMultipleObjects(3, handles, FALSE, 0), WAIT_OBJECT_0 + 2); // b was taken
+    SetEvent(a);
+    EXPECT_EQ(WaitForMultipleObjects(3, handles, FALSE, 0), WAIT_OBJECT_0);
+    for (HANDLE h : handles)
+        CloseHandle(h);
+}
+
+TEST(SyncWaitMultiple, AllTakesNothingUntilEveryObjectIsSignalled)
+{
+    HANDLE s = CreateSemaphoreA(nullptr, 1, 1, nullptr);
+    HANDLE e = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+    const HANDLE handles[] = {s, e};
+    EXPECT_EQ(WaitForMultipleObjects(2, handles, TRUE, 30), WAIT_TIMEOUT);
+    EXPECT_EQ(WaitForSingleObject(s, 0), WAIT_OBJECT_0); // the semaphore was left alone
+    ReleaseSemaphore(s, 1, nullptr);
+
+    std::thread setter([&] {
+        std::this_thread::sleep_for(milliseconds(20));
+        SetEvent(e);
+    });
+    EXPECT_EQ(WaitForMultipleObjects(2, handles, TRUE, 5000), WAIT_OBJECT_0);
+    setter.join();
+    EXPECT_EQ(WaitForSingleObject(s, 0), WAIT_TIMEOUT);
+    EXPECT_EQ(WaitForSingleObject(e, 0), WAIT_TIMEOUT);
+    CloseHandle(s);
+    CloseHandle(e);
+}
+
+TEST(SyncWaitMultiple, RefusesBadArguments)
+{
+    HANDLE s = CreateSemaphoreA(nullptr, 1, 1, nullptr);
+    std::vector<HANDLE> many(MAXIMUM_WAIT_OBJECTS + 1, s);
+    const HANDLE twice[] = {s, s};
+    const HANDLE withBad[] = {s, reinterpret_cast<HANDLE>(0x7)};
+    EXPECT_EQ(WaitForMultipleObjects(0, twice, FALSE, 0), WAIT_FAILED);
+    EXPECT_EQ(WaitForMultipleObjects(MAXIMUM_WAIT_OBJECTS + 1, many.data(), FALSE, 0), WAIT_FAILED);
+    EXPECT_EQ(WaitForMultipleObjects(2, twice, TRUE, 0), WAIT_FAILED);
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+    EXPECT_EQ(WaitForMultipleObjects(2, withBad, FALSE, 0), WAIT_FAILED);
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
+    EXPECT_EQ(WaitForSingleObject(s, 0), WAIT_OBJECT_0); // nothing was taken
+    CloseHandle(s);
+}
+
+TEST(SyncSleep, FollowsRealTime)
+{
+    const auto start = steady_clock::now();
+    Sleep(30);
+    EXPECT_GE(ElapsedMs(start), 30);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Named objects.
+
+TEST(SyncNamed, SecondCreateSharesTheObjectAndReportsIt)
+{
+    const std::string name = UniqueName("shared");
+    HANDLE first = CreateMutexA(nullptr, TRUE, name.c_str());
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(GetLastError(), 0u);
+    HANDLE second = CreateMutexA(nullptr, TRUE, name.c_str());
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(GetLastError(), ERROR_ALREADY_EXISTS);
+    // The same mutex: owned once (by the creation), recursively re-taken through the second handle.
+    EXPECT_EQ(WaitForSingleObject(second, 0), WAIT_OBJECT_0);
+    EXPECT_TRUE(ReleaseMutex(first));
+    EXPECT_TRUE(ReleaseMutex(second));
+    EXPECT_FALSE(ReleaseMutex(first));
+    CloseHandle(first);
+    HANDLE opened = OpenMutexA(SYNCHRONIZE, FALSE, name.c_str());
+    EXPECT_NE(opened, nullptr);
+    CloseHandle(second);
+    CloseHandle(opened);
+    // The last handle removed it.
+    EXPECT_EQ(OpenMutexA(SYNCHRONIZE, FALSE, name.c_str()), nullptr);
+    EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+}
+
+TEST(SyncNamed, OpenOfAMissingObjectFails)
+{
+    const std::string name = UniqueName("missing");
+    SetLastError(0);
+    EXPECT_EQ(OpenMutexA(SYNCHRONIZE, FALSE, name.c_str()), nullptr);
+    EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(OpenEventA(SYNCHRONIZE, FALSE, name.c_str()), nullptr);
+    EXPECT_EQ(OpenSemaphoreA(SYNCHRONIZE, FALSE, name.c_str()), nullptr);
+    EXPECT_EQ(OpenMutexA(SYNCHRONIZE, FALSE, ""), nullptr);
+    EXPECT_EQ(OpenMutexA(SYNCHRONIZE, FALSE, std::string(MAX_PATH + 1, 'x').c_str()), nullptr);
+    EXPECT_EQ(GetLastError(), ERROR_FILENAME_EXCED_RANGE);
+}
+
+TEST(SyncNamed, KindsAndNamesAreKeptApart)
+{
+    const std::string name = UniqueName("kinds") + " with/odd\\chars%";
+    HANDLE m = CreateMutexA(nullptr, FALSE, name.c_str());
+    HANDLE e = CreateEventA(nullptr, TRUE, TRUE, name.c_str());
+    ASSERT_NE(m, nullptr);
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(GetLastError(), 0u); // the event is a new object beside the mutex
+    HANDLE other = CreateEventA(nullptr, TRUE, FALSE, (name + "2").c_str());
+    EXPECT_EQ(GetLastError(), 0u);
+    EXPECT_EQ(WaitForSingleObject(other, 0), WAIT_TIMEOUT);
+    EXPECT_EQ(WaitForSingleObject(e, 0), WAIT_OBJECT_0);
+    // Long names differing only at the end stay distinct.
+    const std::string longA = UniqueName("long") + std::string(200, 'a') + "1";
+    const std::string longB = UniqueName("long") + std::string(200, 'a') + "2";
+    HANDLE la = CreateEventA(nullptr, TRUE, FALSE, longA.c_str());
+    HANDLE lb = CreateEventA(nullptr, TRUE, FALSE, longB.c_str());
+    ASSERT_NE(la, nullptr);
+    ASSERT_NE(lb, nullptr);
+    EXPECT_EQ(GetLastError(), 0u);
+    for (HANDLE h : {m, e, other, la, lb})
+        CloseHandle(h);
+}
+
+TEST(SyncNamed, EventSetByAnotherProcessWakesTheWaiter)
+{
+    const std::string name = UniqueName("event");
+    HANDLE e = CreateEventA(nullptr, FALSE, FALSE, name.c_str());
+    ASSERT_NE(e, nullptr);
+    Child child("set-event", name);
+    ASSERT_EQ(child.Report(), "ready");
+    EXPECT_EQ(WaitForSingleObject(e, 0), WAIT_TIMEOUT);
+    child.Finish(); // the child sets the event on its way out
+    EXPECT_EQ(WaitForSingleObject(e, 5000), WAIT_OBJECT_0);
+    EXPECT_EQ(WaitForSingleObject(e, 0), WAIT_TIMEOUT); // auto reset
+    CloseHandle(e);
+}
+
+TEST(SyncNamed, SemaphoreCountIsSharedBetweenProcesses)
+{
+    const std::string name = UniqueName("semaphore");
+    HANDLE s = CreateSemaphoreA(nullptr, 1, 2, name.c_str());
+    ASSERT_NE(s, nullptr);
+    Child child("take-semaphore", name);
+    ASSERT_EQ(child.Report(), "ready");
+    EXPECT_EQ(WaitForSingleObject(s, 0), WAIT_TIMEOUT); // the child took the only unit
+    EXPECT_TRUE(ReleaseSemaphore(s, 2, nullptr));
+    EXPECT_FALSE(ReleaseSemaphore(s, 1, nullptr)); // the maximum of 2 holds across processes
+    child.Finish();
+    CloseHandle(s);
+}
+
+TEST(SyncNamed, MutexOfAKilledHolderIsAbandonedNotKept)
+{
+    const std::string name = UniqueName("abandoned");
+    HANDLE m = CreateMutexA(nullptr, FALSE, name.c_str());
+    ASSERT_NE(m, nullptr);
+    Child child("hold-mutex", name);
+    ASSERT_EQ(child.Report(), "ready");
+    EXPECT_EQ(WaitForSingleObject(m, 50), WAIT_TIMEOUT);
+    std::atomic<DWORD> result{WAIT_FAILED};
+    std::thread waiter([&] {
+        result = WaitForSingleObject(m, 10000);
+        ReleaseMutex(m);
+    });
+    child.Kill();
+    waiter.join();
+    EXPECT_EQ(result.load(), WAIT_ABANDONED);
+    EXPECT_EQ(WaitForSingleObject(m, 0), WAIT_OBJECT_0); // released properly: no longer abandoned
+    EXPECT_TRUE(ReleaseMutex(m));
+    CloseHandle(m);
+}
+
+TEST(SyncNamed, MutexReleasedByAnotherProcessIsTakenCleanly)
+{
+    const std::string name = UniqueName("handover");
+    HANDLE m = CreateMutexA(nullptr, FALSE, name.c_str());
+    Child child("hold-mutex", name);
+    ASSERT_EQ(child.Report(), "ready");
+    const HANDLE handles[] = {m};
+    EXPECT_EQ(WaitForMultipleObjects(1, handles, TRUE, 30), WAIT_TIMEOUT);
+    child.Finish(); // releases before it ends
+    EXPECT_EQ(WaitForSingleObject(m, 5000), WAIT_OBJECT_0);
+    EXPECT_TRUE(ReleaseMutex(m));
+    CloseHandle(m);
+}
