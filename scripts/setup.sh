@@ -11,7 +11,7 @@ packages=(
   libtinyxml-dev libminizip-dev libgif-dev libwmf-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   xdg-utils fonts-dejavu-core fontconfig xvfb xauth
-  netpbm imagemagick libtiff-tools libjpeg-turbo-progs unzip locales
+  netpbm imagemagick libtiff-tools libjpeg-turbo-progs libimage-exiftool-perl unzip locales
 )
 
 # With --bench, also the peers the benchmarks compare against.
