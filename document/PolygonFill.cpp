@@ -1,0 +1,6 @@
+#include "document/Selection.h"
+
+bool Selection::SelectPolygon(unsigned char, const GVector<GPoint>&)
+{
+    return false;
+}
