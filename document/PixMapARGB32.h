@@ -54,6 +54,15 @@ public:
     // left, centre, right; anchor % 3 top, middle, bottom). False (unchanged) without memory.
     bool ResizeCanvas(const GSize& newSize, signed char anchor, const GColor& fill);
 
+    // Free rotation about the centre by angle radians (positive turns clockwise on the screen),
+    // with bilinear sampling, fill for the corners the rotated picture does not cover and softened
+    // edges. cropInner false: the map grows to hold the whole rotated picture; true: it becomes
+    // the largest upright rectangle of the map's proportions inside it (RotatedInnerSize). A mask
+    // of the map's size, when given, is rotated with it (0 outside). Progress from..to per cent goes
+    // to the main progress display. True on success and for an angle of 0; false, map and mask
+    // unchanged, when memory cannot be had or the mask's size differs from the map's.
+    bool Rotate(bool cropInner, double angle, int progressFrom, int progressTo, const GColor& fill, PixChannel* mask);
+
     // 90 degrees counter-clockwise: new (x', y') = old (old width - 1 - y', x').
     bool Rotate90() override;
     bool FlipHorizontal() override;
@@ -109,6 +118,14 @@ private:
 
     std::unique_ptr<PixMapARGB32SubPixChannel> alphaView;
 };
+
+// Half extents of the largest rectangle centred on the centre, upright and with the proportions
+// width : height, that fits inside the width x height rectangle rotated by angle radians.
+struct RotatedHalfSize {
+    double halfWidth = 0.0;
+    double halfHeight = 0.0;
+};
+RotatedHalfSize RotatedInnerSize(int width, int height, double angle);
 
 // Test hook: false keeps the normal-mode blend on its 4-pixel vector path where the 8-pixel one
 // is available, so both can be compared with the per-pixel blend.
