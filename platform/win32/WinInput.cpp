@@ -173,8 +173,8 @@ void TrackMoveSize(POINT pt, bool buttonUp)
     default: break;
     }
     if (s.moveHit != HTCAPTION) {
-        const int minX = GetSystemMetrics(SM_CXMIN);
-        const int minY = GetSystemMetrics(SM_CYMIN);
+        const int minX = Metric(SM_CXMIN);
+        const int minY = Metric(SM_CYMIN);
         if (r.right - r.left < minX) {
             if (r.left != s.moveRect.left) r.left = r.right - minX; else r.right = r.left + minX;
         }
@@ -372,8 +372,8 @@ void InjectMouse(const MouseInput& input)
         // A second press of the same button on the same window within the double-click time
         // and rectangle is a double click (client area only with CS_DBLCLKS).
         const DWORD now = GetTickCount();
-        const int halfX = GetSystemMetrics(SM_CXDOUBLECLK) / 2;
-        const int halfY = GetSystemMetrics(SM_CYDOUBLECLK) / 2;
+        const int halfX = Metric(SM_CXDOUBLECLK) / 2;
+        const int halfY = Metric(SM_CYDOUBLECLK) / 2;
         WindowPtr w = Find(target);
         const bool classAllows = !client || (w && w->cls && (w->cls->style & CS_DBLCLKS));
         const bool isDouble = s.haveClick && s.clickWindow == target && s.clickButton == mouseMessage &&
@@ -737,8 +737,8 @@ BOOL DragDetect(HWND window, POINT point)
     // goes up starts a drag.
     (void)window;
     MSG msg;
-    const int cx = GetSystemMetrics(SM_CXDRAG);
-    const int cy = GetSystemMetrics(SM_CYDRAG);
+    const int cx = Metric(SM_CXDRAG);
+    const int cy = Metric(SM_CYDRAG);
     while (PeekMessageA(&msg, nullptr, WM_MOUSEFIRST, WM_MOUSELAST, PM_REMOVE)) {
         if (msg.message == WM_LBUTTONUP)
             return FALSE;

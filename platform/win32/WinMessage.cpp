@@ -291,6 +291,7 @@ namespace lwplatform::detail {
 
 void EnsureGuiThread()
 {
+    EnsureScreenBackend();
     DWORD expected = 0;
     g_guiThread.compare_exchange_strong(expected, GetCurrentThreadId());
 }

@@ -67,8 +67,8 @@ QImage& ScreenImage()
 {
     static QImage* image = nullptr;
     if (!image) {
-        const int cx = std::clamp(GetSystemMetrics(SM_CXSCREEN), 1, 8192);
-        const int cy = std::clamp(GetSystemMetrics(SM_CYSCREEN), 1, 8192);
+        const int cx = std::clamp(Metric(SM_CXSCREEN), 1, 8192);
+        const int cy = std::clamp(Metric(SM_CYSCREEN), 1, 8192);
         image = new QImage(cx, cy, QImage::Format_ARGB32);
         image->fill(0xFF000000u);
     }
@@ -368,7 +368,7 @@ void DrawFrame(HWND window, bool active)
         return;
     RECT r{0, 0, w->rect.right - w->rect.left, w->rect.bottom - w->rect.top};
     const int caption = CaptionHeight(w->style, w->exStyle);
-    int border = in.left - ((w->exStyle & WS_EX_CLIENTEDGE) ? GetSystemMetrics(SM_CXEDGE) : 0) -
+    int border = in.left - ((w->exStyle & WS_EX_CLIENTEDGE) ? Metric(SM_CXEDGE) : 0) -
                  ((w->exStyle & WS_EX_STATICEDGE) ? 1 : 0);
     if (border == 1) {
         FrameRect(dc, &r, GetSysColorBrush(COLOR_WINDOWFRAME));

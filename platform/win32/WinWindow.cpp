@@ -168,8 +168,16 @@ WindowSystemScreen& Screen()
     return *screen;
 }
 
+// The foundation's default back end, recognised so that it can be replaced again.
+lwplatform::ScreenBackend* g_defaultScreen = nullptr;
+
 struct ScreenInstaller {
-    ScreenInstaller() { lwplatform::SetScreenBackend(&Screen()); }
+    ScreenInstaller()
+    {
+        lwplatform::ScreenBackend* previous = lwplatform::SetScreenBackend(&Screen());
+        // With nothing installed before, the answer is the default back end itself.
+        g_defaultScreen = previous;
+    }
 } g_screenInstaller;
 
 void ReportTopLevel(HWND window, const std::function<void(lwplatform::WindowHost&)>& call)
@@ -672,25 +680,38 @@ int CaptionHeight(DWORD style, DWORD exStyle)
 {
     if ((style & WS_CAPTION) != WS_CAPTION)
         return 0;
-    return (exStyle & WS_EX_TOOLWINDOW) ? GetSystemMetrics(SM_CYSMCAPTION) : GetSystemMetrics(SM_CYCAPTION);
+    return (exStyle & WS_EX_TOOLWINDOW) ? Metric(SM_CYSMCAPTION) : Metric(SM_CYCAPTION);
 }
 
 RECT FrameInsets(DWORD style, DWORD exStyle)
 {
     int border = 0;
     if (style & WS_THICKFRAME)
-        border = GetSystemMetrics(SM_CXFRAME);
+        border = Metric(SM_CXFRAME);
     else if ((exStyle & WS_EX_DLGMODALFRAME) || (style & WS_DLGFRAME))
-        border = GetSystemMetrics(SM_CXDLGFRAME);
+        border = Metric(SM_CXDLGFRAME);
     else if (style & WS_BORDER)
-        border = GetSystemMetrics(SM_CXBORDER);
+        border = Metric(SM_CXBORDER);
     int edge = 0;
     if (exStyle & WS_EX_CLIENTEDGE)
-        edge += GetSystemMetrics(SM_CXEDGE);
+        edge += Metric(SM_CXEDGE);
     if (exStyle & WS_EX_STATICEDGE)
         edge += 1;
     const int b = border + edge;
     return RECT{b, b + CaptionHeight(style, exStyle), b, b};
+}
+
+int Metric(int index)
+{
+    if (auto* host = T().host)
+        return host->SystemMetric(index);
+    return DefaultMetric(index);
+}
+
+void EnsureScreenBackend()
+{
+    if (&lwplatform::CurrentScreenBackend() == g_defaultScreen && g_defaultScreen != &Screen())
+        lwplatform::SetScreenBackend(&Screen());
 }
 
 int DefaultMetric(int index)
@@ -1881,7 +1902,7 @@ BOOL AdjustWindowRectEx(LPRECT rect, DWORD style, BOOL menu, DWORD exStyle)
         style |= WS_CAPTION;
     const RECT in = FrameInsets(style, exStyle);
     rect->left -= in.left;
-    rect->top -= in.top + (menu ? GetSystemMetrics(SM_CYMENU) : 0);
+    rect->top -= in.top + (menu ? Metric(SM_CYMENU) : 0);
     rect->right += in.right;
     rect->bottom += in.bottom;
     return TRUE;

@@ -116,6 +116,12 @@ QRegion VisibleRegionInTopLevel(const Window& w, bool clientOnly, bool clipChild
 // WM_NCHITTEST; HTTRANSPARENT windows are passed through). Null when no window is there.
 HWND HitTest(POINT screen, int* hitCode);
 int DefaultMetric(int index);
+// A system metric as the window system answers it (the host's, else the headless defaults),
+// whatever screen back end is installed.
+int Metric(int index);
+// Puts the window system's screen back end in place of the foundation's default one (a test may
+// have restored the default); a back end someone else installed stays.
+void EnsureScreenBackend();
 
 // Input.
 // Starts moving or sizing a window from its non-client area with the mouse (ends on button up).
