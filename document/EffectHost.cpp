@@ -1,0 +1,31 @@
+#include "document/EffectHost.h"
+
+namespace LW {
+
+namespace {
+EffectHost* g_host = nullptr;
+}
+
+EffectHost* SetEffectHost(EffectHost* host)
+{
+    EffectHost* previous = g_host;
+    g_host = host;
+    return previous;
+}
+
+EffectHost* GetEffectHost()
+{
+    return g_host;
+}
+
+GColor HostForegroundColor()
+{
+    return g_host ? g_host->GetForegroundColor() : GColor(0, 0, 0, 255);
+}
+
+bool HostEffectSessionActive()
+{
+    return g_host && g_host->IsEffectSessionActive();
+}
+
+} // namespace LW
