@@ -1,0 +1,33 @@
+// Libraries loaded at run time (dlopen). A library is always loaded from an explicit file, never by
+// a search of the system's library paths:
+// - a bare name ("X.dll") is looked up in the program folder (the executable's folder);
+// - a name in the Windows or system folder ("C:\windows\system32\X.ocx") names a system module,
+//   which on this platform is a stand-in library of ours in the program folder;
+// - any other path is taken as it stands.
+// In the chosen folder the file itself is used when it exists; otherwise "X.dll" and "X.ocx" map to
+// the shared library "libX.so" there. Names are matched without regard to case.
+#pragma once
+
+#include "platform/win32/WinTypes.h"
+
+#include <string>
+
+using FARPROC = INT_PTR (*)();
+
+#define ERROR_PROC_NOT_FOUND 127u
+#define ERROR_BAD_EXE_FORMAT 193u
+
+// Null on failure: ERROR_MOD_NOT_FOUND (no file) or ERROR_BAD_EXE_FORMAT (the file is no library
+// of this system). Loading the same file again returns the same handle and counts it.
+HMODULE LoadLibraryA(LPCSTR fileName);
+// Null (ERROR_PROC_NOT_FOUND) when the library does not export the name; names only (no ordinals).
+FARPROC GetProcAddress(HMODULE module, LPCSTR procName);
+// Unloads when the count reaches 0. FALSE (ERROR_INVALID_HANDLE) for an unknown handle.
+BOOL FreeLibrary(HMODULE module);
+
+namespace lwplatform {
+// The host path a library was loaded from; empty for an unknown handle.
+std::string LibraryHostPath(HMODULE module);
+// The host path LoadLibraryA would load for a name, or empty when there is no such file.
+std::string ResolveLibraryPath(const std::string& fileName);
+} // namespace lwplatform
