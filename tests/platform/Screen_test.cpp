@@ -1,0 +1,291 @@
+// The screen back end on the offscreen platform: every visible top-level window gets one frameless
+// Qt window that follows it, Qt input comes back as window-system input, the close request goes
+// through the window system, and the screen queries keep their headless answers.
+#include "platform/win32/WinScreen.h"
+
+#include "platform/win32/WinClock.h"
+#include "platform/win32/WinInput.h"
+#include "platform/win32/WinUser.h"
+#include "platform/win32/WinWindowHost.h"
+
+#include <gtest/gtest.h>
+
+#include <QCursor>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QWheelEvent>
+#include <QWindow>
+
+#include <vector>
+
+using namespace lwplatform;
+
+namespace {
+
+const char kClass[] = "ScreenTestWindow";
+
+struct Seen {
+    UINT message;
+    WPARAM wParam;
+    LPARAM lParam;
+};
+
+std::vector<Seen>& Log()
+{
+    static std::vector<Seen> log;
+    return log;
+}
+
+LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_LBUTTONDOWN: case WM_LBUTTONUP: case WM_RBUTTONDOWN: case WM_MOUSEWHEEL:
+    case WM_KEYDOWN: case WM_KEYUP: case WM_CHAR: case WM_CLOSE:
+        Log().push_back({message, wParam, lParam});
+        break;
+    default:
+        break;
+    }
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
+void Pump()
+{
+    ProcessScreenEvents();
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&msg);
+        DispatchMessageA(&msg);
+    }
+}
+
+QRect QRectOf(HWND window)
+{
+    RECT r{};
+    GetWindowRect(window, &r);
+    return QRect(r.left, r.top, r.right - r.left, r.bottom - r.top);
+}
+
+class ScreenTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        test::ResetWindowSystem();
+        test::ResetInputState();
+        test::UseManualClock();
+        WNDCLASSA wc{};
+        wc.style = CS_DBLCLKS;
+        wc.lpfnWndProc = Proc;
+        wc.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<ULONG_PTR>(COLOR_WINDOW + 1));
+        wc.lpszClassName = kClass;
+        RegisterClassA(&wc);
+        ASSERT_TRUE(StartScreen());
+        Log().clear();
+    }
+    void TearDown() override
+    {
+        StopScreen();
+        test::ResetWindowSystem();
+        test::ResetInputState();
+        test::UseRealClock();
+    }
+
+    HWND MakeTop(const char* name, DWORD style = WS_OVERLAPPEDWINDOW, DWORD exStyle = 0, HWND owner = nullptr)
+    {
+        return CreateWindowExA(exStyle, kClass, name, style, 100, 80, 240, 160, owner, nullptr, nullptr, nullptr);
+    }
+};
+
+} // namespace
+
+TEST_F(ScreenTest, VisibleTopLevelsGetAFramelessQtWindowThatFollowsThem)
+{
+    EXPECT_TRUE(IsScreenStarted());
+    EXPECT_EQ(CurrentWindowHost() != nullptr, true);
+    EXPECT_FALSE(ScreenIsDisplay()) << "the tests run on the offscreen platform";
+
+    HWND w = MakeTop("Main window");
+    EXPECT_EQ(ScreenWindowOf(w), nullptr) << "hidden windows are not shown";
+    ShowWindow(w, SW_SHOW);
+    QWindow* q = ScreenWindowOf(w);
+    ASSERT_NE(q, nullptr);
+    EXPECT_TRUE(q->isVisible());
+    EXPECT_EQ(q->geometry(), QRectOf(w)) << "the whole window, frame included";
+    EXPECT_TRUE(q->flags() & Qt::FramelessWindowHint);
+    EXPECT_EQ(q->title(), QString("Main window"));
+
+    SetWindowPos(w, nullptr, 150, 90, 300, 200, SWP_NOZORDER);
+    EXPECT_EQ(q->geometry(), QRect(150, 90, 300, 200));
+    SetWindowTextA(w, "Renamed");
+    EXPECT_EQ(q->title(), QString("Renamed"));
+
+    HWND child = CreateWindowExA(0, kClass, "child", WS_CHILD | WS_VISIBLE, 5, 5, 50, 50, w, nullptr, nullptr, nullptr);
+    EXPECT_EQ(ScreenWindowOf(child), nullptr) << "children are part of their top-level's image";
+
+    ShowWindow(w, SW_HIDE);
+    EXPECT_EQ(ScreenWindowOf(w), nullptr);
+    ShowWindow(w, SW_SHOW);
+    EXPECT_NE(ScreenWindowOf(w), nullptr);
+    DestroyWindow(w);
+    EXPECT_EQ(ScreenWindowOf(w), nullptr);
+}
+
+TEST_F(ScreenTest, WindowKindsGetMatchingQtWindowFlags)
+{
+    HWND owner = MakeTop("owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE);
+    struct Case {
+        const char* what;
+        DWORD style;
+        DWORD exStyle;
+        bool owned;
+        Qt::WindowType type;
+        bool onTop;
+    };
+    const Case cases[] = {
+        {"overlapped", WS_OVERLAPPEDWINDOW, 0, false, Qt::Window, false},
+        {"tool window on top", WS_CAPTION | WS_SYSMENU, WS_EX_TOOLWINDOW | WS_EX_TOPMOST, false, Qt::Tool, true},
+        {"owned popup without caption (a menu)", WS_POPUP | WS_BORDER, 0, true, Qt::ToolTip, false},
+        {"popup dialog with caption", WS_POPUP | WS_CAPTION, 0, true, Qt::Window, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        HWND w = MakeTop(c.what, c.style | WS_VISIBLE, c.exStyle, c.owned ? owner : nullptr);
+        QWindow* q = ScreenWindowOf(w);
+        ASSERT_NE(q, nullptr);
+        EXPECT_EQ(q->type(), c.type);
+        EXPECT_EQ((q->flags() & Qt::WindowStaysOnTopHint) != 0, c.onTop);
+        DestroyWindow(w);
+    }
+}
+
+TEST_F(ScreenTest, QtInputArrivesAsWindowSystemInput)
+{
+    HWND w = MakeTop("input", WS_OVERLAPPEDWINDOW | WS_VISIBLE);
+    QWindow* q = ScreenWindowOf(w);
+    ASSERT_NE(q, nullptr);
+    SetActiveWindow(w);
+    SetFocus(w);
+    POINT clientOrigin{0, 0};
+    ClientToScreen(w, &clientOrigin);
+    const QRect frame = QRectOf(w);
+    // A point 30, 20 into the client area, in the Qt window's own coordinates.
+    const QPointF local(clientOrigin.x - frame.x() + 30, clientOrigin.y - frame.y() + 20);
+    const QPointF global = local + QPointF(frame.topLeft());
+
+    QMouseEvent press(QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, local, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QGuiApplication::sendEvent(q, &press);
+    QGuiApplication::sendEvent(q, &release);
+    QWheelEvent wheel(local, global, QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QGuiApplication::sendEvent(q, &wheel);
+    QKeyEvent keyDown(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, "a");
+    QKeyEvent keyUp(QEvent::KeyRelease, Qt::Key_A, Qt::NoModifier, "a");
+    QGuiApplication::sendEvent(q, &keyDown);
+    QGuiApplication::sendEvent(q, &keyUp);
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r");
+    QGuiApplication::sendEvent(q, &enter);
+    // A character with no key of the US layout is typed as text.
+    QKeyEvent accented(QEvent::KeyPress, Qt::Key_Eacute, Qt::NoModifier, QString::fromUtf8("\xC3\xA9"));
+    QGuiApplication::sendEvent(q, &accented);
+    Pump();
+
+    std::vector<UINT> messages;
+    for (const Seen& s : Log())
+        messages.push_back(s.message);
+    const std::vector<UINT> expected = {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_MOUSEWHEEL, WM_KEYDOWN, WM_CHAR,
+                                        WM_KEYUP,       WM_KEYDOWN,   WM_CHAR,       WM_CHAR};
+    ASSERT_EQ(messages, expected);
+    EXPECT_EQ(GET_X_LPARAM(Log()[0].lParam), 30) << "client coordinates";
+    EXPECT_EQ(GET_Y_LPARAM(Log()[0].lParam), 20);
+    EXPECT_EQ(GET_WHEEL_DELTA_WPARAM(Log()[2].wParam), 120);
+    EXPECT_EQ(Log()[3].wParam, static_cast<WPARAM>('A'));
+    EXPECT_EQ(Log()[4].wParam, static_cast<WPARAM>('a'));
+    EXPECT_EQ(Log()[6].wParam, static_cast<WPARAM>(VK_RETURN));
+    EXPECT_EQ(Log()[8].wParam, static_cast<WPARAM>(0xE9));
+    // The cursor position follows the display's mouse.
+    POINT cursor{};
+    GetCursorPos(&cursor);
+    EXPECT_EQ(cursor.x, clientOrigin.x + 30);
+    EXPECT_EQ(cursor.y, clientOrigin.y + 20);
+}
+
+TEST_F(ScreenTest, DisplayCloseRequestGoesThroughTheWindowSystem)
+{
+    HWND w = MakeTop("closing", WS_OVERLAPPEDWINDOW | WS_VISIBLE);
+    QWindow* q = ScreenWindowOf(w);
+    ASSERT_NE(q, nullptr);
+    EXPECT_FALSE(q->close()) << "the Qt window itself does not close";
+    Pump();
+    ASSERT_FALSE(Log().empty());
+    EXPECT_EQ(Log().back().message, static_cast<UINT>(WM_CLOSE));
+    EXPECT_FALSE(IsWindow(w)) << "the default handling of WM_CLOSE destroyed it";
+    EXPECT_EQ(ScreenWindowOf(w), nullptr);
+}
+
+TEST_F(ScreenTest, MovesFromEitherSideStayInStep)
+{
+    HWND w = MakeTop("moving", WS_OVERLAPPEDWINDOW | WS_VISIBLE);
+    QWindow* q = ScreenWindowOf(w);
+    ASSERT_NE(q, nullptr);
+    // The display moved the window (a window manager): the window system follows.
+    q->setPosition(300, 200);
+    ProcessScreenEvents();
+    EXPECT_EQ(QRectOf(w).topLeft(), QPoint(300, 200));
+    EXPECT_EQ(q->geometry(), QRectOf(w));
+
+    // A caption drag tracked by the window system (no window manager here): the Qt window follows.
+    const QRect before = QRectOf(w);
+    const int y = before.y() + GetSystemMetrics(SM_CYFRAME) + 5;
+    const int x = before.x() + before.width() / 2;
+    InjectMouseButton(MouseButton::Left, true, x, y);
+    Pump();
+    InjectMouseMove(x + 40, y + 25);
+    Pump();
+    InjectMouseButton(MouseButton::Left, false, x + 40, y + 25);
+    Pump();
+    EXPECT_EQ(QRectOf(w).topLeft(), before.topLeft() + QPoint(40, 25));
+    EXPECT_EQ(q->geometry(), QRectOf(w));
+}
+
+TEST_F(ScreenTest, ScreenQueriesKeepHeadlessAnswersOffscreen)
+{
+    EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), 1024);
+    EXPECT_EQ(GetSystemMetrics(SM_CYSCREEN), 768);
+    EXPECT_EQ(GetSystemMetrics(SM_CMONITORS), 1);
+    RECT work{};
+    ASSERT_TRUE(SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0));
+    EXPECT_EQ(work.right, 1024);
+    EXPECT_EQ(work.bottom, 768);
+    POINT cursor{-1, -1};
+    GetCursorPos(&cursor);
+    EXPECT_EQ(cursor.x, 0);
+    EXPECT_EQ(cursor.y, 0);
+}
+
+TEST_F(ScreenTest, CursorShapeReachesTheQtWindows)
+{
+    HWND w = MakeTop("cursor", WS_OVERLAPPEDWINDOW | WS_VISIBLE);
+    QWindow* q = ScreenWindowOf(w);
+    ASSERT_NE(q, nullptr);
+    HCURSOR previous = SetCursor(LoadCursorA(nullptr, IDC_WAIT));
+    EXPECT_EQ(q->cursor().shape(), Qt::WaitCursor);
+    SetCursor(LoadCursorA(nullptr, IDC_IBEAM));
+    EXPECT_EQ(q->cursor().shape(), Qt::IBeamCursor);
+    SetCursor(previous);
+}
+
+TEST_F(ScreenTest, StoppingLeavesTheWindowsAndStartingShowsThemAgain)
+{
+    HWND w = MakeTop("kept", WS_OVERLAPPEDWINDOW | WS_VISIBLE);
+    ASSERT_NE(ScreenWindowOf(w), nullptr);
+    StopScreen();
+    EXPECT_FALSE(IsScreenStarted());
+    EXPECT_EQ(CurrentWindowHost(), nullptr);
+    EXPECT_TRUE(IsWindow(w));
+    EXPECT_EQ(ScreenWindowOf(w), nullptr);
+    ASSERT_TRUE(StartScreen());
+    QWindow* q = ScreenWindowOf(w);
+    ASSERT_NE(q, nullptr);
+    EXPECT_EQ(q->geometry(), QRectOf(w));
+}
