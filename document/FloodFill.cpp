@@ -1,8 +1,191 @@
+// Selection::SelectByFloodFill: the magic wand. It claims the 4-connected area of pixels that match
+// the seed pixel's colour and whose walk-mask sample is 0, starting at the seed.
+//
+// The walk runs on spans: a popped seed is extended left and right over claimable samples, then the
+// rows above and below the span are scanned and the first sample of each claimable run there is
+// claimed at once and pushed. Every push claims one sample, so the stack never holds more entries
+// than the mask has samples; entries are 32-bit sample indices (masks are below 2^31 samples), and
+// the whole stack is allocated before anything changes.
+//
+// The walk mask is the selection itself in new and add mode (so an add stops at samples already
+// selected) and a zeroed scratch mask in subtract mode, whose claimed samples are then cleared in
+// the selection.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+
 #include "document/MagicWandTolerance.h"
 #include "document/PixMapARGB32.h"
 #include "document/Selection.h"
+#include "libs/GCL/GColor.h"
+#include "libs/GCL/MemSrv.h"
 
-bool Selection::SelectByFloodFill(const PixMapARGB32&, unsigned char, const GPoint&, const MagicWandTolerance&)
+namespace {
+
+// A block of the memory service, handed back on scope exit.
+class ServiceBlock {
+public:
+    ServiceBlock(std::size_t bytes, bool zero) : size(bytes), data(MemSrv::Get().Allocate(bytes, zero)) {}
+    ~ServiceBlock()
+    {
+        if (data)
+            MemSrv::Get().Free(data, size);
+    }
+    ServiceBlock(const ServiceBlock&) = delete;
+    ServiceBlock& operator=(const ServiceBlock&) = delete;
+    void* Get() const { return data; }
+
+private:
+    std::size_t size;
+    void* data;
+};
+
+struct RgbMatch {
+    int r, g, b, t1, t2, t3;
+    bool operator()(std::uint32_t px) const
+    {
+        const int pr = static_cast<int>((px >> 16) & 0xFF), pg = static_cast<int>((px >> 8) & 0xFF),
+                  pb = static_cast<int>(px & 0xFF);
+        return std::abs(r - pr) <= t1 && std::abs(g - pg) <= t2 && std::abs(b - pb) <= t3;
+    }
+};
+
+struct HsbMatch {
+    double hue, saturation, brightness, t1, t2, t3;
+    // The last pixel converted and its answer: neighbouring pixels are often equal.
+    mutable std::uint32_t lastPixel = 0;
+    mutable bool lastValid = false;
+    mutable bool lastAnswer = false;
+
+    bool operator()(std::uint32_t px) const
+    {
+        if (lastValid && px == lastPixel)
+            return lastAnswer;
+        GColor c;
+        c.SetARGB(px);
+        const HSB v(c);
+        const double d = std::fabs(hue - v.hue);
+        const bool ok = std::fabs(saturation - v.saturation) <= t2 && std::fabs(brightness - v.brightness) <= t3 &&
+                        (d <= t1 || 1 - d <= t1);
+        lastPixel = px;
+        lastValid = true;
+        lastAnswer = ok;
+        return ok;
+    }
+};
+
+template <class Match>
+void Walk(const std::uint32_t* pixels, unsigned char* mask, int w, int h, int seedX, int seedY, std::uint32_t* stack,
+          const Match& match)
 {
-    return false;
+    auto claimable = [&](std::size_t i) { return mask[i] == 0 && match(pixels[i]); };
+    const std::size_t seed = static_cast<std::size_t>(seedY) * w + seedX;
+    if (!claimable(seed))
+        return;
+    mask[seed] = 255;
+    std::size_t top = 0;
+    stack[top++] = static_cast<std::uint32_t>(seed);
+    while (top > 0) {
+        const std::size_t i = stack[--top];
+        const int y = static_cast<int>(i / static_cast<std::size_t>(w));
+        const int x = static_cast<int>(i - static_cast<std::size_t>(y) * w);
+        const std::size_t rowStart = static_cast<std::size_t>(y) * w;
+        int l = x, r = x;
+        while (l > 0 && claimable(rowStart + l - 1))
+            mask[rowStart + --l] = 255;
+        while (r + 1 < w && claimable(rowStart + r + 1))
+            mask[rowStart + ++r] = 255;
+        for (int ny : {y - 1, y + 1}) {
+            if (ny < 0 || ny >= h)
+                continue;
+            const std::size_t nrow = static_cast<std::size_t>(ny) * w;
+            bool inRun = false;
+            for (int cx = l; cx <= r; ++cx) {
+                const std::size_t j = nrow + cx;
+                if (claimable(j)) {
+                    if (!inRun) {
+                        mask[j] = 255;
+                        stack[top++] = static_cast<std::uint32_t>(j);
+                        inRun = true;
+                    }
+                } else {
+                    inRun = false;
+                }
+            }
+        }
+    }
+}
+
+} // namespace
+
+bool Selection::SelectByFloodFill(const PixMapARGB32& map, unsigned char mode, const GPoint& seed,
+                                  const MagicWandTolerance& tolerance)
+{
+    if (!(map.GetSize() == size))
+        return false;
+    const int w = size.cx, h = size.cy;
+    const std::size_t count = static_cast<std::size_t>(std::max(w, 0)) * static_cast<std::size_t>(std::max(h, 0));
+    const bool subtract = mode == SelModeSubtract;
+
+    // Work memory first: the stack, and the scratch walk mask of subtract mode.
+    std::unique_ptr<ServiceBlock> stack, scratch;
+    if (count > 0) {
+        stack = std::make_unique<ServiceBlock>(count * sizeof(std::uint32_t), false);
+        if (!stack->Get())
+            return false;
+        if (subtract) {
+            scratch = std::make_unique<ServiceBlock>(count, true);
+            if (!scratch->Get())
+                return false;
+        }
+    }
+
+    if (mode == SelModeNew)
+        PixChannel::Fill(0);
+    hueMode = tolerance.hsb != 0 ? 1 : 0;
+    tolerances[0] = tolerance.tolerance1;
+    tolerances[1] = tolerance.tolerance2;
+    tolerances[2] = tolerance.tolerance3;
+    scaledTolerances[0] = tolerances[0] / 360.0;
+    scaledTolerances[1] = tolerances[1] / 100.0;
+    scaledTolerances[2] = tolerances[2] / 100.0;
+
+    if (seed.x < 0 || seed.y < 0 || seed.x >= w || seed.y >= h) {
+        UpdateBounds();
+        return true;
+    }
+    seedColor = map.GetPixelColor(seed);
+    if (hueMode) {
+        const HSB v(seedColor);
+        seedHue = v.hue;
+        seedSaturation = v.saturation;
+        seedBrightness = v.brightness;
+    } else {
+        seedRed = seedColor.red >> 8;
+        seedGreen = seedColor.green >> 8;
+        seedBlue = seedColor.blue >> 8;
+    }
+
+    unsigned char* walkMask = subtract ? static_cast<unsigned char*>(scratch->Get()) : GetBits();
+    auto* stackEntries = static_cast<std::uint32_t*>(stack->Get());
+    if (hueMode) {
+        const HsbMatch m{seedHue, seedSaturation, seedBrightness,
+                         scaledTolerances[0], scaledTolerances[1], scaledTolerances[2]};
+        Walk(map.GetBits(), walkMask, w, h, seed.x, seed.y, stackEntries, m);
+    } else {
+        const RgbMatch m{seedRed, seedGreen, seedBlue, tolerances[0], tolerances[1], tolerances[2]};
+        Walk(map.GetBits(), walkMask, w, h, seed.x, seed.y, stackEntries, m);
+    }
+
+    if (subtract) {
+        unsigned char* bits = GetBits();
+        const unsigned char* claimed = walkMask;
+        for (std::size_t i = 0; i < count; ++i)
+            if (claimed[i])
+                bits[i] = 0;
+    }
+    UpdateBounds();
+    return true;
 }

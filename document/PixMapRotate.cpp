@@ -1,12 +1,344 @@
-#include "document/PixMapARGB32.h"
-#include "document/PixChannel.h"
+// Free rotation of a 32-bit pixel map (and optionally a mask) about its centre with bilinear
+// sampling.
+//
+// The result is defined by double arithmetic in a fixed order, which every path reproduces:
+//   source position  u = cross(e2, d) / cross(e2, e1), v = cross(d, e1) / cross(e2, e1),
+//                    J = w u, K = h v   (d = destination pixel - P0);
+//   soft border      K < 1 -> K - 2, K > h - 2 -> K + 1 (when e1.y != 0), J likewise with w;
+//   weights          column L = trunc(J) weighs 1 - (J - L) (J >= 0) or L - J (J < 0), N = trunc(J + 1)
+//                    the rest; rows M, O the same from K;
+//   each byte        rowM = (s(L,M) - s(N,M)) wL + s(N,M), rowO likewise,
+//                    value = trunc(rowO + (rowM - rowO) wM), samples outside reading the fill byte.
+// The four bytes of a pixel go through that in two SSE2 lanes each, which keeps every lane's
+// operations and their order; rows are independent and run on several threads.
+#include <emmintrin.h>
 
-bool PixMapARGB32::Rotate(bool, double, int, int, const GColor&, PixChannel*)
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <vector>
+
+#include "document/GProgressListener.h"
+#include "document/PixChannel.h"
+#include "document/PixChannelParallel.h"
+#include "document/PixMapARGB32.h"
+#include "document/Selection.h"
+#include "libs/GCL/GColor.h"
+#include "libs/GCL/GExceptions.h"
+
+namespace {
+
+struct Vec {
+    double x, y;
+};
+
+inline double Cross(const Vec& a, const Vec& b)
 {
-    return false;
+    return a.x * b.y - a.y * b.x;
 }
 
-RotatedHalfSize RotatedInnerSize(int, int, double)
+// Everything a row of the destination needs.
+struct RotateJob {
+    int w, h;             // source size
+    int nw;               // destination width
+    Vec p0, e1, e2;       // placed corner 0 and the two edge vectors
+    double den;           // cross(e2, e1)
+    bool softK, softJ;    // e1.y != 0, e2.x != 0
+    const std::uint32_t* src;
+    std::uint32_t* dst;
+    const unsigned char* maskSrc; // null without mask
+    unsigned char* maskDst;
+    std::uint32_t fill;           // B, G, R, A bytes of the fill colour
+};
+
+// Column (or row) pair and weight of a source coordinate.
+struct Tap {
+    int lo, hi;   // L and N (or M and O)
+    double wLo;   // weight of lo; hi takes the rest
+};
+
+inline Tap MakeTap(double j, int extent, bool soft, bool edgeIsAxisAligned)
 {
-    return {};
+    if (soft) {
+        if (j < 1)
+            j = j - 2;
+        else if (j > extent - 2)
+            j = j + 1;
+    }
+    Tap t;
+    // Positions far outside give columns that never index anything; clamp before converting so
+    // the conversion stays defined (any value outside -2..extent+1 reads the fill alike).
+    const double jc = std::clamp(j, -4.0, static_cast<double>(extent) + 4.0);
+    const double jc1 = std::clamp(j + 1, -4.0, static_cast<double>(extent) + 4.0);
+    t.lo = static_cast<int>(jc);
+    t.hi = static_cast<int>(jc1);
+    if (edgeIsAxisAligned && t.hi == extent)
+        t.hi = extent - 1;
+    // The weight uses the true position; for clamped positions both taps are outside anyway.
+    const double lo = std::trunc(j);
+    t.wLo = j >= 0 ? 1 - (j - lo) : lo - j;
+    return t;
+}
+
+inline __m128d LoPair(__m128i px)
+{
+    return _mm_cvtepi32_pd(px);
+}
+
+inline __m128d HiPair(__m128i px)
+{
+    return _mm_cvtepi32_pd(_mm_shuffle_epi32(px, _MM_SHUFFLE(1, 0, 3, 2)));
+}
+
+inline __m128i Widen(std::uint32_t px)
+{
+    const __m128i zero = _mm_setzero_si128();
+    return _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(px)), zero), zero);
+}
+
+// One destination pixel from its four source pixels.
+inline std::uint32_t Bilinear(std::uint32_t sLM, std::uint32_t sNM, std::uint32_t sLO, std::uint32_t sNO, double wL,
+                              double wM)
+{
+    const __m128i a = Widen(sLM), b = Widen(sNM), c = Widen(sLO), d = Widen(sNO);
+    const __m128d wl = _mm_set1_pd(wL), wm = _mm_set1_pd(wM);
+    auto lane = [&](__m128d lm, __m128d nm, __m128d lo, __m128d no) {
+        const __m128d rowM = _mm_add_pd(_mm_mul_pd(_mm_sub_pd(lm, nm), wl), nm);
+        const __m128d rowO = _mm_add_pd(_mm_mul_pd(_mm_sub_pd(lo, no), wl), no);
+        return _mm_cvttpd_epi32(_mm_add_pd(rowO, _mm_mul_pd(_mm_sub_pd(rowM, rowO), wm)));
+    };
+    const __m128i bg = lane(LoPair(a), LoPair(b), LoPair(c), LoPair(d));
+    const __m128i ra = lane(HiPair(a), HiPair(b), HiPair(c), HiPair(d));
+    // Lanes hold 0..255: pack B, G, R, A back into one word.
+    const __m128i four = _mm_unpacklo_epi64(bg, ra);
+    const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(four, four), _mm_setzero_si128());
+    return static_cast<std::uint32_t>(_mm_cvtsi128_si32(bytes));
+}
+
+inline int BilinearMask(int sLM, int sNM, int sLO, int sNO, double wL, double wM)
+{
+    const double rowM = (sLM - sNM) * wL + sNM;
+    const double rowO = (sLO - sNO) * wL + sNO;
+    return static_cast<int>(rowO + (rowM - rowO) * wM);
+}
+
+void RotateRows(const RotateJob& j, int y0, int y1)
+{
+    for (int y = y0; y < y1; ++y) {
+        std::uint32_t* out = j.dst + static_cast<size_t>(y) * j.nw;
+        unsigned char* mout = j.maskDst ? j.maskDst + static_cast<size_t>(y) * j.nw : nullptr;
+        const double dy = y - j.p0.y;
+        for (int x = 0; x < j.nw; ++x) {
+            const Vec d{x - j.p0.x, dy};
+            double J = -1, K = -1;
+            if (j.den != 0) {
+                J = j.w * (Cross(j.e2, d) / j.den);
+                K = j.h * (Cross(d, j.e1) / j.den);
+            }
+            const Tap c = MakeTap(J, j.w, j.softJ, j.e2.x == 0);
+            const Tap r = MakeTap(K, j.h, j.softK, j.e1.y == 0);
+            const bool inL = c.lo >= 0 && c.lo < j.w, inN = c.hi >= 0 && c.hi < j.w;
+            const bool inM = r.lo >= 0 && r.lo < j.h, inO = r.hi >= 0 && r.hi < j.h;
+            const std::uint32_t* rowM = j.src + static_cast<size_t>(inM ? r.lo : 0) * j.w;
+            const std::uint32_t* rowO = j.src + static_cast<size_t>(inO ? r.hi : 0) * j.w;
+            const std::uint32_t sLM = inL && inM ? rowM[c.lo] : j.fill;
+            const std::uint32_t sNM = inN && inM ? rowM[c.hi] : j.fill;
+            const std::uint32_t sLO = inL && inO ? rowO[c.lo] : j.fill;
+            const std::uint32_t sNO = inN && inO ? rowO[c.hi] : j.fill;
+            out[x] = Bilinear(sLM, sNM, sLO, sNO, c.wLo, r.wLo);
+            if (mout) {
+                const unsigned char* mM = j.maskSrc + static_cast<size_t>(inM ? r.lo : 0) * j.w;
+                const unsigned char* mO = j.maskSrc + static_cast<size_t>(inO ? r.hi : 0) * j.w;
+                const int v = BilinearMask(inL && inM ? mM[c.lo] : 0, inN && inM ? mM[c.hi] : 0,
+                                           inL && inO ? mO[c.lo] : 0, inN && inO ? mO[c.hi] : 0, c.wLo, r.wLo);
+                mout[x] = static_cast<unsigned char>(std::clamp(v, 0, 255));
+            }
+        }
+    }
+}
+
+constexpr double kPi = 3.14159265358979323846;
+constexpr double kHalfPi = kPi / 2;
+
+// The angle brought into [0, pi) by adding or subtracting pi. Very large angles are first
+// reduced with fmod so the loop stays short.
+double ReduceHalfTurn(double r)
+{
+    if (std::fabs(r) > 64 * kPi)
+        r = std::fmod(r, kPi);
+    while (r < 0)
+        r += kPi;
+    while (r >= kPi)
+        r -= kPi;
+    return r;
+}
+
+bool IsQuarterTurn(double angle, double reduced)
+{
+    return reduced == kHalfPi || angle == kHalfPi || angle == -kHalfPi || angle == 3 * kHalfPi ||
+           angle == -3 * kHalfPi;
+}
+
+// Where the line through a and b meets the diagonal y = g x.
+Vec MeetDiagonal(const Vec& a, const Vec& b, double g)
+{
+    const double dx = b.x - a.x, dy = b.y - a.y;
+    const double den = dy - g * dx;
+    if (den == 0)
+        return Vec{HUGE_VAL, HUGE_VAL};
+    const double t = (g * a.x - a.y) / den;
+    const double x = a.x + t * dx;
+    return Vec{x, g * x};
+}
+
+int TruncToInt(double v)
+{
+    // Rotated corners of a map lie within +-(w + h); the clamp only keeps the conversion defined.
+    return static_cast<int>(std::clamp(v, -2147483647.0, 2147483647.0));
+}
+
+} // namespace
+
+RotatedHalfSize RotatedInnerSize(int width, int height, double angle)
+{
+    double p = width / 2.0;
+    double q = height / 2.0;
+    if (width <= 0 || height <= 0 || !std::isfinite(angle))
+        return RotatedHalfSize{p > 0 ? p : 0.0, q > 0 ? q : 0.0};
+    const double g = static_cast<double>(height) / width;
+    double r = ReduceHalfTurn(angle);
+    if (IsQuarterTurn(angle, r)) {
+        // A quarter turn: the map's height becomes the room across; the rectangle of the map's
+        // proportions is limited by whichever side runs out first.
+        const double hw = std::min(q, p * p / q);
+        return RotatedHalfSize{hw, hw * g};
+    }
+    if (r >= kHalfPi) {
+        r -= kHalfPi;
+        std::swap(p, q);
+    }
+    if (r == 0)
+        return RotatedHalfSize{p, q};
+    const double cr = std::cos(r), sr = std::sin(r);
+    const Vec c1{-p * cr + q * sr, p * sr + q * cr};
+    const Vec c2{p * cr + q * sr, -p * sr + q * cr};
+    const Vec a = MeetDiagonal(c1, c2, g);
+    const Vec b = MeetDiagonal(Vec{-c1.x, c1.y}, Vec{c2.x, -c2.y}, g);
+    const Vec& best = a.y <= b.y ? a : b;
+    return RotatedHalfSize{best.x, best.y};
+}
+
+bool PixMapARGB32::Rotate(bool cropInner, double angle, int progressFrom, int progressTo, const GColor& fill,
+                          PixChannel* mask)
+{
+    if (angle == 0)
+        return true;
+    if (!std::isfinite(angle))
+        return false;
+    if (mask && !(mask->GetSize() == size))
+        return false;
+    const int w = size.cx, h = size.cy;
+    if (w <= 0 || h <= 0)
+        return true; // nothing to turn
+
+    const double cx = w / 2.0, cy = h / 2.0;
+    const double ca = std::cos(angle), sa = std::sin(angle);
+    const Vec offsets[4] = {{0 - cx, 0 - cy}, {w - cx, 0 - cy}, {w - cx, h - cy}, {0 - cx, h - cy}};
+    Vec P[4];
+    for (int i = 0; i < 4; ++i)
+        P[i] = Vec{ca * offsets[i].x - sa * offsets[i].y, sa * offsets[i].x + ca * offsets[i].y};
+
+    std::int64_t nw64, nh64;
+    if (!cropInner) {
+        int minX = 0, maxX = 0, minY = 0, maxY = 0;
+        for (int i = 0; i < 4; ++i) {
+            const int tx = TruncToInt(P[i].x), ty = TruncToInt(P[i].y);
+            P[i] = Vec{static_cast<double>(tx), static_cast<double>(ty)};
+            if (i == 0 || tx < minX) minX = tx;
+            if (i == 0 || tx > maxX) maxX = tx;
+            if (i == 0 || ty < minY) minY = ty;
+            if (i == 0 || ty > maxY) maxY = ty;
+        }
+        nw64 = static_cast<std::int64_t>(maxX) - minX;
+        nh64 = static_cast<std::int64_t>(maxY) - minY;
+        for (Vec& c : P)
+            c = Vec{c.x - minX, c.y - minY};
+    } else {
+        const RotatedHalfSize inner = RotatedInnerSize(w, h, angle);
+        nw64 = static_cast<std::int64_t>(std::clamp(2 * inner.halfWidth, 0.0, 2147483647.0));
+        nh64 = static_cast<std::int64_t>(std::clamp(2 * inner.halfHeight, 0.0, 2147483647.0));
+        for (Vec& c : P)
+            c = Vec{c.x + inner.halfWidth, c.y + inner.halfHeight};
+    }
+    nw64 = std::max<std::int64_t>(nw64, 1);
+    nh64 = std::max<std::int64_t>(nh64, 1);
+    if (nw64 > 0x7FFFFFFF || nh64 > 0x7FFFFFFF)
+        return false;
+    const GSize newSize(static_cast<int>(nw64), static_cast<int>(nh64));
+
+    // Everything is allocated before anything changes.
+    std::unique_ptr<MemChunk> chunk;
+    if (!NewChunkFor(newSize, chunk) || !chunk)
+        return false;
+    std::unique_ptr<PixChannel> rotatedMask;
+    if (mask) {
+        try {
+            rotatedMask = std::make_unique<PixChannel>(newSize);
+        } catch (const GExNoMemory&) {
+            return false;
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
+    }
+
+    RotateJob job;
+    job.w = w;
+    job.h = h;
+    job.nw = newSize.cx;
+    job.p0 = P[0];
+    job.e1 = Vec{P[1].x - P[0].x, P[1].y - P[0].y};
+    job.e2 = Vec{P[3].x - P[0].x, P[3].y - P[0].y};
+    job.den = Cross(job.e2, job.e1);
+    job.softK = job.e1.y != 0;
+    job.softJ = job.e2.x != 0;
+    job.src = GetBits();
+    job.dst = static_cast<std::uint32_t*>(chunk->GetData());
+    job.maskSrc = mask ? mask->GetBits() : nullptr;
+    job.maskDst = rotatedMask ? rotatedMask->GetBits() : nullptr;
+    job.fill = (static_cast<std::uint32_t>(fill.alpha >> 8) << 24) | (static_cast<std::uint32_t>(fill.red >> 8) << 16) |
+               (static_cast<std::uint32_t>(fill.green >> 8) << 8) | static_cast<std::uint32_t>(fill.blue >> 8);
+
+    // Progress after each row y with y % 5 == 0, reported from the calling thread in row order.
+    const int nh = newSize.cy;
+    int reported = 0;
+    auto reportUpTo = [&](int rows) {
+        for (; reported < rows; ++reported) {
+            if (reported % 5 == 0)
+                SetMainProgress(static_cast<int>(progressFrom + static_cast<std::int64_t>(reported) *
+                                                                    (progressTo - progressFrom) / nh),
+                                100);
+        }
+    };
+    const std::int64_t work = static_cast<std::int64_t>(newSize.cx) * nh;
+    const int threads = PixelThreadsFor(work, 1 << 17);
+    const int chunkRows = std::max(1, std::min(64, nh / (threads * 8) + 1));
+    ParallelChunks(threads, nh, chunkRows, [&](int worker, int begin, int end) {
+        if (worker == 0)
+            reportUpTo(begin);
+        RotateRows(job, begin, end);
+    });
+    reportUpTo(nh);
+
+    // Commit: the mask first (its copy is the only step that can still fail), then the pixels.
+    if (mask) {
+        if (!mask->Assign(*rotatedMask))
+            return false;
+        if (Selection* sel = dynamic_cast<Selection*>(mask))
+            sel->UpdateBounds();
+    }
+    ReplacePixels(std::move(chunk), newSize);
+    return true;
 }
