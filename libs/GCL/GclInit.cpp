@@ -1,6 +1,7 @@
 #include "libs/GCL/GclInit.h"
 
 #include "libs/GCL/GResource.h"
+#include "platform/com/Ole.h"
 #include "resources/ProgramResources.h"
 
 #include <atomic>
@@ -9,10 +10,22 @@ namespace {
 
 std::atomic<HINSTANCE> g_resourceModule{nullptr};
 
-// OLE (drag and drop, clipboard formats) arrives with the window system; its per-thread start and
-// end belong at these two points and do nothing until then.
-void InitializeOleForThread() {}
-void UninitializeOleForThread() {}
+// OLE (drag and drop) is started for the thread that starts the foundation, and ended with it.
+thread_local bool t_oleStarted = false;
+
+void InitializeOleForThread()
+{
+    if (!t_oleStarted)
+        t_oleStarted = SUCCEEDED(OleInitialize(nullptr));
+}
+
+void UninitializeOleForThread()
+{
+    if (t_oleStarted) {
+        OleUninitialize();
+        t_oleStarted = false;
+    }
+}
 
 } // namespace
 

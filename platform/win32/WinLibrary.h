@@ -12,7 +12,8 @@
 
 #include <string>
 
-using FARPROC = INT_PTR (*)();
+// A generic function address: cast it to the entry point's real type.
+using FARPROC = void (*)();
 
 #define ERROR_PROC_NOT_FOUND 127u
 #define ERROR_BAD_EXE_FORMAT 193u
