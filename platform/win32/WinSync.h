@@ -56,6 +56,8 @@ BOOL ReleaseSemaphore(HANDLE semaphore, LONG releaseCount, LPLONG previousCount)
 
 // Mutexes are owned by a thread and may be taken again by their owner (each wait needs a release).
 // ReleaseMutex by a thread that does not own it fails with ERROR_NOT_OWNER.
+// WAIT_ABANDONED reports a named mutex whose holding process died; a thread of this process that
+// ends while owning a mutex leaves it owned.
 HANDLE CreateMutexA(LPSECURITY_ATTRIBUTES security, BOOL initialOwner, LPCSTR name);
 HANDLE OpenMutexA(DWORD desiredAccess, BOOL inheritHandle, LPCSTR name);
 BOOL ReleaseMutex(HANDLE mutex);

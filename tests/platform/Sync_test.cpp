@@ -494,3 +494,23 @@ TEST(SyncNamed, MutexReleasedByAnotherProcessIsTakenCleanly)
     EXPECT_TRUE(ReleaseMutex(m));
     CloseHandle(m);
 }
+
+TEST(SyncWaitMultiple, ProcessesAndSyncObjectsInOneWait)
+{
+    SHELLEXECUTEINFOA info{};
+    info.cbSize = sizeof info;
+    info.fMask = SEE_MASK_NOCLOSEPROCESS;
+    info.lpFile = "Z:\\bin\\sleep";
+    info.lpParameters = "0.05";
+    if (!ShellExecuteExA(&info) || !info.hProcess)
+        GTEST_SKIP() << "no /bin/sleep to start";
+    HANDLE event = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    const HANDLE handles[] = {event, info.hProcess};
+    EXPECT_EQ(WaitForMultipleObjects(2, handles, FALSE, 0), WAIT_TIMEOUT);
+    EXPECT_EQ(WaitForMultipleObjects(2, handles, FALSE, 10000), WAIT_OBJECT_0 + 1);
+    EXPECT_EQ(WaitForMultipleObjects(2, handles, TRUE, 20), WAIT_TIMEOUT);
+    SetEvent(event);
+    EXPECT_EQ(WaitForMultipleObjects(2, handles, TRUE, 0), WAIT_OBJECT_0);
+    CloseHandle(event);
+    CloseHandle(info.hProcess);
+}
