@@ -203,8 +203,43 @@ bool IsTopmost(HWND window)
     return w && (w->exStyle & WS_EX_TOPMOST) != 0;
 }
 
+void InsertIntoParentOnly(Window& w, HWND insertAfter);
+
+// Windows owned by a top-level window stay above it: after the owner moves in the z-order, the
+// owned windows below it are lifted to just above it, keeping their order.
+void LiftOwnedWindows(HWND owner)
+{
+    WindowPtr desktop = Find(Desktop());
+    if (!desktop)
+        return;
+    auto& list = desktop->children;
+    auto ownerAt = std::find(list.begin(), list.end(), owner);
+    if (ownerAt == list.end())
+        return;
+    std::vector<HWND> below(ownerAt + 1, list.end());
+    std::vector<HWND> lifted;
+    for (HWND h : below) {
+        WindowPtr o = Find(h);
+        if (o && o->owner == owner && (o->exStyle & WS_EX_TOPMOST) == (Find(owner)->exStyle & WS_EX_TOPMOST))
+            lifted.push_back(h);
+    }
+    for (auto it = lifted.rbegin(); it != lifted.rend(); ++it) {
+        list.erase(std::remove(list.begin(), list.end(), *it), list.end());
+        list.insert(std::find(list.begin(), list.end(), owner), *it);
+    }
+    for (HWND h : lifted)
+        LiftOwnedWindows(h);
+}
+
 // Puts a window into its parent's list at the place insertAfter names.
 void InsertIntoParent(Window& w, HWND insertAfter)
+{
+    InsertIntoParentOnly(w, insertAfter);
+    if (IsTopLevel(w))
+        LiftOwnedWindows(Handle(w));
+}
+
+void InsertIntoParentOnly(Window& w, HWND insertAfter)
 {
     WindowPtr parent = Find(w.parent);
     if (!parent)
@@ -1270,8 +1305,7 @@ BOOL DestroyWindow(HWND window)
 
 BOOL IsWindow(HWND window)
 {
-    WindowPtr w = Find(window);
-    return w && (w->created || IsDesktop(window)) ? TRUE : FALSE;
+    return Find(window) ? TRUE : FALSE;
 }
 
 BOOL IsWindowVisible(HWND window)

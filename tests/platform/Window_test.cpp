@@ -562,6 +562,13 @@ TEST_F(WindowTest, ZOrderKeepsTopmostWindowsAbove)
     SetWindowPos(pinned, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     EXPECT_EQ(lwplatform::TopLevelWindows(true).back(), pinned);
 
+    // An owned window stays above its owner when the owner comes to the top.
+    HWND owned = MakeTop(WS_POPUP | WS_VISIBLE, 0, 0, 10, 10, 0, b);
+    SetWindowPos(a, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    EXPECT_EQ(lwplatform::TopLevelWindows(true)[0], a);
+    SetWindowPos(b, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    EXPECT_EQ(lwplatform::TopLevelWindows(true), (std::vector<HWND>{owned, b, a, pinned}));
+
     // Children: newest on top; GetWindow walks the list.
     HWND c1 = MakeChild(a, 1, 0, 0, 5, 5);
     HWND c2 = MakeChild(a, 2, 0, 0, 5, 5);
