@@ -29,7 +29,7 @@ enum GradientFillMode : int {
 };
 
 struct GradientFillSettings {
-    int fillMode = GradientLinear;  // a GradientFillMode; other numbers draw nothing
+    int fillMode = GradientLinear;  // a GradientFillMode; the fill refuses other numbers
     bool colorCountLimited = false; // use colorCount colours instead of the full 16384
     int colorCount = 16384;         // below 1 counts as 1
     bool repeat = false;            // levels before the start mirror those after it
