@@ -203,6 +203,13 @@ void TMemo::WndProc(TMessage& message)
         TextChanged();
         message.Result = TRUE;
         return;
+    case WM_GETFONT:
+        message.Result = reinterpret_cast<LRESULT>(Font()->Handle());
+        return;
+    case WM_SETFONT:
+        Invalidate();
+        message.Result = 0;
+        return;
     case WM_MOUSEWHEEL: {
         const int notches = GET_WHEEL_DELTA_WPARAM(message.WParam) / WHEEL_DELTA;
         SetTopLine(m_topLine - notches * 3);

@@ -273,8 +273,7 @@ public:
         w->SetRect(rect);
         w->setCursor(QCursor(m_shape));
         w->show();
-        if (!ScreenIsDisplaySafe())
-            w->PaintAll();
+        w->PaintAll(); // no-op until the display exposes it; the expose event paints then
     }
 
     void TopLevelHidden(HWND window) override
@@ -387,8 +386,6 @@ public:
     void Clear() { m_windows.clear(); }
 
 private:
-    static bool ScreenIsDisplaySafe() { return PlatformIsDisplay(); }
-
     static QString TitleOf(HWND window)
     {
         char text[512] = {};

@@ -161,6 +161,39 @@ TEST(VclStrings, ListEditingAndText)
     }
 }
 
+TEST_F(VclTest, FontsSizesAndParentFonts)
+{
+    struct Case {
+        int height;
+        int size;
+    };
+    const Case cases[] = {{-11, 8}, {-13, 10}, {-16, 12}, {-21, 16}};
+    for (const Case& c : cases) {
+        TFont font;
+        font.SetHeight(c.height);
+        EXPECT_EQ(font.Size(), c.size) << c.height;
+        font.SetSize(c.size);
+        EXPECT_EQ(font.Height(), c.height) << c.size;
+    }
+
+    TForm form(nullptr);
+    auto* memo = new TMemo(&form);
+    memo->SetParent(&form);
+    form.Font()->SetName("Courier New");
+    EXPECT_EQ(memo->Font()->Name(), "Courier New") << "parent font followed";
+    EXPECT_TRUE(memo->ParentFont());
+    memo->Font()->SetHeight(-20);
+    EXPECT_FALSE(memo->ParentFont()) << "an own font ends following the parent";
+    form.Font()->SetName("Arial");
+    EXPECT_EQ(memo->Font()->Name(), "Courier New");
+    memo->SetParentFont(true);
+    EXPECT_EQ(memo->Font()->Name(), "Arial");
+    EXPECT_EQ(memo->Font()->Height(), form.Font()->Height());
+    // The window gets the font's GDI handle.
+    form.Show();
+    EXPECT_EQ(reinterpret_cast<HFONT>(SendMessageA(memo->Handle(), WM_GETFONT, 0, 0)), memo->Font()->Handle());
+}
+
 TEST_F(VclTest, FormMakesItsWindowWhenShownAndHidesIt)
 {
     TForm form(nullptr);
@@ -403,6 +436,12 @@ TEST_F(VclTest, MemoLinesAreDrawnAndTheLastLineStaysInView)
     const int visible = memo->VisibleLineCount();
     ASSERT_GT(visible, 0);
     EXPECT_EQ(memo->TopLine(), memo->Lines()->Count() - visible);
+    // The wheel scrolls back three lines per notch, never above the first line.
+    const int bottom = memo->TopLine();
+    SendMessageA(mh, WM_MOUSEWHEEL, MAKEWPARAM(0, WHEEL_DELTA), 0);
+    EXPECT_EQ(memo->TopLine(), std::max(bottom - 3, 0));
+    SendMessageA(mh, WM_MOUSEWHEEL, MAKEWPARAM(0, 20 * WHEEL_DELTA), 0);
+    EXPECT_EQ(memo->TopLine(), 0);
     EXPECT_EQ(memo->Text().str().substr(0, 20), "first line of text\r\n");
 
     // Typing into a read-only memo changes nothing.
