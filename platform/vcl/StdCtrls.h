@@ -9,7 +9,8 @@ enum TBorderStyle { bsNoBorder, bsSingleBorder };
 
 // A multi-line text control of its own window class ("TMemo"): the lines are kept by the control
 // and drawn through GDI in its font, one line per row below a small margin. Adding a line scrolls
-// so the last line is in view; the mouse wheel scrolls. Read-only memos ignore typing.
+// so the last line is in view; the mouse wheel scrolls. Text is changed through Lines or Text only:
+// typed characters are ignored (editing by keyboard is not built yet).
 class TMemo : public TWinControl {
 public:
     explicit TMemo(TComponent* owner);

@@ -1,6 +1,16 @@
-// Message boxes. MessageBoxA goes, in this order, to the test hook (when set), to the presenter the
-// window system installs, or else prints caption and text to standard error and answers with the
-// default button of the box. The call shape is final.
+// Message boxes. MessageBoxA goes, in this order, to the test hook (when set), to a presenter
+// (when one is installed), or to the box window of the window system: a captioned popup drawn
+// through GDI with its icon, text and buttons, run in a modal loop and answered with the mouse or
+// the keyboard (Enter: the focused button, initially the default one; Esc and the close box:
+// Cancel, or OK on a lone OK button; Tab and the arrows move between buttons; a button's letter
+// answers with it). The window is shown when someone can answer it: on a real display, or in a
+// test that feeds a modal loop on the manual clock through the idle hook. Otherwise (no display,
+// or a thread other than the GUI thread) the caption and text go to standard error and the answer
+// is the default button.
+//
+// Modality, whoever answers: a task-modal or system-modal box disables every top-level window of
+// the GUI thread while it is open; a box with an owner disables the owner's top-level window.
+// Windows disabled before stay disabled afterwards. The call shape is final.
 #pragma once
 
 #include "platform/win32/WinTypes.h"

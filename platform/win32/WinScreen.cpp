@@ -160,6 +160,12 @@ protected:
         case QEvent::UpdateRequest:
             PaintAll();
             return true;
+        case QEvent::WindowActivate:
+            // Activated by the display (the window manager): the window system follows, unless a
+            // modal box or dialog holds the window disabled.
+            if (GetActiveWindow() != m_window && IsWindowEnabled(m_window))
+                SetActiveWindow(m_window);
+            return QWindow::event(e);
         case QEvent::Close:
             // The window system decides: the close box of the frame it draws, or Alt+F4.
             PostMessageA(m_window, WM_SYSCOMMAND, SC_CLOSE, 0);
