@@ -36,6 +36,12 @@ struct InputState {
     // Mouse-leave tracking.
     HWND trackWindow = nullptr;
     DWORD trackFlags = 0;
+    // Hover tracking (the clock time it falls due and where the cursor rested).
+    HWND hoverWindow = nullptr;
+    bool hoverNonClient = false;
+    UINT hoverTime = 400;
+    std::uint64_t hoverDue = 0;
+    POINT hoverPoint{0, 0};
     // Moving and sizing from the frame.
     HWND moveWindow = nullptr;
     int moveHit = 0;
@@ -130,6 +136,22 @@ void PostLeave(HWND window, bool nonClient)
     if (!IsWindow(window))
         return;
     QueueInput(MakeInputMessage(window, nonClient ? WM_NCMOUSELEAVE : WM_MOUSELEAVE, 0, 0));
+}
+
+void CheckHover(HWND nowOver, bool nowClient, POINT pt)
+{
+    InputState& s = S();
+    if (!s.hoverWindow)
+        return;
+    if (nowOver != s.hoverWindow || nowClient == s.hoverNonClient) {
+        s.hoverWindow = nullptr; // leaving ends hover tracking
+        return;
+    }
+    // Moving within the hover rectangle keeps the time running; beyond it the time starts again.
+    if (std::abs(pt.x - s.hoverPoint.x) > 2 || std::abs(pt.y - s.hoverPoint.y) > 2) {
+        s.hoverPoint = pt;
+        s.hoverDue = lwplatform::ClockMilliseconds() + s.hoverTime;
+    }
 }
 
 void CheckLeave(HWND nowOver, bool nowClient)
@@ -258,6 +280,40 @@ void ForgetWindowInInput(HWND window)
     if (s.clickWindow == window) s.haveClick = false;
     if (s.moveWindow == window) s.moveWindow = nullptr;
     if (s.overWindow == window) s.overWindow = nullptr;
+    if (s.hoverWindow == window) s.hoverWindow = nullptr;
+}
+
+bool TakeHoverMessage(MSG* out, HWND filter, UINT low, UINT high, bool remove)
+{
+    InputState& s = S();
+    if (!s.hoverWindow || !IsWindow(s.hoverWindow))
+        return false;
+    const UINT message = s.hoverNonClient ? WM_NCMOUSEHOVER : WM_MOUSEHOVER;
+    if (!(low == 0 && high == 0) && (message < low || message > high))
+        return false;
+    if (filter && !MatchesWindowFilter(s.hoverWindow, filter))
+        return false;
+    if (lwplatform::ClockMilliseconds() < s.hoverDue)
+        return false;
+    POINT pt = Cursor();
+    WPARAM wp = MouseKeys();
+    if (s.hoverNonClient) {
+        int hit = HTNOWHERE;
+        HitTest(pt, &hit);
+        wp = static_cast<WPARAM>(hit);
+    } else {
+        ScreenToClient(s.hoverWindow, &pt);
+    }
+    *out = MakeInputMessage(s.hoverWindow, message, wp, MAKELPARAM(pt.x, pt.y));
+    if (remove)
+        s.hoverWindow = nullptr; // one message per request, as TrackMouseEvent promises
+    return true;
+}
+
+std::uint64_t NextHoverDue()
+{
+    InputState& s = S();
+    return s.hoverWindow ? s.hoverDue : UINT64_MAX;
 }
 
 void ResetFocusState()
@@ -270,6 +326,7 @@ void ResetFocusState()
     s.haveClick = false;
     s.moveWindow = nullptr;
     s.overWindow = nullptr;
+    s.hoverWindow = nullptr;
 }
 
 void BeginInternalMoveSize(HWND window, int hitTest, POINT screen)
@@ -336,6 +393,7 @@ void InjectMouse(const MouseInput& input)
     UINT mouseMessage = WM_MOUSEMOVE;
     if (input.action != MouseAction::Move)
         mouseMessage = ButtonBase(input.button) + (input.action == MouseAction::Up ? 1u : 0u);
+    CheckHover(target, hit == HTCLIENT, pt);
     CheckLeave(target, hit == HTCLIENT);
     if (!target)
         return;
@@ -528,6 +586,7 @@ void ResetInputState()
     s.trackFlags = 0;
     s.moveWindow = nullptr;
     s.overWindow = nullptr;
+    s.hoverWindow = nullptr;
     s.doubleClickTime = 500;
 }
 
@@ -689,29 +748,46 @@ BOOL TrackMouseEvent(LPTRACKMOUSEEVENT track)
         return FALSE;
     InputState& s = S();
     if (track->dwFlags & TME_QUERY) {
-        track->dwFlags = s.trackWindow ? s.trackFlags : 0;
-        track->hwndTrack = s.trackWindow;
-        track->dwHoverTime = 0;
+        HWND window = s.trackWindow ? s.trackWindow : s.hoverWindow;
+        DWORD flags = s.trackWindow ? s.trackFlags : 0;
+        if (s.hoverWindow && s.hoverWindow == window)
+            flags |= TME_HOVER | (s.hoverNonClient ? TME_NONCLIENT : 0u);
+        track->dwFlags = window ? flags : 0;
+        track->hwndTrack = window;
+        track->dwHoverTime = s.hoverWindow ? s.hoverTime : 0;
         return TRUE;
     }
     if (!IsWindow(track->hwndTrack))
         return FALSE;
     if (track->dwFlags & TME_CANCEL) {
-        if (s.trackWindow == track->hwndTrack)
-            s.trackFlags &= ~(track->dwFlags & (TME_LEAVE | TME_HOVER));
-        if (!(s.trackFlags & (TME_LEAVE | TME_HOVER)))
+        if (s.trackWindow == track->hwndTrack && (track->dwFlags & TME_LEAVE)) {
             s.trackWindow = nullptr;
+            s.trackFlags = 0;
+        }
+        if (s.hoverWindow == track->hwndTrack && (track->dwFlags & TME_HOVER))
+            s.hoverWindow = nullptr;
         return TRUE;
     }
     const bool nonClient = (track->dwFlags & TME_NONCLIENT) != 0;
-    // When the cursor is not over the window (in the tracked area) the leave comes at once.
-    if ((track->dwFlags & TME_LEAVE) &&
-        !(s.overWindow == track->hwndTrack && (nonClient ? !s.overClient : s.overClient))) {
-        PostLeave(track->hwndTrack, nonClient);
-        return TRUE;
+    const bool inside = s.overWindow == track->hwndTrack && (nonClient ? !s.overClient : s.overClient);
+    if (track->dwFlags & TME_HOVER) {
+        if (inside) {
+            s.hoverWindow = track->hwndTrack;
+            s.hoverNonClient = nonClient;
+            s.hoverTime = (track->dwHoverTime == HOVER_DEFAULT || track->dwHoverTime == 0) ? 400u : track->dwHoverTime;
+            s.hoverDue = lwplatform::ClockMilliseconds() + s.hoverTime;
+            s.hoverPoint = Cursor();
+        }
     }
-    s.trackWindow = track->hwndTrack;
-    s.trackFlags = track->dwFlags & (TME_LEAVE | TME_HOVER | TME_NONCLIENT);
+    if (track->dwFlags & TME_LEAVE) {
+        // When the cursor is not over the window (in the tracked area) the leave comes at once.
+        if (!inside) {
+            PostLeave(track->hwndTrack, nonClient);
+            return TRUE;
+        }
+        s.trackWindow = track->hwndTrack;
+        s.trackFlags = track->dwFlags & (TME_LEAVE | TME_NONCLIENT);
+    }
     return TRUE;
 }
 

@@ -187,6 +187,12 @@ bool PeekInternal(MSG* out, HWND filter, UINT low, UINT high, bool remove)
             q.last = msg;
             return true;
         }
+        lock.unlock();
+    }
+    if (!threadOnly && TakeHoverMessage(out, filter, low, high, remove)) {
+        std::lock_guard<std::mutex> relock(q.mutex);
+        q.last = *out;
+        return true;
     }
     return false;
 }
@@ -203,7 +209,7 @@ void WaitForChange(std::uint64_t seenGeneration)
         q.changed.wait(lock, [&] { return q.generation != seenGeneration || !q.sent.empty(); });
         return;
     }
-    std::uint64_t next = UINT64_MAX;
+    std::uint64_t next = NextHoverDue();
     for (const Timer& t : q.timers)
         next = std::min(next, t.due);
     if (next == UINT64_MAX) {

@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QRegion>
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -127,6 +128,10 @@ void EnsureScreenBackend();
 // Starts moving or sizing a window from its non-client area with the mouse (ends on button up).
 void BeginInternalMoveSize(HWND window, int hitTest, POINT screen);
 void ForgetWindowInInput(HWND window);
+// WM_MOUSEHOVER of TrackMouseEvent(TME_HOVER) when its time has come (timer priority).
+bool TakeHoverMessage(MSG* out, HWND filter, UINT low, UINT high, bool remove);
+// The clock time the pending hover falls due, or UINT64_MAX.
+std::uint64_t NextHoverDue();
 void ApplyKeyStateOfMessage(const MSG& msg);
 void FocusLostWindow(HWND window);
 

@@ -478,3 +478,48 @@ TEST_F(InputTest, DisabledWindowsTakeNoInput)
     Pump();
     EXPECT_TRUE(InputOf().empty());
 }
+
+TEST_F(InputTest, HoverComesOnceAfterTheCursorRestsLongEnough)
+{
+    HWND w = MakeTop(WS_POPUP | WS_VISIBLE, 0, 0, 100, 100);
+    Pump();
+    lwplatform::InjectMouseMove(50, 50);
+    Pump();
+    TRACKMOUSEEVENT tme{sizeof tme, TME_HOVER, w, 300};
+    ASSERT_TRUE(TrackMouseEvent(&tme));
+    Log().clear();
+    lwplatform::test::AdvanceClock(200);
+    lwplatform::InjectMouseMove(51, 51);   // inside the hover rectangle: the time keeps running
+    lwplatform::test::AdvanceClock(99);
+    Pump();
+    EXPECT_EQ(CountOf(w, WM_MOUSEHOVER), 0);
+    lwplatform::test::AdvanceClock(1);
+    Pump();
+    ASSERT_EQ(CountOf(w, WM_MOUSEHOVER), 1);
+    for (const auto& e : Log()) {
+        if (e.message == WM_MOUSEHOVER) {
+            EXPECT_EQ(e.lParam, MAKELPARAM(51, 51));
+        }
+    }
+    // Once per request.
+    lwplatform::test::AdvanceClock(1000);
+    Pump();
+    EXPECT_EQ(CountOf(w, WM_MOUSEHOVER), 1);
+    // A move beyond the rectangle starts the time again; leaving the window ends the tracking.
+    TrackMouseEvent(&tme);
+    Log().clear();
+    lwplatform::test::AdvanceClock(250);
+    lwplatform::InjectMouseMove(70, 70);
+    lwplatform::test::AdvanceClock(250);
+    Pump();
+    EXPECT_EQ(CountOf(w, WM_MOUSEHOVER), 0);
+    lwplatform::test::AdvanceClock(50);
+    Pump();
+    EXPECT_EQ(CountOf(w, WM_MOUSEHOVER), 1);
+    TrackMouseEvent(&tme);
+    lwplatform::InjectMouseMove(300, 300);
+    lwplatform::test::AdvanceClock(1000);
+    Log().clear();
+    Pump();
+    EXPECT_EQ(CountOf(w, WM_MOUSEHOVER), 0);
+}
