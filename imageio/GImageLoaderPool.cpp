@@ -3,9 +3,13 @@
 #include "imageio/GImage.h"
 #include "imageio/GImageLoader.h"
 #include "imageio/GImageLoaderBMP.h"
+#include "imageio/GImageLoaderJPEG.h"
+#include "imageio/GImageLoaderKVB.h"
+#include "imageio/GImageLoaderPNG.h"
 #include "imageio/GImageLoaderPNM.h"
 #include "imageio/GImageLoaderRAS.h"
 #include "imageio/GImageLoaderStub.h"
+#include "imageio/GImageLoaderTIFF.h"
 #include "imageio/GImageLoaderVMI.h"
 #include "libs/GCL/GFileName.h"
 #include "libs/GCL/GParamSet.h"
@@ -18,11 +22,15 @@ GImageLoader* NewLoaderOfFormat(GImageFormat format)
 {
     switch (format) {
     case ImageFormatBMP: return new GImageLoaderBMP();
+    case ImageFormatJPEG: return new GImageLoaderJPG();
+    case ImageFormatKVB: return new GImageLoaderKVB();
     case ImageFormatVMI: return new GImageLoaderVMI();
     case ImageFormatPPM: return new GImageLoaderPPM();
     case ImageFormatPGM: return new GImageLoaderPGM();
     case ImageFormatPBM: return new GImageLoaderPBM();
     case ImageFormatRAS: return new GImageLoaderRAS();
+    case ImageFormatPNG: return new GImageLoaderPNG();
+    case ImageFormatTIFF: return new GImageLoaderTIF();
     default: return CreateStubLoader(format);
     }
 }

@@ -9,15 +9,11 @@ const GImageLoaderStubInfo kStubs[] = {
     {ImageFormatWMF, "Windows Metafile", "wmf;emf", 'K', false, false, false, false, false, 3},
     {ImageFormatICO, "Windows Icon", "ico", 'K', false, false, true, false, false, 2},
     {ImageFormatGIF, "CompuServe GIF", "gif", 'K', false, false, true, false, true, 1},
-    {ImageFormatJPEG, "JPEG Image", "jpg;jpe;jpeg;jfif", 'S', false, false, true, false, true, 0},
-    {ImageFormatKVB, "Oskiv Bitmap", "kvb", 'S', false, false, true, false, false, 0},
     {ImageFormatPCD, "Kodak Photo CD", "pcd", 'F', false, false, false, true, false, 0},
     {ImageFormatPCX, "ZSoft Paintbrush", "pcx", 'S', false, false, true, false, false, 0},
-    {ImageFormatPNG, "Portable Network Graphics", "png", 'F', false, false, true, false, false, 0},
     {ImageFormatPSD, "Adobe Photoshop", "psd", 'S', true, true, true, false, true, 0},
     {ImageFormatLBM, "Amiga Interchange Format", "lbm;iff", 'S', false, false, false, false, false, 0},
     {ImageFormatTGA, "Truevision (Targa)", "tga", 'S', false, false, true, false, true, 0},
-    {ImageFormatTIFF, "Tagged Image File Format", "tif;tiff", 'F', false, false, true, false, true, 0},
 };
 
 // The default settings of the formats, as the finished codecs start with them.
@@ -27,19 +23,12 @@ void SetDefaultParams(GImageFormat format, GParamSet& load, GParamSet& save)
     case ImageFormatGIF:
         save.SetInt("Compression", 1);
         break;
-    case ImageFormatJPEG:
-    case ImageFormatKVB:
-        save.SetBool("Progressive", false);
-        save.SetBool("HoldExif", true);
-        save.SetInt("Quality", format == ImageFormatJPEG ? 75 : 95);
-        break;
     case ImageFormatPCD:
         load.SetBool("LimitResolution", false);
         load.SetInt("Resolution", 3);
         break;
     case ImageFormatPSD:
     case ImageFormatTGA:
-    case ImageFormatTIFF:
         save.SetInt("Compression", 0);
         break;
     default:

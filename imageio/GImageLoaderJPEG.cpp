@@ -1,0 +1,540 @@
+#include "imageio/GImageLoaderJPEG.h"
+
+#include "document/GProgressListener.h"
+#include "imageio/ExifTags.h"
+#include "imageio/GImage.h"
+#include "imageio/JpegError.h"
+#include "imageio/JpegMemory.h"
+#include "libs/GCL/GStream.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
+namespace {
+
+constexpr std::size_t kStreamBufferSize = 4096;
+
+// The stream source and destination managers: the library reads and writes through a 4096-byte
+// buffer over a GStream. Plain records, so they may live in the frame of a routine that jumps.
+struct JpegStreamSource {
+    jpeg_source_mgr pub;
+    GStream* stream;
+    bool startOfFile;
+    JOCTET buffer[kStreamBufferSize];
+};
+
+struct JpegStreamDestination {
+    jpeg_destination_mgr pub;
+    GStream* stream;
+    JOCTET buffer[kStreamBufferSize];
+};
+
+extern "C" {
+
+void SourceInit(j_decompress_ptr cinfo)
+{
+    reinterpret_cast<JpegStreamSource*>(cinfo->src)->startOfFile = true;
+}
+
+boolean SourceFill(j_decompress_ptr cinfo)
+{
+    auto* src = reinterpret_cast<JpegStreamSource*>(cinfo->src);
+    std::int32_t got = src->stream->Read(src->buffer, static_cast<std::int32_t>(kStreamBufferSize));
+    if (got <= 0) {
+        if (src->startOfFile)
+            ERREXIT(cinfo, JERR_INPUT_EMPTY);
+        // A file that ends early: the rest of the picture is what the library fills in.
+        WARNMS(cinfo, JWRN_JPEG_EOF);
+        src->buffer[0] = 0xFF;
+        src->buffer[1] = JPEG_EOI;
+        got = 2;
+    }
+    src->pub.next_input_byte = src->buffer;
+    src->pub.bytes_in_buffer = static_cast<std::size_t>(got);
+    src->startOfFile = false;
+    return TRUE;
+}
+
+void SourceSkip(j_decompress_ptr cinfo, long count)
+{
+    auto* src = reinterpret_cast<JpegStreamSource*>(cinfo->src);
+    if (count <= 0)
+        return;
+    auto remaining = static_cast<std::size_t>(count);
+    while (remaining > src->pub.bytes_in_buffer) {
+        remaining -= src->pub.bytes_in_buffer;
+        SourceFill(cinfo);
+    }
+    src->pub.next_input_byte += remaining;
+    src->pub.bytes_in_buffer -= remaining;
+}
+
+void SourceTerm(j_decompress_ptr) {}
+
+void DestinationInit(j_compress_ptr cinfo)
+{
+    auto* dest = reinterpret_cast<JpegStreamDestination*>(cinfo->dest);
+    dest->pub.next_output_byte = dest->buffer;
+    dest->pub.free_in_buffer = kStreamBufferSize;
+}
+
+boolean DestinationEmpty(j_compress_ptr cinfo)
+{
+    auto* dest = reinterpret_cast<JpegStreamDestination*>(cinfo->dest);
+    if (dest->stream->Write(dest->buffer, static_cast<std::int32_t>(kStreamBufferSize))
+        != static_cast<std::int32_t>(kStreamBufferSize))
+        ERREXIT(cinfo, JERR_FILE_WRITE);
+    dest->pub.next_output_byte = dest->buffer;
+    dest->pub.free_in_buffer = kStreamBufferSize;
+    return TRUE;
+}
+
+void DestinationTerm(j_compress_ptr cinfo)
+{
+    auto* dest = reinterpret_cast<JpegStreamDestination*>(cinfo->dest);
+    const auto count = static_cast<std::int32_t>(kStreamBufferSize - dest->pub.free_in_buffer);
+    if (count > 0 && dest->stream->Write(dest->buffer, count) != count)
+        ERREXIT(cinfo, JERR_FILE_WRITE);
+    dest->stream->Flush();
+    if (dest->stream->HasError())
+        ERREXIT(cinfo, JERR_FILE_WRITE);
+}
+
+} // extern "C"
+
+void AttachSource(jpeg_decompress_struct& cinfo, JpegStreamSource& src, GStream& stream)
+{
+    src.pub.init_source = SourceInit;
+    src.pub.fill_input_buffer = SourceFill;
+    src.pub.skip_input_data = SourceSkip;
+    src.pub.resync_to_restart = jpeg_resync_to_restart;
+    src.pub.term_source = SourceTerm;
+    src.pub.bytes_in_buffer = 0;
+    src.pub.next_input_byte = nullptr;
+    src.stream = &stream;
+    src.startOfFile = true;
+    cinfo.src = &src.pub;
+}
+
+void AttachDestination(jpeg_compress_struct& cinfo, JpegStreamDestination& dest, GStream& stream)
+{
+    dest.pub.init_destination = DestinationInit;
+    dest.pub.empty_output_buffer = DestinationEmpty;
+    dest.pub.term_destination = DestinationTerm;
+    dest.stream = &stream;
+    cinfo.dest = &dest.pub;
+}
+
+// CMYK as Adobe-style files store it (inverted): R = c x k / 255 and so on; alpha 0.
+inline std::uint32_t CmykToWord(const JSAMPLE* p)
+{
+    const unsigned k = p[3];
+    const unsigned r = p[0] * k / 255u;
+    const unsigned g = p[1] * k / 255u;
+    const unsigned b = p[2] * k / 255u;
+    return (r << 16) | (g << 8) | b;
+}
+
+// Everything a decoding routine needs, outside the frame that calls setjmp.
+struct DecodeJob {
+    JpegErrorManager errors;
+    JpegScanLimit scans;
+    jpeg_decompress_struct cinfo;
+    JpegStreamSource source;
+};
+
+struct HeaderInfo {
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    int components = 0;
+    int densityUnit = 0;
+    unsigned xDensity = 0;
+    unsigned yDensity = 0;
+};
+
+// Reads the header at the stream's position. ImgOk or ImgLibraryError.
+GImageStatus ReadHeaderInfo(DecodeJob& job, GStream& stream, HeaderInfo& info)
+{
+    job.cinfo.err = InitJpegErrors(job.errors);
+    if (setjmp(job.errors.jump)) {
+        jpeg_destroy_decompress(&job.cinfo);
+        return ImgLibraryError;
+    }
+    jpeg_create_decompress(&job.cinfo);
+    AttachSource(job.cinfo, job.source, stream);
+    jpeg_read_header(&job.cinfo, TRUE);
+    info.width = job.cinfo.image_width;
+    info.height = job.cinfo.image_height;
+    info.components = job.cinfo.num_components;
+    if (job.cinfo.saw_JFIF_marker) {
+        info.densityUnit = job.cinfo.density_unit;
+        info.xDensity = job.cinfo.X_density;
+        info.yDensity = job.cinfo.Y_density;
+    }
+    jpeg_destroy_decompress(&job.cinfo);
+    return ImgOk;
+}
+
+// The largest DCT reduction (1, 2, 4 or 8) that still covers the box: the smallest reduction not
+// below the asked scale.
+unsigned ScaleDenominator(std::uint64_t width, std::uint64_t height, std::uint64_t boxWidth, std::uint64_t boxHeight)
+{
+    if (width <= boxWidth && height <= boxHeight)
+        return 1;
+    // The larger of the two ratios: box height / height when width x box height >= height x box width.
+    const bool byHeight = width * boxHeight >= height * boxWidth;
+    const std::uint64_t side = byHeight ? height : width;
+    const std::uint64_t box = byHeight ? boxHeight : boxWidth;
+    for (unsigned d : {8u, 4u, 2u}) {
+        if (side >= d * box)
+            return d;
+    }
+    return 1;
+}
+
+// Decodes a reduced copy into the request's box. ImgOk, ImgLibraryError, or ThumbnailTooSmall on
+// the embedded-thumbnail attempt when the decoded picture already fits the box.
+GImageStatus DecodeReducedCopy(DecodeJob& job, GStream& stream, ThumbnailRequest& request, bool embeddedAttempt)
+{
+    job.cinfo.err = InitJpegErrors(job.errors);
+    if (setjmp(job.errors.jump)) {
+        jpeg_destroy_decompress(&job.cinfo);
+        return ImgLibraryError;
+    }
+    jpeg_create_decompress(&job.cinfo);
+    LimitJpegScans(job.cinfo, job.scans);
+    AttachSource(job.cinfo, job.source, stream);
+    jpeg_read_header(&job.cinfo, TRUE);
+
+    job.cinfo.dct_method = JDCT_IFAST;
+    job.cinfo.do_fancy_upsampling = FALSE;
+    job.cinfo.do_block_smoothing = FALSE;
+    job.cinfo.scale_num = 1;
+    job.cinfo.scale_denom = ScaleDenominator(job.cinfo.image_width, job.cinfo.image_height,
+                                             static_cast<std::uint64_t>(request.boxWidth),
+                                             static_cast<std::uint64_t>(request.boxHeight));
+    const int components = job.cinfo.num_components;
+    if (components == 1 || components == 3)
+        job.cinfo.out_color_space = JCS_EXT_BGRX;
+    else if (components == 4)
+        job.cinfo.out_color_space = JCS_CMYK;
+    jpeg_start_decompress(&job.cinfo);
+
+    const std::uint32_t outWidth = job.cinfo.output_width;
+    const std::uint32_t outHeight = job.cinfo.output_height;
+    if (embeddedAttempt && outWidth <= static_cast<std::uint32_t>(request.boxWidth)
+        && outHeight <= static_cast<std::uint32_t>(request.boxHeight)) {
+        jpeg_destroy_decompress(&job.cinfo);
+        return JPGLoader::ThumbnailTooSmall;
+    }
+
+    std::int32_t resultWidth = 0;
+    std::int32_t resultHeight = 0;
+    FitThumbnail(outWidth, outHeight, request.boxWidth, request.boxHeight, resultWidth, resultHeight);
+    request.resultWidth = resultWidth;
+    request.resultHeight = resultHeight;
+    const ThumbnailSampler sampler(outWidth, outHeight, resultWidth, resultHeight);
+
+    // One scanline from the library's pool, and one row of words.
+    const std::size_t rowStride = static_cast<std::size_t>(outWidth) * static_cast<std::size_t>(job.cinfo.output_components);
+    JSAMPARRAY scanline = (*job.cinfo.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&job.cinfo), JPOOL_IMAGE,
+                                                         static_cast<JDIMENSION>(std::max<std::size_t>(rowStride, 4)), 1);
+    auto* words = static_cast<std::uint32_t*>((*job.cinfo.mem->alloc_large)(
+        reinterpret_cast<j_common_ptr>(&job.cinfo), JPOOL_IMAGE, static_cast<std::size_t>(outWidth) * 4));
+    std::memset(words, 0, static_cast<std::size_t>(outWidth) * 4);
+
+    for (std::int32_t j = 0; j < resultHeight; ++j) {
+        const auto wanted = static_cast<JDIMENSION>(sampler.SourceRow(j));
+        while (job.cinfo.output_scanline <= wanted)
+            jpeg_read_scanlines(&job.cinfo, scanline, 1);
+        const JSAMPLE* row = scanline[0];
+        if (components == 1 || components == 3) {
+            std::memcpy(words, row, static_cast<std::size_t>(outWidth) * 4);
+            for (std::uint32_t i = 0; i < outWidth; ++i)
+                words[i] &= 0x00FFFFFFu;
+        } else if (components == 4) {
+            for (std::uint32_t i = 0; i < outWidth; ++i)
+                words[i] = CmykToWord(row + 4 * i);
+        }
+        sampler.SampleRow(words, request.buffer + static_cast<std::size_t>(j) * static_cast<std::size_t>(request.boxWidth));
+    }
+    while (job.cinfo.output_scanline < outHeight)
+        jpeg_read_scanlines(&job.cinfo, scanline, 1);
+    jpeg_finish_decompress(&job.cinfo);
+    jpeg_destroy_decompress(&job.cinfo);
+    return ImgOk;
+}
+
+// The full-quality decode into the layer's memory; the file must still have the layer's size.
+GImageStatus DecodePixels(DecodeJob& job, GStream& stream, GLayerDesc& layer, GProgressListener* progress)
+{
+    job.cinfo.err = InitJpegErrors(job.errors);
+    if (setjmp(job.errors.jump)) {
+        jpeg_destroy_decompress(&job.cinfo);
+        return ImgLibraryError;
+    }
+    jpeg_create_decompress(&job.cinfo);
+    LimitJpegScans(job.cinfo, job.scans);
+    AttachSource(job.cinfo, job.source, stream);
+    jpeg_read_header(&job.cinfo, TRUE);
+    if (job.cinfo.image_width != layer.width || job.cinfo.image_height != layer.height) {
+        jpeg_destroy_decompress(&job.cinfo);
+        return ImgInvalidHeader;
+    }
+    const int components = job.cinfo.num_components;
+    if (components == 1 || components == 3)
+        job.cinfo.out_color_space = JCS_EXT_BGRX;
+    else if (components == 4)
+        job.cinfo.out_color_space = JCS_CMYK;
+    jpeg_start_decompress(&job.cinfo);
+
+    const std::uint32_t width = job.cinfo.output_width;
+    const std::uint32_t height = job.cinfo.output_height;
+    const std::size_t rowStride = static_cast<std::size_t>(width) * static_cast<std::size_t>(job.cinfo.output_components);
+    JSAMPARRAY scanline = (*job.cinfo.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&job.cinfo), JPOOL_IMAGE,
+                                                         static_cast<JDIMENSION>(std::max<std::size_t>(rowStride, 4)), 1);
+    if (progress)
+        progress->Begin(height);
+    for (std::uint32_t y = 0; y < height; ++y) {
+        if (progress)
+            progress->Step(y);
+        std::uint8_t* out = layer.pixels + static_cast<std::size_t>(y) * width * 4;
+        if (components == 1 || components == 3) {
+            // Straight into the row: bytes B, G, R and a fourth byte that the framework sets.
+            JSAMPROW direct = out;
+            jpeg_read_scanlines(&job.cinfo, &direct, 1);
+        } else {
+            jpeg_read_scanlines(&job.cinfo, scanline, 1);
+            if (components == 4) {
+                const JSAMPLE* row = scanline[0];
+                for (std::uint32_t i = 0; i < width; ++i) {
+                    const std::uint32_t word = CmykToWord(row + 4 * i);
+                    out[4 * i] = static_cast<std::uint8_t>(word);
+                    out[4 * i + 1] = static_cast<std::uint8_t>(word >> 8);
+                    out[4 * i + 2] = static_cast<std::uint8_t>(word >> 16);
+                }
+            }
+        }
+    }
+    jpeg_finish_decompress(&job.cinfo);
+    jpeg_destroy_decompress(&job.cinfo);
+    return ImgOk;
+}
+
+struct EncodeJob {
+    JpegErrorManager errors;
+    jpeg_compress_struct cinfo;
+    JpegStreamDestination destination;
+};
+
+struct EncodeSettings {
+    const GLayerDesc* layer;
+    int quality;
+    bool progressive;
+    std::uint32_t xDpi;
+    std::uint32_t yDpi;
+    const std::uint8_t* app1;     // APP1 data after the length field, or null
+    unsigned app1Length;
+    GProgressListener* progress;
+};
+
+GImageStatus EncodePixels(EncodeJob& job, GStream& stream, const EncodeSettings& settings)
+{
+    job.cinfo.err = InitJpegErrors(job.errors);
+    if (setjmp(job.errors.jump)) {
+        jpeg_destroy_compress(&job.cinfo);
+        return ImgLibraryError;
+    }
+    jpeg_create_compress(&job.cinfo);
+    AttachDestination(job.cinfo, job.destination, stream);
+    const GLayerDesc& layer = *settings.layer;
+    job.cinfo.image_width = layer.width;
+    job.cinfo.image_height = layer.height;
+    // The layer's own B, G, R, A bytes are the input: the library takes red, green and blue from them.
+    job.cinfo.input_components = 4;
+    job.cinfo.in_color_space = JCS_EXT_BGRX;
+    jpeg_set_defaults(&job.cinfo);
+    jpeg_set_quality(&job.cinfo, settings.quality, TRUE);
+    if (settings.progressive)
+        jpeg_simple_progression(&job.cinfo);
+    job.cinfo.write_JFIF_header = settings.app1 ? FALSE : TRUE;
+    job.cinfo.density_unit = 1;
+    job.cinfo.X_density = static_cast<UINT16>(settings.xDpi);
+    job.cinfo.Y_density = static_cast<UINT16>(settings.yDpi);
+    job.cinfo.dct_method = JDCT_ISLOW;
+    for (int c = 0; c < job.cinfo.num_components; ++c) {
+        job.cinfo.comp_info[c].h_samp_factor = 1;
+        job.cinfo.comp_info[c].v_samp_factor = 1;
+    }
+    jpeg_start_compress(&job.cinfo, TRUE);
+    if (settings.app1)
+        jpeg_write_marker(&job.cinfo, JPEG_APP0 + 1, settings.app1, settings.app1Length);
+    if (settings.progress)
+        settings.progress->Begin(layer.height);
+    for (std::uint32_t y = 0; y < layer.height; ++y) {
+        if (settings.progress)
+            settings.progress->Step(y);
+        JSAMPROW row = layer.pixels + static_cast<std::size_t>(y) * layer.width * 4;
+        jpeg_write_scanlines(&job.cinfo, &row, 1);
+    }
+    jpeg_finish_compress(&job.cinfo);
+    jpeg_destroy_compress(&job.cinfo);
+    return ImgOk;
+}
+
+} // namespace
+
+JPGLoader::JPGLoader()
+{
+    m_saveParams.SetBool("Progressive", false);
+    m_saveParams.SetBool("HoldExif", true);
+}
+
+GImageStatus JPGLoader::ReadJpegHeader(GStream& stream, GImage& image, ThumbnailRequest* request,
+                                       bool useEmbeddedThumbnail)
+{
+    const std::int32_t start = stream.Tell();
+    auto job = std::make_unique<DecodeJob>();
+    HeaderInfo info;
+    GImageStatus status = ReadHeaderInfo(*job, stream, info);
+    if (status != ImgOk)
+        return status;
+
+    switch (info.densityUnit) {
+    case 1:
+        image.SetResolution(info.xDensity, info.yDensity);
+        break;
+    case 2:
+        image.SetResolution(static_cast<std::uint32_t>(DpcmToDpi(static_cast<int>(info.xDensity))),
+                            static_cast<std::uint32_t>(DpcmToDpi(static_cast<int>(info.yDensity))));
+        break;
+    default:
+        image.SetResolution(0, 0);
+        break;
+    }
+    if (info.components == 1)
+        image.SetColorMode(208);
+    else if (info.components == 3)
+        image.SetColorMode(24);
+    else if (info.components == 4)
+        image.SetColorMode(400);
+    GLayerDesc layer;
+    layer.width = info.width;
+    layer.height = info.height;
+    image.AddLayer(layer);
+    if (!request)
+        return ImgOk;
+    // A reduced copy decodes the picture now: refuse sizes no reader allocates for.
+    status = CheckImageSize(info.width, info.height);
+    if (status != ImgOk)
+        return status;
+
+    if (useEmbeddedThumbnail && image.GetExif()) {
+        const std::int64_t offset = image.GetExif()->GetThumbnailOffset();
+        if (offset > 0 && stream.Seek(static_cast<std::int32_t>(offset), 0)) {
+            GImage thumbnail(nullptr);
+            if (ReadJpegHeader(stream, thumbnail, request, false) == ImgOk)
+                return ImgOk;
+            request->resultWidth = 0;
+            request->resultHeight = 0;
+        }
+    }
+    if (!stream.Seek(start, 0))
+        return ImgReadWriteError;
+    status = DecodeReducedCopy(*job, stream, *request, !useEmbeddedThumbnail);
+    if (status != ImgOk) {
+        request->resultWidth = 0;
+        request->resultHeight = 0;
+    }
+    return status;
+}
+
+GImageStatus JPGLoader::ReadJpegPixels(GStream& stream, GImage& image)
+{
+    if (image.GetLayers().size() != 1)
+        return ImgLayerCount;
+    GLayerDesc& layer = image.GetLayers()[0];
+    if (layer.bitsPerPixel != 32)
+        return ImgNot32Bit;
+    if (!layer.pixels)
+        return ImgNoPixelMemory;
+    auto job = std::make_unique<DecodeJob>();
+    return DecodePixels(*job, stream, layer, image.GetProgressListener());
+}
+
+GImageStatus JPGLoader::WriteJpeg(GStream& stream, GImage& image)
+{
+    if (image.GetLayers().size() != 1)
+        return ImgLayerCount;
+    const GLayerDesc& layer = image.GetLayers()[0];
+    if (layer.bitsPerPixel != 32)
+        return ImgNot32Bit;
+    if (!layer.pixels || layer.width == 0 || layer.height == 0)
+        return ImgInvalidHeader;
+
+    bool holdExif = true;
+    m_saveParams.GetBool("HoldExif", holdExif);
+    bool progressive = false;
+    m_saveParams.GetBool("Progressive", progressive);
+    std::int32_t quality = 75;
+    m_saveParams.GetInt("Quality", quality);
+
+    EncodeSettings settings{&layer, quality, progressive, image.GetXResolution(), image.GetYResolution(),
+                            nullptr, 0, image.GetProgressListener()};
+    ExifTags* exif = image.GetExif();
+    if (holdExif && exif && exif->GetBlock()) {
+        std::uint8_t* block = exif->ReleaseBlock();
+        const std::uint32_t thumbnailLength = UpdateExifBlock(block, layer.pixels, static_cast<int>(layer.width),
+                                                              static_cast<int>(layer.height), 0, true);
+        exif->AdoptBlock(block);
+        GString text;
+        text.Format("%u", layer.width);
+        exif->SetTag(40962, "ExifImageWidth", text);
+        text.Format("%u", layer.height);
+        exif->SetTag(40963, "ExifImageHeight", text);
+        if (thumbnailLength != 0) {
+            text.Format("%u", thumbnailLength);
+            exif->SetTag(514, "JpegIFByteCount", text);
+        }
+        const std::uint32_t length = exif->GetBlockLength();
+        if (length >= 2) {
+            settings.app1 = exif->GetBlock() + 2;
+            settings.app1Length = length - 2;
+        }
+    }
+    auto job = std::make_unique<EncodeJob>();
+    return EncodePixels(*job, stream, settings);
+}
+
+GImageLoaderJPG::GImageLoaderJPG()
+{
+    m_saveParams.SetInt("Quality", 75);
+}
+
+GImageStatus GImageLoaderJPG::ReadStreamHeader(GStream& stream, GImage& image, ThumbnailRequest* request)
+{
+    const bool keepExif = image.GetReadExif();
+    if (keepExif || request) {
+        auto* exif = new ExifTags();
+        exif->Read(stream);
+        image.SetExif(exif);
+    }
+    const GImageStatus status = ReadJpegHeader(stream, image, request, true);
+    if (!keepExif && image.GetExif()) {
+        // The record served only to find an embedded thumbnail.
+        delete image.GetExif();
+        image.SetExif(nullptr);
+    }
+    return status;
+}
+
+GImageStatus GImageLoaderJPG::ReadStreamPixels(GStream& stream, GImage& image)
+{
+    return ReadJpegPixels(stream, image);
+}
+
+GImageStatus GImageLoaderJPG::WriteStream(GStream& stream, GImage& image)
+{
+    return WriteJpeg(stream, image);
+}

@@ -1,0 +1,43 @@
+// JPEG codecs. JPGLoader is the stream-based base that reads and writes JPEG data through the
+// JPEG library: a header read (with reduced copies made by DCT scaling, or from the embedded EXIF
+// thumbnail), a pixel read and a write. GImageLoaderJPG is the codec of plain JPEG files, with
+// EXIF support; the scrambled KVB format (GImageLoaderKVB.h) is a second codec on the same base.
+#pragma once
+
+#include "imageio/GImageLoader.h"
+
+class JPGLoader : public GStreamImageLoader {
+public:
+    // Status of the embedded-thumbnail attempt when the thumbnail is too small for the box; it
+    // never leaves the header read.
+    static constexpr GImageStatus ThumbnailTooSmall = 21;
+    // Progressive files with more scans than this are refused, so a hostile file cannot stall a
+    // browser.
+    static constexpr int MaxScans = 500;
+
+    bool CapabilityQuery2() const override { return true; }
+    bool IsWritable() const override { return true; }
+
+protected:
+    JPGLoader();
+
+    // The three routines of the JPEG data at the stream's position.
+    GImageStatus ReadJpegHeader(GStream& stream, GImage& image, ThumbnailRequest* request, bool useEmbeddedThumbnail);
+    GImageStatus ReadJpegPixels(GStream& stream, GImage& image);
+    GImageStatus WriteJpeg(GStream& stream, GImage& image);
+};
+
+class GImageLoaderJPG final : public JPGLoader {
+public:
+    GImageLoaderJPG();
+
+    GImageFormat GetFormat() const override { return ImageFormatJPEG; }
+    GString GetName() const override { return "JPEG Image"; }
+    GString GetExtensions() const override { return "jpg;jpe;jpeg;jfif"; }
+    bool HasSaveParams() const override { return true; }
+
+protected:
+    GImageStatus ReadStreamHeader(GStream& stream, GImage& image, ThumbnailRequest* request) override;
+    GImageStatus ReadStreamPixels(GStream& stream, GImage& image) override;
+    GImageStatus WriteStream(GStream& stream, GImage& image) override;
+};

@@ -1,0 +1,65 @@
+// Error handling shared by the JPEG routines: the library's error exit jumps back into the routine
+// that started the (de)compressor, messages are never printed, and a progress monitor ends the
+// decoding of files with too many progressive scans. The routine that calls setjmp keeps no object
+// with a destructor in its frame, and everything it needs after the jump lives outside the frame.
+#pragma once
+
+#include <csetjmp>
+#include <cstdio>
+
+#include <jpeglib.h>
+#include <jerror.h>
+
+struct JpegErrorManager {
+    jpeg_error_mgr pub;
+    std::jmp_buf jump;
+};
+
+// The largest number of scans a progressive file may have.
+constexpr int JpegMaxScans = 500;
+
+struct JpegScanLimit {
+    jpeg_progress_mgr pub;
+    int maxScans;
+};
+
+extern "C" {
+
+inline void JpegErrorExit(j_common_ptr cinfo)
+{
+    std::longjmp(reinterpret_cast<JpegErrorManager*>(cinfo->err)->jump, 1);
+}
+
+inline void JpegNoOutput(j_common_ptr) {}
+
+inline void JpegScanLimitMonitor(j_common_ptr cinfo)
+{
+    if (!cinfo->is_decompressor)
+        return;
+    const auto* limit = reinterpret_cast<const JpegScanLimit*>(cinfo->progress);
+    if (reinterpret_cast<j_decompress_ptr>(cinfo)->input_scan_number > limit->maxScans)
+        (*cinfo->err->error_exit)(cinfo);
+}
+
+} // extern "C"
+
+// The standard error manager with the jump and without printing.
+inline jpeg_error_mgr* InitJpegErrors(JpegErrorManager& errors)
+{
+    jpeg_std_error(&errors.pub);
+    errors.pub.error_exit = JpegErrorExit;
+    errors.pub.output_message = JpegNoOutput;
+    return &errors.pub;
+}
+
+// Bounds the scans of a decompressor (call after jpeg_create_decompress).
+inline void LimitJpegScans(jpeg_decompress_struct& cinfo, JpegScanLimit& limit)
+{
+    limit.pub.progress_monitor = JpegScanLimitMonitor;
+    limit.pub.pass_counter = 0;
+    limit.pub.pass_limit = 0;
+    limit.pub.completed_passes = 0;
+    limit.pub.total_passes = 0;
+    limit.maxScans = JpegMaxScans;
+    cinfo.progress = &limit.pub;
+}
