@@ -16,7 +16,7 @@ namespace {
 using namespace lwplatform::detail;
 
 // Images larger than this are not allocated in full (painting beyond is clipped away).
-constexpr int kMaxImageSide = 16384;
+constexpr int kMaxImageSide = 8192;
 
 struct DcInfo {
     HWND window;
@@ -290,7 +290,7 @@ HWND FindPaintWindow(HWND filter)
 {
     for (HWND h : AllWindowsPreOrder()) {
         WindowPtr w = Find(h);
-        if (!w || !NeedsPaint(*w) || w->painting)
+        if (!w || !NeedsPaint(*w))
             continue;
         if (!IsReallyVisible(h)) {
             w->update = QRegion();
@@ -421,10 +421,6 @@ void DrawFrame(HWND window, bool active)
         DrawEdge(dc, &e, (w->exStyle & WS_EX_CLIENTEDGE) ? EDGE_SUNKEN : BDR_SUNKENOUTER, BF_RECT);
     }
     ReleaseDC(window, dc);
-}
-
-void ResetPaintState()
-{
 }
 
 } // namespace lwplatform::detail

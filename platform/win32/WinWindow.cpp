@@ -29,7 +29,6 @@
 namespace lwplatform::detail {
 void ResetQueue();
 void ResetFocusState();
-void ResetPaintState();
 } // namespace lwplatform::detail
 
 namespace {
@@ -191,6 +190,7 @@ void ReportTopLevel(HWND window, const std::function<void(lwplatform::WindowHost
 
 void RemoveFromParent(Window& w)
 {
+    std::lock_guard<std::recursive_mutex> lock(T().mutex);
     if (WindowPtr parent = Find(w.parent)) {
         auto& list = parent->children;
         list.erase(std::remove(list.begin(), list.end(), Handle(w)), list.end());
@@ -209,6 +209,7 @@ void InsertIntoParentOnly(Window& w, HWND insertAfter);
 // owned windows below it are lifted to just above it, keeping their order.
 void LiftOwnedWindows(HWND owner)
 {
+    std::lock_guard<std::recursive_mutex> lock(T().mutex);
     WindowPtr desktop = Find(Desktop());
     if (!desktop)
         return;
@@ -241,6 +242,8 @@ void InsertIntoParent(Window& w, HWND insertAfter)
 
 void InsertIntoParentOnly(Window& w, HWND insertAfter)
 {
+    // Other threads read the list of top-level windows (a broadcast post).
+    std::lock_guard<std::recursive_mutex> lock(T().mutex);
     WindowPtr parent = Find(w.parent);
     if (!parent)
         return;
@@ -293,17 +296,6 @@ void InvalidateParentArea(const Window& w, const RECT& rectInParent)
     if (IsDesktop(w.parent))
         return;
     RedrawWindow(w.parent, &rectInParent, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
-}
-
-void DestroyTree(HWND window, std::vector<HWND>& order)
-{
-    order.push_back(window);
-    WindowPtr w = Find(window);
-    if (!w)
-        return;
-    const std::vector<HWND> children = w->children;
-    for (HWND c : children)
-        DestroyTree(c, order);
 }
 
 void SendDestroyMessages(HWND window)
@@ -873,6 +865,7 @@ WindowHost* CurrentWindowHost()
 
 std::vector<HWND> TopLevelWindows(bool visibleOnly)
 {
+    std::lock_guard<std::recursive_mutex> lock(T().mutex);
     std::vector<HWND> out;
     WindowPtr desktop = DesktopWindow();
     for (HWND h : desktop->children) {
