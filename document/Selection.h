@@ -5,7 +5,9 @@
 // feather), polygon, and the colour-similarity flood fill of the magic wand.
 //
 // Every channel operation that changes samples is overridden or hidden here so that it refreshes
-// the bounds. Code that writes samples through GetBits() calls UpdateBounds afterwards.
+// the bounds, and every change of size refreshes them whichever class it was called through. Code
+// that writes samples through GetBits(), or calls a same-size channel operation through a
+// PixChannel reference, calls UpdateBounds afterwards.
 //
 // Stream form: the bounds (four big-endian 32-bit ints left, top, right, bottom), then the
 // channel's pixel-map record (size, format 208, samples).
