@@ -156,6 +156,19 @@ public:
 protected:
     bool event(QEvent* e) override
     {
+        if (!IsWindow(m_window)) {
+            // Its window is gone and this one is about to be deleted: input and geometry changes
+            // have nowhere to go.
+            switch (e->type()) {
+            case QEvent::MouseButtonPress: case QEvent::MouseButtonRelease: case QEvent::MouseButtonDblClick:
+            case QEvent::MouseMove: case QEvent::KeyPress: case QEvent::KeyRelease: case QEvent::Wheel:
+            case QEvent::Move: case QEvent::Resize: case QEvent::Close: case QEvent::WindowActivate:
+                e->accept();
+                return true;
+            default:
+                return QWindow::event(e);
+            }
+        }
         switch (e->type()) {
         case QEvent::UpdateRequest:
             PaintAll();
@@ -302,7 +315,17 @@ public:
             w->Paint(QRect(dirty.left, dirty.top, dirty.right - dirty.left, dirty.bottom - dirty.top));
     }
 
-    void TopLevelDestroyed(HWND window) override { m_windows.erase(window); }
+    void TopLevelDestroyed(HWND window) override
+    {
+        auto it = m_windows.find(window);
+        if (it == m_windows.end())
+            return;
+        // The call may come from inside one of the Qt window's own event handlers (a window
+        // procedure destroying its window): the Qt window goes once control is back in the loop.
+        it->second->hide();
+        it->second.release()->deleteLater();
+        m_windows.erase(it);
+    }
 
     void TopLevelRaised(HWND window) override
     {
@@ -494,6 +517,7 @@ void ProcessScreenEvents()
     g_pumping = true;
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents(QEventLoop::AllEvents);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     g_pumping = false;
 }
 

@@ -31,6 +31,9 @@ struct Seen {
     LPARAM lParam;
 };
 
+// When set, the window destroys itself as soon as it is activated.
+HWND g_destroyOnActivate = nullptr;
+
 std::vector<Seen>& Log()
 {
     static std::vector<Seen> log;
@@ -39,6 +42,11 @@ std::vector<Seen>& Log()
 
 LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
+    if (message == WM_ACTIVATE && LOWORD(wParam) != WA_INACTIVE && window == g_destroyOnActivate) {
+        g_destroyOnActivate = nullptr;
+        DestroyWindow(window);
+        return 0;
+    }
     switch (message) {
     case WM_LBUTTONDOWN: case WM_LBUTTONUP: case WM_RBUTTONDOWN: case WM_MOUSEWHEEL:
     case WM_KEYDOWN: case WM_KEYUP: case WM_CHAR: case WM_CLOSE:
@@ -221,6 +229,39 @@ TEST_F(ScreenTest, DisplayCloseRequestGoesThroughTheWindowSystem)
     EXPECT_EQ(Log().back().message, static_cast<UINT>(WM_CLOSE));
     EXPECT_FALSE(IsWindow(w)) << "the default handling of WM_CLOSE destroyed it";
     EXPECT_EQ(ScreenWindowOf(w), nullptr);
+}
+
+TEST_F(ScreenTest, ActivationByTheDisplayReachesTheWindowSystem)
+{
+    HWND a = MakeTop("a", WS_OVERLAPPEDWINDOW | WS_VISIBLE);
+    HWND b = MakeTop("b", WS_OVERLAPPEDWINDOW | WS_VISIBLE);
+    SetActiveWindow(a);
+    QEvent activate(QEvent::WindowActivate);
+    QGuiApplication::sendEvent(ScreenWindowOf(b), &activate);
+    EXPECT_EQ(GetActiveWindow(), b);
+
+    // A disabled window (held by a modal box) is not activated by the display.
+    EnableWindow(a, FALSE);
+    QGuiApplication::sendEvent(ScreenWindowOf(a), &activate);
+    EXPECT_EQ(GetActiveWindow(), b);
+    EnableWindow(a, TRUE);
+
+    // A window whose procedure destroys it on activation, from inside the Qt window's own event.
+    g_destroyOnActivate = a;
+    QWindow* qa = ScreenWindowOf(a);
+    ASSERT_NE(qa, nullptr);
+    QGuiApplication::sendEvent(qa, &activate);
+    EXPECT_FALSE(IsWindow(a));
+    EXPECT_EQ(ScreenWindowOf(a), nullptr);
+    // Later events for the gone window are dropped (this point would land in b's client area),
+    // and the Qt window is deleted in the loop.
+    Log().clear();
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(200, 150), QPointF(200, 150), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QGuiApplication::sendEvent(qa, &press);
+    ProcessScreenEvents();
+    Pump();
+    EXPECT_TRUE(Log().empty());
 }
 
 TEST_F(ScreenTest, MovesFromEitherSideStayInStep)
