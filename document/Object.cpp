@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "document/Picture.h"
+#include "document/PixChannelSoften.h"
 #include "document/PixMapARGB32.h"
 #include "libs/GCL/GExceptions.h"
 #include "libs/GCL/GResource.h"
@@ -32,14 +33,15 @@ Object* Object::Clone() const
 
 int Object::GetSoftBorder(int radius)
 {
-    return radius * 3 / 4;
+    return static_cast<int>(static_cast<std::int64_t>(radius) * 3 / 4);
 }
 
 bool Object::AddSoftBorder(int radius)
 {
     if (radius == 0)
         return true;
-    if (radius < 0 || GetEffect())
+    // The soften refuses larger radii; find that out before building anything.
+    if (radius < 0 || radius > kMaxSoftenRadius || GetEffect())
         return false;
     const int e = GetSoftBorder(radius);
     const PixMapARGB32& old = *GetPixMap();
