@@ -1,0 +1,381 @@
+#include "imageio/GImageLoaderPNG.h"
+
+#include "document/GProgressListener.h"
+#include "imageio/GImage.h"
+#include "platform/win32/WinPath.h"
+
+#include <png.h>
+
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+// libpng reports errors by a long jump back to the frame that set its jump target. Every function
+// below that sets one (setjmp) holds only plain values and pointers, so the jump skips no
+// destructor; the objects with destructors (buffers, texts) live in the callers.
+
+namespace {
+
+// One open PNG file and the library's structures for it; plain data only.
+struct PngFile {
+    std::FILE* file = nullptr;
+    png_structp png = nullptr;
+    png_infop info = nullptr;
+    bool writing = false;
+    png_uint_32 width = 0;
+    png_uint_32 height = 0;
+    int bitDepth = 0;
+    int colorType = 0;
+    int interlace = 0;
+    // The library's last error message, kept as the codec's last error.
+    char message[160] = {};
+};
+
+// The library's error exit: remember the message and jump back to the frame that set the target.
+void OnPngError(png_structp png, png_const_charp message)
+{
+    auto* file = static_cast<PngFile*>(png_get_error_ptr(png));
+    if (file) {
+        std::strncpy(file->message, message ? message : "libpng error", sizeof file->message - 1);
+        file->message[sizeof file->message - 1] = '\0';
+    }
+    png_longjmp(png, 1);
+}
+
+// Warnings (a damaged ancillary chunk, an unknown profile) are not shown to anyone.
+void OnPngWarning(png_structp, png_const_charp) {}
+
+// Opens the file by its host path with the C runtime's buffered functions.
+std::FILE* OpenHostFile(const GFileName& fileName, const char* mode)
+{
+    const lwplatform::ResolvedPath path = lwplatform::ResolvePath(fileName.c_str());
+    if (!path.ok())
+        return nullptr;
+    return std::fopen(path.host.c_str(), mode);
+}
+
+// Frees the structures and closes the file; false when closing failed (a written file may then
+// be incomplete).
+bool ClosePng(PngFile& f)
+{
+    if (f.png) {
+        if (f.writing)
+            png_destroy_write_struct(&f.png, f.info ? &f.info : nullptr);
+        else
+            png_destroy_read_struct(&f.png, f.info ? &f.info : nullptr, nullptr);
+    }
+    f.png = nullptr;
+    f.info = nullptr;
+    bool ok = true;
+    if (f.file)
+        ok = std::fclose(f.file) == 0;
+    f.file = nullptr;
+    return ok;
+}
+
+// Attaches the file and reads the information up to the image data. False on a library error.
+bool ReadInfo(PngFile& f)
+{
+    if (setjmp(png_jmpbuf(f.png)))
+        return false;
+    png_init_io(f.png, f.file);
+    png_set_sig_bytes(f.png, 4);
+    png_read_info(f.png, f.info);
+    png_get_IHDR(f.png, f.info, &f.width, &f.height, &f.bitDepth, &f.colorType, &f.interlace, nullptr, nullptr);
+    return true;
+}
+
+// Opens the file, checks the signature and reads the information: 0, 13 (no PNG file) or 11.
+GImageStatus OpenForReading(const GFileName& fileName, PngFile& f)
+{
+    f.file = OpenHostFile(fileName, "rb");
+    if (!f.file)
+        return ImgBadSignature;
+    png_byte signature[4] = {};
+    if (std::fread(signature, 1, sizeof signature, f.file) != sizeof signature
+        || png_sig_cmp(signature, 0, sizeof signature) != 0) {
+        ClosePng(f);
+        return ImgBadSignature;
+    }
+    f.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &f, OnPngError, OnPngWarning);
+    if (!f.png) {
+        ClosePng(f);
+        return ImgLibraryError;
+    }
+    f.info = png_create_info_struct(f.png);
+    if (!f.info || !ReadInfo(f)) {
+        ClosePng(f);
+        return ImgLibraryError;
+    }
+    return ImgOk;
+}
+
+// Asks the library for rows of B, G, R, A bytes (see the header). The number of bytes a row then
+// takes, 0 on a library error.
+png_size_t SetReadTransformations(PngFile& f, int& passes)
+{
+    if (setjmp(png_jmpbuf(f.png)))
+        return 0;
+    png_structp png = f.png;
+    if (f.bitDepth < 8)
+        png_set_packing(png);
+    if (f.colorType == PNG_COLOR_TYPE_PALETTE) {
+        png_set_palette_to_rgb(png);
+        if (png_get_valid(png, f.info, PNG_INFO_tRNS))
+            png_set_tRNS_to_alpha(png);
+    }
+    if (f.colorType == PNG_COLOR_TYPE_GRAY || f.colorType == PNG_COLOR_TYPE_GRAY_ALPHA) {
+        if (f.bitDepth < 8)
+            png_set_expand_gray_1_2_4_to_8(png);
+        png_set_gray_to_rgb(png);
+    }
+    png_set_bgr(png);
+    const bool hasAlpha = (f.colorType & PNG_COLOR_MASK_ALPHA) != 0
+                          || (f.colorType == PNG_COLOR_TYPE_PALETTE && png_get_valid(png, f.info, PNG_INFO_tRNS));
+    if (!hasAlpha)
+        png_set_filler(png, 0, PNG_FILLER_AFTER);
+    if (f.bitDepth == 16)
+        png_set_strip_16(png);
+    passes = png_set_interlace_handling(png);
+    png_read_update_info(png, f.info);
+    return png_get_rowbytes(png, f.info);
+}
+
+// Reads every row of every pass straight into the picture memory (rows of stride bytes).
+bool ReadAllRows(PngFile& f, int passes, std::uint8_t* pixels, std::size_t stride, GProgressListener* progress)
+{
+    if (setjmp(png_jmpbuf(f.png)))
+        return false;
+    if (progress)
+        progress->Begin(static_cast<unsigned>(f.height) * static_cast<unsigned>(passes));
+    for (int pass = 0; pass < passes; ++pass) {
+        std::uint8_t* row = pixels;
+        for (png_uint_32 i = 0; i < f.height; ++i, row += stride) {
+            if (progress)
+                progress->Step(static_cast<unsigned>(i) * static_cast<unsigned>(pass + 1));
+            png_read_row(f.png, row, nullptr);
+        }
+    }
+    return true;
+}
+
+// Reads every row of every pass; the source rows of the reduced copy collect in rows (one of
+// rowBytes per output row, so the passes of an interlaced file combine there), the others pass
+// through the scratch row.
+bool ReadSampledRows(PngFile& f, int passes, const ThumbnailSampler& sampler, std::uint8_t* rows,
+                     std::size_t rowBytes, std::uint8_t* scratch)
+{
+    if (setjmp(png_jmpbuf(f.png)))
+        return false;
+    for (int pass = 0; pass < passes; ++pass) {
+        std::int32_t next = 0;
+        for (png_uint_32 i = 0; i < f.height; ++i) {
+            std::uint8_t* target = scratch;
+            if (next < sampler.ResultHeight() && sampler.SourceRow(next) == static_cast<std::int64_t>(i)) {
+                target = rows + static_cast<std::size_t>(next) * rowBytes;
+                ++next;
+            }
+            png_read_row(f.png, target, nullptr);
+        }
+    }
+    return true;
+}
+
+// Writes the whole picture: header, pHYs, rows, end. False on a library error.
+bool WriteAll(PngFile& f, const std::uint8_t* pixels, png_uint_32 width, png_uint_32 height, png_uint_32 xPerMetre,
+              png_uint_32 yPerMetre, GProgressListener* progress)
+{
+    if (setjmp(png_jmpbuf(f.png)))
+        return false;
+    png_init_io(f.png, f.file);
+    png_set_IHDR(f.png, f.info, width, height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_pHYs(f.png, f.info, xPerMetre, yPerMetre, PNG_RESOLUTION_METER);
+    png_write_info(f.png, f.info);
+    png_set_filler(f.png, 0, PNG_FILLER_AFTER);
+    png_set_bgr(f.png);
+    if (progress)
+        progress->Begin(static_cast<unsigned>(height));
+    const std::size_t stride = static_cast<std::size_t>(width) * 4u;
+    for (png_uint_32 i = 0; i < height; ++i) {
+        if (progress)
+            progress->Step(static_cast<unsigned>(i));
+        png_write_row(f.png, pixels + stride * i);
+    }
+    png_write_end(f.png, nullptr);
+    return true;
+}
+
+// Dots per inch of a pixels-per-metre value, and back; the file stores at most 2^31 - 1.
+std::uint32_t DotsPerInch(png_uint_32 perMetre)
+{
+    return static_cast<std::uint32_t>(static_cast<double>(perMetre) * 0.0254000514892096 + 0.5);
+}
+
+png_uint_32 PixelsPerMetre(std::uint32_t dpi)
+{
+    const double perMetre = static_cast<double>(dpi) * 39.37007874015748;
+    return perMetre >= static_cast<double>(PNG_UINT_31_MAX) ? PNG_UINT_31_MAX : static_cast<png_uint_32>(perMetre);
+}
+
+} // namespace
+
+std::uint16_t GImageLoaderPNG::ColorModeOf(int colorType, int bitDepth)
+{
+    switch (colorType) {
+    case PNG_COLOR_TYPE_GRAY:
+        return bitDepth == 1 || bitDepth == 2 || bitDepth == 4 || bitDepth == 8 || bitDepth == 16
+                   ? static_cast<std::uint16_t>(200 + bitDepth)
+                   : 0;
+    case PNG_COLOR_TYPE_RGB:
+        return bitDepth == 8 ? 24 : bitDepth == 16 ? 48 : 0;
+    case PNG_COLOR_TYPE_PALETTE:
+        return bitDepth == 1 || bitDepth == 2 || bitDepth == 4 || bitDepth == 8
+                   ? static_cast<std::uint16_t>(100 + bitDepth)
+                   : 0;
+    case PNG_COLOR_TYPE_GRAY_ALPHA:
+        return bitDepth == 8 ? 308 : bitDepth == 16 ? 316 : 0;
+    case PNG_COLOR_TYPE_RGB_ALPHA:
+        return bitDepth == 8 ? 32 : bitDepth == 16 ? 64 : 0;
+    default:
+        return 0;
+    }
+}
+
+GImageStatus GImageLoaderPNG::ReadFileHeader(const GFileName& fileName, GImage& image, ThumbnailRequest* request)
+{
+    PngFile f;
+    GImageStatus status = OpenForReading(fileName, f);
+    if (status != ImgOk) {
+        if (f.message[0])
+            m_lastError = f.message;
+        return status;
+    }
+    status = CheckImageSize(f.width, f.height);
+    if (status != ImgOk) {
+        ClosePng(f);
+        return status;
+    }
+
+    GLayerDesc desc;
+    desc.width = f.width;
+    desc.height = f.height;
+    image.AddLayer(desc);
+    image.SetColorMode(ColorModeOf(f.colorType, f.bitDepth));
+    png_uint_32 xPerMetre = 0, yPerMetre = 0;
+    int unit = 0;
+    if (png_get_pHYs(f.png, f.info, &xPerMetre, &yPerMetre, &unit) && unit == PNG_RESOLUTION_METER)
+        image.SetResolution(DotsPerInch(xPerMetre), DotsPerInch(yPerMetre));
+    else
+        image.SetResolution(0, 0);
+
+    if (!request) {
+        ClosePng(f);
+        return ImgOk;
+    }
+
+    int passes = 1;
+    const png_size_t rowBytes = SetReadTransformations(f, passes);
+    if (rowBytes != static_cast<png_size_t>(f.width) * 4u) {
+        if (f.message[0])
+            m_lastError = f.message;
+        ClosePng(f);
+        return ImgLibraryError;
+    }
+    std::int32_t resultWidth = 0, resultHeight = 0;
+    FitThumbnail(f.width, f.height, request->boxWidth, request->boxHeight, resultWidth, resultHeight);
+    const ThumbnailSampler sampler(f.width, f.height, resultWidth, resultHeight);
+    std::uint8_t* rows = new (std::nothrow) std::uint8_t[rowBytes * (static_cast<std::size_t>(resultHeight) + 1)];
+    if (!rows) {
+        ClosePng(f);
+        return ImgNoMemory;
+    }
+    // Output rows whose source row the file never delivers stay 0.
+    std::memset(rows, 0, rowBytes * (static_cast<std::size_t>(resultHeight) + 1));
+    std::uint8_t* scratch = rows + rowBytes * static_cast<std::size_t>(resultHeight);
+    const bool read = ReadSampledRows(f, passes, sampler, rows, rowBytes, scratch);
+    if (read) {
+        for (std::int32_t j = 0; j < resultHeight; ++j) {
+            sampler.SampleRow(reinterpret_cast<const std::uint32_t*>(rows + rowBytes * static_cast<std::size_t>(j)),
+                              request->buffer + static_cast<std::size_t>(j) * static_cast<std::size_t>(request->boxWidth));
+        }
+        request->resultWidth = resultWidth;
+        request->resultHeight = resultHeight;
+    } else if (f.message[0]) {
+        m_lastError = f.message;
+    }
+    delete[] rows;
+    ClosePng(f);
+    return read ? ImgOk : ImgLibraryError;
+}
+
+GImageStatus GImageLoaderPNG::ReadFilePixels(const GFileName& fileName, GImage& image)
+{
+    PngFile f;
+    GImageStatus status = OpenForReading(fileName, f);
+    if (status != ImgOk) {
+        if (f.message[0])
+            m_lastError = f.message;
+        return status;
+    }
+    if (image.GetLayers().empty() || !image.GetLayers()[0].pixels) {
+        ClosePng(f);
+        return ImgNoMemory;
+    }
+    GLayerDesc& desc = image.GetLayers()[0];
+    // The memory was sized by the header read: the file must still describe the same picture.
+    if (desc.width != f.width || desc.height != f.height) {
+        ClosePng(f);
+        return ImgInvalidHeader;
+    }
+    int passes = 1;
+    const png_size_t rowBytes = SetReadTransformations(f, passes);
+    if (rowBytes != static_cast<png_size_t>(f.width) * 4u) {
+        if (f.message[0])
+            m_lastError = f.message;
+        ClosePng(f);
+        return rowBytes == 0 ? ImgLibraryError : ImgInvalidHeader;
+    }
+    const bool read = ReadAllRows(f, passes, desc.pixels, rowBytes, image.GetProgressListener());
+    if (!read && f.message[0])
+        m_lastError = f.message;
+    ClosePng(f);
+    return read ? ImgOk : ImgLibraryError;
+}
+
+GImageStatus GImageLoaderPNG::WriteFile(const GFileName& fileName, GImage& image)
+{
+    if (image.GetLayers().empty())
+        return ImgLayerCount;
+    const GLayerDesc& desc = image.GetLayers()[0];
+    if (!desc.pixels)
+        return ImgNoPixelMemory;
+    const GImageStatus size = CheckImageSize(desc.width, desc.height);
+    if (size != ImgOk)
+        return size;
+
+    PngFile f;
+    f.writing = true;
+    f.file = OpenHostFile(fileName, "wb");
+    if (!f.file)
+        return ImgReadWriteError;
+    f.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &f, OnPngError, OnPngWarning);
+    if (!f.png) {
+        ClosePng(f);
+        return ImgLibraryError;
+    }
+    f.info = png_create_info_struct(f.png);
+    if (!f.info) {
+        ClosePng(f);
+        return ImgLibraryError;
+    }
+    const bool written = WriteAll(f, desc.pixels, desc.width, desc.height, PixelsPerMetre(image.GetXResolution()),
+                                  PixelsPerMetre(image.GetYResolution()), image.GetProgressListener());
+    if (!written && f.message[0])
+        m_lastError = f.message;
+    const bool closed = ClosePng(f);
+    if (!written)
+        return ImgLibraryError;
+    return closed ? ImgOk : ImgReadWriteError;
+}

@@ -1,0 +1,27 @@
+// GImageLoaderPNG: Portable Network Graphics files through libpng. Reads every colour type and
+// depth: the library unpacks, expands palettes and grey to RGB, orders the bytes B, G, R, adds a
+// filler where the file has no alpha, strips 16-bit samples to their high byte and handles
+// interlacing, so every row arrives as width pixels of B, G, R, A. Writes 8-bit RGB files with a
+// pHYs chunk. File-based: the codec opens the file itself (binary, buffered) through the host
+// path of the platform layer.
+#pragma once
+
+#include "imageio/GImageLoader.h"
+
+class GImageLoaderPNG final : public GFileImageLoader {
+public:
+    GImageFormat GetFormat() const override { return ImageFormatPNG; }
+    GString GetName() const override { return "Portable Network Graphics"; }
+    GString GetExtensions() const override { return "png"; }
+    bool CapabilityQuery2() const override { return true; }
+    bool IsWritable() const override { return true; }
+    bool HasSaveParams() const override { return false; }
+
+    // The colour-mode code of a PNG colour type and bit depth (0 for a pair the format lacks).
+    static std::uint16_t ColorModeOf(int colorType, int bitDepth);
+
+protected:
+    GImageStatus ReadFileHeader(const GFileName& fileName, GImage& image, ThumbnailRequest* request) override;
+    GImageStatus ReadFilePixels(const GFileName& fileName, GImage& image) override;
+    GImageStatus WriteFile(const GFileName& fileName, GImage& image) override;
+};

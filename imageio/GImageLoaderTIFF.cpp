@@ -1,0 +1,444 @@
+#include "imageio/GImageLoaderTIFF.h"
+
+#include "document/GProgressListener.h"
+#include "imageio/GImage.h"
+#include "platform/win32/WinFile.h"
+
+#include <tiffio.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <mutex>
+#include <new>
+
+namespace {
+
+// The platform file a TIFF handle works on, and the library's last message about it.
+struct TiffFile {
+    HANDLE handle = INVALID_HANDLE_VALUE;
+    bool closeFailed = false;
+    char message[200] = {};
+};
+
+TiffFile& FileOf(thandle_t fd)
+{
+    return *static_cast<TiffFile*>(fd);
+}
+
+// Reads and writes go to the platform file in pieces its 32-bit counts can carry.
+constexpr tmsize_t kMaxPiece = tmsize_t{1} << 30;
+
+tmsize_t ReadProc(thandle_t fd, void* buffer, tmsize_t size)
+{
+    tmsize_t done = 0;
+    while (done < size) {
+        const DWORD piece = static_cast<DWORD>(std::min(size - done, kMaxPiece));
+        DWORD got = 0;
+        if (!::ReadFile(FileOf(fd).handle, static_cast<char*>(buffer) + done, piece, &got, nullptr))
+            return done > 0 ? done : -1;
+        if (got == 0)
+            break;
+        done += got;
+    }
+    return done;
+}
+
+tmsize_t WriteProc(thandle_t fd, void* buffer, tmsize_t size)
+{
+    tmsize_t done = 0;
+    while (done < size) {
+        const DWORD piece = static_cast<DWORD>(std::min(size - done, kMaxPiece));
+        DWORD put = 0;
+        if (!::WriteFile(FileOf(fd).handle, static_cast<const char*>(buffer) + done, piece, &put, nullptr) || put == 0)
+            return -1;
+        done += put;
+    }
+    return done;
+}
+
+toff_t SeekProc(thandle_t fd, toff_t offset, int whence)
+{
+    LARGE_INTEGER distance;
+    distance.QuadPart = static_cast<LONGLONG>(offset);
+    const DWORD method = whence == SEEK_CUR ? FILE_CURRENT : whence == SEEK_END ? FILE_END : FILE_BEGIN;
+    LARGE_INTEGER position;
+    position.QuadPart = 0;
+    if (!::SetFilePointerEx(FileOf(fd).handle, distance, &position, method))
+        return static_cast<toff_t>(-1);
+    return static_cast<toff_t>(position.QuadPart);
+}
+
+int CloseProc(thandle_t fd)
+{
+    TiffFile& file = FileOf(fd);
+    if (file.handle == INVALID_HANDLE_VALUE)
+        return 0;
+    const BOOL closed = ::CloseHandle(file.handle);
+    file.handle = INVALID_HANDLE_VALUE;
+    if (!closed)
+        file.closeFailed = true;
+    return closed ? 0 : -1;
+}
+
+toff_t SizeProc(thandle_t fd)
+{
+    LARGE_INTEGER size;
+    size.QuadPart = 0;
+    if (!::GetFileSizeEx(FileOf(fd).handle, &size))
+        return 0;
+    return static_cast<toff_t>(size.QuadPart);
+}
+
+// The platform files cannot be mapped: the library reads through ReadProc.
+int MapProc(thandle_t, void**, toff_t*)
+{
+    return 0;
+}
+
+void UnmapProc(thandle_t, void*, toff_t) {}
+
+// The library reports nothing to anyone: its last error is kept as the codec's last error.
+int OnTiffError(TIFF*, void* userData, const char* module, const char* format, va_list args)
+{
+    if (auto* file = static_cast<TiffFile*>(userData)) {
+        int used = 0;
+        if (module)
+            used = std::snprintf(file->message, sizeof file->message, "%s: ", module);
+        if (used < 0 || used >= static_cast<int>(sizeof file->message))
+            used = 0;
+        std::vsnprintf(file->message + used, sizeof file->message - static_cast<std::size_t>(used), format, args);
+    }
+    return 1;
+}
+
+int OnTiffWarning(TIFF*, void*, const char*, const char*, va_list)
+{
+    return 1;
+}
+
+// The process-wide handlers stay off as well, for messages the library gives before or outside
+// a handle.
+void SilenceLibrary()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        TIFFSetErrorHandler(nullptr);
+        TIFFSetWarningHandler(nullptr);
+    });
+}
+
+// Opens the library on the platform file (mode "rb" to read, "wb" to write big-endian). On
+// failure the file is closed and null returned.
+TIFF* OpenTiff(const GFileName& fileName, const char* mode, TiffFile& file)
+{
+    SilenceLibrary();
+    TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
+    if (!options) {
+        CloseProc(&file);
+        return nullptr;
+    }
+    TIFFOpenOptionsSetErrorHandlerExtR(options, OnTiffError, &file);
+    TIFFOpenOptionsSetWarningHandlerExtR(options, OnTiffWarning, &file);
+    TIFF* tif = TIFFClientOpenExt(fileName.c_str(), mode, &file, ReadProc, WriteProc, SeekProc, CloseProc, SizeProc,
+                                  MapProc, UnmapProc, options);
+    TIFFOpenOptionsFree(options);
+    if (!tif)
+        CloseProc(&file);
+    return tif;
+}
+
+// Opens an existing file for reading; null when it cannot be opened or is no TIFF file.
+TIFF* OpenForReading(const GFileName& fileName, TiffFile& file)
+{
+    file.handle = ::CreateFileA(fileName.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file.handle == INVALID_HANDLE_VALUE)
+        return nullptr;
+    return OpenTiff(fileName, "rb", file);
+}
+
+// A resolution of the file as whole dots per inch: values outside the range (huge, negative or
+// not a number) are clamped before the conversion.
+std::uint32_t ClampDpi(double value)
+{
+    if (!(value > 0.0))
+        return 0;
+    if (value >= static_cast<double>(std::numeric_limits<std::uint32_t>::max()))
+        return std::numeric_limits<std::uint32_t>::max();
+    return static_cast<std::uint32_t>(value);
+}
+
+// 0xAABBGGRR of the library (red in the lowest byte) as the program's B, G, R, A bytes.
+inline std::uint32_t SwapRedBlue(std::uint32_t p)
+{
+    return (p & 0xFF00FF00u) | ((p & 0xFFu) << 16) | ((p >> 16) & 0xFFu);
+}
+
+// The reduced copy of a file in strips, read a strip at a time through the RGBA interface.
+GImageStatus ReadThumbnail(TIFF* tif, std::uint32_t width, std::uint32_t height, ThumbnailRequest& request)
+{
+    // Tiles are read whole only by the pixel read.
+    if (TIFFIsTiled(tif))
+        return ImgUnsupported;
+    std::uint32_t rowsPerStrip = 0;
+    if (!TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &rowsPerStrip) || rowsPerStrip < 1)
+        return ImgLibraryError;
+    const std::uint32_t stripHeight = std::min(rowsPerStrip, height);
+    std::unique_ptr<std::uint32_t[]> raster(new (std::nothrow)
+                                                std::uint32_t[static_cast<std::size_t>(width) * stripHeight]);
+    if (!raster)
+        return ImgNoMemory;
+
+    char message[1024] = {};
+    TIFFRGBAImage rgba;
+    std::memset(&rgba, 0, sizeof rgba);
+    if (!TIFFRGBAImageOK(tif, message) || !TIFFRGBAImageBegin(&rgba, tif, 0, message))
+        return ImgLibraryError;
+    // Rows of a band in file order: raster row 0 is the band's first row.
+    rgba.req_orientation = ORIENTATION_TOPLEFT;
+
+    std::int32_t resultWidth = 0, resultHeight = 0;
+    FitThumbnail(width, height, request.boxWidth, request.boxHeight, resultWidth, resultHeight);
+    const ThumbnailSampler sampler(width, height, resultWidth, resultHeight);
+    std::int64_t loaded = -1;
+    std::uint32_t loadedRows = 0;
+    bool ok = true;
+    for (std::int32_t j = 0; j < resultHeight && ok; ++j) {
+        const std::int64_t row = sampler.SourceRow(j);
+        std::uint32_t* out = request.buffer + static_cast<std::size_t>(j) * static_cast<std::size_t>(request.boxWidth);
+        if (row < 0 || row >= height) {
+            std::fill(out, out + resultWidth, 0u);
+            continue;
+        }
+        const std::int64_t start = row / stripHeight * stripHeight;
+        if (start != loaded) {
+            // The last strip may hold fewer rows than the others.
+            loadedRows = static_cast<std::uint32_t>(std::min<std::int64_t>(stripHeight, height - start));
+            rgba.row_offset = static_cast<int>(start);
+            rgba.col_offset = 0;
+            std::fill(raster.get(), raster.get() + static_cast<std::size_t>(width) * stripHeight, 0u);
+            if (!TIFFRGBAImageGet(&rgba, raster.get(), width, loadedRows)) {
+                ok = false;
+                break;
+            }
+            loaded = start;
+        }
+        const std::uint32_t* source = raster.get() + static_cast<std::size_t>(row - start) * width;
+        for (std::int32_t i = 0; i < resultWidth; ++i) {
+            const std::int64_t column = sampler.SourceColumn(i);
+            out[i] = column < width ? SwapRedBlue(source[column]) & 0x00FFFFFFu : 0u;
+        }
+    }
+    TIFFRGBAImageEnd(&rgba);
+    if (!ok)
+        return ImgLibraryError;
+    request.resultWidth = resultWidth;
+    request.resultHeight = resultHeight;
+    return ImgOk;
+}
+
+} // namespace
+
+GImageLoaderTIF::GImageLoaderTIF()
+{
+    m_saveParams.SetInt("Compression", CompressNone);
+}
+
+GImageStatus GImageLoaderTIF::ReadFileHeader(const GFileName& fileName, GImage& image, ThumbnailRequest* request)
+{
+    TiffFile file;
+    TIFF* tif = OpenForReading(fileName, file);
+    if (!tif) {
+        if (file.message[0])
+            m_lastError = file.message;
+        return ImgBadSignature;
+    }
+
+    std::uint16_t unit = 0;
+    if (TIFFGetField(tif, TIFFTAG_RESOLUTIONUNIT, &unit) && (unit == RESUNIT_INCH || unit == RESUNIT_CENTIMETER)) {
+        float x = 0.0f, y = 0.0f;
+        if (!TIFFGetField(tif, TIFFTAG_XRESOLUTION, &x))
+            x = 0.0f;
+        if (!TIFFGetField(tif, TIFFTAG_YRESOLUTION, &y))
+            y = 0.0f;
+        if (unit == RESUNIT_INCH)
+            image.SetResolution(ClampDpi(x), ClampDpi(y));
+        else
+            image.SetResolution(ClampDpi(x * 2.54 + 0.5), ClampDpi(y * 2.54 + 0.5));
+    }
+
+    std::uint32_t width = 0, height = 0;
+    TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &width);
+    TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &height);
+    GImageStatus status = CheckImageSize(width, height);
+    if (status != ImgOk) {
+        TIFFClose(tif);
+        return status;
+    }
+    GLayerDesc desc;
+    desc.width = width;
+    desc.height = height;
+    image.AddLayer(desc);
+    std::uint16_t samples = 0;
+    if (TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &samples)) {
+        if (samples == 1)
+            image.SetColorMode(208);
+        else if (samples == 3)
+            image.SetColorMode(24);
+    }
+
+    if (request) {
+        status = ReadThumbnail(tif, width, height, *request);
+        if (status != ImgOk && file.message[0])
+            m_lastError = file.message;
+    }
+    TIFFClose(tif);
+    return status;
+}
+
+GImageStatus GImageLoaderTIF::ReadFilePixels(const GFileName& fileName, GImage& image)
+{
+    TiffFile file;
+    TIFF* tif = OpenForReading(fileName, file);
+    if (!tif) {
+        if (file.message[0])
+            m_lastError = file.message;
+        return ImgBadSignature;
+    }
+    std::uint32_t width = 0, height = 0;
+    TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &width);
+    TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &height);
+    GProgressListener* progress = image.GetProgressListener();
+    if (progress)
+        progress->Begin(100);
+    if (image.GetLayers().empty() || !image.GetLayers()[0].pixels) {
+        TIFFClose(tif);
+        return ImgNoPixelMemory;
+    }
+    GLayerDesc& desc = image.GetLayers()[0];
+    // The memory was sized by the header read: the file must still describe the same picture.
+    if (desc.width != width || desc.height != height || CheckImageSize(width, height) != ImgOk) {
+        TIFFClose(tif);
+        return ImgInvalidHeader;
+    }
+
+    auto* raster = reinterpret_cast<std::uint32_t*>(desc.pixels);
+    // Rows top-down as the picture shows them, whatever the file's orientation; a damaged strip
+    // or tile leaves its rows as they were and the rest of the picture is still read.
+    if (!TIFFReadRGBAImageOriented(tif, width, height, raster, ORIENTATION_TOPLEFT, 0)) {
+        if (file.message[0])
+            m_lastError = file.message;
+        TIFFClose(tif);
+        return ImgLibraryError;
+    }
+    if (progress)
+        progress->Step(50);
+    for (std::uint32_t y = 0; y < height; ++y) {
+        std::uint32_t* row = raster + static_cast<std::size_t>(y) * width;
+        for (std::uint32_t x = 0; x < width; ++x)
+            row[x] = SwapRedBlue(row[x]);
+        if (progress)
+            progress->Step(static_cast<unsigned>(50 + static_cast<std::uint64_t>(y) * 50 / height));
+    }
+    TIFFClose(tif);
+    return ImgOk;
+}
+
+GImageStatus GImageLoaderTIF::WriteFile(const GFileName& fileName, GImage& image)
+{
+    std::int32_t compression = CompressNone;
+    if (!m_saveParams.GetInt("Compression", compression))
+        compression = CompressNone;
+    if (image.GetLayers().empty())
+        return ImgLayerCount;
+    const GLayerDesc& desc = image.GetLayers()[0];
+    if (!desc.pixels)
+        return ImgNoPixelMemory;
+    const GImageStatus size = CheckImageSize(desc.width, desc.height);
+    if (size != ImgOk)
+        return size;
+    const std::uint32_t width = desc.width;
+    const std::uint32_t height = desc.height;
+
+    TiffFile file;
+    file.handle = ::CreateFileA(fileName.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    TIFF* tif = file.handle == INVALID_HANDLE_VALUE ? nullptr : OpenTiff(fileName, "wb", file);
+    if (!tif) {
+        m_lastError = GString(fileName.c_str()) + ": Can not open output image";
+        return ImgReadWriteError;
+    }
+
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, width);
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, height);
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 3);
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
+    const std::uint32_t rowsPerStrip = std::max<std::uint32_t>(1, TIFFDefaultStripSize(tif, 0));
+    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, rowsPerStrip);
+    switch (compression) {
+    case CompressPackBits:
+        TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_PACKBITS);
+        break;
+    case CompressLZW:
+        TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_LZW);
+        TIFFSetField(tif, TIFFTAG_PREDICTOR, PREDICTOR_HORIZONTAL);
+        break;
+    case CompressDeflate:
+        TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_DEFLATE);
+        TIFFSetField(tif, TIFFTAG_PREDICTOR, PREDICTOR_HORIZONTAL);
+        break;
+    default:
+        TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_NONE);
+        break;
+    }
+    TIFFSetField(tif, TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT);
+    TIFFSetField(tif, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
+    TIFFSetField(tif, TIFFTAG_XRESOLUTION, static_cast<double>(image.GetXResolution()));
+    TIFFSetField(tif, TIFFTAG_YRESOLUTION, static_cast<double>(image.GetYResolution()));
+
+    const std::uint32_t bandRows = std::min(rowsPerStrip, height);
+    std::unique_ptr<std::uint8_t[]> strip(new (std::nothrow)
+                                              std::uint8_t[static_cast<std::size_t>(width) * bandRows * 3u]);
+    if (!strip) {
+        TIFFClose(tif);
+        return ImgNoMemory;
+    }
+    GProgressListener* progress = image.GetProgressListener();
+    if (progress)
+        progress->Begin(height);
+    bool ok = true;
+    std::uint32_t stripIndex = 0;
+    for (std::uint32_t top = 0; top < height; top += bandRows, ++stripIndex) {
+        const std::uint32_t rows = std::min(bandRows, height - top);
+        std::uint8_t* out = strip.get();
+        const std::uint8_t* in = desc.pixels + static_cast<std::size_t>(top) * width * 4u;
+        for (std::size_t n = static_cast<std::size_t>(rows) * width; n > 0; --n, in += 4, out += 3) {
+            out[0] = in[2];
+            out[1] = in[1];
+            out[2] = in[0];
+        }
+        // Each strip with its own size: the last one holds only the rows that remain.
+        const tmsize_t bytes = TIFFVStripSize(tif, rows);
+        if (bytes <= 0 || TIFFWriteEncodedStrip(tif, stripIndex, strip.get(), bytes) < 0) {
+            ok = false;
+            break;
+        }
+        if (progress)
+            progress->Step(top + rows);
+    }
+    if (ok && !TIFFFlush(tif))
+        ok = false;
+    if (!ok && file.message[0])
+        m_lastError = file.message;
+    TIFFClose(tif);
+    if (file.closeFailed)
+        ok = false;
+    return ok ? ImgOk : ImgReadWriteError;
+}

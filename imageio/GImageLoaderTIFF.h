@@ -1,0 +1,29 @@
+// GImageLoaderTIF: Tagged Image File Format files through libtiff. Reading goes through the
+// library's RGBA image interface, so every variant it can turn into RGBA pixels opens (strips and
+// tiles; no compression, PackBits, LZW, Deflate, CCITT fax, JPEG, ...). Writing makes a big-endian
+// 8-bit RGB file in strips, compressed as the save setting "Compression" asks: 0 none,
+// 1 PackBits, 2 LZW, 3 Deflate (the last two with horizontal differencing). The library reaches
+// the file only through a platform file handle, never through a host path.
+#pragma once
+
+#include "imageio/GImageLoader.h"
+
+class GImageLoaderTIF final : public GFileImageLoader {
+public:
+    GImageLoaderTIF();
+
+    GImageFormat GetFormat() const override { return ImageFormatTIFF; }
+    GString GetName() const override { return "Tagged Image File Format"; }
+    GString GetExtensions() const override { return "tif;tiff"; }
+    bool CapabilityQuery2() const override { return true; }
+    bool IsWritable() const override { return true; }
+    bool HasSaveParams() const override { return true; }
+
+    // Values of the "Compression" save setting.
+    enum : int { CompressNone = 0, CompressPackBits = 1, CompressLZW = 2, CompressDeflate = 3 };
+
+protected:
+    GImageStatus ReadFileHeader(const GFileName& fileName, GImage& image, ThumbnailRequest* request) override;
+    GImageStatus ReadFilePixels(const GFileName& fileName, GImage& image) override;
+    GImageStatus WriteFile(const GFileName& fileName, GImage& image) override;
+};
