@@ -1,0 +1,482 @@
+// EXIF reading: the marker scan and block test, the directory walk over both byte orders, the
+// value rules, and the walk's defences against lying blocks (short blocks, offsets and counts
+// beyond the data, loops, short reads). Camera-like files made by exiftool serve as an outside
+// oracle for tag numbers, first values and the thumbnail position.
+#include "imageio/ExifRules.h"
+#include "imageio/ExifTags.h"
+#include "libs/GCL/GMemStream.h"
+#include "tests/imageio/PNMOracle.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// One directory entry as the test writes it: the value field is given as 4 raw bytes or a number.
+struct Entry {
+    std::uint16_t tag;
+    std::uint16_t type;
+    std::uint32_t count;
+    std::uint32_t value; // the value (left-aligned per type when inline) or an offset
+};
+
+// TIFF data in either byte order, built field by field.
+class Tiff {
+public:
+    explicit Tiff(bool bigEndian) : m_be(bigEndian)
+    {
+        m_data = {static_cast<std::uint8_t>(bigEndian ? 'M' : 'I'), static_cast<std::uint8_t>(bigEndian ? 'M' : 'I')};
+        Put16(42);
+        Put32(8);
+    }
+    void Put16(std::uint32_t v)
+    {
+        if (m_be) {
+            m_data.push_back(static_cast<std::uint8_t>(v >> 8));
+            m_data.push_back(static_cast<std::uint8_t>(v));
+        } else {
+            m_data.push_back(static_cast<std::uint8_t>(v));
+            m_data.push_back(static_cast<std::uint8_t>(v >> 8));
+        }
+    }
+    void Put32(std::uint32_t v)
+    {
+        for (int i = 0; i < 4; ++i)
+            m_data.push_back(static_cast<std::uint8_t>(m_be ? v >> (24 - 8 * i) : v >> (8 * i)));
+    }
+    // A SHORT value stands in the first two bytes of the field.
+    static std::uint32_t ShortField(std::uint32_t v, bool be) { return be ? v << 16 : v; }
+    void Directory(const std::vector<Entry>& entries, std::uint32_t next)
+    {
+        Put16(static_cast<std::uint32_t>(entries.size()));
+        for (const Entry& e : entries) {
+            Put16(e.tag);
+            Put16(e.type);
+            Put32(e.count);
+            if (e.type == ExifShort && e.count == 1) {
+                Put16(e.value);
+                Put16(0);
+            } else {
+                Put32(e.value);
+            }
+        }
+        Put32(next);
+    }
+    void Raw(const Bytes& bytes) { m_data.insert(m_data.end(), bytes.begin(), bytes.end()); }
+    std::uint32_t Size() const { return static_cast<std::uint32_t>(m_data.size()); }
+    const Bytes& Data() const { return m_data; }
+    void SetFirstIfd(std::uint32_t offset)
+    {
+        Tiff t(m_be);
+        for (int i = 0; i < 4; ++i)
+            m_data[4 + i] = static_cast<std::uint8_t>(m_be ? offset >> (24 - 8 * i) : offset >> (8 * i));
+    }
+
+private:
+    bool m_be;
+    Bytes m_data;
+};
+
+// The APP1 block: length field, "Exif\0\0", TIFF data.
+Bytes Block(const Bytes& tiff, int lengthOverride = -1)
+{
+    const std::size_t length = lengthOverride >= 0 ? static_cast<std::size_t>(lengthOverride) : tiff.size() + 8;
+    Bytes b = {static_cast<std::uint8_t>(length >> 8), static_cast<std::uint8_t>(length), 'E', 'x', 'i', 'f', 0, 0};
+    b.insert(b.end(), tiff.begin(), tiff.end());
+    return b;
+}
+
+// A file: SOI, optionally a 16-byte JFIF APP0, the APP1 marker and block, then filler.
+Bytes FileWith(const Bytes& block, bool jfif = false, std::size_t filler = 64)
+{
+    Bytes f = {0xFF, 0xD8};
+    if (jfif) {
+        const Bytes app0 = {0xFF, 0xE0, 0, 16, 'J', 'F', 'I', 'F', 0, 1, 1, 0, 0, 1, 0, 1, 0, 0};
+        f.insert(f.end(), app0.begin(), app0.end());
+    }
+    f.push_back(0xFF);
+    f.push_back(0xE1);
+    f.insert(f.end(), block.begin(), block.end());
+    f.insert(f.end(), filler, 0);
+    return f;
+}
+
+bool ReadFile(ExifTags& exif, const Bytes& file)
+{
+    GMemStream stream(file.data(), static_cast<std::int32_t>(file.size()));
+    const bool ok = exif.Read(stream);
+    EXPECT_EQ(stream.Tell(), 0) << "the stream stands at its start afterwards";
+    return ok;
+}
+
+std::map<int, std::string> Table(const ExifTagMap& map)
+{
+    std::map<int, std::string> out;
+    for (const auto& e : map)
+        out[e.first] = e.second->GetValue().c_str();
+    return out;
+}
+
+// IFD0 of three entries (no next IFD) in the given byte order.
+Bytes ThreeEntryTiff(bool be)
+{
+    Tiff t(be);
+    t.Directory({{0x9999, ExifShort, 1, 7}, {0x0201, ExifLong, 1, 4096}, {0x1000, ExifLong, 1, 123456}}, 0);
+    return t.Data();
+}
+
+} // namespace
+
+TEST(ExifRead, MarkerPositionsAndBlockTest)
+{
+    const Bytes block = Block(ThreeEntryTiff(false));
+    struct Case {
+        const char* what;
+        Bytes file;
+        bool found;
+        std::int64_t marker;
+    };
+    Bytes late = {0xFF, 0xD8, 0xFF, 0xE0, 0, 34};
+    late.insert(late.end(), 32, 0);
+    const Bytes lateBlock = FileWith(block);
+    late.insert(late.end(), lateBlock.begin() + 2, lateBlock.end());
+    Bytes badId = FileWith(block);
+    badId[4 + 2 + 5] = 1; // sixth identifier byte not zero
+    const Case cases[] = {
+        {"APP1 right after SOI", FileWith(block), true, 2},
+        {"APP1 after a JFIF APP0", FileWith(block, true), true, 20},
+        {"APP1 beyond the first 32 bytes", late, false, 0},
+        {"identifier with a non-zero sixth byte", badId, false, 2},
+        {"shorter than the scan window", Bytes{0xFF, 0xD8, 0xFF, 0xE1}, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ExifTags exif;
+        EXPECT_EQ(ReadFile(exif, c.file), c.found);
+        EXPECT_EQ(exif.GetMarkerPosition(), c.marker);
+        EXPECT_EQ(exif.IsEmpty(), !c.found);
+    }
+}
+
+TEST(ExifRead, BothByteOrdersGiveTheSameRecords)
+{
+    ExifTags little;
+    ExifTags big;
+    ASSERT_TRUE(ReadFile(little, FileWith(Block(ThreeEntryTiff(false)))));
+    ASSERT_TRUE(ReadFile(big, FileWith(Block(ThreeEntryTiff(true)))));
+    EXPECT_TRUE(big.IsBigEndian());
+    const std::map<int, std::string> expected = {{0x0201, "4096"}, {0x1000, "123456"}, {0x9999, "7"}};
+    EXPECT_EQ(Table(little.GetMainTable()), expected);
+    EXPECT_EQ(Table(big.GetMainTable()), expected);
+    EXPECT_TRUE(little.GetThumbnailTable().empty());
+    EXPECT_STREQ(little.FindTag(0x9999)->GetName().c_str(), "Unknown Exif tag(39321)");
+    EXPECT_STREQ(little.FindTag(0x0201)->GetName().c_str(), "JpegIFOffset");
+    // The raw block is kept from its length field on.
+    const Bytes block = Block(ThreeEntryTiff(false));
+    ASSERT_EQ(little.GetBlockLength(), block.size());
+    EXPECT_EQ(Bytes(little.GetBlock(), little.GetBlock() + block.size()), block);
+}
+
+TEST(ExifRead, ChainSubDirectoriesAndFirstRecordWins)
+{
+    // IFD0 -> IFD1 -> IFD2; IFD0 points at an EXIF directory that points at an interoperability one.
+    Tiff t(false);
+    const std::uint32_t ifd0 = 8, ifd1 = ifd0 + 2 + 12 * 3 + 4, ifd2 = ifd1 + 2 + 12 * 2 + 4;
+    const std::uint32_t exifDir = ifd2 + 2 + 12 + 4, interop = exifDir + 2 + 12 * 3 + 4;
+    t.Directory({{0x0100, ExifLong, 1, 640}, {0x8769, ExifLong, 1, exifDir}, {0x8825, ExifLong, 1, 4}}, ifd1);
+    t.Directory({{0x0201, ExifLong, 1, 500}, {0x0103, ExifShort, 1, 6}}, ifd2);
+    t.Directory({{0x0300, ExifShort, 1, 3}}, 0);
+    t.Directory({{0x0100, ExifLong, 1, 999}, {0xA005, ExifLong, 1, interop}, {0x8827, ExifShort, 1, 200}}, 0);
+    t.Directory({{0x0001, ExifByte, 1, 0x52}}, 0);
+    ExifTags exif;
+    ASSERT_TRUE(ReadFile(exif, FileWith(Block(t.Data()), false, 600)));
+    EXPECT_EQ(Table(exif.GetMainTable()),
+              (std::map<int, std::string>{{0x0001, "82"}, {0x0100, "640"}, {0x0300, "3"}, {0x8827, "200"}}));
+    EXPECT_EQ(Table(exif.GetThumbnailTable()), (std::map<int, std::string>{{0x0103, "6"}, {0x0201, "500"}}));
+    // Marker at 2: the TIFF data starts at 12.
+    EXPECT_EQ(exif.GetThumbnailOffset(), 12 + 500);
+}
+
+TEST(ExifRead, EntryLimitsAndInlineValues)
+{
+    Tiff t(true);
+    const std::uint32_t data = 8 + 2 + 12 * 6 + 4;
+    t.Directory({
+                    {0x1001, ExifAscii, 4001, data},        // count over 4000: skipped
+                    {0x1002, ExifAscii, 6, data},           // "Canon\0"
+                    {0x1003, ExifShort, 3, data + 6},       // three SHORTs at an offset
+                    {0x1004, ExifShort, 2, (5u << 16) | 9}, // two SHORTs in the field
+                    {0x1005, ExifRational, 1, data + 12},   // 1/3
+                    {0x1006, ExifRational, 1, 0xFFFFFF00},  // value beyond the data: skipped
+                },
+                0);
+    t.Raw({'C', 'a', 'n', 'o', 'n', 0, 0, 11, 0, 22, 0, 33, 0, 0, 0, 1, 0, 0, 0, 3});
+    ExifTags exif;
+    ASSERT_TRUE(ReadFile(exif, FileWith(Block(t.Data()))));
+    EXPECT_EQ(Table(exif.GetMainTable()),
+              (std::map<int, std::string>{{0x1002, "Canon"}, {0x1003, "11"}, {0x1004, "5"}, {0x1005, "0.333"}}));
+}
+
+TEST(ExifRead, DirectoryOfMoreThan512EntriesEndsTheWalk)
+{
+    Tiff t(false);
+    const std::uint32_t ifd1 = 8 + 2 + 12 + 4;
+    t.Directory({{0x0100, ExifLong, 1, 1}}, ifd1);
+    t.Put16(513);
+    t.Raw(Bytes(12 * 513 + 4, 0));
+    ExifTags exif;
+    ASSERT_TRUE(ReadFile(exif, FileWith(Block(t.Data()))));
+    EXPECT_EQ(Table(exif.GetMainTable()), (std::map<int, std::string>{{0x0100, "1"}}));
+    EXPECT_TRUE(exif.GetThumbnailTable().empty());
+}
+
+// Blocks that lie: each is read without leaving the bytes that were read, and without hanging.
+TEST(ExifRead, LyingBlocksStayInsideTheData)
+{
+    struct Case {
+        const char* what;
+        Bytes file;
+        bool read;
+        std::map<int, std::string> main;
+    };
+    // A chain that comes back to IFD0.
+    Tiff loop(false);
+    loop.Directory({{0x0100, ExifLong, 1, 5}}, 8);
+    // IFD0 offset near 2^32: 64-bit arithmetic keeps it outside.
+    Tiff far(false);
+    far.Directory({{0x0100, ExifLong, 1, 5}}, 0);
+    far.SetFirstIfd(0xFFFFFFF8u);
+    // An out-of-line value whose offset + size wraps in 32 bits.
+    Tiff wrap(false);
+    wrap.Directory({{0x0100, ExifAscii, 16, 0xFFFFFFF8u}, {0x0101, ExifLong, 1, 9}}, 0);
+    // The EXIF pointer leads to a count field beyond the data.
+    Tiff sub(false);
+    sub.Directory({{0x8769, ExifLong, 1, 0x7FFFFFFF}, {0x0101, ExifLong, 1, 9}}, 0);
+    // The block claims 200 bytes but the file ends after 40: the tail reads as zeros.
+    Bytes shortFile = FileWith(Block(loop.Data(), 200), false, 0);
+    shortFile.resize(4 + 40);
+    // Blocks shorter than 16 bytes are refused before anything of them is read.
+    Bytes tiny = FileWith(Bytes{0, 12, 'E', 'x', 'i', 'f', 0, 0, 'I', 'I', 42, 0}, false, 64);
+
+    const Case cases[] = {
+        {"chain loops back to IFD0", FileWith(Block(loop.Data())), true, {{0x0100, "5"}}},
+        {"IFD0 offset near 2^32", FileWith(Block(far.Data())), true, {}},
+        {"value offset that wraps", FileWith(Block(wrap.Data())), true, {{0x0101, "9"}}},
+        {"sub-directory beyond the data", FileWith(Block(sub.Data())), true, {{0x0101, "9"}}},
+        {"short read of the block", shortFile, true, {{0x0100, "5"}}},
+        {"block of 12 bytes", tiny, false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ExifTags exif;
+        EXPECT_EQ(ReadFile(exif, c.file), c.read);
+        EXPECT_EQ(Table(exif.GetMainTable()), c.main);
+    }
+}
+
+TEST(ExifRead, ThumbnailOffsetOutsideTheFileIsZero)
+{
+    for (const std::uint32_t value : {40u, 5000u, 0xFFFFFFF0u}) {
+        Tiff t(false);
+        t.Directory({{0x0100, ExifLong, 1, 1}}, 8 + 18);
+        t.Directory({{0x0201, ExifLong, 1, value}}, 0);
+        const Bytes file = FileWith(Block(t.Data()), false, 40);
+        ExifTags exif;
+        ASSERT_TRUE(ReadFile(exif, file));
+        const std::int64_t expected = 12 + static_cast<std::int64_t>(value) < static_cast<std::int64_t>(file.size())
+                                          ? 12 + static_cast<std::int64_t>(value)
+                                          : 0;
+        EXPECT_EQ(exif.GetThumbnailOffset(), expected) << value;
+    }
+    ExifTags none;
+    EXPECT_EQ(none.GetThumbnailOffset(), 0);
+}
+
+TEST(ExifRead, SetTagKeepsNameOrAddsInOrder)
+{
+    ExifTags exif;
+    ASSERT_TRUE(ReadFile(exif, FileWith(Block(ThreeEntryTiff(false)))));
+    exif.SetTag(0x9999, "Other name", "42");
+    exif.SetTag(0xA002, "ExifImageWidth", "640");
+    EXPECT_STREQ(exif.FindTag(0x9999)->GetName().c_str(), "Unknown Exif tag(39321)");
+    EXPECT_STREQ(exif.FindTag(0x9999)->GetValue().c_str(), "42");
+    EXPECT_STREQ(exif.FindTag(0xA002)->GetName().c_str(), "ExifImageWidth");
+    EXPECT_EQ(exif.GetMainTable().rbegin()->first, 0xA002);
+}
+
+TEST(ExifRules, RationalTexts)
+{
+    struct Case {
+        std::uint32_t n, d;
+        int precision;
+        const char* text;
+    };
+    const Case cases[] = {
+        {72, 1, 2, "72.00"}, {10, 1250, 0, "10/1250"}, {0, 0, 2, "Invalid"}, {1, 0, 2, "Invalid"},
+        {0, 100, 2, "0"},    {1, 3, 2, "0.33"},        {2, 3, 2, "0.67"},    {313, 1000, 2, "0.31"},
+    };
+    for (const Case& c : cases)
+        EXPECT_STREQ(FormatURational(c.n, c.d, c.precision).c_str(), c.text) << c.n << "/" << c.d;
+    EXPECT_STREQ(FormatSRational(-1, 3, 3).c_str(), "-0.333");
+    EXPECT_STREQ(FormatSRational(-10, 4, 0).c_str(), "-10/4");
+    EXPECT_STREQ(FormatURational(0x80000000u, 1, 0).c_str(), "-2147483648/1");
+}
+
+TEST(ExifRules, GenericRuleByType)
+{
+    struct Case {
+        std::uint16_t type;
+        std::uint32_t count;
+        std::uint32_t value;
+        const char* text;
+    };
+    // Values: a RATIONAL 5/2 at 20, an SRATIONAL -7/2 at 28, texts at 36 and 42.
+    const Case cases[] = {
+        {ExifShort, 1, 7, "7"},
+        {ExifByte, 1, 200, "200"},
+        {ExifUndefined, 4, 0x04030201, "1"},
+        {ExifLong, 1, 0xFFFFFFFFu, "4294967295"},
+        {ExifSLong, 1, 0xFFFFFFFFu, "-1"},
+        {ExifRational, 1, 20, "2.500"},
+        {ExifSRational, 1, 28, "-3.500"},
+        {ExifRational, 0, 20, ""},
+        {8, 1, 7, ""},
+        {ExifAscii, 4, 0, "Unknown"},
+        {ExifAscii, 6, 36, "Canon"},
+        {ExifAscii, 6, 42, ""}, // a zero byte before the last position
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        // The TIFF header, the entry at 8, then the values at 20.
+        Tiff t(false);
+        t.Put16(0x9999);
+        t.Put16(c.type);
+        t.Put32(c.count);
+        t.Put32(c.value);
+        t.Raw({5, 0, 0, 0, 2, 0, 0, 0, 0xF9, 0xFF, 0xFF, 0xFF, 2, 0, 0, 0,
+               'C', 'a', 'n', 'o', 'n', 0, 'A', 0, 'B', 'C', 'D', 0});
+        const Bytes& data = t.Data();
+        const ExifEntry entry(data.data(), data.size(), false, 8);
+        GString name, value;
+        ASSERT_TRUE(ApplyExifRule(entry, name, value));
+        EXPECT_STREQ(name.c_str(), "Unknown Exif tag(39321)");
+        EXPECT_STREQ(value.c_str(), c.text);
+    }
+}
+
+TEST(ExifRules, ThumbnailOffsetRuleAcceptsOneLong)
+{
+    struct Case {
+        std::uint16_t type;
+        std::uint32_t count;
+        bool accepted;
+    };
+    const Case cases[] = {{ExifLong, 1, true}, {ExifShort, 1, false}, {ExifLong, 2, false}};
+    for (const Case& c : cases) {
+        Tiff t(false);
+        t.Directory({{0x0201, c.type, c.count, 4096}}, 0);
+        Bytes data = t.Data();
+        data.resize(64, 0);
+        const ExifEntry entry(data.data(), data.size(), false, 10);
+        GString name, value;
+        EXPECT_EQ(ApplyExifRule(entry, name, value), c.accepted);
+        if (c.accepted) {
+            EXPECT_STREQ(value.c_str(), "4096");
+        }
+    }
+}
+
+// Camera-like files made by exiftool: every tag it lists for the directories this reader records
+// is in the right table with the same first value, and the thumbnail lies where it says.
+TEST(ExifOracle, TablesMatchExiftool)
+{
+    PNMORACLE_REQUIRE("/usr/bin/exiftool");
+    PNMORACLE_REQUIRE("/usr/bin/cjpeg");
+    pnmoracle::TempDir dir;
+    ASSERT_TRUE(dir.Ok());
+    const auto picture = pnmoracle::MakePicture(64, 48, 3);
+    pnmoracle::WriteHostFile(dir.File("a.ppm"), pnmoracle::MakePpm(picture));
+
+    const std::vector<std::vector<std::string>> variants = {
+        {"-Make=Canon", "-Model=X100", "-Orientation#=6", "-XResolution=300", "-YResolution=300",
+         "-ExposureTime=0.01", "-FNumber=2.8", "-ISO=200", "-ExifImageWidth=64", "-ExifImageHeight=48",
+         "-InteropIndex=R98", "-Software=Lumi 1.0", "-ThumbnailImage<=" + dir.File("t.jpg")},
+        {"-ExifByteOrder=II", "-Make=Nikon", "-Artist=Someone", "-ExposureCompensation=-0.7",
+         "-FocalLength=50", "-DateTimeOriginal=2020:01:02 03:04:05", "-ThumbnailImage<=" + dir.File("t.jpg")},
+    };
+    int variantIndex = 0;
+    for (const auto& tags : variants) {
+        SCOPED_TRACE(variantIndex);
+        const std::string file = dir.File("v" + std::to_string(variantIndex++) + ".jpg");
+        ASSERT_EQ(pnmoracle::RunTool({"/usr/bin/cjpeg", "-quality", "80", "-outfile", file, dir.File("a.ppm")}), 0);
+        ASSERT_EQ(pnmoracle::RunTool({"/usr/bin/cjpeg", "-quality", "50", "-outfile", dir.File("t.jpg"), dir.File("a.ppm")}), 0);
+        std::vector<std::string> args = {"/usr/bin/exiftool", "-q", "-overwrite_original"};
+        args.insert(args.end(), tags.begin(), tags.end());
+        args.push_back(file);
+        ASSERT_EQ(pnmoracle::RunTool(args), 0);
+        ASSERT_EQ(pnmoracle::RunTool({"/usr/bin/exiftool", "-a", "-G1", "-n", "-H", file}, "", dir.File("out.txt")), 0);
+
+        const Bytes bytes = pnmoracle::ReadHostFile(file);
+        ExifTags exif;
+        ASSERT_TRUE(ReadFile(exif, bytes));
+        const Bytes listing = pnmoracle::ReadHostFile(dir.File("out.txt"));
+        std::istringstream lines(std::string(listing.begin(), listing.end()));
+        std::string line;
+        int compared = 0;
+        while (std::getline(lines, line)) {
+            const std::size_t close = line.find(']');
+            if (line.empty() || line[0] != '[' || close == std::string::npos)
+                continue;
+            const std::string group = line.substr(1, close - 1);
+            std::istringstream rest(line.substr(close + 1));
+            std::string hex;
+            rest >> hex;
+            if (hex.rfind("0x", 0) != 0)
+                continue;
+            const bool thumbnail = group == "IFD1";
+            if (!thumbnail && group != "IFD0" && group != "ExifIFD" && group != "InteropIFD")
+                continue;
+            const int tag = std::stoi(hex, nullptr, 16);
+            const std::string value = line.substr(line.find(" : ") + 3);
+            SCOPED_TRACE(line);
+            const ExifTag* record = thumbnail ? exif.FindThumbnailTag(static_cast<std::uint16_t>(tag))
+                                              : exif.FindTag(static_cast<std::uint16_t>(tag));
+            ASSERT_NE(record, nullptr);
+            ++compared;
+            const std::string ours = record->GetValue().c_str();
+            if (tag == 0x0201) {
+                // exiftool gives the file position; the block stores it from the TIFF header.
+                EXPECT_EQ(exif.GetThumbnailOffset(), std::stoll(value));
+                EXPECT_EQ(std::stoll(ours) + exif.GetMarkerPosition() + 10, std::stoll(value));
+                continue;
+            }
+            // Version fields are four characters stored as UNDEFINED bytes: the first value is a byte.
+            if (tag == 0x9000 || tag == 0xA000 || tag == 0x0002)
+                continue;
+            // Texts of up to three characters sit in the value field, which this reader does not read.
+            if (ours == "Unknown" && value.size() <= 3)
+                continue;
+            std::istringstream first(value);
+            double expected = 0;
+            if (first >> expected && first.peek() != ':') {
+                EXPECT_NEAR(std::stod(ours), expected, 1e-3 * std::max(1.0, std::fabs(expected)));
+            } else {
+                EXPECT_EQ(ours, value);
+            }
+        }
+        EXPECT_GE(compared, 8);
+        // The thumbnail position points at a JPEG start.
+        const std::int64_t at = exif.GetThumbnailOffset();
+        ASSERT_GT(at, 0);
+        EXPECT_EQ(bytes[at], 0xFF);
+        EXPECT_EQ(bytes[at + 1], 0xD8);
+    }
+}
