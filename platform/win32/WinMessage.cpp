@@ -360,9 +360,10 @@ DWORD WindowSystemThreadId()
 }
 
 namespace detail {
-// Empties the queue and the timers (test reset).
+// Empties the queue and the timers (test reset); the calling thread becomes the GUI thread.
 void ResetQueue()
 {
+    g_guiThread.store(GetCurrentThreadId());
     Queue& q = Q();
     std::lock_guard<std::mutex> lock(q.mutex);
     q.posted.clear();

@@ -74,7 +74,8 @@ void PaintPendingWindows();
 
 namespace test {
 // Destroys every window, empties the queue, kills all timers, clears focus, capture, activation and
-// the registered classes of the tests (system classes stay). For test fixtures.
+// the registered classes of the tests (system classes stay). The calling thread becomes the
+// window system's thread. For test fixtures.
 void ResetWindowSystem();
 } // namespace test
 
