@@ -883,6 +883,7 @@ namespace test {
 
 void ResetWindowSystem()
 {
+    detail::ResetQueue(); // also makes this thread the window system's thread
     for (HWND top : TopLevelWindows(false))
         DestroyWindow(top);
     // Message-only windows are not listed as top-level windows.
