@@ -94,13 +94,38 @@ toff_t SizeProc(thandle_t fd)
     return static_cast<toff_t>(size.QuadPart);
 }
 
-// The platform files cannot be mapped: the library reads through ReadProc.
-int MapProc(thandle_t, void**, toff_t*)
+// The platform files cannot be mapped; for the pixel read, which reads the whole file anyway, the
+// file is read into memory once and the library works on that copy (its reader of uncompressed
+// tiles only works on mapped files). Files too large for one allocation are read piecewise.
+constexpr toff_t kMaxInMemory = toff_t{1} << 31;
+
+int MapProc(thandle_t fd, void** base, toff_t* size)
 {
-    return 0;
+    const toff_t length = SizeProc(fd);
+    if (length == 0 || length > kMaxInMemory)
+        return 0;
+    auto* copy = new (std::nothrow) std::uint8_t[static_cast<std::size_t>(length)];
+    if (!copy)
+        return 0;
+    LARGE_INTEGER start;
+    start.QuadPart = 0;
+    LARGE_INTEGER position;
+    if (!::SetFilePointerEx(FileOf(fd).handle, start, &position, FILE_CURRENT)
+        || SeekProc(fd, 0, SEEK_SET) != 0
+        || ReadProc(fd, copy, static_cast<tmsize_t>(length)) != static_cast<tmsize_t>(length)
+        || SeekProc(fd, static_cast<toff_t>(position.QuadPart), SEEK_SET) != static_cast<toff_t>(position.QuadPart)) {
+        delete[] copy;
+        return 0;
+    }
+    *base = copy;
+    *size = length;
+    return 1;
 }
 
-void UnmapProc(thandle_t, void*, toff_t) {}
+void UnmapProc(thandle_t, void* base, toff_t)
+{
+    delete[] static_cast<std::uint8_t*>(base);
+}
 
 // The library reports nothing to anyone: its last error is kept as the codec's last error.
 int OnTiffError(TIFF*, void* userData, const char* module, const char* format, va_list args)
@@ -152,14 +177,15 @@ TIFF* OpenTiff(const GFileName& fileName, const char* mode, TiffFile& file)
     return tif;
 }
 
-// Opens an existing file for reading; null when it cannot be opened or is no TIFF file.
-TIFF* OpenForReading(const GFileName& fileName, TiffFile& file)
+// Opens an existing file for reading; null when it cannot be opened or is no TIFF file. With
+// whole the file is read into memory at once (see MapProc); a header read only reads what it needs.
+TIFF* OpenForReading(const GFileName& fileName, TiffFile& file, bool whole)
 {
     file.handle = ::CreateFileA(fileName.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                 FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file.handle == INVALID_HANDLE_VALUE)
         return nullptr;
-    return OpenTiff(fileName, "rb", file);
+    return OpenTiff(fileName, whole ? "rb" : "rbm", file);
 }
 
 // A resolution of the file as whole dots per inch: values outside the range (huge, negative or
@@ -252,7 +278,7 @@ GImageLoaderTIF::GImageLoaderTIF()
 GImageStatus GImageLoaderTIF::ReadFileHeader(const GFileName& fileName, GImage& image, ThumbnailRequest* request)
 {
     TiffFile file;
-    TIFF* tif = OpenForReading(fileName, file);
+    TIFF* tif = OpenForReading(fileName, file, false);
     if (!tif) {
         if (file.message[0])
             m_lastError = file.message;
@@ -304,7 +330,7 @@ GImageStatus GImageLoaderTIF::ReadFileHeader(const GFileName& fileName, GImage& 
 GImageStatus GImageLoaderTIF::ReadFilePixels(const GFileName& fileName, GImage& image)
 {
     TiffFile file;
-    TIFF* tif = OpenForReading(fileName, file);
+    TIFF* tif = OpenForReading(fileName, file, true);
     if (!tif) {
         if (file.message[0])
             m_lastError = file.message;
