@@ -127,6 +127,10 @@ struct RotatedHalfSize {
 };
 RotatedHalfSize RotatedInnerSize(int width, int height, double angle);
 
+// Test hook: true makes PixMapARGB32::Rotate use its portable path even where the AVX2 one is
+// available, so both can be compared with a reference.
+void RotateForcePortablePath(bool portable);
+
 // Test hook: false keeps the normal-mode blend on its 4-pixel vector path where the 8-pixel one
 // is available, so both can be compared with the per-pixel blend.
 void PixMapBlendUseWideVectors(bool enabled);

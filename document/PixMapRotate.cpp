@@ -9,9 +9,11 @@
 //                    the rest; rows M, O the same from K;
 //   each byte        rowM = (s(L,M) - s(N,M)) wL + s(N,M), rowO likewise,
 //                    value = trunc(rowO + (rowM - rowO) wM), samples outside reading the fill byte.
-// The four bytes of a pixel go through that in two SSE2 lanes each, which keeps every lane's
-// operations and their order; rows are independent and run on several threads.
-#include <emmintrin.h>
+// The source positions of a run of pixels are formed four at a time and the four bytes of a pixel
+// go through the bilinear step as the lanes of one vector (two SSE2 vectors where AVX2 is
+// missing), which keeps every lane's operations and their order; rows are independent and run
+// on several threads.
+#include <immintrin.h>
 
 #include <algorithm>
 #include <cmath>
@@ -68,17 +70,15 @@ inline Tap MakeTap(double j, int extent, bool soft, bool edgeIsAxisAligned)
         else if (j > extent - 2)
             j = j + 1;
     }
+    // Positions far outside give taps that both read the fill, whatever the weights; clamping
+    // them keeps the conversions defined and leaves every position near the map unchanged.
+    j = std::clamp(j, -4.0, static_cast<double>(extent) + 4.0);
     Tap t;
-    // Positions far outside give columns that never index anything; clamp before converting so
-    // the conversion stays defined (any value outside -2..extent+1 reads the fill alike).
-    const double jc = std::clamp(j, -4.0, static_cast<double>(extent) + 4.0);
-    const double jc1 = std::clamp(j + 1, -4.0, static_cast<double>(extent) + 4.0);
-    t.lo = static_cast<int>(jc);
-    t.hi = static_cast<int>(jc1);
+    t.lo = static_cast<int>(j);      // truncation toward zero
+    t.hi = static_cast<int>(j + 1);
     if (edgeIsAxisAligned && t.hi == extent)
         t.hi = extent - 1;
-    // The weight uses the true position; for clamped positions both taps are outside anyway.
-    const double lo = std::trunc(j);
+    const double lo = t.lo;
     t.wLo = j >= 0 ? 1 - (j - lo) : lo - j;
     return t;
 }
@@ -125,39 +125,148 @@ inline int BilinearMask(int sLM, int sNM, int sLO, int sNO, double wL, double wM
     return static_cast<int>(rowO + (rowM - rowO) * wM);
 }
 
-void RotateRows(const RotateJob& j, int y0, int y1)
+// Source positions of destination pixels x0..x0+n-1 of the row at dy = y - P0.y.
+inline void SourcePositions(const RotateJob& j, int x0, int n, double dy, double* J, double* K)
 {
+    for (int i = 0; i < n; ++i) {
+        const Vec d{(x0 + i) - j.p0.x, dy};
+        if (j.den != 0) {
+            J[i] = j.w * (Cross(j.e2, d) / j.den);
+            K[i] = j.h * (Cross(d, j.e1) / j.den);
+        } else {
+            J[i] = K[i] = -1;
+        }
+    }
+}
+
+__attribute__((target("avx2"))) void SourcePositionsAvx2(const RotateJob& j, int x0, int n, double dy, double* J,
+                                                          double* K)
+{
+    if (j.den == 0) {
+        SourcePositions(j, x0, n, dy, J, K);
+        return;
+    }
+    const __m256d p0x = _mm256_set1_pd(j.p0.x), vdy = _mm256_set1_pd(dy);
+    const __m256d e2x = _mm256_set1_pd(j.e2.x), e2y = _mm256_set1_pd(j.e2.y);
+    const __m256d e1x = _mm256_set1_pd(j.e1.x), e1y = _mm256_set1_pd(j.e1.y);
+    const __m256d den = _mm256_set1_pd(j.den), w = _mm256_set1_pd(j.w), h = _mm256_set1_pd(j.h);
+    // e2.x dy and dy e1.x are the same for the whole row, but each is formed as in the scalar
+    // expression so every lane rounds the same way.
+    const __m256d e2xdy = _mm256_mul_pd(e2x, vdy), dye1x = _mm256_mul_pd(vdy, e1x);
+    int i = 0;
+    for (; i + 4 <= n; i += 4) {
+        const __m256d x = _mm256_setr_pd(x0 + i, x0 + i + 1, x0 + i + 2, x0 + i + 3);
+        const __m256d dx = _mm256_sub_pd(x, p0x);
+        const __m256d u = _mm256_div_pd(_mm256_sub_pd(e2xdy, _mm256_mul_pd(e2y, dx)), den);
+        const __m256d v = _mm256_div_pd(_mm256_sub_pd(_mm256_mul_pd(dx, e1y), dye1x), den);
+        _mm256_storeu_pd(J + i, _mm256_mul_pd(w, u));
+        _mm256_storeu_pd(K + i, _mm256_mul_pd(h, v));
+    }
+    if (i < n)
+        SourcePositions(j, x0 + i, n - i, dy, J + i, K + i);
+}
+
+__attribute__((target("avx2"))) inline __m256d WidenAvx2(std::uint32_t px)
+{
+    return _mm256_cvtepi32_pd(_mm_cvtepu8_epi32(_mm_cvtsi32_si128(static_cast<int>(px))));
+}
+
+__attribute__((target("avx2"))) inline std::uint32_t BilinearAvx2(std::uint32_t sLM, std::uint32_t sNM,
+                                                                   std::uint32_t sLO, std::uint32_t sNO, double wL,
+                                                                   double wM)
+{
+    const __m256d a = WidenAvx2(sLM), b = WidenAvx2(sNM), c = WidenAvx2(sLO), d = WidenAvx2(sNO);
+    const __m256d wl = _mm256_set1_pd(wL), wm = _mm256_set1_pd(wM);
+    const __m256d rowM = _mm256_add_pd(_mm256_mul_pd(_mm256_sub_pd(a, b), wl), b);
+    const __m256d rowO = _mm256_add_pd(_mm256_mul_pd(_mm256_sub_pd(c, d), wl), d);
+    const __m128i v = _mm256_cvttpd_epi32(_mm256_add_pd(rowO, _mm256_mul_pd(_mm256_sub_pd(rowM, rowO), wm)));
+    const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(v, v), v);
+    return static_cast<std::uint32_t>(_mm_cvtsi128_si32(bytes));
+}
+
+constexpr int kRun = 256; // destination pixels whose source positions are formed at once
+
+// The four source pixels (fill outside) and the weights of one destination pixel; the mask
+// sample when there is a mask.
+struct PixelTaps {
+    std::uint32_t lm, nm, lo, no;
+    double wL, wM;
+
+    PixelTaps(const RotateJob& j, double J, double K, unsigned char* maskOut)
+    {
+        const Tap c = MakeTap(J, j.w, j.softJ, j.e2.x == 0);
+        const Tap r = MakeTap(K, j.h, j.softK, j.e1.y == 0);
+        const bool inL = static_cast<unsigned>(c.lo) < static_cast<unsigned>(j.w);
+        const bool inN = static_cast<unsigned>(c.hi) < static_cast<unsigned>(j.w);
+        const bool inM = static_cast<unsigned>(r.lo) < static_cast<unsigned>(j.h);
+        const bool inO = static_cast<unsigned>(r.hi) < static_cast<unsigned>(j.h);
+        const size_t rowM = static_cast<size_t>(inM ? r.lo : 0) * j.w;
+        const size_t rowO = static_cast<size_t>(inO ? r.hi : 0) * j.w;
+        wL = c.wLo;
+        wM = r.wLo;
+        if (inL && inN && inM && inO) {
+            lm = j.src[rowM + c.lo];
+            nm = j.src[rowM + c.hi];
+            lo = j.src[rowO + c.lo];
+            no = j.src[rowO + c.hi];
+        } else {
+            lm = inL && inM ? j.src[rowM + c.lo] : j.fill;
+            nm = inN && inM ? j.src[rowM + c.hi] : j.fill;
+            lo = inL && inO ? j.src[rowO + c.lo] : j.fill;
+            no = inN && inO ? j.src[rowO + c.hi] : j.fill;
+        }
+        if (maskOut) {
+            const unsigned char* m = j.maskSrc;
+            const int v = BilinearMask(inL && inM ? m[rowM + c.lo] : 0, inN && inM ? m[rowM + c.hi] : 0,
+                                       inL && inO ? m[rowO + c.lo] : 0, inN && inO ? m[rowO + c.hi] : 0, wL, wM);
+            *maskOut = static_cast<unsigned char>(std::clamp(v, 0, 255));
+        }
+    }
+};
+
+void RotateRowsPortable(const RotateJob& j, int y0, int y1)
+{
+    double J[kRun], K[kRun];
     for (int y = y0; y < y1; ++y) {
         std::uint32_t* out = j.dst + static_cast<size_t>(y) * j.nw;
         unsigned char* mout = j.maskDst ? j.maskDst + static_cast<size_t>(y) * j.nw : nullptr;
-        const double dy = y - j.p0.y;
-        for (int x = 0; x < j.nw; ++x) {
-            const Vec d{x - j.p0.x, dy};
-            double J = -1, K = -1;
-            if (j.den != 0) {
-                J = j.w * (Cross(j.e2, d) / j.den);
-                K = j.h * (Cross(d, j.e1) / j.den);
-            }
-            const Tap c = MakeTap(J, j.w, j.softJ, j.e2.x == 0);
-            const Tap r = MakeTap(K, j.h, j.softK, j.e1.y == 0);
-            const bool inL = c.lo >= 0 && c.lo < j.w, inN = c.hi >= 0 && c.hi < j.w;
-            const bool inM = r.lo >= 0 && r.lo < j.h, inO = r.hi >= 0 && r.hi < j.h;
-            const std::uint32_t* rowM = j.src + static_cast<size_t>(inM ? r.lo : 0) * j.w;
-            const std::uint32_t* rowO = j.src + static_cast<size_t>(inO ? r.hi : 0) * j.w;
-            const std::uint32_t sLM = inL && inM ? rowM[c.lo] : j.fill;
-            const std::uint32_t sNM = inN && inM ? rowM[c.hi] : j.fill;
-            const std::uint32_t sLO = inL && inO ? rowO[c.lo] : j.fill;
-            const std::uint32_t sNO = inN && inO ? rowO[c.hi] : j.fill;
-            out[x] = Bilinear(sLM, sNM, sLO, sNO, c.wLo, r.wLo);
-            if (mout) {
-                const unsigned char* mM = j.maskSrc + static_cast<size_t>(inM ? r.lo : 0) * j.w;
-                const unsigned char* mO = j.maskSrc + static_cast<size_t>(inO ? r.hi : 0) * j.w;
-                const int v = BilinearMask(inL && inM ? mM[c.lo] : 0, inN && inM ? mM[c.hi] : 0,
-                                           inL && inO ? mO[c.lo] : 0, inN && inO ? mO[c.hi] : 0, c.wLo, r.wLo);
-                mout[x] = static_cast<unsigned char>(std::clamp(v, 0, 255));
+        for (int x0 = 0; x0 < j.nw; x0 += kRun) {
+            const int n = std::min(kRun, j.nw - x0);
+            SourcePositions(j, x0, n, y - j.p0.y, J, K);
+            for (int i = 0; i < n; ++i) {
+                const PixelTaps t(j, J[i], K[i], mout ? mout + x0 + i : nullptr);
+                out[x0 + i] = Bilinear(t.lm, t.nm, t.lo, t.no, t.wL, t.wM);
             }
         }
     }
+}
+
+__attribute__((target("avx2"))) void RotateRowsAvx2(const RotateJob& j, int y0, int y1)
+{
+    double J[kRun], K[kRun];
+    for (int y = y0; y < y1; ++y) {
+        std::uint32_t* out = j.dst + static_cast<size_t>(y) * j.nw;
+        unsigned char* mout = j.maskDst ? j.maskDst + static_cast<size_t>(y) * j.nw : nullptr;
+        for (int x0 = 0; x0 < j.nw; x0 += kRun) {
+            const int n = std::min(kRun, j.nw - x0);
+            SourcePositionsAvx2(j, x0, n, y - j.p0.y, J, K);
+            for (int i = 0; i < n; ++i) {
+                const PixelTaps t(j, J[i], K[i], mout ? mout + x0 + i : nullptr);
+                out[x0 + i] = BilinearAvx2(t.lm, t.nm, t.lo, t.no, t.wL, t.wM);
+            }
+        }
+    }
+}
+
+bool g_rotatePortable = false;
+
+void RotateRows(const RotateJob& j, int y0, int y1)
+{
+    static const bool haveAvx2 = __builtin_cpu_supports("avx2");
+    if (haveAvx2 && !g_rotatePortable)
+        RotateRowsAvx2(j, y0, y1);
+    else
+        RotateRowsPortable(j, y0, y1);
 }
 
 constexpr double kPi = 3.14159265358979323846;
@@ -201,6 +310,11 @@ int TruncToInt(double v)
 }
 
 } // namespace
+
+void RotateForcePortablePath(bool portable)
+{
+    g_rotatePortable = portable;
+}
 
 RotatedHalfSize RotatedInnerSize(int width, int height, double angle)
 {

@@ -197,6 +197,8 @@ TEST(Rotate, MatchesThePixelByPixelDefinition)
         for (bool inner : {false, true}) {
             for (int threads : {1, 4}) {
                 SetPixelThreadCount(threads);
+                // Odd rounds take the portable path, even ones the widest the processor has.
+                RotateForcePortablePath(round % 2 == 1);
                 const int w = 37 + round % 5, h = 23 + round % 3;
                 ++round;
                 const std::vector<std::uint32_t> px = RandomPixels(w, h, static_cast<unsigned>(round));
@@ -221,6 +223,7 @@ TEST(Rotate, MatchesThePixelByPixelDefinition)
         }
     }
     SetPixelThreadCount(0);
+    RotateForcePortablePath(false);
 }
 
 TEST(Rotate, QuarterTurnSizes)
