@@ -2,12 +2,18 @@
 // window, and the DoDragDrop loop driven by injected input between two windows of ours.
 #include "platform/com/Ole.h"
 
+#include "platform/win32/WinClipboard.h"
+#include "platform/win32/WinDragDrop.h"
+
 #include "platform/win32/WinClock.h"
 #include "platform/win32/WinGlobal.h"
 #include "platform/win32/WinInput.h"
 #include "platform/win32/WinModal.h"
 #include "platform/win32/WinUser.h"
 #include "platform/win32/WinWindowHost.h"
+
+#include <QMimeData>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -459,6 +465,49 @@ TEST_F(OleTest, DoDragDropRefusesMissingArguments)
     EXPECT_EQ(source->queries, 0);
     data->Release();
     source->Release();
+}
+
+TEST_F(OleTest, DragsFromOtherProgramsReachTheTargetUnderTheCursor)
+{
+    std::vector<std::string> log;
+    auto* a = new LogTarget(&log, "a", DROPEFFECT_COPY | DROPEFFECT_MOVE);
+    auto* b = new LogTarget(&log, "b", DROPEFFECT_COPY);
+    ASSERT_EQ(RegisterDragDrop(left, a), S_OK);
+    ASSERT_EQ(RegisterDragDrop(right, b), S_OK);
+    QMimeData mime;
+    mime.setText("from elsewhere");
+    mime.setUrls({QUrl::fromLocalFile("/tmp/x.png")});
+
+    const DWORD both = DROPEFFECT_COPY | DROPEFFECT_MOVE;
+    EXPECT_EQ(lwplatform::ExternalDragEnter(&mime, POINT{10, 10}, MK_LBUTTON, both), both);
+    EXPECT_EQ(lwplatform::ExternalDragOver(POINT{500, 500}, MK_LBUTTON, both), DROPEFFECT_NONE);
+    EXPECT_EQ(lwplatform::ExternalDragOver(POINT{210, 10}, MK_LBUTTON, both), DROPEFFECT_COPY);
+    // The target sees the MIME data as clipboard formats.
+    ASSERT_TRUE(b->lastData);
+    FORMATETC text{CF_TEXT, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
+    FORMATETC files{CF_HDROP, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
+    FORMATETC layer{static_cast<CLIPFORMAT>(RegisterClipboardFormatA("Lumidarwell Layer 1.0")), nullptr,
+                    DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
+    EXPECT_EQ(b->lastData->QueryGetData(&text), S_OK);
+    EXPECT_EQ(b->lastData->QueryGetData(&files), S_OK);
+    EXPECT_EQ(b->lastData->QueryGetData(&layer), DV_E_FORMATETC);
+    EXPECT_EQ(lwplatform::ExternalDrop(&mime, POINT{220, 20}, 0, both), DROPEFFECT_COPY);
+    EXPECT_EQ(b->dropped, std::string("from elsewhere\0", 15));
+    const std::vector<std::string> expected{"a enter 10,10 left", "a leave", "b enter 210,10 left",
+                                            "b over 220,20", "b drop 220,20"};
+    EXPECT_EQ(log, expected);
+    EXPECT_EQ(a->refs, 2u);
+    EXPECT_EQ(b->refs, 2u);
+
+    // Leaving without a drop tells the target.
+    log.clear();
+    lwplatform::ExternalDragEnter(&mime, POINT{20, 20}, 0, both);
+    lwplatform::ExternalDragLeave();
+    EXPECT_EQ(log, (std::vector<std::string>{"a enter 20,20", "a leave"}));
+    RevokeDragDrop(left);
+    RevokeDragDrop(right);
+    a->Release();
+    b->Release();
 }
 
 TEST_F(OleTest, GuidsCompareByValue)
