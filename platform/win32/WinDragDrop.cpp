@@ -1,13 +1,17 @@
 #include "platform/win32/WinDragDrop.h"
 
 #include "platform/win32/WinClipboard.h"
+#include "platform/win32/WinClock.h"
 #include "platform/win32/WinGlobal.h"
 #include "platform/win32/WinInput.h"
 #include "platform/win32/WinModal.h"
+#include "platform/win32/WinScreen.h"
 #include "platform/win32/WinSystem.h"
 #include "platform/win32/WinUser.h"
 
+#include <QDrag>
 #include <QMimeData>
+#include <QWindow>
 
 #include <atomic>
 #include <vector>
@@ -100,6 +104,14 @@ public:
         Finish(DRAGDROP_S_CANCEL, DROPEFFECT_NONE);
     }
 
+    // The cursor left every window of ours on a real display: the drag goes on in the display's
+    // drag and drop.
+    bool HandedOff() const { return m_handOff; }
+    void FinishExternal(DWORD effect)
+    {
+        Finish(effect != DROPEFFECT_NONE ? DRAGDROP_S_DROP : DRAGDROP_S_CANCEL, effect & m_ok);
+    }
+
     bool Finished() const { return m_finished; }
     HRESULT Result() const { return m_result; }
     DWORD Effect() const { return m_resultEffect; }
@@ -112,6 +124,14 @@ private:
         m_keys = keyState;
         const POINTL pl{point.x, point.y};
         IDropTarget* target = lwplatform::DropTargetAtPoint(point, nullptr);
+        // Only a person can finish a drag on the display: never on the test clock.
+        if (!target && !WindowFromPoint(point) && lwplatform::ScreenIsDisplay() &&
+            !lwplatform::test::IsManualClock()) {
+            Leave();
+            m_handOff = true;
+            m_finished = true;
+            return;
+        }
         DWORD effect = m_ok;
         if (target != m_target) {
             Leave();
@@ -182,9 +202,45 @@ private:
     DWORD m_keys = 0;
     bool m_started = false;
     bool m_finished = false;
+    bool m_handOff = false;
     HRESULT m_result = DRAGDROP_S_CANCEL;
     DWORD m_resultEffect = DROPEFFECT_NONE;
 };
+
+Qt::DropActions ActionsOf(DWORD effects)
+{
+    Qt::DropActions actions;
+    if (effects & DROPEFFECT_COPY) actions |= Qt::CopyAction;
+    if (effects & DROPEFFECT_MOVE) actions |= Qt::MoveAction;
+    if (effects & DROPEFFECT_LINK) actions |= Qt::LinkAction;
+    return actions;
+}
+
+// Runs the rest of a drag in the display's drag and drop; the effect the other program chose.
+DWORD ExternalDragOut(IDataObject* data, DWORD okEffects, POINT start)
+{
+    HWND origin = WindowFromPoint(start);
+    QWindow* window = origin ? lwplatform::ScreenWindowOf(GetAncestor(origin, GA_ROOT)) : nullptr;
+    if (!window)
+        return DROPEFFECT_NONE;
+    QMimeData* mime = lwplatform::MimeDataFromDataObject(data);
+    if (!mime)
+        return DROPEFFECT_NONE;
+    QDrag drag(window);
+    drag.setMimeData(mime); // the drag owns it
+    const Qt::DropAction action = drag.exec(ActionsOf(okEffects), Qt::MoveAction);
+    // The button went up over another program: the window system has not seen it.
+    if (GetAsyncKeyState(VK_LBUTTON) < 0) {
+        const POINT at = lwplatform::CursorPosition();
+        lwplatform::InjectMouseButton(lwplatform::MouseButton::Left, false, at.x, at.y);
+    }
+    switch (action) {
+    case Qt::CopyAction: return DROPEFFECT_COPY;
+    case Qt::MoveAction: return DROPEFFECT_MOVE;
+    case Qt::LinkAction: return DROPEFFECT_LINK;
+    default: return DROPEFFECT_NONE;
+    }
+}
 
 } // namespace
 
@@ -205,7 +261,8 @@ HRESULT DoDragDrop(IDataObject* data, IDropSource* source, DWORD okEffects, DWOR
     HCURSOR previousCursor = GetCursor();
 
     DragTracker drag(data, source, okEffects);
-    drag.Step(lwplatform::CursorPosition(), KeyStateNow(), false);
+    const POINT start = lwplatform::CursorPosition();
+    drag.Step(start, KeyStateNow(), false);
 
     lwplatform::ModalLoopOptions options;
     options.filter = [&](MSG& msg) {
@@ -229,6 +286,9 @@ HRESULT DoDragDrop(IDataObject* data, IDropSource* source, DWORD okEffects, DWOR
         if (r != lwplatform::ModalResult::Done)
             drag.Cancel();
     }
+
+    if (drag.HandedOff())
+        drag.FinishExternal(ExternalDragOut(data, okEffects, start));
 
     if (tracker) {
         if (GetCapture() == tracker)
@@ -379,6 +439,33 @@ DWORD ExternalMove(POINT point, DWORD keyState, DWORD allowed)
 } // namespace
 
 namespace lwplatform {
+
+QMimeData* MimeDataFromDataObject(IDataObject* data)
+{
+    if (!data)
+        return nullptr;
+    IEnumFORMATETC* formats = nullptr;
+    if (FAILED(data->EnumFormatEtc(DATADIR_GET, &formats)) || !formats)
+        return nullptr;
+    auto* mime = new QMimeData;
+    FORMATETC format{};
+    ULONG fetched = 0;
+    while (formats->Next(1, &format, &fetched) == S_OK && fetched == 1) {
+        CoTaskMemFree(format.ptd);
+        format.ptd = nullptr;
+        if (!(format.tymed & TYMED_HGLOBAL) || format.cfFormat == CF_BITMAP)
+            continue;
+        format.tymed = TYMED_HGLOBAL;
+        STGMEDIUM medium{};
+        if (data->GetData(&format, &medium) != S_OK)
+            continue;
+        if (medium.tymed == TYMED_HGLOBAL)
+            AddGlobalToMimeData(mime, format.cfFormat, medium.hGlobal);
+        ReleaseStgMedium(&medium);
+    }
+    formats->Release();
+    return mime;
+}
 
 IDataObject* CreateMimeDataObject(const QMimeData* mime)
 {

@@ -9,11 +9,14 @@
 
 #include "platform/win32/WinClipboard.h"
 #include "platform/win32/WinClock.h"
+#include "platform/win32/WinDragDrop.h"
 #include "platform/win32/WinGlobal.h"
 #include "platform/win32/WinInput.h"
 #include "platform/win32/WinModal.h"
 #include "platform/win32/WinUser.h"
 #include "platform/win32/WinWindowHost.h"
+
+#include <QMimeData>
 
 #include <gtest/gtest.h>
 
@@ -225,6 +228,16 @@ TEST_F(DataObjectTest, InterfacesAndEnumeration)
     EXPECT_EQ(got[0].cfFormat, CF_TEXT);
     EXPECT_EQ(got[1].cfFormat, CF_DIB);
     e->Release();
+}
+
+TEST_F(DataObjectTest, OtherProgramsGetTheFormatsThatHaveAMimeForm)
+{
+    // Text is carried; the DIB entry holds no valid DIB and is left out rather than sent broken.
+    QMimeData* mime = lwplatform::MimeDataFromDataObject(data);
+    ASSERT_TRUE(mime);
+    EXPECT_EQ(mime->text(), "text data");
+    EXPECT_FALSE(mime->hasImage());
+    delete mime;
 }
 
 TEST(FormatEnumerator, NextSkipResetAndClone)
