@@ -1,0 +1,552 @@
+// TIFF codec: strips, tiles and every usual compression against libtiff's own tools, the written
+// form (big-endian, strips of their true size, compression and predictor tags), resolutions,
+// reduced copies, refused files and a file that changes between the header and the pixel read.
+#include "imageio/GImageLoaderTIFF.h"
+
+#include "PNMOracle.h"
+#include "document/GProgressListener.h"
+#include "imageio/GImageLoaderPool.h"
+#include "platform/win32/WinPath.h"
+
+#include <gtest/gtest.h>
+#include <tiffio.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace pnmoracle;
+
+namespace {
+
+constexpr const char* kTiffCp = "/usr/bin/tiffcp";
+constexpr const char* kTiff2Rgba = "/usr/bin/tiff2rgba";
+constexpr const char* kTiffToPnm = "/usr/bin/tifftopnm";
+constexpr const char* kPnmToTiff = "/usr/bin/pnmtotiff";
+
+GFileName WinName(const std::string& host)
+{
+    return GFileName(lwplatform::FromHostPath(host).c_str());
+}
+
+struct FileResult {
+    GImageStatus header = 0xFF;
+    GImageStatus pixels = 0xFF;
+    std::uint16_t colorMode = 0;
+    std::uint32_t xDpi = 0, yDpi = 0;
+    Picture picture;
+    std::string error; // the codec's last error after the pixel read
+};
+
+FileResult DecodeFile(const std::string& host)
+{
+    FileResult out;
+    GImageLoaderTIF codec;
+    GImage image(nullptr);
+    GImageSource source;
+    source.fileName = WinName(host);
+    out.header = codec.ReadHeader(source, image, nullptr);
+    if (out.header != ImgOk)
+        return out;
+    out.colorMode = image.GetColorMode();
+    out.xDpi = image.GetXResolution();
+    out.yDpi = image.GetYResolution();
+    EXPECT_EQ(image.GetLayers().size(), 1u);
+    GLayerDesc& layer = image.GetLayers()[0];
+    out.picture.width = static_cast<int>(layer.width);
+    out.picture.height = static_cast<int>(layer.height);
+    out.picture.pixels.assign(static_cast<std::size_t>(layer.PixelCount()), 0u);
+    layer.pixels = reinterpret_cast<std::uint8_t*>(out.picture.pixels.data());
+    layer.bitsPerPixel = 32;
+    out.pixels = codec.ReadPixels(source, image);
+    out.error = codec.GetLastError().c_str();
+    return out;
+}
+
+GImageStatus EncodeFile(const Picture& picture, const std::string& host, int compression,
+                        std::uint32_t xDpi = 72, std::uint32_t yDpi = 72)
+{
+    GImageLoaderTIF codec;
+    codec.GetSaveParams().SetInt("Compression", compression);
+    GImage image(nullptr);
+    GLayerDesc layer;
+    layer.width = static_cast<std::uint32_t>(picture.width);
+    layer.height = static_cast<std::uint32_t>(picture.height);
+    layer.bitsPerPixel = 32;
+    std::vector<std::uint32_t> copy = picture.pixels;
+    layer.pixels = reinterpret_cast<std::uint8_t*>(copy.data());
+    image.AddLayer(layer);
+    image.SetResolution(xDpi, yDpi);
+    GImageSource target;
+    target.fileName = WinName(host);
+    return codec.Write(target, image);
+}
+
+// What libtiff's own reader makes of a file: tiff2rgba, then the uncompressed result as an anymap.
+Picture Oracle(const std::string& tiff, const TempDir& dir)
+{
+    const std::string rgba = dir.File("oracle-rgba.tif");
+    EXPECT_EQ(RunTool({kTiff2Rgba, "-c", "none", tiff, rgba}), 0);
+    return ToolToPnm({kTiffToPnm, rgba}, dir);
+}
+
+// An 8-bit RGB (or grey) file written with libtiff directly, for the cases the tools do not make.
+struct TiffSpec {
+    std::uint32_t width = 8;
+    std::uint32_t height = 8;
+    std::uint32_t rowsPerStrip = 8;
+    std::uint16_t samples = 3;
+    int unit = -1; // -1: no ResolutionUnit tag
+    double xRes = 0, yRes = 0;
+};
+
+void MakeTiff(const std::string& host, const TiffSpec& spec, const Picture& picture)
+{
+    TIFF* tif = TIFFOpen(host.c_str(), "w");
+    ASSERT_NE(tif, nullptr);
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, spec.width);
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, spec.height);
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, spec.samples);
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, spec.samples == 1 ? PHOTOMETRIC_MINISBLACK : PHOTOMETRIC_RGB);
+    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, spec.rowsPerStrip);
+    if (spec.unit >= 0)
+        TIFFSetField(tif, TIFFTAG_RESOLUTIONUNIT, static_cast<std::uint16_t>(spec.unit));
+    if (spec.xRes > 0) {
+        TIFFSetField(tif, TIFFTAG_XRESOLUTION, spec.xRes);
+        TIFFSetField(tif, TIFFTAG_YRESOLUTION, spec.yRes);
+    }
+    std::vector<std::uint8_t> row(static_cast<std::size_t>(spec.width) * spec.samples);
+    for (std::uint32_t y = 0; y < spec.height; ++y) {
+        for (std::uint32_t x = 0; x < spec.width; ++x) {
+            const std::uint32_t v = picture.At(static_cast<int>(x), static_cast<int>(y));
+            if (spec.samples == 1) {
+                row[x] = static_cast<std::uint8_t>(v >> 8);
+            } else {
+                row[3 * x] = static_cast<std::uint8_t>(v >> 16);
+                row[3 * x + 1] = static_cast<std::uint8_t>(v >> 8);
+                row[3 * x + 2] = static_cast<std::uint8_t>(v);
+            }
+        }
+        ASSERT_EQ(TIFFWriteScanline(tif, row.data(), y, 0), 1);
+    }
+    TIFFClose(tif);
+}
+
+// Replaces the value of a RATIONAL tag of a little-endian file written by MakeTiff, so the file
+// carries values libtiff would never write itself.
+void PatchRational(const std::string& host, std::uint16_t tag, std::uint32_t numerator, std::uint32_t denominator)
+{
+    Bytes file = ReadHostFile(host);
+    ASSERT_GE(file.size(), 8u);
+    ASSERT_EQ(file[0], 'I');
+    const auto u16 = [&](std::size_t at) { return static_cast<std::uint32_t>(file[at] | file[at + 1] << 8); };
+    const auto u32 = [&](std::size_t at) { return u16(at) | u16(at + 2) << 16; };
+    const auto put32 = [&](std::size_t at, std::uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            file[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
+    };
+    const std::size_t ifd = u32(4);
+    const std::uint32_t entries = u16(ifd);
+    for (std::uint32_t e = 0; e < entries; ++e) {
+        const std::size_t entry = ifd + 2 + 12 * e;
+        if (u16(entry) != tag)
+            continue;
+        ASSERT_EQ(u16(entry + 2), 5u) << "not a RATIONAL";
+        const std::size_t value = u32(entry + 8);
+        put32(value, numerator);
+        put32(value + 4, denominator);
+        WriteHostFile(host, file);
+        return;
+    }
+    FAIL() << "tag " << tag << " not found";
+}
+
+// The reduced copy of a file in a box; buffer words past the box stay untouched.
+GImageStatus Thumbnail(const std::string& host, int boxWidth, int boxHeight, Picture& out)
+{
+    GImageLoaderTIF codec;
+    GImage image(nullptr);
+    GImageSource source;
+    source.fileName = WinName(host);
+    std::vector<std::uint32_t> buffer(static_cast<std::size_t>(boxWidth) * boxHeight + 4, 0xEEEEEEEEu);
+    ThumbnailRequest request;
+    request.boxWidth = boxWidth;
+    request.boxHeight = boxHeight;
+    request.buffer = buffer.data();
+    const GImageStatus status = codec.ReadHeader(source, image, &request);
+    out = Picture{request.resultWidth, request.resultHeight, {}};
+    for (int y = 0; y < out.height; ++y)
+        for (int x = 0; x < out.width; ++x)
+            out.pixels.push_back(buffer[static_cast<std::size_t>(y) * boxWidth + x]);
+    for (std::size_t k = static_cast<std::size_t>(boxWidth) * boxHeight; k < buffer.size(); ++k)
+        EXPECT_EQ(buffer[k], 0xEEEEEEEEu);
+    return status;
+}
+
+// The nearest-neighbour copy of a picture, alpha 0 as the reduced copies of this codec carry it.
+Picture Sampled(const Picture& picture, int resultWidth, int resultHeight)
+{
+    const ThumbnailSampler sampler(picture.width, picture.height, resultWidth, resultHeight);
+    Picture out{resultWidth, resultHeight, {}};
+    for (int j = 0; j < resultHeight; ++j)
+        for (int i = 0; i < resultWidth; ++i)
+            out.pixels.push_back(picture.At(static_cast<int>(sampler.SourceColumn(i)),
+                                            static_cast<int>(sampler.SourceRow(j)))
+                                 & 0x00FFFFFFu);
+    return out;
+}
+
+Picture GreyPicture(Picture p)
+{
+    for (auto& v : p.pixels) {
+        const unsigned g = (v >> 8) & 255;
+        v = Rgb(g, g, g);
+    }
+    return p;
+}
+
+} // namespace
+
+TEST(TiffCodec, Identity)
+{
+    GImageLoaderTIF codec;
+    EXPECT_EQ(codec.GetFormat(), ImageFormatTIFF);
+    EXPECT_EQ(codec.GetName(), GString("Tagged Image File Format"));
+    EXPECT_EQ(codec.GetExtensions(), GString("tif;tiff"));
+    EXPECT_FALSE(codec.IsStreamBased());
+    EXPECT_FALSE(codec.KeepsAlpha());
+    EXPECT_TRUE(codec.IsWritable());
+    EXPECT_TRUE(codec.HasSaveParams());
+    std::int32_t compression = -1;
+    EXPECT_TRUE(codec.GetSaveParams().GetInt("Compression", compression));
+    EXPECT_EQ(compression, 0);
+    GImageLoaderPool pool;
+    for (const char* name : {"Z:\\a.tif", "Z:\\b.TIFF"}) {
+        std::unique_ptr<GImageLoader> made(pool.CreateLoaderForFile(name));
+        ASSERT_NE(made, nullptr);
+        EXPECT_NE(dynamic_cast<GImageLoaderTIF*>(made.get()), nullptr);
+    }
+}
+
+// Files made by netpbm and turned by tiffcp into every layout and compression the codec reads,
+// decoded by the codec and by tiff2rgba.
+TEST(TiffCodec, LayoutsAndCompressionsAgainstLibtiffTools)
+{
+    PNMORACLE_REQUIRE(kTiffCp);
+    PNMORACLE_REQUIRE(kTiff2Rgba);
+    PNMORACLE_REQUIRE(kTiffToPnm);
+    PNMORACLE_REQUIRE(kPnmToTiff);
+    TempDir dir;
+    ASSERT_TRUE(dir.Ok());
+    const Picture colour = MakePicture(61, 37, 5);
+    WriteHostFile(dir.File("c.ppm"), MakePpm(colour));
+    ASSERT_EQ(RunTool({kPnmToTiff, dir.File("c.ppm")}, "", dir.File("colour.tif")), 0);
+    // Grey and bilevel sources from the same picture.
+    Bytes grey = {'P', '5', '\n', '6', '1', ' ', '3', '7', '\n', '2', '5', '5', '\n'};
+    Bytes bits = {'P', '4', '\n', '6', '1', ' ', '3', '7', '\n'};
+    for (int y = 0; y < 37; ++y) {
+        std::uint8_t acc = 0;
+        for (int x = 0; x < 61; ++x) {
+            grey.push_back(static_cast<std::uint8_t>(colour.At(x, y) >> 8));
+            acc = static_cast<std::uint8_t>(acc << 1 | ((colour.At(x, y) & 1) ? 1 : 0));
+            if (x % 8 == 7 || x == 60) {
+                bits.push_back(static_cast<std::uint8_t>(acc << (x % 8 == 7 ? 0 : 7 - x % 8)));
+                acc = 0;
+            }
+        }
+    }
+    WriteHostFile(dir.File("g.pgm"), grey);
+    WriteHostFile(dir.File("b.pbm"), bits);
+    ASSERT_EQ(RunTool({kPnmToTiff, dir.File("g.pgm")}, "", dir.File("grey.tif")), 0);
+    ASSERT_EQ(RunTool({kPnmToTiff, dir.File("b.pbm")}, "", dir.File("bilevel.tif")), 0);
+
+    struct Case {
+        const char* name;
+        const char* source;
+        std::vector<std::string> options;
+        std::uint16_t compression;
+        std::uint16_t mode;
+        bool exact; // equal to the source picture (lossless)
+    };
+    const Case cases[] = {
+        {"strips none", "colour.tif", {"-c", "none", "-r", "5"}, COMPRESSION_NONE, 24, true},
+        {"one strip", "colour.tif", {"-c", "none", "-r", "1000"}, COMPRESSION_NONE, 24, true},
+        {"lzw", "colour.tif", {"-c", "lzw:2", "-r", "8"}, COMPRESSION_LZW, 24, true},
+        {"deflate", "colour.tif", {"-c", "zip:2", "-r", "7"}, COMPRESSION_ADOBE_DEFLATE, 24, true},
+        {"packbits", "colour.tif", {"-c", "packbits"}, COMPRESSION_PACKBITS, 24, true},
+        {"tiles", "colour.tif", {"-c", "none", "-t", "-w", "16", "-l", "16"}, COMPRESSION_NONE, 24, true},
+        {"tiles lzw", "colour.tif", {"-c", "lzw", "-t", "-w", "32", "-l", "16"}, COMPRESSION_LZW, 24, true},
+        {"separate planes", "colour.tif", {"-c", "none", "-p", "separate"}, COMPRESSION_NONE, 24, true},
+        {"jpeg", "colour.tif", {"-c", "jpeg:90", "-r", "16"}, COMPRESSION_JPEG, 24, false},
+        {"grey", "grey.tif", {"-c", "none", "-r", "3"}, COMPRESSION_NONE, 208, true},
+        {"grey jpeg", "grey.tif", {"-c", "jpeg", "-r", "16"}, COMPRESSION_JPEG, 208, false},
+        {"fax g4", "bilevel.tif", {"-c", "g4"}, COMPRESSION_CCITTFAX4, 208, false},
+        {"fax g3", "bilevel.tif", {"-c", "g3:2d"}, COMPRESSION_CCITTFAX3, 208, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> args{kTiffCp};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        args.push_back(dir.File(c.source));
+        args.push_back(dir.File("variant.tif"));
+        ASSERT_EQ(RunTool(args), 0);
+        TIFF* check = TIFFOpen(dir.File("variant.tif").c_str(), "r");
+        ASSERT_NE(check, nullptr);
+        std::uint16_t compression = 0;
+        TIFFGetFieldDefaulted(check, TIFFTAG_COMPRESSION, &compression);
+        TIFFClose(check);
+        ASSERT_EQ(compression, c.compression) << "the tool wrote another compression";
+
+        const Picture oracle = Oracle(dir.File("variant.tif"), dir);
+        ASSERT_EQ(oracle.width, 61);
+        const FileResult got = DecodeFile(dir.File("variant.tif"));
+        ASSERT_EQ(got.header, ImgOk);
+        ASSERT_EQ(got.pixels, ImgOk) << got.error;
+        EXPECT_EQ(got.colorMode, c.mode);
+        EXPECT_EQ(Opaque(got.picture), oracle);
+        if (c.exact) {
+            EXPECT_EQ(Opaque(got.picture), c.mode == 208 ? GreyPicture(colour) : colour);
+        }
+    }
+}
+
+// Files written with each compression setting: libtiff's tools read the same pixels, the file is
+// big-endian with the tags asked for, and every strip holds exactly its own rows.
+TEST(TiffCodec, WrittenFiles)
+{
+    PNMORACLE_REQUIRE(kTiff2Rgba);
+    PNMORACLE_REQUIRE(kTiffToPnm);
+    TempDir dir;
+    ASSERT_TRUE(dir.Ok());
+    struct Case {
+        int compression;
+        std::uint16_t scheme;
+        std::uint16_t predictor;
+        int width, height;
+    };
+    const Case cases[] = {
+        {0, COMPRESSION_NONE, 0, 100, 83},
+        {1, COMPRESSION_PACKBITS, 0, 100, 83},
+        {2, COMPRESSION_LZW, PREDICTOR_HORIZONTAL, 100, 83},
+        {3, COMPRESSION_DEFLATE, PREDICTOR_HORIZONTAL, 100, 83},
+        {0, COMPRESSION_NONE, 0, 1, 1},
+        {2, COMPRESSION_LZW, PREDICTOR_HORIZONTAL, 3000, 7},
+        {7, COMPRESSION_NONE, 0, 13, 5}, // an unknown setting writes uncompressed
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("compression " + std::to_string(c.compression) + " " + std::to_string(c.width) + "x"
+                     + std::to_string(c.height));
+        const Picture picture = MakePicture(c.width, c.height, static_cast<unsigned>(c.compression + 1));
+        const std::string tif = dir.File("out.tif");
+        ASSERT_EQ(EncodeFile(picture, tif, c.compression, 300, 150), ImgOk);
+        const Bytes file = ReadHostFile(tif);
+        ASSERT_GT(file.size(), 8u);
+        EXPECT_EQ(file[0], 'M');
+        EXPECT_EQ(file[1], 'M');
+
+        TIFF* tiff = TIFFOpen(tif.c_str(), "r");
+        ASSERT_NE(tiff, nullptr);
+        std::uint16_t scheme = 0, predictor = 0, samples = 0, bits = 0, photometric = 0, orientation = 0, unit = 0;
+        std::uint32_t rowsPerStrip = 0;
+        float xRes = 0, yRes = 0;
+        TIFFGetField(tiff, TIFFTAG_COMPRESSION, &scheme);
+        const bool hasPredictor = TIFFGetField(tiff, TIFFTAG_PREDICTOR, &predictor) != 0;
+        TIFFGetField(tiff, TIFFTAG_SAMPLESPERPIXEL, &samples);
+        TIFFGetField(tiff, TIFFTAG_BITSPERSAMPLE, &bits);
+        TIFFGetField(tiff, TIFFTAG_PHOTOMETRIC, &photometric);
+        TIFFGetField(tiff, TIFFTAG_ORIENTATION, &orientation);
+        TIFFGetField(tiff, TIFFTAG_RESOLUTIONUNIT, &unit);
+        TIFFGetField(tiff, TIFFTAG_XRESOLUTION, &xRes);
+        TIFFGetField(tiff, TIFFTAG_YRESOLUTION, &yRes);
+        TIFFGetField(tiff, TIFFTAG_ROWSPERSTRIP, &rowsPerStrip);
+        EXPECT_EQ(scheme, c.scheme);
+        EXPECT_EQ(hasPredictor, c.predictor != 0);
+        if (c.predictor) {
+            EXPECT_EQ(predictor, c.predictor);
+        }
+        EXPECT_EQ(samples, 3);
+        EXPECT_EQ(bits, 8);
+        EXPECT_EQ(photometric, PHOTOMETRIC_RGB);
+        EXPECT_EQ(orientation, ORIENTATION_TOPLEFT);
+        EXPECT_EQ(unit, RESUNIT_INCH);
+        EXPECT_FLOAT_EQ(xRes, 300.0f);
+        EXPECT_FLOAT_EQ(yRes, 150.0f);
+        ASSERT_GE(rowsPerStrip, 1u);
+        const std::uint32_t strips = TIFFNumberOfStrips(tiff);
+        EXPECT_EQ(strips, (static_cast<std::uint32_t>(c.height) + rowsPerStrip - 1) / rowsPerStrip);
+        if (c.scheme == COMPRESSION_NONE) {
+            // Uncompressed strips show their sizes: the last one holds only the remaining rows.
+            std::uint64_t* counts = nullptr;
+            ASSERT_TRUE(TIFFGetField(tiff, TIFFTAG_STRIPBYTECOUNTS, &counts));
+            std::uint64_t total = 0;
+            for (std::uint32_t s = 0; s < strips; ++s) {
+                const std::uint32_t rows = std::min(rowsPerStrip, static_cast<std::uint32_t>(c.height) - s * rowsPerStrip);
+                EXPECT_EQ(counts[s], static_cast<std::uint64_t>(rows) * c.width * 3) << "strip " << s;
+                total += counts[s];
+            }
+            EXPECT_EQ(total, static_cast<std::uint64_t>(c.width) * c.height * 3);
+        }
+        TIFFClose(tiff);
+
+        EXPECT_EQ(Oracle(tif, dir), Opaque(picture));
+        const FileResult back = DecodeFile(tif);
+        ASSERT_EQ(back.pixels, ImgOk);
+        EXPECT_EQ(back.colorMode, 24);
+        EXPECT_EQ(back.xDpi, 300u);
+        EXPECT_EQ(back.yDpi, 150u);
+        EXPECT_EQ(Opaque(back.picture), Opaque(picture));
+    }
+}
+
+// Resolutions: inches as they stand, centimetres converted, none without the unit, and values far
+// outside any sense clamped instead of overflowing the conversion.
+TEST(TiffCodec, Resolutions)
+{
+    TempDir dir;
+    ASSERT_TRUE(dir.Ok());
+    struct Case {
+        int unit;
+        double x, y;
+        std::uint32_t xDpi, yDpi;
+        bool raw; // x and y replaced by the raw rationals below
+    };
+    const Case cases[] = {
+        {RESUNIT_INCH, 300, 150.9, 300, 150, false},
+        {RESUNIT_CENTIMETER, 118.11, 39.37, 300, 100, false},
+        {RESUNIT_NONE, 300, 300, 0, 0, false},
+        {-1, 300, 300, 0, 0, false},
+        // 0xFFFFFFFF / 1 and (in inches) 0xFFFFFFFF / 3: beyond 32 bits of dots per inch, and
+        // a third of it (as the library's float holds it).
+        {RESUNIT_INCH, 1, 1, 0xFFFFFFFFu, 1431655808u, true},
+        {RESUNIT_CENTIMETER, 1, 1, 0xFFFFFFFFu, 0xFFFFFFFFu, true},
+    };
+    const Picture picture = MakePicture(8, 8, 1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.unit) + " " + std::to_string(c.x) + (c.raw ? " raw" : ""));
+        TiffSpec spec;
+        spec.unit = c.unit;
+        spec.xRes = c.x;
+        spec.yRes = c.y;
+        MakeTiff(dir.File("r.tif"), spec, picture);
+        if (c.raw) {
+            PatchRational(dir.File("r.tif"), TIFFTAG_XRESOLUTION, 0xFFFFFFFFu, 1);
+            PatchRational(dir.File("r.tif"), TIFFTAG_YRESOLUTION, 0xFFFFFFFFu, c.unit == RESUNIT_INCH ? 3 : 1);
+        }
+        const FileResult got = DecodeFile(dir.File("r.tif"));
+        ASSERT_EQ(got.header, ImgOk);
+        EXPECT_EQ(got.xDpi, c.xDpi);
+        EXPECT_EQ(got.yDpi, c.yDpi);
+    }
+}
+
+// Reduced copies come strip by strip; the last strip, shorter than the others, gives its own rows.
+// Tiled files have none (15) but still open through the pixel read.
+TEST(TiffCodec, ReducedCopies)
+{
+    TempDir dir;
+    ASSERT_TRUE(dir.Ok());
+    const Picture picture = MakePicture(20, 10, 6);
+    struct Case {
+        std::uint32_t rowsPerStrip;
+        int boxWidth, boxHeight, resultWidth, resultHeight;
+    };
+    const Case cases[] = {
+        {4, 20, 10, 20, 10}, {4, 10, 5, 10, 5}, {3, 7, 7, 7, 3}, {10, 5, 5, 5, 2}, {1, 100, 100, 20, 10},
+        {4, 1, 1, 1, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("rows per strip " + std::to_string(c.rowsPerStrip) + ", box " + std::to_string(c.boxWidth) + "x"
+                     + std::to_string(c.boxHeight));
+        TiffSpec spec;
+        spec.width = 20;
+        spec.height = 10;
+        spec.rowsPerStrip = c.rowsPerStrip;
+        MakeTiff(dir.File("s.tif"), spec, picture);
+        Picture copy;
+        ASSERT_EQ(Thumbnail(dir.File("s.tif"), c.boxWidth, c.boxHeight, copy), ImgOk);
+        ASSERT_EQ(copy.width, c.resultWidth);
+        ASSERT_EQ(copy.height, c.resultHeight);
+        EXPECT_EQ(copy, Sampled(picture, c.resultWidth, c.resultHeight));
+    }
+
+    PNMORACLE_REQUIRE(kTiffCp);
+    ASSERT_EQ(RunTool({kTiffCp, "-t", "-w", "16", "-l", "16", dir.File("s.tif"), dir.File("tiled.tif")}), 0);
+    Picture copy;
+    EXPECT_EQ(Thumbnail(dir.File("tiled.tif"), 10, 10, copy), ImgUnsupported);
+    const FileResult whole = DecodeFile(dir.File("tiled.tif"));
+    ASSERT_EQ(whole.pixels, ImgOk);
+    EXPECT_EQ(Opaque(whole.picture), picture);
+}
+
+// Files that are not TIFF, damaged ones and a file replaced between the reads: a clear status,
+// and nothing written outside the memory the header read asked for.
+TEST(TiffCodec, RefusedAndChangedFiles)
+{
+    TempDir dir;
+    ASSERT_TRUE(dir.Ok());
+    const std::string tif = dir.File("t.tif");
+    ASSERT_EQ(EncodeFile(MakePicture(8, 8, 1), tif, 0), ImgOk);
+    const Bytes good = ReadHostFile(tif);
+
+    for (const Bytes& bytes : {Bytes{}, Bytes{'M', 'M', 0, 42}, Bytes{'I', 'I', 42, 0, 8, 0, 0, 0},
+                               Bytes{'P', '6', '\n', '1', ' ', '1', '\n'}, Bytes(good.begin(), good.begin() + 8)}) {
+        WriteHostFile(dir.File("bad.tif"), bytes);
+        EXPECT_EQ(DecodeFile(dir.File("bad.tif")).header, ImgBadSignature) << bytes.size() << " bytes";
+    }
+    EXPECT_EQ(DecodeFile(dir.File("missing.tif")).header, ImgBadSignature);
+
+    GImageLoaderTIF codec;
+    GImage image(nullptr);
+    GImageSource source;
+    source.fileName = WinName(tif);
+    ASSERT_EQ(codec.ReadHeader(source, image, nullptr), ImgOk);
+    EXPECT_EQ(codec.ReadPixels(source, image), ImgNoPixelMemory);
+    std::vector<std::uint32_t> memory(8 * 8 + 16, 0xA5A5A5A5u);
+    image.GetLayers()[0].pixels = reinterpret_cast<std::uint8_t*>(memory.data());
+    image.GetLayers()[0].bitsPerPixel = 32;
+    for (const auto& size : {std::pair{9, 8}, std::pair{8, 9}, std::pair{4, 16}}) {
+        ASSERT_EQ(EncodeFile(MakePicture(size.first, size.second, 2), tif, 2), ImgOk);
+        EXPECT_EQ(codec.ReadPixels(source, image), ImgInvalidHeader);
+        for (std::uint32_t v : memory)
+            ASSERT_EQ(v, 0xA5A5A5A5u);
+    }
+}
+
+// A write that cannot be completed is reported as a failure, and saving through the codec pool
+// then leaves the file the user had untouched.
+TEST(TiffCodec, FailedWritesAndThePool)
+{
+    TempDir dir;
+    ASSERT_TRUE(dir.Ok());
+    const Picture picture = MakePicture(400, 300, 3);
+    if (::access("/dev/full", W_OK) == 0) {
+        EXPECT_NE(EncodeFile(picture, "/dev/full", 0), ImgOk);
+    }
+    EXPECT_EQ(EncodeFile(picture, dir.File("no-such-folder/x.tif"), 0), ImgReadWriteError);
+
+    GImageLoaderPool pool;
+    std::vector<std::uint32_t> pixels = picture.pixels;
+    std::unique_ptr<GImage> image(pool.NewImage());
+    image->SetFormat(ImageFormatTIFF);
+    GParamSet* params = image->GetEncoderParams();
+    ASSERT_NE(params, nullptr);
+    params->SetInt("Compression", 3);
+    GLayerDesc layer;
+    layer.width = 400;
+    layer.height = 300;
+    layer.bitsPerPixel = 32;
+    layer.pixels = reinterpret_cast<std::uint8_t*>(pixels.data());
+    image->AddLayer(layer);
+    ASSERT_EQ(image->Save(WinName(dir.File("saved.tiff"))), ImgOk);
+
+    std::unique_ptr<GImage> loaded(pool.NewImage());
+    ASSERT_EQ(loaded->Load(WinName(dir.File("saved.tiff"))), ImgOk);
+    EXPECT_EQ(loaded->GetFormat(), ImageFormatTIFF);
+    std::vector<std::uint32_t> memory(400 * 300, 0);
+    loaded->GetLayers()[0].pixels = reinterpret_cast<std::uint8_t*>(memory.data());
+    loaded->GetLayers()[0].bitsPerPixel = 32;
+    ASSERT_EQ(loaded->ReadPixels(WinName(dir.File("saved.tiff"))), ImgOk);
+    EXPECT_EQ(memory, Opaque(picture).pixels);
+}
