@@ -293,6 +293,12 @@ void Publish()
     QClipboard* clipboard = DesktopClipboard();
     if (!clipboard)
         return;
+    if (s.entries.empty()) {
+        // Emptied: nothing of ours (not even our mark) stays for other programs.
+        s.token.clear();
+        clipboard->clear(QClipboard::Clipboard);
+        return;
+    }
     auto* mime = new QMimeData;
     for (const Entry& e : s.entries) {
         if (e.format == CF_BITMAP) {

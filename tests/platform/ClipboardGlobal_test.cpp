@@ -406,11 +406,14 @@ TEST_F(DesktopClipboardTest, AnotherProgramsDataAreConvertedWhenRead)
     DragQueryFileA(drop, 0, name, sizeof name);
     EXPECT_STREQ(name, "Z:\\tmp\\one.png");
 
-    // Emptying takes the clipboard from the other program: its data are gone for us.
+    // Emptying takes the clipboard from the other program: its data are gone for everyone, and
+    // nothing of ours is left on the desktop clipboard either.
     EmptyClipboard();
     CloseClipboard();
     EXPECT_FALSE(IsClipboardFormatAvailable(CF_TEXT));
     EXPECT_FALSE(IsClipboardFormatAvailable(layer));
+    const QMimeData* after = Desktop()->mimeData();
+    EXPECT_TRUE(!after || after->formats().isEmpty());
 }
 
 TEST_F(DesktopClipboardTest, ALayerFromAnotherStartOfTheProgramIsForeignData)
