@@ -436,6 +436,7 @@ Bytes MakeExifBlock(bool be, const Bytes& thumbnail, bool withThumbnailTags = tr
     t.insert(t.end(), thumbnail.begin(), thumbnail.end());
     const std::size_t length = t.size() + 8;
     Bytes b = {static_cast<std::uint8_t>(length >> 8), static_cast<std::uint8_t>(length), 'E', 'x', 'i', 'f', 0, 0};
+    b.reserve(b.size() + t.size());
     b.insert(b.end(), t.begin(), t.end());
     return b;
 }

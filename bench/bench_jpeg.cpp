@@ -1,0 +1,264 @@
+// JPEG benchmarks beside the JPEG library's own tools, on the same files in the same run: decoding
+// beside djpeg, encoding beside cjpeg with the codec's settings (quality 75, no chroma
+// subsampling), a reduced copy of a 24-megapixel picture by DCT scaling and from its embedded EXIF
+// thumbnail beside djpeg -scale 1/8, and the lossless rotation beside jpegtran. The tools run as
+// processes, so their figures include starting one (about a millisecond).
+#include <benchmark/benchmark.h>
+
+#include "imageio/ExifTags.h"
+#include "imageio/GImage.h"
+#include "imageio/GImageLoaderJPEG.h"
+#include "imageio/JpegMemory.h"
+#include "libs/GCL/GMemStream.h"
+#include "platform/win32/WinPath.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+int Run(std::vector<std::string> args)
+{
+    std::vector<char*> argv;
+    for (std::string& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    int status = 0;
+    if (rc != 0 || waitpid(pid, &status, 0) != pid)
+        return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+bool Have(const char* tool)
+{
+    return ::access(tool, X_OK) == 0;
+}
+
+std::vector<std::uint32_t> MakePixels(int w, int h)
+{
+    std::vector<std::uint32_t> p(static_cast<std::size_t>(w) * h);
+    std::uint32_t state = 12345;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            state = state * 1664525u + 1013904223u;
+            const unsigned noise = (state >> 24) & 15;
+            p[static_cast<std::size_t>(y) * w + x] =
+                0xFF000000u | (((x * 255 / w) ^ noise) << 16) | (((y * 255 / h) + noise) << 8) | ((x + y) & 255);
+        }
+    return p;
+}
+
+// An EXIF block with an IFD1 that locates a (placeholder) thumbnail, which the writer replaces by
+// one made from the picture.
+Bytes ExifBlockWithThumbnail()
+{
+    Bytes t = {'I', 'I', 42, 0, 8, 0, 0, 0};
+    auto p16 = [&](unsigned v) { t.push_back(v & 255); t.push_back((v >> 8) & 255); };
+    auto p32 = [&](unsigned v) { for (int i = 0; i < 4; ++i) t.push_back((v >> (8 * i)) & 255); };
+    p16(1); p16(0x0112); p16(3); p32(1); p32(1); p32(26);                    // IFD0: orientation
+    p16(2); p16(513); p16(4); p32(1); p32(56); p16(514); p16(4); p32(1); p32(4); p32(0); // IFD1
+    for (const std::uint8_t byte : {0xFF, 0xD8, 0xFF, 0xD9})
+        t.push_back(byte);
+    Bytes b = {static_cast<std::uint8_t>((t.size() + 8) >> 8), static_cast<std::uint8_t>(t.size() + 8), 'E', 'x', 'i', 'f', 0, 0};
+    b.reserve(b.size() + t.size());
+    b.insert(b.end(), t.begin(), t.end());
+    return b;
+}
+
+Bytes EncodeOurs(const std::vector<std::uint32_t>& pixels, int w, int h, ExifTags* exif = nullptr)
+{
+    GImageLoaderJPG codec;
+    GImage image(nullptr);
+    image.SetExif(exif);
+    GLayerDesc layer;
+    layer.width = static_cast<std::uint32_t>(w);
+    layer.height = static_cast<std::uint32_t>(h);
+    layer.bitsPerPixel = 32;
+    layer.pixels = reinterpret_cast<std::uint8_t*>(const_cast<std::uint32_t*>(pixels.data()));
+    image.AddLayer(layer);
+    Bytes out(static_cast<std::size_t>(w) * h * 4 + 65536);
+    GMemStream stream(out.data(), static_cast<std::int32_t>(out.size()));
+    GImageSource target;
+    target.stream = &stream;
+    codec.Write(target, image);
+    out.resize(static_cast<std::size_t>(stream.Tell()));
+    return out;
+}
+
+void WriteFile(const std::string& path, const Bytes& bytes)
+{
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+// The files every benchmark uses, made once.
+struct Inputs {
+    std::string dir;
+    int w = 3000, h = 2000;          // decode, encode and rotation
+    int bigW = 6000, bigH = 4000;    // 24 megapixels for the reduced copies
+    std::vector<std::uint32_t> pixels;
+    Bytes jpeg, big, bigExif;
+
+    Inputs()
+    {
+        char name[] = "/tmp/lw-bench-jpeg-XXXXXX";
+        dir = mkdtemp(name);
+        pixels = MakePixels(w, h);
+        jpeg = EncodeOurs(pixels, w, h);
+        WriteFile(dir + "/a.jpg", jpeg);
+        Bytes ppm;
+        const std::string header = "P6\n" + std::to_string(w) + " " + std::to_string(h) + "\n255\n";
+        ppm.assign(header.begin(), header.end());
+        for (std::uint32_t v : pixels) {
+            ppm.push_back(static_cast<std::uint8_t>(v >> 16));
+            ppm.push_back(static_cast<std::uint8_t>(v >> 8));
+            ppm.push_back(static_cast<std::uint8_t>(v));
+        }
+        WriteFile(dir + "/a.ppm", ppm);
+        const std::vector<std::uint32_t> bigPixels = MakePixels(bigW, bigH);
+        big = EncodeOurs(bigPixels, bigW, bigH);
+        WriteFile(dir + "/big.jpg", big);
+        ExifTags exif;
+        const Bytes block = ExifBlockWithThumbnail();
+        exif.ReadBlock(block.data(), static_cast<std::uint32_t>(block.size()));
+        bigExif = EncodeOurs(bigPixels, bigW, bigH, &exif);
+        WriteFile(dir + "/rot.jpg", jpeg);
+    }
+    ~Inputs()
+    {
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+    }
+};
+
+Inputs& In()
+{
+    static Inputs inputs;
+    return inputs;
+}
+
+void BM_DecodeOurs(benchmark::State& state)
+{
+    Inputs& in = In();
+    std::vector<std::uint32_t> memory(static_cast<std::size_t>(in.w) * in.h);
+    for (auto _ : state) {
+        GImageLoaderJPG codec;
+        GImage image(nullptr);
+        GMemStream stream(in.jpeg.data(), static_cast<std::int32_t>(in.jpeg.size()));
+        GImageSource source;
+        source.stream = &stream;
+        codec.ReadHeader(source, image, nullptr);
+        image.GetLayers()[0].pixels = reinterpret_cast<std::uint8_t*>(memory.data());
+        image.GetLayers()[0].bitsPerPixel = 32;
+        stream.Seek(0, 0);
+        if (codec.ReadPixels(source, image) != ImgOk)
+            state.SkipWithError("decode failed");
+        benchmark::DoNotOptimize(memory.data());
+    }
+}
+BENCHMARK(BM_DecodeOurs)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+void BM_DecodeDjpeg(benchmark::State& state)
+{
+    if (!Have("/usr/bin/djpeg"))
+        return state.SkipWithError("djpeg missing");
+    for (auto _ : state)
+        Run({"/usr/bin/djpeg", "-outfile", "/dev/null", In().dir + "/a.jpg"});
+}
+BENCHMARK(BM_DecodeDjpeg)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+void BM_EncodeOurs(benchmark::State& state)
+{
+    Inputs& in = In();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(EncodeOurs(in.pixels, in.w, in.h).size());
+}
+BENCHMARK(BM_EncodeOurs)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+void BM_EncodeCjpeg(benchmark::State& state)
+{
+    if (!Have("/usr/bin/cjpeg"))
+        return state.SkipWithError("cjpeg missing");
+    for (auto _ : state)
+        Run({"/usr/bin/cjpeg", "-quality", "75", "-sample", "1x1", "-dct", "int", "-outfile", "/dev/null", In().dir + "/a.ppm"});
+}
+BENCHMARK(BM_EncodeCjpeg)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+void Reduced(benchmark::State& state, const Bytes& file)
+{
+    std::vector<std::uint32_t> box(160 * 120);
+    for (auto _ : state) {
+        GImageLoaderJPG codec;
+        GImage image(nullptr);
+        GMemStream stream(file.data(), static_cast<std::int32_t>(file.size()));
+        GImageSource source;
+        source.stream = &stream;
+        ThumbnailRequest request;
+        request.boxWidth = 160;
+        request.boxHeight = 120;
+        request.buffer = box.data();
+        if (codec.ReadHeader(source, image, &request) != ImgOk)
+            state.SkipWithError("reduced copy failed");
+        benchmark::DoNotOptimize(box.data());
+    }
+}
+
+void BM_Thumbnail24MpDctScaling(benchmark::State& state)
+{
+    Reduced(state, In().big);
+}
+BENCHMARK(BM_Thumbnail24MpDctScaling)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+void BM_Thumbnail24MpEmbeddedExif(benchmark::State& state)
+{
+    Reduced(state, In().bigExif);
+}
+BENCHMARK(BM_Thumbnail24MpEmbeddedExif)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+void BM_Thumbnail24MpDjpegScale8(benchmark::State& state)
+{
+    if (!Have("/usr/bin/djpeg"))
+        return state.SkipWithError("djpeg missing");
+    for (auto _ : state)
+        Run({"/usr/bin/djpeg", "-scale", "1/8", "-dct", "fast", "-nosmooth", "-outfile", "/dev/null", In().dir + "/big.jpg"});
+}
+BENCHMARK(BM_Thumbnail24MpDjpegScale8)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+void BM_RotateOurs(benchmark::State& state)
+{
+    const GString name(lwplatform::FromHostPath(In().dir + "/rot.jpg").c_str());
+    for (auto _ : state)
+        if (!TransformJpegFile(name, JpegTransformRotate90))
+            state.SkipWithError("rotation failed");
+}
+BENCHMARK(BM_RotateOurs)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+void BM_RotateJpegtran(benchmark::State& state)
+{
+    if (!Have("/usr/bin/jpegtran"))
+        return state.SkipWithError("jpegtran missing");
+    for (auto _ : state)
+        Run({"/usr/bin/jpegtran", "-rotate", "90", "-trim", "-outfile", In().dir + "/rot-tool.jpg", In().dir + "/a.jpg"});
+}
+BENCHMARK(BM_RotateJpegtran)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+} // namespace
