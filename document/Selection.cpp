@@ -1,6 +1,7 @@
 #include "document/Selection.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "document/GProgressListener.h"
+#include "document/PixChannelParallel.h"
 #include "document/PixChannelSoften.h"
 #include "libs/GCL/GExceptions.h"
 #include "libs/GCL/GStream.h"
@@ -311,37 +313,40 @@ bool Selection::SelectEllipse(unsigned char mode, const GRect& rect, int feather
 
 // The Gaussian feather: every sample of the region around the shape is raised (lowered in
 // subtract mode) by the softened indicator of the shape, in which coordinates outside the mask
-// repeat the edge. The softened indicator is the channel soften of an indicator map that extends
-// the region by the radius on every side, so each tap of the region's samples reads the
-// indicator itself and the soften's arithmetic gives the feather's values exactly.
+// repeat the edge.
+//
+// The softened value of a sample depends only on the indicator in the (2r+1) x (2r+1) window
+// around it, and the channel soften gives exactly the defined value for every sample whose window
+// lies inside the map it softens. In each row the indicator's inside columns form one interval
+// (the shapes are convex and clamping keeps that), so the region is cut into bands of rows, and in
+// each band the columns whose window is all outside (value 0), all inside (the value of a softened
+// all-255 window) or mixed are found from the rows' intervals. Only the mixed columns are
+// softened, each stretch as a small indicator map grown by r on every side.
+namespace {
+
+struct RowSpan {
+    std::int64_t a = 0, b = 0; // inside columns a..b-1 (indicator coordinates); empty when a >= b
+};
+
+struct FeatherPiece {
+    std::int64_t y0, y1;   // mask rows of the piece
+    std::int64_t x0, x1;   // mask columns
+    std::int64_t bw, bh;   // size of its indicator map (grown by r on every side)
+    std::unique_ptr<unsigned char[]> map;
+};
+
+} // namespace
+
 bool Selection::Feather(unsigned char mode, const GRect& region0, int feather, bool ellipse, const GRect& shape)
 {
     const int r = feather;
     const std::int64_t w = size.cx, h = size.cy;
     // Region: the shape grown by feather + 2, both ends inclusive, limited to the mask.
-    std::int64_t ry0 = static_cast<std::int64_t>(region0.top) - r - 2;
-    std::int64_t ry1 = static_cast<std::int64_t>(region0.bottom) + r + 2;
-    std::int64_t rx0 = static_cast<std::int64_t>(region0.left) - r - 2;
-    std::int64_t rx1 = static_cast<std::int64_t>(region0.right) + r + 2;
-    ry0 = std::max<std::int64_t>(ry0, 0);
-    rx0 = std::max<std::int64_t>(rx0, 0);
-    ry1 = std::min<std::int64_t>(ry1, h - 1);
-    rx1 = std::min<std::int64_t>(rx1, w - 1);
-    const bool any = rx0 <= rx1 && ry0 <= ry1;
-
-    // The indicator map, made and softened before the mask is touched.
-    std::int64_t iw = 0, ih = 0;
-    std::unique_ptr<unsigned char[]> ind;
-    if (any) {
-        iw = rx1 - rx0 + 1 + 2 * r;
-        ih = ry1 - ry0 + 1 + 2 * r;
-        if (iw * ih > 0x7FFFFFFF)
-            return false;
-        ind.reset(new (std::nothrow) unsigned char[static_cast<size_t>(iw * ih)]);
-        if (!ind)
-            return false;
-    }
-    if (!any) {
+    const std::int64_t ry0 = std::max<std::int64_t>(static_cast<std::int64_t>(region0.top) - r - 2, 0);
+    const std::int64_t ry1 = std::min<std::int64_t>(static_cast<std::int64_t>(region0.bottom) + r + 2, h - 1);
+    const std::int64_t rx0 = std::max<std::int64_t>(static_cast<std::int64_t>(region0.left) - r - 2, 0);
+    const std::int64_t rx1 = std::min<std::int64_t>(static_cast<std::int64_t>(region0.right) + r + 2, w - 1);
+    if (rx0 > rx1 || ry0 > ry1) {
         if (mode == SelModeNew)
             PixChannel::Fill(0);
         SetMainProgressPercent(0);
@@ -350,60 +355,219 @@ bool Selection::Feather(unsigned char mode, const GRect& region0, int feather, b
         return true;
     }
 
-    // Indicator at mask coordinates (x, y), clamped into the mask.
+    // Indicator coordinates: (0, 0) is mask (rx0 - r, ry0 - r); the region is r..r+coreW-1.
+    const std::int64_t ox = rx0 - r, oy = ry0 - r;
+    const std::int64_t coreW = rx1 - rx0 + 1, coreH = ry1 - ry0 + 1;
+    const std::int64_t iw = coreW + 2 * r, ih = coreH + 2 * r;
     auto clampX = [&](std::int64_t x) { return std::clamp<std::int64_t>(x, 0, w - 1); };
     auto clampY = [&](std::int64_t y) { return std::clamp<std::int64_t>(y, 0, h - 1); };
-    const std::int64_t ox = rx0 - r, oy = ry0 - r; // mask coordinates of indicator (0, 0)
+
+    // The inside interval of every indicator row.
+    std::vector<RowSpan> spans;
+    std::vector<double> dx2;
+    try {
+        spans.resize(static_cast<size_t>(ih));
+        if (ellipse)
+            dx2.resize(static_cast<size_t>(iw));
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
     if (ellipse) {
         const EllipseTest e(shape);
-        std::vector<double> dx2(static_cast<size_t>(iw));
-        for (std::int64_t i = 0; i < iw; ++i)
+        size_t m = 0;
+        for (std::int64_t i = 0; i < iw; ++i) {
             dx2[static_cast<size_t>(i)] = e.DX2(clampX(ox + i));
+            if (dx2[static_cast<size_t>(i)] < dx2[m])
+                m = static_cast<size_t>(i);
+        }
+        // dx^2 falls up to column m and rises after it, so the columns with dx^2 + dy^2 <= limit
+        // form an interval around m; its ends are found by bisection on the same comparisons.
         for (std::int64_t j = 0; j < ih; ++j) {
             const double dy2 = e.DY2(clampY(oy + j));
-            unsigned char* row = ind.get() + j * iw;
-            for (std::int64_t i = 0; i < iw; ++i)
-                row[i] = dx2[static_cast<size_t>(i)] + dy2 <= e.limit ? 255 : 0;
+            auto in = [&](size_t i) { return dx2[i] + dy2 <= e.limit; };
+            if (!in(m))
+                continue;
+            size_t lo = 0, hi = m; // first inside column in [0, m]
+            while (lo < hi) {
+                const size_t mid = (lo + hi) / 2;
+                if (in(mid))
+                    hi = mid;
+                else
+                    lo = mid + 1;
+            }
+            size_t lo2 = m, hi2 = static_cast<size_t>(iw) - 1; // last inside column in [m, iw)
+            while (lo2 < hi2) {
+                const size_t mid = (lo2 + hi2 + 1) / 2;
+                if (in(mid))
+                    lo2 = mid;
+                else
+                    hi2 = mid - 1;
+            }
+            spans[static_cast<size_t>(j)] = RowSpan{static_cast<std::int64_t>(lo), static_cast<std::int64_t>(lo2) + 1};
         }
     } else {
-        std::vector<unsigned char> cols(static_cast<size_t>(iw));
-        for (std::int64_t i = 0; i < iw; ++i) {
-            const std::int64_t x = clampX(ox + i);
-            cols[static_cast<size_t>(i)] = shape.left <= x && x <= shape.right ? 255 : 0;
+        // left <= clamped x <= right: all columns from left (or from the first when left <= 0)
+        // to right (or to the last when right >= width - 1).
+        const std::int64_t left = shape.left, right = shape.right;
+        RowSpan row;
+        if (left <= right && right >= 0 && left <= w - 1) {
+            row.a = left <= 0 ? 0 : left - ox;
+            row.b = right >= w - 1 ? iw : right - ox + 1;
+            row.a = std::clamp<std::int64_t>(row.a, 0, iw);
+            row.b = std::clamp<std::int64_t>(row.b, 0, iw);
         }
         for (std::int64_t j = 0; j < ih; ++j) {
             const std::int64_t y = clampY(oy + j);
-            unsigned char* row = ind.get() + j * iw;
             if (shape.top <= y && y <= shape.bottom)
-                std::memcpy(row, cols.data(), static_cast<size_t>(iw));
-            else
-                std::memset(row, 0, static_cast<size_t>(iw));
+                spans[static_cast<size_t>(j)] = row;
         }
     }
-    if (!SoftenChannelSamples(r, false, ind.get(), GSize(static_cast<int>(iw), static_cast<int>(ih)), 1, 0))
+
+    // The value of a window that is inside everywhere.
+    unsigned char full = 0;
+    {
+        const int n = 2 * r + 1;
+        std::vector<unsigned char> window;
+        try {
+            window.assign(static_cast<size_t>(n) * n, 255);
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
+        if (!SoftenChannelSamples(r, false, window.data(), GSize(n, n), 1, 0))
+            return false;
+        full = window[static_cast<size_t>(r) * n + r];
+    }
+
+    // Bands of rows; in each, the mixed stretches become pieces and the full stretch is noted.
+    const std::int64_t band = std::max<std::int64_t>(64, 4 * r);
+    std::vector<FeatherPiece> pieces;
+    struct FullStretch {
+        std::int64_t y0, y1, x0, x1;
+    };
+    std::vector<FullStretch> fulls;
+    try {
+        for (std::int64_t y0 = ry0; y0 <= ry1; y0 += band) {
+            const std::int64_t y1 = std::min(ry1 + 1, y0 + band); // rows y0..y1-1
+            std::int64_t minA = iw, maxA = 0, minB = iw, maxB = 0;
+            bool anyEmpty = false, anyInside = false;
+            for (std::int64_t y = y0 - r; y < y1 + r; ++y) {
+                const RowSpan& s = spans[static_cast<size_t>(y - oy)];
+                if (s.a >= s.b) {
+                    anyEmpty = true;
+                    continue;
+                }
+                anyInside = true;
+                minA = std::min(minA, s.a);
+                maxA = std::max(maxA, s.a);
+                minB = std::min(minB, s.b);
+                maxB = std::max(maxB, s.b);
+            }
+            if (!anyInside)
+                continue; // every window of the band is outside: nothing changes
+            // Indicator columns c with window [c - r, c + r]: outside everywhere when c + r < minA
+            // or c - r >= maxB; inside everywhere when no row is empty, c - r >= maxA and
+            // c + r < minB.
+            std::int64_t mixed0 = std::max<std::int64_t>(minA - r, r), mixed1 = std::min<std::int64_t>(maxB + r, r + coreW);
+            std::int64_t full0 = maxA + r, full1 = minB - r; // full stretch c in [full0, full1)
+            const bool hasFull = !anyEmpty && full0 < full1;
+            auto addPiece = [&](std::int64_t c0, std::int64_t c1) {
+                c0 = std::max<std::int64_t>(c0, r);
+                c1 = std::min<std::int64_t>(c1, r + coreW);
+                if (c0 >= c1)
+                    return;
+                FeatherPiece p;
+                p.y0 = y0;
+                p.y1 = y1;
+                p.x0 = c0 + ox;
+                p.x1 = c1 + ox;
+                p.bw = c1 - c0 + 2 * r;
+                p.bh = y1 - y0 + 2 * r;
+                pieces.push_back(std::move(p));
+            };
+            if (hasFull) {
+                addPiece(mixed0, std::min(full0, mixed1));
+                addPiece(std::max(full1, mixed0), mixed1);
+                const std::int64_t f0 = std::max<std::int64_t>(full0, r), f1 = std::min<std::int64_t>(full1, r + coreW);
+                if (f0 < f1)
+                    fulls.push_back(FullStretch{y0, y1, f0 + ox, f1 + ox});
+            } else {
+                addPiece(mixed0, mixed1);
+            }
+        }
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+
+    // Every piece's indicator map first, then the softens; nothing of the mask changes before all
+    // of them succeeded.
+    for (FeatherPiece& p : pieces) {
+        if (p.bw * p.bh > 0x7FFFFFFF)
+            return false;
+        p.map.reset(new (std::nothrow) unsigned char[static_cast<size_t>(p.bw * p.bh)]);
+        if (!p.map)
+            return false;
+    }
+    std::atomic<bool> failed{false};
+    const int threads = PixelThreadsFor(static_cast<long long>(pieces.size()), 1);
+    ParallelChunks(threads, static_cast<int>(pieces.size()), 1, [&](int, int begin, int end) {
+        for (int k = begin; k < end; ++k) {
+            FeatherPiece& p = pieces[static_cast<size_t>(k)];
+            // Piece column 0 is mask column x0 - r, row 0 is mask row y0 - r.
+            const std::int64_t c0 = p.x0 - r - ox;
+            for (std::int64_t row = 0; row < p.bh; ++row) {
+                const RowSpan& s = spans[static_cast<size_t>(p.y0 - r + row - oy)];
+                unsigned char* out = p.map.get() + row * p.bw;
+                const std::int64_t a = std::clamp<std::int64_t>(s.a - c0, 0, p.bw);
+                const std::int64_t b = std::clamp<std::int64_t>(s.b - c0, 0, p.bw);
+                std::memset(out, 0, static_cast<size_t>(p.bw));
+                if (a < b)
+                    std::memset(out + a, 255, static_cast<size_t>(b - a));
+            }
+            if (!SoftenChannelSamples(r, false, p.map.get(), GSize(static_cast<int>(p.bw), static_cast<int>(p.bh)), 1, 0))
+                failed = true;
+        }
+    });
+    if (failed)
         return false;
 
     // Nothing can fail from here on.
     if (mode == SelModeNew)
         PixChannel::Fill(0);
-    SetMainProgressPercent(0);
-
     const bool subtract = IsSubtract(mode);
     unsigned char* bits = GetBits();
-    const std::int64_t rows = ry1 - ry0 + 1;
-    for (std::int64_t j = 0; j < rows; ++j) {
-        const int p = static_cast<int>(j * 100 / rows);
-        if (p % 5 == 0)
-            SetMainProgressPercent(p);
-        unsigned char* out = bits + static_cast<size_t>(ry0 + j) * static_cast<size_t>(w);
-        const unsigned char* v = ind.get() + (j + r) * iw + r;
+    auto apply = [&](unsigned char* out, const unsigned char* v, std::int64_t n) {
         if (subtract) {
-            for (std::int64_t x = rx0; x <= rx1; ++x)
-                out[x] = static_cast<unsigned char>(std::max(0, out[x] - v[x - rx0]));
+            for (std::int64_t x = 0; x < n; ++x)
+                out[x] = static_cast<unsigned char>(std::max(0, out[x] - v[x]));
         } else {
-            for (std::int64_t x = rx0; x <= rx1; ++x)
-                out[x] = static_cast<unsigned char>(std::min(255, out[x] + v[x - rx0]));
+            for (std::int64_t x = 0; x < n; ++x)
+                out[x] = static_cast<unsigned char>(std::min(255, out[x] + v[x]));
         }
+    };
+    auto applyConstant = [&](unsigned char* out, int v, std::int64_t n) {
+        if (subtract) {
+            for (std::int64_t x = 0; x < n; ++x)
+                out[x] = static_cast<unsigned char>(std::max(0, out[x] - v));
+        } else {
+            for (std::int64_t x = 0; x < n; ++x)
+                out[x] = static_cast<unsigned char>(std::min(255, out[x] + v));
+        }
+    };
+    for (const FeatherPiece& p : pieces)
+        for (std::int64_t y = p.y0; y < p.y1; ++y)
+            apply(bits + static_cast<size_t>(y) * static_cast<size_t>(w) + p.x0,
+                  p.map.get() + (y - p.y0 + r) * p.bw + r, p.x1 - p.x0);
+    if (full != 0)
+        for (const FullStretch& f : fulls)
+            for (std::int64_t y = f.y0; y < f.y1; ++y)
+                applyConstant(bits + static_cast<size_t>(y) * static_cast<size_t>(w) + f.x0, full, f.x1 - f.x0);
+
+    // Progress over the region's rows: 0, every multiple of 5 per cent, 0.
+    SetMainProgressPercent(0);
+    for (std::int64_t j = 0; j < coreH; ++j) {
+        const int percent = static_cast<int>(j * 100 / coreH);
+        if (percent % 5 == 0)
+            SetMainProgressPercent(percent);
     }
     SetMainProgressPercent(0);
     UpdateBounds();

@@ -201,6 +201,33 @@ INSTANTIATE_TEST_SUITE_P(
                       ShapeCase{"ellipse_zero_height_add", true, 1, GRect(10, 5, 30, 5), 0}),
     [](const ::testing::TestParamInfo<ShapeCase>& i) { return std::string(i.param.name); });
 
+// Shapes large enough that the feather works in several bands of rows, with stretches whose
+// windows lie wholly inside.
+TEST(Selection, LargeFeatheredShapesMatchTheSamplesAsDefined)
+{
+    const int w = 330, h = 290;
+    struct Case {
+        bool ellipse;
+        unsigned char mode;
+        GRect rect;
+        int feather;
+    };
+    const Case cases[] = {
+        {true, 0, GRect(20, 10, 310, 280), 5},   {true, 1, GRect(-30, 40, 250, 400), 12},
+        {true, 2, GRect(5, 5, 325, 285), 3},     {false, 0, GRect(30, 20, 300, 270), 4},
+        {false, 1, GRect(-5, 100, 500, 200), 9}, {false, 2, GRect(0, 0, 329, 289), 2},
+    };
+    for (const Case& c : cases) {
+        Selection sel(GSize(w, h));
+        std::vector<unsigned char> expected = RandomMask(w, h, 5);
+        SetSamples(sel, expected);
+        ASSERT_TRUE(c.ellipse ? sel.SelectEllipse(c.mode, c.rect, c.feather) : sel.SelectRectangle(c.mode, c.rect, c.feather));
+        ReferenceFeather(expected, w, h, c.mode, c.rect, c.feather, c.ellipse);
+        EXPECT_EQ(Samples(sel), expected) << (c.ellipse ? "ellipse" : "rectangle") << " feather " << c.feather;
+        EXPECT_EQ(GRect(sel.GetSelectionBounds()), PlainBounds(sel));
+    }
+}
+
 TEST(Selection, FeatherIsTheSameOnOneThreadAndOnMany)
 {
     const int w = 300, h = 200;
