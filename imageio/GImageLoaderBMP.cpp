@@ -371,6 +371,9 @@ public:
     {
     }
 
+    // True once the data has ended: every later row stays as it is.
+    bool Ended() const { return m_ended; }
+
     // Decodes the next file row into dst (width pixels), or only passes over it when dst is null.
     void NextRow(std::uint8_t* dst)
     {
@@ -464,14 +467,16 @@ private:
 
 // Decodes the file rows in file order. rowTarget(fileRow) gives where the row goes (width
 // pixels) or null to pass over it; rowDone(fileRow) follows every row. Raw rows are read in
-// chunks of many rows; runs of rows nobody wants are skipped without reading.
+// chunks of many rows; runs of rows nobody wants are skipped without reading. Run-length data
+// that has ended leaves the later rows alone (the caller's memory is zeroed), so a short file
+// that declares a tall picture costs nothing more.
 template <class Target, class Done>
 GImageStatus DecodeRows(GStream& stream, const BmpInfo& info, Target rowTarget, Done rowDone)
 {
     const std::int64_t height = info.height;
     if (info.rle) {
         RleDecoder decoder(stream, info);
-        for (std::int64_t r = 0; r < height; ++r) {
+        for (std::int64_t r = 0; r < height && !decoder.Ended(); ++r) {
             decoder.NextRow(rowTarget(r));
             rowDone(r);
         }
@@ -561,6 +566,9 @@ GImageStatus GImageLoaderBMP::ReadStreamHeader(GStream& stream, GImage& image, T
     } catch (const std::bad_alloc&) {
         return ImgNoMemory;
     }
+    // Rows that run-length data never reaches give black.
+    for (std::int32_t j = 0; j < sampler.ResultHeight(); ++j)
+        std::fill_n(request->buffer + j * static_cast<std::int64_t>(request->boxWidth), sampler.ResultWidth(), 0u);
     const auto outputRowOf = [&](std::int64_t fileRow) -> std::int64_t {
         const std::int64_t y = info.topDown ? fileRow : info.height - 1 - fileRow;
         const auto it = std::lower_bound(sourceRows.begin(), sourceRows.end(), y);
