@@ -99,7 +99,6 @@ void BM_FloodFill(benchmark::State& state)
     }
     OurSeconds()[Key("fill", 0, threads)] = total / runs;
     state.counters["threads"] = threads;
-    state.counters["selected"] = static_cast<double>(static_cast<std::int64_t>(sel.GetSelectionBounds().right));
     SetPixelThreadCount(0);
 }
 
@@ -135,8 +134,9 @@ void BM_OpenCV_FloodFill(benchmark::State& state)
     double total = 0;
     int runs = 0;
     for (auto _ : state) {
-        mask.setTo(0);
+        // A new selection starts from a cleared mask, as ours does.
         const auto t0 = std::chrono::steady_clock::now();
+        mask.setTo(0);
         cv::floodFill(rgb, mask, cv::Point(0, 0), cv::Scalar(), nullptr, cv::Scalar(0, 0, 0), cv::Scalar(0, 0, 0),
                       4 | cv::FLOODFILL_MASK_ONLY | cv::FLOODFILL_FIXED_RANGE | (255 << 8));
         total += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();

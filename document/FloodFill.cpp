@@ -76,14 +76,36 @@ struct HsbMatch {
     }
 };
 
+// Bounding box of the claimed samples (right and bottom exclusive); empty while none.
+struct Claimed {
+    int left = 0, top = 0, right = 0, bottom = 0;
+    bool any = false;
+    void Add(int l, int r, int y)
+    {
+        if (!any) {
+            left = l;
+            right = r + 1;
+            top = y;
+            bottom = y + 1;
+            any = true;
+            return;
+        }
+        left = std::min(left, l);
+        right = std::max(right, r + 1);
+        top = std::min(top, y);
+        bottom = std::max(bottom, y + 1);
+    }
+};
+
 template <class Match>
-void Walk(const std::uint32_t* pixels, unsigned char* mask, int w, int h, int seedX, int seedY, std::uint32_t* stack,
-          const Match& match)
+Claimed Walk(const std::uint32_t* pixels, unsigned char* mask, int w, int h, int seedX, int seedY,
+             std::uint32_t* stack, const Match& match)
 {
+    Claimed claimed;
     auto claimable = [&](std::size_t i) { return mask[i] == 0 && match(pixels[i]); };
     const std::size_t seed = static_cast<std::size_t>(seedY) * w + seedX;
     if (!claimable(seed))
-        return;
+        return claimed;
     mask[seed] = 255;
     std::size_t top = 0;
     stack[top++] = static_cast<std::uint32_t>(seed);
@@ -97,6 +119,7 @@ void Walk(const std::uint32_t* pixels, unsigned char* mask, int w, int h, int se
             mask[rowStart + --l] = 255;
         while (r + 1 < w && claimable(rowStart + r + 1))
             mask[rowStart + ++r] = 255;
+        claimed.Add(l, r, y);
         for (int ny : {y - 1, y + 1}) {
             if (ny < 0 || ny >= h)
                 continue;
@@ -116,6 +139,7 @@ void Walk(const std::uint32_t* pixels, unsigned char* mask, int w, int h, int se
             }
         }
     }
+    return claimed;
 }
 
 } // namespace
@@ -142,8 +166,10 @@ bool Selection::SelectByFloodFill(const PixMapARGB32& map, unsigned char mode, c
         }
     }
 
-    if (mode == SelModeNew)
+    if (mode == SelModeNew) {
         PixChannel::Fill(0);
+        bounds.Clear();
+    }
     hueMode = tolerance.hsb != 0 ? 1 : 0;
     tolerances[0] = tolerance.tolerance1;
     tolerances[1] = tolerance.tolerance2;
@@ -170,22 +196,32 @@ bool Selection::SelectByFloodFill(const PixMapARGB32& map, unsigned char mode, c
 
     unsigned char* walkMask = subtract ? static_cast<unsigned char*>(scratch->Get()) : GetBits();
     auto* stackEntries = static_cast<std::uint32_t*>(stack->Get());
+    Claimed claimed;
     if (hueMode) {
         const HsbMatch m{seedHue, seedSaturation, seedBrightness,
                          scaledTolerances[0], scaledTolerances[1], scaledTolerances[2]};
-        Walk(map.GetBits(), walkMask, w, h, seed.x, seed.y, stackEntries, m);
+        claimed = Walk(map.GetBits(), walkMask, w, h, seed.x, seed.y, stackEntries, m);
     } else {
         const RgbMatch m{seedRed, seedGreen, seedBlue, tolerances[0], tolerances[1], tolerances[2]};
-        Walk(map.GetBits(), walkMask, w, h, seed.x, seed.y, stackEntries, m);
+        claimed = Walk(map.GetBits(), walkMask, w, h, seed.x, seed.y, stackEntries, m);
     }
 
     if (subtract) {
+        // Only samples inside the claimed box were reached.
         unsigned char* bits = GetBits();
-        const unsigned char* claimed = walkMask;
-        for (std::size_t i = 0; i < count; ++i)
-            if (claimed[i])
-                bits[i] = 0;
+        const unsigned char* reached = walkMask;
+        for (int y = claimed.top; y < claimed.bottom; ++y) {
+            const std::size_t row = static_cast<std::size_t>(y) * w;
+            for (int x = claimed.left; x < claimed.right; ++x)
+                if (reached[row + x])
+                    bits[row + x] = 0;
+        }
+        UpdateBounds();
+    } else if (claimed.any) {
+        // New and add modes only raise samples: the bounds grow by the claimed box (the mask
+        // was cleared first in new mode, so there they are the box itself).
+        const GRect box(claimed.left, claimed.top, claimed.right, claimed.bottom);
+        bounds = bounds.IsEmpty() ? ClipRect(box) : ClipRect(GRect::Union(bounds, box));
     }
-    UpdateBounds();
     return true;
 }
