@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "document/MagicWandTolerance.h"
+#include "document/Object.h"
 #include "document/PixMapARGB32.h"
 #include "document/Selection.h"
 #include "libs/GCL/GColor.h"
@@ -258,6 +259,18 @@ TEST(FloodFill, OnePixelAndWideMaps)
     EXPECT_EQ(sel.GetPixel(GPoint(35000, 0)), 0);
     EXPECT_EQ(sel.GetPixel(GPoint(34999, 0)), 255);
     EXPECT_EQ(sel.GetSeedColor().ToARGB(), 0xFF000000u);
+}
+
+TEST(FloodFill, OnALayerUsesItsShownPixels)
+{
+    LW::Object layer(GPoint(0, 0), GSize(3, 2), nullptr);
+    PixMapARGB32* shown = layer.GetPixMap(false);
+    ASSERT_NE(shown, nullptr);
+    const std::uint32_t px[6] = {7, 7, 9, 9, 7, 9};
+    std::memcpy(shown->GetBits(), px, sizeof px);
+    Selection sel(GSize(3, 2));
+    ASSERT_TRUE(sel.SelectByFloodFill(layer, 0, GPoint(0, 0), Rgb(0, 0, 0)));
+    EXPECT_EQ(Samples(sel), (std::vector<unsigned char>{255, 255, 0, 0, 255, 0}));
 }
 
 } // namespace
