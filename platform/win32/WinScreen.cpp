@@ -2,12 +2,14 @@
 // window of the window system.
 #include "platform/win32/WinScreen.h"
 
+#include "platform/win32/WinDragDrop.h"
 #include "platform/win32/WinGdiInternal.h"
 #include "platform/win32/WinInput.h"
 #include "platform/win32/WinWindowHost.h"
 
 #include <QBackingStore>
 #include <QCursor>
+#include <QDropEvent>
 #include <QGuiApplication>
 #include <QImage>
 #include <QKeyEvent>
@@ -184,6 +186,15 @@ protected:
             PostMessageA(m_window, WM_SYSCOMMAND, SC_CLOSE, 0);
             e->ignore();
             return true;
+        case QEvent::DragEnter:
+        case QEvent::DragMove:
+        case QEvent::Drop:
+            Drag(static_cast<QDropEvent*>(e));
+            return true;
+        case QEvent::DragLeave:
+            lwplatform::ExternalDragLeave();
+            e->accept();
+            return true;
         default:
             return QWindow::event(e);
         }
@@ -257,6 +268,37 @@ private:
             }
         }
         lwplatform::InjectMouse(input);
+        e->accept();
+    }
+
+    // A drag from another program over this window: handed to the drop target of the window
+    // system's window under the point. Qt's drop actions use the same bits as DROPEFFECT_.
+    void Drag(QDropEvent* e)
+    {
+        const POINT p = ScreenPoint(e->position());
+        DWORD keys = MK_LBUTTON;
+        if (e->modifiers() & Qt::ShiftModifier)
+            keys |= MK_SHIFT;
+        if (e->modifiers() & Qt::ControlModifier)
+            keys |= MK_CONTROL;
+        const DWORD allowed = static_cast<DWORD>(e->possibleActions().toInt()) &
+                              (DROPEFFECT_COPY | DROPEFFECT_MOVE | DROPEFFECT_LINK);
+        DWORD effect = DROPEFFECT_NONE;
+        if (e->type() == QEvent::DragEnter)
+            effect = lwplatform::ExternalDragEnter(e->mimeData(), p, keys, allowed);
+        else if (e->type() == QEvent::DragMove)
+            effect = lwplatform::ExternalDragOver(p, keys, allowed);
+        else
+            effect = lwplatform::ExternalDrop(e->mimeData(), p, keys, allowed);
+        const Qt::DropAction action = (effect & DROPEFFECT_MOVE)   ? Qt::MoveAction
+                                      : (effect & DROPEFFECT_COPY) ? Qt::CopyAction
+                                      : (effect & DROPEFFECT_LINK) ? Qt::LinkAction
+                                                                   : Qt::IgnoreAction;
+        if (action == Qt::IgnoreAction) {
+            e->ignore();
+            return;
+        }
+        e->setDropAction(action);
         e->accept();
     }
 

@@ -2,6 +2,9 @@
 // Qt window that follows it, Qt input comes back as window-system input, the close request goes
 // through the window system, and the screen queries keep their headless answers.
 #include "platform/win32/WinScreen.h"
+#include "platform/com/Ole.h"
+#include "platform/win32/WinClipboard.h"
+#include "platform/win32/WinGlobal.h"
 
 #include "platform/win32/WinClock.h"
 #include "platform/win32/WinInput.h"
@@ -11,6 +14,8 @@
 #include <gtest/gtest.h>
 
 #include <QCursor>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -181,7 +186,7 @@ TEST_F(ScreenTest, QtInputArrivesAsWindowSystemInput)
     const QPointF local(clientOrigin.x - frame.x() + 30, clientOrigin.y - frame.y() + 20);
     const QPointF global = local + QPointF(frame.topLeft());
 
-    QMouseEvent press(QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent press(QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::MouseButtons(Qt::LeftButton), Qt::KeyboardModifiers(Qt::NoModifier));
     QMouseEvent release(QEvent::MouseButtonRelease, local, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
     QGuiApplication::sendEvent(q, &press);
     QGuiApplication::sendEvent(q, &release);
@@ -257,7 +262,7 @@ TEST_F(ScreenTest, ActivationByTheDisplayReachesTheWindowSystem)
     // and the Qt window is deleted in the loop.
     Log().clear();
     QMouseEvent press(QEvent::MouseButtonPress, QPointF(200, 150), QPointF(200, 150), Qt::LeftButton,
-                      Qt::LeftButton, Qt::NoModifier);
+                      Qt::MouseButtons(Qt::LeftButton), Qt::KeyboardModifiers(Qt::NoModifier));
     QGuiApplication::sendEvent(qa, &press);
     ProcessScreenEvents();
     Pump();
@@ -329,4 +334,102 @@ TEST_F(ScreenTest, StoppingLeavesTheWindowsAndStartingShowsThemAgain)
     QWindow* q = ScreenWindowOf(w);
     ASSERT_NE(q, nullptr);
     EXPECT_EQ(q->geometry(), QRectOf(w));
+}
+
+namespace {
+
+// A drop target that records what reaches it and accepts copies.
+struct RecordingTarget final : IDropTarget {
+    std::vector<std::string> log;
+    std::string text;
+    ULONG refs = 1;
+
+    HRESULT QueryInterface(REFIID iid, void** object) override
+    {
+        if (iid == IID_IUnknown || iid == IID_IDropTarget) {
+            *object = this;
+            AddRef();
+            return S_OK;
+        }
+        *object = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG AddRef() override { return ++refs; }
+    ULONG Release() override { return --refs; }
+    HRESULT DragEnter(IDataObject*, DWORD keys, POINTL p, DWORD* effect) override
+    {
+        log.push_back("enter " + std::to_string(p.x) + "," + std::to_string(p.y) + ((keys & MK_CONTROL) ? " ctrl" : ""));
+        *effect &= DROPEFFECT_COPY;
+        return S_OK;
+    }
+    HRESULT DragOver(DWORD, POINTL, DWORD* effect) override
+    {
+        log.push_back("over");
+        *effect &= DROPEFFECT_COPY;
+        return S_OK;
+    }
+    HRESULT DragLeave() override
+    {
+        log.push_back("leave");
+        return S_OK;
+    }
+    HRESULT Drop(IDataObject* data, DWORD, POINTL, DWORD* effect) override
+    {
+        log.push_back("drop");
+        FORMATETC format{CF_TEXT, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
+        STGMEDIUM medium{};
+        if (data->GetData(&format, &medium) == S_OK) {
+            text = static_cast<const char*>(GlobalLock(medium.hGlobal));
+            GlobalUnlock(medium.hGlobal);
+            ReleaseStgMedium(&medium);
+        }
+        *effect &= DROPEFFECT_COPY;
+        return S_OK;
+    }
+};
+
+} // namespace
+
+TEST_F(ScreenTest, DragsFromTheDisplayReachTheDropTargetUnderTheCursor)
+{
+    HWND w = MakeTop("Drop here");
+    SetWindowPos(w, nullptr, 100, 50, 300, 200, SWP_NOZORDER);
+    ShowWindow(w, SW_SHOW);
+    ASSERT_TRUE(SUCCEEDED(OleInitialize(nullptr)));
+    RecordingTarget target;
+    ASSERT_EQ(RegisterDragDrop(w, &target), S_OK);
+    QWindow* q = ScreenWindowOf(w);
+    ASSERT_NE(q, nullptr);
+
+    QMimeData mime;
+    mime.setText("dragged in");
+    const Qt::DropActions offered = Qt::CopyAction | Qt::MoveAction;
+    QDragEnterEvent enter(QPoint(40, 60), offered, &mime, Qt::MouseButtons(Qt::LeftButton), Qt::KeyboardModifiers(Qt::ControlModifier));
+    QGuiApplication::sendEvent(q, &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    EXPECT_EQ(enter.dropAction(), Qt::CopyAction);
+    QDragMoveEvent move(QPoint(50, 60), offered, &mime, Qt::MouseButtons(Qt::LeftButton), Qt::KeyboardModifiers(Qt::NoModifier));
+    QGuiApplication::sendEvent(q, &move);
+    EXPECT_TRUE(move.isAccepted());
+    QDropEvent drop(QPointF(50, 60), offered, &mime, Qt::MouseButtons(Qt::LeftButton), Qt::KeyboardModifiers(Qt::NoModifier));
+    QGuiApplication::sendEvent(q, &drop);
+    EXPECT_TRUE(drop.isAccepted());
+    EXPECT_EQ(drop.dropAction(), Qt::CopyAction);
+
+    // Points arrive in screen coordinates, placed by the window's own rectangle.
+    ASSERT_GE(target.log.size(), 3u);
+    EXPECT_EQ(target.log.front(), "enter 140,110 ctrl");
+    EXPECT_EQ(target.log.back(), "drop");
+    EXPECT_EQ(target.text, "dragged in");
+
+    // A drag that leaves reaches the target as a leave.
+    target.log.clear();
+    QDragEnterEvent again(QPoint(10, 10), offered, &mime, Qt::MouseButtons(Qt::LeftButton), Qt::KeyboardModifiers(Qt::NoModifier));
+    QGuiApplication::sendEvent(q, &again);
+    QDragLeaveEvent leave;
+    QGuiApplication::sendEvent(q, &leave);
+    EXPECT_EQ(target.log, (std::vector<std::string>{"enter 110,60", "leave"}));
+    RevokeDragDrop(w);
+    DestroyWindow(w);
+    OleUninitialize();
 }
