@@ -205,7 +205,8 @@ BENCHMARK(BM_EncodeCjpeg)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 void Reduced(benchmark::State& state, const Bytes& file)
 {
-    std::vector<std::uint32_t> box(160 * 120);
+    // A browser-sized box: smaller than the embedded 160 x 107 thumbnail, so that one serves.
+    std::vector<std::uint32_t> box(100 * 100);
     for (auto _ : state) {
         GImageLoaderJPG codec;
         GImage image(nullptr);
@@ -213,8 +214,8 @@ void Reduced(benchmark::State& state, const Bytes& file)
         GImageSource source;
         source.stream = &stream;
         ThumbnailRequest request;
-        request.boxWidth = 160;
-        request.boxHeight = 120;
+        request.boxWidth = 100;
+        request.boxHeight = 100;
         request.buffer = box.data();
         if (codec.ReadHeader(source, image, &request) != ImgOk)
             state.SkipWithError("reduced copy failed");
