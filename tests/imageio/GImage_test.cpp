@@ -242,8 +242,9 @@ TEST_F(GImageTest, SaveKeepsTheOldFileWhenTheCodecFails)
     const Case failing[] = {
         {ImageFormatVMI, {good, empty}, ImgInvalidHeader},
         {ImageFormatVMI, {}, ImgLayerCount},
-        {ImageFormatJPEG, {good}, ImgCannotWrite}, // no writer yet
-        {ImageFormatTIFF, {good}, ImgCannotWrite},
+        {ImageFormatPCD, {good}, ImgCannotWrite}, // read-only formats
+        {ImageFormatLBM, {good}, ImgCannotWrite},
+        {ImageFormatWMF, {good}, ImgCannotWrite},
     };
     for (const Case& c : failing) {
         SCOPED_TRACE(int(c.format));
