@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "document/ChangeRecords.h"
 #include "document/LayersChanges.h"
 #include "document/OperationTargetRects.h"
 #include "libs/GCL/GPtrOwnerVector.h"
@@ -53,6 +54,8 @@ public:
     virtual bool ChangesPictureSize() const = 0;
     // True when a layer's effect paint mask changed.
     virtual bool ChangesEffectMask() const = 0;
+    // Which of the few actions callers tell apart this is.
+    virtual ActionKind GetActionKind() const { return ActionKind::Other; }
     // The bytes the action's backups take on disk (64-bit).
     virtual std::int64_t GetMemorySize() const { return 0; }
 

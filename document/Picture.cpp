@@ -2,10 +2,15 @@
 
 #include <algorithm>
 
+#include "document/Action.h"
+#include "document/ActnBackupDeformation.h"
 #include "document/Layer.h"
+#include "document/ModalSession.h"
 #include "document/Object.h"
 #include "document/PictureRegistry.h"
 #include "document/Selection.h"
+#include "document/SessionSrv.h"
+#include "document/ShellServices.h"
 #include "libs/GCL/GResource.h"
 
 namespace LW {
@@ -21,6 +26,14 @@ Picture::Picture(const GSize& size)
 
 Picture::~Picture()
 {
+    // Every session goes, topmost first, discarding its work; nothing is notified any more.
+    changeCallback = nullptr;
+    while (!sessions.empty()) {
+        ModalSession* top = sessions.back();
+        if (PictureAction* result = top->Finish(false, undoOptions.allowUndo))
+            delete result;
+        DropTopSession();
+    }
     PictureRegistry::Unregister(id);
     tearingDown = true;
     // Layers go in index order while the picture still answers its size queries.
@@ -48,13 +61,43 @@ int Picture::IndexOf(const Layer* layer) const
 
 bool Picture::InsertLayer(Layer* layer, int index)
 {
-    if (!layer)
+    // Index 0 would push the background off the bottom of the stack.
+    if (!layer || index == 0)
         return false;
     layer->SetPicture(this);
-    if (index >= 0 && index <= GetLayerCount())
+    if (index > 0 && index <= GetLayerCount())
         layers.insert(layers.begin() + index, layer);
     else
         layers.push_back(layer);
+    NotifyLayersChanged();
+    return true;
+}
+
+bool Picture::RemoveLayerAt(int index, bool deleteIt)
+{
+    if (index <= 0 || index >= GetLayerCount())
+        return false;
+    Layer* layer = layers[static_cast<std::size_t>(index)];
+    layers.erase(layers.begin() + index);
+    if (deleteIt)
+        delete layer;
+    NotifyLayersChanged();
+    return true;
+}
+
+bool Picture::RemoveLayerDirect(Layer* layer, bool deleteIt)
+{
+    return layer && RemoveLayerAt(IndexOf(layer), deleteIt);
+}
+
+bool Picture::ChangeLayerOrderDirect(int from, int to)
+{
+    const int n = GetLayerCount();
+    if (from <= 0 || to <= 0 || from >= n || to >= n)
+        return false;
+    Layer* layer = layers[static_cast<std::size_t>(from)];
+    layers.erase(layers.begin() + from);
+    layers.insert(layers.begin() + to, layer);
     return true;
 }
 
@@ -126,6 +169,332 @@ Selection* Picture::GetSelection(bool wantSnapshot) const
 bool Picture::HasSelection() const
 {
     return selection && !selection->IsEmpty();
+}
+
+// --- change notifications
+
+namespace {
+
+// The record of a change of the whole picture: every layer under the whole-picture target.
+class WholePictureChange : public PictureAction {
+public:
+    WholePictureChange(Picture* picture, bool sizeChanged)
+        : PictureAction(picture), sizeChanged(sizeChanged)
+    {
+    }
+    GString GetName() const override { return GString(); }
+    bool Init() override { return true; }
+    bool Toggle() override { return false; }
+    bool Apply(bool) override { return false; }
+    OperationTargetRects GetChangedRects() const override
+    {
+        OperationTargetRects rects;
+        rects.Unite(TargetPicture, ClipRect(picture->GetBounds()));
+        return rects;
+    }
+    LayersChanges GetLayersChanges() const override { return {}; }
+    bool ChangesPictureSize() const override { return sizeChanged; }
+    bool ChangesEffectMask() const override { return false; }
+
+private:
+    bool sizeChanged;
+};
+
+} // namespace
+
+void Picture::NotifyChanged(PictureAction* action)
+{
+    if (changeCallback)
+        changeCallback(this, action);
+}
+
+void Picture::NotifyWholeChanged(bool sizeChanged)
+{
+    if (!changeCallback || tearingDown)
+        return;
+    WholePictureChange change(this, sizeChanged);
+    NotifyChanged(&change);
+}
+
+// --- history
+
+void Picture::Record(PictureActionVector& list, PictureAction* action)
+{
+    recordedSize[action] = action->GetMemorySize();
+    list.push_back(action);
+}
+
+void Picture::DeleteAction(PictureAction* action)
+{
+    recordedSize.erase(action);
+    delete action;
+}
+
+void Picture::DiscardList(PictureActionVector& list)
+{
+    for (const PictureAction* a : list)
+        recordedSize.erase(a);
+    list.Clear();
+}
+
+void Picture::DropTopSession()
+{
+    ModalSession* top = sessions.back();
+    sessions.pop_back();
+    DiscardList(top->GetUndoList());
+    DiscardList(top->GetRedoList());
+    if (PictureShell* shell = GetPictureShell())
+        if (SessionSrv* srv = shell->GetSessionSrv())
+            srv->Remove(top);
+    top->End();
+    delete top;
+}
+
+int Picture::GetStepCount() const
+{
+    std::size_t n = 0;
+    for (const ModalSession* s : sessions)
+        n += s->GetUndoList().size() + s->GetRedoList().size();
+    return static_cast<int>(n);
+}
+
+std::int64_t Picture::GetByteCount() const
+{
+    std::int64_t total = 0;
+    for (const auto& entry : recordedSize)
+        total += entry.second;
+    return total;
+}
+
+ModalSession* Picture::GetTopModalSession() const
+{
+    return sessions.empty() ? nullptr : sessions.back();
+}
+
+ModalSession* Picture::FindModalSession(std::uint8_t kind) const
+{
+    for (ModalSession* s : sessions)
+        if (static_cast<std::uint8_t>(s->GetKind()) == kind)
+            return s;
+    return nullptr;
+}
+
+bool Picture::CanUndo() const
+{
+    const ModalSession* s = GetTopModalSession();
+    return s && !s->GetUndoList().empty();
+}
+
+bool Picture::CanRedo() const
+{
+    const ModalSession* s = GetTopModalSession();
+    return s && !s->GetRedoList().empty();
+}
+
+GString Picture::GetUndoName() const
+{
+    return CanUndo() ? GetTopModalSession()->GetUndoList().back()->GetName() : GString();
+}
+
+GString Picture::GetRedoName() const
+{
+    return CanRedo() ? GetTopModalSession()->GetRedoList().back()->GetName() : GString();
+}
+
+bool Picture::SetUndoOptions(const UndoOptions& options)
+{
+    undoOptions = options;
+    TrimHistory();
+    return true;
+}
+
+void Picture::TrimHistory()
+{
+    const ModalSession* top = GetTopModalSession();
+    const PictureAction* newest =
+        top && !top->GetUndoList().empty() ? top->GetUndoList().back() : nullptr;
+    for (ModalSession* s : sessions) {
+        PictureActionVector& list = s->GetUndoList();
+        while (!list.empty()) {
+            const bool stepsOver =
+                undoOptions.limitSteps && GetStepCount() > undoOptions.maxSteps;
+            const bool sizeOver = undoOptions.limitSize &&
+                                  GetByteCount() / 1048576 > std::int64_t(undoOptions.maxMegabytes);
+            if (!stepsOver && !sizeOver)
+                return;
+            // The newest action stays whatever its size.
+            if (!stepsOver && list.front() == newest)
+                return;
+            DeleteAction(list.TakeFirst());
+        }
+    }
+}
+
+bool Picture::WrapDeformedAction(PictureAction*& action)
+{
+    if (!action)
+        return false;
+    if (!action->GetLayersChanges().AnyPixelsChanged())
+        return true;
+    auto wrapper = std::make_unique<ActnBackupDeformationBaseWrapper>(this, action);
+    if (!wrapper->Init() || !wrapper->Toggle() || !wrapper->AppendWrapped())
+        return false;
+    action = wrapper.release();
+    return true;
+}
+
+bool Picture::Do(PictureAction* action)
+{
+    if (!action)
+        return false;
+    ModalSession* s = GetTopModalSession();
+    if (!s || !action->Init()) {
+        delete action;
+        return false;
+    }
+    if (!undoOptions.allowUndo) {
+        const bool ok = action->Apply(false);
+        if (ok) {
+            DiscardList(s->GetRedoList());
+            modified = true;
+            NotifyChanged(action);
+            TrimHistory();
+        }
+        delete action;
+        return ok;
+    }
+    if (!action->Toggle()) {
+        delete action;
+        return false;
+    }
+    if (!WrapDeformedAction(action)) {
+        // The change is in the picture without a history entry: take it back, or, where that
+        // fails, at least let the picture and its window know.
+        if (!action->Toggle()) {
+            modified = true;
+            NotifyChanged(action);
+        }
+        delete action;
+        return false;
+    }
+    Record(s->GetUndoList(), action);
+    DiscardList(s->GetRedoList());
+    modified = true;
+    NotifyChanged(action);
+    TrimHistory();
+    return true;
+}
+
+bool Picture::Undo()
+{
+    ModalSession* s = GetTopModalSession();
+    if (!s || !undoOptions.allowUndo || s->GetUndoList().empty())
+        return false;
+    PictureAction* a = s->GetUndoList().TakeLast();
+    if (!a->Toggle()) {
+        // Still performed: it goes back where it came from.
+        s->GetUndoList().push_back(a);
+        return false;
+    }
+    modified = true;
+    NotifyChanged(a);
+    if (undoOptions.allowRedo)
+        s->GetRedoList().push_back(a);
+    else
+        DeleteAction(a);
+    TrimHistory();
+    return true;
+}
+
+bool Picture::Redo()
+{
+    ModalSession* s = GetTopModalSession();
+    if (!s || !undoOptions.allowRedo || s->GetRedoList().empty())
+        return false;
+    PictureAction* a = s->GetRedoList().TakeLast();
+    if (!a->Toggle()) {
+        s->GetRedoList().push_back(a);
+        return false;
+    }
+    s->GetUndoList().push_back(a);
+    modified = true;
+    NotifyChanged(a);
+    TrimHistory();
+    return true;
+}
+
+bool Picture::PushModalSession(ModalSession* session)
+{
+    if (!session)
+        return false;
+    if (!session->IsModal() ||
+        FindModalSession(static_cast<std::uint8_t>(session->GetKind())) != nullptr) {
+        delete session;
+        return false;
+    }
+    session->SetPushedSize(GetWidth(), GetHeight());
+    sessions.push_back(session);
+    if (!session->Begin()) {
+        sessions.pop_back();
+        delete session;
+        return false;
+    }
+    if (PictureShell* shell = GetPictureShell())
+        if (SessionSrv* srv = shell->GetSessionSrv())
+            srv->Add(session);
+    return true;
+}
+
+bool Picture::PushDefaultModalSession()
+{
+    return PushModalSession(new DefaultModalSession(this));
+}
+
+bool Picture::CloseModalSession(std::uint8_t mode)
+{
+    // The bottom session lives as long as the picture: without it every change is refused.
+    if (sessions.size() <= 1)
+        return true;
+    ModalSession* s = sessions.back();
+    bool accept = false;
+    if (mode == 0) {
+        const GString question = s->GetName();
+        if (question.IsEmpty()) {
+            accept = true;
+        } else {
+            PictureShell* shell = GetPictureShell();
+            const QuestionAnswer answer =
+                shell ? shell->AskYesNoCancel(question) : QuestionAnswer::Cancel;
+            if (answer == QuestionAnswer::Cancel)
+                return false;
+            accept = answer == QuestionAnswer::Yes;
+        }
+    } else {
+        accept = mode == 1;
+    }
+    PictureAction* result = s->Finish(accept, undoOptions.allowUndo);
+    if (accept)
+        modified = true;
+    const GSize pushed(s->GetPushedWidth(), s->GetPushedHeight());
+    DropTopSession();
+    ModalSession* below = GetTopModalSession();
+    if (result) {
+        if (!WrapDeformedAction(result)) {
+            // The session is gone: take its result back out of the picture, or at least notify.
+            if (!result->Toggle())
+                modified = true;
+            NotifyChanged(result);
+            delete result;
+        } else {
+            Record(below->GetUndoList(), result);
+            DiscardList(below->GetRedoList());
+            NotifyChanged(result);
+        }
+    } else {
+        AddDirtyRect(GetBounds());
+        NotifyWholeChanged(GetSize() != pushed);
+    }
+    return true;
 }
 
 } // namespace LW

@@ -4,19 +4,29 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <unordered_map>
 
 #include "document/ClipRect.h"
+#include "document/UndoOptions.h"
 #include "libs/GCL/GPtrOwnerVector.h"
 #include "libs/GCL/GRect.h"
 #include "libs/GCL/GSize.h"
 #include "libs/GCL/GString.h"
+#include "libs/GCL/GVector.h"
 
 class Selection;
 
 namespace LW {
 
 class Layer;
+class ModalSession;
+class PictureAction;
+class PictureActionVector;
+
+// The picture's modal sessions, topmost last (owned by the picture).
+using ModalSessionVector = GVector<ModalSession*>;
 
 // The owning list of a picture's layers.
 using LayerVector = GPtrOwnerVector<Layer*>;
@@ -44,8 +54,16 @@ public:
     // The layer's index, -1 when it is not in the picture, 0 for null.
     int IndexOf(const Layer* layer) const;
     // Makes the picture the layer's owner and inserts it at index (any index outside 0..count
-    // appends). The picture owns the layer from then on. False for null.
+    // appends). The picture owns the layer from then on. False for null and for index 0: the
+    // background stays at the bottom.
     bool InsertLayer(Layer* layer, int index);
+    // Takes the object at index out of the list, deleting it when asked (otherwise the caller owns
+    // it). False for index 0 (the background) and for indexes out of range.
+    bool RemoveLayerAt(int index, bool deleteIt);
+    bool RemoveLayerDirect(Layer* layer, bool deleteIt);
+    // Moves the layer at from so that it ends at index to. False, with nothing changed, when
+    // either index is 0 (the background) or out of range.
+    bool ChangeLayerOrderDirect(int from, int to);
     // The base, a blank and a number: the number after that of the last layer (in stack order)
     // named so, skipping numbers whose name is already taken. Names whose rest is not all digits
     // are skipped.
@@ -65,6 +83,49 @@ public:
 
     // --- state
     bool IsModified() const { return modified; }
+    // --- change notifications
+    // Receives the picture and the action whose change records describe what changed; the action
+    // is only valid during the call.
+    using ChangeCallback = std::function<void(Picture*, PictureAction*)>;
+    void SetChangeCallback(ChangeCallback cb) { changeCallback = std::move(cb); }
+    void NotifyChanged(PictureAction* action);
+    // Notifies a change of the whole picture (its size too when sizeChanged).
+    void NotifyWholeChanged(bool sizeChanged);
+    void NotifyLayersChanged() { NotifyWholeChanged(false); }
+
+    // --- history
+    // Performs the action and records it in the topmost session; takes ownership in every case.
+    bool Do(PictureAction* action);
+    bool Undo();
+    bool Redo();
+    bool CanUndo() const;
+    bool CanRedo() const;
+    GString GetUndoName() const;
+    GString GetRedoName() const;
+    const UndoOptions& GetUndoOptions() const { return undoOptions; }
+    bool SetUndoOptions(const UndoOptions& options);
+    // Drops the oldest recorded actions while a limit is exceeded (never the newest action).
+    void TrimHistory();
+    // Actions in the undo and redo lists of every session.
+    int GetStepCount() const;
+    // The sizes recorded for those actions when they entered the history.
+    std::int64_t GetByteCount() const;
+
+    // --- modal sessions
+    ModalSession* GetTopModalSession() const;
+    ModalSession* FindModalSession(std::uint8_t kind) const;
+    int GetModalSessionCount() const { return static_cast<int>(sessions.size()); }
+    // Takes ownership in every case.
+    bool PushModalSession(ModalSession* session);
+    bool PushDefaultModalSession();
+    // Closes the topmost session: mode 0 asks its question, 1 accepts, anything else discards.
+    // False only when the question was cancelled. The bottom session stays while the picture
+    // lives.
+    bool CloseModalSession(std::uint8_t mode);
+    // Puts a wrapper keeping the deformation of the changed layers in the action's place when
+    // it changed pixels.
+    bool WrapDeformedAction(PictureAction*& action);
+
     void SetModified(bool value) { modified = value; }
     // Unites r into the region that needs repainting.
     void AddDirtyRect(const GRect& r) { dirty.Unite(r); }
@@ -79,6 +140,19 @@ private:
     bool modified = false;
     bool tearingDown = false;
     ClipRect dirty;
+
+    // Records the action on the list with the size it is counted with.
+    void Record(PictureActionVector& list, PictureAction* action);
+    // Forgets the recorded size of every action of the list, then clears it.
+    void DiscardList(PictureActionVector& list);
+    void DeleteAction(PictureAction* action);
+    // Takes the topmost session off the stack and the service and deletes it with its history.
+    void DropTopSession();
+
+    UndoOptions undoOptions;
+    ModalSessionVector sessions;
+    std::unordered_map<const PictureAction*, std::int64_t> recordedSize;
+    ChangeCallback changeCallback;
 };
 
 } // namespace LW
