@@ -194,6 +194,19 @@ struct PixelTaps {
 
     PixelTaps(const RotateJob& j, double J, double K, unsigned char* maskOut)
     {
+        if (J >= 1 && J <= j.w - 2 && K >= 1 && K <= j.h - 2 && !maskOut) {
+            // Well inside: no border push, both columns and rows inside, and the weights are
+            // 1 - (J - L) and 1 - (K - M) exactly as in the general form below.
+            const int l = static_cast<int>(J), m = static_cast<int>(K);
+            wL = 1 - (J - l);
+            wM = 1 - (K - m);
+            const std::uint32_t* p = j.src + static_cast<size_t>(m) * j.w + l;
+            lm = p[0];
+            nm = p[1];
+            lo = p[j.w];
+            no = p[j.w + 1];
+            return;
+        }
         const Tap c = MakeTap(J, j.w, j.softJ, j.e2.x == 0);
         const Tap r = MakeTap(K, j.h, j.softK, j.e1.y == 0);
         const bool inL = static_cast<unsigned>(c.lo) < static_cast<unsigned>(j.w);

@@ -219,6 +219,12 @@ TEST(Rotate, MatchesThePixelByPixelDefinition)
                 EXPECT_EQ(std::vector<unsigned char>(sel.GetBits(), sel.GetBits() + ref.mask.size()), ref.mask)
                     << a << " inner " << inner;
                 EXPECT_EQ(GRect(sel.GetSelectionBounds()), sel.GetBounds());
+
+                // Without a mask the pixels come out the same.
+                PixMapARGB32 plain(px.data(), w, h);
+                ASSERT_TRUE(plain.Rotate(inner, a, 0, 100, fill, nullptr));
+                EXPECT_EQ(std::vector<std::uint32_t>(plain.GetBits(), plain.GetBits() + ref.px.size()), ref.px)
+                    << a << " inner " << inner << " without mask";
             }
         }
     }
