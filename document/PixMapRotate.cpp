@@ -195,16 +195,18 @@ struct PixelTaps {
     PixelTaps(const RotateJob& j, double J, double K, unsigned char* maskOut)
     {
         if (J >= 1 && J <= j.w - 2 && K >= 1 && K <= j.h - 2 && !maskOut) {
-            // Well inside: no border push, both columns and rows inside, and the weights are
-            // 1 - (J - L) and 1 - (K - M) exactly as in the general form below.
-            const int l = static_cast<int>(J), m = static_cast<int>(K);
+            // Well inside: no border push, every tap inside, and the taps and weights formed as
+            // in the general form below (N = trunc(J + 1) may exceed L + 1 when J + 1 rounds up).
+            const int l = static_cast<int>(J), n = static_cast<int>(J + 1);
+            const int m = static_cast<int>(K), o = static_cast<int>(K + 1);
             wL = 1 - (J - l);
             wM = 1 - (K - m);
-            const std::uint32_t* p = j.src + static_cast<size_t>(m) * j.w + l;
-            lm = p[0];
-            nm = p[1];
-            lo = p[j.w];
-            no = p[j.w + 1];
+            const std::uint32_t* rowM = j.src + static_cast<size_t>(m) * j.w;
+            const std::uint32_t* rowO = j.src + static_cast<size_t>(o) * j.w;
+            lm = rowM[l];
+            nm = rowM[n];
+            lo = rowO[l];
+            no = rowO[n];
             return;
         }
         const Tap c = MakeTap(J, j.w, j.softJ, j.e2.x == 0);
