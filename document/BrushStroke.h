@@ -13,6 +13,7 @@
 namespace LW {
 
 class Effect;
+class Layer;
 
 // What the picture document asks of a painting brush.
 class Brush {
@@ -25,6 +26,13 @@ public:
     // The rectangle (picture coordinates) that a segment between the two points can touch,
     // grown by the effect's extra border when an effect is given.
     virtual GRect GetSegmentRect(const GPoint& from, const GPoint& to, Effect* effect) = 0;
+    // The size of the brush's tip in pixels.
+    virtual int GetTipWidth() const = 0;
+    virtual int GetTipHeight() const = 0;
+    // Paints dabs along the straight segment (layer coordinates of the tip's top-left corner) onto
+    // the layer, honouring the dab spacing; mode 0 to 3 chooses what is painted; paintEffect tells
+    // that the layer's attached effect is the paint effect.
+    virtual bool PaintSegment(Layer& layer, int x1, int y1, int x2, int y2, int mode, bool paintEffect) = 0;
 };
 
 } // namespace LW

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "document/BrushStroke.h"
 #include "document/Effect.h"
 #include "document/GProgressListener.h"
 #include "document/Picture.h"
@@ -440,6 +441,18 @@ bool Layer::CropToContent()
     position = moved;
     ResetDeformation();
     return true;
+}
+
+bool Layer::PaintSegment(const GPoint& from, const GPoint& to, Brush* brush, int mode)
+{
+    if (!brush)
+        return false;
+    // Integer division truncates toward zero, as the tip's half sizes must.
+    const int halfWidth = brush->GetTipWidth() / 2;
+    const int halfHeight = brush->GetTipHeight() / 2;
+    const bool paintEffect = effect && effect->GetId() == EffectIdPaint;
+    return brush->PaintSegment(*this, from.x - halfWidth - position.x, from.y - halfHeight - position.y,
+                               to.x - halfWidth - position.x, to.y - halfHeight - position.y, mode, paintEffect);
 }
 
 } // namespace LW

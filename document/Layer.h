@@ -45,6 +45,7 @@ struct GradientFillSettings;
 
 namespace LW {
 
+class Brush;
 class Effect;
 class Layer;
 class Picture;
@@ -130,6 +131,9 @@ public:
     // Crops to the bounding box of the non-zero alpha samples and moves by its top-left corner.
     // False when every alpha sample is 0 (nothing would be left).
     bool CropToContent();
+    // Paints a brush segment between two picture points: false without a brush. The points become
+    // layer coordinates of the brush tip's top-left corner.
+    bool PaintSegment(const GPoint& from, const GPoint& to, Brush* brush, int mode);
 
     // --- deformation
     const DeformQuad& GetDeformation() const { return quad; }

@@ -20,6 +20,9 @@ public:
         return GRect(std::min(from.x, to.x) - grow, std::min(from.y, to.y) - grow, std::max(from.x, to.x) + grow + 1,
                      std::max(from.y, to.y) + grow + 1);
     }
+    int GetTipWidth() const override { return 7; }
+    int GetTipHeight() const override { return 7; }
+    bool PaintSegment(LW::Layer&, int, int, int, int, int, bool) override { return false; }
     std::vector<std::string> log;
 };
 

@@ -8,6 +8,7 @@
 
 #include "FakeEffect.h"
 #include "ProgressFake.h"
+#include "document/BrushStroke.h"
 #include "document/DeformQuad.h"
 #include "document/Object.h"
 #include "document/Picture.h"
@@ -435,3 +436,57 @@ TEST_F(LayerTest, FreeRotationWithAMaskHidesTheProgressBarAndResetsTheQuad)
 }
 
 } // namespace
+
+namespace {
+
+// A brush that records the segment it is asked to paint.
+struct SegmentBrush : LW::Brush {
+    int tipWidth = 5;
+    int tipHeight = 4;
+    std::vector<int> args;
+    bool paintEffect = false;
+    Layer* painted = nullptr;
+
+    void BeginStroke() override {}
+    void ResetStroke() override {}
+    GRect GetSegmentRect(const GPoint&, const GPoint&, LW::Effect*) override { return GRect(); }
+    int GetTipWidth() const override { return tipWidth; }
+    int GetTipHeight() const override { return tipHeight; }
+    bool PaintSegment(Layer& layer, int x1, int y1, int x2, int y2, int mode, bool effect) override
+    {
+        painted = &layer;
+        args = {x1, y1, x2, y2, mode};
+        paintEffect = effect;
+        return true;
+    }
+};
+
+} // namespace
+
+TEST_F(LayerTest, PaintSegmentHandsTheBrushLayerCoordinatesOfTheTipCorner)
+{
+    Object obj(GPoint(10, 20), GSize(40, 30), nullptr);
+    EXPECT_FALSE(obj.PaintSegment(GPoint(0, 0), GPoint(1, 1), nullptr, 0));
+
+    // Half tip sizes truncate: 5 / 2 = 2, 4 / 2 = 2; then the layer's position is subtracted.
+    SegmentBrush brush;
+    ASSERT_TRUE(obj.PaintSegment(GPoint(15, 25), GPoint(30, 41), &brush, 2));
+    EXPECT_EQ(brush.painted, &obj);
+    EXPECT_EQ(brush.args, (std::vector<int>{3, 3, 18, 19, 2}));
+    EXPECT_FALSE(brush.paintEffect);
+
+    // Points left of or above the layer stay negative: nothing is clamped here.
+    brush.tipWidth = 1;
+    brush.tipHeight = 3;
+    ASSERT_TRUE(obj.PaintSegment(GPoint(0, 0), GPoint(10, 20), &brush, 0));
+    EXPECT_EQ(brush.args, (std::vector<int>{-10, -21, 0, -1, 0}));
+
+    // The flag says whether the attached effect is the paint effect.
+    ASSERT_TRUE(obj.AttachEffect(new FakeEffect(nullptr, EffectIdPaint), 0));
+    ASSERT_TRUE(obj.PaintSegment(GPoint(12, 22), GPoint(12, 22), &brush, 1));
+    EXPECT_TRUE(brush.paintEffect);
+    obj.DetachEffect(false, false, true);
+    ASSERT_TRUE(obj.AttachEffect(new FakeEffect(nullptr, 3), 0));
+    ASSERT_TRUE(obj.PaintSegment(GPoint(12, 22), GPoint(12, 22), &brush, 1));
+    EXPECT_FALSE(brush.paintEffect);
+}
