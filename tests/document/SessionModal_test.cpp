@@ -50,15 +50,20 @@ public:
     OperationTargetRects GetChangedRects() const override
     {
         OperationTargetRects r;
-        r.Unite(TargetLayer, ClipRect(GRect(0, 0, 1, 1)));
+        r.Unite(target, ClipRect(rect));
         return r;
     }
     LayersChanges GetLayersChanges() const override { return LayersChanges(); }
     bool ChangesPictureSize() const override { return false; }
     bool ChangesEffectMask() const override { return false; }
 
+    ActionKind GetActionKind() const override { return kind; }
+
     std::string name;
     CallLog& log;
+    GRect rect = GRect(0, 0, 1, 1);
+    OperationTarget target = TargetLayer;
+    ActionKind kind = ActionKind::Other;
 };
 
 // A modal session of a given kind whose Finish hands back a prepared result.
@@ -210,4 +215,29 @@ TEST_F(ModalFixture, BottomSessionStaysAndTheServiceForgetsADeadPicture)
     ASSERT_EQ(shell.srv.GetSessions().size(), 1u);
     EXPECT_EQ(shell.srv.GetTop()->GetKind(), SessionKind::Default);
     EXPECT_FALSE(shell.srv.HasSession(SessionKind::DefaultModal));
+}
+
+TEST(ChangeRecordCollectors, WorkOnAPicturesActionList)
+{
+    CallLog log;
+    PictureActionVector list;
+    const struct {
+        GRect rect;
+        OperationTarget target;
+        ActionKind kind;
+    } entries[] = {
+        {GRect(0, 0, 2, 2), TargetLayer, ActionKind::Other},
+        {GRect(0, 0, 90, 90), TargetLayer, ActionKind::ChangeFxPaintMode},
+        {GRect(5, 5, 7, 9), TargetSelection, ActionKind::Other},
+        {GRect(3, 3, 4, 6), TargetLayer, ActionKind::Other},
+    };
+    for (const auto& e : entries) {
+        auto* a = new SessAction(nullptr, "x", log);
+        a->rect = e.rect;
+        a->target = e.target;
+        a->kind = e.kind;
+        list.push_back(a);
+    }
+    EXPECT_EQ(static_cast<const GRect&>(UniteLayerRects(list)), GRect(0, 0, 4, 6));
+    EXPECT_EQ(static_cast<const GRect&>(UniteSelectionRects(list)), GRect(5, 5, 7, 9));
 }
