@@ -8,6 +8,7 @@
 #include "document/ModalSession.h"
 #include "document/Object.h"
 #include "document/PictureRegistry.h"
+#include "document/PixMapARGB32.h"
 #include "document/Selection.h"
 #include "document/SessionSrv.h"
 #include "document/ShellServices.h"
@@ -28,6 +29,7 @@ Picture::~Picture()
 {
     // Every session goes, topmost first, discarding its work; nothing is notified any more.
     changeCallback = nullptr;
+    activeCallback = nullptr;
     while (!sessions.empty()) {
         ModalSession* top = sessions.back();
         if (PictureAction* result = top->Finish(false, undoOptions.allowUndo))
@@ -77,6 +79,8 @@ bool Picture::RemoveLayerAt(int index, bool deleteIt)
 {
     if (index <= 0 || index >= GetLayerCount())
         return false;
+    if (index == GetActiveIndex())
+        SetActiveIndex(0);
     Layer* layer = layers[static_cast<std::size_t>(index)];
     layers.erase(layers.begin() + index);
     if (deleteIt)
@@ -99,6 +103,87 @@ bool Picture::ChangeLayerOrderDirect(int from, int to)
     layers.erase(layers.begin() + from);
     layers.insert(layers.begin() + to, layer);
     return true;
+}
+
+bool Picture::SetActiveIndex(int index)
+{
+    if (index < 0 || index >= GetLayerCount())
+        return false;
+    Layer* wanted = index > 0 ? layers[static_cast<std::size_t>(index)] : nullptr;
+    if (wanted != activeObject) {
+        activeObject = wanted;
+        NotifyActiveChanged();
+    }
+    return true;
+}
+
+void Picture::NotifyActiveChanged()
+{
+    if (activeCallback)
+        activeCallback(this);
+}
+
+bool Picture::Flatten()
+{
+    SetActiveIndex(0);
+    while (GetLayerCount() >= 2) {
+        Layer* p = layers[1];
+        if (p->IsVisible())
+            GetBackground()->MergeLayer(*p);
+        RemoveLayerDirect(p, true);
+    }
+    return true;
+}
+
+Layer* Picture::ObjectAt(const GPoint& p) const
+{
+    if (GetLayerCount() <= 1)
+        return nullptr;
+    for (int i = GetLayerCount() - 1; i >= 1; --i) {
+        Layer* layer = layers[static_cast<std::size_t>(i)];
+        if (!layer->IsVisible() || !layer->GetRect().Contains(p))
+            continue;
+        const GPoint at(p.x - layer->GetRect().left, p.y - layer->GetRect().top);
+        const PixMapARGB32* map = layer->GetPixMap();
+        if (map && map->GetAlpha(at) != 0)
+            return layer;
+    }
+    if (activeObject && !GetBackground()->IsVisible())
+        return activeObject;
+    return nullptr;
+}
+
+int Picture::ObjectIndexAt(const GPoint& p) const
+{
+    const Layer* layer = ObjectAt(p);
+    return layer ? IndexOf(layer) : 0;
+}
+
+std::vector<Layer*> Picture::GetObjectsAt(const GPoint& p) const
+{
+    std::vector<Layer*> found;
+    for (int i = GetLayerCount() - 1; i >= 0; --i) {
+        Layer* layer = layers[static_cast<std::size_t>(i)];
+        if (layer->IsVisible() && layer->GetRect().Contains(p))
+            found.push_back(layer);
+    }
+    return found;
+}
+
+bool Picture::SnapshotSelection()
+{
+    if (snapshot || !selection)
+        return false;
+    Selection* copy = selection->Clone();
+    if (!copy)
+        return false;
+    snapshot.reset(copy);
+    return true;
+}
+
+void Picture::DropSelectionSnapshot()
+{
+    snapshot.reset();
 }
 
 namespace {

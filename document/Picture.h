@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <unordered_map>
+#include <vector>
 
 #include "document/ClipRect.h"
 #include "document/UndoOptions.h"
@@ -51,6 +52,8 @@ public:
     // Null when the index is out of range.
     Layer* GetLayer(int index) const;
     Layer* GetBackground() const { return layers.front(); }
+    // Like GetLayer, but null for the background too (objects only).
+    Layer* GetObject(int index) const { return index > 0 ? GetLayer(index) : nullptr; }
     // The layer's index, -1 when it is not in the picture, 0 for null.
     int IndexOf(const Layer* layer) const;
     // Makes the picture the layer's owner and inserts it at index (any index outside 0..count
@@ -69,6 +72,35 @@ public:
     // are skipped.
     GString MakeUniqueLayerName(const GString& base) const;
 
+    // --- active object (null when the background is current)
+    Layer* GetActiveObject() const { return activeObject; }
+    int GetActiveIndex() const { return activeObject ? IndexOf(activeObject) : 0; }
+    Layer* GetCurrentLayer() const { return activeObject ? activeObject : GetBackground(); }
+    // False for an index out of range; notifies only when the active object changes.
+    bool SetActiveIndex(int index);
+    using ActiveCallback = std::function<void(Picture*)>;
+    void SetActiveCallback(ActiveCallback cb) { activeCallback = std::move(cb); }
+    void NotifyActiveChanged();
+    // Merges the visible objects onto the background, lowest first; hidden ones are dropped.
+    bool Flatten();
+
+    // --- hit tests
+    // The topmost visible object with an opaque pixel at p; else the active object when the
+    // background is hidden; else null.
+    Layer* ObjectAt(const GPoint& p) const;
+    int ObjectIndexAt(const GPoint& p) const;
+    // Every visible layer whose rectangle holds p, topmost first (not owning).
+    std::vector<Layer*> GetObjectsAt(const GPoint& p) const;
+
+    // --- resolution
+    double GetXResolution() const { return xResolution; }
+    double GetYResolution() const { return yResolution; }
+    void SetResolution(double x, double y)
+    {
+        xResolution = x;
+        yResolution = y;
+    }
+
     // --- size (that of the background; 1 x 1 while the picture is being destroyed)
     int GetWidth() const { return GetSize().cx; }
     int GetHeight() const { return GetSize().cy; }
@@ -80,6 +112,9 @@ public:
     // The selection, or with the flag the snapshot (null when none is held).
     Selection* GetSelection(bool snapshot = false) const;
     bool HasSelection() const;
+    // Takes a copy of the selection as the snapshot; false when the copy fails or one is held.
+    bool SnapshotSelection();
+    void DropSelectionSnapshot();
 
     // --- state
     bool IsModified() const { return modified; }
@@ -149,6 +184,10 @@ private:
     // Takes the topmost session off the stack and the service and deletes it with its history.
     void DropTopSession();
 
+    Layer* activeObject = nullptr;
+    ActiveCallback activeCallback;
+    double xResolution = 72.0;
+    double yResolution = 72.0;
     UndoOptions undoOptions;
     ModalSessionVector sessions;
     std::unordered_map<const PictureAction*, std::int64_t> recordedSize;

@@ -76,6 +76,46 @@ TEST_F(PictureDoTest, TheBackgroundNeverLeavesTheBottom)
     EXPECT_EQ(p.GetLayer(0), background);
 }
 
+TEST_F(PictureDoTest, ActiveObjectHitTestsAndFlatten)
+{
+    Picture p(GSize(8, 8));
+    int activeChanges = 0;
+    p.SetActiveCallback([&](Picture*) { ++activeChanges; });
+    auto* low = new Object(GPoint(0, 0), GSize(4, 4), nullptr);
+    auto* high = new Object(GPoint(2, 2), GSize(4, 4), nullptr);
+    low->Fill(GColor(255, 0, 0, 255));
+    high->Fill(GColor(0, 255, 0, 255));
+    ASSERT_TRUE(p.InsertLayer(low, -1));
+    ASSERT_TRUE(p.InsertLayer(high, -1));
+
+    EXPECT_EQ(p.ObjectAt(GPoint(3, 3)), high);
+    EXPECT_EQ(p.ObjectAt(GPoint(1, 1)), low);
+    EXPECT_EQ(p.ObjectAt(GPoint(7, 7)), nullptr);
+    EXPECT_EQ(p.GetObjectsAt(GPoint(3, 3)),
+              (std::vector<LW::Layer*>{high, low, p.GetBackground()}));
+
+    ASSERT_TRUE(p.SetActiveIndex(2));
+    ASSERT_TRUE(p.SetActiveIndex(2));  // no change, no notification
+    EXPECT_EQ(activeChanges, 1);
+    EXPECT_FALSE(p.SetActiveIndex(3));
+    EXPECT_EQ(p.GetCurrentLayer(), high);
+    EXPECT_EQ(p.GetObject(0), nullptr);
+
+    // Removing the active object makes the background current first.
+    high->SetVisible(false);
+    ASSERT_TRUE(p.SetActiveIndex(1));
+    ASSERT_TRUE(p.RemoveLayerDirect(low, true));
+    EXPECT_EQ(p.GetActiveObject(), nullptr);
+    EXPECT_EQ(p.GetCurrentLayer(), p.GetBackground());
+
+    // A hidden object is dropped without being drawn.
+    p.GetBackground()->Fill(GColor(0, 0, 255, 255));
+    const std::uint32_t before = p.GetBackground()->GetColorAt(GPoint(3, 3)).ToColorRef();
+    ASSERT_TRUE(p.Flatten());
+    EXPECT_EQ(p.GetLayerCount(), 1);
+    EXPECT_EQ(p.GetBackground()->GetColorAt(GPoint(3, 3)).ToColorRef(), before);
+}
+
 TEST_F(PictureDoTest, PixelChangeKeepsTheDeformationOfTheLayerForUndo)
 {
     LW::Layer* bg = picture->GetBackground();
