@@ -12,6 +12,7 @@
 #include "document/Selection.h"
 #include "document/SessionSrv.h"
 #include "document/ShellServices.h"
+#include "libs/GCL/GExceptions.h"
 #include "libs/GCL/GResource.h"
 
 namespace LW {
@@ -22,6 +23,24 @@ Picture::Picture(const GSize& size)
     std::unique_ptr<Object> background = std::make_unique<Object>(GPoint(0, 0), size, this);
     background->SetName(LoadGStr(BackgroundNameStringId));
     layers.push_back(background.release());
+    id = PictureRegistry::Register(this);
+}
+
+Picture::Picture(const Picture& other)
+    : modified(other.modified), xResolution(other.xResolution), yResolution(other.yResolution),
+      undoOptions(other.undoOptions)
+{
+    Selection* copy = other.selection ? other.selection->Clone() : nullptr;
+    if (!copy)
+        throw GExNoMemory();
+    selection.reset(copy);
+    for (const Layer* layer : other.layers) {
+        std::unique_ptr<Layer> clone(layer->Clone());
+        if (!clone)
+            throw GExNoMemory();
+        clone->SetPicture(this);
+        layers.push_back(clone.release());
+    }
     id = PictureRegistry::Register(this);
 }
 

@@ -40,7 +40,12 @@ public:
     // A picture of the size: an empty selection and a background object of that size (pixels not
     // initialised). Throws GExNoMemory when the background or the selection cannot be made.
     explicit Picture(const GSize& size);
-    Picture(const Picture&) = delete;
+    // A copy of the layers (cloned), the selection, the flags, the undo options and the
+    // resolution; no history, callbacks or snapshot (its step count starts at 0). Throws
+    // GExNoMemory when a layer or the selection cannot be copied.
+    Picture(const Picture& other);
+    // A new copy through the copy constructor.
+    Picture* Clone() const { return new Picture(*this); }
     Picture& operator=(const Picture&) = delete;
     virtual ~Picture();
 

@@ -6,7 +6,9 @@
 
 #include "FakeEffect.h"
 #include "FakeShell.h"
+#include "document/Layer.h"
 #include "document/ModalSession.h"
+#include "document/Object.h"
 #include "document/Picture.h"
 #include "document/UndoOptions.h"
 
@@ -211,6 +213,28 @@ TEST_F(HistoryTest, UndoOffAppliesOnceAndRedoOffDropsTheUndone)
     EXPECT_EQ(log, (CallLog{"c-", "~c"}));
     EXPECT_FALSE(picture->CanRedo());
     EXPECT_EQ(picture->GetStepCount(), 0);
+}
+
+TEST_F(HistoryTest, ACopyHasTheLayersAndOptionsButNoHistory)
+{
+    UndoOptions o;
+    o.limitSteps = true;
+    o.maxSteps = 9;
+    picture->SetUndoOptions(o);
+    picture->InsertLayer(new LW::Object(GPoint(1, 1), GSize(3, 3), nullptr), -1);
+    DoAll({"a", "b"});
+    std::unique_ptr<Picture> copy(picture->Clone());
+    EXPECT_EQ(copy->GetStepCount(), 0);
+    EXPECT_EQ(copy->GetByteCount(), 0);
+    EXPECT_EQ(copy->GetModalSessionCount(), 0);
+    EXPECT_TRUE(copy->IsModified());
+    EXPECT_EQ(copy->GetUndoOptions().maxSteps, 9);
+    ASSERT_EQ(copy->GetLayerCount(), 2);
+    EXPECT_NE(copy->GetLayer(1), picture->GetLayer(1));
+    EXPECT_EQ(copy->GetLayer(1)->GetPicture(), copy.get());
+    EXPECT_EQ(copy->GetLayer(1)->GetRect(), GRect(1, 1, 4, 4));
+    EXPECT_NE(copy->GetId(), picture->GetId());
+    EXPECT_FALSE(copy->Do(Make("c")));  // no history until a session is pushed
 }
 
 TEST_F(HistoryTest, SessionAboveCollectsItsOwnHistoryAndEndsInOneAction)
