@@ -14,6 +14,7 @@
 #include "document/ShellServices.h"
 #include "libs/GCL/GExceptions.h"
 #include "libs/GCL/GResource.h"
+#include "libs/GCL/GTmpWaitCursor.h"
 
 namespace LW {
 
@@ -449,6 +450,7 @@ bool Picture::WrapDeformedAction(PictureAction*& action)
 
 bool Picture::Do(PictureAction* action)
 {
+    GTmpWaitCursor wait;
     if (!action)
         return false;
     ModalSession* s = GetTopModalSession();
@@ -491,6 +493,7 @@ bool Picture::Do(PictureAction* action)
 
 bool Picture::Undo()
 {
+    GTmpWaitCursor wait;
     ModalSession* s = GetTopModalSession();
     if (!s || !undoOptions.allowUndo || s->GetUndoList().empty())
         return false;
@@ -512,6 +515,7 @@ bool Picture::Undo()
 
 bool Picture::Redo()
 {
+    GTmpWaitCursor wait;
     ModalSession* s = GetTopModalSession();
     if (!s || !undoOptions.allowRedo || s->GetRedoList().empty())
         return false;
