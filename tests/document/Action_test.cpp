@@ -182,6 +182,47 @@ TEST_F(PicOpActionTest, NullOpRefusesEverythingAndRecordsTheOpsRegion)
     EXPECT_FALSE(changes.at(-1).pixelsChanged);
 }
 
+// Records a value that was already changed; the state is the value itself.
+class ValueBackup : public LW::BackupPictureAction {
+public:
+    ValueBackup(int& value, int before) : BackupPictureAction(nullptr), value(value), before(before)
+    {
+    }
+    GString GetName() const override { return "value"; }
+    LW::OperationTargetRects GetChangedRects() const override { return {}; }
+    LW::LayersChanges GetLayersChanges() const override { return {}; }
+    bool ChangesPictureSize() const override { return false; }
+    bool ChangesEffectMask() const override { return false; }
+    bool SaveInitialState(GTmpFileStream& s) override
+    {
+        ++initialSaves;
+        return s.Write(&before, 4) == 4;
+    }
+    bool SaveCurrentState(GTmpFileStream& s) override { return s.Write(&value, 4) == 4; }
+    bool RestoreState(GTmpFileStream& s) override { return s.Read(&value, 4) == 4; }
+    int& value;
+    int before;
+    int initialSaves = 0;
+};
+
+TEST(BackupActionTest, InitSavesOnceAndTogglesSwapTheState)
+{
+    int value = 20;  // changed from 10 before the action was made
+    ValueBackup action(value, 10);
+    EXPECT_FALSE(action.Toggle());  // not initialised
+    EXPECT_FALSE(action.Apply(false));
+    ASSERT_TRUE(action.Init());
+    ASSERT_TRUE(action.Init());
+    EXPECT_EQ(action.initialSaves, 1);
+    EXPECT_TRUE(action.IsApplied());
+    EXPECT_EQ(action.GetMemorySize(), 4);
+    ASSERT_TRUE(action.Toggle());
+    EXPECT_EQ(value, 10);
+    EXPECT_FALSE(action.IsApplied());
+    ASSERT_TRUE(action.Toggle());
+    EXPECT_EQ(value, 20);
+}
+
 TEST(PictureActionVectorTest, ClearDeletesNewestFirstAndTakeHandsOver)
 {
     CallLog log;
