@@ -4,21 +4,16 @@
 
 #include "platform/win32/WinSync.h"
 
+#include "tests/support/ChildProcess.h"
+
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
-#include <filesystem>
 #include <memory>
-#include <signal.h>
-#include <spawn.h>
 #include <string>
-#include <sys/wait.h>
 #include <unistd.h>
-#include <vector>
-
-extern char** environ;
 
 namespace {
 
@@ -46,90 +41,25 @@ std::uint32_t ReadLE(const void* p)
 class Child {
 public:
     Child(const std::string& role, const std::string& name)
+        : m_process("LW_SHM_CHILD", "GSharedMemoryChild.Run", role, name)
     {
-        int toChild[2], fromChild[2];
-        if (pipe2(toChild, O_CLOEXEC) != 0 || pipe2(fromChild, O_CLOEXEC) != 0)
-            return;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, toChild[0], 50);
-        posix_spawn_file_actions_adddup2(&actions, fromChild[1], 51);
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        std::vector<std::string> env;
-        for (char** e = environ; *e; ++e)
-            env.emplace_back(*e);
-        env.push_back("LW_SHM_CHILD=" + role + " " + name);
-        std::vector<char*> envp;
-        for (std::string& e : env)
-            envp.push_back(e.data());
-        envp.push_back(nullptr);
-        std::string exe = "/proc/self/exe";
-        std::string filter = "--gtest_filter=GSharedMemoryChild.Run";
-        char* argv[] = {exe.data(), filter.data(), nullptr};
-        if (posix_spawn(&m_pid, exe.c_str(), &actions, nullptr, argv, envp.data()) != 0)
-            m_pid = -1;
-        posix_spawn_file_actions_destroy(&actions);
-        close(toChild[0]);
-        close(fromChild[1]);
-        m_toChild = toChild[1];
-        m_fromChild = fromChild[0];
-    }
-    ~Child()
-    {
-        Finish();
-        if (m_fromChild >= 0)
-            close(m_fromChild);
     }
     // The child's report: its first word ("created", "attached", "failed"); the rest is kept.
     std::string Report()
     {
-        std::string line;
-        char c;
-        while (read(m_fromChild, &c, 1) == 1 && c != '\n')
-            line += c;
+        const std::string line = m_process.ReadLine();
         const std::size_t space = line.find(' ');
         m_rest = space == std::string::npos ? "" : line.substr(space + 1);
         return line.substr(0, space);
     }
     // The attach count the child saw (second word of its report).
     std::uint32_t CountSeen() const { return static_cast<std::uint32_t>(std::strtoul(m_rest.c_str(), nullptr, 10)); }
-    int Finish()
-    {
-        if (m_toChild >= 0) {
-            close(m_toChild);
-            m_toChild = -1;
-        }
-        return Reap();
-    }
-    void Kill()
-    {
-        if (m_pid > 0)
-            kill(m_pid, SIGKILL);
-        Reap();
-        // A killed child leaves its private profile folder behind.
-        const std::string profile = m_rest.substr(m_rest.find(' ') + 1);
-        if (profile.rfind("/tmp/lw-test-", 0) == 0) {
-            std::error_code ec;
-            std::filesystem::remove_all(profile, ec);
-        }
-    }
+    int Finish() { return m_process.Finish(); }
+    // The profile folder is the last word of the child's report.
+    void Kill() { m_process.Kill(m_rest.substr(m_rest.find(' ') + 1)); }
 
 private:
-    int Reap()
-    {
-        int status = -1;
-        if (m_pid > 0) {
-            while (waitpid(m_pid, &status, 0) < 0 && errno == EINTR) {
-            }
-            m_pid = -1;
-        }
-        return status;
-    }
-
-    pid_t m_pid = -1;
-    int m_toChild = -1;
-    int m_fromChild = -1;
+    lwtest::ChildProcess m_process;
     std::string m_rest;
 };
 
@@ -137,12 +67,11 @@ private:
 
 TEST(GSharedMemoryChild, Run)
 {
-    const char* job = std::getenv("LW_SHM_CHILD");
+    const auto job = lwtest::ChildJobFrom("LW_SHM_CHILD");
     if (!job)
         GTEST_SKIP() << "runs only as the child of a two-process test";
-    const std::string text = job;
-    const std::string role = text.substr(0, text.find(' '));
-    const std::string name = text.substr(text.find(' ') + 1);
+    const std::string& role = job->role;
+    const std::string& name = job->name;
     std::string report;
     std::unique_ptr<GSharedMemory> block;
     try {
@@ -158,10 +87,8 @@ TEST(GSharedMemoryChild, Run)
         block->Lock(); // held until the process ends
     const char* profile = std::getenv("LW_PROFILE_DIR");
     report += " " + std::string(profile ? profile : "") + "\n";
-    [[maybe_unused]] ssize_t n = write(51, report.data(), report.size());
-    char c;
-    while (read(50, &c, 1) > 0) {
-    }
+    lwtest::WriteToParent(report);
+    lwtest::WaitForParent();
 }
 
 TEST(GSharedMemory, FirstCreatesLaterOnesAttachAndTheCountNeverDrops)

@@ -1,22 +1,17 @@
 // Semaphores, mutexes, events and waits, in one process and across processes.
 #include "platform/win32/WinSync.h"
 
+#include "tests/support/ChildProcess.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
-#include <filesystem>
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
 #include <string>
-#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
@@ -36,89 +31,21 @@ std::string UniqueName(const char* what)
 // environment. It reports "ready" on a pipe, then waits until the parent closes its end (or kills it).
 class Child {
 public:
-    Child(const std::string& role, const std::string& name)
-    {
-        int toChild[2], fromChild[2];
-        if (pipe2(toChild, O_CLOEXEC) != 0 || pipe2(fromChild, O_CLOEXEC) != 0)
-            return;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, toChild[0], 50);
-        posix_spawn_file_actions_adddup2(&actions, fromChild[1], 51);
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        std::vector<std::string> env;
-        for (char** e = environ; *e; ++e)
-            env.emplace_back(*e);
-        env.push_back("LW_SYNC_CHILD=" + role + " " + name);
-        std::vector<char*> envp;
-        for (std::string& e : env)
-            envp.push_back(e.data());
-        envp.push_back(nullptr);
-        std::string exe = "/proc/self/exe";
-        std::string filter = "--gtest_filter=SyncChild.Run";
-        char* argv[] = {exe.data(), filter.data(), nullptr};
-        if (posix_spawn(&m_pid, exe.c_str(), &actions, nullptr, argv, envp.data()) != 0)
-            m_pid = -1;
-        posix_spawn_file_actions_destroy(&actions);
-        close(toChild[0]);
-        close(fromChild[1]);
-        m_toChild = toChild[1];
-        m_fromChild = fromChild[0];
-    }
-    ~Child()
-    {
-        Finish();
-        if (m_fromChild >= 0)
-            close(m_fromChild);
-    }
+    Child(const std::string& role, const std::string& name) : m_process("LW_SYNC_CHILD", "SyncChild.Run", role, name) {}
     // The child's report line ("ready <profile folder>" or "failed").
     std::string Report()
     {
-        std::string line;
-        char c;
-        while (read(m_fromChild, &c, 1) == 1 && c != '\n')
-            line += c;
+        const std::string line = m_process.ReadLine();
         if (line.rfind("ready ", 0) == 0)
             m_profile = line.substr(6);
         return line.substr(0, line.find(' '));
     }
     // Lets the child end normally; its exit status.
-    int Finish()
-    {
-        if (m_toChild >= 0) {
-            close(m_toChild);
-            m_toChild = -1;
-        }
-        return Reap();
-    }
-    void Kill()
-    {
-        if (m_pid > 0)
-            kill(m_pid, SIGKILL);
-        Reap();
-        // A killed child leaves its private profile folder behind.
-        if (!m_profile.empty() && m_profile.rfind("/tmp/lw-test-", 0) == 0) {
-            std::error_code ec;
-            std::filesystem::remove_all(m_profile, ec);
-        }
-    }
+    int Finish() { return m_process.Finish(); }
+    void Kill() { m_process.Kill(m_profile); }
 
 private:
-    int Reap()
-    {
-        int status = -1;
-        if (m_pid > 0) {
-            while (waitpid(m_pid, &status, 0) < 0 && errno == EINTR) {
-            }
-            m_pid = -1;
-        }
-        return status;
-    }
-
-    pid_t m_pid = -1;
-    int m_toChild = -1;
-    int m_fromChild = -1;
+    lwtest::ChildProcess m_process;
     std::string m_profile;
 };
 
@@ -130,42 +57,34 @@ void ChildReport(const char* text)
         line += " " + std::string(profile ? profile : "");
     }
     line += "\n";
-    [[maybe_unused]] ssize_t n = write(51, line.data(), line.size());
-}
-
-void ChildWaitForParent()
-{
-    char c;
-    while (read(50, &c, 1) > 0) {
-    }
+    lwtest::WriteToParent(line);
 }
 
 } // namespace
 
 TEST(SyncChild, Run)
 {
-    const char* job = std::getenv("LW_SYNC_CHILD");
+    const auto job = lwtest::ChildJobFrom("LW_SYNC_CHILD");
     if (!job)
         GTEST_SKIP() << "runs only as the child of a two-process test";
-    const std::string text = job;
-    const std::string role = text.substr(0, text.find(' '));
-    const std::string name = text.substr(text.find(' ') + 1);
+    const std::string& role = job->role;
+    const std::string& name = job->name;
     if (role == "hold-mutex") {
         HANDLE m = OpenMutexA(SYNCHRONIZE, FALSE, name.c_str());
         ChildReport(m && WaitForSingleObject(m, 5000) == WAIT_OBJECT_0 ? "ready" : "failed");
-        ChildWaitForParent();
+        lwtest::WaitForParent();
         ReleaseMutex(m);
         CloseHandle(m);
     } else if (role == "set-event") {
         HANDLE e = OpenEventA(EVENT_MODIFY_STATE, FALSE, name.c_str());
         ChildReport(e ? "ready" : "failed");
-        ChildWaitForParent();
+        lwtest::WaitForParent();
         SetEvent(e);
         CloseHandle(e);
     } else if (role == "take-semaphore") {
         HANDLE s = OpenSemaphoreA(SYNCHRONIZE, FALSE, name.c_str());
         ChildReport(s && WaitForSingleObject(s, 5000) == WAIT_OBJECT_0 ? "ready" : "failed");
-        ChildWaitForParent();
+        lwtest::WaitForParent();
         CloseHandle(s);
     }
 }
