@@ -1,110 +1,15 @@
 // Fuzz target: the TIFF codec over a file holding arbitrary bytes (the codec opens files by name, so
-// the bytes go to a private temporary file). The header read with a reduced copy must stay inside
-// the box; a successful header read must describe a picture whose pixel read stays inside the
-// memory it describes. Pictures beyond a few million pixels are read only as far as the header,
-// so memory stays bounded. The library reports nothing: the codec silences it.
-#include <cstddef>
-#include <cstdint>
-#include <cstdlib>
-#include <filesystem>
-#include <string>
-#include <unistd.h>
-#include <vector>
-
-#include "imageio/GImage.h"
+// the bytes go to a private temporary file). Pictures beyond a few million pixels are read only as
+// far as the header. The library reports nothing: the codec silences it.
+#include "FuzzCodecHarness.h"
 #include "imageio/GImageLoaderTIFF.h"
-#include "libs/GCL/GFileStream.h"
-#include "platform/win32/WinPath.h"
-
-namespace {
-
-constexpr std::uint64_t kMaxPixels = 1u << 22;
-constexpr std::uint32_t kGuard = 0xA5A5A5A5u;
-
-// A private folder for the files of this process, removed at exit.
-struct Folder {
-    std::string host;
-    GFileName windows;
-    Folder()
-    {
-        char dirTemplate[] = "/tmp/lw-fuzz-tiff-XXXXXX";
-        if (!mkdtemp(dirTemplate))
-            std::abort();
-        host = dirTemplate;
-        windows = GFileName(lwplatform::FromHostPath(host).c_str());
-        windows.AddSeparator();
-    }
-    ~Folder()
-    {
-        std::error_code ec;
-        std::filesystem::remove_all(host, ec);
-    }
-};
-
-Folder& TheFolder()
-{
-    static Folder folder;
-    return folder;
-}
-
-void WriteInput(const GFileName& name, const std::uint8_t* data, std::size_t size)
-{
-    GFileStream out(name, 3, 2);
-    if (size > 0 && out.Write(data, static_cast<std::int32_t>(size)) != static_cast<std::int32_t>(size))
-        std::abort();
-}
-
-void Exercise(GImageLoader& codec, const GFileName& input)
-{
-    GImageSource source;
-    source.fileName = input;
-    GImage image(nullptr);
-    if (codec.ReadHeader(source, image, nullptr) != ImgOk)
-        return;
-    if (image.GetLayers().size() != 1)
-        std::abort();
-    GLayerDesc& layer = image.GetLayers()[0];
-    if (layer.width == 0 || layer.height == 0)
-        std::abort();
-    if (layer.PixelCount() > kMaxPixels)
-        return;
-
-    {
-        std::vector<std::uint32_t> box(16 * 12 + 8, kGuard);
-        ThumbnailRequest request;
-        request.boxWidth = 16;
-        request.boxHeight = 12;
-        request.buffer = box.data();
-        GImage reduced(nullptr);
-        if (codec.ReadHeader(source, reduced, &request) == ImgOk
-            && (request.resultWidth < 1 || request.resultWidth > 16 || request.resultHeight < 1
-                || request.resultHeight > 12))
-            std::abort();
-        for (std::size_t i = 16 * 12; i < box.size(); ++i)
-            if (box[i] != kGuard)
-                std::abort();
-    }
-
-    std::vector<std::uint32_t> memory(static_cast<std::size_t>(layer.PixelCount()) + 8, 0);
-    for (std::size_t i = static_cast<std::size_t>(layer.PixelCount()); i < memory.size(); ++i)
-        memory[i] = kGuard;
-    layer.pixels = reinterpret_cast<std::uint8_t*>(memory.data());
-    layer.bitsPerPixel = 32;
-    codec.ReadPixels(source, image);
-    for (std::size_t i = static_cast<std::size_t>(layer.PixelCount()); i < memory.size(); ++i)
-        if (memory[i] != kGuard)
-            std::abort();
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    if (size > (1u << 20))
+    if (size > lwfuzz::kMaxInputBytes)
         return 0;
-    const GFileName input = TheFolder().windows + "input.tif";
-    WriteInput(input, data, size);
+    const GFileName input = lwfuzz::WriteInput("tiff", "input.tif", data, size);
     GImageLoaderTIF codec;
-    Exercise(codec, input);
+    lwfuzz::ExerciseFileName(codec, input, 1u << 22);
     return 0;
 }

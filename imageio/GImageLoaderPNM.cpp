@@ -1,6 +1,7 @@
 #include "imageio/GImageLoaderPNM.h"
 
 #include "document/GProgressListener.h"
+#include "imageio/CodecIo.h"
 #include "imageio/GImage.h"
 #include "libs/GCL/GStream.h"
 
@@ -19,74 +20,13 @@ const PnmKind kPbm = {ImageFormatPBM, '1', '4', 1, true, 101};
 const PnmKind kPgm = {ImageFormatPGM, '2', '5', 1, false, 208};
 const PnmKind kPpm = {ImageFormatPPM, '3', '6', 3, false, 24};
 
-constexpr std::size_t kChunkBytes = 1u << 20;        // binary rows moved by one stream call
 constexpr std::int32_t kNumberCap = 0x7FFFFFFF;      // numbers saturate here
 constexpr std::uint64_t kMaxFileSize = 0x7FFFFFFF;   // streams end at 2 GiB
 constexpr int kLineLimit = 70;                       // text samples: a line feed once a line passes this
 
-// Reading through a buffer: file streams read unbuffered, and the text forms go byte by byte.
-class ByteReader {
-public:
-    explicit ByteReader(GStream& stream) : m_stream(stream), m_buffer(1u << 16) {}
-
-    // The next byte, or -1 at the end of the data.
-    int Get()
-    {
-        if (m_pos == m_end && !Fill())
-            return -1;
-        return m_buffer[m_pos++];
-    }
-
-    // Exactly count bytes, else false.
-    bool Read(std::uint8_t* dst, std::size_t count)
-    {
-        const std::size_t buffered = std::min(count, m_end - m_pos);
-        std::memcpy(dst, m_buffer.data() + m_pos, buffered);
-        m_pos += buffered;
-        dst += buffered;
-        count -= buffered;
-        while (count > 0) {
-            const auto step = static_cast<std::int32_t>(std::min(count, kChunkBytes));
-            if (m_stream.Read(dst, step) != step || m_stream.HasError())
-                return false;
-            dst += step;
-            count -= static_cast<std::size_t>(step);
-        }
-        return true;
-    }
-
-    bool Skip(std::uint64_t count)
-    {
-        const std::uint64_t buffered = std::min<std::uint64_t>(count, m_end - m_pos);
-        m_pos += static_cast<std::size_t>(buffered);
-        return SkipBytes(m_stream, count - buffered);
-    }
-
-    // Bytes still to come, or -1 when the stream cannot tell.
-    std::int64_t BytesLeft() const
-    {
-        const std::int64_t left = m_stream.BytesLeft();
-        return left < 0 ? -1 : left + static_cast<std::int64_t>(m_end - m_pos);
-    }
-
-private:
-    bool Fill()
-    {
-        if (m_stream.HasError())
-            return false;
-        const std::int32_t got = m_stream.Read(m_buffer.data(), static_cast<std::int32_t>(m_buffer.size()));
-        if (got <= 0)
-            return false;
-        m_pos = 0;
-        m_end = static_cast<std::size_t>(got);
-        return true;
-    }
-
-    GStream& m_stream;
-    std::vector<std::uint8_t> m_buffer;
-    std::size_t m_pos = 0;
-    std::size_t m_end = 0;
-};
+using codecio::ByteReader;
+using codecio::kChunkBytes;
+using codecio::StorePixel;
 
 // Results of the text readers besides a number.
 constexpr std::int32_t kEndOfData = -2;
@@ -180,11 +120,6 @@ GImageStatus ReadPnmHeader(ByteReader& in, const PnmKind& kind, PnmHeader& heade
             return ImgReadWriteError;
     }
     return ImgOk;
-}
-
-inline void StorePixel(std::uint8_t* p, std::uint32_t v)
-{
-    std::memcpy(p, &v, 4);
 }
 
 inline std::uint32_t Grey(std::uint32_t v)
@@ -353,29 +288,9 @@ GImageStatus GImageLoaderPNMBase::ReadStreamHeader(GStream& stream, GImage& imag
     if (!request)
         return ImgOk;
 
-    FitThumbnail(header.width, header.height, request->boxWidth, request->boxHeight, request->resultWidth,
-                 request->resultHeight);
-    const ThumbnailSampler sampler(header.width, header.height, request->resultWidth, request->resultHeight);
-    std::vector<std::uint32_t> row;
-    try {
-        row.resize(static_cast<std::size_t>(header.width));
-    } catch (const std::bad_alloc&) {
-        return ImgNoMemory;
-    }
-    // Rows come top to bottom, so the output rows are met in order.
-    std::int32_t next = 0;
-    const auto target = [&](std::int64_t r) -> std::uint8_t* {
-        return next < sampler.ResultHeight() && sampler.SourceRow(next) == r
-                   ? reinterpret_cast<std::uint8_t*>(row.data())
-                   : nullptr;
-    };
-    const auto done = [&](std::int64_t r) {
-        if (next < sampler.ResultHeight() && sampler.SourceRow(next) == r) {
-            sampler.SampleRow(row.data(), request->buffer + next * static_cast<std::int64_t>(request->boxWidth));
-            ++next;
-        }
-    };
-    return DecodeRows(in, m_kind, header, target, done);
+    return codecio::DecodeThumbnail(header.width, header.height, *request, [&](auto target, auto done) {
+        return DecodeRows(in, m_kind, header, target, done);
+    });
 }
 
 GImageStatus GImageLoaderPNMBase::ReadStreamPixels(GStream& stream, GImage& image)
@@ -391,16 +306,8 @@ GImageStatus GImageLoaderPNMBase::ReadStreamPixels(GStream& stream, GImage& imag
     GLayerDesc& layer = layers[0];
     if (layer.width != header.width || layer.height != header.height)
         return ImgInvalidHeader;
-    GProgressListener* progress = image.GetProgressListener();
-    if (progress)
-        progress->Begin(static_cast<unsigned>(header.height));
-    const std::uint64_t rowBytes = static_cast<std::uint64_t>(header.width) * 4u;
-    const auto target = [&](std::int64_t r) { return layer.pixels + static_cast<std::uint64_t>(r) * rowBytes; };
-    const auto done = [&](std::int64_t r) {
-        if (progress)
-            progress->Step(static_cast<unsigned>(r + 1));
-    };
-    return DecodeRows(in, m_kind, header, target, done);
+    return codecio::DecodeIntoLayer(layer, image.GetProgressListener(), header.width, header.height,
+                                    [&](auto target, auto done) { return DecodeRows(in, m_kind, header, target, done); });
 }
 
 GImageStatus GImageLoaderPNMBase::WriteStream(GStream& stream, GImage& image)

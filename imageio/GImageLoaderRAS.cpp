@@ -1,6 +1,7 @@
 #include "imageio/GImageLoaderRAS.h"
 
 #include "document/GProgressListener.h"
+#include "imageio/CodecIo.h"
 #include "imageio/GImage.h"
 #include "libs/GCL/GStream.h"
 
@@ -23,7 +24,6 @@ enum : std::uint32_t {
 };
 
 constexpr std::uint32_t kRgbColorMap = 1;
-constexpr std::size_t kChunkBytes = 1u << 20;       // raw rows moved by one stream call
 constexpr std::uint64_t kMaxFileSize = 0x7FFFFFFF;  // streams end at 2 GiB
 
 std::uint32_t GetU32BE(const std::uint8_t* p)
@@ -40,71 +40,9 @@ void PutU32BE(std::uint8_t* p, std::uint32_t v)
     p[3] = static_cast<std::uint8_t>(v);
 }
 
-inline void StorePixel(std::uint8_t* p, std::uint32_t v)
-{
-    std::memcpy(p, &v, 4);
-}
-
-// Reading through a buffer: file streams read unbuffered, and byte runs go byte by byte.
-class ByteReader {
-public:
-    explicit ByteReader(GStream& stream) : m_stream(stream), m_buffer(1u << 16) {}
-
-    int Get()
-    {
-        if (m_pos == m_end && !Fill())
-            return -1;
-        return m_buffer[m_pos++];
-    }
-
-    bool Read(std::uint8_t* dst, std::size_t count)
-    {
-        const std::size_t buffered = std::min(count, m_end - m_pos);
-        std::memcpy(dst, m_buffer.data() + m_pos, buffered);
-        m_pos += buffered;
-        dst += buffered;
-        count -= buffered;
-        while (count > 0) {
-            const auto step = static_cast<std::int32_t>(std::min(count, kChunkBytes));
-            if (m_stream.Read(dst, step) != step || m_stream.HasError())
-                return false;
-            dst += step;
-            count -= static_cast<std::size_t>(step);
-        }
-        return true;
-    }
-
-    bool Skip(std::uint64_t count)
-    {
-        const std::uint64_t buffered = std::min<std::uint64_t>(count, m_end - m_pos);
-        m_pos += static_cast<std::size_t>(buffered);
-        return SkipBytes(m_stream, count - buffered);
-    }
-
-    std::int64_t BytesLeft() const
-    {
-        const std::int64_t left = m_stream.BytesLeft();
-        return left < 0 ? -1 : left + static_cast<std::int64_t>(m_end - m_pos);
-    }
-
-private:
-    bool Fill()
-    {
-        if (m_stream.HasError())
-            return false;
-        const std::int32_t got = m_stream.Read(m_buffer.data(), static_cast<std::int32_t>(m_buffer.size()));
-        if (got <= 0)
-            return false;
-        m_pos = 0;
-        m_end = static_cast<std::size_t>(got);
-        return true;
-    }
-
-    GStream& m_stream;
-    std::vector<std::uint8_t> m_buffer;
-    std::size_t m_pos = 0;
-    std::size_t m_end = 0;
-};
+using codecio::ByteReader;
+using codecio::kChunkBytes;
+using codecio::StorePixel;
 
 struct RasInfo {
     std::int64_t width = 0;
@@ -324,28 +262,9 @@ GImageStatus GImageLoaderRAS::ReadStreamHeader(GStream& stream, GImage& image, T
     if (!request)
         return ImgOk;
 
-    FitThumbnail(info.width, info.height, request->boxWidth, request->boxHeight, request->resultWidth,
-                 request->resultHeight);
-    const ThumbnailSampler sampler(info.width, info.height, request->resultWidth, request->resultHeight);
-    std::vector<std::uint32_t> row;
-    try {
-        row.resize(static_cast<std::size_t>(info.width));
-    } catch (const std::bad_alloc&) {
-        return ImgNoMemory;
-    }
-    std::int32_t next = 0;
-    const auto target = [&](std::int64_t r) -> std::uint8_t* {
-        return next < sampler.ResultHeight() && sampler.SourceRow(next) == r
-                   ? reinterpret_cast<std::uint8_t*>(row.data())
-                   : nullptr;
-    };
-    const auto done = [&](std::int64_t r) {
-        if (next < sampler.ResultHeight() && sampler.SourceRow(next) == r) {
-            sampler.SampleRow(row.data(), request->buffer + next * static_cast<std::int64_t>(request->boxWidth));
-            ++next;
-        }
-    };
-    return DecodeRows(in, info, target, done);
+    return codecio::DecodeThumbnail(info.width, info.height, *request, [&](auto target, auto done) {
+        return DecodeRows(in, info, target, done);
+    });
 }
 
 GImageStatus GImageLoaderRAS::ReadStreamPixels(GStream& stream, GImage& image)
@@ -361,16 +280,8 @@ GImageStatus GImageLoaderRAS::ReadStreamPixels(GStream& stream, GImage& image)
     GLayerDesc& layer = layers[0];
     if (layer.width != info.width || layer.height != info.height)
         return ImgInvalidHeader;
-    GProgressListener* progress = image.GetProgressListener();
-    if (progress)
-        progress->Begin(static_cast<unsigned>(info.height));
-    const std::uint64_t rowBytes = static_cast<std::uint64_t>(info.width) * 4u;
-    const auto target = [&](std::int64_t r) { return layer.pixels + static_cast<std::uint64_t>(r) * rowBytes; };
-    const auto done = [&](std::int64_t r) {
-        if (progress)
-            progress->Step(static_cast<unsigned>(r + 1));
-    };
-    return DecodeRows(in, info, target, done);
+    return codecio::DecodeIntoLayer(layer, image.GetProgressListener(), info.width, info.height,
+                                    [&](auto target, auto done) { return DecodeRows(in, info, target, done); });
 }
 
 GImageStatus GImageLoaderRAS::WriteStream(GStream& stream, GImage& image)
