@@ -6,6 +6,7 @@
 #include "imageio/GImage.h"
 #include "imageio/GImageLoader.h"
 #include "libs/GCL/GMemStream.h"
+#include "platform/win32/WinPath.h"
 
 #include <gtest/gtest.h>
 
@@ -39,6 +40,64 @@ struct Picture {
     std::uint32_t At(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
     bool operator==(const Picture&) const = default;
 };
+
+// The Windows form of a host path, as file-based codecs take it.
+inline GFileName WinName(const std::string& host)
+{
+    return GFileName(lwplatform::FromHostPath(host).c_str());
+}
+
+// Header read and pixel read of a file through a file-based codec, into zeroed memory.
+struct FileResult {
+    GImageStatus header = 0xFF;
+    GImageStatus pixels = 0xFF;
+    std::uint16_t colorMode = 0;
+    std::uint32_t xDpi = 0, yDpi = 0;
+    Picture picture;
+    std::string error; // the codec's last error after the pixel read
+};
+
+inline FileResult DecodeFile(GImageLoader& codec, const std::string& host)
+{
+    FileResult out;
+    GImage image(nullptr);
+    GImageSource source;
+    source.fileName = WinName(host);
+    out.header = codec.ReadHeader(source, image, nullptr);
+    if (out.header != ImgOk)
+        return out;
+    out.colorMode = image.GetColorMode();
+    out.xDpi = image.GetXResolution();
+    out.yDpi = image.GetYResolution();
+    EXPECT_EQ(image.GetLayers().size(), 1u);
+    GLayerDesc& layer = image.GetLayers()[0];
+    out.picture.width = static_cast<int>(layer.width);
+    out.picture.height = static_cast<int>(layer.height);
+    out.picture.pixels.assign(static_cast<std::size_t>(layer.PixelCount()), 0u);
+    layer.pixels = reinterpret_cast<std::uint8_t*>(out.picture.pixels.data());
+    layer.bitsPerPixel = 32;
+    out.pixels = codec.ReadPixels(source, image);
+    out.error = codec.GetLastError().c_str();
+    return out;
+}
+
+// A one-layer picture written to a file by a file-based codec.
+inline GImageStatus EncodeFile(GImageLoader& codec, const Picture& picture, const std::string& host,
+                               std::uint32_t xDpi, std::uint32_t yDpi)
+{
+    GImage image(nullptr);
+    GLayerDesc layer;
+    layer.width = static_cast<std::uint32_t>(picture.width);
+    layer.height = static_cast<std::uint32_t>(picture.height);
+    layer.bitsPerPixel = 32;
+    std::vector<std::uint32_t> copy = picture.pixels;
+    layer.pixels = reinterpret_cast<std::uint8_t*>(copy.data());
+    image.AddLayer(layer);
+    image.SetResolution(xDpi, yDpi);
+    GImageSource target;
+    target.fileName = WinName(host);
+    return codec.Write(target, image);
+}
 
 // Size and the first pixels that differ from nothing in particular: enough to see what went wrong.
 inline void PrintTo(const Picture& p, std::ostream* os)

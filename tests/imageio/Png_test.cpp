@@ -21,60 +21,17 @@ namespace {
 constexpr const char* kPnmToPng = "/usr/bin/pnmtopng";
 constexpr const char* kPngToPnm = "/usr/bin/pngtopnm";
 
-GFileName WinName(const std::string& host)
-{
-    return GFileName(lwplatform::FromHostPath(host).c_str());
-}
-
-// Header read and pixel read of a file through the codec itself, into zeroed memory.
-struct FileResult {
-    GImageStatus header = 0xFF;
-    GImageStatus pixels = 0xFF;
-    std::uint16_t colorMode = 0;
-    std::uint32_t xDpi = 0, yDpi = 0;
-    Picture picture;
-};
-
 FileResult DecodeFile(const std::string& host)
 {
-    FileResult out;
     GImageLoaderPNG codec;
-    GImage image(nullptr);
-    GImageSource source;
-    source.fileName = WinName(host);
-    out.header = codec.ReadHeader(source, image, nullptr);
-    if (out.header != ImgOk)
-        return out;
-    out.colorMode = image.GetColorMode();
-    out.xDpi = image.GetXResolution();
-    out.yDpi = image.GetYResolution();
-    EXPECT_EQ(image.GetLayers().size(), 1u);
-    GLayerDesc& layer = image.GetLayers()[0];
-    out.picture.width = static_cast<int>(layer.width);
-    out.picture.height = static_cast<int>(layer.height);
-    out.picture.pixels.assign(static_cast<std::size_t>(layer.PixelCount()), 0u);
-    layer.pixels = reinterpret_cast<std::uint8_t*>(out.picture.pixels.data());
-    layer.bitsPerPixel = 32;
-    out.pixels = codec.ReadPixels(source, image);
-    return out;
+    return pnmoracle::DecodeFile(codec, host);
 }
 
 GImageStatus EncodeFile(const Picture& picture, const std::string& host, std::uint32_t xDpi = 0,
                         std::uint32_t yDpi = 0)
 {
     GImageLoaderPNG codec;
-    GImage image(nullptr);
-    GLayerDesc layer;
-    layer.width = static_cast<std::uint32_t>(picture.width);
-    layer.height = static_cast<std::uint32_t>(picture.height);
-    layer.bitsPerPixel = 32;
-    std::vector<std::uint32_t> copy = picture.pixels;
-    layer.pixels = reinterpret_cast<std::uint8_t*>(copy.data());
-    image.AddLayer(layer);
-    image.SetResolution(xDpi, yDpi);
-    GImageSource target;
-    target.fileName = WinName(host);
-    return codec.Write(target, image);
+    return pnmoracle::EncodeFile(codec, picture, host, xDpi, yDpi);
 }
 
 // Anymaps of any maximum (the tools give 1, 3, 15, 255 and 65535): samples scaled to 8 bits,

@@ -24,43 +24,10 @@ constexpr const char* kTiff2Rgba = "/usr/bin/tiff2rgba";
 constexpr const char* kTiffToPnm = "/usr/bin/tifftopnm";
 constexpr const char* kPnmToTiff = "/usr/bin/pnmtotiff";
 
-GFileName WinName(const std::string& host)
-{
-    return GFileName(lwplatform::FromHostPath(host).c_str());
-}
-
-struct FileResult {
-    GImageStatus header = 0xFF;
-    GImageStatus pixels = 0xFF;
-    std::uint16_t colorMode = 0;
-    std::uint32_t xDpi = 0, yDpi = 0;
-    Picture picture;
-    std::string error; // the codec's last error after the pixel read
-};
-
 FileResult DecodeFile(const std::string& host)
 {
-    FileResult out;
     GImageLoaderTIF codec;
-    GImage image(nullptr);
-    GImageSource source;
-    source.fileName = WinName(host);
-    out.header = codec.ReadHeader(source, image, nullptr);
-    if (out.header != ImgOk)
-        return out;
-    out.colorMode = image.GetColorMode();
-    out.xDpi = image.GetXResolution();
-    out.yDpi = image.GetYResolution();
-    EXPECT_EQ(image.GetLayers().size(), 1u);
-    GLayerDesc& layer = image.GetLayers()[0];
-    out.picture.width = static_cast<int>(layer.width);
-    out.picture.height = static_cast<int>(layer.height);
-    out.picture.pixels.assign(static_cast<std::size_t>(layer.PixelCount()), 0u);
-    layer.pixels = reinterpret_cast<std::uint8_t*>(out.picture.pixels.data());
-    layer.bitsPerPixel = 32;
-    out.pixels = codec.ReadPixels(source, image);
-    out.error = codec.GetLastError().c_str();
-    return out;
+    return pnmoracle::DecodeFile(codec, host);
 }
 
 GImageStatus EncodeFile(const Picture& picture, const std::string& host, int compression,
@@ -68,18 +35,7 @@ GImageStatus EncodeFile(const Picture& picture, const std::string& host, int com
 {
     GImageLoaderTIF codec;
     codec.GetSaveParams().SetInt("Compression", compression);
-    GImage image(nullptr);
-    GLayerDesc layer;
-    layer.width = static_cast<std::uint32_t>(picture.width);
-    layer.height = static_cast<std::uint32_t>(picture.height);
-    layer.bitsPerPixel = 32;
-    std::vector<std::uint32_t> copy = picture.pixels;
-    layer.pixels = reinterpret_cast<std::uint8_t*>(copy.data());
-    image.AddLayer(layer);
-    image.SetResolution(xDpi, yDpi);
-    GImageSource target;
-    target.fileName = WinName(host);
-    return codec.Write(target, image);
+    return pnmoracle::EncodeFile(codec, picture, host, xDpi, yDpi);
 }
 
 // What libtiff's own reader makes of a file: tiff2rgba, then the uncompressed result as an anymap.
