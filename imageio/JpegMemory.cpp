@@ -1,5 +1,6 @@
 #include "imageio/JpegMemory.h"
 
+#include "imageio/GImageLimits.h"
 #include "imageio/JpegError.h"
 #include "platform/win32/WinPath.h"
 
@@ -558,6 +559,18 @@ std::uint8_t* TransformJpegMemory(const std::uint8_t* data, std::size_t& length,
     tjhandle handle = tjInitTransform();
     if (!handle)
         return nullptr;
+    // The transform holds every coefficient of the picture at once: a header that declares a
+    // picture over the size cap is refused before the library allocates for it.
+    int width = 0;
+    int height = 0;
+    int subsampling = 0;
+    int colorspace = 0;
+    if (tjDecompressHeader3(handle, data, static_cast<unsigned long>(length), &width, &height, &subsampling,
+                            &colorspace) != 0 ||
+        CheckImageSize(width, height) != ImgOk) {
+        tjDestroy(handle);
+        return nullptr;
+    }
     tjtransform xf;
     std::memset(&xf, 0, sizeof xf);
     xf.op = transform;
@@ -603,32 +616,9 @@ bool TransformJpegFile(const GString& fileName, int transform)
         return false;
 
     std::size_t turnedLength = source.size();
-    MallocBuffer turned;
-    {
-        tjhandle handle = tjInitTransform();
-        if (!handle)
-            return false;
-        tjtransform xf;
-        std::memset(&xf, 0, sizeof xf);
-        xf.op = transform;
-        xf.options = TJXOPT_TRIM | TJXOPT_COPYNONE;
-        unsigned char* out = nullptr;
-        unsigned long outSize = 0;
-        const int rc = tjTransform(handle, source.data(), static_cast<unsigned long>(source.size()), 1, &out, &outSize,
-                                   &xf, TJFLAG_STOPONWARNING | TJFLAG_LIMITSCANS);
-        tjDestroy(handle);
-        if (rc != 0 || !out || outSize < 4) {
-            tjFree(out);
-            return false;
-        }
-        turned.reset(static_cast<std::uint8_t*>(std::malloc(outSize)));
-        if (turned)
-            std::memcpy(turned.get(), out, outSize);
-        tjFree(out);
-        if (!turned)
-            return false;
-        turnedLength = outSize;
-    }
+    MallocBuffer turned(TransformJpegMemory(source.data(), turnedLength, transform));
+    if (!turned || turnedLength < 4)
+        return false;
     int width = 0;
     int height = 0;
     if (!ReadJpegSize(turned.get(), turnedLength, width, height))
