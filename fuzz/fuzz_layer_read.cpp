@@ -1,6 +1,7 @@
 // Fuzz target: the layer record (Layer::Read) over arbitrary bytes. A failed read must leave the
 // layer exactly as it was; a successful one must write back a record of the same length that reads
 // back to itself, and the read layer must survive the layer's own operations.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -61,7 +62,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     layer.Rotate90Left();
     const DeformQuad& quad = layer.GetDeformation();
     const GSize bounds = quad.GetBounds().Size();
-    if (quad.BoundsFitMap() && static_cast<std::int64_t>(bounds.cx) * bounds.cy <= (1 << 16))
+    // The render target is at least one pixel a side, so a zero side must not hide a huge other one.
+    if (quad.BoundsFitMap() && std::max<std::int64_t>(bounds.cx, 1) * std::max<std::int64_t>(bounds.cy, 1) <= (1 << 16))
         layer.ApplyDeformation(DeformQuad(quad), true);
     layer.SetPosition(GPoint(-7, 9), true);
     return 0;
