@@ -1,0 +1,1 @@
+#include "libs/GUI/ColorVCL.h"
