@@ -75,7 +75,10 @@ void GBitmap::CopyFromPicture(const LW::Picture* picture, const GRect& rect)
         return;
     // Only the part of the rectangle that lies on the layer is copied: a rectangle reaching past
     // an edge (skin descriptors give them) must never read outside the pixel map.
-    const GRect area = GRect::Intersect(GRect(0, 0, map->GetWidth(), map->GetHeight()), rect.Normalized());
+    // An inverted rectangle has no pixels and gives an empty bitmap.
+    if (rect.right <= rect.left || rect.bottom <= rect.top)
+        return;
+    const GRect area = GRect::Intersect(GRect(0, 0, map->GetWidth(), map->GetHeight()), rect);
     if (area.IsEmpty() || !Allocate(area.right - area.left, area.bottom - area.top) || !m_pixels)
         return;
     const std::size_t stride = static_cast<std::size_t>(map->GetWidth());

@@ -27,7 +27,8 @@ public:
     GBitmap(int width, int height);
     // The rectangle (left and top inclusive, right and bottom exclusive) of the shown pixels of the
     // picture's background layer. The rectangle is first clipped to the layer: the bitmap gets the
-    // size of the part that lies inside, and is empty when nothing does (or for a null picture).
+    // size of the part that lies inside, and is empty when nothing does (or for an inverted
+    // rectangle or a null picture).
     GBitmap(const LW::Picture* picture, const GRect& rect);
     // The whole background layer of the picture.
     explicit GBitmap(const LW::Picture* picture);
