@@ -2,10 +2,16 @@
 
 #include <algorithm>
 
+#include <cmath>
+#include <numbers>
+
 #include "document/Action.h"
 #include "document/ActnBackupDeformation.h"
+#include "document/ActnPictureChanged.h"
+#include "document/EffectHost.h"
 #include "document/Layer.h"
 #include "document/ModalSession.h"
+#include "document/PicOp.h"
 #include "document/Object.h"
 #include "document/PictureRegistry.h"
 #include "document/PixMapARGB32.h"
@@ -24,11 +30,13 @@ Picture::Picture(const GSize& size)
     std::unique_ptr<Object> background = std::make_unique<Object>(GPoint(0, 0), size, this);
     background->SetName(LoadGStr(BackgroundNameStringId));
     layers.push_back(background.release());
+    view.reset(CreatePictureView());
     id = PictureRegistry::Register(this);
 }
 
 Picture::Picture(const Picture& other)
-    : modified(other.modified), xResolution(other.xResolution), yResolution(other.yResolution),
+    : fileName(other.fileName), modified(other.modified), format(other.format),
+      xResolution(other.xResolution), yResolution(other.yResolution),
       undoOptions(other.undoOptions)
 {
     Selection* copy = other.selection ? other.selection->Clone() : nullptr;
@@ -42,6 +50,7 @@ Picture::Picture(const Picture& other)
         clone->SetPicture(this);
         layers.push_back(clone.release());
     }
+    view.reset(CreatePictureView());
     id = PictureRegistry::Register(this);
 }
 
@@ -57,13 +66,35 @@ Picture::~Picture()
         DropTopSession();
     }
     PictureRegistry::Unregister(id);
+    view.reset();
+    jpx.reset();
     tearingDown = true;
-    // Layers go in index order while the picture still answers its size queries.
+    // Layers go in index order; from here on the size queries answer 1 x 1.
     for (Layer*& layer : layers) {
         delete layer;
         layer = nullptr;
     }
     layers.clear();
+    exifTags.reset();
+    snapshot.reset();
+    selection.reset();
+}
+
+void Picture::SetJpx(JPX* value)
+{
+    if (value == jpx.get())
+        return;
+    jpx.reset(value);
+}
+
+bool Picture::SetExifTags(ExifTags* tags, ExifTagsDeleter deleter)
+{
+    if (tags == exifTags.get())
+        return true;
+    if (tags && !deleter)
+        return false;
+    exifTags = std::unique_ptr<ExifTags, ExifTagsDeleter>(tags, deleter);
+    return true;
 }
 
 Layer* Picture::GetLayer(int index) const
@@ -190,6 +221,25 @@ std::vector<Layer*> Picture::GetObjectsAt(const GPoint& p) const
     return found;
 }
 
+GColor Picture::GetColorAt(const GPoint& p, bool backgroundOnly) const
+{
+    const Layer* layer = backgroundOnly ? nullptr : ObjectAt(p);
+    if (!layer)
+        layer = GetBackground();
+    const GPoint at = layer->GetPosition();
+    return layer->GetColorAt(GPoint(lwgeo::WrapSub(p.x, at.x), lwgeo::WrapSub(p.y, at.y)));
+}
+
+GColor Picture::GetAverageColor(const GRect& r, bool backgroundOnly) const
+{
+    const Layer* layer = backgroundOnly ? nullptr : ObjectAt(GPoint(r.left, r.top));
+    if (!layer)
+        layer = GetBackground();
+    const GPoint at = layer->GetPosition();
+    return layer->GetAverageColor(GRect(lwgeo::WrapSub(r.left, at.x), lwgeo::WrapSub(r.top, at.y),
+                                        lwgeo::WrapSub(r.right, at.x), lwgeo::WrapSub(r.bottom, at.y)));
+}
+
 bool Picture::SnapshotSelection()
 {
     if (snapshot || !selection)
@@ -278,35 +328,6 @@ bool Picture::HasSelection() const
 
 // --- change notifications
 
-namespace {
-
-// The record of a change of the whole picture: every layer under the whole-picture target.
-class WholePictureChange : public PictureAction {
-public:
-    WholePictureChange(Picture* picture, bool sizeChanged)
-        : PictureAction(picture), sizeChanged(sizeChanged)
-    {
-    }
-    GString GetName() const override { return GString(); }
-    bool Init() override { return true; }
-    bool Toggle() override { return false; }
-    bool Apply(bool) override { return false; }
-    OperationTargetRects GetChangedRects() const override
-    {
-        OperationTargetRects rects;
-        rects.Unite(TargetPicture, ClipRect(picture->GetBounds()));
-        return rects;
-    }
-    LayersChanges GetLayersChanges() const override { return {}; }
-    bool ChangesPictureSize() const override { return sizeChanged; }
-    bool ChangesEffectMask() const override { return false; }
-
-private:
-    bool sizeChanged;
-};
-
-} // namespace
-
 void Picture::NotifyChanged(PictureAction* action)
 {
     if (changeCallback)
@@ -317,7 +338,7 @@ void Picture::NotifyWholeChanged(bool sizeChanged)
 {
     if (!changeCallback || tearingDown)
         return;
-    WholePictureChange change(this, sizeChanged);
+    ActnPictureChanged change(this, sizeChanged);
     NotifyChanged(&change);
 }
 
@@ -603,6 +624,115 @@ bool Picture::CloseModalSession(std::uint8_t mode)
         NotifyWholeChanged(GetSize() != pushed);
     }
     return true;
+}
+
+// --- painting record
+
+bool Picture::PaintLine(const GPoint& from, const GPoint& to, Brush* brush, std::uint8_t lineType,
+                        std::uint8_t mode)
+{
+    if (!brush)
+        return false;
+    // While an effect is being adjusted, paint strokes only go into a layer that paints the
+    // effect; the selection brush (line types 2 and 3) always works.
+    const bool selectionLine = lineType == 2 || lineType == 3;
+    if (HostEffectSessionActive() && !selectionLine && GetCurrentLayer()->GetEffectPaintMode() == 0)
+        return false;
+    // Read before the segment is drawn: the segment may place the stroke's first dab.
+    const bool restart = IsBrushStrokeReset(*brush);
+    std::unique_ptr<PicOp> op(MakeDrawLineOp(this, GetActiveIndex(), mode, from, to, brush, lineType));
+    if (!op || !op->Do())
+        return false;
+    if (brushStroke.empty())
+        brushStroke.push_back(BrushStrokePoint(from, true));
+    brushStroke.push_back(BrushStrokePoint(to, restart));
+    return true;
+}
+
+// --- object factories
+
+Object* Picture::NewObjectFromSelection()
+{
+    if (!HasSelection())
+        return nullptr;
+    const GRect r = selection->GetSelectionBounds();
+    try {
+        auto obj = std::make_unique<Object>(GPoint(r.left, r.top), r.Size(), this);
+        PixMapARGB32* map = obj->GetPixMap();
+        map->CopyRect(*GetBackground()->GetPixMap(), r, GPoint(0, 0));
+        // The alpha channel carries the selection, soft edges included.
+        map->GetChannel(3)->CopyRect(*selection, r, GPoint(0, 0));
+        return obj.release();
+    } catch (const GExNoMemory&) {
+        return nullptr;
+    }
+}
+
+Object* Picture::NewObjectFromLayer(int index)
+{
+    try {
+        if (index == 0) {
+            auto obj = std::make_unique<Object>(GPoint(0, 0), GetSize(), this);
+            obj->CopyPixels(*GetBackground());
+            return obj.release();
+        }
+        const auto* source = dynamic_cast<const Object*>(GetObject(index));
+        if (!source)
+            return nullptr;
+        auto obj = std::make_unique<Object>(*source);
+        obj->SetPicture(this);
+        // Moved 10 pixels towards the picture's centre on each axis, the quad along.
+        const GPoint p = obj->GetPosition();
+        const int x = GetWidth() / 2 < p.x ? lwgeo::WrapSub(p.x, 10) : lwgeo::WrapAdd(p.x, 10);
+        const int y = GetHeight() / 2 < p.y ? lwgeo::WrapSub(p.y, 10) : lwgeo::WrapAdd(p.y, 10);
+        obj->SetPosition(GPoint(x, y), true);
+        obj->SetVisible(true);
+        return obj.release();
+    } catch (const GExNoMemory&) {
+        return nullptr;
+    }
+}
+
+Object* Picture::CreateShadowObject(const Layer* source, int distance, int angle, int transparency,
+                                    int colour, int softness)
+{
+    GTmpWaitCursor wait;
+    const auto* sourceObject = dynamic_cast<const Object*>(source);
+    if (!sourceObject)
+        return nullptr;
+    try {
+        // A plain object even when the source is a text layer: the shadow holds pixels only.
+        auto obj = std::make_unique<Object>(*sourceObject);
+        obj->SetPicture(source->GetPicture());
+        obj->SetName(source->GetName() + " (" + LoadGStr(ShadowNameStringId) + ")");
+        // A one-colour silhouette: the colour everywhere, the source's alpha channel over it.
+        GColor fill;
+        fill.SetColorRef(0xFF000000u | (static_cast<std::uint32_t>(colour) & 0x00FFFFFFu));
+        PixMapARGB32* map = obj->GetPixMap();
+        map->FillRect(GRect(0, 0, map->GetWidth(), map->GetHeight()), fill);
+        PixMapARGB32* sourceMap = source->GetPixMap();
+        map->GetChannel(3)->CopyRect(*sourceMap->GetChannel(3),
+                                     GRect(0, 0, sourceMap->GetWidth(), sourceMap->GetHeight()),
+                                     GPoint(0, 0));
+        obj->SetMixOp(0);
+        obj->SetMixTransp(transparency);
+        // The soft border grows the object by m on every side; a softening that fails would
+        // leave an object placed for a border it does not have.
+        const int m = Object::GetSoftBorder(softness);
+        if (!obj->AddSoftBorder(softness))
+            return nullptr;
+        const double a = angle * std::numbers::pi / 180.0;
+        const std::int64_t dx = -static_cast<std::int64_t>(std::trunc(distance * std::cos(a))) - m;
+        const std::int64_t dy = static_cast<std::int64_t>(std::trunc(distance * std::sin(a))) - m;
+        const GPoint p = source->GetPosition();
+        obj->SetPosition(GPoint(lwgeo::WrapAdd(p.x, static_cast<std::int32_t>(dx)),
+                                lwgeo::WrapAdd(p.y, static_cast<std::int32_t>(dy))),
+                         true);
+        obj->SetVisible(true);
+        return obj.release();
+    } catch (const GExNoMemory&) {
+        return nullptr;
+    }
 }
 
 } // namespace LW

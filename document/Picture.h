@@ -9,20 +9,30 @@
 #include <unordered_map>
 #include <vector>
 
+#include "document/BrushStroke.h"
 #include "document/ClipRect.h"
+#include "document/GImageFormat.h"
+#include "document/Jpx.h"
+#include "document/Shape.h"
 #include "document/UndoOptions.h"
+#include "libs/GCL/GColor.h"
+#include "libs/GCL/GFileName.h"
 #include "libs/GCL/GPtrOwnerVector.h"
 #include "libs/GCL/GRect.h"
 #include "libs/GCL/GSize.h"
 #include "libs/GCL/GString.h"
 #include "libs/GCL/GVector.h"
 
+class ExifTags;
 class Selection;
 
 namespace LW {
 
+class Brush;
 class Layer;
 class ModalSession;
+class Object;
+class PictureViewBase;
 class PictureAction;
 class PictureActionVector;
 
@@ -32,22 +42,40 @@ using ModalSessionVector = GVector<ModalSession*>;
 // The owning list of a picture's layers.
 using LayerVector = GPtrOwnerVector<Layer*>;
 
+// The lists of rectangles the picture window draws over the picture (the text tool's character
+// boxes). The picture does not own the lists, only the vector.
+using ShapeRectVectors = GVector<ShapeRectVector*>;
+
+// Frees EXIF tags of the load service, whose type the document does not know.
+using ExifTagsDeleter = void (*)(ExifTags*);
+
 // String-table entry of the background's name.
 constexpr int BackgroundNameStringId = 49567;
+// String-table entry of the word a shadow object's name ends with.
+constexpr int ShadowNameStringId = 49983;
 
 class Picture {
 public:
     // A picture of the size: an empty selection and a background object of that size (pixels not
     // initialised). Throws GExNoMemory when the background or the selection cannot be made.
     explicit Picture(const GSize& size);
-    // A copy of the layers (cloned), the selection, the flags, the undo options and the
-    // resolution; no history, callbacks or snapshot (its step count starts at 0). Throws
-    // GExNoMemory when a layer or the selection cannot be copied.
+    // A copy of the layers (cloned), the selection, the modified flag, the file name and format,
+    // the undo options and the resolution, with a view of its own; no history, callbacks,
+    // snapshot, brush stroke, shape lists, sidecar, EXIF tags or dirty region (its step count
+    // starts at 0). Throws GExNoMemory when a layer or the selection cannot be copied.
     Picture(const Picture& other);
     // A new copy through the copy constructor.
     Picture* Clone() const { return new Picture(*this); }
     Picture& operator=(const Picture&) = delete;
+    // Closes every modal session (discarding), drops the callbacks, the view and the sidecar, then
+    // deletes the layers in index order (the size queries answer 1 x 1 from then on), the EXIF
+    // tags and the selection.
     virtual ~Picture();
+
+    // The display name: here a copy of the file name.
+    virtual GString GetName() const { return fileName; }
+    // 0 for a plain picture; the host pictures answer their own kind.
+    virtual std::uint8_t GetKind() const { return 0; }
 
     // The id that layer records use to name this picture (never 0).
     std::uint32_t GetId() const { return id; }
@@ -96,6 +124,12 @@ public:
     int ObjectIndexAt(const GPoint& p) const;
     // Every visible layer whose rectangle holds p, topmost first (not owning).
     std::vector<Layer*> GetObjectsAt(const GPoint& p) const;
+    // The colour at p of the background (backgroundOnly), else of the object at p (ObjectAt),
+    // else of the background; opaque black outside that layer.
+    GColor GetColorAt(const GPoint& p, bool backgroundOnly) const;
+    // The average colour of r over the layer chosen as above by r's top-left corner; opaque
+    // black when r holds no pixel of it.
+    GColor GetAverageColor(const GRect& r, bool backgroundOnly) const;
 
     // --- resolution
     double GetXResolution() const { return xResolution; }
@@ -123,6 +157,56 @@ public:
 
     // --- state
     bool IsModified() const { return modified; }
+    // The file the picture was loaded from or last saved to (a new picture: its untitled name).
+    const GFileName& GetFileName() const { return fileName; }
+    void SetFileName(const GFileName& name) { fileName = name; }
+    // The format of that file; 0 in a new picture.
+    GImageFormat GetFormat() const { return format; }
+    void SetFormat(GImageFormat value) { format = value; }
+    // The view made with the picture (null when no view factory is installed).
+    PictureViewBase* GetView() const { return view.get(); }
+    // The edit sidecar of the file, or null. SetJpx takes ownership; the old one is deleted
+    // unless it is the same object.
+    JPX* GetJpx() const { return jpx.get(); }
+    void SetJpx(JPX* value);
+    // The EXIF tags of the file, or null. SetExifTags takes ownership of the tags, which the
+    // deleter frees; the old tags are freed unless they are the same object. False, nothing
+    // taken, for tags without a deleter.
+    ExifTags* GetExifTags() const { return exifTags.get(); }
+    bool SetExifTags(ExifTags* tags, ExifTagsDeleter deleter);
+    // The rectangle lists drawn over the picture (not owned by the picture).
+    ShapeRectVectors& GetShapeRectVectors() { return shapeRects; }
+    const ShapeRectVectors& GetShapeRectVectors() const { return shapeRects; }
+
+    // --- painting record
+    // The points of the current brush stroke; the tool that reads it empties it.
+    BrushStroke& GetBrushStroke() { return brushStroke; }
+    const BrushStroke& GetBrushStroke() const { return brushStroke; }
+    // Paints one segment of a brush stroke on the current layer through the line operation (run
+    // once, not recorded) and appends its points to the brush stroke: the first segment of a
+    // stroke appends from (restart set) and to, each later one to. The paint tools pass line type
+    // 0 or 1 and mode 1, the selection brush line type 2 or 3 and mode 0. False, nothing
+    // appended, without a brush, when the line operation fails or cannot be made, and while an
+    // effect session is open for line types 0 and 1 on a layer not in effect paint mode.
+    bool PaintLine(const GPoint& from, const GPoint& to, Brush* brush, std::uint8_t lineType,
+                   std::uint8_t mode);
+
+    // --- object factories: a new object owned by this picture but not in its layer list, or
+    // null; the caller inserts it.
+    // The selected part of the background (soft edges in the alpha channel) at the selection's
+    // bounding rectangle; null when nothing is selected.
+    Object* NewObjectFromSelection();
+    // Index 0: a copy of the background's whole shown map at (0, 0). Index >= 1: a visible copy
+    // of the object moved 10 pixels towards the picture's centre on each axis; null when there
+    // is no such object.
+    Object* NewObjectFromLayer(int index);
+    // A one-colour silhouette of source (colour 0x00BBGGRR made opaque) named "<source>
+    // (<shadow>)", blend mode 0 and the transparency, softened by softness and grown by
+    // 3 * softness / 4 on every side, placed distance pixels away at the angle (degrees) and
+    // made visible; owned by source's picture. Null for a null source or when the softening
+    // fails.
+    Object* CreateShadowObject(const Layer* source, int distance, int angle, int transparency,
+                               int colour, int softness);
     // --- change notifications
     // Receives the picture and the action whose change records describe what changed; the action
     // is only valid during the call.
@@ -175,11 +259,18 @@ public:
 private:
     std::uint32_t id = 0;
     LayerVector layers;
+    GFileName fileName;
     std::unique_ptr<Selection> selection;
     std::unique_ptr<Selection> snapshot;
+    std::unique_ptr<PictureViewBase> view;
     bool modified = false;
     bool tearingDown = false;
     ClipRect dirty;
+    BrushStroke brushStroke;
+    std::unique_ptr<JPX> jpx;
+    GImageFormat format = 0;
+    ShapeRectVectors shapeRects;
+    std::unique_ptr<ExifTags, ExifTagsDeleter> exifTags{nullptr, nullptr};
 
     // Records the action on the list with the size it is counted with.
     void Record(PictureActionVector& list, PictureAction* action);

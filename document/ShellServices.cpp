@@ -1,10 +1,30 @@
 #include "document/ShellServices.h"
 
+#include <utility>
+
 namespace LW {
 
 namespace {
 PictureShell* installedShell = nullptr;
+
+PictureViewFactory& ViewFactory()
+{
+    static PictureViewFactory factory;
+    return factory;
 }
+
+DrawLineOpMaker& LineOpMaker()
+{
+    static DrawLineOpMaker maker;
+    return maker;
+}
+
+BrushStrokeResetQuery& StrokeResetQuery()
+{
+    static BrushStrokeResetQuery query;
+    return query;
+}
+} // namespace
 
 void SetPictureShell(PictureShell* shell)
 {
@@ -14,6 +34,40 @@ void SetPictureShell(PictureShell* shell)
 PictureShell* GetPictureShell()
 {
     return installedShell;
+}
+
+PictureViewFactory SetPictureViewFactory(PictureViewFactory factory)
+{
+    return std::exchange(ViewFactory(), std::move(factory));
+}
+
+PictureViewBase* CreatePictureView()
+{
+    const PictureViewFactory& factory = ViewFactory();
+    return factory ? factory() : nullptr;
+}
+
+DrawLineOpMaker SetDrawLineOpMaker(DrawLineOpMaker maker)
+{
+    return std::exchange(LineOpMaker(), std::move(maker));
+}
+
+PicOp* MakeDrawLineOp(Picture* picture, int layerIndex, std::uint8_t mode, const GPoint& from,
+                      const GPoint& to, Brush* brush, std::uint8_t lineType)
+{
+    const DrawLineOpMaker& maker = LineOpMaker();
+    return maker ? maker(picture, layerIndex, mode, from, to, brush, lineType) : nullptr;
+}
+
+BrushStrokeResetQuery SetBrushStrokeResetQuery(BrushStrokeResetQuery query)
+{
+    return std::exchange(StrokeResetQuery(), std::move(query));
+}
+
+bool IsBrushStrokeReset(const Brush& brush)
+{
+    const BrushStrokeResetQuery& query = StrokeResetQuery();
+    return query ? query(brush) : false;
 }
 
 } // namespace LW
