@@ -1,0 +1,174 @@
+#include "libs/GUI/GcContainer.h"
+
+#include "libs/GUI/XCustomControl.h"
+
+#include <algorithm>
+
+GcContainer::GcContainer(GcContainer* owner, GLayoutManager* layoutManager)
+    : GcComponent(owner), m_layoutManager(layoutManager)
+{
+}
+
+GcContainer::~GcContainer()
+{
+    // Taking a child out removes it from m_children, so work on a copy.
+    const GcComponentVector children = m_children;
+    for (GcComponent* child : children)
+        child->SetParent(nullptr);
+    m_children.clear();
+    for (TWinControl* control : m_winControls) {
+        control->Hide();
+        control->SetParent(nullptr);
+    }
+    m_winControls.clear();
+    m_layoutManager.reset();
+}
+
+bool GcContainer::SaveToXml(TiXmlElement* element)
+{
+    return GcComponent::SaveToXml(element);
+}
+
+GSize GcContainer::GetPreferredSize()
+{
+    if (!m_sizeFixed && m_layoutManager)
+        return m_layoutManager->GetPreferredSize(*this);
+    return GcComponent::GetPreferredSize();
+}
+
+void GcContainer::SetPreferredSize(const GSize& size)
+{
+    if (m_sizeFixed)
+        GcComponent::SetPreferredSize(size);
+}
+
+bool GcContainer::HasHeightForWidth()
+{
+    if (m_sizeFixed)
+        return false;
+    for (GcComponent* child : m_children)
+        if (child->IsVisible() && child->HasHeightForWidth())
+            return true;
+    return false;
+}
+
+int GcContainer::GetWidthForHeight(int height)
+{
+    return m_layoutManager ? m_layoutManager->GetWidthForHeight(*this, height) : 0;
+}
+
+int GcContainer::GetHeightForWidth(int width)
+{
+    return m_layoutManager ? m_layoutManager->GetHeightForWidth(*this, width) : 0;
+}
+
+void GcContainer::SetFixedSize(const GSize& size)
+{
+    m_sizeFixed = true;
+    GcComponent::SetFixedSize(size);
+}
+
+void GcContainer::InvalidateLayout()
+{
+    if (!IsLayoutActive())
+        return;
+    if (GetParent())
+        GetParent()->InvalidateLayout();
+    DoLayout();
+}
+
+void GcContainer::Resized()
+{
+    DoLayout();
+}
+
+void GcContainer::EnabledChanged()
+{
+    const bool enabled = IsEnabled();
+    for (GcComponent* child : m_children)
+        child->SetEnabled(enabled);
+}
+
+void GcContainer::DoLayout()
+{
+    if (m_layoutManager)
+        m_layoutManager->DoLayout(*this);
+}
+
+bool GcContainer::AddChild(GcComponent* child)
+{
+    if (!child || child == this)
+        return false;
+    if (std::find(m_children.begin(), m_children.end(), child) != m_children.end())
+        return false;
+    m_children.push_back(child);
+    child->SetParent(this);
+    if (child->IsVisible())
+        InvalidateLayout();
+    return true;
+}
+
+bool GcContainer::RemoveChild(GcComponent* child)
+{
+    auto found = std::find(m_children.begin(), m_children.end(), child);
+    if (found == m_children.end())
+        return false;
+    m_children.erase(found);
+    // Clearing the layout parent hides the child's host and takes it out of this host.
+    child->SetParent(nullptr);
+    return true;
+}
+
+bool GcContainer::AddWinControl(TWinControl* control)
+{
+    if (!control)
+        return false;
+    if (std::find(m_winControls.begin(), m_winControls.end(), control) != m_winControls.end())
+        return false;
+    m_winControls.push_back(control);
+    if (GetHost())
+        control->SetParent(GetHost());
+    return true;
+}
+
+bool GcContainer::RemoveWinControl(TWinControl* control)
+{
+    auto found = std::find(m_winControls.begin(), m_winControls.end(), control);
+    if (found == m_winControls.end())
+        return false;
+    m_winControls.erase(found);
+    control->Hide();
+    control->SetParent(nullptr);
+    return true;
+}
+
+void GcContainer::SetLayoutManager(GLayoutManager* layoutManager)
+{
+    m_layoutManager.reset(layoutManager);
+    InvalidateLayout();
+}
+
+void GcContainer::SetSizeFixed(bool fixed)
+{
+    if (fixed == m_sizeFixed)
+        return;
+    m_sizeFixed = fixed;
+    InvalidateLayout();
+}
+
+void GcContainer::SetLayoutEnabled(bool enabled)
+{
+    if (enabled == m_layoutEnabled)
+        return;
+    m_layoutEnabled = enabled;
+    InvalidateLayout();
+}
+
+bool GcContainer::IsLayoutActive() const
+{
+    if (!m_layoutEnabled)
+        return false;
+    if (GetParent())
+        return GetParent()->IsLayoutActive();
+    return GetParentWindow() != nullptr;
+}
