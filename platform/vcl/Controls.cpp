@@ -1,6 +1,10 @@
 #include "platform/vcl/Controls.h"
 
+#include "platform/vcl/Forms.h"
+#include "platform/win32/WinSystem.h"
+
 #include <algorithm>
+#include <cstdio>
 
 namespace {
 
@@ -12,22 +16,197 @@ thread_local TWinControl* t_creating = nullptr;
 
 } // namespace
 
+HCURSOR CursorHandle(TCursor cursor)
+{
+    LPCSTR id = nullptr;
+    switch (cursor) {
+    case crArrow: id = IDC_ARROW; break;
+    case crCross: id = IDC_CROSS; break;
+    case crIBeam: id = IDC_IBEAM; break;
+    case crSizeNESW: id = IDC_SIZENESW; break;
+    case crSizeNS: id = IDC_SIZENS; break;
+    case crSizeNWSE: id = IDC_SIZENWSE; break;
+    case crSizeWE: id = IDC_SIZEWE; break;
+    case crUpArrow: id = IDC_UPARROW; break;
+    case crHourGlass: id = IDC_WAIT; break;
+    case crNo: id = IDC_NO; break;
+    case crAppStart: id = IDC_APPSTARTING; break;
+    case crHelp: id = IDC_HELP; break;
+    case crHandPoint: id = IDC_HAND; break;
+    case crSizeAll: id = IDC_SIZEALL; break;
+    default: return nullptr;
+    }
+    return LoadCursorA(nullptr, id);
+}
+
 // ---------------------------------------------------------------------------------------------
-TControl::TControl(TComponent* owner) : TComponent(owner), m_font(std::make_unique<TFont>())
+void TSizeConstraints::SetMinWidth(int value)
+{
+    value = std::max(value, 0);
+    if (value == m_minWidth)
+        return;
+    m_minWidth = value;
+    if (m_maxWidth > 0 && m_maxWidth < value)
+        m_maxWidth = value;
+    Changed();
+}
+
+void TSizeConstraints::SetMinHeight(int value)
+{
+    value = std::max(value, 0);
+    if (value == m_minHeight)
+        return;
+    m_minHeight = value;
+    if (m_maxHeight > 0 && m_maxHeight < value)
+        m_maxHeight = value;
+    Changed();
+}
+
+void TSizeConstraints::SetMaxWidth(int value)
+{
+    value = std::max(value, 0);
+    if (value > 0 && value < m_minWidth)
+        value = m_minWidth;
+    if (value == m_maxWidth)
+        return;
+    m_maxWidth = value;
+    Changed();
+}
+
+void TSizeConstraints::SetMaxHeight(int value)
+{
+    value = std::max(value, 0);
+    if (value > 0 && value < m_minHeight)
+        value = m_minHeight;
+    if (value == m_maxHeight)
+        return;
+    m_maxHeight = value;
+    Changed();
+}
+
+int TSizeConstraints::ConstrainWidth(int width) const
+{
+    if (m_maxWidth > 0)
+        width = std::min(width, m_maxWidth);
+    return std::max(width, m_minWidth);
+}
+
+int TSizeConstraints::ConstrainHeight(int height) const
+{
+    if (m_maxHeight > 0)
+        height = std::min(height, m_maxHeight);
+    return std::max(height, m_minHeight);
+}
+
+void TSizeConstraints::Changed()
+{
+    if (OnChange)
+        OnChange(this);
+}
+
+// ---------------------------------------------------------------------------------------------
+TControl::TControl(TComponent* owner)
+    : TComponent(owner), m_font(std::make_unique<TFont>()), m_constraints(std::make_unique<TSizeConstraints>())
 {
     m_font->OnChange = [this](TObject*) {
         if (!m_settingParentFont)
             m_parentFont = false;
         FontChanged();
     };
+    m_constraints->OnChange = [this](TObject*) { SetBounds(m_left, m_top, m_width, m_height); };
+    WindowProc = DefaultWindowProc();
 }
 
 TControl::~TControl()
 {
     MarkDestroying();
+    WindowProc = DefaultWindowProc();
+    if (Application)
+        Application->ControlDestroyed(this);
     if (m_parent)
         m_parent->RemoveControl(this);
     m_parent = nullptr;
+}
+
+TWndMethod TControl::DefaultWindowProc()
+{
+    return [this](TMessage& message) { WndProc(message); };
+}
+
+void TControl::WndProc(TMessage& message)
+{
+    message.Result = 0;
+}
+
+LRESULT TControl::Perform(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    TMessage m;
+    m.Msg = message;
+    m.WParam = wParam;
+    m.LParam = lParam;
+    if (WindowProc)
+        WindowProc(m);
+    else
+        WndProc(m);
+    return m.Result;
+}
+
+void TControl::Click()
+{
+    if (OnClick)
+        OnClick(this);
+}
+
+void TControl::DblClick()
+{
+    if (OnDblClick)
+        OnDblClick(this);
+}
+
+void TControl::MouseDown(TMouseButton button, TShiftState shift, int x, int y)
+{
+    if (OnMouseDown)
+        OnMouseDown(this, button, shift, x, y);
+}
+
+void TControl::MouseMove(TShiftState shift, int x, int y)
+{
+    if (OnMouseMove)
+        OnMouseMove(this, shift, x, y);
+}
+
+void TControl::MouseUp(TMouseButton button, TShiftState shift, int x, int y)
+{
+    if (OnMouseUp)
+        OnMouseUp(this, button, shift, x, y);
+}
+
+void TControl::SetCursor(TCursor cursor)
+{
+    if (cursor == m_cursor)
+        return;
+    m_cursor = cursor;
+    // The cursor changes at once when the mouse is over the control.
+    auto* win = dynamic_cast<TWinControl*>(this);
+    if (!win || !win->HandleAllocated() || cursor == crDefault)
+        return;
+    POINT p{0, 0};
+    GetCursorPos(&p);
+    if (WindowFromPoint(p) == win->Handle())
+        if (HCURSOR c = CursorHandle(cursor))
+            ::SetCursor(c);
+}
+
+TPoint TControl::ClientToScreen(const TPoint& point) const
+{
+    TPoint p(point.x + m_left, point.y + m_top);
+    return m_parent ? m_parent->ClientToScreen(p) : p;
+}
+
+TPoint TControl::ScreenToClient(const TPoint& point) const
+{
+    TPoint origin = ClientToScreen(TPoint(0, 0));
+    return TPoint(point.x - origin.x, point.y - origin.y);
 }
 
 void TControl::SetParent(TWinControl* parent)
@@ -43,8 +222,8 @@ void TControl::SetParent(TWinControl* parent)
 
 void TControl::SetBounds(int left, int top, int width, int height)
 {
-    width = std::max(width, 0);
-    height = std::max(height, 0);
+    width = m_constraints->ConstrainWidth(std::max(width, 0));
+    height = m_constraints->ConstrainHeight(std::max(height, 0));
     const bool sized = width != m_width || height != m_height;
     if (!sized && left == m_left && top == m_top)
         return;
@@ -126,9 +305,25 @@ void TControl::ParentFontChanged()
 
 void TControl::SetColor(TColor color)
 {
+    m_parentColor = false;
     if (color == m_color)
         return;
     m_color = color;
+    ColorChanged();
+}
+
+void TControl::SetParentColor(bool parentColor)
+{
+    m_parentColor = parentColor;
+    if (parentColor)
+        ParentColorChanged();
+}
+
+void TControl::ParentColorChanged()
+{
+    if (!m_parentColor || !m_parent || m_parent->Color() == m_color)
+        return;
+    m_color = m_parent->Color();
     ColorChanged();
 }
 
@@ -188,6 +383,8 @@ TWinControl::TWinControl(TComponent* owner) : TControl(owner) {}
 TWinControl::~TWinControl()
 {
     MarkDestroying();
+    // Whoever replaced WindowProc may be gone before the window's last messages arrive.
+    WindowProc = DefaultWindowProc();
     // The controls this one parents go with it (newest first), then the window.
     while (!m_controls.empty()) {
         TControl* c = m_controls.back();
@@ -221,6 +418,7 @@ void TWinControl::InsertControl(TControl* control)
     m_controls.push_back(control);
     control->m_parent = this;
     control->ParentFontChanged();
+    control->ParentColorChanged();
     if (auto* win = dynamic_cast<TWinControl*>(control)) {
         if (m_handle) {
             if (win->m_handle)
@@ -314,7 +512,20 @@ void TWinControl::CreateWnd()
     TCreateParams params;
     CreateParams(params);
     WNDCLASSA existing{};
-    const bool known = GetClassInfoA(nullptr, params.WinClassName.c_str(), &existing) != FALSE;
+    bool known = GetClassInfoA(nullptr, params.WinClassName.c_str(), &existing) != FALSE;
+    if (known && existing.lpfnWndProc == StandardWndProc &&
+        (existing.style != params.ClassStyle || existing.hCursor != params.Cursor ||
+         existing.hbrBackground != params.Background)) {
+        // A class of the class library registered with other class settings by a control of the
+        // same class name: this control gets a class of its own settings.
+        char suffix[64];
+        std::snprintf(suffix, sizeof suffix, ".%x.%llx.%llx", params.ClassStyle,
+                      static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(params.Cursor)),
+                      static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(params.Background)));
+        params.WinClassName = params.WinClassName + suffix;
+        existing = WNDCLASSA{};
+        known = GetClassInfoA(nullptr, params.WinClassName.c_str(), &existing) != FALSE;
+    }
     if (!known) {
         WNDCLASSA wc{};
         wc.style = params.ClassStyle;
@@ -402,7 +613,10 @@ LRESULT CALLBACK TWinControl::StandardWndProc(HWND window, UINT message, WPARAM 
     m.Msg = message;
     m.WParam = wParam;
     m.LParam = lParam;
-    control->WndProc(m);
+    if (control->WindowProc)
+        control->WindowProc(m);
+    else
+        control->WndProc(m);
     return m.Result;
 }
 
@@ -416,9 +630,117 @@ void TWinControl::DefaultHandler(TMessage& message)
     message.Result = CallWindowProcA(proc, m_handle, message.Msg, message.WParam, message.LParam);
 }
 
+namespace {
+
+TShiftState ShiftOf(WPARAM keys)
+{
+    TShiftState shift = 0;
+    if (keys & MK_SHIFT)
+        shift |= ssShift;
+    if (keys & MK_CONTROL)
+        shift |= ssCtrl;
+    if (keys & MK_LBUTTON)
+        shift |= ssLeft;
+    if (keys & MK_RBUTTON)
+        shift |= ssRight;
+    if (keys & MK_MBUTTON)
+        shift |= ssMiddle;
+    if (GetKeyState(VK_MENU) < 0)
+        shift |= ssAlt;
+    return shift;
+}
+
+} // namespace
+
+void TWinControl::MouseMessage(TMessage& message)
+{
+    const int x = GET_X_LPARAM(message.LParam);
+    const int y = GET_Y_LPARAM(message.LParam);
+    TShiftState shift = ShiftOf(message.WParam);
+    if (Application)
+        Application->HintMouseMessage(this, message.Msg, x, y);
+    switch (message.Msg) {
+    case WM_MOUSEMOVE:
+        MouseMove(shift, x, y);
+        return;
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONDBLCLK:
+    case WM_MBUTTONDOWN:
+    case WM_MBUTTONDBLCLK: {
+        const TMouseButton button = (message.Msg == WM_LBUTTONDOWN || message.Msg == WM_LBUTTONDBLCLK) ? mbLeft
+                                    : (message.Msg == WM_RBUTTONDOWN || message.Msg == WM_RBUTTONDBLCLK)
+                                        ? mbRight
+                                        : mbMiddle;
+        const bool twice = message.Msg == WM_LBUTTONDBLCLK || message.Msg == WM_RBUTTONDBLCLK ||
+                           message.Msg == WM_MBUTTONDBLCLK;
+        if ((ControlStyle() & csCaptureMouse) && m_handle)
+            SetCapture(m_handle);
+        if (button == mbLeft)
+            m_clicking = (ControlStyle() & csClickEvents) != 0;
+        if (twice && (ControlStyle() & csDoubleClicks)) {
+            shift |= ssDouble;
+            if (button == mbLeft)
+                DblClick();
+        }
+        if (Destroying())
+            return;
+        MouseDown(button, shift, x, y);
+        return;
+    }
+    case WM_LBUTTONUP:
+    case WM_RBUTTONUP:
+    case WM_MBUTTONUP: {
+        const TMouseButton button = message.Msg == WM_LBUTTONUP ? mbLeft : message.Msg == WM_RBUTTONUP ? mbRight : mbMiddle;
+        if ((ControlStyle() & csCaptureMouse) && m_handle && GetCapture() == m_handle &&
+            !(shift & (ssLeft | ssRight | ssMiddle)))
+            ReleaseCapture();
+        if (button == mbLeft && m_clicking) {
+            m_clicking = false;
+            if (x >= 0 && y >= 0 && x < ClientWidth() && y < ClientHeight())
+                Click();
+        }
+        if (Destroying())
+            return;
+        MouseUp(button, shift, x, y);
+        return;
+    }
+    default:
+        return;
+    }
+}
+
 void TWinControl::WndProc(TMessage& message)
 {
     switch (message.Msg) {
+    case WM_MOUSEMOVE:
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONDBLCLK:
+    case WM_MBUTTONDOWN:
+    case WM_MBUTTONDBLCLK:
+    case WM_LBUTTONUP:
+    case WM_RBUTTONUP:
+    case WM_MBUTTONUP:
+        MouseMessage(message);
+        if (m_handle)
+            DefaultHandler(message);
+        return;
+    case WM_SETCURSOR:
+        if (Cursor() != crDefault && LOWORD(message.LParam) == HTCLIENT &&
+            reinterpret_cast<HWND>(message.WParam) == m_handle) {
+            if (HCURSOR c = CursorHandle(Cursor())) {
+                ::SetCursor(c);
+                message.Result = TRUE;
+                return;
+            }
+        }
+        break;
+    case WM_CANCELMODE:
+        m_clicking = false;
+        break;
     case WM_ERASEBKGND:
         if (PaintsItself() || !m_defProc || m_defProc == DefWindowProcA) {
             RECT rc;
@@ -431,6 +753,15 @@ void TWinControl::WndProc(TMessage& message)
         }
         break;
     case WM_PAINT:
+        if (PaintsItself() && message.WParam) {
+            // Painting into a DC given by the sender (a transparent child shows its parent).
+            HDC dc = reinterpret_cast<HDC>(message.WParam);
+            HGDIOBJ oldFont = SelectObject(dc, Font()->Handle());
+            PaintWindow(dc);
+            SelectObject(dc, oldFont);
+            message.Result = 0;
+            return;
+        }
         if (PaintsItself()) {
             PAINTSTRUCT ps;
             HDC dc = BeginPaint(m_handle, &ps);
@@ -481,8 +812,8 @@ void TWinControl::UpdateBoundsFromWindow()
 
 void TWinControl::SetBounds(int left, int top, int width, int height)
 {
-    width = std::max(width, 0);
-    height = std::max(height, 0);
+    width = Constraints()->ConstrainWidth(std::max(width, 0));
+    height = Constraints()->ConstrainHeight(std::max(height, 0));
     if (m_handle) {
         SetWindowPos(m_handle, nullptr, left, top, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
         UpdateBoundsFromWindow();
@@ -556,6 +887,8 @@ void TWinControl::FontChanged()
 
 void TWinControl::ColorChanged()
 {
+    for (TControl* c : m_controls)
+        c->ParentColorChanged();
     Invalidate();
 }
 
@@ -648,4 +981,91 @@ void TWinControl::SetFocus()
 {
     if (Handle())
         ::SetFocus(m_handle);
+}
+
+TPoint TWinControl::ClientToScreen(const TPoint& point) const
+{
+    if (!m_handle)
+        return TControl::ClientToScreen(point);
+    POINT p = point;
+    ::ClientToScreen(m_handle, &p);
+    return TPoint(p);
+}
+
+TPoint TWinControl::ScreenToClient(const TPoint& point) const
+{
+    if (!m_handle)
+        return TControl::ScreenToClient(point);
+    POINT p = point;
+    ::ScreenToClient(m_handle, &p);
+    return TPoint(p);
+}
+
+// ---------------------------------------------------------------------------------------------
+TControlCanvas::~TControlCanvas()
+{
+    FreeHandle();
+}
+
+void TControlCanvas::CreateHandle()
+{
+    if (!m_control || !m_control->HandleAllocated())
+        return;
+    HWND window = m_control->Handle();
+    HDC dc = GetDC(window);
+    if (!dc)
+        return;
+    m_window = window;
+    SetHandle(dc);
+}
+
+void TControlCanvas::FreeHandle()
+{
+    if (m_window) {
+        HDC dc = HandleAllocated() ? Handle() : nullptr;
+        if (dc)
+            ReleaseDC(m_window, dc);
+        m_window = nullptr;
+    }
+    SetHandle(nullptr);
+}
+
+// ---------------------------------------------------------------------------------------------
+TCustomControl::TCustomControl(TComponent* owner)
+    : TWinControl(owner), m_canvas(std::make_unique<TControlCanvas>(this))
+{
+}
+
+TCustomControl::~TCustomControl()
+{
+    MarkDestroying();
+    m_canvas->FreeHandle();
+}
+
+TCanvas* TCustomControl::Canvas() const
+{
+    return m_canvas.get();
+}
+
+void TCustomControl::PaintWindow(HDC dc)
+{
+    m_canvas->FreeHandle();
+    m_canvas->SetHandle(dc);
+    m_canvas->Font()->Assign(*Font());
+    m_canvas->Brush()->SetColor(Color());
+    Paint();
+    m_canvas->SetHandle(nullptr);
+}
+
+void TCustomControl::DestroyWnd()
+{
+    m_canvas->FreeHandle();
+    TWinControl::DestroyWnd();
+}
+
+void TCustomControl::WndProc(TMessage& message)
+{
+    if (message.Msg == WM_DESTROY)
+        m_canvas->FreeHandle();
+    TWinControl::WndProc(message);
 }

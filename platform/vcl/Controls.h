@@ -5,18 +5,75 @@
 //
 // Bounds (Left, Top, Width, Height) are in the parent's client coordinates, or on the screen for a
 // control without parent; the fields are kept before a window exists and follow the window after.
+//
+// Messages reach a control through its WindowProc, which is WndProc until someone replaces it (a
+// component that hooks its control saves the old WindowProc and passes on what it does not
+// handle). WndProc turns mouse messages into the mouse events, OnClick and OnDblClick.
 #pragma once
 
 #include "platform/vcl/Classes.h"
 #include "platform/vcl/Graphics.h"
 #include "platform/win32/WinUser.h"
 
+#include <functional>
 #include <memory>
 #include <vector>
 
 class TWinControl;
 
 enum TAlign { alNone, alTop, alBottom, alLeft, alRight, alClient };
+
+enum TMouseButton { mbLeft, mbRight, mbMiddle };
+
+// The keys and buttons held during a mouse event: a byte of the flags below.
+using TShiftState = unsigned char;
+constexpr TShiftState ssShift = 0x01;
+constexpr TShiftState ssAlt = 0x02;
+constexpr TShiftState ssCtrl = 0x04;
+constexpr TShiftState ssLeft = 0x08;
+constexpr TShiftState ssRight = 0x10;
+constexpr TShiftState ssMiddle = 0x20;
+// The press is the second of a double click.
+constexpr TShiftState ssDouble = 0x40;
+
+// Mouse coordinates are in the control's client area.
+using TMouseEvent = std::function<void(TObject* sender, TMouseButton button, TShiftState shift, int x, int y)>;
+using TMouseMoveEvent = std::function<void(TObject* sender, TShiftState shift, int x, int y)>;
+
+// A cursor: crDefault leaves the window class's cursor; the others are system cursors.
+using TCursor = short;
+constexpr TCursor crDefault = 0;
+constexpr TCursor crNone = -1;
+constexpr TCursor crArrow = -2;
+constexpr TCursor crCross = -3;
+constexpr TCursor crIBeam = -4;
+constexpr TCursor crSizeNESW = -6;
+constexpr TCursor crSizeNS = -7;
+constexpr TCursor crSizeNWSE = -8;
+constexpr TCursor crSizeWE = -9;
+constexpr TCursor crUpArrow = -10;
+constexpr TCursor crHourGlass = -11;
+constexpr TCursor crNo = -18;
+constexpr TCursor crAppStart = -19;
+constexpr TCursor crHelp = -20;
+constexpr TCursor crHandPoint = -21;
+constexpr TCursor crSizeAll = -22;
+
+// The system cursor of a TCursor: null for crDefault and crNone (and unknown values).
+HCURSOR CursorHandle(TCursor cursor);
+
+// Flags of TControl::ControlStyle.
+using TControlStyle = unsigned;
+// A press captures the mouse until the release.
+constexpr TControlStyle csCaptureMouse = 0x01;
+// A left press and release inside the control fire OnClick.
+constexpr TControlStyle csClickEvents = 0x02;
+// A double click fires OnDblClick (and the press carries ssDouble); without it the second press is
+// an ordinary one.
+constexpr TControlStyle csDoubleClicks = 0x04;
+constexpr TControlStyle csOpaque = 0x08;
+
+enum TDragMode { dmManual, dmAutomatic };
 
 // A window message as a control's WndProc sees it.
 struct TMessage {
@@ -42,6 +99,40 @@ struct TCreateParams {
     UINT ClassStyle = CS_DBLCLKS;
     HCURSOR Cursor = nullptr;
     HBRUSH Background = nullptr;
+};
+
+// A control's message handler: WndProc by default, replaceable (see TControl::WindowProc).
+using TWndMethod = std::function<void(TMessage& message)>;
+
+// Limits of a control's size, applied by SetBounds (and so by alignment). 0 means no limit.
+class TSizeConstraints : public TObject {
+public:
+    AnsiString ClassName() const override { return "TSizeConstraints"; }
+
+    int MinWidth() const { return m_minWidth; }
+    int MinHeight() const { return m_minHeight; }
+    int MaxWidth() const { return m_maxWidth; }
+    int MaxHeight() const { return m_maxHeight; }
+    // Negative values count as 0. A maximum below the minimum is raised to it.
+    void SetMinWidth(int value);
+    void SetMinHeight(int value);
+    void SetMaxWidth(int value);
+    void SetMaxHeight(int value);
+
+    // The width and height brought inside the limits.
+    int ConstrainWidth(int width) const;
+    int ConstrainHeight(int height) const;
+
+    // After any change (the control re-applies its bounds).
+    TNotifyEvent OnChange;
+
+private:
+    void Changed();
+
+    int m_minWidth = 0;
+    int m_minHeight = 0;
+    int m_maxWidth = 0;
+    int m_maxHeight = 0;
 };
 
 class TControl : public TComponent {
@@ -100,15 +191,62 @@ public:
     AnsiString Caption() const { return Text(); }
     void SetCaption(const AnsiString& caption) { SetText(caption); }
 
+    // With ParentColor the control takes its parent's colour and follows its changes; SetColor
+    // clears it.
+    bool ParentColor() const { return m_parentColor; }
+    void SetParentColor(bool parentColor);
+
+    TSizeConstraints* Constraints() const { return m_constraints.get(); }
+
+    // The tooltip text, shown after the mouse rests on the control when ShowHint is on.
+    const AnsiString& Hint() const { return m_hint; }
+    void SetHint(const AnsiString& hint) { m_hint = hint; }
+    bool ShowHint() const { return m_showHint; }
+    void SetShowHint(bool show) { m_showHint = show; }
+
+    // The cursor over the control's client area (crDefault: the window class's cursor).
+    TCursor Cursor() const { return m_cursor; }
+    void SetCursor(TCursor cursor);
+
+    TControlStyle ControlStyle() const { return m_controlStyle; }
+    void SetControlStyle(TControlStyle style) { m_controlStyle = style; }
+    TDragMode DragMode() const { return m_dragMode; }
+    void SetDragMode(TDragMode mode) { m_dragMode = mode; }
+
+    // A point of the client area on the screen, and back.
+    virtual TPoint ClientToScreen(const TPoint& point) const;
+    virtual TPoint ScreenToClient(const TPoint& point) const;
+
     virtual void Invalidate();
     void Repaint();
     void Update();
 
+    // Passes a message to WindowProc and returns its result.
+    LRESULT Perform(UINT message, WPARAM wParam, LPARAM lParam);
+
+    // Every message of the control goes here. It starts as a call of WndProc; a replacement saves
+    // the previous value and calls it for the messages it leaves alone. It is put back to WndProc
+    // when the control is being destroyed (the replacement's owner may be gone by then).
+    TWndMethod WindowProc;
+
     TNotifyEvent OnResize;
+    TNotifyEvent OnClick;
+    TNotifyEvent OnDblClick;
+    TMouseEvent OnMouseDown;
+    TMouseMoveEvent OnMouseMove;
+    TMouseEvent OnMouseUp;
 
 protected:
+    // The control's own message handling (see WindowProc).
+    virtual void WndProc(TMessage& message);
     // Called after the size changed (fires OnResize).
     virtual void Resize();
+    // Fire the events of the same names.
+    virtual void Click();
+    virtual void DblClick();
+    virtual void MouseDown(TMouseButton button, TShiftState shift, int x, int y);
+    virtual void MouseMove(TShiftState shift, int x, int y);
+    virtual void MouseUp(TMouseButton button, TShiftState shift, int x, int y);
     virtual void FontChanged();
     virtual void ColorChanged();
     virtual void TextChanged();
@@ -120,9 +258,13 @@ protected:
     void SetVisibleField(bool visible) { m_visible = visible; }
     void RequestAlign();
 
+    // The default WindowProc (calls WndProc).
+    TWndMethod DefaultWindowProc();
+
 private:
     friend class TWinControl;
     void ParentFontChanged();
+    void ParentColorChanged();
 
     TWinControl* m_parent = nullptr;
     int m_left = 0;
@@ -136,8 +278,19 @@ private:
     bool m_parentFont = true;
     bool m_settingParentFont = false;
     TColor m_color = clBtnFace;
+    bool m_parentColor = false;
     AnsiString m_text;
+    std::unique_ptr<TSizeConstraints> m_constraints;
+    AnsiString m_hint;
+    bool m_showHint = false;
+    TCursor m_cursor = crDefault;
+    TControlStyle m_controlStyle = csCaptureMouse | csClickEvents | csDoubleClicks;
+    TDragMode m_dragMode = dmManual;
 };
+
+// Ownership: a TWinControl destroys its child controls; a control being destroyed removes itself
+// from its parent. Whoever keeps a pointer to a child control therefore learns of its end from the
+// child's destructor (or WindowProc's WM_DESTROY), not from a delete of its own.
 
 class TWinControl : public TControl {
 public:
@@ -169,6 +322,9 @@ public:
     bool Focused() const;
     void SetFocus();
 
+    TPoint ClientToScreen(const TPoint& point) const override;
+    TPoint ScreenToClient(const TPoint& point) const override;
+
     // The control whose window this is, or null.
     static TWinControl* FindControl(HWND window);
 
@@ -177,8 +333,9 @@ protected:
     virtual void CreateWnd();
     virtual void DestroyWnd();
     // All messages of the window. The default handles the class library's bookkeeping (size,
-    // position, text, font, destruction) and passes the rest to DefaultHandler.
-    virtual void WndProc(TMessage& message);
+    // position, text, font, destruction), the mouse events and the cursor, and passes the rest to
+    // DefaultHandler.
+    void WndProc(TMessage& message) override;
     // The window class's own procedure.
     virtual void DefaultHandler(TMessage& message);
     // WM_PAINT of a control that paints itself: the DC is the BeginPaint one.
@@ -207,8 +364,55 @@ private:
     void CreateHandle();
     void DetachWindow();
 
+    void MouseMessage(TMessage& message);
+
     HWND m_handle = nullptr;
     WNDPROC m_defProc = nullptr;
     std::vector<TControl*> m_controls;
     bool m_aligning = false;
+    bool m_clicking = false;
+};
+
+// The canvas of a control: outside painting it takes a DC of the control's window when its Handle
+// is asked for, and gives it back on FreeHandle.
+class TControlCanvas : public TCanvas {
+public:
+    explicit TControlCanvas(TWinControl* control) : m_control(control) {}
+    ~TControlCanvas() override;
+    AnsiString ClassName() const override { return "TControlCanvas"; }
+
+    TWinControl* Control() const { return m_control; }
+    // Gives back a DC taken from the window (a DC set from outside is only let go).
+    void FreeHandle();
+
+protected:
+    void CreateHandle() override;
+
+private:
+    TWinControl* m_control;
+    HWND m_window = nullptr; // the window whose DC the canvas took
+};
+
+// A control that paints itself: on WM_PAINT its Canvas is on the paint DC and Paint is called.
+// Outside painting the Canvas takes a DC of the window when its Handle is asked for (to measure
+// text, for example) and gives it back at the next paint or when the window goes.
+class TCustomControl : public TWinControl {
+public:
+    explicit TCustomControl(TComponent* owner);
+    ~TCustomControl() override;
+    AnsiString ClassName() const override { return "TCustomControl"; }
+
+    TCanvas* Canvas() const;
+
+protected:
+    // Draws the control on Canvas (the canvas has the control's font, and its brush the control's
+    // colour). The base draws nothing.
+    virtual void Paint() {}
+    bool PaintsItself() const override { return true; }
+    void PaintWindow(HDC dc) override;
+    void DestroyWnd() override;
+    void WndProc(TMessage& message) override;
+
+private:
+    std::unique_ptr<TControlCanvas> m_canvas;
 };

@@ -62,11 +62,18 @@ void TForm::SetFormStyle(TFormStyle style)
 void TForm::CreateParams(TCreateParams& params)
 {
     TWinControl::CreateParams(params);
+    // A form given a parent control is embedded in it: a child window (with its frame); otherwise a
+    // top-level window.
+    const bool embedded = Parent() != nullptr;
     params.Style &= ~static_cast<DWORD>(WS_CHILD | WS_VISIBLE);
-    params.WndParent = nullptr;
+    if (embedded)
+        params.Style |= WS_CHILD;
+    else
+        params.WndParent = nullptr;
     switch (m_borderStyle) {
     case bsNone:
-        params.Style |= WS_POPUP;
+        if (!embedded)
+            params.Style |= WS_POPUP;
         break;
     case bsSingle:
         params.Style |= WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
@@ -75,7 +82,7 @@ void TForm::CreateParams(TCreateParams& params)
         params.Style |= WS_OVERLAPPEDWINDOW;
         break;
     case bsDialog:
-        params.Style |= WS_POPUP | WS_CAPTION | WS_SYSMENU;
+        params.Style |= (embedded ? 0u : static_cast<DWORD>(WS_POPUP)) | WS_CAPTION | WS_SYSMENU;
         params.ExStyle |= WS_EX_DLGMODALFRAME | WS_EX_WINDOWEDGE;
         break;
     case bsToolWindow:
@@ -158,7 +165,7 @@ void TForm::SetClientHeight(int height)
 void TForm::Show()
 {
     SetVisible(true);
-    if (HandleAllocated())
+    if (HandleAllocated() && !Parent())
         SetWindowPos(Handle(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
 }
 
@@ -212,6 +219,10 @@ void TForm::PlaceForShow()
 
 void TForm::UpdateShowing()
 {
+    if (Parent()) {
+        TWinControl::UpdateShowing();
+        return;
+    }
     if (Visible()) {
         if (!Handle())
             return;
@@ -308,6 +319,9 @@ TApplication::TApplication(TComponent* owner) : TComponent(owner) {}
 TApplication::~TApplication()
 {
     MarkDestroying();
+    CancelHint();
+    if (m_hintWindow && IsWindow(m_hintWindow))
+        DestroyWindow(m_hintWindow);
 }
 
 void TApplication::Initialize()
@@ -374,4 +388,191 @@ int TApplication::MessageBox(const char* text, const char* caption, int flags)
     if (!owner && m_mainForm && m_mainForm->HandleAllocated())
         owner = m_mainForm->Handle();
     return MessageBoxA(owner, text, caption, static_cast<UINT>(flags));
+}
+
+void TApplication::Restore()
+{
+    if (m_mainForm && m_mainForm->HandleAllocated() && IsIconic(m_mainForm->Handle()))
+        ShowWindow(m_mainForm->Handle(), SW_RESTORE);
+}
+
+void TApplication::BringToFront()
+{
+    HWND window = GetActiveWindow();
+    if (!window && m_mainForm && m_mainForm->HandleAllocated())
+        window = m_mainForm->Handle();
+    if (!window)
+        return;
+    SetWindowPos(window, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    SetForegroundWindow(window);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Tooltips
+
+namespace {
+
+const char kHintClass[] = "THintWindow";
+constexpr UINT_PTR kHintShowTimer = 0x4C57;
+constexpr UINT_PTR kHintHideTimer = 0x4C58;
+constexpr int kHintMargin = 2;
+
+LRESULT CALLBACK HintWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_NCHITTEST:
+        return HTTRANSPARENT;
+    case WM_PAINT: {
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(window, &ps);
+        if (dc) {
+            RECT rc;
+            GetClientRect(window, &rc);
+            HBRUSH back = CreateSolidBrush(RGB(255, 255, 225));
+            FillRect(dc, &rc, back);
+            DeleteObject(back);
+            HBRUSH frame = CreateSolidBrush(RGB(0, 0, 0));
+            FrameRect(dc, &rc, frame);
+            DeleteObject(frame);
+            const int length = GetWindowTextLengthA(window);
+            std::string text(static_cast<std::size_t>(std::max(length, 0)) + 1, '\0');
+            const int got = GetWindowTextA(window, text.data(), length + 1);
+            HGDIOBJ old = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+            SetBkMode(dc, TRANSPARENT);
+            SetTextColor(dc, RGB(0, 0, 0));
+            TextOutA(dc, kHintMargin + 1, kHintMargin, text.c_str(), std::max(got, 0));
+            SelectObject(dc, old);
+        }
+        EndPaint(window, &ps);
+        return 0;
+    }
+    default:
+        return DefWindowProcA(window, message, wParam, lParam);
+    }
+}
+
+} // namespace
+
+void TApplication::SetShowHint(bool show)
+{
+    m_showHint = show;
+    if (!show)
+        CancelHint();
+}
+
+HWND TApplication::HintWindow() const
+{
+    return m_hintShown ? m_hintWindow : nullptr;
+}
+
+void TApplication::CancelHint()
+{
+    if (m_hintTimer) {
+        KillTimer(nullptr, m_hintTimer);
+        m_hintTimer = 0;
+    }
+    if (m_hintShown && m_hintWindow && IsWindow(m_hintWindow))
+        ShowWindow(m_hintWindow, SW_HIDE);
+    m_hintShown = false;
+    m_hintControl = nullptr;
+    m_hintText = AnsiString();
+}
+
+void TApplication::ControlDestroyed(TControl* control)
+{
+    if (control && control == m_hintControl)
+        CancelHint();
+}
+
+void TApplication::HintMouseMessage(TControl* control, UINT message, int x, int y)
+{
+    (void)x;
+    (void)y;
+    if (message != WM_MOUSEMOVE) {
+        // A press ends the hint; the next move over a control starts a new wait.
+        CancelHint();
+        return;
+    }
+    const bool wants = m_showHint && control && control->ShowHint() && !control->Hint().IsEmpty();
+    if (!wants) {
+        if (m_hintControl)
+            CancelHint();
+        return;
+    }
+    if (control == m_hintControl)
+        return; // waiting, or shown: moving on the same control changes nothing
+    CancelHint();
+    m_hintControl = control;
+    m_hintText = control->Hint();
+    s_hintApplication = this;
+    m_hintTimer = SetTimer(nullptr, 0, static_cast<UINT>(std::max(m_hintPause, 0)), HintTimerProc);
+}
+
+TApplication* TApplication::s_hintApplication = nullptr;
+
+void CALLBACK TApplication::HintTimerProc(HWND window, UINT message, UINT_PTR id, DWORD time)
+{
+    (void)window;
+    (void)message;
+    (void)time;
+    if (s_hintApplication)
+        s_hintApplication->HintTimer(id);
+}
+
+void TApplication::HintTimer(UINT_PTR id)
+{
+    if (id != m_hintTimer)
+        return;
+    KillTimer(nullptr, m_hintTimer);
+    m_hintTimer = 0;
+    if (m_hintShown) {
+        // The hide pause is over.
+        const TControl* control = m_hintControl;
+        CancelHint();
+        // The control keeps its turn: the hint does not come back until the mouse leaves it.
+        m_hintControl = const_cast<TControl*>(control);
+        return;
+    }
+    ShowHintNow();
+}
+
+void TApplication::ShowHintNow()
+{
+    auto* win = dynamic_cast<TWinControl*>(m_hintControl);
+    if (!win || !win->HandleAllocated())
+        return;
+    // The mouse must still rest on the control.
+    POINT cursor{0, 0};
+    GetCursorPos(&cursor);
+    if (WindowFromPoint(cursor) != win->Handle()) {
+        CancelHint();
+        return;
+    }
+    if (!m_hintWindow || !IsWindow(m_hintWindow)) {
+        WNDCLASSA wc{};
+        if (!GetClassInfoA(nullptr, kHintClass, &wc)) {
+            wc.lpfnWndProc = HintWindowProc;
+            wc.lpszClassName = kHintClass;
+            wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+            RegisterClassA(&wc);
+        }
+        m_hintWindow = CreateWindowExA(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, kHintClass, "", WS_POPUP, 0, 0, 0, 0,
+                                       nullptr, nullptr, nullptr, nullptr);
+        if (!m_hintWindow)
+            return;
+    }
+    SetWindowTextA(m_hintWindow, m_hintText.c_str());
+    SIZE size{0, 0};
+    if (HDC dc = GetDC(m_hintWindow)) {
+        HGDIOBJ old = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+        GetTextExtentPoint32A(dc, m_hintText.c_str(), m_hintText.Length(), &size);
+        SelectObject(dc, old);
+        ReleaseDC(m_hintWindow, dc);
+    }
+    // Below the cursor, where the pointer does not cover it.
+    SetWindowPos(m_hintWindow, HWND_TOPMOST, cursor.x, cursor.y + 20, size.cx + 2 * kHintMargin + 2,
+                 size.cy + 2 * kHintMargin, SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    m_hintShown = true;
+    if (m_hintHidePause > 0)
+        m_hintTimer = SetTimer(nullptr, 0, static_cast<UINT>(m_hintHidePause), HintTimerProc);
 }

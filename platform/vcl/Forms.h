@@ -113,8 +113,30 @@ public:
     void Terminate();
     bool Terminated() const { return m_terminated; }
 
-    // A message box owned by the active form (or the main form).
+    // A message box (MessageBoxA) owned by the active form (or the main form).
     int MessageBox(const char* text, const char* caption, int flags);
+    // Shows the main form again when it is minimised.
+    void Restore();
+    // Brings the active form (or the main form) to the front of the screen.
+    void BringToFront();
+
+    // Tooltips: the Hint of a control with ShowHint appears in a small popup window after the
+    // mouse has rested on the control for HintPause milliseconds, and goes after HintHidePause
+    // milliseconds, when the mouse leaves the control or a button is pressed.
+    bool ShowHint() const { return m_showHint; }
+    void SetShowHint(bool show);
+    int HintPause() const { return m_hintPause; }
+    void SetHintPause(int milliseconds) { m_hintPause = milliseconds; }
+    int HintHidePause() const { return m_hintHidePause; }
+    void SetHintHidePause(int milliseconds) { m_hintHidePause = milliseconds; }
+    void CancelHint();
+    // The hint window while a hint shows (else null), and its text.
+    HWND HintWindow() const;
+    AnsiString CurrentHint() const { return m_hintShown ? m_hintText : AnsiString(); }
+    // Called by controls for the mouse messages they receive (client coordinates of control).
+    void HintMouseMessage(TControl* control, UINT message, int x, int y);
+    // Called by a control being destroyed.
+    void ControlDestroyed(TControl* control);
 
     TForm* MainForm() const { return m_mainForm; }
     bool ShowMainForm() const { return m_showMainForm; }
@@ -127,8 +149,20 @@ public:
 
 private:
     bool ProcessMessage(bool wait);
+    static void CALLBACK HintTimerProc(HWND window, UINT message, UINT_PTR id, DWORD time);
+    static TApplication* s_hintApplication;
+    void HintTimer(UINT_PTR id);
+    void ShowHintNow();
 
     TForm* m_mainForm = nullptr;
+    bool m_showHint = true;
+    int m_hintPause = 500;
+    int m_hintHidePause = 2500;
+    TControl* m_hintControl = nullptr;
+    AnsiString m_hintText;
+    bool m_hintShown = false;
+    HWND m_hintWindow = nullptr;
+    UINT_PTR m_hintTimer = 0;
     bool m_showMainForm = true;
     bool m_terminated = false;
     AnsiString m_title;

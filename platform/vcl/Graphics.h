@@ -1,9 +1,13 @@
-// Colours and fonts of the class library.
+// Colours, fonts, brushes, pens, the canvas and the graphics (TGraphic, TBitmap) of the class
+// library.
 #pragma once
 
 #include "platform/vcl/Classes.h"
+#include "platform/vcl/Types.h"
 #include "platform/win32/WinGdi.h"
 #include "platform/win32/WinUser.h"
+
+#include <memory>
 
 // A colour: 0x00BBGGRR, or a system colour as 0x80000000 | COLOR_x.
 using TColor = int;
@@ -76,4 +80,215 @@ private:
     TFontPitch m_pitch = fpDefault;
     BYTE m_charset = 1; // DEFAULT_CHARSET
     mutable HFONT m_handle = nullptr;
+};
+
+// ---------------------------------------------------------------------------------------------
+enum TBrushStyle { bsSolid, bsClear };
+
+// A brush: a solid colour, or clear (shapes are not filled and text is written without
+// background).
+class TBrush : public TObject {
+public:
+    TBrush() = default;
+    ~TBrush() override;
+    AnsiString ClassName() const override { return "TBrush"; }
+
+    void Assign(const TBrush& other);
+    TColor Color() const { return m_color; }
+    void SetColor(TColor color);
+    TBrushStyle Style() const { return m_style; }
+    void SetStyle(TBrushStyle style);
+
+    // The GDI brush (the null brush when clear); owned by the TBrush, remade after a change.
+    HBRUSH Handle() const;
+
+    TNotifyEvent OnChange;
+
+private:
+    void Changed();
+
+    TColor m_color = clWhite;
+    TBrushStyle m_style = bsSolid;
+    mutable HBRUSH m_handle = nullptr;
+};
+
+enum TPenStyle { psSolid, psDash, psDot, psDashDot, psDashDotDot, psClear };
+
+class TPen : public TObject {
+public:
+    TPen() = default;
+    ~TPen() override;
+    AnsiString ClassName() const override { return "TPen"; }
+
+    void Assign(const TPen& other);
+    TColor Color() const { return m_color; }
+    void SetColor(TColor color);
+    int Width() const { return m_width; }
+    void SetWidth(int width);
+    TPenStyle Style() const { return m_style; }
+    void SetStyle(TPenStyle style);
+
+    // The GDI pen; owned by the TPen, remade after a change.
+    HPEN Handle() const;
+
+    TNotifyEvent OnChange;
+
+private:
+    void Changed();
+
+    TColor m_color = clBlack;
+    int m_width = 1;
+    TPenStyle m_style = psSolid;
+    mutable HPEN m_handle = nullptr;
+};
+
+class TGraphic;
+
+// Drawing on a device context that someone else owns (a window's paint DC, a bitmap's memory DC).
+// Each drawing call selects the canvas's font, brush or pen into the DC for the call only and puts
+// the DC's own back after it. Text is written in the font's colour on the brush colour, or without
+// background when the brush is clear.
+class TCanvas : public TObject {
+public:
+    TCanvas();
+    ~TCanvas() override;
+    AnsiString ClassName() const override { return "TCanvas"; }
+
+    // The DC; a canvas without one asks CreateHandle (a control's canvas takes a DC of its window).
+    HDC Handle();
+    void SetHandle(HDC dc);
+    bool HandleAllocated() const { return m_dc != nullptr; }
+
+    TFont* Font() const { return m_font.get(); }
+    TBrush* Brush() const { return m_brush.get(); }
+    TPen* Pen() const { return m_pen.get(); }
+
+    // Fills with the brush (nothing when the brush is clear).
+    void FillRect(const TRect& rect);
+    // A one-pixel frame in the brush colour.
+    void FrameRect(const TRect& rect);
+    // Outline with the pen, inside filled with the brush.
+    void Rectangle(int left, int top, int right, int bottom);
+    void Rectangle(const TRect& rect) { Rectangle(rect.left, rect.top, rect.right, rect.bottom); }
+    void MoveTo(int x, int y);
+    void LineTo(int x, int y);
+    TPoint PenPos() const;
+
+    // Text with its top-left corner at (x, y).
+    void TextOut(int x, int y, const AnsiString& text);
+    // Text at (x, y), clipped to the rectangle (filled with the brush first unless clear).
+    void TextRect(const TRect& rect, int x, int y, const AnsiString& text);
+    TSize TextExtent(const AnsiString& text);
+    int TextWidth(const AnsiString& text) { return TextExtent(text).cx; }
+    int TextHeight(const AnsiString& text) { return TextExtent(text).cy; }
+
+    // The graphic at its own size with its top-left corner at (x, y).
+    void Draw(int x, int y, TGraphic* graphic);
+    // The graphic stretched onto the rectangle.
+    void StretchDraw(const TRect& rect, TGraphic* graphic);
+
+    // One pixel (clNone outside the DC's surface).
+    TColor Pixel(int x, int y);
+    void SetPixel(int x, int y, TColor color);
+
+    // The DC's clip box.
+    TRect ClipRect() const;
+
+    // Canvases are used by the GUI thread only: locking does nothing.
+    void Lock() {}
+    void Unlock() {}
+
+protected:
+    // Called when Handle is asked for without a DC: may SetHandle. The base does nothing.
+    virtual void CreateHandle() {}
+
+private:
+    HDC m_dc = nullptr;
+    std::unique_ptr<TFont> m_font;
+    std::unique_ptr<TBrush> m_brush;
+    std::unique_ptr<TPen> m_pen;
+};
+
+class TStream;
+
+// A picture that can draw itself on a canvas. Width, Height and Empty read through the virtual
+// getters, so a derived graphic only overrides those. The palette, stream and clipboard operations
+// do nothing unless a graphic overrides them.
+class TGraphic : public TObject {
+public:
+    TGraphic() = default;
+    AnsiString ClassName() const override { return "TGraphic"; }
+
+    int Width() const { return GetWidth(); }
+    int Height() const { return GetHeight(); }
+    bool Empty() const { return GetEmpty(); }
+
+    // Draws the whole graphic onto the rectangle of the canvas (stretched when the sizes differ).
+    virtual void Draw(TCanvas* canvas, const TRect& rect) = 0;
+    virtual bool GetEmpty() const = 0;
+    virtual int GetWidth() const = 0;
+    virtual int GetHeight() const = 0;
+    virtual void SetWidth(int width) = 0;
+    virtual void SetHeight(int height) = 0;
+
+    virtual void SetPalette(HPALETTE palette) { (void)palette; }
+    virtual void LoadFromStream(TStream* stream) { (void)stream; }
+    virtual void SaveToStream(TStream* stream) { (void)stream; }
+    virtual void LoadFromClipboardFormat(WORD format, HANDLE data, HPALETTE palette)
+    {
+        (void)format;
+        (void)data;
+        (void)palette;
+    }
+    virtual void SaveToClipboardFormat(WORD& format, HANDLE& data, HPALETTE& palette)
+    {
+        (void)format;
+        (void)data;
+        (void)palette;
+    }
+};
+
+enum TPixelFormat { pfDevice, pf1bit, pf4bit, pf8bit, pf15bit, pf16bit, pf24bit, pf32bit, pfCustom };
+
+// A bitmap in memory: a 32-bit top-down DIB section (bytes B, G, R, A per pixel) selected into a
+// memory DC of its own, which its Canvas draws on. A new bitmap is 0 x 0; resizing keeps the
+// pixels of the common area and clears the rest to black (alpha 0). Every bitmap is held in 32
+// bits whatever PixelFormat says (the property is kept for callers that set it). Sides are capped
+// at MaxSide; a larger size is refused (the bitmap keeps its size).
+class TBitmap : public TGraphic {
+public:
+    TBitmap();
+    TBitmap(int width, int height);
+    ~TBitmap() override;
+    AnsiString ClassName() const override { return "TBitmap"; }
+
+    static constexpr int MaxSide = 32768;
+
+    TCanvas* Canvas() const { return m_canvas.get(); }
+    // The DIB section (null while 0 x 0).
+    HBITMAP Handle() const { return m_bitmap; }
+    TPixelFormat PixelFormat() const { return m_pixelFormat; }
+    void SetPixelFormat(TPixelFormat format) { m_pixelFormat = format; }
+
+    // Both sides at once (negative sides count as 0). False when refused.
+    bool SetSize(int width, int height);
+    // The first pixel of a row (rows top-down, Width() * 4 bytes each); null outside the bitmap.
+    void* ScanLine(int row) const;
+
+    void Draw(TCanvas* canvas, const TRect& rect) override;
+    bool GetEmpty() const override { return m_width == 0 || m_height == 0; }
+    int GetWidth() const override { return m_width; }
+    int GetHeight() const override { return m_height; }
+    void SetWidth(int width) override { SetSize(width, m_height); }
+    void SetHeight(int height) override { SetSize(m_width, height); }
+
+private:
+    std::unique_ptr<TCanvas> m_canvas;
+    HDC m_dc = nullptr;
+    HBITMAP m_bitmap = nullptr;
+    HGDIOBJ m_oldBitmap = nullptr;
+    BYTE* m_bits = nullptr;
+    int m_width = 0;
+    int m_height = 0;
+    TPixelFormat m_pixelFormat = pf32bit;
 };

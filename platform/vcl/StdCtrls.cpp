@@ -231,3 +231,218 @@ void TMemo::WndProc(TMessage& message)
     }
     TWinControl::WndProc(message);
 }
+
+// ---------------------------------------------------------------------------------------------
+TLabel::TLabel(TComponent* owner) : TCustomControl(owner)
+{
+    SetParentColor(true);
+    SetBounds(0, 0, 65, 17);
+}
+
+TLabel::~TLabel()
+{
+    MarkDestroying();
+}
+
+void TLabel::SetAutoSize(bool autoSize)
+{
+    if (autoSize == m_autoSize)
+        return;
+    m_autoSize = autoSize;
+    AdjustBounds();
+}
+
+void TLabel::SetTransparent(bool transparent)
+{
+    if (transparent == m_transparent)
+        return;
+    m_transparent = transparent;
+    Invalidate();
+}
+
+void TLabel::SetAlignment(TAlignment alignment)
+{
+    if (alignment == m_alignment)
+        return;
+    m_alignment = alignment;
+    Invalidate();
+}
+
+void TLabel::TextChanged()
+{
+    TCustomControl::TextChanged();
+    AdjustBounds();
+}
+
+void TLabel::FontChanged()
+{
+    TCustomControl::FontChanged();
+    AdjustBounds();
+}
+
+void TLabel::AdjustBounds()
+{
+    if (!m_autoSize || Destroying())
+        return;
+    // Measured on a screen DC, so a label without a window sizes itself too.
+    HDC dc = GetDC(nullptr);
+    if (!dc)
+        return;
+    HGDIOBJ old = SelectObject(dc, Font()->Handle());
+    const AnsiString text = Caption();
+    SIZE size{0, 0};
+    if (text.IsEmpty()) {
+        TEXTMETRICA tm{};
+        GetTextMetricsA(dc, &tm);
+        size.cy = tm.tmHeight;
+    } else {
+        GetTextExtentPoint32A(dc, text.c_str(), text.Length(), &size);
+    }
+    SelectObject(dc, old);
+    ReleaseDC(nullptr, dc);
+    SetBounds(Left(), Top(), size.cx, size.cy);
+}
+
+void TLabel::Paint()
+{
+    TCanvas* canvas = Canvas();
+    const TRect client(0, 0, ClientWidth(), ClientHeight());
+    if (m_transparent && Parent() && Parent()->HandleAllocated()) {
+        // The parent paints its own picture of this area into the label's DC.
+        HDC dc = canvas->Handle();
+        POINT origin{0, 0};
+        OffsetViewportOrgEx(dc, -Left(), -Top(), &origin);
+        SendMessageA(Parent()->Handle(), WM_PAINT, reinterpret_cast<WPARAM>(dc), 0);
+        SetViewportOrgEx(dc, origin.x, origin.y, nullptr);
+    } else {
+        canvas->Brush()->SetColor(Color());
+        canvas->FillRect(client);
+    }
+    const AnsiString text = Caption();
+    canvas->Brush()->SetStyle(bsClear);
+    if (!Enabled())
+        canvas->Font()->SetColor(clGray);
+    int x = 0;
+    if (m_alignment != taLeftJustify) {
+        const int width = canvas->TextWidth(text);
+        x = m_alignment == taRightJustify ? client.Width() - width : (client.Width() - width) / 2;
+    }
+    canvas->TextRect(client, x, 0, text);
+}
+
+void TLabel::WndProc(TMessage& message)
+{
+    if (message.Msg == WM_ERASEBKGND) {
+        // Paint draws the whole label.
+        message.Result = 1;
+        return;
+    }
+    TCustomControl::WndProc(message);
+}
+
+// ---------------------------------------------------------------------------------------------
+TCheckBox::TCheckBox(TComponent* owner) : TCustomControl(owner)
+{
+    // The box toggles itself on a click (and then fires OnClick), so the plain click event is off.
+    SetControlStyle(ControlStyle() & ~csClickEvents);
+    SetParentColor(true);
+    SetBounds(0, 0, 97, 17);
+}
+
+TCheckBox::~TCheckBox()
+{
+    MarkDestroying();
+}
+
+void TCheckBox::SetChecked(bool checked)
+{
+    if (checked == m_checked)
+        return;
+    m_checked = checked;
+    Invalidate();
+    Click();
+}
+
+void TCheckBox::Paint()
+{
+    TCanvas* canvas = Canvas();
+    const TRect client(0, 0, ClientWidth(), ClientHeight());
+    canvas->Brush()->SetColor(Color());
+    canvas->FillRect(client);
+
+    const int top = (client.Height() - BoxSize) / 2;
+    const TRect box(0, top, BoxSize, top + BoxSize);
+    canvas->Brush()->SetColor(Enabled() ? clWhite : clBtnFace);
+    canvas->FillRect(box);
+    canvas->Brush()->SetColor(clGray);
+    canvas->FrameRect(box);
+    if (m_checked) {
+        // A tick of three-pixel-thick strokes: down-right then up-right.
+        canvas->Pen()->SetColor(Enabled() ? clBlack : clGray);
+        for (int i = 0; i < 3; ++i) {
+            canvas->MoveTo(3, top + 5 + i);
+            canvas->LineTo(5, top + 7 + i);
+            canvas->LineTo(10, top + 2 + i);
+        }
+    }
+
+    const AnsiString text = Caption();
+    if (text.IsEmpty())
+        return;
+    canvas->Brush()->SetStyle(bsClear);
+    if (!Enabled())
+        canvas->Font()->SetColor(clGray);
+    const int textHeight = canvas->TextHeight(text);
+    canvas->TextRect(TRect(CaptionLeft, 0, client.right, client.bottom), CaptionLeft,
+                     (client.Height() - textHeight) / 2, text);
+}
+
+void TCheckBox::WndProc(TMessage& message)
+{
+    switch (message.Msg) {
+    case WM_ERASEBKGND:
+        message.Result = 1;
+        return;
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+        m_pressed = true;
+        if (HandleAllocated() && GetFocus() != Handle())
+            SetFocus();
+        break;
+    case WM_LBUTTONUP: {
+        const bool pressed = m_pressed;
+        m_pressed = false;
+        const int x = GET_X_LPARAM(message.LParam);
+        const int y = GET_Y_LPARAM(message.LParam);
+        TCustomControl::WndProc(message);
+        if (pressed && !Destroying() && x >= 0 && y >= 0 && x < ClientWidth() && y < ClientHeight())
+            Toggle();
+        return;
+    }
+    case WM_CANCELMODE:
+    case WM_KILLFOCUS:
+        m_pressed = false;
+        m_spaceDown = false;
+        break;
+    case WM_KEYDOWN:
+        if (message.WParam == VK_SPACE) {
+            m_spaceDown = true;
+            message.Result = 0;
+            return;
+        }
+        break;
+    case WM_KEYUP:
+        if (message.WParam == VK_SPACE) {
+            const bool down = m_spaceDown;
+            m_spaceDown = false;
+            if (down)
+                Toggle();
+            message.Result = 0;
+            return;
+        }
+        break;
+    default:
+        break;
+    }
+    TCustomControl::WndProc(message);
+}

@@ -51,3 +51,63 @@ private:
     TBorderStyle m_borderStyle = bsSingleBorder;
     int m_topLine = 0;
 };
+
+enum TAlignment { taLeftJustify, taRightJustify, taCenter };
+
+// A caption on a window of its own: the text in the control's font, on its colour (or, when
+// Transparent, on whatever its parent paints there). With AutoSize the control takes the size of its
+// text. A left click fires OnClick. Labels follow their parent's colour until given one.
+class TLabel : public TCustomControl {
+public:
+    explicit TLabel(TComponent* owner);
+    ~TLabel() override;
+    AnsiString ClassName() const override { return "TLabel"; }
+
+    bool AutoSize() const { return m_autoSize; }
+    void SetAutoSize(bool autoSize);
+    bool Transparent() const { return m_transparent; }
+    void SetTransparent(bool transparent);
+    TAlignment Alignment() const { return m_alignment; }
+    void SetAlignment(TAlignment alignment);
+
+protected:
+    void Paint() override;
+    void WndProc(TMessage& message) override;
+    void TextChanged() override;
+    void FontChanged() override;
+
+private:
+    void AdjustBounds();
+
+    bool m_autoSize = true;
+    bool m_transparent = false;
+    TAlignment m_alignment = taLeftJustify;
+};
+
+// A check box: a 13-pixel box (ticked when checked) and the caption right of it, on the control's
+// colour. A left click inside, or the space bar while it has the focus, toggles it. OnClick fires
+// whenever the state changes, also when the program sets Checked.
+class TCheckBox : public TCustomControl {
+public:
+    explicit TCheckBox(TComponent* owner);
+    ~TCheckBox() override;
+    AnsiString ClassName() const override { return "TCheckBox"; }
+
+    bool Checked() const { return m_checked; }
+    void SetChecked(bool checked);
+    // Checks an unchecked box and unchecks a checked one.
+    void Toggle() { SetChecked(!m_checked); }
+
+    static constexpr int BoxSize = 13;
+    // The caption starts this far from the left edge.
+    static constexpr int CaptionLeft = BoxSize + 4;
+
+protected:
+    void Paint() override;
+    void WndProc(TMessage& message) override;
+
+private:
+    bool m_checked = false;
+    bool m_pressed = false;
+    bool m_spaceDown = false;
+};

@@ -577,6 +577,11 @@ DWORD GetQueueStatus(UINT flags)
     return (status << 16) | status;
 }
 
+BOOL GetInputState()
+{
+    return (GetQueueStatus(QS_INPUT) & 0xFFFFu) != 0 ? TRUE : FALSE;
+}
+
 UINT RegisterWindowMessageA(LPCSTR name)
 {
     if (!name || !*name) {

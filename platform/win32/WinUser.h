@@ -790,6 +790,8 @@ BOOL InSendMessage();
 LONG GetMessageTime();
 DWORD GetMessagePos();
 DWORD GetQueueStatus(UINT flags);
+// TRUE when mouse or keyboard input waits in the thread's queue.
+BOOL GetInputState();
 // Registered messages are numbered from 0xC000; the same name (without regard to case) gives the
 // same number.
 UINT RegisterWindowMessageA(LPCSTR name);
@@ -860,6 +862,8 @@ short GetAsyncKeyState(int virtualKey);
 BOOL GetKeyboardState(BYTE* keyState);
 BOOL SetCursorPos(int x, int y);
 BOOL TrackMouseEvent(LPTRACKMOUSEEVENT track);
+// The common-controls name of TrackMouseEvent: the same call.
+inline BOOL _TrackMouseEvent(LPTRACKMOUSEEVENT track) { return TrackMouseEvent(track); }
 UINT GetDoubleClickTime();
 BOOL SetDoubleClickTime(UINT milliseconds);
 BOOL MessageBeep(UINT type);
