@@ -76,8 +76,6 @@ GColor GColor::Interpolate(const GColor& first, const GColor& second, int start,
     return result;
 }
 
-std::uint32_t ColorVCL::ToColorRefAlpha() const { return ToColorRef(); }
-
 HSB::HSB(const GColor& c)
 {
     const double r = c.red / 65536.0;

@@ -44,16 +44,6 @@ public:
     static GColor Interpolate(const GColor& first, const GColor& second, int start, int end, int pos);
 };
 
-// A colour for the VCL-style controls, whose colour values carry no alpha: its
-// colour reference with alpha is the plain 24-bit colour reference.
-class ColorVCL : public GColor {
-public:
-    using GColor::GColor;
-    ColorVCL() = default;
-    ColorVCL(const GColor& c) : GColor(c) {}
-    std::uint32_t ToColorRefAlpha() const override;
-};
-
 // Hue, saturation and brightness of a colour, each in [0, 1).
 class HSB {
 public:

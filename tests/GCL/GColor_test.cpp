@@ -17,12 +17,6 @@ TEST(GColorTest, PackedFormsOfEightBitChannels)
     EXPECT_EQ(c.ToColorRefAlpha(), 0x78563412u);
     EXPECT_EQ(c.ToRGB(), 0x00123456u);
     EXPECT_EQ(c.ToColorRef(), 0x00563412u);
-
-    const ColorVCL v(c);
-    EXPECT_EQ(v.ToColorRefAlpha(), 0x00563412u);
-    // Through the base class too: the override is what callers holding a GColor see.
-    const GColor& asBase = v;
-    EXPECT_EQ(asBase.ToColorRefAlpha(), 0x00563412u);
 }
 
 TEST(GColorTest, DefaultIsTransparentBlack)
