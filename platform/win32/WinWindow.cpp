@@ -2077,6 +2077,9 @@ LRESULT DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         if ((w->style & WS_CHILD) && w->parent)
             if (SendMessageA(w->parent, WM_SETCURSOR, wParam, lParam))
                 return TRUE;
+        // A parent asked on behalf of a child leaves the shape to the child (its class cursor).
+        if (reinterpret_cast<HWND>(wParam) != window)
+            return FALSE;
         const int hit = static_cast<short>(LOWORD(static_cast<DWORD_PTR>(lParam)));
         if (hit == HTERROR)
             return FALSE;
