@@ -1,0 +1,214 @@
+// The class library's check box and label: OnClick on every state change (also when the program
+// sets the state), toggling by mouse and space bar, painting of the box and caption; the label's
+// size, colour and click.
+#include "platform/vcl/Forms.h"
+#include "platform/vcl/StdCtrls.h"
+
+#include "platform/win32/WinClock.h"
+#include "platform/win32/WinInput.h"
+#include "platform/win32/WinWindowHost.h"
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+
+#include <vector>
+
+using namespace lwplatform;
+
+namespace {
+
+class VclCheckBoxTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        test::ResetWindowSystem();
+        test::ResetInputState();
+        test::UseManualClock();
+        test::AdvanceClock(5000);
+        form = std::make_unique<TForm>(nullptr);
+        form->SetBorderStyle(bsNone);
+        form->SetBounds(100, 100, 300, 200);
+        form->SetColor(clWhite);
+        form->Show();
+    }
+    void TearDown() override
+    {
+        form.reset();
+        test::ResetWindowSystem();
+        test::ResetInputState();
+        test::UseRealClock();
+    }
+
+    std::unique_ptr<TForm> form;
+};
+
+void Pump()
+{
+    MSG msg;
+    for (int n = 0; n < 10000 && PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE); ++n) {
+        TranslateMessage(&msg);
+        DispatchMessageA(&msg);
+    }
+}
+
+// The pixel at a point of the form's client area (the form has no frame).
+QRgb PixelAt(HWND top, int x, int y)
+{
+    PaintPendingWindows();
+    const QImage* image = TopLevelImage(top);
+    if (!image || x >= image->width() || y >= image->height())
+        return 0;
+    return image->pixel(x, y);
+}
+
+bool IsDark(QRgb p)
+{
+    return qRed(p) < 90 && qGreen(p) < 90 && qBlue(p) < 90;
+}
+
+TEST_F(VclCheckBoxTest, ProgramSetStateFiresOnClickOnlyOnChange)
+{
+    TCheckBox box(nullptr);
+    std::vector<bool> seen;
+    box.OnClick = [&](TObject* sender) {
+        EXPECT_EQ(sender, &box);
+        seen.push_back(box.Checked());
+    };
+    box.SetChecked(true);
+    box.SetChecked(true); // unchanged: nothing
+    box.SetChecked(false);
+    box.Toggle();
+    EXPECT_EQ(seen, (std::vector<bool>{true, false, true}));
+    EXPECT_TRUE(box.Checked());
+}
+
+TEST_F(VclCheckBoxTest, LeftClickAndSpaceToggleRightClickAndDragOutDoNot)
+{
+    auto* box = new TCheckBox(form.get());
+    box->SetBounds(10, 10, 120, 20); // on the screen (110, 110) to (230, 130)
+    box->SetCaption("Show grid");
+    box->SetParent(form.get());
+    Pump();
+    int clicks = 0;
+    box->OnClick = [&](TObject*) { ++clicks; };
+
+    InjectMouseClick(MouseButton::Left, 115, 120);
+    Pump();
+    EXPECT_TRUE(box->Checked());
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(GetFocus(), box->Handle()); // a click gives the box the focus
+
+    // Two quick clicks are two toggles (the second arrives as a double click).
+    test::AdvanceClock(100);
+    InjectMouseClick(MouseButton::Left, 115, 120);
+    Pump();
+    EXPECT_FALSE(box->Checked());
+    EXPECT_EQ(clicks, 2);
+
+    test::AdvanceClock(2000);
+    InjectMouseClick(MouseButton::Right, 115, 120);
+    Pump();
+    EXPECT_FALSE(box->Checked());
+
+    // Pressed inside, released outside: no change.
+    InjectMouseButton(MouseButton::Left, true, 115, 120);
+    Pump();
+    InjectMouseButton(MouseButton::Left, false, 260, 180);
+    Pump();
+    EXPECT_FALSE(box->Checked());
+    EXPECT_EQ(clicks, 2);
+
+    // The space bar toggles on its release.
+    box->SetFocus();
+    InjectKey(VK_SPACE, true);
+    Pump();
+    EXPECT_FALSE(box->Checked());
+    InjectKey(VK_SPACE, false);
+    Pump();
+    EXPECT_TRUE(box->Checked());
+    EXPECT_EQ(clicks, 3);
+
+    // Disabled, it ignores the mouse.
+    box->SetEnabled(false);
+    InjectMouseClick(MouseButton::Left, 115, 120);
+    Pump();
+    EXPECT_TRUE(box->Checked());
+}
+
+TEST_F(VclCheckBoxTest, BoxShowsTheTickAndTheCaptionOnTheColour)
+{
+    auto* box = new TCheckBox(form.get());
+    box->SetBounds(20, 20, 150, 21);
+    box->SetColor(static_cast<TColor>(RGB(202, 209, 227)));
+    box->SetCaption("Snap");
+    box->SetParent(form.get());
+    Pump();
+    HWND top = form->Handle();
+    const int boxTop = 20 + (21 - TCheckBox::BoxSize) / 2;
+    // The colour shows around the box; the box inside is white and unticked.
+    const QRgb back = PixelAt(top, 20 + 140, 21);
+    EXPECT_EQ(qRed(back), 202);
+    EXPECT_EQ(qGreen(back), 209);
+    EXPECT_EQ(qBlue(back), 227);
+    EXPECT_EQ(PixelAt(top, 20 + 6, boxTop + 7), qRgb(255, 255, 255));
+
+    box->SetChecked(true);
+    Pump();
+    int dark = 0;
+    for (int y = boxTop + 2; y < boxTop + TCheckBox::BoxSize - 2; ++y)
+        for (int x = 22; x < 20 + TCheckBox::BoxSize - 2; ++x)
+            dark += IsDark(PixelAt(top, x, y)) ? 1 : 0;
+    EXPECT_GE(dark, 10);
+
+    // The caption is written right of the box.
+    int captionInk = 0;
+    for (int y = 20; y < 41; ++y)
+        for (int x = 20 + TCheckBox::CaptionLeft; x < 20 + 100; ++x)
+            captionInk += IsDark(PixelAt(top, x, y)) ? 1 : 0;
+    EXPECT_GT(captionInk, 10);
+}
+
+TEST_F(VclCheckBoxTest, LabelSizesToItsTextTakesTheParentColourAndClicks)
+{
+    auto* label = new TLabel(form.get());
+    label->SetParent(form.get());
+    label->SetLeft(30);
+    label->SetTop(40);
+    label->SetCaption("Lumidarwell");
+    EXPECT_GT(label->Width(), 30);
+    EXPECT_GT(label->Height(), 5);
+    const int longWidth = label->Width();
+    label->SetCaption("Lu");
+    EXPECT_LT(label->Width(), longWidth);
+    EXPECT_EQ(label->Color(), clWhite); // the form's
+
+    label->SetAutoSize(false);
+    label->SetBounds(30, 40, 200, 20);
+    label->SetCaption("A much longer caption than before");
+    EXPECT_EQ(label->Width(), 200);
+
+    int clicks = 0;
+    label->OnClick = [&](TObject*) { ++clicks; };
+    label->SetCursor(crHandPoint);
+    Pump();
+    InjectMouseMove(135, 145);
+    EXPECT_EQ(GetCursor(), LoadCursorA(nullptr, IDC_HAND));
+    InjectMouseClick(MouseButton::Left, 135, 145);
+    Pump();
+    EXPECT_EQ(clicks, 1);
+
+    // The text shows in the font colour on the label's colour.
+    label->Font()->SetColor(clBlue);
+    Pump();
+    HWND top = form->Handle();
+    int blue = 0;
+    for (int y = 40; y < 60; ++y)
+        for (int x = 30; x < 230; ++x) {
+            const QRgb p = PixelAt(top, x, y);
+            blue += (qBlue(p) > 150 && qRed(p) < 100 && qGreen(p) < 100) ? 1 : 0;
+        }
+    EXPECT_GT(blue, 10);
+}
+
+} // namespace
