@@ -441,7 +441,15 @@ void GcComponent::ReleaseMouse()
     m_mouseCaptured = false;
     if (m_host && m_host->HandleAllocated() && GetCapture() == m_host->Handle())
         ReleaseCapture();
-    TrackMouseLeave();
+    if (m_mouseInside) {
+        TrackMouseLeave();
+        return;
+    }
+    // Released outside: the leave was reported while dragging. No request stays open, so the
+    // next move into the component is seen as an enter.
+    if (m_leaveTracking)
+        CancelTrackMouseLeave();
+    m_leaveTracking = false;
 }
 
 void GcComponent::TrackMouseLeave()

@@ -169,7 +169,8 @@ public:
     // ---- Mouse ----
     // Captures the mouse to the host window unless already captured; true only when it captured.
     bool CaptureMouse();
-    // Releases a held capture, then asks for a leave notification.
+    // Releases a held capture, then asks for a leave notification while the pointer is inside
+    // (released outside, the leave has been reported already).
     void ReleaseMouse();
     bool IsMouseCaptured() const { return m_mouseCaptured; }
     bool IsMouseInside() const { return m_mouseInside; }
