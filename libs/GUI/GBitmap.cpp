@@ -26,7 +26,7 @@ GBitmap::GBitmap(const LW::Picture* picture)
         Allocate(0, 0);
 }
 
-GBitmap::GBitmap(const GBitmap& other)
+GBitmap::GBitmap(const GBitmap& other) : TGraphic()
 {
     if (Allocate(other.m_width, other.m_height) && m_pixels)
         std::memcpy(m_pixels.get(), other.m_pixels.get(),
@@ -87,6 +87,17 @@ void GBitmap::CopyFromPicture(const LW::Picture* picture, const GRect& rect)
         const std::uint32_t* from = src + static_cast<std::size_t>(area.top + y) * stride + area.left;
         std::memcpy(m_pixels.get() + static_cast<std::size_t>(y) * m_width, from, rowBytes);
     }
+}
+
+void GBitmap::Draw(TCanvas* canvas, const TRect& rect)
+{
+    if (!canvas || !m_pixels)
+        return;
+    HDC dc = canvas->Handle();
+    if (!dc)
+        return;
+    ::StretchDIBits(dc, rect.left, rect.top, rect.Width(), rect.Height(), 0, 0, m_width, m_height, m_pixels.get(),
+                    reinterpret_cast<const BITMAPINFO*>(&m_header), DIB_RGB_COLORS, SRCCOPY);
 }
 
 GBitmap* GBitmap::Clone() const

@@ -8,6 +8,7 @@
 
 #include "libs/GCL/GRect.h"
 #include "libs/GCL/GSize.h"
+#include "platform/vcl/Graphics.h"
 #include "platform/win32/WinGdi.h"
 
 #include <cstdint>
@@ -17,7 +18,7 @@ namespace LW {
 class Picture;
 }
 
-class GBitmap {
+class GBitmap : public TGraphic {
 public:
     // Largest number of pixels a bitmap may hold (its byte size stays below 2 GiB).
     static constexpr std::int64_t kMaxPixels = (std::int64_t{1} << 29) - 1;
@@ -34,7 +35,8 @@ public:
     explicit GBitmap(const LW::Picture* picture);
     GBitmap(const GBitmap& other);
     GBitmap& operator=(const GBitmap&) = delete;
-    virtual ~GBitmap();
+    ~GBitmap() override;
+    AnsiString ClassName() const override { return "GBitmap"; }
 
     // A new copy, owned by the caller.
     GBitmap* Clone() const;
@@ -43,8 +45,7 @@ public:
     GBitmap* RotatedCopy() const;
 
     GSize GetSize() const { return GSize(m_width, m_height); }
-    int GetWidth() const { return m_width; }
-    int GetHeight() const { return m_height; }
+    // True only for a bitmap that could not be made (0 x 0, no pixels).
     bool IsNull() const { return !m_pixels; }
 
     // The pixels, rows top-down, GetWidth() values a row; null for an empty bitmap.
@@ -52,6 +53,16 @@ public:
     const std::uint32_t* GetPixels() const { return m_pixels.get(); }
     // The header describing the pixels (40 bytes, the width, minus the height, one plane, 32 bits).
     const BITMAPINFOHEADER& GetHeader() const { return m_header; }
+
+    // The graphic's operations. Draw stretches the whole bitmap onto the rectangle of the canvas
+    // with a plain copy, straight from the pixel buffer. The size cannot be changed through them,
+    // and streaming, palettes and the clipboard do nothing (the base class's no-ops).
+    void Draw(TCanvas* canvas, const TRect& rect) override;
+    bool GetEmpty() const override { return IsNull(); }
+    int GetWidth() const override { return m_width; }
+    int GetHeight() const override { return m_height; }
+    void SetWidth(int width) override { (void)width; }
+    void SetHeight(int height) override { (void)height; }
 
 private:
     // Allocates zeroed pixels of the size; false (bitmap left empty) when the size is refused.

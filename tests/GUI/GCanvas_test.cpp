@@ -3,10 +3,11 @@
 #include <cstdint>
 #include <vector>
 
-#include "libs/GCL/GColor.h"
 #include "libs/GCL/GString.h"
+#include "libs/GUI/ColorVCL.h"
 #include "libs/GUI/GBitmap.h"
 #include "libs/GUI/GCanvas.h"
+#include "platform/vcl/Graphics.h"
 #include "platform/win32/WinGdi.h"
 
 namespace {
@@ -185,6 +186,46 @@ TEST(GCanvasTest, HandleIsBorrowedAndCanBeRePointed)
     const RECT r{1, 1, 2, 2};
     EXPECT_NE(FillRect(b.Dc(), &r, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH))), 0);
     EXPECT_EQ(b.At(1, 1), 0xFF000000u);
+}
+
+// A GBitmap drawn as a VCL graphic lands in the canvas's pixels, stretched onto the rectangle.
+TEST(GBitmapGraphicTest, DrawsOneToOneAndStretched)
+{
+    GBitmap b(3, 2);
+    for (int i = 0; i < 6; ++i)
+        b.GetPixels()[i] = 0xFF000010u + static_cast<std::uint32_t>(i);
+    TGraphic& graphic = b;
+    EXPECT_EQ(graphic.Width(), 3);
+    EXPECT_EQ(graphic.Height(), 2);
+    EXPECT_FALSE(graphic.Empty());
+    // The size cannot be changed through the graphic.
+    graphic.SetWidth(10);
+    graphic.SetHeight(10);
+    EXPECT_EQ(b.GetSize(), GSize(3, 2));
+
+    Surface s(12, 10, kBackground);
+    ASSERT_TRUE(s.Ok());
+    TCanvas canvas;
+    canvas.SetHandle(s.Dc());
+    canvas.Draw(1, 0, &b);
+    canvas.StretchDraw(TRect(2, 3, 8, 7), &b); // twice as wide and high
+    for (int y = 0; y < s.Height(); ++y)
+        for (int x = 0; x < s.Width(); ++x) {
+            std::uint32_t want = kBackground;
+            if (x >= 1 && x < 4 && y >= 0 && y < 2)
+                want = b.GetPixels()[y * 3 + (x - 1)];
+            if (x >= 2 && x < 8 && y >= 3 && y < 7)
+                want = b.GetPixels()[((y - 3) / 2) * 3 + (x - 2) / 2];
+            ASSERT_EQ(s.At(x, y), want) << x << "," << y;
+        }
+
+    // A bitmap that could not be made is empty and draws nothing.
+    GBitmap refused(-1, -1);
+    EXPECT_TRUE(refused.Empty());
+    refused.Draw(&canvas, TRect(0, 0, 12, 10));
+    canvas.StretchDraw(TRect(0, 0, 12, 10), &refused);
+    EXPECT_EQ(s.At(11, 9), kBackground);
+    canvas.SetHandle(nullptr);
 }
 
 class GCanvasTextTest : public ::testing::Test {
