@@ -62,6 +62,9 @@ bool TWebLink::OpenAddress()
 
 GcWebLink::GcWebLink(GcContainer* owner) : GcLabel(owner), m_link(new TWebLink(nullptr))
 {
+    // The link covers the whole component (Resized), so it also paints the component's colour
+    // where the text does not reach.
+    m_link->SetAutoSize(false);
     m_link->SetParent(GetHost());
 }
 
@@ -80,5 +83,6 @@ void GcWebLink::SetCaption(const GString& caption)
 
 void GcWebLink::Resized()
 {
+    m_link->SetColor(static_cast<TColor>(GetEffectiveColor().ToColorRef()));
     m_link->SetBounds(0, 0, GetWidth(), GetHeight());
 }
