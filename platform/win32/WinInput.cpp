@@ -769,7 +769,10 @@ BOOL TrackMouseEvent(LPTRACKMOUSEEVENT track)
         return TRUE;
     }
     const bool nonClient = (track->dwFlags & TME_NONCLIENT) != 0;
-    const bool inside = s.overWindow == track->hwndTrack && (nonClient ? !s.overClient : s.overClient);
+    bool inside = s.overWindow == track->hwndTrack && (nonClient ? !s.overClient : s.overClient);
+    // The last move went to a capture that has ended since: the window under the cursor decides.
+    if (inside && !GetCapture() && WindowFromPoint(Cursor()) != track->hwndTrack)
+        inside = false;
     if (track->dwFlags & TME_HOVER) {
         if (inside) {
             s.hoverWindow = track->hwndTrack;

@@ -509,6 +509,67 @@ TEST_F(VclControlsTest, CursorFollowsTheControlOnEveryMove)
     EXPECT_EQ(CursorHandle(crNone), nullptr);
 }
 
+TEST_F(VclControlsTest, LeaveRequestedAfterAReleasedCaptureOutsideComesAtOnce)
+{
+    TForm form(nullptr);
+    ShowAt100(form);
+    auto* control = new TCustomControl(&form);
+    control->SetBounds(0, 0, 100, 100);
+    control->SetParent(&form);
+    Pump();
+    int leaves = 0;
+    TWndMethod saved = control->WindowProc;
+    control->WindowProc = [&](TMessage& m) {
+        if (m.Msg == WM_MOUSELEAVE)
+            ++leaves;
+        saved(m);
+    };
+    auto requestLeave = [&] {
+        TRACKMOUSEEVENT track{};
+        track.cbSize = sizeof track;
+        track.dwFlags = TME_LEAVE;
+        track.hwndTrack = control->Handle();
+        EXPECT_TRUE(_TrackMouseEvent(&track));
+    };
+    // Inside: the leave waits for the mouse to go.
+    InjectMouseMove(150, 150);
+    Pump();
+    requestLeave();
+    Pump();
+    EXPECT_EQ(leaves, 0);
+    InjectMouseMove(250, 150);
+    Pump();
+    EXPECT_EQ(leaves, 1);
+
+    // Pressed inside (captured), dragged out and released: asked right after the release, the leave
+    // comes at once, as the cursor is no longer over the control.
+    InjectMouseMove(150, 150);
+    InjectMouseButton(MouseButton::Left, true, 150, 150);
+    Pump();
+    ASSERT_EQ(GetCapture(), control->Handle());
+    InjectMouseMove(260, 150);
+    InjectMouseButton(MouseButton::Left, false, 260, 150);
+    Pump();
+    EXPECT_EQ(GetCapture(), nullptr);
+    leaves = 0;
+    requestLeave();
+    Pump();
+    EXPECT_EQ(leaves, 1);
+
+    // Input waiting in the queue shows in GetInputState until it is read.
+    EXPECT_FALSE(GetInputState());
+    test::AdvanceClock(2000); // a plain press, not the second of a double click
+    InjectMouseButton(MouseButton::Left, true, 150, 150);
+    EXPECT_TRUE(GetInputState());
+    MSG msg;
+    EXPECT_TRUE(PeekMessageA(&msg, control->Handle(), WM_LBUTTONDOWN, WM_LBUTTONDOWN, PM_NOREMOVE));
+    EXPECT_TRUE(GetInputState());
+    Pump();
+    EXPECT_FALSE(GetInputState());
+    InjectMouseButton(MouseButton::Left, false, 150, 150);
+    Pump();
+}
+
 TEST_F(VclControlsTest, ClientToScreenAndVisibilityOfChildren)
 {
     TForm form(nullptr);
