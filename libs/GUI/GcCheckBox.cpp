@@ -46,40 +46,52 @@ GcCheckBox::~GcCheckBox()
     m_checkBox = nullptr;
 }
 
+TCheckBox* GcCheckBox::Box() const
+{
+    // The check box lives in the host: once the host's VCL parent destroyed it, both are gone.
+    return GetHost() ? m_checkBox : nullptr;
+}
+
 void GcCheckBox::ApplyEffectiveColor()
 {
-    m_checkBox->SetColor(static_cast<TColor>(GetEffectiveColor().ToColorRef()));
+    if (TCheckBox* box = Box())
+        box->SetColor(static_cast<TColor>(GetEffectiveColor().ToColorRef()));
 }
 
 void GcCheckBox::SetCaption(const GString& caption)
 {
     ApplyEffectiveColor();
-    m_checkBox->SetCaption(caption.c_str());
+    if (TCheckBox* box = Box())
+        box->SetCaption(caption.c_str());
     GcComponent::SetCaption(caption);
 }
 
 void GcCheckBox::SetColor(const GColor& color)
 {
     GcComponent::SetColor(color);
-    m_checkBox->SetColor(static_cast<TColor>(color.ToColorRef()));
+    if (TCheckBox* box = Box())
+        box->SetColor(static_cast<TColor>(color.ToColorRef()));
 }
 
 void GcCheckBox::Resized()
 {
     ApplyEffectiveColor();
-    m_checkBox->SetBounds(0, 0, GetWidth(), GetHeight());
+    if (TCheckBox* box = Box())
+        box->SetBounds(0, 0, GetWidth(), GetHeight());
 }
 
 void GcCheckBox::EnabledChanged()
 {
-    m_checkBox->SetEnabled(IsEnabled());
+    if (TCheckBox* box = Box())
+        box->SetEnabled(IsEnabled());
 }
 
 void GcCheckBox::SetChecked(bool checked)
 {
     m_checked = checked;
     // The VCL check box raises its click event when this changes its state (OnClick below).
-    m_checkBox->SetChecked(checked);
+    if (TCheckBox* box = Box())
+        box->SetChecked(checked);
 }
 
 void GcCheckBox::SetCheckedIfChanged(bool checked)
@@ -108,7 +120,8 @@ void GcCheckBox::BindObservable(GObsBool* observable)
 
 void GcCheckBox::OnClick(TObject*)
 {
-    m_checked = m_checkBox->Checked();
+    if (TCheckBox* box = Box())
+        m_checked = box->Checked();
     if (m_onChange)
         (*m_onChange)(this);
     // The observable calls its listeners only on a real change, so our own listener finds the

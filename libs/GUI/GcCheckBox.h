@@ -40,12 +40,14 @@ public:
     void BindObservable(GObsBool* observable);
     GObsBool* GetObservable() const { return m_observable; }
 
-    TCheckBox* GetCheckBox() const { return m_checkBox; }
+    // The VCL check box; null once the host's VCL parent destroyed the host (and with it the box).
+    TCheckBox* GetCheckBox() const { return Box(); }
 
     static constexpr unsigned kBoxColor = 0xE3D1CA;  // RGB(202, 209, 227)
 
 private:
     void OnClick(TObject* sender);
+    TCheckBox* Box() const;
     void ApplyEffectiveColor();
 
     bool m_checked = false;

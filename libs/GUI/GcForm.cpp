@@ -13,7 +13,8 @@ GcForm::GcForm(GcContainer* owner, TForm* form) : GcContainer(owner, nullptr), m
 
 GcForm::~GcForm()
 {
-    if (m_form) {
+    // A host destroyed by its own VCL parent has taken the form with it.
+    if (m_form && GetHost()) {
         RemoveWinControl(m_form);
         delete m_form;
         m_form = nullptr;
@@ -22,7 +23,7 @@ GcForm::~GcForm()
 
 void GcForm::DoLayout()
 {
-    if (!m_form)
+    if (!m_form || !GetHost())
         return;
     m_form->Show();
     m_form->SetBounds(0, 0, GetWidth(), GetHeight());
@@ -30,7 +31,7 @@ void GcForm::DoLayout()
 
 void GcForm::ShowForm()
 {
-    if (!m_form)
+    if (!m_form || !GetHost())
         return;
     m_form->Show();
     m_form->SetBounds(0, 0, GetWidth() - 1, GetHeight() - 1);

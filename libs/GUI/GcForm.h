@@ -18,7 +18,8 @@ public:
     // realigns its own controls even when the component's size did not change.
     void ShowForm();
 
-    TForm* GetForm() const { return m_form; }
+    // The form; null once the host's VCL parent destroyed the host (and with it the form).
+    TForm* GetForm() const { return GetHost() ? m_form : nullptr; }
 
 private:
     TForm* m_form = nullptr;

@@ -76,13 +76,23 @@ GcWebLink::~GcWebLink()
     m_link = nullptr;
 }
 
+TWebLink* GcWebLink::GetLink() const
+{
+    // The link lives in the host: once the host's VCL parent destroyed it, both are gone.
+    return GetHost() ? m_link : nullptr;
+}
+
 void GcWebLink::SetCaption(const GString& caption)
 {
-    m_link->SetCaption(caption.c_str());
+    if (TWebLink* link = GetLink())
+        link->SetCaption(caption.c_str());
 }
 
 void GcWebLink::Resized()
 {
-    m_link->SetColor(static_cast<TColor>(GetEffectiveColor().ToColorRef()));
-    m_link->SetBounds(0, 0, GetWidth(), GetHeight());
+    TWebLink* link = GetLink();
+    if (!link)
+        return;
+    link->SetColor(static_cast<TColor>(GetEffectiveColor().ToColorRef()));
+    link->SetBounds(0, 0, GetWidth(), GetHeight());
 }

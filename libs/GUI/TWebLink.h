@@ -35,7 +35,8 @@ public:
     void SetCaption(const GString& caption) override;
     void Resized() override;
 
-    TWebLink* GetLink() const { return m_link; }
+    // The link label; null once the host's VCL parent destroyed the host (and with it the link).
+    TWebLink* GetLink() const;
 
 private:
     TWebLink* m_link = nullptr;

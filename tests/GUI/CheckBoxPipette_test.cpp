@@ -6,6 +6,7 @@
 #include "libs/GUI/DisplayGamma.h"
 #include "libs/GUI/GCanvas.h"
 #include "libs/GUI/XCustomControl.h"
+#include "platform/vcl/Forms.h"
 #include "platform/vcl/StdCtrls.h"
 #include "platform/win32/WinClock.h"
 #include "platform/win32/WinInput.h"
@@ -142,6 +143,63 @@ TEST_F(CheckBoxTest, ObservableOutlivingTheCheckBoxOrItsBindingCallsNobody)
     second = false;  // the dead check box is not called
     first.Toggle();
     SUCCEED();
+}
+
+// Dispatches everything waiting.
+void Pump()
+{
+    MSG msg;
+    for (int n = 0; n < 10000 && PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE); ++n) {
+        TranslateMessage(&msg);
+        DispatchMessageA(&msg);
+    }
+}
+
+TEST_F(CheckBoxTest, UserClickTogglesTheBoxAndTheObservable)
+{
+    TForm window(nullptr);
+    window.SetBorderStyle(bsNone);
+    window.SetBounds(20, 20, 200, 80);
+    window.Show();
+    m_box->SetParentWindow(&window);
+    m_box->SetBounds(4, 4, 120, 20);
+    m_box->SetCaption("Snap");
+    GObsBool observable;
+    m_box->BindObservable(&observable);
+    Pump();
+
+    POINT at{6, 10};
+    ClientToScreen(m_box->GetCheckBox()->Handle(), &at);
+    InjectMouseClick(MouseButton::Left, at.x, at.y);
+    Pump();
+    EXPECT_TRUE(m_box->IsChecked());
+    EXPECT_TRUE(observable.Get());
+    EXPECT_EQ(m_log.states, std::vector<bool>{true});
+    // A right click does nothing.
+    InjectMouseClick(MouseButton::Right, at.x, at.y);
+    Pump();
+    EXPECT_TRUE(observable.Get());
+    EXPECT_EQ(m_log.states.size(), 1u);
+}
+
+TEST_F(CheckBoxTest, HostDestroyedWithItsWindowTakesTheVclBoxAlong)
+{
+    GObsBool observable;
+    {
+        TForm window(nullptr);
+        window.SetBounds(0, 0, 100, 50);
+        m_box->SetParentWindow(&window);
+        m_box->BindObservable(&observable);
+    }
+    // The window destroyed the host and the VCL box: the component forgets both.
+    EXPECT_EQ(m_box->GetHost(), nullptr);
+    EXPECT_EQ(m_box->GetCheckBox(), nullptr);
+    m_box->SetChecked(true);
+    m_box->SetCaption("Still alive");
+    observable = true;
+    EXPECT_TRUE(m_box->IsChecked());
+    m_box.reset();
+    observable = false;
 }
 
 class PipetteTest : public KitLeafTest {

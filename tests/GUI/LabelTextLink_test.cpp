@@ -5,6 +5,7 @@
 #include "libs/GUI/GcTextLink.h"
 #include "libs/GUI/TWebLink.h"
 
+#include "platform/vcl/Forms.h"
 #include "platform/vcl/Graphics.h"
 #include "platform/win32/WinClock.h"
 #include "platform/win32/WinInput.h"
@@ -261,6 +262,38 @@ TEST_F(WebLinkTest, OnlyWebAndMailAddressesAreOpened)
             EXPECT_TRUE(m_starts.empty()) << c.text;
         }
     }
+}
+
+TEST_F(WebLinkTest, UserClickOnTheLinkOpensItsAddress)
+{
+    TForm window(nullptr);
+    window.SetBorderStyle(bsNone);
+    window.SetBounds(30, 30, 300, 60);
+    window.Show();
+    GcWebLink link(nullptr);
+    link.SetParentWindow(&window);
+    link.SetBounds(0, 0, 250, 20);
+    link.SetCaption("https://www.example.org/");
+    POINT at{10, 8};
+    ClientToScreen(link.GetLink()->Handle(), &at);
+    InjectMouseClick(MouseButton::Left, at.x, at.y);
+    MSG msg;
+    for (int n = 0; n < 10000 && PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE); ++n)
+        DispatchMessageA(&msg);
+    ASSERT_EQ(m_starts.size(), 1u);
+    EXPECT_EQ(m_starts[0].file, "https://www.example.org/");
+}
+
+TEST_F(WebLinkTest, HostDestroyedWithItsWindowTakesTheLinkAlong)
+{
+    auto link = std::make_unique<GcWebLink>(nullptr);
+    {
+        TForm window(nullptr);
+        link->SetParentWindow(&window);
+    }
+    EXPECT_EQ(link->GetLink(), nullptr);
+    link->SetCaption("https://example.org");
+    link.reset();
 }
 
 TEST_F(WebLinkTest, LinkLooksLikeALinkAndFillsTheComponent)
