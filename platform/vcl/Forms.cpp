@@ -5,6 +5,7 @@
 #include "platform/win32/WinScreen.h"
 
 #include <algorithm>
+#include <string>
 
 namespace {
 
@@ -320,8 +321,10 @@ TApplication::~TApplication()
 {
     MarkDestroying();
     CancelHint();
-    if (m_hintWindow && IsWindow(m_hintWindow))
+    if (HintWindowAlive())
         DestroyWindow(m_hintWindow);
+    if (s_hintApplication == this)
+        s_hintApplication = nullptr;
 }
 
 void TApplication::Initialize()
@@ -453,6 +456,14 @@ LRESULT CALLBACK HintWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
 
 } // namespace
 
+bool TApplication::HintWindowAlive() const
+{
+    // The handle may have gone with a reset of the window system and been given to another window.
+    char name[32] = {};
+    return m_hintWindow && IsWindow(m_hintWindow) && GetClassNameA(m_hintWindow, name, sizeof name) > 0 &&
+           std::string(name) == kHintClass;
+}
+
 void TApplication::SetShowHint(bool show)
 {
     m_showHint = show;
@@ -462,7 +473,7 @@ void TApplication::SetShowHint(bool show)
 
 HWND TApplication::HintWindow() const
 {
-    return m_hintShown ? m_hintWindow : nullptr;
+    return m_hintShown && HintWindowAlive() ? m_hintWindow : nullptr;
 }
 
 void TApplication::CancelHint()
@@ -471,7 +482,7 @@ void TApplication::CancelHint()
         KillTimer(nullptr, m_hintTimer);
         m_hintTimer = 0;
     }
-    if (m_hintShown && m_hintWindow && IsWindow(m_hintWindow))
+    if (m_hintShown && HintWindowAlive())
         ShowWindow(m_hintWindow, SW_HIDE);
     m_hintShown = false;
     m_hintControl = nullptr;
@@ -548,7 +559,7 @@ void TApplication::ShowHintNow()
         CancelHint();
         return;
     }
-    if (!m_hintWindow || !IsWindow(m_hintWindow)) {
+    if (!HintWindowAlive()) {
         WNDCLASSA wc{};
         if (!GetClassInfoA(nullptr, kHintClass, &wc)) {
             wc.lpfnWndProc = HintWindowProc;

@@ -153,6 +153,7 @@ private:
     static TApplication* s_hintApplication;
     void HintTimer(UINT_PTR id);
     void ShowHintNow();
+    bool HintWindowAlive() const;
 
     TForm* m_mainForm = nullptr;
     bool m_showHint = true;

@@ -307,13 +307,16 @@ void TLabel::Paint()
 {
     TCanvas* canvas = Canvas();
     const TRect client(0, 0, ClientWidth(), ClientHeight());
-    if (m_transparent && Parent() && Parent()->HandleAllocated()) {
-        // The parent paints its own picture of this area into the label's DC.
+    if (m_transparent && dynamic_cast<TCustomControl*>(Parent()) && Parent()->HandleAllocated()) {
+        // A parent that paints itself paints its picture of this area into the label's DC.
         HDC dc = canvas->Handle();
         POINT origin{0, 0};
         OffsetViewportOrgEx(dc, -Left(), -Top(), &origin);
         SendMessageA(Parent()->Handle(), WM_PAINT, reinterpret_cast<WPARAM>(dc), 0);
         SetViewportOrgEx(dc, origin.x, origin.y, nullptr);
+    } else if (m_transparent && Parent()) {
+        canvas->Brush()->SetColor(Parent()->Color());
+        canvas->FillRect(client);
     } else {
         canvas->Brush()->SetColor(Color());
         canvas->FillRect(client);

@@ -211,4 +211,50 @@ TEST_F(VclCheckBoxTest, LabelSizesToItsTextTakesTheParentColourAndClicks)
     EXPECT_GT(blue, 10);
 }
 
+// A panel painting its left half red and its right half green.
+class HalfPanel : public TCustomControl {
+public:
+    using TCustomControl::TCustomControl;
+
+protected:
+    void Paint() override
+    {
+        Canvas()->Brush()->SetColor(static_cast<TColor>(RGB(255, 0, 0)));
+        Canvas()->FillRect(TRect(0, 0, Width() / 2, Height()));
+        Canvas()->Brush()->SetColor(static_cast<TColor>(RGB(0, 255, 0)));
+        Canvas()->FillRect(TRect(Width() / 2, 0, Width(), Height()));
+    }
+};
+
+TEST_F(VclCheckBoxTest, TransparentLabelShowsWhatItsParentPaintsBehindIt)
+{
+    auto* panel = new HalfPanel(form.get());
+    panel->SetBounds(0, 0, 200, 100);
+    panel->SetParent(form.get());
+    auto* label = new TLabel(form.get());
+    label->SetAutoSize(false);
+    label->SetBounds(80, 10, 40, 20); // across the middle of the panel
+    label->SetParent(panel);
+    label->SetCaption(" ");
+    label->SetColor(clBlue);
+    Pump();
+    HWND top = form->Handle();
+    EXPECT_EQ(PixelAt(top, 90, 15) & 0xFFFFFFu, 0x0000FFu); // opaque: the label's blue
+
+    label->SetTransparent(true);
+    Pump();
+    EXPECT_EQ(PixelAt(top, 90, 15) & 0xFFFFFFu, 0xFF0000u);  // the panel's red half
+    EXPECT_EQ(PixelAt(top, 110, 15) & 0xFFFFFFu, 0x00FF00u); // and its green half
+
+    // On a parent that does not paint itself, the parent's colour.
+    auto* plain = new TLabel(form.get());
+    plain->SetAutoSize(false);
+    plain->SetBounds(220, 10, 40, 20);
+    plain->SetColor(clBlue);
+    plain->SetTransparent(true);
+    plain->SetParent(form.get());
+    Pump();
+    EXPECT_EQ(PixelAt(top, 230, 15) & 0xFFFFFFu, 0xFFFFFFu);
+}
+
 } // namespace

@@ -4,6 +4,7 @@
 #include "platform/vcl/Forms.h"
 
 #include "platform/win32/WinClock.h"
+#include "platform/win32/WinMessageBox.h"
 #include "platform/win32/WinInput.h"
 #include "platform/win32/WinSystem.h"
 #include "platform/win32/WinWindowHost.h"
@@ -568,6 +569,49 @@ TEST_F(VclControlsTest, LeaveRequestedAfterAReleasedCaptureOutsideComesAtOnce)
     EXPECT_FALSE(GetInputState());
     InjectMouseButton(MouseButton::Left, false, 150, 150);
     Pump();
+}
+
+TEST_F(VclControlsTest, ApplicationMessageBoxRestoreAndBringToFront)
+{
+    TApplication app(nullptr);
+    TForm* main = nullptr;
+    app.CreateForm(main);
+    TForm* other = nullptr;
+    app.CreateForm(other);
+    main->SetBounds(10, 10, 200, 150);
+    other->SetBounds(50, 50, 200, 150);
+    main->Show();
+    other->Show();
+    Pump();
+
+    // The box goes through MessageBoxA: the hook answers it with the flags given.
+    std::vector<MessageBoxRequest> boxes;
+    SetMessageBoxHook([&](const MessageBoxRequest& r) {
+        boxes.push_back(r);
+        return IDNO;
+    });
+    EXPECT_EQ(app.MessageBox("Save the changes?", "Lumidarwell", MB_YESNO | MB_ICONQUESTION), IDNO);
+    SetMessageBoxHook(nullptr);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "Save the changes?");
+    EXPECT_EQ(boxes[0].caption, "Lumidarwell");
+    EXPECT_EQ(boxes[0].type, static_cast<UINT>(MB_YESNO | MB_ICONQUESTION));
+
+    // Restore shows a minimised main form again; a form that is not minimised stays as it is.
+    ShowWindow(main->Handle(), SW_MINIMIZE);
+    Pump();
+    ASSERT_TRUE(IsIconic(main->Handle()));
+    app.Restore();
+    Pump();
+    EXPECT_FALSE(IsIconic(main->Handle()));
+    app.Restore();
+    EXPECT_FALSE(IsIconic(main->Handle()));
+
+    // BringToFront raises the active form above the others.
+    SetActiveWindow(main->Handle());
+    SetWindowPos(other->Handle(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    app.BringToFront();
+    EXPECT_EQ(TopLevelWindows(true).front(), main->Handle());
 }
 
 TEST_F(VclControlsTest, ClientToScreenAndVisibilityOfChildren)
