@@ -417,9 +417,10 @@ void TCheckBox::WndProc(TMessage& message)
         m_pressed = false;
         const int x = GET_X_LPARAM(message.LParam);
         const int y = GET_Y_LPARAM(message.LParam);
-        TCustomControl::WndProc(message);
-        if (pressed && !Destroying() && x >= 0 && y >= 0 && x < ClientWidth() && y < ClientHeight())
+        // As with other controls, the click comes before the release's OnMouseUp.
+        if (pressed && x >= 0 && y >= 0 && x < ClientWidth() && y < ClientHeight())
             Toggle();
+        TCustomControl::WndProc(message);
         return;
     }
     case WM_CANCELMODE:
