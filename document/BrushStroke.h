@@ -23,6 +23,8 @@ public:
     virtual void BeginStroke() = 0;
     // Marks the stroke as having painted no dab yet.
     virtual void ResetStroke() = 0;
+    // True while no dab was painted since the last ResetStroke.
+    virtual bool IsStrokeReset() const = 0;
     // The rectangle (picture coordinates) that a segment between the two points can touch,
     // grown by the effect's extra border when an effect is given.
     virtual GRect GetSegmentRect(const GPoint& from, const GPoint& to, Effect* effect) = 0;

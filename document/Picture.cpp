@@ -639,7 +639,7 @@ bool Picture::PaintLine(const GPoint& from, const GPoint& to, Brush* brush, std:
     if (HostEffectSessionActive() && !selectionLine && GetCurrentLayer()->GetEffectPaintMode() == 0)
         return false;
     // Read before the segment is drawn: the segment may place the stroke's first dab.
-    const bool restart = IsBrushStrokeReset(*brush);
+    const bool restart = brush->IsStrokeReset();
     std::unique_ptr<PicOp> op(MakeDrawLineOp(this, GetActiveIndex(), mode, from, to, brush, lineType));
     if (!op || !op->Do())
         return false;

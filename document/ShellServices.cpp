@@ -18,12 +18,6 @@ DrawLineOpMaker& LineOpMaker()
     static DrawLineOpMaker maker;
     return maker;
 }
-
-BrushStrokeResetQuery& StrokeResetQuery()
-{
-    static BrushStrokeResetQuery query;
-    return query;
-}
 } // namespace
 
 void SetPictureShell(PictureShell* shell)
@@ -57,17 +51,6 @@ PicOp* MakeDrawLineOp(Picture* picture, int layerIndex, std::uint8_t mode, const
 {
     const DrawLineOpMaker& maker = LineOpMaker();
     return maker ? maker(picture, layerIndex, mode, from, to, brush, lineType) : nullptr;
-}
-
-BrushStrokeResetQuery SetBrushStrokeResetQuery(BrushStrokeResetQuery query)
-{
-    return std::exchange(StrokeResetQuery(), std::move(query));
-}
-
-bool IsBrushStrokeReset(const Brush& brush)
-{
-    const BrushStrokeResetQuery& query = StrokeResetQuery();
-    return query ? query(brush) : false;
 }
 
 } // namespace LW

@@ -1,9 +1,8 @@
 // What the picture needs of the program shell and of the libraries above the document: the
-// program-wide session stack and the closing question, the renderer each picture owns, the
-// brush-segment line operation and the brush's stroke state. The shell installs its
-// implementations; tests install fakes. Without a shell, sessions are not listed anywhere and a
-// question is answered Cancel; without a view factory a picture has no view; without a line
-// operation maker PaintLine paints nothing.
+// program-wide session stack and the closing question, the renderer each picture owns and the
+// brush-segment line operation. The shell installs its implementations; tests install fakes.
+// Without a shell, sessions are not listed anywhere and a question is answered Cancel; without a
+// view factory a picture has no view; without a line operation maker PaintLine paints nothing.
 #pragma once
 
 #include <cstdint>
@@ -62,13 +61,5 @@ DrawLineOpMaker SetDrawLineOpMaker(DrawLineOpMaker maker);
 // A new line operation from the installed maker; null without one.
 PicOp* MakeDrawLineOp(Picture* picture, int layerIndex, std::uint8_t mode, const GPoint& from,
                       const GPoint& to, Brush* brush, std::uint8_t lineType);
-
-// Whether the brush has placed no dab since its stroke was last reset. The brush service answers
-// it for its brushes.
-using BrushStrokeResetQuery = std::function<bool(const Brush& brush)>;
-// Installs the query (empty: none) and returns the one installed before.
-BrushStrokeResetQuery SetBrushStrokeResetQuery(BrushStrokeResetQuery query);
-// The installed query's answer; false without one.
-bool IsBrushStrokeReset(const Brush& brush);
 
 } // namespace LW

@@ -13,6 +13,7 @@ class FakeStrokeBrush : public LW::Brush {
 public:
     void BeginStroke() override { log.push_back("begin"); }
     void ResetStroke() override { log.push_back("reset"); }
+    bool IsStrokeReset() const override { return true; }
     GRect GetSegmentRect(const GPoint& from, const GPoint& to, LW::Effect* effect) override
     {
         log.push_back("segment");

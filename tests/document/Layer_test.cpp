@@ -449,6 +449,7 @@ struct SegmentBrush : LW::Brush {
 
     void BeginStroke() override {}
     void ResetStroke() override {}
+    bool IsStrokeReset() const override { return true; }
     GRect GetSegmentRect(const GPoint&, const GPoint&, LW::Effect*) override { return GRect(); }
     int GetTipWidth() const override { return tipWidth; }
     int GetTipHeight() const override { return tipHeight; }

@@ -21,6 +21,7 @@ class DabBrush : public LW::Brush {
 public:
     void BeginStroke() override { reset = true; }
     void ResetStroke() override { reset = true; }
+    bool IsStrokeReset() const override { return reset; }
     GRect GetSegmentRect(const GPoint& from, const GPoint& to, LW::Effect*) override
     {
         return GRect(from, to).Normalized();
@@ -85,8 +86,6 @@ protected:
             ops.lineType = lineType;
             return new FakeLineOp(p, ops, dynamic_cast<DabBrush*>(brush));
         });
-        previousQuery = LW::SetBrushStrokeResetQuery(
-            [](const LW::Brush& b) { return dynamic_cast<const DabBrush&>(b).reset; });
         picture = std::make_unique<Picture>(GSize(40, 30));
         ASSERT_TRUE(picture->PushDefaultModalSession());
     }
@@ -94,7 +93,6 @@ protected:
     {
         picture.reset();
         LW::SetDrawLineOpMaker(previousMaker);
-        LW::SetBrushStrokeResetQuery(previousQuery);
     }
     std::vector<std::string> Points() const
     {
@@ -111,7 +109,6 @@ protected:
     DabBrush brush;
     std::unique_ptr<Picture> picture;
     LW::DrawLineOpMaker previousMaker;
-    LW::BrushStrokeResetQuery previousQuery;
 };
 
 TEST_F(PaintLineTest, EffectSessionBlocksOnlyPaintLinesOnALayerNotInPaintMode)
