@@ -8,7 +8,6 @@
 #include "document/Picture.h"
 #include "document/PixMapARGB32.h"
 #include "document/Selection.h"
-#include "libs/GCL/GResource.h"
 
 namespace {
 
@@ -152,7 +151,7 @@ TEST_F(PictureObjectsTest, ShadowIsAPlacedSilhouetteOfTheSource)
         ASSERT_NE(shadow, nullptr);
         EXPECT_EQ(shadow->GetPosition(), c.expected) << c.distance << " at " << c.angle;
         EXPECT_EQ(shadow->GetSize(), GSize(10, 6));
-        EXPECT_EQ(shadow->GetName(), GString("Logo (") + LoadGStr(LW::ShadowNameStringId) + ")");
+        EXPECT_EQ(shadow->GetName(), "Logo (Schaduw)");
         EXPECT_EQ(shadow->GetMixOp(), 0);
         EXPECT_EQ(shadow->GetMixTransp(), 35);
         EXPECT_EQ(shadow->GetPicture(), picture.get());
