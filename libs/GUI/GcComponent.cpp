@@ -483,8 +483,11 @@ bool GcComponent::IsClickPending()
         return false;
     if (!GetInputState())
         return false;
+    // A quick second press arrives as a double click: a press all the same.
     MSG msg{};
-    return PeekMessageA(&msg, m_host->Handle(), WM_LBUTTONDOWN, WM_LBUTTONDOWN, PM_NOREMOVE) != FALSE;
+    HWND window = m_host->Handle();
+    return PeekMessageA(&msg, window, WM_LBUTTONDOWN, WM_LBUTTONDOWN, PM_NOREMOVE) != FALSE ||
+           PeekMessageA(&msg, window, WM_LBUTTONDBLCLK, WM_LBUTTONDBLCLK, PM_NOREMOVE) != FALSE;
 }
 
 void GcComponent::SetCursor(GMouseCursorIcon cursor)

@@ -174,8 +174,8 @@ public:
     void ReleaseMouse();
     bool IsMouseCaptured() const { return m_mouseCaptured; }
     bool IsMouseInside() const { return m_mouseInside; }
-    // True when the thread has input waiting and the host window has a left-button press queued
-    // (looked at without removing it).
+    // True when the thread has input waiting and the host window has a left-button press (or the
+    // double-click press) queued, looked at without removing it.
     bool IsClickPending();
     // Stores the icon and applies it at once; it is applied again on every mouse move.
     void SetCursor(GMouseCursorIcon cursor);

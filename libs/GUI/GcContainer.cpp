@@ -16,9 +16,12 @@ GcContainer::~GcContainer()
     for (GcComponent* child : children)
         child->SetParent(nullptr);
     m_children.clear();
-    for (TWinControl* control : m_winControls) {
-        control->Hide();
-        control->SetParent(nullptr);
+    // Without a host the embedded controls died with it (they were its VCL children).
+    if (GetHost()) {
+        for (TWinControl* control : m_winControls) {
+            control->Hide();
+            control->SetParent(nullptr);
+        }
     }
     m_winControls.clear();
     m_layoutManager.reset();
@@ -121,13 +124,12 @@ bool GcContainer::RemoveChild(GcComponent* child)
 
 bool GcContainer::AddWinControl(TWinControl* control)
 {
-    if (!control)
+    if (!control || !GetHost())
         return false;
     if (std::find(m_winControls.begin(), m_winControls.end(), control) != m_winControls.end())
         return false;
     m_winControls.push_back(control);
-    if (GetHost())
-        control->SetParent(GetHost());
+    control->SetParent(GetHost());
     return true;
 }
 
@@ -137,6 +139,9 @@ bool GcContainer::RemoveWinControl(TWinControl* control)
     if (found == m_winControls.end())
         return false;
     m_winControls.erase(found);
+    // Without a host the control died with it: nothing left to hide.
+    if (!GetHost())
+        return true;
     control->Hide();
     control->SetParent(nullptr);
     return true;

@@ -44,7 +44,9 @@ public:
     bool AddChild(GcComponent* child);
     // False when not a child; else hides it, clears its layout parent and removes it (no layout).
     bool RemoveChild(GcComponent* child);
-    // False when already embedded; else appends it and makes the host its VCL parent.
+    // False when already embedded (or when the host is gone); else appends it and makes the host
+    // its VCL parent. An embedded control is a VCL child of the host: when the host dies with its
+    // own VCL parent, the embedded controls die with it and the container only forgets them.
     bool AddWinControl(TWinControl* control);
     // Hides the control, clears its VCL parent and removes it; false when not embedded.
     bool RemoveWinControl(TWinControl* control);

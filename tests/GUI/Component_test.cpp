@@ -464,6 +464,12 @@ TEST_F(ComponentTest, ClickPendingLooksWithoutRemoving)
     EXPECT_FALSE(c.IsClickPending());
     EXPECT_EQ(c.log, (Log{"enter", "down"}));
     ReleaseLeft(c, GPoint(5, 5));
+
+    // A quick second press is queued as a double click: still a pending click.
+    lwplatform::InjectMouseButton(lwplatform::MouseButton::Left, true, p.x, p.y);
+    EXPECT_TRUE(c.IsClickPending());
+    PumpMessages();
+    ReleaseLeft(c, GPoint(5, 5));
 }
 
 TEST_F(ComponentTest, VisibilityAndEnabledFollowTheHost)

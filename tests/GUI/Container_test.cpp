@@ -248,6 +248,24 @@ TEST_F(ContainerTest, EmbeddedWinControls)
     EXPECT_FALSE(control.Visible());
 }
 
+TEST_F(ContainerTest, EmbeddedControlsDieWithTheHostsWindow)
+{
+    // The form takes the container's host and, as its VCL children, the embedded controls; the
+    // container then only forgets them (run under ASan).
+    auto* box = new GcContainer(nullptr, nullptr);
+    box->SetParentWindow(Form());
+    auto* first = new TWinControl(nullptr);
+    auto* second = new TWinControl(nullptr);
+    ASSERT_TRUE(box->AddWinControl(first));
+    ASSERT_TRUE(box->AddWinControl(second));
+    DestroyForm();
+    ASSERT_EQ(box->GetHost(), nullptr);
+    EXPECT_TRUE(box->RemoveWinControl(first));
+    TWinControl late(nullptr);
+    EXPECT_FALSE(box->AddWinControl(&late)) << "no host to embed into";
+    delete box;
+}
+
 TEST_F(ContainerTest, DestroyingAContainerReleasesChildrenItDoesNotOwn)
 {
     GcComponent child(nullptr);
