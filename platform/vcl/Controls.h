@@ -71,7 +71,6 @@ constexpr TControlStyle csClickEvents = 0x02;
 // A double click fires OnDblClick (and the press carries ssDouble); without it the second press is
 // an ordinary one.
 constexpr TControlStyle csDoubleClicks = 0x04;
-constexpr TControlStyle csOpaque = 0x08;
 
 enum TDragMode { dmManual, dmAutomatic };
 

@@ -416,8 +416,6 @@ void TApplication::BringToFront()
 namespace {
 
 const char kHintClass[] = "THintWindow";
-constexpr UINT_PTR kHintShowTimer = 0x4C57;
-constexpr UINT_PTR kHintHideTimer = 0x4C58;
 constexpr int kHintMargin = 2;
 
 LRESULT CALLBACK HintWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
