@@ -21,6 +21,7 @@
 #include <QImage>
 
 #include <filesystem>
+#include <vector>
 
 using namespace lwplatform;
 
@@ -136,6 +137,58 @@ TEST_F(ScreenshotTest, BorderLayoutWithAFlowRowOfLeafComponents)
     // The flow row starts at the gap and the south link sits at the bottom.
     EXPECT_EQ(swatch->GetTop(), 8);
     EXPECT_EQ(link->GetTop(), window.ClientHeight() - 20);
+}
+
+struct LinkClicks {
+    int count = 0;
+    void OnClick(GcTextLink*) { ++count; }
+};
+
+TEST_F(ScreenshotTest, ColumnOfTextLinksWithTheHoveredOneHighlighted)
+{
+    TForm window(nullptr);
+    window.SetCaption("Text links");
+    window.SetClientWidth(220);
+    window.SetClientHeight(120);
+
+    GcToolWinPanel column(nullptr);
+    column.SetColor(GColor(248, 248, 248, 255));
+    LinkClicks clicks;
+    std::vector<GcTextLink*> links;
+    for (const char* text : {"Open a picture", "Adjust the colours", "Add a frame", "Print"}) {
+        auto* link = new GcTextLink(&column);
+        link->SetCaption(text);
+        link->SetOnClick(new GFunctor1_void<LinkClicks, GcTextLink*>(&clicks, &LinkClicks::OnClick));
+        column.AddChild(link);
+        links.push_back(link);
+    }
+    column.SetParentWindow(&window);
+    window.Show();
+    column.SetBounds(0, 0, window.ClientWidth(), window.ClientHeight());
+    PaintPendingWindows();
+
+    // The pointer over the second link highlights it; a click there calls its callback.
+    const GPoint over = links[1]->ClientToScreen(GPoint(30, 5));
+    InjectMouseMove(over.x, over.y);
+    MSG msg;
+    for (int n = 0; n < 10000 && PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE); ++n)
+        DispatchMessageA(&msg);
+    EXPECT_TRUE(links[1]->IsMouseInside());
+
+    const std::filesystem::path path = Save(window.Handle(), "kit_text_links.png");
+    ASSERT_FALSE(path.empty());
+    const QImage* image = TopLevelImage(window.Handle());
+    ASSERT_NE(image, nullptr);
+    // Links fill the column's width; the hovered one shows the hover colour at its right end.
+    EXPECT_EQ(links[1]->GetWidth(), window.ClientWidth());
+    const int right = links[1]->GetWidth() - 2;
+    EXPECT_EQ(PixelAt(*image, window.Handle(), *links[1], right, 2) & 0xFFFFFF, 0xB1B4B9u);
+    EXPECT_EQ(PixelAt(*image, window.Handle(), *links[2], right, 2) & 0xFFFFFF, 0xF8F8F8u);
+
+    InjectMouseClick(MouseButton::Left, over.x, over.y);
+    for (int n = 0; n < 10000 && PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE); ++n)
+        DispatchMessageA(&msg);
+    EXPECT_EQ(clicks.count, 1);
 }
 
 } // namespace
