@@ -175,6 +175,12 @@ TEST_F(ContainerTest, InvalidationWalksUpAndLaysOutOnTheWayBack)
     inner->SetLayoutRegion(GcComponent::RegionCenter);
     EXPECT_EQ(log, (std::vector<std::string>{"outer", "inner"}));
 
+    // Hiding a child container invalidates its own layout, which re-lays out the parent first.
+    log.clear();
+    inner->Hide();
+    EXPECT_EQ(log, (std::vector<std::string>{"outer", "inner"}));
+    inner->Show();
+
     // An inner container with its layout switched off stops the walk; the outer one alone is
     // not asked either.
     log.clear();
