@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -148,6 +149,24 @@ TEST_F(PanelTest, EmbeddedFormFillsTheComponentAndDiesWithIt)
         EXPECT_TRUE(log.empty());
     }
     EXPECT_EQ(log, std::vector<std::string>{"form deleted"});
+}
+
+TEST_F(PanelTest, EmbeddedFormDiesOnceWhenTheWindowTakesTheHost)
+{
+    std::vector<std::string> log;
+    auto* form = new LoggedForm(log);
+    auto embedded = std::make_unique<GcForm>(nullptr, form);
+    {
+        TForm window(nullptr);
+        embedded->SetParentWindow(&window);
+    }
+    // The window destroyed the host and, as its VCL child, the form.
+    EXPECT_EQ(log, std::vector<std::string>{"form deleted"});
+    EXPECT_EQ(embedded->GetForm(), nullptr);
+    embedded->DoLayout();
+    embedded->ShowForm();
+    embedded.reset();
+    EXPECT_EQ(log.size(), 1u);
 }
 
 class FolderBrowserTest : public PanelTest {
