@@ -57,8 +57,8 @@ Picture::Picture(const Picture& other)
 Picture::~Picture()
 {
     // Every session goes, topmost first, discarding its work; nothing is notified any more.
-    changeCallback = nullptr;
-    activeCallback = nullptr;
+    changeCallback.reset();
+    activeCallback.reset();
     while (!sessions.empty()) {
         ModalSession* top = sessions.back();
         if (PictureAction* result = top->Finish(false, undoOptions.allowUndo))
@@ -171,7 +171,7 @@ bool Picture::SetActiveIndex(int index)
 void Picture::NotifyActiveChanged()
 {
     if (activeCallback)
-        activeCallback(this);
+        (*activeCallback)(this);
 }
 
 bool Picture::Flatten()
@@ -331,7 +331,7 @@ bool Picture::HasSelection() const
 void Picture::NotifyChanged(PictureAction* action)
 {
     if (changeCallback)
-        changeCallback(this, action);
+        (*changeCallback)(this, action);
 }
 
 void Picture::NotifyWholeChanged(bool sizeChanged)

@@ -17,6 +17,7 @@
 #include "document/UndoOptions.h"
 #include "libs/GCL/GColor.h"
 #include "libs/GCL/GFileName.h"
+#include "libs/GCL/GFunctor.h"
 #include "libs/GCL/GPtrOwnerVector.h"
 #include "libs/GCL/GRect.h"
 #include "libs/GCL/GSize.h"
@@ -111,8 +112,10 @@ public:
     Layer* GetCurrentLayer() const { return activeObject ? activeObject : GetBackground(); }
     // False for an index out of range; notifies only when the active object changes.
     bool SetActiveIndex(int index);
-    using ActiveCallback = std::function<void(Picture*)>;
-    void SetActiveCallback(ActiveCallback cb) { activeCallback = std::move(cb); }
+    // Called with the picture when the active object changes. The picture owns the callback: a
+    // new one (or null) replaces and deletes the old one.
+    using ActiveCallback = GFunctorBase1_void<Picture*>;
+    void SetActiveCallback(ActiveCallback* cb) { activeCallback.reset(cb); }
     void NotifyActiveChanged();
     // Merges the visible objects onto the background, lowest first; hidden ones are dropped.
     bool Flatten();
@@ -209,9 +212,9 @@ public:
                                int colour, int softness);
     // --- change notifications
     // Receives the picture and the action whose change records describe what changed; the action
-    // is only valid during the call.
-    using ChangeCallback = std::function<void(Picture*, PictureAction*)>;
-    void SetChangeCallback(ChangeCallback cb) { changeCallback = std::move(cb); }
+    // is only valid during the call. The picture owns the callback, as it owns the active one.
+    using ChangeCallback = GFunctorBase2_void<Picture*, PictureAction*>;
+    void SetChangeCallback(ChangeCallback* cb) { changeCallback.reset(cb); }
     void NotifyChanged(PictureAction* action);
     // Notifies a change of the whole picture (its size too when sizeChanged).
     void NotifyWholeChanged(bool sizeChanged);
@@ -281,13 +284,13 @@ private:
     void DropTopSession();
 
     Layer* activeObject = nullptr;
-    ActiveCallback activeCallback;
+    std::unique_ptr<ActiveCallback> activeCallback;
     double xResolution = 72.0;
     double yResolution = 72.0;
     UndoOptions undoOptions;
     ModalSessionVector sessions;
     std::unordered_map<const PictureAction*, std::int64_t> recordedSize;
-    ChangeCallback changeCallback;
+    std::unique_ptr<ChangeCallback> changeCallback;
 };
 
 } // namespace LW

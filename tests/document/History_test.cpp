@@ -11,6 +11,7 @@
 #include "document/Object.h"
 #include "document/Picture.h"
 #include "document/UndoOptions.h"
+#include "tests/document/LambdaFunctor.h"
 
 namespace {
 
@@ -23,10 +24,10 @@ protected:
     {
         picture = std::make_unique<Picture>(GSize(16, 16));
         ASSERT_TRUE(picture->PushDefaultModalSession());
-        picture->SetChangeCallback([this](Picture* p, LW::PictureAction* a) {
+        picture->SetChangeCallback(new LambdaFunctor2<Picture*, LW::PictureAction*>([this](Picture* p, LW::PictureAction* a) {
             EXPECT_EQ(p, picture.get());
             notified.push_back(a->GetName().c_str());
-        });
+        }));
     }
     LogAction* Make(const std::string& name, std::int64_t size = 0)
     {

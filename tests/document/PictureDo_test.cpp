@@ -12,6 +12,7 @@
 #include "document/Object.h"
 #include "document/Picture.h"
 #include "document/PixMapARGB32.h"
+#include "tests/document/LambdaFunctor.h"
 
 namespace {
 
@@ -24,10 +25,10 @@ protected:
     {
         picture = std::make_unique<Picture>(GSize(16, 16));
         ASSERT_TRUE(picture->PushDefaultModalSession());
-        picture->SetChangeCallback([this](Picture*, LW::PictureAction* a) {
+        picture->SetChangeCallback(new LambdaFunctor2<Picture*, LW::PictureAction*>([this](Picture*, LW::PictureAction* a) {
             notified.push_back(a->GetName().c_str());
             sizeFlags.push_back(a->ChangesPictureSize());
-        });
+        }));
     }
     bool Has(const std::string& entry) const
     {
@@ -80,7 +81,7 @@ TEST_F(PictureDoTest, ActiveObjectHitTestsAndFlatten)
 {
     Picture p(GSize(8, 8));
     int activeChanges = 0;
-    p.SetActiveCallback([&](Picture*) { ++activeChanges; });
+    p.SetActiveCallback(new LambdaFunctor1<Picture*>([&](Picture*) { ++activeChanges; }));
     auto* low = new Object(GPoint(0, 0), GSize(4, 4), nullptr);
     auto* high = new Object(GPoint(2, 2), GSize(4, 4), nullptr);
     low->Fill(GColor(255, 0, 0, 255));

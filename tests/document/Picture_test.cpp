@@ -14,6 +14,7 @@
 #include "document/Selection.h"
 #include "document/ShellServices.h"
 #include "libs/GCL/GFunctor.h"
+#include "tests/document/LambdaFunctor.h"
 
 namespace {
 
@@ -352,7 +353,7 @@ TEST_F(PictureTest, WholeChangeNoticeNamesTheWholePictureAndIsNeverPerformed)
 {
     Picture picture(GSize(30, 20));
     std::vector<std::string> seen;
-    picture.SetChangeCallback([&](Picture* p, LW::PictureAction* a) {
+    picture.SetChangeCallback(new LambdaFunctor2<Picture*, LW::PictureAction*>([&](Picture* p, LW::PictureAction* a) {
         EXPECT_EQ(p, &picture);
         const LW::OperationTargetRects rects = a->GetChangedRects();
         ASSERT_EQ(rects.size(), 1u);
@@ -361,7 +362,7 @@ TEST_F(PictureTest, WholeChangeNoticeNamesTheWholePictureAndIsNeverPerformed)
         EXPECT_FALSE(a->ChangesEffectMask());
         EXPECT_TRUE(a->GetName().IsEmpty());
         seen.push_back(a->ChangesPictureSize() ? "size" : "same");
-    });
+    }));
     picture.NotifyWholeChanged(true);
     picture.NotifyLayersChanged();
     EXPECT_EQ(seen, (std::vector<std::string>{"size", "same"}));
