@@ -20,7 +20,14 @@ namespace {
 std::mutex g_hookMutex;
 lwplatform::ShellExecuteHook g_hook;
 
-const char* const kOpener = "/usr/bin/xdg-open";
+std::mutex g_openerMutex;
+std::string g_opener = "/usr/bin/xdg-open";
+
+std::string DesktopOpener()
+{
+    std::lock_guard<std::mutex> lock(g_openerMutex);
+    return g_opener;
+}
 
 DWORD ExitCodeOf(int status)
 {
@@ -200,6 +207,14 @@ std::vector<std::string> SplitCommandLine(std::string_view s)
     return args;
 }
 
+std::string SetDesktopOpener(const std::string& hostPath)
+{
+    std::lock_guard<std::mutex> lock(g_openerMutex);
+    std::string previous = std::move(g_opener);
+    g_opener = hostPath;
+    return previous;
+}
+
 ShellExecuteHook SetShellExecuteHook(ShellExecuteHook hook)
 {
     std::lock_guard<std::mutex> lock(g_hookMutex);
@@ -219,6 +234,75 @@ std::string ProgramFolderHost()
 }
 
 } // namespace lwplatform
+
+namespace {
+
+// An http, https or mailto address: the scheme (any case) and then no blank or control character.
+bool IsWebAddress(const char* text)
+{
+    const std::string s = text;
+    std::size_t rest = 0;
+    for (const char* scheme : {"http://", "https://", "mailto:"}) {
+        const std::size_t n = std::strlen(scheme);
+        if (s.size() > n && lwplatform::EqualsNoCase(s.substr(0, n), scheme)) {
+            rest = n;
+            break;
+        }
+    }
+    if (rest == 0)
+        return false;
+    for (std::size_t i = rest; i < s.size(); ++i)
+        if (static_cast<unsigned char>(s[i]) <= ' ' || s[i] == 0x7f)
+            return false;
+    return true;
+}
+
+// Resolves a file to start: a program with its arguments, or any other file handed to the
+// desktop's opener. FALSE (with the error set in info) when it cannot be started.
+BOOL PrepareFileStart(LPSHELLEXECUTEINFOA info, std::vector<std::string>& args, std::string& directory)
+{
+    // A bare name is looked up in the program's folder only, never on a search path.
+    std::string file = info->lpFile;
+    if (file.find_first_of("\\/:") == std::string::npos) {
+        const std::string folder = lwplatform::FromHostPath(lwplatform::ProgramFolderHost());
+        if (folder.empty())
+            return Failed(info, ERROR_FILE_NOT_FOUND);
+        file = folder + (folder.back() == '\\' ? "" : "\\") + file;
+    }
+    const lwplatform::ResolvedPath target = lwplatform::ResolvePath(file);
+    if (!target.ok())
+        return Failed(info, target.error);
+    struct stat st;
+    if (stat(target.host.c_str(), &st) != 0)
+        return Failed(info, errno == ENOENT ? ERROR_FILE_NOT_FOUND : ERROR_PATH_NOT_FOUND);
+
+    if (info->lpDirectory && *info->lpDirectory) {
+        const lwplatform::ResolvedPath dir = lwplatform::ResolvePath(info->lpDirectory);
+        struct stat ds;
+        if (!dir.ok() || stat(dir.host.c_str(), &ds) != 0 || !S_ISDIR(ds.st_mode))
+            return Failed(info, ERROR_PATH_NOT_FOUND);
+        directory = dir.host;
+    } else {
+        const lwplatform::ResolvedPath dir = lwplatform::ResolvePath(lwplatform::CurrentDirectory());
+        struct stat ds;
+        if (dir.ok() && stat(dir.host.c_str(), &ds) == 0 && S_ISDIR(ds.st_mode))
+            directory = dir.host;
+    }
+
+    if (IsProgram(target.host, st)) {
+        args.push_back(target.host);
+        for (std::string& a : lwplatform::SplitCommandLine(info->lpParameters ? info->lpParameters : ""))
+            args.push_back(std::move(a));
+    } else {
+        const std::string opener = DesktopOpener();
+        if (access(opener.c_str(), X_OK) != 0)
+            return Failed(info, ERROR_NO_ASSOCIATION);
+        args = {opener, target.host};
+    }
+    return TRUE;
+}
+
+} // namespace
 
 BOOL ShellExecuteExA(LPSHELLEXECUTEINFOA info)
 {
@@ -250,44 +334,16 @@ BOOL ShellExecuteExA(LPSHELLEXECUTEINFOA info)
         return TRUE;
     }
 
-    // A bare name is looked up in the program's folder only, never on a search path.
-    std::string file = info->lpFile;
-    if (file.find_first_of("\\/:") == std::string::npos) {
-        const std::string folder = lwplatform::FromHostPath(lwplatform::ProgramFolderHost());
-        if (folder.empty())
-            return Failed(info, ERROR_FILE_NOT_FOUND);
-        file = folder + (folder.back() == '\\' ? "" : "\\") + file;
-    }
-    const lwplatform::ResolvedPath target = lwplatform::ResolvePath(file);
-    if (!target.ok())
-        return Failed(info, target.error);
-    struct stat st;
-    if (stat(target.host.c_str(), &st) != 0)
-        return Failed(info, errno == ENOENT ? ERROR_FILE_NOT_FOUND : ERROR_PATH_NOT_FOUND);
-
-    std::string directory;
-    if (info->lpDirectory && *info->lpDirectory) {
-        const lwplatform::ResolvedPath dir = lwplatform::ResolvePath(info->lpDirectory);
-        struct stat ds;
-        if (!dir.ok() || stat(dir.host.c_str(), &ds) != 0 || !S_ISDIR(ds.st_mode))
-            return Failed(info, ERROR_PATH_NOT_FOUND);
-        directory = dir.host;
-    } else {
-        const lwplatform::ResolvedPath dir = lwplatform::ResolvePath(lwplatform::CurrentDirectory());
-        struct stat ds;
-        if (dir.ok() && stat(dir.host.c_str(), &ds) == 0 && S_ISDIR(ds.st_mode))
-            directory = dir.host;
-    }
-
     std::vector<std::string> args;
-    if (IsProgram(target.host, st)) {
-        args.push_back(target.host);
-        for (std::string& a : lwplatform::SplitCommandLine(info->lpParameters ? info->lpParameters : ""))
-            args.push_back(std::move(a));
-    } else {
-        if (access(kOpener, X_OK) != 0)
+    std::string directory;
+    if (IsWebAddress(info->lpFile)) {
+        // Web and mail addresses go to the desktop's opener as one argument.
+        const std::string opener = DesktopOpener();
+        if (access(opener.c_str(), X_OK) != 0)
             return Failed(info, ERROR_NO_ASSOCIATION);
-        args = {kOpener, target.host};
+        args = {opener, info->lpFile};
+    } else if (!PrepareFileStart(info, args, directory)) {
+        return FALSE;
     }
     std::vector<char*> argv;
     for (std::string& a : args)

@@ -103,6 +103,9 @@ using ShellExecuteHook = std::function<ShellStartResult(const ShellStart&)>;
 
 // Installs the hook (an empty function removes it); returns the previous one.
 ShellExecuteHook SetShellExecuteHook(ShellExecuteHook hook);
+// Replaces the desktop's opener program (host path) that documents and web addresses are handed
+// to; returns the previous one. For tests.
+std::string SetDesktopOpener(const std::string& hostPath);
 
 // The program's folder as a host path (the folder of the running executable).
 std::string ProgramFolderHost();

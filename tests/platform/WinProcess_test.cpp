@@ -163,3 +163,56 @@ TEST(ShellExecute, BareNamesAreLookedUpInTheProgramFolderOnly)
     EXPECT_FALSE(ShellExecuteExA(&info));
     EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
 }
+
+// Web and mail addresses go to the desktop's opener as one argument; anything else that is not a
+// web address is taken as a file and must exist.
+TEST(ShellExecute, WebAddressesGoToTheOpenerAsOneArgument)
+{
+    char tmpl[] = "/tmp/lw-pf-open-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    const std::string dir = tmpl;
+    const std::string opener = dir + "/opener";
+    {
+        std::ofstream script(opener);
+        script << "#!/bin/sh\nprintf '%s|' \"$@\" >> \"" << dir << "/seen.txt\"\n";
+    }
+    ASSERT_EQ(chmod(opener.c_str(), 0700), 0);
+    const std::string previous = SetDesktopOpener(opener);
+
+    struct Case {
+        const char* address;
+        bool opens;
+    };
+    const Case cases[] = {
+        {"https://example.org/a?x=1&y=$(id);z", true},
+        {"HTTP://example.org/", true},
+        {"mailto:someone@example.org", true},
+        {"https://example.org/a b", false},    // a blank would make it two words
+        {"https://example.org/\nrm", false},   // control characters
+        {"https://", false},                   // the scheme alone
+        {"javascript:alert(1)", false},        // not a web address and no such file
+    };
+    std::string expected;
+    for (const Case& c : cases) {
+        SHELLEXECUTEINFOA info{};
+        info.cbSize = sizeof info;
+        info.fMask = SEE_MASK_NOCLOSEPROCESS;
+        info.lpVerb = "open";
+        info.lpFile = c.address;
+        const BOOL ok = ShellExecuteExA(&info);
+        EXPECT_EQ(ok != FALSE, c.opens) << c.address;
+        if (ok && info.hProcess) {
+            EXPECT_EQ(WaitForSingleObject(info.hProcess, 10000), WAIT_OBJECT_0);
+            CloseHandle(info.hProcess);
+            expected += std::string(c.address) + "|";
+        }
+    }
+    SetDesktopOpener(previous);
+    std::ifstream in(dir + "/seen.txt");
+    std::stringstream seen;
+    seen << in.rdbuf();
+    EXPECT_EQ(seen.str(), expected);
+    std::remove((dir + "/seen.txt").c_str());
+    std::remove(opener.c_str());
+    rmdir(tmpl);
+}
