@@ -25,6 +25,7 @@ GcComponent::GcComponent(GcContainer* owner)
 
 GcComponent::~GcComponent()
 {
+    *m_alive = false;
     if (m_owner)
         m_owner->RemoveOwnedComponent(this);
     m_owner = nullptr;
@@ -699,7 +700,11 @@ void GcComponent::HostMouseUp(TShiftState shift, int x, int y)
 {
     const GPoint point(x, y);
     ReleaseMouse();
-    if (m_mouseInside)
+    if (m_mouseInside) {
+        const std::shared_ptr<bool> alive = m_alive;
         Click(shift, point);
+        if (!*alive)
+            return;
+    }
     MouseUp(shift, point);
 }

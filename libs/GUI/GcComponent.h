@@ -264,4 +264,7 @@ private:
     GColor m_color{255, 255, 255, 255};
     bool m_parentColor = true;
     GMouseCursorIcon m_cursor = 0;
+    // Cleared by the destructor: lets the mouse forwarding notice a component that its own Click
+    // deleted (a close button taking its panel with it).
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
