@@ -265,6 +265,8 @@ TEST_F(ComponentTest, CursorIsAppliedOnEveryMove)
     c.SetCursor(5);
     EXPECT_EQ(GetCursor(), wait);
     EXPECT_EQ(c.GetCursor(), 5);
+    MoveMouse(c, GPoint(7, 7));
+    EXPECT_EQ(GetCursor(), wait) << "and on the moves after it";
 }
 
 TEST_F(ComponentTest, CursorTableMapsIcons)
