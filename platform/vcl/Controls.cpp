@@ -119,6 +119,7 @@ TControl::TControl(TComponent* owner)
 
 TControl::~TControl()
 {
+    *m_alive = false;
     MarkDestroying();
     WindowProc = DefaultWindowProc();
     if (Application)
@@ -151,22 +152,30 @@ LRESULT TControl::Perform(UINT message, WPARAM wParam, LPARAM lParam)
     return m.Result;
 }
 
+// Event handlers are called through a copy: a handler may delete the control, and with it the
+// handler object it is running in.
 void TControl::Click()
 {
-    if (OnClick)
-        OnClick(this);
+    if (OnClick) {
+        const TNotifyEvent handler = OnClick;
+        handler(this);
+    }
 }
 
 void TControl::DblClick()
 {
-    if (OnDblClick)
-        OnDblClick(this);
+    if (OnDblClick) {
+        const TNotifyEvent handler = OnDblClick;
+        handler(this);
+    }
 }
 
 void TControl::MouseDown(TMouseButton button, TShiftState shift, int x, int y)
 {
-    if (OnMouseDown)
-        OnMouseDown(this, button, shift, x, y);
+    if (OnMouseDown) {
+        const TMouseEvent handler = OnMouseDown;
+        handler(this, button, shift, x, y);
+    }
 }
 
 void TControl::MouseMove(TShiftState shift, int x, int y)
@@ -177,8 +186,10 @@ void TControl::MouseMove(TShiftState shift, int x, int y)
 
 void TControl::MouseUp(TMouseButton button, TShiftState shift, int x, int y)
 {
-    if (OnMouseUp)
-        OnMouseUp(this, button, shift, x, y);
+    if (OnMouseUp) {
+        const TMouseEvent handler = OnMouseUp;
+        handler(this, button, shift, x, y);
+    }
 }
 
 void TControl::SetCursor(TCursor cursor)
@@ -613,9 +624,11 @@ LRESULT CALLBACK TWinControl::StandardWndProc(HWND window, UINT message, WPARAM 
     m.Msg = message;
     m.WParam = wParam;
     m.LParam = lParam;
-    if (control->WindowProc)
-        control->WindowProc(m);
-    else
+    if (control->WindowProc) {
+        // Through a copy: the message may end in the control's deletion.
+        const TWndMethod proc = control->WindowProc;
+        proc(m);
+    } else
         control->WndProc(m);
     return m.Result;
 }
@@ -657,6 +670,7 @@ void TWinControl::MouseMessage(TMessage& message)
     const int x = GET_X_LPARAM(message.LParam);
     const int y = GET_Y_LPARAM(message.LParam);
     TShiftState shift = ShiftOf(message.WParam);
+    const std::shared_ptr<const bool> alive = AliveToken();
     if (Application)
         Application->HintMouseMessage(this, message.Msg, x, y);
     switch (message.Msg) {
@@ -684,7 +698,7 @@ void TWinControl::MouseMessage(TMessage& message)
             if (button == mbLeft)
                 DblClick();
         }
-        if (Destroying())
+        if (!*alive || Destroying())
             return;
         MouseDown(button, shift, x, y);
         return;
@@ -701,7 +715,7 @@ void TWinControl::MouseMessage(TMessage& message)
             if (x >= 0 && y >= 0 && x < ClientWidth() && y < ClientHeight())
                 Click();
         }
-        if (Destroying())
+        if (!*alive || Destroying())
             return;
         MouseUp(button, shift, x, y);
         return;
@@ -724,10 +738,13 @@ void TWinControl::WndProc(TMessage& message)
     case WM_LBUTTONUP:
     case WM_RBUTTONUP:
     case WM_MBUTTONUP:
+    {
+        const std::shared_ptr<const bool> alive = AliveToken();
         MouseMessage(message);
-        if (m_handle)
+        if (*alive && m_handle)
             DefaultHandler(message);
         return;
+    }
     case WM_SETCURSOR:
         if (Cursor() != crDefault && LOWORD(message.LParam) == HTCLIENT &&
             reinterpret_cast<HWND>(message.WParam) == m_handle) {

@@ -259,9 +259,13 @@ protected:
 
     // The default WindowProc (calls WndProc).
     TWndMethod DefaultWindowProc();
+    // Cleared when the control is destroyed. Message handling that runs event handlers keeps a
+    // copy and checks it before touching the control again: a handler may delete its own control.
+    std::shared_ptr<const bool> AliveToken() const { return m_alive; }
 
 private:
     friend class TWinControl;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
     void ParentFontChanged();
     void ParentColorChanged();
 

@@ -528,6 +528,37 @@ TEST_F(ComponentTest, OwnerDeletesWhatItOwns)
     EXPECT_EQ(deaths, 3);
 }
 
+// A component whose click deletes it (a close button taking its panel with it).
+class SelfDeleting : public Counted {
+public:
+    SelfDeleting(int& deaths, int& ups) : Counted(nullptr, deaths), m_ups(ups) {}
+
+protected:
+    void Click(TShiftState, const GPoint&) override { delete this; }
+    void MouseUp(TShiftState shift, const GPoint& p) override
+    {
+        ++m_ups;
+        Counted::MouseUp(shift, p);
+    }
+
+private:
+    int& m_ups;
+};
+
+TEST_F(ComponentTest, AComponentItsOwnClickDeletesGetsNothingMore)
+{
+    int deaths = 0;
+    int ups = 0;
+    auto* c = new SelfDeleting(deaths, ups);
+    c->SetBounds(10, 10, 100, 50);
+    c->SetParentWindow(Form());
+    ClickLeft(*c, GPoint(5, 5));
+    PumpMessages();
+    EXPECT_EQ(deaths, 1);
+    EXPECT_EQ(ups, 0);
+    EXPECT_EQ(Form()->ControlCount(), 0) << "the host left the form";
+}
+
 TEST_F(ComponentTest, HostDestroyedByItsParentIsNotDeletedAgain)
 {
     // The VCL parent goes first and takes the host with it; the component keeps working without

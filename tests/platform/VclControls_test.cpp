@@ -320,6 +320,39 @@ TEST_F(VclControlsTest, MouseEventsCarryButtonShiftAndDoubleClick)
                                                     "up 0 0 10,10"}));
 }
 
+// A click handler may delete its own control (a "close" link does): nothing of the control is
+// touched afterwards and no later event of that press reaches it.
+TEST_F(VclControlsTest, AClickHandlerMayDeleteItsOwnControl)
+{
+    TForm form(nullptr);
+    ShowAt100(form);
+    int deaths = 0;
+    auto* control = new Counted(&form, deaths);
+    control->SetBounds(10, 20, 100, 50);
+    control->SetParent(&form);
+    // A hook in front of the control's own handling, as the kit installs one.
+    const TWndMethod saved = control->WindowProc;
+    int hooked = 0;
+    control->WindowProc = [saved, &hooked](TMessage& m) {
+        ++hooked;
+        saved(m);
+    };
+    std::vector<std::string> events;
+    control->OnClick = [&events](TObject* sender) {
+        events.push_back("click");
+        delete sender;
+    };
+    control->OnMouseUp = [&events](TObject*, TMouseButton, TShiftState, int, int) { events.push_back("up"); };
+    Pump();
+
+    InjectMouseClick(MouseButton::Left, 120, 130);
+    Pump();
+    EXPECT_EQ(deaths, 1);
+    EXPECT_EQ(events, std::vector<std::string>{"click"});
+    EXPECT_GT(hooked, 0);
+    EXPECT_EQ(form.ControlCount(), 0);
+}
+
 TEST_F(VclControlsTest, WindowProcHookSeesEveryMessageAndChainsToTheSavedOne)
 {
     TForm form(nullptr);
