@@ -11,6 +11,7 @@
 #include "platform/win32/WinClock.h"
 #include "platform/win32/WinInput.h"
 #include "platform/win32/WinWindowHost.h"
+#include "tests/GUI/KitTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -21,20 +22,7 @@ using namespace lwplatform;
 
 namespace {
 
-class KitLeafTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        test::ResetWindowSystem();
-        test::ResetInputState();
-        test::UseManualClock();
-    }
-    void TearDown() override
-    {
-        test::ResetWindowSystem();
-        test::UseRealClock();
-    }
-};
+class KitLeafTest : public KitTest {};
 
 struct ChangeLog {
     std::vector<bool> states;
@@ -145,16 +133,6 @@ TEST_F(CheckBoxTest, ObservableOutlivingTheCheckBoxOrItsBindingCallsNobody)
     SUCCEED();
 }
 
-// Dispatches everything waiting.
-void Pump()
-{
-    MSG msg;
-    for (int n = 0; n < 10000 && PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE); ++n) {
-        TranslateMessage(&msg);
-        DispatchMessageA(&msg);
-    }
-}
-
 TEST_F(CheckBoxTest, UserClickTogglesTheBoxAndTheObservable)
 {
     TForm window(nullptr);
@@ -166,18 +144,18 @@ TEST_F(CheckBoxTest, UserClickTogglesTheBoxAndTheObservable)
     m_box->SetCaption("Snap");
     GObsBool observable;
     m_box->BindObservable(&observable);
-    Pump();
+    PumpMessages();
 
     POINT at{6, 10};
     ClientToScreen(m_box->GetCheckBox()->Handle(), &at);
     InjectMouseClick(MouseButton::Left, at.x, at.y);
-    Pump();
+    PumpMessages();
     EXPECT_TRUE(m_box->IsChecked());
     EXPECT_TRUE(observable.Get());
     EXPECT_EQ(m_log.states, std::vector<bool>{true});
     // A right click does nothing.
     InjectMouseClick(MouseButton::Right, at.x, at.y);
-    Pump();
+    PumpMessages();
     EXPECT_TRUE(observable.Get());
     EXPECT_EQ(m_log.states.size(), 1u);
 }

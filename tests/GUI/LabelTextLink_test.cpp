@@ -11,6 +11,7 @@
 #include "platform/win32/WinInput.h"
 #include "platform/win32/WinProcess.h"
 #include "platform/win32/WinWindowHost.h"
+#include "tests/GUI/KitTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -21,20 +22,7 @@ using namespace lwplatform;
 
 namespace {
 
-class LinkTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        test::ResetWindowSystem();
-        test::ResetInputState();
-        test::UseManualClock();
-    }
-    void TearDown() override
-    {
-        test::ResetWindowSystem();
-        test::UseRealClock();
-    }
-};
+class LinkTest : public KitTest {};
 
 constexpr TColor kCanvasFill = 0x00123456;
 

@@ -10,6 +10,7 @@
 #include "platform/win32/WinClock.h"
 #include "platform/win32/WinInput.h"
 #include "platform/win32/WinWindowHost.h"
+#include "tests/GUI/KitTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -22,20 +23,8 @@ using namespace lwplatform;
 
 namespace {
 
-class PanelTest : public ::testing::Test {
+class PanelTest : public KitTest {
 protected:
-    void SetUp() override
-    {
-        test::ResetWindowSystem();
-        test::ResetInputState();
-        test::UseManualClock();
-    }
-    void TearDown() override
-    {
-        test::ResetWindowSystem();
-        test::UseRealClock();
-    }
-
     // A plain component of a given preferred size, owned (and deleted) by the panel.
     static GcComponent* AddBox(GcContainer& panel, int width, int height)
     {

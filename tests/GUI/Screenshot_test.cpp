@@ -15,6 +15,7 @@
 #include "platform/win32/WinClock.h"
 #include "platform/win32/WinInput.h"
 #include "platform/win32/WinWindowHost.h"
+#include "tests/GUI/KitTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -27,20 +28,8 @@ using namespace lwplatform;
 
 namespace {
 
-class ScreenshotTest : public ::testing::Test {
+class ScreenshotTest : public KitTest {
 protected:
-    void SetUp() override
-    {
-        test::ResetWindowSystem();
-        test::ResetInputState();
-        test::UseManualClock();
-    }
-    void TearDown() override
-    {
-        test::ResetWindowSystem();
-        test::UseRealClock();
-    }
-
     // The window image's pixel under a point of a component (client coordinates).
     static QRgb PixelAt(const QImage& image, HWND window, GcComponent& component, int x, int y)
     {
