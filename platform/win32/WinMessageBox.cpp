@@ -467,22 +467,6 @@ std::optional<int> ShowBoxWindow(const lwplatform::MessageBoxRequest& request)
     return answer != 0 ? answer : defaultAnswer;
 }
 
-// A real box can be answered: on a display, or in a test that drives modal loops on the manual
-// clock through the idle hook.
-bool CanShowBoxWindow()
-{
-    if (!OnGuiThread())
-        return false;
-    if (lwplatform::ScreenIsDisplay())
-        return true;
-    if (!lwplatform::test::IsManualClock())
-        return false;
-    std::function<bool()> idle = lwplatform::test::SetModalIdleHook(nullptr);
-    const bool driven = static_cast<bool>(idle);
-    lwplatform::test::SetModalIdleHook(std::move(idle));
-    return driven;
-}
-
 } // namespace
 
 namespace lwplatform {
@@ -533,7 +517,7 @@ int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type)
     }
     if (presenter)
         return presenter(request);
-    if (CanShowBoxWindow()) {
+    if (lwplatform::ModalWindowCanBeAnswered()) {
         if (const auto answer = ShowBoxWindow(request))
             return *answer;
     }

@@ -2,6 +2,7 @@
 #include "platform/win32/WinModal.h"
 
 #include "platform/win32/WinClock.h"
+#include "platform/win32/WinScreen.h"
 #include "platform/win32/WinWindowHost.h"
 #include "platform/win32/WinWindowInternal.h"
 
@@ -81,6 +82,17 @@ TaskModalScope::~TaskModalScope()
     for (auto it = m_disabled.rbegin(); it != m_disabled.rend(); ++it)
         if (IsWindow(*it))
             EnableWindow(*it, TRUE);
+}
+
+bool ModalWindowCanBeAnswered()
+{
+    if (!detail::OnGuiThread())
+        return false;
+    if (ScreenIsDisplay())
+        return true;
+    if (!test::IsManualClock())
+        return false;
+    return static_cast<bool>(IdleHook());
 }
 
 namespace test {

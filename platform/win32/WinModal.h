@@ -32,6 +32,11 @@ ModalResult RunModalLoop(const std::function<bool()>& done, const ModalLoopOptio
 // The nesting depth of modal loops now running (0 outside any).
 int ModalLoopDepth();
 
+// Whether a modal dialog window shown now can be answered: on the GUI thread, either on a display
+// or in a test that drives modal loops on the manual clock through the idle hook. Dialogs that
+// cannot be answered give their cancel answer instead of waiting for nobody.
+bool ModalWindowCanBeAnswered();
+
 // A task-modal period: every enabled top-level window of the GUI thread except `exempt` (and the
 // windows it owns) is disabled on construction and re-enabled on destruction; windows that were
 // already disabled stay disabled, and windows destroyed meanwhile are skipped.

@@ -311,29 +311,13 @@ LRESULT CALLBACK DialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
     }
 }
 
-// A dialog can be answered on a display, or in a test that drives modal loops on the manual clock
-// through the idle hook.
-bool CanShowDialog()
-{
-    if (!lwplatform::detail::OnGuiThread())
-        return false;
-    if (lwplatform::ScreenIsDisplay())
-        return true;
-    if (!lwplatform::test::IsManualClock())
-        return false;
-    std::function<bool()> idle = lwplatform::test::SetModalIdleHook(nullptr);
-    const bool driven = static_cast<bool>(idle);
-    lwplatform::test::SetModalIdleHook(std::move(idle));
-    return driven;
-}
-
 } // namespace
 
 namespace lwplatform {
 
 std::optional<std::string> RunFolderDialog(const FolderDialogRequest& request)
 {
-    if (!CanShowDialog()) {
+    if (!lwplatform::ModalWindowCanBeAnswered()) {
         std::fprintf(stderr, "%s: no folder can be chosen without a display\n", request.title.c_str());
         std::fflush(stderr);
         return std::nullopt;
