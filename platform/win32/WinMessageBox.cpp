@@ -428,38 +428,19 @@ std::optional<int> ShowBoxWindow(const lwplatform::MessageBoxRequest& request)
     if (request.type & (MB_TOPMOST | MB_SYSTEMMODAL))
         exStyle |= WS_EX_TOPMOST;
     const SIZE client = LayOut(state);
-    RECT frame{0, 0, client.cx, client.cy};
-    AdjustWindowRectEx(&frame, style, FALSE, exStyle);
-    const int width = frame.right - frame.left;
-    const int height = frame.bottom - frame.top;
-
     HWND owner = request.owner && IsWindow(request.owner) ? GetAncestor(request.owner, GA_ROOT) : nullptr;
-    RECT around{};
-    if (!(owner && IsWindowVisible(owner) && GetWindowRect(owner, &around)))
-        SystemParametersInfoA(SPI_GETWORKAREA, 0, &around, 0);
-    const int x = around.left + ((around.right - around.left) - width) / 2;
-    const int y = around.top + ((around.bottom - around.top) - height) / 2;
+    const RECT frame = lwplatform::CenteredDialogFrame(owner, client, style, exStyle);
 
-    HWND box = CreateWindowExA(exStyle, kBoxClass, request.caption.c_str(), style, x, y, width, height, owner,
-                               nullptr, nullptr, &state);
+    HWND box = CreateWindowExA(exStyle, kBoxClass, request.caption.c_str(), style, frame.left, frame.top,
+                               frame.right - frame.left, frame.bottom - frame.top, owner, nullptr, nullptr, &state);
     if (!box)
         return std::nullopt;
     HWND previousActive = GetActiveWindow();
     int answer = 0;
     {
         BoxModality modality(request.owner, request.type, box);
-        ShowWindow(box, SW_SHOW);
-        SetActiveWindow(box);
-        SetFocus(box);
-        UpdateWindow(box);
-        lwplatform::ModalLoopOptions options;
-        options.watchWindow = box;
-        lwplatform::RunModalLoop([&] { return state.answer != 0; }, options);
+        lwplatform::RunDialogWindow(box, [&] { return state.answer != 0; });
         answer = state.answer;
-        if (IsWindow(box)) {
-            ShowWindow(box, SW_HIDE);
-            DestroyWindow(box);
-        }
     }
     if (previousActive && IsWindow(previousActive) && IsWindowEnabled(previousActive))
         SetActiveWindow(previousActive);

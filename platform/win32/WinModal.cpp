@@ -95,6 +95,36 @@ bool ModalWindowCanBeAnswered()
     return static_cast<bool>(IdleHook());
 }
 
+RECT CenteredDialogFrame(HWND owner, SIZE client, DWORD style, DWORD exStyle)
+{
+    RECT frame{0, 0, client.cx, client.cy};
+    AdjustWindowRectEx(&frame, style, FALSE, exStyle);
+    const int width = frame.right - frame.left;
+    const int height = frame.bottom - frame.top;
+    HWND root = owner && IsWindow(owner) ? GetAncestor(owner, GA_ROOT) : nullptr;
+    RECT around{};
+    if (!(root && IsWindowVisible(root) && GetWindowRect(root, &around)))
+        SystemParametersInfoA(SPI_GETWORKAREA, 0, &around, 0);
+    const int x = around.left + ((around.right - around.left) - width) / 2;
+    const int y = around.top + ((around.bottom - around.top) - height) / 2;
+    return RECT{x, y, x + width, y + height};
+}
+
+void RunDialogWindow(HWND dialog, const std::function<bool()>& done)
+{
+    ShowWindow(dialog, SW_SHOW);
+    SetActiveWindow(dialog);
+    SetFocus(dialog);
+    UpdateWindow(dialog);
+    ModalLoopOptions options;
+    options.watchWindow = dialog;
+    RunModalLoop(done, options);
+    if (IsWindow(dialog)) {
+        ShowWindow(dialog, SW_HIDE);
+        DestroyWindow(dialog);
+    }
+}
+
 namespace test {
 
 std::function<bool()> SetModalIdleHook(std::function<bool()> hook)

@@ -37,6 +37,15 @@ int ModalLoopDepth();
 // cannot be answered give their cancel answer instead of waiting for nobody.
 bool ModalWindowCanBeAnswered();
 
+// The frame of a dialog window with the given client size, centred on the owner's root window
+// when that is visible, else on the work area.
+RECT CenteredDialogFrame(HWND owner, SIZE client, DWORD style, DWORD exStyle);
+
+// Shows a dialog window, makes it active with the focus, and runs a modal loop until done()
+// answers true or the window goes; the window is then hidden and destroyed. The caller holds the
+// dialog's modality (which windows are disabled meanwhile).
+void RunDialogWindow(HWND dialog, const std::function<bool()>& done);
+
 // A task-modal period: every enabled top-level window of the GUI thread except `exempt` (and the
 // windows it owns) is disabled on construction and re-enabled on destruction; windows that were
 // already disabled stay disabled, and windows destroyed meanwhile are skipped.

@@ -348,35 +348,17 @@ std::optional<std::string> RunFolderDialog(const FolderDialogRequest& request)
 
     const DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPSIBLINGS;
     const DWORD exStyle = WS_EX_DLGMODALFRAME | WS_EX_WINDOWEDGE;
-    RECT frame{0, 0, kClientWidth, kClientHeight};
-    AdjustWindowRectEx(&frame, style, FALSE, exStyle);
-    const int width = frame.right - frame.left;
-    const int height = frame.bottom - frame.top;
     HWND owner = request.owner && IsWindow(request.owner) ? GetAncestor(request.owner, GA_ROOT) : nullptr;
-    RECT around{};
-    if (!(owner && IsWindowVisible(owner) && GetWindowRect(owner, &around)))
-        SystemParametersInfoA(SPI_GETWORKAREA, 0, &around, 0);
-    const int x = around.left + ((around.right - around.left) - width) / 2;
-    const int y = around.top + ((around.bottom - around.top) - height) / 2;
-
-    HWND dialog = CreateWindowExA(exStyle, kDialogClass, "Browse for Folder", style, x, y, width, height, owner,
-                                  nullptr, nullptr, &state);
+    const RECT frame = CenteredDialogFrame(owner, SIZE{kClientWidth, kClientHeight}, style, exStyle);
+    HWND dialog = CreateWindowExA(exStyle, kDialogClass, "Browse for Folder", style, frame.left, frame.top,
+                                  frame.right - frame.left, frame.bottom - frame.top, owner, nullptr, nullptr,
+                                  &state);
     if (!dialog)
         return std::nullopt;
     HWND previousActive = GetActiveWindow();
     {
         TaskModalScope modality(dialog);
-        ShowWindow(dialog, SW_SHOW);
-        SetActiveWindow(dialog);
-        SetFocus(dialog);
-        UpdateWindow(dialog);
-        ModalLoopOptions options;
-        options.watchWindow = dialog;
-        RunModalLoop([&] { return state.answer != Answer::None; }, options);
-        if (IsWindow(dialog)) {
-            ShowWindow(dialog, SW_HIDE);
-            DestroyWindow(dialog);
-        }
+        RunDialogWindow(dialog, [&] { return state.answer != Answer::None; });
     }
     if (previousActive && IsWindow(previousActive) && IsWindowEnabled(previousActive))
         SetActiveWindow(previousActive);
