@@ -43,6 +43,15 @@ protected:
         form.SetBounds(100, 100, 300, 200);
         form.Show();
     }
+
+    // A custom control of the form at the given client bounds.
+    static TCustomControl* AddControl(TForm& form, int left, int top, int width, int height)
+    {
+        auto* control = new TCustomControl(&form);
+        control->SetBounds(left, top, width, height);
+        control->SetParent(&form);
+        return control;
+    }
 };
 
 int Pump()
@@ -255,9 +264,7 @@ TEST_F(VclControlsTest, MouseEventsCarryButtonShiftAndDoubleClick)
 {
     TForm form(nullptr);
     ShowAt100(form);
-    auto* control = new TCustomControl(&form);
-    control->SetBounds(10, 20, 100, 50); // on the screen (110, 120) to (210, 170)
-    control->SetParent(&form);
+    auto* control = AddControl(form, 10, 20, 100, 50); // on the screen (110, 120) to (210, 170)
     Pump();
     MouseLog log;
     log.Attach(control);
@@ -357,9 +364,7 @@ TEST_F(VclControlsTest, WindowProcHookSeesEveryMessageAndChainsToTheSavedOne)
 {
     TForm form(nullptr);
     ShowAt100(form);
-    auto* control = new TCustomControl(&form);
-    control->SetBounds(0, 0, 100, 100);
-    control->SetParent(&form);
+    auto* control = AddControl(form, 0, 0, 100, 100);
     Pump();
     MouseLog log;
     log.Attach(control);
@@ -439,14 +444,10 @@ TEST_F(VclControlsTest, HintShowsAfterThePauseAndGoesWhenTheMouseMovesOn)
 {
     TForm form(nullptr);
     ShowAt100(form);
-    auto* withHint = new TCustomControl(&form);
-    withHint->SetBounds(0, 0, 100, 100);
-    withHint->SetParent(&form);
+    auto* withHint = AddControl(form, 0, 0, 100, 100);
     withHint->SetHint("Pick a colour");
     withHint->SetShowHint(true);
-    auto* quiet = new TCustomControl(&form);
-    quiet->SetBounds(150, 0, 100, 100);
-    quiet->SetParent(&form);
+    auto* quiet = AddControl(form, 150, 0, 100, 100);
     quiet->SetHint("never shown");
     Pump();
 
@@ -506,13 +507,9 @@ TEST_F(VclControlsTest, CursorFollowsTheControlOnEveryMove)
 {
     TForm form(nullptr);
     ShowAt100(form);
-    auto* waiting = new TCustomControl(&form);
-    waiting->SetBounds(0, 0, 100, 100);
-    waiting->SetParent(&form);
+    auto* waiting = AddControl(form, 0, 0, 100, 100);
     waiting->SetCursor(crHourGlass);
-    auto* plain = new TCustomControl(&form);
-    plain->SetBounds(100, 0, 100, 100);
-    plain->SetParent(&form);
+    AddControl(form, 100, 0, 100, 100); // a plain control: its class cursor
     auto* own = new NoClassCursor(&form);
     own->SetBounds(200, 0, 100, 100);
     own->SetParent(&form);
@@ -547,9 +544,7 @@ TEST_F(VclControlsTest, LeaveRequestedAfterAReleasedCaptureOutsideComesAtOnce)
 {
     TForm form(nullptr);
     ShowAt100(form);
-    auto* control = new TCustomControl(&form);
-    control->SetBounds(0, 0, 100, 100);
-    control->SetParent(&form);
+    auto* control = AddControl(form, 0, 0, 100, 100);
     Pump();
     int leaves = 0;
     TWndMethod saved = control->WindowProc;
@@ -651,9 +646,7 @@ TEST_F(VclControlsTest, ClientToScreenAndVisibilityOfChildren)
 {
     TForm form(nullptr);
     ShowAt100(form);
-    auto* outer = new TCustomControl(&form);
-    outer->SetBounds(10, 20, 200, 100);
-    outer->SetParent(&form);
+    auto* outer = AddControl(form, 10, 20, 200, 100);
     auto* inner = new TCustomControl(&form);
     inner->SetBounds(5, 6, 50, 50);
     inner->SetParent(outer);
