@@ -10,6 +10,7 @@
 #include <mutex>
 #include <new>
 #include <unordered_map>
+#include <utility>
 
 // The window system supplies the system colours when it is linked in; otherwise the classic set.
 DWORD GetSysColor(int index) __attribute__((weak));
@@ -763,16 +764,19 @@ int GetDeviceCaps(HDC handle, int index)
 
 BOOL GdiFlush() { return TRUE; }
 
-#define LW_DC_SETTER(Name, Field, Type, Invalid)     \
-    Type Name(HDC handle, Type value)                \
-    {                                                \
-        DC* dc = AsDC(handle);                       \
-        if (!dc)                                     \
-            return Invalid;                          \
-        Type old = dc->s.Field;                      \
-        dc->s.Field = value;                         \
-        return old;                                  \
-    }
+namespace {
+// Stores a new value of one DC state field and answers the old one; invalid for a bad handle or
+// a value the field does not take (the state is then left alone).
+template <class T>
+T SwapState(HDC handle, T DCState::*field, T value, bool accepted, T invalid)
+{
+    DC* dc = AsDC(handle);
+    if (!dc || !accepted)
+        return invalid;
+    return std::exchange(dc->s.*field, value);
+}
+} // namespace
+
 #define LW_DC_GETTER(Name, Field, Type, Invalid) \
     Type Name(HDC handle)                        \
     {                                            \
@@ -780,86 +784,26 @@ BOOL GdiFlush() { return TRUE; }
         return dc ? dc->s.Field : Invalid;       \
     }
 
-COLORREF SetBkColor(HDC handle, COLORREF color)
-{
-    DC* dc = AsDC(handle);
-    if (!dc)
-        return CLR_INVALID;
-    COLORREF old = dc->s.bkColor;
-    dc->s.bkColor = color & 0x00FFFFFFu;
-    return old;
-}
-COLORREF SetTextColor(HDC handle, COLORREF color)
-{
-    DC* dc = AsDC(handle);
-    if (!dc)
-        return CLR_INVALID;
-    COLORREF old = dc->s.textColor;
-    dc->s.textColor = color & 0x00FFFFFFu;
-    return old;
-}
-COLORREF SetDCBrushColor(HDC handle, COLORREF color)
-{
-    DC* dc = AsDC(handle);
-    if (!dc)
-        return CLR_INVALID;
-    COLORREF old = dc->s.dcBrushColor;
-    dc->s.dcBrushColor = color & 0x00FFFFFFu;
-    return old;
-}
-COLORREF SetDCPenColor(HDC handle, COLORREF color)
-{
-    DC* dc = AsDC(handle);
-    if (!dc)
-        return CLR_INVALID;
-    COLORREF old = dc->s.dcPenColor;
-    dc->s.dcPenColor = color & 0x00FFFFFFu;
-    return old;
-}
+// Colours keep their low 24 bits (the top byte of a COLORREF is not a colour).
+COLORREF SetBkColor(HDC dc, COLORREF color) { return SwapState(dc, &DCState::bkColor, color & 0x00FFFFFFu, true, CLR_INVALID); }
+COLORREF SetTextColor(HDC dc, COLORREF color) { return SwapState(dc, &DCState::textColor, color & 0x00FFFFFFu, true, CLR_INVALID); }
+COLORREF SetDCBrushColor(HDC dc, COLORREF color) { return SwapState(dc, &DCState::dcBrushColor, color & 0x00FFFFFFu, true, CLR_INVALID); }
+COLORREF SetDCPenColor(HDC dc, COLORREF color) { return SwapState(dc, &DCState::dcPenColor, color & 0x00FFFFFFu, true, CLR_INVALID); }
 LW_DC_GETTER(GetBkColor, bkColor, COLORREF, CLR_INVALID)
 LW_DC_GETTER(GetTextColor, textColor, COLORREF, CLR_INVALID)
 LW_DC_GETTER(GetBkMode, bkMode, int, 0)
 LW_DC_GETTER(GetROP2, rop2, int, 0)
 LW_DC_GETTER(GetStretchBltMode, stretchMode, int, 0)
 LW_DC_GETTER(GetTextAlign, textAlign, UINT, GDI_ERROR)
-LW_DC_SETTER(SetTextAlign, textAlign, UINT, GDI_ERROR)
+UINT SetTextAlign(HDC dc, UINT align) { return SwapState(dc, &DCState::textAlign, align, true, UINT(GDI_ERROR)); }
 
-int SetBkMode(HDC handle, int mode)
+int SetBkMode(HDC dc, int mode) { return SwapState(dc, &DCState::bkMode, mode, mode == TRANSPARENT || mode == OPAQUE, 0); }
+int SetROP2(HDC dc, int mode) { return SwapState(dc, &DCState::rop2, mode, mode >= R2_BLACK && mode <= R2_WHITE, 0); }
+int SetStretchBltMode(HDC dc, int mode)
 {
-    DC* dc = AsDC(handle);
-    if (!dc || (mode != TRANSPARENT && mode != OPAQUE))
-        return 0;
-    int old = dc->s.bkMode;
-    dc->s.bkMode = mode;
-    return old;
+    return SwapState(dc, &DCState::stretchMode, mode, mode >= BLACKONWHITE && mode <= HALFTONE, 0);
 }
-int SetROP2(HDC handle, int mode)
-{
-    DC* dc = AsDC(handle);
-    if (!dc || mode < R2_BLACK || mode > R2_WHITE)
-        return 0;
-    int old = dc->s.rop2;
-    dc->s.rop2 = mode;
-    return old;
-}
-int SetStretchBltMode(HDC handle, int mode)
-{
-    DC* dc = AsDC(handle);
-    if (!dc || mode < BLACKONWHITE || mode > HALFTONE)
-        return 0;
-    int old = dc->s.stretchMode;
-    dc->s.stretchMode = mode;
-    return old;
-}
-int SetPolyFillMode(HDC handle, int mode)
-{
-    DC* dc = AsDC(handle);
-    if (!dc || (mode != ALTERNATE && mode != WINDING))
-        return 0;
-    int old = dc->s.polyFillMode;
-    dc->s.polyFillMode = mode;
-    return old;
-}
+int SetPolyFillMode(HDC dc, int mode) { return SwapState(dc, &DCState::polyFillMode, mode, mode == ALTERNATE || mode == WINDING, 0); }
 int SetMapMode(HDC handle, int mode)
 {
     return (AsDC(handle) && mode == MM_TEXT) ? MM_TEXT : 0;
