@@ -505,6 +505,33 @@ bool ValidName(LPCSTR name)
     return true;
 }
 
+// Opens or creates a named object kept in shared files (semaphore, mutex, event); init writes
+// the state of a newly created one. Null with the last error set when it cannot be had.
+template <class T>
+HANDLE OpenOrMakeNamed(Kind kind, const std::string& name, bool create, const std::function<bool(int)>& init)
+{
+    return OpenOrMake<T>(kind, name, [&](bool* existed) -> std::shared_ptr<T> {
+        auto files = OpenNamedFiles(kind, name, create, init, existed);
+        return files ? std::make_shared<T>(std::move(files)) : nullptr;
+    });
+}
+
+// The Open…A calls: an existing named object only, the last error 0 on success.
+template <class T>
+HANDLE OpenExistingNamed(Kind kind, LPCSTR name)
+{
+    if (!name || !*name) {
+        Fail(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    if (!ValidName(name))
+        return nullptr;
+    HANDLE h = OpenOrMakeNamed<T>(kind, ObjectName(name), false, [](int) { return false; });
+    if (h)
+        SetLastError(0);
+    return h;
+}
+
 bool ReadState(int fd, std::int64_t* values, int count)
 {
     return pread(fd, values, sizeof(std::int64_t) * count, 0) == static_cast<ssize_t>(sizeof(std::int64_t) * count);
@@ -769,32 +796,15 @@ HANDLE CreateSemaphoreA(LPSECURITY_ATTRIBUTES, LONG initialCount, LONG maximumCo
     if (!ValidName(name))
         return nullptr;
     const std::string n = ObjectName(name);
-    return OpenOrMake<NamedSemaphore>(Kind::Semaphore, n, [&](bool* existed) -> std::shared_ptr<NamedSemaphore> {
-        auto init = [&](int fd) {
-            const std::int64_t s[2] = {initialCount, maximumCount};
-            return WriteState(fd, s, 2);
-        };
-        auto files = OpenNamedFiles(Kind::Semaphore, n, true, init, existed);
-        return files ? std::make_shared<NamedSemaphore>(std::move(files)) : nullptr;
+    return OpenOrMakeNamed<NamedSemaphore>(Kind::Semaphore, n, true, [&](int fd) {
+        const std::int64_t s[2] = {initialCount, maximumCount};
+        return WriteState(fd, s, 2);
     });
 }
 
 HANDLE OpenSemaphoreA(DWORD, BOOL, LPCSTR name)
 {
-    if (!name || !*name) {
-        Fail(ERROR_INVALID_PARAMETER);
-        return nullptr;
-    }
-    if (!ValidName(name))
-        return nullptr;
-    const std::string n = ObjectName(name);
-    HANDLE h = OpenOrMake<NamedSemaphore>(Kind::Semaphore, n, [&](bool* existed) -> std::shared_ptr<NamedSemaphore> {
-        auto files = OpenNamedFiles(Kind::Semaphore, n, false, [](int) { return false; }, existed);
-        return files ? std::make_shared<NamedSemaphore>(std::move(files)) : nullptr;
-    });
-    if (h)
-        SetLastError(0);
-    return h;
+    return OpenExistingNamed<NamedSemaphore>(Kind::Semaphore, name);
 }
 
 BOOL ReleaseSemaphore(HANDLE semaphore, LONG releaseCount, LPLONG previousCount)
@@ -822,13 +832,9 @@ HANDLE CreateMutexA(LPSECURITY_ATTRIBUTES, BOOL initialOwner, LPCSTR name)
     if (!ValidName(name))
         return nullptr;
     const std::string n = ObjectName(name);
-    HANDLE h = OpenOrMake<NamedMutex>(Kind::Mutex, n, [&](bool* existed) -> std::shared_ptr<NamedMutex> {
-        auto init = [](int fd) {
-            const char mark = 0;
-            return pwrite(fd, &mark, 1, 0) == 1;
-        };
-        auto files = OpenNamedFiles(Kind::Mutex, n, true, init, existed);
-        return files ? std::make_shared<NamedMutex>(std::move(files)) : nullptr;
+    HANDLE h = OpenOrMakeNamed<NamedMutex>(Kind::Mutex, n, true, [](int fd) {
+        const char mark = 0;
+        return pwrite(fd, &mark, 1, 0) == 1;
     });
     if (!h)
         return nullptr;
@@ -847,20 +853,7 @@ HANDLE CreateMutexA(LPSECURITY_ATTRIBUTES, BOOL initialOwner, LPCSTR name)
 
 HANDLE OpenMutexA(DWORD, BOOL, LPCSTR name)
 {
-    if (!name || !*name) {
-        Fail(ERROR_INVALID_PARAMETER);
-        return nullptr;
-    }
-    if (!ValidName(name))
-        return nullptr;
-    const std::string n = ObjectName(name);
-    HANDLE h = OpenOrMake<NamedMutex>(Kind::Mutex, n, [&](bool* existed) -> std::shared_ptr<NamedMutex> {
-        auto files = OpenNamedFiles(Kind::Mutex, n, false, [](int) { return false; }, existed);
-        return files ? std::make_shared<NamedMutex>(std::move(files)) : nullptr;
-    });
-    if (h)
-        SetLastError(0);
-    return h;
+    return OpenExistingNamed<NamedMutex>(Kind::Mutex, name);
 }
 
 BOOL ReleaseMutex(HANDLE mutex)
@@ -885,32 +878,15 @@ HANDLE CreateEventA(LPSECURITY_ATTRIBUTES, BOOL manualReset, BOOL initialState, 
     if (!ValidName(name))
         return nullptr;
     const std::string n = ObjectName(name);
-    return OpenOrMake<NamedEvent>(Kind::Event, n, [&](bool* existed) -> std::shared_ptr<NamedEvent> {
-        auto init = [&](int fd) {
-            const std::int64_t s[2] = {initialState ? 1 : 0, manualReset ? 1 : 0};
-            return WriteState(fd, s, 2);
-        };
-        auto files = OpenNamedFiles(Kind::Event, n, true, init, existed);
-        return files ? std::make_shared<NamedEvent>(std::move(files)) : nullptr;
+    return OpenOrMakeNamed<NamedEvent>(Kind::Event, n, true, [&](int fd) {
+        const std::int64_t s[2] = {initialState ? 1 : 0, manualReset ? 1 : 0};
+        return WriteState(fd, s, 2);
     });
 }
 
 HANDLE OpenEventA(DWORD, BOOL, LPCSTR name)
 {
-    if (!name || !*name) {
-        Fail(ERROR_INVALID_PARAMETER);
-        return nullptr;
-    }
-    if (!ValidName(name))
-        return nullptr;
-    const std::string n = ObjectName(name);
-    HANDLE h = OpenOrMake<NamedEvent>(Kind::Event, n, [&](bool* existed) -> std::shared_ptr<NamedEvent> {
-        auto files = OpenNamedFiles(Kind::Event, n, false, [](int) { return false; }, existed);
-        return files ? std::make_shared<NamedEvent>(std::move(files)) : nullptr;
-    });
-    if (h)
-        SetLastError(0);
-    return h;
+    return OpenExistingNamed<NamedEvent>(Kind::Event, name);
 }
 
 namespace {
