@@ -5,25 +5,17 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
-#include <cstdlib>
-#include <fcntl.h>
-#include <filesystem>
 #include <memory>
-#include <spawn.h>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
 
+#include "bench/BenchSupport.h"
 #include "imageio/GImage.h"
 #include "imageio/GImageLoaderBMP.h"
 #include "imageio/GImageLoaderPNM.h"
 #include "imageio/GImageLoaderRAS.h"
 #include "libs/GCL/GFileStream.h"
 #include "libs/GCL/GMemStream.h"
-#include "platform/win32/WinPath.h"
-
-extern char** environ;
 
 namespace {
 
@@ -32,44 +24,19 @@ constexpr std::uint32_t kHeight = 4000;
 
 // The picture, and one file of it per format in a private folder (removed at exit).
 struct Fixture {
-    std::string host;
-    GFileName windows;
-    std::vector<std::uint32_t> pixels;
+    bench::TempFolder folder{"codecs"};
+    std::vector<std::uint32_t> pixels = bench::PhotoLikePixels(kWidth, kHeight);
     // The layer memory the reads fill, allocated and touched once: what is timed is the codec.
     std::vector<std::uint32_t> target;
 
     Fixture()
     {
-        char dirTemplate[] = "/tmp/lw-bench-codecs-XXXXXX";
-        if (!mkdtemp(dirTemplate))
-            std::abort();
-        host = dirTemplate;
-        windows = GFileName(lwplatform::FromHostPath(host).c_str());
-        windows.AddSeparator();
-        pixels.resize(static_cast<std::size_t>(kWidth) * kHeight);
-        // A smooth picture with some noise, like a photograph.
-        std::uint32_t state = 1;
-        for (std::uint32_t y = 0; y < kHeight; ++y) {
-            for (std::uint32_t x = 0; x < kWidth; ++x) {
-                state = state * 1664525u + 1013904223u;
-                const std::uint32_t noise = (state >> 28);
-                const std::uint32_t r = (x * 255 / kWidth + noise) & 255;
-                const std::uint32_t g = (y * 255 / kHeight + noise) & 255;
-                const std::uint32_t b = ((x + y) * 255 / (kWidth + kHeight)) & 255;
-                pixels[static_cast<std::size_t>(y) * kWidth + x] = 0xFF000000u | (r << 16) | (g << 8) | b;
-            }
-        }
         GImageLoaderBMP bmp;
         GImageLoaderPPM ppm;
         GImageLoaderRAS ras;
         target.assign(pixels.size(), 0u);
         if (Write(bmp, "f.bmp") != ImgOk || Write(ppm, "f.ppm") != ImgOk || Write(ras, "f.ras") != ImgOk)
             std::abort();
-    }
-    ~Fixture()
-    {
-        std::error_code ec;
-        std::filesystem::remove_all(host, ec);
     }
 
     GImageStatus Write(GImageLoader& codec, const char* name)
@@ -81,14 +48,12 @@ struct Fixture {
         layer.bitsPerPixel = 32;
         layer.pixels = reinterpret_cast<std::uint8_t*>(pixels.data());
         image.AddLayer(layer);
-        GFileStream stream(windows + name, 3, 2);
+        GFileStream stream(folder.File(name), 3, 2);
         GImageSource target;
         target.stream = &stream;
         const GImageStatus status = codec.Write(target, image);
         return stream.Close() ? status : static_cast<GImageStatus>(ImgReadWriteError);
     }
-
-    std::string HostFile(const char* name) const { return host + "/" + name; }
 };
 
 Fixture& TheFixture()
@@ -133,7 +98,7 @@ void BM_Read(benchmark::State& state, GImageFormat format, const char* name)
     Fixture& f = TheFixture();
     for (auto _ : state) {
         auto codec = MakeCodec(format);
-        if (Read(*codec, f.windows + name, f.target) != ImgOk)
+        if (Read(*codec, f.folder.File(name), f.target) != ImgOk)
             state.SkipWithError("read failed");
         benchmark::DoNotOptimize(f.target.data());
     }
@@ -176,40 +141,19 @@ void BM_WriteMemory(benchmark::State& state, GImageFormat format)
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * kWidth * kHeight * 4);
 }
 
-// Runs the program with the fixed arguments, its output going to /dev/null; false when it
-// could not be run or failed.
-bool Run(const std::vector<std::string>& args)
-{
-    std::vector<std::string> copy(args);
-    std::vector<char*> argv;
-    for (std::string& a : copy)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    int status = 0;
-    return rc == 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
 // An outside tool on one of the files: {program, options..., file, options after it...}.
 void BM_Tool(benchmark::State& state, const char* program, const char* file, const char* after)
 {
-    if (::access(program, X_OK) != 0) {
+    if (!bench::HaveTool(program)) {
         state.SkipWithError("tool not installed");
         return;
     }
     Fixture& f = TheFixture();
-    std::vector<std::string> args = {program, f.HostFile(file)};
+    std::vector<std::string> args = {program, f.folder.HostFile(file)};
     if (after)
         args.push_back(after);
     for (auto _ : state) {
-        if (!Run(args))
+        if (bench::RunTool(args) != 0)
             state.SkipWithError("tool failed");
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * kWidth * kHeight * 4);

@@ -5,68 +5,23 @@
 // processes, so their figures include starting one (about a millisecond).
 #include <benchmark/benchmark.h>
 
+#include "bench/BenchSupport.h"
 #include "imageio/ExifTags.h"
 #include "imageio/GImage.h"
 #include "imageio/GImageLoaderJPEG.h"
 #include "imageio/JpegMemory.h"
 #include "libs/GCL/GMemStream.h"
-#include "platform/win32/WinPath.h"
 
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
-#include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <spawn.h>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
-
-int Run(std::vector<std::string> args)
-{
-    std::vector<char*> argv;
-    for (std::string& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    int status = 0;
-    if (rc != 0 || waitpid(pid, &status, 0) != pid)
-        return -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-bool Have(const char* tool)
-{
-    return ::access(tool, X_OK) == 0;
-}
-
-std::vector<std::uint32_t> MakePixels(int w, int h)
-{
-    std::vector<std::uint32_t> p(static_cast<std::size_t>(w) * h);
-    std::uint32_t state = 12345;
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            state = state * 1664525u + 1013904223u;
-            const unsigned noise = (state >> 24) & 15;
-            p[static_cast<std::size_t>(y) * w + x] =
-                0xFF000000u | (((x * 255 / w) ^ noise) << 16) | (((y * 255 / h) + noise) << 8) | ((x + y) & 255);
-        }
-    return p;
-}
 
 // An EXIF block with an IFD1 that locates a (placeholder) thumbnail, which the writer replaces by
 // one made from the picture.
@@ -112,7 +67,8 @@ void WriteFile(const std::string& path, const Bytes& bytes)
 
 // The files every benchmark uses, made once.
 struct Inputs {
-    std::string dir;
+    bench::TempFolder folder{"jpeg"};
+    std::string dir = folder.Host();
     int w = 3000, h = 2000;          // decode, encode and rotation
     int bigW = 6000, bigH = 4000;    // 24 megapixels for the reduced copies
     std::vector<std::uint32_t> pixels;
@@ -120,21 +76,11 @@ struct Inputs {
 
     Inputs()
     {
-        char name[] = "/tmp/lw-bench-jpeg-XXXXXX";
-        dir = mkdtemp(name);
-        pixels = MakePixels(w, h);
+        pixels = bench::PhotoLikePixels(w, h);
         jpeg = EncodeOurs(pixels, w, h);
         WriteFile(dir + "/a.jpg", jpeg);
-        Bytes ppm;
-        const std::string header = "P6\n" + std::to_string(w) + " " + std::to_string(h) + "\n255\n";
-        ppm.assign(header.begin(), header.end());
-        for (std::uint32_t v : pixels) {
-            ppm.push_back(static_cast<std::uint8_t>(v >> 16));
-            ppm.push_back(static_cast<std::uint8_t>(v >> 8));
-            ppm.push_back(static_cast<std::uint8_t>(v));
-        }
-        WriteFile(dir + "/a.ppm", ppm);
-        const std::vector<std::uint32_t> bigPixels = MakePixels(bigW, bigH);
+        WriteFile(dir + "/a.ppm", bench::PpmBytes(pixels, w, h));
+        const std::vector<std::uint32_t> bigPixels = bench::PhotoLikePixels(bigW, bigH);
         big = EncodeOurs(bigPixels, bigW, bigH);
         WriteFile(dir + "/big.jpg", big);
         ExifTags exif;
@@ -142,11 +88,6 @@ struct Inputs {
         exif.ReadBlock(block.data(), static_cast<std::uint32_t>(block.size()));
         bigExif = EncodeOurs(bigPixels, bigW, bigH, &exif);
         WriteFile(dir + "/rot.jpg", jpeg);
-    }
-    ~Inputs()
-    {
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
     }
 };
 
@@ -179,10 +120,10 @@ BENCHMARK(BM_DecodeOurs)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 void BM_DecodeDjpeg(benchmark::State& state)
 {
-    if (!Have("/usr/bin/djpeg"))
+    if (!bench::HaveTool("/usr/bin/djpeg"))
         return state.SkipWithError("djpeg missing");
     for (auto _ : state)
-        Run({"/usr/bin/djpeg", "-outfile", "/dev/null", In().dir + "/a.jpg"});
+        bench::RunTool({"/usr/bin/djpeg", "-outfile", "/dev/null", In().dir + "/a.jpg"});
 }
 BENCHMARK(BM_DecodeDjpeg)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
@@ -196,10 +137,10 @@ BENCHMARK(BM_EncodeOurs)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 void BM_EncodeCjpeg(benchmark::State& state)
 {
-    if (!Have("/usr/bin/cjpeg"))
+    if (!bench::HaveTool("/usr/bin/cjpeg"))
         return state.SkipWithError("cjpeg missing");
     for (auto _ : state)
-        Run({"/usr/bin/cjpeg", "-quality", "75", "-sample", "1x1", "-dct", "int", "-outfile", "/dev/null", In().dir + "/a.ppm"});
+        bench::RunTool({"/usr/bin/cjpeg", "-quality", "75", "-sample", "1x1", "-dct", "int", "-outfile", "/dev/null", In().dir + "/a.ppm"});
 }
 BENCHMARK(BM_EncodeCjpeg)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
@@ -237,10 +178,10 @@ BENCHMARK(BM_Thumbnail24MpEmbeddedExif)->Unit(benchmark::kMillisecond)->MinTime(
 
 void BM_Thumbnail24MpDjpegScale8(benchmark::State& state)
 {
-    if (!Have("/usr/bin/djpeg"))
+    if (!bench::HaveTool("/usr/bin/djpeg"))
         return state.SkipWithError("djpeg missing");
     for (auto _ : state)
-        Run({"/usr/bin/djpeg", "-scale", "1/8", "-dct", "fast", "-nosmooth", "-outfile", "/dev/null", In().dir + "/big.jpg"});
+        bench::RunTool({"/usr/bin/djpeg", "-scale", "1/8", "-dct", "fast", "-nosmooth", "-outfile", "/dev/null", In().dir + "/big.jpg"});
 }
 BENCHMARK(BM_Thumbnail24MpDjpegScale8)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
@@ -255,10 +196,10 @@ BENCHMARK(BM_RotateOurs)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 void BM_RotateJpegtran(benchmark::State& state)
 {
-    if (!Have("/usr/bin/jpegtran"))
+    if (!bench::HaveTool("/usr/bin/jpegtran"))
         return state.SkipWithError("jpegtran missing");
     for (auto _ : state)
-        Run({"/usr/bin/jpegtran", "-rotate", "90", "-trim", "-outfile", In().dir + "/rot-tool.jpg", In().dir + "/a.jpg"});
+        bench::RunTool({"/usr/bin/jpegtran", "-rotate", "90", "-trim", "-outfile", In().dir + "/rot-tool.jpg", In().dir + "/a.jpg"});
 }
 BENCHMARK(BM_RotateJpegtran)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 

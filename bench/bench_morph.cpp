@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/BenchSupport.h"
 #include "document/PixChannel.h"
 #include "document/PixChannelParallel.h"
 
@@ -20,6 +21,10 @@
 #endif
 
 namespace {
+
+using bench::AllCores;
+using bench::OurSeconds;
+using bench::ThreadsOf;
 
 constexpr int kW = 6000;
 constexpr int kH = 4000;
@@ -40,26 +45,9 @@ const std::vector<unsigned char>& Input()
     return data;
 }
 
-int AllCores()
-{
-    const unsigned n = std::thread::hardware_concurrency();
-    return n == 0 ? 1 : static_cast<int>(n);
-}
-
-std::map<std::string, double>& OurSeconds()
-{
-    static std::map<std::string, double> m;
-    return m;
-}
-
 std::string Key(int radius, int threads)
 {
     return std::to_string(radius) + "/" + std::to_string(threads);
-}
-
-int ThreadsOf(const benchmark::State& state)
-{
-    return state.range(1) == 0 ? AllCores() : static_cast<int>(state.range(1));
 }
 
 void BM_GrowShrink(benchmark::State& state)

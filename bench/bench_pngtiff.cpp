@@ -7,82 +7,30 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
-#include <fcntl.h>
-#include <filesystem>
 #include <memory>
-#include <spawn.h>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
 
+#include "bench/BenchSupport.h"
 #include "imageio/GImage.h"
 #include "imageio/GImageLoaderPNG.h"
 #include "imageio/GImageLoaderTIFF.h"
-#include "platform/win32/WinPath.h"
-
-extern char** environ;
 
 namespace {
 
 constexpr std::uint32_t kWidth = 6000;
 constexpr std::uint32_t kHeight = 4000;
 
-// Runs the program with the fixed arguments (standard output to the file given, or /dev/null);
-// false when it could not be run or failed.
-bool Run(const std::vector<std::string>& args, const std::string& out = "/dev/null")
-{
-    std::vector<std::string> copy(args);
-    std::vector<char*> argv;
-    for (std::string& a : copy)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    int status = 0;
-    return rc == 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
-bool HaveTool(const char* path)
-{
-    return ::access(path, X_OK) == 0;
-}
-
 // The picture, its files in a private folder (removed at exit), and the memory the reads fill.
 struct Fixture {
-    std::string host;
-    GFileName windows;
-    std::vector<std::uint32_t> pixels;
+    bench::TempFolder folder{"pngtiff"};
+    std::vector<std::uint32_t> pixels = bench::PhotoLikePixels(kWidth, kHeight);
     std::vector<std::uint32_t> target;
 
     Fixture()
     {
-        char dirTemplate[] = "/tmp/lw-bench-pngtiff-XXXXXX";
-        if (!mkdtemp(dirTemplate))
-            std::abort();
-        host = dirTemplate;
-        windows = GFileName(lwplatform::FromHostPath(host).c_str());
-        windows.AddSeparator();
-        pixels.resize(static_cast<std::size_t>(kWidth) * kHeight);
-        // A smooth picture with some noise, like a photograph.
-        std::uint32_t state = 1;
-        for (std::uint32_t y = 0; y < kHeight; ++y) {
-            for (std::uint32_t x = 0; x < kWidth; ++x) {
-                state = state * 1664525u + 1013904223u;
-                const std::uint32_t noise = (state >> 28);
-                const std::uint32_t r = (x * 255 / kWidth + noise) & 255;
-                const std::uint32_t g = (y * 255 / kHeight + noise) & 255;
-                const std::uint32_t b = ((x + y) * 255 / (kWidth + kHeight)) & 255;
-                pixels[static_cast<std::size_t>(y) * kWidth + x] = 0xFF000000u | (r << 16) | (g << 8) | b;
-            }
-        }
         target.assign(pixels.size(), 0u);
         GImageLoaderPNG png;
         if (Write(png, "f.png") != ImgOk)
@@ -94,21 +42,10 @@ struct Fixture {
                 std::abort();
         }
         // The tools' writers start from an anymap of the picture.
-        std::string ppm = "P6\n" + std::to_string(kWidth) + " " + std::to_string(kHeight) + "\n255\n";
-        std::vector<std::uint8_t> bytes(ppm.begin(), ppm.end());
-        for (std::uint32_t v : pixels) {
-            bytes.push_back(static_cast<std::uint8_t>(v >> 16));
-            bytes.push_back(static_cast<std::uint8_t>(v >> 8));
-            bytes.push_back(static_cast<std::uint8_t>(v));
-        }
-        FILE* out = std::fopen(HostFile("f.ppm").c_str(), "wb");
+        const std::vector<std::uint8_t> bytes = bench::PpmBytes(pixels, kWidth, kHeight);
+        FILE* out = std::fopen(folder.HostFile("f.ppm").c_str(), "wb");
         if (!out || std::fwrite(bytes.data(), 1, bytes.size(), out) != bytes.size() || std::fclose(out) != 0)
             std::abort();
-    }
-    ~Fixture()
-    {
-        std::error_code ec;
-        std::filesystem::remove_all(host, ec);
     }
 
     static std::string TiffName(int compression) { return "f" + std::to_string(compression) + ".tif"; }
@@ -124,11 +61,9 @@ struct Fixture {
         image.AddLayer(layer);
         image.SetResolution(300, 300);
         GImageSource target;
-        target.fileName = windows + name;
+        target.fileName = folder.File(name);
         return codec.Write(target, image);
     }
-
-    std::string HostFile(const std::string& name) const { return host + "/" + name; }
 };
 
 Fixture& TheFixture()
@@ -164,7 +99,7 @@ void BM_PngRead(benchmark::State& state)
     Fixture& f = TheFixture();
     for (auto _ : state) {
         GImageLoaderPNG codec;
-        if (Read(codec, f.windows + "f.png", f.target) != ImgOk)
+        if (Read(codec, f.folder.File("f.png"), f.target) != ImgOk)
             state.SkipWithError("read failed");
         benchmark::DoNotOptimize(f.target.data());
     }
@@ -188,7 +123,7 @@ void BM_TiffRead(benchmark::State& state)
     const std::string name = Fixture::TiffName(static_cast<int>(state.range(0)));
     for (auto _ : state) {
         GImageLoaderTIF codec;
-        if (Read(codec, f.windows + name.c_str(), f.target) != ImgOk)
+        if (Read(codec, f.folder.File(name.c_str()), f.target) != ImgOk)
             state.SkipWithError("read failed");
         benchmark::DoNotOptimize(f.target.data());
     }
@@ -212,7 +147,7 @@ void BM_TiffWrite(benchmark::State& state)
 void BM_Tool(benchmark::State& state, std::vector<std::string> args)
 {
     Fixture& f = TheFixture();
-    if (!HaveTool(args.front().c_str())) {
+    if (!bench::HaveTool(args.front().c_str())) {
         state.SkipWithError("tool not installed");
         return;
     }
@@ -220,14 +155,14 @@ void BM_Tool(benchmark::State& state, std::vector<std::string> args)
     std::vector<std::string> resolved;
     for (const std::string& a : args) {
         if (!a.empty() && a[0] == '@')
-            resolved.push_back(f.HostFile(a.substr(1)));
+            resolved.push_back(f.folder.HostFile(a.substr(1)));
         else if (!a.empty() && a[0] == '>')
-            out = f.HostFile(a.substr(1));
+            out = f.folder.HostFile(a.substr(1));
         else
             resolved.push_back(a);
     }
     for (auto _ : state) {
-        if (!Run(resolved, out))
+        if (bench::RunTool(resolved, out) != 0)
             state.SkipWithError("tool failed");
     }
     SetBytes(state);

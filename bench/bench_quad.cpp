@@ -10,6 +10,7 @@
 #include <string>
 #include <thread>
 
+#include "bench/BenchSupport.h"
 #include "document/DeformQuad.h"
 #include "document/PixChannelParallel.h"
 #include "document/PixMapARGB32.h"
@@ -20,6 +21,10 @@
 #endif
 
 namespace {
+
+using bench::AllCores;
+using bench::OurSeconds;
+using bench::ThreadsOf;
 
 constexpr int kSrcW = 2048;
 constexpr int kSrcH = 1536;
@@ -48,23 +53,6 @@ const DeformQuad& Quad()
         return q;
     }();
     return quad;
-}
-
-int AllCores()
-{
-    const unsigned n = std::thread::hardware_concurrency();
-    return n == 0 ? 1 : static_cast<int>(n);
-}
-
-std::map<std::string, double>& OurSeconds()
-{
-    static std::map<std::string, double> m;
-    return m;
-}
-
-int ThreadsOf(const benchmark::State& state)
-{
-    return state.range(1) == 0 ? AllCores() : static_cast<int>(state.range(1));
 }
 
 std::string Key(int quality, int threads)

@@ -1,0 +1,138 @@
+// Shared pieces of the benchmark programs: outside tools run as processes, a photograph-like test
+// picture and its anymap form, a private folder for the files a benchmark works on, and the
+// thread-count arguments of the parallel pixel benchmarks.
+#pragma once
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <map>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+#include "libs/GCL/GFileName.h"
+#include "platform/win32/WinPath.h"
+
+extern char** environ;
+
+namespace bench {
+
+// Runs the program (args[0], a full path) with an argument list and no shell; standard input
+// from /dev/null, standard output to the file given, standard error discarded. Its exit status,
+// or -1 when it could not be run or did not exit normally.
+inline int RunTool(const std::vector<std::string>& args, const std::string& out = "/dev/null")
+{
+    std::vector<std::string> copy(args);
+    std::vector<char*> argv;
+    for (std::string& a : copy)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    int status = 0;
+    if (rc != 0 || waitpid(pid, &status, 0) != pid)
+        return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+inline bool HaveTool(const char* path)
+{
+    return ::access(path, X_OK) == 0;
+}
+
+// A smooth picture with some noise, like a photograph; 0xAARRGGBB, opaque, rows top-down.
+inline std::vector<std::uint32_t> PhotoLikePixels(std::uint32_t width, std::uint32_t height)
+{
+    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width) * height);
+    std::uint32_t state = 1;
+    for (std::uint32_t y = 0; y < height; ++y) {
+        for (std::uint32_t x = 0; x < width; ++x) {
+            state = state * 1664525u + 1013904223u;
+            const std::uint32_t noise = (state >> 28);
+            const std::uint32_t r = (x * 255 / width + noise) & 255;
+            const std::uint32_t g = (y * 255 / height + noise) & 255;
+            const std::uint32_t b = ((x + y) * 255 / (width + height)) & 255;
+            pixels[static_cast<std::size_t>(y) * width + x] = 0xFF000000u | (r << 16) | (g << 8) | b;
+        }
+    }
+    return pixels;
+}
+
+// The picture as a binary PPM file, the input of the outside tools' writers.
+inline std::vector<std::uint8_t> PpmBytes(const std::vector<std::uint32_t>& pixels, std::uint32_t width,
+                                          std::uint32_t height)
+{
+    const std::string header = "P6\n" + std::to_string(width) + " " + std::to_string(height) + "\n255\n";
+    std::vector<std::uint8_t> bytes(header.begin(), header.end());
+    bytes.reserve(bytes.size() + pixels.size() * 3);
+    for (std::uint32_t v : pixels) {
+        bytes.push_back(static_cast<std::uint8_t>(v >> 16));
+        bytes.push_back(static_cast<std::uint8_t>(v >> 8));
+        bytes.push_back(static_cast<std::uint8_t>(v));
+    }
+    return bytes;
+}
+
+// A private folder under /tmp, removed with everything in it on destruction; known by its host
+// path and by its Windows-form name (with a trailing separator) for the codecs.
+class TempFolder {
+public:
+    explicit TempFolder(const std::string& tag)
+    {
+        std::string name = "/tmp/lw-bench-" + tag + "-XXXXXX";
+        if (!mkdtemp(name.data()))
+            std::abort();
+        m_host = name;
+        m_windows = GFileName(lwplatform::FromHostPath(m_host).c_str());
+        m_windows.AddSeparator();
+    }
+    ~TempFolder()
+    {
+        std::error_code ec;
+        std::filesystem::remove_all(m_host, ec);
+    }
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+
+    const std::string& Host() const { return m_host; }
+    std::string HostFile(const std::string& name) const { return m_host + "/" + name; }
+    GFileName File(const char* name) const { return m_windows + name; }
+
+private:
+    std::string m_host;
+    GFileName m_windows;
+};
+
+// The parallel pixel benchmarks take a thread count as their second argument, 0 for all cores.
+inline int AllCores()
+{
+    const unsigned n = std::thread::hardware_concurrency();
+    return n == 0 ? 1 : static_cast<int>(n);
+}
+
+inline int ThreadsOf(const benchmark::State& state)
+{
+    return state.range(1) == 0 ? AllCores() : static_cast<int>(state.range(1));
+}
+
+// Our own times by case, kept so a peer's benchmark can report its ratio to ours.
+inline std::map<std::string, double>& OurSeconds()
+{
+    static std::map<std::string, double> seconds;
+    return seconds;
+}
+
+} // namespace bench
