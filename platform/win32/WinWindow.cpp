@@ -605,31 +605,20 @@ HWND TopLevelOf(HWND window)
     return nullptr;
 }
 
-RECT ScreenClient(const Window& w)
+// A rectangle kept in the parent's client coordinates, in screen coordinates.
+static RECT InScreen(const Window& w, RECT r)
 {
-    if (!w.parent)
-        return w.client;
-    WindowPtr parent = Find(w.parent);
+    WindowPtr parent = w.parent ? Find(w.parent) : nullptr;
     if (!parent)
-        return w.client;
+        return r;
     const RECT pc = ScreenClient(*parent);
-    RECT r = w.client;
     OffsetRect(&r, pc.left, pc.top);
     return r;
 }
 
-RECT ScreenRect(const Window& w)
-{
-    if (!w.parent)
-        return w.rect;
-    WindowPtr parent = Find(w.parent);
-    if (!parent)
-        return w.rect;
-    const RECT pc = ScreenClient(*parent);
-    RECT r = w.rect;
-    OffsetRect(&r, pc.left, pc.top);
-    return r;
-}
+RECT ScreenClient(const Window& w) { return InScreen(w, w.client); }
+
+RECT ScreenRect(const Window& w) { return InScreen(w, w.rect); }
 
 POINT OffsetInTopLevel(const Window& w)
 {
