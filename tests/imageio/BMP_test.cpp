@@ -218,7 +218,6 @@ TEST(BMPCodec, WrittenLayout)
 TEST(BMPCodec, WriterRefusals)
 {
     GImageLoaderBMP codec;
-    std::uint32_t pixel = 0;
     Bytes room(1024);
     GMemStream stream(room.data(), static_cast<std::int32_t>(room.size()));
     GImageSource target;
@@ -227,34 +226,13 @@ TEST(BMPCodec, WriterRefusals)
     GImage none(nullptr);
     EXPECT_EQ(codec.Write(target, none), ImgLayerCount);
 
+    ExpectWriterRefusesBadLayers(codec, 24);
+
     GLayerDesc layer;
-    layer.width = 1;
-    layer.height = 1;
-    layer.bitsPerPixel = 24;
-    layer.pixels = reinterpret_cast<std::uint8_t*>(&pixel);
-    GImage wrongDepth(nullptr);
-    wrongDepth.AddLayer(layer);
-    EXPECT_EQ(codec.Write(target, wrongDepth), ImgNot32Bit);
-
-    GImage two(nullptr);
     layer.bitsPerPixel = 32;
-    two.AddLayer(layer);
-    two.AddLayer(layer);
-    EXPECT_EQ(codec.Write(target, two), ImgLayerCount);
-
-    // A picture over the size cap is refused before any pixel is touched (the pointer is one
-    // pixel) and before anything is written.
-    GImage huge(nullptr);
-    layer.width = 70000;
-    layer.height = 70000;
-    huge.AddLayer(layer);
-    EXPECT_EQ(codec.Write(target, huge), ImgNoMemory);
-    EXPECT_EQ(stream.Tell(), 0);
-
-    GImage noPixels(nullptr);
     layer.width = 1;
     layer.height = 1;
-    layer.pixels = nullptr;
+    GImage noPixels(nullptr);
     noPixels.AddLayer(layer);
     EXPECT_EQ(codec.Write(target, noPixels), ImgNoPixelMemory);
 

@@ -99,6 +99,38 @@ inline GImageStatus EncodeFile(GImageLoader& codec, const Picture& picture, cons
     return codec.Write(target, image);
 }
 
+// What a single-layer writer refuses before it writes a byte: two layers (ImgLayerCount), a layer
+// of another depth than 32 bits (ImgNot32Bit) and a picture over the size cap (ImgNoMemory; the
+// pixel pointer is a single pixel, so touching the pixels would be caught).
+inline void ExpectWriterRefusesBadLayers(GImageLoader& codec, std::uint16_t otherDepth)
+{
+    Bytes room(1024);
+    GMemStream stream(room.data(), static_cast<std::int32_t>(room.size()));
+    GImageSource target;
+    target.stream = &stream;
+    std::uint32_t pixel = 0;
+    GLayerDesc layer;
+    layer.width = 1;
+    layer.height = 1;
+    layer.bitsPerPixel = 32;
+    layer.pixels = reinterpret_cast<std::uint8_t*>(&pixel);
+    GImage two(nullptr);
+    two.AddLayer(layer);
+    two.AddLayer(layer);
+    EXPECT_EQ(codec.Write(target, two), ImgLayerCount);
+    GImage wrongDepth(nullptr);
+    layer.bitsPerPixel = otherDepth;
+    wrongDepth.AddLayer(layer);
+    EXPECT_EQ(codec.Write(target, wrongDepth), ImgNot32Bit);
+    GImage huge(nullptr);
+    layer.bitsPerPixel = 32;
+    layer.width = 70000;
+    layer.height = 70000;
+    huge.AddLayer(layer);
+    EXPECT_EQ(codec.Write(target, huge), ImgNoMemory);
+    EXPECT_EQ(stream.Tell(), 0);
+}
+
 // Size and the first pixels that differ from nothing in particular: enough to see what went wrong.
 inline void PrintTo(const Picture& p, std::ostream* os)
 {

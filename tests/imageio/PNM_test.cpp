@@ -378,25 +378,7 @@ TEST(PNMCodec, WriterRefusals)
     }
 
     GImageLoaderPPM codec;
-    Bytes room(256);
-    GMemStream stream(room.data(), static_cast<std::int32_t>(room.size()));
-    GImageSource target;
-    target.stream = &stream;
-    std::uint32_t pixel = 0;
-    GLayerDesc layer;
-    layer.width = 1;
-    layer.height = 1;
-    layer.bitsPerPixel = 32;
-    layer.pixels = reinterpret_cast<std::uint8_t*>(&pixel);
-    GImage two(nullptr);
-    two.AddLayer(layer);
-    two.AddLayer(layer);
-    EXPECT_EQ(codec.Write(target, two), ImgLayerCount);
-    GImage grey(nullptr);
-    layer.bitsPerPixel = 8;
-    grey.AddLayer(layer);
-    EXPECT_EQ(codec.Write(target, grey), ImgNot32Bit);
-    EXPECT_EQ(stream.Tell(), 0);
+    ExpectWriterRefusesBadLayers(codec, 8);
 }
 
 TEST(PNMCodec, Thumbnails)

@@ -133,31 +133,7 @@ TEST(RASCodec, WrittenLayout)
 TEST(RASCodec, WriterRefusals)
 {
     GImageLoaderRAS codec;
-    Bytes room(256);
-    GMemStream stream(room.data(), static_cast<std::int32_t>(room.size()));
-    GImageSource target;
-    target.stream = &stream;
-    std::uint32_t pixel = 0;
-    GLayerDesc layer;
-    layer.width = 1;
-    layer.height = 1;
-    layer.bitsPerPixel = 32;
-    layer.pixels = reinterpret_cast<std::uint8_t*>(&pixel);
-    GImage two(nullptr);
-    two.AddLayer(layer);
-    two.AddLayer(layer);
-    EXPECT_EQ(codec.Write(target, two), ImgLayerCount);
-    GImage wrongDepth(nullptr);
-    layer.bitsPerPixel = 24;
-    wrongDepth.AddLayer(layer);
-    EXPECT_EQ(codec.Write(target, wrongDepth), ImgNot32Bit);
-    GImage huge(nullptr);
-    layer.bitsPerPixel = 32;
-    layer.width = 1u << 20;
-    layer.height = 1u << 20;
-    huge.AddLayer(layer);
-    EXPECT_EQ(codec.Write(target, huge), ImgNoMemory);
-    EXPECT_EQ(stream.Tell(), 0);
+    ExpectWriterRefusesBadLayers(codec, 24);
 
     const Picture p = MakePicture(20, 20);
     GImageStatus status = 0xFF;
