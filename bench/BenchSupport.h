@@ -123,9 +123,9 @@ inline int AllCores()
     return n == 0 ? 1 : static_cast<int>(n);
 }
 
-inline int ThreadsOf(const benchmark::State& state)
+inline int ThreadsOf(const benchmark::State& state, int arg = 1)
 {
-    return state.range(1) == 0 ? AllCores() : static_cast<int>(state.range(1));
+    return state.range(arg) == 0 ? AllCores() : static_cast<int>(state.range(arg));
 }
 
 // Our own times by case, kept so a peer's benchmark can report its ratio to ours.
@@ -133,6 +133,16 @@ inline std::map<std::string, double>& OurSeconds()
 {
     static std::map<std::string, double> seconds;
     return seconds;
+}
+
+// A peer's benchmark reports ours/peer, our time for the same case over its own (below 1: we are
+// faster), when ours has run; and the thread count.
+inline void ReportRatio(benchmark::State& state, const std::string& key, double peerSeconds, int threads)
+{
+    const auto it = OurSeconds().find(key);
+    if (it != OurSeconds().end() && peerSeconds > 0)
+        state.counters["ours/peer"] = it->second / peerSeconds;
+    state.counters["threads"] = threads;
 }
 
 } // namespace bench

@@ -104,10 +104,7 @@ void BM_OpenCV_Morph(benchmark::State& state)
         total += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         ++runs;
     }
-    const auto it = OurSeconds().find(Key(radius, threads));
-    if (it != OurSeconds().end())
-        state.counters["ours/peer"] = it->second / (total / runs);
-    state.counters["threads"] = threads;
+    bench::ReportRatio(state, Key(radius, threads), total / runs, threads);
 }
 #endif
 

@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/BenchSupport.h"
 #include "document/PixChannelParallel.h"
 #include "document/PixMapARGB32.h"
 #include "libs/GCL/GColor.h"
@@ -24,6 +25,10 @@
 #endif
 
 namespace {
+
+using bench::OurSeconds;
+using bench::ReportRatio;
+using bench::ThreadsOf;
 
 constexpr int kW = 6000;
 constexpr int kH = 4000;
@@ -45,34 +50,9 @@ const std::vector<std::uint32_t>& Input()
     return data;
 }
 
-int AllCores()
-{
-    const unsigned n = std::thread::hardware_concurrency();
-    return n == 0 ? 1 : static_cast<int>(n);
-}
-
-std::map<int, double>& OurSeconds()
-{
-    static std::map<int, double> m;
-    return m;
-}
-
-int Threads(const benchmark::State& state)
-{
-    return state.range(0) == 0 ? AllCores() : static_cast<int>(state.range(0));
-}
-
-void ReportRatio(benchmark::State& state, int threads, double peerSeconds)
-{
-    const auto it = OurSeconds().find(threads);
-    if (it != OurSeconds().end() && peerSeconds > 0)
-        state.counters["ours/peer"] = it->second / peerSeconds;
-    state.counters["threads"] = threads;
-}
-
 void BM_Rotate(benchmark::State& state)
 {
-    const int threads = Threads(state);
+    const int threads = ThreadsOf(state, 0);
     SetPixelThreadCount(threads);
     double total = 0;
     int runs = 0;
@@ -85,7 +65,7 @@ void BM_Rotate(benchmark::State& state)
         total += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         ++runs;
     }
-    OurSeconds()[threads] = total / runs;
+    OurSeconds()[std::to_string(threads)] = total / runs;
     state.counters["threads"] = threads;
     SetPixelThreadCount(0);
 }
@@ -93,7 +73,7 @@ void BM_Rotate(benchmark::State& state)
 #ifdef LW_HAVE_OPENCV
 void BM_OpenCV_WarpAffine(benchmark::State& state)
 {
-    const int threads = Threads(state);
+    const int threads = ThreadsOf(state, 0);
     cv::setNumThreads(threads);
     const cv::Mat src(kH, kW, CV_8UC4, const_cast<std::uint32_t*>(Input().data()));
     const double c = std::cos(kAngle), s = std::sin(kAngle);
@@ -114,7 +94,7 @@ void BM_OpenCV_WarpAffine(benchmark::State& state)
         total += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         ++runs;
     }
-    ReportRatio(state, threads, total / runs);
+    ReportRatio(state, std::to_string(threads), total / runs, threads);
 }
 #endif
 
@@ -126,7 +106,7 @@ void BM_Magick_Rotate(benchmark::State& state)
         return true;
     }();
     (void)initialised;
-    const int threads = Threads(state);
+    const int threads = ThreadsOf(state, 0);
     Magick::ResourceLimits::thread(threads);
     double total = 0;
     int runs = 0;
@@ -141,7 +121,7 @@ void BM_Magick_Rotate(benchmark::State& state)
         total += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         ++runs;
     }
-    ReportRatio(state, threads, total / runs);
+    ReportRatio(state, std::to_string(threads), total / runs, threads);
 }
 #endif
 

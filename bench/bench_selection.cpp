@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/BenchSupport.h"
 #include "document/MagicWandTolerance.h"
 #include "document/PixChannelParallel.h"
 #include "document/PixMapARGB32.h"
@@ -25,6 +26,10 @@
 #endif
 
 namespace {
+
+using bench::OurSeconds;
+using bench::ReportRatio;
+using bench::ThreadsOf;
 
 constexpr int kW = 6000;
 constexpr int kH = 4000;
@@ -50,41 +55,16 @@ const std::vector<std::uint32_t>& Picture()
     return data;
 }
 
-int AllCores()
-{
-    const unsigned n = std::thread::hardware_concurrency();
-    return n == 0 ? 1 : static_cast<int>(n);
-}
-
-std::map<std::string, double>& OurSeconds()
-{
-    static std::map<std::string, double> m;
-    return m;
-}
-
 std::string Key(const char* what, int a, int threads)
 {
     return std::string(what) + "/" + std::to_string(a) + "/" + std::to_string(threads);
-}
-
-void ReportRatio(benchmark::State& state, const std::string& key, double peerSeconds, int threads)
-{
-    const auto it = OurSeconds().find(key);
-    if (it != OurSeconds().end() && peerSeconds > 0)
-        state.counters["ours/peer"] = it->second / peerSeconds;
-    state.counters["threads"] = threads;
-}
-
-int Threads(const benchmark::State& state, int arg)
-{
-    return state.range(arg) == 0 ? AllCores() : static_cast<int>(state.range(arg));
 }
 
 const GRect kEllipse(300, 200, 5700, 3800);
 
 void BM_FloodFill(benchmark::State& state)
 {
-    const int threads = Threads(state, 0);
+    const int threads = ThreadsOf(state, 0);
     SetPixelThreadCount(threads);
     const PixMapARGB32 map(Picture().data(), kW, kH);
     Selection sel(GSize(kW, kH));
@@ -105,7 +85,7 @@ void BM_FloodFill(benchmark::State& state)
 void BM_FeatherEllipse(benchmark::State& state)
 {
     const int feather = static_cast<int>(state.range(0));
-    const int threads = Threads(state, 1);
+    const int threads = ThreadsOf(state, 1);
     SetPixelThreadCount(threads);
     Selection sel(GSize(kW, kH));
     sel.SelectEllipse(0, kEllipse, feather); // warm-up: the soften's buffers
@@ -125,7 +105,7 @@ void BM_FeatherEllipse(benchmark::State& state)
 #ifdef LW_HAVE_OPENCV
 void BM_OpenCV_FloodFill(benchmark::State& state)
 {
-    const int threads = Threads(state, 0);
+    const int threads = ThreadsOf(state, 0);
     cv::setNumThreads(threads);
     const cv::Mat src(kH, kW, CV_8UC4, const_cast<std::uint32_t*>(Picture().data()));
     cv::Mat rgb;
@@ -148,7 +128,7 @@ void BM_OpenCV_FloodFill(benchmark::State& state)
 void BM_OpenCV_EllipseBlur(benchmark::State& state)
 {
     const int feather = static_cast<int>(state.range(0));
-    const int threads = Threads(state, 1);
+    const int threads = ThreadsOf(state, 1);
     cv::setNumThreads(threads);
     cv::Mat mask(kH, kW, CV_8UC1), out;
     const int taps = 2 * feather + 1;

@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/BenchSupport.h"
 #include "document/PixChannel.h"
 #include "document/PixChannelParallel.h"
 
@@ -24,6 +25,10 @@
 #endif
 
 namespace {
+
+using bench::OurSeconds;
+using bench::ReportRatio;
+using bench::ThreadsOf;
 
 constexpr int kW = 6000;
 constexpr int kH = 4000;
@@ -46,34 +51,15 @@ const std::vector<unsigned char>& Input()
     return data;
 }
 
-int AllCores()
-{
-    const unsigned n = std::thread::hardware_concurrency();
-    return n == 0 ? 1 : static_cast<int>(n);
-}
-
-std::map<std::string, double>& OurSeconds()
-{
-    static std::map<std::string, double> m;
-    return m;
-}
-
 std::string Key(int radius, int threads)
 {
     return std::to_string(radius) + "/" + std::to_string(threads);
 }
 
-void ReportRatio(benchmark::State& state, int radius, int threads, double peerSeconds)
-{
-    const auto it = OurSeconds().find(Key(radius, threads));
-    if (it != OurSeconds().end() && peerSeconds > 0)
-        state.counters["ours/peer"] = it->second / peerSeconds;
-}
-
 void BM_Soften(benchmark::State& state)
 {
     const int radius = static_cast<int>(state.range(0));
-    const int threads = state.range(1) == 0 ? AllCores() : static_cast<int>(state.range(1));
+    const int threads = ThreadsOf(state);
     SetPixelThreadCount(threads);
     PixChannel channel(GSize(kW, kH));
     // Two untimed runs first, so the timed ones do not pay for the heap growing to hold the
@@ -102,7 +88,7 @@ void BM_Soften(benchmark::State& state)
 void BM_OpenCV_GaussianBlur(benchmark::State& state)
 {
     const int radius = static_cast<int>(state.range(0));
-    const int threads = state.range(1) == 0 ? AllCores() : static_cast<int>(state.range(1));
+    const int threads = ThreadsOf(state);
     cv::setNumThreads(threads);
     const cv::Mat src(kH, kW, CV_8UC1, const_cast<unsigned char*>(Input().data()));
     cv::Mat dst;
@@ -118,7 +104,7 @@ void BM_OpenCV_GaussianBlur(benchmark::State& state)
         total += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         ++runs;
     }
-    ReportRatio(state, radius, threads, total / runs);
+    ReportRatio(state, Key(radius, threads), total / runs, threads);
     state.counters["threads"] = threads;
 }
 #endif
@@ -132,7 +118,7 @@ void BM_Magick_Blur(benchmark::State& state)
     }();
     (void)initialised;
     const int radius = static_cast<int>(state.range(0));
-    const int threads = state.range(1) == 0 ? AllCores() : static_cast<int>(state.range(1));
+    const int threads = ThreadsOf(state);
     Magick::ResourceLimits::thread(threads);
     const double sigma = (2 * radius + 1) / 6.6;
     double total = 0;
@@ -148,7 +134,7 @@ void BM_Magick_Blur(benchmark::State& state)
         total += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         ++runs;
     }
-    ReportRatio(state, radius, threads, total / runs);
+    ReportRatio(state, Key(radius, threads), total / runs, threads);
     state.counters["threads"] = threads;
 }
 #endif
