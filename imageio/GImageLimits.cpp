@@ -29,6 +29,18 @@ GImageStatus CheckLayerSizes(const GLayerDescs& layers)
     return ImgOk;
 }
 
+GImageStatus CheckSingleLayerToWrite(const GLayerDescs& layers)
+{
+    if (layers.size() != 1)
+        return ImgLayerCount;
+    const GLayerDesc& layer = layers[0];
+    if (layer.bitsPerPixel != 32)
+        return ImgNot32Bit;
+    if (!layer.pixels)
+        return ImgNoPixelMemory;
+    return CheckImageSize(layer.width, layer.height);
+}
+
 bool StreamHolds(const GStream& stream, std::uint64_t byteCount)
 {
     const std::int64_t left = stream.BytesLeft();

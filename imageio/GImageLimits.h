@@ -34,6 +34,10 @@ GImageStatus CheckImageSize(std::int64_t width, std::int64_t height);
 // CheckImageSize of every description, then the sum of their pixels against the cap (12).
 GImageStatus CheckLayerSizes(const GLayerDescs& layers);
 
+// What a single-layer writer takes: exactly one layer (else ImgLayerCount) of 32 bits a pixel
+// (ImgNot32Bit) with its pixels set (ImgNoPixelMemory) and a size CheckImageSize passes.
+GImageStatus CheckSingleLayerToWrite(const GLayerDescs& layers);
+
 // For raw formats: true when the stream can still deliver byteCount bytes from its position.
 // A stream that cannot tell its remaining size passes (its reads still stop at the end).
 bool StreamHolds(const GStream& stream, std::uint64_t byteCount);

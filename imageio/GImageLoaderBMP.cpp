@@ -618,17 +618,10 @@ GImageStatus GImageLoaderBMP::ReadStreamPixels(GStream& stream, GImage& image)
 
 GImageStatus GImageLoaderBMP::WriteStream(GStream& stream, GImage& image)
 {
-    const GLayerDescs& layers = image.GetLayers();
-    if (layers.size() != 1)
-        return ImgLayerCount;
-    const GLayerDesc& layer = layers[0];
-    if (layer.bitsPerPixel != 32)
-        return ImgNot32Bit;
-    if (!layer.pixels)
-        return ImgNoPixelMemory;
-    const GImageStatus sizeStatus = CheckImageSize(layer.width, layer.height);
-    if (sizeStatus != ImgOk)
-        return sizeStatus;
+    const GImageStatus accepted = CheckSingleLayerToWrite(image.GetLayers());
+    if (accepted != ImgOk)
+        return accepted;
+    const GLayerDesc& layer = image.GetLayers()[0];
 
     bool encodeAlpha = false;
     if (m_saveParams.HasBool("EncodeAlpha"))

@@ -314,17 +314,10 @@ GImageStatus GImageLoaderPNMBase::WriteStream(GStream& stream, GImage& image)
 {
     if (m_kind.bitmap)
         return ImgCannotWrite;
-    const GLayerDescs& layers = image.GetLayers();
-    if (layers.size() != 1)
-        return ImgLayerCount;
-    const GLayerDesc& layer = layers[0];
-    if (layer.bitsPerPixel != 32)
-        return ImgNot32Bit;
-    if (!layer.pixels)
-        return ImgNoPixelMemory;
-    const GImageStatus size = CheckImageSize(layer.width, layer.height);
-    if (size != ImgOk)
-        return size;
+    const GImageStatus accepted = CheckSingleLayerToWrite(image.GetLayers());
+    if (accepted != ImgOk)
+        return accepted;
+    const GLayerDesc& layer = image.GetLayers()[0];
     const bool binary = BinaryEncodingOf(m_saveParams);
     const std::uint64_t width = layer.width;
     const std::uint64_t height = layer.height;

@@ -286,17 +286,10 @@ GImageStatus GImageLoaderRAS::ReadStreamPixels(GStream& stream, GImage& image)
 
 GImageStatus GImageLoaderRAS::WriteStream(GStream& stream, GImage& image)
 {
-    const GLayerDescs& layers = image.GetLayers();
-    if (layers.size() != 1)
-        return ImgLayerCount;
-    const GLayerDesc& layer = layers[0];
-    if (layer.bitsPerPixel != 32)
-        return ImgNot32Bit;
-    if (!layer.pixels)
-        return ImgNoPixelMemory;
-    const GImageStatus size = CheckImageSize(layer.width, layer.height);
-    if (size != ImgOk)
-        return size;
+    const GImageStatus accepted = CheckSingleLayerToWrite(image.GetLayers());
+    if (accepted != ImgOk)
+        return accepted;
+    const GLayerDesc& layer = image.GetLayers()[0];
     const std::uint64_t width = layer.width;
     const std::uint64_t height = layer.height;
     const std::uint64_t rowBytes = (width * 3 + 1) & ~std::uint64_t{1};
