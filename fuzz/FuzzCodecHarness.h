@@ -45,12 +45,17 @@ struct Folder {
     }
 };
 
-// The bytes written to fileName inside this process's folder (tag names the folder; the first
-// call fixes it).
-inline GFileName WriteInput(const char* tag, const char* fileName, const std::uint8_t* data, std::size_t size)
+// This process's folder (tag names it; the first call fixes it).
+inline Folder& TheFolder(const char* tag)
 {
     static Folder folder(tag);
-    const GFileName name = folder.windows + fileName;
+    return folder;
+}
+
+// The bytes written to fileName inside this process's folder.
+inline GFileName WriteInput(const char* tag, const char* fileName, const std::uint8_t* data, std::size_t size)
+{
+    const GFileName name = TheFolder(tag).windows + fileName;
     GFileStream out(name, 3, 2);
     if (size > 0 && out.Write(data, static_cast<std::int32_t>(size)) != static_cast<std::int32_t>(size))
         std::abort();

@@ -5,45 +5,14 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
+#include "fuzz/FuzzCodecHarness.h"
 #include "imageio/GImage.h"
 #include "imageio/GImageLoaderPool.h"
 #include "libs/GCL/GFileStream.h"
-#include "platform/win32/WinPath.h"
-
-namespace {
-
-struct Folder {
-    std::string host;
-    GFileName windows;
-    Folder()
-    {
-        char dirTemplate[] = "/tmp/lw-fuzz-thumb-XXXXXX";
-        if (!mkdtemp(dirTemplate))
-            std::abort();
-        host = dirTemplate;
-        windows = GFileName(lwplatform::FromHostPath(host).c_str());
-        windows.AddSeparator();
-    }
-    ~Folder()
-    {
-        std::error_code ec;
-        std::filesystem::remove_all(host, ec);
-    }
-};
-
-Folder& TheFolder()
-{
-    static Folder folder;
-    return folder;
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
@@ -54,12 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const int boxHeight = 1 + (data[0] >> 4) * 3;    // 1 .. 46
     ++data;
     --size;
-    const GFileName input = TheFolder().windows + "input";
-    {
-        GFileStream out(input, 3, 2);
-        if (size > 0 && out.Write(data, static_cast<std::int32_t>(size)) != static_cast<std::int32_t>(size))
-            std::abort();
-    }
+    const GFileName input = lwfuzz::WriteInput("thumb", "input", data, size);
 
     constexpr std::uint32_t kGuard = 0x5A5A5A5Au;
     std::vector<std::uint32_t> box(static_cast<std::size_t>(boxWidth) * boxHeight + 16, kGuard);

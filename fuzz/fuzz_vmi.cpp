@@ -5,61 +5,21 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
+#include "fuzz/FuzzCodecHarness.h"
 #include "imageio/GImage.h"
 #include "imageio/GImageLoaderPool.h"
 #include "libs/GCL/GFileStream.h"
-#include "platform/win32/WinPath.h"
-
-namespace {
-
-// A private folder for the files of this process, removed at exit.
-struct Folder {
-    std::string host;
-    GFileName windows;
-    Folder()
-    {
-        char dirTemplate[] = "/tmp/lw-fuzz-vmi-XXXXXX";
-        if (!mkdtemp(dirTemplate))
-            std::abort();
-        host = dirTemplate;
-        windows = GFileName(lwplatform::FromHostPath(host).c_str());
-        windows.AddSeparator();
-    }
-    ~Folder()
-    {
-        std::error_code ec;
-        std::filesystem::remove_all(host, ec);
-    }
-};
-
-Folder& TheFolder()
-{
-    static Folder folder;
-    return folder;
-}
-
-void WriteInput(const GFileName& name, const std::uint8_t* data, std::size_t size)
-{
-    GFileStream out(name, 3, 2);
-    if (size > 0 && out.Write(data, static_cast<std::int32_t>(size)) != static_cast<std::int32_t>(size))
-        std::abort();
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     if (size > (1u << 20))
         return 0;
     static GImageLoaderPool pool;
-    const GFileName input = TheFolder().windows + "input.vmi";
-    WriteInput(input, data, size);
+    const GFileName input = lwfuzz::WriteInput("vmi", "input.vmi", data, size);
 
     // A reduced copy into a small box; nothing may be written outside the box.
     {
@@ -99,7 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (image->ReadPixels(input) != ImgOk)
         std::abort(); // the header read kept only complete layers
 
-    const GFileName copy = TheFolder().windows + "copy.vmi";
+    const GFileName copy = lwfuzz::TheFolder("vmi").windows + "copy.vmi";
     if (image->Save(copy) != ImgOk)
         std::abort();
     std::unique_ptr<GImage> again(pool.NewImage());
