@@ -1786,7 +1786,11 @@ BOOL Rectangle(HDC handle, int left, int top, int right, int bottom)
     return TRUE;
 }
 
-BOOL RoundRect(HDC handle, int left, int top, int right, int bottom, int width, int height)
+namespace {
+// A shape in a bounding rectangle: add() puts it into a path for a rectangle; the fill takes the
+// whole rectangle and the outline runs half a pixel inside it.
+template <class AddShape>
+BOOL DrawInRect(HDC handle, int left, int top, int right, int bottom, AddShape add)
 {
     DC* dc = AsDC(handle);
     if (!dc)
@@ -1796,26 +1800,24 @@ BOOL RoundRect(HDC handle, int left, int top, int right, int bottom, int width, 
         return TRUE;
     r.translate(ToDevice(dc, 0, 0));
     QPainterPath fill, outline;
-    fill.addRoundedRect(QRectF(r), width / 2.0, height / 2.0);
-    outline.addRoundedRect(QRectF(r).adjusted(0.5, 0.5, -0.5, -0.5), width / 2.0, height / 2.0);
+    add(fill, QRectF(r));
+    add(outline, QRectF(r).adjusted(0.5, 0.5, -0.5, -0.5));
     DrawShape(dc, fill, outline);
     return TRUE;
+}
+} // namespace
+
+BOOL RoundRect(HDC handle, int left, int top, int right, int bottom, int width, int height)
+{
+    return DrawInRect(handle, left, top, right, bottom, [&](QPainterPath& path, const QRectF& r) {
+        path.addRoundedRect(r, width / 2.0, height / 2.0);
+    });
 }
 
 BOOL Ellipse(HDC handle, int left, int top, int right, int bottom)
 {
-    DC* dc = AsDC(handle);
-    if (!dc)
-        return FALSE;
-    QRect r = NormalRect(left, top, right, bottom);
-    if (r.isEmpty())
-        return TRUE;
-    r.translate(ToDevice(dc, 0, 0));
-    QPainterPath fill, outline;
-    fill.addEllipse(QRectF(r));
-    outline.addEllipse(QRectF(r).adjusted(0.5, 0.5, -0.5, -0.5));
-    DrawShape(dc, fill, outline);
-    return TRUE;
+    return DrawInRect(handle, left, top, right, bottom,
+                      [](QPainterPath& path, const QRectF& r) { path.addEllipse(r); });
 }
 
 COLORREF SetPixel(HDC handle, int x, int y, COLORREF color)
