@@ -127,10 +127,12 @@ TEST_F(CheckBoxTest, ObservableOutlivingTheCheckBoxOrItsBindingCallsNobody)
     second = true;
     EXPECT_TRUE(m_box->IsChecked());
 
+    m_log.states.clear();
     m_box.reset();
-    second = false;  // the dead check box is not called
+    second = false;  // the dead check box is not called (run under ASan, a call would be caught)
     first.Toggle();
-    SUCCEED();
+    EXPECT_TRUE(m_log.states.empty());
+    EXPECT_FALSE(second.Get());
 }
 
 TEST_F(CheckBoxTest, UserClickTogglesTheBoxAndTheObservable)
