@@ -8,7 +8,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <random>
+#include <string_view>
 #include <unordered_map>
 
 namespace {
@@ -327,7 +329,7 @@ bool CKVIniFileReader::LoadFromText(const char* text, int length)
         return false;
     Parser parser(m_sections);
     std::string piece;
-    for (int i = 0; i <= length && text[i] != '\0'; ++i) {
+    for (std::int64_t i = 0; i <= length && text[i] != '\0'; ++i) {
         const char c = text[i];
         if (c == '\r') {
             parser.Line(piece);
@@ -547,7 +549,7 @@ int CKVIniFileReader::GetSectionNames(char* buffer, int capacity) const
     return static_cast<int>(used);
 }
 
-int CKVIniFileReader::GetSection(const char* section, char* buffer, int capacity)
+int CKVIniFileReader::GetSection(const char* section, char* buffer, int capacity) const
 {
     const int s = FindSection(section);
     if (s < 0 || !buffer || capacity <= 0)
@@ -637,7 +639,7 @@ bool CKVIniFileReader::GetNextKey(const char* section, char* key, int keyCapacit
     return false;
 }
 
-bool CKVIniFileReader::HasSection(const char* section)
+bool CKVIniFileReader::HasSection(const char* section) const
 {
     return FindSection(section) >= 0;
 }

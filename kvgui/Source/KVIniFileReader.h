@@ -15,10 +15,9 @@
 // thread: even the getters change the reader (the remembered section, the key iteration).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <string>
-#include <string_view>
 #include <vector>
 
 class CKVIniFileReader {
@@ -60,7 +59,7 @@ public:
     // The section's entries "key=value", each with its NUL, and a closing NUL. Returns the sum of
     // (key length + stored value length + 2), 0 for a missing section, or capacity - 2 (nothing
     // written) when that sum is not below the capacity.
-    virtual int GetSection(const char* section, char* buffer, int capacity);
+    virtual int GetSection(const char* section, char* buffer, int capacity) const;
     // WriteString for each "key=value" entry of a double-NUL list, in order, stopping at the first
     // that does nothing. An entry without "=" is a key whose value is the same text, as in a file.
     // True when every entry changed something.
@@ -71,7 +70,7 @@ public:
     // every "[" and cutting at "]" or a line end. False at the end or for a missing section.
     bool GetFirstKey(const char* section, char* key, int keyCapacity, char* value, int valueCapacity);
     bool GetNextKey(const char* section, char* key, int keyCapacity, char* value, int valueCapacity);
-    bool HasSection(const char* section);
+    bool HasSection(const char* section) const;
     // Writes the contents to the path (through a temporary file in the same folder, so a failed
     // save leaves the old file). Comments are dropped, runs of blank lines shrink to one, and the
     // entries of included files are written into this file.
