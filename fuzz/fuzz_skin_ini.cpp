@@ -1,6 +1,6 @@
 // Fuzz target: the skin INI reader with its includes, and the flag texts of its values.
 // The input is split at form feeds into up to four files: "top.ini" (loaded) and "a.ini", "b.ini",
-// "c.ini" (for its includes). Every list and value call runs with exact-size buffers followed by
+// "c.ini" (for its includes; an empty piece means no such file). Every list and value call runs with exact-size buffers followed by
 // guard bytes; each value is parsed as a flag text, and the style written back from the result
 // must parse to the named bits again. Finally a value written to a new section must survive a
 // save and a reload, and the whole input is loaded once more as a text.
@@ -9,6 +9,7 @@
 #include "kvgui/Source/KVFlagVocabulary.h"
 #include "kvgui/Source/KVIniFileReader.h"
 #include "kvgui/Source/KVStringAndIntTable.h"
+#include "platform/win32/WinFile.h"
 
 #include <algorithm>
 #include <cstring>
@@ -98,21 +99,25 @@ void ExerciseKeys(CKVIniFileReader& reader, const std::string& section)
     }
     Guarded key(7);
     Guarded value(9);
+    Guarded whole(10240);
     int keys = 0;
     for (bool more = reader.GetFirstKey(section.c_str(), key.data(), key.size, value.data(), value.size);
          more && keys < 16; more = reader.GetNextKey(section.c_str(), key.data(), key.size, value.data(), value.size)) {
         ++keys;
         key.Check();
         value.Check();
-        for (int capacity : {1, 4, 10240}) {
+        for (int capacity : {1, 4}) {
             Guarded text(capacity);
             const int n = reader.GetString(section.c_str(), key.data(), "default", text.data(), capacity);
             text.Check();
             if (n < 0 || n >= capacity || static_cast<std::size_t>(n) != std::strlen(text.data()))
                 std::abort();
-            if (capacity == 10240)
-                CheckFlagText(text.data());
         }
+        const int n = reader.GetString(section.c_str(), key.data(), "default", whole.data(), whole.size);
+        whole.Check();
+        if (n < 0 || static_cast<std::size_t>(n) != std::strlen(whole.data()))
+            std::abort();
+        CheckFlagText(whole.data());
         reader.GetInt(section.c_str(), key.data(), 7);
     }
 }
@@ -125,7 +130,7 @@ void ExerciseReader(CKVIniFileReader& reader)
         names.Check();
         Items(names);
     }
-    Guarded names(1 << 16);
+    Guarded names(4096);
     reader.GetSectionNames(names.data(), names.size);
     names.Check();
     int sections = 0;
@@ -166,11 +171,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (int file = 0; file < 4; ++file) {
         const std::size_t end = file == 3 ? input.size() : std::min(input.find('\f', start), input.size());
         const std::string piece = start < input.size() ? input.substr(start, end - start) : std::string();
+        start = end + 1;
+        if (file > 0 && piece.empty()) {
+            // No include file of that name this time (writing files is the slow part of a run).
+            DeleteFileA((lwfuzz::TheFolder(kTag).windows + kFileNames[file]).c_str());
+            continue;
+        }
         const GFileName name = lwfuzz::WriteInput(kTag, kFileNames[file],
                                                   reinterpret_cast<const std::uint8_t*>(piece.data()), piece.size());
         if (file == 0)
             top = name.c_str();
-        start = end + 1;
     }
 
     CKVIniFileReader reader;

@@ -79,7 +79,8 @@ int CopyBounded(std::string_view text, char* buffer, int capacity)
     if (!buffer || capacity <= 0)
         return 0;
     const std::size_t n = std::min(text.size(), static_cast<std::size_t>(capacity - 1));
-    std::memcpy(buffer, text.data(), n);
+    if (n > 0)
+        std::memcpy(buffer, text.data(), n);
     buffer[n] = '\0';
     return static_cast<int>(n);
 }
@@ -90,7 +91,7 @@ std::string_view Unquoted(std::string_view value)
     if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
         return value.substr(1, value.size() - 2);
     if (value == "\"")
-        return {};
+        return value.substr(0, 0);
     return value;
 }
 
@@ -133,18 +134,21 @@ bool ReadTextFile(const std::string& path, std::size_t limit, std::string& text)
                               FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE)
         return false;
-    std::string raw;
-    char chunk[65536];
-    for (;;) {
-        const std::size_t room = limit - raw.size();
-        if (room == 0)
-            break;
+    // The bytes the file has when it is opened, at most limit of them.
+    LARGE_INTEGER size{};
+    const std::size_t wanted = GetFileSizeEx(file, &size) && size.QuadPart > 0
+                                   ? static_cast<std::size_t>(std::min<std::uint64_t>(size.QuadPart, limit))
+                                   : 0;
+    std::string raw(wanted, '\0');
+    std::size_t done = 0;
+    while (done < wanted) {
         DWORD got = 0;
-        const DWORD want = static_cast<DWORD>(std::min(room, sizeof chunk));
-        if (!ReadFile(file, chunk, want, &got, nullptr) || got == 0)
+        const DWORD step = static_cast<DWORD>(std::min<std::size_t>(wanted - done, 1u << 20));
+        if (!ReadFile(file, raw.data() + done, step, &got, nullptr) || got == 0)
             break;
-        raw.append(chunk, got);
+        done += got;
     }
+    raw.resize(done);
     CloseHandle(file);
     text.clear();
     text.reserve(raw.size());
@@ -264,10 +268,11 @@ private:
         auto found = m_open.find(path);
         if (found != m_open.end())
             return found->second.get();
+        // A file that cannot be opened is remembered as such for the rest of the load.
+        std::unique_ptr<OpenFile> file;
         std::string text;
-        if (!ReadTextFile(path, kMaxLoadedText, text))
-            return nullptr;
-        auto file = std::make_unique<OpenFile>(OpenFile{std::move(text), 0});
+        if (ReadTextFile(path, kMaxLoadedText, text))
+            file = std::make_unique<OpenFile>(OpenFile{std::move(text), 0});
         OpenFile* result = file.get();
         m_open.emplace(path, std::move(file));
         return result;
@@ -566,7 +571,8 @@ int CKVIniFileReader::GetSection(const char* section, char* buffer, int capacity
         std::memcpy(out, key.name.data(), key.name.size());
         out += key.name.size();
         *out++ = '=';
-        std::memcpy(out, value.data(), value.size());
+        if (!value.empty())
+            std::memcpy(out, value.data(), value.size());
         out += value.size();
         *out++ = '\0';
     }

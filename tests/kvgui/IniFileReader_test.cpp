@@ -406,6 +406,12 @@ TEST_F(IniReaderTest, SectionNeedsMoreThanItsEntryCount)
     EXPECT_EQ(enough.back(), 'Z');
 
     EXPECT_EQ(reader.GetSection("missing", enough.data(), 16), 0);
+
+    // Values that are only quotes list as empty values.
+    CKVIniFileReader quotes;
+    const char quoteText[] = "[q]\nboth=\"\"\none=\"\nempty=\n";
+    ASSERT_TRUE(quotes.LoadFromText(quoteText, sizeof quoteText - 1));
+    EXPECT_EQ(Section(quotes, "q"), (Strings{"both=", "empty=", "one="}));
 }
 
 TEST_F(IniReaderTest, KeyIterationIsSortedAndBoundedByTheBuffers)
