@@ -6,6 +6,7 @@
 
 #include <png.h>
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
@@ -160,23 +161,30 @@ bool ReadAllRows(PngFile& f, int passes, std::uint8_t* pixels, std::size_t strid
     return true;
 }
 
-// Reads every row of every pass; the source rows of the reduced copy collect in rows (one of
-// rowBytes per output row, so the passes of an interlaced file combine there), the others pass
-// through the scratch row.
-bool ReadSampledRows(PngFile& f, int passes, const ThumbnailSampler& sampler, std::uint8_t* rows,
-                     std::size_t rowBytes, std::uint8_t* scratch)
+// Reads every row of every pass through one row of the picture's width; the sampled pixels that
+// each pass delivers go straight into the copy's rows (output row j of stride boxWidth words), so
+// the passes of an interlaced file combine there.
+bool ReadSampledRows(PngFile& f, int passes, const ThumbnailSampler& sampler, std::uint32_t* out,
+                     std::size_t boxWidth, std::uint32_t* scratch)
 {
     if (setjmp(png_jmpbuf(f.png)))
         return false;
+    const bool interlaced = passes > 1;
     for (int pass = 0; pass < passes; ++pass) {
         std::int32_t next = 0;
         for (png_uint_32 i = 0; i < f.height; ++i) {
-            std::uint8_t* target = scratch;
-            if (next < sampler.ResultHeight() && sampler.SourceRow(next) == static_cast<std::int64_t>(i)) {
-                target = rows + static_cast<std::size_t>(next) * rowBytes;
-                ++next;
+            png_read_row(f.png, reinterpret_cast<png_bytep>(scratch), nullptr);
+            if (next >= sampler.ResultHeight() || sampler.SourceRow(next) != static_cast<std::int64_t>(i))
+                continue;
+            std::uint32_t* row = out + static_cast<std::size_t>(next) * boxWidth;
+            ++next;
+            if (interlaced && !PNG_ROW_IN_INTERLACE_PASS(i, pass))
+                continue;
+            for (std::int32_t k = 0; k < sampler.ResultWidth(); ++k) {
+                const auto x = static_cast<png_uint_32>(sampler.SourceColumn(k));
+                if (!interlaced || PNG_COL_IN_INTERLACE_PASS(x, pass))
+                    row[k] = scratch[x];
             }
-            png_read_row(f.png, target, nullptr);
         }
     }
     return true;
@@ -286,26 +294,24 @@ GImageStatus GImageLoaderPNG::ReadFileHeader(const GFileName& fileName, GImage& 
     std::int32_t resultWidth = 0, resultHeight = 0;
     FitThumbnail(f.width, f.height, request->boxWidth, request->boxHeight, resultWidth, resultHeight);
     const ThumbnailSampler sampler(f.width, f.height, resultWidth, resultHeight);
-    std::uint8_t* rows = new (std::nothrow) std::uint8_t[rowBytes * (static_cast<std::size_t>(resultHeight) + 1)];
-    if (!rows) {
+    auto* scratch = new (std::nothrow) std::uint32_t[f.width];
+    if (!scratch) {
         ClosePng(f);
         return ImgNoMemory;
     }
-    // Output rows whose source row the file never delivers stay 0.
-    std::memset(rows, 0, rowBytes * (static_cast<std::size_t>(resultHeight) + 1));
-    std::uint8_t* scratch = rows + rowBytes * static_cast<std::size_t>(resultHeight);
-    const bool read = ReadSampledRows(f, passes, sampler, rows, rowBytes, scratch);
+    // Output pixels the file never delivers stay 0.
+    for (std::int32_t j = 0; j < resultHeight; ++j)
+        std::fill_n(request->buffer + static_cast<std::size_t>(j) * static_cast<std::size_t>(request->boxWidth),
+                    resultWidth, 0u);
+    const bool read = ReadSampledRows(f, passes, sampler, request->buffer,
+                                      static_cast<std::size_t>(request->boxWidth), scratch);
     if (read) {
-        for (std::int32_t j = 0; j < resultHeight; ++j) {
-            sampler.SampleRow(reinterpret_cast<const std::uint32_t*>(rows + rowBytes * static_cast<std::size_t>(j)),
-                              request->buffer + static_cast<std::size_t>(j) * static_cast<std::size_t>(request->boxWidth));
-        }
         request->resultWidth = resultWidth;
         request->resultHeight = resultHeight;
     } else if (f.message[0]) {
         m_lastError = f.message;
     }
-    delete[] rows;
+    delete[] scratch;
     ClosePng(f);
     return read ? ImgOk : ImgLibraryError;
 }

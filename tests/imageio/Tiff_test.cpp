@@ -398,7 +398,7 @@ TEST(TiffCodec, Resolutions)
 }
 
 // Reduced copies come strip by strip; the last strip, shorter than the others, gives its own rows.
-// Tiled files have none (15) but still open through the pixel read.
+// Tiled files give the same copy, and open through the pixel read too.
 TEST(TiffCodec, ReducedCopies)
 {
     TempDir dir;
@@ -430,7 +430,8 @@ TEST(TiffCodec, ReducedCopies)
     PNMORACLE_REQUIRE(kTiffCp);
     ASSERT_EQ(RunTool({kTiffCp, "-t", "-w", "16", "-l", "16", dir.File("s.tif"), dir.File("tiled.tif")}), 0);
     Picture copy;
-    EXPECT_EQ(Thumbnail(dir.File("tiled.tif"), 10, 10, copy), ImgUnsupported);
+    ASSERT_EQ(Thumbnail(dir.File("tiled.tif"), 10, 10, copy), ImgOk);
+    EXPECT_EQ(copy, Sampled(picture, 10, 5));
     const FileResult whole = DecodeFile(dir.File("tiled.tif"));
     ASSERT_EQ(whole.pixels, ImgOk);
     EXPECT_EQ(Opaque(whole.picture), picture);
