@@ -300,6 +300,8 @@ GImageStatus CopyByScanlines(TIFF* tif, TIFFRGBAImage& rgba, const CopyPlan& pla
     const tmsize_t lineBytes = TIFFScanlineSize(tif);
     if (lineBytes <= 0)
         return ImgLibraryError;
+    if (static_cast<std::uint64_t>(lineBytes) > ImagePreviewMaxBytes)
+        return ImgNoMemory;
     std::vector<std::uint8_t> line;
     try {
         line.resize(static_cast<std::size_t>(lineBytes));
