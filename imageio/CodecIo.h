@@ -8,10 +8,10 @@
 #include "imageio/GLayerDesc.h"
 #include "imageio/GThumbnail.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <algorithm>
 #include <new>
 #include <type_traits>
 #include <vector>
