@@ -22,9 +22,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <utility>
 #include <vector>
@@ -331,14 +333,12 @@ void TextObject::DrawBevel(PixMapARGB32& map, const PixChannel& mask, int x, int
     // The distance map and its blur cover map positions -2 .. W + 2 and -2 .. H + 2.
     const int BW = W + 5;
     const int BH = H + 5;
-    std::vector<unsigned char> D;
-    std::vector<unsigned char> B;
-    try {
-        D.assign(static_cast<std::size_t>(BW) * BH, 0);
-        B.assign(static_cast<std::size_t>(BW) * BH, 0);
-    } catch (const std::bad_alloc&) {
+    // Every sample of both is written before it is read.
+    const std::size_t samplesCount = static_cast<std::size_t>(BW) * static_cast<std::size_t>(BH);
+    std::unique_ptr<unsigned char[]> D(new (std::nothrow) unsigned char[samplesCount]);
+    std::unique_ptr<unsigned char[]> B(new (std::nothrow) unsigned char[samplesCount]);
+    if (!D || !B)
         return;
-    }
 
     const int mw = mask.GetWidth();
     const int mh = mask.GetHeight();
@@ -386,34 +386,66 @@ void TextObject::DrawBevel(PixMapARGB32& map, const PixChannel& mask, int x, int
         return std::min(up, down);
     };
 
-    // Each row of D depends only on the mask, so rows are shared out among threads; the squared
-    // run distances of a row are computed once for every column the windows reach.
+    // Each row of D depends only on the mask, so rows are shared out among threads. The squared
+    // run distances of a row are computed once for every column the windows reach. Only columns
+    // with a squared run distance of at most r0^2 can bring q down to r0^2 (anything above gives
+    // 255), so a sample with none of them in its window is 255 at once; otherwise the window is
+    // searched outwards from its centre and left as soon as d^2 alone reaches the smallest q found.
     const int span = BW + 2 * r0;
     const int threads = PixelThreadsFor(static_cast<long long>(BW) * BH * r0, 1 << 16);
-    std::vector<std::vector<int>> work(static_cast<std::size_t>(threads));
+    struct RowWork {
+        std::vector<int> v2;
+        std::vector<int> nearLeft;
+        std::vector<int> nearRight;
+    };
+    std::vector<RowWork> work(static_cast<std::size_t>(threads));
     try {
-        for (auto& v : work)
-            v.resize(static_cast<std::size_t>(span));
+        for (RowWork& w : work) {
+            w.v2.resize(static_cast<std::size_t>(span));
+            w.nearLeft.resize(static_cast<std::size_t>(span));
+            w.nearRight.resize(static_cast<std::size_t>(span));
+        }
     } catch (const std::bad_alloc&) {
         return;
     }
     const int r2 = r0 * r0;
+    constexpr int kFar = INT32_MAX / 4;
     ParallelChunks(threads, BH, kRowChunk, [&](int worker, int begin, int end) {
-        int* v2 = work[static_cast<std::size_t>(worker)].data();
+        RowWork& w = work[static_cast<std::size_t>(worker)];
+        int* v2 = w.v2.data();
+        int* nearLeft = w.nearLeft.data();
+        int* nearRight = w.nearRight.data();
         for (int row = begin; row < end; ++row) {
             const int cy = row - 2 - y;
-            // Column index i of v2 is mask column c = i - 2 - x - r0.
+            // Index i of v2 is mask column c = i - 2 - x - r0.
             const int cBase = -2 - x - r0;
             for (int i = 0; i < span; ++i) {
                 const int v = runDistance(cBase + i, cy);
                 v2[i] = v * v;
             }
-            unsigned char* out = D.data() + static_cast<std::size_t>(row) * BW;
+            int last = -kFar;
+            for (int i = 0; i < span; ++i) {
+                if (v2[i] <= r2)
+                    last = i;
+                nearLeft[i] = last;
+            }
+            last = kFar;
+            for (int i = span - 1; i >= 0; --i) {
+                if (v2[i] <= r2)
+                    last = i;
+                nearRight[i] = last;
+            }
+            unsigned char* out = D.get() + static_cast<std::size_t>(row) * BW;
             for (int col = 0; col < BW; ++col) {
-                // The window of columns cx - r0 .. cx + r0 starts at index col.
-                int q = 65535;
-                for (int d = -r0; d <= r0; ++d)
-                    q = std::min(q, d * d + v2[col + r0 + d]);
+                // The window of columns cx - r0 .. cx + r0 is indices col .. col + 2 r0.
+                const int centre = col + r0;
+                if (centre - nearLeft[centre] > r0 && nearRight[centre] - centre > r0) {
+                    out[col] = 255;
+                    continue;
+                }
+                int q = r2 + 1;
+                for (int d = 0; d <= r0 && d * d < q; ++d)
+                    q = std::min(q, d * d + std::min(v2[centre - d], v2[centre + d]));
                 out[col] = q > r2 ? 255
                                   : static_cast<unsigned char>(static_cast<int>(std::sqrt(static_cast<double>(q)) * 255) / r0);
             }
@@ -427,14 +459,14 @@ void TextObject::DrawBevel(PixMapARGB32& map, const PixChannel& mask, int x, int
         auto addRow = [&](int row, int sign) {
             if (row < 0 || row >= BH)
                 return;
-            const unsigned char* src = D.data() + static_cast<std::size_t>(row) * BW;
+            const unsigned char* src = D.get() + static_cast<std::size_t>(row) * BW;
             for (int c = 0; c < BW; ++c)
                 columns[static_cast<std::size_t>(c)] += sign * src[c];
         };
         for (int r = 0; r <= 2; ++r)
             addRow(r, 1);
         for (int row = 0; row < BH; ++row) {
-            unsigned char* out = B.data() + static_cast<std::size_t>(row) * BW;
+            unsigned char* out = B.get() + static_cast<std::size_t>(row) * BW;
             for (int c = 0; c < BW; ++c) {
                 int sum = 0;
                 for (int d = std::max(c - 2, 0); d <= std::min(c + 2, BW - 1); ++d)
@@ -445,7 +477,7 @@ void TextObject::DrawBevel(PixMapARGB32& map, const PixChannel& mask, int x, int
             addRow(row + 3, 1);
         }
     }
-    std::vector<unsigned char>().swap(D);
+    D.reset();
 
     const int cr = static_cast<int>(colour & 0xFF);
     const int cg = static_cast<int>((colour >> 8) & 0xFF);
