@@ -498,8 +498,10 @@ void TextObject::DrawBevel(PixMapARGB32& map, const PixChannel& mask, int x, int
             const int dy = heightTable[blurred(col, row + 1)] - h0;
             const double u = dx / k + lx;
             const double w = dy / k + ly;
-            const int o255 = std::max(static_cast<int>(255 - std::sqrt(u * u + w * w) * 0.525 / k), 0);
-            int q = o255 * 255 / 129;
+            // Steep light vectors drive the value far below 0, where it is 0.
+            const double brightness = 255 - std::sqrt(u * u + w * w) * 0.525 / k;
+            const int o = brightness > 0 ? static_cast<int>(brightness) : 0;
+            int q = o * 255 / 129;
             if (q > 255)
                 q = gloss[std::min(q, 511) - 256] + 255;
             const int R = q - 255;

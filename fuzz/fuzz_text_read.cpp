@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "document/PixMapARGB32.h"
 #include "document/TextObject.h"
 #include "libs/GCL/GExceptions.h"
 #include "libs/GCL/GMemStream.h"
@@ -59,13 +60,32 @@ void Edit(LW::TextObject& object, F&& edit)
 
 } // namespace
 
+// The font configuration library links its patterns to their elements by offsets, which the leak
+// checker cannot follow: every pattern the font engines keep (the configuration, the fallback
+// fonts looked up for characters a font lacks) would be reported as lost.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libfontconfig.so\n";
+}
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    lwplatform::EnsureGuiApplication();
+    for (const char* face : {"Arial", "Times New Roman", "Courier New", "Unknown face", ""}) {
+        LW::TextObject warm(nullptr, "Ag", face, 12, GPoint(0, 0), nullptr);
+        warm.HandleKey(36, 1);
+        for (LW::TextAttribId id : {LW::taBold, LW::taItalic, LW::taUnderline, LW::taStrikeOut})
+            warm.SetIntAttribute(id, 1);
+    }
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     if (size > (1u << 20))
         return 0;
-    static const bool gui = lwplatform::EnsureGuiApplication();
-    (void)gui;
-    LW::TextObject::SetRenderPixelLimit(1 << 18);
+    LW::TextObject::SetRenderPixelLimit(1 << 15);
 
     LW::TextObject object(nullptr, "Vorige", "Arial", 12, GPoint(3, 4), nullptr);
     const std::vector<unsigned char> before = Record(object, 1 << 16);

@@ -49,7 +49,7 @@ protected:
     }
     static std::vector<std::uint8_t> Record(const TextObject& object)
     {
-        std::vector<std::uint8_t> bytes(1 << 22);
+        std::vector<std::uint8_t> bytes(1 << 18);
         GMemStream out(bytes.data(), static_cast<std::int32_t>(bytes.size()));
         EXPECT_TRUE(object.Write(out));
         bytes.resize(static_cast<std::size_t>(out.Tell()));

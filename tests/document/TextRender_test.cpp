@@ -584,6 +584,27 @@ TEST_F(TextRenderTest, AStyleFullOfOutOfRangeValuesStillRenders)
     EXPECT_EQ(object->GetPixMap(), before);
 }
 
+TEST_F(TextRenderTest, FontSizesOutOfAnyRangeStillMeasure)
+{
+    struct LimitGuard {
+        ~LimitGuard() { TextObject::SetRenderPixelLimit(0); }
+    } guard;
+    // Glyphs of the largest font would make a render of many megapixels: only measure here.
+    TextObject::SetRenderPixelLimit(1 << 16);
+    for (int size : {INT_MIN, -1610612736, -100000, -1, 0, 1, 100000, INT_MAX}) {
+        auto object = Real("Ab", TextStyle());
+        object->HandleKey(36, 0x01);
+        try {
+            object->SetIntAttribute(LW::taFontSize, size);
+        } catch (const GExNoMemory&) {
+        }
+        for (const TextTag* t = object->GetFirstTag(); t; t = t->next) {
+            EXPECT_GE(t->size.cx, 0) << size;
+            EXPECT_GT(t->size.cy, 0) << size;
+        }
+    }
+}
+
 TEST_F(TextRenderTest, ATextWiderThanTheGlyphBitmapKeepsTheOldMap)
 {
     auto object = Real("A", TextStyle());
