@@ -404,7 +404,7 @@ TextTag* TextObject::LineUpTarget(TextTag* t) const
     const std::int64_t tx = t->pos.x;
     while (a->pos.x > tx && a->prev && !a->prev->IsLineBreak())
         a = a->prev;
-    if (a->IsLineBreak())
+    if (a->IsLineBreak() || !a->next)
         return a;
     TextTag* right = a->next;
     return tx - a->pos.x >= right->pos.x - tx ? right : a;
