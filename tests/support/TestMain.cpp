@@ -9,6 +9,14 @@
 #include <string>
 #include <unistd.h>
 
+// The font configuration library links its patterns to their elements by offsets, which the leak
+// checker cannot follow: the configuration and patterns the font engines keep for the life of the
+// process would be reported as lost by every test that measures or draws text.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libfontconfig.so\n";
+}
+
 int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
