@@ -269,7 +269,8 @@ private:
 };
 
 // One row of count bytes from PackBits data; every row stands on its own. A literal longer than
-// what is left of the row ends the row without being taken. False when the data ended first.
+// what is left of the row ends the row without being taken (the rest of the row is 0). False when
+// the data ended first.
 template <class Input>
 bool UnpackRow(Input& in, std::uint8_t* row, std::size_t count)
 {
@@ -282,8 +283,10 @@ bool UnpackRow(Input& in, std::uint8_t* row, std::size_t count)
             continue;
         if (n < 128) {
             const std::size_t length = static_cast<std::size_t>(n) + 1;
-            if (length > count - filled)
+            if (length > count - filled) {
+                std::memset(row + filled, 0, count - filled);
                 return true;
+            }
             if (!in.Read(row + filled, length))
                 return false;
             filled += length;
@@ -751,9 +754,9 @@ public:
         if (m_listener)
             m_listener->Begin(static_cast<unsigned>(total));
     }
-    void Step()
+    void Step(std::uint64_t rows = 1)
     {
-        ++m_done;
+        m_done += rows;
         if (m_listener)
             m_listener->Step(static_cast<unsigned>(m_done));
     }
@@ -854,8 +857,7 @@ GImageStatus DecodeRecord(PsdInput& in, const PsdInfo& info, const LayerRecord& 
         at += channel.length;
         const int target = TargetOfChannel(info, channel.id);
         if (target < 0 || channel.length < 2) {
-            for (std::uint64_t y = 0; y < height; ++y)
-                progress.Step();
+            progress.Step(height);
             continue;
         }
         try {
@@ -869,17 +871,19 @@ GImageStatus DecodeRecord(PsdInput& in, const PsdInfo& info, const LayerRecord& 
         if (compression != kRaw && compression != kPackBits)
             return ImgUnsupported;
         alpha = alpha || target == 3;
+        // Rows the channel's data does not reach keep what they held.
         MemoryInput values(data.data() + 2, data.size() - 2);
-        if (compression == kPackBits && !values.Skip(static_cast<std::size_t>(2 * height)))
-            continue;
-        std::fill(row.begin(), row.end(), 0);
-        for (std::uint64_t y = 0; y < height; ++y) {
-            const bool complete = compression == kRaw ? values.Read(row.data(), width) : UnpackRow(values, row.data(), width);
-            if (!complete)
-                break;
-            StoreChannelRow(info, target, row.data(), layer.pixels + y * width * 4, width);
-            progress.Step();
+        std::uint64_t y = 0;
+        if (compression == kRaw || values.Skip(static_cast<std::size_t>(2 * height))) {
+            for (; y < height; ++y) {
+                const bool complete = compression == kRaw ? values.Read(row.data(), width) : UnpackRow(values, row.data(), width);
+                if (!complete)
+                    break;
+                StoreChannelRow(info, target, row.data(), layer.pixels + y * width * 4, width);
+                progress.Step();
+            }
         }
+        progress.Step(height - y);
     }
     if (!alpha) {
         const std::uint64_t count = layer.PixelCount();

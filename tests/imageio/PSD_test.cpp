@@ -990,6 +990,9 @@ TEST(PSDCodec, Channels)
         {"PackBits channels", 3,
          {{0, PackedChannel({{0xFF, 1}, {0x01, 2, 3}})}, {1, PackedChannel({{0xFF, 4}, {0xFF, 4}})}, {2, RawChannel({7, 7, 7, 7})}},
          {Rgb(1, 4, 7), Rgb(1, 4, 7), Rgb(2, 4, 7), Rgb(3, 4, 7)}},
+        {"a PackBits literal longer than the rest of its row ends the row, the rest 0", 3,
+         {{1, RawChannel({9, 9, 9, 9})}, {0, PackedChannel({{0x00, 7, 0x05}, {0xFF, 8}})}, {2, RawChannel({6, 6, 6, 6})}},
+         {Rgb(7, 9, 6), Rgb(0, 9, 6), Rgb(8, 9, 6), Rgb(8, 9, 6)}},
         // A channel whose rows need fewer or more bytes than it has does not shift the next one.
         {"a channel longer than its rows", 3,
          {{0, RawChannel({1, 2, 3, 4, 99, 99})}, {1, RawChannel({5, 5, 5, 5})}, {2, RawChannel({6, 6, 6, 6})}},
