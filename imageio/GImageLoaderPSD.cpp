@@ -334,10 +334,11 @@ std::size_t PackRow(const std::uint8_t* src, std::size_t count, std::uint8_t* ou
     return static_cast<std::size_t>(o - out);
 }
 
-// The most bytes PackRow can give for a row.
+// The most bytes PackRow can give for a row: a single byte before every pair (4 bytes for 3) is
+// the worst case.
 std::size_t PackedBound(std::size_t count)
 {
-    return count + (count + 127) / 128;
+    return count + count / 3 + 2;
 }
 
 struct ChannelInfo {

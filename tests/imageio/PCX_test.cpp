@@ -249,6 +249,9 @@ TEST(PCXCodec, ReadsNetpbmFiles)
     ASSERT_TRUE(dir.Ok());
     const Picture colours = MakePicture(37, 9, 51);
     const Picture sixteen = MakePicture(37, 9, 52, 2); // 8 colours
+    Picture four = MakePicture(37, 9, 54, 2);
+    for (auto& v : four.pixels)
+        v &= 0xFFFFFF00u; // red and green only: 4 colours
     Picture bilevel = MakePicture(37, 9, 53, 2);
     for (auto& v : bilevel.pixels)
         v = (v & 0x800000u) ? kWhite : kBlack;
@@ -266,6 +269,7 @@ TEST(PCXCodec, ReadsNetpbmFiles)
         {"256 colours", {"-8bit"}, &sixteen, 1, 8, ImgOk, 108},
         {"16 colours in 4 planes", {"-planes=4"}, &sixteen, 4, 1, ImgOk, 104},
         {"black and white", {}, &bilevel, 1, 1, ImgOk, 101},
+        {"4 colours in 2 planes", {}, &four, 2, 1, ImgUnsupported, 0},
         {"8 colours in 3 planes", {}, &sixteen, 3, 1, ImgUnsupported, 0},
         {"8 colours packed", {"-packed"}, &sixteen, 1, 4, ImgUnsupported, 0},
     };

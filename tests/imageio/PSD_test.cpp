@@ -582,8 +582,14 @@ TEST(PSDCodec, PackBitsPackets)
     literals.insert(literals.end(), counting.begin(), counting.begin() + 128);
     literals.push_back(0x47);
     literals.insert(literals.end(), counting.begin() + 128, counting.end());
+    Bytes pairs, pairsPacked;
+    for (int i = 0; i < 100; ++i) {
+        pairs.insert(pairs.end(), {1, 2, 2});
+        pairsPacked.insert(pairsPacked.end(), {0x00, 1, 0xFF, 2});
+    }
     const std::vector<Case> cases = {
         {"one byte", {5}, {0x00, 5}},
+        {"single bytes before pairs: the longest packing, 4 bytes for 3", pairs, pairsPacked},
         {"two different", {5, 6}, {0x01, 5, 6}},
         {"two equal", {5, 5}, {0xFF, 5}},
         {"a literal stops before a pair", {5, 6, 6}, {0x00, 5, 0xFF, 6}},
