@@ -3,6 +3,7 @@
 // sane fields whose pixel read stays inside the memory they describe (pictures beyond a quarter of
 // a million pixels in all are read only as far as the header); and what was read must write back
 // and open again with the same layers.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -46,7 +47,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (image->Load(input) != ImgOk)
         return 0;
     std::uint64_t pixels = 0;
+    std::uint64_t widest = 0;
     for (const GLayerDesc& desc : image->GetLayers()) {
+        widest = std::max<std::uint64_t>(widest, desc.width);
         if (desc.width == 0 || desc.height == 0 || desc.transparency < 0 || desc.transparency > 100 || desc.blendMode > 18)
             std::abort();
         pixels += desc.PixelCount();
@@ -74,20 +77,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (read != ImgOk)
         return 0;
 
-    // What was read writes back and opens with the same layers (the first one is the canvas,
-    // which keeps only its size).
-    const GFileName copy = lwfuzz::TheFolder("psd").windows + "copy.psd";
-    if (image->Save(copy) != ImgOk)
-        std::abort();
-    std::unique_ptr<GImage> again(pool.NewImage());
-    if (again->Load(copy) != ImgOk || again->GetLayerCount() != image->GetLayerCount())
-        std::abort();
-    const GLayerDescs& before = image->GetLayers();
-    const GLayerDescs& after = again->GetLayers();
-    if (before[0].width != after[0].width || before[0].height != after[0].height)
-        std::abort();
-    for (std::size_t n = 1; n < before.size(); ++n)
-        if (!SameLayer(before[n], after[n]))
+    // What was read writes back, raw and PackBits, and opens with the same layers (the first one
+    // is the canvas, which keeps only its size).
+    for (int compression : {0, 1}) {
+        image->GetEncoderParams()->SetInt("Compression", compression);
+        const GFileName copy = lwfuzz::TheFolder("psd").windows + "copy.psd";
+        const GImageStatus saved = image->Save(copy);
+        // PackBits row lengths are 16-bit: the writer refuses rows that could pack longer.
+        if (saved == ImgInvalidHeader && compression == 1 && widest + widest / 3 + 2 > 0xFFFF)
+            continue;
+        if (saved != ImgOk)
             std::abort();
+        std::unique_ptr<GImage> again(pool.NewImage());
+        if (again->Load(copy) != ImgOk || again->GetLayerCount() != image->GetLayerCount())
+            std::abort();
+        const GLayerDescs& before = image->GetLayers();
+        const GLayerDescs& after = again->GetLayers();
+        if (before[0].width != after[0].width || before[0].height != after[0].height)
+            std::abort();
+        for (std::size_t n = 1; n < before.size(); ++n)
+            if (!SameLayer(before[n], after[n]))
+                std::abort();
+    }
     return 0;
 }
