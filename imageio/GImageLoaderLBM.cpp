@@ -106,7 +106,12 @@ GImageStatus ReadForm(ByteReader& in, LbmInfo& info)
 // The data of one chunk: reads stop at its end as well as at the end of the data.
 class ChunkReader {
 public:
-    ChunkReader(ByteReader& in, std::uint64_t length) : m_in(in), m_left(length) {}
+    ChunkReader(ByteReader& in, std::uint64_t length) : m_in(in), m_left(length)
+    {
+        const std::int64_t present = in.BytesLeft();
+        if (present >= 0)
+            m_left = std::min<std::uint64_t>(m_left, static_cast<std::uint64_t>(present));
+    }
 
     int Get()
     {
@@ -125,10 +130,7 @@ public:
     // Up to count bytes into dst; the number read.
     std::size_t ReadSome(std::uint8_t* dst, std::size_t count)
     {
-        std::uint64_t n = std::min<std::uint64_t>(count, m_left);
-        const std::int64_t present = m_in.BytesLeft();
-        if (present >= 0)
-            n = std::min<std::uint64_t>(n, static_cast<std::uint64_t>(present));
+        const std::uint64_t n = std::min<std::uint64_t>(count, m_left);
         if (!m_in.Read(dst, static_cast<std::size_t>(n))) {
             m_left = 0;
             return 0;
