@@ -683,8 +683,12 @@ void ComposeMergedRow(const PsdInfo& info, const std::uint8_t* rows, std::uint8_
     }
 }
 
+// The most bytes one PackBits row can give from the longest row length of the table.
+constexpr std::size_t kMaxUnpackedRow = std::size_t{kMaxRowCount} / 2 * 128;
+
 // The reduced copy, always from the merged image. Only the sampled rows are read: raw rows by
-// their offsets, PackBits rows by the row-length table.
+// their offsets, PackBits rows by the row-length table, each decoded from its own bytes. Row
+// memory is taken only once the file can hold a row.
 GImageStatus MergedThumbnail(PsdInput& in, const PsdInfo& info, ThumbnailRequest& request)
 {
     std::uint16_t compression = 0;
@@ -700,13 +704,15 @@ GImageStatus MergedThumbnail(PsdInput& in, const PsdInfo& info, ThumbnailRequest
     std::vector<std::uint8_t> rows;
     std::vector<std::uint32_t> pixels;
     std::vector<std::uint8_t> table;
+    std::vector<std::uint8_t> packed;
     const std::uint64_t tableBytes = compression == kPackBits ? 2 * height * info.channelCount : 0;
-    if (!in.Holds(tableBytes))
+    if (!in.Holds(tableBytes) || (compression == kRaw ? !in.Holds(rowBytes) : rowBytes > kMaxUnpackedRow))
         return ImgReadWriteError;
     try {
+        table.resize(static_cast<std::size_t>(tableBytes));
         rows.assign(rowBytes * static_cast<std::size_t>(planes), 0);
         pixels.resize(static_cast<std::size_t>(info.width));
-        table.resize(static_cast<std::size_t>(tableBytes));
+        packed.resize(compression == kPackBits ? kMaxRowCount : 0);
     } catch (const std::bad_alloc&) {
         return ImgNoMemory;
     }
@@ -727,18 +733,20 @@ GImageStatus MergedThumbnail(PsdInput& in, const PsdInfo& info, ThumbnailRequest
     for (std::int32_t j = 0; j < sampler.ResultHeight(); ++j) {
         const std::int64_t source = sampler.SourceRow(j);
         for (int p = 0; p < planes; ++p) {
-            std::int64_t at;
-            if (compression == kRaw) {
-                at = dataAt + (p * info.height + source) * static_cast<std::int64_t>(rowBytes);
-            } else {
-                for (; cursorRow[p] < source; ++cursorRow[p])
-                    cursorAt[p] += rowLength(static_cast<std::uint64_t>(p) * height + static_cast<std::uint64_t>(cursorRow[p]));
-                at = cursorAt[p];
-            }
             std::uint8_t* row = rows.data() + rowBytes * static_cast<std::size_t>(p);
-            if (!in.Seek(at))
+            if (compression == kRaw) {
+                if (!in.Seek(dataAt + (p * info.height + source) * static_cast<std::int64_t>(rowBytes))
+                    || !in.Read(row, rowBytes))
+                    return ImgReadWriteError;
+                continue;
+            }
+            for (; cursorRow[p] < source; ++cursorRow[p])
+                cursorAt[p] += rowLength(static_cast<std::uint64_t>(p) * height + static_cast<std::uint64_t>(cursorRow[p]));
+            const std::size_t length = rowLength(static_cast<std::uint64_t>(p) * height + static_cast<std::uint64_t>(source));
+            if (!in.Seek(cursorAt[p]) || !in.Read(packed.data(), length))
                 return ImgReadWriteError;
-            if (!(compression == kRaw ? in.Read(row, rowBytes) : UnpackRow(in, row, rowBytes)))
+            MemoryInput bytes(packed.data(), length);
+            if (!UnpackRow(bytes, row, rowBytes))
                 return ImgReadWriteError;
         }
         ComposeMergedRow(info, rows.data(), reinterpret_cast<std::uint8_t*>(pixels.data()));

@@ -1208,6 +1208,22 @@ TEST(PSDCodec, Thumbnails)
         EXPECT_EQ(Thumbnail(codec, Bytes(file.begin(), file.begin() + static_cast<long>(file.size() / 2)), 100, 100, thumb),
                   ImgReadWriteError);
     }
+    // PackBits rows are read within their recorded lengths; a picture far wider than its data
+    // fails before any row memory is taken.
+    PsdSpec lengths;
+    lengths.width = 2;
+    lengths.compression = 1;
+    lengths.merged = {0, 2, 0, 0, 0, 2, 0xFF, 1, 0xFF, 2, 0xFF, 3};
+    Picture thumb;
+    EXPECT_EQ(Thumbnail(codec, MakePsd(lengths), 2, 1, thumb), ImgReadWriteError);
+    lengths.merged[3] = 2;
+    ASSERT_EQ(Thumbnail(codec, MakePsd(lengths), 2, 1, thumb), ImgOk);
+    EXPECT_EQ(thumb.pixels, (std::vector<std::uint32_t>{Rgb(1, 2, 3), Rgb(1, 2, 3)}));
+    PsdSpec wide;
+    wide.width = 100000000;
+    wide.merged = {1, 2, 3, 4, 5, 6};
+    EXPECT_EQ(Thumbnail(codec, MakePsd(wide), 16, 12, thumb), ImgReadWriteError);
+
     // A layered picture's reduced copy is its merged image, hidden layers left out.
     const std::vector<TestLayer> layers = {{MakePicture(6, 5, 1)},
                                            {WithAlpha(MakePicture(3, 3, 2), 7), 1, 1, "a", true, 20, 5},
@@ -1215,7 +1231,6 @@ TEST(PSDCodec, Thumbnails)
     GImageStatus status = 0xFF;
     const Bytes file = EncodeLayers(layers, true, status);
     ASSERT_EQ(status, ImgOk);
-    Picture thumb;
     ASSERT_EQ(Thumbnail(codec, file, 6, 5, thumb), ImgOk);
     EXPECT_EQ(thumb, Compose(layers));
 }
