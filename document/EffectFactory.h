@@ -1,5 +1,6 @@
 // The effect factory as the document reaches it: effect sessions and the picture operations ask
-// it for effects by number. The effect registry installs itself at start-up; tests install theirs.
+// it for effects by number. The program installs its effect registry at start-up; tests install
+// theirs.
 #pragma once
 
 #include "document/Effect.h"

@@ -1,0 +1,100 @@
+// UnpackRGB, RgbToHsv, HsvToRgb and PackRGB of document/ColorSpace.h on sixteen pixels at a time.
+// Every lane performs the scalar functions' float operations in their order (the build keeps
+// multiplies and adds apart), so each lane gives the scalar functions' floats bit for bit. The one
+// step not done here is HsvToRgb's wrapping of a hue outside 0..360 (or not finite): the lanes that
+// would need it are reported, and the caller computes them with the scalar functions.
+#pragma once
+
+#include <immintrin.h>
+
+#include "effects/Avx512Ops.h"
+#include "effects/PixelPath.h"
+
+namespace hsv16 {
+
+// x = B / 255, y = G / 255, z = R / 255 of the pixels' low three bytes.
+LW_TARGET_AVX512 inline void Unpack(__m512i p, __m512& x, __m512& y, __m512& z)
+{
+    const __m512i byte = _mm512_set1_epi32(0xFF);
+    const __m512 d = _mm512_set1_ps(255.0f);
+    x = _mm512_div_ps(avx512::ToFloat(_mm512_and_si512(p, byte)), d);
+    y = _mm512_div_ps(avx512::ToFloat(_mm512_and_si512(avx512::Srli(p, 8), byte)), d);
+    z = _mm512_div_ps(avx512::ToFloat(_mm512_and_si512(avx512::Srli(p, 16), byte)), d);
+}
+
+// Hue and saturation of (r, g, b); the value is the largest of the three.
+LW_TARGET_AVX512 inline void RgbToHs(__m512 r, __m512 g, __m512 b, __m512& hue, __m512& saturation)
+{
+    const __m512 zero = _mm512_setzero_ps();
+    // max = r; if (g > max) max = g; if (b > max) max = b; min likewise.
+    const __m512 max = avx512::Max(b, avx512::Max(g, r));
+    const __m512 min = avx512::Min(b, avx512::Min(g, r));
+    const __m512 delta = _mm512_sub_ps(max, min);
+    saturation = _mm512_mask_mov_ps(_mm512_div_ps(delta, max), _mm512_cmp_ps_mask(max, zero, _CMP_EQ_OQ), zero);
+    // The hue's numerator by the channel that is the maximum, tested red, green, blue.
+    const __mmask16 isR = _mm512_cmp_ps_mask(r, max, _CMP_EQ_OQ);
+    const __mmask16 isG = static_cast<__mmask16>(_mm512_cmp_ps_mask(g, max, _CMP_EQ_OQ) & ~isR);
+    const __mmask16 isB = static_cast<__mmask16>(~(isR | isG));
+    __m512 diff = _mm512_sub_ps(r, g);
+    diff = _mm512_mask_sub_ps(diff, isG, b, r);
+    diff = _mm512_mask_sub_ps(diff, isR, g, b);
+    const __m512 sixty = _mm512_set1_ps(60.0f), full = _mm512_set1_ps(360.0f);
+    __m512 h = _mm512_div_ps(_mm512_mul_ps(diff, sixty), delta);
+    h = _mm512_mask_add_ps(h, isG, h, _mm512_set1_ps(120.0f));
+    h = _mm512_mask_add_ps(h, isB, h, _mm512_set1_ps(240.0f));
+    h = _mm512_mask_add_ps(h, _mm512_cmp_ps_mask(h, zero, _CMP_LT_OQ), h, full);
+    h = _mm512_mask_sub_ps(h, _mm512_cmp_ps_mask(h, full, _CMP_GT_OQ), h, full);
+    hue = _mm512_mask_mov_ps(h, _mm512_cmp_ps_mask(saturation, zero, _CMP_EQ_OQ), zero);
+}
+
+LW_TARGET_AVX512 inline __mmask16 InSector(__m512i sector, int k)
+{
+    return _mm512_cmpeq_epi32_mask(sector, _mm512_set1_epi32(k));
+}
+
+// (r, g, b) of (hue, saturation, value). Returns the lanes whose hue needs the scalar wrapping;
+// their results here are not to be used.
+LW_TARGET_AVX512 inline __mmask16 HsvToRgb(__m512 hue, __m512 s, __m512 v, __m512& r, __m512& g, __m512& b)
+{
+    const __m512 zero = _mm512_setzero_ps(), one = _mm512_set1_ps(1.0f), full = _mm512_set1_ps(360.0f);
+    const __mmask16 grey = _mm512_cmp_ps_mask(s, zero, _CMP_EQ_OQ);
+    const __mmask16 outside = _mm512_cmp_ps_mask(hue, zero, _CMP_NGE_UQ) | _mm512_cmp_ps_mask(hue, full, _CMP_NLE_UQ);
+    __m512 w = _mm512_mask_mov_ps(hue, _mm512_cmp_ps_mask(hue, full, _CMP_EQ_OQ), zero);
+    __m512 h = _mm512_mask_mov_ps(_mm512_div_ps(w, _mm512_set1_ps(60.0f)), _mm512_cmp_ps_mask(w, zero, _CMP_EQ_OQ), zero);
+    __m512i sector = avx512::Truncate(h);
+    __m512 f = _mm512_sub_ps(h, avx512::ToFloat(sector));
+    const __mmask16 past = _mm512_cmpge_epi32_mask(sector, _mm512_set1_epi32(6));
+    sector = _mm512_mask_mov_epi32(sector, past, _mm512_setzero_si512());
+    f = _mm512_mask_mov_ps(f, past, zero);
+    const __m512 p = _mm512_mul_ps(v, _mm512_sub_ps(one, s));
+    const __m512 q = _mm512_mul_ps(v, _mm512_sub_ps(one, _mm512_mul_ps(s, f)));
+    const __m512 t = _mm512_mul_ps(v, _mm512_sub_ps(one, _mm512_mul_ps(s, _mm512_sub_ps(one, f))));
+    const __mmask16 s0 = InSector(sector, 0), s1 = InSector(sector, 1), s2 = InSector(sector, 2);
+    const __mmask16 s3 = InSector(sector, 3), s4 = InSector(sector, 4);
+    // Sectors 0..5: (v, t, p), (q, v, p), (p, v, t), (p, q, v), (t, p, v), (v, p, q).
+    r = _mm512_mask_mov_ps(_mm512_mask_mov_ps(_mm512_mask_mov_ps(v, s1, q), s2 | s3, p), s4, t);
+    g = _mm512_mask_mov_ps(_mm512_mask_mov_ps(_mm512_mask_mov_ps(p, s0, t), s1 | s2, v), s3, q);
+    b = _mm512_mask_mov_ps(_mm512_mask_mov_ps(_mm512_mask_mov_ps(q, s0 | s1, p), s2, t), s3 | s4, v);
+    r = _mm512_mask_mov_ps(r, grey, v);
+    g = _mm512_mask_mov_ps(g, grey, v);
+    b = _mm512_mask_mov_ps(b, grey, v);
+    return static_cast<__mmask16>(outside & ~grey);
+}
+
+// trunc(255 c + 0.5) held to 0..255; not a number gives 0.
+LW_TARGET_AVX512 inline __m512i ChannelByte(__m512 c)
+{
+    const __m512 scale = _mm512_set1_ps(255.0f);
+    const __m512 v = _mm512_add_ps(_mm512_mul_ps(c, scale), _mm512_set1_ps(0.5f));
+    // max(v, 0) takes 0 for a v that is not a number, as !(v >= 0) does.
+    return avx512::Truncate(avx512::Min(avx512::Max(v, _mm512_setzero_ps()), scale));
+}
+
+// The three channels packed, x in the low byte.
+LW_TARGET_AVX512 inline __m512i Pack(__m512 x, __m512 y, __m512 z)
+{
+    return _mm512_or_si512(_mm512_or_si512(ChannelByte(x), avx512::Slli(ChannelByte(y), 8)),
+                           avx512::Slli(ChannelByte(z), 16));
+}
+
+} // namespace hsv16
