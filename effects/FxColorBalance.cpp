@@ -82,6 +82,22 @@ public:
         return PackRGB(x, y, z);
     }
 
+    pointframe::NoState BeginAvx2() const { return {}; }
+    LW_TARGET_AVX2 __m256i Avx2(pointframe::NoState none, __m256i p) const
+    {
+        __m256 x, y, z, h, s;
+        hsv8::Unpack(lookup.Avx2(none, p), x, y, z);
+        hsv8::RgbToHs(x, y, z, h, s);
+        const __m256i byte = _mm256_set1_epi32(0xFF);
+        const __m256i top = _mm256_max_epi32(_mm256_and_si256(p, byte),
+                                             _mm256_max_epi32(_mm256_and_si256(_mm256_srli_epi32(p, 8), byte),
+                                                              _mm256_and_si256(_mm256_srli_epi32(p, 16), byte)));
+        const __m256 v = _mm256_div_ps(_mm256_cvtepi32_ps(top), _mm256_set1_ps(255.0f));
+        const int wrap = hsv8::HsvToRgb(h, s, v, x, y, z);
+        const __m256i out = hsv8::Pack(x, y, z);
+        return wrap ? pointframe::ScalarLanes(*this, p, out, static_cast<unsigned>(wrap)) : out;
+    }
+
     LW_TARGET_AVX512 TableLookupOp::Tables512 BeginAvx512() const { return lookup.BeginAvx512(); }
     LW_TARGET_AVX512 __m512i Avx512(const TableLookupOp::Tables512& k, __m512i p) const
     {
@@ -96,16 +112,7 @@ public:
         const __m512 v = _mm512_div_ps(avx512::ToFloat(top), _mm512_set1_ps(255.0f));
         const __mmask16 wrap = hsv16::HsvToRgb(h, s, v, x, y, z);
         const __m512i out = hsv16::Pack(x, y, z);
-        if (!wrap)
-            return out;
-        // Hues from the conversion lie in 0..360, so this is never reached; kept for safety.
-        alignas(64) std::uint32_t in[16], res[16];
-        _mm512_store_si512(in, p);
-        _mm512_store_si512(res, out);
-        for (int i = 0; i < 16; ++i)
-            if (wrap >> i & 1)
-                res[i] = Scalar(in[i]);
-        return _mm512_load_si512(res);
+        return wrap ? pointframe::ScalarLanes(*this, p, out, wrap) : out;
     }
 
 private:

@@ -51,6 +51,21 @@ public:
         return PackRGB(x, y, z);
     }
 
+    pointframe::NoState BeginAvx2() const { return {}; }
+    LW_TARGET_AVX2 __m256i Avx2(pointframe::NoState, __m256i p) const
+    {
+        __m256 x, y, z, h, s;
+        hsv8::Unpack(p, x, y, z);
+        const __m256 v = _mm256_max_ps(z, _mm256_max_ps(y, x));
+        hsv8::RgbToHs(x, y, z, h, s);
+        const __m256 full = _mm256_set1_ps(360.0f);
+        h = _mm256_add_ps(h, _mm256_set1_ps(hue));
+        h = _mm256_blendv_ps(h, _mm256_sub_ps(h, full), _mm256_cmp_ps(h, full, _CMP_GE_OQ));
+        const int wrap = hsv8::HsvToRgb(h, Adjust(s, sat, satLowers), Adjust(v, bri, briLowers), x, y, z);
+        const __m256i out = hsv8::Pack(x, y, z);
+        return wrap ? pointframe::ScalarLanes(*this, p, out, static_cast<unsigned>(wrap)) : out;
+    }
+
     pointframe::NoState BeginAvx512() const { return {}; }
     LW_TARGET_AVX512 __m512i Avx512(pointframe::NoState, __m512i p) const
     {
@@ -64,7 +79,7 @@ public:
         const __m512 s2 = Adjust(s, sat, satLowers), v2 = Adjust(v, bri, briLowers);
         const __mmask16 wrap = hsv16::HsvToRgb(h, s2, v2, x, y, z);
         const __m512i out = hsv16::Pack(x, y, z);
-        return wrap ? ScalarLanes(p, out, wrap) : out;
+        return wrap ? pointframe::ScalarLanes(*this, p, out, wrap) : out;
     }
 
 private:
@@ -74,24 +89,20 @@ private:
         return static_cast<float>(amount < 0 ? static_cast<long long>(amount) + 100 : amount);
     }
 
+    LW_TARGET_AVX2 static __m256 Adjust(__m256 c, float factor, bool lowers)
+    {
+        const __m256 f = _mm256_set1_ps(factor), hundredth = _mm256_set1_ps(0.01f);
+        if (lowers)
+            return _mm256_mul_ps(_mm256_mul_ps(f, c), hundredth);
+        return _mm256_add_ps(_mm256_mul_ps(_mm256_mul_ps(_mm256_sub_ps(_mm256_set1_ps(1.0f), c), f), hundredth), c);
+    }
+
     LW_TARGET_AVX512 static __m512 Adjust(__m512 c, float factor, bool lowers)
     {
         const __m512 f = _mm512_set1_ps(factor), hundredth = _mm512_set1_ps(0.01f);
         if (lowers)
             return _mm512_mul_ps(_mm512_mul_ps(f, c), hundredth);
         return _mm512_add_ps(_mm512_mul_ps(_mm512_mul_ps(_mm512_sub_ps(_mm512_set1_ps(1.0f), c), f), hundredth), c);
-    }
-
-    // The lanes whose hue lies outside 0..360, through the scalar conversion.
-    LW_TARGET_AVX512 __m512i ScalarLanes(__m512i p, __m512i out, __mmask16 lanes) const
-    {
-        alignas(64) std::uint32_t in[16], res[16];
-        _mm512_store_si512(in, p);
-        _mm512_store_si512(res, out);
-        for (int k = 0; k < 16; ++k)
-            if (lanes >> k & 1)
-                res[k] = Scalar(in[k]);
-        return _mm512_load_si512(res);
     }
 
     float hue;

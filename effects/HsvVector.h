@@ -1,4 +1,5 @@
-// UnpackRGB, RgbToHsv, HsvToRgb and PackRGB of document/ColorSpace.h on sixteen pixels at a time.
+// UnpackRGB, RgbToHsv, HsvToRgb and PackRGB of document/ColorSpace.h on sixteen pixels (AVX-512)
+// or eight (AVX2) at a time.
 // Every lane performs the scalar functions' float operations in their order (the build keeps
 // multiplies and adds apart), so each lane gives the scalar functions' floats bit for bit. The one
 // step not done here is HsvToRgb's wrapping of a hue outside 0..360 (or not finite): the lanes that
@@ -98,3 +99,89 @@ LW_TARGET_AVX512 inline __m512i Pack(__m512 x, __m512 y, __m512 z)
 }
 
 } // namespace hsv16
+
+// The same on eight pixels with AVX2.
+namespace hsv8 {
+
+LW_TARGET_AVX2 inline __m256 Select(__m256 a, __m256 b, __m256 mask)
+{
+    return _mm256_blendv_ps(a, b, mask);
+}
+
+LW_TARGET_AVX2 inline void Unpack(__m256i p, __m256& x, __m256& y, __m256& z)
+{
+    const __m256i byte = _mm256_set1_epi32(0xFF);
+    const __m256 d = _mm256_set1_ps(255.0f);
+    x = _mm256_div_ps(_mm256_cvtepi32_ps(_mm256_and_si256(p, byte)), d);
+    y = _mm256_div_ps(_mm256_cvtepi32_ps(_mm256_and_si256(_mm256_srli_epi32(p, 8), byte)), d);
+    z = _mm256_div_ps(_mm256_cvtepi32_ps(_mm256_and_si256(_mm256_srli_epi32(p, 16), byte)), d);
+}
+
+LW_TARGET_AVX2 inline void RgbToHs(__m256 r, __m256 g, __m256 b, __m256& hue, __m256& saturation)
+{
+    const __m256 zero = _mm256_setzero_ps();
+    const __m256 max = _mm256_max_ps(b, _mm256_max_ps(g, r));
+    const __m256 min = _mm256_min_ps(b, _mm256_min_ps(g, r));
+    const __m256 delta = _mm256_sub_ps(max, min);
+    saturation = Select(_mm256_div_ps(delta, max), zero, _mm256_cmp_ps(max, zero, _CMP_EQ_OQ));
+    const __m256 isR = _mm256_cmp_ps(r, max, _CMP_EQ_OQ);
+    const __m256 isG = _mm256_andnot_ps(isR, _mm256_cmp_ps(g, max, _CMP_EQ_OQ));
+    const __m256 isB = _mm256_andnot_ps(_mm256_or_ps(isR, isG), _mm256_castsi256_ps(_mm256_set1_epi32(-1)));
+    __m256 diff = _mm256_sub_ps(r, g);
+    diff = Select(diff, _mm256_sub_ps(b, r), isG);
+    diff = Select(diff, _mm256_sub_ps(g, b), isR);
+    const __m256 full = _mm256_set1_ps(360.0f);
+    __m256 h = _mm256_div_ps(_mm256_mul_ps(diff, _mm256_set1_ps(60.0f)), delta);
+    h = Select(h, _mm256_add_ps(h, _mm256_set1_ps(120.0f)), isG);
+    h = Select(h, _mm256_add_ps(h, _mm256_set1_ps(240.0f)), isB);
+    h = Select(h, _mm256_add_ps(h, full), _mm256_cmp_ps(h, zero, _CMP_LT_OQ));
+    h = Select(h, _mm256_sub_ps(h, full), _mm256_cmp_ps(h, full, _CMP_GT_OQ));
+    hue = Select(h, zero, _mm256_cmp_ps(saturation, zero, _CMP_EQ_OQ));
+}
+
+LW_TARGET_AVX2 inline __m256 InSector(__m256i sector, int k)
+{
+    return _mm256_castsi256_ps(_mm256_cmpeq_epi32(sector, _mm256_set1_epi32(k)));
+}
+
+// Returns a bit per lane whose hue needs the scalar wrapping.
+LW_TARGET_AVX2 inline int HsvToRgb(__m256 hue, __m256 s, __m256 v, __m256& r, __m256& g, __m256& b)
+{
+    const __m256 zero = _mm256_setzero_ps(), one = _mm256_set1_ps(1.0f), full = _mm256_set1_ps(360.0f);
+    const __m256 grey = _mm256_cmp_ps(s, zero, _CMP_EQ_OQ);
+    const __m256 outside = _mm256_or_ps(_mm256_cmp_ps(hue, zero, _CMP_NGE_UQ), _mm256_cmp_ps(hue, full, _CMP_NLE_UQ));
+    const __m256 w = Select(hue, zero, _mm256_cmp_ps(hue, full, _CMP_EQ_OQ));
+    const __m256 h = Select(_mm256_div_ps(w, _mm256_set1_ps(60.0f)), zero, _mm256_cmp_ps(w, zero, _CMP_EQ_OQ));
+    __m256i sector = _mm256_cvttps_epi32(h);
+    __m256 f = _mm256_sub_ps(h, _mm256_cvtepi32_ps(sector));
+    const __m256i past = _mm256_cmpgt_epi32(sector, _mm256_set1_epi32(5));
+    sector = _mm256_andnot_si256(past, sector);
+    f = Select(f, zero, _mm256_castsi256_ps(past));
+    const __m256 p = _mm256_mul_ps(v, _mm256_sub_ps(one, s));
+    const __m256 q = _mm256_mul_ps(v, _mm256_sub_ps(one, _mm256_mul_ps(s, f)));
+    const __m256 t = _mm256_mul_ps(v, _mm256_sub_ps(one, _mm256_mul_ps(s, _mm256_sub_ps(one, f))));
+    const __m256 s0 = InSector(sector, 0), s1 = InSector(sector, 1), s2 = InSector(sector, 2);
+    const __m256 s3 = InSector(sector, 3), s4 = InSector(sector, 4);
+    r = Select(Select(Select(v, q, s1), p, _mm256_or_ps(s2, s3)), t, s4);
+    g = Select(Select(Select(p, t, s0), v, _mm256_or_ps(s1, s2)), q, s3);
+    b = Select(Select(Select(q, p, _mm256_or_ps(s0, s1)), t, s2), v, _mm256_or_ps(s3, s4));
+    r = Select(r, v, grey);
+    g = Select(g, v, grey);
+    b = Select(b, v, grey);
+    return _mm256_movemask_ps(_mm256_andnot_ps(grey, outside));
+}
+
+LW_TARGET_AVX2 inline __m256i ChannelByte(__m256 c)
+{
+    const __m256 scale = _mm256_set1_ps(255.0f);
+    const __m256 v = _mm256_add_ps(_mm256_mul_ps(c, scale), _mm256_set1_ps(0.5f));
+    return _mm256_cvttps_epi32(_mm256_min_ps(_mm256_max_ps(v, _mm256_setzero_ps()), scale));
+}
+
+LW_TARGET_AVX2 inline __m256i Pack(__m256 x, __m256 y, __m256 z)
+{
+    return _mm256_or_si256(_mm256_or_si256(ChannelByte(x), _mm256_slli_epi32(ChannelByte(y), 8)),
+                           _mm256_slli_epi32(ChannelByte(z), 16));
+}
+
+} // namespace hsv8

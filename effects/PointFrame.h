@@ -35,6 +35,32 @@ namespace pointframe {
 // The register state of an operation that keeps none.
 struct NoState {};
 
+// The lanes flagged in `lanes` of a vector result through the operation's scalar code (for the
+// rare inputs a vector path leaves to it).
+template <class Op>
+LW_TARGET_AVX2 __m256i ScalarLanes(const Op& op, __m256i pixels, __m256i out, unsigned lanes)
+{
+    alignas(32) std::uint32_t in[8], res[8];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(in), pixels);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(res), out);
+    for (int k = 0; k < 8; ++k)
+        if (lanes >> k & 1)
+            res[k] = op.Scalar(in[k]);
+    return _mm256_load_si256(reinterpret_cast<const __m256i*>(res));
+}
+
+template <class Op>
+LW_TARGET_AVX512 __m512i ScalarLanes(const Op& op, __m512i pixels, __m512i out, unsigned lanes)
+{
+    alignas(64) std::uint32_t in[16], res[16];
+    _mm512_store_si512(in, pixels);
+    _mm512_store_si512(res, out);
+    for (int k = 0; k < 16; ++k)
+        if (lanes >> k & 1)
+            res[k] = op.Scalar(in[k]);
+    return _mm512_load_si512(res);
+}
+
 // Rectangles above this many pixels report progress.
 constexpr long long kProgressPixels = 160000;
 // Pixels of one band, and the least work worth another thread.
@@ -52,7 +78,7 @@ void RowScalar(const Op& op, const std::uint32_t* s, std::uint32_t* d, const std
     }
 }
 
-// The written-bit mask of four pixels' worth of bytes: bit k set when byte k is written.
+// The bytes of sixteen pixels (64) that the operation writes: bit k set when byte k is.
 template <class Op>
 constexpr unsigned long long WrittenBytes()
 {

@@ -173,8 +173,8 @@ TEST(VectorPathsTest, InPlaceGivesTheSameBytes)
 // functions.
 TEST(VectorPathsTest, HsbAndKeepLumMatchTheScalarFunctionsOverManyColours)
 {
-    if (ActivePixelPath() < PixelPath::Avx512)
-        GTEST_SKIP() << "the processor lacks AVX-512";
+    if (ActivePixelPath() < PixelPath::Avx2)
+        GTEST_SKIP() << "the processor lacks AVX2";
     const int w = 1024, h = 256;
     PixMapARGB32 src(GSize(w, h));
     std::uint32_t s = 99;
@@ -192,7 +192,11 @@ TEST(VectorPathsTest, HsbAndKeepLumMatchTheScalarFunctionsOverManyColours)
             PathLimit limit(PixelPath::Scalar);
             return ApplyConfig(c, src, src, nullptr, GRect(0, 0, w, h));
         }();
-        EXPECT_TRUE(SameBytes(ApplyConfig(c, src, src, nullptr, GRect(0, 0, w, h)), plain)) << c.name;
+        for (PixelPath path : {PixelPath::Avx2, PixelPath::Avx512}) {
+            PathLimit limit(path);
+            EXPECT_TRUE(SameBytes(ApplyConfig(c, src, src, nullptr, GRect(0, 0, w, h)), plain))
+                << c.name << " " << static_cast<int>(path);
+        }
     }
 }
 
