@@ -18,6 +18,7 @@ constexpr std::size_t kHeaderBlockBytes = 40 + 256 * 4;
 constexpr std::size_t kJpegHeaderBytes = 44;
 constexpr COLORREF kMagenta = RGB(255, 0, 255);
 IKVPlacementDrawing* g_placementDrawing = nullptr;
+KVBitmapResourceFinder g_resourceFinder = nullptr;
 
 std::int64_t RowBytesOf(std::int64_t width, int bitCount)
 {
@@ -118,6 +119,11 @@ void MasksOf(const BITMAPINFO* info, std::size_t headerBytes, std::uint32_t mask
 }
 
 } // namespace
+
+void SetKVBitmapResourceFinder(KVBitmapResourceFinder finder)
+{
+    g_resourceFinder = finder;
+}
 
 void SetKVPlacementDrawing(IKVPlacementDrawing* drawing)
 {
@@ -479,6 +485,38 @@ int CKV_DIB::LoadJPEG(const char* path)
     h.biPlanes = 1;
     h.biBitCount = 24;
     std::memcpy(block.data(), &h, sizeof h);
+    m_header = std::move(block);
+    m_bits = std::move(bits);
+    m_owns = true;
+    return 1;
+}
+
+int CKV_DIB::LoadFromResource(const char* name)
+{
+    const void* data = nullptr;
+    std::size_t size = 0;
+    if (!name || !g_resourceFinder || !g_resourceFinder(name, &data, &size) || !data || size < 40)
+        return 0;
+    const auto* bytes = static_cast<const BYTE*>(data);
+    BITMAPINFOHEADER h{};
+    std::memcpy(&h, bytes, sizeof h);
+    const std::int64_t height = h.biHeight < 0 ? -static_cast<std::int64_t>(h.biHeight) : h.biHeight;
+    if (h.biSize != 40 || (h.biBitCount != 8 && h.biBitCount != 24) || h.biCompression != BI_RGB
+        || !SizeAllowed(h.biWidth, height))
+        return 0;
+    const std::int64_t colors = ColorTableSize(&h);
+    const std::int64_t tableBytes = 4 * colors;
+    const std::int64_t pixelBytes = RowBytesOf(h.biWidth, h.biBitCount) * height;
+    if (colors > 256 || 40 + tableBytes + pixelBytes > static_cast<std::int64_t>(size))
+        return 0;
+    std::vector<BYTE> block(kHeaderBlockBytes, 0);
+    std::vector<BYTE> bits;
+    try {
+        bits.assign(bytes + 40 + tableBytes, bytes + 40 + tableBytes + pixelBytes);
+    } catch (const std::bad_alloc&) {
+        return 0;
+    }
+    std::memcpy(block.data(), bytes, static_cast<std::size_t>(40 + tableBytes));
     m_header = std::move(block);
     m_bits = std::move(bits);
     m_owns = true;

@@ -65,6 +65,9 @@ public:
     int Load(const char* path);
     int LoadBMP(const char* path);
     int LoadJPEG(const char* path);
+    // A bitmap resource (8 or 24 bits) of the library's module, found through the installed
+    // resource finder; 0 when there is no such resource (the library carries none) or it is damaged.
+    int LoadFromResource(const char* name);
 
     int CopyRect(const CKV_DIB* source, const RECT* rect);
     // Copies the whole picture into the target at (x, y) taken modulo the target's size (the
@@ -128,6 +131,12 @@ public:
 };
 // Installs the placement drawing (null: none, and such placements draw nothing).
 void SetKVPlacementDrawing(IKVPlacementDrawing* drawing);
+
+// Finds a bitmap resource of the library's own module by name (or "#number"): the packed DIB
+// (header, colour table, rows) and its size. The platform's resource functions are installed here.
+using KVBitmapResourceFinder = bool (*)(const char* name, const void** data, std::size_t* size);
+// Installs the finder (null: none).
+void SetKVBitmapResourceFinder(KVBitmapResourceFinder finder);
 
 class CKV_DIBList {
 public:

@@ -564,3 +564,48 @@ TEST_F(DibFileTest, TheSharedListLoadsEachPathOnceAndFreesItWithItsLastUser)
 }
 
 } // namespace
+
+namespace {
+
+std::vector<std::uint8_t> g_resource;
+
+bool FindTestResource(const char* name, const void** data, std::size_t* size)
+{
+    if (std::string(name) != "SKIN_BUTTON")
+        return false;
+    *data = g_resource.data();
+    *size = g_resource.size();
+    return true;
+}
+
+TEST(Dib, BitmapResourcesLoadThroughTheInstalledFinder)
+{
+    // An 8-bit 3 x 2 packed DIB with a two-colour table, rows padded to 4 bytes.
+    g_resource.assign(40 + 8 + 2 * 4, 0);
+    auto le32 = [](std::uint8_t* p, std::uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            p[i] = static_cast<std::uint8_t>(v >> (8 * i));
+    };
+    le32(&g_resource[0], 40);
+    le32(&g_resource[4], 3);
+    le32(&g_resource[8], 2);
+    g_resource[12] = 1;
+    g_resource[14] = 8;
+    le32(&g_resource[32], 2);
+    g_resource[40 + 4 + 2] = 200; // colour 1: red 200
+    g_resource[48 + 2] = 1; // the bottom row is stored first: pixel (2, 1)
+    CKV_DIB dib;
+    EXPECT_FALSE(dib.LoadFromResource("SKIN_BUTTON"));
+    SetKVBitmapResourceFinder(FindTestResource);
+    ASSERT_TRUE(dib.LoadFromResource("SKIN_BUTTON"));
+    EXPECT_EQ(dib.Width(), 3);
+    EXPECT_EQ(dib.ColorsUsed(), 2);
+    EXPECT_EQ(dib.GetPixelColor(2, 1), RGB(200, 0, 0));
+    EXPECT_EQ(dib.GetPixelColor(2, 0), RGB(0, 0, 0));
+    EXPECT_FALSE(dib.LoadFromResource("OTHER"));
+    g_resource.resize(g_resource.size() - 1);
+    EXPECT_FALSE(dib.LoadFromResource("SKIN_BUTTON"));
+    SetKVBitmapResourceFinder(nullptr);
+}
+
+} // namespace
