@@ -132,7 +132,9 @@ bool ChangePins(int* pins, bool pinned)
 
 CKVGUIUtils::CKVGUIUtils()
 {
-    g_msimgState = LoadState::NotTried;
+    // Each start of the library loads Msimg32.dll and reads the Windows version afresh.
+    if (!g_msimg)
+        g_msimgState = LoadState::NotTried;
     g_versionRead = false;
     if (!g_templateCache)
         g_templateCache = new std::vector<TemplateFileCacheRecord>;

@@ -609,3 +609,26 @@ TEST(Dib, BitmapResourcesLoadThroughTheInstalledFinder)
 }
 
 } // namespace
+
+namespace {
+
+TEST(Dib, DeviceBitmapsAreCopiedWithAllTheirScanLines)
+{
+    // Rows top-down, 32 bits a pixel: B, G, R, A.
+    const std::uint32_t pixels[6] = {0xFF102030, 0xFF405060, 0xFF708090, 0xFFA0B0C0, 0xFFD0E0F0, 0xFF010203};
+    HBITMAP bitmap = CreateBitmap(3, 2, 1, 32, pixels);
+    ASSERT_NE(bitmap, nullptr);
+    CKV_DIB dib;
+    ASSERT_TRUE(dib.CopyFromBitmap(bitmap));
+    EXPECT_EQ(dib.Width(), 3);
+    EXPECT_EQ(dib.AbsHeight(), 2);
+    ASSERT_TRUE(dib.ConvertBitDepth(24));
+    EXPECT_EQ(dib.GetPixelColor(0, 0), RGB(0x10, 0x20, 0x30));
+    EXPECT_EQ(dib.GetPixelColor(2, 1), RGB(0x01, 0x02, 0x03));
+    DeleteObject(bitmap);
+    CKV_DIB none;
+    EXPECT_FALSE(none.CopyFromBitmap(nullptr));
+    EXPECT_TRUE(none.IsEmpty());
+}
+
+} // namespace
