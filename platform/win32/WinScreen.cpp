@@ -4,6 +4,7 @@
 
 #include "platform/win32/WinDragDrop.h"
 #include "platform/win32/WinGdiInternal.h"
+#include "platform/win32/WinIconInternal.h"
 #include "platform/win32/WinInput.h"
 #include "platform/win32/WinWindowHost.h"
 
@@ -15,7 +16,9 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPixmap>
 #include <QScreen>
+#include <QSurfaceFormat>
 #include <QWheelEvent>
 #include <QWindow>
 
@@ -126,7 +129,8 @@ public:
         m_store.resize(wanted.size());
     }
 
-    // Copies part of the composed image (window coordinates) to the display.
+    // Copies part of the window's image as presented (opaque, or with its layered attributes;
+    // window coordinates) to the display.
     void Paint(const QRect& dirty)
     {
         if (!isExposed())
@@ -139,12 +143,14 @@ public:
         const QRect area = dirty.intersected(QRect(QPoint(0, 0), image->size()));
         if (area.isEmpty())
             return;
+        const RECT part{area.left(), area.top(), area.left() + area.width(), area.top() + area.height()};
+        const QImage shown = lwplatform::PresentedTopLevelImage(m_window, &part);
         const QRegion region(area);
         m_store.beginPaint(region);
         if (QPaintDevice* device = m_store.paintDevice()) {
             QPainter painter(device);
             painter.setCompositionMode(QPainter::CompositionMode_Source);
-            painter.drawImage(area.topLeft(), *image, area);
+            painter.drawImage(area.topLeft(), shown);
         }
         m_store.endPaint();
         m_store.flush(region);
@@ -268,6 +274,10 @@ private:
             }
         }
         lwplatform::InjectMouse(input);
+        // A pointer confined by ClipCursor is moved back inside on the display.
+        const POINT now = lwplatform::CursorPosition();
+        if (action == lwplatform::MouseAction::Move && (now.x != input.point.x || now.y != input.point.y))
+            QCursor::setPos(screen(), QPoint(now.x, now.y));
         e->accept();
     }
 
@@ -332,7 +342,7 @@ public:
         if (!w)
             return;
         w->SetRect(rect);
-        w->setCursor(QCursor(m_shape));
+        w->setCursor(m_cursor);
         w->show();
         w->PaintAll(); // no-op until the display exposes it; the expose event paints then
     }
@@ -379,6 +389,12 @@ public:
     {
         if (ScreenWindow* w = Find(window))
             w->setTitle(TitleOf(window));
+    }
+
+    void TopLevelLayeringChanged(HWND window) override
+    {
+        if (ScreenWindow* w = Find(window))
+            w->PaintAll();
     }
 
     bool BeginMoveSize(HWND window, int hitTest, POINT screenPoint) override
@@ -443,9 +459,15 @@ public:
 
     void CursorShapeChanged(HCURSOR cursor) override
     {
-        m_shape = cursor ? ShapeOf(cursor) : Qt::BlankCursor;
+        // A cursor loaded from a module is made from its pixels and hot spot.
+        POINT hot{0, 0};
+        const QImage picture = lwplatform::detail::CursorImage(cursor, &hot);
+        if (!picture.isNull())
+            m_cursor = QCursor(QPixmap::fromImage(picture), hot.x, hot.y);
+        else
+            m_cursor = QCursor(cursor ? ShapeOf(cursor) : Qt::BlankCursor);
         for (auto& [window, w] : m_windows)
-            w->setCursor(QCursor(m_shape));
+            w->setCursor(m_cursor);
     }
 
     ScreenWindow* Find(HWND window)
@@ -485,6 +507,12 @@ private:
         auto w = std::make_unique<ScreenWindow>(window);
         w->setFlags(flags);
         w->setSurfaceType(QSurface::RasterSurface);
+        if (exStyle & WS_EX_LAYERED) {
+            // A layered window shows its alpha: its surface keeps an alpha channel.
+            QSurfaceFormat format = w->requestedFormat();
+            format.setAlphaBufferSize(8);
+            w->setFormat(format);
+        }
         w->setTitle(TitleOf(window));
         ScreenWindow* raw = w.get();
         m_windows[window] = std::move(w);
@@ -492,7 +520,7 @@ private:
     }
 
     std::map<HWND, std::unique_ptr<ScreenWindow>> m_windows;
-    Qt::CursorShape m_shape = Qt::ArrowCursor;
+    QCursor m_cursor{Qt::ArrowCursor};
 };
 
 ScreenHost* g_host = nullptr;
