@@ -149,11 +149,21 @@ bool IsControlParent(HWND window)
     return (exStyle & WS_EX_CONTROLPARENT) && (style & WS_VISIBLE) && !(style & WS_DISABLED);
 }
 
-// The controls of a dialog in tab order (z-order), the children of control parents in place of
-// the parent itself.
+// The children of a window in creation order. The window system puts a new child window on top
+// of its siblings, so this is the z-order from the bottom.
+std::vector<HWND> ChildrenInCreationOrder(HWND parent)
+{
+    std::vector<HWND> children;
+    for (HWND c = GetWindow(parent, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
+        children.insert(children.begin(), c);
+    return children;
+}
+
+// The controls of a dialog in tab order (their creation order), the children of control parents
+// in place of the parent itself.
 void CollectControls(HWND parent, std::vector<HWND>& out, bool tabStopsOnly)
 {
-    for (HWND c = GetWindow(parent, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+    for (HWND c : ChildrenInCreationOrder(parent)) {
         if (IsControlParent(c)) {
             CollectControls(c, out, tabStopsOnly);
             continue;
@@ -574,16 +584,21 @@ bool Mnemonic(HWND dialog, HWND focus, unsigned character)
     const auto at = std::find(controls.begin(), controls.end(), focus);
     const std::size_t start = at == controls.end() ? 0 : static_cast<std::size_t>(at - controls.begin()) + 1;
     for (std::size_t k = 0; k < controls.size(); ++k) {
-        HWND c = controls[(start + k) % controls.size()];
+        const std::size_t index = (start + k) % controls.size();
+        HWND c = controls[index];
         const DWORD style = static_cast<DWORD>(GetWindowLongA(c, GWL_STYLE));
         if (!(style & WS_VISIBLE) || (style & WS_DISABLED) || MnemonicOf(TextOf(c)) != wanted)
             continue;
         const UINT code = DialogCode(c, nullptr);
         if (code & DLGC_STATIC) {
-            // A label's letter goes to the control after it.
-            HWND next = GetNextDlgTabItem(dialog, c, FALSE);
-            if (next)
-                SendMessageA(dialog, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(next), TRUE);
+            // A label's letter goes to the first tab stop after it.
+            for (std::size_t j = 1; j < controls.size(); ++j) {
+                HWND next = controls[(index + j) % controls.size()];
+                if (TabCandidate(next)) {
+                    SendMessageA(dialog, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(next), TRUE);
+                    break;
+                }
+            }
             return true;
         }
         if (code & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON)) {
@@ -832,10 +847,7 @@ HWND GetNextDlgGroupItem(HWND dialog, HWND control, BOOL previous)
 {
     if (!IsWindow(dialog) || !control || !IsChild(dialog, control))
         return nullptr;
-    HWND parent = GetParent(control);
-    std::vector<HWND> siblings;
-    for (HWND c = GetWindow(parent, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
-        siblings.push_back(c);
+    const std::vector<HWND> siblings = ChildrenInCreationOrder(GetParent(control));
     const auto at = std::find(siblings.begin(), siblings.end(), control);
     if (at == siblings.end())
         return nullptr;

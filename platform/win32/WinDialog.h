@@ -123,8 +123,10 @@ UINT IsDlgButtonChecked(HWND dialog, int id);
 // Checks the button `check` and clears the others of first … last.
 BOOL CheckRadioButton(HWND dialog, int first, int last, int check);
 LRESULT SendDlgItemMessageA(HWND dialog, int id, UINT message, WPARAM wParam, LPARAM lParam);
-// The next (or previous) visible, enabled control with WS_TABSTOP after `control`, in z-order,
-// entering the children of WS_EX_CONTROLPARENT windows (child dialogs); it wraps around.
+// The next (or previous) visible, enabled control with WS_TABSTOP after `control` in tab order,
+// entering the children of WS_EX_CONTROLPARENT windows (child dialogs); it wraps around. The tab
+// order is the controls' creation order (the template's order), which is the z-order from the
+// bottom: this window system puts a new child window on top of its siblings.
 HWND GetNextDlgTabItem(HWND dialog, HWND control, BOOL previous);
 // The next (or previous) visible, enabled control of the group that holds `control` (from a
 // WS_GROUP control up to the next one), wrapping within the group.
