@@ -3,12 +3,14 @@
 #include "platform/win32/WinScreen.h"
 
 #include "platform/win32/WinDragDrop.h"
+#include "platform/win32/WinFile.h"
 #include "platform/win32/WinGdiInternal.h"
 #include "platform/win32/WinIconInternal.h"
 #include "platform/win32/WinInput.h"
 #include "platform/win32/WinWindowHost.h"
 
 #include <QBackingStore>
+#include <QBitmap>
 #include <QCursor>
 #include <QDropEvent>
 #include <QGuiApplication>
@@ -18,7 +20,6 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QScreen>
-#include <QSurfaceFormat>
 #include <QWheelEvent>
 #include <QWindow>
 
@@ -144,7 +145,9 @@ public:
         if (area.isEmpty())
             return;
         const RECT part{area.left(), area.top(), area.left() + area.width(), area.top() + area.height()};
-        const QImage shown = lwplatform::PresentedTopLevelImage(m_window, &part);
+        QImage shown = lwplatform::PresentedTopLevelImage(m_window, &part);
+        if (ApplyLayering())
+            MakeOpaque(shown);
         const QRegion region(area);
         m_store.beginPaint(region);
         if (QPaintDevice* device = m_store.paintDevice()) {
@@ -159,6 +162,56 @@ public:
     void PaintAll()
     {
         Paint(QRect(QPoint(0, 0), size()));
+    }
+
+    // A layered window's attributes on the display: the colour key cuts the keyed pixels out of
+    // the window's shape, the alpha becomes the window's opacity. True when the window is
+    // layered with attributes (its pixels are then drawn opaque: the shape and the opacity do
+    // the rest, whatever the surface).
+    bool ApplyLayering()
+    {
+        const bool layeredStyle = (GetWindowLongA(m_window, GWL_EXSTYLE) & WS_EX_LAYERED) != 0;
+        if (!layeredStyle && !m_layered)
+            return false;
+        COLORREF key = 0;
+        BYTE alpha = 255;
+        DWORD flags = 0;
+        const DWORD error = GetLastError();
+        const bool attributes = GetLayeredWindowAttributes(m_window, &key, &alpha, &flags);
+        SetLastError(error);
+        if (!attributes) {
+            if (m_layered) {
+                setOpacity(1.0);
+                setMask(QRegion());
+                m_layered = false;
+            }
+            return false;
+        }
+        m_layered = true;
+        setOpacity((flags & LWA_ALPHA) ? alpha / 255.0 : 1.0);
+        if (!(flags & LWA_COLORKEY)) {
+            setMask(QRegion());
+            return true;
+        }
+        const QImage all = lwplatform::PresentedTopLevelImage(m_window);
+        QImage shape(all.size(), QImage::Format_ARGB32);
+        for (int y = 0; y < all.height(); ++y) {
+            const auto* in = reinterpret_cast<const quint32*>(all.constScanLine(y));
+            auto* out = reinterpret_cast<quint32*>(shape.scanLine(y));
+            for (int x = 0; x < all.width(); ++x)
+                out[x] = (in[x] >> 24) ? 0xFF000000u : 0u;
+        }
+        setMask(QRegion(QBitmap::fromImage(shape.createAlphaMask())));
+        return true;
+    }
+
+    static void MakeOpaque(QImage& image)
+    {
+        for (int y = 0; y < image.height(); ++y) {
+            auto* row = reinterpret_cast<quint32*>(image.scanLine(y));
+            for (int x = 0; x < image.width(); ++x)
+                row[x] |= 0xFF000000u;
+        }
     }
 
 protected:
@@ -330,6 +383,7 @@ private:
     HWND m_window;
     QBackingStore m_store;
     bool m_syncing = false;
+    bool m_layered = false;
 };
 
 class ScreenHost final : public lwplatform::WindowHost {
@@ -507,12 +561,6 @@ private:
         auto w = std::make_unique<ScreenWindow>(window);
         w->setFlags(flags);
         w->setSurfaceType(QSurface::RasterSurface);
-        if (exStyle & WS_EX_LAYERED) {
-            // A layered window shows its alpha: its surface keeps an alpha channel.
-            QSurfaceFormat format = w->requestedFormat();
-            format.setAlphaBufferSize(8);
-            w->setFormat(format);
-        }
         w->setTitle(TitleOf(window));
         ScreenWindow* raw = w.get();
         m_windows[window] = std::move(w);
