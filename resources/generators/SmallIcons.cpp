@@ -20,6 +20,7 @@ constexpr std::uint32_t kGrey = 0xFFC0C0C0;
 constexpr std::uint32_t kDarkGrey = 0xFF808080;
 constexpr std::uint32_t kFolder = 0xFFF2CC5C;
 constexpr std::uint32_t kFolderDark = 0xFFB8902C;
+constexpr std::uint32_t kFolderBack = 0xFFD9B040;
 constexpr std::uint32_t kBlue = 0xFF3A6EA5;
 constexpr std::uint32_t kSky = 0xFF8CC8F0;
 constexpr std::uint32_t kGreen = 0xFF3C9A3C;
@@ -82,15 +83,16 @@ Canvas OpenFolder()
 {
     Canvas c;
     c.Box(1, 2, 6, 4, kFolder, kFolderDark);
-    c.Box(1, 4, 13, 13, kFolderDark, kFolderDark);
-    // The open flap, slanted towards the viewer.
+    c.Box(1, 4, 13, 13, kFolderBack, kFolderDark);
+    // The open flap, leaning towards the viewer: wider at the top than the back.
     for (int y = 7; y <= 13; ++y) {
-        const int shift = 13 - y;
-        c.Fill(1 + shift / 2, y, 14 + shift / 3 > 15 ? 15 : 14, y, kFolder);
-        c.Set(1 + shift / 2, y, kFolderDark);
+        const int t = y - 7;
+        const int left = 4 - t / 2;
+        const int right = 15 - t / 3;
+        c.Fill(left, y, right, y, (y == 7 || y == 13) ? kFolderDark : kFolder);
+        c.Set(left, y, kFolderDark);
+        c.Set(right, y, kFolderDark);
     }
-    c.Fill(4, 7, 15, 7, kFolderDark);
-    c.Fill(1, 13, 14, 13, kFolderDark);
     return c;
 }
 
