@@ -97,13 +97,9 @@ bool ReadPicture(const unsigned char* data, std::size_t size, IconPicture& out)
 struct CursorState {
     std::mutex lock;
     std::optional<RECT> clip;
-    // Loaded resource cursors: one handle per resource until it is destroyed.
-    struct Loaded {
-        const void* data;
-        std::size_t size;
-        HCURSOR cursor;
-    };
-    std::map<HRSRC, Loaded> loaded;
+    // Loaded resource cursors: one cursor per resource (whose handles are never reused) until
+    // it is destroyed.
+    std::map<HRSRC, HCURSOR> loaded;
 };
 
 CursorState& S()
@@ -155,9 +151,8 @@ HCURSOR LoadCursorResource(HINSTANCE module, LPCSTR name)
     {
         std::lock_guard guard(s.lock);
         auto it = s.loaded.find(found);
-        if (it != s.loaded.end() && it->second.data == data && it->second.size == size &&
-            FindIcon(reinterpret_cast<HICON>(it->second.cursor)))
-            return it->second.cursor;
+        if (it != s.loaded.end() && FindIcon(reinterpret_cast<HICON>(it->second)))
+            return it->second;
     }
     IconPicture picture;
     if (!ReadCursorFile(static_cast<const unsigned char*>(data), size, picture)) {
@@ -166,7 +161,7 @@ HCURSOR LoadCursorResource(HINSTANCE module, LPCSTR name)
     }
     HCURSOR cursor = reinterpret_cast<HCURSOR>(RegisterIcon(std::move(picture), false));
     std::lock_guard guard(s.lock);
-    s.loaded[found] = CursorState::Loaded{data, size, cursor};
+    s.loaded[found] = cursor;
     return cursor;
 }
 
@@ -213,7 +208,7 @@ BOOL DestroyCursor(HCURSOR cursor)
     {
         std::lock_guard guard(s.lock);
         for (auto it = s.loaded.begin(); it != s.loaded.end(); ++it)
-            if (it->second.cursor == cursor) {
+            if (it->second == cursor) {
                 s.loaded.erase(it);
                 break;
             }

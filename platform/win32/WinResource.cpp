@@ -25,6 +25,7 @@ struct ResourceKey {
 };
 
 struct Resource {
+    ULONG_PTR handle = 0; // its HRSRC: never given to another resource
     ResourceKey type;
     ResourceKey name;
     LANGID language = 0;
@@ -88,6 +89,7 @@ struct Registry {
     std::mutex lock;
     Module program;
     std::map<HINSTANCE, std::unique_ptr<Module>> created;
+    ULONG_PTR nextResource = 1;
 
     HINSTANCE ProgramHandle() { return reinterpret_cast<HINSTANCE>(&program); }
 
@@ -107,7 +109,7 @@ struct Registry {
         if (!module || !resource)
             return nullptr;
         for (auto& r : module->resources)
-            if (reinterpret_cast<HRSRC>(r.get()) == resource)
+            if (reinterpret_cast<HRSRC>(r->handle) == resource)
                 return r.get();
         return nullptr;
     }
@@ -249,7 +251,8 @@ HRSRC Find(HMODULE module, LPCSTR type, LPCSTR name, LANGID language, bool exact
         SetLastError(ERROR_RESOURCE_DATA_NOT_FOUND);
         return nullptr;
     }
-    return reinterpret_cast<HRSRC>(LookUp(*found, type, name, language, exact));
+    const Resource* resource = LookUp(*found, type, name, language, exact);
+    return resource ? reinterpret_cast<HRSRC>(resource->handle) : nullptr;
 }
 
 } // namespace
@@ -529,6 +532,7 @@ bool RegisterResource(HINSTANCE module, LPCSTR type, LPCSTR name, LANGID languag
     for (const auto& r : found->resources)
         if (r->type == resource->type && r->name == resource->name && r->language == language)
             return false;
+    resource->handle = registry.nextResource++;
     found->resources.push_back(std::move(resource));
     return true;
 }

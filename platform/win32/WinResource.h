@@ -88,7 +88,8 @@ DWORD GetFileVersionInfoSizeA(LPCSTR fileName, LPDWORD handle);
 BOOL GetFileVersionInfoA(LPCSTR fileName, DWORD handle, DWORD length, LPVOID data);
 BOOL VerQueryValueA(LPCVOID block, LPCSTR subBlock, LPVOID* value, PUINT valueLength);
 
-// A resource of the module (null: the program's module) by name and type. FindResourceA, which
+// A resource of the module (null: the program's module) by name and type. Resource handles are
+// never reused: a handle of a resource whose module is gone names no other resource. FindResourceA, which
 // names no language, takes a language-neutral resource first, then one in the system's language
 // (lwplatform::SystemResourceLanguage), then one of the same primary language, then any other.
 // FindResourceExA finds exactly the language given. Null on failure with

@@ -69,7 +69,17 @@ TEST(ResourceLookup, ByTypeNameAndNumber)
     // Registering the same type, name and language twice keeps the first.
     EXPECT_FALSE(m.Add(RT_RCDATA, "skin_main", Bytes{'x'}, 1031));
     EXPECT_EQ(DataOf(m.Handle(), FindResourceA(m.Handle(), "SKIN_MAIN", RT_RCDATA)), "skin");
-    // A handle belongs to its module only.
+    // A handle belongs to its module only, and a gone resource's handle names no newer one.
+    HRSRC gone = nullptr;
+    {
+        TestModule before;
+        ASSERT_TRUE(before.Add(RT_RCDATA, "X", Bytes{'1'}));
+        gone = FindResourceA(before.Handle(), "X", RT_RCDATA);
+    }
+    TestModule after;
+    ASSERT_TRUE(after.Add(RT_RCDATA, "X", Bytes{'2'}));
+    EXPECT_NE(FindResourceA(after.Handle(), "X", RT_RCDATA), gone);
+    EXPECT_EQ(SizeofResource(after.Handle(), gone), 0u);
     TestModule other;
     EXPECT_EQ(SizeofResource(other.Handle(), FindResourceA(m.Handle(), "SKIN_MAIN", RT_RCDATA)), 0u);
     EXPECT_EQ(LoadResource(other.Handle(), FindResourceA(m.Handle(), "SKIN_MAIN", RT_RCDATA)), nullptr);
