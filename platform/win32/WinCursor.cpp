@@ -167,10 +167,10 @@ HCURSOR LoadCursorResource(HINSTANCE module, LPCSTR name)
 
 QImage CursorImage(HCURSOR cursor, POINT* hotSpot)
 {
-    const IconPicture* found = FindIcon(reinterpret_cast<HICON>(cursor));
+    const std::optional<IconPicture> found = FindIcon(reinterpret_cast<HICON>(cursor));
     if (!found)
         return QImage();
-    const IconPicture picture = *found;
+    const IconPicture& picture = *found;
     if (hotSpot)
         *hotSpot = picture.hotSpot;
     QImage shown(picture.color.size(), QImage::Format_ARGB32);

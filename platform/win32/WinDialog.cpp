@@ -427,6 +427,10 @@ HWND CreateFromDescription(HINSTANCE instance, const lwplatform::DialogDescripti
         return nullptr;
     }
     DialogState& state = States()[dialog];
+    // A state left by an earlier window of the same handle whose procedure never reached
+    // DefDlgProcA's WM_NCDESTROY (a class of its own) gives its font back.
+    if (state.ownedFont)
+        DeleteObject(state.ownedFont);
     state = DialogState{};
     state.units = units;
     state.ownedFont = font;

@@ -7,6 +7,7 @@
 #include <QImage>
 
 #include <cstddef>
+#include <optional>
 
 namespace lwplatform::detail {
 
@@ -26,8 +27,8 @@ bool HasAlpha(const QImage& color);
 
 // A new icon or cursor handle holding the picture; shared ones survive DestroyIcon/DestroyCursor.
 HICON RegisterIcon(IconPicture picture, bool shared);
-// The picture behind a handle, or null.
-const IconPicture* FindIcon(HICON icon);
+// A copy of the picture behind a handle (the images are shared, not copied), or nullopt.
+std::optional<IconPicture> FindIcon(HICON icon);
 bool ForgetIcon(HICON icon);
 
 // Draws a picture at (x, y) in logical units, scaled to cx x cy, with DI_MASK and DI_IMAGE.

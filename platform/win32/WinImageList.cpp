@@ -450,12 +450,14 @@ HICON RegisterIcon(IconPicture picture, bool shared)
     return reinterpret_cast<HICON>(value);
 }
 
-const IconPicture* FindIcon(HICON icon)
+std::optional<IconPicture> FindIcon(HICON icon)
 {
     Registry& r = R();
     std::lock_guard guard(r.lock);
     auto it = r.icons.find(reinterpret_cast<ULONG_PTR>(icon));
-    return it == r.icons.end() ? nullptr : &it->second->picture;
+    if (it == r.icons.end())
+        return std::nullopt;
+    return it->second->picture;
 }
 
 bool ForgetIcon(HICON icon)
@@ -529,12 +531,12 @@ HICON CreateIconIndirect(PICONINFO info)
 
 BOOL GetIconInfo(HICON icon, PICONINFO info)
 {
-    const IconPicture* found = FindIcon(icon);
+    const std::optional<IconPicture> found = FindIcon(icon);
     if (!found || !info) {
         SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;
     }
-    const IconPicture picture = *found;
+    const IconPicture& picture = *found;
     info->fIcon = picture.icon ? TRUE : FALSE;
     info->xHotspot = static_cast<DWORD>(picture.hotSpot.x);
     info->yHotspot = static_cast<DWORD>(picture.hotSpot.y);
@@ -554,10 +556,10 @@ BOOL DestroyIcon(HICON icon)
 
 BOOL DrawIconEx(HDC dc, int x, int y, HICON icon, int cx, int cy, UINT, HBRUSH, UINT flags)
 {
-    const IconPicture* found = FindIcon(icon);
+    const std::optional<IconPicture> found = FindIcon(icon);
     if (!found)
         return FALSE;
-    const IconPicture picture = *found;
+    const IconPicture& picture = *found;
     if (cx == 0)
         cx = (flags & DI_DEFAULTSIZE) ? GetSystemMetrics(picture.icon ? SM_CXICON : SM_CXCURSOR) : picture.color.width();
     if (cy == 0)
@@ -606,10 +608,10 @@ int ImageList_AddMasked(HIMAGELIST list, HBITMAP image, COLORREF mask)
 
 int ImageList_ReplaceIcon(HIMAGELIST handle, int i, HICON icon)
 {
-    const IconPicture* found = FindIcon(icon);
+    const std::optional<IconPicture> found = FindIcon(icon);
     if (!found)
         return -1;
-    const IconPicture picture = *found;
+    const IconPicture& picture = *found;
     Registry& r = R();
     std::lock_guard guard(r.lock);
     ImageList* list = ChangeableList(handle);
