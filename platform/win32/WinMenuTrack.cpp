@@ -321,7 +321,9 @@ void DrawSeparator(HDC dc, const RECT& r)
 void DrawTextEntry(HDC dc, const Level& level, std::size_t index, const MenuItem& item, bool selected)
 {
     const RECT& r = level.rects[index];
-    const auto [label, shortcut] = SplitText(item.text);
+    const std::pair<std::string, std::string> texts = SplitText(item.text);
+    const std::string& label = texts.first;
+    const std::string& shortcut = texts.second;
     const bool grayed = (item.state & MF_GRAYED) != 0;
     SelectObject(dc, (item.state & MFS_DEFAULT) ? BoldMenuFont() : MenuFont());
     SetBkMode(dc, TRANSPARENT);
