@@ -32,6 +32,7 @@ inline LRESULT CALLBACK ControlProc(HWND window, UINT message, WPARAM wParam, LP
         case BS_PUSHBUTTON: return DLGC_BUTTON | DLGC_UNDEFPUSHBUTTON;
         case BS_DEFPUSHBUTTON: return DLGC_BUTTON | DLGC_DEFPUSHBUTTON;
         case BS_AUTORADIOBUTTON: return DLGC_BUTTON | DLGC_RADIOBUTTON;
+        // Three more kinds chosen by style, so that every route of the keyboard interface is met.
         case 0x000B: return DLGC_STATIC;
         case 0x000C: return DLGC_WANTCHARS | DLGC_WANTARROWS | DLGC_HASSETSEL;
         case 0x000D: return DLGC_WANTALLKEYS;

@@ -134,10 +134,10 @@ using LPDRAWITEMSTRUCT = DRAWITEMSTRUCT*;
 #define BST_CHECKED 0x0001u
 #define BST_INDETERMINATE 0x0002u
 #define BN_CLICKED 0u
+// (The other button styles are in WinUser.h.)
 #define BS_PUSHBUTTON 0x00000000u
-#define BS_DEFPUSHBUTTON 0x00000001u
-#define BS_AUTORADIOBUTTON 0x00000009u
 #define BS_TYPEMASK 0x0000000Fu
+#define SS_LEFT 0x00000000u
 // Edit selection (the dialog manager selects an edit's text when Tab brings the focus to it).
 #define EM_SETSEL 0x00B1u
 

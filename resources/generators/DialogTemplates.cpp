@@ -6,7 +6,8 @@
 // Source format, one statement a line; "#" starts a comment line, empty lines are skipped:
 //   dialog <name>               starts a dialog (its resource name)
 //   language <number>           its language (default 0, neutral)
-//   style <styles>              styles: names of WS_ and DS_ styles and numbers (decimal or 0x…)
+//   style <styles>              styles: names of WS_, DS_, BS_ and SS_ styles and numbers (decimal
+//                               or 0x…)
 //   exstyle <styles>            joined by "|" without spaces
 //   rect <x> <y> <cx> <cy>      in dialog units
 //   font <points> <face>        the face is the rest of the line (adds DS_SETFONT)
@@ -14,6 +15,7 @@
 //   class <name>                the dialog's own window class
 //   control <class> <id> <x> <y> <cx> <cy> <styles> "<text>"
 //   end                         ends the dialog
+#include "platform/win32/WinControlMessages.h"
 #include "platform/win32/WinDialogTemplate.h"
 #include "platform/win32/WinUser.h"
 
@@ -42,6 +44,9 @@ const std::map<std::string, DWORD>& StyleNames()
         {"DS_ABSALIGN", DS_ABSALIGN}, {"DS_SYSMODAL", DS_SYSMODAL}, {"DS_3DLOOK", DS_3DLOOK},
         {"DS_FIXEDSYS", DS_FIXEDSYS}, {"DS_NOFAILCREATE", DS_NOFAILCREATE}, {"DS_SETFONT", DS_SETFONT},
         {"DS_MODALFRAME", DS_MODALFRAME}, {"DS_CONTROL", DS_CONTROL}, {"DS_CENTER", DS_CENTER},
+        {"BS_PUSHBUTTON", BS_PUSHBUTTON}, {"BS_DEFPUSHBUTTON", BS_DEFPUSHBUTTON},
+        {"BS_AUTOCHECKBOX", BS_AUTOCHECKBOX}, {"BS_AUTORADIOBUTTON", BS_AUTORADIOBUTTON},
+        {"BS_GROUPBOX", BS_GROUPBOX}, {"SS_LEFT", SS_LEFT}, {"SS_CENTER", SS_CENTER}, {"SS_RIGHT", SS_RIGHT},
     };
     return names;
 }

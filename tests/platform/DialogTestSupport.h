@@ -24,9 +24,6 @@ inline std::vector<ControlEvent>& ControlEvents()
     return events;
 }
 
-inline constexpr UINT kCheckBox = 0x0003;  // BS_AUTOCHECKBOX
-inline constexpr UINT kGroupBox = 0x0007;  // BS_GROUPBOX
-
 inline void PaintControl(HWND window, COLORREF face)
 {
     PAINTSTRUCT ps;
@@ -88,7 +85,7 @@ inline LRESULT CALLBACK TestButtonProc(HWND window, UINT message, WPARAM wParam,
             return DLGC_BUTTON | DLGC_DEFPUSHBUTTON;
         if (kind == BS_PUSHBUTTON)
             return DLGC_BUTTON | DLGC_UNDEFPUSHBUTTON;
-        return kind == kGroupBox ? DLGC_STATIC : DLGC_BUTTON;
+        return kind == BS_GROUPBOX ? DLGC_STATIC : DLGC_BUTTON;
     case BM_GETCHECK:
         return GetWindowLongPtrA(window, 8);
     case BM_SETCHECK:
@@ -106,7 +103,7 @@ inline LRESULT CALLBACK TestButtonProc(HWND window, UINT message, WPARAM wParam,
             for (HWND c = GetWindow(parent, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
                 if (SendMessageA(c, WM_GETDLGCODE, 0, 0) & DLGC_RADIOBUTTON)
                     SendMessageA(c, BM_SETCHECK, c == window ? BST_CHECKED : BST_UNCHECKED, 0);
-        } else if (kind == kCheckBox) {
+        } else if (kind == BS_AUTOCHECKBOX) {
             SendMessageA(window, BM_SETCHECK, GetWindowLongPtrA(window, 8) ? BST_UNCHECKED : BST_CHECKED, 0);
         }
         SendMessageA(parent, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(window), BN_CLICKED), reinterpret_cast<LPARAM>(window));

@@ -525,7 +525,7 @@ TEST_F(DialogTest, ItemCallsAndBoundedText)
 {
     DialogDescription d = BaseDialog();
     d.items.push_back(Item("TestEdit", kFirst, "", WS_TABSTOP, 5, 5, 60, 12));
-    d.items.push_back(Item("TestButton", kSecond, "Check", lwtest::kCheckBox, 5, 25, 60, 12));
+    d.items.push_back(Item("TestButton", kSecond, "Check", BS_AUTOCHECKBOX, 5, 25, 60, 12));
     const auto bytes = Template(d);
     HWND dialog = CreateDialogIndirectParamA(nullptr, AsTemplate(bytes), nullptr, DialogProc, 0);
     ASSERT_NE(dialog, nullptr);

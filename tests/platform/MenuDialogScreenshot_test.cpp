@@ -177,7 +177,7 @@ TEST_F(ScreenshotTest, DialogFromATemplate)
     d.face = "MS Sans Serif";
     d.items.push_back(Item("TestLabel", 10, "&Name:", 0, 7, 9, 40, 10));
     d.items.push_back(Item("TestEdit", 11, "Holiday.jpg", WS_TABSTOP, 50, 7, 160, 12));
-    d.items.push_back(Item("TestButton", 12, "&Preview", WS_TABSTOP | lwtest::kCheckBox, 7, 28, 90, 12));
+    d.items.push_back(Item("TestButton", 12, "&Preview", WS_TABSTOP | BS_AUTOCHECKBOX, 7, 28, 90, 12));
     d.items.push_back(Item("TestButton", 13, "&Fit", WS_GROUP | WS_TABSTOP | BS_AUTORADIOBUTTON, 110, 28, 50, 12));
     d.items.push_back(Item("TestButton", 14, "&Fill", BS_AUTORADIOBUTTON, 162, 28, 50, 12));
     d.items.push_back(Item("TestButton", IDOK, "OK", WS_GROUP | WS_TABSTOP | BS_DEFPUSHBUTTON, 104, 88, 50, 14));
