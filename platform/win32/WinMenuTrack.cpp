@@ -39,7 +39,7 @@ struct Level {
     int selected = -1;
     std::vector<RECT> rects;          // per entry, client coordinates (empty for none)
     std::vector<int> columnOfItem;    // per entry
-    std::vector<RECT> columns;        // per column: label left and shortcut right, top, bottom
+    std::vector<RECT> columns;        // per column (MFT_MENUBREAK starts one), client coordinates
     std::vector<int> shortcutLeft;    // per column
     std::vector<bool> selectionOnly;  // per entry: the next paint follows a highlight change
 };
@@ -877,7 +877,7 @@ LRESULT CALLBACK PopupMenuWindowProc(HWND window, UINT message, WPARAM wParam, L
     case WM_CAPTURECHANGED:
         // Someone else took the mouse: the menu ends, as on Windows.
         if (g_tracking && !g_tracking->finishing && LevelOfWindow(window) &&
-            !LevelOfWindow(reinterpret_cast<HWND>(lParam)))
+            (!lParam || !LevelOfWindow(reinterpret_cast<HWND>(lParam))))
             Cancel(*g_tracking);
         return 0;
     case WM_DESTROY:
