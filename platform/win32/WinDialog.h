@@ -93,14 +93,6 @@ INT_PTR DialogBoxIndirectParamA(HINSTANCE instance, LPCDLGTEMPLATEA dialogTempla
                                 DLGPROC proc, LPARAM initParam);
 INT_PTR DialogBoxParamA(HINSTANCE instance, LPCSTR templateName, HWND owner, DLGPROC proc,
                         LPARAM initParam);
-inline HWND CreateDialogIndirectA(HINSTANCE instance, LPCDLGTEMPLATEA dialogTemplate, HWND parent, DLGPROC proc)
-{
-    return CreateDialogIndirectParamA(instance, dialogTemplate, parent, proc, 0);
-}
-inline INT_PTR DialogBoxIndirectA(HINSTANCE instance, LPCDLGTEMPLATEA dialogTemplate, HWND owner, DLGPROC proc)
-{
-    return DialogBoxIndirectParamA(instance, dialogTemplate, owner, proc, 0);
-}
 // Ends a dialog: a modal dialog box returns the result once its procedure has returned. FALSE for
 // a window that is no dialog.
 BOOL EndDialog(HWND dialog, INT_PTR result);

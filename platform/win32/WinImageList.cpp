@@ -256,16 +256,10 @@ IconPicture DrawStandardIcon(UINT id)
         DrawMark(p, QRectF(1, 8, 30, 22), "!", Qt::black);
         break;
     }
-    case 32516: // asterisk (information): a blue disc with a white "i"
+    default: // asterisk (information): a blue disc with a white "i"
         p.setBrush(QColor(0, 80, 200));
         p.drawEllipse(1, 1, 29, 29);
         DrawMark(p, QRectF(1, 1, 30, 30), "i", Qt::white);
-        break;
-    default: // the system's logo: four coloured squares
-        p.fillRect(4, 4, 11, 11, QColor(220, 60, 30));
-        p.fillRect(17, 4, 11, 11, QColor(60, 170, 40));
-        p.fillRect(4, 17, 11, 11, QColor(30, 110, 220));
-        p.fillRect(17, 17, 11, 11, QColor(240, 190, 20));
         break;
     }
     p.end();
@@ -492,7 +486,7 @@ using lwplatform::detail::FindIcon;
 HICON LoadIconA(HINSTANCE instance, LPCSTR name)
 {
     const ULONG_PTR id = reinterpret_cast<ULONG_PTR>(name);
-    if (instance || id < 32512 || id > 32517) {
+    if (instance || id < 32512 || id > 32516) {
         SetLastError(instance ? ERROR_RESOURCE_TYPE_NOT_FOUND : ERROR_RESOURCE_NAME_NOT_FOUND);
         return nullptr;
     }

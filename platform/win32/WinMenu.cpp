@@ -407,20 +407,6 @@ BOOL InsertMenuA(HMENU menu, UINT position, UINT flags, UINT_PTR newItem, LPCSTR
     return InsertAt(menu, position, flags, std::move(item)) ? TRUE : FALSE;
 }
 
-BOOL ModifyMenuA(HMENU menu, UINT position, UINT flags, UINT_PTR newItem, LPCSTR text)
-{
-    auto found = Locate(menu, position, flags);
-    MenuItem item;
-    if (!found || !ItemOfFlags(found->handle, flags, newItem, text, item))
-        return FALSE;
-    // A popup entry replaced by something else takes its old sub-menu with it.
-    const HMENU old = found->item().subMenu;
-    found->item() = std::move(item);
-    if (old && old != found->item().subMenu)
-        Destroy(old, 0);
-    return TRUE;
-}
-
 BOOL InsertMenuItemA(HMENU menu, UINT position, BOOL byPosition, LPCMENUITEMINFOA info)
 {
     if (!info || info->cbSize < kRecordSize) {

@@ -579,6 +579,21 @@ TEST_F(MenuTest, PopupStaysInsideTheWorkArea)
     TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTALIGN | TPM_BOTTOMALIGN, 500, 400, 0, owner, nullptr);
     EXPECT_EQ(placed.right, 500);
     EXPECT_EQ(placed.bottom, 400);
+    // An excluded rectangle (a button the menu drops from) stays uncovered: beside it, or below
+    // it with TPM_VERTICAL.
+    TPMPARAMS params{sizeof(TPMPARAMS), RECT{300, 300, 380, 320}};
+    RECT overlap{};
+    for (UINT direction : {TPM_HORIZONTAL, TPM_VERTICAL}) {
+        Script excluded;
+        excluded.Then([&] { GetWindowRect(PopupWindows().front(), &placed); });
+        TrackPopupMenuEx(menu, TPM_RETURNCMD | direction, 310, 305, owner, &params);
+        EXPECT_FALSE(IntersectRect(&overlap, &placed, &params.rcExclude)) << direction;
+        if (direction == TPM_VERTICAL) {
+            EXPECT_EQ(placed.top, 320);
+        } else {
+            EXPECT_EQ(placed.left, 380);
+        }
+    }
     DestroyMenu(menu);
 }
 
