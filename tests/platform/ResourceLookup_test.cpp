@@ -252,6 +252,65 @@ TEST(ResourceLookup, CursorResourcesLoadFromTheirModule)
     EXPECT_NE(LoadCursorA(nullptr, IDC_ARROW), nullptr);
 }
 
+// A 32 x 32 monochrome cursor: rows 0..9 opaque black, 10..19 opaque white, 20..25 inverting,
+// the rest transparent; hot spot (16, 1).
+Bytes MonochromeCursor()
+{
+    Bytes image;
+    lwtest::PutInfoHeader(image, 32, 64, 1, 2);
+    lwtest::Put32(image, 0x000000); // palette: black, white
+    lwtest::Put32(image, 0xFFFFFF);
+    for (int y = 31; y >= 0; --y) // XOR rows, bottom-up
+        for (int b = 0; b < 4; ++b)
+            image.push_back((y >= 10 && y < 26) ? 0xFF : 0x00);
+    for (int y = 31; y >= 0; --y) // AND rows
+        for (int b = 0; b < 4; ++b)
+            image.push_back(y < 20 ? 0x00 : 0xFF);
+    Bytes file;
+    lwtest::Put16(file, 0);
+    lwtest::Put16(file, 2);
+    lwtest::Put16(file, 1);
+    for (unsigned char c : {32, 32, 2, 0})
+        file.push_back(c);
+    lwtest::Put16(file, 16);
+    lwtest::Put16(file, 1);
+    lwtest::Put32(file, static_cast<std::uint32_t>(image.size()));
+    lwtest::Put32(file, 22);
+    file.insert(file.end(), image.begin(), image.end());
+    return file;
+}
+
+TEST(ResourceLookup, MonochromeCursorsDrawWithTheirMask)
+{
+    TestModule m;
+    ASSERT_TRUE(m.Add(RT_GROUP_CURSOR, "MONO", MonochromeCursor()));
+    HCURSOR cursor = LoadCursorA(m.Handle(), "MONO");
+    ASSERT_NE(cursor, nullptr);
+    ICONINFO info{};
+    ASSERT_TRUE(GetIconInfo(reinterpret_cast<HICON>(cursor), &info));
+    EXPECT_EQ(info.xHotspot, 16u);
+    EXPECT_EQ(info.yHotspot, 1u);
+    DeleteObject(info.hbmColor);
+    DeleteObject(info.hbmMask);
+    // Drawn over grey: black, white, inverted grey, then the grey left alone.
+    HDC dc = CreateCompatibleDC(nullptr);
+    HBITMAP target = CreateBitmap(32, 32, 1, 32, nullptr);
+    HGDIOBJ old = SelectObject(dc, target);
+    RECT all{0, 0, 32, 32};
+    HBRUSH grey = CreateSolidBrush(RGB(0x40, 0x40, 0x40));
+    FillRect(dc, &all, grey);
+    DeleteObject(grey);
+    ASSERT_TRUE(DrawIconEx(dc, 0, 0, reinterpret_cast<HICON>(cursor), 0, 0, 0, nullptr, DI_NORMAL));
+    EXPECT_EQ(GetPixel(dc, 5, 5), RGB(0, 0, 0));
+    EXPECT_EQ(GetPixel(dc, 5, 15), RGB(255, 255, 255));
+    EXPECT_EQ(GetPixel(dc, 5, 22), RGB(0xBF, 0xBF, 0xBF));
+    EXPECT_EQ(GetPixel(dc, 5, 28), RGB(0x40, 0x40, 0x40));
+    SelectObject(dc, old);
+    DeleteObject(target);
+    DeleteDC(dc);
+    DestroyCursor(cursor);
+}
+
 TEST(ResourceLookup, TruncatedCursorFilesAreRefused)
 {
     TestModule m;
