@@ -4,6 +4,7 @@
 #include "imageio/GImageLoader.h"
 #include "imageio/GImageLoaderBMP.h"
 #include "imageio/GImageLoaderJPEG.h"
+#include "imageio/GImageLoaderPCD.h"
 #include "imageio/GImageLoaderKVB.h"
 #include "imageio/GImageLoaderPNG.h"
 #include "imageio/GImageLoaderPNM.h"
@@ -31,6 +32,7 @@ GImageLoader* NewLoaderOfFormat(GImageFormat format)
     case ImageFormatRAS: return new GImageLoaderRAS();
     case ImageFormatPNG: return new GImageLoaderPNG();
     case ImageFormatTIFF: return new GImageLoaderTIF();
+    case ImageFormatPCD: return new GImageLoaderPCD();
     default: return CreateStubLoader(format);
     }
 }

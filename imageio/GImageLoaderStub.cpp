@@ -9,7 +9,6 @@ const GImageLoaderStubInfo kStubs[] = {
     {ImageFormatWMF, "Windows Metafile", "wmf;emf", 'K', false, false, false, false, false, 3},
     {ImageFormatICO, "Windows Icon", "ico", 'K', false, false, true, false, false, 2},
     {ImageFormatGIF, "CompuServe GIF", "gif", 'K', false, false, true, false, true, 1},
-    {ImageFormatPCD, "Kodak Photo CD", "pcd", 'F', false, false, false, true, false, 0},
     {ImageFormatPCX, "ZSoft Paintbrush", "pcx", 'S', false, false, true, false, false, 0},
     {ImageFormatPSD, "Adobe Photoshop", "psd", 'S', true, true, true, false, true, 0},
     {ImageFormatLBM, "Amiga Interchange Format", "lbm;iff", 'S', false, false, false, false, false, 0},
@@ -17,15 +16,11 @@ const GImageLoaderStubInfo kStubs[] = {
 };
 
 // The default settings of the formats, as the finished codecs start with them.
-void SetDefaultParams(GImageFormat format, GParamSet& load, GParamSet& save)
+void SetDefaultParams(GImageFormat format, GParamSet& /*load*/, GParamSet& save)
 {
     switch (format) {
     case ImageFormatGIF:
         save.SetInt("Compression", 1);
-        break;
-    case ImageFormatPCD:
-        load.SetBool("LimitResolution", false);
-        load.SetInt("Resolution", 3);
         break;
     case ImageFormatPSD:
     case ImageFormatTGA:
