@@ -3,6 +3,8 @@
 #include "imageio/GImage.h"
 #include "imageio/GImageLoader.h"
 #include "imageio/GImageLoaderBMP.h"
+#include "imageio/GImageLoaderGIF.h"
+#include "imageio/GImageLoaderICO.h"
 #include "imageio/GImageLoaderJPEG.h"
 #include "imageio/GImageLoaderPCD.h"
 #include "imageio/GImageLoaderKVB.h"
@@ -12,6 +14,7 @@
 #include "imageio/GImageLoaderStub.h"
 #include "imageio/GImageLoaderTIFF.h"
 #include "imageio/GImageLoaderVMI.h"
+#include "imageio/GImageLoaderWMF.h"
 #include "libs/GCL/GFileName.h"
 #include "libs/GCL/GParamSet.h"
 #include "libs/GCL/GStringVector.h"
@@ -33,6 +36,9 @@ GImageLoader* NewLoaderOfFormat(GImageFormat format)
     case ImageFormatPNG: return new GImageLoaderPNG();
     case ImageFormatTIFF: return new GImageLoaderTIF();
     case ImageFormatPCD: return new GImageLoaderPCD();
+    case ImageFormatGIF: return new GImageLoaderGIF();
+    case ImageFormatICO: return new GImageLoaderICO();
+    case ImageFormatWMF: return new GImageLoaderWMF();
     default: return CreateStubLoader(format);
     }
 }

@@ -6,9 +6,6 @@ namespace {
 
 // name, extensions, kind, keeps alpha, keeps layers, writable, load set, save set, kit type
 const GImageLoaderStubInfo kStubs[] = {
-    {ImageFormatWMF, "Windows Metafile", "wmf;emf", 'K', false, false, false, false, false, 3},
-    {ImageFormatICO, "Windows Icon", "ico", 'K', false, false, true, false, false, 2},
-    {ImageFormatGIF, "CompuServe GIF", "gif", 'K', false, false, true, false, true, 1},
     {ImageFormatPCX, "ZSoft Paintbrush", "pcx", 'S', false, false, true, false, false, 0},
     {ImageFormatPSD, "Adobe Photoshop", "psd", 'S', true, true, true, false, true, 0},
     {ImageFormatLBM, "Amiga Interchange Format", "lbm;iff", 'S', false, false, false, false, false, 0},
@@ -19,9 +16,6 @@ const GImageLoaderStubInfo kStubs[] = {
 void SetDefaultParams(GImageFormat format, GParamSet& /*load*/, GParamSet& save)
 {
     switch (format) {
-    case ImageFormatGIF:
-        save.SetInt("Compression", 1);
-        break;
     case ImageFormatPSD:
     case ImageFormatTGA:
         save.SetInt("Compression", 0);
@@ -57,18 +51,7 @@ GImageLoaderStubKit::GImageLoaderStubKit(const GImageLoaderStubInfo& info) : m_i
     SetDefaultParams(info.format, m_loadParams, m_saveParams);
 }
 
-void GImageLoaderStubKit::AddEncodingLimits(const GImage& image, GEncodingLimits& limits) const
-{
-    if (m_info.format == ImageFormatGIF) {
-        limits.push_back({GEncodingLimit::Max256Colours, 1});
-        return;
-    }
-    if (m_info.format != ImageFormatICO || image.GetLayers().empty())
-        return;
-    const GLayerDesc& desc = image.GetLayers()[0];
-    if (desc.width > 255 || desc.height > 255)
-        limits.push_back({GEncodingLimit::Max255Side, 0});
-}
+void GImageLoaderStubKit::AddEncodingLimits(const GImage&, GEncodingLimits&) const {}
 
 GImageLoader* CreateStubLoader(GImageFormat format)
 {

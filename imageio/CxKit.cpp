@@ -1,0 +1,333 @@
+#include "imageio/CxKit.h"
+
+#include "imageio/CxKitFormats.h"
+#include "imageio/GImageLimits.h"
+#include "libs/GCL/GExceptions.h"
+#include "libs/GCL/GFileStream.h"
+#include "platform/win32/WinGdi.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <new>
+
+namespace {
+
+// Resolution the kit gives every picture it decodes.
+constexpr std::uint32_t kKitDpi = 96;
+
+std::unique_ptr<GFileStream> OpenFile(const GFileName& fileName, int openMode, int access)
+{
+    try {
+        return std::make_unique<GFileStream>(fileName, openMode, access);
+    } catch (const GExFileStreamError&) {
+        return nullptr;
+    } catch (const GExNoMemory&) {
+        return nullptr;
+    }
+}
+
+void Put16(std::uint8_t* p, std::uint32_t v)
+{
+    p[0] = static_cast<std::uint8_t>(v);
+    p[1] = static_cast<std::uint8_t>(v >> 8);
+}
+
+void Put32(std::uint8_t* p, std::uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        p[i] = static_cast<std::uint8_t>(v >> (8 * i));
+}
+
+// The nearest palette colour of a pixel (squared distance, the lowest index on a tie). The
+// entries are searched outward from the nearest green, stopping once the green distance alone
+// exceeds the best found; recent answers are kept in a small cache.
+class NearestColour {
+public:
+    NearestColour(const std::uint32_t* palette, int colours) : m_palette(palette, palette + colours)
+    {
+        for (int i = 0; i < colours; ++i)
+            m_byGreen.push_back(i);
+        std::stable_sort(m_byGreen.begin(), m_byGreen.end(),
+                         [&](int a, int b) { return Green(m_palette[a]) < Green(m_palette[b]); });
+        m_cache.fill(~std::uint64_t{0});
+    }
+
+    int Find(int r, int g, int b)
+    {
+        const std::uint32_t colour = std::uint32_t(r) << 16 | std::uint32_t(g) << 8 | std::uint32_t(b);
+        std::uint64_t& slot = m_cache[(colour * 2654435761u) >> (32 - kCacheBits)];
+        if ((slot >> 8) == colour)
+            return static_cast<int>(slot & 255);
+        const int index = Search(r, g, b);
+        slot = std::uint64_t{colour} << 8 | static_cast<std::uint64_t>(index);
+        return index;
+    }
+
+    std::uint32_t Colour(int index) const { return m_palette[index]; }
+
+private:
+    static constexpr int kCacheBits = 16;
+    static int Red(std::uint32_t c) { return c >> 16 & 255; }
+    static int Green(std::uint32_t c) { return c >> 8 & 255; }
+    static int Blue(std::uint32_t c) { return c & 255; }
+
+    int Search(int r, int g, int b) const
+    {
+        const int n = static_cast<int>(m_byGreen.size());
+        // The first entry whose green is not below g.
+        int lo = 0, hi = n;
+        while (lo < hi) {
+            const int mid = (lo + hi) / 2;
+            if (Green(m_palette[m_byGreen[mid]]) < g)
+                lo = mid + 1;
+            else
+                hi = mid;
+        }
+        int best = -1;
+        int bestDistance = 1 << 30;
+        const auto consider = [&](int entry) {
+            const std::uint32_t c = m_palette[entry];
+            const int dr = Red(c) - r, dg = Green(c) - g, db = Blue(c) - b;
+            const int d = dr * dr + dg * dg + db * db;
+            if (d < bestDistance || (d == bestDistance && entry < best)) {
+                bestDistance = d;
+                best = entry;
+            }
+        };
+        // Entries are sorted by green, so once one is too far in green, so are all beyond it.
+        for (int up = lo, down = lo - 1; up < n || down >= 0;) {
+            if (up < n) {
+                const int dg = Green(m_palette[m_byGreen[up]]) - g;
+                if (dg * dg <= bestDistance)
+                    consider(m_byGreen[up++]);
+                else
+                    up = n;
+            }
+            if (down >= 0) {
+                const int dg = g - Green(m_palette[m_byGreen[down]]);
+                if (dg * dg <= bestDistance)
+                    consider(m_byGreen[down--]);
+                else
+                    down = -1;
+            }
+        }
+        return best < 0 ? 0 : best;
+    }
+
+    std::vector<std::uint32_t> m_palette;
+    std::vector<int> m_byGreen;
+    std::array<std::uint64_t, std::size_t{1} << kCacheBits> m_cache;
+};
+
+} // namespace
+
+std::unique_ptr<CxKitPicture> CxKitPicture::Decode(const GFileName& fileName, int kitType)
+{
+    std::unique_ptr<CxKitPicture> picture(new (std::nothrow) CxKitPicture());
+    if (!picture)
+        return nullptr;
+    std::unique_ptr<GFileStream> stream = OpenFile(fileName, 0, 0);
+    if (!stream) {
+        picture->m_lastError = "the file cannot be opened";
+        return picture;
+    }
+    cxkit::DecodedPicture decoded;
+    GString error;
+    bool ok = false;
+    try {
+        switch (kitType) {
+        case KitTypeGif: ok = cxkit::DecodeGif(*stream, decoded, error); break;
+        case KitTypeIco: ok = cxkit::DecodeIco(*stream, decoded, error); break;
+        case KitTypeMetafile: ok = cxkit::DecodeMetafile(*stream, decoded, error); break;
+        default: error = "unknown format"; break;
+        }
+    } catch (const std::bad_alloc&) {
+        ok = false;
+        error = "out of memory";
+    }
+    if (!ok) {
+        picture->m_lastError = error;
+        return picture;
+    }
+    picture->m_valid = true;
+    picture->m_width = decoded.width;
+    picture->m_height = decoded.height;
+    picture->m_depth = decoded.depth;
+    picture->m_xDpi = kKitDpi;
+    picture->m_yDpi = kKitDpi;
+    picture->m_pixels = std::move(decoded.pixels);
+    return picture;
+}
+
+bool CxKitPicture::Draw(HDC dc) const
+{
+    if (!m_valid || m_width <= 0 || m_height <= 0)
+        return false;
+    // Blended over a device that starts black, a pixel keeps its colour times its alpha.
+    std::vector<std::uint32_t> blended;
+    try {
+        blended.resize(m_pixels.size());
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    for (std::size_t i = 0; i < m_pixels.size(); ++i) {
+        const std::uint32_t p = m_pixels[i];
+        const std::uint32_t a = p >> 24;
+        if (a == 255) {
+            blended[i] = p;
+            continue;
+        }
+        const auto scale = [a](std::uint32_t c) { return (c * a + 127) / 255; };
+        blended[i] = a << 24 | scale(p >> 16 & 255) << 16 | scale(p >> 8 & 255) << 8 | scale(p & 255);
+    }
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = m_width;
+    info.bmiHeader.biHeight = -m_height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    return SetDIBitsToDevice(dc, 0, 0, static_cast<DWORD>(m_width), static_cast<DWORD>(m_height), 0, 0, 0,
+                             static_cast<UINT>(m_height), blended.data(), &info, DIB_RGB_COLORS)
+           == m_height;
+}
+
+std::vector<std::uint8_t> CxKitPicture::GetDib24() const
+{
+    std::vector<std::uint8_t> dib;
+    if (m_width <= 0 || m_height <= 0)
+        return dib;
+    const std::size_t stride = (static_cast<std::size_t>(m_width) * 3 + 3) / 4 * 4;
+    try {
+        dib.assign(40 + stride * static_cast<std::size_t>(m_height), 0);
+    } catch (const std::bad_alloc&) {
+        return {};
+    }
+    Put32(dib.data(), 40);
+    Put32(dib.data() + 4, static_cast<std::uint32_t>(m_width));
+    Put32(dib.data() + 8, static_cast<std::uint32_t>(m_height));
+    Put16(dib.data() + 12, 1);
+    Put16(dib.data() + 14, 24);
+    Put32(dib.data() + 20, static_cast<std::uint32_t>(stride * static_cast<std::size_t>(m_height)));
+    // Rows bottom-up, as the kit keeps them.
+    for (int y = 0; y < m_height; ++y) {
+        std::uint8_t* row = dib.data() + 40 + stride * static_cast<std::size_t>(m_height - 1 - y);
+        const std::uint32_t* src = m_pixels.data() + static_cast<std::size_t>(y) * m_width;
+        for (int x = 0; x < m_width; ++x) {
+            row[3 * x] = static_cast<std::uint8_t>(src[x]);
+            row[3 * x + 1] = static_cast<std::uint8_t>(src[x] >> 8);
+            row[3 * x + 2] = static_cast<std::uint8_t>(src[x] >> 16);
+        }
+    }
+    return dib;
+}
+
+bool CxKitPicture::CreateFromPixels(const std::uint8_t* pixels, int width, int height, std::size_t stride)
+{
+    if (!pixels || CheckImageSize(width, height) != ImgOk || stride < static_cast<std::size_t>(width) * 4)
+        return false;
+    std::vector<std::uint32_t> copy;
+    try {
+        copy.resize(static_cast<std::size_t>(width) * height);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    for (int y = 0; y < height; ++y)
+        std::memcpy(copy.data() + static_cast<std::size_t>(y) * width, pixels + stride * static_cast<std::size_t>(y),
+                    static_cast<std::size_t>(width) * 4);
+    m_pixels = std::move(copy);
+    m_indices.clear();
+    m_palette.clear();
+    m_width = width;
+    m_height = height;
+    m_depth = 32;
+    m_valid = true;
+    return true;
+}
+
+bool CxKitPicture::ReduceToPalette(const std::uint8_t* palette, int colours)
+{
+    if (!m_valid || !palette || colours < 1 || colours > 256)
+        return false;
+    std::vector<std::uint32_t> table(256, 0);
+    for (int i = 0; i < colours; ++i)
+        table[i] = std::uint32_t(palette[4 * i + 2]) << 16 | std::uint32_t(palette[4 * i + 1]) << 8 | palette[4 * i];
+    std::unique_ptr<NearestColour> nearest(new (std::nothrow) NearestColour(table.data(), colours));
+    std::vector<std::uint8_t> indices;
+    // Errors in sixteenths, for this row and the next, with a guard column on each side.
+    std::vector<int> current, next;
+    try {
+        indices.resize(m_pixels.size());
+        current.assign(3 * (static_cast<std::size_t>(m_width) + 2), 0);
+        next.assign(current.size(), 0);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    if (!nearest)
+        return false;
+    for (int y = 0; y < m_height; ++y) {
+        std::fill(next.begin(), next.end(), 0);
+        for (int x = 0; x < m_width; ++x) {
+            const std::size_t i = static_cast<std::size_t>(y) * m_width + x;
+            const std::uint32_t p = m_pixels[i];
+            int* e = &current[3 * (static_cast<std::size_t>(x) + 1)];
+            const auto withError = [](int c, int sixteenths) {
+                const int v = c + (sixteenths >= 0 ? (sixteenths + 8) / 16 : -((-sixteenths + 8) / 16));
+                return v < 0 ? 0 : v > 255 ? 255 : v;
+            };
+            const int r = withError(p >> 16 & 255, e[0]);
+            const int g = withError(p >> 8 & 255, e[1]);
+            const int b = withError(p & 255, e[2]);
+            const int index = nearest->Find(r, g, b);
+            indices[i] = static_cast<std::uint8_t>(index);
+            const std::uint32_t chosen = nearest->Colour(index);
+            const int errors[3] = {r - int(chosen >> 16 & 255), g - int(chosen >> 8 & 255), b - int(chosen & 255)};
+            int* right = e + 3;
+            int* below = &next[3 * (static_cast<std::size_t>(x) + 1)];
+            for (int c = 0; c < 3; ++c) {
+                right[c] += errors[c] * 7;
+                below[c - 3] += errors[c] * 3;
+                below[c] += errors[c] * 5;
+                below[c + 3] += errors[c];
+            }
+        }
+        std::swap(current, next);
+    }
+    m_indices = std::move(indices);
+    m_palette = std::move(table);
+    for (std::size_t i = 0; i < m_pixels.size(); ++i)
+        m_pixels[i] = 0xFF000000u | m_palette[m_indices[i]];
+    m_depth = 8;
+    return true;
+}
+
+void CxKitPicture::SetCodecOption(int option, int kitType)
+{
+    if (kitType == KitTypeGif)
+        m_gifOption = option;
+}
+
+bool CxKitPicture::Save(const GFileName& fileName, int kitType)
+{
+    if (!m_valid)
+        return false;
+    if (kitType == KitTypeGif && (m_indices.size() != m_pixels.size() || m_palette.size() != 256))
+        return false;
+    if (kitType != KitTypeGif && kitType != KitTypeIco)
+        return false;
+    std::unique_ptr<GFileStream> stream = OpenFile(fileName, 3, 1);
+    if (!stream)
+        return false;
+    GString error;
+    bool ok = false;
+    try {
+        ok = kitType == KitTypeGif
+                 ? cxkit::EncodeGif(*stream, m_width, m_height, m_indices.data(), m_palette.data(), m_gifOption, error)
+                 : cxkit::EncodeIco(*stream, m_width, m_height, m_pixels.data(), error);
+    } catch (const std::bad_alloc&) {
+        ok = false;
+    }
+    m_lastError = error;
+    return stream->Close() && ok;
+}

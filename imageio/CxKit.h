@@ -1,0 +1,90 @@
+// The imaging kit of the kit-based codecs (GIF, ICO and metafiles): decodes a file in full into a
+// picture object, draws a picture into a device context, makes a picture from 32-bit pixels,
+// reduces one to a given 256-entry palette with error diffusion, and writes GIF and ICO files.
+// Files are opened through the platform's file layer; the libraries behind it (giflib, libpng for
+// icons with PNG entries, libwmf, the platform's enhanced-metafile player) never see a host path.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "imageio/GImage.h"
+#include "libs/GCL/GFileName.h"
+#include "libs/GCL/GString.h"
+#include "platform/win32/WinTypes.h"
+
+// The kit's numbers of the formats.
+enum : int {
+    KitTypeGif = 1,
+    KitTypeIco = 2,
+    KitTypeMetafile = 3,
+};
+
+// The GIF codings of the kit (its codec option for GIF).
+enum : int {
+    KitGifUncompressed = 0,
+    KitGifLzw = 1,
+    KitGifRunLength = 2,
+};
+
+// A decoded picture, or one being built for saving. Pixels are kept top-down as 32-bit B, G, R, A;
+// alpha 0 marks pixels the picture does not cover (transparent ones).
+class CxKitPicture final : public GKitPicture {
+public:
+    CxKitPicture() = default;
+
+    // Decodes the file in full as the kit type's format. Null only when the object cannot be had;
+    // a file that does not decode gives a picture that is not valid, with its reason in
+    // GetLastError.
+    static std::unique_ptr<CxKitPicture> Decode(const GFileName& fileName, int kitType);
+
+    bool IsValid() const { return m_valid; }
+    int GetWidth() const { return m_width; }
+    int GetHeight() const { return m_height; }
+    std::uint32_t GetXDpi() const { return m_xDpi; }
+    std::uint32_t GetYDpi() const { return m_yDpi; }
+    // Bits a pixel of the decoded data (1, 4, 8, 24, 32).
+    int GetDepth() const { return m_depth; }
+    const GString& GetLastError() const { return m_lastError; }
+    // Top-down 32-bit pixels (width x height words, 0xAARRGGBB).
+    const std::vector<std::uint32_t>& GetPixels() const { return m_pixels; }
+
+    // Draws the picture at (0, 0) in its own size into the device context: each pixel blended
+    // over what is there by its alpha, so pixels the picture does not cover are not drawn.
+    bool Draw(HDC dc) const;
+
+    // The picture as a packed 24-bit device-independent bitmap (header, rows bottom-up, each
+    // padded to 4 bytes), empty when it cannot be had.
+    std::vector<std::uint8_t> GetDib24() const;
+
+    // Takes width x height 32-bit pixels (rows top-down, stride bytes apart). False, picture
+    // unchanged, for a size the framework's cap refuses or when memory runs out.
+    bool CreateFromPixels(const std::uint8_t* pixels, int width, int height, std::size_t stride);
+
+    // Maps every pixel to the nearest of the palette's colours (entries B, G, R, reserved),
+    // carrying each pixel's error to its neighbours (Floyd-Steinberg). The picture then holds
+    // 8-bit indices; its pixels become the palette's colours.
+    bool ReduceToPalette(const std::uint8_t* palette, int colours);
+    const std::vector<std::uint8_t>& GetIndices() const { return m_indices; }
+
+    // The coding of the next save (a KitGif value for GIF; other kit types ignore it).
+    void SetCodecOption(int option, int kitType);
+
+    // Writes the picture as the kit type's format: GIF from the indices of ReduceToPalette, ICO
+    // as one 32-bit entry with an AND mask from alpha. Metafiles cannot be written.
+    bool Save(const GFileName& fileName, int kitType);
+
+private:
+    bool m_valid = false;
+    int m_width = 0;
+    int m_height = 0;
+    std::uint32_t m_xDpi = 0;
+    std::uint32_t m_yDpi = 0;
+    int m_depth = 0;
+    GString m_lastError;
+    std::vector<std::uint32_t> m_pixels;
+    std::vector<std::uint8_t> m_indices;
+    std::vector<std::uint32_t> m_palette; // 256 entries 0x00RRGGBB after ReduceToPalette
+    int m_gifOption = KitGifLzw;
+};

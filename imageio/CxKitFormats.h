@@ -1,0 +1,41 @@
+// The formats behind the imaging kit (CxKit.h): each decoder reads a whole file from a stream into
+// 32-bit pixels, each encoder writes one to a stream. Decoders check every size with the
+// framework's cap and against the bytes the file holds before they allocate.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "libs/GCL/GString.h"
+
+class GStream;
+
+namespace cxkit {
+
+// A decoded picture: top-down 0xAARRGGBB pixels, alpha 0 where the picture covers nothing.
+struct DecodedPicture {
+    int width = 0;
+    int height = 0;
+    int depth = 0;
+    std::vector<std::uint32_t> pixels;
+};
+
+// The most pixels one byte of compressed data can stand for (LZW codes of 12 bits expand to at
+// most 4095 pixels; deflate to 1032 bytes of eight 1-bit pixels each): a picture claiming more
+// than this many pixels per byte of its file is refused before memory is allocated for it.
+constexpr std::uint64_t kMaxPixelsPerByte = 8256;
+
+// Each returns true, or false with the reason in error.
+bool DecodeGif(GStream& stream, DecodedPicture& out, GString& error);
+// indices: width x height palette indices, rows top-down; palette: 256 colours 0x00RRGGBB.
+bool EncodeGif(GStream& stream, int width, int height, const std::uint8_t* indices, const std::uint32_t* palette,
+               int coding, GString& error);
+
+bool DecodeIco(GStream& stream, DecodedPicture& out, GString& error);
+// One 32-bit entry with an AND mask taken from alpha (alpha 0: masked).
+bool EncodeIco(GStream& stream, int width, int height, const std::uint32_t* pixels, GString& error);
+
+// Windows metafiles (with or without the placeable header) and enhanced metafiles, drawn on white.
+bool DecodeMetafile(GStream& stream, DecodedPicture& out, GString& error);
+
+} // namespace cxkit

@@ -1,0 +1,178 @@
+// The kit-based codecs' header read, pixel read and write (declared in GImageLoader.h).
+#include "imageio/GImageLoader.h"
+
+#include "document/Resample.h"
+#include "imageio/CxKit.h"
+#include "imageio/GImage.h"
+#include "platform/win32/WinGdi.h"
+
+#include <cstring>
+#include <memory>
+#include <new>
+#include <vector>
+
+namespace {
+
+// A 32-bit top-down section of a picture's size, selected into a memory DC, with the picture
+// drawn into it. Released on destruction.
+class DrawnSection {
+public:
+    DrawnSection() = default;
+    DrawnSection(const DrawnSection&) = delete;
+    DrawnSection& operator=(const DrawnSection&) = delete;
+    ~DrawnSection()
+    {
+        if (m_dc && m_old)
+            SelectObject(m_dc, m_old);
+        if (m_section)
+            DeleteObject(m_section);
+        if (m_dc)
+            DeleteDC(m_dc);
+    }
+
+    // 0, or 12 when the section or the DC cannot be had.
+    GImageStatus Draw(const CxKitPicture& picture)
+    {
+        BITMAPINFO info{};
+        info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+        info.bmiHeader.biWidth = picture.GetWidth();
+        info.bmiHeader.biHeight = -picture.GetHeight();
+        info.bmiHeader.biPlanes = 1;
+        info.bmiHeader.biBitCount = 32;
+        info.bmiHeader.biCompression = BI_RGB;
+        m_dc = CreateCompatibleDC(nullptr);
+        if (!m_dc)
+            return ImgNoMemory;
+        void* bits = nullptr;
+        m_section = CreateDIBSection(m_dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+        if (!m_section || !bits)
+            return ImgNoMemory;
+        m_bits = static_cast<std::uint8_t*>(bits);
+        std::memset(m_bits, 0, static_cast<std::size_t>(picture.GetWidth()) * picture.GetHeight() * 4);
+        m_old = SelectObject(m_dc, m_section);
+        picture.Draw(m_dc);
+        GdiFlush();
+        return ImgOk;
+    }
+
+    const std::uint8_t* Bits() const { return m_bits; }
+
+private:
+    HDC m_dc = nullptr;
+    HBITMAP m_section = nullptr;
+    HGDIOBJ m_old = nullptr;
+    std::uint8_t* m_bits = nullptr;
+};
+
+// These codecs do not keep alpha: what they deliver has alpha 0 (the framework then makes it 255).
+void CopyWithoutAlpha(const std::uint8_t* source, std::uint8_t* target, std::size_t pixels)
+{
+    std::memcpy(target, source, pixels * 4);
+    for (std::size_t i = 0; i < pixels; ++i)
+        target[4 * i + 3] = 0;
+}
+
+std::uint16_t ColorModeOfDepth(int depth, std::uint16_t current)
+{
+    switch (depth) {
+    case 1: return 101;
+    case 4: return 104;
+    case 8: return 108;
+    case 24: return 32;
+    default: return current;
+    }
+}
+
+// The reduced copy: the picture fitted into the box and resampled (not sampled).
+GImageStatus RenderReduced(const CxKitPicture& picture, ThumbnailRequest& request)
+{
+    DrawnSection section;
+    GImageStatus status = section.Draw(picture);
+    if (status != ImgOk)
+        return status;
+    std::int32_t resultWidth = 0, resultHeight = 0;
+    FitThumbnail(picture.GetWidth(), picture.GetHeight(), request.boxWidth, request.boxHeight, resultWidth, resultHeight);
+    std::vector<std::uint8_t> reduced;
+    try {
+        reduced.resize(static_cast<std::size_t>(resultWidth) * resultHeight * 4);
+    } catch (const std::bad_alloc&) {
+        return ImgNoMemory;
+    }
+    if (!ResampleBitmap(section.Bits(), reduced.data(), resultWidth, resultHeight, picture.GetWidth(),
+                        picture.GetHeight(), 4, 1, nullptr))
+        return ImgNoMemory;
+    for (std::int32_t y = 0; y < resultHeight; ++y) {
+        CopyWithoutAlpha(reduced.data() + static_cast<std::size_t>(y) * resultWidth * 4,
+                         reinterpret_cast<std::uint8_t*>(request.buffer + static_cast<std::size_t>(y) * request.boxWidth),
+                         static_cast<std::size_t>(resultWidth));
+    }
+    request.resultWidth = resultWidth;
+    request.resultHeight = resultHeight;
+    return ImgOk;
+}
+
+} // namespace
+
+GImageStatus GCxImageLoader::ReadFileHeader(const GFileName& fileName, GImage& image, ThumbnailRequest* request)
+{
+    auto* picture = dynamic_cast<CxKitPicture*>(image.GetKitPicture());
+    if (!picture) {
+        std::unique_ptr<CxKitPicture> decoded = CxKitPicture::Decode(fileName, GetKitType());
+        if (!decoded)
+            return ImgNoMemory;
+        picture = decoded.get();
+        image.SetKitPicture(std::move(decoded));
+    }
+    if (!picture->IsValid()) {
+        m_lastError = picture->GetLastError();
+        image.SetKitPicture(nullptr);
+        return ImgBadSignature;
+    }
+    GLayerDesc desc;
+    desc.width = static_cast<std::uint32_t>(picture->GetWidth());
+    desc.height = static_cast<std::uint32_t>(picture->GetHeight());
+    image.AddLayer(desc);
+    image.SetResolution(picture->GetXDpi(), picture->GetYDpi());
+    image.SetColorMode(ColorModeOfDepth(picture->GetDepth(), image.GetColorMode()));
+    if (!request)
+        return ImgOk;
+    return RenderReduced(*picture, *request);
+}
+
+GImageStatus GCxImageLoader::ReadFilePixels(const GFileName&, GImage& image)
+{
+    const auto* picture = dynamic_cast<const CxKitPicture*>(image.GetKitPicture());
+    if (!picture || !picture->IsValid())
+        return ImgNoHeader;
+    if (image.GetLayers().empty() || !image.GetLayers()[0].pixels)
+        return ImgNoPixelMemory;
+    GLayerDesc& layer = image.GetLayers()[0];
+    if (layer.width != static_cast<std::uint32_t>(picture->GetWidth())
+        || layer.height != static_cast<std::uint32_t>(picture->GetHeight()))
+        return ImgInvalidHeader;
+    DrawnSection section;
+    const GImageStatus status = section.Draw(*picture);
+    if (status != ImgOk)
+        return status;
+    CopyWithoutAlpha(section.Bits(), layer.pixels, static_cast<std::size_t>(layer.PixelCount()));
+    return ImgOk;
+}
+
+GImageStatus GCxImageLoader::WriteFile(const GFileName& fileName, GImage& image)
+{
+    const GImageStatus check = CheckSingleLayerToWrite(image.GetLayers());
+    if (check != ImgOk)
+        return check;
+    const GLayerDesc& layer = image.GetLayers()[0];
+    std::unique_ptr<CxKitPicture> picture(new (std::nothrow) CxKitPicture());
+    if (!picture)
+        return ImgNoMemory;
+    if (!picture->CreateFromPixels(layer.pixels, static_cast<int>(layer.width), static_cast<int>(layer.height),
+                                   static_cast<std::size_t>(layer.width) * 4))
+        return ImgNoMemory;
+    if (!picture->Save(fileName, GetKitType())) {
+        m_lastError = picture->GetLastError();
+        return ImgKitWriteError;
+    }
+    return ImgOk;
+}
