@@ -14,11 +14,15 @@
 #include "platform/win32/WinMetafile.h"
 
 #include <libwmf/api.h>
+#include <libwmf/defs.h>
 #include <libwmf/gd.h>
+#include <libwmf/ipa.h>
+#include <libwmf/macro.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -245,6 +249,52 @@ long TellPos(void* context)
     return static_cast<long>(static_cast<MemoryInput*>(context)->pos);
 }
 
+// libwmf's picture device fills an ellipse as a chord from 0 to 360 degrees, which covers
+// nothing. Ellipses are drawn with its other arc operations instead: two half pies for the fill
+// (outline off) and two half arcs for the outline.
+using ArcFunction = void (*)(wmfAPI*, wmfDrawArc_t*);
+ArcFunction g_drawPie = nullptr;
+ArcFunction g_drawArc = nullptr;
+
+void DrawEllipse(wmfAPI* api, wmfDrawArc_t* arc)
+{
+    wmfDrawArc_t half = *arc;
+    const wmfD_Coord right{1, 0};
+    const wmfD_Coord left{-1, 0};
+    if (TO_FILL(arc)) {
+        wmfPen* pen = arc->dc->pen;
+        const U16 style = pen->lopnStyle;
+        WMF_PEN_SET_STYLE(pen, PS_NULL);
+        half.start = right;
+        half.end = left;
+        g_drawPie(api, &half);
+        half.start = left;
+        half.end = right;
+        g_drawPie(api, &half);
+        pen->lopnStyle = style;
+    }
+    if (TO_DRAW(arc)) {
+        half.start = right;
+        half.end = left;
+        g_drawArc(api, &half);
+        half.start = left;
+        half.end = right;
+        g_drawArc(api, &half);
+    }
+}
+
+void MendEllipses(wmfAPI* api)
+{
+    auto* functions = static_cast<wmfFunctionReference*>(api->function_reference);
+    static std::once_flag once;
+    std::call_once(once, [functions] {
+        g_drawPie = functions->draw_pie;
+        g_drawArc = functions->draw_arc;
+    });
+    if (g_drawPie && g_drawArc)
+        functions->draw_ellipse = DrawEllipse;
+}
+
 bool DrawWindowsMetafile(const std::vector<std::uint8_t>& bytes, DecodedPicture& out, GString& error)
 {
     WindowsMetafile mf;
@@ -269,6 +319,7 @@ bool DrawWindowsMetafile(const std::vector<std::uint8_t>& bytes, DecodedPicture&
         error = "the metafile library cannot start (no fonts?)";
         return false;
     }
+    MendEllipses(api);
     MemoryInput input{bytes.data(), mf.end};
     wmf_gd_t* device = WMF_GD_GetData(api);
     device->type = wmf_gd_image;
