@@ -16,11 +16,13 @@
 #include <libwmf/api.h>
 #include <libwmf/defs.h>
 #include <libwmf/gd.h>
+#include <libwmf/gd/gd.h>
 #include <libwmf/ipa.h>
 #include <libwmf/macro.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <optional>
@@ -295,6 +297,30 @@ void MendEllipses(wmfAPI* api)
         functions->draw_ellipse = DrawEllipse;
 }
 
+// The library's picture device hands its picture to the caller and never frees it, and its own
+// release is not exported. The picture was allocated with the C library's allocator, so it is
+// freed here part by part as that release does.
+void ReleaseDrawnPicture(void* picture)
+{
+    auto* im = static_cast<gdImage*>(picture);
+    if (!im)
+        return;
+    if (im->pixels) {
+        for (int i = 0; i < im->sy; ++i)
+            std::free(im->pixels[i]);
+        std::free(im->pixels);
+    }
+    std::free(im->_tpixels);
+    std::free(im->tpixels);
+    std::free(im->polyInts);
+    std::free(im->style);
+    if (im->clip) {
+        std::free(im->clip->list);
+        std::free(im->clip);
+    }
+    std::free(im);
+}
+
 bool DrawWindowsMetafile(const std::vector<std::uint8_t>& bytes, DecodedPicture& out, GString& error)
 {
     WindowsMetafile mf;
@@ -343,7 +369,9 @@ bool DrawWindowsMetafile(const std::vector<std::uint8_t>& bytes, DecodedPicture&
     } else {
         error = "the metafile cannot be drawn";
     }
+    void* picture = device->gd_image;
     wmf_api_destroy(api);
+    ReleaseDrawnPicture(picture);
     return drawn != nullptr;
 }
 
