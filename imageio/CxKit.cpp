@@ -157,30 +157,84 @@ std::unique_ptr<CxKitPicture> CxKitPicture::Decode(const GFileName& fileName, in
     picture->m_xDpi = kKitDpi;
     picture->m_yDpi = kKitDpi;
     picture->m_pixels = std::move(decoded.pixels);
+    picture->m_indices = std::move(decoded.indices);
+    picture->m_palette = std::move(decoded.palette);
+    const auto opaque = [](std::uint32_t p) { return (p >> 24) == 255; };
+    if (picture->m_indices.empty()) {
+        picture->m_opaque = std::all_of(picture->m_pixels.begin(), picture->m_pixels.end(), opaque);
+    } else {
+        picture->m_palette.resize(256, 0xFF000000u);
+        picture->m_opaque = std::all_of(picture->m_palette.begin(), picture->m_palette.end(), opaque);
+    }
     return picture;
 }
+
+namespace {
+
+// One pixel over another by the first one's alpha (rounded); the result keeps the upper alpha.
+inline std::uint32_t Over(std::uint32_t p, std::uint32_t under)
+{
+    const std::uint32_t a = p >> 24;
+    if (a == 255)
+        return p;
+    const auto mix = [a](std::uint32_t top, std::uint32_t bottom) { return (top * a + bottom * (255 - a) + 127) / 255; };
+    return a << 24 | mix(p >> 16 & 255, under >> 16 & 255) << 16 | mix(p >> 8 & 255, under >> 8 & 255) << 8
+           | mix(p & 255, under & 255);
+}
+
+// The 32-bit DIB section selected into dc when the DC neither moves nor clips what is drawn:
+// its pixels, size and row order; false otherwise.
+bool PlainSectionOf(HDC dc, DIBSECTION& section)
+{
+    HGDIOBJ bitmap = GetCurrentObject(dc, OBJ_BITMAP);
+    if (!bitmap || GetObject(bitmap, sizeof section, &section) != static_cast<int>(sizeof section)
+        || !section.dsBm.bmBits || section.dsBmih.biBitCount != 32)
+        return false;
+    POINT viewport{}, window{};
+    if (!GetViewportOrgEx(dc, &viewport) || !GetWindowOrgEx(dc, &window) || viewport.x || viewport.y || window.x
+        || window.y)
+        return false;
+    HRGN clip = CreateRectRgn(0, 0, 0, 0);
+    const int clipped = clip ? GetClipRgn(dc, clip) : -1;
+    if (clip)
+        DeleteObject(clip);
+    return clipped == 0;
+}
+
+} // namespace
 
 bool CxKitPicture::Draw(HDC dc) const
 {
     if (!m_valid || m_width <= 0 || m_height <= 0)
         return false;
-    // Blended over a device that starts black, a pixel keeps its colour times its alpha.
+    // Straight into the section's memory when nothing stands between.
+    DIBSECTION section{};
+    if (PlainSectionOf(dc, section)) {
+        const int width = std::min<int>(m_width, section.dsBm.bmWidth);
+        const int height = std::min<int>(m_height, section.dsBm.bmHeight);
+        const bool bottomUp = section.dsBmih.biHeight > 0;
+        auto* bits = static_cast<std::uint8_t*>(section.dsBm.bmBits);
+        for (int y = 0; y < height; ++y) {
+            const int row = bottomUp ? section.dsBm.bmHeight - 1 - y : y;
+            auto* target = reinterpret_cast<std::uint32_t*>(bits + static_cast<std::size_t>(row) * section.dsBm.bmWidthBytes);
+            const std::size_t first = static_cast<std::size_t>(y) * m_width;
+            if (m_opaque && m_indices.empty()) {
+                std::memcpy(target, m_pixels.data() + first, static_cast<std::size_t>(width) * 4);
+                continue;
+            }
+            for (int x = 0; x < width; ++x)
+                target[x] = Over(PixelAt(first + x), target[x]);
+        }
+        return true;
+    }
+    // Otherwise blended over black (a device that starts empty) and set into the DC.
     std::vector<std::uint32_t> blended;
     try {
-        blended.resize(m_pixels.size());
+        blended.resize(PixelCount());
     } catch (const std::bad_alloc&) {
         return false;
     }
-    for (std::size_t i = 0; i < m_pixels.size(); ++i) {
-        const std::uint32_t p = m_pixels[i];
-        const std::uint32_t a = p >> 24;
-        if (a == 255) {
-            blended[i] = p;
-            continue;
-        }
-        const auto scale = [a](std::uint32_t c) { return (c * a + 127) / 255; };
-        blended[i] = a << 24 | scale(p >> 16 & 255) << 16 | scale(p >> 8 & 255) << 8 | scale(p & 255);
-    }
+    DrawOverBlack(reinterpret_cast<std::uint8_t*>(blended.data()));
     BITMAPINFO info{};
     info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
     info.bmiHeader.biWidth = m_width;
@@ -191,6 +245,30 @@ bool CxKitPicture::Draw(HDC dc) const
     return SetDIBitsToDevice(dc, 0, 0, static_cast<DWORD>(m_width), static_cast<DWORD>(m_height), 0, 0, 0,
                              static_cast<UINT>(m_height), blended.data(), &info, DIB_RGB_COLORS)
            == m_height;
+}
+
+void CxKitPicture::DrawOverBlack(std::uint8_t* target) const
+{
+    auto* out = reinterpret_cast<std::uint32_t*>(target);
+    const std::size_t count = PixelCount();
+    if (!m_indices.empty()) {
+        std::uint32_t colours[256];
+        for (int i = 0; i < 256; ++i)
+            colours[i] = Over(m_palette[i], 0) & 0x00FFFFFFu;
+        for (std::size_t i = 0; i < count; ++i)
+            out[i] = colours[m_indices[i]];
+        return;
+    }
+    for (std::size_t i = 0; i < count; ++i)
+        out[i] = Over(m_pixels[i], 0) & 0x00FFFFFFu;
+}
+
+std::vector<std::uint32_t> CxKitPicture::GetPixels() const
+{
+    std::vector<std::uint32_t> pixels(PixelCount());
+    for (std::size_t i = 0; i < pixels.size(); ++i)
+        pixels[i] = PixelAt(i);
+    return pixels;
 }
 
 std::vector<std::uint8_t> CxKitPicture::GetDib24() const
@@ -213,11 +291,12 @@ std::vector<std::uint8_t> CxKitPicture::GetDib24() const
     // Rows bottom-up, as the kit keeps them.
     for (int y = 0; y < m_height; ++y) {
         std::uint8_t* row = dib.data() + 40 + stride * static_cast<std::size_t>(m_height - 1 - y);
-        const std::uint32_t* src = m_pixels.data() + static_cast<std::size_t>(y) * m_width;
+        const std::size_t first = static_cast<std::size_t>(y) * m_width;
         for (int x = 0; x < m_width; ++x) {
-            row[3 * x] = static_cast<std::uint8_t>(src[x]);
-            row[3 * x + 1] = static_cast<std::uint8_t>(src[x] >> 8);
-            row[3 * x + 2] = static_cast<std::uint8_t>(src[x] >> 16);
+            const std::uint32_t p = PixelAt(first + x);
+            row[3 * x] = static_cast<std::uint8_t>(p);
+            row[3 * x + 1] = static_cast<std::uint8_t>(p >> 8);
+            row[3 * x + 2] = static_cast<std::uint8_t>(p >> 16);
         }
     }
     return dib;
@@ -237,6 +316,7 @@ bool CxKitPicture::CreateFromPixels(const std::uint8_t* pixels, int width, int h
         std::memcpy(copy.data() + static_cast<std::size_t>(y) * width, pixels + stride * static_cast<std::size_t>(y),
                     static_cast<std::size_t>(width) * 4);
     m_pixels = std::move(copy);
+    m_opaque = std::all_of(m_pixels.begin(), m_pixels.end(), [](std::uint32_t p) { return (p >> 24) == 255; });
     m_indices.clear();
     m_palette.clear();
     m_width = width;
@@ -258,7 +338,7 @@ bool CxKitPicture::ReduceToPalette(const std::uint8_t* palette, int colours)
     // Errors in sixteenths, for this row and the next, with a guard column on each side.
     std::vector<int> current, next;
     try {
-        indices.resize(m_pixels.size());
+        indices.resize(PixelCount());
         current.assign(3 * (static_cast<std::size_t>(m_width) + 2), 0);
         next.assign(current.size(), 0);
     } catch (const std::bad_alloc&) {
@@ -270,7 +350,7 @@ bool CxKitPicture::ReduceToPalette(const std::uint8_t* palette, int colours)
         std::fill(next.begin(), next.end(), 0);
         for (int x = 0; x < m_width; ++x) {
             const std::size_t i = static_cast<std::size_t>(y) * m_width + x;
-            const std::uint32_t p = m_pixels[i];
+            const std::uint32_t p = PixelAt(i);
             int* e = &current[3 * (static_cast<std::size_t>(x) + 1)];
             const auto withError = [](int c, int sixteenths) {
                 const int v = c + (sixteenths >= 0 ? (sixteenths + 8) / 16 : -((-sixteenths + 8) / 16));
@@ -294,10 +374,13 @@ bool CxKitPicture::ReduceToPalette(const std::uint8_t* palette, int colours)
         }
         std::swap(current, next);
     }
+    for (std::uint32_t& colour : table)
+        colour |= 0xFF000000u;
     m_indices = std::move(indices);
     m_palette = std::move(table);
-    for (std::size_t i = 0; i < m_pixels.size(); ++i)
-        m_pixels[i] = 0xFF000000u | m_palette[m_indices[i]];
+    m_pixels.clear();
+    m_pixels.shrink_to_fit();
+    m_opaque = true;
     m_depth = 8;
     return true;
 }
@@ -312,7 +395,7 @@ bool CxKitPicture::Save(const GFileName& fileName, int kitType)
 {
     if (!m_valid)
         return false;
-    if (kitType == KitTypeGif && (m_indices.size() != m_pixels.size() || m_palette.size() != 256))
+    if (kitType == KitTypeGif && (m_indices.size() != PixelCount() || m_palette.size() != 256))
         return false;
     if (kitType != KitTypeGif && kitType != KitTypeIco)
         return false;
@@ -324,7 +407,7 @@ bool CxKitPicture::Save(const GFileName& fileName, int kitType)
     try {
         ok = kitType == KitTypeGif
                  ? cxkit::EncodeGif(*stream, m_width, m_height, m_indices.data(), m_palette.data(), m_gifOption, error)
-                 : cxkit::EncodeIco(*stream, m_width, m_height, m_pixels.data(), error);
+                 : cxkit::EncodeIco(*stream, m_width, m_height, GetPixels().data(), error);
     } catch (const std::bad_alloc&) {
         ok = false;
     }

@@ -28,8 +28,9 @@ enum : int {
     KitGifRunLength = 2,
 };
 
-// A decoded picture, or one being built for saving. Pixels are kept top-down as 32-bit B, G, R, A;
-// alpha 0 marks pixels the picture does not cover (transparent ones).
+// A decoded picture, or one being built for saving: top-down 32-bit pixels (B, G, R, A), or 8-bit
+// indices into a 256-entry palette of such pixels (GIF). Alpha 0 marks pixels the picture does
+// not cover (transparent ones).
 class CxKitPicture final : public GKitPicture {
 public:
     CxKitPicture() = default;
@@ -47,12 +48,16 @@ public:
     // Bits a pixel of the decoded data (1, 4, 8, 24, 32).
     int GetDepth() const { return m_depth; }
     const GString& GetLastError() const { return m_lastError; }
-    // Top-down 32-bit pixels (width x height words, 0xAARRGGBB).
-    const std::vector<std::uint32_t>& GetPixels() const { return m_pixels; }
+    // A copy of the top-down 32-bit pixels (width x height words, 0xAARRGGBB).
+    std::vector<std::uint32_t> GetPixels() const;
 
     // Draws the picture at (0, 0) in its own size into the device context: each pixel blended
-    // over what is there by its alpha, so pixels the picture does not cover are not drawn.
+    // over what is there by its alpha, so pixels the picture does not cover are not drawn. (Over
+    // a DC whose bits are not known, the picture is blended over black.)
     bool Draw(HDC dc) const;
+    // The same drawing over black, straight into width x height 32-bit pixels (rows without
+    // gaps); the alpha bytes written are 0.
+    void DrawOverBlack(std::uint8_t* target) const;
 
     // The picture as a packed 24-bit device-independent bitmap (header, rows bottom-up, each
     // padded to 4 bytes), empty when it cannot be had.
@@ -64,11 +69,11 @@ public:
 
     // Maps every pixel to the nearest of the palette's colours (entries B, G, R, reserved),
     // carrying each pixel's error to its neighbours (Floyd-Steinberg). The picture then holds
-    // 8-bit indices; its pixels become the palette's colours.
+    // 8-bit indices into that palette (opaque).
     bool ReduceToPalette(const std::uint8_t* palette, int colours);
     const std::vector<std::uint8_t>& GetIndices() const { return m_indices; }
 
-    // The coding of the next save (a KitGif value for GIF; other kit types ignore it).
+// The coding of the next save (a KitGif value for GIF; other kit types ignore it).
     void SetCodecOption(int option, int kitType);
 
     // Writes the picture as the kit type's format: GIF from the indices of ReduceToPalette, ICO
@@ -76,6 +81,9 @@ public:
     bool Save(const GFileName& fileName, int kitType);
 
 private:
+    std::uint32_t PixelAt(std::size_t i) const { return m_indices.empty() ? m_pixels[i] : m_palette[m_indices[i]]; }
+    std::size_t PixelCount() const { return static_cast<std::size_t>(m_width) * static_cast<std::size_t>(m_height); }
+
     bool m_valid = false;
     int m_width = 0;
     int m_height = 0;
@@ -83,8 +91,10 @@ private:
     std::uint32_t m_yDpi = 0;
     int m_depth = 0;
     GString m_lastError;
+    // Either pixels, or indices with their palette (256 entries).
     std::vector<std::uint32_t> m_pixels;
     std::vector<std::uint8_t> m_indices;
-    std::vector<std::uint32_t> m_palette; // 256 entries 0x00RRGGBB after ReduceToPalette
+    std::vector<std::uint32_t> m_palette;
+    bool m_opaque = false; // every pixel's alpha is 255
     int m_gifOption = KitGifLzw;
 };

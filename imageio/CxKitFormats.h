@@ -12,12 +12,15 @@ class GStream;
 
 namespace cxkit {
 
-// A decoded picture: top-down 0xAARRGGBB pixels, alpha 0 where the picture covers nothing.
+// A decoded picture: top-down 0xAARRGGBB pixels, or indices into a palette of 256 such pixels
+// (pixels then stays empty); alpha 0 where the picture covers nothing.
 struct DecodedPicture {
     int width = 0;
     int height = 0;
     int depth = 0;
     std::vector<std::uint32_t> pixels;
+    std::vector<std::uint8_t> indices;
+    std::vector<std::uint32_t> palette;
 };
 
 // The most pixels one byte of compressed data can stand for (LZW codes of 12 bits expand to at

@@ -40,8 +40,43 @@ int DepthOf(int bitsPerPixel)
     return bitsPerPixel <= 1 ? 1 : bitsPerPixel <= 4 ? 4 : 8;
 }
 
+// The colours of a table: opaque, black past its end, the transparent index with alpha 0.
+std::vector<std::uint32_t> ColoursOf(const ColorMapObject& map, int transparent)
+{
+    std::vector<std::uint32_t> colours(256, 0xFF000000u);
+    for (int i = 0; i < map.ColorCount && i < 256; ++i) {
+        const GifColorType& c = map.Colors[i];
+        colours[i] = 0xFF000000u | std::uint32_t(c.Red) << 16 | std::uint32_t(c.Green) << 8 | c.Blue;
+    }
+    if (transparent >= 0 && transparent < 256)
+        colours[transparent] = 0;
+    return colours;
+}
+
+// Decodes the image's rows (interlaced or not) into rows of indices, row r at rowAt(r); false when
+// the data ends first (the rows read so far are marked in done).
+template <class RowAt>
+bool ReadRows(GifFileType* gif, RowAt rowAt, std::vector<bool>& done)
+{
+    const GifImageDesc& desc = gif->Image;
+    static constexpr int kPassStart[4] = {0, 4, 2, 1};
+    static constexpr int kPassStep[4] = {8, 8, 4, 2};
+    const int passes = desc.Interlace ? 4 : 1;
+    for (int pass = 0; pass < passes; ++pass) {
+        const int start = desc.Interlace ? kPassStart[pass] : 0;
+        const int step = desc.Interlace ? kPassStep[pass] : 1;
+        for (int row = start; row < desc.Height; row += step) {
+            if (DGifGetLine(gif, rowAt(row), desc.Width) != GIF_OK)
+                return false;
+            done[static_cast<std::size_t>(row)] = true;
+        }
+    }
+    return true;
+}
+
 // Reads the image whose descriptor was just read into the picture (the screen grown to hold it).
-// Rows the data does not reach stay uncovered.
+// An image that covers its screen is kept as indices on its table; otherwise, or when the data
+// ends early, as pixels, with the pixels it does not reach uncovered (black when drawn).
 bool ReadImage(GifFileType* gif, int transparent, std::int64_t fileBytes, DecodedPicture& out, GString& error)
 {
     const GifImageDesc& desc = gif->Image;
@@ -67,35 +102,46 @@ bool ReadImage(GifFileType* gif, int transparent, std::int64_t fileBytes, Decode
     out.width = static_cast<int>(width);
     out.height = static_cast<int>(height);
     out.depth = DepthOf(map->BitsPerPixel);
-    out.pixels.assign(static_cast<std::size_t>(width * height), 0u);
+    const std::vector<std::uint32_t> colours = ColoursOf(*map, transparent);
+    std::vector<bool> done(static_cast<std::size_t>(desc.Height), false);
 
-    std::vector<std::uint32_t> colours(256, 0xFF000000u);
-    for (int i = 0; i < map->ColorCount && i < 256; ++i) {
-        const GifColorType& c = map->Colors[i];
-        colours[i] = 0xFF000000u | std::uint32_t(c.Red) << 16 | std::uint32_t(c.Green) << 8 | c.Blue;
+    if (desc.Left == 0 && desc.Top == 0 && desc.Width == width && desc.Height == height) {
+        out.indices.resize(static_cast<std::size_t>(width * height));
+        const auto rowAt = [&](int row) { return out.indices.data() + static_cast<std::size_t>(row) * desc.Width; };
+        if (ReadRows(gif, rowAt, done)) {
+            out.palette = colours;
+            return true;
+        }
+        // Cut short: the rows read become pixels, the others stay uncovered.
+        out.pixels.assign(out.indices.size(), 0u);
+        for (std::size_t r = 0; r < done.size(); ++r) {
+            if (!done[r])
+                continue;
+            for (std::size_t x = 0; x < static_cast<std::size_t>(width); ++x)
+                out.pixels[r * width + x] = colours[out.indices[r * width + x]];
+        }
+        out.indices.clear();
+        return true;
     }
-    if (transparent >= 0 && transparent < 256)
-        colours[transparent] = 0;
 
+    out.pixels.assign(static_cast<std::size_t>(width * height), 0u);
     std::vector<GifPixelType> line(static_cast<std::size_t>(desc.Width));
-    const auto storeRow = [&](int row) {
-        std::uint32_t* target = out.pixels.data() + static_cast<std::size_t>(desc.Top + row) * out.width + desc.Left;
+    int last = -1;
+    const auto store = [&] {
+        if (last < 0)
+            return;
+        std::uint32_t* target = out.pixels.data() + static_cast<std::size_t>(desc.Top + last) * out.width + desc.Left;
         for (int x = 0; x < desc.Width; ++x)
             target[x] = colours[line[x]];
     };
-    static constexpr int kPassStart[4] = {0, 4, 2, 1};
-    static constexpr int kPassStep[4] = {8, 8, 4, 2};
-    const int passes = desc.Interlace ? 4 : 1;
-    for (int pass = 0; pass < passes; ++pass) {
-        const int start = desc.Interlace ? kPassStart[pass] : 0;
-        const int step = desc.Interlace ? kPassStep[pass] : 1;
-        for (int row = start; row < desc.Height; row += step) {
-            // A file that ends early keeps the rows it held.
-            if (DGifGetLine(gif, line.data(), desc.Width) != GIF_OK)
-                return true;
-            storeRow(row);
-        }
-    }
+    // Each row goes through the line buffer and is placed when the next one is asked for.
+    const auto rowAt = [&](int row) {
+        store();
+        last = row;
+        return line.data();
+    };
+    if (ReadRows(gif, rowAt, done))
+        store();
     return true;
 }
 

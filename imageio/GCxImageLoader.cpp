@@ -47,8 +47,8 @@ public:
         m_section = CreateDIBSection(m_dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
         if (!m_section || !bits)
             return ImgNoMemory;
+        // A new section starts with every byte 0.
         m_bits = static_cast<std::uint8_t*>(bits);
-        std::memset(m_bits, 0, static_cast<std::size_t>(picture.GetWidth()) * picture.GetHeight() * 4);
         m_old = SelectObject(m_dc, m_section);
         picture.Draw(m_dc);
         GdiFlush();
@@ -67,9 +67,12 @@ private:
 // These codecs do not keep alpha: what they deliver has alpha 0 (the framework then makes it 255).
 void CopyWithoutAlpha(const std::uint8_t* source, std::uint8_t* target, std::size_t pixels)
 {
-    std::memcpy(target, source, pixels * 4);
-    for (std::size_t i = 0; i < pixels; ++i)
-        target[4 * i + 3] = 0;
+    for (std::size_t i = 0; i < pixels; ++i) {
+        std::uint32_t p;
+        std::memcpy(&p, source + 4 * i, 4);
+        p &= 0x00FFFFFFu;
+        std::memcpy(target + 4 * i, &p, 4);
+    }
 }
 
 std::uint16_t ColorModeOfDepth(int depth, std::uint16_t current)
@@ -150,11 +153,9 @@ GImageStatus GCxImageLoader::ReadFilePixels(const GFileName&, GImage& image)
     if (layer.width != static_cast<std::uint32_t>(picture->GetWidth())
         || layer.height != static_cast<std::uint32_t>(picture->GetHeight()))
         return ImgInvalidHeader;
-    DrawnSection section;
-    const GImageStatus status = section.Draw(*picture);
-    if (status != ImgOk)
-        return status;
-    CopyWithoutAlpha(section.Bits(), layer.pixels, static_cast<std::size_t>(layer.PixelCount()));
+    // Drawn over black straight into the layer: what a fresh section drawn into and copied out
+    // would hold, without a second picture-sized buffer.
+    picture->DrawOverBlack(layer.pixels);
     return ImgOk;
 }
 
