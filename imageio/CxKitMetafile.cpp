@@ -285,16 +285,39 @@ void DrawEllipse(wmfAPI* api, wmfDrawArc_t* arc)
     }
 }
 
-void MendEllipses(wmfAPI* api)
+// Text the library's picture device cannot draw: it crashes on glyphs tens of thousands of pixels
+// high or stretched far beyond their height. Such text is left out; it could not be read anyway.
+constexpr double kMaxTextPixels = 8192;
+constexpr double kMaxTextStretch = 32;
+
+using TextFunction = void (*)(wmfAPI*, wmfDrawText_t*);
+TextFunction g_drawText = nullptr;
+
+void DrawText(wmfAPI* api, wmfDrawText_t* text)
+{
+    const wmf_gd_t* device = WMF_GD_GetData(api);
+    const double boxHeight = static_cast<double>(device->bbox.BR.y) - device->bbox.TL.y;
+    const double pixels = boxHeight > 0 ? std::abs(text->font_height) * device->height / boxHeight : 0;
+    const double stretch = text->font_ratio;
+    if (!(pixels <= kMaxTextPixels) || !(stretch <= kMaxTextStretch) || !(stretch >= 1 / kMaxTextStretch))
+        return;
+    g_drawText(api, text);
+}
+
+// Puts the ellipse and text drawing above in place of the device's own.
+void MendDevice(wmfAPI* api)
 {
     auto* functions = static_cast<wmfFunctionReference*>(api->function_reference);
     static std::once_flag once;
     std::call_once(once, [functions] {
         g_drawPie = functions->draw_pie;
         g_drawArc = functions->draw_arc;
+        g_drawText = functions->draw_text;
     });
     if (g_drawPie && g_drawArc)
         functions->draw_ellipse = DrawEllipse;
+    if (g_drawText)
+        functions->draw_text = DrawText;
 }
 
 // The library's picture device hands its picture to the caller and never frees it, and its own
@@ -345,7 +368,7 @@ bool DrawWindowsMetafile(const std::vector<std::uint8_t>& bytes, DecodedPicture&
         error = "the metafile library cannot start (no fonts?)";
         return false;
     }
-    MendEllipses(api);
+    MendDevice(api);
     MemoryInput input{bytes.data(), mf.end};
     wmf_gd_t* device = WMF_GD_GetData(api);
     device->type = wmf_gd_image;

@@ -308,6 +308,33 @@ TEST_F(MetafileTest, EllipsesAreFilled)
     }
 }
 
+TEST_F(MetafileTest, TextIsDrawnUnlessItIsFarTooLarge)
+{
+    // A font of the given height and width in units ("Arial"), then "Hello" at (5, 5).
+    const auto withText = [](int height, int width) {
+        const Bytes font = Rec(0x02FB, {height, width, 0, 0, 400, 0, 0, 0, 0, 0x7241, 0x6169, 0x006C});
+        const Bytes text = Rec(0x0521, {5, 0x6548, 0x6C6C, 0x006F, 5, 5});
+        return Scene(120, 60, {font, Select(2), text});
+    };
+    const auto darkPixels = [](const Picture& p) {
+        int dark = 0;
+        for (std::uint32_t v : p.pixels)
+            dark += (v & 0xFF) < 128 ? 1 : 0;
+        return dark;
+    };
+    const Placeable box{0, 0, 120, 60, 96};
+    const FileResult normal = Load(MakeWmf(withText(20, 0), &box));
+    ASSERT_EQ(normal.pixels, ImgOk);
+    EXPECT_GT(darkPixels(normal.picture), 20);
+    // Stretched a hundredfold, or taller than any picture: left out, the rest drawn.
+    for (const auto& [height, width] : {std::pair{12, 1000}, std::pair{20000, 0}}) {
+        SCOPED_TRACE(height);
+        const FileResult large = Load(MakeWmf(withText(height, width), &box));
+        ASSERT_EQ(large.pixels, ImgOk);
+        EXPECT_EQ(darkPixels(large.picture), 0);
+    }
+}
+
 TEST_F(MetafileTest, DamagedRecordStreamsAreRefused)
 {
     const Placeable box;
