@@ -8,23 +8,20 @@
 // millimetre) at 96 dpi. The record stream is checked before any library sees it: every record
 // lies inside the file and the end record is there.
 #include "imageio/CxKitFormats.h"
+#include "imageio/CxKitMetafileDevice.h"
 #include "imageio/GImageLimits.h"
 #include "libs/GCL/GStream.h"
 #include "platform/win32/WinGdi.h"
 #include "platform/win32/WinMetafile.h"
 
 #include <libwmf/api.h>
-#include <libwmf/defs.h>
 #include <libwmf/gd.h>
 #include <libwmf/gd/gd.h>
-#include <libwmf/ipa.h>
-#include <libwmf/macro.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -251,75 +248,6 @@ long TellPos(void* context)
     return static_cast<long>(static_cast<MemoryInput*>(context)->pos);
 }
 
-// libwmf's picture device fills an ellipse as a chord from 0 to 360 degrees, which covers
-// nothing. Ellipses are drawn with its other arc operations instead: two half pies for the fill
-// (outline off) and two half arcs for the outline.
-using ArcFunction = void (*)(wmfAPI*, wmfDrawArc_t*);
-ArcFunction g_drawPie = nullptr;
-ArcFunction g_drawArc = nullptr;
-
-void DrawEllipse(wmfAPI* api, wmfDrawArc_t* arc)
-{
-    wmfDrawArc_t half = *arc;
-    const wmfD_Coord right{1, 0};
-    const wmfD_Coord left{-1, 0};
-    if (TO_FILL(arc)) {
-        wmfPen* pen = arc->dc->pen;
-        const U16 style = pen->lopnStyle;
-        WMF_PEN_SET_STYLE(pen, PS_NULL);
-        half.start = right;
-        half.end = left;
-        g_drawPie(api, &half);
-        half.start = left;
-        half.end = right;
-        g_drawPie(api, &half);
-        pen->lopnStyle = style;
-    }
-    if (TO_DRAW(arc)) {
-        half.start = right;
-        half.end = left;
-        g_drawArc(api, &half);
-        half.start = left;
-        half.end = right;
-        g_drawArc(api, &half);
-    }
-}
-
-// Text the library's picture device cannot draw: it crashes on glyphs tens of thousands of pixels
-// high or stretched far beyond their height. Such text is left out; it could not be read anyway.
-constexpr double kMaxTextPixels = 8192;
-constexpr double kMaxTextStretch = 32;
-
-using TextFunction = void (*)(wmfAPI*, wmfDrawText_t*);
-TextFunction g_drawText = nullptr;
-
-void DrawText(wmfAPI* api, wmfDrawText_t* text)
-{
-    const wmf_gd_t* device = WMF_GD_GetData(api);
-    const double boxHeight = static_cast<double>(device->bbox.BR.y) - device->bbox.TL.y;
-    const double pixels = boxHeight > 0 ? std::abs(text->font_height) * device->height / boxHeight : 0;
-    const double stretch = text->font_ratio;
-    if (!(pixels <= kMaxTextPixels) || !(stretch <= kMaxTextStretch) || !(stretch >= 1 / kMaxTextStretch))
-        return;
-    g_drawText(api, text);
-}
-
-// Puts the ellipse and text drawing above in place of the device's own.
-void MendDevice(wmfAPI* api)
-{
-    auto* functions = static_cast<wmfFunctionReference*>(api->function_reference);
-    static std::once_flag once;
-    std::call_once(once, [functions] {
-        g_drawPie = functions->draw_pie;
-        g_drawArc = functions->draw_arc;
-        g_drawText = functions->draw_text;
-    });
-    if (g_drawPie && g_drawArc)
-        functions->draw_ellipse = DrawEllipse;
-    if (g_drawText)
-        functions->draw_text = DrawText;
-}
-
 // The library's picture device hands its picture to the caller and never frees it, and its own
 // release is not exported. The picture was allocated with the C library's allocator, so it is
 // freed here part by part as that release does.
@@ -368,7 +296,7 @@ bool DrawWindowsMetafile(const std::vector<std::uint8_t>& bytes, DecodedPicture&
         error = "the metafile library cannot start (no fonts?)";
         return false;
     }
-    MendDevice(api);
+    GuardMetafileDevice(api);
     MemoryInput input{bytes.data(), mf.end};
     wmf_gd_t* device = WMF_GD_GetData(api);
     device->type = wmf_gd_image;
@@ -412,11 +340,16 @@ bool DrawEnhancedMetafile(const std::vector<std::uint8_t>& bytes, DecodedPicture
     }
     ENHMETAHEADER header{};
     GetEnhMetaFileHeader(metafile, sizeof header, &header);
-    double w = (static_cast<double>(header.rclFrame.right) - header.rclFrame.left) * kScreenDpi / 2540.0;
-    double h = (static_cast<double>(header.rclFrame.bottom) - header.rclFrame.top) * kScreenDpi / 2540.0;
-    if (!(w >= 0.5) || !(h >= 0.5)) {
-        w = static_cast<double>(header.rclBounds.right) - header.rclBounds.left + 1;
-        h = static_cast<double>(header.rclBounds.bottom) - header.rclBounds.top + 1;
+    // The player stretches the drawing's bounds over the picture, so the picture takes the
+    // bounds' shape (a frame of another shape would distort it) and the frame's width at 96 dpi.
+    const double frameWidth = (static_cast<double>(header.rclFrame.right) - header.rclFrame.left) * kScreenDpi / 2540.0;
+    const double frameHeight = (static_cast<double>(header.rclFrame.bottom) - header.rclFrame.top) * kScreenDpi / 2540.0;
+    const double boundsWidth = static_cast<double>(header.rclBounds.right) - header.rclBounds.left + 1;
+    const double boundsHeight = static_cast<double>(header.rclBounds.bottom) - header.rclBounds.top + 1;
+    double w = frameWidth, h = frameHeight;
+    if (boundsWidth >= 1 && boundsHeight >= 1) {
+        w = frameWidth >= 0.5 ? frameWidth : boundsWidth;
+        h = w * boundsHeight / boundsWidth;
     }
     if (!(w >= 0.5) || !(h >= 0.5)) {
         DeleteEnhMetaFile(metafile);

@@ -109,7 +109,7 @@ std::vector<Bytes> Scene(int w, int h, const std::vector<Bytes>& shapes, int org
 }
 
 // An enhanced metafile: header (bounds in pixels, frame at 96 dpi), the records, the end record.
-Bytes MakeEmf(int width, int height, const std::vector<Bytes>& records)
+Bytes MakeEmf(int width, int height, const std::vector<Bytes>& records, int frameWidth = 0, int frameHeight = 0)
 {
     Bytes body;
     for (const Bytes& r : records)
@@ -127,7 +127,7 @@ Bytes MakeEmf(int width, int height, const std::vector<Bytes>& records)
     Put32(out, 108);
     for (int v : {0, 0, width - 1, height - 1})
         Put32(out, static_cast<std::uint32_t>(v));
-    for (int v : {0, 0, width * 2540 / 96, height * 2540 / 96})
+    for (int v : {0, 0, (frameWidth ? frameWidth : width) * 2540 / 96, (frameHeight ? frameHeight : height) * 2540 / 96})
         Put32(out, static_cast<std::uint32_t>(v));
     Put32(out, 0x464D4520u);
     Put32(out, 0x10000);
@@ -308,6 +308,47 @@ TEST_F(MetafileTest, EllipsesAreFilled)
     }
 }
 
+TEST_F(MetafileTest, ArcsPiesAndChordsAgreeWithImageMagick)
+{
+    PNMORACLE_REQUIRE(kConvert);
+    // Each shape's box 10..110 x 10..90; start radial towards the right, end towards the top.
+    const Placeable box{0, 0, 120, 100, 96};
+    const std::vector<Bytes> shapes = {
+        Brush(kBlue), Select(2),
+        Rec(0x081A, {10, 60, 50, 110, 90, 110, 10, 10}), // pie
+        Delete(2), Brush(kRed), Select(2),
+        Rec(0x0830, {90, 60, 50, 10, 90, 110, 10, 10}),  // chord
+        Rec(0x0817, {10, 10, 90, 110, 90, 110, 10, 10}), // arc
+    };
+    const std::string path = Write(MakeWmf(Scene(120, 100, shapes), &box));
+    GImageLoaderWMF codec;
+    const FileResult ours = DecodeFile(codec, path);
+    ASSERT_EQ(ours.pixels, ImgOk);
+    const Picture theirs = ToolToPnm({kConvert, "-density", "96", path, "-depth", "8", "ppm:-"}, m_dir);
+    ASSERT_EQ(theirs.width, 120);
+    EXPECT_LT(MeanDifference(Opaque(ours.picture), theirs), 12.0);
+}
+
+TEST_F(MetafileTest, ShapesFarBeyondThePictureAreClippedNotWalked)
+{
+    // Shapes tens of thousands of pixels across over a 100 x 100 picture: only the visible part
+    // is drawn, and what shows is what the whole shape would show.
+    const Placeable box{0, 0, 100, 100, 96};
+    const std::vector<Bytes> shapes = {
+        Brush(kRed), Select(2), Rectangle(-32000, -32000, 32000, 50),
+        Delete(2), Brush(kBlue), Select(2), Ellipse(-31950, 50, 32050, 32000),
+        Rec(0x0324, {3, -30000, -30000, 30000, -30000, 50, 30}), // a triangle down to (50, 30)
+        Rec(0x02FA, {0, 3, 0, 0, 0}), Select(3), // black pen, 3 wide
+        Rec(0x0214, {75, -32000}), Rec(0x0213, {75, 32000}), // move to, line to
+    };
+    const FileResult r = Load(MakeWmf(Scene(100, 100, shapes), &box));
+    ASSERT_EQ(r.pixels, ImgOk);
+    EXPECT_EQ(r.picture.At(50, 10), 0x0000FFu);  // the triangle over the red rectangle
+    EXPECT_EQ(r.picture.At(10, 40), 0xFF0000u);  // the rectangle beside the triangle
+    EXPECT_EQ(r.picture.At(50, 90), 0x0000FFu);  // inside the huge ellipse
+    EXPECT_EQ(r.picture.At(50, 75), 0x000000u);  // the line
+}
+
 TEST_F(MetafileTest, TextIsDrawnUnlessItIsFarTooLarge)
 {
     // A font of the given height and width in units ("Arial"), then "Hello" at (5, 5).
@@ -380,6 +421,13 @@ TEST_F(MetafileTest, EnhancedMetafiles)
     EXPECT_EQ(r.picture.At(40, 20), 0xFF0000u);
     EXPECT_EQ(r.picture.At(5, 5), 0xFFFFFFu);
     EXPECT_EQ(r.picture.At(70, 35), 0xFFFFFFu);
+
+    // The drawing's bounds give the shape (the player stretches them over the picture), the
+    // frame the width: a frame 80 wide and 4000 high over a square drawing gives 80 x 80.
+    const FileResult framed = Load(MakeEmf(40, 40, records, 80, 4000), "framed.emf");
+    ASSERT_EQ(framed.pixels, ImgOk);
+    EXPECT_EQ(framed.picture.width, 80);
+    EXPECT_EQ(framed.picture.height, 80);
 
     Bytes cut = MakeEmf(80, 40, records);
     cut[108 + 4] = 0xF0; // the first record runs past the end
