@@ -8,10 +8,14 @@
 #include "imageio/GImageLoaderJPEG.h"
 #include "imageio/GImageLoaderPCD.h"
 #include "imageio/GImageLoaderKVB.h"
+#include "imageio/GImageLoaderLBM.h"
+#include "imageio/GImageLoaderPCX.h"
 #include "imageio/GImageLoaderPNG.h"
 #include "imageio/GImageLoaderPNM.h"
+#include "imageio/GImageLoaderPSD.h"
 #include "imageio/GImageLoaderRAS.h"
 #include "imageio/GImageLoaderStub.h"
+#include "imageio/GImageLoaderTGA.h"
 #include "imageio/GImageLoaderTIFF.h"
 #include "imageio/GImageLoaderVMI.h"
 #include "imageio/GImageLoaderWMF.h"
@@ -39,6 +43,10 @@ GImageLoader* NewLoaderOfFormat(GImageFormat format)
     case ImageFormatGIF: return new GImageLoaderGIF();
     case ImageFormatICO: return new GImageLoaderICO();
     case ImageFormatWMF: return new GImageLoaderWMF();
+    case ImageFormatPCX: return new GImageLoaderPCX();
+    case ImageFormatPSD: return new GImageLoaderPSD();
+    case ImageFormatLBM: return new GImageLoaderLBM();
+    case ImageFormatTGA: return new GImageLoaderTGA();
     default: return CreateStubLoader(format);
     }
 }

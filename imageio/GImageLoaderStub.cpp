@@ -2,28 +2,16 @@
 
 #include "imageio/GImage.h"
 
+#include <array>
+
 namespace {
 
-// name, extensions, kind, keeps alpha, keeps layers, writable, load set, save set, kit type
-const GImageLoaderStubInfo kStubs[] = {
-    {ImageFormatPCX, "ZSoft Paintbrush", "pcx", 'S', false, false, true, false, false, 0},
-    {ImageFormatPSD, "Adobe Photoshop", "psd", 'S', true, true, true, false, true, 0},
-    {ImageFormatLBM, "Amiga Interchange Format", "lbm;iff", 'S', false, false, false, false, false, 0},
-    {ImageFormatTGA, "Truevision (Targa)", "tga", 'S', false, false, true, false, true, 0},
-};
+// name, extensions, kind, keeps alpha, keeps layers, writable, load set, save set, kit type.
+// Every format has its codec now; the table is empty until these placeholders are removed.
+const std::array<GImageLoaderStubInfo, 0> kStubs{};
 
-// The default settings of the formats, as the finished codecs start with them.
-void SetDefaultParams(GImageFormat format, GParamSet& /*load*/, GParamSet& save)
-{
-    switch (format) {
-    case ImageFormatPSD:
-    case ImageFormatTGA:
-        save.SetInt("Compression", 0);
-        break;
-    default:
-        break;
-    }
-}
+// The default settings of the formats, as the finished codecs start with them (none left).
+void SetDefaultParams(GImageFormat, GParamSet&, GParamSet&) {}
 
 } // namespace
 
