@@ -122,7 +122,7 @@ private:
 
 } // namespace
 
-std::unique_ptr<CxKitPicture> CxKitPicture::Decode(const GFileName& fileName, int kitType)
+std::unique_ptr<CxKitPicture> CxKitPicture::Decode(const GFileName& fileName, int kitType, std::uint64_t maxPixels)
 {
     std::unique_ptr<CxKitPicture> picture(new (std::nothrow) CxKitPicture());
     if (!picture)
@@ -137,9 +137,9 @@ std::unique_ptr<CxKitPicture> CxKitPicture::Decode(const GFileName& fileName, in
     bool ok = false;
     try {
         switch (kitType) {
-        case KitTypeGif: ok = cxkit::DecodeGif(*stream, decoded, error); break;
-        case KitTypeIco: ok = cxkit::DecodeIco(*stream, decoded, error); break;
-        case KitTypeMetafile: ok = cxkit::DecodeMetafile(*stream, decoded, error); break;
+        case KitTypeGif: ok = cxkit::DecodeGif(*stream, decoded, error, maxPixels); break;
+        case KitTypeIco: ok = cxkit::DecodeIco(*stream, decoded, error, maxPixels); break;
+        case KitTypeMetafile: ok = cxkit::DecodeMetafile(*stream, decoded, error, maxPixels); break;
         default: error = "unknown format"; break;
         }
     } catch (const std::bad_alloc&) {

@@ -37,8 +37,9 @@ public:
 
     // Decodes the file in full as the kit type's format. Null only when the object cannot be had;
     // a file that does not decode gives a picture that is not valid, with its reason in
-    // GetLastError.
-    static std::unique_ptr<CxKitPicture> Decode(const GFileName& fileName, int kitType);
+    // GetLastError. maxPixels above 0 bounds the picture for a reduced copy: a larger GIF is
+    // refused, an icon takes its largest entry within it, a metafile is drawn smaller.
+    static std::unique_ptr<CxKitPicture> Decode(const GFileName& fileName, int kitType, std::uint64_t maxPixels = 0);
 
     bool IsValid() const { return m_valid; }
     int GetWidth() const { return m_width; }

@@ -28,17 +28,19 @@ struct DecodedPicture {
 // than this many pixels per byte of its file is refused before memory is allocated for it.
 constexpr std::uint64_t kMaxPixelsPerByte = 8256;
 
-// Each returns true, or false with the reason in error.
-bool DecodeGif(GStream& stream, DecodedPicture& out, GString& error);
+// Each returns true, or false with the reason in error. A maxPixels above 0 bounds the picture
+// besides the framework's size check (the working memory of a reduced copy): a GIF beyond it is
+// refused, an icon takes its largest entry within it, a metafile is drawn smaller to fit it.
+bool DecodeGif(GStream& stream, DecodedPicture& out, GString& error, std::uint64_t maxPixels);
 // indices: width x height palette indices, rows top-down; palette: 256 colours 0x00RRGGBB.
 bool EncodeGif(GStream& stream, int width, int height, const std::uint8_t* indices, const std::uint32_t* palette,
                int coding, GString& error);
 
-bool DecodeIco(GStream& stream, DecodedPicture& out, GString& error);
+bool DecodeIco(GStream& stream, DecodedPicture& out, GString& error, std::uint64_t maxPixels);
 // One 32-bit entry with an AND mask taken from alpha (alpha 0: masked).
 bool EncodeIco(GStream& stream, int width, int height, const std::uint32_t* pixels, GString& error);
 
 // Windows metafiles (with or without the placeable header) and enhanced metafiles, drawn on white.
-bool DecodeMetafile(GStream& stream, DecodedPicture& out, GString& error);
+bool DecodeMetafile(GStream& stream, DecodedPicture& out, GString& error, std::uint64_t maxPixels);
 
 } // namespace cxkit

@@ -77,7 +77,8 @@ bool ReadRows(GifFileType* gif, RowAt rowAt, std::vector<bool>& done)
 // Reads the image whose descriptor was just read into the picture (the screen grown to hold it).
 // An image that covers its screen is kept as indices on its table; otherwise, or when the data
 // ends early, as pixels, with the pixels it does not reach uncovered (black when drawn).
-bool ReadImage(GifFileType* gif, int transparent, std::int64_t fileBytes, DecodedPicture& out, GString& error)
+bool ReadImage(GifFileType* gif, int transparent, std::int64_t fileBytes, std::uint64_t maxPixels, DecodedPicture& out,
+               GString& error)
 {
     const GifImageDesc& desc = gif->Image;
     const ColorMapObject* map = desc.ColorMap ? desc.ColorMap : gif->SColorMap;
@@ -91,7 +92,7 @@ bool ReadImage(GifFileType* gif, int transparent, std::int64_t fileBytes, Decode
     }
     const std::int64_t width = std::max<std::int64_t>(gif->SWidth, std::int64_t{desc.Left} + desc.Width);
     const std::int64_t height = std::max<std::int64_t>(gif->SHeight, std::int64_t{desc.Top} + desc.Height);
-    if (CheckImageSize(width, height) != ImgOk) {
+    if (CheckImageSize(width, height) != ImgOk || (maxPixels > 0 && static_cast<std::uint64_t>(width * height) > maxPixels)) {
         error = "the picture is too large";
         return false;
     }
@@ -147,7 +148,7 @@ bool ReadImage(GifFileType* gif, int transparent, std::int64_t fileBytes, Decode
 
 } // namespace
 
-bool DecodeGif(GStream& stream, DecodedPicture& out, GString& error)
+bool DecodeGif(GStream& stream, DecodedPicture& out, GString& error, std::uint64_t maxPixels)
 {
     const std::int64_t fileBytes = stream.BytesLeft();
     int code = 0;
@@ -169,7 +170,7 @@ bool DecodeGif(GStream& stream, DecodedPicture& out, GString& error)
                 error = ErrorText(gif->Error);
                 break;
             }
-            ok = ReadImage(gif, transparent, fileBytes < 0 ? 0 : fileBytes, out, error);
+            ok = ReadImage(gif, transparent, fileBytes < 0 ? 0 : fileBytes, maxPixels, out, error);
             break;
         }
         if (type == EXTENSION_RECORD_TYPE) {

@@ -251,7 +251,7 @@ bool DecodeBitmapEntry(const Entry& e, DecodedPicture& out, GString& error)
 
 } // namespace
 
-bool DecodeIco(GStream& stream, DecodedPicture& out, GString& error)
+bool DecodeIco(GStream& stream, DecodedPicture& out, GString& error, std::uint64_t maxPixels)
 {
     std::uint8_t head[kDirectoryBytes];
     if (stream.Read(head, static_cast<std::int32_t>(kDirectoryBytes)) != static_cast<std::int32_t>(kDirectoryBytes)
@@ -286,7 +286,8 @@ bool DecodeIco(GStream& stream, DecodedPicture& out, GString& error)
         Entry e;
         e.data = file.data() + offset;
         e.bytes = static_cast<std::size_t>(std::min<std::uint64_t>(bytes, file.size() - offset));
-        if (!Describe(e) || CheckImageSize(e.width, e.height) != ImgOk)
+        if (!Describe(e) || CheckImageSize(e.width, e.height) != ImgOk
+            || (maxPixels > 0 && static_cast<std::uint64_t>(e.width * e.height) > maxPixels))
             continue;
         // A PNG entry can hold no more pixels than deflate can pack into its bytes.
         if (e.png && static_cast<std::uint64_t>(e.width * e.height) > e.bytes * kMaxPixelsPerByte)

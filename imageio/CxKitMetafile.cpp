@@ -136,6 +136,20 @@ bool ScanWindowsMetafile(const std::vector<std::uint8_t>& bytes, WindowsMetafile
     return false;
 }
 
+// The picture size of a drawing w x h pixels: its longest side held to kMaxSide, and its pixels to
+// maxPixels when that is above 0, keeping its shape; each side at least 1.
+void FitSize(double w, double h, std::uint64_t maxPixels, int& width, int& height)
+{
+    double scale = std::max(w, h) > kMaxSide ? kMaxSide / std::max(w, h) : 1.0;
+    if (maxPixels > 0 && w * scale * h * scale > static_cast<double>(maxPixels))
+        scale *= std::sqrt(static_cast<double>(maxPixels) / (w * scale * h * scale));
+    width = std::max(1, static_cast<int>(w * scale + 0.5));
+    height = std::max(1, static_cast<int>(h * scale + 0.5));
+    while (maxPixels > 0 && static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) > maxPixels
+           && std::max(width, height) > 1)
+        (width > height ? width : height) -= 1;
+}
+
 // Points of the library's drawing space per logical unit on one axis, as the library sets it up
 // for the mapping mode (viewport 1024 units unless the file sets one).
 std::optional<double> UnitsPerLogical(const WindowsMetafile& mf, bool vertical)
@@ -168,7 +182,7 @@ std::optional<double> UnitsPerLogical(const WindowsMetafile& mf, bool vertical)
 }
 
 // The picture's size and the rectangle of the library's drawing space it shows.
-bool Layout(const WindowsMetafile& mf, int& width, int& height, wmfD_Rect& box, GString& error)
+bool Layout(const WindowsMetafile& mf, std::uint64_t maxPixels, int& width, int& height, wmfD_Rect& box, GString& error)
 {
     double left = 0, top = 0, right = 0, bottom = 0, w = 0, h = 0;
     if (mf.placeable) {
@@ -195,10 +209,7 @@ bool Layout(const WindowsMetafile& mf, int& width, int& height, wmfD_Rect& box, 
         w = std::abs(mf.windowExt->x);
         h = std::abs(mf.windowExt->y);
     }
-    const double longest = std::max(w, h);
-    const double scale = longest > kMaxSide ? kMaxSide / longest : 1.0;
-    width = std::max(1, static_cast<int>(std::lround(w * scale)));
-    height = std::max(1, static_cast<int>(std::lround(h * scale)));
+    FitSize(w, h, maxPixels, width, height);
 
     const std::optional<double> ux = UnitsPerLogical(mf, false);
     const std::optional<double> uy = UnitsPerLogical(mf, true);
@@ -272,14 +283,15 @@ void ReleaseDrawnPicture(void* picture)
     std::free(im);
 }
 
-bool DrawWindowsMetafile(const std::vector<std::uint8_t>& bytes, DecodedPicture& out, GString& error)
+bool DrawWindowsMetafile(const std::vector<std::uint8_t>& bytes, std::uint64_t maxPixels, DecodedPicture& out,
+                         GString& error)
 {
     WindowsMetafile mf;
     if (!ScanWindowsMetafile(bytes, mf, error))
         return false;
     int width = 0, height = 0;
     wmfD_Rect box{};
-    if (!Layout(mf, width, height, box, error))
+    if (!Layout(mf, maxPixels, width, height, box, error))
         return false;
     if (CheckImageSize(width, height) != ImgOk) {
         error = "the picture is too large";
@@ -331,7 +343,8 @@ bool IsEnhancedMetafile(const std::vector<std::uint8_t>& bytes)
     return bytes.size() >= 44 && Get32(bytes.data()) == EMR_HEADER && Get32(bytes.data() + 40) == ENHMETA_SIGNATURE;
 }
 
-bool DrawEnhancedMetafile(const std::vector<std::uint8_t>& bytes, DecodedPicture& out, GString& error)
+bool DrawEnhancedMetafile(const std::vector<std::uint8_t>& bytes, std::uint64_t maxPixels, DecodedPicture& out,
+                          GString& error)
 {
     HENHMETAFILE metafile = SetEnhMetaFileBits(static_cast<UINT>(bytes.size()), bytes.data());
     if (!metafile) {
@@ -356,9 +369,8 @@ bool DrawEnhancedMetafile(const std::vector<std::uint8_t>& bytes, DecodedPicture
         error = "the metafile gives no size";
         return false;
     }
-    const double scale = std::max(w, h) > kMaxSide ? kMaxSide / std::max(w, h) : 1.0;
-    const int width = std::max(1, static_cast<int>(std::lround(w * scale)));
-    const int height = std::max(1, static_cast<int>(std::lround(h * scale)));
+    int width = 0, height = 0;
+    FitSize(w, h, maxPixels, width, height);
     if (CheckImageSize(width, height) != ImgOk) {
         DeleteEnhMetaFile(metafile);
         error = "the picture is too large";
@@ -405,7 +417,7 @@ bool DrawEnhancedMetafile(const std::vector<std::uint8_t>& bytes, DecodedPicture
 
 } // namespace
 
-bool DecodeMetafile(GStream& stream, DecodedPicture& out, GString& error)
+bool DecodeMetafile(GStream& stream, DecodedPicture& out, GString& error, std::uint64_t maxPixels)
 {
     const std::int64_t size = stream.BytesLeft();
     if (size <= 0 || size > kMaxMetafileBytes) {
@@ -417,7 +429,8 @@ bool DecodeMetafile(GStream& stream, DecodedPicture& out, GString& error)
         error = "the metafile cannot be read";
         return false;
     }
-    return IsEnhancedMetafile(bytes) ? DrawEnhancedMetafile(bytes, out, error) : DrawWindowsMetafile(bytes, out, error);
+    return IsEnhancedMetafile(bytes) ? DrawEnhancedMetafile(bytes, maxPixels, out, error)
+                                     : DrawWindowsMetafile(bytes, maxPixels, out, error);
 }
 
 } // namespace cxkit

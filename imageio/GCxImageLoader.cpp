@@ -120,7 +120,9 @@ GImageStatus GCxImageLoader::ReadFileHeader(const GFileName& fileName, GImage& i
 {
     auto* picture = dynamic_cast<CxKitPicture*>(image.GetKitPicture());
     if (!picture) {
-        std::unique_ptr<CxKitPicture> decoded = CxKitPicture::Decode(fileName, GetKitType());
+        // A reduced copy holds the picture twice (decoded and drawn) within the preview's memory.
+        const std::uint64_t maxPixels = request ? ImagePreviewMaxBytes / 8 : 0;
+        std::unique_ptr<CxKitPicture> decoded = CxKitPicture::Decode(fileName, GetKitType(), maxPixels);
         if (!decoded)
             return ImgNoMemory;
         picture = decoded.get();

@@ -459,6 +459,29 @@ TEST_F(MetafileTest, OnlyTheExtensionsOpenMetafiles)
     }
 }
 
+TEST_F(MetafileTest, ReducedCopyOfAHugeDrawingIsDrawnSmaller)
+{
+    // 8192 x 8192 pixels drawn whole would take more than a preview may; the drawing is made
+    // smaller first, and the copy still shows its halves.
+    const Placeable box{0, 0, 8192, 8192, 96};
+    const std::vector<Bytes> shapes = {Brush(kRed), Select(2), Rectangle(0, 0, 4096, 8192)};
+    GImageLoaderWMF codec;
+    GImage image(nullptr);
+    std::vector<std::uint32_t> buffer(32 * 32, 0xEEEEEEEEu);
+    ThumbnailRequest request;
+    request.boxWidth = 32;
+    request.boxHeight = 32;
+    request.buffer = buffer.data();
+    GImageSource source;
+    source.fileName = WinName(Write(MakeWmf(Scene(8192, 8192, shapes), &box)));
+    ASSERT_EQ(codec.ReadHeader(source, image, &request), ImgOk);
+    EXPECT_EQ(request.resultWidth, 32);
+    EXPECT_GE(request.resultHeight, 31); // the smaller drawing may lose a row to fit
+    EXPECT_LE(image.GetLayers()[0].PixelCount(), ImagePreviewMaxBytes / 8);
+    EXPECT_EQ(buffer[16 * 32 + 4], 0x00FF0000u);
+    EXPECT_EQ(buffer[16 * 32 + 28], 0x00FFFFFFu);
+}
+
 TEST_F(MetafileTest, ReducedCopy)
 {
     const Placeable box{0, 0, 200, 100, 96};
