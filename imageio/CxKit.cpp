@@ -153,6 +153,8 @@ std::unique_ptr<CxKitPicture> CxKitPicture::Decode(const GFileName& fileName, in
     picture->m_valid = true;
     picture->m_width = decoded.width;
     picture->m_height = decoded.height;
+    picture->m_nominalWidth = decoded.nominalWidth > 0 ? decoded.nominalWidth : decoded.width;
+    picture->m_nominalHeight = decoded.nominalHeight > 0 ? decoded.nominalHeight : decoded.height;
     picture->m_depth = decoded.depth;
     picture->m_xDpi = kKitDpi;
     picture->m_yDpi = kKitDpi;
@@ -319,8 +321,8 @@ bool CxKitPicture::CreateFromPixels(const std::uint8_t* pixels, int width, int h
     m_opaque = std::all_of(m_pixels.begin(), m_pixels.end(), [](std::uint32_t p) { return (p >> 24) == 255; });
     m_indices.clear();
     m_palette.clear();
-    m_width = width;
-    m_height = height;
+    m_width = m_nominalWidth = width;
+    m_height = m_nominalHeight = height;
     m_depth = 32;
     m_valid = true;
     return true;

@@ -42,8 +42,12 @@ public:
     static std::unique_ptr<CxKitPicture> Decode(const GFileName& fileName, int kitType, std::uint64_t maxPixels = 0);
 
     bool IsValid() const { return m_valid; }
+    // The size of the pixels held.
     int GetWidth() const { return m_width; }
     int GetHeight() const { return m_height; }
+    // The picture's own size: that of the pixels unless it was drawn smaller for a reduced copy.
+    int GetNominalWidth() const { return m_nominalWidth; }
+    int GetNominalHeight() const { return m_nominalHeight; }
     std::uint32_t GetXDpi() const { return m_xDpi; }
     std::uint32_t GetYDpi() const { return m_yDpi; }
     // Bits a pixel of the decoded data (1, 4, 8, 24, 32).
@@ -88,6 +92,8 @@ private:
     bool m_valid = false;
     int m_width = 0;
     int m_height = 0;
+    int m_nominalWidth = 0;
+    int m_nominalHeight = 0;
     std::uint32_t m_xDpi = 0;
     std::uint32_t m_yDpi = 0;
     int m_depth = 0;

@@ -21,6 +21,9 @@ struct DecodedPicture {
     std::vector<std::uint32_t> pixels;
     std::vector<std::uint8_t> indices;
     std::vector<std::uint32_t> palette;
+    // The picture's own size when it was drawn smaller (a metafile for a reduced copy), else 0.
+    int nominalWidth = 0;
+    int nominalHeight = 0;
 };
 
 // The most pixels one byte of compressed data can stand for (LZW codes of 12 bits expand to at

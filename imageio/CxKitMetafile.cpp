@@ -182,7 +182,8 @@ std::optional<double> UnitsPerLogical(const WindowsMetafile& mf, bool vertical)
 }
 
 // The picture's size and the rectangle of the library's drawing space it shows.
-bool Layout(const WindowsMetafile& mf, std::uint64_t maxPixels, int& width, int& height, wmfD_Rect& box, GString& error)
+bool Layout(const WindowsMetafile& mf, std::uint64_t maxPixels, int& width, int& height, int& nominalWidth,
+            int& nominalHeight, wmfD_Rect& box, GString& error)
 {
     double left = 0, top = 0, right = 0, bottom = 0, w = 0, h = 0;
     if (mf.placeable) {
@@ -210,6 +211,7 @@ bool Layout(const WindowsMetafile& mf, std::uint64_t maxPixels, int& width, int&
         h = std::abs(mf.windowExt->y);
     }
     FitSize(w, h, maxPixels, width, height);
+    FitSize(w, h, 0, nominalWidth, nominalHeight);
 
     const std::optional<double> ux = UnitsPerLogical(mf, false);
     const std::optional<double> uy = UnitsPerLogical(mf, true);
@@ -289,9 +291,9 @@ bool DrawWindowsMetafile(const std::vector<std::uint8_t>& bytes, std::uint64_t m
     WindowsMetafile mf;
     if (!ScanWindowsMetafile(bytes, mf, error))
         return false;
-    int width = 0, height = 0;
+    int width = 0, height = 0, nominalWidth = 0, nominalHeight = 0;
     wmfD_Rect box{};
-    if (!Layout(mf, maxPixels, width, height, box, error))
+    if (!Layout(mf, maxPixels, width, height, nominalWidth, nominalHeight, box, error))
         return false;
     if (CheckImageSize(width, height) != ImgOk) {
         error = "the picture is too large";
@@ -325,6 +327,8 @@ bool DrawWindowsMetafile(const std::vector<std::uint8_t>& bytes, std::uint64_t m
     if (drawn) {
         out.width = width;
         out.height = height;
+        out.nominalWidth = nominalWidth;
+        out.nominalHeight = nominalHeight;
         out.depth = 24;
         out.pixels.resize(static_cast<std::size_t>(width) * height);
         for (std::size_t i = 0; i < out.pixels.size(); ++i)
@@ -369,8 +373,9 @@ bool DrawEnhancedMetafile(const std::vector<std::uint8_t>& bytes, std::uint64_t 
         error = "the metafile gives no size";
         return false;
     }
-    int width = 0, height = 0;
+    int width = 0, height = 0, nominalWidth = 0, nominalHeight = 0;
     FitSize(w, h, maxPixels, width, height);
+    FitSize(w, h, 0, nominalWidth, nominalHeight);
     if (CheckImageSize(width, height) != ImgOk) {
         DeleteEnhMetaFile(metafile);
         error = "the picture is too large";
@@ -397,6 +402,8 @@ bool DrawEnhancedMetafile(const std::vector<std::uint8_t>& bytes, std::uint64_t 
         if (ok) {
             out.width = width;
             out.height = height;
+            out.nominalWidth = nominalWidth;
+            out.nominalHeight = nominalHeight;
             out.depth = 24;
             out.pixels.resize(static_cast<std::size_t>(width) * height);
             const auto* drawn = static_cast<const std::uint32_t*>(bits);

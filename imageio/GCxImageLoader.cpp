@@ -6,6 +6,7 @@
 #include "imageio/GImage.h"
 #include "platform/win32/WinGdi.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -94,7 +95,8 @@ GImageStatus RenderReduced(const CxKitPicture& picture, ThumbnailRequest& reques
     if (status != ImgOk)
         return status;
     std::int32_t resultWidth = 0, resultHeight = 0;
-    FitThumbnail(picture.GetWidth(), picture.GetHeight(), request.boxWidth, request.boxHeight, resultWidth, resultHeight);
+    FitThumbnail(picture.GetNominalWidth(), picture.GetNominalHeight(), request.boxWidth, request.boxHeight, resultWidth,
+                 resultHeight);
     std::vector<std::uint8_t> reduced;
     try {
         reduced.resize(static_cast<std::size_t>(resultWidth) * resultHeight * 4);
@@ -120,8 +122,13 @@ GImageStatus GCxImageLoader::ReadFileHeader(const GFileName& fileName, GImage& i
 {
     auto* picture = dynamic_cast<CxKitPicture*>(image.GetKitPicture());
     if (!picture) {
-        // A reduced copy holds the picture twice (decoded and drawn) within the preview's memory.
-        const std::uint64_t maxPixels = request ? ImagePreviewMaxBytes / 8 : 0;
+        // A reduced copy holds the picture twice (decoded and drawn) within the preview's memory;
+        // a metafile is drawn for it at a few times the box's size only.
+        std::uint64_t maxPixels = request ? ImagePreviewMaxBytes / 8 : 0;
+        if (request && GetKitType() == KitTypeMetafile) {
+            const std::uint64_t box = static_cast<std::uint64_t>(request->boxWidth) * static_cast<std::uint64_t>(request->boxHeight);
+            maxPixels = std::min(maxPixels, std::max<std::uint64_t>(16 * box, std::uint64_t{1} << 16));
+        }
         std::unique_ptr<CxKitPicture> decoded = CxKitPicture::Decode(fileName, GetKitType(), maxPixels);
         if (!decoded)
             return ImgNoMemory;
@@ -134,8 +141,8 @@ GImageStatus GCxImageLoader::ReadFileHeader(const GFileName& fileName, GImage& i
         return ImgBadSignature;
     }
     GLayerDesc desc;
-    desc.width = static_cast<std::uint32_t>(picture->GetWidth());
-    desc.height = static_cast<std::uint32_t>(picture->GetHeight());
+    desc.width = static_cast<std::uint32_t>(picture->GetNominalWidth());
+    desc.height = static_cast<std::uint32_t>(picture->GetNominalHeight());
     image.AddLayer(desc);
     image.SetResolution(picture->GetXDpi(), picture->GetYDpi());
     image.SetColorMode(ColorModeOfDepth(picture->GetDepth(), image.GetColorMode()));

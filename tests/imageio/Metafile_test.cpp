@@ -4,6 +4,7 @@
 #include "imageio/GImageLoaderWMF.h"
 
 #include "PNMOracle.h"
+#include "imageio/CxKit.h"
 #include "imageio/GImageLoaderPool.h"
 
 #include <gtest/gtest.h>
@@ -459,10 +460,10 @@ TEST_F(MetafileTest, OnlyTheExtensionsOpenMetafiles)
     }
 }
 
-TEST_F(MetafileTest, ReducedCopyOfAHugeDrawingIsDrawnSmaller)
+TEST_F(MetafileTest, ReducedCopyOfAHugeDrawingIsDrawnSmall)
 {
-    // 8192 x 8192 pixels drawn whole would take more than a preview may; the drawing is made
-    // smaller first, and the copy still shows its halves.
+    // An 8192 x 8192 drawing: the reduced copy draws it at a few times the box's size only, while
+    // the header still describes the picture's own size.
     const Placeable box{0, 0, 8192, 8192, 96};
     const std::vector<Bytes> shapes = {Brush(kRed), Select(2), Rectangle(0, 0, 4096, 8192)};
     GImageLoaderWMF codec;
@@ -475,11 +476,21 @@ TEST_F(MetafileTest, ReducedCopyOfAHugeDrawingIsDrawnSmaller)
     GImageSource source;
     source.fileName = WinName(Write(MakeWmf(Scene(8192, 8192, shapes), &box)));
     ASSERT_EQ(codec.ReadHeader(source, image, &request), ImgOk);
+    EXPECT_EQ(image.GetLayers()[0].width, 8192u);
+    EXPECT_EQ(image.GetLayers()[0].height, 8192u);
+    const auto* kit = dynamic_cast<const CxKitPicture*>(image.GetKitPicture());
+    ASSERT_NE(kit, nullptr);
+    EXPECT_LE(static_cast<std::uint64_t>(kit->GetWidth()) * kit->GetHeight(), std::uint64_t{1} << 16);
     EXPECT_EQ(request.resultWidth, 32);
-    EXPECT_GE(request.resultHeight, 31); // the smaller drawing may lose a row to fit
-    EXPECT_LE(image.GetLayers()[0].PixelCount(), ImagePreviewMaxBytes / 8);
+    EXPECT_EQ(request.resultHeight, 32);
     EXPECT_EQ(buffer[16 * 32 + 4], 0x00FF0000u);
     EXPECT_EQ(buffer[16 * 32 + 28], 0x00FFFFFFu);
+    // A pixel read of that image cannot take the small drawing for the whole picture.
+    GLayerDesc& layer = image.GetLayers()[0];
+    std::uint32_t pixel = 0;
+    layer.pixels = reinterpret_cast<std::uint8_t*>(&pixel);
+    layer.bitsPerPixel = 32;
+    EXPECT_EQ(codec.ReadPixels(source, image), ImgInvalidHeader);
 }
 
 TEST_F(MetafileTest, ReducedCopy)
