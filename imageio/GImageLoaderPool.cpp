@@ -14,7 +14,6 @@
 #include "imageio/GImageLoaderPNM.h"
 #include "imageio/GImageLoaderPSD.h"
 #include "imageio/GImageLoaderRAS.h"
-#include "imageio/GImageLoaderStub.h"
 #include "imageio/GImageLoaderTGA.h"
 #include "imageio/GImageLoaderTIFF.h"
 #include "imageio/GImageLoaderVMI.h"
@@ -47,7 +46,7 @@ GImageLoader* NewLoaderOfFormat(GImageFormat format)
     case ImageFormatPSD: return new GImageLoaderPSD();
     case ImageFormatLBM: return new GImageLoaderLBM();
     case ImageFormatTGA: return new GImageLoaderTGA();
-    default: return CreateStubLoader(format);
+    default: return nullptr;
     }
 }
 
