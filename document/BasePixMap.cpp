@@ -127,7 +127,11 @@ bool PixMap::Rotate180()
 bool PixMap::Rotate270()
 {
     Rotate180();
-    return Rotate90();
+    if (Rotate90())
+        return true;
+    // A quarter turn that ran out of memory: the half turn is taken back, so the map is as it was.
+    Rotate180();
+    return false;
 }
 
 bool PixMap::Resample(const GSize& newSize, int filter, GProgressListener* progress)
