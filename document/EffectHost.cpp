@@ -28,4 +28,20 @@ bool HostEffectSessionActive()
     return g_host && g_host->IsEffectSessionActive();
 }
 
+void HostSetForegroundColor(const GColor& colour)
+{
+    if (g_host)
+        g_host->SetForegroundColor(colour);
+}
+
+ForegroundColorSwap::ForegroundColorSwap(const GColor& colour) : previous(HostForegroundColor())
+{
+    HostSetForegroundColor(colour);
+}
+
+ForegroundColorSwap::~ForegroundColorSwap()
+{
+    HostSetForegroundColor(previous);
+}
+
 } // namespace LW

@@ -98,10 +98,16 @@ public:
     FakeEffectHost& operator=(const FakeEffectHost&) = delete;
 
     GColor GetForegroundColor() const override { return foreground; }
+    void SetForegroundColor(const GColor& colour) override
+    {
+        foreground = colour;
+        ++foregroundSets;
+    }
     bool IsEffectSessionActive() const override { return sessionActive; }
 
     GColor foreground = GColor(0, 0, 0, 255);
     bool sessionActive = false;
+    int foregroundSets = 0;
 
 private:
     LW::EffectHost* previous = nullptr;
