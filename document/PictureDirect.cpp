@@ -3,9 +3,10 @@
 // at once, without an action, and notify nobody.
 //
 // A whole-picture change touches the background, the selection and every object. Each either
-// completes or leaves the picture as it was: a layer carrying an effect (whose maps are tied to
-// the layer) makes it refuse at once, new maps are made on the side where a step could run out
-// of memory, and steps already done are taken back when a later one fails.
+// completes or leaves the picture as it was: a layer whose pixels would change while it carries
+// an effect (whose maps are tied to the layer) makes it refuse, new maps are made on the side
+// where a step could run out of memory, and steps already done are taken back when a later one
+// fails.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -87,10 +88,9 @@ DeformQuad RectQuad(const Layer& layer)
 // A quarter turn of the whole picture, clockwise (right) or counter-clockwise. Objects turn with
 // their quads so that each keeps its place on the turned background: a left turn sends the point
 // (x, y) of the old picture to (y, old width - x), a right turn to (old height - y, x).
+// A layer carrying an effect refuses to turn, and whatever turned before it turns back.
 bool QuarterTurn(Picture& picture, bool right)
 {
-    if (AnyEffectAttached(picture))
-        return false;
     struct Saved {
         GPoint position;
         DeformQuad quad;
@@ -179,8 +179,9 @@ bool Flip(Picture& picture, bool vertical)
 
 bool Picture::CropDirect(const GRect& r)
 {
+    // Objects only move: a background carrying an effect refuses the crop itself.
     const GRect area = GRect::Intersect(GetBounds(), r.Normalized());
-    if (area.IsEmpty() || AnyEffectAttached(*this))
+    if (area.IsEmpty())
         return false;
     std::unique_ptr<Selection> keep(selection->Clone());
     if (!keep || !selection->Crop(area))
@@ -198,8 +199,6 @@ bool Picture::CropDirect(const GRect& r)
 
 bool Picture::ResizeCanvasDirect(const GSize& size, std::uint8_t anchor, const GColor& fill)
 {
-    if (AnyEffectAttached(*this))
-        return false;
     // The maps read anchors beyond 8 as other placements; here they all mean the top-left corner.
     const int a = anchor <= 8 ? anchor : 0;
     const std::int64_t dw = std::int64_t(size.cx) - GetWidth();
