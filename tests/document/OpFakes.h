@@ -116,8 +116,8 @@ public:
 
 // A square 5 x 5 tip: modes 2 and 3 set its samples in the picture's selection to 255 and 0 at
 // every pixel step along the segment (layer coordinates of the tip's top-left corner, which on the
-// background are picture coordinates); modes 0 and 1 paint nothing. The segment rectangle is the
-// points' bounds grown by the tip and one pixel.
+// background are picture coordinates); modes 0 and 1 do the same in the layer's effect mask, when
+// it has one. The segment rectangle is the points' bounds grown by the tip and one pixel.
 class SquareBrush : public LW::Brush {
 public:
     static constexpr int kTip = 5;
@@ -141,9 +141,9 @@ public:
     {
         reset = false;
         painted.push_back(GRect(x1, y1, x2, y2));
-        if (mode != 2 && mode != 3)
+        Selection* s = mode >= 2 ? layer.GetPicture()->GetSelection(false) : layer.GetMaskChannel(false);
+        if (!s)
             return true;
-        Selection* s = layer.GetPicture()->GetSelection(false);
         const int steps = std::max(std::abs(x2 - x1), std::abs(y2 - y1));
         for (int k = 0; k <= steps; ++k) {
             const int x = steps ? x1 + (x2 - x1) * k / steps : x1;
@@ -152,7 +152,7 @@ public:
                 for (int dx = 0; dx < kTip; ++dx) {
                     const int px = x + dx, py = y + dy;
                     if (px >= 0 && py >= 0 && px < s->GetWidth() && py < s->GetHeight())
-                        s->GetBits()[std::size_t(py) * s->GetWidth() + px] = mode == 2 ? 255 : 0;
+                        s->GetBits()[std::size_t(py) * s->GetWidth() + px] = mode % 2 == 0 ? 255 : 0;
                 }
         }
         return true;

@@ -130,4 +130,21 @@ TEST_F(PaintSelectionTest, SelectionLinePaintsUnderThePointsWithAnObjectActive)
     EXPECT_EQ(picture->GetSelection(false)->GetPixel(GPoint(25, 10)), 0);
 }
 
+TEST_F(PaintSelectionTest, PaintLinesGrowTheEffectMaskBoundsAndRenderTheirSegment)
+{
+    auto* obj = new LW::Object(GPoint(100, 100), GSize(50, 30), picture.get());
+    ASSERT_TRUE(picture->InsertLayer(obj, -1));
+    ASSERT_TRUE(picture->SetActiveIndex(1));
+    FakeEffectLog log;
+    ASSERT_TRUE(obj->AttachEffect(new FakeEffect(&log), 1));
+    SquareBrush brush;
+    // Picture (120, 110) is (20, 10) in the object; the tip reaches two pixels to each side.
+    ASSERT_TRUE(picture->PaintLine(GPoint(120, 110), GPoint(124, 110), &brush, 0, 1));
+    EXPECT_EQ(GRect(obj->GetMaskChannel(false)->GetSelectionBounds()), GRect(18, 8, 27, 13));
+    ASSERT_FALSE(log.applyRects.empty());
+    EXPECT_EQ(log.applyRects.back(), GRect(17, 7, 28, 14));  // the segment rectangle in the object
+    EXPECT_FALSE(picture->HasSelection());
+    obj->DetachEffect(false, false, true);
+}
+
 } // namespace
