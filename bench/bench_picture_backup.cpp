@@ -1,8 +1,8 @@
 // The whole-picture backup of the operations that change every layer (Picture::SaveBackup into a
 // temporary file, Picture::RestoreBackup from it) of a 24-megapixel picture of three layers
 // (6000 x 4000 each, with the selection 312 MB), beside a plain write and read of the same number
-// of bytes to and from a temporary file in the same folder. Each side flushes after writing and
-// nothing more; the files are deleted with their streams.
+// of bytes, from and to buffers of the same sizes, to and from a temporary file in the same folder.
+// Each side flushes after writing and nothing more; the files are deleted with their streams.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -61,16 +61,35 @@ void BM_RestoreBackup(benchmark::State& state)
     state.SetBytesProcessed(std::int64_t(state.iterations()) * kBackupBytes);
 }
 
-// The same bytes in four plain transfers (the selection, then each layer).
+// The same bytes, from four buffers of their own as the picture's maps are (one buffer written
+// three times copies faster than three distinct ones), in four plain transfers.
+struct PlainBuffers {
+    std::vector<unsigned char> selection = std::vector<unsigned char>(std::size_t(kWidth) * kHeight, 0x11);
+    std::vector<std::vector<unsigned char>> layers = std::vector<std::vector<unsigned char>>(
+        3, std::vector<unsigned char>(static_cast<std::size_t>(kLayerBytes), 0x5A));
+
+    bool Write(GStream& s)
+    {
+        bool ok = s.Write(selection.data(), kWidth * kHeight) == kWidth * kHeight;
+        for (auto& layer : layers)
+            ok = ok && s.Write(layer.data(), std::int32_t(kLayerBytes)) == kLayerBytes;
+        return ok;
+    }
+    bool Read(GStream& s)
+    {
+        bool ok = s.Read(selection.data(), kWidth * kHeight) == kWidth * kHeight;
+        for (auto& layer : layers)
+            ok = ok && s.Read(layer.data(), std::int32_t(kLayerBytes)) == kLayerBytes;
+        return ok;
+    }
+};
+
 void BM_PlainWrite(benchmark::State& state)
 {
-    std::vector<unsigned char> layer(static_cast<std::size_t>(kLayerBytes), 0x5A);
+    PlainBuffers buffers;
     for (auto _ : state) {
         GTmpFileStream s;
-        bool ok = s.Write(layer.data(), kWidth * kHeight) == kWidth * kHeight;
-        for (int i = 0; i < 3; ++i)
-            ok = ok && s.Write(layer.data(), std::int32_t(kLayerBytes)) == kLayerBytes;
-        if (!ok || !s.Flush())
+        if (!buffers.Write(s) || !s.Flush())
             state.SkipWithError("write failed");
     }
     state.SetBytesProcessed(std::int64_t(state.iterations()) * kBackupBytes);
@@ -78,17 +97,12 @@ void BM_PlainWrite(benchmark::State& state)
 
 void BM_PlainRead(benchmark::State& state)
 {
-    std::vector<unsigned char> layer(static_cast<std::size_t>(kLayerBytes), 0x5A);
+    PlainBuffers buffers;
     GTmpFileStream s;
-    s.Write(layer.data(), kWidth * kHeight);
-    for (int i = 0; i < 3; ++i)
-        s.Write(layer.data(), std::int32_t(kLayerBytes));
-    s.Flush();
+    if (!buffers.Write(s) || !s.Flush())
+        state.SkipWithError("write failed");
     for (auto _ : state) {
-        bool ok = s.Seek(0, 0) && s.Read(layer.data(), kWidth * kHeight) == kWidth * kHeight;
-        for (int i = 0; i < 3; ++i)
-            ok = ok && s.Read(layer.data(), std::int32_t(kLayerBytes)) == kLayerBytes;
-        if (!ok)
+        if (!s.Seek(0, 0) || !buffers.Read(s))
             state.SkipWithError("read failed");
     }
     state.SetBytesProcessed(std::int64_t(state.iterations()) * kBackupBytes);
