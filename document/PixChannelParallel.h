@@ -47,9 +47,8 @@ void ParallelChunks(int threads, int count, int chunk, Body&& body)
             body(worker, begin, count - begin > chunk ? begin + chunk : count);
         }
     };
-    RunOnPixelWorkers(
-        std::min(threads, chunks), [](void* context, int worker) noexcept { (*static_cast<decltype(run)*>(context))(worker); },
-        &run);
+    const PixelWork work = [](void* context, int worker) noexcept { (*static_cast<decltype(run)*>(context))(worker); };
+    RunOnPixelWorkers(std::min(threads, chunks), work, &run);
 }
 
 // ParallelChunks over the rows 0..height-1 with the progress calls of a row loop: with `report`,

@@ -3,6 +3,7 @@
 // a body, or many times in a row all finish with the same coverage.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <climits>
@@ -102,24 +103,29 @@ TEST(ParallelChunks, ChunksNearTheTopOfTheRangeDoNotOverflow)
 
 TEST(ParallelChunks, SharesChunksAmongPoolWorkers)
 {
-    // The first chunk holds back until another worker has run one, which only happens when the
-    // pool takes part; the deadline keeps a broken pool from hanging the test.
-    std::atomic<int> othersRan{0};
-    std::mutex mutex;
-    std::set<int> workers;
+    // The first chunk holds back until a chunk has run under another worker number, which only
+    // happens when pool workers take part; the deadline keeps a broken pool from hanging the test.
+    std::array<std::atomic<int>, 4> ran{}, used{};
     ParallelChunks(4, 64, 1, [&](int worker, int begin, int) {
-        if (begin == 0) {
-            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-            while (othersRan.load() == 0 && std::chrono::steady_clock::now() < deadline)
-                std::this_thread::yield();
-        } else if (worker != 0) {
-            ++othersRan;
+        used[static_cast<size_t>(worker)] = 1;
+        if (begin != 0) {
+            ++ran[static_cast<size_t>(worker)];
+            return;
         }
-        std::lock_guard lock(mutex);
-        workers.insert(worker);
+        auto othersRan = [&] {
+            int n = 0;
+            for (int w = 0; w < 4; ++w)
+                n += w == worker ? 0 : ran[static_cast<size_t>(w)].load();
+            return n;
+        };
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (othersRan() == 0 && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::yield();
     });
-    EXPECT_GT(othersRan.load(), 0);
-    EXPECT_GE(workers.size(), 2u);
+    int workers = 0;
+    for (const auto& u : used)
+        workers += u.load();
+    EXPECT_GE(workers, 2) << "a single thread ran every chunk";
 }
 
 TEST(ParallelChunks, ManySmallCallsInARow)
