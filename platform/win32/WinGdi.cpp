@@ -2112,8 +2112,9 @@ bool DibSizes(const BITMAPINFOHEADER* header, UINT usage, std::size_t* headerByt
         break;
     case 16:
     case 32:
+        // The three masks follow the 40-byte header, inside or after the header's own bytes.
         if (h.biCompression == BI_BITFIELDS)
-            extra = h.biSize == sizeof(BITMAPINFOHEADER) ? 12 : 0;
+            extra = std::max<qint64>(0, static_cast<qint64>(sizeof(BITMAPINFOHEADER)) + 12 - h.biSize);
         else if (h.biCompression != BI_RGB)
             return false;
         break;

@@ -473,6 +473,8 @@ TEST(GdiBlit, DibSizesDescribeHeaderPaletteAndRows)
         {"1-bit", {40, 33, 1, 1, 1, BI_RGB, 0, 0, 0, 0, 0}, true, 48, 8},
         {"16-bit 5-5-5", {40, 3, 2, 1, 16, BI_RGB, 0, 0, 0, 0, 0}, true, 40, 16},
         {"16-bit masks", {40, 2, 2, 1, 16, BI_BITFIELDS, 0, 0, 0, 0, 0}, true, 52, 8},
+        {"masks past a short longer header", {44, 2, 2, 1, 16, BI_BITFIELDS, 0, 0, 0, 0, 0}, true, 52, 8},
+        {"masks inside a long header", {108, 2, 2, 1, 32, BI_BITFIELDS, 0, 0, 0, 0, 0}, true, 108, 16},
         {"run-length", {40, 2, 2, 1, 8, BI_RLE8, 0, 0, 0, 0, 0}, false, 0, 0},
         {"too wide", {40, 0x7FFFFFFF, 1, 1, 32, BI_RGB, 0, 0, 0, 0, 0}, false, 0, 0},
         {"lying header size", {0x7FFFFFFF, 2, 2, 1, 32, BI_RGB, 0, 0, 0, 0, 0}, false, 0, 0},
