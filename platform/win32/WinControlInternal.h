@@ -104,6 +104,10 @@ void DrawArrowGlyph(HDC dc, const RECT& r, int direction, COLORREF colour);
 // A raised button face (sunken when pressed), for arrows and thumbs.
 void DrawButtonFace(HDC dc, const RECT& r, bool pressed);
 
+// The drop-down list of a combo box ended by the user's mouse: a choice of its highlighted item,
+// or a cancel (WinComboBox.cpp).
+void ComboListEnded(HWND combo, bool choose);
+
 // ---------------------------------------------------------------------------------------------
 // Scroll bars. The parts of a bar, in the order along it.
 enum ScrollPart { kPartNone = 0, kPartArrowUp, kPartPageUp, kPartThumb, kPartPageDown, kPartArrowDown };

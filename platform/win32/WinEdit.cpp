@@ -670,15 +670,22 @@ bool KeyDown(HWND window, const EditPtr& s, WPARAM key)
     }
 }
 
-// Keys of a drop-down combo box's field go to the combo box.
-bool KeyForComboBox(HWND window, WPARAM key, UINT message)
+// The combo box whose field this edit is, or null.
+HWND ComboOfField(HWND window)
 {
     HWND parent = GetParent(window);
     if (!parent || GetDlgCtrlID(window) != IDC_COMBOEDIT)
-        return false;
+        return nullptr;
     char name[16] = {};
     GetClassNameA(parent, name, sizeof name);
-    if (CompareNoCase(name, "ComboBox") != 0)
+    return CompareNoCase(name, "ComboBox") == 0 ? parent : nullptr;
+}
+
+// Keys of a drop-down combo box's field go to the combo box.
+bool KeyForComboBox(HWND window, WPARAM key, UINT message)
+{
+    HWND parent = ComboOfField(window);
+    if (!parent)
         return false;
     const bool alt = (GetKeyState(VK_MENU) & 0x8000) != 0;
     const bool wanted = key == VK_F4 || ((key == VK_UP || key == VK_DOWN) && (alt || message == WM_KEYDOWN)) ||
@@ -965,9 +972,14 @@ UINT DialogCode(HWND window, LPARAM lParam)
 {
     UINT code = DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS;
     const auto* msg = reinterpret_cast<const MSG*>(lParam);
-    if (msg && msg->message == WM_KEYDOWN && msg->wParam == VK_RETURN && Multi(window) &&
-        (StyleOf(window) & ES_WANTRETURN))
+    if (!msg || msg->message != WM_KEYDOWN)
+        return code;
+    if (msg->wParam == VK_RETURN && Multi(window) && (StyleOf(window) & ES_WANTRETURN))
         code |= DLGC_WANTMESSAGE;
+    // The field of a dropped combo box keeps Enter and Esc for the list.
+    if ((msg->wParam == VK_RETURN || msg->wParam == VK_ESCAPE))
+        if (HWND combo = ComboOfField(window); combo && SendMessageA(combo, CB_GETDROPPEDSTATE, 0, 0))
+            code |= DLGC_WANTMESSAGE;
     return code;
 }
 
@@ -1011,6 +1023,9 @@ LRESULT EditMessage(HWND window, const EditPtr& s, UINT message, WPARAM wParam, 
         return 0;
     case WM_KILLFOCUS:
         SetFocusState(window, s, false);
+        // A combo box's field tells the combo box, which closes its list unless it gains the focus.
+        if (HWND combo = s->alive ? ComboOfField(window) : nullptr)
+            SendMessageA(combo, WM_KILLFOCUS, wParam, 0);
         return 0;
     case WM_CAPTURECHANGED:
         s->dragging = false;
