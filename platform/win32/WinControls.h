@@ -8,8 +8,10 @@
 //
 // Records that come with a message from a caller are read and written within what they state:
 // a text copied into a caller's record (WM_GETTEXT, EM_GETLINE, TVM_GETITEM, HDM_GETITEM,
-// LVM_GETITEMTEXT, SB_GETTEXT) is cut to the record's size at a whole character and always ends
-// with a zero; an item handle or index that names no item is refused.
+// LVM_GETITEMTEXT) is cut to the record's size at a whole character and always ends with a zero
+// (EM_GETLINE: when there is room for one); an item handle or index that names no item is refused.
+// LB_GETTEXT, CB_GETLBTEXT and SB_GETTEXT carry no size, as on Windows: their buffer holds the
+// text's length (…GETTEXTLEN…) plus one byte.
 //
 // Classes and what they carry:
 // - "Button": push, default push, check box, auto check box, radio, auto radio, group box and
@@ -50,8 +52,9 @@
 //   after each action). TBM_SETPOS notifies nothing.
 // - "msctls_updown32": a press on an arrow reads the buddy's number (UDS_SETBUDDYINT), steps by
 //   one (repeating while held), asks UDN_DELTAPOS (non-zero refuses), writes the buddy's text
-//   with WM_SETTEXT and sends WM_VSCROLL (WM_HSCROLL with UDS_HORZ) SB_THUMBPOSITION to the
-//   parent. The position stays in the range.
+//   with WM_SETTEXT and sends WM_VSCROLL SB_THUMBPOSITION to the parent (SB_ENDSCROLL at the
+//   release). The position stays in the range; UDS_ARROWKEYS lets the buddy's Up and Down keys
+//   step too.
 // - "SysTreeView32", "SysHeader32" and "SysListView32" (list mode): see their sections.
 //
 // Held arrows and channels (scroll bars, track bars, up-down buttons) repeat on the window
@@ -74,7 +77,7 @@ using LPINT = int*;
 // Common controls' shared messages.
 #define CCM_FIRST 0x2000u
 #define CCM_SETBKCOLOR (CCM_FIRST + 1u)
-#define CLR_DEFAULT 0xFF000000u
+#define CCS_TOP 0x00000001u
 
 // ---------------------------------------------------------------------------------------------
 // Buttons.
@@ -271,7 +274,10 @@ BOOL ShowScrollBar(HWND window, int bar, BOOL show);
 BOOL EnableScrollBar(HWND window, UINT bar, UINT arrows);
 
 // ---------------------------------------------------------------------------------------------
-// Status bars (simple mode) and progress bars.
+// Status bars (simple mode) and progress bars. A status bar places itself along its parent's
+// bottom edge, as wide as the parent's client area, at creation and whenever it receives
+// WM_SIZE (the parent passes its own on), unless CCS_NORESIZE. Without simple mode it shows the
+// first part's text (part 0) across the bar.
 #define SB_SETTEXTA (WM_USER + 1u)
 #define SB_SETTEXT SB_SETTEXTA
 #define SB_GETTEXTA (WM_USER + 2u)
@@ -285,6 +291,8 @@ BOOL EnableScrollBar(HWND window, UINT bar, UINT arrows);
 #define SBT_NOBORDERS 0x0100u
 #define SBT_POPOUT 0x0200u
 #define SBARS_SIZEGRIP 0x0100u
+#define CCS_NORESIZE 0x00000004u
+#define CCS_NOPARENTALIGN 0x00000008u
 
 #define PBM_SETPOS (WM_USER + 2u)
 #define PBM_SETRANGE32 (WM_USER + 6u)
@@ -555,7 +563,6 @@ using LPTVHITTESTINFO = TVHITTESTINFO*;
 #define HDS_HIDDEN 0x0008u
 #define HDS_DRAGDROP 0x0040u
 #define HDS_FULLDRAG 0x0080u
-#define CCS_TOP 0x00000001u
 
 #define HDI_WIDTH 0x0001u
 #define HDI_HEIGHT HDI_WIDTH
