@@ -492,6 +492,10 @@ using HTREEITEM = HTREEITEM__*;
 #define TVN_DELETEITEMA (TVN_FIRST - 9u)
 #define TVN_DELETEITEM TVN_DELETEITEMA
 
+// A text the parent would give on request; the controls here keep texts themselves and take it
+// as an empty text.
+#define LPSTR_TEXTCALLBACKA (reinterpret_cast<LPSTR>(static_cast<LONG_PTR>(-1)))
+
 // TVGN/insert sentinels aside, a text longer than cchTextMax - 1 bytes is cut at a whole
 // character when read back.
 struct TVITEMA {
