@@ -495,6 +495,8 @@ LRESULT CALLBACK ComboBoxWindowProc(HWND window, UINT message, WPARAM wParam, LP
 {
     if (message == WM_NCCREATE) {
         CreateState<ComboState>(window);
+        // WS_VSCROLL and WS_HSCROLL of a combo box are meant for its list, which always has its bar.
+        SetWindowLongA(window, GWL_STYLE, static_cast<LONG>(StyleOf(window) & ~(WS_VSCROLL | WS_HSCROLL)));
         return DefWindowProcA(window, message, wParam, lParam);
     }
     auto s = StateOf<ComboState>(window);
