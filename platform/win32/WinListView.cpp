@@ -15,6 +15,7 @@ constexpr int kWheelColumns = 1;
 
 struct ViewItem {
     std::string text;
+    int width = -1; // of the text in the view's font, measured when first needed
     int image = 0;
     LPARAM param = 0;
     UINT state = 0;
@@ -67,26 +68,42 @@ int RowsPerColumn(HWND window, const ViewState& s)
 }
 
 // Every column is as wide as the widest item.
-int ColumnWidth(HWND window, const ViewState& s)
+int ColumnWidth(HWND window, ViewState& s)
 {
-    HDC dc = GetDC(window);
-    HGDIOBJ old = SelectObject(dc, FontOf(s));
+    HDC dc = nullptr;
+    HGDIOBJ old = nullptr;
     int widest = 0;
-    for (const ViewItem& item : s.items)
-        widest = std::max(widest, TextWidth(dc, item.text));
-    SelectObject(dc, old);
-    ReleaseDC(window, dc);
+    for (ViewItem& item : s.items) {
+        if (item.width < 0) {
+            if (!dc) {
+                dc = GetDC(window);
+                old = SelectObject(dc, FontOf(s));
+            }
+            item.width = TextWidth(dc, item.text);
+        }
+        widest = std::max(widest, item.width);
+    }
+    if (dc) {
+        SelectObject(dc, old);
+        ReleaseDC(window, dc);
+    }
     const int icon = IconSize(s).cx;
     return (icon ? icon + kLabelPad : 0) + widest + 2 * kLabelPad + kColumnGap;
 }
 
-int Columns(HWND window, const ViewState& s)
+void ForgetWidths(ViewState& s)
+{
+    for (ViewItem& item : s.items)
+        item.width = -1;
+}
+
+int Columns(HWND window, ViewState& s)
 {
     const int rows = RowsPerColumn(window, s);
     return (Count(s) + rows - 1) / rows;
 }
 
-int VisibleColumns(HWND window, const ViewState& s)
+int VisibleColumns(HWND window, ViewState& s)
 {
     RECT client{};
     GetClientRect(window, &client);
@@ -231,7 +248,7 @@ bool Choose(HWND window, const ViewPtr& s, int index, bool shift, bool control)
     return Focus(window, s, index);
 }
 
-int ItemAt(HWND window, const ViewState& s, POINT p)
+int ItemAt(HWND window, ViewState& s, POINT p)
 {
     RECT client{};
     GetClientRect(window, &client);
@@ -257,7 +274,7 @@ int FocusedItem(const ViewState& s)
     return -1;
 }
 
-void Paint(HWND window, const ViewState& s)
+void Paint(HWND window, ViewState& s)
 {
     PAINTSTRUCT ps;
     HDC dc = BeginPaint(window, &ps);
@@ -300,7 +317,7 @@ void Paint(HWND window, const ViewState& s)
 }
 
 // The item a navigation key moves the focus to, or -2 for a key that is none.
-int KeyTarget(HWND window, const ViewState& s, WPARAM key)
+int KeyTarget(HWND window, ViewState& s, WPARAM key)
 {
     const int at = FocusedItem(s);
     const int rows = RowsPerColumn(window, s);
@@ -395,7 +412,7 @@ LRESULT NextItem(const ViewState& s, int start, UINT flags)
     return -1;
 }
 
-LRESULT ItemRect(HWND window, const ViewState& s, int index, RECT* r)
+LRESULT ItemRect(HWND window, ViewState& s, int index, RECT* r)
 {
     if (!r || !Valid(s, index))
         return FALSE;
@@ -529,8 +546,10 @@ LRESULT Dispatch(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     }
     LRESULT result = 0;
     if (HandleCommonMessage(*s, message, wParam, lParam, &result)) {
-        if (message == WM_SETFONT)
+        if (message == WM_SETFONT) {
+            ForgetWidths(*s);
             Refresh(window, *s);
+        }
         return result;
     }
     return Message(window, s, message, wParam, lParam);

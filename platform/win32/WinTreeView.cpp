@@ -20,6 +20,7 @@ using ItemId = ULONG_PTR;
 
 struct Node {
     std::string text;
+    int width = -1; // of the label in the tree's font, measured when first needed
     int image = 0;
     int selectedImage = 0;
     LPARAM param = 0;
@@ -151,14 +152,16 @@ int VisibleRows(HWND window, const TreeState& s)
     return std::max(1, static_cast<int>(client.bottom / RowHeight(s)));
 }
 
-int LabelWidth(HWND window, const TreeState& s, const Node& n)
+int LabelWidth(HWND window, const TreeState& s, Node& n)
 {
-    HDC dc = GetDC(window);
-    HGDIOBJ old = SelectObject(dc, FontOf(s));
-    const int width = TextWidth(dc, n.text);
-    SelectObject(dc, old);
-    ReleaseDC(window, dc);
-    return width + 2 * kLabelPad;
+    if (n.width < 0) {
+        HDC dc = GetDC(window);
+        HGDIOBJ old = SelectObject(dc, FontOf(s));
+        n.width = TextWidth(dc, n.text);
+        SelectObject(dc, old);
+        ReleaseDC(window, dc);
+    }
+    return n.width + 2 * kLabelPad;
 }
 
 // The parts of a row in client coordinates.
@@ -413,8 +416,10 @@ void EnsureVisible(HWND window, const TreePtr& s, ItemId id)
 
 void ApplyItem(Node& n, const TVITEMA& item)
 {
-    if ((item.mask & TVIF_TEXT) && item.pszText && item.pszText != LPSTR_TEXTCALLBACKA)
+    if ((item.mask & TVIF_TEXT) && item.pszText && item.pszText != LPSTR_TEXTCALLBACKA) {
         n.text = item.pszText;
+        n.width = -1;
+    }
     if (item.mask & TVIF_IMAGE)
         n.image = item.iImage;
     if (item.mask & TVIF_SELECTEDIMAGE)
@@ -980,8 +985,11 @@ LRESULT Dispatch(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     }
     LRESULT result = 0;
     if (HandleCommonMessage(*s, message, wParam, lParam, &result)) {
-        if (message == WM_SETFONT)
+        if (message == WM_SETFONT) {
+            for (auto& [id, node] : s->nodes)
+                node->width = -1;
             Refresh(window, *s);
+        }
         return result;
     }
     return ViewMessage(window, s, message, wParam, lParam);
