@@ -47,6 +47,9 @@ struct TreeState : ControlState {
     bool focused = false;
     bool redraw = true;
     bool updatingBars = false;
+    bool pressing = false; // the left button went down on the tree and is held
+    ItemId pressed = 0;    // the item it went down on
+    POINT pressAt{};
 };
 
 using TreePtr = std::shared_ptr<TreeState>;
@@ -740,6 +743,8 @@ ItemId ItemAtPoint(HWND window, TreeState& s, POINT p, UINT* flags)
     return IdOf(info.hItem);
 }
 
+// A press on an item holds the capture: moving beyond the drag distance begins a drag, a release
+// without one selects the item. Either way NM_CLICK follows a release that was no drag.
 void LeftDown(HWND window, const TreePtr& s, POINT p)
 {
     if (GetFocus() != window)
@@ -752,14 +757,35 @@ void LeftDown(HWND window, const TreePtr& s, POINT p)
         Expand(window, s, id, TVE_TOGGLE, true);
         return;
     }
-    const bool onItem = id && (flags & TVHT_ONITEM);
-    POINT screen = p;
-    ClientToScreen(window, &screen);
-    if (onItem && !(StyleOf(window) & TVS_DISABLEDRAGDROP) && DragDetect(window, screen)) {
-        NotifyTree(window, *s, TVN_BEGINDRAG, 0, 0, id, p);
+    s->pressed = id && (flags & TVHT_ONITEM) ? id : 0;
+    s->pressAt = p;
+    s->pressing = true;
+    SetCapture(window);
+}
+
+void LeftMove(HWND window, const TreePtr& s, POINT p)
+{
+    if (!s->pressing || !s->pressed || (StyleOf(window) & TVS_DISABLEDRAGDROP))
         return;
-    }
-    if (onItem && !Select(window, s, id, TVC_BYMOUSE))
+    if (std::abs(p.x - s->pressAt.x) <= GetSystemMetrics(SM_CXDRAG) &&
+        std::abs(p.y - s->pressAt.y) <= GetSystemMetrics(SM_CYDRAG))
+        return;
+    const ItemId id = s->pressed;
+    s->pressing = false;
+    if (GetCapture() == window)
+        ReleaseCapture();
+    if (Find(*s, id))
+        NotifyTree(window, *s, TVN_BEGINDRAG, 0, 0, id, s->pressAt);
+}
+
+void LeftUp(HWND window, const TreePtr& s)
+{
+    if (!s->pressing)
+        return;
+    s->pressing = false;
+    if (GetCapture() == window)
+        ReleaseCapture();
+    if (s->pressed && Find(*s, s->pressed) && !Select(window, s, s->pressed, TVC_BYMOUSE))
         return;
     NotifySimple(window, NM_CLICK);
 }
@@ -809,6 +835,16 @@ LRESULT ViewMessage(HWND window, const TreePtr& s, UINT message, WPARAM wParam, 
         return 0;
     case WM_LBUTTONDOWN:
         LeftDown(window, s, p);
+        return 0;
+    case WM_MOUSEMOVE:
+        LeftMove(window, s, p);
+        return 0;
+    case WM_LBUTTONUP:
+        LeftUp(window, s);
+        return 0;
+    case WM_CAPTURECHANGED:
+        if (reinterpret_cast<HWND>(lParam) != window)
+            s->pressing = false;
         return 0;
     case WM_LBUTTONDBLCLK:
         DoubleClick(window, s, p);
