@@ -368,8 +368,6 @@ public:
     bool LoadSelection(const GString& fileName);
     bool SelectRectangle(std::uint8_t mode, const GRect& r, int feather);
     bool SelectEllipse(std::uint8_t mode, const GRect& r, int feather);
-    // The points are borrowed for the call.
-    bool SelectPolygon(std::uint8_t mode, const GVector<GPoint>* points);
     bool SelectByFloodFill(std::uint8_t mode, const GPoint& seed, const MagicWandTolerance& tolerance);
     bool SelectionFromLayer(int index);
     // Records a selection-brush stroke already painted into the mask; the brush is borrowed for

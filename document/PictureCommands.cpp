@@ -82,11 +82,6 @@ bool Picture::SelectEllipse(std::uint8_t mode, const GRect& r, int feather)
     return Do(new ActnSelectionEllipse(this, mode, r, feather));
 }
 
-bool Picture::SelectPolygon(std::uint8_t mode, const GVector<GPoint>* points)
-{
-    return Do(new ActnSelectionPolygon(this, mode, points));
-}
-
 bool Picture::SelectByFloodFill(std::uint8_t mode, const GPoint& seed, const MagicWandTolerance& tolerance)
 {
     return Do(new ActnSelectionFloodFill(this, mode, seed, tolerance));
