@@ -1,4 +1,5 @@
 // The picture's command methods: each builds one action and records it through Do.
+#include <new>
 #include <numbers>
 
 #include "document/ActionName.h"
@@ -35,63 +36,69 @@ int KeepInside(int x, int limit)
 
 // --- whole picture
 
-bool Picture::Scale(const GSize& size, std::uint8_t option) { return Do(new ActnScalePicture(this, size, option)); }
+bool Picture::Scale(const GSize& size, std::uint8_t option)
+{
+    return Do(new (std::nothrow) ActnScalePicture(this, size, option));
+}
 
 bool Picture::ResizeCanvas(const GSize& size, std::uint8_t anchor, const GColor& fill)
 {
-    return Do(new ActnResizePicture(this, size, anchor, fill));
+    return Do(new (std::nothrow) ActnResizePicture(this, size, anchor, fill));
 }
 
-bool Picture::Crop(const GRect& r) { return Do(new ActnCropPicture(this, r)); }
+bool Picture::Crop(const GRect& r) { return Do(new (std::nothrow) ActnCropPicture(this, r)); }
 
 bool Picture::Rotate(std::uint8_t crop, std::uint8_t option, double angle)
 {
-    return Do(new ActnRotatePicture(this, crop, option, angle));
+    return Do(new (std::nothrow) ActnRotatePicture(this, crop, option, angle));
 }
 
-bool Picture::Rotate90Left() { return Do(new ActnRotatePicture90(this, 1)); }
-bool Picture::Rotate90Right() { return Do(new ActnRotatePicture90(this, 0)); }
-bool Picture::Rotate180() { return Do(new ActnRotatePicture180(this)); }
-bool Picture::FlipHorizontal() { return Do(new ActnFlipPicture(this, 1)); }
-bool Picture::FlipVertical() { return Do(new ActnFlipPicture(this, 0)); }
+bool Picture::Rotate90Left() { return Do(new (std::nothrow) ActnRotatePicture90(this, 1)); }
+bool Picture::Rotate90Right() { return Do(new (std::nothrow) ActnRotatePicture90(this, 0)); }
+bool Picture::Rotate180() { return Do(new (std::nothrow) ActnRotatePicture180(this)); }
+bool Picture::FlipHorizontal() { return Do(new (std::nothrow) ActnFlipPicture(this, 1)); }
+bool Picture::FlipVertical() { return Do(new (std::nothrow) ActnFlipPicture(this, 0)); }
 
 bool Picture::ApplyPSPlugin(int index, const GRect& r, int pluginId)
 {
-    return Do(new ActnApplyPSPlugin(this, index, r, pluginId));
+    return Do(new (std::nothrow) ActnApplyPSPlugin(this, index, r, pluginId));
 }
 
-bool Picture::Warp(WarpWindow* window, int index) { return Do(new ActnWarp(this, index, window)); }
-bool Picture::Cut() { return Do(new ActnCut(this)); }
+bool Picture::Warp(WarpWindow* window, int index) { return Do(new (std::nothrow) ActnWarp(this, index, window)); }
+bool Picture::Cut() { return Do(new (std::nothrow) ActnCut(this)); }
 
 // --- selection
 
-bool Picture::SelectAll() { return Do(new ActnAllSelection(this)); }
-bool Picture::ClearSelection() { return Do(new ActnClearSelection(this)); }
-bool Picture::InvertSelection() { return Do(new ActnInvertSelection(this)); }
-bool Picture::VignetteSelection(int radius) { return Do(new ActnVignetteSelection(this, radius)); }
-bool Picture::GrowSelection(int amount) { return Do(new ActnGrowSelection(this, amount)); }
-bool Picture::LoadSelection(const GString& fileName) { return Do(new ActnLoadSelection(this, fileName)); }
+bool Picture::SelectAll() { return Do(new (std::nothrow) ActnAllSelection(this)); }
+bool Picture::ClearSelection() { return Do(new (std::nothrow) ActnClearSelection(this)); }
+bool Picture::InvertSelection() { return Do(new (std::nothrow) ActnInvertSelection(this)); }
+bool Picture::VignetteSelection(int radius) { return Do(new (std::nothrow) ActnVignetteSelection(this, radius)); }
+bool Picture::GrowSelection(int amount) { return Do(new (std::nothrow) ActnGrowSelection(this, amount)); }
+bool Picture::LoadSelection(const GString& fileName)
+{
+    return Do(new (std::nothrow) ActnLoadSelection(this, fileName));
+}
 
 bool Picture::SelectRectangle(std::uint8_t mode, const GRect& r, int feather)
 {
-    return Do(new ActnSelectionRectangle(this, mode, r, feather));
+    return Do(new (std::nothrow) ActnSelectionRectangle(this, mode, r, feather));
 }
 
 bool Picture::SelectEllipse(std::uint8_t mode, const GRect& r, int feather)
 {
-    return Do(new ActnSelectionEllipse(this, mode, r, feather));
+    return Do(new (std::nothrow) ActnSelectionEllipse(this, mode, r, feather));
 }
 
 bool Picture::SelectByFloodFill(std::uint8_t mode, const GPoint& seed, const MagicWandTolerance& tolerance)
 {
-    return Do(new ActnSelectionFloodFill(this, mode, seed, tolerance));
+    return Do(new (std::nothrow) ActnSelectionFloodFill(this, mode, seed, tolerance));
 }
 
-bool Picture::SelectionFromLayer(int index) { return Do(new ActnSelectionFromLayer(this, index)); }
+bool Picture::SelectionFromLayer(int index) { return Do(new (std::nothrow) ActnSelectionFromLayer(this, index)); }
 
 bool Picture::PaintSelection(int index, const BrushStroke& stroke, Brush* brush, std::uint8_t mode)
 {
-    return Do(new ActnSelectionPaint(this, index, stroke, brush, mode));
+    return Do(new (std::nothrow) ActnSelectionPaint(this, index, stroke, brush, mode));
 }
 
 // --- layers and objects
@@ -107,22 +114,31 @@ bool Picture::AddLayer(Object* obj, bool keepInside, int x, int y, int index)
     obj->SetPosition(GPoint(x, y), true);
     if (index == -1)
         index = GetLayerCount();
-    return Do(new ActnAddLayer(this, obj, index, GetActiveIndex()));
+    auto* action = new (std::nothrow) ActnAddLayer(this, obj, index, GetActiveIndex());
+    if (!action)
+        delete obj;
+    return Do(action);
 }
 
-bool Picture::AddShadow(Object* shadow, int index) { return Do(new ActnAddShadow(this, shadow, index)); }
+bool Picture::AddShadow(Object* shadow, int index)
+{
+    auto* action = new (std::nothrow) ActnAddShadow(this, shadow, index);
+    if (!action)
+        delete shadow;
+    return Do(action);
+}
 
 bool Picture::RemoveLayer(const Layer* layer)
 {
-    return Do(new ActnRemoveLayer(this, layer ? layer->GetIndex() : -1));
+    return Do(new (std::nothrow) ActnRemoveLayer(this, layer ? layer->GetIndex() : -1));
 }
 
 bool Picture::MergeLayer(const Layer* layer)
 {
-    return Do(new ActnMergeLayer(this, layer ? layer->GetIndex() : -1, 0));
+    return Do(new (std::nothrow) ActnMergeLayer(this, layer ? layer->GetIndex() : -1, 0));
 }
 
-bool Picture::MergeAllLayers() { return Do(new ActnMergeAllLayers(this)); }
+bool Picture::MergeAllLayers() { return Do(new (std::nothrow) ActnMergeAllLayers(this)); }
 
 bool Picture::ChangeLayerOrder(int index, std::uint8_t direction)
 {
@@ -146,31 +162,31 @@ bool Picture::ChangeLayerOrder(int index, std::uint8_t direction)
     }
     if (target < 1 || target > count - 1)
         return true;
-    return Do(new ActnChangeLayerOrder(this, index, target));
+    return Do(new (std::nothrow) ActnChangeLayerOrder(this, index, target));
 }
 
 bool Picture::CreateObjectFromSelection()
 {
-    return Do(new ActnCreateObjectFromSelection(this, IndexOf(GetCurrentLayer())));
+    return Do(new (std::nothrow) ActnCreateObjectFromSelection(this, IndexOf(GetCurrentLayer())));
 }
 
-bool Picture::CreateObjectFromBackground() { return Do(new ActnCreateObjectFromBackground(this)); }
-bool Picture::DuplicateObject(int index) { return Do(new ActnCreateObjectFromObject(this, index)); }
+bool Picture::CreateObjectFromBackground() { return Do(new (std::nothrow) ActnCreateObjectFromBackground(this)); }
+bool Picture::DuplicateObject(int index) { return Do(new (std::nothrow) ActnCreateObjectFromObject(this, index)); }
 
 bool Picture::MoveObject(int index, const DeformQuad& from, const DeformQuad& to)
 {
-    return Do(new ActnMoveObject(this, index, from, to));
+    return Do(new (std::nothrow) ActnMoveObject(this, index, from, to));
 }
 
 bool Picture::DeformObject(int index, const GString& name, const DeformQuad& from, const DeformQuad& to)
 {
-    return Do(new ActnObjectDeformation(this, index, name, from, to));
+    return Do(new (std::nothrow) ActnObjectDeformation(this, index, name, from, to));
 }
 
 bool Picture::MoveDeformationRefPoint(DeformationOverlay* overlay, std::uint8_t oldFlag, const P2D& oldPoint,
                                       std::uint8_t newFlag, const P2D& newPoint)
 {
-    return Do(new ActnObjDefMoveRefPoint(this, overlay, oldFlag, oldPoint, newFlag, newPoint));
+    return Do(new (std::nothrow) ActnObjDefMoveRefPoint(this, overlay, oldFlag, oldPoint, newFlag, newPoint));
 }
 
 namespace {
@@ -239,11 +255,14 @@ bool Picture::FlipObjectVertical(int index)
     return QuadCommand(*this, index, QuadChange::FlipV, FlipObjectVerticalNameStringId);
 }
 
-bool Picture::VignetteObject(int index, int value) { return Do(new ActnVignetteObjectCentered(this, index, value)); }
+bool Picture::VignetteObject(int index, int value)
+{
+    return Do(new (std::nothrow) ActnVignetteObjectCentered(this, index, value));
+}
 
 bool Picture::ChangeTextLayer(const Layer* layer, const TextTag* oldChain, const TextTag* newChain)
 {
-    return Do(new ActnChangeTextLayer(this, layer ? layer->GetIndex() : -1, oldChain, newChain));
+    return Do(new (std::nothrow) ActnChangeTextLayer(this, layer ? layer->GetIndex() : -1, oldChain, newChain));
 }
 
 // --- layer properties and painting
@@ -251,37 +270,40 @@ bool Picture::ChangeTextLayer(const Layer* layer, const TextTag* oldChain, const
 bool Picture::ChangeLayerMixOp(int index, std::uint8_t value)
 {
     const Layer* layer = GetLayer(index);
-    return layer && Do(new ActnChangeLayerMixOp(this, index, layer->GetMixOp(), value));
+    return layer && Do(new (std::nothrow) ActnChangeLayerMixOp(this, index, layer->GetMixOp(), value));
 }
 
 bool Picture::ChangeLayerMixTransp(int index, int oldValue, int newValue)
 {
-    return Do(new ActnChangeLayerMixTransp(this, index, oldValue, newValue));
+    return Do(new (std::nothrow) ActnChangeLayerMixTransp(this, index, oldValue, newValue));
 }
 
 bool Picture::ChangeFxMixOp(int index, std::uint8_t value)
 {
     const Layer* layer = GetLayer(index);
-    return layer && Do(new ActnChangeFxMixOp(this, index, layer->GetFxMixOp(), value));
+    return layer && Do(new (std::nothrow) ActnChangeFxMixOp(this, index, layer->GetFxMixOp(), value));
 }
 
 bool Picture::ChangeFxMixTransp(int index, int oldValue, int newValue)
 {
-    return Do(new ActnChangeFxMixTransp(this, index, oldValue, newValue));
+    return Do(new (std::nothrow) ActnChangeFxMixTransp(this, index, oldValue, newValue));
 }
 
-bool Picture::ChangeFxPaintMode(int index, bool value) { return Do(new ActnChangeFxPaintMode(this, index, value)); }
+bool Picture::ChangeFxPaintMode(int index, bool value)
+{
+    return Do(new (std::nothrow) ActnChangeFxPaintMode(this, index, value));
+}
 
 bool Picture::AutoContrast()
 {
     const Layer* layer = GetCurrentLayer();
-    return Do(new ActnAutoContrast(this, IndexOf(layer), GRect(layer->GetSize())));
+    return Do(new (std::nothrow) ActnAutoContrast(this, IndexOf(layer), GRect(layer->GetSize())));
 }
 
 bool Picture::AutoColor()
 {
     const Layer* layer = GetCurrentLayer();
-    return Do(new ActnAutoColor(this, IndexOf(layer), GRect(layer->GetSize())));
+    return Do(new (std::nothrow) ActnAutoColor(this, IndexOf(layer), GRect(layer->GetSize())));
 }
 
 bool Picture::FloodFill(std::uint8_t enabled, const GPoint& p, const MagicWandTolerance& tolerance,
@@ -291,13 +313,14 @@ bool Picture::FloodFill(std::uint8_t enabled, const GPoint& p, const MagicWandTo
     const Layer* layer = hit ? hit : GetBackground();
     const GPoint position = layer->GetPosition();
     const GPoint seed(p.x - position.x, p.y - position.y);
-    return Do(new ActnFloodFill(this, IndexOf(layer), enabled, seed, tolerance, blendMode, transparency));
+    return Do(new (std::nothrow)
+                  ActnFloodFill(this, IndexOf(layer), enabled, seed, tolerance, blendMode, transparency));
 }
 
 bool Picture::FillGradient(int index, std::uint8_t effectId, std::uint8_t sessionFlag, const GPoint& start,
                            const GPoint& end, const Gradient* gradient, const GradientFillSettings& settings)
 {
-    return Do(new ActnFillGradient(this, index, effectId, sessionFlag, start, end, gradient, settings));
+    return Do(new (std::nothrow) ActnFillGradient(this, index, effectId, sessionFlag, start, end, gradient, settings));
 }
 
 } // namespace LW

@@ -119,7 +119,8 @@ TEST_F(PictureCommandsTest, LayerCommandsUndoAndRedoExactly)
 {
     Picture& p = *picture;
     FakeWarp warp(LayerAt(2));
-    FakeGradient gradient([](int from, int to, int pos) { return std::uint32_t(255 * (pos - from) / (to - from + 1)); });
+    FakeGradient gradient(
+        [](int from, int to, int pos) { return std::uint32_t(255 * (pos - from) / (to - from + 1)); });
     MagicWandTolerance tolerance;
     DeformQuad moved = LayerAt(1)->GetDeformation();
     moved.Offset(P2D(7, -3));
