@@ -5,6 +5,7 @@
 
 #include "document/Effect.h"
 #include "libs/GCL/GRect.h"
+#include "libs/GCL/GString.h"
 
 namespace LW {
 
@@ -23,6 +24,13 @@ public:
         (void)rect;
         (void)pluginId;
         return false;
+    }
+    // The display name of the filter plug-in with the id; empty for an unknown id or without a
+    // plug-in host.
+    virtual GString GetPluginName(int pluginId)
+    {
+        (void)pluginId;
+        return GString();
     }
 
 protected:

@@ -26,6 +26,9 @@
 
 class DeformQuad;
 class ExifTags;
+class Gradient;
+struct GradientFillSettings;
+struct P2D;
 class GStream;
 class PixChannel;
 class Selection;
@@ -34,7 +37,10 @@ struct MagicWandTolerance;
 namespace LW {
 
 class Brush;
+class DeformationOverlay;
 class Layer;
+class TextTag;
+class WarpWindow;
 struct MergeElem;
 struct PanoramaView;
 class ModalSession;
@@ -334,6 +340,85 @@ public:
     // Notifies a change of the whole picture (its size too when sizeChanged).
     void NotifyWholeChanged(bool sizeChanged);
     void NotifyLayersChanged() { NotifyWholeChanged(false); }
+
+    // --- commands: each builds one action with its arguments and records it through Do (false
+    // when the action fails anywhere).
+    // Whole picture.
+    bool Scale(const GSize& size, std::uint8_t option);
+    bool ResizeCanvas(const GSize& size, std::uint8_t anchor, const GColor& fill);
+    bool Crop(const GRect& r);
+    // Free rotation by angle radians (clockwise on the screen).
+    bool Rotate(std::uint8_t crop, std::uint8_t option, double angle);
+    bool Rotate90Left();
+    bool Rotate90Right();
+    bool Rotate180();
+    bool FlipHorizontal();
+    bool FlipVertical();
+    bool ApplyPSPlugin(int index, const GRect& r, int pluginId);
+    // The window is borrowed for the call.
+    bool Warp(WarpWindow* window, int index);
+    // Removes the active object, or fills the selected part of the background.
+    bool Cut();
+    // Selection.
+    bool SelectAll();
+    bool ClearSelection();
+    bool InvertSelection();
+    bool VignetteSelection(int radius);
+    bool GrowSelection(int amount);
+    bool LoadSelection(const GString& fileName);
+    bool SelectRectangle(std::uint8_t mode, const GRect& r, int feather);
+    bool SelectEllipse(std::uint8_t mode, const GRect& r, int feather);
+    bool SelectByFloodFill(std::uint8_t mode, const GPoint& seed, const MagicWandTolerance& tolerance);
+    bool SelectionFromLayer(int index);
+    // Records a selection-brush stroke already painted into the mask; the brush is borrowed for
+    // the call.
+    bool PaintSelection(int index, const BrushStroke& stroke, Brush* brush, std::uint8_t mode);
+    // Layers and objects.
+    // Places obj (keepInside: clamped into the picture where it fits) and inserts it at index (-1:
+    // on top) as the active object. Takes ownership of obj when it is recorded (and deletes it
+    // when the recording fails); false for null.
+    bool AddLayer(Object* obj, bool keepInside, int x, int y, int index);
+    // Takes ownership of the shadow as AddLayer does.
+    bool AddShadow(Object* shadow, int index);
+    bool RemoveLayer(const Layer* layer);
+    // Merges the layer into the background and removes it.
+    bool MergeLayer(const Layer* layer);
+    bool MergeAllLayers();
+    // Direction 0 to the top, 1 just above the background, 2 one up, 3 one down; true without
+    // recording when the target lies outside the objects.
+    bool ChangeLayerOrder(int index, std::uint8_t direction);
+    bool CreateObjectFromSelection();
+    bool CreateObjectFromBackground();
+    bool DuplicateObject(int index);
+    bool MoveObject(int index, const DeformQuad& from, const DeformQuad& to);
+    bool DeformObject(int index, const GString& name, const DeformQuad& from, const DeformQuad& to);
+    bool MoveDeformationRefPoint(DeformationOverlay* overlay, std::uint8_t oldFlag, const P2D& oldPoint,
+                                 std::uint8_t newFlag, const P2D& newPoint);
+    // The quad commands: the object keeps its pixels, only its quad turns or mirrors; false for
+    // an index that is not an object.
+    bool RotateObject90Left(int index);
+    bool RotateObject90Right(int index);
+    bool RotateObject180(int index);
+    bool FlipObjectHorizontal(int index);
+    bool FlipObjectVertical(int index);
+    bool VignetteObject(int index, int value);
+    bool ChangeTextLayer(const Layer* layer, const TextTag* oldChain, const TextTag* newChain);
+    // Layer properties and painting (the old value of the byte properties is read from the layer;
+    // false without a layer at the index).
+    bool ChangeLayerMixOp(int index, std::uint8_t value);
+    bool ChangeLayerMixTransp(int index, int oldValue, int newValue);
+    bool ChangeFxMixOp(int index, std::uint8_t value);
+    bool ChangeFxMixTransp(int index, int oldValue, int newValue);
+    bool ChangeFxPaintMode(int index, bool value);
+    // The whole current layer.
+    bool AutoContrast();
+    bool AutoColor();
+    // The fill tool at p (picture coordinates) on the topmost layer with an opaque pixel there.
+    bool FloodFill(std::uint8_t enabled, const GPoint& p, const MagicWandTolerance& tolerance,
+                   std::uint8_t blendMode, int transparency);
+    // The gradient is borrowed for the call; the panel's settings are copied.
+    bool FillGradient(int index, std::uint8_t effectId, std::uint8_t sessionFlag, const GPoint& start,
+                      const GPoint& end, const Gradient* gradient, const GradientFillSettings& settings);
 
     // --- history
     // Performs the action and records it in the topmost session; takes ownership in every case.

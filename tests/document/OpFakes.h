@@ -46,6 +46,8 @@ public:
                 map.GetBits()[std::size_t(y) * map.GetWidth() + x] ^= 0x00FFFFFFu;
         return true;
     }
+    // Plug-in 7 is the only one the fake knows by name.
+    GString GetPluginName(int pluginId) override { return pluginId == 7 ? "Invert" : ""; }
 
     FakeEffectLog log;
     int created = 0;
