@@ -331,7 +331,7 @@ bool FxHighlight::Apply(const GRect& rect, PixMapARGB32& dst, const PixMapARGB32
     const double D = (141 - p.depth) * 0.005;
     const int e = 101 - p.envLight;
     const int S = p.smooth * 255 / 100;
-    const double inc = p.inclination * 255 / 90.0;
+    const double inc = p.inclination * 255.0 / 90; // any incidence from a preset, without overflow
     const double lx = std::sin(dir * kPi / 180) * D * (255 - inc);
     const double ly = -std::cos(dir * kPi / 180) * D * (255 - inc);
     const int lightDiv = (e + 50) * 128 / 100;
@@ -408,9 +408,8 @@ bool FxHighlight::Apply(const GRect& rect, PixMapARGB32& dst, const PixMapARGB32
                     const int tb = T[b0[t]];
                     const int gx = T[b0[t + 1]] - tb, gy = T[b1[t]] - tb;
                     const double L = gx / D + lx, M = gy / D + ly;
-                    int level = static_cast<int>(255 - std::sqrt(L * L + M * M) * 0.525 / D);
-                    if (level < 0)
-                        level = 0;
+                    const double lift = 255 - std::sqrt(L * L + M * M) * 0.525 / D;
+                    const int level = lift > 0 ? static_cast<int>(lift) : 0;
                     int R = level * 255 / lightDiv;
                     if (R > 255)
                         R = G[std::min(R, 511) - 256] + 255;

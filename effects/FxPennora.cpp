@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "document/ColorSpace.h"
@@ -87,6 +88,24 @@ struct Stroke {
     int c[3] = {0, 0, 0};
     int a0 = 0;
 };
+
+// Narrows the columns [lo, hi) of a row to those where a + qx x d lies strictly between `from`
+// and `to` (qx = j - x0 + 1), keeping a column more on either side; an empty range when none.
+void Narrow(double a, double d, double from, double to, int x0, double& lo, double& hi)
+{
+    if (d == 0) {
+        if (!(a > from && a < to))
+            hi = lo;
+        return;
+    }
+    double q0 = (from - a) / d, q1 = (to - a) / d;
+    if (q0 > q1)
+        std::swap(q0, q1);
+    lo = std::max(lo, std::floor(q0) - 1 + x0 - 1);
+    hi = std::min(hi, std::ceil(q1) + 1 + x0 - 1 + 1);
+    if (hi < lo)
+        hi = lo;
+}
 
 // The fixed data of one Apply.
 class Painter {
@@ -274,16 +293,23 @@ void Painter::Draw(const Stroke& s, const GRect& area, int y0, int y1) const
     std::int64_t relief = 4 - std::int64_t{p.brushRelief};
     if (relief == 0)
         relief = 3;
+    const double bw = brush->GetWidth(), bh = brush->GetHeight();
     for (int i = top; i < bottom; ++i) {
         const double qy = i - s.y0;
         const double ur = s.u0 + qy * s.uy, vr = s.v0 + qy * s.vy;
         const double ur1 = s.u0 + (qy + 1) * s.uy, vr1 = s.v0 + (qy + 1) * s.vy;
         std::uint32_t* row = dst + static_cast<std::size_t>(i) * static_cast<std::size_t>(W);
-        for (int j = left; j < right; ++j) {
+        // Outside the brush the sample is 0 and the pixel stays as it is: only the columns whose
+        // (u, v) can fall inside are visited, with a column to spare on either side.
+        double lo = left, hi = right;
+        Narrow(ur, s.ux, -1 / bw, 1, s.x0, lo, hi);
+        Narrow(vr, s.vx, -1 / bh, 1, s.x0, lo, hi);
+        const int jLo = static_cast<int>(std::max<double>(left, lo)), jHi = static_cast<int>(std::min<double>(right, hi));
+        for (int j = jLo; j < jHi; ++j) {
             const double qx = j - s.x0 + 1;
             bool inside;
             const int g1 = Sample(ur + qx * s.ux, vr + qx * s.vx, inside);
-            if (g1 == 0 && p.brushRelief == 0)
+            if (g1 == 0) // alpha 0 in either form: the pixel stays
                 continue;
             std::uint32_t d = row[j];
             std::uint32_t out = d & 0xFF000000u;
@@ -611,9 +637,13 @@ bool FxPennora::Apply(const GRect& rect, PixMapARGB32& dst, const PixMapARGB32& 
         const bool report = std::int64_t{area.bottom - 1 - area.top} * (area.right - 1 - area.left) > kProgressPixels;
         if (report)
             ProgressBegin(r1 - r0 + 1);
-        // A stroke lands within cell / 2 x |PlaceVert| / 100 of its cell's centre row and spans
-        // less than 150 rows around it (sizes are at most 100).
-        const std::int64_t margin = std::int64_t{cell / 2} * std::abs(std::int64_t{p.placeVert}) / 100 + 150;
+        // A stroke lands within cell / 2 x |PlaceVert| / 100 of its cell's centre row, and its box
+        // (at most size x sqrt 2 + 2 pixels a side) reaches less than half a side and two rows
+        // around that. A stroke near a band's edge is computed by both bands (a small part of
+        // the work beside drawing); many bands keep the threads evenly loaded.
+        const int sideMax = static_cast<int>(std::max(p.minSize, p.maxSize) * 1.415 + 2);
+        const std::int64_t margin =
+            std::int64_t{cell / 2} * std::abs(std::int64_t{p.placeVert}) / 100 + sideMax / 2 + 3;
         const int strokeRows = std::max<int>(64, static_cast<int>(std::min<std::int64_t>(2 * margin, 1 << 20)));
         const int strokeBands = (area.bottom - area.top + strokeRows - 1) / strokeRows;
         const auto rowOf = [&](std::int64_t y) {

@@ -72,7 +72,7 @@ public:
     // is read into the effect and both bitmaps are read again. Nothing for an m outside the list.
     void LoadListPreset(int m);
     // The index of the selected preset (-1 when none); the document counts it when applied.
-    int GetSelectedPreset() const { return selectedPreset; }
+    int GetSelectedPreset() const override { return selectedPreset; }
     void SetSelectedPreset(int index) { selectedPreset = index; }
 
     GString GetBrushName() const;

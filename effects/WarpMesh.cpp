@@ -5,11 +5,14 @@
 #include <cmath>
 #include <new>
 
+#include <immintrin.h>
+
 #include "document/GProgressListener.h"
 #include "document/Layer.h"
 #include "document/Picture.h"
 #include "document/PixChannelParallel.h"
 #include "document/PixMapARGB32.h"
+#include "effects/PixelPath.h"
 #include "libs/GCL/GExceptions.h"
 
 // Evaluation order the warp depends on (doubles throughout, in the order written):
@@ -68,6 +71,111 @@ inline std::uint32_t Resample(const std::uint32_t* S, int w, int h, double X, do
     for (int k = 0; k < 4; ++k)
         out |= static_cast<std::uint32_t>(Mix(p00, p10, p01, p11, k, fx, fy)) << (8 * k);
     return out;
+}
+
+// The vector paths below perform the operations of Resample lane by lane, in its order (no
+// fused multiply-add), on the mesh elements of a row's inner part: the same bytes.
+
+// Four pixels from the mesh elements X[0..3], Y[0..3].
+LW_TARGET_AVX2 void ResampleAvx2(const std::uint32_t* S, int w, int h, const float* X, const float* Y,
+                                 std::uint32_t* out)
+{
+    const __m256d divisor = _mm256_set1_pd(1.00001);
+    const __m256d sx = _mm256_min_pd(_mm256_max_pd(_mm256_div_pd(_mm256_cvtps_pd(_mm_loadu_ps(X)), divisor),
+                                                   _mm256_set1_pd(-2.0)),
+                                     _mm256_set1_pd(w + 1.0));
+    const __m256d sy = _mm256_min_pd(_mm256_max_pd(_mm256_div_pd(_mm256_cvtps_pd(_mm_loadu_ps(Y)), divisor),
+                                                   _mm256_set1_pd(-2.0)),
+                                     _mm256_set1_pd(h + 1.0));
+    const __m128i zero = _mm_setzero_si128(), one = _mm_set1_epi32(1);
+    const __m128i xi = _mm256_cvttpd_epi32(sx), yi = _mm256_cvttpd_epi32(sy);
+    const __m128i xMax = _mm_set1_epi32(w - 1), yMax = _mm_set1_epi32(h - 1);
+    const __m128i x0 = _mm_min_epi32(_mm_max_epi32(xi, zero), xMax);
+    const __m128i y0 = _mm_min_epi32(_mm_max_epi32(yi, zero), yMax);
+    const __m128i x1 = _mm_min_epi32(_mm_max_epi32(_mm_add_epi32(xi, one), zero), xMax);
+    const __m128i y1 = _mm_min_epi32(_mm_max_epi32(_mm_add_epi32(yi, one), zero), yMax);
+    const __m256d zeroD = _mm256_setzero_pd(), oneD = _mm256_set1_pd(1.0);
+    const __m256d fx = _mm256_min_pd(_mm256_max_pd(_mm256_sub_pd(sx, _mm256_cvtepi32_pd(x0)), zeroD), oneD);
+    const __m256d fy = _mm256_min_pd(_mm256_max_pd(_mm256_sub_pd(sy, _mm256_cvtepi32_pd(y0)), zeroD), oneD);
+    const __m128i width = _mm_set1_epi32(w);
+    const __m128i r0 = _mm_mullo_epi32(y0, width), r1 = _mm_mullo_epi32(y1, width);
+    const int* base = reinterpret_cast<const int*>(S);
+    const __m128i p00 = _mm_i32gather_epi32(base, _mm_add_epi32(r0, x0), 4);
+    const __m128i p10 = _mm_i32gather_epi32(base, _mm_add_epi32(r0, x1), 4);
+    const __m128i p01 = _mm_i32gather_epi32(base, _mm_add_epi32(r1, x0), 4);
+    const __m128i p11 = _mm_i32gather_epi32(base, _mm_add_epi32(r1, x1), 4);
+    const __m128i mask = _mm_set1_epi32(255);
+    __m128i result = _mm_setzero_si128();
+    for (int k = 0; k < 4; ++k) {
+        const __m128i shift = _mm_cvtsi32_si128(8 * k);
+        const __m256d s00 = _mm256_cvtepi32_pd(_mm_and_si128(_mm_srl_epi32(p00, shift), mask));
+        const __m256d s10 = _mm256_cvtepi32_pd(_mm_and_si128(_mm_srl_epi32(p10, shift), mask));
+        const __m256d s01 = _mm256_cvtepi32_pd(_mm_and_si128(_mm_srl_epi32(p01, shift), mask));
+        const __m256d s11 = _mm256_cvtepi32_pd(_mm_and_si128(_mm_srl_epi32(p11, shift), mask));
+        const __m256d top = _mm256_add_pd(s00, _mm256_mul_pd(_mm256_sub_pd(s10, s00), fx));
+        const __m256d bottom = _mm256_add_pd(s01, _mm256_mul_pd(_mm256_sub_pd(s11, s01), fx));
+        const __m256d value = _mm256_add_pd(top, _mm256_mul_pd(_mm256_sub_pd(bottom, top), fy));
+        result = _mm_or_si128(result, _mm_sll_epi32(_mm256_cvttpd_epi32(value), shift));
+    }
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), result);
+}
+
+// The AVX-512 double operations in their zero-masking form with every lane selected (the plain
+// intrinsics' header implementations start from an undefined register that g++ 12 reports).
+constexpr __mmask8 kAll8 = 0xFF;
+
+LW_TARGET_AVX512 inline __m512d Widen(__m256 a)
+{
+    return _mm512_maskz_cvtps_pd(kAll8, a);
+}
+LW_TARGET_AVX512 inline __m512d Clamp(__m512d a, double lo, double hi)
+{
+    return _mm512_maskz_min_pd(kAll8, _mm512_maskz_max_pd(kAll8, a, _mm512_set1_pd(lo)), _mm512_set1_pd(hi));
+}
+LW_TARGET_AVX512 inline __m512d ToDouble(__m256i a)
+{
+    return _mm512_maskz_cvtepi32_pd(kAll8, a);
+}
+LW_TARGET_AVX512 inline __m512d Lerp(__m512d a, __m512d b, __m512d f)
+{
+    return _mm512_maskz_add_pd(kAll8, a, _mm512_maskz_mul_pd(kAll8, _mm512_maskz_sub_pd(kAll8, b, a), f));
+}
+
+// Eight pixels from the mesh elements X[0..7], Y[0..7].
+LW_TARGET_AVX512 void ResampleAvx512(const std::uint32_t* S, int w, int h, const float* X, const float* Y,
+                                     std::uint32_t* out)
+{
+    const __m512d divisor = _mm512_set1_pd(1.00001);
+    const __m512d sx = Clamp(_mm512_maskz_div_pd(kAll8, Widen(_mm256_loadu_ps(X)), divisor), -2.0, w + 1.0);
+    const __m512d sy = Clamp(_mm512_maskz_div_pd(kAll8, Widen(_mm256_loadu_ps(Y)), divisor), -2.0, h + 1.0);
+    const __m256i zero = _mm256_setzero_si256(), one = _mm256_set1_epi32(1);
+    const __m256i xi = _mm512_maskz_cvttpd_epi32(kAll8, sx), yi = _mm512_maskz_cvttpd_epi32(kAll8, sy);
+    const __m256i xMax = _mm256_set1_epi32(w - 1), yMax = _mm256_set1_epi32(h - 1);
+    const __m256i x0 = _mm256_min_epi32(_mm256_max_epi32(xi, zero), xMax);
+    const __m256i y0 = _mm256_min_epi32(_mm256_max_epi32(yi, zero), yMax);
+    const __m256i x1 = _mm256_min_epi32(_mm256_max_epi32(_mm256_add_epi32(xi, one), zero), xMax);
+    const __m256i y1 = _mm256_min_epi32(_mm256_max_epi32(_mm256_add_epi32(yi, one), zero), yMax);
+    const __m512d fx = Clamp(_mm512_maskz_sub_pd(kAll8, sx, ToDouble(x0)), 0.0, 1.0);
+    const __m512d fy = Clamp(_mm512_maskz_sub_pd(kAll8, sy, ToDouble(y0)), 0.0, 1.0);
+    const __m256i width = _mm256_set1_epi32(w);
+    const __m256i r0 = _mm256_mullo_epi32(y0, width), r1 = _mm256_mullo_epi32(y1, width);
+    const int* base = reinterpret_cast<const int*>(S);
+    const __m256i p00 = _mm256_i32gather_epi32(base, _mm256_add_epi32(r0, x0), 4);
+    const __m256i p10 = _mm256_i32gather_epi32(base, _mm256_add_epi32(r0, x1), 4);
+    const __m256i p01 = _mm256_i32gather_epi32(base, _mm256_add_epi32(r1, x0), 4);
+    const __m256i p11 = _mm256_i32gather_epi32(base, _mm256_add_epi32(r1, x1), 4);
+    const __m256i mask = _mm256_set1_epi32(255);
+    __m256i result = _mm256_setzero_si256();
+    for (int k = 0; k < 4; ++k) {
+        const __m128i shift = _mm_cvtsi32_si128(8 * k);
+        const __m512d s00 = ToDouble(_mm256_and_si256(_mm256_srl_epi32(p00, shift), mask));
+        const __m512d s10 = ToDouble(_mm256_and_si256(_mm256_srl_epi32(p10, shift), mask));
+        const __m512d s01 = ToDouble(_mm256_and_si256(_mm256_srl_epi32(p01, shift), mask));
+        const __m512d s11 = ToDouble(_mm256_and_si256(_mm256_srl_epi32(p11, shift), mask));
+        const __m512d value = Lerp(Lerp(s00, s10, fx), Lerp(s01, s11, fx), fy);
+        result = _mm256_or_si256(result, _mm256_sll_epi32(_mm512_maskz_cvttpd_epi32(kAll8, value), shift));
+    }
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), result);
 }
 
 } // namespace
@@ -297,20 +405,59 @@ WarpRect WarpMesh::ApplyStrokeSegment(int x, int y)
 
 void WarpMesh::WarpRows(const std::uint32_t* S, std::uint32_t* out, int y0, int y1) const
 {
+    // The vector paths index pixels with 32-bit lanes.
+    const PixelPath path = std::uint64_t{static_cast<std::uint64_t>(Lw) * Lh} < (1ull << 31) ? ActivePixelPath()
+                                                                                            : PixelPath::Scalar;
     for (int y = y0; y < y1; ++y) {
         const std::size_t row = static_cast<std::size_t>(y) * Lw;
         const float* X = meshX.get() + row;
         const float* Y = meshY.get() + row;
         std::uint32_t* o = out + row;
         const int inner = y < Lh - 1 ? Lw - 1 : 0; // whole-numbered points sample the element itself
-        for (int x = 0; x < inner; ++x)
+        int x = 0;
+        if (path == PixelPath::Avx512)
+            for (; x + 8 <= inner; x += 8)
+                ResampleAvx512(S, Lw, Lh, X + x, Y + x, o + x);
+        if (path != PixelPath::Scalar)
+            for (; x + 4 <= inner; x += 4)
+                ResampleAvx2(S, Lw, Lh, X + x, Y + x, o + x);
+        for (; x < inner; ++x)
             o[x] = Resample(S, Lw, Lh, X[x], Y[x]);
-        for (int x = inner; x < Lw; ++x) {
+        for (x = inner; x < Lw; ++x) {
             double mx, my;
             SampleMesh(x, y, mx, my);
             o[x] = Resample(S, Lw, Lh, mx, my);
         }
     }
+}
+
+void WarpMesh::WarpBands(const std::uint32_t* S, std::uint32_t* out, bool report) const
+{
+    const int threads = PixelThreadsFor(static_cast<long long>(Lw) * Lh, kThreadGrain);
+    const int bandRows = std::max(1, (1 << 15) / Lw);
+    const int bands = (Lh + bandRows - 1) / bandRows;
+    int reported = 0;
+    ParallelChunks(threads, bands, 1, [&](int worker, int b0, int b1) {
+        for (int b = b0; b < b1; ++b) {
+            const int y0 = b * bandRows, y1 = std::min(Lh, y0 + bandRows);
+            if (report && worker == 0)
+                for (; reported < y1; ++reported)
+                    SetMainProgress(reported, Lh);
+            WarpRows(S, out, y0, y1);
+        }
+    });
+    if (report)
+        for (; reported < Lh; ++reported)
+            SetMainProgress(reported, Lh);
+}
+
+bool WarpMesh::Warp(const PixMapARGB32& source, PixMapARGB32& target) const
+{
+    const GSize size(Lw, Lh);
+    if (!valid || !(source.GetSize() == size) || !(target.GetSize() == size) || source.GetBits() == target.GetBits())
+        return false;
+    WarpBands(source.GetBits(), target.GetBits(), false);
+    return true;
 }
 
 bool WarpMesh::ApplyToLayer()
@@ -326,21 +473,7 @@ bool WarpMesh::ApplyToLayer()
     } catch (const std::bad_alloc&) {
         return false;
     }
-    const int threads = PixelThreadsFor(static_cast<long long>(Lw) * Lh, kThreadGrain);
-    const int bandRows = std::max(1, (1 << 15) / Lw);
-    const int bands = (Lh + bandRows - 1) / bandRows;
-    int reported = 0;
-    ParallelChunks(threads, bands, 1, [&](int worker, int b0, int b1) {
-        for (int b = b0; b < b1; ++b) {
-            const int y0 = b * bandRows, y1 = std::min(Lh, y0 + bandRows);
-            if (worker == 0)
-                for (; reported < y1; ++reported)
-                    SetMainProgress(reported, Lh);
-            WarpRows(S->GetBits(), shown->GetBits(), y0, y1);
-        }
-    });
-    for (; reported < Lh; ++reported)
-        SetMainProgress(reported, Lh);
+    WarpBands(S->GetBits(), shown->GetBits(), true);
     S.reset();
     SetMainProgress(0, 1);
     if (LW::Picture* picture = layer.GetPicture())

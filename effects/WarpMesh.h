@@ -66,10 +66,14 @@ public:
     // The pixel of S (a map of the layer's size) that the mesh shows at layer point (x, y).
     std::uint32_t ResamplePixel(const PixMapARGB32& S, double x, double y) const;
 
-    // Writes the warped layer into the layer's pixels, rows in bands on the pixel threads (the same
-    // bytes for every thread count), progress by row. False, the layer unchanged, when the mesh is
-    // invalid, the layer's size changed or the copy of its pixels cannot be had.
+    // Writes the warped layer into the layer's pixels: Warp from a copy of them, with progress by
+    // row. False, the layer unchanged, when the mesh is invalid, the layer's size changed or the
+    // copy of its pixels cannot be had.
     bool ApplyToLayer() override;
+    // Resamples source through the mesh into target (distinct maps of the layer's size), rows in
+    // bands on the pixel threads: the same bytes for every thread count. False, nothing written,
+    // for an invalid mesh or maps of another size.
+    bool Warp(const PixMapARGB32& source, PixMapARGB32& target) const;
 
     // Brush state.
     void SetRadius(double r);
@@ -112,6 +116,9 @@ private:
     void Displacement(int a, int b, int i, int t, double f, double& dx, double& dy) const;
     // Rows [y0, y1) of the warped layer from S into out.
     void WarpRows(const std::uint32_t* S, std::uint32_t* out, int y0, int y1) const;
+    // Warp's bands; with report, SetMainProgress(y, Lh) for every row y in order from the calling
+    // thread.
+    void WarpBands(const std::uint32_t* S, std::uint32_t* out, bool report) const;
 
     LW::Layer& layer;
     int Lw = 0, Lh = 0;

@@ -201,6 +201,8 @@ TEST(FxHighlightTest, UnsafeValuesAreBoundedOnEveryLoad)
         {"Depth", 141, 100},   {"Depth", 0, 1},       {"EnvLight", 151, 100}, {"EnvLight", 0, 1},
         {"Smooth", INT_MAX, 100}, {"Smooth", -3, 0},  {"Direction", 50000, 50000},
         {"Metal", 1000, 1000}, {"Inclination", -90, -90},
+        // Kept as they are, and safe to shade with.
+        {"Inclination", INT_MIN, INT_MIN}, {"Metal", INT_MIN, INT_MIN}, {"Direction", INT_MAX, INT_MAX},
     };
     const auto src = RandomMap(30, 20, 2);
     for (const auto& c : cases) {

@@ -407,7 +407,9 @@ TEST(FxPennoraTest, BuiltInPresetsPickListEntriesThroughTheTutorsTable)
     EffectSrv srv(fxtest::BuiltProgramFolder());
     std::unique_ptr<LW::Effect> made(srv.CreateEffect(EffectIdPainterly, 5));
     auto& painterly = static_cast<FxPennora&>(*made);
-    EXPECT_EQ(painterly.GetSelectedPreset(), 6);
+    EXPECT_EQ(made->GetSelectedPreset(), 6); // as the document reads it
+    std::unique_ptr<LW::Effect> other(srv.CreateEffect(6, -1));
+    EXPECT_EQ(other->GetSelectedPreset(), -1);
     EXPECT_EQ(painterly.Values().brushDensity, 30); // "Fauvisme"
 }
 

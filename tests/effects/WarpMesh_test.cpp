@@ -200,28 +200,44 @@ TEST_F(WarpMeshTest, ApplyingGivesTheResampledPixelsWithTheSameBytesForEveryThre
         mesh.SetLastPoint(60 * mode, 40 * mode);
         mesh.ApplyStrokeSegment(60 * mode + 50, 40 * mode + 30);
     }
+    // Positions off every edge, near and far.
+    const float off[] = {-1e6f, -1.5f, -0.5f, -0.0f, 639.5f, 640.0f, 643.0f, 1e6f, 479.5f, 480.25f};
+    for (int k = 0; k < 10; ++k)
+        for (int j = 0; j < 10; ++j) {
+            mesh.MeshX()[static_cast<std::size_t>(200 + k) * 640 + 300 + j] = off[j];
+            mesh.MeshY()[static_cast<std::size_t>(200 + k) * 640 + 300 + j] = off[k];
+        }
     PixMapARGB32 expected(GSize(640, 480));
     for (int y = 0; y < 480; ++y)
         for (int x = 0; x < 640; ++x)
             expected.GetBits()[static_cast<std::size_t>(y) * 640 + x] = mesh.ResamplePixel(*pixels, x, y);
-    for (int threads : {1, 8}) {
-        big.GetLayer(0)->GetPixMap()->CopyPixels(*pixels);
-        SetPixelThreadCount(threads);
-        ProgressFake progress;
-        ASSERT_TRUE(mesh.ApplyToLayer());
-        EXPECT_TRUE(SameBytes(expected, *big.GetLayer(0)->GetPixMap())) << threads;
-        std::vector<std::pair<int, int>> calls;
-        for (int y = 0; y < 480; ++y)
-            calls.emplace_back(y, 480);
-        calls.emplace_back(0, 1);
-        EXPECT_EQ(progress.calls, calls);
-    }
+    for (PixelPath path : {PixelPath::Scalar, PixelPath::Avx2, PixelPath::Avx512})
+        for (int threads : {1, 8}) {
+            const efftest::PathLimit limit(path);
+            big.GetLayer(0)->GetPixMap()->CopyPixels(*pixels);
+            SetPixelThreadCount(threads);
+            ProgressFake progress;
+            ASSERT_TRUE(mesh.ApplyToLayer());
+            EXPECT_TRUE(SameBytes(expected, *big.GetLayer(0)->GetPixMap())) << threads << " " << int(path);
+            PixMapARGB32 target(GSize(640, 480));
+            ASSERT_TRUE(mesh.Warp(*pixels, target));
+            EXPECT_TRUE(SameBytes(expected, target)) << threads << " " << int(path);
+            std::vector<std::pair<int, int>> calls;
+            for (int y = 0; y < 480; ++y)
+                calls.emplace_back(y, 480);
+            calls.emplace_back(0, 1);
+            EXPECT_EQ(progress.calls, calls);
+        }
     SetPixelThreadCount(0);
 }
 
 TEST_F(WarpMeshTest, ALayerThatChangedSizeIsNotWritten)
 {
     WarpMesh mesh(layer);
+    PixMapARGB32 other(GSize(100, 99)), same(GSize(100, 100));
+    EXPECT_FALSE(mesh.Warp(other, same));
+    EXPECT_FALSE(mesh.Warp(same, other));
+    EXPECT_FALSE(mesh.Warp(same, same));
     ASSERT_TRUE(layer.SetSize(GSize(50, 100)));
     EXPECT_FALSE(mesh.ApplyToLayer());
 }
