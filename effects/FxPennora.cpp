@@ -435,6 +435,7 @@ void FxPennora::GetParams(GParamSet& set) const
 
 void FxPennora::SetParams(const GParamSet& set)
 {
+    const std::lock_guard<std::recursive_mutex> change(changeLock);
     {
         std::lock_guard<std::mutex> hold(mapLock);
         set.GetString("Brush", brushName);
@@ -446,6 +447,7 @@ void FxPennora::SetParams(const GParamSet& set)
 
 void FxPennora::SetDefaults()
 {
+    const std::lock_guard<std::recursive_mutex> change(changeLock);
     {
         std::lock_guard<std::mutex> hold(mapLock);
         brushName = "t_brush2.bmp";
@@ -466,7 +468,7 @@ void FxPennora::SyncMaps(bool force)
         brushStale = force || !brushMap || brushMap->GetName() != brush;
         paperStale = force || !paperMap || paperMap->GetName() != paper;
     }
-    // Read outside the lock: a render on another thread keeps the maps it has.
+    // Read outside the map lock (a caller holds changeLock, so a render waits for the whole change).
     auto newBrush = brushStale ? std::make_shared<const CharMap>(brush, CharMap::Brush, baseFolder) : nullptr;
     auto newPaper = paperStale ? std::make_shared<const CharMap>(paper, CharMap::Paper, baseFolder) : nullptr;
     std::lock_guard<std::mutex> hold(mapLock);
@@ -490,6 +492,7 @@ GString FxPennora::GetPaperName() const
 
 void FxPennora::LoadBrush(const GString& name)
 {
+    const std::lock_guard<std::recursive_mutex> change(changeLock);
     auto map = std::make_shared<const CharMap>(name, CharMap::Brush, baseFolder);
     std::lock_guard<std::mutex> hold(mapLock);
     brushName = name;
@@ -498,6 +501,7 @@ void FxPennora::LoadBrush(const GString& name)
 
 void FxPennora::LoadPaper(const GString& name)
 {
+    const std::lock_guard<std::recursive_mutex> change(changeLock);
     auto map = std::make_shared<const CharMap>(name, CharMap::Paper, baseFolder);
     std::lock_guard<std::mutex> hold(mapLock);
     paperName = name;
@@ -506,6 +510,7 @@ void FxPennora::LoadPaper(const GString& name)
 
 void FxPennora::TakePreset(const GString& brush, const GString& paper, const PennoraParams& p)
 {
+    const std::lock_guard<std::recursive_mutex> change(changeLock);
     {
         std::lock_guard<std::mutex> hold(mapLock);
         brushName = brush;
@@ -551,6 +556,7 @@ void FxPennora::LoadListPreset(int m)
         return;
     presets.SetSelected(m);
     selectedPreset = m;
+    const std::lock_guard<std::recursive_mutex> change(changeLock);
     ReadPennoraPreset(*this, presets.GetName(m));
     SyncMaps(true);
 }
@@ -596,8 +602,11 @@ bool FxPennora::Apply(const GRect& rect, PixMapARGB32& dst, const PixMapARGB32& 
 {
     if (!(dst.GetSize() == src.GetSize()) || (mask && !(mask->GetSize() == dst.GetSize())))
         return false;
+    // The parameters and bitmaps of one moment: changes hold changeLock from start to end.
+    std::unique_lock<std::recursive_mutex> change(changeLock);
     const P p = Values();
     const std::shared_ptr<const CharMap> brush = GetBrushMap(), paper = GetPaperMap();
+    change.unlock();
     if (!brush)
         return true;
     const int W = dst.GetWidth(), H = dst.GetHeight();

@@ -111,7 +111,11 @@ private:
     PennoraPresetList presets;
     int selectedPreset = 0;
 
-    mutable std::mutex mapLock; // names and maps; the preview renders on another thread
+    // The preview renders on another thread: mapLock guards the names and maps, changeLock is held
+    // through every change of names, maps and integers together, so a render takes the state
+    // between two whole changes.
+    mutable std::mutex mapLock;
+    mutable std::recursive_mutex changeLock;
     GString brushName{"t_brush2.bmp"};
     GString paperName{"canvas.bmp"};
     std::shared_ptr<const CharMap> brushMap;
