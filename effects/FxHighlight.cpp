@@ -10,7 +10,7 @@
 #include "document/PixChannel.h"
 #include "document/PixChannelParallel.h"
 #include "document/PixMapARGB32.h"
-#include "effects/BevelProfiles.h"
+#include "document/BevelProfiles.h"
 
 // Evaluation order the shading depends on (all as stated; integer divisions truncate):
 //   - the distance of buffer element (t, o) is the least (n - v)^2 + V(n)^2 over the columns n of

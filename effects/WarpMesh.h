@@ -10,7 +10,7 @@
 #include <memory>
 #include <vector>
 
-#include "document/WarpWindow.h"
+#include "document/OperationServices.h"
 
 class PixMapARGB32;
 

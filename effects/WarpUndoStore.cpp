@@ -20,10 +20,6 @@ std::int64_t PartBytes(const WarpRect& r)
     return std::int64_t{r.Rows()} * r.Columns() * 8;
 }
 
-} // namespace
-
-namespace {
-
 std::unique_ptr<GStream> NewTempStream()
 {
     try {

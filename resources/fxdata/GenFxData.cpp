@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "effects/BevelProfiles.h"
+#include "document/BevelProfiles.h"
 
 namespace {
 

@@ -1,6 +1,7 @@
-// The seven bevel profiles of the highlight effect: 32 heights each, position 0 at the bevel's
-// foot. 0 linear, 1, 2 and 6 ridges that rise and fall again, 3 convex, 4 S-shaped, 5 concave.
-// The generator of the profile pictures reads the same table.
+// The seven bevel profiles shared by the highlight effect and the bevel of text layers: 32 heights
+// each, position 0 at the bevel's foot (the outline), 31 deepest inside. 0 linear, 1, 2 and 6
+// ridges that rise and fall again, 3 convex, 4 S-shaped, 5 concave. The generator of the profile
+// pictures reads the same table.
 #pragma once
 
 constexpr int kBevelProfileCount = 7;
