@@ -74,11 +74,12 @@ inline std::uint32_t Resample(const std::uint32_t* S, int w, int h, double X, do
 }
 
 // The vector paths below perform the operations of Resample lane by lane, in its order (no
-// fused multiply-add), on the mesh elements of a row's inner part: the same bytes.
+// fused multiply-add), on the mesh elements of a row's inner part: the same bytes. The byte
+// differences are taken in integers, which is exact, before they become doubles.
 
 // Four pixels from the mesh elements X[0..3], Y[0..3].
-LW_TARGET_AVX2 void ResampleAvx2(const std::uint32_t* S, int w, int h, const float* X, const float* Y,
-                                 std::uint32_t* out)
+LW_TARGET_AVX2 inline void ResampleAvx2(const std::uint32_t* S, int w, int h, const float* X, const float* Y,
+                                        std::uint32_t* out)
 {
     const __m256d divisor = _mm256_set1_pd(1.00001);
     const __m256d sx = _mm256_min_pd(_mm256_max_pd(_mm256_div_pd(_mm256_cvtps_pd(_mm_loadu_ps(X)), divisor),
@@ -108,12 +109,13 @@ LW_TARGET_AVX2 void ResampleAvx2(const std::uint32_t* S, int w, int h, const flo
     __m128i result = _mm_setzero_si128();
     for (int k = 0; k < 4; ++k) {
         const __m128i shift = _mm_cvtsi32_si128(8 * k);
-        const __m256d s00 = _mm256_cvtepi32_pd(_mm_and_si128(_mm_srl_epi32(p00, shift), mask));
-        const __m256d s10 = _mm256_cvtepi32_pd(_mm_and_si128(_mm_srl_epi32(p10, shift), mask));
-        const __m256d s01 = _mm256_cvtepi32_pd(_mm_and_si128(_mm_srl_epi32(p01, shift), mask));
-        const __m256d s11 = _mm256_cvtepi32_pd(_mm_and_si128(_mm_srl_epi32(p11, shift), mask));
-        const __m256d top = _mm256_add_pd(s00, _mm256_mul_pd(_mm256_sub_pd(s10, s00), fx));
-        const __m256d bottom = _mm256_add_pd(s01, _mm256_mul_pd(_mm256_sub_pd(s11, s01), fx));
+        const __m128i b00 = _mm_and_si128(_mm_srl_epi32(p00, shift), mask);
+        const __m128i b01 = _mm_and_si128(_mm_srl_epi32(p01, shift), mask);
+        const __m256d s00 = _mm256_cvtepi32_pd(b00), s01 = _mm256_cvtepi32_pd(b01);
+        const __m256d d0 = _mm256_cvtepi32_pd(_mm_sub_epi32(_mm_and_si128(_mm_srl_epi32(p10, shift), mask), b00));
+        const __m256d d1 = _mm256_cvtepi32_pd(_mm_sub_epi32(_mm_and_si128(_mm_srl_epi32(p11, shift), mask), b01));
+        const __m256d top = _mm256_add_pd(s00, _mm256_mul_pd(d0, fx));
+        const __m256d bottom = _mm256_add_pd(s01, _mm256_mul_pd(d1, fx));
         const __m256d value = _mm256_add_pd(top, _mm256_mul_pd(_mm256_sub_pd(bottom, top), fy));
         result = _mm_or_si128(result, _mm_sll_epi32(_mm256_cvttpd_epi32(value), shift));
     }
@@ -140,10 +142,15 @@ LW_TARGET_AVX512 inline __m512d Lerp(__m512d a, __m512d b, __m512d f)
 {
     return _mm512_maskz_add_pd(kAll8, a, _mm512_maskz_mul_pd(kAll8, _mm512_maskz_sub_pd(kAll8, b, a), f));
 }
+// a + d x f, with d = b - a taken exactly in integers beforehand (bytes differ by at most 255).
+LW_TARGET_AVX512 inline __m512d Step(__m512d a, __m512d d, __m512d f)
+{
+    return _mm512_maskz_add_pd(kAll8, a, _mm512_maskz_mul_pd(kAll8, d, f));
+}
 
 // Eight pixels from the mesh elements X[0..7], Y[0..7].
-LW_TARGET_AVX512 void ResampleAvx512(const std::uint32_t* S, int w, int h, const float* X, const float* Y,
-                                     std::uint32_t* out)
+LW_TARGET_AVX512 inline void ResampleAvx512(const std::uint32_t* S, int w, int h, const float* X,
+                                            const float* Y, std::uint32_t* out)
 {
     const __m512d divisor = _mm512_set1_pd(1.00001);
     const __m512d sx = Clamp(_mm512_maskz_div_pd(kAll8, Widen(_mm256_loadu_ps(X)), divisor), -2.0, w + 1.0);
@@ -168,14 +175,34 @@ LW_TARGET_AVX512 void ResampleAvx512(const std::uint32_t* S, int w, int h, const
     __m256i result = _mm256_setzero_si256();
     for (int k = 0; k < 4; ++k) {
         const __m128i shift = _mm_cvtsi32_si128(8 * k);
-        const __m512d s00 = ToDouble(_mm256_and_si256(_mm256_srl_epi32(p00, shift), mask));
-        const __m512d s10 = ToDouble(_mm256_and_si256(_mm256_srl_epi32(p10, shift), mask));
-        const __m512d s01 = ToDouble(_mm256_and_si256(_mm256_srl_epi32(p01, shift), mask));
-        const __m512d s11 = ToDouble(_mm256_and_si256(_mm256_srl_epi32(p11, shift), mask));
-        const __m512d value = Lerp(Lerp(s00, s10, fx), Lerp(s01, s11, fx), fy);
+        const __m256i b00 = _mm256_and_si256(_mm256_srl_epi32(p00, shift), mask);
+        const __m256i b01 = _mm256_and_si256(_mm256_srl_epi32(p01, shift), mask);
+        const __m512d d0 = ToDouble(_mm256_sub_epi32(_mm256_and_si256(_mm256_srl_epi32(p10, shift), mask), b00));
+        const __m512d d1 = ToDouble(_mm256_sub_epi32(_mm256_and_si256(_mm256_srl_epi32(p11, shift), mask), b01));
+        const __m512d value = Lerp(Step(ToDouble(b00), d0, fx), Step(ToDouble(b01), d1, fx), fy);
         result = _mm256_or_si256(result, _mm256_sll_epi32(_mm512_maskz_cvttpd_epi32(kAll8, value), shift));
     }
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), result);
+}
+
+// Pixels [0, n) of a row, eight (then four) at a time, in one function so that the constants
+// stay in registers; the remainder is returned for the scalar path.
+LW_TARGET_AVX512 int ResampleRowAvx512(const std::uint32_t* S, int w, int h, const float* X, const float* Y,
+                                       std::uint32_t* out, int n)
+{
+    int x = 0;
+    for (; x + 8 <= n; x += 8)
+        ResampleAvx512(S, w, h, X + x, Y + x, out + x);
+    return x;
+}
+
+LW_TARGET_AVX2 int ResampleRowAvx2(const std::uint32_t* S, int w, int h, const float* X, const float* Y,
+                                   std::uint32_t* out, int n)
+{
+    int x = 0;
+    for (; x + 4 <= n; x += 4)
+        ResampleAvx2(S, w, h, X + x, Y + x, out + x);
+    return x;
 }
 
 } // namespace
@@ -416,11 +443,9 @@ void WarpMesh::WarpRows(const std::uint32_t* S, std::uint32_t* out, int y0, int 
         const int inner = y < Lh - 1 ? Lw - 1 : 0; // whole-numbered points sample the element itself
         int x = 0;
         if (path == PixelPath::Avx512)
-            for (; x + 8 <= inner; x += 8)
-                ResampleAvx512(S, Lw, Lh, X + x, Y + x, o + x);
+            x = ResampleRowAvx512(S, Lw, Lh, X, Y, o, inner);
         if (path != PixelPath::Scalar)
-            for (; x + 4 <= inner; x += 4)
-                ResampleAvx2(S, Lw, Lh, X + x, Y + x, o + x);
+            x += ResampleRowAvx2(S, Lw, Lh, X + x, Y + x, o + x, inner - x);
         for (; x < inner; ++x)
             o[x] = Resample(S, Lw, Lh, X[x], Y[x]);
         for (x = inner; x < Lw; ++x) {
