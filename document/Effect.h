@@ -80,6 +80,9 @@ public:
     virtual void ApplyPreset(int n);
     // True when the current parameters leave the picture unchanged.
     virtual bool IsNeutral() const { return false; }
+    // The painterly effect's selected preset list entry, which the usage log counts when the
+    // effect is applied; -1 for every other effect and when none is selected.
+    virtual int GetSelectedPreset() const { return -1; }
     // Ends the progress range and stops this effect's progress reports for good.
     virtual void ResetProgress();
 

@@ -31,6 +31,7 @@
 #include <utility>
 #include <vector>
 
+#include "document/BevelProfiles.h"
 #include "document/PixChannel.h"
 #include "document/PixChannelParallel.h"
 #include "document/PixMapARGB32.h"
@@ -46,24 +47,6 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 
 std::atomic<std::int64_t> g_renderPixelLimit{0};
-
-// Height curves of the bevel: index 0 at the outline, 31 deepest inside.
-constexpr unsigned char kProfiles[7][32] = {
-    {0, 8, 16, 24, 32, 40, 48, 56, 64, 72, 80, 88, 96, 104, 112, 120,
-     128, 136, 144, 152, 160, 168, 176, 184, 192, 200, 208, 216, 224, 232, 240, 248},
-    {0, 24, 46, 70, 92, 116, 140, 162, 186, 210, 232, 255, 255, 255, 255, 255,
-     255, 255, 255, 255, 255, 232, 210, 186, 162, 140, 116, 92, 70, 46, 24, 0},
-    {0, 16, 32, 48, 64, 80, 96, 112, 128, 144, 160, 176, 192, 208, 224, 240,
-     255, 240, 224, 208, 192, 176, 160, 144, 128, 112, 96, 80, 64, 48, 32, 16},
-    {0, 13, 26, 39, 51, 64, 76, 89, 101, 112, 124, 135, 146, 156, 166, 176,
-     185, 193, 202, 209, 216, 223, 229, 234, 239, 243, 247, 250, 252, 254, 255, 255},
-    {0, 1, 3, 6, 10, 16, 23, 31, 40, 49, 60, 71, 83, 96, 108, 121,
-     134, 147, 159, 172, 184, 195, 206, 215, 224, 232, 239, 245, 249, 252, 254, 255},
-    {0, 0, 1, 1, 2, 3, 5, 7, 9, 11, 14, 17, 20, 24, 27, 32,
-     37, 42, 47, 54, 60, 67, 75, 84, 94, 104, 116, 130, 146, 165, 191, 255},
-    {0, 90, 125, 151, 171, 188, 201, 213, 223, 231, 238, 244, 248, 252, 254, 255,
-     255, 254, 252, 248, 244, 238, 231, 223, 213, 201, 188, 171, 151, 125, 90, 0},
-};
 
 // Rows of the distance map each worker takes at a time.
 constexpr int kRowChunk = 8;
@@ -313,7 +296,7 @@ void TextObject::DrawBevel(PixMapARGB32& map, const PixChannel& mask, int x, int
         const int g = static_cast<int>(f);
         const int g1 = std::min(g + 1, 31);
         const double t = f - g;
-        heightTable[d] = static_cast<int>(kProfiles[profile][g] * (1 - t) + kProfiles[profile][g1] * t);
+        heightTable[d] = static_cast<int>(kBevelProfiles[profile][g] * (1 - t) + kBevelProfiles[profile][g1] * t);
     }
 
     const double k = (141 - depth) * 0.005;

@@ -7,9 +7,11 @@
 #include "effects/FxClone.h"
 #include "effects/FxColorBalance.h"
 #include "effects/FxGamma.h"
+#include "effects/FxHighlight.h"
 #include "effects/FxHSB.h"
 #include "effects/FxNegative.h"
 #include "effects/FxPaint.h"
+#include "effects/FxPennora.h"
 #include "effects/FxPosterize.h"
 #include "effects/FxRGB.h"
 #include "effects/FxRedEyesRemoval.h"
@@ -21,6 +23,13 @@ template <class Fx>
 LW::Effect* Make(const GFileName&)
 {
     return new Fx();
+}
+
+// Effects that read data files from the program folder.
+template <class Fx>
+LW::Effect* MakeInFolder(const GFileName& programFolder)
+{
+    return new Fx(programFolder);
 }
 
 // id, group, name string, maker.
@@ -69,9 +78,9 @@ constexpr EffectTableEntry kTable[] = {
     {41, 1000, 49475, Make<FxColorBalance>},        // "Kleurbalans"
     {42, 1000, 49417, nullptr},                     // FxLevelBalance
     {44, 6000, 49348, nullptr},                     // FxBumpMap
-    {45, 14000, 49561, nullptr},                    // FxHighlight
+    {45, 14000, 49561, MakeInFolder<FxHighlight>}, // "Markeren"
     {46, 6000, 49914, nullptr},                     // FxEmboss
-    {EffectIdPainterly, 2000, 49236, nullptr},      // FxPennora
+    {EffectIdPainterly, 2000, 49236, MakeInFolder<FxPennora>}, // "Schilderij"
     {50, 10000, 49888, nullptr},                    // FxPerspective
     {51, 1000, 49435, nullptr},                     // FxColorize
     {53, 7000, 49937, nullptr},                     // FxNoiseSurp

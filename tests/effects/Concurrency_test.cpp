@@ -8,9 +8,11 @@
 #include <vector>
 
 #include "document/PixChannelParallel.h"
+#include "effects/FxPennora.h"
 #include "effects/FxRGB.h"
 #include "libs/GCL/GParamSet.h"
 #include "tests/effects/EffectTestSupport.h"
+#include "tests/effects/FxDataTestSupport.h"
 
 namespace {
 
@@ -57,6 +59,52 @@ TEST(EffectConcurrencyTest, ARenderSeesOneWholeParameterRecord)
     SetPixelThreadCount(0);
     EXPECT_EQ(mixed.load(), 0);
     EXPECT_GT(renders.load(), 0);
+}
+
+// The preview renders the painterly effect while the main thread switches it between two
+// parameter sets naming different brushes: every render is the render of one of the two.
+TEST(EffectConcurrencyTest, APainterlyRenderSeesOneSetOfParametersAndBitmaps)
+{
+    fxtest::Folder folder;
+    folder.Write("fx/pnr_brushes/a.bmp", fxtest::GreyBmp(3, 3, {255, 0, 255, 0, 255, 0, 255, 0, 255}));
+    folder.Write("fx/pnr_brushes/b.bmp", fxtest::GreyBmp(2, 2, {90, 200, 200, 90}));
+    const int w = 48, h = 32;
+    const auto src = efftest::RandomMap(w, h, 3);
+    FxPennora fx(folder.Windows());
+    GParamSet sets[2];
+    for (int k = 0; k < 2; ++k) {
+        fx.LoadBrush(k == 0 ? "a.bmp" : "b.bmp");
+        PennoraParams p;
+        p.brushDensity = k == 0 ? 30 : 37;
+        p.bgColor = k == 0 ? 0x203040 : 0xF0E0D0;
+        fx.SetValues(p);
+        fx.GetParams(sets[k]);
+    }
+    std::vector<std::uint32_t> expected[2];
+    for (int k = 0; k < 2; ++k) {
+        fx.SetParams(sets[k]);
+        PixMapARGB32 dst(GSize(w, h));
+        fx.Apply(GRect(0, 0, w, h), dst, *src, nullptr);
+        expected[k].assign(dst.GetBits(), dst.GetBits() + w * h);
+    }
+    ASSERT_NE(expected[0], expected[1]);
+    std::atomic<bool> done{false};
+    std::atomic<int> mixed{0}, renders{0};
+    std::thread preview([&] {
+        PixMapARGB32 dst(GSize(w, h));
+        while (!done.load()) {
+            fx.Apply(GRect(0, 0, w, h), dst, *src, nullptr);
+            ++renders;
+            const std::vector<std::uint32_t> got(dst.GetBits(), dst.GetBits() + w * h);
+            if (got != expected[0] && got != expected[1])
+                ++mixed;
+        }
+    });
+    for (int k = 0; k < 400 || renders.load() < 20; ++k)
+        fx.SetParams(sets[k % 2]);
+    done = true;
+    preview.join();
+    EXPECT_EQ(mixed.load(), 0);
 }
 
 } // namespace

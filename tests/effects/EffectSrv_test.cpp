@@ -44,6 +44,8 @@ const Made kMade[] = {
     {36, 0, "Verf", false},
     {38, 1000, "Rode ogen verwijderen", true},
     {41, 1000, "Kleurbalans", false},
+    {45, 14000, "Markeren", false},
+    {47, 2000, "Schilderij", false},
 };
 
 TEST(EffectSrvTest, CreatesEveryEffectWhoseClassExistsWithItsIdentity)
