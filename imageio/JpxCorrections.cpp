@@ -95,17 +95,19 @@ Point Bezier(const Point (&p)[4], double t)
     return out;
 }
 
-// Sums of one channel-interleaved row of column sums over a square of radius r, cells outside the
-// row left out.
-class BoxSums {
+// Column sums of one channel over the rows within a radius of the current row, cells outside the
+// bitmap left out. The sums of each row stand between `pad` columns of zeros on either side, so
+// that horizontal windows need no edge tests.
+class ColumnSums {
 public:
-    BoxSums(const Bitmap24& source, int radius)
-        : m_source(source), m_radius(radius), m_columns(static_cast<std::size_t>(source.GetWidth()) * 3, 0)
+    ColumnSums(const Bitmap24& source, int radius, int pad)
+        : m_source(source), m_radius(radius), m_pad(pad),
+          m_columns((static_cast<std::size_t>(source.GetWidth()) + 2 * static_cast<std::size_t>(pad)) * 3, 0)
     {
         for (int i = 0; i <= std::min(radius, source.GetHeight() - 1); ++i)
             AddRow(i, 1);
     }
-    // Moves the column sums from row i to row i + 1.
+    // Moves the sums from row i to row i + 1.
     void Advance(int i)
     {
         if (i + m_radius + 1 < m_source.GetHeight())
@@ -113,57 +115,62 @@ public:
         if (i - m_radius >= 0)
             AddRow(i - m_radius, -1);
     }
-    const std::uint32_t* Columns() const { return m_columns.data(); }
+    // Column x (from -pad to width + pad - 1), channel by channel.
+    const std::uint32_t* Column(int x) const { return m_columns.data() + static_cast<std::ptrdiff_t>(x + m_pad) * 3; }
 
 private:
     void AddRow(int i, int sign)
     {
         const std::uint8_t* p = m_source.Row(i);
-        for (std::size_t k = 0; k < m_columns.size(); ++k)
-            m_columns[k] += static_cast<std::uint32_t>(sign * p[k]);
+        std::uint32_t* to = m_columns.data() + static_cast<std::size_t>(m_pad) * 3;
+        const std::size_t n = static_cast<std::size_t>(m_source.GetWidth()) * 3;
+        if (sign > 0) {
+            for (std::size_t k = 0; k < n; ++k)
+                to[k] += p[k];
+        } else {
+            for (std::size_t k = 0; k < n; ++k)
+                to[k] -= p[k];
+        }
     }
 
     const Bitmap24& m_source;
     int m_radius;
+    int m_pad;
     std::vector<std::uint32_t> m_columns;
 };
 
 // out = ring x (sum over the outer square - sum over the inner one) + inner x (sum over the inner
 // one), with the squares of radius outer and outer - 1 around each pixel: a kernel whose inner
 // cells all weigh `inner` and whose outer ring weighs `ring`. Cells outside the bitmap are left
-// out, without renormalizing.
+// out, without renormalizing. The sums are exact integers; only the weighting is in single
+// precision.
 void ConvolveRing(Bitmap24& bitmap, int outer, float ring, float inner)
 {
     const Bitmap24 source(bitmap);
     const int W = bitmap.GetWidth();
-    BoxSums outerSums(source, outer);
-    BoxSums innerSums(source, outer - 1);
+    const int pad = outer + 1;
+    ColumnSums outerSums(source, outer, pad);
+    ColumnSums innerSums(source, outer - 1, pad);
     for (int i = 0; i < bitmap.GetHeight(); ++i) {
-        const std::uint32_t* co = outerSums.Columns();
-        const std::uint32_t* ci = innerSums.Columns();
         std::uint32_t so[3] = {0, 0, 0};
         std::uint32_t si[3] = {0, 0, 0};
-        for (int x = 0; x <= std::min(outer, W - 1); ++x)
+        for (int x = -outer; x <= outer; ++x)
             for (int c = 0; c < 3; ++c)
-                so[c] += co[x * 3 + c];
-        for (int x = 0; x <= std::min(outer - 1, W - 1); ++x)
+                so[c] += outerSums.Column(x)[c];
+        for (int x = -(outer - 1); x <= outer - 1; ++x)
             for (int c = 0; c < 3; ++c)
-                si[c] += ci[x * 3 + c];
+                si[c] += innerSums.Column(x)[c];
         std::uint8_t* out = bitmap.Row(i);
-        for (int x = 0; x < W; ++x) {
+        for (int x = 0; x < W; ++x, out += 3) {
+            const std::uint32_t* enterOuter = outerSums.Column(x + outer + 1);
+            const std::uint32_t* leaveOuter = outerSums.Column(x - outer);
+            const std::uint32_t* enterInner = innerSums.Column(x + outer);
+            const std::uint32_t* leaveInner = innerSums.Column(x - outer + 1);
             for (int c = 0; c < 3; ++c) {
                 const float v = ring * static_cast<float>(so[c] - si[c]) + inner * static_cast<float>(si[c]);
-                out[x * 3 + c] = v <= 0.0f ? 0 : v >= 255.0f ? 255 : static_cast<std::uint8_t>(v);
-            }
-            for (int c = 0; c < 3; ++c) {
-                if (x + outer + 1 < W)
-                    so[c] += co[(x + outer + 1) * 3 + c];
-                if (x - outer >= 0)
-                    so[c] -= co[(x - outer) * 3 + c];
-                if (x + outer < W)
-                    si[c] += ci[(x + outer) * 3 + c];
-                if (x - outer + 1 >= 0)
-                    si[c] -= ci[(x - outer + 1) * 3 + c];
+                out[c] = v <= 0.0f ? 0 : v >= 255.0f ? 255 : static_cast<std::uint8_t>(v);
+                so[c] += enterOuter[c] - leaveOuter[c];
+                si[c] += enterInner[c] - leaveInner[c];
             }
         }
         outerSums.Advance(i);
