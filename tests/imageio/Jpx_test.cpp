@@ -56,7 +56,7 @@ Image Numbered(int width, int height)
 {
     Image image{width, height, {}};
     for (int i = 0; i < width * height; ++i)
-        image.pixels.push_back(static_cast<std::uint32_t>(0x102030 + i * 0x010305));
+        image.pixels.push_back((0x102030u + static_cast<std::uint32_t>(i) * 0x010305u) & 0xFFFFFFu);
     return image;
 }
 
