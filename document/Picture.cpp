@@ -80,7 +80,7 @@ Picture::~Picture()
     selection.reset();
 }
 
-void Picture::SetJpx(JPX* value)
+void Picture::SetJpx(PictureSidecar* value)
 {
     if (value == jpx.get())
         return;

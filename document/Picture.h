@@ -12,7 +12,7 @@
 #include "document/BrushStroke.h"
 #include "document/ClipRect.h"
 #include "document/GImageFormat.h"
-#include "document/Jpx.h"
+#include "document/PictureSidecar.h"
 #include "document/Shape.h"
 #include "document/UndoOptions.h"
 #include "libs/GCL/GColor.h"
@@ -228,8 +228,8 @@ public:
     PictureViewBase* GetView() const { return view.get(); }
     // The edit sidecar of the file, or null. SetJpx takes ownership; the old one is deleted
     // unless it is the same object.
-    JPX* GetJpx() const { return jpx.get(); }
-    void SetJpx(JPX* value);
+    PictureSidecar* GetJpx() const { return jpx.get(); }
+    void SetJpx(PictureSidecar* value);
     // The EXIF tags of the file, or null. SetExifTags takes ownership of the tags, which the
     // deleter frees; the old tags are freed unless they are the same object. False, nothing
     // taken, for tags without a deleter.
@@ -470,7 +470,7 @@ private:
     bool tearingDown = false;
     ClipRect dirty;
     BrushStroke brushStroke;
-    std::unique_ptr<JPX> jpx;
+    std::unique_ptr<PictureSidecar> jpx;
     GImageFormat format = 0;
     ShapeRectVectors shapeRects;
     std::unique_ptr<ExifTags, ExifTagsDeleter> exifTags{nullptr, nullptr};

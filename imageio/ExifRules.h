@@ -44,8 +44,12 @@ public:
     std::uint32_t Element(std::uint32_t k) const;
     // Element k of a RATIONAL or SRATIONAL value.
     void Rational(std::uint32_t k, std::uint32_t& numerator, std::uint32_t& denominator) const;
+    // The count x unit size bytes of the value (in the value field or at its offset), or null when
+    // they do not lie inside the data.
+    const std::uint8_t* ValueBytes() const;
     // The ASCII rule: "Unknown" for a count of 4 or less; the text when its one zero byte is the
-    // last byte; otherwise the empty text.
+    // last byte; otherwise the empty text. The text is UTF-8: bytes that are not well-formed UTF-8
+    // are read as Windows-1252.
     GString AsciiText() const;
 
 private:
@@ -84,7 +88,7 @@ struct ExifRule {
     std::uint16_t type1;
     std::uint16_t type2;          // 0: only type1
     ExifCountRange counts;
-    GString (*valueText)(const ExifEntry& entry);
+    GString (*valueText)(const ExifEntry& entry); // null: the tag never makes a record
 };
 
 // The rule of the tag number, or null when it has none of its own.

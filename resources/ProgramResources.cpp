@@ -9,6 +9,20 @@ extern const unsigned char kProgramStrings[];
 extern const std::size_t kProgramStringsSize;
 extern const EmbeddedResource kProgramDialogs[];
 extern const std::size_t kProgramDialogCount;
+extern const unsigned char kBitmapSepia[];
+extern const std::size_t kBitmapSepiaSize;
+
+namespace {
+// A .bmp file's header before the packed DIB that an RT_BITMAP resource holds.
+constexpr std::size_t kBmpFileHeader = 14;
+
+// The compiled-in bitmaps, each a .bmp file.
+struct EmbeddedBitmap {
+    const char* name;
+    const unsigned char* file;
+    std::size_t size;
+};
+} // namespace
 
 const char* ProgramStringTableText(std::size_t& size)
 {
@@ -29,6 +43,13 @@ bool RegisterProgramResources()
         for (std::size_t i = 0; i < kProgramDialogCount; ++i) {
             const EmbeddedResource& d = kProgramDialogs[i];
             registered = lwplatform::RegisterResource(program, RT_DIALOG, d.name, d.language, d.data, d.size) &&
+                         registered;
+        }
+        const EmbeddedBitmap bitmaps[] = {{"BMP_SEPIA", kBitmapSepia, kBitmapSepiaSize}};
+        for (const EmbeddedBitmap& b : bitmaps) {
+            registered = b.size > kBmpFileHeader &&
+                         lwplatform::RegisterResource(program, RT_BITMAP, b.name, MAKELANGID(LANG_NEUTRAL, SUBLANG_NEUTRAL),
+                                                      b.file + kBmpFileHeader, b.size - kBmpFileHeader) &&
                          registered;
         }
         return rejected == 0 && registered;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <string>
 
 namespace {
 
@@ -107,4 +108,26 @@ GString Utf8ToWindows1252(const GString& utf8)
         i += std::max(n, 1);
     }
     return out;
+}
+
+bool IsValidUtf8(const char* text, int length)
+{
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text);
+    for (int i = 0; i < length;) {
+        char32_t cp = 0;
+        const int n = DecodeUtf8(bytes, length, i, cp);
+        if (n == 0)
+            return false;
+        i += n;
+    }
+    return true;
+}
+
+GString OutsideTextToUtf8(const char* text, int length)
+{
+    if (!text || length <= 0)
+        return GString();
+    if (IsValidUtf8(text, length))
+        return GString(std::string(text, static_cast<std::size_t>(length)).c_str());
+    return Windows1252ToUtf8(text, length);
 }

@@ -19,3 +19,11 @@ GString Windows1252ToUtf8(const char* text, int length);
 // The Windows-1252 bytes of a UTF-8 text. Characters the set lacks and malformed UTF-8 sequences
 // (each byte of them) are left out.
 GString Utf8ToWindows1252(const GString& utf8);
+
+// True when the bytes are well-formed UTF-8 (no overlong forms, surrogates or values above
+// U+10FFFF).
+bool IsValidUtf8(const char* text, int length);
+
+// Text from outside (a file's metadata, a sidecar written by another program) as UTF-8: bytes that
+// are well-formed UTF-8 are kept as they are, any others are read as Windows-1252.
+GString OutsideTextToUtf8(const char* text, int length);

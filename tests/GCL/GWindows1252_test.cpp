@@ -69,4 +69,31 @@ TEST(GWindows1252, Utf8CharactersOutsideTheSetOrMalformedAreLeftOut)
         EXPECT_EQ(Bytes(Utf8ToWindows1252(c.utf8)), c.expected) << c.utf8;
 }
 
+// Outside text: well-formed UTF-8 stays as it is, anything else is read as Windows-1252, so the
+// result is always well-formed.
+TEST(GWindows1252, OutsideTextBecomesValidUtf8)
+{
+    struct Case {
+        const char* bytes;
+        bool valid;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"plain", true, "plain"},
+        {"caf\xC3\xA9", true, "caf\xC3\xA9"},                 // UTF-8 kept
+        {"caf\xE9", false, "caf\xC3\xA9"},                     // Windows-1252 e acute
+        {"5700 \x96 7100K", false, "5700 \xE2\x80\x93 7100K"}, // en dash
+        {"a\xC0\xA9", false, "a\xC3\x80\xC2\xA9"},            // overlong form read byte by byte
+        {"a\xC3", false, "a\xC3\x83"},                         // cut sequence
+        {"", true, ""},
+    };
+    for (const Case& c : cases) {
+        const int length = static_cast<int>(std::string(c.bytes).size());
+        EXPECT_EQ(IsValidUtf8(c.bytes, length), c.valid) << c.bytes;
+        const GString out = OutsideTextToUtf8(c.bytes, length);
+        EXPECT_EQ(Bytes(out), c.expected) << c.bytes;
+        EXPECT_TRUE(IsValidUtf8(out.c_str(), out.GetLength()));
+    }
+}
+
 } // namespace

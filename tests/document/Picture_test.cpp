@@ -6,7 +6,7 @@
 
 #include "FakeEffect.h"
 #include "document/ActnPictureChanged.h"
-#include "document/Jpx.h"
+#include "document/PictureSidecar.h"
 #include "document/Object.h"
 #include "document/Picture.h"
 #include "document/PictureRegistry.h"
@@ -141,7 +141,7 @@ TEST_F(PictureTest, DirtyRegionUnitesAndClears)
 // The order in which the parts of a picture go when it is destroyed.
 std::vector<std::string> teardown;
 
-class LoggedJpx : public JPX {
+class LoggedJpx : public PictureSidecar {
 public:
     explicit LoggedJpx(std::string tag) : tag(std::move(tag)) {}
     ~LoggedJpx() override { teardown.push_back("jpx " + tag); }

@@ -4,6 +4,7 @@
 // oracle for tag numbers, first values and the thumbnail position.
 #include "imageio/ExifRules.h"
 #include "imageio/ExifTags.h"
+#include "libs/GCL/GWindows1252.h"
 #include "libs/GCL/GMemStream.h"
 #include "tests/imageio/PNMOracle.h"
 
@@ -199,8 +200,8 @@ TEST(ExifRead, ChainSubDirectoriesAndFirstRecordWins)
     ExifTags exif;
     ASSERT_TRUE(ReadFile(exif, FileWith(Block(t.Data()), false, 600)));
     EXPECT_EQ(Table(exif.GetMainTable()),
-              (std::map<int, std::string>{{0x0001, "82"}, {0x0100, "640"}, {0x0300, "3"}, {0x8827, "200"}}));
-    EXPECT_EQ(Table(exif.GetThumbnailTable()), (std::map<int, std::string>{{0x0103, "6"}, {0x0201, "500"}}));
+              (std::map<int, std::string>{{0x0001, "82"}, {0x0100, "640 pixels"}, {0x0300, "3"}, {0x8827, "defined"}}));
+    EXPECT_EQ(Table(exif.GetThumbnailTable()), (std::map<int, std::string>{{0x0103, "JPEG compression"}, {0x0201, "500"}}));
     // Marker at 2: the TIFF data starts at 12.
     EXPECT_EQ(exif.GetThumbnailOffset(), 12 + 500);
 }
@@ -234,7 +235,7 @@ TEST(ExifRead, DirectoryOfMoreThan512EntriesEndsTheWalk)
     t.Raw(Bytes(12 * 513 + 4, 0));
     ExifTags exif;
     ASSERT_TRUE(ReadFile(exif, FileWith(Block(t.Data()))));
-    EXPECT_EQ(Table(exif.GetMainTable()), (std::map<int, std::string>{{0x0100, "1"}}));
+    EXPECT_EQ(Table(exif.GetMainTable()), (std::map<int, std::string>{{0x0100, "1 pixels"}}));
     EXPECT_TRUE(exif.GetThumbnailTable().empty());
 }
 
@@ -267,11 +268,11 @@ TEST(ExifRead, LyingBlocksStayInsideTheData)
     Bytes tiny = FileWith(Bytes{0, 12, 'E', 'x', 'i', 'f', 0, 0, 'I', 'I', 42, 0}, false, 64);
 
     const Case cases[] = {
-        {"chain loops back to IFD0", FileWith(Block(loop.Data())), true, {{0x0100, "5"}}},
+        {"chain loops back to IFD0", FileWith(Block(loop.Data())), true, {{0x0100, "5 pixels"}}},
         {"IFD0 offset near 2^32", FileWith(Block(far.Data())), true, {}},
-        {"value offset that wraps", FileWith(Block(wrap.Data())), true, {{0x0101, "9"}}},
-        {"sub-directory beyond the data", FileWith(Block(sub.Data())), true, {{0x0101, "9"}}},
-        {"short read of the block", shortFile, true, {{0x0100, "5"}}},
+        {"value offset that wraps", FileWith(Block(wrap.Data())), true, {{0x0101, "9 pixels"}}},
+        {"sub-directory beyond the data", FileWith(Block(sub.Data())), true, {{0x0101, "9 pixels"}}},
+        {"short read of the block", shortFile, true, {{0x0100, "5 pixels"}}},
         {"block of 12 bytes", tiny, false, {}},
     };
     for (const Case& c : cases) {
@@ -458,8 +459,9 @@ TEST(ExifOracle, TablesMatchExiftool)
                 EXPECT_EQ(std::stoll(ours) + exif.GetMarkerPosition() + 10, std::stoll(value));
                 continue;
             }
-            // Version fields are four characters stored as UNDEFINED bytes: the first value is a byte.
-            if (tag == 0x9000 || tag == 0xA000 || tag == 0x0002)
+            // Tags with a rule of their own are texts, compared in ExifOracle.CameraTagTexts. Version
+            // fields are four characters stored as UNDEFINED bytes: the first value is a byte.
+            if (FindExifRule(static_cast<std::uint16_t>(tag)) || tag == 0x0002)
                 continue;
             // Texts of up to three characters sit in the value field, which this reader does not read.
             if (ours == "Unknown" && value.size() <= 3)
@@ -479,4 +481,340 @@ TEST(ExifOracle, TablesMatchExiftool)
         EXPECT_EQ(bytes[at], 0xFF);
         EXPECT_EQ(bytes[at + 1], 0xD8);
     }
+}
+
+namespace {
+
+// Values of one entry, little-endian, as the rule table test writes them.
+Bytes Shorts(std::initializer_list<std::uint32_t> values)
+{
+    Bytes b;
+    for (std::uint32_t v : values) {
+        b.push_back(static_cast<std::uint8_t>(v));
+        b.push_back(static_cast<std::uint8_t>(v >> 8));
+    }
+    return b;
+}
+
+Bytes Longs(std::initializer_list<std::uint32_t> values)
+{
+    Bytes b;
+    for (std::uint32_t v : values)
+        for (int i = 0; i < 4; ++i)
+            b.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+    return b;
+}
+
+Bytes Rationals(std::initializer_list<std::pair<std::int64_t, std::int64_t>> values)
+{
+    Bytes b;
+    for (const auto& [n, d] : values) {
+        const Bytes part = Longs({static_cast<std::uint32_t>(n), static_cast<std::uint32_t>(d)});
+        b.insert(b.end(), part.begin(), part.end());
+    }
+    return b;
+}
+
+Bytes Chars(const std::string& text)
+{
+    return Bytes(text.begin(), text.end());
+}
+
+struct RuleCase {
+    std::uint16_t tag;
+    std::uint16_t type;
+    std::uint32_t count;
+    Bytes value;          // inline when count x unit size <= 4, else stored at offset 20
+    const char* name;     // null: no record
+    const char* text;
+};
+
+// Applies the rules to one entry at TIFF offset 8 whose out-of-line value follows at offset 20.
+bool ApplyCase(const RuleCase& c, GString& name, GString& text)
+{
+    Tiff t(false);
+    t.Put16(c.tag);
+    t.Put16(c.type);
+    t.Put32(c.count);
+    const bool inlineValue = static_cast<std::uint64_t>(c.count) * ExifUnitSize(c.type) <= 4;
+    Bytes field = inlineValue ? c.value : Longs({20});
+    field.resize(4, 0);
+    t.Raw(field);
+    if (!inlineValue)
+        t.Raw(c.value);
+    const Bytes& data = t.Data();
+    const ExifEntry entry(data.data(), data.size(), false, 8);
+    return ApplyExifRule(entry, name, text);
+}
+
+} // namespace
+
+// The rules by tag: the accepted types and counts, names and value texts, including the texts kept
+// exactly as they are shown (the missing parenthesis, the unreduced exposure time, the spellings).
+TEST(ExifRules, TagTexts)
+{
+    const std::string dash = "\xE2\x80\x93";
+    const std::string daylight = "Daylight fluorescent (D 5700 " + dash + " 7100K)";
+    const std::string id(32, 'a');
+    const std::vector<RuleCase> cases = {
+        // TIFF tags
+        {0x011A, ExifRational, 1, Rationals({{72, 1}}), "XResolution", "72.00"},
+        {0x011B, ExifRational, 1, Rationals({{300, 1}}), "YResolution", "300.00"},
+        {0x011A, ExifRational, 1, Rationals({{0, 1}}), "XResolution", "0"},
+        {0x011A, ExifRational, 1, Rationals({{1, 0}}), "XResolution", "Invalid"},
+        {0x011A, ExifRational, 2, Rationals({{1, 1}, {1, 1}}), nullptr, ""},
+        {0x0100, ExifShort, 1, Shorts({640}), "ImageWidth", "640 pixels"},
+        {0x0100, ExifLong, 1, Longs({640}), "ImageWidth", "640 pixels"},
+        {0x0100, ExifShort, 2, Shorts({640, 480}), nullptr, ""},
+        {0x0101, ExifLong, 1, Longs({480}), "ImageLength", "480 pixels"},
+        {0x0102, ExifShort, 3, Shorts({8, 8, 8}), "BitsPerSample", "8:8:8"},
+        {0x0102, ExifShort, 1, Shorts({8}), nullptr, ""},
+        {0x00FE, ExifLong, 1, Longs({1}), "NewSubFileType", "Indicates thumbnail"},
+        {0x00FE, ExifLong, 1, Longs({2}), "NewSubFileType", "Unknown (2)"},
+        {0x00FE, ExifShort, 1, Shorts({0}), nullptr, ""},
+        {0x0103, ExifShort, 1, Shorts({6}), "Compression", "JPEG compression"},
+        {0x0103, ExifShort, 1, Shorts({5}), "Compression", "Unknown (5)"},
+        {0x0106, ExifShort, 1, Shorts({0}), "PhotometricInterpretation", "Unknown (0)"},
+        {0x0106, ExifShort, 1, Shorts({32803}), "PhotometricInterpretation", "CFA"},
+        {0x010F, ExifAscii, 6, Chars(std::string("Canon", 6)), "Make", "Canon"},
+        {0x010F, ExifAscii, 4, Chars(std::string("Can", 4)), "Make", "Unknown"},
+        {0x010F, ExifAscii, 6, Chars(std::string("Ca\0on", 6)), "Make", ""},
+        {0x0110, ExifAscii, 8, Chars(std::string("Caf\xE9 01", 8)), "Model", "Caf\xC3\xA9 01"},
+        {0x0132, ExifAscii, 20, Chars(std::string("2020:01:02 03:04:05", 20)), "Date/Time Taken",
+         "2020:01:02 03:04:05"},
+        {0x0132, ExifAscii, 21, Chars(std::string("2020:01:02 03:04:05 ", 21)), nullptr, ""},
+        {0x0111, ExifLong, 2, Longs({100, 200}), "StripOffsets", "100"},
+        {0x0111, ExifLong, 3, Longs({100, 200, 300}), nullptr, ""},
+        {0x0112, ExifShort, 1, Shorts({6}), "Orientation", "Right-Top"},
+        {0x0112, ExifShort, 1, Shorts({9}), "Orientation", "Unknown (9)"},
+        {0x0112, ExifShort, 1, Shorts({0}), "Orientation", "Unknown (0)"},
+        {0x0117, ExifLong, 3, Longs({7, 8, 9}), "StripByteCounts", "7"},
+        {0x0128, ExifShort, 1, Shorts({2}), "ResolutionUnit", "Inches (in)"},
+        {0x0129, ExifShort, 2, Shorts({1, 2}), "PageNumber", "defined"},
+        {0x012D, ExifShort, 3, Shorts({1, 2, 3}), "TransferFunction", ""},
+        {0x013E, ExifRational, 2, Rationals({{313, 1000}, {329, 1000}}), "WhitePoint", "0.31 0.33"},
+        {0x013F, ExifRational, 6, Rationals({{1, 1}, {1, 1}, {1, 1}, {1, 1}, {1, 1}, {1, 1}}), nullptr, ""},
+        {0x013F, ExifShort, 1, Shorts({1}), nullptr, ""},
+        {0x0201, ExifLong, 1, Longs({4096}), "JpegIFOffset", "4096"},
+        {0x0202, ExifLong, 1, Longs({5120}), "JpegIFByteCount", "5120 bytes"},
+        {0x0212, ExifShort, 2, Shorts({2, 1}), "YCbCrSubSampling", "YCbCr4:2:2"},
+        {0x0212, ExifShort, 2, Shorts({2, 2}), "YCbCrSubSampling", "YCbCr4:2:0"},
+        {0x0212, ExifShort, 2, Shorts({1, 1}), "YCbCrSubSampling", "Unknown"},
+        {0x0213, ExifShort, 1, Shorts({2}), "YCbCrPositioning", "Co-sited"},
+        {0x0214, ExifRational, 6, Rationals({{0, 1}, {255, 1}, {128, 1}, {255, 1}, {128, 1}, {255, 1}}),
+         "ReferenceBlackWhite", "defined"},
+        {0x8298, ExifAscii, 5, Chars(std::string("Lumi", 5)), "Copyright", "Lumi"},
+        // Camera tags
+        {0x829A, ExifRational, 1, Rationals({{1, 125}}), "ExposureTime", "1/125 s"},
+        {0x829A, ExifRational, 1, Rationals({{10, 1250}}), "ExposureTime", "10/1250 s"},
+        {0x829A, ExifRational, 1, Rationals({{0, 1}}), "ExposureTime", "0 s"},
+        {0x829A, ExifRational, 1, Rationals({{1, 0}}), "ExposureTime", "Invalid s"},
+        {0x829A, ExifRational, 1, Rationals({{0x80000000LL, 3}}), "ExposureTime", "-2147483648/3 s"},
+        {0x829D, ExifRational, 1, Rationals({{28, 10}}), "FNumber", "2.800"},
+        {0x920A, ExifRational, 1, Rationals({{50, 1}}), "FocalLength", "50.000 mm"},
+        {0x9206, ExifRational, 1, Rationals({{0, 1}}), "SubjectDistance", "0 m"},
+        {0x9204, ExifSRational, 1, Rationals({{-1, 3}}), "ExposureBiasValue", "-0.33"},
+        {0x9201, ExifSRational, 1, Rationals({{-1, 1}}), "ShutterSpeedValue", "-1.00"},
+        {0x9204, ExifRational, 1, Rationals({{1, 3}}), nullptr, ""},
+        {0x8822, ExifShort, 1, Shorts({3}), "ExposureProgram", "Aperture priority"},
+        {0x8822, ExifShort, 1, Shorts({9}), "ExposureProgram", "Unknown (9)"},
+        {0x8827, ExifShort, 1, Shorts({100}), "ISOSpeedRatings", "defined"},
+        {0x9000, ExifUndefined, 4, Chars("0220"), "ExifVersion", "0220"},
+        {0x9000, ExifUndefined, 4, Chars(std::string("02\0" "1", 4)), "ExifVersion", "02"},
+        {0x9003, ExifAscii, 20, Chars(std::string("2020:01:02 03:04:05", 20)), "Date/Time Original",
+         "2020:01:02 03:04:05"},
+        {0x9003, ExifAscii, 19, Chars(std::string("2020:01:02 03:04:0", 19)), nullptr, ""},
+        {0x9101, ExifUndefined, 4, Bytes{1, 2, 3, 0}, "ComponentConfiguration", "YCbCr"},
+        {0x9101, ExifUndefined, 4, Bytes{4, 5, 6, 0}, "ComponentConfiguration", "RGB"},
+        {0x9101, ExifUndefined, 4, Bytes{9, 1, 0, 7}, "ComponentConfiguration", "Y"},
+        {0x9207, ExifShort, 1, Shorts({255}), "MeteringMode", "Unknown (255)"},
+        {0x9207, ExifShort, 1, Shorts({2}), "MeteringMode", "Center weighted average"},
+        {0x9208, ExifShort, 1, Shorts({23}), "LightSource", "Unknown (23)"},
+        {0x9208, ExifShort, 1, Shorts({255}), "LightSource", "other light source"},
+        {0x9208, ExifShort, 1, Shorts({12}), "LightSource", daylight.c_str()},
+        {0x9209, ExifShort, 1, Shorts({0x0F}), "Flash", "Flash fired, compulsory flash mode, return light detected"},
+        {0x9209, ExifShort, 1, Shorts({0x49}), "Flash", "Flash fired, compulsory flash mode, red-eye reduction mode"},
+        {0x9209, ExifShort, 1, Shorts({0x02}), "Flash", "Unknown"},
+        {0x9214, ExifShort, 2, Shorts({100, 200}), "SubjectArea", "x:100, y:200)"},
+        {0x9214, ExifShort, 3, Shorts({100, 200, 30}), "SubjectArea", "(circle) x:100, y:200, diameter:30)"},
+        {0x9214, ExifShort, 4, Shorts({1, 2, 3, 4}), "SubjectArea", "(rectangle) x:1, y:2, width:3, height:4)"},
+        {0x9214, ExifShort, 5, Shorts({1, 2, 3, 4, 5}), nullptr, ""},
+        {0x927C, ExifUndefined, 6, Chars(std::string("Note\xB5", 6)), "MakerNote", "Note\xC2\xB5"},
+        {0x927C, ExifUndefined, 8, Bytes{0x01, 0x00, 0xFF, 0x80, 0x13, 0x00, 0x05, 0x00}, "MakerNote", ""},
+        {0x927C, ExifUndefined, 4, Bytes{1, 2, 3, 4}, "MakerNote", "Unknown"},
+        {0x9286, ExifUndefined, 15, Chars(std::string("ASCII\0\0\0Holiday", 15)), "UserComment", "Holiday"},
+        {0x9286, ExifUndefined, 17, Chars(std::string("ASCII\0\0\0Ferien\xE4\0x", 17)), "UserComment",
+         "Ferien\xC3\xA4"},
+        {0x9286, ExifUndefined, 15, Chars(std::string("\0\0\0\0\0\0\0\0Holiday", 15)), "UserComment", ""},
+        {0x9286, ExifUndefined, 4, Chars(std::string("ASCI", 4)), "UserComment", ""},
+        {0x9286, ExifUndefined, 7, Chars(std::string("ASCII\0\0", 7)), "UserComment", ""},
+        {0xA000, ExifUndefined, 4, Chars("0100"), "FlashPixVersion", "Flashpix Format Version 1.0"},
+        {0xA000, ExifUndefined, 4, Chars("0101"), "FlashPixVersion", "Unknown"},
+        {0xA001, ExifShort, 1, Shorts({65535}), "ColorSpace", "Uncalibrated"},
+        {0xA001, ExifShort, 1, Shorts({2}), "ColorSpace", "Unknown (2)"},
+        {0xA002, ExifLong, 1, Longs({4000}), "ExifImageWidth", "4000 pixels"},
+        {0xA003, ExifShort, 1, Shorts({3000}), "ExifImageHeight", "3000 pixels"},
+        {0xA004, ExifAscii, 13, Chars(std::string("SND00001.WAV", 13)), "Related Sound File", "SND00001.WAV"},
+        {0xA20B, ExifRational, 1, Rationals({{3, 2}}), "FlashEnergy", "3/2 BCPS"},
+        {0xA210, ExifShort, 1, Shorts({2}), "FocalPlaneResolutionUnit", "Inch"},
+        {0xA214, ExifShort, 2, Shorts({10, 20}), "SubjectLocation", "x:10, y:20"},
+        {0xA217, ExifShort, 1, Shorts({6}), "SensingMethod", "Unknown (6)"},
+        {0xA217, ExifShort, 1, Shorts({2}), "SensingMethod", "One-chip color area sensor"},
+        {0xA300, ExifUndefined, 1, Bytes{3}, "FileSource", "DSC"},
+        {0xA301, ExifUndefined, 1, Bytes{2}, "SceneType", "Unknown (2)"},
+        {0xA302, ExifUndefined, 1, Bytes{0}, "CFAPattern", "defined"},
+        {0xA302, ExifUndefined, 8, Bytes(8, 1), nullptr, ""},
+        {0xA401, ExifShort, 1, Shorts({0}), "CustomRendered", "Normal process"},
+        {0xA401, ExifShort, 1, Shorts({2}), "CustomRendered", "Unknown (2)"},
+        {0xA407, ExifShort, 1, Shorts({4}), "GainControl", "High gain down"},
+        {0xA409, ExifShort, 1, Shorts({1}), "Saturation", "Low saturation"},
+        {0xA40B, ExifUndefined, 9, Bytes(9, 0), "DeviceSettingDesciption", "defined"},
+        {0xA40C, ExifShort, 1, Shorts({1}), "SubjectDistanceRange", "Makro"},
+        {0xA420, ExifAscii, 33, Chars(std::string(32, 'a') + '\0'), "ImageUniqueID", id.c_str()},
+        // Pointer-range tags without a rule fall to the generic rule.
+        {0x9999, ExifShort, 1, Shorts({7}), "Unknown Exif tag(39321)", "7"},
+        {0x9999, 8, 1, Shorts({7}), "Unknown Exif tag(39321)", ""},
+        {0x1001, ExifAscii, 6, Chars(std::string("\x80\x81\x8D\xFE\xFF", 6)), "Unknown Exif tag(4097)",
+         "\xE2\x82\xAC\xC2\x81\xC2\x8D\xC3\xBE\xC3\xBF"},
+    };
+    for (const RuleCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << "tag 0x" << c.tag << " type " << std::dec << c.type
+                                        << " count " << c.count);
+        GString name, text;
+        const bool record = ApplyCase(c, name, text);
+        ASSERT_EQ(record, c.name != nullptr);
+        if (!record)
+            continue;
+        EXPECT_STREQ(name.c_str(), c.name);
+        EXPECT_STREQ(text.c_str(), c.text);
+        EXPECT_TRUE(IsValidUtf8(text.c_str(), text.GetLength()));
+    }
+}
+
+// Every rule is found by its tag number (the table is sorted), and the tag numbers without a rule
+// of their own are exactly the others.
+TEST(ExifRules, EveryRuleIsFoundByItsTag)
+{
+    int found = 0;
+    for (std::uint32_t tag = 0; tag <= 0xFFFF; ++tag) {
+        const ExifRule* rule = FindExifRule(static_cast<std::uint16_t>(tag));
+        if (!rule)
+            continue;
+        ++found;
+        EXPECT_EQ(rule->tag, tag);
+    }
+    EXPECT_EQ(found, 108);
+    for (std::uint16_t tag : {0x0000, 0x0001, 0x00FD, 0x8769, 0x8825, 0xA005, 0xA421, 0xFFFF})
+        EXPECT_EQ(FindExifRule(tag), nullptr) << tag;
+}
+
+// A camera-like JPEG written by exiftool: tag by tag, our names and texts are what the rules give;
+// where our texts and exiftool's own agree, they are compared with its listing.
+TEST(ExifOracle, CameraTagTexts)
+{
+    PNMORACLE_REQUIRE("/usr/bin/exiftool");
+    PNMORACLE_REQUIRE("/usr/bin/cjpeg");
+    pnmoracle::TempDir dir;
+    ASSERT_TRUE(dir.Ok());
+    const auto picture = pnmoracle::MakePicture(64, 48, 3);
+    pnmoracle::WriteHostFile(dir.File("a.ppm"), pnmoracle::MakePpm(picture));
+    const std::string file = dir.File("camera.jpg");
+    ASSERT_EQ(pnmoracle::RunTool({"/usr/bin/cjpeg", "-quality", "80", "-outfile", file, dir.File("a.ppm")}), 0);
+    ASSERT_EQ(pnmoracle::RunTool({"/usr/bin/cjpeg", "-quality", "50", "-outfile", dir.File("t.jpg"), dir.File("a.ppm")}), 0);
+    ASSERT_EQ(pnmoracle::RunTool({"/usr/bin/exiftool", "-q", "-overwrite_original", "-Make=Canon", "-Model=EOS 5D",
+                                  "-Orientation#=6", "-XResolution=72", "-ResolutionUnit#=2", "-YCbCrPositioning#=2",
+                                  "-Software=Lumi 1.0", "-ExposureTime=1/125", "-FNumber=2.8",
+                                  "-ExposureProgram#=3", "-ISO=200", "-ExifVersion=0230",
+                                  "-DateTimeOriginal=2020:01:02 03:04:05", "-ComponentsConfiguration#=1 2 3 0",
+                                  "-MeteringMode#=5", "-LightSource#=12", "-EXIF:Flash#=25", "-FocalLength=50",
+                                  "-UserComment=Holiday", "-FlashpixVersion=0100", "-ColorSpace#=1",
+                                  "-ExifImageWidth=64", "-ExifImageHeight=48", "-SensingMethod#=2",
+                                  "-FileSource#=3", "-SceneType#=1", "-ExposureMode#=1", "-WhiteBalance#=0",
+                                  "-SceneCaptureType#=1", "-Contrast#=2", "-Sharpness#=0",
+                                  "-SubjectDistanceRange#=1", "-SubjectArea#=100 200",
+                                  "-ImageUniqueID=0123456789abcdef0123456789abcdef",
+                                  "-ThumbnailImage<=" + dir.File("t.jpg"), file}),
+              0);
+    ASSERT_EQ(pnmoracle::RunTool({"/usr/bin/exiftool", "-s", "-s", "-EXIF:all", file}, "", dir.File("out.txt")), 0);
+    const Bytes bytes = pnmoracle::ReadHostFile(file);
+    ExifTags exif;
+    ASSERT_TRUE(ReadFile(exif, bytes));
+
+    const std::string dash = "\xE2\x80\x93";
+    const std::map<int, std::pair<std::string, std::string>> expected = {
+        {0x010F, {"Make", "Canon"}},
+        {0x0110, {"Model", "EOS 5D"}},
+        {0x0112, {"Orientation", "Right-Top"}},
+        {0x011A, {"XResolution", "72.00"}},
+        {0x0128, {"ResolutionUnit", "Inches (in)"}},
+        {0x0131, {"Software/Firmware", "Lumi 1.0"}},
+        {0x0213, {"YCbCrPositioning", "Co-sited"}},
+        {0x829A, {"ExposureTime", "1/125 s"}},
+        {0x829D, {"FNumber", "2.800"}},
+        {0x8822, {"ExposureProgram", "Aperture priority"}},
+        {0x8827, {"ISOSpeedRatings", "defined"}},
+        {0x9000, {"ExifVersion", "0230"}},
+        {0x9003, {"Date/Time Original", "2020:01:02 03:04:05"}},
+        {0x9101, {"ComponentConfiguration", "YCbCr"}},
+        {0x9207, {"MeteringMode", "Pattern"}},
+        {0x9208, {"LightSource", "Daylight fluorescent (D 5700 " + dash + " 7100K)"}},
+        {0x9209, {"Flash", "Flash fired, auto mode"}},
+        {0x920A, {"FocalLength", "50.000 mm"}},
+        {0x9214, {"SubjectArea", "x:100, y:200)"}},
+        {0x9286, {"UserComment", "Holiday"}},
+        {0xA000, {"FlashPixVersion", "Flashpix Format Version 1.0"}},
+        {0xA001, {"ColorSpace", "sRGB"}},
+        {0xA002, {"ExifImageWidth", "64 pixels"}},
+        {0xA003, {"ExifImageHeight", "48 pixels"}},
+        {0xA217, {"SensingMethod", "One-chip color area sensor"}},
+        {0xA300, {"FileSource", "DSC"}},
+        {0xA301, {"SceneType", "A directly photographed image"}},
+        {0xA402, {"ExposureMode", "Manual exposure"}},
+        {0xA403, {"WhiteBalance", "Auto white balance"}},
+        {0xA406, {"SceneCaptureType", "Landscape"}},
+        {0xA408, {"Contrast", "Hard"}},
+        {0xA40A, {"Sharpness", "Normal"}},
+        {0xA40C, {"SubjectDistanceRange", "Makro"}},
+        {0xA420, {"ImageUniqueID", "0123456789abcdef0123456789abcdef"}},
+    };
+    for (const auto& [tag, nameText] : expected) {
+        SCOPED_TRACE(nameText.first);
+        const ExifTag* record = exif.FindTag(static_cast<std::uint16_t>(tag));
+        ASSERT_NE(record, nullptr);
+        EXPECT_EQ(std::string(record->GetName().c_str()), nameText.first);
+        EXPECT_EQ(std::string(record->GetValue().c_str()), nameText.second);
+    }
+    const ExifTag* compression = exif.FindThumbnailTag(0x0103);
+    ASSERT_NE(compression, nullptr);
+    EXPECT_STREQ(compression->GetValue().c_str(), "JPEG compression");
+    const ExifTag* length = exif.FindThumbnailTag(0x0202);
+    ASSERT_NE(length, nullptr);
+    EXPECT_EQ(std::string(length->GetValue().c_str()),
+              std::to_string(pnmoracle::ReadHostFile(dir.File("t.jpg")).size()) + " bytes");
+
+    // exiftool's own texts, where they and ours agree (ours may add a unit).
+    const std::map<std::string, std::pair<int, std::string>> agreeing = {
+        {"Make", {0x010F, ""}},          {"Model", {0x0110, ""}},        {"Software", {0x0131, ""}},
+        {"DateTimeOriginal", {0x9003, ""}}, {"ExposureTime", {0x829A, " s"}}, {"ColorSpace", {0xA001, ""}},
+        {"ExifImageWidth", {0xA002, " pixels"}}, {"SceneCaptureType", {0xA406, ""}},
+        {"Sharpness", {0xA40A, ""}},     {"ImageUniqueID", {0xA420, ""}}, {"UserComment", {0x9286, ""}},
+    };
+    const Bytes listing = pnmoracle::ReadHostFile(dir.File("out.txt"));
+    std::istringstream lines(std::string(listing.begin(), listing.end()));
+    std::string line;
+    int compared = 0;
+    while (std::getline(lines, line)) {
+        const std::size_t colon = line.find(": ");
+        if (colon == std::string::npos)
+            continue;
+        const auto it = agreeing.find(line.substr(0, colon));
+        if (it == agreeing.end())
+            continue;
+        SCOPED_TRACE(line);
+        const ExifTag* record = exif.FindTag(static_cast<std::uint16_t>(it->second.first));
+        ASSERT_NE(record, nullptr);
+        EXPECT_EQ(std::string(record->GetValue().c_str()), line.substr(colon + 2) + it->second.second);
+        ++compared;
+    }
+    EXPECT_EQ(compared, static_cast<int>(agreeing.size()));
 }

@@ -542,12 +542,13 @@ TEST(JpegMemory, NewThumbnailSizes)
         ASSERT_TRUE(ThumbnailSize(updated, w, h));
         EXPECT_EQ(w, c.tw);
         EXPECT_EQ(h, c.th);
-        // The dimensions are LONG now, in the block's byte order ("MM").
+        // The dimensions are LONG now, in the block's byte order ("MM"); read back, they are the
+        // rules' texts.
         ExifTags exif;
         ASSERT_TRUE(exif.ReadBlock(updated.data(), static_cast<std::uint32_t>(updated.size())));
-        EXPECT_EQ(std::string(exif.FindTag(40962)->GetValue().c_str()), std::to_string(c.w));
-        EXPECT_EQ(std::string(exif.FindTag(40963)->GetValue().c_str()), std::to_string(c.h));
-        EXPECT_EQ(std::string(exif.FindThumbnailTag(514)->GetValue().c_str()), std::to_string(length));
+        EXPECT_EQ(std::string(exif.FindTag(40962)->GetValue().c_str()), std::to_string(c.w) + " pixels");
+        EXPECT_EQ(std::string(exif.FindTag(40963)->GetValue().c_str()), std::to_string(c.h) + " pixels");
+        EXPECT_EQ(std::string(exif.FindThumbnailTag(514)->GetValue().c_str()), std::to_string(length) + " bytes");
     }
 }
 
@@ -588,7 +589,7 @@ TEST(JpegMemory, BlocksThatCannotBeUpdatedStayUnchanged)
         ExifTags exif;
         if (c.dimensionsWritten) {
             ASSERT_TRUE(exif.ReadBlock(got.data(), static_cast<std::uint32_t>(got.size())));
-            EXPECT_STREQ(exif.FindTag(40962)->GetValue().c_str(), "64");
+            EXPECT_STREQ(exif.FindTag(40962)->GetValue().c_str(), "64 pixels");
         } else {
             EXPECT_EQ(got, expected);
         }
