@@ -8,11 +8,15 @@
 #include "effects/FxColorBalance.h"
 #include "effects/FxGamma.h"
 #include "effects/FxHSB.h"
+#include "effects/FxMaximum.h"
+#include "effects/FxMedian.h"
+#include "effects/FxMinimum.h"
 #include "effects/FxNegative.h"
 #include "effects/FxPaint.h"
 #include "effects/FxPosterize.h"
 #include "effects/FxRGB.h"
 #include "effects/FxRedEyesRemoval.h"
+#include "effects/FxRemoveSpots.h"
 #include "effects/FxThreshold.h"
 
 namespace {
@@ -44,10 +48,10 @@ constexpr EffectTableEntry kTable[] = {
     {16, 12000, 49294, nullptr},                    // FxMotionBlur
     {17, 12000, 49619, nullptr},                    // FxZoomBlur
     {18, 12000, 49967, nullptr},                    // FxRotationBlur
-    {19, 7000, 49743, nullptr},                     // FxMedian
-    {20, 7000, 49741, nullptr},                     // FxMaximum
-    {21, 7000, 49749, nullptr},                     // FxMinimum
-    {22, 7000, 49507, nullptr},                     // FxRemoveSpots
+    {19, 7000, 49743, Make<FxMedian>},              // "Mediaan"
+    {20, 7000, 49741, Make<FxMaximum>},             // "Maximum"
+    {21, 7000, 49749, Make<FxMinimum>},             // "Minimum"
+    {22, 7000, 49507, Make<FxRemoveSpots>},         // "Vlekken verwijderen"
     {23, 7000, 49936, nullptr},                     // FxAddNoise
     {24, 7000, 50215, nullptr},                     // FxRandomize
     {25, 10000, 49369, nullptr},                    // FxDentBump
