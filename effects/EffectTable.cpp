@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "effects/FxAddNoise.h"
 #include "effects/FxBrightContrast.h"
 #include "effects/FxChannelSwap.h"
 #include "effects/FxClone.h"
@@ -12,9 +13,12 @@
 #include "effects/FxMedian.h"
 #include "effects/FxMinimum.h"
 #include "effects/FxNegative.h"
+#include "effects/FxNoiseSurp.h"
+#include "effects/FxNoiseSurpSel.h"
 #include "effects/FxPaint.h"
 #include "effects/FxPosterize.h"
 #include "effects/FxRGB.h"
+#include "effects/FxRandomize.h"
 #include "effects/FxRedEyesRemoval.h"
 #include "effects/FxRemoveSpots.h"
 #include "effects/FxThreshold.h"
@@ -52,8 +56,8 @@ constexpr EffectTableEntry kTable[] = {
     {20, 7000, 49741, Make<FxMaximum>},             // "Maximum"
     {21, 7000, 49749, Make<FxMinimum>},             // "Minimum"
     {22, 7000, 49507, Make<FxRemoveSpots>},         // "Vlekken verwijderen"
-    {23, 7000, 49936, nullptr},                     // FxAddNoise
-    {24, 7000, 50215, nullptr},                     // FxRandomize
+    {23, 7000, 49936, Make<FxAddNoise>},            // "Ruis toevoegen"
+    {24, 7000, 50215, Make<FxRandomize>},           // "Verstrooien"
     {25, 10000, 49369, nullptr},                    // FxDentBump
     {26, 10000, 50194, nullptr},                    // FxTwirl
     {27, 10000, 49653, nullptr},                    // FxConcentricWaves
@@ -78,8 +82,8 @@ constexpr EffectTableEntry kTable[] = {
     {EffectIdPainterly, 2000, 49236, nullptr},      // FxPennora
     {50, 10000, 49888, nullptr},                    // FxPerspective
     {51, 1000, 49435, nullptr},                     // FxColorize
-    {53, 7000, 49937, nullptr},                     // FxNoiseSurp
-    {54, 7000, 49938, nullptr},                     // FxNoiseSurpSel
+    {53, 7000, 49937, Make<FxNoiseSurp>},           // "Ruisonderdrukking"
+    {54, 7000, 49938, Make<FxNoiseSurpSel>},        // "Ruisonderdrukking (selectief)"
     {55, 10000, 50086, nullptr},                    // FxBarrelPin
     {56, 1000, 49350, nullptr},                     // FxChromAbber
     {57, 5000, 49976, nullptr},                     // FxBiDirSharpen

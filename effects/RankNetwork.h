@@ -89,6 +89,19 @@ struct Network {
     static constexpr std::array<Pair, kCount> kPairs = Pairs();
 };
 
+// The whole sorting network of N values.
+template <int N>
+struct Sorter {
+    static constexpr int kCount = SortPairs<N>(nullptr);
+    static constexpr std::array<Pair, kCount> Pairs()
+    {
+        std::array<Pair, kCount> p{};
+        SortPairs<N>(p.data());
+        return p;
+    }
+    static constexpr std::array<Pair, kCount> kPairs = Pairs();
+};
+
 LW_TARGET_AVX2 inline void Compare(__m256i& a, __m256i& b)
 {
     const __m256i lo = _mm256_min_epu8(a, b);
@@ -115,6 +128,19 @@ LW_TARGET_AVX512 inline __m512i Run(__m512i (&v)[N], std::index_sequence<I...>)
 {
     (Compare(v[Network<N, K>::kPairs[I].a], v[Network<N, K>::kPairs[I].b]), ...);
     return v[K];
+}
+
+template <int N, std::size_t... I>
+LW_TARGET_AVX512 inline void RunSort(__m512i (&v)[N], std::index_sequence<I...>)
+{
+    (Compare(v[Sorter<N>::kPairs[I].a], v[Sorter<N>::kPairs[I].b]), ...);
+}
+
+// Sorts the N vectors lane by lane: afterwards v[k] holds every lane's rank-k byte.
+template <int N>
+LW_TARGET_AVX512 inline void Sort(__m512i (&v)[N])
+{
+    RunSort<N>(v, std::make_index_sequence<Sorter<N>::kCount>());
 }
 
 // The rank-K byte of the N vectors in every lane (the vectors are reordered).

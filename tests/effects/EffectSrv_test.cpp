@@ -44,10 +44,14 @@ const Made kMade[] = {
     {20, 7000, "Maximum", false},
     {21, 7000, "Minimum", false},
     {22, 7000, "Vlekken verwijderen", false},
+    {23, 7000, "Ruis toevoegen", false},
+    {24, 7000, "Verstrooien", false},
     {34, 0, "Klonen", true},
     {36, 0, "Verf", false},
     {38, 1000, "Rode ogen verwijderen", true},
     {41, 1000, "Kleurbalans", false},
+    {53, 7000, "Ruisonderdrukking", false},
+    {54, 7000, "Ruisonderdrukking (selectief)", false},
 };
 
 TEST(EffectSrvTest, CreatesEveryEffectWhoseClassExistsWithItsIdentity)
