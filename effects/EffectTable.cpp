@@ -3,10 +3,14 @@
 #include <array>
 
 #include "effects/FxAddNoise.h"
+#include "effects/FxBarrelPin.h"
 #include "effects/FxBrightContrast.h"
 #include "effects/FxChannelSwap.h"
+#include "effects/FxChromAbber.h"
 #include "effects/FxClone.h"
 #include "effects/FxColorBalance.h"
+#include "effects/FxConcentricWaves.h"
+#include "effects/FxDentBump.h"
 #include "effects/FxGamma.h"
 #include "effects/FxHSB.h"
 #include "effects/FxMaximum.h"
@@ -16,12 +20,15 @@
 #include "effects/FxNoiseSurp.h"
 #include "effects/FxNoiseSurpSel.h"
 #include "effects/FxPaint.h"
+#include "effects/FxPerspective.h"
+#include "effects/FxPlanarWaves.h"
 #include "effects/FxPosterize.h"
 #include "effects/FxRGB.h"
 #include "effects/FxRandomize.h"
 #include "effects/FxRedEyesRemoval.h"
 #include "effects/FxRemoveSpots.h"
 #include "effects/FxThreshold.h"
+#include "effects/FxTwirl.h"
 
 namespace {
 
@@ -58,10 +65,10 @@ constexpr EffectTableEntry kTable[] = {
     {22, 7000, 49507, Make<FxRemoveSpots>},         // "Vlekken verwijderen"
     {23, 7000, 49936, Make<FxAddNoise>},            // "Ruis toevoegen"
     {24, 7000, 50215, Make<FxRandomize>},           // "Verstrooien"
-    {25, 10000, 49369, nullptr},                    // FxDentBump
-    {26, 10000, 50194, nullptr},                    // FxTwirl
-    {27, 10000, 49653, nullptr},                    // FxConcentricWaves
-    {28, 10000, 49415, nullptr},                    // FxPlanarWaves
+    {25, 10000, 49369, Make<FxDentBump>},           // "Deuk/bult"
+    {26, 10000, 50194, Make<FxTwirl>},              // "Kromtrekken"
+    {27, 10000, 49653, Make<FxConcentricWaves>},    // "Concentrische golven"
+    {28, 10000, 49415, Make<FxPlanarWaves>},        // "Gelijkmatige golven"
     {29, 6000, 49626, nullptr},                     // FxEdges
     {30, 11000, 49367, nullptr},                    // FxDeinterlace
     {31, 6000, 49950, nullptr},                     // FxRelief
@@ -80,12 +87,12 @@ constexpr EffectTableEntry kTable[] = {
     {45, 14000, 49561, nullptr},                    // FxHighlight
     {46, 6000, 49914, nullptr},                     // FxEmboss
     {EffectIdPainterly, 2000, 49236, nullptr},      // FxPennora
-    {50, 10000, 49888, nullptr},                    // FxPerspective
+    {50, 10000, 49888, Make<FxPerspective>},        // "Perspectief"
     {51, 1000, 49435, nullptr},                     // FxColorize
     {53, 7000, 49937, Make<FxNoiseSurp>},           // "Ruisonderdrukking"
     {54, 7000, 49938, Make<FxNoiseSurpSel>},        // "Ruisonderdrukking (selectief)"
-    {55, 10000, 50086, nullptr},                    // FxBarrelPin
-    {56, 1000, 49350, nullptr},                     // FxChromAbber
+    {55, 10000, 50086, Make<FxBarrelPin>},          // "Bol-/Holvervorming"
+    {56, 1000, 49350, Make<FxChromAbber>},          // "Kleurafwijking"
     {57, 5000, 49976, nullptr},                     // FxBiDirSharpen
 };
 

@@ -46,12 +46,19 @@ const Made kMade[] = {
     {22, 7000, "Vlekken verwijderen", false},
     {23, 7000, "Ruis toevoegen", false},
     {24, 7000, "Verstrooien", false},
+    {25, 10000, "Deuk/bult", false},
+    {26, 10000, "Kromtrekken", false},
+    {27, 10000, "Concentrische golven", false},
+    {28, 10000, "Gelijkmatige golven", false},
     {34, 0, "Klonen", true},
     {36, 0, "Verf", false},
     {38, 1000, "Rode ogen verwijderen", true},
     {41, 1000, "Kleurbalans", false},
+    {50, 10000, "Perspectief", false},
     {53, 7000, "Ruisonderdrukking", false},
     {54, 7000, "Ruisonderdrukking (selectief)", false},
+    {55, 10000, "Bol-/Holvervorming", false},
+    {56, 1000, "Kleurafwijking", false},
 };
 
 TEST(EffectSrvTest, CreatesEveryEffectWhoseClassExistsWithItsIdentity)
