@@ -5,12 +5,16 @@
 #include "effects/FxAddNoise.h"
 #include "effects/FxBarrelPin.h"
 #include "effects/FxBrightContrast.h"
+#include "effects/FxBumpMap.h"
 #include "effects/FxChannelSwap.h"
 #include "effects/FxChromAbber.h"
 #include "effects/FxClone.h"
 #include "effects/FxColorBalance.h"
 #include "effects/FxConcentricWaves.h"
 #include "effects/FxDentBump.h"
+#include "effects/FxEdges.h"
+#include "effects/FxEmboss.h"
+#include "effects/FxFlipPage.h"
 #include "effects/FxGamma.h"
 #include "effects/FxHSB.h"
 #include "effects/FxMaximum.h"
@@ -26,6 +30,7 @@
 #include "effects/FxRGB.h"
 #include "effects/FxRandomize.h"
 #include "effects/FxRedEyesRemoval.h"
+#include "effects/FxRelief.h"
 #include "effects/FxRemoveSpots.h"
 #include "effects/FxThreshold.h"
 #include "effects/FxTwirl.h"
@@ -69,23 +74,23 @@ constexpr EffectTableEntry kTable[] = {
     {26, 10000, 50194, Make<FxTwirl>},              // "Kromtrekken"
     {27, 10000, 49653, Make<FxConcentricWaves>},    // "Concentrische golven"
     {28, 10000, 49415, Make<FxPlanarWaves>},        // "Gelijkmatige golven"
-    {29, 6000, 49626, nullptr},                     // FxEdges
+    {29, 6000, 49626, Make<FxEdges>},               // "Randen zoeken"
     {30, 11000, 49367, nullptr},                    // FxDeinterlace
-    {31, 6000, 49950, nullptr},                     // FxRelief
+    {31, 6000, 49950, Make<FxRelief>},              // "Reliëf"
     {32, 9000, 49770, nullptr},                     // FxPixelize
     {33, 12000, 49530, nullptr},                    // FxGaussBlur
     {34, 0, 49639, Make<FxClone>},                  // "Klonen"
     {35, 14000, 49281, nullptr},                    // FxConvolution
     {EffectIdPaint, 0, 49715, Make<FxPaint>},       // "Verf"
-    {37, 14000, 50004, nullptr},                    // FxFlipPage
+    {37, 14000, 50004, Make<FxFlipPage>},           // "Omdraaien"
     {38, 1000, 49968, Make<FxRedEyesRemoval>},      // "Rode ogen verwijderen"
     {39, 1000, 50085, nullptr},                     // FxToneCurve
     {40, 1000, 49755, nullptr},                     // FxColorGradient
     {41, 1000, 49475, Make<FxColorBalance>},        // "Kleurbalans"
     {42, 1000, 49417, nullptr},                     // FxLevelBalance
-    {44, 6000, 49348, nullptr},                     // FxBumpMap
+    {44, 6000, 49348, Make<FxBumpMap>},             // "Bumpmap"
     {45, 14000, 49561, nullptr},                    // FxHighlight
-    {46, 6000, 49914, nullptr},                     // FxEmboss
+    {46, 6000, 49914, Make<FxEmboss>},              // "Bosseleren"
     {EffectIdPainterly, 2000, 49236, nullptr},      // FxPennora
     {50, 10000, 49888, Make<FxPerspective>},        // "Perspectief"
     {51, 1000, 49435, nullptr},                     // FxColorize
