@@ -143,8 +143,16 @@ template <bool Grow, bool Avx2>
 void WindowExtremes(const unsigned char* pad, int n, int taps, int e, unsigned char* tmp, unsigned char* out)
 {
     const size_t se = static_cast<size_t>(e);
+    const size_t bytes = static_cast<size_t>(n) * se;
     if (taps == 1) {
-        std::memcpy(out, pad, static_cast<size_t>(n) * se);
+        std::memcpy(out, pad, bytes);
+        return;
+    }
+    // Short windows directly: each further tap is one pass over the result row.
+    if (taps <= 5) {
+        ExtRows<Grow, Avx2>(out, pad, pad + se, bytes);
+        for (int t = 2; t < taps; ++t)
+            ExtRows<Grow, Avx2>(out, out, pad + static_cast<size_t>(t) * se, bytes);
         return;
     }
     const int total = n + taps - 1;
@@ -157,7 +165,7 @@ void WindowExtremes(const unsigned char* pad, int n, int taps, int e, unsigned c
         from = tmp;
         len *= 2;
     }
-    ExtRows<Grow, Avx2>(out, tmp, tmp + static_cast<size_t>(taps - len) * se, static_cast<size_t>(n) * se);
+    ExtRows<Grow, Avx2>(out, tmp, tmp + static_cast<size_t>(taps - len) * se, bytes);
 }
 
 template <bool Grow, bool Avx2>
@@ -188,15 +196,38 @@ void ExtremeRows(const WindowExtremeJob& j, int x0, int x1, int y0, int y1, Wind
             std::memcpy(dst, p, w);
         return true;
     };
+    // ext into dst of the rows ya..yb; the first two present rows are combined in one pass.
+    auto foldRange = [&](unsigned char* dst, int ya, int yb) {
+        ya = std::max(ya, 0);
+        yb = std::min(yb, j.height - 1);
+        if (ya > yb)
+            return false;
+        if (ya == yb) {
+            std::memcpy(dst, row(ya), w);
+            return true;
+        }
+        ExtRows<Grow, Avx2>(dst, row(ya), row(ya + 1), w);
+        for (int y = ya + 2; y <= yb; ++y)
+            ExtRows<Grow, Avx2>(dst, dst, row(y), w);
+        return true;
+    };
     unsigned char* core = buf.core.data();
     unsigned char* right = buf.right.data();
     unsigned char* suffix = buf.suffix.data();
+    if (g.block == 1) {
+        // Each window's rows straight into the column row.
+        for (int y = y0; y < y1; ++y) {
+            if (!foldRange(col, y - r, y + r))
+                std::memset(col, neutral, w);
+            WindowExtremes<Grow, Avx2>(pad, g.n, 2 * j.rx + 1, g.e, buf.tmp.data(), buf.out.data());
+            emit(y, buf.out.data());
+        }
+        return;
+    }
     for (int b0 = y0; b0 < y1; b0 += g.block) {
         const int k = std::min(g.block, y1 - b0);
         // Rows every window of the block sees: b0+k-1-r .. b0+r.
-        bool coreSet = false;
-        for (int y = b0 + k - 1 - r; y <= b0 + r; ++y)
-            coreSet = fold(core, coreSet, y);
+        const bool coreSet = foldRange(core, b0 + k - 1 - r, b0 + r);
         // suffix[i] = ext of rows b0+i-r .. b0+k-2-r (those above the core seen by row b0+i).
         bool suffixSet[kMaxBlock];
         for (int i = k - 2; i >= 0; --i) {
@@ -239,6 +270,8 @@ void ExtremeRows(const WindowExtremeJob& j, int x0, int x1, int y0, int y1, Wind
 
 WindowExtremeBuffers::WindowExtremeBuffers() = default;
 WindowExtremeBuffers::~WindowExtremeBuffers() = default;
+WindowExtremeBuffers::WindowExtremeBuffers(WindowExtremeBuffers&&) noexcept = default;
+WindowExtremeBuffers& WindowExtremeBuffers::operator=(WindowExtremeBuffers&&) noexcept = default;
 
 bool WindowExtremeBuffers::Reserve(const WindowExtremeJob& job, int x0, int x1)
 {

@@ -48,8 +48,8 @@ class WindowExtremeBuffers {
 public:
     WindowExtremeBuffers();
     ~WindowExtremeBuffers();
-    WindowExtremeBuffers(const WindowExtremeBuffers&) = delete;
-    WindowExtremeBuffers& operator=(const WindowExtremeBuffers&) = delete;
+    WindowExtremeBuffers(WindowExtremeBuffers&&) noexcept;
+    WindowExtremeBuffers& operator=(WindowExtremeBuffers&&) noexcept;
 
     // Makes room for result rows of the columns x0..x1-1; false when the memory cannot be had.
     bool Reserve(const WindowExtremeJob& job, int x0, int x1);

@@ -18,11 +18,13 @@
 #include <cstdint>
 #include <memory>
 #include <new>
+#include <vector>
 
 #include "document/Effect.h"
 #include "document/PixChannel.h"
 #include "document/PixChannelParallel.h"
 #include "document/PixMapARGB32.h"
+#include "effects/Avx512Ops.h"
 #include "effects/PointFrame.h"
 
 namespace areaframe {
@@ -60,10 +62,17 @@ struct Options {
     bool maskedWhole = false;
 };
 
-// Runs rows(maps, y0, y1) over the rectangle's rows in bands within the frame above; rect is
-// clipped, not empty. A band never writes another band's rows.
+// The threads a rectangle of this many pixels is shared among.
+inline int ThreadsFor(const GRect& r)
+{
+    return PixelThreadsFor(static_cast<long long>(r.right - r.left) * (r.bottom - r.top), pointframe::kThreadGrain);
+}
+
+// Runs rows(maps, worker, y0, y1) over the rectangle's rows in bands within the frame above, on
+// `threads` threads (worker 0..threads-1); rect is clipped, not empty. A band never writes
+// another band's rows.
 template <class Rows>
-void RunBands(LW::Effect& effect, const Maps& maps, const GRect& r, const Options& opt, Rows&& rows)
+void RunBands(LW::Effect& effect, const Maps& maps, const GRect& r, const Options& opt, int threads, Rows&& rows)
 {
     const int height = r.bottom - r.top;
     const int width = r.right - r.left;
@@ -71,7 +80,6 @@ void RunBands(LW::Effect& effect, const Maps& maps, const GRect& r, const Option
     const bool report = pixels > opt.progressPixels;
     if (report)
         effect.ProgressBegin(opt.progressPerRow ? height : height - 1);
-    const int threads = PixelThreadsFor(pixels, pointframe::kThreadGrain);
     // Small bands balance the threads; at least the effect's least, and a few per thread.
     const int byPixels = std::max(1, pointframe::kBandPixels / std::max(width, 1));
     const int byThreads = std::max(1, height / (threads * 4));
@@ -85,7 +93,7 @@ void RunBands(LW::Effect& effect, const Maps& maps, const GRect& r, const Option
             if (report && worker == 0)
                 for (; reported < y1; ++reported)
                     effect.ProgressStep(reported);
-            rows(maps, r.top + y0, r.top + y1);
+            rows(maps, worker, r.top + y0, r.top + y1);
         }
     });
     if (report)
@@ -95,12 +103,14 @@ void RunBands(LW::Effect& effect, const Maps& maps, const GRect& r, const Option
 
 } // namespace areaframe
 
-// Applies an area effect over the rectangle: rows(maps, y0, y1) computes the rows y0..y1-1 of the
-// clipped rectangle. False (nothing written) when the maps or the mask differ in size, or when the
-// source copy of an in-place call cannot be had; true otherwise, also for an empty rectangle.
-template <class Rows>
-bool ApplyArea(LW::Effect& effect, const GRect& rect, PixMapARGB32& dst, const PixMapARGB32& src,
-               const PixChannel* mask, const areaframe::Options& opt, Rows&& rows)
+// Applies an area effect over the rectangle: rows(maps, scratch, y0, y1) computes the rows
+// y0..y1-1 of the clipped rectangle, with a Scratch of its thread's own (made once per thread and
+// Apply, so bands reuse their work memory). False (nothing written) when the maps or the mask
+// differ in size, or when the memory of the source copy of an in-place call or of the scratch
+// cannot be had; true otherwise, also for an empty rectangle.
+template <class Scratch, class Rows>
+bool ApplyAreaWith(LW::Effect& effect, const GRect& rect, PixMapARGB32& dst, const PixMapARGB32& src,
+                   const PixChannel* mask, const areaframe::Options& opt, Rows&& rows)
 {
     GRect r;
     if (!pointframe::ClipToMaps(rect, dst, src, mask, r))
@@ -118,9 +128,33 @@ bool ApplyArea(LW::Effect& effect, const GRect& rect, PixMapARGB32& dst, const P
         std::copy(s, s + n, copy.get());
         s = copy.get();
     }
+    const int threads = areaframe::ThreadsFor(r);
+    std::vector<Scratch> scratch;
+    try {
+        scratch.resize(static_cast<std::size_t>(threads));
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
     const areaframe::Maps maps{s, dst.GetBits(), mask ? mask->GetBits() : nullptr, w, h};
-    areaframe::RunBands(effect, maps, r, opt, rows);
+    areaframe::RunBands(effect, maps, r, opt, threads, [&](const areaframe::Maps& m, int worker, int y0, int y1) {
+        rows(m, scratch[static_cast<std::size_t>(worker)], y0, y1);
+    });
     return true;
+}
+
+namespace areaframe {
+struct NoScratch {};
+} // namespace areaframe
+
+// ApplyAreaWith for effects that keep no work memory: rows(maps, y0, y1).
+template <class Rows>
+bool ApplyArea(LW::Effect& effect, const GRect& rect, PixMapARGB32& dst, const PixMapARGB32& src,
+               const PixChannel* mask, const areaframe::Options& opt, Rows&& rows)
+{
+    return ApplyAreaWith<areaframe::NoScratch>(effect, rect, dst, src, mask, opt,
+                                               [&](const areaframe::Maps& m, areaframe::NoScratch&, int y0, int y1) {
+                                                   rows(m, y0, y1);
+                                               });
 }
 
 // ApplyArea with a per-pixel operation: op(maps, x, y, i) for the pixels of the rectangle whose
@@ -146,6 +180,56 @@ bool ApplyAreaPixels(LW::Effect& effect, const GRect& rect, PixMapARGB32& dst, c
 }
 
 namespace areaframe {
+
+} // namespace areaframe
+
+namespace avx512 {
+
+// Stores the colour bytes of sixteen pixels and keeps the destination's alpha bytes. The old
+// pixels come in by a plain load and a bitwise select (a masked load or store is much slower on
+// memory the cache does not hold yet).
+LW_TARGET_AVX512 inline void StoreColour(std::uint32_t* dst, __m512i colour)
+{
+    const __m512i old = _mm512_loadu_si512(dst);
+    _mm512_storeu_si512(dst, _mm512_ternarylogic_epi32(_mm512_set1_epi32(static_cast<int>(areaframe::kAlpha)), old,
+                                                       colour, 0xCA));
+}
+
+} // namespace avx512
+
+namespace areaframe {
+
+LW_TARGET_AVX2 inline void PutColourRowAvx2(const std::uint32_t* colour, const std::uint32_t* src, std::uint32_t* dst,
+                                            const std::uint8_t* mask, int n, int& k)
+{
+    const __m256i alpha = _mm256_set1_epi32(static_cast<int>(kAlpha));
+    const __m256i zero = _mm256_setzero_si256();
+    for (; k + 8 <= n; k += 8) {
+        __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(colour + k));
+        if (mask) {
+            const __m256i mb = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(mask + k)));
+            c = _mm256_blendv_epi8(c, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + k)),
+                                   _mm256_cmpeq_epi32(mb, zero));
+        }
+        const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst + k));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + k),
+                            _mm256_or_si256(_mm256_and_si256(d, alpha), _mm256_andnot_si256(alpha, c)));
+    }
+}
+
+// dst[k] takes the colour bytes of colour[k], or of src[k] where mask[k] is 0 (mask may be
+// null), and keeps its alpha; k < n.
+inline void PutColourRow(const std::uint32_t* colour, const std::uint32_t* src, std::uint32_t* dst,
+                         const std::uint8_t* mask, int n)
+{
+    int k = 0;
+    if (ActivePixelPath() != PixelPath::Scalar)
+        PutColourRowAvx2(colour, src, dst, mask, n, k);
+    for (; k < n; ++k) {
+        const std::uint32_t c = mask && mask[k] == 0 ? src[k] : colour[k];
+        dst[k] = (dst[k] & kAlpha) | (c & kColour);
+    }
+}
 
 // A real sample coordinate truncated towards zero when it lies within reach (above -2^30 and
 // below 2^30); a farther or non-finite one gives kFar with the sign of the coordinate (NaN

@@ -29,6 +29,11 @@ const ParamTable<P> kTable{
     .presets = {},
 };
 
+struct Scratch {
+    WindowExtremeBuffers buffers;
+    std::vector<std::uint32_t> diff; // source - minimum of one row
+};
+
 } // namespace
 
 FxEdges::FxEdges() : ParamEffect(29, kTable)
@@ -66,20 +71,24 @@ bool FxEdges::Apply(const GRect& rect, PixMapARGB32& dst, const PixMapARGB32& sr
     opt.progressPerRow = true;
     opt.minBandRows = 16;
     std::atomic<bool> failed{false};
-    const bool ran = ApplyArea(*this, rect, dst, src, mask, opt, [&](const areaframe::Maps& m, int y0, int y1) {
+    const bool ran = ApplyAreaWith<Scratch>(*this, rect, dst, src, mask, opt, [&](const areaframe::Maps& m,
+                                                                                   Scratch& scratch, int y0, int y1) {
         const int x0 = std::max(rect.left, 0), x1 = std::min(rect.right, m.width);
         const WindowExtremeJob job{reinterpret_cast<const unsigned char*>(m.src), static_cast<std::size_t>(m.width) * 4,
                                    m.width, m.height, 4, p.x, p.y, false};
-        WindowExtremeBuffers buffers;
-        std::vector<std::uint32_t> diff(static_cast<std::size_t>(x1 - x0));
-        const bool done = WindowExtremeRows(job, x0, x1, y0, y1, buffers, [&](int y, const unsigned char* bytes) {
+        std::vector<std::uint32_t>& diff = scratch.diff;
+        try {
+            diff.resize(static_cast<std::size_t>(x1 - x0));
+        } catch (const std::bad_alloc&) {
+            failed = true;
+            return;
+        }
+        const bool done = WindowExtremeRows(job, x0, x1, y0, y1, scratch.buffers, [&](int y, const unsigned char* bytes) {
             const std::size_t at = m.Index(x0, y);
             const std::uint32_t* s = m.src + at;
-            for (std::size_t k = 0; k < diff.size(); ++k) {
-                std::uint32_t low;
-                std::memcpy(&low, bytes + 4 * k, 4);
-                diff[k] = s[k] - low;
-            }
+            std::memcpy(diff.data(), bytes, diff.size() * 4);
+            for (std::size_t k = 0; k < diff.size(); ++k)
+                diff[k] = s[k] - diff[k];
             pointframe::Row(path, op, diff.data(), m.dst + at, nullptr, x1 - x0);
             if (m.mask)
                 for (std::size_t k = 0; k < diff.size(); ++k)

@@ -6,6 +6,7 @@
 #include <immintrin.h>
 
 #include "effects/AreaFrame.h"
+#include "effects/Avx512Ops.h"
 #include "effects/RankNetwork.h"
 
 namespace {
@@ -75,8 +76,7 @@ LW_TARGET_AVX512 int Span512(const Maps& maps, int x, int y, int count, int t)
             take &= _mm512_test_epi32_mask(mb, mb);
         }
         const __m512i out = _mm512_mask_blend_epi32(take, s, m);
-        const __m512i old = _mm512_loadu_si512(maps.dst + i);
-        _mm512_storeu_si512(maps.dst + i, _mm512_mask_blend_epi8(0x8888888888888888ull, out, old));
+        avx512::StoreColour(maps.dst + i, out);
     }
     return done;
 }

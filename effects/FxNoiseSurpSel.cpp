@@ -5,6 +5,7 @@
 #include <immintrin.h>
 
 #include "effects/AreaFrame.h"
+#include "effects/Avx512Ops.h"
 #include "effects/RankNetwork.h"
 
 namespace {
@@ -89,8 +90,7 @@ LW_TARGET_AVX512 int Span512(const Maps& maps, int x, int y, int count, int tole
             const __m512i mb = _mm512_maskz_cvtepu8_epi32(0xFFFF, _mm_loadu_si128(reinterpret_cast<const __m128i*>(maps.mask + i)));
             out = _mm512_mask_blend_epi32(_mm512_test_epi32_mask(mb, mb), c, out);
         }
-        const __m512i old = _mm512_loadu_si512(maps.dst + i);
-        _mm512_storeu_si512(maps.dst + i, _mm512_mask_blend_epi8(0x8888888888888888ull, out, old));
+        avx512::StoreColour(maps.dst + i, out);
     }
     return done;
 }

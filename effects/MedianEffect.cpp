@@ -11,6 +11,7 @@
 
 #include "document/PixChannelMorph.h"
 #include "effects/AreaFrame.h"
+#include "effects/Avx512Ops.h"
 #include "effects/RankNetwork.h"
 
 // The median runs one of two ways, both giving the rank rule's value exactly:
@@ -126,8 +127,7 @@ LW_TARGET_AVX512 void NetworkRun512(const Job& j, int x, int y, int count)
             const __m512i mb = _mm512_maskz_cvtepu8_epi32(0xFFFF, _mm_loadu_si128(reinterpret_cast<const __m128i*>(j.m.mask + i)));
             t = _mm512_mask_blend_epi32(_mm512_test_epi32_mask(mb, mb), s, t);
         }
-        const __m512i old = _mm512_loadu_si512(j.m.dst + i);
-        _mm512_storeu_si512(j.m.dst + i, _mm512_mask_blend_epi8(0x8888888888888888ull, t, old));
+        avx512::StoreColour(j.m.dst + i, t);
     }
 }
 
@@ -155,10 +155,85 @@ LW_TARGET_AVX2 void NetworkRun256(const Job& j, int x, int y, int count)
     }
 }
 
+LW_TARGET_AVX512 inline __m512i Med3(__m512i a, __m512i b, __m512i c)
+{
+    return _mm512_max_epu8(_mm512_min_epu8(a, b), _mm512_min_epu8(_mm512_max_epu8(a, b), c));
+}
+
+// Sixteen columns' vertical triples (rows y - 1, y, y + 1), each sorted; lanes outside `in` are
+// not read.
+struct SortedTriples {
+    __m512i lo, mid, hi;
+};
+
+LW_TARGET_AVX512 inline SortedTriples SortTriples(const std::uint32_t* r1, std::size_t w, __mmask16 in)
+{
+    __m512i a, b, c;
+    if (in == 0xFFFF) {
+        a = _mm512_loadu_si512(r1 - w);
+        b = _mm512_loadu_si512(r1);
+        c = _mm512_loadu_si512(r1 + w);
+    } else {
+        a = _mm512_maskz_loadu_epi32(in, r1 - w);
+        b = _mm512_maskz_loadu_epi32(in, r1);
+        c = _mm512_maskz_loadu_epi32(in, r1 + w);
+    }
+    ranknet::Compare(a, b);
+    ranknet::Compare(b, c);
+    ranknet::Compare(a, b);
+    return {a, b, c};
+}
+
+// The 3 x 3 windows' fourth smallest by sorted columns, each column sorted once for the three
+// windows that share it (the neighbours' columns by lane shifts). Sorting the three sorted
+// columns' rows as well would give a 3 x 3 table ordered along rows and columns, whose smallest
+// entry lies below all others and whose entries (1, 2), (2, 1), (2, 2) each lie above at least
+// five: the fourth smallest of nine is the third smallest of the five entries (0, 1), (0, 2),
+// (1, 0), (1, 1), (2, 0), and those need only part of each row's sort.
+LW_TARGET_AVX512 int FourthOfNine512(const Job& j, int x, int y, int count)
+{
+    const int n = count / 16 * 16;
+    if (n == 0)
+        return 0;
+    const std::size_t w = static_cast<std::size_t>(j.m.width);
+    const std::uint32_t* row = j.m.src + static_cast<std::size_t>(y) * w;
+    std::uint32_t* dst = j.m.dst;
+    // The vector before the first holds column x - 1 in its last lane; the one after the last,
+    // column x + n in its first.
+    SortedTriples prev = SortTriples(row + x - 16, w, 0x8000);
+    SortedTriples cur = SortTriples(row + x, w, 0xFFFF);
+    for (int k = 0; k < n; k += 16) {
+        const SortedTriples next = SortTriples(row + x + k + 16, w, k + 16 < n ? __mmask16(0xFFFF) : __mmask16(1));
+        const __m512i a0 = _mm512_maskz_alignr_epi32(0xFFFF, cur.lo, prev.lo, 15), c0 = _mm512_maskz_alignr_epi32(0xFFFF, next.lo, cur.lo, 1);
+        const __m512i a1 = _mm512_maskz_alignr_epi32(0xFFFF, cur.mid, prev.mid, 15), c1 = _mm512_maskz_alignr_epi32(0xFFFF, next.mid, cur.mid, 1);
+        const __m512i a2 = _mm512_maskz_alignr_epi32(0xFFFF, cur.hi, prev.hi, 15), c2 = _mm512_maskz_alignr_epi32(0xFFFF, next.hi, cur.hi, 1);
+        __m512i v[5] = {Med3(a0, cur.lo, c0), _mm512_max_epu8(_mm512_max_epu8(a0, cur.lo), c0),
+                        _mm512_min_epu8(_mm512_min_epu8(a1, cur.mid), c1), Med3(a1, cur.mid, c1),
+                        _mm512_min_epu8(_mm512_min_epu8(a2, cur.hi), c2)};
+        __m512i t = ranknet::Select<5, 2>(v);
+        const std::size_t i = j.m.Index(x + k, y);
+        if (j.spot || j.m.mask) {
+            const __m512i s = _mm512_loadu_si512(j.m.src + i);
+            if (j.spot)
+                t = Spot512(s, t, j.threshold);
+            if (j.m.mask) {
+                const __m512i mb = _mm512_maskz_cvtepu8_epi32(0xFFFF, _mm_loadu_si128(reinterpret_cast<const __m128i*>(j.m.mask + i)));
+                t = _mm512_mask_blend_epi32(_mm512_test_epi32_mask(mb, mb), s, t);
+            }
+        }
+        avx512::StoreColour(dst + i, t);
+        prev = cur;
+        cur = next;
+    }
+    return n;
+}
+
 // The columns x..x+count-1 of row y, every window inside the map; returns the columns done.
 template <int R>
 int NetworkSpan(PixelPath path, const Job& j, int x, int y, int count)
 {
+    if (R == 1 && path == PixelPath::Avx512)
+        return FourthOfNine512(j, x, y, count);
     if (path == PixelPath::Avx512) {
         NetworkRun512<R>(j, x, y, count);
         return count / 16 * 16;
@@ -213,19 +288,20 @@ inline void Sub16(std::uint16_t* to, const std::uint16_t* from)
         to[k] = static_cast<std::uint16_t>(to[k] - from[k]);
 }
 
+// The work memory of one thread, kept from band to band.
 class HistogramMedian {
 public:
-    explicit HistogramMedian(const Job& job) : j(job) {}
-
-    void Rows(int y0, int y1)
+    void Rows(const Job& job, int y0, int y1)
     {
-        for (int sx0 = j.x0; sx0 < j.x1; sx0 += kStripe)
-            Stripe(sx0, std::min(j.x1, sx0 + kStripe), y0, y1);
+        jp = &job;
+        for (int sx0 = job.x0; sx0 < job.x1; sx0 += kStripe)
+            Stripe(sx0, std::min(job.x1, sx0 + kStripe), y0, y1);
     }
 
 private:
     void Stripe(int sx0, int sx1, int y0, int y1)
     {
+        const Job& j = *jp;
         const int H = j.m.height;
         nx0 = std::max(0, sx0 - j.a);
         const int nx1 = std::min(j.m.width, sx1 + j.a);
@@ -250,6 +326,7 @@ private:
     // Adds row y to the column histograms (delta 1), or takes it out (delta 0xFFFF, -1 modulo 2^16).
     void CountRow(int y, std::uint16_t delta)
     {
+        const Job& j = *jp;
         const std::uint32_t* p = j.m.src + j.m.Index(nx0, y);
         for (int c = 0; c < 3; ++c) {
             std::uint16_t* fine = colFine[c].data();
@@ -264,6 +341,7 @@ private:
 
     void Row(int y, int sx0, int sx1, int rowsIn)
     {
+        const Job& j = *jp;
         const int W = j.m.width;
         int lo = std::max(0, sx0 - j.a), hi = std::min(W - 1, sx0 + j.a);
         for (int c = 0; c < 3; ++c) {
@@ -343,7 +421,7 @@ private:
         return colFine[c].data() + static_cast<std::size_t>(col - nx0) * 256 + static_cast<std::size_t>(k) * 16;
     }
 
-    const Job& j;
+    const Job* jp = nullptr;
     int nx0 = 0;
     int ncol = 0;
     std::vector<std::uint16_t> colFine[3];
@@ -358,6 +436,23 @@ GRect Columns(const GRect& rect, int width)
 
 } // namespace
 
+namespace {
+
+struct ExtremeScratch {
+    WindowExtremeBuffers buffers;
+    std::vector<std::uint32_t> row;
+};
+
+// The colour bytes of the extremes, the source's where the mask is 0; alpha stays.
+void PutExtremes(const Maps& m, std::size_t at, const unsigned char* bytes, std::vector<std::uint32_t>& row)
+{
+    std::memcpy(row.data(), bytes, row.size() * 4);
+    areaframe::PutColourRow(row.data(), m.src + at, m.dst + at, m.mask ? m.mask + at : nullptr,
+                            static_cast<int>(row.size()));
+}
+
+} // namespace
+
 bool MedianEffect::ApplyMinMax(bool maximum, int a, int b, const GRect& rect, PixMapARGB32& dst,
                                const PixMapARGB32& src, PixChannel* mask)
 {
@@ -366,28 +461,24 @@ bool MedianEffect::ApplyMinMax(bool maximum, int a, int b, const GRect& rect, Pi
     std::atomic<bool> failed{false};
     areaframe::Options opt;
     opt.minBandRows = std::max(16, 2 * b + 1);
-    const bool ran = ApplyArea(*this, rect, dst, src, mask, opt, [&](const Maps& m, int y0, int y1) {
-        const GRect cols = Columns(rect, m.width);
-        const WindowExtremeJob job{reinterpret_cast<const unsigned char*>(m.src), static_cast<std::size_t>(m.width) * 4,
-                                   m.width, m.height, 4, a, b, maximum};
-        WindowExtremeBuffers buffers;
-        const bool done = WindowExtremeRows(job, cols.left, cols.right, y0, y1, buffers,
-                                            [&](int y, const unsigned char* bytes) {
-                                                const std::size_t at = m.Index(cols.left, y);
-                                                std::uint32_t* d = m.dst + at;
-                                                const std::uint32_t* s = m.src + at;
-                                                const int n = cols.right - cols.left;
-                                                for (int k = 0; k < n; ++k) {
-                                                    std::uint32_t e;
-                                                    std::memcpy(&e, bytes + 4 * k, 4);
-                                                    const bool keep = m.mask && m.mask[at + k] == 0;
-                                                    d[k] = (d[k] & areaframe::kAlpha) |
-                                                           ((keep ? s[k] : e) & areaframe::kColour);
-                                                }
-                                            });
-        if (!done)
-            failed = true;
-    });
+    const bool ran = ApplyAreaWith<ExtremeScratch>(
+        *this, rect, dst, src, mask, opt, [&](const Maps& m, ExtremeScratch& scratch, int y0, int y1) {
+            const GRect cols = Columns(rect, m.width);
+            const WindowExtremeJob job{reinterpret_cast<const unsigned char*>(m.src),
+                                       static_cast<std::size_t>(m.width) * 4, m.width, m.height, 4, a, b, maximum};
+            try {
+                scratch.row.resize(static_cast<std::size_t>(cols.right - cols.left));
+            } catch (const std::bad_alloc&) {
+                failed = true;
+                return;
+            }
+            const bool done = WindowExtremeRows(job, cols.left, cols.right, y0, y1, scratch.buffers,
+                                                [&](int y, const unsigned char* bytes) {
+                                                    PutExtremes(m, m.Index(cols.left, y), bytes, scratch.row);
+                                                });
+            if (!done)
+                failed = true;
+        });
     return ran && !failed;
 }
 
@@ -400,18 +491,18 @@ bool MedianEffect::ApplyMedian(bool spot, int a, int b, int threshold, const GRe
     areaframe::Options opt;
     opt.minBandRows = std::max(16, 4 * b);
     const bool network = a == b && (a == 1 || a == 2);
-    const bool ran = ApplyArea(*this, rect, dst, src, mask, opt, [&](const Maps& m, int y0, int y1) {
-        const GRect cols = Columns(rect, m.width);
-        const Job job{m, a, b, spot, threshold, cols.left, cols.right};
-        if (network) {
-            NetworkRows(job, y0, y1);
-            return;
-        }
-        try {
-            HistogramMedian(job).Rows(y0, y1);
-        } catch (const std::bad_alloc&) {
-            failed = true;
-        }
-    });
+    const bool ran = ApplyAreaWith<HistogramMedian>(
+        *this, rect, dst, src, mask, opt, [&](const Maps& m, HistogramMedian& histograms, int y0, int y1) {
+            const GRect cols = Columns(rect, m.width);
+            const Job job{m, a, b, spot, threshold, cols.left, cols.right};
+            try {
+                if (network)
+                    NetworkRows(job, y0, y1);
+                else
+                    histograms.Rows(job, y0, y1);
+            } catch (const std::bad_alloc&) {
+                failed = true;
+            }
+        });
     return ran && !failed;
 }

@@ -162,24 +162,43 @@ namespace ranknet {
 
 // The (2R+1) x (2R+1) neighbourhood of the 8 (16) pixels from (x, y) on, as N = (2R+1)^2 vectors:
 // vector k holds the pixels at row offset k / (2R+1) - R and column offset k % (2R+1) - R. The
-// whole neighbourhood lies within the map.
+// whole neighbourhood lies within the map. Unrolled, so the vectors stay in registers.
+template <int R, int N, std::size_t... K>
+LW_TARGET_AVX2 inline void LoadWindow(const std::uint32_t* centre, std::size_t width, __m256i (&v)[N],
+                                      std::index_sequence<K...>)
+{
+    constexpr std::ptrdiff_t side = 2 * R + 1;
+    const std::ptrdiff_t w = static_cast<std::ptrdiff_t>(width);
+    ((v[K] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(
+          centre + (static_cast<std::ptrdiff_t>(K) / side - R) * w + (static_cast<std::ptrdiff_t>(K) % side - R)))),
+     ...);
+}
+
+template <int R, int N, std::size_t... K>
+LW_TARGET_AVX512 inline void LoadWindow(const std::uint32_t* centre, std::size_t width, __m512i (&v)[N],
+                                        std::index_sequence<K...>)
+{
+    constexpr std::ptrdiff_t side = 2 * R + 1;
+    const std::ptrdiff_t w = static_cast<std::ptrdiff_t>(width);
+    ((v[K] = _mm512_loadu_si512(centre + (static_cast<std::ptrdiff_t>(K) / side - R) * w +
+                                (static_cast<std::ptrdiff_t>(K) % side - R))),
+     ...);
+}
+
 template <int R, int N>
 LW_TARGET_AVX2 inline void LoadWindow(const std::uint32_t* src, std::size_t width, int x, int y, __m256i (&v)[N])
 {
     static_assert(N == (2 * R + 1) * (2 * R + 1));
-    for (int dy = -R, k = 0; dy <= R; ++dy)
-        for (int dx = -R; dx <= R; ++dx, ++k)
-            v[k] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(
-                src + static_cast<std::size_t>(y + dy) * width + static_cast<std::size_t>(x + dx)));
+    LoadWindow<R>(src + static_cast<std::size_t>(y) * width + static_cast<std::size_t>(x), width, v,
+                  std::make_index_sequence<N>());
 }
 
 template <int R, int N>
 LW_TARGET_AVX512 inline void LoadWindow(const std::uint32_t* src, std::size_t width, int x, int y, __m512i (&v)[N])
 {
     static_assert(N == (2 * R + 1) * (2 * R + 1));
-    for (int dy = -R, k = 0; dy <= R; ++dy)
-        for (int dx = -R; dx <= R; ++dx, ++k)
-            v[k] = _mm512_loadu_si512(src + static_cast<std::size_t>(y + dy) * width + static_cast<std::size_t>(x + dx));
+    LoadWindow<R>(src + static_cast<std::size_t>(y) * width + static_cast<std::size_t>(x), width, v,
+                  std::make_index_sequence<N>());
 }
 
 } // namespace ranknet
