@@ -319,7 +319,11 @@ private:
                 if (y + j.b < H)
                     CountRow(y + j.b, 1);
             }
-            Row(y, sx0, sx1, std::min(y + j.b, H - 1) - std::max(0, y - j.b) + 1);
+            const int rowsIn = std::min(y + j.b, H - 1) - std::max(0, y - j.b) + 1;
+            if (ActivePixelPath() == PixelPath::Scalar)
+                Row(y, sx0, sx1, rowsIn);
+            else
+                RowAvx2(y, sx0, sx1, rowsIn);
         }
     }
 
@@ -410,6 +414,103 @@ private:
                 return 16 * k + v;
         }
         return 16 * k + 15;
+    }
+
+    // Row and Find with the sixteen bins of a coarse histogram or of a fine segment in one
+    // register: the coarse sums stay in registers along the row, and a bin is found by prefix
+    // sums compared all at once.
+    LW_TARGET_AVX2 void RowAvx2(int y, int sx0, int sx1, int rowsIn)
+    {
+        const Job& j = *jp;
+        const int W = j.m.width;
+        int lo = std::max(0, sx0 - j.a), hi = std::min(W - 1, sx0 + j.a);
+        __m256i coarse[3];
+        for (int c = 0; c < 3; ++c) {
+            coarse[c] = _mm256_setzero_si256();
+            for (int col = lo; col <= hi; ++col)
+                coarse[c] = _mm256_add_epi16(coarse[c], Load16(Coarse(c, col)));
+            std::fill(win[c].fhi, win[c].fhi + 16, -1);
+            std::fill(win[c].flo, win[c].flo + 16, 0);
+        }
+        for (int x = sx0; x < sx1; ++x) {
+            if (x > sx0) {
+                if (x + j.a < W) {
+                    ++hi;
+                    for (int c = 0; c < 3; ++c)
+                        coarse[c] = _mm256_add_epi16(coarse[c], Load16(Coarse(c, hi)));
+                }
+                if (x - j.a - 1 >= 0) {
+                    for (int c = 0; c < 3; ++c)
+                        coarse[c] = _mm256_sub_epi16(coarse[c], Load16(Coarse(c, lo)));
+                    ++lo;
+                }
+            }
+            const std::size_t i = j.m.Index(x, y);
+            const std::uint32_t s = j.m.src[i];
+            const int rank = rowsIn * (hi - lo + 1) / 2;
+            if (j.m.MaskAt(i) == 0 || rank == 0) {
+                j.m.PutColour(i, s);
+                continue;
+            }
+            std::uint32_t median = 0;
+            for (int c = 0; c < 3; ++c)
+                median |= static_cast<std::uint32_t>(FindAvx2(c, coarse[c], rank, lo, hi)) << (8 * c);
+            j.m.PutColour(i, Decide(s, median, j.spot, j.threshold));
+        }
+    }
+
+    LW_TARGET_AVX2 static __m256i Load16(const std::uint16_t* p)
+    {
+        return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+    }
+
+    // The inclusive prefix sums of sixteen counts (each sum below 2^15).
+    LW_TARGET_AVX2 static __m256i Prefix16(__m256i v)
+    {
+        v = _mm256_add_epi16(v, _mm256_slli_si256(v, 2));
+        v = _mm256_add_epi16(v, _mm256_slli_si256(v, 4));
+        v = _mm256_add_epi16(v, _mm256_slli_si256(v, 8));
+        // The low half's total, added to every count of the high half.
+        const __m256i low = _mm256_permute2x128_si256(v, v, 0x08);
+        return _mm256_add_epi16(v, _mm256_shuffle_epi8(low, _mm256_set1_epi16(0x0F0E)));
+    }
+
+    // The first of sixteen prefix sums that reaches `need` (some does), and the sum before it.
+    LW_TARGET_AVX2 static int FirstReaching(__m256i prefix, int need, int& before)
+    {
+        const unsigned bits = static_cast<unsigned>(
+            _mm256_movemask_epi8(_mm256_cmpgt_epi16(prefix, _mm256_set1_epi16(static_cast<short>(need - 1)))));
+        const int k = std::min(__builtin_ctz(bits | 0x80000000u) / 2, 15);
+        alignas(32) std::uint16_t sums[16];
+        _mm256_store_si256(reinterpret_cast<__m256i*>(sums), prefix);
+        before = k > 0 ? sums[k - 1] : 0;
+        return k;
+    }
+
+    LW_TARGET_AVX2 int FindAvx2(int c, __m256i coarse, int rank, int lo, int hi)
+    {
+        WindowHistogram& h = win[c];
+        int acc = 0;
+        const int k = FirstReaching(Prefix16(coarse), rank, acc);
+        std::uint16_t* segment = h.fine[k];
+        __m256i f;
+        const int moves = (hi - h.fhi[k]) + (lo - h.flo[k]);
+        if (h.fhi[k] < lo || moves > hi - lo + 1) {
+            f = _mm256_setzero_si256();
+            for (int col = lo; col <= hi; ++col)
+                f = _mm256_add_epi16(f, Load16(Fine(c, col, k)));
+        } else {
+            f = Load16(segment);
+            for (int col = h.fhi[k] + 1; col <= hi; ++col)
+                f = _mm256_add_epi16(f, Load16(Fine(c, col, k)));
+            for (int col = h.flo[k]; col < lo; ++col)
+                f = _mm256_sub_epi16(f, Load16(Fine(c, col, k)));
+        }
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(segment), f);
+        h.flo[k] = lo;
+        h.fhi[k] = hi;
+        int below = 0;
+        return 16 * k + FirstReaching(Prefix16(f), rank - acc, below);
     }
 
     const std::uint16_t* Coarse(int c, int col) const
