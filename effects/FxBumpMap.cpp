@@ -1,6 +1,7 @@
 #include "effects/FxBumpMap.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <vector>
 
@@ -36,24 +37,30 @@ const ParamTable<P> kTable{
     .presets = {},
 };
 
-// The height: per channel the sum of the pixel and its four direct neighbours inside the map
-// (the divisor stays 5 at the borders), the largest quotient.
-int Height(const areaframe::Maps& m, int x, int y)
+// The heights of row y from column x0 - 1 (when inside) to x1 - 1: per channel the sum of the
+// pixel and its four direct neighbours inside the map (the divisor stays 5 at the borders), the
+// largest quotient.
+void Heights(const areaframe::Maps& m, int y, int x0, int x1, int* out)
 {
-    int sum[3] = {0, 0, 0};
-    auto add = [&](int xx, int yy) {
-        if (xx < 0 || yy < 0 || xx >= m.width || yy >= m.height)
-            return;
-        const std::uint32_t p = m.Src(xx, yy);
-        for (int c = 0; c < 3; ++c)
-            sum[c] += Byte(p, c);
-    };
-    add(x, y);
-    add(x - 1, y);
-    add(x + 1, y);
-    add(x, y - 1);
-    add(x, y + 1);
-    return std::max({sum[0] / 5, sum[1] / 5, sum[2] / 5});
+    const std::uint32_t* mid = m.src + m.Index(0, y);
+    const std::uint32_t* up = y > 0 ? mid - m.width : nullptr;
+    const std::uint32_t* down = y + 1 < m.height ? mid + m.width : nullptr;
+    for (int x = std::max(x0 - 1, 0); x < x1; ++x) {
+        int best = 0;
+        for (int c = 0; c < 3; ++c) {
+            int sum = Byte(mid[x], c);
+            if (x > 0)
+                sum += Byte(mid[x - 1], c);
+            if (x + 1 < m.width)
+                sum += Byte(mid[x + 1], c);
+            if (up)
+                sum += Byte(up[x], c);
+            if (down)
+                sum += Byte(down[x], c);
+            best = std::max(best, sum / 5);
+        }
+        out[x - x0 + 1] = best;
+    }
 }
 
 // 255 plus the largest of (channel above - channel to the right), at least 0; the first row has
@@ -67,6 +74,11 @@ int Metal(const areaframe::Maps& m, int x, int y)
         best = std::max(best, Byte(above, c) - Byte(right, c));
     return 255 + best;
 }
+
+// The heights of the band's rows and the row above, from the column left of the first on.
+struct Scratch {
+    std::vector<int> heights;
+};
 
 } // namespace
 
@@ -89,17 +101,26 @@ bool FxBumpMap::Apply(const GRect& rect, PixMapARGB32& dst, const PixMapARGB32& 
     int light[3];
     for (int c = 0; c < 3; ++c)
         light[c] = Byte(static_cast<std::uint32_t>(p.color), c);
-    return ApplyArea(*this, rect, dst, src, mask, {}, [&](const areaframe::Maps& m, int y0, int y1) {
+    // trunc(g r) of every slope -255..255 (the heights span 0..255).
+    int rough[511];
+    for (int g = 0; g < 511; ++g)
+        rough[g] = static_cast<int>((g - 255) * r);
+    std::atomic<bool> failed{false};
+    const bool ran = ApplyAreaWith<Scratch>(*this, rect, dst, src, mask, {}, [&](const areaframe::Maps& m,
+                                                                                 Scratch& scratch, int y0, int y1) {
         const int x0 = std::max(rect.left, 0), x1 = std::min(rect.right, m.width);
-        // Heights of the band's rows and the row above, from the column left of the first on.
         const int n = x1 - x0 + 1, ya = std::max(y0 - 1, 0);
-        std::vector<int> hb(static_cast<std::size_t>(y1 - ya) * n);
+        try {
+            scratch.heights.resize(static_cast<std::size_t>(y1 - ya) * n);
+        } catch (const std::bad_alloc&) {
+            failed = true;
+            return;
+        }
         for (int y = ya; y < y1; ++y)
-            for (int x = x0 - 1; x < x1; ++x)
-                if (x >= 0)
-                    hb[static_cast<std::size_t>(y - ya) * n + (x - x0 + 1)] = Height(m, x, y);
+            Heights(m, y, x0, x1, &scratch.heights[static_cast<std::size_t>(y - ya) * n]);
         for (int y = y0; y < y1; ++y) {
-            const int* row = &hb[static_cast<std::size_t>(y - ya) * n + 1];
+            const int* row = &scratch.heights[static_cast<std::size_t>(y - ya) * n + 1];
+            const double rowLight = (ly0 - y) * ky;
             for (int x = x0; x < x1; ++x) {
                 const std::size_t i = m.Index(x, y);
                 const std::uint32_t s = m.src[i];
@@ -110,8 +131,8 @@ bool FxBumpMap::Apply(const GRect& rect, PixMapARGB32& dst, const PixMapARGB32& 
                 const int e = row[x - x0];
                 const int gx = x >= 1 ? row[x - x0 - 1] - e : 0;
                 const int gy = y >= 1 ? row[x - x0 - n] - e : 0;
-                const int tx = static_cast<int>(static_cast<int>(gx * r) + (lx0 - x) * kx);
-                const int ty = static_cast<int>(static_cast<int>(gy * r) + (ly0 - y) * ky);
+                const int tx = static_cast<int>(rough[gx + 255] + (lx0 - x) * kx);
+                const int ty = static_cast<int>(rough[gy + 255] + rowLight);
                 const int c = std::max(areaframe::TruncIndex(255 - std::sqrt(double(tx) * tx + double(ty) * ty) * k), 0);
                 std::uint32_t out = 0;
                 if (p.metallic) {
@@ -128,4 +149,5 @@ bool FxBumpMap::Apply(const GRect& rect, PixMapARGB32& dst, const PixMapARGB32& 
             }
         }
     });
+    return ran && !failed;
 }

@@ -1,6 +1,7 @@
 #include "effects/FxEmboss.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <numbers>
 #include <vector>
@@ -71,25 +72,62 @@ Light MakeLight(const P& p)
     return l;
 }
 
+// The heights span 0..255 (smoothing 0..100), so the slopes span -255..255: the light's offset s
+// of every slope pair, computed once per call by the pixel formula.
+constexpr int kSlopes = 511;
+
+std::vector<int> ShiftTable(const Light& l)
+{
+    double nx[kSlopes];
+    for (int g = 0; g < kSlopes; ++g)
+        nx[g] = (g - 255) / l.ds + l.lx;
+    const int divisor = (l.env + 50) * 255 / 100;
+    std::vector<int> shift(static_cast<std::size_t>(kSlopes) * kSlopes);
+    for (int gy = 0; gy < kSlopes; ++gy) {
+        const double ny = (gy - 255) / l.ds + l.ly;
+        for (int gx = 0; gx < kSlopes; ++gx) {
+            const int d = std::max(areaframe::TruncIndex(255 - std::sqrt(nx[gx] * nx[gx] + ny * ny) * 0.525 / l.ds), 0);
+            int e = 2 * (d * 255 / divisor);
+            if (e > 255)
+                e = l.gloss[std::min(e, 511) - 256] + 255;
+            shift[static_cast<std::size_t>(gy) * kSlopes + gx] = e / 2 - 128;
+        }
+    }
+    return shift;
+}
+
+// The work rows of one thread.
+struct Scratch {
+    std::vector<int> v;   // the largest channel, rows and columns clamped into the map
+    std::vector<int> hgt; // heights of the band's rows and the row below
+};
+
 // The heights of the rows ya..yb (inclusive) of the columns x0..x1 (inclusive), each row and
 // column clamped into the map: (c (255 - sw) + (s9 / 25) sw) / 255, the nine samples divided by
-// 25.
-void Heights(const areaframe::Maps& m, int sw, int ya, int yb, int x0, int x1, std::vector<int>& out)
+// 25. A height beyond the map's last column or row is computed from clamped neighbours and is
+// never used (the slope there is 0).
+void Heights(const areaframe::Maps& m, int sw, int ya, int yb, int x0, int x1, Scratch& s)
 {
-    const int n = x1 - x0 + 1;
-    out.assign(static_cast<std::size_t>(yb - ya + 1) * n, 0);
-    auto v = [&](int x, int y) {
-        return Largest(m.Src(std::clamp(x, 0, m.width - 1), std::clamp(y, 0, m.height - 1)));
-    };
-    for (int y = ya; y <= yb; ++y)
-        for (int x = x0; x <= x1; ++x) {
-            const int cy = std::clamp(y, 0, m.height - 1), cx = std::clamp(x, 0, m.width - 1);
-            int s9 = 0;
-            for (int dy = -1; dy <= 1; ++dy)
-                for (int dx = -1; dx <= 1; ++dx)
-                    s9 += v(cx + dx, cy + dy);
-            out[static_cast<std::size_t>(y - ya) * n + (x - x0)] = (v(cx, cy) * (255 - sw) + (s9 / 25) * sw) / 255;
+    const int n = x1 - x0 + 1, stride = n + 2, rows = yb - ya + 3;
+    s.v.resize(static_cast<std::size_t>(rows) * stride);
+    for (int r = 0; r < rows; ++r) {
+        const std::uint32_t* row = m.src + m.Index(0, std::clamp(ya - 1 + r, 0, m.height - 1));
+        int* v = &s.v[static_cast<std::size_t>(r) * stride];
+        for (int k = 0; k < stride; ++k)
+            v[k] = Largest(row[std::clamp(x0 - 1 + k, 0, m.width - 1)]);
+    }
+    s.hgt.resize(static_cast<std::size_t>(yb - ya + 1) * n);
+    for (int y = ya; y <= yb; ++y) {
+        const int* up = &s.v[static_cast<std::size_t>(y - ya) * stride];
+        const int* mid = up + stride;
+        const int* down = mid + stride;
+        int* out = &s.hgt[static_cast<std::size_t>(y - ya) * n];
+        for (int k = 0; k < n; ++k) {
+            const int s9 = up[k] + up[k + 1] + up[k + 2] + mid[k] + mid[k + 1] + mid[k + 2] + down[k] + down[k + 1] +
+                           down[k + 2];
+            out[k] = (mid[k + 1] * (255 - sw) + (s9 / 25) * sw) / 255;
         }
+    }
 }
 
 } // namespace
@@ -107,15 +145,26 @@ const ParamTable<P>& FxEmboss::Params()
 bool FxEmboss::Apply(const GRect& rect, PixMapARGB32& dst, const PixMapARGB32& src, PixChannel* mask)
 {
     const Light l = MakeLight(Values());
-    const int divisor = (l.env + 50) * 255 / 100;
-    return ApplyArea(*this, rect, dst, src, mask, {}, [&](const areaframe::Maps& m, int y0, int y1) {
+    std::vector<int> shiftOf;
+    try {
+        shiftOf = ShiftTable(l);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    std::atomic<bool> failed{false};
+    const bool ran = ApplyAreaWith<Scratch>(*this, rect, dst, src, mask, {}, [&](const areaframe::Maps& m,
+                                                                                 Scratch& scratch, int y0, int y1) {
         const int x0 = std::max(rect.left, 0), x1 = std::min(rect.right, m.width);
-        // Heights of the band's rows and the row below, columns x0..x1 (one beyond, clamped).
-        std::vector<int> hgt;
-        Heights(m, l.sw, y0, y1, x0, x1, hgt);
+        // Heights of the band's rows and the row below, columns x0..x1 (one beyond).
+        try {
+            Heights(m, l.sw, y0, y1, x0, x1, scratch);
+        } catch (const std::bad_alloc&) {
+            failed = true;
+            return;
+        }
         const int n = x1 - x0 + 1;
         for (int y = y0; y < y1; ++y) {
-            const int* row = &hgt[static_cast<std::size_t>(y - y0) * n];
+            const int* row = &scratch.hgt[static_cast<std::size_t>(y - y0) * n];
             // The row below, clamped: the last row's own heights.
             const int* below = y + 1 < m.height ? row + n : row;
             for (int x = x0; x < x1; ++x) {
@@ -129,12 +178,7 @@ bool FxEmboss::Apply(const GRect& rect, PixMapARGB32& dst, const PixMapARGB32& s
                 const int h0 = row[k];
                 const int gx = (x + 1 < m.width ? row[k + 1] : h0) - h0;
                 const int gy = below[k] - h0;
-                const double nx = gx / l.ds + l.lx, ny = gy / l.ds + l.ly;
-                const int d = std::max(areaframe::TruncIndex(255 - std::sqrt(nx * nx + ny * ny) * 0.525 / l.ds), 0);
-                int e = 2 * (d * 255 / divisor);
-                if (e > 255)
-                    e = l.gloss[std::min(e, 511) - 256] + 255;
-                const int shift = e / 2 - 128;
+                const int shift = shiftOf[static_cast<std::size_t>(gy + 255) * kSlopes + (gx + 255)];
                 std::uint32_t out = 0;
                 for (int c = 0; c < 3; ++c)
                     out |= static_cast<std::uint32_t>(std::clamp(l.colour[c] + shift + Byte(s, c) - 255, 0, 255)) << (8 * c);
@@ -142,4 +186,5 @@ bool FxEmboss::Apply(const GRect& rect, PixMapARGB32& dst, const PixMapARGB32& s
             }
         }
     });
+    return ran && !failed;
 }

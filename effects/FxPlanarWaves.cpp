@@ -66,7 +66,7 @@ bool FxPlanarWaves::Apply(const GRect& rect, PixMapARGB32& dst, const PixMapARGB
     const double hk = p.hwl * 90.0 / h, vk = p.vwl * 90.0 / w;
     const double hp = p.hoffset * 0.01 * (2 * pi), vp = p.voffset * 0.01 * (2 * pi);
     const float q = static_cast<float>(pi / 2);
-    // sin(...) / q * amplitude per row and per column; the mask weight multiplies it last.
+    // sin(...) / q x amplitude per column; the mask weight multiplies it last.
     std::vector<double> colShift;
     try {
         colShift.resize(static_cast<std::size_t>(w));
@@ -75,36 +75,46 @@ bool FxPlanarWaves::Apply(const GRect& rect, PixMapARGB32& dst, const PixMapARGB
     }
     for (int x = std::max(rect.left, 0); x < std::min(rect.right, w); ++x)
         colShift[static_cast<std::size_t>(x)] = std::sin(x * vk * pi / 180 + vp) / q * va;
-    areaframe::Options opt;
-    opt.maskedWhole = true;
-    return ApplyAreaPixels(
-        *this, rect, dst, src, mask,
-        [&](const areaframe::Maps& m, int x, int y, std::size_t i) {
-            const double weight = m.MaskAt(i) / 255.0;
-            const double sx = x + std::sin(y * hk * pi / 180 + hp) / q * ha * weight;
-            const double sy = y + colShift[static_cast<std::size_t>(x)] * weight;
-            auto inX = [&](int c) { return c >= 0 && c < w; };
-            auto inY = [&](int c) { return c >= 0 && c < h; };
-            if (!p.hq) {
-                const int ix = areaframe::TruncIndex(sx), iy = areaframe::TruncIndex(sy);
-                if (inX(ix) && inY(iy))
-                    m.dst[i] = m.Src(ix, iy);
-                else if (p.border == 0)
-                    m.dst[i] = 0;
-                else
-                    m.dst[i] = p.border == 1 ? m.Src(Wrap(ix, w), Wrap(iy, h)) : m.src[i];
-                return;
+    auto inX = [&](int c) { return c >= 0 && c < w; };
+    auto inY = [&](int c) { return c >= 0 && c < h; };
+    // The pixel at (x, y) sampling at (sx, sy).
+    auto sample = [&](const areaframe::Maps& m, int x, int y, std::size_t i, double sx, double sy) {
+        if (!p.hq) {
+            const int ix = areaframe::TruncIndex(sx), iy = areaframe::TruncIndex(sy);
+            if (inX(ix) && inY(iy))
+                m.dst[i] = m.Src(ix, iy);
+            else if (p.border == 0)
+                m.dst[i] = 0;
+            else
+                m.dst[i] = p.border == 1 ? m.Src(Wrap(ix, w), Wrap(iy, h)) : m.src[i];
+            return;
+        }
+        const auto cx = areaframe::CornerByTrunc(sx), cy = areaframe::CornerByTrunc(sy);
+        auto corner = [&](int cxx, int cyy) -> std::uint32_t {
+            if (p.border == 0)
+                return inX(cxx) && inY(cyy) ? m.Src(cxx, cyy) : 0u;
+            if (p.border == 1)
+                return m.Src(Wrap(cxx, w), Wrap(cyy, h));
+            return m.Src(inX(cxx) ? cxx : x, inY(cyy) ? cyy : y);
+        };
+        m.PutColour(i, areaframe::Blend4(corner(cx.c0, cy.c0), corner(cx.c0 + 1, cy.c0), corner(cx.c0, cy.c0 + 1),
+                                         corner(cx.c0 + 1, cy.c0 + 1), cx.f, cy.f, 7));
+    };
+    return ApplyArea(*this, rect, dst, src, mask, {}, [&](const areaframe::Maps& m, int y0, int y1) {
+        const int x0 = std::max(rect.left, 0), x1 = std::min(rect.right, w);
+        for (int y = y0; y < y1; ++y) {
+            // sin(...) / q x amplitude of the row; the mask weight multiplies it last.
+            const double rowShift = std::sin(y * hk * pi / 180 + hp) / q * ha;
+            for (int x = x0; x < x1; ++x) {
+                const std::size_t i = m.Index(x, y);
+                const int mv = m.MaskAt(i);
+                if (mv == 0) {
+                    m.dst[i] = m.src[i];
+                    continue;
+                }
+                const double weight = mv / 255.0;
+                sample(m, x, y, i, x + rowShift * weight, y + colShift[static_cast<std::size_t>(x)] * weight);
             }
-            const auto cx = areaframe::CornerByTrunc(sx), cy = areaframe::CornerByTrunc(sy);
-            auto corner = [&](int cxx, int cyy) -> std::uint32_t {
-                if (p.border == 0)
-                    return inX(cxx) && inY(cyy) ? m.Src(cxx, cyy) : 0u;
-                if (p.border == 1)
-                    return m.Src(Wrap(cxx, w), Wrap(cyy, h));
-                return m.Src(inX(cxx) ? cxx : x, inY(cyy) ? cyy : y);
-            };
-            m.PutColour(i, areaframe::Blend4(corner(cx.c0, cy.c0), corner(cx.c0 + 1, cy.c0), corner(cx.c0, cy.c0 + 1),
-                                             corner(cx.c0 + 1, cy.c0 + 1), cx.f, cy.f, 7));
-        },
-        opt);
+        }
+    });
 }

@@ -41,6 +41,11 @@ bool FxTwirl::Apply(const GRect& rect, PixMapARGB32& dst, const PixMapARGB32& sr
     return ApplyAreaPixels(*this, rect, dst, src, mask, [&](const areaframe::Maps& m, int x, int y, std::size_t i) {
         const double dx = cx - x, dy = cy - y;
         const double r = std::sqrt(dx * dx + dy * dy);
+        // Only pixels inside the circle take a turned sample.
+        if (!(r < bigR)) {
+            m.PutColour(i, m.src[i]);
+            return;
+        }
         double phi = 10 * std::sqrt(r) / k;
         if (r <= bigR && bigR > 0) {
             const double c = std::cos((pi / 2) * (r / bigR));
@@ -52,7 +57,7 @@ bool FxTwirl::Apply(const GRect& rect, PixMapARGB32& dst, const PixMapARGB32& sr
             theta += pi;
         const int sx = areaframe::TruncIndex(cx + r * std::cos(theta));
         const int sy = areaframe::TruncIndex(cy + r * std::sin(theta));
-        const bool inside = r < bigR && sx >= 0 && sx < m.width && sy >= 0 && sy < m.height;
+        const bool inside = sx >= 0 && sx < m.width && sy >= 0 && sy < m.height;
         m.PutColour(i, inside ? m.Src(sx, sy) : m.src[i]);
     });
 }
