@@ -364,6 +364,9 @@ TEST(GeometricEffectsTest, DistortionExamples)
     FxTwirl twirl;
     twirl.SetValues({0});
     EXPECT_TRUE(twirl.IsNeutral());
+    const auto big = RandomMap(201, 201, 16);
+    const PixMapARGB32 barely = areatest::Run(twirl, GRect(0, 0, 201, 201), *big, *big, nullptr);
+    EXPECT_FALSE(efftest::SameBytes(barely, *big)); // sqrt(r) / 10000 radians moves a few samples
     // The centre of the dent/bump maps onto the centre.
     EXPECT_EQ(FxDentBump::SampleRadius(100, 0, 15, 255), 0);
     EXPECT_EQ(FxDentBump::SampleRadius(-100, 0, 15, 255), 0);

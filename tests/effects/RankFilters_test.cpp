@@ -267,6 +267,12 @@ TEST(RankFiltersTest, ParametersRecordsAndPresets)
             EXPECT_EQ(r->GetMax(i), c.maxs[i]);
             EXPECT_EQ(r->GetValue(i), c.values[i]);
         }
+        // The spot-removal panel's threshold runs 1..63 while its record allows 0..255.
+        if (fx->GetId() == 22) {
+            const auto& spec = FxRemoveSpots::Params().params[1];
+            EXPECT_EQ(spec.panelMin, 1);
+            EXPECT_EQ(spec.panelMax, 63);
+        }
         // Radii beyond the histogram counts' reach are held at 63.
         set.SetInt(c.keys[0], 5000);
         set.SetInt(c.keys[1], -4);
