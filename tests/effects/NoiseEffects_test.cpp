@@ -140,7 +140,8 @@ TEST(RandomizeTest, PixelsComeWholeFromTheirMirroredRandomNeighbours)
     const auto before = RandomMap(w, h, 6);
     const auto mask = RandomMask(w, h, 7);
     const GRandom random(587733363u);
-    for (auto [rx, ry] : {std::pair{5, 5}, std::pair{0, 3}, std::pair{30, 1}, std::pair{100, 100}}) {
+    for (const auto& ranges : {std::pair{5, 5}, std::pair{0, 3}, std::pair{30, 1}, std::pair{100, 100}}) {
+        const int rx = ranges.first, ry = ranges.second;
         FxRandomize fx;
         fx.SetValues({rx, ry});
         for (PixChannel* m : {static_cast<PixChannel*>(nullptr), mask.get()}) {
@@ -254,8 +255,10 @@ TEST(NoiseSuppressionTest, BothRulesMatchTheirReferencesOnEveryPath)
                 EXPECT_EQ(areatest::FirstDifference(areatest::Run(fx, all, *before, *src, mask.get()), want), "")
                     << s.w << "x" << s.h << " amount " << amount << " path " << int(path);
             }
-            for (auto [amount, strong] : {std::pair{60, false}, std::pair{60, true}, std::pair{10, true},
+            for (const auto& sel : {std::pair{60, false}, std::pair{60, true}, std::pair{10, true},
                                           std::pair{100, false}, std::pair{1, true}}) {
+                const int amount = sel.first;
+                const bool strong = sel.second;
                 FxNoiseSurpSel fx;
                 fx.SetValues({amount, strong});
                 const PixMapARGB32 want = areatest::Expected(*before, *src, mask.get(), all, 0x00FFFFFFu, false,

@@ -66,9 +66,10 @@ void ExpectMatches(LW::Effect& fx, const PixMapARGB32& src, const std::function<
 
 TEST(EdgesTest, EveryPixelIsTheCurveOfItsDifferenceFromTheWindowMinimum)
 {
-    for (auto [w, h] : {std::pair{40, 27}, std::pair{1, 13}, std::pair{13, 1}, std::pair{300, 4}})
+    for (const auto& size : {std::pair{40, 27}, std::pair{1, 13}, std::pair{13, 1}, std::pair{300, 4}})
         for (const EdgesParams p : {EdgesParams{3, 3, 80, false}, EdgesParams{7, 0, 50, true}, EdgesParams{0, 5, 0, false},
                                     EdgesParams{2, 7, 100, true}}) {
+            const int w = size.first, h = size.second;
             const auto src = RandomMap(w, h, static_cast<unsigned>(w + p.x));
             FxEdges fx;
             fx.SetValues(p);
