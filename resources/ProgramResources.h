@@ -1,6 +1,7 @@
-// The resources compiled into the program: its string table, its version data and its dialog
-// templates (RT_DIALOG, made at build time from resources/dialogs), registered with the program's
-// module (GetModuleHandleA(nullptr)).
+// The resources compiled into the program: its string table, its version data, its dialog
+// templates (RT_DIALOG, made at build time from resources/dialogs) and its skins (RT_RCDATA,
+// "SKIN_..." descriptors from resources/skins and "JPG_..." pictures drawn from them at build
+// time), registered with the program's module (GetModuleHandleA(nullptr)).
 #pragma once
 
 #include <cstddef>
@@ -15,7 +16,7 @@ struct EmbeddedResource {
     std::size_t size;
 };
 
-// Registers the program's string table, version block and dialog templates with the program's
+// Registers the program's string table, version block, dialog templates and skins with the program's
 // module; runs at start-up by itself and may be called again (only the first call registers).
 // True when the table had no malformed line and every resource was registered.
 bool RegisterProgramResources();
