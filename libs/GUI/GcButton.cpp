@@ -167,7 +167,6 @@ void GcButton::MouseDown(TShiftState shift, const GPoint& point)
     if (!IsEnabled())
         return;
     CaptureMouse();
-    m_pressSeen = true;
     if (m_state == StateDown || !(shift & ssLeft))
         return;
     SetState(StatePressed);
@@ -198,8 +197,6 @@ void GcButton::MouseUp(TShiftState shift, const GPoint& point)
 {
     (void)shift;
     ReleaseMouse();
-    const bool pressSeen = m_pressSeen;
-    m_pressSeen = false;
     if (m_state == StateDown && !m_toggle)
         return;
     if (!IsInside(point)) {
@@ -216,7 +213,7 @@ void GcButton::MouseUp(TShiftState shift, const GPoint& point)
         SetState(StateHover);
     }
     // The callback comes last: it may delete the button.
-    if (pressSeen && !m_clickOnPress)
+    if (!m_clickOnPress)
         Fire();
 }
 

@@ -9,8 +9,7 @@
 // disabled -> 3.
 //
 // A click is a left press on the button and a release over it; it fires the owned click callback
-// once (on the press instead when click-on-press is set). A release that follows no press on this
-// button (the press went elsewhere) fires nothing.
+// once (on the press instead when click-on-press is set).
 #pragma once
 
 #include "libs/GCL/GFunctor.h"
@@ -110,8 +109,6 @@ private:
     bool m_clickOnPress = false;
     std::unique_ptr<ClickCallback> m_onClick;
     TGraphic* m_glyph = nullptr;
-    // A left press was seen on the button and its release has not come yet.
-    bool m_pressSeen = false;
 };
 
 // The buttons of a group, in the order they joined (not owned).
