@@ -18,7 +18,6 @@
 namespace {
 
 const char* const kSourceFile = "..\\..\\..\\libs\\GUI\\SkinSrv";
-constexpr int kUnknownSkinLine = 121;
 
 SkinSrv* g_service = nullptr;
 
@@ -141,7 +140,7 @@ GSkin* SkinSrv::GetSkin(const GString& name) const
 {
     if (name == kTutorSkinName)
         return m_tutor.get();
-    ShowDebugMessage(GString("[SkinSrv] Unknown skin: ") + name, kSourceFile, kUnknownSkinLine);
+    ShowDebugMessage(GString("[SkinSrv] Unknown skin: ") + name, kSourceFile, __LINE__);
     return nullptr;
 }
 
