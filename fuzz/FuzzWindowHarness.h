@@ -1,7 +1,7 @@
 // Shared set-up of the fuzz targets that make windows from outside data (dialog templates, menu
-// and cursor resources): a headless window system on the manual clock, control classes under the
-// standard classes' names (each answers WM_GETDLGCODE by its style, as the real ones do), a
-// parent window for dialogs, and the dialog keys sent through IsDialogMessageA.
+// and cursor resources): a headless window system on the manual clock (its standard controls make
+// what templates name), a parent window for dialogs, and the dialog keys sent through
+// IsDialogMessageA.
 #pragma once
 
 #include "platform/win32/WinClock.h"
@@ -25,38 +25,12 @@ extern "C" const char* __lsan_default_suppressions()
 
 namespace lwfuzz {
 
-inline LRESULT CALLBACK ControlProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    if (message == WM_GETDLGCODE) {
-        switch (GetWindowLongA(window, GWL_STYLE) & BS_TYPEMASK) {
-        case BS_PUSHBUTTON: return DLGC_BUTTON | DLGC_UNDEFPUSHBUTTON;
-        case BS_DEFPUSHBUTTON: return DLGC_BUTTON | DLGC_DEFPUSHBUTTON;
-        case BS_AUTORADIOBUTTON: return DLGC_BUTTON | DLGC_RADIOBUTTON;
-        // Three more kinds chosen by style, so that every route of the keyboard interface is met.
-        case 0x000B: return DLGC_STATIC;
-        case 0x000C: return DLGC_WANTCHARS | DLGC_WANTARROWS | DLGC_HASSETSEL;
-        case 0x000D: return DLGC_WANTALLKEYS;
-        default: return DLGC_BUTTON;
-        }
-    }
-    if (message == BM_CLICK)
-        return SendMessageA(GetParent(window), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(window), BN_CLICKED),
-                            reinterpret_cast<LPARAM>(window));
-    return DefWindowProcA(window, message, wParam, lParam);
-}
-
 // Makes the window system ready once; the parent window that dialogs are made in.
 inline HWND FuzzParent()
 {
     static const HWND parent = [] {
         lwplatform::test::ResetWindowSystem();
         lwplatform::test::UseManualClock();
-        for (const char* name : {"Button", "Edit", "Static", "ListBox", "ScrollBar", "ComboBox"}) {
-            WNDCLASSA wc{};
-            wc.lpfnWndProc = ControlProc;
-            wc.lpszClassName = name;
-            RegisterClassA(&wc);
-        }
         return CreateWindowExA(0, "Static", "parent", WS_POPUP | WS_VISIBLE, 0, 0, 64, 64, nullptr, nullptr,
                                nullptr, nullptr);
     }();
@@ -94,6 +68,19 @@ inline void PressDialogKeys(HWND dialog)
         MSG character{msg.hwnd, WM_CHAR, 'a', 1, 0, {0, 0}};
         if (IsWindow(character.hwnd))
             IsDialogMessageA(dialog, &character);
+        Drain();
+    }
+}
+
+// Clicks at a few points of the parent (and so of the controls the dialog put there), each
+// followed by what it queued.
+inline void ClickAround(HWND dialog)
+{
+    static const POINT points[] = {{6, 6}, {30, 14}, {52, 40}, {20, 56}};
+    for (const POINT& p : points) {
+        if (!IsWindow(dialog))
+            return;
+        lwplatform::InjectMouseClick(lwplatform::MouseButton::Left, p.x, p.y);
         Drain();
     }
 }

@@ -1,6 +1,6 @@
 // Dialog templates from outside: the bounded reader, then the dialog made (headless, as a child
-// window) from what it accepts, from a global memory block of exactly the input's size, and driven
-// with the dialog keys.
+// window) from what it accepts, with the standard controls it names, from a global memory block of
+// exactly the input's size, and driven with the dialog keys and a few clicks.
 #include "FuzzWindowHarness.h"
 
 #include "platform/win32/WinDialogTemplate.h"
@@ -35,6 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         MapDialogRect(dialog, &r);
         GetNextDlgTabItem(dialog, nullptr, FALSE);
         lwfuzz::PressDialogKeys(dialog);
+        lwfuzz::ClickAround(dialog);
         lwplatform::PaintPendingWindows();
         if (IsWindow(dialog))
             DestroyWindow(dialog);

@@ -4,6 +4,7 @@
 #include "platform/standins/KelpoIpl/KelpoIpl.h"
 #include "platform/standins/ijl10/ijl10.h"
 #include "platform/win32/WinFile.h"
+#include "platform/win32/WinResource.h"
 
 #include <algorithm>
 #include <cstring>
@@ -18,7 +19,7 @@ constexpr std::size_t kHeaderBlockBytes = 40 + 256 * 4;
 constexpr std::size_t kJpegHeaderBytes = 44;
 constexpr COLORREF kMagenta = RGB(255, 0, 255);
 IKVPlacementDrawing* g_placementDrawing = nullptr;
-KVBitmapResourceFinder g_resourceFinder = nullptr;
+HMODULE g_resourceModule = nullptr;
 
 std::int64_t RowBytesOf(std::int64_t width, int bitCount)
 {
@@ -120,9 +121,9 @@ void MasksOf(const BITMAPINFO* info, std::size_t headerBytes, std::uint32_t mask
 
 } // namespace
 
-void SetKVBitmapResourceFinder(KVBitmapResourceFinder finder)
+void SetKVResourceModule(HMODULE module)
 {
-    g_resourceFinder = finder;
+    g_resourceModule = module;
 }
 
 void SetKVPlacementDrawing(IKVPlacementDrawing* drawing)
@@ -493,9 +494,13 @@ int CKV_DIB::LoadJPEG(const char* path)
 
 int CKV_DIB::LoadFromResource(const char* name)
 {
-    const void* data = nullptr;
-    std::size_t size = 0;
-    if (!name || !g_resourceFinder || !g_resourceFinder(name, &data, &size) || !data || size < 40)
+    if (!name)
+        return 0;
+    HRSRC resource = FindResourceA(g_resourceModule, name, RT_BITMAP);
+    const std::size_t size = resource ? SizeofResource(g_resourceModule, resource) : 0;
+    HGLOBAL loaded = size ? LoadResource(g_resourceModule, resource) : nullptr;
+    const void* data = loaded ? LockResource(loaded) : nullptr;
+    if (!data || size < 40)
         return 0;
     const auto* bytes = static_cast<const BYTE*>(data);
     BITMAPINFOHEADER h{};
@@ -607,21 +612,6 @@ int CKV_DIB::ConvertBitDepth(int targetDepth)
     m_header = std::move(converted->m_header);
     m_bits = std::move(converted->m_bits);
     return 1;
-}
-
-const CKV_DIB* CKV_DIB::Drawable(std::unique_ptr<CKV_DIB>* holder) const
-{
-    const int bitCount = BitCount();
-    bool convert = bitCount == 16;
-    if (bitCount == 32 && Info()->bmiHeader.biCompression == BI_BITFIELDS) {
-        std::uint32_t masks[3];
-        MasksOf(Info(), m_header.size(), masks);
-        convert = masks[0] != 0xFF0000 || masks[1] != 0xFF00 || masks[2] != 0xFF;
-    }
-    if (!convert)
-        return this;
-    *holder = ConvertedTo24();
-    return holder->get();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -842,12 +832,8 @@ int CKV_DIB::StretchDraw(HDC dc, int x, int y, int width, int height, int xSrc, 
 {
     if (!dc || IsEmpty())
         return 0;
-    std::unique_ptr<CKV_DIB> holder;
-    const CKV_DIB* picture = Drawable(&holder);
-    if (!picture)
-        return 0;
-    return StretchDIBits(dc, x, y, width, height, xSrc, ySrc, srcWidth, srcHeight, picture->m_bits.data(),
-                         picture->Info(), DIB_RGB_COLORS, rop);
+    return StretchDIBits(dc, x, y, width, height, xSrc, ySrc, srcWidth, srcHeight, m_bits.data(), Info(),
+                         DIB_RGB_COLORS, rop);
 }
 
 int CKV_DIB::DrawSkippingMagenta(HDC dc, int x, int y) const

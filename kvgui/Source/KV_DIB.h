@@ -112,9 +112,6 @@ private:
     // This picture's rows as a 24-bit picture (null for a depth without a converter).
     std::unique_ptr<CKV_DIB> ConvertedTo24() const;
     std::unique_ptr<CKV_DIB> ConvertedTo(int bitCount) const;
-    // A picture the window system draws (this one, or its 24-bit conversion for 16-bit and
-    // bit-field pictures).
-    const CKV_DIB* Drawable(std::unique_ptr<CKV_DIB>* holder) const;
 
     std::vector<BYTE> m_header;
     std::vector<BYTE> m_bits;
@@ -132,11 +129,9 @@ public:
 // Installs the placement drawing (null: none, and such placements draw nothing).
 void SetKVPlacementDrawing(IKVPlacementDrawing* drawing);
 
-// Finds a bitmap resource of the library's own module by name (or "#number"): the packed DIB
-// (header, colour table, rows) and its size. The platform's resource functions are installed here.
-using KVBitmapResourceFinder = bool (*)(const char* name, const void** data, std::size_t* size);
-// Installs the finder (null: none).
-void SetKVBitmapResourceFinder(KVBitmapResourceFinder finder);
+// The module whose bitmap resources (RT_BITMAP, by name or "#number") LoadFromResource reads; null,
+// the default, is the program's module.
+void SetKVResourceModule(HMODULE module);
 
 class CKV_DIBList {
 public:

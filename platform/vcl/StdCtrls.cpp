@@ -1,5 +1,7 @@
 #include "platform/vcl/StdCtrls.h"
 
+#include "platform/win32/WinControls.h"
+
 #include <algorithm>
 #include <vector>
 
@@ -374,20 +376,8 @@ void TCheckBox::Paint()
     canvas->FillRect(client);
 
     const int top = (client.Height() - BoxSize) / 2;
-    const TRect box(0, top, BoxSize, top + BoxSize);
-    canvas->Brush()->SetColor(Enabled() ? clWhite : clBtnFace);
-    canvas->FillRect(box);
-    canvas->Brush()->SetColor(clGray);
-    canvas->FrameRect(box);
-    if (m_checked) {
-        // A tick of three-pixel-thick strokes: down-right then up-right.
-        canvas->Pen()->SetColor(Enabled() ? clBlack : clGray);
-        for (int i = 0; i < 3; ++i) {
-            canvas->MoveTo(3, top + 5 + i);
-            canvas->LineTo(5, top + 7 + i);
-            canvas->LineTo(10, top + 2 + i);
-        }
-    }
+    static_assert(BoxSize == lwplatform::kCheckBoxSize);
+    lwplatform::DrawCheckBox(canvas->Handle(), 0, top, m_checked, Enabled());
 
     const AnsiString text = Caption();
     if (text.IsEmpty())

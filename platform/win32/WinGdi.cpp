@@ -5,10 +5,12 @@
 #include <QPainterPath>
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <map>
 #include <mutex>
 #include <new>
+#include <strings.h>
 #include <unordered_map>
 #include <utility>
 
@@ -541,6 +543,17 @@ HDC CreateCompatibleDC(HDC /*dc*/)
     return static_cast<HDC>(Register(std::move(dc)));
 }
 
+HDC CreateICA(LPCSTR driver, LPCSTR /*device*/, LPCSTR /*port*/, const void* /*devMode*/)
+{
+    if (!driver || strcasecmp(driver, "DISPLAY") != 0)
+        return nullptr;
+    auto dc = std::make_unique<DC>();
+    InitState(dc->s);
+    dc->memory = false;
+    dc->information = true;
+    return static_cast<HDC>(Register(std::move(dc)));
+}
+
 BOOL DeleteDC(HDC handle)
 {
     if (!AsDC(handle))
@@ -594,7 +607,7 @@ HGDIOBJ SelectObject(HDC handle, HGDIOBJ object)
         break;
     case Kind::Bitmap: {
         auto* b = static_cast<Bitmap*>(o);
-        if (dc->surface)
+        if (dc->surface || dc->information)
             return nullptr;
         // A bitmap can be selected into one DC at a time (the stock bitmap into any number).
         if (!b->stock && HolderOf(b, dc))
@@ -742,7 +755,7 @@ int GetDeviceCaps(HDC handle, int index)
     DC* dc = AsDC(handle);
     if (!dc)
         return 0;
-    const bool mono = !dc->surface && (!dc->s.bitmap || dc->s.bitmap->bitsPixel == 1);
+    const bool mono = !dc->surface && !dc->information && (!dc->s.bitmap || dc->s.bitmap->bitsPixel == 1);
     switch (index) {
     case BITSPIXEL: return mono ? 1 : 32;
     case PLANES: return 1;
@@ -874,7 +887,25 @@ struct DibLayout {
     int bitCount = 0;
     qint64 stride = 0;
     std::vector<quint32> palette;
+    bool masked = false; // 16-bit pixels, or 32-bit ones in another layout than ours
+    DWORD masks[3] = {}; // red, green, blue
 };
+
+// The colour masks after a 40-byte header; the longer header versions hold them at the same place.
+void ReadMasks(const BITMAPINFO* info, DWORD masks[3])
+{
+    std::memcpy(masks, reinterpret_cast<const BYTE*>(info) + sizeof(BITMAPINFOHEADER), 3 * sizeof(DWORD));
+}
+
+// One channel of a masked pixel, shifted so that the mask's highest bit lands on bit 7.
+quint32 MaskedChannel(quint32 pixel, DWORD mask)
+{
+    if (mask == 0)
+        return 0;
+    const int highest = 31 - std::countl_zero(mask);
+    const quint32 value = pixel & mask;
+    return (highest >= 7 ? value >> (highest - 7) : value << (7 - highest)) & 0xFFu;
+}
 
 // Checks a DIB header; the palette is read from the colours after the header.
 std::optional<DibLayout> ParseDib(const BITMAPINFO* info, UINT usage)
@@ -902,15 +933,20 @@ std::optional<DibLayout> ParseDib(const BITMAPINFO* info, UINT usage)
         if (h.biCompression != BI_RGB)
             return std::nullopt;
         break;
+    case 16:
     case 32:
         if (h.biCompression == BI_BITFIELDS) {
-            // Only the layout of our pixels: red 0xFF0000, green 0xFF00, blue 0xFF. The masks
-            // follow a 40-byte header and sit inside the longer header versions, at the same place.
-            const auto* masks = reinterpret_cast<const DWORD*>(reinterpret_cast<const BYTE*>(info) + sizeof(BITMAPINFOHEADER));
-            if (masks[0] != 0x00FF0000u || masks[1] != 0x0000FF00u || masks[2] != 0x000000FFu)
-                return std::nullopt;
+            ReadMasks(info, d.masks);
+            d.masked = h.biBitCount == 16 || d.masks[0] != 0x00FF0000u || d.masks[1] != 0x0000FF00u
+                    || d.masks[2] != 0x000000FFu;
         } else if (h.biCompression != BI_RGB) {
             return std::nullopt;
+        } else if (h.biBitCount == 16) {
+            // 5-5-5, the top bit unused.
+            d.masked = true;
+            d.masks[0] = 0x7C00u;
+            d.masks[1] = 0x03E0u;
+            d.masks[2] = 0x001Fu;
         }
         break;
     default:
@@ -932,6 +968,16 @@ std::optional<DibLayout> ParseDib(const BITMAPINFO* info, UINT usage)
 // Decodes DIB row `memRow` (memory order) into 32-bit pixels.
 void DecodeRow(const DibLayout& d, const BYTE* src, quint32* out)
 {
+    if (d.masked) {
+        for (int x = 0; x < d.width; ++x) {
+            const BYTE* p = src + x * (d.bitCount / 8);
+            const quint32 v = d.bitCount == 16 ? quint32(p[0] | (p[1] << 8))
+                                                : quint32(p[0]) | (quint32(p[1]) << 8) | (quint32(p[2]) << 16) | (quint32(p[3]) << 24);
+            out[x] = 0xFF000000u | (MaskedChannel(v, d.masks[0]) << 16) | (MaskedChannel(v, d.masks[1]) << 8)
+                   | MaskedChannel(v, d.masks[2]);
+        }
+        return;
+    }
     switch (d.bitCount) {
     case 32:
         std::memcpy(out, src, static_cast<size_t>(d.width) * 4);
@@ -987,7 +1033,7 @@ Bitmap* NewDibSection(const BITMAPINFO* info, void** bits)
     if (bits)
         *bits = nullptr;
     auto d = ParseDib(info, DIB_RGB_COLORS);
-    if (!d || d->bitCount != 32)
+    if (!d || d->bitCount != 32 || d->masked)
         return nullptr;
     auto b = std::make_unique<Bitmap>();
     const size_t bytes = static_cast<size_t>(d->stride * d->height);
@@ -2064,9 +2110,11 @@ bool DibSizes(const BITMAPINFOHEADER* header, UINT usage, std::size_t* headerByt
         if (h.biCompression != BI_RGB)
             return false;
         break;
+    case 16:
     case 32:
+        // The three masks follow the 40-byte header, inside or after the header's own bytes.
         if (h.biCompression == BI_BITFIELDS)
-            extra = h.biSize == sizeof(BITMAPINFOHEADER) ? 12 : 0;
+            extra = std::max<qint64>(0, static_cast<qint64>(sizeof(BITMAPINFOHEADER)) + 12 - h.biSize);
         else if (h.biCompression != BI_RGB)
             return false;
         break;

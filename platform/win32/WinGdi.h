@@ -380,6 +380,9 @@ constexpr UINT BF_MONO = 0x8000;
 // Device contexts and objects
 
 HDC CreateCompatibleDC(HDC dc); // dc may be null: a memory DC holding a 1 x 1 monochrome bitmap
+// An information context: only the driver "DISPLAY" (any case), the screen's capabilities; it takes
+// no bitmap. DeleteDC releases it.
+HDC CreateICA(LPCSTR driver, LPCSTR device, LPCSTR port, const void* devMode);
 BOOL DeleteDC(HDC dc);
 HGDIOBJ SelectObject(HDC dc, HGDIOBJ object); // a region selects the clip and returns its kind
 BOOL DeleteObject(HGDIOBJ object); // FALSE for an object selected into a DC (it stays alive)

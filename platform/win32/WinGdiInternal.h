@@ -95,6 +95,7 @@ struct DC : Object {
     DCState s;
     std::vector<DCState> saved;
     bool memory = true;
+    bool information = false; // an information context on the screen: answers questions, holds no bitmap
     QImage* surface = nullptr; // surface DCs: the image drawn into
     QPoint origin; // surface DCs: image pixel of device point (0, 0)
     QRegion limit; // surface DCs: drawing allowed here (device coordinates)

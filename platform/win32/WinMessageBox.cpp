@@ -1,6 +1,7 @@
 #include "platform/win32/WinMessageBox.h"
 
 #include "platform/win32/WinClock.h"
+#include "platform/win32/WinControls.h"
 #include "platform/win32/WinGdi.h"
 #include "platform/win32/WinImageList.h"
 #include "platform/win32/WinModal.h"
@@ -199,27 +200,10 @@ void DrawBoxIcon(HDC dc, const BoxState& s)
 
 void DrawButton(HDC dc, const BoxState& s, std::size_t index)
 {
-    RECT r = s.buttons[index];
     const bool focused = static_cast<int>(index) == s.focus;
     const bool down = static_cast<int>(index) == s.pressed && s.pressedInside;
-    FillRect(dc, &r, GetSysColorBrush(COLOR_BTNFACE));
-    if (focused) {
-        // The default button's dark outline.
-        FrameRect(dc, &r, GetSysColorBrush(COLOR_WINDOWFRAME));
-        InflateRect(&r, -1, -1);
-    }
-    RECT edge = r;
-    DrawEdge(dc, &edge, down ? EDGE_SUNKEN : EDGE_RAISED, BF_RECT);
-    RECT label = r;
-    if (down)
-        OffsetRect(&label, 1, 1);
-    SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
-    DrawTextA(dc, LabelOf(s.ids[index]), -1, &label, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
-    if (focused) {
-        RECT focus = r;
-        InflateRect(&focus, -4, -4);
-        DrawFocusRect(dc, &focus);
-    }
+    const UINT look = (down ? lwplatform::kPushPressed : 0u) | (focused ? lwplatform::kPushDefault | lwplatform::kPushFocused : 0u);
+    lwplatform::DrawPushButton(dc, s.buttons[index], LabelOf(s.ids[index]), look);
 }
 
 void Paint(HWND window, BoxState& s)

@@ -9,6 +9,7 @@
 #include "platform/win32/WinShellDialog.h"
 
 #include "platform/win32/WinClock.h"
+#include "platform/win32/WinControls.h"
 #include "platform/win32/WinFile.h"
 #include "platform/win32/WinGdi.h"
 #include "platform/win32/WinModal.h"
@@ -172,10 +173,7 @@ int ButtonAt(POINT p)
 
 void DrawButton(HDC dc, RECT r, const char* text, bool pressed)
 {
-    FillRect(dc, &r, GetSysColorBrush(COLOR_BTNFACE));
-    DrawEdge(dc, &r, pressed ? EDGE_SUNKEN : EDGE_RAISED, BF_RECT);
-    SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
-    DrawTextA(dc, text, -1, &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+    lwplatform::DrawPushButton(dc, r, text, pressed ? lwplatform::kPushPressed : 0u);
 }
 
 void Paint(HWND window, DialogState& s)

@@ -113,7 +113,9 @@ WindowPtr DesktopWindow()
     return w;
 }
 
-// The system's own window classes besides the desktop's: registered once, never removed.
+// The system's own window classes besides the desktop's: registered once, never removed. The
+// standard controls keep their state behind the pointer in their first extra slot; the six
+// classes a dialog template may name by atom have Windows' atoms 0x80 to 0x85.
 struct SystemClass {
     const char* name;
     ATOM atom;
@@ -121,11 +123,28 @@ struct SystemClass {
     int wndExtra;
     UINT style;
     bool dialog;
+    LPCSTR cursor;
 };
 
+constexpr int kControlExtra = sizeof(void*);
+
 const SystemClass kSystemClasses[] = {
-    {"#32770", 32770, DefDlgProcA, DLGWINDOWEXTRA, CS_DBLCLKS | CS_SAVEBITS, true},
-    {"#32768", 32768, PopupMenuWindowProc, 0, CS_DBLCLKS | CS_SAVEBITS | CS_DROPSHADOW, false},
+    {"#32770", 32770, DefDlgProcA, DLGWINDOWEXTRA, CS_DBLCLKS | CS_SAVEBITS, true, IDC_ARROW},
+    {"#32768", 32768, PopupMenuWindowProc, 0, CS_DBLCLKS | CS_SAVEBITS | CS_DROPSHADOW, false, IDC_ARROW},
+    {"Button", 0x80, ButtonWindowProc, kControlExtra, CS_DBLCLKS | CS_PARENTDC, false, IDC_ARROW},
+    {"Edit", 0x81, EditWindowProc, kControlExtra, CS_DBLCLKS | CS_PARENTDC, false, IDC_IBEAM},
+    {"Static", 0x82, StaticWindowProc, kControlExtra, CS_DBLCLKS | CS_PARENTDC, false, IDC_ARROW},
+    {"ListBox", 0x83, ListBoxWindowProc, kControlExtra, CS_DBLCLKS | CS_PARENTDC, false, IDC_ARROW},
+    {"ScrollBar", 0x84, ScrollBarWindowProc, kControlExtra, CS_DBLCLKS | CS_PARENTDC, false, IDC_ARROW},
+    {"ComboBox", 0x85, ComboBoxWindowProc, kControlExtra, CS_DBLCLKS | CS_PARENTDC, false, IDC_ARROW},
+    {"ComboLBox", 0x86, ComboListWindowProc, kControlExtra, CS_DBLCLKS | CS_SAVEBITS, false, IDC_ARROW},
+    {"msctls_statusbar32", 0x87, StatusBarWindowProc, kControlExtra, CS_DBLCLKS, false, IDC_ARROW},
+    {"msctls_progress32", 0x88, ProgressBarWindowProc, kControlExtra, 0, false, IDC_ARROW},
+    {"msctls_trackbar32", 0x89, TrackBarWindowProc, kControlExtra, CS_DBLCLKS, false, IDC_ARROW},
+    {"msctls_updown32", 0x8A, UpDownWindowProc, kControlExtra, 0, false, IDC_ARROW},
+    {"SysTreeView32", 0x8B, TreeViewWindowProc, kControlExtra, CS_DBLCLKS, false, IDC_ARROW},
+    {"SysHeader32", 0x8C, HeaderWindowProc, kControlExtra, CS_DBLCLKS, false, IDC_ARROW},
+    {"SysListView32", 0x8D, ListViewWindowProc, kControlExtra, CS_DBLCLKS, false, IDC_ARROW},
 };
 
 // Caller holds the table lock.
@@ -143,7 +162,7 @@ void EnsureSystemClasses(Table& t)
         cls->proc = c.proc;
         cls->wndExtra = c.wndExtra;
         cls->style = c.style;
-        cls->cursor = LoadCursorA(nullptr, IDC_ARROW);
+        cls->cursor = LoadCursorA(nullptr, c.cursor);
         cls->system = true;
         cls->dialog = c.dialog;
         t.classes.push_back(cls);
@@ -554,6 +573,8 @@ LRESULT DefaultHitTest(HWND window, POINT screen)
         return HTNOWHERE;
     if (screen.x >= c.left && screen.x < c.right && screen.y >= c.top && screen.y < c.bottom)
         return HTCLIENT;
+    if (const int bar = FrameScrollBarHit(window, screen))
+        return bar;
     const RECT in = FrameInsets(w->style, w->exStyle);
     const int caption = CaptionHeight(w->style, w->exStyle);
     const int border = in.left - ((w->exStyle & WS_EX_CLIENTEDGE) ? 2 : 0) - ((w->exStyle & WS_EX_STATICEDGE) ? 1 : 0);
@@ -590,7 +611,7 @@ LRESULT DefaultHitTest(HWND window, POINT screen)
 
 void ApplyNcCalc(DWORD style, DWORD exStyle, RECT& r)
 {
-    const RECT in = FrameInsets(style, exStyle);
+    const RECT in = NonClientInsets(style, exStyle);
     r.left += in.left;
     r.top += in.top;
     r.right -= in.right;
@@ -2217,6 +2238,10 @@ LRESULT DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
             w->closePressed = true;
             return 0;
         }
+        if (hit == HTVSCROLL || hit == HTHSCROLL) {
+            TrackFrameScrollBar(window, hit, pt);
+            return 0;
+        }
         if (hit == HTCAPTION || (hit >= HTLEFT && hit <= HTBOTTOMRIGHT)) {
             if (w->maximized && hit != HTCAPTION)
                 return 0;
@@ -2234,6 +2259,10 @@ LRESULT DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         }
         return 0;
     case WM_NCLBUTTONDBLCLK:
+        if (static_cast<int>(wParam) == HTVSCROLL || static_cast<int>(wParam) == HTHSCROLL) {
+            TrackFrameScrollBar(window, static_cast<int>(wParam), POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+            return 0;
+        }
         if (static_cast<int>(wParam) == HTCAPTION && (w->style & WS_MAXIMIZEBOX) && (w->style & WS_THICKFRAME))
             SendMessageA(window, WM_SYSCOMMAND, w->maximized ? SC_RESTORE : SC_MAXIMIZE, lParam);
         return 0;
@@ -2258,7 +2287,9 @@ LRESULT DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     case WM_CTLCOLORSCROLLBAR:
     case WM_CTLCOLORSTATIC: {
         HDC dc = reinterpret_cast<HDC>(wParam);
-        const int back = (message == WM_CTLCOLOREDIT || message == WM_CTLCOLORLISTBOX) ? COLOR_WINDOW : COLOR_BTNFACE;
+        const int back = (message == WM_CTLCOLOREDIT || message == WM_CTLCOLORLISTBOX) ? COLOR_WINDOW
+                         : message == WM_CTLCOLORSCROLLBAR                             ? COLOR_SCROLLBAR
+                                                                                       : COLOR_BTNFACE;
         SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
         SetBkColor(dc, GetSysColor(back));
         return reinterpret_cast<LRESULT>(GetSysColorBrush(back));

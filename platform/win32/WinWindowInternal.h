@@ -37,6 +37,20 @@ struct WindowClass {
     bool dialog = false;
 };
 
+// The scroll information of one scroll bar: a frame bar of a window (WinScrollBar.cpp) or the
+// "ScrollBar" control.
+struct ScrollData {
+    int min = 0;
+    int max = 100;
+    UINT page = 0;
+    int pos = 0;
+    int trackPos = 0;      // the thumb's place while it is dragged
+    bool tracking = false;
+    UINT disabledArrows = 0; // ESB_ bits
+    bool known = false;      // a frame bar set or shown at least once
+    int pressedPart = 0;     // the part held down (drawn pressed), 0 for none
+};
+
 struct Window {
     DWORD handle = 0;
     std::shared_ptr<WindowClass> cls;
@@ -76,6 +90,8 @@ struct Window {
     COLORREF layeredKey = 0;
     BYTE layeredAlpha = 255;
     DWORD layeredFlags = 0;
+    // Frame scroll bars (SB_HORZ, SB_VERT); shown while the style has WS_HSCROLL/WS_VSCROLL.
+    ScrollData scrollBars[2];
 };
 
 using WindowPtr = std::shared_ptr<Window>;
@@ -160,5 +176,33 @@ RECT FrameInsets(DWORD style, DWORD exStyle);
 int CaptionHeight(DWORD style, DWORD exStyle);
 // Captions and frame colours, drawn by DefWindowProc on WM_NCPAINT.
 void DrawFrame(HWND window, bool active);
+
+// Frame scroll bars (WinScrollBar.cpp). The room the shown bars take right of and below the
+// client area (it follows WS_VSCROLL/WS_HSCROLL).
+SIZE ScrollBarRoom(DWORD style);
+// The frame insets with the shown scroll bars' room: what the default WM_NCCALCSIZE takes.
+RECT NonClientInsets(DWORD style, DWORD exStyle);
+// HTVSCROLL/HTHSCROLL when a screen point lies on a shown frame bar, else HTNOWHERE.
+int FrameScrollBarHit(HWND window, POINT screen);
+// Draws the shown frame bars into a DC of the whole window.
+void DrawFrameScrollBars(HWND window, HDC windowDC);
+// Tracks a press on a frame bar (WM_NCLBUTTONDOWN with HTVSCROLL/HTHSCROLL) until the release.
+void TrackFrameScrollBar(HWND window, int hitTest, POINT screen);
+
+// The window procedures of the standard control classes (WinButton.cpp and its neighbours).
+LRESULT CALLBACK ButtonWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT CALLBACK StaticWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT CALLBACK EditWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT CALLBACK ListBoxWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT CALLBACK ComboBoxWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT CALLBACK ComboListWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT CALLBACK ScrollBarWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT CALLBACK StatusBarWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT CALLBACK ProgressBarWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT CALLBACK TrackBarWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT CALLBACK UpDownWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT CALLBACK TreeViewWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT CALLBACK HeaderWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT CALLBACK ListViewWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
 } // namespace lwplatform::detail

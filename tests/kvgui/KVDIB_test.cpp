@@ -6,6 +6,7 @@
 #include "kvgui/Source/KVFlagVocabulary.h"
 #include "kvgui/Source/KV_DIB.h"
 #include "platform/win32/WinGdi.h"
+#include "platform/win32/WinResource.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -567,21 +568,10 @@ TEST_F(DibFileTest, TheSharedListLoadsEachPathOnceAndFreesItWithItsLastUser)
 
 namespace {
 
-std::vector<std::uint8_t> g_resource;
-
-bool FindTestResource(const char* name, const void** data, std::size_t* size)
-{
-    if (std::string(name) != "SKIN_BUTTON")
-        return false;
-    *data = g_resource.data();
-    *size = g_resource.size();
-    return true;
-}
-
-TEST(Dib, BitmapResourcesLoadThroughTheInstalledFinder)
+TEST(Dib, BitmapResourcesLoadFromTheChosenModule)
 {
     // An 8-bit 3 x 2 packed DIB with a two-colour table, rows padded to 4 bytes.
-    g_resource.assign(40 + 8 + 2 * 4, 0);
+    std::vector<std::uint8_t> g_resource(40 + 8 + 2 * 4, 0);
     auto le32 = [](std::uint8_t* p, std::uint32_t v) {
         for (int i = 0; i < 4; ++i)
             p[i] = static_cast<std::uint8_t>(v >> (8 * i));
@@ -594,18 +584,26 @@ TEST(Dib, BitmapResourcesLoadThroughTheInstalledFinder)
     le32(&g_resource[32], 2);
     g_resource[40 + 4 + 2] = 200; // colour 1: red 200
     g_resource[48 + 2] = 1; // the bottom row is stored first: pixel (2, 1)
+    HINSTANCE module = lwplatform::CreateResourceModule("C:\\Skins\\skin.dll");
+    ASSERT_NE(module, nullptr);
+    ASSERT_TRUE(lwplatform::RegisterResource(module, RT_BITMAP, "SKIN_BUTTON", 0, g_resource.data(), g_resource.size(),
+                                             lwplatform::ResourceData::Copied));
+    // One byte short of its last row.
+    ASSERT_TRUE(lwplatform::RegisterResource(module, RT_BITMAP, "SHORT", 0, g_resource.data(), g_resource.size() - 1,
+                                             lwplatform::ResourceData::Copied));
     CKV_DIB dib;
-    EXPECT_FALSE(dib.LoadFromResource("SKIN_BUTTON"));
-    SetKVBitmapResourceFinder(FindTestResource);
+    EXPECT_FALSE(dib.LoadFromResource("SKIN_BUTTON")); // the program's module has none
+    SetKVResourceModule(module);
     ASSERT_TRUE(dib.LoadFromResource("SKIN_BUTTON"));
     EXPECT_EQ(dib.Width(), 3);
     EXPECT_EQ(dib.ColorsUsed(), 2);
     EXPECT_EQ(dib.GetPixelColor(2, 1), RGB(200, 0, 0));
     EXPECT_EQ(dib.GetPixelColor(2, 0), RGB(0, 0, 0));
     EXPECT_FALSE(dib.LoadFromResource("OTHER"));
-    g_resource.resize(g_resource.size() - 1);
-    EXPECT_FALSE(dib.LoadFromResource("SKIN_BUTTON"));
-    SetKVBitmapResourceFinder(nullptr);
+    EXPECT_FALSE(dib.LoadFromResource("SHORT"));
+    EXPECT_FALSE(dib.LoadFromResource(nullptr));
+    SetKVResourceModule(nullptr);
+    lwplatform::DestroyResourceModule(module);
 }
 
 } // namespace

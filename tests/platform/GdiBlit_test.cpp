@@ -215,6 +215,71 @@ TEST(GdiBlit, StretchDIBitsConvertsPalettedAnd24BitSourcesFromLowerLeft)
     EXPECT_EQ(d.at(0, 1), 0xFF605040u);
 }
 
+// Skin pictures come in every depth a BMP may hold: 16-bit pixels (5-5-5 or with masks) and
+// 32-bit pixels whose masks order the channels otherwise than ours.
+TEST(GdiBlit, MaskedDibsDrawTheirChannels)
+{
+    struct MaskedInfo {
+        BITMAPINFOHEADER h;
+        DWORD masks[3];
+    };
+    struct Case {
+        const char* name;
+        WORD bitCount;
+        DWORD compression;
+        DWORD masks[3];
+        std::vector<BYTE> bits; // one row of two pixels, padded to 4 bytes
+        std::uint32_t left, right;
+    };
+    const Case cases[] = {
+        // 5-5-5: 0x7C00 full red, 0x03FF green 31 + blue 31.
+        {"5-5-5", 16, BI_RGB, {}, {0x00, 0x7C, 0xFF, 0x03}, 0xFFF80000u, 0xFF00F8F8u},
+        // 5-6-5 masks: 0xF800 full red, 0x07E0 full green.
+        {"5-6-5", 16, BI_BITFIELDS, {0xF800, 0x07E0, 0x001F}, {0x00, 0xF8, 0xE0, 0x07}, 0xFFF80000u, 0xFF00FC00u},
+        // Red in the low byte, blue in the third.
+        {"32-bit swapped", 32, BI_BITFIELDS, {0x0000FF, 0x00FF00, 0xFF0000}, {0x11, 0x22, 0x33, 0x00, 0xAA, 0xBB, 0xCC, 0x00},
+         0xFF112233u, 0xFFAABBCCu},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MaskedInfo info{};
+        info.h = {sizeof(BITMAPINFOHEADER), 2, -1, 1, c.bitCount, c.compression, 0, 0, 0, 0, 0};
+        std::copy(std::begin(c.masks), std::end(c.masks), info.masks);
+        const auto* bmi = reinterpret_cast<const BITMAPINFO*>(&info);
+
+        GdiCanvas a(2, 1);
+        ASSERT_EQ(StretchDIBits(a.dc, 0, 0, 2, 1, 0, 0, 2, 1, c.bits.data(), bmi, DIB_RGB_COLORS, SRCCOPY), 1);
+        EXPECT_EQ(a.at(0, 0), c.left);
+        EXPECT_EQ(a.at(1, 0), c.right);
+
+        GdiCanvas b(2, 1);
+        ASSERT_EQ(SetDIBitsToDevice(b.dc, 0, 0, 2, 1, 0, 0, 0, 1, c.bits.data(), bmi, DIB_RGB_COLORS), 1);
+        EXPECT_EQ(b.at(1, 0), c.right);
+
+        GdiCanvas d(2, 1, 0);
+        ASSERT_EQ(SetDIBits(d.dc, d.bitmap, 0, 1, c.bits.data(), bmi, DIB_RGB_COLORS), 1);
+        EXPECT_EQ(d.at(0, 0), c.left);
+
+        // A section's memory is our own layout: other layouts are drawn, never shared.
+        void* p = nullptr;
+        EXPECT_EQ(CreateDIBSection(nullptr, bmi, DIB_RGB_COLORS, &p, nullptr, 0), nullptr);
+    }
+}
+
+TEST(GdiBlit, DisplayInformationContextAnswersTheScreensCapabilities)
+{
+    HDC ic = CreateICA("display", nullptr, nullptr, nullptr);
+    ASSERT_NE(ic, nullptr);
+    EXPECT_EQ(GetDeviceCaps(ic, BITSPIXEL), 32);
+    EXPECT_EQ(GetDeviceCaps(ic, LOGPIXELSX), 96);
+    HBITMAP b = CreateBitmap(2, 2, 1, 32, nullptr);
+    EXPECT_EQ(SelectObject(ic, b), nullptr);
+    EXPECT_TRUE(DeleteObject(b));
+    EXPECT_TRUE(DeleteDC(ic));
+    EXPECT_EQ(CreateICA("WINSPOOL", nullptr, nullptr, nullptr), nullptr);
+    EXPECT_EQ(CreateICA(nullptr, nullptr, nullptr, nullptr), nullptr);
+}
+
 TEST(GdiBlit, DibHeadersThatLieAreRefused)
 {
     GdiCanvas c(2, 2);
@@ -406,6 +471,10 @@ TEST(GdiBlit, DibSizesDescribeHeaderPaletteAndRows)
         {"24-bit padded rows", {40, 3, 2, 1, 24, BI_RGB, 0, 0, 0, 0, 0}, true, 40, 24},
         {"32-bit masks", {40, 2, 2, 1, 32, BI_BITFIELDS, 0, 0, 0, 0, 0}, true, 52, 16},
         {"1-bit", {40, 33, 1, 1, 1, BI_RGB, 0, 0, 0, 0, 0}, true, 48, 8},
+        {"16-bit 5-5-5", {40, 3, 2, 1, 16, BI_RGB, 0, 0, 0, 0, 0}, true, 40, 16},
+        {"16-bit masks", {40, 2, 2, 1, 16, BI_BITFIELDS, 0, 0, 0, 0, 0}, true, 52, 8},
+        {"masks past a short longer header", {44, 2, 2, 1, 16, BI_BITFIELDS, 0, 0, 0, 0, 0}, true, 52, 8},
+        {"masks inside a long header", {108, 2, 2, 1, 32, BI_BITFIELDS, 0, 0, 0, 0, 0}, true, 108, 16},
         {"run-length", {40, 2, 2, 1, 8, BI_RLE8, 0, 0, 0, 0, 0}, false, 0, 0},
         {"too wide", {40, 0x7FFFFFFF, 1, 1, 32, BI_RGB, 0, 0, 0, 0, 0}, false, 0, 0},
         {"lying header size", {0x7FFFFFFF, 2, 2, 1, 32, BI_RGB, 0, 0, 0, 0, 0}, false, 0, 0},

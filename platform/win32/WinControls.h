@@ -1,0 +1,746 @@
+// The standard controls of the window system: their messages, styles, notifications and records
+// with Windows' values, the scroll-bar calls of every window, and the drawing the controls share.
+//
+// Every class here is a system class (WinControlMessages.h states the rules they all follow:
+// colours through WM_CTLCOLOR…, the WM_SETFONT font, notifications to the parent, WM_GETDLGCODE,
+// nothing touched after a notification that destroyed the control). Texts are UTF-8; positions in
+// texts (edit selections, caret) are byte offsets that always fall on whole characters.
+//
+// Records that come with a message from a caller are read and written within what they state:
+// a text copied into a caller's record (WM_GETTEXT, EM_GETLINE, TVM_GETITEM, HDM_GETITEM,
+// LVM_GETITEMTEXT) is cut to the record's size at a whole character and always ends with a zero
+// (EM_GETLINE: when there is room for one); an item handle or index that names no item is refused.
+// LB_GETTEXT, CB_GETLBTEXT and SB_GETTEXT carry no size, as on Windows: their buffer holds the
+// text's length (…GETTEXTLEN…) plus one byte.
+//
+// Classes and what they carry:
+// - "Button": push, default push, check box, auto check box, radio, auto radio, group box and
+//   owner-drawn buttons (BS_…). BN_CLICKED for a release inside after a press inside, for Space and
+//   for BM_CLICK (synchronous, re-entrant). Auto radio buttons uncheck the radio buttons of their
+//   group (from the WS_GROUP window up to the next one). BS_OWNERDRAW sends WM_DRAWITEM (ODT_BUTTON).
+// - "Static": text (SS_LEFT, SS_CENTER, SS_RIGHT word-wrapped; SS_LEFTNOWORDWRAP; "&" underlines
+//   the next letter unless SS_NOPREFIX), icons (SS_ICON, STM_SETICON/STM_GETICON, SS_CENTERIMAGE
+//   centres the icon at its own size, otherwise it fills the control), SS_OWNERDRAW (WM_DRAWITEM,
+//   ODT_STATIC) and SS_NOTIFY (STN_CLICKED). Other style bits stay as given (SS_REALSIZEIMAGE).
+// - "Edit": single line (ES_AUTOHSCROLL scrolls to the caret) and multi-line (ES_MULTILINE: lines
+//   end at CR LF, word-wrapped without ES_AUTOHSCROLL, ES_AUTOVSCROLL, the frame's vertical bar
+//   follows the view). Typing, Backspace, Delete, arrows, Home, End, Shift selection, mouse drag,
+//   a double click selects a word, Ctrl+C/X/V/A and WM_COPY/WM_CUT/WM_PASTE/WM_CLEAR through the
+//   clipboard (CF_TEXT, read within the block's size and up to its first zero; a single line
+//   takes the pasted text up to its first line break). EN_CHANGE after every change of the text
+//   (for WM_SETTEXT only on a single line, and only when the text differs), EN_SETFOCUS,
+//   EN_KILLFOCUS, EN_MAXTEXT. The modification flag (EM_GETMODIFY) is set by the user's changes
+//   and cleared by WM_SETTEXT. Typing beyond EM_LIMITTEXT's limit is refused with MessageBeep.
+// - "ListBox": single selection, LBS_NOTIFY (LBN_SELCHANGE for the user's changes only,
+//   LBN_DBLCLK), LBS_SORT (without regard to case), LBS_NOINTEGRALHEIGHT, keys (arrows, PgUp/PgDn,
+//   Home/End, a letter for the next item starting with it) and the frame's vertical bar.
+// - "ComboBox": CBS_DROPDOWN (an "Edit" child, id 1001) and CBS_DROPDOWNLIST, CBS_SORT. The list
+//   is a top-level popup of class "ComboLBox" below the field (above it when the work area has no
+//   room below) with CB_SETMINVISIBLE lines (30 at most, 8 at first). It opens on a click, F4,
+//   Alt+Down or CB_SHOWDROPDOWN and closes on a choice, a click outside, Escape, WM_CANCELMODE or
+//   the loss of the focus. CBN_SELCHANGE for the user's choices only (never for CB_SETCURSEL),
+//   CBN_EDITCHANGE for typing in the field, CBN_DROPDOWN before the list opens and CBN_CLOSEUP
+//   after it closes.
+// - "ScrollBar" (SB_CTL, SBS_HORZ/SBS_VERT) and the frame scroll bars of windows with
+//   WS_VSCROLL/WS_HSCROLL, one drawing and one behaviour; see the scroll-bar calls below.
+// - "msctls_statusbar32" (simple mode, SB_SETTEXT, SB_SETBKCOLOR), "msctls_progress32"
+//   (PBM_SETRANGE32, PBM_SETPOS/PBM_GETPOS, PBS_SMOOTH).
+// - "msctls_trackbar32": TBS_HORZ/TBS_VERT, ticks, TBS_ENABLESELRANGE; the user's input moves the
+//   position, then WM_HSCROLL/WM_VSCROLL goes to the parent with the track bar in lParam
+//   (TB_THUMBTRACK while dragging, then TB_THUMBPOSITION; TB_PAGEUP/TB_PAGEDOWN for channel
+//   clicks, repeated while held; TB_LINEUP/TB_LINEDOWN, TB_TOP/TB_BOTTOM for keys; TB_ENDTRACK
+//   after each action). TBM_SETPOS notifies nothing.
+// - "msctls_updown32": a press on an arrow reads the buddy's number (UDS_SETBUDDYINT), steps by
+//   one (repeating while held), asks UDN_DELTAPOS (non-zero refuses), writes the buddy's text
+//   with WM_SETTEXT and sends WM_VSCROLL SB_THUMBPOSITION to the parent (SB_ENDSCROLL at the
+//   release). The position stays in the range; UDS_ARROWKEYS lets the buddy's Up and Down keys
+//   step too.
+// - "SysTreeView32", "SysHeader32" and "SysListView32" (list mode): see their sections.
+//
+// Held arrows and channels (scroll bars, track bars, up-down buttons) repeat on the window
+// system's clock: first after lwplatform::kControlRepeatDelay, then every
+// lwplatform::kControlRepeatInterval milliseconds.
+#pragma once
+
+#include "platform/win32/WinControlMessages.h"
+#include "platform/win32/WinGdi.h"
+#include "platform/win32/WinImageList.h"
+#include "platform/win32/WinUser.h"
+
+namespace lwplatform {
+constexpr UINT kControlRepeatDelay = 400;
+constexpr UINT kControlRepeatInterval = 50;
+} // namespace lwplatform
+
+using LPINT = int*;
+
+// Common controls' shared messages.
+#define CCM_FIRST 0x2000u
+#define CCM_SETBKCOLOR (CCM_FIRST + 1u)
+#define CCS_TOP 0x00000001u
+
+// ---------------------------------------------------------------------------------------------
+// Buttons.
+#define BST_PUSHED 0x0004u
+#define BST_FOCUS 0x0008u
+#define BN_PAINT 1u
+#define BN_DOUBLECLICKED 5u
+#define BN_SETFOCUS 6u
+#define BN_KILLFOCUS 7u
+
+// ---------------------------------------------------------------------------------------------
+// Statics.
+#define STM_SETICON 0x0170u
+#define STM_GETICON 0x0171u
+#define STN_CLICKED 0u
+#define STN_DBLCLK 1u
+
+// ---------------------------------------------------------------------------------------------
+// Edits. wParam/lParam of EM_SETSEL are the start and end (-1 end: the text's end; start -1:
+// no selection, the caret stays); EM_GETSEL answers MAKELONG(start, end) and writes DWORDs
+// through non-null pointers. EM_GETLINE's buffer starts with its size in bytes as a WORD.
+#define EM_GETSEL 0x00B0u
+#define EM_LINESCROLL 0x00B6u
+#define EM_SCROLLCARET 0x00B7u
+#define EM_GETMODIFY 0x00B8u
+#define EM_SETMODIFY 0x00B9u
+#define EM_GETLINECOUNT 0x00BAu
+#define EM_LINEINDEX 0x00BBu
+#define EM_LINELENGTH 0x00C1u
+#define EM_REPLACESEL 0x00C2u
+#define EM_GETLINE 0x00C4u
+#define EM_LIMITTEXT 0x00C5u
+#define EM_SETLIMITTEXT EM_LIMITTEXT
+#define EM_LINEFROMCHAR 0x00C9u
+#define EM_GETFIRSTVISIBLELINE 0x00CEu
+#define EM_SETREADONLY 0x00CFu
+#define EM_GETLIMITTEXT 0x00D5u
+
+#define EN_SETFOCUS 0x0100u
+#define EN_KILLFOCUS 0x0200u
+#define EN_CHANGE 0x0300u
+#define EN_UPDATE 0x0400u
+#define EN_MAXTEXT 0x0501u
+#define EN_HSCROLL 0x0601u
+#define EN_VSCROLL 0x0602u
+
+// ---------------------------------------------------------------------------------------------
+// List boxes. LB_GETTEXT writes the item's text and a zero into a buffer of LB_GETTEXTLEN + 1
+// bytes (the message carries no size, as on Windows).
+#define LB_ADDSTRING 0x0180u
+#define LB_INSERTSTRING 0x0181u
+#define LB_DELETESTRING 0x0182u
+#define LB_RESETCONTENT 0x0184u
+#define LB_SETCURSEL 0x0186u
+#define LB_GETCURSEL 0x0188u
+#define LB_GETTEXT 0x0189u
+#define LB_GETTEXTLEN 0x018Au
+#define LB_GETCOUNT 0x018Bu
+#define LB_GETTOPINDEX 0x018Eu
+#define LB_SETTOPINDEX 0x0197u
+#define LB_GETITEMRECT 0x0198u
+#define LB_GETITEMDATA 0x0199u
+#define LB_SETITEMDATA 0x019Au
+#define LB_SETITEMHEIGHT 0x01A0u
+#define LB_GETITEMHEIGHT 0x01A1u
+#define LB_FINDSTRINGEXACT 0x01A2u
+#define LB_OKAY 0
+#define LB_ERR (-1)
+#define LB_ERRSPACE (-2)
+#define LBN_SELCHANGE 1u
+#define LBN_DBLCLK 2u
+#define LBN_SETFOCUS 4u
+#define LBN_KILLFOCUS 5u
+
+// ---------------------------------------------------------------------------------------------
+// Combo boxes. The drop-down field's edit has the id 1001.
+#define CB_ADDSTRING 0x0143u
+#define CB_DELETESTRING 0x0144u
+#define CB_GETCOUNT 0x0146u
+#define CB_GETCURSEL 0x0147u
+#define CB_GETLBTEXT 0x0148u
+#define CB_GETLBTEXTLEN 0x0149u
+#define CB_INSERTSTRING 0x014Au
+#define CB_RESETCONTENT 0x014Bu
+#define CB_SETCURSEL 0x014Eu
+#define CB_SHOWDROPDOWN 0x014Fu
+#define CB_GETITEMDATA 0x0150u
+#define CB_SETITEMDATA 0x0151u
+#define CB_SETITEMHEIGHT 0x0153u
+#define CB_GETITEMHEIGHT 0x0154u
+#define CB_GETDROPPEDSTATE 0x0157u
+#define CB_FINDSTRINGEXACT 0x0158u
+#define CB_SETMINVISIBLE 0x1701u
+#define CB_GETMINVISIBLE 0x1702u
+#define CB_OKAY 0
+#define CB_ERR (-1)
+#define CB_ERRSPACE (-2)
+#define CBN_SELCHANGE 1u
+#define CBN_DBLCLK 2u
+#define CBN_SETFOCUS 3u
+#define CBN_KILLFOCUS 4u
+#define CBN_EDITCHANGE 5u
+#define CBN_EDITUPDATE 6u
+#define CBN_DROPDOWN 7u
+#define CBN_CLOSEUP 8u
+#define CBN_SELENDOK 9u
+#define CBN_SELENDCANCEL 10u
+#define IDC_COMBOEDIT 1001
+
+// ---------------------------------------------------------------------------------------------
+// Scroll bars: the "ScrollBar" control (SB_CTL) and the frame bars of a window (SB_HORZ,
+// SB_VERT). A frame bar takes its room in the non-client area (the default WM_NCCALCSIZE) while
+// the window has WS_VSCROLL/WS_HSCROLL; the default WM_NCHITTEST answers HTVSCROLL/HTHSCROLL
+// there. The position is kept within min … max - max(page - 1, 0); the page within 0 … the range
+// plus one. A frame bar whose range fits in its page hides itself (its style bit goes) unless
+// SIF_DISABLENOSCROLL keeps it shown and disabled, and shows itself again when the range no
+// longer fits. The bar moves no position of its own for line and page actions: its owner sets
+// it. A thumb drag keeps the track position (SIF_TRACKPOS) that the thumb follows.
+// Messages: WM_HSCROLL/WM_VSCROLL with the code in the low word (the position in the high word
+// for SB_THUMBTRACK and SB_THUMBPOSITION), to the control's parent with the control in lParam,
+// or to the window itself with lParam 0 for frame bars; every action ends with SB_ENDSCROLL.
+// A focused "ScrollBar" control answers the arrows, PgUp/PgDn and Home/End.
+#define SB_HORZ 0
+#define SB_VERT 1
+#define SB_CTL 2
+#define SB_BOTH 3
+
+#define SB_LINEUP 0
+#define SB_LINELEFT 0
+#define SB_LINEDOWN 1
+#define SB_LINERIGHT 1
+#define SB_PAGEUP 2
+#define SB_PAGELEFT 2
+#define SB_PAGEDOWN 3
+#define SB_PAGERIGHT 3
+#define SB_THUMBPOSITION 4
+#define SB_THUMBTRACK 5
+#define SB_TOP 6
+#define SB_LEFT 6
+#define SB_BOTTOM 7
+#define SB_RIGHT 7
+#define SB_ENDSCROLL 8
+
+#define SIF_RANGE 0x0001u
+#define SIF_PAGE 0x0002u
+#define SIF_POS 0x0004u
+#define SIF_DISABLENOSCROLL 0x0008u
+#define SIF_TRACKPOS 0x0010u
+#define SIF_ALL (SIF_RANGE | SIF_PAGE | SIF_POS | SIF_TRACKPOS)
+
+#define ESB_ENABLE_BOTH 0x0000u
+#define ESB_DISABLE_LTUP 0x0001u
+#define ESB_DISABLE_LEFT 0x0001u
+#define ESB_DISABLE_UP 0x0001u
+#define ESB_DISABLE_RTDN 0x0002u
+#define ESB_DISABLE_RIGHT 0x0002u
+#define ESB_DISABLE_DOWN 0x0002u
+#define ESB_DISABLE_BOTH 0x0003u
+
+#define SBM_SETPOS 0x00E0u
+#define SBM_GETPOS 0x00E1u
+#define SBM_SETRANGE 0x00E2u
+#define SBM_GETRANGE 0x00E3u
+#define SBM_ENABLE_ARROWS 0x00E4u
+#define SBM_SETRANGEREDRAW 0x00E6u
+#define SBM_SETSCROLLINFO 0x00E9u
+#define SBM_GETSCROLLINFO 0x00EAu
+
+struct SCROLLINFO {
+    UINT cbSize;
+    UINT fMask;
+    int nMin;
+    int nMax;
+    UINT nPage;
+    int nPos;
+    int nTrackPos;
+};
+using LPSCROLLINFO = SCROLLINFO*;
+using LPCSCROLLINFO = const SCROLLINFO*;
+
+// Answers the new position; 0 for a window without that bar or a record of the wrong size.
+int SetScrollInfo(HWND window, int bar, LPCSCROLLINFO info, BOOL redraw);
+// FALSE for a window without that bar (a frame bar never set and never shown) or a bad record.
+BOOL GetScrollInfo(HWND window, int bar, LPSCROLLINFO info);
+// Answers the previous position.
+int SetScrollPos(HWND window, int bar, int position, BOOL redraw);
+int GetScrollPos(HWND window, int bar);
+BOOL SetScrollRange(HWND window, int bar, int minimum, int maximum, BOOL redraw);
+BOOL GetScrollRange(HWND window, int bar, LPINT minimum, LPINT maximum);
+// Frame bars: shows or hides the bar (SB_BOTH: both), taking or giving back its room. SB_CTL:
+// shows or hides the control window.
+BOOL ShowScrollBar(HWND window, int bar, BOOL show);
+// Disables the arrows (ESB_…); ESB_DISABLE_BOTH greys the whole bar. FALSE when nothing changed.
+BOOL EnableScrollBar(HWND window, UINT bar, UINT arrows);
+
+// ---------------------------------------------------------------------------------------------
+// Status bars (simple mode) and progress bars. A status bar places itself along its parent's
+// bottom edge, as wide as the parent's client area, at creation and whenever it receives
+// WM_SIZE (the parent passes its own on), unless CCS_NORESIZE. Without simple mode it shows the
+// first part's text (part 0) across the bar.
+#define SB_SETTEXTA (WM_USER + 1u)
+#define SB_SETTEXT SB_SETTEXTA
+#define SB_GETTEXTA (WM_USER + 2u)
+#define SB_GETTEXT SB_GETTEXTA
+#define SB_GETTEXTLENGTHA (WM_USER + 3u)
+#define SB_GETTEXTLENGTH SB_GETTEXTLENGTHA
+#define SB_SIMPLE (WM_USER + 9u)
+#define SB_ISSIMPLE (WM_USER + 14u)
+#define SB_SETBKCOLOR CCM_SETBKCOLOR
+#define SB_SIMPLEID 0x00FFu
+#define SBT_NOBORDERS 0x0100u
+#define SBT_POPOUT 0x0200u
+#define SBARS_SIZEGRIP 0x0100u
+#define CCS_NORESIZE 0x00000004u
+#define CCS_NOPARENTALIGN 0x00000008u
+
+#define PBM_SETPOS (WM_USER + 2u)
+#define PBM_SETRANGE32 (WM_USER + 6u)
+#define PBM_GETPOS (WM_USER + 8u)
+#define PBS_SMOOTH 0x01u
+#define PBS_VERTICAL 0x04u
+
+// ---------------------------------------------------------------------------------------------
+// Track bars. The numbers are shared with the skinned fader, which answers the same TBM_ messages.
+#define TBM_GETPOS (WM_USER + 0u)
+#define TBM_GETRANGEMIN (WM_USER + 1u)
+#define TBM_GETRANGEMAX (WM_USER + 2u)
+#define TBM_SETPOS (WM_USER + 5u)
+#define TBM_SETRANGE (WM_USER + 6u)
+#define TBM_SETRANGEMIN (WM_USER + 7u)
+#define TBM_SETRANGEMAX (WM_USER + 8u)
+#define TBM_SETSEL (WM_USER + 10u)
+#define TBM_SETSELSTART (WM_USER + 11u)
+#define TBM_SETSELEND (WM_USER + 12u)
+#define TBM_GETSELSTART (WM_USER + 17u)
+#define TBM_GETSELEND (WM_USER + 18u)
+#define TBM_CLEARSEL (WM_USER + 19u)
+#define TBM_SETTICFREQ (WM_USER + 20u)
+#define TBM_SETPAGESIZE (WM_USER + 21u)
+#define TBM_GETPAGESIZE (WM_USER + 22u)
+#define TBM_SETLINESIZE (WM_USER + 23u)
+#define TBM_GETLINESIZE (WM_USER + 24u)
+#define TBM_GETTHUMBRECT (WM_USER + 25u)
+#define TBM_GETCHANNELRECT (WM_USER + 26u)
+
+#define TBS_AUTOTICKS 0x0001u
+#define TBS_VERT 0x0002u
+#define TBS_HORZ 0x0000u
+#define TBS_TOP 0x0004u
+#define TBS_BOTTOM 0x0000u
+#define TBS_LEFT 0x0004u
+#define TBS_RIGHT 0x0000u
+#define TBS_BOTH 0x0008u
+#define TBS_NOTICKS 0x0010u
+#define TBS_ENABLESELRANGE 0x0020u
+
+#define TB_LINEUP 0
+#define TB_LINEDOWN 1
+#define TB_PAGEUP 2
+#define TB_PAGEDOWN 3
+#define TB_THUMBPOSITION 4
+#define TB_THUMBTRACK 5
+#define TB_TOP 6
+#define TB_BOTTOM 7
+#define TB_ENDTRACK 8
+
+// ---------------------------------------------------------------------------------------------
+// Up-down buttons. UDM_SETRANGE takes MAKELONG(maximum, minimum); the up arrow steps toward the
+// maximum (toward the minimum when the minimum is the larger). UDM_GETRANGE32 writes through
+// wParam (minimum) and lParam (maximum); UDM_GETPOS32 writes FALSE through lParam (when not null)
+// for a position it could read.
+#define UDM_SETRANGE (WM_USER + 101u)
+#define UDM_GETRANGE (WM_USER + 102u)
+#define UDM_SETPOS (WM_USER + 103u)
+#define UDM_GETPOS (WM_USER + 104u)
+#define UDM_SETBUDDY (WM_USER + 105u)
+#define UDM_GETBUDDY (WM_USER + 106u)
+#define UDM_SETRANGE32 (WM_USER + 111u)
+#define UDM_GETRANGE32 (WM_USER + 112u)
+#define UDM_SETPOS32 (WM_USER + 113u)
+#define UDM_GETPOS32 (WM_USER + 114u)
+
+#define UDS_WRAP 0x0001u
+#define UDS_SETBUDDYINT 0x0002u
+#define UDS_ALIGNRIGHT 0x0004u
+#define UDS_ALIGNLEFT 0x0008u
+#define UDS_AUTOBUDDY 0x0010u
+#define UDS_ARROWKEYS 0x0020u
+#define UDS_HORZ 0x0040u
+#define UDS_NOTHOUSANDS 0x0080u
+
+#define UDN_FIRST (0u - 721u)
+#define UDN_DELTAPOS (UDN_FIRST - 1u)
+
+struct NMUPDOWN {
+    NMHDR hdr;
+    int iPos;
+    int iDelta;
+};
+using LPNMUPDOWN = NMUPDOWN*;
+
+// ---------------------------------------------------------------------------------------------
+// Tree views. Item handles are checked: a handle of no item (deleted, or never made) is refused.
+// The user's expansion (the button, a double click, + - Left Right) asks TVN_ITEMEXPANDING each
+// time; TVM_EXPAND asks only until the item is expanded once (TVIS_EXPANDEDONCE), which
+// TVE_COLLAPSERESET clears along with the children. An item whose cChildren is 1 and that has no
+// children shows an expand button (its children are filled when it is expanded); an expansion
+// that finds no children afterwards clears the button. TVN_DELETEITEM comes for every deleted
+// item, children first. WM_SETREDRAW FALSE holds painting until WM_SETREDRAW TRUE, which repaints
+// once.
+struct HTREEITEM__ {
+    int unused;
+};
+using HTREEITEM = HTREEITEM__*;
+
+#define TV_FIRST 0x1100u
+#define TVM_INSERTITEMA (TV_FIRST + 0u)
+#define TVM_INSERTITEM TVM_INSERTITEMA
+#define TVM_DELETEITEM (TV_FIRST + 1u)
+#define TVM_EXPAND (TV_FIRST + 2u)
+#define TVM_GETITEMRECT (TV_FIRST + 4u)
+#define TVM_GETCOUNT (TV_FIRST + 5u)
+#define TVM_GETIMAGELIST (TV_FIRST + 8u)
+#define TVM_SETIMAGELIST (TV_FIRST + 9u)
+#define TVM_GETNEXTITEM (TV_FIRST + 10u)
+#define TVM_SELECTITEM (TV_FIRST + 11u)
+#define TVM_GETITEMA (TV_FIRST + 12u)
+#define TVM_GETITEM TVM_GETITEMA
+#define TVM_SETITEMA (TV_FIRST + 13u)
+#define TVM_SETITEM TVM_SETITEMA
+#define TVM_GETVISIBLECOUNT (TV_FIRST + 16u)
+#define TVM_HITTEST (TV_FIRST + 17u)
+#define TVM_SORTCHILDREN (TV_FIRST + 19u)
+#define TVM_ENSUREVISIBLE (TV_FIRST + 20u)
+#define TVM_GETITEMHEIGHT (TV_FIRST + 28u)
+
+#define TVS_HASBUTTONS 0x0001u
+#define TVS_HASLINES 0x0002u
+#define TVS_LINESATROOT 0x0004u
+#define TVS_EDITLABELS 0x0008u
+#define TVS_DISABLEDRAGDROP 0x0010u
+#define TVS_SHOWSELALWAYS 0x0020u
+
+#define TVIF_TEXT 0x0001u
+#define TVIF_IMAGE 0x0002u
+#define TVIF_PARAM 0x0004u
+#define TVIF_STATE 0x0008u
+#define TVIF_HANDLE 0x0010u
+#define TVIF_SELECTEDIMAGE 0x0020u
+#define TVIF_CHILDREN 0x0040u
+
+#define TVIS_SELECTED 0x0002u
+#define TVIS_CUT 0x0004u
+#define TVIS_DROPHILITED 0x0008u
+#define TVIS_BOLD 0x0010u
+#define TVIS_EXPANDED 0x0020u
+#define TVIS_EXPANDEDONCE 0x0040u
+
+#define TVI_ROOT (reinterpret_cast<HTREEITEM>(static_cast<ULONG_PTR>(-0x10000)))
+#define TVI_FIRST (reinterpret_cast<HTREEITEM>(static_cast<ULONG_PTR>(-0x0FFFF)))
+#define TVI_LAST (reinterpret_cast<HTREEITEM>(static_cast<ULONG_PTR>(-0x0FFFE)))
+#define TVI_SORT (reinterpret_cast<HTREEITEM>(static_cast<ULONG_PTR>(-0x0FFFD)))
+
+#define TVE_COLLAPSE 0x0001u
+#define TVE_EXPAND 0x0002u
+#define TVE_TOGGLE 0x0003u
+#define TVE_ACTIONMASK 0x0003u
+#define TVE_COLLAPSERESET 0x8000u
+
+#define TVGN_ROOT 0x0000u
+#define TVGN_NEXT 0x0001u
+#define TVGN_PREVIOUS 0x0002u
+#define TVGN_PARENT 0x0003u
+#define TVGN_CHILD 0x0004u
+#define TVGN_FIRSTVISIBLE 0x0005u
+#define TVGN_NEXTVISIBLE 0x0006u
+#define TVGN_PREVIOUSVISIBLE 0x0007u
+#define TVGN_DROPHILITE 0x0008u
+#define TVGN_CARET 0x0009u
+
+#define TVSIL_NORMAL 0
+#define TVSIL_STATE 2
+
+#define TVHT_NOWHERE 0x0001u
+#define TVHT_ONITEMICON 0x0002u
+#define TVHT_ONITEMLABEL 0x0004u
+#define TVHT_ONITEMINDENT 0x0008u
+#define TVHT_ONITEMBUTTON 0x0010u
+#define TVHT_ONITEMRIGHT 0x0020u
+#define TVHT_ONITEMSTATEICON 0x0040u
+#define TVHT_ONITEM (TVHT_ONITEMICON | TVHT_ONITEMLABEL | TVHT_ONITEMSTATEICON)
+#define TVHT_ABOVE 0x0100u
+#define TVHT_BELOW 0x0200u
+#define TVHT_TORIGHT 0x0400u
+#define TVHT_TOLEFT 0x0800u
+
+#define TVC_UNKNOWN 0x0000u
+#define TVC_BYMOUSE 0x0001u
+#define TVC_BYKEYBOARD 0x0002u
+
+#define TVN_FIRST (0u - 400u)
+#define TVN_SELCHANGINGA (TVN_FIRST - 1u)
+#define TVN_SELCHANGING TVN_SELCHANGINGA
+#define TVN_SELCHANGEDA (TVN_FIRST - 2u)
+#define TVN_SELCHANGED TVN_SELCHANGEDA
+#define TVN_ITEMEXPANDINGA (TVN_FIRST - 5u)
+#define TVN_ITEMEXPANDING TVN_ITEMEXPANDINGA
+#define TVN_ITEMEXPANDEDA (TVN_FIRST - 6u)
+#define TVN_ITEMEXPANDED TVN_ITEMEXPANDEDA
+#define TVN_BEGINDRAGA (TVN_FIRST - 7u)
+#define TVN_BEGINDRAG TVN_BEGINDRAGA
+#define TVN_DELETEITEMA (TVN_FIRST - 9u)
+#define TVN_DELETEITEM TVN_DELETEITEMA
+
+// A text the parent would give on request; the controls here keep texts themselves and take it
+// as an empty text.
+#define LPSTR_TEXTCALLBACKA (reinterpret_cast<LPSTR>(static_cast<LONG_PTR>(-1)))
+
+// TVGN/insert sentinels aside, a text longer than cchTextMax - 1 bytes is cut at a whole
+// character when read back.
+struct TVITEMA {
+    UINT mask;
+    HTREEITEM hItem;
+    UINT state;
+    UINT stateMask;
+    LPSTR pszText;
+    int cchTextMax;
+    int iImage;
+    int iSelectedImage;
+    int cChildren;
+    LPARAM lParam;
+};
+using TVITEM = TVITEMA;
+using LPTVITEMA = TVITEMA*;
+
+struct TVINSERTSTRUCTA {
+    HTREEITEM hParent;
+    HTREEITEM hInsertAfter;
+    TVITEMA item;
+};
+using TVINSERTSTRUCT = TVINSERTSTRUCTA;
+using LPTVINSERTSTRUCTA = TVINSERTSTRUCTA*;
+
+struct NMTREEVIEWA {
+    NMHDR hdr;
+    UINT action;
+    TVITEMA itemOld;
+    TVITEMA itemNew;
+    POINT ptDrag;
+};
+using NMTREEVIEW = NMTREEVIEWA;
+using LPNMTREEVIEWA = NMTREEVIEWA*;
+
+struct TVHITTESTINFO {
+    POINT pt;
+    UINT flags;
+    HTREEITEM hItem;
+};
+using LPTVHITTESTINFO = TVHITTESTINFO*;
+
+// ---------------------------------------------------------------------------------------------
+// Headers. Columns have an index (the order of insertion, HDM_GETITEM) and an order (their place
+// from the left, HDI_ORDER). A divider drag (the last pixels of a column, or the first pixels
+// right of a column 0 pixels wide: HHT_ONDIVOPEN) asks HDN_BEGINTRACK (non-zero refuses), sends
+// HDN_TRACK while moving (HDN_ITEMCHANGING/HDN_ITEMCHANGED too with HDS_FULLDRAG) and HDN_ENDTRACK
+// with HDN_ITEMCHANGING/HDN_ITEMCHANGED at the release. With HDS_DRAGDROP a column dragged
+// further than the drag distance asks HDN_BEGINDRAG (non-zero leaves the drag to the owner) and at
+// the drop HDN_ENDDRAG (non-zero keeps the order). HDS_BUTTONS: a click sends HDN_ITEMCLICK.
+#define HDM_FIRST 0x1200u
+#define HDM_GETITEMCOUNT (HDM_FIRST + 0u)
+#define HDM_INSERTITEMA (HDM_FIRST + 1u)
+#define HDM_INSERTITEM HDM_INSERTITEMA
+#define HDM_DELETEITEM (HDM_FIRST + 2u)
+#define HDM_GETITEMA (HDM_FIRST + 3u)
+#define HDM_GETITEM HDM_GETITEMA
+#define HDM_SETITEMA (HDM_FIRST + 4u)
+#define HDM_SETITEM HDM_SETITEMA
+#define HDM_HITTEST (HDM_FIRST + 6u)
+#define HDM_GETITEMRECT (HDM_FIRST + 7u)
+#define HDM_ORDERTOINDEX (HDM_FIRST + 15u)
+#define HDM_GETORDERARRAY (HDM_FIRST + 17u)
+#define HDM_SETORDERARRAY (HDM_FIRST + 18u)
+
+#define HDS_HORZ 0x0000u
+#define HDS_BUTTONS 0x0002u
+#define HDS_HOTTRACK 0x0004u
+#define HDS_HIDDEN 0x0008u
+#define HDS_DRAGDROP 0x0040u
+#define HDS_FULLDRAG 0x0080u
+
+#define HDI_WIDTH 0x0001u
+#define HDI_HEIGHT HDI_WIDTH
+#define HDI_TEXT 0x0002u
+#define HDI_FORMAT 0x0004u
+#define HDI_LPARAM 0x0008u
+#define HDI_ORDER 0x0080u
+
+#define HDF_LEFT 0x0000
+#define HDF_RIGHT 0x0001
+#define HDF_CENTER 0x0002
+#define HDF_JUSTIFYMASK 0x0003
+#define HDF_SORTDOWN 0x0200
+#define HDF_SORTUP 0x0400
+#define HDF_STRING 0x4000
+#define HDF_OWNERDRAW 0x8000
+
+#define HHT_NOWHERE 0x0001u
+#define HHT_ONHEADER 0x0002u
+#define HHT_ONDIVIDER 0x0004u
+#define HHT_ONDIVOPEN 0x0008u
+#define HHT_ABOVE 0x0100u
+#define HHT_BELOW 0x0200u
+#define HHT_TORIGHT 0x0400u
+#define HHT_TOLEFT 0x0800u
+
+#define HDN_FIRST (0u - 300u)
+#define HDN_ITEMCHANGINGA (HDN_FIRST - 0u)
+#define HDN_ITEMCHANGING HDN_ITEMCHANGINGA
+#define HDN_ITEMCHANGEDA (HDN_FIRST - 1u)
+#define HDN_ITEMCHANGED HDN_ITEMCHANGEDA
+#define HDN_ITEMCLICKA (HDN_FIRST - 2u)
+#define HDN_ITEMCLICK HDN_ITEMCLICKA
+#define HDN_BEGINTRACKA (HDN_FIRST - 6u)
+#define HDN_BEGINTRACK HDN_BEGINTRACKA
+#define HDN_ENDTRACKA (HDN_FIRST - 7u)
+#define HDN_ENDTRACK HDN_ENDTRACKA
+#define HDN_TRACKA (HDN_FIRST - 8u)
+#define HDN_TRACK HDN_TRACKA
+#define HDN_BEGINDRAG (HDN_FIRST - 10u)
+#define HDN_ENDDRAG (HDN_FIRST - 11u)
+
+struct HDITEMA {
+    UINT mask;
+    int cxy;
+    LPSTR pszText;
+    HBITMAP hbm;
+    int cchTextMax;
+    int fmt;
+    LPARAM lParam;
+    int iImage;
+    int iOrder;
+};
+using HDITEM = HDITEMA;
+using LPHDITEMA = HDITEMA*;
+
+// iButton: 0 for the left mouse button, 1 for the right. pitem: the changed fields (width for
+// tracking; the new order for HDN_ENDDRAG), valid during the notification.
+struct NMHEADERA {
+    NMHDR hdr;
+    int iItem;
+    int iButton;
+    HDITEMA* pitem;
+};
+using NMHEADER = NMHEADERA;
+using LPNMHEADERA = NMHEADERA*;
+
+struct HDHITTESTINFO {
+    POINT pt;
+    UINT flags;
+    int iItem;
+};
+using LPHDHITTESTINFO = HDHITTESTINFO*;
+
+// ---------------------------------------------------------------------------------------------
+// List views, list mode (LVS_LIST): small icons (LVSIL_SMALL) and labels in columns that run top
+// to bottom and scroll sideways with the frame's horizontal bar. Several items may be selected
+// (a click selects one, Ctrl+click toggles, Shift+click selects the range from the anchor) unless
+// LVS_SINGLESEL; LVN_ITEMCHANGED comes for every change of an item's state. A double click sends
+// NM_DBLCLK, Enter NM_RETURN.
+#define LVM_FIRST 0x1000u
+#define LVM_SETIMAGELIST (LVM_FIRST + 3u)
+#define LVM_GETITEMCOUNT (LVM_FIRST + 4u)
+#define LVM_INSERTITEMA (LVM_FIRST + 7u)
+#define LVM_INSERTITEM LVM_INSERTITEMA
+#define LVM_DELETEALLITEMS (LVM_FIRST + 9u)
+#define LVM_GETNEXTITEM (LVM_FIRST + 12u)
+#define LVM_GETITEMRECT (LVM_FIRST + 14u)
+#define LVM_ENSUREVISIBLE (LVM_FIRST + 19u)
+#define LVM_SETITEMSTATE (LVM_FIRST + 43u)
+#define LVM_GETITEMSTATE (LVM_FIRST + 44u)
+#define LVM_GETITEMTEXTA (LVM_FIRST + 45u)
+#define LVM_GETITEMTEXT LVM_GETITEMTEXTA
+
+#define LVS_ICON 0x0000u
+#define LVS_REPORT 0x0001u
+#define LVS_SMALLICON 0x0002u
+#define LVS_LIST 0x0003u
+#define LVS_TYPEMASK 0x0003u
+#define LVS_SINGLESEL 0x0004u
+#define LVS_SHOWSELALWAYS 0x0008u
+#define LVS_SHAREIMAGELISTS 0x0040u
+
+#define LVSIL_NORMAL 0
+#define LVSIL_SMALL 1
+#define LVSIL_STATE 2
+
+#define LVIF_TEXT 0x0001u
+#define LVIF_IMAGE 0x0002u
+#define LVIF_PARAM 0x0004u
+#define LVIF_STATE 0x0008u
+
+#define LVIS_FOCUSED 0x0001u
+#define LVIS_SELECTED 0x0002u
+
+#define LVNI_ALL 0x0000u
+#define LVNI_FOCUSED 0x0001u
+#define LVNI_SELECTED 0x0002u
+
+#define LVIR_BOUNDS 0
+#define LVIR_ICON 1
+#define LVIR_LABEL 2
+
+#define LVN_FIRST (0u - 100u)
+#define LVN_ITEMCHANGING (LVN_FIRST - 0u)
+#define LVN_ITEMCHANGED (LVN_FIRST - 1u)
+
+struct LVITEMA {
+    UINT mask;
+    int iItem;
+    int iSubItem;
+    UINT state;
+    UINT stateMask;
+    LPSTR pszText;
+    int cchTextMax;
+    int iImage;
+    LPARAM lParam;
+    int iIndent;
+};
+using LVITEM = LVITEMA;
+using LPLVITEMA = LVITEMA*;
+
+struct NMLISTVIEW {
+    NMHDR hdr;
+    int iItem;
+    int iSubItem;
+    UINT uNewState;
+    UINT uOldState;
+    UINT uChanged;
+    POINT ptAction;
+    LPARAM lParam;
+};
+using LPNMLISTVIEW = NMLISTVIEW*;
+
+// ---------------------------------------------------------------------------------------------
+// The drawing the controls share, for windows that draw the same looks themselves.
+namespace lwplatform {
+
+// The look of a push button in a rectangle: the face, a raised edge (sunken while pressed), the
+// default button's dark outline, the label centred on one line (one pixel down and right while
+// pressed; "&" underlines the next letter), the focus rectangle, a grey label when disabled.
+// The label is drawn in the DC's selected font.
+enum PushButtonLook : UINT {
+    kPushPressed = 0x1,
+    kPushDefault = 0x2,
+    kPushFocused = 0x4,
+    kPushDisabled = 0x8,
+};
+void DrawPushButton(HDC dc, const RECT& rect, const char* label, UINT look);
+
+// The 13 x 13 check box with its top-left corner at (x, y): white (the face colour when
+// disabled) inside a grey frame, ticked with three-pixel strokes when checked (grey when
+// disabled).
+constexpr int kCheckBoxSize = 13;
+void DrawCheckBox(HDC dc, int x, int y, bool checked, bool enabled);
+
+} // namespace lwplatform
