@@ -1,5 +1,5 @@
 // The file dialog's text handling that needs no window: the "File name:" field taken apart and
-// the type patterns matched against names.
+// the type entries' pattern lists matched against names.
 #include "platform/win32/WinCommonDialog.h"
 
 #include "platform/win32/WinPath.h"
@@ -41,51 +41,6 @@ void AddWords(lwplatform::FileNameField& field, const std::string& text, std::si
     }
 }
 
-// The length of the UTF-8 sequence starting at text[i] (1 for a stray byte), within the text.
-std::size_t SequenceLength(const std::string& text, std::size_t i)
-{
-    std::size_t n = 1;
-    while (i + n < text.size() && (static_cast<unsigned char>(text[i + n]) & 0xC0u) == 0x80u)
-        ++n;
-    return n;
-}
-
-// Matches with "*" and "?" in O(name × pattern): on a mismatch the last "*" takes one more
-// character, so no branch is tried twice.
-bool MatchOne(const std::string& name, const std::string& pattern)
-{
-    if (pattern == "*.*" || pattern == "*")
-        return true;
-    std::size_t n = 0;
-    std::size_t p = 0;
-    std::size_t starP = std::string::npos;
-    std::size_t starN = 0;
-    while (n < name.size()) {
-        if (p < pattern.size() && pattern[p] == '*') {
-            starP = p++;
-            starN = n;
-        } else if (p < pattern.size() && pattern[p] == '?') {
-            ++p;
-            n += SequenceLength(name, n);
-        } else if (p < pattern.size() && pattern[p] == name[n]) {
-            ++p;
-            ++n;
-        } else if (starP != std::string::npos) {
-            p = starP + 1;
-            starN += SequenceLength(name, starN);
-            n = starN;
-        } else {
-            return false;
-        }
-    }
-    while (p < pattern.size() && pattern[p] == '*')
-        ++p;
-    // "name.*" also matches "name" without an extension, as on Windows.
-    if (p + 2 == pattern.size() && pattern[p] == '.' && pattern[p + 1] == '*')
-        return true;
-    return p == pattern.size();
-}
-
 } // namespace
 
 namespace lwplatform {
@@ -115,7 +70,6 @@ FileNameField ParseFileNameField(const std::string& text)
 
 bool MatchesFilePatterns(const std::string& name, const std::string& patterns)
 {
-    const std::string folded = FoldCase(name);
     std::size_t start = 0;
     while (start <= patterns.size()) {
         std::size_t end = patterns.find(';', start);
@@ -127,7 +81,7 @@ bool MatchesFilePatterns(const std::string& name, const std::string& patterns)
             ++b;
         while (e > b && IsBlank(patterns[e - 1]))
             --e;
-        if (e > b && MatchOne(folded, FoldCase(std::string_view(patterns).substr(b, e - b))))
+        if (e > b && MatchesPattern(std::string_view(patterns).substr(b, e - b), name))
             return true;
         start = end + 1;
     }
