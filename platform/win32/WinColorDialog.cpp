@@ -3,6 +3,7 @@
 // swatch makes it the current colour, and the Red, Green and Blue fields (0 to 255) show and change
 // it. OK (or Enter) answers the current colour, Cancel, Esc or closing the window cancel.
 #include "platform/win32/WinCommonDialog.h"
+#include "platform/win32/WinCommonDialogInternal.h"
 
 #include "platform/win32/WinControls.h"
 #include "platform/win32/WinDialogTemplate.h"
@@ -243,6 +244,11 @@ ColorDialogHandler SetColorDialogHook(ColorDialogHandler hook)
     ColorDialogHandler previous = std::move(Hook());
     Hook() = std::move(hook);
     return previous;
+}
+
+void SetCommonDialogError(DWORD error)
+{
+    t_extendedError = error;
 }
 
 } // namespace lwplatform
