@@ -821,8 +821,12 @@ void EnterAnswer(FileDialog& s, const lwplatform::FileDialogAnswer& answer)
             folder = ParentOf(path);
         leaves.push_back(path.empty() ? name : LeafOf(path));
     }
-    if (!lwplatform::EqualsNoCase(folder, s.folder) && IsFolder(folder))
+    if (!IsFolder(folder)) {
+        // A person would type such a name as it stands, and OK then tells about the folder.
+        leaves = answer.names;
+    } else if (!lwplatform::EqualsNoCase(folder, s.folder)) {
         GoTo(s, folder);
+    }
     if (!Alive(s))
         return;
     std::vector<int> items;
