@@ -511,3 +511,163 @@ TEST_F(FileDialogTest, CdmPathsAnswerTheNeededSize)
 }
 
 } // namespace
+
+namespace {
+
+lwplatform::DialogItemDescription TemplateItem(const char* cls, WORD id, const char* text, DWORD style, short x,
+                                               short y, short cx, short cy)
+{
+    lwplatform::DialogItemDescription item;
+    item.className = cls;
+    item.id = id;
+    item.text = text;
+    item.style = WS_CHILD | WS_VISIBLE | style;
+    item.x = x;
+    item.y = y;
+    item.cx = cx;
+    item.cy = cy;
+    return item;
+}
+
+enum : WORD { kPreview = 500, kShow = 501, kNote = 502 };
+
+// The caller's template: with stc32 the standard controls go at its place, a preview static right
+// of it and a note below it; without, one check box below the standard controls.
+std::vector<BYTE> CallerTemplate(bool withPlace)
+{
+    lwplatform::DialogDescription d;
+    d.style = WS_CHILD | WS_CLIPSIBLINGS | DS_CONTROL | DS_SETFONT | DS_3DLOOK;
+    d.pointSize = 8;
+    d.face = "MS Sans Serif";
+    if (withPlace) {
+        d.cx = 200;
+        d.cy = 90;
+        d.items = {
+            TemplateItem("Static", stc32, "", SS_LEFT, 4, 4, 100, 60),
+            TemplateItem("Static", kPreview, "", SS_LEFT | WS_BORDER, 110, 4, 80, 60),
+            TemplateItem("Button", kShow, "Show &preview", BS_AUTOCHECKBOX | WS_TABSTOP, 4, 70, 80, 10),
+        };
+    } else {
+        d.cx = 120;
+        d.cy = 20;
+        d.items = {TemplateItem("Button", kShow, "Show &preview", BS_AUTOCHECKBOX | WS_TABSTOP, 6, 4, 80, 10)};
+    }
+    return lwplatform::BuildDialogTemplate(d);
+}
+
+RECT InDialog(HWND control, HWND dialog)
+{
+    RECT r{};
+    GetWindowRect(control, &r);
+    MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&r), 2);
+    return r;
+}
+
+bool SaveShot(HWND dialog, const char* name)
+{
+    PaintPendingWindows();
+    std::filesystem::create_directories("screenshots");
+    return PresentedTopLevelImage(dialog).save((std::string("screenshots/") + name).c_str(), "PNG");
+}
+
+TEST_F(FileDialogTest, TemplateWithStc32HoldsTheStandardControls)
+{
+    const std::vector<BYTE> bytes = CallerTemplate(true);
+    RECT place{}, ok{}, list{}, preview{}, show{}, client{};
+    RECT hookPlace{};
+    bool saved = false;
+    SetFileDialogHook([&](const FileDialogRequest&, const FileDialogDriver& d) {
+        place = InDialog(GetDlgItem(d.hookDialog, stc32), d.dialog);
+        hookPlace = place;
+        ok = InDialog(GetDlgItem(d.dialog, IDOK), d.dialog);
+        list = InDialog(GetDlgItem(d.dialog, lst1), d.dialog);
+        preview = InDialog(GetDlgItem(d.hookDialog, kPreview), d.dialog);
+        show = InDialog(GetDlgItem(d.hookDialog, kShow), d.dialog);
+        GetClientRect(d.dialog, &client);
+        saved = SaveShot(d.dialog, "save_dialog_stc32.png");
+        return Kind(FileDialogAnswer::Kind::Cancel);
+    });
+    OPENFILENAMEA o = Record(OFN_ENABLETEMPLATEHANDLE);
+    o.hInstance = reinterpret_cast<HINSTANCE>(const_cast<BYTE*>(bytes.data()));
+    EXPECT_FALSE(GetSaveFileNameA(&o));
+    EXPECT_TRUE(saved);
+    // stc32 grew to the standard area, which starts at its place.
+    EXPECT_LE(place.left, list.left);
+    EXPECT_LE(place.top, list.top);
+    EXPECT_GE(place.right, ok.right);
+    EXPECT_GE(place.bottom, ok.bottom);
+    // The preview moved right of the standard area, the check box below it.
+    EXPECT_GE(preview.left, ok.right);
+    EXPECT_GE(show.top, ok.bottom);
+    EXPECT_GE(client.right, preview.right);
+    EXPECT_GE(client.bottom, show.bottom);
+    EXPECT_EQ(Codes().front(), static_cast<UINT>(WM_INITDIALOG));
+}
+
+TEST_F(FileDialogTest, TemplateWithoutStc32SitsBelowAndTabReachesIt)
+{
+    const std::vector<BYTE> bytes = CallerTemplate(false);
+    RECT ok{}, show{}, cancel{};
+    bool reached = false;
+    bool saved = false;
+    SetFileDialogHook([&](const FileDialogRequest&, const FileDialogDriver& d) {
+        ok = InDialog(GetDlgItem(d.dialog, IDOK), d.dialog);
+        cancel = InDialog(GetDlgItem(d.dialog, IDCANCEL), d.dialog);
+        show = InDialog(GetDlgItem(d.hookDialog, kShow), d.dialog);
+        saved = SaveShot(d.dialog, "open_dialog_template_below.png");
+        HWND check = GetDlgItem(d.hookDialog, kShow);
+        std::vector<std::function<void()>> steps;
+        for (int i = 0; i < 12; ++i)
+            steps.push_back([&reached, check] {
+                reached = reached || GetFocus() == check;
+                InjectKeyPress(VK_TAB);
+            });
+        steps.push_back([] { InjectKeyPress(VK_ESCAPE); });
+        Steps(steps);
+        return Kind(FileDialogAnswer::Kind::Drive);
+    });
+    OPENFILENAMEA o = Record(OFN_ENABLETEMPLATEHANDLE);
+    o.hInstance = reinterpret_cast<HINSTANCE>(const_cast<BYTE*>(bytes.data()));
+    EXPECT_FALSE(GetOpenFileNameA(&o));
+    EXPECT_TRUE(saved);
+    EXPECT_GE(show.top, cancel.bottom);
+    EXPECT_LT(show.left, ok.left);
+    EXPECT_TRUE(reached);
+}
+
+TEST_F(FileDialogTest, SizingGrowsTheListButNeverBelowTheOpeningSize)
+{
+    RECT opened{}, smaller{}, larger{};
+    RECT listBefore{}, listAfter{}, okBefore{}, okAfter{};
+    int hookSizes = 0;
+    SetFileDialogHook([&](const FileDialogRequest&, const FileDialogDriver& d) {
+        GetWindowRect(d.dialog, &opened);
+        listBefore = InDialog(GetDlgItem(d.dialog, lst1), d.dialog);
+        okBefore = InDialog(GetDlgItem(d.dialog, IDOK), d.dialog);
+        RECT hookBefore{};
+        GetWindowRect(d.hookDialog, &hookBefore);
+        SetWindowPos(d.dialog, nullptr, 0, 0, 100, 100, SWP_NOMOVE | SWP_NOZORDER);
+        GetWindowRect(d.dialog, &smaller);
+        SetWindowPos(d.dialog, nullptr, 0, 0, opened.right - opened.left + 60, opened.bottom - opened.top + 40,
+                     SWP_NOMOVE | SWP_NOZORDER);
+        GetWindowRect(d.dialog, &larger);
+        listAfter = InDialog(GetDlgItem(d.dialog, lst1), d.dialog);
+        okAfter = InDialog(GetDlgItem(d.dialog, IDOK), d.dialog);
+        RECT hookAfter{};
+        GetWindowRect(d.hookDialog, &hookAfter);
+        hookSizes = (hookAfter.right - hookAfter.left) - (hookBefore.right - hookBefore.left);
+        return Kind(FileDialogAnswer::Kind::Cancel);
+    });
+    OPENFILENAMEA o = Record(OFN_ENABLESIZING);
+    EXPECT_FALSE(GetOpenFileNameA(&o));
+    EXPECT_EQ(smaller.right - smaller.left, opened.right - opened.left);
+    EXPECT_EQ(smaller.bottom - smaller.top, opened.bottom - opened.top);
+    EXPECT_EQ(larger.right - larger.left, opened.right - opened.left + 60);
+    EXPECT_EQ(listAfter.right - listAfter.left, listBefore.right - listBefore.left + 60);
+    EXPECT_EQ(listAfter.bottom - listAfter.top, listBefore.bottom - listBefore.top + 40);
+    EXPECT_EQ(okAfter.left, okBefore.left + 60);
+    EXPECT_EQ(okAfter.top, okBefore.top + 40);
+    EXPECT_EQ(hookSizes, 60);
+}
+
+} // namespace
