@@ -671,3 +671,102 @@ TEST_F(FileDialogTest, SizingGrowsTheListButNeverBelowTheOpeningSize)
 }
 
 } // namespace
+
+namespace {
+
+// The preview protocol of a caller's hook: the hook dialog's WM_PAINT paints the preview static
+// through the static's own DC and validates it, so the static does not paint over it.
+struct PaintRecord {
+    std::vector<std::string> order;
+    COLORREF colour = RGB(255, 0, 0);
+    bool validate = true;
+    WNDPROC staticProc = nullptr;
+};
+
+PaintRecord& Paints()
+{
+    static PaintRecord record;
+    return record;
+}
+
+LRESULT CALLBACK PreviewStaticProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_PAINT)
+        Paints().order.push_back("static");
+    return CallWindowProcA(Paints().staticProc, window, message, wParam, lParam);
+}
+
+UINT_PTR CALLBACK PreviewHook(HWND hook, UINT message, WPARAM, LPARAM)
+{
+    if (message == WM_INITDIALOG) {
+        HWND preview = GetDlgItem(hook, kPreview);
+        Paints().staticProc = reinterpret_cast<WNDPROC>(
+            SetWindowLongPtrA(preview, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(PreviewStaticProc)));
+        return TRUE;
+    }
+    if (message != WM_PAINT)
+        return FALSE;
+    Paints().order.push_back("dialog");
+    PAINTSTRUCT ps;
+    BeginPaint(hook, &ps);
+    EndPaint(hook, &ps);
+    HWND preview = GetDlgItem(hook, kPreview);
+    HDC dc = GetDC(preview);
+    RECT r{};
+    GetClientRect(preview, &r);
+    HBRUSH brush = CreateSolidBrush(Paints().colour);
+    FillRect(dc, &r, brush);
+    DeleteObject(brush);
+    ReleaseDC(preview, dc);
+    if (Paints().validate)
+        ValidateRect(preview, nullptr);
+    return TRUE;
+}
+
+int CountColour(const QImage& image, QRgb colour)
+{
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            n += (image.pixel(x, y) & 0xFFFFFFu) == (colour & 0xFFFFFFu);
+    return n;
+}
+
+TEST_F(FileDialogTest, PreviewPaintOrderAndAValidatedStaticKeepsItsPixels)
+{
+    const std::vector<BYTE> bytes = CallerTemplate(true);
+    struct Case {
+        bool validate;
+        bool blueShown;
+    };
+    for (const Case c : {Case{true, true}, Case{false, false}}) {
+        Paints() = PaintRecord{};
+        Paints().validate = c.validate;
+        int blue = 0;
+        std::vector<std::string> order;
+        SetFileDialogHook([&](const FileDialogRequest&, const FileDialogDriver& d) {
+            PaintPendingWindows();
+            Paints().order.clear();
+            Paints().colour = RGB(0, 0, 255);
+            InvalidateRect(d.hookDialog, nullptr, TRUE); // the hook dialog's whole area
+            PaintPendingWindows();
+            order = Paints().order;
+            blue = CountColour(PresentedTopLevelImage(d.dialog), qRgb(0, 0, 255));
+            return Kind(FileDialogAnswer::Kind::Cancel);
+        });
+        OPENFILENAMEA o = Record(OFN_ENABLETEMPLATEHANDLE);
+        o.lpfnHook = PreviewHook;
+        o.hInstance = reinterpret_cast<HINSTANCE>(const_cast<BYTE*>(bytes.data()));
+        EXPECT_FALSE(GetOpenFileNameA(&o));
+        ASSERT_FALSE(order.empty());
+        EXPECT_EQ(order.front(), "dialog");
+        if (c.validate) {
+            EXPECT_EQ(order, (std::vector<std::string>{"dialog"}));
+        } else {
+            EXPECT_EQ(order, (std::vector<std::string>{"dialog", "static"})); // the invalidation reached it
+        }
+        EXPECT_EQ(blue > 1000, c.blueShown) << blue;
+    }
+}
+
+} // namespace
