@@ -770,3 +770,76 @@ TEST_F(FileDialogTest, PreviewPaintOrderAndAValidatedStaticKeepsItsPixels)
 }
 
 } // namespace
+
+namespace {
+
+std::vector<std::string> ComboTexts(HWND combo)
+{
+    std::vector<std::string> out;
+    const int count = static_cast<int>(SendMessageA(combo, CB_GETCOUNT, 0, 0));
+    for (int i = 0; i < count; ++i) {
+        std::string text(static_cast<std::size_t>(SendMessageA(combo, CB_GETLBTEXTLEN, static_cast<WPARAM>(i), 0)) + 1,
+                         '\0');
+        SendMessageA(combo, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text.data()));
+        text.resize(std::strlen(text.c_str()));
+        out.push_back(text);
+    }
+    return out;
+}
+
+POINT CentreOf(HWND control)
+{
+    RECT r{};
+    GetWindowRect(control, &r);
+    return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+}
+
+TEST_F(FileDialogTest, UpButtonLookInChainAndDoubleClickOnAFolder)
+{
+    std::vector<std::string> lookIn;
+    std::string afterUp;
+    SetFileDialogHook([&](const FileDialogRequest&, const FileDialogDriver& d) {
+        HWND dialog = d.dialog;
+        lookIn = ComboTexts(GetDlgItem(dialog, cmb2));
+        Steps({
+            [dialog] {
+                const POINT p = CentreOf(GetDlgItem(dialog, psh1));
+                InjectMouseClick(MouseButton::Left, p.x, p.y);
+            },
+            [&, dialog] {
+                char folder[MAX_PATH] = {};
+                SendMessageA(dialog, CDM_GETFOLDERPATH, sizeof folder, reinterpret_cast<LPARAM>(folder));
+                afterUp = folder;
+                SetDlgItemTextA(dialog, edt1, m_base.c_str()); // back to the test folder
+                SetFocus(GetDlgItem(dialog, edt1));
+                InjectKeyPress(VK_RETURN);
+            },
+            // The first line of the list is the folder "sub": a double click opens it.
+            [dialog] {
+                RECT item{};
+                item.left = LVIR_BOUNDS;
+                HWND list = GetDlgItem(dialog, lst1);
+                SendMessageA(list, LVM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&item));
+                POINT p{(item.left + item.right) / 2, (item.top + item.bottom) / 2};
+                ClientToScreen(list, &p);
+                InjectMouseClick(MouseButton::Left, p.x, p.y);
+                InjectMouseClick(MouseButton::Left, p.x, p.y);
+            },
+            [dialog] { SetFocus(GetDlgItem(dialog, edt1)); InjectText("d.png"); },
+            [] { InjectKeyPress(VK_RETURN); },
+        });
+        return Kind(FileDialogAnswer::Kind::Drive);
+    });
+    OPENFILENAMEA o = Record(OFN_NOCHANGEDIR);
+    ASSERT_TRUE(GetOpenFileNameA(&o));
+    EXPECT_EQ(std::string(o.lpstrFile), m_base + "\\sub\\d.png");
+    EXPECT_EQ(afterUp, m_base.substr(0, m_base.find_last_of('\\')));
+    ASSERT_GE(lookIn.size(), 4u);
+    EXPECT_EQ(lookIn[0], "Computer");
+    EXPECT_NE(std::find(lookIn.begin(), lookIn.end(), "  C:\\"), lookIn.end());
+    EXPECT_NE(std::find(lookIn.begin(), lookIn.end(), "  Z:\\"), lookIn.end());
+    EXPECT_EQ(lookIn.back().substr(lookIn.back().find_first_not_of(' ')), "filedialog");
+    EXPECT_EQ(CountCode(CDN_FOLDERCHANGE), 3);
+}
+
+} // namespace
