@@ -374,6 +374,9 @@ bool OpenSelectedFolder(FileDialog& s)
 
 void PressOk(FileDialog& s)
 {
+    // Enter in the list on a folder opens it, whatever the name field holds.
+    if (GetFocus() == GetDlgItem(s.dialog, lst1) && OpenSelectedFolder(s))
+        return;
     const std::string text = FieldText(s.dialog, edt1);
     const lwplatform::FileNameField field = lwplatform::ParseFileNameField(text);
     if (field.tooLong) {

@@ -38,6 +38,7 @@ struct HookScript {
     bool repressOnRefusal = false; // BM_CLICK on OK from inside the refused CDN_FILEOK
     OPENFILENAMEA* initRecord = nullptr;
     std::string fileOkName;      // lpstrFile as CDN_FILEOK sees it
+    UINT destroyOn = 0;          // the notification on which the hook destroys the whole dialog
 };
 
 HookScript& Script()
@@ -65,6 +66,10 @@ UINT_PTR CALLBACK RecordingHook(HWND hook, UINT message, WPARAM, LPARAM lParam)
         return FALSE;
     const auto* n = reinterpret_cast<const OFNOTIFYA*>(lParam);
     s.events.push_back({message, n->hdr.code, FolderOf(hook)});
+    if (s.destroyOn && n->hdr.code == s.destroyOn) {
+        DestroyWindow(GetParent(hook));
+        return TRUE;
+    }
     if (n->hdr.code == CDN_FILEOK) {
         s.fileOkName = n->lpOFN->lpstrFile;
         if (s.refuseFileOk > 0) {
@@ -840,6 +845,46 @@ TEST_F(FileDialogTest, UpButtonLookInChainAndDoubleClickOnAFolder)
     EXPECT_NE(std::find(lookIn.begin(), lookIn.end(), "  Z:\\"), lookIn.end());
     EXPECT_EQ(lookIn.back().substr(lookIn.back().find_first_not_of(' ')), "filedialog");
     EXPECT_EQ(CountCode(CDN_FOLDERCHANGE), 3);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(FileDialogTest, DialogDestroyedByANotificationIsNotTouchedAfterwards)
+{
+    for (UINT code : {CDN_SELCHANGE, CDN_FILEOK, CDN_FOLDERCHANGE}) {
+        Script() = HookScript{};
+        Script().destroyOn = code;
+        Answer(Choose({m_base + "\\sub\\d.png"}));
+        OPENFILENAMEA o = Record(OFN_NOCHANGEDIR);
+        EXPECT_FALSE(GetOpenFileNameA(&o));
+        EXPECT_EQ(CountCode(code), 1);
+        EXPECT_EQ(CountCode(CDN_FILEOK), code == CDN_FILEOK ? 1 : 0);
+        EXPECT_TRUE(TopLevelWindows(true).empty());
+    }
+}
+
+TEST_F(FileDialogTest, EnterInTheListOpensTheSelectedFolder)
+{
+    SetFileDialogHook([&](const FileDialogRequest&, const FileDialogDriver& d) {
+        HWND dialog = d.dialog;
+        Steps({
+            [dialog] {
+                SetDlgItemTextA(dialog, edt1, "a.jpg");
+                SetFocus(GetDlgItem(dialog, lst1));
+                InjectKeyPress(VK_HOME); // the first line: the folder "sub"
+            },
+            [] { InjectKeyPress(VK_SPACE); },
+            [] { InjectKeyPress(VK_RETURN); },
+            [dialog] { SetDlgItemTextA(dialog, edt1, "d.png"); SetFocus(GetDlgItem(dialog, edt1)); },
+            [] { InjectKeyPress(VK_RETURN); },
+        });
+        return Kind(FileDialogAnswer::Kind::Drive);
+    });
+    OPENFILENAMEA o = Record(OFN_NOCHANGEDIR);
+    ASSERT_TRUE(GetOpenFileNameA(&o));
+    EXPECT_EQ(std::string(o.lpstrFile), m_base + "\\sub\\d.png");
 }
 
 } // namespace
