@@ -255,13 +255,13 @@ TEST_F(FileDialogTest, CancelAndCloseAnswerFalseWithNoError)
     };
     const Case cases[] = {
         {"cancel answer", [this] { Answer(Kind(FileDialogAnswer::Kind::Cancel)); }},
-        {"WM_CLOSE", [this] {
+        {"WM_CLOSE", [] {
              SetFileDialogHook([](const FileDialogRequest&, const FileDialogDriver& d) {
                  PostMessageA(d.dialog, WM_CLOSE, 0, 0);
                  return Kind(FileDialogAnswer::Kind::Drive);
              });
          }},
-        {"Esc", [this] {
+        {"Esc", [] {
              SetFileDialogHook([](const FileDialogRequest&, const FileDialogDriver&) {
                  InjectKeyPress(VK_ESCAPE);
                  return Kind(FileDialogAnswer::Kind::Drive);
