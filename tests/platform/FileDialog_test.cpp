@@ -888,3 +888,26 @@ TEST_F(FileDialogTest, EnterInTheListOpensTheSelectedFolder)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(FileDialogTest, OwnerIsDisabledWhileTheDialogRuns)
+{
+    HWND owner = MakeTop(WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 10, 300, 200);
+    bool enabledDuring = true;
+    HWND dialogOwner = nullptr;
+    SetFileDialogHook([&](const FileDialogRequest& r, const FileDialogDriver& d) {
+        enabledDuring = IsWindowEnabled(owner) != FALSE;
+        dialogOwner = GetWindow(d.dialog, GW_OWNER);
+        EXPECT_EQ(r.owner, owner);
+        return Choose({"a.jpg"});
+    });
+    OPENFILENAMEA o = Record(OFN_NOCHANGEDIR);
+    o.hwndOwner = owner;
+    EXPECT_TRUE(GetOpenFileNameA(&o));
+    EXPECT_FALSE(enabledDuring);
+    EXPECT_EQ(dialogOwner, owner);
+    EXPECT_TRUE(IsWindowEnabled(owner));
+}
+
+} // namespace
