@@ -911,3 +911,50 @@ TEST_F(FileDialogTest, OwnerIsDisabledWhileTheDialogRuns)
 }
 
 } // namespace
+
+namespace {
+
+HWND OpenDropList()
+{
+    for (HWND w : TopLevelWindows(true)) {
+        char name[32] = {};
+        GetClassNameA(w, name, sizeof name);
+        if (std::string(name) == "ComboLBox" && IsWindowVisible(w))
+            return w;
+    }
+    return nullptr;
+}
+
+TEST_F(FileDialogTest, TypeChosenWithTheMouseRelistsAndNotifies)
+{
+    int countAfter = -1;
+    SetFileDialogHook([&](const FileDialogRequest&, const FileDialogDriver& d) {
+        HWND dialog = d.dialog;
+        HWND types = GetDlgItem(dialog, cmb1);
+        Steps({
+            [types] {
+                const POINT p = CentreOf(types);
+                InjectMouseClick(MouseButton::Left, p.x, p.y);
+            },
+            [types] {
+                HWND list = OpenDropList();
+                ASSERT_NE(list, nullptr);
+                const int line = static_cast<int>(SendMessageA(types, CB_GETITEMHEIGHT, 0, 0));
+                POINT p{20, 2 * line + line / 2}; // the third entry: "All files"
+                ClientToScreen(list, &p);
+                InjectMouseClick(MouseButton::Left, p.x, p.y);
+            },
+            [&, dialog] {
+                countAfter = static_cast<int>(SendDlgItemMessageA(dialog, lst1, LVM_GETITEMCOUNT, 0, 0));
+                InjectKeyPress(VK_ESCAPE);
+            },
+        });
+        return Kind(FileDialogAnswer::Kind::Drive);
+    });
+    OPENFILENAMEA o = Record(OFN_NOCHANGEDIR);
+    EXPECT_FALSE(GetOpenFileNameA(&o));
+    EXPECT_EQ(CountCode(CDN_TYPECHANGE), 1);
+    EXPECT_EQ(countAfter, 5); // sub, a.jpg, b.png, c.JPG, notes.txt
+}
+
+} // namespace
