@@ -6,14 +6,20 @@
 #include "effects/FxChannelSwap.h"
 #include "effects/FxClone.h"
 #include "effects/FxColorBalance.h"
+#include "effects/FxColorGradient.h"
+#include "effects/FxColorize.h"
+#include "effects/FxDeinterlace.h"
 #include "effects/FxGamma.h"
 #include "effects/FxHSB.h"
+#include "effects/FxLevelBalance.h"
 #include "effects/FxNegative.h"
 #include "effects/FxPaint.h"
+#include "effects/FxPixelize.h"
 #include "effects/FxPosterize.h"
 #include "effects/FxRGB.h"
 #include "effects/FxRedEyesRemoval.h"
 #include "effects/FxThreshold.h"
+#include "effects/FxToneCurve.h"
 
 namespace {
 
@@ -55,25 +61,25 @@ constexpr EffectTableEntry kTable[] = {
     {27, 10000, 49653, nullptr},                    // FxConcentricWaves
     {28, 10000, 49415, nullptr},                    // FxPlanarWaves
     {29, 6000, 49626, nullptr},                     // FxEdges
-    {30, 11000, 49367, nullptr},                    // FxDeinterlace
+    {30, 11000, 49367, Make<FxDeinterlace>},        // "De-interlace"
     {31, 6000, 49950, nullptr},                     // FxRelief
-    {32, 9000, 49770, nullptr},                     // FxPixelize
+    {32, 9000, 49770, Make<FxPixelize>},            // "Mozaïek"
     {33, 12000, 49530, nullptr},                    // FxGaussBlur
     {34, 0, 49639, Make<FxClone>},                  // "Klonen"
     {35, 14000, 49281, nullptr},                    // FxConvolution
     {EffectIdPaint, 0, 49715, Make<FxPaint>},       // "Verf"
     {37, 14000, 50004, nullptr},                    // FxFlipPage
     {38, 1000, 49968, Make<FxRedEyesRemoval>},      // "Rode ogen verwijderen"
-    {39, 1000, 50085, nullptr},                     // FxToneCurve
-    {40, 1000, 49755, nullptr},                     // FxColorGradient
+    {39, 1000, 50085, Make<FxToneCurve>},           // "Schaduwcurve"
+    {40, 1000, 49755, Make<FxColorGradient>},       // "Kleur met verloop"
     {41, 1000, 49475, Make<FxColorBalance>},        // "Kleurbalans"
-    {42, 1000, 49417, nullptr},                     // FxLevelBalance
+    {42, 1000, 49417, Make<FxLevelBalance>},        // "Compensatielaag"
     {44, 6000, 49348, nullptr},                     // FxBumpMap
     {45, 14000, 49561, nullptr},                    // FxHighlight
     {46, 6000, 49914, nullptr},                     // FxEmboss
     {EffectIdPainterly, 2000, 49236, nullptr},      // FxPennora
     {50, 10000, 49888, nullptr},                    // FxPerspective
-    {51, 1000, 49435, nullptr},                     // FxColorize
+    {51, 1000, 49435, Make<FxColorize>},            // "Tint"
     {53, 7000, 49937, nullptr},                     // FxNoiseSurp
     {54, 7000, 49938, nullptr},                     // FxNoiseSurpSel
     {55, 10000, 50086, nullptr},                    // FxBarrelPin

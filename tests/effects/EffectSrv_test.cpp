@@ -40,10 +40,16 @@ const Made kMade[] = {
     {9, 1000, "Gammacorrectie", false},
     {10, 1000, "Waarde beperken", false},
     {11, 1000, "Poster", false},
+    {30, 11000, "De-interlace", false},
+    {32, 9000, "Mozaïek", false},
     {34, 0, "Klonen", true},
     {36, 0, "Verf", false},
     {38, 1000, "Rode ogen verwijderen", true},
+    {39, 1000, "Schaduwcurve", false},
+    {40, 1000, "Kleur met verloop", false},
     {41, 1000, "Kleurbalans", false},
+    {42, 1000, "Compensatielaag", false},
+    {51, 1000, "Tint", false},
 };
 
 TEST(EffectSrvTest, CreatesEveryEffectWhoseClassExistsWithItsIdentity)
