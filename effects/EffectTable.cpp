@@ -2,24 +2,34 @@
 
 #include <array>
 
+#include "effects/FxBiDirSharpen.h"
+#include "effects/FxBlur.h"
 #include "effects/FxBrightContrast.h"
 #include "effects/FxChannelSwap.h"
 #include "effects/FxClone.h"
 #include "effects/FxColorBalance.h"
 #include "effects/FxColorGradient.h"
 #include "effects/FxColorize.h"
+#include "effects/FxConvolution.h"
 #include "effects/FxDeinterlace.h"
 #include "effects/FxGamma.h"
+#include "effects/FxGaussBlur.h"
+#include "effects/FxGaussBlurSel.h"
 #include "effects/FxHSB.h"
 #include "effects/FxLevelBalance.h"
+#include "effects/FxMotionBlur.h"
 #include "effects/FxNegative.h"
 #include "effects/FxPaint.h"
 #include "effects/FxPixelize.h"
 #include "effects/FxPosterize.h"
 #include "effects/FxRGB.h"
 #include "effects/FxRedEyesRemoval.h"
+#include "effects/FxRotationBlur.h"
+#include "effects/FxSharpen.h"
 #include "effects/FxThreshold.h"
 #include "effects/FxToneCurve.h"
+#include "effects/FxUnsharpMask.h"
+#include "effects/FxZoomBlur.h"
 
 namespace {
 
@@ -27,6 +37,12 @@ template <class Fx>
 LW::Effect* Make(const GFileName&)
 {
     return new Fx();
+}
+
+// The convolution's panel keeps its presets below the program folder.
+LW::Effect* MakeConvolution(const GFileName& programFolder)
+{
+    return new FxConvolution(programFolder);
 }
 
 // id, group, name string, maker.
@@ -43,13 +59,13 @@ constexpr EffectTableEntry kTable[] = {
     {9, 1000, 49526, Make<FxGamma>},                // "Gammacorrectie"
     {10, 1000, 49541, Make<FxThreshold>},           // "Waarde beperken"
     {11, 1000, 49913, Make<FxPosterize>},           // "Poster"
-    {12, 5000, 50115, nullptr},                     // FxUnsharpMask
-    {13, 5000, 49976, nullptr},                     // FxSharpen (not in the registry order)
-    {14, 12000, 49531, nullptr},                    // FxGaussBlurSel
-    {15, 12000, 50176, nullptr},                    // FxBlur
-    {16, 12000, 49294, nullptr},                    // FxMotionBlur
-    {17, 12000, 49619, nullptr},                    // FxZoomBlur
-    {18, 12000, 49967, nullptr},                    // FxRotationBlur
+    {12, 5000, 50115, Make<FxUnsharpMask>},         // "Masker onscherp"
+    {13, 5000, 49976, Make<FxSharpen>},             // "Verscherpen" (not in the registry order)
+    {14, 12000, 49531, Make<FxGaussBlurSel>},       // "Gaussiaanse vervaging (intelligent)"
+    {15, 12000, 50176, Make<FxBlur>},               // "Soft-focuseffect"
+    {16, 12000, 49294, Make<FxMotionBlur>},         // "Bewegingsvervaging"
+    {17, 12000, 49619, Make<FxZoomBlur>},           // "Camerazoom"
+    {18, 12000, 49967, Make<FxRotationBlur>},       // "Rotatie"
     {19, 7000, 49743, nullptr},                     // FxMedian
     {20, 7000, 49741, nullptr},                     // FxMaximum
     {21, 7000, 49749, nullptr},                     // FxMinimum
@@ -64,9 +80,9 @@ constexpr EffectTableEntry kTable[] = {
     {30, 11000, 49367, Make<FxDeinterlace>},        // "De-interlace"
     {31, 6000, 49950, nullptr},                     // FxRelief
     {32, 9000, 49770, Make<FxPixelize>},            // "Mozaïek"
-    {33, 12000, 49530, nullptr},                    // FxGaussBlur
+    {33, 12000, 49530, Make<FxGaussBlur>},          // "Gaussiaanse vervaging"
     {34, 0, 49639, Make<FxClone>},                  // "Klonen"
-    {35, 14000, 49281, nullptr},                    // FxConvolution
+    {35, 14000, 49281, MakeConvolution},            // "Gebruikersfilter"
     {EffectIdPaint, 0, 49715, Make<FxPaint>},       // "Verf"
     {37, 14000, 50004, nullptr},                    // FxFlipPage
     {38, 1000, 49968, Make<FxRedEyesRemoval>},      // "Rode ogen verwijderen"
@@ -84,7 +100,7 @@ constexpr EffectTableEntry kTable[] = {
     {54, 7000, 49938, nullptr},                     // FxNoiseSurpSel
     {55, 10000, 50086, nullptr},                    // FxBarrelPin
     {56, 1000, 49350, nullptr},                     // FxChromAbber
-    {57, 5000, 49976, nullptr},                     // FxBiDirSharpen
+    {57, 5000, 49976, Make<FxBiDirSharpen>},        // "Verscherpen"
 };
 
 constexpr EffectId kRegistryOrder[] = {23, 47, 55, 57, 15, 6, 44, 56, 34, 41, 40, 51, 35, 27, 30, 25, 29, 46,

@@ -40,9 +40,18 @@ const Made kMade[] = {
     {9, 1000, "Gammacorrectie", false},
     {10, 1000, "Waarde beperken", false},
     {11, 1000, "Poster", false},
+    {12, 5000, "Masker onscherp", false},
+    {13, 5000, "Verscherpen", false},
+    {14, 12000, "Gaussiaanse vervaging (intelligent)", false},
+    {15, 12000, "Soft-focuseffect", false},
+    {16, 12000, "Bewegingsvervaging", false},
+    {17, 12000, "Camerazoom", false},
+    {18, 12000, "Rotatie", false},
     {30, 11000, "De-interlace", false},
     {32, 9000, "Mozaïek", false},
+    {33, 12000, "Gaussiaanse vervaging", false},
     {34, 0, "Klonen", true},
+    {35, 14000, "Gebruikersfilter", false},
     {36, 0, "Verf", false},
     {38, 1000, "Rode ogen verwijderen", true},
     {39, 1000, "Schaduwcurve", false},
@@ -50,6 +59,7 @@ const Made kMade[] = {
     {41, 1000, "Kleurbalans", false},
     {42, 1000, "Compensatielaag", false},
     {51, 1000, "Tint", false},
+    {57, 5000, "Verscherpen", false},
 };
 
 TEST(EffectSrvTest, CreatesEveryEffectWhoseClassExistsWithItsIdentity)
