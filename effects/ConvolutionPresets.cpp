@@ -61,9 +61,9 @@ GFileName ConvolutionPresets::FileName() const
     return folder + "fx\\filtermatrix.dat";
 }
 
-std::vector<GParamSet> ConvolutionPresets::Parse(const unsigned char* bytes, std::size_t size)
+std::vector<ConvolutionPreset> ConvolutionPresets::Parse(const unsigned char* bytes, std::size_t size)
 {
-    std::vector<GParamSet> list;
+    std::vector<ConvolutionPreset> list;
     for (std::size_t at = 0; at + kRecordSize <= size; at += kRecordSize) {
         const unsigned char* r = bytes + at;
         const std::size_t length = std::find(r, r + kNameSize, 0) - r;
@@ -73,28 +73,27 @@ std::vector<GParamSet> ConvolutionPresets::Parse(const unsigned char* bytes, std
         std::int32_t kernel[25];
         for (int i = 0; i < 25; ++i)
             kernel[i] = std::clamp(Int32At(r + kNameSize + 4 * static_cast<std::size_t>(i)), -255, 255);
-        GParamSet set;
-        set.SetName(GString(name.c_str()));
-        set.SetIntArray("Kernel", kernel, 25);
-        set.SetInt("Divisor", std::clamp(Int32At(r + 356), 1, 255));
-        set.SetInt("Bias", std::clamp(Int32At(r + 360), -255, 255));
-        list.push_back(std::move(set));
+        ConvolutionPreset preset{GString(name.c_str()), GParamSet()};
+        preset.params.SetIntArray("Kernel", kernel, 25);
+        preset.params.SetInt("Divisor", std::clamp(Int32At(r + 356), 1, 255));
+        preset.params.SetInt("Bias", std::clamp(Int32At(r + 360), -255, 255));
+        list.push_back(preset);
     }
     return list;
 }
 
-std::vector<unsigned char> ConvolutionPresets::Serialize(const std::vector<GParamSet>& list)
+std::vector<unsigned char> ConvolutionPresets::Serialize(const std::vector<ConvolutionPreset>& list)
 {
     std::vector<unsigned char> bytes(list.size() * kRecordSize, 0);
     for (std::size_t i = 0; i < list.size(); ++i) {
         unsigned char* r = bytes.data() + i * kRecordSize;
-        const GString& name = list[i].GetName();
+        const GString& name = list[i].name;
         std::memcpy(r, name.c_str(), std::min<std::size_t>(name.GetLength(), kNameSize));
         std::int32_t kernel[25] = {};
         std::int32_t divisor = 1, bias = 0;
-        list[i].GetIntArray("Kernel", kernel, 25);
-        list[i].GetInt("Divisor", divisor);
-        list[i].GetInt("Bias", bias);
+        list[i].params.GetIntArray("Kernel", kernel, 25);
+        list[i].params.GetInt("Divisor", divisor);
+        list[i].params.GetInt("Bias", bias);
         for (int k = 0; k < 25; ++k)
             PutInt32(r + kNameSize + 4 * static_cast<std::size_t>(k), kernel[k]);
         PutInt32(r + 356, divisor);
@@ -116,7 +115,7 @@ void ConvolutionPresets::Load()
     presets = Parse(bytes.data(), bytes.size());
 }
 
-bool ConvolutionPresets::Save(const std::vector<GParamSet>& list)
+bool ConvolutionPresets::Save(const std::vector<ConvolutionPreset>& list)
 {
     const GFileName target = FileName();
     const GFileName fx = folder + "fx";
@@ -139,17 +138,16 @@ bool ConvolutionPresets::Save(const std::vector<GParamSet>& list)
 bool ConvolutionPresets::Add(const GString& name, const GParamSet& params)
 {
     Load();
-    GParamSet preset;
-    preset.SetName(name);
+    ConvolutionPreset preset{name, GParamSet()};
     std::int32_t kernel[25] = {};
     std::int32_t divisor = 1, bias = 0;
     params.GetIntArray("Kernel", kernel, 25);
     params.GetInt("Divisor", divisor);
     params.GetInt("Bias", bias);
-    preset.SetIntArray("Kernel", kernel, 25);
-    preset.SetInt("Divisor", divisor);
-    preset.SetInt("Bias", bias);
-    std::vector<GParamSet> list = presets;
+    preset.params.SetIntArray("Kernel", kernel, 25);
+    preset.params.SetInt("Divisor", divisor);
+    preset.params.SetInt("Bias", bias);
+    std::vector<ConvolutionPreset> list = presets;
     list.push_back(preset);
     if (!Save(list))
         return false;
@@ -160,13 +158,12 @@ bool ConvolutionPresets::Add(const GString& name, const GParamSet& params)
 bool ConvolutionPresets::Remove(int index)
 {
     const bool chosen = index >= 0 && static_cast<std::size_t>(index) < presets.size();
-    const GParamSet gone = chosen ? presets[static_cast<std::size_t>(index)] : GParamSet();
-    const GString goneName = chosen ? presets[static_cast<std::size_t>(index)].GetName() : GString();
+    const ConvolutionPreset gone = chosen ? presets[static_cast<std::size_t>(index)] : ConvolutionPreset();
     Load();
-    std::vector<GParamSet> list = presets;
+    std::vector<ConvolutionPreset> list = presets;
     if (chosen) {
-        const auto it = std::find_if(list.begin(), list.end(), [&](const GParamSet& p) {
-            return p.GetName() == goneName && p.IsEqual(gone);
+        const auto it = std::find_if(list.begin(), list.end(), [&](const ConvolutionPreset& p) {
+            return p.name == gone.name && p.params.IsEqual(gone.params);
         });
         if (it != list.end())
             list.erase(it);
@@ -183,7 +180,7 @@ GString ConvolutionPresets::ItemsText() const
     for (std::size_t i = 0; i < presets.size(); ++i) {
         if (i > 0)
             text += "\r\n";
-        text += presets[i].GetName();
+        text += presets[i].name;
     }
     return text;
 }

@@ -1,5 +1,5 @@
-// ConvolutionPresets: the user's named kernels of the convolution effect, each a parameter set
-// named by the preset with the effect's keys "Kernel", "Divisor" and "Bias". They live in
+// ConvolutionPresets: the user's named kernels of the convolution effect, each a name and a
+// parameter set with the effect's keys "Kernel", "Divisor" and "Bias". They live in
 // "fx\filtermatrix.dat" below the program folder: records of 368 bytes one after another, no
 // header, little-endian:
 //   0    char[256]  name, zero-padded (a name of 256 bytes has no zero)
@@ -18,6 +18,11 @@
 #include "libs/GCL/GFileName.h"
 #include "libs/GCL/GParamSet.h"
 #include "libs/GCL/GString.h"
+
+struct ConvolutionPreset {
+    GString name;
+    GParamSet params; // what the effect's SetParams takes
+};
 
 class ConvolutionPresets {
 public:
@@ -38,7 +43,7 @@ public:
     // still writes. False when the file cannot be written.
     bool Remove(int index);
 
-    const std::vector<GParamSet>& Presets() const { return presets; }
+    const std::vector<ConvolutionPreset>& Presets() const { return presets; }
     // The names in list order, joined with line breaks: the items of the panel's preset box.
     GString ItemsText() const;
     GFileName FileName() const;
@@ -46,13 +51,13 @@ public:
     // The presets of a file's bytes. Names stop at their first zero byte and their line breaks
     // become spaces (a name must stay one item of the box); weights and the bias are held in
     // -255..255 and the divisor in 1..255, the panel's ranges.
-    static std::vector<GParamSet> Parse(const unsigned char* bytes, std::size_t size);
+    static std::vector<ConvolutionPreset> Parse(const unsigned char* bytes, std::size_t size);
     // The file's bytes of a list; names longer than 256 bytes are cut.
-    static std::vector<unsigned char> Serialize(const std::vector<GParamSet>& list);
+    static std::vector<unsigned char> Serialize(const std::vector<ConvolutionPreset>& list);
 
 private:
-    bool Save(const std::vector<GParamSet>& list);
+    bool Save(const std::vector<ConvolutionPreset>& list);
 
     GFileName folder;
-    std::vector<GParamSet> presets;
+    std::vector<ConvolutionPreset> presets;
 };
