@@ -302,6 +302,50 @@ struct RectJob {
     Path path;
 };
 
+// Blue, green and red bytes of pixels into three planes, and back (alpha 0).
+void SplitScalar(const std::uint32_t* s, unsigned char* b, unsigned char* g, unsigned char* r, size_t n)
+{
+    for (size_t c = 0; c < n; ++c) {
+        b[c] = static_cast<unsigned char>(s[c]);
+        g[c] = static_cast<unsigned char>(s[c] >> 8);
+        r[c] = static_cast<unsigned char>(s[c] >> 16);
+    }
+}
+
+__attribute__((target("avx512f"))) void SplitAvx512(const std::uint32_t* s, unsigned char* b, unsigned char* g,
+                                                    unsigned char* r, size_t n)
+{
+    size_t c = 0;
+    for (; c + 16 <= n; c += 16) {
+        const __m512i p = _mm512_loadu_si512(s + c);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(b + c), _mm512_maskz_cvtepi32_epi8(0xFFFF, p));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(g + c), _mm512_maskz_cvtepi32_epi8(0xFFFF, _mm512_maskz_srli_epi32(0xFFFF, p, 8)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(r + c), _mm512_maskz_cvtepi32_epi8(0xFFFF, _mm512_maskz_srli_epi32(0xFFFF, p, 16)));
+    }
+    SplitScalar(s + c, b + c, g + c, r + c, n - c);
+}
+
+void JoinScalar(const unsigned char* b, const unsigned char* g, const unsigned char* r, std::uint32_t* out, int n)
+{
+    for (int x = 0; x < n; ++x)
+        out[x] = static_cast<std::uint32_t>(b[x]) | static_cast<std::uint32_t>(g[x]) << 8 | static_cast<std::uint32_t>(r[x]) << 16;
+}
+
+__attribute__((target("avx512f"))) void JoinAvx512(const unsigned char* b, const unsigned char* g,
+                                                   const unsigned char* r, std::uint32_t* out, int n)
+{
+    int x = 0;
+    for (; x + 16 <= n; x += 16) {
+        const __m512i vb = _mm512_maskz_cvtepu8_epi32(0xFFFF, _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + x)));
+        const __m512i vg = _mm512_maskz_cvtepu8_epi32(0xFFFF, _mm_loadu_si128(reinterpret_cast<const __m128i*>(g + x)));
+        const __m512i vr = _mm512_maskz_cvtepu8_epi32(0xFFFF, _mm_loadu_si128(reinterpret_cast<const __m128i*>(r + x)));
+        const __m512i v = _mm512_or_si512(vb, _mm512_or_si512(_mm512_maskz_slli_epi32(0xFFFF, vg, 8),
+                                                              _mm512_maskz_slli_epi32(0xFFFF, vr, 16)));
+        _mm512_storeu_si512(out + x, v);
+    }
+    JoinScalar(b + x, g + x, r + x, out + x, n - x);
+}
+
 class RectWorker {
 public:
     bool Allocate(const RectJob& j)
@@ -310,11 +354,10 @@ public:
         const size_t out = static_cast<size_t>(j.r.right - j.r.left);
         slots = 2 * j.radius + 1;
         planes.reset(new (std::nothrow) unsigned char[static_cast<size_t>(slots) * 3 * cols]);
-        col.reset(new (std::nothrow) double[cols]);
         pad.reset(new (std::nothrow) double[out + 2 * static_cast<size_t>(j.radius)]);
         result.reset(new (std::nothrow) unsigned char[3 * out]);
         row.reset(new (std::nothrow) std::uint32_t[out]);
-        return planes && col && pad && result && row;
+        return planes && pad && result && row;
     }
 
     void Rows(const RectJob& j, int y0, int y1, const SoftenRowSink& sink)
@@ -324,6 +367,10 @@ public:
         const int taps = 2 * j.radius + 1;
         int loaded = std::max(0, y0 - j.radius); // source rows below this one are in the ring
         const unsigned char* rows[2 * kMaxSoftenRadius + 1];
+        // pad[i] is the sum of column left - R + i: the columns inside the map are summed into
+        // their places, those outside repeat the edge column's sum.
+        const int inside0 = j.c0 - (j.r.left - j.radius), inside1 = j.c1 - (j.r.left - j.radius);
+        double* pads = pad.get();
         for (int y = y0; y < y1; ++y) {
             for (; loaded <= std::min(j.height - 1, y + j.radius); ++loaded)
                 Split(j, loaded);
@@ -332,32 +379,21 @@ public:
                     const int ry = std::clamp(y - j.radius + l, 0, j.height - 1);
                     rows[l] = Plane(ry % slots, plane, cols);
                 }
-                ColumnPass(j.path, rows, j.k, taps, cols, col.get());
-                Pad(j, n);
-                RowPass(j.path, pad.get(), j.k, taps, j.s2, n, result.get() + static_cast<size_t>(plane) * static_cast<size_t>(n));
+                ColumnPass(j.path, rows, j.k, taps, cols, pads + inside0);
+                std::fill(pads, pads + inside0, pads[inside0]);
+                std::fill(pads + inside1 + 1, pads + n + 2 * j.radius, pads[inside1]);
+                RowPass(j.path, pads, j.k, taps, j.s2, n, result.get() + static_cast<size_t>(plane) * static_cast<size_t>(n));
             }
             const unsigned char* b = result.get();
-            const unsigned char* g = b + n;
-            const unsigned char* r = g + n;
-            for (int x = 0; x < n; ++x)
-                row[static_cast<size_t>(x)] = static_cast<std::uint32_t>(b[x]) | static_cast<std::uint32_t>(g[x]) << 8 |
-                                              static_cast<std::uint32_t>(r[x]) << 16;
+            if (j.path == Path::Avx512)
+                JoinAvx512(b, b + n, b + 2 * n, row.get(), n);
+            else
+                JoinScalar(b, b + n, b + 2 * n, row.get(), n);
             sink(y, row.get());
         }
     }
 
 private:
-    // pad[i] is the sum of column left - R + i; columns outside the map repeat the edge column's.
-    void Pad(const RectJob& j, int n)
-    {
-        const int first = j.r.left - j.radius; // the column of pad[0]
-        const int count = n + 2 * j.radius;
-        const int inside0 = j.c0 - first, inside1 = j.c1 - first; // pad indexes of c0 and c1
-        std::fill(pad.get(), pad.get() + inside0, col[0]);
-        std::copy(col.get(), col.get() + (j.c1 - j.c0 + 1), pad.get() + inside0);
-        std::fill(pad.get() + inside1 + 1, pad.get() + count, col[static_cast<size_t>(j.c1 - j.c0)]);
-    }
-
     unsigned char* Plane(int slot, int plane, size_t cols)
     {
         return planes.get() + (static_cast<size_t>(slot) * 3 + static_cast<size_t>(plane)) * cols;
@@ -368,18 +404,14 @@ private:
         const size_t cols = static_cast<size_t>(j.c1 - j.c0 + 1);
         const std::uint32_t* s = j.pixels + static_cast<size_t>(y) * static_cast<size_t>(j.width) + static_cast<size_t>(j.c0);
         unsigned char* b = Plane(y % slots, 0, cols);
-        unsigned char* g = b + cols;
-        unsigned char* r = g + cols;
-        for (size_t c = 0; c < cols; ++c) {
-            b[c] = static_cast<unsigned char>(s[c]);
-            g[c] = static_cast<unsigned char>(s[c] >> 8);
-            r[c] = static_cast<unsigned char>(s[c] >> 16);
-        }
+        if (j.path == Path::Avx512)
+            SplitAvx512(s, b, b + cols, b + 2 * cols, cols);
+        else
+            SplitScalar(s, b, b + cols, b + 2 * cols, cols);
     }
 
     int slots = 0;
     std::unique_ptr<unsigned char[]> planes;
-    std::unique_ptr<double[]> col;
     std::unique_ptr<double[]> pad;
     std::unique_ptr<unsigned char[]> result;
     std::unique_ptr<std::uint32_t[]> row;

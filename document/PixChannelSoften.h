@@ -45,10 +45,10 @@ void SoftenLimitToAvx2Path(bool limit);
 //   V    = sum over i = 0..2R (ascending) of C[x-R+i] * K[i]
 // For each row y of the rectangle (clipped to the map) sink(y, blurred) runs on the thread that
 // computed it, blurred[0..right-left) holding the result of the pixels left..right-1 as B, G, R
-// bytes with alpha 0; taken(y) runs on the calling thread, in row order, as the rows are taken up.
+// bytes with alpha 0 (the row is the sink's to change); taken(y) runs on the calling thread, in row order, as the rows are taken up.
 // Rows go in bands over the pixel threads; the result does not depend on their number. False,
 // nothing done, for a radius outside 1..kMaxSoftenRadius or when the work memory cannot be had.
-using SoftenRowSink = std::function<void(int y, const std::uint32_t* blurred)>;
+using SoftenRowSink = std::function<void(int y, std::uint32_t* blurred)>;
 using SoftenRowTaken = std::function<void(int y)>;
 bool SoftenPixelsRect(int radius, const std::uint32_t* pixels, const GSize& size, const GRect& rect,
                       const SoftenRowSink& sink, const SoftenRowTaken& taken);

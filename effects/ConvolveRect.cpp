@@ -45,6 +45,21 @@ std::uint32_t ConvolvePixel(const ConvJob& j, int x, int y)
     return out;
 }
 
+void ToFloats(std::uint32_t p, float* out)
+{
+    for (int c = 0; c < 4; ++c)
+        out[c] = static_cast<float>(p >> (8 * c) & 0xFF);
+}
+
+LW_TARGET_AVX512_FMA void ToFloatsAvx512(const std::uint32_t* s, float* out, int n)
+{
+    int i = 0;
+    for (; i + 4 <= n; i += 4)
+        _mm512_storeu_ps(out + 4 * i, avx512::ToFloat(avx512::WidenBytes(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i)))));
+    for (; i < n; ++i)
+        ToFloats(s[i], out + 4 * i);
+}
+
 // The vector paths hold each pixel's four bytes as single-precision lanes: every weight times a
 // byte and every partial sum is a whole number below 2^24, so the float sums are the integer sums.
 // A sum is first held within 1000 x |divisor| (a larger quotient clamps to the same end with any
@@ -94,11 +109,18 @@ private:
             return row;
         const std::uint32_t* s = j.maps.SrcRow(sy);
         const int first = j.maps.r.left - j.half;
-        for (std::size_t i = 0; i < extended; ++i) {
-            const std::uint32_t p = s[std::clamp(first + static_cast<int>(i), 0, j.maps.width - 1)];
-            for (int c = 0; c < 4; ++c)
-                row[4 * i + static_cast<std::size_t>(c)] = static_cast<float>(p >> (8 * c) & 0xFF);
-        }
+        const int count = static_cast<int>(extended);
+        // Columns left of the map repeat its first pixel, those right of it its last.
+        const int inside0 = std::clamp(-first, 0, count), inside1 = std::clamp(j.maps.width - first, inside0, count);
+        for (int i = 0; i < inside0; ++i)
+            ToFloats(s[0], row + 4 * i);
+        if (j.path == PixelPath::Avx512)
+            ToFloatsAvx512(s + first + inside0, row + 4 * inside0, inside1 - inside0);
+        else
+            for (int i = inside0; i < inside1; ++i)
+                ToFloats(s[first + i], row + 4 * i);
+        for (int i = inside1; i < count; ++i)
+            ToFloats(s[j.maps.width - 1], row + 4 * i);
         rowOf[slot] = sy;
         return row;
     }

@@ -34,7 +34,7 @@ bool ApplyGaussRows(LW::Effect& effect, float radius, const GRect& rect, PixMapA
         effect.ProgressBegin(r.bottom - r.top - 1);
     return SoftenPixelsRect(
         static_cast<int>(radius + 0.001), maps.src, GSize(maps.width, maps.height), r,
-        [&](int y, const std::uint32_t* blurred) {
+        [&](int y, std::uint32_t* blurred) {
             const std::size_t at = maps.At(r.left, y);
             finish(y, blurred, maps.src + at, maps.dst + at, maps.mask ? maps.mask + at : nullptr, width);
         },
@@ -58,6 +58,6 @@ bool FxGaussBlur::Apply(const GRect& rect, PixMapARGB32& dst, const PixMapARGB32
 {
     const PixelPath path = ActivePixelPath();
     return ApplyGaussRows(*this, Values().radius, rect, dst, src, mask,
-                          [path](int, const std::uint32_t* blurred, const std::uint32_t* s, std::uint32_t* d,
+                          [path](int, std::uint32_t* blurred, const std::uint32_t* s, std::uint32_t* d,
                                  const std::uint8_t* m, int width) { filterframe::CombineRow(path, s, blurred, d, m, width); });
 }

@@ -19,10 +19,10 @@ public:
     static const ParamTable<GaussBlurParams>& Params();
 };
 
-// What an effect makes of one blurred row: y, then the rows of the blur, the source, the
-// destination and the mask (null: all selected), each starting at the rectangle's left edge, and
-// the row's width. Runs on the pixel threads.
-using GaussRowFinish = std::function<void(int y, const std::uint32_t* blurred, const std::uint32_t* src,
+// What an effect makes of one blurred row: y, then the rows of the blur (the finisher's to
+// change), the source, the destination and the mask (null: all selected), each starting at the
+// rectangle's left edge, and the row's width. Runs on the pixel threads.
+using GaussRowFinish = std::function<void(int y, std::uint32_t* blurred, const std::uint32_t* src,
                                           std::uint32_t* dst, const std::uint8_t* mask, int width)>;
 
 // The Gaussian of integer radius trunc(radius + 0.001) of the source's colour channels over the

@@ -309,7 +309,7 @@ RectRun RunRect(const std::vector<std::uint32_t>& in, int w, int h, int radius, 
     std::vector<int> seen(static_cast<size_t>(rows), 0);
     run.ok = SoftenPixelsRect(
         radius, in.data(), GSize(w, h), r,
-        [&](int y, const std::uint32_t* blurred) {
+        [&](int y, std::uint32_t* blurred) {
             ++seen[static_cast<size_t>(y - top)];
             std::copy(blurred, blurred + cols, run.pixels.begin() + static_cast<std::ptrdiff_t>(y - top) * cols);
         },
