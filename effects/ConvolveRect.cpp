@@ -125,24 +125,45 @@ private:
         return row;
     }
 
-    // The pixels it did, from the row's start.
+    // The taps as row starts (each already moved to its column) and float weights.
+    void PrepareTaps(const ConvJob& j, const float* const* k)
+    {
+        for (std::size_t i = 0; i < j.taps.size(); ++i) {
+            tapRows[i] = k[j.taps[i].row] + 4 * j.taps[i].col;
+            tapWeights[i] = static_cast<float>(j.taps[i].w);
+        }
+    }
+
+    // The pixels it did, from the row's start: sixteen at a time in four registers, so each tap's
+    // weight serves four loads.
     LW_TARGET_AVX512_FMA int VectorRowAvx512(const ConvJob& j, const float* const* k, int n)
     {
+        PrepareTaps(j, k);
+        const std::size_t taps = j.taps.size();
         const float limit = 1000.0f * static_cast<float>(std::abs(j.divisor));
         const __m512 hi = _mm512_set1_ps(limit), lo = _mm512_set1_ps(-limit);
         const __m512 div = _mm512_set1_ps(static_cast<float>(j.divisor));
         const __m512 bias = _mm512_set1_ps(static_cast<float>(j.bias));
         const __m512 zero = _mm512_setzero_ps(), top = _mm512_set1_ps(255);
         int x = 0;
-        for (; x + 4 <= n; x += 4) {
-            __m512 acc = _mm512_setzero_ps();
-            for (const Tap& t : j.taps)
-                acc = _mm512_fmadd_ps(_mm512_set1_ps(static_cast<float>(t.w)), _mm512_loadu_ps(k[t.row] + 4 * (x + t.col)), acc);
-            acc = avx512::Min(avx512::Max(acc, lo), hi);
-            __m512 v = _mm512_add_ps(_mm512_maskz_roundscale_ps(0xFFFF, _mm512_div_ps(acc, div), _MM_FROUND_TO_ZERO), bias);
-            v = avx512::Min(avx512::Max(v, zero), top);
-            const __m512i q = _mm512_maskz_cvttps_epi32(0xFFFF, v);
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(out.get() + x), _mm512_maskz_cvtepi32_epi8(0xFFFF, q));
+        for (; x + 16 <= n; x += 16) {
+            __m512 a0 = _mm512_setzero_ps(), a1 = a0, a2 = a0, a3 = a0;
+            for (std::size_t t = 0; t < taps; ++t) {
+                const __m512 w = _mm512_set1_ps(tapWeights[t]);
+                const float* p = tapRows[t] + 4 * x;
+                a0 = _mm512_fmadd_ps(w, _mm512_loadu_ps(p), a0);
+                a1 = _mm512_fmadd_ps(w, _mm512_loadu_ps(p + 16), a1);
+                a2 = _mm512_fmadd_ps(w, _mm512_loadu_ps(p + 32), a2);
+                a3 = _mm512_fmadd_ps(w, _mm512_loadu_ps(p + 48), a3);
+            }
+            const __m512 acc[4] = {a0, a1, a2, a3};
+            for (int q = 0; q < 4; ++q) {
+                const __m512 a = avx512::Min(avx512::Max(acc[q], lo), hi);
+                __m512 v = _mm512_add_ps(_mm512_maskz_roundscale_ps(0xFFFF, _mm512_div_ps(a, div), _MM_FROUND_TO_ZERO), bias);
+                v = avx512::Min(avx512::Max(v, zero), top);
+                const __m512i bytes = _mm512_maskz_cvttps_epi32(0xFFFF, v);
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(out.get() + x + 4 * q), _mm512_maskz_cvtepi32_epi8(0xFFFF, bytes));
+            }
         }
         return x;
     }
@@ -155,10 +176,12 @@ private:
         const __m256 bias = _mm256_set1_ps(static_cast<float>(j.bias));
         const __m256 zero = _mm256_setzero_ps(), top = _mm256_set1_ps(255);
         int x = 0;
+        PrepareTaps(j, k);
+        const std::size_t taps = j.taps.size();
         for (; x + 2 <= n; x += 2) {
             __m256 acc = _mm256_setzero_ps();
-            for (const Tap& t : j.taps)
-                acc = _mm256_fmadd_ps(_mm256_set1_ps(static_cast<float>(t.w)), _mm256_loadu_ps(k[t.row] + 4 * (x + t.col)), acc);
+            for (std::size_t t = 0; t < taps; ++t)
+                acc = _mm256_fmadd_ps(_mm256_set1_ps(tapWeights[t]), _mm256_loadu_ps(tapRows[t] + 4 * x), acc);
             acc = _mm256_min_ps(_mm256_max_ps(acc, lo), hi);
             __m256 v = _mm256_add_ps(_mm256_round_ps(_mm256_div_ps(acc, div), _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC), bias);
             v = _mm256_min_ps(_mm256_max_ps(v, zero), top);
@@ -172,6 +195,8 @@ private:
     }
 
     std::size_t extended = 0;
+    const float* tapRows[15 * 15];
+    float tapWeights[15 * 15];
     std::unique_ptr<float[]> rows;
     std::vector<int> rowOf;
     std::unique_ptr<std::uint32_t[]> out;

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
-#include <cstring>
 #include <memory>
 #include <new>
 
@@ -23,19 +22,13 @@ const ParamTable<P> kTable{
 };
 
 struct BiDirJob {
-    filterframe::Maps maps; // the destination and mask; the source is `part`
-    const std::uint32_t* part;
-    GRect area; // the part's place in the map
+    filterframe::Maps maps;
     int q, half;
     const float* k;
     PixelPath path;
 
-    // The copied pixel at map position (x, y), which lies inside the area.
-    const std::uint32_t* Ptr(int x, int y) const
-    {
-        return part + static_cast<std::size_t>(y - area.top) * static_cast<std::size_t>(area.right - area.left) +
-               static_cast<std::size_t>(x - area.left);
-    }
+    // The source pixel at (x, y), which lies inside the map.
+    const std::uint32_t* Ptr(int x, int y) const { return maps.src + maps.At(x, y); }
 };
 
 // Cells row by row, each weight times the byte added to a single-precision sum; cells outside the
@@ -73,6 +66,7 @@ LW_TARGET_AVX512 void BiDirSixteen(const BiDirJob& j, int x, int y, std::uint32_
         for (int c = 0; c < j.q; ++c) {
             const __m512i s = _mm512_loadu_si512(row + c);
             const __m512 w = _mm512_set1_ps(j.k[i * j.q + c]);
+#pragma GCC unroll 3
             for (int ch = 0; ch < 3; ++ch) {
                 const __m512 v = avx512::ToFloat(_mm512_and_si512(avx512::Srli(s, 8 * static_cast<unsigned>(ch)), byte));
                 sum[ch] = _mm512_add_ps(sum[ch], _mm512_mul_ps(w, v));
@@ -80,6 +74,7 @@ LW_TARGET_AVX512 void BiDirSixteen(const BiDirJob& j, int x, int y, std::uint32_
         }
     }
     __m512i result = _mm512_setzero_si512();
+#pragma GCC unroll 3
     for (int ch = 0; ch < 3; ++ch) {
         const __m512i v = avx512::Min(avx512::Max(avx512::Truncate(sum[ch]), _mm512_setzero_si512()), byte);
         result = _mm512_or_si512(result, avx512::Slli(v, 8 * static_cast<unsigned>(ch)));
@@ -96,6 +91,7 @@ LW_TARGET_AVX2 void BiDirEight(const BiDirJob& j, int x, int y, std::uint32_t* o
         for (int c = 0; c < j.q; ++c) {
             const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + c));
             const __m256 w = _mm256_set1_ps(j.k[i * j.q + c]);
+#pragma GCC unroll 3
             for (int ch = 0; ch < 3; ++ch) {
                 const __m256 v = _mm256_cvtepi32_ps(_mm256_and_si256(_mm256_srli_epi32(s, 8 * ch), byte));
                 sum[ch] = _mm256_add_ps(sum[ch], _mm256_mul_ps(w, v));
@@ -103,6 +99,7 @@ LW_TARGET_AVX2 void BiDirEight(const BiDirJob& j, int x, int y, std::uint32_t* o
         }
     }
     __m256i result = _mm256_setzero_si256();
+#pragma GCC unroll 3
     for (int ch = 0; ch < 3; ++ch) {
         const __m256i v = _mm256_min_epi32(_mm256_max_epi32(_mm256_cvttps_epi32(sum[ch]), _mm256_setzero_si256()), byte);
         result = _mm256_or_si256(result, _mm256_slli_epi32(v, 8 * ch));
@@ -161,23 +158,14 @@ bool FxBiDirSharpen::Apply(const GRect& rect, PixMapARGB32& dst, const PixMapARG
     if (prepared != Prepared::Run)
         return prepared == Prepared::Empty;
     const GRect r = j.maps.r;
+    // The source is read as it stands (a copy only when it is the destination, Prepare).
     std::vector<float> kernel;
-    std::unique_ptr<PixMapARGB32> part;
     try {
         kernel = Kernel(Values().strength, j.q);
-        j.half = j.q / 2;
-        // The pixels the kernel reads: the rectangle and its border inside the map.
-        j.area = GRect(std::max(0, r.left - j.half), std::max(0, r.top - j.half),
-                       std::min(j.maps.width, r.right + j.half), std::min(j.maps.height, r.bottom + j.half));
-        part = std::make_unique<PixMapARGB32>(GSize(j.area.right - j.area.left, j.area.bottom - j.area.top));
-    } catch (...) {
+    } catch (const std::bad_alloc&) {
         return false;
     }
-    const std::size_t partWidth = static_cast<std::size_t>(j.area.right - j.area.left);
-    for (int y = j.area.top; y < j.area.bottom; ++y)
-        std::memcpy(part->GetBits() + static_cast<std::size_t>(y - j.area.top) * partWidth,
-                    j.maps.src + j.maps.At(j.area.left, y), partWidth * 4);
-    j.part = part->GetBits();
+    j.half = j.q / 2;
     j.k = kernel.data();
     j.path = ActivePixelPath();
 

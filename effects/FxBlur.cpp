@@ -128,7 +128,9 @@ bool FxBlur::Apply(const GRect& rect, PixMapARGB32& dst, const PixMapARGB32& src
             return false;
     // Larger boxes show progress on smaller rectangles.
     const ProgressPlan plan{160000 / ((p.y + 1) / 5 + 1), r.bottom - r.top - 1, r.top};
-    RunRows(*this, r, plan, threads, RowsPerThread(r, threads),
+    // Each band first sums its box's rows: bands of a few boxes' height keep that small.
+    const int band = std::min(RowsPerThread(r, threads), std::max(32, 4 * (2 * p.y + 1)));
+    RunRows(*this, r, plan, threads, band,
             [&](int worker, int y0, int y1) { workers[static_cast<std::size_t>(worker)].Band(job, y0, y1); });
     return true;
 }

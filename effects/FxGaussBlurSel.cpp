@@ -74,6 +74,7 @@ LW_TARGET_AVX512 void SelectiveEight(const SelJob& j, int x, int y, std::uint32_
     const __m256i centre = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(m.src + m.At(x, y)));
     __m256i cv[3];
     __m512d ws[3], vs[3];
+#pragma GCC unroll 3
     for (int ch = 0; ch < 3; ++ch) {
         cv[ch] = _mm256_and_si256(_mm256_srli_epi32(centre, 8 * ch), byte);
         ws[ch] = _mm512_setzero_pd();
@@ -86,6 +87,7 @@ LW_TARGET_AVX512 void SelectiveEight(const SelJob& j, int x, int y, std::uint32_
         for (int dx = -reach; dx <= reach; ++dx) {
             const __m256i n = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + x + dx));
             const __m512d w = _mm512_set1_pd(j.w[std::abs(dx)][dy]);
+#pragma GCC unroll 3
             for (int ch = 0; ch < 3; ++ch) {
                 const __m256i nv = _mm256_and_si256(_mm256_srli_epi32(n, 8 * ch), byte);
                 const __m256i far = _mm256_cmpgt_epi32(_mm256_abs_epi32(_mm256_sub_epi32(cv[ch], nv)), t);
@@ -96,6 +98,7 @@ LW_TARGET_AVX512 void SelectiveEight(const SelJob& j, int x, int y, std::uint32_
         }
     }
     __m256i result = _mm256_setzero_si256();
+#pragma GCC unroll 3
     for (int ch = 0; ch < 3; ++ch) {
         // The centre always takes part, so no weight sum is 0.
         const __m256i q = _mm512_maskz_cvttpd_epi32(0xFF, _mm512_div_pd(vs[ch], ws[ch]));
@@ -112,6 +115,7 @@ LW_TARGET_AVX2 void SelectiveFour(const SelJob& j, int x, int y, std::uint32_t* 
     const __m128i centre = _mm_loadu_si128(reinterpret_cast<const __m128i*>(m.src + m.At(x, y)));
     __m128i cv[3];
     __m256d ws[3], vs[3];
+#pragma GCC unroll 3
     for (int ch = 0; ch < 3; ++ch) {
         cv[ch] = _mm_and_si128(_mm_srli_epi32(centre, 8 * ch), byte);
         ws[ch] = _mm256_setzero_pd();
@@ -124,6 +128,7 @@ LW_TARGET_AVX2 void SelectiveFour(const SelJob& j, int x, int y, std::uint32_t* 
         for (int dx = -reach; dx <= reach; ++dx) {
             const __m128i n = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x + dx));
             const __m256d w = _mm256_set1_pd(j.w[std::abs(dx)][dy]);
+#pragma GCC unroll 3
             for (int ch = 0; ch < 3; ++ch) {
                 const __m128i nv = _mm_and_si128(_mm_srli_epi32(n, 8 * ch), byte);
                 const __m128i far = _mm_cmpgt_epi32(_mm_abs_epi32(_mm_sub_epi32(cv[ch], nv)), t);
@@ -134,6 +139,7 @@ LW_TARGET_AVX2 void SelectiveFour(const SelJob& j, int x, int y, std::uint32_t* 
         }
     }
     __m128i result = _mm_setzero_si128();
+#pragma GCC unroll 3
     for (int ch = 0; ch < 3; ++ch) {
         const __m128i q = _mm256_cvttpd_epi32(_mm256_div_pd(vs[ch], ws[ch]));
         result = _mm_or_si128(result, _mm_slli_epi32(q, 8 * ch));

@@ -30,14 +30,16 @@ constexpr int kMaxSamples = 63;
 struct Buffers {
     std::unique_ptr<std::int32_t[]> sums;
     std::unique_ptr<float[]> counts;
+    std::unique_ptr<int[]> steps; // count changes from one column to the next
     std::unique_ptr<std::uint32_t[]> out;
     bool Allocate(int n)
     {
         const std::size_t size = static_cast<std::size_t>(n);
         sums.reset(new (std::nothrow) std::int32_t[4 * size]);
         counts.reset(new (std::nothrow) float[size]);
+        steps.reset(new (std::nothrow) int[size + 1]);
         out.reset(new (std::nothrow) std::uint32_t[size]);
-        return sums && counts && out;
+        return sums && counts && steps && out;
     }
 };
 
@@ -91,8 +93,9 @@ bool FxMotionBlur::Apply(const GRect& rect, PixMapARGB32& dst, const PixMapARGB3
         Buffers& b = buffers[static_cast<std::size_t>(worker)];
         for (int y = y0; y < y1; ++y) {
             std::fill(b.sums.get(), b.sums.get() + 4 * static_cast<std::size_t>(n), 0);
-            std::fill(b.counts.get(), b.counts.get() + n, 0.0f);
-            // Each sample adds its shifted source row over the columns where it falls inside the map.
+            std::fill(b.steps.get(), b.steps.get() + n + 1, 0);
+            // Each sample adds its shifted source row over the columns where it falls inside the
+            // map; the counts go up by one over the same columns.
             for (int k = 0; k < e; ++k) {
                 const int sy = y + dy[k];
                 const int x0 = std::max(r.left, -dx[k]), x1 = std::min(r.right, m.width - dx[k]);
@@ -100,8 +103,12 @@ bool FxMotionBlur::Apply(const GRect& rect, PixMapARGB32& dst, const PixMapARGB3
                     continue;
                 windowsums::UpdateColumns(path, b.sums.get() + 4 * (x0 - r.left), m.SrcRow(sy) + x0 + dx[k], nullptr,
                                           x1 - x0);
-                for (int x = x0; x < x1; ++x)
-                    b.counts[static_cast<std::size_t>(x - r.left)] += 1;
+                ++b.steps[static_cast<std::size_t>(x0 - r.left)];
+                --b.steps[static_cast<std::size_t>(x1 - r.left)];
+            }
+            for (int x = 0, count = 0; x < n; ++x) {
+                count += b.steps[static_cast<std::size_t>(x)];
+                b.counts[static_cast<std::size_t>(x)] = static_cast<float>(count);
             }
             windowsums::DivideSums(path, b.sums.get(), b.counts.get(), b.out.get(), n);
             const std::size_t at = m.At(r.left, y);
