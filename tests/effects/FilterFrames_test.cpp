@@ -200,6 +200,22 @@ TEST(FilterFramesTest, Avx512GivesTheScalarBytes)
     ComparePaths(PixelPath::Avx512);
 }
 
+// Long arcs: the rotation blur's vector path takes its samples sixteen at a time.
+TEST(FilterFramesTest, LongArcsGiveTheScalarBytes)
+{
+    if (ActivePixelPath() < PixelPath::Avx512)
+        GTEST_SKIP() << "the processor lacks this path";
+    const auto src = Source(203, 151, 71);
+    for (int mode : {0, 1, 2}) {
+        const Config c = With<FxRotationBlur>("rotation-long", RotationBlurParams{100, mode});
+        const PixMapARGB32 plain = [&] {
+            PathLimit limit(PixelPath::Scalar);
+            return ApplyConfig(c, *src, *src, nullptr, GRect(0, 0, 203, 151));
+        }();
+        EXPECT_TRUE(SameBytes(ApplyConfig(c, *src, *src, nullptr, GRect(0, 0, 203, 151)), plain)) << mode;
+    }
+}
+
 // One render of the whole picture, and the picture rendered tile by tile (each tile a render of
 // its own with the same source), on one thread and on several: the same bytes.
 TEST(FilterFramesTest, TilesAndThreadCountsGiveTheWholePicturesBytes)
