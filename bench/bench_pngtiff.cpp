@@ -3,12 +3,15 @@
 // as its own process: pngtopnm (read) and pnmtopng (write) of netpbm, tiff2rgba (read through the
 // same RGBA interface) and tiffcp (write with the same compression) of libtiff's tools. The tools
 // write their output to a file in the same private folder (tiff2rgba and tiffcp need a seekable
-// one), as the codec does.
+// one), as the codec does. The PNG writers report the file's size beside the time ("file MB"), and
+// pnmtopng our time and size over its own ("ours/peer", "size ours/peer").
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -106,13 +109,59 @@ void BM_PngRead(benchmark::State& state)
     SetBytes(state);
 }
 
+// Our PNG write's mean time and file size, for pnmtopng's comparison.
+double g_pngWriteSeconds = 0;
+double g_pngWriteBytes = 0;
+
+double FileMegabytes(const std::string& host)
+{
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(host, ec);
+    return ec ? 0.0 : static_cast<double>(size) / 1e6;
+}
+
 void BM_PngWrite(benchmark::State& state)
 {
     Fixture& f = TheFixture();
+    double total = 0;
+    int runs = 0;
     for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
         GImageLoaderPNG codec;
         if (f.Write(codec, "w.png") != ImgOk)
             state.SkipWithError("write failed");
+        total += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        ++runs;
+    }
+    g_pngWriteSeconds = total / runs;
+    g_pngWriteBytes = FileMegabytes(f.folder.HostFile("w.png"));
+    state.counters["file MB"] = g_pngWriteBytes;
+    SetBytes(state);
+}
+
+// pnmtopng writing the same picture from its anymap.
+void BM_PnmToPng(benchmark::State& state)
+{
+    Fixture& f = TheFixture();
+    const char* tool = "/usr/bin/pnmtopng";
+    if (!bench::HaveTool(tool)) {
+        state.SkipWithError("tool not installed");
+        return;
+    }
+    double total = 0;
+    int runs = 0;
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        if (bench::RunTool({tool, "-force", f.folder.HostFile("f.ppm")}, f.folder.HostFile("t.png")) != 0)
+            state.SkipWithError("tool failed");
+        total += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        ++runs;
+    }
+    const double megabytes = FileMegabytes(f.folder.HostFile("t.png"));
+    state.counters["file MB"] = megabytes;
+    if (g_pngWriteSeconds > 0 && runs > 0 && megabytes > 0) {
+        state.counters["ours/peer"] = g_pngWriteSeconds / (total / runs);
+        state.counters["size ours/peer"] = g_pngWriteBytes / megabytes;
     }
     SetBytes(state);
 }
@@ -174,8 +223,7 @@ BENCHMARK(BM_PngRead)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions
 BENCHMARK_CAPTURE(BM_Tool, pngtopnm, std::vector<std::string>{"/usr/bin/pngtopnm", "@f.png"})
     ->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(3);
 BENCHMARK(BM_PngWrite)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(3);
-BENCHMARK_CAPTURE(BM_Tool, pnmtopng, std::vector<std::string>{"/usr/bin/pnmtopng", "-force", "@f.ppm", ">t.png"})
-    ->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(3);
+BENCHMARK(BM_PnmToPng)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(3);
 
 // 0 none, 1 PackBits, 2 LZW, 3 Deflate.
 BENCHMARK(BM_TiffRead)->Arg(0)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(3);

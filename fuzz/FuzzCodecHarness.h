@@ -1,8 +1,9 @@
 // Shared harness of the codec fuzz targets: the input goes to a private temporary file (or stays in
 // memory), then the header is read with a reduced copy into a guarded 16x12 box and without one, and
 // a successful header read must describe a picture whose pixel read stays inside the memory it
-// describes. Pictures beyond the target's pixel limit are read only as far as the header, so memory
-// stays bounded.
+// describes. The reduced copy runs under the program's own size cap, so pictures of any declared
+// size reach it; the full header read and the pixel read run under the target's pixel limit, set
+// as the framework's pixel cap, so every picture a reader accepts there is decoded to the end.
 #pragma once
 
 #include <cstddef>
@@ -85,8 +86,18 @@ inline void CheckReducedHeader(GImageLoader& codec, GImageSource& source, bool r
             std::abort();
 }
 
+// The framework's pixel cap lowered to pixels while the object lives.
+class FuzzPixelCap {
+public:
+    explicit FuzzPixelCap(std::uint64_t pixels) { SetFuzzingPixelCap(pixels); }
+    ~FuzzPixelCap() { SetFuzzingPixelCap(0); }
+    FuzzPixelCap(const FuzzPixelCap&) = delete;
+    FuzzPixelCap& operator=(const FuzzPixelCap&) = delete;
+};
+
 // After a successful header read: exactly one layer. Returns it when its pixels are to be read;
-// nullptr when it is beyond maxPixels or (unless emptyIsError, which aborts) has no pixels.
+// nullptr when (unless emptyIsError, which aborts) it has no pixels, or when it is beyond
+// maxPixels (a codec that leaves the size check to the framework's load).
 inline GLayerDesc* LayerToRead(GImage& image, std::uint64_t maxPixels, bool emptyIsError)
 {
     if (image.GetLayers().size() != 1)
@@ -127,6 +138,7 @@ inline void ExerciseFileStream(GImageLoader& codec, const GFileName& input, std:
         source.stream = &stream;
         CheckReducedHeader(codec, source);
     }
+    const FuzzPixelCap cap(maxPixels);
     GImage image(nullptr);
     GFileStream stream(input, 0, 0);
     GImageSource source;
@@ -141,20 +153,20 @@ inline void ExerciseFileStream(GImageLoader& codec, const GFileName& input, std:
     CheckPixelRead(codec, source, image, *layer);
 }
 
-// Codecs opening the file by name: full header first; only a picture within bounds goes on to the
-// reduced header read and the pixel read. A header read that succeeds must describe a non-empty
-// picture.
+// Codecs opening the file by name: reduced header, full header, pixels. A header read that
+// succeeds must describe a non-empty picture.
 inline void ExerciseFileName(GImageLoader& codec, const GFileName& input, std::uint64_t maxPixels)
 {
     GImageSource source;
     source.fileName = input;
+    CheckReducedHeader(codec, source);
+    const FuzzPixelCap cap(maxPixels);
     GImage image(nullptr);
     if (codec.ReadHeader(source, image, nullptr) != ImgOk)
         return;
     GLayerDesc* layer = LayerToRead(image, maxPixels, true);
     if (!layer)
         return;
-    CheckReducedHeader(codec, source);
     CheckPixelRead(codec, source, image, *layer);
 }
 
@@ -168,6 +180,7 @@ inline void ExerciseMemory(GImageLoader& codec, const std::uint8_t* data, std::s
         source.stream = &stream;
         CheckReducedHeader(codec, source, true);
     }
+    const FuzzPixelCap cap(maxPixels);
     GImage image(nullptr);
     GMemStream stream(data, static_cast<std::int32_t>(size));
     GImageSource source;

@@ -8,10 +8,12 @@
 #include "imageio/GLayerDesc.h"
 #include "imageio/GThumbnail.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <new>
+#include <type_traits>
 #include <vector>
 
 class GStream;
@@ -55,38 +57,72 @@ inline void StorePixel(std::uint8_t* p, std::uint32_t v)
     std::memcpy(p, &v, 4);
 }
 
+// The columns a decoded row delivers. Slot i of a destination row takes source column Column(i);
+// SlotOf(x) is the slot of source column x, or -1 when the row does not take it. A full read takes
+// every column; a reduced copy only the sampled ones, so its rows cost the box's width, not the
+// picture's.
+struct AllColumns {
+    std::int64_t width;
+    std::int64_t Count() const { return width; }
+    std::int64_t Column(std::int64_t slot) const { return slot; }
+    std::int64_t SlotOf(std::int64_t x) const { return x >= 0 && x < width ? x : -1; }
+};
+
+struct SampledColumns {
+    const ThumbnailSampler* sampler;
+    std::int64_t Count() const { return sampler->ResultWidth(); }
+    std::int64_t Column(std::int64_t slot) const { return sampler->SourceColumn(slot); }
+    std::int64_t SlotOf(std::int64_t x) const { return sampler->OutputColumn(x); }
+};
+
 // The reduced copy of a width x height picture into request's box. decode(rowTarget, rowDone)
 // decodes the rows top to bottom: rowTarget(row) gives where a row of 32-bit pixels goes, or null
-// when the copy does not take it; rowDone(row) follows every row.
+// when the copy does not take it; rowDone(row) follows every row. A decode that also takes a
+// column set, decode(rowTarget, rowDone, columns), gets SampledColumns and writes only the slots
+// of the sampled columns straight into the box (slots it leaves stay 0); the other form decodes
+// whole rows into a row of the picture's width.
 template <class Decode>
 GImageStatus DecodeThumbnail(std::int64_t width, std::int64_t height, ThumbnailRequest& request, Decode decode)
 {
     FitThumbnail(width, height, request.boxWidth, request.boxHeight, request.resultWidth, request.resultHeight);
     const ThumbnailSampler sampler(width, height, request.resultWidth, request.resultHeight);
-    std::vector<std::uint32_t> row;
-    try {
-        row.resize(static_cast<std::size_t>(width));
-    } catch (const std::bad_alloc&) {
-        return ImgNoMemory;
-    }
     // Rows come top to bottom, so the output rows are met in order.
     std::int32_t next = 0;
-    const auto target = [&](std::int64_t r) -> std::uint8_t* {
-        return next < sampler.ResultHeight() && sampler.SourceRow(next) == r
-                   ? reinterpret_cast<std::uint8_t*>(row.data())
-                   : nullptr;
+    const auto sampled = [&](std::int64_t r) { return next < sampler.ResultHeight() && sampler.SourceRow(next) == r; };
+    const auto outputRow = [&](std::int32_t j) { return request.buffer + j * static_cast<std::int64_t>(request.boxWidth); };
+    const auto boxTarget = [&](std::int64_t r) -> std::uint8_t* {
+        return sampled(r) ? reinterpret_cast<std::uint8_t*>(outputRow(next)) : nullptr;
     };
-    const auto done = [&](std::int64_t r) {
-        if (next < sampler.ResultHeight() && sampler.SourceRow(next) == r) {
-            sampler.SampleRow(row.data(), request.buffer + next * static_cast<std::int64_t>(request.boxWidth));
+    const auto boxDone = [&](std::int64_t r) {
+        if (sampled(r))
             ++next;
-        }
     };
-    return decode(target, done);
+    if constexpr (std::is_invocable_v<Decode&, decltype(boxTarget)&, decltype(boxDone)&, SampledColumns>) {
+        for (std::int32_t j = 0; j < sampler.ResultHeight(); ++j)
+            std::fill_n(outputRow(j), sampler.ResultWidth(), 0u);
+        return decode(boxTarget, boxDone, SampledColumns{&sampler});
+    } else {
+        std::vector<std::uint32_t> row;
+        try {
+            row.resize(static_cast<std::size_t>(width));
+        } catch (const std::bad_alloc&) {
+            return ImgNoMemory;
+        }
+        const auto target = [&](std::int64_t r) -> std::uint8_t* {
+            return sampled(r) ? reinterpret_cast<std::uint8_t*>(row.data()) : nullptr;
+        };
+        const auto done = [&](std::int64_t r) {
+            if (sampled(r)) {
+                sampler.SampleRow(row.data(), outputRow(next));
+                ++next;
+            }
+        };
+        return decode(target, done);
+    }
 }
 
 // The rows of a width x height picture straight into layer's 32-bit pixels, with a progress step
-// after each row; decode as for DecodeThumbnail.
+// after each row; decode as for DecodeThumbnail (the three-argument form gets AllColumns).
 template <class Decode>
 GImageStatus DecodeIntoLayer(GLayerDesc& layer, GProgressListener* progress, std::int64_t width, std::int64_t height,
                              Decode decode)
@@ -99,7 +135,10 @@ GImageStatus DecodeIntoLayer(GLayerDesc& layer, GProgressListener* progress, std
         if (progress)
             progress->Step(static_cast<unsigned>(r + 1));
     };
-    return decode(target, done);
+    if constexpr (std::is_invocable_v<Decode&, decltype(target)&, decltype(done)&, AllColumns>)
+        return decode(target, done, AllColumns{width});
+    else
+        return decode(target, done);
 }
 
 } // namespace codecio

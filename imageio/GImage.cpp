@@ -93,15 +93,18 @@ void ClearRequestResult(ThumbnailRequest* request)
     }
 }
 
-// The outcome of a header read that the codec reported as a success: the layers must exist and
-// pass the size check before anyone allocates for them.
-GImageStatus CheckHeaderResult(GImageStatus status, const GLayerDescs& layers)
+// The outcome of a header read: one the codec reported as a success must have layers that pass
+// the size check before anyone allocates for them. A failure leaves no reduced copy behind, even
+// where the codec set its size before it failed.
+GImageStatus CheckHeaderResult(GImageStatus status, const GLayerDescs& layers, ThumbnailRequest* request)
 {
+    if (status == ImgOk && layers.empty())
+        status = ImgInvalidHeader;
+    else if (status == ImgOk)
+        status = CheckLayerSizes(layers);
     if (status != ImgOk)
-        return status;
-    if (layers.empty())
-        return ImgInvalidHeader;
-    return CheckLayerSizes(layers);
+        ClearRequestResult(request);
+    return status;
 }
 
 } // namespace
@@ -128,7 +131,7 @@ GImageStatus GImage::Load(const GFileName& fileName, ThumbnailRequest* request)
                 return ImgReadWriteError;
             source.stream = stream.get();
         }
-        return CheckHeaderResult(chosen->ReadHeader(source, *this, request), m_layers);
+        return CheckHeaderResult(chosen->ReadHeader(source, *this, request), m_layers, request);
     }
 
     for (const auto& entry : *m_pool) {
@@ -151,7 +154,7 @@ GImageStatus GImage::Load(const GFileName& fileName, ThumbnailRequest* request)
         if (candidate.ReadHeader(source, *this, request) != ImgOk)
             continue;
         m_loader.reset(m_pool->CreateLoader(entry.first));
-        return CheckHeaderResult(ImgOk, m_layers);
+        return CheckHeaderResult(ImgOk, m_layers, request);
     }
     ResetHeader();
     ClearRequestResult(request);
@@ -175,7 +178,7 @@ GImageStatus GImage::LoadStream(GStream& stream, GImageFormat format, ThumbnailR
         return ImgNoCodec;
     GImageSource source;
     source.stream = &stream;
-    return CheckHeaderResult(m_loader->ReadHeader(source, *this, request), m_layers);
+    return CheckHeaderResult(m_loader->ReadHeader(source, *this, request), m_layers, request);
 }
 
 GImageStatus GImage::PreparePixelRead(const GImageSource& source)

@@ -3,6 +3,25 @@
 #include "imageio/GLayerDesc.h"
 #include "libs/GCL/GStream.h"
 
+#include <algorithm>
+#include <atomic>
+
+namespace {
+
+std::atomic<std::uint64_t> g_pixelCap{ImageMaxPixels};
+
+} // namespace
+
+std::uint64_t ImagePixelCap()
+{
+    return g_pixelCap.load(std::memory_order_relaxed);
+}
+
+void SetFuzzingPixelCap(std::uint64_t pixels)
+{
+    g_pixelCap.store(pixels == 0 ? ImageMaxPixels : std::min(pixels, ImageMaxPixels), std::memory_order_relaxed);
+}
+
 GImageStatus CheckImageSize(std::int64_t width, std::int64_t height)
 {
     if (width <= 0 || height <= 0)
@@ -10,7 +29,8 @@ GImageStatus CheckImageSize(std::int64_t width, std::int64_t height)
     // Each side alone is below 2^63; the product is compared by division so it cannot overflow.
     const std::uint64_t w = static_cast<std::uint64_t>(width);
     const std::uint64_t h = static_cast<std::uint64_t>(height);
-    if (w > ImageMaxPixels || h > ImageMaxPixels / w)
+    const std::uint64_t cap = ImagePixelCap();
+    if (w > cap || h > cap / w)
         return ImgNoMemory;
     return ImgOk;
 }
@@ -23,7 +43,7 @@ GImageStatus CheckLayerSizes(const GLayerDescs& layers)
         if (status != ImgOk)
             return status;
         total += desc.PixelCount();
-        if (total > ImageMaxPixels)
+        if (total > ImagePixelCap())
             return ImgNoMemory;
     }
     return ImgOk;

@@ -27,8 +27,25 @@ using GEncodingLimits = GVector<GEncodingLimit>;
 // The largest picture any codec reads: pixels of one layer, and of all layers together.
 constexpr std::uint64_t ImageMaxPixels = std::uint64_t{1} << 28;
 
+// Working memory a codec's library may take for one picture beside the picture itself: eight
+// bytes a pixel of the largest picture (a strip of 16-bit RGBA samples, the coefficients of a
+// progressive JPEG).
+constexpr std::uint64_t ImageMaxWorkBytes = ImageMaxPixels * 8;
+
+// Working memory of a reduced copy (a preview): enough for the pictures of cameras and scanners,
+// while a lying header cannot make a thumbnail take gigabytes.
+constexpr std::uint64_t ImagePreviewMaxBytes = std::uint64_t{256} << 20;
+
+// The pixel cap the size checks apply: ImageMaxPixels, unless a fuzzing harness lowered it.
+std::uint64_t ImagePixelCap();
+
+// For fuzzing harnesses only: lowers the pixel cap of the whole process to pixels (at most
+// ImageMaxPixels), so that every picture a reader accepts can be decoded whole within the
+// harness's time limit; 0 restores ImageMaxPixels.
+void SetFuzzingPixelCap(std::uint64_t pixels);
+
 // The one size check of the readers, in 64-bit arithmetic: a side of 0 or below gives
-// ImgInvalidHeader (10), width x height over ImageMaxPixels gives ImgNoMemory (12), else ImgOk.
+// ImgInvalidHeader (10), width x height over ImagePixelCap() gives ImgNoMemory (12), else ImgOk.
 GImageStatus CheckImageSize(std::int64_t width, std::int64_t height);
 
 // CheckImageSize of every description, then the sum of their pixels against the cap (12).

@@ -2,6 +2,20 @@
 
 #include "imageio/GImage.h"
 
+namespace {
+
+// A header read that failed leaves no reduced copy behind, whatever the codec set before failing.
+GImageStatus ClearCopyOnFailure(GImageStatus status, ThumbnailRequest* request)
+{
+    if (status != ImgOk && request) {
+        request->resultWidth = 0;
+        request->resultHeight = 0;
+    }
+    return status;
+}
+
+} // namespace
+
 GImageLoader::~GImageLoader() = default;
 
 void GImageLoader::AddEncodingLimits(const GImage&, GEncodingLimits&) const {}
@@ -10,7 +24,7 @@ GImageStatus GStreamImageLoader::ReadHeader(const GImageSource& source, GImage& 
 {
     if (!source.stream)
         return ImgNotStreamBased;
-    return ReadStreamHeader(*source.stream, image, request);
+    return ClearCopyOnFailure(ReadStreamHeader(*source.stream, image, request), request);
 }
 
 GImageStatus GStreamImageLoader::ReadPixels(const GImageSource& source, GImage& image)
@@ -46,7 +60,7 @@ GImageStatus GFileImageLoader::ReadHeader(const GImageSource& source, GImage& im
 {
     if (source.fileName.IsEmpty())
         return ImgReadWriteError;
-    return ReadFileHeader(source.fileName, image, request);
+    return ClearCopyOnFailure(ReadFileHeader(source.fileName, image, request), request);
 }
 
 GImageStatus GFileImageLoader::ReadPixels(const GImageSource& source, GImage& image)

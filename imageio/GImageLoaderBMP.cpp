@@ -360,21 +360,67 @@ void DecodeRawRow(const BmpInfo& info, const std::uint8_t* src, std::uint8_t* ds
     }
 }
 
+// Pixel x of an uncompressed file row (B, G, R, A as a word).
+std::uint32_t RawPixel(const BmpInfo& info, const std::uint8_t* src, std::int64_t x)
+{
+    switch (info.bits) {
+    case 32: {
+        const std::uint32_t v = GetU32(src + 4 * x);
+        if (!info.masked)
+            return v | (info.alpha.bits ? 0u : 0xFF000000u);
+        const std::uint32_t a = info.alpha.bits ? info.alpha.Get(v) : 255u;
+        return (a << 24) | (info.red.Get(v) << 16) | (info.green.Get(v) << 8) | info.blue.Get(v);
+    }
+    case 24: {
+        const std::uint8_t* s = src + 3 * x;
+        return 0xFF000000u | (std::uint32_t{s[2]} << 16) | (std::uint32_t{s[1]} << 8) | s[0];
+    }
+    case 16: {
+        const std::uint32_t v = GetU16(src + 2 * x);
+        const std::uint32_t a = info.alpha.bits ? info.alpha.Get(v) : 255u;
+        return (a << 24) | (info.red.Get(v) << 16) | (info.green.Get(v) << 8) | info.blue.Get(v);
+    }
+    case 8:
+        return info.palette[src[x]];
+    case 4: {
+        const std::uint8_t b = src[x >> 1];
+        return info.palette[(x & 1) ? (b & 15) : (b >> 4)];
+    }
+    case 1:
+        return info.palette[(src[x >> 3] >> (7 - (x & 7))) & 1];
+    default:
+        return 0;
+    }
+}
+
+// An uncompressed file row into dst: every column, or with a sampler only its sampled columns.
+void DecodeRawRow(const BmpInfo& info, const std::uint8_t* src, std::uint8_t* dst, const ThumbnailSampler* sampler)
+{
+    if (!sampler) {
+        DecodeRawRow(info, src, dst);
+        return;
+    }
+    for (std::int32_t i = 0; i < sampler->ResultWidth(); ++i)
+        StorePixel(dst + 4 * i, RawPixel(info, src, sampler->SourceColumn(i)));
+}
+
 // Run-length decoding (RLE8, RLE4, and the same rules for 1-bit indices), one file row per call.
 // A delta moves the position right and up; the rows it passes stay as they were, and the
 // decoding goes on in the row it lands in. End of bitmap and end of data leave every later
 // row as it was. Pixels beyond the row's width are dropped, so no position can leave the row.
+// With a sampler a row goes into the sampled columns of a reduced copy's row instead of a row of
+// the picture's width, so the work stays with the bytes of the data.
 class RleDecoder {
 public:
-    RleDecoder(GStream& stream, const BmpInfo& info)
-        : m_in(stream), m_info(info), m_bits(info.bits), m_mask((1u << info.bits) - 1)
+    RleDecoder(GStream& stream, const BmpInfo& info, const ThumbnailSampler* sampler)
+        : m_in(stream), m_info(info), m_sampler(sampler), m_bits(info.bits), m_mask((1u << info.bits) - 1)
     {
     }
 
     // True once the data has ended: every later row stays as it is.
     bool Ended() const { return m_ended; }
 
-    // Decodes the next file row into dst (width pixels), or only passes over it when dst is null.
+    // Decodes the next file row into dst, or only passes over it when dst is null.
     void NextRow(std::uint8_t* dst)
     {
         if (m_ended)
@@ -452,12 +498,16 @@ private:
 
     void Put(std::uint8_t* dst, std::int64_t x, std::uint32_t index) const
     {
-        if (dst && x < m_info.width)
-            StorePixel(dst + 4 * x, m_info.palette[index]);
+        if (!dst)
+            return;
+        const std::int64_t slot = m_sampler ? m_sampler->OutputColumn(x) : x < m_info.width ? x : -1;
+        if (slot >= 0)
+            StorePixel(dst + 4 * slot, m_info.palette[index]);
     }
 
     ByteReader m_in;
     const BmpInfo& m_info;
+    const ThumbnailSampler* m_sampler;
     int m_bits;
     std::uint32_t m_mask;
     bool m_ended = false;
@@ -466,16 +516,18 @@ private:
 };
 
 // Decodes the file rows in file order. rowTarget(fileRow) gives where the row goes (width
-// pixels) or null to pass over it; rowDone(fileRow) follows every row. Raw rows are read in
+// pixels, or with a sampler the sampled columns only) or null to pass over it; rowDone(fileRow)
+// follows every row. Raw rows are read in
 // chunks of many rows; runs of rows nobody wants are skipped without reading. Run-length data
 // that has ended leaves the later rows alone (the caller's memory is zeroed), so a short file
 // that declares a tall picture costs nothing more.
 template <class Target, class Done>
-GImageStatus DecodeRows(GStream& stream, const BmpInfo& info, Target rowTarget, Done rowDone)
+GImageStatus DecodeRows(GStream& stream, const BmpInfo& info, Target rowTarget, Done rowDone,
+                        const ThumbnailSampler* sampler)
 {
     const std::int64_t height = info.height;
     if (info.rle) {
-        RleDecoder decoder(stream, info);
+        RleDecoder decoder(stream, info, sampler);
         for (std::int64_t r = 0; r < height && !decoder.Ended(); ++r) {
             decoder.NextRow(rowTarget(r));
             rowDone(r);
@@ -507,7 +559,7 @@ GImageStatus DecodeRows(GStream& stream, const BmpInfo& info, Target rowTarget, 
             return ImgReadWriteError;
         for (std::int64_t r = first; r < first + rows; ++r) {
             if (std::uint8_t* dst = rowTarget(r))
-                DecodeRawRow(info, chunk.data() + stride * static_cast<std::uint64_t>(r - first), dst);
+                DecodeRawRow(info, chunk.data() + stride * static_cast<std::uint64_t>(r - first), dst, sampler);
             rowDone(r);
         }
     }
@@ -560,32 +612,17 @@ GImageStatus GImageLoaderBMP::ReadStreamHeader(GStream& stream, GImage& image, T
     std::vector<std::int64_t> sourceRows(static_cast<std::size_t>(sampler.ResultHeight()));
     for (std::int32_t j = 0; j < sampler.ResultHeight(); ++j)
         sourceRows[static_cast<std::size_t>(j)] = sampler.SourceRow(j);
-    std::vector<std::uint32_t> row;
-    try {
-        row.resize(static_cast<std::size_t>(info.width));
-    } catch (const std::bad_alloc&) {
-        return ImgNoMemory;
-    }
     // Rows that run-length data never reaches give black.
     for (std::int32_t j = 0; j < sampler.ResultHeight(); ++j)
         std::fill_n(request->buffer + j * static_cast<std::int64_t>(request->boxWidth), sampler.ResultWidth(), 0u);
-    const auto outputRowOf = [&](std::int64_t fileRow) -> std::int64_t {
+    const auto target = [&](std::int64_t fileRow) -> std::uint8_t* {
         const std::int64_t y = info.topDown ? fileRow : info.height - 1 - fileRow;
         const auto it = std::lower_bound(sourceRows.begin(), sourceRows.end(), y);
-        return it != sourceRows.end() && *it == y ? it - sourceRows.begin() : -1;
-    };
-    const auto target = [&](std::int64_t fileRow) -> std::uint8_t* {
-        if (outputRowOf(fileRow) < 0)
+        if (it == sourceRows.end() || *it != y)
             return nullptr;
-        std::fill(row.begin(), row.end(), 0u);
-        return reinterpret_cast<std::uint8_t*>(row.data());
+        return reinterpret_cast<std::uint8_t*>(request->buffer + (it - sourceRows.begin()) * static_cast<std::int64_t>(request->boxWidth));
     };
-    const auto done = [&](std::int64_t fileRow) {
-        const std::int64_t j = outputRowOf(fileRow);
-        if (j >= 0)
-            sampler.SampleRow(row.data(), request->buffer + j * static_cast<std::int64_t>(request->boxWidth));
-    };
-    return DecodeRows(stream, info, target, done);
+    return DecodeRows(stream, info, target, [](std::int64_t) {}, &sampler);
 }
 
 GImageStatus GImageLoaderBMP::ReadStreamPixels(GStream& stream, GImage& image)
@@ -613,7 +650,7 @@ GImageStatus GImageLoaderBMP::ReadStreamPixels(GStream& stream, GImage& image)
         if (progress)
             progress->Step(static_cast<unsigned>(fileRow));
     };
-    return DecodeRows(stream, info, target, done);
+    return DecodeRows(stream, info, target, done, nullptr);
 }
 
 GImageStatus GImageLoaderBMP::WriteStream(GStream& stream, GImage& image)

@@ -193,6 +193,20 @@ unsigned ScaleDenominator(std::uint64_t width, std::uint64_t height, std::uint64
     return 1;
 }
 
+// The status of a decode the library ended: a picture whose working memory would pass the limit
+// (the coefficients of a progressive file) is out of memory, anything else a library error.
+GImageStatus FailureOf(const DecodeJob& job)
+{
+    return job.errors.pub.msg_code == JERR_NO_BACKING_STORE ? ImgNoMemory : ImgLibraryError;
+}
+
+// Bounds the library's working memory: the whole-picture buffers that progressive and multi-scan
+// files need count against it, and a picture that would pass it fails before they are allocated.
+void LimitJpegMemory(jpeg_decompress_struct& cinfo, std::uint64_t bytes)
+{
+    cinfo.mem->max_memory_to_use = static_cast<long>(bytes);
+}
+
 // Decodes a reduced copy into the request's box. ImgOk, ImgLibraryError, or ThumbnailTooSmall on
 // the embedded-thumbnail attempt when the decoded picture already fits the box.
 GImageStatus DecodeReducedCopy(DecodeJob& job, GStream& stream, ThumbnailRequest& request, bool embeddedAttempt)
@@ -200,10 +214,11 @@ GImageStatus DecodeReducedCopy(DecodeJob& job, GStream& stream, ThumbnailRequest
     job.cinfo.err = InitJpegErrors(job.errors);
     if (setjmp(job.errors.jump)) {
         jpeg_destroy_decompress(&job.cinfo);
-        return ImgLibraryError;
+        return FailureOf(job);
     }
     jpeg_create_decompress(&job.cinfo);
     LimitJpegScans(job.cinfo, job.scans);
+    LimitJpegMemory(job.cinfo, ImagePreviewMaxBytes);
     AttachSource(job.cinfo, job.source, stream);
     jpeg_read_header(&job.cinfo, TRUE);
 
@@ -259,9 +274,7 @@ GImageStatus DecodeReducedCopy(DecodeJob& job, GStream& stream, ThumbnailRequest
         }
         sampler.SampleRow(words, request.buffer + static_cast<std::size_t>(j) * static_cast<std::size_t>(request.boxWidth));
     }
-    while (job.cinfo.output_scanline < outHeight)
-        jpeg_read_scanlines(&job.cinfo, scanline, 1);
-    jpeg_finish_decompress(&job.cinfo);
+    // The rows after the last sampled one are not decoded.
     jpeg_destroy_decompress(&job.cinfo);
     return ImgOk;
 }
@@ -272,10 +285,11 @@ GImageStatus DecodePixels(DecodeJob& job, GStream& stream, GLayerDesc& layer, GP
     job.cinfo.err = InitJpegErrors(job.errors);
     if (setjmp(job.errors.jump)) {
         jpeg_destroy_decompress(&job.cinfo);
-        return ImgLibraryError;
+        return FailureOf(job);
     }
     jpeg_create_decompress(&job.cinfo);
     LimitJpegScans(job.cinfo, job.scans);
+    LimitJpegMemory(job.cinfo, ImageMaxWorkBytes);
     AttachSource(job.cinfo, job.source, stream);
     jpeg_read_header(&job.cinfo, TRUE);
     if (job.cinfo.image_width != layer.width || job.cinfo.image_height != layer.height) {

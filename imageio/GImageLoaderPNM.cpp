@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <type_traits>
 #include <vector>
 
 static_assert(std::endian::native == std::endian::little, "pixels are stored as little-endian words");
@@ -127,12 +128,45 @@ inline std::uint32_t Grey(std::uint32_t v)
     return 0xFF000000u | (v << 16) | (v << 8) | v;
 }
 
-// Decodes the rows top to bottom. rowTarget(row) gives where a row goes (width pixels B, G, R, A)
-// or null when nobody wants it; binary rows nobody wants are skipped unread. rowDone(row) follows
-// every row.
-template <class Target, class Done>
+// Binary pixel x of a row.
+std::uint32_t BinaryPixel(const PnmKind& kind, const std::uint8_t* src, std::int64_t x)
+{
+    if (kind.bitmap)
+        return (src[x >> 3] >> (7 - (x & 7))) & 1 ? Grey(0) : Grey(255);
+    if (kind.channels == 1)
+        return Grey(src[x]);
+    const std::uint8_t* s = src + 3 * x;
+    return 0xFF000000u | (std::uint32_t{s[0]} << 16) | (std::uint32_t{s[1]} << 8) | s[2];
+}
+
+// A binary row into the slots of dst.
+template <class Columns>
+void DecodeBinaryRow(const PnmKind& kind, const std::uint8_t* src, std::uint8_t* dst, const Columns& columns)
+{
+    const std::int64_t count = columns.Count();
+    if constexpr (!std::is_same_v<Columns, codecio::AllColumns>) {
+        for (std::int64_t i = 0; i < count; ++i)
+            StorePixel(dst + 4 * i, BinaryPixel(kind, src, columns.Column(i)));
+    } else if (kind.bitmap) {
+        for (std::int64_t x = 0; x < count; ++x)
+            StorePixel(dst + 4 * x, (src[x >> 3] >> (7 - (x & 7))) & 1 ? Grey(0) : Grey(255));
+    } else if (kind.channels == 1) {
+        for (std::int64_t x = 0; x < count; ++x)
+            StorePixel(dst + 4 * x, Grey(src[x]));
+    } else {
+        for (std::int64_t x = 0; x < count; ++x) {
+            const std::uint8_t* s = src + 3 * x;
+            StorePixel(dst + 4 * x, 0xFF000000u | (std::uint32_t{s[0]} << 16) | (std::uint32_t{s[1]} << 8) | s[2]);
+        }
+    }
+}
+
+// Decodes the rows top to bottom. rowTarget(row) gives where a row goes or null when nobody wants
+// it; columns says which columns a row takes (slot i of a row, bytes B, G, R, A, takes column
+// Column(i)); binary rows nobody wants are skipped unread. rowDone(row) follows every row.
+template <class Target, class Done, class Columns>
 GImageStatus DecodeRows(ByteReader& in, const PnmKind& kind, const PnmHeader& header, Target rowTarget,
-                        Done rowDone)
+                        Done rowDone, const Columns& columns)
 {
     const std::int64_t width = header.width;
     if (header.binary) {
@@ -153,20 +187,8 @@ GImageStatus DecodeRows(ByteReader& in, const PnmKind& kind, const PnmHeader& he
             if (wanted ? !in.Read(chunk.data(), static_cast<std::size_t>(bytes)) : !in.Skip(bytes))
                 return ImgReadWriteError;
             for (std::int64_t r = first; r < first + rows; ++r) {
-                std::uint8_t* dst = wanted ? rowTarget(r) : nullptr;
-                const std::uint8_t* src = chunk.data() + rowBytes * static_cast<std::uint64_t>(r - first);
-                if (dst && kind.bitmap) {
-                    for (std::int64_t x = 0; x < width; ++x)
-                        StorePixel(dst + 4 * x, (src[x >> 3] >> (7 - (x & 7))) & 1 ? Grey(0) : Grey(255));
-                } else if (dst && kind.channels == 1) {
-                    for (std::int64_t x = 0; x < width; ++x)
-                        StorePixel(dst + 4 * x, Grey(src[x]));
-                } else if (dst) {
-                    for (std::int64_t x = 0; x < width; ++x) {
-                        const std::uint8_t* s = src + 3 * x;
-                        StorePixel(dst + 4 * x, 0xFF000000u | (std::uint32_t{s[0]} << 16) | (std::uint32_t{s[1]} << 8) | s[2]);
-                    }
-                }
+                if (std::uint8_t* dst = wanted ? rowTarget(r) : nullptr)
+                    DecodeBinaryRow(kind, chunk.data() + rowBytes * static_cast<std::uint64_t>(r - first), dst, columns);
                 rowDone(r);
             }
         }
@@ -197,8 +219,9 @@ GImageStatus DecodeRows(ByteReader& in, const PnmKind& kind, const PnmHeader& he
                             ? Grey(samples[0])
                             : 0xFF000000u | (samples[0] << 16) | (samples[1] << 8) | samples[2];
             }
-            if (dst)
-                StorePixel(dst + 4 * x, pixel);
+            const std::int64_t slot = dst ? columns.SlotOf(x) : -1;
+            if (slot >= 0)
+                StorePixel(dst + 4 * slot, pixel);
         }
         rowDone(r);
     }
@@ -288,9 +311,10 @@ GImageStatus GImageLoaderPNMBase::ReadStreamHeader(GStream& stream, GImage& imag
     if (!request)
         return ImgOk;
 
-    return codecio::DecodeThumbnail(header.width, header.height, *request, [&](auto target, auto done) {
-        return DecodeRows(in, m_kind, header, target, done);
-    });
+    return codecio::DecodeThumbnail(header.width, header.height, *request,
+                                    [&](auto target, auto done, auto columns) {
+                                        return DecodeRows(in, m_kind, header, target, done, columns);
+                                    });
 }
 
 GImageStatus GImageLoaderPNMBase::ReadStreamPixels(GStream& stream, GImage& image)
@@ -307,7 +331,9 @@ GImageStatus GImageLoaderPNMBase::ReadStreamPixels(GStream& stream, GImage& imag
     if (layer.width != header.width || layer.height != header.height)
         return ImgInvalidHeader;
     return codecio::DecodeIntoLayer(layer, image.GetProgressListener(), header.width, header.height,
-                                    [&](auto target, auto done) { return DecodeRows(in, m_kind, header, target, done); });
+                                    [&](auto target, auto done, auto columns) {
+                                        return DecodeRows(in, m_kind, header, target, done, columns);
+                                    });
 }
 
 GImageStatus GImageLoaderPNMBase::WriteStream(GStream& stream, GImage& image)

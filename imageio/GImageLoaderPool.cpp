@@ -5,10 +5,14 @@
 #include "imageio/GImageLoaderBMP.h"
 #include "imageio/GImageLoaderJPEG.h"
 #include "imageio/GImageLoaderKVB.h"
+#include "imageio/GImageLoaderLBM.h"
+#include "imageio/GImageLoaderPCX.h"
 #include "imageio/GImageLoaderPNG.h"
 #include "imageio/GImageLoaderPNM.h"
+#include "imageio/GImageLoaderPSD.h"
 #include "imageio/GImageLoaderRAS.h"
 #include "imageio/GImageLoaderStub.h"
+#include "imageio/GImageLoaderTGA.h"
 #include "imageio/GImageLoaderTIFF.h"
 #include "imageio/GImageLoaderVMI.h"
 #include "libs/GCL/GFileName.h"
@@ -31,6 +35,10 @@ GImageLoader* NewLoaderOfFormat(GImageFormat format)
     case ImageFormatRAS: return new GImageLoaderRAS();
     case ImageFormatPNG: return new GImageLoaderPNG();
     case ImageFormatTIFF: return new GImageLoaderTIF();
+    case ImageFormatPCX: return new GImageLoaderPCX();
+    case ImageFormatPSD: return new GImageLoaderPSD();
+    case ImageFormatLBM: return new GImageLoaderLBM();
+    case ImageFormatTGA: return new GImageLoaderTGA();
     default: return CreateStubLoader(format);
     }
 }

@@ -9,6 +9,7 @@
 #include <bit>
 #include <cstring>
 #include <new>
+#include <type_traits>
 #include <vector>
 
 static_assert(std::endian::native == std::endian::little, "pixels are stored as little-endian words");
@@ -52,6 +53,13 @@ struct RasInfo {
     std::uint64_t rowBytes = 0;
     std::uint32_t table[256] = {}; // depth 8: 0xAARRGGBB of each index
 };
+
+// The most bytes inputBytes of byte runs (below) can give: 256 for every three input bytes, one
+// for each input byte left over.
+std::uint64_t MaxRunOutput(std::uint64_t inputBytes)
+{
+    return inputBytes / 3 * 256 + inputBytes % 3;
+}
 
 // Header check and colour map, leaving the reader at the first row.
 GImageStatus ReadRasHeader(ByteReader& in, RasInfo& info)
@@ -119,10 +127,13 @@ GImageStatus ReadRasHeader(ByteReader& in, RasInfo& info)
     if (!in.Skip(toSkip))
         return ImgReadWriteError;
 
-    // Raw rows must all be there before anyone allocates for them.
-    if (info.type != kByteEncoded) {
-        const std::int64_t left = in.BytesLeft();
-        if (left >= 0 && info.rowBytes * static_cast<std::uint64_t>(info.height) > static_cast<std::uint64_t>(left))
+    // The rows must all be there before anyone allocates for them: raw rows byte for byte, byte-run
+    // rows as much as the runs left can give.
+    const std::int64_t left = in.BytesLeft();
+    if (left >= 0) {
+        const auto present = static_cast<std::uint64_t>(left);
+        const std::uint64_t most = info.type == kByteEncoded ? MaxRunOutput(present) : present;
+        if (info.rowBytes * static_cast<std::uint64_t>(info.height) > most)
             return ImgReadWriteError;
     }
     return ImgOk;
@@ -176,28 +187,45 @@ private:
     std::uint8_t m_value = 0;
 };
 
-void DecodeRow(const RasInfo& info, const std::uint8_t* src, std::uint8_t* dst)
+// Pixel x of row data src.
+std::uint32_t PixelAt(const RasInfo& info, const std::uint8_t* src, std::int64_t x)
 {
-    const std::int64_t width = info.width;
     switch (info.depth) {
     case 1:
-        for (std::int64_t x = 0; x < width; ++x) {
+        return (src[x >> 3] >> (7 - (x & 7))) & 1 ? 0xFF000000u : 0xFFFFFFFFu;
+    case 8:
+        return info.table[src[x]];
+    default: {
+        const std::uint8_t* s = src + 3 * x;
+        return info.type == kFormatRgb
+                   ? 0xFF000000u | (std::uint32_t{s[0]} << 16) | (std::uint32_t{s[1]} << 8) | s[2]
+                   : 0xFF000000u | (std::uint32_t{s[2]} << 16) | (std::uint32_t{s[1]} << 8) | s[0];
+    }
+    }
+}
+
+// count pixels from src (pixel 0 at its start) into dst.
+void DecodePixels(const RasInfo& info, const std::uint8_t* src, std::int64_t count, std::uint8_t* dst)
+{
+    switch (info.depth) {
+    case 1:
+        for (std::int64_t x = 0; x < count; ++x) {
             const bool set = (src[x >> 3] >> (7 - (x & 7))) & 1;
             StorePixel(dst + 4 * x, set ? 0xFF000000u : 0xFFFFFFFFu);
         }
         return;
     case 8:
-        for (std::int64_t x = 0; x < width; ++x)
+        for (std::int64_t x = 0; x < count; ++x)
             StorePixel(dst + 4 * x, info.table[src[x]]);
         return;
     default:
         if (info.type == kFormatRgb) {
-            for (std::int64_t x = 0; x < width; ++x) {
+            for (std::int64_t x = 0; x < count; ++x) {
                 const std::uint8_t* s = src + 3 * x;
                 StorePixel(dst + 4 * x, 0xFF000000u | (std::uint32_t{s[0]} << 16) | (std::uint32_t{s[1]} << 8) | s[2]);
             }
         } else {
-            for (std::int64_t x = 0; x < width; ++x) {
+            for (std::int64_t x = 0; x < count; ++x) {
                 const std::uint8_t* s = src + 3 * x;
                 StorePixel(dst + 4 * x, 0xFF000000u | (std::uint32_t{s[2]} << 16) | (std::uint32_t{s[1]} << 8) | s[0]);
             }
@@ -206,38 +234,79 @@ void DecodeRow(const RasInfo& info, const std::uint8_t* src, std::uint8_t* dst)
     }
 }
 
+// The pixels [first, end) of a row, src holding their bytes from pixel first on, into the slots of
+// dst whose columns lie there; slot is the first slot not yet written and moves on.
+template <class Columns>
+void PutPixels(const RasInfo& info, const std::uint8_t* src, std::int64_t first, std::int64_t end, std::uint8_t* dst,
+               const Columns& columns, std::int64_t& slot)
+{
+    if constexpr (std::is_same_v<Columns, codecio::AllColumns>) {
+        DecodePixels(info, src, end - first, dst + 4 * first);
+        slot = end;
+    } else {
+        for (; slot < columns.Count() && columns.Column(slot) < end; ++slot)
+            StorePixel(dst + 4 * slot, PixelAt(info, src, columns.Column(slot) - first));
+    }
+}
+
+// The first pixel whose bytes start at or after byte b of a row (pieces start at multiples of
+// kPieceBytes, which every pixel size divides).
+std::int64_t PixelAtByte(const RasInfo& info, std::uint64_t b)
+{
+    return static_cast<std::int64_t>(info.depth == 1 ? b * 8 : info.depth == 8 ? b : b / 3);
+}
+
+constexpr std::uint64_t kPieceBytes = 3u << 16; // byte-run rows are decoded this much at a time
+
 // Decodes the rows top to bottom; rowTarget(row) gives where a row goes or null (raw rows nobody
-// wants are skipped unread); rowDone(row) follows every row. Data that ends early fails the read.
-template <class Target, class Done>
-GImageStatus DecodeRows(ByteReader& in, const RasInfo& info, Target rowTarget, Done rowDone)
+// wants are skipped unread); rowDone(row) follows every row; columns says which columns a row
+// takes. Byte-run rows are decoded a piece at a time, so memory stays small whatever width the
+// file declares. Data that ends early fails the read.
+template <class Target, class Done, class Columns>
+GImageStatus DecodeRows(ByteReader& in, const RasInfo& info, Target rowTarget, Done rowDone, const Columns& columns)
 {
     const std::uint64_t rowBytes = info.rowBytes;
+    const bool encoded = info.type == kByteEncoded;
     const std::int64_t rowsPerChunk =
-        info.type == kByteEncoded ? 1 : static_cast<std::int64_t>(std::max<std::uint64_t>(1, kChunkBytes / rowBytes));
+        encoded ? 1 : static_cast<std::int64_t>(std::max<std::uint64_t>(1, kChunkBytes / rowBytes));
     std::vector<std::uint8_t> chunk;
     try {
-        chunk.resize(static_cast<std::size_t>(rowBytes * static_cast<std::uint64_t>(std::min(rowsPerChunk, info.height))));
+        chunk.resize(encoded ? static_cast<std::size_t>(std::min(rowBytes, kPieceBytes))
+                             : static_cast<std::size_t>(rowBytes * static_cast<std::uint64_t>(std::min(rowsPerChunk, info.height))));
     } catch (const std::bad_alloc&) {
         return ImgNoMemory;
     }
     ByteRuns runs(in);
     for (std::int64_t first = 0; first < info.height; first += rowsPerChunk) {
+        if (encoded) {
+            // Runs are decoded whatever happens to the row.
+            std::uint8_t* dst = rowTarget(first);
+            std::int64_t slot = 0;
+            for (std::uint64_t b = 0; b < rowBytes; b += kPieceBytes) {
+                const std::uint64_t bytes = std::min(kPieceBytes, rowBytes - b);
+                if (!runs.Read(chunk.data(), static_cast<std::size_t>(bytes)))
+                    return ImgReadWriteError;
+                if (dst)
+                    PutPixels(info, chunk.data(), PixelAtByte(info, b),
+                              std::min(info.width, PixelAtByte(info, b + bytes)), dst, columns, slot);
+            }
+            rowDone(first);
+            continue;
+        }
         const std::int64_t rows = std::min(rowsPerChunk, info.height - first);
         const std::uint64_t bytes = rowBytes * static_cast<std::uint64_t>(rows);
-        bool wanted = info.type == kByteEncoded; // runs are decoded whatever happens to the row
+        bool wanted = false;
         for (std::int64_t r = first; r < first + rows && !wanted; ++r)
             wanted = rowTarget(r) != nullptr;
-        bool ok;
-        if (info.type == kByteEncoded)
-            ok = runs.Read(chunk.data(), static_cast<std::size_t>(bytes));
-        else
-            ok = wanted ? in.Read(chunk.data(), static_cast<std::size_t>(bytes)) : in.Skip(bytes);
-        if (!ok)
+        if (!(wanted ? in.Read(chunk.data(), static_cast<std::size_t>(bytes)) : in.Skip(bytes)))
             return ImgReadWriteError;
         for (std::int64_t r = first; r < first + rows; ++r) {
             if (wanted) {
-                if (std::uint8_t* dst = rowTarget(r))
-                    DecodeRow(info, chunk.data() + rowBytes * static_cast<std::uint64_t>(r - first), dst);
+                if (std::uint8_t* dst = rowTarget(r)) {
+                    std::int64_t slot = 0;
+                    PutPixels(info, chunk.data() + rowBytes * static_cast<std::uint64_t>(r - first), 0, info.width,
+                              dst, columns, slot);
+                }
             }
             rowDone(r);
         }
@@ -262,8 +331,8 @@ GImageStatus GImageLoaderRAS::ReadStreamHeader(GStream& stream, GImage& image, T
     if (!request)
         return ImgOk;
 
-    return codecio::DecodeThumbnail(info.width, info.height, *request, [&](auto target, auto done) {
-        return DecodeRows(in, info, target, done);
+    return codecio::DecodeThumbnail(info.width, info.height, *request, [&](auto target, auto done, auto columns) {
+        return DecodeRows(in, info, target, done, columns);
     });
 }
 
@@ -281,7 +350,9 @@ GImageStatus GImageLoaderRAS::ReadStreamPixels(GStream& stream, GImage& image)
     if (layer.width != info.width || layer.height != info.height)
         return ImgInvalidHeader;
     return codecio::DecodeIntoLayer(layer, image.GetProgressListener(), info.width, info.height,
-                                    [&](auto target, auto done) { return DecodeRows(in, info, target, done); });
+                                    [&](auto target, auto done, auto columns) {
+                                        return DecodeRows(in, info, target, done, columns);
+                                    });
 }
 
 GImageStatus GImageLoaderRAS::WriteStream(GStream& stream, GImage& image)

@@ -10,10 +10,6 @@ const GImageLoaderStubInfo kStubs[] = {
     {ImageFormatICO, "Windows Icon", "ico", 'K', false, false, true, false, false, 2},
     {ImageFormatGIF, "CompuServe GIF", "gif", 'K', false, false, true, false, true, 1},
     {ImageFormatPCD, "Kodak Photo CD", "pcd", 'F', false, false, false, true, false, 0},
-    {ImageFormatPCX, "ZSoft Paintbrush", "pcx", 'S', false, false, true, false, false, 0},
-    {ImageFormatPSD, "Adobe Photoshop", "psd", 'S', true, true, true, false, true, 0},
-    {ImageFormatLBM, "Amiga Interchange Format", "lbm;iff", 'S', false, false, false, false, false, 0},
-    {ImageFormatTGA, "Truevision (Targa)", "tga", 'S', false, false, true, false, true, 0},
 };
 
 // The default settings of the formats, as the finished codecs start with them.
@@ -26,10 +22,6 @@ void SetDefaultParams(GImageFormat format, GParamSet& load, GParamSet& save)
     case ImageFormatPCD:
         load.SetBool("LimitResolution", false);
         load.SetInt("Resolution", 3);
-        break;
-    case ImageFormatPSD:
-    case ImageFormatTGA:
-        save.SetInt("Compression", 0);
         break;
     default:
         break;

@@ -15,6 +15,8 @@
 #include <memory>
 #include <mutex>
 #include <new>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -157,9 +159,10 @@ void SilenceLibrary()
     });
 }
 
-// Opens the library on the platform file (mode "rb" to read, "wb" to write big-endian). On
-// failure the file is closed and null returned.
-TIFF* OpenTiff(const GFileName& fileName, const char* mode, TiffFile& file)
+// Opens the library on the platform file (mode "rb" to read, "wb" to write big-endian); no single
+// allocation of the library may pass maxAlloc bytes. On failure the file is closed and null
+// returned.
+TIFF* OpenTiff(const GFileName& fileName, const char* mode, TiffFile& file, std::uint64_t maxAlloc = ImageMaxWorkBytes)
 {
     SilenceLibrary();
     TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
@@ -167,6 +170,7 @@ TIFF* OpenTiff(const GFileName& fileName, const char* mode, TiffFile& file)
         CloseProc(&file);
         return nullptr;
     }
+    TIFFOpenOptionsSetMaxSingleMemAlloc(options, static_cast<tmsize_t>(maxAlloc));
     TIFFOpenOptionsSetErrorHandlerExtR(options, OnTiffError, &file);
     TIFFOpenOptionsSetWarningHandlerExtR(options, OnTiffWarning, &file);
     TIFF* tif = TIFFClientOpenExt(fileName.c_str(), mode, &file, ReadProc, WriteProc, SeekProc, CloseProc, SizeProc,
@@ -178,14 +182,15 @@ TIFF* OpenTiff(const GFileName& fileName, const char* mode, TiffFile& file)
 }
 
 // Opens an existing file for reading; null when it cannot be opened or is no TIFF file. With
-// whole the file is read into memory at once (see MapProc); a header read only reads what it needs.
-TIFF* OpenForReading(const GFileName& fileName, TiffFile& file, bool whole)
+// whole the file is read into memory at once (see MapProc); otherwise only what is needed is read.
+// No single allocation of the library passes maxAlloc.
+TIFF* OpenForReading(const GFileName& fileName, TiffFile& file, bool whole, std::uint64_t maxAlloc)
 {
     file.handle = ::CreateFileA(fileName.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                 FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file.handle == INVALID_HANDLE_VALUE)
         return nullptr;
-    return OpenTiff(fileName, whole ? "rb" : "rbm", file);
+    return OpenTiff(fileName, whole ? "rb" : "rbm", file, maxAlloc);
 }
 
 // A resolution of the file as whole dots per inch: values outside the range (huge, negative or
@@ -205,64 +210,210 @@ inline std::uint32_t SwapRedBlue(std::uint32_t p)
     return (p & 0xFF00FF00u) | ((p & 0xFFu) << 16) | ((p >> 16) & 0xFFu);
 }
 
-// The reduced copy of a file in strips, read a strip at a time through the RGBA interface.
-GImageStatus ReadThumbnail(TIFF* tif, std::uint32_t width, std::uint32_t height, ThumbnailRequest& request)
+// How the file's alpha comes out of the RGBA interface.
+enum class AlphaKind { None, Associated };
+
+// The RGBA interface premultiplies unassociated alpha. The program keeps straight colour, so an
+// unassociated alpha sample is presented to the interface as associated (stored values pass
+// unchanged); a file whose alpha is associated is marked so that its colour is divided back.
+AlphaKind PrepareAlpha(TIFF* tif)
 {
-    // Tiles are read whole only by the pixel read.
-    if (TIFFIsTiled(tif))
-        return ImgUnsupported;
+    std::uint16_t count = 0;
+    std::uint16_t* types = nullptr;
+    if (!TIFFGetField(tif, TIFFTAG_EXTRASAMPLES, &count, &types) || count < 1 || !types)
+        return AlphaKind::None;
+    if (types[0] == EXTRASAMPLE_ASSOCALPHA)
+        return AlphaKind::Associated;
+    if (types[0] == EXTRASAMPLE_UNASSALPHA) {
+        std::vector<std::uint16_t> relabelled(types, types + count);
+        relabelled[0] = EXTRASAMPLE_ASSOCALPHA;
+        TIFFSetField(tif, TIFFTAG_EXTRASAMPLES, count, relabelled.data());
+    }
+    return AlphaKind::None;
+}
+
+// A premultiplied 0xAABBGGRR word with its colour divided by its alpha (none without alpha).
+inline std::uint32_t Unpremultiply(std::uint32_t p)
+{
+    const std::uint32_t a = p >> 24;
+    if (a == 255)
+        return p;
+    if (a == 0)
+        return 0;
+    std::uint32_t out = a << 24;
+    for (int shift = 0; shift < 24; shift += 8) {
+        const std::uint32_t c = std::min<std::uint32_t>(255, (((p >> shift) & 255u) * 255u + a / 2) / a);
+        out |= c << shift;
+    }
+    return out;
+}
+
+// Orientations whose first file row is the bottom of the picture, and those whose first file column
+// is its right edge (how the RGBA interface reads them; other values count as top-left).
+bool BottomOrigin(std::uint16_t orientation)
+{
+    return orientation == ORIENTATION_BOTRIGHT || orientation == ORIENTATION_BOTLEFT
+           || orientation == ORIENTATION_RIGHTBOT || orientation == ORIENTATION_LEFTBOT;
+}
+
+bool RightOrigin(std::uint16_t orientation)
+{
+    return orientation == ORIENTATION_TOPRIGHT || orientation == ORIENTATION_BOTRIGHT
+           || orientation == ORIENTATION_RIGHTTOP || orientation == ORIENTATION_RIGHTBOT;
+}
+
+// Everything the reduced copy needs: the sampled picture rows and columns, and where their
+// output goes.
+struct CopyPlan {
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    ThumbnailSampler sampler;
+    ThumbnailRequest& request;
+    bool bottom = false;
+    bool right = false;
+    AlphaKind alpha = AlphaKind::None;
+
+    // The file row of picture row y, and the file column of picture column x.
+    std::uint32_t FileRow(std::int64_t y) const { return static_cast<std::uint32_t>(bottom ? height - 1 - y : y); }
+    std::uint32_t FileColumn(std::int64_t x) const { return static_cast<std::uint32_t>(right ? width - 1 - x : x); }
+    std::uint32_t* Output(std::int32_t j) const
+    {
+        return request.buffer + static_cast<std::size_t>(j) * static_cast<std::size_t>(request.boxWidth);
+    }
+    // A word of the interface as a pixel of the copy (B, G, R; alpha 0).
+    std::uint32_t Pixel(std::uint32_t word) const
+    {
+        return SwapRedBlue(alpha == AlphaKind::Associated ? Unpremultiply(word) : word) & 0x00FFFFFFu;
+    }
+};
+
+// The copy from files in strips of contiguous samples: the rows the copy takes are read one
+// scanline at a time (rows before them in their strip too, as compressed strips decode in order;
+// strips without such a row are never read), and only the sampled pixels go through the
+// interface's conversion. So a strip of any height costs one scanline of memory, and a strip whose
+// data fails leaves its rows black.
+GImageStatus CopyByScanlines(TIFF* tif, TIFFRGBAImage& rgba, const CopyPlan& plan)
+{
     std::uint32_t rowsPerStrip = 0;
     if (!TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &rowsPerStrip) || rowsPerStrip < 1)
         return ImgLibraryError;
-    const std::uint32_t stripHeight = std::min(rowsPerStrip, height);
-    std::unique_ptr<std::uint32_t[]> raster(new (std::nothrow)
-                                                std::uint32_t[static_cast<std::size_t>(width) * stripHeight]);
+    const tmsize_t lineBytes = TIFFScanlineSize(tif);
+    if (lineBytes <= 0)
+        return ImgLibraryError;
+    if (static_cast<std::uint64_t>(lineBytes) > ImagePreviewMaxBytes)
+        return ImgNoMemory;
+    std::vector<std::uint8_t> line;
+    try {
+        line.resize(static_cast<std::size_t>(lineBytes));
+    } catch (const std::bad_alloc&) {
+        return ImgNoMemory;
+    }
+    // Pixels narrower than a byte are converted a byte at a time.
+    const std::uint32_t bitsPerPixel = static_cast<std::uint32_t>(rgba.bitspersample) * rgba.samplesperpixel;
+    const std::uint32_t perByte = bitsPerPixel < 8 ? 8 / bitsPerPixel : 1;
+    std::uint32_t group[8] = {};
+
+    // (file row, output row), in file order.
+    std::vector<std::pair<std::uint32_t, std::int32_t>> rows;
+    for (std::int32_t j = 0; j < plan.sampler.ResultHeight(); ++j)
+        rows.emplace_back(plan.FileRow(plan.sampler.SourceRow(j)), j);
+    std::sort(rows.begin(), rows.end());
+
+    std::int64_t strip = -1;
+    std::uint32_t next = 0;   // the next row the strip delivers
+    bool failed = false;      // the strip's data failed
+    for (const auto& [fileRow, j] : rows) {
+        if (fileRow / rowsPerStrip != strip) {
+            strip = fileRow / rowsPerStrip;
+            next = static_cast<std::uint32_t>(strip) * rowsPerStrip;
+            failed = false;
+        }
+        while (!failed && next <= fileRow) {
+            failed = TIFFReadScanline(tif, line.data(), next, 0) < 0;
+            ++next;
+        }
+        if (failed)
+            continue;
+        std::uint32_t* out = plan.Output(j);
+        for (std::int32_t i = 0; i < plan.sampler.ResultWidth(); ++i) {
+            const std::uint32_t x = plan.FileColumn(plan.sampler.SourceColumn(i));
+            const std::uint32_t first = x / perByte * perByte;
+            const std::uint64_t offset = static_cast<std::uint64_t>(first) * bitsPerPixel / 8;
+            rgba.put.contig(&rgba, group, first, fileRow, std::min(perByte, plan.width - first), 1, 0, 0,
+                            line.data() + offset);
+            out[i] = plan.Pixel(group[x - first]);
+        }
+    }
+    return ImgOk;
+}
+
+// The copy from any other layout (tiles, separate planes, YCbCr), a band of strips or tiles at a
+// time through the interface, with the band's rows in file order and its columns in picture order.
+GImageStatus CopyByBands(TIFF* tif, TIFFRGBAImage& rgba, const CopyPlan& plan)
+{
+    std::uint32_t bandRows = 0;
+    const bool ok = TIFFIsTiled(tif) ? TIFFGetField(tif, TIFFTAG_TILELENGTH, &bandRows) != 0
+                                     : TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &bandRows) != 0;
+    if (!ok || bandRows < 1)
+        return ImgLibraryError;
+    bandRows = std::min(bandRows, plan.height);
+    const std::uint64_t bandPixels = static_cast<std::uint64_t>(plan.width) * bandRows;
+    if (bandPixels * 4 > ImagePreviewMaxBytes)
+        return ImgNoMemory;
+    std::unique_ptr<std::uint32_t[]> raster(new (std::nothrow) std::uint32_t[static_cast<std::size_t>(bandPixels)]);
     if (!raster)
         return ImgNoMemory;
+    rgba.req_orientation = plan.bottom ? ORIENTATION_BOTLEFT : ORIENTATION_TOPLEFT;
 
+    std::int64_t loaded = -1;
+    for (std::int32_t j = 0; j < plan.sampler.ResultHeight(); ++j) {
+        const std::uint32_t fileRow = plan.FileRow(plan.sampler.SourceRow(j));
+        const std::uint32_t start = fileRow / bandRows * bandRows;
+        if (start != loaded) {
+            // The last band may hold fewer rows than the others.
+            const std::uint32_t rows = std::min(bandRows, plan.height - start);
+            rgba.row_offset = static_cast<int>(start);
+            rgba.col_offset = 0;
+            std::fill(raster.get(), raster.get() + bandPixels, 0u);
+            if (!TIFFRGBAImageGet(&rgba, raster.get(), plan.width, rows))
+                return ImgLibraryError;
+            loaded = start;
+        }
+        const std::uint32_t* source = raster.get() + static_cast<std::size_t>(fileRow - start) * plan.width;
+        std::uint32_t* out = plan.Output(j);
+        for (std::int32_t i = 0; i < plan.sampler.ResultWidth(); ++i)
+            out[i] = plan.Pixel(source[plan.sampler.SourceColumn(i)]);
+    }
+    return ImgOk;
+}
+
+// The reduced copy, in picture order whatever the file's orientation.
+GImageStatus ReadThumbnail(TIFF* tif, std::uint32_t width, std::uint32_t height, ThumbnailRequest& request)
+{
+    const AlphaKind alpha = PrepareAlpha(tif);
     char message[1024] = {};
     TIFFRGBAImage rgba;
     std::memset(&rgba, 0, sizeof rgba);
     if (!TIFFRGBAImageOK(tif, message) || !TIFFRGBAImageBegin(&rgba, tif, 0, message))
         return ImgLibraryError;
-    // Rows of a band in file order: raster row 0 is the band's first row.
-    rgba.req_orientation = ORIENTATION_TOPLEFT;
 
     std::int32_t resultWidth = 0, resultHeight = 0;
     FitThumbnail(width, height, request.boxWidth, request.boxHeight, resultWidth, resultHeight);
-    const ThumbnailSampler sampler(width, height, resultWidth, resultHeight);
-    std::int64_t loaded = -1;
-    std::uint32_t loadedRows = 0;
-    bool ok = true;
-    for (std::int32_t j = 0; j < resultHeight && ok; ++j) {
-        const std::int64_t row = sampler.SourceRow(j);
-        std::uint32_t* out = request.buffer + static_cast<std::size_t>(j) * static_cast<std::size_t>(request.boxWidth);
-        if (row < 0 || row >= height) {
-            std::fill(out, out + resultWidth, 0u);
-            continue;
-        }
-        const std::int64_t start = row / stripHeight * stripHeight;
-        if (start != loaded) {
-            // The last strip may hold fewer rows than the others.
-            loadedRows = static_cast<std::uint32_t>(std::min<std::int64_t>(stripHeight, height - start));
-            rgba.row_offset = static_cast<int>(start);
-            rgba.col_offset = 0;
-            std::fill(raster.get(), raster.get() + static_cast<std::size_t>(width) * stripHeight, 0u);
-            if (!TIFFRGBAImageGet(&rgba, raster.get(), width, loadedRows)) {
-                ok = false;
-                break;
-            }
-            loaded = start;
-        }
-        const std::uint32_t* source = raster.get() + static_cast<std::size_t>(row - start) * width;
-        for (std::int32_t i = 0; i < resultWidth; ++i) {
-            const std::int64_t column = sampler.SourceColumn(i);
-            out[i] = column < width ? SwapRedBlue(source[column]) & 0x00FFFFFFu : 0u;
-        }
-    }
+    const CopyPlan plan{width, height, ThumbnailSampler(width, height, resultWidth, resultHeight), request,
+                        BottomOrigin(rgba.orientation), RightOrigin(rgba.orientation), alpha};
+    for (std::int32_t j = 0; j < resultHeight; ++j)
+        std::fill_n(plan.Output(j), resultWidth, 0u);
+    std::uint16_t compression = COMPRESSION_NONE;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
+    const std::uint32_t bitsPerPixel = static_cast<std::uint32_t>(rgba.bitspersample) * rgba.samplesperpixel;
+    const bool wholeBytes = bitsPerPixel % 8 == 0 || (bitsPerPixel < 8 && 8 % bitsPerPixel == 0);
+    const bool byScanlines = !TIFFIsTiled(tif) && rgba.isContig && wholeBytes && rgba.photometric != PHOTOMETRIC_YCBCR
+                             && compression != COMPRESSION_JPEG && compression != COMPRESSION_OJPEG
+                             && rgba.put.contig != nullptr;
+    const GImageStatus status = byScanlines ? CopyByScanlines(tif, rgba, plan) : CopyByBands(tif, rgba, plan);
     TIFFRGBAImageEnd(&rgba);
-    if (!ok)
-        return ImgLibraryError;
+    if (status != ImgOk)
+        return status;
     request.resultWidth = resultWidth;
     request.resultHeight = resultHeight;
     return ImgOk;
@@ -278,7 +429,7 @@ GImageLoaderTIF::GImageLoaderTIF()
 GImageStatus GImageLoaderTIF::ReadFileHeader(const GFileName& fileName, GImage& image, ThumbnailRequest* request)
 {
     TiffFile file;
-    TIFF* tif = OpenForReading(fileName, file, false);
+    TIFF* tif = OpenForReading(fileName, file, false, ImagePreviewMaxBytes);
     if (!tif) {
         if (file.message[0])
             m_lastError = file.message;
@@ -318,6 +469,14 @@ GImageStatus GImageLoaderTIF::ReadFileHeader(const GFileName& fileName, GImage& 
             image.SetColorMode(24);
     }
 
+    if (request && TIFFIsTiled(tif) && SizeProc(&file) <= ImagePreviewMaxBytes) {
+        // The library reads uncompressed tiles only from a file in memory; a file that fits the
+        // preview budget is read into memory for the copy.
+        TIFFClose(tif);
+        tif = OpenForReading(fileName, file, true, ImagePreviewMaxBytes);
+        if (!tif)
+            return ImgReadWriteError;
+    }
     if (request) {
         status = ReadThumbnail(tif, width, height, *request);
         if (status != ImgOk && file.message[0])
@@ -330,7 +489,7 @@ GImageStatus GImageLoaderTIF::ReadFileHeader(const GFileName& fileName, GImage& 
 GImageStatus GImageLoaderTIF::ReadFilePixels(const GFileName& fileName, GImage& image)
 {
     TiffFile file;
-    TIFF* tif = OpenForReading(fileName, file, true);
+    TIFF* tif = OpenForReading(fileName, file, true, ImageMaxWorkBytes);
     if (!tif) {
         if (file.message[0])
             m_lastError = file.message;
@@ -353,6 +512,7 @@ GImageStatus GImageLoaderTIF::ReadFilePixels(const GFileName& fileName, GImage& 
         return ImgInvalidHeader;
     }
 
+    const AlphaKind alpha = PrepareAlpha(tif);
     auto* raster = reinterpret_cast<std::uint32_t*>(desc.pixels);
     // Rows top-down as the picture shows them, whatever the file's orientation; a damaged strip
     // or tile leaves its rows as they were and the rest of the picture is still read.
@@ -366,8 +526,13 @@ GImageStatus GImageLoaderTIF::ReadFilePixels(const GFileName& fileName, GImage& 
         progress->Step(50);
     for (std::uint32_t y = 0; y < height; ++y) {
         std::uint32_t* row = raster + static_cast<std::size_t>(y) * width;
-        for (std::uint32_t x = 0; x < width; ++x)
-            row[x] = SwapRedBlue(row[x]);
+        if (alpha == AlphaKind::Associated) {
+            for (std::uint32_t x = 0; x < width; ++x)
+                row[x] = SwapRedBlue(Unpremultiply(row[x]));
+        } else {
+            for (std::uint32_t x = 0; x < width; ++x)
+                row[x] = SwapRedBlue(row[x]);
+        }
         if (progress)
             progress->Step(static_cast<unsigned>(50 + static_cast<std::uint64_t>(y) * 50 / height));
     }

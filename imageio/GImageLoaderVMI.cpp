@@ -205,7 +205,7 @@ GImageStatus GImageLoaderVMI::ReadStreamHeader(GStream& stream, GImage& image, T
         desc.width = head.width;
         desc.height = head.height;
         totalPixels += desc.PixelCount();
-        if (totalPixels > ImageMaxPixels)
+        if (totalPixels > ImagePixelCap())
             return ImgNoMemory;
         const std::int32_t pixelsAt = stream.Tell();
         if (!SkipBytes(stream, desc.ByteCount()))

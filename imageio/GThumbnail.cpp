@@ -39,6 +39,15 @@ ThumbnailSampler::ThumbnailSampler(std::int64_t width, std::int64_t height, std:
 {
 }
 
+std::int64_t ThumbnailSampler::OutputColumn(std::int64_t x) const
+{
+    if (x < 0 || x >= m_width || m_stepX <= 0)
+        return -1;
+    // The smallest i with (i x stepX) >> 16 >= x.
+    const std::int64_t i = ((x << 16) + m_stepX - 1) / m_stepX;
+    return i < m_resultWidth && SourceColumn(i) == x ? i : -1;
+}
+
 void ThumbnailSampler::SampleRow(const std::uint32_t* sourceRow, std::uint32_t* outputRow) const
 {
     for (std::int32_t i = 0; i < m_resultWidth; ++i) {

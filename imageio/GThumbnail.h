@@ -37,6 +37,9 @@ public:
 
     std::int64_t SourceRow(std::int64_t outputRow) const { return (outputRow * m_stepY) >> 16; }
     std::int64_t SourceColumn(std::int64_t outputColumn) const { return (outputColumn * m_stepX) >> 16; }
+    // The first output column that takes source column x, or -1 when none does. A copy made by
+    // FitThumbnail never enlarges, so no other output column takes it.
+    std::int64_t OutputColumn(std::int64_t x) const;
 
     // Samples one source row of m_width 32-bit pixels into resultWidth output pixels; columns
     // outside the source give 0.

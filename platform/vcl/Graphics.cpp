@@ -63,7 +63,8 @@ int TFont::Size() const
 
 void TFont::SetSize(int points)
 {
-    const double pixels = static_cast<double>(points) * ScreenPixelsPerInch / 72.0;
+    // Sizes beyond any screen saturate, so the height keeps its sign and its negation fits.
+    const double pixels = std::clamp(static_cast<double>(points) * ScreenPixelsPerInch / 72.0, -2147483647.0, 2147483647.0);
     SetHeight(-static_cast<int>(std::lround(pixels)));
 }
 

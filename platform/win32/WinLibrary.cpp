@@ -1,6 +1,7 @@
 #include "platform/win32/WinLibrary.h"
 
 #include "platform/win32/WinFile.h"
+#include "platform/win32/WinGdi.h"
 #include "platform/win32/WinPath.h"
 #include "platform/win32/WinProcess.h"
 #include "platform/win32/WinUser.h"
@@ -9,14 +10,38 @@
 #include <dlfcn.h>
 #include <sys/stat.h>
 
+#include <cstring>
 #include <map>
 #include <mutex>
+#include <span>
 #include <string>
 
 namespace {
 
+// One function of a built-in system module, answered while its availability switch is on.
+struct BuiltinExport {
+    const char* name;
+    FARPROC address;
+};
+
+struct BuiltinModule {
+    const char* fileName;
+    std::span<const BuiltinExport> exports;
+};
+
+const BuiltinExport kMsimg32Exports[] = {
+    {"AlphaBlend", reinterpret_cast<FARPROC>(&AlphaBlend)},
+    {"TransparentBlt", reinterpret_cast<FARPROC>(&TransparentBlt)},
+};
+
+const BuiltinModule kBuiltinModules[] = {
+    {"USER32.DLL", {}},
+    {"Msimg32.dll", kMsimg32Exports},
+};
+
 struct Loaded {
     std::string hostPath;
+    const BuiltinModule* builtin = nullptr;
     int count = 0;
 };
 
@@ -85,21 +110,59 @@ bool EndsWithNoCase(const std::string& text, const std::string& suffix)
            lwplatform::EqualsNoCase(text.substr(text.size() - suffix.size()), suffix);
 }
 
+// The folder part ("" for a bare name) and the file name of a library name.
+void SplitLibraryName(const std::string& fileName, std::string& folder, std::string& name, bool& hasFolder)
+{
+    const std::size_t cut = fileName.find_last_of("\\/");
+    hasFolder = cut != std::string::npos;
+    folder = hasFolder ? fileName.substr(0, cut) : std::string();
+    name = hasFolder ? fileName.substr(cut + 1) : fileName;
+}
+
+// The built-in system module a name stands for: a bare name or one in the Windows or system folder.
+const BuiltinModule* FindBuiltinModule(const std::string& fileName)
+{
+    std::string folder;
+    std::string name;
+    bool hasFolder = false;
+    SplitLibraryName(fileName, folder, name, hasFolder);
+    if (hasFolder && (folder.empty() || !IsSystemFolder(folder)))
+        return nullptr;
+    for (const BuiltinModule& module : kBuiltinModules)
+        if (lwplatform::EqualsNoCase(name, module.fileName))
+            return &module;
+    return nullptr;
+}
+
+HMODULE HandleOf(const BuiltinModule* module)
+{
+    return reinterpret_cast<HMODULE>(const_cast<BuiltinModule*>(module));
+}
+
+FARPROC FindBuiltinExport(const BuiltinModule& module, const char* procName)
+{
+    for (const BuiltinExport& entry : module.exports)
+        if (std::strcmp(entry.name, procName) == 0 && lwplatform::IsOptionalFunctionAvailable(entry.name))
+            return entry.address;
+    return nullptr;
+}
+
 } // namespace
 
 namespace lwplatform {
 
 std::string ResolveLibraryPath(const std::string& fileName)
 {
-    if (fileName.empty())
+    if (fileName.empty() || FindBuiltinModule(fileName))
         return {};
-    const std::size_t cut = fileName.find_last_of("\\/");
-    const std::string folderPart = cut == std::string::npos ? std::string() : fileName.substr(0, cut);
-    const std::string name = cut == std::string::npos ? fileName : fileName.substr(cut + 1);
+    std::string folderPart;
+    std::string name;
+    bool hasFolder = false;
+    SplitLibraryName(fileName, folderPart, name, hasFolder);
     if (name.empty() || name == "." || name == "..")
         return {};
     std::string hostFolder;
-    if (cut == std::string::npos) {
+    if (!hasFolder) {
         hostFolder = ProgramFolderHost();
     } else {
         const std::string folder = folderPart.empty() ? std::string("\\") : folderPart;
@@ -134,6 +197,13 @@ HMODULE LoadLibraryA(LPCSTR fileName)
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
+    if (const BuiltinModule* builtin = FindBuiltinModule(fileName)) {
+        std::lock_guard<std::mutex> guard(M());
+        Loaded& loaded = Table()[HandleOf(builtin)];
+        loaded.builtin = builtin;
+        ++loaded.count;
+        return HandleOf(builtin);
+    }
     const std::string path = lwplatform::ResolveLibraryPath(fileName);
     if (path.empty()) {
         SetLastError(ERROR_MOD_NOT_FOUND);
@@ -159,12 +229,21 @@ FARPROC GetProcAddress(HMODULE module, LPCSTR procName)
         SetLastError(ERROR_PROC_NOT_FOUND);
         return nullptr;
     }
+    const BuiltinModule* builtin = nullptr;
     {
         std::lock_guard<std::mutex> guard(M());
-        if (!Table().count(reinterpret_cast<void*>(module))) {
+        auto it = Table().find(reinterpret_cast<void*>(module));
+        if (it == Table().end()) {
             SetLastError(ERROR_INVALID_HANDLE);
             return nullptr;
         }
+        builtin = it->second.builtin;
+    }
+    if (builtin) {
+        FARPROC address = FindBuiltinExport(*builtin, procName);
+        if (!address)
+            SetLastError(ERROR_PROC_NOT_FOUND);
+        return address;
     }
     void* symbol = dlsym(reinterpret_cast<void*>(module), procName);
     if (!symbol) {
@@ -184,8 +263,11 @@ BOOL FreeLibrary(HMODULE module)
             SetLastError(ERROR_INVALID_HANDLE);
             return FALSE;
         }
+        const bool builtin = it->second.builtin != nullptr;
         if (--it->second.count == 0)
             Table().erase(it);
+        if (builtin)
+            return TRUE;
     }
     dlclose(handle);
     return TRUE;

@@ -6,6 +6,13 @@
 // - any other path is taken as it stands.
 // In the chosen folder the file itself is used when it exists; otherwise "X.dll" and "X.ocx" map to
 // the shared library "libX.so" there. Names are matched without regard to case.
+//
+// The system modules "USER32.DLL" and "Msimg32.dll" (bare, or in the Windows or system folder) are
+// built into the platform library and have no file. Their loads and frees are counted like those
+// of files; GetProcAddress answers the platform's own functions that the module exports, each
+// only while its availability switch is on (lwplatform::SetOptionalFunctionAvailable, WinGdi.h):
+// "AlphaBlend" and "TransparentBlt" of Msimg32.dll. USER32's table of optional functions is empty:
+// it answers null for every name, as a Windows without them would.
 #pragma once
 
 #include "platform/win32/WinTypes.h"
@@ -27,8 +34,9 @@ FARPROC GetProcAddress(HMODULE module, LPCSTR procName);
 BOOL FreeLibrary(HMODULE module);
 
 namespace lwplatform {
-// The host path a library was loaded from; empty for an unknown handle.
+// The host path a library was loaded from; empty for an unknown handle and for a built-in module.
 std::string LibraryHostPath(HMODULE module);
-// The host path LoadLibraryA would load for a name, or empty when there is no such file.
+// The host path LoadLibraryA would load for a name, or empty when there is no such file (a
+// built-in system module has none).
 std::string ResolveLibraryPath(const std::string& fileName);
 } // namespace lwplatform

@@ -55,6 +55,36 @@ TEST(ImageSizeCheck, TotalOverAllLayers)
     EXPECT_EQ(CheckLayerSizes(GLayerDescs()), ImgOk);
 }
 
+// A fuzzing harness lowers the cap for the whole process (never above the program's own cap), and
+// 0 restores it.
+TEST(ImageSizeCheck, FuzzingPixelCap)
+{
+    GLayerDescs layers(2);
+    layers[0].width = 10;
+    layers[0].height = 6;
+    layers[1] = layers[0];
+    struct Case {
+        std::uint64_t cap;
+        std::uint64_t effective;
+        GImageStatus tenByTen, layersOfSixty;
+    };
+    const Case cases[] = {
+        {100, 100, ImgOk, ImgNoMemory},
+        {99, 99, ImgNoMemory, ImgNoMemory},
+        {120, 120, ImgOk, ImgOk},
+        {ImageMaxPixels * 2, ImageMaxPixels, ImgOk, ImgOk},
+        {0, ImageMaxPixels, ImgOk, ImgOk},
+    };
+    for (const Case& c : cases) {
+        SetFuzzingPixelCap(c.cap);
+        EXPECT_EQ(ImagePixelCap(), c.effective) << c.cap;
+        EXPECT_EQ(CheckImageSize(10, 10), c.tenByTen) << c.cap;
+        EXPECT_EQ(CheckLayerSizes(layers), c.layersOfSixty) << c.cap;
+    }
+    SetFuzzingPixelCap(0);
+    EXPECT_EQ(CheckImageSize(16384, 16384), ImgOk);
+}
+
 TEST(ImageSizeCheck, DeclaredBytesAgainstTheStream)
 {
     std::vector<std::uint8_t> data(100);

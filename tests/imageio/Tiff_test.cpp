@@ -4,6 +4,7 @@
 #include "imageio/GImageLoaderTIFF.h"
 
 #include "PNMOracle.h"
+#include "AllocationWatch.h"
 #include "document/GProgressListener.h"
 #include "imageio/GImageLoaderPool.h"
 #include "platform/win32/WinPath.h"
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 #include <tiffio.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -54,6 +56,9 @@ struct TiffSpec {
     std::uint16_t samples = 3;
     int unit = -1; // -1: no ResolutionUnit tag
     double xRes = 0, yRes = 0;
+    std::uint16_t orientation = 0;  // 0: no Orientation tag
+    int alpha = -1;                 // with samples 4: the ExtraSamples type of the fourth sample
+    std::uint16_t compression = COMPRESSION_NONE;
 };
 
 void MakeTiff(const std::string& host, const TiffSpec& spec, const Picture& picture)
@@ -67,6 +72,13 @@ void MakeTiff(const std::string& host, const TiffSpec& spec, const Picture& pict
     TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, spec.samples == 1 ? PHOTOMETRIC_MINISBLACK : PHOTOMETRIC_RGB);
     TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
     TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, spec.rowsPerStrip);
+    TIFFSetField(tif, TIFFTAG_COMPRESSION, spec.compression);
+    if (spec.orientation != 0)
+        TIFFSetField(tif, TIFFTAG_ORIENTATION, spec.orientation);
+    if (spec.alpha >= 0) {
+        const std::uint16_t type = static_cast<std::uint16_t>(spec.alpha);
+        TIFFSetField(tif, TIFFTAG_EXTRASAMPLES, 1, &type);
+    }
     if (spec.unit >= 0)
         TIFFSetField(tif, TIFFTAG_RESOLUTIONUNIT, static_cast<std::uint16_t>(spec.unit));
     if (spec.xRes > 0) {
@@ -77,12 +89,15 @@ void MakeTiff(const std::string& host, const TiffSpec& spec, const Picture& pict
     for (std::uint32_t y = 0; y < spec.height; ++y) {
         for (std::uint32_t x = 0; x < spec.width; ++x) {
             const std::uint32_t v = picture.At(static_cast<int>(x), static_cast<int>(y));
+            std::uint8_t* p = row.data() + static_cast<std::size_t>(x) * spec.samples;
             if (spec.samples == 1) {
-                row[x] = static_cast<std::uint8_t>(v >> 8);
+                p[0] = static_cast<std::uint8_t>(v >> 8);
             } else {
-                row[3 * x] = static_cast<std::uint8_t>(v >> 16);
-                row[3 * x + 1] = static_cast<std::uint8_t>(v >> 8);
-                row[3 * x + 2] = static_cast<std::uint8_t>(v);
+                p[0] = static_cast<std::uint8_t>(v >> 16);
+                p[1] = static_cast<std::uint8_t>(v >> 8);
+                p[2] = static_cast<std::uint8_t>(v);
+                if (spec.samples == 4)
+                    p[3] = static_cast<std::uint8_t>(v >> 24);
             }
         }
         ASSERT_EQ(TIFFWriteScanline(tif, row.data(), y, 0), 1);
@@ -113,6 +128,30 @@ void PatchRational(const std::string& host, std::uint16_t tag, std::uint32_t num
         const std::size_t value = u32(entry + 8);
         put32(value, numerator);
         put32(value + 4, denominator);
+        WriteHostFile(host, file);
+        return;
+    }
+    FAIL() << "tag " << tag << " not found";
+}
+
+// Replaces the value of a SHORT or LONG tag (one value) of a little-endian file.
+void PatchInteger(const std::string& host, std::uint16_t tag, std::uint32_t value)
+{
+    Bytes file = ReadHostFile(host);
+    ASSERT_GE(file.size(), 8u);
+    ASSERT_EQ(file[0], 'I');
+    const auto u16 = [&](std::size_t at) { return static_cast<std::uint32_t>(file[at] | file[at + 1] << 8); };
+    const std::size_t ifd = u16(4) | u16(6) << 16;
+    const std::uint32_t entries = u16(ifd);
+    for (std::uint32_t e = 0; e < entries; ++e) {
+        const std::size_t entry = ifd + 2 + 12 * e;
+        if (u16(entry) != tag)
+            continue;
+        const std::uint32_t type = u16(entry + 2);
+        ASSERT_TRUE(type == 3 || (type == 4 && value <= 0xFFFFFFFFu)) << "not a SHORT or LONG";
+        ASSERT_TRUE(type == 4 || value <= 0xFFFF);
+        for (int i = 0; i < (type == 3 ? 2 : 4); ++i)
+            file[entry + 8 + i] = static_cast<std::uint8_t>(value >> (8 * i));
         WriteHostFile(host, file);
         return;
     }
@@ -398,7 +437,7 @@ TEST(TiffCodec, Resolutions)
 }
 
 // Reduced copies come strip by strip; the last strip, shorter than the others, gives its own rows.
-// Tiled files have none (15) but still open through the pixel read.
+// Tiled files give the same copy, and open through the pixel read too.
 TEST(TiffCodec, ReducedCopies)
 {
     TempDir dir;
@@ -430,10 +469,139 @@ TEST(TiffCodec, ReducedCopies)
     PNMORACLE_REQUIRE(kTiffCp);
     ASSERT_EQ(RunTool({kTiffCp, "-t", "-w", "16", "-l", "16", dir.File("s.tif"), dir.File("tiled.tif")}), 0);
     Picture copy;
-    EXPECT_EQ(Thumbnail(dir.File("tiled.tif"), 10, 10, copy), ImgUnsupported);
+    ASSERT_EQ(Thumbnail(dir.File("tiled.tif"), 10, 10, copy), ImgOk);
+    EXPECT_EQ(copy, Sampled(picture, 10, 5));
     const FileResult whole = DecodeFile(dir.File("tiled.tif"));
     ASSERT_EQ(whole.pixels, ImgOk);
     EXPECT_EQ(Opaque(whole.picture), picture);
+}
+
+// Every orientation: the reduced copy is the full read (which turns the picture upright) sampled,
+// for files whose strips hold several rows; bottom-origin files give their rows in picture order.
+TEST(TiffCodec, ReducedCopiesFollowTheOrientation)
+{
+    TempDir dir;
+    ASSERT_TRUE(dir.Ok());
+    const Picture picture = MakePicture(40, 30, 12);
+    for (std::uint16_t orientation = 1; orientation <= 8; ++orientation) {
+        TiffSpec spec;
+        spec.width = 40;
+        spec.height = 30;
+        spec.rowsPerStrip = 8;
+        spec.orientation = orientation;
+        MakeTiff(dir.File("o.tif"), spec, picture);
+        const FileResult whole = DecodeFile(dir.File("o.tif"));
+        ASSERT_EQ(whole.pixels, ImgOk);
+        for (const auto& [boxWidth, boxHeight] : {std::pair{40, 30}, std::pair{20, 15}, std::pair{7, 30}}) {
+            SCOPED_TRACE("orientation " + std::to_string(orientation) + ", box " + std::to_string(boxWidth) + "x"
+                         + std::to_string(boxHeight));
+            Picture copy;
+            ASSERT_EQ(Thumbnail(dir.File("o.tif"), boxWidth, boxHeight, copy), ImgOk);
+            EXPECT_EQ(copy, Sampled(whole.picture, copy.width, copy.height));
+        }
+    }
+    // Bottom-left origin: the copy's first row is the file's last row.
+    TiffSpec spec;
+    spec.width = 40;
+    spec.height = 30;
+    spec.rowsPerStrip = 8;
+    spec.orientation = ORIENTATION_BOTLEFT;
+    MakeTiff(dir.File("b.tif"), spec, picture);
+    Picture copy;
+    ASSERT_EQ(Thumbnail(dir.File("b.tif"), 40, 30, copy), ImgOk);
+    for (int y = 0; y < 30; ++y)
+        EXPECT_EQ(copy.At(5, y), picture.At(5, 29 - y) & 0x00FFFFFFu) << y;
+}
+
+// Alpha as most writers store it (unassociated) keeps its straight colour in the full read and
+// the copy; associated alpha is divided back to the same straight colour.
+TEST(TiffCodec, AlphaGivesStraightColour)
+{
+    TempDir dir;
+    ASSERT_TRUE(dir.Ok());
+    const unsigned alphas[] = {255, 128, 64, 32};
+    Picture straight{4, 1, {}};
+    Picture premultiplied{4, 1, {}};
+    for (unsigned a : alphas) {
+        straight.pixels.push_back(Rgb(200, 100, 50, a));
+        premultiplied.pixels.push_back(Rgb((200 * a + 127) / 255, (100 * a + 127) / 255, (50 * a + 127) / 255, a));
+    }
+    struct Case {
+        const char* what;
+        int type;
+        const Picture& stored;
+        unsigned tolerance; // per channel: dividing back rounds
+    };
+    const Case cases[] = {
+        {"unassociated", EXTRASAMPLE_UNASSALPHA, straight, 0},
+        {"associated", EXTRASAMPLE_ASSOCALPHA, premultiplied, 4},
+    };
+    for (const Case& c : cases) {
+        for (const bool oneStrip : {true, false}) {
+            SCOPED_TRACE(std::string(c.what) + (oneStrip ? ", one strip" : ", tiles"));
+            TiffSpec spec;
+            spec.width = 4;
+            spec.height = 1;
+            spec.samples = 4;
+            spec.alpha = c.type;
+            MakeTiff(dir.File("a.tif"), spec, c.stored);
+            std::string file = dir.File("a.tif");
+            if (!oneStrip) {
+                PNMORACLE_REQUIRE(kTiffCp);
+                ASSERT_EQ(RunTool({kTiffCp, "-t", "-w", "16", "-l", "16", file, dir.File("at.tif")}), 0);
+                file = dir.File("at.tif");
+            }
+            const FileResult whole = DecodeFile(file);
+            ASSERT_EQ(whole.pixels, ImgOk);
+            Picture copy;
+            ASSERT_EQ(Thumbnail(file, 4, 1, copy), ImgOk);
+            for (int x = 0; x < 4; ++x) {
+                const std::uint32_t got = whole.picture.At(x, 0);
+                EXPECT_EQ(got >> 24, alphas[x]) << x;
+                for (int shift : {0, 8, 16}) {
+                    const int channel = static_cast<int>((got >> shift) & 255);
+                    const int wanted = static_cast<int>((straight.At(x, 0) >> shift) & 255);
+                    EXPECT_LE(static_cast<unsigned>(std::abs(channel - wanted)), c.tolerance) << x << " " << shift;
+                }
+                EXPECT_EQ(copy.At(x, 0), got & 0x00FFFFFFu) << x;
+            }
+        }
+    }
+}
+
+// One LZW strip declared 16000 x 16000 (two red rows of data in under 2 KB): the reduced copy
+// reads it by scanline, so it succeeds within the preview budget with little memory, the rows the
+// data gives in their colour and the rest black.
+TEST(TiffCodec, OneLargeStripReadByScanline)
+{
+    TempDir dir;
+    ASSERT_TRUE(dir.Ok());
+    Picture red{16000, 2, std::vector<std::uint32_t>(32000, Rgb(255, 0, 0))};
+    TiffSpec spec;
+    spec.width = 16000;
+    spec.height = 2;
+    spec.rowsPerStrip = 2;
+    spec.compression = COMPRESSION_LZW;
+    const std::string file = dir.File("big.tif");
+    MakeTiff(file, spec, red);
+    PatchInteger(file, TIFFTAG_IMAGELENGTH, 16000);
+    PatchInteger(file, TIFFTAG_ROWSPERSTRIP, 16000);
+    EXPECT_LT(ReadHostFile(file).size(), 2000u);
+
+    Picture copy;
+    std::size_t allocated = 0;
+    GImageStatus status = 0xFF;
+    {
+        const AllocationWatch watch;
+        status = Thumbnail(file, 16, 12, copy);
+        allocated = watch.TotalBytes();
+    }
+    ASSERT_EQ(status, ImgOk);
+    EXPECT_LT(allocated, std::size_t{4} << 20);
+    ASSERT_EQ(copy.width, 12);
+    ASSERT_EQ(copy.height, 12);
+    EXPECT_EQ(copy.At(0, 0), Rgb(255, 0, 0) & 0x00FFFFFFu);
+    EXPECT_EQ(copy.At(11, 11), 0u);
 }
 
 // Files that are not TIFF, damaged ones and a file replaced between the reads: a clear status,

@@ -194,6 +194,18 @@ TEST_F(VclTest, FontsSizesAndParentFonts)
     EXPECT_EQ(reinterpret_cast<HFONT>(SendMessageA(memo->Handle(), WM_GETFONT, 0, 0)), memo->Font()->Handle());
 }
 
+TEST_F(VclTest, FontSizesBeyondAnyScreenSaturate)
+{
+    // Negative sizes (cell heights) stay positive heights and the other way round.
+    const std::pair<int, int> cases[] = {{INT32_MAX, -INT32_MAX}, {-1610612736, INT32_MAX}, {INT32_MIN, INT32_MAX},
+                                         {-12, 16}, {1610612735, -2147483647}};
+    for (const auto& [size, height] : cases) {
+        TFont font;
+        font.SetSize(size);
+        EXPECT_EQ(font.Height(), height) << size;
+    }
+}
+
 TEST_F(VclTest, FormMakesItsWindowWhenShownAndHidesIt)
 {
     TForm form(nullptr);

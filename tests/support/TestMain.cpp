@@ -1,6 +1,7 @@
 // Test entry point: every test process gets a private, empty profile folder (the C: drive and the
-// temporary folder live there), so tests never touch the user's real files. Tests run headless and
-// find the source tree's data whether started by ctest or by hand.
+// temporary folder live there), so tests never touch the user's real files.
+// The variables the tests read are given defaults here: ctest's per-test environment holds only
+// one entry of a list.
 #include "tests/support/ChildTest.h"
 
 #include <gtest/gtest.h>
@@ -22,25 +23,27 @@ extern "C" const char* __ubsan_default_options()
     return "halt_on_error=1:print_stacktrace=1";
 }
 
-// Not leaks of ours: fontconfig keeps its configuration and font patterns for the life of the
-// process (Qt's font database asks for them once and never frees them).
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:libfontconfig.so\n";
-}
-
 extern "C" const char* __tsan_default_options()
 {
     return "halt_on_error=1:second_deadlock_stack=1";
+}
+
+// The font configuration library links its patterns to their elements by offsets, which the leak
+// checker cannot follow: the configuration and patterns the font engines keep for the life of the
+// process would be reported as lost by every test that measures or draws text.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libfontconfig.so\n";
 }
 
 int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
     lwtest::RegisterChildTest();
+    // The source tree and its test data, for a test run by hand as well as under ctest.
+    setenv("LW_SOURCE_DIR", LW_SOURCE_DIR_DEFAULT, 0);
+    setenv("LW_TEST_DATA", LW_SOURCE_DIR_DEFAULT "/tests/data", 0);
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    setenv("LW_SOURCE_DIR", LW_SOURCE_ROOT, 0);
-    setenv("LW_TEST_DATA", LW_SOURCE_ROOT "/tests/data", 0);
     char dirTemplate[] = "/tmp/lw-test-XXXXXX";
     const char* profile = mkdtemp(dirTemplate);
     if (profile)

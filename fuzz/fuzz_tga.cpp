@@ -1,0 +1,14 @@
+// Fuzz target: the Targa codec over a file holding arbitrary bytes. Pictures beyond a quarter of a
+// million pixels are read only as far as the header.
+#include "FuzzCodecHarness.h"
+#include "imageio/GImageLoaderTGA.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    if (size > lwfuzz::kMaxInputBytes)
+        return 0;
+    const GFileName input = lwfuzz::WriteInput("tga", "input.tga", data, size);
+    GImageLoaderTGA codec;
+    lwfuzz::ExerciseFileStream(codec, input, 1u << 18);
+    return 0;
+}

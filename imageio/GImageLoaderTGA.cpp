@@ -1,0 +1,421 @@
+#include "imageio/GImageLoaderTGA.h"
+
+#include "document/GProgressListener.h"
+#include "imageio/CodecIo.h"
+#include "imageio/GImage.h"
+#include "libs/GCL/GStream.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+#include <new>
+#include <vector>
+
+static_assert(std::endian::native == std::endian::little, "pixels are stored as little-endian words");
+
+namespace {
+
+using codecio::ByteReader;
+using codecio::StorePixel;
+
+constexpr std::uint32_t kMaxSide = 0xFFFF;
+constexpr std::uint8_t kTopDown = 0x20;
+constexpr std::uint8_t kRightToLeft = 0x10;
+constexpr std::uint32_t kOpaque = 0xFF000000u;
+
+// Image types without the run-length flag (8).
+enum : int {
+    kMapped = 1,
+    kTrueColour = 2,
+    kGrey = 3,
+};
+constexpr int kRunLengthFlag = 8;
+
+std::uint16_t GetU16LE(const std::uint8_t* p)
+{
+    return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
+}
+
+void PutU16LE(std::uint8_t* p, std::uint32_t v)
+{
+    p[0] = static_cast<std::uint8_t>(v);
+    p[1] = static_cast<std::uint8_t>(v >> 8);
+}
+
+struct TgaInfo {
+    std::int64_t width = 0;
+    std::int64_t height = 0;
+    int kind = 0;
+    bool runLength = false;
+    int bytesPerPixel = 0;
+    bool bottomUp = false;
+    bool rightToLeft = false;
+    std::uint32_t table[256] = {}; // colour-mapped: 0xFFRRGGBB of each index, black beyond the map
+};
+
+// The colour map of a colour-mapped file: entries of 3 or 4 bytes (blue, green, red, alpha
+// dropped) stored from firstEntry on; only indices below 256 can be used by 8-bit pixels.
+GImageStatus ReadColourMap(ByteReader& in, unsigned firstEntry, unsigned length, unsigned entryBytes, TgaInfo& info)
+{
+    std::fill(std::begin(info.table), std::end(info.table), kOpaque);
+    const unsigned used = firstEntry < 256 ? std::min(length, 256 - firstEntry) : 0;
+    std::uint8_t entry[4];
+    for (unsigned k = 0; k < used; ++k) {
+        if (!in.Read(entry, entryBytes))
+            return ImgReadWriteError;
+        info.table[firstEntry + k] = kOpaque | (std::uint32_t{entry[2]} << 16) | (std::uint32_t{entry[1]} << 8) | entry[0];
+    }
+    return in.Skip(static_cast<std::uint64_t>(length - used) * entryBytes) ? ImgOk : ImgReadWriteError;
+}
+
+// Header checks and colour map, leaving the reader at the first pixel.
+GImageStatus ReadTgaHeader(ByteReader& in, TgaInfo& info)
+{
+    std::uint8_t h[GImageLoaderTGA::HeaderSize];
+    if (!in.Read(h, sizeof h))
+        return ImgReadWriteError;
+    const int type = h[2];
+    info.kind = type & ~kRunLengthFlag;
+    info.runLength = (type & kRunLengthFlag) != 0;
+    if (info.kind < kMapped || info.kind > kGrey)
+        return ImgUnsupported;
+    info.width = GetU16LE(h + 12);
+    info.height = GetU16LE(h + 14);
+    const GImageStatus size = CheckImageSize(info.width, info.height);
+    if (size != ImgOk)
+        return size;
+    if (!in.Skip(h[0]))
+        return ImgReadWriteError;
+
+    const int mapType = h[1];
+    const unsigned firstEntry = GetU16LE(h + 3);
+    const unsigned mapLength = GetU16LE(h + 5);
+    const int entrySize = h[7];
+    const int depth = h[16];
+    int alphaBits = h[17] & 0x0F;
+    int colourBits = info.kind == kTrueColour ? std::min(depth, 24) : alphaBits < depth ? depth - alphaBits : depth;
+    if (alphaBits + colourBits != depth)
+        alphaBits = depth - colourBits;
+    switch (info.kind) {
+    case kMapped:
+        colourBits = std::min(entrySize, 24);
+        alphaBits = entrySize > 24 ? entrySize - 24 : 0;
+        if (depth != 8 || colourBits != 24)
+            return ImgUnsupported;
+        break;
+    case kTrueColour:
+        if (colourBits != 16 && colourBits != 24)
+            return ImgUnsupported;
+        break;
+    default:
+        if (colourBits != 8)
+            return ImgUnsupported;
+        break;
+    }
+    if ((alphaBits != 0 && alphaBits != 8) || mapType != (info.kind == kMapped ? 1 : 0))
+        return ImgUnsupported;
+    info.bytesPerPixel = info.kind == kMapped ? 1 : depth / 8;
+    info.bottomUp = (h[17] & kTopDown) == 0;
+    info.rightToLeft = (h[17] & kRightToLeft) != 0;
+    if (info.kind != kMapped)
+        return ImgOk;
+    if (mapLength == 0)
+        return ImgUnsupported;
+    return ReadColourMap(in, firstEntry, mapLength, static_cast<unsigned>(entrySize + 7) / 8, info);
+}
+
+// Pixel values of the file, raw or in run-length packets; a packet may run on into the next row.
+class PixelSource {
+public:
+    PixelSource(ByteReader& in, const TgaInfo& info)
+        : m_in(in), m_bytes(static_cast<std::size_t>(info.bytesPerPixel)), m_runLength(info.runLength)
+    {
+    }
+
+    // The next count pixel values into dst; false when the data ended first (dst then holds what
+    // had come).
+    bool Read(std::uint8_t* dst, std::size_t count)
+    {
+        if (!m_runLength)
+            return m_in.Read(dst, count * m_bytes);
+        while (count > 0) {
+            if (m_left == 0 && !NextPacket())
+                return false;
+            const std::size_t n = std::min(count, m_left);
+            if (m_run) {
+                for (std::size_t i = 0; i < n; ++i)
+                    std::memcpy(dst + i * m_bytes, m_value, m_bytes);
+            } else if (!m_in.Read(dst, n * m_bytes)) {
+                return false;
+            }
+            dst += n * m_bytes;
+            count -= n;
+            m_left -= n;
+        }
+        return true;
+    }
+
+    // Passes over count pixel values of raw data unread.
+    bool Skip(std::size_t count) { return m_in.Skip(count * m_bytes); }
+
+private:
+    bool NextPacket()
+    {
+        const int header = m_in.Get();
+        if (header < 0)
+            return false;
+        m_left = static_cast<std::size_t>(header & 0x7F) + 1;
+        m_run = (header & 0x80) != 0;
+        return !m_run || m_in.Read(m_value, m_bytes);
+    }
+
+    ByteReader& m_in;
+    std::size_t m_bytes;
+    bool m_runLength;
+    std::size_t m_left = 0;
+    bool m_run = false;
+    std::uint8_t m_value[4] = {};
+};
+
+// One row of pixel values into 32-bit pixels, opaque; reverse stores it right to left.
+void ConvertRow(const TgaInfo& info, const std::uint8_t* src, std::uint8_t* dst, bool reverse)
+{
+    const std::int64_t width = info.width;
+    std::uint8_t* out = reverse ? dst + 4 * (width - 1) : dst;
+    const std::int64_t step = reverse ? -4 : 4;
+    switch (info.bytesPerPixel) {
+    case 1:
+        if (info.kind == kMapped) {
+            for (std::int64_t x = 0; x < width; ++x, out += step)
+                StorePixel(out, info.table[src[x]]);
+        } else {
+            for (std::int64_t x = 0; x < width; ++x, out += step)
+                StorePixel(out, kOpaque | src[x] * 0x010101u);
+        }
+        return;
+    case 2:
+        if (info.kind == kGrey) {
+            // Grey and alpha: the grey byte comes first.
+            for (std::int64_t x = 0; x < width; ++x, out += step)
+                StorePixel(out, kOpaque | src[2 * x] * 0x010101u);
+        } else {
+            for (std::int64_t x = 0; x < width; ++x, out += step) {
+                const std::uint32_t v = GetU16LE(src + 2 * x);
+                StorePixel(out, kOpaque | (((v >> 10) & 0x1F) << 19) | (((v >> 5) & 0x1F) << 11) | ((v & 0x1F) << 3));
+            }
+        }
+        return;
+    default: {
+        const std::size_t bytes = static_cast<std::size_t>(info.bytesPerPixel);
+        for (std::int64_t x = 0; x < width; ++x, out += step, src += bytes)
+            StorePixel(out, kOpaque | (std::uint32_t{src[2]} << 16) | (std::uint32_t{src[1]} << 8) | src[0]);
+        return;
+    }
+    }
+}
+
+// Decodes the rows in file order; rowTarget(row) gives where a row goes or null, rowDone(row)
+// follows every row. When the data ends inside a row nothing more is read, and that row and every
+// later one show what the row buffer holds (the status stays 0).
+template <class Target, class Done>
+GImageStatus DecodeRows(ByteReader& in, const TgaInfo& info, bool reverse, Target rowTarget, Done rowDone)
+{
+    const auto width = static_cast<std::size_t>(info.width);
+    std::vector<std::uint8_t> values;
+    try {
+        values.assign(width * static_cast<std::size_t>(info.bytesPerPixel), 0);
+    } catch (const std::bad_alloc&) {
+        return ImgNoMemory;
+    }
+    PixelSource source(in, info);
+    for (std::int64_t r = 0; r < info.height; ++r) {
+        std::uint8_t* dst = rowTarget(r);
+        const bool complete = !dst && !info.runLength ? source.Skip(width) : source.Read(values.data(), width);
+        if (!complete) {
+            std::vector<std::uint8_t> last;
+            try {
+                last.resize(width * 4);
+            } catch (const std::bad_alloc&) {
+                return ImgNoMemory;
+            }
+            ConvertRow(info, values.data(), last.data(), reverse);
+            for (; r < info.height; ++r) {
+                if (std::uint8_t* rest = rowTarget(r))
+                    std::memcpy(rest, last.data(), last.size());
+                rowDone(r);
+            }
+            return ImgOk;
+        }
+        if (dst)
+            ConvertRow(info, values.data(), dst, reverse);
+        rowDone(r);
+    }
+    return ImgOk;
+}
+
+// The stored orientation applied to the reduced copy, which was sampled in file order.
+void OrientThumbnail(const TgaInfo& info, ThumbnailRequest& request)
+{
+    const std::int64_t stride = request.boxWidth;
+    std::uint32_t* buffer = request.buffer;
+    if (info.bottomUp) {
+        for (std::int64_t top = 0, bottom = request.resultHeight - 1; top < bottom; ++top, --bottom)
+            std::swap_ranges(buffer + top * stride, buffer + top * stride + request.resultWidth, buffer + bottom * stride);
+    }
+    if (info.rightToLeft) {
+        for (std::int64_t j = 0; j < request.resultHeight; ++j)
+            std::reverse(buffer + j * stride, buffer + j * stride + request.resultWidth);
+    }
+}
+
+// Run-length packets of one row of 32-bit pixels (bytes stored: blue, green, red and, with 4
+// bytes, alpha). Packets never cross rows; whole pixels are compared.
+std::size_t EncodeRow(const std::uint32_t* px, std::size_t width, std::size_t bytes, std::uint8_t* out)
+{
+    std::uint8_t* o = out;
+    std::size_t i = 0;
+    while (i < width) {
+        std::size_t count = 1;
+        if (i + 1 < width && px[i + 1] == px[i]) {
+            count = 2;
+            while (i + count < width && count < 128 && px[i + count] == px[i])
+                ++count;
+            *o++ = static_cast<std::uint8_t>(0x80 | (count - 1));
+            std::memcpy(o, &px[i], bytes);
+            o += bytes;
+        } else {
+            while (i + count < width && count < 128 && px[i + count] != px[i + count - 1])
+                ++count;
+            *o++ = static_cast<std::uint8_t>(count - 1);
+            for (std::size_t k = 0; k < count; ++k, o += bytes)
+                std::memcpy(o, &px[i + k], bytes);
+        }
+        i += count;
+    }
+    return static_cast<std::size_t>(o - out);
+}
+
+bool HasAlpha(const GLayerDesc& layer)
+{
+    const std::uint64_t count = layer.PixelCount();
+    for (std::uint64_t i = 0; i < count; ++i) {
+        if (layer.pixels[4 * i + 3] != 0)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+GImageLoaderTGA::GImageLoaderTGA()
+{
+    m_saveParams.SetInt("Compression", 0);
+}
+
+GImageStatus GImageLoaderTGA::ReadStreamHeader(GStream& stream, GImage& image, ThumbnailRequest* request)
+{
+    ByteReader in(stream);
+    TgaInfo info;
+    const GImageStatus status = ReadTgaHeader(in, info);
+    if (status != ImgOk)
+        return status;
+    GLayerDesc desc;
+    desc.width = static_cast<std::uint32_t>(info.width);
+    desc.height = static_cast<std::uint32_t>(info.height);
+    image.AddLayer(desc);
+    static const std::uint16_t kColorModes[] = {0, 208, 16, 24, 32};
+    image.SetColorMode(kColorModes[info.bytesPerPixel]);
+    if (!request)
+        return ImgOk;
+
+    const GImageStatus decoded = codecio::DecodeThumbnail(info.width, info.height, *request, [&](auto target, auto done) {
+        return DecodeRows(in, info, false, target, done);
+    });
+    if (decoded == ImgOk)
+        OrientThumbnail(info, *request);
+    return decoded;
+}
+
+GImageStatus GImageLoaderTGA::ReadStreamPixels(GStream& stream, GImage& image)
+{
+    GLayerDescs& layers = image.GetLayers();
+    if (layers.empty() || !layers[0].pixels)
+        return ImgNoPixelMemory;
+    ByteReader in(stream);
+    TgaInfo info;
+    const GImageStatus status = ReadTgaHeader(in, info);
+    if (status != ImgOk)
+        return status;
+    GLayerDesc& layer = layers[0];
+    if (layer.width != info.width || layer.height != info.height)
+        return ImgInvalidHeader;
+
+    GProgressListener* progress = image.GetProgressListener();
+    if (progress)
+        progress->Begin(static_cast<unsigned>(info.height));
+    const std::uint64_t rowBytes = layer.width * std::uint64_t{4};
+    const auto target = [&](std::int64_t r) {
+        const std::int64_t row = info.bottomUp ? info.height - 1 - r : r;
+        return layer.pixels + static_cast<std::uint64_t>(row) * rowBytes;
+    };
+    const auto done = [&](std::int64_t r) {
+        if (progress)
+            progress->Step(static_cast<unsigned>(r + 1));
+    };
+    return DecodeRows(in, info, info.rightToLeft, target, done);
+}
+
+GImageStatus GImageLoaderTGA::WriteStream(GStream& stream, GImage& image)
+{
+    const GImageStatus accepted = CheckSingleLayerToWrite(image.GetLayers());
+    if (accepted != ImgOk)
+        return accepted;
+    const GLayerDesc& layer = image.GetLayers()[0];
+    // The sides are 16-bit fields.
+    if (layer.width > kMaxSide || layer.height > kMaxSide)
+        return ImgInvalidHeader;
+    std::int32_t compression = 0;
+    m_saveParams.GetInt("Compression", compression);
+    const bool runLength = compression == 1;
+    const bool alpha = HasAlpha(layer);
+    const std::size_t bytes = alpha ? 4 : 3;
+
+    std::uint8_t header[HeaderSize] = {};
+    header[2] = static_cast<std::uint8_t>(runLength ? kTrueColour | kRunLengthFlag : kTrueColour);
+    PutU16LE(header + 12, layer.width);
+    PutU16LE(header + 14, layer.height);
+    header[16] = alpha ? 32 : 24;
+    header[17] = alpha ? kTopDown | 8 : kTopDown;
+    if (stream.Write(header, HeaderSize) != HeaderSize || stream.HasError())
+        return ImgReadWriteError;
+
+    const std::size_t width = layer.width;
+    std::vector<std::uint32_t> row;
+    std::vector<std::uint8_t> out;
+    try {
+        row.resize(width);
+        out.resize(width * (bytes + 1)); // a run-length row never needs more than a header a pixel
+    } catch (const std::bad_alloc&) {
+        return ImgNoMemory;
+    }
+    GProgressListener* progress = image.GetProgressListener();
+    if (progress)
+        progress->Begin(layer.height);
+    for (std::uint32_t y = 0; y < layer.height; ++y) {
+        std::memcpy(row.data(), layer.pixels + static_cast<std::uint64_t>(y) * width * 4, width * 4);
+        std::size_t length = 0;
+        if (runLength) {
+            length = EncodeRow(row.data(), width, bytes, out.data());
+        } else {
+            for (std::size_t x = 0; x < width; ++x)
+                std::memcpy(out.data() + x * bytes, &row[x], bytes);
+            length = width * bytes;
+        }
+        const auto count = static_cast<std::int32_t>(length);
+        if (stream.Write(out.data(), count) != count || stream.HasError())
+            return ImgReadWriteError;
+        if (progress)
+            progress->Step(y + 1);
+    }
+    return stream.Flush() && !stream.HasError() ? ImgOk : ImgReadWriteError;
+}

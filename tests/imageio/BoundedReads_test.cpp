@@ -1,0 +1,290 @@
+// Reduced copies of files that declare far more than they hold: the work and memory of a reader
+// stay with the bytes present (run-length BMP, byte-run raster, text anymap, progressive JPEG), wide
+// files that do hold their rows still give the right sampled copy, and a copy that fails is empty.
+#include "imageio/GImage.h"
+#include "imageio/GImageLoaderBMP.h"
+#include "imageio/GImageLoaderJPEG.h"
+#include "imageio/GImageLoaderPNM.h"
+#include "imageio/GImageLoaderPool.h"
+#include "imageio/GImageLoaderRAS.h"
+#include "imageio/JpegMemory.h"
+#include "libs/GCL/GMemStream.h"
+#include "tests/imageio/AllocationWatch.h"
+#include "tests/imageio/PNMOracle.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+using namespace pnmoracle;
+
+namespace {
+
+constexpr std::size_t kFewMegabytes = std::size_t{4} << 20;
+
+void Put16LE(Bytes& b, unsigned v)
+{
+    b.push_back(static_cast<std::uint8_t>(v));
+    b.push_back(static_cast<std::uint8_t>(v >> 8));
+}
+
+void Put32LE(Bytes& b, std::uint32_t v)
+{
+    Put16LE(b, v & 0xFFFF);
+    Put16LE(b, v >> 16);
+}
+
+void Put32BE(Bytes& b, std::uint32_t v)
+{
+    for (int shift = 24; shift >= 0; shift -= 8)
+        b.push_back(static_cast<std::uint8_t>(v >> shift));
+}
+
+Bytes Text(const std::string& s)
+{
+    return Bytes(s.begin(), s.end());
+}
+
+// A 4-bit run-length BMP of 0x04000005 x 3 pixels in about 300 bytes: palette entry k is
+// (red 255 - 16k, green 0, blue 16k); every file row is a few runs of indices 1 and 2, the last
+// row ends the bitmap.
+Bytes HostileRle4()
+{
+    Bytes rle;
+    for (int row = 0; row < 3; ++row) {
+        for (int k = 0; k < 40; ++k) {
+            rle.push_back(255);
+            rle.push_back(0x12);
+        }
+        rle.push_back(0);
+        rle.push_back(row == 2 ? 1 : 0);
+    }
+    Bytes b = {'B', 'M'};
+    const std::uint32_t offset = 14 + 40 + 16 * 4;
+    Put32LE(b, offset + static_cast<std::uint32_t>(rle.size()));
+    Put32LE(b, 0);
+    Put32LE(b, offset);
+    Put32LE(b, 40);
+    Put32LE(b, 0x04000005);
+    Put32LE(b, 3);
+    Put16LE(b, 1);
+    Put16LE(b, 4);
+    Put32LE(b, 2);
+    Put32LE(b, static_cast<std::uint32_t>(rle.size()));
+    Put32LE(b, 0);
+    Put32LE(b, 0);
+    Put32LE(b, 16);
+    Put32LE(b, 0);
+    for (unsigned k = 0; k < 16; ++k) {
+        b.push_back(static_cast<std::uint8_t>(16 * k));
+        b.push_back(0);
+        b.push_back(static_cast<std::uint8_t>(255 - 16 * k));
+        b.push_back(0);
+    }
+    b.insert(b.end(), rle.begin(), rle.end());
+    return b;
+}
+
+// A byte-run raster of width x height 8-bit grey pixels; runs of 256 bytes whose value is
+// value(index of the run).
+template <class Value>
+Bytes ByteRunRaster(std::uint32_t width, std::uint32_t height, std::uint64_t runs, Value value)
+{
+    Bytes b;
+    for (std::uint32_t v : {0x59A66A95u, width, height, 8u, 0u, 2u, 0u, 0u})
+        Put32BE(b, v);
+    for (std::uint64_t r = 0; r < runs; ++r) {
+        b.push_back(0x80);
+        b.push_back(0xFF);
+        b.push_back(static_cast<std::uint8_t>(value(r)));
+    }
+    return b;
+}
+
+struct CopyResult {
+    GImageStatus status = 0xFF;
+    std::int32_t width = -1;
+    std::int32_t height = -1;
+    std::vector<std::uint32_t> box;
+    std::size_t allocated = 0;
+};
+
+// The header read of a stream codec with a reduced copy into a 16 x 12 box, its allocations counted.
+CopyResult ReducedCopy(GImageLoader& codec, const Bytes& file)
+{
+    CopyResult out;
+    out.box.assign(16 * 12, 0xEEEEEEEEu);
+    GMemStream stream(file.data(), static_cast<std::int32_t>(file.size()));
+    GImageSource source;
+    source.stream = &stream;
+    GImage image(nullptr);
+    ThumbnailRequest request;
+    request.boxWidth = 16;
+    request.boxHeight = 12;
+    request.buffer = out.box.data();
+    {
+        const AllocationWatch watch;
+        out.status = codec.ReadHeader(source, image, &request);
+        out.allocated = watch.TotalBytes();
+    }
+    out.width = request.resultWidth;
+    out.height = request.resultHeight;
+    return out;
+}
+
+} // namespace
+
+// Files that declare rows of hundreds of millions of pixels in a few bytes: the copy needs no row of
+// the declared width, and the data ending early ends the work.
+TEST(BoundedReads, HostileReducedCopies)
+{
+    GImageLoaderBMP bmp;
+    GImageLoaderRAS ras;
+    GImageLoaderPBM pbm;
+    struct Case {
+        const char* what;
+        GImageLoader& codec;
+        Bytes file;
+        GImageStatus status;
+    };
+    Bytes hostileRas = ByteRunRaster(268435456u, 1, 30, [](std::uint64_t) { return 7; });
+    const Case cases[] = {
+        {"run-length BMP of 0x04000005 x 3 in 300 bytes", bmp, HostileRle4(), ImgOk},
+        {"byte-run raster of 268M x 1 in 122 bytes", ras, hostileRas, ImgReadWriteError},
+        {"text bitmap of 268435000 x 1 in 20 bytes", pbm, Text("P1 268435000 1\n0 1 1"), ImgReadWriteError},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const CopyResult got = ReducedCopy(c.codec, c.file);
+        EXPECT_EQ(got.status, c.status);
+        EXPECT_LT(got.allocated, kFewMegabytes);
+        if (c.status != ImgOk) {
+            EXPECT_EQ(got.width, 0);
+            EXPECT_EQ(got.height, 0);
+        }
+    }
+    // The run-length copy: one row (the picture's top row is the last file row); its first column
+    // is the first run's index 1, the others lie beyond where the runs reach and stay black.
+    const CopyResult rle = ReducedCopy(bmp, HostileRle4());
+    ASSERT_EQ(rle.width, 16);
+    ASSERT_EQ(rle.height, 1);
+    EXPECT_EQ(rle.box[0], Rgb(255 - 16, 0, 16));
+    for (int i = 1; i < 16; ++i)
+        EXPECT_EQ(rle.box[static_cast<std::size_t>(i)], 0u) << i;
+}
+
+// Wide files that do hold their rows: the copy samples the right columns without a row of the
+// picture's width.
+TEST(BoundedReads, WideFilesSampleTheirColumns)
+{
+    // 2^24 grey pixels a row: the run holding column x has index x / 256, and its value is that
+    // index / 4096, so output column i (source column i x 2^20) is grey level i.
+    const std::uint32_t wide = 1u << 24;
+    const Bytes ras = ByteRunRaster(wide, 2, 2 * (wide / 256), [&](std::uint64_t r) { return (r % (wide / 256)) / 4096; });
+    // A text bitmap of 4,000,000 digits: blocks of 250,000 alternate white and black.
+    std::string digits = "P1 4000000 1\n";
+    for (int x = 0; x < 4000000; ++x)
+        digits.push_back((x / 250000) % 2 ? '1' : '0');
+
+    GImageLoaderRAS rasCodec;
+    GImageLoaderPBM pbmCodec;
+    struct Case {
+        const char* what;
+        GImageLoader& codec;
+        Bytes file;
+        std::uint32_t (*expected)(int column);
+    };
+    const Case cases[] = {
+        {"byte-run raster", rasCodec, ras, [](int i) { return Rgb(i, i, i); }},
+        {"text bitmap", pbmCodec, Text(digits), [](int i) { return i % 2 ? Rgb(0, 0, 0) : Rgb(255, 255, 255); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const CopyResult got = ReducedCopy(c.codec, c.file);
+        ASSERT_EQ(got.status, ImgOk);
+        ASSERT_EQ(got.width, 16);
+        ASSERT_EQ(got.height, 1);
+        for (int i = 0; i < 16; ++i)
+            EXPECT_EQ(got.box[static_cast<std::size_t>(i)], c.expected(i)) << i;
+        EXPECT_LT(got.allocated, kFewMegabytes);
+    }
+}
+
+// A progressive JPEG whose frame declares 16000 x 16000 needs a whole-picture coefficient buffer
+// (1.5 GB at 4:4:4, 768 MB at 4:2:0): its reduced copy fails at once as out of memory, while the
+// size alone still reads and an ordinary progressive file still gets its copy.
+TEST(BoundedReads, ProgressiveJpegBeyondThePreviewBudget)
+{
+    const Picture picture = MakePicture(64, 48, 9);
+    JpegOptions options;
+    options.progressive = true;
+    std::size_t length = 0;
+    std::uint8_t* data = EncodeJpegMemory(reinterpret_cast<const std::uint8_t*>(picture.pixels.data()), 64, 48,
+                                          options, nullptr, length);
+    ASSERT_NE(data, nullptr);
+    const Bytes small(data, data + length);
+    std::free(data);
+    std::size_t frame = 0;
+    while (frame + 1 < small.size() && !(small[frame] == 0xFF && small[frame + 1] == 0xC2))
+        ++frame;
+    ASSERT_LT(frame + 12, small.size()) << "no progressive frame header";
+
+    GImageLoaderJPG codec;
+    const CopyResult ordinary = ReducedCopy(codec, small);
+    EXPECT_EQ(ordinary.status, ImgOk);
+    EXPECT_EQ(ordinary.width, 16);
+    EXPECT_EQ(ordinary.height, 12);
+
+    for (const std::uint8_t sampling : {0x11, 0x22}) {
+        SCOPED_TRACE(sampling == 0x11 ? "4:4:4" : "4:2:0");
+        Bytes huge = small;
+        huge[frame + 5] = 16000 >> 8;   // height
+        huge[frame + 6] = 16000 & 255;
+        huge[frame + 7] = 16000 >> 8;   // width
+        huge[frame + 8] = 16000 & 255;
+        huge[frame + 11] = sampling;    // the first component's sampling factors
+        const CopyResult got = ReducedCopy(codec, huge);
+        EXPECT_EQ(got.status, ImgNoMemory);
+        EXPECT_EQ(got.width, 0);
+        EXPECT_EQ(got.height, 0);
+
+        GMemStream stream(huge.data(), static_cast<std::int32_t>(huge.size()));
+        GImageSource source;
+        source.stream = &stream;
+        GImage image(nullptr);
+        ASSERT_EQ(codec.ReadHeader(source, image, nullptr), ImgOk);
+        EXPECT_EQ(image.GetLayers()[0].width, 16000u);
+    }
+}
+
+// A reduced copy that fails after the codec has sized it (byte runs that could fill the picture
+// but end after 10 bytes) leaves the request's size at 0 x 0, through the codec and through the
+// load service.
+TEST(BoundedReads, FailedCopyIsEmpty)
+{
+    Bytes cut = ByteRunRaster(40, 30, 0, [](std::uint64_t) { return 0; });
+    for (int k = 0; k < 5; ++k)
+        cut.insert(cut.end(), {0x80, 0x01, 9});
+    GImageLoaderRAS codec;
+    const CopyResult direct = ReducedCopy(codec, cut);
+    EXPECT_EQ(direct.status, ImgReadWriteError);
+    EXPECT_EQ(direct.width, 0);
+    EXPECT_EQ(direct.height, 0);
+
+    TempDir dir;
+    ASSERT_TRUE(dir.Ok());
+    WriteHostFile(dir.File("cut.ras"), cut);
+    GImageLoaderPool pool;
+    std::unique_ptr<GImage> image(pool.NewImage());
+    std::vector<std::uint32_t> box(16 * 12);
+    ThumbnailRequest request;
+    request.boxWidth = 16;
+    request.boxHeight = 12;
+    request.buffer = box.data();
+    EXPECT_EQ(image->Load(WinName(dir.File("cut.ras")), &request), ImgReadWriteError);
+    EXPECT_EQ(request.resultWidth, 0);
+    EXPECT_EQ(request.resultHeight, 0);
+}
