@@ -79,14 +79,21 @@ void CheckListed(const std::set<std::string>& made, const std::vector<std::strin
             std::abort();
 }
 
+// A pattern with wildcards lists names of the folder it matches; a plain name ("x", "x.", but
+// not "." or "..", which name the folder or its parent) finds an entry of the folder.
 void CheckPattern(const std::string& pattern, const std::vector<std::string>& all)
 {
     if (pattern.empty() || pattern.find_first_of("\\:") != std::string::npos)
         return;
+    const bool wildcards = pattern.find_first_of("*?") != std::string::npos;
+    if (!wildcards) {
+        const std::string entry = lwplatform::NormalizeWindowsPath(g_windows + "\\" + pattern);
+        if (entry.compare(0, g_windows.size() + 1, g_windows + "\\") != 0)
+            return;
+    }
     const std::set<std::string> every(all.begin(), all.end());
     for (const std::string& name : Scan(pattern))
-        if (!every.count(name) || (pattern.find_first_of("*?") != std::string::npos &&
-                                   !lwplatform::MatchesPattern(pattern, name)))
+        if (!every.count(name) || (wildcards && !lwplatform::MatchesPattern(pattern, name)))
             std::abort();
 }
 

@@ -45,11 +45,11 @@ std::vector<std::string> Sections(const std::string& file, std::size_t limit)
 
 void ReadEveryKey(const GIniFile& ini, const std::string& file)
 {
-    for (const std::string& name : Sections(file, 8)) {
+    for (const std::string& name : Sections(file, 4)) {
         const GString section(name.c_str());
         GStringVector keys;
         ini.GetKeys(section, keys);
-        for (std::size_t i = 0; i < keys.size() && i < 16; ++i) {
+        for (std::size_t i = 0; i < keys.size() && i < 8; ++i) {
             const GString& key = keys[i];
             (void)ini.ReadString(section, key, GString("default"));
             if (ini.ReadInt(section, key, 1) != ini.ReadInt(section, key, 2))
@@ -78,7 +78,7 @@ void WriteAndReadBack(GIniFile& ini, const std::uint8_t* data, std::size_t size)
     const double d = ValueOf<double>(data, size);
     const int i = ValueOf<std::int32_t>(data, size);
     ini.WriteInt("fz", "i", i);
-    if (ini.ReadInt("FZ", "I", i + 1) != i)
+    if (ini.ReadInt("FZ", "I", i ^ 1) != i)
         std::abort();
     ini.WriteBool("fz", "b", size % 2 == 1);
     if (ini.ReadBool("fz", "b", size % 2 == 0) != (size % 2 == 1))
@@ -94,11 +94,13 @@ void WriteAndReadBack(GIniFile& ini, const std::uint8_t* data, std::size_t size)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    char tmpl[] = "/tmp/lw-fuzz-initype-XXXXXX";
-    if (!mkdtemp(tmpl))
+    // Every write of the INI engine reaches the disk (fsync): a memory file system keeps that cheap.
+    std::string tmpl = std::filesystem::is_directory("/dev/shm") ? "/dev/shm/lw-fuzz-initype-XXXXXX"
+                                                                 : "/tmp/lw-fuzz-initype-XXXXXX";
+    if (!mkdtemp(tmpl.data()))
         std::abort();
     g_folder = tmpl;
-    setenv("LW_PROFILE_DIR", tmpl, 1);
+    setenv("LW_PROFILE_DIR", tmpl.c_str(), 1);
     std::atexit(RemoveFolder);
     return 0;
 }

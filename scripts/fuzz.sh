@@ -4,11 +4,11 @@
 #   scripts/fuzz.sh [target…] [--time SECONDS]
 # Every target given (default: all of fuzz/fuzz_*.cpp) runs for SECONDS (default 300), as many at
 # once as there are cores (JOBS=n in the environment to use fewer), starting from its seed corpus
-# fuzz/corpus/<target>/ and its regression seeds fuzz/regressions/<target>/. New inputs that add
-# coverage are then merged into fuzz/corpus/<target>/ with -merge=1, which keeps only inputs that
-# add something (commit them). A crash, leak or timeout is written to
-# build-asan/fuzz-findings/<target>/ and listed at the end; it becomes a fix, a regression seed in
-# fuzz/regressions/<target>/ and a unit test, in one commit.
+# fuzz/corpus/<target>/ and its regression seeds fuzz/regressions/<target>/. The new inputs that
+# reach code the corpus did not are then merged into fuzz/corpus/<target>/ with -merge=1 (commit
+# them). A crash, leak or timeout is written to build-asan/fuzz-findings/<target>/ and listed at
+# the end; it becomes a fix, a regression seed in fuzz/regressions/<target>/ and a unit test, in
+# one commit.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -49,7 +49,10 @@ explore() {
   # The limits the CI replay uses.
   "$fuzzer" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10 -print_final_stats=1 \
     -artifact_prefix="$findings/$t/" "$work/$t" "${dirs[@]}" >"$log" 2>&1 || true
-  "$fuzzer" -merge=1 -rss_limit_mb=2048 -timeout=10 "$root/fuzz/corpus/$t" "$work/$t" >"$work/$t.merge.log" 2>&1 || true
+  # -use_counters=0: an input joins the corpus only for code it reaches first, not for running
+  # known code more often, which keeps the committed corpus small.
+  "$fuzzer" -merge=1 -use_counters=0 -rss_limit_mb=2048 -timeout=10 "$root/fuzz/corpus/$t" "$work/$t" \
+    >"$work/$t.merge.log" 2>&1 || true
   rmdir "$findings/$t" 2>/dev/null || true
 }
 export -f explore
