@@ -1,13 +1,26 @@
-// LW::Effect: the effect that a layer carries while the user adjusts it. The effects themselves
-// (their parameters, panels and pixel work) live in the effect subsystem; the document sees only
-// this interface, and the layer owns the effect while it is attached.
+// LW::Effect: an image effect. It holds its own parameters, knows its identity (number, menu
+// group, display name), may own a parameter panel, and turns a rectangle of a source map into the
+// same rectangle of a destination map. Effects are made by the effect factory, attached to a layer
+// (which renders them whenever the picture is drawn and owns them while attached), copied for the
+// preview window and described field by field for the batch converter (EffectParamRecord).
+//
+// Change protocol with the panel: the panel writes a changed value into the effect and calls
+// OnPanelChanged; the effect compares its parameters with the current parameter set and, when
+// they differ, tells the effect parameter window (through the effect host) and takes the new set
+// as current. While the panel is being loaded from the effect (UpdatePanel) nobody is told.
 #pragma once
 
+#include <atomic>
+#include <cstddef>
 #include <cstdint>
 
+#include "document/EffectEnv.h"
+#include "document/PresetModel.h"
 #include "libs/GCL/GRect.h"
 #include "libs/GCL/GString.h"
 
+class EffectPanel;
+class EffectParamRecord;
 class GParamSet;
 class PixChannel;
 class PixMapARGB32;
@@ -19,34 +32,78 @@ using EffectId = std::uint8_t;
 constexpr EffectId EffectIdPaint = 36;      // paints the foreground colour inside the effect mask
 constexpr EffectId EffectIdPainterly = 47;
 
+// What a panel calls after every edit.
+class EffectControlPanelListener {
+public:
+    virtual void OnPanelChanged() = 0;
+    virtual ~EffectControlPanelListener() = default;
+};
+
 namespace LW {
 
-class Effect {
+class Effect : public PresetModel, public EffectControlPanelListener {
 public:
     Effect() = default;
-    Effect(const Effect&) = delete;
-    Effect& operator=(const Effect&) = delete;
 
-    // Fills the set with the effect's current parameters.
-    virtual void GetParams(GParamSet& params) const = 0;
-    // Takes the parameters of the set.
-    virtual void SetParams(const GParamSet& params) = 0;
-    virtual ~Effect() = default;
+    ~Effect() override = default;
     virtual EffectId GetId() const = 0;
+    // The menu group (0, 1000, 1100, 2000 ... 14000).
+    virtual std::uint16_t GetGroup() const = 0;
+    // True keeps the effect out of the Effects menu.
+    virtual bool IsHidden() const { return false; }
     // The name shown to the user (it names the result of an effect session).
     virtual GString GetName() const = 0;
-    // The number of pixels by which the result may change beyond a changed area (0 for effects
+    virtual bool HasPanel() const { return false; }
+    // The number of pixels by which the caller grows the rectangle before Apply (0 for effects
     // that read only the pixel they write).
-    virtual int GetExtraBorder() const = 0;
-    // Computes dst from src over the rectangle, weighted by the mask (null: everywhere). The two
-    // maps have the same size, and so has the mask when given.
-    virtual void Apply(const GRect& rect, PixMapARGB32& dst, const PixMapARGB32& src, PixChannel* mask) = 0;
-    // Brings the parameter panel in line with the effect.
-    virtual void UpdatePanel() = 0;
-    // True when the current parameters change nothing.
-    virtual bool IsNeutral() const = 0;
-    // Ends the effect's progress range (its step counter restarts; 0 of 1 is reported).
-    virtual void ProgressEnd() = 0;
+    virtual int GetExtraBorder() const { return 0; }
+    // Computes dst from src over the rectangle: where the mask is null or non-zero the effect's
+    // result, elsewhere the source's colour bytes; the destination's alpha stays unless the
+    // effect says otherwise. The maps (and the mask) have one size; dst may be src. True when the
+    // effect ran.
+    virtual bool Apply(const GRect& rect, PixMapARGB32& dst, const PixMapARGB32& src, PixChannel* mask);
+    // The effect class's record, refilled with the defaults at every call; null when the effect
+    // has no batch form.
+    virtual EffectParamRecord* GetParamRecord() { return nullptr; }
+    // Takes the parameter values from the class's record.
+    virtual void SetFromParamRecord() {}
+    virtual EffectPanel* GetPanel() const { return nullptr; }
+    // With a panel: the defaults captured at construction, then UpdatePanel.
+    virtual void RevertToSnapshot();
+    // With a panel: loads it from the effect; then the current parameter set becomes the
+    // effect's parameters, so a later edit back to an earlier value still counts as a change.
+    virtual void UpdatePanel();
+    // False without a panel or for an effect of another number; otherwise takes the other's
+    // parameters, which also become the current set. The panel is not reloaded.
+    virtual bool CopyParamsFrom(const Effect& other);
+    // Built-in preset n (unknown numbers change nothing), then UpdatePanel.
+    virtual void ApplyPreset(int n);
+    // True when the current parameters leave the picture unchanged.
+    virtual bool IsNeutral() const { return false; }
+    // Ends the progress range and stops this effect's progress reports for good.
+    virtual void ResetProgress();
+
+    // Opens a progress range of total steps and reports (0, total); total 0 is ResetProgress.
+    void ProgressBegin(std::int32_t total);
+    // Reports (row, total) when a range is open and row * 100 / total is even.
+    void ProgressStep(std::int32_t row);
+    // Closes the range and reports (0, 1). The layer calls it after every Apply.
+    virtual void ProgressEnd();
+
+    EffectEnvStd& GetEnv() { return env; }
+
+    // Applies a stored record (batch scripts) in one checked step: the bytes must have this
+    // effect's record size, type 1, its number, entry count and entry kinds; their values are
+    // clamped to the live ranges, the blend mode to 0..18 and the transparency to 0..100, and
+    // the effect takes them. mixOp and mixTransp (when given) receive the clamped blend mode and
+    // transparency. False, nothing changed, for an effect without record or a record that does
+    // not match.
+    bool SetFromStoredRecord(const void* bytes, std::size_t length, std::uint8_t* mixOp = nullptr,
+                             std::uint8_t* mixTransp = nullptr);
+
+private:
+    EffectEnvStd env;
+    std::atomic<std::int32_t> progressTotal{0};
 };
 
 } // namespace LW

@@ -28,4 +28,25 @@ bool HostEffectSessionActive()
     return g_host && g_host->IsEffectSessionActive();
 }
 
+const std::uint8_t* HostDisplayTables()
+{
+    return g_host ? g_host->GetDisplayTables() : nullptr;
+}
+
+bool HostPickColor(std::uint32_t colorRef, std::uint32_t& chosen)
+{
+    return g_host && g_host->PickColor(colorRef, chosen);
+}
+
+const Gradient* HostPickGradient()
+{
+    return g_host ? g_host->PickGradient() : nullptr;
+}
+
+void HostNotifyEffectChanged(Effect& effect)
+{
+    if (g_host)
+        g_host->OnEffectChanged(effect);
+}
+
 } // namespace LW

@@ -1,11 +1,19 @@
 // The services of the application shell that layers and their effects call: the foreground
-// colour of the settings and whether an effect session is open. The shell installs its host; tests
-// install a fake. Without a host the foreground colour is opaque black and no session is open.
+// colour of the settings, whether an effect session is open, the display-gamma tables, the colour
+// and gradient dialogs and the effect parameter window's change notice. The shell installs its
+// host; tests install a fake. Without a host the foreground colour is opaque black, no session is
+// open, colours are shown uncorrected, both dialogs count as cancelled and nobody is notified.
 #pragma once
+
+#include <cstdint>
 
 #include "libs/GCL/GColor.h"
 
+class Gradient;
+
 namespace LW {
+
+class Effect;
 
 class EffectHost {
 public:
@@ -13,6 +21,22 @@ public:
     virtual GColor GetForegroundColor() const = 0;
     // True while an effect session is open on the session stack.
     virtual bool IsEffectSessionActive() const = 0;
+    // The display-gamma tables (768 bytes: red, green, blue), or null for uncorrected display.
+    virtual const std::uint8_t* GetDisplayTables() const { return nullptr; }
+    // Runs the colour dialog preset with a colour reference 0x00BBGGRR; true on OK, with the
+    // chosen colour reference.
+    virtual bool PickColor(std::uint32_t colorRef, std::uint32_t& chosen)
+    {
+        (void)colorRef;
+        (void)chosen;
+        return false;
+    }
+    // Runs the gradient dialog: the chosen gradient (the program's, not the caller's), or null
+    // when the dialog was cancelled or the chosen gradient does not exist.
+    virtual const Gradient* PickGradient() { return nullptr; }
+    // A real parameter change of the effect, from its panel: the effect parameter window
+    // re-renders its preview or restarts the parameter timer.
+    virtual void OnEffectChanged(Effect& effect) { (void)effect; }
 
 protected:
     ~EffectHost() = default;
@@ -25,5 +49,9 @@ EffectHost* GetEffectHost();
 // The installed host's answers, or the defaults above without one.
 GColor HostForegroundColor();
 bool HostEffectSessionActive();
+const std::uint8_t* HostDisplayTables();
+bool HostPickColor(std::uint32_t colorRef, std::uint32_t& chosen);
+const Gradient* HostPickGradient();
+void HostNotifyEffectChanged(Effect& effect);
 
 } // namespace LW

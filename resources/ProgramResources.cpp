@@ -7,6 +7,8 @@ namespace lwres {
 
 extern const unsigned char kProgramStrings[];
 extern const std::size_t kProgramStringsSize;
+extern const EmbeddedResource kProgramDialogs[];
+extern const std::size_t kProgramDialogCount;
 
 const char* ProgramStringTableText(std::size_t& size)
 {
@@ -23,7 +25,13 @@ bool RegisterProgramResources()
         const int rejected = lwplatform::RegisterStringTableText(program, text, size);
         lwplatform::RegisterVersion(program, lwplatform::ModuleVersion{LW_VERSION_MAJOR, LW_VERSION_MINOR,
                                                                        LW_VERSION_PATCH, LW_VERSION_BUILD});
-        return rejected == 0;
+        bool registered = true;
+        for (std::size_t i = 0; i < kProgramDialogCount; ++i) {
+            const EmbeddedResource& d = kProgramDialogs[i];
+            registered = lwplatform::RegisterResource(program, RT_DIALOG, d.name, d.language, d.data, d.size) &&
+                         registered;
+        }
+        return rejected == 0 && registered;
     }();
     return clean;
 }

@@ -1,14 +1,23 @@
-// The resources compiled into the program: its string table and its version data, registered with
-// the program's module (GetModuleHandleA(nullptr)).
+// The resources compiled into the program: its string table, its version data and its dialog
+// templates (RT_DIALOG, made at build time from resources/dialogs), registered with the program's
+// module (GetModuleHandleA(nullptr)).
 #pragma once
 
 #include <cstddef>
 
 namespace lwres {
 
-// Registers the program's string table and version block with the program's module; runs at
-// start-up by itself and may be called again (only the first call registers). True when the
-// table had no malformed line.
+// A resource compiled in: its name, language and bytes.
+struct EmbeddedResource {
+    const char* name;
+    unsigned short language;
+    const unsigned char* data;
+    std::size_t size;
+};
+
+// Registers the program's string table, version block and dialog templates with the program's
+// module; runs at start-up by itself and may be called again (only the first call registers).
+// True when the table had no malformed line and every resource was registered.
 bool RegisterProgramResources();
 
 // The string table's source text as compiled in (see resources/strings.txt for its format).

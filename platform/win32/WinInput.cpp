@@ -197,14 +197,10 @@ void TrackMoveSize(POINT pt, bool buttonUp)
     default: break;
     }
     if (s.moveHit != HTCAPTION) {
-        const int minX = Metric(SM_CXMIN);
-        const int minY = Metric(SM_CYMIN);
-        if (r.right - r.left < minX) {
-            if (r.left != s.moveRect.left) r.left = r.right - minX; else r.right = r.left + minX;
-        }
-        if (r.bottom - r.top < minY) {
-            if (r.top != s.moveRect.top) r.top = r.bottom - minY; else r.bottom = r.top + minY;
-        }
+        // The size stays within the window's tracking limits; the edge not dragged stays put.
+        const SIZE size = ClampToTrackSize(QueryMinMaxInfo(window), SIZE{r.right - r.left, r.bottom - r.top});
+        if (r.left != s.moveRect.left) r.left = r.right - size.cx; else r.right = r.left + size.cx;
+        if (r.top != s.moveRect.top) r.top = r.bottom - size.cy; else r.bottom = r.top + size.cy;
     }
     SetWindowPos(window, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top, SWP_NOZORDER | SWP_NOACTIVATE);
     if (buttonUp) {
@@ -358,7 +354,8 @@ void InjectMouse(const MouseInput& input)
 {
     EnsureGuiThread();
     InputState& s = S();
-    const POINT pt = input.point;
+    POINT pt = input.point;
+    ConfineToCursorClip(pt);
     if (input.action != MouseAction::Wheel) {
         s.cursorX.store(pt.x);
         s.cursorY.store(pt.y);
@@ -565,6 +562,7 @@ namespace test {
 
 void ResetInputState()
 {
+    ClipCursor(nullptr);
     InputState& s = S();
     for (auto& k : s.asyncKeys)
         k.store(0);

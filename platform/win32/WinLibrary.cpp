@@ -2,6 +2,7 @@
 
 #include "platform/win32/WinFile.h"
 #include "platform/win32/WinGdi.h"
+#include "platform/win32/WinMenu.h"
 #include "platform/win32/WinPath.h"
 #include "platform/win32/WinProcess.h"
 #include "platform/win32/WinUser.h"
@@ -34,8 +35,13 @@ const BuiltinExport kMsimg32Exports[] = {
     {"TransparentBlt", reinterpret_cast<FARPROC>(&TransparentBlt)},
 };
 
+const BuiltinExport kUser32Exports[] = {
+    {"SetMenuInfo", reinterpret_cast<FARPROC>(&SetMenuInfo)},
+    {"SetLayeredWindowAttributes", reinterpret_cast<FARPROC>(&SetLayeredWindowAttributes)},
+};
+
 const BuiltinModule kBuiltinModules[] = {
-    {"USER32.DLL", {}},
+    {"USER32.DLL", kUser32Exports},
     {"Msimg32.dll", kMsimg32Exports},
 };
 

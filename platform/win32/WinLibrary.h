@@ -11,8 +11,8 @@
 // built into the platform library and have no file. Their loads and frees are counted like those
 // of files; GetProcAddress answers the platform's own functions that the module exports, each
 // only while its availability switch is on (lwplatform::SetOptionalFunctionAvailable, WinGdi.h):
-// "AlphaBlend" and "TransparentBlt" of Msimg32.dll. USER32's table of optional functions is empty:
-// it answers null for every name, as a Windows without them would.
+// "AlphaBlend" and "TransparentBlt" of Msimg32.dll, "SetMenuInfo" and "SetLayeredWindowAttributes"
+// of USER32.DLL.
 #pragma once
 
 #include "platform/win32/WinTypes.h"

@@ -2,6 +2,7 @@
 
 #include "platform/win32/WinClock.h"
 #include "platform/win32/WinGdi.h"
+#include "platform/win32/WinImageList.h"
 #include "platform/win32/WinModal.h"
 #include "platform/win32/WinScreen.h"
 #include "platform/win32/WinUser.h"
@@ -183,44 +184,17 @@ SIZE LayOut(BoxState& s)
     return SIZE{clientWidth, buttonTop + kButtonHeight + kMargin};
 }
 
-void DrawIcon(HDC dc, const BoxState& s)
+// The box's icon: the system's standard icon of the box type.
+void DrawBoxIcon(HDC dc, const BoxState& s)
 {
-    const RECT& r = s.iconRect;
-    const UINT icon = s.request.type & MB_ICONMASK;
-    HGDIOBJ oldPen = SelectObject(dc, GetStockObject(BLACK_PEN));
-    HBRUSH fill = nullptr;
-    const char* mark = nullptr;
-    COLORREF markColor = RGB(255, 255, 255);
-    if (icon == MB_ICONEXCLAMATION) {
-        fill = CreateSolidBrush(RGB(255, 204, 0));
-        HGDIOBJ oldBrush = SelectObject(dc, fill);
-        const POINT triangle[3] = {{(r.left + r.right) / 2, r.top}, {r.right - 1, r.bottom - 2}, {r.left, r.bottom - 2}};
-        Polygon(dc, triangle, 3);
-        SelectObject(dc, oldBrush);
-        mark = "!";
-        markColor = RGB(0, 0, 0);
-    } else {
-        fill = CreateSolidBrush(icon == MB_ICONHAND ? RGB(200, 0, 0) : RGB(0, 80, 200));
-        HGDIOBJ oldBrush = SelectObject(dc, fill);
-        Ellipse(dc, r.left, r.top, r.right, r.bottom);
-        SelectObject(dc, oldBrush);
-        mark = icon == MB_ICONHAND ? "X" : icon == MB_ICONQUESTION ? "?" : "i";
+    LPCSTR id = IDI_ASTERISK;
+    switch (s.request.type & MB_ICONMASK) {
+    case MB_ICONHAND: id = IDI_HAND; break;
+    case MB_ICONQUESTION: id = IDI_QUESTION; break;
+    case MB_ICONEXCLAMATION: id = IDI_EXCLAMATION; break;
+    default: break;
     }
-    DeleteObject(fill);
-    SelectObject(dc, oldPen);
-    LOGFONTA lf{};
-    lf.lfHeight = -20;
-    lf.lfWeight = FW_BOLD;
-    std::snprintf(lf.lfFaceName, sizeof lf.lfFaceName, "%s", "Arial");
-    HFONT bold = CreateFontIndirectA(&lf);
-    HGDIOBJ oldFont = SelectObject(dc, bold);
-    SetTextColor(dc, markColor);
-    RECT markRect = r;
-    if (icon == MB_ICONEXCLAMATION)
-        markRect.top += 6;
-    DrawTextA(dc, mark, -1, &markRect, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
-    SelectObject(dc, oldFont);
-    DeleteObject(bold);
+    DrawIconEx(dc, s.iconRect.left, s.iconRect.top, LoadIconA(nullptr, id), kIconSize, kIconSize, 0, nullptr, DI_NORMAL);
 }
 
 void DrawButton(HDC dc, const BoxState& s, std::size_t index)
@@ -257,7 +231,7 @@ void Paint(HWND window, BoxState& s)
     HGDIOBJ oldFont = SelectObject(dc, BoxFont());
     SetBkMode(dc, TRANSPARENT);
     if (s.hasIcon)
-        DrawIcon(dc, s);
+        DrawBoxIcon(dc, s);
     SelectObject(dc, BoxFont());
     SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
     RECT text = s.textRect;

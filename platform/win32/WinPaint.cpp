@@ -655,25 +655,74 @@ HWND WindowFromDC(HDC dc)
     return it == Dcs().end() ? nullptr : it->second.window;
 }
 
-BOOL ScrollWindow(HWND window, int dx, int dy, LPCRECT scrollRect, LPCRECT clipRect)
+int ScrollWindowEx(HWND window, int dx, int dy, LPCRECT scrollRect, LPCRECT clipRect, HRGN updateRegion,
+                   LPRECT updateRect, UINT flags)
 {
     WindowPtr w = Find(window);
-    if (!w)
-        return FALSE;
-    (void)clipRect;
-    if (!scrollRect) {
-        // Children move with the contents.
+    if (!w || IsDesktop(window))
+        return ERROR;
+    const QRect client = ClientBounds(*w);
+    const QRect scroll = scrollRect ? ToQRect(*scrollRect) & client : client;
+    const QRect clip = clipRect ? ToQRect(*clipRect) & client : client;
+    const QRect changing = scroll & clip;
+    const POINT offset = ClientOffsetInTopLevel(*w);
+    // Pixels can only come from the part of the window that is shown.
+    const QRegion visible = VisibleRegionInTopLevel(*w, true, false).translated(-offset.x, -offset.y);
+    const QRegion source = QRegion(scroll) & clip & visible;
+    const QRegion covered = source.translated(dx, dy) & changing;
+    const QRegion uncovered = QRegion(changing) - covered;
+    WindowPtr top = Find(TopLevelOf(window));
+    if (top && top->image && !covered.isEmpty()) {
+        QImage& image = *top->image;
+        const QRect from = covered.boundingRect().translated(-dx + offset.x, -dy + offset.y);
+        const QImage copy = image.copy(from);
+        for (const QRect& r : covered) {
+            const QRect at = r.translated(offset.x, offset.y) & image.rect();
+            for (int y = at.top(); y <= at.bottom(); ++y) {
+                const auto* in = reinterpret_cast<const quint32*>(copy.constScanLine(y - dy - from.top())) +
+                                 (at.left() - dx - from.left());
+                std::memcpy(reinterpret_cast<quint32*>(image.scanLine(y)) + at.left(), in,
+                            static_cast<std::size_t>(at.width()) * 4);
+            }
+        }
+        NotifyRepainted(Handle(*top), ToRect(covered.boundingRect().translated(offset.x, offset.y)));
+    }
+    // The part of the pending update region within the scrolled area moves with the contents.
+    const QRegion pending = w->update & changing;
+    w->update = (w->update - pending) | (pending.translated(dx, dy) & changing);
+    if (flags & SW_SCROLLCHILDREN) {
         const std::vector<HWND> children = w->children;
         for (HWND c : children) {
             WindowPtr cw = Find(c);
-            if (cw)
-                SetWindowPos(c, nullptr, cw->rect.left + dx, cw->rect.top + dy, 0, 0,
-                             SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+            if (!cw || (scrollRect && !ToQRect(cw->rect).translated(-w->client.left, -w->client.top).intersects(scroll)))
+                continue;
+            SetWindowPos(c, nullptr, cw->rect.left + dx, cw->rect.top + dy, 0, 0,
+                         SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW);
         }
     }
-    // The contents are painted again rather than copied.
-    InvalidateRect(window, scrollRect, TRUE);
-    return TRUE;
+    if (updateRegion) {
+        HRGN shape = lwplatform::CreateRegionFrom(uncovered);
+        CombineRgn(updateRegion, shape, nullptr, RGN_COPY);
+        DeleteObject(shape);
+    }
+    if (updateRect)
+        *updateRect = ToRect(uncovered.boundingRect());
+    if ((flags & SW_INVALIDATE) && !uncovered.isEmpty() && IsWindow(window)) {
+        HRGN shape = lwplatform::CreateRegionFrom(uncovered);
+        RedrawWindow(window, nullptr, shape,
+                     RDW_INVALIDATE | ((flags & SW_ERASE) ? RDW_ERASE : 0u) |
+                         ((flags & SW_SCROLLCHILDREN) ? RDW_ALLCHILDREN : 0u));
+        DeleteObject(shape);
+    }
+    if (uncovered.isEmpty())
+        return NULLREGION;
+    return uncovered.rectCount() == 1 ? SIMPLEREGION : COMPLEXREGION;
+}
+
+BOOL ScrollWindow(HWND window, int dx, int dy, LPCRECT scrollRect, LPCRECT clipRect)
+{
+    const UINT flags = SW_INVALIDATE | SW_ERASE | (scrollRect ? 0u : SW_SCROLLCHILDREN);
+    return ScrollWindowEx(window, dx, dy, scrollRect, clipRect, nullptr, nullptr, flags) != ERROR ? TRUE : FALSE;
 }
 
 DWORD GetSysColor(int index)

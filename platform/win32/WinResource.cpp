@@ -1,21 +1,83 @@
 #include "platform/win32/WinResource.h"
 
 #include "platform/win32/WinFile.h"
+#include "platform/win32/WinGdi.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 namespace {
+
+// A resource type or name: a number, or a text kept in lower case (compared without case).
+struct ResourceKey {
+    bool number = false;
+    WORD id = 0;
+    std::string text;
+    bool operator==(const ResourceKey& other) const
+    {
+        return number == other.number && (number ? id == other.id : text == other.text);
+    }
+};
+
+struct Resource {
+    ULONG_PTR handle = 0; // its HRSRC: never given to another resource
+    ResourceKey type;
+    ResourceKey name;
+    LANGID language = 0;
+    const unsigned char* data = nullptr;
+    std::size_t size = 0;
+    std::vector<unsigned char> copy; // the bytes when the module keeps its own copy
+};
 
 struct Module {
     std::string fileName;  // empty for the program module: its name comes from the file layer
     std::map<UINT, std::string> strings;
     bool hasVersion = false;
     lwplatform::ModuleVersion version{};
+    std::vector<std::unique_ptr<Resource>> resources;
 };
+
+// The address of a resource of 0 bytes.
+const unsigned char kNoBytes[1] = {0};
+
+std::atomic<LANGID> g_systemLanguage{0x0409};
+
+bool IsNumber(LPCSTR value)
+{
+    return (reinterpret_cast<ULONG_PTR>(value) >> 16) == 0;
+}
+
+// A number, "#123" (decimal, up to 65535) as the number 123, or a text.
+ResourceKey KeyOf(LPCSTR value)
+{
+    ResourceKey key;
+    if (IsNumber(value)) {
+        key.number = true;
+        key.id = static_cast<WORD>(reinterpret_cast<ULONG_PTR>(value));
+        return key;
+    }
+    if (value[0] == '#' && value[1]) {
+        unsigned long id = 0;
+        const char* p = value + 1;
+        while (*p >= '0' && *p <= '9' && id <= 0xFFFF)
+            id = id * 10 + static_cast<unsigned long>(*p++ - '0');
+        if (!*p && id <= 0xFFFF) {
+            key.number = true;
+            key.id = static_cast<WORD>(id);
+            return key;
+        }
+    }
+    key.text = value;
+    for (char& c : key.text)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return key;
+}
 
 // The version block handed out by GetFileVersionInfoA: a tag, the block's length, then the fixed
 // file information (the root that VerQueryValueA answers).
@@ -27,6 +89,7 @@ struct Registry {
     std::mutex lock;
     Module program;
     std::map<HINSTANCE, std::unique_ptr<Module>> created;
+    ULONG_PTR nextResource = 1;
 
     HINSTANCE ProgramHandle() { return reinterpret_cast<HINSTANCE>(&program); }
 
@@ -37,6 +100,18 @@ struct Registry {
             return &program;
         const auto it = created.find(handle);
         return it == created.end() ? nullptr : it->second.get();
+    }
+
+    // The resource behind a handle, when it belongs to the module; caller holds the lock.
+    Resource* FindResource(HINSTANCE handle, HRSRC resource)
+    {
+        Module* module = Find(handle);
+        if (!module || !resource)
+            return nullptr;
+        for (auto& r : module->resources)
+            if (reinterpret_cast<HRSRC>(r->handle) == resource)
+                return r.get();
+        return nullptr;
     }
 };
 
@@ -120,6 +195,64 @@ bool ParseId(const char*& p, const char* end, UINT& id)
     }
     id = static_cast<UINT>(value);
     return p != start;
+}
+
+// The best resource of a type and name for a language; any language when `exact` is false (the
+// order of FindResourceA). Caller holds the lock; sets the error when nothing is found.
+Resource* LookUp(Module& module, LPCSTR type, LPCSTR name, LANGID language, bool exact)
+{
+    if (!type || !name) {
+        SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
+        return nullptr;
+    }
+    const ResourceKey typeKey = KeyOf(type);
+    const ResourceKey nameKey = KeyOf(name);
+    bool typeSeen = false;
+    std::vector<Resource*> found;
+    for (auto& r : module.resources) {
+        if (!(r->type == typeKey))
+            continue;
+        typeSeen = true;
+        if (r->name == nameKey)
+            found.push_back(r.get());
+    }
+    if (found.empty()) {
+        SetLastError(typeSeen ? ERROR_RESOURCE_NAME_NOT_FOUND : ERROR_RESOURCE_TYPE_NOT_FOUND);
+        return nullptr;
+    }
+    auto first = [&](auto&& matches) -> Resource* {
+        for (Resource* r : found)
+            if (matches(r->language))
+                return r;
+        return nullptr;
+    };
+    if (exact) {
+        if (Resource* r = first([&](LANGID l) { return l == language; }))
+            return r;
+        SetLastError(ERROR_RESOURCE_LANG_NOT_FOUND);
+        return nullptr;
+    }
+    const LANGID system = g_systemLanguage.load();
+    if (Resource* r = first([](LANGID l) { return PRIMARYLANGID(l) == LANG_NEUTRAL; }))
+        return r;
+    if (Resource* r = first([&](LANGID l) { return l == system; }))
+        return r;
+    if (Resource* r = first([&](LANGID l) { return PRIMARYLANGID(l) == PRIMARYLANGID(system); }))
+        return r;
+    return found.front();
+}
+
+HRSRC Find(HMODULE module, LPCSTR type, LPCSTR name, LANGID language, bool exact)
+{
+    Registry& registry = GetRegistry();
+    std::lock_guard guard(registry.lock);
+    Module* found = registry.Find(module);
+    if (!found) {
+        SetLastError(ERROR_RESOURCE_DATA_NOT_FOUND);
+        return nullptr;
+    }
+    const Resource* resource = LookUp(*found, type, name, language, exact);
+    return resource ? reinterpret_cast<HRSRC>(resource->handle) : nullptr;
 }
 
 } // namespace
@@ -223,6 +356,79 @@ BOOL VerQueryValueA(LPCVOID block, LPCSTR subBlock, LPVOID* value, PUINT valueLe
     return TRUE;
 }
 
+HRSRC FindResourceA(HMODULE module, LPCSTR name, LPCSTR type)
+{
+    return Find(module, type, name, 0, false);
+}
+
+HRSRC FindResourceExA(HMODULE module, LPCSTR type, LPCSTR name, WORD language)
+{
+    return Find(module, type, name, language, true);
+}
+
+DWORD SizeofResource(HMODULE module, HRSRC resource)
+{
+    Registry& registry = GetRegistry();
+    std::lock_guard guard(registry.lock);
+    const Resource* r = registry.FindResource(module, resource);
+    if (!r) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return 0;
+    }
+    return static_cast<DWORD>(r->size);
+}
+
+HGLOBAL LoadResource(HMODULE module, HRSRC resource)
+{
+    Registry& registry = GetRegistry();
+    std::lock_guard guard(registry.lock);
+    const Resource* r = registry.FindResource(module, resource);
+    if (!r) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return nullptr;
+    }
+    return reinterpret_cast<HGLOBAL>(const_cast<unsigned char*>(r->data));
+}
+
+LPVOID LockResource(HGLOBAL data)
+{
+    return data;
+}
+
+BOOL FreeResource(HGLOBAL)
+{
+    return FALSE;
+}
+
+HBITMAP LoadBitmapA(HINSTANCE module, LPCSTR name)
+{
+    HRSRC found = FindResourceA(module, name, RT_BITMAP);
+    if (!found)
+        return nullptr;
+    const std::size_t size = SizeofResource(module, found);
+    const auto* bytes = static_cast<const unsigned char*>(LockResource(LoadResource(module, found)));
+    // The header and the pixels are checked against what the resource holds before any pixel is
+    // read; the bytes are copied so that the DIB is read from aligned memory.
+    BITMAPINFOHEADER header{};
+    std::size_t headerBytes = 0;
+    std::size_t imageBytes = 0;
+    if (!bytes || size < sizeof header) {
+        SetLastError(ERROR_RESOURCE_DATA_NOT_FOUND);
+        return nullptr;
+    }
+    std::memcpy(&header, bytes, sizeof header);
+    if (!lwplatform::DibSizes(&header, DIB_RGB_COLORS, &headerBytes, &imageBytes) || headerBytes > size ||
+        imageBytes > size - headerBytes) {
+        SetLastError(ERROR_RESOURCE_DATA_NOT_FOUND);
+        return nullptr;
+    }
+    std::vector<std::uint32_t> aligned((headerBytes + imageBytes + 3) / 4);
+    std::memcpy(aligned.data(), bytes, headerBytes + imageBytes);
+    const auto* info = reinterpret_cast<const BITMAPINFO*>(aligned.data());
+    const auto* pixels = reinterpret_cast<const unsigned char*>(aligned.data()) + headerBytes;
+    return CreateDIBitmap(nullptr, &info->bmiHeader, CBM_INIT, pixels, info, DIB_RGB_COLORS);
+}
+
 namespace lwplatform {
 
 HINSTANCE CreateResourceModule(const char* fileName)
@@ -300,6 +506,76 @@ bool RegisterVersion(HINSTANCE module, const ModuleVersion& version)
     found->hasVersion = true;
     return true;
 }
+
+bool RegisterResource(HINSTANCE module, LPCSTR type, LPCSTR name, LANGID language, const void* data,
+                      std::size_t size, ResourceData keep)
+{
+    if (!type || !name || (!data && size))
+        return false;
+    auto resource = std::make_unique<Resource>();
+    resource->type = KeyOf(type);
+    resource->name = KeyOf(name);
+    resource->language = language;
+    resource->size = size;
+    if (keep == ResourceData::Copied) {
+        const auto* bytes = static_cast<const unsigned char*>(data);
+        resource->copy.assign(bytes, bytes + size);
+        resource->data = resource->copy.empty() ? kNoBytes : resource->copy.data();
+    } else {
+        resource->data = size ? static_cast<const unsigned char*>(data) : kNoBytes;
+    }
+    Registry& registry = GetRegistry();
+    std::lock_guard guard(registry.lock);
+    Module* found = registry.Find(module);
+    if (!found)
+        return false;
+    for (const auto& r : found->resources)
+        if (r->type == resource->type && r->name == resource->name && r->language == language)
+            return false;
+    resource->handle = registry.nextResource++;
+    found->resources.push_back(std::move(resource));
+    return true;
+}
+
+bool FindResourceBlock(const void* address, const unsigned char** start, std::size_t* size)
+{
+    const auto* p = static_cast<const unsigned char*>(address);
+    if (p == kNoBytes) {
+        *start = kNoBytes;
+        *size = 0;
+        return true;
+    }
+    Registry& registry = GetRegistry();
+    std::lock_guard guard(registry.lock);
+    auto search = [&](const Module& module) {
+        for (const auto& r : module.resources) {
+            if (p < r->data || p >= r->data + r->size)
+                continue;
+            *start = r->data;
+            *size = r->size;
+            return true;
+        }
+        return false;
+    };
+    if (search(registry.program))
+        return true;
+    for (const auto& [handle, module] : registry.created)
+        if (search(*module))
+            return true;
+    return false;
+}
+
+LANGID SystemResourceLanguage()
+{
+    return g_systemLanguage.load();
+}
+
+namespace test {
+void SetSystemResourceLanguage(LANGID language)
+{
+    g_systemLanguage.store(language);
+}
+} // namespace test
 
 bool GetModuleFileNameOf(HINSTANCE module, std::string& fileName)
 {

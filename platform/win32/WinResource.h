@@ -1,6 +1,16 @@
 // Modules and their resources. A module (HINSTANCE) is the program itself or a resource-only module
-// made at run time (a library's resources, a test table). Each module holds a string table and a
-// version block, registered by the code that compiles them in; they are read with the usual calls.
+// made at run time (a library's resources, a test table). Each module holds a string table, a
+// version block and resources found by type, name and language, registered by the code that
+// compiles them in; they are read with the usual calls.
+//
+// Resources by type and name: a type or a name is a number (MAKEINTRESOURCEA, or the text "#123",
+// read as Windows reads it) or a text compared without regard to case. Each resource is registered
+// with a language. The data of a resource is what its file holds, as Windows keeps it:
+// - RT_BITMAP: a packed DIB (a .bmp file without its 14-byte file header);
+// - RT_GROUP_CURSOR: a .cur file as it stands (read by LoadCursorA, WinImageList.h);
+// - RT_MENU: the standard menu template (LoadMenuA, WinMenu.h);
+// - RT_DIALOG: the standard dialog template (CreateDialogParamA, WinDialog.h);
+// - RT_RCDATA, RT_DLGINIT and any other type: bytes read by their users.
 #pragma once
 
 #include "platform/win32/WinTypes.h"
@@ -10,6 +20,38 @@
 
 using PUINT = UINT*;
 using LPDWORD = DWORD*;
+using LANGID = WORD;
+
+// Languages (a primary language in the low 10 bits, a sub-language above).
+inline constexpr LANGID MAKELANGID(WORD primary, WORD sub) { return static_cast<LANGID>((sub << 10) | primary); }
+inline constexpr WORD PRIMARYLANGID(LANGID language) { return static_cast<WORD>(language & 0x3FFu); }
+inline constexpr WORD SUBLANGID(LANGID language) { return static_cast<WORD>(language >> 10); }
+#define LANG_NEUTRAL 0x00u
+#define LANG_GERMAN 0x07u
+#define LANG_ENGLISH 0x09u
+#define LANG_DUTCH 0x13u
+#define SUBLANG_NEUTRAL 0x00u
+#define SUBLANG_DEFAULT 0x01u
+#define SUBLANG_SYS_DEFAULT 0x02u
+
+// Resource types.
+#define LW_RESOURCE_TYPE(n) (reinterpret_cast<LPCSTR>(static_cast<ULONG_PTR>(n)))
+#define RT_CURSOR LW_RESOURCE_TYPE(1)
+#define RT_BITMAP LW_RESOURCE_TYPE(2)
+#define RT_ICON LW_RESOURCE_TYPE(3)
+#define RT_MENU LW_RESOURCE_TYPE(4)
+#define RT_DIALOG LW_RESOURCE_TYPE(5)
+#define RT_STRING LW_RESOURCE_TYPE(6)
+#define RT_RCDATA LW_RESOURCE_TYPE(10)
+#define RT_GROUP_CURSOR LW_RESOURCE_TYPE(12)
+#define RT_GROUP_ICON LW_RESOURCE_TYPE(14)
+#define RT_VERSION LW_RESOURCE_TYPE(16)
+#define RT_DLGINIT LW_RESOURCE_TYPE(240)
+
+#define ERROR_RESOURCE_DATA_NOT_FOUND 1812u
+#define ERROR_RESOURCE_TYPE_NOT_FOUND 1813u
+#define ERROR_RESOURCE_NAME_NOT_FOUND 1814u
+#define ERROR_RESOURCE_LANG_NOT_FOUND 1815u
 
 struct VS_FIXEDFILEINFO {
     DWORD dwSignature;
@@ -45,6 +87,29 @@ int LoadStringA(HINSTANCE module, UINT id, LPSTR buffer, int bufferSize);
 DWORD GetFileVersionInfoSizeA(LPCSTR fileName, LPDWORD handle);
 BOOL GetFileVersionInfoA(LPCSTR fileName, DWORD handle, DWORD length, LPVOID data);
 BOOL VerQueryValueA(LPCVOID block, LPCSTR subBlock, LPVOID* value, PUINT valueLength);
+
+// A resource of the module (null: the program's module) by name and type. Resource handles are
+// never reused: a handle of a resource whose module is gone names no other resource. FindResourceA, which
+// names no language, takes a language-neutral resource first, then one in the system's language
+// (lwplatform::SystemResourceLanguage), then one of the same primary language, then any other.
+// FindResourceExA finds exactly the language given. Null on failure with
+// ERROR_RESOURCE_TYPE_NOT_FOUND (no resource of the type), ERROR_RESOURCE_NAME_NOT_FOUND or
+// ERROR_RESOURCE_LANG_NOT_FOUND.
+HRSRC FindResourceA(HMODULE module, LPCSTR name, LPCSTR type);
+HRSRC FindResourceExA(HMODULE module, LPCSTR type, LPCSTR name, WORD language);
+// The size of the resource's data in bytes (0 for a handle of no resource of the module).
+DWORD SizeofResource(HMODULE module, HRSRC resource);
+// A handle that LockResource turns into the address of the data; the data stays valid as long as
+// the module lives. A resource of 0 bytes has an address too.
+HGLOBAL LoadResource(HMODULE module, HRSRC resource);
+LPVOID LockResource(HGLOBAL data);
+// Does nothing (resources live as long as their module); FALSE as on Windows.
+BOOL FreeResource(HGLOBAL data);
+// The bitmap resource (RT_BITMAP) as a bitmap with its pixels (delete it with DeleteObject). The
+// header is checked against the resource's size before any pixel is read: null with
+// ERROR_RESOURCE_DATA_NOT_FOUND for a header that claims more than the resource holds or that is
+// no DIB of this system.
+HBITMAP LoadBitmapA(HINSTANCE module, LPCSTR name);
 
 namespace lwplatform {
 
@@ -82,5 +147,29 @@ bool RegisterVersion(HINSTANCE module, const ModuleVersion& version);
 
 // The module's file name: a created module's own name, the program's from GetModuleFileNameA.
 bool GetModuleFileNameOf(HINSTANCE module, std::string& fileName);
+
+// How RegisterResource keeps the data.
+enum class ResourceData {
+    Referenced, // the data lives as long as the module (compiled-in data): only its address is kept
+    Copied,     // the module keeps a copy of the bytes (tests, data made at run time)
+};
+
+// Registers a resource with a module (null: the program's module): its type and name (numbers or
+// texts, as FindResourceA takes them), its language and its data. False for an unknown module, a
+// null type or name, data missing for a non-zero size, or a type, name and language registered
+// before (the first registration stays).
+bool RegisterResource(HINSTANCE module, LPCSTR type, LPCSTR name, LANGID language, const void* data,
+                      std::size_t size, ResourceData keep = ResourceData::Referenced);
+
+// The resource data that holds an address, for readers that bound their reads by the block they
+// read from: true with the start and the size of the resource's data.
+bool FindResourceBlock(const void* address, const unsigned char** start, std::size_t* size);
+
+// The system's language, which FindResourceA prefers after language-neutral resources. US English
+// (0x0409) unless a test chose another.
+LANGID SystemResourceLanguage();
+namespace test {
+void SetSystemResourceLanguage(LANGID language);
+} // namespace test
 
 } // namespace lwplatform

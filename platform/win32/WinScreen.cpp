@@ -3,11 +3,14 @@
 #include "platform/win32/WinScreen.h"
 
 #include "platform/win32/WinDragDrop.h"
+#include "platform/win32/WinFile.h"
 #include "platform/win32/WinGdiInternal.h"
+#include "platform/win32/WinIconInternal.h"
 #include "platform/win32/WinInput.h"
 #include "platform/win32/WinWindowHost.h"
 
 #include <QBackingStore>
+#include <QBitmap>
 #include <QCursor>
 #include <QDropEvent>
 #include <QGuiApplication>
@@ -15,6 +18,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPixmap>
 #include <QScreen>
 #include <QWheelEvent>
 #include <QWindow>
@@ -126,7 +130,8 @@ public:
         m_store.resize(wanted.size());
     }
 
-    // Copies part of the composed image (window coordinates) to the display.
+    // Copies part of the window's image as presented (opaque, or with its layered attributes;
+    // window coordinates) to the display.
     void Paint(const QRect& dirty)
     {
         if (!isExposed())
@@ -139,12 +144,16 @@ public:
         const QRect area = dirty.intersected(QRect(QPoint(0, 0), image->size()));
         if (area.isEmpty())
             return;
+        const RECT part{area.left(), area.top(), area.left() + area.width(), area.top() + area.height()};
+        QImage shown = lwplatform::PresentedTopLevelImage(m_window, &part);
+        if (ApplyLayering())
+            MakeOpaque(shown);
         const QRegion region(area);
         m_store.beginPaint(region);
         if (QPaintDevice* device = m_store.paintDevice()) {
             QPainter painter(device);
             painter.setCompositionMode(QPainter::CompositionMode_Source);
-            painter.drawImage(area.topLeft(), *image, area);
+            painter.drawImage(area.topLeft(), shown);
         }
         m_store.endPaint();
         m_store.flush(region);
@@ -153,6 +162,56 @@ public:
     void PaintAll()
     {
         Paint(QRect(QPoint(0, 0), size()));
+    }
+
+    // A layered window's attributes on the display: the colour key cuts the keyed pixels out of
+    // the window's shape, the alpha becomes the window's opacity. True when the window is
+    // layered with attributes (its pixels are then drawn opaque: the shape and the opacity do
+    // the rest, whatever the surface).
+    bool ApplyLayering()
+    {
+        const bool layeredStyle = (GetWindowLongA(m_window, GWL_EXSTYLE) & WS_EX_LAYERED) != 0;
+        if (!layeredStyle && !m_layered)
+            return false;
+        COLORREF key = 0;
+        BYTE alpha = 255;
+        DWORD flags = 0;
+        const DWORD error = GetLastError();
+        const bool attributes = GetLayeredWindowAttributes(m_window, &key, &alpha, &flags);
+        SetLastError(error);
+        if (!attributes) {
+            if (m_layered) {
+                setOpacity(1.0);
+                setMask(QRegion());
+                m_layered = false;
+            }
+            return false;
+        }
+        m_layered = true;
+        setOpacity((flags & LWA_ALPHA) ? alpha / 255.0 : 1.0);
+        if (!(flags & LWA_COLORKEY)) {
+            setMask(QRegion());
+            return true;
+        }
+        const QImage all = lwplatform::PresentedTopLevelImage(m_window);
+        QImage shape(all.size(), QImage::Format_ARGB32);
+        for (int y = 0; y < all.height(); ++y) {
+            const auto* in = reinterpret_cast<const quint32*>(all.constScanLine(y));
+            auto* out = reinterpret_cast<quint32*>(shape.scanLine(y));
+            for (int x = 0; x < all.width(); ++x)
+                out[x] = (in[x] >> 24) ? 0xFF000000u : 0u;
+        }
+        setMask(QRegion(QBitmap::fromImage(shape.createAlphaMask())));
+        return true;
+    }
+
+    static void MakeOpaque(QImage& image)
+    {
+        for (int y = 0; y < image.height(); ++y) {
+            auto* row = reinterpret_cast<quint32*>(image.scanLine(y));
+            for (int x = 0; x < image.width(); ++x)
+                row[x] |= 0xFF000000u;
+        }
     }
 
 protected:
@@ -268,6 +327,10 @@ private:
             }
         }
         lwplatform::InjectMouse(input);
+        // A pointer confined by ClipCursor is moved back inside on the display.
+        const POINT now = lwplatform::CursorPosition();
+        if (action == lwplatform::MouseAction::Move && (now.x != input.point.x || now.y != input.point.y))
+            QCursor::setPos(screen(), QPoint(now.x, now.y));
         e->accept();
     }
 
@@ -320,6 +383,7 @@ private:
     HWND m_window;
     QBackingStore m_store;
     bool m_syncing = false;
+    bool m_layered = false;
 };
 
 class ScreenHost final : public lwplatform::WindowHost {
@@ -332,7 +396,7 @@ public:
         if (!w)
             return;
         w->SetRect(rect);
-        w->setCursor(QCursor(m_shape));
+        w->setCursor(m_cursor);
         w->show();
         w->PaintAll(); // no-op until the display exposes it; the expose event paints then
     }
@@ -379,6 +443,12 @@ public:
     {
         if (ScreenWindow* w = Find(window))
             w->setTitle(TitleOf(window));
+    }
+
+    void TopLevelLayeringChanged(HWND window) override
+    {
+        if (ScreenWindow* w = Find(window))
+            w->PaintAll();
     }
 
     bool BeginMoveSize(HWND window, int hitTest, POINT screenPoint) override
@@ -443,9 +513,15 @@ public:
 
     void CursorShapeChanged(HCURSOR cursor) override
     {
-        m_shape = cursor ? ShapeOf(cursor) : Qt::BlankCursor;
+        // A cursor loaded from a module is made from its pixels and hot spot.
+        POINT hot{0, 0};
+        const QImage picture = lwplatform::detail::CursorImage(cursor, &hot);
+        if (!picture.isNull())
+            m_cursor = QCursor(QPixmap::fromImage(picture), hot.x, hot.y);
+        else
+            m_cursor = QCursor(cursor ? ShapeOf(cursor) : Qt::BlankCursor);
         for (auto& [window, w] : m_windows)
-            w->setCursor(QCursor(m_shape));
+            w->setCursor(m_cursor);
     }
 
     ScreenWindow* Find(HWND window)
@@ -492,7 +568,7 @@ private:
     }
 
     std::map<HWND, std::unique_ptr<ScreenWindow>> m_windows;
-    Qt::CursorShape m_shape = Qt::ArrowCursor;
+    QCursor m_cursor{Qt::ArrowCursor};
 };
 
 ScreenHost* g_host = nullptr;

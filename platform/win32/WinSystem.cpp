@@ -1,6 +1,7 @@
 #include "platform/win32/WinSystem.h"
 
 #include "platform/win32/WinFile.h"
+#include "platform/win32/WinIconInternal.h"
 
 #include <atomic>
 #include <cstring>
@@ -159,8 +160,10 @@ HCURSOR GetCursor()
 
 HCURSOR LoadCursorA(HINSTANCE instance, LPCSTR cursorName)
 {
+    if (instance != nullptr)
+        return lwplatform::detail::LoadCursorResource(instance, cursorName);
     const ULONG_PTR id = reinterpret_cast<ULONG_PTR>(cursorName);
-    if (instance != nullptr || id > 0xFFFFu) {
+    if (id > 0xFFFFu) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }

@@ -66,7 +66,8 @@ BOOL SystemParametersInfoA(UINT action, UINT uiParam, PVOID param, UINT winIni);
 // Returns the previous cursor.
 HCURSOR SetCursor(HCURSOR cursor);
 HCURSOR GetCursor();
-// The standard cursors (IDC_…) with a null instance; null for anything else.
+// The standard cursors (IDC_…) with a null instance; with a module, the cursor resource
+// (RT_GROUP_CURSOR, a .cur file) of that name or number (see WinImageList.h); null otherwise.
 HCURSOR LoadCursorA(HINSTANCE instance, LPCSTR cursorName);
 
 namespace lwplatform {

@@ -957,6 +957,19 @@ HDC GetWindowDC(HWND window);
 HDC GetDCEx(HWND window, HRGN clip, DWORD flags);
 int ReleaseDC(HWND window, HDC dc);
 HWND WindowFromDC(HDC dc);
+// Scrolling copies the client pixels by (dx, dy) within the scroll rectangle (null: the client
+// area) and the clip rectangle (null: no further limit); what the copy leaves uncovered is
+// reported in updateRegion and updateRect (client coordinates) and, with SW_INVALIDATE, joins the
+// update region (erased with SW_ERASE). The pending update region moves with the contents. With
+// SW_SCROLLCHILDREN the children within the scroll rectangle move too. The answer is the kind of
+// the uncovered region (NULLREGION, SIMPLEREGION, COMPLEXREGION) or ERROR.
+#define SW_SCROLLCHILDREN 0x0001u
+#define SW_INVALIDATE 0x0002u
+#define SW_ERASE 0x0004u
+#define SW_SMOOTHSCROLL 0x0010u
+int ScrollWindowEx(HWND window, int dx, int dy, LPCRECT scrollRect, LPCRECT clipRect, HRGN updateRegion,
+                   LPRECT updateRect, UINT flags);
+// ScrollWindowEx with SW_INVALIDATE | SW_ERASE; without a scroll rectangle the children move too.
 BOOL ScrollWindow(HWND window, int dx, int dy, LPCRECT scrollRect, LPCRECT clipRect);
 DWORD GetSysColor(int index);
 // A brush of the system colour, owned by the system (never deleted by the caller).
@@ -979,6 +992,12 @@ short GetKeyState(int virtualKey);
 short GetAsyncKeyState(int virtualKey);
 BOOL GetKeyboardState(BYTE* keyState);
 BOOL SetCursorPos(int x, int y);
+// While a clip rectangle is set, injected and real pointer positions are confined to it (right
+// and bottom edges exclusive): GetCursorPos and the mouse messages report the confined point, and
+// on a display the pointer is moved back inside. Null ends the clipping. GetClipCursor answers the
+// virtual screen when nothing is clipped.
+BOOL ClipCursor(const RECT* rect);
+BOOL GetClipCursor(LPRECT rect);
 BOOL TrackMouseEvent(LPTRACKMOUSEEVENT track);
 // The common-controls name of TrackMouseEvent: the same call.
 inline BOOL _TrackMouseEvent(LPTRACKMOUSEEVENT track) { return TrackMouseEvent(track); }
@@ -986,6 +1005,17 @@ UINT GetDoubleClickTime();
 BOOL SetDoubleClickTime(UINT milliseconds);
 BOOL MessageBeep(UINT type);
 BOOL DragDetect(HWND window, POINT point);
+
+// ---------------------------------------------------------------------------------------------
+// Layered windows: top-level windows with WS_EX_LAYERED whose colour key pixels are transparent
+// (LWA_COLORKEY) and whose alpha becomes the window's opacity (LWA_ALPHA) when the screen shows
+// them (lwplatform::PresentedTopLevelImage). Optional function "SetLayeredWindowAttributes"
+// (lwplatform::SetOptionalFunctionAvailable): both calls fail while it is switched off.
+// GetLayeredWindowAttributes answers what SetLayeredWindowAttributes set (FALSE before).
+#define LWA_COLORKEY 0x00000001u
+#define LWA_ALPHA 0x00000002u
+BOOL SetLayeredWindowAttributes(HWND window, COLORREF key, BYTE alpha, DWORD flags);
+BOOL GetLayeredWindowAttributes(HWND window, COLORREF* key, BYTE* alpha, DWORD* flags);
 
 // ---------------------------------------------------------------------------------------------
 // Rectangles and points.

@@ -4,6 +4,8 @@
 
 #include "platform/com/Ole.h"
 #include "platform/win32/WinClock.h"
+#include "platform/win32/WinControlMessages.h"
+#include "platform/win32/WinDialog.h"
 #include "platform/win32/WinFile.h"
 #include "platform/win32/WinGdi.h"
 #include "platform/win32/WinInput.h"
@@ -112,10 +114,48 @@ WindowPtr DesktopWindow()
     return w;
 }
 
+// The system's own window classes besides the desktop's: registered once, never removed.
+struct SystemClass {
+    const char* name;
+    ATOM atom;
+    WNDPROC proc;
+    int wndExtra;
+    UINT style;
+    bool dialog;
+};
+
+const SystemClass kSystemClasses[] = {
+    {"#32770", 32770, DefDlgProcA, DLGWINDOWEXTRA, CS_DBLCLKS | CS_SAVEBITS, true},
+    {"#32768", 32768, PopupMenuWindowProc, 0, CS_DBLCLKS | CS_SAVEBITS | CS_DROPSHADOW, false},
+};
+
+// Caller holds the table lock.
+void EnsureSystemClasses(Table& t)
+{
+    static bool registered = false;
+    if (registered)
+        return;
+    registered = true;
+    for (const SystemClass& c : kSystemClasses) {
+        auto cls = std::make_shared<WindowClass>();
+        cls->name = c.name;
+        cls->key = Lower(c.name);
+        cls->atom = c.atom;
+        cls->proc = c.proc;
+        cls->wndExtra = c.wndExtra;
+        cls->style = c.style;
+        cls->cursor = LoadCursorA(nullptr, IDC_ARROW);
+        cls->system = true;
+        cls->dialog = c.dialog;
+        t.classes.push_back(cls);
+    }
+}
+
 std::shared_ptr<WindowClass> FindClass(LPCSTR name, HINSTANCE instance)
 {
     Table& t = T();
     std::lock_guard<std::recursive_mutex> lock(t.mutex);
+    EnsureSystemClasses(t);
     if (IS_INTRESOURCE(name)) {
         const ATOM atom = static_cast<ATOM>(reinterpret_cast<ULONG_PTR>(name));
         for (auto& c : t.classes)
@@ -381,6 +421,14 @@ void WriteExtra(Window& w, int index, int size, LONG_PTR value)
     }
 }
 
+// The dialog slots (DWLP_MSGRESULT, DWLP_DLGPROC, DWLP_USER) hold pointer-sized values, so a
+// 32-bit SetWindowLong of a pointer or a negative result there keeps all its bits.
+int SlotSize(const Window& w, int index, int size)
+{
+    const bool dialogSlot = index == DWLP_MSGRESULT || index == DWLP_DLGPROC || index == DWLP_USER;
+    return w.cls && w.cls->dialog && dialogSlot ? 8 : size;
+}
+
 LONG_PTR GetLong(HWND window, int index, int size)
 {
     WindowPtr w = Find(window);
@@ -399,6 +447,7 @@ LONG_PTR GetLong(HWND window, int index, int size)
     case GWLP_ID: return w->id;
     default: break;
     }
+    size = SlotSize(*w, index, size);
     if (!CheckExtraIndex(*w, index, size)) {
         SetLastError(ERROR_INVALID_INDEX_CODE);
         return 0;
@@ -458,6 +507,7 @@ LONG_PTR SetLong(HWND window, int index, int size, LONG_PTR value)
     default:
         break;
     }
+    size = SlotSize(*w, index, size);
     if (!CheckExtraIndex(*w, index, size)) {
         SetLastError(ERROR_INVALID_INDEX_CODE);
         return 0;
@@ -759,6 +809,37 @@ int DefaultMetric(int index)
     }
 }
 
+MINMAXINFO QueryMinMaxInfo(HWND window)
+{
+    MINMAXINFO info{};
+    WindowPtr w = Find(window);
+    if (!w)
+        return info;
+    // Maximized, the frame lies just outside the work area; the tracking limit lets a window
+    // grow to the virtual screen with its frame around it.
+    const RECT work = lwplatform::CurrentScreenBackend().WorkArea();
+    const RECT in = FrameInsets(w->style, w->exStyle);
+    const int frameX = in.left + in.right;
+    const int frameY = in.left + in.bottom;
+    info.ptMaxPosition = POINT{work.left - in.left, work.top - in.left};
+    info.ptMaxSize = POINT{work.right - work.left + frameX, work.bottom - work.top + frameY};
+    info.ptMinTrackSize = POINT{0, 0};
+    info.ptMaxTrackSize = POINT{std::max<LONG>(Metric(SM_CXVIRTUALSCREEN) + frameX, info.ptMaxSize.x),
+                                std::max<LONG>(Metric(SM_CYVIRTUALSCREEN) + frameY, info.ptMaxSize.y)};
+    w.reset();
+    SendMessageA(window, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
+    return info;
+}
+
+SIZE ClampToTrackSize(const MINMAXINFO& info, SIZE size)
+{
+    const LONG minX = std::max<LONG>(info.ptMinTrackSize.x, 0);
+    const LONG minY = std::max<LONG>(info.ptMinTrackSize.y, 0);
+    const LONG maxX = std::max<LONG>(info.ptMaxTrackSize.x, minX);
+    const LONG maxY = std::max<LONG>(info.ptMaxTrackSize.y, minY);
+    return SIZE{std::clamp<LONG>(size.cx, minX, maxX), std::clamp<LONG>(size.cy, minY, maxY)};
+}
+
 HWND HitTest(POINT screen, int* hitCode)
 {
     *hitCode = HTNOWHERE;
@@ -946,6 +1027,15 @@ ATOM RegisterClassExA(const WNDCLASSEXA* wc)
     cls->atom = atom;
     t.classes.push_back(cls);
     return atom;
+}
+
+void InitCommonControls()
+{
+}
+
+BOOL InitCommonControlsEx(const INITCOMMONCONTROLSEX* init)
+{
+    return init && init->dwSize == sizeof *init ? TRUE : FALSE;
 }
 
 ATOM RegisterClassA(const WNDCLASSA* wc)
@@ -1808,12 +1898,14 @@ BOOL ShowWindow(HWND window, int command)
             w->maximized = true;
             w->minimized = false;
             w->style = (w->style | WS_MAXIMIZE) & ~WS_MINIMIZE;
-            const RECT work = lwplatform::CurrentScreenBackend().WorkArea();
-            const RECT in = FrameInsets(w->style, w->exStyle);
-            x = work.left - in.left;
-            y = work.top - in.left;
-            cx = work.right - work.left + in.left + in.right;
-            cy = work.bottom - work.top + in.left + in.bottom;
+            const MINMAXINFO info = QueryMinMaxInfo(window);
+            w = Find(window);
+            if (!w)
+                return wasVisible;
+            x = info.ptMaxPosition.x;
+            y = info.ptMaxPosition.y;
+            cx = info.ptMaxSize.x;
+            cy = info.ptMaxSize.y;
             flags &= ~(SWP_NOSIZE | SWP_NOMOVE);
             flags |= SWP_FRAMECHANGED;
         }
@@ -2182,9 +2274,22 @@ LRESULT DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
             w->style &= ~WS_VISIBLE;
         return 0;
     case WM_CANCELMODE:
+        // Ends the modes the system may be in for the window: a menu it tracks, the capture.
+        CancelMenuOf(window);
         if (GetCapture() == window)
             ReleaseCapture();
         return 0;
+    case WM_WINDOWPOSCHANGING: {
+        // Overlapped windows and windows with a sizing frame keep their tracking limits.
+        auto* pos = reinterpret_cast<WINDOWPOS*>(lParam);
+        const bool limited = (w->style & WS_THICKFRAME) || !(w->style & (WS_POPUP | WS_CHILD));
+        if (!pos || (pos->flags & SWP_NOSIZE) || !limited || w->minimized)
+            return 0;
+        const SIZE size = ClampToTrackSize(QueryMinMaxInfo(window), SIZE{pos->cx, pos->cy});
+        pos->cx = size.cx;
+        pos->cy = size.cy;
+        return 0;
+    }
     case WM_QUERYENDSESSION:
         return TRUE;
     case WM_GETMINMAXINFO:

@@ -40,6 +40,8 @@ public:
     virtual void TopLevelRaised(HWND window) { (void)window; }
     // The caption of the window changed.
     virtual void TopLevelTextChanged(HWND window) { (void)window; }
+    // The window's layered-window attributes changed: its presented image is to be shown again.
+    virtual void TopLevelLayeringChanged(HWND window) { (void)window; }
     // The user pressed a button on the non-client area (hitTest: HTCAPTION for a move, HTLEFT …
     // HTBOTTOMRIGHT for sizing). A host that moves or sizes the window on its own answers true and
     // reports the result through SetWindowPos; false lets the window system track the drag itself
@@ -64,6 +66,14 @@ WindowHost* CurrentWindowHost();
 // The composed image of a top-level window (null for a child or a non-window). The image lives as
 // long as the window; its size follows the window rectangle.
 const QImage* TopLevelImage(HWND window);
+
+// A top-level window's image as the screen presents it: the composed image with every alpha 255
+// (a window's composed image may hold other alpha values where 32-bit pixels were copied in, but
+// only layered windows show alpha), or, for a layered window with attributes, alpha 0 at the
+// colour key's pixels (LWA_COLORKEY) and the window's alpha elsewhere (LWA_ALPHA). Format_ARGB32,
+// colours unchanged. `area` (window coordinates) limits it to a part; a null image for a child or
+// a non-window. Screenshots and any reading back of the program's windows use it.
+QImage PresentedTopLevelImage(HWND window, const RECT* area = nullptr);
 
 // The top-level windows in z-order, topmost first (visible ones only when visibleOnly).
 std::vector<HWND> TopLevelWindows(bool visibleOnly);

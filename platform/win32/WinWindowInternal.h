@@ -32,6 +32,9 @@ struct WindowClass {
     std::string menuName;
     std::vector<BYTE> extra;
     bool system = false;
+    // A dialog class: its window slots DWLP_MSGRESULT, DWLP_DLGPROC and DWLP_USER hold pointer-sized
+    // values whichever form of SetWindowLong writes them.
+    bool dialog = false;
 };
 
 struct Window {
@@ -68,6 +71,11 @@ struct Window {
     bool closePressed = false;         // the caption's close button is held down
     bool minimized = false;
     bool maximized = false;
+    // Layered-window attributes (SetLayeredWindowAttributes).
+    bool layeredSet = false;
+    COLORREF layeredKey = 0;
+    BYTE layeredAlpha = 255;
+    DWORD layeredFlags = 0;
 };
 
 using WindowPtr = std::shared_ptr<Window>;
@@ -93,6 +101,18 @@ bool IsReallyVisible(HWND window);
 std::vector<HWND> AllWindowsPreOrder();
 void EnsureGuiThread();
 bool OnGuiThread();
+
+// The procedure of the popup-menu class "#32768" (WinMenuTrack.cpp).
+LRESULT CALLBACK PopupMenuWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+// The answer of WM_GETMINMAXINFO for the window (sent to it; the defaults: no minimum, the virtual
+// screen as the maximum, the work area with the frame outside it when maximized).
+MINMAXINFO QueryMinMaxInfo(HWND window);
+// Keeps a size within the tracking limits of the answer.
+SIZE ClampToTrackSize(const MINMAXINFO& info, SIZE size);
+// Moves a screen point into the ClipCursor rectangle while one is set (WinCursor.cpp).
+void ConfineToCursorClip(POINT& point);
+// Ends the menu tracked for this owner window (WM_CANCELMODE); false when none is (WinMenuTrack.cpp).
+bool CancelMenuOf(HWND owner);
 
 // Calls the window procedure; 0 for a missing window.
 LRESULT CallProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

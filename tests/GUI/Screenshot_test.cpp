@@ -39,16 +39,16 @@ protected:
         return image.pixel(screen.x - frame.left, screen.y - frame.top);
     }
 
-    // Writes the window's composed image; returns the path written.
+    // Writes the window's image as the screen presents it; returns the path written.
     static std::filesystem::path Save(HWND window, const char* name)
     {
         PaintPendingWindows();
-        const QImage* image = TopLevelImage(window);
-        if (!image)
+        const QImage image = PresentedTopLevelImage(window);
+        if (image.isNull())
             return {};
         std::filesystem::create_directories("screenshots");
         const std::filesystem::path path = std::filesystem::path("screenshots") / name;
-        if (!image->save(QString::fromStdString(path.string()), "PNG"))
+        if (!image.save(QString::fromStdString(path.string()), "PNG"))
             return {};
         return path;
     }

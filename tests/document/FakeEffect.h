@@ -50,10 +50,12 @@ public:
         if (log)
             ++log->paramsSet;
     }
+    void SetDefaults() override { level = 1; }
     EffectId GetId() const override { return id; }
+    std::uint16_t GetGroup() const override { return 1000; }
     GString GetName() const override { return "Fake"; }
     int GetExtraBorder() const override { return border; }
-    void Apply(const GRect& rect, PixMapARGB32& dst, const PixMapARGB32& src, PixChannel* mask) override
+    bool Apply(const GRect& rect, PixMapARGB32& dst, const PixMapARGB32& src, PixChannel* mask) override
     {
         if (log) {
             ++log->applied;
@@ -68,6 +70,7 @@ public:
                     continue;
                 dst.GetBits()[i] = src.GetBits()[i] ^ 0x00FFFFFFu;
             }
+        return true;
     }
     void UpdatePanel() override
     {
@@ -75,6 +78,7 @@ public:
             ++log->panelUpdates;
     }
     bool IsNeutral() const override { return false; }
+    void OnPanelChanged() override {}
     void ProgressEnd() override
     {
         if (log)
@@ -99,9 +103,31 @@ public:
 
     GColor GetForegroundColor() const override { return foreground; }
     bool IsEffectSessionActive() const override { return sessionActive; }
+    const std::uint8_t* GetDisplayTables() const override { return displayTables; }
+    // The colour dialog: records the colour it was preset with, answers with colorAnswer on OK.
+    bool PickColor(std::uint32_t colorRef, std::uint32_t& chosen) override
+    {
+        colorDialogs.push_back(colorRef);
+        if (colorDialogOk)
+            chosen = colorAnswer;
+        return colorDialogOk;
+    }
+    const Gradient* PickGradient() override
+    {
+        ++gradientDialogs;
+        return gradientAnswer;
+    }
+    void OnEffectChanged(LW::Effect& effect) override { changedEffects.push_back(&effect); }
 
     GColor foreground = GColor(0, 0, 0, 255);
     bool sessionActive = false;
+    const std::uint8_t* displayTables = nullptr;
+    bool colorDialogOk = false;
+    std::uint32_t colorAnswer = 0;
+    std::vector<std::uint32_t> colorDialogs;
+    const Gradient* gradientAnswer = nullptr;
+    int gradientDialogs = 0;
+    std::vector<LW::Effect*> changedEffects;
 
 private:
     LW::EffectHost* previous = nullptr;

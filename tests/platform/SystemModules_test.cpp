@@ -3,6 +3,7 @@
 #include "platform/win32/WinFile.h"
 #include "platform/win32/WinGdi.h"
 #include "platform/win32/WinLibrary.h"
+#include "platform/win32/WinMenu.h"
 
 #include <gtest/gtest.h>
 
@@ -81,7 +82,18 @@ TEST(SystemModules, ExportsFollowTheirSwitches)
 
     const HMODULE user32 = LoadLibraryA("USER32.DLL");
     ASSERT_TRUE(user32);
-    for (const char* name : {"AlphaBlend", "SetMenuInfo", "SetLayeredWindowAttributes", "MessageBoxA"})
+    const Case user32Cases[] = {
+        {"SetMenuInfo", reinterpret_cast<FARPROC>(&SetMenuInfo)},
+        {"SetLayeredWindowAttributes", reinterpret_cast<FARPROC>(&SetLayeredWindowAttributes)},
+    };
+    for (const Case& c : user32Cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(GetProcAddress(user32, c.name), c.address);
+        lwplatform::SetOptionalFunctionAvailable(c.name, false);
+        EXPECT_EQ(GetProcAddress(user32, c.name), nullptr);
+        lwplatform::SetOptionalFunctionAvailable(c.name, true);
+    }
+    for (const char* name : {"AlphaBlend", "MessageBoxA"})
         EXPECT_EQ(GetProcAddress(user32, name), nullptr) << name;
     EXPECT_TRUE(FreeLibrary(user32));
     EXPECT_TRUE(FreeLibrary(msimg));

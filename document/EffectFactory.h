@@ -1,0 +1,26 @@
+// The effect factory as the document reaches it: effect sessions and the picture operations ask
+// it for effects by number. The program installs its effect registry at start-up; tests install
+// theirs.
+#pragma once
+
+#include "document/Effect.h"
+
+namespace LW {
+
+class EffectFactory {
+public:
+    // A new effect of that number (the caller owns it), with the built-in preset applied unless
+    // preset is -1; null for a number without effect.
+    virtual Effect* CreateEffect(EffectId id, int preset) = 0;
+
+protected:
+    ~EffectFactory() = default;
+};
+
+// Installs the factory (null: none) and returns the one installed before. Main thread only.
+EffectFactory* SetEffectFactory(EffectFactory* factory);
+EffectFactory* GetEffectFactory();
+// The installed factory's effect; null without a factory.
+Effect* CreateEffect(EffectId id, int preset);
+
+} // namespace LW

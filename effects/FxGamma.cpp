@@ -1,0 +1,55 @@
+#include "effects/FxGamma.h"
+
+#include <algorithm>
+
+#include "effects/GammaTable.h"
+#include "effects/PointFrame.h"
+#include "effects/TableLookup.h"
+
+namespace {
+
+using P = GammaParams;
+
+// Each gamma x 100 in the record; Bind is not in it.
+const ParamTable<P> kTable{
+    .params =
+        {
+            {.key = "Red", .field = &P::red, .defaultValue = 1.0, .panelMin = 0.25, .panelMax = 7,
+             .record = {RecordEntrySpec::Int, 49961, 0, 700, 100, 0.01}, .clamped = true, .neutral = 1.0},
+            {.key = "Green", .field = &P::green, .defaultValue = 1.0, .panelMin = 0.25, .panelMax = 7,
+             .record = {RecordEntrySpec::Int, 49551, 0, 700, 100, 0.01}, .clamped = true, .neutral = 1.0},
+            {.key = "Blue", .field = &P::blue, .defaultValue = 1.0, .panelMin = 0.25, .panelMax = 7,
+             .record = {RecordEntrySpec::Int, 49339, 0, 700, 100, 0.01}, .clamped = true, .neutral = 1.0},
+            {.key = "Bind", .field = &P::bind, .defaultValue = 1, .panelMin = 0, .panelMax = 1, .record = {},
+             .clamped = false, .neutral = std::nullopt},
+        },
+    .presets = {{0, {2.8, 2.8, 2.8, 1}}},
+};
+
+} // namespace
+
+FxGamma::FxGamma() : ParamEffect(9, kTable)
+{
+    InitParams();
+}
+
+const ParamTable<P>& FxGamma::Params()
+{
+    return kTable;
+}
+
+void FxGamma::Normalize(P& p, ParamSource) const
+{
+    for (float* g : {&p.red, &p.green, &p.blue})
+        *g = std::max(*g, 0.25f);
+}
+
+bool FxGamma::Apply(const GRect& rect, PixMapARGB32& dst, const PixMapARGB32& src, PixChannel* mask)
+{
+    const P p = Values();
+    ChannelTables tables;
+    BuildGammaTable(p.blue, tables.blue);
+    BuildGammaTable(p.green, tables.green);
+    BuildGammaTable(p.red, tables.red);
+    return ApplyPointOp(*this, TableLookupOp(tables), rect, dst, src, mask);
+}

@@ -1,0 +1,116 @@
+// Shared set-up of the fuzz targets that make windows from outside data (dialog templates, menu
+// and cursor resources): a headless window system on the manual clock, control classes under the
+// standard classes' names (each answers WM_GETDLGCODE by its style, as the real ones do), a
+// parent window for dialogs, and the dialog keys sent through IsDialogMessageA.
+#pragma once
+
+#include "platform/win32/WinClock.h"
+#include "platform/win32/WinControlMessages.h"
+#include "platform/win32/WinDialog.h"
+#include "platform/win32/WinInput.h"
+#include "platform/win32/WinUser.h"
+#include "platform/win32/WinWindowHost.h"
+
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+// Dialogs measure their fonts, which starts Qt's font database on fontconfig. fontconfig keeps
+// the configuration it reads then (and the font sets it sorts) in memory that LeakSanitizer sees
+// as lost at exit; that memory is the library's, not ours.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libfontconfig.so\n";
+}
+
+namespace lwfuzz {
+
+inline LRESULT CALLBACK ControlProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_GETDLGCODE) {
+        switch (GetWindowLongA(window, GWL_STYLE) & BS_TYPEMASK) {
+        case BS_PUSHBUTTON: return DLGC_BUTTON | DLGC_UNDEFPUSHBUTTON;
+        case BS_DEFPUSHBUTTON: return DLGC_BUTTON | DLGC_DEFPUSHBUTTON;
+        case BS_AUTORADIOBUTTON: return DLGC_BUTTON | DLGC_RADIOBUTTON;
+        // Three more kinds chosen by style, so that every route of the keyboard interface is met.
+        case 0x000B: return DLGC_STATIC;
+        case 0x000C: return DLGC_WANTCHARS | DLGC_WANTARROWS | DLGC_HASSETSEL;
+        case 0x000D: return DLGC_WANTALLKEYS;
+        default: return DLGC_BUTTON;
+        }
+    }
+    if (message == BM_CLICK)
+        return SendMessageA(GetParent(window), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(window), BN_CLICKED),
+                            reinterpret_cast<LPARAM>(window));
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
+// Makes the window system ready once; the parent window that dialogs are made in.
+inline HWND FuzzParent()
+{
+    static const HWND parent = [] {
+        lwplatform::test::ResetWindowSystem();
+        lwplatform::test::UseManualClock();
+        for (const char* name : {"Button", "Edit", "Static", "ListBox", "ScrollBar", "ComboBox"}) {
+            WNDCLASSA wc{};
+            wc.lpfnWndProc = ControlProc;
+            wc.lpszClassName = name;
+            RegisterClassA(&wc);
+        }
+        return CreateWindowExA(0, "Static", "parent", WS_POPUP | WS_VISIBLE, 0, 0, 64, 64, nullptr, nullptr,
+                               nullptr, nullptr);
+    }();
+    return parent;
+}
+
+inline INT_PTR CALLBACK FuzzDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM)
+{
+    // A dialog that ends itself on its commands, as real ones do.
+    if (message == WM_COMMAND && (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL))
+        EndDialog(dialog, LOWORD(wParam));
+    return message == WM_INITDIALOG ? TRUE : FALSE;
+}
+
+// Dispatches what waits in the queue (bounded).
+inline void Drain()
+{
+    MSG msg;
+    for (int i = 0; i < 2000 && PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE); ++i)
+        DispatchMessageA(&msg);
+}
+
+// The dialog keys through the keyboard interface, to whichever control holds the focus.
+inline void PressDialogKeys(HWND dialog)
+{
+    static const WPARAM keys[] = {VK_TAB, VK_DOWN, VK_RIGHT, VK_UP, VK_RETURN, 'A', VK_ESCAPE};
+    for (WPARAM key : keys) {
+        if (!IsWindow(dialog))
+            return;
+        HWND focus = GetFocus();
+        MSG msg{focus && IsChild(dialog, focus) ? focus : dialog, WM_KEYDOWN, key, 1, 0, {0, 0}};
+        IsDialogMessageA(dialog, &msg);
+        if (!IsWindow(dialog))
+            return;
+        MSG character{msg.hwnd, WM_CHAR, 'a', 1, 0, {0, 0}};
+        if (IsWindow(character.hwnd))
+            IsDialogMessageA(dialog, &character);
+        Drain();
+    }
+}
+
+// A copy of a template whose dialog is made a child window (so no top-level image of the size a
+// template may claim is allocated), in exactly as many bytes as the input.
+inline std::vector<std::uint8_t> AsChildDialog(const std::uint8_t* data, std::size_t size)
+{
+    std::vector<std::uint8_t> copy(data, data + size);
+    if (size >= 4) {
+        std::uint32_t style = 0;
+        std::memcpy(&style, copy.data(), 4);
+        if (style != 0xFFFF0001u) // the extended form's signature stays as it is
+            style = (style | WS_CHILD) & ~WS_POPUP;
+        std::memcpy(copy.data(), &style, 4);
+    }
+    return copy;
+}
+
+} // namespace lwfuzz

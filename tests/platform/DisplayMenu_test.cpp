@@ -1,0 +1,198 @@
+// On a real display (a virtual X server started by the test): a popup menu appears as a window of
+// its own whose frame reads back from the X server, and a window whose composed image holds alpha
+// 0 reads back with its colours, not black. The checks run in a child process on the display.
+#include "tests/support/VirtualDisplay.h"
+
+#include "GdiTestSupport.h"
+
+#include "platform/win32/WinClock.h"
+#include "platform/win32/WinMenu.h"
+#include "platform/win32/WinScreen.h"
+#include "platform/win32/WinWindowHost.h"
+
+#include <gtest/gtest.h>
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QPixmap>
+#include <QScreen>
+#include <QWindow>
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+using namespace lwplatform;
+
+namespace {
+
+const char kChildFlag[] = "LW_MENU_DISPLAY_CHILD";
+
+// What the timer saw while the menu was open.
+struct MenuSight {
+    int ticks = 0;
+    HWND popup = nullptr;
+    QRect geometry;
+    RECT rect{};
+    QImage grabbed;
+    QImage presented;
+};
+
+MenuSight& Sight()
+{
+    static MenuSight sight;
+    return sight;
+}
+
+HWND FindPopup()
+{
+    for (HWND top : TopLevelWindows(true)) {
+        char name[16] = {};
+        GetClassNameA(top, name, sizeof name);
+        if (std::string(name) == "#32768")
+            return top;
+    }
+    return nullptr;
+}
+
+// Runs while the menu loop waits: once the popup's window is exposed and the server has caught
+// up, its pixels are read back from the display and the menu is ended.
+void CALLBACK WatchMenu(HWND, UINT, UINT_PTR, DWORD)
+{
+    MenuSight& s = Sight();
+    ++s.ticks;
+    HWND popup = FindPopup();
+    QWindow* q = popup ? ScreenWindowOf(popup) : nullptr;
+    if (s.ticks > 400) {
+        EndMenu();
+        return;
+    }
+    if (!q || !q->isExposed() || s.ticks < 15)
+        return;
+    s.popup = popup;
+    s.geometry = q->geometry();
+    GetWindowRect(popup, &s.rect);
+    s.grabbed = q->screen()->grabWindow(q->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+    s.presented = PresentedTopLevelImage(popup);
+    EndMenu();
+}
+
+void PumpDisplay(std::chrono::milliseconds duration)
+{
+    const auto end = std::chrono::steady_clock::now() + duration;
+    while (std::chrono::steady_clock::now() < end) {
+        ProcessScreenEvents();
+        PaintPendingWindows();
+        MSG msg;
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&msg);
+            DispatchMessageA(&msg);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+// Shows the window and waits until the display has it exposed.
+QWindow* ShowAndWait(HWND window)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::chrono::steady_clock::now() < end) {
+        PumpDisplay(std::chrono::milliseconds(20));
+        if (QWindow* q = ScreenWindowOf(window); q && q->isExposed()) {
+            PumpDisplay(std::chrono::milliseconds(300));
+            return q;
+        }
+    }
+    return nullptr;
+}
+
+class MenuDisplayChild : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!std::getenv(kChildFlag))
+            GTEST_SKIP() << "runs only as the child of the display test";
+        test::ResetWindowSystem();
+        test::UseRealClock();
+        ASSERT_TRUE(StartScreen());
+        ASSERT_TRUE(ScreenIsDisplay()) << QGuiApplication::platformName().toStdString();
+        WNDCLASSA wc{};
+        wc.lpfnWndProc = DefWindowProcA;
+        wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
+        wc.lpszClassName = "DisplayOwner";
+        RegisterClassA(&wc);
+    }
+    void TearDown() override
+    {
+        if (!std::getenv(kChildFlag))
+            return;
+        test::ResetWindowSystem();
+        StopScreen();
+    }
+};
+
+TEST_F(MenuDisplayChild, PopupMenuIsAWindowOfItsOwnWithItsFrame)
+{
+    HWND owner = CreateWindowExA(0, "DisplayOwner", "owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100, 400, 300,
+                                 nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(ShowAndWait(owner), nullptr);
+    HMENU menu = CreatePopupMenu();
+    AppendMenuA(menu, MF_STRING, 1, "&Open\tCtrl+O");
+    AppendMenuA(menu, MF_SEPARATOR, 0, nullptr);
+    AppendMenuA(menu, MF_STRING | MF_GRAYED, 2, "&Close");
+    const UINT_PTR timer = SetTimer(owner, 1, 30, WatchMenu);
+    EXPECT_EQ(TrackPopupMenu(menu, TPM_RETURNCMD, 200, 180, 0, owner, nullptr), 0);
+    KillTimer(owner, timer);
+    DestroyMenu(menu);
+    const MenuSight& s = Sight();
+    ASSERT_NE(s.popup, nullptr) << "the popup never appeared on the display (" << s.ticks << " ticks)";
+    EXPECT_NE(s.popup, owner);
+    EXPECT_EQ(s.geometry, QRect(s.rect.left, s.rect.top, s.rect.right - s.rect.left, s.rect.bottom - s.rect.top));
+    EXPECT_EQ(s.rect.left, 200);
+    EXPECT_EQ(s.rect.top, 180);
+    ASSERT_EQ(s.grabbed.size(), s.presented.size());
+    // The display shows the popup as presented: its frame, its entries.
+    long same = 0;
+    for (int y = 0; y < s.grabbed.height(); ++y)
+        for (int x = 0; x < s.grabbed.width(); ++x)
+            same += (s.grabbed.pixel(x, y) & 0xFFFFFFu) == (s.presented.pixel(x, y) & 0xFFFFFFu);
+    EXPECT_GT(same, static_cast<long>(s.grabbed.width()) * s.grabbed.height() * 95 / 100);
+    // The raised frame: light on the top row, dark on the bottom row.
+    const int mid = s.grabbed.width() / 2;
+    EXPECT_GT(qGray(s.grabbed.pixel(mid, 1)), 200);
+    EXPECT_LT(qGray(s.grabbed.pixel(mid, s.grabbed.height() - 1)), 100);
+    EXPECT_TRUE(FindPopup() == nullptr);
+}
+
+TEST_F(MenuDisplayChild, AlphaZeroPixelsReadBackWithTheirColours)
+{
+    HWND window = CreateWindowExA(0, "DisplayOwner", "", WS_POPUP | WS_VISIBLE, 300, 300, 80, 80, nullptr, nullptr,
+                                  nullptr, nullptr);
+    QWindow* q = ShowAndWait(window);
+    ASSERT_NE(q, nullptr);
+    {
+        GdiCanvas source(40, 40, 0x00336699u);
+        HDC dc = GetDC(window);
+        BitBlt(dc, 0, 0, 40, 40, source.dc, 0, 0, SRCCOPY);
+        ReleaseDC(window, dc);
+    }
+    ASSERT_EQ(qAlpha(TopLevelImage(window)->pixel(5, 5)), 0);
+    PumpDisplay(std::chrono::milliseconds(300));
+    const QImage shown = q->screen()->grabWindow(q->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(shown.size(), QSize(80, 80));
+    EXPECT_EQ(shown.pixel(5, 5) & 0xFFFFFFu, 0x336699u) << "not black";
+    EXPECT_EQ(shown.pixel(60, 60) & 0xFFFFFFu, 0xFFFFFFu);
+}
+
+} // namespace
+
+TEST(MenuDisplay, PopupMenusAndAlphaZeroWindowsOnAnXServer)
+{
+    if (!lwtest::HaveVirtualDisplay())
+        GTEST_SKIP() << "no Xvfb";
+    const lwtest::DisplayRun run = lwtest::RunOnVirtualDisplay("MenuDisplayChild.*", kChildFlag, "menu-display");
+    ASSERT_TRUE(run.started) << "Xvfb did not start: " << run.serverLog;
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find("[  PASSED  ] 2 tests"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("SKIPPED"), std::string::npos) << run.output;
+}

@@ -1,0 +1,153 @@
+// Runs helper tests of the running test binary on a virtual X server (Xvfb): the server is started
+// on a display number nobody uses, the binary is started again on the helper tests with
+// QT_QPA_PLATFORM=xcb, that DISPLAY and a flag variable set (the Qt platform is fixed per
+// process), and its output is collected. The helper tests skip themselves unless the flag is set.
+#pragma once
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <fstream>
+#include <iterator>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace lwtest {
+
+struct DisplayRun {
+    bool started = false; // Xvfb came up
+    int exitCode = -1;    // the helper process's exit code (-1: killed or not started)
+    std::string output;   // its standard output and error
+    std::string serverLog;
+};
+
+namespace detail {
+
+inline pid_t SpawnWithOutput(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv,
+                             const std::string& output)
+{
+    std::vector<char*> argv;
+    for (const std::string& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) {
+        const std::string entry(*e);
+        bool replaced = false;
+        for (const std::string& x : extraEnv)
+            replaced = replaced || entry.compare(0, x.find('=') + 1, x, 0, x.find('=') + 1) == 0;
+        if (!replaced)
+            env.push_back(entry);
+    }
+    env.insert(env.end(), extraEnv.begin(), extraEnv.end());
+    std::vector<char*> envp;
+    for (std::string& e : env)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    pid_t pid = -1;
+    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0)
+        pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    return pid;
+}
+
+// The process's exit code, waiting up to the limit; -1 when it had to be killed.
+inline int WaitFor(pid_t pid, std::chrono::seconds limit)
+{
+    const auto end = std::chrono::steady_clock::now() + limit;
+    int status = 0;
+    while (std::chrono::steady_clock::now() < end) {
+        if (waitpid(pid, &status, WNOHANG) == pid)
+            return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+    return -1;
+}
+
+inline std::string ReadAll(const std::string& path)
+{
+    std::ifstream in(path);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+} // namespace detail
+
+inline bool HaveVirtualDisplay()
+{
+    return access("/usr/bin/Xvfb", X_OK) == 0;
+}
+
+// Runs the helper tests matching `filter` with `flag`=1 on a fresh virtual display.
+inline DisplayRun RunOnVirtualDisplay(const std::string& filter, const char* flag, const std::string& name)
+{
+    DisplayRun run;
+    const char* profile = std::getenv("LW_PROFILE_DIR");
+    const std::string dir = profile ? profile : "/tmp";
+    const std::string serverLog = dir + "/" + name + "-xvfb.log";
+    pid_t server = -1;
+    std::string display;
+    int number = 90 + static_cast<int>(getpid() % 100);
+    // Another starter may take a free number at the same moment: a server that does not come up
+    // is followed by a try on the next free number.
+    for (int attempt = 0; attempt < 3 && server < 0; ++attempt, ++number) {
+        for (; number < 400; ++number) {
+            const std::string lock = "/tmp/.X" + std::to_string(number) + "-lock";
+            const std::string socket = "/tmp/.X11-unix/X" + std::to_string(number);
+            if (access(lock.c_str(), F_OK) != 0 && access(socket.c_str(), F_OK) != 0)
+                break;
+        }
+        display = ":" + std::to_string(number);
+        const pid_t pid = detail::SpawnWithOutput({"/usr/bin/Xvfb", display, "-screen", "0", "1280x1024x24", "-nolisten", "tcp"},
+                                                  {}, serverLog);
+        if (pid <= 0)
+            continue;
+        const std::string socket = "/tmp/.X11-unix/X" + std::to_string(number);
+        bool exited = false;
+        int status = 0;
+        for (int i = 0; i < 250 && access(socket.c_str(), F_OK) != 0; ++i) {
+            if (waitpid(pid, &status, WNOHANG) == pid) {
+                exited = true;
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        if (!exited && access(socket.c_str(), F_OK) == 0) {
+            server = pid;
+        } else if (!exited) {
+            kill(pid, SIGTERM);
+            detail::WaitFor(pid, std::chrono::seconds(5));
+        }
+    }
+    run.serverLog = detail::ReadAll(serverLog);
+    if (server < 0)
+        return run;
+    run.started = true;
+    char self[4096] = {};
+    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    const std::string childLog = dir + "/" + name + "-child.log";
+    const pid_t child = n > 0 ? detail::SpawnWithOutput({self, "--gtest_filter=" + filter},
+                                                        {"QT_QPA_PLATFORM=xcb", "DISPLAY=" + display,
+                                                         std::string(flag) + "=1"},
+                                                        childLog)
+                              : -1;
+    run.exitCode = child > 0 ? detail::WaitFor(child, std::chrono::seconds(90)) : -1;
+    kill(server, SIGTERM);
+    detail::WaitFor(server, std::chrono::seconds(10));
+    run.output = detail::ReadAll(childLog);
+    return run;
+}
+
+} // namespace lwtest
