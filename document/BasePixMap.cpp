@@ -127,7 +127,11 @@ bool PixMap::Rotate180()
 bool PixMap::Rotate270()
 {
     Rotate180();
-    return Rotate90();
+    if (Rotate90())
+        return true;
+    // A quarter turn that ran out of memory: the half turn is taken back, so the map is as it was.
+    Rotate180();
+    return false;
 }
 
 bool PixMap::Resample(const GSize& newSize, int filter, GProgressListener* progress)
@@ -145,6 +149,26 @@ bool PixMap::Resample(const GSize& newSize, int filter, GProgressListener* progr
     return true;
 }
 
+namespace {
+
+// The first non-zero byte of a run of n bytes, or -1; eight bytes at a time over zeros.
+int FirstNonZero(const unsigned char* p, int n)
+{
+    int x = 0;
+    for (; x + 8 <= n; x += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, p + x, 8);
+        if (word != 0)
+            break;
+    }
+    for (; x < n; ++x)
+        if (p[x])
+            return x;
+    return -1;
+}
+
+} // namespace
+
 GRect NonZeroBounds(const unsigned char* bytes, const GSize& size, int step, int offset)
 {
     if (!bytes || size.cx <= 0 || size.cy <= 0)
@@ -154,11 +178,15 @@ GRect NonZeroBounds(const unsigned char* bytes, const GSize& size, int step, int
     const unsigned char* row = bytes + offset;
     for (int y = 0; y < size.cy; ++y, row += rowStep) {
         int first = -1;
-        for (int x = 0; x < size.cx; ++x)
-            if (row[static_cast<std::size_t>(x) * step]) {
-                first = x;
-                break;
-            }
+        if (step == 1) {
+            first = FirstNonZero(row, size.cx);
+        } else {
+            for (int x = 0; x < size.cx; ++x)
+                if (row[static_cast<std::size_t>(x) * step]) {
+                    first = x;
+                    break;
+                }
+        }
         if (first < 0)
             continue;
         int last = first;

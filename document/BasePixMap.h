@@ -64,7 +64,8 @@ public:
 
     // FlipHorizontal then FlipVertical; true.
     bool Rotate180();
-    // Rotate180 then Rotate90 (a net turn of 90 degrees clockwise).
+    // Rotate180 then Rotate90 (a net turn of 90 degrees clockwise); false, map unchanged, when the
+    // quarter turn fails.
     bool Rotate270();
 
     // Scales the pixels to the new size with ResampleBitmap (filter 0 nearest, 1 linear, 2 cubic;

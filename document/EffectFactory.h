@@ -4,14 +4,26 @@
 #pragma once
 
 #include "document/Effect.h"
+#include "libs/GCL/GRect.h"
 
 namespace LW {
+
+class Layer;
 
 class EffectFactory {
 public:
     // A new effect of that number (the caller owns it), with the built-in preset applied unless
     // preset is -1; null for a number without effect.
     virtual Effect* CreateEffect(EffectId id, int preset) = 0;
+    // Runs the filter plug-in with the id on the layer's pixels within the rectangle (layer
+    // coordinates); false when it did not run. Without a plug-in host nothing runs.
+    virtual bool ApplyPlugin(Layer& layer, const GRect& rect, int pluginId)
+    {
+        (void)layer;
+        (void)rect;
+        (void)pluginId;
+        return false;
+    }
 
 protected:
     ~EffectFactory() = default;

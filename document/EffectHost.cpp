@@ -49,4 +49,20 @@ void HostNotifyEffectChanged(Effect& effect)
         g_host->OnEffectChanged(effect);
 }
 
+void HostSetForegroundColor(const GColor& colour)
+{
+    if (g_host)
+        g_host->SetForegroundColor(colour);
+}
+
+ForegroundColorSwap::ForegroundColorSwap(const GColor& colour) : previous(HostForegroundColor())
+{
+    HostSetForegroundColor(colour);
+}
+
+ForegroundColorSwap::~ForegroundColorSwap()
+{
+    HostSetForegroundColor(previous);
+}
+
 } // namespace LW

@@ -1,8 +1,9 @@
 // The services of the application shell that layers and their effects call: the foreground
-// colour of the settings, whether an effect session is open, the display-gamma tables, the colour
-// and gradient dialogs and the effect parameter window's change notice. The shell installs its
-// host; tests install a fake. Without a host the foreground colour is opaque black, no session is
-// open, colours are shown uncorrected, both dialogs count as cancelled and nobody is notified.
+// colour of the settings (read and set), whether an effect session is open, the display-gamma
+// tables, the colour and gradient dialogs and the effect parameter window's change notice. The
+// shell installs its host; tests install a fake. Without a host the foreground colour is opaque
+// black, no session is open, colours are shown uncorrected, both dialogs count as cancelled and
+// nobody is notified.
 #pragma once
 
 #include <cstdint>
@@ -19,6 +20,8 @@ class EffectHost {
 public:
     // The foreground colour of the settings (the paint effect paints with it).
     virtual GColor GetForegroundColor() const = 0;
+    // Sets that colour (a fill through the paint effect swaps it for its own and back).
+    virtual void SetForegroundColor(const GColor& colour) = 0;
     // True while an effect session is open on the session stack.
     virtual bool IsEffectSessionActive() const = 0;
     // The display-gamma tables (768 bytes: red, green, blue), or null for uncorrected display.
@@ -53,5 +56,20 @@ const std::uint8_t* HostDisplayTables();
 bool HostPickColor(std::uint32_t colorRef, std::uint32_t& chosen);
 const Gradient* HostPickGradient();
 void HostNotifyEffectChanged(Effect& effect);
+// Sets the installed host's foreground colour; nothing without a host.
+void HostSetForegroundColor(const GColor& colour);
+
+// Gives the host's foreground colour a value for the life of the scope and puts the old one back
+// on every way out, exceptions included.
+class ForegroundColorSwap {
+public:
+    explicit ForegroundColorSwap(const GColor& colour);
+    ~ForegroundColorSwap();
+    ForegroundColorSwap(const ForegroundColorSwap&) = delete;
+    ForegroundColorSwap& operator=(const ForegroundColorSwap&) = delete;
+
+private:
+    GColor previous;
+};
 
 } // namespace LW

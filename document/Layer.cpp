@@ -405,6 +405,14 @@ void Layer::Fill(const GColor& c)
     pixels->Fill(c);
 }
 
+std::unique_ptr<PixMapARGB32> Layer::ExchangePixMap(std::unique_ptr<PixMapARGB32> map)
+{
+    if (effect || !map)
+        return nullptr;
+    std::swap(pixels, map);
+    return map;
+}
+
 void Layer::CopyPixels(const Layer& other)
 {
     pixels->CopyPixels(*other.pixels);

@@ -121,6 +121,11 @@ public:
     // True and nothing done when the size is unchanged; always ends by hiding the progress bar.
     bool Resample(const GSize& size, int method, GProgressListener* progress);
     void Fill(const GColor& c);
+    // Puts the map (not null) in place of the shown map and hands the old one back; the position
+    // and the quad stay. Whole-picture operations build new maps on the side and exchange them
+    // only when every layer's step succeeded. Null, with the map dropped and nothing changed,
+    // while an effect is attached (its maps are tied to the size) or for a null map.
+    std::unique_ptr<PixMapARGB32> ExchangePixMap(std::unique_ptr<PixMapARGB32> map);
     void CopyPixels(const Layer& other);
     // Draws the other layer's shown map onto this one at the other's position with its blend
     // mode and transparency.
@@ -175,6 +180,10 @@ public:
     PixChannel* GetEffectMask() const;
     // The whole layer for an object; for the background the bounds of the effect mask, if any.
     GRect GetEffectRect() const;
+    // What a switch of the paint mode renders again: the whole layer for an object; for the
+    // background the effect mask's bounds united with the selection's (the picture's bounds
+    // when nothing is selected).
+    GRect GetPaintModeRect() const;
     void ApplyEffect();
     void ApplyEffectInRect(const GRect& r);
     // Renders the effect over r (grown by its extra border, within the layer) and mixes.
@@ -216,8 +225,6 @@ protected:
 private:
     // The quad reset to the layer's rectangle.
     void ResetDeformation();
-    // The paint-mode rectangle of SetEffectPaintMode.
-    GRect GetPaintModeRect() const;
     bool IsBackground() const { return GetIndex() == 0; }
     // The picture's selection when this is the background and something is selected.
     Selection* GetSelectionLimit() const;

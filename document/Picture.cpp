@@ -640,7 +640,15 @@ bool Picture::PaintLine(const GPoint& from, const GPoint& to, Brush* brush, std:
         return false;
     // Read before the segment is drawn: the segment may place the stroke's first dab.
     const bool restart = brush->IsStrokeReset();
-    std::unique_ptr<PicOp> op(MakeDrawLineOp(this, GetActiveIndex(), mode, from, to, brush, lineType));
+    // The selection brush paints the selection, which lies in the background's (the picture's)
+    // coordinates, whatever object is active.
+    const int index = selectionLine ? 0 : GetActiveIndex();
+    // A selection stroke keeps the selection from before its first segment, so the recorded
+    // stroke can be undone whatever its combine mode (a "new" stroke took the copy itself before
+    // it cleared the selection).
+    if (selectionLine && brushStroke.empty() && !snapshot)
+        SnapshotSelection();
+    std::unique_ptr<PicOp> op(MakeDrawLineOp(this, index, mode, from, to, brush, lineType));
     if (!op || !op->Do())
         return false;
     if (brushStroke.empty())

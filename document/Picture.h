@@ -24,13 +24,19 @@
 #include "libs/GCL/GString.h"
 #include "libs/GCL/GVector.h"
 
+class DeformQuad;
 class ExifTags;
+class GStream;
+class PixChannel;
 class Selection;
+struct MagicWandTolerance;
 
 namespace LW {
 
 class Brush;
 class Layer;
+struct MergeElem;
+struct PanoramaView;
 class ModalSession;
 class Object;
 class PictureViewBase;
@@ -54,6 +60,12 @@ using ExifTagsDeleter = void (*)(ExifTags*);
 constexpr int BackgroundNameStringId = 49567;
 // String-table entry of the word a shadow object's name ends with.
 constexpr int ShadowNameStringId = 49983;
+// String-table entries of the panorama: the new picture's name and the progress caption.
+constexpr int PanoramaNameStringId = 50345;
+constexpr int PanoramaProgressStringId = 50346;
+
+// The panorama dialog's list of elements, left to right (not owning).
+using MergeElemVector = GVector<MergeElem*>;
 
 class Picture {
 public:
@@ -72,6 +84,46 @@ public:
     // deletes the layers in index order (the size queries answer 1 x 1 from then on), the EXIF
     // tags and the selection.
     virtual ~Picture();
+
+    // --- picture stream: an in-process snapshot of the layers and the selection (little-endian):
+    //   layer count N (unsigned 32-bit, at least 1), active index (32-bit), modified flag (1 byte),
+    //   the selection record (Selection.h), then N times a kind byte (1 object, 100 text layer)
+    //   and that layer's record (Layer.h, TextObject.h), the background first.
+    // The layer records name their picture by its in-process id, so only this running program
+    // reads a stream back.
+    // True only when every part was written whole.
+    virtual bool Write(GStream& stream) const;
+    // Reads the whole stream into temporaries and takes it only when all of it was read and fits
+    // (at least one layer, the selection of the background's size): the layers, the selection,
+    // the active object (set without notifying) and the modified flag are replaced together.
+    // On any failure the picture is unchanged.
+    virtual bool Read(GStream& stream);
+    // The layer's kind byte and record; false without such a layer or when a part fails.
+    bool WriteLayer(GStream& stream, int index) const;
+    // A new layer (owned by the caller) from a kind byte and its record; null for an unknown kind
+    // or a record that cannot be read.
+    static Layer* ReadLayer(GStream& stream);
+
+    // --- whole-picture backup (operations that change every layer): the picture's size, the
+    // selection, and every layer's size, position, quad and pixels (Picture.cpp gives the form).
+    bool SaveBackup(GStream& stream) const;
+    // Checks the backup against the picture and the bytes the stream holds before anything
+    // changes: a backup of another layer count, of sizes that do not add up to the stream, or
+    // that would resize a layer carrying an effect is refused with the picture untouched.
+    bool RestoreBackup(GStream& stream);
+
+    // --- region transfers of the operations that back up only what they change
+    // The rows of rect (picture coordinates) of the layer's shown map, or with sourceMap its
+    // effect source; false without the layer or map or when the rectangle does not lie inside.
+    bool WriteLayerRegion(GStream& stream, int index, const GRect& rect, bool sourceMap) const;
+    // The same rectangle read back into the shown map.
+    bool ReadLayerRegion(GStream& stream, int index, const GRect& rect);
+    // The bounds of the selection (or with snapshot of the snapshot, false when none is held),
+    // then the rows of rect of its mask.
+    bool WriteSelectionRegion(GStream& stream, const GRect& rect, bool snapshot) const;
+    // Reads the stored bounds (the selection keeps its bounds itself) and the rows of rect back
+    // into the selection.
+    bool ReadSelectionRegion(GStream& stream, const GRect& rect);
 
     // The display name: here a copy of the file name.
     virtual GString GetName() const { return fileName; }
@@ -181,6 +233,66 @@ public:
     ShapeRectVectors& GetShapeRectVectors() { return shapeRects; }
     const ShapeRectVectors& GetShapeRectVectors() const { return shapeRects; }
 
+    // --- direct operations: change the picture at once, without an action and without
+    // notifying. The whole-picture ones change every layer, the selection and the objects'
+    // places together: on failure (also when a layer carries an effect and would change size)
+    // the picture is left as it was.
+    // Keeps r (normalised and clipped to the picture); objects move by its top-left corner.
+    bool CropDirect(const GRect& r);
+    // A canvas of the size with the old picture placed by the anchor (3 x column + row, column
+    // 0 left to 2 right, row 0 top to 2 bottom; other values act as 0), new parts filled.
+    bool ResizeCanvasDirect(const GSize& size, std::uint8_t anchor, const GColor& fill);
+    // Resamples every layer and the selection by the factors of the new size (option: the
+    // resampling method); objects keep their share of the picture, at least 1 x 1 each.
+    bool ScaleDirect(const GSize& size, std::uint8_t option);
+    // Free rotation by angle radians (clockwise on the screen); crop keeps the largest upright
+    // rectangle. The background's corners become opaque black; objects turn with the picture.
+    bool RotateDirect(std::uint8_t crop, std::uint8_t option, double angle);
+    // Quarter turns (counter-clockwise and clockwise on the screen) and the half turn; objects
+    // keep their place on the turned background.
+    bool Rotate90Direct();
+    bool Rotate90RightDirect();
+    bool Rotate180Direct();
+    bool FlipHorizontalDirect();
+    bool FlipVerticalDirect();
+
+    // Selection helpers, each one selection operation run once.
+    bool ClearSelectionDirect();
+    bool SelectRectangleDirect(std::uint8_t mode, const GRect& r, int feather);
+    // The selection becomes the object's alpha channel at its place; false for the background or
+    // a missing layer (selection untouched).
+    bool SelectionFromLayerDirect(int index);
+
+    // Object helpers for the tools while they drag (one operation run once): false without an
+    // object at the index.
+    bool MoveObjectDirect(int index, std::uint8_t moveQuad, const GPoint& to);
+    bool DeformObjectDirect(int index, const DeformQuad& from, const DeformQuad& to);
+    // Renders the object through the quad (quick: nearest pixel, else bilinear).
+    bool SetObjectQuad(int index, const DeformQuad& quad, bool quick);
+
+    // The fill tool: on the background the selected area (seed inside the selection) or, without
+    // a selection, the colour region around the seed; on an object the colour region around the
+    // seed (layer coordinates). Filled with the foreground colour through the paint effect.
+    bool FloodFillDirect(std::uint8_t enabled, int index, const GPoint& seed, const MagicWandTolerance& tolerance,
+                         std::uint8_t blendMode, int transparency);
+    // Mixes the foreground colour into the layer where the mask (of the layer's size) allows,
+    // with the blend mode and transparency, through the paint effect.
+    bool FillRegion(int index, PixChannel* mask, std::uint8_t blendMode, int transparency);
+
+    // --- panorama merge of the dialog's elements (Panorama.h)
+    // Lays the elements out side by side (sets every element's x and y) and answers the merged
+    // size; (0, 0) without elements or when the merge would not fit 32-bit sizes.
+    static GSize CalcPanoramaSize(const MergeElemVector& elements);
+    // Fills length pixels of out with the merged row at the view's zoom and scroll (white where
+    // no element covers, alpha 255). Clamps the elements' blend values into 0..100. The view's
+    // scratch row holds at least length pixels.
+    static void RenderPanoramaRow(const MergeElemVector& elements, int row, PanoramaView& view,
+                                  std::uint32_t* out, int length);
+    // The merged picture (owned by the caller; modified, named after the panorama and the next
+    // untitled number), optionally cut to the rows every element covers; null when there is
+    // nothing to merge or memory runs out.
+    static Picture* CreatePanorama(const MergeElemVector& elements, bool cropToCommonHeight);
+
     // --- painting record
     // The points of the current brush stroke; the tool that reads it empties it.
     BrushStroke& GetBrushStroke() { return brushStroke; }
@@ -188,9 +300,12 @@ public:
     // Paints one segment of a brush stroke on the current layer through the line operation (run
     // once, not recorded) and appends its points to the brush stroke: the first segment of a
     // stroke appends from (restart set) and to, each later one to. The paint tools pass line type
-    // 0 or 1 and mode 1, the selection brush line type 2 or 3 and mode 0. False, nothing
-    // appended, without a brush, when the line operation fails or cannot be made, and while an
-    // effect session is open for line types 0 and 1 on a layer not in effect paint mode.
+    // 0 or 1 and mode 1, the selection brush line type 2 or 3 and mode 0. Line types 2 and 3 paint
+    // the selection on the background, whatever object is active; the first segment of such a
+    // stroke takes a snapshot of the selection unless one is held (the tool drops it when it has
+    // recorded the stroke). False, nothing appended, without a brush, when the line operation
+    // fails or cannot be made, and while an effect session is open for line types 0 and 1 on a
+    // layer not in effect paint mode.
     bool PaintLine(const GPoint& from, const GPoint& to, Brush* brush, std::uint8_t lineType,
                    std::uint8_t mode);
 

@@ -5,8 +5,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <thread>
-#include <vector>
 
 #include "document/GProgressListener.h"
 
@@ -17,40 +15,40 @@ int GetPixelThreadCount();
 // The number of threads to use for a job of `items` units, each at least `grain` units large.
 int PixelThreadsFor(long long items, long long grain);
 
-// Runs body(worker, begin, end) over [0, count) in chunks of `chunk` on `threads` threads
+using PixelWork = void (*)(void* context, int worker) noexcept;
+
+// Runs work(context, 0) on the calling thread and work(context, w) for w = 1, 2, ... on up to
+// threads-1 workers of a pool kept for the process; returns once every call has returned.
+// Workers busy in another call (a concurrent or a nested one) or that could not be started are
+// left out, so fewer calls (down to only worker 0) may be made than asked for.
+void RunOnPixelWorkers(int threads, PixelWork work, void* context);
+
+// Runs body(worker, begin, end) over [0, count) in chunks of `chunk` on up to `threads` threads
 // (the calling thread is one of them). `worker` is 0..threads-1, so each thread can use its own
-// preallocated buffers.
+// preallocated buffers; every chunk runs exactly once, whatever the number of threads taking part.
 template <class Body>
 void ParallelChunks(int threads, int count, int chunk, Body&& body)
 {
     if (count <= 0)
         return;
     chunk = std::max(chunk, 1);
-    if (threads <= 1 || count <= chunk) {
+    const int chunks = (count - 1) / chunk + 1;
+    if (threads <= 1 || chunks == 1) {
         body(0, 0, count);
         return;
     }
     std::atomic<int> next{0};
     auto run = [&](int worker) {
         for (;;) {
-            const int begin = next.fetch_add(chunk);
-            if (begin >= count)
+            const int i = next.fetch_add(1, std::memory_order_relaxed);
+            if (i >= chunks)
                 return;
-            body(worker, begin, std::min(count, begin + chunk));
+            const int begin = i * chunk;
+            body(worker, begin, count - begin > chunk ? begin + chunk : count);
         }
     };
-    std::vector<std::thread> pool;
-    pool.reserve(static_cast<size_t>(threads - 1));
-    for (int t = 1; t < threads; ++t) {
-        try {
-            pool.emplace_back(run, t);
-        } catch (...) {
-            break; // fewer threads: the remaining ones share the work
-        }
-    }
-    run(0);
-    for (auto& th : pool)
-        th.join();
+    const PixelWork work = [](void* context, int worker) noexcept { (*static_cast<decltype(run)*>(context))(worker); };
+    RunOnPixelWorkers(std::min(threads, chunks), work, &run);
 }
 
 // ParallelChunks over the rows 0..height-1 with the progress calls of a row loop: with `report`,

@@ -337,14 +337,24 @@ GColor PixMapARGB32::AverageColor(const GRect& r) const
 
 void PixMapARGB32::CalcHistogram(int table[768]) const
 {
+    CalcHistogram(table, GetRect());
+}
+
+void PixMapARGB32::CalcHistogram(int table[768], const GRect& r) const
+{
     std::fill_n(table, 768, 0);
+    const GRect area = GRect::Intersect(GetRect(), r.Normalized());
     const std::uint32_t* bits = GetBits();
-    const std::size_t count = static_cast<std::size_t>(size.cx) * static_cast<std::size_t>(std::max(size.cy, 0));
-    for (std::size_t i = 0; i < count; ++i) {
-        const std::uint32_t p = bits[i];
-        ++table[(p >> 16) & 0xFF];
-        ++table[256 + ((p >> 8) & 0xFF)];
-        ++table[512 + (p & 0xFF)];
+    if (area.IsEmpty() || !bits)
+        return;
+    for (int y = area.top; y < area.bottom; ++y) {
+        const std::uint32_t* row = bits + static_cast<std::size_t>(y) * static_cast<std::size_t>(size.cx);
+        for (int x = area.left; x < area.right; ++x) {
+            const std::uint32_t p = row[x];
+            ++table[(p >> 16) & 0xFF];
+            ++table[256 + ((p >> 8) & 0xFF)];
+            ++table[512 + (p & 0xFF)];
+        }
     }
 }
 
@@ -380,24 +390,41 @@ void StretchTable(int low, int f, unsigned char* table)
         table[v] = static_cast<unsigned char>(ClampInt(((v - low) * f) >> 8, 0, 255));
 }
 
+// 2 % of the pixels of the rectangle: the share each threshold leaves out.
+long long ThresholdCount(const GRect& area)
+{
+    return static_cast<long long>(area.right - area.left) * (area.bottom - area.top) / 50;
+}
+
 }  // namespace
 
-void PixMapARGB32::ApplyTables(const unsigned char* red, const unsigned char* green, const unsigned char* blue)
+void PixMapARGB32::ApplyTables(const unsigned char* red, const unsigned char* green, const unsigned char* blue,
+                               const GRect& area)
 {
     std::uint32_t* bits = GetBits();
-    const std::size_t count = static_cast<std::size_t>(size.cx) * static_cast<std::size_t>(std::max(size.cy, 0));
-    for (std::size_t i = 0; i < count; ++i) {
-        const std::uint32_t p = bits[i];
-        bits[i] = (p & 0xFF000000u) | static_cast<std::uint32_t>(red[(p >> 16) & 0xFF]) << 16 |
-                  static_cast<std::uint32_t>(green[(p >> 8) & 0xFF]) << 8 | blue[p & 0xFF];
+    for (int y = area.top; y < area.bottom; ++y) {
+        std::uint32_t* row = bits + static_cast<std::size_t>(y) * static_cast<std::size_t>(size.cx);
+        for (int x = area.left; x < area.right; ++x) {
+            const std::uint32_t p = row[x];
+            row[x] = (p & 0xFF000000u) | static_cast<std::uint32_t>(red[(p >> 16) & 0xFF]) << 16 |
+                     static_cast<std::uint32_t>(green[(p >> 8) & 0xFF]) << 8 | blue[p & 0xFF];
+        }
     }
 }
 
 bool PixMapARGB32::AutoContrast()
 {
+    return AutoContrast(GetRect());
+}
+
+bool PixMapARGB32::AutoContrast(const GRect& r)
+{
+    const GRect area = GRect::Intersect(GetRect(), r.Normalized());
+    if (area.IsEmpty() || !GetBits())
+        return true;
     int hist[768];
-    CalcHistogram(hist);
-    const long long t = static_cast<long long>(size.cx) * size.cy / 50;
+    CalcHistogram(hist, area);
+    const long long t = ThresholdCount(area);
     int lo = 255, hi = 0;
     for (int c = 0; c < 3; ++c) {
         int low, high;
@@ -414,15 +441,23 @@ bool PixMapARGB32::AutoContrast()
     }
     unsigned char table[256];
     StretchTable(lo, f, table);
-    ApplyTables(table, table, table);
+    ApplyTables(table, table, table, area);
     return true;
 }
 
 bool PixMapARGB32::AutoLevels()
 {
+    return AutoLevels(GetRect());
+}
+
+bool PixMapARGB32::AutoLevels(const GRect& r)
+{
+    const GRect area = GRect::Intersect(GetRect(), r.Normalized());
+    if (area.IsEmpty() || !GetBits())
+        return true;
     int hist[768];
-    CalcHistogram(hist);
-    const long long t = static_cast<long long>(size.cx) * size.cy / 50;
+    CalcHistogram(hist, area);
+    const long long t = ThresholdCount(area);
     unsigned char tables[3][256];
     for (int c = 0; c < 3; ++c) {
         int low, high;
@@ -433,7 +468,7 @@ bool PixMapARGB32::AutoLevels()
         else
             StretchTable(low, 65536 / range, tables[c]);
     }
-    ApplyTables(tables[0], tables[1], tables[2]);
+    ApplyTables(tables[0], tables[1], tables[2], area);
     return true;
 }
 

@@ -81,11 +81,16 @@ public:
     // Mean red, green and blue over the pixels of r inside the map, alpha 255; opaque black when
     // none lies inside.
     GColor AverageColor(const GRect& r) const;
-    // table[0..255] red, [256..511] green, [512..767] blue counts.
+    // table[0..255] red, [256..511] green, [512..767] blue counts, over the whole map or over the
+    // part of r inside it.
     void CalcHistogram(int table[768]) const;
-    // Stretch of the colour channels from the 2 % thresholds (one stretch for all / each by itself).
+    void CalcHistogram(int table[768], const GRect& r) const;
+    // Stretch of the colour channels from the 2 % thresholds (one stretch for all / each by itself),
+    // over the whole map, or with r counted and changed only inside r (clipped to the map).
     bool AutoContrast();
+    bool AutoContrast(const GRect& r);
     bool AutoLevels();
+    bool AutoLevels(const GRect& r);
 
     // Null for every n but 3; for 3 the alpha view, made on the first call and owned by the map.
     // It is dropped whenever the map's size changes.
@@ -113,8 +118,10 @@ protected:
 
 private:
     void Allocate(const GSize& size);
-    // Replaces each red, green and blue byte through its table; alpha stays.
-    void ApplyTables(const unsigned char* red, const unsigned char* green, const unsigned char* blue);
+    // Replaces each red, green and blue byte inside area (within the map) through its table; alpha
+    // stays.
+    void ApplyTables(const unsigned char* red, const unsigned char* green, const unsigned char* blue,
+                     const GRect& area);
 
     std::unique_ptr<PixMapARGB32SubPixChannel> alphaView;
 };

@@ -53,6 +53,33 @@ void Selection::UpdateBounds()
     bounds.Unite(PixChannel::GetBounds());
 }
 
+void Selection::GrowBounds(const GRect& r)
+{
+    const GRect area = GRect::Intersect(GetRect(), r.Normalized());
+    const unsigned char* bits = GetBits();
+    if (area.IsEmpty() || !bits)
+        return;
+    const std::size_t stride = static_cast<std::size_t>(GetWidth());
+    int minX = area.right, minY = area.bottom, maxX = area.left - 1, maxY = area.top - 1;
+    for (int y = area.top; y < area.bottom; ++y) {
+        const unsigned char* row = bits + static_cast<std::size_t>(y) * stride;
+        int x = area.left;
+        while (x < area.right && row[x] == 0)
+            ++x;
+        if (x == area.right)
+            continue;
+        int last = area.right - 1;
+        while (row[last] == 0)
+            --last;
+        minX = std::min(minX, x);
+        maxX = std::max(maxX, last);
+        minY = std::min(minY, y);
+        maxY = y;
+    }
+    if (maxY >= minY)
+        bounds.Unite(GRect(minX, minY, maxX + 1, maxY + 1));
+}
+
 bool Selection::SetSize(const GSize& newSize)
 {
     if (newSize == size)

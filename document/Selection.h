@@ -88,6 +88,10 @@ public:
     bool IsEmpty() const { return bounds.IsEmpty(); }
     // The bounds become exactly the bounding box of the non-zero samples.
     void UpdateBounds();
+    // The bounds grow to hold the non-zero samples inside r (clipped to the mask): the refresh
+    // after samples inside r were written through GetBits and only raised (a brush adding to the
+    // mask), at the cost of r rather than of the whole mask.
+    void GrowBounds(const GRect& r);
     // The bounding box of the non-zero samples, (0, 0, 0, 0) when none.
     const ClipRect& GetSelectionBounds() const { return bounds; }
 

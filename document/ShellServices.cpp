@@ -1,6 +1,9 @@
 #include "document/ShellServices.h"
 
+#include <new>
 #include <utility>
+
+#include "document/PicOpLayer.h"
 
 namespace LW {
 
@@ -50,7 +53,13 @@ PicOp* MakeDrawLineOp(Picture* picture, int layerIndex, std::uint8_t mode, const
                       const GPoint& to, Brush* brush, std::uint8_t lineType)
 {
     const DrawLineOpMaker& maker = LineOpMaker();
-    return maker ? maker(picture, layerIndex, mode, from, to, brush, lineType) : nullptr;
+    if (maker)
+        return maker(picture, layerIndex, mode, from, to, brush, lineType);
+    try {
+        return new PicOpDrawLine(picture, layerIndex, from, to, brush, lineType);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
 }
 
 } // namespace LW

@@ -1,8 +1,8 @@
 // What the picture needs of the program shell and of the libraries above the document: the
-// program-wide session stack and the closing question, the renderer each picture owns and the
-// brush-segment line operation. The shell installs its implementations; tests install fakes.
-// Without a shell, sessions are not listed anywhere and a question is answered Cancel; without a
-// view factory a picture has no view; without a line operation maker PaintLine paints nothing.
+// program-wide session stack, the closing question and the running number of new pictures, the
+// renderer each picture owns and the brush-segment line operation. The shell installs its implementations; tests install fakes.
+// Without a shell, sessions are not listed anywhere, a question is answered Cancel and new
+// pictures get no running number; without a view factory a picture has no view.
 #pragma once
 
 #include <cstdint>
@@ -27,6 +27,8 @@ public:
     virtual SessionSrv* GetSessionSrv() = 0;
     // Asks the question with the buttons Yes, No and Cancel and the warning icon.
     virtual QuestionAnswer AskYesNoCancel(const GString& question) = 0;
+    // The running number of new pictures' names: 1 at the first call, one more at each.
+    virtual int NextUntitledNumber() = 0;
 };
 
 // Installs the shell (not owned; null removes it) and answers the installed one.
@@ -52,13 +54,15 @@ PictureViewBase* CreatePictureView();
 
 // Makes the operation that paints one segment of a brush stroke onto a layer (run once,
 // directly, never recorded): picture, layer index, mode, from and to in picture coordinates, the
-// borrowed brush and the line type. The caller owns the result; null when it cannot be made.
+// borrowed brush and the line type (the brush's paint mode, 0 to 3). The caller owns the result;
+// null when it cannot be made. Tests install makers of fakes; without one the picture's own
+// PicOpDrawLine is made (it does not use the mode byte).
 using DrawLineOpMaker =
     std::function<PicOp*(Picture* picture, int layerIndex, std::uint8_t mode, const GPoint& from,
                          const GPoint& to, Brush* brush, std::uint8_t lineType)>;
 // Installs the maker (empty: none) and returns the one installed before.
 DrawLineOpMaker SetDrawLineOpMaker(DrawLineOpMaker maker);
-// A new line operation from the installed maker; null without one.
+// A new line operation from the installed maker, else a PicOpDrawLine.
 PicOp* MakeDrawLineOp(Picture* picture, int layerIndex, std::uint8_t mode, const GPoint& from,
                       const GPoint& to, Brush* brush, std::uint8_t lineType);
 

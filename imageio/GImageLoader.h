@@ -108,11 +108,21 @@ protected:
     virtual GImageStatus WriteFile(const GFileName& fileName, GImage& image);
 };
 
-// Codecs that hand the file to the imaging kit (GIF, ICO, WMF).
+// Codecs that hand the file to the imaging kit (GIF, ICO, WMF). The header read decodes the whole
+// file into the kit's picture, which the image keeps until the pixel read draws it; the write
+// fills a kit picture from the first layer and has the kit save it.
 class GCxImageLoader : public GFileImageLoader {
 public:
     bool CapabilityQuery2() const override { return true; }
     bool IsWritable() const override { return true; }
     // The kit's number of the format.
     virtual int GetKitType() const = 0;
+    // The pixel read draws the picture decoded by the header read (it does not read the file
+    // again) and checks the description's size against it.
+    bool PixelSizesFollowHeader() const override { return false; }
+
+protected:
+    GImageStatus ReadFileHeader(const GFileName& fileName, GImage& image, ThumbnailRequest* request) override;
+    GImageStatus ReadFilePixels(const GFileName& fileName, GImage& image) override;
+    GImageStatus WriteFile(const GFileName& fileName, GImage& image) override;
 };

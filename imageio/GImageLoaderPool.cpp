@@ -3,7 +3,10 @@
 #include "imageio/GImage.h"
 #include "imageio/GImageLoader.h"
 #include "imageio/GImageLoaderBMP.h"
+#include "imageio/GImageLoaderGIF.h"
+#include "imageio/GImageLoaderICO.h"
 #include "imageio/GImageLoaderJPEG.h"
+#include "imageio/GImageLoaderPCD.h"
 #include "imageio/GImageLoaderKVB.h"
 #include "imageio/GImageLoaderLBM.h"
 #include "imageio/GImageLoaderPCX.h"
@@ -11,10 +14,10 @@
 #include "imageio/GImageLoaderPNM.h"
 #include "imageio/GImageLoaderPSD.h"
 #include "imageio/GImageLoaderRAS.h"
-#include "imageio/GImageLoaderStub.h"
 #include "imageio/GImageLoaderTGA.h"
 #include "imageio/GImageLoaderTIFF.h"
 #include "imageio/GImageLoaderVMI.h"
+#include "imageio/GImageLoaderWMF.h"
 #include "libs/GCL/GFileName.h"
 #include "libs/GCL/GParamSet.h"
 #include "libs/GCL/GStringVector.h"
@@ -35,11 +38,15 @@ GImageLoader* NewLoaderOfFormat(GImageFormat format)
     case ImageFormatRAS: return new GImageLoaderRAS();
     case ImageFormatPNG: return new GImageLoaderPNG();
     case ImageFormatTIFF: return new GImageLoaderTIF();
+    case ImageFormatPCD: return new GImageLoaderPCD();
+    case ImageFormatGIF: return new GImageLoaderGIF();
+    case ImageFormatICO: return new GImageLoaderICO();
+    case ImageFormatWMF: return new GImageLoaderWMF();
     case ImageFormatPCX: return new GImageLoaderPCX();
     case ImageFormatPSD: return new GImageLoaderPSD();
     case ImageFormatLBM: return new GImageLoaderLBM();
     case ImageFormatTGA: return new GImageLoaderTGA();
-    default: return CreateStubLoader(format);
+    default: return nullptr;
     }
 }
 

@@ -12,6 +12,7 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   xdg-utils fonts-dejavu-core fontconfig xvfb xauth
   netpbm imagemagick libtiff-tools libjpeg-turbo-progs libimage-exiftool-perl unzip locales
+  libemf2svg-dev qt6-svg-dev giflib-tools libwmf-bin icoutils fonts-urw-base35 libmagickcore-6.q16-6-extra
 )
 
 # With --bench, also the peers the benchmarks compare against.

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <numbers>
 
 #include "libs/GCL/GStream.h"
 
@@ -51,10 +52,34 @@ void GMatrix3::Scale(double sx, double sy)
     }
 }
 
+namespace {
+
+// cos and sin of the angle, exactly 0 and +-1 at multiples of pi/2 (std::cos(pi/2) is 6e-17, which
+// would leave quarter turns of whole-pixel positions a hair off and truncate 10 to 9).
+void CosSin(double angle, double& c, double& s)
+{
+    const double quarters = angle / (std::numbers::pi / 2);
+    const double k = std::nearbyint(quarters);
+    if (std::isfinite(k) && std::fabs(quarters - k) < 1e-12 && std::fabs(k) < 1e15) {
+        static constexpr double cosOf[4] = {1.0, 0.0, -1.0, 0.0};
+        static constexpr double sinOf[4] = {0.0, 1.0, 0.0, -1.0};
+        const long long n = static_cast<long long>(k);
+        const int i = static_cast<int>(((n % 4) + 4) % 4);
+        c = cosOf[i];
+        s = sinOf[i];
+        return;
+    }
+    c = std::cos(angle);
+    s = std::sin(angle);
+}
+
+} // namespace
+
 void GMatrix3::Rotate(double angle)
 {
-    const double c = std::cos(angle);
-    const double s = std::sin(angle);
+    double c = 0.0;
+    double s = 0.0;
+    CosSin(angle, c, s);
     for (int k = 0; k < 3; ++k) {
         const double a = m[k];
         const double b = m[3 + k];

@@ -31,6 +31,8 @@ public:
     // Compositions: the new step acts after the existing transform.
     void Translate(double dx, double dy);
     void Scale(double sx, double sy);
+    // Clockwise on the screen (y down) by angle radians; multiples of pi/2 turn with exact 0 and
+    // +-1 entries.
     void Rotate(double angle);
     // this = this x other
     void Multiply(const GMatrix3& other);

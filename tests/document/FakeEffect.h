@@ -102,6 +102,11 @@ public:
     FakeEffectHost& operator=(const FakeEffectHost&) = delete;
 
     GColor GetForegroundColor() const override { return foreground; }
+    void SetForegroundColor(const GColor& colour) override
+    {
+        foreground = colour;
+        ++foregroundSets;
+    }
     bool IsEffectSessionActive() const override { return sessionActive; }
     const std::uint8_t* GetDisplayTables() const override { return displayTables; }
     // The colour dialog: records the colour it was preset with, answers with colorAnswer on OK.
@@ -128,6 +133,7 @@ public:
     const Gradient* gradientAnswer = nullptr;
     int gradientDialogs = 0;
     std::vector<LW::Effect*> changedEffects;
+    int foregroundSets = 0;
 
 private:
     LW::EffectHost* previous = nullptr;

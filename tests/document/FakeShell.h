@@ -25,7 +25,9 @@ public:
         questions.push_back(q.c_str());
         return answer;
     }
+    int NextUntitledNumber() override { return ++untitled; }
     LW::SessionSrv srv;
+    int untitled = 0;
     LW::QuestionAnswer answer = LW::QuestionAnswer::Cancel;
     std::vector<std::string> questions;
 };

@@ -9,6 +9,7 @@
 #include "document/BrushStroke.h"
 #include "document/Object.h"
 #include "document/PicOp.h"
+#include "document/PicOpLayer.h"
 #include "document/Picture.h"
 
 namespace {
@@ -142,19 +143,34 @@ TEST_F(PaintLineTest, OperationGetsThePictureActiveLayerPointsBrushAndTypesAndRu
     ASSERT_TRUE(picture->InsertLayer(new Object(GPoint(0, 0), GSize(4, 4), nullptr), -1));
     ASSERT_TRUE(picture->InsertLayer(new Object(GPoint(0, 0), GSize(4, 4), nullptr), -1));
     ASSERT_TRUE(picture->SetActiveIndex(1));
-    ASSERT_TRUE(picture->PaintLine(GPoint(3, 4), GPoint(-2, 9), &brush, 3, 0));
+    ASSERT_TRUE(picture->PaintLine(GPoint(3, 4), GPoint(-2, 9), &brush, 1, 0));
     EXPECT_EQ(ops.picture, picture.get());
     EXPECT_EQ(ops.layerIndex, 1);
     EXPECT_EQ(ops.from, GPoint(3, 4));
     EXPECT_EQ(ops.to, GPoint(-2, 9));
     EXPECT_EQ(ops.brush, &brush);
-    EXPECT_EQ(ops.lineType, 3);
+    EXPECT_EQ(ops.lineType, 1);
     EXPECT_EQ(ops.mode, 0);
     EXPECT_EQ(ops.done, 1);
     EXPECT_EQ(ops.deleted, 1);
     EXPECT_FALSE(picture->CanUndo());
     EXPECT_EQ(picture->GetStepCount(), 0);
     EXPECT_FALSE(picture->IsModified());
+}
+
+TEST_F(PaintLineTest, SelectionLinesPaintTheBackgroundWhateverObjectIsActive)
+{
+    ASSERT_TRUE(picture->InsertLayer(new Object(GPoint(10, 10), GSize(4, 4), nullptr), -1));
+    ASSERT_TRUE(picture->SetActiveIndex(1));
+    for (std::uint8_t lineType : {0, 1, 2, 3}) {
+        picture->GetBrushStroke().clear();
+        picture->DropSelectionSnapshot();
+        ASSERT_TRUE(picture->PaintLine(GPoint(1, 1), GPoint(2, 2), &brush, lineType, 0));
+        const bool selectionLine = lineType >= 2;
+        EXPECT_EQ(ops.layerIndex, selectionLine ? 0 : 1) << int(lineType);
+        // A selection stroke keeps the selection from before its first segment.
+        EXPECT_EQ(picture->GetSelection(true) != nullptr, selectionLine) << int(lineType);
+    }
 }
 
 TEST_F(PaintLineTest, FirstSegmentOfAStrokeAppendsBothEndsThenOnlyTheEnd)
@@ -179,10 +195,13 @@ TEST_F(PaintLineTest, FailuresAppendNothing)
     EXPECT_FALSE(picture->PaintLine(GPoint(1, 1), GPoint(2, 2), nullptr, 2, 0));
     EXPECT_TRUE(picture->GetBrushStroke().empty());
 
-    // Without a line operation nothing can be painted.
+    // Without an installed maker the picture's own line operation paints through the brush.
     LW::DrawLineOpMaker installed = LW::SetDrawLineOpMaker(nullptr);
-    EXPECT_FALSE(picture->PaintLine(GPoint(1, 1), GPoint(2, 2), &brush, 0, 1));
-    EXPECT_TRUE(picture->GetBrushStroke().empty());
+    std::unique_ptr<LW::PicOp> own(LW::MakeDrawLineOp(picture.get(), 0, 9, GPoint(1, 1), GPoint(2, 2), &brush, 0));
+    EXPECT_NE(dynamic_cast<LW::PicOpDrawLine*>(own.get()), nullptr);
+    EXPECT_TRUE(picture->PaintLine(GPoint(1, 1), GPoint(2, 2), &brush, 0, 1));
+    EXPECT_EQ(picture->GetBrushStroke().size(), 2u);
+    picture->GetBrushStroke().clear();
     LW::SetDrawLineOpMaker(installed);
 
     // A failed segment in the middle of a stroke leaves the points before it alone.

@@ -27,6 +27,7 @@ public:
     ~SessShell() override { SetPictureShell(nullptr); }
     SessionSrv* GetSessionSrv() override { return &srv; }
     QuestionAnswer AskYesNoCancel(const GString&) override { return QuestionAnswer::Cancel; }
+    int NextUntitledNumber() override { return 1; }
     SessionSrv srv;
 };
 

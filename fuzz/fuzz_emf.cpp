@@ -1,0 +1,15 @@
+// Fuzz target: the metafile codec on enhanced metafiles (records checked, then drawn by the
+// platform's player) over a file holding arbitrary bytes, named .emf. The kit draws the whole file
+// in the header read; pictures beyond a few million pixels go no further than that.
+#include "FuzzCodecHarness.h"
+#include "imageio/GImageLoaderWMF.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    if (size > lwfuzz::kMaxInputBytes)
+        return 0;
+    const GFileName input = lwfuzz::WriteInput("emf", "input.emf", data, size);
+    GImageLoaderWMF codec;
+    lwfuzz::ExerciseFileName(codec, input, 1u << 22);
+    return 0;
+}

@@ -1,0 +1,49 @@
+// The formats behind the imaging kit (CxKit.h): each decoder reads a whole file from a stream into
+// 32-bit pixels, each encoder writes one to a stream. Decoders check every size with the
+// framework's cap and against the bytes the file holds before they allocate.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "libs/GCL/GString.h"
+
+class GStream;
+
+namespace cxkit {
+
+// A decoded picture: top-down 0xAARRGGBB pixels, or indices into a palette of 256 such pixels
+// (pixels then stays empty); alpha 0 where the picture covers nothing.
+struct DecodedPicture {
+    int width = 0;
+    int height = 0;
+    int depth = 0;
+    std::vector<std::uint32_t> pixels;
+    std::vector<std::uint8_t> indices;
+    std::vector<std::uint32_t> palette;
+    // The picture's own size when it was drawn smaller (a metafile for a reduced copy), else 0.
+    int nominalWidth = 0;
+    int nominalHeight = 0;
+};
+
+// The most pixels one byte of compressed data can stand for (LZW codes of 12 bits expand to at
+// most 4095 pixels; deflate to 1032 bytes of eight 1-bit pixels each): a picture claiming more
+// than this many pixels per byte of its file is refused before memory is allocated for it.
+constexpr std::uint64_t kMaxPixelsPerByte = 8256;
+
+// Each returns true, or false with the reason in error. A maxPixels above 0 bounds the picture
+// besides the framework's size check (the working memory of a reduced copy): a GIF beyond it is
+// refused, an icon takes its largest entry within it, a metafile is drawn smaller to fit it.
+bool DecodeGif(GStream& stream, DecodedPicture& out, GString& error, std::uint64_t maxPixels);
+// indices: width x height palette indices, rows top-down; palette: 256 colours 0x00RRGGBB.
+bool EncodeGif(GStream& stream, int width, int height, const std::uint8_t* indices, const std::uint32_t* palette,
+               int coding, GString& error);
+
+bool DecodeIco(GStream& stream, DecodedPicture& out, GString& error, std::uint64_t maxPixels);
+// One 32-bit entry with an AND mask taken from alpha (alpha 0: masked).
+bool EncodeIco(GStream& stream, int width, int height, const std::uint32_t* pixels, GString& error);
+
+// Windows metafiles (with or without the placeable header) and enhanced metafiles, drawn on white.
+bool DecodeMetafile(GStream& stream, DecodedPicture& out, GString& error, std::uint64_t maxPixels);
+
+} // namespace cxkit

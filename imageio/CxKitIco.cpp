@@ -1,0 +1,364 @@
+// Windows icons: a directory of entries, each a bitmap without its file header (an XOR image of 1
+// to 32 bits a pixel, then a 1-bit AND mask, rows bottom-up) or a PNG file. Reading takes the entry
+// with the most pixels, then the most bits a pixel; writing writes one 32-bit entry. All numbers
+// are little-endian.
+#include "imageio/CxKitFormats.h"
+#include "imageio/GImageLimits.h"
+#include "libs/GCL/GStream.h"
+
+#include <png.h>
+
+#include <csetjmp>
+#include <cstring>
+#include <new>
+#include <vector>
+
+namespace cxkit {
+
+namespace {
+
+constexpr std::size_t kDirectoryBytes = 6;
+constexpr std::size_t kEntryBytes = 16;
+constexpr std::size_t kInfoBytes = 40;
+// Icon files are small; a larger one is refused before it is read into memory.
+constexpr std::int64_t kMaxIconFileBytes = std::int64_t{64} << 20;
+
+std::uint32_t Get16(const std::uint8_t* p)
+{
+    return p[0] | std::uint32_t(p[1]) << 8;
+}
+
+std::uint32_t Get32(const std::uint8_t* p)
+{
+    return p[0] | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24;
+}
+
+void Put16(std::vector<std::uint8_t>& out, std::uint32_t v)
+{
+    out.push_back(static_cast<std::uint8_t>(v));
+    out.push_back(static_cast<std::uint8_t>(v >> 8));
+}
+
+void Put32(std::vector<std::uint8_t>& out, std::uint32_t v)
+{
+    Put16(out, v & 0xFFFF);
+    Put16(out, v >> 16);
+}
+
+// One entry's data and what its own header says of it.
+struct Entry {
+    const std::uint8_t* data = nullptr;
+    std::size_t bytes = 0;
+    bool png = false;
+    std::int64_t width = 0;
+    std::int64_t height = 0;
+    int depth = 0;
+};
+
+bool IsPng(const std::uint8_t* data, std::size_t bytes)
+{
+    static const std::uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+    return bytes >= 8 && std::memcmp(data, kSignature, 8) == 0;
+}
+
+// Size and depth from the entry's own header; false for an entry that cannot be read.
+bool Describe(Entry& e)
+{
+    if (IsPng(e.data, e.bytes)) {
+        // The IHDR chunk follows the signature: length, "IHDR", width, height, depth, colour type.
+        if (e.bytes < 8 + 8 + 13 || std::memcmp(e.data + 12, "IHDR", 4) != 0)
+            return false;
+        const std::uint8_t* ihdr = e.data + 16;
+        e.png = true;
+        e.width = std::int64_t{ihdr[0]} << 24 | ihdr[1] << 16 | ihdr[2] << 8 | ihdr[3];
+        e.height = std::int64_t{ihdr[4]} << 24 | ihdr[5] << 16 | ihdr[6] << 8 | ihdr[7];
+        const int channels = ihdr[9] == 2 ? 3 : ihdr[9] == 4 ? 2 : ihdr[9] == 6 ? 4 : 1;
+        e.depth = ihdr[8] * channels;
+        return true;
+    }
+    if (e.bytes < kInfoBytes || Get32(e.data) < kInfoBytes)
+        return false;
+    const std::int32_t width = static_cast<std::int32_t>(Get32(e.data + 4));
+    const std::int32_t height = static_cast<std::int32_t>(Get32(e.data + 8));
+    // The height counts the XOR image and the mask.
+    e.width = width;
+    e.height = height / 2;
+    e.depth = static_cast<int>(Get16(e.data + 14));
+    return width > 0 && height > 1;
+}
+
+// PNG entries through libpng, from memory.
+struct PngMemory {
+    const std::uint8_t* data;
+    std::size_t bytes;
+    std::size_t pos = 0;
+};
+
+void ReadPngMemory(png_structp png, png_bytep out, png_size_t count)
+{
+    auto* m = static_cast<PngMemory*>(png_get_io_ptr(png));
+    if (count > m->bytes - m->pos)
+        png_error(png, "entry cut short");
+    std::memcpy(out, m->data + m->pos, count);
+    m->pos += count;
+}
+
+void OnPngError(png_structp png, png_const_charp)
+{
+    png_longjmp(png, 1);
+}
+
+void OnPngWarning(png_structp, png_const_charp) {}
+
+// Rows of B, G, R, A into out (width x height words, allocated by the caller). Plain data only
+// between setjmp and the jump.
+bool ReadPngRows(png_structp png, png_infop info, PngMemory* memory, std::uint32_t* out, png_uint_32 width,
+                 png_uint_32 height)
+{
+    if (setjmp(png_jmpbuf(png)))
+        return false;
+    png_set_read_fn(png, memory, ReadPngMemory);
+    png_read_info(png, info);
+    if (png_get_image_width(png, info) != width || png_get_image_height(png, info) != height)
+        return false;
+    const int colorType = png_get_color_type(png, info);
+    const int bitDepth = png_get_bit_depth(png, info);
+    if (bitDepth < 8)
+        png_set_packing(png);
+    if (colorType == PNG_COLOR_TYPE_PALETTE)
+        png_set_palette_to_rgb(png);
+    if (colorType == PNG_COLOR_TYPE_GRAY && bitDepth < 8)
+        png_set_expand_gray_1_2_4_to_8(png);
+    if (png_get_valid(png, info, PNG_INFO_tRNS))
+        png_set_tRNS_to_alpha(png);
+    if (colorType == PNG_COLOR_TYPE_GRAY || colorType == PNG_COLOR_TYPE_GRAY_ALPHA)
+        png_set_gray_to_rgb(png);
+    if (bitDepth == 16)
+        png_set_strip_16(png);
+    png_set_bgr(png);
+    png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
+    const int passes = png_set_interlace_handling(png);
+    png_read_update_info(png, info);
+    if (png_get_rowbytes(png, info) != static_cast<png_size_t>(width) * 4)
+        return false;
+    for (int pass = 0; pass < passes; ++pass)
+        for (png_uint_32 y = 0; y < height; ++y)
+            png_read_row(png, reinterpret_cast<png_bytep>(out + static_cast<std::size_t>(y) * width), nullptr);
+    return true;
+}
+
+bool DecodePngEntry(const Entry& e, DecodedPicture& out, GString& error)
+{
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, OnPngError, OnPngWarning);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (!info) {
+        png_destroy_read_struct(&png, nullptr, nullptr);
+        error = "out of memory";
+        return false;
+    }
+    PngMemory memory{e.data, e.bytes};
+    const bool ok = ReadPngRows(png, info, &memory, out.pixels.data(), static_cast<png_uint_32>(e.width),
+                                static_cast<png_uint_32>(e.height));
+    png_destroy_read_struct(&png, &info, nullptr);
+    if (!ok)
+        error = "a PNG entry is damaged";
+    return ok;
+}
+
+// Bitmap entries: rows of the XOR image bottom-up, then the AND mask. A mask the entry does not
+// hold in full leaves its pixels opaque; 32-bit entries take alpha from their fourth byte unless
+// every pixel's is 0 (an icon of the old kind, masked only).
+bool DecodeBitmapEntry(const Entry& e, DecodedPicture& out, GString& error)
+{
+    const std::uint8_t* header = e.data;
+    const std::uint32_t headerBytes = Get32(header);
+    const std::uint32_t compression = Get32(header + 16);
+    const int bits = e.depth;
+    if ((bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32) || compression != 0) {
+        error = "an icon entry of an unsupported kind";
+        return false;
+    }
+    const std::uint64_t w = static_cast<std::uint64_t>(e.width);
+    const std::uint64_t h = static_cast<std::uint64_t>(e.height);
+    std::uint64_t colours = 0;
+    if (bits <= 8) {
+        const std::uint32_t used = Get32(header + 32);
+        colours = used == 0 || used > (1u << bits) ? (1u << bits) : used;
+    }
+    const std::uint64_t stride = (w * bits + 31) / 32 * 4;
+    const std::uint64_t maskStride = (w + 31) / 32 * 4;
+    const std::uint64_t tableAt = headerBytes;
+    const std::uint64_t pixelsAt = tableAt + 4 * colours;
+    if (headerBytes > e.bytes || pixelsAt > e.bytes || stride * h > e.bytes - pixelsAt) {
+        error = "an icon entry is cut short";
+        return false;
+    }
+    const std::uint8_t* table = e.data + tableAt;
+    const std::uint8_t* xorRows = e.data + pixelsAt;
+    const std::uint64_t maskAt = pixelsAt + stride * h;
+    const std::uint64_t maskBytes = e.bytes - maskAt;
+
+    bool anyAlpha = false;
+    for (std::uint64_t y = 0; y < h; ++y) {
+        const std::uint8_t* row = xorRows + (h - 1 - y) * stride;
+        std::uint32_t* target = out.pixels.data() + y * w;
+        for (std::uint64_t x = 0; x < w; ++x) {
+            std::uint32_t v = 0;
+            if (bits <= 8) {
+                unsigned index = 0;
+                if (bits == 8)
+                    index = row[x];
+                else if (bits == 4)
+                    index = (x & 1) ? row[x / 2] & 15 : row[x / 2] >> 4;
+                else
+                    index = row[x / 8] >> (7 - x % 8) & 1;
+                if (index < colours)
+                    v = Get32(table + 4 * index) & 0xFFFFFFu;
+                v |= 0xFF000000u;
+            } else if (bits == 16) {
+                const std::uint32_t p = Get16(row + 2 * x);
+                const auto scale = [](std::uint32_t c) { return c << 3 | c >> 2; };
+                v = 0xFF000000u | scale(p >> 10 & 31) << 16 | scale(p >> 5 & 31) << 8 | scale(p & 31);
+            } else if (bits == 24) {
+                const std::uint8_t* p = row + 3 * x;
+                v = 0xFF000000u | std::uint32_t(p[2]) << 16 | std::uint32_t(p[1]) << 8 | p[0];
+            } else {
+                v = Get32(row + 4 * x);
+                anyAlpha = anyAlpha || (v >> 24) != 0;
+            }
+            target[x] = v;
+        }
+    }
+    if (bits == 32 && !anyAlpha) {
+        for (std::uint32_t& p : out.pixels)
+            p |= 0xFF000000u;
+    }
+    if (bits == 32 && anyAlpha)
+        return true;
+    for (std::uint64_t y = 0; y < h; ++y) {
+        const std::uint64_t rowAt = (h - 1 - y) * maskStride;
+        if (rowAt + maskStride > maskBytes)
+            continue;
+        const std::uint8_t* mask = e.data + maskAt + rowAt;
+        std::uint32_t* target = out.pixels.data() + y * w;
+        for (std::uint64_t x = 0; x < w; ++x) {
+            if (mask[x / 8] >> (7 - x % 8) & 1)
+                target[x] = 0;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+bool DecodeIco(GStream& stream, DecodedPicture& out, GString& error, std::uint64_t maxPixels)
+{
+    std::uint8_t head[kDirectoryBytes];
+    if (stream.Read(head, static_cast<std::int32_t>(kDirectoryBytes)) != static_cast<std::int32_t>(kDirectoryBytes)
+        || Get16(head) != 0 || Get16(head + 2) != 1 || Get16(head + 4) == 0) {
+        error = "not an icon file";
+        return false;
+    }
+    const std::int64_t rest = stream.BytesLeft();
+    if (rest < 0 || rest > kMaxIconFileBytes) {
+        error = "the icon file is too large";
+        return false;
+    }
+    std::vector<std::uint8_t> file(kDirectoryBytes + static_cast<std::size_t>(rest));
+    std::memcpy(file.data(), head, kDirectoryBytes);
+    if (rest > 0 && stream.Read(file.data() + kDirectoryBytes, static_cast<std::int32_t>(rest)) != rest) {
+        error = "the icon file cannot be read";
+        return false;
+    }
+    const std::size_t count = Get16(head + 4);
+    if (kDirectoryBytes + count * kEntryBytes > file.size()) {
+        error = "the icon directory is cut short";
+        return false;
+    }
+
+    Entry best;
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::uint8_t* d = file.data() + kDirectoryBytes + i * kEntryBytes;
+        const std::uint64_t bytes = Get32(d + 8);
+        const std::uint64_t offset = Get32(d + 12);
+        if (offset >= file.size() || bytes == 0)
+            continue;
+        Entry e;
+        e.data = file.data() + offset;
+        e.bytes = static_cast<std::size_t>(std::min<std::uint64_t>(bytes, file.size() - offset));
+        if (!Describe(e) || CheckImageSize(e.width, e.height) != ImgOk
+            || (maxPixels > 0 && static_cast<std::uint64_t>(e.width * e.height) > maxPixels))
+            continue;
+        // A PNG entry can hold no more pixels than deflate can pack into its bytes.
+        if (e.png && static_cast<std::uint64_t>(e.width * e.height) > e.bytes * kMaxPixelsPerByte)
+            continue;
+        const std::int64_t pixels = e.width * e.height;
+        if (!best.data || pixels > best.width * best.height
+            || (pixels == best.width * best.height && e.depth > best.depth))
+            best = e;
+    }
+    if (!best.data) {
+        error = "the icon holds no readable entry";
+        return false;
+    }
+    out.width = static_cast<int>(best.width);
+    out.height = static_cast<int>(best.height);
+    out.depth = best.depth;
+    out.pixels.assign(static_cast<std::size_t>(best.width * best.height), 0u);
+    return best.png ? DecodePngEntry(best, out, error) : DecodeBitmapEntry(best, out, error);
+}
+
+bool EncodeIco(GStream& stream, int width, int height, const std::uint32_t* pixels, GString& error)
+{
+    if (width <= 0 || height <= 0 || width > 32767 || height > 16383) {
+        error = "the picture is too large for an icon";
+        return false;
+    }
+    const std::size_t w = static_cast<std::size_t>(width), h = static_cast<std::size_t>(height);
+    const std::size_t maskStride = (w + 31) / 32 * 4;
+    const std::size_t imageBytes = kInfoBytes + w * h * 4 + maskStride * h;
+    std::vector<std::uint8_t> out;
+    out.reserve(kDirectoryBytes + kEntryBytes + imageBytes);
+    Put16(out, 0);
+    Put16(out, 1);
+    Put16(out, 1);
+    // Sides of 256 and more are written as 0; readers take the size from the entry's header.
+    out.push_back(static_cast<std::uint8_t>(width < 256 ? width : 0));
+    out.push_back(static_cast<std::uint8_t>(height < 256 ? height : 0));
+    out.push_back(0); // colours
+    out.push_back(0);
+    Put16(out, 1);  // planes
+    Put16(out, 32); // bits a pixel
+    Put32(out, static_cast<std::uint32_t>(imageBytes));
+    Put32(out, static_cast<std::uint32_t>(kDirectoryBytes + kEntryBytes));
+
+    Put32(out, kInfoBytes);
+    Put32(out, static_cast<std::uint32_t>(width));
+    Put32(out, static_cast<std::uint32_t>(height * 2));
+    Put16(out, 1);
+    Put16(out, 32);
+    Put32(out, 0);
+    Put32(out, static_cast<std::uint32_t>(imageBytes - kInfoBytes));
+    for (int i = 0; i < 4; ++i)
+        Put32(out, 0);
+    for (std::size_t y = 0; y < h; ++y) {
+        const std::uint32_t* row = pixels + (h - 1 - y) * w;
+        for (std::size_t x = 0; x < w; ++x)
+            Put32(out, row[x]);
+    }
+    for (std::size_t y = 0; y < h; ++y) {
+        const std::uint32_t* row = pixels + (h - 1 - y) * w;
+        std::vector<std::uint8_t> mask(maskStride, 0);
+        for (std::size_t x = 0; x < w; ++x)
+            if ((row[x] >> 24) == 0)
+                mask[x / 8] |= static_cast<std::uint8_t>(0x80 >> (x % 8));
+        out.insert(out.end(), mask.begin(), mask.end());
+    }
+    if (stream.Write(out.data(), static_cast<std::int32_t>(out.size())) != static_cast<std::int32_t>(out.size())) {
+        error = "the icon cannot be written";
+        return false;
+    }
+    return true;
+}
+
+} // namespace cxkit

@@ -1,0 +1,443 @@
+// Metafiles drawn into pixels on a white background. Windows metafiles go through libwmf's
+// drawing into an in-memory picture, enhanced metafiles through the platform's metafile player.
+//
+// Size of a Windows metafile: the placeable header's bounding box at its units per inch, shown at
+// 96 dpi; without that header, the window extent in pixels. The box fills the whole picture,
+// margins included (libwmf by itself would fit the picture to what the records draw), and the
+// longest side is held to kMaxSide. An enhanced metafile takes its frame (hundredths of a
+// millimetre) at 96 dpi. The record stream is checked before any library sees it: every record
+// lies inside the file and the end record is there.
+#include "imageio/CxKitFormats.h"
+#include "imageio/CxKitMetafileDevice.h"
+#include "imageio/GImageLimits.h"
+#include "libs/GCL/GStream.h"
+#include "platform/win32/WinGdi.h"
+#include "platform/win32/WinMetafile.h"
+
+#include <libwmf/api.h>
+#include <libwmf/gd.h>
+#include <libwmf/gd/gd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <vector>
+
+namespace cxkit {
+
+namespace {
+
+constexpr int kMaxSide = 8192;
+constexpr double kScreenDpi = 96.0;
+// Metafiles are small; a larger file is refused before it is read into memory.
+constexpr std::int64_t kMaxMetafileBytes = std::int64_t{64} << 20;
+
+constexpr std::uint32_t kPlaceableKey = 0x9AC6CDD7u;
+constexpr std::size_t kPlaceableBytes = 22;
+constexpr std::size_t kHeaderBytes = 18;
+
+// Record functions that set the mapping.
+constexpr unsigned kSetMapMode = 0x0103;
+constexpr unsigned kSetWindowOrg = 0x020B;
+constexpr unsigned kSetWindowExt = 0x020C;
+constexpr unsigned kSetViewportOrg = 0x020D;
+constexpr unsigned kSetViewportExt = 0x020E;
+
+// Mapping modes.
+enum : int { MmText = 1, MmLoMetric, MmHiMetric, MmLoEnglish, MmHiEnglish, MmTwips, MmIsotropic, MmAnisotropic };
+
+std::uint32_t Get16(const std::uint8_t* p)
+{
+    return p[0] | std::uint32_t(p[1]) << 8;
+}
+
+std::int32_t GetS16(const std::uint8_t* p)
+{
+    return static_cast<std::int16_t>(Get16(p));
+}
+
+std::uint32_t Get32(const std::uint8_t* p)
+{
+    return Get16(p) | Get16(p + 2) << 16;
+}
+
+struct Point {
+    double x = 0;
+    double y = 0;
+};
+
+// What the checked record stream says of the picture: the first value each mapping record sets.
+struct WindowsMetafile {
+    bool placeable = false;
+    std::int32_t box[4] = {}; // left, top, right, bottom
+    std::uint32_t unitsPerInch = 0;
+    std::size_t end = 0; // just after the end record
+    std::optional<int> mapMode;
+    std::optional<Point> windowOrg, windowExt, viewportOrg, viewportExt;
+};
+
+// Checks the headers and walks the records; false when they are not a sound metafile.
+bool ScanWindowsMetafile(const std::vector<std::uint8_t>& bytes, WindowsMetafile& mf, GString& error)
+{
+    std::size_t at = 0;
+    if (bytes.size() >= kPlaceableBytes && Get32(bytes.data()) == kPlaceableKey) {
+        mf.placeable = true;
+        for (int i = 0; i < 4; ++i)
+            mf.box[i] = GetS16(bytes.data() + 6 + 2 * i);
+        mf.unitsPerInch = Get16(bytes.data() + 14);
+        at = kPlaceableBytes;
+    }
+    if (bytes.size() < at + kHeaderBytes) {
+        error = "not a metafile";
+        return false;
+    }
+    const std::uint8_t* header = bytes.data() + at;
+    const std::uint32_t type = Get16(header);
+    const std::uint32_t headerWords = Get16(header + 2);
+    const std::uint64_t maxRecordWords = Get32(header + 12);
+    if ((type != 1 && type != 2) || headerWords != 9 || maxRecordWords * 2 > bytes.size()) {
+        error = "not a metafile";
+        return false;
+    }
+    at += kHeaderBytes;
+    while (at + 6 <= bytes.size()) {
+        const std::uint8_t* record = bytes.data() + at;
+        const std::uint64_t words = Get32(record);
+        const unsigned function = Get16(record + 4);
+        if (words < 3 || words * 2 > bytes.size() - at || words - 3 > maxRecordWords) {
+            error = "a record of the metafile lies outside it";
+            return false;
+        }
+        if (words == 3 && function == 0) {
+            mf.end = at + 6;
+            return true;
+        }
+        const std::uint8_t* params = record + 6;
+        const auto pointOf = [&](std::optional<Point>& target) {
+            if (!target && words >= 5)
+                target = Point{static_cast<double>(GetS16(params + 2)), static_cast<double>(GetS16(params))};
+        };
+        switch (function) {
+        case kSetMapMode:
+            if (!mf.mapMode && words >= 4)
+                mf.mapMode = static_cast<int>(Get16(params));
+            break;
+        case kSetWindowOrg: pointOf(mf.windowOrg); break;
+        case kSetWindowExt: pointOf(mf.windowExt); break;
+        case kSetViewportOrg: pointOf(mf.viewportOrg); break;
+        case kSetViewportExt: pointOf(mf.viewportExt); break;
+        default: break;
+        }
+        at += static_cast<std::size_t>(words * 2);
+    }
+    error = "the metafile has no end record";
+    return false;
+}
+
+// The picture size of a drawing w x h pixels: its longest side held to kMaxSide, and its pixels to
+// maxPixels when that is above 0, keeping its shape; each side at least 1.
+void FitSize(double w, double h, std::uint64_t maxPixels, int& width, int& height)
+{
+    double scale = std::max(w, h) > kMaxSide ? kMaxSide / std::max(w, h) : 1.0;
+    if (maxPixels > 0 && w * scale * h * scale > static_cast<double>(maxPixels))
+        scale *= std::sqrt(static_cast<double>(maxPixels) / (w * scale * h * scale));
+    width = std::max(1, static_cast<int>(w * scale + 0.5));
+    height = std::max(1, static_cast<int>(h * scale + 0.5));
+    while (maxPixels > 0 && static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) > maxPixels
+           && std::max(width, height) > 1)
+        (width > height ? width : height) -= 1;
+}
+
+// Points of the library's drawing space per logical unit on one axis, as the library sets it up
+// for the mapping mode (viewport 1024 units unless the file sets one).
+std::optional<double> UnitsPerLogical(const WindowsMetafile& mf, bool vertical)
+{
+    const auto pick = [vertical](const Point& p) { return vertical ? p.y : p.x; };
+    const int mode = mf.mapMode.value_or(mf.placeable ? 0 : MmText);
+    double fixed = 0;
+    switch (mode) {
+    case MmText: fixed = 1; break;
+    case MmLoMetric: fixed = 72.0 * 0.1 / 25.4; break;
+    case MmHiMetric: fixed = 72.0 * 0.01 / 25.4; break;
+    case MmLoEnglish: fixed = 0.72; break;
+    case MmHiEnglish: fixed = 0.072; break;
+    case MmTwips: fixed = 0.05; break;
+    case MmIsotropic:
+    case MmAnisotropic: {
+        const double window = mf.windowExt ? pick(*mf.windowExt) : 0;
+        const double viewport = mf.viewportExt ? pick(*mf.viewportExt) : 1024;
+        if (window == 0 || viewport == 0)
+            return std::nullopt;
+        return viewport / window;
+    }
+    default:
+        if (!mf.placeable || mf.unitsPerInch == 0)
+            return std::nullopt;
+        fixed = 72.0 / mf.unitsPerInch;
+        break;
+    }
+    return mf.windowExt && pick(*mf.windowExt) < 0 ? -fixed : fixed;
+}
+
+// The picture's size and the rectangle of the library's drawing space it shows.
+bool Layout(const WindowsMetafile& mf, std::uint64_t maxPixels, int& width, int& height, int& nominalWidth,
+            int& nominalHeight, wmfD_Rect& box, GString& error)
+{
+    double left = 0, top = 0, right = 0, bottom = 0, w = 0, h = 0;
+    if (mf.placeable) {
+        if (mf.unitsPerInch == 0) {
+            error = "the metafile has no units per inch";
+            return false;
+        }
+        left = mf.box[0];
+        top = mf.box[1];
+        right = mf.box[2];
+        bottom = mf.box[3];
+        w = std::abs(right - left) * kScreenDpi / mf.unitsPerInch;
+        h = std::abs(bottom - top) * kScreenDpi / mf.unitsPerInch;
+    } else {
+        if (!mf.windowExt) {
+            error = "the metafile gives no size";
+            return false;
+        }
+        const Point org = mf.windowOrg.value_or(Point{});
+        left = org.x;
+        top = org.y;
+        right = org.x + mf.windowExt->x;
+        bottom = org.y + mf.windowExt->y;
+        w = std::abs(mf.windowExt->x);
+        h = std::abs(mf.windowExt->y);
+    }
+    FitSize(w, h, maxPixels, width, height);
+    FitSize(w, h, 0, nominalWidth, nominalHeight);
+
+    const std::optional<double> ux = UnitsPerLogical(mf, false);
+    const std::optional<double> uy = UnitsPerLogical(mf, true);
+    if (!ux || !uy) {
+        error = "the metafile's mapping is unusable";
+        return false;
+    }
+    const Point org = mf.windowOrg.value_or(Point{});
+    const Point vp = mf.viewportOrg.value_or(Point{});
+    const auto dx = [&](double x) { return (x - org.x) * *ux - vp.x; };
+    const auto dy = [&](double y) { return (y - org.y) * *uy - vp.y; };
+    box.TL.x = static_cast<float>(std::min(dx(left), dx(right)));
+    box.BR.x = static_cast<float>(std::max(dx(left), dx(right)));
+    box.TL.y = static_cast<float>(std::min(dy(top), dy(bottom)));
+    box.BR.y = static_cast<float>(std::max(dy(top), dy(bottom)));
+    if (!(box.BR.x > box.TL.x) || !(box.BR.y > box.TL.y)) {
+        error = "the metafile's box is empty";
+        return false;
+    }
+    return true;
+}
+
+// The library reads through these, from the checked bytes in memory.
+struct MemoryInput {
+    const std::uint8_t* data;
+    std::size_t size;
+    std::size_t pos = 0;
+};
+
+int ReadByte(void* context)
+{
+    auto* in = static_cast<MemoryInput*>(context);
+    return in->pos < in->size ? in->data[in->pos++] : EOF;
+}
+
+int SeekTo(void* context, long pos)
+{
+    auto* in = static_cast<MemoryInput*>(context);
+    if (pos < 0 || static_cast<std::size_t>(pos) > in->size)
+        return -1;
+    in->pos = static_cast<std::size_t>(pos);
+    return 0;
+}
+
+long TellPos(void* context)
+{
+    return static_cast<long>(static_cast<MemoryInput*>(context)->pos);
+}
+
+// The library's picture device hands its picture to the caller and never frees it, and its own
+// release is not exported. The picture was allocated with the C library's allocator, so it is
+// freed here part by part as that release does.
+void ReleaseDrawnPicture(void* picture)
+{
+    auto* im = static_cast<gdImage*>(picture);
+    if (!im)
+        return;
+    if (im->pixels) {
+        for (int i = 0; i < im->sy; ++i)
+            std::free(im->pixels[i]);
+        std::free(im->pixels);
+    }
+    std::free(im->_tpixels);
+    std::free(im->tpixels);
+    std::free(im->polyInts);
+    std::free(im->style);
+    if (im->clip) {
+        std::free(im->clip->list);
+        std::free(im->clip);
+    }
+    std::free(im);
+}
+
+bool DrawWindowsMetafile(const std::vector<std::uint8_t>& bytes, std::uint64_t maxPixels, DecodedPicture& out,
+                         GString& error)
+{
+    WindowsMetafile mf;
+    if (!ScanWindowsMetafile(bytes, mf, error))
+        return false;
+    int width = 0, height = 0, nominalWidth = 0, nominalHeight = 0;
+    wmfD_Rect box{};
+    if (!Layout(mf, maxPixels, width, height, nominalWidth, nominalHeight, box, error))
+        return false;
+    if (CheckImageSize(width, height) != ImgOk) {
+        error = "the picture is too large";
+        return false;
+    }
+
+    wmfAPI_Options options{};
+    options.function = wmf_gd_function;
+    const unsigned long flags = WMF_OPT_FUNCTION | WMF_OPT_IGNORE_NONFATAL | WMF_OPT_NO_ERROR | WMF_OPT_NO_DEBUG;
+    wmfAPI* api = nullptr;
+    if (wmf_api_create(&api, flags, &options) != wmf_E_None) {
+        if (api)
+            wmf_api_destroy(api);
+        error = "the metafile library cannot start (no fonts?)";
+        return false;
+    }
+    GuardMetafileDevice(api);
+    MemoryInput input{bytes.data(), mf.end};
+    wmf_gd_t* device = WMF_GD_GetData(api);
+    device->type = wmf_gd_image;
+    bool ok = wmf_bbuf_input(api, ReadByte, SeekTo, TellPos, &input) == wmf_E_None;
+    wmfD_Rect scanned{};
+    ok = ok && wmf_scan(api, 0, &scanned) == wmf_E_None;
+    if (ok) {
+        device->bbox = box;
+        device->width = static_cast<unsigned>(width);
+        device->height = static_cast<unsigned>(height);
+        ok = wmf_play(api, 0, &box) == wmf_E_None;
+    }
+    const int* drawn = ok && device->gd_image ? wmf_gd_image_pixels(device->gd_image) : nullptr;
+    if (drawn) {
+        out.width = width;
+        out.height = height;
+        out.nominalWidth = nominalWidth;
+        out.nominalHeight = nominalHeight;
+        out.depth = 24;
+        out.pixels.resize(static_cast<std::size_t>(width) * height);
+        for (std::size_t i = 0; i < out.pixels.size(); ++i)
+            out.pixels[i] = 0xFF000000u | (static_cast<std::uint32_t>(drawn[i]) & 0xFFFFFFu);
+    } else {
+        error = "the metafile cannot be drawn";
+    }
+    void* picture = device->gd_image;
+    wmf_api_destroy(api);
+    ReleaseDrawnPicture(picture);
+    return drawn != nullptr;
+}
+
+bool IsEnhancedMetafile(const std::vector<std::uint8_t>& bytes)
+{
+    return bytes.size() >= 44 && Get32(bytes.data()) == EMR_HEADER && Get32(bytes.data() + 40) == ENHMETA_SIGNATURE;
+}
+
+bool DrawEnhancedMetafile(const std::vector<std::uint8_t>& bytes, std::uint64_t maxPixels, DecodedPicture& out,
+                          GString& error)
+{
+    HENHMETAFILE metafile = SetEnhMetaFileBits(static_cast<UINT>(bytes.size()), bytes.data());
+    if (!metafile) {
+        error = "a record of the metafile lies outside it";
+        return false;
+    }
+    ENHMETAHEADER header{};
+    GetEnhMetaFileHeader(metafile, sizeof header, &header);
+    // The player stretches the drawing's bounds over the picture, so the picture takes the
+    // bounds' shape (a frame of another shape would distort it) and the frame's width at 96 dpi.
+    const double frameWidth = (static_cast<double>(header.rclFrame.right) - header.rclFrame.left) * kScreenDpi / 2540.0;
+    const double frameHeight = (static_cast<double>(header.rclFrame.bottom) - header.rclFrame.top) * kScreenDpi / 2540.0;
+    const double boundsWidth = static_cast<double>(header.rclBounds.right) - header.rclBounds.left + 1;
+    const double boundsHeight = static_cast<double>(header.rclBounds.bottom) - header.rclBounds.top + 1;
+    double w = frameWidth, h = frameHeight;
+    if (boundsWidth >= 1 && boundsHeight >= 1) {
+        w = frameWidth >= 0.5 ? frameWidth : boundsWidth;
+        h = w * boundsHeight / boundsWidth;
+    }
+    if (!(w >= 0.5) || !(h >= 0.5)) {
+        DeleteEnhMetaFile(metafile);
+        error = "the metafile gives no size";
+        return false;
+    }
+    int width = 0, height = 0, nominalWidth = 0, nominalHeight = 0;
+    FitSize(w, h, maxPixels, width, height);
+    FitSize(w, h, 0, nominalWidth, nominalHeight);
+    if (CheckImageSize(width, height) != ImgOk) {
+        DeleteEnhMetaFile(metafile);
+        error = "the picture is too large";
+        return false;
+    }
+
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    HDC dc = CreateCompatibleDC(nullptr);
+    HBITMAP section = dc ? CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0) : nullptr;
+    bool ok = section && bits;
+    if (ok) {
+        HGDIOBJ old = SelectObject(dc, section);
+        std::memset(bits, 0xFF, static_cast<std::size_t>(width) * height * 4);
+        const RECT target{0, 0, width, height};
+        ok = PlayEnhMetaFile(dc, metafile, &target) != FALSE;
+        GdiFlush();
+        if (ok) {
+            out.width = width;
+            out.height = height;
+            out.nominalWidth = nominalWidth;
+            out.nominalHeight = nominalHeight;
+            out.depth = 24;
+            out.pixels.resize(static_cast<std::size_t>(width) * height);
+            const auto* drawn = static_cast<const std::uint32_t*>(bits);
+            for (std::size_t i = 0; i < out.pixels.size(); ++i)
+                out.pixels[i] = 0xFF000000u | (drawn[i] & 0xFFFFFFu);
+        }
+        SelectObject(dc, old);
+    }
+    if (section)
+        DeleteObject(section);
+    if (dc)
+        DeleteDC(dc);
+    DeleteEnhMetaFile(metafile);
+    if (!ok)
+        error = "the metafile cannot be drawn";
+    return ok;
+}
+
+} // namespace
+
+bool DecodeMetafile(GStream& stream, DecodedPicture& out, GString& error, std::uint64_t maxPixels)
+{
+    const std::int64_t size = stream.BytesLeft();
+    if (size <= 0 || size > kMaxMetafileBytes) {
+        error = size <= 0 ? "not a metafile" : "the metafile is too large";
+        return false;
+    }
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
+    if (stream.Read(bytes.data(), static_cast<std::int32_t>(size)) != size) {
+        error = "the metafile cannot be read";
+        return false;
+    }
+    return IsEnhancedMetafile(bytes) ? DrawEnhancedMetafile(bytes, maxPixels, out, error)
+                                     : DrawWindowsMetafile(bytes, maxPixels, out, error);
+}
+
+} // namespace cxkit

@@ -1,0 +1,188 @@
+// The kit-based codecs' header read, pixel read and write (declared in GImageLoader.h).
+#include "imageio/GImageLoader.h"
+
+#include "document/Resample.h"
+#include "imageio/CxKit.h"
+#include "imageio/GImage.h"
+#include "platform/win32/WinGdi.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <vector>
+
+namespace {
+
+// A 32-bit top-down section of a picture's size, selected into a memory DC, with the picture
+// drawn into it. Released on destruction.
+class DrawnSection {
+public:
+    DrawnSection() = default;
+    DrawnSection(const DrawnSection&) = delete;
+    DrawnSection& operator=(const DrawnSection&) = delete;
+    ~DrawnSection()
+    {
+        if (m_dc && m_old)
+            SelectObject(m_dc, m_old);
+        if (m_section)
+            DeleteObject(m_section);
+        if (m_dc)
+            DeleteDC(m_dc);
+    }
+
+    // 0, or 12 when the section or the DC cannot be had.
+    GImageStatus Draw(const CxKitPicture& picture)
+    {
+        BITMAPINFO info{};
+        info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+        info.bmiHeader.biWidth = picture.GetWidth();
+        info.bmiHeader.biHeight = -picture.GetHeight();
+        info.bmiHeader.biPlanes = 1;
+        info.bmiHeader.biBitCount = 32;
+        info.bmiHeader.biCompression = BI_RGB;
+        m_dc = CreateCompatibleDC(nullptr);
+        if (!m_dc)
+            return ImgNoMemory;
+        void* bits = nullptr;
+        m_section = CreateDIBSection(m_dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+        if (!m_section || !bits)
+            return ImgNoMemory;
+        // A new section starts with every byte 0.
+        m_bits = static_cast<std::uint8_t*>(bits);
+        m_old = SelectObject(m_dc, m_section);
+        picture.Draw(m_dc);
+        GdiFlush();
+        return ImgOk;
+    }
+
+    const std::uint8_t* Bits() const { return m_bits; }
+
+private:
+    HDC m_dc = nullptr;
+    HBITMAP m_section = nullptr;
+    HGDIOBJ m_old = nullptr;
+    std::uint8_t* m_bits = nullptr;
+};
+
+// These codecs do not keep alpha: what they deliver has alpha 0 (the framework then makes it 255).
+void CopyWithoutAlpha(const std::uint8_t* source, std::uint8_t* target, std::size_t pixels)
+{
+    for (std::size_t i = 0; i < pixels; ++i) {
+        std::uint32_t p;
+        std::memcpy(&p, source + 4 * i, 4);
+        p &= 0x00FFFFFFu;
+        std::memcpy(target + 4 * i, &p, 4);
+    }
+}
+
+std::uint16_t ColorModeOfDepth(int depth, std::uint16_t current)
+{
+    switch (depth) {
+    case 1: return 101;
+    case 4: return 104;
+    case 8: return 108;
+    case 24: return 32;
+    default: return current;
+    }
+}
+
+// The reduced copy: the picture fitted into the box and resampled (not sampled).
+GImageStatus RenderReduced(const CxKitPicture& picture, ThumbnailRequest& request)
+{
+    DrawnSection section;
+    GImageStatus status = section.Draw(picture);
+    if (status != ImgOk)
+        return status;
+    std::int32_t resultWidth = 0, resultHeight = 0;
+    FitThumbnail(picture.GetNominalWidth(), picture.GetNominalHeight(), request.boxWidth, request.boxHeight, resultWidth,
+                 resultHeight);
+    std::vector<std::uint8_t> reduced;
+    try {
+        reduced.resize(static_cast<std::size_t>(resultWidth) * resultHeight * 4);
+    } catch (const std::bad_alloc&) {
+        return ImgNoMemory;
+    }
+    if (!ResampleBitmap(section.Bits(), reduced.data(), resultWidth, resultHeight, picture.GetWidth(),
+                        picture.GetHeight(), 4, 1, nullptr))
+        return ImgNoMemory;
+    for (std::int32_t y = 0; y < resultHeight; ++y) {
+        CopyWithoutAlpha(reduced.data() + static_cast<std::size_t>(y) * resultWidth * 4,
+                         reinterpret_cast<std::uint8_t*>(request.buffer + static_cast<std::size_t>(y) * request.boxWidth),
+                         static_cast<std::size_t>(resultWidth));
+    }
+    request.resultWidth = resultWidth;
+    request.resultHeight = resultHeight;
+    return ImgOk;
+}
+
+} // namespace
+
+GImageStatus GCxImageLoader::ReadFileHeader(const GFileName& fileName, GImage& image, ThumbnailRequest* request)
+{
+    auto* picture = dynamic_cast<CxKitPicture*>(image.GetKitPicture());
+    if (!picture) {
+        // A reduced copy holds the picture twice (decoded and drawn) within the preview's memory;
+        // a metafile is drawn for it at a few times the box's size only.
+        std::uint64_t maxPixels = request ? ImagePreviewMaxBytes / 8 : 0;
+        if (request && GetKitType() == KitTypeMetafile) {
+            const std::uint64_t box = static_cast<std::uint64_t>(request->boxWidth) * static_cast<std::uint64_t>(request->boxHeight);
+            maxPixels = std::min(maxPixels, std::max<std::uint64_t>(16 * box, std::uint64_t{1} << 16));
+        }
+        std::unique_ptr<CxKitPicture> decoded = CxKitPicture::Decode(fileName, GetKitType(), maxPixels);
+        if (!decoded)
+            return ImgNoMemory;
+        picture = decoded.get();
+        image.SetKitPicture(std::move(decoded));
+    }
+    if (!picture->IsValid()) {
+        m_lastError = picture->GetLastError();
+        image.SetKitPicture(nullptr);
+        return ImgBadSignature;
+    }
+    GLayerDesc desc;
+    desc.width = static_cast<std::uint32_t>(picture->GetNominalWidth());
+    desc.height = static_cast<std::uint32_t>(picture->GetNominalHeight());
+    image.AddLayer(desc);
+    image.SetResolution(picture->GetXDpi(), picture->GetYDpi());
+    image.SetColorMode(ColorModeOfDepth(picture->GetDepth(), image.GetColorMode()));
+    if (!request)
+        return ImgOk;
+    return RenderReduced(*picture, *request);
+}
+
+GImageStatus GCxImageLoader::ReadFilePixels(const GFileName&, GImage& image)
+{
+    const auto* picture = dynamic_cast<const CxKitPicture*>(image.GetKitPicture());
+    if (!picture || !picture->IsValid())
+        return ImgNoHeader;
+    if (image.GetLayers().empty() || !image.GetLayers()[0].pixels)
+        return ImgNoPixelMemory;
+    GLayerDesc& layer = image.GetLayers()[0];
+    if (layer.width != static_cast<std::uint32_t>(picture->GetWidth())
+        || layer.height != static_cast<std::uint32_t>(picture->GetHeight()))
+        return ImgInvalidHeader;
+    // Drawn over black straight into the layer: what a fresh section drawn into and copied out
+    // would hold, without a second picture-sized buffer.
+    picture->DrawOverBlack(layer.pixels);
+    return ImgOk;
+}
+
+GImageStatus GCxImageLoader::WriteFile(const GFileName& fileName, GImage& image)
+{
+    const GImageStatus check = CheckSingleLayerToWrite(image.GetLayers());
+    if (check != ImgOk)
+        return check;
+    const GLayerDesc& layer = image.GetLayers()[0];
+    std::unique_ptr<CxKitPicture> picture(new (std::nothrow) CxKitPicture());
+    if (!picture)
+        return ImgNoMemory;
+    if (!picture->CreateFromPixels(layer.pixels, static_cast<int>(layer.width), static_cast<int>(layer.height),
+                                   static_cast<std::size_t>(layer.width) * 4))
+        return ImgNoMemory;
+    if (!picture->Save(fileName, GetKitType())) {
+        m_lastError = picture->GetLastError();
+        return ImgKitWriteError;
+    }
+    return ImgOk;
+}

@@ -1,0 +1,71 @@
+#include "imageio/GImageLoaderGIF.h"
+
+#include "imageio/ColorQuantizer.h"
+#include "imageio/CxKit.h"
+#include "imageio/GImage.h"
+#include "libs/GCL/GParam.h"
+
+#include <memory>
+#include <new>
+#include <vector>
+
+namespace {
+
+// The kit's GIF coding for a "Compression" value: 1 is LZW and 2 run-length (the stored values
+// of the options dialog), 0 uncompressed, anything else LZW.
+int CodingOf(const GParamSet& params)
+{
+    const GParam* value = params.Find("Compression");
+    std::int32_t compression = 1;
+    if (value && value->GetType() == GParamInt::kType && static_cast<const GParamInt*>(value)->GetCount() == 1)
+        params.GetInt("Compression", compression);
+    switch (compression) {
+    case 0: return KitGifUncompressed;
+    case 2: return KitGifRunLength;
+    default: return KitGifLzw;
+    }
+}
+
+} // namespace
+
+GImageLoaderGIF::GImageLoaderGIF()
+{
+    m_saveParams.SetInt("Compression", 1);
+}
+
+void GImageLoaderGIF::AddEncodingLimits(const GImage&, GEncodingLimits& limits) const
+{
+    limits.push_back({GEncodingLimit::Max256Colours, 1});
+}
+
+GImageStatus GImageLoaderGIF::WriteFile(const GFileName& fileName, GImage& image)
+{
+    const GImageStatus check = CheckSingleLayerToWrite(image.GetLayers());
+    if (check != ImgOk)
+        return check;
+    const GLayerDesc& layer = image.GetLayers()[0];
+    std::unique_ptr<CxKitPicture> picture(new (std::nothrow) CxKitPicture());
+    if (!picture)
+        return ImgNoMemory;
+    if (!picture->CreateFromPixels(layer.pixels, static_cast<int>(layer.width), static_cast<int>(layer.height),
+                                   static_cast<std::size_t>(layer.width) * 4))
+        return ImgNoMemory;
+
+    // The quantizer takes the picture as 24 bits a pixel (it refuses 32).
+    std::vector<std::uint8_t> palette(256 * 4, 0);
+    {
+        const std::vector<std::uint8_t> dib = picture->GetDib24();
+        ColorQuantizer quantizer(256, 8);
+        if (dib.empty() || !quantizer.ProcessImage(dib.data(), dib.size()))
+            return ImgNoMemory;
+        quantizer.GetColorTable(palette.data());
+    }
+    if (!picture->ReduceToPalette(palette.data(), 256))
+        return ImgNoMemory;
+    picture->SetCodecOption(CodingOf(m_saveParams), KitTypeGif);
+    if (!picture->Save(fileName, KitTypeGif)) {
+        m_lastError = picture->GetLastError();
+        return ImgLibraryError;
+    }
+    return ImgOk;
+}

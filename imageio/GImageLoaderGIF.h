@@ -1,0 +1,23 @@
+// GImageLoaderGIF: GIF pictures through the imaging kit. Reading takes the file's first image on
+// its logical screen (uncovered and transparent pixels arrive black). Writing reduces the picture
+// to a 256-colour palette of the colour quantizer with error diffusion and codes it as the
+// "Compression" setting says: 0 uncompressed, 1 LZW, 2 run-length (any other value LZW).
+#pragma once
+
+#include "imageio/GImageLoader.h"
+
+class GImageLoaderGIF final : public GCxImageLoader {
+public:
+    GImageLoaderGIF();
+
+    GImageFormat GetFormat() const override { return ImageFormatGIF; }
+    GString GetName() const override { return "CompuServe GIF"; }
+    GString GetExtensions() const override { return "gif"; }
+    bool HasSaveParams() const override { return true; }
+    int GetKitType() const override { return 1; }
+    // At most 256 colours, converted by the codec itself.
+    void AddEncodingLimits(const GImage& image, GEncodingLimits& limits) const override;
+
+protected:
+    GImageStatus WriteFile(const GFileName& fileName, GImage& image) override;
+};

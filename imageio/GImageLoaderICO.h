@@ -1,0 +1,17 @@
+// GImageLoaderICO: Windows icons through the imaging kit. Reading takes the entry with the most
+// pixels, then the most bits a pixel (bitmap and PNG entries); writing writes one 32-bit entry
+// whose AND mask comes from alpha.
+#pragma once
+
+#include "imageio/GImageLoader.h"
+
+class GImageLoaderICO final : public GCxImageLoader {
+public:
+    GImageFormat GetFormat() const override { return ImageFormatICO; }
+    GString GetName() const override { return "Windows Icon"; }
+    GString GetExtensions() const override { return "ico"; }
+    bool HasSaveParams() const override { return false; }
+    int GetKitType() const override { return 2; }
+    // Sides above 255 pixels, which the caller scales down (the codec does not).
+    void AddEncodingLimits(const GImage& image, GEncodingLimits& limits) const override;
+};

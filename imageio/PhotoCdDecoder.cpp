@@ -1,0 +1,491 @@
+#include "imageio/PhotoCdDecoder.h"
+
+#include "libs/GCL/GExceptions.h"
+#include "libs/GCL/GFileStream.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <new>
+
+namespace {
+
+constexpr int kBaseWidth = 768;
+constexpr int kBaseHeight = 512;
+constexpr std::uint64_t kBaseOffsets[4] = {0, 8192, 47104, 196608};
+constexpr std::uint64_t kFirstTableOffset = 794624;
+constexpr std::size_t kTableEntries = 65536;
+// How far one search for the 0xFF byte that starts a sync looks ahead.
+constexpr std::uint64_t kSyncSearchBytes = 10240;
+
+int SideOf(int resolution, bool height)
+{
+    static constexpr int kWidths[6] = {0, 192, 384, 768, 1536, 3072};
+    return height ? kWidths[resolution] * 2 / 3 : kWidths[resolution];
+}
+
+// Integer division rounded toward minus infinity.
+constexpr int FloorDiv(int a, int b)
+{
+    return a >= 0 ? a / b : -((-a + b - 1) / b);
+}
+
+// The conversion tables, built once per process.
+struct ColourTables {
+    int luma[256];
+    int red[256];
+    int blue[256];
+    int greenFromC2[256];
+    int greenFromC1[256];
+    ColourTables()
+    {
+        for (int i = 0; i < 256; ++i) {
+            luma[i] = FloorDiv(360 * i, 256);
+            red[i] = 2 * i - 274;
+            blue[i] = 2 * i - 312;
+            greenFromC2[i] = 137 - i;
+            greenFromC1[i] = FloorDiv(13312 - 85 * i, 256);
+        }
+    }
+};
+
+const ColourTables& Tables()
+{
+    static const ColourTables tables;
+    return tables;
+}
+
+// Sums reach 594 (full luma and full C2 for red), past the end of a table for -320..575, so the
+// clamp is computed.
+inline std::uint8_t Clamp255(int v)
+{
+    return static_cast<std::uint8_t>(v < 0 ? 0 : v > 255 ? 255 : v);
+}
+
+// From n samples, 2n: the samples at even places, the rounded mean of two neighbours between them,
+// the last sample twice at the end. Works backwards, so out may start where s does.
+void DoubleRow(const std::uint8_t* s, int n, std::uint8_t* out)
+{
+    const std::uint8_t last = s[n - 1];
+    for (int k = n - 2; k >= 0; --k) {
+        const int a = s[k], b = s[k + 1];
+        out[2 * k + 1] = static_cast<std::uint8_t>((a + b + 1) >> 1);
+        out[2 * k] = static_cast<std::uint8_t>(a);
+    }
+    out[2 * n - 2] = last;
+    out[2 * n - 1] = last;
+}
+
+// A row between rows u and d (both full at their even places): the mean of the two at even
+// places, of four at odd places, and the last two from the last even place.
+void BetweenRows(const std::uint8_t* u, const std::uint8_t* d, int w, std::uint8_t* out)
+{
+    for (int k = 0; 2 * k < w - 2; ++k) {
+        out[2 * k] = static_cast<std::uint8_t>((u[2 * k] + d[2 * k] + 1) >> 1);
+        out[2 * k + 1] = static_cast<std::uint8_t>((u[2 * k] + u[2 * k + 2] + d[2 * k] + d[2 * k + 2] + 2) >> 2);
+    }
+    const std::uint8_t edge = static_cast<std::uint8_t>((u[w - 2] + d[w - 2] + 1) >> 1);
+    out[w - 2] = edge;
+    out[w - 1] = edge;
+}
+
+// The odd rows of the top-left w x h of a plane whose even rows are full; the last row is the row
+// above it doubled from its even samples.
+void FillOddRows(std::uint8_t* data, int stride, int w, int h)
+{
+    const auto row = [&](int r) { return data + static_cast<std::size_t>(r) * stride; };
+    for (int r = 1; r < h - 1; r += 2)
+        BetweenRows(row(r - 1), row(r + 1), w, row(r));
+    const std::uint8_t* u = row(h - 2);
+    std::uint8_t* out = row(h - 1);
+    for (int k = 0; 2 * k < w - 2; ++k) {
+        out[2 * k] = u[2 * k];
+        out[2 * k + 1] = static_cast<std::uint8_t>((u[2 * k] + u[2 * k + 2] + 1) >> 1);
+    }
+    out[w - 2] = u[w - 2];
+    out[w - 1] = u[w - 2];
+}
+
+// Row r of the top-left w/2 x h/2 becomes row 2r of w x h, doubled; last row first, so the
+// rows still to be read are never overwritten.
+void ExpandPlane(std::uint8_t* data, int stride, int w, int h)
+{
+    for (int r = h / 2 - 1; r >= 0; --r)
+        DoubleRow(data + static_cast<std::size_t>(r) * stride, w / 2, data + static_cast<std::size_t>(2 * r) * stride);
+}
+
+// Bits of the pack, most significant first; nothing is read past its end.
+struct BitReader {
+    const std::uint8_t* data;
+    std::uint64_t size;
+    std::uint64_t pos = 0; // in bits
+
+    bool Bit(unsigned& bit)
+    {
+        if (pos >= size * 8)
+            return false;
+        bit = data[pos >> 3] >> (7 - (pos & 7)) & 1u;
+        ++pos;
+        return true;
+    }
+    // The next 16 bits; bits past the end read as 0 (a code using them fails in Skip).
+    unsigned Peek16() const
+    {
+        const std::uint64_t byte = pos >> 3;
+        std::uint32_t v = 0;
+        for (int i = 0; i < 3; ++i)
+            v = v << 8 | (byte + i < size ? data[byte + i] : 0u);
+        return (v >> (8 - (pos & 7))) & 0xFFFFu;
+    }
+    bool Skip(unsigned bits)
+    {
+        pos += bits;
+        return pos <= size * 8;
+    }
+};
+
+// The next row's sync: two consecutive 0xFF bytes from the current byte on (each search for a
+// 0xFF byte looks at most kSyncSearchBytes ahead), then bits until the last 16 read are 0xFFFE.
+bool FindSync(BitReader& r)
+{
+    std::uint64_t at = r.pos >> 3;
+    for (;;) {
+        if (at >= r.size)
+            return false;
+        const std::uint64_t limit = std::min(r.size, at + kSyncSearchBytes);
+        const void* found = std::memchr(r.data + at, 0xFF, static_cast<std::size_t>(limit - at));
+        if (!found)
+            return false;
+        at = static_cast<std::uint64_t>(static_cast<const std::uint8_t*>(found) - r.data);
+        if (at + 1 < r.size && r.data[at + 1] == 0xFF)
+            break;
+        ++at;
+    }
+    r.pos = at * 8;
+    unsigned reg = 0;
+    do {
+        unsigned bit = 0;
+        if (!r.Bit(bit))
+            return false;
+        reg = (reg << 1 | bit) & 0xFFFFu;
+    } while (reg != 0xFFFEu);
+    return true;
+}
+
+} // namespace
+
+int PhotoCdDecoder::Open(const GFileName& fileName)
+{
+    Close();
+    Tables();
+    try {
+        GFileStream stream(fileName, 0, 0);
+        const std::int64_t size = stream.BytesLeft();
+        if (size <= static_cast<std::int64_t>(kBaseOnlyBytes) - 1 || size > static_cast<std::int64_t>(kMaxPackBytes))
+            return -1;
+        m_file.resize(static_cast<std::size_t>(size));
+        if (stream.Read(m_file.data(), static_cast<std::int32_t>(size)) != static_cast<std::int32_t>(size)) {
+            Close();
+            return -1;
+        }
+    } catch (const GExFileStreamError&) {
+        Close();
+        return -1;
+    } catch (const std::bad_alloc&) {
+        Close();
+        return -1;
+    }
+    return 0;
+}
+
+int PhotoCdDecoder::GetRotation() const
+{
+    return m_file.size() > 72 ? m_file[72] & 3 : 0;
+}
+
+int PhotoCdDecoder::Select(int resolution, int rotation)
+{
+    m_planes.clear();
+    m_planes.shrink_to_fit();
+    m_y = m_c1 = m_c2 = nullptr;
+    m_width = m_height = 0;
+    for (HuffmanTable& t : m_tables) {
+        t.value.clear();
+        t.length.clear();
+    }
+    if (resolution < 1 || resolution > 5 || m_file.empty())
+        return -1;
+    if (resolution > 3 && m_file.size() == kBaseOnlyBytes)
+        return -1;
+    const int width = SideOf(resolution, false);
+    const int height = SideOf(resolution, true);
+    try {
+        m_planes.assign(static_cast<std::size_t>(width) * height * 3 / 2, 0);
+        m_lineC1.assign(static_cast<std::size_t>(std::max(width, height)), 0);
+        m_lineC2.assign(static_cast<std::size_t>(std::max(width, height)), 0);
+    } catch (const std::bad_alloc&) {
+        m_planes.clear();
+        return -1;
+    }
+    m_resolution = resolution;
+    m_rotation = rotation & 3;
+    m_width = width;
+    m_height = height;
+    m_y = m_planes.data();
+    m_c1 = m_y + static_cast<std::size_t>(width) * height;
+    m_c2 = m_c1 + static_cast<std::size_t>(width / 2) * (height / 2);
+    return 0;
+}
+
+int PhotoCdDecoder::Decode()
+{
+    if (!m_y)
+        return -1;
+    if (m_resolution <= 3)
+        return LoadBase(m_resolution);
+    return m_resolution == 4 ? DecodeResolution4() : DecodeResolution5();
+}
+
+int PhotoCdDecoder::LoadBase(int resolution)
+{
+    const int w = SideOf(resolution, false);
+    const int h = SideOf(resolution, true);
+    const std::uint64_t offset = kBaseOffsets[resolution];
+    if (offset + static_cast<std::uint64_t>(w) * h * 3 / 2 > m_file.size())
+        return -1;
+    const std::uint8_t* group = m_file.data() + offset;
+    for (int k = 0; k < h / 2; ++k, group += 3 * w) {
+        std::memcpy(m_y + static_cast<std::size_t>(2 * k) * m_width, group, static_cast<std::size_t>(w));
+        std::memcpy(m_y + static_cast<std::size_t>(2 * k + 1) * m_width, group + w, static_cast<std::size_t>(w));
+        std::memcpy(m_c1 + static_cast<std::size_t>(k) * (m_width / 2), group + 2 * w, static_cast<std::size_t>(w / 2));
+        std::memcpy(m_c2 + static_cast<std::size_t>(k) * (m_width / 2), group + 2 * w + w / 2, static_cast<std::size_t>(w / 2));
+    }
+    return 0;
+}
+
+void PhotoCdDecoder::UpsampleBase()
+{
+    // The base image lies inside every pack (it ends at the base-only size).
+    const std::uint8_t* group = m_file.data() + kBaseOffsets[3];
+    const Plane y = LumaPlane(), c1 = Chroma1Plane(), c2 = Chroma2Plane();
+    for (int k = 0; k < kBaseHeight / 2; ++k, group += 3 * kBaseWidth) {
+        DoubleRow(group, kBaseWidth, y.Row(4 * k));
+        DoubleRow(group + kBaseWidth, kBaseWidth, y.Row(4 * k + 2));
+        DoubleRow(group + 2 * kBaseWidth, kBaseWidth / 2, c1.Row(2 * k));
+        DoubleRow(group + 2 * kBaseWidth + kBaseWidth / 2, kBaseWidth / 2, c2.Row(2 * k));
+    }
+}
+
+std::int64_t PhotoCdDecoder::ReadTable(std::uint64_t offset, HuffmanTable& table) const
+{
+    if (offset >= m_file.size())
+        return -1;
+    const std::uint64_t length = 1 + 4 * (std::uint64_t{m_file[offset]} + 1);
+    if (offset + length > m_file.size())
+        return -1;
+    table.value.assign(kTableEntries, 0);
+    table.length.assign(kTableEntries, 0);
+    for (const std::uint8_t* e = m_file.data() + offset + 1; e < m_file.data() + offset + length; e += 4) {
+        // A length comes from a byte (up to 256) but codes are looked up in 16 bits; and only the
+        // code's top bits may be set, or its range would run past the table.
+        const unsigned bits = e[0] + 1u;
+        const unsigned code = unsigned(e[1]) << 8 | e[2];
+        if (bits > 16 || (code & (0xFFFFu >> bits)) != 0)
+            return -1;
+        const unsigned end = code + (65536u >> bits);
+        for (unsigned i = code; i < end; ++i) {
+            if (table.length[i] != 0)
+                return -1; // codes overlap
+            table.value[i] = static_cast<std::int8_t>(e[3]);
+            table.length[i] = static_cast<std::uint8_t>(bits);
+        }
+    }
+    return static_cast<std::int64_t>(length);
+}
+
+std::int64_t PhotoCdDecoder::DecodeLevel(std::uint64_t offset, const Level& level)
+{
+    BitReader r{m_file.data(), m_file.size(), offset * 8};
+    for (;;) {
+        if (!FindSync(r))
+            return -1;
+        const unsigned header = r.Peek16();
+        if (!r.Skip(16))
+            return -1;
+        const unsigned plane = header >> 14;
+        const int row = static_cast<int>(header >> 1 & 0x1FFF);
+        if (plane == 1 || row > level.height)
+            return -1;
+        if (row == level.height) {
+            const std::uint64_t consumed = (r.pos + 7) / 8 - offset;
+            return static_cast<std::int64_t>((consumed + 2047) / 2048 * 2048 + 24576);
+        }
+        const HuffmanTable& table = m_tables[plane == 0 ? 0 : plane - 1];
+        if (table.length.empty())
+            return -1;
+        std::uint8_t* samples = nullptr;
+        int count = 0;
+        if (plane == 0) {
+            samples = LumaPlane().Row(row);
+            count = level.lumaWidth;
+        } else {
+            samples = (plane == 2 ? Chroma1Plane() : Chroma2Plane()).Row(row / 2);
+            count = level.lumaWidth / 2;
+        }
+        for (int i = 0; i < count; ++i) {
+            const unsigned index = r.Peek16();
+            const unsigned bits = table.length[index];
+            // A code the table does not hold: the stream is damaged.
+            if (bits == 0 || !r.Skip(bits))
+                return -1;
+            samples[i] = Clamp255(samples[i] + table.value[index]);
+        }
+    }
+}
+
+int PhotoCdDecoder::DecodeResolution4()
+{
+    UpsampleBase();
+    FillOddRows(m_c1, m_width / 2, 768, 512);
+    FillOddRows(m_c2, m_width / 2, 768, 512);
+    FillOddRows(m_y, m_width, 1536, 1024);
+    const std::int64_t length = ReadTable(kFirstTableOffset, m_tables[0]);
+    if (length < 0)
+        return -1;
+    const std::uint64_t start = (kFirstTableOffset + static_cast<std::uint64_t>(length) + 2047) / 1024 * 1024;
+    return DecodeLevel(start, {1024, 1536}) < 0 ? -1 : 0;
+}
+
+int PhotoCdDecoder::DecodeResolution5()
+{
+    UpsampleBase();
+    for (std::uint8_t* chroma : {m_c1, m_c2}) {
+        FillOddRows(chroma, m_width / 2, 768, 512);
+        ExpandPlane(chroma, m_width / 2, 1536, 1024);
+        FillOddRows(chroma, m_width / 2, 1536, 1024);
+    }
+    FillOddRows(m_y, m_width, 1536, 1024);
+    std::int64_t length = ReadTable(kFirstTableOffset, m_tables[0]);
+    if (length < 0)
+        return -1;
+    const std::uint64_t base4 = (kFirstTableOffset + static_cast<std::uint64_t>(length) + 2047) / 1024 * 1024;
+    const std::int64_t consumed = DecodeLevel(base4, {1024, 1536});
+    if (consumed < 0)
+        return -1;
+    ExpandPlane(m_y, m_width, 3072, 2048);
+    FillOddRows(m_y, m_width, 3072, 2048);
+
+    std::uint64_t offset = base4 + static_cast<std::uint64_t>(consumed);
+    for (HuffmanTable& table : m_tables) {
+        length = ReadTable(offset, table);
+        if (length < 0)
+            return -1;
+        offset += static_cast<std::uint64_t>(length);
+    }
+    const std::uint64_t base16 = (offset + 2047) / 1024 * 1024;
+    return DecodeLevel(base16, {2048, 3072}) < 0 ? -1 : 0;
+}
+
+void PhotoCdDecoder::ToRgb(int luma, int chroma1, int chroma2, std::uint8_t* rgb)
+{
+    const ColourTables& t = Tables();
+    const int y = t.luma[luma];
+    rgb[0] = Clamp255(y + t.red[chroma2]);
+    rgb[1] = Clamp255(y + t.greenFromC2[chroma2] + t.greenFromC1[chroma1]);
+    rgb[2] = Clamp255(y + t.blue[chroma1]);
+}
+
+void PhotoCdDecoder::ChromaForRow(int row, std::uint8_t* c1, std::uint8_t* c2) const
+{
+    const int cw = m_width / 2;
+    const int ch = m_height / 2;
+    const int r0 = row / 2;
+    const int r1 = r0 + 1 < ch ? r0 + 1 : r0;
+    const Plane planes[2] = {Chroma1Plane(), Chroma2Plane()};
+    std::uint8_t* outs[2] = {c1, c2};
+    for (int p = 0; p < 2; ++p) {
+        if (row % 2 == 0) {
+            DoubleRow(planes[p].Row(r0), cw, outs[p]);
+            continue;
+        }
+        const std::uint8_t* a = planes[p].Row(r0);
+        const std::uint8_t* b = planes[p].Row(r1);
+        std::uint8_t* out = outs[p];
+        for (int k = 0; k < cw - 1; ++k) {
+            out[2 * k] = static_cast<std::uint8_t>((a[k] + b[k] + 1) >> 1);
+            out[2 * k + 1] = static_cast<std::uint8_t>((a[k] + a[k + 1] + b[k] + b[k + 1] + 2) >> 2);
+        }
+        const std::uint8_t edge = static_cast<std::uint8_t>((a[cw - 1] + b[cw - 1] + 1) >> 1);
+        out[2 * cw - 2] = edge;
+        out[2 * cw - 1] = edge;
+    }
+}
+
+void PhotoCdDecoder::ChromaForColumn(int column, std::uint8_t* c1, std::uint8_t* c2) const
+{
+    const int cw = m_width / 2;
+    const int ch = m_height / 2;
+    const int x0 = column / 2;
+    const int x1 = column % 2 == 0 ? x0 : x0 + 1 < cw ? x0 + 1 : x0;
+    const Plane planes[2] = {Chroma1Plane(), Chroma2Plane()};
+    std::uint8_t* outs[2] = {c1, c2};
+    for (int p = 0; p < 2; ++p) {
+        const Plane& c = planes[p];
+        std::uint8_t* out = outs[p];
+        // On an even column x1 is x0, and the four-sample rule falls back to the two-sample one.
+        for (int k = 0; k < ch - 1; ++k) {
+            const int a0 = c.Row(k)[x0], a1 = c.Row(k)[x1];
+            const int b0 = c.Row(k + 1)[x0], b1 = c.Row(k + 1)[x1];
+            if (x0 == x1) {
+                out[2 * k] = static_cast<std::uint8_t>(a0);
+                out[2 * k + 1] = static_cast<std::uint8_t>((a0 + b0 + 1) >> 1);
+            } else {
+                out[2 * k] = static_cast<std::uint8_t>((a0 + a1 + 1) >> 1);
+                out[2 * k + 1] = static_cast<std::uint8_t>((a0 + b0 + a1 + b1 + 2) >> 2);
+            }
+        }
+        const int e0 = c.Row(ch - 1)[x0], e1 = c.Row(ch - 1)[x1];
+        const std::uint8_t edge = static_cast<std::uint8_t>(x0 == x1 ? e0 : (e0 + e1 + 1) >> 1);
+        out[2 * ch - 2] = edge;
+        out[2 * ch - 1] = edge;
+    }
+}
+
+void PhotoCdDecoder::GetLine(int line, std::uint8_t* out)
+{
+    std::uint8_t* c1 = m_lineC1.data();
+    std::uint8_t* c2 = m_lineC2.data();
+    if (m_rotation % 2 == 0) {
+        const int row = m_rotation == 0 ? line : m_height - 1 - line;
+        ChromaForRow(row, c1, c2);
+        const std::uint8_t* y = m_y + static_cast<std::size_t>(row) * m_width;
+        for (int x = 0; x < m_width; ++x) {
+            const int place = m_rotation == 0 ? x : m_width - 1 - x;
+            ToRgb(y[x], c1[x], c2[x], out + 3 * place);
+        }
+        return;
+    }
+    const int column = m_rotation == 1 ? m_width - 1 - line : line;
+    ChromaForColumn(column, c1, c2);
+    for (int yy = 0; yy < m_height; ++yy) {
+        const int place = m_rotation == 1 ? yy : m_height - 1 - yy;
+        ToRgb(m_y[static_cast<std::size_t>(yy) * m_width + column], c1[yy], c2[yy], out + 3 * place);
+    }
+}
+
+void PhotoCdDecoder::Close()
+{
+    m_file.clear();
+    m_file.shrink_to_fit();
+    m_planes.clear();
+    m_planes.shrink_to_fit();
+    m_y = m_c1 = m_c2 = nullptr;
+    m_width = m_height = 0;
+    m_resolution = 0;
+    for (HuffmanTable& t : m_tables) {
+        t.value.clear();
+        t.value.shrink_to_fit();
+        t.length.clear();
+        t.length.shrink_to_fit();
+    }
+}

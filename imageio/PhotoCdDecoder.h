@@ -1,0 +1,106 @@
+// PhotoCdDecoder: builds a resolution of a Photo CD image pack in luma and chroma planes and hands
+// it out line by line as red, green, blue bytes, turned by the pack's rotation code.
+//
+// Resolutions 1 to 3 are the pack's stored base images. Resolutions 4 (1536 x 1024) and 5
+// (3072 x 2048) start from the 768 x 512 base image, enlarged level by level by interpolation;
+// at each level the pack's Huffman-coded corrections of luma (and at the last level of chroma)
+// are added. Every read of the pack is bounded by its size: a table, a sync or a code that runs
+// past the end fails the decoding.
+//
+// Calling order: Open, GetRotation, Select, Decode, GetLine for every line, Close.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "libs/GCL/GFileName.h"
+
+class PhotoCdDecoder {
+public:
+    // A pack of exactly this size holds resolutions 1 to 3 only; a shorter one is no pack.
+    static constexpr std::uint64_t kBaseOnlyBytes = 786432;
+    // Packs are a few MB; a larger file is refused before it is read into memory.
+    static constexpr std::uint64_t kMaxPackBytes = std::uint64_t{64} << 20;
+
+    PhotoCdDecoder() = default;
+    ~PhotoCdDecoder() = default;
+    PhotoCdDecoder(const PhotoCdDecoder&) = delete;
+    PhotoCdDecoder& operator=(const PhotoCdDecoder&) = delete;
+
+    // Reads the whole pack: 0, or -1 when it cannot be opened or read, is kBaseOnlyBytes - 1
+    // bytes or shorter, or larger than kMaxPackBytes.
+    int Open(const GFileName& fileName);
+    // The rotation code (0 to 3) in the low two bits of byte 72.
+    int GetRotation() const;
+    // Chooses the resolution (1 to 5; 4 and 5 need more than the base-only size) and the rotation
+    // and allocates the planes: 0, or -1. Frees an earlier selection.
+    int Select(int resolution, int rotation);
+    // Builds the selected resolution in the planes: 0, or -1 on an invalid table, a missing sync
+    // or a row header out of range.
+    int Decode();
+    // Writes line (0 to ResultHeight() - 1) of the turned picture as ResultWidth() red, green,
+    // blue triples.
+    void GetLine(int line, std::uint8_t* out);
+    // Frees the planes, the tables and the pack.
+    void Close();
+
+    // The size of the turned picture: W x H for rotation codes 0 and 2, H x W for 1 and 3.
+    int ResultWidth() const { return m_rotation & 1 ? m_height : m_width; }
+    int ResultHeight() const { return m_rotation & 1 ? m_width : m_height; }
+    // The unturned planes' size (after Select).
+    int Width() const { return m_width; }
+    int Height() const { return m_height; }
+    // Samples of the planes: luma at (x, y) of W x H, chroma at (x, y) of W/2 x H/2.
+    std::uint8_t Luma(int x, int y) const { return m_y[static_cast<std::size_t>(y) * m_width + x]; }
+    std::uint8_t Chroma1(int x, int y) const { return m_c1[static_cast<std::size_t>(y) * (m_width / 2) + x]; }
+    std::uint8_t Chroma2(int x, int y) const { return m_c2[static_cast<std::size_t>(y) * (m_width / 2) + x]; }
+
+    // The colour of one sample triple with the decoder's table-driven integer conversion.
+    static void ToRgb(int luma, int chroma1, int chroma2, std::uint8_t* rgb);
+
+private:
+    struct Plane {
+        std::uint8_t* data = nullptr;
+        int stride = 0; // samples from one row to the next
+        std::uint8_t* Row(int r) const { return data + static_cast<std::size_t>(r) * stride; }
+    };
+    // The value and length tables of one plane's Huffman code, indexed by the next 16 bits.
+    struct HuffmanTable {
+        std::vector<std::int8_t> value;
+        std::vector<std::uint8_t> length;
+    };
+    // A level of corrections: the planes it corrects and the rows it spans.
+    struct Level {
+        int height = 0;
+        int lumaWidth = 0;
+    };
+
+    Plane LumaPlane() const { return {m_y, m_width}; }
+    Plane Chroma1Plane() const { return {m_c1, m_width / 2}; }
+    Plane Chroma2Plane() const { return {m_c2, m_width / 2}; }
+
+    int LoadBase(int resolution);
+    void UpsampleBase();
+    // Reads a table at offset into table; its length in bytes, or -1.
+    std::int64_t ReadTable(std::uint64_t offset, HuffmanTable& table) const;
+    // Applies a level's corrections from offset; the length consumed (rounded up to 2048, plus
+    // 24576), or -1.
+    std::int64_t DecodeLevel(std::uint64_t offset, const Level& level);
+    int DecodeResolution4();
+    int DecodeResolution5();
+    void ChromaForRow(int row, std::uint8_t* c1, std::uint8_t* c2) const;
+    void ChromaForColumn(int column, std::uint8_t* c1, std::uint8_t* c2) const;
+
+    std::vector<std::uint8_t> m_file;
+    int m_resolution = 0;
+    int m_rotation = 0;
+    int m_width = 0;
+    int m_height = 0;
+    std::vector<std::uint8_t> m_planes;
+    std::uint8_t* m_y = nullptr;
+    std::uint8_t* m_c1 = nullptr;
+    std::uint8_t* m_c2 = nullptr;
+    HuffmanTable m_tables[3]; // luma, chroma 1, chroma 2
+    std::vector<std::uint8_t> m_lineC1, m_lineC2;
+};

@@ -1,0 +1,394 @@
+// GIF codec: round trips of every coding, the code streams as giflib's own dump shows them, files
+// composed with gifbuild (screens larger than the image, local tables, several images), the
+// transparent colour, reduction to 256 colours, reduced copies, and damaged files; outside tools
+// (giftopnm, pamtogif, ImageMagick) read what we write and write what we read.
+#include "imageio/GImageLoaderGIF.h"
+
+#include "PNMOracle.h"
+#include "imageio/GImageLoaderPool.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+using namespace pnmoracle;
+
+namespace {
+
+constexpr const char* kGifToPnm = "/usr/bin/giftopnm";
+constexpr const char* kPamToGif = "/usr/bin/pamtogif";
+constexpr const char* kGifBuild = "/usr/bin/gifbuild";
+constexpr const char* kGifText = "/usr/bin/giftext";
+constexpr const char* kConvert = "/usr/bin/convert";
+
+// The picture without alpha (the codec delivers alpha 0; the framework makes it 255).
+Picture Colours(Picture p)
+{
+    for (auto& v : p.pixels)
+        v &= 0xFFFFFFu;
+    return p;
+}
+
+std::size_t DistinctColours(const Picture& p)
+{
+    return std::set<std::uint32_t>(p.pixels.begin(), p.pixels.end()).size();
+}
+
+double MeanError(const Picture& a, const Picture& b)
+{
+    double sum = 0;
+    for (std::size_t i = 0; i < a.pixels.size(); ++i)
+        for (int shift : {0, 8, 16})
+            sum += std::abs(int(a.pixels[i] >> shift & 255) - int(b.pixels[i] >> shift & 255));
+    return sum / (3.0 * static_cast<double>(a.pixels.size()));
+}
+
+// Large flat areas and a few hundred colours.
+Picture Blocks(int width, int height)
+{
+    Picture p{width, height, {}};
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            p.pixels.push_back(Rgb((x / 16) * 40 % 256, (y / 8) * 30 % 256, ((x / 16 + y / 8) % 5) * 60));
+    return p;
+}
+
+class GifTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(m_dir.Ok()); }
+
+    // Writes the picture with a "Compression" value; the file's host path.
+    std::string Save(const Picture& picture, int compression, const std::string& name = "out.gif")
+    {
+        GImageLoaderGIF codec;
+        codec.GetSaveParams().SetInt("Compression", compression);
+        const std::string path = m_dir.File(name);
+        EXPECT_EQ(EncodeFile(codec, picture, path, 72, 72), ImgOk);
+        return path;
+    }
+
+    FileResult Load(const std::string& path)
+    {
+        GImageLoaderGIF codec;
+        return DecodeFile(codec, path);
+    }
+
+    // gifbuild's GIF of a text specification.
+    std::string Build(const std::string& spec, const std::string& name = "built.gif")
+    {
+        const std::string in = m_dir.File(name + ".txt");
+        WriteHostFile(in, Bytes(spec.begin(), spec.end()));
+        const std::string out = m_dir.File(name);
+        EXPECT_EQ(RunTool({kGifBuild}, in, out), 0);
+        return out;
+    }
+
+    // The LZ codes of the file's first image as giftext dumps them.
+    std::vector<int> Codes(const std::string& path)
+    {
+        const std::string out = m_dir.File("codes.txt");
+        EXPECT_EQ(RunTool({kGifText, "-z", path}, "", out), 0);
+        const Bytes text = ReadHostFile(out);
+        std::istringstream in(std::string(text.begin(), text.end()));
+        std::vector<int> codes;
+        std::string line;
+        while (std::getline(in, line)) {
+            // "offset: code code ...", all in hexadecimal.
+            const std::size_t colon = line.find(':');
+            if (colon != 5 || line.find_first_not_of("0123456789abcdef") != 5)
+                continue;
+            std::istringstream numbers(line.substr(colon + 1));
+            int v = 0;
+            while (numbers >> std::hex >> v)
+                codes.push_back(v);
+        }
+        return codes;
+    }
+
+    TempDir m_dir;
+};
+
+TEST_F(GifTest, RoundTripsUpTo256ColoursInEveryCoding)
+{
+    const Picture pictures[] = {MakePicture(37, 23, 3, 6), Blocks(301, 97), Picture{1, 1, {Rgb(9, 8, 7)}}};
+    for (const Picture& picture : pictures) {
+        ASSERT_LE(DistinctColours(picture), 256u);
+        for (int compression : {0, 1, 2, 7}) {
+            SCOPED_TRACE(std::to_string(picture.width) + " coding " + std::to_string(compression));
+            const std::string path = Save(picture, compression);
+            const FileResult r = Load(path);
+            ASSERT_EQ(r.header, ImgOk);
+            ASSERT_EQ(r.pixels, ImgOk);
+            EXPECT_EQ(Colours(r.picture), Colours(picture));
+            EXPECT_EQ(r.colorMode, 108);
+            EXPECT_EQ(r.xDpi, 96u);
+            if (HaveTool(kGifToPnm)) {
+                EXPECT_EQ(ToolToPnm({kGifToPnm, path}, m_dir), Opaque(picture));
+            }
+            if (HaveTool(kConvert)) {
+                EXPECT_EQ(ToolToPnm({kConvert, path, "ppm:-"}, m_dir), Opaque(picture));
+            }
+        }
+    }
+}
+
+TEST_F(GifTest, OwnCodeStreamsStayAt9BitsWithClearsAndRuns)
+{
+    PNMORACLE_REQUIRE(kGifText);
+    const Picture flat = Blocks(200, 100);
+    const std::size_t pixels = 200 * 100;
+
+    const std::vector<int> literal = Codes(Save(flat, 0, "literal.gif"));
+    ASSERT_FALSE(literal.empty());
+    EXPECT_EQ(literal.front(), 256);
+    std::size_t sinceClear = 0, data = 0;
+    for (int code : literal) {
+        EXPECT_LE(code, 257);
+        if (code == 256) {
+            sinceClear = 0;
+            continue;
+        }
+        ++data;
+        EXPECT_LE(++sinceClear, 255u);
+    }
+    EXPECT_EQ(data, pixels); // every index once (the dump leaves out the end code)
+
+    const std::vector<int> runs = Codes(Save(flat, 2, "runs.gif"));
+    ASSERT_FALSE(runs.empty());
+    EXPECT_EQ(runs.front(), 256);
+    EXPECT_LT(*std::max_element(runs.begin(), runs.end()), 512);
+    EXPECT_GT(*std::max_element(runs.begin(), runs.end()), 300);
+    EXPECT_LT(runs.size(), pixels / 4);
+
+    const std::vector<int> lzw = Codes(Save(flat, 1, "lzw.gif"));
+    EXPECT_GT(*std::max_element(lzw.begin(), lzw.end()), 511); // the library's coding grows past 9 bits
+
+    EXPECT_LT(ReadHostFile(m_dir.File("runs.gif")).size() * 4, ReadHostFile(m_dir.File("literal.gif")).size());
+}
+
+TEST_F(GifTest, MoreThan256ColoursAreReducedWithErrorDiffusion)
+{
+    const Picture picture = MakePicture(96, 64, 11);
+    ASSERT_GT(DistinctColours(picture), 256u);
+    const FileResult r = Load(Save(picture, 1));
+    ASSERT_EQ(r.pixels, ImgOk);
+    EXPECT_LE(DistinctColours(Colours(r.picture)), 256u);
+    EXPECT_LT(MeanError(Colours(r.picture), Colours(picture)), 40.0);
+    // A smooth ramp keeps its mean level in every stretch of columns.
+    Picture ramp{256, 32, {}};
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 256; ++x)
+            ramp.pixels.push_back(Rgb(x, y * 8, 255 - x));
+    const FileResult back = Load(Save(ramp, 1, "ramp.gif"));
+    ASSERT_EQ(back.pixels, ImgOk);
+    EXPECT_LT(MeanError(Colours(back.picture), Colours(ramp)), 12.0);
+}
+
+TEST_F(GifTest, ComposedFilesPlaceTheFirstImageOnTheScreen)
+{
+    PNMORACLE_REQUIRE(kGifBuild);
+    const std::string four = "screen map\n rgb 000 000 000 is a\n rgb 255 000 000 is b\n rgb 000 255 000 is c\n"
+                             " rgb 000 000 255 is d\nend\n";
+    struct Case {
+        const char* what;
+        std::string spec;
+        int width, height;
+        std::vector<std::uint32_t> pixels; // row by row
+        std::uint16_t colorMode;
+    };
+    const std::uint32_t K = 0, R = 0xFF0000, G = 0x00FF00, B = 0x0000FF, W = 0xFFFFFF;
+    std::string sixteen = "screen map\n";
+    for (int i = 0; i < 16; ++i)
+        sixteen += " rgb " + std::to_string(i * 17) + " " + std::to_string(i * 17) + " 000 is " + char('a' + i) + "\n";
+    sixteen += "end\n";
+    const Case cases[] = {
+        {"screen larger than the image", "screen width 5\nscreen height 3\n" + four
+                                             + "image\nimage left 1\nimage top 1\nimage bits 3 by 2\nbcd\ndcb\n",
+         5, 3, {K, K, K, K, K, K, R, G, B, K, K, B, G, R, K}, 104},
+        {"image beyond the screen grows it", "screen width 2\nscreen height 1\n" + four
+                                                 + "image\nimage left 1\nimage top 0\nimage bits 2 by 2\nbc\ndb\n",
+         3, 2, {K, R, G, K, B, R}, 104},
+        {"local table", "screen width 2\nscreen height 1\n" + four
+                            + "image\nimage map\n rgb 255 255 255 is a\n rgb 000 000 000 is b\nend\n"
+                              "image bits 2 by 1\nab\n",
+         2, 1, {W, K}, 101},
+        {"sixteen colours", "screen width 3\nscreen height 1\n" + sixteen + "image\nimage bits 3 by 1\nadp\n",
+         3, 1, {0x000000, 0x333300, 0xFFFF00}, 104},
+        {"only the first of two images, whatever follows it",
+         "screen width 2\nscreen height 1\n" + four
+             + "image\nimage bits 2 by 1\nbc\ngraphics control\n transparent index 1\nend\n"
+               "image\nimage bits 2 by 1\ndd\n",
+         2, 1, {R, G}, 104},
+        {"interlaced", "screen width 1\nscreen height 9\n" + four
+                           + "image\nimage interlaced\nimage bits 1 by 9\na\nb\nc\nd\na\nb\nc\nd\nb\n",
+         1, 9, {K, R, G, B, K, R, G, B, R}, 104},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const FileResult r = Load(Build(c.spec));
+        ASSERT_EQ(r.header, ImgOk);
+        ASSERT_EQ(r.pixels, ImgOk);
+        EXPECT_EQ(r.colorMode, c.colorMode);
+        EXPECT_EQ(Colours(r.picture), (Picture{c.width, c.height, c.pixels}));
+    }
+}
+
+TEST_F(GifTest, TransparentPixelsArriveBlack)
+{
+    PNMORACLE_REQUIRE(kPamToGif);
+    const Picture picture{3, 1, {Rgb(255, 0, 0), Rgb(0, 255, 0), Rgb(255, 0, 0)}};
+    const std::string ppm = m_dir.File("in.ppm");
+    WriteHostFile(ppm, MakePpm(picture));
+    const std::string gif = m_dir.File("transparent.gif");
+    ASSERT_EQ(RunTool({kPamToGif, "-transparent=rgb:ff/00/00", ppm}, "", gif), 0);
+    GImageLoaderPool pool;
+    std::unique_ptr<GImage> image(pool.NewImage());
+    ASSERT_EQ(image->Load(WinName(gif)), ImgOk);
+    GLayerDesc& layer = image->GetLayers()[0];
+    std::vector<std::uint32_t> pixels(3, 0x12345678u);
+    layer.pixels = reinterpret_cast<std::uint8_t*>(pixels.data());
+    layer.bitsPerPixel = 32;
+    ASSERT_EQ(image->ReadPixels(WinName(gif)), ImgOk);
+    EXPECT_EQ(pixels, (std::vector<std::uint32_t>{0xFF000000u, 0xFF00FF00u, 0xFF000000u}));
+}
+
+TEST_F(GifTest, ReadsWhatTheOutsideWriterWrites)
+{
+    PNMORACLE_REQUIRE(kPamToGif);
+    for (const Picture& picture : {MakePicture(40, 30, 5, 5), Blocks(64, 48)}) {
+        const std::string ppm = m_dir.File("in.ppm");
+        WriteHostFile(ppm, MakePpm(picture));
+        const std::string gif = m_dir.File("theirs.gif");
+        ASSERT_EQ(RunTool({kPamToGif, ppm}, "", gif), 0);
+        const FileResult r = Load(gif);
+        ASSERT_EQ(r.pixels, ImgOk);
+        EXPECT_EQ(Colours(r.picture), Colours(picture));
+    }
+}
+
+TEST_F(GifTest, ReducedCopyIsResampled)
+{
+    // One-pixel stripes of black and white: sampling would give pure black or white.
+    Picture stripes{1000, 500, {}};
+    for (int y = 0; y < 500; ++y)
+        for (int x = 0; x < 1000; ++x)
+            stripes.pixels.push_back(x % 2 ? Rgb(255, 255, 255) : Rgb(0, 0, 0));
+    const std::string path = Save(stripes, 1);
+    GImageLoaderGIF codec;
+    GImage image(nullptr);
+    std::vector<std::uint32_t> box(100 * 100 + 1, 0xEEEEEEEEu);
+    ThumbnailRequest request;
+    request.boxWidth = 100;
+    request.boxHeight = 100;
+    request.buffer = box.data();
+    GImageSource source;
+    source.fileName = WinName(path);
+    ASSERT_EQ(codec.ReadHeader(source, image, &request), ImgOk);
+    EXPECT_EQ(request.resultWidth, 100);
+    EXPECT_EQ(request.resultHeight, 50);
+    for (std::size_t i : {std::size_t{0}, std::size_t{99}, std::size_t{49 * 100 + 50}}) {
+        const std::uint32_t v = box[i];
+        EXPECT_NEAR(int(v & 255), 127, 2) << i;
+        EXPECT_EQ(v >> 24, 0u) << i;
+    }
+    EXPECT_EQ(box[50 * 100], 0xEEEEEEEEu); // rows below the copy untouched
+    EXPECT_EQ(box.back(), 0xEEEEEEEEu);
+}
+
+TEST_F(GifTest, DamagedFiles)
+{
+    const Bytes good = ReadHostFile(Save(Blocks(64, 64), 1, "good.gif"));
+    struct Case {
+        const char* what;
+        Bytes bytes;
+        GImageStatus header;
+    };
+    Bytes huge = good;
+    // A 6000 x 6000 screen: within the size cap, but far more than a few kilobytes can describe.
+    huge[6] = huge[8] = 0x70;
+    huge[7] = huge[9] = 0x17;
+    Bytes noImage(good.begin(), good.begin() + 13 + 3 * 256);
+    noImage.push_back(';');
+    const Case cases[] = {
+        {"not a GIF", Bytes{'G', 'I', 'F', '8', '7', 'b', 0, 0}, ImgBadSignature},
+        {"empty", Bytes{}, ImgBadSignature},
+        {"screen beyond its data", huge, ImgBadSignature},
+        {"no image", noImage, ImgBadSignature},
+        {"cut short after the screen", Bytes(good.begin(), good.begin() + 20), ImgBadSignature},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = m_dir.File("bad.gif");
+        WriteHostFile(path, c.bytes);
+        GImageLoaderGIF codec;
+        const FileResult r = DecodeFile(codec, path);
+        EXPECT_EQ(r.header, c.header);
+        EXPECT_FALSE(codec.GetLastError().IsEmpty());
+    }
+
+    // Cut inside the image data: the rows it held, the rest black.
+    const std::string cut = m_dir.File("cut.gif");
+    const std::size_t dataStart = 13 + 3 * 256 + 10;
+    ASSERT_GT(good.size(), dataStart + 100);
+    WriteHostFile(cut, Bytes(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(dataStart + (good.size() - dataStart) / 2)));
+    const FileResult r = Load(cut);
+    ASSERT_EQ(r.header, ImgOk);
+    ASSERT_EQ(r.pixels, ImgOk);
+    const Picture full = Colours(Blocks(64, 64));
+    EXPECT_EQ(Colours(r.picture).At(3, 2), full.At(3, 2));
+    EXPECT_EQ(Colours(r.picture).At(60, 63), 0u);
+}
+
+TEST_F(GifTest, PoolOpensByExtensionAndByProbing)
+{
+    const Picture picture = Blocks(20, 10);
+    const Bytes bytes = ReadHostFile(Save(picture, 2));
+    GImageLoaderPool pool;
+    for (const char* name : {"pic.GIF", "pic"}) {
+        SCOPED_TRACE(name);
+        const std::string path = m_dir.File(name);
+        WriteHostFile(path, bytes);
+        std::unique_ptr<GImage> image(pool.NewImage());
+        ASSERT_EQ(image->ReadPixels(WinName(path)), ImgNoCodec);
+        ASSERT_EQ(image->Load(WinName(path)), ImgOk);
+        EXPECT_EQ(image->GetFormat(), ImageFormatGIF);
+        GLayerDesc& layer = image->GetLayers()[0];
+        std::vector<std::uint32_t> pixels(200);
+        layer.pixels = reinterpret_cast<std::uint8_t*>(pixels.data());
+        layer.bitsPerPixel = 32;
+        ASSERT_EQ(image->ReadPixels(WinName(path)), ImgOk);
+        EXPECT_EQ(pixels, Opaque(picture).pixels);
+    }
+    // A pixel read with no decoded picture in the image.
+    GImageLoaderGIF codec;
+    GImage empty(nullptr);
+    GImageSource source;
+    source.fileName = WinName(m_dir.File("pic"));
+    EXPECT_EQ(codec.ReadPixels(source, empty), ImgNoHeader);
+}
+
+TEST_F(GifTest, WriterRefusals)
+{
+    GImageLoaderGIF codec;
+    const std::string path = m_dir.File("refused.gif");
+    Picture wide{70000, 1, std::vector<std::uint32_t>(70000, 0)};
+    EXPECT_EQ(EncodeFile(codec, wide, path, 0, 0), ImgLibraryError);
+    GImage two(nullptr);
+    std::uint32_t pixel = 0;
+    GLayerDesc layer;
+    layer.width = layer.height = 1;
+    layer.bitsPerPixel = 32;
+    layer.pixels = reinterpret_cast<std::uint8_t*>(&pixel);
+    two.AddLayer(layer);
+    two.AddLayer(layer);
+    GImageSource target;
+    target.fileName = WinName(path);
+    EXPECT_EQ(codec.Write(target, two), ImgLayerCount);
+}
+
+} // namespace

@@ -1,0 +1,517 @@
+// Metafile reader: Windows metafiles written here record by record (with and without the placeable
+// header), their size and box rules, checked against wmf2gd and ImageMagick; enhanced metafiles;
+// damaged record streams; and the extension rule of the pool.
+#include "imageio/GImageLoaderWMF.h"
+
+#include "PNMOracle.h"
+#include "imageio/CxKit.h"
+#include "imageio/GImageLoaderPool.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace pnmoracle;
+
+namespace {
+
+constexpr const char* kWmf2Gd = "/usr/bin/wmf2gd";
+constexpr const char* kConvert = "/usr/bin/convert";
+
+constexpr std::uint32_t kRed = 0x0000FF;   // colour references, 0x00BBGGRR
+constexpr std::uint32_t kBlue = 0xFF0000;
+constexpr std::uint32_t kWhite = 0xFFFFFF;
+
+void Put16(Bytes& b, std::uint32_t v)
+{
+    b.push_back(static_cast<std::uint8_t>(v));
+    b.push_back(static_cast<std::uint8_t>(v >> 8));
+}
+
+void Put32(Bytes& b, std::uint32_t v)
+{
+    Put16(b, v & 0xFFFF);
+    Put16(b, v >> 16);
+}
+
+// One record of 16-bit parameters.
+Bytes Rec(unsigned function, const std::vector<int>& params)
+{
+    Bytes out;
+    Put32(out, static_cast<std::uint32_t>(3 + params.size()));
+    Put16(out, function);
+    for (int p : params)
+        Put16(out, static_cast<std::uint32_t>(p) & 0xFFFF);
+    return out;
+}
+
+Bytes SetMapMode(int mode) { return Rec(0x0103, {mode}); }
+Bytes WindowOrg(int x, int y) { return Rec(0x020B, {y, x}); }
+Bytes WindowExt(int x, int y) { return Rec(0x020C, {y, x}); }
+Bytes NullPen() { return Rec(0x02FA, {5, 0, 0, 0, 0}); }
+Bytes Brush(std::uint32_t colour) { return Rec(0x02FC, {0, int(colour & 0xFFFF), int(colour >> 16), 0}); }
+Bytes Select(int slot) { return Rec(0x012D, {slot}); }
+Bytes Delete(int slot) { return Rec(0x01F0, {slot}); }
+Bytes Rectangle(int l, int t, int r, int b) { return Rec(0x041B, {b, r, t, l}); }
+Bytes Ellipse(int l, int t, int r, int b) { return Rec(0x0418, {b, r, t, l}); }
+
+struct Placeable {
+    int left = 0, top = 0, right = 100, bottom = 100;
+    unsigned inch = 96;
+};
+
+// The metafile of the records (an end record is added), with a placeable header when given.
+Bytes MakeWmf(const std::vector<Bytes>& records, const Placeable* placeable, bool endRecord = true)
+{
+    Bytes body;
+    std::uint32_t maxRecord = 3;
+    for (const Bytes& r : records) {
+        body.insert(body.end(), r.begin(), r.end());
+        maxRecord = std::max<std::uint32_t>(maxRecord, static_cast<std::uint32_t>(r.size() / 2));
+    }
+    if (endRecord) {
+        const Bytes end = Rec(0, {});
+        body.insert(body.end(), end.begin(), end.end());
+    }
+    Bytes out;
+    if (placeable) {
+        Put32(out, 0x9AC6CDD7u);
+        Put16(out, 0);
+        for (int v : {placeable->left, placeable->top, placeable->right, placeable->bottom})
+            Put16(out, static_cast<std::uint32_t>(v) & 0xFFFF);
+        Put16(out, placeable->inch);
+        Put32(out, 0);
+        std::uint32_t checksum = 0;
+        for (std::size_t i = 0; i < 20; i += 2)
+            checksum ^= out[i] | std::uint32_t(out[i + 1]) << 8;
+        Put16(out, checksum);
+    }
+    Put16(out, 1);
+    Put16(out, 9);
+    Put16(out, 0x0300);
+    Put32(out, static_cast<std::uint32_t>((18 + body.size()) / 2));
+    Put16(out, 8); // objects
+    Put32(out, maxRecord);
+    Put16(out, 0);
+    out.insert(out.end(), body.begin(), body.end());
+    return out;
+}
+
+// A window of w x h units, painted white over its whole extent with no outline, then the shapes.
+std::vector<Bytes> Scene(int w, int h, const std::vector<Bytes>& shapes, int orgX = 0, int orgY = 0)
+{
+    std::vector<Bytes> r = {SetMapMode(8), WindowOrg(orgX, orgY), WindowExt(w, h), NullPen(), Select(0),
+                            Brush(kWhite), Select(1), Rectangle(orgX, orgY, orgX + w, orgY + h)};
+    r.insert(r.end(), shapes.begin(), shapes.end());
+    return r;
+}
+
+// An enhanced metafile: header (bounds in pixels, frame at 96 dpi), the records, the end record.
+Bytes MakeEmf(int width, int height, const std::vector<Bytes>& records, int frameWidth = 0, int frameHeight = 0)
+{
+    Bytes body;
+    for (const Bytes& r : records)
+        body.insert(body.end(), r.begin(), r.end());
+    Bytes end;
+    Put32(end, 14);
+    Put32(end, 20);
+    Put32(end, 0);
+    Put32(end, 16);
+    Put32(end, 20);
+    body.insert(body.end(), end.begin(), end.end());
+    Bytes out;
+    const std::uint32_t total = static_cast<std::uint32_t>(108 + body.size());
+    Put32(out, 1);
+    Put32(out, 108);
+    for (int v : {0, 0, width - 1, height - 1})
+        Put32(out, static_cast<std::uint32_t>(v));
+    for (int v : {0, 0, (frameWidth ? frameWidth : width) * 2540 / 96, (frameHeight ? frameHeight : height) * 2540 / 96})
+        Put32(out, static_cast<std::uint32_t>(v));
+    Put32(out, 0x464D4520u);
+    Put32(out, 0x10000);
+    Put32(out, total);
+    Put32(out, static_cast<std::uint32_t>(records.size() + 2));
+    Put16(out, 4);
+    Put16(out, 0);
+    for (int i = 0; i < 3; ++i)
+        Put32(out, 0);
+    for (int v : {1024, 768, 270, 203, 0, 0, 0, 270000, 203000})
+        Put32(out, static_cast<std::uint32_t>(v));
+    out.insert(out.end(), body.begin(), body.end());
+    return out;
+}
+
+Bytes EmfRecord(std::uint32_t type, const std::vector<std::uint32_t>& fields)
+{
+    Bytes out;
+    Put32(out, type);
+    Put32(out, static_cast<std::uint32_t>(8 + 4 * fields.size()));
+    for (std::uint32_t f : fields)
+        Put32(out, f);
+    return out;
+}
+
+std::uint32_t Channels(std::uint32_t v)
+{
+    return v & 0xFFFFFFu;
+}
+
+double MeanDifference(const Picture& a, const Picture& b)
+{
+    double sum = 0;
+    for (std::size_t i = 0; i < a.pixels.size(); ++i)
+        for (int shift : {0, 8, 16})
+            sum += std::abs(int(a.pixels[i] >> shift & 255) - int(b.pixels[i] >> shift & 255));
+    return sum / (3.0 * static_cast<double>(a.pixels.size()));
+}
+
+class MetafileTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(m_dir.Ok()); }
+
+    std::string Write(const Bytes& bytes, const std::string& name = "drawing.wmf")
+    {
+        const std::string path = m_dir.File(name);
+        WriteHostFile(path, bytes);
+        return path;
+    }
+
+    FileResult Load(const Bytes& bytes, const std::string& name = "drawing.wmf")
+    {
+        GImageLoaderWMF codec;
+        FileResult r = DecodeFile(codec, Write(bytes, name));
+        for (auto& v : r.picture.pixels)
+            v = Channels(v);
+        return r;
+    }
+
+    TempDir m_dir;
+};
+
+TEST_F(MetafileTest, SizeFollowsThePlaceableBoxOrTheWindow)
+{
+    struct Case {
+        const char* what;
+        Placeable box;
+        bool placeable;
+        int windowW, windowH;
+        int width, height;
+    };
+    const Case cases[] = {
+        {"100 units at 96 per inch", {0, 0, 100, 100, 96}, true, 100, 100, 100, 100},
+        {"twips", {0, 0, 200, 100, 1440}, true, 200, 100, 13, 7},
+        {"box given right to left", {100, 60, 0, 0, 96}, true, 100, 60, 100, 60},
+        {"longest side held to 8192", {0, 0, 9000, 90, 96}, true, 9000, 90, 8192, 82},
+        {"no placeable header: the window", {}, false, 150, 90, 150, 90},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const FileResult r = Load(MakeWmf(Scene(c.windowW, c.windowH, {}), c.placeable ? &c.box : nullptr));
+        ASSERT_EQ(r.header, ImgOk);
+        ASSERT_EQ(r.pixels, ImgOk);
+        EXPECT_EQ(r.picture.width, c.width);
+        EXPECT_EQ(r.picture.height, c.height);
+        EXPECT_EQ(r.xDpi, 96u);
+        EXPECT_EQ(r.colorMode, 32);
+    }
+}
+
+TEST_F(MetafileTest, TheBoxFillsThePictureMarginsIncluded)
+{
+    // Only a red square in the middle of the window: the margins around it stay white.
+    const Placeable box;
+    const std::vector<Bytes> records = {SetMapMode(8), WindowOrg(0, 0), WindowExt(100, 100), NullPen(), Select(0),
+                                        Brush(kRed), Select(1), Rectangle(20, 20, 80, 80)};
+    const FileResult r = Load(MakeWmf(records, &box));
+    ASSERT_EQ(r.pixels, ImgOk);
+    ASSERT_EQ(r.picture.width, 100);
+    EXPECT_EQ(r.picture.At(10, 10), 0xFFFFFFu);
+    EXPECT_EQ(r.picture.At(50, 50), 0xFF0000u);
+    EXPECT_EQ(r.picture.At(30, 70), 0xFF0000u);
+    EXPECT_EQ(r.picture.At(90, 50), 0xFFFFFFu);
+}
+
+TEST_F(MetafileTest, WindowOriginsAndUnitsPlaceTheShapes)
+{
+    struct Case {
+        const char* what;
+        Placeable box;
+        bool placeable;
+        int orgX, orgY, w, h;
+    };
+    const Case cases[] = {
+        {"window away from 0", {}, false, 1000, 2000, 200, 100},
+        {"placeable box at the window", {1000, 2000, 1200, 2100, 192}, true, 1000, 2000, 200, 100},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<Bytes> shapes = {Brush(kRed), Select(2), Rectangle(c.orgX + 100, c.orgY, c.orgX + 200, c.orgY + 50)};
+        const FileResult r = Load(MakeWmf(Scene(c.w, c.h, shapes, c.orgX, c.orgY), c.placeable ? &c.box : nullptr));
+        ASSERT_EQ(r.pixels, ImgOk);
+        const int w = r.picture.width, h = r.picture.height;
+        EXPECT_EQ(w, c.placeable ? 100 : 200);
+        EXPECT_EQ(r.picture.At(w * 3 / 4, h / 4), 0xFF0000u);
+        EXPECT_EQ(r.picture.At(w / 4, h / 4), 0xFFFFFFu);
+        EXPECT_EQ(r.picture.At(w * 3 / 4, h * 3 / 4), 0xFFFFFFu);
+    }
+}
+
+TEST_F(MetafileTest, AgreesWithTheOutsideRenderers)
+{
+    // A polygon at 2 : 1 of the window's units over the white window and a red rectangle.
+    const Placeable box{0, 0, 120, 80, 96};
+    const std::vector<Bytes> shapes = {Brush(kRed), Select(2), Rectangle(10, 10, 70, 50), Delete(2), Brush(kBlue),
+                                       Select(2), Rec(0x0324, {4, 60, 30, 110, 30, 110, 75, 80, 60})};
+    const std::string path = Write(MakeWmf(Scene(120, 80, shapes), &box));
+    GImageLoaderWMF codec;
+    const FileResult ours = DecodeFile(codec, path);
+    ASSERT_EQ(ours.pixels, ImgOk);
+    const Picture opaque = Opaque(ours.picture);
+    ASSERT_EQ(opaque.width, 120);
+    ASSERT_EQ(opaque.height, 80);
+    EXPECT_EQ(opaque.At(30, 30), 0xFFFF0000u);
+    EXPECT_EQ(opaque.At(100, 40), 0xFF0000FFu);
+    if (HaveTool(kWmf2Gd) && HaveTool(kConvert)) {
+        const std::string png = m_dir.File("wmf2gd.png");
+        ASSERT_EQ(RunTool({kWmf2Gd, "--maxwidth=120", "--maxheight=80", "--maxpect", "-o", png, path}), 0);
+        const Picture theirs = ToolToPnm({kConvert, png, "ppm:-"}, m_dir);
+        ASSERT_EQ(theirs.width, 120);
+        ASSERT_EQ(theirs.height, 80);
+        EXPECT_LT(MeanDifference(opaque, theirs), 12.0);
+    }
+    if (HaveTool(kConvert)) {
+        const Picture theirs = ToolToPnm({kConvert, "-density", "96", path, "-depth", "8", "ppm:-"}, m_dir);
+        ASSERT_EQ(theirs.width, 120);
+        ASSERT_EQ(theirs.height, 80);
+        EXPECT_LT(MeanDifference(opaque, theirs), 12.0);
+    }
+}
+
+TEST_F(MetafileTest, EllipsesAreFilled)
+{
+    // libwmf's own picture device leaves ellipses empty (wmf2gd shows only their outline).
+    const Placeable box{0, 0, 120, 80, 96};
+    const std::vector<Bytes> shapes = {Brush(kBlue), Select(2), Ellipse(20, 10, 100, 70)};
+    const std::string path = Write(MakeWmf(Scene(120, 80, shapes), &box));
+    GImageLoaderWMF codec;
+    const FileResult ours = DecodeFile(codec, path);
+    ASSERT_EQ(ours.pixels, ImgOk);
+    const Picture opaque = Opaque(ours.picture);
+    EXPECT_EQ(opaque.At(60, 40), 0xFF0000FFu);
+    EXPECT_EQ(opaque.At(25, 15), 0xFFFFFFFFu); // outside, in the corner of its box
+    if (HaveTool(kConvert)) {
+        const Picture theirs = ToolToPnm({kConvert, "-density", "96", path, "-depth", "8", "ppm:-"}, m_dir);
+        ASSERT_EQ(theirs.width, 120);
+        EXPECT_LT(MeanDifference(opaque, theirs), 12.0);
+    }
+}
+
+TEST_F(MetafileTest, ArcsPiesAndChordsAgreeWithImageMagick)
+{
+    PNMORACLE_REQUIRE(kConvert);
+    // Each shape's box 10..110 x 10..90; start radial towards the right, end towards the top.
+    const Placeable box{0, 0, 120, 100, 96};
+    const std::vector<Bytes> shapes = {
+        Brush(kBlue), Select(2),
+        Rec(0x081A, {10, 60, 50, 110, 90, 110, 10, 10}), // pie
+        Delete(2), Brush(kRed), Select(2),
+        Rec(0x0830, {90, 60, 50, 10, 90, 110, 10, 10}),  // chord
+        Rec(0x0817, {10, 10, 90, 110, 90, 110, 10, 10}), // arc
+    };
+    const std::string path = Write(MakeWmf(Scene(120, 100, shapes), &box));
+    GImageLoaderWMF codec;
+    const FileResult ours = DecodeFile(codec, path);
+    ASSERT_EQ(ours.pixels, ImgOk);
+    const Picture theirs = ToolToPnm({kConvert, "-density", "96", path, "-depth", "8", "ppm:-"}, m_dir);
+    ASSERT_EQ(theirs.width, 120);
+    EXPECT_LT(MeanDifference(Opaque(ours.picture), theirs), 12.0);
+}
+
+TEST_F(MetafileTest, ShapesFarBeyondThePictureAreClippedNotWalked)
+{
+    // Shapes tens of thousands of pixels across over a 100 x 100 picture: only the visible part
+    // is drawn, and what shows is what the whole shape would show.
+    const Placeable box{0, 0, 100, 100, 96};
+    const std::vector<Bytes> shapes = {
+        Brush(kRed), Select(2), Rectangle(-32000, -32000, 32000, 50),
+        Delete(2), Brush(kBlue), Select(2), Ellipse(-31950, 50, 32050, 32000),
+        Rec(0x0324, {3, -30000, -30000, 30000, -30000, 50, 30}), // a triangle down to (50, 30)
+        Rec(0x02FA, {0, 3, 0, 0, 0}), Select(3), // black pen, 3 wide
+        Rec(0x0214, {75, -32000}), Rec(0x0213, {75, 32000}), // move to, line to
+    };
+    const FileResult r = Load(MakeWmf(Scene(100, 100, shapes), &box));
+    ASSERT_EQ(r.pixels, ImgOk);
+    EXPECT_EQ(r.picture.At(50, 10), 0x0000FFu);  // the triangle over the red rectangle
+    EXPECT_EQ(r.picture.At(10, 40), 0xFF0000u);  // the rectangle beside the triangle
+    EXPECT_EQ(r.picture.At(50, 90), 0x0000FFu);  // inside the huge ellipse
+    EXPECT_EQ(r.picture.At(50, 75), 0x000000u);  // the line
+}
+
+TEST_F(MetafileTest, TextIsDrawnUnlessItIsFarTooLarge)
+{
+    // A font of the given height and width in units ("Arial"), then "Hello" at (5, 5).
+    const auto withText = [](int height, int width) {
+        const Bytes font = Rec(0x02FB, {height, width, 0, 0, 400, 0, 0, 0, 0, 0x7241, 0x6169, 0x006C});
+        const Bytes text = Rec(0x0521, {5, 0x6548, 0x6C6C, 0x006F, 5, 5});
+        return Scene(120, 60, {font, Select(2), text});
+    };
+    const auto darkPixels = [](const Picture& p) {
+        int dark = 0;
+        for (std::uint32_t v : p.pixels)
+            dark += (v & 0xFF) < 128 ? 1 : 0;
+        return dark;
+    };
+    const Placeable box{0, 0, 120, 60, 96};
+    const FileResult normal = Load(MakeWmf(withText(20, 0), &box));
+    ASSERT_EQ(normal.pixels, ImgOk);
+    EXPECT_GT(darkPixels(normal.picture), 20);
+    // Stretched a hundredfold, or taller than any picture: left out, the rest drawn.
+    for (const auto& [height, width] : {std::pair{12, 1000}, std::pair{20000, 0}}) {
+        SCOPED_TRACE(height);
+        const FileResult large = Load(MakeWmf(withText(height, width), &box));
+        ASSERT_EQ(large.pixels, ImgOk);
+        EXPECT_EQ(darkPixels(large.picture), 0);
+    }
+}
+
+TEST_F(MetafileTest, DamagedRecordStreamsAreRefused)
+{
+    const Placeable box;
+    const Bytes good = MakeWmf(Scene(100, 100, {}), &box);
+    Bytes pastEnd = good;
+    pastEnd[22 + 18] = 0xFF; // the first record's size
+    Bytes hugeMaxRecord = good;
+    hugeMaxRecord[22 + 12] = 0xFF;
+    hugeMaxRecord[22 + 15] = 0x7F;
+    Placeable noInch = box;
+    noInch.inch = 0;
+    struct Case {
+        const char* what;
+        Bytes bytes;
+    };
+    const Case cases[] = {
+        {"record past the end", pastEnd},
+        {"no end record", MakeWmf(Scene(100, 100, {}), &box, false)},
+        {"largest record beyond the file", hugeMaxRecord},
+        {"not a metafile", Bytes{'h', 'e', 'l', 'l', 'o', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+        {"empty", Bytes{}},
+        {"no units per inch", MakeWmf(Scene(100, 100, {}), &noInch)},
+        {"neither a box nor a window", MakeWmf({Brush(kRed), Select(0)}, nullptr)},
+        {"cut inside the header", Bytes(good.begin(), good.begin() + 30)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GImageLoaderWMF codec;
+        EXPECT_EQ(DecodeFile(codec, Write(c.bytes)).header, ImgBadSignature);
+        EXPECT_FALSE(codec.GetLastError().IsEmpty());
+    }
+}
+
+TEST_F(MetafileTest, EnhancedMetafiles)
+{
+    const std::vector<Bytes> records = {EmfRecord(39, {1, 0, kRed, 0}), EmfRecord(37, {1}),
+                                        EmfRecord(43, {20, 10, 60, 30})};
+    const FileResult r = Load(MakeEmf(80, 40, records), "drawing.emf");
+    ASSERT_EQ(r.header, ImgOk);
+    ASSERT_EQ(r.pixels, ImgOk);
+    EXPECT_EQ(r.picture.width, 80);
+    EXPECT_EQ(r.picture.height, 40);
+    EXPECT_EQ(r.picture.At(40, 20), 0xFF0000u);
+    EXPECT_EQ(r.picture.At(5, 5), 0xFFFFFFu);
+    EXPECT_EQ(r.picture.At(70, 35), 0xFFFFFFu);
+
+    // The drawing's bounds give the shape (the player stretches them over the picture), the
+    // frame the width: a frame 80 wide and 4000 high over a square drawing gives 80 x 80.
+    const FileResult framed = Load(MakeEmf(40, 40, records, 80, 4000), "framed.emf");
+    ASSERT_EQ(framed.pixels, ImgOk);
+    EXPECT_EQ(framed.picture.width, 80);
+    EXPECT_EQ(framed.picture.height, 80);
+
+    Bytes cut = MakeEmf(80, 40, records);
+    cut[108 + 4] = 0xF0; // the first record runs past the end
+    EXPECT_EQ(Load(cut, "cut.emf").header, ImgBadSignature);
+    Bytes noEnd = MakeEmf(80, 40, records);
+    noEnd.resize(noEnd.size() - 20);
+    EXPECT_EQ(Load(noEnd, "noend.emf").header, ImgBadSignature);
+}
+
+TEST_F(MetafileTest, OnlyTheExtensionsOpenMetafiles)
+{
+    const Placeable box;
+    const Bytes wmf = MakeWmf(Scene(100, 100, {}), &box);
+    const Bytes emf = MakeEmf(20, 20, {});
+    GImageLoaderPool pool;
+    struct Case {
+        const char* name;
+        const Bytes* bytes;
+        GImageStatus status;
+    };
+    for (const Case& c : {Case{"a.WMF", &wmf, ImgOk}, Case{"drawing.emf", &emf, ImgOk}, Case{"a.dat", &wmf, ImgNoCodec},
+                          Case{"noextension", &emf, ImgNoCodec}}) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<GImage> image(pool.NewImage());
+        EXPECT_EQ(image->Load(WinName(Write(*c.bytes, c.name))), c.status);
+        if (c.status == ImgOk) {
+            EXPECT_EQ(image->GetFormat(), ImageFormatWMF);
+        }
+    }
+}
+
+TEST_F(MetafileTest, ReducedCopyOfAHugeDrawingIsDrawnSmall)
+{
+    // An 8192 x 8192 drawing: the reduced copy draws it at a few times the box's size only, while
+    // the header still describes the picture's own size.
+    const Placeable box{0, 0, 8192, 8192, 96};
+    const std::vector<Bytes> shapes = {Brush(kRed), Select(2), Rectangle(0, 0, 4096, 8192)};
+    GImageLoaderWMF codec;
+    GImage image(nullptr);
+    std::vector<std::uint32_t> buffer(32 * 32, 0xEEEEEEEEu);
+    ThumbnailRequest request;
+    request.boxWidth = 32;
+    request.boxHeight = 32;
+    request.buffer = buffer.data();
+    GImageSource source;
+    source.fileName = WinName(Write(MakeWmf(Scene(8192, 8192, shapes), &box)));
+    ASSERT_EQ(codec.ReadHeader(source, image, &request), ImgOk);
+    EXPECT_EQ(image.GetLayers()[0].width, 8192u);
+    EXPECT_EQ(image.GetLayers()[0].height, 8192u);
+    const auto* kit = dynamic_cast<const CxKitPicture*>(image.GetKitPicture());
+    ASSERT_NE(kit, nullptr);
+    EXPECT_LE(static_cast<std::uint64_t>(kit->GetWidth()) * kit->GetHeight(), std::uint64_t{1} << 16);
+    EXPECT_EQ(request.resultWidth, 32);
+    EXPECT_EQ(request.resultHeight, 32);
+    EXPECT_EQ(buffer[16 * 32 + 4], 0x00FF0000u);
+    EXPECT_EQ(buffer[16 * 32 + 28], 0x00FFFFFFu);
+    // A pixel read of that image cannot take the small drawing for the whole picture.
+    GLayerDesc& layer = image.GetLayers()[0];
+    std::uint32_t pixel = 0;
+    layer.pixels = reinterpret_cast<std::uint8_t*>(&pixel);
+    layer.bitsPerPixel = 32;
+    EXPECT_EQ(codec.ReadPixels(source, image), ImgInvalidHeader);
+}
+
+TEST_F(MetafileTest, ReducedCopy)
+{
+    const Placeable box{0, 0, 200, 100, 96};
+    const std::vector<Bytes> shapes = {Brush(kRed), Select(2), Rectangle(0, 0, 100, 100)};
+    GImageLoaderWMF codec;
+    GImage image(nullptr);
+    std::vector<std::uint32_t> buffer(20 * 20, 0xEEEEEEEEu);
+    ThumbnailRequest request;
+    request.boxWidth = 20;
+    request.boxHeight = 20;
+    request.buffer = buffer.data();
+    GImageSource source;
+    source.fileName = WinName(Write(MakeWmf(Scene(200, 100, shapes), &box)));
+    ASSERT_EQ(codec.ReadHeader(source, image, &request), ImgOk);
+    EXPECT_EQ(request.resultWidth, 20);
+    EXPECT_EQ(request.resultHeight, 10);
+    EXPECT_EQ(buffer[5 * 20 + 2], 0x00FF0000u);
+    EXPECT_EQ(buffer[5 * 20 + 17], 0x00FFFFFFu);
+    EXPECT_EQ(buffer[10 * 20], 0xEEEEEEEEu);
+}
+
+} // namespace

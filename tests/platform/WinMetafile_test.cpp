@@ -1,0 +1,107 @@
+// Enhanced metafiles: which byte streams make a metafile, its header, and playing it into a DC.
+#include "platform/win32/WinMetafile.h"
+
+#include "GdiTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+void Put32(Bytes& b, std::uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        b.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+}
+
+Bytes Record(std::uint32_t type, const std::vector<std::uint32_t>& fields)
+{
+    Bytes out;
+    Put32(out, type);
+    Put32(out, static_cast<std::uint32_t>(8 + 4 * fields.size()));
+    for (std::uint32_t f : fields)
+        Put32(out, f);
+    return out;
+}
+
+// Header of a 40 x 20 pixel drawing (frame at 96 dpi), a red brush, a rectangle, the end record.
+Bytes RedRectangle()
+{
+    Bytes out = Record(EMR_HEADER, {0, 0, 39, 19, 0, 0, 1058, 529, ENHMETA_SIGNATURE, 0x10000, 0, 4, 2, 0, 0,
+                                     0, 1024, 768, 270, 203});
+    for (const Bytes& r : {Record(39, {1, 0, 0x0000FF, 0}), Record(37, {1}), Record(43, {10, 5, 30, 15}),
+                           Record(EMR_EOF, {0, 16, 20})})
+        out.insert(out.end(), r.begin(), r.end());
+    return out;
+}
+
+TEST(WinMetafile, WhichBytesMakeAMetafile)
+{
+    const Bytes good = RedRectangle();
+    Bytes badSignature = good;
+    badSignature[40] = 'X';
+    Bytes oddLength = good;
+    oddLength[88 + 4] = 13; // the brush record's length is not a multiple of 4
+    Bytes pastEnd = good;
+    pastEnd[88 + 5] = 0x10;
+    Bytes trailing = good;
+    trailing.insert(trailing.end(), {1, 2, 3});
+    struct Case {
+        const char* what;
+        Bytes bytes;
+        bool made;
+    };
+    const Case cases[] = {
+        {"sound", good, true},
+        {"bytes after the end record are ignored", trailing, true},
+        {"no signature", badSignature, false},
+        {"record length not a multiple of 4", oddLength, false},
+        {"record past the end", pastEnd, false},
+        {"no end record", Bytes(good.begin(), good.end() - 20), false},
+        {"short header", Bytes(good.begin(), good.begin() + 60), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        HENHMETAFILE mf = SetEnhMetaFileBits(static_cast<UINT>(c.bytes.size()), c.bytes.data());
+        EXPECT_EQ(mf != nullptr, c.made);
+        if (mf) {
+            EXPECT_TRUE(DeleteEnhMetaFile(mf));
+            EXPECT_FALSE(DeleteEnhMetaFile(mf));
+        }
+    }
+}
+
+TEST(WinMetafile, HeaderAndPlaying)
+{
+    const Bytes bytes = RedRectangle();
+    HENHMETAFILE mf = SetEnhMetaFileBits(static_cast<UINT>(bytes.size()), bytes.data());
+    ASSERT_NE(mf, nullptr);
+    EXPECT_EQ(GetEnhMetaFileHeader(mf, 0, nullptr), 88u);
+    ENHMETAHEADER header{};
+    ASSERT_EQ(GetEnhMetaFileHeader(mf, sizeof header, &header), sizeof header);
+    EXPECT_EQ(header.rclBounds.right, 39);
+    EXPECT_EQ(header.rclFrame.right, 1058);
+    EXPECT_EQ(header.dSignature, ENHMETA_SIGNATURE);
+    EXPECT_EQ(header.szlDevice.cx, 1024);
+
+    // Played into the right half of an 80 x 20 white canvas.
+    GdiCanvas canvas(80, 20, 0xFFFFFFFFu);
+    const RECT target{40, 0, 80, 20};
+    ASSERT_TRUE(PlayEnhMetaFile(canvas.dc, mf, &target));
+    EXPECT_EQ(canvas.at(60, 10) & 0xFFFFFFu, 0xFF0000u);
+    EXPECT_EQ(canvas.at(20, 10), 0xFFFFFFFFu);
+    EXPECT_EQ(canvas.at(42, 2) & 0xFFFFFFu, 0xFFFFFFu);
+
+    const RECT empty{10, 10, 10, 20};
+    EXPECT_FALSE(PlayEnhMetaFile(canvas.dc, mf, &empty));
+    EXPECT_FALSE(PlayEnhMetaFile(nullptr, mf, &target));
+    EXPECT_TRUE(DeleteEnhMetaFile(mf));
+    EXPECT_FALSE(PlayEnhMetaFile(canvas.dc, mf, &target));
+    EXPECT_EQ(GetEnhMetaFileHeader(mf, sizeof header, &header), 0u);
+}
+
+} // namespace
