@@ -127,10 +127,10 @@ TEST_F(GifTest, RoundTripsUpTo256ColoursInEveryCoding)
             EXPECT_EQ(Colours(r.picture), Colours(picture));
             EXPECT_EQ(r.colorMode, 108);
             EXPECT_EQ(r.xDpi, 96u);
-            if (HaveTool(kGifToPnm)) {
+            if (lwtest::OutsidePresent(HaveTool(kGifToPnm), kGifToPnm)) {
                 EXPECT_EQ(ToolToPnm({kGifToPnm, path}, m_dir), Opaque(picture));
             }
-            if (HaveTool(kConvert)) {
+            if (lwtest::OutsidePresent(HaveTool(kConvert), kConvert)) {
                 EXPECT_EQ(ToolToPnm({kConvert, path, "ppm:-"}, m_dir), Opaque(picture));
             }
         }
