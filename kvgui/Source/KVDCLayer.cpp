@@ -15,6 +15,21 @@ namespace {
 
 constexpr COLORREF kLayerKey = RGB(255, 0, 255);
 
+// Coordinates beyond the system's drawing space (27 bits) are refused, so that sums of a few
+// coordinates never leave the int range.
+constexpr int kCoordinateLimit = 1 << 26;
+
+bool Within(const RECT& r)
+{
+    auto ok = [](LONG v) { return v >= -kCoordinateLimit && v <= kCoordinateLimit; };
+    return ok(r.left) && ok(r.top) && ok(r.right) && ok(r.bottom);
+}
+
+int ClampOffset(std::int64_t v)
+{
+    return static_cast<int>(std::clamp<std::int64_t>(v, -kCoordinateLimit, kCoordinateLimit));
+}
+
 int Width(const RECT& r) { return r.right - r.left; }
 int Height(const RECT& r) { return r.bottom - r.top; }
 
@@ -345,6 +360,8 @@ bool MaskedTransparentBlt(HDC dest, int xDest, int yDest, int, int, HDC src, int
 
 bool DrawTiledPart(HDC dest, const RECT& destPart, HDC src, const RECT& srcPart, DWORD kind, DWORD rop)
 {
+    if (!Within(destPart) || !Within(srcPart))
+        return false;
     RECT s{};
     const RECT bounds = SourceBounds(src);
     if (!IntersectRect(&s, &srcPart, &bounds))
@@ -383,14 +400,16 @@ bool DrawTiledPart(HDC dest, const RECT& destPart, HDC src, const RECT& srcPart,
 
 bool DrawPartAroundMiddle(HDC dest, const RECT& D, HDC src, const RECT& S, const RECT& M, DWORD kind, DWORD rop)
 {
+    if (!Within(D) || !Within(S) || !Within(M))
+        return false;
     if (M.right == M.left && M.bottom == M.top) {
         DrawTiledPart(dest, D, src, S, kind, rop);
         return true;
     }
     const int mw = Width(M);
     const int mh = Height(M);
-    const int dx = Width(S) == mw ? 0 : static_cast<int>(std::int64_t{Width(D) - mw} * (M.left - S.left) / (Width(S) - mw));
-    const int dy = Height(S) == mh ? 0 : static_cast<int>(std::int64_t{Height(D) - mh} * (M.top - S.top) / (Height(S) - mh));
+    const int dx = Width(S) == mw ? 0 : ClampOffset(std::int64_t{Width(D) - mw} * (M.left - S.left) / (Width(S) - mw));
+    const int dy = Height(S) == mh ? 0 : ClampOffset(std::int64_t{Height(D) - mh} * (M.top - S.top) / (Height(S) - mh));
     const int x1 = D.left + dx;
     const int x2 = x1 + mw;
     const int y1 = D.top + dy;
@@ -414,6 +433,8 @@ bool DrawPartAroundMiddle(HDC dest, const RECT& D, HDC src, const RECT& S, const
 
 bool DrawNinePart(HDC dest, const RECT& d, HDC src, const BitmapPlacement& p)
 {
+    if (!Within(d) || !Within(p.source) || !Within(p.inner) || !Within(p.borders))
+        return false;
     const RECT& S = p.source;
     const RECT& I = p.inner;
     int bl = p.borders.left;
@@ -473,6 +494,8 @@ bool DrawPlacementTransparent(HDC dest, const RECT& d, HDC src, const BitmapPlac
 {
     // Only the visible part of the destination gets a work layer; the placement is drawn into it
     // at its place relative to that part.
+    if (!Within(d))
+        return false;
     RECT clip{};
     RECT visible{};
     GetClipBox(dest, &clip);
