@@ -10,7 +10,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QImage>
 
 #include <cstdint>
 #include <functional>
