@@ -7,6 +7,7 @@
 #include "platform/mfc/CDC.h"
 #include "platform/win32/WinGdi.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 
