@@ -5,6 +5,7 @@
 #include "kvgui/Source/KVDCLayer.h"
 #include "kvgui/Source/KVGUIUtils.h"
 #include "platform/win32/WinGdi.h"
+#include "platform/win32/WinUser.h"
 
 #include <cstdint>
 #include <cstring>
