@@ -21,8 +21,9 @@ public:
     CDialog(LPCSTR templateName, CWnd* parent = nullptr);
 
     // Modeless dialogs.
-    virtual BOOL Create(UINT templateId, CWnd* parent = nullptr);
-    virtual BOOL Create(LPCSTR templateName, CWnd* parent = nullptr);
+    using CWnd::Create;
+    BOOL Create(UINT templateId, CWnd* parent = nullptr);
+    BOOL Create(LPCSTR templateName, CWnd* parent = nullptr);
     virtual BOOL CreateIndirect(const void* dialogTemplate, CWnd* parent = nullptr, HINSTANCE instance = nullptr);
     BOOL CreateIndirect(HGLOBAL dialogTemplate, CWnd* parent = nullptr, HINSTANCE instance = nullptr);
     // A modal dialog box of the constructor's template (or of InitModalIndirect's): the value given
