@@ -2,6 +2,8 @@
 // edge and centre kinds, flags, raster operation, centre colour) and a destination rectangle,
 // drawn from a 32 x 32 skin onto a 64 x 48 layer. Coordinates reach the int range, so work
 // layers must stay bounded by what can show.
+#include "FuzzWindowHarness.h"
+
 #include "kvgui/Source/KVDCLayer.h"
 #include "kvgui/Source/KVGUIUtils.h"
 #include "platform/win32/WinGdi.h"

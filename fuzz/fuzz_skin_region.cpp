@@ -1,6 +1,8 @@
 // Fuzz target: window regions cut out of skin pictures. The input gives the rectangle, the border
 // insets, a placement (source, inner, borders, kinds, flags), the key colour and the tolerances;
 // the region is built from a 24 x 24 ragged skin. Scans stay inside the picture and the layer.
+#include "FuzzWindowHarness.h"
+
 #include "kvgui/Source/KVDialogUtilities.h"
 #include "kvgui/Source/KVGUIUtils.h"
 #include "kvgui/Source/KV_DIB.h"
