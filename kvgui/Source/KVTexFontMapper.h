@@ -8,6 +8,7 @@
 #pragma once
 
 #include "kvgui/Source/KVDCLayer.h"
+#include "kvgui/Source/KVFlagVocabulary.h"
 #include "kvgui/Source/KV_DIB.h"
 
 #include <array>
@@ -15,7 +16,7 @@
 #include <string>
 #include <string_view>
 
-constexpr DWORD KVTFM_SCANBACKGROUND = 1;
+
 
 // A parsed glyph description: the widths by code and the range of codes it names.
 struct TexFontDescription {
