@@ -2,6 +2,7 @@
 // The check runs in a child process of its own with a German locale in its environment (the Qt
 // application is made once per process).
 #include "platform/win32/WinScreen.h"
+#include "platform/win32/WinSystem.h"
 #include "tests/support/ChildTest.h"
 #include "tests/support/OutsideTools.h"
 
@@ -125,3 +126,16 @@ LW_CHILD_TEST(LocaleChild, GermanCommaBeforeTheApplicationAndPointAfter)
     EXPECT_NE(std::string(ctype).find("de_DE"), std::string::npos);
     lwplatform::StopScreen();
 }
+
+namespace {
+
+TEST(SystemLocale, GermanUnlessATestChoosesAnother)
+{
+    EXPECT_EQ(GetSystemDefaultLCID(), 0x0407u);
+    lwplatform::SetSystemDefaultLCIDForTesting(0x0411);
+    EXPECT_EQ(GetSystemDefaultLCID(), 0x0411u);
+    lwplatform::SetSystemDefaultLCIDForTesting(0);
+    EXPECT_EQ(GetSystemDefaultLCID(), 0x0407u);
+}
+
+} // namespace
