@@ -2,6 +2,8 @@
 // appears as a window of its own whose frame and caption read back from the X server. The checks
 // run in a child process on the display.
 #include "tests/support/VirtualDisplay.h"
+#include "tests/support/ChildTest.h"
+#include "tests/support/OutsideTools.h"
 
 #include "platform/win32/WinClock.h"
 #include "platform/win32/WinCommonDialog.h"
@@ -21,8 +23,6 @@
 using namespace lwplatform;
 
 namespace {
-
-const char kChildFlag[] = "LW_FILE_DIALOG_DISPLAY_CHILD";
 
 struct DialogSight {
     int ticks = 0;
@@ -61,10 +61,8 @@ void CALLBACK WatchDialog(HWND, UINT, UINT_PTR, DWORD)
     PostMessageA(dialog, WM_CLOSE, 0, 0);
 }
 
-TEST(FileDialogDisplayChild, OpenDialogIsAWindowWithItsFrame)
+LW_CHILD_TEST(FileDialogDisplayChild, OpenDialogIsAWindowWithItsFrame)
 {
-    if (!std::getenv(kChildFlag))
-        GTEST_SKIP() << "runs only as the child of the display test";
     test::ResetWindowSystem();
     test::UseRealClock();
     ASSERT_TRUE(StartScreen());
@@ -100,10 +98,8 @@ TEST(FileDialogDisplayChild, OpenDialogIsAWindowWithItsFrame)
 
 TEST(FileDialogDisplay, OpenDialogOnAnXServer)
 {
-    if (!lwtest::HaveVirtualDisplay())
-        GTEST_SKIP() << "no Xvfb";
-    const lwtest::DisplayRun run =
-        lwtest::RunOnVirtualDisplay("FileDialogDisplayChild.*", kChildFlag, "file-dialog-display");
+    LW_REQUIRE_OUTSIDE(lwtest::HaveVirtualDisplay(), "/usr/bin/Xvfb");
+    const lwtest::DisplayRun run = lwtest::RunOnVirtualDisplay("FileDialogDisplayChild.*", "file-dialog-display");
     ASSERT_TRUE(run.started) << "Xvfb did not start: " << run.serverLog;
     EXPECT_EQ(run.exitCode, 0) << run.output;
     EXPECT_NE(run.output.find("[  PASSED  ] 1 test"), std::string::npos) << run.output;
