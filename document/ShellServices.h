@@ -10,6 +10,7 @@
 
 #include "libs/GCL/GPoint.h"
 #include "libs/GCL/GString.h"
+#include "platform/win32/WinTypes.h"
 
 namespace LW {
 
@@ -29,6 +30,8 @@ public:
     virtual QuestionAnswer AskYesNoCancel(const GString& question) = 0;
     // The running number of new pictures' names: 1 at the first call, one more at each.
     virtual int NextUntitledNumber() = 0;
+    // The main window, which messages to outside hosts name as their sender; null by default.
+    virtual HWND GetMainWindow() { return nullptr; }
 };
 
 // Installs the shell (not owned; null removes it) and answers the installed one.
