@@ -101,6 +101,9 @@ TEST_F(ToolSessionTest, ToolSessionsLeaveOnlyViewZoomToolBarExitAndUndoEnabled)
     const CropModalSession cropSession(picture.get(), &crop, nullptr);
     const TextToolModalSession textSession(picture.get(), &text, nullptr);
     EXPECT_STREQ(tool.GetCaption().c_str(), "Lasso");
+    // Closed by the main window, a tool session is cancelled (the text session is accepted).
+    EXPECT_EQ(tool.GetCloseMode(), SessionCloseMode::Cancel);
+    EXPECT_EQ(cropSession.GetCloseMode(), SessionCloseMode::Cancel);
     for (int id = 0; id < 256; ++id) {
         const auto c = static_cast<ControlID>(id);
         const bool left = id == 32 || id == 33 || id == 57 || (id >= 98 && id <= 103) || id == 125;
