@@ -330,7 +330,7 @@ Object* Clipboard::ReadLayer(Picture* picture, const void* record, std::size_t s
     const std::int32_t h = ReadInt(p + 4);
     const std::int32_t transparency = ReadInt(p + 8);
     const std::int32_t mode = ReadInt(p + 12);
-    if (w <= 0 || h <= 0 || transparency < 0 || transparency > 100 || mode < 0 || mode > kMaxBlendMode)
+    if (w <= 0 || h <= 0)
         return nullptr;
     const std::uint64_t pixelBytes = PixelBytes(w, h);
     if (pixelBytes > size - kHeaderSize)
@@ -355,8 +355,9 @@ Object* Clipboard::ReadLayer(Picture* picture, const void* record, std::size_t s
     Object* object = MakeObject(picture, pixels.data(), w, h, true);
     if (!object)
         return nullptr;
-    object->SetMixOp(static_cast<std::uint8_t>(mode));
-    object->SetMixTransp(transparency);
+    // Values out of range from another program are brought into range.
+    object->SetMixOp(static_cast<std::uint8_t>(std::clamp(mode, 0, kMaxBlendMode)));
+    object->SetMixTransp(std::clamp(transparency, 0, 100));
     if (deformed)
         TakeDeformation(*object, p, p + kHeaderSize + pixelBytes, ws, hs);
     return object;

@@ -62,7 +62,8 @@ public:
     // A new movable block with the current layer's record; null without picture or memory.
     static HGLOBAL WriteLayer(Picture* picture);
     // A new object from a record of size bytes; null when the record does not hold what its
-    // header announces, a value is out of range or memory fails.
+    // header announces, a corner is not finite or memory fails. Blend mode (0 to 18) and
+    // transparency (0 to 100) are clamped.
     static Object* ReadLayer(Picture* picture, const void* record, std::size_t size);
     // A new movable CF_DIB block: 40-byte header (32 bits, top-down) and the shown pixels.
     static HGLOBAL WriteDib(const Layer& layer);

@@ -223,9 +223,6 @@ TEST_F(ClipboardTest, TruncatedOrLyingRecordsAreRefused)
         {"zero height", 4, 0, 0, false},
         {"product past the block", 0, 0x40000000, 0, false},
         {"32-bit product wraps", 4, 0x40000001, 0, false},
-        {"blend mode 19", 12, 19, 0, false},
-        {"negative blend mode", 12, -1, 0, false},
-        {"transparency 101", 8, 101, 0, false},
         {"deformed source past the block", 84, 3, 0, true},
         {"deformed source negative", 88, -2, 0, true},
         {"deformed source truncated", 0, 4, 1, true},
@@ -236,6 +233,19 @@ TEST_F(ClipboardTest, TruncatedOrLyingRecordsAreRefused)
         bytes.resize(bytes.size() - c.cut);
         std::unique_ptr<Object> obj(Clipboard::ReadLayer(picture.get(), bytes.data(), bytes.size()));
         EXPECT_FALSE(obj) << c.what;
+    }
+    const struct {
+        std::int32_t mode, transparency;
+        int expectedMode, expectedTransparency;
+    } clamped[] = {{19, 101, 18, 100}, {-1, -5, 0, 0}, {0x7FFFFFFF, 0x7FFFFFFF, 18, 100}, {18, 100, 18, 100}};
+    for (const auto& c : clamped) {
+        std::vector<unsigned char> bytes = good;
+        PutInt(bytes, 12, c.mode);
+        PutInt(bytes, 8, c.transparency);
+        std::unique_ptr<Object> obj(Clipboard::ReadLayer(picture.get(), bytes.data(), bytes.size()));
+        ASSERT_TRUE(obj);
+        EXPECT_EQ(obj->GetMixOp(), c.expectedMode) << c.mode;
+        EXPECT_EQ(obj->GetMixTransp(), c.expectedTransparency) << c.transparency;
     }
     for (const double bad : {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()}) {
         std::vector<unsigned char> bytes = deformedGood;
