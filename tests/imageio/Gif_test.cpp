@@ -78,11 +78,11 @@ protected:
         return DecodeFile(codec, path);
     }
 
-    // gifbuild's GIF of a text specification.
-    std::string Build(const std::string& spec, const std::string& name = "built.gif")
+    // The GIF that gifbuild makes from a text description of its blocks.
+    std::string Build(const std::string& description, const std::string& name = "built.gif")
     {
         const std::string in = m_dir.File(name + ".txt");
-        WriteHostFile(in, Bytes(spec.begin(), spec.end()));
+        WriteHostFile(in, Bytes(description.begin(), description.end()));
         const std::string out = m_dir.File(name);
         EXPECT_EQ(RunTool({kGifBuild}, in, out), 0);
         return out;
