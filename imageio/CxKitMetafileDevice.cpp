@@ -345,7 +345,11 @@ Points ArcPoints(const wmfDrawArc_t& arc, bool whole, const Visible& v)
 template <ArcShape Shape>
 void DrawArcShape(wmfAPI* api, wmfDrawArc_t* arc)
 {
-    if (!Finite(arc->TL) || !Finite(arc->BR) || !Finite(arc->start) || !Finite(arc->end))
+    // The library fills the start and end vectors only for the open shapes: an ellipse's hold
+    // whatever the stack held, so they are read only where they mean something.
+    if (!Finite(arc->TL) || !Finite(arc->BR))
+        return;
+    if (Shape != ArcShape::Ellipse && (!Finite(arc->start) || !Finite(arc->end)))
         return;
     const Visible v = VisibleOf(api, arc->dc);
     const PenLimit pen(arc->dc, v.diagonal);
