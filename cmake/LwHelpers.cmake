@@ -53,6 +53,11 @@ function(lw_test name dir)
   add_executable(${name} ${srcs})
   target_link_libraries(${name} PRIVATE ${T_LIBS} lw_test_main GTest::gtest GTest::gmock)
   target_include_directories(${name} PRIVATE ${LW_ROOT} ${LW_GENERATED_DIR})
+  # The test code itself needs no more than -O1 (what it tests is in the libraries, built as the
+  # program is), and compiles in two thirds of the time.
+  if(CMAKE_BUILD_TYPE MATCHES "^(RelWithDebInfo|Release)$")
+    target_compile_options(${name} PRIVATE -O1)
+  endif()
   if(LW_SANITIZE)
     # Sanitizer trees run each executable whole: one process per test would spend most of the
     # time starting instrumented processes.
