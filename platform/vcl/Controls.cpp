@@ -1,6 +1,7 @@
 #include "platform/vcl/Controls.h"
 
 #include "platform/vcl/Forms.h"
+#include "platform/win32/WinControls.h"
 #include "platform/win32/WinSystem.h"
 
 #include <algorithm>
@@ -408,6 +409,8 @@ TWinControl::~TWinControl()
         DetachWindow();
         DestroyWindow(handle);
     }
+    if (m_ctlColorBrush)
+        DeleteObject(m_ctlColorBrush);
 }
 
 TControl* TWinControl::Controls(int index) const
@@ -431,6 +434,7 @@ void TWinControl::InsertControl(TControl* control)
     control->ParentFontChanged();
     control->ParentColorChanged();
     if (auto* win = dynamic_cast<TWinControl*>(control)) {
+        m_tabList.push_back(win);
         if (m_handle) {
             if (win->m_handle)
                 SetParentWindowOf(win);
@@ -455,6 +459,7 @@ void TWinControl::RemoveControl(TControl* control)
     if (it == m_controls.end())
         return;
     m_controls.erase(it);
+    m_tabList.erase(std::remove(m_tabList.begin(), m_tabList.end(), control), m_tabList.end());
     control->m_parent = nullptr;
     if (auto* win = dynamic_cast<TWinControl*>(control)) {
         if (win->m_handle && !win->Destroying()) {
@@ -620,6 +625,13 @@ LRESULT CALLBACK TWinControl::StandardWndProc(HWND window, UINT message, WPARAM 
         // The window outlived its control (being destroyed after the control let go).
         return DefWindowProcA(window, message, wParam, lParam);
     }
+    if (message == WM_KEYDOWN || message == WM_SYSKEYDOWN || message == WM_CHAR) {
+        // The control's own key handling comes first (the form's shortcuts, Tab), as when the
+        // class library's message loop offers the key before dispatching it.
+        const std::shared_ptr<const bool> alive = control->AliveToken();
+        if (control->Perform(CN_BASE + message, wParam, lParam) != 0 || !*alive)
+            return 0;
+    }
     TMessage m;
     m.Msg = message;
     m.WParam = wParam;
@@ -727,7 +739,29 @@ void TWinControl::MouseMessage(TMessage& message)
 
 void TWinControl::WndProc(TMessage& message)
 {
+    if (ReflectToChild(message) || KeyMessage(message))
+        return;
     switch (message.Msg) {
+    case WM_MOUSEWHEEL:
+        MouseWheelMessage(message);
+        return;
+    case CN_CTLCOLORMSGBOX:
+    case CN_CTLCOLOREDIT:
+    case CN_CTLCOLORLISTBOX:
+    case CN_CTLCOLORBTN:
+    case CN_CTLCOLORDLG:
+    case CN_CTLCOLORSCROLLBAR:
+    case CN_CTLCOLORSTATIC:
+        CtlColor(message);
+        return;
+    case CN_KEYDOWN:
+    case CN_SYSKEYDOWN:
+        message.Result = DialogKey(message) ? 1 : 0;
+        return;
+    case CN_CHAR:
+        // The character of a Tab that moved the focus.
+        message.Result = message.WParam == '\t' && !WantsKey(VK_TAB) ? 1 : 0;
+        return;
     case WM_MOUSEMOVE:
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
@@ -813,6 +847,255 @@ void TWinControl::WndProc(TMessage& message)
         break;
     }
     DefaultHandler(message);
+}
+
+TShiftState KeyboardStateToShiftState()
+{
+    TShiftState shift = 0;
+    if (GetKeyState(VK_SHIFT) < 0)
+        shift |= ssShift;
+    if (GetKeyState(VK_CONTROL) < 0)
+        shift |= ssCtrl;
+    if (GetKeyState(VK_MENU) < 0)
+        shift |= ssAlt;
+    return shift;
+}
+
+namespace {
+
+// The child window a parent's notification comes from, or null.
+HWND NotifyingChild(const TMessage& message)
+{
+    switch (message.Msg) {
+    case WM_COMMAND:
+    case WM_HSCROLL:
+    case WM_VSCROLL:
+    case WM_CTLCOLORMSGBOX:
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORLISTBOX:
+    case WM_CTLCOLORBTN:
+    case WM_CTLCOLORDLG:
+    case WM_CTLCOLORSCROLLBAR:
+    case WM_CTLCOLORSTATIC:
+        return reinterpret_cast<HWND>(message.LParam);
+    case WM_NOTIFY: {
+        const auto* header = reinterpret_cast<const NMHDR*>(message.LParam);
+        return header ? header->hwndFrom : nullptr;
+    }
+    case WM_DRAWITEM: {
+        const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(message.LParam);
+        return item && item->CtlType != ODT_MENU ? item->hwndItem : nullptr;
+    }
+    default:
+        return nullptr;
+    }
+}
+
+} // namespace
+
+bool TWinControl::ReflectToChild(TMessage& message)
+{
+    HWND child = NotifyingChild(message);
+    if (!child || child == m_handle)
+        return false;
+    TWinControl* control = FindControl(child);
+    if (!control)
+        return false;
+    message.Result = control->Perform(CN_BASE + message.Msg, message.WParam, message.LParam);
+    return true;
+}
+
+void TWinControl::CtlColor(TMessage& message)
+{
+    HDC dc = reinterpret_cast<HDC>(message.WParam);
+    const COLORREF back = ColorToRGB(Color());
+    SetTextColor(dc, ColorToRGB(Font()->Color()));
+    SetBkColor(dc, back);
+    if (!m_ctlColorBrush || m_ctlColorBrushColor != Color()) {
+        if (m_ctlColorBrush)
+            DeleteObject(m_ctlColorBrush);
+        m_ctlColorBrush = CreateSolidBrush(back);
+        m_ctlColorBrushColor = Color();
+    }
+    message.Result = reinterpret_cast<LRESULT>(m_ctlColorBrush);
+}
+
+bool TWinControl::WantsKey(WPARAM key)
+{
+    if (!m_handle)
+        return false;
+    MSG msg{m_handle, WM_KEYDOWN, key, 0, 0, {0, 0}};
+    const LRESULT code = Perform(WM_GETDLGCODE, key, reinterpret_cast<LPARAM>(&msg));
+    return key == VK_TAB ? (code & DLGC_WANTTAB) != 0 : (code & DLGC_WANTALLKEYS) != 0;
+}
+
+bool TWinControl::DialogKey(const TMessage& message)
+{
+    const std::shared_ptr<const bool> alive = AliveToken();
+    TWMKey key;
+    key.CharCode = static_cast<WORD>(message.WParam);
+    key.KeyData = message.LParam;
+    if (TopParent()->IsShortCut(key) || !*alive)
+        return true;
+    const TShiftState shift = KeyboardStateToShiftState();
+    if (message.WParam != VK_TAB || (shift & (ssCtrl | ssAlt)) || WantsKey(VK_TAB))
+        return false;
+    TopParent()->SelectNext((shift & ssShift) == 0);
+    return true;
+}
+
+TWinControl* TWinControl::TopParent()
+{
+    TWinControl* top = this;
+    while (top->Parent())
+        top = top->Parent();
+    return top;
+}
+
+// Key messages of the window (after CN_KEYDOWN/CN_CHAR, see StandardWndProc): the key events; what
+// is left goes to the window class. True when the message was finished here.
+bool TWinControl::KeyMessage(TMessage& message)
+{
+    const UINT msg = message.Msg;
+    if (msg != WM_KEYDOWN && msg != WM_SYSKEYDOWN && msg != WM_CHAR && msg != WM_KEYUP && msg != WM_SYSKEYUP)
+        return false;
+    const std::shared_ptr<const bool> alive = AliveToken();
+    if (msg == WM_CHAR) {
+        char key = static_cast<char>(message.WParam);
+        KeyPress(key);
+        if (!*alive || key == 0) {
+            message.Result = 0;
+            return true;
+        }
+        message.WParam = static_cast<unsigned char>(key);
+        return false;
+    }
+    WORD key = static_cast<WORD>(message.WParam);
+    if (msg == WM_KEYDOWN || msg == WM_SYSKEYDOWN)
+        KeyDown(key, KeyboardStateToShiftState());
+    else
+        KeyUp(key, KeyboardStateToShiftState());
+    if (!*alive || key == 0) {
+        message.Result = 0;
+        return true;
+    }
+    message.WParam = key;
+    return false;
+}
+
+void TWinControl::KeyDown(WORD& key, TShiftState shift)
+{
+    if (OnKeyDown) {
+        const TKeyEvent handler = OnKeyDown;
+        handler(this, key, shift);
+    }
+}
+
+void TWinControl::KeyPress(char& key)
+{
+    if (OnKeyPress) {
+        const TKeyPressEvent handler = OnKeyPress;
+        handler(this, key);
+    }
+}
+
+void TWinControl::KeyUp(WORD& key, TShiftState shift)
+{
+    if (OnKeyUp) {
+        const TKeyEvent handler = OnKeyUp;
+        handler(this, key, shift);
+    }
+}
+
+bool TWinControl::DoMouseWheel(TShiftState shift, int delta, TPoint mousePos)
+{
+    bool handled = false;
+    if (OnMouseWheel) {
+        const TMouseWheelEvent handler = OnMouseWheel;
+        handler(this, shift, delta, mousePos, handled);
+    }
+    return handled;
+}
+
+void TWinControl::MouseWheelMessage(TMessage& message)
+{
+    const TShiftState shift = ShiftOf(GET_KEYSTATE_WPARAM(message.WParam));
+    const int delta = GET_WHEEL_DELTA_WPARAM(message.WParam);
+    const TPoint point(GET_X_LPARAM(message.LParam), GET_Y_LPARAM(message.LParam));
+    const std::shared_ptr<const bool> alive = AliveToken();
+    for (TWinControl* c = this; c; c = c->Parent()) {
+        const std::shared_ptr<const bool> alive2 = c->AliveToken();
+        if (c->DoMouseWheel(shift, delta, point) || !*alive2 || !*alive) {
+            message.Result = 0;
+            return;
+        }
+    }
+    // Nobody took it: the window class may scroll. The default procedure's own passing to the
+    // parent would offer it to the parents a second time.
+    if (m_defProc && m_defProc != DefWindowProcA)
+        DefaultHandler(message);
+    else
+        message.Result = 0;
+}
+
+void TWinControl::SetTabStop(bool tabStop)
+{
+    if (tabStop == m_tabStop)
+        return;
+    m_tabStop = tabStop;
+    if (m_handle) {
+        const LONG_PTR style = GetWindowLongPtrA(m_handle, GWL_STYLE);
+        SetWindowLongPtrA(m_handle, GWL_STYLE, tabStop ? (style | WS_TABSTOP) : (style & ~LONG_PTR(WS_TABSTOP)));
+    }
+}
+
+int TWinControl::TabOrder() const
+{
+    if (!Parent())
+        return -1;
+    const auto& list = Parent()->m_tabList;
+    return static_cast<int>(std::find(list.begin(), list.end(), this) - list.begin());
+}
+
+void TWinControl::SetTabOrder(int order)
+{
+    if (!Parent())
+        return;
+    auto& list = Parent()->m_tabList;
+    list.erase(std::remove(list.begin(), list.end(), this), list.end());
+    order = std::clamp(order, 0, static_cast<int>(list.size()));
+    list.insert(list.begin() + order, this);
+}
+
+void TWinControl::CollectTabStops(std::vector<TWinControl*>& out)
+{
+    for (TWinControl* c : m_tabList) {
+        if (!c->Visible() || !c->Enabled())
+            continue;
+        if (c->m_tabStop)
+            out.push_back(c);
+        c->CollectTabStops(out);
+    }
+}
+
+void TWinControl::SelectNext(bool forward)
+{
+    std::vector<TWinControl*> stops;
+    CollectTabStops(stops);
+    if (stops.empty())
+        return;
+    HWND focus = GetFocus();
+    auto current = std::find_if(stops.begin(), stops.end(), [&](TWinControl* c) {
+        return c->m_handle && (c->m_handle == focus || IsChild(c->m_handle, focus));
+    });
+    std::size_t index = 0;
+    if (current != stops.end()) {
+        const std::size_t at = static_cast<std::size_t>(current - stops.begin());
+        index = forward ? (at + 1) % stops.size() : (at + stops.size() - 1) % stops.size();
+    } else if (!forward) {
+        index = stops.size() - 1;
+    }
+    stops[index]->SetFocus();
 }
 
 void TWinControl::UpdateBoundsFromWindow()

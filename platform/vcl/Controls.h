@@ -74,6 +74,49 @@ constexpr TControlStyle csDoubleClicks = 0x04;
 
 enum TDragMode { dmManual, dmAutomatic };
 
+// Messages of the class library. A child window's notifications to its parent (WM_COMMAND,
+// WM_NOTIFY, WM_HSCROLL/WM_VSCROLL, WM_DRAWITEM/WM_MEASUREITEM, WM_CTLCOLOR…) come back to the
+// child's own control as CN_BASE + message; its result is the parent's answer.
+constexpr UINT CN_BASE = 0xBC00;
+constexpr UINT CN_CTLCOLORMSGBOX = CN_BASE + WM_CTLCOLORMSGBOX;
+constexpr UINT CN_CTLCOLOREDIT = CN_BASE + WM_CTLCOLOREDIT;
+constexpr UINT CN_CTLCOLORLISTBOX = CN_BASE + WM_CTLCOLORLISTBOX;
+constexpr UINT CN_CTLCOLORBTN = CN_BASE + WM_CTLCOLORBTN;
+constexpr UINT CN_CTLCOLORDLG = CN_BASE + WM_CTLCOLORDLG;
+constexpr UINT CN_CTLCOLORSCROLLBAR = CN_BASE + WM_CTLCOLORSCROLLBAR;
+constexpr UINT CN_CTLCOLORSTATIC = CN_BASE + WM_CTLCOLORSTATIC;
+constexpr UINT CN_COMMAND = CN_BASE + WM_COMMAND;
+constexpr UINT CN_NOTIFY = CN_BASE + WM_NOTIFY;
+constexpr UINT CN_HSCROLL = CN_BASE + WM_HSCROLL;
+constexpr UINT CN_VSCROLL = CN_BASE + WM_VSCROLL;
+constexpr UINT CN_DRAWITEM = CN_BASE + WM_DRAWITEM;
+constexpr UINT CN_MEASUREITEM = CN_BASE + WM_MEASUREITEM;
+// Sent to the focused control by its own key handling before WM_KEYDOWN/WM_SYSKEYDOWN and
+// WM_CHAR: a non-zero result means the key was used (a shortcut, Tab) and goes no further.
+constexpr UINT CN_KEYDOWN = CN_BASE + WM_KEYDOWN;
+constexpr UINT CN_SYSKEYDOWN = CN_BASE + WM_SYSKEYDOWN;
+constexpr UINT CN_CHAR = CN_BASE + WM_CHAR;
+// The control's text changed (edits send it to themselves before OnChange).
+constexpr UINT CM_BASE = 0xB000;
+constexpr UINT CM_MOUSEENTER = CM_BASE + 19;
+constexpr UINT CM_MOUSELEAVE = CM_BASE + 20;
+constexpr UINT CM_CHANGED = CM_BASE + 55;
+
+// A key message as OnShortCut sees it: the virtual key and the message's key data.
+struct TWMKey {
+    WORD CharCode = 0;
+    LPARAM KeyData = 0;
+};
+
+// The shift state of the keys held now (Shift, Ctrl, Alt).
+TShiftState KeyboardStateToShiftState();
+
+using TKeyEvent = std::function<void(TObject* sender, WORD& key, TShiftState shift)>;
+using TKeyPressEvent = std::function<void(TObject* sender, char& key)>;
+// delta: the wheel's movement (WHEEL_DELTA per notch); mousePos: the pointer on the screen.
+using TMouseWheelEvent =
+    std::function<void(TObject* sender, TShiftState shift, int delta, TPoint mousePos, bool& handled)>;
+
 // A window message as a control's WndProc sees it.
 struct TMessage {
     UINT Msg = 0;
@@ -331,6 +374,25 @@ public:
     // The control whose window this is, or null.
     static TWinControl* FindControl(HWND window);
 
+    // Tab and Shift+Tab move the focus among the controls of a form with TabStop (enabled and
+    // showing), in TabOrder: a control's place among its parent's window controls, children after
+    // their parent.
+    bool TabStop() const { return m_tabStop; }
+    void SetTabStop(bool tabStop);
+    int TabOrder() const;
+    void SetTabOrder(int order);
+    // Moves the focus to the next (or previous) tab stop after the focused control; wraps around.
+    void SelectNext(bool forward);
+
+    // Key events of the focused control (a form with no focused control gets them itself).
+    // A handler that sets the key to 0 ends the key's handling.
+    TKeyEvent OnKeyDown;
+    TKeyPressEvent OnKeyPress;
+    TKeyEvent OnKeyUp;
+    // The wheel over the focused control. Unhandled, it goes on to the parents up to the form, and
+    // then to the window class.
+    TMouseWheelEvent OnMouseWheel;
+
 protected:
     virtual void CreateParams(TCreateParams& params);
     virtual void CreateWnd();
@@ -341,6 +403,21 @@ protected:
     void WndProc(TMessage& message) override;
     // The window class's own procedure.
     virtual void DefaultHandler(TMessage& message);
+    // Fire the key events; the key may be cleared.
+    virtual void KeyDown(WORD& key, TShiftState shift);
+    virtual void KeyPress(char& key);
+    virtual void KeyUp(WORD& key, TShiftState shift);
+    // Fires OnMouseWheel; true when handled.
+    virtual bool DoMouseWheel(TShiftState shift, int delta, TPoint mousePos);
+    // A key-down of the focused control, offered to its form first (forms answer true for a
+    // shortcut they used). The base uses nothing.
+    virtual bool IsShortCut(TWMKey& message)
+    {
+        (void)message;
+        return false;
+    }
+    // The outermost parent (the form) of this control, or the control itself.
+    TWinControl* TopParent();
     // WM_PAINT of a control that paints itself: the DC is the BeginPaint one.
     virtual void PaintWindow(HDC dc) { (void)dc; }
     // Whether the control paints itself on WM_PAINT (TCustomControl-like controls say true).
@@ -368,8 +445,19 @@ private:
     void DetachWindow();
 
     void MouseMessage(TMessage& message);
+    bool ReflectToChild(TMessage& message);
+    bool DialogKey(const TMessage& message);
+    bool WantsKey(WPARAM key);
+    bool KeyMessage(TMessage& message);
+    void MouseWheelMessage(TMessage& message);
+    void CtlColor(TMessage& message);
+    void CollectTabStops(std::vector<TWinControl*>& out);
 
     HWND m_handle = nullptr;
+    bool m_tabStop = false;
+    std::vector<TWinControl*> m_tabList;
+    HBRUSH m_ctlColorBrush = nullptr;
+    TColor m_ctlColorBrushColor = clNone;
     WNDPROC m_defProc = nullptr;
     std::vector<TControl*> m_controls;
     bool m_aligning = false;

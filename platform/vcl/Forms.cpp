@@ -585,3 +585,13 @@ void TApplication::ShowHintNow()
     if (m_hintHidePause > 0)
         m_hintTimer = SetTimer(nullptr, 0, static_cast<UINT>(m_hintHidePause), HintTimerProc);
 }
+
+bool TForm::IsShortCut(TWMKey& message)
+{
+    bool handled = false;
+    if (OnShortCut) {
+        const TShortCutEvent handler = OnShortCut;
+        handler(message, handled);
+    }
+    return handled;
+}

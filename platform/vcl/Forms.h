@@ -21,6 +21,8 @@ enum TCloseAction { caNone, caHide, caFree, caMinimize };
 enum TWindowState { wsNormal, wsMinimized, wsMaximized };
 
 using TCloseEvent = std::function<void(TObject* sender, TCloseAction& action)>;
+// A key-down of the form's focused control (or the form), before the control sees it.
+using TShortCutEvent = std::function<void(TWMKey& message, bool& handled)>;
 
 class TForm : public TWinControl {
 public:
@@ -60,8 +62,10 @@ public:
     TNotifyEvent OnShow;
     TNotifyEvent OnHide;
     TCloseEvent OnClose;
+    TShortCutEvent OnShortCut;
 
 protected:
+    bool IsShortCut(TWMKey& message) override;
     void CreateParams(TCreateParams& params) override;
     void CreateWnd() override;
     void WndProc(TMessage& message) override;

@@ -440,3 +440,213 @@ void TCheckBox::WndProc(TMessage& message)
     }
     TCustomControl::WndProc(message);
 }
+
+// ---------------------------------------------------------------------------------------------
+TCustomEdit::TCustomEdit(TComponent* owner) : TWinControl(owner)
+{
+    SetColor(clWindow);
+    SetTabStop(true);
+    SetBounds(0, 0, 121, 21);
+}
+
+TCustomEdit::~TCustomEdit()
+{
+    MarkDestroying();
+}
+
+void TCustomEdit::CreateParams(TCreateParams& params)
+{
+    TWinControl::CreateParams(params);
+    params.WinClassName = "Edit";
+    params.Style |= ES_AUTOHSCROLL;
+    if (TabStop())
+        params.Style |= WS_TABSTOP;
+    if (m_readOnly)
+        params.Style |= ES_READONLY;
+    if (m_borderStyle == bsSingleBorder)
+        params.ExStyle |= WS_EX_CLIENTEDGE;
+}
+
+void TCustomEdit::CreateWnd()
+{
+    TWinControl::CreateWnd();
+    if (!HandleAllocated())
+        return;
+    SendMessageA(Handle(), EM_LIMITTEXT, static_cast<WPARAM>(m_maxLength), 0);
+    SendMessageA(Handle(), EM_SETMODIFY, m_modified ? TRUE : FALSE, 0);
+}
+
+bool TCustomEdit::Modified() const
+{
+    TCustomEdit* self = const_cast<TCustomEdit*>(this);
+    if (self->HandleAllocated())
+        return SendMessageA(self->Handle(), EM_GETMODIFY, 0, 0) != 0;
+    return m_modified;
+}
+
+void TCustomEdit::SetModified(bool modified)
+{
+    m_modified = modified;
+    if (HandleAllocated())
+        SendMessageA(Handle(), EM_SETMODIFY, modified ? TRUE : FALSE, 0);
+}
+
+void TCustomEdit::SetReadOnly(bool readOnly)
+{
+    m_readOnly = readOnly;
+    if (HandleAllocated())
+        SendMessageA(Handle(), EM_SETREADONLY, readOnly ? TRUE : FALSE, 0);
+}
+
+void TCustomEdit::SetMaxLength(int length)
+{
+    m_maxLength = std::max(length, 0);
+    if (HandleAllocated())
+        SendMessageA(Handle(), EM_LIMITTEXT, static_cast<WPARAM>(m_maxLength), 0);
+}
+
+void TCustomEdit::SetBorderStyle(TBorderStyle style)
+{
+    if (style == m_borderStyle)
+        return;
+    m_borderStyle = style;
+    m_modified = Modified();
+    RecreateWnd();
+}
+
+int TCustomEdit::SelStart()
+{
+    DWORD start = 0;
+    if (HandleAllocated())
+        SendMessageA(Handle(), EM_GETSEL, reinterpret_cast<WPARAM>(&start), 0);
+    return static_cast<int>(start);
+}
+
+void TCustomEdit::SetSelStart(int start)
+{
+    if (Handle())
+        SendMessageA(Handle(), EM_SETSEL, static_cast<WPARAM>(start), start);
+}
+
+int TCustomEdit::SelLength()
+{
+    DWORD start = 0;
+    DWORD end = 0;
+    if (HandleAllocated())
+        SendMessageA(Handle(), EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+    return static_cast<int>(end - start);
+}
+
+void TCustomEdit::SetSelLength(int length)
+{
+    const int start = SelStart();
+    if (Handle())
+        SendMessageA(Handle(), EM_SETSEL, static_cast<WPARAM>(start), start + std::max(length, 0));
+}
+
+void TCustomEdit::SelectAll()
+{
+    if (Handle())
+        SendMessageA(Handle(), EM_SETSEL, 0, -1);
+}
+
+void TCustomEdit::TextChanged()
+{
+    TWinControl::TextChanged();
+    // The class reports WM_SETTEXT itself on a single line; without a window, or on several
+    // lines, the control does.
+    if (!HandleAllocated() || MultiLine())
+        Change();
+}
+
+void TCustomEdit::Change()
+{
+    const std::shared_ptr<const bool> alive = AliveToken();
+    Perform(CM_CHANGED, 0, 0);
+    if (!*alive || !OnChange)
+        return;
+    const TNotifyEvent handler = OnChange;
+    handler(this);
+}
+
+void TCustomEdit::WndProc(TMessage& message)
+{
+    switch (message.Msg) {
+    case CN_COMMAND:
+        if (HIWORD(message.WParam) == EN_CHANGE)
+            Change();
+        message.Result = 0;
+        return;
+    case WM_SETFOCUS: {
+        const std::shared_ptr<const bool> alive = AliveToken();
+        TWinControl::WndProc(message);
+        if (*alive && m_autoSelect && GetKeyState(VK_LBUTTON) >= 0 && HandleAllocated())
+            SelectAll();
+        return;
+    }
+    default:
+        break;
+    }
+    TWinControl::WndProc(message);
+}
+
+// ---------------------------------------------------------------------------------------------
+TRadioButton::TRadioButton(TComponent* owner) : TWinControl(owner)
+{
+    // The button reports its clicks through BN_CLICKED.
+    SetControlStyle(ControlStyle() & ~csClickEvents);
+    SetParentColor(true);
+    SetBounds(0, 0, 113, 17);
+}
+
+TRadioButton::~TRadioButton()
+{
+    MarkDestroying();
+}
+
+void TRadioButton::CreateParams(TCreateParams& params)
+{
+    TWinControl::CreateParams(params);
+    params.WinClassName = "Button";
+    params.Style |= BS_RADIOBUTTON;
+    if (TabStop())
+        params.Style |= WS_TABSTOP;
+}
+
+void TRadioButton::CreateWnd()
+{
+    TWinControl::CreateWnd();
+    if (HandleAllocated())
+        SendMessageA(Handle(), BM_SETCHECK, m_checked ? BST_CHECKED : BST_UNCHECKED, 0);
+}
+
+void TRadioButton::SetChecked(bool checked)
+{
+    if (checked == m_checked)
+        return;
+    m_checked = checked;
+    SetTabStop(checked);
+    if (HandleAllocated())
+        SendMessageA(Handle(), BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
+    if (!checked)
+        return;
+    if (Parent()) {
+        for (int i = 0; i < Parent()->ControlCount(); ++i) {
+            auto* sibling = dynamic_cast<TRadioButton*>(Parent()->Controls(i));
+            if (sibling && sibling != this)
+                sibling->SetChecked(false);
+        }
+    }
+    Click();
+}
+
+void TRadioButton::WndProc(TMessage& message)
+{
+    if (message.Msg == CN_COMMAND) {
+        if (HIWORD(message.WParam) == BN_CLICKED)
+            SetChecked(true);
+        message.Result = 0;
+        return;
+    }
+    TWinControl::WndProc(message);
+}

@@ -111,3 +111,83 @@ private:
     bool m_pressed = false;
     bool m_spaceDown = false;
 };
+
+// An edit field on the window system's single-line "Edit" class: caret, selection, clipboard and
+// scrolling are the class's. After every change of its text, the program's writes included, the
+// edit sends itself CM_CHANGED and then fires OnChange; setting the text it already has sends
+// nothing. Modified is the class's modification flag: the user's typing, pasting and cutting set
+// it, any text set through WM_SETTEXT (Text included) clears it, and the program may set it.
+class TCustomEdit : public TWinControl {
+public:
+    explicit TCustomEdit(TComponent* owner);
+    ~TCustomEdit() override;
+    AnsiString ClassName() const override { return "TCustomEdit"; }
+
+    bool Modified() const;
+    void SetModified(bool modified);
+    bool ReadOnly() const { return m_readOnly; }
+    void SetReadOnly(bool readOnly);
+    // The longest text the user may type (0: no limit).
+    int MaxLength() const { return m_maxLength; }
+    void SetMaxLength(int length);
+    TBorderStyle BorderStyle() const { return m_borderStyle; }
+    void SetBorderStyle(TBorderStyle style);
+    // Selects the whole text when the edit gets the focus by the keyboard or the program.
+    bool AutoSelect() const { return m_autoSelect; }
+    void SetAutoSelect(bool autoSelect) { m_autoSelect = autoSelect; }
+    // Stored: the field keeps the height it is given.
+    bool AutoSize() const { return m_autoSize; }
+    void SetAutoSize(bool autoSize) { m_autoSize = autoSize; }
+
+    // The selection in bytes of the text.
+    int SelStart();
+    void SetSelStart(int start);
+    int SelLength();
+    void SetSelLength(int length);
+    void SelectAll();
+
+    TNotifyEvent OnChange;
+
+protected:
+    void CreateParams(TCreateParams& params) override;
+    void CreateWnd() override;
+    void WndProc(TMessage& message) override;
+    void TextChanged() override;
+    // Sends CM_CHANGED and fires OnChange.
+    virtual void Change();
+    virtual bool MultiLine() const { return false; }
+
+private:
+    bool m_modified = false;
+    bool m_readOnly = false;
+    int m_maxLength = 0;
+    TBorderStyle m_borderStyle = bsSingleBorder;
+    bool m_autoSelect = true;
+    bool m_autoSize = true;
+};
+
+class TEdit : public TCustomEdit {
+public:
+    explicit TEdit(TComponent* owner) : TCustomEdit(owner) {}
+    AnsiString ClassName() const override { return "TEdit"; }
+};
+
+// A radio button on the window system's "Button" class. Checking one unchecks the radio buttons
+// of the same parent; OnClick fires whenever it becomes checked, by the user or the program.
+class TRadioButton : public TWinControl {
+public:
+    explicit TRadioButton(TComponent* owner);
+    ~TRadioButton() override;
+    AnsiString ClassName() const override { return "TRadioButton"; }
+
+    bool Checked() const { return m_checked; }
+    void SetChecked(bool checked);
+
+protected:
+    void CreateParams(TCreateParams& params) override;
+    void CreateWnd() override;
+    void WndProc(TMessage& message) override;
+
+private:
+    bool m_checked = false;
+};
