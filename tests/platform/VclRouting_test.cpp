@@ -60,6 +60,10 @@ protected:
         return edit;
     }
 
+    // What the hooks below record: kept by the fixture, since the form's last messages arrive
+    // after a test's own locals are gone.
+    std::vector<std::string> log;
+    std::vector<bool> repeats;
     std::unique_ptr<TForm> form;
 };
 
@@ -88,7 +92,6 @@ public:
 TEST_F(VclRoutingTest, ChildNotificationReachesItsControlBeforeTheParent)
 {
     TEdit* edit = AddEdit(10, 10);
-    std::vector<std::string> log;
     Recorder formRecorder(form.get(), log, "form");
     Recorder editRecorder(edit, log, "edit");
     int changes = 0;
@@ -102,7 +105,6 @@ TEST_F(VclRoutingTest, ChildNotificationReachesItsControlBeforeTheParent)
 TEST_F(VclRoutingTest, KeysGoToShortCutThenCnKeyDownThenKeyEvents)
 {
     TEdit* edit = AddEdit(10, 10);
-    std::vector<std::string> log;
     Recorder editRecorder(edit, log, "edit");
     std::vector<TShortCut> shortCuts;
     bool handleShortCuts = false;
@@ -112,7 +114,6 @@ TEST_F(VclRoutingTest, KeysGoToShortCutThenCnKeyDownThenKeyEvents)
         handled = handleShortCuts;
     };
     std::vector<std::pair<WORD, TShiftState>> downs;
-    std::vector<bool> repeats;
     edit->OnKeyDown = [&](TObject* sender, WORD& key, TShiftState shift) {
         EXPECT_EQ(sender, edit);
         log.push_back("edit:OnKeyDown");
@@ -166,7 +167,6 @@ TEST_F(VclRoutingTest, KeysGoToShortCutThenCnKeyDownThenKeyEvents)
 TEST_F(VclRoutingTest, CnKeyDownArrivesWhenTheTestPumpsWithoutTranslating)
 {
     TEdit* edit = AddEdit(10, 10);
-    std::vector<std::string> log;
     Recorder editRecorder(edit, log, "edit");
     edit->SetFocus();
     InjectKey('B', true);
@@ -207,7 +207,6 @@ TEST_F(VclRoutingTest, WheelGoesFromTheFocusedControlToTheForm)
     TEdit* edit = AddEdit(10, 10);
     edit->SetFocus();
     Pump();
-    std::vector<std::string> log;
     bool editHandles = false;
     edit->OnMouseWheel = [&](TObject*, TShiftState, int delta, TPoint pos, bool& handled) {
         log.push_back("edit " + std::to_string(delta) + " " + std::to_string(pos.x) + "," + std::to_string(pos.y));
