@@ -271,6 +271,11 @@ public:
     // when the control is being destroyed (the replacement's owner may be gone by then).
     TWndMethod WindowProc;
 
+    // Cleared when the control is destroyed. Message handling that runs event handlers keeps a
+    // copy and checks it before touching the control again: a handler may delete its own control.
+    // Whoever keeps a pointer to another control checks its token before use.
+    std::shared_ptr<const bool> AliveToken() const { return m_alive; }
+
     TNotifyEvent OnResize;
     TNotifyEvent OnClick;
     TNotifyEvent OnDblClick;
@@ -302,9 +307,6 @@ protected:
 
     // The default WindowProc (calls WndProc).
     TWndMethod DefaultWindowProc();
-    // Cleared when the control is destroyed. Message handling that runs event handlers keeps a
-    // copy and checks it before touching the control again: a handler may delete its own control.
-    std::shared_ptr<const bool> AliveToken() const { return m_alive; }
 
 private:
     friend class TWinControl;

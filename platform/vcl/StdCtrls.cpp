@@ -1,6 +1,7 @@
 #include "platform/vcl/StdCtrls.h"
 
 #include "platform/win32/WinControls.h"
+#include "platform/win32/WinSystem.h"
 
 #include <algorithm>
 #include <vector>
@@ -646,6 +647,121 @@ void TRadioButton::WndProc(TMessage& message)
         if (HIWORD(message.WParam) == BN_CLICKED)
             SetChecked(true);
         message.Result = 0;
+        return;
+    }
+    TWinControl::WndProc(message);
+}
+
+// ---------------------------------------------------------------------------------------------
+TScrollBar::TScrollBar(TComponent* owner) : TWinControl(owner)
+{
+    SetTabStop(true);
+    SetBounds(0, 0, 121, GetSystemMetrics(SM_CYHSCROLL));
+}
+
+TScrollBar::~TScrollBar()
+{
+    MarkDestroying();
+}
+
+void TScrollBar::CreateParams(TCreateParams& params)
+{
+    TWinControl::CreateParams(params);
+    params.WinClassName = "ScrollBar";
+    params.Style |= m_kind == sbVertical ? SBS_VERT : SBS_HORZ;
+    if (TabStop())
+        params.Style |= WS_TABSTOP;
+}
+
+void TScrollBar::CreateWnd()
+{
+    TWinControl::CreateWnd();
+    SendInfo();
+}
+
+void TScrollBar::SendInfo()
+{
+    if (!HandleAllocated())
+        return;
+    SCROLLINFO info{};
+    info.cbSize = sizeof info;
+    info.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+    info.nMin = m_min;
+    info.nMax = m_max;
+    info.nPage = static_cast<UINT>(std::max(m_pageSize, 0));
+    info.nPos = m_position;
+    SetScrollInfo(Handle(), SB_CTL, &info, TRUE);
+}
+
+void TScrollBar::SetKind(TScrollBarKind kind)
+{
+    if (kind == m_kind)
+        return;
+    m_kind = kind;
+    SetBounds(Left(), Top(), Height(), Width());
+    RecreateWnd();
+}
+
+void TScrollBar::SetPageSize(int value)
+{
+    m_pageSize = std::clamp(value, 0, m_max - m_min + 1);
+    SetParams(m_position, m_min, m_max);
+    SendInfo();
+}
+
+void TScrollBar::SetParams(int position, int minimum, int maximum)
+{
+    m_min = minimum;
+    m_max = std::max(maximum, minimum);
+    position = std::clamp(position, m_min, Highest());
+    const bool changed = position != m_position;
+    m_position = position;
+    SendInfo();
+    if (changed && OnChange) {
+        const TNotifyEvent handler = OnChange;
+        handler(this);
+    }
+}
+
+void TScrollBar::DoScroll(TMessage& message)
+{
+    const int code = LOWORD(message.WParam);
+    if (code > SB_ENDSCROLL)
+        return;
+    int position = m_position;
+    switch (code) {
+    case SB_LINEUP: position -= m_smallChange; break;
+    case SB_LINEDOWN: position += m_smallChange; break;
+    case SB_PAGEUP: position -= m_largeChange; break;
+    case SB_PAGEDOWN: position += m_largeChange; break;
+    case SB_THUMBPOSITION:
+    case SB_THUMBTRACK: {
+        SCROLLINFO info{};
+        info.cbSize = sizeof info;
+        info.fMask = SIF_TRACKPOS;
+        position = GetScrollInfo(Handle(), SB_CTL, &info) ? info.nTrackPos : HIWORD(message.WParam);
+        break;
+    }
+    case SB_TOP: position = m_min; break;
+    case SB_BOTTOM: position = Highest(); break;
+    default: break;
+    }
+    position = std::clamp(position, m_min, Highest());
+    const std::shared_ptr<const bool> alive = AliveToken();
+    if (OnScroll) {
+        const TScrollEvent handler = OnScroll;
+        handler(this, static_cast<TScrollCode>(code), position);
+        if (!*alive)
+            return;
+    }
+    SetPosition(position);
+}
+
+void TScrollBar::WndProc(TMessage& message)
+{
+    if (message.Msg == CN_HSCROLL || message.Msg == CN_VSCROLL) {
+        message.Result = 0;
+        DoScroll(message);
         return;
     }
     TWinControl::WndProc(message);

@@ -3,6 +3,7 @@
 
 #include "platform/vcl/Controls.h"
 
+#include <algorithm>
 #include <memory>
 
 enum TBorderStyle { bsNoBorder, bsSingleBorder };
@@ -190,4 +191,56 @@ protected:
 
 private:
     bool m_checked = false;
+};
+
+enum TScrollBarKind { sbHorizontal, sbVertical };
+enum TScrollCode { scLineUp, scLineDown, scPageUp, scPageDown, scPosition, scTrack, scTop, scBottom, scEndScroll };
+// The scroll code and the position the action leads to; the handler may change the position.
+using TScrollEvent = std::function<void(TObject* sender, TScrollCode code, int& scrollPos)>;
+
+// A scroll bar on the window system's "ScrollBar" class. The control moves its own position for
+// the user's line, page and thumb actions (the class leaves that to its owner), then fires
+// OnScroll and, when the position changed, OnChange. The program's Position fires OnChange only.
+class TScrollBar : public TWinControl {
+public:
+    explicit TScrollBar(TComponent* owner);
+    ~TScrollBar() override;
+    AnsiString ClassName() const override { return "TScrollBar"; }
+
+    TScrollBarKind Kind() const { return m_kind; }
+    void SetKind(TScrollBarKind kind);
+    int Min() const { return m_min; }
+    int Max() const { return m_max; }
+    void SetMin(int value) { SetParams(m_position, value, std::max(m_max, value)); }
+    void SetMax(int value) { SetParams(m_position, std::min(m_min, value), value); }
+    int Position() const { return m_position; }
+    void SetPosition(int value) { SetParams(value, m_min, m_max); }
+    void SetParams(int position, int minimum, int maximum);
+    int SmallChange() const { return m_smallChange; }
+    void SetSmallChange(int value) { m_smallChange = value; }
+    int LargeChange() const { return m_largeChange; }
+    void SetLargeChange(int value) { m_largeChange = value; }
+    int PageSize() const { return m_pageSize; }
+    void SetPageSize(int value);
+
+    TNotifyEvent OnChange;
+    TScrollEvent OnScroll;
+
+protected:
+    void CreateParams(TCreateParams& params) override;
+    void CreateWnd() override;
+    void WndProc(TMessage& message) override;
+
+private:
+    void SendInfo();
+    int Highest() const { return std::max(m_min, m_max - std::max(m_pageSize - 1, 0)); }
+    void DoScroll(TMessage& message);
+
+    TScrollBarKind m_kind = sbHorizontal;
+    int m_min = 0;
+    int m_max = 100;
+    int m_position = 0;
+    int m_smallChange = 1;
+    int m_largeChange = 1;
+    int m_pageSize = 0;
 };
