@@ -701,7 +701,7 @@ void TWinControl::MouseMessage(TMessage& message)
                                         : mbMiddle;
         const bool twice = message.Msg == WM_LBUTTONDBLCLK || message.Msg == WM_RBUTTONDBLCLK ||
                            message.Msg == WM_MBUTTONDBLCLK;
-        if ((ControlStyle() & csCaptureMouse) && m_handle)
+        if ((ControlStyle() & csCaptureMouse) && m_handle && !HasClassProcedure())
             SetCapture(m_handle);
         if (button == mbLeft)
             m_clicking = (ControlStyle() & csClickEvents) != 0;
@@ -719,7 +719,7 @@ void TWinControl::MouseMessage(TMessage& message)
     case WM_RBUTTONUP:
     case WM_MBUTTONUP: {
         const TMouseButton button = message.Msg == WM_LBUTTONUP ? mbLeft : message.Msg == WM_RBUTTONUP ? mbRight : mbMiddle;
-        if ((ControlStyle() & csCaptureMouse) && m_handle && GetCapture() == m_handle &&
+        if ((ControlStyle() & csCaptureMouse) && m_handle && !HasClassProcedure() && GetCapture() == m_handle &&
             !(shift & (ssLeft | ssRight | ssMiddle)))
             ReleaseCapture();
         if (button == mbLeft && m_clicking) {

@@ -447,6 +447,8 @@ private:
     void DetachWindow();
 
     void MouseMessage(TMessage& message);
+    // A standard window class's procedure stands behind the control; it keeps the capture itself.
+    bool HasClassProcedure() const { return m_defProc && m_defProc != DefWindowProcA; }
     bool ReflectToChild(TMessage& message);
     bool DialogKey(const TMessage& message);
     bool WantsKey(WPARAM key);

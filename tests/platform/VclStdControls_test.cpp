@@ -1,0 +1,347 @@
+// The class library's controls on the standard classes, driven through injected input: edits,
+// radio buttons, track bars, up-downs bound to edits, scroll bars, the status and progress bars.
+#include "platform/vcl/ComCtrls.h"
+#include "platform/vcl/Forms.h"
+#include "platform/vcl/StdCtrls.h"
+
+#include "platform/win32/WinClipboard.h"
+#include "platform/win32/WinClock.h"
+#include "platform/win32/WinControls.h"
+#include "platform/win32/WinGlobal.h"
+#include "platform/win32/WinInput.h"
+#include "platform/win32/WinWindowHost.h"
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+using namespace lwplatform;
+
+namespace {
+
+void Pump()
+{
+    MSG msg;
+    for (int n = 0; n < 10000 && PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE); ++n) {
+        TranslateMessage(&msg);
+        DispatchMessageA(&msg);
+    }
+}
+
+void Click(int x, int y)
+{
+    InjectMouseClick(MouseButton::Left, x, y);
+    Pump();
+    test::AdvanceClock(1000); // no double clicks
+}
+
+void PutOnClipboard(const char* text)
+{
+    const std::size_t size = std::strlen(text) + 1;
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, size);
+    std::memcpy(GlobalLock(block), text, size);
+    GlobalUnlock(block);
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    EmptyClipboard();
+    SetClipboardData(CF_TEXT, block);
+    CloseClipboard();
+}
+
+// The form's client area sits at (100, 100) on the screen (no frame).
+class VclStdControlsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        test::ResetWindowSystem();
+        test::ResetInputState();
+        test::UseManualClock();
+        test::AdvanceClock(5000);
+        form = std::make_unique<TForm>(nullptr);
+        form->SetBorderStyle(bsNone);
+        form->SetBounds(100, 100, 400, 300);
+        form->SetColor(clWhite);
+        form->Show();
+        Pump();
+    }
+    void TearDown() override
+    {
+        form.reset();
+        test::ResetWindowSystem();
+        test::ResetInputState();
+        test::UseRealClock();
+    }
+
+    template <class T>
+    T* Add(int left, int top, int width, int height)
+    {
+        auto* control = new T(form.get());
+        control->SetBounds(left, top, width, height);
+        control->SetParent(form.get());
+        return control;
+    }
+
+    QRgb PixelAt(int x, int y)
+    {
+        PaintPendingWindows();
+        const QImage* image = TopLevelImage(form->Handle());
+        return image && x < image->width() && y < image->height() ? image->pixel(x, y) : 0;
+    }
+
+    // Events recorded by the handlers (kept by the fixture: the last messages come after the
+    // test's own locals are gone).
+    std::vector<std::string> log;
+    std::unique_ptr<TForm> form;
+};
+
+TEST_F(VclStdControlsTest, EditReportsEveryChangeOnceAndTheProgramsWritesAfterCmChanged)
+{
+    auto* edit = Add<TEdit>(10, 10, 120, 21);
+    TWndMethod previous = edit->WindowProc;
+    edit->WindowProc = [this, previous](TMessage& m) {
+        if (m.Msg == CM_CHANGED)
+            log.push_back("CM_CHANGED");
+        previous(m);
+    };
+    edit->OnChange = [this, edit](TObject* sender) {
+        EXPECT_EQ(sender, edit);
+        log.push_back("change:" + edit->Text().str());
+    };
+    edit->SetFocus();
+    InjectText("ab");
+    Pump();
+    EXPECT_EQ(edit->Text(), "ab");
+    EXPECT_EQ(log, (std::vector<std::string>{"CM_CHANGED", "change:a", "CM_CHANGED", "change:ab"}));
+
+    log.clear();
+    edit->SetText("xyz");
+    edit->SetText("xyz"); // the same text: nothing
+    EXPECT_EQ(log, (std::vector<std::string>{"CM_CHANGED", "change:xyz"}));
+
+    // Before the window exists the control reports the program's write itself.
+    auto* later = new TEdit(form.get());
+    int changes = 0;
+    later->OnChange = [&changes](TObject*) { ++changes; };
+    later->SetText("1");
+    later->SetText("1");
+    EXPECT_EQ(changes, 1);
+    delete later;
+}
+
+TEST_F(VclStdControlsTest, ModifiedFollowsTheUserNotTheProgram)
+{
+    auto* edit = Add<TEdit>(10, 10, 120, 21);
+    auto* updown = Add<TUpDown>(130, 10, 17, 22);
+    updown->SetAssociate(edit);
+    edit->SetText("5");
+    EXPECT_FALSE(edit->Modified());
+    edit->SetFocus();
+    InjectText("1");
+    Pump();
+    EXPECT_TRUE(edit->Modified()) << "typed";
+
+    edit->SetText("7");
+    EXPECT_FALSE(edit->Modified()) << "the program's text";
+    PutOnClipboard("42");
+    edit->SelectAll();
+    InjectKey(VK_CONTROL, true);
+    InjectKeyPress('V');
+    InjectKey(VK_CONTROL, false);
+    Pump();
+    EXPECT_EQ(edit->Text(), "42");
+    EXPECT_TRUE(edit->Modified()) << "pasted";
+
+    Click(100 + 138, 100 + 14); // the up arrow
+    EXPECT_EQ(edit->Text(), "43");
+    EXPECT_FALSE(edit->Modified()) << "written by the up-down";
+    edit->SetModified(true);
+    EXPECT_TRUE(edit->Modified());
+}
+
+TEST_F(VclStdControlsTest, EditSelectionAndLimits)
+{
+    auto* edit = Add<TEdit>(10, 10, 120, 21);
+    edit->SetText("Lumidarwell");
+    edit->SetSelStart(2);
+    edit->SetSelLength(4);
+    EXPECT_EQ(edit->SelStart(), 2);
+    EXPECT_EQ(edit->SelLength(), 4);
+    edit->SelectAll();
+    EXPECT_EQ(edit->SelLength(), 11);
+
+    edit->SetText("");
+    edit->SetMaxLength(3);
+    edit->SetFocus();
+    InjectText("12345");
+    Pump();
+    EXPECT_EQ(edit->Text(), "123");
+
+    edit->SetReadOnly(true);
+    edit->SelectAll();
+    InjectText("x");
+    Pump();
+    EXPECT_EQ(edit->Text(), "123");
+}
+
+TEST_F(VclStdControlsTest, RadioButtonsExcludeTheirSiblingsAndClickForUserAndProgram)
+{
+    auto* a = Add<TRadioButton>(10, 10, 100, 17);
+    auto* b = Add<TRadioButton>(10, 30, 100, 17);
+    a->SetCaption("First");
+    b->SetCaption("Second");
+    a->OnClick = [this](TObject*) { log.push_back("a"); };
+    b->OnClick = [this](TObject*) { log.push_back("b"); };
+    a->SetChecked(true);
+    Pump();
+    Click(100 + 15, 100 + 38); // b's circle
+    EXPECT_TRUE(b->Checked());
+    EXPECT_FALSE(a->Checked());
+    EXPECT_EQ(SendMessageA(a->Handle(), BM_GETCHECK, 0, 0), static_cast<LRESULT>(BST_UNCHECKED));
+    EXPECT_EQ(SendMessageA(b->Handle(), BM_GETCHECK, 0, 0), static_cast<LRESULT>(BST_CHECKED));
+    Click(100 + 15, 100 + 38); // already checked: no event
+    EXPECT_EQ(log, (std::vector<std::string>{"a", "b"}));
+}
+
+TEST_F(VclStdControlsTest, TrackBarChangesForTheUserAndTheProgram)
+{
+    auto* bar = Add<TTrackBar>(10, 10, 200, 45);
+    bar->SetRange(0, 100);
+    bar->SetPageSize(10);
+    std::vector<int> seen;
+    bar->OnChange = [&seen, bar](TObject*) { seen.push_back(bar->Position()); };
+    bar->SetPosition(50);
+    EXPECT_EQ(seen, std::vector<int>{50});
+    EXPECT_EQ(SendMessageA(bar->Handle(), TBM_GETPOS, 0, 0), 50);
+
+    RECT thumb{};
+    SendMessageA(bar->Handle(), TBM_GETTHUMBRECT, 0, reinterpret_cast<LPARAM>(&thumb));
+    const int y = 100 + 10 + (thumb.top + thumb.bottom) / 2;
+    Click(100 + 10 + thumb.right + 20, y); // the channel right of the thumb: a page
+    EXPECT_EQ(bar->Position(), 60);
+    bar->SetFocus();
+    InjectKeyPress(VK_LEFT);
+    Pump();
+    EXPECT_EQ(bar->Position(), 59);
+
+    // A drag reports while it moves.
+    SendMessageA(bar->Handle(), TBM_GETTHUMBRECT, 0, reinterpret_cast<LPARAM>(&thumb));
+    const int x = 100 + 10 + (thumb.left + thumb.right) / 2;
+    seen.clear();
+    InjectMouseButton(MouseButton::Left, true, x, y);
+    InjectMouseMove(x - 40, y);
+    Pump();
+    const std::size_t duringDrag = seen.size();
+    InjectMouseButton(MouseButton::Left, false, x - 40, y);
+    Pump();
+    EXPECT_GE(duringDrag, 1u);
+    EXPECT_LT(bar->Position(), 59);
+    EXPECT_EQ(seen.back(), bar->Position());
+    EXPECT_TRUE(GetWindowLongPtrA(bar->Handle(), GWL_STYLE) & TBS_ENABLESELRANGE);
+}
+
+TEST_F(VclStdControlsTest, UpDownStepsItsEditAfterAskingAndNotForTheProgram)
+{
+    auto* edit = Add<TEdit>(10, 10, 120, 21);
+    auto* updown = Add<TUpDown>(130, 10, 17, 22);
+    updown->SetMin(0);
+    updown->SetMax(10);
+    updown->SetAssociate(edit);
+    updown->SetPosition(4);
+    EXPECT_EQ(edit->Text(), "4");
+    bool allow = true;
+    edit->OnChange = [this, edit](TObject*) { log.push_back("edit:" + edit->Text().str()); };
+    updown->OnChangingEx = [this, &allow](TObject*, bool& allowChange, short value, TUpDownDirection direction) {
+        log.push_back("changing:" + std::to_string(value) + (direction == updUp ? " up" : " down"));
+        allowChange = allow;
+    };
+    updown->OnClick = [this](TObject*, TUDBtnType button) { log.push_back(button == btNext ? "click:next" : "click:prev"); };
+
+    updown->SetPosition(6);
+    EXPECT_EQ(updown->Position(), 6);
+    EXPECT_EQ(edit->Text(), "6");
+    EXPECT_EQ(log, std::vector<std::string>{"edit:6"}) << "the program's position asks nothing";
+
+    log.clear();
+    Click(100 + 138, 100 + 14); // up
+    EXPECT_EQ(log, (std::vector<std::string>{"changing:7 up", "edit:7", "click:next"}));
+    EXPECT_EQ(updown->Position(), 7);
+    log.clear();
+    Click(100 + 138, 100 + 28); // down
+    EXPECT_EQ(log, (std::vector<std::string>{"changing:6 down", "edit:6", "click:prev"}));
+
+    allow = false;
+    log.clear();
+    Click(100 + 138, 100 + 14);
+    EXPECT_EQ(log, std::vector<std::string>{"changing:7 up"});
+    EXPECT_EQ(edit->Text(), "6");
+    EXPECT_EQ(updown->Position(), 6);
+
+    delete edit; // the up-down forgets its buddy
+    EXPECT_EQ(updown->Associate(), nullptr);
+    updown->SetPosition(3);
+}
+
+TEST_F(VclStdControlsTest, ScrollBarMovesItselfThenReportsScrollAndChange)
+{
+    auto* bar = Add<TScrollBar>(10, 10, 200, 17);
+    bar->SetParams(10, 0, 100);
+    bar->SetSmallChange(2);
+    bar->SetLargeChange(20);
+    bar->OnScroll = [this](TObject*, TScrollCode code, int& position) {
+        log.push_back("scroll:" + std::to_string(code) + "@" + std::to_string(position));
+    };
+    bar->OnChange = [this, bar](TObject*) { log.push_back("change:" + std::to_string(bar->Position())); };
+    Click(100 + 10 + 200 - 5, 100 + 18); // the right arrow
+    EXPECT_EQ(bar->Position(), 12);
+    EXPECT_EQ(GetScrollPos(bar->Handle(), SB_CTL), 12);
+    EXPECT_EQ(log, (std::vector<std::string>{"scroll:1@12", "change:12", "scroll:8@12"}));
+
+    log.clear();
+    Click(100 + 10 + 150, 100 + 18); // the channel right of the thumb
+    EXPECT_EQ(bar->Position(), 32);
+    bar->SetFocus();
+    InjectKeyPress(VK_HOME);
+    Pump();
+    EXPECT_EQ(bar->Position(), 0);
+
+    // A handler may change where the action leads.
+    bar->OnScroll = [](TObject*, TScrollCode, int& position) { position = 50; };
+    InjectKeyPress(VK_RIGHT);
+    Pump();
+    EXPECT_EQ(bar->Position(), 50);
+    log.clear();
+    bar->SetPosition(70);
+    EXPECT_EQ(log, std::vector<std::string>{"change:70"});
+}
+
+TEST_F(VclStdControlsTest, StatusBarTextAndProgressBarArePainted)
+{
+    auto* status = new TStatusBar(form.get());
+    status->SetParent(form.get());
+    status->SetSimplePanel(true);
+    status->SetSimpleText("Ready");
+    status->SetColor(static_cast<TColor>(RGB(200, 220, 240)));
+    auto* progress = Add<TProgressBar>(10, 10, 200, 16);
+    progress->SetSmooth(true);
+    progress->SetPosition(50);
+    Pump();
+    EXPECT_EQ(status->Top() + status->Height(), 300);
+    EXPECT_EQ(status->Width(), 400);
+    int ink = 0;
+    for (int y = status->Top() + 2; y < 298; ++y)
+        for (int x = 2; x < 60; ++x)
+            ink += qRed(PixelAt(x, y)) < 100 ? 1 : 0;
+    EXPECT_GT(ink, 10) << "the simple text";
+    const QRgb back = PixelAt(300, status->Top() + status->Height() / 2);
+    EXPECT_EQ(qBlue(back), 240);
+    // Half the bar is filled in the highlight colour, the rest is not.
+    const QRgb filled = PixelAt(10 + 50, 18);
+    const QRgb empty = PixelAt(10 + 150, 18);
+    EXPECT_NE(filled, empty);
+    EXPECT_EQ(SendMessageA(progress->Handle(), PBM_GETPOS, 0, 0), 50);
+}
+
+} // namespace
