@@ -766,3 +766,195 @@ void TScrollBar::WndProc(TMessage& message)
     }
     TWinControl::WndProc(message);
 }
+
+// ---------------------------------------------------------------------------------------------
+// The items of a combo box: kept here and repeated into the window while it exists.
+class TComboBoxStrings : public TStrings {
+public:
+    explicit TComboBoxStrings(TCustomComboBox* combo) : m_combo(combo) {}
+    AnsiString ClassName() const override { return "TComboBoxStrings"; }
+
+    int Count() const override { return static_cast<int>(m_items.size()); }
+    AnsiString Get(int index) const override
+    {
+        return index >= 0 && index < Count() ? m_items[static_cast<std::size_t>(index)] : AnsiString();
+    }
+    int Add(const AnsiString& text) override
+    {
+        int index = Count();
+        if (m_combo->Sorted()) {
+            const std::string key = Lower(text.str());
+            index = static_cast<int>(std::upper_bound(m_items.begin(), m_items.end(), key,
+                                                      [](const std::string& k, const AnsiString& item) {
+                                                          return k < Lower(item.str());
+                                                      }) -
+                                     m_items.begin());
+        }
+        Insert(index, text);
+        return index;
+    }
+    void Insert(int index, const AnsiString& text) override
+    {
+        index = std::clamp(index, 0, Count());
+        m_items.insert(m_items.begin() + index, text);
+        if (Window())
+            SendMessageA(Window(), CB_INSERTSTRING, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text.c_str()));
+    }
+    void Delete(int index) override
+    {
+        if (index < 0 || index >= Count())
+            return;
+        m_items.erase(m_items.begin() + index);
+        if (Window())
+            SendMessageA(Window(), CB_DELETESTRING, static_cast<WPARAM>(index), 0);
+    }
+    void Clear() override
+    {
+        m_items.clear();
+        if (Window())
+            SendMessageA(Window(), CB_RESETCONTENT, 0, 0);
+    }
+    void Fill() const
+    {
+        for (std::size_t i = 0; i < m_items.size(); ++i)
+            SendMessageA(Window(), CB_INSERTSTRING, i, reinterpret_cast<LPARAM>(m_items[i].c_str()));
+    }
+
+private:
+    static std::string Lower(std::string text)
+    {
+        for (char& c : text)
+            if (c >= 'A' && c <= 'Z')
+                c = static_cast<char>(c - 'A' + 'a');
+        return text;
+    }
+    HWND Window() const { return m_combo->HandleAllocated() ? m_combo->Handle() : nullptr; }
+
+    TCustomComboBox* m_combo;
+    std::vector<AnsiString> m_items;
+};
+
+TCustomComboBox::TCustomComboBox(TComponent* owner)
+    : TWinControl(owner), m_items(std::make_unique<TComboBoxStrings>(this))
+{
+    SetColor(clWindow);
+    SetTabStop(true);
+    SetBounds(0, 0, 145, 21);
+}
+
+TCustomComboBox::~TCustomComboBox()
+{
+    MarkDestroying();
+}
+
+void TCustomComboBox::CreateParams(TCreateParams& params)
+{
+    TWinControl::CreateParams(params);
+    params.WinClassName = "ComboBox";
+    params.Style |= WS_VSCROLL | CBS_AUTOHSCROLL | (m_style == csDropDownList ? CBS_DROPDOWNLIST : CBS_DROPDOWN);
+    if (TabStop())
+        params.Style |= WS_TABSTOP;
+}
+
+void TCustomComboBox::CreateWnd()
+{
+    const AnsiString text = TControl::Text();
+    TWinControl::CreateWnd();
+    if (!HandleAllocated())
+        return;
+    static_cast<TComboBoxStrings*>(m_items.get())->Fill();
+    SendMessageA(Handle(), CB_SETMINVISIBLE, static_cast<WPARAM>(m_dropDownCount), 0);
+    if (m_itemHeight > 0)
+        SendMessageA(Handle(), CB_SETITEMHEIGHT, 0, m_itemHeight);
+    SendMessageA(Handle(), CB_SETCURSEL, static_cast<WPARAM>(m_itemIndex), 0);
+    if (m_itemIndex < 0 && m_style == csDropDown)
+        SetWindowTextA(Handle(), text.c_str());
+}
+
+void TCustomComboBox::DestroyWnd()
+{
+    m_itemIndex = ItemIndex();
+    TWinControl::DestroyWnd();
+}
+
+void TCustomComboBox::SetStyle(TComboBoxStyle style)
+{
+    if (style == m_style)
+        return;
+    m_itemIndex = ItemIndex();
+    m_style = style;
+    RecreateWnd();
+}
+
+int TCustomComboBox::ItemIndex() const
+{
+    auto* self = const_cast<TCustomComboBox*>(this);
+    if (self->HandleAllocated())
+        return static_cast<int>(SendMessageA(self->Handle(), CB_GETCURSEL, 0, 0));
+    return m_itemIndex;
+}
+
+void TCustomComboBox::SetItemIndex(int index)
+{
+    if (index < -1 || index >= m_items->Count())
+        index = -1;
+    m_itemIndex = index;
+    if (HandleAllocated())
+        SendMessageA(Handle(), CB_SETCURSEL, static_cast<WPARAM>(index), 0);
+    else
+        SetTextField(index >= 0 ? m_items->Get(index) : AnsiString());
+}
+
+void TCustomComboBox::SetSorted(bool sorted)
+{
+    if (sorted == m_sorted)
+        return;
+    m_sorted = sorted;
+    if (!sorted)
+        return;
+    // The items present take their sorted places.
+    const int selected = ItemIndex();
+    const AnsiString current = selected >= 0 ? m_items->Get(selected) : AnsiString();
+    std::vector<AnsiString> items;
+    for (int i = 0; i < m_items->Count(); ++i)
+        items.push_back(m_items->Get(i));
+    m_items->Clear();
+    for (const AnsiString& item : items)
+        m_items->Add(item);
+    if (selected >= 0)
+        SetItemIndex(m_items->IndexOf(current));
+}
+
+void TCustomComboBox::SetDropDownCount(int count)
+{
+    m_dropDownCount = std::clamp(count, 1, 30);
+    if (HandleAllocated())
+        SendMessageA(Handle(), CB_SETMINVISIBLE, static_cast<WPARAM>(m_dropDownCount), 0);
+}
+
+void TCustomComboBox::SetItemHeight(int height)
+{
+    m_itemHeight = std::max(height, 0);
+    if (HandleAllocated() && m_itemHeight > 0)
+        SendMessageA(Handle(), CB_SETITEMHEIGHT, 0, m_itemHeight);
+}
+
+void TCustomComboBox::Change()
+{
+    if (!OnChange)
+        return;
+    const TNotifyEvent handler = OnChange;
+    handler(this);
+}
+
+void TCustomComboBox::WndProc(TMessage& message)
+{
+    if (message.Msg == CN_COMMAND) {
+        message.Result = 0;
+        const UINT code = HIWORD(message.WParam);
+        if (code == CBN_SELCHANGE || code == CBN_EDITCHANGE)
+            Change();
+        return;
+    }
+    TWinControl::WndProc(message);
+}

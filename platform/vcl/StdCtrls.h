@@ -244,3 +244,62 @@ private:
     int m_largeChange = 1;
     int m_pageSize = 0;
 };
+
+enum TComboBoxStyle { csDropDown, csDropDownList };
+
+// A combo box on the window system's "ComboBox" class. Items are kept by the control and shown by
+// the window; OnChange fires for the user's changes only (a choice in the list, typing in the
+// field), never for ItemIndex or Text set by the program.
+class TCustomComboBox : public TWinControl {
+public:
+    explicit TCustomComboBox(TComponent* owner);
+    ~TCustomComboBox() override;
+    AnsiString ClassName() const override { return "TCustomComboBox"; }
+
+    TStrings* Items() const { return m_items.get(); }
+    TComboBoxStyle Style() const { return m_style; }
+    void SetStyle(TComboBoxStyle style);
+    // -1 for none.
+    int ItemIndex() const;
+    void SetItemIndex(int index);
+    // New items go to their place without regard to case.
+    bool Sorted() const { return m_sorted; }
+    void SetSorted(bool sorted);
+    // The lines the open list shows.
+    int DropDownCount() const { return m_dropDownCount; }
+    void SetDropDownCount(int count);
+    int ItemHeight() const { return m_itemHeight; }
+    void SetItemHeight(int height);
+    // Stored: typing completes nothing and opens nothing by itself.
+    bool AutoComplete() const { return m_autoComplete; }
+    void SetAutoComplete(bool value) { m_autoComplete = value; }
+    bool AutoDropDown() const { return m_autoDropDown; }
+    void SetAutoDropDown(bool value) { m_autoDropDown = value; }
+
+    TNotifyEvent OnChange;
+
+protected:
+    void CreateParams(TCreateParams& params) override;
+    void CreateWnd() override;
+    void DestroyWnd() override;
+    void WndProc(TMessage& message) override;
+    virtual void Change();
+
+private:
+    friend class TComboBoxStrings;
+
+    std::unique_ptr<TStrings> m_items;
+    TComboBoxStyle m_style = csDropDown;
+    int m_itemIndex = -1;
+    bool m_sorted = false;
+    int m_dropDownCount = 8;
+    int m_itemHeight = 0;
+    bool m_autoComplete = true;
+    bool m_autoDropDown = false;
+};
+
+class TComboBox : public TCustomComboBox {
+public:
+    explicit TComboBox(TComponent* owner) : TCustomComboBox(owner) {}
+    AnsiString ClassName() const override { return "TComboBox"; }
+};

@@ -1,6 +1,7 @@
 // The class library's controls on the standard classes, driven through injected input: edits,
 // radio buttons, track bars, up-downs bound to edits, scroll bars, the status and progress bars.
 #include "platform/vcl/ComCtrls.h"
+#include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/StdCtrls.h"
 
@@ -342,6 +343,76 @@ TEST_F(VclStdControlsTest, StatusBarTextAndProgressBarArePainted)
     const QRgb empty = PixelAt(10 + 150, 18);
     EXPECT_NE(filled, empty);
     EXPECT_EQ(SendMessageA(progress->Handle(), PBM_GETPOS, 0, 0), 50);
+}
+
+TEST_F(VclStdControlsTest, ComboBoxReportsTheUsersChoiceOnly)
+{
+    auto* combo = Add<TComboBox>(10, 10, 150, 21);
+    combo->SetStyle(csDropDownList);
+    combo->SetSorted(true);
+    for (const char* item : {"Normal", "darken", "Lighten", "Multiply"})
+        combo->Items()->Add(item);
+    EXPECT_EQ(combo->Items()->Get(0), "darken");
+    EXPECT_EQ(combo->Items()->Get(3), "Normal");
+    combo->SetDropDownCount(3);
+    int changes = 0;
+    combo->OnChange = [&changes](TObject*) { ++changes; };
+    combo->SetItemIndex(1);
+    EXPECT_EQ(changes, 0) << "the program's choice";
+    EXPECT_EQ(combo->Text(), "Lighten");
+    EXPECT_EQ(SendMessageA(combo->Handle(), CB_GETMINVISIBLE, 0, 0), 3);
+
+    Click(100 + 80, 100 + 20); // opens the list
+    EXPECT_TRUE(SendMessageA(combo->Handle(), CB_GETDROPPEDSTATE, 0, 0));
+    HWND list = FindWindowA("ComboLBox", nullptr);
+    ASSERT_TRUE(list);
+    RECT client{};
+    GetClientRect(list, &client);
+    const int itemHeight = static_cast<int>(SendMessageA(combo->Handle(), CB_GETITEMHEIGHT, 0, 0));
+    EXPECT_EQ(client.bottom / itemHeight, 3) << "three lines shown";
+    RECT onScreen{};
+    GetWindowRect(list, &onScreen);
+    const int top = static_cast<int>(SendMessageA(list, LB_GETTOPINDEX, 0, 0));
+    Click(onScreen.left + 20, onScreen.top + itemHeight * (2 - top) + itemHeight / 2); // item 2
+    EXPECT_EQ(combo->ItemIndex(), 2);
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(combo->Text(), "Multiply");
+}
+
+TEST_F(VclStdControlsTest, TimerFiresOnTheClockStopsAndMayFreeItself)
+{
+    auto* timer = new TTimer(nullptr);
+    timer->SetInterval(150);
+    int fired = 0;
+    timer->OnTimer = [&fired](TObject*) { ++fired; };
+    test::AdvanceClock(160);
+    Pump();
+    EXPECT_EQ(fired, 1);
+    timer->SetEnabled(false);
+    test::AdvanceClock(400);
+    Pump();
+    EXPECT_EQ(fired, 1);
+    timer->SetEnabled(true);
+    timer->SetInterval(50); // restarts
+    test::AdvanceClock(60);
+    Pump();
+    EXPECT_EQ(fired, 2);
+
+    // Freed by its own event, it gets nothing more (and another timer keeps running).
+    TTimer other(nullptr);
+    other.SetInterval(50);
+    int otherFired = 0;
+    other.OnTimer = [&otherFired](TObject*) { ++otherFired; };
+    timer->OnTimer = [&fired, timer](TObject*) {
+        ++fired;
+        delete timer;
+    };
+    for (int i = 0; i < 4; ++i) {
+        test::AdvanceClock(60);
+        Pump();
+    }
+    EXPECT_EQ(fired, 3);
+    EXPECT_EQ(otherFired, 4);
 }
 
 } // namespace
