@@ -243,10 +243,49 @@ void TControl::SetBounds(int left, int top, int width, int height)
     m_top = top;
     m_width = width;
     m_height = height;
+    RememberAnchorOrigin();
     Invalidate();
     RequestAlign();
     if (sized)
         Resize();
+}
+
+void TControl::SetAnchors(TAnchors anchors)
+{
+    m_anchors = anchors;
+    RememberAnchorOrigin();
+}
+
+void TControl::RememberAnchorOrigin()
+{
+    if (!m_parent || m_parent->m_anchoring)
+        return;
+    m_anchorBounds = BoundsRect();
+    m_anchorParentSize = SIZE{m_parent->ClientWidth(), m_parent->ClientHeight()};
+}
+
+void TControl::ApplyAnchors()
+{
+    if (!m_parent || m_align != alNone || m_anchors == (akLeft | akTop))
+        return;
+    const int dx = m_parent->ClientWidth() - m_anchorParentSize.cx;
+    const int dy = m_parent->ClientHeight() - m_anchorParentSize.cy;
+    auto place = [](int origin, int size, int change, bool first, bool second, int& outOrigin, int& outSize) {
+        outOrigin = origin;
+        outSize = size;
+        if (first && second)
+            outSize = std::max(size + change, 0);
+        else if (second)
+            outOrigin = origin + change;
+        else if (!first)
+            outOrigin = origin + change / 2;
+    };
+    int left = 0, width = 0, top = 0, height = 0;
+    place(m_anchorBounds.left, m_anchorBounds.right - m_anchorBounds.left, dx, m_anchors & akLeft,
+          m_anchors & akRight, left, width);
+    place(m_anchorBounds.top, m_anchorBounds.bottom - m_anchorBounds.top, dy, m_anchors & akTop,
+          m_anchors & akBottom, top, height);
+    SetBounds(left, top, width, height);
 }
 
 void TControl::UpdateBoundsFields(int left, int top, int width, int height)
@@ -256,6 +295,7 @@ void TControl::UpdateBoundsFields(int left, int top, int width, int height)
     m_top = top;
     m_width = width;
     m_height = height;
+    RememberAnchorOrigin();
     if (sized)
         Resize();
 }
@@ -431,6 +471,7 @@ void TWinControl::InsertControl(TControl* control)
 {
     m_controls.push_back(control);
     control->m_parent = this;
+    control->RememberAnchorOrigin();
     control->ParentFontChanged();
     control->ParentColorChanged();
     if (auto* win = dynamic_cast<TWinControl*>(control)) {
@@ -1233,6 +1274,10 @@ void TWinControl::Realign()
     if (m_aligning || Destroying())
         return;
     m_aligning = true;
+    m_anchoring = true;
+    for (TControl* c : std::vector<TControl*>(m_controls))
+        c->ApplyAnchors();
+    m_anchoring = false;
     RECT area = ClientRect();
     auto place = [&](TAlign align) {
         for (TControl* c : std::vector<TControl*>(m_controls)) {

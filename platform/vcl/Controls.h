@@ -25,6 +25,14 @@ enum TAlign { alNone, alTop, alBottom, alLeft, alRight, alClient };
 
 enum TMouseButton { mbLeft, mbRight, mbMiddle };
 
+// The sides of its parent a control keeps its distance to when the parent's client size changes:
+// with both sides of an axis it stretches, with neither it moves by half the change.
+using TAnchors = unsigned char;
+constexpr TAnchors akLeft = 0x01;
+constexpr TAnchors akTop = 0x02;
+constexpr TAnchors akRight = 0x04;
+constexpr TAnchors akBottom = 0x08;
+
 // The keys and buttons held during a mouse event: a byte of the flags below.
 using TShiftState = unsigned char;
 constexpr TShiftState ssShift = 0x01;
@@ -216,6 +224,9 @@ public:
 
     TAlign Align() const { return m_align; }
     void SetAlign(TAlign align);
+    // Left and top by default. Applies to controls without Align.
+    TAnchors Anchors() const { return m_anchors; }
+    void SetAnchors(TAnchors anchors);
 
     // The control's font. Changing it clears ParentFont; with ParentFont the control takes its
     // parent's font and follows its changes.
@@ -304,6 +315,10 @@ protected:
     void SetTextField(const AnsiString& text) { m_text = text; }
     void SetVisibleField(bool visible) { m_visible = visible; }
     void RequestAlign();
+    // Remembers the bounds and the parent's client size that the anchors keep distances from.
+    void RememberAnchorOrigin();
+    // Places the control after its parent's client area took a new size.
+    void ApplyAnchors();
 
     // The default WindowProc (calls WndProc).
     TWndMethod DefaultWindowProc();
@@ -322,6 +337,9 @@ private:
     bool m_visible = true;
     bool m_enabled = true;
     TAlign m_align = alNone;
+    TAnchors m_anchors = akLeft | akTop;
+    RECT m_anchorBounds{0, 0, 0, 0};
+    SIZE m_anchorParentSize{0, 0};
     std::unique_ptr<TFont> m_font;
     bool m_parentFont = true;
     bool m_settingParentFont = false;
@@ -465,6 +483,7 @@ private:
     WNDPROC m_defProc = nullptr;
     std::vector<TControl*> m_controls;
     bool m_aligning = false;
+    bool m_anchoring = false;
     bool m_clicking = false;
 };
 

@@ -254,6 +254,45 @@ TEST_F(VclRoutingTest, TabFollowsTabOrderAndSkipsControlsWithoutTabStop)
     EXPECT_EQ(b->TabOrder(), 2);
 }
 
+TEST_F(VclRoutingTest, AnchorsKeepDistancesStretchOrCentreWhenTheParentGrows)
+{
+    // The form's client area is 300 x 200; it grows by 100 x 60.
+    const struct {
+        TAnchors anchors;
+        RECT after;
+    } cases[] = {
+        {akLeft | akTop, {10, 20, 60, 40}},
+        {akRight | akBottom, {110, 80, 160, 100}},
+        {akLeft | akRight | akTop, {10, 20, 160, 40}},
+        {akLeft | akTop | akBottom, {10, 20, 60, 100}},
+        {akTop, {60, 20, 110, 40}},
+        {0, {60, 50, 110, 70}},
+    };
+    std::vector<TEdit*> edits;
+    for (const auto& c : cases) {
+        TEdit* edit = AddEdit(10, 20);
+        edit->SetBounds(10, 20, 50, 20);
+        edit->SetAnchors(c.anchors);
+        edits.push_back(edit);
+    }
+    form->SetBounds(100, 100, 400, 260);
+    Pump();
+    for (std::size_t i = 0; i < edits.size(); ++i) {
+        const RECT r = edits[i]->BoundsRect();
+        const RECT& want = cases[i].after;
+        EXPECT_TRUE(r.left == want.left && r.top == want.top && r.right == want.right && r.bottom == want.bottom)
+            << "case " << i << ": " << r.left << "," << r.top << "," << r.right << "," << r.bottom;
+    }
+    // Shrinking back restores the first bounds.
+    form->SetBounds(100, 100, 300, 200);
+    Pump();
+    for (TEdit* edit : edits) {
+        const RECT r = edit->BoundsRect();
+        EXPECT_EQ(r.left, 10);
+        EXPECT_EQ(r.right, 60);
+    }
+}
+
 TEST(VclShortCut, ValuesAndTexts)
 {
     EXPECT_EQ(ShortCut('N', ssCtrl), 0x4000 | 'N');
