@@ -17,6 +17,18 @@ thread_local TWinControl* t_creating = nullptr;
 
 } // namespace
 
+AnsiString GetShortHint(const AnsiString& hint)
+{
+    const std::size_t bar = hint.str().find('|');
+    return bar == std::string::npos ? hint : AnsiString(hint.str().substr(0, bar));
+}
+
+AnsiString GetLongHint(const AnsiString& hint)
+{
+    const std::size_t bar = hint.str().find('|');
+    return bar == std::string::npos ? hint : AnsiString(hint.str().substr(bar + 1));
+}
+
 HCURSOR CursorHandle(TCursor cursor)
 {
     LPCSTR id = nullptr;

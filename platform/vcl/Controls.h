@@ -67,6 +67,11 @@ constexpr TCursor crHelp = -20;
 constexpr TCursor crHandPoint = -21;
 constexpr TCursor crSizeAll = -22;
 
+// A hint's two parts, split at its first "|": the short one shown in the hint window and the long
+// one for a status line. A hint without "|" serves as both.
+AnsiString GetShortHint(const AnsiString& hint);
+AnsiString GetLongHint(const AnsiString& hint);
+
 // The system cursor of a TCursor: null for crDefault and crNone (and unknown values).
 HCURSOR CursorHandle(TCursor cursor);
 

@@ -228,7 +228,10 @@ void TForm::UpdateShowing()
         if (!Handle())
             return;
         PlaceForShow();
-        ShowWindow(Handle(), SW_SHOW);
+        const int command = m_windowState == wsMaximized   ? SW_SHOWMAXIMIZED
+                            : m_windowState == wsMinimized ? SW_SHOWMINIMIZED
+                                                           : SW_SHOW;
+        ShowWindow(Handle(), command);
     } else if (HandleAllocated()) {
         ShowWindow(Handle(), SW_HIDE);
     }
@@ -301,6 +304,9 @@ void TForm::WndProc(TMessage& message)
         delete this;
         return;
     case WM_SIZE:
+        // A hidden window's sizes (its creation) leave the state the form is to show in.
+        if (!IsWindowVisible(Handle()) && message.WParam != SIZE_MINIMIZED && message.WParam != SIZE_MAXIMIZED)
+            break;
         if (message.WParam == SIZE_MINIMIZED)
             m_windowState = wsMinimized;
         else if (message.WParam == SIZE_MAXIMIZED)
@@ -512,7 +518,7 @@ void TApplication::HintMouseMessage(TControl* control, UINT message, int x, int 
         return; // waiting, or shown: moving on the same control changes nothing
     CancelHint();
     m_hintControl = control;
-    m_hintText = control->Hint();
+    m_hintText = GetShortHint(control->Hint());
     s_hintApplication = this;
     m_hintTimer = SetTimer(nullptr, 0, static_cast<UINT>(std::max(m_hintPause, 0)), HintTimerProc);
 }
@@ -594,4 +600,21 @@ bool TForm::IsShortCut(TWMKey& message)
         handler(message, handled);
     }
     return handled;
+}
+
+void TForm::SetWindowState(TWindowState state)
+{
+    if (state == m_windowState)
+        return;
+    m_windowState = state;
+    if (!HandleAllocated() || !IsWindowVisible(Handle()))
+        return; // applied when the form shows
+    const bool wasZoomed = IsZoomed(Handle()) != FALSE;
+    if (!wasZoomed)
+        GetWindowRect(Handle(), &m_normalBounds);
+    ShowWindow(Handle(), state == wsMaximized ? SW_MAXIMIZE : state == wsMinimized ? SW_MINIMIZE : SW_RESTORE);
+    // The window system's restore keeps the maximized rectangle: the form puts back its own.
+    if (state == wsNormal && wasZoomed && m_normalBounds.right > m_normalBounds.left)
+        SetBounds(m_normalBounds.left, m_normalBounds.top, m_normalBounds.right - m_normalBounds.left,
+                  m_normalBounds.bottom - m_normalBounds.top);
 }

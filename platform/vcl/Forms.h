@@ -57,7 +57,10 @@ public:
     int ModalResult() const { return m_modalResult; }
     void SetModalResult(int result) { m_modalResult = result; }
 
+    // Set before the form shows, it is applied when it shows; set later, it maximizes, minimizes
+    // or restores the window. It follows the window's own changes.
     TWindowState WindowState() const { return m_windowState; }
+    void SetWindowState(TWindowState state);
 
     TNotifyEvent OnShow;
     TNotifyEvent OnHide;
@@ -79,6 +82,7 @@ private:
     TFormStyle m_formStyle = fsNormal;
     TPosition m_position = poDesigned;
     TWindowState m_windowState = wsNormal;
+    RECT m_normalBounds{0, 0, 0, 0};
     bool m_scaled = true;
     bool m_placed = false;
     bool m_hasClientWidth = false;
@@ -127,8 +131,12 @@ public:
     // Tooltips: the Hint of a control with ShowHint appears in a small popup window after the
     // mouse has rested on the control for HintPause milliseconds, and goes after HintHidePause
     // milliseconds, when the mouse leaves the control or a button is pressed.
+    // The hint window shows a hint's short part (see GetShortHint).
     bool ShowHint() const { return m_showHint; }
     void SetShowHint(bool show);
+    // Stored: shortcuts are added only to the hints of controls linked to actions.
+    bool HintShortCuts() const { return m_hintShortCuts; }
+    void SetHintShortCuts(bool value) { m_hintShortCuts = value; }
     int HintPause() const { return m_hintPause; }
     void SetHintPause(int milliseconds) { m_hintPause = milliseconds; }
     int HintHidePause() const { return m_hintHidePause; }
@@ -161,6 +169,7 @@ private:
 
     TForm* m_mainForm = nullptr;
     bool m_showHint = true;
+    bool m_hintShortCuts = true;
     int m_hintPause = 500;
     int m_hintHidePause = 2500;
     TControl* m_hintControl = nullptr;
