@@ -958,3 +958,43 @@ void TCustomComboBox::WndProc(TMessage& message)
     }
     TWinControl::WndProc(message);
 }
+
+// ---------------------------------------------------------------------------------------------
+TCustomGroupBox::TCustomGroupBox(TComponent* owner) : TCustomControl(owner)
+{
+    SetParentColor(true);
+    SetBounds(0, 0, 185, 105);
+}
+
+TCustomGroupBox::~TCustomGroupBox()
+{
+    MarkDestroying();
+}
+
+void TCustomGroupBox::TextChanged()
+{
+    TCustomControl::TextChanged();
+    Invalidate();
+}
+
+void TCustomGroupBox::Paint()
+{
+    TCanvas* canvas = Canvas();
+    const TRect client(0, 0, ClientWidth(), ClientHeight());
+    canvas->Brush()->SetColor(Color());
+    canvas->FillRect(client);
+    const AnsiString caption = Caption();
+    const int textHeight = canvas->TextHeight(caption.IsEmpty() ? AnsiString("0") : caption);
+    // The etched frame runs through the middle of the caption line.
+    RECT frame{0, textHeight / 2, client.right, client.bottom};
+    DrawEdge(canvas->Handle(), &frame, EDGE_ETCHED, BF_RECT);
+    if (caption.IsEmpty())
+        return;
+    const int width = canvas->TextWidth(caption);
+    canvas->Brush()->SetColor(Color());
+    canvas->FillRect(TRect(6, 0, 8 + width + 2, textHeight));
+    canvas->Brush()->SetStyle(bsClear);
+    if (!Enabled())
+        canvas->Font()->SetColor(clGray);
+    canvas->TextRect(TRect(8, 0, 8 + width, textHeight), 8, 0, caption);
+}

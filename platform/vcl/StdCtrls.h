@@ -303,3 +303,22 @@ public:
     explicit TComboBox(TComponent* owner) : TCustomComboBox(owner) {}
     AnsiString ClassName() const override { return "TComboBox"; }
 };
+
+// A frame with a caption on its top line, and the parent of its controls. The controls are placed
+// in the box's window coordinates: one at the top sits over the caption line.
+class TCustomGroupBox : public TCustomControl {
+public:
+    explicit TCustomGroupBox(TComponent* owner);
+    ~TCustomGroupBox() override;
+    AnsiString ClassName() const override { return "TCustomGroupBox"; }
+
+protected:
+    void Paint() override;
+    void TextChanged() override;
+};
+
+class TGroupBox : public TCustomGroupBox {
+public:
+    explicit TGroupBox(TComponent* owner) : TCustomGroupBox(owner) {}
+    AnsiString ClassName() const override { return "TGroupBox"; }
+};

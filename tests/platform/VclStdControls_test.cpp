@@ -415,4 +415,56 @@ TEST_F(VclStdControlsTest, TimerFiresOnTheClockStopsAndMayFreeItself)
     EXPECT_EQ(otherFired, 4);
 }
 
+TEST_F(VclStdControlsTest, RadioGroupChecksOneItemForUserAndProgram)
+{
+    auto* group = Add<TRadioGroup>(10, 10, 200, 100);
+    group->SetCaption("Quality");
+    for (const char* item : {"Low", "Medium", "High"})
+        group->Items()->Add(item);
+    std::vector<int> clicks;
+    group->OnClick = [&clicks, group](TObject*) { clicks.push_back(group->ItemIndex()); };
+    EXPECT_EQ(group->ItemIndex(), -1);
+    group->SetItemIndex(2);
+    Pump();
+    ASSERT_NE(group->Buttons(2), nullptr);
+    EXPECT_TRUE(group->Buttons(2)->Checked());
+    const RECT middle = group->Buttons(1)->BoundsRect();
+    Click(100 + 10 + middle.left + 5, 100 + 10 + (middle.top + middle.bottom) / 2);
+    EXPECT_EQ(group->ItemIndex(), 1);
+    EXPECT_FALSE(group->Buttons(2)->Checked());
+    EXPECT_EQ(clicks, (std::vector<int>{2, 1}));
+    group->SetColumns(3); // side by side
+    EXPECT_EQ(group->Buttons(0)->Top(), group->Buttons(2)->Top());
+    EXPECT_LT(group->Buttons(0)->Left(), group->Buttons(2)->Left());
+}
+
+TEST_F(VclStdControlsTest, GroupBoxAndPanelPaintThemselvesAndAHiddenPanelHasAWindow)
+{
+    auto* box = Add<TGroupBox>(10, 10, 150, 80);
+    box->SetCaption("Shadow");
+    auto* check = new TCheckBox(form.get());
+    check->SetBounds(16, 0, 80, 17);
+    check->SetParent(box);
+    auto* panel = Add<TPanel>(200, 10, 100, 50);
+    panel->SetColor(static_cast<TColor>(RGB(10, 120, 200)));
+    auto* parked = Add<TPanel>(0, 0, 10, 10);
+    parked->Hide();
+    Pump();
+    EXPECT_TRUE(parked->HandleAllocated());
+    EXPECT_FALSE(IsWindowVisible(parked->Handle()));
+    auto* edit = new TEdit(form.get());
+    edit->SetParent(parked);
+    EXPECT_TRUE(edit->HandleAllocated());
+    EXPECT_FALSE(IsWindowVisible(parked->Handle()));
+
+    const QRgb inside = PixelAt(250, 35);
+    EXPECT_EQ(qBlue(inside), 200);
+    EXPECT_EQ(qGreen(inside), 120);
+    // The group box's frame shows on its left edge below the caption.
+    int frame = 0;
+    for (int x = 10; x < 13; ++x)
+        frame += qRed(PixelAt(x, 60)) < 200 ? 1 : 0;
+    EXPECT_GE(frame, 1);
+}
+
 } // namespace
