@@ -10,6 +10,9 @@
 namespace {
 
 const char kControlProp[] = "LwClassLibraryControl";
+// The window class's own procedure of a wrapped standard window, kept while the class library's
+// procedure may still be in the window's chain (another subclass was put over it).
+const char kClassProcProp[] = "LwClassLibraryClassProc";
 
 // The control whose window CreateWindowExA is making on this thread: its first messages arrive
 // before the handle is known.
@@ -658,9 +661,12 @@ void TWinControl::DetachWindow()
     HWND handle = m_handle;
     m_handle = nullptr;
     if (IsWindow(handle)) {
-        if (m_defProc && m_defProc != DefWindowProcA &&
-            reinterpret_cast<WNDPROC>(GetWindowLongPtrA(handle, GWLP_WNDPROC)) == StandardWndProc)
-            SetWindowLongPtrA(handle, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(m_defProc));
+        if (m_defProc && m_defProc != DefWindowProcA) {
+            if (reinterpret_cast<WNDPROC>(GetWindowLongPtrA(handle, GWLP_WNDPROC)) == StandardWndProc)
+                SetWindowLongPtrA(handle, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(m_defProc));
+            else
+                SetPropA(handle, kClassProcProp, reinterpret_cast<HANDLE>(m_defProc));
+        }
         RemovePropA(handle, kControlProp);
     }
 }
@@ -675,7 +681,13 @@ LRESULT CALLBACK TWinControl::StandardWndProc(HWND window, UINT message, WPARAM 
         SetPropA(window, kControlProp, control);
     }
     if (!control) {
-        // The window outlived its control (being destroyed after the control let go).
+        // The window outlived its control (being destroyed after the control let go): its class
+        // still gets its messages, its destruction included.
+        if (auto classProc = reinterpret_cast<WNDPROC>(GetPropA(window, kClassProcProp))) {
+            if (message == WM_NCDESTROY)
+                RemovePropA(window, kClassProcProp);
+            return CallWindowProcA(classProc, window, message, wParam, lParam);
+        }
         return DefWindowProcA(window, message, wParam, lParam);
     }
     if (message == WM_KEYDOWN || message == WM_SYSKEYDOWN || message == WM_CHAR) {
