@@ -283,6 +283,34 @@ void TLabel::FontChanged()
     AdjustBounds();
 }
 
+void TLabel::SetWordWrap(bool wordWrap)
+{
+    if (wordWrap == m_wordWrap)
+        return;
+    m_wordWrap = wordWrap;
+    AdjustBounds();
+    Invalidate();
+}
+
+void TLabel::SetShowAccelChar(bool show)
+{
+    if (show == m_showAccelChar)
+        return;
+    m_showAccelChar = show;
+    AdjustBounds();
+    Invalidate();
+}
+
+UINT TLabel::TextFlags() const
+{
+    UINT flags = m_alignment == taRightJustify ? DT_RIGHT : m_alignment == taCenter ? DT_CENTER : DT_LEFT;
+    if (m_wordWrap)
+        flags |= DT_WORDBREAK;
+    if (!m_showAccelChar)
+        flags |= DT_NOPREFIX;
+    return flags;
+}
+
 void TLabel::AdjustBounds()
 {
     if (!m_autoSize || Destroying())
@@ -293,17 +321,17 @@ void TLabel::AdjustBounds()
         return;
     HGDIOBJ old = SelectObject(dc, Font()->Handle());
     const AnsiString text = Caption();
-    SIZE size{0, 0};
+    RECT rect{0, 0, m_wordWrap ? std::max(Width(), 1) : 0, 0};
     if (text.IsEmpty()) {
         TEXTMETRICA tm{};
         GetTextMetricsA(dc, &tm);
-        size.cy = tm.tmHeight;
+        rect.bottom = tm.tmHeight;
     } else {
-        GetTextExtentPoint32A(dc, text.c_str(), text.Length(), &size);
+        DrawTextA(dc, text.c_str(), text.Length(), &rect, TextFlags() | DT_CALCRECT);
     }
     SelectObject(dc, old);
     ReleaseDC(nullptr, dc);
-    SetBounds(Left(), Top(), size.cx, size.cy);
+    SetBounds(Left(), Top(), m_wordWrap ? Width() : rect.right - rect.left, rect.bottom - rect.top);
 }
 
 void TLabel::Paint()
@@ -325,15 +353,13 @@ void TLabel::Paint()
         canvas->FillRect(client);
     }
     const AnsiString text = Caption();
-    canvas->Brush()->SetStyle(bsClear);
-    if (!Enabled())
-        canvas->Font()->SetColor(clGray);
-    int x = 0;
-    if (m_alignment != taLeftJustify) {
-        const int width = canvas->TextWidth(text);
-        x = m_alignment == taRightJustify ? client.Width() - width : (client.Width() - width) / 2;
-    }
-    canvas->TextRect(client, x, 0, text);
+    HDC dc = canvas->Handle();
+    HGDIOBJ oldFont = SelectObject(dc, Font()->Handle());
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, ColorToRGB(Enabled() ? Font()->Color() : clGray));
+    RECT rect{0, 0, client.right, client.bottom};
+    DrawTextA(dc, text.c_str(), text.Length(), &rect, TextFlags());
+    SelectObject(dc, oldFont);
 }
 
 void TLabel::WndProc(TMessage& message)

@@ -70,6 +70,12 @@ public:
     void SetTransparent(bool transparent);
     TAlignment Alignment() const { return m_alignment; }
     void SetAlignment(TAlignment alignment);
+    // Lines broken at blanks within the width; with AutoSize only the height follows the text.
+    bool WordWrap() const { return m_wordWrap; }
+    void SetWordWrap(bool wordWrap);
+    // On: "&" underlines the next letter and "&&" shows one "&". Off: the caption as it is.
+    bool ShowAccelChar() const { return m_showAccelChar; }
+    void SetShowAccelChar(bool show);
 
 protected:
     void Paint() override;
@@ -81,8 +87,12 @@ private:
     void AdjustBounds();
 
     bool m_autoSize = true;
+    UINT TextFlags() const;
+
     bool m_transparent = false;
     TAlignment m_alignment = taLeftJustify;
+    bool m_wordWrap = false;
+    bool m_showAccelChar = true;
 };
 
 // A check box: a 13-pixel box (ticked when checked) and the caption right of it, on the control's

@@ -467,4 +467,37 @@ TEST_F(VclStdControlsTest, GroupBoxAndPanelPaintThemselvesAndAHiddenPanelHasAWin
     EXPECT_GE(frame, 1);
 }
 
+TEST_F(VclStdControlsTest, LabelAmpersandsAndWordWrap)
+{
+    auto* doubled = Add<TLabel>(10, 10, 0, 0);
+    doubled->SetCaption("A&&B");
+    auto* plain = Add<TLabel>(10, 40, 0, 0);
+    plain->SetShowAccelChar(false);
+    plain->SetCaption("A&B");
+    auto* mnemonic = Add<TLabel>(10, 70, 0, 0);
+    mnemonic->SetCaption("A&B");
+    EXPECT_EQ(doubled->Width(), plain->Width());
+    EXPECT_GT(plain->Width(), mnemonic->Width()) << "the mnemonic's \"&\" takes no room";
+    Pump();
+    int differences = 0;
+    int ink = 0;
+    for (int y = 0; y < doubled->Height(); ++y)
+        for (int x = 0; x < doubled->Width(); ++x) {
+            differences += PixelAt(10 + x, 10 + y) != PixelAt(10 + x, 40 + y) ? 1 : 0;
+            ink += qRed(PixelAt(10 + x, 10 + y)) < 100 ? 1 : 0;
+        }
+    EXPECT_EQ(differences, 0);
+    EXPECT_GT(ink, 5);
+
+    auto* wrapped = Add<TLabel>(10, 100, 0, 0);
+    wrapped->SetCaption("The picture could not be saved");
+    const int oneLine = wrapped->Height();
+    const int fullWidth = wrapped->Width();
+    wrapped->SetWordWrap(true);
+    wrapped->SetWidth(fullWidth / 2);
+    wrapped->SetCaption("The picture could not be saved."); // measured again at the new width
+    EXPECT_EQ(wrapped->Width(), fullWidth / 2);
+    EXPECT_GE(wrapped->Height(), 2 * oneLine);
+}
+
 } // namespace
