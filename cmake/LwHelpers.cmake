@@ -22,36 +22,66 @@ function(lw_library name kind)
   target_include_directories(${name} PUBLIC ${LW_ROOT} ${LW_GENERATED_DIR})
 endfunction()
 
-# lw_test(<name> <dir> LIBS <libs>...) builds one GoogleTest executable from a test folder.
+# lw_test(<name> <dir> LIBS <libs>...) builds one GoogleTest executable from a test folder and
+# adds it to the lw_tests target. In a ThreadSanitizer tree only the folder's threaded tests (those
+# named in LW_THREADED_TESTS, as <folder>/<file> under tests/) and its helper sources (files not
+# ending in _test.cpp) go in; a folder without threaded tests gives no executable there.
 function(lw_test name dir)
   cmake_parse_arguments(T "" "" "LIBS" ${ARGN})
   lw_sources(srcs ${dir})
+  if(LW_SANITIZE STREQUAL "thread")
+    set(kept)
+    set(threaded FALSE)
+    foreach(src IN LISTS srcs)
+      file(RELATIVE_PATH rel ${LW_ROOT}/tests ${src})
+      if(rel IN_LIST LW_THREADED_TESTS)
+        set(threaded TRUE)
+        list(APPEND kept ${src})
+      elseif(NOT src MATCHES "_test\\.cpp$")
+        list(APPEND kept ${src})
+      endif()
+    endforeach()
+    set(srcs ${kept})
+    if(NOT threaded)
+      return()
+    endif()
+  endif()
   if(NOT srcs)
     return()
   endif()
+  set_property(GLOBAL APPEND PROPERTY LW_TEST_TARGETS ${name})
   add_executable(${name} ${srcs})
   target_link_libraries(${name} PRIVATE ${T_LIBS} lw_test_main GTest::gtest GTest::gmock)
   target_include_directories(${name} PRIVATE ${LW_ROOT} ${LW_GENERATED_DIR})
+  if(LW_SANITIZE)
+    # Sanitizer trees run each executable whole: one process per test would spend most of the
+    # time starting instrumented processes.
+    add_test(NAME ${name} COMMAND ${name} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+    return()
+  endif()
+  # NO_PRETTY_VALUES: test names never carry printed parameters (they may hold addresses, which
+  # would make the test list differ from run to run).
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
+    NO_PRETTY_VALUES
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LW_TEST_DATA=${LW_ROOT}/tests/data;LW_SOURCE_DIR=${LW_ROOT}")
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endfunction()
 
-# lw_fuzz(<name> <source> LIBS <libs>...) builds a libFuzzer target and registers a short run
-# over its seed corpus (fuzz/corpus/<name>) as a test.
+# lw_fuzz(<name> <source> LIBS <libs>...) builds a libFuzzer target, adds it to the
+# lw_fuzz_targets target and registers a replay of its committed inputs (fuzz/corpus/<name>/ and
+# fuzz/regressions/<name>/) as a test.
 function(lw_fuzz name source)
   cmake_parse_arguments(F "" "" "LIBS" ${ARGN})
+  set_property(GLOBAL APPEND PROPERTY LW_FUZZ_TARGETS ${name})
   add_executable(${name} ${source})
   target_link_libraries(${name} PRIVATE ${F_LIBS})
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
-  set(corpus ${LW_ROOT}/fuzz/corpus/${name})
-  set(work ${CMAKE_CURRENT_BINARY_DIR}/corpus-${name})
   add_test(NAME ${name}
-    COMMAND ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1
-            $<TARGET_FILE:${name}> -max_total_time=20 -rss_limit_mb=2048 -timeout=10
-            ${work} ${corpus})
+    COMMAND ${CMAKE_COMMAND} -D FUZZER=$<TARGET_FILE:${name}> -D NAME=${name} -D ROOT=${LW_ROOT}
+            -P ${LW_ROOT}/cmake/LwFuzzReplay.cmake)
   set_tests_properties(${name} PROPERTIES
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
-  file(MAKE_DIRECTORY ${work})
+    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=detect_leaks=1;UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1")
 endfunction()

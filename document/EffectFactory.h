@@ -27,7 +27,7 @@ public:
     }
     // The display name of the filter plug-in with the id; empty for an unknown id or without a
     // plug-in host.
-    virtual GString GetPluginName(int pluginId)
+    virtual GString GetPluginName(int pluginId) const
     {
         (void)pluginId;
         return GString();

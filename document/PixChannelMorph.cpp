@@ -12,13 +12,15 @@
 #include "document/PixChannelParallel.h"
 
 // The window extreme is separable: first the extreme of each column over the window's rows, then
-// the extreme of those over the window's columns. Both are computed without the 200-entry ring:
+// the extreme of those over the window's columns. Both are computed without a column ring:
 //  - rows: output rows are taken in blocks of K; the rows every window of the block shares are
 //    reduced once, and the rows only some windows see are added through running extremes from
 //    either end of the block (so a block costs about 2r + 3K row operations instead of K (2r + 1));
 //  - columns: by doubling, log2(2r + 1) passes over the row.
 // Maximum and minimum do not depend on the order they are taken in, so the result is exactly
-// the window extreme of the definition.
+// the window extreme of the definition. Rows and columns outside the map are left out: rows are
+// skipped, columns padded with the value that never wins (0 for a maximum, 255 for a minimum).
+// The extremes work on bytes, so the bytes of 32-bit pixels take their extremes side by side.
 
 namespace {
 
@@ -83,58 +85,107 @@ void ExtRows<false, true>(unsigned char* dst, const unsigned char* a, const unsi
 // The largest block of output rows whose column extremes are built together.
 constexpr int kMaxBlock = 64;
 
-struct MorphJob {
-    const unsigned char* src;
-    unsigned char* out;
-    int width;
-    int height;
-    int r;
-};
-
-// Per-thread work rows.
-struct MorphBuffers {
-    std::unique_ptr<unsigned char[]> pad;    // width + 2r: a row of column extremes, r entries each side
-    std::unique_ptr<unsigned char[]> tmp;    // width + 2r: scratch of the doubling
-    std::unique_ptr<unsigned char[]> core;   // width: extreme of the rows a whole block shares
-    std::unique_ptr<unsigned char[]> right;  // width: running extreme of the rows below the core
-    std::unique_ptr<unsigned char[]> suffix; // block x width: running extremes of the rows above it
-};
-
-// The extreme over `taps` consecutive entries of pad for each of n outputs, by doubling: after
-// the step for length L, tmp[i] is the extreme of pad[i..i+L-1]; the window is then two
-// overlapping runs of the largest power-of-two length not above it.
-template <bool Grow, bool Avx2>
-void WindowExtremes(const unsigned char* pad, int n, int taps, unsigned char* tmp, unsigned char* out)
+int BlockRows(int ry)
 {
-    const int total = n + taps - 1;
+    return ry < 3 ? 1 : std::min(2 * ry + 1, kMaxBlock);
+}
+
+using RowFn = std::function<void(int, const unsigned char*)>;
+
+} // namespace
+
+struct WindowExtremeBuffers::Rows {
+    std::vector<unsigned char> pad;    // the result row's columns with rx entries each side
+    std::vector<unsigned char> tmp;    // scratch of the doubling, as long as pad
+    std::vector<unsigned char> core;   // extreme of the rows a whole block shares
+    std::vector<unsigned char> right;  // running extreme of the rows below the core
+    std::vector<unsigned char> suffix; // block rows: running extremes of the rows above it
+    std::vector<unsigned char> out;    // the result row
+};
+
+namespace {
+
+// The sizes of one job's rows.
+struct Geometry {
+    int e;         // bytes a sample
+    int n;         // result columns
+    int cx0;       // first column read from the map
+    size_t cbytes; // bytes of the columns read from the map
+    size_t lead;   // bytes of pad before the first column read
+    size_t padBytes;
+    int block;
+};
+
+Geometry Measure(const WindowExtremeJob& j, int x0, int x1)
+{
+    Geometry g;
+    g.e = j.sampleBytes;
+    g.n = x1 - x0;
+    g.cx0 = std::max(0, x0 - j.rx);
+    const int cx1 = std::min(j.width, x1 + j.rx);
+    g.cbytes = static_cast<size_t>(cx1 - g.cx0) * static_cast<size_t>(g.e);
+    g.lead = static_cast<size_t>(g.cx0 - (x0 - j.rx)) * static_cast<size_t>(g.e);
+    g.padBytes = (static_cast<size_t>(g.n) + 2 * static_cast<size_t>(j.rx)) * static_cast<size_t>(g.e);
+    g.block = BlockRows(j.ry);
+    return g;
+}
+
+void Grow(std::vector<unsigned char>& v, size_t n)
+{
+    if (v.size() < n)
+        v.resize(n);
+}
+
+// The extreme over `taps` consecutive samples of pad (e bytes each) for each of n outputs, by
+// doubling: after the step for length L, tmp[i] is the extreme of pad[i..i+L-1]; the window is then
+// two overlapping runs of the largest power-of-two length not above it.
+template <bool Grow, bool Avx2>
+void WindowExtremes(const unsigned char* pad, int n, int taps, int e, unsigned char* tmp, unsigned char* out)
+{
+    const size_t se = static_cast<size_t>(e);
+    const size_t bytes = static_cast<size_t>(n) * se;
     if (taps == 1) {
-        std::memcpy(out, pad, static_cast<size_t>(n));
+        std::memcpy(out, pad, bytes);
         return;
     }
+    // Short windows directly: each further tap is one pass over the result row.
+    if (taps <= 5) {
+        ExtRows<Grow, Avx2>(out, pad, pad + se, bytes);
+        for (int t = 2; t < taps; ++t)
+            ExtRows<Grow, Avx2>(out, out, pad + static_cast<size_t>(t) * se, bytes);
+        return;
+    }
+    const int total = n + taps - 1;
     int len = 1;
     const unsigned char* from = pad;
     while (len * 2 <= taps) {
         const int valid = total - 2 * len + 1;
         // Forward in place is safe: entry i reads i and i + len, neither written yet this pass.
-        ExtRows<Grow, Avx2>(tmp, from, from + len, static_cast<size_t>(valid));
+        ExtRows<Grow, Avx2>(tmp, from, from + static_cast<size_t>(len) * se, static_cast<size_t>(valid) * se);
         from = tmp;
         len *= 2;
     }
-    ExtRows<Grow, Avx2>(out, tmp, tmp + (taps - len), static_cast<size_t>(n));
+    ExtRows<Grow, Avx2>(out, tmp, tmp + static_cast<size_t>(taps - len) * se, bytes);
 }
 
-// Column extremes of the output rows y0..y1-1 (each window rows y-r..y+r, clipped to the channel
-// for a grow; wholly inside for a shrink), each handed to `emit(y, extremes)`.
-template <bool Grow, bool Avx2, class Emit>
-void ColumnExtremes(const MorphJob& j, int y0, int y1, MorphBuffers& buf, int block, Emit&& emit)
+template <bool Grow, bool Avx2>
+void ExtremeRows(const WindowExtremeJob& j, int x0, int x1, int y0, int y1, WindowExtremeBuffers::Rows& buf,
+                 const RowFn& emit)
 {
-    const size_t w = static_cast<size_t>(j.width);
-    const int r = j.r;
+    const Geometry g = Measure(j, x0, x1);
+    const size_t w = g.cbytes;
+    const int r = j.ry;
+    const unsigned char neutral = Grow ? 0 : 0xFF;
+    unsigned char* pad = buf.pad.data();
+    std::memset(pad, neutral, g.lead);
+    std::memset(pad + g.lead + w, neutral, g.padBytes - g.lead - w);
+    unsigned char* col = pad + g.lead;
+    const unsigned char* first = j.src + static_cast<size_t>(g.cx0) * static_cast<size_t>(g.e);
     auto row = [&](int y) -> const unsigned char* {
-        return (y < 0 || y >= j.height) ? nullptr : j.src + static_cast<size_t>(y) * w;
+        return (y < 0 || y >= j.height) ? nullptr : first + static_cast<size_t>(y) * j.stride;
     };
-    // ext into dst of row y; rows outside are skipped (they never win a maximum, and a shrink
-    // never sees them). Returns false when dst was not yet set and the row was outside.
+    // ext into dst of row y; rows outside are skipped. Returns false when dst was not yet set and
+    // the row was outside.
     auto fold = [&](unsigned char* dst, bool set, int y) {
         const unsigned char* p = row(y);
         if (!p)
@@ -145,20 +196,45 @@ void ColumnExtremes(const MorphJob& j, int y0, int y1, MorphBuffers& buf, int bl
             std::memcpy(dst, p, w);
         return true;
     };
-    unsigned char* col = buf.pad.get() + r;
-    for (int b0 = y0; b0 < y1; b0 += block) {
-        const int k = std::min(block, y1 - b0);
+    // ext into dst of the rows ya..yb; the first two present rows are combined in one pass.
+    auto foldRange = [&](unsigned char* dst, int ya, int yb) {
+        ya = std::max(ya, 0);
+        yb = std::min(yb, j.height - 1);
+        if (ya > yb)
+            return false;
+        if (ya == yb) {
+            std::memcpy(dst, row(ya), w);
+            return true;
+        }
+        ExtRows<Grow, Avx2>(dst, row(ya), row(ya + 1), w);
+        for (int y = ya + 2; y <= yb; ++y)
+            ExtRows<Grow, Avx2>(dst, dst, row(y), w);
+        return true;
+    };
+    unsigned char* core = buf.core.data();
+    unsigned char* right = buf.right.data();
+    unsigned char* suffix = buf.suffix.data();
+    if (g.block == 1) {
+        // Each window's rows straight into the column row.
+        for (int y = y0; y < y1; ++y) {
+            if (!foldRange(col, y - r, y + r))
+                std::memset(col, neutral, w);
+            WindowExtremes<Grow, Avx2>(pad, g.n, 2 * j.rx + 1, g.e, buf.tmp.data(), buf.out.data());
+            emit(y, buf.out.data());
+        }
+        return;
+    }
+    for (int b0 = y0; b0 < y1; b0 += g.block) {
+        const int k = std::min(g.block, y1 - b0);
         // Rows every window of the block sees: b0+k-1-r .. b0+r.
-        bool coreSet = false;
-        for (int y = b0 + k - 1 - r; y <= b0 + r; ++y)
-            coreSet = fold(buf.core.get(), coreSet, y);
+        const bool coreSet = foldRange(core, b0 + k - 1 - r, b0 + r);
         // suffix[i] = ext of rows b0+i-r .. b0+k-2-r (those above the core seen by row b0+i).
         bool suffixSet[kMaxBlock];
         for (int i = k - 2; i >= 0; --i) {
-            unsigned char* s = buf.suffix.get() + static_cast<size_t>(i) * w;
+            unsigned char* s = suffix + static_cast<size_t>(i) * w;
             bool set = false;
             if (i + 1 <= k - 2 && suffixSet[i + 1]) {
-                std::memcpy(s, buf.suffix.get() + static_cast<size_t>(i + 1) * w, w);
+                std::memcpy(s, suffix + static_cast<size_t>(i + 1) * w, w);
                 set = true;
             }
             suffixSet[i] = fold(s, set, b0 + i - r);
@@ -167,11 +243,11 @@ void ColumnExtremes(const MorphJob& j, int y0, int y1, MorphBuffers& buf, int bl
         for (int i = 0; i < k; ++i) {
             // Rows below the core seen by row b0+i: b0+r+1 .. b0+r+i.
             if (i > 0)
-                rightSet = fold(buf.right.get(), rightSet, b0 + r + i);
-            const unsigned char* parts[3] = {coreSet ? buf.core.get() : nullptr,
-                                             (i <= k - 2 && suffixSet[i]) ? buf.suffix.get() + static_cast<size_t>(i) * w
+                rightSet = fold(right, rightSet, b0 + r + i);
+            const unsigned char* parts[3] = {coreSet ? core : nullptr,
+                                             (i <= k - 2 && suffixSet[i]) ? suffix + static_cast<size_t>(i) * w
                                                                          : nullptr,
-                                             rightSet ? buf.right.get() : nullptr};
+                                             rightSet ? right : nullptr};
             bool set = false;
             for (const unsigned char* part : parts) {
                 if (!part)
@@ -183,44 +259,54 @@ void ColumnExtremes(const MorphJob& j, int y0, int y1, MorphBuffers& buf, int bl
                 set = true;
             }
             if (!set)
-                std::memset(col, 0, w); // a grow window with no row inside cannot happen; keep it defined
-            emit(b0 + i, col);
+                std::memset(col, neutral, w); // a window always holds its own row; keep it defined
+            WindowExtremes<Grow, Avx2>(pad, g.n, 2 * j.rx + 1, g.e, buf.tmp.data(), buf.out.data());
+            emit(b0 + i, buf.out.data());
         }
     }
 }
 
-template <bool Grow, bool Avx2>
-void MorphRows(const MorphJob& j, int y0, int y1, MorphBuffers& buf, int block)
+} // namespace
+
+WindowExtremeBuffers::WindowExtremeBuffers() = default;
+WindowExtremeBuffers::~WindowExtremeBuffers() = default;
+WindowExtremeBuffers::WindowExtremeBuffers(WindowExtremeBuffers&&) noexcept = default;
+WindowExtremeBuffers& WindowExtremeBuffers::operator=(WindowExtremeBuffers&&) noexcept = default;
+
+bool WindowExtremeBuffers::Reserve(const WindowExtremeJob& job, int x0, int x1)
 {
-    const int r = j.r;
-    const int taps = 2 * r + 1;
-    const size_t w = static_cast<size_t>(j.width);
-    if (!Grow) {
-        // A shrink window reaching outside gives 0: edge rows entirely, and the r edge columns
-        // of every other row.
-        const int first = std::max(y0, r);
-        const int last = std::min(y1, j.height - r); // exclusive
-        for (int y = y0; y < y1; ++y)
-            if (y < first || y >= last || taps > j.width)
-                std::memset(j.out + static_cast<size_t>(y) * w, 0, w);
-        if (first >= last || taps > j.width)
-            return;
-        ColumnExtremes<false, Avx2>(j, first, last, buf, block, [&](int y, const unsigned char*) {
-            unsigned char* out = j.out + static_cast<size_t>(y) * w;
-            std::memset(out, 0, static_cast<size_t>(r));
-            std::memset(out + w - r, 0, static_cast<size_t>(r));
-            // Output column x (r <= x < width - r) takes the window pad[x .. x + 2r].
-            WindowExtremes<false, Avx2>(buf.pad.get() + r, j.width - 2 * r, taps, buf.tmp.get(), out + r);
-        });
-        return;
+    const Geometry g = Measure(job, x0, x1);
+    try {
+        if (!rows)
+            rows = std::make_unique<Rows>();
+        Grow(rows->pad, g.padBytes);
+        Grow(rows->tmp, g.padBytes);
+        Grow(rows->core, g.cbytes + 1);
+        Grow(rows->right, g.cbytes + 1);
+        Grow(rows->suffix, g.cbytes * static_cast<size_t>(g.block) + 1);
+        Grow(rows->out, static_cast<size_t>(g.n) * static_cast<size_t>(g.e) + 1);
+    } catch (const std::bad_alloc&) {
+        return false;
     }
-    // Grow: columns outside are padded with 0, which never wins a maximum.
-    ColumnExtremes<true, Avx2>(j, y0, y1, buf, block, [&](int y, const unsigned char*) {
-        WindowExtremes<true, Avx2>(buf.pad.get(), j.width, taps, buf.tmp.get(), j.out + static_cast<size_t>(y) * w);
-    });
+    return true;
 }
 
-} // namespace
+bool WindowExtremeRows(const WindowExtremeJob& job, int x0, int x1, int y0, int y1, WindowExtremeBuffers& buffers,
+                       const RowFn& row)
+{
+    if (x0 >= x1 || y0 >= y1)
+        return true;
+    if (!buffers.Reserve(job, x0, x1))
+        return false;
+    const bool avx2 = HaveAvx2() && !g_forceScalar;
+    WindowExtremeBuffers::Rows& buf = *buffers.rows;
+    if (job.maximum)
+        avx2 ? ExtremeRows<true, true>(job, x0, x1, y0, y1, buf, row) : ExtremeRows<true, false>(job, x0, x1, y0, y1, buf, row);
+    else
+        avx2 ? ExtremeRows<false, true>(job, x0, x1, y0, y1, buf, row)
+             : ExtremeRows<false, false>(job, x0, x1, y0, y1, buf, row);
+    return true;
+}
 
 void GrowShrinkForceScalarPath(bool scalar)
 {
@@ -243,37 +329,39 @@ bool GrowShrinkChannelSamples(int radius, unsigned char* bytes, const GSize& siz
     if (!out)
         return false;
 
-    // Blocks of output rows share their common rows; small radii gain nothing from it.
-    const int block = r < 3 ? 1 : std::min(2 * r + 1, kMaxBlock);
+    // A shrink window reaching outside gives 0, so a shrink computes only the samples at least r
+    // inside; there its window is the cut window of the minimum.
+    const int x0 = grow ? 0 : r, x1 = grow ? width : width - r;
+    const int first = grow ? 0 : r, last = grow ? height : height - r; // rows, last exclusive
+    const bool any = x0 < x1 && first < last;
+    const WindowExtremeJob job{bytes, static_cast<size_t>(width), width, height, 1, r, r, grow};
     const int threads = PixelThreadsFor(static_cast<long long>(count) * 8, 1 << 20);
-    const size_t w = static_cast<size_t>(width);
-    const size_t padLen = w + 2 * static_cast<size_t>(r);
-    std::vector<MorphBuffers> buffers;
+    std::vector<WindowExtremeBuffers> buffers;
     try {
-        buffers.resize(static_cast<size_t>(threads));
+        buffers = std::vector<WindowExtremeBuffers>(static_cast<size_t>(threads));
     } catch (const std::bad_alloc&) {
         return false;
     }
-    for (auto& b : buffers) {
-        b.pad.reset(new (std::nothrow) unsigned char[padLen]);
-        b.tmp.reset(new (std::nothrow) unsigned char[padLen]);
-        b.core.reset(new (std::nothrow) unsigned char[w + 1]);
-        b.right.reset(new (std::nothrow) unsigned char[w + 1]);
-        b.suffix.reset(new (std::nothrow) unsigned char[w * static_cast<size_t>(block) + 1]);
-        if (!b.pad || !b.tmp || !b.core || !b.right || !b.suffix)
+    for (auto& b : buffers)
+        if (any && !b.Reserve(job, x0, x1))
             return false;
-        std::memset(b.pad.get(), 0, padLen);
-    }
-    const MorphJob job{bytes, out.get(), width, height, r};
-    const bool avx2 = HaveAvx2() && !g_forceScalar;
+    const size_t w = static_cast<size_t>(width);
 
     // Rows are handed out in whole blocks, so the shared rows of a block are reduced once.
-    ParallelRows(threads, height, std::max(block, 8), true, [&](int worker, int y0, int y1) {
-        MorphBuffers& buf = buffers[static_cast<size_t>(worker)];
-        if (grow)
-            avx2 ? MorphRows<true, true>(job, y0, y1, buf, block) : MorphRows<true, false>(job, y0, y1, buf, block);
-        else
-            avx2 ? MorphRows<false, true>(job, y0, y1, buf, block) : MorphRows<false, false>(job, y0, y1, buf, block);
+    ParallelRows(threads, height, std::max(BlockRows(r), 8), true, [&](int worker, int y0, int y1) {
+        for (int y = y0; y < y1; ++y)
+            if (!any || y < first || y >= last)
+                std::memset(out.get() + static_cast<size_t>(y) * w, 0, w);
+        const int a = std::max(y0, first), b = std::min(y1, last);
+        if (!any || a >= b)
+            return;
+        WindowExtremeRows(job, x0, x1, a, b, buffers[static_cast<size_t>(worker)],
+                          [&](int y, const unsigned char* samples) {
+                              unsigned char* o = out.get() + static_cast<size_t>(y) * w;
+                              std::memset(o, 0, static_cast<size_t>(x0));
+                              std::memcpy(o + x0, samples, static_cast<size_t>(x1 - x0));
+                              std::memset(o + x1, 0, w - static_cast<size_t>(x1));
+                          });
     });
 
     // The result replaces the samples only when every row is done (the windows read the old

@@ -1,5 +1,6 @@
 #include "document/PixChannelSoften.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -40,33 +41,43 @@ struct SoftenJob {
     double s2;       // S * S
 };
 
-// Column sums of row y into col[0..width): ascending rows, the first term assigned (0 + a == a).
-void ColumnSumsScalar(const SoftenJob& j, int y, double* col)
+// Column sums over `count` rows: col[c] = sum over i (ascending) of rows[i][c] * weights[i], the
+// first term assigned (0 + a == a).
+void ColumnPassScalar(const unsigned char* const* rows, const double* weights, int count, size_t w, double* col)
 {
-    const int r0 = std::max(0, y - j.radius);
-    const int r1 = std::min(j.height - 1, y + j.radius);
-    const size_t w = static_cast<size_t>(j.width);
-    const unsigned char* row = j.src + static_cast<size_t>(r0) * w;
-    const double k0 = j.k[r0 - y + j.radius];
+    const double k0 = weights[0];
     for (size_t c = 0; c < w; ++c)
-        col[c] = row[c] * k0;
-    for (int r = r0 + 1; r <= r1; ++r) {
-        row = j.src + static_cast<size_t>(r) * w;
-        const double kr = j.k[r - y + j.radius];
+        col[c] = rows[0][c] * k0;
+    for (int i = 1; i < count; ++i) {
+        const unsigned char* row = rows[i];
+        const double kr = weights[i];
         for (size_t c = 0; c < w; ++c)
             col[c] += row[c] * kr;
     }
 }
 
-// Output row y from the zero-padded column sums pad[0..width + 2R): pad[R + c] is column c.
-void RowOutputScalar(const SoftenJob& j, const double* pad, unsigned char* out)
+// The rows of the soften's window around y (those inside the channel) and their weights.
+int SoftenWindow(const SoftenJob& j, int y, const unsigned char** rows, double* weights)
 {
-    const int taps = 2 * j.radius + 1;
-    for (int x = 0; x < j.width; ++x) {
-        double v = pad[x] * j.k[0];
+    const int r0 = std::max(0, y - j.radius);
+    const int r1 = std::min(j.height - 1, y + j.radius);
+    const size_t w = static_cast<size_t>(j.width);
+    for (int r = r0; r <= r1; ++r) {
+        rows[r - r0] = j.src + static_cast<size_t>(r) * w;
+        weights[r - r0] = j.k[r - y + j.radius];
+    }
+    return r1 - r0 + 1;
+}
+
+// An output row from the padded column sums pad[0..width + taps - 1): out[x] = trunc(V / S^2)
+// with V = sum over t (ascending) of pad[x + t] * k[t], or 0 when S^2 <= 0.001.
+void RowPassScalar(const double* pad, const double* k, int taps, double s2, int width, unsigned char* out)
+{
+    for (int x = 0; x < width; ++x) {
+        double v = pad[x] * k[0];
         for (int t = 1; t < taps; ++t)
-            v += pad[x + t] * j.k[t];
-        out[x] = j.s2 > 0.001 ? static_cast<unsigned char>(static_cast<int>(v / j.s2)) : 0;
+            v += pad[x + t] * k[t];
+        out[x] = s2 > 0.001 ? static_cast<unsigned char>(static_cast<int>(v / s2)) : 0;
     }
 }
 
@@ -77,23 +88,21 @@ __attribute__((target("avx2"))) inline __m256d Widen4(const unsigned char* p)
     return _mm256_cvtepi32_pd(_mm_cvtepu8_epi32(_mm_cvtsi32_si128(v)));
 }
 
-__attribute__((target("avx2"))) void ColumnSumsAvx2(const SoftenJob& j, int y, double* col)
+__attribute__((target("avx2"))) void ColumnPassAvx2(const unsigned char* const* rows, const double* weights,
+                                                    int count, size_t w, double* col)
 {
-    const int r0 = std::max(0, y - j.radius);
-    const int r1 = std::min(j.height - 1, y + j.radius);
-    const size_t w = static_cast<size_t>(j.width);
     size_t c = 0;
     // 16 columns at a time, the four sums kept in registers across all rows of the window.
     for (; c + 16 <= w; c += 16) {
-        const unsigned char* p = j.src + static_cast<size_t>(r0) * w + c;
-        __m256d kr = _mm256_set1_pd(j.k[r0 - y + j.radius]);
+        const unsigned char* p = rows[0] + c;
+        __m256d kr = _mm256_set1_pd(weights[0]);
         __m256d a0 = _mm256_mul_pd(Widen4(p), kr);
         __m256d a1 = _mm256_mul_pd(Widen4(p + 4), kr);
         __m256d a2 = _mm256_mul_pd(Widen4(p + 8), kr);
         __m256d a3 = _mm256_mul_pd(Widen4(p + 12), kr);
-        for (int r = r0 + 1; r <= r1; ++r) {
-            p += w;
-            kr = _mm256_set1_pd(j.k[r - y + j.radius]);
+        for (int i = 1; i < count; ++i) {
+            p = rows[i] + c;
+            kr = _mm256_set1_pd(weights[i]);
             a0 = _mm256_add_pd(a0, _mm256_mul_pd(Widen4(p), kr));
             a1 = _mm256_add_pd(a1, _mm256_mul_pd(Widen4(p + 4), kr));
             a2 = _mm256_add_pd(a2, _mm256_mul_pd(Widen4(p + 8), kr));
@@ -105,35 +114,35 @@ __attribute__((target("avx2"))) void ColumnSumsAvx2(const SoftenJob& j, int y, d
         _mm256_storeu_pd(col + c + 12, a3);
     }
     for (; c < w; ++c) {
-        double a = j.src[static_cast<size_t>(r0) * w + c] * j.k[r0 - y + j.radius];
-        for (int r = r0 + 1; r <= r1; ++r)
-            a += j.src[static_cast<size_t>(r) * w + c] * j.k[r - y + j.radius];
+        double a = rows[0][c] * weights[0];
+        for (int i = 1; i < count; ++i)
+            a += rows[i][c] * weights[i];
         col[c] = a;
     }
 }
 
-__attribute__((target("avx2"))) void RowOutputAvx2(const SoftenJob& j, const double* pad, unsigned char* out)
+__attribute__((target("avx2"))) void RowPassAvx2(const double* pad, const double* k, int taps, double s2v,
+                                                 int width, unsigned char* out)
 {
-    const int taps = 2 * j.radius + 1;
-    if (!(j.s2 > 0.001)) {
-        std::memset(out, 0, static_cast<size_t>(j.width));
+    if (!(s2v > 0.001)) {
+        std::memset(out, 0, static_cast<size_t>(width));
         return;
     }
-    const __m256d s2 = _mm256_set1_pd(j.s2);
+    const __m256d s2 = _mm256_set1_pd(s2v);
     int x = 0;
-    for (; x + 16 <= j.width; x += 16) {
+    for (; x + 16 <= width; x += 16) {
         const double* p = pad + x;
-        __m256d k = _mm256_set1_pd(j.k[0]);
-        __m256d a0 = _mm256_mul_pd(_mm256_loadu_pd(p), k);
-        __m256d a1 = _mm256_mul_pd(_mm256_loadu_pd(p + 4), k);
-        __m256d a2 = _mm256_mul_pd(_mm256_loadu_pd(p + 8), k);
-        __m256d a3 = _mm256_mul_pd(_mm256_loadu_pd(p + 12), k);
+        __m256d kt = _mm256_set1_pd(k[0]);
+        __m256d a0 = _mm256_mul_pd(_mm256_loadu_pd(p), kt);
+        __m256d a1 = _mm256_mul_pd(_mm256_loadu_pd(p + 4), kt);
+        __m256d a2 = _mm256_mul_pd(_mm256_loadu_pd(p + 8), kt);
+        __m256d a3 = _mm256_mul_pd(_mm256_loadu_pd(p + 12), kt);
         for (int t = 1; t < taps; ++t) {
-            k = _mm256_set1_pd(j.k[t]);
-            a0 = _mm256_add_pd(a0, _mm256_mul_pd(_mm256_loadu_pd(p + t), k));
-            a1 = _mm256_add_pd(a1, _mm256_mul_pd(_mm256_loadu_pd(p + t + 4), k));
-            a2 = _mm256_add_pd(a2, _mm256_mul_pd(_mm256_loadu_pd(p + t + 8), k));
-            a3 = _mm256_add_pd(a3, _mm256_mul_pd(_mm256_loadu_pd(p + t + 12), k));
+            kt = _mm256_set1_pd(k[t]);
+            a0 = _mm256_add_pd(a0, _mm256_mul_pd(_mm256_loadu_pd(p + t), kt));
+            a1 = _mm256_add_pd(a1, _mm256_mul_pd(_mm256_loadu_pd(p + t + 4), kt));
+            a2 = _mm256_add_pd(a2, _mm256_mul_pd(_mm256_loadu_pd(p + t + 8), kt));
+            a3 = _mm256_add_pd(a3, _mm256_mul_pd(_mm256_loadu_pd(p + t + 12), kt));
         }
         // Truncation toward zero of V / S^2, then narrowed to bytes (the values lie in 0..255).
         const __m128i i0 = _mm256_cvttpd_epi32(_mm256_div_pd(a0, s2));
@@ -144,12 +153,7 @@ __attribute__((target("avx2"))) void RowOutputAvx2(const SoftenJob& j, const dou
         const __m128i w23 = _mm_packs_epi32(i2, i3);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm_packus_epi16(w01, w23));
     }
-    for (; x < j.width; ++x) {
-        double v = pad[x] * j.k[0];
-        for (int t = 1; t < taps; ++t)
-            v += pad[x + t] * j.k[t];
-        out[x] = static_cast<unsigned char>(static_cast<int>(v / j.s2));
-    }
+    RowPassScalar(pad + x, k, taps, s2v, width - x, out + x);
 }
 
 // The same two passes eight doubles at a time.
@@ -159,17 +163,15 @@ __attribute__((target("avx512f"))) inline __m512d Widen8(const unsigned char* p)
     return _mm512_maskz_cvtepi32_pd(0xFF, v);
 }
 
-__attribute__((target("avx512f"))) void ColumnSumsAvx512(const SoftenJob& j, int y, double* col)
+__attribute__((target("avx512f"))) void ColumnPassAvx512(const unsigned char* const* rows, const double* weights,
+                                                         int count, size_t w, double* col)
 {
-    const int r0 = std::max(0, y - j.radius);
-    const int r1 = std::min(j.height - 1, y + j.radius);
-    const size_t w = static_cast<size_t>(j.width);
     size_t c = 0;
     for (; c + 32 <= w; c += 32) {
-        const unsigned char* p = j.src + static_cast<size_t>(r0) * w + c;
         __m512d a0 = _mm512_setzero_pd(), a1 = a0, a2 = a0, a3 = a0;
-        for (int r = r0; r <= r1; ++r, p += w) {
-            const __m512d kr = _mm512_set1_pd(j.k[r - y + j.radius]);
+        for (int i = 0; i < count; ++i) {
+            const unsigned char* p = rows[i] + c;
+            const __m512d kr = _mm512_set1_pd(weights[i]);
             const __m512d s0 = _mm512_mul_pd(Widen8(p), kr);
             const __m512d s1 = _mm512_mul_pd(Widen8(p + 8), kr);
             const __m512d s2 = _mm512_mul_pd(Widen8(p + 16), kr);
@@ -186,35 +188,35 @@ __attribute__((target("avx512f"))) void ColumnSumsAvx512(const SoftenJob& j, int
         _mm512_storeu_pd(col + c + 24, a3);
     }
     for (; c < w; ++c) {
-        double a = j.src[static_cast<size_t>(r0) * w + c] * j.k[r0 - y + j.radius];
-        for (int r = r0 + 1; r <= r1; ++r)
-            a += j.src[static_cast<size_t>(r) * w + c] * j.k[r - y + j.radius];
+        double a = rows[0][c] * weights[0];
+        for (int i = 1; i < count; ++i)
+            a += rows[i][c] * weights[i];
         col[c] = a;
     }
 }
 
-__attribute__((target("avx512f"))) void RowOutputAvx512(const SoftenJob& j, const double* pad, unsigned char* out)
+__attribute__((target("avx512f"))) void RowPassAvx512(const double* pad, const double* k, int taps, double s2v,
+                                                      int width, unsigned char* out)
 {
-    const int taps = 2 * j.radius + 1;
-    if (!(j.s2 > 0.001)) {
-        std::memset(out, 0, static_cast<size_t>(j.width));
+    if (!(s2v > 0.001)) {
+        std::memset(out, 0, static_cast<size_t>(width));
         return;
     }
-    const __m512d s2 = _mm512_set1_pd(j.s2);
+    const __m512d s2 = _mm512_set1_pd(s2v);
     int x = 0;
-    for (; x + 32 <= j.width; x += 32) {
+    for (; x + 32 <= width; x += 32) {
         const double* p = pad + x;
-        __m512d k = _mm512_set1_pd(j.k[0]);
-        __m512d a0 = _mm512_mul_pd(_mm512_loadu_pd(p), k);
-        __m512d a1 = _mm512_mul_pd(_mm512_loadu_pd(p + 8), k);
-        __m512d a2 = _mm512_mul_pd(_mm512_loadu_pd(p + 16), k);
-        __m512d a3 = _mm512_mul_pd(_mm512_loadu_pd(p + 24), k);
+        __m512d kt = _mm512_set1_pd(k[0]);
+        __m512d a0 = _mm512_mul_pd(_mm512_loadu_pd(p), kt);
+        __m512d a1 = _mm512_mul_pd(_mm512_loadu_pd(p + 8), kt);
+        __m512d a2 = _mm512_mul_pd(_mm512_loadu_pd(p + 16), kt);
+        __m512d a3 = _mm512_mul_pd(_mm512_loadu_pd(p + 24), kt);
         for (int t = 1; t < taps; ++t) {
-            k = _mm512_set1_pd(j.k[t]);
-            a0 = _mm512_add_pd(a0, _mm512_mul_pd(_mm512_loadu_pd(p + t), k));
-            a1 = _mm512_add_pd(a1, _mm512_mul_pd(_mm512_loadu_pd(p + t + 8), k));
-            a2 = _mm512_add_pd(a2, _mm512_mul_pd(_mm512_loadu_pd(p + t + 16), k));
-            a3 = _mm512_add_pd(a3, _mm512_mul_pd(_mm512_loadu_pd(p + t + 24), k));
+            kt = _mm512_set1_pd(k[t]);
+            a0 = _mm512_add_pd(a0, _mm512_mul_pd(_mm512_loadu_pd(p + t), kt));
+            a1 = _mm512_add_pd(a1, _mm512_mul_pd(_mm512_loadu_pd(p + t + 8), kt));
+            a2 = _mm512_add_pd(a2, _mm512_mul_pd(_mm512_loadu_pd(p + t + 16), kt));
+            a3 = _mm512_add_pd(a3, _mm512_mul_pd(_mm512_loadu_pd(p + t + 24), kt));
         }
         const __m512i i01 = _mm512_maskz_inserti64x4(0xFF, _mm512_castsi256_si512(_mm512_maskz_cvttpd_epi32(0xFF, _mm512_div_pd(a0, s2))),
                                                _mm512_maskz_cvttpd_epi32(0xFF, _mm512_div_pd(a1, s2)), 1);
@@ -223,12 +225,7 @@ __attribute__((target("avx512f"))) void RowOutputAvx512(const SoftenJob& j, cons
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm512_maskz_cvtepi32_epi8(0xFFFF, i01));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x + 16), _mm512_maskz_cvtepi32_epi8(0xFFFF, i23));
     }
-    for (; x < j.width; ++x) {
-        double v = pad[x] * j.k[0];
-        for (int t = 1; t < taps; ++t)
-            v += pad[x + t] * j.k[t];
-        out[x] = static_cast<unsigned char>(static_cast<int>(v / j.s2));
-    }
+    RowPassScalar(pad + x, k, taps, s2v, width - x, out + x);
 }
 
 bool HaveAvx512()
@@ -245,26 +242,180 @@ bool HaveAvx2()
 
 enum class Path { Scalar, Avx2, Avx512 };
 
+void ColumnPass(Path path, const unsigned char* const* rows, const double* weights, int count, size_t w, double* col)
+{
+    if (path == Path::Avx512)
+        ColumnPassAvx512(rows, weights, count, w, col);
+    else if (path == Path::Avx2)
+        ColumnPassAvx2(rows, weights, count, w, col);
+    else
+        ColumnPassScalar(rows, weights, count, w, col);
+}
+
+void RowPass(Path path, const double* pad, const double* k, int taps, double s2, int width, unsigned char* out)
+{
+    if (path == Path::Avx512)
+        RowPassAvx512(pad, k, taps, s2, width, out);
+    else if (path == Path::Avx2)
+        RowPassAvx2(pad, k, taps, s2, width, out);
+    else
+        RowPassScalar(pad, k, taps, s2, width, out);
+}
+
 void SoftenRows(const SoftenJob& j, int y0, int y1, double* pad, Path path)
 {
     double* col = pad + j.radius;
+    const unsigned char* rows[2 * kMaxSoftenRadius + 1];
+    double weights[2 * kMaxSoftenRadius + 1];
     for (int y = y0; y < y1; ++y) {
         unsigned char* out = j.out + static_cast<size_t>(y) * static_cast<size_t>(j.width);
-        if (path == Path::Avx512) {
-            ColumnSumsAvx512(j, y, col);
-            RowOutputAvx512(j, pad, out);
-        } else if (path == Path::Avx2) {
-            ColumnSumsAvx2(j, y, col);
-            RowOutputAvx2(j, pad, out);
-        } else {
-            ColumnSumsScalar(j, y, col);
-            RowOutputScalar(j, pad, out);
-        }
+        const int count = SoftenWindow(j, y, rows, weights);
+        ColumnPass(path, rows, weights, count, static_cast<size_t>(j.width), col);
+        RowPass(path, pad, j.k, 2 * j.radius + 1, j.s2, j.width, out);
     }
 }
 
 // Test hook: 0 the best path the processor has, 1 no wider than AVX2, 2 portable only.
 int g_pathLimit = 0;
+
+Path ChosenPath()
+{
+    if (g_pathLimit == 0 && HaveAvx512())
+        return Path::Avx512;
+    if (g_pathLimit <= 1 && HaveAvx2())
+        return Path::Avx2;
+    return Path::Scalar;
+}
+
+// The rectangle form: each thread keeps the source rows of its window split into blue, green and
+// red planes (a ring of 2R + 1 rows, a row's slot being its index modulo 2R + 1), the column sums
+// of one plane, the padded row and the three output planes.
+struct RectJob {
+    const std::uint32_t* pixels;
+    int width;  // of the map
+    int height;
+    GRect r;    // inside the map, not empty
+    int radius;
+    const double* k;
+    double s2;
+    int c0, c1; // the columns the window reaches, clamped to the map
+    Path path;
+};
+
+// Blue, green and red bytes of pixels into three planes, and back (alpha 0).
+void SplitScalar(const std::uint32_t* s, unsigned char* b, unsigned char* g, unsigned char* r, size_t n)
+{
+    for (size_t c = 0; c < n; ++c) {
+        b[c] = static_cast<unsigned char>(s[c]);
+        g[c] = static_cast<unsigned char>(s[c] >> 8);
+        r[c] = static_cast<unsigned char>(s[c] >> 16);
+    }
+}
+
+__attribute__((target("avx512f"))) void SplitAvx512(const std::uint32_t* s, unsigned char* b, unsigned char* g,
+                                                    unsigned char* r, size_t n)
+{
+    size_t c = 0;
+    for (; c + 16 <= n; c += 16) {
+        const __m512i p = _mm512_loadu_si512(s + c);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(b + c), _mm512_maskz_cvtepi32_epi8(0xFFFF, p));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(g + c), _mm512_maskz_cvtepi32_epi8(0xFFFF, _mm512_maskz_srli_epi32(0xFFFF, p, 8)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(r + c), _mm512_maskz_cvtepi32_epi8(0xFFFF, _mm512_maskz_srli_epi32(0xFFFF, p, 16)));
+    }
+    SplitScalar(s + c, b + c, g + c, r + c, n - c);
+}
+
+void JoinScalar(const unsigned char* b, const unsigned char* g, const unsigned char* r, std::uint32_t* out, int n)
+{
+    for (int x = 0; x < n; ++x)
+        out[x] = static_cast<std::uint32_t>(b[x]) | static_cast<std::uint32_t>(g[x]) << 8 | static_cast<std::uint32_t>(r[x]) << 16;
+}
+
+__attribute__((target("avx512f"))) void JoinAvx512(const unsigned char* b, const unsigned char* g,
+                                                   const unsigned char* r, std::uint32_t* out, int n)
+{
+    int x = 0;
+    for (; x + 16 <= n; x += 16) {
+        const __m512i vb = _mm512_maskz_cvtepu8_epi32(0xFFFF, _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + x)));
+        const __m512i vg = _mm512_maskz_cvtepu8_epi32(0xFFFF, _mm_loadu_si128(reinterpret_cast<const __m128i*>(g + x)));
+        const __m512i vr = _mm512_maskz_cvtepu8_epi32(0xFFFF, _mm_loadu_si128(reinterpret_cast<const __m128i*>(r + x)));
+        const __m512i v = _mm512_or_si512(vb, _mm512_or_si512(_mm512_maskz_slli_epi32(0xFFFF, vg, 8),
+                                                              _mm512_maskz_slli_epi32(0xFFFF, vr, 16)));
+        _mm512_storeu_si512(out + x, v);
+    }
+    JoinScalar(b + x, g + x, r + x, out + x, n - x);
+}
+
+class RectWorker {
+public:
+    bool Allocate(const RectJob& j)
+    {
+        const size_t cols = static_cast<size_t>(j.c1 - j.c0 + 1);
+        const size_t out = static_cast<size_t>(j.r.right - j.r.left);
+        slots = 2 * j.radius + 1;
+        planes.reset(new (std::nothrow) unsigned char[static_cast<size_t>(slots) * 3 * cols]);
+        pad.reset(new (std::nothrow) double[out + 2 * static_cast<size_t>(j.radius)]);
+        result.reset(new (std::nothrow) unsigned char[3 * out]);
+        row.reset(new (std::nothrow) std::uint32_t[out]);
+        return planes && pad && result && row;
+    }
+
+    void Rows(const RectJob& j, int y0, int y1, const SoftenRowSink& sink)
+    {
+        const size_t cols = static_cast<size_t>(j.c1 - j.c0 + 1);
+        const int n = j.r.right - j.r.left;
+        const int taps = 2 * j.radius + 1;
+        int loaded = std::max(0, y0 - j.radius); // source rows below this one are in the ring
+        const unsigned char* rows[2 * kMaxSoftenRadius + 1];
+        // pad[i] is the sum of column left - R + i: the columns inside the map are summed into
+        // their places, those outside repeat the edge column's sum.
+        const int inside0 = j.c0 - (j.r.left - j.radius), inside1 = j.c1 - (j.r.left - j.radius);
+        double* pads = pad.get();
+        for (int y = y0; y < y1; ++y) {
+            for (; loaded <= std::min(j.height - 1, y + j.radius); ++loaded)
+                Split(j, loaded);
+            for (int plane = 0; plane < 3; ++plane) {
+                for (int l = 0; l < taps; ++l) {
+                    const int ry = std::clamp(y - j.radius + l, 0, j.height - 1);
+                    rows[l] = Plane(ry % slots, plane, cols);
+                }
+                ColumnPass(j.path, rows, j.k, taps, cols, pads + inside0);
+                std::fill(pads, pads + inside0, pads[inside0]);
+                std::fill(pads + inside1 + 1, pads + n + 2 * j.radius, pads[inside1]);
+                RowPass(j.path, pads, j.k, taps, j.s2, n, result.get() + static_cast<size_t>(plane) * static_cast<size_t>(n));
+            }
+            const unsigned char* b = result.get();
+            if (j.path == Path::Avx512)
+                JoinAvx512(b, b + n, b + 2 * n, row.get(), n);
+            else
+                JoinScalar(b, b + n, b + 2 * n, row.get(), n);
+            sink(y, row.get());
+        }
+    }
+
+private:
+    unsigned char* Plane(int slot, int plane, size_t cols)
+    {
+        return planes.get() + (static_cast<size_t>(slot) * 3 + static_cast<size_t>(plane)) * cols;
+    }
+
+    void Split(const RectJob& j, int y)
+    {
+        const size_t cols = static_cast<size_t>(j.c1 - j.c0 + 1);
+        const std::uint32_t* s = j.pixels + static_cast<size_t>(y) * static_cast<size_t>(j.width) + static_cast<size_t>(j.c0);
+        unsigned char* b = Plane(y % slots, 0, cols);
+        if (j.path == Path::Avx512)
+            SplitAvx512(s, b, b + cols, b + 2 * cols, cols);
+        else
+            SplitScalar(s, b, b + cols, b + 2 * cols, cols);
+    }
+
+    int slots = 0;
+    std::unique_ptr<unsigned char[]> planes;
+    std::unique_ptr<double[]> pad;
+    std::unique_ptr<unsigned char[]> result;
+    std::unique_ptr<std::uint32_t[]> row;
+};
 
 } // namespace
 
@@ -340,11 +491,7 @@ bool SoftenChannelSamples(int radius, bool showProgress, unsigned char* bytes, c
             return false;
         std::fill(pad.get(), pad.get() + padLen, 0.0);
     }
-    Path path = Path::Scalar;
-    if (g_pathLimit == 0 && HaveAvx512())
-        path = Path::Avx512;
-    else if (g_pathLimit <= 1 && HaveAvx2())
-        path = Path::Avx2;
+    const Path path = ChosenPath();
 
     ParallelRows(threads, height, 8, showProgress, [&](int worker, int y0, int y1) {
         SoftenRows(job, y0, y1, pads[static_cast<size_t>(worker)].get(), path);
@@ -357,5 +504,45 @@ bool SoftenChannelSamples(int radius, bool showProgress, unsigned char* bytes, c
         for (size_t i = 0; i < count; ++i)
             p[i * step] = out[i];
     }
+    return true;
+}
+
+bool SoftenPixelsRect(int radius, const std::uint32_t* pixels, const GSize& size, const GRect& rect,
+                      const SoftenRowSink& sink, const SoftenRowTaken& taken)
+{
+    if (radius <= 0 || radius > kMaxSoftenRadius || !pixels)
+        return false;
+    const GRect r(std::max(rect.left, 0), std::max(rect.top, 0), std::min(rect.right, size.cx),
+                  std::min(rect.bottom, size.cy));
+    if (r.left >= r.right || r.top >= r.bottom)
+        return true;
+    double weights[2 * kMaxSoftenRadius + 1];
+    const double sum = SoftenKernel(radius, weights);
+    const RectJob job{pixels, size.cx, size.cy, r, radius, weights, sum * sum,
+                      std::max(0, r.left - radius), std::min(size.cx - 1, r.right - 1 + radius), ChosenPath()};
+
+    const int height = r.bottom - r.top;
+    const long long work = static_cast<long long>(r.right - r.left) * height * (2 * radius + 1) * 3;
+    const int threads = std::min(PixelThreadsFor(work, 1 << 20), height);
+    std::vector<RectWorker> workers;
+    try {
+        workers.resize(static_cast<size_t>(threads));
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    for (RectWorker& w : workers)
+        if (!w.Allocate(job))
+            return false;
+    // Each chunk first reads the window rows above its first row, so chunks are a few windows tall.
+    const int chunk = std::max(16, 2 * (2 * radius + 1));
+    int reported = r.top;
+    ParallelChunks(threads, height, std::min(chunk, (height + threads - 1) / threads), [&](int worker, int y0, int y1) {
+        if (worker == 0)
+            for (; reported < r.top + y1; ++reported)
+                taken(reported);
+        workers[static_cast<size_t>(worker)].Rows(job, r.top + y0, r.top + y1, sink);
+    });
+    for (; reported < r.bottom; ++reported)
+        taken(reported);
     return true;
 }

@@ -12,6 +12,10 @@
 // path skips them; it vectorises across columns, which keeps each sum's own order.
 #pragma once
 
+#include <cstdint>
+#include <functional>
+
+#include "libs/GCL/GRect.h"
 #include "libs/GCL/GSize.h"
 
 // The largest radius whose window fits the 256-entry column ring of the original formulation.
@@ -33,3 +37,18 @@ bool SoftenChannelSamples(int radius, bool showProgress, unsigned char* bytes, c
 void SoftenForceScalarPath(bool scalar);
 // Test hook: true keeps SoftenChannelSamples to its AVX2 path even where a wider one exists.
 void SoftenLimitToAvx2Path(bool limit);
+
+// The rectangle form over the blue, green and red bytes of 32-bit pixels, each byte a channel of
+// its own, with the same weights, order of sums and rounding, but samples outside the map
+// repeating its edge instead of counting 0:
+//   C[c] = sum over l = 0..2R (ascending) of s(clamp(c), clamp(y-R+l)) * K[l]
+//   V    = sum over i = 0..2R (ascending) of C[x-R+i] * K[i]
+// For each row y of the rectangle (clipped to the map) sink(y, blurred) runs on the thread that
+// computed it, blurred[0..right-left) holding the result of the pixels left..right-1 as B, G, R
+// bytes with alpha 0 (the row is the sink's to change); taken(y) runs on the calling thread, in row order, as the rows are taken up.
+// Rows go in bands over the pixel threads; the result does not depend on their number. False,
+// nothing done, for a radius outside 1..kMaxSoftenRadius or when the work memory cannot be had.
+using SoftenRowSink = std::function<void(int y, std::uint32_t* blurred)>;
+using SoftenRowTaken = std::function<void(int y)>;
+bool SoftenPixelsRect(int radius, const std::uint32_t* pixels, const GSize& size, const GRect& rect,
+                      const SoftenRowSink& sink, const SoftenRowTaken& taken);

@@ -62,4 +62,18 @@ PicOp* MakeDrawLineOp(Picture* picture, int layerIndex, std::uint8_t mode, const
     }
 }
 
+namespace {
+ModalSessionShell* g_modalSessionShell = nullptr;
+} // namespace
+
+void SetModalSessionShell(ModalSessionShell* shell)
+{
+    g_modalSessionShell = shell;
+}
+
+ModalSessionShell* GetModalSessionShell()
+{
+    return g_modalSessionShell;
+}
+
 } // namespace LW

@@ -10,10 +10,12 @@
 
 #include "libs/GCL/GPoint.h"
 #include "libs/GCL/GString.h"
+#include "platform/win32/WinTypes.h"
 
 namespace LW {
 
 class Brush;
+class Layer;
 class PicOp;
 class Picture;
 class SessionSrv;
@@ -29,11 +31,31 @@ public:
     virtual QuestionAnswer AskYesNoCancel(const GString& question) = 0;
     // The running number of new pictures' names: 1 at the first call, one more at each.
     virtual int NextUntitledNumber() = 0;
+    // The main window, which messages to outside hosts name as their sender; null by default.
+    virtual HWND GetMainWindow() { return nullptr; }
 };
 
 // Installs the shell (not owned; null removes it) and answers the installed one.
 void SetPictureShell(PictureShell* shell);
 PictureShell* GetPictureShell();
+
+// What modal sessions ask of the shell and its windows: the picture window's caption, the usage
+// counters, the effect parameter panel's layer and the tool stack. Without one nothing happens.
+class ModalSessionShell {
+public:
+    virtual ~ModalSessionShell() = default;
+    // Rebuilds the caption of the picture's window.
+    virtual void UpdateCaption(Picture* picture) = 0;
+    // Adds one to the named usage counter.
+    virtual void CountUsage(const GString& key) = 0;
+    // Binds the effect parameter panel to the layer; null unbinds it.
+    virtual void SetEffectPanelLayer(Layer* layer) = 0;
+    // Restores the tool that was active before the current one.
+    virtual void PopToolMode() = 0;
+};
+// Installs the shell (not owned; null removes it) and answers the installed one.
+void SetModalSessionShell(ModalSessionShell* shell);
+ModalSessionShell* GetModalSessionShell();
 
 // The renderer of a picture's window. Every picture makes one when it is built and deletes it
 // with itself; the picture calls nothing else of it.

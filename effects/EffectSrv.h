@@ -24,7 +24,7 @@ public:
     LW::Effect* CreateEffect(EffectId id, int preset) override;
 
     // The display name of a filter plug-in; empty for numbers not in the plug-in table.
-    GString GetPluginName(int number) const;
+    GString GetPluginName(int number) const override;
 
     // The built-in effects of the Effects menu, in registry order.
     std::span<const EffectId> GetEffectList() const;

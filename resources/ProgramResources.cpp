@@ -24,6 +24,24 @@ struct EmbeddedBitmap {
 };
 } // namespace
 
+// The resource skins: descriptors (SKIN_...) and pictures (JPG_...), German as the program's forms.
+#define LW_EMBEDDED_SKIN(part)                                                                          \
+    extern const unsigned char kSkin_##part[];                                                          \
+    extern const std::size_t kSkin_##part##Size;                                                        \
+    extern const unsigned char kJpg_##part[];                                                           \
+    extern const std::size_t kJpg_##part##Size;
+LW_EMBEDDED_SKIN(CONTROLS)
+LW_EMBEDDED_SKIN(MAIN)
+LW_EMBEDDED_SKIN(PICWIN)
+LW_EMBEDDED_SKIN(TUTOR)
+#undef LW_EMBEDDED_SKIN
+
+namespace {
+
+constexpr unsigned short kGerman = 0x0407;
+
+} // namespace
+
 const char* ProgramStringTableText(std::size_t& size)
 {
     size = kProgramStringsSize;
@@ -52,6 +70,17 @@ bool RegisterProgramResources()
                                                       b.file + kBmpFileHeader, b.size - kBmpFileHeader) &&
                          registered;
         }
+        // Made here, not at namespace scope: registration may run before this file's statics are set.
+#define LW_SKIN_ENTRIES(part)                                                                           \
+    EmbeddedResource{"SKIN_" #part, kGerman, kSkin_##part, kSkin_##part##Size},                          \
+        EmbeddedResource{"JPG_" #part, kGerman, kJpg_##part, kJpg_##part##Size}
+        const EmbeddedResource skins[] = {LW_SKIN_ENTRIES(CONTROLS), LW_SKIN_ENTRIES(MAIN), LW_SKIN_ENTRIES(PICWIN),
+                                          LW_SKIN_ENTRIES(TUTOR)};
+#undef LW_SKIN_ENTRIES
+        for (const EmbeddedResource& skin : skins)
+            registered = lwplatform::RegisterResource(program, RT_RCDATA, skin.name, skin.language, skin.data,
+                                                      skin.size) &&
+                         registered;
         return rejected == 0 && registered;
     }();
     return clean;

@@ -1,6 +1,8 @@
 // The resources compiled into the program: its string table, its version data, its dialog
-// templates (RT_DIALOG, made at build time from resources/dialogs) and its bitmaps (RT_BITMAP, from
-// resources/bitmaps), registered with the program's module (GetModuleHandleA(nullptr)).
+// templates (RT_DIALOG, made at build time from resources/dialogs), its bitmaps (RT_BITMAP, from
+// resources/bitmaps) and its skins (RT_RCDATA, "SKIN_..." descriptors from resources/skins and
+// "JPG_..." pictures drawn from them at build time), registered with the program's module
+// (GetModuleHandleA(nullptr)).
 #pragma once
 
 #include <cstddef>
@@ -15,7 +17,7 @@ struct EmbeddedResource {
     std::size_t size;
 };
 
-// Registers the program's string table, version block, dialog templates and bitmaps with the program's
+// Registers the program's string table, version block, dialog templates, bitmaps and skins with the program's
 // module; runs at start-up by itself and may be called again (only the first call registers).
 // True when the table had no malformed line and every resource was registered.
 bool RegisterProgramResources();

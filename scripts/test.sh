@@ -1,15 +1,24 @@
 #!/usr/bin/env bash
-# Sets up the machine, builds everything and runs every test: the unit tests of the main tree,
-# then a short run of each fuzz target (clang, libFuzzer) over its seed corpus.
+# Sets up the machine, builds everything and runs every test, warnings counting as errors:
+#   1. the unit tests of the main tree (g++);
+#   2. the unit tests again under AddressSanitizer and UndefinedBehaviorSanitizer, with a replay of
+#      every fuzz target's committed inputs (fuzz/corpus/ and fuzz/regressions/) in the same clang
+#      tree;
+#   3. the threaded tests under ThreadSanitizer.
+# Nothing random runs here: exploring with the fuzzers is scripts/fuzz.sh's job.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
+export LW_WERROR=ON
+
+run_tests() {
+  (cd "$1" && ctest --output-on-failure -j "$jobs" --timeout 900)
+}
 
 bash scripts/setup.sh
 bash scripts/build.sh
-(cd build && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$jobs" --timeout 600)
-
-cmake -S . -B build-fuzz -G Ninja -DLW_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang >/dev/null
-cmake --build build-fuzz -j "$jobs"
-(cd build-fuzz && ctest --output-on-failure -j "$jobs" --timeout 600)
+run_tests build
+bash scripts/build-sanitizers.sh asan
+run_tests build-asan
+bash scripts/build-sanitizers.sh tsan
+run_tests build-tsan

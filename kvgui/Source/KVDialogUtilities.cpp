@@ -1,7 +1,96 @@
 #include "kvgui/Source/KVDialogUtilities.h"
 
+#include "kvgui/Source/KVDCLayer.h"
+#include "kvgui/Source/KVFlagVocabulary.h"
+#include "kvgui/Source/KVGUIUtils.h"
+#include "kvgui/Source/KV_DIB.h"
+#include "platform/mfc/CDC.h"
+#include "platform/mfc/CDialog.h"
+#include "platform/mfc/CWinApp.h"
+#include "platform/standins/ZFN/ZFN.h"
+#include "platform/win32/WinControls.h"
+#include "platform/win32/WinResource.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <strings.h>
+
 namespace {
+
+class LibraryDialogUtilities : public IKVDialogUtilities {
+public:
+    int FindFreeDialogItemId(HWND window) override { return ::FindFreeDialogItemId(window); }
+    void AlignWindowToWindow(HWND window, HWND reference, UINT referenceSides, UINT windowEdges, bool resize,
+                             const POINT* offset, UINT flags) override
+    {
+        ::AlignWindowToWindow(window, reference, referenceSides, windowEdges, resize, offset, flags);
+    }
+    bool NormalizeDialogScale(HWND dialog) override { return ::NormalizeDialogScale(dialog); }
+    bool LoadDialogTemplateForLocale(const char** resourceName, HGLOBAL* templateHandle, void* templatePointer,
+                                     void** initData, DWORD* initSize) override
+    {
+        return ::LoadDialogTemplateForLocale(resourceName, templateHandle, templatePointer, initData, initSize);
+    }
+    bool IsFontUsable(const char* faceName) override
+    {
+        return !CZFNFont::IsOskivFont(faceName) || CZFNFont::IsOskivFontAvailable();
+    }
+};
+
+LibraryDialogUtilities g_library;
 IKVDialogUtilities* g_dialogUtilities = nullptr;
+
+constexpr UINT kInvalidateBit = 0x40;
+constexpr int kDesignedRight = 15000;
+constexpr int kDesignedBottom = 16250;
+
+int Width(const RECT& r) { return r.right - r.left; }
+int Height(const RECT& r) { return r.bottom - r.top; }
+
+bool Transparent(COLORREF pixel, COLORREF key, DWORD tolerances)
+{
+    for (int shift : {0, 8, 16}) {
+        const int a = static_cast<int>((pixel >> shift) & 0xFF);
+        const int b = static_cast<int>((key >> shift) & 0xFF);
+        if (std::abs(a - b) > static_cast<int>((tolerances >> shift) & 0xFF))
+            return false;
+    }
+    return true;
+}
+
+// Scans the rectangle (already clipped to what can be read) and ORs the opaque runs into the region.
+template <class PixelAt>
+void AddRuns(CRgn* region, const RECT& r, COLORREF key, DWORD tolerances, bool rowWise, PixelAt pixelAt)
+{
+    const int outerFrom = rowWise ? r.top : r.left;
+    const int outerTo = rowWise ? r.bottom : r.right;
+    const int innerFrom = rowWise ? r.left : r.top;
+    const int innerTo = rowWise ? r.right : r.bottom;
+    for (int outer = outerFrom; outer < outerTo; ++outer) {
+        int runStart = -1;
+        for (int inner = innerFrom; inner <= innerTo; ++inner) {
+            const bool opaque = inner < innerTo && !Transparent(rowWise ? pixelAt(inner, outer) : pixelAt(outer, inner),
+                                                                key, tolerances);
+            if (opaque && runStart < 0)
+                runStart = inner;
+            if (opaque || runStart < 0)
+                continue;
+            HRGN run = rowWise ? CreateRectRgn(runStart, outer, inner, outer + 1)
+                               : CreateRectRgn(outer, runStart, outer + 1, inner);
+            CombineRgn(static_cast<HRGN>(*region), static_cast<HRGN>(*region), run, RGN_OR);
+            DeleteObject(run);
+            runStart = -1;
+        }
+    }
+}
+
+bool EnsureRegion(CRgn* region)
+{
+    return region && (region->GetSafeHandle() || region->CreateRectRgn(0, 0, 0, 0));
+}
+
 } // namespace
 
 void SetKVDialogUtilities(IKVDialogUtilities* utilities)
@@ -11,10 +100,346 @@ void SetKVDialogUtilities(IKVDialogUtilities* utilities)
 
 IKVDialogUtilities* GetKVDialogUtilities()
 {
-    return g_dialogUtilities;
+    return g_dialogUtilities ? g_dialogUtilities : &g_library;
+}
+
+LocaleDialogFont& GetLocaleDialogFont()
+{
+    static LocaleDialogFont settings;
+    return settings;
+}
+
+int GetLocaleClass()
+{
+    const WORD language = static_cast<WORD>(GetSystemDefaultLCID() & 0x3FF);
+    return language == 0x04 || language == 0x11 || language == 0x12 ? 2 : 1;
+}
+
+bool LoadDialogTemplateForLocale(const char** resourceName, HGLOBAL* templateHandle, void*, void** initData,
+                                 DWORD* initSize)
+{
+    const LocaleDialogFont& font = GetLocaleDialogFont();
+    HINSTANCE module = AfxGetResourceHandle();
+    if (!resourceName || !*resourceName || !templateHandle || !module || font.mode == -1)
+        return false;
+    if (font.mode == 0 && !(GetLocaleClass() & font.localeMask))
+        return false;
+    CDialogTemplate dialogTemplate;
+    if (!dialogTemplate.Load(*resourceName) || !dialogTemplate.SetFont(font.face, font.pointSize))
+        return false;
+    *templateHandle = dialogTemplate.Detach();
+    HRSRC init = FindResourceA(module, *resourceName, RT_DLGINIT);
+    HGLOBAL initHandle = init ? LoadResource(module, init) : nullptr;
+    if (initData)
+        *initData = initHandle ? LockResource(initHandle) : nullptr;
+    if (initSize)
+        *initSize = initHandle ? SizeofResource(module, init) : 0;
+    *resourceName = nullptr;
+    return true;
+}
+
+bool NormalizeDialogScale(HWND dialog)
+{
+    if (!dialog || !IsWindow(dialog))
+        return false;
+    RECT mapped{1000, 1000, 10000, 10000};
+    MapDialogRect(dialog, &mapped);
+    if (mapped.right == kDesignedRight && mapped.bottom == kDesignedBottom)
+        return true;
+    if (mapped.right <= 0 || mapped.bottom <= 0)
+        return true;
+    const double fx = static_cast<double>(kDesignedRight) / mapped.right;
+    const double fy = static_cast<double>(kDesignedBottom) / mapped.bottom;
+    RECT client{};
+    GetClientRect(dialog, &client);
+    RECT window{};
+    GetWindowRect(dialog, &window);
+    const int grownX = static_cast<int>(client.right * fx) - client.right;
+    const int grownY = static_cast<int>(client.bottom * fy) - client.bottom;
+    SetWindowPos(dialog, nullptr, 0, 0, Width(window) + grownX, Height(window) + grownY,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    for (HWND child = GetWindow(dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        RECT r{};
+        GetWindowRect(child, &r);
+        MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&r), 2);
+        const int left = static_cast<int>(r.left * fx);
+        const int top = static_cast<int>(r.top * fy);
+        const int right = static_cast<int>(r.right * fx);
+        const int bottom = static_cast<int>(r.bottom * fy);
+        UINT flags = SWP_NOSENDCHANGING | SWP_NOZORDER | SWP_NOACTIVATE;
+        char className[16] = {};
+        GetClassNameA(child, className, sizeof className);
+        if (strcasecmp(className, "Static") == 0 && (GetWindowLongA(child, GWL_STYLE) & SS_REALSIZEIMAGE))
+            flags |= SWP_NOSIZE;
+        SetWindowPos(child, nullptr, left, top, right - left, bottom - top, flags);
+    }
+    return true;
 }
 
 bool IsFontUsable(const char* faceName)
 {
-    return !g_dialogUtilities || g_dialogUtilities->IsFontUsable(faceName);
+    return GetKVDialogUtilities()->IsFontUsable(faceName);
+}
+
+bool ExcludeSiblingsFromClip(HDC dc, HWND window)
+{
+    if (!dc || !window)
+        return false;
+    RECT own{};
+    GetWindowRect(window, &own);
+    for (HWND sibling = GetWindow(window, GW_HWNDFIRST); sibling; sibling = GetWindow(sibling, GW_HWNDNEXT)) {
+        if (sibling == window || !IsWindowVisible(sibling))
+            continue;
+        RECT r{};
+        GetWindowRect(sibling, &r);
+        if (r.left < own.left || r.top < own.top || r.right > own.right || r.bottom > own.bottom)
+            continue;
+        OffsetRect(&r, -own.left, -own.top);
+        ExcludeClipRect(dc, r.left, r.top, r.right, r.bottom);
+    }
+    return true;
+}
+
+bool AddRegionFromDIB(CRgn* region, const CKV_DIB* dib, const RECT& rect, COLORREF key, DWORD tolerances,
+                      bool rowWise)
+{
+    if (!dib || dib->IsEmpty() || !EnsureRegion(region))
+        return false;
+    RECT r{};
+    const RECT picture{0, 0, dib->Width(), dib->AbsHeight()};
+    if (!IntersectRect(&r, &rect, &picture))
+        return true;
+    AddRuns(region, r, key, tolerances, rowWise, [&](int x, int y) { return dib->GetPixelColor(x, y); });
+    return true;
+}
+
+bool AddRegionFromDC(CRgn* region, HDC dc, const RECT& rect, COLORREF key, DWORD tolerances, bool rowWise)
+{
+    if (!dc || !EnsureRegion(region))
+        return false;
+    RECT surface{};
+    GetClipBox(dc, &surface);
+    RECT r{};
+    if (!IntersectRect(&r, &rect, &surface))
+        return true;
+    AddRuns(region, r, key, tolerances, rowWise, [&](int x, int y) { return GetPixel(dc, x, y); });
+    return true;
+}
+
+bool CreateRegionFromDIB(CRgn* region, const RECT& rect, const RECT& insets, const CKV_DIB* dib,
+                         const BitmapPlacement* placement, COLORREF key, DWORD tolerances)
+{
+    if (!region || !dib)
+        return false;
+    region->DeleteObject();
+    const int w = std::max(0, Width(rect));
+    const int h = std::max(0, Height(rect));
+    const int left = std::clamp<int>(insets.left, 0, w);
+    const int top = std::clamp<int>(insets.top, 0, h);
+    const int right = std::clamp<int>(insets.right, 0, w);
+    const int bottom = std::clamp<int>(insets.bottom, 0, h);
+    const bool hasInsets = left || top || right || bottom;
+    const RECT inner{rect.left + left, rect.top + top, rect.right - right, rect.bottom - bottom};
+
+    HDC screen = GetDC(nullptr);
+    CKVDCLayer layer(screen, rect, false);
+    const bool deep = GetDeviceCaps(screen, BITSPIXEL) == 32;
+    ReleaseDC(nullptr, screen);
+    HDC dc = layer.GetHDC();
+    if (hasInsets && dc)
+        ExcludeClipRect(dc, inner.left, inner.top, inner.right, inner.bottom);
+    if (dc) {
+        if (placement)
+            dib->DrawPlaced(dc, &rect, placement);
+        else
+            dib->Draw(dc, rect.left, rect.top);
+        SelectClipRgn(dc, nullptr);
+    }
+    CKV_DIB readBack;
+    // The read-back picture is scanned at 24 bits, the depth whose pixels the picture reads.
+    const bool useDib = deep && layer.GetBitmap() && readBack.CopyFromBitmap(layer.GetBitmap()) &&
+                        (readBack.BitCount() == 24 || readBack.ConvertBitDepth(24));
+    auto scan = [&](const RECT& part, bool rowWise) {
+        if (useDib)
+            AddRegionFromDIB(region, &readBack, part, key, tolerances, rowWise);
+        else if (dc)
+            AddRegionFromDC(region, dc, part, key, tolerances, rowWise);
+        else
+            EnsureRegion(region);
+    };
+    if (!hasInsets) {
+        region->CreateRectRgn(0, 0, 0, 0);
+        scan(rect, true);
+        return true;
+    }
+    region->CreateRectRgnIndirect(&inner);
+    if (left)
+        scan(RECT{rect.left, rect.top, rect.left + left, rect.bottom}, false);
+    if (top)
+        scan(RECT{rect.left, rect.top, rect.right, rect.top + top}, true);
+    if (right)
+        scan(RECT{rect.right - right, rect.top, rect.right, rect.bottom}, false);
+    if (bottom)
+        scan(RECT{rect.left, rect.bottom - bottom, rect.right, rect.bottom}, true);
+    return true;
+}
+
+bool ScreenToParent(HWND window, RECT* rect)
+{
+    if (!window || !rect || !(GetWindowLongA(window, GWL_STYLE) & WS_CHILD))
+        return false;
+    MapWindowPoints(nullptr, GetParent(window), reinterpret_cast<POINT*>(rect), 2);
+    return true;
+}
+
+int FindFreeDialogItemId(HWND window)
+{
+    if (!window)
+        return 0;
+    int id = 101;
+    while (id < 0xE000 && GetDlgItem(window, id))
+        ++id;
+    return id;
+}
+
+void AlignWindowToWindow(HWND window, HWND reference, UINT referenceSides, UINT windowSides, bool resize,
+                         const POINT* offset, UINT flags)
+{
+    if (!window || !reference)
+        return;
+    RECT own{};
+    RECT ref{};
+    GetWindowRect(window, &own);
+    GetWindowRect(reference, &ref);
+    const int dx = offset ? offset->x : 0;
+    const int dy = offset ? offset->y : 0;
+    const bool fromRight = (referenceSides & KVGUI_RIGHT) != 0;
+    const bool fromBottom = (referenceSides & KVGUI_BOTTOM) != 0;
+    const int w = Width(own);
+    const int h = Height(own);
+    if (windowSides & KVGUI_LEFT) {
+        own.left = (fromRight ? ref.right : ref.left) + dx;
+        if (!resize)
+            own.right = own.left + w;
+    } else if (windowSides & KVGUI_RIGHT) {
+        own.right = (fromRight ? ref.right : ref.left) - dx;
+        if (!resize)
+            own.left = own.right - w;
+    }
+    if (windowSides & KVGUI_TOP) {
+        own.top = (fromBottom ? ref.bottom : ref.top) + dy;
+        if (!resize)
+            own.bottom = own.top + h;
+    } else if (windowSides & KVGUI_BOTTOM) {
+        own.bottom = (fromBottom ? ref.bottom : ref.top) - dy;
+        if (!resize)
+            own.top = own.bottom - h;
+    }
+    ScreenToParent(window, &own);
+    UINT posFlags = SWP_NOZORDER | SWP_NOACTIVATE | flags;
+    if (!resize)
+        posFlags |= SWP_NOSIZE;
+    SetWindowPos(window, nullptr, own.left, own.top, Width(own), Height(own), posFlags);
+    if (windowSides & kInvalidateBit)
+        InvalidateRect(window, nullptr, TRUE);
+    if (referenceSides & kInvalidateBit)
+        InvalidateRect(reference, nullptr, TRUE);
+}
+
+void ComputeAlignedRect(RECT* rect, const RECT& reference, const AlignAnchors& anchors, UINT flags,
+                        const AlignValues& values, const POINT* centreOffset)
+{
+    if (!rect)
+        return;
+    // The percentage factor is the single-precision constant 0.01, widened: 50 % of 201 gives 100.
+    auto percent = [](int extent, int value) {
+        return RoundToInt(extent * (value * static_cast<double>(0.01f)));
+    };
+    const int rw = Width(reference);
+    const int rh = Height(reference);
+    bool percentUsed = false;
+    LONG* edges[4] = {&rect->left, &rect->top, &rect->right, &rect->bottom};
+    for (int i = 0; i < 4; ++i) {
+        const bool horizontal = i % 2 == 0;
+        if (horizontal && anchors.edge[i] == KVGUI_PERCENT_WIDTH) {
+            *edges[i] = reference.left + percent(rw, values.value[i]);
+            percentUsed = true;
+        } else if (!horizontal && anchors.edge[i] == KVGUI_PERCENT_HEIGHT) {
+            *edges[i] = reference.top + percent(rh, values.value[i]);
+            percentUsed = true;
+        }
+    }
+    if (!percentUsed) {
+        for (int i = 0; i < 4; ++i) {
+            LONG named = 0;
+            switch (anchors.edge[i]) {
+            case KVGUI_LEFT: named = reference.left; break;
+            case KVGUI_RIGHT: named = reference.right; break;
+            case KVGUI_TOP: named = reference.top; break;
+            case KVGUI_BOTTOM: named = reference.bottom; break;
+            default: continue;
+            }
+            const bool horizontal = i % 2 == 0;
+            const LONG target = named - values.value[i];
+            const LONG moved = target - *edges[i];
+            *edges[i] = target;
+            if (!(flags & (horizontal ? KVGUI_SIZEX : KVGUI_SIZEY)))
+                *edges[(i + 2) % 4] += moved;
+        }
+    }
+    const int cx = centreOffset ? centreOffset->x : 0;
+    const int cy = centreOffset ? centreOffset->y : 0;
+    if (flags & KVGUI_CENTERX)
+        OffsetRect(rect, (reference.left + rw / 2) - (rect->left + Width(*rect) / 2) + cx, 0);
+    if (flags & KVGUI_CENTERY)
+        OffsetRect(rect, 0, (reference.top + rh / 2) - (rect->top + Height(*rect) / 2) + cy);
+}
+
+namespace {
+
+bool ApplyAligned(HWND window, HWND invalidateIn, const RECT& reference, const AlignAnchors& anchors, UINT flags,
+                  const AlignValues& values, UINT extraFlags, const POINT* centreOffset)
+{
+    RECT r{};
+    GetWindowRect(window, &r);
+    const RECT old = r;
+    ComputeAlignedRect(&r, reference, anchors, flags, values, centreOffset);
+    ScreenToParent(window, &r);
+    bool sized = (flags & (KVGUI_SIZEX | KVGUI_SIZEY)) != 0;
+    for (UINT edge : anchors.edge)
+        sized = sized || edge == KVGUI_PERCENT_WIDTH || edge == KVGUI_PERCENT_HEIGHT;
+    UINT posFlags = SWP_NOZORDER | SWP_NOACTIVATE | extraFlags;
+    if (!sized)
+        posFlags |= SWP_NOSIZE;
+    SetWindowPos(window, nullptr, r.left, r.top, Width(r), Height(r), posFlags);
+    if (flags & kInvalidateBit) {
+        RECT area = old;
+        MapWindowPoints(nullptr, invalidateIn, reinterpret_cast<POINT*>(&area), 2);
+        InvalidateRect(invalidateIn, &area, TRUE);
+        InvalidateRect(window, nullptr, TRUE);
+    }
+    return true;
+}
+
+} // namespace
+
+bool AlignWindowToControl(HWND window, HWND control, const AlignAnchors& anchors, UINT flags,
+                          const AlignValues& values, UINT extraFlags, const POINT* centreOffset)
+{
+    if (!window || !control)
+        return false;
+    RECT reference{};
+    GetWindowRect(control, &reference);
+    return ApplyAligned(window, GetParent(window), reference, anchors, flags, values, extraFlags, centreOffset);
+}
+
+bool AlignWindowInClient(HWND window, HWND container, const AlignAnchors& anchors, UINT flags,
+                         const AlignValues& values, UINT extraFlags, const POINT* centreOffset)
+{
+    if (!window || !container)
+        return false;
+    RECT reference{};
+    GetClientRect(container, &reference);
+    MapWindowPoints(container, nullptr, reinterpret_cast<POINT*>(&reference), 2);
+    return ApplyAligned(window, container, reference, anchors, flags, values, extraFlags, centreOffset);
 }

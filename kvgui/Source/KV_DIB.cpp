@@ -1,5 +1,7 @@
 #include "kvgui/Source/KV_DIB.h"
 
+#include "kvgui/Source/KVDCLayer.h"
+
 #include "kvgui/Source/KVGUIUtils.h"
 #include "platform/standins/KelpoIpl/KelpoIpl.h"
 #include "platform/standins/ijl10/ijl10.h"
@@ -988,8 +990,12 @@ bool CKV_DIB::DrawPlaced(HDC dc, const RECT* destination, const BitmapPlacement*
             Draw(dc, destination->left, destination->top);
         return true;
     }
-    if (!IsEmpty() && g_placementDrawing)
+    if (IsEmpty())
+        return true;
+    if (g_placementDrawing)
         g_placementDrawing->DrawPlaced(dc, *destination, *this, p);
+    else
+        DrawDIBPlacement(dc, *destination, *this, p);
     return true;
 }
 

@@ -119,14 +119,14 @@ private:
     char m_name[MAX_PATH] = {};
 };
 
-// Draws a bitmap into a destination by a placement when it is not a plain 1:1 copy: the memory-DC
-// layer and placement drawing of the drawing foundations, installed through this interface.
+// Draws a bitmap into a destination by a placement when it is not a plain 1:1 copy. The library's
+// own placement drawing (KVDCLayer.h) does it unless a test installs another through this interface.
 class IKVPlacementDrawing {
 public:
     virtual ~IKVPlacementDrawing() = default;
     virtual bool DrawPlaced(HDC dc, const RECT& destination, const CKV_DIB& dib, const BitmapPlacement& placement) = 0;
 };
-// Installs the placement drawing (null: none, and such placements draw nothing).
+// Installs a placement drawing (null: the library's own).
 void SetKVPlacementDrawing(IKVPlacementDrawing* drawing);
 
 // The module whose bitmap resources (RT_BITMAP, by name or "#number") LoadFromResource reads; null,

@@ -42,7 +42,7 @@ void* MemSrv::Allocate(std::size_t size, bool zero)
 {
     void* p;
     if (size > m_threshold)
-        p = ::VirtualAlloc(nullptr, size, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
+        p = ::VirtualAlloc(nullptr, size, MEM_RESERVE | MEM_COMMIT | MEM_LARGE_PAGES, PAGE_READWRITE);
     else
         p = HeapAllocate(size, zero);
     if (!p)

@@ -1,6 +1,7 @@
 // MemSrv: the memory service of pixel data. Blocks above 1 MB come from fresh virtual memory (always
-// zeroed, returned to the system whole when freed), smaller ones from the process heap. The service
-// counts the bytes in use and their peak, as 64-bit values.
+// zeroed, returned to the system whole when freed, on large pages where the system has them so that
+// a picture's first touch does not pay a fault per small page), smaller ones from the process heap.
+// The service counts the bytes in use and their peak, as 64-bit values.
 #pragma once
 
 #include <cstddef>

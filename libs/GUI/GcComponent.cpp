@@ -2,6 +2,7 @@
 
 #include "document/PixMapARGB32.h"
 #include "libs/GCL/GDropTarget.h"
+#include "libs/GUI/GBitmap.h"
 #include "libs/GUI/GCanvas.h"
 #include "libs/GUI/GcContainer.h"
 #include "libs/GUI/GcCursorMap.h"
@@ -400,19 +401,26 @@ GCanvas& GcComponent::GetCanvas()
 
 void GcComponent::DrawEdgeGradient(bool alongX, const PixMapARGB32& strip, int from, int to, int at)
 {
-    GCanvas& canvas = GetCanvas();
-    const std::uint32_t* bits = strip.GetBits();
-    if (!bits)
+    DrawEdgeGradient(GetCanvas(), alongX, strip.GetBits(), strip.GetWidth(), strip.GetHeight(), from, to, at);
+}
+
+void GcComponent::DrawEdgeGradient(bool alongX, const GBitmap& strip, int from, int to, int at)
+{
+    DrawEdgeGradient(GetCanvas(), alongX, strip.GetPixels(), strip.GetWidth(), strip.GetHeight(), from, to, at);
+}
+
+void GcComponent::DrawEdgeGradient(GCanvas& canvas, bool alongX, const std::uint32_t* pixels, int width, int height,
+                                   int from, int to, int at)
+{
+    if (!pixels)
         return;
-    const int width = strip.GetWidth();
-    const int height = strip.GetHeight();
     if (alongX) {
         for (int i = 0; i < width; ++i)
-            canvas.FillRect(GRect(at + i, from, at + i + 1, to), GColor(bits[i]));
+            canvas.FillRect(GRect(at + i, from, at + i + 1, to), GColor(pixels[i]));
         return;
     }
     for (int i = 0; i < height; ++i)
-        canvas.FillRect(GRect(from, at + i, to, at + i + 1), GColor(bits[static_cast<std::size_t>(i) * width]));
+        canvas.FillRect(GRect(from, at + i, to, at + i + 1), GColor(pixels[static_cast<std::size_t>(i) * width]));
 }
 
 // ---- Colour ----------------------------------------------------------------------------------

@@ -32,6 +32,7 @@
 #include <cstdint>
 #include <memory>
 
+class GBitmap;
 class GCanvas;
 class GcContainer;
 class GDropTarget;
@@ -157,6 +158,12 @@ public:
     // (at + i, from) to (at + i + 1, to)) or first column (bar i covers (from, at + i) to
     // (to, at + i + 1)). A pixel's 32-bit value is read as a colour reference with alpha.
     void DrawEdgeGradient(bool alongX, const PixMapARGB32& strip, int from, int to, int at);
+    // The same for a bitmap strip (a skin's piece).
+    void DrawEdgeGradient(bool alongX, const GBitmap& strip, int from, int to, int at);
+    // The same on a given surface for a strip of width x height 32-bit pixels (nothing for null
+    // pixels): for the drawing a component does on the canvas its paint was given.
+    static void DrawEdgeGradient(GCanvas& canvas, bool alongX, const std::uint32_t* pixels, int width, int height,
+                                 int from, int to, int at);
 
     // ---- Colour ----
     // The layout parent's effective colour while ParentColor is on and there is a layout parent,

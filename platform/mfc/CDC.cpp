@@ -1,5 +1,7 @@
 #include "platform/mfc/CDC.h"
 
+#include "platform/mfc/CWnd.h"
+
 CGdiObject::~CGdiObject()
 {
     DeleteObject();
@@ -37,4 +39,80 @@ HDC CDC::Detach()
     HDC dc = m_hDC;
     m_hDC = nullptr;
     return dc;
+}
+
+HGDIOBJ CGdiObject::Detach()
+{
+    HGDIOBJ object = m_hObject;
+    m_hObject = nullptr;
+    return object;
+}
+
+BOOL CBitmap::CreateCompatibleBitmap(CDC* dc, int width, int height)
+{
+    return Attach(::CreateCompatibleBitmap(dc ? dc->m_hDC : nullptr, width, height));
+}
+
+CDC::~CDC()
+{
+    DeleteDC();
+}
+
+BOOL CDC::CreateCompatibleDC(CDC* other)
+{
+    DeleteDC();
+    m_hDC = ::CreateCompatibleDC(other ? other->m_hDC : nullptr);
+    m_ownsDC = m_hDC != nullptr;
+    return m_ownsDC;
+}
+
+BOOL CDC::DeleteDC()
+{
+    if (!m_ownsDC || !m_hDC)
+        return FALSE;
+    m_ownsDC = false;
+    return ::DeleteDC(Detach());
+}
+
+void CDC::FillSolidRect(const RECT* rect, COLORREF color)
+{
+    const COLORREF previous = ::SetBkColor(m_hDC, color);
+    ::ExtTextOutA(m_hDC, 0, 0, ETO_OPAQUE, rect, nullptr, 0, nullptr);
+    ::SetBkColor(m_hDC, previous);
+}
+
+CPaintDC::CPaintDC(CWnd* window) : m_hWnd(window ? window->GetSafeHwnd() : nullptr)
+{
+    m_hDC = ::BeginPaint(m_hWnd, &m_ps);
+}
+
+CPaintDC::~CPaintDC()
+{
+    if (m_hDC)
+        ::EndPaint(m_hWnd, &m_ps);
+    m_hDC = nullptr;
+}
+
+CClientDC::CClientDC(CWnd* window) : m_hWnd(window ? window->GetSafeHwnd() : nullptr)
+{
+    m_hDC = ::GetDC(m_hWnd);
+}
+
+CClientDC::~CClientDC()
+{
+    if (m_hDC)
+        ::ReleaseDC(m_hWnd, m_hDC);
+    m_hDC = nullptr;
+}
+
+CWindowDC::CWindowDC(CWnd* window) : m_hWnd(window ? window->GetSafeHwnd() : nullptr)
+{
+    m_hDC = ::GetWindowDC(m_hWnd);
+}
+
+CWindowDC::~CWindowDC()
+{
+    if (m_hDC)
+        ::ReleaseDC(m_hWnd, m_hDC);
+    m_hDC = nullptr;
 }

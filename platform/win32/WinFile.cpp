@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -198,31 +199,6 @@ bool MakePrivateFolder(const std::string& path)
     if ((st.st_mode & 077) != 0 && chmod(path.c_str(), 0700) != 0)
         return false;
     return true;
-}
-
-// Days since 1970-01-01 of a civil date and back (proleptic Gregorian calendar).
-std::int64_t DaysFromCivil(std::int64_t y, unsigned m, unsigned d)
-{
-    y -= m <= 2;
-    const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
-    const unsigned yoe = static_cast<unsigned>(y - era * 400);
-    const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + static_cast<std::int64_t>(doe) - 719468;
-}
-
-void CivilFromDays(std::int64_t z, std::int64_t& y, unsigned& m, unsigned& d)
-{
-    z += 719468;
-    const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-    const unsigned doe = static_cast<unsigned>(z - era * 146097);
-    const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    y = static_cast<std::int64_t>(yoe) + era * 400;
-    const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const unsigned mp = (5 * doy + 2) / 153;
-    d = doy - (153 * mp + 2) / 5 + 1;
-    m = mp < 10 ? mp + 3 : mp - 9;
-    y += m <= 2;
 }
 
 constexpr std::int64_t kEpochDifference = 11644473600; // seconds from 1601 to 1970
@@ -1213,53 +1189,48 @@ DWORD GetModuleFileNameA(HMODULE module, LPSTR fileName, DWORD size)
 
 BOOL FileTimeToSystemTime(const FILETIME* fileTime, SYSTEMTIME* systemTime)
 {
+    namespace chr = std::chrono;
     if (!fileTime || !systemTime || (fileTime->dwHighDateTime & 0x80000000u)) {
         Fail(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
     const std::uint64_t ticks = ToTicks(*fileTime);
-    const std::int64_t seconds = static_cast<std::int64_t>(ticks / kTicksPerSecond) - kEpochDifference;
-    std::int64_t days = seconds / 86400;
-    std::int64_t rest = seconds % 86400;
-    if (rest < 0) {
-        rest += 86400;
-        --days;
-    }
-    std::int64_t year;
-    unsigned month, day;
-    CivilFromDays(days, year, month, day);
-    if (year > 30827) {
+    const chr::sys_seconds time{chr::seconds{static_cast<std::int64_t>(ticks / kTicksPerSecond) - kEpochDifference}};
+    const chr::sys_days day = chr::floor<chr::days>(time);
+    const chr::year_month_day date{day};
+    if (static_cast<int>(date.year()) > 30827) {
         Fail(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    systemTime->wYear = static_cast<WORD>(year);
-    systemTime->wMonth = static_cast<WORD>(month);
-    systemTime->wDay = static_cast<WORD>(day);
-    systemTime->wDayOfWeek = static_cast<WORD>(((days % 7) + 7 + 4) % 7); // 1970-01-01 was a Thursday
-    systemTime->wHour = static_cast<WORD>(rest / 3600);
-    systemTime->wMinute = static_cast<WORD>(rest / 60 % 60);
-    systemTime->wSecond = static_cast<WORD>(rest % 60);
+    const chr::hh_mm_ss clock{time - day};
+    systemTime->wYear = static_cast<WORD>(static_cast<int>(date.year()));
+    systemTime->wMonth = static_cast<WORD>(static_cast<unsigned>(date.month()));
+    systemTime->wDay = static_cast<WORD>(static_cast<unsigned>(date.day()));
+    systemTime->wDayOfWeek = static_cast<WORD>(chr::weekday{day}.c_encoding());
+    systemTime->wHour = static_cast<WORD>(clock.hours().count());
+    systemTime->wMinute = static_cast<WORD>(clock.minutes().count());
+    systemTime->wSecond = static_cast<WORD>(clock.seconds().count());
     systemTime->wMilliseconds = static_cast<WORD>(ticks / 10000 % 1000);
     return TRUE;
 }
 
 BOOL SystemTimeToFileTime(const SYSTEMTIME* st, FILETIME* fileTime)
 {
-    static const unsigned monthDays[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    if (!st || !fileTime || st->wYear < 1601 || st->wYear > 30827 || st->wMonth < 1 || st->wMonth > 12 ||
-        st->wDay < 1 || st->wDay > monthDays[st->wMonth - 1] || st->wHour > 23 || st->wMinute > 59 ||
+    namespace chr = std::chrono;
+    if (!st || !fileTime || st->wYear < 1601 || st->wYear > 30827 || st->wHour > 23 || st->wMinute > 59 ||
         st->wSecond > 59 || st->wMilliseconds > 999) {
         Fail(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    const bool leap = (st->wYear % 4 == 0 && st->wYear % 100 != 0) || st->wYear % 400 == 0;
-    if (st->wMonth == 2 && st->wDay == 29 && !leap) {
+    const chr::year_month_day date{chr::year{st->wYear}, chr::month{st->wMonth}, chr::day{st->wDay}};
+    if (!date.ok()) { // no such day in that month (29 February outside leap years included)
         Fail(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    const std::int64_t days = DaysFromCivil(st->wYear, st->wMonth, st->wDay);
-    const std::int64_t seconds = days * 86400 + st->wHour * 3600 + st->wMinute * 60 + st->wSecond;
-    const std::int64_t ticks = (seconds + kEpochDifference) * kTicksPerSecond + st->wMilliseconds * 10000ll;
+    const chr::sys_seconds time = chr::sys_days{date} + chr::hours{st->wHour} + chr::minutes{st->wMinute} +
+                                  chr::seconds{st->wSecond};
+    const std::int64_t ticks =
+        (time.time_since_epoch().count() + kEpochDifference) * kTicksPerSecond + st->wMilliseconds * 10000ll;
     *fileTime = FromTicks(static_cast<std::uint64_t>(ticks));
     return TRUE;
 }

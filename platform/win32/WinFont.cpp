@@ -32,7 +32,7 @@ QStringList FamiliesFor(const LOGFONTA& lf)
     std::memcpy(face, lf.lfFaceName, LF_FACESIZE);
     static const char* const sans[] = {"MS Sans Serif", "Microsoft Sans Serif", "MS Shell Dlg", "MS Shell Dlg 2",
                                        "Tahoma", "Arial", "Verdana", "Segoe UI", "System", "Helvetica",
-                                       "Trebuchet MS", "Small Fonts"};
+                                       "Trebuchet MS", "Small Fonts", "Oskiv Corpid"};
     static const char* const serif[] = {"Times New Roman", "MS Serif", "Times", "Georgia", "Roman"};
     static const char* const mono[] = {"Courier New", "Courier", "Lucida Console", "Fixedsys", "Terminal",
                                        "Consolas"};

@@ -821,6 +821,7 @@ int SetMapMode(HDC handle, int mode)
 {
     return (AsDC(handle) && mode == MM_TEXT) ? MM_TEXT : 0;
 }
+int GetMapMode(HDC handle) { return AsDC(handle) ? MM_TEXT : 0; }
 
 namespace {
 BOOL SetPoint(HDC handle, QPoint DCState::*field, int x, int y, LPPOINT previous, bool offset)

@@ -407,6 +407,7 @@ int SetStretchBltMode(HDC dc, int mode);
 int GetStretchBltMode(HDC dc);
 int SetPolyFillMode(HDC dc, int mode);
 int SetMapMode(HDC dc, int mode);
+int GetMapMode(HDC dc); // MM_TEXT for every DC, 0 for a bad handle
 UINT SetTextAlign(HDC dc, UINT align);
 UINT GetTextAlign(HDC dc);
 COLORREF SetDCBrushColor(HDC dc, COLORREF color);

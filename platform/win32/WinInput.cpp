@@ -5,12 +5,14 @@
 
 #include "platform/win32/WinClock.h"
 #include "platform/win32/WinUser.h"
+#include "platform/win32/WinUtf8.h"
 #include "platform/win32/WinWindowInternal.h"
 
 #include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstdlib>
+#include <string_view>
 
 namespace {
 
@@ -546,25 +548,13 @@ void InjectText(const char* utf8)
     HWND target = S().focus;
     if (!utf8 || !target)
         return;
-    const auto* p = reinterpret_cast<const unsigned char*>(utf8);
-    while (*p) {
-        unsigned cp = 0;
-        int extra = 0;
-        if (*p < 0x80) { cp = *p; extra = 0; }
-        else if ((*p & 0xE0) == 0xC0) { cp = *p & 0x1F; extra = 1; }
-        else if ((*p & 0xF0) == 0xE0) { cp = *p & 0x0F; extra = 2; }
-        else if ((*p & 0xF8) == 0xF0) { cp = *p & 0x07; extra = 3; }
-        else { ++p; continue; }
-        ++p;
-        bool ok = true;
-        for (int i = 0; i < extra; ++i) {
-            if ((*p & 0xC0) != 0x80) { ok = false; break; }
-            cp = (cp << 6) | (*p & 0x3F);
-            ++p;
-        }
-        if (!ok || cp >= 0x10000)
-            continue;
-        QueueInput(MakeInputMessage(target, WM_CHAR, cp, 1));
+    const std::string_view text(utf8);
+    for (std::size_t pos = 0; pos < text.size();) {
+        // Malformed bytes and characters beyond the 16-bit range of WM_CHAR are dropped.
+        const Utf8Char c = DecodeUtf8(text, pos);
+        pos += c.length;
+        if (c.valid && c.codePoint < 0x10000)
+            QueueInput(MakeInputMessage(target, WM_CHAR, c.codePoint, 1));
     }
 }
 

@@ -3,6 +3,7 @@
 #include "platform/win32/WinFile.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -54,7 +55,66 @@ void* HeaderOf(LPCVOID block)
     return static_cast<char*>(const_cast<void*>(block)) - kHeader;
 }
 
+std::atomic<bool> g_largePagesSwitchedOff{false};
+
+// The size of the system's transparent huge pages; 0 when it offers none.
+std::size_t HugePageSize()
+{
+    static const std::size_t size = [] {
+        std::size_t value = 0;
+        if (FILE* f = std::fopen("/sys/kernel/mm/transparent_hugepage/enabled", "r")) {
+            char mode[128] = {};
+            const bool never = std::fgets(mode, sizeof mode, f) && std::strstr(mode, "[never]");
+            std::fclose(f);
+            if (never)
+                return value;
+        }
+        if (FILE* f = std::fopen("/sys/kernel/mm/transparent_hugepage/hpage_pmd_size", "r")) {
+            unsigned long long bytes = 0;
+            if (std::fscanf(f, "%llu", &bytes) == 1)
+                value = static_cast<std::size_t>(bytes);
+            std::fclose(f);
+        }
+        return value;
+    }();
+    return size;
+}
+
+// A fresh mapping of `length` bytes (a multiple of `alignment`) starting on a multiple of
+// `alignment`: a larger mapping with the unaligned head and tail cut off.
+void* MapAligned(std::size_t length, std::size_t alignment, int prot)
+{
+    if (length > SIZE_MAX - alignment)
+        return MAP_FAILED;
+    void* raw = mmap(nullptr, length + alignment, prot, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (raw == MAP_FAILED)
+        return raw;
+    const std::uintptr_t begin = reinterpret_cast<std::uintptr_t>(raw);
+    const std::uintptr_t start = (begin + alignment - 1) / alignment * alignment;
+    if (start > begin)
+        munmap(raw, start - begin);
+    if (const std::size_t tail = begin + alignment - start; tail > 0)
+        munmap(reinterpret_cast<void*>(start + length), tail);
+    void* p = reinterpret_cast<void*>(start);
+    madvise(p, length, MADV_HUGEPAGE); // a request: small pages serve where huge ones are not to be had
+    return p;
+}
+
 } // namespace
+
+SIZE_T GetLargePageMinimum()
+{
+    return g_largePagesSwitchedOff ? 0 : HugePageSize();
+}
+
+namespace lwplatform::test {
+
+void SetLargePagesAvailable(bool available)
+{
+    g_largePagesSwitchedOff = !available;
+}
+
+} // namespace lwplatform::test
 
 LPVOID VirtualAlloc(LPVOID address, SIZE_T size, DWORD allocationType, DWORD protect)
 {
@@ -69,10 +129,18 @@ LPVOID VirtualAlloc(LPVOID address, SIZE_T size, DWORD allocationType, DWORD pro
         return nullptr;
     }
     if (!address) {
-        const std::size_t length = (size + page - 1) / page * page;
+        // Large pages: the region is a whole number of them, on a boundary of one.
+        const std::size_t large = (allocationType & MEM_LARGE_PAGES) ? GetLargePageMinimum() : 0;
+        const std::size_t unit = large > page ? large : page;
+        if (size > SIZE_MAX - unit) {
+            SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+            return nullptr;
+        }
+        const std::size_t length = (size + unit - 1) / unit * unit;
         // A reserve-only region is inaccessible until committed.
         const int mapProt = (allocationType & MEM_COMMIT) ? prot : PROT_NONE;
-        void* p = mmap(nullptr, length, mapProt, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        void* p = unit > page ? MapAligned(length, unit, mapProt)
+                              : mmap(nullptr, length, mapProt, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (p == MAP_FAILED) {
             SetLastError(ERROR_NOT_ENOUGH_MEMORY);
             return nullptr;

@@ -8,6 +8,7 @@
 #define MEM_RESERVE 0x00002000u
 #define MEM_DECOMMIT 0x00004000u
 #define MEM_RELEASE 0x00008000u
+#define MEM_LARGE_PAGES 0x20000000u
 
 #define PAGE_NOACCESS 0x01u
 #define PAGE_READONLY 0x02u
@@ -22,7 +23,14 @@
 // fresh region, which starts zeroed; MEM_COMMIT alone on an address inside a reserved region makes
 // those pages accessible. Null with GetLastError() ERROR_NOT_ENOUGH_MEMORY or
 // ERROR_INVALID_PARAMETER on failure.
+// With MEM_LARGE_PAGES as well, a fresh region starts on a large-page boundary, is rounded up to
+// whole large pages and asks the system for transparent huge pages, so that its first touch costs
+// one fault per large page instead of one per page; where the system has none (or while switched
+// off for tests), the flag is ignored and small pages serve.
 LPVOID VirtualAlloc(LPVOID address, SIZE_T size, DWORD allocationType, DWORD protect);
+
+// The size of a large page; 0 when the system offers none.
+SIZE_T GetLargePageMinimum();
 
 // MEM_RELEASE frees a whole region returned by VirtualAlloc (size must be 0, address its start);
 // MEM_DECOMMIT gives the pages of a range back to the system, leaving them reserved.
@@ -53,3 +61,10 @@ using LPMEMORYSTATUSEX = MEMORYSTATUSEX*;
 
 // FALSE (ERROR_INVALID_PARAMETER) when dwLength is not the size of the record.
 BOOL GlobalMemoryStatusEx(LPMEMORYSTATUSEX status);
+
+namespace lwplatform::test {
+
+// Switches large pages off (GetLargePageMinimum answers 0) and on again.
+void SetLargePagesAvailable(bool available);
+
+} // namespace lwplatform::test

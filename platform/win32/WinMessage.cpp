@@ -407,6 +407,44 @@ LRESULT SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     return item->result;
 }
 
+LRESULT SendMessageTimeoutA(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT /*flags*/, UINT timeout,
+                            DWORD_PTR* result)
+{
+    if (result)
+        *result = 0;
+    if (!Find(window)) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE_CODE);
+        return 0;
+    }
+    if (OnGuiThread()) {
+        const LRESULT answer = CallProc(window, message, wParam, lParam);
+        if (result)
+            *result = static_cast<DWORD_PTR>(answer);
+        return 1;
+    }
+    Queue& q = Q();
+    auto item = std::make_shared<SentItem>(SentItem{window, message, wParam, lParam});
+    std::unique_lock<std::mutex> lock(q.mutex);
+    q.sent.push_back(item);
+    ++q.generation;
+    q.changed.notify_all();
+    if (!q.changed.wait_for(lock, std::chrono::milliseconds(timeout), [&] { return item->done; })) {
+        // A message still waiting is taken back, so its parameters (often pointers into the
+        // sender's frame) are never read after the sender has gone on. One the receiver is
+        // already running is waited for.
+        const auto waiting = std::find(q.sent.begin(), q.sent.end(), item);
+        if (waiting != q.sent.end()) {
+            q.sent.erase(waiting);
+            SetLastError(ERROR_TIMEOUT);
+            return 0;
+        }
+        q.changed.wait(lock, [&] { return item->done; });
+    }
+    if (result)
+        *result = static_cast<DWORD_PTR>(item->result);
+    return 1;
+}
+
 BOOL SendNotifyMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (OnGuiThread()) {

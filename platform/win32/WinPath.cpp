@@ -1,6 +1,7 @@
 #include "platform/win32/WinPath.h"
 
 #include "platform/win32/WinFile.h"
+#include "platform/win32/WinUtf8.h"
 
 #include <QString>
 
@@ -20,45 +21,6 @@ namespace {
 bool IsAscii(std::string_view s)
 {
     return std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-}
-
-bool IsValidUtf8(std::string_view s)
-{
-    std::size_t i = 0;
-    while (i < s.size()) {
-        const unsigned char c = static_cast<unsigned char>(s[i]);
-        std::size_t n;
-        std::uint32_t cp;
-        if (c < 0x80) {
-            ++i;
-            continue;
-        } else if ((c & 0xE0) == 0xC0) {
-            n = 1;
-            cp = c & 0x1F;
-        } else if ((c & 0xF0) == 0xE0) {
-            n = 2;
-            cp = c & 0x0F;
-        } else if ((c & 0xF8) == 0xF0) {
-            n = 3;
-            cp = c & 0x07;
-        } else {
-            return false;
-        }
-        for (std::size_t k = 1; k <= n; ++k) {
-            if (i + k >= s.size())
-                return false;
-            const unsigned char cc = static_cast<unsigned char>(s[i + k]);
-            if ((cc & 0xC0) != 0x80)
-                return false;
-            cp = (cp << 6) | (cc & 0x3F);
-        }
-        // Overlong forms, surrogates and values beyond Unicode are not UTF-8.
-        if ((n == 1 && cp < 0x80) || (n == 2 && cp < 0x800) || (n == 3 && cp < 0x10000) || cp > 0x10FFFF ||
-            (cp >= 0xD800 && cp <= 0xDFFF))
-            return false;
-        i += n + 1;
-    }
-    return true;
 }
 
 bool IsReservedChar(char c, bool allowWildcards)
@@ -261,12 +223,10 @@ bool EqualsNoCase(std::string_view a, std::string_view b)
 
 namespace {
 
-// Length of the UTF-8 sequence starting at s[i] (1 for stray bytes).
+// Length of the character starting at s[i] (1 for a malformed sequence).
 std::size_t CharLength(std::string_view s, std::size_t i)
 {
-    const unsigned char c = static_cast<unsigned char>(s[i]);
-    std::size_t n = c < 0x80 ? 1 : (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 ? 4 : 1;
-    return std::min(n, s.size() - i);
+    return DecodeUtf8(s, i).length;
 }
 
 bool Glob(std::string_view p, std::string_view n)

@@ -69,7 +69,9 @@ void Parse(std::string_view text, Profile& profile)
         start = end + 1;
         if (!raw.empty() && raw.back() == '\r')
             raw.remove_suffix(1);
-        const std::string_view t = Trim(raw);
+        // Names and values travel as C strings: a line means what stands before a NUL in it
+        // (kept whole when the file is written back), so every name listed can be asked for.
+        const std::string_view t = Trim(raw.substr(0, raw.find('\0')));
         if (!t.empty() && t.front() == '[') {
             std::string_view name = t.substr(1);
             const std::size_t close = name.find(']');

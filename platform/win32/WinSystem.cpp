@@ -101,7 +101,23 @@ void SetVersionInfoForTesting(const OSVERSIONINFOA* info)
         g_versionOverride.reset();
 }
 
+namespace {
+std::atomic<LCID> g_localeOverride{0};
+constexpr LCID kSystemLocale = 0x0407;
+} // namespace
+
+void SetSystemDefaultLCIDForTesting(LCID locale)
+{
+    g_localeOverride = locale;
+}
+
 } // namespace lwplatform
+
+LCID GetSystemDefaultLCID()
+{
+    const LCID locale = lwplatform::g_localeOverride;
+    return locale ? locale : lwplatform::kSystemLocale;
+}
 
 BOOL GetVersionExA(LPOSVERSIONINFOA versionInfo)
 {

@@ -70,6 +70,10 @@ HCURSOR GetCursor();
 // (RT_GROUP_CURSOR, a .cur file) of that name or number (see WinImageList.h); null otherwise.
 HCURSOR LoadCursorA(HINSTANCE instance, LPCSTR cursorName);
 
+// The system's locale: German (Germany), 0x0407, unless a test sets another.
+using LCID = DWORD;
+LCID GetSystemDefaultLCID();
+
 namespace lwplatform {
 
 // The screen as the system sees it. The window system installs its own back end; the default one
@@ -97,5 +101,7 @@ ScreenBackend& CurrentScreenBackend();
 // Test hook: GetVersionExA answers with these numbers (the size field is ignored); null restores
 // the system's answer.
 void SetVersionInfoForTesting(const OSVERSIONINFOA* info);
+// Test hook: GetSystemDefaultLCID answers this locale; 0 restores the system's answer.
+void SetSystemDefaultLCIDForTesting(LCID locale);
 
 } // namespace lwplatform

@@ -895,6 +895,16 @@ int GetWindowRgn(HWND window, HRGN region);
 LRESULT DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT CallWindowProcA(WNDPROC proc, HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+#define SMTO_NORMAL 0x0000u
+#define SMTO_BLOCK 0x0001u
+#define SMTO_ABORTIFHUNG 0x0002u
+#define ERROR_TIMEOUT 1460u
+// SendMessageA with a limit: when the receiver's thread has not taken the message within timeout
+// milliseconds it is withdrawn and the call gives 0 (ERROR_TIMEOUT); a message the receiver is
+// already handling is waited for, as its parameters may point into the sender's memory. 0 (ERROR_INVALID_WINDOW_HANDLE) for a window that does not exist. The answer goes to
+// *result (when given) on success. The flags are accepted; a sending thread always blocks.
+LRESULT SendMessageTimeoutA(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT flags, UINT timeout,
+                            DWORD_PTR* result);
 BOOL SendNotifyMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 BOOL PostMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 BOOL PostThreadMessageA(DWORD threadId, UINT message, WPARAM wParam, LPARAM lParam);

@@ -2,6 +2,7 @@
 // longs and properties, geometry, z-order, hit testing, and the default window procedure.
 #include "platform/win32/WinUser.h"
 
+#include "platform/com/Ole.h"
 #include "platform/win32/WinClock.h"
 #include "platform/win32/WinControlMessages.h"
 #include "platform/win32/WinDialog.h"
@@ -378,6 +379,9 @@ void FinalDestroy(HWND window)
     for (HWND c : children)
         FinalDestroy(c);
     SendMessageA(window, WM_NCDESTROY, 0, 0);
+    // A drop target still registered would keep the reference the registration holds for ever:
+    // nothing can reach or revoke it once the window is gone.
+    RevokeDragDrop(window);
     KillTimersFor(window);
     RemoveMessagesFor(window);
     ForgetWindowInInput(window);

@@ -574,7 +574,7 @@ TEST_F(DragTest, ATargetDestroyedAfterItsWindowLeavesNothingThatReachesIt)
     target->AddHandler(&handler);
     ASSERT_TRUE(target->Register(doomed));
     GDropTargetWrapper* wrapper = target->Wrapper();
-    wrapper->AddRef(); // someone else still holds the wrapper (as the destroyed window's registration does)
+    wrapper->AddRef(); // someone else still holds the wrapper (as a drag under way does)
     DestroyWindow(doomed);
     delete target;
     // The wrapper answers as a target without handlers.

@@ -59,13 +59,26 @@ TEST(GFunctor, EqualityIsSameObjectAndSameMember)
 
 TEST(GFunctor, BaseCallsDoNothing)
 {
-    struct Plain : GFunctorBase1_void<int> {
-        bool Equals(const GFunctorBase1_void<int>&) const override { return false; }
+    // A listener that keeps the base's call sits among others: the change still reaches the
+    // listeners after it, once each.
+    struct Plain : GFunctorBase1_void<bool> {
+        bool Equals(const GFunctorBase1_void<bool>&) const override { return false; }
     };
-    Plain p;
-    p(3);
-    GFunctorBase2_void<int, int> two;
-    two(1, 2);
+    Receiver after{"after", {}};
+    {
+        GObsBool flag;
+        flag.AddListener(new Plain);
+        flag.AddListener(new GFunctor1_void<Receiver, bool>(&after, &Receiver::OnBool));
+        flag.Toggle();
+        EXPECT_TRUE(flag.Get());
+    }
+    EXPECT_EQ(after.calls, (std::vector<std::string>{"after:1"}));
+
+    // A two-argument callback without an override leaves its arguments alone.
+    GString text("kept");
+    GFunctorBase2_void<int, GString&> two;
+    two(1, text);
+    EXPECT_EQ(text, GString("kept"));
 }
 
 TEST(GObsBool, NotifiesOnlyOnChangeInOrder)

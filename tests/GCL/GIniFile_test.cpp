@@ -2,6 +2,7 @@
 
 #include "platform/win32/WinFile.h"
 #include "platform/win32/WinProfile.h"
+#include "tests/support/OutsideTools.h"
 
 #include <gtest/gtest.h>
 
@@ -95,8 +96,7 @@ TEST_F(GIniFileTest, DoublesIgnoreTheDesktopLocale)
 {
     // A locale with a decimal comma must not change what is written or read.
     const std::string saved = std::setlocale(LC_NUMERIC, nullptr);
-    if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8"))
-        GTEST_SKIP() << "locale de_DE.UTF-8 not installed";
+    LW_REQUIRE_OUTSIDE(std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr, "locale de_DE.UTF-8");
     GIniFile ini(m_name);
     ini.WriteDouble("D", "x", 0.5);
     const GString text = ini.ReadString("D", "x", "");

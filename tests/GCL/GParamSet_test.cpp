@@ -264,7 +264,8 @@ TEST_F(GParamSetTest, AssignmentReplacesEntriesAndKeepsName)
     EXPECT_TRUE(target.HasBool("new"));
     EXPECT_NE(target.Find("new"), source.Find("new"));
 
-    target = target;
+    const GParamSet& itself = target; // assignment to itself, through a second name
+    target = itself;
     EXPECT_EQ(target.GetCount(), 1);
     EXPECT_TRUE(target.HasBool("new"));
 }

@@ -65,11 +65,10 @@ private:
 
 } // namespace
 
-TEST(GSharedMemoryChild, Run)
+LW_CHILD_TEST(GSharedMemoryChild, Run)
 {
     const auto job = lwtest::ChildJobFrom("LW_SHM_CHILD");
-    if (!job)
-        GTEST_SKIP() << "runs only as the child of a two-process test";
+    ASSERT_TRUE(job);
     const std::string& role = job->role;
     const std::string& name = job->name;
     std::string report;

@@ -9,6 +9,7 @@
 
 #include "libs/GCL/GMemStream.h"
 #include "libs/GCL/GStream.h"
+#include "tests/support/OutsideTools.h"
 
 namespace {
 
@@ -371,8 +372,7 @@ TEST(GString, NumbersUseTheDecimalPointInAnyLocale)
     GString("3.75").ToDouble(d);
     EXPECT_DOUBLE_EQ(d, 3.75);
     std::setlocale(LC_ALL, previous.c_str());
-    if (!german)
-        GTEST_SKIP() << "locale de_DE.UTF-8 not installed; checked in the C locale only";
+    LW_REQUIRE_OUTSIDE(german, "locale de_DE.UTF-8 (checked in the C locale only)");
 }
 
 TEST(GString, NumberConstructors)

@@ -2,6 +2,7 @@
 
 #include "platform/win32/WinFile.h"
 #include "platform/win32/WinPath.h"
+#include "tests/support/OutsideTools.h"
 
 #include <gtest/gtest.h>
 
@@ -173,8 +174,7 @@ TEST(GZipLevel, SetCompressionLevelAcceptsDeflateLevelsAndTheDefault)
 
 TEST_F(GZipTest, ArchivePassesUnzipAndHoldsTheFiles)
 {
-    if (access(kUnzip, X_OK) != 0)
-        GTEST_SKIP() << "no " << kUnzip;
+    LW_REQUIRE_OUTSIDE(access(kUnzip, X_OK) == 0, kUnzip);
     std::mt19937 random(7);
     std::string big(100000, '\0');
     for (char& c : big)
@@ -216,8 +216,7 @@ TEST_F(GZipTest, ArchivePassesUnzipAndHoldsTheFiles)
 
 TEST_F(GZipTest, EntryNamesFollowTheBaseFolderRules)
 {
-    if (access(kUnzip, X_OK) != 0)
-        GTEST_SKIP() << "no " << kUnzip;
+    LW_REQUIRE_OUTSIDE(access(kUnzip, X_OK) == 0, kUnzip);
     Write("crm.ini", "c");
     Write("sub\\b.txt", "b");
     Write("data\\d.txt", "d");
@@ -343,8 +342,7 @@ TEST_F(GZipTest, TimeStampsAreLocalTimeRoundedDownToTwoSeconds)
 
 TEST_F(GZipTest, LevelsShowInTheFlagsMinizipRecords)
 {
-    if (access(kUnzip, X_OK) != 0)
-        GTEST_SKIP() << "no " << kUnzip;
+    LW_REQUIRE_OUTSIDE(access(kUnzip, X_OK) == 0, kUnzip);
     std::string text;
     for (int i = 0; i < 2000; ++i)
         text += "line " + std::to_string(i % 37) + "\n";
@@ -392,8 +390,7 @@ TEST_F(GZipTest, TheTargetIsReplacedOnlyWhenTheArchiveCloses)
 
 TEST_F(GZipTest, AppendWritesTheArchiveAfterTheExistingBytes)
 {
-    if (access(kUnzip, X_OK) != 0)
-        GTEST_SKIP() << "no " << kUnzip;
+    LW_REQUIRE_OUTSIDE(access(kUnzip, X_OK) == 0, kUnzip);
     Write("crm.ini", "c");
     Write("stub.bin", "PREFIX");
     const std::string target = m_dir + "stub.bin";

@@ -10,6 +10,7 @@
 #include "platform/win32/WinRegistry.h"
 #include "platform/win32/WinUser.h"
 #include "platform/win32/WinWindowHost.h"
+#include "tests/support/OutsideTools.h"
 
 #include <gtest/gtest.h>
 
@@ -256,8 +257,7 @@ TEST_F(HtmlHelpTest, AModuleWithoutTheEntryPointIsLetGo)
             library = candidate;
             break;
         }
-    if (library.empty())
-        GTEST_SKIP() << "no zlib found to stand for a library without the entry point";
+    LW_REQUIRE_OUTSIDE(!library.empty(), "zlib (a library without the entry point)");
     SetControlPath(lwplatform::FromHostPath(library));
     GHtmlHelp help;
     EXPECT_FALSE(help.IsLoaded());

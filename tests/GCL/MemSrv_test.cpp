@@ -2,6 +2,7 @@
 #include "libs/GCL/MemSrv.h"
 
 #include "platform/win32/WinMemory.h"
+#include "tests/support/MemoryMaps.h"
 
 #include <gtest/gtest.h>
 
@@ -52,6 +53,18 @@ TEST(MemSrv, ThresholdSplitsHeapAndVirtualMemory)
     EXPECT_TRUE(srv.Free(heapBlock, oneMB));
     EXPECT_EQ(srv.GetCurrentBytes(), 0u);
     EXPECT_EQ(srv.GetPeakBytes(), 2 * oneMB + 1);
+}
+
+TEST(MemSrv, LargeBlocksAskForHugePagesWhereTheSystemHasThem)
+{
+    MemSrv srv;
+    const std::size_t size = 96000000; // a 24-megapixel picture
+    auto* block = static_cast<unsigned char*>(srv.Allocate(size, false));
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(lwtest::AskedForHugePages(block), ::GetLargePageMinimum() > 0);
+    EXPECT_EQ(block[0] | block[size / 2] | block[size - 1], 0);
+    EXPECT_TRUE(srv.Free(block, size));
+    EXPECT_EQ(srv.GetCurrentBytes(), 0u);
 }
 
 TEST(MemSrv, ZeroFlagOnTheHeap)

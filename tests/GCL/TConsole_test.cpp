@@ -6,6 +6,8 @@
 #include "platform/win32/WinClock.h"
 #include "platform/win32/WinScreen.h"
 #include "platform/win32/WinWindowHost.h"
+#include "tests/support/ChildTest.h"
+#include "tests/support/OutsideTools.h"
 
 #include <gtest/gtest.h>
 
@@ -161,7 +163,7 @@ TEST_F(TConsoleTest, LinesAreNumberedInLowerCaseHex)
 
 namespace {
 
-const char kChildFlag[] = "LW_CONSOLE_DISPLAY_CHILD";
+const char kChildTest[] = "TConsoleDisplayChild.GrabbedWindowShowsFrameAndLines";
 
 pid_t Spawn(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv, const char* output)
 {
@@ -222,8 +224,7 @@ std::string ReadAll(const std::string& path)
 
 TEST(TConsoleDisplay, ConsoleAppearsOnAnXDisplayWithFrameAndLines)
 {
-    if (access("/usr/bin/Xvfb", X_OK) != 0)
-        GTEST_SKIP() << "no Xvfb";
+    LW_REQUIRE_OUTSIDE(access("/usr/bin/Xvfb", X_OK) == 0, "/usr/bin/Xvfb");
     const char* profile = std::getenv("LW_PROFILE_DIR");
     const std::string dir = profile ? profile : "/tmp";
 
@@ -267,8 +268,9 @@ TEST(TConsoleDisplay, ConsoleAppearsOnAnXDisplayWithFrameAndLines)
     const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
     ASSERT_GT(n, 0);
     const std::string childLog = dir + "/console-child.log";
-    const pid_t child = Spawn({self, "--gtest_filter=TConsoleDisplayChild.*"},
-                              {"QT_QPA_PLATFORM=xcb", "DISPLAY=" + name, std::string(kChildFlag) + "=1"},
+    const pid_t child = Spawn({self, std::string("--gtest_filter=") + kChildTest},
+                              {"QT_QPA_PLATFORM=xcb", "DISPLAY=" + name,
+                               std::string(lwtest::kChildTestVariable) + "=" + kChildTest},
                               childLog.c_str());
     const int rc = child > 0 ? WaitFor(child, std::chrono::seconds(90)) : -1;
     kill(server, SIGTERM);
@@ -279,10 +281,8 @@ TEST(TConsoleDisplay, ConsoleAppearsOnAnXDisplayWithFrameAndLines)
     EXPECT_EQ(output.find("SKIPPED"), std::string::npos) << output;
 }
 
-TEST(TConsoleDisplayChild, GrabbedWindowShowsFrameAndLines)
+LW_CHILD_TEST(TConsoleDisplayChild, GrabbedWindowShowsFrameAndLines)
 {
-    if (!std::getenv(kChildFlag))
-        GTEST_SKIP() << "runs only as the child of the display test";
     ASSERT_TRUE(StartScreen());
     ASSERT_TRUE(ScreenIsDisplay()) << "platform " << QGuiApplication::platformName().toStdString();
     // The display's screen answers the screen queries now.
@@ -315,23 +315,31 @@ TEST(TConsoleDisplayChild, GrabbedWindowShowsFrameAndLines)
     EXPECT_EQ(window->flags() & Qt::FramelessWindowHint, Qt::FramelessWindowHint);
     EXPECT_EQ(window->flags() & Qt::WindowStaysOnTopHint, Qt::WindowStaysOnTopHint);
 
-    // Let the server catch up, then read the window's pixels back from the display.
-    for (int i = 0; i < 10; ++i) {
-        ProcessScreenEvents();
-        std::this_thread::sleep_for(std::chrono::milliseconds(30));
-    }
-    const QImage shown = window->screen()->grabWindow(window->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+    // The display shows the composed image (frame, caption and memo) once the server has drawn
+    // the first paint: read the window's pixels back until they match or the deadline passes.
     const QImage* composed = TopLevelImage(h);
     ASSERT_NE(composed, nullptr);
+    const auto matching = [composed](const QImage& shown) {
+        if (shown.size() != composed->size())
+            return false;
+        long same = 0;
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x)
+                if ((shown.pixel(x, y) & 0xFFFFFF) == (composed->pixel(x, y) & 0xFFFFFF))
+                    ++same;
+        return same > static_cast<long>(shown.width()) * shown.height() * 95 / 100;
+    };
+    QImage shown;
+    const auto paintDeadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    do {
+        ProcessScreenEvents();
+        shown = window->screen()->grabWindow(window->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+        if (matching(shown))
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    } while (std::chrono::steady_clock::now() < paintDeadline);
     ASSERT_EQ(shown.size(), composed->size());
-
-    // The display shows the composed image: frame, caption and memo.
-    long same = 0;
-    for (int y = 0; y < shown.height(); ++y)
-        for (int x = 0; x < shown.width(); ++x)
-            if ((shown.pixel(x, y) & 0xFFFFFF) == (composed->pixel(x, y) & 0xFFFFFF))
-                ++same;
-    EXPECT_GT(same, static_cast<long>(shown.width()) * shown.height() * 95 / 100);
+    EXPECT_TRUE(matching(shown));
 
     // The frame: the caption bar above the client area is not the memo's white.
     POINT origin{0, 0};

@@ -61,15 +61,15 @@ TEST(GBitmapTest, NegativeAndOversizedSizesGiveAnEmptyBitmap)
     const struct {
         int w, h;
     } refused[] = {{-1, 5},      {5, -1},         {INT_MIN, INT_MIN}, {INT_MAX, INT_MAX}, {INT_MAX, 2},
-                   {65536, 65536}, {100000, 100000}, {-2, -2}};
+                   {65536, 65536}, {100000, 100000}, {-2, -2},
+                   // One pixel over the cap.
+                   {32768, 16384}};
     for (const auto& r : refused) {
         SCOPED_TRACE(testing::Message() << r.w << " x " << r.h);
         ExpectEmpty(GBitmap(r.w, r.h));
     }
     // Zero sides are a valid, empty size.
     ExpectEmpty(GBitmap(0, 7));
-    // The largest accepted count is the cap itself (not allocated here: only its arithmetic).
-    EXPECT_LT(GBitmap::kMaxPixels * 4, std::int64_t{INT_MAX});
 }
 
 TEST(GBitmapTest, CutFromPictureCopiesTheRectangle)

@@ -9,6 +9,7 @@
 #include "libs/GUI/GCanvas.h"
 #include "platform/vcl/Graphics.h"
 #include "platform/win32/WinGdi.h"
+#include "tests/support/OutsideTools.h"
 
 namespace {
 
@@ -232,8 +233,7 @@ class GCanvasTextTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!lwplatform::EnsureGuiApplication())
-            GTEST_SKIP() << "no GUI application for fonts";
+        LW_REQUIRE_OUTSIDE(lwplatform::EnsureGuiApplication(), "a GUI application for fonts");
     }
 };
 

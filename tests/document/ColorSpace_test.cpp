@@ -98,12 +98,16 @@ TEST(ColorSpace, HsvToRgbPackedPinsIntegerResults)
         EXPECT_EQ(HsvToRgbPacked(c.h, c.s, c.v), c.packed) << c.h << " " << c.s << " " << c.v;
 }
 
-TEST(ColorSpace, HsvToRgbPackedSurvivesValuesOutsideTheIntRange)
+TEST(ColorSpace, HsvToRgbPackedHoldsValuesOutsideTheIntRangeAtItsEnds)
 {
-    // Must not hit an undefined float-to-int conversion; the result itself is unspecified.
-    (void)HsvToRgbPacked(std::numeric_limits<float>::quiet_NaN(), 1, 1);
-    (void)HsvToRgbPacked(1e30f, 1, 1);
-    (void)HsvToRgbPacked(-1e30f, 1e30f, 1);
+    // No undefined float-to-int conversion: a value that is not a number counts as 0, values
+    // beyond the int range are held at its ends (any value whose scaled form passes an end gives
+    // the same colour as the first one that does).
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    EXPECT_EQ(HsvToRgbPacked(nan, 1, 1), HsvToRgbPacked(0, 1, 1));
+    EXPECT_EQ(HsvToRgbPacked(120, 1, nan), 0u);
+    EXPECT_EQ(HsvToRgbPacked(1e30f, 1, 1), HsvToRgbPacked(8421504.0f, 1, 1));
+    EXPECT_EQ(HsvToRgbPacked(-1e30f, 1e30f, 1), HsvToRgbPacked(-8421505.0f, 8421505.0f, 1));
 }
 
 TEST(ColorSpace, PackAndUnpack)

@@ -26,7 +26,9 @@ public:
         return answer;
     }
     int NextUntitledNumber() override { return ++untitled; }
+    HWND GetMainWindow() override { return mainWindow; }
     LW::SessionSrv srv;
+    HWND mainWindow = nullptr;
     int untitled = 0;
     LW::QuestionAnswer answer = LW::QuestionAnswer::Cancel;
     std::vector<std::string> questions;

@@ -47,7 +47,7 @@ public:
         return true;
     }
     // Plug-in 7 is the only one the fake knows by name.
-    GString GetPluginName(int pluginId) override { return pluginId == 7 ? "Invert" : ""; }
+    GString GetPluginName(int pluginId) const override { return pluginId == 7 ? "Invert" : ""; }
 
     FakeEffectLog log;
     int created = 0;

@@ -168,3 +168,66 @@ TEST(PixChannelMorph, ResultDoesNotDependOnTheThreadCount)
         EXPECT_EQ(results[2], results[0]);
     }
 }
+
+namespace {
+
+// The extreme of the cut rectangular window, byte by byte for multi-byte samples.
+std::vector<unsigned char> ReferenceWindow(const std::vector<unsigned char>& in, int w, int h, int e, int rx, int ry,
+                                           bool maximum)
+{
+    std::vector<unsigned char> out(in.size());
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            for (int b = 0; b < e; ++b) {
+                int v = maximum ? 0 : 255;
+                for (int yy = std::max(0, y - ry); yy <= std::min(h - 1, y + ry); ++yy)
+                    for (int xx = std::max(0, x - rx); xx <= std::min(w - 1, x + rx); ++xx) {
+                        const int s = in[(static_cast<size_t>(yy) * w + xx) * e + b];
+                        v = maximum ? std::max(v, s) : std::min(v, s);
+                    }
+                out[(static_cast<size_t>(y) * w + x) * e + b] = static_cast<unsigned char>(v);
+            }
+    return out;
+}
+
+} // namespace
+
+// Rectangular windows cut at the edges (the minimum without the shrink's zero border), bytes of
+// 32-bit pixels side by side, any part of the map's columns and rows, on both paths.
+TEST(PixChannelMorph, WindowExtremesOfRectanglesMatchTheReference)
+{
+    struct Case {
+        int w, h, e, rx, ry;
+    };
+    const Case cases[] = {
+        {1, 1, 1, 3, 3},  {9, 1, 4, 2, 0},   {1, 9, 4, 0, 2},    {37, 23, 1, 5, 1},  {37, 23, 4, 1, 5},
+        {64, 40, 4, 0, 0}, {64, 40, 4, 63, 2}, {50, 70, 1, 7, 30}, {130, 33, 4, 20, 3}, {30, 20, 4, 2, 2},
+    };
+    unsigned seed = 300;
+    for (const Case& c : cases) {
+        const auto in = RandomMask(c.w * c.e, c.h, seed++);
+        for (bool maximum : {true, false}) {
+            const auto want = ReferenceWindow(in, c.w, c.h, c.e, c.rx, c.ry, maximum);
+            const WindowExtremeJob job{in.data(), static_cast<size_t>(c.w) * c.e, c.w, c.h, c.e, c.rx, c.ry, maximum};
+            // The whole map, and an inner part of its columns and rows.
+            const int parts[2][4] = {{0, c.w, 0, c.h}, {c.w / 3, c.w - c.w / 4, c.h / 4, c.h - c.h / 3}};
+            for (const auto& part : parts)
+                for (bool scalar : {false, true}) {
+                    ScalarPath path(scalar);
+                    WindowExtremeBuffers buffers;
+                    int next = part[2];
+                    EXPECT_TRUE(WindowExtremeRows(job, part[0], part[1], part[2], part[3], buffers,
+                                                  [&](int y, const unsigned char* row) {
+                                                      ASSERT_EQ(y, next++);
+                                                      for (int x = part[0]; x < part[1]; ++x)
+                                                          for (int b = 0; b < c.e; ++b)
+                                                              ASSERT_EQ(row[(x - part[0]) * c.e + b],
+                                                                        want[(static_cast<size_t>(y) * c.w + x) * c.e + b])
+                                                                  << c.w << "x" << c.h << " r " << c.rx << "," << c.ry
+                                                                  << " at " << x << "," << y << (maximum ? " max" : " min");
+                                                  }));
+                    EXPECT_EQ(next, std::max(part[3], part[2]));
+                }
+        }
+    }
+}

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <random>
@@ -224,4 +225,166 @@ TEST(PixChannelSoften, KernelSpansThePlusMinus3Point3Range)
     SoftenKernel(127, k);
     EXPECT_EQ(k[0], g(0));
     EXPECT_EQ(k[254], g(1019));
+}
+
+namespace {
+
+// The rectangle form written out as the blur is defined: per channel, a ring of 256 column values
+// (column c in slot (c + 1024) mod 256) refreshed one column at a time along the row, every
+// coordinate clamped to the map.
+std::vector<std::uint32_t> ReferenceRect(const std::vector<std::uint32_t>& in, int w, int h, int radius,
+                                         const GRect& r)
+{
+    double G[1024];
+    for (int i = 0; i < 1024; ++i) {
+        const double x = i * 6.6 / 1024 - 3.3;
+        G[i] = std::exp(-x * x / 2) * 0.15915494309189535;
+    }
+    const int n = 2 * radius + 1;
+    std::vector<double> K(n);
+    double S = 0;
+    for (int i = 0; i < n; ++i) {
+        K[i] = G[static_cast<int>(static_cast<double>(i) / n * 1024)];
+        S += K[i];
+    }
+    auto sample = [&](int c, int y, int shift) {
+        c = std::clamp(c, 0, w - 1);
+        y = std::clamp(y, 0, h - 1);
+        return static_cast<int>(in[static_cast<size_t>(y) * w + c] >> shift & 0xFF);
+    };
+    std::vector<std::uint32_t> out;
+    for (int y = r.top; y < r.bottom; ++y) {
+        double ring[3][256] = {};
+        for (int x = r.left; x < r.right; ++x) {
+            std::uint32_t pixel = 0;
+            for (int ch = 0; ch < 3; ++ch) {
+                auto column = [&](int c) {
+                    double sum = 0;
+                    for (int l = 0; l < n; ++l)
+                        sum += K[l] * sample(c, y - radius + l, 8 * ch);
+                    ring[ch][(c + 1024) % 256] = sum;
+                };
+                if (x == r.left) {
+                    for (int c = x - radius; c <= x + radius; ++c)
+                        column(c);
+                } else {
+                    ring[ch][(x - radius - 1 + 1024) % 256] = 0;
+                    column(x + radius);
+                }
+                double P = 0;
+                for (int i = 0; i < n; ++i)
+                    P += K[i] * ring[ch][(x - radius + i + 1024) % 256];
+                const int v = S * S > 0.001 ? static_cast<int>(P / (S * S)) : 0;
+                pixel |= static_cast<std::uint32_t>(v) << (8 * ch);
+            }
+            out.push_back(pixel);
+        }
+    }
+    return out;
+}
+
+std::vector<std::uint32_t> RandomPixels(int w, int h, unsigned seed)
+{
+    const auto a = RandomSamples(w, h, seed), b = RandomSamples(w, h, seed + 100), c = RandomSamples(w, h, seed + 200);
+    std::vector<std::uint32_t> v(a.size());
+    for (size_t i = 0; i < v.size(); ++i)
+        v[i] = 0xA5000000u | static_cast<std::uint32_t>(c[i]) << 16 | static_cast<std::uint32_t>(b[i]) << 8 | a[i];
+    return v;
+}
+
+// The rows the sink received, in rectangle order, and the order of the taken calls.
+struct RectRun {
+    std::vector<std::uint32_t> pixels;
+    std::vector<int> taken;
+    bool ok = false;
+};
+
+RectRun RunRect(const std::vector<std::uint32_t>& in, int w, int h, int radius, const GRect& r)
+{
+    RectRun run;
+    const int cols = std::max(0, std::min(r.right, w) - std::max(r.left, 0));
+    const int top = std::max(r.top, 0);
+    const int rows = cols == 0 ? 0 : std::max(0, std::min(r.bottom, h) - top);
+    run.pixels.assign(static_cast<size_t>(cols) * rows, 0xDEADBEEFu);
+    std::vector<int> seen(static_cast<size_t>(rows), 0);
+    run.ok = SoftenPixelsRect(
+        radius, in.data(), GSize(w, h), r,
+        [&](int y, std::uint32_t* blurred) {
+            ++seen[static_cast<size_t>(y - top)];
+            std::copy(blurred, blurred + cols, run.pixels.begin() + static_cast<std::ptrdiff_t>(y - top) * cols);
+        },
+        [&](int y) { run.taken.push_back(y); });
+    for (int s : seen)
+        EXPECT_EQ(s, run.ok ? 1 : 0);
+    return run;
+}
+
+} // namespace
+
+TEST(PixChannelSoftenRect, MatchesTheReferenceOnEveryPathAndThreadCount)
+{
+    struct Case {
+        int w, h, radius;
+        GRect r;
+    };
+    const std::vector<Case> cases = {
+        {1, 1, 1, GRect(0, 0, 1, 1)},      {1, 1, 127, GRect(0, 0, 1, 1)},     {9, 1, 2, GRect(0, 0, 9, 1)},
+        {1, 9, 2, GRect(0, 0, 1, 9)},      {17, 13, 3, GRect(0, 0, 17, 13)},   {70, 20, 2, GRect(5, 4, 66, 17)},
+        {70, 9, 50, GRect(0, 0, 70, 9)},   {40, 40, 20, GRect(30, 35, 40, 40)}, {300, 6, 127, GRect(100, 2, 140, 4)},
+        {33, 21, 5, GRect(-5, -3, 50, 40)}, {64, 48, 10, GRect(20, 10, 21, 11)},
+    };
+    unsigned seed = 40;
+    for (const auto& c : cases) {
+        const auto in = RandomPixels(c.w, c.h, seed++);
+        const GRect clipped(std::max(c.r.left, 0), std::max(c.r.top, 0), std::min(c.r.right, c.w),
+                            std::min(c.r.bottom, c.h));
+        const auto expected = ReferenceRect(in, c.w, c.h, c.radius, clipped);
+        for (int limit : {0, 1, 2})
+            for (int threads : {1, 3}) {
+                ScalarPath path(limit);
+                SetPixelThreadCount(threads);
+                const RectRun run = RunRect(in, c.w, c.h, c.radius, c.r);
+                ASSERT_TRUE(run.ok);
+                EXPECT_EQ(run.pixels, expected)
+                    << c.w << "x" << c.h << " R " << c.radius << " path limit " << limit << " threads " << threads;
+                std::vector<int> rows;
+                for (int y = clipped.top; y < clipped.bottom; ++y)
+                    rows.push_back(y);
+                EXPECT_EQ(run.taken, rows);
+            }
+    }
+    SetPixelThreadCount(0);
+}
+
+TEST(PixChannelSoftenRect, AFlatPictureStaysFlatUpToTheCornersAndEdgesRepeat)
+{
+    // Edges repeat, so a flat picture keeps (nearly) its level everywhere, corners included; the
+    // soften, whose outside counts 0, darkens them.
+    const int w = 30, h = 20;
+    std::vector<std::uint32_t> in(static_cast<size_t>(w) * h, 0xFF64C8FAu);
+    const RectRun run = RunRect(in, w, h, 6, GRect(0, 0, w, h));
+    ASSERT_TRUE(run.ok);
+    for (std::uint32_t p : run.pixels) {
+        EXPECT_EQ(p >> 24, 0u);
+        EXPECT_NEAR(static_cast<int>(p & 0xFF), 250, 2);
+        EXPECT_NEAR(static_cast<int>(p >> 8 & 0xFF), 200, 2);
+        EXPECT_NEAR(static_cast<int>(p >> 16 & 0xFF), 100, 2);
+    }
+    EXPECT_EQ(run.pixels.front(), run.pixels[static_cast<size_t>(w) * h / 2 + w / 2]);
+}
+
+TEST(PixChannelSoftenRect, RadiiOutsideTheRingAreRefusedAndEmptyRectanglesDoNothing)
+{
+    const auto in = RandomPixels(8, 8, 9);
+    for (int radius : {0, -1, 128}) {
+        const RectRun run = RunRect(in, 8, 8, radius, GRect(0, 0, 8, 8));
+        EXPECT_FALSE(run.ok) << radius;
+        EXPECT_TRUE(run.taken.empty());
+    }
+    const RectRun empty = RunRect(in, 8, 8, 3, GRect(5, 5, 5, 9));
+    EXPECT_TRUE(empty.ok);
+    EXPECT_TRUE(empty.taken.empty());
+    const RectRun outside = RunRect(in, 8, 8, 3, GRect(9, 0, 20, 8));
+    EXPECT_TRUE(outside.ok);
+    EXPECT_TRUE(outside.taken.empty());
 }

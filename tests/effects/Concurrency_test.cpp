@@ -83,7 +83,7 @@ TEST(EffectConcurrencyTest, APainterlyRenderSeesOneSetOfParametersAndBitmaps)
     std::vector<std::uint32_t> expected[2];
     for (int k = 0; k < 2; ++k) {
         fx.SetParams(sets[k]);
-        PixMapARGB32 dst(GSize(w, h));
+        PixMapARGB32 dst(*src); // effects keep the destination's alpha
         fx.Apply(GRect(0, 0, w, h), dst, *src, nullptr);
         expected[k].assign(dst.GetBits(), dst.GetBits() + w * h);
     }
@@ -91,7 +91,7 @@ TEST(EffectConcurrencyTest, APainterlyRenderSeesOneSetOfParametersAndBitmaps)
     std::atomic<bool> done{false};
     std::atomic<int> mixed{0}, renders{0};
     std::thread preview([&] {
-        PixMapARGB32 dst(GSize(w, h));
+        PixMapARGB32 dst(*src); // effects keep the destination's alpha
         while (!done.load()) {
             fx.Apply(GRect(0, 0, w, h), dst, *src, nullptr);
             ++renders;

@@ -429,7 +429,7 @@ TEST(BMPCodec, TopDownFixture)
     ASSERT_EQ(d.pixelStatus, ImgOk);
     EXPECT_EQ(d.picture, source);
 
-    if (HaveTool(kBmpToPnm)) {
+    if (lwtest::OutsidePresent(HaveTool(kBmpToPnm), kBmpToPnm)) {
         TempDir dir;
         WriteHostFile(dir.File("td.bmp"), file);
         EXPECT_EQ(ToolToPnm({kBmpToPnm, dir.File("td.bmp")}, dir), source);
@@ -464,7 +464,7 @@ TEST(BMPCodec, RunLength4Fixture)
     const Picture expected{5, 3, {c(4), c(3), c(2), c(1), c(0), c(3), c(4), c(1), c(4), c(4), c(1), c(2), c(1), c(2), c(1)}};
     EXPECT_EQ(d.picture, expected);
 
-    if (HaveTool(kBmpToPnm)) {
+    if (lwtest::OutsidePresent(HaveTool(kBmpToPnm), kBmpToPnm)) {
         TempDir dir;
         WriteHostFile(dir.File("rle4.bmp"), file);
         EXPECT_EQ(ToolToPnm({kBmpToPnm, dir.File("rle4.bmp")}, dir), expected);

@@ -78,11 +78,11 @@ protected:
         return DecodeFile(codec, path);
     }
 
-    // gifbuild's GIF of a text specification.
-    std::string Build(const std::string& spec, const std::string& name = "built.gif")
+    // The GIF that gifbuild makes from a text description of its blocks.
+    std::string Build(const std::string& description, const std::string& name = "built.gif")
     {
         const std::string in = m_dir.File(name + ".txt");
-        WriteHostFile(in, Bytes(spec.begin(), spec.end()));
+        WriteHostFile(in, Bytes(description.begin(), description.end()));
         const std::string out = m_dir.File(name);
         EXPECT_EQ(RunTool({kGifBuild}, in, out), 0);
         return out;
@@ -127,10 +127,10 @@ TEST_F(GifTest, RoundTripsUpTo256ColoursInEveryCoding)
             EXPECT_EQ(Colours(r.picture), Colours(picture));
             EXPECT_EQ(r.colorMode, 108);
             EXPECT_EQ(r.xDpi, 96u);
-            if (HaveTool(kGifToPnm)) {
+            if (lwtest::OutsidePresent(HaveTool(kGifToPnm), kGifToPnm)) {
                 EXPECT_EQ(ToolToPnm({kGifToPnm, path}, m_dir), Opaque(picture));
             }
-            if (HaveTool(kConvert)) {
+            if (lwtest::OutsidePresent(HaveTool(kConvert), kConvert)) {
                 EXPECT_EQ(ToolToPnm({kConvert, path, "ppm:-"}, m_dir), Opaque(picture));
             }
         }

@@ -193,12 +193,12 @@ TEST_F(IcoTest, RoundTripKeepsPixelsAndAlpha)
     EXPECT_EQ(r.picture, OverBlack(picture));
     EXPECT_EQ(r.colorMode, 0); // 32 bits a pixel sets no colour mode
 
-    if (HaveTool(kConvert)) {
+    if (lwtest::OutsidePresent(HaveTool(kConvert), kConvert)) {
         EXPECT_EQ(ToolToPnm({kConvert, path, "-alpha", "extract", "pgm:-"}, m_dir), Channel(picture, 24));
         const Picture colours = ToolToPnm({kConvert, path, "-alpha", "off", "ppm:-"}, m_dir);
         EXPECT_EQ(colours, Opaque(picture));
     }
-    if (HaveTool(kIcoTool)) {
+    if (lwtest::OutsidePresent(HaveTool(kIcoTool), kIcoTool)) {
         const std::string listing = m_dir.File("list.txt");
         ASSERT_EQ(RunTool({kIcoTool, "-l", path}, "", listing), 0);
         const Bytes text = ReadHostFile(listing);
@@ -353,7 +353,8 @@ TEST_F(IcoTest, ReadsIconsOfTheOutsideTools)
         ASSERT_EQ(r.pixels, ImgOk);
         EXPECT_EQ(Colours(r.picture), Colours(picture));
     }
-    if (!HaveTool(kIcoTool) || !HaveTool(kPnmToPng))
+    if (!lwtest::OutsidePresent(HaveTool(kIcoTool), kIcoTool) ||
+        !lwtest::OutsidePresent(HaveTool(kPnmToPng), kPnmToPng))
         return;
     // icotool: three sizes; the largest is read.
     std::vector<std::string> args = {kIcoTool, "-c", "-o", m_dir.File("multi.ico")};

@@ -9,6 +9,7 @@
 #include "libs/GCL/GMemStream.h"
 #include "platform/win32/WinPath.h"
 #include "tests/imageio/PNMOracle.h"
+#include "tests/support/OutsideTools.h"
 
 #include <gtest/gtest.h>
 
@@ -306,8 +307,8 @@ class JpegEmbedded : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!HaveTool(kExiftool) || !HaveTool(kCjpeg))
-            GTEST_SKIP() << "exiftool or cjpeg missing";
+        LW_REQUIRE_OUTSIDE(HaveTool(kExiftool), kExiftool);
+        LW_REQUIRE_OUTSIDE(HaveTool(kCjpeg), kCjpeg);
         Picture blue{640, 480, std::vector<std::uint32_t>(640 * 480, Rgb(0, 0, 255))};
         Picture red{160, 120, std::vector<std::uint32_t>(160 * 120, Rgb(255, 0, 0))};
         CjpegOf(red, m_dir, {});

@@ -274,7 +274,8 @@ TEST_F(MetafileTest, AgreesWithTheOutsideRenderers)
     ASSERT_EQ(opaque.height, 80);
     EXPECT_EQ(opaque.At(30, 30), 0xFFFF0000u);
     EXPECT_EQ(opaque.At(100, 40), 0xFF0000FFu);
-    if (HaveTool(kWmf2Gd) && HaveTool(kConvert)) {
+    if (lwtest::OutsidePresent(HaveTool(kWmf2Gd), kWmf2Gd) &&
+        lwtest::OutsidePresent(HaveTool(kConvert), kConvert)) {
         const std::string png = m_dir.File("wmf2gd.png");
         ASSERT_EQ(RunTool({kWmf2Gd, "--maxwidth=120", "--maxheight=80", "--maxpect", "-o", png, path}), 0);
         const Picture theirs = ToolToPnm({kConvert, png, "ppm:-"}, m_dir);
@@ -282,7 +283,7 @@ TEST_F(MetafileTest, AgreesWithTheOutsideRenderers)
         ASSERT_EQ(theirs.height, 80);
         EXPECT_LT(MeanDifference(opaque, theirs), 12.0);
     }
-    if (HaveTool(kConvert)) {
+    if (lwtest::OutsidePresent(HaveTool(kConvert), kConvert)) {
         const Picture theirs = ToolToPnm({kConvert, "-density", "96", path, "-depth", "8", "ppm:-"}, m_dir);
         ASSERT_EQ(theirs.width, 120);
         ASSERT_EQ(theirs.height, 80);
@@ -302,7 +303,7 @@ TEST_F(MetafileTest, EllipsesAreFilled)
     const Picture opaque = Opaque(ours.picture);
     EXPECT_EQ(opaque.At(60, 40), 0xFF0000FFu);
     EXPECT_EQ(opaque.At(25, 15), 0xFFFFFFFFu); // outside, in the corner of its box
-    if (HaveTool(kConvert)) {
+    if (lwtest::OutsidePresent(HaveTool(kConvert), kConvert)) {
         const Picture theirs = ToolToPnm({kConvert, "-density", "96", path, "-depth", "8", "ppm:-"}, m_dir);
         ASSERT_EQ(theirs.width, 120);
         EXPECT_LT(MeanDifference(opaque, theirs), 12.0);

@@ -7,6 +7,7 @@
 #include "imageio/GImageLoader.h"
 #include "libs/GCL/GMemStream.h"
 #include "platform/win32/WinPath.h"
+#include "tests/support/OutsideTools.h"
 
 #include <gtest/gtest.h>
 
@@ -315,11 +316,7 @@ inline int RunTool(const std::vector<std::string>& args, const std::string& inFi
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-#define PNMORACLE_REQUIRE(tool)                                        \
-    do {                                                               \
-        if (!::pnmoracle::HaveTool(tool))                              \
-            GTEST_SKIP() << tool << " is not installed";               \
-    } while (0)
+#define PNMORACLE_REQUIRE(tool) LW_REQUIRE_OUTSIDE(::pnmoracle::HaveTool(tool), tool)
 
 // Binary anymaps (P4, P5, P6, maximum 255) as the tools write them; an empty picture when the
 // bytes are not one.

@@ -1,6 +1,7 @@
 // On a real display (a virtual X server started by the test): a popup menu appears as a window of
 // its own whose frame reads back from the X server, and a window whose composed image holds alpha
 // 0 reads back with its colours, not black. The checks run in a child process on the display.
+#include "tests/support/OutsideTools.h"
 #include "tests/support/VirtualDisplay.h"
 
 #include "GdiTestSupport.h"
@@ -25,8 +26,6 @@
 using namespace lwplatform;
 
 namespace {
-
-const char kChildFlag[] = "LW_MENU_DISPLAY_CHILD";
 
 // What the timer saw while the menu was open.
 struct MenuSight {
@@ -55,26 +54,40 @@ HWND FindPopup()
     return nullptr;
 }
 
-// Runs while the menu loop waits: once the popup's window is exposed and the server has caught
-// up, its pixels are read back from the display and the menu is ended.
+// True when the pixels read back from the display are (all but a few) those presented.
+bool Shows(const QImage& grabbed, const QImage& presented)
+{
+    if (grabbed.isNull() || grabbed.size() != presented.size())
+        return false;
+    long same = 0;
+    for (int y = 0; y < grabbed.height(); ++y)
+        for (int x = 0; x < grabbed.width(); ++x)
+            same += (grabbed.pixel(x, y) & 0xFFFFFFu) == (presented.pixel(x, y) & 0xFFFFFFu);
+    return same > static_cast<long>(grabbed.width()) * grabbed.height() * 95 / 100;
+}
+
+// Runs while the menu loop waits: once the popup's window is exposed, its pixels are read back
+// from the display on every tick until the server has drawn what was presented (or the deadline
+// passes), then the menu is ended.
 void CALLBACK WatchMenu(HWND, UINT, UINT_PTR, DWORD)
 {
     MenuSight& s = Sight();
     ++s.ticks;
     HWND popup = FindPopup();
     QWindow* q = popup ? ScreenWindowOf(popup) : nullptr;
-    if (s.ticks > 400) {
-        EndMenu();
-        return;
+    if (q && q->isExposed()) {
+        s.popup = popup;
+        s.geometry = q->geometry();
+        GetWindowRect(popup, &s.rect);
+        s.grabbed = q->screen()->grabWindow(q->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+        s.presented = PresentedTopLevelImage(popup);
+        if (Shows(s.grabbed, s.presented)) {
+            EndMenu();
+            return;
+        }
     }
-    if (!q || !q->isExposed() || s.ticks < 15)
-        return;
-    s.popup = popup;
-    s.geometry = q->geometry();
-    GetWindowRect(popup, &s.rect);
-    s.grabbed = q->screen()->grabWindow(q->winId()).toImage().convertToFormat(QImage::Format_RGB32);
-    s.presented = PresentedTopLevelImage(popup);
-    EndMenu();
+    if (s.ticks > 400)
+        EndMenu();
 }
 
 void PumpDisplay(std::chrono::milliseconds duration)
@@ -110,8 +123,6 @@ class MenuDisplayChild : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!std::getenv(kChildFlag))
-            GTEST_SKIP() << "runs only as the child of the display test";
         test::ResetWindowSystem();
         test::UseRealClock();
         ASSERT_TRUE(StartScreen());
@@ -124,14 +135,12 @@ protected:
     }
     void TearDown() override
     {
-        if (!std::getenv(kChildFlag))
-            return;
         test::ResetWindowSystem();
         StopScreen();
     }
 };
 
-TEST_F(MenuDisplayChild, PopupMenuIsAWindowOfItsOwnWithItsFrame)
+LW_CHILD_TEST_F(MenuDisplayChild, PopupMenuIsAWindowOfItsOwnWithItsFrame)
 {
     HWND owner = CreateWindowExA(0, "DisplayOwner", "owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100, 400, 300,
                                  nullptr, nullptr, nullptr, nullptr);
@@ -152,11 +161,7 @@ TEST_F(MenuDisplayChild, PopupMenuIsAWindowOfItsOwnWithItsFrame)
     EXPECT_EQ(s.rect.top, 180);
     ASSERT_EQ(s.grabbed.size(), s.presented.size());
     // The display shows the popup as presented: its frame, its entries.
-    long same = 0;
-    for (int y = 0; y < s.grabbed.height(); ++y)
-        for (int x = 0; x < s.grabbed.width(); ++x)
-            same += (s.grabbed.pixel(x, y) & 0xFFFFFFu) == (s.presented.pixel(x, y) & 0xFFFFFFu);
-    EXPECT_GT(same, static_cast<long>(s.grabbed.width()) * s.grabbed.height() * 95 / 100);
+    EXPECT_TRUE(Shows(s.grabbed, s.presented));
     // The raised frame: light on the top row, dark on the bottom row.
     const int mid = s.grabbed.width() / 2;
     EXPECT_GT(qGray(s.grabbed.pixel(mid, 1)), 200);
@@ -164,7 +169,7 @@ TEST_F(MenuDisplayChild, PopupMenuIsAWindowOfItsOwnWithItsFrame)
     EXPECT_TRUE(FindPopup() == nullptr);
 }
 
-TEST_F(MenuDisplayChild, AlphaZeroPixelsReadBackWithTheirColours)
+LW_CHILD_TEST_F(MenuDisplayChild, AlphaZeroPixelsReadBackWithTheirColours)
 {
     HWND window = CreateWindowExA(0, "DisplayOwner", "", WS_POPUP | WS_VISIBLE, 300, 300, 80, 80, nullptr, nullptr,
                                   nullptr, nullptr);
@@ -177,8 +182,14 @@ TEST_F(MenuDisplayChild, AlphaZeroPixelsReadBackWithTheirColours)
         ReleaseDC(window, dc);
     }
     ASSERT_EQ(qAlpha(TopLevelImage(window)->pixel(5, 5)), 0);
-    PumpDisplay(std::chrono::milliseconds(300));
-    const QImage shown = q->screen()->grabWindow(q->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+    // Read back until the server has drawn the blit, or the deadline passes.
+    QImage shown;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    do {
+        PumpDisplay(std::chrono::milliseconds(20));
+        shown = q->screen()->grabWindow(q->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+    } while (!(shown.size() == QSize(80, 80) && (shown.pixel(5, 5) & 0xFFFFFFu) == 0x336699u) &&
+             std::chrono::steady_clock::now() < deadline);
     ASSERT_EQ(shown.size(), QSize(80, 80));
     EXPECT_EQ(shown.pixel(5, 5) & 0xFFFFFFu, 0x336699u) << "not black";
     EXPECT_EQ(shown.pixel(60, 60) & 0xFFFFFFu, 0xFFFFFFu);
@@ -188,9 +199,8 @@ TEST_F(MenuDisplayChild, AlphaZeroPixelsReadBackWithTheirColours)
 
 TEST(MenuDisplay, PopupMenusAndAlphaZeroWindowsOnAnXServer)
 {
-    if (!lwtest::HaveVirtualDisplay())
-        GTEST_SKIP() << "no Xvfb";
-    const lwtest::DisplayRun run = lwtest::RunOnVirtualDisplay("MenuDisplayChild.*", kChildFlag, "menu-display");
+    LW_REQUIRE_OUTSIDE(lwtest::HaveVirtualDisplay(), "/usr/bin/Xvfb");
+    const lwtest::DisplayRun run = lwtest::RunOnVirtualDisplay("MenuDisplayChild.*", "menu-display");
     ASSERT_TRUE(run.started) << "Xvfb did not start: " << run.serverLog;
     EXPECT_EQ(run.exitCode, 0) << run.output;
     EXPECT_NE(run.output.find("[  PASSED  ] 2 tests"), std::string::npos) << run.output;

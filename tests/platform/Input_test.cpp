@@ -242,6 +242,23 @@ TEST_F(InputTest, KeysGoToTheFocusAndKeyStateFollowsTheQueue)
     EXPECT_TRUE(InputOf().empty());
 }
 
+TEST_F(InputTest, TypedTextGivesOneCharacterPerCodePointAndDropsMalformedBytes)
+{
+    HWND top = MakeTop(WS_POPUP | WS_VISIBLE, 0, 0, 100, 100);
+    HWND edit = MakeChild(top, 1, 0, 0, 50, 20);
+    Pump();
+    SetFocus(edit);
+    Log().clear();
+    // a, a-umlaut, a stray byte, the euro sign, an overlong slash, a character beyond 16 bits, b.
+    lwplatform::InjectText("a\xC3\xA4\xFF\xE2\x82\xAC\xC0\xAF\xF0\x9F\x98\x80" "b");
+    Pump();
+    std::vector<WPARAM> chars;
+    for (const auto& e : Log())
+        if (e.message == WM_CHAR && e.window == edit)
+            chars.push_back(e.wParam);
+    EXPECT_EQ(chars, (std::vector<WPARAM>{'a', 0xE4, 0x20AC, 'b'}));
+}
+
 TEST_F(InputTest, WheelGoesToTheFocusNotUnderTheCursor)
 {
     HWND a = MakeTop(WS_POPUP | WS_VISIBLE, 0, 0, 100, 100);

@@ -2,6 +2,9 @@
 // The check runs in a child process of its own with a German locale in its environment (the Qt
 // application is made once per process).
 #include "platform/win32/WinScreen.h"
+#include "platform/win32/WinSystem.h"
+#include "tests/support/ChildTest.h"
+#include "tests/support/OutsideTools.h"
 
 #include <gtest/gtest.h>
 
@@ -27,8 +30,8 @@ extern char** environ;
 
 namespace {
 
-const char kChildFlag[] = "LW_LOCALE_CHILD";
 const char kGerman[] = "de_DE.UTF-8";
+const char kChildTest[] = "LocaleChild.GermanCommaBeforeTheApplicationAndPointAfter";
 
 std::string Format(double value)
 {
@@ -42,8 +45,7 @@ std::string Format(double value)
 TEST(Locale, NumbersStayInTheCLocaleUnderAGermanDesktop)
 {
     locale_t german = newlocale(LC_ALL_MASK, kGerman, nullptr);
-    if (!german)
-        GTEST_SKIP() << kGerman << " is not generated on this machine";
+    LW_REQUIRE_OUTSIDE(german != nullptr, std::string("locale ") + kGerman);
     freelocale(german);
 
     char self[4096] = {};
@@ -62,12 +64,12 @@ TEST(Locale, NumbersStayInTheCLocaleUnderAGermanDesktop)
     }
     env.push_back(std::string("LC_ALL=") + kGerman);
     env.push_back("QT_QPA_PLATFORM=offscreen");
-    env.push_back(std::string(kChildFlag) + "=1");
+    env.push_back(std::string(lwtest::kChildTestVariable) + "=" + kChildTest);
     std::vector<char*> envp;
     for (std::string& e : env)
         envp.push_back(e.data());
     envp.push_back(nullptr);
-    std::string filter = "--gtest_filter=LocaleChild.*";
+    std::string filter = std::string("--gtest_filter=") + kChildTest;
     char* argv[] = {self, filter.data(), nullptr};
 
     posix_spawn_file_actions_t actions;
@@ -95,10 +97,8 @@ TEST(Locale, NumbersStayInTheCLocaleUnderAGermanDesktop)
     EXPECT_EQ(output.find("SKIPPED"), std::string::npos) << output;
 }
 
-TEST(LocaleChild, GermanCommaBeforeTheApplicationAndPointAfter)
+LW_CHILD_TEST(LocaleChild, GermanCommaBeforeTheApplicationAndPointAfter)
 {
-    if (!std::getenv(kChildFlag))
-        GTEST_SKIP() << "runs only as the child of the locale test";
     ASSERT_EQ(QCoreApplication::instance(), nullptr) << "the child must make the Qt application itself";
 
     // The desktop's locale takes effect as Qt would take it: a decimal comma. Without this the
@@ -126,3 +126,16 @@ TEST(LocaleChild, GermanCommaBeforeTheApplicationAndPointAfter)
     EXPECT_NE(std::string(ctype).find("de_DE"), std::string::npos);
     lwplatform::StopScreen();
 }
+
+namespace {
+
+TEST(SystemLocale, GermanUnlessATestChoosesAnother)
+{
+    EXPECT_EQ(GetSystemDefaultLCID(), 0x0407u);
+    lwplatform::SetSystemDefaultLCIDForTesting(0x0411);
+    EXPECT_EQ(GetSystemDefaultLCID(), 0x0411u);
+    lwplatform::SetSystemDefaultLCIDForTesting(0);
+    EXPECT_EQ(GetSystemDefaultLCID(), 0x0407u);
+}
+
+} // namespace

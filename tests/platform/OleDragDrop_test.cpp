@@ -293,13 +293,14 @@ TEST_F(OleTest, RegistrationIsOnePerWindowAndHoldsAReference)
     EXPECT_EQ(target->refs, 1u);
     EXPECT_EQ(RevokeDragDrop(left), DRAGDROP_E_NOTREGISTERED);
 
-    // A destroyed window takes its registration with it; a new window never inherits it.
+    // A destroyed window takes its registration with it, reference included; a new window never
+    // inherits it.
     ASSERT_EQ(RegisterDragDrop(right, target), S_OK);
     DestroyWindow(right);
+    EXPECT_EQ(target->refs, 1u);
     HWND fresh = MakeWindow(200, 0);
     EXPECT_EQ(lwplatform::RegisteredDropTarget(fresh), nullptr);
     EXPECT_EQ(RevokeDragDrop(right), DRAGDROP_E_INVALIDHWND);
-    target->Release(); // the reference the destroyed window held is lost with it, as on Windows
     target->Release();
 }
 

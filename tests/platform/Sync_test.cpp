@@ -2,6 +2,7 @@
 #include "platform/win32/WinSync.h"
 
 #include "tests/support/ChildProcess.h"
+#include "tests/support/OutsideTools.h"
 
 #include <gtest/gtest.h>
 
@@ -62,11 +63,10 @@ void ChildReport(const char* text)
 
 } // namespace
 
-TEST(SyncChild, Run)
+LW_CHILD_TEST(SyncChild, Run)
 {
     const auto job = lwtest::ChildJobFrom("LW_SYNC_CHILD");
-    if (!job)
-        GTEST_SKIP() << "runs only as the child of a two-process test";
+    ASSERT_TRUE(job);
     const std::string& role = job->role;
     const std::string& name = job->name;
     if (role == "hold-mutex") {
@@ -421,8 +421,7 @@ TEST(SyncWaitMultiple, ProcessesAndSyncObjectsInOneWait)
     info.fMask = SEE_MASK_NOCLOSEPROCESS;
     info.lpFile = "Z:\\bin\\sleep";
     info.lpParameters = "0.05";
-    if (!ShellExecuteExA(&info) || !info.hProcess)
-        GTEST_SKIP() << "no /bin/sleep to start";
+    LW_REQUIRE_OUTSIDE(ShellExecuteExA(&info) && info.hProcess, "/bin/sleep");
     HANDLE event = CreateEventA(nullptr, TRUE, FALSE, nullptr);
     const HANDLE handles[] = {event, info.hProcess};
     EXPECT_EQ(WaitForMultipleObjects(2, handles, FALSE, 0), WAIT_TIMEOUT);

@@ -453,6 +453,10 @@ TEST(WinFileTime, ConvertsBothWays)
         {951782400, 2000, 2, 29, 2, 0, 0, 0},
         {1700000000, 2023, 11, 14, 2, 22, 13, 20},
         {-11644473600, 1601, 1, 1, 1, 0, 0, 0},
+        {-2203891200, 1900, 3, 1, 4, 0, 0, 0},
+        {-1, 1969, 12, 31, 3, 23, 59, 59},
+        {4107499201, 2100, 2, 28, 0, 12, 0, 1},
+        {253402300799, 9999, 12, 31, 5, 23, 59, 59},
     };
     for (const Case& c : cases) {
         const FILETIME ft = ToFileTime(c.unixSeconds, 500000000);
@@ -471,7 +475,21 @@ TEST(WinFileTime, ConvertsBothWays)
         EXPECT_EQ(back.dwLowDateTime, ft.dwLowDateTime);
         EXPECT_EQ(back.dwHighDateTime, ft.dwHighDateTime);
     }
-    SYSTEMTIME bad{2023, 2, 0, 29, 0, 0, 0, 0};
+    // Days that do not exist, and values out of range.
+    const SYSTEMTIME bad[] = {
+        {2023, 2, 0, 29, 0, 0, 0, 0}, {1900, 2, 0, 29, 0, 0, 0, 0}, {2100, 2, 0, 29, 0, 0, 0, 0},
+        {2023, 4, 0, 31, 0, 0, 0, 0}, {2023, 13, 0, 1, 0, 0, 0, 0},  {2023, 0, 0, 1, 0, 0, 0, 0},
+        {1600, 12, 0, 31, 0, 0, 0, 0}, {2023, 1, 0, 1, 24, 0, 0, 0}, {2023, 1, 0, 1, 0, 0, 60, 0},
+    };
+    for (const SYSTEMTIME& b : bad) {
+        FILETIME ft;
+        EXPECT_FALSE(SystemTimeToFileTime(&b, &ft)) << b.wYear << "-" << b.wMonth << "-" << b.wDay;
+    }
+    // The largest file time lies in the year 30828, past what a SYSTEMTIME holds.
+    const FILETIME last{0xFFFFFFFFu, 0x7FFFFFFFu};
+    SYSTEMTIME st{};
+    EXPECT_FALSE(FileTimeToSystemTime(&last, &st));
+    const SYSTEMTIME leap{2000, 2, 0, 29, 0, 0, 0, 0};
     FILETIME ft;
-    EXPECT_FALSE(SystemTimeToFileTime(&bad, &ft));
+    EXPECT_TRUE(SystemTimeToFileTime(&leap, &ft));
 }

@@ -105,6 +105,22 @@ TEST_F(WinProfileTest, ReadsValuesByWindowsRules)
     EXPECT_STREQ(buf.data(), "d");
 }
 
+TEST_F(WinProfileTest, ALineMeansWhatStandsBeforeANulInIt)
+{
+    // Every name listed can be asked for: names, keys and values end at a NUL byte, and a line
+    // whose '=' comes after one holds no key. The bytes stay in the file when it is rewritten.
+    const std::string content = std::string("[Se\0junk]\nkey\0hidden=1\nname=va\0lue\nplain=2\n", 43);
+    Put(content);
+    EXPECT_EQ(List(nullptr), (std::vector<std::string>{"Se"}));
+    EXPECT_EQ(List("Se"), (std::vector<std::string>{"name", "plain"}));
+    for (const std::string& key : List("Se"))
+        EXPECT_NE(Read("Se", key.c_str()), "<none>") << key;
+    EXPECT_EQ(Read("Se", "name"), "va");
+    EXPECT_EQ(Read("Se", "key"), "<none>");
+    ASSERT_TRUE(WritePrivateProfileStringA("Se", "plain", "3", file.c_str()));
+    EXPECT_NE(Content().find(std::string("key\0hidden=1", 12)), std::string::npos);
+}
+
 TEST_F(WinProfileTest, BufferRulesForValuesAndLists)
 {
     Put("[S]\nalpha=1234567890\nbeta=2\n[T]\n");

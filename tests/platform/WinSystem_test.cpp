@@ -3,6 +3,7 @@
 #include "platform/win32/WinMemory.h"
 #include "platform/win32/WinMessageBox.h"
 #include "platform/win32/WinSystem.h"
+#include "tests/support/MemoryMaps.h"
 
 #include <gtest/gtest.h>
 
@@ -104,6 +105,37 @@ TEST(Memory, VirtualRegions)
     EXPECT_EQ(VirtualAlloc(nullptr, 0, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE), nullptr);
     EXPECT_EQ(VirtualAlloc(nullptr, ~SIZE_T{0} - 10, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE), nullptr);
     EXPECT_EQ(GetLastError(), ERROR_NOT_ENOUGH_MEMORY);
+}
+
+TEST(Memory, LargePageRegionsStartOnALargePageAndAskForHugePages)
+{
+    const SIZE_T size = 3 * 1048576 + 5;
+    const SIZE_T large = GetLargePageMinimum();
+    auto* p = static_cast<unsigned char*>(
+        VirtualAlloc(nullptr, size, MEM_RESERVE | MEM_COMMIT | MEM_LARGE_PAGES, PAGE_READWRITE));
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p[0] | p[size - 1], 0);
+    if (large > 0) {
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(p) % large, 0u);
+        EXPECT_TRUE(lwtest::AskedForHugePages(p));
+        // The region is whole large pages: its last byte lies in the same mapping.
+        const SIZE_T whole = (size + large - 1) / large * large;
+        p[whole - 1] = 1;
+        EXPECT_TRUE(lwtest::AskedForHugePages(p + whole - 1));
+    }
+    EXPECT_TRUE(VirtualFree(p, 0, MEM_RELEASE));
+
+    // Switched off, the flag is ignored: small pages, no request.
+    lwplatform::test::SetLargePagesAvailable(false);
+    EXPECT_EQ(GetLargePageMinimum(), 0u);
+    p = static_cast<unsigned char*>(
+        VirtualAlloc(nullptr, size, MEM_RESERVE | MEM_COMMIT | MEM_LARGE_PAGES, PAGE_READWRITE));
+    lwplatform::test::SetLargePagesAvailable(true);
+    ASSERT_NE(p, nullptr);
+    p[size - 1] = 1;
+    EXPECT_FALSE(lwtest::AskedForHugePages(p));
+    EXPECT_TRUE(VirtualFree(p, 0, MEM_RELEASE));
+    EXPECT_EQ(GetLargePageMinimum(), large);
 }
 
 TEST(Memory, ProcessHeap)

@@ -1,8 +1,11 @@
-// A second process for tests that need two: the running test binary started again on one helper
-// test, told what to do through an environment variable ("<variable>=<role> <name>"). The two
+// A second process for tests that need two: the running test binary started again on one child
+// entry (tests/support/ChildTest.h), told what to do through an environment variable
+// ("<variable>=<role> <name>"). The two
 // talk over pipes: the child reads the parent's end on fd 50 (closed by the parent when it wants
 // the child to finish) and writes its report lines on fd 51. Its stdout and stderr go to /dev/null.
 #pragma once
+
+#include "tests/support/ChildTest.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -27,9 +30,9 @@ inline constexpr int kChildToParentFd = 51;
 
 class ChildProcess {
 public:
-    // Runs this binary on `--gtest_filter=<helperTest>` with `<envVariable>=<role> <name>` added to
-    // the environment.
-    ChildProcess(const std::string& envVariable, const std::string& helperTest, const std::string& role,
+    // Runs this binary on the child entry `childTest` ("Suite.Name") with
+    // `<envVariable>=<role> <name>` added to the environment.
+    ChildProcess(const std::string& envVariable, const std::string& childTest, const std::string& role,
                  const std::string& name)
     {
         int toChild[2], fromChild[2];
@@ -45,12 +48,13 @@ public:
         for (char** e = environ; *e; ++e)
             env.emplace_back(*e);
         env.push_back(envVariable + "=" + role + " " + name);
+        env.push_back(std::string(kChildTestVariable) + "=" + childTest);
         std::vector<char*> envp;
         for (std::string& e : env)
             envp.push_back(e.data());
         envp.push_back(nullptr);
         std::string exe = "/proc/self/exe";
-        std::string filter = "--gtest_filter=" + helperTest;
+        std::string filter = "--gtest_filter=" + childTest;
         char* argv[] = {exe.data(), filter.data(), nullptr};
         if (posix_spawn(&m_pid, exe.c_str(), &actions, nullptr, argv, envp.data()) != 0)
             m_pid = -1;
@@ -118,7 +122,7 @@ private:
 };
 
 // In the child: what the parent asked for, from "<role> <name>" in `envVariable`; nothing when the
-// variable is not set (the helper test was not started by a parent).
+// variable is not set.
 struct ChildJob {
     std::string role;
     std::string name;

@@ -2,12 +2,31 @@
 // temporary folder live there), so tests never touch the user's real files.
 // The variables the tests read are given defaults here: ctest's per-test environment holds only
 // one entry of a list.
+#include "tests/support/ChildTest.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <unistd.h>
+
+// Under the sanitizers every report ends the test process with a failure, leaks included; the
+// environment's *SAN_OPTIONS still win.
+extern "C" const char* __asan_default_options()
+{
+    return "detect_leaks=1:halt_on_error=1:abort_on_error=0";
+}
+
+extern "C" const char* __ubsan_default_options()
+{
+    return "halt_on_error=1:print_stacktrace=1";
+}
+
+extern "C" const char* __tsan_default_options()
+{
+    return "halt_on_error=1:second_deadlock_stack=1";
+}
 
 // The font configuration library links its patterns to their elements by offsets, which the leak
 // checker cannot follow: the configuration and patterns the font engines keep for the life of the
@@ -20,6 +39,7 @@ extern "C" const char* __lsan_default_suppressions()
 int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
+    lwtest::RegisterChildTest();
     // The source tree and its test data, for a test run by hand as well as under ctest.
     setenv("LW_SOURCE_DIR", LW_SOURCE_DIR_DEFAULT, 0);
     setenv("LW_TEST_DATA", LW_SOURCE_DIR_DEFAULT "/tests/data", 0);

@@ -1,8 +1,10 @@
 // Runs helper tests of the running test binary on a virtual X server (Xvfb): the server is started
-// on a display number nobody uses, the binary is started again on the helper tests with
-// QT_QPA_PLATFORM=xcb, that DISPLAY and a flag variable set (the Qt platform is fixed per
-// process), and its output is collected. The helper tests skip themselves unless the flag is set.
+// on a display number nobody uses, the binary is started again on child entries (ChildTest.h) with
+// QT_QPA_PLATFORM=xcb and that DISPLAY set (the Qt platform is fixed per process), and its output
+// is collected.
 #pragma once
+
+#include "tests/support/ChildTest.h"
 
 #include <chrono>
 #include <csignal>
@@ -90,8 +92,8 @@ inline bool HaveVirtualDisplay()
     return access("/usr/bin/Xvfb", X_OK) == 0;
 }
 
-// Runs the helper tests matching `filter` with `flag`=1 on a fresh virtual display.
-inline DisplayRun RunOnVirtualDisplay(const std::string& filter, const char* flag, const std::string& name)
+// Runs the child entries `childTests` ("Suite.Name" or "Suite.*") on a fresh virtual display.
+inline DisplayRun RunOnVirtualDisplay(const std::string& childTests, const std::string& name)
 {
     DisplayRun run;
     const char* profile = std::getenv("LW_PROFILE_DIR");
@@ -138,9 +140,9 @@ inline DisplayRun RunOnVirtualDisplay(const std::string& filter, const char* fla
     char self[4096] = {};
     const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
     const std::string childLog = dir + "/" + name + "-child.log";
-    const pid_t child = n > 0 ? detail::SpawnWithOutput({self, "--gtest_filter=" + filter},
+    const pid_t child = n > 0 ? detail::SpawnWithOutput({self, "--gtest_filter=" + childTests},
                                                         {"QT_QPA_PLATFORM=xcb", "DISPLAY=" + display,
-                                                         std::string(flag) + "=1"},
+                                                         std::string(kChildTestVariable) + "=" + childTests},
                                                         childLog)
                               : -1;
     run.exitCode = child > 0 ? detail::WaitFor(child, std::chrono::seconds(90)) : -1;

@@ -1,0 +1,148 @@
+// The first decode of a 24-megapixel JPEG into fresh memory from the memory service, as opening a
+// picture does, beside djpeg decoding the same file, with the page faults each side takes
+// (getrusage: minor faults of this process, of the reaped tool for djpeg). Fresh memory is asked
+// for with large pages switched off (one fault per 4 KiB page) and on (one per huge page where
+// the system has them); a decode into memory touched before shows what the faults cost.
+#include <benchmark/benchmark.h>
+
+#include "bench/BenchSupport.h"
+#include "imageio/GImage.h"
+#include "imageio/GImageLoaderJPEG.h"
+#include "libs/GCL/GMemStream.h"
+#include "libs/GCL/MemSrv.h"
+#include "platform/win32/WinMemory.h"
+
+#include <chrono>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <sys/resource.h>
+#include <vector>
+
+namespace {
+
+constexpr int kWidth = 6000;
+constexpr int kHeight = 4000;
+constexpr std::size_t kBytes = std::size_t{kWidth} * kHeight * 4;
+
+struct Input {
+    bench::TempFolder folder{"firstdecode"};
+    std::string file = folder.HostFile("big.jpg");
+    std::vector<std::uint8_t> jpeg;
+
+    Input()
+    {
+        const std::string ppm = folder.HostFile("big.ppm");
+        const std::vector<std::uint8_t> bytes = bench::PpmBytes(bench::PhotoLikePixels(kWidth, kHeight), kWidth, kHeight);
+        std::ofstream(ppm, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        if (bench::RunTool({"/usr/bin/cjpeg", "-quality", "90", "-outfile", file, ppm}) != 0)
+            return;
+        std::ifstream in(file, std::ios::binary);
+        jpeg.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+};
+
+Input& In()
+{
+    static Input input;
+    return input;
+}
+
+long MinorFaults(int who)
+{
+    rusage usage{};
+    getrusage(who, &usage);
+    return usage.ru_minflt;
+}
+
+bool Decode(const std::vector<std::uint8_t>& jpeg, void* pixels)
+{
+    GImageLoaderJPG codec;
+    GImage image(nullptr);
+    GMemStream stream(const_cast<std::uint8_t*>(jpeg.data()), static_cast<std::int32_t>(jpeg.size()));
+    GImageSource source;
+    source.stream = &stream;
+    if (codec.ReadHeader(source, image, nullptr) != ImgOk)
+        return false;
+    image.GetLayers()[0].pixels = static_cast<std::uint8_t*>(pixels);
+    image.GetLayers()[0].bitsPerPixel = 32;
+    stream.Seek(0, 0);
+    return codec.ReadPixels(source, image) == ImgOk;
+}
+
+void ReportFaults(benchmark::State& state, long faults)
+{
+    state.counters["faults"] = benchmark::Counter(static_cast<double>(faults), benchmark::Counter::kAvgIterations);
+}
+
+double Seconds(std::chrono::steady_clock::time_point start, const benchmark::State& state)
+{
+    const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
+    return state.iterations() ? spent.count() / static_cast<double>(state.iterations()) : 0;
+}
+
+// Each decode gets a new block from the memory service and gives it back afterwards; the time per
+// decode with large pages is what djpeg's ratio is reported against.
+void FreshDecode(benchmark::State& state, bool largePages)
+{
+    const Input& in = In();
+    if (in.jpeg.empty())
+        return state.SkipWithError("cjpeg missing or failed");
+    lwplatform::test::SetLargePagesAvailable(largePages);
+    MemSrv& srv = MemSrv::Get();
+    const long before = MinorFaults(RUSAGE_SELF);
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        void* block = srv.Allocate(kBytes, false);
+        if (!block || !Decode(in.jpeg, block))
+            state.SkipWithError("decode failed");
+        benchmark::DoNotOptimize(block);
+        srv.Free(block, kBytes);
+    }
+    if (largePages)
+        bench::OurSeconds()["first decode"] = Seconds(start, state);
+    ReportFaults(state, MinorFaults(RUSAGE_SELF) - before);
+    lwplatform::test::SetLargePagesAvailable(true);
+}
+
+void BM_FirstDecode24MpSmallPages(benchmark::State& state)
+{
+    FreshDecode(state, false);
+}
+BENCHMARK(BM_FirstDecode24MpSmallPages)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+
+void BM_FirstDecode24MpLargePages(benchmark::State& state)
+{
+    FreshDecode(state, true);
+}
+BENCHMARK(BM_FirstDecode24MpLargePages)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+
+void BM_Decode24MpIntoTouchedMemory(benchmark::State& state)
+{
+    const Input& in = In();
+    if (in.jpeg.empty())
+        return state.SkipWithError("cjpeg missing or failed");
+    std::vector<std::uint32_t> memory(kBytes / 4, 1);
+    const long before = MinorFaults(RUSAGE_SELF);
+    for (auto _ : state)
+        if (!Decode(in.jpeg, memory.data()))
+            state.SkipWithError("decode failed");
+    ReportFaults(state, MinorFaults(RUSAGE_SELF) - before);
+}
+BENCHMARK(BM_Decode24MpIntoTouchedMemory)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+
+void BM_Decode24MpDjpeg(benchmark::State& state)
+{
+    if (!bench::HaveTool("/usr/bin/djpeg") || In().jpeg.empty())
+        return state.SkipWithError("djpeg or the input missing");
+    const long before = MinorFaults(RUSAGE_CHILDREN);
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state)
+        bench::RunTool({"/usr/bin/djpeg", "-outfile", "/dev/null", In().file});
+    bench::ReportRatio(state, "first decode", Seconds(start, state), 1);
+    ReportFaults(state, MinorFaults(RUSAGE_CHILDREN) - before);
+}
+BENCHMARK(BM_Decode24MpDjpeg)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+
+} // namespace

@@ -1,0 +1,186 @@
+#include "effects/ConvolutionPresets.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <random>
+
+#include "libs/GCL/GExceptions.h"
+#include "libs/GCL/GFileStream.h"
+#include "platform/win32/WinFile.h"
+
+namespace {
+
+std::int32_t Int32At(const unsigned char* p)
+{
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
+                                     static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24);
+}
+
+void PutInt32(unsigned char* p, std::int32_t v)
+{
+    for (int k = 0; k < 4; ++k)
+        p[k] = static_cast<unsigned char>(static_cast<std::uint32_t>(v) >> (8 * k));
+}
+
+std::unique_ptr<GFileStream> Open(const GFileName& name, int openMode, int access)
+{
+    try {
+        return std::make_unique<GFileStream>(name, openMode, access);
+    } catch (const GExFileStreamError&) {
+        return nullptr;
+    } catch (const GExNoMemory&) {
+        return nullptr;
+    }
+}
+
+// A new file beside the target, created exclusively (an existing name is never reused).
+std::unique_ptr<GFileStream> CreateBeside(const GFileName& target, GFileName& tempName)
+{
+    static std::mt19937 engine{std::random_device{}()};
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        tempName = target.GetPath();
+        tempName += "~lw";
+        tempName += GString(static_cast<unsigned>(engine() % 1000000000u));
+        tempName += ".tmp";
+        if (auto stream = Open(tempName, 1, 2))
+            return stream;
+        const DWORD error = ::GetLastError();
+        if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS)
+            break;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+ConvolutionPresets::ConvolutionPresets(const GFileName& programFolder) : folder(programFolder.WithSeparator()) {}
+
+GFileName ConvolutionPresets::FileName() const
+{
+    return folder + "fx\\filtermatrix.dat";
+}
+
+std::vector<ConvolutionPreset> ConvolutionPresets::Parse(const unsigned char* bytes, std::size_t size)
+{
+    std::vector<ConvolutionPreset> list;
+    for (std::size_t at = 0; at + kRecordSize <= size; at += kRecordSize) {
+        const unsigned char* r = bytes + at;
+        const std::size_t length = std::find(r, r + kNameSize, 0) - r;
+        std::string name(reinterpret_cast<const char*>(r), length);
+        std::replace(name.begin(), name.end(), '\r', ' ');
+        std::replace(name.begin(), name.end(), '\n', ' ');
+        std::int32_t kernel[25];
+        for (int i = 0; i < 25; ++i)
+            kernel[i] = std::clamp(Int32At(r + kNameSize + 4 * static_cast<std::size_t>(i)), -255, 255);
+        ConvolutionPreset preset{GString(name.c_str()), GParamSet()};
+        preset.params.SetIntArray("Kernel", kernel, 25);
+        preset.params.SetInt("Divisor", std::clamp(Int32At(r + 356), 1, 255));
+        preset.params.SetInt("Bias", std::clamp(Int32At(r + 360), -255, 255));
+        list.push_back(preset);
+    }
+    return list;
+}
+
+std::vector<unsigned char> ConvolutionPresets::Serialize(const std::vector<ConvolutionPreset>& list)
+{
+    std::vector<unsigned char> bytes(list.size() * kRecordSize, 0);
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        unsigned char* r = bytes.data() + i * kRecordSize;
+        const GString& name = list[i].name;
+        std::memcpy(r, name.c_str(), std::min<std::size_t>(name.GetLength(), kNameSize));
+        std::int32_t kernel[25] = {};
+        std::int32_t divisor = 1, bias = 0;
+        list[i].params.GetIntArray("Kernel", kernel, 25);
+        list[i].params.GetInt("Divisor", divisor);
+        list[i].params.GetInt("Bias", bias);
+        for (int k = 0; k < 25; ++k)
+            PutInt32(r + kNameSize + 4 * static_cast<std::size_t>(k), kernel[k]);
+        PutInt32(r + 356, divisor);
+        PutInt32(r + 360, bias);
+    }
+    return bytes;
+}
+
+void ConvolutionPresets::Load()
+{
+    presets.clear();
+    std::unique_ptr<GFileStream> in = Open(FileName(), 0, 0);
+    if (!in)
+        return;
+    std::vector<unsigned char> bytes;
+    unsigned char record[kRecordSize];
+    while (in->Read(record, static_cast<std::int32_t>(kRecordSize)) == static_cast<std::int32_t>(kRecordSize))
+        bytes.insert(bytes.end(), record, record + kRecordSize);
+    presets = Parse(bytes.data(), bytes.size());
+}
+
+bool ConvolutionPresets::Save(const std::vector<ConvolutionPreset>& list)
+{
+    const GFileName target = FileName();
+    const GFileName fx = folder + "fx";
+    if (!fx.DirExists())
+        ::CreateDirectoryA(fx.c_str(), nullptr);
+    GFileName tempName;
+    std::unique_ptr<GFileStream> out = CreateBeside(target, tempName);
+    if (!out)
+        return false;
+    const std::vector<unsigned char> bytes = Serialize(list);
+    const auto size = static_cast<std::int32_t>(bytes.size());
+    bool ok = size == 0 || out->Write(bytes.data(), size) == size;
+    ok = out->Close() && ok;
+    ok = ok && ::MoveFileExA(tempName.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING);
+    if (!ok)
+        ::DeleteFileA(tempName.c_str());
+    return ok;
+}
+
+bool ConvolutionPresets::Add(const GString& name, const GParamSet& params)
+{
+    Load();
+    ConvolutionPreset preset{name, GParamSet()};
+    std::int32_t kernel[25] = {};
+    std::int32_t divisor = 1, bias = 0;
+    params.GetIntArray("Kernel", kernel, 25);
+    params.GetInt("Divisor", divisor);
+    params.GetInt("Bias", bias);
+    preset.params.SetIntArray("Kernel", kernel, 25);
+    preset.params.SetInt("Divisor", divisor);
+    preset.params.SetInt("Bias", bias);
+    std::vector<ConvolutionPreset> list = presets;
+    list.push_back(preset);
+    if (!Save(list))
+        return false;
+    presets = std::move(list);
+    return true;
+}
+
+bool ConvolutionPresets::Remove(int index)
+{
+    const bool chosen = index >= 0 && static_cast<std::size_t>(index) < presets.size();
+    const ConvolutionPreset gone = chosen ? presets[static_cast<std::size_t>(index)] : ConvolutionPreset();
+    Load();
+    std::vector<ConvolutionPreset> list = presets;
+    if (chosen) {
+        const auto it = std::find_if(list.begin(), list.end(), [&](const ConvolutionPreset& p) {
+            return p.name == gone.name && p.params.IsEqual(gone.params);
+        });
+        if (it != list.end())
+            list.erase(it);
+    }
+    if (!Save(list))
+        return false;
+    presets = std::move(list);
+    return true;
+}
+
+GString ConvolutionPresets::ItemsText() const
+{
+    GString text;
+    for (std::size_t i = 0; i < presets.size(); ++i) {
+        if (i > 0)
+            text += "\r\n";
+        text += presets[i].name;
+    }
+    return text;
+}

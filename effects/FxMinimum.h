@@ -1,0 +1,12 @@
+// FxMinimum (21): every colour channel becomes the smallest value of a (2a + 1) x (2b + 1) window.
+#pragma once
+
+#include "effects/MedianEffect.h"
+
+class FxMinimum : public RankParamEffect {
+public:
+    FxMinimum();
+    bool Apply(const GRect& rect, PixMapARGB32& dst, const PixMapARGB32& src, PixChannel* mask) override;
+
+    static const ParamTable<RankParams>& Params();
+};

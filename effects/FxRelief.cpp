@@ -1,0 +1,104 @@
+#include "effects/FxRelief.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+#include "effects/AreaFrame.h"
+
+namespace {
+
+using P = ReliefParams;
+
+// A longer line would make the work per pixel unbounded and k x dx overflow.
+const ParamTable<P> kTable{
+    .params =
+        {
+            {.key = "Distance", .field = &P::distance, .defaultValue = 2, .panelMin = 1, .panelMax = 20,
+             .record = {RecordEntrySpec::Int, 50078, 1, 20, 2}, .clamped = true, .neutral = std::nullopt},
+            {.key = "Direction", .field = &P::direction, .defaultValue = 0, .panelMin = 0, .panelMax = 359,
+             .record = {RecordEntrySpec::Int, 49958, 0, 359, 0}, .clamped = false, .neutral = std::nullopt},
+            {.key = "Mode", .field = &P::mode, .defaultValue = 0, .panelMin = 0, .panelMax = 2,
+             .record = {RecordEntrySpec::Int, 49767, 0, 2, 0}, .clamped = false, .neutral = std::nullopt},
+        },
+    .presets = {{0, {2, 0, 0}}},
+};
+
+struct Tap {
+    int dx;
+    int dy;
+    int sign; // -1 behind the pixel, +1 ahead (the pixel itself included)
+};
+
+} // namespace
+
+FxRelief::FxRelief() : ParamEffect(31, kTable)
+{
+    InitParams();
+}
+
+const ParamTable<P>& FxRelief::Params()
+{
+    return kTable;
+}
+
+bool FxRelief::Apply(const GRect& rect, PixMapARGB32& dst, const PixMapARGB32& src, PixChannel* mask)
+{
+    const P p = Values();
+    const double a = p.direction * std::numbers::pi / 180;
+    const int dx = static_cast<int>(std::cos(a) * 65536), dy = static_cast<int>(std::sin(a) * 65536);
+    std::vector<Tap> taps;
+    int left = 0, right = 0; // the farthest taps on either side
+    for (int k = -p.distance; k < p.distance; ++k) {
+        const Tap t{(k * dx) >> 16, (k * dy) >> 16, k < 0 ? -1 : 1};
+        left = std::min(left, t.dx);
+        right = std::max(right, t.dx);
+        taps.push_back(t);
+    }
+    return ApplyArea(*this, rect, dst, src, mask, {}, [&](const areaframe::Maps& m, int y0, int y1) {
+        const int x0 = std::max(rect.left, 0), x1 = std::min(rect.right, m.width);
+        const int n = x1 - x0;
+        std::vector<int> sums(static_cast<std::size_t>(n) * 3);
+        // Columns whose taps all lie inside need no clamping.
+        const int in0 = std::clamp(-left, x0, x1), in1 = std::clamp(m.width - right, in0, x1);
+        for (int y = y0; y < y1; ++y) {
+            std::fill(sums.begin(), sums.end(), 0);
+            for (const Tap& t : taps) {
+                const std::uint32_t* row = m.src + m.Index(0, std::clamp(y + t.dy, 0, m.height - 1));
+                auto add = [&](int x, std::uint32_t px) {
+                    int* s = &sums[static_cast<std::size_t>(x - x0) * 3];
+                    s[0] += t.sign * static_cast<int>(px & 0xFF);
+                    s[1] += t.sign * static_cast<int>(px >> 8 & 0xFF);
+                    s[2] += t.sign * static_cast<int>(px >> 16 & 0xFF);
+                };
+                for (int x = x0; x < in0; ++x)
+                    add(x, row[std::clamp(x + t.dx, 0, m.width - 1)]);
+                for (int x = in0; x < in1; ++x)
+                    add(x, row[x + t.dx]);
+                for (int x = in1; x < x1; ++x)
+                    add(x, row[std::clamp(x + t.dx, 0, m.width - 1)]);
+            }
+            for (int x = x0; x < x1; ++x) {
+                const std::size_t i = m.Index(x, y);
+                const std::uint32_t s = m.src[i];
+                if (m.MaskAt(i) == 0) {
+                    m.PutColour(i, s);
+                    continue;
+                }
+                const int* sum = &sums[static_cast<std::size_t>(x - x0) * 3];
+                int v[3] = {sum[0], sum[1], sum[2]};
+                if (p.mode == 0)
+                    v[0] = v[1] = v[2] = (sum[0] + sum[1] + sum[2]) / 3 + 128;
+                for (int c = 0; c < 3; ++c) {
+                    if (p.mode == 1)
+                        v[c] += 128;
+                    else if (p.mode == 2)
+                        v[c] += areaframe::Byte(s, c);
+                }
+                m.PutColour(i, static_cast<std::uint32_t>(std::clamp(v[0], 0, 255) | std::clamp(v[1], 0, 255) << 8 |
+                                                          std::clamp(v[2], 0, 255) << 16));
+            }
+        }
+    });
+}

@@ -1,0 +1,203 @@
+// The skin service: the program's four resource skins and seven skin files, the one skin known by
+// name, and what a broken skins folder does to its construction.
+#include "libs/GUI/SkinSrv.h"
+
+#include "libs/GCL/GFileStream.h"
+#include "libs/GUI/GFormSkin.h"
+#include "libs/GUI/GSkin.h"
+#include "platform/win32/WinFile.h"
+#include "platform/win32/WinPath.h"
+#include "platform/win32/WinResource.h"
+#include "tests/GUI/SkinTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+namespace {
+
+const char* const kResourceSkins[] = {"CONTROLS", "MAIN", "PICWIN", "TUTOR"};
+const char* const kSkinFiles[] = {"Icons", "MainTb", "MainTbButtons", "ToolParamsTb", "ToolsTb", "ToolsTbButtons",
+                                  "Browser"};
+
+std::string ReadHostFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+TEST(SkinSrvTest, TheResourceSkinsAreGermanRcDataFoundWithoutALanguage)
+{
+    lwres::RegisterProgramResources();
+    const std::string source = std::getenv("LW_SOURCE_DIR") ? std::getenv("LW_SOURCE_DIR") : "";
+    HMODULE program = GetModuleHandleA(nullptr);
+    for (const char* part : kResourceSkins) {
+        const std::string descriptorName = std::string("SKIN_") + part;
+        const std::string pictureName = std::string("JPG_") + part;
+        HRSRC descriptor = FindResourceA(program, descriptorName.c_str(), RT_RCDATA);
+        HRSRC picture = FindResourceA(nullptr, pictureName.c_str(), RT_RCDATA);
+        ASSERT_NE(descriptor, nullptr) << part;
+        ASSERT_NE(picture, nullptr) << part;
+        EXPECT_EQ(FindResourceExA(program, RT_RCDATA, descriptorName.c_str(), MAKELANGID(LANG_GERMAN, SUBLANG_DEFAULT)),
+                  descriptor);
+        EXPECT_EQ(FindResourceExA(program, RT_RCDATA, descriptorName.c_str(), MAKELANGID(LANG_ENGLISH, SUBLANG_DEFAULT)),
+                  nullptr);
+
+        // The descriptor is the source file byte for byte, without a terminating NUL.
+        const std::string file = ReadHostFile(source + "/resources/skins/SKIN_" + part + ".xml");
+        ASSERT_FALSE(file.empty());
+        ASSERT_EQ(SizeofResource(program, descriptor), file.size()) << part;
+        const char* text = static_cast<const char*>(LockResource(LoadResource(program, descriptor)));
+        EXPECT_EQ(std::string(text, file.size()), file) << part;
+
+        // The picture is a whole JPEG file: start and end markers.
+        const DWORD size = SizeofResource(program, picture);
+        const auto* bytes = static_cast<const unsigned char*>(LockResource(LoadResource(program, picture)));
+        ASSERT_GT(size, 4u);
+        EXPECT_EQ(bytes[0], 0xFF);
+        EXPECT_EQ(bytes[1], 0xD8);
+        EXPECT_EQ(bytes[size - 2], 0xFF);
+        EXPECT_EQ(bytes[size - 1], 0xD9);
+    }
+}
+
+TEST(SkinSrvTest, LoadsEverySkinWithItsMetrics)
+{
+    MessageRecorder messages;
+    SkinSrv& skins = ProgramSkins();
+    EXPECT_EQ(GetSkinSrv(), &skins);
+    for (GSkin* skin : {skins.GetControlsSkin(), static_cast<GSkin*>(skins.GetMainFormSkin()),
+                        static_cast<GSkin*>(skins.GetPictureFormSkin()), skins.GetIconsSkin(), skins.GetTutorSkin(),
+                        skins.GetBrowserSkin(), skins.GetMainTbSkin(), skins.GetMainTbButtonsSkin(),
+                        skins.GetToolParamsTbSkin(), skins.GetToolsTbSkin(), skins.GetToolsTbButtonsSkin()}) {
+        ASSERT_NE(skin, nullptr);
+        EXPECT_FALSE(skin->GetSnippets().empty() && skin->GetButtonPhasesMap().empty());
+    }
+    EXPECT_EQ(skins.GetDialogFormSkin(), skins.GetPictureFormSkin());
+    EXPECT_NE(skins.GetMainFormSkin(), skins.GetPictureFormSkin());
+
+    const GFormSkin* main = skins.GetMainFormSkin();
+    EXPECT_EQ(main->GetBorderLeft(), 4);
+    EXPECT_EQ(main->GetBorderTop(), 2);
+    EXPECT_EQ(main->GetBorderBottom(), 3);
+    EXPECT_EQ(main->GetMenuBarHeight(), 23);
+    EXPECT_EQ(main->GetTitleBarHeight(), 26);
+    EXPECT_EQ(main->GetCaptionFontHeight(), 13);
+    EXPECT_EQ(main->GetCaptionFontColor(), 0x3f3f3f);
+    EXPECT_EQ(main->GetCaptionButtonWidth(), 15);
+    EXPECT_EQ(SizeOf(main->GetTopLeft()->GetPhase(0)), GSize(90, 28));
+    EXPECT_EQ(SizeOf(main->GetSnippet("Logo")), GSize(48, 48));
+    EXPECT_EQ(SizeOf(main->GetLogo()->GetPhase(0)), GSize(135, 26));
+    // Metrics the descriptor leaves out take the defaults.
+    EXPECT_EQ(main->GetScrollBarButtonWidth(), 19);
+
+    const GFormSkin* picture = skins.GetPictureFormSkin();
+    EXPECT_EQ(picture->GetTitleBarHeight(), 21);
+    EXPECT_EQ(picture->GetScrollBarSize(), 15);
+    EXPECT_EQ(picture->GetScrollBarButtonHeight(), 11);
+    EXPECT_EQ(SizeOf(picture->GetArrowUp()->GetPhase(0)), GSize(11, 19));
+    EXPECT_EQ(SizeOf(picture->GetArrowDown()->GetPhase(2)), GSize(11, 19));
+    EXPECT_EQ(SizeOf(picture->GetScrollBarGradientVert()), GSize(15, 1));
+    EXPECT_EQ(SizeOf(picture->GetResizeGripper()->GetPhase(1)), GSize(15, 15));
+
+    EXPECT_EQ(skins.GetMainTbSkin()->GetIntValue("Height"), 33);
+    EXPECT_TRUE(messages.texts.empty());
+}
+
+TEST(SkinSrvTest, OnlyTheTutorSkinIsKnownByName)
+{
+    SkinSrv& skins = ProgramSkins();
+    MessageRecorder messages;
+    EXPECT_EQ(skins.GetSkin("SkinTutor"), skins.GetTutorSkin());
+    EXPECT_TRUE(messages.texts.empty());
+    for (const char* name : {"skintutor", "SKINTUTOR", "Browser", ""}) {
+        EXPECT_EQ(skins.GetSkin(name), nullptr) << name;
+        ASSERT_FALSE(messages.texts.empty());
+        EXPECT_NE(messages.texts.back().find(std::string("[SkinSrv] Unknown skin: ") + name), std::string::npos)
+            << messages.texts.back();
+    }
+    EXPECT_EQ(messages.texts.size(), 4u);
+}
+
+// A program folder of its own with copies of the skin files, for breaking them.
+class SkinFolder {
+public:
+    SkinFolder()
+    {
+        char temp[MAX_PATH];
+        const DWORD n = GetTempPathA(MAX_PATH, temp);
+        m_program = std::string(temp, n) + "skin-folder-" + std::to_string(++s_count) + "\\";
+        std::string folder = m_program;
+        for (const char* part : {"", "skins\\", "skins\\wl\\", "skins\\wl\\classic\\"}) {
+            folder = m_program + part;
+            CreateDirectoryA(folder.c_str(), nullptr);
+        }
+        const std::string from = ProgramSkins().GetSkinsFolder().c_str();
+        for (const char* name : kSkinFiles) {
+            for (const char* extension : {".skin", ".jpg"}) {
+                const std::string file = std::string(name) + extension;
+                CopyFileA((from + file).c_str(), (folder + file).c_str(), FALSE);
+            }
+        }
+    }
+    ~SkinFolder()
+    {
+        std::error_code ec;
+        std::filesystem::remove_all(lwplatform::ToHostPath(m_program), ec);
+    }
+    const std::string& Program() const { return m_program; }
+    std::string Skins() const { return m_program + "skins\\wl\\classic\\"; }
+
+private:
+    static inline int s_count = 0;
+    std::string m_program;
+};
+
+TEST(SkinSrvTest, AMissingSkinFileStopsTheConstructionWithTheDocumentsException)
+{
+    ProgramSkins();
+    for (const char* broken : {"Browser", "Icons"}) {
+        SkinFolder folder;
+        ASSERT_TRUE(DeleteFileA((folder.Skins() + broken + ".skin").c_str()));
+        MessageRecorder messages;
+        EXPECT_THROW(SkinSrv service(GFileName(folder.Program().c_str())), ExPathAccessXmlDoc) << broken;
+        EXPECT_EQ(messages.texts.size(), 1u);
+    }
+    SkinFolder folder;
+    {
+        GFileStream bad(GFileName((folder.Skins() + "ToolsTb.skin").c_str()), 3, 1);
+        bad.Write("<IntValues><Height>3</Height>", 29);
+    }
+    MessageRecorder messages;
+    EXPECT_THROW(SkinSrv service(GFileName(folder.Program().c_str())), ExPathAccessXmlDoc);
+    EXPECT_EQ(messages.texts.size(), 1u);
+}
+
+TEST(SkinSrvTest, ASkinFileWhosePictureIsMissingIsEmptyWithoutAMessage)
+{
+    ProgramSkins();
+    SkinFolder folder;
+    ASSERT_TRUE(DeleteFileA((folder.Skins() + "MainTb.jpg").c_str()));
+    {
+        // No picture named at all.
+        GFileStream icons(GFileName((folder.Skins() + "Icons.skin").c_str()), 3, 1);
+        const std::string text = "<Snippets><Printer>(0,0,16,16)</Printer></Snippets>";
+        icons.Write(text.data(), static_cast<std::int32_t>(text.size()));
+    }
+    MessageRecorder messages;
+    // The folder is given without its trailing separator.
+    std::string program = folder.Program();
+    program.pop_back();
+    SkinSrv service{GFileName(program.c_str())};
+    EXPECT_TRUE(messages.texts.empty());
+    EXPECT_TRUE(service.GetMainTbSkin()->GetIntValues().empty());
+    EXPECT_TRUE(service.GetIconsSkin()->GetSnippets().empty());
+    EXPECT_FALSE(service.GetBrowserSkin()->GetButtonPhasesMap().empty());
+    EXPECT_EQ(std::string(service.GetSkinsFolder().c_str()), folder.Skins());
+}
+
+} // namespace
