@@ -7,6 +7,18 @@
 #include <algorithm>
 #include <cstdio>
 
+// The drag manager's way to the protected drag events of a control.
+struct TControlDragAccess {
+    static bool Over(TControl* target, TObject* source, int x, int y, TDragState state)
+    {
+        bool accept = static_cast<bool>(target->OnDragOver);
+        target->DragOver(source, x, y, state, accept);
+        return accept;
+    }
+    static void Drop(TControl* target, TObject* source, int x, int y) { target->DragDrop(source, x, y); }
+    static void End(TControl* source, TObject* target, int x, int y) { source->DoEndDrag(target, x, y); }
+};
+
 namespace {
 
 const char kControlProp[] = "LwClassLibraryControl";
@@ -17,6 +29,218 @@ const char kClassProcProp[] = "LwClassLibraryClassProc";
 // The control whose window CreateWindowExA is making on this thread: its first messages arrive
 // before the handle is known.
 thread_local TWinControl* t_creating = nullptr;
+
+TShiftState ShiftOf(WPARAM keys)
+{
+    TShiftState shift = 0;
+    if (keys & MK_SHIFT)
+        shift |= ssShift;
+    if (keys & MK_CONTROL)
+        shift |= ssCtrl;
+    if (keys & MK_LBUTTON)
+        shift |= ssLeft;
+    if (keys & MK_RBUTTON)
+        shift |= ssRight;
+    if (keys & MK_MBUTTON)
+        shift |= ssMiddle;
+    if (GetKeyState(VK_MENU) < 0)
+        shift |= ssAlt;
+    return shift;
+}
+
+bool IsMouseMessage(UINT msg)
+{
+    switch (msg) {
+    case WM_MOUSEMOVE:
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONDBLCLK:
+    case WM_MBUTTONDOWN:
+    case WM_MBUTTONDBLCLK:
+    case WM_LBUTTONUP:
+    case WM_RBUTTONUP:
+    case WM_MBUTTONUP:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool IsButtonDown(UINT msg)
+{
+    return msg == WM_LBUTTONDOWN || msg == WM_LBUTTONDBLCLK || msg == WM_RBUTTONDOWN || msg == WM_RBUTTONDBLCLK ||
+           msg == WM_MBUTTONDOWN || msg == WM_MBUTTONDBLCLK;
+}
+
+bool IsButtonUp(UINT msg)
+{
+    return msg == WM_LBUTTONUP || msg == WM_RBUTTONUP || msg == WM_MBUTTONUP;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The one drag of the class library that may run at a time. Until the pointer passes the threshold
+// the source keeps its own mouse handling (a release there is a click); once started, a hidden
+// window of its own holds the capture and follows the pointer.
+
+const char kDragClass[] = "LwClassLibraryDrag";
+
+struct DragRun {
+    TControl* source = nullptr;
+    std::shared_ptr<const bool> sourceAlive;
+    POINT start{0, 0};
+    int threshold = 0;
+    bool started = false;
+    bool ending = false;
+    TControl* target = nullptr;
+    std::shared_ptr<const bool> targetAlive;
+    POINT at{0, 0};
+    bool accepted = false;
+    HWND window = nullptr;
+};
+
+DragRun* t_drag = nullptr;
+
+bool Alive(const std::shared_ptr<const bool>& token)
+{
+    return token && *token;
+}
+
+TControl* FindDragTarget(POINT screen)
+{
+    HWND window = WindowFromPoint(screen);
+    while (window && !TWinControl::FindControl(window))
+        window = GetParent(window);
+    TWinControl* control = TWinControl::FindControl(window);
+    if (!control)
+        return nullptr;
+    if (TControl* graphic = control->ControlAtPos(control->ScreenToClient(TPoint(screen))))
+        return graphic;
+    return control;
+}
+
+void FinishDrag(bool drop);
+void DragMoveTo(POINT screen);
+
+LRESULT CALLBACK DragWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (!t_drag || t_drag->window != window)
+        return DefWindowProcA(window, message, wParam, lParam);
+    POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+    switch (message) {
+    case WM_MOUSEMOVE:
+        ClientToScreen(window, &p);
+        DragMoveTo(p);
+        return 0;
+    case WM_LBUTTONUP:
+        ClientToScreen(window, &p);
+        t_drag->at = p;
+        FinishDrag(true);
+        return 0;
+    case WM_RBUTTONDOWN:
+        FinishDrag(false);
+        return 0;
+    case WM_KEYDOWN:
+        if (wParam == VK_ESCAPE)
+            FinishDrag(false);
+        return 0;
+    case WM_SETCURSOR:
+        ::SetCursor(CursorHandle(t_drag->accepted ? crDrag : crNoDrop));
+        return TRUE;
+    case WM_CAPTURECHANGED:
+    case WM_CANCELMODE:
+        if (!t_drag->ending)
+            FinishDrag(false);
+        return 0;
+    default:
+        return DefWindowProcA(window, message, wParam, lParam);
+    }
+}
+
+HWND MakeDragWindow()
+{
+    WNDCLASSA existing{};
+    if (!GetClassInfoA(nullptr, kDragClass, &existing)) {
+        WNDCLASSA wc{};
+        wc.lpfnWndProc = DragWindowProc;
+        wc.lpszClassName = kDragClass;
+        RegisterClassA(&wc);
+    }
+    return CreateWindowExA(0, kDragClass, "", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+}
+
+void StartDragging()
+{
+    DragRun& d = *t_drag;
+    d.started = true;
+    d.source->SetMouseCapture(false);
+    d.window = MakeDragWindow();
+    if (d.window)
+        SetCapture(d.window);
+    DragMoveTo(d.at);
+}
+
+// Offers the drag to a control at the pointer; true when it accepts.
+bool OfferDrag(TControl* target, TDragState state)
+{
+    const TPoint p = target->ScreenToClient(TPoint(t_drag->at));
+    return TControlDragAccess::Over(target, t_drag->source, p.x, p.y, state);
+}
+
+void DragMoveTo(POINT screen)
+{
+    DragRun& d = *t_drag;
+    d.at = screen;
+    TControl* target = FindDragTarget(screen);
+    if (target != d.target || !Alive(d.targetAlive)) {
+        if (d.target && Alive(d.targetAlive))
+            OfferDrag(d.target, dsDragLeave);
+        if (t_drag != &d)
+            return;
+        d.target = target;
+        d.targetAlive = target ? target->AliveToken() : nullptr;
+        if (target)
+            OfferDrag(target, dsDragEnter);
+        if (t_drag != &d)
+            return;
+    }
+    d.accepted = d.target && Alive(d.targetAlive) && OfferDrag(d.target, dsDragMove);
+    if (t_drag == &d)
+        ::SetCursor(CursorHandle(d.accepted ? crDrag : crNoDrop));
+}
+
+// Ends the drag: the target (when it accepted and drop is asked) gets the drop, the source its end.
+void FinishDrag(bool drop)
+{
+    if (!t_drag || t_drag->ending)
+        return;
+    std::unique_ptr<DragRun> d(t_drag);
+    d->ending = true;
+    if (d->window) {
+        if (GetCapture() == d->window)
+            ReleaseCapture();
+        DestroyWindow(d->window);
+        d->window = nullptr;
+    }
+    TControl* target = d->target && Alive(d->targetAlive) ? d->target : nullptr;
+    const bool dropped = drop && d->started && d->accepted && target;
+    if (target && d->started) {
+        const TPoint p = target->ScreenToClient(TPoint(d->at));
+        TControlDragAccess::Over(target, Alive(d->sourceAlive) ? d->source : nullptr, p.x, p.y, dsDragLeave);
+    }
+    t_drag = nullptr;
+    TControl* source = Alive(d->sourceAlive) ? d->source : nullptr;
+    if (dropped && Alive(d->targetAlive)) {
+        const TPoint p = target->ScreenToClient(TPoint(d->at));
+        TControlDragAccess::Drop(target, source, p.x, p.y);
+    } else {
+        target = nullptr;
+    }
+    if (source && Alive(d->sourceAlive)) {
+        const TPoint p = source->ScreenToClient(TPoint(d->at));
+        TControlDragAccess::End(source, target && Alive(d->targetAlive) ? target : nullptr, p.x, p.y);
+    }
+}
 
 } // namespace
 
@@ -50,6 +274,9 @@ HCURSOR CursorHandle(TCursor cursor)
     case crHelp: id = IDC_HELP; break;
     case crHandPoint: id = IDC_HAND; break;
     case crSizeAll: id = IDC_SIZEALL; break;
+    // The system has no drag cursor of its own: a drag that may drop shows the arrow.
+    case crDrag: id = IDC_ARROW; break;
+    case crNoDrop: id = IDC_NO; break;
     default: return nullptr;
     }
     return LoadCursorA(nullptr, id);
@@ -137,6 +364,8 @@ TControl::~TControl()
 {
     *m_alive = false;
     MarkDestroying();
+    if (t_drag && t_drag->source == this)
+        FinishDrag(false);
     WindowProc = DefaultWindowProc();
     if (Application)
         Application->ControlDestroyed(this);
@@ -153,6 +382,166 @@ TWndMethod TControl::DefaultWindowProc()
 void TControl::WndProc(TMessage& message)
 {
     message.Result = 0;
+    if (IsMouseMessage(message.Msg))
+        MouseMessage(message);
+}
+
+void TControl::MouseMessage(TMessage& message)
+{
+    const int x = GET_X_LPARAM(message.LParam);
+    const int y = GET_Y_LPARAM(message.LParam);
+    TShiftState shift = ShiftOf(message.WParam);
+    const std::shared_ptr<const bool> alive = AliveToken();
+    if (Application)
+        Application->HintMouseMessage(this, message.Msg, x, y);
+    if (!*alive)
+        return;
+    if (message.Msg == WM_MOUSEMOVE) {
+        if (t_drag && t_drag->source == this && !t_drag->started) {
+            const TPoint p = ClientToScreen(TPoint(x, y));
+            t_drag->at = p;
+            if (std::abs(p.x - t_drag->start.x) > t_drag->threshold ||
+                std::abs(p.y - t_drag->start.y) > t_drag->threshold) {
+                m_clicking = false;
+                StartDragging();
+                return;
+            }
+        }
+        MouseMove(shift, x, y);
+        return;
+    }
+    if (IsButtonDown(message.Msg)) {
+        const UINT msg = message.Msg;
+        const TMouseButton button = (msg == WM_LBUTTONDOWN || msg == WM_LBUTTONDBLCLK)   ? mbLeft
+                                    : (msg == WM_RBUTTONDOWN || msg == WM_RBUTTONDBLCLK) ? mbRight
+                                                                                         : mbMiddle;
+        const bool twice = msg == WM_LBUTTONDBLCLK || msg == WM_RBUTTONDBLCLK || msg == WM_MBUTTONDBLCLK;
+        if (button == mbLeft)
+            m_clicking = (ControlStyle() & csClickEvents) != 0;
+        if (twice && (ControlStyle() & csDoubleClicks)) {
+            shift |= ssDouble;
+            if (button == mbLeft)
+                DblClick();
+        }
+        if (!*alive || Destroying())
+            return;
+        MouseDown(button, shift, x, y);
+        if (*alive && msg == WM_LBUTTONDOWN && m_dragMode == dmAutomatic && !t_drag)
+            BeginDrag(false);
+        return;
+    }
+    if (IsButtonUp(message.Msg)) {
+        const TMouseButton button = message.Msg == WM_LBUTTONUP   ? mbLeft
+                                    : message.Msg == WM_RBUTTONUP ? mbRight
+                                                                  : mbMiddle;
+        if (button == mbLeft && t_drag && t_drag->source == this && !t_drag->started) {
+            // Released before the drag began: no drag, the click stays a click.
+            t_drag->at = ClientToScreen(TPoint(x, y));
+            FinishDrag(false);
+            if (!*alive)
+                return;
+        }
+        if (button == mbLeft && m_clicking) {
+            m_clicking = false;
+            if (x >= 0 && y >= 0 && x < ClientWidth() && y < ClientHeight())
+                Click();
+        }
+        if (!*alive || Destroying())
+            return;
+        MouseUp(button, shift, x, y);
+    }
+}
+
+void TControl::BeginDrag(bool immediate, int threshold)
+{
+    if (t_drag || !m_parent)
+        return;
+    const std::shared_ptr<const bool> alive = AliveToken();
+    POINT cursor{0, 0};
+    GetCursorPos(&cursor);
+    auto* d = new DragRun;
+    d->source = this;
+    d->sourceAlive = alive;
+    d->start = cursor;
+    d->at = cursor;
+    d->threshold = threshold >= 0 ? threshold : GetSystemMetrics(SM_CXDRAG);
+    t_drag = d;
+    DoStartDrag();
+    if (!*alive || t_drag != d)
+        return;
+    if (immediate) {
+        m_clicking = false;
+        StartDragging();
+    }
+}
+
+void TControl::EndDrag(bool drop)
+{
+    if (t_drag && t_drag->source == this)
+        FinishDrag(drop);
+}
+
+bool TControl::Dragging() const
+{
+    return t_drag && t_drag->source == this;
+}
+
+void TControl::DragOver(TObject* source, int x, int y, TDragState state, bool& accept)
+{
+    if (OnDragOver) {
+        const TDragOverEvent handler = OnDragOver;
+        handler(this, source, x, y, state, accept);
+    }
+}
+
+void TControl::DragDrop(TObject* source, int x, int y)
+{
+    if (OnDragDrop) {
+        const TDragDropEvent handler = OnDragDrop;
+        handler(this, source, x, y);
+    }
+}
+
+void TControl::DoStartDrag()
+{
+    if (OnStartDrag) {
+        const TStartDragEvent handler = OnStartDrag;
+        handler(this);
+    }
+}
+
+void TControl::DoEndDrag(TObject* target, int x, int y)
+{
+    if (OnEndDrag) {
+        const TEndDragEvent handler = OnEndDrag;
+        handler(this, target, x, y);
+    }
+}
+
+bool TControl::MouseCapture() const
+{
+    if (auto* win = dynamic_cast<const TWinControl*>(this))
+        return win->m_handle && GetCapture() == win->m_handle;
+    return m_parent && m_parent->m_captureControl == this && Alive(m_parent->m_captureAlive) &&
+           m_parent->m_handle && GetCapture() == m_parent->m_handle;
+}
+
+void TControl::SetMouseCapture(bool capture)
+{
+    if (capture == MouseCapture())
+        return;
+    auto* win = dynamic_cast<TWinControl*>(this);
+    TWinControl* holder = win ? win : m_parent;
+    if (!holder || !holder->HandleAllocated())
+        return;
+    if (!win) {
+        holder->m_captureControl = capture ? this : nullptr;
+        holder->m_captureAlive = capture ? AliveToken() : nullptr;
+    }
+    if (capture)
+        SetCapture(holder->m_handle);
+    else if (GetCapture() == holder->m_handle)
+        ReleaseCapture();
 }
 
 LRESULT TControl::Perform(UINT message, WPARAM wParam, LPARAM lParam)
@@ -254,6 +643,7 @@ void TControl::SetBounds(int left, int top, int width, int height)
     const bool sized = width != m_width || height != m_height;
     if (!sized && left == m_left && top == m_top)
         return;
+    Invalidate(); // the place it leaves
     m_left = left;
     m_top = top;
     m_width = width;
@@ -516,6 +906,14 @@ void TWinControl::RemoveControl(TControl* control)
         return;
     m_controls.erase(it);
     m_tabList.erase(std::remove(m_tabList.begin(), m_tabList.end(), control), m_tabList.end());
+    if (control == m_captureControl) {
+        m_captureControl = nullptr;
+        m_captureAlive = nullptr;
+    }
+    if (control == m_mouseControl) {
+        m_mouseControl = nullptr;
+        m_mouseAlive = nullptr;
+    }
     control->m_parent = nullptr;
     if (auto* win = dynamic_cast<TWinControl*>(control)) {
         if (win->m_handle && !win->Destroying()) {
@@ -690,6 +1088,11 @@ LRESULT CALLBACK TWinControl::StandardWndProc(HWND window, UINT message, WPARAM 
         }
         return DefWindowProcA(window, message, wParam, lParam);
     }
+    if (message == WM_KEYDOWN && wParam == VK_ESCAPE && t_drag && t_drag->started) {
+        // Esc ends a running drag with no drop, wherever the focus is.
+        FinishDrag(false);
+        return 0;
+    }
     if (message == WM_KEYDOWN || message == WM_SYSKEYDOWN || message == WM_CHAR) {
         // The control's own key handling comes first (the form's shortcuts, Tab), as when the
         // class library's message loop offers the key before dispatching it.
@@ -720,85 +1123,134 @@ void TWinControl::DefaultHandler(TMessage& message)
     message.Result = CallWindowProcA(proc, m_handle, message.Msg, message.WParam, message.LParam);
 }
 
-namespace {
-
-TShiftState ShiftOf(WPARAM keys)
+// The press and release of a window control's own mouse handling: a press captures the mouse for
+// the control (unless the window class keeps it itself), the release of the last button frees it.
+void TWinControl::WinMouseMessage(TMessage& message)
 {
-    TShiftState shift = 0;
-    if (keys & MK_SHIFT)
-        shift |= ssShift;
-    if (keys & MK_CONTROL)
-        shift |= ssCtrl;
-    if (keys & MK_LBUTTON)
-        shift |= ssLeft;
-    if (keys & MK_RBUTTON)
-        shift |= ssRight;
-    if (keys & MK_MBUTTON)
-        shift |= ssMiddle;
-    if (GetKeyState(VK_MENU) < 0)
-        shift |= ssAlt;
-    return shift;
+    const bool own = (ControlStyle() & csCaptureMouse) && m_handle && !HasClassProcedure();
+    if (own && IsButtonDown(message.Msg))
+        SetCapture(m_handle);
+    if (own && IsButtonUp(message.Msg) && GetCapture() == m_handle &&
+        !(message.WParam & (MK_LBUTTON | MK_RBUTTON | MK_MBUTTON)))
+        ReleaseCapture();
+    if (message.Msg == WM_MOUSEMOVE && !m_mouseInWindow && m_handle) {
+        m_mouseInWindow = true;
+        TRACKMOUSEEVENT track{sizeof(TRACKMOUSEEVENT), TME_LEAVE, m_handle, 0};
+        TrackMouseEvent(&track);
+        const std::shared_ptr<const bool> alive = AliveToken();
+        Perform(CM_MOUSEENTER, 0, reinterpret_cast<LPARAM>(this));
+        if (!*alive)
+            return;
+    }
+    MouseMessage(message);
 }
 
-} // namespace
-
-void TWinControl::MouseMessage(TMessage& message)
+TControl* TWinControl::ControlAtPos(const TPoint& point) const
 {
-    const int x = GET_X_LPARAM(message.LParam);
-    const int y = GET_Y_LPARAM(message.LParam);
-    TShiftState shift = ShiftOf(message.WParam);
+    for (auto it = m_controls.rbegin(); it != m_controls.rend(); ++it) {
+        TControl* c = *it;
+        if (dynamic_cast<TWinControl*>(c) || !c->Visible() || !c->Enabled())
+            continue;
+        const RECT r = c->BoundsRect();
+        if (point.x >= r.left && point.y >= r.top && point.x < r.right && point.y < r.bottom)
+            return c;
+    }
+    return nullptr;
+}
+
+bool TWinControl::HasGraphicControls() const
+{
+    return std::any_of(m_controls.begin(), m_controls.end(),
+                       [](TControl* c) { return dynamic_cast<TGraphicControl*>(c) != nullptr; });
+}
+
+// The pointer moved onto another graphic control (or onto the window itself): the one left gets
+// CM_MOUSELEAVE, the new one CM_MOUSEENTER.
+void TWinControl::SetMouseControl(TControl* control)
+{
+    TControl* old = Alive(m_mouseAlive) ? m_mouseControl : nullptr;
+    if (control == old)
+        return;
+    m_mouseControl = control;
+    m_mouseAlive = control ? control->AliveToken() : nullptr;
+    if (old)
+        old->Perform(CM_MOUSELEAVE, 0, reinterpret_cast<LPARAM>(old));
+    if (control && m_mouseControl == control && Alive(m_mouseAlive))
+        control->Perform(CM_MOUSEENTER, 0, reinterpret_cast<LPARAM>(control));
+}
+
+void TWinControl::MouseLeftWindow()
+{
     const std::shared_ptr<const bool> alive = AliveToken();
-    if (Application)
-        Application->HintMouseMessage(this, message.Msg, x, y);
-    switch (message.Msg) {
-    case WM_MOUSEMOVE:
-        MouseMove(shift, x, y);
-        return;
-    case WM_LBUTTONDOWN:
-    case WM_LBUTTONDBLCLK:
-    case WM_RBUTTONDOWN:
-    case WM_RBUTTONDBLCLK:
-    case WM_MBUTTONDOWN:
-    case WM_MBUTTONDBLCLK: {
-        const TMouseButton button = (message.Msg == WM_LBUTTONDOWN || message.Msg == WM_LBUTTONDBLCLK) ? mbLeft
-                                    : (message.Msg == WM_RBUTTONDOWN || message.Msg == WM_RBUTTONDBLCLK)
-                                        ? mbRight
-                                        : mbMiddle;
-        const bool twice = message.Msg == WM_LBUTTONDBLCLK || message.Msg == WM_RBUTTONDBLCLK ||
-                           message.Msg == WM_MBUTTONDBLCLK;
-        if ((ControlStyle() & csCaptureMouse) && m_handle && !HasClassProcedure())
-            SetCapture(m_handle);
-        if (button == mbLeft)
-            m_clicking = (ControlStyle() & csClickEvents) != 0;
-        if (twice && (ControlStyle() & csDoubleClicks)) {
-            shift |= ssDouble;
-            if (button == mbLeft)
-                DblClick();
+    m_mouseInWindow = false;
+    SetMouseControl(nullptr);
+    if (*alive)
+        Perform(CM_MOUSELEAVE, 0, reinterpret_cast<LPARAM>(this));
+}
+
+// A mouse message over (or kept by) a graphic control goes to it, in its coordinates. True when
+// a graphic control took it.
+bool TWinControl::RouteMouseToGraphic(TMessage& message)
+{
+    if (HasClassProcedure() || !m_handle)
+        return false;
+    const TPoint point(GET_X_LPARAM(message.LParam), GET_Y_LPARAM(message.LParam));
+    TControl* target = Alive(m_captureAlive) ? m_captureControl : nullptr;
+    if (!target)
+        target = ControlAtPos(point);
+    const std::shared_ptr<const bool> alive = AliveToken();
+    if (message.Msg == WM_MOUSEMOVE) {
+        if (!m_mouseInWindow) {
+            m_mouseInWindow = true;
+            TRACKMOUSEEVENT track{sizeof(TRACKMOUSEEVENT), TME_LEAVE, m_handle, 0};
+            TrackMouseEvent(&track);
+            Perform(CM_MOUSEENTER, 0, reinterpret_cast<LPARAM>(this));
         }
-        if (!*alive || Destroying())
-            return;
-        MouseDown(button, shift, x, y);
-        return;
+        if (*alive)
+            SetMouseControl(ControlAtPos(point));
+        if (!*alive)
+            return true;
     }
-    case WM_LBUTTONUP:
-    case WM_RBUTTONUP:
-    case WM_MBUTTONUP: {
-        const TMouseButton button = message.Msg == WM_LBUTTONUP ? mbLeft : message.Msg == WM_RBUTTONUP ? mbRight : mbMiddle;
-        if ((ControlStyle() & csCaptureMouse) && m_handle && !HasClassProcedure() && GetCapture() == m_handle &&
-            !(shift & (ssLeft | ssRight | ssMiddle)))
+    if (!target || (target != m_captureControl && !Alive(target->AliveToken())))
+        return false;
+    if (IsButtonDown(message.Msg) && (target->ControlStyle() & csCaptureMouse)) {
+        m_captureControl = target;
+        m_captureAlive = target->AliveToken();
+        SetCapture(m_handle);
+    }
+    TMessage routed = message;
+    routed.LParam = MAKELPARAM(point.x - target->Left(), point.y - target->Top());
+    target->Perform(routed.Msg, routed.WParam, routed.LParam);
+    if (!*alive)
+        return true;
+    if (IsButtonUp(message.Msg) && !(message.WParam & (MK_LBUTTON | MK_RBUTTON | MK_MBUTTON)) &&
+        m_captureControl) {
+        m_captureControl = nullptr;
+        m_captureAlive = nullptr;
+        if (GetCapture() == m_handle)
             ReleaseCapture();
-        if (button == mbLeft && m_clicking) {
-            m_clicking = false;
-            if (x >= 0 && y >= 0 && x < ClientWidth() && y < ClientHeight())
-                Click();
-        }
-        if (!*alive || Destroying())
-            return;
-        MouseUp(button, shift, x, y);
-        return;
     }
-    default:
-        return;
+    message.Result = 0;
+    return true;
+}
+
+void TWinControl::PaintControls(HDC dc)
+{
+    RECT clip{0, 0, 0, 0};
+    GetClipBox(dc, &clip);
+    for (TControl* c : std::vector<TControl*>(m_controls)) {
+        auto* graphic = dynamic_cast<TGraphicControl*>(c);
+        if (!graphic || !graphic->Visible())
+            continue;
+        const RECT r = graphic->BoundsRect();
+        RECT common;
+        if (!IntersectRect(&common, &r, &clip))
+            continue;
+        const int saved = SaveDC(dc);
+        IntersectClipRect(dc, r.left, r.top, r.right, r.bottom);
+        OffsetViewportOrgEx(dc, r.left, r.top, nullptr);
+        graphic->Perform(WM_PAINT, reinterpret_cast<WPARAM>(dc), 0);
+        RestoreDC(dc, saved);
     }
 }
 
@@ -838,12 +1290,25 @@ void TWinControl::WndProc(TMessage& message)
     case WM_RBUTTONUP:
     case WM_MBUTTONUP:
     {
+        if (RouteMouseToGraphic(message))
+            return;
         const std::shared_ptr<const bool> alive = AliveToken();
-        MouseMessage(message);
+        WinMouseMessage(message);
         if (*alive && m_handle)
             DefaultHandler(message);
         return;
     }
+    case WM_MOUSELEAVE: {
+        const std::shared_ptr<const bool> alive = AliveToken();
+        MouseLeftWindow();
+        if (*alive && m_handle)
+            DefaultHandler(message);
+        return;
+    }
+    case WM_CAPTURECHANGED:
+        m_captureControl = nullptr;
+        m_captureAlive = nullptr;
+        break;
     case WM_SETCURSOR:
         if (Cursor() != crDefault && LOWORD(message.LParam) == HTCLIENT &&
             reinterpret_cast<HWND>(message.WParam) == m_handle) {
@@ -856,6 +1321,10 @@ void TWinControl::WndProc(TMessage& message)
         break;
     case WM_CANCELMODE:
         m_clicking = false;
+        if (Alive(m_captureAlive))
+            m_captureControl->Perform(WM_CANCELMODE, 0, 0);
+        m_captureControl = nullptr;
+        m_captureAlive = nullptr;
         break;
     case WM_ERASEBKGND:
         if (PaintsItself() || !m_defProc || m_defProc == DefWindowProcA) {
@@ -875,16 +1344,18 @@ void TWinControl::WndProc(TMessage& message)
             HGDIOBJ oldFont = SelectObject(dc, Font()->Handle());
             PaintWindow(dc);
             SelectObject(dc, oldFont);
+            PaintControls(dc);
             message.Result = 0;
             return;
         }
-        if (PaintsItself()) {
+        if (PaintsItself() || (HasGraphicControls() && !HasClassProcedure())) {
             PAINTSTRUCT ps;
             HDC dc = BeginPaint(m_handle, &ps);
             if (dc) {
                 HGDIOBJ oldFont = SelectObject(dc, Font()->Handle());
                 PaintWindow(dc);
                 SelectObject(dc, oldFont);
+                PaintControls(dc);
             }
             EndPaint(m_handle, &ps);
             message.Result = 0;
@@ -961,6 +1432,11 @@ HWND NotifyingChild(const TMessage& message)
 bool TWinControl::ReflectToChild(TMessage& message)
 {
     HWND child = NotifyingChild(message);
+    if (message.Msg == WM_MEASUREITEM && m_handle) {
+        const auto* item = reinterpret_cast<const MEASUREITEMSTRUCT*>(message.LParam);
+        if (item && item->CtlType != ODT_MENU)
+            child = GetDlgItem(m_handle, static_cast<int>(item->CtlID));
+    }
     if (!child || child == m_handle)
         return false;
     TWinControl* control = FindControl(child);
@@ -1437,4 +1913,109 @@ void TCustomControl::WndProc(TMessage& message)
     if (message.Msg == WM_DESTROY)
         m_canvas->FreeHandle();
     TWinControl::WndProc(message);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The canvas of a graphic control: in painting, the parent's paint DC set up by the parent;
+// outside painting, a DC of the parent's window moved to the control and clipped to it.
+class TGraphicControl::TGraphicCanvas : public TCanvas {
+public:
+    explicit TGraphicCanvas(TGraphicControl* control) : m_control(control) {}
+    ~TGraphicCanvas() override { FreeHandle(); }
+
+    void FreeHandle()
+    {
+        if (m_window) {
+            if (HandleAllocated() && IsWindow(m_window))
+                ReleaseDC(m_window, Handle());
+            m_window = nullptr;
+        }
+        SetHandle(nullptr);
+    }
+
+protected:
+    void CreateHandle() override
+    {
+        TWinControl* parent = m_control->Parent();
+        if (!parent || !parent->HandleAllocated())
+            return;
+        HWND window = parent->Handle();
+        HDC dc = GetDC(window);
+        if (!dc)
+            return;
+        m_window = window;
+        SetViewportOrgEx(dc, m_control->Left(), m_control->Top(), nullptr);
+        IntersectClipRect(dc, 0, 0, m_control->Width(), m_control->Height());
+        SetHandle(dc);
+    }
+
+private:
+    TGraphicControl* m_control;
+    HWND m_window = nullptr;
+};
+
+TGraphicControl::TGraphicControl(TComponent* owner)
+    : TControl(owner), m_canvas(std::make_unique<TGraphicCanvas>(this))
+{
+}
+
+TGraphicControl::~TGraphicControl()
+{
+    MarkDestroying();
+    Invalidate();
+    m_canvas->FreeHandle();
+}
+
+TCanvas* TGraphicControl::Canvas() const
+{
+    return m_canvas.get();
+}
+
+void TGraphicControl::ReleaseCanvas()
+{
+    m_canvas->FreeHandle();
+}
+
+void TGraphicControl::SetParent(TWinControl* parent)
+{
+    if (parent == Parent())
+        return;
+    m_canvas->FreeHandle();
+    Invalidate();
+    TControl::SetParent(parent);
+    Invalidate();
+}
+
+void TGraphicControl::Invalidate()
+{
+    TWinControl* parent = Parent();
+    if (!parent || !parent->HandleAllocated())
+        return;
+    const RECT r = BoundsRect();
+    InvalidateRect(parent->Handle(), &r, TRUE);
+}
+
+void TGraphicControl::VisibleChanged()
+{
+    TWinControl* parent = Parent();
+    if (!parent || !parent->HandleAllocated())
+        return;
+    // Shown or hidden: its place in the parent is painted again either way.
+    const RECT r = BoundsRect();
+    InvalidateRect(parent->Handle(), &r, TRUE);
+}
+
+void TGraphicControl::WndProc(TMessage& message)
+{
+    if (message.Msg == WM_PAINT && message.WParam) {
+        m_canvas->FreeHandle();
+        m_canvas->SetHandle(reinterpret_cast<HDC>(message.WParam));
+        m_canvas->Font()->Assign(*Font());
+        m_canvas->Brush()->SetColor(Color());
+        Paint();
+        m_canvas->SetHandle(nullptr);
+        message.Result = 0;
+        return;
+    }
+    TControl::WndProc(message);
 }

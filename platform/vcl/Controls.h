@@ -66,6 +66,10 @@ constexpr TCursor crAppStart = -19;
 constexpr TCursor crHelp = -20;
 constexpr TCursor crHandPoint = -21;
 constexpr TCursor crSizeAll = -22;
+// The pointer during a drag of the class library: over a control that accepts, and over one that
+// refuses.
+constexpr TCursor crDrag = -12;
+constexpr TCursor crNoDrop = -13;
 
 // A hint's two parts, split at its first "|": the short one shown in the hint window and the long
 // one for a status line. A hint without "|" serves as both.
@@ -85,7 +89,18 @@ constexpr TControlStyle csClickEvents = 0x02;
 // an ordinary one.
 constexpr TControlStyle csDoubleClicks = 0x04;
 
+// dmAutomatic: a left press followed by a move beyond the system's drag distance starts a drag.
 enum TDragMode { dmManual, dmAutomatic };
+enum TDragState { dsDragEnter, dsDragLeave, dsDragMove };
+
+class TControl;
+// source: the dragged control. accept starts true when the handler is set; the handler decides.
+using TDragOverEvent =
+    std::function<void(TObject* sender, TObject* source, int x, int y, TDragState state, bool& accept)>;
+using TDragDropEvent = std::function<void(TObject* sender, TObject* source, int x, int y)>;
+using TStartDragEvent = std::function<void(TObject* sender)>;
+// target: the control that took the drop, or null when the drag ended without one.
+using TEndDragEvent = std::function<void(TObject* sender, TObject* target, int x, int y)>;
 
 // Messages of the class library. A child window's notifications to its parent (WM_COMMAND,
 // WM_NOTIFY, WM_HSCROLL/WM_VSCROLL, WM_DRAWITEM/WM_MEASUREITEM, WM_CTLCOLOR…) come back to the
@@ -271,6 +286,20 @@ public:
     TDragMode DragMode() const { return m_dragMode; }
     void SetDragMode(TDragMode mode) { m_dragMode = mode; }
 
+    // Drag and drop among the controls of the application. BeginDrag with immediate starts at
+    // once; without, the drag starts when the pointer has moved beyond threshold pixels (-1: the
+    // system's drag distance) with the left button held, and a release before that ends it with no
+    // drop. EndDrag ends the running drag (dropping on an accepting control when drop is true).
+    void BeginDrag(bool immediate, int threshold = -1);
+    void EndDrag(bool drop);
+    // A drag of this control runs (or waits for its threshold).
+    bool Dragging() const;
+
+    // All mouse messages go to the control until the capture is released (a window control takes
+    // the window system's capture; a graphic control takes it through its parent).
+    bool MouseCapture() const;
+    void SetMouseCapture(bool capture);
+
     // A point of the client area on the screen, and back.
     virtual TPoint ClientToScreen(const TPoint& point) const;
     virtual TPoint ScreenToClient(const TPoint& point) const;
@@ -298,10 +327,24 @@ public:
     TMouseEvent OnMouseDown;
     TMouseMoveEvent OnMouseMove;
     TMouseEvent OnMouseUp;
+    // A drag over, and dropped on, this control.
+    TDragOverEvent OnDragOver;
+    TDragDropEvent OnDragDrop;
+    // A drag of this control begins (at the press for the automatic mode) and ends.
+    TStartDragEvent OnStartDrag;
+    TEndDragEvent OnEndDrag;
 
 protected:
-    // The control's own message handling (see WindowProc).
+    // The control's own message handling (see WindowProc). The base turns mouse messages into the
+    // mouse events, clicks and hints.
     virtual void WndProc(TMessage& message);
+    // The mouse events of a mouse message in client coordinates.
+    void MouseMessage(TMessage& message);
+    // Fire the drag events; DragOver's accept starts as whether OnDragOver is set.
+    virtual void DragOver(TObject* source, int x, int y, TDragState state, bool& accept);
+    virtual void DragDrop(TObject* source, int x, int y);
+    virtual void DoStartDrag();
+    virtual void DoEndDrag(TObject* target, int x, int y);
     // Called after the size changed (fires OnResize).
     virtual void Resize();
     // Fire the events of the same names.
@@ -330,6 +373,7 @@ protected:
 
 private:
     friend class TWinControl;
+    friend struct TControlDragAccess;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
     void ParentFontChanged();
     void ParentColorChanged();
@@ -357,6 +401,7 @@ private:
     TCursor m_cursor = crDefault;
     TControlStyle m_controlStyle = csCaptureMouse | csClickEvents | csDoubleClicks;
     TDragMode m_dragMode = dmManual;
+    bool m_clicking = false;
 };
 
 // Ownership: a TWinControl destroys its child controls; a control being destroyed removes itself
@@ -398,6 +443,8 @@ public:
 
     // The control whose window this is, or null.
     static TWinControl* FindControl(HWND window);
+    // The visible, enabled graphic control at a client point (the topmost), or null.
+    TControl* ControlAtPos(const TPoint& point) const;
 
     // Tab and Shift+Tab move the focus among the controls of a form with TabStop (enabled and
     // showing), in TabOrder: a control's place among its parent's window controls, children after
@@ -469,7 +516,13 @@ private:
     void CreateHandle();
     void DetachWindow();
 
-    void MouseMessage(TMessage& message);
+    void WinMouseMessage(TMessage& message);
+    bool RouteMouseToGraphic(TMessage& message);
+    void SetMouseControl(TControl* control);
+    void MouseLeftWindow();
+    // Paints the graphic controls in z-order, each clipped to itself.
+    void PaintControls(HDC dc);
+    bool HasGraphicControls() const;
     // A standard window class's procedure stands behind the control; it keeps the capture itself.
     bool HasClassProcedure() const { return m_defProc && m_defProc != DefWindowProcA; }
     bool ReflectToChild(TMessage& message);
@@ -489,7 +542,12 @@ private:
     std::vector<TControl*> m_controls;
     bool m_aligning = false;
     bool m_anchoring = false;
-    bool m_clicking = false;
+    // The graphic control keeping the mouse while a button is down, and the one under the pointer.
+    TControl* m_captureControl = nullptr;
+    std::shared_ptr<const bool> m_captureAlive;
+    TControl* m_mouseControl = nullptr;
+    std::shared_ptr<const bool> m_mouseAlive;
+    bool m_mouseInWindow = false;
 };
 
 // The canvas of a control: outside painting it takes a DC of the control's window when its Handle
@@ -534,4 +592,33 @@ protected:
 
 private:
     std::unique_ptr<TControlCanvas> m_canvas;
+};
+
+// A control without a window: its parent paints it in its own painting, in z-order after its own
+// drawing and clipped to the control, and routes the mouse messages over it to it (while a button
+// is down the control keeps them). Its Canvas draws on the parent's DC, with the control's top-left
+// corner as origin.
+class TGraphicControl : public TControl {
+public:
+    explicit TGraphicControl(TComponent* owner);
+    ~TGraphicControl() override;
+    AnsiString ClassName() const override { return "TGraphicControl"; }
+
+    TCanvas* Canvas() const;
+    // Repaints the control's part of its parent.
+    void Invalidate() override;
+    void SetParent(TWinControl* parent) override;
+
+protected:
+    // Draws the control on Canvas. The base draws nothing.
+    virtual void Paint() {}
+    // WM_PAINT carries the parent's DC, set up for the control.
+    void WndProc(TMessage& message) override;
+    void VisibleChanged() override;
+
+private:
+    friend class TWinControl;
+    class TGraphicCanvas;
+    void ReleaseCanvas();
+    std::unique_ptr<TGraphicCanvas> m_canvas;
 };

@@ -229,3 +229,205 @@ void TRadioGroup::ArrangeButtons()
                                                           cellWidth, buttonHeight);
     }
 }
+
+// ---------------------------------------------------------------------------------------------
+TBevel::TBevel(TComponent* owner) : TGraphicControl(owner)
+{
+    SetBounds(0, 0, 50, 50);
+}
+
+void TBevel::SetShape(TBevelShape shape)
+{
+    if (shape == m_shape)
+        return;
+    m_shape = shape;
+    Invalidate();
+}
+
+void TBevel::SetStyle(TBevelStyle style)
+{
+    if (style == m_style)
+        return;
+    m_style = style;
+    Invalidate();
+}
+
+void TBevel::Paint()
+{
+    TCanvas* canvas = Canvas();
+    const TColor first = m_style == bsLowered ? clBtnShadow : clBtnHighlight;
+    const TColor second = m_style == bsLowered ? clBtnHighlight : clBtnShadow;
+    const int w = Width();
+    const int h = Height();
+    auto line = [canvas](TColor color, int x1, int y1, int x2, int y2) {
+        canvas->Pen()->SetColor(color);
+        canvas->Pen()->SetWidth(1);
+        canvas->MoveTo(x1, y1);
+        canvas->LineTo(x2, y2);
+    };
+    // A box: top and left in the first colour, bottom and right in the second.
+    auto box = [&](int left, int top, int right, int bottom, TColor topLeft, TColor bottomRight) {
+        line(topLeft, left, bottom, left, top);
+        line(topLeft, left, top, right, top);
+        line(bottomRight, right, top, right, bottom);
+        line(bottomRight, right, bottom, left - 1, bottom);
+    };
+    switch (m_shape) {
+    case bsBox:
+        box(0, 0, w - 1, h - 1, first, second);
+        break;
+    case bsFrame:
+        box(0, 0, w - 2, h - 2, first, first);
+        box(1, 1, w - 1, h - 1, second, second);
+        break;
+    case bsTopLine:
+        line(first, 0, 0, w, 0);
+        line(second, 0, 1, w, 1);
+        break;
+    case bsBottomLine:
+        line(first, 0, h - 2, w, h - 2);
+        line(second, 0, h - 1, w, h - 1);
+        break;
+    case bsLeftLine:
+        line(first, 0, 0, 0, h);
+        line(second, 1, 0, 1, h);
+        break;
+    case bsRightLine:
+        line(first, w - 2, 0, w - 2, h);
+        line(second, w - 1, 0, w - 1, h);
+        break;
+    case bsSpacer:
+        break;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+TShape::TShape(TComponent* owner)
+    : TGraphicControl(owner), m_brush(std::make_unique<TBrush>()), m_pen(std::make_unique<TPen>())
+{
+    SetBounds(0, 0, 65, 65);
+    m_brush->OnChange = [this](TObject*) { Invalidate(); };
+    m_pen->OnChange = [this](TObject*) { Invalidate(); };
+}
+
+TShape::~TShape()
+{
+    MarkDestroying();
+    m_brush->OnChange = nullptr;
+    m_pen->OnChange = nullptr;
+}
+
+void TShape::SetShape(TShapeType shape)
+{
+    if (shape == m_shape)
+        return;
+    m_shape = shape;
+    Invalidate();
+}
+
+void TShape::Paint()
+{
+    TCanvas* canvas = Canvas();
+    canvas->Pen()->Assign(*m_pen);
+    canvas->Brush()->Assign(*m_brush);
+    // The outline lies inside the control whatever the pen's width.
+    const int inset = m_pen->Width() / 2;
+    int x = inset;
+    int y = inset;
+    int w = Width() - m_pen->Width() + 1;
+    int h = Height() - m_pen->Width() + 1;
+    if (m_shape == stSquare || m_shape == stRoundSquare || m_shape == stCircle) {
+        const int side = std::min(w, h);
+        x += (w - side) / 2;
+        y += (h - side) / 2;
+        w = h = side;
+    }
+    HDC dc = canvas->Handle();
+    if (!dc)
+        return;
+    switch (m_shape) {
+    case stRectangle:
+    case stSquare:
+        canvas->Rectangle(x, y, x + w, y + h);
+        break;
+    case stRoundRect:
+    case stRoundSquare:
+    case stEllipse:
+    case stCircle: {
+        HGDIOBJ oldPen = SelectObject(dc, m_pen->Handle());
+        HGDIOBJ oldBrush = SelectObject(dc, m_brush->Handle());
+        if (m_shape == stEllipse || m_shape == stCircle)
+            Ellipse(dc, x, y, x + w, y + h);
+        else
+            RoundRect(dc, x, y, x + w, y + h, std::min(w, h) / 4, std::min(w, h) / 4);
+        SelectObject(dc, oldBrush);
+        SelectObject(dc, oldPen);
+        break;
+    }
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+TPicture::TPicture() : m_bitmap(std::make_unique<TBitmap>())
+{
+    m_bitmap->OnChange = [this](TObject*) {
+        if (OnChange) {
+            const TNotifyEvent handler = OnChange;
+            handler(this);
+        }
+    };
+}
+
+TPicture::~TPicture()
+{
+    m_bitmap->OnChange = nullptr;
+}
+
+TImage::TImage(TComponent* owner) : TGraphicControl(owner), m_picture(std::make_unique<TPicture>())
+{
+    SetBounds(0, 0, 105, 105);
+    m_picture->OnChange = [this](TObject*) { PictureChanged(); };
+}
+
+TImage::~TImage()
+{
+    MarkDestroying();
+    m_picture->OnChange = nullptr;
+}
+
+TCanvas* TImage::Canvas()
+{
+    TBitmap* bitmap = m_picture->Bitmap();
+    if (bitmap->Empty())
+        bitmap->SetSize(Width(), Height());
+    return bitmap->Canvas();
+}
+
+void TImage::SetStretch(bool stretch)
+{
+    if (stretch == m_stretch)
+        return;
+    m_stretch = stretch;
+    Invalidate();
+}
+
+void TImage::PictureChanged()
+{
+    if (Destroying())
+        return;
+    Invalidate();
+    if (m_incrementalDisplay)
+        Update();
+}
+
+void TImage::Paint()
+{
+    TBitmap* bitmap = m_picture->Bitmap();
+    if (bitmap->Empty())
+        return;
+    TCanvas* canvas = TGraphicControl::Canvas();
+    if (m_stretch)
+        canvas->StretchDraw(TRect(0, 0, Width(), Height()), bitmap);
+    else
+        canvas->Draw(0, 0, bitmap);
+}

@@ -99,3 +99,99 @@ private:
     int m_columns = 1;
     bool m_updating = false;
 };
+
+// ---------------------------------------------------------------------------------------------
+// Graphic controls: painted on their parent.
+
+enum TBevelShape { bsBox, bsFrame, bsTopLine, bsBottomLine, bsLeftLine, bsRightLine, bsSpacer };
+enum TBevelStyle { bsLowered, bsRaised };
+
+// A sunken or raised box, etched frame or line in the button shadow and highlight colours.
+class TBevel : public TGraphicControl {
+public:
+    explicit TBevel(TComponent* owner);
+    AnsiString ClassName() const override { return "TBevel"; }
+
+    TBevelShape Shape() const { return m_shape; }
+    void SetShape(TBevelShape shape);
+    TBevelStyle Style() const { return m_style; }
+    void SetStyle(TBevelStyle style);
+
+protected:
+    void Paint() override;
+
+private:
+    TBevelShape m_shape = bsBox;
+    TBevelStyle m_style = bsLowered;
+};
+
+enum TShapeType { stRectangle, stSquare, stRoundRect, stRoundSquare, stEllipse, stCircle };
+
+// A figure outlined with Pen and filled with Brush; a change of either repaints it.
+class TShape : public TGraphicControl {
+public:
+    explicit TShape(TComponent* owner);
+    ~TShape() override;
+    AnsiString ClassName() const override { return "TShape"; }
+
+    TShapeType Shape() const { return m_shape; }
+    void SetShape(TShapeType shape);
+    TBrush* Brush() const { return m_brush.get(); }
+    TPen* Pen() const { return m_pen.get(); }
+
+protected:
+    void Paint() override;
+
+private:
+    TShapeType m_shape = stRectangle;
+    std::unique_ptr<TBrush> m_brush;
+    std::unique_ptr<TPen> m_pen;
+};
+
+// The picture of a TImage: a 32-bit DIB bitmap. Changes of the bitmap (its size, its canvas's
+// drawing) are reported by OnChange.
+class TPicture : public TObject {
+public:
+    TPicture();
+    ~TPicture() override;
+    AnsiString ClassName() const override { return "TPicture"; }
+
+    TBitmap* Bitmap() const { return m_bitmap.get(); }
+    TGraphic* Graphic() const { return m_bitmap.get(); }
+    int Width() const { return m_bitmap->Width(); }
+    int Height() const { return m_bitmap->Height(); }
+    void Assign(const TBitmap& bitmap) { m_bitmap->Assign(bitmap); }
+
+    TNotifyEvent OnChange;
+
+private:
+    std::unique_ptr<TBitmap> m_bitmap;
+};
+
+// A picture on its parent: at its own size from the top-left corner, or stretched over the
+// control. A change of the picture repaints it (at once with IncrementalDisplay, else at the
+// next painting); Update repaints at once. Canvas draws on the picture's bitmap, made at the
+// control's size when it is still empty.
+class TImage : public TGraphicControl {
+public:
+    explicit TImage(TComponent* owner);
+    ~TImage() override;
+    AnsiString ClassName() const override { return "TImage"; }
+
+    TPicture* Picture() const { return m_picture.get(); }
+    TCanvas* Canvas();
+    bool Stretch() const { return m_stretch; }
+    void SetStretch(bool stretch);
+    bool IncrementalDisplay() const { return m_incrementalDisplay; }
+    void SetIncrementalDisplay(bool value) { m_incrementalDisplay = value; }
+
+protected:
+    void Paint() override;
+
+private:
+    void PictureChanged();
+
+    std::unique_ptr<TPicture> m_picture;
+    bool m_stretch = false;
+    bool m_incrementalDisplay = false;
+};

@@ -553,13 +553,16 @@ void TApplication::HintTimer(UINT_PTR id)
 
 void TApplication::ShowHintNow()
 {
+    // A graphic control's hint shows over its parent's window.
     auto* win = dynamic_cast<TWinControl*>(m_hintControl);
-    if (!win || !win->HandleAllocated())
+    TWinControl* window = win ? win : m_hintControl ? m_hintControl->Parent() : nullptr;
+    if (!window || !window->HandleAllocated())
         return;
     // The mouse must still rest on the control.
     POINT cursor{0, 0};
     GetCursorPos(&cursor);
-    if (WindowFromPoint(cursor) != win->Handle()) {
+    if (WindowFromPoint(cursor) != window->Handle() ||
+        (!win && window->ControlAtPos(window->ScreenToClient(TPoint(cursor))) != m_hintControl)) {
         CancelHint();
         return;
     }
