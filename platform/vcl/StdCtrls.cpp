@@ -6,235 +6,6 @@
 #include <algorithm>
 #include <vector>
 
-// The lines of a memo: kept here, shown by the memo.
-class TMemoStrings : public TStrings {
-public:
-    explicit TMemoStrings(TMemo* memo) : m_memo(memo) {}
-    AnsiString ClassName() const override { return "TMemoStrings"; }
-
-    int Count() const override { return static_cast<int>(m_items.size()); }
-    AnsiString Get(int index) const override
-    {
-        if (index < 0 || index >= Count())
-            return AnsiString();
-        return m_items[static_cast<std::size_t>(index)];
-    }
-    void Put(int index, const AnsiString& text) override
-    {
-        if (index < 0 || index >= Count())
-            return;
-        m_items[static_cast<std::size_t>(index)] = text;
-        Changed(false);
-    }
-    void Insert(int index, const AnsiString& text) override
-    {
-        index = std::clamp(index, 0, Count());
-        m_items.insert(m_items.begin() + index, text);
-        Changed(true);
-    }
-    void Delete(int index) override
-    {
-        if (index < 0 || index >= Count())
-            return;
-        m_items.erase(m_items.begin() + index);
-        Changed(false);
-    }
-    void Clear() override
-    {
-        if (m_items.empty())
-            return;
-        m_items.clear();
-        Changed(false);
-    }
-
-protected:
-    void SetUpdateState(bool updating) override
-    {
-        if (!updating && m_pending) {
-            m_pending = false;
-            m_memo->LinesChanged(m_pendingAdded);
-            m_pendingAdded = false;
-        }
-    }
-
-private:
-    void Changed(bool added)
-    {
-        if (UpdateCount() > 0) {
-            m_pending = true;
-            m_pendingAdded = m_pendingAdded || added;
-            return;
-        }
-        m_memo->LinesChanged(added);
-    }
-
-    TMemo* m_memo;
-    std::vector<AnsiString> m_items;
-    bool m_pending = false;
-    bool m_pendingAdded = false;
-};
-
-TMemo::TMemo(TComponent* owner) : TWinControl(owner), m_lines(std::make_unique<TMemoStrings>(this))
-{
-    SetColor(clWindow);
-    SetBounds(0, 0, 185, 89);
-}
-
-TMemo::~TMemo()
-{
-    MarkDestroying();
-}
-
-void TMemo::CreateParams(TCreateParams& params)
-{
-    TWinControl::CreateParams(params);
-    params.Style |= WS_TABSTOP;
-    if (m_borderStyle == bsSingleBorder)
-        params.ExStyle |= WS_EX_CLIENTEDGE;
-    params.Cursor = LoadCursorA(nullptr, IDC_IBEAM);
-    // The window text is the lines themselves (the window system may hand it back as WM_SETTEXT).
-    params.Caption = Text();
-}
-
-void TMemo::SetBorderStyle(TBorderStyle style)
-{
-    if (style == m_borderStyle)
-        return;
-    m_borderStyle = style;
-    RecreateWnd();
-}
-
-AnsiString TMemo::Text() const
-{
-    std::string out;
-    const int n = m_lines->Count();
-    for (int i = 0; i < n; ++i) {
-        if (i > 0)
-            out += "\r\n";
-        out += m_lines->Get(i).str();
-    }
-    return AnsiString(std::move(out));
-}
-
-void TMemo::TextChanged()
-{
-    m_lines->SetText(TControl::Text());
-}
-
-int TMemo::LineHeight()
-{
-    HDC dc = GetDC(HandleAllocated() ? Handle() : nullptr);
-    int height = 0;
-    if (dc) {
-        HGDIOBJ old = SelectObject(dc, Font()->Handle());
-        TEXTMETRICA tm{};
-        if (GetTextMetricsA(dc, &tm))
-            height = tm.tmHeight;
-        SelectObject(dc, old);
-        ReleaseDC(HandleAllocated() ? Handle() : nullptr, dc);
-    }
-    return std::max(height, 1);
-}
-
-int TMemo::VisibleLineCount()
-{
-    const int usable = ClientHeight() - TextMargin;
-    return std::max(usable / LineHeight(), 0);
-}
-
-void TMemo::SetTopLine(int line)
-{
-    const int last = std::max(m_lines->Count() - 1, 0);
-    line = std::clamp(line, 0, last);
-    if (line == m_topLine)
-        return;
-    m_topLine = line;
-    Invalidate();
-}
-
-void TMemo::LinesChanged(bool added)
-{
-    if (Destroying())
-        return;
-    if (added) {
-        // As an edit control does when text is added at its end: the last line comes into view.
-        const int visible = std::max(VisibleLineCount(), 1);
-        m_topLine = std::max(m_lines->Count() - visible, 0);
-    } else {
-        m_topLine = std::clamp(m_topLine, 0, std::max(m_lines->Count() - 1, 0));
-    }
-    Invalidate();
-}
-
-void TMemo::PaintWindow(HDC dc)
-{
-    RECT rc;
-    GetClientRect(Handle(), &rc);
-    SetBkMode(dc, TRANSPARENT);
-    SetTextColor(dc, ColorToRGB(Font()->Color()));
-    const int height = LineHeight();
-    const int count = m_lines->Count();
-    int y = TextMargin;
-    for (int i = m_topLine; i < count && y < rc.bottom; ++i, y += height) {
-        const AnsiString line = m_lines->Get(i);
-        TextOutA(dc, TextMargin, y, line.c_str(), line.Length());
-    }
-}
-
-void TMemo::WndProc(TMessage& message)
-{
-    switch (message.Msg) {
-    case WM_GETTEXTLENGTH:
-        message.Result = Text().Length();
-        return;
-    case WM_GETTEXT: {
-        const AnsiString text = Text();
-        char* out = reinterpret_cast<char*>(message.LParam);
-        const int room = static_cast<int>(message.WParam);
-        if (!out || room <= 0) {
-            message.Result = 0;
-            return;
-        }
-        const int n = std::min(room - 1, text.Length());
-        std::copy_n(text.c_str(), n, out);
-        out[n] = '\0';
-        message.Result = n;
-        return;
-    }
-    case WM_SETTEXT:
-        SetTextField(AnsiString(reinterpret_cast<const char*>(message.LParam)));
-        TextChanged();
-        message.Result = TRUE;
-        return;
-    case WM_GETFONT:
-        message.Result = reinterpret_cast<LRESULT>(Font()->Handle());
-        return;
-    case WM_SETFONT:
-        Invalidate();
-        message.Result = 0;
-        return;
-    case WM_MOUSEWHEEL: {
-        const int notches = GET_WHEEL_DELTA_WPARAM(message.WParam) / WHEEL_DELTA;
-        SetTopLine(m_topLine - notches * 3);
-        message.Result = 0;
-        return;
-    }
-    case WM_CHAR:
-        if (m_readOnly) {
-            message.Result = 0;
-            return;
-        }
-        break;
-    case WM_SIZE:
-        TWinControl::WndProc(message);
-        LinesChanged(false);
-        return;
-    default:
-        break;
-    }
-    TWinControl::WndProc(message);
-}
-
 // ---------------------------------------------------------------------------------------------
 TLabel::TLabel(TComponent* owner) : TCustomControl(owner)
 {
@@ -615,6 +386,195 @@ void TCustomEdit::WndProc(TMessage& message)
         break;
     }
     TWinControl::WndProc(message);
+}
+
+// ---------------------------------------------------------------------------------------------
+namespace {
+
+// The lines of a memo's text: split at each "\r\n" (a trailing one ends an empty last line); an
+// empty text has no lines.
+std::vector<AnsiString> SplitLines(const std::string& text)
+{
+    std::vector<AnsiString> lines;
+    if (text.empty())
+        return lines;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t end = text.find("\r\n", start);
+        if (end == std::string::npos) {
+            lines.emplace_back(text.substr(start));
+            return lines;
+        }
+        lines.emplace_back(text.substr(start, end - start));
+        start = end + 2;
+    }
+}
+
+AnsiString JoinLines(const std::vector<AnsiString>& lines)
+{
+    std::string out;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (i > 0)
+            out += "\r\n";
+        out += lines[i].str();
+    }
+    return AnsiString(std::move(out));
+}
+
+} // namespace
+
+// The lines of a memo: its window text, read and written through the memo. Between BeginUpdate and
+// EndUpdate the changes gather in a copy and reach the text at once.
+class TMemoStrings : public TStrings {
+public:
+    explicit TMemoStrings(TMemo* memo) : m_memo(memo) {}
+    AnsiString ClassName() const override { return "TMemoStrings"; }
+
+    int Count() const override { return static_cast<int>(Lines().size()); }
+    AnsiString Get(int index) const override
+    {
+        const std::vector<AnsiString> lines = Lines();
+        if (index < 0 || index >= static_cast<int>(lines.size()))
+            return AnsiString();
+        return lines[static_cast<std::size_t>(index)];
+    }
+    void Put(int index, const AnsiString& text) override
+    {
+        std::vector<AnsiString> lines = Lines();
+        if (index < 0 || index >= static_cast<int>(lines.size()))
+            return;
+        lines[static_cast<std::size_t>(index)] = text;
+        Store(lines);
+    }
+    void Insert(int index, const AnsiString& text) override
+    {
+        std::vector<AnsiString> lines = Lines();
+        index = std::clamp(index, 0, static_cast<int>(lines.size()));
+        if (!m_caching && index == static_cast<int>(lines.size()) && m_memo->HandleAllocated()) {
+            // At the end, through the class: the caret follows and the new last line comes in view.
+            HWND window = m_memo->Handle();
+            const AnsiString added = lines.empty() ? text : AnsiString("\r\n") + text;
+            const int length = GetWindowTextLengthA(window);
+            SendMessageA(window, EM_SETSEL, static_cast<WPARAM>(length), length);
+            SendMessageA(window, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(added.c_str()));
+            return;
+        }
+        lines.insert(lines.begin() + index, text);
+        Store(lines);
+    }
+    void Delete(int index) override
+    {
+        std::vector<AnsiString> lines = Lines();
+        if (index < 0 || index >= static_cast<int>(lines.size()))
+            return;
+        lines.erase(lines.begin() + index);
+        Store(lines);
+    }
+    void Clear() override { Store({}); }
+
+protected:
+    void SetUpdateState(bool updating) override
+    {
+        if (updating) {
+            m_cache = SplitLines(m_memo->Text().str());
+            m_caching = true;
+            return;
+        }
+        m_caching = false;
+        m_memo->SetText(JoinLines(m_cache));
+        m_cache.clear();
+    }
+
+private:
+    std::vector<AnsiString> Lines() const { return m_caching ? m_cache : SplitLines(m_memo->Text().str()); }
+    void Store(const std::vector<AnsiString>& lines)
+    {
+        if (m_caching)
+            m_cache = lines;
+        else
+            m_memo->SetText(JoinLines(lines));
+    }
+
+    TMemo* m_memo;
+    std::vector<AnsiString> m_cache;
+    bool m_caching = false;
+};
+
+TMemo::TMemo(TComponent* owner) : TCustomEdit(owner), m_lines(std::make_unique<TMemoStrings>(this))
+{
+    SetBounds(0, 0, 185, 89);
+}
+
+TMemo::~TMemo()
+{
+    MarkDestroying();
+}
+
+void TMemo::CreateParams(TCreateParams& params)
+{
+    TCustomEdit::CreateParams(params);
+    // Lines wrap at the width: no sideways scrolling.
+    params.Style &= ~static_cast<DWORD>(ES_AUTOHSCROLL);
+    params.Style |= ES_MULTILINE | ES_AUTOVSCROLL;
+    if (m_wantReturns)
+        params.Style |= ES_WANTRETURN;
+    if (m_scrollBars == ssVertical || m_scrollBars == ssBoth)
+        params.Style |= WS_VSCROLL;
+    if (m_scrollBars == ssHorizontal || m_scrollBars == ssBoth)
+        params.Style |= WS_HSCROLL;
+    params.Cursor = LoadCursorA(nullptr, IDC_IBEAM);
+}
+
+void TMemo::SetScrollBars(TScrollStyle scrollBars)
+{
+    if (scrollBars == m_scrollBars)
+        return;
+    m_scrollBars = scrollBars;
+    const bool modified = Modified();
+    RecreateWnd();
+    SetModified(modified);
+}
+
+void TMemo::KeyPress(char& key)
+{
+    TCustomEdit::KeyPress(key);
+    if (key == '\r' && !m_wantReturns)
+        key = 0;
+}
+
+int TMemo::TopLine()
+{
+    if (!HandleAllocated())
+        return 0;
+    return static_cast<int>(SendMessageA(Handle(), EM_GETFIRSTVISIBLELINE, 0, 0));
+}
+
+void TMemo::SetTopLine(int line)
+{
+    if (Handle())
+        SendMessageA(Handle(), EM_LINESCROLL, 0, line - TopLine());
+}
+
+int TMemo::LineHeight()
+{
+    HDC dc = GetDC(HandleAllocated() ? Handle() : nullptr);
+    int height = 0;
+    if (dc) {
+        HGDIOBJ old = SelectObject(dc, Font()->Handle());
+        TEXTMETRICA tm{};
+        if (GetTextMetricsA(dc, &tm))
+            height = tm.tmHeight;
+        SelectObject(dc, old);
+        ReleaseDC(HandleAllocated() ? Handle() : nullptr, dc);
+    }
+    return std::max(height, 1);
+}
+
+int TMemo::VisibleLineCount()
+{
+    // The class keeps one pixel free above and below the lines.
+    const int usable = ClientHeight() - 2;
+    return std::max(usable / LineHeight(), 0);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -8,51 +8,6 @@
 
 enum TBorderStyle { bsNoBorder, bsSingleBorder };
 
-// A multi-line text control of its own window class ("TMemo"): the lines are kept by the control
-// and drawn through GDI in its font, one line per row below a small margin. Adding a line scrolls
-// so the last line is in view; the mouse wheel scrolls. Text is changed through Lines or Text only:
-// typed characters are ignored (editing by keyboard is not built yet).
-class TMemo : public TWinControl {
-public:
-    explicit TMemo(TComponent* owner);
-    ~TMemo() override;
-    AnsiString ClassName() const override { return "TMemo"; }
-
-    TStrings* Lines() const { return m_lines.get(); }
-    bool ReadOnly() const { return m_readOnly; }
-    void SetReadOnly(bool readOnly) { m_readOnly = readOnly; }
-    TBorderStyle BorderStyle() const { return m_borderStyle; }
-    void SetBorderStyle(TBorderStyle style);
-
-    AnsiString Text() const override;
-
-    // The first line shown and the number of whole lines the client area holds.
-    int TopLine() const { return m_topLine; }
-    void SetTopLine(int line);
-    int VisibleLineCount();
-    // The height of one line in pixels (the font's cell height).
-    int LineHeight();
-
-    // The margin left of and above the text.
-    static constexpr int TextMargin = 2;
-
-protected:
-    void CreateParams(TCreateParams& params) override;
-    void WndProc(TMessage& message) override;
-    bool PaintsItself() const override { return true; }
-    void PaintWindow(HDC dc) override;
-    void TextChanged() override;
-
-private:
-    friend class TMemoStrings;
-    void LinesChanged(bool added);
-
-    std::unique_ptr<TStrings> m_lines;
-    bool m_readOnly = false;
-    TBorderStyle m_borderStyle = bsSingleBorder;
-    int m_topLine = 0;
-};
-
 enum TAlignment { taLeftJustify, taRightJustify, taCenter };
 
 // A caption on a window of its own: the text in the control's font, on its colour (or, when
@@ -182,6 +137,50 @@ public:
     explicit TEdit(TComponent* owner) : TCustomEdit(owner) {}
     AnsiString ClassName() const override { return "TEdit"; }
 };
+
+// The scroll bars of the frame a control shows.
+enum TScrollStyle { ssNone, ssHorizontal, ssVertical, ssBoth };
+
+// A multi-line edit on the window system's "Edit" class (ES_MULTILINE): caret, selection,
+// clipboard, wrapping at the width and scrolling are the class's. Lines is the window text split at
+// its line breaks, kept in step with it both ways; adding a line at the end brings the last line
+// into view. With WantReturns off, Enter adds no line break. Its edit events and flags are those of
+// TCustomEdit; MaxLength 0 leaves the text unlimited.
+class TMemo : public TCustomEdit {
+public:
+    explicit TMemo(TComponent* owner);
+    ~TMemo() override;
+    AnsiString ClassName() const override { return "TMemo"; }
+
+    TStrings* Lines() const { return m_lines.get(); }
+    TScrollStyle ScrollBars() const { return m_scrollBars; }
+    void SetScrollBars(TScrollStyle scrollBars);
+    bool WantReturns() const { return m_wantReturns; }
+    void SetWantReturns(bool wantReturns) { m_wantReturns = wantReturns; }
+
+    // The first line shown and the number of whole lines the client area holds.
+    int TopLine();
+    void SetTopLine(int line);
+    int VisibleLineCount();
+    // The height of one line in pixels (the font's cell height).
+    int LineHeight();
+
+    // The margin left of the text.
+    static constexpr int TextMargin = 2;
+
+protected:
+    void CreateParams(TCreateParams& params) override;
+    void KeyPress(char& key) override;
+    bool MultiLine() const override { return true; }
+
+private:
+    friend class TMemoStrings;
+
+    std::unique_ptr<TStrings> m_lines;
+    TScrollStyle m_scrollBars = ssNone;
+    bool m_wantReturns = true;
+};
+
 
 // A radio button on the window system's "Button" class. Checking one unchecks the radio buttons
 // of the same parent; OnClick fires whenever it becomes checked, by the user or the program.

@@ -501,3 +501,87 @@ TEST_F(VclStdControlsTest, LabelAmpersandsAndWordWrap)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(VclStdControlsTest, MemoTypingSelectionReturnsAndLinesInStepWithTheText)
+{
+    auto* memo = Add<TMemo>(10, 10, 200, 100);
+    int changes = 0;
+    memo->OnChange = [&changes](TObject*) { ++changes; };
+    memo->SetFocus();
+    InjectText("one");
+    InjectKeyPress(VK_RETURN);
+    InjectText("two");
+    Pump();
+    EXPECT_EQ(memo->Text(), "one\r\ntwo");
+    EXPECT_EQ(memo->Lines()->Count(), 2);
+    EXPECT_EQ(memo->Lines()->Get(1), "two");
+    EXPECT_TRUE(memo->Modified());
+    EXPECT_EQ(changes, 7);
+    EXPECT_EQ(memo->SelStart(), 8);
+
+    memo->SelectAll();
+    EXPECT_EQ(memo->SelStart(), 0);
+    EXPECT_EQ(memo->SelLength(), 8);
+    // Lines written by the program show in the text, and the text in the lines.
+    memo->Lines()->Put(0, "first");
+    memo->Lines()->Insert(1, "middle");
+    memo->Lines()->Add("last");
+    EXPECT_EQ(memo->Text(), "first\r\nmiddle\r\ntwo\r\nlast");
+    memo->Lines()->Delete(2);
+    EXPECT_EQ(memo->Text(), "first\r\nmiddle\r\nlast");
+    memo->SetText("a\r\nb");
+    EXPECT_EQ(memo->Lines()->Count(), 2);
+    EXPECT_FALSE(memo->Modified());
+    memo->Lines()->BeginUpdate();
+    memo->Lines()->Clear();
+    memo->Lines()->Add("x");
+    memo->Lines()->Add("y");
+    EXPECT_EQ(memo->Text(), "a\r\nb") << "gathered until EndUpdate";
+    memo->Lines()->EndUpdate();
+    EXPECT_EQ(memo->Text(), "x\r\ny");
+
+    // Without WantReturns Enter adds no line break; read-only takes no typing.
+    memo->SetWantReturns(false);
+    memo->SetSelStart(1);
+    InjectKeyPress(VK_RETURN);
+    InjectText("z");
+    Pump();
+    EXPECT_EQ(memo->Text(), "xz\r\ny");
+    memo->SetReadOnly(true);
+    InjectText("q");
+    Pump();
+    EXPECT_EQ(memo->Text(), "xz\r\ny");
+}
+
+TEST_F(VclStdControlsTest, MemoVerticalScrollBarFollowsTheLines)
+{
+    auto* memo = Add<TMemo>(10, 10, 200, 60);
+    memo->SetScrollBars(ssVertical);
+    memo->Lines()->BeginUpdate();
+    for (int i = 0; i < 30; ++i)
+        memo->Lines()->Add(AnsiString("line ") + AnsiString(i));
+    memo->Lines()->EndUpdate();
+    HWND window = memo->Handle();
+    EXPECT_NE(GetWindowLongA(window, GWL_STYLE) & WS_VSCROLL, 0);
+    SCROLLINFO info{sizeof info, SIF_ALL, 0, 0, 0, 0, 0};
+    ASSERT_TRUE(GetScrollInfo(window, SB_VERT, &info));
+    EXPECT_EQ(info.nMax, 29);
+    EXPECT_EQ(static_cast<int>(info.nPage), memo->VisibleLineCount());
+
+    memo->SetTopLine(10);
+    EXPECT_EQ(memo->TopLine(), 10);
+    ASSERT_TRUE(GetScrollInfo(window, SB_VERT, &info));
+    EXPECT_EQ(info.nPos, 10);
+    // A click on the bar's lower arrow scrolls one line.
+    RECT r{};
+    GetWindowRect(window, &r);
+    Click(r.right - 5, r.bottom - 5);
+    EXPECT_EQ(memo->TopLine(), 11);
+    // Adding a line brings the last line into view.
+    memo->Lines()->Add("newest");
+    EXPECT_EQ(memo->TopLine(), 31 - memo->VisibleLineCount());
+}
+
+} // namespace
