@@ -1234,6 +1234,58 @@ bool TWinControl::RouteMouseToGraphic(TMessage& message)
     return true;
 }
 
+void TWinControl::SetDoubleBuffered(bool doubleBuffered)
+{
+    if (doubleBuffered == m_doubleBuffered)
+        return;
+    m_doubleBuffered = doubleBuffered;
+    Invalidate();
+}
+
+void TWinControl::PaintAll(HDC dc)
+{
+    HGDIOBJ oldFont = SelectObject(dc, Font()->Handle());
+    PaintWindow(dc);
+    SelectObject(dc, oldFont);
+    PaintControls(dc);
+}
+
+void TWinControl::PaintMessage(TMessage& message)
+{
+    message.Result = 0;
+    if (message.WParam) {
+        // Painting into a DC given by the sender (a transparent child shows its parent).
+        PaintAll(reinterpret_cast<HDC>(message.WParam));
+        return;
+    }
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(m_handle, &ps);
+    const std::shared_ptr<const bool> alive = AliveToken();
+    if (dc && !m_doubleBuffered) {
+        PaintAll(dc);
+    } else if (dc) {
+        RECT rc;
+        GetClientRect(m_handle, &rc);
+        HDC buffer = CreateCompatibleDC(dc);
+        HBITMAP bitmap = CreateCompatibleBitmap(dc, std::max<LONG>(rc.right, 1), std::max<LONG>(rc.bottom, 1));
+        HGDIOBJ old = SelectObject(buffer, bitmap);
+        m_bufferDC = buffer;
+        Perform(WM_ERASEBKGND, reinterpret_cast<WPARAM>(buffer), 0);
+        if (*alive)
+            PaintAll(buffer);
+        if (*alive) {
+            m_bufferDC = nullptr;
+            BitBlt(dc, ps.rcPaint.left, ps.rcPaint.top, ps.rcPaint.right - ps.rcPaint.left,
+                   ps.rcPaint.bottom - ps.rcPaint.top, buffer, ps.rcPaint.left, ps.rcPaint.top, SRCCOPY);
+        }
+        SelectObject(buffer, old);
+        DeleteObject(bitmap);
+        DeleteDC(buffer);
+    }
+    if (*alive && m_handle)
+        EndPaint(m_handle, &ps);
+}
+
 void TWinControl::PaintControls(HDC dc)
 {
     RECT clip{0, 0, 0, 0};
@@ -1328,6 +1380,11 @@ void TWinControl::WndProc(TMessage& message)
         break;
     case WM_ERASEBKGND:
         if (PaintsItself() || !m_defProc || m_defProc == DefWindowProcA) {
+            // A buffered control erases in its buffer, never on the screen.
+            if (m_doubleBuffered && !m_bufferDC) {
+                message.Result = 1;
+                return;
+            }
             RECT rc;
             GetClientRect(m_handle, &rc);
             HBRUSH brush = CreateSolidBrush(ColorToRGB(Color()));
@@ -1338,27 +1395,8 @@ void TWinControl::WndProc(TMessage& message)
         }
         break;
     case WM_PAINT:
-        if (PaintsItself() && message.WParam) {
-            // Painting into a DC given by the sender (a transparent child shows its parent).
-            HDC dc = reinterpret_cast<HDC>(message.WParam);
-            HGDIOBJ oldFont = SelectObject(dc, Font()->Handle());
-            PaintWindow(dc);
-            SelectObject(dc, oldFont);
-            PaintControls(dc);
-            message.Result = 0;
-            return;
-        }
         if (PaintsItself() || (HasGraphicControls() && !HasClassProcedure())) {
-            PAINTSTRUCT ps;
-            HDC dc = BeginPaint(m_handle, &ps);
-            if (dc) {
-                HGDIOBJ oldFont = SelectObject(dc, Font()->Handle());
-                PaintWindow(dc);
-                SelectObject(dc, oldFont);
-                PaintControls(dc);
-            }
-            EndPaint(m_handle, &ps);
-            message.Result = 0;
+            PaintMessage(message);
             return;
         }
         break;

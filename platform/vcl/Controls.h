@@ -446,6 +446,12 @@ public:
     // The visible, enabled graphic control at a client point (the topmost), or null.
     TControl* ControlAtPos(const TPoint& point) const;
 
+    // The control's own painting (its background, itself and its graphic controls) goes to an
+    // off-screen bitmap and reaches the window in one copy; the pixels are those of unbuffered
+    // painting. A control on a standard class keeps the value only: its class paints.
+    bool DoubleBuffered() const { return m_doubleBuffered; }
+    void SetDoubleBuffered(bool doubleBuffered);
+
     // Tab and Shift+Tab move the focus among the controls of a form with TabStop (enabled and
     // showing), in TabOrder: a control's place among its parent's window controls, children after
     // their parent.
@@ -517,6 +523,9 @@ private:
     void DetachWindow();
 
     void WinMouseMessage(TMessage& message);
+    void PaintMessage(TMessage& message);
+    // Background, own painting and graphic controls on a DC.
+    void PaintAll(HDC dc);
     bool RouteMouseToGraphic(TMessage& message);
     void SetMouseControl(TControl* control);
     void MouseLeftWindow();
@@ -548,6 +557,8 @@ private:
     TControl* m_mouseControl = nullptr;
     std::shared_ptr<const bool> m_mouseAlive;
     bool m_mouseInWindow = false;
+    bool m_doubleBuffered = false;
+    HDC m_bufferDC = nullptr; // the off-screen DC while a buffered painting runs
 };
 
 // The canvas of a control: outside painting it takes a DC of the control's window when its Handle

@@ -1,11 +1,13 @@
 #include "platform/vcl/Forms.h"
 
+#include "platform/win32/WinControls.h"
 #include "platform/win32/WinMessageBox.h"
 #include "platform/win32/WinModal.h"
 #include "platform/win32/WinScreen.h"
 
 #include <algorithm>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -28,7 +30,10 @@ static TApplication* ApplicationOf(const TForm* form)
 TApplication* Application = new TApplication(nullptr);
 
 // ---------------------------------------------------------------------------------------------
-TForm::TForm(TComponent* owner) : TWinControl(owner)
+TForm::TForm(TComponent* owner)
+    : TWinControl(owner), m_canvas(std::make_unique<TControlCanvas>(this)),
+      m_horzScrollBar(std::make_unique<TControlScrollBar>(this, SB_HORZ)),
+      m_vertScrollBar(std::make_unique<TControlScrollBar>(this, SB_VERT))
 {
     // Forms are made hidden; Show makes the window appear.
     SetVisibleField(false);
@@ -38,6 +43,7 @@ TForm::TForm(TComponent* owner) : TWinControl(owner)
 TForm::~TForm()
 {
     MarkDestroying();
+    m_canvas->FreeHandle();
     if (TApplication* app = ApplicationOf(this); app && app->MainForm() == this)
         app->MainFormDestroyed(this);
 }
@@ -100,19 +106,139 @@ void TForm::CreateParams(TCreateParams& params)
     params.ClassStyle = CS_DBLCLKS;
 }
 
+// The frame around the client area: the window's frame and the border band.
+SIZE TForm::OuterSize()
+{
+    TCreateParams params;
+    CreateParams(params);
+    const SIZE frame = FrameSize(params.Style, params.ExStyle);
+    return SIZE{frame.cx + 2 * m_borderWidth, frame.cy + 2 * m_borderWidth};
+}
+
 void TForm::CreateWnd()
 {
     if (m_hasClientWidth || m_hasClientHeight) {
-        TCreateParams params;
-        CreateParams(params);
-        const SIZE frame = FrameSize(params.Style, params.ExStyle);
+        const SIZE frame = OuterSize();
         const int width = m_hasClientWidth ? m_clientWidth + frame.cx : Width();
         const int height = m_hasClientHeight ? m_clientHeight + frame.cy : Height();
         UpdateBoundsFields(Left(), Top(), width, height);
     }
     TWinControl::CreateWnd();
-    if (HandleAllocated())
-        m_hasClientWidth = m_hasClientHeight = false;
+    if (!HandleAllocated())
+        return;
+    m_hasClientWidth = m_hasClientHeight = false;
+    m_horzScrollBar->Apply();
+    m_vertScrollBar->Apply();
+}
+
+void TForm::DestroyWnd()
+{
+    m_canvas->FreeHandle();
+    TWinControl::DestroyWnd();
+}
+
+void TForm::Paint()
+{
+    if (OnPaint) {
+        const TNotifyEvent handler = OnPaint;
+        handler(this);
+    }
+}
+
+void TForm::PaintWindow(HDC dc)
+{
+    m_canvas->FreeHandle();
+    m_canvas->SetHandle(dc);
+    m_canvas->Font()->Assign(*Font());
+    m_canvas->Brush()->SetColor(Color());
+    const std::shared_ptr<const bool> alive = AliveToken();
+    Paint();
+    if (*alive)
+        m_canvas->SetHandle(nullptr);
+}
+
+TWinControl* TForm::ActiveControl() const
+{
+    if (HandleAllocated()) {
+        HWND focus = GetFocus();
+        HWND self = const_cast<TForm*>(this)->Handle();
+        for (HWND w = focus; w && w != self; w = GetParent(w))
+            if (TWinControl* c = FindControl(w); c && w == focus)
+                return c;
+    }
+    return m_activeAlive && *m_activeAlive ? m_activeControl : nullptr;
+}
+
+void TForm::SetActiveControl(TWinControl* control)
+{
+    m_activeControl = control;
+    m_activeAlive = control ? control->AliveToken() : nullptr;
+    if (HandleAllocated() && IsWindowVisible(Handle()))
+        FocusActiveControl();
+}
+
+void TForm::FocusActiveControl()
+{
+    if (m_activeControl && m_activeAlive && *m_activeAlive && m_activeControl->Showing() &&
+        m_activeControl->Enabled())
+        m_activeControl->SetFocus();
+}
+
+void TForm::SetBorderWidth(int width)
+{
+    width = std::max(width, 0);
+    if (width == m_borderWidth)
+        return;
+    m_borderWidth = width;
+    if (HandleAllocated()) {
+        SetWindowPos(Handle(), nullptr, 0, 0, 0, 0,
+                     SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+        RedrawWindow(Handle(), nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+        Realign();
+    }
+}
+
+void TForm::PaintBorderBand()
+{
+    if (m_borderWidth <= 0 || !HandleAllocated())
+        return;
+    HWND window = Handle();
+    RECT outer{};
+    GetWindowRect(window, &outer);
+    POINT origin{0, 0};
+    ::ClientToScreen(window, &origin);
+    RECT client{};
+    GetClientRect(window, &client);
+    OffsetRect(&client, origin.x - outer.left, origin.y - outer.top);
+    RECT band = client;
+    InflateRect(&band, m_borderWidth, m_borderWidth);
+    HDC dc = GetWindowDC(window);
+    if (!dc)
+        return;
+    HBRUSH brush = CreateSolidBrush(ColorToRGB(Color()));
+    const RECT pieces[4] = {{band.left, band.top, band.right, client.top},
+                            {band.left, client.bottom, band.right, band.bottom},
+                            {band.left, client.top, client.left, client.bottom},
+                            {client.right, client.top, band.right, client.bottom}};
+    for (const RECT& r : pieces)
+        FillRect(dc, &r, brush);
+    DeleteObject(brush);
+    ReleaseDC(window, dc);
+}
+
+void TControlScrollBar::SetVisible(bool visible)
+{
+    if (visible == m_visible)
+        return;
+    m_visible = visible;
+    Apply();
+}
+
+void TControlScrollBar::Apply()
+{
+    if (m_visible || !m_control->HandleAllocated())
+        return;
+    ShowScrollBar(m_control->Handle(), m_bar, FALSE);
 }
 
 int TForm::ClientWidth() const
@@ -138,9 +264,7 @@ void TForm::SetClientWidth(int width)
     }
     m_clientWidth = width;
     m_hasClientWidth = true;
-    TCreateParams params;
-    CreateParams(params);
-    const int newWidth = width + FrameSize(params.Style, params.ExStyle).cx;
+    const int newWidth = width + OuterSize().cx;
     if (newWidth != Width())
         UpdateBoundsFields(Left(), Top(), newWidth, Height());
     Realign();
@@ -155,9 +279,7 @@ void TForm::SetClientHeight(int height)
     }
     m_clientHeight = height;
     m_hasClientHeight = true;
-    TCreateParams params;
-    CreateParams(params);
-    const int newHeight = height + FrameSize(params.Style, params.ExStyle).cy;
+    const int newHeight = height + OuterSize().cy;
     if (newHeight != Height())
         UpdateBoundsFields(Left(), Top(), Width(), newHeight);
     Realign();
@@ -232,6 +354,7 @@ void TForm::UpdateShowing()
                             : m_windowState == wsMinimized ? SW_SHOWMINIMIZED
                                                            : SW_SHOW;
         ShowWindow(Handle(), command);
+        FocusActiveControl();
     } else if (HandleAllocated()) {
         ShowWindow(Handle(), SW_HIDE);
     }
@@ -302,6 +425,22 @@ void TForm::WndProc(TMessage& message)
         return;
     case kReleaseMessage:
         delete this;
+        return;
+    case WM_NCCALCSIZE:
+        TWinControl::WndProc(message);
+        if (m_borderWidth > 0) {
+            RECT* r = message.WParam ? &reinterpret_cast<NCCALCSIZE_PARAMS*>(message.LParam)->rgrc[0]
+                                     : reinterpret_cast<RECT*>(message.LParam);
+            if (r) {
+                InflateRect(r, -m_borderWidth, -m_borderWidth);
+                r->right = std::max(r->right, r->left);
+                r->bottom = std::max(r->bottom, r->top);
+            }
+        }
+        return;
+    case WM_NCPAINT:
+        TWinControl::WndProc(message);
+        PaintBorderBand();
         return;
     case WM_SIZE:
         // A hidden window's sizes (its creation) leave the state the form is to show in.
@@ -399,10 +538,72 @@ int TApplication::MessageBox(const char* text, const char* caption, int flags)
     return MessageBoxA(owner, text, caption, static_cast<UINT>(flags));
 }
 
+namespace {
+
+// The application's visible top-level forms, front to back.
+std::vector<HWND> VisibleTopLevelForms()
+{
+    std::vector<HWND> out;
+    EnumWindows(
+        [](HWND window, LPARAM param) -> BOOL {
+            if (IsWindowVisible(window) && dynamic_cast<TForm*>(TWinControl::FindControl(window)))
+                reinterpret_cast<std::vector<HWND>*>(param)->push_back(window);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&out));
+    return out;
+}
+
+bool IsFormWindow(HWND window)
+{
+    return IsWindow(window) && dynamic_cast<TForm*>(TWinControl::FindControl(window)) != nullptr;
+}
+
+} // namespace
+
+void TApplication::Minimize()
+{
+    for (HWND window : VisibleTopLevelForms()) {
+        if (IsIconic(window) || GetParent(window))
+            continue;
+        ShowWindow(window, SW_MINIMIZE);
+        if (std::find(m_minimized.begin(), m_minimized.end(), window) == m_minimized.end())
+            m_minimized.push_back(window);
+    }
+}
+
 void TApplication::Restore()
 {
+    const std::vector<HWND> minimized = std::exchange(m_minimized, {});
+    for (HWND window : minimized)
+        if (IsFormWindow(window) && IsIconic(window))
+            ShowWindow(window, SW_RESTORE);
     if (m_mainForm && m_mainForm->HandleAllocated() && IsIconic(m_mainForm->Handle()))
         ShowWindow(m_mainForm->Handle(), SW_RESTORE);
+}
+
+void TApplication::NormalizeTopMosts()
+{
+    if (m_topMostLevel++ > 0)
+        return;
+    m_topMosts.clear();
+    for (HWND window : VisibleTopLevelForms()) {
+        if (!(GetWindowLongA(window, GWL_EXSTYLE) & WS_EX_TOPMOST))
+            continue;
+        m_topMosts.push_back(window);
+        SetWindowPos(window, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    }
+}
+
+void TApplication::RestoreTopMosts()
+{
+    if (m_topMostLevel == 0 || --m_topMostLevel > 0)
+        return;
+    const std::vector<HWND> windows = std::exchange(m_topMosts, {});
+    // Back to front, so their order among themselves stays.
+    for (auto it = windows.rbegin(); it != windows.rend(); ++it)
+        if (IsFormWindow(*it))
+            SetWindowPos(*it, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 }
 
 void TApplication::BringToFront()
