@@ -1009,9 +1009,17 @@ void TWinControl::CreateWnd()
     }
     TWinControl* previous = t_creating;
     t_creating = this;
+    // A child window gets an identifier of its own, so that notifications naming only the
+    // identifier (WM_MEASUREITEM) find their control.
+    static UINT nextId = 0;
+    HMENU id = nullptr;
+    if (params.Style & WS_CHILD) {
+        nextId = nextId % 0xFFFFu + 1u;
+        id = reinterpret_cast<HMENU>(static_cast<UINT_PTR>(nextId));
+    }
     HWND handle = CreateWindowExA(params.ExStyle, params.WinClassName.c_str(), params.Caption.c_str(),
                                   params.Style, params.X, params.Y, params.Width, params.Height,
-                                  params.WndParent, nullptr, nullptr, nullptr);
+                                  params.WndParent, id, nullptr, nullptr);
     t_creating = previous;
     if (!handle)
         return;

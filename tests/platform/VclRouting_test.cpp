@@ -316,3 +316,58 @@ TEST(VclShortCut, ValuesAndTexts)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(VclRoutingTest, MeasureItemReachesTheChildNamedByItsIdentifier)
+{
+    TEdit* first = AddEdit(10, 10);
+    TEdit* second = AddEdit(10, 40);
+    ASSERT_NE(GetDlgCtrlID(first->Handle()), GetDlgCtrlID(second->Handle()));
+    UINT measured = 0;
+    TWndMethod previous = second->WindowProc;
+    second->WindowProc = [previous, &measured](TMessage& m) {
+        if (m.Msg == CN_MEASUREITEM) {
+            auto* item = reinterpret_cast<MEASUREITEMSTRUCT*>(m.LParam);
+            item->itemHeight = 21;
+            measured = item->itemID;
+            m.Result = TRUE;
+            return;
+        }
+        previous(m);
+    };
+    MEASUREITEMSTRUCT item{};
+    item.CtlType = ODT_LISTBOX;
+    item.CtlID = static_cast<UINT>(GetDlgCtrlID(second->Handle()));
+    item.itemID = 3;
+    EXPECT_EQ(SendMessageA(form->Handle(), WM_MEASUREITEM, item.CtlID, reinterpret_cast<LPARAM>(&item)), TRUE);
+    EXPECT_EQ(measured, 3u);
+    EXPECT_EQ(item.itemHeight, 21u);
+    second->WindowProc = previous;
+}
+
+TEST_F(VclRoutingTest, MouseEnterAndLeaveReachWindowControls)
+{
+    TEdit* edit = AddEdit(10, 10);
+    TWndMethod previous = edit->WindowProc;
+    edit->WindowProc = [this, previous](TMessage& m) {
+        if (m.Msg == CM_MOUSEENTER)
+            log.push_back("enter");
+        if (m.Msg == CM_MOUSELEAVE)
+            log.push_back("leave");
+        previous(m);
+    };
+    InjectMouseMove(100 + 200, 100 + 100);
+    Pump();
+    InjectMouseMove(100 + 20, 100 + 15);
+    Pump();
+    InjectMouseMove(100 + 30, 100 + 16);
+    Pump();
+    EXPECT_EQ(log, (std::vector<std::string>{"enter"}));
+    InjectMouseMove(100 + 200, 100 + 100);
+    Pump();
+    EXPECT_EQ(log, (std::vector<std::string>{"enter", "leave"}));
+    edit->WindowProc = previous;
+}
+
+} // namespace
