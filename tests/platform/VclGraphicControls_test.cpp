@@ -353,6 +353,42 @@ TEST_F(VclDragTest, ControlsDeletedByTheirOwnDragEventsGetNothingMore)
     EXPECT_TRUE(log.empty());
 }
 
+TEST_F(VclGraphicControlsTest, ButtonsFreedByTheirOwnClickGetNothingMore)
+{
+    // Each button frees itself in OnClick; the rest of the press, release or key must not touch it.
+    const struct {
+        const char* name;
+        bool bitBtn;
+        bool byKey;
+    } cases[] = {{"speed button", false, false}, {"bitmap button", true, false}, {"bitmap button, Space", true, true}};
+    for (const auto& c : cases) {
+        TControl* button = c.bitBtn ? static_cast<TControl*>(Add<TBitBtn>(20, 20, 60, 30))
+                                    : static_cast<TControl*>(Add<TSpeedButton>(20, 20, 60, 30));
+        if (auto* speed = dynamic_cast<TSpeedButton*>(button))
+            speed->SetGroupIndex(3);
+        int clicks = 0;
+        int ups = 0;
+        button->OnClick = [&clicks, button](TObject*) {
+            ++clicks;
+            delete button;
+        };
+        button->OnMouseUp = [&ups](TObject*, TMouseButton, TShiftState, int, int) { ++ups; };
+        if (c.byKey) {
+            static_cast<TWinControl*>(button)->SetFocus();
+            InjectKeyPress(VK_SPACE);
+            Pump();
+        } else {
+            Move(40, 30);
+            Press(40, 30);
+            Release(40, 30);
+            Move(45, 35);
+        }
+        EXPECT_EQ(clicks, 1) << c.name;
+        EXPECT_EQ(ups, 0) << c.name;
+        EXPECT_EQ(form->ControlCount(), 0) << c.name;
+    }
+}
+
 // Glyphs: a red square on green (the bottom-left pixel, so green is transparent).
 std::unique_ptr<TBitmap> RedOnGreenGlyph()
 {
