@@ -99,7 +99,8 @@ struct DragRun {
     HWND window = nullptr;
 };
 
-DragRun* t_drag = nullptr;
+// The running drag (the GUI thread's only).
+DragRun* s_drag = nullptr;
 
 bool Alive(const std::shared_ptr<const bool>& token)
 {
@@ -124,7 +125,7 @@ void DragMoveTo(POINT screen);
 
 LRESULT CALLBACK DragWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (!t_drag || t_drag->window != window)
+    if (!s_drag || s_drag->window != window)
         return DefWindowProcA(window, message, wParam, lParam);
     POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
     switch (message) {
@@ -134,7 +135,7 @@ LRESULT CALLBACK DragWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
         return 0;
     case WM_LBUTTONUP:
         ClientToScreen(window, &p);
-        t_drag->at = p;
+        s_drag->at = p;
         FinishDrag(true);
         return 0;
     case WM_RBUTTONDOWN:
@@ -145,11 +146,11 @@ LRESULT CALLBACK DragWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
             FinishDrag(false);
         return 0;
     case WM_SETCURSOR:
-        ::SetCursor(CursorHandle(t_drag->accepted ? crDrag : crNoDrop));
+        ::SetCursor(CursorHandle(s_drag->accepted ? crDrag : crNoDrop));
         return TRUE;
     case WM_CAPTURECHANGED:
     case WM_CANCELMODE:
-        if (!t_drag->ending)
+        if (!s_drag->ending)
             FinishDrag(false);
         return 0;
     default:
@@ -171,7 +172,7 @@ HWND MakeDragWindow()
 
 void StartDragging()
 {
-    DragRun& d = *t_drag;
+    DragRun& d = *s_drag;
     d.started = true;
     d.source->SetMouseCapture(false);
     d.window = MakeDragWindow();
@@ -183,38 +184,38 @@ void StartDragging()
 // Offers the drag to a control at the pointer; true when it accepts.
 bool OfferDrag(TControl* target, TDragState state)
 {
-    const TPoint p = target->ScreenToClient(TPoint(t_drag->at));
-    return TControlDragAccess::Over(target, t_drag->source, p.x, p.y, state);
+    const TPoint p = target->ScreenToClient(TPoint(s_drag->at));
+    return TControlDragAccess::Over(target, s_drag->source, p.x, p.y, state);
 }
 
 void DragMoveTo(POINT screen)
 {
-    DragRun& d = *t_drag;
+    DragRun& d = *s_drag;
     d.at = screen;
     TControl* target = FindDragTarget(screen);
     if (target != d.target || !Alive(d.targetAlive)) {
         if (d.target && Alive(d.targetAlive))
             OfferDrag(d.target, dsDragLeave);
-        if (t_drag != &d)
+        if (s_drag != &d)
             return;
         d.target = target;
         d.targetAlive = target ? target->AliveToken() : nullptr;
         if (target)
             OfferDrag(target, dsDragEnter);
-        if (t_drag != &d)
+        if (s_drag != &d)
             return;
     }
     d.accepted = d.target && Alive(d.targetAlive) && OfferDrag(d.target, dsDragMove);
-    if (t_drag == &d)
+    if (s_drag == &d)
         ::SetCursor(CursorHandle(d.accepted ? crDrag : crNoDrop));
 }
 
 // Ends the drag: the target (when it accepted and drop is asked) gets the drop, the source its end.
 void FinishDrag(bool drop)
 {
-    if (!t_drag || t_drag->ending)
+    if (!s_drag || s_drag->ending)
         return;
-    std::unique_ptr<DragRun> d(t_drag);
+    std::unique_ptr<DragRun> d(s_drag);
     d->ending = true;
     if (d->window) {
         if (GetCapture() == d->window)
@@ -228,7 +229,7 @@ void FinishDrag(bool drop)
         const TPoint p = target->ScreenToClient(TPoint(d->at));
         TControlDragAccess::Over(target, Alive(d->sourceAlive) ? d->source : nullptr, p.x, p.y, dsDragLeave);
     }
-    t_drag = nullptr;
+    s_drag = nullptr;
     TControl* source = Alive(d->sourceAlive) ? d->source : nullptr;
     if (dropped && Alive(d->targetAlive)) {
         const TPoint p = target->ScreenToClient(TPoint(d->at));
@@ -364,7 +365,7 @@ TControl::~TControl()
 {
     *m_alive = false;
     MarkDestroying();
-    if (t_drag && t_drag->source == this)
+    if (s_drag && s_drag->source == this)
         FinishDrag(false);
     WindowProc = DefaultWindowProc();
     if (Application)
@@ -397,11 +398,11 @@ void TControl::MouseMessage(TMessage& message)
     if (!*alive)
         return;
     if (message.Msg == WM_MOUSEMOVE) {
-        if (t_drag && t_drag->source == this && !t_drag->started) {
+        if (s_drag && s_drag->source == this && !s_drag->started) {
             const TPoint p = ClientToScreen(TPoint(x, y));
-            t_drag->at = p;
-            if (std::abs(p.x - t_drag->start.x) > t_drag->threshold ||
-                std::abs(p.y - t_drag->start.y) > t_drag->threshold) {
+            s_drag->at = p;
+            if (std::abs(p.x - s_drag->start.x) > s_drag->threshold ||
+                std::abs(p.y - s_drag->start.y) > s_drag->threshold) {
                 m_clicking = false;
                 StartDragging();
                 return;
@@ -426,7 +427,7 @@ void TControl::MouseMessage(TMessage& message)
         if (!*alive || Destroying())
             return;
         MouseDown(button, shift, x, y);
-        if (*alive && msg == WM_LBUTTONDOWN && m_dragMode == dmAutomatic && !t_drag)
+        if (*alive && msg == WM_LBUTTONDOWN && m_dragMode == dmAutomatic && !s_drag)
             BeginDrag(false);
         return;
     }
@@ -434,9 +435,9 @@ void TControl::MouseMessage(TMessage& message)
         const TMouseButton button = message.Msg == WM_LBUTTONUP   ? mbLeft
                                     : message.Msg == WM_RBUTTONUP ? mbRight
                                                                   : mbMiddle;
-        if (button == mbLeft && t_drag && t_drag->source == this && !t_drag->started) {
+        if (button == mbLeft && s_drag && s_drag->source == this && !s_drag->started) {
             // Released before the drag began: no drag, the click stays a click.
-            t_drag->at = ClientToScreen(TPoint(x, y));
+            s_drag->at = ClientToScreen(TPoint(x, y));
             FinishDrag(false);
             if (!*alive)
                 return;
@@ -454,7 +455,7 @@ void TControl::MouseMessage(TMessage& message)
 
 void TControl::BeginDrag(bool immediate, int threshold)
 {
-    if (t_drag || !m_parent)
+    if (s_drag || !m_parent)
         return;
     const std::shared_ptr<const bool> alive = AliveToken();
     POINT cursor{0, 0};
@@ -465,9 +466,9 @@ void TControl::BeginDrag(bool immediate, int threshold)
     d->start = cursor;
     d->at = cursor;
     d->threshold = threshold >= 0 ? threshold : GetSystemMetrics(SM_CXDRAG);
-    t_drag = d;
+    s_drag = d;
     DoStartDrag();
-    if (!*alive || t_drag != d)
+    if (!*alive || s_drag != d)
         return;
     if (immediate) {
         m_clicking = false;
@@ -477,13 +478,13 @@ void TControl::BeginDrag(bool immediate, int threshold)
 
 void TControl::EndDrag(bool drop)
 {
-    if (t_drag && t_drag->source == this)
+    if (s_drag && s_drag->source == this)
         FinishDrag(drop);
 }
 
 bool TControl::Dragging() const
 {
-    return t_drag && t_drag->source == this;
+    return s_drag && s_drag->source == this;
 }
 
 void TControl::DragOver(TObject* source, int x, int y, TDragState state, bool& accept)
@@ -1096,7 +1097,7 @@ LRESULT CALLBACK TWinControl::StandardWndProc(HWND window, UINT message, WPARAM 
         }
         return DefWindowProcA(window, message, wParam, lParam);
     }
-    if (message == WM_KEYDOWN && wParam == VK_ESCAPE && t_drag && t_drag->started) {
+    if (message == WM_KEYDOWN && wParam == VK_ESCAPE && s_drag && s_drag->started) {
         // Esc ends a running drag with no drop, wherever the focus is.
         FinishDrag(false);
         return 0;
