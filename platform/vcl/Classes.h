@@ -4,7 +4,9 @@
 
 #include "platform/vcl/AnsiString.h"
 
+#include <atomic>
 #include <functional>
+#include <memory>
 #include <vector>
 
 class TObject;
@@ -116,4 +118,55 @@ public:
 private:
     void Changed();
     std::vector<AnsiString> m_items;
+};
+
+enum TThreadPriority { tpIdle, tpLowest, tpLower, tpNormal, tpHigher, tpHighest, tpTimeCritical };
+
+// A worker thread over std::thread, made on the GUI thread. Execute runs on the worker; when it
+// returns, OnTerminate runs on the GUI thread through the window system's queue, and then a
+// FreeOnTerminate thread deletes itself. The destructor terminates the thread and waits for it
+// (never detaches). Priority is stored only. A thread made running starts when the GUI thread next
+// reads its queue (or at Start), once the derived object is complete.
+class TThread : public TObject {
+public:
+    explicit TThread(bool createSuspended);
+    ~TThread() override;
+    AnsiString ClassName() const override { return "TThread"; }
+
+    // Starts a suspended thread (once).
+    void Start();
+    void Resume() { Start(); }
+    // Asks Execute to end (it checks Terminated).
+    void Terminate() { m_terminated = true; }
+    bool Terminated() const { return m_terminated; }
+    // Waits until Execute has returned; answers ReturnValue.
+    int WaitFor();
+    bool Finished() const { return m_finished; }
+    bool Suspended() const { return !m_started; }
+
+    bool FreeOnTerminate() const { return m_freeOnTerminate; }
+    void SetFreeOnTerminate(bool value) { m_freeOnTerminate = value; }
+    TThreadPriority Priority() const { return m_priority; }
+    void SetPriority(TThreadPriority priority) { m_priority = priority; }
+
+    TNotifyEvent OnTerminate;
+
+protected:
+    virtual void Execute() = 0;
+    int ReturnValue() const { return m_returnValue; }
+    void SetReturnValue(int value) { m_returnValue = value; }
+
+private:
+    friend struct TThreadSignal;
+    void Run();
+    void Ended();
+
+    struct State;
+    std::unique_ptr<State> m_state;
+    std::atomic<bool> m_terminated{false};
+    std::atomic<bool> m_finished{false};
+    bool m_started = false;
+    bool m_freeOnTerminate = false;
+    TThreadPriority m_priority = tpNormal;
+    int m_returnValue = 0;
 };

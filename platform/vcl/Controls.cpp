@@ -1,20 +1,261 @@
 #include "platform/vcl/Controls.h"
 
 #include "platform/vcl/Forms.h"
+#include "platform/win32/WinControls.h"
 #include "platform/win32/WinSystem.h"
 
 #include <algorithm>
 #include <cstdio>
 
+// The drag manager's way to the protected drag events of a control.
+struct TControlDragAccess {
+    static bool Over(TControl* target, TObject* source, int x, int y, TDragState state)
+    {
+        bool accept = static_cast<bool>(target->OnDragOver);
+        target->DragOver(source, x, y, state, accept);
+        return accept;
+    }
+    static void Drop(TControl* target, TObject* source, int x, int y) { target->DragDrop(source, x, y); }
+    static void End(TControl* source, TObject* target, int x, int y) { source->DoEndDrag(target, x, y); }
+};
+
 namespace {
 
 const char kControlProp[] = "LwClassLibraryControl";
+// The window class's own procedure of a wrapped standard window, kept while the class library's
+// procedure may still be in the window's chain (another subclass was put over it).
+const char kClassProcProp[] = "LwClassLibraryClassProc";
 
 // The control whose window CreateWindowExA is making on this thread: its first messages arrive
 // before the handle is known.
 thread_local TWinControl* t_creating = nullptr;
 
+TShiftState ShiftOf(WPARAM keys)
+{
+    TShiftState shift = 0;
+    if (keys & MK_SHIFT)
+        shift |= ssShift;
+    if (keys & MK_CONTROL)
+        shift |= ssCtrl;
+    if (keys & MK_LBUTTON)
+        shift |= ssLeft;
+    if (keys & MK_RBUTTON)
+        shift |= ssRight;
+    if (keys & MK_MBUTTON)
+        shift |= ssMiddle;
+    if (GetKeyState(VK_MENU) < 0)
+        shift |= ssAlt;
+    return shift;
+}
+
+bool IsMouseMessage(UINT msg)
+{
+    switch (msg) {
+    case WM_MOUSEMOVE:
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONDBLCLK:
+    case WM_MBUTTONDOWN:
+    case WM_MBUTTONDBLCLK:
+    case WM_LBUTTONUP:
+    case WM_RBUTTONUP:
+    case WM_MBUTTONUP:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool IsButtonDown(UINT msg)
+{
+    return msg == WM_LBUTTONDOWN || msg == WM_LBUTTONDBLCLK || msg == WM_RBUTTONDOWN || msg == WM_RBUTTONDBLCLK ||
+           msg == WM_MBUTTONDOWN || msg == WM_MBUTTONDBLCLK;
+}
+
+bool IsButtonUp(UINT msg)
+{
+    return msg == WM_LBUTTONUP || msg == WM_RBUTTONUP || msg == WM_MBUTTONUP;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The one drag of the class library that may run at a time. Until the pointer passes the threshold
+// the source keeps its own mouse handling (a release there is a click); once started, a hidden
+// window of its own holds the capture and follows the pointer.
+
+const char kDragClass[] = "LwClassLibraryDrag";
+
+struct DragRun {
+    TControl* source = nullptr;
+    std::shared_ptr<const bool> sourceAlive;
+    POINT start{0, 0};
+    int threshold = 0;
+    bool started = false;
+    bool ending = false;
+    TControl* target = nullptr;
+    std::shared_ptr<const bool> targetAlive;
+    POINT at{0, 0};
+    bool accepted = false;
+    HWND window = nullptr;
+};
+
+// The running drag (the GUI thread's only).
+DragRun* s_drag = nullptr;
+
+bool Alive(const std::shared_ptr<const bool>& token)
+{
+    return token && *token;
+}
+
+TControl* FindDragTarget(POINT screen)
+{
+    HWND window = WindowFromPoint(screen);
+    while (window && !TWinControl::FindControl(window))
+        window = GetParent(window);
+    TWinControl* control = TWinControl::FindControl(window);
+    if (!control)
+        return nullptr;
+    if (TControl* graphic = control->ControlAtPos(control->ScreenToClient(TPoint(screen))))
+        return graphic;
+    return control;
+}
+
+void FinishDrag(bool drop);
+void DragMoveTo(POINT screen);
+
+LRESULT CALLBACK DragWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (!s_drag || s_drag->window != window)
+        return DefWindowProcA(window, message, wParam, lParam);
+    POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+    switch (message) {
+    case WM_MOUSEMOVE:
+        ClientToScreen(window, &p);
+        DragMoveTo(p);
+        return 0;
+    case WM_LBUTTONUP:
+        ClientToScreen(window, &p);
+        s_drag->at = p;
+        FinishDrag(true);
+        return 0;
+    case WM_RBUTTONDOWN:
+        FinishDrag(false);
+        return 0;
+    case WM_KEYDOWN:
+        if (wParam == VK_ESCAPE)
+            FinishDrag(false);
+        return 0;
+    case WM_SETCURSOR:
+        ::SetCursor(CursorHandle(s_drag->accepted ? crDrag : crNoDrop));
+        return TRUE;
+    case WM_CAPTURECHANGED:
+    case WM_CANCELMODE:
+        if (!s_drag->ending)
+            FinishDrag(false);
+        return 0;
+    default:
+        return DefWindowProcA(window, message, wParam, lParam);
+    }
+}
+
+HWND MakeDragWindow()
+{
+    WNDCLASSA existing{};
+    if (!GetClassInfoA(nullptr, kDragClass, &existing)) {
+        WNDCLASSA wc{};
+        wc.lpfnWndProc = DragWindowProc;
+        wc.lpszClassName = kDragClass;
+        RegisterClassA(&wc);
+    }
+    return CreateWindowExA(0, kDragClass, "", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+}
+
+void StartDragging()
+{
+    DragRun& d = *s_drag;
+    d.started = true;
+    d.source->SetMouseCapture(false);
+    d.window = MakeDragWindow();
+    if (d.window)
+        SetCapture(d.window);
+    DragMoveTo(d.at);
+}
+
+// Offers the drag to a control at the pointer; true when it accepts.
+bool OfferDrag(TControl* target, TDragState state)
+{
+    const TPoint p = target->ScreenToClient(TPoint(s_drag->at));
+    return TControlDragAccess::Over(target, s_drag->source, p.x, p.y, state);
+}
+
+void DragMoveTo(POINT screen)
+{
+    DragRun& d = *s_drag;
+    d.at = screen;
+    TControl* target = FindDragTarget(screen);
+    if (target != d.target || !Alive(d.targetAlive)) {
+        if (d.target && Alive(d.targetAlive))
+            OfferDrag(d.target, dsDragLeave);
+        if (s_drag != &d)
+            return;
+        d.target = target;
+        d.targetAlive = target ? target->AliveToken() : nullptr;
+        if (target)
+            OfferDrag(target, dsDragEnter);
+        if (s_drag != &d)
+            return;
+    }
+    d.accepted = d.target && Alive(d.targetAlive) && OfferDrag(d.target, dsDragMove);
+    if (s_drag == &d)
+        ::SetCursor(CursorHandle(d.accepted ? crDrag : crNoDrop));
+}
+
+// Ends the drag: the target (when it accepted and drop is asked) gets the drop, the source its end.
+void FinishDrag(bool drop)
+{
+    if (!s_drag || s_drag->ending)
+        return;
+    std::unique_ptr<DragRun> d(s_drag);
+    d->ending = true;
+    if (d->window) {
+        if (GetCapture() == d->window)
+            ReleaseCapture();
+        DestroyWindow(d->window);
+        d->window = nullptr;
+    }
+    TControl* target = d->target && Alive(d->targetAlive) ? d->target : nullptr;
+    const bool dropped = drop && d->started && d->accepted && target;
+    if (target && d->started) {
+        const TPoint p = target->ScreenToClient(TPoint(d->at));
+        TControlDragAccess::Over(target, Alive(d->sourceAlive) ? d->source : nullptr, p.x, p.y, dsDragLeave);
+    }
+    s_drag = nullptr;
+    TControl* source = Alive(d->sourceAlive) ? d->source : nullptr;
+    if (dropped && Alive(d->targetAlive)) {
+        const TPoint p = target->ScreenToClient(TPoint(d->at));
+        TControlDragAccess::Drop(target, source, p.x, p.y);
+    } else {
+        target = nullptr;
+    }
+    if (source && Alive(d->sourceAlive)) {
+        const TPoint p = source->ScreenToClient(TPoint(d->at));
+        TControlDragAccess::End(source, target && Alive(d->targetAlive) ? target : nullptr, p.x, p.y);
+    }
+}
+
 } // namespace
+
+AnsiString GetShortHint(const AnsiString& hint)
+{
+    const std::size_t bar = hint.str().find('|');
+    return bar == std::string::npos ? hint : AnsiString(hint.str().substr(0, bar));
+}
+
+AnsiString GetLongHint(const AnsiString& hint)
+{
+    const std::size_t bar = hint.str().find('|');
+    return bar == std::string::npos ? hint : AnsiString(hint.str().substr(bar + 1));
+}
 
 HCURSOR CursorHandle(TCursor cursor)
 {
@@ -34,6 +275,9 @@ HCURSOR CursorHandle(TCursor cursor)
     case crHelp: id = IDC_HELP; break;
     case crHandPoint: id = IDC_HAND; break;
     case crSizeAll: id = IDC_SIZEALL; break;
+    // The system has no drag cursor of its own: a drag that may drop shows the arrow.
+    case crDrag: id = IDC_ARROW; break;
+    case crNoDrop: id = IDC_NO; break;
     default: return nullptr;
     }
     return LoadCursorA(nullptr, id);
@@ -121,6 +365,8 @@ TControl::~TControl()
 {
     *m_alive = false;
     MarkDestroying();
+    if (s_drag && s_drag->source == this)
+        FinishDrag(false);
     WindowProc = DefaultWindowProc();
     if (Application)
         Application->ControlDestroyed(this);
@@ -137,6 +383,166 @@ TWndMethod TControl::DefaultWindowProc()
 void TControl::WndProc(TMessage& message)
 {
     message.Result = 0;
+    if (IsMouseMessage(message.Msg))
+        MouseMessage(message);
+}
+
+void TControl::MouseMessage(TMessage& message)
+{
+    const int x = GET_X_LPARAM(message.LParam);
+    const int y = GET_Y_LPARAM(message.LParam);
+    TShiftState shift = ShiftOf(message.WParam);
+    const std::shared_ptr<const bool> alive = AliveToken();
+    if (Application)
+        Application->HintMouseMessage(this, message.Msg, x, y);
+    if (!*alive)
+        return;
+    if (message.Msg == WM_MOUSEMOVE) {
+        if (s_drag && s_drag->source == this && !s_drag->started) {
+            const TPoint p = ClientToScreen(TPoint(x, y));
+            s_drag->at = p;
+            if (std::abs(p.x - s_drag->start.x) > s_drag->threshold ||
+                std::abs(p.y - s_drag->start.y) > s_drag->threshold) {
+                m_clicking = false;
+                StartDragging();
+                return;
+            }
+        }
+        MouseMove(shift, x, y);
+        return;
+    }
+    if (IsButtonDown(message.Msg)) {
+        const UINT msg = message.Msg;
+        const TMouseButton button = (msg == WM_LBUTTONDOWN || msg == WM_LBUTTONDBLCLK)   ? mbLeft
+                                    : (msg == WM_RBUTTONDOWN || msg == WM_RBUTTONDBLCLK) ? mbRight
+                                                                                         : mbMiddle;
+        const bool twice = msg == WM_LBUTTONDBLCLK || msg == WM_RBUTTONDBLCLK || msg == WM_MBUTTONDBLCLK;
+        if (button == mbLeft)
+            m_clicking = (ControlStyle() & csClickEvents) != 0;
+        if (twice && (ControlStyle() & csDoubleClicks)) {
+            shift |= ssDouble;
+            if (button == mbLeft)
+                DblClick();
+        }
+        if (!*alive || Destroying())
+            return;
+        MouseDown(button, shift, x, y);
+        if (*alive && msg == WM_LBUTTONDOWN && m_dragMode == dmAutomatic && !s_drag)
+            BeginDrag(false);
+        return;
+    }
+    if (IsButtonUp(message.Msg)) {
+        const TMouseButton button = message.Msg == WM_LBUTTONUP   ? mbLeft
+                                    : message.Msg == WM_RBUTTONUP ? mbRight
+                                                                  : mbMiddle;
+        if (button == mbLeft && s_drag && s_drag->source == this && !s_drag->started) {
+            // Released before the drag began: no drag, the click stays a click.
+            s_drag->at = ClientToScreen(TPoint(x, y));
+            FinishDrag(false);
+            if (!*alive)
+                return;
+        }
+        if (button == mbLeft && m_clicking) {
+            m_clicking = false;
+            if (x >= 0 && y >= 0 && x < ClientWidth() && y < ClientHeight())
+                Click();
+        }
+        if (!*alive || Destroying())
+            return;
+        MouseUp(button, shift, x, y);
+    }
+}
+
+void TControl::BeginDrag(bool immediate, int threshold)
+{
+    if (s_drag || !m_parent)
+        return;
+    const std::shared_ptr<const bool> alive = AliveToken();
+    POINT cursor{0, 0};
+    GetCursorPos(&cursor);
+    auto* d = new DragRun;
+    d->source = this;
+    d->sourceAlive = alive;
+    d->start = cursor;
+    d->at = cursor;
+    d->threshold = threshold >= 0 ? threshold : GetSystemMetrics(SM_CXDRAG);
+    s_drag = d;
+    DoStartDrag();
+    if (!*alive || s_drag != d)
+        return;
+    if (immediate) {
+        m_clicking = false;
+        StartDragging();
+    }
+}
+
+void TControl::EndDrag(bool drop)
+{
+    if (s_drag && s_drag->source == this)
+        FinishDrag(drop);
+}
+
+bool TControl::Dragging() const
+{
+    return s_drag && s_drag->source == this;
+}
+
+void TControl::DragOver(TObject* source, int x, int y, TDragState state, bool& accept)
+{
+    if (OnDragOver) {
+        const TDragOverEvent handler = OnDragOver;
+        handler(this, source, x, y, state, accept);
+    }
+}
+
+void TControl::DragDrop(TObject* source, int x, int y)
+{
+    if (OnDragDrop) {
+        const TDragDropEvent handler = OnDragDrop;
+        handler(this, source, x, y);
+    }
+}
+
+void TControl::DoStartDrag()
+{
+    if (OnStartDrag) {
+        const TStartDragEvent handler = OnStartDrag;
+        handler(this);
+    }
+}
+
+void TControl::DoEndDrag(TObject* target, int x, int y)
+{
+    if (OnEndDrag) {
+        const TEndDragEvent handler = OnEndDrag;
+        handler(this, target, x, y);
+    }
+}
+
+bool TControl::MouseCapture() const
+{
+    if (auto* win = dynamic_cast<const TWinControl*>(this))
+        return win->m_handle && GetCapture() == win->m_handle;
+    return m_parent && m_parent->m_captureControl == this && Alive(m_parent->m_captureAlive) &&
+           m_parent->m_handle && GetCapture() == m_parent->m_handle;
+}
+
+void TControl::SetMouseCapture(bool capture)
+{
+    if (capture == MouseCapture())
+        return;
+    auto* win = dynamic_cast<TWinControl*>(this);
+    TWinControl* holder = win ? win : m_parent;
+    if (!holder || !holder->HandleAllocated())
+        return;
+    if (!win) {
+        holder->m_captureControl = capture ? this : nullptr;
+        holder->m_captureAlive = capture ? AliveToken() : nullptr;
+    }
+    if (capture)
+        SetCapture(holder->m_handle);
+    else if (GetCapture() == holder->m_handle)
+        ReleaseCapture();
 }
 
 LRESULT TControl::Perform(UINT message, WPARAM wParam, LPARAM lParam)
@@ -238,14 +644,54 @@ void TControl::SetBounds(int left, int top, int width, int height)
     const bool sized = width != m_width || height != m_height;
     if (!sized && left == m_left && top == m_top)
         return;
+    Invalidate(); // the place it leaves
     m_left = left;
     m_top = top;
     m_width = width;
     m_height = height;
+    RememberAnchorOrigin();
     Invalidate();
     RequestAlign();
     if (sized)
         Resize();
+}
+
+void TControl::SetAnchors(TAnchors anchors)
+{
+    m_anchors = anchors;
+    RememberAnchorOrigin();
+}
+
+void TControl::RememberAnchorOrigin()
+{
+    if (!m_parent || m_parent->m_anchoring)
+        return;
+    m_anchorBounds = BoundsRect();
+    m_anchorParentSize = SIZE{m_parent->ClientWidth(), m_parent->ClientHeight()};
+}
+
+void TControl::ApplyAnchors()
+{
+    if (!m_parent || m_align != alNone || m_anchors == (akLeft | akTop))
+        return;
+    const int dx = m_parent->ClientWidth() - m_anchorParentSize.cx;
+    const int dy = m_parent->ClientHeight() - m_anchorParentSize.cy;
+    auto place = [](int origin, int size, int change, bool first, bool second, int& outOrigin, int& outSize) {
+        outOrigin = origin;
+        outSize = size;
+        if (first && second)
+            outSize = std::max(size + change, 0);
+        else if (second)
+            outOrigin = origin + change;
+        else if (!first)
+            outOrigin = origin + change / 2;
+    };
+    int left = 0, width = 0, top = 0, height = 0;
+    place(m_anchorBounds.left, m_anchorBounds.right - m_anchorBounds.left, dx, m_anchors & akLeft,
+          m_anchors & akRight, left, width);
+    place(m_anchorBounds.top, m_anchorBounds.bottom - m_anchorBounds.top, dy, m_anchors & akTop,
+          m_anchors & akBottom, top, height);
+    SetBounds(left, top, width, height);
 }
 
 void TControl::UpdateBoundsFields(int left, int top, int width, int height)
@@ -255,6 +701,7 @@ void TControl::UpdateBoundsFields(int left, int top, int width, int height)
     m_top = top;
     m_width = width;
     m_height = height;
+    RememberAnchorOrigin();
     if (sized)
         Resize();
 }
@@ -408,6 +855,8 @@ TWinControl::~TWinControl()
         DetachWindow();
         DestroyWindow(handle);
     }
+    if (m_ctlColorBrush)
+        DeleteObject(m_ctlColorBrush);
 }
 
 TControl* TWinControl::Controls(int index) const
@@ -428,9 +877,11 @@ void TWinControl::InsertControl(TControl* control)
 {
     m_controls.push_back(control);
     control->m_parent = this;
+    control->RememberAnchorOrigin();
     control->ParentFontChanged();
     control->ParentColorChanged();
     if (auto* win = dynamic_cast<TWinControl*>(control)) {
+        m_tabList.push_back(win);
         if (m_handle) {
             if (win->m_handle)
                 SetParentWindowOf(win);
@@ -455,6 +906,15 @@ void TWinControl::RemoveControl(TControl* control)
     if (it == m_controls.end())
         return;
     m_controls.erase(it);
+    m_tabList.erase(std::remove(m_tabList.begin(), m_tabList.end(), control), m_tabList.end());
+    if (control == m_captureControl) {
+        m_captureControl = nullptr;
+        m_captureAlive = nullptr;
+    }
+    if (control == m_mouseControl) {
+        m_mouseControl = nullptr;
+        m_mouseAlive = nullptr;
+    }
     control->m_parent = nullptr;
     if (auto* win = dynamic_cast<TWinControl*>(control)) {
         if (win->m_handle && !win->Destroying()) {
@@ -550,9 +1010,17 @@ void TWinControl::CreateWnd()
     }
     TWinControl* previous = t_creating;
     t_creating = this;
+    // A child window gets an identifier of its own, so that notifications naming only the
+    // identifier (WM_MEASUREITEM) find their control.
+    static UINT nextId = 0;
+    HMENU id = nullptr;
+    if (params.Style & WS_CHILD) {
+        nextId = nextId % 0xFFFFu + 1u;
+        id = reinterpret_cast<HMENU>(static_cast<UINT_PTR>(nextId));
+    }
     HWND handle = CreateWindowExA(params.ExStyle, params.WinClassName.c_str(), params.Caption.c_str(),
                                   params.Style, params.X, params.Y, params.Width, params.Height,
-                                  params.WndParent, nullptr, nullptr, nullptr);
+                                  params.WndParent, id, nullptr, nullptr);
     t_creating = previous;
     if (!handle)
         return;
@@ -600,9 +1068,12 @@ void TWinControl::DetachWindow()
     HWND handle = m_handle;
     m_handle = nullptr;
     if (IsWindow(handle)) {
-        if (m_defProc && m_defProc != DefWindowProcA &&
-            reinterpret_cast<WNDPROC>(GetWindowLongPtrA(handle, GWLP_WNDPROC)) == StandardWndProc)
-            SetWindowLongPtrA(handle, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(m_defProc));
+        if (m_defProc && m_defProc != DefWindowProcA) {
+            if (reinterpret_cast<WNDPROC>(GetWindowLongPtrA(handle, GWLP_WNDPROC)) == StandardWndProc)
+                SetWindowLongPtrA(handle, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(m_defProc));
+            else
+                SetPropA(handle, kClassProcProp, reinterpret_cast<HANDLE>(m_defProc));
+        }
         RemovePropA(handle, kControlProp);
     }
 }
@@ -617,8 +1088,26 @@ LRESULT CALLBACK TWinControl::StandardWndProc(HWND window, UINT message, WPARAM 
         SetPropA(window, kControlProp, control);
     }
     if (!control) {
-        // The window outlived its control (being destroyed after the control let go).
+        // The window outlived its control (being destroyed after the control let go): its class
+        // still gets its messages, its destruction included.
+        if (auto classProc = reinterpret_cast<WNDPROC>(GetPropA(window, kClassProcProp))) {
+            if (message == WM_NCDESTROY)
+                RemovePropA(window, kClassProcProp);
+            return CallWindowProcA(classProc, window, message, wParam, lParam);
+        }
         return DefWindowProcA(window, message, wParam, lParam);
+    }
+    if (message == WM_KEYDOWN && wParam == VK_ESCAPE && s_drag && s_drag->started) {
+        // Esc ends a running drag with no drop, wherever the focus is.
+        FinishDrag(false);
+        return 0;
+    }
+    if (message == WM_KEYDOWN || message == WM_SYSKEYDOWN || message == WM_CHAR) {
+        // The control's own key handling comes first (the form's shortcuts, Tab), as when the
+        // class library's message loop offers the key before dispatching it.
+        const std::shared_ptr<const bool> alive = control->AliveToken();
+        if (control->Perform(CN_BASE + message, wParam, lParam) != 0 || !*alive)
+            return 0;
     }
     TMessage m;
     m.Msg = message;
@@ -643,91 +1132,215 @@ void TWinControl::DefaultHandler(TMessage& message)
     message.Result = CallWindowProcA(proc, m_handle, message.Msg, message.WParam, message.LParam);
 }
 
-namespace {
-
-TShiftState ShiftOf(WPARAM keys)
+// The press and release of a window control's own mouse handling: a press captures the mouse for
+// the control (unless the window class keeps it itself), the release of the last button frees it.
+void TWinControl::WinMouseMessage(TMessage& message)
 {
-    TShiftState shift = 0;
-    if (keys & MK_SHIFT)
-        shift |= ssShift;
-    if (keys & MK_CONTROL)
-        shift |= ssCtrl;
-    if (keys & MK_LBUTTON)
-        shift |= ssLeft;
-    if (keys & MK_RBUTTON)
-        shift |= ssRight;
-    if (keys & MK_MBUTTON)
-        shift |= ssMiddle;
-    if (GetKeyState(VK_MENU) < 0)
-        shift |= ssAlt;
-    return shift;
+    const bool own = (ControlStyle() & csCaptureMouse) && m_handle && !HasClassProcedure();
+    if (own && IsButtonDown(message.Msg))
+        SetCapture(m_handle);
+    if (own && IsButtonUp(message.Msg) && GetCapture() == m_handle &&
+        !(message.WParam & (MK_LBUTTON | MK_RBUTTON | MK_MBUTTON)))
+        ReleaseCapture();
+    if (message.Msg == WM_MOUSEMOVE && !m_mouseInWindow && m_handle) {
+        m_mouseInWindow = true;
+        TRACKMOUSEEVENT track{sizeof(TRACKMOUSEEVENT), TME_LEAVE, m_handle, 0};
+        TrackMouseEvent(&track);
+        const std::shared_ptr<const bool> alive = AliveToken();
+        Perform(CM_MOUSEENTER, 0, reinterpret_cast<LPARAM>(this));
+        if (!*alive)
+            return;
+    }
+    MouseMessage(message);
 }
 
-} // namespace
-
-void TWinControl::MouseMessage(TMessage& message)
+TControl* TWinControl::ControlAtPos(const TPoint& point) const
 {
-    const int x = GET_X_LPARAM(message.LParam);
-    const int y = GET_Y_LPARAM(message.LParam);
-    TShiftState shift = ShiftOf(message.WParam);
+    for (auto it = m_controls.rbegin(); it != m_controls.rend(); ++it) {
+        TControl* c = *it;
+        if (dynamic_cast<TWinControl*>(c) || !c->Visible() || !c->Enabled())
+            continue;
+        const RECT r = c->BoundsRect();
+        if (point.x >= r.left && point.y >= r.top && point.x < r.right && point.y < r.bottom)
+            return c;
+    }
+    return nullptr;
+}
+
+bool TWinControl::HasGraphicControls() const
+{
+    return std::any_of(m_controls.begin(), m_controls.end(),
+                       [](TControl* c) { return dynamic_cast<TGraphicControl*>(c) != nullptr; });
+}
+
+// The pointer moved onto another graphic control (or onto the window itself): the one left gets
+// CM_MOUSELEAVE, the new one CM_MOUSEENTER.
+void TWinControl::SetMouseControl(TControl* control)
+{
+    TControl* old = Alive(m_mouseAlive) ? m_mouseControl : nullptr;
+    if (control == old)
+        return;
+    m_mouseControl = control;
+    m_mouseAlive = control ? control->AliveToken() : nullptr;
+    if (old)
+        old->Perform(CM_MOUSELEAVE, 0, reinterpret_cast<LPARAM>(old));
+    if (control && m_mouseControl == control && Alive(m_mouseAlive))
+        control->Perform(CM_MOUSEENTER, 0, reinterpret_cast<LPARAM>(control));
+}
+
+void TWinControl::MouseLeftWindow()
+{
     const std::shared_ptr<const bool> alive = AliveToken();
-    if (Application)
-        Application->HintMouseMessage(this, message.Msg, x, y);
-    switch (message.Msg) {
-    case WM_MOUSEMOVE:
-        MouseMove(shift, x, y);
-        return;
-    case WM_LBUTTONDOWN:
-    case WM_LBUTTONDBLCLK:
-    case WM_RBUTTONDOWN:
-    case WM_RBUTTONDBLCLK:
-    case WM_MBUTTONDOWN:
-    case WM_MBUTTONDBLCLK: {
-        const TMouseButton button = (message.Msg == WM_LBUTTONDOWN || message.Msg == WM_LBUTTONDBLCLK) ? mbLeft
-                                    : (message.Msg == WM_RBUTTONDOWN || message.Msg == WM_RBUTTONDBLCLK)
-                                        ? mbRight
-                                        : mbMiddle;
-        const bool twice = message.Msg == WM_LBUTTONDBLCLK || message.Msg == WM_RBUTTONDBLCLK ||
-                           message.Msg == WM_MBUTTONDBLCLK;
-        if ((ControlStyle() & csCaptureMouse) && m_handle)
-            SetCapture(m_handle);
-        if (button == mbLeft)
-            m_clicking = (ControlStyle() & csClickEvents) != 0;
-        if (twice && (ControlStyle() & csDoubleClicks)) {
-            shift |= ssDouble;
-            if (button == mbLeft)
-                DblClick();
+    m_mouseInWindow = false;
+    SetMouseControl(nullptr);
+    if (*alive)
+        Perform(CM_MOUSELEAVE, 0, reinterpret_cast<LPARAM>(this));
+}
+
+// A mouse message over (or kept by) a graphic control goes to it, in its coordinates. True when
+// a graphic control took it.
+bool TWinControl::RouteMouseToGraphic(TMessage& message)
+{
+    if (HasClassProcedure() || !m_handle)
+        return false;
+    const TPoint point(GET_X_LPARAM(message.LParam), GET_Y_LPARAM(message.LParam));
+    TControl* target = Alive(m_captureAlive) ? m_captureControl : nullptr;
+    if (!target)
+        target = ControlAtPos(point);
+    const std::shared_ptr<const bool> alive = AliveToken();
+    if (message.Msg == WM_MOUSEMOVE) {
+        if (!m_mouseInWindow) {
+            m_mouseInWindow = true;
+            TRACKMOUSEEVENT track{sizeof(TRACKMOUSEEVENT), TME_LEAVE, m_handle, 0};
+            TrackMouseEvent(&track);
+            Perform(CM_MOUSEENTER, 0, reinterpret_cast<LPARAM>(this));
         }
-        if (!*alive || Destroying())
-            return;
-        MouseDown(button, shift, x, y);
-        return;
+        if (*alive)
+            SetMouseControl(ControlAtPos(point));
+        if (!*alive)
+            return true;
     }
-    case WM_LBUTTONUP:
-    case WM_RBUTTONUP:
-    case WM_MBUTTONUP: {
-        const TMouseButton button = message.Msg == WM_LBUTTONUP ? mbLeft : message.Msg == WM_RBUTTONUP ? mbRight : mbMiddle;
-        if ((ControlStyle() & csCaptureMouse) && m_handle && GetCapture() == m_handle &&
-            !(shift & (ssLeft | ssRight | ssMiddle)))
+    if (!target || (target != m_captureControl && !Alive(target->AliveToken())))
+        return false;
+    if (IsButtonDown(message.Msg) && (target->ControlStyle() & csCaptureMouse)) {
+        m_captureControl = target;
+        m_captureAlive = target->AliveToken();
+        SetCapture(m_handle);
+    }
+    // The capture is let go at the last release even when the control went in its own events.
+    const bool captured = m_captureControl != nullptr;
+    TMessage routed = message;
+    routed.LParam = MAKELPARAM(point.x - target->Left(), point.y - target->Top());
+    target->Perform(routed.Msg, routed.WParam, routed.LParam);
+    if (!*alive)
+        return true;
+    if (IsButtonUp(message.Msg) && !(message.WParam & (MK_LBUTTON | MK_RBUTTON | MK_MBUTTON)) && captured) {
+        m_captureControl = nullptr;
+        m_captureAlive = nullptr;
+        if (GetCapture() == m_handle)
             ReleaseCapture();
-        if (button == mbLeft && m_clicking) {
-            m_clicking = false;
-            if (x >= 0 && y >= 0 && x < ClientWidth() && y < ClientHeight())
-                Click();
-        }
-        if (!*alive || Destroying())
-            return;
-        MouseUp(button, shift, x, y);
+    }
+    message.Result = 0;
+    return true;
+}
+
+void TWinControl::SetDoubleBuffered(bool doubleBuffered)
+{
+    if (doubleBuffered == m_doubleBuffered)
+        return;
+    m_doubleBuffered = doubleBuffered;
+    Invalidate();
+}
+
+void TWinControl::PaintAll(HDC dc)
+{
+    HGDIOBJ oldFont = SelectObject(dc, Font()->Handle());
+    PaintWindow(dc);
+    SelectObject(dc, oldFont);
+    PaintControls(dc);
+}
+
+void TWinControl::PaintMessage(TMessage& message)
+{
+    message.Result = 0;
+    if (message.WParam) {
+        // Painting into a DC given by the sender (a transparent child shows its parent).
+        PaintAll(reinterpret_cast<HDC>(message.WParam));
         return;
     }
-    default:
-        return;
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(m_handle, &ps);
+    const std::shared_ptr<const bool> alive = AliveToken();
+    if (dc && !m_doubleBuffered) {
+        PaintAll(dc);
+    } else if (dc) {
+        RECT rc;
+        GetClientRect(m_handle, &rc);
+        HDC buffer = CreateCompatibleDC(dc);
+        HBITMAP bitmap = CreateCompatibleBitmap(dc, std::max<LONG>(rc.right, 1), std::max<LONG>(rc.bottom, 1));
+        HGDIOBJ old = SelectObject(buffer, bitmap);
+        m_bufferDC = buffer;
+        Perform(WM_ERASEBKGND, reinterpret_cast<WPARAM>(buffer), 0);
+        if (*alive)
+            PaintAll(buffer);
+        if (*alive) {
+            m_bufferDC = nullptr;
+            BitBlt(dc, ps.rcPaint.left, ps.rcPaint.top, ps.rcPaint.right - ps.rcPaint.left,
+                   ps.rcPaint.bottom - ps.rcPaint.top, buffer, ps.rcPaint.left, ps.rcPaint.top, SRCCOPY);
+        }
+        SelectObject(buffer, old);
+        DeleteObject(bitmap);
+        DeleteDC(buffer);
+    }
+    if (*alive && m_handle)
+        EndPaint(m_handle, &ps);
+}
+
+void TWinControl::PaintControls(HDC dc)
+{
+    RECT clip{0, 0, 0, 0};
+    GetClipBox(dc, &clip);
+    for (TControl* c : std::vector<TControl*>(m_controls)) {
+        auto* graphic = dynamic_cast<TGraphicControl*>(c);
+        if (!graphic || !graphic->Visible())
+            continue;
+        const RECT r = graphic->BoundsRect();
+        RECT common;
+        if (!IntersectRect(&common, &r, &clip))
+            continue;
+        const int saved = SaveDC(dc);
+        IntersectClipRect(dc, r.left, r.top, r.right, r.bottom);
+        OffsetViewportOrgEx(dc, r.left, r.top, nullptr);
+        graphic->Perform(WM_PAINT, reinterpret_cast<WPARAM>(dc), 0);
+        RestoreDC(dc, saved);
     }
 }
 
 void TWinControl::WndProc(TMessage& message)
 {
+    if (ReflectToChild(message) || KeyMessage(message))
+        return;
     switch (message.Msg) {
+    case WM_MOUSEWHEEL:
+        MouseWheelMessage(message);
+        return;
+    case CN_CTLCOLORMSGBOX:
+    case CN_CTLCOLOREDIT:
+    case CN_CTLCOLORLISTBOX:
+    case CN_CTLCOLORBTN:
+    case CN_CTLCOLORDLG:
+    case CN_CTLCOLORSCROLLBAR:
+    case CN_CTLCOLORSTATIC:
+        CtlColor(message);
+        return;
+    case CN_KEYDOWN:
+    case CN_SYSKEYDOWN:
+        message.Result = DialogKey(message) ? 1 : 0;
+        return;
+    case CN_CHAR:
+        // The character of a Tab that moved the focus.
+        message.Result = message.WParam == '\t' && !WantsKey(VK_TAB) ? 1 : 0;
+        return;
     case WM_MOUSEMOVE:
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
@@ -739,12 +1352,25 @@ void TWinControl::WndProc(TMessage& message)
     case WM_RBUTTONUP:
     case WM_MBUTTONUP:
     {
+        if (RouteMouseToGraphic(message))
+            return;
         const std::shared_ptr<const bool> alive = AliveToken();
-        MouseMessage(message);
+        WinMouseMessage(message);
         if (*alive && m_handle)
             DefaultHandler(message);
         return;
     }
+    case WM_MOUSELEAVE: {
+        const std::shared_ptr<const bool> alive = AliveToken();
+        MouseLeftWindow();
+        if (*alive && m_handle)
+            DefaultHandler(message);
+        return;
+    }
+    case WM_CAPTURECHANGED:
+        m_captureControl = nullptr;
+        m_captureAlive = nullptr;
+        break;
     case WM_SETCURSOR:
         if (Cursor() != crDefault && LOWORD(message.LParam) == HTCLIENT &&
             reinterpret_cast<HWND>(message.WParam) == m_handle) {
@@ -757,9 +1383,18 @@ void TWinControl::WndProc(TMessage& message)
         break;
     case WM_CANCELMODE:
         m_clicking = false;
+        if (Alive(m_captureAlive))
+            m_captureControl->Perform(WM_CANCELMODE, 0, 0);
+        m_captureControl = nullptr;
+        m_captureAlive = nullptr;
         break;
     case WM_ERASEBKGND:
         if (PaintsItself() || !m_defProc || m_defProc == DefWindowProcA) {
+            // A buffered control erases in its buffer, never on the screen.
+            if (m_doubleBuffered && !m_bufferDC) {
+                message.Result = 1;
+                return;
+            }
             RECT rc;
             GetClientRect(m_handle, &rc);
             HBRUSH brush = CreateSolidBrush(ColorToRGB(Color()));
@@ -770,25 +1405,8 @@ void TWinControl::WndProc(TMessage& message)
         }
         break;
     case WM_PAINT:
-        if (PaintsItself() && message.WParam) {
-            // Painting into a DC given by the sender (a transparent child shows its parent).
-            HDC dc = reinterpret_cast<HDC>(message.WParam);
-            HGDIOBJ oldFont = SelectObject(dc, Font()->Handle());
-            PaintWindow(dc);
-            SelectObject(dc, oldFont);
-            message.Result = 0;
-            return;
-        }
-        if (PaintsItself()) {
-            PAINTSTRUCT ps;
-            HDC dc = BeginPaint(m_handle, &ps);
-            if (dc) {
-                HGDIOBJ oldFont = SelectObject(dc, Font()->Handle());
-                PaintWindow(dc);
-                SelectObject(dc, oldFont);
-            }
-            EndPaint(m_handle, &ps);
-            message.Result = 0;
+        if (PaintsItself() || (HasGraphicControls() && !HasClassProcedure())) {
+            PaintMessage(message);
             return;
         }
         break;
@@ -813,6 +1431,260 @@ void TWinControl::WndProc(TMessage& message)
         break;
     }
     DefaultHandler(message);
+}
+
+TShiftState KeyboardStateToShiftState()
+{
+    TShiftState shift = 0;
+    if (GetKeyState(VK_SHIFT) < 0)
+        shift |= ssShift;
+    if (GetKeyState(VK_CONTROL) < 0)
+        shift |= ssCtrl;
+    if (GetKeyState(VK_MENU) < 0)
+        shift |= ssAlt;
+    return shift;
+}
+
+namespace {
+
+// The child window a parent's notification comes from, or null.
+HWND NotifyingChild(const TMessage& message)
+{
+    switch (message.Msg) {
+    case WM_COMMAND:
+    case WM_HSCROLL:
+    case WM_VSCROLL:
+    case WM_CTLCOLORMSGBOX:
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORLISTBOX:
+    case WM_CTLCOLORBTN:
+    case WM_CTLCOLORDLG:
+    case WM_CTLCOLORSCROLLBAR:
+    case WM_CTLCOLORSTATIC:
+        return reinterpret_cast<HWND>(message.LParam);
+    case WM_NOTIFY: {
+        const auto* header = reinterpret_cast<const NMHDR*>(message.LParam);
+        return header ? header->hwndFrom : nullptr;
+    }
+    case WM_DRAWITEM: {
+        const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(message.LParam);
+        return item && item->CtlType != ODT_MENU ? item->hwndItem : nullptr;
+    }
+    default:
+        return nullptr;
+    }
+}
+
+} // namespace
+
+bool TWinControl::ReflectToChild(TMessage& message)
+{
+    HWND child = NotifyingChild(message);
+    if (message.Msg == WM_MEASUREITEM && m_handle) {
+        const auto* item = reinterpret_cast<const MEASUREITEMSTRUCT*>(message.LParam);
+        if (item && item->CtlType != ODT_MENU)
+            child = GetDlgItem(m_handle, static_cast<int>(item->CtlID));
+    }
+    if (!child || child == m_handle)
+        return false;
+    TWinControl* control = FindControl(child);
+    if (!control)
+        return false;
+    message.Result = control->Perform(CN_BASE + message.Msg, message.WParam, message.LParam);
+    return true;
+}
+
+void TWinControl::CtlColor(TMessage& message)
+{
+    HDC dc = reinterpret_cast<HDC>(message.WParam);
+    const COLORREF back = ColorToRGB(Color());
+    SetTextColor(dc, ColorToRGB(Font()->Color()));
+    SetBkColor(dc, back);
+    if (!m_ctlColorBrush || m_ctlColorBrushColor != Color()) {
+        if (m_ctlColorBrush)
+            DeleteObject(m_ctlColorBrush);
+        m_ctlColorBrush = CreateSolidBrush(back);
+        m_ctlColorBrushColor = Color();
+    }
+    message.Result = reinterpret_cast<LRESULT>(m_ctlColorBrush);
+}
+
+bool TWinControl::WantsKey(WPARAM key)
+{
+    if (!m_handle)
+        return false;
+    MSG msg{m_handle, WM_KEYDOWN, key, 0, 0, {0, 0}};
+    const LRESULT code = Perform(WM_GETDLGCODE, key, reinterpret_cast<LPARAM>(&msg));
+    return key == VK_TAB ? (code & DLGC_WANTTAB) != 0 : (code & DLGC_WANTALLKEYS) != 0;
+}
+
+bool TWinControl::DialogKey(const TMessage& message)
+{
+    const std::shared_ptr<const bool> alive = AliveToken();
+    TWMKey key;
+    key.CharCode = static_cast<WORD>(message.WParam);
+    key.KeyData = message.LParam;
+    if (TopParent()->IsShortCut(key) || !*alive)
+        return true;
+    const TShiftState shift = KeyboardStateToShiftState();
+    if (message.WParam != VK_TAB || (shift & (ssCtrl | ssAlt)) || WantsKey(VK_TAB))
+        return false;
+    TopParent()->SelectNext((shift & ssShift) == 0);
+    return true;
+}
+
+TWinControl* TWinControl::TopParent()
+{
+    TWinControl* top = this;
+    while (top->Parent())
+        top = top->Parent();
+    return top;
+}
+
+// Key messages of the window (after CN_KEYDOWN/CN_CHAR, see StandardWndProc): the key events; what
+// is left goes to the window class. True when the message was finished here.
+bool TWinControl::KeyMessage(TMessage& message)
+{
+    const UINT msg = message.Msg;
+    if (msg != WM_KEYDOWN && msg != WM_SYSKEYDOWN && msg != WM_CHAR && msg != WM_KEYUP && msg != WM_SYSKEYUP)
+        return false;
+    const std::shared_ptr<const bool> alive = AliveToken();
+    if (msg == WM_CHAR) {
+        char key = static_cast<char>(message.WParam);
+        KeyPress(key);
+        if (!*alive || key == 0) {
+            message.Result = 0;
+            return true;
+        }
+        message.WParam = static_cast<unsigned char>(key);
+        return false;
+    }
+    WORD key = static_cast<WORD>(message.WParam);
+    if (msg == WM_KEYDOWN || msg == WM_SYSKEYDOWN)
+        KeyDown(key, KeyboardStateToShiftState());
+    else
+        KeyUp(key, KeyboardStateToShiftState());
+    if (!*alive || key == 0) {
+        message.Result = 0;
+        return true;
+    }
+    message.WParam = key;
+    return false;
+}
+
+void TWinControl::KeyDown(WORD& key, TShiftState shift)
+{
+    if (OnKeyDown) {
+        const TKeyEvent handler = OnKeyDown;
+        handler(this, key, shift);
+    }
+}
+
+void TWinControl::KeyPress(char& key)
+{
+    if (OnKeyPress) {
+        const TKeyPressEvent handler = OnKeyPress;
+        handler(this, key);
+    }
+}
+
+void TWinControl::KeyUp(WORD& key, TShiftState shift)
+{
+    if (OnKeyUp) {
+        const TKeyEvent handler = OnKeyUp;
+        handler(this, key, shift);
+    }
+}
+
+bool TWinControl::DoMouseWheel(TShiftState shift, int delta, TPoint mousePos)
+{
+    bool handled = false;
+    if (OnMouseWheel) {
+        const TMouseWheelEvent handler = OnMouseWheel;
+        handler(this, shift, delta, mousePos, handled);
+    }
+    return handled;
+}
+
+void TWinControl::MouseWheelMessage(TMessage& message)
+{
+    const TShiftState shift = ShiftOf(GET_KEYSTATE_WPARAM(message.WParam));
+    const int delta = GET_WHEEL_DELTA_WPARAM(message.WParam);
+    const TPoint point(GET_X_LPARAM(message.LParam), GET_Y_LPARAM(message.LParam));
+    const std::shared_ptr<const bool> alive = AliveToken();
+    for (TWinControl* c = this; c; c = c->Parent()) {
+        const std::shared_ptr<const bool> alive2 = c->AliveToken();
+        if (c->DoMouseWheel(shift, delta, point) || !*alive2 || !*alive) {
+            message.Result = 0;
+            return;
+        }
+    }
+    // Nobody took it: the window class may scroll. The default procedure's own passing to the
+    // parent would offer it to the parents a second time.
+    if (m_defProc && m_defProc != DefWindowProcA)
+        DefaultHandler(message);
+    else
+        message.Result = 0;
+}
+
+void TWinControl::SetTabStop(bool tabStop)
+{
+    if (tabStop == m_tabStop)
+        return;
+    m_tabStop = tabStop;
+    if (m_handle) {
+        const LONG_PTR style = GetWindowLongPtrA(m_handle, GWL_STYLE);
+        SetWindowLongPtrA(m_handle, GWL_STYLE, tabStop ? (style | WS_TABSTOP) : (style & ~LONG_PTR(WS_TABSTOP)));
+    }
+}
+
+int TWinControl::TabOrder() const
+{
+    if (!Parent())
+        return -1;
+    const auto& list = Parent()->m_tabList;
+    return static_cast<int>(std::find(list.begin(), list.end(), this) - list.begin());
+}
+
+void TWinControl::SetTabOrder(int order)
+{
+    if (!Parent())
+        return;
+    auto& list = Parent()->m_tabList;
+    list.erase(std::remove(list.begin(), list.end(), this), list.end());
+    order = std::clamp(order, 0, static_cast<int>(list.size()));
+    list.insert(list.begin() + order, this);
+}
+
+void TWinControl::CollectTabStops(std::vector<TWinControl*>& out)
+{
+    for (TWinControl* c : m_tabList) {
+        if (!c->Visible() || !c->Enabled())
+            continue;
+        if (c->m_tabStop)
+            out.push_back(c);
+        c->CollectTabStops(out);
+    }
+}
+
+void TWinControl::SelectNext(bool forward)
+{
+    std::vector<TWinControl*> stops;
+    CollectTabStops(stops);
+    if (stops.empty())
+        return;
+    HWND focus = GetFocus();
+    auto current = std::find_if(stops.begin(), stops.end(), [&](TWinControl* c) {
+        return c->m_handle && (c->m_handle == focus || IsChild(c->m_handle, focus));
+    });
+    std::size_t index = 0;
+    if (current != stops.end()) {
+        const std::size_t at = static_cast<std::size_t>(current - stops.begin());
+        index = forward ? (at + 1) % stops.size() : (at + stops.size() - 1) % stops.size();
+    } else if (!forward) {
+        index = stops.size() - 1;
+    }
+    stops[index]->SetFocus();
 }
 
 void TWinControl::UpdateBoundsFromWindow()
@@ -950,6 +1822,10 @@ void TWinControl::Realign()
     if (m_aligning || Destroying())
         return;
     m_aligning = true;
+    m_anchoring = true;
+    for (TControl* c : std::vector<TControl*>(m_controls))
+        c->ApplyAnchors();
+    m_anchoring = false;
     RECT area = ClientRect();
     auto place = [&](TAlign align) {
         for (TControl* c : std::vector<TControl*>(m_controls)) {
@@ -1085,4 +1961,109 @@ void TCustomControl::WndProc(TMessage& message)
     if (message.Msg == WM_DESTROY)
         m_canvas->FreeHandle();
     TWinControl::WndProc(message);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The canvas of a graphic control: in painting, the parent's paint DC set up by the parent;
+// outside painting, a DC of the parent's window moved to the control and clipped to it.
+class TGraphicControl::TGraphicCanvas : public TCanvas {
+public:
+    explicit TGraphicCanvas(TGraphicControl* control) : m_control(control) {}
+    ~TGraphicCanvas() override { FreeHandle(); }
+
+    void FreeHandle()
+    {
+        if (m_window) {
+            if (HandleAllocated() && IsWindow(m_window))
+                ReleaseDC(m_window, Handle());
+            m_window = nullptr;
+        }
+        SetHandle(nullptr);
+    }
+
+protected:
+    void CreateHandle() override
+    {
+        TWinControl* parent = m_control->Parent();
+        if (!parent || !parent->HandleAllocated())
+            return;
+        HWND window = parent->Handle();
+        HDC dc = GetDC(window);
+        if (!dc)
+            return;
+        m_window = window;
+        SetViewportOrgEx(dc, m_control->Left(), m_control->Top(), nullptr);
+        IntersectClipRect(dc, 0, 0, m_control->Width(), m_control->Height());
+        SetHandle(dc);
+    }
+
+private:
+    TGraphicControl* m_control;
+    HWND m_window = nullptr;
+};
+
+TGraphicControl::TGraphicControl(TComponent* owner)
+    : TControl(owner), m_canvas(std::make_unique<TGraphicCanvas>(this))
+{
+}
+
+TGraphicControl::~TGraphicControl()
+{
+    MarkDestroying();
+    Invalidate();
+    m_canvas->FreeHandle();
+}
+
+TCanvas* TGraphicControl::Canvas() const
+{
+    return m_canvas.get();
+}
+
+void TGraphicControl::ReleaseCanvas()
+{
+    m_canvas->FreeHandle();
+}
+
+void TGraphicControl::SetParent(TWinControl* parent)
+{
+    if (parent == Parent())
+        return;
+    m_canvas->FreeHandle();
+    Invalidate();
+    TControl::SetParent(parent);
+    Invalidate();
+}
+
+void TGraphicControl::Invalidate()
+{
+    TWinControl* parent = Parent();
+    if (!parent || !parent->HandleAllocated())
+        return;
+    const RECT r = BoundsRect();
+    InvalidateRect(parent->Handle(), &r, TRUE);
+}
+
+void TGraphicControl::VisibleChanged()
+{
+    TWinControl* parent = Parent();
+    if (!parent || !parent->HandleAllocated())
+        return;
+    // Shown or hidden: its place in the parent is painted again either way.
+    const RECT r = BoundsRect();
+    InvalidateRect(parent->Handle(), &r, TRUE);
+}
+
+void TGraphicControl::WndProc(TMessage& message)
+{
+    if (message.Msg == WM_PAINT && message.WParam) {
+        m_canvas->FreeHandle();
+        m_canvas->SetHandle(reinterpret_cast<HDC>(message.WParam));
+        m_canvas->Font()->Assign(*Font());
+        m_canvas->Brush()->SetColor(Color());
+        Paint();
+        m_canvas->SetHandle(nullptr);
+        message.Result = 0;
+        return;
+    }
+    TControl::WndProc(message);
 }

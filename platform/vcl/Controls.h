@@ -25,6 +25,14 @@ enum TAlign { alNone, alTop, alBottom, alLeft, alRight, alClient };
 
 enum TMouseButton { mbLeft, mbRight, mbMiddle };
 
+// The sides of its parent a control keeps its distance to when the parent's client size changes:
+// with both sides of an axis it stretches, with neither it moves by half the change.
+using TAnchors = unsigned char;
+constexpr TAnchors akLeft = 0x01;
+constexpr TAnchors akTop = 0x02;
+constexpr TAnchors akRight = 0x04;
+constexpr TAnchors akBottom = 0x08;
+
 // The keys and buttons held during a mouse event: a byte of the flags below.
 using TShiftState = unsigned char;
 constexpr TShiftState ssShift = 0x01;
@@ -58,6 +66,15 @@ constexpr TCursor crAppStart = -19;
 constexpr TCursor crHelp = -20;
 constexpr TCursor crHandPoint = -21;
 constexpr TCursor crSizeAll = -22;
+// The pointer during a drag of the class library: over a control that accepts, and over one that
+// refuses.
+constexpr TCursor crDrag = -12;
+constexpr TCursor crNoDrop = -13;
+
+// A hint's two parts, split at its first "|": the short one shown in the hint window and the long
+// one for a status line. A hint without "|" serves as both.
+AnsiString GetShortHint(const AnsiString& hint);
+AnsiString GetLongHint(const AnsiString& hint);
 
 // The system cursor of a TCursor: null for crDefault and crNone (and unknown values).
 HCURSOR CursorHandle(TCursor cursor);
@@ -72,7 +89,61 @@ constexpr TControlStyle csClickEvents = 0x02;
 // an ordinary one.
 constexpr TControlStyle csDoubleClicks = 0x04;
 
+// dmAutomatic: a left press followed by a move beyond the system's drag distance starts a drag.
 enum TDragMode { dmManual, dmAutomatic };
+enum TDragState { dsDragEnter, dsDragLeave, dsDragMove };
+
+class TControl;
+// source: the dragged control. accept starts true when the handler is set; the handler decides.
+using TDragOverEvent =
+    std::function<void(TObject* sender, TObject* source, int x, int y, TDragState state, bool& accept)>;
+using TDragDropEvent = std::function<void(TObject* sender, TObject* source, int x, int y)>;
+using TStartDragEvent = std::function<void(TObject* sender)>;
+// target: the control that took the drop, or null when the drag ended without one.
+using TEndDragEvent = std::function<void(TObject* sender, TObject* target, int x, int y)>;
+
+// Messages of the class library. A child window's notifications to its parent (WM_COMMAND,
+// WM_NOTIFY, WM_HSCROLL/WM_VSCROLL, WM_DRAWITEM/WM_MEASUREITEM, WM_CTLCOLOR…) come back to the
+// child's own control as CN_BASE + message; its result is the parent's answer.
+constexpr UINT CN_BASE = 0xBC00;
+constexpr UINT CN_CTLCOLORMSGBOX = CN_BASE + WM_CTLCOLORMSGBOX;
+constexpr UINT CN_CTLCOLOREDIT = CN_BASE + WM_CTLCOLOREDIT;
+constexpr UINT CN_CTLCOLORLISTBOX = CN_BASE + WM_CTLCOLORLISTBOX;
+constexpr UINT CN_CTLCOLORBTN = CN_BASE + WM_CTLCOLORBTN;
+constexpr UINT CN_CTLCOLORDLG = CN_BASE + WM_CTLCOLORDLG;
+constexpr UINT CN_CTLCOLORSCROLLBAR = CN_BASE + WM_CTLCOLORSCROLLBAR;
+constexpr UINT CN_CTLCOLORSTATIC = CN_BASE + WM_CTLCOLORSTATIC;
+constexpr UINT CN_COMMAND = CN_BASE + WM_COMMAND;
+constexpr UINT CN_NOTIFY = CN_BASE + WM_NOTIFY;
+constexpr UINT CN_HSCROLL = CN_BASE + WM_HSCROLL;
+constexpr UINT CN_VSCROLL = CN_BASE + WM_VSCROLL;
+constexpr UINT CN_DRAWITEM = CN_BASE + WM_DRAWITEM;
+constexpr UINT CN_MEASUREITEM = CN_BASE + WM_MEASUREITEM;
+// Sent to the focused control by its own key handling before WM_KEYDOWN/WM_SYSKEYDOWN and
+// WM_CHAR: a non-zero result means the key was used (a shortcut, Tab) and goes no further.
+constexpr UINT CN_KEYDOWN = CN_BASE + WM_KEYDOWN;
+constexpr UINT CN_SYSKEYDOWN = CN_BASE + WM_SYSKEYDOWN;
+constexpr UINT CN_CHAR = CN_BASE + WM_CHAR;
+// The control's text changed (edits send it to themselves before OnChange).
+constexpr UINT CM_BASE = 0xB000;
+constexpr UINT CM_MOUSEENTER = CM_BASE + 19;
+constexpr UINT CM_MOUSELEAVE = CM_BASE + 20;
+constexpr UINT CM_CHANGED = CM_BASE + 55;
+
+// A key message as OnShortCut sees it: the virtual key and the message's key data.
+struct TWMKey {
+    WORD CharCode = 0;
+    LPARAM KeyData = 0;
+};
+
+// The shift state of the keys held now (Shift, Ctrl, Alt).
+TShiftState KeyboardStateToShiftState();
+
+using TKeyEvent = std::function<void(TObject* sender, WORD& key, TShiftState shift)>;
+using TKeyPressEvent = std::function<void(TObject* sender, char& key)>;
+// delta: the wheel's movement (WHEEL_DELTA per notch); mousePos: the pointer on the screen.
+using TMouseWheelEvent =
+    std::function<void(TObject* sender, TShiftState shift, int delta, TPoint mousePos, bool& handled)>;
 
 // A window message as a control's WndProc sees it.
 struct TMessage {
@@ -173,6 +244,9 @@ public:
 
     TAlign Align() const { return m_align; }
     void SetAlign(TAlign align);
+    // Left and top by default. Applies to controls without Align.
+    TAnchors Anchors() const { return m_anchors; }
+    void SetAnchors(TAnchors anchors);
 
     // The control's font. Changing it clears ParentFont; with ParentFont the control takes its
     // parent's font and follows its changes.
@@ -212,6 +286,20 @@ public:
     TDragMode DragMode() const { return m_dragMode; }
     void SetDragMode(TDragMode mode) { m_dragMode = mode; }
 
+    // Drag and drop among the controls of the application. BeginDrag with immediate starts at
+    // once; without, the drag starts when the pointer has moved beyond threshold pixels (-1: the
+    // system's drag distance) with the left button held, and a release before that ends it with no
+    // drop. EndDrag ends the running drag (dropping on an accepting control when drop is true).
+    void BeginDrag(bool immediate, int threshold = -1);
+    void EndDrag(bool drop);
+    // A drag of this control runs (or waits for its threshold).
+    bool Dragging() const;
+
+    // All mouse messages go to the control until the capture is released (a window control takes
+    // the window system's capture; a graphic control takes it through its parent).
+    bool MouseCapture() const;
+    void SetMouseCapture(bool capture);
+
     // A point of the client area on the screen, and back.
     virtual TPoint ClientToScreen(const TPoint& point) const;
     virtual TPoint ScreenToClient(const TPoint& point) const;
@@ -228,16 +316,35 @@ public:
     // when the control is being destroyed (the replacement's owner may be gone by then).
     TWndMethod WindowProc;
 
+    // Cleared when the control is destroyed. Message handling that runs event handlers keeps a
+    // copy and checks it before touching the control again: a handler may delete its own control.
+    // Whoever keeps a pointer to another control checks its token before use.
+    std::shared_ptr<const bool> AliveToken() const { return m_alive; }
+
     TNotifyEvent OnResize;
     TNotifyEvent OnClick;
     TNotifyEvent OnDblClick;
     TMouseEvent OnMouseDown;
     TMouseMoveEvent OnMouseMove;
     TMouseEvent OnMouseUp;
+    // A drag over, and dropped on, this control.
+    TDragOverEvent OnDragOver;
+    TDragDropEvent OnDragDrop;
+    // A drag of this control begins (at the press for the automatic mode) and ends.
+    TStartDragEvent OnStartDrag;
+    TEndDragEvent OnEndDrag;
 
 protected:
-    // The control's own message handling (see WindowProc).
+    // The control's own message handling (see WindowProc). The base turns mouse messages into the
+    // mouse events, clicks and hints.
     virtual void WndProc(TMessage& message);
+    // The mouse events of a mouse message in client coordinates.
+    void MouseMessage(TMessage& message);
+    // Fire the drag events; DragOver's accept starts as whether OnDragOver is set.
+    virtual void DragOver(TObject* source, int x, int y, TDragState state, bool& accept);
+    virtual void DragDrop(TObject* source, int x, int y);
+    virtual void DoStartDrag();
+    virtual void DoEndDrag(TObject* target, int x, int y);
     // Called after the size changed (fires OnResize).
     virtual void Resize();
     // Fire the events of the same names.
@@ -256,15 +363,17 @@ protected:
     void SetTextField(const AnsiString& text) { m_text = text; }
     void SetVisibleField(bool visible) { m_visible = visible; }
     void RequestAlign();
+    // Remembers the bounds and the parent's client size that the anchors keep distances from.
+    void RememberAnchorOrigin();
+    // Places the control after its parent's client area took a new size.
+    void ApplyAnchors();
 
     // The default WindowProc (calls WndProc).
     TWndMethod DefaultWindowProc();
-    // Cleared when the control is destroyed. Message handling that runs event handlers keeps a
-    // copy and checks it before touching the control again: a handler may delete its own control.
-    std::shared_ptr<const bool> AliveToken() const { return m_alive; }
 
 private:
     friend class TWinControl;
+    friend struct TControlDragAccess;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
     void ParentFontChanged();
     void ParentColorChanged();
@@ -277,6 +386,9 @@ private:
     bool m_visible = true;
     bool m_enabled = true;
     TAlign m_align = alNone;
+    TAnchors m_anchors = akLeft | akTop;
+    RECT m_anchorBounds{0, 0, 0, 0};
+    SIZE m_anchorParentSize{0, 0};
     std::unique_ptr<TFont> m_font;
     bool m_parentFont = true;
     bool m_settingParentFont = false;
@@ -289,6 +401,7 @@ private:
     TCursor m_cursor = crDefault;
     TControlStyle m_controlStyle = csCaptureMouse | csClickEvents | csDoubleClicks;
     TDragMode m_dragMode = dmManual;
+    bool m_clicking = false;
 };
 
 // Ownership: a TWinControl destroys its child controls; a control being destroyed removes itself
@@ -330,6 +443,33 @@ public:
 
     // The control whose window this is, or null.
     static TWinControl* FindControl(HWND window);
+    // The visible, enabled graphic control at a client point (the topmost), or null.
+    TControl* ControlAtPos(const TPoint& point) const;
+
+    // The control's own painting (its background, itself and its graphic controls) goes to an
+    // off-screen bitmap and reaches the window in one copy; the pixels are those of unbuffered
+    // painting. A control on a standard class keeps the value only: its class paints.
+    bool DoubleBuffered() const { return m_doubleBuffered; }
+    void SetDoubleBuffered(bool doubleBuffered);
+
+    // Tab and Shift+Tab move the focus among the controls of a form with TabStop (enabled and
+    // showing), in TabOrder: a control's place among its parent's window controls, children after
+    // their parent.
+    bool TabStop() const { return m_tabStop; }
+    void SetTabStop(bool tabStop);
+    int TabOrder() const;
+    void SetTabOrder(int order);
+    // Moves the focus to the next (or previous) tab stop after the focused control; wraps around.
+    void SelectNext(bool forward);
+
+    // Key events of the focused control (a form with no focused control gets them itself).
+    // A handler that sets the key to 0 ends the key's handling.
+    TKeyEvent OnKeyDown;
+    TKeyPressEvent OnKeyPress;
+    TKeyEvent OnKeyUp;
+    // The wheel over the focused control. Unhandled, it goes on to the parents up to the form, and
+    // then to the window class.
+    TMouseWheelEvent OnMouseWheel;
 
 protected:
     virtual void CreateParams(TCreateParams& params);
@@ -341,6 +481,21 @@ protected:
     void WndProc(TMessage& message) override;
     // The window class's own procedure.
     virtual void DefaultHandler(TMessage& message);
+    // Fire the key events; the key may be cleared.
+    virtual void KeyDown(WORD& key, TShiftState shift);
+    virtual void KeyPress(char& key);
+    virtual void KeyUp(WORD& key, TShiftState shift);
+    // Fires OnMouseWheel; true when handled.
+    virtual bool DoMouseWheel(TShiftState shift, int delta, TPoint mousePos);
+    // A key-down of the focused control, offered to its form first (forms answer true for a
+    // shortcut they used). The base uses nothing.
+    virtual bool IsShortCut(TWMKey& message)
+    {
+        (void)message;
+        return false;
+    }
+    // The outermost parent (the form) of this control, or the control itself.
+    TWinControl* TopParent();
     // WM_PAINT of a control that paints itself: the DC is the BeginPaint one.
     virtual void PaintWindow(HDC dc) { (void)dc; }
     // Whether the control paints itself on WM_PAINT (TCustomControl-like controls say true).
@@ -367,13 +522,43 @@ private:
     void CreateHandle();
     void DetachWindow();
 
-    void MouseMessage(TMessage& message);
+    void WinMouseMessage(TMessage& message);
+    void PaintMessage(TMessage& message);
+    // Background, own painting and graphic controls on a DC.
+    void PaintAll(HDC dc);
+    bool RouteMouseToGraphic(TMessage& message);
+    void SetMouseControl(TControl* control);
+    void MouseLeftWindow();
+    // Paints the graphic controls in z-order, each clipped to itself.
+    void PaintControls(HDC dc);
+    bool HasGraphicControls() const;
+    // A standard window class's procedure stands behind the control; it keeps the capture itself.
+    bool HasClassProcedure() const { return m_defProc && m_defProc != DefWindowProcA; }
+    bool ReflectToChild(TMessage& message);
+    bool DialogKey(const TMessage& message);
+    bool WantsKey(WPARAM key);
+    bool KeyMessage(TMessage& message);
+    void MouseWheelMessage(TMessage& message);
+    void CtlColor(TMessage& message);
+    void CollectTabStops(std::vector<TWinControl*>& out);
 
     HWND m_handle = nullptr;
+    bool m_tabStop = false;
+    std::vector<TWinControl*> m_tabList;
+    HBRUSH m_ctlColorBrush = nullptr;
+    TColor m_ctlColorBrushColor = clNone;
     WNDPROC m_defProc = nullptr;
     std::vector<TControl*> m_controls;
     bool m_aligning = false;
-    bool m_clicking = false;
+    bool m_anchoring = false;
+    // The graphic control keeping the mouse while a button is down, and the one under the pointer.
+    TControl* m_captureControl = nullptr;
+    std::shared_ptr<const bool> m_captureAlive;
+    TControl* m_mouseControl = nullptr;
+    std::shared_ptr<const bool> m_mouseAlive;
+    bool m_mouseInWindow = false;
+    bool m_doubleBuffered = false;
+    HDC m_bufferDC = nullptr; // the off-screen DC while a buffered painting runs
 };
 
 // The canvas of a control: outside painting it takes a DC of the control's window when its Handle
@@ -418,4 +603,33 @@ protected:
 
 private:
     std::unique_ptr<TControlCanvas> m_canvas;
+};
+
+// A control without a window: its parent paints it in its own painting, in z-order after its own
+// drawing and clipped to the control, and routes the mouse messages over it to it (while a button
+// is down the control keeps them). Its Canvas draws on the parent's DC, with the control's top-left
+// corner as origin.
+class TGraphicControl : public TControl {
+public:
+    explicit TGraphicControl(TComponent* owner);
+    ~TGraphicControl() override;
+    AnsiString ClassName() const override { return "TGraphicControl"; }
+
+    TCanvas* Canvas() const;
+    // Repaints the control's part of its parent.
+    void Invalidate() override;
+    void SetParent(TWinControl* parent) override;
+
+protected:
+    // Draws the control on Canvas. The base draws nothing.
+    virtual void Paint() {}
+    // WM_PAINT carries the parent's DC, set up for the control.
+    void WndProc(TMessage& message) override;
+    void VisibleChanged() override;
+
+private:
+    friend class TWinControl;
+    class TGraphicCanvas;
+    void ReleaseCanvas();
+    std::unique_ptr<TGraphicCanvas> m_canvas;
 };

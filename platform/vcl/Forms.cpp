@@ -1,11 +1,13 @@
 #include "platform/vcl/Forms.h"
 
+#include "platform/win32/WinControls.h"
 #include "platform/win32/WinMessageBox.h"
 #include "platform/win32/WinModal.h"
 #include "platform/win32/WinScreen.h"
 
 #include <algorithm>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -28,7 +30,10 @@ static TApplication* ApplicationOf(const TForm* form)
 TApplication* Application = new TApplication(nullptr);
 
 // ---------------------------------------------------------------------------------------------
-TForm::TForm(TComponent* owner) : TWinControl(owner)
+TForm::TForm(TComponent* owner)
+    : TWinControl(owner), m_canvas(std::make_unique<TControlCanvas>(this)),
+      m_horzScrollBar(std::make_unique<TControlScrollBar>(this, SB_HORZ)),
+      m_vertScrollBar(std::make_unique<TControlScrollBar>(this, SB_VERT))
 {
     // Forms are made hidden; Show makes the window appear.
     SetVisibleField(false);
@@ -38,6 +43,7 @@ TForm::TForm(TComponent* owner) : TWinControl(owner)
 TForm::~TForm()
 {
     MarkDestroying();
+    m_canvas->FreeHandle();
     if (TApplication* app = ApplicationOf(this); app && app->MainForm() == this)
         app->MainFormDestroyed(this);
 }
@@ -100,19 +106,139 @@ void TForm::CreateParams(TCreateParams& params)
     params.ClassStyle = CS_DBLCLKS;
 }
 
+// The frame around the client area: the window's frame and the border band.
+SIZE TForm::OuterSize()
+{
+    TCreateParams params;
+    CreateParams(params);
+    const SIZE frame = FrameSize(params.Style, params.ExStyle);
+    return SIZE{frame.cx + 2 * m_borderWidth, frame.cy + 2 * m_borderWidth};
+}
+
 void TForm::CreateWnd()
 {
     if (m_hasClientWidth || m_hasClientHeight) {
-        TCreateParams params;
-        CreateParams(params);
-        const SIZE frame = FrameSize(params.Style, params.ExStyle);
+        const SIZE frame = OuterSize();
         const int width = m_hasClientWidth ? m_clientWidth + frame.cx : Width();
         const int height = m_hasClientHeight ? m_clientHeight + frame.cy : Height();
         UpdateBoundsFields(Left(), Top(), width, height);
     }
     TWinControl::CreateWnd();
-    if (HandleAllocated())
-        m_hasClientWidth = m_hasClientHeight = false;
+    if (!HandleAllocated())
+        return;
+    m_hasClientWidth = m_hasClientHeight = false;
+    m_horzScrollBar->Apply();
+    m_vertScrollBar->Apply();
+}
+
+void TForm::DestroyWnd()
+{
+    m_canvas->FreeHandle();
+    TWinControl::DestroyWnd();
+}
+
+void TForm::Paint()
+{
+    if (OnPaint) {
+        const TNotifyEvent handler = OnPaint;
+        handler(this);
+    }
+}
+
+void TForm::PaintWindow(HDC dc)
+{
+    m_canvas->FreeHandle();
+    m_canvas->SetHandle(dc);
+    m_canvas->Font()->Assign(*Font());
+    m_canvas->Brush()->SetColor(Color());
+    const std::shared_ptr<const bool> alive = AliveToken();
+    Paint();
+    if (*alive)
+        m_canvas->SetHandle(nullptr);
+}
+
+TWinControl* TForm::ActiveControl() const
+{
+    if (HandleAllocated()) {
+        HWND focus = GetFocus();
+        HWND self = const_cast<TForm*>(this)->Handle();
+        for (HWND w = focus; w && w != self; w = GetParent(w))
+            if (TWinControl* c = FindControl(w); c && w == focus)
+                return c;
+    }
+    return m_activeAlive && *m_activeAlive ? m_activeControl : nullptr;
+}
+
+void TForm::SetActiveControl(TWinControl* control)
+{
+    m_activeControl = control;
+    m_activeAlive = control ? control->AliveToken() : nullptr;
+    if (HandleAllocated() && IsWindowVisible(Handle()))
+        FocusActiveControl();
+}
+
+void TForm::FocusActiveControl()
+{
+    if (m_activeControl && m_activeAlive && *m_activeAlive && m_activeControl->Showing() &&
+        m_activeControl->Enabled())
+        m_activeControl->SetFocus();
+}
+
+void TForm::SetBorderWidth(int width)
+{
+    width = std::max(width, 0);
+    if (width == m_borderWidth)
+        return;
+    m_borderWidth = width;
+    if (HandleAllocated()) {
+        SetWindowPos(Handle(), nullptr, 0, 0, 0, 0,
+                     SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+        RedrawWindow(Handle(), nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+        Realign();
+    }
+}
+
+void TForm::PaintBorderBand()
+{
+    if (m_borderWidth <= 0 || !HandleAllocated())
+        return;
+    HWND window = Handle();
+    RECT outer{};
+    GetWindowRect(window, &outer);
+    POINT origin{0, 0};
+    ::ClientToScreen(window, &origin);
+    RECT client{};
+    GetClientRect(window, &client);
+    OffsetRect(&client, origin.x - outer.left, origin.y - outer.top);
+    RECT band = client;
+    InflateRect(&band, m_borderWidth, m_borderWidth);
+    HDC dc = GetWindowDC(window);
+    if (!dc)
+        return;
+    HBRUSH brush = CreateSolidBrush(ColorToRGB(Color()));
+    const RECT pieces[4] = {{band.left, band.top, band.right, client.top},
+                            {band.left, client.bottom, band.right, band.bottom},
+                            {band.left, client.top, client.left, client.bottom},
+                            {client.right, client.top, band.right, client.bottom}};
+    for (const RECT& r : pieces)
+        FillRect(dc, &r, brush);
+    DeleteObject(brush);
+    ReleaseDC(window, dc);
+}
+
+void TControlScrollBar::SetVisible(bool visible)
+{
+    if (visible == m_visible)
+        return;
+    m_visible = visible;
+    Apply();
+}
+
+void TControlScrollBar::Apply()
+{
+    if (m_visible || !m_control->HandleAllocated())
+        return;
+    ShowScrollBar(m_control->Handle(), m_bar, FALSE);
 }
 
 int TForm::ClientWidth() const
@@ -138,9 +264,7 @@ void TForm::SetClientWidth(int width)
     }
     m_clientWidth = width;
     m_hasClientWidth = true;
-    TCreateParams params;
-    CreateParams(params);
-    const int newWidth = width + FrameSize(params.Style, params.ExStyle).cx;
+    const int newWidth = width + OuterSize().cx;
     if (newWidth != Width())
         UpdateBoundsFields(Left(), Top(), newWidth, Height());
     Realign();
@@ -155,9 +279,7 @@ void TForm::SetClientHeight(int height)
     }
     m_clientHeight = height;
     m_hasClientHeight = true;
-    TCreateParams params;
-    CreateParams(params);
-    const int newHeight = height + FrameSize(params.Style, params.ExStyle).cy;
+    const int newHeight = height + OuterSize().cy;
     if (newHeight != Height())
         UpdateBoundsFields(Left(), Top(), Width(), newHeight);
     Realign();
@@ -228,7 +350,11 @@ void TForm::UpdateShowing()
         if (!Handle())
             return;
         PlaceForShow();
-        ShowWindow(Handle(), SW_SHOW);
+        const int command = m_windowState == wsMaximized   ? SW_SHOWMAXIMIZED
+                            : m_windowState == wsMinimized ? SW_SHOWMINIMIZED
+                                                           : SW_SHOW;
+        ShowWindow(Handle(), command);
+        FocusActiveControl();
     } else if (HandleAllocated()) {
         ShowWindow(Handle(), SW_HIDE);
     }
@@ -300,7 +426,26 @@ void TForm::WndProc(TMessage& message)
     case kReleaseMessage:
         delete this;
         return;
+    case WM_NCCALCSIZE:
+        TWinControl::WndProc(message);
+        if (m_borderWidth > 0) {
+            RECT* r = message.WParam ? &reinterpret_cast<NCCALCSIZE_PARAMS*>(message.LParam)->rgrc[0]
+                                     : reinterpret_cast<RECT*>(message.LParam);
+            if (r) {
+                InflateRect(r, -m_borderWidth, -m_borderWidth);
+                r->right = std::max(r->right, r->left);
+                r->bottom = std::max(r->bottom, r->top);
+            }
+        }
+        return;
+    case WM_NCPAINT:
+        TWinControl::WndProc(message);
+        PaintBorderBand();
+        return;
     case WM_SIZE:
+        // A hidden window's sizes (its creation) leave the state the form is to show in.
+        if (!IsWindowVisible(Handle()) && message.WParam != SIZE_MINIMIZED && message.WParam != SIZE_MAXIMIZED)
+            break;
         if (message.WParam == SIZE_MINIMIZED)
             m_windowState = wsMinimized;
         else if (message.WParam == SIZE_MAXIMIZED)
@@ -393,10 +538,72 @@ int TApplication::MessageBox(const char* text, const char* caption, int flags)
     return MessageBoxA(owner, text, caption, static_cast<UINT>(flags));
 }
 
+namespace {
+
+// The application's visible top-level forms, front to back.
+std::vector<HWND> VisibleTopLevelForms()
+{
+    std::vector<HWND> out;
+    EnumWindows(
+        [](HWND window, LPARAM param) -> BOOL {
+            if (IsWindowVisible(window) && dynamic_cast<TForm*>(TWinControl::FindControl(window)))
+                reinterpret_cast<std::vector<HWND>*>(param)->push_back(window);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&out));
+    return out;
+}
+
+bool IsFormWindow(HWND window)
+{
+    return IsWindow(window) && dynamic_cast<TForm*>(TWinControl::FindControl(window)) != nullptr;
+}
+
+} // namespace
+
+void TApplication::Minimize()
+{
+    for (HWND window : VisibleTopLevelForms()) {
+        if (IsIconic(window) || GetParent(window))
+            continue;
+        ShowWindow(window, SW_MINIMIZE);
+        if (std::find(m_minimized.begin(), m_minimized.end(), window) == m_minimized.end())
+            m_minimized.push_back(window);
+    }
+}
+
 void TApplication::Restore()
 {
+    const std::vector<HWND> minimized = std::exchange(m_minimized, {});
+    for (HWND window : minimized)
+        if (IsFormWindow(window) && IsIconic(window))
+            ShowWindow(window, SW_RESTORE);
     if (m_mainForm && m_mainForm->HandleAllocated() && IsIconic(m_mainForm->Handle()))
         ShowWindow(m_mainForm->Handle(), SW_RESTORE);
+}
+
+void TApplication::NormalizeTopMosts()
+{
+    if (m_topMostLevel++ > 0)
+        return;
+    m_topMosts.clear();
+    for (HWND window : VisibleTopLevelForms()) {
+        if (!(GetWindowLongA(window, GWL_EXSTYLE) & WS_EX_TOPMOST))
+            continue;
+        m_topMosts.push_back(window);
+        SetWindowPos(window, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    }
+}
+
+void TApplication::RestoreTopMosts()
+{
+    if (m_topMostLevel == 0 || --m_topMostLevel > 0)
+        return;
+    const std::vector<HWND> windows = std::exchange(m_topMosts, {});
+    // Back to front, so their order among themselves stays.
+    for (auto it = windows.rbegin(); it != windows.rend(); ++it)
+        if (IsFormWindow(*it))
+            SetWindowPos(*it, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 }
 
 void TApplication::BringToFront()
@@ -512,7 +719,7 @@ void TApplication::HintMouseMessage(TControl* control, UINT message, int x, int 
         return; // waiting, or shown: moving on the same control changes nothing
     CancelHint();
     m_hintControl = control;
-    m_hintText = control->Hint();
+    m_hintText = GetShortHint(control->Hint());
     s_hintApplication = this;
     m_hintTimer = SetTimer(nullptr, 0, static_cast<UINT>(std::max(m_hintPause, 0)), HintTimerProc);
 }
@@ -547,13 +754,16 @@ void TApplication::HintTimer(UINT_PTR id)
 
 void TApplication::ShowHintNow()
 {
+    // A graphic control's hint shows over its parent's window.
     auto* win = dynamic_cast<TWinControl*>(m_hintControl);
-    if (!win || !win->HandleAllocated())
+    TWinControl* window = win ? win : m_hintControl ? m_hintControl->Parent() : nullptr;
+    if (!window || !window->HandleAllocated())
         return;
     // The mouse must still rest on the control.
     POINT cursor{0, 0};
     GetCursorPos(&cursor);
-    if (WindowFromPoint(cursor) != win->Handle()) {
+    if (WindowFromPoint(cursor) != window->Handle() ||
+        (!win && window->ControlAtPos(window->ScreenToClient(TPoint(cursor))) != m_hintControl)) {
         CancelHint();
         return;
     }
@@ -584,4 +794,31 @@ void TApplication::ShowHintNow()
     m_hintShown = true;
     if (m_hintHidePause > 0)
         m_hintTimer = SetTimer(nullptr, 0, static_cast<UINT>(m_hintHidePause), HintTimerProc);
+}
+
+bool TForm::IsShortCut(TWMKey& message)
+{
+    bool handled = false;
+    if (OnShortCut) {
+        const TShortCutEvent handler = OnShortCut;
+        handler(message, handled);
+    }
+    return handled;
+}
+
+void TForm::SetWindowState(TWindowState state)
+{
+    if (state == m_windowState)
+        return;
+    m_windowState = state;
+    if (!HandleAllocated() || !IsWindowVisible(Handle()))
+        return; // applied when the form shows
+    const bool wasZoomed = IsZoomed(Handle()) != FALSE;
+    if (!wasZoomed)
+        GetWindowRect(Handle(), &m_normalBounds);
+    ShowWindow(Handle(), state == wsMaximized ? SW_MAXIMIZE : state == wsMinimized ? SW_MINIMIZE : SW_RESTORE);
+    // The window system's restore keeps the maximized rectangle: the form puts back its own.
+    if (state == wsNormal && wasZoomed && m_normalBounds.right > m_normalBounds.left)
+        SetBounds(m_normalBounds.left, m_normalBounds.top, m_normalBounds.right - m_normalBounds.left,
+                  m_normalBounds.bottom - m_normalBounds.top);
 }

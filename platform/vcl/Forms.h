@@ -4,6 +4,8 @@
 #include "platform/vcl/Controls.h"
 
 #include <functional>
+#include <memory>
+#include <vector>
 
 enum TFormBorderStyle { bsNone, bsSingle, bsSizeable, bsDialog, bsToolWindow, bsSizeToolWin };
 enum TFormStyle { fsNormal, fsMDIChild, fsMDIForm, fsStayOnTop };
@@ -20,7 +22,43 @@ enum TPosition {
 enum TCloseAction { caNone, caHide, caFree, caMinimize };
 enum TWindowState { wsNormal, wsMinimized, wsMaximized };
 
+// The buttons of a form's caption (stored: the form's border style decides its frame).
+using TBorderIcons = unsigned char;
+constexpr TBorderIcons biSystemMenu = 0x01;
+constexpr TBorderIcons biMinimize = 0x02;
+constexpr TBorderIcons biMaximize = 0x04;
+constexpr TBorderIcons biHelp = 0x08;
+
+// One of a form's two scroll bars. The values are stored; a bar made invisible is taken off the
+// window at once.
+class TControlScrollBar : public TObject {
+public:
+    TControlScrollBar(TWinControl* control, int bar) : m_control(control), m_bar(bar) {}
+    AnsiString ClassName() const override { return "TControlScrollBar"; }
+
+    bool Visible() const { return m_visible; }
+    void SetVisible(bool visible);
+    int Range() const { return m_range; }
+    void SetRange(int range) { m_range = range; }
+    int Position() const { return m_position; }
+    void SetPosition(int position) { m_position = position; }
+    int Increment() const { return m_increment; }
+    void SetIncrement(int increment) { m_increment = increment; }
+    // Takes the bar's state to the window (after the window was made).
+    void Apply();
+
+private:
+    TWinControl* m_control;
+    int m_bar;
+    bool m_visible = true;
+    int m_range = 0;
+    int m_position = 0;
+    int m_increment = 8;
+};
+
 using TCloseEvent = std::function<void(TObject* sender, TCloseAction& action)>;
+// A key-down of the form's focused control (or the form), before the control sees it.
+using TShortCutEvent = std::function<void(TWMKey& message, bool& handled)>;
 
 class TForm : public TWinControl {
 public:
@@ -55,13 +93,50 @@ public:
     int ModalResult() const { return m_modalResult; }
     void SetModalResult(int result) { m_modalResult = result; }
 
+    // Set before the form shows, it is applied when it shows; set later, it maximizes, minimizes
+    // or restores the window. It follows the window's own changes.
     TWindowState WindowState() const { return m_windowState; }
+    void SetWindowState(TWindowState state);
+
+    // Drawing on the form: in painting, on the paint DC (after the background and before the
+    // graphic controls), else on a DC of the window.
+    TCanvas* Canvas() const { return m_canvas.get(); }
+    // The form's focused control; set, it takes the focus (at once when the form shows, else when
+    // it shows).
+    TWinControl* ActiveControl() const;
+    void SetActiveControl(TWinControl* control);
+    // A band of this width inside the frame, painted in the form's colour, taken from the client
+    // area.
+    int BorderWidth() const { return m_borderWidth; }
+    void SetBorderWidth(int width);
+
+    // Stored values.
+    TBorderIcons BorderIcons() const { return m_borderIcons; }
+    void SetBorderIcons(TBorderIcons icons) { m_borderIcons = icons; }
+    bool AlphaBlend() const { return m_alphaBlend; }
+    void SetAlphaBlend(bool alphaBlend) { m_alphaBlend = alphaBlend; }
+    unsigned char AlphaBlendValue() const { return m_alphaBlendValue; }
+    void SetAlphaBlendValue(unsigned char value) { m_alphaBlendValue = value; }
+    bool AutoScroll() const { return m_autoScroll; }
+    void SetAutoScroll(bool autoScroll) { m_autoScroll = autoScroll; }
+    bool AutoSize() const { return m_autoSize; }
+    void SetAutoSize(bool autoSize) { m_autoSize = autoSize; }
+    TControlScrollBar* HorzScrollBar() const { return m_horzScrollBar.get(); }
+    TControlScrollBar* VertScrollBar() const { return m_vertScrollBar.get(); }
 
     TNotifyEvent OnShow;
     TNotifyEvent OnHide;
     TCloseEvent OnClose;
+    TShortCutEvent OnShortCut;
+    TNotifyEvent OnPaint;
 
 protected:
+    // Fires OnPaint.
+    virtual void Paint();
+    bool PaintsItself() const override { return true; }
+    void PaintWindow(HDC dc) override;
+    void DestroyWnd() override;
+    bool IsShortCut(TWMKey& message) override;
     void CreateParams(TCreateParams& params) override;
     void CreateWnd() override;
     void WndProc(TMessage& message) override;
@@ -70,11 +145,27 @@ protected:
 
 private:
     void PlaceForShow();
+    SIZE OuterSize();
+    void PaintBorderBand();
+    void FocusActiveControl();
+
+    std::unique_ptr<TControlCanvas> m_canvas;
+    TWinControl* m_activeControl = nullptr;
+    std::shared_ptr<const bool> m_activeAlive;
+    int m_borderWidth = 0;
+    TBorderIcons m_borderIcons = biSystemMenu | biMinimize | biMaximize;
+    bool m_alphaBlend = false;
+    unsigned char m_alphaBlendValue = 255;
+    bool m_autoScroll = true;
+    bool m_autoSize = false;
+    std::unique_ptr<TControlScrollBar> m_horzScrollBar;
+    std::unique_ptr<TControlScrollBar> m_vertScrollBar;
 
     TFormBorderStyle m_borderStyle = bsSizeable;
     TFormStyle m_formStyle = fsNormal;
     TPosition m_position = poDesigned;
     TWindowState m_windowState = wsNormal;
+    RECT m_normalBounds{0, 0, 0, 0};
     bool m_scaled = true;
     bool m_placed = false;
     bool m_hasClientWidth = false;
@@ -115,16 +206,27 @@ public:
 
     // A message box (MessageBoxA) owned by the active form (or the main form).
     int MessageBox(const char* text, const char* caption, int flags);
-    // Shows the main form again when it is minimised.
+    // Minimizes the application's visible top-level forms.
+    void Minimize();
+    // Restores the forms Minimize minimized, and the main form when it is minimised.
     void Restore();
+    // Takes the application's visible stay-on-top windows out of the top-most band and remembers
+    // them. Calls nest: the last RestoreTopMosts puts back those still alive; one without a
+    // matching NormalizeTopMosts does nothing.
+    void NormalizeTopMosts();
+    void RestoreTopMosts();
     // Brings the active form (or the main form) to the front of the screen.
     void BringToFront();
 
     // Tooltips: the Hint of a control with ShowHint appears in a small popup window after the
     // mouse has rested on the control for HintPause milliseconds, and goes after HintHidePause
     // milliseconds, when the mouse leaves the control or a button is pressed.
+    // The hint window shows a hint's short part (see GetShortHint).
     bool ShowHint() const { return m_showHint; }
     void SetShowHint(bool show);
+    // Stored: shortcuts are added only to the hints of controls linked to actions.
+    bool HintShortCuts() const { return m_hintShortCuts; }
+    void SetHintShortCuts(bool value) { m_hintShortCuts = value; }
     int HintPause() const { return m_hintPause; }
     void SetHintPause(int milliseconds) { m_hintPause = milliseconds; }
     int HintHidePause() const { return m_hintHidePause; }
@@ -156,7 +258,11 @@ private:
     bool HintWindowAlive() const;
 
     TForm* m_mainForm = nullptr;
+    std::vector<HWND> m_minimized;
+    std::vector<HWND> m_topMosts;
+    int m_topMostLevel = 0;
     bool m_showHint = true;
+    bool m_hintShortCuts = true;
     int m_hintPause = 500;
     int m_hintHidePause = 2500;
     TControl* m_hintControl = nullptr;

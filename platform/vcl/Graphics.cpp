@@ -1,5 +1,7 @@
 #include "platform/vcl/Graphics.h"
 
+#include "platform/win32/WinResource.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -189,11 +191,13 @@ TPen::~TPen()
 
 void TPen::Assign(const TPen& other)
 {
-    if (&other == this || (other.m_color == m_color && other.m_width == m_width && other.m_style == m_style))
+    if (&other == this || (other.m_color == m_color && other.m_width == m_width && other.m_style == m_style &&
+                           other.m_mode == m_mode))
         return;
     m_color = other.m_color;
     m_width = other.m_width;
     m_style = other.m_style;
+    m_mode = other.m_mode;
     Changed();
 }
 
@@ -219,6 +223,14 @@ void TPen::SetStyle(TPenStyle style)
     if (style == m_style)
         return;
     m_style = style;
+    Changed();
+}
+
+void TPen::SetMode(TPenMode mode)
+{
+    if (mode == m_mode)
+        return;
+    m_mode = mode;
     Changed();
 }
 
@@ -280,6 +292,30 @@ private:
     HGDIOBJ m_pen = nullptr;
 };
 
+// The pen's mode as the DC's raster operation for one drawing call.
+class PenMode {
+public:
+    PenMode(HDC dc, TPenMode mode) : m_dc(dc)
+    {
+        static constexpr int kRop[] = {R2_BLACK,       R2_WHITE,      R2_NOP,        R2_NOT,
+                                       R2_COPYPEN,     R2_NOTCOPYPEN, R2_MERGEPENNOT, R2_MASKPENNOT,
+                                       R2_MERGENOTPEN, R2_MASKNOTPEN, R2_MERGEPEN,   R2_NOTMERGEPEN,
+                                       R2_MASKPEN,     R2_NOTMASKPEN, R2_XORPEN,     R2_NOTXORPEN};
+        m_old = SetROP2(dc, kRop[static_cast<int>(mode)]);
+    }
+    ~PenMode()
+    {
+        if (m_old)
+            SetROP2(m_dc, m_old);
+    }
+    PenMode(const PenMode&) = delete;
+    PenMode& operator=(const PenMode&) = delete;
+
+private:
+    HDC m_dc;
+    int m_old = 0;
+};
+
 } // namespace
 
 TCanvas::TCanvas()
@@ -306,6 +342,15 @@ void TCanvas::FillRect(const TRect& rect)
     if (!Handle() || m_brush->Style() == bsClear)
         return;
     ::FillRect(m_dc, &rect, m_brush->Handle());
+    Changed();
+}
+
+void TCanvas::Changed()
+{
+    if (OnChange) {
+        const TNotifyEvent handler = OnChange;
+        handler(this);
+    }
 }
 
 void TCanvas::FrameRect(const TRect& rect)
@@ -313,14 +358,19 @@ void TCanvas::FrameRect(const TRect& rect)
     if (!Handle() || m_brush->Style() == bsClear)
         return;
     ::FrameRect(m_dc, &rect, m_brush->Handle());
+    Changed();
 }
 
 void TCanvas::Rectangle(int left, int top, int right, int bottom)
 {
     if (!Handle())
         return;
-    Selection s(m_dc, nullptr, m_brush->Handle(), m_pen->Handle());
-    ::Rectangle(m_dc, left, top, right, bottom);
+    {
+        Selection s(m_dc, nullptr, m_brush->Handle(), m_pen->Handle());
+        PenMode mode(m_dc, m_pen->Mode());
+        ::Rectangle(m_dc, left, top, right, bottom);
+    }
+    Changed();
 }
 
 void TCanvas::MoveTo(int x, int y)
@@ -333,8 +383,12 @@ void TCanvas::LineTo(int x, int y)
 {
     if (!Handle())
         return;
-    Selection s(m_dc, nullptr, nullptr, m_pen->Handle());
-    ::LineTo(m_dc, x, y);
+    {
+        Selection s(m_dc, nullptr, nullptr, m_pen->Handle());
+        PenMode mode(m_dc, m_pen->Mode());
+        ::LineTo(m_dc, x, y);
+    }
+    Changed();
 }
 
 TPoint TCanvas::PenPos() const
@@ -359,6 +413,7 @@ void TCanvas::TextOut(int x, int y, const AnsiString& text)
     }
     ::TextOutA(m_dc, x, y, text.c_str(), text.Length());
     MoveToEx(m_dc, x + TextWidth(text), y, nullptr);
+    Changed();
 }
 
 void TCanvas::TextRect(const TRect& rect, int x, int y, const AnsiString& text)
@@ -376,6 +431,7 @@ void TCanvas::TextRect(const TRect& rect, int x, int y, const AnsiString& text)
         options |= ETO_OPAQUE;
     }
     ::ExtTextOutA(m_dc, x, y, options, &rect, text.c_str(), static_cast<UINT>(text.Length()), nullptr);
+    Changed();
 }
 
 TSize TCanvas::TextExtent(const AnsiString& text)
@@ -393,6 +449,7 @@ void TCanvas::Draw(int x, int y, TGraphic* graphic)
     if (!graphic || graphic->Empty() || !Handle())
         return;
     graphic->Draw(this, Bounds(x, y, graphic->Width(), graphic->Height()));
+    Changed();
 }
 
 void TCanvas::StretchDraw(const TRect& rect, TGraphic* graphic)
@@ -400,6 +457,7 @@ void TCanvas::StretchDraw(const TRect& rect, TGraphic* graphic)
     if (!graphic || graphic->Empty() || !Handle())
         return;
     graphic->Draw(this, rect);
+    Changed();
 }
 
 TColor TCanvas::Pixel(int x, int y)
@@ -412,8 +470,10 @@ TColor TCanvas::Pixel(int x, int y)
 
 void TCanvas::SetPixel(int x, int y, TColor color)
 {
-    if (Handle())
-        ::SetPixel(m_dc, x, y, ColorToRGB(color));
+    if (!Handle())
+        return;
+    ::SetPixel(m_dc, x, y, ColorToRGB(color));
+    Changed();
 }
 
 TRect TCanvas::ClipRect() const
@@ -429,6 +489,7 @@ TBitmap::TBitmap() : m_canvas(std::make_unique<TCanvas>())
 {
     m_dc = CreateCompatibleDC(nullptr);
     m_canvas->SetHandle(m_dc);
+    m_canvas->OnChange = [this](TObject*) { Changed(); };
 }
 
 TBitmap::TBitmap(int width, int height) : TBitmap()
@@ -495,7 +556,69 @@ bool TBitmap::SetSize(int width, int height)
     // A bitmap with one side 0 has no pixels but keeps the other side.
     m_width = width;
     m_height = height;
+    Changed();
     return true;
+}
+
+void TBitmap::Changed()
+{
+    if (OnChange) {
+        const TNotifyEvent handler = OnChange;
+        handler(this);
+    }
+}
+
+void TBitmap::Assign(const TBitmap& other)
+{
+    if (&other == this)
+        return;
+    const TNotifyEvent handler = OnChange;
+    OnChange = nullptr;
+    const bool sized = SetSize(other.m_width, other.m_height);
+    OnChange = handler;
+    if (!sized)
+        return;
+    if (m_bits && other.m_bits)
+        std::memcpy(m_bits, other.m_bits, static_cast<std::size_t>(m_width) * static_cast<std::size_t>(m_height) * 4u);
+    Changed();
+}
+
+bool TBitmap::LoadFromResourceName(HINSTANCE module, const AnsiString& name)
+{
+    return LoadResource(module, name.c_str());
+}
+
+bool TBitmap::LoadFromResourceID(HINSTANCE module, int id)
+{
+    if (id <= 0 || id > 0xFFFF)
+        return false;
+    return LoadResource(module, MAKEINTRESOURCEA(id));
+}
+
+bool TBitmap::LoadResource(HINSTANCE module, LPCSTR name)
+{
+    HBITMAP loaded = LoadBitmapA(module, name);
+    if (!loaded)
+        return false;
+    BITMAP info{};
+    bool done = false;
+    if (GetObjectA(loaded, sizeof info, &info) == static_cast<int>(sizeof info)) {
+        const TNotifyEvent handler = OnChange;
+        OnChange = nullptr;
+        done = SetSize(info.bmWidth, std::abs(info.bmHeight));
+        OnChange = handler;
+        if (done && m_bitmap) {
+            HDC source = CreateCompatibleDC(nullptr);
+            HGDIOBJ old = SelectObject(source, loaded);
+            BitBlt(m_dc, 0, 0, m_width, m_height, source, 0, 0, SRCCOPY);
+            SelectObject(source, old);
+            DeleteDC(source);
+        }
+    }
+    DeleteObject(loaded);
+    if (done)
+        Changed();
+    return done;
 }
 
 void* TBitmap::ScanLine(int row) const

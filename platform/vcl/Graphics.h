@@ -27,6 +27,9 @@ constexpr TColor clBtnFace = clSystemColor | COLOR_BTNFACE;
 constexpr TColor clBtnText = clSystemColor | COLOR_BTNTEXT;
 constexpr TColor clHighlight = clSystemColor | COLOR_HIGHLIGHT;
 constexpr TColor clHighlightText = clSystemColor | COLOR_HIGHLIGHTTEXT;
+constexpr TColor clBtnShadow = clSystemColor | COLOR_BTNSHADOW;
+constexpr TColor clBtnHighlight = clSystemColor | COLOR_BTNHIGHLIGHT;
+constexpr TColor clGrayText = clSystemColor | COLOR_GRAYTEXT;
 
 // The colour reference of a colour (system colours resolved).
 COLORREF ColorToRGB(TColor color);
@@ -113,6 +116,25 @@ private:
 };
 
 enum TPenStyle { psSolid, psDash, psDot, psDashDot, psDashDotDot, psClear };
+// How the pen combines with the pixels it draws on (the raster operations of SetROP2).
+enum TPenMode {
+    pmBlack,
+    pmWhite,
+    pmNop,
+    pmNot,
+    pmCopy,
+    pmNotCopy,
+    pmMergePenNot,
+    pmMaskPenNot,
+    pmMergeNotPen,
+    pmMaskNotPen,
+    pmMerge,
+    pmNotMerge,
+    pmMask,
+    pmNotMask,
+    pmXor,
+    pmNotXor,
+};
 
 class TPen : public TObject {
 public:
@@ -127,6 +149,9 @@ public:
     void SetWidth(int width);
     TPenStyle Style() const { return m_style; }
     void SetStyle(TPenStyle style);
+    // pmCopy by default; the canvas draws lines and outlines with it.
+    TPenMode Mode() const { return m_mode; }
+    void SetMode(TPenMode mode);
 
     // The GDI pen; owned by the TPen, remade after a change.
     HPEN Handle() const;
@@ -139,6 +164,7 @@ private:
     TColor m_color = clBlack;
     int m_width = 1;
     TPenStyle m_style = psSolid;
+    TPenMode m_mode = pmCopy;
     mutable HPEN m_handle = nullptr;
 };
 
@@ -198,11 +224,16 @@ public:
     void Lock() {}
     void Unlock() {}
 
+    // After each drawing call of the canvas (a bitmap passes it on as its own change).
+    TNotifyEvent OnChange;
+
 protected:
     // Called when Handle is asked for without a DC: may SetHandle. The base does nothing.
     virtual void CreateHandle() {}
 
 private:
+    void Changed();
+
     HDC m_dc = nullptr;
     std::unique_ptr<TFont> m_font;
     std::unique_ptr<TBrush> m_brush;
@@ -248,6 +279,7 @@ public:
     }
 };
 
+enum TBitmapHandleType { bmDIB, bmDDB };
 enum TPixelFormat { pfDevice, pf1bit, pf4bit, pf8bit, pf15bit, pf16bit, pf24bit, pf32bit, pfCustom };
 
 // A bitmap in memory: a 32-bit top-down DIB section (bytes B, G, R, A per pixel) selected into a
@@ -269,6 +301,19 @@ public:
     HBITMAP Handle() const { return m_bitmap; }
     TPixelFormat PixelFormat() const { return m_pixelFormat; }
     void SetPixelFormat(TPixelFormat format) { m_pixelFormat = format; }
+    // Every bitmap is a DIB section; setting the type is accepted and changes nothing.
+    TBitmapHandleType HandleType() const { return bmDIB; }
+    void SetHandleType(TBitmapHandleType type) { (void)type; }
+
+    // Takes the size and pixels of another bitmap.
+    void Assign(const TBitmap& other);
+    // Loads a bitmap resource (RT_BITMAP) of a module. False (the bitmap unchanged) when the module
+    // has no such bitmap or it cannot be read.
+    bool LoadFromResourceName(HINSTANCE module, const AnsiString& name);
+    bool LoadFromResourceID(HINSTANCE module, int id);
+
+    // After a change of size or pixels made through the bitmap or its Canvas.
+    TNotifyEvent OnChange;
 
     // Both sides at once (negative sides count as 0). False when refused.
     bool SetSize(int width, int height);
@@ -283,6 +328,9 @@ public:
     void SetHeight(int height) override { SetSize(m_width, height); }
 
 private:
+    bool LoadResource(HINSTANCE module, LPCSTR name);
+    void Changed();
+
     std::unique_ptr<TCanvas> m_canvas;
     HDC m_dc = nullptr;
     HBITMAP m_bitmap = nullptr;

@@ -1,238 +1,10 @@
 #include "platform/vcl/StdCtrls.h"
 
 #include "platform/win32/WinControls.h"
+#include "platform/win32/WinSystem.h"
 
 #include <algorithm>
 #include <vector>
-
-// The lines of a memo: kept here, shown by the memo.
-class TMemoStrings : public TStrings {
-public:
-    explicit TMemoStrings(TMemo* memo) : m_memo(memo) {}
-    AnsiString ClassName() const override { return "TMemoStrings"; }
-
-    int Count() const override { return static_cast<int>(m_items.size()); }
-    AnsiString Get(int index) const override
-    {
-        if (index < 0 || index >= Count())
-            return AnsiString();
-        return m_items[static_cast<std::size_t>(index)];
-    }
-    void Put(int index, const AnsiString& text) override
-    {
-        if (index < 0 || index >= Count())
-            return;
-        m_items[static_cast<std::size_t>(index)] = text;
-        Changed(false);
-    }
-    void Insert(int index, const AnsiString& text) override
-    {
-        index = std::clamp(index, 0, Count());
-        m_items.insert(m_items.begin() + index, text);
-        Changed(true);
-    }
-    void Delete(int index) override
-    {
-        if (index < 0 || index >= Count())
-            return;
-        m_items.erase(m_items.begin() + index);
-        Changed(false);
-    }
-    void Clear() override
-    {
-        if (m_items.empty())
-            return;
-        m_items.clear();
-        Changed(false);
-    }
-
-protected:
-    void SetUpdateState(bool updating) override
-    {
-        if (!updating && m_pending) {
-            m_pending = false;
-            m_memo->LinesChanged(m_pendingAdded);
-            m_pendingAdded = false;
-        }
-    }
-
-private:
-    void Changed(bool added)
-    {
-        if (UpdateCount() > 0) {
-            m_pending = true;
-            m_pendingAdded = m_pendingAdded || added;
-            return;
-        }
-        m_memo->LinesChanged(added);
-    }
-
-    TMemo* m_memo;
-    std::vector<AnsiString> m_items;
-    bool m_pending = false;
-    bool m_pendingAdded = false;
-};
-
-TMemo::TMemo(TComponent* owner) : TWinControl(owner), m_lines(std::make_unique<TMemoStrings>(this))
-{
-    SetColor(clWindow);
-    SetBounds(0, 0, 185, 89);
-}
-
-TMemo::~TMemo()
-{
-    MarkDestroying();
-}
-
-void TMemo::CreateParams(TCreateParams& params)
-{
-    TWinControl::CreateParams(params);
-    params.Style |= WS_TABSTOP;
-    if (m_borderStyle == bsSingleBorder)
-        params.ExStyle |= WS_EX_CLIENTEDGE;
-    params.Cursor = LoadCursorA(nullptr, IDC_IBEAM);
-    // The window text is the lines themselves (the window system may hand it back as WM_SETTEXT).
-    params.Caption = Text();
-}
-
-void TMemo::SetBorderStyle(TBorderStyle style)
-{
-    if (style == m_borderStyle)
-        return;
-    m_borderStyle = style;
-    RecreateWnd();
-}
-
-AnsiString TMemo::Text() const
-{
-    std::string out;
-    const int n = m_lines->Count();
-    for (int i = 0; i < n; ++i) {
-        if (i > 0)
-            out += "\r\n";
-        out += m_lines->Get(i).str();
-    }
-    return AnsiString(std::move(out));
-}
-
-void TMemo::TextChanged()
-{
-    m_lines->SetText(TControl::Text());
-}
-
-int TMemo::LineHeight()
-{
-    HDC dc = GetDC(HandleAllocated() ? Handle() : nullptr);
-    int height = 0;
-    if (dc) {
-        HGDIOBJ old = SelectObject(dc, Font()->Handle());
-        TEXTMETRICA tm{};
-        if (GetTextMetricsA(dc, &tm))
-            height = tm.tmHeight;
-        SelectObject(dc, old);
-        ReleaseDC(HandleAllocated() ? Handle() : nullptr, dc);
-    }
-    return std::max(height, 1);
-}
-
-int TMemo::VisibleLineCount()
-{
-    const int usable = ClientHeight() - TextMargin;
-    return std::max(usable / LineHeight(), 0);
-}
-
-void TMemo::SetTopLine(int line)
-{
-    const int last = std::max(m_lines->Count() - 1, 0);
-    line = std::clamp(line, 0, last);
-    if (line == m_topLine)
-        return;
-    m_topLine = line;
-    Invalidate();
-}
-
-void TMemo::LinesChanged(bool added)
-{
-    if (Destroying())
-        return;
-    if (added) {
-        // As an edit control does when text is added at its end: the last line comes into view.
-        const int visible = std::max(VisibleLineCount(), 1);
-        m_topLine = std::max(m_lines->Count() - visible, 0);
-    } else {
-        m_topLine = std::clamp(m_topLine, 0, std::max(m_lines->Count() - 1, 0));
-    }
-    Invalidate();
-}
-
-void TMemo::PaintWindow(HDC dc)
-{
-    RECT rc;
-    GetClientRect(Handle(), &rc);
-    SetBkMode(dc, TRANSPARENT);
-    SetTextColor(dc, ColorToRGB(Font()->Color()));
-    const int height = LineHeight();
-    const int count = m_lines->Count();
-    int y = TextMargin;
-    for (int i = m_topLine; i < count && y < rc.bottom; ++i, y += height) {
-        const AnsiString line = m_lines->Get(i);
-        TextOutA(dc, TextMargin, y, line.c_str(), line.Length());
-    }
-}
-
-void TMemo::WndProc(TMessage& message)
-{
-    switch (message.Msg) {
-    case WM_GETTEXTLENGTH:
-        message.Result = Text().Length();
-        return;
-    case WM_GETTEXT: {
-        const AnsiString text = Text();
-        char* out = reinterpret_cast<char*>(message.LParam);
-        const int room = static_cast<int>(message.WParam);
-        if (!out || room <= 0) {
-            message.Result = 0;
-            return;
-        }
-        const int n = std::min(room - 1, text.Length());
-        std::copy_n(text.c_str(), n, out);
-        out[n] = '\0';
-        message.Result = n;
-        return;
-    }
-    case WM_SETTEXT:
-        SetTextField(AnsiString(reinterpret_cast<const char*>(message.LParam)));
-        TextChanged();
-        message.Result = TRUE;
-        return;
-    case WM_GETFONT:
-        message.Result = reinterpret_cast<LRESULT>(Font()->Handle());
-        return;
-    case WM_SETFONT:
-        Invalidate();
-        message.Result = 0;
-        return;
-    case WM_MOUSEWHEEL: {
-        const int notches = GET_WHEEL_DELTA_WPARAM(message.WParam) / WHEEL_DELTA;
-        SetTopLine(m_topLine - notches * 3);
-        message.Result = 0;
-        return;
-    }
-    case WM_CHAR:
-        if (m_readOnly) {
-            message.Result = 0;
-            return;
-        }
-        break;
-    case WM_SIZE:
-        TWinControl::WndProc(message);
-        LinesChanged(false);
-        return;
-    default:
-        break;
-    }
-    TWinControl::WndProc(message);
-}
 
 // ---------------------------------------------------------------------------------------------
 TLabel::TLabel(TComponent* owner) : TCustomControl(owner)
@@ -282,6 +54,34 @@ void TLabel::FontChanged()
     AdjustBounds();
 }
 
+void TLabel::SetWordWrap(bool wordWrap)
+{
+    if (wordWrap == m_wordWrap)
+        return;
+    m_wordWrap = wordWrap;
+    AdjustBounds();
+    Invalidate();
+}
+
+void TLabel::SetShowAccelChar(bool show)
+{
+    if (show == m_showAccelChar)
+        return;
+    m_showAccelChar = show;
+    AdjustBounds();
+    Invalidate();
+}
+
+UINT TLabel::TextFlags() const
+{
+    UINT flags = m_alignment == taRightJustify ? DT_RIGHT : m_alignment == taCenter ? DT_CENTER : DT_LEFT;
+    if (m_wordWrap)
+        flags |= DT_WORDBREAK;
+    if (!m_showAccelChar)
+        flags |= DT_NOPREFIX;
+    return flags;
+}
+
 void TLabel::AdjustBounds()
 {
     if (!m_autoSize || Destroying())
@@ -292,17 +92,17 @@ void TLabel::AdjustBounds()
         return;
     HGDIOBJ old = SelectObject(dc, Font()->Handle());
     const AnsiString text = Caption();
-    SIZE size{0, 0};
+    RECT rect{0, 0, m_wordWrap ? std::max(Width(), 1) : 0, 0};
     if (text.IsEmpty()) {
         TEXTMETRICA tm{};
         GetTextMetricsA(dc, &tm);
-        size.cy = tm.tmHeight;
+        rect.bottom = tm.tmHeight;
     } else {
-        GetTextExtentPoint32A(dc, text.c_str(), text.Length(), &size);
+        DrawTextA(dc, text.c_str(), text.Length(), &rect, TextFlags() | DT_CALCRECT);
     }
     SelectObject(dc, old);
     ReleaseDC(nullptr, dc);
-    SetBounds(Left(), Top(), size.cx, size.cy);
+    SetBounds(Left(), Top(), m_wordWrap ? Width() : rect.right - rect.left, rect.bottom - rect.top);
 }
 
 void TLabel::Paint()
@@ -324,15 +124,13 @@ void TLabel::Paint()
         canvas->FillRect(client);
     }
     const AnsiString text = Caption();
-    canvas->Brush()->SetStyle(bsClear);
-    if (!Enabled())
-        canvas->Font()->SetColor(clGray);
-    int x = 0;
-    if (m_alignment != taLeftJustify) {
-        const int width = canvas->TextWidth(text);
-        x = m_alignment == taRightJustify ? client.Width() - width : (client.Width() - width) / 2;
-    }
-    canvas->TextRect(client, x, 0, text);
+    HDC dc = canvas->Handle();
+    HGDIOBJ oldFont = SelectObject(dc, Font()->Handle());
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, ColorToRGB(Enabled() ? Font()->Color() : clGray));
+    RECT rect{0, 0, client.right, client.bottom};
+    DrawTextA(dc, text.c_str(), text.Length(), &rect, TextFlags());
+    SelectObject(dc, oldFont);
 }
 
 void TLabel::WndProc(TMessage& message)
@@ -439,4 +237,750 @@ void TCheckBox::WndProc(TMessage& message)
         break;
     }
     TCustomControl::WndProc(message);
+}
+
+// ---------------------------------------------------------------------------------------------
+TCustomEdit::TCustomEdit(TComponent* owner) : TWinControl(owner)
+{
+    SetColor(clWindow);
+    SetTabStop(true);
+    SetBounds(0, 0, 121, 21);
+}
+
+TCustomEdit::~TCustomEdit()
+{
+    MarkDestroying();
+}
+
+void TCustomEdit::CreateParams(TCreateParams& params)
+{
+    TWinControl::CreateParams(params);
+    params.WinClassName = "Edit";
+    params.Style |= ES_AUTOHSCROLL;
+    if (TabStop())
+        params.Style |= WS_TABSTOP;
+    if (m_readOnly)
+        params.Style |= ES_READONLY;
+    if (m_borderStyle == bsSingleBorder)
+        params.ExStyle |= WS_EX_CLIENTEDGE;
+}
+
+void TCustomEdit::CreateWnd()
+{
+    TWinControl::CreateWnd();
+    if (!HandleAllocated())
+        return;
+    SendMessageA(Handle(), EM_LIMITTEXT, static_cast<WPARAM>(m_maxLength), 0);
+    SendMessageA(Handle(), EM_SETMODIFY, m_modified ? TRUE : FALSE, 0);
+}
+
+bool TCustomEdit::Modified() const
+{
+    TCustomEdit* self = const_cast<TCustomEdit*>(this);
+    if (self->HandleAllocated())
+        return SendMessageA(self->Handle(), EM_GETMODIFY, 0, 0) != 0;
+    return m_modified;
+}
+
+void TCustomEdit::SetModified(bool modified)
+{
+    m_modified = modified;
+    if (HandleAllocated())
+        SendMessageA(Handle(), EM_SETMODIFY, modified ? TRUE : FALSE, 0);
+}
+
+void TCustomEdit::SetReadOnly(bool readOnly)
+{
+    m_readOnly = readOnly;
+    if (HandleAllocated())
+        SendMessageA(Handle(), EM_SETREADONLY, readOnly ? TRUE : FALSE, 0);
+}
+
+void TCustomEdit::SetMaxLength(int length)
+{
+    m_maxLength = std::max(length, 0);
+    if (HandleAllocated())
+        SendMessageA(Handle(), EM_LIMITTEXT, static_cast<WPARAM>(m_maxLength), 0);
+}
+
+void TCustomEdit::SetBorderStyle(TBorderStyle style)
+{
+    if (style == m_borderStyle)
+        return;
+    m_borderStyle = style;
+    m_modified = Modified();
+    RecreateWnd();
+}
+
+int TCustomEdit::SelStart()
+{
+    DWORD start = 0;
+    if (HandleAllocated())
+        SendMessageA(Handle(), EM_GETSEL, reinterpret_cast<WPARAM>(&start), 0);
+    return static_cast<int>(start);
+}
+
+void TCustomEdit::SetSelStart(int start)
+{
+    if (Handle())
+        SendMessageA(Handle(), EM_SETSEL, static_cast<WPARAM>(start), start);
+}
+
+int TCustomEdit::SelLength()
+{
+    DWORD start = 0;
+    DWORD end = 0;
+    if (HandleAllocated())
+        SendMessageA(Handle(), EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+    return static_cast<int>(end - start);
+}
+
+void TCustomEdit::SetSelLength(int length)
+{
+    const int start = SelStart();
+    if (Handle())
+        SendMessageA(Handle(), EM_SETSEL, static_cast<WPARAM>(start), start + std::max(length, 0));
+}
+
+void TCustomEdit::SelectAll()
+{
+    if (Handle())
+        SendMessageA(Handle(), EM_SETSEL, 0, -1);
+}
+
+void TCustomEdit::TextChanged()
+{
+    TWinControl::TextChanged();
+    // The class reports WM_SETTEXT itself on a single line; without a window, or on several
+    // lines, the control does.
+    if (!HandleAllocated() || MultiLine())
+        Change();
+}
+
+void TCustomEdit::Change()
+{
+    const std::shared_ptr<const bool> alive = AliveToken();
+    Perform(CM_CHANGED, 0, 0);
+    if (!*alive || !OnChange)
+        return;
+    const TNotifyEvent handler = OnChange;
+    handler(this);
+}
+
+void TCustomEdit::WndProc(TMessage& message)
+{
+    switch (message.Msg) {
+    case CN_COMMAND:
+        if (HIWORD(message.WParam) == EN_CHANGE)
+            Change();
+        message.Result = 0;
+        return;
+    case WM_SETFOCUS: {
+        const std::shared_ptr<const bool> alive = AliveToken();
+        TWinControl::WndProc(message);
+        if (*alive && m_autoSelect && GetKeyState(VK_LBUTTON) >= 0 && HandleAllocated())
+            SelectAll();
+        return;
+    }
+    default:
+        break;
+    }
+    TWinControl::WndProc(message);
+}
+
+// ---------------------------------------------------------------------------------------------
+namespace {
+
+// The lines of a memo's text: split at each "\r\n" (a trailing one ends an empty last line); an
+// empty text has no lines.
+std::vector<AnsiString> SplitLines(const std::string& text)
+{
+    std::vector<AnsiString> lines;
+    if (text.empty())
+        return lines;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t end = text.find("\r\n", start);
+        if (end == std::string::npos) {
+            lines.emplace_back(text.substr(start));
+            return lines;
+        }
+        lines.emplace_back(text.substr(start, end - start));
+        start = end + 2;
+    }
+}
+
+AnsiString JoinLines(const std::vector<AnsiString>& lines)
+{
+    std::string out;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (i > 0)
+            out += "\r\n";
+        out += lines[i].str();
+    }
+    return AnsiString(std::move(out));
+}
+
+} // namespace
+
+// The lines of a memo: its window text, read and written through the memo. Between BeginUpdate and
+// EndUpdate the changes gather in a copy and reach the text at once.
+class TMemoStrings : public TStrings {
+public:
+    explicit TMemoStrings(TMemo* memo) : m_memo(memo) {}
+    AnsiString ClassName() const override { return "TMemoStrings"; }
+
+    int Count() const override { return static_cast<int>(Lines().size()); }
+    AnsiString Get(int index) const override
+    {
+        const std::vector<AnsiString> lines = Lines();
+        if (index < 0 || index >= static_cast<int>(lines.size()))
+            return AnsiString();
+        return lines[static_cast<std::size_t>(index)];
+    }
+    void Put(int index, const AnsiString& text) override
+    {
+        std::vector<AnsiString> lines = Lines();
+        if (index < 0 || index >= static_cast<int>(lines.size()))
+            return;
+        lines[static_cast<std::size_t>(index)] = text;
+        Store(lines);
+    }
+    void Insert(int index, const AnsiString& text) override
+    {
+        std::vector<AnsiString> lines = Lines();
+        index = std::clamp(index, 0, static_cast<int>(lines.size()));
+        if (!m_caching && index == static_cast<int>(lines.size()) && m_memo->HandleAllocated()) {
+            // At the end, through the class: the caret follows and the new last line comes in view.
+            HWND window = m_memo->Handle();
+            const AnsiString added = lines.empty() ? text : AnsiString("\r\n") + text;
+            const int length = GetWindowTextLengthA(window);
+            SendMessageA(window, EM_SETSEL, static_cast<WPARAM>(length), length);
+            SendMessageA(window, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(added.c_str()));
+            return;
+        }
+        lines.insert(lines.begin() + index, text);
+        Store(lines);
+    }
+    void Delete(int index) override
+    {
+        std::vector<AnsiString> lines = Lines();
+        if (index < 0 || index >= static_cast<int>(lines.size()))
+            return;
+        lines.erase(lines.begin() + index);
+        Store(lines);
+    }
+    void Clear() override { Store({}); }
+
+protected:
+    void SetUpdateState(bool updating) override
+    {
+        if (updating) {
+            m_cache = SplitLines(m_memo->Text().str());
+            m_caching = true;
+            return;
+        }
+        m_caching = false;
+        m_memo->SetText(JoinLines(m_cache));
+        m_cache.clear();
+    }
+
+private:
+    std::vector<AnsiString> Lines() const { return m_caching ? m_cache : SplitLines(m_memo->Text().str()); }
+    void Store(const std::vector<AnsiString>& lines)
+    {
+        if (m_caching)
+            m_cache = lines;
+        else
+            m_memo->SetText(JoinLines(lines));
+    }
+
+    TMemo* m_memo;
+    std::vector<AnsiString> m_cache;
+    bool m_caching = false;
+};
+
+TMemo::TMemo(TComponent* owner) : TCustomEdit(owner), m_lines(std::make_unique<TMemoStrings>(this))
+{
+    SetBounds(0, 0, 185, 89);
+}
+
+TMemo::~TMemo()
+{
+    MarkDestroying();
+}
+
+void TMemo::CreateParams(TCreateParams& params)
+{
+    TCustomEdit::CreateParams(params);
+    // Lines wrap at the width: no sideways scrolling.
+    params.Style &= ~static_cast<DWORD>(ES_AUTOHSCROLL);
+    params.Style |= ES_MULTILINE | ES_AUTOVSCROLL;
+    if (m_wantReturns)
+        params.Style |= ES_WANTRETURN;
+    if (m_scrollBars == ssVertical || m_scrollBars == ssBoth)
+        params.Style |= WS_VSCROLL;
+    if (m_scrollBars == ssHorizontal || m_scrollBars == ssBoth)
+        params.Style |= WS_HSCROLL;
+    params.Cursor = LoadCursorA(nullptr, IDC_IBEAM);
+}
+
+void TMemo::SetScrollBars(TScrollStyle scrollBars)
+{
+    if (scrollBars == m_scrollBars)
+        return;
+    m_scrollBars = scrollBars;
+    const bool modified = Modified();
+    RecreateWnd();
+    SetModified(modified);
+}
+
+void TMemo::KeyPress(char& key)
+{
+    TCustomEdit::KeyPress(key);
+    if (key == '\r' && !m_wantReturns)
+        key = 0;
+}
+
+int TMemo::TopLine()
+{
+    if (!HandleAllocated())
+        return 0;
+    return static_cast<int>(SendMessageA(Handle(), EM_GETFIRSTVISIBLELINE, 0, 0));
+}
+
+void TMemo::SetTopLine(int line)
+{
+    if (Handle())
+        SendMessageA(Handle(), EM_LINESCROLL, 0, line - TopLine());
+}
+
+int TMemo::LineHeight()
+{
+    HDC dc = GetDC(HandleAllocated() ? Handle() : nullptr);
+    int height = 0;
+    if (dc) {
+        HGDIOBJ old = SelectObject(dc, Font()->Handle());
+        TEXTMETRICA tm{};
+        if (GetTextMetricsA(dc, &tm))
+            height = tm.tmHeight;
+        SelectObject(dc, old);
+        ReleaseDC(HandleAllocated() ? Handle() : nullptr, dc);
+    }
+    return std::max(height, 1);
+}
+
+int TMemo::VisibleLineCount()
+{
+    // The class keeps one pixel free above and below the lines.
+    const int usable = ClientHeight() - 2;
+    return std::max(usable / LineHeight(), 0);
+}
+
+// ---------------------------------------------------------------------------------------------
+TRadioButton::TRadioButton(TComponent* owner) : TWinControl(owner)
+{
+    // The button reports its clicks through BN_CLICKED.
+    SetControlStyle(ControlStyle() & ~csClickEvents);
+    SetParentColor(true);
+    SetBounds(0, 0, 113, 17);
+}
+
+TRadioButton::~TRadioButton()
+{
+    MarkDestroying();
+}
+
+void TRadioButton::CreateParams(TCreateParams& params)
+{
+    TWinControl::CreateParams(params);
+    params.WinClassName = "Button";
+    params.Style |= BS_RADIOBUTTON;
+    if (TabStop())
+        params.Style |= WS_TABSTOP;
+}
+
+void TRadioButton::CreateWnd()
+{
+    TWinControl::CreateWnd();
+    if (HandleAllocated())
+        SendMessageA(Handle(), BM_SETCHECK, m_checked ? BST_CHECKED : BST_UNCHECKED, 0);
+}
+
+void TRadioButton::SetChecked(bool checked)
+{
+    if (checked == m_checked)
+        return;
+    m_checked = checked;
+    SetTabStop(checked);
+    if (HandleAllocated())
+        SendMessageA(Handle(), BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
+    if (!checked)
+        return;
+    if (Parent()) {
+        for (int i = 0; i < Parent()->ControlCount(); ++i) {
+            auto* sibling = dynamic_cast<TRadioButton*>(Parent()->Controls(i));
+            if (sibling && sibling != this)
+                sibling->SetChecked(false);
+        }
+    }
+    Click();
+}
+
+void TRadioButton::WndProc(TMessage& message)
+{
+    if (message.Msg == CN_COMMAND) {
+        if (HIWORD(message.WParam) == BN_CLICKED)
+            SetChecked(true);
+        message.Result = 0;
+        return;
+    }
+    TWinControl::WndProc(message);
+}
+
+// ---------------------------------------------------------------------------------------------
+TScrollBar::TScrollBar(TComponent* owner) : TWinControl(owner)
+{
+    SetTabStop(true);
+    SetBounds(0, 0, 121, GetSystemMetrics(SM_CYHSCROLL));
+}
+
+TScrollBar::~TScrollBar()
+{
+    MarkDestroying();
+}
+
+void TScrollBar::CreateParams(TCreateParams& params)
+{
+    TWinControl::CreateParams(params);
+    params.WinClassName = "ScrollBar";
+    params.Style |= m_kind == sbVertical ? SBS_VERT : SBS_HORZ;
+    if (TabStop())
+        params.Style |= WS_TABSTOP;
+}
+
+void TScrollBar::CreateWnd()
+{
+    TWinControl::CreateWnd();
+    SendInfo();
+}
+
+void TScrollBar::SendInfo()
+{
+    if (!HandleAllocated())
+        return;
+    SCROLLINFO info{};
+    info.cbSize = sizeof info;
+    info.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+    info.nMin = m_min;
+    info.nMax = m_max;
+    info.nPage = static_cast<UINT>(std::max(m_pageSize, 0));
+    info.nPos = m_position;
+    SetScrollInfo(Handle(), SB_CTL, &info, TRUE);
+}
+
+void TScrollBar::SetKind(TScrollBarKind kind)
+{
+    if (kind == m_kind)
+        return;
+    m_kind = kind;
+    SetBounds(Left(), Top(), Height(), Width());
+    RecreateWnd();
+}
+
+void TScrollBar::SetPageSize(int value)
+{
+    m_pageSize = std::clamp(value, 0, m_max - m_min + 1);
+    SetParams(m_position, m_min, m_max);
+    SendInfo();
+}
+
+void TScrollBar::SetParams(int position, int minimum, int maximum)
+{
+    m_min = minimum;
+    m_max = std::max(maximum, minimum);
+    position = std::clamp(position, m_min, Highest());
+    const bool changed = position != m_position;
+    m_position = position;
+    SendInfo();
+    if (changed && OnChange) {
+        const TNotifyEvent handler = OnChange;
+        handler(this);
+    }
+}
+
+void TScrollBar::DoScroll(TMessage& message)
+{
+    const int code = LOWORD(message.WParam);
+    if (code > SB_ENDSCROLL)
+        return;
+    int position = m_position;
+    switch (code) {
+    case SB_LINEUP: position -= m_smallChange; break;
+    case SB_LINEDOWN: position += m_smallChange; break;
+    case SB_PAGEUP: position -= m_largeChange; break;
+    case SB_PAGEDOWN: position += m_largeChange; break;
+    case SB_THUMBPOSITION:
+    case SB_THUMBTRACK: {
+        SCROLLINFO info{};
+        info.cbSize = sizeof info;
+        info.fMask = SIF_TRACKPOS;
+        position = GetScrollInfo(Handle(), SB_CTL, &info) ? info.nTrackPos : HIWORD(message.WParam);
+        break;
+    }
+    case SB_TOP: position = m_min; break;
+    case SB_BOTTOM: position = Highest(); break;
+    default: break;
+    }
+    position = std::clamp(position, m_min, Highest());
+    const std::shared_ptr<const bool> alive = AliveToken();
+    if (OnScroll) {
+        const TScrollEvent handler = OnScroll;
+        handler(this, static_cast<TScrollCode>(code), position);
+        if (!*alive)
+            return;
+    }
+    SetPosition(position);
+}
+
+void TScrollBar::WndProc(TMessage& message)
+{
+    if (message.Msg == CN_HSCROLL || message.Msg == CN_VSCROLL) {
+        message.Result = 0;
+        DoScroll(message);
+        return;
+    }
+    TWinControl::WndProc(message);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The items of a combo box: kept here and repeated into the window while it exists.
+class TComboBoxStrings : public TStrings {
+public:
+    explicit TComboBoxStrings(TCustomComboBox* combo) : m_combo(combo) {}
+    AnsiString ClassName() const override { return "TComboBoxStrings"; }
+
+    int Count() const override { return static_cast<int>(m_items.size()); }
+    AnsiString Get(int index) const override
+    {
+        return index >= 0 && index < Count() ? m_items[static_cast<std::size_t>(index)] : AnsiString();
+    }
+    int Add(const AnsiString& text) override
+    {
+        int index = Count();
+        if (m_combo->Sorted()) {
+            const std::string key = Lower(text.str());
+            index = static_cast<int>(std::upper_bound(m_items.begin(), m_items.end(), key,
+                                                      [](const std::string& k, const AnsiString& item) {
+                                                          return k < Lower(item.str());
+                                                      }) -
+                                     m_items.begin());
+        }
+        Insert(index, text);
+        return index;
+    }
+    void Insert(int index, const AnsiString& text) override
+    {
+        index = std::clamp(index, 0, Count());
+        m_items.insert(m_items.begin() + index, text);
+        if (Window())
+            SendMessageA(Window(), CB_INSERTSTRING, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text.c_str()));
+    }
+    void Delete(int index) override
+    {
+        if (index < 0 || index >= Count())
+            return;
+        m_items.erase(m_items.begin() + index);
+        if (Window())
+            SendMessageA(Window(), CB_DELETESTRING, static_cast<WPARAM>(index), 0);
+    }
+    void Clear() override
+    {
+        m_items.clear();
+        if (Window())
+            SendMessageA(Window(), CB_RESETCONTENT, 0, 0);
+    }
+    void Fill() const
+    {
+        for (std::size_t i = 0; i < m_items.size(); ++i)
+            SendMessageA(Window(), CB_INSERTSTRING, i, reinterpret_cast<LPARAM>(m_items[i].c_str()));
+    }
+
+private:
+    static std::string Lower(std::string text)
+    {
+        for (char& c : text)
+            if (c >= 'A' && c <= 'Z')
+                c = static_cast<char>(c - 'A' + 'a');
+        return text;
+    }
+    HWND Window() const { return m_combo->HandleAllocated() ? m_combo->Handle() : nullptr; }
+
+    TCustomComboBox* m_combo;
+    std::vector<AnsiString> m_items;
+};
+
+TCustomComboBox::TCustomComboBox(TComponent* owner)
+    : TWinControl(owner), m_items(std::make_unique<TComboBoxStrings>(this))
+{
+    SetColor(clWindow);
+    SetTabStop(true);
+    SetBounds(0, 0, 145, 21);
+}
+
+TCustomComboBox::~TCustomComboBox()
+{
+    MarkDestroying();
+}
+
+void TCustomComboBox::CreateParams(TCreateParams& params)
+{
+    TWinControl::CreateParams(params);
+    params.WinClassName = "ComboBox";
+    params.Style |= WS_VSCROLL | CBS_AUTOHSCROLL | (m_style == csDropDownList ? CBS_DROPDOWNLIST : CBS_DROPDOWN);
+    if (TabStop())
+        params.Style |= WS_TABSTOP;
+}
+
+void TCustomComboBox::CreateWnd()
+{
+    const AnsiString text = TControl::Text();
+    TWinControl::CreateWnd();
+    if (!HandleAllocated())
+        return;
+    static_cast<TComboBoxStrings*>(m_items.get())->Fill();
+    SendMessageA(Handle(), CB_SETMINVISIBLE, static_cast<WPARAM>(m_dropDownCount), 0);
+    if (m_itemHeight > 0)
+        SendMessageA(Handle(), CB_SETITEMHEIGHT, 0, m_itemHeight);
+    SendMessageA(Handle(), CB_SETCURSEL, static_cast<WPARAM>(m_itemIndex), 0);
+    if (m_itemIndex < 0 && m_style == csDropDown)
+        SetWindowTextA(Handle(), text.c_str());
+}
+
+void TCustomComboBox::DestroyWnd()
+{
+    m_itemIndex = ItemIndex();
+    TWinControl::DestroyWnd();
+}
+
+void TCustomComboBox::SetStyle(TComboBoxStyle style)
+{
+    if (style == m_style)
+        return;
+    m_itemIndex = ItemIndex();
+    m_style = style;
+    RecreateWnd();
+}
+
+int TCustomComboBox::ItemIndex() const
+{
+    auto* self = const_cast<TCustomComboBox*>(this);
+    if (self->HandleAllocated())
+        return static_cast<int>(SendMessageA(self->Handle(), CB_GETCURSEL, 0, 0));
+    return m_itemIndex;
+}
+
+void TCustomComboBox::SetItemIndex(int index)
+{
+    if (index < -1 || index >= m_items->Count())
+        index = -1;
+    m_itemIndex = index;
+    if (HandleAllocated())
+        SendMessageA(Handle(), CB_SETCURSEL, static_cast<WPARAM>(index), 0);
+    else
+        SetTextField(index >= 0 ? m_items->Get(index) : AnsiString());
+}
+
+void TCustomComboBox::SetSorted(bool sorted)
+{
+    if (sorted == m_sorted)
+        return;
+    m_sorted = sorted;
+    if (!sorted)
+        return;
+    // The items present take their sorted places.
+    const int selected = ItemIndex();
+    const AnsiString current = selected >= 0 ? m_items->Get(selected) : AnsiString();
+    std::vector<AnsiString> items;
+    for (int i = 0; i < m_items->Count(); ++i)
+        items.push_back(m_items->Get(i));
+    m_items->Clear();
+    for (const AnsiString& item : items)
+        m_items->Add(item);
+    if (selected >= 0)
+        SetItemIndex(m_items->IndexOf(current));
+}
+
+void TCustomComboBox::SetDropDownCount(int count)
+{
+    m_dropDownCount = std::clamp(count, 1, 30);
+    if (HandleAllocated())
+        SendMessageA(Handle(), CB_SETMINVISIBLE, static_cast<WPARAM>(m_dropDownCount), 0);
+}
+
+void TCustomComboBox::SetItemHeight(int height)
+{
+    m_itemHeight = std::max(height, 0);
+    if (HandleAllocated() && m_itemHeight > 0)
+        SendMessageA(Handle(), CB_SETITEMHEIGHT, 0, m_itemHeight);
+}
+
+void TCustomComboBox::Change()
+{
+    if (!OnChange)
+        return;
+    const TNotifyEvent handler = OnChange;
+    handler(this);
+}
+
+void TCustomComboBox::WndProc(TMessage& message)
+{
+    if (message.Msg == CN_COMMAND) {
+        message.Result = 0;
+        const UINT code = HIWORD(message.WParam);
+        if (code == CBN_SELCHANGE || code == CBN_EDITCHANGE)
+            Change();
+        return;
+    }
+    TWinControl::WndProc(message);
+}
+
+// ---------------------------------------------------------------------------------------------
+TCustomGroupBox::TCustomGroupBox(TComponent* owner) : TCustomControl(owner)
+{
+    SetParentColor(true);
+    SetBounds(0, 0, 185, 105);
+}
+
+TCustomGroupBox::~TCustomGroupBox()
+{
+    MarkDestroying();
+}
+
+void TCustomGroupBox::TextChanged()
+{
+    TCustomControl::TextChanged();
+    Invalidate();
+}
+
+void TCustomGroupBox::Paint()
+{
+    TCanvas* canvas = Canvas();
+    const TRect client(0, 0, ClientWidth(), ClientHeight());
+    canvas->Brush()->SetColor(Color());
+    canvas->FillRect(client);
+    const AnsiString caption = Caption();
+    const int textHeight = canvas->TextHeight(caption.IsEmpty() ? AnsiString("0") : caption);
+    // The etched frame runs through the middle of the caption line.
+    RECT frame{0, textHeight / 2, client.right, client.bottom};
+    DrawEdge(canvas->Handle(), &frame, EDGE_ETCHED, BF_RECT);
+    if (caption.IsEmpty())
+        return;
+    const int width = canvas->TextWidth(caption);
+    canvas->Brush()->SetColor(Color());
+    canvas->FillRect(TRect(6, 0, 8 + width + 2, textHeight));
+    canvas->Brush()->SetStyle(bsClear);
+    if (!Enabled())
+        canvas->Font()->SetColor(clGray);
+    canvas->TextRect(TRect(8, 0, 8 + width, textHeight), 8, 0, caption);
 }

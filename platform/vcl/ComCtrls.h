@@ -1,0 +1,177 @@
+// Common controls of the class library, each on its window class of the window system: the
+// status bar, progress bar, track bar and up-down button. What the class does (drawing, input,
+// repeat on the clock) stays the class's; the control keeps its properties before its window
+// exists, hands them to the window when it is made, and turns the class's notifications into
+// events.
+#pragma once
+
+#include "platform/vcl/Controls.h"
+
+// A status bar along the bottom of its parent (Align alBottom): one simple text.
+class TStatusBar : public TWinControl {
+public:
+    explicit TStatusBar(TComponent* owner);
+    ~TStatusBar() override;
+    AnsiString ClassName() const override { return "TStatusBar"; }
+
+    bool SimplePanel() const { return m_simplePanel; }
+    void SetSimplePanel(bool simple);
+    const AnsiString& SimpleText() const { return m_simpleText; }
+    void SetSimpleText(const AnsiString& text);
+
+protected:
+    void CreateParams(TCreateParams& params) override;
+    void CreateWnd() override;
+    void ColorChanged() override;
+
+private:
+    void SendText();
+
+    bool m_simplePanel = false;
+    AnsiString m_simpleText;
+};
+
+class TProgressBar : public TWinControl {
+public:
+    explicit TProgressBar(TComponent* owner);
+    ~TProgressBar() override;
+    AnsiString ClassName() const override { return "TProgressBar"; }
+
+    int Min() const { return m_min; }
+    int Max() const { return m_max; }
+    void SetMin(int value);
+    void SetMax(int value);
+    int Position() const { return m_position; }
+    void SetPosition(int value);
+    // A continuous bar instead of blocks.
+    bool Smooth() const { return m_smooth; }
+    void SetSmooth(bool smooth);
+
+protected:
+    void CreateParams(TCreateParams& params) override;
+    void CreateWnd() override;
+
+private:
+    void SendRange();
+
+    int m_min = 0;
+    int m_max = 100;
+    int m_position = 0;
+    bool m_smooth = false;
+};
+
+enum TTrackBarOrientation { trHorizontal, trVertical };
+enum TTickStyle { tsNone, tsAuto, tsManual };
+
+// A track bar. OnChange fires for every change of the position, the user's and the program's.
+class TTrackBar : public TWinControl {
+public:
+    explicit TTrackBar(TComponent* owner);
+    ~TTrackBar() override;
+    AnsiString ClassName() const override { return "TTrackBar"; }
+
+    int Min() const { return m_min; }
+    int Max() const { return m_max; }
+    void SetMin(int value);
+    void SetMax(int value);
+    void SetRange(int minimum, int maximum);
+    int Position() const { return m_position; }
+    void SetPosition(int value);
+    int Frequency() const { return m_frequency; }
+    void SetFrequency(int value);
+    int PageSize() const { return m_pageSize; }
+    void SetPageSize(int value);
+    int LineSize() const { return m_lineSize; }
+    void SetLineSize(int value);
+    TTickStyle TickStyle() const { return m_tickStyle; }
+    void SetTickStyle(TTickStyle style);
+    TTrackBarOrientation Orientation() const { return m_orientation; }
+    void SetOrientation(TTrackBarOrientation orientation);
+    // The selection range (shown while the window has TBS_ENABLESELRANGE, which it is made with).
+    int SelStart() const { return m_selStart; }
+    int SelEnd() const { return m_selEnd; }
+    void SetSelStart(int value);
+    void SetSelEnd(int value);
+
+    TNotifyEvent OnChange;
+
+protected:
+    void CreateParams(TCreateParams& params) override;
+    void CreateWnd() override;
+    void WndProc(TMessage& message) override;
+    virtual void Changed();
+
+private:
+    void SendAll();
+
+    int m_min = 0;
+    int m_max = 10;
+    int m_position = 0;
+    int m_frequency = 1;
+    int m_pageSize = 2;
+    int m_lineSize = 1;
+    TTickStyle m_tickStyle = tsAuto;
+    TTrackBarOrientation m_orientation = trHorizontal;
+    int m_selStart = 0;
+    int m_selEnd = 0;
+};
+
+enum TUDBtnType { btNext, btPrev };
+enum TUpDownDirection { updNone, updUp, updDown };
+enum TUDAlignButton { udLeft, udRight };
+
+using TUDClickEvent = std::function<void(TObject* sender, TUDBtnType button)>;
+using TUDChangingEvent = std::function<void(TObject* sender, bool& allowChange)>;
+using TUDChangingEventEx =
+    std::function<void(TObject* sender, bool& allowChange, short newValue, TUpDownDirection direction)>;
+
+// Up and down arrows bound to an edit (Associate), whose number they step: the class reads the
+// edit's number, asks OnChanging and OnChangingEx (a refusal keeps the value), writes the edit's
+// text and then OnClick fires. These events come for the user's steps only.
+class TUpDown : public TWinControl {
+public:
+    explicit TUpDown(TComponent* owner);
+    ~TUpDown() override;
+    AnsiString ClassName() const override { return "TUpDown"; }
+
+    // The bound control (null once it is destroyed).
+    TWinControl* Associate() const { return m_associateAlive && *m_associateAlive ? m_associate : nullptr; }
+    void SetAssociate(TWinControl* control);
+    int Min() const { return m_min; }
+    int Max() const { return m_max; }
+    void SetMin(int value);
+    void SetMax(int value);
+    // The position; set by the program it writes the edit's number and fires no event.
+    int Position();
+    void SetPosition(int value);
+    // Stored: the window system's arrows step by one.
+    int Increment() const { return m_increment; }
+    void SetIncrement(int value) { m_increment = value; }
+    bool ArrowKeys() const { return m_arrowKeys; }
+    void SetArrowKeys(bool arrowKeys);
+    bool Thousands() const { return m_thousands; }
+    void SetThousands(bool thousands);
+
+    TUDClickEvent OnClick;
+    TUDChangingEvent OnChanging;
+    TUDChangingEventEx OnChangingEx;
+
+protected:
+    void CreateParams(TCreateParams& params) override;
+    void CreateWnd() override;
+    void WndProc(TMessage& message) override;
+    // True when the step to newValue may happen.
+    virtual bool CanChange(short newValue, TUpDownDirection direction);
+
+private:
+    void BindBuddy();
+
+    TWinControl* m_associate = nullptr;
+    std::shared_ptr<const bool> m_associateAlive;
+    int m_min = 0;
+    int m_max = 100;
+    int m_position = 0;
+    int m_increment = 1;
+    bool m_arrowKeys = true;
+    bool m_thousands = false;
+};

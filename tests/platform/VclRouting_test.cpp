@@ -1,0 +1,373 @@
+// The class library's message routing: notifications reflected to the child's own control, the
+// form's shortcuts before the focused control, key events with CN_KEYDOWN/CN_CHAR first, the
+// wheel from the focused control up to the form, and Tab among the tab stops.
+#include "platform/vcl/Forms.h"
+#include "platform/vcl/Menus.h"
+#include "platform/vcl/StdCtrls.h"
+
+#include "platform/win32/WinClock.h"
+#include "platform/win32/WinControls.h"
+#include "platform/win32/WinInput.h"
+#include "platform/win32/WinWindowHost.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include <string>
+#include <vector>
+
+using namespace lwplatform;
+
+namespace {
+
+void Pump()
+{
+    MSG msg;
+    for (int n = 0; n < 10000 && PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE); ++n) {
+        TranslateMessage(&msg);
+        DispatchMessageA(&msg);
+    }
+}
+
+class VclRoutingTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        test::ResetWindowSystem();
+        test::ResetInputState();
+        test::UseManualClock();
+        test::AdvanceClock(5000);
+        form = std::make_unique<TForm>(nullptr);
+        form->SetBorderStyle(bsNone);
+        form->SetBounds(100, 100, 300, 200);
+        form->Show();
+        Pump();
+    }
+    void TearDown() override
+    {
+        form.reset();
+        test::ResetWindowSystem();
+        test::ResetInputState();
+        test::UseRealClock();
+    }
+
+    TEdit* AddEdit(int left, int top)
+    {
+        auto* edit = new TEdit(form.get());
+        edit->SetBounds(left, top, 100, 21);
+        edit->SetParent(form.get());
+        return edit;
+    }
+
+    // What the hooks below record: kept by the fixture, since the form's last messages arrive
+    // after a test's own locals are gone.
+    std::vector<std::string> log;
+    std::vector<bool> repeats;
+    std::unique_ptr<TForm> form;
+};
+
+// A control that records the messages its WindowProc sees.
+class Recorder {
+public:
+    Recorder(TControl* control, std::vector<std::string>& log, std::string name)
+    {
+        TWndMethod previous = control->WindowProc;
+        control->WindowProc = [previous, &log, name](TMessage& m) {
+            if (m.Msg == CN_COMMAND && HIWORD(m.WParam) == EN_CHANGE)
+                log.push_back(name + ":CN_COMMAND");
+            if (m.Msg == WM_COMMAND)
+                log.push_back(name + ":WM_COMMAND");
+            if (m.Msg == CN_KEYDOWN)
+                log.push_back(name + ":CN_KEYDOWN");
+            if (m.Msg == WM_KEYDOWN)
+                log.push_back(name + ":WM_KEYDOWN");
+            if (m.Msg == CN_CHAR)
+                log.push_back(name + ":CN_CHAR");
+            previous(m);
+        };
+    }
+};
+
+TEST_F(VclRoutingTest, ChildNotificationReachesItsControlBeforeTheParent)
+{
+    TEdit* edit = AddEdit(10, 10);
+    Recorder formRecorder(form.get(), log, "form");
+    Recorder editRecorder(edit, log, "edit");
+    int changes = 0;
+    edit->OnChange = [&](TObject*) { ++changes; };
+    // A notification sent by hand reaches the form's WindowProc and then the edit as CN_COMMAND.
+    SendMessageA(form->Handle(), WM_COMMAND, MAKEWPARAM(0, EN_CHANGE), reinterpret_cast<LPARAM>(edit->Handle()));
+    EXPECT_EQ(log, (std::vector<std::string>{"form:WM_COMMAND", "edit:CN_COMMAND"}));
+    EXPECT_EQ(changes, 1);
+}
+
+TEST_F(VclRoutingTest, KeysGoToShortCutThenCnKeyDownThenKeyEvents)
+{
+    TEdit* edit = AddEdit(10, 10);
+    Recorder editRecorder(edit, log, "edit");
+    std::vector<TShortCut> shortCuts;
+    bool handleShortCuts = false;
+    form->OnShortCut = [&](TWMKey& key, bool& handled) {
+        log.push_back("form:OnShortCut");
+        shortCuts.push_back(ShortCutFromMessage(key));
+        handled = handleShortCuts;
+    };
+    std::vector<std::pair<WORD, TShiftState>> downs;
+    edit->OnKeyDown = [&](TObject* sender, WORD& key, TShiftState shift) {
+        EXPECT_EQ(sender, edit);
+        log.push_back("edit:OnKeyDown");
+        downs.emplace_back(key, shift);
+    };
+    edit->SetFocus();
+    Pump();
+
+    InjectKeyPress(VK_ADD);
+    Pump();
+    EXPECT_EQ(log, (std::vector<std::string>{"edit:CN_KEYDOWN", "form:OnShortCut", "edit:WM_KEYDOWN",
+                                             "edit:OnKeyDown", "edit:CN_CHAR",
+                                             "edit:CN_COMMAND"})); // the "+" typed
+    log.clear();
+
+    InjectKey(VK_SHIFT, true);
+    InjectKeyPress(VK_DELETE);
+    InjectKey(VK_SHIFT, false);
+    Pump();
+    ASSERT_EQ(shortCuts.size(), 3u); // the shift key itself, then Shift+Del
+    EXPECT_EQ(shortCuts[0], ShortCut(VK_ADD, 0));
+    EXPECT_EQ(shortCuts[2], ShortCut(VK_DELETE, ssShift));
+    ASSERT_EQ(downs.size(), 3u);
+    EXPECT_EQ(downs[2], (std::pair<WORD, TShiftState>(VK_DELETE, ssShift)));
+
+    // A handled shortcut never reaches the control.
+    handleShortCuts = true;
+    downs.clear();
+    log.clear();
+    InjectKeyPress('N');
+    Pump();
+    EXPECT_TRUE(downs.empty());
+    EXPECT_EQ(std::count(log.begin(), log.end(), "edit:WM_KEYDOWN"), 0);
+    handleShortCuts = false;
+
+    // A held key repeats: the repeat shows in the message's previous-state bit.
+    edit->OnKeyDown = [&](TObject*, WORD&, TShiftState) { repeats.push_back(false); };
+    TWndMethod previous = edit->WindowProc;
+    edit->WindowProc = [&, previous](TMessage& m) {
+        if (m.Msg == WM_KEYDOWN)
+            repeats.push_back((m.LParam & (1 << 30)) != 0);
+        previous(m);
+    };
+    InjectKey('A', true);
+    InjectKey('A', true);
+    InjectKey('A', false);
+    Pump();
+    EXPECT_EQ(repeats, (std::vector<bool>{false, false, true, false}));
+}
+
+TEST_F(VclRoutingTest, CnKeyDownArrivesWhenTheTestPumpsWithoutTranslating)
+{
+    TEdit* edit = AddEdit(10, 10);
+    Recorder editRecorder(edit, log, "edit");
+    edit->SetFocus();
+    InjectKey('B', true);
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
+        DispatchMessageA(&msg);
+    EXPECT_EQ(log, (std::vector<std::string>{"edit:CN_KEYDOWN", "edit:WM_KEYDOWN"}));
+}
+
+TEST_F(VclRoutingTest, KeyHandlersMayClearOrChangeTheKey)
+{
+    TEdit* edit = AddEdit(10, 10);
+    edit->OnKeyPress = [](TObject*, char& key) {
+        if (key == 'x')
+            key = 0;
+        else if (key == 'a')
+            key = 'b';
+    };
+    edit->SetFocus();
+    InjectText("axa");
+    Pump();
+    EXPECT_EQ(edit->Text(), "bb");
+
+    // A form whose window has the focus gets the keys itself.
+    std::string pressed;
+    form->OnKeyPress = [&](TObject* sender, char& key) {
+        EXPECT_EQ(sender, form.get());
+        pressed += key;
+    };
+    ::SetFocus(form->Handle());
+    InjectText("hi");
+    Pump();
+    EXPECT_EQ(pressed, "hi");
+}
+
+TEST_F(VclRoutingTest, WheelGoesFromTheFocusedControlToTheForm)
+{
+    TEdit* edit = AddEdit(10, 10);
+    edit->SetFocus();
+    Pump();
+    bool editHandles = false;
+    edit->OnMouseWheel = [&](TObject*, TShiftState, int delta, TPoint pos, bool& handled) {
+        log.push_back("edit " + std::to_string(delta) + " " + std::to_string(pos.x) + "," + std::to_string(pos.y));
+        handled = editHandles;
+    };
+    form->OnMouseWheel = [&](TObject* sender, TShiftState, int delta, TPoint, bool& handled) {
+        EXPECT_EQ(sender, form.get());
+        log.push_back("form " + std::to_string(delta));
+        handled = true;
+    };
+    InjectMouseWheel(-120, 150, 160);
+    Pump();
+    EXPECT_EQ(log, (std::vector<std::string>{"edit -120 150,160", "form -120"}));
+    log.clear();
+    editHandles = true;
+    InjectMouseWheel(240, 150, 160);
+    Pump();
+    EXPECT_EQ(log, (std::vector<std::string>{"edit 240 150,160"}));
+}
+
+TEST_F(VclRoutingTest, TabFollowsTabOrderAndSkipsControlsWithoutTabStop)
+{
+    TEdit* a = AddEdit(10, 10);
+    TEdit* b = AddEdit(10, 40);
+    TEdit* c = AddEdit(10, 70);
+    TEdit* d = AddEdit(10, 100);
+    c->SetTabOrder(0); // c, a, b, d
+    d->SetTabStop(false);
+    a->SetFocus();
+    Pump();
+    std::vector<TWinControl*> seen;
+    for (int i = 0; i < 3; ++i) {
+        InjectKeyPress(VK_TAB);
+        Pump();
+        seen.push_back(TWinControl::FindControl(GetFocus()));
+    }
+    EXPECT_EQ(seen, (std::vector<TWinControl*>{b, c, a}));
+    InjectKey(VK_SHIFT, true);
+    InjectKeyPress(VK_TAB);
+    InjectKey(VK_SHIFT, false);
+    Pump();
+    EXPECT_EQ(GetFocus(), c->Handle());
+    EXPECT_EQ(a->Text(), ""); // no tab character typed
+    EXPECT_EQ(c->TabOrder(), 0);
+    EXPECT_EQ(b->TabOrder(), 2);
+}
+
+TEST_F(VclRoutingTest, AnchorsKeepDistancesStretchOrCentreWhenTheParentGrows)
+{
+    // The form's client area is 300 x 200; it grows by 100 x 60.
+    const struct {
+        TAnchors anchors;
+        RECT after;
+    } cases[] = {
+        {akLeft | akTop, {10, 20, 60, 40}},
+        {akRight | akBottom, {110, 80, 160, 100}},
+        {akLeft | akRight | akTop, {10, 20, 160, 40}},
+        {akLeft | akTop | akBottom, {10, 20, 60, 100}},
+        {akTop, {60, 20, 110, 40}},
+        {0, {60, 50, 110, 70}},
+    };
+    std::vector<TEdit*> edits;
+    for (const auto& c : cases) {
+        TEdit* edit = AddEdit(10, 20);
+        edit->SetBounds(10, 20, 50, 20);
+        edit->SetAnchors(c.anchors);
+        edits.push_back(edit);
+    }
+    form->SetBounds(100, 100, 400, 260);
+    Pump();
+    for (std::size_t i = 0; i < edits.size(); ++i) {
+        const RECT r = edits[i]->BoundsRect();
+        const RECT& want = cases[i].after;
+        EXPECT_TRUE(r.left == want.left && r.top == want.top && r.right == want.right && r.bottom == want.bottom)
+            << "case " << i << ": " << r.left << "," << r.top << "," << r.right << "," << r.bottom;
+    }
+    // Shrinking back restores the first bounds.
+    form->SetBounds(100, 100, 300, 200);
+    Pump();
+    for (TEdit* edit : edits) {
+        const RECT r = edit->BoundsRect();
+        EXPECT_EQ(r.left, 10);
+        EXPECT_EQ(r.right, 60);
+    }
+}
+
+TEST(VclShortCut, ValuesAndTexts)
+{
+    EXPECT_EQ(ShortCut('N', ssCtrl), 0x4000 | 'N');
+    EXPECT_EQ(ShortCut(VK_DELETE, ssShift), 0x2000 | VK_DELETE);
+    const struct {
+        TShortCut shortCut;
+        const char* text;
+    } cases[] = {
+        {ShortCut('N', ssCtrl), "Ctrl+N"},
+        {ShortCut('Q', ssCtrl | ssShift), "Shift+Ctrl+Q"},
+        {ShortCut(VK_DELETE, ssShift), "Shift+Del"},
+        {ShortCut(VK_ADD, 0), "Num +"},
+        {ShortCut(VK_SUBTRACT, 0), "Num -"},
+        {ShortCut(VK_F9, ssAlt), "Alt+F9"},
+        {ShortCut(VK_PRIOR, 0), "PgUp"},
+        {ShortCut(VK_UP, ssCtrl | ssAlt), "Ctrl+Alt+Up"},
+        {scNone, ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ShortCutToText(c.shortCut), c.text) << c.text;
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(VclRoutingTest, MeasureItemReachesTheChildNamedByItsIdentifier)
+{
+    TEdit* first = AddEdit(10, 10);
+    TEdit* second = AddEdit(10, 40);
+    ASSERT_NE(GetDlgCtrlID(first->Handle()), GetDlgCtrlID(second->Handle()));
+    UINT measured = 0;
+    TWndMethod previous = second->WindowProc;
+    second->WindowProc = [previous, &measured](TMessage& m) {
+        if (m.Msg == CN_MEASUREITEM) {
+            auto* item = reinterpret_cast<MEASUREITEMSTRUCT*>(m.LParam);
+            item->itemHeight = 21;
+            measured = item->itemID;
+            m.Result = TRUE;
+            return;
+        }
+        previous(m);
+    };
+    MEASUREITEMSTRUCT item{};
+    item.CtlType = ODT_LISTBOX;
+    item.CtlID = static_cast<UINT>(GetDlgCtrlID(second->Handle()));
+    item.itemID = 3;
+    EXPECT_EQ(SendMessageA(form->Handle(), WM_MEASUREITEM, item.CtlID, reinterpret_cast<LPARAM>(&item)), TRUE);
+    EXPECT_EQ(measured, 3u);
+    EXPECT_EQ(item.itemHeight, 21u);
+    second->WindowProc = previous;
+}
+
+TEST_F(VclRoutingTest, MouseEnterAndLeaveReachWindowControls)
+{
+    TEdit* edit = AddEdit(10, 10);
+    TWndMethod previous = edit->WindowProc;
+    edit->WindowProc = [this, previous](TMessage& m) {
+        if (m.Msg == CM_MOUSEENTER)
+            log.push_back("enter");
+        if (m.Msg == CM_MOUSELEAVE)
+            log.push_back("leave");
+        previous(m);
+    };
+    InjectMouseMove(100 + 200, 100 + 100);
+    Pump();
+    InjectMouseMove(100 + 20, 100 + 15);
+    Pump();
+    InjectMouseMove(100 + 30, 100 + 16);
+    Pump();
+    EXPECT_EQ(log, (std::vector<std::string>{"enter"}));
+    InjectMouseMove(100 + 200, 100 + 100);
+    Pump();
+    EXPECT_EQ(log, (std::vector<std::string>{"enter", "leave"}));
+    edit->WindowProc = previous;
+}
+
+} // namespace
