@@ -175,3 +175,111 @@ private:
     bool m_arrowKeys = true;
     bool m_thousands = false;
 };
+
+class TImageList;
+class TPageControl;
+
+// A page of a TPageControl: the parent of its controls, shown while it is the active page. Its
+// Caption is its tab's text; a sheet whose TabVisible is false has no tab but stays among Pages.
+class TTabSheet : public TCustomControl {
+public:
+    explicit TTabSheet(TComponent* owner);
+    ~TTabSheet() override;
+    AnsiString ClassName() const override { return "TTabSheet"; }
+
+    TPageControl* PageControl() const { return m_pageControl; }
+    // Adds the sheet as the last page of a page control (null: takes it out of its page control).
+    void SetPageControl(TPageControl* pageControl);
+    // The sheet's place among its page control's pages (-1 without one).
+    int PageIndex() const;
+    bool TabVisible() const { return m_tabVisible; }
+    void SetTabVisible(bool visible);
+    // The tab's picture in the page control's Images (-1: none).
+    int ImageIndex() const { return m_imageIndex; }
+    void SetImageIndex(int index);
+
+    // When the sheet becomes the active page, and when it stops being it.
+    TNotifyEvent OnShow;
+    TNotifyEvent OnHide;
+
+protected:
+    void Paint() override;
+    void TextChanged() override;
+
+private:
+    friend class TPageControl;
+    TPageControl* m_pageControl = nullptr;
+    bool m_tabVisible = true;
+    int m_imageIndex = -1;
+};
+
+using TTabChangingEvent = std::function<void(TObject* sender, bool& allowChange)>;
+
+// Pages with tabs along the top, painted by the control itself. A click on a tab asks OnChanging
+// (a refusal keeps the page), switches and fires OnChange; the program's ActivePage fires neither.
+// The sheet becoming active gets OnShow. MultiLine puts the tabs that do not fit in further rows;
+// TabWidth (0: each tab as wide as its text) fixes their width; with Images each tab shows its
+// sheet's picture before its caption (only the picture for an empty caption).
+class TPageControl : public TCustomControl {
+public:
+    explicit TPageControl(TComponent* owner);
+    ~TPageControl() override;
+    AnsiString ClassName() const override { return "TPageControl"; }
+
+    int PageCount() const { return static_cast<int>(m_pages.size()); }
+    // The sheet at an index (null out of range).
+    TTabSheet* Pages(int index) const;
+    TTabSheet* ActivePage() const { return m_activePage; }
+    // Shows the sheet (one of this control's, or null for none).
+    void SetActivePage(TTabSheet* sheet);
+    int ActivePageIndex() const { return m_activePage ? m_activePage->PageIndex() : -1; }
+    void SetActivePageIndex(int index) { SetActivePage(Pages(index)); }
+    // The next (or previous) sheet after current with a visible tab, wrapping; null when none.
+    TTabSheet* FindNextPage(TTabSheet* current, bool forward) const;
+
+    bool MultiLine() const { return m_multiLine; }
+    void SetMultiLine(bool multiLine);
+    int TabWidth() const { return m_tabWidth; }
+    void SetTabWidth(int width);
+    // The list must outlive its use by the control (or be set back to null).
+    TImageList* Images() const { return m_images; }
+    void SetImages(TImageList* images);
+
+    // The number of rows of tabs, a tab's rectangle (empty for a sheet without a tab) and the
+    // sheet whose tab is at a point of the client area (null when none).
+    int RowCount();
+    TRect TabRect(TTabSheet* sheet);
+    TTabSheet* PageAt(int x, int y);
+    // The area the active sheet covers.
+    TRect DisplayRect();
+
+    TNotifyEvent OnChange;
+    TTabChangingEvent OnChanging;
+
+protected:
+    void Paint() override;
+    void Resize() override;
+    void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
+    // Ask OnChanging, fire OnChange.
+    virtual bool CanChange();
+    virtual void Change();
+
+private:
+    friend class TTabSheet;
+    void InsertPage(TTabSheet* sheet);
+    void RemovePage(TTabSheet* sheet);
+    void TabVisibilityChanged(TTabSheet* sheet);
+    void LayoutTabs();
+    void PlaceActivePage();
+    int TabHeight();
+    int TabWidthOf(TTabSheet* sheet);
+    void DrawTab(TTabSheet* sheet, const TRect& rect);
+
+    std::vector<TTabSheet*> m_pages;
+    TTabSheet* m_activePage = nullptr;
+    std::vector<TRect> m_tabRects; // by page index
+    int m_rows = 1;
+    bool m_multiLine = false;
+    int m_tabWidth = 0;
+    TImageList* m_images = nullptr;
+};
