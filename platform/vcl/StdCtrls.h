@@ -7,6 +7,7 @@
 #include <memory>
 
 enum TBorderStyle { bsNoBorder, bsSingleBorder };
+enum TScrollStyle { ssNone, ssHorizontal, ssVertical, ssBoth };
 
 // A multi-line text control of its own window class ("TMemo"): the lines are kept by the control
 // and drawn through GDI in its font, one line per row below a small margin. Adding a line scrolls
