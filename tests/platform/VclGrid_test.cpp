@@ -1,6 +1,6 @@
 // The class library's string grid: each visible cell drawn (OnDrawCell with its CellRect, the
 // texts by default drawing, the current row highlighted), the current cell moved by clicks and keys
-// through OnSelectCell, MouseToCell, and scrolling by TopRow and by the thumb of the frame's bar
+// and the wheel through OnSelectCell, MouseToCell, and scrolling by TopRow and by the thumb of the frame's bar
 // with and without thumb tracking.
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/Grids.h"
@@ -197,6 +197,15 @@ TEST_F(VclGridTest, ClicksAndKeysAskOnSelectCellAndARefusalKeepsTheRow)
     Pump();
     EXPECT_EQ(grid->Row(), 9);
     EXPECT_EQ(grid->TopRow(), 5);
+    // The wheel moves the current row a row a notch, unless OnMouseWheel takes it.
+    const TPoint centre = grid->ClientToScreen(TPoint(100, 30));
+    InjectMouseWheel(-2 * WHEEL_DELTA, centre.x, centre.y);
+    Pump();
+    EXPECT_EQ(grid->Row(), 11);
+    grid->OnMouseWheel = [](TObject*, TShiftState, int, TPoint, bool& handled) { handled = true; };
+    InjectMouseWheel(WHEEL_DELTA, centre.x, centre.y);
+    Pump();
+    EXPECT_EQ(grid->Row(), 11);
     // The program's move asks too.
     grid->SetRow(0);
     EXPECT_EQ(grid->Row(), 0);
