@@ -8,6 +8,7 @@ namespace {
 
 constexpr TColor kLineColor = clSilver;
 constexpr int kTextMargin = 2;
+constexpr long long kFarAway = 1 << 30;
 
 } // namespace
 
@@ -26,9 +27,9 @@ TStringGrid::~TStringGrid()
 
 void TStringGrid::ResizeCells()
 {
-    m_cells.resize(static_cast<std::size_t>(m_rowCount));
-    for (auto& row : m_cells)
-        row.resize(static_cast<std::size_t>(m_colCount));
+    std::erase_if(m_cells, [this](const auto& cell) {
+        return cell.first.first >= m_rowCount || cell.first.second >= m_colCount;
+    });
     m_colWidths.resize(static_cast<std::size_t>(m_colCount), m_defaultColWidth);
     m_col = std::clamp(m_col, m_fixedCols, m_colCount - 1);
     m_row = std::clamp(m_row, m_fixedRows, m_rowCount - 1);
@@ -39,7 +40,7 @@ void TStringGrid::ResizeCells()
 
 void TStringGrid::SetColCount(int count)
 {
-    count = std::max({count, m_fixedCols + 1, 1});
+    count = std::clamp(count, m_fixedCols + 1, MaxColCount);
     if (count == m_colCount)
         return;
     m_colCount = count;
@@ -48,7 +49,7 @@ void TStringGrid::SetColCount(int count)
 
 void TStringGrid::SetRowCount(int count)
 {
-    count = std::max({count, m_fixedRows + 1, 1});
+    count = std::clamp(count, m_fixedRows + 1, MaxRowCount);
     if (count == m_rowCount)
         return;
     m_rowCount = count;
@@ -74,14 +75,14 @@ void TStringGrid::SetFixedRows(int count)
 
 void TStringGrid::SetDefaultColWidth(int width)
 {
-    m_defaultColWidth = std::max(width, 0);
+    m_defaultColWidth = std::clamp(width, 0, MaxCellSide);
     std::fill(m_colWidths.begin(), m_colWidths.end(), m_defaultColWidth);
     Invalidate();
 }
 
 void TStringGrid::SetDefaultRowHeight(int height)
 {
-    m_defaultRowHeight = std::max(height, 1);
+    m_defaultRowHeight = std::clamp(height, 1, MaxCellSide);
     ResizeCells();
 }
 
@@ -96,13 +97,13 @@ void TStringGrid::SetColWidths(int col, int width)
 {
     if (col < 0 || col >= m_colCount)
         return;
-    m_colWidths[static_cast<std::size_t>(col)] = std::max(width, 0);
+    m_colWidths[static_cast<std::size_t>(col)] = std::clamp(width, 0, MaxCellSide);
     Invalidate();
 }
 
 void TStringGrid::SetGridLineWidth(int width)
 {
-    m_gridLineWidth = std::max(width, 0);
+    m_gridLineWidth = std::clamp(width, 0, MaxCellSide);
     ResizeCells();
 }
 
@@ -125,14 +126,18 @@ AnsiString TStringGrid::Cells(int col, int row) const
 {
     if (col < 0 || row < 0 || col >= m_colCount || row >= m_rowCount)
         return AnsiString();
-    return m_cells[static_cast<std::size_t>(row)][static_cast<std::size_t>(col)];
+    auto it = m_cells.find({row, col});
+    return it == m_cells.end() ? AnsiString() : it->second;
 }
 
 void TStringGrid::SetCells(int col, int row, const AnsiString& text)
 {
     if (col < 0 || row < 0 || col >= m_colCount || row >= m_rowCount)
         return;
-    m_cells[static_cast<std::size_t>(row)][static_cast<std::size_t>(col)] = text;
+    if (text.IsEmpty())
+        m_cells.erase({row, col});
+    else
+        m_cells[{row, col}] = text;
     const TRect r = CellRect(col, row);
     if (!r.IsEmpty() && HandleAllocated()) {
         const RECT area = r;
@@ -148,20 +153,20 @@ int TStringGrid::LineWidth(bool vertical) const
     return (m_options & (vertical ? goVertLine : goHorzLine)) ? m_gridLineWidth : 0;
 }
 
+// Positions are summed in 64 bits and kept within a range far outside any client area.
 int TStringGrid::ColumnLeft(int col) const
 {
-    int x = 0;
-    for (int c = 0; c < col; ++c)
+    long long x = 0;
+    for (int c = 0; c < col && x < kFarAway; ++c)
         x += ColWidths(c) + LineWidth(true);
-    return x;
+    return static_cast<int>(std::min<long long>(x, kFarAway));
 }
 
 int TStringGrid::RowTop(int row) const
 {
-    const int step = m_defaultRowHeight + LineWidth(false);
-    if (row < m_fixedRows)
-        return row * step;
-    return m_fixedRows * step + (row - m_topRow) * step;
+    const long long step = m_defaultRowHeight + LineWidth(false);
+    const long long top = row < m_fixedRows ? row * step : m_fixedRows * step + (row - m_topRow) * step;
+    return static_cast<int>(std::clamp<long long>(top, -kFarAway, kFarAway));
 }
 
 int TStringGrid::FitRows() const
@@ -184,8 +189,14 @@ int TStringGrid::VisibleRowCount() const
 int TStringGrid::VisibleColCount() const
 {
     int count = 0;
-    for (int c = m_fixedCols; c < m_colCount && ColumnLeft(c) + ColWidths(c) <= ClientWidth(); ++c)
+    int right = ColumnLeft(m_fixedCols);
+    for (int c = m_fixedCols; c < m_colCount; ++c) {
+        right += ColWidths(c);
+        if (right > ClientWidth())
+            break;
         ++count;
+        right += LineWidth(true);
+    }
     return count;
 }
 
@@ -447,9 +458,9 @@ void TStringGrid::Paint()
     const int width = ClientWidth();
     const int height = ClientHeight();
     // The lines are what the cells leave uncovered within the grid; the rest has the colour.
-    int gridRight = std::min(width, ColumnLeft(m_colCount));
-    int lastRow = m_rowCount - 1;
-    int gridBottom = std::min(height, RowTop(lastRow) + m_defaultRowHeight + LineWidth(false));
+    const int gridRight = std::min(width, ColumnLeft(m_colCount));
+    const int lastRow = m_rowCount - 1;
+    const int gridBottom = std::min(height, RowTop(lastRow) + m_defaultRowHeight + LineWidth(false));
     canvas->Brush()->SetColor(Color());
     canvas->FillRect(TRect(0, 0, width, height));
     canvas->Brush()->SetColor(kLineColor);
@@ -460,9 +471,9 @@ void TStringGrid::Paint()
     for (int r = m_topRow; r < m_rowCount && RowTop(r) < height; ++r)
         rows.push_back(r);
     for (int r : rows)
-        for (int c = 0; c < m_colCount && ColumnLeft(c) < width; ++c) {
-            const TRect rect = CellRect(c, r);
-            DrawCell(c, r, rect, StateOf(c, r));
+        for (int c = 0, left = 0; c < m_colCount && left < width; left += ColWidths(c) + LineWidth(true), ++c) {
+            const int top = RowTop(r);
+            DrawCell(c, r, TRect(left, top, left + ColWidths(c), top + m_defaultRowHeight), StateOf(c, r));
             if (!*alive)
                 return;
         }

@@ -4,6 +4,8 @@
 
 #include "platform/vcl/StdCtrls.h"
 
+#include <map>
+#include <utility>
 #include <vector>
 
 // Grid options: a set of these flags.
@@ -37,6 +39,11 @@ using TSelectCellEvent = std::function<void(TObject* sender, int col, int row, b
 // selected as a whole.
 class TStringGrid : public TCustomControl {
 public:
+    // Limits of the counts and sizes (larger values are brought down to them).
+    static constexpr int MaxColCount = 1 << 16;
+    static constexpr int MaxRowCount = 1 << 24;
+    static constexpr int MaxCellSide = 32767;
+
     explicit TStringGrid(TComponent* owner);
     ~TStringGrid() override;
     AnsiString ClassName() const override { return "TStringGrid"; }
@@ -128,7 +135,7 @@ private:
     TGridOptions m_options = goFixedVertLine | goFixedHorzLine | goVertLine | goHorzLine | goRangeSelect;
     bool m_defaultDrawing = true;
     TScrollStyle m_scrollBars = ssBoth;
-    std::vector<std::vector<AnsiString>> m_cells; // by row, then column
+    std::map<std::pair<int, int>, AnsiString> m_cells; // the texts set, by row and column
     int m_col = 1;
     int m_row = 1;
     int m_topRow = 1;

@@ -15,6 +15,7 @@
 
 #include <QImage>
 
+#include <climits>
 #include <deque>
 #include <map>
 #include <set>
@@ -258,6 +259,48 @@ TEST_F(VclGridTest, TopRowScrollsAndTheThumbDragScrollsWhileMovingOnlyWithTracki
             EXPECT_EQ(grid->TopRow(), duringDrag);
         }
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(VclGridTest, CountsAndSizesStayWithinTheLimitsAndTextsOutsideTheCellsAreDropped)
+{
+    grid->SetCells(1, 29, "last");
+    grid->SetCells(2, 0, "no such column");
+    grid->SetCells(-1, 0, "no such column");
+    EXPECT_EQ(grid->Cells(2, 0), "");
+    grid->SetRowCount(29);
+    grid->SetRowCount(30);
+    EXPECT_EQ(grid->Cells(1, 29), ""); // dropped with its row
+
+    grid->SetRowCount(INT_MAX);
+    grid->SetColCount(INT_MAX);
+    grid->SetColWidths(5, INT_MAX);
+    grid->SetDefaultRowHeight(-4);
+    EXPECT_EQ(grid->RowCount(), TStringGrid::MaxRowCount);
+    EXPECT_EQ(grid->ColCount(), TStringGrid::MaxColCount);
+    EXPECT_EQ(grid->ColWidths(5), TStringGrid::MaxCellSide);
+    EXPECT_EQ(grid->DefaultRowHeight(), 1);
+    grid->SetDefaultRowHeight(INT_MAX);
+    EXPECT_EQ(grid->DefaultRowHeight(), TStringGrid::MaxCellSide);
+    grid->SetTopRow(INT_MAX);
+    EXPECT_EQ(grid->TopRow(), TStringGrid::MaxRowCount - 1);
+    grid->SetRow(TStringGrid::MaxRowCount - 1);
+    EXPECT_EQ(grid->Row(), TStringGrid::MaxRowCount - 1);
+    EXPECT_EQ(grid->CellRect(0, TStringGrid::MaxRowCount - 1).top, 0);
+    EXPECT_TRUE(grid->CellRect(0, 0).IsEmpty());
+    int col = 0;
+    int row = 0;
+    grid->MouseToCell(5, 5, col, row);
+    EXPECT_EQ(row, TStringGrid::MaxRowCount - 1);
+    grid->SetColCount(0);
+    grid->SetRowCount(-3);
+    EXPECT_EQ(grid->ColCount(), 1);
+    EXPECT_EQ(grid->RowCount(), 1);
+    grid->Invalidate();
+    PaintPendingWindows();
 }
 
 } // namespace
