@@ -310,6 +310,8 @@ constexpr int kImageGap = 4;
 constexpr int kTextGap = 8;
 
 HWND g_popupList = nullptr;
+// True while a popup menu is tracked: one at a time, as the window system allows.
+bool g_tracking = false;
 
 TImageList* ImagesOf(const TMenuItem* item)
 {
@@ -467,9 +469,11 @@ void TPopupMenu::DoPopup()
 
 void TPopupMenu::Popup(int x, int y)
 {
+    if (g_tracking)
+        return;
     const std::shared_ptr<bool> alive = m_alive;
     DoPopup();
-    if (!*alive)
+    if (!*alive || g_tracking)
         return;
     HWND owner = PopupListWindow();
     if (!owner)
@@ -478,7 +482,9 @@ void TPopupMenu::Popup(int x, int y)
     HMENU menu = TMenuBuilder::Build(root);
     if (!menu)
         return;
+    g_tracking = true;
     TrackPopupMenu(menu, TPM_LEFTALIGN | TPM_RIGHTBUTTON, x, y, 0, owner, nullptr);
+    g_tracking = false;
     DestroyMenu(menu);
     if (*alive)
         TMenuBuilder::Forget(root);

@@ -362,8 +362,12 @@ void TTreeNodes::Delete(TTreeNode* node)
 
 void TTreeNodes::Clear()
 {
+    const std::shared_ptr<const bool> alive = m_owner->AliveToken();
     if (m_owner->HandleAllocated())
         SendMessageA(m_owner->Handle(), TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(TVI_ROOT));
+    // Nodes whose deletion never came back (a parent window that is no control of ours).
+    while (*alive && !m_nodes.empty())
+        ItemDeleted(m_nodes.begin()->first);
 }
 
 void TTreeNodes::BeginUpdate()
