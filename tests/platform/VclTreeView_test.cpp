@@ -262,3 +262,27 @@ TEST_F(VclTreeViewTest, SelectionStaysPaintedWithoutTheFocusOnlyWithHideSelectio
 }
 
 } // namespace
+
+namespace {
+
+// Nodes added before the form has a window: making the tree's window makes the form's first, and
+// the tree still ends up with one window, which goes with it.
+TEST(VclTreeViewWindows, NodesAddedBeforeTheFormsWindowMakeOneWindow)
+{
+    test::ResetWindowSystem();
+    {
+        TForm form(nullptr);
+        auto* tree = new TTreeView(&form);
+        tree->SetParent(&form);
+        tree->Items()->Add(nullptr, "early");
+        ASSERT_TRUE(form.HandleAllocated());
+        int children = 0;
+        for (HWND child = GetWindow(form.Handle(), GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+            ++children;
+        EXPECT_EQ(children, 1);
+        EXPECT_EQ(GetWindow(form.Handle(), GW_CHILD), tree->Handle());
+    }
+    test::ResetWindowSystem();
+}
+
+} // namespace
