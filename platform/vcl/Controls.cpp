@@ -946,7 +946,8 @@ void TWinControl::CreateHandle()
 {
     if (m_handle || Destroying())
         return;
-    if (Parent() && !Parent()->Handle())
+    // Making the parent's window makes its children's, this one's included.
+    if ((Parent() && !Parent()->Handle()) || m_handle)
         return;
     CreateWnd();
     if (!m_handle)
