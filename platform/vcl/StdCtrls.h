@@ -7,7 +7,6 @@
 #include <memory>
 
 enum TBorderStyle { bsNoBorder, bsSingleBorder };
-enum TScrollStyle { ssNone, ssHorizontal, ssVertical, ssBoth };
 
 enum TAlignment { taLeftJustify, taRightJustify, taCenter };
 
