@@ -215,12 +215,13 @@ void RemoveClaim()
     unlink(g_claim->lockPath.c_str());
 }
 
-// Locks the tag's lock file for the life of the process; -1 when another process holds it.
+// Locks the tag's lock file for the life of the process; -1 when another process holds it, -2
+// when no lock file can be made there at all.
 int LockTag(const std::string& lockPath)
 {
     const int fd = open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0)
-        return -1;
+        return errno == ELOOP ? -1 : -2;
     struct stat held, named;
     if (flock(fd, LOCK_EX | LOCK_NB) != 0 || fstat(fd, &held) != 0 || stat(lockPath.c_str(), &named) != 0 ||
         held.st_ino != named.st_ino || held.st_dev != named.st_dev) {
@@ -385,6 +386,8 @@ WORD ClaimProcessTag(WORD preferred)
         const auto tag = static_cast<WORD>((preferred - 1u + i) % 0xFFFFu + 1u);
         const std::string lockPath = folder + "/" + std::to_string(tag) + ".lock";
         const int lock = LockTag(lockPath);
+        if (lock == -2)
+            break;
         if (lock < 0)
             continue;
         g_claim = new Claim{getpid(), lockPath, SocketPath(folder, tag)};
