@@ -118,7 +118,7 @@ void LassoToolModalSession::RemoveLastPoint()
 
 void LassoToolModalSession::SetMagnetic(bool flag)
 {
-    if (flag == magnetic)
+    if (flag == magnetic || !IsTopmost())
         return;
     magnetic = flag;
     CloseSelf(2);
@@ -154,10 +154,15 @@ PictureAction* LassoToolModalSession::Finish(bool accept, bool)
     return result;
 }
 
+bool LassoToolModalSession::IsTopmost() const
+{
+    return picture && picture->GetTopModalSession() == this;
+}
+
 void LassoToolModalSession::CloseSelf(std::uint8_t mode)
 {
-    // Only the topmost session can be closed; a lasso below another session stays open.
-    if (picture && picture->GetTopModalSession() == this)
+    // The picture closes its topmost session: a lasso below another one stays open.
+    if (IsTopmost())
         picture->CloseModalSession(mode);
 }
 

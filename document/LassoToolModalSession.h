@@ -112,6 +112,7 @@ public:
 
 private:
     bool Ready() const { return committed && rubber && !committed->GetPoints().empty(); }
+    bool IsTopmost() const;
     // Closes this session through the picture when it is the topmost one; this object is gone
     // afterwards.
     void CloseSelf(std::uint8_t mode);

@@ -258,6 +258,22 @@ TEST_F(LassoTest, SwitchingBetweenFreeHandAndMagneticCancelsTheLasso)
     }
 }
 
+TEST_F(LassoTest, ALassoBelowAnotherSessionClosesNeitherItselfNorTheOtherOne)
+{
+    LassoToolModalSession* s = Begin(GPoint(5, 5), false);
+    ASSERT_TRUE(s);
+    CallLog log;
+    ASSERT_TRUE(picture->PushModalSession(new FakeModalSession(picture.get(), SessionKind::Tool, log, "above")));
+    s->AddPoint(GPoint(5, 5));
+    s->SetMagnetic(true);
+    s->RemoveLastPoint();
+    EXPECT_TRUE(Open());
+    EXPECT_FALSE(s->IsMagnetic());
+    EXPECT_EQ(picture->GetTopModalSession()->GetKind(), SessionKind::Tool);
+    EXPECT_EQ(log, CallLog{});
+    picture.reset(); // while the log is alive
+}
+
 TEST_F(LassoTest, MagneticPathsFollowThePointerAndSettledOnesAreCommitted)
 {
     LassoToolModalSession* s = Begin(GPoint(5, 5), true);
