@@ -30,9 +30,8 @@ using Bytes = std::vector<unsigned char>;
 
 constexpr char kChildVariable[] = "LW_REMOTE_CHILD";
 
-// What the child's window received last, and how it answers.
+// How the child's window answers.
 std::string g_role;
-std::atomic<int> g_copies{0};
 
 // The size and a hash of the bytes, short enough for one report line.
 std::string Digest(const void* data, DWORD size)
