@@ -187,20 +187,6 @@ void MakeFolders(const std::string& path, mode_t mode)
     }
 }
 
-// A folder that only we can use: made 0700 when missing; refused when it is a link, not a
-// folder or somebody else's; loosened permissions are tightened.
-bool MakePrivateFolder(const std::string& path)
-{
-    MakeFolders(ParentOf(path), 0700);
-    mkdir(path.c_str(), 0700);
-    struct stat st;
-    if (lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != getuid())
-        return false;
-    if ((st.st_mode & 077) != 0 && chmod(path.c_str(), 0700) != 0)
-        return false;
-    return true;
-}
-
 constexpr std::int64_t kEpochDifference = 11644473600; // seconds from 1601 to 1970
 constexpr std::int64_t kTicksPerSecond = 10000000;
 
@@ -374,6 +360,18 @@ std::string ProfileDriveRoot()
     if (home.empty() || home[0] != '/')
         return {};
     return home + "/.local/share/lumidarwell/c";
+}
+
+bool MakePrivateFolder(const std::string& path)
+{
+    MakeFolders(ParentOf(path), 0700);
+    mkdir(path.c_str(), 0700);
+    struct stat st;
+    if (lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != getuid())
+        return false;
+    if ((st.st_mode & 077) != 0 && chmod(path.c_str(), 0700) != 0)
+        return false;
+    return true;
 }
 
 std::string HostTempFolder()

@@ -226,6 +226,10 @@ std::string ProfileDriveRoot();
 // The private temporary folder as a host path (created 0700), empty when it cannot be made safe.
 std::string HostTempFolder();
 
+// Makes a folder that only we can use (0700) when missing; false when it is a link, not a folder or
+// somebody else's. Loosened permissions are tightened.
+bool MakePrivateFolder(const std::string& path);
+
 // Windows FILETIME of a host time.
 FILETIME ToFileTime(std::int64_t seconds, std::int64_t nanoseconds);
 

@@ -5,16 +5,19 @@
 #include "platform/win32/WinClock.h"
 #include "platform/win32/WinFile.h"
 #include "platform/win32/WinInput.h"
+#include "platform/win32/WinRemoteMessage.h"
 #include "platform/win32/WinWindowInternal.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <climits>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <unordered_map>
 
+#include <sys/eventfd.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -32,6 +35,7 @@ struct SentItem {
     LPARAM lParam;
     LRESULT result = 0;
     bool done = false;
+    bool delivered = false; // the window still existed when its turn came
 };
 
 struct Timer {
@@ -65,6 +69,32 @@ Queue& Q()
 {
     static Queue* queue = new Queue; // never destroyed: worker threads may post during exit
     return *queue;
+}
+
+// Counts the messages queued for the GUI thread, for a GUI thread that waits on a socket.
+int WakeFd()
+{
+    static const int fd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    return fd;
+}
+
+// Queues a sent message for the GUI thread (the queue's mutex held by the caller).
+void QueueSent(Queue& q, const std::shared_ptr<SentItem>& item)
+{
+    q.sent.push_back(item);
+    ++q.generation;
+    q.changed.notify_all();
+    if (WakeFd() >= 0) {
+        const std::uint64_t one = 1;
+        [[maybe_unused]] const ssize_t n = write(WakeFd(), &one, sizeof one);
+    }
+}
+
+// A message sent to a window of another process of ours.
+bool IsOtherProcessWindow(HWND window)
+{
+    const WORD tag = lwplatform::ProcessTagOfWindow(window);
+    return tag != 0 && tag != lwplatform::CurrentProcessTag();
 }
 
 std::atomic<DWORD> g_guiThread{0};
@@ -114,11 +144,13 @@ void ProcessSentMessages()
         }
         const bool outer = t_inCrossThreadSend;
         t_inCrossThreadSend = true;
-        const LRESULT result = CallProc(item->window, item->message, item->wParam, item->lParam);
+        const bool exists = Find(item->window) != nullptr;
+        const LRESULT result = exists ? CallProc(item->window, item->message, item->wParam, item->lParam) : 0;
         t_inCrossThreadSend = outer;
         {
             std::lock_guard<std::mutex> lock(q.mutex);
             item->result = result;
+            item->delivered = exists;
             item->done = true;
             ++q.generation;
         }
@@ -338,6 +370,39 @@ void RemoveMessagesFor(HWND window)
     q.input.erase(std::remove_if(q.input.begin(), q.input.end(), gone), q.input.end());
 }
 
+bool DeliverFromOutside(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
+                        const std::function<bool()>& senderGone, LRESULT* result)
+{
+    Queue& q = Q();
+    auto item = std::make_shared<SentItem>(SentItem{window, message, wParam, lParam});
+    std::unique_lock<std::mutex> lock(q.mutex);
+    QueueSent(q, item);
+    while (!q.changed.wait_for(lock, std::chrono::milliseconds(20), [&] { return item->done; })) {
+        lock.unlock();
+        const bool gone = senderGone();
+        lock.lock();
+        if (!gone)
+            continue;
+        const auto waiting = std::find(q.sent.begin(), q.sent.end(), item);
+        if (waiting != q.sent.end()) {
+            q.sent.erase(waiting);
+            return false;
+        }
+    }
+    *result = item->result;
+    return item->delivered;
+}
+
+void ServeSentMessages()
+{
+    ProcessSentMessages();
+}
+
+int SentWakeFd()
+{
+    return WakeFd();
+}
+
 void KillTimersFor(HWND window)
 {
     Queue& q = Q();
@@ -391,8 +456,12 @@ LRESULT SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     }
     if (!Find(window)) {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE_CODE);
-        return 0;
+        LRESULT answer = 0;
+        if (IsOtherProcessWindow(window))
+            lwplatform::SendRemoteMessage(window, message, wParam, lParam, -1, &answer);
+        else
+            SetLastError(ERROR_INVALID_WINDOW_HANDLE_CODE);
+        return answer;
     }
     if (OnGuiThread())
         return CallProc(window, message, wParam, lParam);
@@ -400,9 +469,7 @@ LRESULT SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     Queue& q = Q();
     auto item = std::make_shared<SentItem>(SentItem{window, message, wParam, lParam});
     std::unique_lock<std::mutex> lock(q.mutex);
-    q.sent.push_back(item);
-    ++q.generation;
-    q.changed.notify_all();
+    QueueSent(q, item);
     q.changed.wait(lock, [&] { return item->done; });
     return item->result;
 }
@@ -413,8 +480,17 @@ LRESULT SendMessageTimeoutA(HWND window, UINT message, WPARAM wParam, LPARAM lPa
     if (result)
         *result = 0;
     if (!Find(window)) {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE_CODE);
-        return 0;
+        LRESULT answer = 0;
+        if (!IsOtherProcessWindow(window)) {
+            SetLastError(ERROR_INVALID_WINDOW_HANDLE_CODE);
+            return 0;
+        }
+        const int limit = timeout > INT_MAX ? INT_MAX : static_cast<int>(timeout);
+        if (!lwplatform::SendRemoteMessage(window, message, wParam, lParam, limit, &answer))
+            return 0;
+        if (result)
+            *result = static_cast<DWORD_PTR>(answer);
+        return 1;
     }
     if (OnGuiThread()) {
         const LRESULT answer = CallProc(window, message, wParam, lParam);
@@ -425,9 +501,7 @@ LRESULT SendMessageTimeoutA(HWND window, UINT message, WPARAM wParam, LPARAM lPa
     Queue& q = Q();
     auto item = std::make_shared<SentItem>(SentItem{window, message, wParam, lParam});
     std::unique_lock<std::mutex> lock(q.mutex);
-    q.sent.push_back(item);
-    ++q.generation;
-    q.changed.notify_all();
+    QueueSent(q, item);
     if (!q.changed.wait_for(lock, std::chrono::milliseconds(timeout), [&] { return item->done; })) {
         // A message still waiting is taken back, so its parameters (often pointers into the
         // sender's frame) are never read after the sender has gone on. One the receiver is

@@ -903,6 +903,9 @@ LRESULT SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 // milliseconds it is withdrawn and the call gives 0 (ERROR_TIMEOUT); a message the receiver is
 // already handling is waited for, as its parameters may point into the sender's memory. 0 (ERROR_INVALID_WINDOW_HANDLE) for a window that does not exist. The answer goes to
 // *result (when given) on success. The flags are accepted; a sending thread always blocks.
+// SendMessageA and SendMessageTimeoutA of WM_COPYDATA to a window of another process of ours
+// travel over that process's message socket (platform/win32/WinRemoteMessage.h); the data is
+// copied, so a time-out there gives up at once. A receiver that has ended gives 0.
 LRESULT SendMessageTimeoutA(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT flags, UINT timeout,
                             DWORD_PTR* result);
 BOOL SendNotifyMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

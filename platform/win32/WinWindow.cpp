@@ -9,6 +9,7 @@
 #include "platform/win32/WinFile.h"
 #include "platform/win32/WinGdi.h"
 #include "platform/win32/WinInput.h"
+#include "platform/win32/WinRemoteMessage.h"
 #include "platform/win32/WinWindowHost.h"
 #include "platform/win32/WinWindowInternal.h"
 
@@ -46,9 +47,11 @@ std::string Lower(const char* text)
     return s;
 }
 
+// A tag made from the process id, unless another live process of ours holds it: then the next
+// free one (window handles name their process by it).
 WORD ComputeProcessTag()
 {
-    return static_cast<WORD>(static_cast<unsigned>(::getpid()) % 0xFFFFu + 1u);
+    return lwplatform::detail::ClaimProcessTag(static_cast<WORD>(static_cast<unsigned>(::getpid()) % 0xFFFFu + 1u));
 }
 
 struct Table {

@@ -1,0 +1,410 @@
+#include "platform/win32/WinRemoteMessage.h"
+
+#include "platform/win32/WinFile.h"
+#include "platform/win32/WinUser.h"
+#include "platform/win32/WinWindowInternal.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <system_error>
+#include <thread>
+#include <unistd.h>
+
+#define ERROR_INVALID_WINDOW_HANDLE_CODE 1400u
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// How long a sender may take to deliver the rest of a frame once it has connected, and a
+// receiver's answer to reach a sender that stopped reading.
+constexpr auto kFrameTimeout = std::chrono::seconds(10);
+constexpr std::size_t kAnswerSize = 12;
+
+void PutLe(std::vector<unsigned char>& out, std::uint64_t value, int bytes)
+{
+    for (int i = 0; i < bytes; ++i)
+        out.push_back(static_cast<unsigned char>(value >> (8 * i)));
+}
+
+std::uint64_t GetLe(const unsigned char* p, int bytes)
+{
+    std::uint64_t value = 0;
+    for (int i = bytes - 1; i >= 0; --i)
+        value = (value << 8) | p[i];
+    return value;
+}
+
+int RemainingMs(Clock::time_point deadline)
+{
+    if (deadline == Clock::time_point::max())
+        return -1;
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    return left <= 0 ? 0 : static_cast<int>(std::min<long long>(left, INT_MAX));
+}
+
+// Waits until the descriptor is ready for the events; false at the deadline or on an error.
+bool WaitFor(int fd, short events, Clock::time_point deadline)
+{
+    for (;;) {
+        pollfd p{fd, events, 0};
+        const int r = poll(&p, 1, RemainingMs(deadline));
+        if (r > 0)
+            return true;
+        if (r == 0 || errno != EINTR)
+            return false;
+    }
+}
+
+bool ReadAll(int fd, unsigned char* p, std::size_t n, Clock::time_point deadline)
+{
+    while (n > 0) {
+        if (!WaitFor(fd, POLLIN, deadline))
+            return false;
+        const ssize_t r = recv(fd, p, n, MSG_DONTWAIT);
+        if (r == 0)
+            return false;
+        if (r < 0) {
+            if (errno == EINTR || errno == EAGAIN)
+                continue;
+            return false;
+        }
+        p += r;
+        n -= static_cast<std::size_t>(r);
+    }
+    return true;
+}
+
+bool WriteAll(int fd, const unsigned char* p, std::size_t n, Clock::time_point deadline)
+{
+    while (n > 0) {
+        if (!WaitFor(fd, POLLOUT, deadline))
+            return false;
+        const ssize_t r = send(fd, p, n, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (r < 0) {
+            if (errno == EINTR || errno == EAGAIN)
+                continue;
+            return false;
+        }
+        p += r;
+        n -= static_cast<std::size_t>(r);
+    }
+    return true;
+}
+
+// The other end of a local socket runs as this process's user: the socket folder's mode keeps
+// others out, and this check holds even when that folder is not where it should be.
+bool PeerIsSameUser(int fd)
+{
+    ucred cred{};
+    socklen_t length = sizeof cred;
+    return getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &length) == 0 && length == sizeof cred &&
+           cred.uid == geteuid();
+}
+
+// The sender hung up (it timed out or ended) before its message was delivered.
+bool PeerGone(int fd)
+{
+    pollfd p{fd, POLLRDHUP, 0};
+    return poll(&p, 1, 0) > 0 && (p.revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0;
+}
+
+std::string SocketPath(const std::string& folder, WORD tag)
+{
+    return folder + "/" + std::to_string(tag) + ".sock";
+}
+
+bool FillAddress(const std::string& path, sockaddr_un& address)
+{
+    address = sockaddr_un{};
+    address.sun_family = AF_UNIX;
+    if (path.size() >= sizeof address.sun_path)
+        return false;
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    return true;
+}
+
+// A folder fit for the sockets: ours alone, and short enough for every socket name in it.
+bool UsableFolder(const std::string& parent)
+{
+    const std::string folder = parent + "/msg";
+    sockaddr_un address;
+    return lwplatform::MakePrivateFolder(parent) && lwplatform::MakePrivateFolder(folder) &&
+           FillAddress(SocketPath(folder, 0xFFFF), address);
+}
+
+std::string FindSocketFolder()
+{
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (runtime && *runtime == '/' && UsableFolder(std::string(runtime) + "/lumidarwell"))
+        return std::string(runtime) + "/lumidarwell/msg";
+    const std::string temp = "/tmp/lumidarwell-" + std::to_string(geteuid());
+    return UsableFolder(temp) ? temp + "/msg" : std::string();
+}
+
+// One message from another process: checked, handed to the GUI thread, answered.
+void ServeConnection(int fd)
+{
+    lwplatform::MessageFrame frame;
+    if (!PeerIsSameUser(fd) || !ReadMessageFrame(fd, Clock::now() + kFrameTimeout, frame)) {
+        close(fd);
+        return;
+    }
+    LRESULT result = 0;
+    bool delivered = false;
+    const HWND target = lwplatform::WindowFromHandleValue(frame.window);
+    if (lwplatform::IsRemoteMessage(frame.message) && lwplatform::ProcessTagOfWindow(target) == lwplatform::CurrentProcessTag()) {
+        COPYDATASTRUCT data{static_cast<ULONG_PTR>(frame.dwData), static_cast<DWORD>(frame.data.size()),
+                            frame.data.empty() ? nullptr : frame.data.data()};
+        delivered = lwplatform::detail::DeliverFromOutside(target, frame.message, static_cast<WPARAM>(frame.wParam),
+                                                          reinterpret_cast<LPARAM>(&data),
+                                                          [fd] { return PeerGone(fd); }, &result);
+    }
+    std::vector<unsigned char> answer;
+    PutLe(answer, delivered ? 1 : 0, 4);
+    PutLe(answer, static_cast<std::uint64_t>(result), 8);
+    WriteAll(fd, answer.data(), answer.size(), Clock::now() + kFrameTimeout);
+    close(fd);
+}
+
+void AcceptLoop(int listener)
+{
+    for (;;) {
+        const int fd = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+        if (fd < 0) {
+            if (errno == EINTR || errno == ECONNABORTED)
+                continue;
+            if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                continue;
+            }
+            return;
+        }
+        try {
+            std::thread(ServeConnection, fd).detach();
+        } catch (const std::system_error&) {
+            close(fd);
+        }
+    }
+}
+
+// What this process holds in the socket folder; removed at exit by the process that claimed it.
+struct Claim {
+    pid_t owner = 0;
+    std::string lockPath;
+    std::string socketPath;
+};
+Claim* g_claim = nullptr;
+
+void RemoveClaim()
+{
+    if (!g_claim || g_claim->owner != getpid())
+        return;
+    unlink(g_claim->socketPath.c_str());
+    // Still locked: a process that opened the lock file before this unlink finds, once it gets
+    // the lock, that the name no longer leads to that file, and moves on.
+    unlink(g_claim->lockPath.c_str());
+}
+
+// Locks the tag's lock file for the life of the process; -1 when another process holds it, -2
+// when no lock file can be made there at all.
+int LockTag(const std::string& lockPath)
+{
+    const int fd = open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0)
+        return errno == ELOOP ? -1 : -2;
+    struct stat held, named;
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0 || fstat(fd, &held) != 0 || stat(lockPath.c_str(), &named) != 0 ||
+        held.st_ino != named.st_ino || held.st_dev != named.st_dev) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+int Listen(const std::string& path)
+{
+    sockaddr_un address;
+    if (!FillAddress(path, address))
+        return -1;
+    unlink(path.c_str()); // left by a process of this tag that died
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return -1;
+    if (bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 || listen(fd, 64) != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+} // namespace
+
+namespace lwplatform {
+
+std::vector<unsigned char> EncodeMessageFrame(const MessageFrame& frame)
+{
+    if (frame.data.size() > kMaxMessageFrameData)
+        return {};
+    std::vector<unsigned char> out;
+    out.reserve(kMessageFrameHeaderSize + frame.data.size());
+    PutLe(out, frame.window, 4);
+    PutLe(out, frame.message, 4);
+    PutLe(out, frame.wParam, 8);
+    PutLe(out, frame.dwData, 8);
+    PutLe(out, frame.data.size(), 4);
+    out.insert(out.end(), frame.data.begin(), frame.data.end());
+    return out;
+}
+
+bool ReadMessageFrame(int fd, Clock::time_point deadline, MessageFrame& frame)
+{
+    unsigned char header[kMessageFrameHeaderSize];
+    if (!ReadAll(fd, header, sizeof header, deadline))
+        return false;
+    const std::uint64_t size = GetLe(header + 24, 4);
+    if (size > kMaxMessageFrameData)
+        return false;
+    frame.window = static_cast<std::uint32_t>(GetLe(header, 4));
+    frame.message = static_cast<std::uint32_t>(GetLe(header + 4, 4));
+    frame.wParam = GetLe(header + 8, 8);
+    frame.dwData = GetLe(header + 16, 8);
+    frame.data.assign(static_cast<std::size_t>(size), 0);
+    return ReadAll(fd, frame.data.data(), frame.data.size(), deadline);
+}
+
+bool IsRemoteMessage(UINT message)
+{
+    return message == WM_COPYDATA;
+}
+
+std::string MessageSocketFolder()
+{
+    static const std::string folder = FindSocketFolder();
+    return folder;
+}
+
+bool SendRemoteMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam, int timeoutMs, LRESULT* result)
+{
+    *result = 0;
+    MessageFrame frame;
+    frame.window = WindowHandleValue(window);
+    frame.message = message;
+    frame.wParam = static_cast<std::uint64_t>(wParam);
+    const auto* data = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
+    if (!IsRemoteMessage(message) || (data && data->cbData > kMaxMessageFrameData) ||
+        (data && data->cbData && !data->lpData)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return false;
+    }
+    if (data) {
+        frame.dwData = data->dwData;
+        const auto* bytes = static_cast<const unsigned char*>(data->lpData);
+        frame.data.assign(bytes, bytes + data->cbData);
+    }
+    const Clock::time_point deadline =
+        timeoutMs < 0 ? Clock::time_point::max() : Clock::now() + std::chrono::milliseconds(timeoutMs);
+    sockaddr_un address;
+    const std::string folder = MessageSocketFolder();
+    if (folder.empty() || !FillAddress(SocketPath(folder, ProcessTagOfWindow(window)), address)) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE_CODE);
+        return false;
+    }
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE_CODE);
+        return false;
+    }
+    DWORD error = ERROR_INVALID_WINDOW_HANDLE_CODE;
+    bool connected = false;
+    while (!connected) {
+        if (connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) {
+            connected = true;
+        } else if (errno == EAGAIN && RemainingMs(deadline) != 0) {
+            // The listener's backlog is full: it is busy, not gone.
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        } else if (errno != EINTR) {
+            error = errno == EAGAIN ? ERROR_TIMEOUT : ERROR_INVALID_WINDOW_HANDLE_CODE;
+            break;
+        }
+    }
+    const bool serve = detail::OnGuiThread();
+    unsigned char answer[kAnswerSize];
+    bool answered = false;
+    if (connected && !PeerIsSameUser(fd)) {
+        error = ERROR_ACCESS_DENIED;
+    } else if (connected) {
+        const std::vector<unsigned char> bytes = EncodeMessageFrame(frame);
+        error = ERROR_TIMEOUT;
+        if (WriteAll(fd, bytes.data(), bytes.size(), deadline)) {
+            // Wait for the answer; meanwhile messages sent to this thread's windows (the receiver
+            // may send back while it handles ours) are delivered.
+            for (;;) {
+                pollfd fds[2] = {{fd, POLLIN, 0}, {detail::SentWakeFd(), POLLIN, 0}};
+                const int r = poll(fds, serve && fds[1].fd >= 0 ? 2 : 1, RemainingMs(deadline));
+                if (r < 0 && errno == EINTR)
+                    continue;
+                if (r <= 0)
+                    break;
+                if (fds[0].revents) {
+                    answered = ReadAll(fd, answer, sizeof answer, deadline);
+                    error = ERROR_INVALID_WINDOW_HANDLE_CODE; // a receiver that ended before answering
+                    break;
+                }
+                std::uint64_t count;
+                [[maybe_unused]] const ssize_t n = read(fds[1].fd, &count, sizeof count);
+                detail::ServeSentMessages();
+            }
+        }
+    }
+    close(fd);
+    if (!answered || GetLe(answer, 4) != 1) {
+        SetLastError(error);
+        return false;
+    }
+    *result = static_cast<LRESULT>(GetLe(answer + 4, 8));
+    return true;
+}
+
+namespace detail {
+
+WORD ClaimProcessTag(WORD preferred)
+{
+    const std::string folder = MessageSocketFolder();
+    if (folder.empty())
+        return preferred;
+    for (unsigned i = 0; i < 0xFFFFu; ++i) {
+        const auto tag = static_cast<WORD>((preferred - 1u + i) % 0xFFFFu + 1u);
+        const std::string lockPath = folder + "/" + std::to_string(tag) + ".lock";
+        const int lock = LockTag(lockPath);
+        if (lock == -2)
+            break;
+        if (lock < 0)
+            continue;
+        g_claim = new Claim{getpid(), lockPath, SocketPath(folder, tag)};
+        std::atexit(RemoveClaim);
+        const int listener = Listen(g_claim->socketPath);
+        if (listener >= 0) {
+            try {
+                std::thread(AcceptLoop, listener).detach();
+            } catch (const std::system_error&) {
+                close(listener);
+            }
+        }
+        return tag; // the lock stays held (and its descriptor open) until the process ends
+    }
+    return preferred;
+}
+
+} // namespace detail
+
+} // namespace lwplatform
