@@ -95,6 +95,7 @@ protected:
         lwplatform::SetOptionalFunctionAvailable("AlphaBlend", true);
         lwplatform::SetOptionalFunctionAvailable("TransparentBlt", true);
         lwplatform::SetVersionInfoForTesting(nullptr);
+        lwplatform::SetSixteenBitScreenForTesting(false);
     }
 };
 
@@ -343,6 +344,43 @@ TEST_F(PlacementTest, LayersBlendOnBothPaths)
     EXPECT_EQ(GetPixel(copy.GetHDC(), 0, 0), RGB(200, 100, 0));
     EXPECT_TRUE(copy.Release());
     EXPECT_FALSE(copy.IsValid());
+}
+
+TEST_F(PlacementTest, BlendingByteByByteTakesOnlyThirtyTwoBitLayers)
+{
+    const RECT r{0, 0, 16, 8};
+    struct Case {
+        bool alphaBlend;
+        bool sixteenBit;
+        bool blended;
+    };
+    const Case cases[] = {
+        {false, false, true},
+        {false, true, false}, // 5-6-5 layers: the target stays as it was
+        {true, true, true},
+    };
+    for (const Case& c : cases) {
+        lwplatform::SetOptionalFunctionAvailable("AlphaBlend", c.alphaBlend);
+        lwplatform::SetSixteenBitScreenForTesting(c.sixteenBit);
+        CKVGUIUtils library;
+        HDC screen = GetDC(nullptr);
+        CKVDCLayer target(screen, r, false);
+        CKVDCLayer other(screen, r, false);
+        ReleaseDC(nullptr, screen);
+        lwplatform::SetSixteenBitScreenForTesting(false);
+        // (200, 100, 0) and black survive 5-6-5 unchanged.
+        HBRUSH orange = CreateSolidBrush(RGB(200, 100, 0));
+        FillRect(target.GetHDC(), &r, orange);
+        DeleteObject(orange);
+        PatBlt(other.GetHDC(), 0, 0, 16, 8, BLACKNESS);
+        other.SetAlpha(128);
+        EXPECT_EQ(target.BlendFrom(other), c.blended) << "AlphaBlend " << c.alphaBlend << " 16-bit " << c.sixteenBit;
+        const COLORREF got = GetPixel(target.GetHDC(), 5, 5);
+        if (c.blended)
+            EXPECT_NEAR(GetRValue(got), 100, 5) << "AlphaBlend " << c.alphaBlend << " 16-bit " << c.sixteenBit;
+        else
+            EXPECT_EQ(got, RGB(200, 100, 0));
+    }
 }
 
 TEST_F(PlacementTest, PicturesDrawThroughThePlacementDrawing)
