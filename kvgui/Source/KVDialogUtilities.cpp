@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <strings.h>
+#include <vector>
 
 namespace {
 
@@ -60,6 +61,19 @@ bool Transparent(COLORREF pixel, COLORREF key, DWORD tolerances)
     return true;
 }
 
+// A region of the rectangles, built by merging halves: adding rectangles one by one to a growing
+// region copies it each time, which made large skins quadratic.
+HRGN RegionOfRects(const RECT* rects, std::size_t count)
+{
+    if (count == 1)
+        return CreateRectRgnIndirect(rects);
+    HRGN first = RegionOfRects(rects, count / 2);
+    HRGN second = RegionOfRects(rects + count / 2, count - count / 2);
+    CombineRgn(first, first, second, RGN_OR);
+    DeleteObject(second);
+    return first;
+}
+
 // Scans the rectangle (already clipped to what can be read) and ORs the opaque runs into the region.
 template <class PixelAt>
 void AddRuns(CRgn* region, const RECT& r, COLORREF key, DWORD tolerances, bool rowWise, PixelAt pixelAt)
@@ -68,6 +82,7 @@ void AddRuns(CRgn* region, const RECT& r, COLORREF key, DWORD tolerances, bool r
     const int outerTo = rowWise ? r.bottom : r.right;
     const int innerFrom = rowWise ? r.left : r.top;
     const int innerTo = rowWise ? r.right : r.bottom;
+    std::vector<RECT> runs;
     for (int outer = outerFrom; outer < outerTo; ++outer) {
         int runStart = -1;
         for (int inner = innerFrom; inner <= innerTo; ++inner) {
@@ -77,13 +92,15 @@ void AddRuns(CRgn* region, const RECT& r, COLORREF key, DWORD tolerances, bool r
                 runStart = inner;
             if (opaque || runStart < 0)
                 continue;
-            HRGN run = rowWise ? CreateRectRgn(runStart, outer, inner, outer + 1)
-                               : CreateRectRgn(outer, runStart, outer + 1, inner);
-            CombineRgn(static_cast<HRGN>(*region), static_cast<HRGN>(*region), run, RGN_OR);
-            DeleteObject(run);
+            runs.push_back(rowWise ? RECT{runStart, outer, inner, outer + 1} : RECT{outer, runStart, outer + 1, inner});
             runStart = -1;
         }
     }
+    if (runs.empty())
+        return;
+    HRGN opaque = RegionOfRects(runs.data(), runs.size());
+    CombineRgn(static_cast<HRGN>(*region), static_cast<HRGN>(*region), opaque, RGN_OR);
+    DeleteObject(opaque);
 }
 
 bool EnsureRegion(CRgn* region)
@@ -209,7 +226,19 @@ bool AddRegionFromDIB(CRgn* region, const CKV_DIB* dib, const RECT& rect, COLORR
     const RECT picture{0, 0, dib->Width(), dib->AbsHeight()};
     if (!IntersectRect(&r, &rect, &picture))
         return true;
-    AddRuns(region, r, key, tolerances, rowWise, [&](int x, int y) { return dib->GetPixelColor(x, y); });
+    // 24-bit rows are read in place (the rectangle lies inside the picture).
+    std::vector<const BYTE*> rows(static_cast<std::size_t>(r.bottom));
+    bool inPlace = dib->BitCount() == 24;
+    for (int y = r.top; inPlace && y < r.bottom; ++y)
+        inPlace = (rows[static_cast<std::size_t>(y)] = dib->RowPointer(y)) != nullptr;
+    if (!inPlace) {
+        AddRuns(region, r, key, tolerances, rowWise, [&](int x, int y) { return dib->GetPixelColor(x, y); });
+        return true;
+    }
+    AddRuns(region, r, key, tolerances, rowWise, [&](int x, int y) {
+        const BYTE* p = rows[static_cast<std::size_t>(y)] + 3 * x;
+        return RGB(p[2], p[1], p[0]);
+    });
     return true;
 }
 

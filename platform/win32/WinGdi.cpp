@@ -1421,7 +1421,7 @@ void BlitCore(DC* d, QRect dst, int dw, int dh, const BlitSource* src, int sx, i
             int srcY = 0;
             if (src) {
                 const int jj = mirrorY ? ah - 1 - j : j;
-                srcY = smooth.isNull() ? sy0 + static_cast<int>(static_cast<qint64>(jj) * ash / ah) : jj;
+                srcY = smooth.isNull() ? sy0 + (ash == ah ? jj : static_cast<int>(static_cast<qint64>(jj) * ash / ah)) : jj;
                 if (smooth.isNull() && (srcY < src->bounds.top() || srcY > src->bounds.bottom()))
                     continue;
             }
@@ -1433,7 +1433,7 @@ void BlitCore(DC* d, QRect dst, int dw, int dh, const BlitSource* src, int sx, i
                     if (!smooth.isNull()) {
                         s = reinterpret_cast<const quint32*>(smooth.constScanLine(srcY))[ii];
                     } else {
-                        const int srcX = sx0 + static_cast<int>(static_cast<qint64>(ii) * asw / aw);
+                        const int srcX = sx0 + (asw == aw ? ii : static_cast<int>(static_cast<qint64>(ii) * asw / aw));
                         if (srcX < src->bounds.left() || srcX > src->bounds.right())
                             continue;
                         s = src->Row(srcY)[srcX];
@@ -1518,6 +1518,9 @@ BOOL StretchBlt(HDC dest, int xDest, int yDest, int destWidth, int destHeight, H
     BlitSource src = SourceOfDC(s, SourceArea(sp.x(), sp.y(), srcWidth, srcHeight));
     if (src.image.isNull())
         return FALSE;
+    if (rop == SRCCOPY && destWidth == srcWidth && destHeight == srcHeight && destWidth > 0 && destHeight > 0 &&
+        FastCopy(d, dp.x(), dp.y(), destWidth, destHeight, src, sp.x(), sp.y()))
+        return TRUE;
     BlitCore(d, QRect(dp, QSize(1, 1)), destWidth, destHeight, &src, sp.x(), sp.y(), srcWidth, srcHeight, rop);
     return TRUE;
 }
@@ -1545,6 +1548,10 @@ int StretchDIBits(HDC dc, int xDest, int yDest, int destWidth, int destHeight, i
     // For bottom-up DIBs the source origin is the lower-left corner.
     const int top = static_cast<int>(std::clamp<qint64>(
         layout->topDown ? ySrc : qint64(layout->height) - ySrc - srcHeight, -4 * kMaxSide, 4 * kMaxSide));
+    const QPoint dp = ToDevice(d, xDest, yDest);
+    if (rop == SRCCOPY && destWidth == srcWidth && destHeight == srcHeight && destWidth > 0 && destHeight > 0 &&
+        FastCopy(d, dp.x(), dp.y(), destWidth, destHeight, src, xSrc, top))
+        return std::abs(srcHeight);
     BlitCore(d, QRect(ToDevice(d, xDest, yDest), QSize(1, 1)), destWidth, destHeight, &src, xSrc, top, srcWidth,
              srcHeight, rop);
     return std::abs(srcHeight);
@@ -1597,7 +1604,8 @@ BOOL AlphaBlend(HDC dest, int xDest, int yDest, int destWidth, int destHeight, H
             const quint32* in = src.Row(srcY);
             quint32* row = t.pixel(0, y);
             for (int x = r.left(); x <= r.right(); ++x) {
-                const int srcX = sp.x() + static_cast<int>(static_cast<qint64>(x - dp.x()) * srcWidth / destWidth);
+                const int i = x - dp.x();
+                const int srcX = sp.x() + (srcWidth == destWidth ? i : static_cast<int>(static_cast<qint64>(i) * srcWidth / destWidth));
                 const quint32 sv = in[srcX];
                 const quint32 dv = row[x];
                 // Source channels scaled by the constant alpha; with per-pixel alpha the source
