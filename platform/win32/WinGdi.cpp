@@ -4,6 +4,10 @@
 
 #include <QPainterPath>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <atomic>
 #include <bit>
@@ -1273,6 +1277,12 @@ LONG GetBitmapBits(HBITMAP bitmap, LONG size, LPVOID bits)
     std::vector<BYTE> row(static_cast<size_t>(rowBytes));
     for (int y = 0; y < b->height() && copied < size; ++y) {
         const auto* in = reinterpret_cast<const quint32*>(b->row(y));
+        const qint64 n = std::min<qint64>(size - copied, rowBytes);
+        if (b->bitsPixel == 32) {
+            std::memcpy(out + copied, in, static_cast<size_t>(n));
+            copied += n;
+            continue;
+        }
         if (b->bitsPixel == 1) {
             std::fill(row.begin(), row.end(), BYTE(0));
             for (int x = 0; x < b->width(); ++x)
@@ -1281,10 +1291,7 @@ LONG GetBitmapBits(HBITMAP bitmap, LONG size, LPVOID bits)
         } else if (b->bitsPixel == 16) {
             for (int x = 0; x < b->width(); ++x)
                 Put565(row.data() + 2 * x, in[x]);
-        } else {
-            std::memcpy(row.data(), in, static_cast<size_t>(rowBytes));
         }
-        const qint64 n = std::min<qint64>(size - copied, rowBytes);
         std::memcpy(out + copied, row.data(), static_cast<size_t>(n));
         copied += n;
     }
@@ -1575,6 +1582,42 @@ int SetDIBitsToDevice(HDC dc, int xDest, int yDest, DWORD width, DWORD height, i
     return src.bounds.height();
 }
 
+namespace {
+// One channel of a constant-alpha blend.
+inline unsigned BlendChannel(unsigned s, unsigned d, unsigned sca, unsigned weightD)
+{
+    return std::min((s * sca + 127) / 255 + (d * weightD + 127) / 255, 255u);
+}
+
+// A constant-alpha blend of count 32-bit pixels, every byte by BlendChannel; four pixels at a time
+// where the processor has SSE2 (x / 255 is (x * 0x8081) >> 23 for every 16-bit x).
+void BlendRowConstant(quint32* row, const quint32* in, int count, unsigned sca)
+{
+    int x = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128(), round = _mm_set1_epi16(127);
+    const __m128i ws = _mm_set1_epi16(static_cast<short>(sca)), wd = _mm_set1_epi16(static_cast<short>(255 - sca));
+    const __m128i magic = _mm_set1_epi16(static_cast<short>(0x8081));
+    const auto scaled = [&](__m128i v, __m128i w) {
+        return _mm_srli_epi16(_mm_mulhi_epu16(_mm_add_epi16(_mm_mullo_epi16(v, w), round), magic), 7);
+    };
+    for (; x + 4 <= count; x += 4) {
+        const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + x));
+        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x));
+        const __m128i fromS = _mm_packus_epi16(scaled(_mm_unpacklo_epi8(s, zero), ws), scaled(_mm_unpackhi_epi8(s, zero), ws));
+        const __m128i fromD = _mm_packus_epi16(scaled(_mm_unpacklo_epi8(d, zero), wd), scaled(_mm_unpackhi_epi8(d, zero), wd));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(row + x), _mm_adds_epu8(fromS, fromD));
+    }
+#endif
+    for (; x < count; ++x) {
+        quint32 out = 0;
+        for (int sh = 0; sh < 32; sh += 8)
+            out |= BlendChannel((in[x] >> sh) & 0xFF, (row[x] >> sh) & 0xFF, sca, 255 - sca) << sh;
+        row[x] = out;
+    }
+}
+} // namespace
+
 BOOL AlphaBlend(HDC dest, int xDest, int yDest, int destWidth, int destHeight, HDC srcDC, int xSrc, int ySrc,
                 int srcWidth, int srcHeight, BLENDFUNCTION blend)
 {
@@ -1598,11 +1641,17 @@ BOOL AlphaBlend(HDC dest, int xDest, int yDest, int destWidth, int destHeight, H
     const QRegion area = t.allowed.intersected(QRect(dp.x(), dp.y(), destWidth, destHeight));
     const unsigned sca = blend.SourceConstantAlpha;
     const bool perPixel = (blend.AlphaFormat & AC_SRC_ALPHA) != 0;
+    const bool plainRows = !perPixel && srcWidth == destWidth && srcHeight == destHeight &&
+                           (!t.bitmap || t.bitmap->bitsPixel == 32);
     for (const QRect& r : area) {
         for (int y = r.top(); y <= r.bottom(); ++y) {
             const int srcY = sp.y() + static_cast<int>(static_cast<qint64>(y - dp.y()) * srcHeight / destHeight);
             const quint32* in = src.Row(srcY);
             quint32* row = t.pixel(0, y);
+            if (plainRows) {
+                BlendRowConstant(row + r.left(), in + sp.x() + (r.left() - dp.x()), r.width(), sca);
+                continue;
+            }
             for (int x = r.left(); x <= r.right(); ++x) {
                 const int i = x - dp.x();
                 const int srcX = sp.x() + (srcWidth == destWidth ? i : static_cast<int>(static_cast<qint64>(i) * srcWidth / destWidth));
@@ -1616,11 +1665,8 @@ BOOL AlphaBlend(HDC dest, int xDest, int yDest, int destWidth, int destHeight, H
                 else
                     weightD = 255 - sca;
                 quint32 out = 0;
-                for (int sh = 0; sh < 32; sh += 8) {
-                    const unsigned sc = (sv >> sh) & 0xFF, dc = (dv >> sh) & 0xFF;
-                    unsigned v = (sc * sca + 127) / 255 + (dc * weightD + 127) / 255;
-                    out |= std::min(v, 255u) << sh;
-                }
+                for (int sh = 0; sh < 32; sh += 8)
+                    out |= BlendChannel((sv >> sh) & 0xFF, (dv >> sh) & 0xFF, sca, weightD) << sh;
                 row[x] = t.stored(out);
             }
         }

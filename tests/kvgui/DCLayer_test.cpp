@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -348,7 +349,9 @@ TEST_F(PlacementTest, LayersBlendOnBothPaths)
 
 TEST_F(PlacementTest, BlendingByteByByteTakesOnlyThirtyTwoBitLayers)
 {
-    const RECT r{0, 0, 16, 8};
+    const RECT r{0, 0, 15, 7}; // 105 pixels: bytes blended sixteen at a time and the rest one by one
+    const auto under = [](int x, int y) { return RGB(200 - 9 * x, 100 + 13 * y, 7 * x * y % 256); };
+    const auto over = [](int x, int y) { return RGB(11 * x, 255 - 17 * y, (x * 37 + y * 5) % 256); };
     struct Case {
         bool alphaBlend;
         bool sixteenBit;
@@ -368,18 +371,37 @@ TEST_F(PlacementTest, BlendingByteByByteTakesOnlyThirtyTwoBitLayers)
         CKVDCLayer other(screen, r, false);
         ReleaseDC(nullptr, screen);
         lwplatform::SetSixteenBitScreenForTesting(false);
-        // (200, 100, 0) and black survive 5-6-5 unchanged.
-        HBRUSH orange = CreateSolidBrush(RGB(200, 100, 0));
-        FillRect(target.GetHDC(), &r, orange);
-        DeleteObject(orange);
-        PatBlt(other.GetHDC(), 0, 0, 16, 8, BLACKNESS);
+        for (int y = 0; y < 7; ++y)
+            for (int x = 0; x < 15; ++x) {
+                SetPixel(target.GetHDC(), x, y, under(x, y));
+                SetPixel(other.GetHDC(), x, y, over(x, y));
+            }
+        std::vector<COLORREF> before;
+        for (int y = 0; y < 7; ++y)
+            for (int x = 0; x < 15; ++x)
+                before.push_back(GetPixel(target.GetHDC(), x, y));
         other.SetAlpha(128);
-        EXPECT_EQ(target.BlendFrom(other), c.blended) << "AlphaBlend " << c.alphaBlend << " 16-bit " << c.sixteenBit;
-        const COLORREF got = GetPixel(target.GetHDC(), 5, 5);
-        if (c.blended)
-            EXPECT_NEAR(GetRValue(got), 100, 5) << "AlphaBlend " << c.alphaBlend << " 16-bit " << c.sixteenBit;
-        else
-            EXPECT_EQ(got, RGB(200, 100, 0));
+        const std::string what = "AlphaBlend " + std::to_string(c.alphaBlend) + " 16-bit " + std::to_string(c.sixteenBit);
+        EXPECT_EQ(target.BlendFrom(other), c.blended) << what;
+        const float a = 128 / 255.0f;
+        for (int y = 0; y < 7; ++y)
+            for (int x = 0; x < 15; ++x) {
+                const COLORREF was = before[static_cast<std::size_t>(y * 15 + x)];
+                const COLORREF got = GetPixel(target.GetHDC(), x, y);
+                if (!c.blended) {
+                    ASSERT_EQ(got, was) << what << " at " << x << "," << y;
+                    continue;
+                }
+                const COLORREF top = GetPixel(other.GetHDC(), x, y);
+                for (int shift : {0, 8, 16}) {
+                    const int s = static_cast<int>((top >> shift) & 0xFF), t = static_cast<int>((was >> shift) & 0xFF);
+                    const int g = static_cast<int>((got >> shift) & 0xFF);
+                    if (c.alphaBlend)
+                        ASSERT_NEAR(g, (s + t) / 2, 8) << what << " at " << x << "," << y; // 5-6-5 steps
+                    else
+                        ASSERT_EQ(g, static_cast<BYTE>(a * s + (1.0f - a) * t)) << what << " at " << x << "," << y;
+                }
+            }
     }
 }
 
