@@ -50,16 +50,32 @@ constexpr int kDesignedBottom = 16250;
 int Width(const RECT& r) { return r.right - r.left; }
 int Height(const RECT& r) { return r.bottom - r.top; }
 
-bool Transparent(COLORREF pixel, COLORREF key, DWORD tolerances)
-{
-    for (int shift : {0, 8, 16}) {
-        const int a = static_cast<int>((pixel >> shift) & 0xFF);
-        const int b = static_cast<int>((key >> shift) & 0xFF);
-        if (std::abs(a - b) > static_cast<int>((tolerances >> shift) & 0xFF))
-            return false;
+// The colours taken for the key: each channel within its tolerance (packed like a colour) of the key's.
+class KeyRange {
+public:
+    KeyRange(COLORREF key, DWORD tolerances)
+    {
+        for (int i = 0; i < 3; ++i) {
+            const int k = static_cast<int>((key >> (8 * i)) & 0xFF);
+            const int t = static_cast<int>((tolerances >> (8 * i)) & 0xFF);
+            m_low[i] = k - t;
+            m_high[i] = k + t;
+        }
     }
-    return true;
-}
+    bool Contains(COLORREF pixel) const
+    {
+        for (int i = 0; i < 3; ++i) {
+            const int v = static_cast<int>((pixel >> (8 * i)) & 0xFF);
+            if (v < m_low[i] || v > m_high[i])
+                return false;
+        }
+        return true;
+    }
+
+private:
+    int m_low[3];
+    int m_high[3];
+};
 
 // A region of the rectangles, built by merging halves: adding rectangles one by one to a growing
 // region copies it each time, which made large skins quadratic.
@@ -82,12 +98,13 @@ void AddRuns(CRgn* region, const RECT& r, COLORREF key, DWORD tolerances, bool r
     const int outerTo = rowWise ? r.bottom : r.right;
     const int innerFrom = rowWise ? r.left : r.top;
     const int innerTo = rowWise ? r.right : r.bottom;
+    const KeyRange transparent(key, tolerances);
     std::vector<RECT> runs;
     for (int outer = outerFrom; outer < outerTo; ++outer) {
         int runStart = -1;
         for (int inner = innerFrom; inner <= innerTo; ++inner) {
-            const bool opaque = inner < innerTo && !Transparent(rowWise ? pixelAt(inner, outer) : pixelAt(outer, inner),
-                                                                key, tolerances);
+            const bool opaque =
+                inner < innerTo && !transparent.Contains(rowWise ? pixelAt(inner, outer) : pixelAt(outer, inner));
             if (opaque && runStart < 0)
                 runStart = inner;
             if (opaque || runStart < 0)
