@@ -213,7 +213,7 @@ TEST_F(GdiSixteenBit, BitsComeAndGoAsTwoBytesAPixel)
     EXPECT_EQ(info->bmiHeader.biBitCount, 16);
     EXPECT_EQ(info->bmiHeader.biCompression, static_cast<DWORD>(BI_BITFIELDS));
     EXPECT_EQ(info->bmiHeader.biSizeImage, 16u); // rows padded to 4 bytes
-    std::vector<BYTE> rows(16, 0xAA);
+    std::vector<BYTE> rows(24, 0xAA); // room for the 24-bit rows read last
     info->bmiHeader.biHeight = -2;
     ASSERT_EQ(GetDIBits(layer.dc, layer.bitmap, 0, 2, rows.data(), info, DIB_RGB_COLORS), 2);
     DWORD masks[3]{};
