@@ -1,6 +1,7 @@
 // Fuzz target: window regions cut out of skin pictures. The input gives the rectangle, the border
 // insets, a placement (source, inner, borders, kinds, flags), the key colour and the tolerances;
-// the region is built from a 24 x 24 ragged skin. Scans stay inside the picture and the layer.
+// the region is built from a 24 x 24 ragged skin, on a 32-bit or a 16-bit screen. Scans stay inside
+// the picture and the layer.
 #include "FuzzWindowHarness.h"
 
 #include "kvgui/Source/KVDialogUtilities.h"
@@ -81,10 +82,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     p.center = static_cast<WORD>(in.Byte() & 0xF);
     const COLORREF key = RGB(in.Byte(), in.Byte(), in.Byte());
     const DWORD tolerance = RGB(in.Byte(), in.Byte(), in.Byte());
+    const RECT scan = in.Rect();
+    const bool rowWise = (in.Byte() & 1) != 0;
+    // A 16-bit screen reads the drawn layer through the DC instead of a read-back picture.
+    lwplatform::SetSixteenBitScreenForTesting((in.Byte() & 1) != 0);
     CRgn region;
     if (!CreateRegionFromDIB(&region, rect, insets, &skin.dib, &p, key, tolerance))
         std::abort();
+    lwplatform::SetSixteenBitScreenForTesting(false);
     CRgn scanned;
-    AddRegionFromDIB(&scanned, &skin.dib, in.Rect(), key, tolerance, (in.Byte() & 1) != 0);
+    AddRegionFromDIB(&scanned, &skin.dib, scan, key, tolerance, rowWise);
     return 0;
 }

@@ -17,7 +17,7 @@ packages=(
 
 # With --bench, also the peers the benchmarks compare against.
 if [ "${1:-}" = "--bench" ]; then
-  packages+=(libopencv-dev libmagick++-dev libvips-dev)
+  packages+=(libopencv-dev libmagick++-dev libvips-dev libpixman-1-dev)
 fi
 
 missing=()

@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <strings.h>
+#include <vector>
 
 namespace {
 
@@ -49,15 +50,44 @@ constexpr int kDesignedBottom = 16250;
 int Width(const RECT& r) { return r.right - r.left; }
 int Height(const RECT& r) { return r.bottom - r.top; }
 
-bool Transparent(COLORREF pixel, COLORREF key, DWORD tolerances)
-{
-    for (int shift : {0, 8, 16}) {
-        const int a = static_cast<int>((pixel >> shift) & 0xFF);
-        const int b = static_cast<int>((key >> shift) & 0xFF);
-        if (std::abs(a - b) > static_cast<int>((tolerances >> shift) & 0xFF))
-            return false;
+// The colours taken for the key: each channel within its tolerance (packed like a colour) of the key's.
+class KeyRange {
+public:
+    KeyRange(COLORREF key, DWORD tolerances)
+    {
+        for (int i = 0; i < 3; ++i) {
+            const int k = static_cast<int>((key >> (8 * i)) & 0xFF);
+            const int t = static_cast<int>((tolerances >> (8 * i)) & 0xFF);
+            m_low[i] = k - t;
+            m_high[i] = k + t;
+        }
     }
-    return true;
+    bool Contains(COLORREF pixel) const
+    {
+        for (int i = 0; i < 3; ++i) {
+            const int v = static_cast<int>((pixel >> (8 * i)) & 0xFF);
+            if (v < m_low[i] || v > m_high[i])
+                return false;
+        }
+        return true;
+    }
+
+private:
+    int m_low[3];
+    int m_high[3];
+};
+
+// A region of the rectangles, built by merging halves: adding rectangles one by one to a growing
+// region copies it each time, which made large skins quadratic.
+HRGN RegionOfRects(const RECT* rects, std::size_t count)
+{
+    if (count == 1)
+        return CreateRectRgnIndirect(rects);
+    HRGN first = RegionOfRects(rects, count / 2);
+    HRGN second = RegionOfRects(rects + count / 2, count - count / 2);
+    CombineRgn(first, first, second, RGN_OR);
+    DeleteObject(second);
+    return first;
 }
 
 // Scans the rectangle (already clipped to what can be read) and ORs the opaque runs into the region.
@@ -68,22 +98,26 @@ void AddRuns(CRgn* region, const RECT& r, COLORREF key, DWORD tolerances, bool r
     const int outerTo = rowWise ? r.bottom : r.right;
     const int innerFrom = rowWise ? r.left : r.top;
     const int innerTo = rowWise ? r.right : r.bottom;
+    const KeyRange transparent(key, tolerances);
+    std::vector<RECT> runs;
     for (int outer = outerFrom; outer < outerTo; ++outer) {
         int runStart = -1;
         for (int inner = innerFrom; inner <= innerTo; ++inner) {
-            const bool opaque = inner < innerTo && !Transparent(rowWise ? pixelAt(inner, outer) : pixelAt(outer, inner),
-                                                                key, tolerances);
+            const bool opaque =
+                inner < innerTo && !transparent.Contains(rowWise ? pixelAt(inner, outer) : pixelAt(outer, inner));
             if (opaque && runStart < 0)
                 runStart = inner;
             if (opaque || runStart < 0)
                 continue;
-            HRGN run = rowWise ? CreateRectRgn(runStart, outer, inner, outer + 1)
-                               : CreateRectRgn(outer, runStart, outer + 1, inner);
-            CombineRgn(static_cast<HRGN>(*region), static_cast<HRGN>(*region), run, RGN_OR);
-            DeleteObject(run);
+            runs.push_back(rowWise ? RECT{runStart, outer, inner, outer + 1} : RECT{outer, runStart, outer + 1, inner});
             runStart = -1;
         }
     }
+    if (runs.empty())
+        return;
+    HRGN opaque = RegionOfRects(runs.data(), runs.size());
+    CombineRgn(static_cast<HRGN>(*region), static_cast<HRGN>(*region), opaque, RGN_OR);
+    DeleteObject(opaque);
 }
 
 bool EnsureRegion(CRgn* region)
@@ -209,7 +243,19 @@ bool AddRegionFromDIB(CRgn* region, const CKV_DIB* dib, const RECT& rect, COLORR
     const RECT picture{0, 0, dib->Width(), dib->AbsHeight()};
     if (!IntersectRect(&r, &rect, &picture))
         return true;
-    AddRuns(region, r, key, tolerances, rowWise, [&](int x, int y) { return dib->GetPixelColor(x, y); });
+    // 24-bit rows are read in place (the rectangle lies inside the picture).
+    std::vector<const BYTE*> rows(static_cast<std::size_t>(r.bottom));
+    bool inPlace = dib->BitCount() == 24;
+    for (int y = r.top; inPlace && y < r.bottom; ++y)
+        inPlace = (rows[static_cast<std::size_t>(y)] = dib->RowPointer(y)) != nullptr;
+    if (!inPlace) {
+        AddRuns(region, r, key, tolerances, rowWise, [&](int x, int y) { return dib->GetPixelColor(x, y); });
+        return true;
+    }
+    AddRuns(region, r, key, tolerances, rowWise, [&](int x, int y) {
+        const BYTE* p = rows[static_cast<std::size_t>(y)] + 3 * x;
+        return RGB(p[2], p[1], p[0]);
+    });
     return true;
 }
 

@@ -54,16 +54,22 @@ int RectHeight(const RECT& r) { return r.bottom - r.top; }
 bool HasArea(const RECT& r) { return r.right > r.left && r.bottom > r.top; }
 
 // The channel of a bit-field pixel, shifted so that the mask's highest bit lands on bit 7.
-BYTE MaskedChannel(std::uint32_t pixel, std::uint32_t mask)
-{
-    if (mask == 0)
-        return 0;
+// A colour channel of packed pixels: its mask and where the mask's highest bit lies, so that the
+// channel's top bits land in the top bits of a byte.
+struct MaskedChannel {
+    explicit MaskedChannel(std::uint32_t m) : mask(m)
+    {
+        while (highest > 0 && !(mask & (1u << highest)))
+            --highest;
+    }
+    BYTE operator()(std::uint32_t pixel) const
+    {
+        const std::uint32_t value = pixel & mask;
+        return static_cast<BYTE>((highest >= 7 ? value >> (highest - 7) : value << (7 - highest)) & 0xFF);
+    }
+    std::uint32_t mask;
     int highest = 31;
-    while (!(mask & (1u << highest)))
-        --highest;
-    const std::uint32_t value = pixel & mask;
-    return static_cast<BYTE>((highest >= 7 ? value >> (highest - 7) : value << (7 - highest)) & 0xFF);
-}
+};
 
 class FileReader {
 public:
@@ -545,6 +551,8 @@ std::unique_ptr<CKV_DIB> CKV_DIB::ConvertedTo24() const
     std::uint32_t masks[3] = {};
     if (bitCount == 16 || bitCount == 32)
         MasksOf(Info(), m_header.size(), masks);
+    const MaskedChannel red(masks[0]), green(masks[1]), blue(masks[2]);
+    const bool plainBgrx = bitCount == 32 && masks[0] == 0xFF0000 && masks[1] == 0x00FF00 && masks[2] == 0x0000FF;
     const int width = Width();
     const std::size_t paletteEntries = m_header.size() > 40 ? (m_header.size() - 40) / 4 : 0;
     auto paletteColour = [&](unsigned index, BYTE* out) {
@@ -571,10 +579,14 @@ std::unique_ptr<CKV_DIB> CKV_DIB::ConvertedTo24() const
             case 8: paletteColour(in[x], o); break;
             case 16:
             case 32: {
+                if (plainBgrx) {
+                    std::memcpy(o, in + 4 * x, 3);
+                    break;
+                }
                 const std::uint32_t p = bitCount == 16 ? Le16(in + 2 * x) : Le32(in + 4 * x);
-                o[2] = MaskedChannel(p, masks[0]);
-                o[1] = MaskedChannel(p, masks[1]);
-                o[0] = MaskedChannel(p, masks[2]);
+                o[2] = red(p);
+                o[1] = green(p);
+                o[0] = blue(p);
                 break;
             }
             default: std::memcpy(o, in + 3 * x, 3); break;

@@ -4,7 +4,12 @@
 
 #include <QPainterPath>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cstring>
 #include <map>
@@ -72,6 +77,13 @@ T* MakeStock()
     T* raw = o.get();
     Register(std::move(o));
     return raw;
+}
+
+// Row size of a bitmap's own layout: rows of 1 or 16 bits a pixel padded to 16 bits, or 32 bits a pixel.
+qint64 BitmapRowBytes(const Bitmap* b)
+{
+    const qint64 w = b->width();
+    return b->bitsPixel == 32 ? w * 4 : ((w * b->bitsPixel + 15) / 16) * 2;
 }
 
 Bitmap* NewBitmap(int w, int h, int bitsPixel, quint32 fill)
@@ -193,6 +205,8 @@ bool InUse(const Object* obj)
     return false;
 }
 
+std::atomic<bool> g_sixteenBitScreen{false};
+
 std::mutex& OptionMutex()
 {
     static std::mutex m;
@@ -215,6 +229,8 @@ const COLORREF kClassicColors[31] = {
     RGB(236, 233, 216)};
 
 } // namespace
+
+int ScreenBitsPixel() { return g_sixteenBitScreen ? 16 : 32; }
 
 COLORREF SysColor(int index)
 {
@@ -266,8 +282,10 @@ TargetPainter::TargetPainter(const Target& t)
     painter->setTransform(tr);
     painter->setClipRegion(t.allowed);
     painter->setRenderHint(QPainter::Antialiasing, false);
-    mono = t.mono();
-    bitmap = t.bitmap;
+    if (t.bitmap && t.bitmap->bitsPixel != 32) {
+        bitmap = t.bitmap;
+        area = t.allowed.boundingRect();
+    }
 }
 
 TargetPainter::~TargetPainter()
@@ -275,26 +293,17 @@ TargetPainter::~TargetPainter()
     if (!painter)
         return;
     painter->end();
-    if (mono && bitmap) {
-        // A monochrome bitmap holds black or white only.
-        for (int y = 0; y < bitmap->height(); ++y) {
-            auto* p = reinterpret_cast<quint32*>(bitmap->row(y));
-            for (int x = 0; x < bitmap->width(); ++x) {
-                const quint32 v = p[x];
-                const int lum = ((v >> 16) & 0xFF) + ((v >> 8) & 0xFF) + (v & 0xFF);
-                p[x] = lum >= 384 ? 0xFFFFFFFFu : 0xFF000000u;
-            }
-        }
+    if (!bitmap)
+        return;
+    // Painting went through 32-bit pixels; the bitmap keeps only what its depth holds.
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        auto* p = reinterpret_cast<quint32*>(bitmap->row(y));
+        for (int x = area.left(); x <= area.right(); ++x)
+            p[x] = StoredPixel(bitmap->bitsPixel, p[x]);
     }
 }
 
 namespace {
-
-inline quint32 MonoOf(quint32 v)
-{
-    const int lum = ((v >> 16) & 0xFF) + ((v >> 8) & 0xFF) + (v & 0xFF);
-    return lum >= 384 ? 0xFFFFFFFFu : 0xFF000000u;
-}
 
 // Ternary raster operation on 32-bit values: bit i of the code is the result for
 // pattern/source/destination bits (i >> 2, i >> 1, i) & 1.
@@ -363,7 +372,7 @@ void PlotPen(DC* dc, const Target& t, const Clipper& clip, int x, int y, quint32
         return;
     quint32* px = t.pixel(x, y);
     quint32 v = ApplyRop2(dc->s.rop2, pen, *px);
-    *px = t.mono() ? MonoOf(v) : v;
+    *px = t.stored(v);
 }
 
 // A 1-pixel line from a to b in device coordinates, end point excluded.
@@ -523,7 +532,7 @@ void FillWithBrush(DC* dc, const Target& t, const QRegion& area, Brush* brush)
                 quint32 v = solid ? solidPixel : BrushPixel(dc, brush, x, y);
                 if (hatchTransparent && v != hatchPixel)
                     continue;
-                row[x] = t.mono() ? MonoOf(v) : v;
+                row[x] = t.stored(v);
             }
         }
     }
@@ -686,7 +695,7 @@ int GetObjectA(HGDIOBJ object, int size, LPVOID buffer)
         bm.bmHeight = b->height();
         bm.bmPlanes = 1;
         bm.bmBitsPixel = static_cast<WORD>(b->bitsPixel);
-        bm.bmWidthBytes = b->bitsPixel == 1 ? ((b->width() + 15) / 16) * 2 : b->width() * 4;
+        bm.bmWidthBytes = static_cast<LONG>(BitmapRowBytes(b));
         bm.bmBits = b->dibSection ? b->storage.get() : nullptr;
         if (b->dibSection && (size >= static_cast<int>(sizeof(DIBSECTION)) || !buffer)) {
             DIBSECTION ds{};
@@ -750,14 +759,24 @@ BOOL RestoreDC(HDC handle, int saved)
     return TRUE;
 }
 
+namespace {
+// A memory DC is as deep as its bitmap (monochrome while it holds its initial one); other DCs are
+// as deep as the screen.
+int DepthOf(const DC* dc)
+{
+    if (dc->surface || dc->information)
+        return ScreenBitsPixel();
+    return dc->s.bitmap ? dc->s.bitmap->bitsPixel : 1;
+}
+} // namespace
+
 int GetDeviceCaps(HDC handle, int index)
 {
     DC* dc = AsDC(handle);
     if (!dc)
         return 0;
-    const bool mono = !dc->surface && !dc->information && (!dc->s.bitmap || dc->s.bitmap->bitsPixel == 1);
     switch (index) {
-    case BITSPIXEL: return mono ? 1 : 32;
+    case BITSPIXEL: return DepthOf(dc);
     case PLANES: return 1;
     case LOGPIXELSX:
     case LOGPIXELSY: return 96;
@@ -1103,8 +1122,8 @@ HBITMAP CreateCompatibleBitmap(HDC handle, int width, int height)
     if (width == 0 || height == 0)
         return static_cast<HBITMAP>(static_cast<void*>(NewBitmap(1, 1, 1, 0xFF000000u)));
     // As on Windows, a memory DC still holding its initial bitmap makes monochrome bitmaps.
-    const bool mono = dc && !dc->surface && (!dc->s.bitmap || dc->s.bitmap->bitsPixel == 1);
-    return static_cast<HBITMAP>(static_cast<void*>(NewBitmap(width, height, mono ? 1 : 32, 0xFF000000u)));
+    const int depth = dc ? DepthOf(dc) : ScreenBitsPixel();
+    return static_cast<HBITMAP>(static_cast<void*>(NewBitmap(width, height, depth, 0xFF000000u)));
 }
 
 HBITMAP CreateDIBitmap(HDC handle, const BITMAPINFOHEADER* header, DWORD init, const void* bits,
@@ -1143,10 +1162,31 @@ int SetDIBits(HDC /*dc*/, HBITMAP bitmap, UINT start, UINT lines, const void* bi
         auto* out = reinterpret_cast<quint32*>(b->row(y));
         const auto* in = reinterpret_cast<const quint32*>(img.constScanLine(y));
         for (int x = 0; x < band.width(); ++x)
-            out[x] = b->bitsPixel == 1 ? MonoOf(in[x]) : in[x];
+            out[x] = StoredPixel(b->bitsPixel, in[x]);
     }
     return band.height();
 }
+
+namespace {
+// 16-bit pixels as two bytes (little-endian words): 5-6-5 both ways, 5-5-5 out; dropped bits read as zeros.
+inline void Put565(BYTE* out, quint32 v)
+{
+    const unsigned w = ((v >> 8) & 0xF800) | ((v >> 5) & 0x07E0) | ((v >> 3) & 0x001F);
+    out[0] = static_cast<BYTE>(w);
+    out[1] = static_cast<BYTE>(w >> 8);
+}
+inline void Put555(BYTE* out, quint32 v)
+{
+    const unsigned w = ((v >> 9) & 0x7C00) | ((v >> 6) & 0x03E0) | ((v >> 3) & 0x001F);
+    out[0] = static_cast<BYTE>(w);
+    out[1] = static_cast<BYTE>(w >> 8);
+}
+inline quint32 Get565(const BYTE* in)
+{
+    const unsigned w = in[0] | (in[1] << 8);
+    return 0xFF000000u | ((w & 0xF800) << 8) | ((w & 0x07E0) << 5) | ((w & 0x001F) << 3);
+}
+} // namespace
 
 int GetDIBits(HDC /*dc*/, HBITMAP bitmap, UINT start, UINT lines, LPVOID bits, LPBITMAPINFO info, UINT usage)
 {
@@ -1160,22 +1200,28 @@ int GetDIBits(HDC /*dc*/, HBITMAP bitmap, UINT start, UINT lines, LPVOID bits, L
         h.biHeight = b->height();
         h.biPlanes = 1;
         h.biBitCount = static_cast<WORD>(b->bitsPixel);
-        h.biCompression = BI_RGB;
+        h.biCompression = b->bitsPixel == 16 ? BI_BITFIELDS : BI_RGB; // 16 bits: 5-6-5 masks
         h.biSizeImage = static_cast<DWORD>(((b->width() * b->bitsPixel + 31) / 32) * 4 * b->height());
         h.biClrUsed = 0;
         h.biClrImportant = 0;
         return b->height();
     }
     const WORD bc = h.biBitCount;
-    if (bc != 32 && bc != 24 && bc != 1)
+    if (bc != 32 && bc != 24 && bc != 16 && bc != 1)
         return 0;
     if (h.biWidth != b->width() || h.biHeight == 0 || h.biHeight == INT32_MIN)
         return 0;
     const bool topDown = h.biHeight < 0;
     const int height = std::min<int>(topDown ? -h.biHeight : h.biHeight, b->height());
     const qint64 stride = ((static_cast<qint64>(b->width()) * bc + 31) / 32) * 4;
-    h.biCompression = BI_RGB;
+    // 16 bits: 5-6-5 with masks when asked for them, else 5-5-5.
+    const bool masks565 = bc == 16 && h.biCompression == BI_BITFIELDS;
+    h.biCompression = masks565 ? BI_BITFIELDS : BI_RGB;
     h.biSizeImage = static_cast<DWORD>(stride * height);
+    if (masks565) {
+        const DWORD masks[3] = {0xF800, 0x07E0, 0x001F};
+        std::memcpy(info->bmiColors, masks, sizeof masks);
+    }
     if (bc == 1) {
         RGBQUAD* pal = info->bmiColors;
         pal[0] = RGBQUAD{0, 0, 0, 0};
@@ -1200,6 +1246,14 @@ int GetDIBits(HDC /*dc*/, HBITMAP bitmap, UINT start, UINT lines, LPVOID bits, L
                 o[3 * x + 2] = static_cast<BYTE>(in[x] >> 16);
             }
             std::memset(o + 3 * b->width(), 0, static_cast<size_t>(stride - 3 * b->width()));
+        } else if (bc == 16) {
+            std::memset(o, 0, static_cast<size_t>(stride));
+            for (int x = 0; x < b->width(); ++x) {
+                if (masks565)
+                    Put565(o + 2 * x, in[x]);
+                else
+                    Put555(o + 2 * x, in[x]);
+            }
         } else {
             std::memset(o, 0, static_cast<size_t>(stride));
             for (int x = 0; x < b->width(); ++x)
@@ -1209,14 +1263,6 @@ int GetDIBits(HDC /*dc*/, HBITMAP bitmap, UINT start, UINT lines, LPVOID bits, L
     }
     return static_cast<int>(count);
 }
-
-namespace {
-// Row size of a bitmap's own layout: 32 bits a pixel, or 1 bit padded to 16 bits.
-qint64 BitmapRowBytes(const Bitmap* b)
-{
-    return b->bitsPixel == 1 ? ((static_cast<qint64>(b->width()) + 15) / 16) * 2 : static_cast<qint64>(b->width()) * 4;
-}
-} // namespace
 
 LONG GetBitmapBits(HBITMAP bitmap, LONG size, LPVOID bits)
 {
@@ -1231,15 +1277,21 @@ LONG GetBitmapBits(HBITMAP bitmap, LONG size, LPVOID bits)
     std::vector<BYTE> row(static_cast<size_t>(rowBytes));
     for (int y = 0; y < b->height() && copied < size; ++y) {
         const auto* in = reinterpret_cast<const quint32*>(b->row(y));
+        const qint64 n = std::min<qint64>(size - copied, rowBytes);
+        if (b->bitsPixel == 32) {
+            std::memcpy(out + copied, in, static_cast<size_t>(n));
+            copied += n;
+            continue;
+        }
         if (b->bitsPixel == 1) {
             std::fill(row.begin(), row.end(), BYTE(0));
             for (int x = 0; x < b->width(); ++x)
                 if (in[x] & 0xFFFFFF)
                     row[static_cast<size_t>(x / 8)] |= static_cast<BYTE>(0x80 >> (x & 7));
-        } else {
-            std::memcpy(row.data(), in, static_cast<size_t>(rowBytes));
+        } else if (b->bitsPixel == 16) {
+            for (int x = 0; x < b->width(); ++x)
+                Put565(row.data() + 2 * x, in[x]);
         }
-        const qint64 n = std::min<qint64>(size - copied, rowBytes);
         std::memcpy(out + copied, row.data(), static_cast<size_t>(n));
         copied += n;
     }
@@ -1261,6 +1313,9 @@ LONG SetBitmapBits(HBITMAP bitmap, DWORD size, const void* bits)
         if (b->bitsPixel == 1) {
             for (int x = 0; x < b->width() && x / 8 < n; ++x)
                 out[x] = ((in[used + x / 8] >> (7 - (x & 7))) & 1) ? 0xFFFFFFFFu : 0xFF000000u;
+        } else if (b->bitsPixel == 16) {
+            for (int x = 0; x < n / 2; ++x)
+                out[x] = Get565(in + used + 2 * x);
         } else {
             std::memcpy(out, in + used, static_cast<size_t>(n));
         }
@@ -1290,6 +1345,7 @@ struct BlitSource {
     QPoint offset;
     QRect bounds;
     bool mono = false;
+    int bitsPixel = 32; // of the source's pixels
     COLORREF bkColor = 0; // of the source DC: colour pixels equal to it become white in mono
     const quint32* Row(int y) const
     {
@@ -1314,7 +1370,9 @@ BlitSource SourceOfDC(DC* dc, const QRect& needed, QRect* full = nullptr)
     if (full)
         *full = QRect(0, 0, t.width, t.height);
     s.mono = t.mono();
-    s.bkColor = dc->s.bkColor;
+    s.bitsPixel = t.bitmap ? t.bitmap->bitsPixel : 32;
+    // Colours are compared with the source's pixels as the source would hold them.
+    s.bkColor = s.bitsPixel == 16 ? ColorRefOf(StoredPixel(16, PixelOf(dc->s.bkColor))) : dc->s.bkColor;
     if (!t.valid() || t.width <= 0 || t.height <= 0)
         return s;
     s.bounds = needed.intersected(QRect(0, 0, t.width, t.height));
@@ -1370,7 +1428,7 @@ void BlitCore(DC* d, QRect dst, int dw, int dh, const BlitSource* src, int sx, i
             int srcY = 0;
             if (src) {
                 const int jj = mirrorY ? ah - 1 - j : j;
-                srcY = smooth.isNull() ? sy0 + static_cast<int>(static_cast<qint64>(jj) * ash / ah) : jj;
+                srcY = smooth.isNull() ? sy0 + (ash == ah ? jj : static_cast<int>(static_cast<qint64>(jj) * ash / ah)) : jj;
                 if (smooth.isNull() && (srcY < src->bounds.top() || srcY > src->bounds.bottom()))
                     continue;
             }
@@ -1382,7 +1440,7 @@ void BlitCore(DC* d, QRect dst, int dw, int dh, const BlitSource* src, int sx, i
                     if (!smooth.isNull()) {
                         s = reinterpret_cast<const quint32*>(smooth.constScanLine(srcY))[ii];
                     } else {
-                        const int srcX = sx0 + static_cast<int>(static_cast<qint64>(ii) * asw / aw);
+                        const int srcX = sx0 + (asw == aw ? ii : static_cast<int>(static_cast<qint64>(ii) * asw / aw));
                         if (srcX < src->bounds.left() || srcX > src->bounds.right())
                             continue;
                         s = src->Row(srcY)[srcX];
@@ -1394,7 +1452,7 @@ void BlitCore(DC* d, QRect dst, int dw, int dh, const BlitSource* src, int sx, i
                 }
                 const quint32 p = usesPattern ? BrushPixel(d, brush, x, y) : 0;
                 quint32 v = ApplyRop3(rop, p, s, row[x]);
-                row[x] = destMono ? MonoOf(v) : v;
+                row[x] = t.stored(v);
             }
         }
     }
@@ -1411,10 +1469,14 @@ bool FastCopy(DC* d, int x, int y, int w, int h, const BlitSource& src, int sx, 
         return true;
     const QRect dstRect = srcRect.translated(static_cast<int>(shiftX), static_cast<int>(shiftY));
     QRegion area = t.allowed.intersected(dstRect);
+    const bool quantise = t.bitmap && t.bitmap->bitsPixel == 16 && src.bitsPixel != 16;
     for (const QRect& r : area) {
         for (int yy = r.top(); yy <= r.bottom(); ++yy) {
             const quint32* in = src.Row(static_cast<int>(yy - shiftY)) + (r.left() - shiftX);
-            std::memcpy(t.pixel(r.left(), yy), in, static_cast<size_t>(r.width()) * 4);
+            quint32* out = t.pixel(r.left(), yy);
+            std::memcpy(out, in, static_cast<size_t>(r.width()) * 4);
+            for (int x = 0; quantise && x < r.width(); ++x)
+                out[x] = StoredPixel(16, out[x]);
         }
     }
     return true;
@@ -1463,6 +1525,9 @@ BOOL StretchBlt(HDC dest, int xDest, int yDest, int destWidth, int destHeight, H
     BlitSource src = SourceOfDC(s, SourceArea(sp.x(), sp.y(), srcWidth, srcHeight));
     if (src.image.isNull())
         return FALSE;
+    if (rop == SRCCOPY && destWidth == srcWidth && destHeight == srcHeight && destWidth > 0 && destHeight > 0 &&
+        FastCopy(d, dp.x(), dp.y(), destWidth, destHeight, src, sp.x(), sp.y()))
+        return TRUE;
     BlitCore(d, QRect(dp, QSize(1, 1)), destWidth, destHeight, &src, sp.x(), sp.y(), srcWidth, srcHeight, rop);
     return TRUE;
 }
@@ -1490,6 +1555,10 @@ int StretchDIBits(HDC dc, int xDest, int yDest, int destWidth, int destHeight, i
     // For bottom-up DIBs the source origin is the lower-left corner.
     const int top = static_cast<int>(std::clamp<qint64>(
         layout->topDown ? ySrc : qint64(layout->height) - ySrc - srcHeight, -4 * kMaxSide, 4 * kMaxSide));
+    const QPoint dp = ToDevice(d, xDest, yDest);
+    if (rop == SRCCOPY && destWidth == srcWidth && destHeight == srcHeight && destWidth > 0 && destHeight > 0 &&
+        FastCopy(d, dp.x(), dp.y(), destWidth, destHeight, src, xSrc, top))
+        return std::abs(srcHeight);
     BlitCore(d, QRect(ToDevice(d, xDest, yDest), QSize(1, 1)), destWidth, destHeight, &src, xSrc, top, srcWidth,
              srcHeight, rop);
     return std::abs(srcHeight);
@@ -1512,6 +1581,42 @@ int SetDIBitsToDevice(HDC dc, int xDest, int yDest, DWORD width, DWORD height, i
     BlitCore(d, QRect(ToDevice(d, xDest, yDest), QSize(1, 1)), w, h, &src, xSrc, top, w, h, SRCCOPY);
     return src.bounds.height();
 }
+
+namespace {
+// One channel of a constant-alpha blend.
+inline unsigned BlendChannel(unsigned s, unsigned d, unsigned sca, unsigned weightD)
+{
+    return std::min((s * sca + 127) / 255 + (d * weightD + 127) / 255, 255u);
+}
+
+// A constant-alpha blend of count 32-bit pixels, every byte by BlendChannel; four pixels at a time
+// where the processor has SSE2 (x / 255 is (x * 0x8081) >> 23 for every 16-bit x).
+void BlendRowConstant(quint32* row, const quint32* in, int count, unsigned sca)
+{
+    int x = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128(), round = _mm_set1_epi16(127);
+    const __m128i ws = _mm_set1_epi16(static_cast<short>(sca)), wd = _mm_set1_epi16(static_cast<short>(255 - sca));
+    const __m128i magic = _mm_set1_epi16(static_cast<short>(0x8081));
+    const auto scaled = [&](__m128i v, __m128i w) {
+        return _mm_srli_epi16(_mm_mulhi_epu16(_mm_add_epi16(_mm_mullo_epi16(v, w), round), magic), 7);
+    };
+    for (; x + 4 <= count; x += 4) {
+        const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + x));
+        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x));
+        const __m128i fromS = _mm_packus_epi16(scaled(_mm_unpacklo_epi8(s, zero), ws), scaled(_mm_unpackhi_epi8(s, zero), ws));
+        const __m128i fromD = _mm_packus_epi16(scaled(_mm_unpacklo_epi8(d, zero), wd), scaled(_mm_unpackhi_epi8(d, zero), wd));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(row + x), _mm_adds_epu8(fromS, fromD));
+    }
+#endif
+    for (; x < count; ++x) {
+        quint32 out = 0;
+        for (int sh = 0; sh < 32; sh += 8)
+            out |= BlendChannel((in[x] >> sh) & 0xFF, (row[x] >> sh) & 0xFF, sca, 255 - sca) << sh;
+        row[x] = out;
+    }
+}
+} // namespace
 
 BOOL AlphaBlend(HDC dest, int xDest, int yDest, int destWidth, int destHeight, HDC srcDC, int xSrc, int ySrc,
                 int srcWidth, int srcHeight, BLENDFUNCTION blend)
@@ -1536,13 +1641,20 @@ BOOL AlphaBlend(HDC dest, int xDest, int yDest, int destWidth, int destHeight, H
     const QRegion area = t.allowed.intersected(QRect(dp.x(), dp.y(), destWidth, destHeight));
     const unsigned sca = blend.SourceConstantAlpha;
     const bool perPixel = (blend.AlphaFormat & AC_SRC_ALPHA) != 0;
+    const bool plainRows = !perPixel && srcWidth == destWidth && srcHeight == destHeight &&
+                           (!t.bitmap || t.bitmap->bitsPixel == 32);
     for (const QRect& r : area) {
         for (int y = r.top(); y <= r.bottom(); ++y) {
             const int srcY = sp.y() + static_cast<int>(static_cast<qint64>(y - dp.y()) * srcHeight / destHeight);
             const quint32* in = src.Row(srcY);
             quint32* row = t.pixel(0, y);
+            if (plainRows) {
+                BlendRowConstant(row + r.left(), in + sp.x() + (r.left() - dp.x()), r.width(), sca);
+                continue;
+            }
             for (int x = r.left(); x <= r.right(); ++x) {
-                const int srcX = sp.x() + static_cast<int>(static_cast<qint64>(x - dp.x()) * srcWidth / destWidth);
+                const int i = x - dp.x();
+                const int srcX = sp.x() + (srcWidth == destWidth ? i : static_cast<int>(static_cast<qint64>(i) * srcWidth / destWidth));
                 const quint32 sv = in[srcX];
                 const quint32 dv = row[x];
                 // Source channels scaled by the constant alpha; with per-pixel alpha the source
@@ -1553,12 +1665,9 @@ BOOL AlphaBlend(HDC dest, int xDest, int yDest, int destWidth, int destHeight, H
                 else
                     weightD = 255 - sca;
                 quint32 out = 0;
-                for (int sh = 0; sh < 32; sh += 8) {
-                    const unsigned sc = (sv >> sh) & 0xFF, dc = (dv >> sh) & 0xFF;
-                    unsigned v = (sc * sca + 127) / 255 + (dc * weightD + 127) / 255;
-                    out |= std::min(v, 255u) << sh;
-                }
-                row[x] = t.mono() ? MonoOf(out) : out;
+                for (int sh = 0; sh < 32; sh += 8)
+                    out |= BlendChannel((sv >> sh) & 0xFF, (dv >> sh) & 0xFF, sca, weightD) << sh;
+                row[x] = t.stored(out);
             }
         }
     }
@@ -1582,7 +1691,7 @@ BOOL TransparentBlt(HDC dest, int xDest, int yDest, int destWidth, int destHeigh
     Target t = TargetOf(d);
     const QPoint dp = ToDevice(d, xDest, yDest);
     const QRegion area = t.allowed.intersected(QRect(dp.x(), dp.y(), destWidth, destHeight));
-    const quint32 key = PixelOf(transparent) & 0xFFFFFF;
+    const quint32 key = (src.bitsPixel == 16 ? StoredPixel(16, PixelOf(transparent)) : PixelOf(transparent)) & 0xFFFFFF;
     const quint32 bk = PixelOf(d->s.bkColor), text = PixelOf(d->s.textColor);
     for (const QRect& r : area) {
         for (int y = r.top(); y <= r.bottom(); ++y) {
@@ -1596,7 +1705,7 @@ BOOL TransparentBlt(HDC dest, int xDest, int yDest, int destWidth, int destHeigh
                     continue;
                 if (src.mono && !t.mono())
                     v = (v & 0xFFFFFF) ? bk : text;
-                row[x] = t.mono() ? MonoOf(v) : v;
+                row[x] = t.stored(v);
             }
         }
     }
@@ -1876,9 +1985,7 @@ COLORREF SetPixel(HDC handle, int x, int y, COLORREF color)
     const QPoint p = ToDevice(dc, x, y);
     if (!t.valid() || !t.allowed.contains(p))
         return CLR_INVALID;
-    quint32 v = PixelOf(color);
-    if (t.mono())
-        v = MonoOf(v);
+    const quint32 v = t.stored(PixelOf(color));
     *t.pixel(p.x(), p.y()) = v;
     return ColorRefOf(v);
 }
@@ -1975,7 +2082,7 @@ BOOL DrawFocusRect(HDC handle, const RECT* rect)
         for (int y = part.top(); y <= part.bottom(); ++y)
             for (int x = part.left(); x <= part.right(); ++x)
                 if (((x + y) & 1) == 0)
-                    *t.pixel(x, y) ^= 0x00FFFFFFu;
+                    *t.pixel(x, y) = t.stored(*t.pixel(x, y) ^ 0x00FFFFFFu);
     return TRUE;
 }
 
@@ -2135,6 +2242,8 @@ QImage* ImageOfDC(HDC handle)
     DC* dc = AsDC(handle);
     return dc ? dc->surface : nullptr;
 }
+
+void SetSixteenBitScreenForTesting(bool on) { g_sixteenBitScreen = on; }
 
 void SetOptionalFunctionAvailable(const std::string& name, bool available)
 {

@@ -585,6 +585,12 @@ bool DibSizes(const BITMAPINFOHEADER* header, UINT usage, std::size_t* headerByt
 // The image a surface DC draws into, or null (memory DCs: use ImageOfBitmap).
 QImage* ImageOfDC(HDC dc);
 
+// Test hook: a 16-bit screen while on (off by default). GetDeviceCaps answers 16 bits for the
+// screen and window DCs, and bitmaps made compatible with them (or with a memory DC holding such a
+// bitmap) hold 5-6-5 pixels: GetBitmapBits gives 2 bytes a pixel and GetPixel the truncated colour
+// (magenta reads 0xF800F8). DIB sections and bitmaps made before keep their depth.
+void SetSixteenBitScreenForTesting(bool on);
+
 // Optional system functions ("AlphaBlend", "TransparentBlt"): switched on by default.
 void SetOptionalFunctionAvailable(const std::string& name, bool available);
 bool IsOptionalFunctionAvailable(const std::string& name);

@@ -49,10 +49,29 @@ struct Font : Object {
     LOGFONTA lf{};
 };
 
+// A pixel as a bitmap of this depth holds it: 1 bit black or white by luminance, 16 bits 5-6-5
+// (the low bits of each colour dropped, opaque), 32 bits unchanged.
+inline quint32 MonoOf(quint32 v)
+{
+    const int lum = ((v >> 16) & 0xFF) + ((v >> 8) & 0xFF) + (v & 0xFF);
+    return lum >= 384 ? 0xFFFFFFFFu : 0xFF000000u;
+}
+inline quint32 StoredPixel(int bitsPixel, quint32 v)
+{
+    if (bitsPixel == 1)
+        return MonoOf(v);
+    return bitsPixel == 16 ? 0xFF000000u | (v & 0x00F8FCF8u) : v;
+}
+
+// Depth of the screen and of the bitmaps made compatible with it: 16 while the test switch is on.
+int ScreenBitsPixel();
+
 struct Bitmap : Object {
     Bitmap() : Object(Kind::Bitmap) {}
     QImage image; // memory rows; for a bottom-up DIB section row 0 is the bottom row
-    int bitsPixel = 32; // 1 for monochrome bitmaps (stored as black/white 32-bit pixels)
+    // 1 for monochrome bitmaps (stored as black/white 32-bit pixels), 16 for 5-6-5 bitmaps (stored
+    // as 32-bit pixels holding only the bits 5-6-5 keeps), 32 otherwise.
+    int bitsPixel = 32;
     bool dibSection = false;
     bool bottomUp = false;
     std::unique_ptr<uchar[]> storage; // a DIB section's memory, shared with image
@@ -131,6 +150,8 @@ struct Target {
     }
     quint32* pixel(int x, int y) const { return reinterpret_cast<quint32*>(row(y)) + x + origin.x(); }
     bool mono() const { return bitmap && bitmap->bitsPixel == 1; }
+    // A pixel as the target holds it.
+    quint32 stored(quint32 v) const { return bitmap && bitmap->bitsPixel != 32 ? StoredPixel(bitmap->bitsPixel, v) : v; }
 };
 Target TargetOf(DC* dc);
 
@@ -151,8 +172,8 @@ struct TargetPainter {
     ~TargetPainter();
     QImage view;
     std::unique_ptr<QPainter> painter;
-    bool mono = false; // a monochrome bitmap: quantised to black and white afterwards
-    Bitmap* bitmap = nullptr;
+    Bitmap* bitmap = nullptr; // a bitmap of 1 or 16 bits: its drawn area is quantised afterwards
+    QRect area; // device coordinates
 };
 
 // 0x00BBGGRR to an opaque 0xAARRGGBB pixel.

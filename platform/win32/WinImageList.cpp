@@ -110,12 +110,6 @@ inline quint32 Blend(quint32 src, quint32 dst)
     return 0xFF000000u | channel(16) | channel(8) | channel(0);
 }
 
-inline quint32 MonoPixel(quint32 v)
-{
-    const int lum = ((v >> 16) & 0xFF) + ((v >> 8) & 0xFF) + (v & 0xFF);
-    return lum >= 384 ? 0xFFFFFFFFu : 0xFF000000u;
-}
-
 // Draws colour and mask pictures of the same size at a device point, clipped to the target:
 // masked (AND, then XOR), copied, or blended by alpha.
 enum class Mode { Masked, MaskOnly, ImageOnly, Alpha };
@@ -157,7 +151,7 @@ bool DrawPictures(HDC handle, int x, int y, const QImage& color, const QImage& m
                     v = Blend(c[i], v);
                     break;
                 }
-                *d = t.mono() ? MonoPixel(v) : v;
+                *d = t.stored(v);
             }
         }
     }

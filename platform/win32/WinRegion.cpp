@@ -214,7 +214,7 @@ BOOL InvertRgn(HDC handle, HRGN region)
     for (const QRect& part : t.allowed.intersected(r->shape.translated(ToDevice(dc, 0, 0))))
         for (int y = part.top(); y <= part.bottom(); ++y)
             for (int x = part.left(); x <= part.right(); ++x)
-                *t.pixel(x, y) ^= 0x00FFFFFFu;
+                *t.pixel(x, y) = t.stored(*t.pixel(x, y) ^ 0x00FFFFFFu);
     return TRUE;
 }
 

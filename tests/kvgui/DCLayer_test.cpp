@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -95,6 +96,7 @@ protected:
         lwplatform::SetOptionalFunctionAvailable("AlphaBlend", true);
         lwplatform::SetOptionalFunctionAvailable("TransparentBlt", true);
         lwplatform::SetVersionInfoForTesting(nullptr);
+        lwplatform::SetSixteenBitScreenForTesting(false);
     }
 };
 
@@ -343,6 +345,64 @@ TEST_F(PlacementTest, LayersBlendOnBothPaths)
     EXPECT_EQ(GetPixel(copy.GetHDC(), 0, 0), RGB(200, 100, 0));
     EXPECT_TRUE(copy.Release());
     EXPECT_FALSE(copy.IsValid());
+}
+
+TEST_F(PlacementTest, BlendingByteByByteTakesOnlyThirtyTwoBitLayers)
+{
+    const RECT r{0, 0, 15, 7}; // 105 pixels: bytes blended sixteen at a time and the rest one by one
+    const auto under = [](int x, int y) { return RGB(200 - 9 * x, 100 + 13 * y, 7 * x * y % 256); };
+    const auto over = [](int x, int y) { return RGB(11 * x, 255 - 17 * y, (x * 37 + y * 5) % 256); };
+    struct Case {
+        bool alphaBlend;
+        bool sixteenBit;
+        bool blended;
+    };
+    const Case cases[] = {
+        {false, false, true},
+        {false, true, false}, // 5-6-5 layers: the target stays as it was
+        {true, true, true},
+    };
+    for (const Case& c : cases) {
+        lwplatform::SetOptionalFunctionAvailable("AlphaBlend", c.alphaBlend);
+        lwplatform::SetSixteenBitScreenForTesting(c.sixteenBit);
+        CKVGUIUtils library;
+        HDC screen = GetDC(nullptr);
+        CKVDCLayer target(screen, r, false);
+        CKVDCLayer other(screen, r, false);
+        ReleaseDC(nullptr, screen);
+        lwplatform::SetSixteenBitScreenForTesting(false);
+        for (int y = 0; y < 7; ++y)
+            for (int x = 0; x < 15; ++x) {
+                SetPixel(target.GetHDC(), x, y, under(x, y));
+                SetPixel(other.GetHDC(), x, y, over(x, y));
+            }
+        std::vector<COLORREF> before;
+        for (int y = 0; y < 7; ++y)
+            for (int x = 0; x < 15; ++x)
+                before.push_back(GetPixel(target.GetHDC(), x, y));
+        other.SetAlpha(128);
+        const std::string what = "AlphaBlend " + std::to_string(c.alphaBlend) + " 16-bit " + std::to_string(c.sixteenBit);
+        EXPECT_EQ(target.BlendFrom(other), c.blended) << what;
+        const float a = 128 / 255.0f;
+        for (int y = 0; y < 7; ++y)
+            for (int x = 0; x < 15; ++x) {
+                const COLORREF was = before[static_cast<std::size_t>(y * 15 + x)];
+                const COLORREF got = GetPixel(target.GetHDC(), x, y);
+                if (!c.blended) {
+                    ASSERT_EQ(got, was) << what << " at " << x << "," << y;
+                    continue;
+                }
+                const COLORREF top = GetPixel(other.GetHDC(), x, y);
+                for (int shift : {0, 8, 16}) {
+                    const int s = static_cast<int>((top >> shift) & 0xFF), t = static_cast<int>((was >> shift) & 0xFF);
+                    const int g = static_cast<int>((got >> shift) & 0xFF);
+                    if (c.alphaBlend)
+                        ASSERT_NEAR(g, (s + t) / 2, 8) << what << " at " << x << "," << y; // 5-6-5 steps
+                    else
+                        ASSERT_EQ(g, static_cast<BYTE>(a * s + (1.0f - a) * t)) << what << " at " << x << "," << y;
+                }
+            }
+    }
 }
 
 TEST_F(PlacementTest, PicturesDrawThroughThePlacementDrawing)

@@ -33,6 +33,7 @@ protected:
     void TearDown() override
     {
         lwplatform::SetSystemDefaultLCIDForTesting(0);
+        lwplatform::SetSixteenBitScreenForTesting(false);
         ZfnSetFontsAvailableForTesting(true);
         AfxSetResourceHandle(nullptr);
         lwplatform::test::ResetWindowSystem();
@@ -297,6 +298,43 @@ TEST_F(DialogUtilitiesTest, RegionsFromSkinsFollowTheOpaquePixels)
     EXPECT_TRUE(AddRegionFromDIB(&clipped, &magenta, RECT{-100, -100, 100000, 100000}, RGB(0, 0, 0), 0, true));
     clipped.GetRgnBox(&box);
     EXPECT_TRUE(EqualRect(&box, &(const RECT&)RECT{0, 0, 20, 20}));
+}
+
+TEST_F(DialogUtilitiesTest, SixteenBitScreensGiveTheSameRegionAtTheSkinsTolerance)
+{
+    CKVGUIUtils library;
+    CKV_DIB skin;
+    FillDib(&skin, 40, 30, [](int x, int y) { return Opaque(x, y) ? RGB(30, 60, 90) : RGB(255, 0, 255); });
+    BitmapPlacement placement;
+    placement.Init();
+    struct Case {
+        bool sixteenBit;
+        RECT insets;
+        DWORD tolerance;
+        std::function<bool(int, int)> inside;
+    };
+    const auto framed = [](int x, int y) { return (x >= 6 && x < 32 && y >= 4 && y < 27) || Opaque(x, y); };
+    const Case cases[] = {
+        {false, RECT{0, 0, 0, 0}, 0x141414, Opaque},
+        {true, RECT{0, 0, 0, 0}, 0x141414, Opaque},
+        {false, RECT{6, 4, 8, 3}, 0x141414, framed},
+        {true, RECT{6, 4, 8, 3}, 0x141414, framed},
+        {false, RECT{0, 0, 0, 0}, 0, Opaque},
+        // A 16-bit screen reads magenta as 0xF800F8, which no zero tolerance takes for the key.
+        {true, RECT{0, 0, 0, 0}, 0, [](int, int) { return true; }},
+    };
+    for (const Case& c : cases) {
+        lwplatform::SetSixteenBitScreenForTesting(c.sixteenBit);
+        CRgn region;
+        ASSERT_TRUE(CreateRegionFromDIB(&region, RECT{0, 0, 40, 30}, c.insets, &skin, &placement,
+                                        RGB(255, 0, 255), c.tolerance));
+        lwplatform::SetSixteenBitScreenForTesting(false);
+        for (int y = 0; y < 30; ++y)
+            for (int x = 0; x < 40; ++x)
+                ASSERT_EQ(PtInRegion(region, x, y) != FALSE, c.inside(x, y))
+                    << x << "," << y << " 16-bit " << c.sixteenBit << " insets " << c.insets.left << " tolerance "
+                    << c.tolerance;
+    }
 }
 
 TEST_F(DialogUtilitiesTest, SiblingsInsideAWindowAreExcludedFromItsClip)

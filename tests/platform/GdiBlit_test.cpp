@@ -6,6 +6,7 @@
 
 #include <QImage>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <vector>
@@ -385,6 +386,43 @@ TEST(GdiBlit, AlphaBlendPremultipliedAndConstantAlpha)
     BLENDFUNCTION both{AC_SRC_OVER, 0, 128, AC_SRC_ALPHA};
     ASSERT_TRUE(AlphaBlend(dst3.dc, 0, 0, 1, 1, white.dc, 0, 0, 1, 1, both));
     EXPECT_EQ(dst3.at(0, 0) & 0xFF, 228u);
+}
+
+// Every byte of a constant-alpha blend follows the rounding rule, wherever it lies in a row (rows
+// are blended several pixels at a time, the rest one by one) and at a clipped destination.
+TEST(GdiBlit, ConstantAlphaBlendRoundsEveryByte)
+{
+    const auto expected = [](std::uint32_t s, std::uint32_t d, unsigned a) {
+        std::uint32_t out = 0;
+        for (int sh = 0; sh < 32; sh += 8) {
+            const unsigned v = (((s >> sh) & 0xFF) * a + 127) / 255 + (((d >> sh) & 0xFF) * (255 - a) + 127) / 255;
+            out |= std::min(v, 255u) << sh;
+        }
+        return out;
+    };
+    const auto source = [](int x, int y) { return 0x9Fu * (x + 1) * 0x01010101u ^ (y * 0x3D1C5B07u); };
+    const auto dest = [](int x, int y) { return (x * 0x2F4E6D8Cu) ^ (y * 0x11223344u) ^ 0xFF00FF00u; };
+    for (unsigned alpha : {0u, 1u, 77u, 128u, 254u, 255u}) {
+        GdiCanvas src(13, 3);
+        GdiCanvas dst(15, 3);
+        for (int y = 0; y < 3; ++y) {
+            for (int x = 0; x < 13; ++x)
+                src.at(x, y) = source(x, y);
+            for (int x = 0; x < 15; ++x)
+                dst.at(x, y) = dest(x, y);
+        }
+        const RECT clip{0, 0, 12, 3};
+        HRGN region = CreateRectRgnIndirect(&clip);
+        SelectClipRgn(dst.dc, region);
+        DeleteObject(region);
+        ASSERT_TRUE(AlphaBlend(dst.dc, 1, 0, 13, 3, src.dc, 0, 0, 13, 3, BLENDFUNCTION{AC_SRC_OVER, 0, BYTE(alpha), 0}));
+        for (int y = 0; y < 3; ++y)
+            for (int x = 0; x < 15; ++x) {
+                const bool blended = x >= 1 && x < 12;
+                ASSERT_EQ(dst.at(x, y), blended ? expected(source(x - 1, y), dest(x, y), alpha) : dest(x, y))
+                    << "alpha " << alpha << " at " << x << "," << y;
+            }
+    }
 }
 
 TEST(GdiBlit, AlphaBlendRefusesBadRectanglesAndHonoursSwitch)
