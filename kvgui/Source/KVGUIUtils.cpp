@@ -1,5 +1,7 @@
 #include "kvgui/Source/KVGUIUtils.h"
 
+#include "kvgui/Source/KVUniButton.h"
+
 #include "kvgui/Source/KVControlTemplateCacheEntry.h"
 #include "kvgui/Source/KVDLL.h"
 #include "kvgui/Source/KVDialogUtilities.h"
@@ -136,6 +138,7 @@ CKVGUIUtils::CKVGUIUtils()
     if (!g_msimg)
         g_msimgState = LoadState::NotTried;
     g_versionRead = false;
+    RegisterKVDropMessages();
     if (!g_templateCache)
         g_templateCache = new std::vector<TemplateFileCacheRecord>;
     if (!g_readerCache) {
