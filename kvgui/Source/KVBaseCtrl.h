@@ -46,7 +46,8 @@ class CBaseCtrl : public CStatic, public CIKV_ControlIdentification {
 public:
     CBaseCtrl() = default;
 
-    // Remembers the parent as owner of the key messages, then creates the static window.
+    // Remembers the parent as owner of the key messages, then creates the static window (which
+    // takes the mouse only with SS_NOTIFY, as every static window).
     using CStatic::Create;
     BOOL Create(LPCSTR text, DWORD style, const RECT& rect, CWnd* parent, UINT id);
     void SetEnableDefault(DWORD flags)

@@ -1,7 +1,5 @@
 #include "kvgui/Source/KVGUIUtils.h"
 
-#include "kvgui/Source/KVUniButton.h"
-
 #include "kvgui/Source/KVControlTemplateCacheEntry.h"
 #include "kvgui/Source/KVDLL.h"
 #include "kvgui/Source/KVDialogUtilities.h"
@@ -9,6 +7,7 @@
 #include "kvgui/Source/KVStringAndIntTable.h"
 #include "kvgui/Source/KVTextException.h"
 #include "kvgui/Source/KVTimerObject.h"
+#include "kvgui/Source/KVUniButton.h"
 #include "kvgui/Source/KV_DIB.h"
 #include "platform/win32/WinClock.h"
 #include "platform/win32/WinSystem.h"
