@@ -38,7 +38,8 @@ public:
     }
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
     {
-        if (message == WM_COMMAND || (message >= 0x9000 && message <= 0x9FFF) || message == WM_LBUTTONDOWN)
+        if (message == WM_COMMAND || (message >= 0x9000 && message <= 0x9FFF) || message == WM_LBUTTONDOWN ||
+            message == WM_KEYDOWN || message == WM_KEYUP)
             log.push_back({message, wParam, lParam});
         if (message == 0x9000)
             return queryDropAnswer;

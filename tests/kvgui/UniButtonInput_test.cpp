@@ -8,6 +8,7 @@
 #include "platform/win32/WinCommonDialog.h"
 
 #include <cstring>
+#include <optional>
 #include <string>
 
 namespace {
