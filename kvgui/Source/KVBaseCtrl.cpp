@@ -26,7 +26,7 @@ int CBaseCtrl::ShowControl(int command)
 
 LRESULT CBaseCtrl::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (message == WM_UPDATEUISTATE)
+    if (message == KV_WM_UPDATEUISTATE)
         return 1;
     return CStatic::DefWindowProc(message, wParam, lParam);
 }

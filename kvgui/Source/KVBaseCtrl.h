@@ -19,6 +19,9 @@
 class CKV_DIB;
 class IMemoryDCDrawer;
 
+// The system's message that asks a window to update its focus and accelerator cues.
+inline constexpr UINT KV_WM_UPDATEUISTATE = 0x0128;
+
 // The skinned dialog's side of the composition.
 class IKV_BeautyDialogMemDCDrawingHelper {
 public:

@@ -14,7 +14,7 @@ class RecordingCtrl : public CBaseCtrl {
 public:
     LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
     {
-        if (message == WM_ENABLE || message == WM_UPDATEUISTATE)
+        if (message == WM_ENABLE || message == KV_WM_UPDATEUISTATE)
             reached.push_back(message);
         return CBaseCtrl::DefWindowProc(message, wParam, lParam);
     }
@@ -54,7 +54,7 @@ TEST_F(BaseCtrl, KeysGoToTheOwnerAndEnableReachesDefaultOnlyWhenAllowed)
     EXPECT_EQ(owner.log.back().wParam, static_cast<WPARAM>('A'));
     EXPECT_EQ(LOWORD(owner.log.back().lParam), 1);
     EXPECT_EQ(control.SendMessage(WM_GETDLGCODE), DLGC_WANTALLKEYS);
-    EXPECT_EQ(control.SendMessage(WM_UPDATEUISTATE, 1, 0), 1);
+    EXPECT_EQ(control.SendMessage(KV_WM_UPDATEUISTATE, 1, 0), 1);
 
     struct Step {
         bool set;
