@@ -1315,8 +1315,10 @@ void CKV_UniButton::DrawButton(CDC* dc, const RECT& rect)
     if (!bitmap.CreateCompatibleBitmap(dc, width, height))
         return;
     HGDIOBJ oldBitmap = memory.SelectObject(&bitmap);
-    // The memory bitmap starts with what is under the button, so transparent parts keep it.
-    memory.BitBlt(0, 0, width, height, dc, rect.left, rect.top, SRCCOPY);
+    // Over an offscreen target (a layer, a picture) the memory bitmap starts with what lies under
+    // the button, so that transparent parts of the face keep it; a window's pixels are not read.
+    if (::GetObjectType(dc->GetSafeHdc()) == OBJ_MEMDC)
+        memory.BitBlt(0, 0, width, height, dc, rect.left, rect.top, SRCCOPY);
     const RECT local{0, 0, width, height};
     DrawFace(&memory, local);
     CKV_Sender sender = Sender();

@@ -6,6 +6,8 @@
 #include "kvgui/Source/KVFlagVocabulary.h"
 #include "kvgui/Source/KVUniButton.h"
 
+#include <QImage>
+
 #include <functional>
 
 namespace {
@@ -194,6 +196,29 @@ TEST_F(UniButtonDrawing, ThreeDCaptionIsAWhiteCopyUnderTheText)
     expected.dc.SelectObject(old);
     EXPECT_GT(drawn.Count(RGB(255, 255, 255)), 0);
     EXPECT_TRUE(drawn.SameAs(expected));
+}
+
+TEST_F(UniButtonDrawing, ButtonReachingPastItsWindowPaintsOnlyWhatShows)
+{
+    // A template may place a button partly left of and above its dialog.
+    CKV_UniButton button;
+    ASSERT_TRUE(button.Create("", WS_CHILD | WS_VISIBLE, RECT{-64, -30, 200, 10}, &parent, 3));
+    KVButtonImages images;
+    images.id = 3;
+    images.standard = standard.get();
+    button.SetImages(images);
+    button.SetFocus();
+    button.UpdateWindow();
+    HDC dc = ::GetDC(button.GetSafeHwnd());
+    CDC wrapper(dc);
+    RECT client{};
+    button.GetClientRect(&client);
+    button.DrawButton(&wrapper, client);
+    ::ReleaseDC(button.GetSafeHwnd(), dc);
+    lwplatform::PaintPendingWindows();
+    const QImage shown = lwplatform::PresentedTopLevelImage(parent.GetSafeHwnd());
+    ASSERT_FALSE(shown.isNull());
+    EXPECT_EQ(shown.pixel(5, 5) & 0xFFFFFFu, 0x005AC8u);
 }
 
 TEST_F(UniButtonDrawing, OnePixelButtonPaintsNothing)
