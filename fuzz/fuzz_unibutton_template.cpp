@@ -106,7 +106,7 @@ void FillRecord(Bytes& b, UniButtonTemplate& t)
     t.flags = b.U32();
     t.extendedFlags = b.U32();
     const std::uint8_t captionLength = b.U8();
-    for (std::uint8_t i = 0; i < captionLength && i < sizeof t.text - 1; ++i)
+    for (std::uint8_t i = 0; i < captionLength; ++i)
         t.text[i] = static_cast<char>(b.U8() | 1);
     t.standardDib = Picture(b);
     t.pressedDib = Picture(b);
