@@ -7,6 +7,7 @@
 #include "kvgui/Source/KVStringAndIntTable.h"
 #include "kvgui/Source/KVTextException.h"
 #include "kvgui/Source/KVTimerObject.h"
+#include "kvgui/Source/KVUniButton.h"
 #include "kvgui/Source/KV_DIB.h"
 #include "platform/win32/WinClock.h"
 #include "platform/win32/WinSystem.h"
@@ -136,6 +137,7 @@ CKVGUIUtils::CKVGUIUtils()
     if (!g_msimg)
         g_msimgState = LoadState::NotTried;
     g_versionRead = false;
+    RegisterKVDropMessages();
     if (!g_templateCache)
         g_templateCache = new std::vector<TemplateFileCacheRecord>;
     if (!g_readerCache) {

@@ -1,5 +1,7 @@
 #include "platform/mfc/CWnd.h"
 
+#include "platform/mfc/CMenu.h"
+
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -259,8 +261,22 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
         return OnNotify(wParam, lParam, result);
     if (FindMapEntry(message, 0, 0, wParam, lParam, result))
         return TRUE;
+    if (message == WM_DRAWITEM && OnMenuDrawItem(reinterpret_cast<DRAWITEMSTRUCT*>(lParam), result))
+        return TRUE;
     HWND child = ReflectedChild(m_hWnd, message, wParam, lParam);
     return child && ReflectToChild(child, message, wParam, lParam, result);
+}
+
+bool CWnd::OnMenuDrawItem(DRAWITEMSTRUCT* item, LRESULT* result)
+{
+    if (!item || item->CtlType != ODT_MENU)
+        return false;
+    CMenu* menu = CMenu::FromHandlePermanent(reinterpret_cast<HMENU>(item->hwndItem));
+    if (!menu)
+        return false;
+    menu->DrawItem(item);
+    *result = TRUE;
+    return true;
 }
 
 void CWnd::ClientToScreen(LPRECT rect) const

@@ -16,6 +16,9 @@
 // parent's own map does not handle them. A reflected message the child handles is not seen by the
 // parent.
 //
+// WM_DRAWITEM of an owner-drawn menu entry that the map leaves goes to the DrawItem of the menu's
+// permanent CMenu (CMenu.h).
+//
 // WM_NCDESTROY: after the last message the object lets go of the window (restoring the previous
 // procedure of a subclassed window) and PostNcDestroy runs; a class that deletes itself there
 // must not be touched afterwards.
@@ -234,6 +237,8 @@ protected:
 private:
     friend LRESULT CALLBACK AfxWndProc(HWND, UINT, WPARAM, LPARAM);
     bool FindMapEntry(UINT message, UINT code, UINT id, WPARAM wParam, LPARAM lParam, LRESULT* result);
+    // An owner-drawn menu entry goes to its menu's permanent object.
+    static bool OnMenuDrawItem(DRAWITEMSTRUCT* item, LRESULT* result);
     static bool ReflectToChild(HWND child, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
     bool m_temporary = false;
 };

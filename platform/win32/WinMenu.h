@@ -16,8 +16,9 @@
 // the popup is a top-level popup window of the class "#32768" that the screen shows, placed by the
 // TPM_…ALIGN flags and kept inside the work area. The owner window receives WM_ENTERMENULOOP,
 // WM_INITMENUPOPUP for each popup before it is measured and shown, WM_MEASUREITEM (ODT_MENU, once
-// per owner-drawn entry) and WM_DRAWITEM (each paint of such an entry), WM_MENUSELECT when an
-// entry is highlighted and (0xFFFF, null) when the menu closes, and WM_EXITMENULOOP; TPM_NONOTIFY
+// per owner-drawn entry, owner-drawn separators included) and WM_DRAWITEM (each paint of such an
+// entry), WM_MENUSELECT when an entry is highlighted and (0xFFFF, null) when the menu closes, and
+// WM_EXITMENULOOP; TPM_NONOTIFY
 // leaves out all but the owner-draw messages. Mouse: hovering highlights an entry, a click
 // chooses, and a sub-menu opens on hover or click; a press outside the popups cancels. Keys: Up
 // and Down; Right opens a sub-menu, Left closes it; Enter chooses; Esc closes one level; Alt

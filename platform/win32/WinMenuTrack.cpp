@@ -164,7 +164,8 @@ SIZE LayOut(Tracking& t, Level& level)
         if (i > 0 && (item.type & (MFT_MENUBREAK | MFT_MENUBARBREAK)))
             columns.emplace_back();
         int height = textHeight;
-        if (IsSeparator(item)) {
+        // An owner-drawn separator is measured and drawn by its owner, as other owner-drawn entries.
+        if (IsSeparator(item) && !(item.type & MFT_OWNERDRAW)) {
             height = kSeparatorHeight;
         } else if (item.type & MFT_OWNERDRAW) {
             const std::optional<SIZE> size = MeasureOwnerDrawn(t, level.menu, i, textHeight);
@@ -400,7 +401,7 @@ void Paint(HWND window)
             continue;
         const MenuItem item = menu->items[i];
         const bool selected = static_cast<int>(i) == level->selected;
-        if (IsSeparator(item)) {
+        if (IsSeparator(item) && !(item.type & MFT_OWNERDRAW)) {
             DrawSeparator(dc, level->rects[i]);
             continue;
         }

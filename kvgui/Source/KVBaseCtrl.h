@@ -1,0 +1,170 @@
+// The window base of the controls the library draws entirely itself, and the double-buffered
+// painting through which a skinned dialog composes such controls into its own back buffer.
+//
+// CBaseCtrl is a static-control window with the control identification: it passes key messages on
+// to its owner, asks the dialog manager for all keys, answers WM_UPDATEUISTATE itself and lets
+// WM_ENABLE reach the default procedure only once SetEnableDefault allowed it.
+//
+// MemoryDCDrawer<CBaseCtrl> keeps a memory layer of the control's client area. While the parent
+// window implements IKV_BeautyDialogMemDCDrawingHelper with control blitting on, the control
+// paints into that layer (DrawToLayer), the dialog copies the layer into its back buffer, and the
+// control's own WM_PAINT only shows the layer. Every WM_PAINT is validated, whoever draws.
+#pragma once
+
+#include "kvgui/Source/KVControlIdentification.h"
+#include "kvgui/Source/KVDCLayer.h"
+#include "platform/mfc/CDC.h"
+#include "platform/mfc/CStatic.h"
+
+class CKV_DIB;
+class IMemoryDCDrawer;
+
+// The system's message that asks a window to update its focus and accelerator cues.
+inline constexpr UINT KV_WM_UPDATEUISTATE = 0x0128;
+
+// The skinned dialog's side of the composition.
+class IKV_BeautyDialogMemDCDrawingHelper {
+public:
+    virtual ~IKV_BeautyDialogMemDCDrawingHelper() = default;
+    // Lets the control draw into its layer, copies the layer into the back buffer at the control's
+    // place and redraws the control.
+    virtual void BlitControl(IMemoryDCDrawer* control) = 0;
+    // Repaints the background where a hidden or destroyed control was.
+    virtual void RepaintBackgroundFor(IMemoryDCDrawer* control) = 0;
+    virtual bool UsesControlBlitting() = 0;
+};
+
+class IMemoryDCDrawer {
+public:
+    virtual ~IMemoryDCDrawer() = default;
+    virtual bool DrawToLayer() = 0;
+    virtual CKVDCLayer* GetLayer() = 0;
+    virtual void SetDirty(bool dirty) = 0;
+    virtual bool IsDirty() = 0;
+};
+
+class CBaseCtrl : public CStatic, public CIKV_ControlIdentification {
+    DECLARE_DYNCREATE(CBaseCtrl)
+    DECLARE_MESSAGE_MAP()
+public:
+    CBaseCtrl() = default;
+
+    // Remembers the parent as owner of the key messages, then creates the static window (which
+    // takes the mouse only with SS_NOTIFY, as every static window).
+    using CStatic::Create;
+    BOOL Create(LPCSTR text, DWORD style, const RECT& rect, CWnd* parent, UINT id);
+    void SetEnableDefault(DWORD flags)
+    {
+        m_enableDefaultSet = true;
+        m_enableFlags = flags;
+    }
+    virtual int ShowControl(int command);
+
+    LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    BOOL PreTranslateMessage(MSG* msg) override { return CWnd::PreTranslateMessage(msg); }
+
+    CWnd* GetOwnerWindow() const { return m_owner; }
+
+protected:
+    LRESULT OnKeyMessage(UINT message, WPARAM wParam, LPARAM lParam);
+    LRESULT OnGetDlgCode(WPARAM, LPARAM) { return DLGC_WANTALLKEYS; }
+    LRESULT OnEnable(WPARAM wParam, LPARAM lParam);
+
+    CWnd* m_owner = nullptr;
+
+private:
+    LRESULT OnKeyDown(WPARAM w, LPARAM l) { return OnKeyMessage(WM_KEYDOWN, w, l); }
+    LRESULT OnKeyUp(WPARAM w, LPARAM l) { return OnKeyMessage(WM_KEYUP, w, l); }
+    LRESULT OnSysKeyDown(WPARAM w, LPARAM l) { return OnKeyMessage(WM_SYSKEYDOWN, w, l); }
+    LRESULT OnSysKeyUp(WPARAM w, LPARAM l) { return OnKeyMessage(WM_SYSKEYUP, w, l); }
+
+    bool m_enableDefaultSet = false;
+    DWORD m_enableFlags = 0;
+};
+
+// The composing parent of a window: its permanent object when that implements the dialog side
+// and has control blitting on, else null.
+IKV_BeautyDialogMemDCDrawingHelper* BlittingParentOf(const CWnd* window);
+
+template <class Base>
+class MemoryDCDrawer : public Base, public IMemoryDCDrawer {
+public:
+    CKVDCLayer* GetLayer() override { return &m_layer; }
+    bool IsDirty() override { return m_dirty; }
+    void SetDirty(bool dirty) override
+    {
+        IKV_BeautyDialogMemDCDrawingHelper* dialog = BlittingParentOf(this);
+        if (!dialog)
+            return;
+        m_dirty = dirty;
+        if (!dirty)
+            return;
+        dialog->BlitControl(this);
+        m_dirty = false;
+    }
+
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (IKV_BeautyDialogMemDCDrawingHelper* dialog = BlittingParentOf(this))
+            Compose(dialog, message, wParam, lParam);
+        return Base::WindowProc(message, wParam, lParam);
+    }
+
+protected:
+    // True while a composing parent draws this control (its WM_PAINT then only shows the layer).
+    bool IsComposed() const { return BlittingParentOf(this) != nullptr; }
+
+private:
+    void Compose(IKV_BeautyDialogMemDCDrawingHelper* dialog, UINT message, WPARAM wParam, LPARAM lParam)
+    {
+        HWND window = this->GetSafeHwnd();
+        RECT client{};
+        ::GetClientRect(window, &client);
+        if (!m_layerMade && !::IsRectEmpty(&client)) {
+            HDC dc = ::GetDC(window);
+            m_layer.Create(dc, client, 255, false);
+            ::ReleaseDC(window, dc);
+            m_layerMade = true;
+        }
+        if (message == WM_SIZE) {
+            const int width = LOWORD(lParam);
+            const int height = HIWORD(lParam);
+            if (width > 0 && height > 0) {
+                HDC dc = ::GetDC(window);
+                m_layer.Create(dc, RECT{0, 0, width, height}, 255, false);
+                m_dirty = true;
+                ::ReleaseDC(window, dc);
+            }
+        } else if (message == WM_PAINT) {
+            ShowLayer(client);
+        } else if (message == WM_DESTROY || (message == WM_SHOWWINDOW && wParam == 0)) {
+            dialog->RepaintBackgroundFor(this);
+        }
+    }
+
+    // A dirty layer is drawn anew through the dialog (whose redraw paints the window again);
+    // a clean one is copied to the window.
+    void ShowLayer(const RECT& client)
+    {
+        if (m_dirty) {
+            SetDirty(true);
+            return;
+        }
+        if (!m_layer.GetHDC())
+            return;
+        HWND window = this->GetSafeHwnd();
+        PAINTSTRUCT ps;
+        HDC dc = ::BeginPaint(window, &ps);
+        ::BitBlt(dc, 0, 0, client.right - client.left, client.bottom - client.top, m_layer.GetHDC(), 0, 0, SRCCOPY);
+        ::EndPaint(window, &ps);
+    }
+
+    CKVDCLayer m_layer;
+    bool m_dirty = true;
+    bool m_layerMade = false;
+};
+
+// Scales the bitmap to width x height from keep, the copy of the bitmap at its first size (made
+// from the bitmap on the first call). 0, and nothing changed, for a missing argument, force 0, a
+// size that is not positive or an empty bitmap; else the result of the scaling.
+int ResizeDIB(CKV_DIB* keep, CKV_DIB* bitmap, int width, int height, int force);
