@@ -9,6 +9,8 @@
 
 namespace {
 
+DescriptION* g_current = nullptr;
+
 // Removes leading blanks and control characters.
 std::string_view TrimLeft(std::string_view text)
 {
@@ -261,4 +263,16 @@ bool DescriptION::DeleteEntry(const AnsiString& path)
     m_names->Delete(index);
     m_descriptions->Delete(index);
     return Save();
+}
+
+DescriptION* SetCurrentDescriptION(DescriptION* service)
+{
+    DescriptION* before = g_current;
+    g_current = service;
+    return before;
+}
+
+DescriptION* GetCurrentDescriptION()
+{
+    return g_current;
 }

@@ -75,3 +75,8 @@ private:
     std::uint64_t m_writeTime = 0;
     std::uint64_t m_size = 0;
 };
+
+// The image browser's description store while a browser exists (set by the browser after
+// construction, cleared before deletion); null otherwise. Returns the one set before.
+DescriptION* SetCurrentDescriptION(DescriptION* service);
+DescriptION* GetCurrentDescriptION();

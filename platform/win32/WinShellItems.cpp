@@ -3,6 +3,9 @@
 #include "platform/com/Ole.h"
 #include "platform/win32/WinPath.h"
 
+#include <QFileInfo>
+#include <QMimeDatabase>
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -153,6 +156,45 @@ BOOL SHGetPathFromIDListA(LPCITEMIDLIST list, LPSTR path)
         return FALSE;
     std::memcpy(path, text.c_str(), text.size() + 1);
     return TRUE;
+}
+
+DWORD_PTR SHGetFileInfoA(LPCSTR path, DWORD, SHFILEINFOA* info, UINT size, UINT flags)
+{
+    if (!path || !info || size < sizeof(SHFILEINFOA))
+        return 0;
+    std::memset(info, 0, sizeof(SHFILEINFOA));
+    const std::string windows =
+        (flags & SHGFI_PIDL) ? lwplatform::PathOfIdList(reinterpret_cast<LPCITEMIDLIST>(path)) : std::string(path);
+    const lwplatform::ResolvedPath resolved = lwplatform::ResolvePath(windows);
+    if (!resolved.ok())
+        return 0;
+    const QFileInfo file(QString::fromStdString(resolved.host));
+    std::string type;
+    int icon = lwplatform::IconOtherFile;
+    if (windows.size() == 3) {
+        icon = lwplatform::IconDrive;
+        type = "Station";
+    } else if (file.isDir()) {
+        icon = lwplatform::IconFolder;
+        type = "Bestandsmap";
+    } else {
+        const QMimeType mime = QMimeDatabase().mimeTypeForFile(file);
+        if (mime.name().startsWith("image/"))
+            icon = lwplatform::IconPicture;
+        else if (mime.inherits("text/plain"))
+            icon = lwplatform::IconText;
+        if (mime.isDefault() || mime.comment().isEmpty())
+            type = file.suffix().toUpper().toStdString() + "-bestand";
+        else
+            type = mime.comment().toStdString();
+    }
+    if (flags & SHGFI_TYPENAME) {
+        const std::size_t n = std::min(type.size(), sizeof info->szTypeName - 1);
+        std::memcpy(info->szTypeName, type.data(), n);
+    }
+    if (flags & SHGFI_SYSICONINDEX)
+        info->iIcon = icon;
+    return 1;
 }
 
 namespace lwplatform {

@@ -44,7 +44,27 @@ LPITEMIDLIST ILCreateFromPathA(LPCSTR path);
 // desktop folder.
 BOOL SHGetPathFromIDListA(LPCITEMIDLIST list, LPSTR path);
 
+// What SHGetFileInfoA reports of an item: the type name and the index of its kind's icon.
+struct SHFILEINFOA {
+    HICON hIcon;
+    int iIcon;
+    DWORD dwAttributes;
+    CHAR szDisplayName[MAX_PATH];
+    CHAR szTypeName[80];
+};
+constexpr UINT SHGFI_SYSICONINDEX = 0x000004000;
+constexpr UINT SHGFI_TYPENAME = 0x000000400;
+constexpr UINT SHGFI_PIDL = 0x000000008;
+
+// The item's type name (SHGFI_TYPENAME) and icon index (SHGFI_SYSICONINDEX). With SHGFI_PIDL the
+// path is an item-id list. Type names come from the MIME database in the user's language: a folder
+// is "Bestandsmap", a file of unknown type "<EXT>-bestand". Nonzero on success.
+DWORD_PTR SHGetFileInfoA(LPCSTR path, DWORD attributes, SHFILEINFOA* info, UINT size, UINT flags);
+
 namespace lwplatform {
+
+// The fixed icon indexes of the system image list: one a kind.
+enum ShellIconKind : int { IconDrive = 0, IconFolder = 1, IconPicture = 2, IconText = 3, IconOtherFile = 4 };
 
 // The element of the computer item.
 constexpr const char* ComputerItemName = "::computer";
