@@ -126,8 +126,9 @@ TEST(ShellItems, ListsFromPathsFollowTheSpellingOnDisk)
     // A name that does not exist is kept as given.
     LPITEMIDLIST missing = ILCreateFromPathA((folder.windows + "\\Photos\\New.png").c_str());
     EXPECT_EQ(PathOf(missing), folder.windows + "\\Photos\\New.png");
-    const Bytes root = BytesOf(ILCreateFromPathA("Z:\\"));
-    EXPECT_EQ(root, Chain({"::computer", "Z:\\"}));
+    LPITEMIDLIST root = ILCreateFromPathA("Z:\\");
+    EXPECT_EQ(BytesOf(root), Chain({"::computer", "Z:\\"}));
+    ILFree(root);
     EXPECT_EQ(ILCreateFromPathA(""), nullptr);
     EXPECT_EQ(ILCreateFromPathA(nullptr), nullptr);
     ILFree(list);
