@@ -1,6 +1,7 @@
 #include "imageio/GImage.h"
 
 #include "document/GProgressListener.h"
+#include "imageio/FileReplace.h"
 #include "imageio/GImageLoader.h"
 #include "imageio/GImageLoaderPool.h"
 #include "libs/GCL/GExceptions.h"
@@ -9,54 +10,6 @@
 #include "platform/win32/WinFile.h"
 
 #include <cstring>
-#include <random>
-
-namespace {
-
-// A failure to open a file is a read or write failure, never an exception to the caller.
-std::unique_ptr<GFileStream> OpenStream(const GFileName& fileName, int openMode, int access)
-{
-    try {
-        return std::make_unique<GFileStream>(fileName, openMode, access);
-    } catch (const GExFileStreamError&) {
-        return nullptr;
-    } catch (const GExNoMemory&) {
-        return nullptr;
-    }
-}
-
-// A name beside the target for the file being written: same folder (so the final rename stays
-// on one file system), a random part, and the target's extension for codecs that look at it.
-GFileName TempNameBeside(const GFileName& target)
-{
-    static std::mt19937_64 engine{std::random_device{}()};
-    GFileName name = target.GetPath();
-    name += "~lw";
-    name += GString(static_cast<unsigned>(engine() % 1000000000u));
-    name += ".tmp";
-    const GString extension = target.GetExtension();
-    if (!extension.IsEmpty())
-        name += "." + extension;
-    return name;
-}
-
-// Creates the temporary file exclusively (a name that exists already is never reused or
-// truncated) and returns the open stream and its name.
-std::unique_ptr<GFileStream> CreateTempBeside(const GFileName& target, GFileName& tempName)
-{
-    for (int attempt = 0; attempt < 20; ++attempt) {
-        tempName = TempNameBeside(target);
-        if (auto stream = OpenStream(tempName, 1, 2))
-            return stream;
-        const DWORD error = ::GetLastError();
-        if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS)
-            break;
-    }
-    tempName.Clear();
-    return nullptr;
-}
-
-} // namespace
 
 GImage::GImage(GImageLoaderPool* pool) : m_pool(pool) {}
 
@@ -126,7 +79,7 @@ GImageStatus GImage::Load(const GFileName& fileName, ThumbnailRequest* request)
         source.fileName = fileName;
         std::unique_ptr<GFileStream> stream;
         if (chosen->IsStreamBased()) {
-            stream = OpenStream(fileName, 0, 0);
+            stream = OpenFileStream(fileName, 0, 0);
             if (!stream)
                 return ImgReadWriteError;
             source.stream = stream.get();
@@ -146,7 +99,7 @@ GImageStatus GImage::Load(const GFileName& fileName, ThumbnailRequest* request)
         source.fileName = fileName;
         std::unique_ptr<GFileStream> stream;
         if (candidate.IsStreamBased()) {
-            stream = OpenStream(fileName, 0, 0);
+            stream = OpenFileStream(fileName, 0, 0);
             if (!stream)
                 return ImgReadWriteError;
             source.stream = stream.get();
@@ -241,7 +194,7 @@ GImageStatus GImage::ReadPixels(const GFileName& fileName)
     source.fileName = fileName;
     std::unique_ptr<GFileStream> stream;
     if (m_loader->IsStreamBased()) {
-        stream = OpenStream(fileName, 0, 0);
+        stream = OpenFileStream(fileName, 0, 0);
         if (!stream) {
             EndProgress();
             return ImgReadWriteError;

@@ -7,6 +7,10 @@ public:
     // [Dialogs] "JPXImportDescription": place the description of an edit sidecar on a loaded
     // picture (default on).
     virtual bool JpxImportDescription() const = 0;
+    // [Misc] "ReadExif": a load that asks for EXIF data reads it (default on).
+    virtual bool ReadExif() const { return true; }
+    // [Dialogs] "JPX": loads apply edit sidecars and saves delete the saved file's (default on).
+    virtual bool Jpx() const { return true; }
 
 protected:
     ~LoaderSettings() = default;

@@ -3,9 +3,9 @@
 // pixels; the skin then cuts its bitmaps from that layer.
 //
 // The answer is that of the load service's stream read: 0 with the new picture (the caller deletes
-// it), 2 with a null picture for anything that could not be read. The load service installs its own
-// stream read when it is created, so the program keeps one road for decoding pictures; until one is
-// installed the codec pool's stream read serves (DecodePictureStreamWithPool).
+// it), 2 with a null picture for anything that could not be read. Unless a test installs a decoder
+// of its own, pictures are read by the load service (DecodePictureStreamWithPool), so the program
+// keeps one road for decoding pictures.
 #pragma once
 
 #include "document/GImageFormat.h"
@@ -20,14 +20,12 @@ class Picture;
 
 using SkinPictureDecoder = std::function<int(GStream& stream, GImageFormat format, LW::Picture*& picture)>;
 
-// Installs the decoder; an empty function restores the codec pool's stream read.
+// Installs the decoder; an empty function restores the load service's stream read.
 void SetSkinPictureDecoder(SkinPictureDecoder decoder);
 
 // Decodes through the installed decoder.
 int DecodeSkinPicture(GStream& stream, GImageFormat format, LW::Picture*& picture);
 
-// The codec pool's stream read: the header is read from the stream's current position with the
-// codec of the format, the picture is made at the size of the one layer it describes (72 dpi), and
-// the pixels are read from the same position into its background. Formats whose files hold more
-// than one layer are refused (2).
+// The load service's stream read (LoaderSrv::LoadStream) through the current service, or a
+// service made for the call while none exists: the picture is flattened into its background.
 int DecodePictureStreamWithPool(GStream& stream, GImageFormat format, LW::Picture*& picture);

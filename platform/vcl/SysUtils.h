@@ -1,5 +1,6 @@
 // Number texts of the class library: integers and floating-point numbers read from and written
-// to texts with the desktop's decimal separator, whatever the C library's locale (which stays "C").
+// to texts with the desktop's decimal separator, whatever the C library's locale (which stays "C");
+// and the file-name helpers.
 #pragma once
 
 #include "platform/vcl/AnsiString.h"
@@ -39,3 +40,8 @@ enum TFloatFormat { ffGeneral, ffExponent, ffFixed, ffNumber, ffCurrency };
 // significant digits. The other formats are written as ffGeneral (shortest exact form).
 AnsiString FloatToStrF(long double value, TFloatFormat format, int precision, int digits);
 AnsiString IntToStr(int value);
+
+// File names in Windows form: the folder part ends at the last backslash or drive colon (kept),
+// the name part is what follows it.
+AnsiString ExtractFilePath(const AnsiString& fileName);
+AnsiString ExtractFileName(const AnsiString& fileName);

@@ -11,6 +11,7 @@
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
+#include <fstream>
 #include <mutex>
 #include <pwd.h>
 #include <sys/file.h>
@@ -146,6 +147,81 @@ DWORD AttributesOf(const struct stat& st, const std::string& name)
     if (!name.empty() && name[0] == '.' && name != "." && name != "..")
         attributes |= FILE_ATTRIBUTE_HIDDEN;
     return attributes ? attributes : FILE_ATTRIBUTE_NORMAL;
+}
+
+std::mutex g_faultMutex;
+lwplatform::FileFaultHook g_faultHook;
+
+bool Faulted(lwplatform::FileFault fault, const std::string& windowsPath)
+{
+    lwplatform::FileFaultHook hook;
+    {
+        std::lock_guard<std::mutex> lock(g_faultMutex);
+        hook = g_faultHook;
+    }
+    return hook && hook(fault, windowsPath);
+}
+
+// The names a folder's hidden list holds. The list is outside data: at most 64 KB are read.
+std::vector<std::string> HiddenNames(const std::string& hostFolder)
+{
+    constexpr std::streamsize kMaxBytes = 64 * 1024;
+    std::vector<std::string> names;
+    std::ifstream in(hostFolder + "/" + lwplatform::HiddenListName, std::ios::binary);
+    if (!in)
+        return names;
+    std::string text(static_cast<std::size_t>(kMaxBytes), '\0');
+    in.read(text.data(), kMaxBytes);
+    text.resize(static_cast<std::size_t>(in.gcount()));
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        std::string name = text.substr(start, end - start);
+        if (!name.empty() && name.back() == '\r')
+            name.pop_back();
+        if (!name.empty())
+            names.push_back(std::move(name));
+        start = end + 1;
+    }
+    return names;
+}
+
+bool Listed(const std::vector<std::string>& names, const std::string& name)
+{
+    return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+// Adds the name to (or removes it from) the folder's hidden list; the list is replaced through a
+// temporary file, and removed when it would be empty.
+bool SetListedHidden(const std::string& hostFolder, const std::string& name, bool hidden)
+{
+    std::vector<std::string> names = HiddenNames(hostFolder);
+    if (Listed(names, name) == hidden)
+        return true;
+    if (hidden)
+        names.push_back(name);
+    else
+        names.erase(std::remove(names.begin(), names.end(), name), names.end());
+    const std::string list = hostFolder + "/" + lwplatform::HiddenListName;
+    if (names.empty())
+        return unlink(list.c_str()) == 0 || errno == ENOENT;
+    const std::string temp = list + ".lwtmp";
+    {
+        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+        for (const std::string& n : names)
+            out << n << '\n';
+        if (!out.flush()) {
+            unlink(temp.c_str());
+            return false;
+        }
+    }
+    if (rename(temp.c_str(), list.c_str()) != 0) {
+        unlink(temp.c_str());
+        return false;
+    }
+    return true;
 }
 
 bool StatFollowing(const std::string& host, struct stat& st)
@@ -436,6 +512,10 @@ HANDLE CreateFileA(LPCSTR fileName, DWORD desiredAccess, DWORD shareMode, LPSECU
     }
     const bool canRead = desiredAccess & (GENERIC_READ | GENERIC_ALL | FILE_READ_DATA);
     const bool canWrite = desiredAccess & (GENERIC_WRITE | GENERIC_ALL | FILE_WRITE_DATA | FILE_APPEND_DATA);
+    if (canWrite && Faulted(lwplatform::FileFault::Write, path.windows)) {
+        Fail(ERROR_ACCESS_DENIED);
+        return INVALID_HANDLE_VALUE;
+    }
     int flags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
     flags |= canWrite ? (canRead ? O_RDWR : O_WRONLY) : O_RDONLY;
 
@@ -790,6 +870,10 @@ BOOL MoveFileExA(LPCSTR existingFileName, LPCSTR newFileName, DWORD flags)
         Fail(to.error);
         return FALSE;
     }
+    if (Faulted(lwplatform::FileFault::Rename, to.windows)) {
+        Fail(ERROR_ACCESS_DENIED);
+        return FALSE;
+    }
     struct stat src, dst;
     if (lstat(from.host.c_str(), &src) != 0) {
         Fail(NotFoundError(from.host));
@@ -960,6 +1044,8 @@ BOOL GetFileAttributesExA(LPCSTR fileName, GET_FILEEX_INFO_LEVELS infoLevel, LPV
     FillFindData(find, st, "");
     // The attributes of a name follow the host name's spelling (hidden for a leading dot).
     find.dwFileAttributes = AttributesOf(st, BaseOf(path.host));
+    if (Listed(HiddenNames(ParentOf(path.host)), BaseOf(path.host)))
+        find.dwFileAttributes = (find.dwFileAttributes & ~FILE_ATTRIBUTE_NORMAL) | FILE_ATTRIBUTE_HIDDEN;
     auto* data = static_cast<WIN32_FILE_ATTRIBUTE_DATA*>(fileInformation);
     data->dwFileAttributes = find.dwFileAttributes;
     data->ftCreationTime = find.ftCreationTime;
@@ -995,6 +1081,12 @@ BOOL SetFileAttributesA(LPCSTR fileName, DWORD attributes)
         Fail(FromErrno(errno));
         return FALSE;
     }
+    const std::string name = BaseOf(path.host);
+    if (!name.empty() && name[0] != '.' &&
+        !SetListedHidden(ParentOf(path.host), name, (attributes & FILE_ATTRIBUTE_HIDDEN) != 0)) {
+        Fail(ERROR_ACCESS_DENIED);
+        return FALSE;
+    }
     return TRUE;
 }
 
@@ -1024,7 +1116,9 @@ HANDLE FindFirstFileA(LPCSTR fileName, LPWIN32_FIND_DATAA findData)
             FillFindData(find->entries.back(), st, name);
         }
     } else {
-        DIR* dir = opendir(folder.c_str());
+        DIR* dir = Faulted(lwplatform::FileFault::ListFolder, path.windows.substr(0, path.windows.rfind('\\')))
+                       ? nullptr
+                       : opendir(folder.c_str());
         if (!dir) {
             Fail(ERROR_PATH_NOT_FOUND);
             return INVALID_HANDLE_VALUE;
@@ -1054,6 +1148,11 @@ HANDLE FindFirstFileA(LPCSTR fileName, LPWIN32_FIND_DATAA findData)
             find->entries.emplace_back();
             FillFindData(find->entries.back(), st, name);
         }
+    }
+    const std::vector<std::string> hidden = HiddenNames(folder);
+    for (WIN32_FIND_DATAA& entry : find->entries) {
+        if (Listed(hidden, entry.cFileName))
+            entry.dwFileAttributes = (entry.dwFileAttributes & ~FILE_ATTRIBUTE_NORMAL) | FILE_ATTRIBUTE_HIDDEN;
     }
     if (find->entries.empty()) {
         Fail(IsDirectory(folder) ? ERROR_FILE_NOT_FOUND : ERROR_PATH_NOT_FOUND);
@@ -1250,3 +1349,15 @@ BOOL FileTimeToLocalFileTime(const FILETIME* fileTime, FILETIME* localFileTime)
     *localFileTime = FromTicks(shifted < 0 ? 0 : static_cast<std::uint64_t>(shifted));
     return TRUE;
 }
+
+namespace lwplatform {
+
+FileFaultHook SetFileFaultHook(FileFaultHook hook)
+{
+    std::lock_guard<std::mutex> lock(g_faultMutex);
+    FileFaultHook previous = std::move(g_faultHook);
+    g_faultHook = std::move(hook);
+    return previous;
+}
+
+} // namespace lwplatform

@@ -8,6 +8,7 @@
 #include "platform/win32/WinTypes.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -232,5 +233,19 @@ bool MakePrivateFolder(const std::string& path);
 
 // Windows FILETIME of a host time.
 FILETIME ToFileTime(std::int64_t seconds, std::int64_t nanoseconds);
+
+// Test hook of the file layer: operations that fail as if access were denied, for the paths the
+// hook chooses (tests run as root, where permission bits cannot make them fail). Write: opening a
+// file for writing; Rename: MoveFileExA onto the path; ListFolder: a wildcard search in the folder
+// (the path is the folder's, without a trailing backslash). Paths in Windows form. An empty
+// function removes the hook; returns the previous one.
+enum class FileFault { Write, Rename, ListFolder };
+using FileFaultHook = std::function<bool(FileFault fault, const std::string& windowsPath)>;
+FileFaultHook SetFileFaultHook(FileFaultHook hook);
+
+// The name of the list of hidden names a folder may hold, one name a line, which the desktop's file
+// managers honour: names listed there are reported hidden, and SetFileAttributesA with or without
+// FILE_ATTRIBUTE_HIDDEN adds or removes a name that does not begin with ".".
+constexpr const char* HiddenListName = ".hidden";
 
 } // namespace lwplatform

@@ -9,10 +9,6 @@
 
 namespace {
 
-// The id list of this layer: one item holding the mark and the path with its terminating zero,
-// then the empty item that ends every list.
-constexpr char kMark[4] = {'L', 'W', 'P', ':'};
-
 std::mutex& HookMutex()
 {
     static std::mutex m;
@@ -23,27 +19,6 @@ lwplatform::FolderDialogHandler& Hook()
 {
     static lwplatform::FolderDialogHandler hook;
     return hook;
-}
-
-// The path an id list of this layer holds, or "" for anything else.
-std::string PathOfIdList(LPCITEMIDLIST list)
-{
-    if (!list)
-        return std::string();
-    const BYTE* p = reinterpret_cast<const BYTE*>(list);
-    WORD cb = 0;
-    std::memcpy(&cb, p, sizeof cb);
-    const std::size_t header = sizeof(WORD) + sizeof kMark;
-    if (cb < header + 1 || cb > header + MAX_PATH)
-        return std::string();
-    if (std::memcmp(p + sizeof(WORD), kMark, sizeof kMark) != 0)
-        return std::string();
-    const char* text = reinterpret_cast<const char*>(p + header);
-    const std::size_t room = cb - header;
-    const std::size_t length = strnlen(text, room);
-    if (length == room) // no terminating zero inside the item
-        return std::string();
-    return std::string(text, length);
 }
 
 // The name a folder is shown by: its last element, or the root itself.
@@ -78,20 +53,7 @@ FolderDialogHandler SetFolderDialogHook(FolderDialogHandler hook)
 
 LPITEMIDLIST MakeFolderIdList(const std::string& path)
 {
-    if (path.empty() || path.size() >= MAX_PATH || path.find('\0') != std::string::npos)
-        return nullptr;
-    const std::size_t item = sizeof(WORD) + sizeof kMark + path.size() + 1;
-    const std::size_t total = item + sizeof(WORD);
-    BYTE* p = static_cast<BYTE*>(CoTaskMemAlloc(total));
-    if (!p)
-        return nullptr;
-    const WORD cb = static_cast<WORD>(item);
-    std::memcpy(p, &cb, sizeof cb);
-    std::memcpy(p + sizeof(WORD), kMark, sizeof kMark);
-    std::memcpy(p + sizeof(WORD) + sizeof kMark, path.c_str(), path.size() + 1);
-    const WORD end = 0;
-    std::memcpy(p + item, &end, sizeof end);
-    return reinterpret_cast<LPITEMIDLIST>(p);
+    return MakeIdListOfPath(path);
 }
 
 // The window system's own dialog (WinShellDialogWindow below).
@@ -108,7 +70,7 @@ LPITEMIDLIST SHBrowseForFolderA(LPBROWSEINFOA info)
     request.title = info->lpszTitle ? info->lpszTitle : "";
     request.flags = info->ulFlags;
     if (info->pidlRoot)
-        request.root = PathOfIdList(info->pidlRoot);
+        request.root = lwplatform::PathOfIdList(info->pidlRoot);
 
     lwplatform::FolderDialogHandler hook;
     {
@@ -126,16 +88,4 @@ LPITEMIDLIST SHBrowseForFolderA(LPBROWSEINFOA info)
     if (list && info->pszDisplayName)
         CopyBounded(DisplayNameOf(path), info->pszDisplayName, MAX_PATH);
     return list;
-}
-
-BOOL SHGetPathFromIDListA(LPCITEMIDLIST list, LPSTR path)
-{
-    if (!path)
-        return FALSE;
-    path[0] = '\0';
-    const std::string text = PathOfIdList(list);
-    if (text.empty())
-        return FALSE;
-    CopyBounded(text, path, MAX_PATH);
-    return TRUE;
 }

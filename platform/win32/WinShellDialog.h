@@ -4,27 +4,16 @@
 // chooses the current folder (or the selected line's folder). The answer is an item id list
 // (allocated with CoTaskMemAlloc: free it with CoTaskMemFree) that SHGetPathFromIDListA turns into a
 // path in Windows form ("Z:\" is the host root; a drive root keeps its backslash, other folders
-// have none at the end). The id list of this layer holds the path itself, so it is only meaningful
-// to these functions.
+// have none at the end). The lists have the chain form of WinShellItems.h.
 #pragma once
 
+#include "platform/win32/WinShellItems.h"
 #include "platform/win32/WinUser.h"
 
 #include <functional>
 #include <optional>
 #include <string>
 
-struct SHITEMID {
-    WORD cb;   // size of this item, cb included; 0 ends the list
-    BYTE abID[1];
-};
-struct ITEMIDLIST {
-    SHITEMID mkid;
-};
-using LPITEMIDLIST = ITEMIDLIST*;
-using LPCITEMIDLIST = const ITEMIDLIST*;
-using PIDLIST_ABSOLUTE = ITEMIDLIST*;
-using PCIDLIST_ABSOLUTE = const ITEMIDLIST*;
 
 using BFFCALLBACK = int(CALLBACK*)(HWND window, UINT message, LPARAM lParam, LPARAM data);
 
@@ -52,9 +41,6 @@ using LPBROWSEINFOA = BROWSEINFOA*;
 
 // The chosen folder's id list, or null when cancelled (or for a null info).
 LPITEMIDLIST SHBrowseForFolderA(LPBROWSEINFOA info);
-// Copies the list's path (at most MAX_PATH characters with the terminating zero) to path; FALSE and
-// an empty path for a null or foreign list.
-BOOL SHGetPathFromIDListA(LPCITEMIDLIST list, LPSTR path);
 
 namespace lwplatform {
 
@@ -74,7 +60,8 @@ using FolderDialogHandler = std::function<std::optional<std::string>(const Folde
 // removes it. Returns the previous hook.
 FolderDialogHandler SetFolderDialogHook(FolderDialogHandler hook);
 
-// An id list for a Windows-form path (CoTaskMemAlloc'd; null for an empty or over-long path).
+// An id list for a Windows-form path as it is spelled (CoTaskMemAlloc'd; null for an empty,
+// relative or over-long path).
 LPITEMIDLIST MakeFolderIdList(const std::string& path);
 
 } // namespace lwplatform

@@ -1,0 +1,580 @@
+#include "imageio/LoaderSrv.h"
+
+#include "document/EditorPictures.h"
+#include "document/Layer.h"
+#include "document/Object.h"
+#include "document/Picture.h"
+#include "document/PixChannel.h"
+#include "document/PixMapARGB32.h"
+#include "document/Selection.h"
+#include "document/Thumbnail.h"
+#include "imageio/ExifTags.h"
+#include "imageio/FileReplace.h"
+#include "imageio/GImage.h"
+#include "imageio/GImageLoader.h"
+#include "imageio/GImageLoaderPCD.h"
+#include "imageio/GImageLoaderPool.h"
+#include "imageio/Jpx.h"
+#include "imageio/LoaderServices.h"
+#include "imageio/LoaderSettings.h"
+#include "libs/GCL/GColor.h"
+#include "libs/GCL/GExceptions.h"
+#include "libs/GCL/GParamSet.h"
+#include "libs/GCL/GResource.h"
+#include "libs/GCL/GStream.h"
+#include "libs/GCL/GTmpWaitCursor.h"
+
+#include <algorithm>
+#include <new>
+
+namespace {
+
+constexpr std::uint8_t kEditorKind = 3;
+constexpr std::uint8_t kTemplateKind = 4;
+constexpr std::uint8_t kScaleInterpolation = 2;
+constexpr int kMaxIconSide = 255;
+constexpr char kMaskMagic[4] = {'V', 'M', 'M', 'F'};
+constexpr int kMaskHeaderBytes = 9;
+constexpr std::int32_t kMaxMaskSide = 65535;
+
+void DeleteExifTags(ExifTags* tags)
+{
+    delete tags;
+}
+
+bool ReadExifSetting()
+{
+    const LoaderSettings* settings = GetLoaderSettings();
+    return !settings || settings->ReadExif();
+}
+
+bool JpxSetting()
+{
+    const LoaderSettings* settings = GetLoaderSettings();
+    return !settings || settings->Jpx();
+}
+
+void ShowError(int stringId)
+{
+    if (LoaderShell* shell = GetLoaderShell())
+        shell->ShowErrorBox(LoadGStr(stringId));
+}
+
+// The picture of the kind; null when its memory cannot be had.
+LW::Picture* NewPicture(std::uint8_t kind, const GSize& size)
+{
+    try {
+        if (kind == kEditorKind)
+            return new LW::GcEditorPicture(size);
+        if (kind == kTemplateKind)
+            return new LW::TemplateEditorPicture(size);
+        return new LW::Picture(size);
+    } catch (const GExNoMemory&) {
+        return nullptr;
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
+void PointAtLayer(GLayerDesc& desc, LW::Layer& layer)
+{
+    desc.bitsPerPixel = 32;
+    desc.pixels = reinterpret_cast<std::uint8_t*>(layer.GetPixMap()->GetBits());
+}
+
+// Appends an object for each description after the first. False when one cannot be made; the
+// objects made so far belong to the picture.
+bool AddObjects(GImage& image, LW::Picture& picture)
+{
+    GLayerDescs& layers = image.GetLayers();
+    for (std::size_t i = 1; i < layers.size(); ++i) {
+        GLayerDesc& desc = layers[i];
+        std::unique_ptr<LW::Object> object;
+        try {
+            object = std::make_unique<LW::Object>(
+                GPoint(desc.x, desc.y), GSize(static_cast<int>(desc.width), static_cast<int>(desc.height)), &picture);
+        } catch (const GExNoMemory&) {
+            return false;
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
+        if (!object->GetPixMap() || !object->GetPixMap()->GetBits())
+            return false;
+        object->SetName(desc.name);
+        object->SetVisible(desc.visible != 0);
+        object->SetMixTransp(desc.transparency);
+        object->SetMixOp(static_cast<std::uint8_t>(desc.blendMode));
+        PointAtLayer(desc, *object);
+        if (!picture.InsertLayer(object.get(), picture.GetLayerCount()))
+            return false;
+        object.release();
+    }
+    return true;
+}
+
+GString LimitQuestion(std::uint8_t kind, const GString& extension)
+{
+    int id = LayersLostStringId;
+    if (kind == GEncodingLimit::GreyOnly)
+        id = GreyOnlyStringId;
+    else if (kind == GEncodingLimit::Max256Colours)
+        id = Max256ColoursStringId;
+    else if (kind == GEncodingLimit::Max255Side)
+        id = Max255SideStringId;
+    return LoadGStr(id).Replace("%s", extension) + " " + LoadGStr(ContinueQuestionStringId);
+}
+
+bool AskYes(const GString& question)
+{
+    LoaderShell* shell = GetLoaderShell();
+    return shell && shell->ShowMessageBox(question, LoaderShell::kButtonsYesNo, LoaderShell::kIconWarning) ==
+                        LoaderShell::kAnswerYes;
+}
+
+// The size whose longer side is 255, each side at least 1.
+GSize IconSize(const GSize& size)
+{
+    const std::int64_t longer = std::max(size.cx, size.cy);
+    const auto scaled = [longer](int side) {
+        return static_cast<int>(std::max<std::int64_t>(1, std::int64_t{side} * kMaxIconSide / longer));
+    };
+    return GSize(scaled(size.cx), scaled(size.cy));
+}
+
+void MergeEncoderParams(GImage& image, const GParamSet* encoderParams)
+{
+    if (GParamSet* params = image.GetEncoderParams(); params && encoderParams)
+        params->Merge(encoderParams);
+}
+
+bool ReadMaskHeader(GStream& stream, std::int32_t& width, std::int32_t& height)
+{
+    std::uint8_t header[kMaskHeaderBytes];
+    if (stream.Read(header, kMaskHeaderBytes) != kMaskHeaderBytes)
+        return false;
+    width = (header[4] << 8) | header[5];
+    height = (header[6] << 8) | header[7];
+    return std::equal(std::begin(kMaskMagic), std::end(kMaskMagic), header) && width != 0 && height != 0;
+}
+
+} // namespace
+
+LoaderSrv::LoaderSrv() : m_pool(std::make_unique<GImageLoaderPool>(GString())) {}
+
+LoaderSrv::~LoaderSrv() = default;
+
+GString LoaderSrv::UsageKey(const char* prefix, const GFileName& fileName)
+{
+    const GString extension = fileName.GetExtension();
+    GString kept;
+    for (int i = 0; i < extension.GetLength(); ++i) {
+        const char c = extension[i];
+        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))
+            kept += c;
+    }
+    if (kept.IsEmpty())
+        return kept;
+    return GString(prefix) + kept.ToUpper();
+}
+
+void LoaderSrv::CountUsage(const char* prefix, const GFileName& fileName) const
+{
+    LoaderShell* shell = GetLoaderShell();
+    if (!shell)
+        return;
+    const GString key = UsageKey(prefix, fileName);
+    if (!key.IsEmpty())
+        shell->CountUsage(key);
+}
+
+LW::Picture* LoaderSrv::BuildPicture(GImage& image, std::uint8_t kind)
+{
+    if (image.GetLayerCount() < 1)
+        return nullptr;
+    GLayerDesc& first = image.GetLayers()[0];
+    std::unique_ptr<LW::Picture> picture(
+        NewPicture(kind, GSize(static_cast<int>(first.width), static_cast<int>(first.height))));
+    if (!picture || !picture->GetBackground()->GetPixMap() || !picture->GetBackground()->GetPixMap()->GetBits())
+        return nullptr;
+    PointAtLayer(first, *picture->GetBackground());
+    if (!AddObjects(image, *picture))
+        return nullptr;
+    return picture.release();
+}
+
+bool LoaderSrv::PrepareDecoder(GImage& image, const GParamSet* decoderParams)
+{
+    GParamSet* params = image.GetDecoderParams();
+    if (!params)
+        return true;
+    if (decoderParams)
+        params->Merge(decoderParams);
+    if (image.GetFormat() != ImageFormatPCD)
+        return true;
+    std::unique_ptr<GParamSet> copy(params->Clone());
+    if (LoaderDialogs* dialogs = GetLoaderDialogs()) {
+        if (dialogs->RunDecoderDialog(ImageFormatPCD, *copy) != LoaderDialogs::Confirmed)
+            return false;
+        *params = *copy;
+    }
+    std::int32_t resolution = 0;
+    params->GetInt("Resolution", resolution);
+    GLayerDesc& first = image.GetLayers()[0];
+    // A portrait pack describes its picture turned; the chosen size turns with it.
+    const int rotation = first.height > first.width ? 1 : 0;
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    if (GImageLoaderPCD::ResolutionSize(resolution, rotation, width, height)) {
+        first.width = width;
+        first.height = height;
+    }
+    return true;
+}
+
+std::uint8_t LoaderSrv::Load(const GFileName& fileName, LW::Picture*& picture, std::uint8_t kind, bool readExif,
+                             bool progress, const GParamSet* decoderParams)
+{
+    picture = nullptr;
+    GTmpWaitCursor waitCursor;
+    std::unique_ptr<GImage> image(m_pool->NewImage());
+    image->SetReadExif(readExif && ReadExifSetting());
+    const GImageStatus status = image->Load(fileName);
+    // Until a picture takes it over, the block the header read made is the service's.
+    std::unique_ptr<ExifTags, void (*)(ExifTags*)> exif(image->GetExif(), DeleteExifTags);
+    image->SetExif(nullptr);
+    if (status != ImgOk)
+        return status == ImgUnsupported ? Unsupported : Failed;
+    if (image->GetLayerCount() < 1)
+        return Failed;
+    if (!PrepareDecoder(*image, decoderParams))
+        return Cancelled;
+
+    std::unique_ptr<LW::Picture> made(BuildPicture(*image, kind));
+    if (!made)
+        return Failed;
+    made->SetExifTags(exif.release(), DeleteExifTags);
+    made->SetFileName(fileName);
+    if (progress)
+        image->SetProgressListener(&m_progress);
+    if (image->ReadPixels(fileName) != ImgOk)
+        return Failed;
+
+    if (JpxSetting()) {
+        auto sidecar = std::make_unique<JPX>(fileName);
+        if (sidecar->Read()) {
+            JPX* applied = sidecar.get();
+            made->SetJpx(sidecar.release());
+            applied->ApplyToPicture(*made);
+        }
+    }
+    made->SetFormat(image->GetFormat());
+    const std::uint32_t x = image->GetXResolution();
+    const std::uint32_t y = image->GetYResolution();
+    made->SetResolution(x ? x : 72, y ? y : 72);
+    made->SetActiveIndex(0);
+
+    LoaderShell* shell = GetLoaderShell();
+    const GString folder = shell ? GString(shell->GetProgramFolder()) : GString();
+    if (fileName.Find(folder + "skins\\wl\\") < 0 && fileName.Find(folder + "Media\\") < 0)
+        CountUsage("LoadFileFormat", fileName);
+    made->SetModified(false);
+    picture = made.release();
+    return Loaded;
+}
+
+std::uint8_t LoaderSrv::LoadStream(GStream& stream, GImageFormat format, LW::Picture*& picture)
+{
+    picture = nullptr;
+    std::unique_ptr<GImage> image(m_pool->NewImage());
+    const std::int32_t start = stream.Tell();
+    if (image->LoadStream(stream, format) != ImgOk)
+        return Failed;
+    std::unique_ptr<LW::Picture> made(BuildPicture(*image, 0));
+    if (!made || !stream.Seek(start, 0) || image->ReadPixelsStream(stream) != ImgOk)
+        return Failed;
+    made->SetFormat(image->GetFormat());
+    made->Flatten();
+    made->SetModified(false);
+    picture = made.release();
+    return Loaded;
+}
+
+bool LoaderSrv::LoadThumbnail(const GFileName& fileName, Thumbnail& thumbnail, bool pixels, const GSize& maxSize,
+                              std::uint32_t* buffer)
+{
+    thumbnail.Clear();
+    std::unique_ptr<GImage> image(m_pool->NewImage());
+    ThumbnailRequest request;
+    request.boxWidth = maxSize.cx;
+    request.boxHeight = maxSize.cy;
+    request.buffer = buffer;
+    const GImageStatus status = image->Load(fileName, pixels ? &request : nullptr);
+    delete image->GetExif();
+    image->SetExif(nullptr);
+    if (pixels) {
+        thumbnail.previewWidth = request.resultWidth;
+        thumbnail.previewHeight = request.resultHeight;
+    }
+    if (status != ImgOk || image->GetLayerCount() < 1)
+        return false;
+    const GLayerDesc& first = image->GetLayers()[0];
+    thumbnail.width = static_cast<std::int32_t>(first.width);
+    thumbnail.height = static_cast<std::int32_t>(first.height);
+    thumbnail.xResolution = image->GetXResolution();
+    thumbnail.yResolution = image->GetYResolution();
+    thumbnail.bitsPerPixel = BitsPerPixelOfColorMode(image->GetColorMode());
+    thumbnail.format = image->GetFormat();
+    return true;
+}
+
+GImage* LoaderSrv::PictureToImage(const LW::Picture& picture, GImageFormat format, bool firstLayerOnly)
+{
+    std::unique_ptr<GImage> image(m_pool->NewImage());
+    image->SetFormat(format);
+    image->SetResolution(static_cast<std::uint32_t>(picture.GetXResolution()),
+                         static_cast<std::uint32_t>(picture.GetYResolution()));
+    const int count = firstLayerOnly ? 1 : picture.GetLayerCount();
+    for (int i = 0; i < count; ++i) {
+        const LW::Layer* layer = picture.GetLayer(i);
+        GLayerDesc desc;
+        desc.width = static_cast<std::uint32_t>(layer->GetWidth());
+        desc.height = static_cast<std::uint32_t>(layer->GetHeight());
+        desc.name = layer->GetName();
+        desc.visible = layer->IsVisible() ? 1 : 0;
+        desc.x = layer->GetPosition().x;
+        desc.y = layer->GetPosition().y;
+        desc.transparency = layer->GetMixTransp();
+        desc.blendMode = layer->GetMixOp();
+        desc.bitsPerPixel = 32;
+        desc.pixels = reinterpret_cast<std::uint8_t*>(layer->GetPixMap()->GetBits());
+        image->AddLayer(desc);
+    }
+    return image.release();
+}
+
+std::uint8_t LoaderSrv::MeetLimits(std::unique_ptr<GImage>& image, const LW::Picture& picture, GImageFormat format,
+                                   const GParamSet* encoderParams, std::unique_ptr<LW::Picture>& copy)
+{
+    GEncodingLimits limits;
+    image->GetEncodingLimits(limits);
+    const GString extension = GetDefaultExtension(format);
+    for (const GEncodingLimit& limit : limits) {
+        if (!AskYes(LimitQuestion(limit.kind, extension)))
+            return Cancelled;
+        if (limit.codecConverts)
+            continue;
+        if (limit.kind != GEncodingLimit::LayersLost && limit.kind != GEncodingLimit::Max255Side)
+            return Failed;
+        try {
+            if (!copy)
+                copy.reset(picture.Clone());
+        } catch (const GExNoMemory&) {
+            return Failed;
+        } catch (const std::bad_alloc&) {
+            return Failed;
+        }
+        const bool fixed = limit.kind == GEncodingLimit::LayersLost
+                               ? copy->Flatten()
+                               : copy->ScaleDirect(IconSize(copy->GetSize()), kScaleInterpolation);
+        if (!fixed)
+            return Failed;
+        // The rebuilt image has a fresh codec: the caller's values go into its set again.
+        image.reset(PictureToImage(*copy, format, false));
+        MergeEncoderParams(*image, encoderParams);
+    }
+    return Loaded;
+}
+
+std::uint8_t LoaderSrv::Save(const GFileName& fileName, LW::Picture& picture, GImageFormat format,
+                             const GParamSet* encoderParams)
+{
+    GTmpWaitCursor waitCursor;
+    if (!m_pool->HasFormat(format))
+        return Failed;
+    std::unique_ptr<GImage> image(PictureToImage(picture, format, false));
+    MergeEncoderParams(*image, encoderParams);
+    std::unique_ptr<LW::Picture> copy;
+    const std::uint8_t walk = MeetLimits(image, picture, format, encoderParams, copy);
+    if (walk != Loaded)
+        return walk;
+
+    image->SetProgressListener(&m_progress);
+    image->SetExif(picture.GetExifTags());
+    const GImageStatus status = image->Save(fileName);
+    image->SetExif(nullptr);
+    if (status != ImgOk)
+        return Failed;
+    picture.SetModified(false);
+    if (JpxSetting()) {
+        GFileName sidecar = fileName;
+        sidecar.SetExtension("jpx");
+        if (sidecar.FileExists())
+            sidecar.Delete();
+    }
+    CountUsage("SaveFileFormat", fileName);
+    return 0;
+}
+
+ImageFormatVector LoaderSrv::GetFormats() const
+{
+    return m_pool->GetFormats();
+}
+
+GString LoaderSrv::GetFormatName(GImageFormat format) const
+{
+    GString name;
+    m_pool->GetName(format, name);
+    return name;
+}
+
+GString LoaderSrv::GetExtensions(GImageFormat format) const
+{
+    GString extensions;
+    m_pool->GetExtensions(format, extensions);
+    return extensions;
+}
+
+GString LoaderSrv::GetDefaultExtension(GImageFormat format) const
+{
+    const GString extensions = GetExtensions(format);
+    const int end = extensions.Find(";");
+    return end < 0 ? extensions : extensions.Left(end);
+}
+
+bool LoaderSrv::IsReadable(GImageFormat format) const
+{
+    bool value = false;
+    m_pool->IsReadable(format, value);
+    return value;
+}
+
+bool LoaderSrv::IsWritable(GImageFormat format) const
+{
+    bool value = false;
+    m_pool->IsWritable(format, value);
+    return value;
+}
+
+bool LoaderSrv::HasEncoderOptions(GImageFormat format) const
+{
+    bool value = false;
+    m_pool->HasSaveParams(format, value);
+    return value && format != ImageFormatBMP;
+}
+
+bool LoaderSrv::KeepsLayers(GImageFormat format) const
+{
+    bool value = false;
+    m_pool->KeepsLayers(format, value);
+    return value;
+}
+
+GParamSet* LoaderSrv::GetEncoderParams(GImageFormat format) const
+{
+    return m_pool->GetSaveParams(format);
+}
+
+bool LoaderSrv::EditEncoderOptions(GImageFormat format, void* /*owner*/)
+{
+    GParamSet* params = GetEncoderParams(format);
+    LoaderDialogs* dialogs = GetLoaderDialogs();
+    if (!params || !dialogs)
+        return false;
+    std::unique_ptr<GParamSet> copy(params->Clone());
+    const int result = dialogs->RunEncoderDialog(format, *copy);
+    if (result == LoaderDialogs::NoDialog)
+        return false;
+    if (result == LoaderDialogs::Confirmed)
+        *params = *copy;
+    return true;
+}
+
+bool LoaderSrv::LoadMask(const GFileName& fileName, LW::Picture* picture)
+{
+    if (!picture)
+        return false;
+    GTmpWaitCursor waitCursor;
+    std::unique_ptr<GFileStream> stream = OpenFileStream(fileName, 0, 0);
+    if (!stream) {
+        ShowError(LoadErrorStringId);
+        return false;
+    }
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+    if (!ReadMaskHeader(*stream, width, height)) {
+        ShowError(MaskFormatStringId);
+        ShowError(LoadErrorStringId);
+        return false;
+    }
+    // The samples must all be there before memory is taken for them: a lying header on a short
+    // file allocates nothing.
+    const std::uint64_t rowBytes = static_cast<std::uint64_t>(width);
+    if (!StreamHolds(*stream, rowBytes * static_cast<std::uint64_t>(height))) {
+        ShowError(LoadErrorStringId);
+        return false;
+    }
+    std::unique_ptr<PixChannel> mask;
+    try {
+        mask = std::make_unique<PixChannel>(GSize(width, height));
+    } catch (const GExNoMemory&) {
+    } catch (const std::bad_alloc&) {
+    }
+    if (!mask) {
+        ShowError(LoadErrorStringId);
+        return false;
+    }
+    unsigned char* row = mask->GetBits();
+    for (std::int32_t y = 0; y < height; ++y, row += rowBytes) {
+        if (stream->Read(row, width) != width) {
+            ShowError(LoadErrorStringId);
+            return false;
+        }
+    }
+    Selection* selection = picture->GetSelection();
+    selection->Clear();
+    selection->CopyRect(*mask, GRect(0, 0, width, height), GPoint(0, 0));
+    selection->UpdateBounds();
+    return true;
+}
+
+bool LoaderSrv::LoadMask(const GFileName& fileName, LW::Picture& picture)
+{
+    return LoadMask(fileName, &picture);
+}
+
+bool LoaderSrv::SaveMask(const GFileName& fileName, const LW::Picture* picture)
+{
+    if (!picture || !picture->HasSelection())
+        return false;
+    const std::int32_t width = picture->GetWidth();
+    const std::int32_t height = picture->GetHeight();
+    // The header holds 16-bit sides; a larger picture would read back as another size.
+    if (width > kMaxMaskSide || height > kMaxMaskSide)
+        return false;
+    std::unique_ptr<PixChannel> mask;
+    try {
+        mask = std::make_unique<PixChannel>(GSize(width, height));
+    } catch (const GExNoMemory&) {
+        return false;
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    mask->FillRect(GRect(0, 0, width, height), 0);
+    const Selection* selection = picture->GetSelection();
+    mask->CopyRect(*selection, GRect(0, 0, selection->GetWidth(), selection->GetHeight()), GPoint(0, 0));
+
+    GFileName target = fileName;
+    target.SetExtension("vmm");
+    GFileName tempName;
+    std::unique_ptr<GFileStream> stream = CreateTempBeside(target, tempName);
+    if (!stream)
+        return false;
+    const std::uint8_t header[kMaskHeaderBytes] = {
+        'V', 'M', 'M', 'F', static_cast<std::uint8_t>(width >> 8), static_cast<std::uint8_t>(width),
+        static_cast<std::uint8_t>(height >> 8), static_cast<std::uint8_t>(height), 0};
+    bool ok = stream->Write(header, kMaskHeaderBytes) == kMaskHeaderBytes;
+    const unsigned char* row = mask->GetBits();
+    for (std::int32_t y = 0; ok && y < height; ++y, row += width)
+        ok = stream->Write(row, width) == width;
+    return CommitTempFile(std::move(stream), tempName, target, ok);
+}

@@ -1,0 +1,207 @@
+// The shell's item-id lists: the chain form, the walk over it, lists made from paths (spelled as on
+// disk) and their paths; the file layer's hidden list and its fault hook.
+#include "platform/win32/WinShellItems.h"
+
+#include "platform/vcl/SysUtils.h"
+#include "platform/win32/WinFile.h"
+#include "platform/win32/WinPath.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<unsigned char>;
+
+// A list of the elements, in the chain form.
+Bytes Chain(const std::vector<std::string>& elements)
+{
+    Bytes bytes;
+    for (const std::string& e : elements) {
+        const std::size_t cb = e.size() + 2;
+        bytes.push_back(static_cast<unsigned char>(cb));
+        bytes.push_back(static_cast<unsigned char>(cb >> 8));
+        bytes.insert(bytes.end(), e.begin(), e.end());
+    }
+    bytes.push_back(0);
+    bytes.push_back(0);
+    return bytes;
+}
+
+LPCITEMIDLIST AsList(const Bytes& bytes)
+{
+    return reinterpret_cast<LPCITEMIDLIST>(bytes.data());
+}
+
+Bytes BytesOf(LPCITEMIDLIST list)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(list);
+    return Bytes(p, p + ILGetSize(list));
+}
+
+std::string PathOf(LPCITEMIDLIST list)
+{
+    char path[MAX_PATH] = "x";
+    return SHGetPathFromIDListA(list, path) ? std::string(path) : std::string("FALSE:") + path;
+}
+
+class TempFolder {
+public:
+    TempFolder()
+    {
+        char name[] = "/tmp/lw-shell-XXXXXX";
+        host = mkdtemp(name);
+        windows = lwplatform::FromHostPath(host);
+    }
+    ~TempFolder() { std::filesystem::remove_all(host); }
+    std::string host;
+    std::string windows;
+};
+
+} // namespace
+
+TEST(ShellItems, WalkSizesCopiesAndJoins)
+{
+    const Bytes one = Chain({std::string(18, 'a')});
+    EXPECT_EQ(ILGetSize(AsList(one)), 22u);
+    EXPECT_EQ(ILGetSize(nullptr), 0u);
+    const Bytes two = Chain({"ab", "cde"});
+    LPCITEMIDLIST second = ILGetNext(AsList(two));
+    EXPECT_EQ(reinterpret_cast<const unsigned char*>(second), two.data() + 4);
+    EXPECT_EQ(ILGetNext(ILGetNext(second)), nullptr); // the terminator has no next item
+
+    LPITEMIDLIST copy = ILClone(AsList(two));
+    EXPECT_EQ(BytesOf(copy), two);
+    LPITEMIDLIST joined = ILCombine(AsList(one), AsList(two));
+    EXPECT_EQ(BytesOf(joined), Chain({std::string(18, 'a'), "ab", "cde"}));
+    LPITEMIDLIST firstOnly = ILCombine(AsList(two), nullptr);
+    EXPECT_EQ(BytesOf(firstOnly), two);
+    LPITEMIDLIST secondOnly = ILCombine(nullptr, AsList(one));
+    EXPECT_EQ(BytesOf(secondOnly), one);
+    EXPECT_EQ(ILCombine(nullptr, nullptr), nullptr);
+    // A count of 1 ends the walk instead of looping.
+    const Bytes damaged = {3, 0, 'x', 1, 0, 0, 0};
+    EXPECT_EQ(ILGetSize(AsList(damaged)), 5u);
+    for (LPITEMIDLIST list : {copy, joined, firstOnly, secondOnly})
+        ILFree(list);
+}
+
+TEST(ShellItems, PathsOfLists)
+{
+    const std::string desktop = lwplatform::DesktopFolder();
+    const struct {
+        const char* name;
+        Bytes bytes;
+        std::string path;
+    } cases[] = {
+        {"drive root", Chain({"::computer", "Z:\\"}), "Z:\\"},
+        {"folder", Chain({"::computer", "Z:\\", "tmp", "a b.jpg"}), "Z:\\tmp\\a b.jpg"},
+        {"computer", Chain({"::computer"}), "FALSE:"},
+        {"desktop element", Chain({"photo.jpg"}), desktop + "\\photo.jpg"},
+        {"empty list", Chain({}), "FALSE:"},
+        {"bad drive", Chain({"::computer", "tmp"}), "FALSE:"},
+        {"separator in a name", Chain({"::computer", "Z:\\", "a\\b"}), "FALSE:"},
+        {"zero in a name", Chain({"::computer", "Z:\\", std::string("a\0b", 3)}), "FALSE:"},
+        {"too long", Chain({"::computer", "Z:\\", std::string(200, 'a'), std::string(100, 'b')}), "FALSE:"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(PathOf(AsList(c.bytes)), c.path) << c.name;
+    EXPECT_EQ(PathOf(nullptr), "FALSE:");
+}
+
+TEST(ShellItems, ListsFromPathsFollowTheSpellingOnDisk)
+{
+    TempFolder folder;
+    std::filesystem::create_directory(folder.host + "/Photos");
+    std::ofstream(folder.host + "/Photos/Beach.JPG") << "x";
+    const std::string asked = folder.windows + "\\PHOTOS\\beach.jpg";
+    LPITEMIDLIST list = ILCreateFromPathA(asked.c_str());
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(PathOf(list), folder.windows + "\\Photos\\Beach.JPG");
+    // A name that does not exist is kept as given.
+    LPITEMIDLIST missing = ILCreateFromPathA((folder.windows + "\\Photos\\New.png").c_str());
+    EXPECT_EQ(PathOf(missing), folder.windows + "\\Photos\\New.png");
+    LPITEMIDLIST root = ILCreateFromPathA("Z:\\");
+    EXPECT_EQ(BytesOf(root), Chain({"::computer", "Z:\\"}));
+    ILFree(root);
+    EXPECT_EQ(ILCreateFromPathA(""), nullptr);
+    EXPECT_EQ(ILCreateFromPathA(nullptr), nullptr);
+    ILFree(list);
+    ILFree(missing);
+}
+
+TEST(VclFileNames, FolderAndNameParts)
+{
+    const struct {
+        const char* path;
+        const char* folder;
+        const char* name;
+    } cases[] = {{"C:\\a\\b.jpg", "C:\\a\\", "b.jpg"}, {"C:b.jpg", "C:", "b.jpg"}, {"b.jpg", "", "b.jpg"},
+                 {"C:\\a\\", "C:\\a\\", ""},           {"", "", ""}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(ExtractFilePath(c.path), c.folder) << c.path;
+        EXPECT_EQ(ExtractFileName(c.path), c.name) << c.path;
+    }
+}
+
+TEST(FileLayer, HiddenAttributeGoesThroughTheFoldersHiddenList)
+{
+    TempFolder folder;
+    const std::string file = folder.windows + "\\descript.ion";
+    std::ofstream(folder.host + "/descript.ion") << "x";
+    std::ofstream(folder.host + "/other.txt") << "y";
+    EXPECT_FALSE(::GetFileAttributesA(file.c_str()) & FILE_ATTRIBUTE_HIDDEN);
+    ASSERT_TRUE(::SetFileAttributesA(file.c_str(), FILE_ATTRIBUTE_HIDDEN));
+    EXPECT_TRUE(::GetFileAttributesA(file.c_str()) & FILE_ATTRIBUTE_HIDDEN);
+    std::ifstream list(folder.host + "/.hidden");
+    std::string line;
+    std::getline(list, line);
+    EXPECT_EQ(line, "descript.ion");
+    // Listing the folder reports it too, and only it.
+    WIN32_FIND_DATAA data;
+    HANDLE find = ::FindFirstFileA((folder.windows + "\\*.*").c_str(), &data);
+    ASSERT_NE(find, INVALID_HANDLE_VALUE);
+    int hidden = 0;
+    do {
+        if (data.dwFileAttributes & FILE_ATTRIBUTE_HIDDEN) {
+            EXPECT_TRUE(std::string(data.cFileName) == "descript.ion" || std::string(data.cFileName) == ".hidden")
+                << data.cFileName;
+        }
+        hidden += std::string(data.cFileName) == "descript.ion" && (data.dwFileAttributes & FILE_ATTRIBUTE_HIDDEN);
+    } while (::FindNextFileA(find, &data));
+    ::FindClose(find);
+    EXPECT_EQ(hidden, 1);
+    // Clearing the attribute removes the name, and the empty list with it.
+    ASSERT_TRUE(::SetFileAttributesA(file.c_str(), FILE_ATTRIBUTE_NORMAL));
+    EXPECT_FALSE(::GetFileAttributesA(file.c_str()) & FILE_ATTRIBUTE_HIDDEN);
+    EXPECT_FALSE(std::filesystem::exists(folder.host + "/.hidden"));
+}
+
+TEST(FileLayer, FaultHookFailsChosenOperations)
+{
+    TempFolder folder;
+    const std::string file = folder.windows + "\\a.txt";
+    const std::string other = folder.windows + "\\b.txt";
+    std::ofstream(folder.host + "/b.txt") << "b";
+    lwplatform::SetFileFaultHook([&](lwplatform::FileFault fault, const std::string& path) {
+        return (fault == lwplatform::FileFault::Write && path == file) ||
+               (fault == lwplatform::FileFault::Rename && path == other) ||
+               (fault == lwplatform::FileFault::ListFolder && path == folder.windows);
+    });
+    EXPECT_EQ(::CreateFileA(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr), INVALID_HANDLE_VALUE);
+    EXPECT_EQ(::GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+    HANDLE read = ::CreateFileA(other.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    EXPECT_NE(read, INVALID_HANDLE_VALUE);
+    ::CloseHandle(read);
+    std::ofstream(folder.host + "/c.txt") << "c";
+    EXPECT_FALSE(::MoveFileExA((folder.windows + "\\c.txt").c_str(), other.c_str(), MOVEFILE_REPLACE_EXISTING));
+    WIN32_FIND_DATAA data;
+    EXPECT_EQ(::FindFirstFileA((folder.windows + "\\*").c_str(), &data), INVALID_HANDLE_VALUE);
+    lwplatform::SetFileFaultHook(nullptr);
+    EXPECT_TRUE(::MoveFileExA((folder.windows + "\\c.txt").c_str(), other.c_str(), MOVEFILE_REPLACE_EXISTING));
+}
