@@ -34,6 +34,17 @@
 // - "ListBox": single selection, LBS_NOTIFY (LBN_SELCHANGE for the user's changes only,
 //   LBN_DBLCLK), LBS_SORT (without regard to case), LBS_NOINTEGRALHEIGHT, keys (arrows, PgUp/PgDn,
 //   Home/End, a letter for the next item starting with it) and the frame's vertical bar.
+//   Several selected items: LBS_EXTENDEDSEL (a click selects one, Ctrl+click toggles, Shift+click
+//   and Shift+arrows extend from the anchor, Ctrl+arrows move the caret only) and LBS_MULTIPLESEL
+//   (a click or Space toggles); LBN_SELCHANGE once per user action that changes the selection,
+//   never for LB_SETSEL (index -1: every item). LB_GETSELITEMS writes at most its count. The caret
+//   item carries the focus rectangle (LB_GETCARETINDEX; LB_GETCURSEL answers it too).
+//   LBS_OWNERDRAWFIXED (read from the style whenever the list measures or paints, so a style
+//   added after creation counts): WM_MEASUREITEM (ODT_LISTBOX) once, then WM_DRAWITEM for each
+//   visible item with ODS_SELECTED/ODS_FOCUS/ODS_DISABLED and the item data, which the list never
+//   reads; the strings stay kept for LB_GETTEXT, sorting and the letter search.
+//   LB_SETHORIZONTALEXTENT: with WS_HSCROLL the frame's horizontal bar shows while the extent is
+//   wider than the client area and scrolls the items sideways.
 // - "ComboBox": CBS_DROPDOWN (an "Edit" child, id 1001) and CBS_DROPDOWNLIST, CBS_SORT. The list
 //   is a top-level popup of class "ComboLBox" below the field (above it when the work area has no
 //   room below) with CB_SETMINVISIBLE lines (30 at most, 8 at first). It opens on a click, F4,
@@ -144,6 +155,14 @@ using LPINT = int*;
 #define LB_SETITEMHEIGHT 0x01A0u
 #define LB_GETITEMHEIGHT 0x01A1u
 #define LB_FINDSTRINGEXACT 0x01A2u
+#define LB_SETSEL 0x0185u
+#define LB_GETSEL 0x0187u
+#define LB_GETSELCOUNT 0x0190u
+#define LB_GETSELITEMS 0x0191u
+#define LB_GETHORIZONTALEXTENT 0x0193u
+#define LB_SETHORIZONTALEXTENT 0x0194u
+#define LB_SETCARETINDEX 0x019Eu
+#define LB_GETCARETINDEX 0x019Fu
 #define LB_OKAY 0
 #define LB_ERR (-1)
 #define LB_ERRSPACE (-2)
