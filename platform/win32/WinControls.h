@@ -565,6 +565,9 @@ using LPTVHITTESTINFO = TVHITTESTINFO*;
 // with HDN_ITEMCHANGING/HDN_ITEMCHANGED at the release. With HDS_DRAGDROP a column dragged
 // further than the drag distance asks HDN_BEGINDRAG (non-zero leaves the drag to the owner) and at
 // the drop HDN_ENDDRAG (non-zero keeps the order). HDS_BUTTONS: a click sends HDN_ITEMCLICK.
+// HDF_BITMAP draws the column's HDI_BITMAP beside its caption (HDF_BITMAP_ON_RIGHT: right of
+// it), HDF_IMAGE its HDI_IMAGE from the HDM_SETIMAGELIST list; the bitmap stays the caller's.
+// An HDF_OWNERDRAW column whose WM_DRAWITEM the parent answers FALSE is drawn as any other.
 #define HDM_FIRST 0x1200u
 #define HDM_GETITEMCOUNT (HDM_FIRST + 0u)
 #define HDM_INSERTITEMA (HDM_FIRST + 1u)
@@ -576,6 +579,8 @@ using LPTVHITTESTINFO = TVHITTESTINFO*;
 #define HDM_SETITEM HDM_SETITEMA
 #define HDM_HITTEST (HDM_FIRST + 6u)
 #define HDM_GETITEMRECT (HDM_FIRST + 7u)
+#define HDM_SETIMAGELIST (HDM_FIRST + 8u)
+#define HDM_GETIMAGELIST (HDM_FIRST + 9u)
 #define HDM_ORDERTOINDEX (HDM_FIRST + 15u)
 #define HDM_GETORDERARRAY (HDM_FIRST + 17u)
 #define HDM_SETORDERARRAY (HDM_FIRST + 18u)
@@ -592,12 +597,17 @@ using LPTVHITTESTINFO = TVHITTESTINFO*;
 #define HDI_TEXT 0x0002u
 #define HDI_FORMAT 0x0004u
 #define HDI_LPARAM 0x0008u
+#define HDI_BITMAP 0x0010u
+#define HDI_IMAGE 0x0020u
 #define HDI_ORDER 0x0080u
 
 #define HDF_LEFT 0x0000
 #define HDF_RIGHT 0x0001
 #define HDF_CENTER 0x0002
 #define HDF_JUSTIFYMASK 0x0003
+#define HDF_IMAGE 0x0800
+#define HDF_BITMAP_ON_RIGHT 0x1000
+#define HDF_BITMAP 0x2000
 #define HDF_SORTDOWN 0x0200
 #define HDF_SORTUP 0x0400
 #define HDF_STRING 0x4000
@@ -661,11 +671,77 @@ struct HDHITTESTINFO {
 using LPHDHITTESTINFO = HDHITTESTINFO*;
 
 // ---------------------------------------------------------------------------------------------
-// List views, list mode (LVS_LIST): small icons (LVSIL_SMALL) and labels in columns that run top
-// to bottom and scroll sideways with the frame's horizontal bar. Several items may be selected
-// (a click selects one, Ctrl+click toggles, Shift+click selects the range from the anchor) unless
-// LVS_SINGLESEL; LVN_ITEMCHANGED comes for every change of an item's state. A double click sends
-// NM_DBLCLK, Enter NM_RETURN.
+// Custom drawing (NM_CUSTOMDRAW): the control asks at CDDS_PREPAINT; an answer with
+// CDRF_NOTIFYITEMDRAW asks again for each item (CDDS_ITEMPREPAINT), whose answer may skip the
+// item's drawing, keep the font the handler selected (CDRF_NEWFONT) or ask for CDDS_ITEMPOSTPAINT.
+// Unknown answer bits are ignored.
+#define CDDS_PREPAINT 0x00000001u
+#define CDDS_POSTPAINT 0x00000002u
+#define CDDS_PREERASE 0x00000003u
+#define CDDS_POSTERASE 0x00000004u
+#define CDDS_ITEM 0x00010000u
+#define CDDS_ITEMPREPAINT (CDDS_ITEM | CDDS_PREPAINT)
+#define CDDS_ITEMPOSTPAINT (CDDS_ITEM | CDDS_POSTPAINT)
+#define CDDS_SUBITEM 0x00020000u
+
+#define CDRF_DODEFAULT 0x00000000u
+#define CDRF_NEWFONT 0x00000002u
+#define CDRF_SKIPDEFAULT 0x00000004u
+#define CDRF_NOTIFYPOSTPAINT 0x00000010u
+#define CDRF_NOTIFYITEMDRAW 0x00000020u
+#define CDRF_NOTIFYSUBITEMDRAW 0x00000020u
+#define CDRF_NOTIFYPOSTERASE 0x00000040u
+
+#define CDIS_SELECTED 0x0001u
+#define CDIS_GRAYED 0x0002u
+#define CDIS_DISABLED 0x0004u
+#define CDIS_CHECKED 0x0008u
+#define CDIS_FOCUS 0x0010u
+#define CDIS_DEFAULT 0x0020u
+#define CDIS_HOT 0x0040u
+
+struct NMCUSTOMDRAW {
+    NMHDR hdr;
+    DWORD dwDrawStage;
+    HDC hdc;
+    RECT rc;
+    DWORD_PTR dwItemSpec;
+    UINT uItemState;
+    LPARAM lItemlParam;
+};
+using LPNMCUSTOMDRAW = NMCUSTOMDRAW*;
+
+struct NMLVCUSTOMDRAW {
+    NMCUSTOMDRAW nmcd;
+    COLORREF clrText;
+    COLORREF clrTextBk;
+    int iSubItem;
+};
+using LPNMLVCUSTOMDRAW = NMLVCUSTOMDRAW*;
+
+// ---------------------------------------------------------------------------------------------
+// List views: the list (LVS_LIST), icon (LVS_ICON: large images, LVSIL_NORMAL, labels below),
+// small-icon (LVS_SMALLICON) and report (LVS_REPORT) views, switched at run time through the
+// style. In list mode small icons and labels run in columns top to bottom and scroll sideways;
+// the icon views run left to right in rows (LVA_ALIGNLEFT: top to bottom) and arrange again when
+// the view is resized; the report view shows rows under a "SysHeader32" child (none with
+// LVS_NOCOLUMNHEADER) whose column drags (LVS_EX_HEADERDRAGDROP) and divider drags change the
+// columns' order and widths. The header's notifications go to the list view's own window
+// procedure first, then on to its parent; a click on a column sends LVN_COLUMNCLICK, and the
+// header's WM_DRAWITEM goes on to the parent (an undrawn FALSE answer leaves the column to the
+// header's own drawing).
+// Several items may be selected (a click selects one, Ctrl+click toggles, Shift+click selects the
+// range from the anchor) unless LVS_SINGLESEL; LVN_ITEMCHANGED comes for every change of an item's
+// state, none for a state set to what it was. The arrows, Home/End and PgUp/PgDn move the focus
+// and the selection in every view. NM_CLICK and NM_RCLICK (NMITEMACTIVATE) come when the button
+// goes up without a drag; LVN_BEGINDRAG when the pointer leaves the drag rectangle with the left
+// button held on an item. A double click sends NM_DBLCLK, Enter NM_RETURN.
+// Texts and images given as LPSTR_TEXTCALLBACKA and I_IMAGECALLBACK are asked for through
+// LVN_GETDISPINFOA with a buffer of cchTextMax bytes, read back within it. LVM_SORTITEMS is a
+// stable merge sort that keeps every item once whatever the comparison answers.
+// LVS_OWNERDRAWFIXED report rows are drawn by the parent (WM_DRAWITEM, ODT_LISTVIEW); otherwise
+// NM_CUSTOMDRAW (NMLVCUSTOMDRAW) lets the parent set an item's colours and state before it is
+// drawn: an item whose CDIS_SELECTED the handler cleared is painted in clrText on clrTextBk.
 #define LVM_FIRST 0x1000u
 #define LVM_SETIMAGELIST (LVM_FIRST + 3u)
 #define LVM_GETITEMCOUNT (LVM_FIRST + 4u)
@@ -679,6 +755,39 @@ using LPHDHITTESTINFO = HDHITTESTINFO*;
 #define LVM_GETITEMSTATE (LVM_FIRST + 44u)
 #define LVM_GETITEMTEXTA (LVM_FIRST + 45u)
 #define LVM_GETITEMTEXT LVM_GETITEMTEXTA
+#define LVM_GETIMAGELIST (LVM_FIRST + 2u)
+#define LVM_GETITEMA (LVM_FIRST + 5u)
+#define LVM_GETITEM LVM_GETITEMA
+#define LVM_SETITEMA (LVM_FIRST + 6u)
+#define LVM_SETITEM LVM_SETITEMA
+#define LVM_DELETEITEM (LVM_FIRST + 8u)
+#define LVM_HITTEST (LVM_FIRST + 18u)
+#define LVM_SCROLL (LVM_FIRST + 20u)
+#define LVM_REDRAWITEMS (LVM_FIRST + 21u)
+#define LVM_ARRANGE (LVM_FIRST + 22u)
+#define LVM_EDITLABELA (LVM_FIRST + 23u)
+#define LVM_EDITLABEL LVM_EDITLABELA
+#define LVM_GETEDITCONTROL (LVM_FIRST + 24u)
+#define LVM_GETCOLUMNA (LVM_FIRST + 25u)
+#define LVM_GETCOLUMN LVM_GETCOLUMNA
+#define LVM_SETCOLUMNA (LVM_FIRST + 26u)
+#define LVM_SETCOLUMN LVM_SETCOLUMNA
+#define LVM_INSERTCOLUMNA (LVM_FIRST + 27u)
+#define LVM_INSERTCOLUMN LVM_INSERTCOLUMNA
+#define LVM_DELETECOLUMN (LVM_FIRST + 28u)
+#define LVM_GETCOLUMNWIDTH (LVM_FIRST + 29u)
+#define LVM_SETCOLUMNWIDTH (LVM_FIRST + 30u)
+#define LVM_GETHEADER (LVM_FIRST + 31u)
+#define LVM_GETTOPINDEX (LVM_FIRST + 39u)
+#define LVM_GETCOUNTPERPAGE (LVM_FIRST + 40u)
+#define LVM_SETITEMTEXTA (LVM_FIRST + 46u)
+#define LVM_SETITEMTEXT LVM_SETITEMTEXTA
+#define LVM_SORTITEMS (LVM_FIRST + 48u)
+#define LVM_SETICONSPACING (LVM_FIRST + 53u)
+#define LVM_SETEXTENDEDLISTVIEWSTYLE (LVM_FIRST + 54u)
+#define LVM_GETEXTENDEDLISTVIEWSTYLE (LVM_FIRST + 55u)
+#define LVM_SETCOLUMNORDERARRAY (LVM_FIRST + 58u)
+#define LVM_GETCOLUMNORDERARRAY (LVM_FIRST + 59u)
 
 #define LVS_ICON 0x0000u
 #define LVS_REPORT 0x0001u
@@ -688,6 +797,45 @@ using LPHDHITTESTINFO = HDHITTESTINFO*;
 #define LVS_SINGLESEL 0x0004u
 #define LVS_SHOWSELALWAYS 0x0008u
 #define LVS_SHAREIMAGELISTS 0x0040u
+#define LVS_EDITLABELS 0x0200u
+#define LVS_OWNERDRAWFIXED 0x0400u
+#define LVS_NOCOLUMNHEADER 0x4000u
+
+#define LVS_EX_HEADERDRAGDROP 0x00000010u
+#define LVS_EX_FULLROWSELECT 0x00000020u
+#define LVS_EX_INFOTIP 0x00000400u
+
+#define LVA_DEFAULT 0x0000u
+#define LVA_ALIGNLEFT 0x0001u
+#define LVA_ALIGNTOP 0x0002u
+#define LVA_SNAPTOGRID 0x0005u
+
+#define LVCF_FMT 0x0001u
+#define LVCF_WIDTH 0x0002u
+#define LVCF_TEXT 0x0004u
+#define LVCF_SUBITEM 0x0008u
+#define LVCF_IMAGE 0x0010u
+#define LVCF_ORDER 0x0020u
+
+#define LVCFMT_LEFT 0x0000
+#define LVCFMT_RIGHT 0x0001
+#define LVCFMT_CENTER 0x0002
+#define LVCFMT_JUSTIFYMASK 0x0003
+#define LVCFMT_IMAGE 0x0800
+#define LVCFMT_BITMAP_ON_RIGHT 0x1000
+#define LVCFMT_COL_HAS_IMAGES 0x8000
+
+#define LVHT_NOWHERE 0x0001u
+#define LVHT_ONITEMICON 0x0002u
+#define LVHT_ONITEMLABEL 0x0004u
+#define LVHT_ONITEM (LVHT_ONITEMICON | LVHT_ONITEMLABEL)
+#define LVHT_ABOVE 0x0008u
+#define LVHT_BELOW 0x0010u
+#define LVHT_TORIGHT 0x0020u
+#define LVHT_TOLEFT 0x0040u
+
+#define I_IMAGECALLBACK (-1)
+#define LPSTR_TEXTCALLBACK LPSTR_TEXTCALLBACKA
 
 #define LVSIL_NORMAL 0
 #define LVSIL_SMALL 1
@@ -700,6 +848,8 @@ using LPHDHITTESTINFO = HDHITTESTINFO*;
 
 #define LVIS_FOCUSED 0x0001u
 #define LVIS_SELECTED 0x0002u
+#define LVIS_CUT 0x0004u
+#define LVIS_DROPHILITED 0x0008u
 
 #define LVNI_ALL 0x0000u
 #define LVNI_FOCUSED 0x0001u
@@ -712,6 +862,20 @@ using LPHDHITTESTINFO = HDHITTESTINFO*;
 #define LVN_FIRST (0u - 100u)
 #define LVN_ITEMCHANGING (LVN_FIRST - 0u)
 #define LVN_ITEMCHANGED (LVN_FIRST - 1u)
+#define LVN_INSERTITEM (LVN_FIRST - 2u)
+#define LVN_DELETEITEM (LVN_FIRST - 3u)
+#define LVN_DELETEALLITEMS (LVN_FIRST - 4u)
+#define LVN_BEGINLABELEDITA (LVN_FIRST - 5u)
+#define LVN_BEGINLABELEDIT LVN_BEGINLABELEDITA
+#define LVN_ENDLABELEDITA (LVN_FIRST - 6u)
+#define LVN_ENDLABELEDIT LVN_ENDLABELEDITA
+#define LVN_COLUMNCLICK (LVN_FIRST - 8u)
+#define LVN_BEGINDRAG (LVN_FIRST - 9u)
+#define LVN_BEGINRDRAG (LVN_FIRST - 11u)
+#define LVN_GETDISPINFOA (LVN_FIRST - 50u)
+#define LVN_GETDISPINFO LVN_GETDISPINFOA
+#define LVN_GETINFOTIPA (LVN_FIRST - 57u)
+#define LVN_GETINFOTIP LVN_GETINFOTIPA
 
 struct LVITEMA {
     UINT mask;
@@ -739,6 +903,60 @@ struct NMLISTVIEW {
     LPARAM lParam;
 };
 using LPNMLISTVIEW = NMLISTVIEW*;
+
+struct LVCOLUMNA {
+    UINT mask;
+    int fmt;
+    int cx;
+    LPSTR pszText;
+    int cchTextMax;
+    int iSubItem;
+    int iImage;
+    int iOrder;
+};
+using LVCOLUMN = LVCOLUMNA;
+using LPLVCOLUMNA = LVCOLUMNA*;
+
+struct LVHITTESTINFO {
+    POINT pt;
+    UINT flags;
+    int iItem;
+    int iSubItem;
+};
+using LPLVHITTESTINFO = LVHITTESTINFO*;
+
+// NM_CLICK and NM_RCLICK: the item under the pointer (-1 on empty space) and the point.
+struct NMITEMACTIVATE {
+    NMHDR hdr;
+    int iItem;
+    int iSubItem;
+    UINT uNewState;
+    UINT uOldState;
+    UINT uChanged;
+    POINT ptAction;
+    LPARAM lParam;
+    UINT uKeyFlags;
+};
+using LPNMITEMACTIVATE = NMITEMACTIVATE*;
+
+struct NMLVDISPINFOA {
+    NMHDR hdr;
+    LVITEMA item;
+};
+using LV_DISPINFO = NMLVDISPINFOA;
+
+// LVN_GETINFOTIPA: pszText is a buffer of cchTextMax bytes (the item's text on entry).
+struct NMLVGETINFOTIPA {
+    NMHDR hdr;
+    DWORD dwFlags;
+    LPSTR pszText;
+    int cchTextMax;
+    int iItem;
+    int iSubItem;
+    LPARAM lParam;
+};
+
+using PFNLVCOMPARE = int (*)(LPARAM, LPARAM, LPARAM);
 
 // ---------------------------------------------------------------------------------------------
 // The drawing the controls share, for windows that draw the same looks themselves.
