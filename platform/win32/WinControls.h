@@ -66,7 +66,7 @@
 //   with WM_SETTEXT and sends WM_VSCROLL SB_THUMBPOSITION to the parent (SB_ENDSCROLL at the
 //   release). The position stays in the range; UDS_ARROWKEYS lets the buddy's Up and Down keys
 //   step too.
-// - "SysTreeView32", "SysHeader32" and "SysListView32" (list mode): see their sections.
+// - "SysTreeView32", "SysHeader32", "SysListView32" and "SysTabControl32": see their sections.
 //
 // Held arrows and channels (scroll bars, track bars, up-down buttons) repeat on the window
 // system's clock: first after lwplatform::kControlRepeatDelay, then every
@@ -957,6 +957,68 @@ struct NMLVGETINFOTIPA {
 };
 
 using PFNLVCOMPARE = int (*)(LPARAM, LPARAM, LPARAM);
+
+// ---------------------------------------------------------------------------------------------
+// Tab controls ("SysTabControl32"): tabs with a text, an image (TCM_SETIMAGELIST) and data, in
+// one row or in several (TCS_MULTILINE), the selected one raised over the display area below.
+// A click on a tab, or Left/Right while the control has the focus, asks TCN_SELCHANGING
+// (non-zero refuses), then changes the selection and sends TCN_SELCHANGE; TCM_SETCURSEL sends
+// nothing. TCM_ADJUSTRECT turns a window rectangle into its display area (FALSE) or back (TRUE).
+#define TCM_FIRST 0x1300u
+#define TCM_GETIMAGELIST (TCM_FIRST + 2u)
+#define TCM_SETIMAGELIST (TCM_FIRST + 3u)
+#define TCM_GETITEMCOUNT (TCM_FIRST + 4u)
+#define TCM_GETITEMA (TCM_FIRST + 5u)
+#define TCM_GETITEM TCM_GETITEMA
+#define TCM_SETITEMA (TCM_FIRST + 6u)
+#define TCM_SETITEM TCM_SETITEMA
+#define TCM_INSERTITEMA (TCM_FIRST + 7u)
+#define TCM_INSERTITEM TCM_INSERTITEMA
+#define TCM_DELETEITEM (TCM_FIRST + 8u)
+#define TCM_DELETEALLITEMS (TCM_FIRST + 9u)
+#define TCM_GETITEMRECT (TCM_FIRST + 10u)
+#define TCM_GETCURSEL (TCM_FIRST + 11u)
+#define TCM_SETCURSEL (TCM_FIRST + 12u)
+#define TCM_HITTEST (TCM_FIRST + 13u)
+#define TCM_ADJUSTRECT (TCM_FIRST + 40u)
+#define TCM_GETROWCOUNT (TCM_FIRST + 44u)
+
+#define TCS_TABS 0x0000u
+#define TCS_BUTTONS 0x0100u
+#define TCS_MULTILINE 0x0200u
+#define TCS_FOCUSNEVER 0x8000u
+
+#define TCIF_TEXT 0x0001u
+#define TCIF_IMAGE 0x0002u
+#define TCIF_PARAM 0x0008u
+#define TCIF_STATE 0x0010u
+
+#define TCHT_NOWHERE 0x0001u
+#define TCHT_ONITEMICON 0x0002u
+#define TCHT_ONITEMLABEL 0x0004u
+#define TCHT_ONITEM (TCHT_ONITEMICON | TCHT_ONITEMLABEL)
+
+#define TCN_FIRST (0u - 550u)
+#define TCN_KEYDOWN (TCN_FIRST - 0u)
+#define TCN_SELCHANGE (TCN_FIRST - 1u)
+#define TCN_SELCHANGING (TCN_FIRST - 2u)
+
+struct TCITEMA {
+    UINT mask;
+    DWORD dwState;
+    DWORD dwStateMask;
+    LPSTR pszText;
+    int cchTextMax;
+    int iImage;
+    LPARAM lParam;
+};
+using TCITEM = TCITEMA;
+using LPTCITEMA = TCITEMA*;
+
+struct TCHITTESTINFO {
+    POINT pt;
+    UINT flags;
+};
 
 // ---------------------------------------------------------------------------------------------
 // The drawing the controls share, for windows that draw the same looks themselves.

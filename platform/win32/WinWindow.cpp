@@ -146,6 +146,7 @@ const SystemClass kSystemClasses[] = {
     {"SysTreeView32", 0x8B, TreeViewWindowProc, kControlExtra, CS_DBLCLKS, false, IDC_ARROW},
     {"SysHeader32", 0x8C, HeaderWindowProc, kControlExtra, CS_DBLCLKS, false, IDC_ARROW},
     {"SysListView32", 0x8D, ListViewWindowProc, kControlExtra, CS_DBLCLKS, false, IDC_ARROW},
+    {"SysTabControl32", 0x8E, TabControlWindowProc, kControlExtra, CS_DBLCLKS, false, IDC_ARROW},
 };
 
 // Caller holds the table lock.
