@@ -66,7 +66,8 @@
 //   with WM_SETTEXT and sends WM_VSCROLL SB_THUMBPOSITION to the parent (SB_ENDSCROLL at the
 //   release). The position stays in the range; UDS_ARROWKEYS lets the buddy's Up and Down keys
 //   step too.
-// - "SysTreeView32", "SysHeader32", "SysListView32" and "SysTabControl32": see their sections.
+// - "SysTreeView32", "SysHeader32", "SysListView32", "SysTabControl32" and "tooltips_class32": see
+//   their sections.
 //
 // Held arrows and channels (scroll bars, track bars, up-down buttons) repeat on the window
 // system's clock: first after lwplatform::kControlRepeatDelay, then every
@@ -1019,6 +1020,85 @@ struct TCHITTESTINFO {
     POINT pt;
     UINT flags;
 };
+
+// ---------------------------------------------------------------------------------------------
+// Tool tips ("tooltips_class32"): a top-level popup (control id 0) made by its owner. Tools are
+// a window (TTF_IDISHWND: uId is its handle) or a rectangle of a window with an id, with a text
+// or LPSTR_TEXTCALLBACKA. With TTF_SUBCLASS the tip watches the tool window's mouse messages
+// through its window procedure; otherwise the owner passes them on with TTM_RELAYEVENT. When the
+// pointer rests over a tool for the initial delay (the double-click time unless
+// TTM_SETDELAYTIME), a callback text is asked once with TTN_NEEDTEXTA (NMTTDISPINFOA; hwndFrom is
+// the tip, idFrom the tool's id) of the tool's owner; a non-empty text shows below the pointer.
+// The tip hides when the pointer leaves the tool, on a click or key (and shows again only after
+// the pointer left), after the auto-pop delay and on TTM_POP. A tool whose window is destroyed is
+// forgotten.
+#define TOOLTIPS_CLASSA "tooltips_class32"
+#define TOOLTIPS_CLASS TOOLTIPS_CLASSA
+
+#define TTS_ALWAYSTIP 0x01u
+#define TTS_NOPREFIX 0x02u
+
+#define TTF_IDISHWND 0x0001u
+#define TTF_CENTERTIP 0x0002u
+#define TTF_SUBCLASS 0x0010u
+#define TTF_TRACK 0x0020u
+#define TTF_TRANSPARENT 0x0100u
+
+#define TTDT_AUTOMATIC 0
+#define TTDT_RESHOW 1
+#define TTDT_AUTOPOP 2
+#define TTDT_INITIAL 3
+
+#define TTM_ACTIVATE (WM_USER + 1u)
+#define TTM_SETDELAYTIME (WM_USER + 3u)
+#define TTM_ADDTOOLA (WM_USER + 4u)
+#define TTM_ADDTOOL TTM_ADDTOOLA
+#define TTM_DELTOOLA (WM_USER + 5u)
+#define TTM_DELTOOL TTM_DELTOOLA
+#define TTM_NEWTOOLRECTA (WM_USER + 6u)
+#define TTM_NEWTOOLRECT TTM_NEWTOOLRECTA
+#define TTM_RELAYEVENT (WM_USER + 7u)
+#define TTM_UPDATETIPTEXTA (WM_USER + 12u)
+#define TTM_UPDATETIPTEXT TTM_UPDATETIPTEXTA
+#define TTM_GETTOOLCOUNT (WM_USER + 13u)
+#define TTM_GETDELAYTIME (WM_USER + 21u)
+#define TTM_POP (WM_USER + 28u)
+
+#define TTN_FIRST (0u - 520u)
+#define TTN_GETDISPINFOA (TTN_FIRST - 0u)
+#define TTN_NEEDTEXTA TTN_GETDISPINFOA
+#define TTN_NEEDTEXT TTN_NEEDTEXTA
+#define TTN_SHOW (TTN_FIRST - 1u)
+#define TTN_POP (TTN_FIRST - 2u)
+
+struct TOOLINFOA {
+    UINT cbSize;
+    UINT uFlags;
+    HWND hwnd;
+    UINT_PTR uId;
+    RECT rect;
+    HINSTANCE hinst;
+    LPSTR lpszText;
+    LPARAM lParam;
+    void* lpReserved;
+};
+using TOOLINFO = TOOLINFOA;
+using TTTOOLINFOA = TOOLINFOA;
+using LPTOOLINFOA = TOOLINFOA*;
+
+// TTN_NEEDTEXTA: the owner writes at most 80 bytes into szText or points lpszText at its own
+// text.
+struct NMTTDISPINFOA {
+    NMHDR hdr;
+    LPSTR lpszText;
+    char szText[80];
+    HINSTANCE hinst;
+    UINT uFlags;
+    LPARAM lParam;
+};
+using NMTTDISPINFO = NMTTDISPINFOA;
+using LPNMTTDISPINFOA = NMTTDISPINFOA*;
+using TOOLTIPTEXTA = NMTTDISPINFOA;
 
 // ---------------------------------------------------------------------------------------------
 // The drawing the controls share, for windows that draw the same looks themselves.
