@@ -294,20 +294,27 @@ BOOL ShowScrollBar(HWND window, int bar, BOOL show);
 BOOL EnableScrollBar(HWND window, UINT bar, UINT arrows);
 
 // ---------------------------------------------------------------------------------------------
-// Status bars (simple mode) and progress bars. A status bar places itself along its parent's
-// bottom edge, as wide as the parent's client area, at creation and whenever it receives
-// WM_SIZE (the parent passes its own on), unless CCS_NORESIZE. Without simple mode it shows the
-// first part's text (part 0) across the bar.
+// Status bars and progress bars. A status bar places itself along its parent's bottom edge, as
+// wide as the parent's client area, at creation and whenever it receives WM_SIZE (the parent
+// passes its own on), unless CCS_NORESIZE. Without simple mode it shows its parts (SB_SETPARTS:
+// right edges, -1 runs to the end, at most 256; one part at first), each with its text or, with
+// SBT_OWNERDRAW, drawn by the parent through WM_DRAWITEM (the bar as hwndItem, the part as
+// itemID, SB_SETTEXT's lParam as itemData). SB_SIMPLE switches between the simple text and the
+// parts and keeps both.
 #define SB_SETTEXTA (WM_USER + 1u)
 #define SB_SETTEXT SB_SETTEXTA
 #define SB_GETTEXTA (WM_USER + 2u)
 #define SB_GETTEXT SB_GETTEXTA
 #define SB_GETTEXTLENGTHA (WM_USER + 3u)
 #define SB_GETTEXTLENGTH SB_GETTEXTLENGTHA
+#define SB_SETPARTS (WM_USER + 4u)
+#define SB_GETPARTS (WM_USER + 6u)
+#define SB_GETRECT (WM_USER + 10u)
 #define SB_SIMPLE (WM_USER + 9u)
 #define SB_ISSIMPLE (WM_USER + 14u)
 #define SB_SETBKCOLOR CCM_SETBKCOLOR
 #define SB_SIMPLEID 0x00FFu
+#define SBT_OWNERDRAW 0x1000u
 #define SBT_NOBORDERS 0x0100u
 #define SBT_POPOUT 0x0200u
 #define SBARS_SIZEGRIP 0x0100u
