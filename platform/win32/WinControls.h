@@ -414,7 +414,14 @@ using LPNMUPDOWN = NMUPDOWN*;
 // children shows an expand button (its children are filled when it is expanded); an expansion
 // that finds no children afterwards clears the button. TVN_DELETEITEM comes for every deleted
 // item, children first. WM_SETREDRAW FALSE holds painting until WM_SETREDRAW TRUE, which repaints
-// once.
+// once. TVM_SETINDENT sets the step between levels (5 to 255 pixels; 19 at first). With
+// TVS_TRACKSELECT the item under the pointer is drawn underlined in COLOR_HOTLIGHT.
+// Label editing (TVS_EDITLABELS, and in list views LVS_EDITLABELS) starts by TVM_EDITLABEL or by a
+// click on the label of the item already selected, after the double-click time (a double click
+// does not start it). TVN_BEGINLABELEDIT comes first (non-zero refuses); the editor is an "Edit"
+// child over the label with its text selected (TVM_GETEDITCONTROL). Enter, or a click elsewhere
+// that takes the focus, ends it with TVN_ENDLABELEDIT carrying the new text (a TRUE answer makes
+// it the label); Escape ends it with a null text; the editor is destroyed after the notice.
 struct HTREEITEM__ {
     int unused;
 };
@@ -440,6 +447,12 @@ using HTREEITEM = HTREEITEM__*;
 #define TVM_SORTCHILDREN (TV_FIRST + 19u)
 #define TVM_ENSUREVISIBLE (TV_FIRST + 20u)
 #define TVM_GETITEMHEIGHT (TV_FIRST + 28u)
+#define TVM_GETINDENT (TV_FIRST + 6u)
+#define TVM_SETINDENT (TV_FIRST + 7u)
+#define TVM_EDITLABELA (TV_FIRST + 14u)
+#define TVM_EDITLABEL TVM_EDITLABELA
+#define TVM_GETEDITCONTROL (TV_FIRST + 15u)
+#define TVM_ENDEDITLABELNOW (TV_FIRST + 22u)
 
 #define TVS_HASBUTTONS 0x0001u
 #define TVS_HASLINES 0x0002u
@@ -447,6 +460,7 @@ using HTREEITEM = HTREEITEM__*;
 #define TVS_EDITLABELS 0x0008u
 #define TVS_DISABLEDRAGDROP 0x0010u
 #define TVS_SHOWSELALWAYS 0x0020u
+#define TVS_TRACKSELECT 0x0200u
 
 #define TVIF_TEXT 0x0001u
 #define TVIF_IMAGE 0x0002u
@@ -518,6 +532,10 @@ using HTREEITEM = HTREEITEM__*;
 #define TVN_BEGINDRAG TVN_BEGINDRAGA
 #define TVN_DELETEITEMA (TVN_FIRST - 9u)
 #define TVN_DELETEITEM TVN_DELETEITEMA
+#define TVN_BEGINLABELEDITA (TVN_FIRST - 10u)
+#define TVN_BEGINLABELEDIT TVN_BEGINLABELEDITA
+#define TVN_ENDLABELEDITA (TVN_FIRST - 11u)
+#define TVN_ENDLABELEDIT TVN_ENDLABELEDITA
 
 // A text the parent would give on request; the controls here keep texts themselves and take it
 // as an empty text.
@@ -557,6 +575,15 @@ struct NMTREEVIEWA {
 };
 using NMTREEVIEW = NMTREEVIEWA;
 using LPNMTREEVIEWA = NMTREEVIEWA*;
+
+// TVN_BEGINLABELEDIT and TVN_ENDLABELEDIT: the item, with pszText the label (at the end the
+// edited text, null when the edit was cancelled).
+struct NMTVDISPINFOA {
+    NMHDR hdr;
+    TVITEMA item;
+};
+using NMTVDISPINFO = NMTVDISPINFOA;
+using LPNMTVDISPINFOA = NMTVDISPINFOA*;
 
 struct TVHITTESTINFO {
     POINT pt;
