@@ -18,6 +18,7 @@ constexpr int kWheelRows = 3;
 constexpr int kCallbackText = 260; // the buffer handed out by LVN_GETDISPINFO and LVN_GETINFOTIP
 constexpr int kIconCellExtra = 43; // beside a large icon, the width of an icon cell's label
 constexpr int kHeaderPad = 6;
+constexpr UINT_PTR kEditTimer = 1;
 
 struct ViewItem {
     std::vector<std::string> texts{std::string()}; // the label and the sub-items' texts
@@ -55,6 +56,9 @@ struct ViewState : ControlState {
     bool dragged = false;
     int pressItem = -1;
     POINT pressAt{};
+    bool pressOnFocused = false; // the press was on the label of the focused, selected item
+    HWND edit = nullptr;         // the label editor
+    int editing = -1;
 };
 
 using ViewPtr = std::shared_ptr<ViewState>;
@@ -966,11 +970,17 @@ void NotifyActivate(HWND window, const ViewPtr& s, UINT code, POINT p, WPARAM ke
 
 void ButtonDown(HWND window, const ViewPtr& s, POINT p, WPARAM keys)
 {
-    if (GetFocus() != window)
+    KillTimer(window, kEditTimer);
+    const bool hadFocus = GetFocus() == window;
+    if (!hadFocus)
         SetFocus(window);
     if (!s->alive)
         return;
-    const int index = ItemAt(window, s, p);
+    UINT flags = 0;
+    const int index = ItemAt(window, s, p, &flags);
+    s->pressOnFocused = hadFocus && Valid(*s, index) && (flags & LVHT_ONITEMLABEL) &&
+                        (ItemOf(*s, index).state & (LVIS_FOCUSED | LVIS_SELECTED)) == (LVIS_FOCUSED | LVIS_SELECTED) &&
+                        !(keys & (MK_SHIFT | MK_CONTROL));
     if (!Choose(window, s, index, (keys & MK_SHIFT) != 0, (keys & MK_CONTROL) != 0))
         return;
     s->pressed = true;
@@ -1002,8 +1012,74 @@ void ButtonUp(HWND window, const ViewPtr& s, POINT p, WPARAM keys)
     s->pressed = false;
     if (GetCapture() == window)
         ReleaseCapture();
-    if (s->alive && !s->dragged)
-        NotifyActivate(window, s, NM_CLICK, p, keys);
+    if (!s->alive || s->dragged)
+        return;
+    // A click on the label of the item already focused edits it after the double-click time,
+    // unless a double click comes first.
+    if (s->pressOnFocused && (StyleOf(window) & LVS_EDITLABELS))
+        SetTimer(window, kEditTimer, GetDoubleClickTime(), nullptr);
+    NotifyActivate(window, s, NM_CLICK, p, keys);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Label editing, with the tree view's editor.
+
+LRESULT NotifyLabel(HWND window, ViewState& s, UINT code, int index, LPSTR text)
+{
+    NMLVDISPINFOA nm{};
+    nm.item.mask = LVIF_TEXT | LVIF_PARAM | LVIF_STATE;
+    nm.item.iItem = index;
+    nm.item.pszText = text;
+    nm.item.cchTextMax = text ? static_cast<int>(std::strlen(text)) + 1 : 0;
+    nm.item.lParam = ItemOf(s, index).param;
+    nm.item.state = ItemOf(s, index).state;
+    return NotifyParent(window, nm.hdr, code);
+}
+
+void ApplyText(ViewItem& item, int sub, LPCSTR text);
+
+void EndEdit(HWND window, const std::weak_ptr<ViewState>& weak, bool accept)
+{
+    auto s = weak.lock();
+    if (!s || !s->alive || !s->edit)
+        return;
+    HWND edit = std::exchange(s->edit, nullptr);
+    const int index = std::exchange(s->editing, -1);
+    std::string text = WindowText(edit);
+    if (GetFocus() == edit)
+        SetFocus(window);
+    const LRESULT answer =
+        s->alive && Valid(*s, index) ? NotifyLabel(window, *s, LVN_ENDLABELEDITA, index, accept ? text.data() : nullptr) : 0;
+    // The editor goes after the notice, whatever the handler did to the view.
+    if (IsWindow(edit))
+        DestroyWindow(edit);
+    if (!s->alive || !accept || !answer || !Valid(*s, index))
+        return;
+    ApplyText(ItemOf(*s, index), 0, text.c_str());
+    Refresh(window, s);
+}
+
+HWND BeginEdit(HWND window, const ViewPtr& s, int index)
+{
+    KillTimer(window, kEditTimer);
+    if (s->edit)
+        EndLabelEditor(s->edit, true);
+    if (!s->alive || !Valid(*s, index))
+        return nullptr;
+    EnsureVisible(window, s, index);
+    std::string text = TextOf(window, s, index, 0);
+    if (!s->alive || !Valid(*s, index) || NotifyLabel(window, *s, LVN_BEGINLABELEDITA, index, text.data()) != 0 ||
+        !s->alive || !Valid(*s, index))
+        return nullptr;
+    RECT label = LayOut(window, s, index).label;
+    if (ViewOf(window) != LVS_ICON)
+        label.right = std::max<LONG>(label.right, label.left + LabelWidth(window, s, index) + 2 * kLabelPad);
+    std::weak_ptr<ViewState> weak = s;
+    s->editing = index;
+    s->edit = BeginLabelEditor(window, label, text, FontOf(*s), [window, weak](bool accept) { EndEdit(window, weak, accept); });
+    if (!s->edit)
+        s->editing = -1;
+    return s->edit;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -1556,6 +1632,10 @@ LRESULT ItemMessage(HWND window, const ViewPtr& s, UINT message, WPARAM wParam, 
         Refresh(window, s);
         return old;
     }
+    case LVM_EDITLABELA:
+        return reinterpret_cast<LRESULT>(BeginEdit(window, s, index));
+    case LVM_GETEDITCONTROL:
+        return reinterpret_cast<LRESULT>(s->edit);
     case LVM_SETEXTENDEDLISTVIEWSTYLE:
         return SetExtendedStyle(window, s, static_cast<DWORD>(wParam), static_cast<DWORD>(lParam));
     case LVM_GETEXTENDEDLISTVIEWSTYLE:
@@ -1606,7 +1686,20 @@ LRESULT Message(HWND window, const ViewPtr& s, UINT message, WPARAM wParam, LPAR
         s->pressed = false;
         return 0;
     case WM_LBUTTONDBLCLK:
+        KillTimer(window, kEditTimer);
         NotifySimple(window, NM_DBLCLK);
+        return 0;
+    case WM_TIMER:
+        if (wParam == kEditTimer) {
+            KillTimer(window, kEditTimer);
+            if (const int at = FocusedItem(*s); at >= 0 && !s->edit)
+                BeginEdit(window, s, at);
+            return 0;
+        }
+        return DefWindowProcA(window, message, wParam, lParam);
+    case WM_DESTROY:
+        if (s->edit)
+            ForgetLabelEditor(std::exchange(s->edit, nullptr));
         return 0;
     case WM_RBUTTONDOWN:
         if (GetFocus() != window)

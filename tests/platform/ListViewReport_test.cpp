@@ -623,3 +623,76 @@ TEST_F(ListViewViewsTest, AnOwnerDrawnHeaderColumnLeftUndrawnIsDrawnAsTheHeaderW
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ListViewViewsTest, LabelEditingAcceptedRefusedRejectedAndCancelled)
+{
+    MakeView(LVS_REPORT | LVS_EDITLABELS, 3);
+    AddColumn(0, "Name", 150);
+    bool refuseBegin = false;
+    bool acceptEnd = true;
+    std::vector<std::optional<std::string>> ended;
+    Handler() = [&](HWND, UINT message, WPARAM, LPARAM lParam) -> std::optional<LRESULT> {
+        if (message != WM_NOTIFY)
+            return std::nullopt;
+        const auto* nm = reinterpret_cast<const NMLVDISPINFOA*>(lParam);
+        if (nm->hdr.code == LVN_BEGINLABELEDITA)
+            return refuseBegin ? 1 : 0;
+        if (nm->hdr.code == LVN_ENDLABELEDITA) {
+            ended.push_back(nm->item.pszText ? std::optional<std::string>(nm->item.pszText) : std::nullopt);
+            return acceptEnd ? TRUE : FALSE;
+        }
+        return std::nullopt;
+    };
+    struct Case {
+        const char* what;
+        bool refuse;
+        bool accept;
+        int key;
+        std::string label;
+    };
+    const Case cases[] = {
+        {"accepted", false, true, VK_RETURN, "Renamed"},
+        {"rejected by a FALSE answer", false, false, VK_RETURN, "Item 1"},
+        {"cancelled with Escape", false, true, VK_ESCAPE, "Item 1"},
+        {"refused by the begin notice", true, true, 0, "Item 1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LVITEMA reset{};
+        reset.iSubItem = 0;
+        reset.pszText = const_cast<char*>("Item 1");
+        SendMessageA(view, LVM_SETITEMTEXT, 1, reinterpret_cast<LPARAM>(&reset));
+        refuseBegin = c.refuse;
+        acceptEnd = c.accept;
+        ended.clear();
+        HWND edit = reinterpret_cast<HWND>(SendMessageA(view, LVM_EDITLABEL, 1, 0));
+        if (c.refuse) {
+            EXPECT_EQ(edit, nullptr);
+            continue;
+        }
+        ASSERT_TRUE(edit);
+        EXPECT_EQ(reinterpret_cast<HWND>(SendMessageA(view, LVM_GETEDITCONTROL, 0, 0)), edit);
+        Type("Renamed");
+        Key(c.key);
+        ASSERT_EQ(ended.size(), 1u);
+        EXPECT_EQ(ended[0].has_value(), c.key == VK_RETURN);
+        EXPECT_EQ(ItemText(1, 0), c.label);
+        EXPECT_FALSE(IsWindow(edit));
+    }
+    // A slow second click on the focused item's label starts it.
+    const RECT label = ItemRect(2, LVIR_LABEL);
+    refuseBegin = false;
+    SetFocus(view);
+    ClickAt(label.left + 4, (label.top + label.bottom) / 2);
+    Click(view, label.left + 4, (label.top + label.bottom) / 2);
+    lwplatform::test::AdvanceClock(GetDoubleClickTime() + 10);
+    Pump();
+    HWND edit = reinterpret_cast<HWND>(SendMessageA(view, LVM_GETEDITCONTROL, 0, 0));
+    ASSERT_TRUE(edit);
+    Key(VK_ESCAPE);
+    EXPECT_FALSE(IsWindow(edit));
+}
+
+} // namespace
