@@ -51,7 +51,11 @@
 //   Alt+Down or CB_SHOWDROPDOWN and closes on a choice, a click outside, Escape, WM_CANCELMODE or
 //   the loss of the focus. CBN_SELCHANGE for the user's choices only (never for CB_SETCURSEL),
 //   CBN_EDITCHANGE for typing in the field, CBN_DROPDOWN before the list opens and CBN_CLOSEUP
-//   after it closes.
+//   after it closes: a choice that ends the list sends CBN_SELCHANGE (for another item),
+//   CBN_SELENDOK (the window text already the chosen item's), then CBN_CLOSEUP; a close without
+//   one CBN_SELENDCANCEL, then CBN_CLOSEUP. CB_SELECTSTRING selects the first item after wParam
+//   beginning with a text (without case) silently; CB_GETDROPPEDCONTROLRECT gives the screen
+//   rectangle of the field with its dropped list, open or not.
 // - "ScrollBar" (SB_CTL, SBS_HORZ/SBS_VERT) and the frame scroll bars of windows with
 //   WS_VSCROLL/WS_HSCROLL, one drawing and one behaviour; see the scroll-bar calls below.
 // - "msctls_statusbar32" (simple mode, SB_SETTEXT, SB_SETBKCOLOR), "msctls_progress32"
@@ -182,9 +186,11 @@ using LPINT = int*;
 #define CB_GETLBTEXTLEN 0x0149u
 #define CB_INSERTSTRING 0x014Au
 #define CB_RESETCONTENT 0x014Bu
+#define CB_SELECTSTRING 0x014Du
 #define CB_SETCURSEL 0x014Eu
 #define CB_SHOWDROPDOWN 0x014Fu
 #define CB_GETITEMDATA 0x0150u
+#define CB_GETDROPPEDCONTROLRECT 0x0152u
 #define CB_SETITEMDATA 0x0151u
 #define CB_SETITEMHEIGHT 0x0153u
 #define CB_GETITEMHEIGHT 0x0154u
