@@ -11,6 +11,15 @@ namespace {
 
 constexpr int kDivider = 4; // pixels each side of a column's right edge that grab the divider
 constexpr int kTextPad = 6;
+// Column widths stay within this, and the columns' edges within kMaxEdge, so that adding them up
+// never overflows whatever widths a caller gives.
+constexpr int kMaxWidth = 32767;
+constexpr long long kMaxEdge = 1 << 28;
+
+int ClampWidth(long long width)
+{
+    return static_cast<int>(std::clamp<long long>(width, 0, kMaxWidth));
+}
 
 struct Column {
     int width = 0;
@@ -59,10 +68,11 @@ RECT ItemRect(HWND window, const HeaderState& s, int index)
 {
     RECT client{};
     GetClientRect(window, &client);
-    int left = 0;
+    long long left = 0;
     for (int k = 0; k < PlaceOf(s, index); ++k)
-        left += s.columns[static_cast<std::size_t>(s.order[static_cast<std::size_t>(k)])].width;
-    return RECT{left, 0, left + s.columns[static_cast<std::size_t>(index)].width, client.bottom};
+        left = std::min(kMaxEdge, left + s.columns[static_cast<std::size_t>(s.order[static_cast<std::size_t>(k)])].width);
+    const long long right = std::min(kMaxEdge, left + s.columns[static_cast<std::size_t>(index)].width);
+    return RECT{static_cast<LONG>(left), 0, static_cast<LONG>(right), client.bottom};
 }
 
 int HitTest(HWND window, const HeaderState& s, HDHITTESTINFO& info)
@@ -127,7 +137,7 @@ bool ChangeWidth(HWND window, const HeaderPtr& s, int index, int width)
     item.cxy = width;
     if (NotifyHeader(window, HDN_ITEMCHANGING, index, &item) != 0 || !s->alive || !ValidIndex(*s, index))
         return false;
-    s->columns[static_cast<std::size_t>(index)].width = std::max(0, width);
+    s->columns[static_cast<std::size_t>(index)].width = ClampWidth(width);
     Redraw(window);
     NotifyHeader(window, HDN_ITEMCHANGED, index, &item);
     return s->alive;
@@ -135,7 +145,7 @@ bool ChangeWidth(HWND window, const HeaderPtr& s, int index, int width)
 
 int TrackedWidth(const HeaderState& s, int x)
 {
-    return std::max(0, s.startWidth + x - s.startX);
+    return ClampWidth(static_cast<long long>(s.startWidth) + x - s.startX);
 }
 
 void EndMode(HWND window, HeaderState& s)
@@ -382,7 +392,7 @@ void ApplyItem(HeaderState& s, int index, const HDITEMA& in)
 {
     Column& c = s.columns[static_cast<std::size_t>(index)];
     if (in.mask & HDI_WIDTH)
-        c.width = std::max(0, in.cxy);
+        c.width = ClampWidth(in.cxy);
     if ((in.mask & HDI_TEXT) && in.pszText && in.pszText != LPSTR_TEXTCALLBACKA)
         c.text = in.pszText;
     if (in.mask & HDI_FORMAT)

@@ -214,24 +214,27 @@ std::vector<int> ColumnOrder(const ViewState& s)
 }
 
 // The left and right edges of a column (by index) in client coordinates.
+// Edges are added up in 64 bits and kept within kMaxEdge (the header keeps each width small).
+constexpr long long kMaxEdge = 1 << 28;
+
 std::pair<int, int> ColumnSpan(const ViewState& s, int column)
 {
-    int left = -s.scrollX;
+    long long left = -s.scrollX;
     for (int index : ColumnOrder(s)) {
-        const int width = HeaderWidth(s, index);
+        const long long right = std::min(kMaxEdge, left + HeaderWidth(s, index));
         if (index == column)
-            return {left, left + width};
-        left += width;
+            return {static_cast<int>(left), static_cast<int>(right)};
+        left = right;
     }
-    return {left, left};
+    return {static_cast<int>(left), static_cast<int>(left)};
 }
 
 int RowsWidth(const ViewState& s)
 {
-    int width = 0;
+    long long width = 0;
     for (int i = 0; i < ColumnCount(s); ++i)
-        width += HeaderWidth(s, i);
-    return width;
+        width = std::min(kMaxEdge, width + HeaderWidth(s, i));
+    return static_cast<int>(width);
 }
 
 // The column (by index) that shows a sub-item; -1 for none.
@@ -450,19 +453,21 @@ void ScrollBy(HWND window, const ViewPtr& s, int dx, int dy)
 {
     switch (ViewOf(window)) {
     case LVS_LIST: {
-        const int width = std::max(1, ListColumnWidth(window, s));
-        s->firstColumn += (dx + (dx > 0 ? width - 1 : dx < 0 ? -(width - 1) : 0)) / width;
+        const long long width = std::max(1, ListColumnWidth(window, s));
+        const long long columns = (static_cast<long long>(dx) + (dx > 0 ? width - 1 : dx < 0 ? -(width - 1) : 0)) / width;
+        s->firstColumn = static_cast<int>(std::clamp<long long>(s->firstColumn + columns, 0, Count(*s)));
         break;
     }
     case LVS_REPORT: {
-        const int height = ItemHeight(*s);
-        s->top += (dy + (dy > 0 ? height - 1 : dy < 0 ? -(height - 1) : 0)) / height;
-        s->scrollX += dx;
+        const long long height = ItemHeight(*s);
+        const long long rows = (static_cast<long long>(dy) + (dy > 0 ? height - 1 : dy < 0 ? -(height - 1) : 0)) / height;
+        s->top = static_cast<int>(std::clamp<long long>(s->top + rows, 0, Count(*s)));
+        s->scrollX = static_cast<int>(std::clamp<long long>(static_cast<long long>(s->scrollX) + dx, 0, kMaxEdge));
         break;
     }
     default:
-        s->scrollX += dx;
-        s->scrollY += dy;
+        s->scrollX = static_cast<int>(std::clamp<long long>(static_cast<long long>(s->scrollX) + dx, 0, kMaxEdge));
+        s->scrollY = static_cast<int>(std::clamp<long long>(static_cast<long long>(s->scrollY) + dy, 0, kMaxEdge));
         break;
     }
     Refresh(window, s);

@@ -696,3 +696,28 @@ TEST_F(ListViewViewsTest, LabelEditingAcceptedRefusedRejectedAndCancelled)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ListViewViewsTest, HugeColumnWidthsAndScrollsStayInRange)
+{
+    MakeView(LVS_REPORT, 3);
+    AddColumn(0, "A", 0x6C6C6C6C);
+    AddColumn(1, "B", 0x6C6C6C6C);
+    AddColumn(2, "C", 0x6C6C6C6C);
+    EXPECT_LE(SendMessageA(view, LVM_GETCOLUMNWIDTH, 0, 0), 32767) << "a width is kept within bounds";
+    EXPECT_GE(ItemRect(0).right, ItemRect(0).left);
+    EXPECT_TRUE(SendMessageA(view, LVM_SCROLL, 0x7FFFFFFF, 0x7FFFFFFF));
+    EXPECT_TRUE(SendMessageA(view, LVM_SCROLL, static_cast<WPARAM>(INT_MIN), static_cast<LPARAM>(INT_MIN)));
+    EXPECT_EQ(SendMessageA(view, LVM_GETTOPINDEX, 0, 0), 0);
+    lwplatform::PaintPendingWindows();
+    HDITEMA item{};
+    item.mask = HDI_WIDTH;
+    item.cxy = INT_MAX;
+    SendMessageA(Header(), HDM_SETITEM, 2, reinterpret_cast<LPARAM>(&item));
+    RECT r{};
+    SendMessageA(Header(), HDM_GETITEMRECT, 2, reinterpret_cast<LPARAM>(&r));
+    EXPECT_GE(r.right, r.left);
+}
+
+} // namespace
