@@ -162,7 +162,8 @@ LPARAM Parameter(Kind kind, Reader& in, Arena& arena, WPARAM& wParam, HWND contr
     case Kind::Plain:
         return in.Int();
     case Kind::Text:
-        return reinterpret_cast<LPARAM>(arena.Text(static_cast<std::uint32_t>(in.Int()), &room));
+        // A plain string (these messages take no callback marker).
+        return reinterpret_cast<LPARAM>(arena.Text(static_cast<std::uint32_t>(in.Int()) & ~0xFFu, &room));
     case Kind::Rect: {
         RECT* r = arena.Record<RECT>(in);
         return reinterpret_cast<LPARAM>(r);
