@@ -18,6 +18,7 @@ constexpr int kWheelRows = 3;
 constexpr int kCallbackText = 260; // the buffer handed out by LVN_GETDISPINFO and LVN_GETINFOTIP
 constexpr int kIconCellExtra = 43; // beside a large icon, the width of an icon cell's label
 constexpr int kHeaderPad = 6;
+constexpr int kMaxSubItems = 256; // sub-item texts kept per item; a larger index is refused
 constexpr UINT_PTR kEditTimer = 1;
 
 struct ViewItem {
@@ -1197,7 +1198,7 @@ LRESULT GetItem(HWND window, const ViewPtr& s, LVITEMA* out)
 
 LRESULT SetItem(HWND window, const ViewPtr& s, const LVITEMA* in)
 {
-    if (!in || !Valid(*s, in->iItem) || in->iSubItem < 0)
+    if (!in || !Valid(*s, in->iItem) || in->iSubItem < 0 || in->iSubItem >= kMaxSubItems)
         return FALSE;
     const int index = in->iItem;
     ViewItem& item = ItemOf(*s, index);
@@ -1580,7 +1581,7 @@ LRESULT ItemMessage(HWND window, const ViewPtr& s, UINT message, WPARAM wParam, 
     }
     case LVM_SETITEMTEXTA: {
         const auto* item = reinterpret_cast<const LVITEMA*>(lParam);
-        if (!item || !Valid(*s, index) || item->iSubItem < 0)
+        if (!item || !Valid(*s, index) || item->iSubItem < 0 || item->iSubItem >= kMaxSubItems)
             return FALSE;
         ApplyText(ItemOf(*s, index), item->iSubItem, item->pszText);
         Refresh(window, s);

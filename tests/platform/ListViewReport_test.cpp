@@ -718,6 +718,16 @@ TEST_F(ListViewViewsTest, HugeColumnWidthsAndScrollsStayInRange)
     RECT r{};
     SendMessageA(Header(), HDM_GETITEMRECT, 2, reinterpret_cast<LPARAM>(&r));
     EXPECT_GE(r.right, r.left);
+    // A sub-item index far beyond any column is refused instead of growing the item.
+    LVITEMA far{};
+    far.iSubItem = 0x3FFFFFFF;
+    far.pszText = const_cast<char*>("x");
+    EXPECT_FALSE(SendMessageA(view, LVM_SETITEMTEXT, 0, reinterpret_cast<LPARAM>(&far)));
+    far.mask = LVIF_TEXT;
+    EXPECT_FALSE(SendMessageA(view, LVM_SETITEM, 0, reinterpret_cast<LPARAM>(&far)));
+    far.iSubItem = 5;
+    EXPECT_TRUE(SendMessageA(view, LVM_SETITEMTEXT, 0, reinterpret_cast<LPARAM>(&far)));
+    EXPECT_EQ(ItemText(0, 5), "x");
 }
 
 } // namespace
