@@ -2,6 +2,7 @@
 // (TCS_MULTILINE), the selected tab raised, and the user's changes asked of the parent first.
 #include "platform/win32/WinControlInternal.h"
 
+#include <climits>
 #include <vector>
 
 namespace lwplatform::controls {
@@ -202,22 +203,20 @@ LRESULT GetItem(const TabState& s, int index, TCITEMA* out)
     return TRUE;
 }
 
+// The caller's rectangle moves in 64 bits and is kept within the int range.
 LRESULT AdjustRect(HWND window, const TabState& s, bool larger, RECT* r)
 {
     if (!r)
         return 0;
-    const int top = TabsBottom(window, s);
-    if (larger) {
-        r->left -= kDisplayMargin;
-        r->right += kDisplayMargin;
-        r->bottom += kDisplayMargin;
-        r->top -= top + kDisplayMargin;
-    } else {
-        r->left += kDisplayMargin;
-        r->right -= kDisplayMargin;
-        r->bottom -= kDisplayMargin;
-        r->top += top + kDisplayMargin;
-    }
+    const long long top = TabsBottom(window, s);
+    const long long sign = larger ? -1 : 1;
+    const auto Move = [](LONG value, long long by) {
+        return static_cast<LONG>(std::clamp<long long>(value + by, INT_MIN, INT_MAX));
+    };
+    r->left = Move(r->left, sign * kDisplayMargin);
+    r->right = Move(r->right, -sign * kDisplayMargin);
+    r->bottom = Move(r->bottom, -sign * kDisplayMargin);
+    r->top = Move(r->top, sign * (top + kDisplayMargin));
     return 0;
 }
 

@@ -4,6 +4,8 @@
 // and the selected tab painted raised.
 #include "ControlTestSupport.h"
 
+#include <climits>
+
 namespace {
 
 class TabControlTest : public ControlTest {
@@ -141,6 +143,12 @@ TEST_F(TabControlTest, ItemsAreReadWithinTheirSizeAndTheDisplayAreaAdjusts)
     EXPECT_EQ(area.top, 0);
     EXPECT_EQ(area.right, 300);
     EXPECT_EQ(area.bottom, 150);
+
+    // A rectangle at the ends of the int range stays in it.
+    RECT extreme{INT_MIN + 1, INT_MIN + 1, INT_MAX - 1, INT_MAX - 1};
+    SendMessageA(tabs, TCM_ADJUSTRECT, TRUE, reinterpret_cast<LPARAM>(&extreme));
+    EXPECT_EQ(extreme.left, INT_MIN);
+    EXPECT_EQ(extreme.right, INT_MAX);
 
     TCHITTESTINFO hit{};
     const RECT r = TabRect(2);
