@@ -131,7 +131,9 @@ void Drop(HWND window, const ComboPtr& s)
     Redraw(window);
 }
 
-// Closes the list; a choice of another item than the shown one selects it and notifies.
+// Closes the list; a choice of another item than the shown one selects it and notifies. A choice
+// then sends CBN_SELENDOK (the selection and the window text are already the chosen item's), a
+// close without one CBN_SELENDCANCEL; CBN_CLOSEUP comes last.
 void Close(HWND window, const ComboPtr& s, bool choose)
 {
     if (!s->dropped)
@@ -141,16 +143,19 @@ void Close(HWND window, const ComboPtr& s, bool choose)
         ReleaseCapture();
     ShowWindow(s->list, SW_HIDE);
     const int chosen = static_cast<int>(SendMessageA(s->list, LB_GETCURSEL, 0, 0));
-    if (choose && chosen >= 0 && chosen != s->selection) {
+    const bool chose = choose && chosen >= 0;
+    if (chose && chosen != s->selection) {
         SetSelection(window, *s, chosen);
         NotifyCommand(window, CBN_SELCHANGE);
         if (!s->alive)
             return;
-    } else {
+    } else if (!chose) {
         SendMessageA(s->list, LB_SETCURSEL, static_cast<WPARAM>(s->selection), 0);
     }
     Redraw(window);
-    NotifyCommand(window, CBN_CLOSEUP);
+    NotifyCommand(window, chose ? CBN_SELENDOK : CBN_SELENDCANCEL);
+    if (s->alive)
+        NotifyCommand(window, CBN_CLOSEUP);
 }
 
 // A key that moves the selection while the list is closed: the user's change notifies.
@@ -286,6 +291,31 @@ LRESULT ItemMessage(HWND window, const ComboPtr& s, UINT message, WPARAM wParam,
     case CB_GETLBTEXT: return forward(LB_GETTEXT);
     case CB_GETLBTEXTLEN: return forward(LB_GETTEXTLEN);
     case CB_FINDSTRINGEXACT: return forward(LB_FINDSTRINGEXACT);
+    case CB_SELECTSTRING: {
+        // The first item after wParam whose text begins with the text, without case; no notice.
+        const std::string prefix = lParam ? reinterpret_cast<LPCSTR>(lParam) : "";
+        const int n = Count(*s);
+        const int start = static_cast<int>(wParam);
+        const int from = start < 0 || start >= n ? 0 : start + 1;
+        for (int k = 0; k < n; ++k) {
+            const int i = (from + k) % n;
+            if (StartsWithNoCase(ItemText(*s, i), prefix)) {
+                SetSelection(window, *s, i);
+                return i;
+            }
+        }
+        return CB_ERR;
+    }
+    case CB_GETDROPPEDCONTROLRECT: {
+        auto* r = reinterpret_cast<RECT*>(lParam);
+        if (!r)
+            return CB_ERR;
+        RECT combo{};
+        GetWindowRect(window, &combo);
+        const RECT list = ListPlace(window, *s);
+        UnionRect(r, &combo, &list);
+        return CB_OKAY;
+    }
     case CB_GETITEMDATA: return forward(LB_GETITEMDATA);
     case CB_SETITEMDATA: return forward(LB_SETITEMDATA);
     case CB_GETCURSEL: return s->selection;

@@ -108,6 +108,16 @@ void DrawButtonFace(HDC dc, const RECT& r, bool pressed);
 // or a cancel (WinComboBox.cpp).
 void ComboListEnded(HWND combo, bool choose);
 
+// The label editor of tree views and list views (WinLabelEdit.cpp): an "Edit" child over the
+// label with the text selected and the focus. Enter ends it accepted, Escape cancelled, the loss
+// of the focus accepted; `end` is called once, and the owner destroys the edit afterwards.
+HWND BeginLabelEditor(HWND control, const RECT& label, const std::string& text, HFONT font, std::function<void(bool)> end);
+// Ends it now (TVM_ENDEDITLABELNOW), or drops its end without a call (the owner going away).
+void EndLabelEditor(HWND edit, bool accept);
+void ForgetLabelEditor(HWND edit);
+// A window's whole text.
+std::string WindowText(HWND window);
+
 // ---------------------------------------------------------------------------------------------
 // Scroll bars. The parts of a bar, in the order along it.
 enum ScrollPart { kPartNone = 0, kPartArrowUp, kPartPageUp, kPartThumb, kPartPageDown, kPartArrowDown };

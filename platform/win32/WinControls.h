@@ -34,13 +34,28 @@
 // - "ListBox": single selection, LBS_NOTIFY (LBN_SELCHANGE for the user's changes only,
 //   LBN_DBLCLK), LBS_SORT (without regard to case), LBS_NOINTEGRALHEIGHT, keys (arrows, PgUp/PgDn,
 //   Home/End, a letter for the next item starting with it) and the frame's vertical bar.
+//   Several selected items: LBS_EXTENDEDSEL (a click selects one, Ctrl+click toggles, Shift+click
+//   and Shift+arrows extend from the anchor, Ctrl+arrows move the caret only) and LBS_MULTIPLESEL
+//   (a click or Space toggles); LBN_SELCHANGE once per user action that changes the selection,
+//   never for LB_SETSEL (index -1: every item). LB_GETSELITEMS writes at most its count. The caret
+//   item carries the focus rectangle (LB_GETCARETINDEX; LB_GETCURSEL answers it too).
+//   LBS_OWNERDRAWFIXED (read from the style whenever the list measures or paints, so a style
+//   added after creation counts): WM_MEASUREITEM (ODT_LISTBOX) once, then WM_DRAWITEM for each
+//   visible item with ODS_SELECTED/ODS_FOCUS/ODS_DISABLED and the item data, which the list never
+//   reads; the strings stay kept for LB_GETTEXT, sorting and the letter search.
+//   LB_SETHORIZONTALEXTENT: with WS_HSCROLL the frame's horizontal bar shows while the extent is
+//   wider than the client area and scrolls the items sideways.
 // - "ComboBox": CBS_DROPDOWN (an "Edit" child, id 1001) and CBS_DROPDOWNLIST, CBS_SORT. The list
 //   is a top-level popup of class "ComboLBox" below the field (above it when the work area has no
 //   room below) with CB_SETMINVISIBLE lines (30 at most, 8 at first). It opens on a click, F4,
 //   Alt+Down or CB_SHOWDROPDOWN and closes on a choice, a click outside, Escape, WM_CANCELMODE or
 //   the loss of the focus. CBN_SELCHANGE for the user's choices only (never for CB_SETCURSEL),
 //   CBN_EDITCHANGE for typing in the field, CBN_DROPDOWN before the list opens and CBN_CLOSEUP
-//   after it closes.
+//   after it closes: a choice that ends the list sends CBN_SELCHANGE (for another item),
+//   CBN_SELENDOK (the window text already the chosen item's), then CBN_CLOSEUP; a close without
+//   one CBN_SELENDCANCEL, then CBN_CLOSEUP. CB_SELECTSTRING selects the first item after wParam
+//   beginning with a text (without case) silently; CB_GETDROPPEDCONTROLRECT gives the screen
+//   rectangle of the field with its dropped list, open or not.
 // - "ScrollBar" (SB_CTL, SBS_HORZ/SBS_VERT) and the frame scroll bars of windows with
 //   WS_VSCROLL/WS_HSCROLL, one drawing and one behaviour; see the scroll-bar calls below.
 // - "msctls_statusbar32" (simple mode, SB_SETTEXT, SB_SETBKCOLOR), "msctls_progress32"
@@ -55,7 +70,8 @@
 //   with WM_SETTEXT and sends WM_VSCROLL SB_THUMBPOSITION to the parent (SB_ENDSCROLL at the
 //   release). The position stays in the range; UDS_ARROWKEYS lets the buddy's Up and Down keys
 //   step too.
-// - "SysTreeView32", "SysHeader32" and "SysListView32" (list mode): see their sections.
+// - "SysTreeView32", "SysHeader32", "SysListView32", "SysTabControl32" and "tooltips_class32": see
+//   their sections.
 //
 // Held arrows and channels (scroll bars, track bars, up-down buttons) repeat on the window
 // system's clock: first after lwplatform::kControlRepeatDelay, then every
@@ -144,6 +160,14 @@ using LPINT = int*;
 #define LB_SETITEMHEIGHT 0x01A0u
 #define LB_GETITEMHEIGHT 0x01A1u
 #define LB_FINDSTRINGEXACT 0x01A2u
+#define LB_SETSEL 0x0185u
+#define LB_GETSEL 0x0187u
+#define LB_GETSELCOUNT 0x0190u
+#define LB_GETSELITEMS 0x0191u
+#define LB_GETHORIZONTALEXTENT 0x0193u
+#define LB_SETHORIZONTALEXTENT 0x0194u
+#define LB_SETCARETINDEX 0x019Eu
+#define LB_GETCARETINDEX 0x019Fu
 #define LB_OKAY 0
 #define LB_ERR (-1)
 #define LB_ERRSPACE (-2)
@@ -162,9 +186,11 @@ using LPINT = int*;
 #define CB_GETLBTEXTLEN 0x0149u
 #define CB_INSERTSTRING 0x014Au
 #define CB_RESETCONTENT 0x014Bu
+#define CB_SELECTSTRING 0x014Du
 #define CB_SETCURSEL 0x014Eu
 #define CB_SHOWDROPDOWN 0x014Fu
 #define CB_GETITEMDATA 0x0150u
+#define CB_GETDROPPEDCONTROLRECT 0x0152u
 #define CB_SETITEMDATA 0x0151u
 #define CB_SETITEMHEIGHT 0x0153u
 #define CB_GETITEMHEIGHT 0x0154u
@@ -274,20 +300,27 @@ BOOL ShowScrollBar(HWND window, int bar, BOOL show);
 BOOL EnableScrollBar(HWND window, UINT bar, UINT arrows);
 
 // ---------------------------------------------------------------------------------------------
-// Status bars (simple mode) and progress bars. A status bar places itself along its parent's
-// bottom edge, as wide as the parent's client area, at creation and whenever it receives
-// WM_SIZE (the parent passes its own on), unless CCS_NORESIZE. Without simple mode it shows the
-// first part's text (part 0) across the bar.
+// Status bars and progress bars. A status bar places itself along its parent's bottom edge, as
+// wide as the parent's client area, at creation and whenever it receives WM_SIZE (the parent
+// passes its own on), unless CCS_NORESIZE. Without simple mode it shows its parts (SB_SETPARTS:
+// right edges, -1 runs to the end, at most 256; one part at first), each with its text or, with
+// SBT_OWNERDRAW, drawn by the parent through WM_DRAWITEM (the bar as hwndItem, the part as
+// itemID, SB_SETTEXT's lParam as itemData). SB_SIMPLE switches between the simple text and the
+// parts and keeps both.
 #define SB_SETTEXTA (WM_USER + 1u)
 #define SB_SETTEXT SB_SETTEXTA
 #define SB_GETTEXTA (WM_USER + 2u)
 #define SB_GETTEXT SB_GETTEXTA
 #define SB_GETTEXTLENGTHA (WM_USER + 3u)
 #define SB_GETTEXTLENGTH SB_GETTEXTLENGTHA
+#define SB_SETPARTS (WM_USER + 4u)
+#define SB_GETPARTS (WM_USER + 6u)
+#define SB_GETRECT (WM_USER + 10u)
 #define SB_SIMPLE (WM_USER + 9u)
 #define SB_ISSIMPLE (WM_USER + 14u)
 #define SB_SETBKCOLOR CCM_SETBKCOLOR
 #define SB_SIMPLEID 0x00FFu
+#define SBT_OWNERDRAW 0x1000u
 #define SBT_NOBORDERS 0x0100u
 #define SBT_POPOUT 0x0200u
 #define SBARS_SIZEGRIP 0x0100u
@@ -387,7 +420,14 @@ using LPNMUPDOWN = NMUPDOWN*;
 // children shows an expand button (its children are filled when it is expanded); an expansion
 // that finds no children afterwards clears the button. TVN_DELETEITEM comes for every deleted
 // item, children first. WM_SETREDRAW FALSE holds painting until WM_SETREDRAW TRUE, which repaints
-// once.
+// once. TVM_SETINDENT sets the step between levels (5 to 255 pixels; 19 at first). With
+// TVS_TRACKSELECT the item under the pointer is drawn underlined in COLOR_HOTLIGHT.
+// Label editing (TVS_EDITLABELS, and in list views LVS_EDITLABELS) starts by TVM_EDITLABEL or by a
+// click on the label of the item already selected, after the double-click time (a double click
+// does not start it). TVN_BEGINLABELEDIT comes first (non-zero refuses); the editor is an "Edit"
+// child over the label with its text selected (TVM_GETEDITCONTROL). Enter, or a click elsewhere
+// that takes the focus, ends it with TVN_ENDLABELEDIT carrying the new text (a TRUE answer makes
+// it the label); Escape ends it with a null text; the editor is destroyed after the notice.
 struct HTREEITEM__ {
     int unused;
 };
@@ -413,6 +453,12 @@ using HTREEITEM = HTREEITEM__*;
 #define TVM_SORTCHILDREN (TV_FIRST + 19u)
 #define TVM_ENSUREVISIBLE (TV_FIRST + 20u)
 #define TVM_GETITEMHEIGHT (TV_FIRST + 28u)
+#define TVM_GETINDENT (TV_FIRST + 6u)
+#define TVM_SETINDENT (TV_FIRST + 7u)
+#define TVM_EDITLABELA (TV_FIRST + 14u)
+#define TVM_EDITLABEL TVM_EDITLABELA
+#define TVM_GETEDITCONTROL (TV_FIRST + 15u)
+#define TVM_ENDEDITLABELNOW (TV_FIRST + 22u)
 
 #define TVS_HASBUTTONS 0x0001u
 #define TVS_HASLINES 0x0002u
@@ -420,6 +466,7 @@ using HTREEITEM = HTREEITEM__*;
 #define TVS_EDITLABELS 0x0008u
 #define TVS_DISABLEDRAGDROP 0x0010u
 #define TVS_SHOWSELALWAYS 0x0020u
+#define TVS_TRACKSELECT 0x0200u
 
 #define TVIF_TEXT 0x0001u
 #define TVIF_IMAGE 0x0002u
@@ -491,6 +538,10 @@ using HTREEITEM = HTREEITEM__*;
 #define TVN_BEGINDRAG TVN_BEGINDRAGA
 #define TVN_DELETEITEMA (TVN_FIRST - 9u)
 #define TVN_DELETEITEM TVN_DELETEITEMA
+#define TVN_BEGINLABELEDITA (TVN_FIRST - 10u)
+#define TVN_BEGINLABELEDIT TVN_BEGINLABELEDITA
+#define TVN_ENDLABELEDITA (TVN_FIRST - 11u)
+#define TVN_ENDLABELEDIT TVN_ENDLABELEDITA
 
 // A text the parent would give on request; the controls here keep texts themselves and take it
 // as an empty text.
@@ -531,6 +582,15 @@ struct NMTREEVIEWA {
 using NMTREEVIEW = NMTREEVIEWA;
 using LPNMTREEVIEWA = NMTREEVIEWA*;
 
+// TVN_BEGINLABELEDIT and TVN_ENDLABELEDIT: the item, with pszText the label (at the end the
+// edited text, null when the edit was cancelled).
+struct NMTVDISPINFOA {
+    NMHDR hdr;
+    TVITEMA item;
+};
+using NMTVDISPINFO = NMTVDISPINFOA;
+using LPNMTVDISPINFOA = NMTVDISPINFOA*;
+
 struct TVHITTESTINFO {
     POINT pt;
     UINT flags;
@@ -546,6 +606,9 @@ using LPTVHITTESTINFO = TVHITTESTINFO*;
 // with HDN_ITEMCHANGING/HDN_ITEMCHANGED at the release. With HDS_DRAGDROP a column dragged
 // further than the drag distance asks HDN_BEGINDRAG (non-zero leaves the drag to the owner) and at
 // the drop HDN_ENDDRAG (non-zero keeps the order). HDS_BUTTONS: a click sends HDN_ITEMCLICK.
+// HDF_BITMAP draws the column's HDI_BITMAP beside its caption (HDF_BITMAP_ON_RIGHT: right of
+// it), HDF_IMAGE its HDI_IMAGE from the HDM_SETIMAGELIST list; the bitmap stays the caller's.
+// An HDF_OWNERDRAW column whose WM_DRAWITEM the parent answers FALSE is drawn as any other.
 #define HDM_FIRST 0x1200u
 #define HDM_GETITEMCOUNT (HDM_FIRST + 0u)
 #define HDM_INSERTITEMA (HDM_FIRST + 1u)
@@ -557,6 +620,8 @@ using LPTVHITTESTINFO = TVHITTESTINFO*;
 #define HDM_SETITEM HDM_SETITEMA
 #define HDM_HITTEST (HDM_FIRST + 6u)
 #define HDM_GETITEMRECT (HDM_FIRST + 7u)
+#define HDM_SETIMAGELIST (HDM_FIRST + 8u)
+#define HDM_GETIMAGELIST (HDM_FIRST + 9u)
 #define HDM_ORDERTOINDEX (HDM_FIRST + 15u)
 #define HDM_GETORDERARRAY (HDM_FIRST + 17u)
 #define HDM_SETORDERARRAY (HDM_FIRST + 18u)
@@ -573,12 +638,17 @@ using LPTVHITTESTINFO = TVHITTESTINFO*;
 #define HDI_TEXT 0x0002u
 #define HDI_FORMAT 0x0004u
 #define HDI_LPARAM 0x0008u
+#define HDI_BITMAP 0x0010u
+#define HDI_IMAGE 0x0020u
 #define HDI_ORDER 0x0080u
 
 #define HDF_LEFT 0x0000
 #define HDF_RIGHT 0x0001
 #define HDF_CENTER 0x0002
 #define HDF_JUSTIFYMASK 0x0003
+#define HDF_IMAGE 0x0800
+#define HDF_BITMAP_ON_RIGHT 0x1000
+#define HDF_BITMAP 0x2000
 #define HDF_SORTDOWN 0x0200
 #define HDF_SORTUP 0x0400
 #define HDF_STRING 0x4000
@@ -642,11 +712,77 @@ struct HDHITTESTINFO {
 using LPHDHITTESTINFO = HDHITTESTINFO*;
 
 // ---------------------------------------------------------------------------------------------
-// List views, list mode (LVS_LIST): small icons (LVSIL_SMALL) and labels in columns that run top
-// to bottom and scroll sideways with the frame's horizontal bar. Several items may be selected
-// (a click selects one, Ctrl+click toggles, Shift+click selects the range from the anchor) unless
-// LVS_SINGLESEL; LVN_ITEMCHANGED comes for every change of an item's state. A double click sends
-// NM_DBLCLK, Enter NM_RETURN.
+// Custom drawing (NM_CUSTOMDRAW): the control asks at CDDS_PREPAINT; an answer with
+// CDRF_NOTIFYITEMDRAW asks again for each item (CDDS_ITEMPREPAINT), whose answer may skip the
+// item's drawing, keep the font the handler selected (CDRF_NEWFONT) or ask for CDDS_ITEMPOSTPAINT.
+// Unknown answer bits are ignored.
+#define CDDS_PREPAINT 0x00000001u
+#define CDDS_POSTPAINT 0x00000002u
+#define CDDS_PREERASE 0x00000003u
+#define CDDS_POSTERASE 0x00000004u
+#define CDDS_ITEM 0x00010000u
+#define CDDS_ITEMPREPAINT (CDDS_ITEM | CDDS_PREPAINT)
+#define CDDS_ITEMPOSTPAINT (CDDS_ITEM | CDDS_POSTPAINT)
+#define CDDS_SUBITEM 0x00020000u
+
+#define CDRF_DODEFAULT 0x00000000u
+#define CDRF_NEWFONT 0x00000002u
+#define CDRF_SKIPDEFAULT 0x00000004u
+#define CDRF_NOTIFYPOSTPAINT 0x00000010u
+#define CDRF_NOTIFYITEMDRAW 0x00000020u
+#define CDRF_NOTIFYSUBITEMDRAW 0x00000020u
+#define CDRF_NOTIFYPOSTERASE 0x00000040u
+
+#define CDIS_SELECTED 0x0001u
+#define CDIS_GRAYED 0x0002u
+#define CDIS_DISABLED 0x0004u
+#define CDIS_CHECKED 0x0008u
+#define CDIS_FOCUS 0x0010u
+#define CDIS_DEFAULT 0x0020u
+#define CDIS_HOT 0x0040u
+
+struct NMCUSTOMDRAW {
+    NMHDR hdr;
+    DWORD dwDrawStage;
+    HDC hdc;
+    RECT rc;
+    DWORD_PTR dwItemSpec;
+    UINT uItemState;
+    LPARAM lItemlParam;
+};
+using LPNMCUSTOMDRAW = NMCUSTOMDRAW*;
+
+struct NMLVCUSTOMDRAW {
+    NMCUSTOMDRAW nmcd;
+    COLORREF clrText;
+    COLORREF clrTextBk;
+    int iSubItem;
+};
+using LPNMLVCUSTOMDRAW = NMLVCUSTOMDRAW*;
+
+// ---------------------------------------------------------------------------------------------
+// List views: the list (LVS_LIST), icon (LVS_ICON: large images, LVSIL_NORMAL, labels below),
+// small-icon (LVS_SMALLICON) and report (LVS_REPORT) views, switched at run time through the
+// style. In list mode small icons and labels run in columns top to bottom and scroll sideways;
+// the icon views run left to right in rows (LVA_ALIGNLEFT: top to bottom) and arrange again when
+// the view is resized; the report view shows rows under a "SysHeader32" child (none with
+// LVS_NOCOLUMNHEADER) whose column drags (LVS_EX_HEADERDRAGDROP) and divider drags change the
+// columns' order and widths. The header's notifications go to the list view's own window
+// procedure first, then on to its parent; a click on a column sends LVN_COLUMNCLICK, and the
+// header's WM_DRAWITEM goes on to the parent (an undrawn FALSE answer leaves the column to the
+// header's own drawing).
+// Several items may be selected (a click selects one, Ctrl+click toggles, Shift+click selects the
+// range from the anchor) unless LVS_SINGLESEL; LVN_ITEMCHANGED comes for every change of an item's
+// state, none for a state set to what it was. The arrows, Home/End and PgUp/PgDn move the focus
+// and the selection in every view. NM_CLICK and NM_RCLICK (NMITEMACTIVATE) come when the button
+// goes up without a drag; LVN_BEGINDRAG when the pointer leaves the drag rectangle with the left
+// button held on an item. A double click sends NM_DBLCLK, Enter NM_RETURN.
+// Texts and images given as LPSTR_TEXTCALLBACKA and I_IMAGECALLBACK are asked for through
+// LVN_GETDISPINFOA with a buffer of cchTextMax bytes, read back within it. LVM_SORTITEMS is a
+// stable merge sort that keeps every item once whatever the comparison answers.
+// LVS_OWNERDRAWFIXED report rows are drawn by the parent (WM_DRAWITEM, ODT_LISTVIEW); otherwise
+// NM_CUSTOMDRAW (NMLVCUSTOMDRAW) lets the parent set an item's colours and state before it is
+// drawn: an item whose CDIS_SELECTED the handler cleared is painted in clrText on clrTextBk.
 #define LVM_FIRST 0x1000u
 #define LVM_SETIMAGELIST (LVM_FIRST + 3u)
 #define LVM_GETITEMCOUNT (LVM_FIRST + 4u)
@@ -660,6 +796,39 @@ using LPHDHITTESTINFO = HDHITTESTINFO*;
 #define LVM_GETITEMSTATE (LVM_FIRST + 44u)
 #define LVM_GETITEMTEXTA (LVM_FIRST + 45u)
 #define LVM_GETITEMTEXT LVM_GETITEMTEXTA
+#define LVM_GETIMAGELIST (LVM_FIRST + 2u)
+#define LVM_GETITEMA (LVM_FIRST + 5u)
+#define LVM_GETITEM LVM_GETITEMA
+#define LVM_SETITEMA (LVM_FIRST + 6u)
+#define LVM_SETITEM LVM_SETITEMA
+#define LVM_DELETEITEM (LVM_FIRST + 8u)
+#define LVM_HITTEST (LVM_FIRST + 18u)
+#define LVM_SCROLL (LVM_FIRST + 20u)
+#define LVM_REDRAWITEMS (LVM_FIRST + 21u)
+#define LVM_ARRANGE (LVM_FIRST + 22u)
+#define LVM_EDITLABELA (LVM_FIRST + 23u)
+#define LVM_EDITLABEL LVM_EDITLABELA
+#define LVM_GETEDITCONTROL (LVM_FIRST + 24u)
+#define LVM_GETCOLUMNA (LVM_FIRST + 25u)
+#define LVM_GETCOLUMN LVM_GETCOLUMNA
+#define LVM_SETCOLUMNA (LVM_FIRST + 26u)
+#define LVM_SETCOLUMN LVM_SETCOLUMNA
+#define LVM_INSERTCOLUMNA (LVM_FIRST + 27u)
+#define LVM_INSERTCOLUMN LVM_INSERTCOLUMNA
+#define LVM_DELETECOLUMN (LVM_FIRST + 28u)
+#define LVM_GETCOLUMNWIDTH (LVM_FIRST + 29u)
+#define LVM_SETCOLUMNWIDTH (LVM_FIRST + 30u)
+#define LVM_GETHEADER (LVM_FIRST + 31u)
+#define LVM_GETTOPINDEX (LVM_FIRST + 39u)
+#define LVM_GETCOUNTPERPAGE (LVM_FIRST + 40u)
+#define LVM_SETITEMTEXTA (LVM_FIRST + 46u)
+#define LVM_SETITEMTEXT LVM_SETITEMTEXTA
+#define LVM_SORTITEMS (LVM_FIRST + 48u)
+#define LVM_SETICONSPACING (LVM_FIRST + 53u)
+#define LVM_SETEXTENDEDLISTVIEWSTYLE (LVM_FIRST + 54u)
+#define LVM_GETEXTENDEDLISTVIEWSTYLE (LVM_FIRST + 55u)
+#define LVM_SETCOLUMNORDERARRAY (LVM_FIRST + 58u)
+#define LVM_GETCOLUMNORDERARRAY (LVM_FIRST + 59u)
 
 #define LVS_ICON 0x0000u
 #define LVS_REPORT 0x0001u
@@ -669,6 +838,45 @@ using LPHDHITTESTINFO = HDHITTESTINFO*;
 #define LVS_SINGLESEL 0x0004u
 #define LVS_SHOWSELALWAYS 0x0008u
 #define LVS_SHAREIMAGELISTS 0x0040u
+#define LVS_EDITLABELS 0x0200u
+#define LVS_OWNERDRAWFIXED 0x0400u
+#define LVS_NOCOLUMNHEADER 0x4000u
+
+#define LVS_EX_HEADERDRAGDROP 0x00000010u
+#define LVS_EX_FULLROWSELECT 0x00000020u
+#define LVS_EX_INFOTIP 0x00000400u
+
+#define LVA_DEFAULT 0x0000u
+#define LVA_ALIGNLEFT 0x0001u
+#define LVA_ALIGNTOP 0x0002u
+#define LVA_SNAPTOGRID 0x0005u
+
+#define LVCF_FMT 0x0001u
+#define LVCF_WIDTH 0x0002u
+#define LVCF_TEXT 0x0004u
+#define LVCF_SUBITEM 0x0008u
+#define LVCF_IMAGE 0x0010u
+#define LVCF_ORDER 0x0020u
+
+#define LVCFMT_LEFT 0x0000
+#define LVCFMT_RIGHT 0x0001
+#define LVCFMT_CENTER 0x0002
+#define LVCFMT_JUSTIFYMASK 0x0003
+#define LVCFMT_IMAGE 0x0800
+#define LVCFMT_BITMAP_ON_RIGHT 0x1000
+#define LVCFMT_COL_HAS_IMAGES 0x8000
+
+#define LVHT_NOWHERE 0x0001u
+#define LVHT_ONITEMICON 0x0002u
+#define LVHT_ONITEMLABEL 0x0004u
+#define LVHT_ONITEM (LVHT_ONITEMICON | LVHT_ONITEMLABEL)
+#define LVHT_ABOVE 0x0008u
+#define LVHT_BELOW 0x0010u
+#define LVHT_TORIGHT 0x0020u
+#define LVHT_TOLEFT 0x0040u
+
+#define I_IMAGECALLBACK (-1)
+#define LPSTR_TEXTCALLBACK LPSTR_TEXTCALLBACKA
 
 #define LVSIL_NORMAL 0
 #define LVSIL_SMALL 1
@@ -681,6 +889,8 @@ using LPHDHITTESTINFO = HDHITTESTINFO*;
 
 #define LVIS_FOCUSED 0x0001u
 #define LVIS_SELECTED 0x0002u
+#define LVIS_CUT 0x0004u
+#define LVIS_DROPHILITED 0x0008u
 
 #define LVNI_ALL 0x0000u
 #define LVNI_FOCUSED 0x0001u
@@ -693,6 +903,20 @@ using LPHDHITTESTINFO = HDHITTESTINFO*;
 #define LVN_FIRST (0u - 100u)
 #define LVN_ITEMCHANGING (LVN_FIRST - 0u)
 #define LVN_ITEMCHANGED (LVN_FIRST - 1u)
+#define LVN_INSERTITEM (LVN_FIRST - 2u)
+#define LVN_DELETEITEM (LVN_FIRST - 3u)
+#define LVN_DELETEALLITEMS (LVN_FIRST - 4u)
+#define LVN_BEGINLABELEDITA (LVN_FIRST - 5u)
+#define LVN_BEGINLABELEDIT LVN_BEGINLABELEDITA
+#define LVN_ENDLABELEDITA (LVN_FIRST - 6u)
+#define LVN_ENDLABELEDIT LVN_ENDLABELEDITA
+#define LVN_COLUMNCLICK (LVN_FIRST - 8u)
+#define LVN_BEGINDRAG (LVN_FIRST - 9u)
+#define LVN_BEGINRDRAG (LVN_FIRST - 11u)
+#define LVN_GETDISPINFOA (LVN_FIRST - 50u)
+#define LVN_GETDISPINFO LVN_GETDISPINFOA
+#define LVN_GETINFOTIPA (LVN_FIRST - 57u)
+#define LVN_GETINFOTIP LVN_GETINFOTIPA
 
 struct LVITEMA {
     UINT mask;
@@ -720,6 +944,201 @@ struct NMLISTVIEW {
     LPARAM lParam;
 };
 using LPNMLISTVIEW = NMLISTVIEW*;
+
+struct LVCOLUMNA {
+    UINT mask;
+    int fmt;
+    int cx;
+    LPSTR pszText;
+    int cchTextMax;
+    int iSubItem;
+    int iImage;
+    int iOrder;
+};
+using LVCOLUMN = LVCOLUMNA;
+using LPLVCOLUMNA = LVCOLUMNA*;
+
+struct LVHITTESTINFO {
+    POINT pt;
+    UINT flags;
+    int iItem;
+    int iSubItem;
+};
+using LPLVHITTESTINFO = LVHITTESTINFO*;
+
+// NM_CLICK and NM_RCLICK: the item under the pointer (-1 on empty space) and the point.
+struct NMITEMACTIVATE {
+    NMHDR hdr;
+    int iItem;
+    int iSubItem;
+    UINT uNewState;
+    UINT uOldState;
+    UINT uChanged;
+    POINT ptAction;
+    LPARAM lParam;
+    UINT uKeyFlags;
+};
+using LPNMITEMACTIVATE = NMITEMACTIVATE*;
+
+struct NMLVDISPINFOA {
+    NMHDR hdr;
+    LVITEMA item;
+};
+using LV_DISPINFO = NMLVDISPINFOA;
+
+// LVN_GETINFOTIPA: pszText is a buffer of cchTextMax bytes (the item's text on entry).
+struct NMLVGETINFOTIPA {
+    NMHDR hdr;
+    DWORD dwFlags;
+    LPSTR pszText;
+    int cchTextMax;
+    int iItem;
+    int iSubItem;
+    LPARAM lParam;
+};
+
+using PFNLVCOMPARE = int (*)(LPARAM, LPARAM, LPARAM);
+
+// ---------------------------------------------------------------------------------------------
+// Tab controls ("SysTabControl32"): tabs with a text, an image (TCM_SETIMAGELIST) and data, in
+// one row or in several (TCS_MULTILINE), the selected one raised over the display area below.
+// A click on a tab, or Left/Right while the control has the focus, asks TCN_SELCHANGING
+// (non-zero refuses), then changes the selection and sends TCN_SELCHANGE; TCM_SETCURSEL sends
+// nothing. TCM_ADJUSTRECT turns a window rectangle into its display area (FALSE) or back (TRUE).
+#define TCM_FIRST 0x1300u
+#define TCM_GETIMAGELIST (TCM_FIRST + 2u)
+#define TCM_SETIMAGELIST (TCM_FIRST + 3u)
+#define TCM_GETITEMCOUNT (TCM_FIRST + 4u)
+#define TCM_GETITEMA (TCM_FIRST + 5u)
+#define TCM_GETITEM TCM_GETITEMA
+#define TCM_SETITEMA (TCM_FIRST + 6u)
+#define TCM_SETITEM TCM_SETITEMA
+#define TCM_INSERTITEMA (TCM_FIRST + 7u)
+#define TCM_INSERTITEM TCM_INSERTITEMA
+#define TCM_DELETEITEM (TCM_FIRST + 8u)
+#define TCM_DELETEALLITEMS (TCM_FIRST + 9u)
+#define TCM_GETITEMRECT (TCM_FIRST + 10u)
+#define TCM_GETCURSEL (TCM_FIRST + 11u)
+#define TCM_SETCURSEL (TCM_FIRST + 12u)
+#define TCM_HITTEST (TCM_FIRST + 13u)
+#define TCM_ADJUSTRECT (TCM_FIRST + 40u)
+#define TCM_GETROWCOUNT (TCM_FIRST + 44u)
+
+#define TCS_TABS 0x0000u
+#define TCS_BUTTONS 0x0100u
+#define TCS_MULTILINE 0x0200u
+#define TCS_FOCUSNEVER 0x8000u
+
+#define TCIF_TEXT 0x0001u
+#define TCIF_IMAGE 0x0002u
+#define TCIF_PARAM 0x0008u
+#define TCIF_STATE 0x0010u
+
+#define TCHT_NOWHERE 0x0001u
+#define TCHT_ONITEMICON 0x0002u
+#define TCHT_ONITEMLABEL 0x0004u
+#define TCHT_ONITEM (TCHT_ONITEMICON | TCHT_ONITEMLABEL)
+
+#define TCN_FIRST (0u - 550u)
+#define TCN_KEYDOWN (TCN_FIRST - 0u)
+#define TCN_SELCHANGE (TCN_FIRST - 1u)
+#define TCN_SELCHANGING (TCN_FIRST - 2u)
+
+struct TCITEMA {
+    UINT mask;
+    DWORD dwState;
+    DWORD dwStateMask;
+    LPSTR pszText;
+    int cchTextMax;
+    int iImage;
+    LPARAM lParam;
+};
+using TCITEM = TCITEMA;
+using LPTCITEMA = TCITEMA*;
+
+struct TCHITTESTINFO {
+    POINT pt;
+    UINT flags;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Tool tips ("tooltips_class32"): a top-level popup (control id 0) made by its owner. Tools are
+// a window (TTF_IDISHWND: uId is its handle) or a rectangle of a window with an id, with a text
+// or LPSTR_TEXTCALLBACKA. With TTF_SUBCLASS the tip watches the tool window's mouse messages
+// through its window procedure; otherwise the owner passes them on with TTM_RELAYEVENT. When the
+// pointer rests over a tool for the initial delay (the double-click time unless
+// TTM_SETDELAYTIME), a callback text is asked once with TTN_NEEDTEXTA (NMTTDISPINFOA; hwndFrom is
+// the tip, idFrom the tool's id) of the tool's owner; a non-empty text shows below the pointer.
+// The tip hides when the pointer leaves the tool, on a click or key (and shows again only after
+// the pointer left), after the auto-pop delay and on TTM_POP. A tool whose window is destroyed is
+// forgotten.
+#define TOOLTIPS_CLASSA "tooltips_class32"
+#define TOOLTIPS_CLASS TOOLTIPS_CLASSA
+
+#define TTS_ALWAYSTIP 0x01u
+#define TTS_NOPREFIX 0x02u
+
+#define TTF_IDISHWND 0x0001u
+#define TTF_CENTERTIP 0x0002u
+#define TTF_SUBCLASS 0x0010u
+#define TTF_TRACK 0x0020u
+#define TTF_TRANSPARENT 0x0100u
+
+#define TTDT_AUTOMATIC 0
+#define TTDT_RESHOW 1
+#define TTDT_AUTOPOP 2
+#define TTDT_INITIAL 3
+
+#define TTM_ACTIVATE (WM_USER + 1u)
+#define TTM_SETDELAYTIME (WM_USER + 3u)
+#define TTM_ADDTOOLA (WM_USER + 4u)
+#define TTM_ADDTOOL TTM_ADDTOOLA
+#define TTM_DELTOOLA (WM_USER + 5u)
+#define TTM_DELTOOL TTM_DELTOOLA
+#define TTM_NEWTOOLRECTA (WM_USER + 6u)
+#define TTM_NEWTOOLRECT TTM_NEWTOOLRECTA
+#define TTM_RELAYEVENT (WM_USER + 7u)
+#define TTM_UPDATETIPTEXTA (WM_USER + 12u)
+#define TTM_UPDATETIPTEXT TTM_UPDATETIPTEXTA
+#define TTM_GETTOOLCOUNT (WM_USER + 13u)
+#define TTM_GETDELAYTIME (WM_USER + 21u)
+#define TTM_POP (WM_USER + 28u)
+
+#define TTN_FIRST (0u - 520u)
+#define TTN_GETDISPINFOA (TTN_FIRST - 0u)
+#define TTN_NEEDTEXTA TTN_GETDISPINFOA
+#define TTN_NEEDTEXT TTN_NEEDTEXTA
+#define TTN_SHOW (TTN_FIRST - 1u)
+#define TTN_POP (TTN_FIRST - 2u)
+
+struct TOOLINFOA {
+    UINT cbSize;
+    UINT uFlags;
+    HWND hwnd;
+    UINT_PTR uId;
+    RECT rect;
+    HINSTANCE hinst;
+    LPSTR lpszText;
+    LPARAM lParam;
+    void* lpReserved;
+};
+using TOOLINFO = TOOLINFOA;
+using TTTOOLINFOA = TOOLINFOA;
+using LPTOOLINFOA = TOOLINFOA*;
+
+// TTN_NEEDTEXTA: the owner writes at most 80 bytes into szText or points lpszText at its own
+// text.
+struct NMTTDISPINFOA {
+    NMHDR hdr;
+    LPSTR lpszText;
+    char szText[80];
+    HINSTANCE hinst;
+    UINT uFlags;
+    LPARAM lParam;
+};
+using NMTTDISPINFO = NMTTDISPINFOA;
+using LPNMTTDISPINFOA = NMTTDISPINFOA*;
+using TOOLTIPTEXTA = NMTTDISPINFOA;
 
 // ---------------------------------------------------------------------------------------------
 // The drawing the controls share, for windows that draw the same looks themselves.

@@ -39,6 +39,8 @@ struct EditState : ControlState {
     std::size_t limit = kDefaultLimit;
     int xOffset = 0;   // pixels scrolled to the left
     int firstLine = 0; // the top line shown (multi-line)
+    int toldFirstLine = 0; // the scroll position the last EN_UPDATE told of
+    int toldX = 0;
     bool focused = false;
     bool dragging = false;
     int preferredX = -1; // the column Up and Down keep
@@ -328,9 +330,16 @@ void ShowCaret(HWND window, EditState& s)
     }
 }
 
+// EN_UPDATE before the repaint that follows a change of the scroll position (a mirror of the
+// scroll information never lags).
 void Refresh(HWND window, EditState& s)
 {
     UpdateScrollBars(window, s);
+    if (s.firstLine != s.toldFirstLine || s.xOffset != s.toldX) {
+        s.toldFirstLine = s.firstLine;
+        s.toldX = s.xOffset;
+        NotifyCommand(window, EN_UPDATE);
+    }
     Redraw(window);
 }
 
@@ -381,8 +390,11 @@ std::string FitToLimit(const EditState& s, std::size_t replaced, const std::stri
     return insert.substr(0, n);
 }
 
+// EN_UPDATE, then EN_CHANGE, after a change of the text.
 void NotifyChange(HWND window, const EditPtr& s)
 {
+    if (s->alive)
+        NotifyCommand(window, EN_UPDATE);
     if (s->alive)
         NotifyCommand(window, EN_CHANGE);
 }
@@ -1046,13 +1058,19 @@ LRESULT EditMessage(HWND window, const EditPtr& s, UINT message, WPARAM wParam, 
         if (!Multi(window))
             return DefWindowProcA(window, message, wParam, lParam);
         ScrollLines(window, *s, -GET_WHEEL_DELTA_WPARAM(wParam) / WHEEL_DELTA * kWheelLines);
+        if (s->alive)
+            NotifyCommand(window, EN_VSCROLL);
         return 0;
     case WM_VSCROLL:
         if (Multi(window))
             VerticalScroll(window, *s, wParam);
+        if (s->alive && LOWORD(wParam) != SB_ENDSCROLL)
+            NotifyCommand(window, EN_VSCROLL);
         return 0;
     case WM_HSCROLL:
         HorizontalScroll(window, *s, wParam);
+        if (s->alive && LOWORD(wParam) != SB_ENDSCROLL)
+            NotifyCommand(window, EN_HSCROLL);
         return 0;
     case WM_COPY:
         CopySelection(window, *s);

@@ -1,5 +1,6 @@
 // The "SysHeader32" class: columns with an index and an order, divider tracking, column drags
-// that reorder (unless the owner takes them), clicks, hit tests and owner-drawn columns.
+// that reorder (unless the owner takes them), clicks, hit tests, bitmaps and images beside the
+// captions, and owner-drawn columns.
 #include "platform/win32/WinControlInternal.h"
 
 #include <vector>
@@ -10,12 +11,23 @@ namespace {
 
 constexpr int kDivider = 4; // pixels each side of a column's right edge that grab the divider
 constexpr int kTextPad = 6;
+// Column widths stay within this, and the columns' edges within kMaxEdge, so that adding them up
+// never overflows whatever widths a caller gives.
+constexpr int kMaxWidth = 32767;
+constexpr long long kMaxEdge = 1 << 28;
+
+int ClampWidth(long long width)
+{
+    return static_cast<int>(std::clamp<long long>(width, 0, kMaxWidth));
+}
 
 struct Column {
     int width = 0;
     std::string text;
     int format = HDF_LEFT | HDF_STRING;
     LPARAM param = 0;
+    HBITMAP bitmap = nullptr; // the caller's; drawn, never freed
+    int image = -1;
 };
 
 enum class Mode { None, Press, Track, Drag };
@@ -29,6 +41,7 @@ struct HeaderState : ControlState {
     int startWidth = 0;
     int pointerX = 0;
     bool inside = false; // a press still over its column
+    HIMAGELIST images = nullptr;
 };
 
 using HeaderPtr = std::shared_ptr<HeaderState>;
@@ -55,10 +68,11 @@ RECT ItemRect(HWND window, const HeaderState& s, int index)
 {
     RECT client{};
     GetClientRect(window, &client);
-    int left = 0;
+    long long left = 0;
     for (int k = 0; k < PlaceOf(s, index); ++k)
-        left += s.columns[static_cast<std::size_t>(s.order[static_cast<std::size_t>(k)])].width;
-    return RECT{left, 0, left + s.columns[static_cast<std::size_t>(index)].width, client.bottom};
+        left = std::min(kMaxEdge, left + s.columns[static_cast<std::size_t>(s.order[static_cast<std::size_t>(k)])].width);
+    const long long right = std::min(kMaxEdge, left + s.columns[static_cast<std::size_t>(index)].width);
+    return RECT{static_cast<LONG>(left), 0, static_cast<LONG>(right), client.bottom};
 }
 
 int HitTest(HWND window, const HeaderState& s, HDHITTESTINFO& info)
@@ -123,7 +137,7 @@ bool ChangeWidth(HWND window, const HeaderPtr& s, int index, int width)
     item.cxy = width;
     if (NotifyHeader(window, HDN_ITEMCHANGING, index, &item) != 0 || !s->alive || !ValidIndex(*s, index))
         return false;
-    s->columns[static_cast<std::size_t>(index)].width = std::max(0, width);
+    s->columns[static_cast<std::size_t>(index)].width = ClampWidth(width);
     Redraw(window);
     NotifyHeader(window, HDN_ITEMCHANGED, index, &item);
     return s->alive;
@@ -131,7 +145,7 @@ bool ChangeWidth(HWND window, const HeaderPtr& s, int index, int width)
 
 int TrackedWidth(const HeaderState& s, int x)
 {
-    return std::max(0, s.startWidth + x - s.startX);
+    return ClampWidth(static_cast<long long>(s.startWidth) + x - s.startX);
 }
 
 void EndMode(HWND window, HeaderState& s)
@@ -263,7 +277,8 @@ void LeftUp(HWND window, const HeaderPtr& s, POINT p)
     }
 }
 
-void DrawOwner(HWND window, const HeaderState& s, HDC dc, int index, const RECT& r)
+// The owner's answer: FALSE leaves the column to be drawn as any other.
+bool DrawOwner(HWND window, const HeaderState& s, HDC dc, int index, const RECT& r)
 {
     DRAWITEMSTRUCT dis{};
     dis.CtlType = ODT_HEADER;
@@ -275,8 +290,43 @@ void DrawOwner(HWND window, const HeaderState& s, HDC dc, int index, const RECT&
     dis.hDC = dc;
     dis.rcItem = r;
     dis.itemData = static_cast<ULONG_PTR>(s.columns[static_cast<std::size_t>(index)].param);
-    if (HWND parent = NotifyTarget(window))
-        SendMessageA(parent, WM_DRAWITEM, dis.CtlID, reinterpret_cast<LPARAM>(&dis));
+    HWND parent = NotifyTarget(window);
+    return parent && SendMessageA(parent, WM_DRAWITEM, dis.CtlID, reinterpret_cast<LPARAM>(&dis)) != FALSE;
+}
+
+// The bitmap (HDF_BITMAP) or image (HDF_IMAGE) of a column, left of the caption or right of it
+// (HDF_BITMAP_ON_RIGHT); the room it takes leaves the caption's rectangle.
+void DrawPicture(HDC dc, const HeaderState& s, const Column& c, RECT& r)
+{
+    SIZE size{0, 0};
+    const bool image = (c.format & HDF_IMAGE) && s.images && c.image >= 0;
+    BITMAP bm{};
+    if (image) {
+        int cx = 0;
+        int cy = 0;
+        ImageList_GetIconSize(s.images, &cx, &cy);
+        size = SIZE{cx, cy};
+    } else if ((c.format & HDF_BITMAP) && c.bitmap && GetObjectA(c.bitmap, sizeof bm, &bm) == sizeof bm) {
+        size = SIZE{bm.bmWidth, bm.bmHeight};
+    }
+    if (size.cx <= 0 || size.cx > r.right - r.left)
+        return;
+    const bool right = (c.format & HDF_BITMAP_ON_RIGHT) != 0;
+    const int x = right ? r.right - size.cx : r.left;
+    const int y = r.top + (r.bottom - r.top - size.cy) / 2;
+    if (image) {
+        ImageList_Draw(s.images, c.image, dc, x, y, ILD_TRANSPARENT);
+    } else {
+        HDC source = CreateCompatibleDC(dc);
+        HGDIOBJ old = SelectObject(source, c.bitmap);
+        BitBlt(dc, x, y, size.cx, size.cy, source, 0, 0, SRCCOPY);
+        SelectObject(source, old);
+        DeleteDC(source);
+    }
+    if (right)
+        r.right = x - kTextPad;
+    else
+        r.left = x + size.cx + kTextPad;
 }
 
 void DrawSortArrow(HDC dc, RECT& r, int format)
@@ -294,12 +344,11 @@ void DrawColumn(HWND window, const HeaderState& s, HDC dc, int index, RECT r)
     const bool pressed = (s.mode == Mode::Press && s.item == index && s.inside && (StyleOf(window) & HDS_BUTTONS)) ||
                          (s.mode == Mode::Drag && s.item == index);
     DrawEdge(dc, &r, pressed ? EDGE_SUNKEN : EDGE_RAISED, BF_RECT);
-    if (c.format & HDF_OWNERDRAW) {
-        DrawOwner(window, s, dc, index, r);
+    if ((c.format & HDF_OWNERDRAW) && DrawOwner(window, s, dc, index, r))
         return;
-    }
     InflateRect(&r, -kTextPad, 0);
     DrawSortArrow(dc, r, c.format);
+    DrawPicture(dc, s, c, r);
     const int justify = c.format & HDF_JUSTIFYMASK;
     const UINT align = justify == HDF_RIGHT ? DT_RIGHT : justify == HDF_CENTER ? DT_CENTER : DT_LEFT;
     if (pressed)
@@ -343,13 +392,17 @@ void ApplyItem(HeaderState& s, int index, const HDITEMA& in)
 {
     Column& c = s.columns[static_cast<std::size_t>(index)];
     if (in.mask & HDI_WIDTH)
-        c.width = std::max(0, in.cxy);
+        c.width = ClampWidth(in.cxy);
     if ((in.mask & HDI_TEXT) && in.pszText && in.pszText != LPSTR_TEXTCALLBACKA)
         c.text = in.pszText;
     if (in.mask & HDI_FORMAT)
         c.format = in.fmt;
     if (in.mask & HDI_LPARAM)
         c.param = in.lParam;
+    if (in.mask & HDI_BITMAP)
+        c.bitmap = in.hbm;
+    if (in.mask & HDI_IMAGE)
+        c.image = in.iImage;
     if (in.mask & HDI_ORDER)
         MoveToPlace(s, index, in.iOrder);
 }
@@ -397,6 +450,10 @@ LRESULT GetItem(const HeaderState& s, int index, HDITEMA* out)
         out->fmt = c.format;
     if (out->mask & HDI_LPARAM)
         out->lParam = c.param;
+    if (out->mask & HDI_BITMAP)
+        out->hbm = c.bitmap;
+    if (out->mask & HDI_IMAGE)
+        out->iImage = c.image;
     if (out->mask & HDI_ORDER)
         out->iOrder = PlaceOf(s, index);
     return TRUE;
@@ -436,6 +493,14 @@ LRESULT ItemMessage(HWND window, const HeaderPtr& s, UINT message, WPARAM wParam
     switch (message) {
     case HDM_GETITEMCOUNT:
         return Count(*s);
+    case HDM_SETIMAGELIST: {
+        HIMAGELIST old = s->images;
+        s->images = reinterpret_cast<HIMAGELIST>(lParam);
+        Redraw(window);
+        return reinterpret_cast<LRESULT>(old);
+    }
+    case HDM_GETIMAGELIST:
+        return reinterpret_cast<LRESULT>(s->images);
     case HDM_INSERTITEMA:
         return Insert(window, *s, index, reinterpret_cast<const HDITEMA*>(lParam));
     case HDM_DELETEITEM:

@@ -1,5 +1,6 @@
-// The "ListBox" class (single selection) and the drop-down list of combo boxes ("ComboLBox"),
-// which is the same list in a top-level popup that tells its combo box what the user chose.
+// The "ListBox" class (single, multiple and extended selection, owner-drawn fixed items, a
+// horizontal extent) and the drop-down list of combo boxes ("ComboLBox"), which is the same list
+// in a top-level popup that tells its combo box what the user chose.
 #include "platform/win32/WinControlInternal.h"
 
 #include <vector>
@@ -11,21 +12,28 @@ namespace {
 constexpr int kWheelLines = 3;
 constexpr int kMaxItemHeight = 255;
 constexpr int kTextIndent = 2;
+constexpr int kHorizontalLine = 8;
 
 struct Item {
     std::string text;
     ULONG_PTR data = 0;
+    bool selected = false; // lists of several selected items
 };
 
 struct ListState : ControlState {
     std::vector<Item> items;
-    int current = -1; // the selected item
+    int current = -1; // the selected item; the caret item of a list of several selected items
+    int anchor = -1;  // where Shift extends an extended selection from
+    int extent = 0;   // LB_SETHORIZONTALEXTENT
+    int left = 0;     // pixels scrolled sideways
+    bool measured = false; // the owner answered WM_MEASUREITEM (or LB_SETITEMHEIGHT came)
     int top = 0;
     int itemHeight = 0; // 0: the font's line height
     bool focused = false;
     bool tracking = false; // the left button is held on the list
     HWND combo = nullptr;  // the combo box of a drop-down list
     bool hasBar = false;   // made with WS_VSCROLL: the frame bar follows the items
+    bool hasHorzBar = false; // made with WS_HSCROLL: the frame bar follows the extent
 };
 
 using ListPtr = std::shared_ptr<ListState>;
@@ -33,6 +41,17 @@ using ListPtr = std::shared_ptr<ListState>;
 int Count(const ListState& s)
 {
     return static_cast<int>(s.items.size());
+}
+
+bool Multiple(HWND window)
+{
+    return (StyleOf(window) & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL)) != 0;
+}
+
+// The owner-draw styles count whenever they are set, also when added after creation.
+bool OwnerDrawn(HWND window)
+{
+    return (StyleOf(window) & (LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE)) != 0;
 }
 
 int ItemHeight(const ListState& s)
@@ -56,6 +75,52 @@ void UpdateScrollBar(HWND window, const ListState& s)
     if (StyleOf(window) & LBS_DISABLENOSCROLL)
         info.fMask |= SIF_DISABLENOSCROLL;
     SetScrollInfo(window, SB_VERT, &info, TRUE);
+}
+
+int ClientWidth(HWND window)
+{
+    RECT client{};
+    GetClientRect(window, &client);
+    return client.right;
+}
+
+void UpdateHorizontalBar(HWND window, ListState& s)
+{
+    if (!s.hasHorzBar)
+        return;
+    const int width = ClientWidth(window);
+    s.left = std::clamp(s.left, 0, std::max(0, s.extent - width));
+    SCROLLINFO info{sizeof info, SIF_RANGE | SIF_PAGE | SIF_POS, 0, std::max(0, s.extent - 1),
+                    static_cast<UINT>(std::max(0, width)), s.left, 0};
+    SetScrollInfo(window, SB_HORZ, &info, TRUE);
+}
+
+void SetLeft(HWND window, ListState& s, int left)
+{
+    left = std::clamp(left, 0, std::max(0, s.extent - ClientWidth(window)));
+    if (left == s.left)
+        return;
+    s.left = left;
+    UpdateHorizontalBar(window, s);
+    Redraw(window);
+}
+
+// Asks the owner of an owner-drawn list for the item height, once.
+void EnsureMeasured(HWND window, ListState& s)
+{
+    if (s.measured || !OwnerDrawn(window))
+        return;
+    s.measured = true;
+    MEASUREITEMSTRUCT mis{};
+    mis.CtlType = ODT_LISTBOX;
+    mis.CtlID = static_cast<UINT>(GetDlgCtrlID(window));
+    mis.itemHeight = static_cast<UINT>(ItemHeight(s));
+    mis.itemWidth = static_cast<UINT>(ClientWidth(window));
+    mis.itemData = s.items.empty() ? 0 : s.items.front().data;
+    if (HWND target = s.combo ? s.combo : NotifyTarget(window))
+        SendMessageA(target, WM_MEASUREITEM, mis.CtlID, reinterpret_cast<LPARAM>(&mis));
+    if (mis.itemHeight > 0 && mis.itemHeight <= static_cast<UINT>(kMaxItemHeight) && s.itemHeight == 0)
+        s.itemHeight = static_cast<int>(mis.itemHeight);
 }
 
 void SetTop(HWND window, ListState& s, int top)
@@ -83,6 +148,7 @@ void ShowItem(HWND window, ListState& s, int index)
 void Changed(HWND window, ListState& s)
 {
     s.current = std::min(s.current, Count(s) - 1);
+    s.anchor = std::min(s.anchor, Count(s) - 1);
     SetTop(window, s, s.top);
     UpdateScrollBar(window, s);
     Redraw(window);
@@ -101,6 +167,77 @@ void Select(HWND window, const ListPtr& s, int index, bool user)
         NotifyCommand(window, LBN_SELCHANGE);
 }
 
+// Sets the selected flags of a list of several selected items; whether any changed.
+bool SetSelected(ListState& s, int first, int last, bool on)
+{
+    bool changed = false;
+    first = std::max(first, 0);
+    last = std::min(last, Count(s) - 1);
+    for (int i = first; i <= last; ++i) {
+        Item& item = s.items[static_cast<std::size_t>(i)];
+        changed |= item.selected != on;
+        item.selected = on;
+    }
+    return changed;
+}
+
+// Selects exactly the items from `first` to `last` (either order); whether any changed.
+bool SelectOnly(ListState& s, int first, int last)
+{
+    if (first > last)
+        std::swap(first, last);
+    bool changed = SetSelected(s, 0, first - 1, false);
+    changed |= SetSelected(s, first, last, true);
+    changed |= SetSelected(s, last + 1, Count(s) - 1, false);
+    return changed;
+}
+
+// One user action on a list of several selected items: the caret moves to `index` and the
+// selection changes as `change` does; LBN_SELCHANGE once when anything changed.
+void UserMultiAction(HWND window, const ListPtr& s, int index, const std::function<bool(ListState&)>& change)
+{
+    if (Count(*s) == 0)
+        return;
+    index = std::clamp(index, 0, Count(*s) - 1);
+    ShowItem(window, *s, index);
+    const bool caretMoved = index != s->current;
+    s->current = index;
+    const bool changed = change(*s);
+    if (changed || caretMoved)
+        Redraw(window);
+    if (changed && (StyleOf(window) & LBS_NOTIFY))
+        NotifyCommand(window, LBN_SELCHANGE);
+}
+
+// A click (or a key's move) on an item of a list of several selected items.
+void MultiSelectAt(HWND window, const ListPtr& s, int index, bool shift, bool control, bool moveOnly)
+{
+    const bool extended = (StyleOf(window) & LBS_EXTENDEDSEL) != 0;
+    UserMultiAction(window, s, index, [&](ListState& st) {
+        const int at = st.current;
+        if (!extended)
+            return moveOnly ? false : SetSelected(st, at, at, !st.items[static_cast<std::size_t>(at)].selected);
+        if (shift) {
+            if (st.anchor < 0)
+                st.anchor = at;
+            if (!control)
+                return SelectOnly(st, st.anchor, at);
+            return SetSelected(st, std::min(st.anchor, at), std::max(st.anchor, at), true);
+        }
+        if (moveOnly && control)
+            return false;
+        st.anchor = at;
+        if (control)
+            return SetSelected(st, at, at, !st.items[static_cast<std::size_t>(at)].selected);
+        return SelectOnly(st, at, at);
+    });
+}
+
+bool IsSelected(const ListState& s, HWND window, int i)
+{
+    return Multiple(window) ? s.items[static_cast<std::size_t>(i)].selected : i == s.current;
+}
+
 int InsertAt(HWND window, ListState& s, int index, const char* text)
 {
     Item item;
@@ -110,6 +247,8 @@ int InsertAt(HWND window, ListState& s, int index, const char* text)
     s.items.insert(s.items.begin() + index, std::move(item));
     if (s.current >= index)
         ++s.current;
+    if (s.anchor >= index)
+        ++s.anchor;
     Changed(window, s);
     return index;
 }
@@ -168,8 +307,36 @@ int NearestItem(const ListState& s, POINT p)
     return std::clamp(s.top + row, 0, Count(s) - 1);
 }
 
+// Each visible item drawn by the owner (WM_DRAWITEM, ODT_LISTBOX) with its state and data.
+void PaintOwnerDrawn(HWND window, const ListPtr& s, HDC dc, const RECT& client)
+{
+    const int height = ItemHeight(*s);
+    const UINT id = static_cast<UINT>(GetDlgCtrlID(window));
+    HWND owner = NotifyTarget(window);
+    const UINT disabled = Enabled(window) ? 0u : ODS_DISABLED;
+    for (int i = s->top; s->alive && i < Count(*s) && (i - s->top) * height < client.bottom; ++i) {
+        DRAWITEMSTRUCT dis{};
+        dis.CtlType = ODT_LISTBOX;
+        dis.CtlID = id;
+        dis.itemID = static_cast<UINT>(i);
+        dis.itemAction = ODA_DRAWENTIRE;
+        dis.itemState = (IsSelected(*s, window, i) ? ODS_SELECTED : 0u) |
+                        (i == s->current && s->focused ? ODS_FOCUS : 0u) | disabled;
+        dis.hwndItem = window;
+        dis.hDC = dc;
+        dis.rcItem = RECT{-s->left, (i - s->top) * height, std::max(client.right, s->extent) - s->left,
+                          (i - s->top + 1) * height};
+        dis.itemData = s->items[static_cast<std::size_t>(i)].data;
+        if (owner)
+            SendMessageA(owner, WM_DRAWITEM, id, reinterpret_cast<LPARAM>(&dis));
+    }
+}
+
 void Paint(HWND window, const ListPtr& s)
 {
+    EnsureMeasured(window, *s);
+    if (!s->alive)
+        return;
     PAINTSTRUCT ps;
     HDC dc = BeginPaint(window, &ps);
     if (!dc)
@@ -186,12 +353,19 @@ void Paint(HWND window, const ListPtr& s)
         return;
     }
     FillRect(dc, &client, brush);
+    if (OwnerDrawn(window) && !s->combo) {
+        PaintOwnerDrawn(window, s, dc, client);
+        RestoreDC(dc, saved);
+        EndPaint(window, &ps);
+        return;
+    }
     const COLORREF text = Enabled(window) ? GetTextColor(dc) : GetSysColor(COLOR_GRAYTEXT);
     SetBkMode(dc, TRANSPARENT);
     const int height = ItemHeight(*s);
+    const int width = std::max(client.right, s->extent);
     for (int i = s->top; i < Count(*s) && (i - s->top) * height < client.bottom; ++i) {
-        RECT row{0, (i - s->top) * height, client.right, (i - s->top + 1) * height};
-        const bool selected = i == s->current;
+        RECT row{-s->left, (i - s->top) * height, width - s->left, (i - s->top + 1) * height};
+        const bool selected = IsSelected(*s, window, i);
         if (selected) {
             FillRect(dc, &row, GetSysColorBrush(COLOR_HIGHLIGHT));
             SetTextColor(dc, GetSysColor(COLOR_HIGHLIGHTTEXT));
@@ -202,11 +376,34 @@ void Paint(HWND window, const ListPtr& s)
         label.left += kTextIndent;
         const std::string& t = s->items[static_cast<std::size_t>(i)].text;
         DrawTextA(dc, t.c_str(), static_cast<int>(t.size()), &label, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
-        if (selected && s->focused && !s->combo)
-            DrawFocusRect(dc, &row);
+        if (i == s->current && s->focused && !s->combo) {
+            RECT focus{0, row.top, client.right, row.bottom};
+            DrawFocusRect(dc, &focus);
+        }
     }
     RestoreDC(dc, saved);
     EndPaint(window, &ps);
+}
+
+void HorizontalScroll(HWND window, ListState& s, WPARAM wParam)
+{
+    const int page = ClientWidth(window);
+    switch (LOWORD(wParam)) {
+    case SB_LINELEFT: SetLeft(window, s, s.left - kHorizontalLine); break;
+    case SB_LINERIGHT: SetLeft(window, s, s.left + kHorizontalLine); break;
+    case SB_PAGELEFT: SetLeft(window, s, s.left - page); break;
+    case SB_PAGERIGHT: SetLeft(window, s, s.left + page); break;
+    case SB_LEFT: SetLeft(window, s, 0); break;
+    case SB_RIGHT: SetLeft(window, s, s.extent); break;
+    case SB_THUMBTRACK:
+    case SB_THUMBPOSITION: {
+        SCROLLINFO info{sizeof info, SIF_TRACKPOS, 0, 0, 0, 0, 0};
+        GetScrollInfo(window, SB_HORZ, &info);
+        SetLeft(window, s, info.nTrackPos);
+        break;
+    }
+    default: break;
+    }
 }
 
 void VerticalScroll(HWND window, ListState& s, WPARAM wParam)
@@ -276,12 +473,21 @@ LRESULT Mouse(HWND window, const ListPtr& s, UINT message, WPARAM wParam, LPARAM
             return 0;
         s->tracking = true;
         SetCapture(window);
-        if (const int index = ItemAt(window, *s, p); index >= 0)
-            Select(window, s, index, true);
+        if (const int index = ItemAt(window, *s, p); index >= 0) {
+            if (Multiple(window))
+                MultiSelectAt(window, s, index, (wParam & MK_SHIFT) != 0, (wParam & MK_CONTROL) != 0, false);
+            else
+                Select(window, s, index, true);
+        }
         return 0;
     case WM_MOUSEMOVE:
-        if (s->tracking && GetCapture() == window)
+        if (!s->tracking || GetCapture() != window)
+            return 0;
+        // A drag extends an extended selection from the anchor; a multiple selection stays.
+        if (!Multiple(window))
             Select(window, s, NearestItem(*s, p), true);
+        else if ((StyleOf(window) & LBS_EXTENDEDSEL) && NearestItem(*s, p) != s->current)
+            MultiSelectAt(window, s, NearestItem(*s, p), true, (wParam & MK_CONTROL) != 0, false);
         return 0;
     case WM_LBUTTONUP:
         if (s->tracking) {
@@ -294,7 +500,8 @@ LRESULT Mouse(HWND window, const ListPtr& s, UINT message, WPARAM wParam, LPARAM
         const int index = ItemAt(window, *s, p);
         if (index < 0)
             return 0;
-        Select(window, s, index, true);
+        if (!Multiple(window))
+            Select(window, s, index, true);
         if (s->alive && (StyleOf(window) & LBS_NOTIFY))
             NotifyCommand(window, LBN_DBLCLK);
         return 0;
@@ -356,14 +563,19 @@ LRESULT ItemMessage(HWND window, const ListPtr& s, UINT message, WPARAM wParam, 
             return LB_ERR;
         s->items.erase(s->items.begin() + index);
         if (s->current == index)
-            s->current = -1;
+            s->current = Multiple(window) ? std::min(index, Count(*s) - 1) : -1;
         else if (s->current > index)
             --s->current;
+        if (s->anchor > index)
+            --s->anchor;
+        else if (s->anchor == index)
+            s->anchor = -1;
         Changed(window, *s);
         return Count(*s);
     case LB_RESETCONTENT:
         s->items.clear();
         s->current = -1;
+        s->anchor = -1;
         s->top = 0;
         Changed(window, *s);
         return 0;
@@ -402,6 +614,35 @@ LRESULT ItemMessage(HWND window, const ListPtr& s, UINT message, WPARAM wParam, 
     }
 }
 
+// LB_SETSEL: one item or all (-1); no notification.
+LRESULT SetSelection(HWND window, ListState& s, bool on, int index)
+{
+    if (!Multiple(window) || index < -1 || index >= Count(s))
+        return LB_ERR;
+    const bool changed = index < 0 ? SetSelected(s, 0, Count(s) - 1, on) : SetSelected(s, index, index, on);
+    if (index >= 0) {
+        s.current = index;
+        s.anchor = index;
+    }
+    if (changed || index >= 0)
+        Redraw(window);
+    return LB_OKAY;
+}
+
+// LB_GETSELITEMS: the indexes of the selected items, at most `room` of them; how many written.
+LRESULT SelectedItems(HWND window, const ListState& s, int room, int* out)
+{
+    if (!Multiple(window))
+        return LB_ERR;
+    if (!out || room <= 0)
+        return 0;
+    int written = 0;
+    for (int i = 0; i < Count(s) && written < room; ++i)
+        if (s.items[static_cast<std::size_t>(i)].selected)
+            out[written++] = i;
+    return written;
+}
+
 LRESULT ListMessage(HWND window, const ListPtr& s, UINT message, WPARAM wParam, LPARAM lParam)
 {
     const int index = static_cast<int>(wParam);
@@ -411,8 +652,48 @@ LRESULT ListMessage(HWND window, const ListPtr& s, UINT message, WPARAM wParam, 
     case LB_SETCURSEL:
         if (index >= Count(*s))
             return LB_ERR;
+        if (Multiple(window)) {
+            SelectOnly(*s, index, index);
+            s->current = s->anchor = index;
+            ShowItem(window, *s, index);
+            Redraw(window);
+            return index < 0 ? LB_ERR : index;
+        }
         Select(window, s, index, false);
         return index < 0 ? LB_ERR : index;
+    case LB_GETSEL:
+        if (index < 0 || index >= Count(*s))
+            return LB_ERR;
+        return IsSelected(*s, window, index) ? 1 : 0;
+    case LB_SETSEL:
+        return SetSelection(window, *s, wParam != 0, static_cast<int>(lParam));
+    case LB_GETSELCOUNT:
+        if (!Multiple(window))
+            return LB_ERR;
+        return std::count_if(s->items.begin(), s->items.end(), [](const Item& i) { return i.selected; });
+    case LB_GETSELITEMS:
+        return SelectedItems(window, *s, static_cast<int>(wParam), reinterpret_cast<int*>(lParam));
+    case LB_GETCARETINDEX:
+        return s->current;
+    case LB_SETCARETINDEX:
+        if (index < 0 || index >= Count(*s))
+            return LB_ERR;
+        if (!Multiple(window)) {
+            Select(window, s, index, false);
+            return LB_OKAY;
+        }
+        s->current = index;
+        ShowItem(window, *s, index);
+        Redraw(window);
+        return LB_OKAY;
+    case LB_SETHORIZONTALEXTENT:
+        s->extent = std::max(0, static_cast<int>(wParam));
+        UpdateHorizontalBar(window, *s);
+        SetLeft(window, *s, s->left);
+        Redraw(window);
+        return 0;
+    case LB_GETHORIZONTALEXTENT:
+        return s->extent;
     case LB_GETTOPINDEX:
         return s->top;
     case LB_SETTOPINDEX:
@@ -425,10 +706,12 @@ LRESULT ListMessage(HWND window, const ListPtr& s, UINT message, WPARAM wParam, 
         if (height <= 0 || height > kMaxItemHeight)
             return LB_ERR;
         s->itemHeight = height;
+        s->measured = true;
         Changed(window, *s);
         return LB_OKAY;
     }
     case LB_GETITEMHEIGHT:
+        EnsureMeasured(window, *s);
         return ItemHeight(*s);
     case WM_GETDLGCODE:
         return DLGC_WANTARROWS | DLGC_WANTCHARS;
@@ -448,6 +731,7 @@ LRESULT ListMessage(HWND window, const ListPtr& s, UINT message, WPARAM wParam, 
     case WM_SIZE:
         SetTop(window, *s, s->top);
         UpdateScrollBar(window, *s);
+        UpdateHorizontalBar(window, *s);
         Redraw(window);
         return 0;
     case WM_WINDOWPOSCHANGING:
@@ -459,6 +743,9 @@ LRESULT ListMessage(HWND window, const ListPtr& s, UINT message, WPARAM wParam, 
         return 0;
     case WM_VSCROLL:
         VerticalScroll(window, *s, wParam);
+        return 0;
+    case WM_HSCROLL:
+        HorizontalScroll(window, *s, wParam);
         return 0;
     case WM_MOUSEWHEEL:
         SetTop(window, *s, s->top - GET_WHEEL_DELTA_WPARAM(wParam) / WHEEL_DELTA * kWheelLines);
@@ -486,15 +773,29 @@ LRESULT InputMessage(HWND window, const ListPtr& s, UINT message, WPARAM wParam,
     case WM_LBUTTONDOWN: case WM_LBUTTONDBLCLK: case WM_MOUSEMOVE: case WM_LBUTTONUP:
         return s->combo ? ComboMouse(window, s, message, lParam) : Mouse(window, s, message, wParam, lParam);
     case WM_KEYDOWN: {
+        if (wParam == VK_SPACE && Multiple(window) && s->current >= 0) {
+            const bool extended = (StyleOf(window) & LBS_EXTENDEDSEL) != 0;
+            MultiSelectAt(window, s, s->current, extended && ShiftDown(), !extended || ControlDown(), false);
+            return 0;
+        }
         const int target = KeyTarget(window, *s, wParam);
         if (target == -2 || Count(*s) == 0)
             return DefWindowProcA(window, message, wParam, lParam);
-        Select(window, s, target, true);
+        if (Multiple(window))
+            MultiSelectAt(window, s, target, ShiftDown(), ControlDown(), true);
+        else
+            Select(window, s, target, true);
         return 0;
     }
     case WM_CHAR:
-        if (const int found = FindByLetter(*s, static_cast<unsigned>(wParam)); found >= 0)
-            Select(window, s, found, true);
+        if (wParam == ' ' && Multiple(window))
+            return 0;
+        if (const int found = FindByLetter(*s, static_cast<unsigned>(wParam)); found >= 0) {
+            if (Multiple(window))
+                MultiSelectAt(window, s, found, false, false, true);
+            else
+                Select(window, s, found, true);
+        }
         return 0;
     case WM_MOUSEACTIVATE:
         return s->combo ? MA_NOACTIVATE : DefWindowProcA(window, message, wParam, lParam);
@@ -512,6 +813,7 @@ LRESULT Dispatch(HWND window, UINT message, WPARAM wParam, LPARAM lParam, bool c
             s->combo = cs ? static_cast<HWND>(cs->lpCreateParams) : nullptr;
         }
         s->hasBar = (StyleOf(window) & WS_VSCROLL) != 0;
+        s->hasHorzBar = (StyleOf(window) & WS_HSCROLL) != 0;
         return DefWindowProcA(window, message, wParam, lParam);
     }
     auto s = StateOf<ListState>(window);

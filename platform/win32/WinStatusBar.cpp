@@ -1,22 +1,29 @@
-// The "msctls_statusbar32" class: one text across the bar (the simple text in simple mode, the
-// first part's otherwise), its background colour, and its place along the parent's bottom edge.
+// The "msctls_statusbar32" class: parts up to their right edges (each a text, or drawn by the
+// parent), the simple text across the bar in simple mode, its background colour, and its place
+// along the parent's bottom edge.
 #include "platform/win32/WinControlInternal.h"
+
+#include <vector>
 
 namespace lwplatform::controls {
 
 namespace {
 
 constexpr int kTextMargin = 4;
+constexpr int kPartGap = 2;
+constexpr int kMaxParts = 256;
 
 struct Part {
     std::string text;
-    UINT type = 0; // SBT_ bits
+    UINT type = 0;       // SBT_ bits
+    ULONG_PTR data = 0;  // an owner-drawn part's SB_SETTEXT lParam, never read by the bar
 };
 
 struct StatusState : ControlState {
     bool simple = false;
     Part simpleText;
-    Part first;
+    std::vector<Part> parts = std::vector<Part>(1);
+    std::vector<int> edges{-1}; // the right edge of each part; -1 runs to the end
     COLORREF background = CLR_DEFAULT;
 };
 
@@ -41,11 +48,55 @@ void Place(HWND window, const StatusState& s)
         SetWindowPos(window, nullptr, 0, area.bottom - height, area.right, height, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-Part& PartOf(StatusState& s, WPARAM wParam, bool* valid)
+Part* PartOf(StatusState& s, WPARAM wParam)
 {
     const UINT index = static_cast<UINT>(wParam & 0xFFu);
-    *valid = index == SB_SIMPLEID || index == 0;
-    return index == SB_SIMPLEID ? s.simpleText : s.first;
+    if (index == SB_SIMPLEID)
+        return &s.simpleText;
+    return index < s.parts.size() ? &s.parts[index] : nullptr;
+}
+
+// The rectangle of a part (SB_SIMPLEID: the whole bar), inside the bar's one-pixel margin.
+RECT PartRect(HWND window, const StatusState& s, UINT index)
+{
+    RECT client{};
+    GetClientRect(window, &client);
+    RECT r{client.left + 1, client.top + 1, client.right - 1, client.bottom - 1};
+    if (index == SB_SIMPLEID || index >= s.edges.size())
+        return r;
+    const int left = index == 0 ? 0 : s.edges[index - 1] + kPartGap;
+    const int edge = s.edges[index];
+    r.left = std::min<int>(std::max(0, left), client.right);
+    r.right = edge < 0 ? client.right - 1 : std::min<int>(edge, client.right - 1);
+    r.right = std::max(r.left, static_cast<int>(r.right));
+    return r;
+}
+
+void DrawPart(HWND window, const StatusPtr& s, HDC dc, UINT index)
+{
+    const Part& part = index == SB_SIMPLEID ? s->simpleText : s->parts[index];
+    RECT box = PartRect(window, *s, index);
+    if (!(part.type & SBT_NOBORDERS))
+        DrawEdge(dc, &box, (part.type & SBT_POPOUT) ? BDR_RAISEDINNER : BDR_SUNKENOUTER, BF_RECT);
+    if (part.type & SBT_OWNERDRAW) {
+        DRAWITEMSTRUCT dis{};
+        dis.CtlID = static_cast<UINT>(GetDlgCtrlID(window));
+        dis.itemID = index;
+        dis.itemAction = ODA_DRAWENTIRE;
+        dis.hwndItem = window;
+        dis.hDC = dc;
+        dis.rcItem = box;
+        InflateRect(&dis.rcItem, -1, -1);
+        dis.itemData = part.data;
+        if (HWND parent = NotifyTarget(window))
+            SendMessageA(parent, WM_DRAWITEM, dis.CtlID, reinterpret_cast<LPARAM>(&dis));
+        return;
+    }
+    RECT text = box;
+    text.left += kTextMargin;
+    text.right -= kTextMargin;
+    DrawTextA(dc, part.text.c_str(), static_cast<int>(part.text.size()), &text,
+              DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
 }
 
 void Paint(HWND window, const StatusPtr& s)
@@ -60,22 +111,39 @@ void Paint(HWND window, const StatusPtr& s)
     FillRect(dc, &client, brush);
     if (s->background != CLR_DEFAULT)
         DeleteObject(brush);
-    const Part& part = s->simple ? s->simpleText : s->first;
-    RECT box = client;
-    InflateRect(&box, -1, -1);
-    if (!(part.type & SBT_NOBORDERS))
-        DrawEdge(dc, &box, (part.type & SBT_POPOUT) ? BDR_RAISEDINNER : BDR_SUNKENOUTER, BF_RECT);
     const int saved = SaveDC(dc);
-    SelectObject(dc, FontOf(*s));
-    SetBkMode(dc, TRANSPARENT);
-    SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
-    RECT text = box;
-    text.left += kTextMargin;
-    text.right -= kTextMargin;
-    DrawTextA(dc, part.text.c_str(), static_cast<int>(part.text.size()), &text,
-              DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
+    if (s->simple) {
+        SelectObject(dc, FontOf(*s));
+        SetBkMode(dc, TRANSPARENT);
+        SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
+        DrawPart(window, s, dc, SB_SIMPLEID);
+    }
+    for (UINT i = 0; !s->simple && s->alive && i < s->parts.size(); ++i) {
+        SelectObject(dc, FontOf(*s));
+        SetBkMode(dc, TRANSPARENT);
+        SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
+        DrawPart(window, s, dc, i);
+    }
     RestoreDC(dc, saved);
     EndPaint(window, &ps);
+}
+
+// SB_SETPARTS: at most 256 parts, each text kept where its part stays.
+LRESULT SetParts(HWND window, StatusState& s, int count, const int* edges)
+{
+    if (count <= 0 || count > kMaxParts || !edges)
+        return FALSE;
+    s.edges.assign(edges, edges + count);
+    s.parts.resize(static_cast<std::size_t>(count));
+    Redraw(window);
+    return TRUE;
+}
+
+LRESULT GetParts(const StatusState& s, int count, int* edges)
+{
+    if (edges && count > 0)
+        std::copy_n(s.edges.begin(), std::min<std::size_t>(s.edges.size(), static_cast<std::size_t>(count)), edges);
+    return static_cast<LRESULT>(s.edges.size());
 }
 
 LRESULT StatusMessage(HWND window, const StatusPtr& s, UINT message, WPARAM wParam, LPARAM lParam)
@@ -101,26 +169,39 @@ LRESULT StatusMessage(HWND window, const StatusPtr& s, UINT message, WPARAM wPar
     case SB_ISSIMPLE:
         return s->simple ? TRUE : FALSE;
     case SB_SETTEXTA: {
-        bool valid = false;
-        Part& part = PartOf(*s, wParam, &valid);
-        if (!valid)
+        Part* part = PartOf(*s, wParam);
+        if (!part)
             return FALSE;
-        part.text = lParam ? reinterpret_cast<LPCSTR>(lParam) : "";
-        part.type = static_cast<UINT>(wParam & 0xFF00u);
+        part->type = static_cast<UINT>(wParam & 0xFF00u);
+        // An owner-drawn part keeps lParam as its data; the bar never reads through it.
+        part->data = (part->type & SBT_OWNERDRAW) ? static_cast<ULONG_PTR>(lParam) : 0;
+        part->text = lParam && !(part->type & SBT_OWNERDRAW) ? reinterpret_cast<LPCSTR>(lParam) : "";
         Redraw(window);
         UpdateWindow(window);
         return TRUE;
     }
     case SB_GETTEXTA:
     case SB_GETTEXTLENGTHA: {
-        bool valid = false;
-        const Part& part = PartOf(*s, wParam, &valid);
-        if (!valid)
+        const Part* part = PartOf(*s, wParam);
+        if (!part)
             return 0;
+        if (part->type & SBT_OWNERDRAW)
+            return message == SB_GETTEXTA ? static_cast<LRESULT>(part->data) : 0;
         // SB_GETTEXT's buffer holds SB_GETTEXTLENGTH + 1 bytes (the message carries no size).
         if (message == SB_GETTEXTA && lParam)
-            std::memcpy(reinterpret_cast<char*>(lParam), part.text.c_str(), part.text.size() + 1);
-        return MAKELPARAM(static_cast<int>(std::min<std::size_t>(part.text.size(), 0xFFFF)), static_cast<int>(part.type));
+            std::memcpy(reinterpret_cast<char*>(lParam), part->text.c_str(), part->text.size() + 1);
+        return MAKELPARAM(static_cast<int>(std::min<std::size_t>(part->text.size(), 0xFFFF)), static_cast<int>(part->type));
+    }
+    case SB_SETPARTS:
+        return SetParts(window, *s, static_cast<int>(wParam), reinterpret_cast<const int*>(lParam));
+    case SB_GETPARTS:
+        return GetParts(*s, static_cast<int>(wParam), reinterpret_cast<int*>(lParam));
+    case SB_GETRECT: {
+        auto* r = reinterpret_cast<RECT*>(lParam);
+        if (!r || wParam >= s->parts.size())
+            return FALSE;
+        *r = PartRect(window, *s, static_cast<UINT>(wParam));
+        return TRUE;
     }
     case SB_SETBKCOLOR: {
         const COLORREF old = s->background;

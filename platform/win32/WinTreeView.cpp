@@ -1,6 +1,6 @@
 // The "SysTreeView32" class: items in a tree with checked handles, expansion (asked of the parent
 // by TVN_ITEMEXPANDING), the caret and the drop highlight, hit tests, one sorted level, the frame
-// scroll bars, and WM_SETREDRAW holding painting.
+// scroll bars, WM_SETREDRAW holding painting, the indent, hot tracking and label editing.
 #include "platform/win32/WinControlInternal.h"
 
 #include <unordered_map>
@@ -11,6 +11,9 @@ namespace lwplatform::controls {
 namespace {
 
 constexpr int kIndent = 19;
+constexpr int kMinIndent = 5;
+constexpr int kMaxIndent = 255;
+constexpr UINT_PTR kEditTimer = 1;
 constexpr int kButtonBox = 9;
 constexpr int kLabelPad = 2;
 constexpr int kWheelRows = 3;
@@ -50,6 +53,11 @@ struct TreeState : ControlState {
     bool pressing = false; // the left button went down on the tree and is held
     ItemId pressed = 0;    // the item it went down on
     POINT pressAt{};
+    bool pressOnCaret = false; // the press was on the label of the item already selected
+    int indent = kIndent;
+    ItemId hot = 0;       // TVS_TRACKSELECT: the item under the pointer
+    HWND edit = nullptr;  // the label editor
+    ItemId editing = 0;
 };
 
 using TreePtr = std::shared_ptr<TreeState>;
@@ -183,11 +191,11 @@ RowLayout LayOutRow(HWND window, TreeState& s, const Row& row, int index)
     GetClientRect(window, &client);
     const int height = RowHeight(s);
     const int y = (index - s.top) * height;
-    const int left = row.level * kIndent - s.scrollX;
+    const int left = row.level * s.indent - s.scrollX;
     Node& n = *Find(s, row.id);
     l.row = RECT{0, y, client.right, y + height};
     l.hasButton = (StyleOf(window) & TVS_HASBUTTONS) && row.level > 0 && HasButton(n);
-    const int cx = left - kIndent / 2;
+    const int cx = left - s.indent / 2;
     const int cy = y + height / 2;
     l.button = RECT{cx - kButtonBox / 2, cy - kButtonBox / 2, cx + kButtonBox / 2 + 1, cy + kButtonBox / 2 + 1};
     const int iconWidth = ImageWidth(s);
@@ -593,7 +601,7 @@ void DrawLines(HWND window, TreeState& s, HDC dc, const Row& row, const RowLayou
     for (int k = 1; ancestor && row.level - k >= 1; ++k) {
         const std::vector<ItemId>& up = SiblingsOf(s, ancestor);
         if (up.back() != ancestor)
-            DrawDottedLine(dc, cx - k * kIndent, l.row.top, cx - k * kIndent, l.row.bottom - 1, grey);
+            DrawDottedLine(dc, cx - k * s.indent, l.row.top, cx - k * s.indent, l.row.bottom - 1, grey);
         ancestor = Find(s, ancestor)->parent;
     }
 }
@@ -632,10 +640,19 @@ void PaintRow(HWND window, TreeState& s, HDC dc, const Row& row, int index)
         if (strong)
             text = GetSysColor(COLOR_HIGHLIGHTTEXT);
     }
+    // The hot-tracked item is underlined in the hot-track colour.
+    const bool hot = row.id == s.hot && !lit && (StyleOf(window) & TVS_TRACKSELECT);
+    if (hot)
+        text = GetSysColor(COLOR_HOTLIGHT);
     SetTextColor(dc, text);
     RECT label = l.label;
     label.left += kLabelPad;
     DrawTextA(dc, n.text.c_str(), static_cast<int>(n.text.size()), &label, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+    if (hot) {
+        const int base = (l.label.top + l.label.bottom + LineHeightOf(FontOf(s))) / 2 - 1;
+        RECT underline{label.left, base, l.label.right - kLabelPad, base + 1};
+        FillRect(dc, &underline, GetSysColorBrush(COLOR_HOTLIGHT));
+    }
     if (caret && s.focused)
         DrawFocusRect(dc, &l.label);
 }
@@ -666,7 +683,7 @@ void Scroll(HWND window, TreeState& s, int bar, WPARAM wParam)
     RECT client{};
     GetClientRect(window, &client);
     const int page = vertical ? VisibleRows(window, s) : std::max<int>(1, client.right);
-    const int line = vertical ? 1 : kIndent;
+    const int line = vertical ? 1 : s.indent;
     const int at = vertical ? s.top : s.scrollX;
     int to = at;
     switch (LOWORD(wParam)) {
@@ -758,13 +775,97 @@ void LeftDown(HWND window, const TreePtr& s, POINT p)
         return;
     }
     s->pressed = id && (flags & TVHT_ONITEM) ? id : 0;
+    s->pressOnCaret = id && id == s->caret && (flags & TVHT_ONITEMLABEL);
+    KillTimer(window, kEditTimer);
     s->pressAt = p;
     s->pressing = true;
     SetCapture(window);
 }
 
+// TVS_TRACKSELECT: the item under the pointer is drawn hot until the pointer leaves it.
+void TrackHot(HWND window, TreeState& s, POINT p, bool inside)
+{
+    if (!(StyleOf(window) & TVS_TRACKSELECT))
+        return;
+    UINT flags = 0;
+    const ItemId id = inside ? ItemAtPoint(window, s, p, &flags) : 0;
+    const ItemId hot = id && (flags & TVHT_ONITEM) ? id : 0;
+    if (hot == s.hot)
+        return;
+    s.hot = hot;
+    Redraw(window);
+    if (hot) {
+        TRACKMOUSEEVENT track{sizeof track, TME_LEAVE, window, 0};
+        TrackMouseEvent(&track);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Label editing.
+
+LRESULT NotifyLabel(HWND window, TreeState& s, UINT code, ItemId id, LPSTR text)
+{
+    NMTVDISPINFOA nm{};
+    Describe(s, id, nm.item);
+    nm.item.mask |= TVIF_TEXT;
+    nm.item.pszText = text;
+    nm.item.cchTextMax = text ? static_cast<int>(std::strlen(text)) + 1 : 0;
+    return NotifyParent(window, nm.hdr, code);
+}
+
+void EndEdit(HWND window, const std::weak_ptr<TreeState>& weak, bool accept)
+{
+    auto s = weak.lock();
+    if (!s || !s->alive || !s->edit)
+        return;
+    HWND edit = std::exchange(s->edit, nullptr);
+    const ItemId id = std::exchange(s->editing, 0);
+    std::string text = WindowText(edit);
+    if (GetFocus() == edit)
+        SetFocus(window);
+    const bool known = Find(*s, id) != nullptr;
+    const LRESULT answer = known ? NotifyLabel(window, *s, TVN_ENDLABELEDITA, id, accept ? text.data() : nullptr) : 0;
+    // The editor goes after the notice, whatever the handler did to the tree.
+    if (IsWindow(edit))
+        DestroyWindow(edit);
+    if (!s->alive || !accept || !answer)
+        return;
+    if (Node* n = Find(*s, id)) {
+        n->text = text;
+        n->width = -1;
+        Refresh(window, *s);
+    }
+}
+
+HWND BeginEdit(HWND window, const TreePtr& s, ItemId id)
+{
+    KillTimer(window, kEditTimer);
+    if (s->edit)
+        EndLabelEditor(s->edit, true);
+    Node* n = Find(*s, id);
+    if (!s->alive || !n)
+        return nullptr;
+    EnsureVisible(window, s, id);
+    std::string text = n->text;
+    if (!s->alive || NotifyLabel(window, *s, TVN_BEGINLABELEDITA, id, text.data()) != 0 || !s->alive)
+        return nullptr;
+    const std::vector<Row> rows = Rows(window, *s);
+    const int row = RowOf(rows, id);
+    if (row < 0 || !Find(*s, id))
+        return nullptr;
+    const RowLayout l = LayOutRow(window, *s, rows[static_cast<std::size_t>(row)], row);
+    std::weak_ptr<TreeState> weak = s;
+    s->editing = id;
+    s->edit = BeginLabelEditor(window, l.label, Find(*s, id)->text, FontOf(*s),
+                               [window, weak](bool accept) { EndEdit(window, weak, accept); });
+    if (!s->edit)
+        s->editing = 0;
+    return s->edit;
+}
+
 void LeftMove(HWND window, const TreePtr& s, POINT p)
 {
+    TrackHot(window, *s, p, true);
     if (!s->pressing || !s->pressed || (StyleOf(window) & TVS_DISABLEDRAGDROP))
         return;
     if (std::abs(p.x - s->pressAt.x) <= GetSystemMetrics(SM_CXDRAG) &&
@@ -787,11 +888,16 @@ void LeftUp(HWND window, const TreePtr& s)
         ReleaseCapture();
     if (s->pressed && Find(*s, s->pressed) && !Select(window, s, s->pressed, TVC_BYMOUSE))
         return;
+    // A click on the label of the item already selected edits it after the double-click time,
+    // unless a double click comes first.
+    if (s->pressOnCaret && (StyleOf(window) & TVS_EDITLABELS))
+        SetTimer(window, kEditTimer, GetDoubleClickTime(), nullptr);
     NotifySimple(window, NM_CLICK);
 }
 
 void DoubleClick(HWND window, const TreePtr& s, POINT p)
 {
+    KillTimer(window, kEditTimer);
     UINT flags = 0;
     const ItemId id = ItemAtPoint(window, *s, p, &flags);
     if (id && flags == TVHT_ONITEMBUTTON) {
@@ -849,6 +955,17 @@ LRESULT ViewMessage(HWND window, const TreePtr& s, UINT message, WPARAM wParam, 
     case WM_LBUTTONDBLCLK:
         DoubleClick(window, s, p);
         return 0;
+    case WM_MOUSELEAVE:
+        TrackHot(window, *s, p, false);
+        return 0;
+    case WM_TIMER:
+        if (wParam == kEditTimer) {
+            KillTimer(window, kEditTimer);
+            if (s->caret && !s->edit)
+                BeginEdit(window, s, s->caret);
+            return 0;
+        }
+        return DefWindowProcA(window, message, wParam, lParam);
     case WM_RBUTTONUP:
         NotifySimple(window, NM_RCLICK);
         return 0;
@@ -959,6 +1076,23 @@ LRESULT ItemMessage(HWND window, const TreePtr& s, UINT message, WPARAM wParam, 
         Refresh(window, *s);
         return TRUE;
     }
+    case TVM_GETINDENT:
+        return s->indent;
+    case TVM_SETINDENT:
+        s->indent = std::clamp(static_cast<int>(wParam), kMinIndent, kMaxIndent);
+        for (auto& [id, node] : s->nodes)
+            node->width = -1;
+        Refresh(window, *s);
+        return 0;
+    case TVM_EDITLABELA:
+        return reinterpret_cast<LRESULT>(BeginEdit(window, s, IdOf(reinterpret_cast<HTREEITEM>(lParam))));
+    case TVM_GETEDITCONTROL:
+        return reinterpret_cast<LRESULT>(s->edit);
+    case TVM_ENDEDITLABELNOW:
+        if (!s->edit)
+            return FALSE;
+        EndLabelEditor(s->edit, wParam == 0);
+        return TRUE;
     case TVM_GETCOUNT:
         return static_cast<LRESULT>(s->nodes.size());
     case TVM_GETVISIBLECOUNT:
@@ -1011,7 +1145,10 @@ LRESULT Dispatch(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     if (!s)
         return DefWindowProcA(window, message, wParam, lParam);
     if (message == WM_DESTROY) {
-        // The parent hears of every item while the tree still exists.
+        // An open editor goes with the tree without ending; the parent hears of every item while
+        // the tree still exists.
+        if (s->edit)
+            ForgetLabelEditor(std::exchange(s->edit, nullptr));
         DeleteChildren(window, s, 0);
         return 0;
     }

@@ -159,12 +159,37 @@ void Subclass(HWND window, HWND buddy)
     SetPropA(buddy, kBuddyProcProp, reinterpret_cast<HANDLE>(old));
 }
 
+// UDS_ALIGNRIGHT/UDS_ALIGNLEFT: the up-down takes the buddy's right (left) edge at the buddy's
+// height, and the buddy narrows by the up-down's width.
+void PlaceBesideBuddy(HWND window, HWND buddy)
+{
+    const DWORD style = StyleOf(window);
+    if (!buddy || !(style & (UDS_ALIGNRIGHT | UDS_ALIGNLEFT)) || GetParent(buddy) != GetParent(window))
+        return;
+    RECT b{};
+    GetWindowRect(buddy, &b);
+    HWND parent = GetParent(buddy);
+    MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&b), 2);
+    RECT self{};
+    GetWindowRect(window, &self);
+    const int width = std::min<int>(self.right - self.left, std::max<int>(0, b.right - b.left));
+    const int height = b.bottom - b.top;
+    if (style & UDS_ALIGNRIGHT) {
+        SetWindowPos(buddy, nullptr, b.left, b.top, b.right - b.left - width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+        SetWindowPos(window, nullptr, b.right - width, b.top, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+    } else {
+        SetWindowPos(buddy, nullptr, b.left + width, b.top, b.right - b.left - width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+        SetWindowPos(window, nullptr, b.left, b.top, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+}
+
 HWND SetBuddy(HWND window, UpDownState& s, HWND buddy)
 {
     const HWND old = s.buddy;
     Unsubclass(old);
     s.buddy = buddy && IsWindow(buddy) ? buddy : nullptr;
     Subclass(window, s.buddy);
+    PlaceBesideBuddy(window, s.buddy);
     return old;
 }
 

@@ -149,6 +149,8 @@ const SystemClass kSystemClasses[] = {
     {"SysTreeView32", 0x8B, TreeViewWindowProc, kControlExtra, CS_DBLCLKS, false, IDC_ARROW},
     {"SysHeader32", 0x8C, HeaderWindowProc, kControlExtra, CS_DBLCLKS, false, IDC_ARROW},
     {"SysListView32", 0x8D, ListViewWindowProc, kControlExtra, CS_DBLCLKS, false, IDC_ARROW},
+    {"SysTabControl32", 0x8E, TabControlWindowProc, kControlExtra, CS_DBLCLKS, false, IDC_ARROW},
+    {"tooltips_class32", 0x8F, ToolTipWindowProc, kControlExtra, CS_SAVEBITS, false, IDC_ARROW},
 };
 
 // Caller holds the table lock.

@@ -223,10 +223,19 @@ TEST_F(ComboTest, ListOpensAsAPopupOfTheGivenLinesAndAClickChooses)
     EXPECT_EQ(placed.left, field.left);
     EXPECT_EQ(GetActiveWindow(), parent) << "the list takes no activation";
 
-    // A click on the third line: one CBN_SELCHANGE, then CBN_CLOSEUP.
+    // A click on the third line: one CBN_SELCHANGE, CBN_SELENDOK with the chosen text already
+    // the window text, then CBN_CLOSEUP.
     Notes().clear();
+    std::string textAtEndOk;
+    Handler() = [&](HWND, UINT message, WPARAM wParam, LPARAM) -> std::optional<LRESULT> {
+        if (message == WM_COMMAND && HIWORD(wParam) == CBN_SELENDOK)
+            textAtEndOk = TextOf(combo);
+        return std::nullopt;
+    };
     Click(list, 20, 2 * itemHeight + itemHeight / 2);
-    EXPECT_EQ(Codes(WM_COMMAND, combo), (std::vector<UINT>{CBN_SELCHANGE, CBN_CLOSEUP}));
+    Handler() = nullptr;
+    EXPECT_EQ(Codes(WM_COMMAND, combo), (std::vector<UINT>{CBN_SELCHANGE, CBN_SELENDOK, CBN_CLOSEUP}));
+    EXPECT_EQ(textAtEndOk, "two");
     EXPECT_EQ(Selected(combo), 2);
     EXPECT_FALSE(SendMessageA(combo, CB_GETDROPPEDSTATE, 0, 0));
     EXPECT_FALSE(IsWindowVisible(list));
@@ -261,7 +270,7 @@ TEST_F(ComboTest, EscapeClickOutsideAndCancelModeCloseUnchanged)
         way.close();
         EXPECT_FALSE(SendMessageA(combo, CB_GETDROPPEDSTATE, 0, 0)) << way.what;
         EXPECT_EQ(Selected(combo), 1) << way.what;
-        EXPECT_EQ(Codes(WM_COMMAND, combo), std::vector<UINT>{CBN_CLOSEUP}) << way.what;
+        EXPECT_EQ(Codes(WM_COMMAND, combo), (std::vector<UINT>{CBN_SELENDCANCEL, CBN_CLOSEUP})) << way.what;
         EXPECT_EQ(GetCapture(), nullptr) << way.what;
     }
 }
@@ -297,7 +306,7 @@ TEST_F(ComboTest, KeysChooseOpenAndStepTheClosedList)
     EXPECT_EQ(CountCode(WM_COMMAND, CBN_SELCHANGE, combo), 0);
     Key(VK_RETURN);
     EXPECT_EQ(Selected(combo), 2);
-    EXPECT_EQ(Codes(WM_COMMAND, combo), (std::vector<UINT>{CBN_DROPDOWN, CBN_SELCHANGE, CBN_CLOSEUP}));
+    EXPECT_EQ(Codes(WM_COMMAND, combo), (std::vector<UINT>{CBN_DROPDOWN, CBN_SELCHANGE, CBN_SELENDOK, CBN_CLOSEUP}));
     // Alt+Down opens too.
     lwplatform::InjectKey(VK_MENU, true);
     Key(VK_DOWN);
@@ -384,6 +393,38 @@ TEST_F(ComboTest, ComboDestroyedByItsOwnNotification)
     EXPECT_FALSE(IsWindow(combo));
     EXPECT_FALSE(IsWindow(list));
     EXPECT_EQ(GetCapture(), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ComboTest, SelectStringIsSilentAndTheDroppedRectangleIsTheOpenLists)
+{
+    HWND combo = MakeCombo(CBS_DROPDOWNLIST);
+    EXPECT_EQ(SendMessageA(combo, CB_SELECTSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>("T")), 2);
+    EXPECT_EQ(SendMessageA(combo, CB_SELECTSTRING, 2, reinterpret_cast<LPARAM>("t")), 3) << "after wParam";
+    EXPECT_EQ(SendMessageA(combo, CB_SELECTSTRING, 3, reinterpret_cast<LPARAM>("zz")), CB_ERR);
+    EXPECT_EQ(SendMessageA(combo, CB_GETCURSEL, 0, 0), 3);
+    EXPECT_EQ(TextOf(combo), "three");
+    EXPECT_TRUE(Codes(WM_COMMAND, combo).empty());
+    RECT closed{};
+    EXPECT_EQ(SendMessageA(combo, CB_GETDROPPEDCONTROLRECT, 0, reinterpret_cast<LPARAM>(&closed)), CB_OKAY);
+    SendMessageA(combo, CB_SHOWDROPDOWN, TRUE, 0);
+    HWND list = OpenList();
+    ASSERT_NE(list, nullptr);
+    RECT field{};
+    RECT placed{};
+    GetWindowRect(combo, &field);
+    GetWindowRect(list, &placed);
+    RECT open{};
+    SendMessageA(combo, CB_GETDROPPEDCONTROLRECT, 0, reinterpret_cast<LPARAM>(&open));
+    EXPECT_EQ(open.top, std::min(field.top, placed.top));
+    EXPECT_EQ(open.bottom, std::max(field.bottom, placed.bottom));
+    EXPECT_EQ(open.left, field.left);
+    EXPECT_EQ(open.right, field.right);
+    EXPECT_TRUE(EqualRect(&open, &closed)) << "the same while closed";
+    SendMessageA(combo, CB_SHOWDROPDOWN, FALSE, 0);
 }
 
 } // namespace
