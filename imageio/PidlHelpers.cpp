@@ -1,6 +1,6 @@
 #include "imageio/PidlHelpers.h"
 
-#include "platform/com/Ole.h"
+#include "platform/win32/WinShellMalloc.h"
 
 #include <algorithm>
 #include <cstring>
@@ -17,7 +17,11 @@ UINT PidlSize(LPCITEMIDLIST list)
 
 LPITEMIDLIST AllocPidl(UINT size)
 {
-    void* block = CoTaskMemAlloc(size);
+    IMalloc* allocator = nullptr;
+    if (FAILED(SHGetMalloc(&allocator)))
+        return nullptr;
+    void* block = allocator->Alloc(size);
+    allocator->Release();
     if (block)
         std::memset(block, 0, std::min<UINT>(size, 4));
     return static_cast<LPITEMIDLIST>(block);
@@ -35,5 +39,10 @@ LPITEMIDLIST ConcatPidl(LPCITEMIDLIST first, LPCITEMIDLIST second)
 
 void FreePidl(LPITEMIDLIST list)
 {
-    ILFree(list);
+    if (!list)
+        return;
+    IMalloc* allocator = nullptr;
+    SHGetMalloc(&allocator);
+    allocator->Free(list);
+    allocator->Release();
 }

@@ -13,11 +13,12 @@ packages=(
   xdg-utils fonts-dejavu-core fontconfig xvfb xauth
   netpbm imagemagick libtiff-tools libjpeg-turbo-progs libimage-exiftool-perl unzip locales
   libemf2svg-dev qt6-svg-dev giflib-tools libwmf-bin icoutils fonts-urw-base35 libmagickcore-6.q16-6-extra
+  shared-mime-info
 )
 
 # With --bench, also the peers the benchmarks compare against.
 if [ "${1:-}" = "--bench" ]; then
-  packages+=(libopencv-dev libmagick++-dev libvips-dev libpixman-1-dev)
+  packages+=(libopencv-dev libmagick++-dev libvips-dev libpixman-1-dev exiv2)
 fi
 
 missing=()
@@ -42,5 +43,13 @@ if ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'; then
   echo "setup: generating de_DE.UTF-8"
   $SUDO sed -i 's/^# *de_DE.UTF-8 UTF-8/de_DE.UTF-8 UTF-8/' /etc/locale.gen
   grep -q '^de_DE.UTF-8 UTF-8' /etc/locale.gen || echo 'de_DE.UTF-8 UTF-8' | $SUDO tee -a /etc/locale.gen >/dev/null
+  $SUDO locale-gen >/dev/null
+fi
+
+# The file lists' date texts are tested under a Dutch desktop.
+if ! locale -a 2>/dev/null | grep -qi '^nl_NL\.utf-\?8$'; then
+  echo "setup: generating nl_NL.UTF-8"
+  $SUDO sed -i 's/^# *nl_NL.UTF-8 UTF-8/nl_NL.UTF-8 UTF-8/' /etc/locale.gen
+  grep -q '^nl_NL.UTF-8 UTF-8' /etc/locale.gen || echo 'nl_NL.UTF-8 UTF-8' | $SUDO tee -a /etc/locale.gen >/dev/null
   $SUDO locale-gen >/dev/null
 fi

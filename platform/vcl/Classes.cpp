@@ -1,5 +1,7 @@
 #include "platform/vcl/Classes.h"
 
+#include "platform/win32/WinFile.h"
+
 #include <algorithm>
 #include <cctype>
 
@@ -164,6 +166,39 @@ void TStrings::SetText(const AnsiString& text)
     if (start < s.size())
         Add(AnsiString(s.substr(start)));
     EndUpdate();
+}
+
+void TStrings::LoadFromFile(const AnsiString& fileName)
+{
+    HANDLE file = ::CreateFileA(fileName.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        throw EFOpenError("Cannot open file \"" + fileName.str() + "\"");
+    std::string bytes;
+    char buffer[65536];
+    DWORD got = 0;
+    BOOL ok = TRUE;
+    while ((ok = ::ReadFile(file, buffer, sizeof buffer, &got, nullptr)) && got > 0)
+        bytes.append(buffer, got);
+    ::CloseHandle(file);
+    if (!ok)
+        throw EReadError("Stream read error");
+    SetText(AnsiString(std::move(bytes)));
+}
+
+void TStrings::SaveToFile(const AnsiString& fileName) const
+{
+    HANDLE file = ::CreateFileA(fileName.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                                nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        throw EFCreateError("Cannot create file \"" + fileName.str() + "\"");
+    const AnsiString text = Text();
+    const std::string& bytes = text.str();
+    DWORD written = 0;
+    const BOOL ok = ::WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+    const BOOL closed = ::CloseHandle(file);
+    if (!ok || !closed || written != bytes.size())
+        throw EWriteError("Stream write error");
 }
 
 void TStrings::BeginUpdate()

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <vector>
 
 class TObject;
@@ -89,6 +90,12 @@ public:
     AnsiString Text() const;
     // Replaces the list by the lines of text (split at "\r\n", "\n" or "\r").
     void SetText(const AnsiString& text);
+    // The lines of the file (Windows-form name), bytes as they are: EFOpenError when it cannot be
+    // opened, EReadError when reading fails.
+    void LoadFromFile(const AnsiString& fileName);
+    // Writes Text() to the file, replacing it: EFCreateError when it cannot be created,
+    // EWriteError when writing fails.
+    void SaveToFile(const AnsiString& fileName) const;
 
     // Between BeginUpdate and the matching EndUpdate a displaying list may defer its redraw.
     void BeginUpdate();
@@ -100,6 +107,29 @@ protected:
 
 private:
     int m_updateCount = 0;
+};
+
+// The string lists' file errors: a file that cannot be opened for reading, or created for
+// writing, and a read or write that fails on the way.
+class EStreamError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+class EFOpenError : public EStreamError {
+public:
+    using EStreamError::EStreamError;
+};
+class EFCreateError : public EStreamError {
+public:
+    using EStreamError::EStreamError;
+};
+class EReadError : public EStreamError {
+public:
+    using EStreamError::EStreamError;
+};
+class EWriteError : public EStreamError {
+public:
+    using EStreamError::EStreamError;
 };
 
 class TStringList : public TStrings {

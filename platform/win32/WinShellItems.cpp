@@ -1,6 +1,6 @@
 #include "platform/win32/WinShellItems.h"
 
-#include "platform/com/Ole.h"
+#include "platform/win32/WinShellMalloc.h"
 #include "platform/win32/WinPath.h"
 
 #include <QFileInfo>
@@ -132,6 +132,34 @@ LPITEMIDLIST ILCombine(LPCITEMIDLIST first, LPCITEMIDLIST second)
 void ILFree(LPITEMIDLIST list)
 {
     CoTaskMemFree(list);
+}
+
+namespace {
+
+class TaskAllocator final : public IMalloc {
+public:
+    HRESULT QueryInterface(REFIID, void** object) override
+    {
+        if (object)
+            *object = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG AddRef() override { return 2; }
+    ULONG Release() override { return 1; }
+    void* Alloc(SIZE_T bytes) override { return CoTaskMemAlloc(bytes); }
+    void* Realloc(void* block, SIZE_T bytes) override { return CoTaskMemRealloc(block, bytes); }
+    void Free(void* block) override { CoTaskMemFree(block); }
+};
+
+} // namespace
+
+HRESULT SHGetMalloc(IMalloc** allocator)
+{
+    static TaskAllocator taskAllocator;
+    if (!allocator)
+        return E_POINTER;
+    *allocator = &taskAllocator;
+    return S_OK;
 }
 
 LPITEMIDLIST ILCreateFromPathA(LPCSTR path)

@@ -2,6 +2,7 @@
 // disk) and their paths; the file layer's hidden list and its fault hook.
 #include "platform/win32/WinShellItems.h"
 
+#include "platform/win32/WinShellMalloc.h"
 #include "platform/vcl/SysUtils.h"
 #include "platform/win32/WinFile.h"
 #include "platform/win32/WinPath.h"
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -204,4 +206,33 @@ TEST(FileLayer, FaultHookFailsChosenOperations)
     EXPECT_EQ(::FindFirstFileA((folder.windows + "\\*").c_str(), &data), INVALID_HANDLE_VALUE);
     lwplatform::SetFileFaultHook(nullptr);
     EXPECT_TRUE(::MoveFileExA((folder.windows + "\\c.txt").c_str(), other.c_str(), MOVEFILE_REPLACE_EXISTING));
+}
+
+// The shell's allocator is the task allocator: its blocks and the lists the walk makes are freed by
+// either side, and a reallocated block keeps its bytes.
+TEST(ShellMalloc, SharesBlocksWithTheTaskAllocator)
+{
+    EXPECT_EQ(SHGetMalloc(nullptr), E_POINTER);
+    IMalloc* allocator = nullptr;
+    ASSERT_EQ(SHGetMalloc(&allocator), S_OK);
+    ASSERT_NE(allocator, nullptr);
+    IMalloc* again = nullptr;
+    ASSERT_EQ(SHGetMalloc(&again), S_OK);
+    EXPECT_EQ(again, allocator);
+
+    auto* block = static_cast<char*>(allocator->Alloc(4));
+    ASSERT_NE(block, nullptr);
+    std::memcpy(block, "abcd", 4);
+    block = static_cast<char*>(allocator->Realloc(block, 4096));
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(std::string(block, 4), "abcd");
+    CoTaskMemFree(block);
+
+    const Bytes list = Chain({"one", "two"});
+    LPITEMIDLIST clone = ILClone(reinterpret_cast<LPCITEMIDLIST>(list.data()));
+    ASSERT_NE(clone, nullptr);
+    allocator->Free(clone);
+    allocator->Free(nullptr);
+    allocator->Release();
+    again->Release();
 }
