@@ -96,12 +96,10 @@ const std::uint8_t* ExifEntry::ValueBytes() const
 
 GString ExifEntry::AsciiText() const
 {
-    if (m_count <= 4)
-        return "Unknown";
-    const std::uint64_t end = static_cast<std::uint64_t>(m_value) + m_count;
-    if (end > m_tiffLength)
+    // A text of up to four bytes sits in the value field itself; ValueBytes finds it either way.
+    const std::uint8_t* text = m_count == 0 ? nullptr : ValueBytes();
+    if (!text)
         return GString();
-    const std::uint8_t* text = m_tiff + m_value;
     const std::uint8_t* zero = std::find(text, text + m_count, std::uint8_t{0});
     if (zero != text + m_count - 1)
         return GString();

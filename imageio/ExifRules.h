@@ -47,8 +47,8 @@ public:
     // The count x unit size bytes of the value (in the value field or at its offset), or null when
     // they do not lie inside the data.
     const std::uint8_t* ValueBytes() const;
-    // The ASCII rule: "Unknown" for a count of 4 or less; the text when its one zero byte is the
-    // last byte; otherwise the empty text. The text is UTF-8: bytes that are not well-formed UTF-8
+    // The ASCII rule: the text when its one zero byte is the last of its count bytes (in the value
+    // field for a count of 4 or less, else at the offset); otherwise the empty text. The text is UTF-8: bytes that are not well-formed UTF-8
     // are read as Windows-1252.
     GString AsciiText() const;
 

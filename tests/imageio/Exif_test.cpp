@@ -226,6 +226,77 @@ TEST(ExifRead, EntryLimitsAndInlineValues)
               (std::map<int, std::string>{{0x1002, "Canon"}, {0x1003, "11"}, {0x1004, "5"}, {0x1005, "0.333"}}));
 }
 
+// Values of up to four bytes sit in the entry's value field, in file order; longer ones at the
+// offset the field holds. Both byte orders, read through the whole walk.
+TEST(ExifRead, ValuesOfUpToFourBytesAreReadFromTheField)
+{
+    struct Case {
+        std::uint16_t tag;
+        std::uint16_t type;
+        std::uint32_t count;
+        std::string chars;                   // the bytes of a BYTE, ASCII or UNDEFINED value
+        std::vector<std::uint32_t> numbers;  // or the elements of a SHORT, LONG or RATIONAL value
+        const char* text;
+    };
+    const std::vector<Case> cases = {
+        {0x0110, ExifAscii, 3, std::string("L1", 3), {}, "L1"},
+        {0x010F, ExifAscii, 4, std::string("Abc", 4), {}, "Abc"},
+        {0x013B, ExifAscii, 2, std::string("Z", 2), {}, "Z"},
+        {0x013C, ExifAscii, 1, std::string("", 1), {}, ""},
+        {0x010D, ExifAscii, 0, "", {}, ""},
+        {0x010E, ExifAscii, 4, "Abcd", {}, ""},                 // no zero byte
+        {0x011D, ExifAscii, 4, std::string("A\0b", 4), {}, ""}, // a zero byte too early
+        {0x8298, ExifAscii, 5, std::string("Leic", 5), {}, "Leic"}, // just over four bytes: at the offset
+        {0x9290, ExifAscii, 4, std::string("\xE9t\xE9", 4), {}, "\xC3\xA9t\xC3\xA9"},
+        {0x0212, ExifShort, 2, "", {2, 1}, "YCbCr4:2:2"},
+        {0xA214, ExifShort, 2, "", {300, 7}, "x:300, y:7"},
+        {0x0112, ExifShort, 1, "", {6}, "Right-Top"},
+        {0x9214, ExifShort, 3, "", {1, 2, 3}, "(circle) x:1, y:2, diameter:3)"}, // six bytes: at the offset
+        {0x9000, ExifUndefined, 4, "0220", {}, "0220"},
+        {0x9101, ExifUndefined, 4, std::string("\1\2\3\0", 4), {}, "YCbCr"},
+        {0x9991, ExifByte, 3, "\xC8\x01\x02", {}, "200"},
+        {0x9992, ExifUndefined, 2, "\x09\xFF", {}, "9"},
+        {0x9993, ExifShort, 2, "", {65535, 1}, "65535"},
+        {0x011A, ExifRational, 1, "", {72, 1}, "72.00"},
+    };
+    for (const bool be : {false, true}) {
+        SCOPED_TRACE(be ? "MM" : "II");
+        Tiff t(be);
+        Tiff values(be); // the out-of-line values, after the header bytes it starts with
+        const std::uint32_t dataStart = 8 + 2 + 12 * static_cast<std::uint32_t>(cases.size()) + 4;
+        t.Put16(static_cast<std::uint32_t>(cases.size()));
+        std::map<int, std::string> expected;
+        for (const Case& c : cases) {
+            Tiff value(be);
+            for (std::uint32_t n : c.numbers) {
+                if (c.type == ExifShort)
+                    value.Put16(n);
+                else
+                    value.Put32(n);
+            }
+            value.Raw(Bytes(c.chars.begin(), c.chars.end()));
+            Bytes bytes(value.Data().begin() + 8, value.Data().end());
+            t.Put16(c.tag);
+            t.Put16(c.type);
+            t.Put32(c.count);
+            if (bytes.size() <= 4) {
+                bytes.resize(4, 0xEE); // the unused rest of the field is not read
+                t.Raw(bytes);
+            } else {
+                t.Put32(dataStart + values.Size() - 8);
+                values.Raw(bytes);
+            }
+            expected[c.tag] = c.text;
+        }
+        t.Put32(0);
+        t.Raw(Bytes(values.Data().begin() + 8, values.Data().end()));
+        const Bytes block = Block(t.Data());
+        ExifTags exif;
+        ASSERT_TRUE(exif.ReadBlock(block.data(), static_cast<std::uint32_t>(block.size())));
+        EXPECT_EQ(Table(exif.GetMainTable()), expected);
+    }
+}
+
 TEST(ExifRead, DirectoryOfMoreThan512EntriesEndsTheWalk)
 {
     Tiff t(false);
@@ -350,7 +421,7 @@ TEST(ExifRules, GenericRuleByType)
         {ExifSRational, 1, 28, "-3.500"},
         {ExifRational, 0, 20, ""},
         {8, 1, 7, ""},
-        {ExifAscii, 4, 0, "Unknown"},
+        {ExifAscii, 4, 0, ""}, // four zero bytes in the field: the zero byte comes too early
         {ExifAscii, 6, 36, "Canon"},
         {ExifAscii, 6, 42, ""}, // a zero byte before the last position
     };
@@ -463,9 +534,6 @@ TEST(ExifOracle, TablesMatchExiftool)
             // fields are four characters stored as UNDEFINED bytes: the first value is a byte.
             if (FindExifRule(static_cast<std::uint16_t>(tag)) || tag == 0x0002)
                 continue;
-            // Texts of up to three characters sit in the value field, which this reader does not read.
-            if (ours == "Unknown" && value.size() <= 3)
-                continue;
             std::istringstream first(value);
             double expected = 0;
             if (first >> expected && first.peek() != ':') {
@@ -577,7 +645,7 @@ TEST(ExifRules, TagTexts)
         {0x0106, ExifShort, 1, Shorts({0}), "PhotometricInterpretation", "Unknown (0)"},
         {0x0106, ExifShort, 1, Shorts({32803}), "PhotometricInterpretation", "CFA"},
         {0x010F, ExifAscii, 6, Chars(std::string("Canon", 6)), "Make", "Canon"},
-        {0x010F, ExifAscii, 4, Chars(std::string("Can", 4)), "Make", "Unknown"},
+        {0x010F, ExifAscii, 4, Chars(std::string("Can", 4)), "Make", "Can"},
         {0x010F, ExifAscii, 6, Chars(std::string("Ca\0on", 6)), "Make", ""},
         {0x0110, ExifAscii, 8, Chars(std::string("Caf\xE9 01", 8)), "Model", "Caf\xC3\xA9 01"},
         {0x0132, ExifAscii, 20, Chars(std::string("2020:01:02 03:04:05", 20)), "Date/Time Taken",
@@ -641,7 +709,8 @@ TEST(ExifRules, TagTexts)
         {0x9214, ExifShort, 5, Shorts({1, 2, 3, 4, 5}), nullptr, ""},
         {0x927C, ExifUndefined, 6, Chars(std::string("Note\xB5", 6)), "MakerNote", "Note\xC2\xB5"},
         {0x927C, ExifUndefined, 8, Bytes{0x01, 0x00, 0xFF, 0x80, 0x13, 0x00, 0x05, 0x00}, "MakerNote", ""},
-        {0x927C, ExifUndefined, 4, Bytes{1, 2, 3, 4}, "MakerNote", "Unknown"},
+        {0x927C, ExifUndefined, 4, Bytes{1, 2, 3, 4}, "MakerNote", ""},
+        {0x927C, ExifUndefined, 3, Chars(std::string("Hi", 3)), "MakerNote", "Hi"},
         {0x9286, ExifUndefined, 15, Chars(std::string("ASCII\0\0\0Holiday", 15)), "UserComment", "Holiday"},
         {0x9286, ExifUndefined, 17, Chars(std::string("ASCII\0\0\0Ferien\xE4\0x", 17)), "UserComment",
          "Ferien\xC3\xA4"},
