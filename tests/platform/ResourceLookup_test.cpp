@@ -197,7 +197,7 @@ TEST(ResourceLookup, LoadImageMapsTheThreeDGreys)
     ASSERT_TRUE(m.Add(RT_BITMAP, MAKEINTRESOURCEA(7), paletted));
     const COLORREF mapped[6] = {GetSysColor(COLOR_3DSHADOW), GetSysColor(COLOR_3DFACE), GetSysColor(COLOR_3DLIGHT),
                                 RGB(0x12, 0x34, 0x56), RGB(0x81, 0x81, 0x81), RGB(255, 255, 255)};
-    for (LPCSTR name : {"DEEP", MAKEINTRESOURCEA(7)}) {
+    for (LPCSTR name : {static_cast<LPCSTR>("DEEP"), static_cast<LPCSTR>(MAKEINTRESOURCEA(7))}) {
         for (UINT flags : {LR_DEFAULTCOLOR, LR_LOADMAP3DCOLORS}) {
             auto bitmap = static_cast<HBITMAP>(LoadImageA(m.Handle(), name, IMAGE_BITMAP, 0, 0, flags));
             ASSERT_NE(bitmap, nullptr) << flags;
