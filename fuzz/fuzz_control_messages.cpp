@@ -71,7 +71,7 @@ struct Arena {
     int Bounded(int length, int room) const { return std::clamp(length, -4, room); }
 };
 
-enum class Kind { Plain, Text, Rect, Ints, LvItem, LvColumn, LvHit, TvItem, TvInsert, TvHit, TcItem, TcHit, HdItem, Tool, Relay, Sort };
+enum class Kind { Plain, Text, Rect, Ints, LvItem, LvColumn, LvHit, TvItem, TvInsert, TvHit, TcItem, TcHit, HdItem, Tool, Relay, Sort, DestroyChild };
 
 struct Entry {
     UINT message;
@@ -116,7 +116,9 @@ const Entry kListBox[] = {
 const Entry kCombo[] = {
     {CB_ADDSTRING, Kind::Text},  {CB_INSERTSTRING, Kind::Text}, {CB_DELETESTRING, Kind::Plain},
     {CB_SETCURSEL, Kind::Plain}, {CB_SHOWDROPDOWN, Kind::Plain}, {CB_FINDSTRINGEXACT, Kind::Text},
-    {WM_KEYDOWN, Kind::Plain},   {WM_CHAR, Kind::Plain},
+    {WM_KEYDOWN, Kind::Plain},   {WM_CHAR, Kind::Plain},        {CB_SETITEMDATA, Kind::Plain},
+    {CB_GETITEMHEIGHT, Kind::Plain}, {WM_CHARTOITEM, Kind::Plain}, {WM_PARENTNOTIFY, Kind::Plain},
+    {WM_NULL, Kind::DestroyChild},
 };
 const Entry kHeader[] = {
     {HDM_INSERTITEMA, Kind::HdItem}, {HDM_SETITEMA, Kind::HdItem}, {HDM_GETITEMA, Kind::HdItem},
@@ -235,6 +237,11 @@ LPARAM Parameter(Kind kind, Reader& in, Arena& arena, WPARAM& wParam, HWND contr
     }
     case Kind::Sort:
         return reinterpret_cast<LPARAM>(Compare);
+    case Kind::DestroyChild:
+        // Someone else destroys the control's child (a combo box's edit field).
+        if (HWND child = GetWindow(control, GW_CHILD))
+            DestroyWindow(child);
+        return 0;
     }
     return 0;
 }

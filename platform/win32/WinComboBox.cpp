@@ -1,5 +1,7 @@
 // The "ComboBox" class: drop-down (an "Edit" field, id 1001) and drop-down list combo boxes with
-// their list in a "ComboLBox" popup.
+// their list in a "ComboLBox" popup; owner-drawn items and field (CBS_OWNERDRAWFIXED), typing in
+// an owner-drawn box asked through WM_CHARTOITEM. A box whose field is destroyed by someone else
+// forgets it and goes on as a drop-down list.
 #include "platform/win32/WinControlInternal.h"
 
 #include "platform/win32/WinSystem.h"
@@ -17,6 +19,8 @@ struct ComboState : ControlState {
     bool dropped = false;
     int minVisible = kDefaultMinVisible;
     int fieldHeight = 0; // 0: from the font
+    int measuredField = 0; // the owner's WM_MEASUREITEM answer for the field (item -1)
+    bool fieldMeasured = false;
     int selection = -1;
     bool settingEdit = false;
     bool focused = false;
@@ -29,9 +33,31 @@ bool IsDropDownList(HWND window)
     return (StyleOf(window) & 0x3u) == CBS_DROPDOWNLIST;
 }
 
+// The owner-draw styles count whenever they are set, also when added after creation.
+bool OwnerDrawn(HWND window)
+{
+    return (StyleOf(window) & (CBS_OWNERDRAWFIXED | CBS_OWNERDRAWVARIABLE)) != 0;
+}
+
+// Shows the chosen item in a field of its own: a drop-down list, or a box whose edit is gone.
+bool ListLike(HWND window, const ComboState& s)
+{
+    return IsDropDownList(window) || !s.edit;
+}
+
 int FieldHeight(const ComboState& s)
 {
-    return s.fieldHeight > 0 ? s.fieldHeight : LineHeightOf(FontOf(s)) + 2 + 2 * kEdge;
+    if (s.fieldHeight > 0)
+        return s.fieldHeight;
+    const int inner = s.measuredField > 0 ? s.measuredField : LineHeightOf(FontOf(s));
+    return inner + 2 + 2 * kEdge;
+}
+
+void KeepHeight(HWND window, const ComboState& s)
+{
+    RECT r{};
+    GetWindowRect(window, &r);
+    SetWindowPos(window, nullptr, 0, 0, r.right - r.left, FieldHeight(s), SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 int ButtonWidth()
@@ -51,6 +77,27 @@ RECT FieldRect(HWND window)
     RECT client{};
     GetClientRect(window, &client);
     return RECT{kEdge, kEdge, client.right - kEdge - ButtonWidth(), client.bottom - kEdge};
+}
+
+// Asks the owner of an owner-drawn box once for the field's height (WM_MEASUREITEM, item -1).
+void MeasureField(HWND window, const ComboPtr& s)
+{
+    if (s->fieldMeasured || !OwnerDrawn(window))
+        return;
+    s->fieldMeasured = true;
+    const RECT field = FieldRect(window);
+    MEASUREITEMSTRUCT mis{};
+    mis.CtlType = ODT_COMBOBOX;
+    mis.CtlID = static_cast<UINT>(GetDlgCtrlID(window));
+    mis.itemID = static_cast<UINT>(-1);
+    mis.itemWidth = static_cast<UINT>(std::max<LONG>(0, field.right - field.left));
+    mis.itemHeight = static_cast<UINT>(FieldHeight(*s) - 2 - 2 * kEdge);
+    if (HWND owner = NotifyTarget(window))
+        SendMessageA(owner, WM_MEASUREITEM, mis.CtlID, reinterpret_cast<LPARAM>(&mis));
+    if (!s->alive || mis.itemHeight == 0 || mis.itemHeight > 255)
+        return;
+    s->measuredField = static_cast<int>(mis.itemHeight);
+    KeepHeight(window, *s);
 }
 
 int Count(const ComboState& s)
@@ -117,6 +164,9 @@ void Drop(HWND window, const ComboPtr& s)
 {
     if (s->dropped || !Enabled(window))
         return;
+    MeasureField(window, s);
+    if (!s->alive)
+        return;
     NotifyCommand(window, CBN_DROPDOWN);
     if (!s->alive)
         return;
@@ -169,6 +219,45 @@ void StepSelection(HWND window, const ComboPtr& s, UINT message, WPARAM key)
     NotifyCommand(window, CBN_SELCHANGE);
 }
 
+void LetterSearch(HWND window, const ComboPtr& s, WPARAM key)
+{
+    if (s->dropped)
+        SendMessageA(s->list, WM_CHAR, key, 0);
+    else
+        StepSelection(window, s, WM_CHAR, key);
+}
+
+// A typed character. An owner-drawn box asks its own window procedure first (WM_CHARTOITEM, so a
+// subclass can keep typing off some items): -1 takes the letter search, -2 and indexes out of
+// range select nothing, an index selects that item as the user's change.
+void TypedCharacter(HWND window, const ComboPtr& s, WPARAM key)
+{
+    if (!OwnerDrawn(window)) {
+        LetterSearch(window, s, key);
+        return;
+    }
+    const int caret = static_cast<int>(SendMessageA(s->list, LB_GETCURSEL, 0, 0));
+    const LRESULT answer = SendMessageA(window, WM_CHARTOITEM, MAKEWPARAM(LOWORD(key), caret),
+                                        reinterpret_cast<LPARAM>(s->list));
+    if (!s->alive)
+        return;
+    if (answer == -1) {
+        LetterSearch(window, s, key);
+        return;
+    }
+    if (answer < 0 || answer >= Count(*s))
+        return;
+    const int index = static_cast<int>(answer);
+    if (s->dropped) {
+        SendMessageA(s->list, LB_SETCURSEL, static_cast<WPARAM>(index), 0);
+        return;
+    }
+    if (index == s->selection)
+        return;
+    SetSelection(window, *s, index);
+    NotifyCommand(window, CBN_SELCHANGE);
+}
+
 bool IsNavigation(WPARAM key)
 {
     return key == VK_UP || key == VK_DOWN || key == VK_PRIOR || key == VK_NEXT || key == VK_HOME || key == VK_END;
@@ -198,8 +287,58 @@ LRESULT KeyDown(HWND window, const ComboPtr& s, UINT message, WPARAM key, LPARAM
     return DefWindowProcA(window, message, key, lParam);
 }
 
+// The field of an owner-drawn box: WM_DRAWITEM with ODS_COMBOBOXEDIT for the selection (-1: none).
+void DrawOwnerField(HWND window, const ComboPtr& s, HDC dc, const RECT& field, bool highlighted)
+{
+    HWND owner = NotifyTarget(window);
+    if (!owner)
+        return;
+    DRAWITEMSTRUCT dis{};
+    dis.CtlType = ODT_COMBOBOX;
+    dis.CtlID = static_cast<UINT>(GetDlgCtrlID(window));
+    dis.itemID = static_cast<UINT>(s->selection);
+    dis.itemAction = ODA_DRAWENTIRE;
+    dis.itemState = ODS_COMBOBOXEDIT | (highlighted ? ODS_SELECTED | ODS_FOCUS : 0u) |
+                    (Enabled(window) ? 0u : ODS_DISABLED);
+    dis.hwndItem = window;
+    dis.hDC = dc;
+    dis.rcItem = field;
+    if (s->selection >= 0)
+        dis.itemData = static_cast<ULONG_PTR>(SendMessageA(s->list, LB_GETITEMDATA, static_cast<WPARAM>(s->selection), 0));
+    SendMessageA(owner, WM_DRAWITEM, dis.CtlID, reinterpret_cast<LPARAM>(&dis));
+}
+
+void PaintField(HWND window, const ComboPtr& s, HDC dc)
+{
+    RECT field = FieldRect(window);
+    InflateRect(&field, -1, -1);
+    const bool highlighted = s->focused && !s->dropped;
+    if (OwnerDrawn(window)) {
+        DrawOwnerField(window, s, dc, field, highlighted);
+        return;
+    }
+    if (highlighted) {
+        FillRect(dc, &field, GetSysColorBrush(COLOR_HIGHLIGHT));
+        SetTextColor(dc, GetSysColor(COLOR_HIGHLIGHTTEXT));
+    } else if (!Enabled(window)) {
+        SetTextColor(dc, GetSysColor(COLOR_GRAYTEXT));
+    }
+    SetBkMode(dc, TRANSPARENT);
+    RECT text = field;
+    text.left += 2;
+    if (s->selection >= 0) {
+        const std::string item = ItemText(*s, s->selection);
+        DrawTextA(dc, item.c_str(), static_cast<int>(item.size()), &text, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+    }
+    if (highlighted)
+        DrawFocusRect(dc, &field);
+}
+
 void Paint(HWND window, const ComboPtr& s)
 {
+    MeasureField(window, s);
+    if (!s->alive)
+        return;
     PAINTSTRUCT ps;
     HDC dc = BeginPaint(window, &ps);
     if (!dc)
@@ -218,25 +357,13 @@ void Paint(HWND window, const ComboPtr& s)
     FillRect(dc, &client, enabled ? brush : GetSysColorBrush(COLOR_BTNFACE));
     RECT edge = client;
     DrawEdge(dc, &edge, EDGE_SUNKEN, BF_RECT);
-    if (IsDropDownList(window)) {
-        RECT field = FieldRect(window);
-        InflateRect(&field, -1, -1);
-        const bool highlighted = s->focused && !s->dropped;
-        if (highlighted) {
-            FillRect(dc, &field, GetSysColorBrush(COLOR_HIGHLIGHT));
-            SetTextColor(dc, GetSysColor(COLOR_HIGHLIGHTTEXT));
-        } else if (!enabled) {
-            SetTextColor(dc, GetSysColor(COLOR_GRAYTEXT));
+    if (ListLike(window, *s)) {
+        PaintField(window, s, dc);
+        if (!s->alive || !IsWindow(window)) {
+            RestoreDC(dc, saved);
+            EndPaint(window, &ps);
+            return;
         }
-        SetBkMode(dc, TRANSPARENT);
-        RECT text = field;
-        text.left += 2;
-        if (s->selection >= 0) {
-            const std::string item = ItemText(*s, s->selection);
-            DrawTextA(dc, item.c_str(), static_cast<int>(item.size()), &text, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
-        }
-        if (highlighted)
-            DrawFocusRect(dc, &field);
     }
     const RECT button = ButtonRect(window);
     DrawButtonFace(dc, button, s->dropped);
@@ -339,7 +466,10 @@ LRESULT ItemMessage(HWND window, const ComboPtr& s, UINT message, WPARAM wParam,
         return SendMessageA(s->list, LB_SETITEMHEIGHT, 0, height);
     }
     case CB_GETITEMHEIGHT:
-        return static_cast<int>(wParam) == -1 ? FieldHeight(*s) : SendMessageA(s->list, LB_GETITEMHEIGHT, 0, 0);
+        if (static_cast<int>(wParam) != -1)
+            return SendMessageA(s->list, LB_GETITEMHEIGHT, 0, 0);
+        MeasureField(window, s);
+        return FieldHeight(*s);
     case CB_SHOWDROPDOWN:
         if (wParam)
             Drop(window, s);
@@ -407,7 +537,7 @@ LRESULT InputMessage(HWND window, const ComboPtr& s, UINT message, WPARAM wParam
             return 0;
         const RECT button = ButtonRect(window);
         const POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-        if (IsDropDownList(window) || PtInRect(&button, p)) {
+        if (ListLike(window, *s) || PtInRect(&button, p)) {
             if (s->dropped)
                 Close(window, s, false);
             else
@@ -421,11 +551,10 @@ LRESULT InputMessage(HWND window, const ComboPtr& s, UINT message, WPARAM wParam
     case WM_CHAR:
         if (s->edit)
             return 0;
-        if (s->dropped)
-            SendMessageA(s->list, WM_CHAR, wParam, 0);
-        else
-            StepSelection(window, s, WM_CHAR, wParam);
+        TypedCharacter(window, s, wParam);
         return 0;
+    case WM_CHARTOITEM:
+        return -1; // the letter search
     case WM_GETDLGCODE: {
         UINT code = DLGC_WANTARROWS | DLGC_WANTCHARS;
         const auto* msg = reinterpret_cast<const MSG*>(lParam);
@@ -465,7 +594,15 @@ LRESULT ComboMessage(HWND window, const ComboPtr& s, UINT message, WPARAM wParam
         Create(window, s, reinterpret_cast<const CREATESTRUCTA*>(lParam));
         SetWindowPos(window, nullptr, 0, 0, reinterpret_cast<const CREATESTRUCTA*>(lParam)->cx, FieldHeight(*s),
                      SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-        PlaceEdit(window, *s);
+        MeasureField(window, s);
+        if (s->alive)
+            PlaceEdit(window, *s);
+        return 0;
+    case WM_PARENTNOTIFY:
+        if (LOWORD(wParam) == WM_DESTROY && s->edit && reinterpret_cast<HWND>(lParam) == s->edit) {
+            s->edit = nullptr;
+            Redraw(window);
+        }
         return 0;
     case WM_DESTROY:
         if (s->list && IsWindow(s->list))
@@ -543,12 +680,12 @@ LRESULT CALLBACK ComboBoxWindowProc(HWND window, UINT message, WPARAM wParam, LP
                 SendMessageA(s->edit, WM_SETFONT, wParam, lParam);
             if (s->list)
                 SendMessageA(s->list, WM_SETFONT, wParam, lParam);
-            RECT r{};
-            GetWindowRect(window, &r);
-            SetWindowPos(window, nullptr, 0, 0, r.right - r.left, FieldHeight(*s), SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+            KeepHeight(window, *s);
         }
         return result;
     }
+    if (s->edit && !IsWindow(s->edit))
+        s->edit = nullptr; // destroyed without telling its parent (WS_EX_NOPARENTNOTIFY)
     return ComboMessage(window, s, message, wParam, lParam);
 }
 

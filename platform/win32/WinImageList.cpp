@@ -337,7 +337,25 @@ int AddFromBitmap(HIMAGELIST handle, HBITMAP image, const QImage* maskImage, con
 }
 
 // Draws picture i of a list at (x, y), dx x dy of it (0: all).
-bool DrawListPicture(HIMAGELIST handle, int i, HDC dc, int x, int y, int dx, int dy, COLORREF background, UINT style)
+// Each of the picture's own pixels half its colour and half `with`; its alpha stays.
+void BlendHalf(QImage& color, const QImage& mask, bool masked, COLORREF with)
+{
+    const int r = GetRValue(with);
+    const int g = GetGValue(with);
+    const int b = GetBValue(with);
+    for (int py = 0; py < color.height(); ++py) {
+        auto* row = reinterpret_cast<quint32*>(color.scanLine(py));
+        for (int px = 0; px < color.width(); ++px) {
+            if (masked && mask.constScanLine(py)[px])
+                continue;
+            const QRgb p = row[px];
+            row[px] = qRgba((qRed(p) + r) / 2, (qGreen(p) + g) / 2, (qBlue(p) + b) / 2, qAlpha(p));
+        }
+    }
+}
+
+bool DrawListPicture(HIMAGELIST handle, int i, HDC dc, int x, int y, int dx, int dy, COLORREF background,
+                     COLORREF foreground, UINT style)
 {
     QImage color;
     QImage mask;
@@ -366,6 +384,9 @@ bool DrawListPicture(HIMAGELIST handle, int i, HDC dc, int x, int y, int dx, int
                 reinterpret_cast<quint32*>(shown.scanLine(py))[px] = mask.constScanLine(py)[px] ? 0xFFFFFFFFu : 0xFF000000u;
         return DrawPictures(dc, x, y, shown, OpaqueMask(w, h), Mode::ImageOnly);
     }
+    if ((style & ILD_BLEND50) && foreground != CLR_NONE)
+        BlendHalf(color, mask, masked && !(style & ILD_IMAGE),
+                  foreground == CLR_DEFAULT ? GetSysColor(COLOR_HIGHLIGHT) : foreground);
     if (!masked || (style & ILD_IMAGE))
         return DrawPictures(dc, x, y, color, mask, alpha ? Mode::Alpha : Mode::ImageOnly);
     const bool fill = !(style & ILD_TRANSPARENT) && background != CLR_NONE && background != CLR_DEFAULT;
@@ -657,13 +678,13 @@ BOOL ImageList_GetIconSize(HIMAGELIST handle, int* cx, int* cy)
 
 BOOL ImageList_Draw(HIMAGELIST list, int i, HDC dc, int x, int y, UINT style)
 {
-    return DrawListPicture(list, i, dc, x, y, 0, 0, CLR_DEFAULT, style) ? TRUE : FALSE;
+    return DrawListPicture(list, i, dc, x, y, 0, 0, CLR_DEFAULT, CLR_DEFAULT, style) ? TRUE : FALSE;
 }
 
-BOOL ImageList_DrawEx(HIMAGELIST list, int i, HDC dc, int x, int y, int dx, int dy, COLORREF background, COLORREF,
-                      UINT style)
+BOOL ImageList_DrawEx(HIMAGELIST list, int i, HDC dc, int x, int y, int dx, int dy, COLORREF background,
+                      COLORREF foreground, UINT style)
 {
-    return DrawListPicture(list, i, dc, x, y, dx, dy, background, style) ? TRUE : FALSE;
+    return DrawListPicture(list, i, dc, x, y, dx, dy, background, foreground, style) ? TRUE : FALSE;
 }
 
 HICON ImageList_GetIcon(HIMAGELIST handle, int i, UINT)

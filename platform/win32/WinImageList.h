@@ -61,6 +61,7 @@ using PICONINFO = ICONINFO*;
 #define ILD_TRANSPARENT 0x00000001u
 #define ILD_BLEND25 0x00000002u
 #define ILD_BLEND50 0x00000004u
+#define ILD_SELECTED ILD_BLEND50
 #define ILD_MASK 0x00000010u
 #define ILD_IMAGE 0x00000020u
 #define CLR_NONE 0xFFFFFFFFu
@@ -99,7 +100,9 @@ int ImageList_GetImageCount(HIMAGELIST list);
 BOOL ImageList_GetIconSize(HIMAGELIST list, int* cx, int* cy);
 // ILD_NORMAL and ILD_TRANSPARENT draw masked; ILD_NORMAL with a background colour (not CLR_NONE
 // or CLR_DEFAULT) fills the masked pixels with it; ILD_MASK draws the mask, ILD_IMAGE the picture
-// alone. dx and dy draw only part of the picture (0: all of it).
+// alone. dx and dy draw only part of the picture (0: all of it). ILD_SELECTED (ILD_BLEND50) blends
+// the picture's own pixels half with the foreground colour (CLR_DEFAULT, and always for
+// ImageList_Draw: the highlight colour; CLR_NONE: no blend); transparent pixels stay untouched.
 BOOL ImageList_Draw(HIMAGELIST list, int i, HDC dc, int x, int y, UINT style);
 BOOL ImageList_DrawEx(HIMAGELIST list, int i, HDC dc, int x, int y, int dx, int dy, COLORREF background,
                       COLORREF foreground, UINT style);

@@ -48,10 +48,27 @@ bool Multiple(HWND window)
     return (StyleOf(window) & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL)) != 0;
 }
 
-// The owner-draw styles count whenever they are set, also when added after creation.
-bool OwnerDrawn(HWND window)
+// The owner-draw styles count whenever they are set, also when added after creation. A combo
+// box's list is drawn by the combo box's owner when the combo box has them.
+bool OwnerDrawn(HWND window, const ListState& s)
 {
+    if (s.combo)
+        return (StyleOf(s.combo) & (CBS_OWNERDRAWFIXED | CBS_OWNERDRAWVARIABLE)) != 0;
     return (StyleOf(window) & (LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE)) != 0;
+}
+
+// Who owner-drawn items are measured and drawn for: the list, or the combo box it drops from.
+struct DrawnFor {
+    UINT type;
+    HWND control;
+    HWND owner;
+};
+
+DrawnFor DrawnForOf(HWND window, const ListState& s)
+{
+    if (s.combo)
+        return DrawnFor{ODT_COMBOBOX, s.combo, NotifyTarget(s.combo)};
+    return DrawnFor{ODT_LISTBOX, window, NotifyTarget(window)};
 }
 
 int ItemHeight(const ListState& s)
@@ -108,17 +125,18 @@ void SetLeft(HWND window, ListState& s, int left)
 // Asks the owner of an owner-drawn list for the item height, once.
 void EnsureMeasured(HWND window, ListState& s)
 {
-    if (s.measured || !OwnerDrawn(window))
+    if (s.measured || !OwnerDrawn(window, s))
         return;
     s.measured = true;
+    const DrawnFor drawn = DrawnForOf(window, s);
     MEASUREITEMSTRUCT mis{};
-    mis.CtlType = ODT_LISTBOX;
-    mis.CtlID = static_cast<UINT>(GetDlgCtrlID(window));
+    mis.CtlType = drawn.type;
+    mis.CtlID = static_cast<UINT>(GetDlgCtrlID(drawn.control));
     mis.itemHeight = static_cast<UINT>(ItemHeight(s));
-    mis.itemWidth = static_cast<UINT>(ClientWidth(window));
+    mis.itemWidth = static_cast<UINT>(ClientWidth(drawn.control));
     mis.itemData = s.items.empty() ? 0 : s.items.front().data;
-    if (HWND target = s.combo ? s.combo : NotifyTarget(window))
-        SendMessageA(target, WM_MEASUREITEM, mis.CtlID, reinterpret_cast<LPARAM>(&mis));
+    if (drawn.owner)
+        SendMessageA(drawn.owner, WM_MEASUREITEM, mis.CtlID, reinterpret_cast<LPARAM>(&mis));
     if (mis.itemHeight > 0 && mis.itemHeight <= static_cast<UINT>(kMaxItemHeight) && s.itemHeight == 0)
         s.itemHeight = static_cast<int>(mis.itemHeight);
 }
@@ -307,28 +325,29 @@ int NearestItem(const ListState& s, POINT p)
     return std::clamp(s.top + row, 0, Count(s) - 1);
 }
 
-// Each visible item drawn by the owner (WM_DRAWITEM, ODT_LISTBOX) with its state and data.
+// Each visible item drawn by the owner (WM_DRAWITEM, ODT_LISTBOX or ODT_COMBOBOX) with its state
+// and data.
 void PaintOwnerDrawn(HWND window, const ListPtr& s, HDC dc, const RECT& client)
 {
     const int height = ItemHeight(*s);
-    const UINT id = static_cast<UINT>(GetDlgCtrlID(window));
-    HWND owner = NotifyTarget(window);
-    const UINT disabled = Enabled(window) ? 0u : ODS_DISABLED;
+    const DrawnFor drawn = DrawnForOf(window, *s);
+    const UINT id = static_cast<UINT>(GetDlgCtrlID(drawn.control));
+    const UINT disabled = Enabled(drawn.control) ? 0u : ODS_DISABLED;
     for (int i = s->top; s->alive && i < Count(*s) && (i - s->top) * height < client.bottom; ++i) {
         DRAWITEMSTRUCT dis{};
-        dis.CtlType = ODT_LISTBOX;
+        dis.CtlType = drawn.type;
         dis.CtlID = id;
         dis.itemID = static_cast<UINT>(i);
         dis.itemAction = ODA_DRAWENTIRE;
         dis.itemState = (IsSelected(*s, window, i) ? ODS_SELECTED : 0u) |
                         (i == s->current && s->focused ? ODS_FOCUS : 0u) | disabled;
-        dis.hwndItem = window;
+        dis.hwndItem = drawn.control;
         dis.hDC = dc;
         dis.rcItem = RECT{-s->left, (i - s->top) * height, std::max(client.right, s->extent) - s->left,
                           (i - s->top + 1) * height};
         dis.itemData = s->items[static_cast<std::size_t>(i)].data;
-        if (owner)
-            SendMessageA(owner, WM_DRAWITEM, id, reinterpret_cast<LPARAM>(&dis));
+        if (drawn.owner)
+            SendMessageA(drawn.owner, WM_DRAWITEM, id, reinterpret_cast<LPARAM>(&dis));
     }
 }
 
@@ -353,7 +372,7 @@ void Paint(HWND window, const ListPtr& s)
         return;
     }
     FillRect(dc, &client, brush);
-    if (OwnerDrawn(window) && !s->combo) {
+    if (OwnerDrawn(window, *s)) {
         PaintOwnerDrawn(window, s, dc, client);
         RestoreDC(dc, saved);
         EndPaint(window, &ps);

@@ -507,6 +507,28 @@ DWORD CheckMenuItem(HMENU menu, UINT item, UINT check)
     return previous;
 }
 
+BOOL CheckMenuRadioItem(HMENU menu, UINT first, UINT last, UINT check, UINT flags)
+{
+    const UINT by = flags & MF_BYPOSITION;
+    auto from = Locate(menu, first, by);
+    auto to = Locate(menu, last, by);
+    if (!from || !to || from->menu != to->menu || from->index > to->index)
+        return FALSE;
+    auto checked = Locate(menu, check, by);
+    if (!checked || checked->menu != from->menu || checked->index < from->index || checked->index > to->index)
+        return FALSE;
+    for (std::size_t i = from->index; i <= to->index; ++i) {
+        MenuItem& entry = from->menu->items[i];
+        if (lwplatform::detail::IsSeparator(entry))
+            continue;
+        entry.state &= ~MFS_CHECKED;
+    }
+    MenuItem& entry = checked->item();
+    entry.type |= MFT_RADIOCHECK;
+    entry.state |= MFS_CHECKED;
+    return TRUE;
+}
+
 int GetMenuItemCount(HMENU menu)
 {
     Menu* m = Valid(menu);

@@ -191,6 +191,10 @@ BOOL RemoveMenu(HMENU menu, UINT position, UINT flags);
 // DWORD for CheckMenuItem) when there is no such entry.
 BOOL EnableMenuItem(HMENU menu, UINT item, UINT enable);
 DWORD CheckMenuItem(HMENU menu, UINT item, UINT check);
+// Checks `check` as a radio entry (MFT_RADIOCHECK, MFS_CHECKED) and unchecks the other entries
+// from `first` to `last` (positions with MF_BYPOSITION, otherwise commands, both in one menu).
+// FALSE when the range is not in one menu or `check` is not in it.
+BOOL CheckMenuRadioItem(HMENU menu, UINT first, UINT last, UINT check, UINT flags);
 int GetMenuItemCount(HMENU menu);
 // The entry's command; -1 for a popup entry or no entry.
 UINT GetMenuItemID(HMENU menu, int position);

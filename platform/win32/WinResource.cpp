@@ -2,13 +2,16 @@
 
 #include "platform/win32/WinFile.h"
 #include "platform/win32/WinGdi.h"
+#include "platform/win32/WinUser.h"
 
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -400,7 +403,53 @@ BOOL FreeResource(HGLOBAL)
     return FALSE;
 }
 
-HBITMAP LoadBitmapA(HINSTANCE module, LPCSTR name)
+namespace {
+
+// The system colour for one of the three greys of 3-D bitmaps; nullopt for any other colour.
+std::optional<COLORREF> Map3DColor(int r, int g, int b)
+{
+    if (r != g || g != b)
+        return std::nullopt;
+    switch (r) {
+    case 128: return GetSysColor(COLOR_3DSHADOW);
+    case 192: return GetSysColor(COLOR_3DFACE);
+    case 223: return GetSysColor(COLOR_3DLIGHT);
+    default: return std::nullopt;
+    }
+}
+
+// The 3-D greys of a checked DIB (header, colour table and pixels in `dib`) mapped in place.
+void Map3DColors(unsigned char* dib, std::size_t headerBytes, std::size_t imageBytes)
+{
+    BITMAPINFOHEADER header{};
+    std::memcpy(&header, dib, sizeof header);
+    if (header.biBitCount <= 8) {
+        for (std::size_t at = header.biSize; at + 4 <= headerBytes; at += 4)
+            if (auto c = Map3DColor(dib[at + 2], dib[at + 1], dib[at])) {
+                dib[at] = GetBValue(*c);
+                dib[at + 1] = GetGValue(*c);
+                dib[at + 2] = GetRValue(*c);
+            }
+        return;
+    }
+    if (header.biCompression != BI_RGB || (header.biBitCount != 24 && header.biBitCount != 32) || header.biWidth <= 0)
+        return;
+    const std::size_t bytesPerPixel = header.biBitCount / 8u;
+    const std::size_t stride = (static_cast<std::size_t>(header.biWidth) * header.biBitCount + 31) / 32 * 4;
+    const std::size_t rows = static_cast<std::size_t>(std::abs(static_cast<long long>(header.biHeight)));
+    unsigned char* pixels = dib + headerBytes;
+    for (std::size_t row = 0; row < rows && (row + 1) * stride <= imageBytes; ++row)
+        for (std::size_t x = 0; x < static_cast<std::size_t>(header.biWidth); ++x) {
+            unsigned char* p = pixels + row * stride + x * bytesPerPixel;
+            if (auto c = Map3DColor(p[2], p[1], p[0])) {
+                p[0] = GetBValue(*c);
+                p[1] = GetGValue(*c);
+                p[2] = GetRValue(*c);
+            }
+        }
+}
+
+HBITMAP LoadBitmapResource(HINSTANCE module, LPCSTR name, bool map3D)
 {
     HRSRC found = FindResourceA(module, name, RT_BITMAP);
     if (!found)
@@ -424,9 +473,27 @@ HBITMAP LoadBitmapA(HINSTANCE module, LPCSTR name)
     }
     std::vector<std::uint32_t> aligned((headerBytes + imageBytes + 3) / 4);
     std::memcpy(aligned.data(), bytes, headerBytes + imageBytes);
+    if (map3D)
+        Map3DColors(reinterpret_cast<unsigned char*>(aligned.data()), headerBytes, imageBytes);
     const auto* info = reinterpret_cast<const BITMAPINFO*>(aligned.data());
     const auto* pixels = reinterpret_cast<const unsigned char*>(aligned.data()) + headerBytes;
     return CreateDIBitmap(nullptr, &info->bmiHeader, CBM_INIT, pixels, info, DIB_RGB_COLORS);
+}
+
+} // namespace
+
+HBITMAP LoadBitmapA(HINSTANCE module, LPCSTR name)
+{
+    return LoadBitmapResource(module, name, false);
+}
+
+HANDLE LoadImageA(HINSTANCE module, LPCSTR name, UINT type, int cx, int cy, UINT flags)
+{
+    if (type != IMAGE_BITMAP || cx != 0 || cy != 0) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    return LoadBitmapResource(module, name, (flags & LR_LOADMAP3DCOLORS) != 0);
 }
 
 namespace lwplatform {

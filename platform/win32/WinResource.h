@@ -111,6 +111,16 @@ BOOL FreeResource(HGLOBAL data);
 // no DIB of this system.
 HBITMAP LoadBitmapA(HINSTANCE module, LPCSTR name);
 
+#define IMAGE_BITMAP 0u
+#define LR_DEFAULTCOLOR 0x00000000u
+#define LR_LOADMAP3DCOLORS 0x00001000u
+// IMAGE_BITMAP from a module's resources, by name or number, as LoadBitmapA reads it (delete it
+// with DeleteObject). LR_LOADMAP3DCOLORS turns the greys 128, 192 and 223 into COLOR_3DSHADOW,
+// COLOR_3DFACE and COLOR_3DLIGHT: in the colour table, or in the pixels of a 24- or 32-bit bitmap.
+// The bitmap keeps the resource's size: other image types and a cx or cy other than 0 answer null
+// with ERROR_INVALID_PARAMETER.
+HANDLE LoadImageA(HINSTANCE module, LPCSTR name, UINT type, int cx, int cy, UINT flags);
+
 namespace lwplatform {
 
 // One entry of a string table as compiled in.

@@ -85,6 +85,41 @@ TEST(ImageList, AddMaskedDrawsOnlyThePixelsOtherThanTheMaskColour)
     EXPECT_FALSE(ImageList_Destroy(list));
 }
 
+// ILD_SELECTED blends the picture's own pixels half with the highlight colour, or with DrawEx's
+// foreground colour; masked pixels keep what lies under them, and CLR_NONE blends nothing.
+TEST(ImageList, SelectedDrawingBlendsTowardTheHighlightAndLeavesMaskedPixels)
+{
+    HBITMAP bitmap = MakeBitmap(16, 16, [](int x, int y) { return InSquare(x, y) ? kRed : kMagenta; });
+    HIMAGELIST list = ImageList_Create(16, 16, ILC_COLOR24 | ILC_MASK, 1, 1);
+    ASSERT_EQ(ImageList_AddMasked(list, bitmap, RGB(255, 0, 255)), 0);
+    const COLORREF highlight = GetSysColor(COLOR_HIGHLIGHT);
+    const auto half = [](COLORREF with) {
+        return static_cast<std::uint32_t>(((255 + GetRValue(with)) / 2) << 16 | (GetGValue(with) / 2) << 8 |
+                                          (GetBValue(with) / 2));
+    };
+    struct Case {
+        const char* what;
+        bool ex;
+        COLORREF foreground;
+        std::uint32_t inside;
+    };
+    const Case cases[] = {
+        {"ImageList_Draw", false, CLR_DEFAULT, half(highlight)},
+        {"DrawEx with the default", true, CLR_DEFAULT, half(highlight)},
+        {"DrawEx with its own colour", true, RGB(0, 0, 200), half(RGB(0, 0, 200))},
+        {"DrawEx with no colour", true, CLR_NONE, kRed & 0xFFFFFF},
+    };
+    for (const Case& c : cases) {
+        GdiCanvas canvas(16, 16, kGreen);
+        ASSERT_TRUE(c.ex ? ImageList_DrawEx(list, 0, canvas.dc, 0, 0, 0, 0, CLR_NONE, c.foreground, ILD_SELECTED)
+                         : ImageList_Draw(list, 0, canvas.dc, 0, 0, ILD_SELECTED | ILD_TRANSPARENT));
+        EXPECT_EQ(canvas.at(6, 6) & 0xFFFFFF, c.inside) << c.what;
+        EXPECT_EQ(canvas.at(1, 1) & 0xFFFFFF, kGreen & 0xFFFFFF) << c.what << ": masked pixels untouched";
+    }
+    DeleteObject(bitmap);
+    ImageList_Destroy(list);
+}
+
 TEST(ImageList, PicturesSideBySideWithAMaskAddRemoveAndReplace)
 {
     // Two 8 x 8 pictures in one bitmap: red left, blue right; the mask clears each one's left half.

@@ -427,4 +427,26 @@ TEST_F(ComboTest, SelectStringIsSilentAndTheDroppedRectangleIsTheOpenLists)
     SendMessageA(combo, CB_SHOWDROPDOWN, FALSE, 0);
 }
 
+// A press and release sent by another window (not injected) to the arrow open the list and
+// leave it open, as a click on the arrow does.
+TEST_F(ComboTest, PressAndReleaseSentToTheArrowLeaveTheListOpen)
+{
+    for (DWORD kind : {CBS_DROPDOWN, CBS_DROPDOWNLIST}) {
+        HWND combo = MakeCombo(kind);
+        RECT client{};
+        GetClientRect(combo, &client);
+        const LPARAM arrow = MAKELPARAM(client.right - 5, client.bottom / 2);
+        SendMessageA(combo, WM_LBUTTONDOWN, MK_LBUTTON, arrow);
+        SendMessageA(combo, WM_LBUTTONUP, 0, arrow);
+        Pump();
+        EXPECT_TRUE(SendMessageA(combo, CB_GETDROPPEDSTATE, 0, 0)) << kind;
+        EXPECT_EQ(Codes(WM_COMMAND, combo), std::vector<UINT>{CBN_DROPDOWN}) << kind;
+        HWND list = OpenList();
+        ASSERT_NE(list, nullptr) << kind;
+        EXPECT_TRUE(IsWindowVisible(list)) << kind;
+        SendMessageA(combo, CB_SHOWDROPDOWN, FALSE, 0);
+        DestroyWindow(combo);
+    }
+}
+
 } // namespace

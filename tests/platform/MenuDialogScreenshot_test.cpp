@@ -18,7 +18,7 @@
 
 namespace {
 
-enum : UINT { kOpen = 1, kSave = 2, kSubA = 3, kSubB = 4, kClose = 5, kDrawn = 6 };
+enum : UINT { kOpen = 1, kSave = 2, kSubA = 3, kSubB = 4, kClose = 5, kDrawn = 6, kRadio = 7 };
 
 LRESULT CALLBACK ShotOwnerProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
@@ -103,6 +103,8 @@ TEST_F(ScreenshotTest, OpenPopupMenuWithASubMenu)
     AppendMenuA(menu, MF_POPUP, reinterpret_cast<UINT_PTR>(sub), "&More");
     AppendMenuA(menu, MF_OWNERDRAW, kDrawn, nullptr);
     AppendMenuA(menu, MF_STRING | MF_GRAYED, kClose, "&Close");
+    AppendMenuA(menu, MF_STRING, kRadio, "&Radio entry");
+    CheckMenuRadioItem(menu, kRadio, kRadio, kRadio, MF_BYCOMMAND);
 
     QImage picture;
     QRect area;

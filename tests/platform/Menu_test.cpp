@@ -848,4 +848,89 @@ TEST(MenuCalls, LoadMenuReadsTheStandardTemplate)
     EXPECT_EQ(LoadMenuA(m.Handle(), "MISSING"), nullptr);
 }
 
+// Radio entries: CheckMenuRadioItem checks one entry of a range and unchecks the rest; the hook
+// sees the radio type; a checked radio entry shows a round bullet where a check entry shows a tick.
+TEST_F(MenuTest, RadioEntriesCheckOneOfARangeAndShowABullet)
+{
+    HMENU menu = CreatePopupMenu();
+    for (UINT id : {kOpen, kSave, kClose})
+        AppendMenuA(menu, MF_STRING | MF_CHECKED, id, "Entry");
+    AppendMenuA(menu, MF_STRING | MF_CHECKED, kDrawn, "Outside the range");
+    struct Case {
+        const char* what;
+        UINT first, last, check, flags;
+        BOOL answer;
+        UINT checked; // the command left checked in the range; 0: as before
+    };
+    const Case cases[] = {
+        {"by command", kOpen, kClose, kSave, MF_BYCOMMAND, TRUE, kSave},
+        {"by position", 0, 2, 2, MF_BYPOSITION, TRUE, kClose},
+        {"check outside the range", 0, 1, 3, MF_BYPOSITION, FALSE, kClose},
+        {"range past the end", 0, 9, 1, MF_BYPOSITION, FALSE, kClose},
+        {"reversed range", kClose, kOpen, kSave, MF_BYCOMMAND, FALSE, kClose},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(CheckMenuRadioItem(menu, c.first, c.last, c.check, c.flags), c.answer) << c.what;
+        for (UINT id : {kOpen, kSave, kClose})
+            EXPECT_EQ((GetMenuState(menu, id, MF_BYCOMMAND) & MF_CHECKED) != 0, id == c.checked) << c.what << id;
+        EXPECT_TRUE(GetMenuState(menu, kDrawn, MF_BYCOMMAND) & MF_CHECKED) << c.what;
+    }
+    MENUITEMINFOA info{};
+    info.cbSize = sizeof info;
+    info.fMask = MIIM_FTYPE;
+    ASSERT_TRUE(GetMenuItemInfoA(menu, kClose, FALSE, &info));
+    EXPECT_TRUE(info.fType & MFT_RADIOCHECK);
+    ASSERT_TRUE(GetMenuItemInfoA(menu, kDrawn, FALSE, &info));
+    EXPECT_FALSE(info.fType & MFT_RADIOCHECK);
+
+    {
+        HookGuard guard;
+        std::vector<UINT> types;
+        lwplatform::SetPopupMenuHook([&](const PopupMenuRequest& r) {
+            for (const auto& e : r.entries)
+                types.push_back(e.type & MFT_RADIOCHECK);
+            return 0u;
+        });
+        Track(menu);
+        EXPECT_EQ(types, (std::vector<UINT>{0u, MFT_RADIOCHECK, MFT_RADIOCHECK, 0u}))
+            << "the entries checked as radio entries";
+    }
+
+    // The mark's dark pixels in the check column: a filled round bullet has more than a thin tick.
+    Script script;
+    QSize marks[2];
+    int ink[2] = {0, 0};
+    script.Then([&] {
+        lwplatform::PaintPendingWindows();
+        HWND popup = PopupWindows().front();
+        const QImage image = lwplatform::PresentedTopLevelImage(popup);
+        RECT frame{};
+        GetWindowRect(popup, &frame);
+        const UINT positions[2] = {2, 3}; // the radio entry, the check entry
+        for (int k = 0; k < 2; ++k) {
+            RECT r{};
+            GetMenuItemRect(nullptr, menu, positions[k], &r);
+            OffsetRect(&r, -frame.left, -frame.top);
+            int left = 1 << 20, right = -1, top = 1 << 20, bottom = -1;
+            for (int y = r.top; y < r.bottom; ++y)
+                for (int x = r.left; x < r.left + 16; ++x)
+                    if (qGray(image.pixel(x, y)) < 80) {
+                        ++ink[k];
+                        left = std::min(left, x);
+                        right = std::max(right, x);
+                        top = std::min(top, y);
+                        bottom = std::max(bottom, y);
+                    }
+            marks[k] = right < 0 ? QSize() : QSize(right - left + 1, bottom - top + 1);
+        }
+    });
+    script.Then([] { Key(VK_ESCAPE); });
+    Track(menu);
+    ASSERT_TRUE(marks[0].isValid() && marks[1].isValid());
+    EXPECT_EQ(marks[0].width(), marks[0].height()) << "a round bullet";
+    EXPECT_GE(marks[0].width(), 5);
+    EXPECT_GT(ink[0], ink[1] + 8) << "a tick for the check entry";
+    DestroyMenu(menu);
+}
+
 } // namespace

@@ -179,6 +179,43 @@ TEST(ResourceLookup, LoadBitmapGivesTheFilePixels)
     EXPECT_EQ(LoadBitmapA(nullptr, "TRACK"), nullptr);
 }
 
+// LoadImageA maps the three greys of 3-D bitmaps to the system colours with LR_LOADMAP3DCOLORS,
+// in the pixels of a 24-bit bitmap and in the colour table of an 8-bit one; other colours, and
+// everything without the flag, stay as stored.
+TEST(ResourceLookup, LoadImageMapsTheThreeDGreys)
+{
+    TestModule m;
+    const std::vector<std::uint32_t> colors{0x808080, 0xC0C0C0, 0xDFDFDF, 0x123456, 0x818181, 0xFFFFFF};
+    ASSERT_TRUE(m.Add(RT_BITMAP, "DEEP", lwtest::PackedDib24(6, 1, colors)));
+    Bytes paletted;
+    lwtest::PutInfoHeader(paletted, 6, 1, 8, 6);
+    for (std::uint32_t c : colors)
+        lwtest::Put32(paletted, c); // RGBQUAD: blue, green, red, 0
+    for (unsigned char i = 0; i < 6; ++i)
+        paletted.push_back(i);
+    paletted.insert(paletted.end(), 2, 0); // the row's padding
+    ASSERT_TRUE(m.Add(RT_BITMAP, MAKEINTRESOURCEA(7), paletted));
+    const COLORREF mapped[6] = {GetSysColor(COLOR_3DSHADOW), GetSysColor(COLOR_3DFACE), GetSysColor(COLOR_3DLIGHT),
+                                RGB(0x12, 0x34, 0x56), RGB(0x81, 0x81, 0x81), RGB(255, 255, 255)};
+    for (LPCSTR name : {static_cast<LPCSTR>("DEEP"), static_cast<LPCSTR>(MAKEINTRESOURCEA(7))}) {
+        for (UINT flags : {LR_DEFAULTCOLOR, LR_LOADMAP3DCOLORS}) {
+            auto bitmap = static_cast<HBITMAP>(LoadImageA(m.Handle(), name, IMAGE_BITMAP, 0, 0, flags));
+            ASSERT_NE(bitmap, nullptr) << flags;
+            for (int x = 0; x < 6; ++x) {
+                const std::uint32_t c = colors[static_cast<std::size_t>(x)];
+                const COLORREF stored = RGB((c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF);
+                EXPECT_EQ(PixelOfBitmap(bitmap, x, 0), flags ? mapped[x] : stored) << flags << " " << x;
+            }
+            EXPECT_TRUE(DeleteObject(bitmap));
+        }
+    }
+    SetLastError(0);
+    EXPECT_EQ(LoadImageA(m.Handle(), "DEEP", IMAGE_BITMAP, 12, 2, 0), nullptr);
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+    EXPECT_EQ(LoadImageA(m.Handle(), "DEEP", 1u, 0, 0, 0), nullptr);
+    EXPECT_EQ(LoadImageA(m.Handle(), "MISSING", IMAGE_BITMAP, 0, 0, LR_LOADMAP3DCOLORS), nullptr);
+}
+
 TEST(ResourceLookup, BitmapWhoseHeaderClaimsMoreThanItHoldsIsRefused)
 {
     TestModule m;
