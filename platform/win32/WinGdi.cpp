@@ -1375,7 +1375,7 @@ BlitSource SourceOfDC(DC* dc, const QRect& needed, QRect* full = nullptr)
     s.bkColor = s.bitsPixel == 16 ? ColorRefOf(StoredPixel(16, PixelOf(dc->s.bkColor))) : dc->s.bkColor;
     if (!t.valid() || t.width <= 0 || t.height <= 0)
         return s;
-    s.bounds = needed.intersected(QRect(0, 0, t.width, t.height));
+    s.bounds = needed.intersected(t.readable());
     if (s.bounds.isEmpty()) {
         s.image = QImage(1, 1, QImage::Format_ARGB32); // nothing readable: every pixel is skipped
         return s;
@@ -1646,15 +1646,22 @@ BOOL AlphaBlend(HDC dest, int xDest, int yDest, int destWidth, int destHeight, H
     for (const QRect& r : area) {
         for (int y = r.top(); y <= r.bottom(); ++y) {
             const int srcY = sp.y() + static_cast<int>(static_cast<qint64>(y - dp.y()) * srcHeight / destHeight);
+            if (srcY < src.bounds.top() || srcY > src.bounds.bottom())
+                continue;
             const quint32* in = src.Row(srcY);
             quint32* row = t.pixel(0, y);
             if (plainRows) {
-                BlendRowConstant(row + r.left(), in + sp.x() + (r.left() - dp.x()), r.width(), sca);
+                const int left = std::max(r.left(), src.bounds.left() - sp.x() + dp.x());
+                const int right = std::min(r.right(), src.bounds.right() - sp.x() + dp.x());
+                if (left <= right)
+                    BlendRowConstant(row + left, in + sp.x() + (left - dp.x()), right - left + 1, sca);
                 continue;
             }
             for (int x = r.left(); x <= r.right(); ++x) {
                 const int i = x - dp.x();
                 const int srcX = sp.x() + (srcWidth == destWidth ? i : static_cast<int>(static_cast<qint64>(i) * srcWidth / destWidth));
+                if (srcX < src.bounds.left() || srcX > src.bounds.right())
+                    continue;
                 const quint32 sv = in[srcX];
                 const quint32 dv = row[x];
                 // Source channels scaled by the constant alpha; with per-pixel alpha the source
@@ -1696,10 +1703,14 @@ BOOL TransparentBlt(HDC dest, int xDest, int yDest, int destWidth, int destHeigh
     for (const QRect& r : area) {
         for (int y = r.top(); y <= r.bottom(); ++y) {
             const int srcY = sp.y() + static_cast<int>(static_cast<qint64>(y - dp.y()) * srcHeight / destHeight);
+            if (srcY < src.bounds.top() || srcY > src.bounds.bottom())
+                continue;
             const quint32* in = src.Row(srcY);
             quint32* row = t.pixel(0, y);
             for (int x = r.left(); x <= r.right(); ++x) {
                 const int srcX = sp.x() + static_cast<int>(static_cast<qint64>(x - dp.x()) * srcWidth / destWidth);
+                if (srcX < src.bounds.left() || srcX > src.bounds.right())
+                    continue;
                 quint32 v = in[srcX];
                 if ((v & 0xFFFFFF) == key)
                     continue;
