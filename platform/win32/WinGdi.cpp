@@ -1375,7 +1375,7 @@ BlitSource SourceOfDC(DC* dc, const QRect& needed, QRect* full = nullptr)
     s.bkColor = s.bitsPixel == 16 ? ColorRefOf(StoredPixel(16, PixelOf(dc->s.bkColor))) : dc->s.bkColor;
     if (!t.valid() || t.width <= 0 || t.height <= 0)
         return s;
-    s.bounds = needed.intersected(QRect(0, 0, t.width, t.height));
+    s.bounds = needed.intersected(t.readable());
     if (s.bounds.isEmpty()) {
         s.image = QImage(1, 1, QImage::Format_ARGB32); // nothing readable: every pixel is skipped
         return s;
@@ -1646,15 +1646,22 @@ BOOL AlphaBlend(HDC dest, int xDest, int yDest, int destWidth, int destHeight, H
     for (const QRect& r : area) {
         for (int y = r.top(); y <= r.bottom(); ++y) {
             const int srcY = sp.y() + static_cast<int>(static_cast<qint64>(y - dp.y()) * srcHeight / destHeight);
+            if (srcY < src.bounds.top() || srcY > src.bounds.bottom())
+                continue;
             const quint32* in = src.Row(srcY);
             quint32* row = t.pixel(0, y);
             if (plainRows) {
-                BlendRowConstant(row + r.left(), in + sp.x() + (r.left() - dp.x()), r.width(), sca);
+                const int left = std::max(r.left(), src.bounds.left() - sp.x() + dp.x());
+                const int right = std::min(r.right(), src.bounds.right() - sp.x() + dp.x());
+                if (left <= right)
+                    BlendRowConstant(row + left, in + sp.x() + (left - dp.x()), right - left + 1, sca);
                 continue;
             }
             for (int x = r.left(); x <= r.right(); ++x) {
                 const int i = x - dp.x();
                 const int srcX = sp.x() + (srcWidth == destWidth ? i : static_cast<int>(static_cast<qint64>(i) * srcWidth / destWidth));
+                if (srcX < src.bounds.left() || srcX > src.bounds.right())
+                    continue;
                 const quint32 sv = in[srcX];
                 const quint32 dv = row[x];
                 // Source channels scaled by the constant alpha; with per-pixel alpha the source
@@ -1674,6 +1681,30 @@ BOOL AlphaBlend(HDC dest, int xDest, int yDest, int destWidth, int destHeight, H
     return TRUE;
 }
 
+namespace {
+// Copies count pixels but those whose colour is the key; a destination of another depth than 32
+// bits keeps what its depth holds.
+void KeyedRow(quint32* out, const quint32* in, int count, quint32 key, int depth)
+{
+    int x = 0;
+#if defined(__SSE2__)
+    if (depth == 32) {
+        const __m128i rgb = _mm_set1_epi32(0x00FFFFFF), k = _mm_set1_epi32(static_cast<int>(key));
+        for (; x + 4 <= count; x += 4) {
+            const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + x));
+            const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out + x));
+            const __m128i hit = _mm_cmpeq_epi32(_mm_and_si128(s, rgb), k);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm_or_si128(_mm_and_si128(hit, d), _mm_andnot_si128(hit, s)));
+        }
+    }
+#endif
+    for (; x < count; ++x) {
+        if ((in[x] & 0xFFFFFF) != key)
+            out[x] = depth == 32 ? in[x] : StoredPixel(depth, in[x]);
+    }
+}
+} // namespace
+
 BOOL TransparentBlt(HDC dest, int xDest, int yDest, int destWidth, int destHeight, HDC srcDC, int xSrc, int ySrc,
                     int srcWidth, int srcHeight, UINT transparent)
 {
@@ -1692,14 +1723,31 @@ BOOL TransparentBlt(HDC dest, int xDest, int yDest, int destWidth, int destHeigh
     const QPoint dp = ToDevice(d, xDest, yDest);
     const QRegion area = t.allowed.intersected(QRect(dp.x(), dp.y(), destWidth, destHeight));
     const quint32 key = (src.bitsPixel == 16 ? StoredPixel(16, PixelOf(transparent)) : PixelOf(transparent)) & 0xFFFFFF;
+    if (srcWidth == destWidth && srcHeight == destHeight && !src.mono && !t.mono()) {
+        // One to one: whole rows, clipped to the pixels the source holds.
+        const qint64 shiftX = qint64(dp.x()) - sp.x(), shiftY = qint64(dp.y()) - sp.y();
+        if (std::abs(shiftX) > kMaxSide * 4 || std::abs(shiftY) > kMaxSide * 4)
+            return TRUE;
+        const int depth = t.bitmap ? t.bitmap->bitsPixel : 32;
+        const QRegion visible = area.intersected(src.bounds.translated(static_cast<int>(shiftX), static_cast<int>(shiftY)));
+        for (const QRect& r : visible) {
+            for (int y = r.top(); y <= r.bottom(); ++y)
+                KeyedRow(t.pixel(r.left(), y), src.Row(static_cast<int>(y - shiftY)) + (r.left() - shiftX), r.width(), key, depth);
+        }
+        return TRUE;
+    }
     const quint32 bk = PixelOf(d->s.bkColor), text = PixelOf(d->s.textColor);
     for (const QRect& r : area) {
         for (int y = r.top(); y <= r.bottom(); ++y) {
             const int srcY = sp.y() + static_cast<int>(static_cast<qint64>(y - dp.y()) * srcHeight / destHeight);
+            if (srcY < src.bounds.top() || srcY > src.bounds.bottom())
+                continue;
             const quint32* in = src.Row(srcY);
             quint32* row = t.pixel(0, y);
             for (int x = r.left(); x <= r.right(); ++x) {
                 const int srcX = sp.x() + static_cast<int>(static_cast<qint64>(x - dp.x()) * srcWidth / destWidth);
+                if (srcX < src.bounds.left() || srcX > src.bounds.right())
+                    continue;
                 quint32 v = in[srcX];
                 if ((v & 0xFFFFFF) == key)
                     continue;

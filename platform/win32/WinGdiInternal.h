@@ -149,6 +149,13 @@ struct Target {
         return bitmap ? bitmap->row(y + origin.y()) : image->scanLine(y + origin.y());
     }
     quint32* pixel(int x, int y) const { return reinterpret_cast<quint32*>(row(y)) + x + origin.x(); }
+    // Device rectangle of the pixels the surface really holds: a window's area may reach left of,
+    // above or past its top-level window's image.
+    QRect readable() const
+    {
+        const QRect area(0, 0, width, height);
+        return bitmap ? area : area.intersected(QRect(-origin.x(), -origin.y(), image->width(), image->height()));
+    }
     bool mono() const { return bitmap && bitmap->bitsPixel == 1; }
     // A pixel as the target holds it.
     quint32 stored(quint32 v) const { return bitmap && bitmap->bitsPixel != 32 ? StoredPixel(bitmap->bitsPixel, v) : v; }
