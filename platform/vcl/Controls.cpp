@@ -674,23 +674,23 @@ void TControl::ApplyAnchors()
 {
     if (!m_parent || m_align != alNone || m_anchors == (akLeft | akTop))
         return;
-    const int dx = m_parent->ClientWidth() - m_anchorParentSize.cx;
-    const int dy = m_parent->ClientHeight() - m_anchorParentSize.cy;
+    const int dx = SaturatedSum(m_parent->ClientWidth(), -static_cast<long long>(m_anchorParentSize.cx));
+    const int dy = SaturatedSum(m_parent->ClientHeight(), -static_cast<long long>(m_anchorParentSize.cy));
     auto place = [](int origin, int size, int change, bool first, bool second, int& outOrigin, int& outSize) {
         outOrigin = origin;
         outSize = size;
         if (first && second)
-            outSize = std::max(size + change, 0);
+            outSize = std::max(SaturatedSum(size, change), 0);
         else if (second)
-            outOrigin = origin + change;
+            outOrigin = SaturatedSum(origin, change);
         else if (!first)
-            outOrigin = origin + change / 2;
+            outOrigin = SaturatedSum(origin, change / 2);
     };
     int left = 0, width = 0, top = 0, height = 0;
-    place(m_anchorBounds.left, m_anchorBounds.right - m_anchorBounds.left, dx, m_anchors & akLeft,
-          m_anchors & akRight, left, width);
-    place(m_anchorBounds.top, m_anchorBounds.bottom - m_anchorBounds.top, dy, m_anchors & akTop,
-          m_anchors & akBottom, top, height);
+    const int anchorWidth = SaturatedSum(m_anchorBounds.right, -static_cast<long long>(m_anchorBounds.left));
+    const int anchorHeight = SaturatedSum(m_anchorBounds.bottom, -static_cast<long long>(m_anchorBounds.top));
+    place(m_anchorBounds.left, anchorWidth, dx, m_anchors & akLeft, m_anchors & akRight, left, width);
+    place(m_anchorBounds.top, anchorHeight, dy, m_anchors & akTop, m_anchors & akBottom, top, height);
     SetBounds(left, top, width, height);
 }
 

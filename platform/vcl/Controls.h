@@ -15,6 +15,8 @@
 #include "platform/vcl/Graphics.h"
 #include "platform/win32/WinUser.h"
 
+#include <algorithm>
+#include <climits>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -223,7 +225,12 @@ public:
     void SetWidth(int width) { SetBounds(m_left, m_top, width, m_height); }
     void SetHeight(int height) { SetBounds(m_left, m_top, m_width, height); }
     virtual void SetBounds(int left, int top, int width, int height);
-    RECT BoundsRect() const { return RECT{m_left, m_top, m_left + m_width, m_top + m_height}; }
+    // Sides held within int: positions that come from outside data can sit at the ends of the range.
+    RECT BoundsRect() const
+    {
+        return RECT{m_left, m_top, SaturatedSum(m_left, m_width), SaturatedSum(m_top, m_height)};
+    }
+    static int SaturatedSum(long long a, long long b) { return static_cast<int>(std::clamp(a + b, 0LL + INT_MIN, 0LL + INT_MAX)); }
 
     // The client area's size (the whole control for a control without a frame).
     virtual int ClientWidth() const { return m_width; }

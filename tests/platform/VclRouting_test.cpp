@@ -13,7 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -291,6 +291,21 @@ TEST_F(VclRoutingTest, AnchorsKeepDistancesStretchOrCentreWhenTheParentGrows)
         EXPECT_EQ(r.left, 10);
         EXPECT_EQ(r.right, 60);
     }
+}
+
+TEST_F(VclRoutingTest, BoundsAndAnchorsAtTheEndsOfTheCoordinateRangeSaturate)
+{
+    TEdit* edit = AddEdit(10, 20);
+    edit->SetAnchors(akRight | akBottom);
+    edit->SetBounds(INT_MAX - 5, INT_MIN + 5, 50, 20);
+    const RECT r = edit->BoundsRect();
+    EXPECT_EQ(r.left, INT_MAX - 5);
+    EXPECT_EQ(r.right, INT_MAX);
+    EXPECT_EQ(r.bottom, INT_MIN + 25);
+    form->SetBounds(100, 100, 400, 260); // moves the edit right and down: it stays at the end
+    Pump();
+    EXPECT_EQ(edit->Left(), INT_MAX);
+    EXPECT_EQ(edit->Top(), INT_MIN + 65);
 }
 
 TEST(VclShortCut, ValuesAndTexts)
