@@ -1793,8 +1793,13 @@ BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int cx, int cy, U
     w = Find(window);
     if (!w)
         return FALSE;
-    pos.cx = std::max(pos.cx, 0);
-    pos.cy = std::max(pos.cy, 0);
+    // Positions and sizes are held within 2^28 (far beyond any screen), so sides and offsets
+    // summed over nested windows stay within int whatever a caller asks.
+    constexpr int kCoordinateLimit = 1 << 28;
+    pos.x = std::clamp(pos.x, -kCoordinateLimit, kCoordinateLimit);
+    pos.y = std::clamp(pos.y, -kCoordinateLimit, kCoordinateLimit);
+    pos.cx = std::clamp(pos.cx, 0, kCoordinateLimit);
+    pos.cy = std::clamp(pos.cy, 0, kCoordinateLimit);
     const bool wasVisible = IsReallyVisible(window);
     const RECT oldRect = w->rect;
     const RECT oldClient = w->client;

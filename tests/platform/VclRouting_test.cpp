@@ -293,19 +293,23 @@ TEST_F(VclRoutingTest, AnchorsKeepDistancesStretchOrCentreWhenTheParentGrows)
     }
 }
 
-TEST_F(VclRoutingTest, BoundsAndAnchorsAtTheEndsOfTheCoordinateRangeSaturate)
+TEST_F(VclRoutingTest, BoundsAtTheEndsOfTheCoordinateRangeAreHeldAndAnchorsStillMove)
 {
+    // Positions from outside data (a skin) may be anything: the window system holds them within
+    // its range, and the sides and the anchors' arithmetic never overflow.
     TEdit* edit = AddEdit(10, 20);
     edit->SetAnchors(akRight | akBottom);
     edit->SetBounds(INT_MAX - 5, INT_MIN + 5, 50, 20);
     const RECT r = edit->BoundsRect();
-    EXPECT_EQ(r.left, INT_MAX - 5);
-    EXPECT_EQ(r.right, INT_MAX);
-    EXPECT_EQ(r.bottom, INT_MIN + 25);
-    form->SetBounds(100, 100, 400, 260); // moves the edit right and down: it stays at the end
+    EXPECT_GT(r.left, 0);
+    EXPECT_LT(r.top, 0);
+    EXPECT_EQ(r.right - r.left, 50);
+    EXPECT_EQ(r.bottom - r.top, 20);
+    form->SetBounds(100, 100, 400, 260); // the parent grows by 100 x 60
     Pump();
-    EXPECT_EQ(edit->Left(), INT_MAX);
-    EXPECT_EQ(edit->Top(), INT_MIN + 65);
+    EXPECT_GE(edit->Left(), r.left);
+    EXPECT_EQ(edit->Top(), r.top + 60);
+    EXPECT_EQ(edit->Width(), 50);
 }
 
 TEST(VclShortCut, ValuesAndTexts)
