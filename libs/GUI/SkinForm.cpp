@@ -1049,6 +1049,9 @@ bool SkinForm::HandleMessage(TMessage& message)
         message.Result = 0;
         return true;
     case WM_NCLBUTTONUP:
+        // A release routed before the press took the capture still ends the press.
+        if (m_releaseOnButtonUp || m_dragMode != DragNone)
+            ButtonUp();
         message.Result = 0;
         return true;
     case WM_NCLBUTTONDBLCLK:
