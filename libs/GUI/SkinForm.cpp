@@ -978,9 +978,14 @@ bool SkinForm::HandleMessage(TMessage& message)
     switch (message.Msg) {
     case WM_MOVE:
         return Moved(message);
-    case WM_SIZE:
-        LayOut();
-        return false;
+    case WM_SIZE: {
+        // The class library takes the new size first: the layout reads it.
+        const std::shared_ptr<const bool> alive = AliveToken();
+        m_savedWndProc(message);
+        if (*alive)
+            LayOut();
+        return true;
+    }
     case WM_KILLFOCUS:
         ClientPointerLeave();
         return false;
