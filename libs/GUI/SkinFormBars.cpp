@@ -144,14 +144,16 @@ bool SkinForm::DecideScrollBars(int width, int height, const GPoint& positions)
         extentY += s;
     for (int i = 0; i < 4 && m_arrows[i]; ++i)
         m_arrows[i]->SetShown(i < 2 ? showH : showV);
-    const auto place = [](SkinScrollBar& bar, int view, int wanted) {
-        if (bar.m_range < view)
-            bar.m_position = (bar.m_range - view) / 2;
+    // In 64 bits: a lying range and a view smaller than the frame may lie at the ends of int.
+    const auto place = [](SkinScrollBar& bar, std::int64_t view, std::int64_t wanted) {
+        const std::int64_t range = bar.m_range;
+        if (range < view)
+            bar.m_position = static_cast<int>((range - view) / 2);
         else
-            bar.m_position = std::clamp(wanted, 0, bar.m_range - view);
+            bar.m_position = static_cast<int>(std::clamp<std::int64_t>(wanted, 0, range - view));
     };
-    place(h, width - extentX, positions.x);
-    place(v, height - extentY, positions.y);
+    place(h, std::int64_t{width} - extentX, positions.x);
+    place(v, std::int64_t{height} - extentY, positions.y);
     changed = ComputeInsets() || changed;
     // The bars are laid out for the new size (the window takes it right after).
     LayOutScrollBar(m_horzBar.get(), width, height);
@@ -209,7 +211,8 @@ void SkinForm::LayOutScrollBar(SkinScrollBar* bar, int w, int h)
     if (dragged)
         l.thumbStart = l.dragThumbStart;
     else
-        l.thumbStart = l.trackStart + static_cast<int>(bar->m_range > 0 ? track * bar->m_position / bar->m_range : 0);
+        l.thumbStart = l.trackStart + static_cast<int>(std::clamp<std::int64_t>(
+                                          bar->m_range > 0 ? track * bar->m_position / bar->m_range : 0, 0, std::max<std::int64_t>(track, 0)));
     l.thumbMiddleStart = l.thumbStart + gripperEnd;
     l.centreGripStart = l.thumbStart + gripperEnd + (l.thumbLength - 2 * gripperEnd - centreLength) / 2;
     l.centreGripEnd = l.centreGripStart + centreLength;
@@ -278,7 +281,10 @@ void SkinForm::PaintScrollBar(SkinScrollBar* bar)
 
 void SkinForm::ScrollTo(const GPoint& point)
 {
-    ScrollBy(point.x - m_horzBar->m_position, point.y - m_vertBar->m_position);
+    const auto delta = [](int to, int from) {
+        return static_cast<int>(std::clamp<std::int64_t>(std::int64_t{to} - from, INT32_MIN, INT32_MAX));
+    };
+    ScrollBy(delta(point.x, m_horzBar->m_position), delta(point.y, m_vertBar->m_position));
 }
 
 void SkinForm::ScrollBy(int dx, int dy)
@@ -287,8 +293,8 @@ void SkinForm::ScrollBy(int dx, int dy)
         if (bar.m_range < client)
             return 0;
         const std::int64_t wanted = std::int64_t{bar.m_position} + delta;
-        const int position = static_cast<int>(std::clamp<std::int64_t>(wanted, 0, bar.m_range - client));
-        const int amount = bar.m_position - position;
+        const int position = static_cast<int>(std::clamp<std::int64_t>(wanted, 0, std::int64_t{bar.m_range} - client));
+        const int amount = static_cast<int>(std::clamp<std::int64_t>(std::int64_t{bar.m_position} - position, INT32_MIN, INT32_MAX));
         if (amount != 0) {
             bar.m_position = position;
             LayOutScrollBar(&bar);
