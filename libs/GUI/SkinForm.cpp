@@ -255,7 +255,8 @@ void SkinForm::CreateParams(TCreateParams& params)
 
 bool SkinForm::ApplySkin(GFormSkin* skin)
 {
-    if (!skin)
+    // A form takes one skin: a second would delete the buttons its menu bar still lists.
+    if (!skin || m_skinApplied)
         return false;
     m_skin = skin;
     for (NcButton* button : m_frameButtons)

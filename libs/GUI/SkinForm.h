@@ -148,7 +148,7 @@ public:
     virtual bool NoClassCursor();
 
     // ---- Skin ----
-    // Once per form; false for a null skin (the form stays unskinned).
+    // Once per form: false for a null skin (the form stays unskinned) and for a second skin.
     bool ApplySkin(GFormSkin* skin);
     GFormSkin* GetSkin() const { return m_skin; }
     bool IsSkinApplied() const { return m_skinApplied; }

@@ -169,6 +169,24 @@ TEST_F(SkinFormFrameTest, MinimizedFormRestoresToItsRectangle)
     EXPECT_EQ(form->GetBoundsRect(), GRect(200, 150, 500, 400));
 }
 
+TEST_F(SkinFormFrameTest, WindowRegionRoundsTheCornersAndFollowsTheSize)
+{
+    auto form = Make<ResizeSkinForm>(GRect(100, 100, 500, 400));
+    for (const GSize size : {GSize(400, 300), GSize(250, 180)}) {
+        form->SetSize(size);
+        HRGN region = CreateRectRgn(0, 0, 0, 0);
+        ASSERT_NE(GetWindowRgn(form->Handle(), region), ERROR);
+        RECT box{};
+        GetRgnBox(region, &box);
+        EXPECT_EQ(box.right, size.cx + 1);
+        EXPECT_EQ(box.bottom, size.cy + 1);
+        EXPECT_FALSE(PtInRegion(region, 0, 0));
+        EXPECT_TRUE(PtInRegion(region, 2, 2));
+        EXPECT_TRUE(PtInRegion(region, size.cx / 2, size.cy - 1));
+        DeleteObject(region);
+    }
+}
+
 // A sizeable form with a smallest size of its own.
 class LimitedForm : public ResizeSkinForm {
 public:
@@ -408,6 +426,14 @@ TEST_F(SkinFormFrameTest, NullSkinLeavesTheFormPlain)
     form.SetBounds(10, 20, 200, 100);
     EXPECT_EQ(form.GetBoundsRect(), GRect(10, 20, 210, 120));
     EXPECT_EQ(form.GetClientSize(), GSize(200, 100));
+
+    // A second skin is refused: the frame buttons stay the ones of the first.
+    ResizeSkinForm sizeable(nullptr);
+    ASSERT_TRUE(sizeable.IsSkinApplied());
+    NcButton* close = sizeable.GetCloseButton();
+    EXPECT_FALSE(sizeable.ApplySkin(ProgramSkins().GetMainFormSkin()));
+    EXPECT_EQ(sizeable.GetSkin(), ProgramSkins().GetPictureFormSkin());
+    EXPECT_EQ(sizeable.GetCloseButton(), close);
 }
 
 } // namespace
