@@ -3,6 +3,7 @@
 #include "tests/GUI/SkinFormTestSupport.h"
 
 #include "libs/GUI/NcButton.h"
+#include "platform/com/Ole.h"
 
 #include <gtest/gtest.h>
 
@@ -185,6 +186,53 @@ TEST_F(SkinFormFrameTest, WindowRegionRoundsTheCornersAndFollowsTheSize)
         EXPECT_TRUE(PtInRegion(region, size.cx / 2, size.cy - 1));
         DeleteObject(region);
     }
+}
+
+TEST_F(SkinFormFrameTest, SystemCommandsActivationAndFullScreen)
+{
+    WorkAreaHost host(RECT{0, 30, 1280, 1000});
+    auto form = Make<ResizeSkinForm>(GRect(200, 150, 500, 400));
+    HWND h = form->Handle();
+    SendMessageA(h, WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+    EXPECT_TRUE(form->IsMaximized());
+    EXPECT_EQ(form->GetBoundsRect(), GRect(0, 30, 1280, 1000));
+    SendMessageA(h, WM_SYSCOMMAND, SC_RESTORE, 0);
+    EXPECT_EQ(form->GetBoundsRect(), GRect(200, 150, 500, 400));
+    SendMessageA(h, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+    EXPECT_TRUE(form->IsMinimized());
+    EXPECT_TRUE(IsIconic(h));
+    // The application coming back restores a minimized form.
+    SendMessageA(h, WM_ACTIVATEAPP, TRUE, 0);
+    EXPECT_EQ(form->GetWindowState(), SkinForm::StateNormal);
+    EXPECT_EQ(form->GetBoundsRect(), GRect(200, 150, 500, 400));
+
+    // Full screen maximizes without any frame; leaving it while maximized brings the frame back.
+    form->SetFullScreen(true);
+    EXPECT_TRUE(form->IsMaximized());
+    EXPECT_TRUE(form->IsFrameless());
+    EXPECT_EQ(form->GetInsets(), GRect(0, 0, 0, 0));
+    form->SetFullScreen(false);
+    EXPECT_TRUE(form->IsMaximized());
+    EXPECT_FALSE(form->IsFrameless());
+    EXPECT_EQ(form->GetInsets().left, PictureMetrics().l);
+}
+
+TEST_F(SkinFormFrameTest, ComponentsAndDropTargetsUseTheFormsWindow)
+{
+    auto form = Make<DialogSkinForm>(GRect(0, 0, 300, 200));
+    GcComponent component(nullptr);
+    component.SetBounds(5, 5, 50, 20);
+    EXPECT_TRUE(form->AttachComponent(&component));
+    ASSERT_NE(component.GetHost(), nullptr);
+    EXPECT_EQ(component.GetHost()->Parent(), form.get());
+    EXPECT_FALSE(form->AddDropSourceHandler(nullptr));
+    EXPECT_FALSE(form->RemoveDropSourceHandler(nullptr));
+    EXPECT_FALSE(form->AddDropTargetHandler(nullptr));
+    ASSERT_TRUE(SUCCEEDED(OleInitialize(nullptr)));
+    EXPECT_TRUE(form->RegisterDropTarget());
+    form->RevokeDropTarget();
+    form.reset();
+    OleUninitialize();
 }
 
 // A sizeable form with a smallest size of its own.
