@@ -2,6 +2,7 @@
 // states with their rectangles, closing through the caption buttons and double clicks on the title.
 #include "tests/GUI/SkinFormTestSupport.h"
 
+#include "libs/GCL/GColor.h"
 #include "libs/GUI/NcButton.h"
 #include "platform/com/Ole.h"
 
@@ -449,6 +450,54 @@ TEST_F(SkinFormFrameTest, ActivationRunsOnceEachWay)
     form->SetActive(false);
     form->SetActive(false);
     EXPECT_EQ(form->calls, std::vector<std::string>({"activated", "deactivated"}));
+}
+
+// A form that notes its keys and takes 'A'.
+class KeyForm : public DialogSkinForm {
+public:
+    using DialogSkinForm::DialogSkinForm;
+    bool KeyDown(const SkinKeyRecord& key) override
+    {
+        downs.push_back(key);
+        return key.key == 'A';
+    }
+    bool KeyUp(const SkinKeyRecord& key) override
+    {
+        ups.push_back(key);
+        return key.key == 'A';
+    }
+    std::vector<SkinKeyRecord> downs;
+    std::vector<SkinKeyRecord> ups;
+};
+
+TEST_F(SkinFormFrameTest, KeysReachTheFormWithTheirFirstPressAndShiftState)
+{
+    auto form = Make<KeyForm>(GRect(0, 0, 300, 200));
+    ::SetFocus(form->Handle());
+    lwplatform::InjectKey(VK_SHIFT, true);
+    lwplatform::InjectKey('A', true);
+    lwplatform::InjectKey('A', true);
+    lwplatform::InjectKey('A', false);
+    lwplatform::InjectKey(VK_SHIFT, false);
+    PumpMessages();
+    ASSERT_GE(form->downs.size(), 3u);
+    EXPECT_EQ(form->downs[0].key, VK_SHIFT);
+    EXPECT_EQ(form->downs[1].key, 'A');
+    EXPECT_TRUE(form->downs[1].firstPress);
+    EXPECT_NE(form->downs[1].shift & ssShift, 0);
+    EXPECT_EQ(form->downs[2].key, 'A');
+    EXPECT_FALSE(form->downs[2].firstPress);
+    ASSERT_GE(form->ups.size(), 2u);
+    EXPECT_EQ(form->ups[0].key, 'A');
+    EXPECT_EQ(form->ups[1].key, VK_SHIFT);
+}
+
+TEST_F(SkinFormFrameTest, FormsTakeTheWindowColourOfTheSettings)
+{
+    SkinForm::SetWindowColor(GColor(10, 20, 30, 255));
+    DialogSkinForm dialog(nullptr);
+    EXPECT_EQ(static_cast<COLORREF>(dialog.Color()) & 0xFFFFFF, RGB(10, 20, 30));
+    SkinForm::SetWindowColor(GColor(GetSysColor(COLOR_WINDOW) | 0xFF000000u));
 }
 
 TEST_F(SkinFormFrameTest, MouseCursorsByIcon)
