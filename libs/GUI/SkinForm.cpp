@@ -815,7 +815,7 @@ void SkinForm::NcDoubleClick(TMessage& message)
     NcPress(point);
 }
 
-bool SkinForm::MouseMove(TMessage& message)
+bool SkinForm::ClientMouseMove(TMessage& message)
 {
     const GPoint client = PointOfLParam(message.LParam);
     const GPoint point(client.x + m_insetLeft, client.y + m_insetTop);
@@ -1088,7 +1088,7 @@ bool SkinForm::HandleMessage(TMessage& message)
             return false;
         }
     case WM_MOUSEMOVE:
-        return MouseMove(message);
+        return ClientMouseMove(message);
     case WM_LBUTTONUP:
         return ButtonUp();
     case CM_MOUSELEAVE:

@@ -342,7 +342,7 @@ private:
     void NcMouseLeave();
     void NcPress(const GPoint& point);
     void NcDoubleClick(TMessage& message);
-    bool MouseMove(TMessage& message);
+    bool ClientMouseMove(TMessage& message);
     bool ButtonUp();
     void ClientPointerLeave();
     void ClipCursorForDrag();
