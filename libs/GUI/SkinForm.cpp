@@ -14,6 +14,7 @@
 #include "platform/win32/WinSystem.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace {
 
@@ -1115,13 +1116,17 @@ void SkinForm::SetBounds(int left, int top, int width, int height)
         TForm::SetBounds(left, top, width, height);
         return;
     }
-    SetBoundsRect(GRect(left, top, left + width, top + height));
+    SetGeometry(GPoint(left, top), width, height, GSize(m_horzBar->m_range, m_vertBar->m_range),
+                GPoint(m_horzBar->m_position, m_vertBar->m_position));
 }
 
 void SkinForm::SetBoundsRect(const GRect& rect)
 {
-    SetGeometry(GPoint(rect.left, rect.top), rect.right - rect.left, rect.bottom - rect.top,
-                GSize(m_horzBar->m_range, m_vertBar->m_range), GPoint(m_horzBar->m_position, m_vertBar->m_position));
+    // Sides from outside may lie at the ends of int: the size is taken in 64 bits.
+    const auto extent = [](std::int32_t from, std::int32_t to) {
+        return static_cast<int>(std::clamp<std::int64_t>(std::int64_t{to} - from, INT32_MIN, INT32_MAX));
+    };
+    SetBounds(rect.left, rect.top, extent(rect.left, rect.right), extent(rect.top, rect.bottom));
 }
 
 void SkinForm::SetSize(const GSize& size)
@@ -1205,8 +1210,8 @@ void SkinForm::SetWindowState(std::uint8_t state)
     if (HandleAllocated() && IsIconic(Handle()))
         ShowWindow(Handle(), SW_RESTORE);
     ComputeInsets();
-    SetGeometry(GPoint(m_normalRect.left, m_normalRect.top), m_normalRect.right - m_normalRect.left,
-                m_normalRect.bottom - m_normalRect.top, ranges, positions);
+    SetGeometry(GPoint(m_normalRect.left, m_normalRect.top), m_normalRect.Size().cx, m_normalRect.Size().cy, ranges,
+                positions);
     RecalcFrame();
     LayOut();
     if (m_kind == KindPicture) {

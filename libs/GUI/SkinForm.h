@@ -160,7 +160,11 @@ public:
     int GetWidth() const { return Width(); }
     int GetHeight() const { return Height(); }
     GSize GetSize() const { return GSize(Width(), Height()); }
-    GRect GetBoundsRect() const { return GRect(Left(), Top(), Left() + Width(), Top() + Height()); }
+    GRect GetBoundsRect() const
+    {
+        const RECT r = BoundsRect();
+        return GRect(r.left, r.top, r.right, r.bottom);
+    }
     GRect GetLocalRect() const { return GRect(0, 0, Width(), Height()); }
     const GString& GetCaption() const { return m_caption; }
     // Left plus right inset, without the vertical bar unless whole; likewise vertically.

@@ -236,6 +236,39 @@ TEST_F(SkinFormFrameTest, ComponentsAndDropTargetsUseTheFormsWindow)
     OleUninitialize();
 }
 
+TEST_F(SkinFormFrameTest, BoundsAndContentsAtTheEndsOfIntStayInsideTheLimits)
+{
+    auto form = Make<ResizeSkinForm>(GRect(100, 100, 500, 400));
+    form->GetHorzScrollBar()->SetEnabled(true);
+    form->GetVertScrollBar()->SetEnabled(true);
+    const GcSizeConstraints limits = form->GetSizeConstraints();
+    struct Case {
+        GRect rect;
+        GSize size;
+    };
+    const Case cases[] = {
+        {GRect(INT32_MIN + 5, 0, INT32_MAX, 10), GSize(limits.maxWidth, 10)},
+        {GRect(0, INT32_MAX - 3, 50, INT32_MIN), GSize(50, 0)},
+        {GRect(INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX), GSize(limits.maxWidth, limits.maxHeight)},
+    };
+    for (const Case& c : cases) {
+        form->SetBoundsRect(c.rect);
+        EXPECT_EQ(form->GetSize(), c.size) << c.rect.left << ", " << c.rect.top;
+        for (const GPoint p : {GPoint(INT32_MAX, INT32_MIN), GPoint(INT32_MIN, INT32_MAX)}) {
+            form->SetScroll(GSize(p.x, p.y), GPoint(p.y, p.x));
+            form->ScrollBy(p.x, p.y);
+            form->ScrollTo(GPoint(p.y, p.x));
+            const SkinScrollBar* h = form->GetHorzScrollBar();
+            if (h->IsShown()) {
+                EXPECT_GE(h->GetPosition(), 0);
+                EXPECT_GE(h->GetLayout().thumbStart, h->GetLayout().trackStart);
+            }
+        }
+    }
+    form->SetBounds(-1962934271, INT32_MAX - 3, -805273472, INT32_MIN);
+    EXPECT_EQ(form->GetSize(), GSize(0, 0));
+}
+
 // A sizeable form with a smallest size of its own.
 class LimitedForm : public ResizeSkinForm {
 public:
