@@ -150,9 +150,28 @@ TEST_F(SkinFormKindsTest, FrameIsPaintedFromTheSkin)
     // The track background between the arrows and the thumb.
     const GBitmap* track = skin->GetScrollBarGradient();
     EXPECT_EQ(WindowPixel(h, hl.thumbEnd + 20, hl.rect.top + 5), PixelOf(track, 0, 5));
-    // The pressed thumb shows its pressed phase.
-    const GBitmap* gripperNormal = skin->GetGripperLeft()->GetPhase(0);
-    EXPECT_EQ(WindowPixel(h, hl.thumbStart, hl.rect.top + 7), PixelOf(gripperNormal, 0, 7));
+    // The thumb: normal, hot under the pointer, pressed while dragged.
+    const auto thumbPixel = [&] { return WindowPixel(h, hl.thumbStart, hl.rect.top + 7); };
+    const auto phasePixel = [&](int p) { return PixelOf(skin->GetGripperLeft()->GetPhase(p), 0, 7); };
+    ASSERT_NE(phasePixel(0), phasePixel(1));
+    ASSERT_NE(phasePixel(1), phasePixel(2));
+    EXPECT_EQ(thumbPixel(), phasePixel(0));
+    MoveTo(*form, hl.thumbStart + 5, hl.rect.top + 5);
+    PaintNow();
+    EXPECT_EQ(thumbPixel(), phasePixel(1));
+    PressAt(*form, hl.thumbStart + 5, hl.rect.top + 5);
+    PaintNow();
+    EXPECT_EQ(thumbPixel(), phasePixel(2));
+    ReleaseAt(*form, hl.thumbStart + 5, hl.rect.top + 5);
+    PaintNow();
+    EXPECT_EQ(thumbPixel(), phasePixel(0));
+
+    // Inactive, the border takes its second phase.
+    form->SetActive(false);
+    PaintNow();
+    const GBitmap* inactive = skin->GetLeft()->GetPhase(1);
+    ASSERT_NE(PixelOf(inactive, 0, 0), PixelOf(skin->GetLeft()->GetPhase(0), 0, 0));
+    EXPECT_EQ(WindowPixel(h, 0, topLeft->GetHeight() + 10), PixelOf(inactive, 0, 0));
 }
 
 TEST_F(SkinFormKindsTest, CaptionStartsSixPixelsRightOfTheLogo)
