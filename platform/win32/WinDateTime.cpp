@@ -8,6 +8,7 @@
 
 #include <mutex>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace lwplatform::controls {
@@ -525,6 +526,11 @@ LRESULT CalendarMessage(HWND window, const CalendarPtr& c, UINT message, WPARAM 
     case WM_CANCELMODE:
         CalendarEnded(window, std::nullopt);
         return 0;
+    case WM_DESTROY:
+        // Destroyed by someone else: the picker forgets it (it may open another).
+        if (auto s = StateOf<PickerState>(c->picker); s && s->calendar == window)
+            s->calendar = nullptr;
+        return 0;
     default:
         return DefWindowProcA(window, message, wParam, lParam);
     }
@@ -672,9 +678,8 @@ LRESULT PickerMessage(HWND window, const PickerPtr& s, UINT message, WPARAM wPar
         Create(window, s);
         return 0;
     case WM_DESTROY:
-        if (s->calendar && IsWindow(s->calendar))
-            DestroyWindow(s->calendar);
-        s->calendar = nullptr;
+        if (HWND calendar = std::exchange(s->calendar, nullptr); calendar && IsWindow(calendar))
+            DestroyWindow(calendar);
         return 0;
     case WM_SIZE:
         PlaceUpDown(window, *s);

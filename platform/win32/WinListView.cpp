@@ -1030,7 +1030,7 @@ void InfoTipMove(HWND window, const ViewPtr& s, POINT p)
 {
     if (!(s->exStyle & LVS_EX_INFOTIP) || s->pressed)
         return;
-    if (!s->tip)
+    if (!s->tip || !IsWindow(s->tip))
         MakeTip(window, *s);
     if (!s->tip)
         return;

@@ -283,20 +283,52 @@ TEST_F(DateTimeTest, CalendarClosesUnchangedOnEscapeOutsideClickAndHookAnswers)
     EXPECT_EQ(SendMessageA(picker, DTM_GETMONTHCAL, 0, 0), 0);
 }
 
-TEST_F(DateTimeTest, ClosingHandlerThatDestroysThePickerIsSafe)
+TEST_F(DateTimeTest, HandlersThatDestroyThePickerOrItsCalendarAreSafe)
 {
-    HWND picker = MakePicker();
     lwplatform::SetDateCalendarHook([](const lwplatform::DateCalendarRequest&) {
         return lwplatform::DateCalendarAnswer{lwplatform::DateCalendarAnswer::Choose, Day(2024, 2, 2)};
     });
-    Handler() = [picker](HWND, UINT message, WPARAM, LPARAM lParam) -> std::optional<LRESULT> {
-        if (message == WM_NOTIFY && reinterpret_cast<const NMHDR*>(lParam)->code == DTN_DATETIMECHANGE)
-            DestroyWindow(picker);
-        return std::nullopt;
+    struct Case {
+        UINT code;
+        std::vector<UINT> seen; // the picker's notices up to its end
     };
+    const Case cases[] = {
+        // The picker loses the focus on its way out, which closes the calendar it was opening.
+        {DTN_DROPDOWN, {DTN_DROPDOWN, DTN_CLOSEUP}},
+        {DTN_DATETIMECHANGE, {DTN_DROPDOWN, DTN_DATETIMECHANGE}},
+        {DTN_CLOSEUP, {DTN_DROPDOWN, DTN_DATETIMECHANGE, DTN_CLOSEUP}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        HWND picker = MakePicker();
+        Handler() = [picker, code = c.code](HWND, UINT message, WPARAM, LPARAM lParam) -> std::optional<LRESULT> {
+            if (message == WM_NOTIFY && reinterpret_cast<const NMHDR*>(lParam)->code == code)
+                DestroyWindow(picker);
+            return std::nullopt;
+        };
+        SendArrowClick(picker);
+        EXPECT_FALSE(IsWindow(picker));
+        EXPECT_EQ(Codes(WM_NOTIFY, picker), c.seen) << "nothing after the picker is gone";
+        Notes().clear();
+        Handler() = nullptr;
+    }
+
+    // A calendar destroyed by someone else is forgotten; the next press opens a new one.
+    lwplatform::SetDateCalendarHook([](const lwplatform::DateCalendarRequest&) {
+        return lwplatform::DateCalendarAnswer{lwplatform::DateCalendarAnswer::Show, {}};
+    });
+    HWND picker = MakePicker();
     SendArrowClick(picker);
-    EXPECT_FALSE(IsWindow(picker));
-    EXPECT_EQ(CountCode(WM_NOTIFY, DTN_CLOSEUP), 0) << "nothing after the picker is gone";
+    HWND calendar = reinterpret_cast<HWND>(SendMessageA(picker, DTM_GETMONTHCAL, 0, 0));
+    ASSERT_TRUE(calendar);
+    DestroyWindow(calendar);
+    EXPECT_EQ(SendMessageA(picker, DTM_GETMONTHCAL, 0, 0), 0);
+    SendArrowClick(picker);
+    EXPECT_TRUE(IsWindow(reinterpret_cast<HWND>(SendMessageA(picker, DTM_GETMONTHCAL, 0, 0))));
+    // Destroying the picker with its calendar open takes the calendar along.
+    calendar = reinterpret_cast<HWND>(SendMessageA(picker, DTM_GETMONTHCAL, 0, 0));
+    DestroyWindow(picker);
+    EXPECT_FALSE(IsWindow(calendar));
 }
 
 TEST_F(DateTimeTest, ErasesThroughItsParentsColoursAndHighlightsTheFocusedField)
