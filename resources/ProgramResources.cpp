@@ -11,6 +11,12 @@ extern const EmbeddedResource kProgramDialogs[];
 extern const std::size_t kProgramDialogCount;
 extern const unsigned char kBitmapSepia[];
 extern const std::size_t kBitmapSepiaSize;
+extern const unsigned char kBitmapTrackBar_RAIL[];
+extern const std::size_t kBitmapTrackBar_RAILSize;
+extern const unsigned char kBitmapTrackBar_THUMB[];
+extern const std::size_t kBitmapTrackBar_THUMBSize;
+extern const unsigned char kBitmapTrackBar_THUMB_GRAD[];
+extern const std::size_t kBitmapTrackBar_THUMB_GRADSize;
 
 namespace {
 // A .bmp file's header before the packed DIB that an RT_BITMAP resource holds.
@@ -63,7 +69,12 @@ bool RegisterProgramResources()
             registered = lwplatform::RegisterResource(program, RT_DIALOG, d.name, d.language, d.data, d.size) &&
                          registered;
         }
-        const EmbeddedBitmap bitmaps[] = {{"BMP_SEPIA", kBitmapSepia, kBitmapSepiaSize}};
+        const EmbeddedBitmap bitmaps[] = {
+            {"BMP_SEPIA", kBitmapSepia, kBitmapSepiaSize},
+            {"BMP_TRACKBAR_RAIL", kBitmapTrackBar_RAIL, kBitmapTrackBar_RAILSize},
+            {"BMP_TRACKBAR_THUMB", kBitmapTrackBar_THUMB, kBitmapTrackBar_THUMBSize},
+            {"BMP_TRACKBAR_THUMB_GRAD", kBitmapTrackBar_THUMB_GRAD, kBitmapTrackBar_THUMB_GRADSize},
+        };
         for (const EmbeddedBitmap& b : bitmaps) {
             registered = b.size > kBmpFileHeader &&
                          lwplatform::RegisterResource(program, RT_BITMAP, b.name, MAKELANGID(LANG_NEUTRAL, SUBLANG_NEUTRAL),
