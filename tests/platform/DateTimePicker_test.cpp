@@ -346,4 +346,51 @@ TEST_F(DateTimeTest, ErasesThroughItsParentsColoursAndHighlightsTheFocusedField)
     EXPECT_GT(CountPixels(picker, RECT{30, 0, client.right - 20, client.bottom}, SysRgb(COLOR_WINDOWTEXT)), 10);
 }
 
+WNDPROC g_pickerProc = nullptr;
+const COLORREF kBackdrop = RGB(30, 160, 200);
+
+// A subclass as a skinned picker makes it: a four-pixel edge of its own around the client area,
+// and its own background.
+LRESULT CALLBACK EdgeAndBackdropProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_NCCALCSIZE) {
+        const LRESULT result = CallWindowProcA(g_pickerProc, window, message, wParam, lParam);
+        RECT* r = wParam ? &reinterpret_cast<NCCALCSIZE_PARAMS*>(lParam)->rgrc[0] : reinterpret_cast<RECT*>(lParam);
+        InflateRect(r, -4, -4);
+        return result;
+    }
+    if (message == WM_ERASEBKGND) {
+        RECT client{};
+        GetClientRect(window, &client);
+        HBRUSH brush = CreateSolidBrush(kBackdrop);
+        FillRect(reinterpret_cast<HDC>(wParam), &client, brush);
+        DeleteObject(brush);
+        return 1;
+    }
+    return CallWindowProcA(g_pickerProc, window, message, wParam, lParam);
+}
+
+TEST_F(DateTimeTest, SubclassSizesTheClientAndErasesTheBackground)
+{
+    HWND picker = MakePicker();
+    g_pickerProc = reinterpret_cast<WNDPROC>(SetWindowLongPtrA(picker, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(EdgeAndBackdropProc)));
+    SetWindowPos(picker, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_FRAMECHANGED);
+    Pump();
+    RECT client{};
+    GetClientRect(picker, &client);
+    EXPECT_EQ(client.right, 160 - 8);
+    EXPECT_EQ(client.bottom, 24 - 8);
+    // The picker paints over the subclass's background, its arrow strip at the new client edge.
+    EXPECT_GT(CountPixels(picker, RECT{0, 0, 40, client.bottom}, Rgb(kBackdrop)), 100);
+    const RECT strip{client.right - GetSystemMetrics(SM_CXVSCROLL), 0, client.right, client.bottom};
+    EXPECT_EQ(CountPixels(picker, strip, Rgb(kBackdrop)), 0) << "the arrow is drawn over it";
+    // The press in the strip of the smaller client opens the calendar.
+    lwplatform::SetDateCalendarHook([](const lwplatform::DateCalendarRequest&) {
+        return lwplatform::DateCalendarAnswer{lwplatform::DateCalendarAnswer::Choose, Day(2024, 3, 3)};
+    });
+    SendArrowClick(picker);
+    EXPECT_EQ(DateOf(picker), "2024-03-03");
+    SetWindowLongPtrA(picker, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_pickerProc));
+}
+
 } // namespace
