@@ -1,5 +1,6 @@
-// Fuzz target: window messages to the standard controls of lists, trees, tabs, status bars and
-// tool tips, with parameters from the input. The first bytes choose the class and its style; then
+// Fuzz target: window messages to the standard controls of lists, trees, tabs, status bars, tool
+// tips, date-time pickers (with their calendar, whose hook answers from the input) and rich edits,
+// with parameters from the input. The first bytes choose the class and its style; then
 // each step sends one message whose record lies in a buffer the input fills: texts, lengths,
 // counts, indexes and item handles lie freely, while every pointer in a record points into the
 // buffer and every length or count stays within it, so the controls must keep to the records and
@@ -71,7 +72,8 @@ struct Arena {
     int Bounded(int length, int room) const { return std::clamp(length, -4, room); }
 };
 
-enum class Kind { Plain, Text, Rect, Ints, LvItem, LvColumn, LvHit, TvItem, TvInsert, TvHit, TcItem, TcHit, HdItem, Tool, Relay, Sort, DestroyChild };
+enum class Kind { Plain, Text, Rect, Ints, LvItem, LvColumn, LvHit, TvItem, TvInsert, TvHit, TcItem, TcHit, HdItem, Tool, Relay, Sort, DestroyChild,
+                  Buffer, Date, SpinNotice, CalendarClick };
 
 struct Entry {
     UINT message;
@@ -131,6 +133,21 @@ const Entry kTip[] = {
     {TTM_POP, Kind::Plain},     {TTM_ACTIVATE, Kind::Plain},
 };
 
+const Entry kDateTime[] = {
+    {DTM_SETSYSTEMTIME, Kind::Date}, {DTM_GETSYSTEMTIME, Kind::Date}, {DTM_GETMONTHCAL, Kind::Plain},
+    {WM_KEYDOWN, Kind::Plain},       {WM_CHAR, Kind::Plain},          {WM_LBUTTONDOWN, Kind::Plain},
+    {WM_LBUTTONUP, Kind::Plain},     {WM_CANCELMODE, Kind::Plain},    {WM_SETFOCUS, Kind::Plain},
+    {WM_KILLFOCUS, Kind::Plain},     {WM_NOTIFY, Kind::SpinNotice},   {WM_NULL, Kind::CalendarClick},
+    {WM_NULL, Kind::DestroyChild},   {WM_ENABLE, Kind::Plain},
+};
+const Entry kRichEdit[] = {
+    {EM_SETBKGNDCOLOR, Kind::Plain}, {EM_SETEVENTMASK, Kind::Plain}, {EM_GETEVENTMASK, Kind::Plain},
+    {EM_AUTOURLDETECT, Kind::Plain}, {EM_GETAUTOURLDETECT, Kind::Plain}, {WM_CHAR, Kind::Plain},
+    {WM_KEYDOWN, Kind::Plain},       {EM_SETSEL, Kind::Plain},       {EM_REPLACESEL, Kind::Text},
+    {WM_SETTEXT, Kind::Text},        {WM_GETTEXT, Kind::Buffer},     {WM_VSCROLL, Kind::Plain},
+    {WM_HSCROLL, Kind::Plain},       {EM_LINESCROLL, Kind::Plain},   {WM_MOUSEWHEEL, Kind::Plain},
+};
+
 struct Class {
     const char* name;
     const Entry* entries;
@@ -146,8 +163,11 @@ constexpr Class Of(const char* name, const Entry (&entries)[N])
 const Class kClasses[] = {
     Of("SysListView32", kListView), Of("SysTreeView32", kTreeView), Of("SysTabControl32", kTabs),
     Of("msctls_statusbar32", kStatus), Of("ListBox", kListBox),     Of("ComboBox", kCombo),
-    Of("SysHeader32", kHeader),        Of("tooltips_class32", kTip),
+    Of("SysHeader32", kHeader),        Of("tooltips_class32", kTip),  Of("SysDateTimePick32", kDateTime),
+    Of("RichEdit20A", kRichEdit),
 };
+
+constexpr std::uint8_t kLaterClasses = 0xE8;
 
 Reader* g_sortInput = nullptr;
 
@@ -237,6 +257,29 @@ LPARAM Parameter(Kind kind, Reader& in, Arena& arena, WPARAM& wParam, HWND contr
     }
     case Kind::Sort:
         return reinterpret_cast<LPARAM>(Compare);
+    case Kind::Buffer: {
+        LPSTR text = arena.Text(static_cast<std::uint32_t>(in.Int()) & ~0xFFu, &room);
+        wParam = static_cast<WPARAM>(std::clamp(static_cast<int>(wParam), 0, room));
+        return reinterpret_cast<LPARAM>(text);
+    }
+    case Kind::Date:
+        return reinterpret_cast<LPARAM>(arena.Record<SYSTEMTIME>(in));
+    case Kind::SpinNotice: {
+        // An up-down's step notice, from the picker's child (or from nobody).
+        auto* nm = arena.Record<NMUPDOWN>(in);
+        nm->hdr.hwndFrom = (in.Byte() & 1) ? GetWindow(control, GW_CHILD) : nullptr;
+        nm->hdr.code = (in.Byte() & 1) ? UDN_DELTAPOS : nm->hdr.code;
+        return reinterpret_cast<LPARAM>(nm);
+    }
+    case Kind::CalendarClick:
+        // A click in the open calendar, anywhere around it.
+        if (HWND calendar = reinterpret_cast<HWND>(SendMessageA(control, DTM_GETMONTHCAL, 0, 0))) {
+            const LPARAM at = MAKELPARAM(static_cast<short>(in.Int()), static_cast<short>(in.Int()));
+            SendMessageA(calendar, WM_LBUTTONDOWN, MK_LBUTTON, at);
+            if (IsWindow(calendar))
+                SendMessageA(calendar, WM_LBUTTONUP, 0, at);
+        }
+        return 0;
     case Kind::DestroyChild:
         // Someone else destroys the control's child (a combo box's edit field).
         if (HWND child = GetWindow(control, GW_CHILD))
@@ -252,7 +295,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     HWND parent = lwfuzz::FuzzParent();
     Reader in(data, size);
-    const Class& cls = kClasses[in.Byte() % std::size(kClasses)];
+    // The first eight classes by the first byte's rest of 8, the later ones by its highest values
+    // (the committed inputs keep their classes).
+    const std::uint8_t choice = in.Byte();
+    const Class& cls = choice >= kLaterClasses ? kClasses[8 + (choice - kLaterClasses) % (std::size(kClasses) - 8)]
+                                               : kClasses[choice % 8];
     const DWORD style = static_cast<DWORD>(in.Int()) & 0x0000FFFFu;
     const bool tip = std::strcmp(cls.name, "tooltips_class32") == 0;
     HWND control = CreateWindowExA(0, cls.name, "", tip ? WS_POPUP : (WS_CHILD | WS_VISIBLE | style | WS_VSCROLL | WS_HSCROLL),
@@ -262,6 +309,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     Arena arena;
     g_sortInput = &in;
+    // The calendar's hook: a date from the input (valid or not), a cancel, or the real calendar.
+    lwplatform::SetDateCalendarHook([&in](const lwplatform::DateCalendarRequest& request) {
+        lwplatform::DateCalendarAnswer answer;
+        answer.kind = static_cast<lwplatform::DateCalendarAnswer::Kind>(in.Byte() % 3);
+        answer.date = request.date;
+        answer.date.wYear = static_cast<WORD>(in.Int());
+        answer.date.wMonth = static_cast<WORD>(in.Int());
+        answer.date.wDay = static_cast<WORD>(in.Int());
+        return answer;
+    });
     for (int step = 0; step < 64 && !in.Done() && IsWindow(control); ++step) {
         arena.Fill(in);
         const Entry& entry = cls.entries[in.Byte() % cls.count];
@@ -275,6 +332,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     }
     g_sortInput = nullptr;
+    lwplatform::SetDateCalendarHook(nullptr);
     if (IsWindow(control))
         DestroyWindow(control);
     lwfuzz::Drain();

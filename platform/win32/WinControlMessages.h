@@ -5,7 +5,8 @@
 // "#32769", the dialog "#32770" (WinDialog.h) and the popup menu "#32768" (WinMenu.h); the standard
 // controls ("Button", "Static", "Edit", "ListBox", "ComboBox" with its list "ComboLBox",
 // "ScrollBar", "msctls_statusbar32", "msctls_progress32", "msctls_trackbar32", "msctls_updown32",
-// "SysTreeView32", "SysHeader32", "SysListView32") join them.
+// "SysTreeView32", "SysHeader32", "SysListView32", "SysTabControl32", "tooltips_class32",
+// "SysDateTimePick32", "RichEdit20A") join them.
 //
 // Rules every class of the system follows:
 // - Painting: with the system colours and the font given by WM_SETFONT (DEFAULT_GUI_FONT until

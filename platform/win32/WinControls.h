@@ -70,8 +70,8 @@
 //   with WM_SETTEXT and sends WM_VSCROLL SB_THUMBPOSITION to the parent (SB_ENDSCROLL at the
 //   release). The position stays in the range; UDS_ARROWKEYS lets the buddy's Up and Down keys
 //   step too.
-// - "SysTreeView32", "SysHeader32", "SysListView32", "SysTabControl32" and "tooltips_class32": see
-//   their sections.
+// - "SysTreeView32", "SysHeader32", "SysListView32", "SysTabControl32", "tooltips_class32",
+//   "SysDateTimePick32" and "RichEdit20A": see their sections.
 //
 // Held arrows and channels (scroll bars, track bars, up-down buttons) repeat on the window
 // system's clock: first after lwplatform::kControlRepeatDelay, then every
@@ -82,6 +82,8 @@
 #include "platform/win32/WinGdi.h"
 #include "platform/win32/WinImageList.h"
 #include "platform/win32/WinUser.h"
+
+#include <functional>
 
 namespace lwplatform {
 constexpr UINT kControlRepeatDelay = 400;
@@ -298,6 +300,21 @@ BOOL GetScrollRange(HWND window, int bar, LPINT minimum, LPINT maximum);
 BOOL ShowScrollBar(HWND window, int bar, BOOL show);
 // Disables the arrows (ESB_…); ESB_DISABLE_BOTH greys the whole bar. FALSE when nothing changed.
 BOOL EnableScrollBar(HWND window, UINT bar, UINT arrows);
+
+// Flat scroll bars are the window's frame bars with the same look. Initialising answers TRUE and
+// uninitialising 0 (S_OK) for a window. FlatSB_EnableScrollBar acts as EnableScrollBar on the
+// frame bars. FlatSB_SetScrollProp sets the width across a frame bar (WSB_PROP_CXVSCROLL,
+// WSB_PROP_CYHSCROLL) or its arrows' length (WSB_PROP_CYVSCROLL, WSB_PROP_CXHSCROLL) for that
+// window alone (0: the system's; at most 32767), and the client area makes room for it; FALSE for
+// another property or value.
+#define WSB_PROP_CYVSCROLL 0x00000001u
+#define WSB_PROP_CXHSCROLL 0x00000002u
+#define WSB_PROP_CYHSCROLL 0x00000004u
+#define WSB_PROP_CXVSCROLL 0x00000008u
+BOOL InitializeFlatSB(HWND window);
+LONG UninitializeFlatSB(HWND window);
+BOOL FlatSB_EnableScrollBar(HWND window, int bar, UINT arrows);
+BOOL FlatSB_SetScrollProp(HWND window, UINT index, INT_PTR value, BOOL redraw);
 
 // ---------------------------------------------------------------------------------------------
 // Status bars and progress bars. A status bar places itself along its parent's bottom edge, as
@@ -783,6 +800,9 @@ using LPNMLVCUSTOMDRAW = NMLVCUSTOMDRAW*;
 // LVS_OWNERDRAWFIXED report rows are drawn by the parent (WM_DRAWITEM, ODT_LISTVIEW); otherwise
 // NM_CUSTOMDRAW (NMLVCUSTOMDRAW) lets the parent set an item's colours and state before it is
 // drawn: an item whose CDIS_SELECTED the handler cleared is painted in clrText on clrTextBk.
+// With LVS_EX_INFOTIP a tool tip of the view ("tooltips_class32") waits over the item under the
+// pointer; after its initial delay LVN_GETINFOTIPA asks the parent for the text (the buffer holds
+// the item's text on entry) and the tip shows it (nothing for an empty text).
 #define LVM_FIRST 0x1000u
 #define LVM_SETIMAGELIST (LVM_FIRST + 3u)
 #define LVM_GETITEMCOUNT (LVM_FIRST + 4u)
@@ -1139,6 +1159,92 @@ struct NMTTDISPINFOA {
 using NMTTDISPINFO = NMTTDISPINFOA;
 using LPNMTTDISPINFOA = NMTTDISPINFOA*;
 using TOOLTIPTEXTA = NMTTDISPINFOA;
+
+// ---------------------------------------------------------------------------------------------
+// Rich edits ("RichEdit20A", the class of the built-in module "RICHED20.DLL"): plain text on the
+// edit's engine (typing, selection, the clipboard, the frame bars and their scroll information;
+// ES_MULTILINE as for edits), no formatting. It asks no WM_CTLCOLOR…: it paints on its own
+// background colour (EM_SETBKGNDCOLOR: a non-zero wParam takes COLOR_WINDOW, else the colour in
+// lParam; the answer is the previous colour) in COLOR_WINDOWTEXT. Its event mask (0 at first)
+// decides the notifications: EN_CHANGE only with ENM_CHANGE, EN_UPDATE only with ENM_UPDATE,
+// EN_HSCROLL/EN_VSCROLL only with ENM_SCROLL; the other bits (ENM_REQUESTRESIZE) are kept.
+// EM_AUTOURLDETECT keeps its flag (answer 0), which EM_GETAUTOURLDETECT reads.
+#define RICHEDIT_CLASSA "RichEdit20A"
+#define EM_GETEVENTMASK (WM_USER + 59u)
+#define EM_SETBKGNDCOLOR (WM_USER + 67u)
+#define EM_SETEVENTMASK (WM_USER + 69u)
+#define EM_AUTOURLDETECT (WM_USER + 91u)
+#define EM_GETAUTOURLDETECT (WM_USER + 92u)
+#define ENM_NONE 0x00000000u
+#define ENM_CHANGE 0x00000001u
+#define ENM_UPDATE 0x00000002u
+#define ENM_SCROLL 0x00000004u
+#define ENM_REQUESTRESIZE 0x00040000u
+
+// ---------------------------------------------------------------------------------------------
+// Date-time pickers ("SysDateTimePick32"): a date shown in the short date form of the user's
+// locale (QLocale's default, the desktop's unless the program sets one), whose day, month and year
+// fields are chosen by a click, Left/Right, and stepped by Up/Down (day and month wrap) and by
+// typed digits. With DTS_UPDOWN an "msctls_updown32" child, the picker's only child window,
+// steps the focused field (through its UDN_DELTAPOS, which the picker refuses so the arrows never
+// run out). Without it, a strip of the client rectangle SM_CXVSCROLL wide at its right edge is a
+// drop-down arrow: a press there (injected, or a WM_LBUTTONDOWN another window sends) creates the
+// calendar, sends DTN_DROPDOWN and shows it; the release leaves it open. The calendar is a
+// top-level popup holding the capture: a month grid with days of the previous and next month and
+// arrows to them. A click on a day chooses it: the calendar closes, DTN_DATETIMECHANGE comes when
+// the date changed, then DTN_CLOSEUP. A click outside, Escape, WM_CANCELMODE or the picker's loss
+// of the focus closes it unchanged (DTN_CLOSEUP). DTN_DATETIMECHANGE comes for the user's changes
+// only, never for DTM_SETSYSTEMTIME. The picker erases its client area on WM_ERASEBKGND (with the
+// WM_CTLCOLOREDIT brush) and paints its text over it, and takes its client area from the default
+// WM_NCCALCSIZE, so a subclass may change both.
+#define DATETIMEPICK_CLASSA "SysDateTimePick32"
+#define DTS_SHORTDATEFORMAT 0x0000u
+#define DTS_UPDOWN 0x0001u
+#define DTS_SHOWNONE 0x0002u
+
+#define DTM_FIRST 0x1000u
+#define DTM_GETSYSTEMTIME (DTM_FIRST + 1u)
+#define DTM_SETSYSTEMTIME (DTM_FIRST + 2u)
+#define DTM_GETMONTHCAL (DTM_FIRST + 8u)
+
+#define GDT_ERROR (-1)
+#define GDT_VALID 0
+#define GDT_NONE 1
+
+#define DTN_FIRST2 (0u - 753u)
+#define DTN_CLOSEUP (DTN_FIRST2)
+#define DTN_DROPDOWN (DTN_FIRST2 - 1u)
+#define DTN_DATETIMECHANGE (DTN_FIRST2 - 6u)
+
+// DTM_GETSYSTEMTIME writes the date through lParam and answers GDT_VALID (GDT_ERROR for a null
+// record). DTM_SETSYSTEMTIME with GDT_VALID takes a valid date of the years 1601 to 9999 (TRUE);
+// other dates and GDT_NONE change nothing (FALSE). DTM_GETMONTHCAL: the open calendar, or null.
+struct NMDATETIMECHANGE {
+    NMHDR nmhdr;
+    DWORD dwFlags; // GDT_VALID
+    SYSTEMTIME st;
+};
+using LPNMDATETIMECHANGE = NMDATETIMECHANGE*;
+
+namespace lwplatform {
+
+// Test hook for the date-time picker's calendar, called when it opens (after DTN_DROPDOWN) with
+// the picker and its date. The answer chooses a date (as a click on that day would), cancels (as
+// Escape would), or shows the real calendar for the test to drive with injected input.
+struct DateCalendarRequest {
+    HWND picker = nullptr;
+    SYSTEMTIME date{};
+};
+struct DateCalendarAnswer {
+    enum Kind { Choose, Cancel, Show };
+    Kind kind = Cancel;
+    SYSTEMTIME date{}; // for Choose
+};
+using DateCalendarHandler = std::function<DateCalendarAnswer(const DateCalendarRequest&)>;
+// An empty function removes the hook. Returns the previous hook.
+DateCalendarHandler SetDateCalendarHook(DateCalendarHandler hook);
+
+} // namespace lwplatform
 
 // ---------------------------------------------------------------------------------------------
 // The drawing the controls share, for windows that draw the same looks themselves.

@@ -48,6 +48,12 @@ struct EditState : ControlState {
     int lineHeight = 13;
     HFONT measuredFont = nullptr;
     std::unordered_map<unsigned, int> widths;
+    // "RichEdit20A": the same engine; notifications by the event mask, its own background.
+    bool rich = false;
+    DWORD eventMask = 0;
+    bool systemBackground = true;
+    COLORREF background = 0;
+    bool autoUrlDetect = false;
 };
 
 using EditPtr = std::shared_ptr<EditState>;
@@ -330,6 +336,21 @@ void ShowCaret(HWND window, EditState& s)
     }
 }
 
+// A notification to the parent. A rich edit sends EN_CHANGE, EN_UPDATE and the scroll notices only
+// while its event mask asks for them.
+void Tell(HWND window, const EditState& s, UINT code)
+{
+    if (s.rich) {
+        const DWORD needs = code == EN_CHANGE ? ENM_CHANGE
+                          : code == EN_UPDATE ? ENM_UPDATE
+                          : (code == EN_HSCROLL || code == EN_VSCROLL) ? ENM_SCROLL
+                                                                       : 0;
+        if (needs && !(s.eventMask & needs))
+            return;
+    }
+    NotifyCommand(window, code);
+}
+
 // EN_UPDATE before the repaint that follows a change of the scroll position (a mirror of the
 // scroll information never lags).
 void Refresh(HWND window, EditState& s)
@@ -338,7 +359,7 @@ void Refresh(HWND window, EditState& s)
     if (s.firstLine != s.toldFirstLine || s.xOffset != s.toldX) {
         s.toldFirstLine = s.firstLine;
         s.toldX = s.xOffset;
-        NotifyCommand(window, EN_UPDATE);
+        Tell(window, s, EN_UPDATE);
     }
     Redraw(window);
 }
@@ -394,9 +415,9 @@ std::string FitToLimit(const EditState& s, std::size_t replaced, const std::stri
 void NotifyChange(HWND window, const EditPtr& s)
 {
     if (s->alive)
-        NotifyCommand(window, EN_UPDATE);
+        Tell(window, *s, EN_UPDATE);
     if (s->alive)
-        NotifyCommand(window, EN_CHANGE);
+        Tell(window, *s, EN_CHANGE);
 }
 
 // Replaces the selection with text as the user would (the limit applies and beeps when it cuts;
@@ -794,13 +815,20 @@ void Paint(HWND window, const EditPtr& s)
     const bool enabled = Enabled(window);
     const int saved = SaveDC(dc);
     SelectObject(dc, FontOf(*s));
-    HBRUSH brush = ControlColors(window, dc, (ReadOnly(window) || !enabled) ? WM_CTLCOLORSTATIC : WM_CTLCOLOREDIT);
-    if (!s->alive || !IsWindow(window)) {
-        RestoreDC(dc, saved);
-        EndPaint(window, &ps);
-        return;
+    if (s->rich) {
+        SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
+        HBRUSH own = CreateSolidBrush(s->systemBackground ? GetSysColor(COLOR_WINDOW) : s->background);
+        FillRect(dc, &client, own);
+        DeleteObject(own);
+    } else {
+        HBRUSH brush = ControlColors(window, dc, (ReadOnly(window) || !enabled) ? WM_CTLCOLORSTATIC : WM_CTLCOLOREDIT);
+        if (!s->alive || !IsWindow(window)) {
+            RestoreDC(dc, saved);
+            EndPaint(window, &ps);
+            return;
+        }
+        FillRect(dc, &client, brush);
     }
-    FillRect(dc, &client, brush);
     const COLORREF text = enabled ? GetTextColor(dc) : GetSysColor(COLOR_GRAYTEXT);
     SetBkMode(dc, TRANSPARENT);
     const RECT f = FormatRect(window);
@@ -995,6 +1023,34 @@ UINT DialogCode(HWND window, LPARAM lParam)
     return code;
 }
 
+// The messages only a rich edit answers.
+LRESULT RichMessage(HWND window, EditState& s, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case EM_SETBKGNDCOLOR: {
+        const COLORREF previous = s.systemBackground ? GetSysColor(COLOR_WINDOW) : s.background;
+        s.systemBackground = wParam != 0;
+        s.background = static_cast<COLORREF>(lParam) & 0x00FFFFFFu;
+        Redraw(window);
+        return static_cast<LRESULT>(previous);
+    }
+    case EM_GETEVENTMASK:
+        return static_cast<LRESULT>(s.eventMask);
+    case EM_SETEVENTMASK: {
+        const DWORD previous = s.eventMask;
+        s.eventMask = static_cast<DWORD>(lParam);
+        return static_cast<LRESULT>(previous);
+    }
+    case EM_AUTOURLDETECT:
+        s.autoUrlDetect = wParam != 0;
+        return 0;
+    case EM_GETAUTOURLDETECT:
+        return s.autoUrlDetect ? TRUE : FALSE;
+    default:
+        return DefWindowProcA(window, message, wParam, lParam);
+    }
+}
+
 LRESULT EditMessage(HWND window, const EditPtr& s, UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
@@ -1059,18 +1115,18 @@ LRESULT EditMessage(HWND window, const EditPtr& s, UINT message, WPARAM wParam, 
             return DefWindowProcA(window, message, wParam, lParam);
         ScrollLines(window, *s, -GET_WHEEL_DELTA_WPARAM(wParam) / WHEEL_DELTA * kWheelLines);
         if (s->alive)
-            NotifyCommand(window, EN_VSCROLL);
+            Tell(window, *s, EN_VSCROLL);
         return 0;
     case WM_VSCROLL:
         if (Multi(window))
             VerticalScroll(window, *s, wParam);
         if (s->alive && LOWORD(wParam) != SB_ENDSCROLL)
-            NotifyCommand(window, EN_VSCROLL);
+            Tell(window, *s, EN_VSCROLL);
         return 0;
     case WM_HSCROLL:
         HorizontalScroll(window, *s, wParam);
         if (s->alive && LOWORD(wParam) != SB_ENDSCROLL)
-            NotifyCommand(window, EN_HSCROLL);
+            Tell(window, *s, EN_HSCROLL);
         return 0;
     case WM_COPY:
         CopySelection(window, *s);
@@ -1142,7 +1198,7 @@ LRESULT EditMessage(HWND window, const EditPtr& s, UINT message, WPARAM wParam, 
         Refresh(window, *s);
         return TRUE;
     default:
-        return DefWindowProcA(window, message, wParam, lParam);
+        return s->rich ? RichMessage(window, *s, message, wParam, lParam) : DefWindowProcA(window, message, wParam, lParam);
     }
 }
 
@@ -1154,10 +1210,12 @@ namespace lwplatform::detail {
 
 using namespace lwplatform::controls;
 
-LRESULT CALLBACK EditWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+namespace {
+
+LRESULT EditOrRichProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, bool rich)
 {
     if (message == WM_NCCREATE) {
-        CreateState<EditState>(window);
+        CreateState<EditState>(window)->rich = rich;
         return DefWindowProcA(window, message, wParam, lParam);
     }
     auto s = StateOf<EditState>(window);
@@ -1177,6 +1235,18 @@ LRESULT CALLBACK EditWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
         return result;
     }
     return EditMessage(window, s, message, wParam, lParam);
+}
+
+} // namespace
+
+LRESULT CALLBACK EditWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return EditOrRichProc(window, message, wParam, lParam, false);
+}
+
+LRESULT CALLBACK RichEditWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return EditOrRichProc(window, message, wParam, lParam, true);
 }
 
 } // namespace lwplatform::detail

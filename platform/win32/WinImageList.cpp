@@ -18,8 +18,9 @@
 #include <vector>
 
 namespace lwplatform::detail {
-// The small icons' pixels, drawn at build time (0 alpha: transparent).
+// The small and large icons' pixels, drawn at build time (0 alpha: transparent).
 extern const std::uint32_t kSmallIconPixels[kSmallIconCount][16 * 16];
+extern const std::uint32_t kLargeIconPixels[kSmallIconCount][32 * 32];
 } // namespace lwplatform::detail
 
 namespace {
@@ -402,18 +403,19 @@ bool DrawListPicture(HIMAGELIST handle, int i, HDC dc, int x, int y, int dx, int
     return DrawPictures(dc, x, y, color, mask, Mode::Masked);
 }
 
-HIMAGELIST MakeSystemSmallIconList()
+// A system list of the generated icons, each side x side pixels in a row of `pixels`.
+HIMAGELIST MakeSystemIconList(int side, const std::uint32_t* pixels)
 {
     auto list = std::make_unique<ImageList>();
-    list->cx = 16;
-    list->cy = 16;
+    list->cx = side;
+    list->cy = side;
     list->flags = ILC_COLOR32 | ILC_MASK;
     for (int n = 0; n < lwplatform::kSmallIconCount; ++n) {
-        QImage color(16, 16, QImage::Format_ARGB32);
-        QImage mask = OpaqueMask(16, 16);
-        for (int y = 0; y < 16; ++y)
-            for (int x = 0; x < 16; ++x) {
-                const std::uint32_t v = lwplatform::detail::kSmallIconPixels[n][y * 16 + x];
+        QImage color(side, side, QImage::Format_ARGB32);
+        QImage mask = OpaqueMask(side, side);
+        for (int y = 0; y < side; ++y)
+            for (int x = 0; x < side; ++x) {
+                const std::uint32_t v = pixels[(n * side + y) * side + x];
                 const bool transparent = (v >> 24) == 0;
                 reinterpret_cast<quint32*>(color.scanLine(y))[x] = transparent ? 0 : (v | 0xFF000000u);
                 mask.scanLine(y)[x] = transparent ? 255 : 0;
@@ -708,7 +710,13 @@ namespace lwplatform {
 
 HIMAGELIST SystemSmallIconList()
 {
-    static const HIMAGELIST list = MakeSystemSmallIconList();
+    static const HIMAGELIST list = MakeSystemIconList(16, &lwplatform::detail::kSmallIconPixels[0][0]);
+    return list;
+}
+
+HIMAGELIST SystemLargeIconList()
+{
+    static const HIMAGELIST list = MakeSystemIconList(32, &lwplatform::detail::kLargeIconPixels[0][0]);
     return list;
 }
 

@@ -112,7 +112,8 @@ HICON ImageList_GetIcon(HIMAGELIST list, int i, UINT flags);
 namespace lwplatform {
 
 // The platform's own small icons (16 x 16, with masks), drawn at build time, at fixed indexes of
-// the system's small-icon image list. The file dialog and the shell's system image list use them.
+// the system's small-icon image list (and, 32 x 32, of the large one). The file dialog and the
+// shell's system image list use them.
 enum class SmallIcon : int {
     Drive = 0,
     Folder = 1,
@@ -128,5 +129,8 @@ inline constexpr int kSmallIconCount = 8;
 // The system's small-icon image list, shared: its users never destroy or change it
 // (ImageList_Destroy and the calls that add, replace or remove pictures refuse it).
 HIMAGELIST SystemSmallIconList();
+// The system's large-icon image list (32 x 32, with masks): the same kinds at the same indexes,
+// shared as the small one.
+HIMAGELIST SystemLargeIconList();
 
 } // namespace lwplatform

@@ -43,6 +43,8 @@ const BuiltinExport kUser32Exports[] = {
 const BuiltinModule kBuiltinModules[] = {
     {"USER32.DLL", kUser32Exports},
     {"Msimg32.dll", kMsimg32Exports},
+    // The rich edit's module: its class "RichEdit20A" is a system class; it exports nothing used.
+    {"RICHED20.DLL", {}},
 };
 
 struct Loaded {
@@ -204,6 +206,10 @@ HMODULE LoadLibraryA(LPCSTR fileName)
         return nullptr;
     }
     if (const BuiltinModule* builtin = FindBuiltinModule(fileName)) {
+        if (!lwplatform::IsOptionalFunctionAvailable(builtin->fileName)) {
+            SetLastError(ERROR_MOD_NOT_FOUND);
+            return nullptr;
+        }
         std::lock_guard<std::mutex> guard(M());
         Loaded& loaded = Table()[HandleOf(builtin)];
         loaded.builtin = builtin;

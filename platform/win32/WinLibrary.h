@@ -7,9 +7,10 @@
 // In the chosen folder the file itself is used when it exists; otherwise "X.dll" and "X.ocx" map to
 // the shared library "libX.so" there. Names are matched without regard to case.
 //
-// The system modules "USER32.DLL" and "Msimg32.dll" (bare, or in the Windows or system folder) are
-// built into the platform library and have no file. Their loads and frees are counted like those
-// of files; GetProcAddress answers the platform's own functions that the module exports, each
+// The system modules "USER32.DLL", "Msimg32.dll" and "RICHED20.DLL" (bare, or in the Windows or
+// system folder) are built into the platform library and have no file. Each loads only while the
+// availability switch of its name is on (ERROR_MOD_NOT_FOUND otherwise). Their loads and frees are
+// counted like those of files; GetProcAddress answers the platform's own functions that the module exports, each
 // only while its availability switch is on (lwplatform::SetOptionalFunctionAvailable, WinGdi.h):
 // "AlphaBlend" and "TransparentBlt" of Msimg32.dll, "SetMenuInfo" and "SetLayeredWindowAttributes"
 // of USER32.DLL.

@@ -60,6 +60,11 @@ struct ViewState : ControlState {
     bool pressOnFocused = false; // the press was on the label of the focused, selected item
     HWND edit = nullptr;         // the label editor
     int editing = -1;
+    // Info tips (LVS_EX_INFOTIP): the view's tool tip, whose one tool covers the item under the
+    // pointer, and the text last handed to it.
+    HWND tip = nullptr;
+    int tipItem = -1;
+    std::string tipText;
 };
 
 using ViewPtr = std::shared_ptr<ViewState>;
@@ -974,6 +979,97 @@ void NotifyActivate(HWND window, const ViewPtr& s, UINT code, POINT p, WPARAM ke
     NotifyParent(window, nm.hdr, code);
 }
 
+// ---------------------------------------------------------------------------------------------
+// Info tips: the tool tip waits over the item under the pointer; its text request becomes
+// LVN_GETINFOTIPA with the item's text in a buffer of kCallbackText bytes.
+
+void RelayToTip(HWND window, const ViewState& s, UINT message, POINT p)
+{
+    if (!s.tip)
+        return;
+    MSG msg{};
+    msg.hwnd = window;
+    msg.message = message;
+    msg.lParam = MAKELPARAM(p.x, p.y);
+    GetCursorPos(&msg.pt);
+    SendMessageA(s.tip, TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&msg));
+}
+
+void SetTipRect(HWND window, const ViewState& s, const RECT& r)
+{
+    TOOLINFOA info{};
+    info.cbSize = sizeof info;
+    info.hwnd = window;
+    info.rect = r;
+    SendMessageA(s.tip, TTM_NEWTOOLRECTA, 0, reinterpret_cast<LPARAM>(&info));
+}
+
+void MakeTip(HWND window, ViewState& s)
+{
+    s.tip = CreateWindowExA(WS_EX_TOPMOST, TOOLTIPS_CLASSA, "", WS_POPUP, 0, 0, 0, 0, window, nullptr, nullptr, nullptr);
+    if (!s.tip)
+        return;
+    TOOLINFOA info{};
+    info.cbSize = sizeof info;
+    info.hwnd = window;
+    info.lpszText = LPSTR_TEXTCALLBACKA;
+    SendMessageA(s.tip, TTM_ADDTOOLA, 0, reinterpret_cast<LPARAM>(&info));
+    s.tipItem = -1;
+}
+
+void DropTip(ViewState& s)
+{
+    if (s.tip && IsWindow(s.tip))
+        DestroyWindow(s.tip);
+    s.tip = nullptr;
+    s.tipItem = -1;
+}
+
+// The pointer moved over the view: a new item under it starts a new wait.
+void InfoTipMove(HWND window, const ViewPtr& s, POINT p)
+{
+    if (!(s->exStyle & LVS_EX_INFOTIP) || s->pressed)
+        return;
+    if (!s->tip || !IsWindow(s->tip))
+        MakeTip(window, *s);
+    if (!s->tip)
+        return;
+    const int item = ItemAt(window, s, p);
+    if (item != s->tipItem) {
+        s->tipItem = item;
+        SetTipRect(window, *s, RECT{0, 0, 0, 0});
+        RelayToTip(window, *s, WM_MOUSEMOVE, p);
+        if (item < 0)
+            return;
+        SetTipRect(window, *s, LayOut(window, s, item).bounds);
+    }
+    RelayToTip(window, *s, WM_MOUSEMOVE, p);
+}
+
+// TTN_NEEDTEXTA of the view's tip.
+LRESULT InfoTipText(HWND window, const ViewPtr& s, NMTTDISPINFOA* request)
+{
+    const int item = s->tipItem;
+    request->lpszText = nullptr;
+    if (!Valid(*s, item))
+        return 0;
+    std::vector<char> buffer(kCallbackText, '\0');
+    CopyBounded(TextOf(window, s, item, 0), buffer.data(), kCallbackText);
+    if (!s->alive || !Valid(*s, item))
+        return 0;
+    NMLVGETINFOTIPA nm{};
+    nm.pszText = buffer.data();
+    nm.cchTextMax = kCallbackText;
+    nm.iItem = item;
+    nm.lParam = ItemOf(*s, item).param;
+    NotifyParent(window, nm.hdr, LVN_GETINFOTIPA);
+    if (!s->alive || !nm.pszText || nm.pszText == LPSTR_TEXTCALLBACKA)
+        return 0;
+    s->tipText.assign(nm.pszText, strnlen(nm.pszText, kCallbackText - 1));
+    request->lpszText = s->tipText.data();
+    return 0;
+}
+
 void ButtonDown(HWND window, const ViewPtr& s, POINT p, WPARAM keys)
 {
     KillTimer(window, kEditTimer);
@@ -1505,6 +1601,8 @@ LRESULT SetExtendedStyle(HWND window, const ViewPtr& s, DWORD mask, DWORD style)
     if (mask == 0)
         mask = 0xFFFFFFFFu;
     s->exStyle = (old & ~mask) | (style & mask);
+    if (!(s->exStyle & LVS_EX_INFOTIP))
+        DropTip(*s);
     if (s->header) {
         DWORD headerStyle = StyleOf(s->header) & ~HDS_DRAGDROP;
         if (s->exStyle & LVS_EX_HEADERDRAGDROP)
@@ -1682,10 +1780,13 @@ LRESULT Message(HWND window, const ViewPtr& s, UINT message, WPARAM wParam, LPAR
         NotifySimple(window, s->focused ? NM_SETFOCUS : NM_KILLFOCUS);
         return 0;
     case WM_LBUTTONDOWN:
+        RelayToTip(window, *s, message, p);
         ButtonDown(window, s, p, wParam);
         return 0;
     case WM_MOUSEMOVE:
-        ButtonMove(window, s, p);
+        InfoTipMove(window, s, p);
+        if (s->alive)
+            ButtonMove(window, s, p);
         return 0;
     case WM_LBUTTONUP:
         ButtonUp(window, s, p, wParam);
@@ -1708,8 +1809,10 @@ LRESULT Message(HWND window, const ViewPtr& s, UINT message, WPARAM wParam, LPAR
     case WM_DESTROY:
         if (s->edit)
             ForgetLabelEditor(std::exchange(s->edit, nullptr));
+        DropTip(*s);
         return 0;
     case WM_RBUTTONDOWN:
+        RelayToTip(window, *s, message, p);
         if (GetFocus() != window)
             SetFocus(window);
         if (const int index = ItemAt(window, s, p); s->alive && index >= 0 && !(ItemOf(*s, index).state & LVIS_SELECTED))
@@ -1719,6 +1822,7 @@ LRESULT Message(HWND window, const ViewPtr& s, UINT message, WPARAM wParam, LPAR
         NotifyActivate(window, s, NM_RCLICK, p, wParam);
         return 0;
     case WM_KEYDOWN:
+        RelayToTip(window, *s, message, p);
         KeyDown(window, s, wParam);
         return 0;
     case WM_HSCROLL:
@@ -1740,6 +1844,8 @@ LRESULT Message(HWND window, const ViewPtr& s, UINT message, WPARAM wParam, LPAR
         auto* header = reinterpret_cast<NMHDR*>(lParam);
         if (header && header->hwndFrom == s->header && s->header)
             return HeaderNotice(window, s, header);
+        if (header && s->tip && header->hwndFrom == s->tip && header->code == TTN_NEEDTEXTA)
+            return InfoTipText(window, s, reinterpret_cast<NMTTDISPINFOA*>(lParam));
         return DefWindowProcA(window, message, wParam, lParam);
     }
     case WM_DRAWITEM: {

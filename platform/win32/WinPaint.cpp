@@ -123,7 +123,7 @@ void Invalidate(HWND window, const QRegion* area, UINT flags, bool top)
         QRegion sub = area ? area->translated(-shift) : QRegion();
         UINT childFlags = flags & ~(RDW_UPDATENOW | RDW_ERASENOW);
         if (flags & RDW_INVALIDATE) {
-            const RECT in = NonClientInsets(cw->style, cw->exStyle);
+            const RECT in = NonClientInsets(*cw);
             const bool hasFrame = in.left || in.top || in.right || in.bottom;
             if (hasFrame && (!area || !QRegion(childRect).subtracted(ToQRect(cw->client).translated(-w->client.left, -w->client.top)).intersected(*area).isEmpty()))
                 cw->frameDirty = true;
@@ -356,7 +356,7 @@ void DrawFrame(HWND window, bool active)
     if (!w || !IsReallyVisible(window))
         return;
     const RECT in = FrameInsets(w->style, w->exStyle);
-    const RECT all = NonClientInsets(w->style, w->exStyle);
+    const RECT all = NonClientInsets(*w);
     if (!all.left && !all.top && !all.right && !all.bottom)
         return;
     // The frame's DC leaves the client area alone.

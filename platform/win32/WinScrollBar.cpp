@@ -16,6 +16,8 @@ using detail::Window;
 using detail::WindowPtr;
 
 constexpr int kMinThumb = 8;
+// The widest a window's frame bar may be made (FlatSB_SetScrollProp).
+constexpr int kMaxFlatBarSize = 0x7FFF;
 
 long long Clamp64(long long v, long long lo, long long hi)
 {
@@ -84,7 +86,7 @@ ScrollLayout LayOutScrollBar(const RECT& whole, bool vertical, const ScrollData&
     l.whole = whole;
     const int start = vertical ? whole.top : whole.left;
     const int length = std::max(0, vertical ? whole.bottom - whole.top : whole.right - whole.left);
-    int arrow = Metric(vertical ? SM_CYVSCROLL : SM_CXHSCROLL);
+    int arrow = d.arrowLength > 0 ? d.arrowLength : Metric(vertical ? SM_CYVSCROLL : SM_CXHSCROLL);
     if (2 * arrow > length)
         arrow = length / 2;
     auto span = [&](int from, int to) {
@@ -183,15 +185,22 @@ bool IsVerticalControl(HWND control)
     return (StyleOf(control) & SBS_VERT) != 0;
 }
 
+// The width across a frame bar: its own (FlatSB_SetScrollProp) or the system's.
+int FrameBarThickness(const Window& w, int bar)
+{
+    const int own = w.scrollBars[bar].thickness;
+    return own > 0 ? own : Metric(bar == SB_VERT ? SM_CXVSCROLL : SM_CYHSCROLL);
+}
+
 // Frame bars: the bar's rectangle in window coordinates (empty when the bar is not shown).
 RECT FrameBarRect(const Window& w, int bar)
 {
     const RECT c{w.client.left - w.rect.left, w.client.top - w.rect.top, w.client.right - w.rect.left,
                  w.client.bottom - w.rect.top};
     if (bar == SB_VERT && (w.style & WS_VSCROLL))
-        return RECT{c.right, c.top, c.right + Metric(SM_CXVSCROLL), c.bottom};
+        return RECT{c.right, c.top, c.right + FrameBarThickness(w, SB_VERT), c.bottom};
     if (bar == SB_HORZ && (w.style & WS_HSCROLL))
-        return RECT{c.left, c.bottom, c.right, c.bottom + Metric(SM_CYHSCROLL)};
+        return RECT{c.left, c.bottom, c.right, c.bottom + FrameBarThickness(w, SB_HORZ)};
     return RECT{0, 0, 0, 0};
 }
 
@@ -564,15 +573,16 @@ namespace lwplatform::detail {
 
 using namespace lwplatform::controls;
 
-SIZE ScrollBarRoom(DWORD style)
+SIZE ScrollBarRoom(const Window& w)
 {
-    return SIZE{(style & WS_VSCROLL) ? Metric(SM_CXVSCROLL) : 0, (style & WS_HSCROLL) ? Metric(SM_CYHSCROLL) : 0};
+    return SIZE{(w.style & WS_VSCROLL) ? FrameBarThickness(w, SB_VERT) : 0,
+                (w.style & WS_HSCROLL) ? FrameBarThickness(w, SB_HORZ) : 0};
 }
 
-RECT NonClientInsets(DWORD style, DWORD exStyle)
+RECT NonClientInsets(const Window& w)
 {
-    RECT in = FrameInsets(style, exStyle);
-    const SIZE room = ScrollBarRoom(style);
+    RECT in = FrameInsets(w.style, w.exStyle);
+    const SIZE room = ScrollBarRoom(w);
     in.right += room.cx;
     in.bottom += room.cy;
     return in;
@@ -795,4 +805,48 @@ BOOL EnableScrollBar(HWND window, UINT bar, UINT arrows)
         RepaintFrameBar(window, b);
     }
     return changed ? TRUE : FALSE;
+}
+
+BOOL InitializeFlatSB(HWND window)
+{
+    return IsWindow(window) ? TRUE : FALSE;
+}
+
+LONG UninitializeFlatSB(HWND window)
+{
+    return IsWindow(window) ? 0 : static_cast<LONG>(0x80004005u);
+}
+
+BOOL FlatSB_EnableScrollBar(HWND window, int bar, UINT arrows)
+{
+    if (bar != SB_HORZ && bar != SB_VERT && bar != SB_BOTH)
+        return FALSE;
+    return EnableScrollBar(window, static_cast<UINT>(bar), arrows);
+}
+
+BOOL FlatSB_SetScrollProp(HWND window, UINT index, INT_PTR value, BOOL redraw)
+{
+    if (value < 0 || value > kMaxFlatBarSize)
+        return FALSE;
+    int* field = nullptr;
+    {
+        std::lock_guard<std::recursive_mutex> lock(lwplatform::detail::TableMutex());
+        lwplatform::detail::WindowPtr w = lwplatform::detail::Find(window);
+        if (!w)
+            return FALSE;
+        switch (index) {
+        case WSB_PROP_CXVSCROLL: field = &w->scrollBars[SB_VERT].thickness; break;
+        case WSB_PROP_CYVSCROLL: field = &w->scrollBars[SB_VERT].arrowLength; break;
+        case WSB_PROP_CYHSCROLL: field = &w->scrollBars[SB_HORZ].thickness; break;
+        case WSB_PROP_CXHSCROLL: field = &w->scrollBars[SB_HORZ].arrowLength; break;
+        default: return FALSE;
+        }
+        *field = static_cast<int>(value);
+    }
+    // The client area gives the bars their new room.
+    UINT flags = SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED;
+    if (!redraw)
+        flags |= SWP_NOREDRAW;
+    SetWindowPos(window, nullptr, 0, 0, 0, 0, flags);
+    return TRUE;
 }

@@ -1,5 +1,6 @@
 #include "platform/win32/WinShellItems.h"
 
+#include "platform/win32/WinImageList.h"
 #include "platform/win32/WinShellMalloc.h"
 #include "platform/win32/WinPath.h"
 
@@ -220,9 +221,11 @@ DWORD_PTR SHGetFileInfoA(LPCSTR path, DWORD, SHFILEINFOA* info, UINT size, UINT 
         const std::size_t n = std::min(type.size(), sizeof info->szTypeName - 1);
         std::memcpy(info->szTypeName, type.data(), n);
     }
-    if (flags & SHGFI_SYSICONINDEX)
-        info->iIcon = icon;
-    return 1;
+    if (!(flags & SHGFI_SYSICONINDEX))
+        return 1;
+    info->iIcon = icon;
+    const HIMAGELIST list = (flags & SHGFI_SMALLICON) ? lwplatform::SystemSmallIconList() : lwplatform::SystemLargeIconList();
+    return reinterpret_cast<DWORD_PTR>(list);
 }
 
 namespace lwplatform {

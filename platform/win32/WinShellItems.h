@@ -53,18 +53,21 @@ struct SHFILEINFOA {
     CHAR szTypeName[80];
 };
 constexpr UINT SHGFI_SYSICONINDEX = 0x000004000;
+constexpr UINT SHGFI_SMALLICON = 0x000000001;
 constexpr UINT SHGFI_TYPENAME = 0x000000400;
 constexpr UINT SHGFI_PIDL = 0x000000008;
 
 // The item's type name (SHGFI_TYPENAME) and icon index (SHGFI_SYSICONINDEX). With SHGFI_PIDL the
-// path is an item-id list. Type names come from the MIME database in the user's language: a folder
+// path is an item-id list. With SHGFI_SYSICONINDEX the answer is the system image list the index
+// belongs to: the large-icon list, or the small-icon list with SHGFI_SMALLICON. Type names come from the MIME database in the user's language: a folder
 // is "Bestandsmap", a file of unknown type "<EXT>-bestand". Nonzero on success.
 DWORD_PTR SHGetFileInfoA(LPCSTR path, DWORD attributes, SHFILEINFOA* info, UINT size, UINT flags);
 
 namespace lwplatform {
 
-// The fixed icon indexes of the system image list: one a kind.
-enum ShellIconKind : int { IconDrive = 0, IconFolder = 1, IconPicture = 2, IconText = 3, IconOtherFile = 4 };
+// The fixed icon indexes of the system image lists: one a kind, at its icon's place
+// (lwplatform::SmallIcon, WinImageList.h).
+enum ShellIconKind : int { IconDrive = 0, IconFolder = 1, IconPicture = 5, IconText = 6, IconOtherFile = 7 };
 
 // The element of the computer item.
 constexpr const char* ComputerItemName = "::computer";

@@ -151,6 +151,9 @@ const SystemClass kSystemClasses[] = {
     {"SysListView32", 0x8D, ListViewWindowProc, kControlExtra, CS_DBLCLKS, false, IDC_ARROW},
     {"SysTabControl32", 0x8E, TabControlWindowProc, kControlExtra, CS_DBLCLKS, false, IDC_ARROW},
     {"tooltips_class32", 0x8F, ToolTipWindowProc, kControlExtra, CS_SAVEBITS, false, IDC_ARROW},
+    {"SysDateTimePick32", 0x90, DateTimeWindowProc, kControlExtra, CS_DBLCLKS, false, IDC_ARROW},
+    {"RichEdit20A", 0x91, RichEditWindowProc, kControlExtra, CS_DBLCLKS, false, IDC_IBEAM},
+    {"LwDateCalendar", 0x92, DateCalendarWindowProc, kControlExtra, CS_SAVEBITS, false, IDC_ARROW},
 };
 
 // Caller holds the table lock.
@@ -618,9 +621,9 @@ LRESULT DefaultHitTest(HWND window, POINT screen)
     return HTNOWHERE; // the client edge
 }
 
-void ApplyNcCalc(DWORD style, DWORD exStyle, RECT& r)
+void ApplyNcCalc(const Window& w, RECT& r)
 {
-    const RECT in = NonClientInsets(style, exStyle);
+    const RECT in = NonClientInsets(w);
     r.left += in.left;
     r.top += in.top;
     r.right -= in.right;
@@ -2148,7 +2151,7 @@ LRESULT DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     case WM_NCCALCSIZE: {
         RECT* r = wParam ? &reinterpret_cast<NCCALCSIZE_PARAMS*>(lParam)->rgrc[0] : reinterpret_cast<RECT*>(lParam);
         if (r)
-            ApplyNcCalc(w->style, w->exStyle, *r);
+            ApplyNcCalc(*w, *r);
         return 0;
     }
     case WM_NCHITTEST:

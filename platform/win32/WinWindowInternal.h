@@ -49,6 +49,8 @@ struct ScrollData {
     UINT disabledArrows = 0; // ESB_ bits
     bool known = false;      // a frame bar set or shown at least once
     int pressedPart = 0;     // the part held down (drawn pressed), 0 for none
+    int thickness = 0;       // frame bars: width across the bar, 0 for the system metric
+    int arrowLength = 0;     // frame bars: the arrows' length along the bar, 0 for the system metric
 };
 
 struct Window {
@@ -178,10 +180,10 @@ int CaptionHeight(DWORD style, DWORD exStyle);
 void DrawFrame(HWND window, bool active);
 
 // Frame scroll bars (WinScrollBar.cpp). The room the shown bars take right of and below the
-// client area (it follows WS_VSCROLL/WS_HSCROLL).
-SIZE ScrollBarRoom(DWORD style);
+// client area (it follows WS_VSCROLL/WS_HSCROLL and the bars' own widths).
+SIZE ScrollBarRoom(const Window& w);
 // The frame insets with the shown scroll bars' room: what the default WM_NCCALCSIZE takes.
-RECT NonClientInsets(DWORD style, DWORD exStyle);
+RECT NonClientInsets(const Window& w);
 // HTVSCROLL/HTHSCROLL when a screen point lies on a shown frame bar, else HTNOWHERE.
 int FrameScrollBarHit(HWND window, POINT screen);
 // Draws the shown frame bars into a DC of the whole window.
@@ -193,6 +195,9 @@ void TrackFrameScrollBar(HWND window, int hitTest, POINT screen);
 LRESULT CALLBACK ButtonWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT CALLBACK StaticWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT CALLBACK EditWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT CALLBACK RichEditWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT CALLBACK DateTimeWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT CALLBACK DateCalendarWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT CALLBACK ListBoxWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT CALLBACK ComboBoxWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT CALLBACK ComboListWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <set>
 
@@ -349,6 +350,53 @@ TEST(ImageList, SystemSmallIconsAreSharedAndFixed)
     EXPECT_GT((p >> 16) & 0xFF, 0xC0u);
     EXPECT_GT((p >> 8) & 0xFF, 0xA0u);
     EXPECT_LT(p & 0xFF, 0x80u);
+}
+
+// The opaque colours of a picture drawn on magenta.
+std::set<std::uint32_t> Colours(const std::uint32_t* bits, int count)
+{
+    std::set<std::uint32_t> seen;
+    for (int i = 0; i < count; ++i)
+        if (bits[i] != kMagenta)
+            seen.insert(bits[i] & 0xFFFFFF);
+    return seen;
+}
+
+TEST(ImageList, SystemLargeIconsHaveTheSmallKindsAtTheSameIndexes)
+{
+    HIMAGELIST large = lwplatform::SystemLargeIconList();
+    HIMAGELIST small = lwplatform::SystemSmallIconList();
+    ASSERT_NE(large, nullptr);
+    EXPECT_NE(large, small);
+    EXPECT_EQ(lwplatform::SystemLargeIconList(), large);
+    EXPECT_EQ(ImageList_GetImageCount(large), lwplatform::kSmallIconCount);
+    int cx = 0, cy = 0;
+    ImageList_GetIconSize(large, &cx, &cy);
+    EXPECT_EQ(cx, 32);
+    EXPECT_EQ(cy, 32);
+    EXPECT_FALSE(ImageList_Destroy(large));
+    EXPECT_EQ(ImageList_AddIcon(large, LoadIconA(nullptr, IDI_HAND)), -1);
+    for (int i = 0; i < lwplatform::kSmallIconCount; ++i) {
+        SCOPED_TRACE(i);
+        GdiCanvas big(32, 32, kMagenta);
+        GdiCanvas little(16, 16, kMagenta);
+        ASSERT_TRUE(ImageList_Draw(large, i, big.dc, 0, 0, ILD_TRANSPARENT));
+        ASSERT_TRUE(ImageList_Draw(small, i, little.dc, 0, 0, ILD_TRANSPARENT));
+        // Masked where the small one is: about four times its transparent pixels.
+        int bigBackground = 0;
+        int littleBackground = 0;
+        for (int p = 0; p < 32 * 32; ++p)
+            bigBackground += big.bits[p] == kMagenta;
+        for (int p = 0; p < 16 * 16; ++p)
+            littleBackground += little.bits[p] == kMagenta;
+        EXPECT_NEAR(bigBackground, 4 * littleBackground, 4 * 16);
+        // The same drawing: every colour of the small one (the large one's thinner outlines may
+        // leave a fill colour showing that the small one covers).
+        const std::set<std::uint32_t> bigColours = Colours(big.bits, 32 * 32);
+        const std::set<std::uint32_t> littleColours = Colours(little.bits, 16 * 16);
+        EXPECT_TRUE(std::includes(bigColours.begin(), bigColours.end(), littleColours.begin(), littleColours.end()));
+        EXPECT_LE(bigColours.size(), littleColours.size() + 1);
+    }
 }
 
 } // namespace

@@ -730,4 +730,97 @@ TEST_F(ListViewViewsTest, HugeColumnWidthsAndScrollsStayInRange)
     EXPECT_EQ(ItemText(0, 5), "x");
 }
 
+TEST_F(ListViewViewsTest, InfoTipAfterTheHoverDelayWithTheParentsText)
+{
+    MakeView(LVS_REPORT, 4);
+    AddColumn(0, "Name", 120);
+    SendMessageA(view, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_INFOTIP, LVS_EX_INFOTIP);
+    struct Ask {
+        int item;
+        std::string given; // the buffer's text on entry
+        int size;
+    };
+    std::vector<Ask> asks;
+    std::string answer = "Taken on 3 May";
+    Handler() = [&](HWND, UINT message, WPARAM, LPARAM lParam) -> std::optional<LRESULT> {
+        if (message != WM_NOTIFY || reinterpret_cast<const NMHDR*>(lParam)->code != LVN_GETINFOTIPA)
+            return std::nullopt;
+        auto* nm = reinterpret_cast<NMLVGETINFOTIPA*>(lParam);
+        asks.push_back({nm->iItem, nm->pszText, nm->cchTextMax});
+        std::snprintf(nm->pszText, static_cast<std::size_t>(nm->cchTextMax), "%s", answer.c_str());
+        return 0;
+    };
+    // The tip is a top-level "tooltips_class32" window that shows after the double-click time.
+    auto shownTip = [] {
+        HWND found = nullptr;
+        EnumWindows(
+            [](HWND w, LPARAM out) {
+                char cls[64] = {};
+                GetClassNameA(w, cls, sizeof cls);
+                if (std::string(cls) == TOOLTIPS_CLASSA && IsWindowVisible(w))
+                    *reinterpret_cast<HWND*>(out) = w;
+                return TRUE;
+            },
+            reinterpret_cast<LPARAM>(&found));
+        return found;
+    };
+    const RECT second = ItemRect(2);
+    MoveTo(view, second.left + 20, (second.top + second.bottom) / 2);
+    Pump();
+    lwplatform::test::AdvanceClock(GetDoubleClickTime() - 20);
+    Pump();
+    EXPECT_TRUE(asks.empty());
+    EXPECT_EQ(shownTip(), nullptr);
+    lwplatform::test::AdvanceClock(40);
+    Pump();
+    ASSERT_EQ(asks.size(), 1u);
+    EXPECT_EQ(asks[0].item, 2);
+    EXPECT_EQ(asks[0].given, "Item 2") << "the item's text on entry";
+    EXPECT_GT(asks[0].size, 80);
+    HWND tip = shownTip();
+    ASSERT_TRUE(tip);
+    RECT tipRect{};
+    GetWindowRect(tip, &tipRect);
+    EXPECT_GT(CountPixels(tip, RECT{0, 0, tipRect.right - tipRect.left, tipRect.bottom - tipRect.top}, SysRgb(COLOR_INFOTEXT)), 20);
+
+    // Another item starts a new wait and a new request; empty space and an empty text show nothing.
+    const RECT first = ItemRect(0);
+    MoveTo(view, first.left + 20, (first.top + first.bottom) / 2);
+    Pump();
+    lwplatform::test::AdvanceClock(GetDoubleClickTime() + 20);
+    Pump();
+    ASSERT_EQ(asks.size(), 2u);
+    EXPECT_EQ(asks[1].item, 0);
+    answer.clear();
+    MoveTo(view, 150, 190);
+    Pump();
+    lwplatform::test::AdvanceClock(GetDoubleClickTime() * 2);
+    Pump();
+    EXPECT_EQ(shownTip(), nullptr);
+    MoveTo(view, second.left + 20, (second.top + second.bottom) / 2);
+    Pump();
+    lwplatform::test::AdvanceClock(GetDoubleClickTime() + 20);
+    Pump();
+    EXPECT_EQ(asks.size(), 3u);
+    EXPECT_EQ(shownTip(), nullptr) << "an empty text shows nothing";
+
+    // Without the style nothing is asked; the view's destruction takes its tip along.
+    SendMessageA(view, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_INFOTIP, 0);
+    MoveTo(view, first.left + 20, (first.top + first.bottom) / 2);
+    Pump();
+    lwplatform::test::AdvanceClock(GetDoubleClickTime() * 2);
+    Pump();
+    EXPECT_EQ(asks.size(), 3u);
+    SendMessageA(view, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_INFOTIP, LVS_EX_INFOTIP);
+    answer = "x";
+    MoveTo(view, second.left + 20, (second.top + second.bottom) / 2);
+    Pump();
+    lwplatform::test::AdvanceClock(GetDoubleClickTime() + 20);
+    Pump();
+    ASSERT_TRUE(shownTip());
+    DestroyWindow(view);
+    Pump();
+    EXPECT_EQ(shownTip(), nullptr);
+}
+
 } // namespace

@@ -5,6 +5,7 @@
 #include "platform/win32/WinShellMalloc.h"
 #include "platform/vcl/SysUtils.h"
 #include "platform/win32/WinFile.h"
+#include "platform/win32/WinImageList.h"
 #include "platform/win32/WinPath.h"
 
 #include <gtest/gtest.h>
@@ -235,4 +236,32 @@ TEST(ShellMalloc, SharesBlocksWithTheTaskAllocator)
     allocator->Free(nullptr);
     allocator->Release();
     again->Release();
+}
+
+TEST(ShellItems, FileInfoAnswersTheSystemIconListOfItsSize)
+{
+    TempFolder folder;
+    std::ofstream(folder.host + "/photo.png") << "not really a picture";
+    std::ofstream(folder.host + "/notes.txt") << "some text";
+    struct Case {
+        std::string path;
+        lwplatform::SmallIcon icon;
+    };
+    const Case cases[] = {
+        {folder.windows, lwplatform::SmallIcon::Folder},
+        {folder.windows + "\\photo.png", lwplatform::SmallIcon::Picture},
+        {folder.windows + "\\notes.txt", lwplatform::SmallIcon::TextFile},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        SHFILEINFOA info{};
+        const DWORD_PTR large = SHGetFileInfoA(c.path.c_str(), 0, &info, sizeof info, SHGFI_SYSICONINDEX);
+        EXPECT_EQ(reinterpret_cast<HIMAGELIST>(large), lwplatform::SystemLargeIconList());
+        EXPECT_EQ(info.iIcon, static_cast<int>(c.icon)) << "the index of its kind in both lists";
+        const DWORD_PTR small =
+            SHGetFileInfoA(c.path.c_str(), 0, &info, sizeof info, SHGFI_SYSICONINDEX | SHGFI_SMALLICON);
+        EXPECT_EQ(reinterpret_cast<HIMAGELIST>(small), lwplatform::SystemSmallIconList());
+        EXPECT_EQ(info.iIcon, static_cast<int>(c.icon));
+        EXPECT_EQ(SHGetFileInfoA(c.path.c_str(), 0, &info, sizeof info, SHGFI_TYPENAME), 1u);
+    }
 }

@@ -6,6 +6,7 @@
 #include "platform/win32/WinControlMessages.h"
 #include "platform/win32/WinDialog.h"
 
+#include <cctype>
 #include <string>
 
 namespace {
@@ -51,6 +52,23 @@ TEST_F(SystemClassTest, DialogAndPopupMenuClassesAreFoundWithoutCaseAndSurviveTh
     again.lpfnWndProc = DefWindowProcA;
     again.lpszClassName = "#32768";
     EXPECT_EQ(RegisterClassA(&again), 0);
+}
+
+TEST_F(SystemClassTest, NewerControlClassesAreFoundWithoutCaseAfterTheReset)
+{
+    lwplatform::test::ResetWindowSystem();
+    for (const char* name : {"SysTabControl32", "tooltips_class32", "SysDateTimePick32", "RichEdit20A"}) {
+        std::string lower = name;
+        for (char& ch : lower)
+            ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+        HWND window = CreateWindowExA(0, lower.c_str(), "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+        ASSERT_NE(window, nullptr) << name;
+        char registered[32] = {};
+        GetClassNameA(window, registered, sizeof registered);
+        EXPECT_EQ(std::string(registered), name);
+        DestroyWindow(window);
+        EXPECT_FALSE(UnregisterClassA(name, nullptr)) << name;
+    }
 }
 
 TEST(CommonControls, StartUpAnswersTrue)
