@@ -2,6 +2,8 @@
 
 #include "kvgui/Source/KV_DIB.h"
 
+#include <algorithm>
+
 IMPLEMENT_DYNCREATE(CBaseCtrl, CStatic)
 
 BEGIN_MESSAGE_MAP(CBaseCtrl, CStatic)
@@ -72,4 +74,29 @@ int ResizeDIB(CKV_DIB* keep, CKV_DIB* bitmap, int width, int height, int force)
     if (!bitmap->Create(width, height, keep->BitCount(), 0))
         return 0;
     return keep->ResizeTo(bitmap, 1) ? 1 : 0;
+}
+
+int DrawDIBPart(HDC dc, CKV_DIB& dib, int x, int y, int xs, int ys, int w, int h, bool keyed)
+{
+    if (!dc || dib.IsEmpty())
+        return 0;
+    if (xs < 0) {
+        x -= xs;
+        w += xs;
+        xs = 0;
+    }
+    if (ys < 0) {
+        y -= ys;
+        h += ys;
+        ys = 0;
+    }
+    w = std::min(w, dib.Width() - xs);
+    h = std::min(h, dib.AbsHeight() - ys);
+    if (w <= 0 || h <= 0)
+        return 0;
+    // The picture's blits count source rows from the bottom.
+    const int fromBottom = dib.AbsHeight() - ys - h;
+    if (keyed)
+        return dib.DrawPartKeyed(dc, x, y, xs, fromBottom, w, h, 0xFF00FF);
+    return dib.DrawPart(dc, x, y, w, h, xs, fromBottom);
 }

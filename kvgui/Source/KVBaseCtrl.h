@@ -168,3 +168,7 @@ private:
 // from the bitmap on the first call). 0, and nothing changed, for a missing argument, force 0, a
 // size that is not positive or an empty bitmap; else the result of the scaling.
 int ResizeDIB(CKV_DIB* keep, CKV_DIB* bitmap, int width, int height, int force);
+
+// Draws the part (xs, ys counted from the picture's top-left corner, w x h) of the picture at
+// (x, y), clipped to the picture; keyed leaves out magenta. 0 when nothing was drawn.
+int DrawDIBPart(HDC dc, CKV_DIB& dib, int x, int y, int xs, int ys, int w, int h, bool keyed);

@@ -23,31 +23,9 @@ int Height(const RECT& r)
     return r.bottom - r.top;
 }
 
-// Draws the part of the image (origin at its top-left corner) at (x, y), clipped to the image;
-// keyed leaves out magenta.
 void DrawImagePart(HDC dc, CKV_DIB& image, int x, int y, int xs, int ys, int w, int h, bool keyed)
 {
-    if (image.IsEmpty())
-        return;
-    if (xs < 0) {
-        x -= xs;
-        w += xs;
-        xs = 0;
-    }
-    if (ys < 0) {
-        y -= ys;
-        h += ys;
-        ys = 0;
-    }
-    w = std::min(w, image.Width() - xs);
-    h = std::min(h, image.AbsHeight() - ys);
-    if (w <= 0 || h <= 0)
-        return;
-    const int fromBottom = image.AbsHeight() - ys - h;
-    if (keyed)
-        image.DrawPartKeyed(dc, x, y, xs, fromBottom, w, h, kKey);
-    else
-        image.DrawPart(dc, x, y, w, h, xs, fromBottom);
+    DrawDIBPart(dc, image, x, y, xs, ys, w, h, keyed);
 }
 
 void DrawWhole(HDC dc, CKV_DIB& image, int x, int y, bool keyed)
