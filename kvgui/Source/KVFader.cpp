@@ -151,8 +151,8 @@ bool CKV_Fader::ApplyTemplate(CWnd* parent, int id, const FaderTemplate* t)
     if (o & KVF_OPT_PREGENERICSTRUCT_THUMB)
         SetGenericStruct(&t->genericThumb, true);
     if (o & KVF_OPT_INIT)
-        Init(id, static_cast<int>(t->values[0]), static_cast<int>(t->values[2]), static_cast<int>(t->values[3]),
-             parent, t->flags, t->values[1]);
+        Init(id, static_cast<int>(t->values[1]), static_cast<int>(t->values[2]), static_cast<int>(t->values[3]),
+             parent, t->flags, t->values[0]);
     if (o & KVF_OPT_SETRANGE)
         SetRange(static_cast<int>(t->range[0]), static_cast<int>(t->range[1]), static_cast<int>(t->values[2]));
     if (o & KVF_OPT_BKGDIB)
