@@ -19,8 +19,8 @@ public:
     int GetScrollPos() const { return ::GetScrollPos(m_hWnd, SB_CTL); }
     int SetScrollPos(int position, BOOL redraw = TRUE) { return ::SetScrollPos(m_hWnd, SB_CTL, position, redraw); }
     void ShowScrollBar(BOOL show = TRUE) { ::ShowScrollBar(m_hWnd, SB_CTL, show); }
-    // The record's size is filled in; the mask stays as the caller set it.
-    BOOL SetScrollInfo(LPSCROLLINFO info, BOOL redraw = TRUE)
+    // The record's size is filled in; the mask stays as the caller set it. Answers the new position.
+    int SetScrollInfo(LPSCROLLINFO info, BOOL redraw = TRUE)
     {
         info->cbSize = sizeof(SCROLLINFO);
         return ::SetScrollInfo(m_hWnd, SB_CTL, info, redraw);
