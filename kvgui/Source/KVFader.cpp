@@ -228,6 +228,7 @@ bool CKV_Fader::SetBitmap(int index, CKV_DIB* source, const RECT* rect)
         return false;
     CKV_DIB& image = *m_images[index];
     image.Free();
+    ResetBlitImages();
     if (!source)
         return true;
     m_sourceRects[index] = part;

@@ -141,6 +141,8 @@ private:
     bool OnThumb(POINT p);
     void PageClick(POINT p, bool shift);
     void Repaint();
+    void DrawImage(HDC dc, int index, int x, int y, int xs, int ys, int w, int h, bool keyed);
+    void ResetBlitImages();
     void DrawBackground(CDC* dc, const RECT& client);
     void DrawSmallControl(CDC* dc, const RECT& client);
     void DrawThumb(CDC* dc, const RECT& client);
@@ -222,6 +224,9 @@ private:
     std::array<std::unique_ptr<CKV_DIB>, kImages> m_images;
     std::array<CKV_DIB, kImages> m_unscaled;
     std::array<RECT, kImages> m_sourceRects{};
+    // The images ready to blit (the track at the client size), reset whenever an image changes.
+    std::array<KVBlitImage, kImages> m_blit;
+    KVBlitImage m_trackBlit;
     BitmapPlacement m_backgroundPlacement;
     BitmapPlacement m_thumbPlacement;
 };

@@ -244,18 +244,18 @@ void CKV_Fader::DrawBackground(CDC* dc, const RECT& c)
             placement.source = RECT{};
             track.DrawPlaced(*dc, &c, &placement);
         } else {
-            track.StretchDraw(*dc, c.left, c.top, Width(c), Height(c), 0, 0, track.Width(), track.AbsHeight(), SRCCOPY);
+            if (m_trackBlit.Prepare(track, Width(c), Height(c)))
+                m_trackBlit.Draw(*dc, c.left, c.top, 0, 0, Width(c), Height(c), false);
         }
     }
-    CKV_DIB& marker = *m_images[1];
+    const CKV_DIB& marker = *m_images[1];
     if (marker.IsEmpty())
         return;
+    const int mw = marker.Width(), mh = marker.AbsHeight();
     if (m_horizontal)
-        DrawWhole(*dc, marker, c.left + m_defaultPixel - (marker.Width() + 1) / 2,
-                  c.top + (Height(c) - marker.AbsHeight()) / 2, false);
+        DrawImage(*dc, 1, c.left + m_defaultPixel - (mw + 1) / 2, c.top + (Height(c) - mh) / 2, 0, 0, mw, mh, false);
     else
-        DrawWhole(*dc, marker, c.left + (Width(c) - marker.Width()) / 2,
-                  c.top + m_defaultPixel - (marker.AbsHeight() + 1) / 2, false);
+        DrawImage(*dc, 1, c.left + (Width(c) - mw) / 2, c.top + m_defaultPixel - (mh + 1) / 2, 0, 0, mw, mh, false);
 }
 
 void CKV_Fader::DrawSmallControl(CDC* dc, const RECT& c)
@@ -301,21 +301,23 @@ void CKV_Fader::DrawThumb(CDC* dc, const RECT& c)
         if (from == to)
             return;
         if (m_horizontal)
-            DrawImagePart(*dc, *m_images[2], c.left + from, c.top, from, 0, to - from, Height(c), false);
+            DrawImage(*dc, 2, c.left + from, c.top, from, 0, to - from, Height(c), false);
         else
-            DrawImagePart(*dc, *m_images[2], c.left, c.top + from, 0, from, Width(c), to - from, false);
+            DrawImage(*dc, 2, c.left, c.top + from, 0, from, Width(c), to - from, false);
         return;
     }
     if (m_proportional) {
         DrawProportionalThumb(dc);
         return;
     }
-    if (m_inputDisabled && !m_images[5]->IsEmpty())
-        DrawWhole(*dc, *m_images[5], t.left, t.top, true);
-    else if (m_pos == m_default && !m_images[3]->IsEmpty())
-        DrawImagePart(*dc, *m_images[3], t.left, t.top, 0, 0, Width(t), Height(t), keyed);
+    const int index = (m_inputDisabled && !m_images[5]->IsEmpty()) ? 5
+                    : (m_pos == m_default && !m_images[3]->IsEmpty()) ? 3
+                                                                      : 2;
+    const CKV_DIB& image = *m_images[index];
+    if (index == 3)
+        DrawImage(*dc, 3, t.left, t.top, 0, 0, Width(t), Height(t), keyed);
     else
-        DrawWhole(*dc, *m_images[2], t.left, t.top, keyed);
+        DrawImage(*dc, index, t.left, t.top, 0, 0, image.Width(), image.AbsHeight(), index == 5 || keyed);
 }
 
 void CKV_Fader::DrawProportionalThumb(CDC* dc)
@@ -334,12 +336,12 @@ void CKV_Fader::DrawProportionalThumb(CDC* dc)
         image.DrawPlaced(*dc, &t, &placement);
     } else if (m_horizontal) {
         const int first = Width(t) / 2, second = Width(t) - first;
-        DrawImagePart(*dc, image, t.left, t.top, 0, 0, first, Height(t), keyed);
-        DrawImagePart(*dc, image, t.left + first, t.top, image.Width() - second, 0, second, Height(t), keyed);
+        DrawImage(*dc, 2, t.left, t.top, 0, 0, first, Height(t), keyed);
+        DrawImage(*dc, 2, t.left + first, t.top, image.Width() - second, 0, second, Height(t), keyed);
     } else {
         const int first = Height(t) / 2, second = Height(t) - first;
-        DrawImagePart(*dc, image, t.left, t.top, 0, 0, Width(t), first, keyed);
-        DrawImagePart(*dc, image, t.left, t.top + first, 0, image.AbsHeight() - second, Width(t), second, keyed);
+        DrawImage(*dc, 2, t.left, t.top, 0, 0, Width(t), first, keyed);
+        DrawImage(*dc, 2, t.left, t.top + first, 0, image.AbsHeight() - second, Width(t), second, keyed);
     }
     if (!m_frameDrawn)
         return;
@@ -349,6 +351,20 @@ void CKV_Fader::DrawProportionalThumb(CDC* dc)
     dc->Rectangle(t.left, t.top, t.right, t.bottom);
     dc->SelectObject(oldBrush);
     dc->SelectObject(oldPen);
+}
+
+void CKV_Fader::DrawImage(HDC dc, int index, int x, int y, int xs, int ys, int w, int h, bool keyed)
+{
+    const CKV_DIB& image = *m_images[index];
+    if (m_blit[index].Prepare(image, image.Width(), image.AbsHeight()))
+        m_blit[index].Draw(dc, x, y, xs, ys, w, h, keyed);
+}
+
+void CKV_Fader::ResetBlitImages()
+{
+    for (KVBlitImage& blit : m_blit)
+        blit.Reset();
+    m_trackBlit.Reset();
 }
 
 void CKV_Fader::Repaint()
@@ -595,6 +611,7 @@ LRESULT CKV_Fader::OnSize(WPARAM wParam, LPARAM lParam)
     const int width = LOWORD(lParam), height = HIWORD(lParam);
     if (width < 2 || height < 2 || (m_flags & KVF_GENERIC_DRAWING))
         return result;
+    ResetBlitImages();
     const int last = m_proportional ? kImages - 1 : 1;
     for (int i = 0; i <= last; ++i)
         if (!m_images[i]->IsEmpty())
