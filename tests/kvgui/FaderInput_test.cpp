@@ -346,3 +346,38 @@ TEST_F(FaderInput, SmallControlColours)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(FaderInput, PaintsTheTrackTheMarkerAndTheKeyedThumb)
+{
+    CKV_Fader fader;
+    ASSERT_TRUE(fader.Create("", WS_CHILD | WS_VISIBLE, RECT{kFx, kFy, kFx + 210, kFy + 20}, &parent, 5));
+    fader.Init(5, 100, 25, 75, &parent, KVF_HORIZONTAL | KVF_TRANSPARENT_THUMB, 0);
+    auto track = kvtest::Solid(7, 3, RGB(0, 100, 0));
+    auto marker = kvtest::Solid(2, 20, RGB(250, 250, 0));
+    // A 10 x 20 thumb whose left half is the key colour.
+    auto thumb = kvtest::Solid(10, 20, RGB(0, 0, 220));
+    kvtest::Solid(5, 20, RGB(255, 0, 255))->CopyTo(thumb.get(), 0, 0);
+    const RECT trackPart{0, 0, 7, 3}, markerPart{0, 0, 2, 20}, thumbPart{0, 0, 10, 20};
+    ASSERT_TRUE(fader.SetBitmap(0, track.get(), &trackPart));
+    ASSERT_TRUE(fader.SetBitmap(1, marker.get(), &markerPart));
+    ASSERT_TRUE(fader.SetBitmap(2, thumb.get(), &thumbPart));
+    kvtest::Canvas canvas(210, 20);
+    fader.PaintTo(&canvas.dc);
+    // Track 5 … 205: the default 25 at 55 (marker 54, 55), the position 75 at 155 (thumb 150 … 159).
+    EXPECT_EQ(canvas.Pixel(0, 0), RGB(0, 100, 0));
+    EXPECT_EQ(canvas.Pixel(209, 19), RGB(0, 100, 0));
+    EXPECT_EQ(canvas.Pixel(54, 10), RGB(250, 250, 0));
+    EXPECT_EQ(canvas.Pixel(55, 10), RGB(250, 250, 0));
+    EXPECT_EQ(canvas.Pixel(56, 10), RGB(0, 100, 0));
+    EXPECT_EQ(canvas.Pixel(152, 10), RGB(0, 100, 0)) << "the key colour is left out";
+    EXPECT_EQ(canvas.Pixel(157, 10), RGB(0, 0, 220));
+    // A new thumb picture is drawn, not the one kept from before.
+    auto green = kvtest::Solid(10, 20, RGB(0, 220, 0));
+    ASSERT_TRUE(fader.SetBitmap(2, green.get(), &thumbPart));
+    fader.PaintTo(&canvas.dc);
+    EXPECT_EQ(canvas.Pixel(152, 10), RGB(0, 220, 0));
+}
+
+} // namespace
