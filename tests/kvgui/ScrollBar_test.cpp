@@ -140,16 +140,13 @@ TEST_F(ScrollBar, PartsAreMadeAtTheirPlacesWithFreshIds)
 TEST_F(ScrollBar, HorizontalPartsAndSubclassedItems)
 {
     // Dialog items 201 to 203 become the buttons and the fader.
-    CWnd items[3];
-    const RECT places[3] = {{0, 0, 16, 16}, {0, 0, 16, 16}, {0, 0, 10, 16}};
     for (int i = 0; i < 3; ++i)
-        ASSERT_TRUE(items[i].Create(i < 2 ? "Button" : "Static", "", WS_CHILD | WS_VISIBLE, places[i], &parent,
-                                    static_cast<UINT>(201 + i)));
+        ASSERT_TRUE(::CreateWindowExA(0, i < 2 ? "Button" : "Static", "", WS_CHILD | WS_VISIBLE, 0, 0, 16, 16,
+                                      parent.GetSafeHwnd(), reinterpret_cast<HMENU>(static_cast<INT_PTR>(201 + i)),
+                                      nullptr, nullptr));
     ScrollBarTemplate t = Template(false, 0, KVSB_OPT_BUTTONLESS | KVSB_OPT_BUTTONMORE | KVSB_OPT_FADERSCROLL);
     for (int i = 0; i < 3; ++i)
         t.parts[i].reserved = static_cast<DWORD>(201 + i);
-    for (CWnd& item : items)
-        item.Detach();
     CKV_ScrollBar bar;
     ASSERT_TRUE(bar.ApplyTemplate(&parent, 61, &t));
     ASSERT_TRUE(bar.GetFader());
