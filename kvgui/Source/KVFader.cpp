@@ -425,23 +425,38 @@ void CKV_Fader::SetControlValue(float value, unsigned, unsigned)
 // ---------------------------------------------------------------------------------------------
 // Mapping
 
+namespace {
+
+// Pixel positions of the track and thumb are kept within +-2^28 (where windows are kept), so that
+// sums of them with sizes and margins stay within int however far outside the range a value lies.
+constexpr long long kPixelLimit = 1LL << 28;
+
+int Saturate(long long value)
+{
+    return static_cast<int>(std::clamp<long long>(value, -kPixelLimit, kPixelLimit));
+}
+
+} // namespace
+
 void CKV_Fader::Layout()
 {
     RECT c{};
     if (GetSafeHwnd())
         GetClientRect(&c);
-    const int width = c.right - c.left;
-    const int height = c.bottom - c.top;
+    const long long width = c.right - c.left;
+    const long long height = c.bottom - c.top;
+    const long long tw = m_thumbWidth, th = m_thumbHeight;
+    const RECT& m = m_thumbMargins;
     const bool wholeLength = (m_flags & KVF_GENERIC_GRAPHICS) || m_smart;
     if (wholeLength) {
         m_trackStart = 0;
-        m_trackEnd = m_horizontal ? width : height;
+        m_trackEnd = Saturate(m_horizontal ? width : height);
     } else if (m_horizontal) {
-        m_trackStart = m_thumbMargins.left + m_thumbWidth / 2;
-        m_trackEnd = width - (m_thumbWidth + 1) / 2 - m_thumbMargins.right;
+        m_trackStart = Saturate(m.left + tw / 2);
+        m_trackEnd = Saturate(width - (tw + 1) / 2 - m.right);
     } else {
-        m_trackStart = m_thumbMargins.top + m_thumbHeight / 2;
-        m_trackEnd = height - (m_thumbHeight + 1) / 2 - m_thumbMargins.bottom;
+        m_trackStart = Saturate(m.top + th / 2);
+        m_trackEnd = Saturate(height - (th + 1) / 2 - m.bottom);
     }
     m_thumbPixel = MapValue(m_pos);
     m_defaultPixel = MapValue(m_default);
@@ -449,25 +464,22 @@ void CKV_Fader::Layout()
         m_thumbRect = RECT{};
         return;
     }
-    if (m_horizontal) {
-        m_thumbRect.left = c.left + m_thumbPixel - m_thumbWidth / 2;
-        m_thumbRect.top = c.top + (height - m_thumbHeight) / 2;
-    } else {
-        m_thumbRect.left = c.left + (width - m_thumbWidth) / 2;
-        m_thumbRect.top = c.top + m_thumbPixel - m_thumbHeight / 2;
-    }
-    m_thumbRect.right = m_thumbRect.left + m_thumbWidth;
-    m_thumbRect.bottom = m_thumbRect.top + m_thumbHeight;
+    const long long left = m_horizontal ? c.left + static_cast<long long>(m_thumbPixel) - tw / 2
+                                        : c.left + (width - tw) / 2;
+    const long long top = m_horizontal ? c.top + (height - th) / 2
+                                       : c.top + static_cast<long long>(m_thumbPixel) - th / 2;
+    m_thumbRect = RECT{Saturate(left), Saturate(top), Saturate(left + tw), Saturate(top + th)};
 }
 
 int CKV_Fader::MapValue(int value) const
 {
     if (m_min == m_max)
         return m_trackEnd;
-    const double perValue = static_cast<double>(m_trackEnd - m_trackStart) / (static_cast<double>(m_max) - m_min);
-    const double offset = perValue * (static_cast<double>(value) - m_min);
-    return m_horizontal ? KVTruncToInt(m_trackStart + static_cast<double>(KVTruncToInt(offset)))
-                        : KVTruncToInt(m_trackEnd - static_cast<double>(KVTruncToInt(offset)));
+    const double perValue =
+        (static_cast<double>(m_trackEnd) - m_trackStart) / (static_cast<double>(m_max) - m_min);
+    const double offset = std::trunc(perValue * (static_cast<double>(value) - m_min));
+    const double pixel = m_horizontal ? m_trackStart + offset : m_trackEnd - offset;
+    return Saturate(static_cast<long long>(std::clamp<double>(pixel, -kPixelLimit, kPixelLimit)));
 }
 
 int CKV_Fader::MapPixel(double pixel) const

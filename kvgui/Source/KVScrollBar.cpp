@@ -37,6 +37,17 @@ void MoveTo(CWnd* window, int x, int y)
     window->SetWindowPos(nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
+// a - b and a + b kept within the int range (scroll positions and ranges may be any int).
+int Difference(int a, int b)
+{
+    return static_cast<int>(std::clamp<long long>(static_cast<long long>(a) - b, INT32_MIN, INT32_MAX));
+}
+
+int Sum(int a, int b)
+{
+    return static_cast<int>(std::clamp<long long>(static_cast<long long>(a) + b, INT32_MIN, INT32_MAX));
+}
+
 bool HasWindow(const CWnd* window)
 {
     return window && window->GetSafeHwnd();
@@ -318,7 +329,7 @@ int CKV_ScrollBar::SetScrollInfo(SCROLLINFO* info, bool redraw)
     const int minimum = si.nMin;
     const int maximum = static_cast<int>(std::clamp<long long>(std::max<long long>(top, si.nMin), INT32_MIN, INT32_MAX));
     m_fader->SetRange(minimum, maximum, static_cast<int>(minimum + (static_cast<long long>(maximum) - minimum) / 2));
-    m_fader->SetPos(Vertical() ? maximum - si.nPos : si.nPos, false, false);
+    m_fader->SetPos(Vertical() ? Difference(maximum, si.nPos) : si.nPos, false, false);
     const long long span = static_cast<long long>(si.nMax) - si.nMin + 1;
     if (si.nPage != 0 && span != 0) {
         SetThumbSize(static_cast<float>(si.nPage * 100.0 / static_cast<double>(span)));
@@ -335,7 +346,7 @@ int CKV_ScrollBar::GetScrollInfo(SCROLLINFO* info, UINT mask)
     info->fMask = mask;
     const int result = ::GetScrollInfo(m_hWnd, SB_CTL, info);
     if (Skinned() && m_fader)
-        info->nTrackPos = Vertical() ? m_fader->GetMax() - m_fader->GetPos() : m_fader->GetPos();
+        info->nTrackPos = Vertical() ? Difference(m_fader->GetMax(), m_fader->GetPos()) : m_fader->GetPos();
     return result;
 }
 
@@ -344,7 +355,7 @@ int CKV_ScrollBar::SetScrollPos(int position, bool)
     if (!Skinned() || !m_fader)
         return ::SetScrollPos(m_hWnd, SB_CTL, position, TRUE);
     const int previous = ::GetScrollPos(m_hWnd, SB_CTL);
-    m_fader->SetPos(Vertical() ? m_fader->GetMax() - position : position, true, false);
+    m_fader->SetPos(Vertical() ? Difference(m_fader->GetMax(), position) : position, true, false);
     return previous;
 }
 
@@ -433,7 +444,7 @@ void CKV_ScrollBar::OnButtonEvent(CKV_Sender* sender)
             if (more && (!f || p > f->GetMin()))
                 SendScroll(SB_LINEDOWN);
         } else if (f) {
-            f->SetPos(less ? p + m_lineStepV : p - m_lineStepV, true, false);
+            f->SetPos(less ? Sum(p, m_lineStepV) : Difference(p, m_lineStepV), true, false);
         }
     } else {
         if (messages) {
@@ -442,7 +453,7 @@ void CKV_ScrollBar::OnButtonEvent(CKV_Sender* sender)
             if (more && (!f || p < f->GetMax()))
                 SendScroll(SB_LINERIGHT);
         } else if (f) {
-            f->SetPos(less ? p - m_lineStepH : p + m_lineStepH, true, false);
+            f->SetPos(less ? Difference(p, m_lineStepH) : Sum(p, m_lineStepH), true, false);
         }
     }
     SCROLLINFO info{};
@@ -454,7 +465,7 @@ void CKV_ScrollBar::OnButtonEvent(CKV_Sender* sender)
 void CKV_ScrollBar::OnFaderPosition(CKV_Sender*, int pos, int)
 {
     const int max = m_fader ? m_fader->GetMax() : 0;
-    const int position = Vertical() ? max - pos : pos;
+    const int position = Vertical() ? Difference(max, pos) : pos;
     SendScroll(SB_THUMBPOSITION, position);
     ::SetScrollPos(m_hWnd, SB_CTL, position, TRUE);
     SCROLLINFO info{};

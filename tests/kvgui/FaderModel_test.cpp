@@ -395,3 +395,24 @@ TEST(FaderFineSpeed, ThreeValueUnitsMoveOneUnitPerSecond)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(FaderModel, ValuesFarOutsideTheRangeMapWithinThePixelLimit)
+{
+    CKV_Fader fader;
+    Make(fader, 210, 20, KVF_HORIZONTAL);
+    fader.SetRange(0, 1, 0);
+    fader.SetControlValue(2.0e9f, 0, 0);
+    const RECT huge{INT32_MAX, 0, INT32_MAX, 0};
+    fader.SetThumbMargins(&huge);
+    for (int value : {INT32_MAX, INT32_MIN, 0}) {
+        EXPECT_LE(std::abs(fader.ValueToPixel(value)), 1 << 28) << value;
+    }
+    const RECT t = fader.GetThumbRect();
+    EXPECT_LE(t.left, 1 << 28);
+    kvtest::Canvas canvas(210, 20);
+    fader.PaintTo(&canvas.dc);
+}
+
+} // namespace

@@ -313,3 +313,26 @@ TEST_F(ScrollBar, MovingAndSizingCarryTheParts)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ScrollBar, ExtremePositionsAreMirroredWithoutOverflow)
+{
+    CKV_ScrollBar bar;
+    Make(bar, true, 0);
+    Info(bar, 0, 99, 10, 20);
+    bar.SetScrollPos(INT32_MIN);
+    EXPECT_EQ(bar.GetFader()->GetPos(), 90) << "the mirrored position is clamped to the top";
+    SCROLLINFO info{sizeof(SCROLLINFO), SIF_ALL, INT32_MIN, INT32_MAX, 0, INT32_MAX, 0};
+    bar.SetScrollInfo(&info, true);
+    SCROLLINFO read{};
+    bar.GetScrollInfo(&read, SIF_ALL);
+    EXPECT_GE(read.nTrackPos, INT32_MIN);
+    bar.SetLineSteps(POINT{INT32_MAX, INT32_MAX});
+    bar.GetLessButton()->Click();
+    bar.GetMoreButton()->Click();
+    kvtest::Pump();
+    EXPECT_LE(bar.GetFader()->GetPos(), bar.GetFader()->GetMax());
+}
+
+} // namespace
