@@ -111,7 +111,7 @@ void FillStatic(Bytes& b, StaticTemplate& t)
     t.textColor = b.U32();
     t.backgroundDib = Picture(b);
     t.placement = b.SmallRect();
-    t.genericOffset = b.SmallRect();
+    t.genericOffset = (b.U8() & 1) ? b.SmallRect() : RECT{b.Value(), b.Value(), b.Value(), b.Value()};
     t.genericType = b.U8() % 4;
     FillPlacement(b, t.genericStruct);
     t.backgroundColor = b.U32();
@@ -143,7 +143,7 @@ void FillFader(Bytes& b, FaderTemplate& t)
     t.flags = b.U32();
     for (DWORD& value : t.values)
         value = static_cast<DWORD>(b.Value());
-    t.genericOffset = b.SmallRect();
+    t.genericOffset = (b.U8() & 1) ? b.SmallRect() : RECT{b.Value(), b.Value(), b.Value(), b.Value()};
     t.genericType = b.U8() % 7;
     FillPlacement(b, t.genericBackground);
     t.range[0] = static_cast<DWORD>(b.Value());
@@ -158,7 +158,7 @@ void FillFader(Bytes& b, FaderTemplate& t)
     t.thumbDefaultPlacement = b.SmallRect();
     t.thumbDisabledDib = Picture(b);
     t.thumbDisabledPlacement = b.SmallRect();
-    t.thumbMargins = b.SmallRect();
+    t.thumbMargins = (b.U8() & 1) ? b.SmallRect() : RECT{b.Value(), b.Value(), b.Value(), b.Value()};
     FillPlacement(b, t.genericThumb);
 }
 

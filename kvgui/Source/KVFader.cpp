@@ -289,12 +289,9 @@ void CKV_Fader::SetThumbMargins(const RECT* margins)
     m_thumbMargins = *margins;
     if (!m_proportional || !GetSafeHwnd())
         return;
-    RECT c{};
-    GetClientRect(&c);
-    if (m_horizontal)
-        m_thumbWidth = std::min(m_thumbWidth, std::max(0, c.right - m_thumbMargins.left - m_thumbMargins.right));
-    else
-        m_thumbHeight = std::min(m_thumbHeight, std::max(0, c.bottom - m_thumbMargins.top - m_thumbMargins.bottom));
+    const long long length = TrackLength();
+    int& size = m_horizontal ? m_thumbWidth : m_thumbHeight;
+    size = static_cast<int>(std::clamp<long long>(std::min<long long>(size, length), 0, INT32_MAX));
 }
 
 void CKV_Fader::SetThumbSizePercent(float percent)
@@ -304,13 +301,18 @@ void CKV_Fader::SetThumbSizePercent(float percent)
     if (!(percent > 0.0f))
         percent = 0.0f;
     m_thumbPercent = std::min(percent, 100.0f);
+    const double size = m_thumbPercent * static_cast<double>(TrackLength()) * 0.01;
+    (m_horizontal ? m_thumbWidth : m_thumbHeight) = std::max(10, KVTruncToInt(size));
+}
+
+long long CKV_Fader::TrackLength() const
+{
     RECT c{};
     if (GetSafeHwnd())
         GetClientRect(&c);
-    const int length = m_horizontal ? c.right - m_thumbMargins.left - m_thumbMargins.right
-                                    : c.bottom - m_thumbMargins.top - m_thumbMargins.bottom;
-    const int size = std::max(10, KVTruncToInt(m_thumbPercent * static_cast<double>(length) * 0.01));
-    (m_horizontal ? m_thumbWidth : m_thumbHeight) = size;
+    const RECT& m = m_thumbMargins;
+    return m_horizontal ? static_cast<long long>(c.right) - m.left - m.right
+                        : static_cast<long long>(c.bottom) - m.top - m.bottom;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -135,6 +135,8 @@ private:
     CKV_Sender Sender() const;
     void Notify(int code);
     void Layout();
+    // The client length along the track less the two margins.
+    long long TrackLength() const;
     int MapValue(int value) const;
     int MapPixel(double pixel) const;
     bool GenerateImage(CKV_DIB* target, const CKV_DIB* source, const RECT& rect);

@@ -59,7 +59,9 @@ bool GenerateVertical(CKV_DIB* target, const kvfader::GenerateInput& in, bool wi
     if (b.top < 0 || b.bottom < 0 || b.top >= sh || b.bottom > sh || H < b.top + b.bottom)
         return false;
     const int mark = withMark ? b.right : 0;
-    if (withMark && (b.left < 0 || mark <= 0 || b.left + mark > sh || H < b.top + b.bottom + mark))
+    if (withMark
+        && (b.left < 0 || mark <= 0 || static_cast<long long>(b.left) + mark > sh
+            || H < static_cast<long long>(b.top) + b.bottom + mark))
         return false;
     if (!target->Create(sw, H, 24, 0))
         return false;
@@ -100,7 +102,9 @@ bool GenerateHorizontal(CKV_DIB* target, const kvfader::GenerateInput& in)
 bool GenerateBordered(CKV_DIB* target, const kvfader::GenerateInput& in, bool tiled)
 {
     const RECT& b = in.placement.borders;
-    if (b.left < 0 || b.top < 0 || b.right < 0 || b.bottom < 0)
+    if (b.left < 0 || b.top < 0 || b.right < 0 || b.bottom < 0
+        || static_cast<long long>(b.left) + b.right > Width(in.rect)
+        || static_cast<long long>(b.top) + b.bottom > Height(in.rect))
         return false;
     const int width = (!in.horizontal && in.sizeFromBitmap) ? Width(in.rect) : in.width;
     const int height = (in.horizontal && in.sizeFromBitmap) ? Height(in.rect) : in.height;

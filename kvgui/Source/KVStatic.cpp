@@ -354,7 +354,8 @@ int CKV_Static::BuildGenericBitmap(CKV_DIB* target, const CKV_DIB* source, const
         return piece.CopyRect(source, &from) && piece.CopyTo(target, x, y) > 0;
     };
     if (m_generic.type == KVS_GENERIC_HORIZONTAL) {
-        if (b.left < 0 || b.right < 0 || W <= b.left + b.right + 1 || b.left + 1 + b.right > Width(part))
+        const long long caps = static_cast<long long>(b.left) + b.right;
+        if (b.left < 0 || b.right < 0 || W <= caps + 1 || caps + 1 > Width(part))
             return 0;
         if (!target->Create(W, Height(part), 24, 0))
             return 0;
@@ -367,7 +368,8 @@ int CKV_Static::BuildGenericBitmap(CKV_DIB* target, const CKV_DIB* source, const
             && paste(RECT{part.right - b.right, part.top, part.right, part.bottom}, W - b.right, 0);
     }
     if (m_generic.type == KVS_GENERIC_VERTICAL) {
-        if (b.top < 0 || b.bottom < 0 || H <= b.top + b.bottom + 1 || b.top + 1 + b.bottom > Height(part))
+        const long long caps = static_cast<long long>(b.top) + b.bottom;
+        if (b.top < 0 || b.bottom < 0 || H <= caps + 1 || caps + 1 > Height(part))
             return 0;
         if (!target->Create(Width(part), H, 24, 0))
             return 0;
@@ -734,7 +736,8 @@ LRESULT CKV_Static::OnSize(WPARAM wParam, LPARAM lParam)
 {
     const int cx = LOWORD(lParam), cy = HIWORD(lParam);
     const RECT& b = m_generic.borders;
-    if ((m_flags & KVS_GENERIC_GRAPHICS) && b.left + b.right + 1 < cx && b.top + b.bottom + 1 < cy) {
+    if ((m_flags & KVS_GENERIC_GRAPHICS) && static_cast<long long>(b.left) + b.right + 1 < cx
+        && static_cast<long long>(b.top) + b.bottom + 1 < cy) {
         m_client.right = m_client.left + cx;
         m_client.bottom = m_client.top + cy;
         if (m_background && !m_background->IsEmpty()) {

@@ -413,6 +413,17 @@ TEST_F(FaderModel, ValuesFarOutsideTheRangeMapWithinThePixelLimit)
     EXPECT_LE(t.left, 1 << 28);
     kvtest::Canvas canvas(210, 20);
     fader.PaintTo(&canvas.dc);
+
+    // A proportional thumb measures the track less margins of any size.
+    CKV_Fader proportional;
+    Make(proportional, 210, 20, KVF_HORIZONTAL | KVF_GADGETFADER);
+    const RECT wide{INT32_MIN, 0, INT32_MIN, 0};
+    proportional.SetThumbMargins(&wide);
+    proportional.SetThumbSizePercent(50);
+    EXPECT_GE(proportional.GetThumbWidth(), 10);
+    proportional.SetThumbMargins(&huge);
+    proportional.SetThumbSizePercent(50);
+    EXPECT_EQ(proportional.GetThumbWidth(), 10) << "no room: the least thumb";
 }
 
 } // namespace
