@@ -111,8 +111,11 @@ bool GenerateBordered(CKV_DIB* target, const kvfader::GenerateInput& in, bool ti
     if (width <= 0 || height <= 0)
         return false;
     const DWORD mode = tiled ? 6 : in.placement.center;
-    return target->CopyRectBordered(in.source, &in.rect, &b, width, height, mode, nullptr,
-                                    static_cast<int>(in.placement.quality))
+    const BitmapPlacement& p = in.placement;
+    const DWORD sides[4] = {p.left, p.top, p.right, p.bottom};
+    const bool anySide = p.left || p.top || p.right || p.bottom;
+    return target->CopyRectBordered(in.source, &in.rect, &b, width, height, mode, anySide ? sides : nullptr,
+                                    static_cast<int>(p.quality))
         != 0;
 }
 

@@ -427,3 +427,42 @@ TEST_F(FaderModel, ValuesFarOutsideTheRangeMapWithinThePixelLimit)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(FaderModel, NinePartGenerationSizes)
+{
+    auto source = kvtest::Solid(30, 8, RGB(20, 40, 60));
+    const RECT part{0, 0, 30, 8};
+    const RECT borders{5, 2, 5, 2};
+    struct Case {
+        const char* name;
+        DWORD flags;
+        int type;
+        bool made;
+        int width, height;
+    };
+    const Case cases[] = {
+        {"scaled to the window", KVF_HORIZONTAL | KVF_GENERIC_GRAPHICS, KVF_GENERIC_GENERATE, true, 200, 30},
+        {"tiled", KVF_HORIZONTAL | KVF_GENERIC_GRAPHICS, KVF_GENERIC_GENERATETILED, true, 200, 30},
+        {"horizontal keeps the picture's height", KVF_HORIZONTAL | KVF_GENERIC_GRAPHICS | KVF_BACKBITMAPSIZE,
+         KVF_GENERIC_GENERATE, true, 200, 8},
+        {"vertical keeps the picture's width", KVF_GENERIC_GRAPHICS | KVF_BACKBITMAPSIZE, KVF_GENERIC_GENERATE, true,
+         30, 30},
+        {"unknown type", KVF_HORIZONTAL | KVF_GENERIC_GRAPHICS, 7, false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CKV_Fader fader;
+        Make(fader, 200, 30, c.flags);
+        fader.SetGeneric(&borders, c.type);
+        EXPECT_EQ(fader.SetBitmap(0, source.get(), &part), c.made);
+        EXPECT_EQ(fader.GetImage(0)->Width(), c.width);
+        EXPECT_EQ(fader.GetImage(0)->AbsHeight(), c.height);
+        if (c.made) {
+            EXPECT_EQ(fader.GetImage(0)->GetPixelColor(c.width / 2, c.height / 2), RGB(20, 40, 60));
+        }
+    }
+}
+
+} // namespace
