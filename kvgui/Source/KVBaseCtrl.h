@@ -168,3 +168,30 @@ private:
 // from the bitmap on the first call). 0, and nothing changed, for a missing argument, force 0, a
 // size that is not positive or an empty bitmap; else the result of the scaling.
 int ResizeDIB(CKV_DIB* keep, CKV_DIB* bitmap, int width, int height, int force);
+
+// Draws the part (xs, ys counted from the picture's top-left corner, w x h) of the picture at
+// (x, y), clipped to the picture; keyed leaves out magenta. 0 when nothing was drawn.
+int DrawDIBPart(HDC dc, CKV_DIB& dib, int x, int y, int xs, int ys, int w, int h, bool keyed);
+
+// A picture kept as a 32-bit bitmap in its own memory DC (optionally scaled to a size, nearest
+// pixel), so that drawing it is a plain blit. Its owner resets it whenever the picture changes.
+class KVBlitImage {
+public:
+    KVBlitImage() = default;
+    KVBlitImage(const KVBlitImage&) = delete;
+    KVBlitImage& operator=(const KVBlitImage&) = delete;
+    ~KVBlitImage() { Reset(); }
+
+    void Reset();
+    // Holds the picture at width x height afterwards; false for an empty picture or size.
+    bool Prepare(const CKV_DIB& dib, int width, int height);
+    // Draws the part (xs, ys, w, h) of the held bitmap at (x, y); keyed leaves out magenta.
+    void Draw(HDC dc, int x, int y, int xs, int ys, int w, int h, bool keyed) const;
+
+private:
+    HDC m_dc = nullptr;
+    HBITMAP m_bitmap = nullptr;
+    HGDIOBJ m_old = nullptr;
+    int m_width = 0;
+    int m_height = 0;
+};

@@ -15,7 +15,8 @@ struct FaderTemplate : KVTemplateData {
     RECT rect{};
     DWORD reserved = 0;
     DWORD flags = 0;
-    DWORD values[4] = {};  // the template application sets the maximum and the default position
+    // Extended flags, maximum, default value and initial position.
+    DWORD values[4] = {};
     RECT genericOffset{};
     DWORD genericType = 0;
     BitmapPlacement genericBackground = DefaultBitmapPlacement();
