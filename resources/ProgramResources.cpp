@@ -11,6 +11,14 @@ extern const EmbeddedResource kProgramDialogs[];
 extern const std::size_t kProgramDialogCount;
 extern const unsigned char kBitmapSepia[];
 extern const std::size_t kBitmapSepiaSize;
+#define LW_EMBEDDED_BITMAP(name)                                                                        \
+    extern const unsigned char kBitmap_##name[];                                                        \
+    extern const std::size_t kBitmap_##name##Size;
+LW_EMBEDDED_BITMAP(PREV_ZOOMINBM)
+LW_EMBEDDED_BITMAP(PREV_ZOOMOUTBM)
+LW_EMBEDDED_BITMAP(PREV_SINGLEBM)
+LW_EMBEDDED_BITMAP(PREV_DOUBLEBM)
+#undef LW_EMBEDDED_BITMAP
 
 namespace {
 // A .bmp file's header before the packed DIB that an RT_BITMAP resource holds.
@@ -63,7 +71,11 @@ bool RegisterProgramResources()
             registered = lwplatform::RegisterResource(program, RT_DIALOG, d.name, d.language, d.data, d.size) &&
                          registered;
         }
-        const EmbeddedBitmap bitmaps[] = {{"BMP_SEPIA", kBitmapSepia, kBitmapSepiaSize}};
+#define LW_BITMAP_ENTRY(name) EmbeddedBitmap{#name, kBitmap_##name, kBitmap_##name##Size}
+        const EmbeddedBitmap bitmaps[] = {{"BMP_SEPIA", kBitmapSepia, kBitmapSepiaSize},
+                                          LW_BITMAP_ENTRY(PREV_ZOOMINBM), LW_BITMAP_ENTRY(PREV_ZOOMOUTBM),
+                                          LW_BITMAP_ENTRY(PREV_SINGLEBM), LW_BITMAP_ENTRY(PREV_DOUBLEBM)};
+#undef LW_BITMAP_ENTRY
         for (const EmbeddedBitmap& b : bitmaps) {
             registered = b.size > kBmpFileHeader &&
                          lwplatform::RegisterResource(program, RT_BITMAP, b.name, MAKELANGID(LANG_NEUTRAL, SUBLANG_NEUTRAL),
