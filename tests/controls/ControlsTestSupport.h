@@ -140,6 +140,44 @@ private:
     return map;
 }
 
+// Mouse input at a client point of a control (the left button's state follows the presses).
+[[maybe_unused]] void MouseAt(TControl* control, int x, int y)
+{
+    const TPoint p = control->ClientToScreen(TPoint(x, y));
+    lwplatform::InjectMouseMove(p.x, p.y);
+    PumpMessages();
+}
+[[maybe_unused]] void PressAt(TControl* control, int x, int y)
+{
+    MouseAt(control, x, y);
+    const TPoint p = control->ClientToScreen(TPoint(x, y));
+    lwplatform::InjectMouseButton(lwplatform::MouseButton::Left, true, p.x, p.y);
+    PumpMessages();
+}
+[[maybe_unused]] void ReleaseAt(TControl* control, int x, int y)
+{
+    const TPoint p = control->ClientToScreen(TPoint(x, y));
+    lwplatform::InjectMouseButton(lwplatform::MouseButton::Left, false, p.x, p.y);
+    PumpMessages();
+    SeparateClicks();
+}
+
+// A pixel at a client point of a control, read from its top-level window's image after painting.
+[[maybe_unused]] COLORREF ControlPixel(TControl* control, int x, int y)
+{
+    PaintNow();
+    const TWinControl* parent = control->Parent();
+    while (parent && parent->Parent())
+        parent = parent->Parent();
+    auto* top = const_cast<TWinControl*>(parent ? parent : static_cast<const TWinControl*>(nullptr));
+    if (!top)
+        return 0xFFFFFFFFu;
+    RECT window{};
+    GetWindowRect(top->Handle(), &window);
+    const TPoint p = control->ClientToScreen(TPoint(x, y));
+    return WindowPixel(top->Handle(), p.x - window.left, p.y - window.top);
+}
+
 // A left click in the middle of a control, then the double-click time passes.
 [[maybe_unused]] void ClickControl(TControl* control)
 {
