@@ -22,17 +22,43 @@ const std::uint8_t* TablesOrIdentity(const std::uint8_t* tables)
     return tables ? tables : identity.bytes;
 }
 
-// Computes the effect for source row y over the columns [left, right) clipped to the source.
-void ComputeEffectRow(const PreviewEffect& effect, const PixMapARGB32& source, int y, std::int64_t left,
-                      std::int64_t right)
+// Computes the effect for the source rows [top, bottom) over the columns [left, right), clipped to
+// the source.
+void ComputeEffectRows(const PreviewEffect& effect, const PixMapARGB32& source, std::int64_t top,
+                       std::int64_t bottom, std::int64_t left, std::int64_t right)
 {
-    const GRect row(static_cast<std::int32_t>(std::max<std::int64_t>(left, 0)), y,
-                    static_cast<std::int32_t>(std::min<std::int64_t>(right, source.GetWidth())), y + 1);
-    if (row.left >= row.right || y < 0 || y >= source.GetHeight())
+    const GRect rows(static_cast<std::int32_t>(std::max<std::int64_t>(left, 0)), static_cast<std::int32_t>(top),
+                     static_cast<std::int32_t>(std::min<std::int64_t>(right, source.GetWidth())),
+                     static_cast<std::int32_t>(bottom));
+    if (rows.left >= rows.right)
         return;
-    if (effect.provider->Render(row, *effect.after, source, effect.mask))
-        effect.after->MixMaps(source, *effect.after, effect.mask, effect.transparency, effect.blendMode, row.left,
-                              row.top, row.right, row.bottom);
+    if (effect.provider->Render(rows, *effect.after, source, effect.mask))
+        effect.after->MixMaps(source, *effect.after, effect.mask, effect.transparency, effect.blendMode, rows.left,
+                              rows.top, rows.right, rows.bottom);
+}
+
+// Computes every source row the view shows, once each: runs of consecutive rows (every row, from
+// 1:1 on into magnification) in one call, the rows a reduced view skips left out.
+void ComputeShownRows(const PreviewEffect& effect, const PixMapARGB32& source, int viewHeight, std::int64_t s16,
+                      std::int64_t offsetY, std::int64_t left, std::int64_t right)
+{
+    std::int64_t runTop = 0;
+    std::int64_t runBottom = 0;
+    for (int i = 0; i < viewHeight; ++i) {
+        const std::int64_t y = ((i * s16) >> 16) + offsetY;
+        if (y < 0 || y >= source.GetHeight() || (y >= runTop && y < runBottom))
+            continue;
+        if (y == runBottom && runBottom > runTop) {
+            ++runBottom;
+            continue;
+        }
+        if (runBottom > runTop)
+            ComputeEffectRows(effect, source, runTop, runBottom, left, right);
+        runTop = y;
+        runBottom = y + 1;
+    }
+    if (runBottom > runTop)
+        ComputeEffectRows(effect, source, runTop, runBottom, left, right);
 }
 
 } // namespace
@@ -65,15 +91,11 @@ void RenderPreviewView(const PreviewViewParams& view, const PixMapARGB32& drawn,
     const bool computes = effect && effect->provider && effect->after == &drawn;
     // The rightmost column any view column shows, plus one.
     const std::int64_t spanRight = view.width > 0 ? offsetX + (((view.width - 1) * s16) >> 16) + 1 : offsetX;
+    if (computes)
+        ComputeShownRows(*effect, source, view.height, s16, offsetY, offsetX, spanRight);
     const std::uint32_t* bits = drawn.GetBits();
-    std::int64_t previousY = -1;
-    bool first = true;
     for (int i = 0; i < view.height; ++i) {
         const std::int64_t y = ((i * s16) >> 16) + offsetY;
-        if (computes && (first || y != previousY) && y >= 0 && y < source.GetHeight())
-            ComputeEffectRow(*effect, source, static_cast<int>(y), offsetX, spanRight);
-        first = false;
-        previousY = y;
         auto* row = reinterpret_cast<std::uint8_t*>(out + static_cast<std::int64_t>(i) * stride);
         const bool rowInside = y >= 0 && y < height;
         const std::uint32_t* src = rowInside ? bits + y * drawn.GetWidth() : nullptr;

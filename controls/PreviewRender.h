@@ -46,6 +46,7 @@ struct PreviewEffect {
 // Draws the view of drawn into out (view height rows of stride pixels, B, G, R written, the fourth
 // byte left). Rows and columns are those of the source map; pixels outside it, or outside drawn,
 // show the checkerboard. With an effect, each source row the view shows is computed once over the
-// columns the view shows before it is drawn from the effect's after map (drawn must be that map).
+// columns the view shows (runs of consecutive rows in one call) before the view is drawn from the
+// effect's after map (drawn must be that map).
 void RenderPreviewView(const PreviewViewParams& view, const PixMapARGB32& drawn, const PixMapARGB32& source,
                        const PreviewEffect* effect, std::uint32_t* out, int stride);

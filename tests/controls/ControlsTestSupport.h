@@ -108,6 +108,15 @@ public:
         std::lock_guard<std::mutex> lock(m_mutex);
         return rects;
     }
+    // The rows the calls covered, counted once per call.
+    int RowsComputed()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        int rows = 0;
+        for (const GRect& r : rects)
+            rows += r.bottom - r.top;
+        return rows;
+    }
     void ClearRects()
     {
         std::lock_guard<std::mutex> lock(m_mutex);

@@ -130,8 +130,9 @@ TEST_F(PreviewBoxTest, ZoomButtonsStopAtTheEndsAndSetZoomOnlyClamps)
 }
 
 // Magnified, every view column (the rightmost included) shows the effect, and each source row is
-// computed once, over the columns shown, however many view rows show it.
-TEST_F(PreviewBoxTest, MagnifiedViewComputesEachShownSourceRowOnce)
+// computed once, over the columns shown, however many view rows show it; reduced, only the rows
+// the view shows are computed.
+TEST_F(PreviewBoxTest, EffectIsComputedOnceForEachShownSourceRow)
 {
     auto source = Ramp(300, 300);
     RecordingProvider provider;
@@ -144,15 +145,16 @@ TEST_F(PreviewBoxTest, MagnifiedViewComputesEachShownSourceRowOnce)
 
     const int sx = (box->ViewOffsetX() * 65536 / 3) >> 16;
     const int sy = (box->ViewOffsetY() * 65536 / 3) >> 16;
-    const std::vector<GRect> rects = provider.Rects();
-    std::set<int> rows;
-    for (const GRect& r : rects) {
-        EXPECT_TRUE(rows.insert(r.top).second) << "row " << r.top << " computed twice";
+    std::multiset<int> rows;
+    for (const GRect& r : provider.Rects()) {
         EXPECT_EQ(r.left, sx);
         EXPECT_EQ(r.right, sx + 27);
-        EXPECT_EQ(r.bottom, r.top + 1);
+        for (int y = r.top; y < r.bottom; ++y)
+            rows.insert(y);
     }
-    EXPECT_EQ(rows.size(), 33u); // view rows 0..99 show source rows sy .. sy + 32
+    // View rows 0..99 show source rows sy .. sy + 32, each computed once.
+    EXPECT_EQ(rows.size(), 33u);
+    EXPECT_EQ(std::set<int>(rows.begin(), rows.end()).size(), 33u);
     EXPECT_EQ(*rows.begin(), sy);
     TBitmap* after = After(*box);
     for (int i : {0, 99})
@@ -161,6 +163,18 @@ TEST_F(PreviewBoxTest, MagnifiedViewComputesEachShownSourceRowOnce)
             const int y = sy + ((i * (65536 / 3)) >> 16);
             EXPECT_EQ(BitmapRgb(after, j, i) & 0xFFu, static_cast<std::uint32_t>((x + y + 50) & 255)) << j << "," << i;
         }
+
+    // 3:1 (step 17): every third source row, one row a call.
+    provider.ClearRects();
+    box->SetEffectPreview(GRect(0, 0, 199, 249), source.get(), nullptr, 0, 0, &provider, 200, 150, 0, 0);
+    WaitIdle(*box);
+    ASSERT_EQ(box->Zoom(), 17);
+    const std::vector<GRect> reduced = provider.Rects();
+    ASSERT_EQ(reduced.size(), 100u);
+    for (std::size_t k = 0; k < reduced.size(); ++k) {
+        EXPECT_EQ(reduced[k].top, static_cast<int>(k) * 3);
+        EXPECT_EQ(reduced[k].bottom, static_cast<int>(k) * 3 + 1);
+    }
 }
 
 TEST_F(PreviewBoxTest, ImageModeShowsTheAfterMapUnchanged)
@@ -198,7 +212,7 @@ TEST_F(PreviewBoxTest, LatestRequestWins)
     provider.OpenGate();
     WaitIdle(*box);
 
-    EXPECT_EQ(provider.Rects().size(), 2u * 30u); // two passes of 30 source rows
+    EXPECT_EQ(provider.RowsComputed(), 2 * 30); // two passes of 30 source rows
     EXPECT_EQ(BitmapRgb(After(*box), 20 + 3, 35 + 2) & 0xFFu, 3u + 2u + 4u);
 }
 
@@ -221,7 +235,7 @@ TEST_F(PreviewBoxTest, TwoBoxesNeverWakeEachOther)
         WaitIdle(*a);
     }
     WaitIdle(*b);
-    EXPECT_EQ(first.Rects().size(), 3u * 30u);
+    EXPECT_EQ(first.RowsComputed(), 3 * 30);
     EXPECT_TRUE(second.Rects().empty());
 }
 
@@ -243,7 +257,7 @@ TEST_F(PreviewBoxTest, ClosingTheBoxStopsItsWorkerAfterThePass)
     delete box;
     opener.join();
     EXPECT_EQ(provider.Inside(), 0);
-    EXPECT_EQ(provider.Rects().size(), 30u);
+    EXPECT_EQ(provider.RowsComputed(), 30);
     PumpMessages(); // the finished pass's notice reaches no window
 }
 
@@ -310,7 +324,7 @@ TEST_F(PreviewBoxTest, ResizesRedrawTheAfterViewAfterQuiet)
     lwplatform::test::AdvanceClock(60);
     PumpMessages();
     WaitIdle(*box);
-    EXPECT_EQ(provider.Rects().size(), 100u);
+    EXPECT_EQ(provider.RowsComputed(), 100);
     EXPECT_EQ(After(*box)->Width(), 110);
     EXPECT_EQ(After(*box)->Height(), 120);
 }
