@@ -102,10 +102,10 @@ void TDirectionControl::Point(int x, int y)
 
 void TDirectionControl::MouseDown(TMouseButton button, TShiftState shift, int x, int y)
 {
-    if (button != mbLeft)
-        return;
-    SetFocus();
-    Point(x, y);
+    if (button == mbLeft) {
+        SetFocus();
+        Point(x, y);
+    }
     TCustomControl::MouseDown(button, shift, x, y);
 }
 
