@@ -12,6 +12,7 @@
 #include "controls/PreviewBoxEx3.h"
 
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <thread>
 
@@ -46,8 +47,15 @@ TEST_F(ControlsScreenshotTest, EffectPanelControls)
     auto* histogram = new THistogram(form);
     histogram->SetParent(form);
     histogram->SetBounds(350, 140, 258, 100);
-    source->CalcHistogram(histogram->Counts());
-    histogram->SetGray(false);
+    // Three bells, as a photograph's channels might give.
+    for (int level = 0; level < 256; ++level) {
+        const auto bell = [level](double centre) {
+            return static_cast<int>(5000 * std::exp(-(level - centre) * (level - centre) / 1800.0));
+        };
+        histogram->Counts()[level] = bell(80);
+        histogram->Counts()[256 + level] = bell(130);
+        histogram->Counts()[512 + level] = bell(185);
+    }
     auto* ramp = new TGradientBar(form);
     ramp->SetParent(form);
     ramp->SetBounds(350, 242, 258, 12);
