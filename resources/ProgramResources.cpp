@@ -11,14 +11,20 @@ extern const EmbeddedResource kProgramDialogs[];
 extern const std::size_t kProgramDialogCount;
 extern const unsigned char kBitmapSepia[];
 extern const std::size_t kBitmapSepiaSize;
-#define LW_EMBEDDED_BITMAP(name)                                                                        \
-    extern const unsigned char kBitmap_##name[];                                                        \
-    extern const std::size_t kBitmap_##name##Size;
-LW_EMBEDDED_BITMAP(PREV_ZOOMINBM)
-LW_EMBEDDED_BITMAP(PREV_ZOOMOUTBM)
-LW_EMBEDDED_BITMAP(PREV_SINGLEBM)
-LW_EMBEDDED_BITMAP(PREV_DOUBLEBM)
-#undef LW_EMBEDDED_BITMAP
+extern const unsigned char kBitmapTrackBar_RAIL[];
+extern const std::size_t kBitmapTrackBar_RAILSize;
+extern const unsigned char kBitmapTrackBar_THUMB[];
+extern const std::size_t kBitmapTrackBar_THUMBSize;
+extern const unsigned char kBitmapTrackBar_THUMB_GRAD[];
+extern const std::size_t kBitmapTrackBar_THUMB_GRADSize;
+extern const unsigned char kBitmap_PREV_ZOOMINBM[];
+extern const std::size_t kBitmap_PREV_ZOOMINBMSize;
+extern const unsigned char kBitmap_PREV_ZOOMOUTBM[];
+extern const std::size_t kBitmap_PREV_ZOOMOUTBMSize;
+extern const unsigned char kBitmap_PREV_SINGLEBM[];
+extern const std::size_t kBitmap_PREV_SINGLEBMSize;
+extern const unsigned char kBitmap_PREV_DOUBLEBM[];
+extern const std::size_t kBitmap_PREV_DOUBLEBMSize;
 
 namespace {
 // A .bmp file's header before the packed DIB that an RT_BITMAP resource holds.
@@ -71,11 +77,16 @@ bool RegisterProgramResources()
             registered = lwplatform::RegisterResource(program, RT_DIALOG, d.name, d.language, d.data, d.size) &&
                          registered;
         }
-#define LW_BITMAP_ENTRY(name) EmbeddedBitmap{#name, kBitmap_##name, kBitmap_##name##Size}
-        const EmbeddedBitmap bitmaps[] = {{"BMP_SEPIA", kBitmapSepia, kBitmapSepiaSize},
-                                          LW_BITMAP_ENTRY(PREV_ZOOMINBM), LW_BITMAP_ENTRY(PREV_ZOOMOUTBM),
-                                          LW_BITMAP_ENTRY(PREV_SINGLEBM), LW_BITMAP_ENTRY(PREV_DOUBLEBM)};
-#undef LW_BITMAP_ENTRY
+        const EmbeddedBitmap bitmaps[] = {
+            {"BMP_SEPIA", kBitmapSepia, kBitmapSepiaSize},
+            {"BMP_TRACKBAR_RAIL", kBitmapTrackBar_RAIL, kBitmapTrackBar_RAILSize},
+            {"BMP_TRACKBAR_THUMB", kBitmapTrackBar_THUMB, kBitmapTrackBar_THUMBSize},
+            {"BMP_TRACKBAR_THUMB_GRAD", kBitmapTrackBar_THUMB_GRAD, kBitmapTrackBar_THUMB_GRADSize},
+            {"PREV_ZOOMINBM", kBitmap_PREV_ZOOMINBM, kBitmap_PREV_ZOOMINBMSize},
+            {"PREV_ZOOMOUTBM", kBitmap_PREV_ZOOMOUTBM, kBitmap_PREV_ZOOMOUTBMSize},
+            {"PREV_SINGLEBM", kBitmap_PREV_SINGLEBM, kBitmap_PREV_SINGLEBMSize},
+            {"PREV_DOUBLEBM", kBitmap_PREV_DOUBLEBM, kBitmap_PREV_DOUBLEBMSize},
+        };
         for (const EmbeddedBitmap& b : bitmaps) {
             registered = b.size > kBmpFileHeader &&
                          lwplatform::RegisterResource(program, RT_BITMAP, b.name, MAKELANGID(LANG_NEUTRAL, SUBLANG_NEUTRAL),

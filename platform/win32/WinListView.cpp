@@ -1223,7 +1223,9 @@ LRESULT SetItem(HWND window, const ViewPtr& s, const LVITEMA* in)
 LRESULT NextItem(const ViewState& s, int start, UINT flags)
 {
     const UINT wanted = ((flags & LVNI_SELECTED) ? LVIS_SELECTED : 0u) | ((flags & LVNI_FOCUSED) ? LVIS_FOCUSED : 0u);
-    for (int i = std::max(-1, start) + 1; i < Count(s); ++i)
+    // The search starts after the given item: the last int has nothing after it.
+    const int first = start < 0 ? 0 : start >= Count(s) ? Count(s) : start + 1;
+    for (int i = first; i < Count(s); ++i)
         if ((s.items[static_cast<std::size_t>(i)].state & wanted) == wanted)
             return i;
     return -1;

@@ -3,6 +3,7 @@
 // along the parent's bottom edge.
 #include "platform/win32/WinControlInternal.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace lwplatform::controls {
@@ -64,9 +65,10 @@ RECT PartRect(HWND window, const StatusState& s, UINT index)
     RECT r{client.left + 1, client.top + 1, client.right - 1, client.bottom - 1};
     if (index == SB_SIMPLEID || index >= s.edges.size())
         return r;
-    const int left = index == 0 ? 0 : s.edges[index - 1] + kPartGap;
+    // Edges come from the caller as any int: form the gap after the previous one in 64 bits.
+    const long long left = index == 0 ? 0 : static_cast<long long>(s.edges[index - 1]) + kPartGap;
     const int edge = s.edges[index];
-    r.left = std::min<int>(std::max(0, left), client.right);
+    r.left = static_cast<int>(std::clamp<long long>(left, 0, client.right));
     r.right = edge < 0 ? client.right - 1 : std::min<int>(edge, client.right - 1);
     r.right = std::max(r.left, static_cast<int>(r.right));
     return r;

@@ -3,6 +3,7 @@
 // NM_DBLCLK and NM_RETURN, and the item messages.
 #include "ControlTestSupport.h"
 
+#include <climits>
 #include <set>
 
 namespace {
@@ -216,6 +217,10 @@ TEST_F(ListViewTest, ItemMessages)
     EXPECT_EQ(changes.size(), 3u);
     EXPECT_EQ(SendMessageA(view, LVM_GETITEMSTATE, 3, LVIS_SELECTED | LVIS_FOCUSED), static_cast<LRESULT>(LVIS_SELECTED));
     EXPECT_FALSE(SendMessageA(view, LVM_SETITEMSTATE, 7, reinterpret_cast<LPARAM>(&state)));
+    // A search may start after any int: after the last item, or the largest int, nothing is found.
+    EXPECT_EQ(SendMessageA(view, LVM_GETNEXTITEM, 1, LVNI_SELECTED), 3);
+    EXPECT_EQ(SendMessageA(view, LVM_GETNEXTITEM, 3, LVNI_SELECTED), -1);
+    EXPECT_EQ(SendMessageA(view, LVM_GETNEXTITEM, static_cast<WPARAM>(INT_MAX), LVNI_ALL), -1);
 
     EXPECT_TRUE(SendMessageA(view, LVM_DELETEALLITEMS, 0, 0));
     EXPECT_EQ(SendMessageA(view, LVM_GETITEMCOUNT, 0, 0), 0);

@@ -3,6 +3,8 @@
 // and keeping both texts, the part count's bound, and the bar following its parent's width.
 #include "ControlTestSupport.h"
 
+#include <climits>
+
 namespace {
 
 class StatusBarPartsTest : public ControlTest {
@@ -104,6 +106,27 @@ TEST_F(StatusBarPartsTest, PartsSitAtTheirRightEdgesWithTextsAndAnOwnerDrawnPart
     RECT r{};
     GetWindowRect(bar, &r);
     EXPECT_EQ(r.right - r.left, area.right);
+}
+
+// Edges are the caller's numbers: the largest and smallest ints give empty or clipped parts that
+// stay inside the bar, and painting them draws nothing outside.
+TEST_F(StatusBarPartsTest, EdgesAtTheEndsOfTheIntRangeStayInsideTheBar)
+{
+    HWND bar = Make("msctls_statusbar32", "", 0, 0, 0, 10, 10, 502);
+    const int edges[] = {INT_MAX, INT_MIN, INT_MAX, 50};
+    ASSERT_TRUE(SendMessageA(bar, SB_SETPARTS, 4, reinterpret_cast<LPARAM>(edges)));
+    for (int i = 0; i < 4; ++i)
+        SendMessageA(bar, SB_SETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>("text"));
+    lwplatform::PaintPendingWindows();
+    RECT client{};
+    GetClientRect(bar, &client);
+    for (int i = 0; i < 4; ++i) {
+        const RECT r = PartRect(bar, i);
+        EXPECT_GE(r.left, 0) << i;
+        EXPECT_LE(r.left, r.right) << i;
+        EXPECT_LE(r.right, client.right) << i;
+    }
+    EXPECT_EQ(PartRect(bar, 1).left, client.right) << "after the largest edge nothing is left";
 }
 
 } // namespace
