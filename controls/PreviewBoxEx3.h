@@ -16,6 +16,7 @@
 // TCallbackPreview: an image whose 32-bit bitmap is filled row by row by the owner's row function.
 #pragma once
 
+#include <algorithm>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
