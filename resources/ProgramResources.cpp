@@ -17,6 +17,14 @@ extern const unsigned char kBitmapTrackBar_THUMB[];
 extern const std::size_t kBitmapTrackBar_THUMBSize;
 extern const unsigned char kBitmapTrackBar_THUMB_GRAD[];
 extern const std::size_t kBitmapTrackBar_THUMB_GRADSize;
+extern const unsigned char kBitmap_PREV_ZOOMINBM[];
+extern const std::size_t kBitmap_PREV_ZOOMINBMSize;
+extern const unsigned char kBitmap_PREV_ZOOMOUTBM[];
+extern const std::size_t kBitmap_PREV_ZOOMOUTBMSize;
+extern const unsigned char kBitmap_PREV_SINGLEBM[];
+extern const std::size_t kBitmap_PREV_SINGLEBMSize;
+extern const unsigned char kBitmap_PREV_DOUBLEBM[];
+extern const std::size_t kBitmap_PREV_DOUBLEBMSize;
 
 namespace {
 // A .bmp file's header before the packed DIB that an RT_BITMAP resource holds.
@@ -74,6 +82,10 @@ bool RegisterProgramResources()
             {"BMP_TRACKBAR_RAIL", kBitmapTrackBar_RAIL, kBitmapTrackBar_RAILSize},
             {"BMP_TRACKBAR_THUMB", kBitmapTrackBar_THUMB, kBitmapTrackBar_THUMBSize},
             {"BMP_TRACKBAR_THUMB_GRAD", kBitmapTrackBar_THUMB_GRAD, kBitmapTrackBar_THUMB_GRADSize},
+            {"PREV_ZOOMINBM", kBitmap_PREV_ZOOMINBM, kBitmap_PREV_ZOOMINBMSize},
+            {"PREV_ZOOMOUTBM", kBitmap_PREV_ZOOMOUTBM, kBitmap_PREV_ZOOMOUTBMSize},
+            {"PREV_SINGLEBM", kBitmap_PREV_SINGLEBM, kBitmap_PREV_SINGLEBMSize},
+            {"PREV_DOUBLEBM", kBitmap_PREV_DOUBLEBM, kBitmap_PREV_DOUBLEBMSize},
         };
         for (const EmbeddedBitmap& b : bitmaps) {
             registered = b.size > kBmpFileHeader &&
