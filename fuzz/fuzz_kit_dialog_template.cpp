@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <exception>
 #include <vector>
 
 namespace {
@@ -37,7 +38,12 @@ void SetUpOnce()
         lwfuzz::FuzzParent();
         lwplatform::SetMessageBoxHook([](const lwplatform::MessageBoxRequest&) { return IDOK; });
         lwres::RegisterProgramResources();
-        SetSkinSrv(new SkinSrv());
+        // The program's skins when the skin files are at hand (beside the program), else none:
+        // button phases then take their fallback.
+        try {
+            SetSkinSrv(new SkinSrv());
+        } catch (const std::exception&) {
+        }
         return true;
     }();
     (void)done;
