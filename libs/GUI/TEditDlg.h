@@ -19,6 +19,8 @@ public:
     ~TEditDlg() override;
     AnsiString ClassName() const override { return "TEditDlg"; }
 
+    // The edit's text (the form's own text is its caption, SetCaption).
+    using DialogSkinForm::SetText;
     void SetText(const GString& text);
     GString GetText() const;
 

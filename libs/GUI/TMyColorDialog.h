@@ -111,7 +111,9 @@ public:
     CtColorChooser(GcContainer* owner, GSkin* skin);
     ~CtColorChooser() override;
 
-    // Stores the pixel colour and paints it (alpha 0) into (6, 4)..(24, 18) of every phase.
+    // Stores the pixel colour and paints it (alpha 0) into (6, 4)..(24, 18) of every phase. (The
+    // component's background colour stays GcComponent::SetColor.)
+    using GcButton::SetColor;
     void SetColor(std::uint32_t pixelColor);
     std::uint32_t GetColor() const { return m_color; }
     void SetOnChange(ChangeCallback* callback);

@@ -25,12 +25,12 @@ TEST_F(EditDlgTest, TypingKeepsTheFirst48Characters)
 {
     TEditDlg dialog(nullptr, "Naam penseel", "Penseel opslaan");
     EXPECT_EQ(dialog.GetText(), "");
-    dialog.SetText("Proposal");
+    dialog.SetText(GString("Proposal"));
     EXPECT_EQ(dialog.GetText(), "Proposal");
     dialog.Show();
     PumpMessages();
     dialog.GetEdit()->SetFocus();
-    dialog.SetText("");
+    dialog.SetText(GString());
     const std::string typed(60, 'x');
     lwplatform::InjectText((typed + "yz").c_str());
     PumpMessages();
