@@ -145,4 +145,26 @@ TEST_F(DirTreeTest, NewFoldersAndFilesTakeFreeNames)
     EXPECT_TRUE(std::filesystem::exists(host + "/a/Album (3).vml"));
 }
 
+TEST_F(DirTreeTest, ClickOnALabelReportsItsFolder)
+{
+    TDirTree& t = Tree();
+    t.SetRootPath(windows);
+    PaintNow();
+    TTreeNode* b = Child(t.Items()->GetFirstNode(), "b");
+    ASSERT_NE(b, nullptr);
+    const TRect label = b->DisplayRect(true);
+    POINT p{(label.left + label.right) / 2, (label.top + label.bottom) / 2};
+    ClientToScreen(t.Handle(), &p);
+    lwplatform::InjectMouseClick(lwplatform::MouseButton::Left, p.x, p.y);
+    PumpMessages();
+    EXPECT_EQ(t.Selected(), b);
+    EXPECT_EQ(changes, std::vector<std::string>{windows + "b\\"});
+    // An arrow key released with a node selected reports it again.
+    t.SetFocus();
+    lwplatform::InjectKeyPress(VK_DOWN);
+    PumpMessages();
+    ASSERT_EQ(changes.size(), 2u);
+    EXPECT_EQ(changes[1], t.GetNodePath(t.Selected()));
+}
+
 } // namespace
