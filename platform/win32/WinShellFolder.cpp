@@ -11,12 +11,20 @@ namespace {
 
 using Elements = std::vector<std::string>;
 
+// An item's count, read bytewise: items follow each other at any byte offset.
+WORD CountOf(LPCITEMIDLIST item)
+{
+    WORD count = 0;
+    std::memcpy(&count, item, sizeof count);
+    return count;
+}
+
 // The elements of a list, walked with ILGetNext (a damaged count ends the walk).
 Elements ElementsOf(LPCITEMIDLIST list)
 {
     Elements elements;
-    for (LPCITEMIDLIST item = list; item && item->mkid.cb >= sizeof(WORD); item = ILGetNext(item))
-        elements.emplace_back(reinterpret_cast<const char*>(item->mkid.abID), item->mkid.cb - sizeof(WORD));
+    for (LPCITEMIDLIST item = list; item && CountOf(item) >= sizeof(WORD); item = ILGetNext(item))
+        elements.emplace_back(reinterpret_cast<const char*>(item) + sizeof(WORD), CountOf(item) - sizeof(WORD));
     return elements;
 }
 
