@@ -121,8 +121,7 @@ TEST_F(ColorDialogTest, SwatchesPagesAndButtons)
         GcButton& cancel = *dialog.GetCancelButton();
         EXPECT_TRUE(cancel.IsVisible());
         EXPECT_EQ(cancel.GetBounds(), GRect(201, 238, 266, 263));
-        cancel.MouseDown(ssLeft, GPoint(10, 10));
-        cancel.MouseUp(ssLeft, GPoint(10, 10));
+        ClickLeft(cancel, GPoint(10, 10));
         EXPECT_EQ(dialog.ModalResult(), 2);
         dialog.Hide();
     }
@@ -134,8 +133,7 @@ TEST_F(ColorDialogTest, SwatchesPagesAndButtons)
     EXPECT_EQ(again.GetSwatch(0)->Tag(), 0x123456);
     again.Show();
     PumpMessages();
-    again.GetOkButton()->MouseDown(ssLeft, GPoint(10, 10));
-    again.GetOkButton()->MouseUp(ssLeft, GPoint(10, 10));
+    ClickLeft(*again.GetOkButton(), GPoint(10, 10));
     EXPECT_EQ(again.ModalResult(), 1);
     again.GetPageControl()->SetActivePageIndex(0);
     again.Hide();

@@ -52,10 +52,11 @@ TEST_F(EditDlgTest, ButtonsAndFrameCloseGiveTheirResults)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         TEditDlg dialog(nullptr, "Naam", "Naam geven");
-        GcButton* button = c.button == 0 ? dialog.GetOkButton() : dialog.GetCancelButton();
-        button->MouseDown(ssLeft, GPoint(5, 5));
-        button->MouseUp(ssLeft, GPoint(5, 5));
+        dialog.Show();
+        PumpMessages();
+        ClickLeft(c.button == 0 ? *dialog.GetOkButton() : *dialog.GetCancelButton(), GPoint(5, 5));
         EXPECT_EQ(dialog.ModalResult(), c.result);
+        dialog.Hide();
     }
     TEditDlg dialog(nullptr, "Naam", "Naam geven");
     PostMessageA(dialog.Handle(), WM_CLOSE, 0, 0);
