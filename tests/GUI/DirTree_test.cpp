@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -143,6 +144,30 @@ TEST_F(DirTreeTest, NewFoldersAndFilesTakeFreeNames)
     EXPECT_EQ(text.str(), "keep me") << "an existing file is never emptied";
     EXPECT_NE(t.CreateUniqueFile(a, "Album.vml"), a);
     EXPECT_TRUE(std::filesystem::exists(host + "/a/Album (3).vml"));
+}
+
+TEST_F(DirTreeTest, RootPathAndRefresh)
+{
+    TDirTree& t = Tree();
+    t.SetRootPath(windows);
+    t.SetRootPath(windows + "a\\Album.vml");
+    EXPECT_EQ(t.GetRootPath(), windows) << "a path that is no folder is ignored";
+    TTreeNode* root = t.Items()->GetFirstNode();
+    // The root level keeps the shell's order: compared as a set.
+    std::vector<std::string> top = Children(root);
+    std::sort(top.begin(), top.end());
+    EXPECT_EQ(top, (std::vector<std::string>{"New", "New (2)", "a", "b", "c"}));
+    std::filesystem::create_directories(host + "/d");
+    TTreeNode* c = Child(root, "c");
+    t.SetSelected(c);
+    t.RefreshChildren(root);
+    root = t.Items()->GetFirstNode();
+    EXPECT_NE(Child(root, "d"), nullptr) << "the new folder appears";
+    t.SetRootPath(windows + "a");
+    EXPECT_EQ(t.Items()->GetFirstNode()->Text(), "a");
+    top = Children(t.Items()->GetFirstNode());
+    std::sort(top.begin(), top.end());
+    EXPECT_EQ(top, (std::vector<std::string>{"b", "m", "z"}));
 }
 
 TEST_F(DirTreeTest, ClickOnALabelReportsItsFolder)
