@@ -24,7 +24,7 @@ protected:
         char name[] = "/tmp/lw-dirtree-XXXXXX";
         host = mkdtemp(name);
         windows = lwplatform::FromHostPath(host) + "\\";
-        for (const char* folder : {"b", "a/z", "a/m/deep", "a/b", "c", "New", "New (2)"})
+        for (const char* folder : {"b", "a/Zeta", "a/m/deep", "a/B", "c", "New", "New (2)"})
             std::filesystem::create_directories(host + "/" + folder);
         std::ofstream(host + "/a/Album.vml") << "keep me";
     }
@@ -74,9 +74,9 @@ TEST_F(DirTreeTest, FillsLazilyAndSortsFileSystemChildren)
     EXPECT_EQ(a->Count(), 0) << "children come with the first expansion";
     EXPECT_TRUE(a->HasChildren());
     a->Expand(false);
-    EXPECT_EQ(Children(a), (std::vector<std::string>{"b", "m", "z"})) << "folders only, sorted";
+    EXPECT_EQ(Children(a), (std::vector<std::string>{"B", "m", "Zeta"})) << "folders only, sorted by name";
     EXPECT_EQ(t.GetNodePath(Child(a, "m")), windows + "a\\m\\");
-    TTreeNode* leaf = Child(a, "z");
+    TTreeNode* leaf = Child(a, "Zeta");
     EXPECT_FALSE(leaf->HasChildren());
     leaf->Expand(false);
     EXPECT_EQ(leaf->Count(), 0);
@@ -100,7 +100,7 @@ TEST_F(DirTreeTest, SelectPathExpandsTheWayAndReportsOnce)
     EXPECT_EQ(changes.size(), 2u) << "the current directory again does nothing";
     t.SelectPath(windows + "missing");
     EXPECT_EQ(changes.size(), 2u);
-    EXPECT_EQ(t.FindNode(windows + "a\\b"), Child(Child(t.Items()->GetFirstNode(), "a"), "b"));
+    EXPECT_EQ(t.FindNode(windows + "a\\b"), Child(Child(t.Items()->GetFirstNode(), "a"), "B"));
     EXPECT_EQ(t.FindNode(windows + "a\\nothing"), nullptr);
 }
 
@@ -167,7 +167,7 @@ TEST_F(DirTreeTest, RootPathAndRefresh)
     EXPECT_EQ(t.Items()->GetFirstNode()->Text(), "a");
     top = Children(t.Items()->GetFirstNode());
     std::sort(top.begin(), top.end());
-    EXPECT_EQ(top, (std::vector<std::string>{"b", "m", "z"}));
+    EXPECT_EQ(top, (std::vector<std::string>{"B", "Zeta", "m"}));
 }
 
 TEST_F(DirTreeTest, ClickOnALabelReportsItsFolder)
