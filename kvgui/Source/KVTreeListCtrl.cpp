@@ -104,12 +104,7 @@ CKVTreeListCtrl::CKVTreeListCtrl(CWnd* parent, LPCSTR backgroundPath, LPCSTR hig
 CKVTreeListCtrl::~CKVTreeListCtrl()
 {
     // An open editor would report to this object after it is gone.
-    while (!m_labelDlgs.empty()) {
-        CKV_LabelDlg* dlg = m_labelDlgs.back();
-        m_labelDlgs.pop_back();
-        dlg->RemoveListener(static_cast<CKV_LabelDlgListener*>(this));
-        dlg->Close(TRUE);
-    }
+    CancelLabelEdits();
     DeleteItem(TVI_ROOT);
     if (m_foregroundRegion)
         ::DeleteObject(m_foregroundRegion);
@@ -119,7 +114,31 @@ CKVTreeListCtrl::~CKVTreeListCtrl()
         DestroyWindow();
 }
 
+void CKVTreeListCtrl::CancelLabelEdits()
+{
+    while (!m_labelDlgs.empty()) {
+        CKV_LabelDlg* dlg = m_labelDlgs.back();
+        m_labelDlgs.pop_back();
+        dlg->RemoveListener(static_cast<CKV_LabelDlgListener*>(this));
+        dlg->Close(TRUE);
+    }
+}
+
+BOOL CKVTreeListCtrl::DestroyWindow()
+{
+    // Before the focus leaves the edit field, which would accept the edit.
+    CancelLabelEdits();
+    return CWnd::DestroyWindow();
+}
+
+LRESULT CKVTreeListCtrl::OnDestroy(WPARAM wParam, LPARAM lParam)
+{
+    CancelLabelEdits();
+    return DefWindowProc(WM_DESTROY, wParam, lParam);
+}
+
 BEGIN_MESSAGE_MAP(CKVTreeListCtrl, CWnd)
+ON_MESSAGE(WM_DESTROY, OnDestroy)
 ON_MESSAGE(WM_CREATE, OnCreate)
 ON_MESSAGE(WM_SIZE, OnSize)
 ON_MESSAGE(WM_PAINT, OnPaint)
@@ -1065,7 +1084,16 @@ void CKVTreeListCtrl::SetIndent(UINT indent)
 void CKVTreeListCtrl::EnableCheckToggle(BOOL enable) { m_checkToggleEnabled = enable; }
 void CKVTreeListCtrl::EnableDrop(BOOL enable) { m_dropEnabled = enable; }
 tagsTLCNBaseMessageData* CKVTreeListCtrl::GetMessageData() { return &m_messageData; }
-BOOL CKVTreeListCtrl::PreTranslateMessage(MSG* msg) { return TreeListPreTranslateMessage(msg); }
+BOOL CKVTreeListCtrl::PreTranslateMessage(MSG* msg)
+{
+    // The application's walk over the message's windows calls this again for the control itself.
+    if (m_inPreTranslate)
+        return FALSE;
+    m_inPreTranslate = true;
+    const BOOL handled = TreeListPreTranslateMessage(msg);
+    m_inPreTranslate = false;
+    return handled;
+}
 int CKVTreeListCtrl::GetLayoutMode() { return m_layoutMode; }
 int CKVTreeListCtrl::SetLayoutMode(int mode) { return SetLayoutModeEx(mode, FALSE); }
 SIZE CKVTreeListCtrl::GetTileSize() { return SIZE{m_tileWidth, m_tileHeight}; }

@@ -195,6 +195,7 @@ public:
     static std::string WrapLabel(HDC dc, const RECT& rect, const char* text, bool cutting);
 
     void OnLabelDlgClosed(CKV_Sender* sender) override;
+    BOOL DestroyWindow() override;
 
     static TreeElement* Element(HTREEITEM item) { return reinterpret_cast<TreeElement*>(item); }
     static HTREEITEM Handle(TreeElement* element) { return reinterpret_cast<HTREEITEM>(element); }
@@ -248,6 +249,9 @@ private:
     void LoadBackgrounds();
     RECT ItemArea() const { return m_rects.item; }
 
+    // A tree list that goes away ends its open label edits as cancelled.
+    void CancelLabelEdits();
+    LRESULT OnDestroy(WPARAM, LPARAM);
     LRESULT OnCreate(WPARAM, LPARAM);
     LRESULT OnSize(WPARAM, LPARAM);
     LRESULT OnPaint(WPARAM, LPARAM);
@@ -315,6 +319,7 @@ private:
     int m_rowCounter = -1;
     BYTE m_drawLevel = 255;
     bool m_movingSelf = false;
+    bool m_inPreTranslate = false;
     bool m_bgLayerStale = true;
     std::unique_ptr<CKVDCLayer> m_bgLayer;
 
