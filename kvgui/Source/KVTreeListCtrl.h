@@ -194,6 +194,9 @@ public:
     // Label wrapping of tiles: cutting (selected) or ellipsis mode.
     static std::string WrapLabel(HDC dc, const RECT& rect, const char* text, bool cutting);
 
+    // Paints the whole control, as WM_PAINT does, into a device context of the outer size.
+    void PaintTo(HDC dc);
+
     void OnLabelDlgClosed(CKV_Sender* sender) override;
     BOOL DestroyWindow() override;
 

@@ -668,6 +668,12 @@ LRESULT CKVTreeListCtrl::OnPaint(WPARAM, LPARAM)
     return 0;
 }
 
+void CKVTreeListCtrl::PaintTo(HDC dc)
+{
+    EnsureLayout();
+    Paint(dc, RECT{0, 0, Width(m_rects.outer), Height(m_rects.outer)});
+}
+
 void CKVTreeListCtrl::Paint(HDC target, const RECT& update)
 {
     const int w = std::max(Width(m_rects.outer), 1), h = std::max(Height(m_rects.outer), 1);
