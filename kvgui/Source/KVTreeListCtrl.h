@@ -323,6 +323,7 @@ private:
     BYTE m_drawLevel = 255;
     bool m_movingSelf = false;
     bool m_inPreTranslate = false;
+    HDC m_measureDC = nullptr;
     bool m_bgLayerStale = true;
     std::unique_ptr<CKVDCLayer> m_bgLayer;
 

@@ -21,29 +21,6 @@ constexpr UINT kTileDraw = DT_CENTER | DT_WORDBREAK | DT_NOPREFIX | DT_END_ELLIP
 int Width(const RECT& r) { return r.right - r.left; }
 int Height(const RECT& r) { return r.bottom - r.top; }
 
-// A memory DC with the item font selected, for measuring labels.
-class MeasureDC {
-public:
-    explicit MeasureDC(HFONT font) : m_dc(::CreateCompatibleDC(nullptr)) { m_old = ::SelectObject(m_dc, font); }
-    ~MeasureDC()
-    {
-        ::SelectObject(m_dc, m_old);
-        ::DeleteDC(m_dc);
-    }
-    MeasureDC(const MeasureDC&) = delete;
-    MeasureDC& operator=(const MeasureDC&) = delete;
-    int TextWidth(const char* text) const
-    {
-        SIZE s{};
-        ::GetTextExtentPoint32A(m_dc, text, static_cast<int>(std::strlen(text)), &s);
-        return s.cx;
-    }
-
-private:
-    HDC m_dc;
-    HGDIOBJ m_old;
-};
-
 int TextWidth(HDC dc, const std::string& text)
 {
     SIZE s{};
@@ -219,8 +196,10 @@ int CKVTreeListCtrl::ItemWidthOf(TreeElement* e, int level)
     } else if (e->cachedWidth != -1) {
         w = e->cachedWidth;
     } else {
-        MeasureDC dc(m_font ? static_cast<HFONT>(*m_font) : nullptr);
-        w = dc.TextWidth(e->text) + m_indent * level + 5;
+        SIZE text{};
+        if (m_measureDC)
+            ::GetTextExtentPoint32A(m_measureDC, e->text, static_cast<int>(std::strlen(e->text)), &text);
+        w = text.cx + m_indent * level + 5;
         if (m_style & (KVTV_TVS_HASBUTTONS | KVTV_TVS_HASLINES))
             w += m_buttonWidth;
         if ((m_style & KVTV_CHECKBOXES) && (e->state & 0x60))
@@ -337,12 +316,18 @@ void CKVTreeListCtrl::Recalculate()
     // Sizes below one pixel would divide by zero or stall the walks.
     m_tileWidth = std::max(m_tileWidth, 1);
     m_tileHeight = std::max(m_tileHeight, 1);
+    // One memory DC with the item font measures every label of this layout.
+    m_measureDC = ::CreateCompatibleDC(nullptr);
+    HGDIOBJ oldFont = ::SelectObject(m_measureDC, m_font ? static_cast<HFONT>(*m_font) : nullptr);
     switch (m_layoutMode) {
     case 0: LayoutTree(); break;
     case 1: LayoutIcons(); break;
     case 3: LayoutMixed(); break;
     default: break;
     }
+    ::SelectObject(m_measureDC, oldFont);
+    ::DeleteDC(m_measureDC);
+    m_measureDC = nullptr;
     m_layoutValid = true;
     m_scrollPartsStale = true;
     DrawItems(nullptr);
