@@ -77,11 +77,11 @@ BENCHMARK(BM_Pool_NewDelete)->Unit(benchmark::kMillisecond);
 
 void BM_Pool_PmrUnsynchronized(benchmark::State& state)
 {
-    std::vector<void*> made(kElements);
+    std::vector<TreeElement*> made(kElements);
     for (auto _ : state) {
         std::pmr::unsynchronized_pool_resource pool;
         for (auto& e : made)
-            e = pool.allocate(sizeof(TreeElement), alignof(TreeElement));
+            e = new (pool.allocate(sizeof(TreeElement), alignof(TreeElement))) TreeElement{};
         for (auto* e : made)
             pool.deallocate(e, sizeof(TreeElement), alignof(TreeElement));
         benchmark::DoNotOptimize(made.data());
@@ -89,6 +89,8 @@ void BM_Pool_PmrUnsynchronized(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kElements);
 }
 BENCHMARK(BM_Pool_PmrUnsynchronized)->Unit(benchmark::kMillisecond);
+
+// Every pool hands out initialised elements, as an item needs one.
 
 // Flat: every item at the top level. Deep: chains of ten levels.
 bool Deep(const benchmark::State& state) { return state.range(0) != 0; }

@@ -93,8 +93,12 @@ void listmanager::AllocPool()
     }
     PushTail(&m_pools, &pool->link);
     pool->blockEnd = pool->block + kPoolElements;
-    for (TreeElement* e = pool->block; e != pool->blockEnd; ++e)
-        PushTail(&m_freeElements, &e->link);
+    // The new block's elements are handed out in address order after the free list, as if each
+    // had been appended to it; they are linked only when handed out, so a new pool costs no walk
+    // over memory that may never be used.
+    m_fresh = pool->block;
+    m_freshEnd = pool->blockEnd;
+    m_freeElements.count += kPoolElements;
 }
 
 void listmanager::FreePool(Pool* pool)
@@ -111,16 +115,23 @@ void listmanager::ReleasePools()
     while (m_pools.count > 0)
         FreePool(reinterpret_cast<Pool*>(PopHead(&m_pools)));
     InitList(&m_freeElements);
+    m_fresh = m_freshEnd = nullptr;
 }
 
 TreeElement* listmanager::CreateTreeElement(UINT initialState)
 {
     if (m_freeElements.count == 0)
         AllocPool();
-    KVListNode* node = PopHead(&m_freeElements);
-    if (!node)
+    TreeElement* e = nullptr;
+    if (KVListNode* node = PopHead(&m_freeElements)) {
+        e = TreeElement::FromNode(node);
+    } else if (m_fresh != m_freshEnd) {
+        e = m_fresh++;
+        --m_freeElements.count;
+        e->link = KVListNode{nullptr, nullptr};
+    }
+    if (!e)
         return nullptr;
-    TreeElement* e = TreeElement::FromNode(node);
     InitList(&e->children);
     e->parent = nullptr;
     e->state = initialState;

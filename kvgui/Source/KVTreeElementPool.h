@@ -90,7 +90,9 @@ private:
     void FreePool(Pool* pool);
 
     KVListHeader m_pools{};
-    KVListHeader m_freeElements{};
+    KVListHeader m_freeElements{}; // its count also covers the not yet handed out rest of the newest block
+    TreeElement* m_fresh = nullptr;
+    TreeElement* m_freshEnd = nullptr;
     int32_t m_reserved = 0;
 };
 
