@@ -18,6 +18,14 @@ constexpr int kCallbackBuffer = 1024;
 constexpr UINT kTileMeasure = DT_CALCRECT | DT_WORDBREAK | DT_CENTER | DT_NOPREFIX;
 constexpr UINT kTileDraw = DT_CENTER | DT_WORDBREAK | DT_NOPREFIX | DT_END_ELLIPSIS;
 
+// Sizes callers and owners set are kept within this, and running positions within kMaxPosition,
+// so that no sum of them overflows.
+constexpr int kMaxSize = 0xFFFF;
+constexpr int64_t kMaxPosition = INT32_MAX / 4;
+
+int Clamp(int64_t v, int64_t low, int64_t high) { return static_cast<int>(std::clamp(v, low, high)); }
+int Position(int64_t v) { return Clamp(v, -kMaxPosition, kMaxPosition); }
+
 int Width(const RECT& r) { return r.right - r.left; }
 int Height(const RECT& r) { return r.bottom - r.top; }
 
@@ -149,10 +157,10 @@ BOOL CKVTreeListCtrl::SetBackgroundBitmap(const BITMAPINFO* info, const void* bi
 
 int CKVTreeListCtrl::FixedRowHeight()
 {
-    int h = m_itemHeight != -1 ? m_itemHeight : std::abs(static_cast<int>(m_fontHeight)) + 3;
+    int64_t h = m_itemHeight != -1 ? m_itemHeight : std::abs(static_cast<int64_t>(m_fontHeight)) + 3;
     if (m_itemHeight == -1 && (m_style & KVTV_DESIGN_PEXMARA))
-        h = std::max(h, m_tileHeight);
-    return std::max(h, 1);
+        h = std::max<int64_t>(h, m_tileHeight);
+    return Clamp(h, 1, kMaxSize);
 }
 
 int CKVTreeListCtrl::GetItemHeight() { return FixedRowHeight(); }
@@ -170,7 +178,7 @@ int CKVTreeListCtrl::RowHeightOf(TreeElement* e)
 {
     if (e && (m_style & KVTV_VARIABLEITEMHEIGHT)) {
         if (e->cachedHeight != -1)
-            return std::max(e->cachedHeight, 1);
+            return Clamp(e->cachedHeight, 1, kMaxSize);
         TLCNSize size;
         size.item = Handle(e);
         if (Notify(TLCN_ITEMSIZE, reinterpret_cast<LPARAM>(&size)) != 0)
@@ -178,7 +186,7 @@ int CKVTreeListCtrl::RowHeightOf(TreeElement* e)
         e->cachedWidth = size.width;
         e->cachedHeight = size.height;
         // An owner answering no height (or none at all) must not stall the layout.
-        return std::max(size.height, 1);
+        return Clamp(size.height, 1, kMaxSize);
     }
     switch (m_layoutMode) {
     case 1: return m_tileHeight;
@@ -210,20 +218,20 @@ int CKVTreeListCtrl::ItemWidthOf(TreeElement* e, int level)
         if (selected && e->selectedImage >= 0 && m_selectedImages)
             w += m_smallIconWidth + 1;
     }
-    return std::max(w, Width(m_rects.item)) - m_indent * level;
+    return Position(std::max<int64_t>(w, Width(m_rects.item)) - static_cast<int64_t>(m_indent) * level);
 }
 
 void CKVTreeListCtrl::LayoutTree()
 {
-    int y = 0;
+    int64_t y = 0;
     int widest = 0;
     TreeElement* e = FirstChild(&m_root);
     int level = 0;
     while (e) {
-        const int left = m_indent * level;
+        const int left = Position(static_cast<int64_t>(m_indent) * level);
         const int h = RowHeightOf(e);
-        e->rect = RECT{left, y, left + ItemWidthOf(e, level), y + h};
-        y += h;
+        e->rect = RECT{left, Position(y), Position(static_cast<int64_t>(left) + ItemWidthOf(e, level)), Position(y + h)};
+        y = std::min<int64_t>(y + h, kMaxPosition);
         widest = std::max(widest, static_cast<int>(e->rect.right));
         if ((e->state & 0x04) && e->children.count > 0) {
             e = FirstChild(e);
@@ -237,7 +245,7 @@ void CKVTreeListCtrl::LayoutTree()
         e = (e && e != &m_root) ? NextSibling(e) : nullptr;
     }
     m_contentWidth = widest;
-    m_contentHeight = y;
+    m_contentHeight = Position(y);
 }
 
 namespace {
@@ -245,7 +253,8 @@ namespace {
 // Places tiles one after the other, wrapping before a tile that would not fit.
 struct TileFlow {
     int flow, tileW, tileH, areaW, areaH;
-    int x = 0, y = 0, placed = 0;
+    int64_t x = 0, y = 0;
+    int placed = 0;
     RECT bounds{};
 
     bool Place(RECT& r)
@@ -265,7 +274,9 @@ struct TileFlow {
                 }
             }
         }
-        r = RECT{x, y, x + tileW, y + tileH};
+        x = std::min<int64_t>(x, kMaxPosition);
+        y = std::min<int64_t>(y, kMaxPosition);
+        r = RECT{Position(x), Position(y), Position(x + tileW), Position(y + tileH)};
         ::UnionRect(&bounds, &bounds, &r);
         ++placed;
         return true;
@@ -290,32 +301,33 @@ void CKVTreeListCtrl::LayoutIcons()
 
 void CKVTreeListCtrl::LayoutMixed()
 {
-    int y = 0;
+    int64_t y = 0;
     int widest = 0;
     for (TreeElement* e = FirstChild(&m_root); e; e = NextSibling(e)) {
         const int h = RowHeightOf(e);
-        e->rect = RECT{0, y, ItemWidthOf(e, 0), y + h};
-        y += h;
+        e->rect = RECT{0, Position(y), ItemWidthOf(e, 0), Position(y + h)};
+        y = std::min<int64_t>(y + h, kMaxPosition);
         widest = std::max(widest, static_cast<int>(e->rect.right));
         if (!(e->state & 0x04) || e->children.count == 0)
             continue;
         TileFlow tiles{1, m_tileWidth, m_tileHeight, Width(m_rects.item), 0};
         for (TreeElement* c = FirstChild(e); c; c = NextSibling(c)) {
             tiles.Place(c->rect);
-            ::OffsetRect(&c->rect, 0, y);
+            c->rect.top = Position(c->rect.top + y);
+            c->rect.bottom = Position(c->rect.bottom + y);
         }
         widest = std::max(widest, static_cast<int>(tiles.bounds.right));
-        y += tiles.y + m_tileHeight;
+        y = std::min<int64_t>(y + tiles.y + m_tileHeight, kMaxPosition);
     }
     m_contentWidth = widest;
-    m_contentHeight = y;
+    m_contentHeight = Position(y);
 }
 
 void CKVTreeListCtrl::Recalculate()
 {
     // Sizes below one pixel would divide by zero or stall the walks.
-    m_tileWidth = std::max(m_tileWidth, 1);
-    m_tileHeight = std::max(m_tileHeight, 1);
+    m_tileWidth = Clamp(m_tileWidth, 1, kMaxSize);
+    m_tileHeight = Clamp(m_tileHeight, 1, kMaxSize);
     // One memory DC with the item font measures every label of this layout.
     m_measureDC = ::CreateCompatibleDC(nullptr);
     HGDIOBJ oldFont = ::SelectObject(m_measureDC, m_font ? static_cast<HFONT>(*m_font) : nullptr);
@@ -355,8 +367,8 @@ int CKVTreeListCtrl::SetLayoutModeEx(int mode, BOOL force)
 SIZE CKVTreeListCtrl::SetTileSize(int width, int height)
 {
     const SIZE old{m_tileWidth, m_tileHeight};
-    m_tileWidth = std::max(width, 1);
-    m_tileHeight = std::max(height, 1);
+    m_tileWidth = Clamp(width, 1, kMaxSize);
+    m_tileHeight = Clamp(height, 1, kMaxSize);
     if (old.cx != m_tileWidth || old.cy != m_tileHeight) {
         Notify(TLCN_SIZES, 4);
         Relayout();
@@ -372,8 +384,8 @@ SIZE CKVTreeListCtrl::SetIconSize(BOOL large, int width, int height)
     int& w = large ? m_largeIconWidth : m_smallIconWidth;
     int& h = large ? m_largeIconHeight : m_smallIconHeight;
     const SIZE old{w, h};
-    w = width;
-    h = height;
+    w = Clamp(width, 0, kMaxSize);
+    h = Clamp(height, 0, kMaxSize);
     if (old.cx != width || old.cy != height) {
         Notify(TLCN_SIZES, large ? 1 : 2);
         Relayout();

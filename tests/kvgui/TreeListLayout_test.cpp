@@ -58,6 +58,10 @@ TEST_F(TreeListLayout, TreeRowsFollowTheFontAndTheLevel)
     tree->SetItemHeight(0);
     EXPECT_EQ(Cell(b).top, 1);
     EXPECT_GT(tree->GetVisibleCount(), 0u);
+    // And heights beyond any screen are kept where sums of them cannot overflow.
+    tree->SetItemHeight(INT32_MAX);
+    EXPECT_EQ(tree->GetItemHeight(), 0xFFFF);
+    EXPECT_EQ(Cell(b).top, 0xFFFF);
 }
 
 TEST_F(TreeListLayout, TilesFlowInRowsAndColumns)
@@ -85,6 +89,8 @@ TEST_F(TreeListLayout, TilesFlowInRowsAndColumns)
     tree->SetFlow(1);
     tree->SetTileSize(0, 0);
     EXPECT_EQ(Cell(items[1]).left, 1) << "a tile size of 0 counts as 1";
+    tree->SetTileSize(INT32_MAX, INT32_MAX);
+    EXPECT_EQ(Cell(items[4]).top, 4 * 0xFFFF) << "each tile on its own row, the size kept in range";
 }
 
 TEST_F(TreeListLayout, MixedModeLaysOutTwoLevels)
