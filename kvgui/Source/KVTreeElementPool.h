@@ -93,7 +93,6 @@ private:
     KVListHeader m_freeElements{}; // its count also covers the not yet handed out rest of the newest block
     TreeElement* m_fresh = nullptr;
     TreeElement* m_freshEnd = nullptr;
-    int32_t m_reserved = 0;
 };
 
 // The module's one pool, shared by every tree list of the process.

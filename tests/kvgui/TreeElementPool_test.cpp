@@ -86,8 +86,10 @@ TEST(TreeListPool, GrowsByWholePoolsAndReleasesThemWhenTheLastElementGoes)
     EXPECT_EQ(pool.PoolCount(), 0);
     EXPECT_EQ(pool.FreeCount(), 0);
 
-    ASSERT_NE(pool.CreateTreeElement(1), nullptr);
+    TreeElement* fresh = pool.CreateTreeElement(1);
+    ASSERT_NE(fresh, nullptr);
     EXPECT_EQ(pool.PoolCount(), 1) << "a new pool after the release";
+    pool.FreeTreeElement(fresh);
 }
 
 TEST(TreeListPool, UnloadWithElementsAliveReleasesNothing)
