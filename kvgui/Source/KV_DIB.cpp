@@ -134,6 +134,11 @@ void SetKVResourceModule(HMODULE module)
     g_resourceModule = module;
 }
 
+HMODULE KVResourceModule()
+{
+    return g_resourceModule;
+}
+
 void SetKVPlacementDrawing(IKVPlacementDrawing* drawing)
 {
     g_placementDrawing = drawing;

@@ -132,6 +132,7 @@ void SetKVPlacementDrawing(IKVPlacementDrawing* drawing);
 // The module whose bitmap resources (RT_BITMAP, by name or "#number") LoadFromResource reads; null,
 // the default, is the program's module.
 void SetKVResourceModule(HMODULE module);
+HMODULE KVResourceModule();
 
 class CKV_DIBList {
 public:
