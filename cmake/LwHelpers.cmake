@@ -54,8 +54,11 @@ function(lw_test name dir)
   target_link_libraries(${name} PRIVATE ${T_LIBS} lw_test_main GTest::gtest GTest::gmock)
   target_include_directories(${name} PRIVATE ${LW_ROOT} ${LW_GENERATED_DIR})
   # The test code itself needs no more than -O1 (what it tests is in the libraries, built as the
-  # program is), and compiles in two thirds of the time.
-  if(CMAKE_BUILD_TYPE MATCHES "^(RelWithDebInfo|Release)$")
+  # program is), and compiles in two thirds of the time. Under the sanitizers clang compiles it
+  # unoptimised in 40% less time; the libraries keep their optimisation.
+  if(LW_SANITIZE AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    target_compile_options(${name} PRIVATE -O0)
+  elseif(CMAKE_BUILD_TYPE MATCHES "^(RelWithDebInfo|Release)$")
     target_compile_options(${name} PRIVATE -O1)
   endif()
   if(LW_SANITIZE)
