@@ -7,11 +7,70 @@
 #pragma once
 
 #include "platform/vcl/Controls.h"
+#include "platform/vcl/StdCtrls.h"
 #include "platform/win32/WinControls.h"
 
 #include <unordered_map>
 
-// A status bar along the bottom of its parent (Align alBottom): one simple text.
+class TStatusBar;
+class TStatusPanels;
+class TControlCanvas;
+
+enum TStatusPanelStyle { psText, psOwnerDraw };
+
+// One part of a status bar. A setter given the value the panel has changes and repaints nothing.
+class TStatusPanel : public TObject {
+public:
+    AnsiString ClassName() const override { return "TStatusPanel"; }
+
+    int Index() const { return m_index; }
+    int Width() const { return m_width; }
+    void SetWidth(int width);
+    TStatusPanelStyle Style() const { return m_style; }
+    void SetStyle(TStatusPanelStyle style);
+    const AnsiString& Text() const { return m_text; }
+    void SetText(const AnsiString& text);
+    // Stored: the bar's class draws a part's text from its left.
+    TAlignment Alignment() const { return m_alignment; }
+    void SetAlignment(TAlignment alignment) { m_alignment = alignment; }
+
+private:
+    friend class TStatusPanels;
+    TStatusPanel(TStatusPanels* owner, int index) : m_owner(owner), m_index(index) {}
+
+    TStatusPanels* m_owner;
+    int m_index;
+    int m_width = 50;
+    TStatusPanelStyle m_style = psText;
+    AnsiString m_text;
+    TAlignment m_alignment = taLeftJustify;
+};
+
+// The panels of a status bar, left to right; the last one runs to the bar's right end.
+class TStatusPanels : public TObject {
+public:
+    explicit TStatusPanels(TStatusBar* bar) : m_bar(bar) {}
+    ~TStatusPanels() override;
+    AnsiString ClassName() const override { return "TStatusPanels"; }
+
+    TStatusPanel* Add();
+    int Count() const { return static_cast<int>(m_panels.size()); }
+    // The panel at an index (null out of range).
+    TStatusPanel* Items(int index) const;
+    TStatusPanel* operator[](int index) const { return Items(index); }
+    void Clear();
+
+private:
+    friend class TStatusPanel;
+    TStatusBar* m_bar;
+    std::vector<std::unique_ptr<TStatusPanel>> m_panels;
+};
+
+// panel's rectangle is in the bar's client area; the handler draws on the bar's Canvas.
+using TDrawPanelEvent = std::function<void(TStatusBar* statusBar, TStatusPanel* panel, const TRect& rect)>;
+
+// A status bar along the bottom of its parent (Align alBottom): its panels, or with SimplePanel
+// one simple text (without panels the simple text shows in the one part either way).
 class TStatusBar : public TWinControl {
 public:
     explicit TStatusBar(TComponent* owner);
@@ -22,17 +81,31 @@ public:
     void SetSimplePanel(bool simple);
     const AnsiString& SimpleText() const { return m_simpleText; }
     void SetSimpleText(const AnsiString& text);
+    TStatusPanels* Panels() const { return m_panels.get(); }
+    // The canvas an owner-drawn panel is drawn on (the paint DC while OnDrawPanel runs).
+    TCanvas* Canvas() const;
+
+    TDrawPanelEvent OnDrawPanel;
 
 protected:
     void CreateParams(TCreateParams& params) override;
     void CreateWnd() override;
     void ColorChanged() override;
+    void WndProc(TMessage& message) override;
+    virtual void DrawPanel(TStatusPanel* panel, const TRect& rect);
 
 private:
+    friend class TStatusPanels;
+    friend class TStatusPanel;
     void SendText();
+    // The parts' edges and texts to the window.
+    void SendParts();
+    void SendPanelText(const TStatusPanel& panel);
 
     bool m_simplePanel = false;
     AnsiString m_simpleText;
+    std::unique_ptr<TStatusPanels> m_panels;
+    std::unique_ptr<TControlCanvas> m_canvas;
 };
 
 class TProgressBar : public TWinControl {

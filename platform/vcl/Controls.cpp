@@ -1,6 +1,7 @@
 #include "platform/vcl/Controls.h"
 
 #include "platform/vcl/Forms.h"
+#include "platform/vcl/Menus.h"
 #include "platform/win32/WinControls.h"
 #include "platform/win32/WinSystem.h"
 
@@ -1317,6 +1318,20 @@ void TWinControl::PaintControls(HDC dc)
     }
 }
 
+void TWinControl::ContextMenuMessage(TMessage& message)
+{
+    if (!PopupMenu()) {
+        DefaultHandler(message);
+        return;
+    }
+    message.Result = 0;
+    TPoint at(GET_X_LPARAM(message.LParam), GET_Y_LPARAM(message.LParam));
+    if (message.LParam == -1)
+        at = ClientToScreen(TPoint(0, 0));
+    PopupMenu()->SetPopupComponent(this);
+    PopupMenu()->Popup(at.x, at.y);
+}
+
 void TWinControl::WndProc(TMessage& message)
 {
     if (ReflectToChild(message) || KeyMessage(message))
@@ -1324,6 +1339,9 @@ void TWinControl::WndProc(TMessage& message)
     switch (message.Msg) {
     case WM_MOUSEWHEEL:
         MouseWheelMessage(message);
+        return;
+    case WM_CONTEXTMENU:
+        ContextMenuMessage(message);
         return;
     case CN_CTLCOLORMSGBOX:
     case CN_CTLCOLOREDIT:

@@ -22,6 +22,7 @@
 #include <vector>
 
 class TWinControl;
+class TPopupMenu;
 
 enum TAlign { alNone, alTop, alBottom, alLeft, alRight, alClient };
 
@@ -292,6 +293,11 @@ public:
     void SetControlStyle(TControlStyle style) { m_controlStyle = style; }
     TDragMode DragMode() const { return m_dragMode; }
     void SetDragMode(TDragMode mode) { m_dragMode = mode; }
+    // The menu WM_CONTEXTMENU pops up (a right click at the pointer, Shift+F10 at the control's
+    // top-left), after its OnPopup and with the control as its PopupComponent. The menu must
+    // outlive its use by the control (or be set back to null).
+    TPopupMenu* PopupMenu() const { return m_popupMenu; }
+    void SetPopupMenu(TPopupMenu* menu) { m_popupMenu = menu; }
 
     // Drag and drop among the controls of the application. BeginDrag with immediate starts at
     // once; without, the drag starts when the pointer has moved beyond threshold pixels (-1: the
@@ -408,6 +414,7 @@ private:
     TCursor m_cursor = crDefault;
     TControlStyle m_controlStyle = csCaptureMouse | csClickEvents | csDoubleClicks;
     TDragMode m_dragMode = dmManual;
+    TPopupMenu* m_popupMenu = nullptr;
     bool m_clicking = false;
 };
 
@@ -546,6 +553,7 @@ private:
     bool WantsKey(WPARAM key);
     bool KeyMessage(TMessage& message);
     void MouseWheelMessage(TMessage& message);
+    void ContextMenuMessage(TMessage& message);
     void CtlColor(TMessage& message);
     void CollectTabStops(std::vector<TWinControl*>& out);
 

@@ -391,6 +391,32 @@ void TCanvas::LineTo(int x, int y)
     Changed();
 }
 
+void TCanvas::Polyline(const std::vector<TPoint>& points)
+{
+    if (points.empty() || !Handle())
+        return;
+    const std::vector<POINT> p(points.begin(), points.end());
+    {
+        Selection s(m_dc, nullptr, nullptr, m_pen->Handle());
+        PenMode mode(m_dc, m_pen->Mode());
+        ::Polyline(m_dc, p.data(), static_cast<int>(p.size()));
+    }
+    Changed();
+}
+
+void TCanvas::Polygon(const std::vector<TPoint>& points)
+{
+    if (points.empty() || !Handle())
+        return;
+    const std::vector<POINT> p(points.begin(), points.end());
+    {
+        Selection s(m_dc, nullptr, m_brush->Handle(), m_pen->Handle());
+        PenMode mode(m_dc, m_pen->Mode());
+        ::Polygon(m_dc, p.data(), static_cast<int>(p.size()));
+    }
+    Changed();
+}
+
 TPoint TCanvas::PenPos() const
 {
     POINT p{0, 0};

@@ -8,6 +8,7 @@
 #include "platform/win32/WinUser.h"
 
 #include <memory>
+#include <vector>
 
 // A colour: 0x00BBGGRR, or a system colour as 0x80000000 | COLOR_x.
 using TColor = int;
@@ -30,6 +31,7 @@ constexpr TColor clHighlightText = clSystemColor | COLOR_HIGHLIGHTTEXT;
 constexpr TColor clBtnShadow = clSystemColor | COLOR_BTNSHADOW;
 constexpr TColor clBtnHighlight = clSystemColor | COLOR_BTNHIGHLIGHT;
 constexpr TColor clGrayText = clSystemColor | COLOR_GRAYTEXT;
+constexpr TColor clAppWorkSpace = clSystemColor | COLOR_APPWORKSPACE;
 
 // The colour reference of a colour (system colours resolved).
 COLORREF ColorToRGB(TColor color);
@@ -199,6 +201,9 @@ public:
     void MoveTo(int x, int y);
     void LineTo(int x, int y);
     TPoint PenPos() const;
+    // Lines through the points with the pen; a polygon is closed and filled with the brush.
+    void Polyline(const std::vector<TPoint>& points);
+    void Polygon(const std::vector<TPoint>& points);
 
     // Text with its top-left corner at (x, y).
     void TextOut(int x, int y, const AnsiString& text);
