@@ -169,7 +169,9 @@ TMenuItem* TMenuItem::Find(const AnsiString& caption) const
         }
         return out;
     };
-    const std::string wanted = plain(caption);
+    std::string wanted = caption.str();
+    for (char& c : wanted)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     for (TMenuItem* item : m_items)
         if (plain(item->m_caption) == wanted)
             return item;

@@ -66,7 +66,8 @@ public:
     TMenuItem* operator[](int index) const { return Items(index); }
     // -1 when the item is not a sub-item of this one.
     int IndexOf(const TMenuItem* item) const;
-    // The sub-item whose caption, without its "&" markers, equals caption without regard to case;
+    // The sub-item whose caption, once its "&" markers are removed, equals caption without regard
+    // to case;
     // null when none.
     TMenuItem* Find(const AnsiString& caption) const;
     TMenuItem* Parent() const { return m_parent; }
