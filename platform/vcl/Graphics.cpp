@@ -598,6 +598,8 @@ void TBitmap::Assign(const TBitmap& other)
 {
     if (&other == this)
         return;
+    m_transparentMode = other.m_transparentMode;
+    m_transparentColor = other.m_transparentColor;
     const TNotifyEvent handler = OnChange;
     OnChange = nullptr;
     const bool sized = SetSize(other.m_width, other.m_height);
@@ -663,4 +665,18 @@ void TBitmap::Draw(TCanvas* canvas, const TRect& rect)
         BitBlt(dc, rect.left, rect.top, m_width, m_height, m_dc, 0, 0, SRCCOPY);
     else
         StretchBlt(dc, rect.left, rect.top, rect.Width(), rect.Height(), m_dc, 0, 0, m_width, m_height, SRCCOPY);
+}
+
+TColor TBitmap::TransparentColor() const
+{
+    if (m_transparentMode == tmFixed)
+        return m_transparentColor;
+    const auto* p = static_cast<const BYTE*>(ScanLine(m_height - 1));
+    return p ? static_cast<TColor>(RGB(p[2], p[1], p[0])) : clNone;
+}
+
+void TBitmap::SetTransparentColor(TColor color)
+{
+    m_transparentColor = color;
+    m_transparentMode = tmFixed;
 }

@@ -292,6 +292,8 @@ enum TPixelFormat { pfDevice, pf1bit, pf4bit, pf8bit, pf15bit, pf16bit, pf24bit,
 // pixels of the common area and clears the rest to black (alpha 0). Every bitmap is held in 32
 // bits whatever PixelFormat says (the property is kept for callers that set it). Sides are capped
 // at MaxSide; a larger size is refused (the bitmap keeps its size).
+enum TTransparentMode { tmAuto, tmFixed };
+
 class TBitmap : public TGraphic {
 public:
     TBitmap();
@@ -316,6 +318,14 @@ public:
     // has no such bitmap or it cannot be read.
     bool LoadFromResourceName(HINSTANCE module, const AnsiString& name);
     bool LoadFromResourceID(HINSTANCE module, int id);
+
+    // The colour left out where the bitmap is drawn transparently: with tmAuto the bottom-left
+    // pixel (clNone for an empty bitmap), with tmFixed the colour given. Setting a colour makes
+    // the mode tmFixed.
+    TColor TransparentColor() const;
+    void SetTransparentColor(TColor color);
+    TTransparentMode TransparentMode() const { return m_transparentMode; }
+    void SetTransparentMode(TTransparentMode mode) { m_transparentMode = mode; }
 
     // After a change of size or pixels made through the bitmap or its Canvas.
     TNotifyEvent OnChange;
@@ -344,4 +354,6 @@ private:
     int m_width = 0;
     int m_height = 0;
     TPixelFormat m_pixelFormat = pf32bit;
+    TTransparentMode m_transparentMode = tmAuto;
+    TColor m_transparentColor = clNone;
 };
