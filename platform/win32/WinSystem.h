@@ -74,6 +74,10 @@ HCURSOR LoadCursorA(HINSTANCE instance, LPCSTR cursorName);
 using LCID = DWORD;
 LCID GetSystemDefaultLCID();
 
+// number * numerator / denominator through a 64-bit product, halves rounded away from zero; -1
+// when the denominator is 0 or the result does not fit in 32 bits.
+int MulDiv(int number, int numerator, int denominator);
+
 namespace lwplatform {
 
 // The screen as the system sees it. The window system installs its own back end; the default one
