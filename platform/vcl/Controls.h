@@ -132,6 +132,8 @@ constexpr UINT CM_BASE = 0xB000;
 constexpr UINT CM_MOUSEENTER = CM_BASE + 19;
 constexpr UINT CM_MOUSELEAVE = CM_BASE + 20;
 constexpr UINT CM_CHANGED = CM_BASE + 55;
+// Sent to a control the focus enters from outside it (see TWinControl::OnEnter).
+constexpr UINT CM_ENTER = CM_BASE + 5;
 
 // A key message as OnShortCut sees it: the virtual key and the message's key data.
 struct TWMKey {
@@ -176,6 +178,11 @@ struct TCreateParams {
 
 // A control's message handler: WndProc by default, replaceable (see TControl::WindowProc).
 using TWndMethod = std::function<void(TMessage& message)>;
+
+// The limits about to be applied to a control's size, starting from its Constraints (0: none); the
+// handler may change them for this application.
+using TConstrainedResizeEvent =
+    std::function<void(TObject* sender, int& minWidth, int& minHeight, int& maxWidth, int& maxHeight)>;
 
 // Limits of a control's size, applied by SetBounds (and so by alignment). 0 means no limit.
 class TSizeConstraints : public TObject {
@@ -335,6 +342,8 @@ public:
     std::shared_ptr<const bool> AliveToken() const { return m_alive; }
 
     TNotifyEvent OnResize;
+    // Before every application of the constraints: SetBounds, and a frame drag or maximize.
+    TConstrainedResizeEvent OnConstrainedResize;
     TNotifyEvent OnClick;
     TNotifyEvent OnDblClick;
     TMouseEvent OnMouseDown;
@@ -360,6 +369,10 @@ protected:
     virtual void DoEndDrag(TObject* target, int x, int y);
     // Called after the size changed (fires OnResize).
     virtual void Resize();
+    // Fires OnConstrainedResize.
+    virtual void ConstrainedResize(int& minWidth, int& minHeight, int& maxWidth, int& maxHeight);
+    // The size brought inside the constraints as OnConstrainedResize leaves them.
+    void ConstrainSize(int& width, int& height);
     // Fire the events of the same names.
     virtual void Click();
     virtual void DblClick();
@@ -484,6 +497,8 @@ public:
     // The wheel over the focused control. Unhandled, it goes on to the parents up to the form, and
     // then to the window class.
     TMouseWheelEvent OnMouseWheel;
+    // The focus arrived at the control (or a window inside it) from outside it.
+    TNotifyEvent OnEnter;
 
 protected:
     virtual void CreateParams(TCreateParams& params);
@@ -495,6 +510,8 @@ protected:
     void WndProc(TMessage& message) override;
     // The window class's own procedure.
     virtual void DefaultHandler(TMessage& message);
+    // Fires OnEnter.
+    virtual void DoEnter();
     // Fire the key events; the key may be cleared.
     virtual void KeyDown(WORD& key, TShiftState shift);
     virtual void KeyPress(char& key);
@@ -554,6 +571,8 @@ private:
     bool KeyMessage(TMessage& message);
     void MouseWheelMessage(TMessage& message);
     void ContextMenuMessage(TMessage& message);
+    // Fires OnEnter on this control and its parents that the focus entered from lostFocus.
+    void EnterMessage(HWND lostFocus);
     void CtlColor(TMessage& message);
     void CollectTabStops(std::vector<TWinControl*>& out);
 
