@@ -548,3 +548,67 @@ void TUpDown::WndProc(TMessage& message)
     }
     TWinControl::WndProc(message);
 }
+
+// ---------------------------------------------------------------------------------------------
+TToolBar::TToolBar(TComponent* owner) : TCustomControl(owner)
+{
+    SetBounds(0, 0, 150, 29);
+    SetAlign(alTop);
+}
+
+TToolBar::~TToolBar()
+{
+    MarkDestroying();
+}
+
+void TToolBar::SetEdgeBorders(TEdgeBorders borders)
+{
+    m_edgeBorders = borders;
+    Invalidate();
+}
+
+void TToolBar::SetEdgeInner(TEdgeStyle style)
+{
+    m_edgeInner = style;
+    Invalidate();
+}
+
+void TToolBar::SetEdgeOuter(TEdgeStyle style)
+{
+    m_edgeOuter = style;
+    Invalidate();
+}
+
+void TToolBar::SetBorderWidth(int width)
+{
+    m_borderWidth = std::max(width, 0);
+    Invalidate();
+}
+
+void TToolBar::Paint()
+{
+    TCanvas* canvas = Canvas();
+    RECT r{0, 0, ClientWidth(), ClientHeight()};
+    canvas->Brush()->SetColor(Color());
+    canvas->FillRect(TRect(r));
+    UINT edge = 0;
+    if (m_edgeOuter == esRaised)
+        edge |= BDR_RAISEDOUTER;
+    else if (m_edgeOuter == esLowered)
+        edge |= BDR_SUNKENOUTER;
+    if (m_edgeInner == esRaised)
+        edge |= BDR_RAISEDINNER;
+    else if (m_edgeInner == esLowered)
+        edge |= BDR_SUNKENINNER;
+    UINT sides = 0;
+    if (m_edgeBorders & ebLeft)
+        sides |= BF_LEFT;
+    if (m_edgeBorders & ebTop)
+        sides |= BF_TOP;
+    if (m_edgeBorders & ebRight)
+        sides |= BF_RIGHT;
+    if (m_edgeBorders & ebBottom)
+        sides |= BF_BOTTOM;
+    if (edge && sides)
+        DrawEdge(canvas->Handle(), &r, edge, sides);
+}

@@ -591,3 +591,44 @@ public:
     explicit TTreeView(TComponent* owner) : TCustomTreeView(owner) {}
     AnsiString ClassName() const override { return "TTreeView"; }
 };
+
+using TEdgeBorders = unsigned char;
+constexpr TEdgeBorders ebLeft = 0x01;
+constexpr TEdgeBorders ebTop = 0x02;
+constexpr TEdgeBorders ebRight = 0x04;
+constexpr TEdgeBorders ebBottom = 0x08;
+enum TEdgeStyle { esNone, esRaised, esLowered };
+
+// A band along the top of its parent (Align alTop) that reserves its height: its colour and the
+// edges of EdgeBorders, no buttons of its own. Flat and Indent are kept for its users; BorderWidth
+// is a band inside the edges.
+class TToolBar : public TCustomControl {
+public:
+    explicit TToolBar(TComponent* owner);
+    ~TToolBar() override;
+    AnsiString ClassName() const override { return "TToolBar"; }
+
+    bool Flat() const { return m_flat; }
+    void SetFlat(bool flat) { m_flat = flat; }
+    TEdgeBorders EdgeBorders() const { return m_edgeBorders; }
+    void SetEdgeBorders(TEdgeBorders borders);
+    TEdgeStyle EdgeInner() const { return m_edgeInner; }
+    void SetEdgeInner(TEdgeStyle style);
+    TEdgeStyle EdgeOuter() const { return m_edgeOuter; }
+    void SetEdgeOuter(TEdgeStyle style);
+    int BorderWidth() const { return m_borderWidth; }
+    void SetBorderWidth(int width);
+    int Indent() const { return m_indent; }
+    void SetIndent(int indent) { m_indent = std::max(indent, 0); }
+
+protected:
+    void Paint() override;
+
+private:
+    bool m_flat = false;
+    TEdgeBorders m_edgeBorders = ebTop;
+    TEdgeStyle m_edgeInner = esRaised;
+    TEdgeStyle m_edgeOuter = esLowered;
+    int m_borderWidth = 0;
+    int m_indent = 0;
+};

@@ -276,6 +276,7 @@ HCURSOR CursorHandle(TCursor cursor)
     case crHelp: id = IDC_HELP; break;
     case crHandPoint: id = IDC_HAND; break;
     case crSizeAll: id = IDC_SIZEALL; break;
+    case crHSplit: id = IDC_HSPLIT; break;
     // The system has no drag cursor of its own: a drag that may drop shows the arrow.
     case crDrag: id = IDC_ARROW; break;
     case crNoDrop: id = IDC_NO; break;

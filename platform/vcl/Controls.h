@@ -69,6 +69,8 @@ constexpr TCursor crAppStart = -19;
 constexpr TCursor crHelp = -20;
 constexpr TCursor crHandPoint = -21;
 constexpr TCursor crSizeAll = -22;
+// A bar between two side-by-side panes (a splitter).
+constexpr TCursor crHSplit = -14;
 // The pointer during a drag of the class library: over a control that accepts, and over one that
 // refuses.
 constexpr TCursor crDrag = -12;

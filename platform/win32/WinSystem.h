@@ -58,6 +58,8 @@ BOOL GetVersionExA(LPOSVERSIONINFOA versionInfo);
 #define IDC_HAND (reinterpret_cast<LPCSTR>(static_cast<ULONG_PTR>(32649)))
 #define IDC_APPSTARTING (reinterpret_cast<LPCSTR>(static_cast<ULONG_PTR>(32650)))
 #define IDC_HELP (reinterpret_cast<LPCSTR>(static_cast<ULONG_PTR>(32651)))
+// The platform's own cursor for a bar between two side-by-side panes.
+#define IDC_HSPLIT (reinterpret_cast<LPCSTR>(static_cast<ULONG_PTR>(32700)))
 
 BOOL GetCursorPos(LPPOINT point);
 int GetSystemMetrics(int index);
