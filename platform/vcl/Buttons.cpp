@@ -54,7 +54,9 @@ void DrawButtonGlyph(HDC dc, TBitmap* glyph, int x, int y, bool enabled)
         return;
     const int w = glyph->Width();
     const int h = glyph->Height();
-    const COLORREF transparent = GlyphPixel(glyph, 0, h - 1);
+    // clNone leaves every pixel drawn (no colour of the glyph equals the value outside RGB).
+    const TColor key = glyph->TransparentColor();
+    const COLORREF transparent = key == clNone ? 0xFFFFFFFFu : ColorToRGB(key);
     if (enabled) {
         for (int row = 0; row < h; ++row)
             for (int col = 0; col < w; ++col)

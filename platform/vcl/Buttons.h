@@ -1,7 +1,7 @@
 // Buttons with a picture: the bitmap button (a window control that takes the focus) and the speed
 // button (a graphic control, painted on its parent, for tool bars and grouped choices).
 //
-// A glyph's bottom-left pixel gives its transparent colour: pixels of that colour are not drawn.
+// A glyph's TransparentColor (by default its bottom-left pixel) is not drawn.
 // A disabled button draws its glyph greyed: the glyph's shape in the shadow colour over a
 // highlight copy one pixel down and right.
 #pragma once

@@ -168,6 +168,100 @@ void TStrings::SetText(const AnsiString& text)
     EndUpdate();
 }
 
+namespace {
+
+bool IsCommaSeparator(char c)
+{
+    return static_cast<unsigned char>(c) <= ' ';
+}
+
+bool NeedsQuotes(const std::string& item)
+{
+    if (item.empty())
+        return true;
+    return std::any_of(item.begin(), item.end(),
+                       [](char c) { return IsCommaSeparator(c) || c == ',' || c == '"'; });
+}
+
+// The quoted item starting at s[i] (the opening quote); i ends after its closing quote, or at the
+// text's end when the quote is never closed.
+std::string ReadQuotedItem(const std::string& s, std::size_t& i)
+{
+    std::string item;
+    ++i;
+    while (i < s.size()) {
+        if (s[i] != '"') {
+            item += s[i++];
+            continue;
+        }
+        if (i + 1 < s.size() && s[i + 1] == '"') {
+            item += '"';
+            i += 2;
+            continue;
+        }
+        ++i;
+        break;
+    }
+    return item;
+}
+
+void SkipSeparators(const std::string& s, std::size_t& i)
+{
+    while (i < s.size() && IsCommaSeparator(s[i]))
+        ++i;
+}
+
+} // namespace
+
+AnsiString TStrings::CommaText() const
+{
+    std::string out;
+    for (int i = 0; i < Count(); ++i) {
+        if (i > 0)
+            out += ',';
+        const std::string item = Get(i).str();
+        if (!NeedsQuotes(item)) {
+            out += item;
+            continue;
+        }
+        out += '"';
+        for (char c : item)
+            out += c == '"' ? std::string("\"\"") : std::string(1, c);
+        out += '"';
+    }
+    return AnsiString(std::move(out));
+}
+
+void TStrings::SetCommaText(const AnsiString& text)
+{
+    BeginUpdate();
+    Clear();
+    const std::string& s = text.str();
+    std::size_t i = 0;
+    SkipSeparators(s, i);
+    while (i < s.size()) {
+        std::string item;
+        if (s[i] == '"') {
+            item = ReadQuotedItem(s, i);
+        } else {
+            const std::size_t start = i;
+            while (i < s.size() && s[i] != ',' && !IsCommaSeparator(s[i]))
+                ++i;
+            item = s.substr(start, i - start);
+        }
+        Add(AnsiString(std::move(item)));
+        SkipSeparators(s, i);
+        if (i < s.size() && s[i] == ',') {
+            ++i;
+            SkipSeparators(s, i);
+            // A comma at the very end stands before one more, empty item.
+            if (i == s.size())
+                Add(AnsiString());
+        }
+    }
+    EndUpdate();
+}
+
 void TStrings::LoadFromFile(const AnsiString& fileName)
 {
     HANDLE file = ::CreateFileA(fileName.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,

@@ -90,6 +90,12 @@ public:
     AnsiString Text() const;
     // Replaces the list by the lines of text (split at "\r\n", "\n" or "\r").
     void SetText(const AnsiString& text);
+    // The items separated by commas; an item that is empty or holds a blank, a comma, a quote or a
+    // control character is written in double quotes with its quotes doubled.
+    AnsiString CommaText() const;
+    // Replaces the list by the items of text: a quoted item is unquoted (a missing closing quote
+    // ends it at the text's end); outside quotes commas, blanks and control characters separate.
+    void SetCommaText(const AnsiString& text);
     // The lines of the file (Windows-form name), bytes as they are: EFOpenError when it cannot be
     // opened, EReadError when reading fails.
     void LoadFromFile(const AnsiString& fileName);

@@ -3,8 +3,55 @@
 #include "platform/win32/WinControls.h"
 
 #include <algorithm>
+#include <vector>
 
-TStatusBar::TStatusBar(TComponent* owner) : TWinControl(owner)
+void TStatusPanel::SetWidth(int width)
+{
+    if (width == m_width)
+        return;
+    m_width = width;
+    m_owner->m_bar->SendParts();
+}
+
+void TStatusPanel::SetStyle(TStatusPanelStyle style)
+{
+    if (style == m_style)
+        return;
+    m_style = style;
+    m_owner->m_bar->SendPanelText(*this);
+}
+
+void TStatusPanel::SetText(const AnsiString& text)
+{
+    if (text == m_text)
+        return;
+    m_text = text;
+    m_owner->m_bar->SendPanelText(*this);
+}
+
+TStatusPanels::~TStatusPanels() = default;
+
+TStatusPanel* TStatusPanels::Add()
+{
+    m_panels.push_back(std::unique_ptr<TStatusPanel>(new TStatusPanel(this, Count())));
+    m_bar->SendParts();
+    return m_panels.back().get();
+}
+
+TStatusPanel* TStatusPanels::Items(int index) const
+{
+    return index >= 0 && index < Count() ? m_panels[static_cast<std::size_t>(index)].get() : nullptr;
+}
+
+void TStatusPanels::Clear()
+{
+    m_panels.clear();
+    m_bar->SendParts();
+}
+
+// ---------------------------------------------------------------------------------------------
+TStatusBar::TStatusBar(TComponent* owner)
+    : TWinControl(owner), m_panels(std::make_unique<TStatusPanels>(this)), m_canvas(std::make_unique<TControlCanvas>(this))
 {
     SetBounds(0, 0, 19, 19);
     SetAlign(alBottom);
@@ -13,6 +60,12 @@ TStatusBar::TStatusBar(TComponent* owner) : TWinControl(owner)
 TStatusBar::~TStatusBar()
 {
     MarkDestroying();
+    m_canvas->FreeHandle();
+}
+
+TCanvas* TStatusBar::Canvas() const
+{
+    return m_canvas.get();
 }
 
 void TStatusBar::CreateParams(TCreateParams& params)
@@ -30,6 +83,9 @@ void TStatusBar::CreateWnd()
         return;
     SendMessageA(Handle(), SB_SETBKCOLOR, 0, static_cast<LPARAM>(ColorToRGB(Color())));
     SendMessageA(Handle(), SB_SIMPLE, m_simplePanel ? TRUE : FALSE, 0);
+    SendParts();
+    for (int i = 0; i < m_panels->Count(); ++i)
+        SendPanelText(*m_panels->Items(i));
     SendText();
 }
 
@@ -62,8 +118,70 @@ void TStatusBar::SendText()
 {
     if (!HandleAllocated())
         return;
-    const WPARAM part = m_simplePanel ? SB_SIMPLEID : 0;
-    SendMessageA(Handle(), SB_SETTEXT, part, reinterpret_cast<LPARAM>(m_simpleText.c_str()));
+    if (m_simplePanel)
+        SendMessageA(Handle(), SB_SETTEXT, SB_SIMPLEID, reinterpret_cast<LPARAM>(m_simpleText.c_str()));
+    else if (m_panels->Count() == 0)
+        SendMessageA(Handle(), SB_SETTEXT, 0, reinterpret_cast<LPARAM>(m_simpleText.c_str()));
+}
+
+void TStatusBar::SendParts()
+{
+    if (!HandleAllocated() || m_panels->Count() == 0)
+        return;
+    std::vector<int> edges;
+    int edge = 0;
+    for (int i = 0; i < m_panels->Count(); ++i) {
+        edge = SaturatedSum(edge, std::max(m_panels->Items(i)->Width(), 0));
+        edges.push_back(edge);
+    }
+    edges.back() = -1;
+    // The class keeps the parts' texts across new edges.
+    SendMessageA(Handle(), SB_SETPARTS, edges.size(), reinterpret_cast<LPARAM>(edges.data()));
+}
+
+void TStatusBar::SendPanelText(const TStatusPanel& panel)
+{
+    if (!HandleAllocated())
+        return;
+    if (panel.Style() == psOwnerDraw) {
+        // The part's data is the panel's index, which comes back as the drawing's itemData.
+        SendMessageA(Handle(), SB_SETTEXT, static_cast<WPARAM>(panel.Index()) | SBT_OWNERDRAW, panel.Index());
+        return;
+    }
+    SendMessageA(Handle(), SB_SETTEXT, static_cast<WPARAM>(panel.Index()), reinterpret_cast<LPARAM>(panel.Text().c_str()));
+}
+
+void TStatusBar::DrawPanel(TStatusPanel* panel, const TRect& rect)
+{
+    if (OnDrawPanel) {
+        const TDrawPanelEvent handler = OnDrawPanel;
+        handler(this, panel, rect);
+        return;
+    }
+    m_canvas->Brush()->SetColor(Color());
+    m_canvas->FillRect(rect);
+}
+
+void TStatusBar::WndProc(TMessage& message)
+{
+    if (message.Msg != CN_DRAWITEM) {
+        TWinControl::WndProc(message);
+        return;
+    }
+    message.Result = TRUE;
+    const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(message.LParam);
+    TStatusPanel* panel = item ? m_panels->Items(static_cast<int>(item->itemID)) : nullptr;
+    if (!panel)
+        return;
+    const int saved = SaveDC(item->hDC);
+    m_canvas->FreeHandle();
+    m_canvas->SetHandle(item->hDC);
+    const auto alive = AliveToken();
+    DrawPanel(panel, TRect(item->rcItem));
+    if (!*alive)
+        return;
+    m_canvas->SetHandle(nullptr);
+    RestoreDC(item->hDC, saved);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -429,4 +547,68 @@ void TUpDown::WndProc(TMessage& message)
         break;
     }
     TWinControl::WndProc(message);
+}
+
+// ---------------------------------------------------------------------------------------------
+TToolBar::TToolBar(TComponent* owner) : TCustomControl(owner)
+{
+    SetBounds(0, 0, 150, 29);
+    SetAlign(alTop);
+}
+
+TToolBar::~TToolBar()
+{
+    MarkDestroying();
+}
+
+void TToolBar::SetEdgeBorders(TEdgeBorders borders)
+{
+    m_edgeBorders = borders;
+    Invalidate();
+}
+
+void TToolBar::SetEdgeInner(TEdgeStyle style)
+{
+    m_edgeInner = style;
+    Invalidate();
+}
+
+void TToolBar::SetEdgeOuter(TEdgeStyle style)
+{
+    m_edgeOuter = style;
+    Invalidate();
+}
+
+void TToolBar::SetBorderWidth(int width)
+{
+    m_borderWidth = std::max(width, 0);
+    Invalidate();
+}
+
+void TToolBar::Paint()
+{
+    TCanvas* canvas = Canvas();
+    RECT r{0, 0, ClientWidth(), ClientHeight()};
+    canvas->Brush()->SetColor(Color());
+    canvas->FillRect(TRect(r));
+    UINT edge = 0;
+    if (m_edgeOuter == esRaised)
+        edge |= BDR_RAISEDOUTER;
+    else if (m_edgeOuter == esLowered)
+        edge |= BDR_SUNKENOUTER;
+    if (m_edgeInner == esRaised)
+        edge |= BDR_RAISEDINNER;
+    else if (m_edgeInner == esLowered)
+        edge |= BDR_SUNKENINNER;
+    UINT sides = 0;
+    if (m_edgeBorders & ebLeft)
+        sides |= BF_LEFT;
+    if (m_edgeBorders & ebTop)
+        sides |= BF_TOP;
+    if (m_edgeBorders & ebRight)
+        sides |= BF_RIGHT;
+    if (m_edgeBorders & ebBottom)
+        sides |= BF_BOTTOM;
+    if (edge && sides)
+        DrawEdge(canvas->Handle(), &r, edge, sides);
 }

@@ -7,11 +7,70 @@
 #pragma once
 
 #include "platform/vcl/Controls.h"
+#include "platform/vcl/StdCtrls.h"
 #include "platform/win32/WinControls.h"
 
 #include <unordered_map>
 
-// A status bar along the bottom of its parent (Align alBottom): one simple text.
+class TStatusBar;
+class TStatusPanels;
+class TControlCanvas;
+
+enum TStatusPanelStyle { psText, psOwnerDraw };
+
+// One part of a status bar. A setter given the value the panel has changes and repaints nothing.
+class TStatusPanel : public TObject {
+public:
+    AnsiString ClassName() const override { return "TStatusPanel"; }
+
+    int Index() const { return m_index; }
+    int Width() const { return m_width; }
+    void SetWidth(int width);
+    TStatusPanelStyle Style() const { return m_style; }
+    void SetStyle(TStatusPanelStyle style);
+    const AnsiString& Text() const { return m_text; }
+    void SetText(const AnsiString& text);
+    // Stored: the bar's class draws a part's text from its left.
+    TAlignment Alignment() const { return m_alignment; }
+    void SetAlignment(TAlignment alignment) { m_alignment = alignment; }
+
+private:
+    friend class TStatusPanels;
+    TStatusPanel(TStatusPanels* owner, int index) : m_owner(owner), m_index(index) {}
+
+    TStatusPanels* m_owner;
+    int m_index;
+    int m_width = 50;
+    TStatusPanelStyle m_style = psText;
+    AnsiString m_text;
+    TAlignment m_alignment = taLeftJustify;
+};
+
+// The panels of a status bar, left to right; the last one runs to the bar's right end.
+class TStatusPanels : public TObject {
+public:
+    explicit TStatusPanels(TStatusBar* bar) : m_bar(bar) {}
+    ~TStatusPanels() override;
+    AnsiString ClassName() const override { return "TStatusPanels"; }
+
+    TStatusPanel* Add();
+    int Count() const { return static_cast<int>(m_panels.size()); }
+    // The panel at an index (null out of range).
+    TStatusPanel* Items(int index) const;
+    TStatusPanel* operator[](int index) const { return Items(index); }
+    void Clear();
+
+private:
+    friend class TStatusPanel;
+    TStatusBar* m_bar;
+    std::vector<std::unique_ptr<TStatusPanel>> m_panels;
+};
+
+// panel's rectangle is in the bar's client area; the handler draws on the bar's Canvas.
+using TDrawPanelEvent = std::function<void(TStatusBar* statusBar, TStatusPanel* panel, const TRect& rect)>;
+
+// A status bar along the bottom of its parent (Align alBottom): its panels, or with SimplePanel
+// one simple text (without panels the simple text shows in the one part either way).
 class TStatusBar : public TWinControl {
 public:
     explicit TStatusBar(TComponent* owner);
@@ -22,17 +81,31 @@ public:
     void SetSimplePanel(bool simple);
     const AnsiString& SimpleText() const { return m_simpleText; }
     void SetSimpleText(const AnsiString& text);
+    TStatusPanels* Panels() const { return m_panels.get(); }
+    // The canvas an owner-drawn panel is drawn on (the paint DC while OnDrawPanel runs).
+    TCanvas* Canvas() const;
+
+    TDrawPanelEvent OnDrawPanel;
 
 protected:
     void CreateParams(TCreateParams& params) override;
     void CreateWnd() override;
     void ColorChanged() override;
+    void WndProc(TMessage& message) override;
+    virtual void DrawPanel(TStatusPanel* panel, const TRect& rect);
 
 private:
+    friend class TStatusPanels;
+    friend class TStatusPanel;
     void SendText();
+    // The parts' edges and texts to the window.
+    void SendParts();
+    void SendPanelText(const TStatusPanel& panel);
 
     bool m_simplePanel = false;
     AnsiString m_simpleText;
+    std::unique_ptr<TStatusPanels> m_panels;
+    std::unique_ptr<TControlCanvas> m_canvas;
 };
 
 class TProgressBar : public TWinControl {
@@ -517,4 +590,45 @@ class TTreeView : public TCustomTreeView {
 public:
     explicit TTreeView(TComponent* owner) : TCustomTreeView(owner) {}
     AnsiString ClassName() const override { return "TTreeView"; }
+};
+
+using TEdgeBorders = unsigned char;
+constexpr TEdgeBorders ebLeft = 0x01;
+constexpr TEdgeBorders ebTop = 0x02;
+constexpr TEdgeBorders ebRight = 0x04;
+constexpr TEdgeBorders ebBottom = 0x08;
+enum TEdgeStyle { esNone, esRaised, esLowered };
+
+// A band along the top of its parent (Align alTop) that reserves its height: its colour and the
+// edges of EdgeBorders, no buttons of its own. Flat and Indent are kept for its users; BorderWidth
+// is a band inside the edges.
+class TToolBar : public TCustomControl {
+public:
+    explicit TToolBar(TComponent* owner);
+    ~TToolBar() override;
+    AnsiString ClassName() const override { return "TToolBar"; }
+
+    bool Flat() const { return m_flat; }
+    void SetFlat(bool flat) { m_flat = flat; }
+    TEdgeBorders EdgeBorders() const { return m_edgeBorders; }
+    void SetEdgeBorders(TEdgeBorders borders);
+    TEdgeStyle EdgeInner() const { return m_edgeInner; }
+    void SetEdgeInner(TEdgeStyle style);
+    TEdgeStyle EdgeOuter() const { return m_edgeOuter; }
+    void SetEdgeOuter(TEdgeStyle style);
+    int BorderWidth() const { return m_borderWidth; }
+    void SetBorderWidth(int width);
+    int Indent() const { return m_indent; }
+    void SetIndent(int indent) { m_indent = std::max(indent, 0); }
+
+protected:
+    void Paint() override;
+
+private:
+    bool m_flat = false;
+    TEdgeBorders m_edgeBorders = ebTop;
+    TEdgeStyle m_edgeInner = esRaised;
+    TEdgeStyle m_edgeOuter = esLowered;
+    int m_borderWidth = 0;
+    int m_indent = 0;
 };

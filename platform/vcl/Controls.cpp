@@ -1,6 +1,7 @@
 #include "platform/vcl/Controls.h"
 
 #include "platform/vcl/Forms.h"
+#include "platform/vcl/Menus.h"
 #include "platform/win32/WinControls.h"
 #include "platform/win32/WinSystem.h"
 
@@ -275,6 +276,7 @@ HCURSOR CursorHandle(TCursor cursor)
     case crHelp: id = IDC_HELP; break;
     case crHandPoint: id = IDC_HAND; break;
     case crSizeAll: id = IDC_SIZEALL; break;
+    case crHSplit: id = IDC_HSPLIT; break;
     // The system has no drag cursor of its own: a drag that may drop shows the arrow.
     case crDrag: id = IDC_ARROW; break;
     case crNoDrop: id = IDC_NO; break;
@@ -637,10 +639,34 @@ void TControl::SetParent(TWinControl* parent)
         parent->InsertControl(this);
 }
 
+void TControl::ConstrainedResize(int& minWidth, int& minHeight, int& maxWidth, int& maxHeight)
+{
+    if (!OnConstrainedResize)
+        return;
+    const TConstrainedResizeEvent handler = OnConstrainedResize;
+    handler(this, minWidth, minHeight, maxWidth, maxHeight);
+}
+
+void TControl::ConstrainSize(int& width, int& height)
+{
+    int minWidth = m_constraints->MinWidth();
+    int minHeight = m_constraints->MinHeight();
+    int maxWidth = m_constraints->MaxWidth();
+    int maxHeight = m_constraints->MaxHeight();
+    ConstrainedResize(minWidth, minHeight, maxWidth, maxHeight);
+    width = std::max(width, 0);
+    height = std::max(height, 0);
+    if (maxWidth > 0)
+        width = std::min(width, maxWidth);
+    if (maxHeight > 0)
+        height = std::min(height, maxHeight);
+    width = std::max(width, minWidth);
+    height = std::max(height, minHeight);
+}
+
 void TControl::SetBounds(int left, int top, int width, int height)
 {
-    width = m_constraints->ConstrainWidth(std::max(width, 0));
-    height = m_constraints->ConstrainHeight(std::max(height, 0));
+    ConstrainSize(width, height);
     const bool sized = width != m_width || height != m_height;
     if (!sized && left == m_left && top == m_top)
         return;
@@ -1317,6 +1343,45 @@ void TWinControl::PaintControls(HDC dc)
     }
 }
 
+void TWinControl::EnterMessage(HWND lostFocus)
+{
+    // The controls entered, outermost first; the form itself is not entered.
+    std::vector<std::shared_ptr<const bool>> tokens;
+    std::vector<TWinControl*> entered;
+    for (TWinControl* c = this; c && c->Parent(); c = c->Parent()) {
+        HWND window = c->m_handle;
+        if (!window || (lostFocus && (lostFocus == window || IsChild(window, lostFocus))))
+            break;
+        entered.push_back(c);
+        tokens.push_back(c->AliveToken());
+    }
+    for (std::size_t i = entered.size(); i-- > 0;)
+        if (*tokens[i])
+            entered[i]->Perform(CM_ENTER, 0, 0);
+}
+
+void TWinControl::DoEnter()
+{
+    if (!OnEnter)
+        return;
+    const TNotifyEvent handler = OnEnter;
+    handler(this);
+}
+
+void TWinControl::ContextMenuMessage(TMessage& message)
+{
+    if (!PopupMenu()) {
+        DefaultHandler(message);
+        return;
+    }
+    message.Result = 0;
+    TPoint at(GET_X_LPARAM(message.LParam), GET_Y_LPARAM(message.LParam));
+    if (message.LParam == -1)
+        at = ClientToScreen(TPoint(0, 0));
+    PopupMenu()->SetPopupComponent(this);
+    PopupMenu()->Popup(at.x, at.y);
+}
+
 void TWinControl::WndProc(TMessage& message)
 {
     if (ReflectToChild(message) || KeyMessage(message))
@@ -1324,6 +1389,43 @@ void TWinControl::WndProc(TMessage& message)
     switch (message.Msg) {
     case WM_MOUSEWHEEL:
         MouseWheelMessage(message);
+        return;
+    case WM_CONTEXTMENU:
+        ContextMenuMessage(message);
+        return;
+    case WM_GETMINMAXINFO: {
+        DefaultHandler(message);
+        auto* info = reinterpret_cast<MINMAXINFO*>(message.LParam);
+        if (!info)
+            return;
+        // The limits as the handler leaves them; a frame drag or maximize stays within them.
+        int minWidth = Constraints()->MinWidth();
+        int minHeight = Constraints()->MinHeight();
+        int maxWidth = Constraints()->MaxWidth();
+        int maxHeight = Constraints()->MaxHeight();
+        ConstrainedResize(minWidth, minHeight, maxWidth, maxHeight);
+        info->ptMinTrackSize.x = std::max<LONG>(info->ptMinTrackSize.x, minWidth);
+        info->ptMinTrackSize.y = std::max<LONG>(info->ptMinTrackSize.y, minHeight);
+        if (maxWidth > 0) {
+            info->ptMaxTrackSize.x = std::min<LONG>(info->ptMaxTrackSize.x, maxWidth);
+            info->ptMaxSize.x = std::min<LONG>(info->ptMaxSize.x, maxWidth);
+        }
+        if (maxHeight > 0) {
+            info->ptMaxTrackSize.y = std::min<LONG>(info->ptMaxTrackSize.y, maxHeight);
+            info->ptMaxSize.y = std::min<LONG>(info->ptMaxSize.y, maxHeight);
+        }
+        message.Result = 0;
+        return;
+    }
+    case WM_SETFOCUS: {
+        const auto alive = AliveToken();
+        EnterMessage(reinterpret_cast<HWND>(message.WParam));
+        if (!*alive)
+            return;
+        break;
+    }
+    case CM_ENTER:
+        DoEnter();
         return;
     case CN_CTLCOLORMSGBOX:
     case CN_CTLCOLOREDIT:
@@ -1702,8 +1804,7 @@ void TWinControl::UpdateBoundsFromWindow()
 
 void TWinControl::SetBounds(int left, int top, int width, int height)
 {
-    width = Constraints()->ConstrainWidth(std::max(width, 0));
-    height = Constraints()->ConstrainHeight(std::max(height, 0));
+    ConstrainSize(width, height);
     if (m_handle) {
         SetWindowPos(m_handle, nullptr, left, top, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
         UpdateBoundsFromWindow();

@@ -22,6 +22,7 @@
 #include <vector>
 
 class TWinControl;
+class TPopupMenu;
 
 enum TAlign { alNone, alTop, alBottom, alLeft, alRight, alClient };
 
@@ -68,6 +69,8 @@ constexpr TCursor crAppStart = -19;
 constexpr TCursor crHelp = -20;
 constexpr TCursor crHandPoint = -21;
 constexpr TCursor crSizeAll = -22;
+// A bar between two side-by-side panes (a splitter).
+constexpr TCursor crHSplit = -14;
 // The pointer during a drag of the class library: over a control that accepts, and over one that
 // refuses.
 constexpr TCursor crDrag = -12;
@@ -131,6 +134,8 @@ constexpr UINT CM_BASE = 0xB000;
 constexpr UINT CM_MOUSEENTER = CM_BASE + 19;
 constexpr UINT CM_MOUSELEAVE = CM_BASE + 20;
 constexpr UINT CM_CHANGED = CM_BASE + 55;
+// Sent to a control the focus enters from outside it (see TWinControl::OnEnter).
+constexpr UINT CM_ENTER = CM_BASE + 5;
 
 // A key message as OnShortCut sees it: the virtual key and the message's key data.
 struct TWMKey {
@@ -175,6 +180,11 @@ struct TCreateParams {
 
 // A control's message handler: WndProc by default, replaceable (see TControl::WindowProc).
 using TWndMethod = std::function<void(TMessage& message)>;
+
+// The limits about to be applied to a control's size, starting from its Constraints (0: none); the
+// handler may change them for this application.
+using TConstrainedResizeEvent =
+    std::function<void(TObject* sender, int& minWidth, int& minHeight, int& maxWidth, int& maxHeight)>;
 
 // Limits of a control's size, applied by SetBounds (and so by alignment). 0 means no limit.
 class TSizeConstraints : public TObject {
@@ -292,6 +302,11 @@ public:
     void SetControlStyle(TControlStyle style) { m_controlStyle = style; }
     TDragMode DragMode() const { return m_dragMode; }
     void SetDragMode(TDragMode mode) { m_dragMode = mode; }
+    // The menu WM_CONTEXTMENU pops up (a right click at the pointer, Shift+F10 at the control's
+    // top-left), after its OnPopup and with the control as its PopupComponent. The menu must
+    // outlive its use by the control (or be set back to null).
+    TPopupMenu* PopupMenu() const { return m_popupMenu; }
+    void SetPopupMenu(TPopupMenu* menu) { m_popupMenu = menu; }
 
     // Drag and drop among the controls of the application. BeginDrag with immediate starts at
     // once; without, the drag starts when the pointer has moved beyond threshold pixels (-1: the
@@ -329,6 +344,8 @@ public:
     std::shared_ptr<const bool> AliveToken() const { return m_alive; }
 
     TNotifyEvent OnResize;
+    // Before every application of the constraints: SetBounds, and a frame drag or maximize.
+    TConstrainedResizeEvent OnConstrainedResize;
     TNotifyEvent OnClick;
     TNotifyEvent OnDblClick;
     TMouseEvent OnMouseDown;
@@ -354,6 +371,10 @@ protected:
     virtual void DoEndDrag(TObject* target, int x, int y);
     // Called after the size changed (fires OnResize).
     virtual void Resize();
+    // Fires OnConstrainedResize.
+    virtual void ConstrainedResize(int& minWidth, int& minHeight, int& maxWidth, int& maxHeight);
+    // The size brought inside the constraints as OnConstrainedResize leaves them.
+    void ConstrainSize(int& width, int& height);
     // Fire the events of the same names.
     virtual void Click();
     virtual void DblClick();
@@ -408,6 +429,7 @@ private:
     TCursor m_cursor = crDefault;
     TControlStyle m_controlStyle = csCaptureMouse | csClickEvents | csDoubleClicks;
     TDragMode m_dragMode = dmManual;
+    TPopupMenu* m_popupMenu = nullptr;
     bool m_clicking = false;
 };
 
@@ -477,6 +499,8 @@ public:
     // The wheel over the focused control. Unhandled, it goes on to the parents up to the form, and
     // then to the window class.
     TMouseWheelEvent OnMouseWheel;
+    // The focus arrived at the control (or a window inside it) from outside it.
+    TNotifyEvent OnEnter;
 
 protected:
     virtual void CreateParams(TCreateParams& params);
@@ -488,6 +512,8 @@ protected:
     void WndProc(TMessage& message) override;
     // The window class's own procedure.
     virtual void DefaultHandler(TMessage& message);
+    // Fires OnEnter.
+    virtual void DoEnter();
     // Fire the key events; the key may be cleared.
     virtual void KeyDown(WORD& key, TShiftState shift);
     virtual void KeyPress(char& key);
@@ -546,6 +572,9 @@ private:
     bool WantsKey(WPARAM key);
     bool KeyMessage(TMessage& message);
     void MouseWheelMessage(TMessage& message);
+    void ContextMenuMessage(TMessage& message);
+    // Fires OnEnter on this control and its parents that the focus entered from lostFocus.
+    void EnterMessage(HWND lostFocus);
     void CtlColor(TMessage& message);
     void CollectTabStops(std::vector<TWinControl*>& out);
 

@@ -431,3 +431,101 @@ void TImage::Paint()
     else
         canvas->Draw(0, 0, bitmap);
 }
+
+// ---------------------------------------------------------------------------------------------
+TPaintBox::TPaintBox(TComponent* owner) : TGraphicControl(owner)
+{
+    SetBounds(0, 0, 105, 105);
+}
+
+void TPaintBox::Paint()
+{
+    if (!OnPaint)
+        return;
+    HDC dc = Canvas()->Handle();
+    const int saved = dc ? SaveDC(dc) : 0;
+    const auto alive = AliveToken();
+    const TNotifyEvent handler = OnPaint;
+    handler(this);
+    if (*alive && saved)
+        RestoreDC(dc, saved);
+}
+
+// ---------------------------------------------------------------------------------------------
+TSplitter::TSplitter(TComponent* owner) : TGraphicControl(owner)
+{
+    SetBounds(0, 0, 5, 100);
+    SetAlign(alLeft);
+    SetCursor(crHSplit);
+}
+
+void TSplitter::Paint()
+{
+    Canvas()->Brush()->SetColor(Color());
+    Canvas()->FillRect(TRect(0, 0, Width(), Height()));
+}
+
+TControl* TSplitter::FindControl() const
+{
+    TWinControl* parent = Parent();
+    if (!parent)
+        return nullptr;
+    // The control that touches the splitter on the side it is aligned to.
+    for (int i = 0; i < parent->ControlCount(); ++i) {
+        TControl* c = parent->Controls(i);
+        if (c == this || !c->Visible() || c->Align() != Align())
+            continue;
+        const bool touches = Align() == alLeft     ? c->Left() + c->Width() == Left()
+                             : Align() == alRight  ? c->Left() == Left() + Width()
+                             : Align() == alTop    ? c->Top() + c->Height() == Top()
+                             : Align() == alBottom ? c->Top() == Top() + Height()
+                                                   : false;
+        if (touches)
+            return c;
+    }
+    return nullptr;
+}
+
+void TSplitter::MouseDown(TMouseButton button, TShiftState shift, int x, int y)
+{
+    TGraphicControl::MouseDown(button, shift, x, y);
+    if (button != mbLeft)
+        return;
+    m_control = FindControl();
+    if (!m_control)
+        return;
+    m_controlAlive = m_control->AliveToken();
+    m_startSize = Horizontal() ? m_control->Height() : m_control->Width();
+    m_startPoint = ClientToScreen(TPoint(x, y));
+}
+
+void TSplitter::MouseMove(TShiftState shift, int x, int y)
+{
+    TGraphicControl::MouseMove(shift, x, y);
+    if (!m_control || !m_controlAlive || !*m_controlAlive)
+        return;
+    const TPoint at = ClientToScreen(TPoint(x, y));
+    int delta = Horizontal() ? at.y - m_startPoint.y : at.x - m_startPoint.x;
+    // A control on the far side grows as the splitter moves towards the near side.
+    if (Align() == alRight || Align() == alBottom)
+        delta = -delta;
+    const int size = std::max(SaturatedSum(m_startSize, delta), m_minSize);
+    if (Horizontal())
+        m_control->SetHeight(size);
+    else
+        m_control->SetWidth(size);
+}
+
+void TSplitter::MouseUp(TMouseButton button, TShiftState shift, int x, int y)
+{
+    const bool dragging = m_control != nullptr && button == mbLeft;
+    if (dragging)
+        m_control = nullptr;
+    m_controlAlive.reset();
+    const auto alive = AliveToken();
+    TGraphicControl::MouseUp(button, shift, x, y);
+    if (dragging && *alive && OnMoved) {
+        const TNotifyEvent handler = OnMoved;
+        handler(this);
+    }
+}

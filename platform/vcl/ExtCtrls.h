@@ -195,3 +195,53 @@ private:
     bool m_stretch = false;
     bool m_incrementalDisplay = false;
 };
+
+// A graphic control that paints nothing itself: OnPaint draws on its Canvas (the parent's DC,
+// moved to the box and clipped to it). What the handler sets on the DC (a mapping mode, a clip)
+// lasts until the end of that paint.
+class TPaintBox : public TGraphicControl {
+public:
+    explicit TPaintBox(TComponent* owner);
+    AnsiString ClassName() const override { return "TPaintBox"; }
+
+    TNotifyEvent OnPaint;
+
+protected:
+    void Paint() override;
+};
+
+enum TResizeStyle { rsNone, rsLine, rsUpdate, rsPattern };
+
+// A bar aligned to a side of its parent (alLeft by default), 5 wide, with the split cursor.
+// Dragged, it resizes the aligned control before it on its side live (never below MinSize), so
+// the other aligned controls follow; OnMoved comes at the release. Every ResizeStyle resizes live.
+class TSplitter : public TGraphicControl {
+public:
+    explicit TSplitter(TComponent* owner);
+    AnsiString ClassName() const override { return "TSplitter"; }
+
+    int MinSize() const { return m_minSize; }
+    void SetMinSize(int size) { m_minSize = std::max(size, 1); }
+    TResizeStyle ResizeStyle() const { return m_resizeStyle; }
+    void SetResizeStyle(TResizeStyle style) { m_resizeStyle = style; }
+
+    TNotifyEvent OnMoved;
+
+protected:
+    void Paint() override;
+    void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
+    void MouseMove(TShiftState shift, int x, int y) override;
+    void MouseUp(TMouseButton button, TShiftState shift, int x, int y) override;
+
+private:
+    // The aligned control the splitter resizes, or null.
+    TControl* FindControl() const;
+    bool Horizontal() const { return Align() == alTop || Align() == alBottom; }
+
+    int m_minSize = 30;
+    TResizeStyle m_resizeStyle = rsPattern;
+    TControl* m_control = nullptr;
+    std::shared_ptr<const bool> m_controlAlive;
+    int m_startSize = 0;
+    TPoint m_startPoint;
+};

@@ -388,10 +388,18 @@ void TForm::Close()
             app->Terminate();
         } else if (HandleAllocated()) {
             Hide();
-            PostMessageA(Handle(), kReleaseMessage, 0, 0);
+            Release();
         }
         return;
     }
+}
+
+void TForm::Release()
+{
+    if (m_released || Destroying() || !Handle())
+        return;
+    m_released = true;
+    PostMessageA(Handle(), kReleaseMessage, 0, 0);
 }
 
 int TForm::ShowModal()
@@ -419,12 +427,27 @@ int TForm::ShowModal()
 void TForm::WndProc(TMessage& message)
 {
     switch (message.Msg) {
+    case WM_ACTIVATE:
+        if (LOWORD(message.WParam) == WA_INACTIVE && OnDeactivate) {
+            // Only another form of the program taking the activation counts.
+            HWND other = reinterpret_cast<HWND>(message.LParam);
+            HWND top = other ? GetAncestor(other, GA_ROOT) : nullptr;
+            if (top && top != Handle() && dynamic_cast<TForm*>(FindControl(top))) {
+                const TNotifyEvent handler = OnDeactivate;
+                const auto alive = AliveToken();
+                handler(this);
+                if (!*alive)
+                    return;
+            }
+        }
+        break;
     case WM_CLOSE:
         Close();
         message.Result = 0;
         return;
     case kReleaseMessage:
-        delete this;
+        if (m_released)
+            delete this;
         return;
     case WM_NCCALCSIZE:
         TWinControl::WndProc(message);

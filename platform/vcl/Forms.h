@@ -87,6 +87,9 @@ public:
     // Asks the form to close: OnClose decides (caHide by default, the main form ends the
     // application).
     void Close();
+    // Deletes the form once the message in hand has been handled (through the queue); a second
+    // Release, or a form deleted before, is deleted once.
+    void Release();
     // Shows the form modally: every other top-level window is disabled until ModalResult becomes
     // non-zero or the form closes. Returns the modal result.
     int ShowModal();
@@ -129,6 +132,8 @@ public:
     TCloseEvent OnClose;
     TShortCutEvent OnShortCut;
     TNotifyEvent OnPaint;
+    // Another form of the program became active.
+    TNotifyEvent OnDeactivate;
 
 protected:
     // Fires OnPaint.
@@ -174,6 +179,7 @@ private:
     int m_clientHeight = 0;
     int m_modalResult = 0;
     bool m_modal = false;
+    bool m_released = false;
 };
 
 class TApplication : public TComponent {

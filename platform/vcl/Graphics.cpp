@@ -391,6 +391,32 @@ void TCanvas::LineTo(int x, int y)
     Changed();
 }
 
+void TCanvas::Polyline(const std::vector<TPoint>& points)
+{
+    if (points.empty() || !Handle())
+        return;
+    const std::vector<POINT> p(points.begin(), points.end());
+    {
+        Selection s(m_dc, nullptr, nullptr, m_pen->Handle());
+        PenMode mode(m_dc, m_pen->Mode());
+        ::Polyline(m_dc, p.data(), static_cast<int>(p.size()));
+    }
+    Changed();
+}
+
+void TCanvas::Polygon(const std::vector<TPoint>& points)
+{
+    if (points.empty() || !Handle())
+        return;
+    const std::vector<POINT> p(points.begin(), points.end());
+    {
+        Selection s(m_dc, nullptr, m_brush->Handle(), m_pen->Handle());
+        PenMode mode(m_dc, m_pen->Mode());
+        ::Polygon(m_dc, p.data(), static_cast<int>(p.size()));
+    }
+    Changed();
+}
+
 TPoint TCanvas::PenPos() const
 {
     POINT p{0, 0};
@@ -572,6 +598,8 @@ void TBitmap::Assign(const TBitmap& other)
 {
     if (&other == this)
         return;
+    m_transparentMode = other.m_transparentMode;
+    m_transparentColor = other.m_transparentColor;
     const TNotifyEvent handler = OnChange;
     OnChange = nullptr;
     const bool sized = SetSize(other.m_width, other.m_height);
@@ -637,4 +665,18 @@ void TBitmap::Draw(TCanvas* canvas, const TRect& rect)
         BitBlt(dc, rect.left, rect.top, m_width, m_height, m_dc, 0, 0, SRCCOPY);
     else
         StretchBlt(dc, rect.left, rect.top, rect.Width(), rect.Height(), m_dc, 0, 0, m_width, m_height, SRCCOPY);
+}
+
+TColor TBitmap::TransparentColor() const
+{
+    if (m_transparentMode == tmFixed)
+        return m_transparentColor;
+    const auto* p = static_cast<const BYTE*>(ScanLine(m_height - 1));
+    return p ? static_cast<TColor>(RGB(p[2], p[1], p[0])) : clNone;
+}
+
+void TBitmap::SetTransparentColor(TColor color)
+{
+    m_transparentColor = color;
+    m_transparentMode = tmFixed;
 }

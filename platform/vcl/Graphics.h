@@ -8,6 +8,7 @@
 #include "platform/win32/WinUser.h"
 
 #include <memory>
+#include <vector>
 
 // A colour: 0x00BBGGRR, or a system colour as 0x80000000 | COLOR_x.
 using TColor = int;
@@ -30,6 +31,7 @@ constexpr TColor clHighlightText = clSystemColor | COLOR_HIGHLIGHTTEXT;
 constexpr TColor clBtnShadow = clSystemColor | COLOR_BTNSHADOW;
 constexpr TColor clBtnHighlight = clSystemColor | COLOR_BTNHIGHLIGHT;
 constexpr TColor clGrayText = clSystemColor | COLOR_GRAYTEXT;
+constexpr TColor clAppWorkSpace = clSystemColor | COLOR_APPWORKSPACE;
 
 // The colour reference of a colour (system colours resolved).
 COLORREF ColorToRGB(TColor color);
@@ -199,6 +201,9 @@ public:
     void MoveTo(int x, int y);
     void LineTo(int x, int y);
     TPoint PenPos() const;
+    // Lines through the points with the pen; a polygon is closed and filled with the brush.
+    void Polyline(const std::vector<TPoint>& points);
+    void Polygon(const std::vector<TPoint>& points);
 
     // Text with its top-left corner at (x, y).
     void TextOut(int x, int y, const AnsiString& text);
@@ -287,6 +292,8 @@ enum TPixelFormat { pfDevice, pf1bit, pf4bit, pf8bit, pf15bit, pf16bit, pf24bit,
 // pixels of the common area and clears the rest to black (alpha 0). Every bitmap is held in 32
 // bits whatever PixelFormat says (the property is kept for callers that set it). Sides are capped
 // at MaxSide; a larger size is refused (the bitmap keeps its size).
+enum TTransparentMode { tmAuto, tmFixed };
+
 class TBitmap : public TGraphic {
 public:
     TBitmap();
@@ -311,6 +318,14 @@ public:
     // has no such bitmap or it cannot be read.
     bool LoadFromResourceName(HINSTANCE module, const AnsiString& name);
     bool LoadFromResourceID(HINSTANCE module, int id);
+
+    // The colour left out where the bitmap is drawn transparently: with tmAuto the bottom-left
+    // pixel (clNone for an empty bitmap), with tmFixed the colour given. Setting a colour makes
+    // the mode tmFixed.
+    TColor TransparentColor() const;
+    void SetTransparentColor(TColor color);
+    TTransparentMode TransparentMode() const { return m_transparentMode; }
+    void SetTransparentMode(TTransparentMode mode) { m_transparentMode = mode; }
 
     // After a change of size or pixels made through the bitmap or its Canvas.
     TNotifyEvent OnChange;
@@ -339,4 +354,6 @@ private:
     int m_width = 0;
     int m_height = 0;
     TPixelFormat m_pixelFormat = pf32bit;
+    TTransparentMode m_transparentMode = tmAuto;
+    TColor m_transparentColor = clNone;
 };

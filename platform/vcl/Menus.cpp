@@ -3,6 +3,7 @@
 #include "platform/vcl/ImgList.h"
 
 #include <algorithm>
+#include <cctype>
 #include <string>
 #include <unordered_map>
 
@@ -153,6 +154,60 @@ int TMenuItem::IndexOf(const TMenuItem* item) const
     return it == m_items.end() ? -1 : static_cast<int>(it - m_items.begin());
 }
 
+TMenuItem* TMenuItem::Find(const AnsiString& caption) const
+{
+    const auto plain = [](const AnsiString& text) {
+        std::string out;
+        const std::string& s = text.str();
+        for (std::size_t i = 0; i < s.size(); ++i) {
+            // "&&" stands for one "&"; a single "&" only marks the key.
+            if (s[i] == '&' && !(i + 1 < s.size() && s[i + 1] == '&'))
+                continue;
+            if (s[i] == '&')
+                ++i;
+            out += static_cast<char>(std::tolower(static_cast<unsigned char>(s[i])));
+        }
+        return out;
+    };
+    std::string wanted = caption.str();
+    for (char& c : wanted)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (TMenuItem* item : m_items)
+        if (plain(item->m_caption) == wanted)
+            return item;
+    return nullptr;
+}
+
+void TMenuItem::SetChecked(bool checked)
+{
+    m_checked = checked;
+    if (checked && m_radioItem)
+        TurnSiblingsOff();
+}
+
+void TMenuItem::SetRadioItem(bool radio)
+{
+    m_radioItem = radio;
+    if (radio && m_checked)
+        TurnSiblingsOff();
+}
+
+void TMenuItem::SetGroupIndex(BYTE group)
+{
+    m_groupIndex = group;
+    if (m_radioItem && m_checked)
+        TurnSiblingsOff();
+}
+
+void TMenuItem::TurnSiblingsOff()
+{
+    if (!m_parent)
+        return;
+    for (TMenuItem* sibling : m_parent->m_items)
+        if (sibling != this && sibling->m_radioItem && sibling->m_groupIndex == m_groupIndex)
+            sibling->m_checked = false;
+}
+
 TMenu* TMenuItem::GetParentMenu() const
 {
     const TMenuItem* item = this;
@@ -255,7 +310,7 @@ struct TMenuBuilder {
             MENUITEMINFOA info{};
             info.cbSize = sizeof info;
             info.fMask = MIIM_FTYPE | MIIM_STRING | MIIM_STATE | MIIM_ID | MIIM_DATA;
-            info.fType = OwnerDrawn(sub) ? MFT_OWNERDRAW : MFT_STRING;
+            info.fType = (OwnerDrawn(sub) ? MFT_OWNERDRAW : MFT_STRING) | (sub->RadioItem() ? MFT_RADIOCHECK : 0u);
             info.fState = (sub->Checked() ? MFS_CHECKED : 0u) | (sub->Enabled() ? 0u : MFS_GRAYED);
             info.wID = sub->Command();
             info.dwItemData = sub->Command();

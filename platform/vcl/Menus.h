@@ -43,7 +43,13 @@ public:
     TShortCut ShortCut() const { return m_shortCut; }
     void SetShortCut(TShortCut shortCut) { m_shortCut = shortCut; }
     bool Checked() const { return m_checked; }
-    void SetChecked(bool checked) { m_checked = checked; }
+    // Checking a radio item unchecks the checked radio items of its group among its siblings.
+    void SetChecked(bool checked);
+    // A radio item's check shows as a bullet.
+    bool RadioItem() const { return m_radioItem; }
+    void SetRadioItem(bool radio);
+    BYTE GroupIndex() const { return m_groupIndex; }
+    void SetGroupIndex(BYTE group);
     bool Visible() const { return m_visible; }
     void SetVisible(bool visible) { m_visible = visible; }
     bool Enabled() const { return m_enabled; }
@@ -60,6 +66,10 @@ public:
     TMenuItem* operator[](int index) const { return Items(index); }
     // -1 when the item is not a sub-item of this one.
     int IndexOf(const TMenuItem* item) const;
+    // The sub-item whose caption, once its "&" markers are removed, equals caption without regard
+    // to case;
+    // null when none.
+    TMenuItem* Find(const AnsiString& caption) const;
     TMenuItem* Parent() const { return m_parent; }
     // The menu whose tree holds the item (null for an item outside any menu).
     TMenu* GetParentMenu() const;
@@ -94,7 +104,11 @@ private:
     AnsiString m_caption;
     AnsiString m_hint;
     TShortCut m_shortCut = scNone;
+    void TurnSiblingsOff();
+
     bool m_checked = false;
+    bool m_radioItem = false;
+    BYTE m_groupIndex = 0;
     bool m_visible = true;
     bool m_enabled = true;
     int m_imageIndex = -1;

@@ -754,11 +754,20 @@ void TScrollBar::WndProc(TMessage& message)
 }
 
 // ---------------------------------------------------------------------------------------------
-// The items of a combo box: kept here and repeated into the window while it exists.
-class TComboBoxStrings : public TStrings {
+// The items of a combo box or list box: kept here and repeated into the window while it exists,
+// through the window class's insert, delete and reset messages.
+class TWindowStrings : public TStrings {
 public:
-    explicit TComboBoxStrings(TCustomComboBox* combo) : m_combo(combo) {}
-    AnsiString ClassName() const override { return "TComboBoxStrings"; }
+    struct Messages {
+        UINT insert;
+        UINT erase;
+        UINT reset;
+    };
+    TWindowStrings(TWinControl* control, Messages messages, std::function<bool()> sorted)
+        : m_control(control), m_messages(messages), m_sorted(std::move(sorted))
+    {
+    }
+    AnsiString ClassName() const override { return "TWindowStrings"; }
 
     int Count() const override { return static_cast<int>(m_items.size()); }
     AnsiString Get(int index) const override
@@ -768,7 +777,7 @@ public:
     int Add(const AnsiString& text) override
     {
         int index = Count();
-        if (m_combo->Sorted()) {
+        if (m_sorted()) {
             const std::string key = Lower(text.str());
             index = static_cast<int>(std::upper_bound(m_items.begin(), m_items.end(), key,
                                                       [](const std::string& k, const AnsiString& item) {
@@ -784,7 +793,7 @@ public:
         index = std::clamp(index, 0, Count());
         m_items.insert(m_items.begin() + index, text);
         if (Window())
-            SendMessageA(Window(), CB_INSERTSTRING, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text.c_str()));
+            SendMessageA(Window(), m_messages.insert, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text.c_str()));
     }
     void Delete(int index) override
     {
@@ -792,18 +801,28 @@ public:
             return;
         m_items.erase(m_items.begin() + index);
         if (Window())
-            SendMessageA(Window(), CB_DELETESTRING, static_cast<WPARAM>(index), 0);
+            SendMessageA(Window(), m_messages.erase, static_cast<WPARAM>(index), 0);
     }
     void Clear() override
     {
         m_items.clear();
         if (Window())
-            SendMessageA(Window(), CB_RESETCONTENT, 0, 0);
+            SendMessageA(Window(), m_messages.reset, 0, 0);
     }
     void Fill() const
     {
         for (std::size_t i = 0; i < m_items.size(); ++i)
-            SendMessageA(Window(), CB_INSERTSTRING, i, reinterpret_cast<LPARAM>(m_items[i].c_str()));
+            SendMessageA(Window(), m_messages.insert, i, reinterpret_cast<LPARAM>(m_items[i].c_str()));
+    }
+    // The items present take their sorted places.
+    void Resort()
+    {
+        std::vector<AnsiString> items;
+        items.swap(m_items);
+        if (Window())
+            SendMessageA(Window(), m_messages.reset, 0, 0);
+        for (const AnsiString& item : items)
+            Add(item);
     }
 
 private:
@@ -814,14 +833,18 @@ private:
                 c = static_cast<char>(c - 'A' + 'a');
         return text;
     }
-    HWND Window() const { return m_combo->HandleAllocated() ? m_combo->Handle() : nullptr; }
+    HWND Window() const { return m_control->HandleAllocated() ? m_control->Handle() : nullptr; }
 
-    TCustomComboBox* m_combo;
+    TWinControl* m_control;
+    Messages m_messages;
+    std::function<bool()> m_sorted;
     std::vector<AnsiString> m_items;
 };
 
 TCustomComboBox::TCustomComboBox(TComponent* owner)
-    : TWinControl(owner), m_items(std::make_unique<TComboBoxStrings>(this))
+    : TWinControl(owner),
+      m_items(std::make_unique<TWindowStrings>(this, TWindowStrings::Messages{CB_INSERTSTRING, CB_DELETESTRING, CB_RESETCONTENT},
+                                               [this] { return m_sorted; }))
 {
     SetColor(clWindow);
     SetTabStop(true);
@@ -848,7 +871,7 @@ void TCustomComboBox::CreateWnd()
     TWinControl::CreateWnd();
     if (!HandleAllocated())
         return;
-    static_cast<TComboBoxStrings*>(m_items.get())->Fill();
+    static_cast<TWindowStrings*>(m_items.get())->Fill();
     SendMessageA(Handle(), CB_SETMINVISIBLE, static_cast<WPARAM>(m_dropDownCount), 0);
     if (m_itemHeight > 0)
         SendMessageA(Handle(), CB_SETITEMHEIGHT, 0, m_itemHeight);
@@ -901,12 +924,7 @@ void TCustomComboBox::SetSorted(bool sorted)
     // The items present take their sorted places.
     const int selected = ItemIndex();
     const AnsiString current = selected >= 0 ? m_items->Get(selected) : AnsiString();
-    std::vector<AnsiString> items;
-    for (int i = 0; i < m_items->Count(); ++i)
-        items.push_back(m_items->Get(i));
-    m_items->Clear();
-    for (const AnsiString& item : items)
-        m_items->Add(item);
+    static_cast<TWindowStrings*>(m_items.get())->Resort();
     if (selected >= 0)
         SetItemIndex(m_items->IndexOf(current));
 }
@@ -983,4 +1001,273 @@ void TCustomGroupBox::Paint()
     if (!Enabled())
         canvas->Font()->SetColor(clGray);
     canvas->TextRect(TRect(8, 0, 8 + width, textHeight), 8, 0, caption);
+}
+
+// ---------------------------------------------------------------------------------------------
+TCustomListBox::TCustomListBox(TComponent* owner)
+    : TWinControl(owner),
+      m_items(std::make_unique<TWindowStrings>(this, TWindowStrings::Messages{LB_INSERTSTRING, LB_DELETESTRING, LB_RESETCONTENT},
+                                               [this] { return m_sorted; }))
+{
+    // Clicks are the class's selection changes, not the mouse messages.
+    SetControlStyle(ControlStyle() & ~(csClickEvents | csDoubleClicks));
+    SetColor(clWindow);
+    SetTabStop(true);
+    SetBounds(0, 0, 121, 97);
+}
+
+TCustomListBox::~TCustomListBox()
+{
+    MarkDestroying();
+}
+
+LRESULT TCustomListBox::Send(UINT message, WPARAM wParam, LPARAM lParam) const
+{
+    auto* self = const_cast<TCustomListBox*>(this);
+    return SendMessageA(self->Handle(), message, wParam, lParam);
+}
+
+void TCustomListBox::CreateParams(TCreateParams& params)
+{
+    TWinControl::CreateParams(params);
+    params.WinClassName = "ListBox";
+    params.Style |= WS_VSCROLL | WS_BORDER | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT;
+    if (m_multiSelect)
+        params.Style |= m_extendedSelect ? LBS_EXTENDEDSEL : LBS_MULTIPLESEL;
+    if (TabStop())
+        params.Style |= WS_TABSTOP;
+}
+
+void TCustomListBox::CreateWnd()
+{
+    TWinControl::CreateWnd();
+    if (!HandleAllocated())
+        return;
+    static_cast<TWindowStrings*>(m_items.get())->Fill();
+    if (m_itemHeight > 0)
+        Send(LB_SETITEMHEIGHT, 0, m_itemHeight);
+    if (m_multiSelect) {
+        for (std::size_t i = 0; i < m_selected.size(); ++i)
+            if (m_selected[i])
+                Send(LB_SETSEL, TRUE, static_cast<LPARAM>(i));
+        if (m_itemIndex >= 0)
+            Send(LB_SETCARETINDEX, static_cast<WPARAM>(m_itemIndex), FALSE);
+    } else if (m_itemIndex >= 0) {
+        Send(LB_SETCURSEL, static_cast<WPARAM>(m_itemIndex), 0);
+    }
+}
+
+void TCustomListBox::DestroyWnd()
+{
+    if (HandleAllocated()) {
+        m_itemIndex = ItemIndex();
+        m_selected.assign(static_cast<std::size_t>(m_items->Count()), false);
+        for (int i = 0; i < m_items->Count(); ++i)
+            m_selected[static_cast<std::size_t>(i)] = Selected(i);
+    }
+    TWinControl::DestroyWnd();
+}
+
+int TCustomListBox::ItemIndex() const
+{
+    if (!HandleAllocated())
+        return m_itemIndex;
+    return static_cast<int>(Send(m_multiSelect ? LB_GETCARETINDEX : LB_GETCURSEL, 0, 0));
+}
+
+void TCustomListBox::SetItemIndex(int index)
+{
+    if (index < -1 || index >= m_items->Count())
+        index = -1;
+    m_itemIndex = index;
+    if (!HandleAllocated())
+        return;
+    if (m_multiSelect)
+        Send(LB_SETCARETINDEX, static_cast<WPARAM>(index), FALSE);
+    else
+        Send(LB_SETCURSEL, static_cast<WPARAM>(index), 0);
+}
+
+void TCustomListBox::SetMultiSelect(bool multiSelect)
+{
+    if (multiSelect == m_multiSelect)
+        return;
+    m_multiSelect = multiSelect;
+    RecreateWnd();
+}
+
+void TCustomListBox::SetExtendedSelect(bool extended)
+{
+    if (extended == m_extendedSelect)
+        return;
+    m_extendedSelect = extended;
+    RecreateWnd();
+}
+
+bool TCustomListBox::Selected(int index) const
+{
+    if (index < 0 || index >= m_items->Count())
+        return false;
+    if (!HandleAllocated()) {
+        if (!m_multiSelect)
+            return index == m_itemIndex;
+        return static_cast<std::size_t>(index) < m_selected.size() && m_selected[static_cast<std::size_t>(index)];
+    }
+    if (!m_multiSelect)
+        return Send(LB_GETCURSEL, 0, 0) == index;
+    return Send(LB_GETSEL, static_cast<WPARAM>(index), 0) > 0;
+}
+
+void TCustomListBox::SetSelected(int index, bool selected)
+{
+    if (index < 0 || index >= m_items->Count())
+        return;
+    if (!m_multiSelect) {
+        if (selected)
+            SetItemIndex(index);
+        else if (ItemIndex() == index)
+            SetItemIndex(-1);
+        return;
+    }
+    if (!HandleAllocated()) {
+        m_selected.resize(static_cast<std::size_t>(m_items->Count()), false);
+        m_selected[static_cast<std::size_t>(index)] = selected;
+        return;
+    }
+    Send(LB_SETSEL, selected ? TRUE : FALSE, index);
+}
+
+int TCustomListBox::SelCount() const
+{
+    if (!m_multiSelect)
+        return -1;
+    if (!HandleAllocated())
+        return static_cast<int>(std::count(m_selected.begin(), m_selected.end(), true));
+    return static_cast<int>(Send(LB_GETSELCOUNT, 0, 0));
+}
+
+void TCustomListBox::SetSorted(bool sorted)
+{
+    if (sorted == m_sorted)
+        return;
+    m_sorted = sorted;
+    if (sorted)
+        static_cast<TWindowStrings*>(m_items.get())->Resort();
+}
+
+int TCustomListBox::ItemHeight() const
+{
+    if (HandleAllocated())
+        return static_cast<int>(Send(LB_GETITEMHEIGHT, 0, 0));
+    return m_itemHeight;
+}
+
+void TCustomListBox::SetItemHeight(int height)
+{
+    m_itemHeight = std::max(height, 0);
+    if (HandleAllocated() && m_itemHeight > 0)
+        Send(LB_SETITEMHEIGHT, 0, m_itemHeight);
+}
+
+void TCustomListBox::WndProc(TMessage& message)
+{
+    if (message.Msg == CN_COMMAND) {
+        message.Result = 0;
+        const UINT code = HIWORD(message.WParam);
+        if (code == LBN_SELCHANGE)
+            Click();
+        else if (code == LBN_DBLCLK)
+            DblClick();
+        return;
+    }
+    TWinControl::WndProc(message);
+}
+
+// ---------------------------------------------------------------------------------------------
+TStaticText::TStaticText(TComponent* owner) : TWinControl(owner)
+{
+    SetParentColor(true);
+    SetBounds(0, 0, 65, 17);
+}
+
+TStaticText::~TStaticText()
+{
+    MarkDestroying();
+}
+
+void TStaticText::CreateParams(TCreateParams& params)
+{
+    TWinControl::CreateParams(params);
+    params.WinClassName = "Static";
+    params.Style |= m_alignment == taCenter ? SS_CENTER : m_alignment == taRightJustify ? SS_RIGHT : SS_LEFT;
+    if (!m_showAccelChar)
+        params.Style |= SS_NOPREFIX;
+    if (m_borderStyle == sbsSingle)
+        params.Style |= WS_BORDER;
+    else if (m_borderStyle == sbsSunken)
+        params.Style |= SS_SUNKEN;
+}
+
+void TStaticText::SetAutoSize(bool autoSize)
+{
+    m_autoSize = autoSize;
+    AdjustBounds();
+}
+
+void TStaticText::SetAlignment(TAlignment alignment)
+{
+    if (alignment == m_alignment)
+        return;
+    m_alignment = alignment;
+    RecreateWnd();
+}
+
+void TStaticText::SetBorderStyle(TStaticBorderStyle style)
+{
+    if (style == m_borderStyle)
+        return;
+    m_borderStyle = style;
+    RecreateWnd();
+    AdjustBounds();
+}
+
+void TStaticText::SetShowAccelChar(bool show)
+{
+    if (show == m_showAccelChar)
+        return;
+    m_showAccelChar = show;
+    RecreateWnd();
+    AdjustBounds();
+}
+
+void TStaticText::TextChanged()
+{
+    TWinControl::TextChanged();
+    AdjustBounds();
+}
+
+void TStaticText::FontChanged()
+{
+    TWinControl::FontChanged();
+    AdjustBounds();
+}
+
+void TStaticText::AdjustBounds()
+{
+    if (!m_autoSize || Destroying())
+        return;
+    HDC dc = GetDC(nullptr);
+    if (!dc)
+        return;
+    HGDIOBJ old = SelectObject(dc, Font()->Handle());
+    const AnsiString text = Caption();
+    RECT rect{0, 0, 0, 0};
+    TEXTMETRICA tm{};
+    GetTextMetricsA(dc, &tm);
+    if (!text.IsEmpty())
+        DrawTextA(dc, text.c_str(), text.Length(), &rect, DT_CALCRECT | DT_SINGLELINE | (m_showAccelChar ? 0u : DT_NOPREFIX));
+    SelectObject(dc, old);
+    ReleaseDC(nullptr, dc);
+    const int frame = m_borderStyle == sbsNone ? 0 : 2;
+    SetBounds(Left(), Top(), rect.right + 2 * frame, std::max<int>(rect.bottom, tm.tmHeight) + 2 * frame);
 }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <vector>
 
 enum TBorderStyle { bsNoBorder, bsSingleBorder };
 
@@ -295,8 +296,6 @@ protected:
     virtual void Change();
 
 private:
-    friend class TComboBoxStrings;
-
     std::unique_ptr<TStrings> m_items;
     TComboBoxStyle m_style = csDropDown;
     int m_itemIndex = -1;
@@ -330,4 +329,91 @@ class TGroupBox : public TCustomGroupBox {
 public:
     explicit TGroupBox(TComponent* owner) : TCustomGroupBox(owner) {}
     AnsiString ClassName() const override { return "TGroupBox"; }
+};
+
+// A list box on the window system's "ListBox" class. Items are kept by the control and shown by
+// the window. With MultiSelect several items may be selected (Ctrl and Shift extend the selection
+// while ExtendedSelect, the default; without it a click toggles) and ItemIndex is the caret item.
+// OnClick fires for the user's changes of the selection only, never for the program's.
+class TCustomListBox : public TWinControl {
+public:
+    explicit TCustomListBox(TComponent* owner);
+    ~TCustomListBox() override;
+    AnsiString ClassName() const override { return "TCustomListBox"; }
+
+    TStrings* Items() const { return m_items.get(); }
+    // -1 for none.
+    int ItemIndex() const;
+    void SetItemIndex(int index);
+    bool MultiSelect() const { return m_multiSelect; }
+    void SetMultiSelect(bool multiSelect);
+    bool ExtendedSelect() const { return m_extendedSelect; }
+    void SetExtendedSelect(bool extended);
+    // Whether an item is selected (false out of range), and selecting one.
+    bool Selected(int index) const;
+    void SetSelected(int index, bool selected);
+    int SelCount() const;
+    // New items go to their place without regard to case.
+    bool Sorted() const { return m_sorted; }
+    void SetSorted(bool sorted);
+    // 0: the font's line height.
+    int ItemHeight() const;
+    void SetItemHeight(int height);
+
+protected:
+    void CreateParams(TCreateParams& params) override;
+    void CreateWnd() override;
+    void DestroyWnd() override;
+    void WndProc(TMessage& message) override;
+
+private:
+    LRESULT Send(UINT message, WPARAM wParam, LPARAM lParam) const;
+
+    std::unique_ptr<TStrings> m_items;
+    // The state kept while there is no window.
+    int m_itemIndex = -1;
+    std::vector<bool> m_selected;
+    bool m_multiSelect = false;
+    bool m_extendedSelect = true;
+    bool m_sorted = false;
+    int m_itemHeight = 0;
+};
+
+class TListBox : public TCustomListBox {
+public:
+    explicit TListBox(TComponent* owner) : TCustomListBox(owner) {}
+    AnsiString ClassName() const override { return "TListBox"; }
+};
+
+enum TStaticBorderStyle { sbsNone, sbsSingle, sbsSunken };
+
+// A caption on the window system's "Static" class: a window of its own, so Update repaints it at
+// once. With AutoSize the control takes the size of its text; without, it keeps its size.
+class TStaticText : public TWinControl {
+public:
+    explicit TStaticText(TComponent* owner);
+    ~TStaticText() override;
+    AnsiString ClassName() const override { return "TStaticText"; }
+
+    bool AutoSize() const { return m_autoSize; }
+    void SetAutoSize(bool autoSize);
+    TAlignment Alignment() const { return m_alignment; }
+    void SetAlignment(TAlignment alignment);
+    TStaticBorderStyle BorderStyle() const { return m_borderStyle; }
+    void SetBorderStyle(TStaticBorderStyle style);
+    bool ShowAccelChar() const { return m_showAccelChar; }
+    void SetShowAccelChar(bool show);
+
+protected:
+    void CreateParams(TCreateParams& params) override;
+    void TextChanged() override;
+    void FontChanged() override;
+
+private:
+    void AdjustBounds();
+
+    bool m_autoSize = true;
+    TAlignment m_alignment = taLeftJustify;
+    TStaticBorderStyle m_borderStyle = sbsNone;
+    bool m_showAccelChar = true;
 };

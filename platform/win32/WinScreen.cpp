@@ -102,6 +102,7 @@ Qt::CursorShape ShapeOf(HCURSOR cursor)
     case 32649: return Qt::PointingHandCursor;
     case 32650: return Qt::BusyCursor;
     case 32651: return Qt::WhatsThisCursor;
+    case 32700: return Qt::SplitHCursor;
     default: return Qt::ArrowCursor;
     }
 }

@@ -4,6 +4,7 @@
 #include "platform/win32/WinIconInternal.h"
 
 #include <atomic>
+#include <climits>
 #include <cstring>
 #include <mutex>
 #include <optional>
@@ -27,6 +28,7 @@ bool IsStandardCursor(UINT id)
     switch (id) {
     case 32512: case 32513: case 32514: case 32515: case 32516: case 32642: case 32643:
     case 32644: case 32645: case 32646: case 32648: case 32649: case 32650: case 32651:
+    case 32700:
         return true;
     default:
         return false;
@@ -112,6 +114,21 @@ void SetSystemDefaultLCIDForTesting(LCID locale)
 }
 
 } // namespace lwplatform
+
+int MulDiv(int number, int numerator, int denominator)
+{
+    if (denominator == 0)
+        return -1;
+    const long long product = static_cast<long long>(number) * numerator;
+    // The product's magnitude is below 2^62, so adding half the divisor cannot overflow.
+    const long long magnitude = product < 0 ? -product : product;
+    const long long divisor = denominator < 0 ? -static_cast<long long>(denominator) : denominator;
+    const long long quotient = (magnitude + divisor / 2) / divisor;
+    const long long result = (product < 0) != (denominator < 0) ? -quotient : quotient;
+    if (result > INT_MAX || result < INT_MIN)
+        return -1;
+    return static_cast<int>(result);
+}
 
 LCID GetSystemDefaultLCID()
 {

@@ -58,6 +58,8 @@ BOOL GetVersionExA(LPOSVERSIONINFOA versionInfo);
 #define IDC_HAND (reinterpret_cast<LPCSTR>(static_cast<ULONG_PTR>(32649)))
 #define IDC_APPSTARTING (reinterpret_cast<LPCSTR>(static_cast<ULONG_PTR>(32650)))
 #define IDC_HELP (reinterpret_cast<LPCSTR>(static_cast<ULONG_PTR>(32651)))
+// The platform's own cursor for a bar between two side-by-side panes.
+#define IDC_HSPLIT (reinterpret_cast<LPCSTR>(static_cast<ULONG_PTR>(32700)))
 
 BOOL GetCursorPos(LPPOINT point);
 int GetSystemMetrics(int index);
@@ -73,6 +75,10 @@ HCURSOR LoadCursorA(HINSTANCE instance, LPCSTR cursorName);
 // The system's locale: German (Germany), 0x0407, unless a test sets another.
 using LCID = DWORD;
 LCID GetSystemDefaultLCID();
+
+// number * numerator / denominator through a 64-bit product, halves rounded away from zero; -1
+// when the denominator is 0 or the result does not fit in 32 bits.
+int MulDiv(int number, int numerator, int denominator);
 
 namespace lwplatform {
 

@@ -2283,7 +2283,19 @@ LRESULT DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         if (static_cast<int>(wParam) == HTCAPTION && (w->style & WS_MAXIMIZEBOX) && (w->style & WS_THICKFRAME))
             SendMessageA(window, WM_SYSCOMMAND, w->maximized ? SC_RESTORE : SC_MAXIMIZE, lParam);
         return 0;
+    case WM_RBUTTONUP: {
+        // A right click asks for the context menu at the pointer.
+        POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+        ClientToScreen(window, &p);
+        SendMessageA(window, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(window), MAKELPARAM(p.x, p.y));
+        return 0;
+    }
     case WM_SYSKEYDOWN:
+        if (wParam == VK_F10 && (GetKeyState(VK_SHIFT) & 0x8000)) {
+            // Shift+F10 asks for the context menu from the keyboard (no point: -1).
+            SendMessageA(window, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(window), -1);
+            return 0;
+        }
         if (wParam == VK_F4 && (GetKeyState(VK_MENU) & 0x8000)) {
             HWND top = GetAncestor(window, GA_ROOT);
             if (top)
