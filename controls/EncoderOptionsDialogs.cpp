@@ -199,13 +199,13 @@ void TLoaderPNMEncOptsDlg::WriteParams()
 // ---- Photo CD
 
 TLoaderPCDDecOptsDlg::TLoaderPCDDecOptsDlg(TComponent* owner, GParamSet& params)
-    : ParamsDialog(owner, params, 186, 181, LoadGStr(49306), GPoint(16, 148), GPoint(96, 148))
+    : ParamsDialog(owner, params, 216, 181, LoadGStr(49306), GPoint(16, 148), GPoint(96, 148))
 {
     static constexpr int TextIds[5] = {49269, 49270, 49271, 49172, 49173};
-    GroupBox = Place<TGroupBox>(this, 8, 8, 170, 132);
+    GroupBox = Place<TGroupBox>(this, 8, 8, 200, 132);
     GroupBox->SetCaption(LoadRStr(49242));
     for (int i = 0; i < 5; ++i) {
-        Res[i] = Place<TRadioButton>(GroupBox, 12, 20 + i * 22, 150, 17);
+        Res[i] = Place<TRadioButton>(GroupBox, 12, 20 + i * 22, 184, 17);
         Res[i]->SetCaption(LoadRStr(TextIds[i]));
         Res[i]->OnClick = [this, i](TObject*) {
             for (int j = 0; j < 5; ++j)
