@@ -104,6 +104,9 @@ TJPEGWizard::~TJPEGWizard()
 {
     if (Timer)
         Timer->SetEnabled(false);
+    // The preview box's worker reads the clone and the environment: it goes before them.
+    delete PreviewBox;
+    PreviewBox = nullptr;
     m_ok.reset();
     m_cancel.reset();
 }
