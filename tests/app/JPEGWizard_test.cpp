@@ -18,6 +18,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 namespace {
@@ -112,6 +113,15 @@ TEST_F(JPEGWizardTest, LowerQualityDiffersMoreAndIsSmaller)
     const auto seconds = [](const std::string& text) { return std::stod(text.substr(text.find(":") + 1)); };
     EXPECT_LT(seconds(Text(wizard.DownLabel1)), seconds(down80));
     EXPECT_EQ(Quality(), 80); // nothing stored before OK
+
+    wizard.Show();
+    PumpMessages();
+    lwplatform::PaintPendingWindows();
+    std::filesystem::create_directories("screenshots");
+    const QImage image = lwplatform::PresentedTopLevelImage(wizard.Handle());
+    EXPECT_GE(image.height(), 520);
+    EXPECT_TRUE(image.save("screenshots/save_for_web_wizard.png", "PNG"));
+    wizard.Hide();
 }
 
 // The figures as the labels show them, for the size of the last result.

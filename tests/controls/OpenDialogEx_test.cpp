@@ -184,6 +184,9 @@ TEST_F(OpenDialogExTest, InformationLinesAndPreview)
             centre = PreviewPixel(87, 87);
             corner = PreviewPixel(67, 72);
             outside = PreviewPixel(66, 71);
+            PaintPendingWindows();
+            std::filesystem::create_directories("screenshots");
+            EXPECT_TRUE(PresentedTopLevelImage(d).save("screenshots/open_dialog_preview.png", "PNG"));
             SendMessageA(d, WM_CLOSE, 0, 0);
         },
     });

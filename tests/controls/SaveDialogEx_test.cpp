@@ -218,6 +218,9 @@ TEST_F(SaveDialogExTest, OptionsButtonRunsTheEncoderDialog)
     Drive({
         [&](HWND d) {
             GetWindowRect(GetDlgItem(d, IDCANCEL), &cancel);
+            PaintPendingWindows();
+            std::filesystem::create_directories("screenshots");
+            EXPECT_TRUE(PresentedTopLevelImage(d).save("screenshots/save_dialog_options.png", "PNG"));
             GetWindowRect(GetDlgItem(m_hook, SaveDialogEx::OptionsButtonId), &options);
             SendMessageA(GetDlgItem(m_hook, SaveDialogEx::OptionsButtonId), BM_CLICK, 0, 0);
             ChooseType(d, filter.IndexOf(ImageFormatJPEG));
