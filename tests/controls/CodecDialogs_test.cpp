@@ -17,7 +17,13 @@
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/StdCtrls.h"
 #include "platform/win32/WinModal.h"
+#include "platform/win32/WinPath.h"
+#include "document/Picture.h"
 
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -385,4 +391,46 @@ TEST_F(CodecDialogsTest, FiltersListTheRegisteredFormats)
     EXPECT_EQ(text.substr(text.size() - 1), "f");
     EXPECT_EQ(text.substr(head.size() - 29).find(shortForm.GetFilter().c_str()) != std::string::npos, true);
     SetCurrentLoaderSrv(before);
+}
+
+// A Photo CD load runs the real decoder dialog: Cancel cancels the load, a chosen resolution sizes
+// the picture, and this pack (without the two highest resolutions) cannot be asked for them.
+TEST_F(CodecDialogsTest, PhotoCdLoadThroughTheDialog)
+{
+    const char* profile = std::getenv("LW_PROFILE_DIR");
+    ASSERT_NE(profile, nullptr);
+    const std::filesystem::path host = std::filesystem::path(profile) / "photocd";
+    std::filesystem::create_directories(host);
+    std::vector<char> pack(786432, 0);
+    std::memcpy(pack.data() + 2048, "PCD_IPI", 7);
+    std::ofstream(host / "land.pcd", std::ios::binary).write(pack.data(), static_cast<std::streamsize>(pack.size()));
+    const GFileName name((lwplatform::FromHostPath(host.string()) + "\\land.pcd").c_str());
+
+    LoaderSrv service;
+    LoaderDialogs* before = InstallKitLoaderDialogs();
+    for (int choice : {-1, 1, 4}) {
+        SCOPED_TRACE(choice);
+        lwplatform::test::SetModalIdleHook([choice] {
+            auto* form = dynamic_cast<TLoaderPCDDecOptsDlg*>(ActiveControl());
+            if (!form)
+                return false;
+            if (choice < 0) {
+                form->CancelClick();
+                return true;
+            }
+            ClickControl(*form->Res[choice]);
+            form->OkClick();
+            return true;
+        });
+        LW::Picture* picture = nullptr;
+        const std::uint8_t result = service.Load(name, picture, 0, false, false, nullptr);
+        std::unique_ptr<LW::Picture> owned(picture);
+        if (choice < 0) {
+            EXPECT_EQ(result, LoaderSrv::Cancelled);
+            continue;
+        }
+        ASSERT_EQ(result, LoaderSrv::Loaded);
+        EXPECT_EQ(owned->GetSize(), choice == 1 ? GSize(384, 256) : GSize(768, 512));
+    }
+    SetLoaderDialogs(before);
 }
