@@ -165,9 +165,13 @@ bool TJPEGWizard::Compress()
     ExifTags* tags = m_picture.GetExifTags();
     std::uint8_t* exif = m_settings.keepExif && tags ? tags->ReleaseBlock() : nullptr;
     std::size_t length = 0;
-    const bool done = JpegRoundTrip(reinterpret_cast<const std::uint8_t*>(m_before->GetBits()),
-                                    reinterpret_cast<std::uint8_t*>(m_after->GetBits()), m_background->GetWidth(),
-                                    m_background->GetHeight(), m_settings, length, exif ? &exif : nullptr);
+    bool done = false;
+    // The preview box's worker reads the clone: it is rewritten while no pass runs.
+    PreviewBox->ChangeImages([&] {
+        done = JpegRoundTrip(reinterpret_cast<const std::uint8_t*>(m_before->GetBits()),
+                             reinterpret_cast<std::uint8_t*>(m_after->GetBits()), m_background->GetWidth(),
+                             m_background->GetHeight(), m_settings, length, exif ? &exif : nullptr);
+    });
     // The round trip may have freed the block and handed back a new one.
     if (tags && exif)
         tags->AdoptBlock(exif);
