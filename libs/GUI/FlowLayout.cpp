@@ -1,6 +1,8 @@
 #include "libs/GUI/FlowLayout.h"
 
+#include "libs/GCL/GDebug.h"
 #include "libs/GUI/GcContainer.h"
+#include "libs/GUI/GcXmlRead.h"
 
 #include <algorithm>
 #include <vector>
@@ -137,4 +139,21 @@ void FlowLayout::DoLayout(GcContainer& container)
         child->SetBounds(startX, y, width, height);
         y += height + m_vgap;
     }
+}
+
+bool FlowLayout::LoadFromXml(const TiXmlElement& element)
+{
+    if (const char* orientation = XmlText(element, "orientation")) {
+        const GString text(orientation);
+        if (text == "horizontal")
+            m_orientation = Horizontal;
+        else if (text == "vertical")
+            m_orientation = Vertical;
+        else
+            ShowDebugMessage(GString("[FlowLayout] Unknown orientation: ") + text, "..\\..\\..\\libs\\GUI\\FlowLayout",
+                             __LINE__);
+    }
+    XmlInt(element, "hgap", m_hgap);
+    XmlInt(element, "vgap", m_vgap);
+    return true;
 }

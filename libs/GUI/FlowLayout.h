@@ -20,6 +20,8 @@ public:
     int GetWidthForHeight(GcContainer& container, int height) override;
     int GetHeightForWidth(GcContainer& container, int width) override;
     void DoLayout(GcContainer& container) override;
+    // "orientation" ("horizontal" or "vertical"; other text: a debug message), "hgap", "vgap".
+    bool LoadFromXml(const TiXmlElement& element) override;
 
     std::uint8_t GetOrientation() const { return m_orientation; }
     std::uint8_t GetHAlign() const { return m_hAlign; }

@@ -18,9 +18,14 @@ public:
     virtual int GetWidthForHeight(GcContainer& container, int height) = 0;
     virtual int GetHeightForWidth(GcContainer& container, int width) = 0;
     virtual void DoLayout(GcContainer& container) = 0;
-    // Writes nothing; true. (Reading a manager from an XML template comes with the template
-    // loader.)
+    // Writes nothing; true.
     virtual bool SaveToXml(TiXmlElement* element)
+    {
+        (void)element;
+        return true;
+    }
+    // Reads the attributes of a template's Layout element; the base reads none. True.
+    virtual bool LoadFromXml(const TiXmlElement& element)
     {
         (void)element;
         return true;

@@ -76,6 +76,11 @@ void GcButton::SetGlyph(TGraphic* glyph)
         Repaint();
 }
 
+bool GcButton::LoadFromXml(const TiXmlElement& element, GDlgCompPtrMap& components)
+{
+    return GcComponent::LoadFromXml(element, components) && LoadPhasesFromXml(&element);
+}
+
 bool GcButton::LoadPhasesFromXml(const TiXmlElement* element)
 {
     const char* attribute = element ? element->Attribute("phases") : nullptr;

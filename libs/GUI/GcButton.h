@@ -56,6 +56,8 @@ public:
     // skinned look; otherwise (no attribute, another number of pieces, an unknown skin, no such
     // phases) the classic look with the button's caption, fixed at the current size. True.
     bool LoadPhasesFromXml(const TiXmlElement* element);
+    // The common attributes, then the phases as LoadPhasesFromXml.
+    bool LoadFromXml(const TiXmlElement& element, GDlgCompPtrMap& components) override;
 
     // Null: nothing. Otherwise the skinned look from the set (not owned), fixed at the size of its
     // phase 0; repaints.

@@ -1,11 +1,13 @@
 #include "libs/GUI/GcComponent.h"
 
 #include "document/PixMapARGB32.h"
+#include "libs/GCL/GDebug.h"
 #include "libs/GCL/GDropTarget.h"
 #include "libs/GUI/GBitmap.h"
 #include "libs/GUI/GCanvas.h"
 #include "libs/GUI/GcContainer.h"
 #include "libs/GUI/GcCursorMap.h"
+#include "libs/GUI/GcXmlRead.h"
 #include "libs/GUI/XCustomControl.h"
 #include "platform/vcl/Graphics.h"
 
@@ -98,6 +100,40 @@ void GcComponent::SetCaption(const GString& caption)
 bool GcComponent::SaveToXml(TiXmlElement* element)
 {
     (void)element;
+    return true;
+}
+
+bool GcComponent::LoadFromXml(const TiXmlElement& element, GDlgCompPtrMap& components)
+{
+    // Only a name the template gives is entered: components without one stay out of the map, so
+    // any number of them can share the default name.
+    if (const char* name = element.Attribute("name")) {
+        SetName(name);
+        if (!components.emplace(m_name, this).second) {
+            ShowDebugMessage(GString("[GUIDialog] Doubled component name: ") + m_name,
+                             "..\\..\\..\\libs\\GUI\\GcComponent", __LINE__);
+            return false;
+        }
+    }
+    if (const char* caption = element.Attribute("caption"))
+        SetCaption(caption);
+    if (const char* hint = element.Attribute("hint"))
+        SetHint(hint);
+    int left = m_left, top = m_top, width = m_width, height = m_height;
+    XmlInt(element, "left", left);
+    XmlInt(element, "top", top);
+    XmlInt(element, "width", width);
+    XmlInt(element, "height", height);
+    SetBounds(left, top, width, height);
+    if (const char* parentColor = element.Attribute("ParentColor")) {
+        const GString text(parentColor);
+        if (text == "true" || text == "false")
+            m_parentColor = text == "true";
+    }
+    int prefWidth = 0, prefHeight = 0;
+    if (XmlInt(element, "PrefWidth", prefWidth) && XmlInt(element, "PrefHeight", prefHeight) && prefWidth != 0 &&
+        prefHeight != 0)
+        SetPreferredSize(GSize(prefWidth, prefHeight));
     return true;
 }
 

@@ -63,9 +63,12 @@ public:
     virtual void Disable();
     // Gives the caption to the host, stores it and invalidates the host.
     virtual void SetCaption(const GString& caption);
-    // Writes nothing; true. (Reading components from XML templates comes with the template
-    // loader.)
+    // Writes nothing; true.
     virtual bool SaveToXml(TiXmlElement* element);
+    // Reads the common attributes of a template element (name, caption, hint, bounds, ParentColor,
+    // preferred size) and enters a given name in the map; false, with a debug message, when the
+    // name is there already.
+    virtual bool LoadFromXml(const TiXmlElement& element, GDlgCompPtrMap& components);
     virtual GSize GetPreferredSize();
     // Nothing when equal; else stores it and invalidates the layout.
     virtual void SetPreferredSize(const GSize& size);

@@ -1,6 +1,12 @@
 #include "libs/GUI/GcContainer.h"
 
+#include "libs/GCL/GDebug.h"
+#include "libs/GUI/BorderLayout.h"
+#include "libs/GUI/FlowLayout.h"
+#include "libs/GUI/GcDialog.h"
 #include "libs/GUI/XCustomControl.h"
+
+#include <tinyxml.h>
 
 #include <algorithm>
 
@@ -176,4 +182,62 @@ bool GcContainer::IsLayoutActive() const
     if (GetParent())
         return GetParent()->IsLayoutActive();
     return GetParentWindow() != nullptr;
+}
+
+// ---- Template reading --------------------------------------------------------------------------
+
+namespace {
+
+const char* const kSourceFile = "..\\..\\..\\libs\\GUI\\GcContainer";
+
+// The manager a Layout element names (null for none or an unknown class), its attributes read.
+GLayoutManager* ReadLayoutManager(const TiXmlElement& layout, bool& named)
+{
+    const char* className = layout.Attribute("class");
+    named = className != nullptr;
+    if (!className)
+        return nullptr;
+    const GString text(className);
+    GLayoutManager* manager = nullptr;
+    if (text == "BorderLayout")
+        manager = new BorderLayout();
+    else if (text == "FlowLayout")
+        manager = new FlowLayout(FlowLayout::Horizontal, 0, 0, 0, 0);
+    else
+        ShowDebugMessage(GString("[GcDialog] Unknown container layout: ") + text, kSourceFile, __LINE__);
+    if (manager)
+        manager->LoadFromXml(layout);
+    return manager;
+}
+
+} // namespace
+
+bool GcContainer::LoadFromXml(const TiXmlElement& element, GDlgCompPtrMap& components)
+{
+    if (!GcComponent::LoadFromXml(element, components))
+        return false;
+    if (const char* adaption = element.Attribute("sizeadaption"); adaption && GString(adaption) == "fixed") {
+        SetSizeFixed(true);
+        SetPreferredSize(GSize(GetWidth(), GetHeight()));
+    }
+    if (const TiXmlNode* node = element.FirstChild("Layout"); node && node->ToElement()) {
+        bool named = false;
+        GLayoutManager* manager = ReadLayoutManager(*node->ToElement(), named);
+        if (named)
+            SetLayoutManager(manager);
+    }
+    for (const TiXmlElement* child = element.FirstChildElement("Component"); child;
+         child = child->NextSiblingElement()) {
+        const char* className = child->Attribute("class");
+        const GString name(className);
+        GcComponent* component = CreateTemplateComponent(this, name);
+        if (!component) {
+            ShowDebugMessage(GString("[GcDialog] Unknown component: ") + name, kSourceFile, __LINE__);
+            continue;
+        }
+        if (!component->LoadFromXml(*child, components))
+            return false;
+        AddChild(component);
+    }
+    return true;
 }

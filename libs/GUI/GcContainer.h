@@ -22,6 +22,9 @@ public:
     // the layout manager.
     ~GcContainer() override;
     bool SaveToXml(TiXmlElement* element) override;
+    // The common attributes, "sizeadaption", the Layout element and the component elements, each
+    // made, read and appended in document order; false as soon as one component fails.
+    bool LoadFromXml(const TiXmlElement& element, GDlgCompPtrMap& components) override;
     // The manager's answer when the size is not fixed and there is a manager; else the stored one.
     GSize GetPreferredSize() override;
     // Only while the size is fixed.

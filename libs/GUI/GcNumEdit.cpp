@@ -1,5 +1,6 @@
 #include "libs/GUI/GcNumEdit.h"
 
+#include "libs/GUI/GcXmlRead.h"
 #include "platform/win32/WinUser.h"
 
 #include <climits>
@@ -163,5 +164,16 @@ bool GcNumEdit::KeyUp(int key)
     if (key != VK_UP && key != VK_DOWN)
         return false;
     m_repeatCount = 0;
+    return true;
+}
+
+bool GcNumEdit::LoadFromXml(const TiXmlElement& element, GDlgCompPtrMap& components)
+{
+    if (!GcComponent::LoadFromXml(element, components))
+        return false;
+    double minimum = m_min, maximum = m_max;
+    XmlDouble(element, "Min", minimum);
+    XmlDouble(element, "Max", maximum);
+    SetRange(minimum, maximum);
     return true;
 }

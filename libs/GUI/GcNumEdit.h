@@ -24,6 +24,8 @@ public:
 
     // The host edit follows the component's enabled state.
     void EnabledChanged() override;
+    // The common attributes, then "Min" and "Max" stored unchanged as the range.
+    bool LoadFromXml(const TiXmlElement& element, GDlgCompPtrMap& components) override;
     void TextChanged() override;
     bool KeyDown(int key) override;
     bool KeyPress(char key) override;

@@ -1,5 +1,6 @@
 #include "libs/GUI/GcTrackBar.h"
 
+#include "libs/GUI/GcXmlRead.h"
 #include "platform/vcl/Graphics.h"
 #include "platform/win32/WinGdi.h"
 #include "platform/win32/WinResource.h"
@@ -245,4 +246,19 @@ void GcTrackBar::PaintRail(HDC dc, int width)
     if (middle > 0)
         StretchBlt(dc, kCapWidth, kRailTop, middle, kRailHeight, rail, kCapWidth - 1, 0, 1, kRailHeight, SRCCOPY);
     BitBlt(dc, std::max(kCapWidth, width - kCapWidth), kRailTop, kCapWidth, kRailHeight, rail, kCapWidth, 0, SRCCOPY);
+}
+
+bool GcTrackBar::LoadFromXml(const TiXmlElement& element, GDlgCompPtrMap& components)
+{
+    if (!GcComponent::LoadFromXml(element, components))
+        return false;
+    XmlInt(element, "Min", m_min);
+    XmlInt(element, "Max", m_max);
+    int position = m_position;
+    if (XmlInt(element, "Pos", position))
+        StorePosition(position);
+    int defaultPosition = m_position;
+    XmlInt(element, "DefPos", defaultPosition);
+    m_defaultPosition = defaultPosition;
+    return true;
 }

@@ -33,6 +33,9 @@ public:
     // WM_MOUSEWHEEL steps by one (down for a delta below 1); the arrow keys of CN_KEYDOWN step by
     // one (Left and Down -1, Up and Right +1); both finished changes, handled.
     bool HandleMessage(TMessage& message) override;
+    // The common attributes, then "Min", "Max" and "Pos" stored unchanged and "DefPos" (the
+    // position when absent or empty).
+    bool LoadFromXml(const TiXmlElement& element, GDlgCompPtrMap& components) override;
     // Paints the whole bar (background, rail, thumb) through the paint buffer.
     void PaintBackground(TCanvas* canvas) override;
     // Places the thumb and sizes the paint buffer.

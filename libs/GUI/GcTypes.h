@@ -7,8 +7,10 @@
 #include "libs/GCL/GVector.h"
 
 #include <cstdint>
+#include <map>
 
 class GcComponent;
+class GString;
 class TWinControl;
 
 // A component's smallest and largest width and height. The defaults allow any size up to 65536.
@@ -57,3 +59,8 @@ class WinControlVector : public GVector<TWinControl*> {
 public:
     using GVector<TWinControl*>::GVector;
 };
+
+// Components of a template dialog by name, and the owning code's member pointers by name (ordered by
+// name, byte-wise; neither owns anything).
+using GDlgCompPtrMap = std::map<GString, GcComponent*>;
+using GDlgCompPtrPtrMap = std::map<GString, GcComponent**>;
