@@ -191,6 +191,13 @@ void TPreviewBoxEx3::DropPendingLocked()
     m_requested = false;
 }
 
+void TPreviewBoxEx3::ChangeImages(const std::function<void()>& change)
+{
+    std::lock_guard<std::mutex> render(m_renderLock);
+    DropPendingLocked();
+    change();
+}
+
 void TPreviewBoxEx3::SetEffectPreview(const GRect& viewRect, const PixMapARGB32* source, PixChannel* mask,
                                       int transparency, unsigned char blendMode, EffectCallbackProvider* provider,
                                       int width, int height, int left, int top)

@@ -71,6 +71,9 @@ public:
     void SetPreviewSize(int width, int height);
     // Asks the worker for one pass of the after view.
     void RequestRender();
+    // Runs change while no pass reads the maps, so the caller may rewrite the after map of image
+    // mode in place; a pending pass is dropped (ask again with RequestRender).
+    void ChangeImages(const std::function<void()>& change);
     // The zoom step, clamped to 0..30; nothing else changes.
     void SetZoom(int zoom) { m_zoom = std::clamp(zoom, kPreviewMinZoom, kPreviewMaxZoom); }
     int Zoom() const { return m_zoom; }

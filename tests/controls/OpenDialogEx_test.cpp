@@ -1,0 +1,299 @@
+// The program's open dialog on the window system's dialog, driven through its test hook and the
+// modal loop's idle hook: the three information lines, the preview read back from the window
+// through the display gamma, the preview switch, the browser button and the chosen names.
+
+#include "tests/controls/ControlsTestSupport.h"
+
+#include "controls/OpenDialogEx.h"
+#include "document/Layer.h"
+#include "document/Picture.h"
+#include "imageio/FileDlgFilter.h"
+#include "imageio/LoaderServices.h"
+#include "imageio/LoaderSrv.h"
+#include "libs/GUI/DisplayGamma.h"
+#include "platform/win32/WinControls.h"
+#include "platform/win32/WinModal.h"
+#include "platform/win32/WinPath.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+using namespace lwplatform;
+
+namespace {
+
+class OpenDialogExTest : public ControlsTest {
+protected:
+    void SetUp() override
+    {
+        ControlsTest::SetUp();
+        m_previousService = SetCurrentLoaderSrv(&m_service);
+        const char* profile = std::getenv("LW_PROFILE_DIR");
+        ASSERT_NE(profile, nullptr);
+        m_host = std::filesystem::path(profile) / "opendialog";
+        std::filesystem::remove_all(m_host);
+        std::filesystem::create_directories(m_host);
+        m_folder = FromHostPath(m_host.string());
+        m_savedCurrent = CurrentDirectory();
+        SetCurrentDirectory(m_folder);
+        SavePicture("photo.jpg", 640, 480, 300, ImageFormatJPEG);
+        SavePicture("flat.tga", 40, 30, 72, ImageFormatTGA);
+        SavePicture("flat.bmp", 40, 30, 72, ImageFormatBMP);
+        std::ofstream(m_host / "notes.txt") << "no picture here\n";
+    }
+    void TearDown() override
+    {
+        SetFileDialogHook(nullptr);
+        test::SetModalIdleHook({});
+        SetDisplayGammaSettingsProvider({});
+        InitDisplayGamma();
+        SetCurrentDirectory(m_savedCurrent);
+        SetCurrentLoaderSrv(m_previousService);
+        ControlsTest::TearDown();
+    }
+
+    // A picture of one colour: red 64, green 128, blue 200.
+    void SavePicture(const char* name, int width, int height, int dpi, GImageFormat format)
+    {
+        LW::Picture picture(GSize(width, height));
+        PixMapARGB32* pixels = picture.GetBackground()->GetPixMap();
+        for (int i = 0; i < width * height; ++i)
+            pixels->GetBits()[i] = 0xFF4080C8u;
+        picture.SetResolution(dpi, dpi);
+        ASSERT_EQ(m_service.Save(GFileName((m_folder + "\\" + name).c_str()), picture, format, nullptr), 0);
+    }
+
+    void Drive(std::vector<std::function<void(HWND dialog)>> steps)
+    {
+        m_steps = std::move(steps);
+        SetFileDialogHook([this](const FileDialogRequest& request, const FileDialogDriver& d) {
+            m_request = request;
+            m_dialog = d.dialog;
+            m_hook = d.hookDialog;
+            m_next = 0;
+            test::SetModalIdleHook([this] {
+                if (m_next >= m_steps.size())
+                    return false;
+                m_steps[m_next++](m_dialog);
+                return true;
+            });
+            FileDialogAnswer answer;
+            answer.kind = FileDialogAnswer::Kind::Drive;
+            return answer;
+        });
+    }
+
+    // Selects the file as a person would: its name in the list, which the dialog reports.
+    void Select(HWND dialog, const char* name)
+    {
+        HWND list = GetDlgItem(dialog, lst1);
+        LVITEMA none{};
+        none.stateMask = LVIS_SELECTED;
+        SendMessageA(list, LVM_SETITEMSTATE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&none));
+        int index = -1;
+        const int count = static_cast<int>(SendMessageA(list, LVM_GETITEMCOUNT, 0, 0));
+        for (int i = 0; i < count && index < 0; ++i) {
+            char text[MAX_PATH] = {};
+            LVITEMA entry{};
+            entry.pszText = text;
+            entry.cchTextMax = sizeof text;
+            SendMessageA(list, LVM_GETITEMTEXTA, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&entry));
+            if (std::string(text) == name)
+                index = i;
+        }
+        ASSERT_GE(index, 0) << name;
+        LVITEMA item{};
+        item.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+        item.state = LVIS_SELECTED | LVIS_FOCUSED;
+        SendMessageA(list, LVM_SETITEMSTATE, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&item));
+        PaintPendingWindows();
+    }
+    std::string Line(int id) const
+    {
+        char text[512] = {};
+        GetDlgItemTextA(m_hook, id, text, sizeof text);
+        return text;
+    }
+    // A pixel of the preview area, read from the dialog's window image.
+    COLORREF PreviewPixel(int x, int y) const
+    {
+        RECT window{}, preview{};
+        GetWindowRect(m_dialog, &window);
+        GetWindowRect(GetDlgItem(m_hook, OpenDialogEx::PreviewId), &preview);
+        return WindowPixel(m_dialog, preview.left - window.left + x, preview.top - window.top + y);
+    }
+
+    LoaderSrv m_service;
+    LoaderSrv* m_previousService = nullptr;
+    std::filesystem::path m_host;
+    std::string m_folder;
+    std::string m_savedCurrent;
+    std::vector<std::function<void(HWND)>> m_steps;
+    std::size_t m_next = 0;
+    FileDialogRequest m_request;
+    HWND m_dialog = nullptr;
+    HWND m_hook = nullptr;
+};
+
+} // namespace
+
+TEST_F(OpenDialogExTest, RecordOfBothForms)
+{
+    for (bool multiple : {false, true}) {
+        OpenDialogEx dialog(multiple);
+        const OPENFILENAMEA& record = dialog.GetRecord();
+        EXPECT_EQ(record.Flags, multiple ? 8912996u + OFN_ALLOWMULTISELECT : 8912996u);
+        EXPECT_EQ(record.lStructSize, 76u);
+        EXPECT_EQ(record.nMaxFile, 4096u);
+        EXPECT_STREQ(record.lpTemplateName, "MYOPENDIALOGEX");
+        EXPECT_EQ(record.lCustData, reinterpret_cast<LPARAM>(&dialog));
+        dialog.SetFilter("A (*.a)|*.a|B|*.b");
+        EXPECT_EQ(std::string(record.lpstrFilter, 18), std::string("A (*.a)\0*.a\0B\0*.b\0\0", 18));
+        EXPECT_TRUE(dialog.GetFileNames().empty());
+        EXPECT_TRUE(dialog.GetFirstFolder().IsEmpty());
+    }
+}
+
+// The information lines per file, and the preview drawn centred through the gamma tables.
+TEST_F(OpenDialogExTest, InformationLinesAndPreview)
+{
+    SetDisplayGammaSettingsProvider([] { return DisplayGammaSettings{true, 2.0, 1.0, 1.0}; });
+    InitDisplayGamma();
+    const OpenFileDlgFilter filter(true);
+    OpenDialogEx dialog(false);
+    dialog.SetFilter(filter.GetFilter());
+    dialog.SetFilterIndex(1);
+    std::vector<std::vector<std::string>> lines;
+    const auto note = [&] { lines.push_back({Line(115), Line(117), Line(118)}); };
+    COLORREF centre = 0, outside = 0, corner = 0;
+    Drive({
+        [&](HWND d) {
+            Select(d, "photo.jpg");
+            note();
+            Select(d, "flat.tga");
+            note();
+            Select(d, "notes.txt");
+            note();
+            Select(d, "flat.bmp");
+            note();
+            // 40 x 30 pixels centred in the 170-pixel square, 2 pixels in.
+            centre = PreviewPixel(87, 87);
+            corner = PreviewPixel(67, 72);
+            outside = PreviewPixel(66, 71);
+            PaintPendingWindows();
+            std::filesystem::create_directories("screenshots");
+            EXPECT_TRUE(PresentedTopLevelImage(d).save("screenshots/open_dialog_preview.png", "PNG"));
+            SendMessageA(d, WM_CLOSE, 0, 0);
+        },
+    });
+    bool browser = true;
+    EXPECT_FALSE(dialog.Execute(browser));
+    EXPECT_FALSE(browser);
+    EXPECT_EQ(m_request.title, "Openen...");
+    ASSERT_EQ(lines.size(), 4u);
+    const auto size = [&](const char* name) { return std::to_string(std::filesystem::file_size(m_host / name)); };
+    EXPECT_EQ(lines[0], (std::vector<std::string>{"Breedte: 640  Hoogte: 480 pixels", "16,7 miljoen kleuren (24bit)",
+                                                  "300.00, 300.00 dpi;  " + size("photo.jpg") + " bytes"}));
+    EXPECT_EQ(lines[1][2], "dpi onbekend;  " + size("flat.tga") + " bytes");
+    EXPECT_EQ(lines[2], (std::vector<std::string>{"niet beschikbaar", "", ""}));
+    EXPECT_EQ(lines[3][0], "Breedte: 40  Hoogte: 30 pixels");
+    // Red 64 through gamma 2.0 shows as 127; green and blue stay.
+    EXPECT_EQ(centre, RGB(127, 128, 200));
+    EXPECT_EQ(corner, RGB(127, 128, 200));
+    EXPECT_EQ(outside, RGB(255, 255, 255));
+}
+
+TEST_F(OpenDialogExTest, PreviewSwitchOffDrawsNothing)
+{
+    OpenDialogEx dialog(false);
+    COLORREF centre = 0;
+    std::string sizeLine;
+    Drive({
+        [&](HWND d) {
+            EXPECT_EQ(IsDlgButtonChecked(m_hook, OpenDialogEx::PreviewSwitchId), BST_CHECKED);
+            SendMessageA(GetDlgItem(m_hook, OpenDialogEx::PreviewSwitchId), BM_CLICK, 0, 0);
+            Select(d, "flat.bmp");
+            sizeLine = Line(115);
+            centre = PreviewPixel(87, 87);
+            SendMessageA(d, WM_CLOSE, 0, 0);
+        },
+    });
+    bool browser = false;
+    dialog.Execute(browser);
+    EXPECT_FALSE(dialog.IsPreviewOn());
+    EXPECT_EQ(sizeLine, "Breedte: 40  Hoogte: 30 pixels");
+    EXPECT_EQ(centre, RGB(255, 255, 255));
+    EXPECT_EQ(dialog.GetThumbnail().previewWidth, 0);
+}
+
+// The browser button sits 10 pixels left of Cancel and 8 below it, also after a resize, and ends
+// the dialog with false, the flag and the folder.
+TEST_F(OpenDialogExTest, BrowserButtonPlaceAndAnswer)
+{
+    OpenDialogEx dialog(false);
+    std::vector<RECT> cancels, buttons;
+    const auto note = [&](HWND d) {
+        RECT c{}, b{};
+        GetWindowRect(GetDlgItem(d, IDCANCEL), &c);
+        GetWindowRect(GetDlgItem(m_hook, OpenDialogEx::BrowserButtonId), &b);
+        cancels.push_back(c);
+        buttons.push_back(b);
+    };
+    Drive({
+        [&](HWND d) {
+            note(d);
+            RECT r{};
+            GetWindowRect(d, &r);
+            SetWindowPos(d, nullptr, 0, 0, r.right - r.left + 120, r.bottom - r.top + 90, SWP_NOMOVE | SWP_NOZORDER);
+            PumpMessages();
+            note(d);
+            SendMessageA(GetDlgItem(m_hook, OpenDialogEx::BrowserButtonId), BM_CLICK, 0, 0);
+        },
+    });
+    bool browser = false;
+    EXPECT_FALSE(dialog.Execute(browser));
+    EXPECT_TRUE(browser);
+    EXPECT_EQ(std::string(dialog.GetBrowserFolder().c_str()), m_folder);
+    ASSERT_EQ(cancels.size(), 2u);
+    EXPECT_NE(cancels[0].left, cancels[1].left);
+    for (std::size_t i = 0; i < 2; ++i) {
+        SCOPED_TRACE(std::to_string(cancels[i].left) + "," + std::to_string(cancels[i].top) + "," + std::to_string(cancels[i].bottom) + " " + std::to_string(buttons[i].left) + "," + std::to_string(buttons[i].top));
+        EXPECT_EQ(buttons[i].left, cancels[i].left - 10);
+        EXPECT_EQ(buttons[i].top, cancels[i].bottom + 8);
+        EXPECT_EQ(buttons[i].right, cancels[i].right);
+        EXPECT_EQ(buttons[i].bottom - buttons[i].top, cancels[i].bottom - cancels[i].top);
+    }
+}
+
+TEST_F(OpenDialogExTest, ChosenNamesAndFirstFolder)
+{
+    const struct {
+        bool multiple;
+        std::vector<std::string> names;
+    } cases[] = {
+        {true, {"photo.jpg"}},
+        {true, {"flat.bmp", "flat.tga", "photo.jpg"}},
+        {false, {"flat.tga"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.names.size());
+        OpenDialogEx dialog(c.multiple);
+        SetFileDialogHook([&](const FileDialogRequest&, const FileDialogDriver&) {
+            FileDialogAnswer answer;
+            answer.names = c.names;
+            return answer;
+        });
+        bool browser = true;
+        ASSERT_TRUE(dialog.Execute(browser));
+        EXPECT_FALSE(browser);
+        const GFileNameVector names = dialog.GetFileNames();
+        ASSERT_EQ(names.size(), c.names.size());
+        for (std::size_t i = 0; i < names.size(); ++i)
+            EXPECT_EQ(std::string(names[i].c_str()), m_folder + "\\" + c.names[i]);
+        EXPECT_EQ(std::string(dialog.GetFirstFolder().c_str()), m_folder + "\\");
+    }
+}
