@@ -14,8 +14,11 @@
 #include "app/Config.h"
 #include "libs/GCL/GResource.h"
 #include "libs/GCL/GclInit.h"
+#include "platform/win32/WinClock.h"
+#include "platform/win32/WinInput.h"
 #include "platform/win32/WinPath.h"
 #include "platform/win32/WinResource.h"
+#include "platform/win32/WinWindowHost.h"
 #include "resources/ProgramResources.h"
 
 namespace {
@@ -24,6 +27,9 @@ class ProgramFolderTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        lwplatform::test::ResetWindowSystem();
+        lwplatform::test::ResetInputState();
+        lwplatform::test::UseManualClock();
         std::string dirTemplate = "/tmp/lw-app-test-XXXXXX";
         ASSERT_NE(mkdtemp(dirTemplate.data()), nullptr);
         m_host = dirTemplate;
@@ -41,10 +47,13 @@ protected:
     }
 
     // Replaces the resource module by one of that Windows-form name and version.
-    void MakeModule(const GString& fileName, lwplatform::ModuleVersion version)
+    // Entries of firstTable come before the program's table and win over its entries.
+    void MakeModule(const GString& fileName, lwplatform::ModuleVersion version, const std::string& firstTable = "")
     {
         DropModule();
         m_module = lwplatform::CreateResourceModule(fileName.c_str());
+        if (!firstTable.empty())
+            lwplatform::RegisterStringTableText(m_module, firstTable.data(), firstTable.size());
         std::size_t size = 0;
         const char* table = lwres::ProgramStringTableText(size);
         lwplatform::RegisterStringTableText(m_module, table, size);
