@@ -95,6 +95,15 @@ TEST_F(ShellDialogTest, TheSplashFitsItsBitmapAndParksWindowsOnAHiddenPanel)
     EXPECT_FALSE(panel->Visible());
 }
 
+TEST_F(ShellDialogTest, TheProgramCarriesItsSplashPicture)
+{
+    ASSERT_TRUE(lwres::RegisterProgramResources());
+    TBitmap bitmap;
+    ASSERT_TRUE(bitmap.LoadFromResourceName(GetModuleHandleA(nullptr), "BMP_SPLASH"));
+    EXPECT_EQ(bitmap.Width(), 480);
+    EXPECT_EQ(bitmap.Height(), 300);
+}
+
 TEST_F(ShellDialogTest, TheNotFixedQuestionNamesTheEffectAndStoresItsCheckBoxOnEveryClose)
 {
     const struct {
