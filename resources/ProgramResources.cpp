@@ -25,6 +25,8 @@ extern const unsigned char kBitmap_PREV_SINGLEBM[];
 extern const std::size_t kBitmap_PREV_SINGLEBMSize;
 extern const unsigned char kBitmap_PREV_DOUBLEBM[];
 extern const std::size_t kBitmap_PREV_DOUBLEBMSize;
+extern const unsigned char kBitmapSplash[];
+extern const std::size_t kBitmapSplashSize;
 
 namespace {
 // A .bmp file's header before the packed DIB that an RT_BITMAP resource holds.
@@ -86,6 +88,7 @@ bool RegisterProgramResources()
             {"PREV_ZOOMOUTBM", kBitmap_PREV_ZOOMOUTBM, kBitmap_PREV_ZOOMOUTBMSize},
             {"PREV_SINGLEBM", kBitmap_PREV_SINGLEBM, kBitmap_PREV_SINGLEBMSize},
             {"PREV_DOUBLEBM", kBitmap_PREV_DOUBLEBM, kBitmap_PREV_DOUBLEBMSize},
+            {"BMP_SPLASH", kBitmapSplash, kBitmapSplashSize},
         };
         for (const EmbeddedBitmap& b : bitmaps) {
             registered = b.size > kBmpFileHeader &&

@@ -1,0 +1,339 @@
+#include "app/Core.h"
+
+#include <memory>
+
+#include "app/MainFormBase.h"
+#include "app/NotFixedDialog.h"
+#include "app/Config.h"
+#include "app/UserLogSrv.h"
+#include "document/EffectModalSession.h"
+#include "document/Layer.h"
+#include "document/Picture.h"
+#include "document/PixChannel.h"
+#include "document/SessionSrv.h"
+#include "effects/EffectSrv.h"
+#include "effects/PresetSrv.h"
+#include "imageio/LoaderServices.h"
+#include "imageio/LoaderSrv.h"
+#include "libs/GCL/GIniFile.h"
+#include "libs/GCL/GResource.h"
+#include "libs/GCL/GTmpFileStream.h"
+#include "libs/GCL/MemSrv.h"
+#include "libs/GUI/KitMessageBox.h"
+#include "libs/GUI/SkinSrv.h"
+#include "platform/vcl/Controls.h"
+#include "app/NervDialog.h"
+#include "tools/BrushDialog.h"
+#include "tools/BrushSrv.h"
+
+Core* TheCore = nullptr;
+MainFormBase* MainForm = nullptr;
+
+namespace {
+
+constexpr int kStrProductName = 50282;
+constexpr int kStrMakerName = 50286;
+constexpr int kStrBrushFileMissing = 49347;
+
+template <class T, class... Args>
+bool Make(const std::function<T*(Args...)>& factory, T*& slot, Args... args)
+{
+    if (!factory)
+        return true;
+    slot = factory(args...);
+    return slot != nullptr;
+}
+
+template <class T>
+void DeleteService(T*& slot)
+{
+    delete slot;
+    slot = nullptr;
+}
+
+LW::Picture* ActivePicture()
+{
+    return MainForm ? MainForm->GetActivePicture() : nullptr;
+}
+
+// The paint mask of a layer in paint mode holds something.
+bool HasPaintedArea(const LW::Layer& layer)
+{
+    if (layer.GetEffectPaintMode() == 0)
+        return false;
+    PixChannel* mask = layer.GetEffectMask();
+    return mask && !mask->GetBounds().IsEmpty();
+}
+
+} // namespace
+
+CoreFactories CoreFactories::Standard()
+{
+    CoreFactories f;
+    f.memSrv = [] { return new MemSrv(); };
+    f.sessionSrv = [] { return new LW::SessionSrv(); };
+    f.userLogSrv = [](const GFileName& folder) { return new UserLogSrv(folder); };
+    f.effectSrv = [](const GFileName& folder) { return new EffectSrv(folder); };
+    f.loaderSrv = [] { return new LoaderSrv(); };
+    f.skinSrv = [](const GFileName& folder) { return new SkinSrv(folder); };
+    return f;
+}
+
+Core::Core(CoreFactories factories) : m_factories(std::move(factories))
+{
+    adaptWindowSize.Set(true);
+}
+
+Core::~Core()
+{
+    DeleteServices();
+    delete m_parkingPanel;
+}
+
+bool Core::Init()
+{
+    GFileName::operator=(GetModuleFolder());
+    if (CreateServices())
+        return true;
+    DeleteServices();
+    return false;
+}
+
+bool Core::CreateServices()
+{
+    if (!Make(m_factories.memSrv, m_mem))
+        return false;
+    if (m_mem)
+        MemSrv::SetInstance(m_mem);
+    if (!Make(m_factories.sessionSrv, m_session))
+        return false;
+    if (!Make<UserLogSrv, const GFileName&>(m_factories.userLogSrv, m_userLog, *this))
+        return false;
+    if (!Make(m_factories.brushSrv, m_brush))
+        return false;
+    if (m_brush && !m_brush->Load()) {
+        ShowErrorBox(LoadRStr(kStrBrushFileMissing).c_str());
+        return false;
+    }
+    if (!Make<EffectSrv, const GFileName&>(m_factories.effectSrv, m_effect, *this))
+        return false;
+    if (!Make<PresetSrv, const GFileName&>(m_factories.presetSrv, m_preset, GFileName(*this + "presets")))
+        return false;
+    GTmpFileStream::DeleteStale();
+    if (!Make(m_factories.loaderSrv, m_loader))
+        return false;
+    if (m_loader)
+        SetCurrentLoaderSrv(m_loader);
+    if (!Make<SkinSrv, const GFileName&>(m_factories.skinSrv, m_skin, *this))
+        return false;
+    return Make(m_factories.toolModeSrv, m_toolMode);
+}
+
+void Core::DeleteServices()
+{
+    DeleteService(m_toolMode);
+    DeleteService(m_skin);
+    if (m_loader && GetCurrentLoaderSrv() == m_loader)
+        SetCurrentLoaderSrv(nullptr);
+    DeleteService(m_loader);
+    DeleteService(m_preset);
+    DeleteService(m_effect);
+    DeleteService(m_brush);
+    DeleteService(m_userLog);
+    DeleteService(m_session);
+    if (m_mem && &MemSrv::Get() == m_mem)
+        MemSrv::SetInstance(nullptr);
+    DeleteService(m_mem);
+}
+
+GFileName Core::GetIniFileName()
+{
+    GFileName name = GetResourceModuleFileName();
+    name.SetExtension("ini");
+    return name;
+}
+
+GFileName Core::GetModuleFolder()
+{
+    return GFileName(GetResourceModuleFileName().GetPath()).WithSeparator();
+}
+
+GIniFile* Core::GetIniFile() const
+{
+    return new GIniFile(GetIniFileName());
+}
+
+GIniFile* Core::GetInstallCfg() const
+{
+    return new GIniFile(GFileName(*this + "Install.cfg"));
+}
+
+GString Core::GetProgName() const
+{
+    return ReadProgName(*this);
+}
+
+GString Core::ReadProgName(const GFileName& folder)
+{
+    return GIniFile(GFileName(folder + "Install.cfg")).ReadString("Web", "ProgName", "");
+}
+
+GString Core::GetInstanceName()
+{
+    return GString(LoadRStr(kStrMakerName).c_str()) + " " + GetProductVersionString(1);
+}
+
+GString Core::GetProgramTitle(bool withMaker, bool withVersion)
+{
+    GString title;
+    if (withMaker)
+        title = GString(LoadRStr(kStrMakerName).c_str()) + " ";
+    title += LoadRStr(kStrProductName).c_str();
+    if (!withVersion)
+        return title;
+    GString version = GetProductVersionString(2);
+    const int length = version.GetLength();
+    if (length >= 2 && version.c_str()[length - 2] == '.' && version.c_str()[length - 1] == '0')
+        version = GetProductVersionString(1);
+    return title + " " + version;
+}
+
+GString Core::FormatWithTitle(int id, bool withMaker, bool withVersion)
+{
+    const GString text = LoadRStr(id).c_str();
+    const GString title = GetProgramTitle(withMaker, withVersion);
+    if (text.IsEmpty() || title.IsEmpty())
+        return GString();
+    GString result;
+    result.Format(text.c_str(), title.c_str());
+    return result;
+}
+
+void Core::CloseSplash()
+{
+    if (m_splash)
+        m_splash->Close();
+}
+
+void Core::SetParkingPanel(TWinControl* panel)
+{
+    m_parkingPanel = panel;
+}
+
+bool Core::SetToolMode(ToolModeID id, bool force)
+{
+    ToolMode* current = m_toolMode ? m_toolMode->GetCurrent() : nullptr;
+    if (!force && current && current->GetId() == id)
+        return true;
+    if (m_toolMode)
+        m_toolMode->SetCurrent(id);
+    ToolMode* now = m_toolMode ? m_toolMode->GetCurrent() : nullptr;
+    if (brushDialog)
+        brushDialog->SetBrush(now ? now->GetBrush() : nullptr);
+    if (MainForm)
+        MainForm->OnToolModeChanged(id);
+    LW::Picture* picture = ActivePicture();
+    if (picture && m_toolMode && m_toolMode->IsSelectionTool(id))
+        picture->SetActiveIndex(0);
+    return true;
+}
+
+void Core::PushToolMode(ToolModeID id)
+{
+    ToolMode* current = m_toolMode ? m_toolMode->GetCurrent() : nullptr;
+    m_pushedTool = current ? current->GetId() : 0;
+    SetToolMode(id, false);
+}
+
+void Core::PopToolMode()
+{
+    if (m_pushedTool == 0)
+        return;
+    const ToolModeID pushed = m_pushedTool;
+    m_pushedTool = 0;
+    SetToolMode(pushed, false);
+}
+
+void Core::SetCurrentToolBrush(LW::Brush* brush)
+{
+    ToolMode* current = m_toolMode ? m_toolMode->GetCurrent() : nullptr;
+    if (current)
+        current->SetBrush(brush);
+}
+
+void Core::OnToolBrushChanged()
+{
+    ToolMode* current = m_toolMode ? m_toolMode->GetCurrent() : nullptr;
+    if (brushDialog)
+        brushDialog->SetBrush(current ? current->GetBrush() : nullptr);
+    if (MainForm)
+        MainForm->UpdateBrushOutline();
+}
+
+bool Core::IsEffectSessionActive() const
+{
+    return m_session && m_session->HasSession(LW::SessionKind::Effect);
+}
+
+bool Core::StartEffect(ToolModeID tool, EffectId effectId, int preset)
+{
+    LW::Picture* picture = ActivePicture();
+    if (!picture)
+        return false;
+    LW::Layer* object = picture->GetCurrentLayer();
+    ToolModeID switchTo = tool;
+    if (m_toolMode && m_toolMode->IsSelectionTool(tool) && object != picture->GetBackground())
+        switchTo = ToolPaintBrush;
+    SetToolMode(switchTo, false);
+    return StartEffectSession(object, tool == ToolPaintBrush, effectId, preset);
+}
+
+bool Core::StartEffectSession(EffectId effectId, int preset, bool paintMode)
+{
+    LW::Picture* picture = ActivePicture();
+    return StartEffectSession(picture ? picture->GetCurrentLayer() : nullptr, paintMode, effectId, preset);
+}
+
+bool Core::StartEffectSession(LW::Layer* object, bool paintMode, EffectId effectId, int preset)
+{
+    LW::Picture* picture = ActivePicture();
+    if (!picture || !object)
+        return false;
+    auto* top = dynamic_cast<LW::EffectModalSession*>(picture->GetTopModalSession());
+    if (top && top->GetEffectId() == effectId && preset == -1)
+        return true;
+    if (picture->FindModalSession(static_cast<std::uint8_t>(LW::SessionKind::Effect)) &&
+        !EndEffectSession(2, true))
+        return false;
+    auto* session = new LW::EffectModalSession(picture, object, paintMode ? 1 : 0, effectId, preset);
+    if (!picture->PushModalSession(session))
+        return false;
+    lastEffect = effectId;
+    return true;
+}
+
+bool Core::EndEffectSession(int mode, bool ask)
+{
+    LW::Picture* picture = ActivePicture();
+    auto* session = picture ? dynamic_cast<LW::EffectModalSession*>(picture->GetTopModalSession()) : nullptr;
+    if (!session)
+        return false;
+    LW::Layer* layer = session->GetLayer();
+    if (MainForm)
+        MainForm->FlushEffectParameters(layer);
+    bool accept = mode == 0;
+    if (mode == 2) {
+        LW::Effect* effect = layer->GetEffect();
+        const bool painted = HasPaintedArea(*layer);
+        const bool paintMode = layer->GetEffectPaintMode() != 0;
+        if (effect && !effect->IsNeutral() && (!paintMode || painted)) {
+            const int answer = RunNotFixedDialog(effect->GetName(), painted, ask && painted);
+            if (answer == kNotFixedCancel)
+                return false;
+            accept = answer == kNotFixedYes;
+        }
+    }
+    session->SetKeepMask(ask && Config.keepPaintLayerAtEffectSwitch);
+    picture->CloseModalSession(accept ? 1 : 2);
+    return true;
+}

@@ -1,0 +1,142 @@
+// The program's global service object: the program folder, the long-lived services in their
+// fixed order, the tool windows, the splash form, and the operations several windows share
+// (tool switching, effect sessions, the program's title and its two INI files).
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+#include "document/Effect.h"
+#include "libs/GCL/GFileName.h"
+#include "libs/GCL/GObsBool.h"
+#include "libs/GCL/GString.h"
+#include "tools/ToolModeSrv.h"
+
+class BrushSrv;
+class EffectSrv;
+class FXBrowser;
+class GIniFile;
+class LoaderSrv;
+class MemSrv;
+class PicBrowser;
+class PresetSrv;
+class SkinSrv;
+class TBrushDialog;
+class TNervDialog;
+class TObjectManager;
+class TWinControl;
+class UserLogSrv;
+struct AutoUpdateSharedData;
+
+namespace LW {
+class Brush;
+class Layer;
+class SessionSrv;
+}
+
+// How Core::Init makes its services, one function per service. A function left empty skips its
+// service (its pointer stays null); a function answering null fails Init.
+struct CoreFactories {
+    std::function<MemSrv*()> memSrv;
+    std::function<LW::SessionSrv*()> sessionSrv;
+    std::function<UserLogSrv*(const GFileName& folder)> userLogSrv;
+    std::function<BrushSrv*()> brushSrv;
+    std::function<EffectSrv*(const GFileName& folder)> effectSrv;
+    std::function<PresetSrv*(const GFileName& presetsFolder)> presetSrv;
+    std::function<LoaderSrv*()> loaderSrv;
+    std::function<SkinSrv*(const GFileName& folder)> skinSrv;
+    std::function<ToolModeSrv*()> toolModeSrv;
+
+    // The services that exist in the program so far.
+    static CoreFactories Standard();
+};
+
+class Core : public GFileName {
+public:
+    explicit Core(CoreFactories factories = CoreFactories::Standard());
+    ~Core();
+    Core(const Core&) = delete;
+    Core& operator=(const Core&) = delete;
+
+    // Sets the program folder and makes the services in order; on a failure deletes what it made.
+    bool Init();
+    void DeleteServices();
+
+    // The settings file and "Install.cfg" (new objects the caller deletes).
+    GIniFile* GetIniFile() const;
+    GIniFile* GetInstallCfg() const;
+    // [Web] ProgName of "Install.cfg".
+    GString GetProgName() const;
+    // The settings file: the resource module's file name with the extension "ini".
+    static GFileName GetIniFileName();
+    // The folder of the resource module's file, with a trailing backslash.
+    static GFileName GetModuleFolder();
+    // [Web] ProgName of the folder's "Install.cfg".
+    static GString ReadProgName(const GFileName& folder);
+
+    // The maker's name and the one-part product version.
+    static GString GetInstanceName();
+    static GString GetProgramTitle(bool withMaker, bool withVersion);
+    // String id formatted with the program title; empty when either is empty.
+    static GString FormatWithTitle(int id, bool withMaker = false, bool withVersion = false);
+
+    void SetSplash(TNervDialog* form) { m_splash = form; }
+    void CloseSplash();
+    // The parking panel: owned from here on, deleted last.
+    void SetParkingPanel(TWinControl* panel);
+    TWinControl* GetParkingPanel() const { return m_parkingPanel; }
+
+    bool SetToolMode(ToolModeID id, bool force);
+    void PushToolMode(ToolModeID id);
+    void PopToolMode();
+    void SetCurrentToolBrush(LW::Brush* brush);
+    void OnToolBrushChanged();
+
+    bool IsEffectSessionActive() const;
+    bool StartEffect(ToolModeID tool, EffectId effectId, int preset);
+    bool StartEffectSession(LW::Layer* object, bool paintMode, EffectId effectId, int preset);
+    // The shorter form: the active picture's current layer.
+    bool StartEffectSession(EffectId effectId, int preset, bool paintMode);
+    // mode 0 keeps the effect, 1 discards it, 2 asks when the answer can matter.
+    bool EndEffectSession(int mode, bool ask);
+
+    UserLogSrv* GetUserLogSrv() const { return m_userLog; }
+    ToolModeSrv* GetToolModeSrv() const { return m_toolMode; }
+    SkinSrv* GetSkinSrv() const { return m_skin; }
+    LoaderSrv* GetLoaderSrv() const { return m_loader; }
+    MemSrv* GetMemSrv() const { return m_mem; }
+    LW::SessionSrv* GetSessionSrv() const { return m_session; }
+    BrushSrv* GetBrushSrv() const { return m_brush; }
+    EffectSrv* GetEffectSrv() const { return m_effect; }
+    PresetSrv* GetPresetSrv() const { return m_preset; }
+
+    // The tool windows (not owned).
+    TObjectManager* objectManager = nullptr;
+    TBrushDialog* brushDialog = nullptr;
+    FXBrowser* fxBrowser = nullptr;
+    PicBrowser* picBrowser = nullptr;
+    // Picture windows follow their zoom with their size while it is set.
+    GObsBool adaptWindowSize;
+    AutoUpdateSharedData* updateData = nullptr;
+    EffectId lastEffect = 100;
+
+private:
+    bool CreateServices();
+
+    CoreFactories m_factories;
+    TWinControl* m_parkingPanel = nullptr;
+    UserLogSrv* m_userLog = nullptr;
+    ToolModeSrv* m_toolMode = nullptr;
+    SkinSrv* m_skin = nullptr;
+    LoaderSrv* m_loader = nullptr;
+    MemSrv* m_mem = nullptr;
+    LW::SessionSrv* m_session = nullptr;
+    BrushSrv* m_brush = nullptr;
+    EffectSrv* m_effect = nullptr;
+    PresetSrv* m_preset = nullptr;
+    TNervDialog* m_splash = nullptr;
+    ToolModeID m_pushedTool = 0;
+};
+
+// The program's Core, or null.
+extern Core* TheCore;

@@ -1,0 +1,138 @@
+#include "app/ShellServices.h"
+
+#include "app/Config.h"
+#include "app/Core.h"
+#include "app/MainFormBase.h"
+#include "app/UserLogSrv.h"
+#include "document/EffectHost.h"
+#include "document/ShellServices.h"
+#include "imageio/LoaderServices.h"
+#include "libs/GUI/DisplayGamma.h"
+#include "libs/GUI/KitMessageBox.h"
+#include "libs/GUI/KitShellServices.h"
+
+namespace {
+
+class ShellEffectHost final : public LW::EffectHost {
+public:
+    explicit ShellEffectHost(Core& core) : m_core(core) {}
+    GColor GetForegroundColor() const override { return Config.foregroundColor; }
+    void SetForegroundColor(const GColor& colour) override { Config.foregroundColor = colour; }
+    bool IsEffectSessionActive() const override { return m_core.IsEffectSessionActive(); }
+    const std::uint8_t* GetDisplayTables() const override { return GetDisplayGammaTables(); }
+
+private:
+    Core& m_core;
+};
+
+class ShellPictureShell final : public LW::PictureShell {
+public:
+    explicit ShellPictureShell(Core& core) : m_core(core) {}
+    LW::SessionSrv* GetSessionSrv() override { return m_core.GetSessionSrv(); }
+    LW::QuestionAnswer AskYesNoCancel(const GString& question) override
+    {
+        switch (ShowMessageBox(question, kMsgButtonsYesNoCancel, kMsgIconWarning, false)) {
+        case kMsgResultYes:
+            return LW::QuestionAnswer::Yes;
+        case kMsgResultNo:
+            return LW::QuestionAnswer::No;
+        default:
+            return LW::QuestionAnswer::Cancel;
+        }
+    }
+    int NextUntitledNumber() override { return MainForm ? MainForm->NextUntitledNumber() : 0; }
+
+private:
+    Core& m_core;
+};
+
+class ShellModalSessionShell final : public LW::ModalSessionShell {
+public:
+    explicit ShellModalSessionShell(Core& core) : m_core(core) {}
+    void UpdateCaption(LW::Picture* picture) override
+    {
+        if (MainForm)
+            MainForm->UpdatePictureCaption(picture);
+    }
+    void CountUsage(const GString& key) override
+    {
+        if (m_core.GetUserLogSrv())
+            m_core.GetUserLogSrv()->Count(key);
+    }
+    void SetEffectPanelLayer(LW::Layer* layer) override
+    {
+        if (MainForm)
+            MainForm->SetEffectPanelLayer(layer);
+    }
+    void PopToolMode() override { m_core.PopToolMode(); }
+
+private:
+    Core& m_core;
+};
+
+class ShellLoaderShell final : public LoaderShell {
+public:
+    explicit ShellLoaderShell(Core& core) : m_core(core) {}
+    void CountUsage(const GString& key) override
+    {
+        if (m_core.GetUserLogSrv())
+            m_core.GetUserLogSrv()->Count(key);
+    }
+    GFileName GetProgramFolder() override { return m_core; }
+    int ShowMessageBox(const GString& text, int buttonSet, int icon) override
+    {
+        return ::ShowMessageBox(text, buttonSet, icon, false);
+    }
+    void ShowErrorBox(const GString& text) override { ::ShowErrorBox(text); }
+    const std::uint8_t* GetDisplayGammaTables() override { return ::GetDisplayGammaTables(); }
+
+private:
+    Core& m_core;
+};
+
+struct Installed {
+    explicit Installed(Core& core) : effectHost(core), pictureShell(core), modalShell(core), loaderShell(core) {}
+    ShellEffectHost effectHost;
+    ShellPictureShell pictureShell;
+    ShellModalSessionShell modalShell;
+    ShellLoaderShell loaderShell;
+};
+
+Installed* g_installed = nullptr;
+
+} // namespace
+
+void InstallShellServices(Core& core)
+{
+    UninstallShellServices();
+    g_installed = new Installed(core);
+    LW::SetEffectHost(&g_installed->effectHost);
+    LW::SetPictureShell(&g_installed->pictureShell);
+    LW::SetModalSessionShell(&g_installed->modalShell);
+    SetLoaderShell(&g_installed->loaderShell);
+    SetDisplayGammaSettingsProvider([] { return Config.gamma; });
+    SetParkingPanelProvider([&core] { return core.GetParkingPanel(); });
+    SetPanelColorProvider([] { return Config.panelColor; });
+}
+
+void UninstallShellServices()
+{
+    if (!g_installed)
+        return;
+    LW::SetEffectHost(nullptr);
+    LW::SetPictureShell(nullptr);
+    LW::SetModalSessionShell(nullptr);
+    SetLoaderShell(nullptr);
+    SetDisplayGammaSettingsProvider({});
+    SetParkingPanelProvider({});
+    SetPanelColorProvider({});
+    delete g_installed;
+    g_installed = nullptr;
+}
+
+void ResetProgramSettings()
+{
+    Config = ConfigRecord();
+    SetDisplayGammaSettingsProvider({});
+    InitDisplayGamma();
+}

@@ -1,0 +1,11 @@
+// Installs the shell's answers to the interfaces the lower layers declared toward it (effect host,
+// picture and modal-session shells, load-service shell, display-gamma settings, the kit's parking
+// panel and panel colour, the memory service), all from the settings record, the Core and its
+// usage log.
+#pragma once
+
+class Core;
+
+// The core must outlive the installation; UninstallShellServices removes everything again.
+void InstallShellServices(Core& core);
+void UninstallShellServices();

@@ -1,0 +1,56 @@
+// Feeds arbitrary INI text to the settings read and to the usage log's load: no crash, no sanitizer
+// report, and the read limits hold (gammas within 0.25..7, at most 30 recent files, dialog sizes
+// within the screen, a known save format, undo limits and slide-show interval in range).
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+
+#include "app/Config.h"
+#include "app/UserLogSrv.h"
+#include "fuzz/FuzzCodecHarness.h"
+#include "libs/GCL/GIniFile.h"
+#include "libs/GCL/GSystem.h"
+
+namespace {
+
+void Check(bool condition)
+{
+    if (!condition)
+        std::abort();
+}
+
+bool GammaInRange(double g)
+{
+    return std::isfinite(g) && g >= 0.25 && g <= 7.0;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    if (size > lwfuzz::kMaxInputBytes)
+        return 0;
+    const GFileName settings = lwfuzz::WriteInput("settings", "settings.ini", data, size);
+    ResetProgramSettings();
+    GIniFile ini(settings);
+    MainWindowFacts facts;
+    ReadConfig(Config, ini, facts, "00:00:00 01.01.2026");
+    Check(GammaInRange(Config.gamma.red) && GammaInRange(Config.gamma.green) && GammaInRange(Config.gamma.blue));
+    Check(Config.recentFilesNumber >= 0 && Config.recentFilesNumber <= kMaxRecentFiles);
+    const GSize screen = GetScreenSize();
+    Check(Config.rotDlgWidth == 412 || (Config.rotDlgWidth >= 1 && Config.rotDlgWidth <= screen.cx));
+    Check(Config.rotDlgHeight == 378 || (Config.rotDlgHeight >= 1 && Config.rotDlgHeight <= screen.cy));
+    Check(Config.mergeDlgWidth == 656 || (Config.mergeDlgWidth >= 1 && Config.mergeDlgWidth <= screen.cx));
+    Check(Config.mergeDlgHeight == 522 || (Config.mergeDlgHeight >= 1 && Config.mergeDlgHeight <= screen.cy));
+    Check(Config.defaultSaveFormat >= 1 && Config.defaultSaveFormat <= ImageFormatLast);
+    Check(Config.undo.maxSteps >= 0 && Config.undo.maxSteps <= 10000);
+    Check(Config.undo.maxMegabytes >= 0 && Config.undo.maxMegabytes <= 2000);
+    Check(Config.slideshowInterval >= 1 && Config.slideshowInterval <= 180);
+
+    // The same text as the usage log's file.
+    lwfuzz::WriteInput("settings", "crm.ini", data, size);
+    UserLogSrv log(lwfuzz::TheFolder("settings").windows);
+    log.Count("StandaloneRuns");
+    Check(log.Load());
+    return 0;
+}

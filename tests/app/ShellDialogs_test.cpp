@@ -1,0 +1,194 @@
+// The splash form and the three question dialogs, driven from the modal loop's idle hook, with
+// screenshots for review (written to "screenshots/" in the working folder).
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include <QImage>
+
+#include "app/CaptureStatusDialog.h"
+#include "app/NervDialog.h"
+#include "app/NotFixedDialog.h"
+#include "app/SaveAsCopyDialog.h"
+#include "app/ShellDialogParts.h"
+#include "libs/GUI/GcButton.h"
+#include "platform/vcl/ExtCtrls.h"
+#include "platform/vcl/Graphics.h"
+#include "platform/vcl/StdCtrls.h"
+#include "platform/win32/WinModal.h"
+#include "platform/win32/WinUser.h"
+#include "tests/GUI/KitTestSupport.h"
+#include "tests/app/AppTestSupport.h"
+
+namespace {
+
+bool SaveScreenshot(HWND window, const char* name)
+{
+    PaintNow();
+    const QImage image = lwplatform::PresentedTopLevelImage(window);
+    if (image.isNull())
+        return false;
+    std::filesystem::create_directories("screenshots");
+    return image.save(QString("screenshots/") + name, "PNG");
+}
+
+// Runs the step once from the modal loop of the form, then ends the loop if the step did not.
+class ModalStep {
+public:
+    explicit ModalStep(std::function<void(HWND active)> step)
+    {
+        m_previous = lwplatform::test::SetModalIdleHook([this, step] {
+            if (m_done)
+                return false;
+            m_done = true;
+            step(GetActiveWindow());
+            return true;
+        });
+    }
+    ~ModalStep() { lwplatform::test::SetModalIdleHook(m_previous); }
+
+private:
+    std::function<bool()> m_previous;
+    bool m_done = false;
+};
+
+// A bitmap resource of the module: a packed 24-bit DIB of the size, in one colour.
+std::vector<unsigned char> PackedDib(int width, int height)
+{
+    const int stride = (width * 3 + 3) & ~3;
+    std::vector<unsigned char> dib(40 + static_cast<std::size_t>(stride) * height, 0x60);
+    const auto put32 = [&dib](int at, std::uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            dib[static_cast<std::size_t>(at + i)] = static_cast<unsigned char>(v >> (8 * i));
+    };
+    put32(0, 40);
+    put32(4, static_cast<std::uint32_t>(width));
+    put32(8, static_cast<std::uint32_t>(height));
+    dib[12] = 1;
+    dib[13] = 0;
+    dib[14] = 24;
+    dib[15] = 0;
+    for (int i = 16; i < 40; ++i)
+        dib[static_cast<std::size_t>(i)] = 0;
+    return dib;
+}
+
+class ShellDialogTest : public ProgramFolderTest {};
+
+TEST_F(ShellDialogTest, TheSplashFitsItsBitmapAndParksWindowsOnAHiddenPanel)
+{
+    const std::vector<unsigned char> dib = PackedDib(240, 150);
+    ASSERT_TRUE(lwplatform::RegisterResource(m_module, RT_BITMAP, "BMP_SPLASH", 0, dib.data(), dib.size()));
+    auto splash = std::make_unique<TNervDialog>();
+    EXPECT_EQ(splash->ClientWidth(), 240);
+    EXPECT_EQ(splash->ClientHeight(), 150);
+    EXPECT_EQ(splash->Image()->Width(), 240);
+    EXPECT_EQ(splash->FormStyle(), fsStayOnTop);
+    EXPECT_EQ(splash->BorderStyle(), bsNone);
+    EXPECT_FALSE(splash->ParkingPanel()->Visible());
+    splash->Show();
+    EXPECT_TRUE(SaveScreenshot(splash->Handle(), "shell_splash.png"));
+    // The panel outlives the form once taken over.
+    std::unique_ptr<TPanel> panel(splash->TakeParkingPanel());
+    splash.reset();
+    EXPECT_FALSE(panel->Visible());
+}
+
+TEST_F(ShellDialogTest, TheProgramCarriesItsSplashPicture)
+{
+    ASSERT_TRUE(lwres::RegisterProgramResources());
+    TBitmap bitmap;
+    ASSERT_TRUE(bitmap.LoadFromResourceName(GetModuleHandleA(nullptr), "BMP_SPLASH"));
+    EXPECT_EQ(bitmap.Width(), 480);
+    EXPECT_EQ(bitmap.Height(), 300);
+}
+
+TEST_F(ShellDialogTest, TheNotFixedQuestionNamesTheEffectAndStoresItsCheckBoxOnEveryClose)
+{
+    const struct {
+        bool drawn;
+        bool showCheckBox;
+        int answer;
+        const char* question;
+    } cases[] = {
+        {true, true, kNotFixedYes, "Wilt u het getekende effect 'Gamma' fixeren?"},
+        {false, false, kNotFixedNo, "Wilt u het effect 'Gamma' toepassen?"},
+        {true, true, kNotFixedCancel, "Wilt u het getekende effect 'Gamma' fixeren?"},
+        {true, true, 0, "Wilt u het getekende effect 'Gamma' fixeren?"},
+    };
+    for (const auto& c : cases) {
+        Config.keepPaintLayerAtEffectSwitch = true;
+        TNotFixedDialog dialog(nullptr, "Gamma", c.drawn, c.showCheckBox);
+        EXPECT_EQ(std::string(dialog.Label1->Caption().c_str()), c.question);
+        EXPECT_EQ(dialog.CheckBox->Visible(), c.showCheckBox);
+        EXPECT_TRUE(dialog.CheckBox->Checked());
+        ModalStep step([&](HWND) {
+            if (c.drawn && c.answer == kNotFixedYes)
+                SaveScreenshot(dialog.Handle(), "shell_not_fixed.png");
+            dialog.CheckBox->SetChecked(false);
+            if (c.answer != 0)
+                dialog.SetModalResult(c.answer);
+        });
+        // A loop that ends without a button counts as cancel.
+        EXPECT_EQ(dialog.Run(), c.answer == 0 ? kNotFixedCancel : c.answer);
+        EXPECT_FALSE(Config.keepPaintLayerAtEffectSwitch) << c.answer;
+    }
+}
+
+TEST_F(ShellDialogTest, TheButtonsOfTheNotFixedQuestionGiveTheirResults)
+{
+    TNotFixedDialog dialog(nullptr, "Gamma", false, false);
+    dialog.Show();
+    PaintNow();
+    for (auto [button, result] : {std::pair{dialog.YesButton, 6}, std::pair{dialog.NoButton, 7},
+                                  std::pair{dialog.CancelButton, 2}}) {
+        dialog.SetModalResult(0);
+        ClickLeft(*button, GPoint(10, 10));
+        EXPECT_EQ(dialog.ModalResult(), result);
+    }
+}
+
+TEST_F(ShellDialogTest, TheSaveQuestionStoresBothSettingsOnlyOnOk)
+{
+    Config.savePicturesAsCopy = false;
+    Config.suppressSaveAsCopyQuestion = false;
+    {
+        TSaveAsCopyDialog dialog(nullptr);
+        EXPECT_EQ(dialog.ChoiceBox->ItemIndex(), 1);
+        EXPECT_EQ(dialog.ChoiceBox->Items()->Count(), 2);
+        EXPECT_EQ(std::string(dialog.GetCaption().c_str()), "Opslaan...");
+        ModalStep step([&](HWND) {
+            dialog.ShowNotAgainCB->SetChecked(true);
+            dialog.SetModalResult(kModalCancel);
+        });
+        EXPECT_EQ(dialog.Run(), kModalCancel);
+        EXPECT_FALSE(Config.savePicturesAsCopy);
+        EXPECT_FALSE(Config.suppressSaveAsCopyQuestion);
+    }
+    TSaveAsCopyDialog dialog(nullptr);
+    ModalStep step([&](HWND) {
+        SaveScreenshot(dialog.Handle(), "shell_save_as_copy.png");
+        dialog.ShowNotAgainCB->SetChecked(true);
+        ClickLeft(*dialog.OkButton, GPoint(10, 10));
+    });
+    EXPECT_EQ(dialog.Run(), kModalOk);
+    EXPECT_TRUE(Config.savePicturesAsCopy);
+    EXPECT_TRUE(Config.suppressSaveAsCopyQuestion);
+}
+
+TEST_F(ShellDialogTest, TheCaptureWindowEndsWithOkFromItsOneButton)
+{
+    TCaptureStatusDialog dialog(nullptr);
+    EXPECT_EQ(std::string(dialog.GetCaption().c_str()), "Oskiv Lumidarwell 6");
+    EXPECT_EQ(dialog.GetClientWidth(), 322);
+    EXPECT_EQ(dialog.GetClientHeight(), 64);
+    EXPECT_EQ(dialog.EndButton->GetWidth(), 322);
+    ModalStep step([&](HWND) {
+        SaveScreenshot(dialog.Handle(), "shell_capture_status.png");
+        ClickLeft(*dialog.EndButton, GPoint(20, 20));
+    });
+    EXPECT_EQ(dialog.RunModal(), kModalOk);
+}
+
+} // namespace

@@ -1,0 +1,103 @@
+#include "app/ShellServices.h"
+
+#include <memory>
+
+#include "app/Core.h"
+#include "app/UserLogSrv.h"
+#include "document/EffectHost.h"
+#include "document/SessionSrv.h"
+#include "document/ShellServices.h"
+#include "imageio/LoaderServices.h"
+#include "libs/GUI/DisplayGamma.h"
+#include "libs/GUI/KitShellServices.h"
+#include "platform/vcl/ExtCtrls.h"
+#include "platform/win32/WinMessageBox.h"
+#include "tests/app/AppTestSupport.h"
+
+namespace {
+
+class ShellServicesTest : public ProgramFolderTest {
+protected:
+    void SetUp() override
+    {
+        ProgramFolderTest::SetUp();
+        CoreFactories f;
+        f.sessionSrv = [] { return new LW::SessionSrv(); };
+        f.userLogSrv = [](const GFileName& folder) { return new UserLogSrv(folder); };
+        m_core = std::make_unique<Core>(f);
+        ASSERT_TRUE(m_core->Init());
+        InstallShellServices(*m_core);
+    }
+    void TearDown() override
+    {
+        UninstallShellServices();
+        m_core.reset();
+        ProgramFolderTest::TearDown();
+    }
+    std::unique_ptr<Core> m_core;
+};
+
+TEST_F(ShellServicesTest, TheLowerLayersReachTheSettingsAndTheCore)
+{
+    Config.foregroundColor = GColor(1, 2, 3, 255);
+    EXPECT_EQ(LW::HostForegroundColor().ToRGB(), 0x010203u);
+    LW::HostSetForegroundColor(GColor(9, 8, 7, 255));
+    EXPECT_EQ(Config.foregroundColor.ToRGB(), 0x090807u);
+    EXPECT_FALSE(LW::HostEffectSessionActive());
+    std::uint32_t chosen = 0;
+    EXPECT_FALSE(LW::HostPickColor(0, chosen));
+    EXPECT_EQ(LW::HostPickGradient(), nullptr);
+
+    EXPECT_EQ(LW::GetPictureShell()->GetSessionSrv(), m_core->GetSessionSrv());
+    LW::GetModalSessionShell()->CountUsage("FxApplied006");
+    EXPECT_EQ(m_core->GetUserLogSrv()->Get("FxApplied006"), 1);
+    GetLoaderShell()->CountUsage("OpenedImages");
+    EXPECT_EQ(m_core->GetUserLogSrv()->Get("OpenedImages"), 1);
+    EXPECT_EQ(GetLoaderShell()->GetProgramFolder(), m_folder);
+
+    Config.panelColor = GColor(10, 20, 30, 255);
+    EXPECT_EQ(GetPanelColor().ToRGB(), 0x0A141Eu);
+    auto* panel = new TPanel(nullptr);
+    m_core->SetParkingPanel(panel);
+    EXPECT_EQ(GetParkingPanel(), panel);
+}
+
+TEST_F(ShellServicesTest, TheDisplayTablesFollowTheGammaSettings)
+{
+    Config.gamma = DisplayGammaSettings{true, 2.0, 2.0, 2.0};
+    InitDisplayGamma();
+    EXPECT_EQ(LW::HostDisplayTables(), GetDisplayGammaTables());
+    EXPECT_EQ(GetDisplayGammaTables()[64], 127) << "255 x (64 / 255) ^ 0.5";
+    ResetProgramSettings();
+    EXPECT_EQ(GetDisplayGammaTables()[64], 64);
+}
+
+TEST_F(ShellServicesTest, TheClosingQuestionIsAWarningWithThreeAnswers)
+{
+    const struct {
+        int button;
+        LW::QuestionAnswer answer;
+    } cases[] = {{IDYES, LW::QuestionAnswer::Yes}, {IDNO, LW::QuestionAnswer::No}, {IDCANCEL, LW::QuestionAnswer::Cancel}};
+    for (const auto& c : cases) {
+        UINT type = 0;
+        const auto previous = lwplatform::SetMessageBoxHook([&](const lwplatform::MessageBoxRequest& r) {
+            type = r.type;
+            return c.button;
+        });
+        EXPECT_EQ(LW::GetPictureShell()->AskYesNoCancel("Opslaan?"), c.answer);
+        lwplatform::SetMessageBoxHook(previous);
+        EXPECT_EQ(type & 0x0Fu, static_cast<UINT>(MB_YESNOCANCEL));
+        EXPECT_EQ(type & 0xF0u, static_cast<UINT>(MB_ICONWARNING));
+    }
+}
+
+TEST_F(ShellServicesTest, UninstallingLeavesTheLayersOnTheirOwn)
+{
+    UninstallShellServices();
+    EXPECT_EQ(LW::GetEffectHost(), nullptr);
+    EXPECT_EQ(LW::GetPictureShell(), nullptr);
+    EXPECT_EQ(GetLoaderShell(), nullptr);
+    EXPECT_EQ(GetPanelColor().ToRGB(), 0xEBECEEu);
+}
+
+} // namespace
