@@ -8,6 +8,7 @@
 #include "libs/GUI/GButtonPhases.h"
 #include "libs/GUI/GCanvas.h"
 #include "libs/GUI/GFormSkin.h"
+#include "libs/GUI/SkinFormDrawing.h"
 #include "libs/GUI/GcComponent.h"
 #include "libs/GUI/GcCursorMap.h"
 #include "libs/GUI/NcButton.h"
@@ -17,6 +18,10 @@
 #include <cstdint>
 
 namespace {
+
+using skinform::FillSolid;
+using skinform::PixelColor;
+using skinform::Usable;
 
 GColor& WindowColor()
 {
@@ -33,28 +38,6 @@ GMap<GMouseCursorIcon, GString>& CursorNames()
 GPoint PointOfLParam(LPARAM lParam)
 {
     return GPoint(static_cast<short>(lParam & 0xFFFF), static_cast<short>((lParam >> 16) & 0xFFFF));
-}
-
-// The colour of a bitmap pixel as a GDI colour.
-COLORREF PixelColor(const GBitmap* bitmap, int x, int y)
-{
-    const std::uint32_t p = bitmap->GetPixels()[static_cast<std::size_t>(y) * bitmap->GetWidth() + x];
-    return RGB((p >> 16) & 255, (p >> 8) & 255, p & 255);
-}
-
-void FillSolid(HDC dc, int left, int top, int right, int bottom, COLORREF color)
-{
-    if (right <= left || bottom <= top)
-        return;
-    HBRUSH brush = CreateSolidBrush(color);
-    const RECT rect{left, top, right, bottom};
-    FillRect(dc, &rect, brush);
-    DeleteObject(brush);
-}
-
-bool Usable(const GBitmap* bitmap)
-{
-    return bitmap && !bitmap->IsNull();
 }
 
 int WidthOf(const GBitmap* bitmap)

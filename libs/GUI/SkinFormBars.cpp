@@ -7,6 +7,7 @@
 #include "libs/GUI/GBitmap.h"
 #include "libs/GUI/GButtonPhases.h"
 #include "libs/GUI/GFormSkin.h"
+#include "libs/GUI/SkinFormDrawing.h"
 #include "libs/GUI/NcButton.h"
 #include "platform/vcl/StdCtrls.h"
 #include "platform/win32/WinSystem.h"
@@ -16,26 +17,9 @@
 
 namespace {
 
-COLORREF PixelColor(const GBitmap* bitmap, int x, int y)
-{
-    const std::uint32_t p = bitmap->GetPixels()[static_cast<std::size_t>(y) * bitmap->GetWidth() + x];
-    return RGB((p >> 16) & 255, (p >> 8) & 255, p & 255);
-}
-
-void FillSolid(HDC dc, int left, int top, int right, int bottom, COLORREF color)
-{
-    if (right <= left || bottom <= top)
-        return;
-    HBRUSH brush = CreateSolidBrush(color);
-    const RECT rect{left, top, right, bottom};
-    FillRect(dc, &rect, brush);
-    DeleteObject(brush);
-}
-
-bool Usable(const GBitmap* bitmap)
-{
-    return bitmap && !bitmap->IsNull();
-}
+using skinform::FillSolid;
+using skinform::PixelColor;
+using skinform::Usable;
 
 GBitmap* PhaseOf(GButtonPhases* phases, int index)
 {

@@ -3,6 +3,7 @@
 // checks run in a child process on the display; what the server shows is saved for review.
 #include "tests/support/ChildTest.h"
 #include "tests/support/OutsideTools.h"
+#include "tests/support/DisplayPump.h"
 #include "tests/support/VirtualDisplay.h"
 
 #include "libs/GUI/NcButton.h"
@@ -29,32 +30,7 @@ using namespace lwplatform;
 
 namespace {
 
-void PumpDisplay(std::chrono::milliseconds duration)
-{
-    const auto end = std::chrono::steady_clock::now() + duration;
-    while (std::chrono::steady_clock::now() < end) {
-        ProcessScreenEvents();
-        PaintPendingWindows();
-        MSG msg;
-        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&msg);
-            DispatchMessageA(&msg);
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-}
-
-// The share of pixels the display shows as presented (0 when the sizes differ).
-double Matching(const QImage& grabbed, const QImage& presented)
-{
-    if (grabbed.isNull() || grabbed.size() != presented.size())
-        return 0;
-    long same = 0;
-    for (int y = 0; y < grabbed.height(); ++y)
-        for (int x = 0; x < grabbed.width(); ++x)
-            same += (grabbed.pixel(x, y) & 0xFFFFFFu) == (presented.pixel(x, y) & 0xFFFFFFu);
-    return static_cast<double>(same) / (static_cast<double>(grabbed.width()) * grabbed.height());
-}
+using lwtest::PumpDisplay;
 
 // Waits until the display shows the window as presented; the last image read back.
 QImage ShownImage(SkinForm& form)
@@ -67,7 +43,7 @@ QImage ShownImage(SkinForm& form)
         if (!q || !q->isExposed())
             continue;
         grabbed = q->screen()->grabWindow(q->winId()).toImage().convertToFormat(QImage::Format_RGB32);
-        if (Matching(grabbed, PresentedTopLevelImage(form.Handle())) > 0.95)
+        if (lwtest::MatchingShare(grabbed, PresentedTopLevelImage(form.Handle())) > 0.95)
             break;
     }
     return grabbed;
@@ -100,7 +76,7 @@ LW_CHILD_TEST(SkinFormDisplayChild, DialogAndResizableFormShowTheirFrames)
             ASSERT_FALSE(shown.isNull()) << name;
             shown.save(QString::fromStdString((std::filesystem::path("screenshots") / name).string()), "PNG");
             const QImage presented = PresentedTopLevelImage(form->Handle());
-            EXPECT_GT(Matching(shown, presented), 0.95) << name;
+            EXPECT_GT(lwtest::MatchingShare(shown, presented), 0.95) << name;
             QWindow* q = ScreenWindowOf(form->Handle());
             ASSERT_NE(q, nullptr);
             EXPECT_EQ(q->geometry(), QRect(form->GetLeft(), form->GetTop(), form->GetWidth(), form->GetHeight())) << name;

@@ -2,6 +2,7 @@
 // a tool tip appear as top-level windows of their own whose pixels read back from the X server as
 // presented. The checks run in a child process on the display.
 #include "tests/support/OutsideTools.h"
+#include "tests/support/DisplayPump.h"
 #include "tests/support/VirtualDisplay.h"
 
 #include "platform/win32/WinClock.h"
@@ -26,45 +27,13 @@ using namespace lwplatform;
 
 namespace {
 
-void PumpDisplay(std::chrono::milliseconds duration)
-{
-    const auto end = std::chrono::steady_clock::now() + duration;
-    while (std::chrono::steady_clock::now() < end) {
-        ProcessScreenEvents();
-        PaintPendingWindows();
-        MSG msg;
-        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&msg);
-            DispatchMessageA(&msg);
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-}
-
-// Waits until the display has the window exposed; null after the deadline.
-QWindow* WaitExposed(HWND window)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (std::chrono::steady_clock::now() < end) {
-        PumpDisplay(std::chrono::milliseconds(20));
-        if (QWindow* q = IsWindow(window) ? ScreenWindowOf(window) : nullptr; q && q->isExposed()) {
-            PumpDisplay(std::chrono::milliseconds(200));
-            return q;
-        }
-    }
-    return nullptr;
-}
+using lwtest::PumpDisplay;
+using lwtest::WaitExposed;
 
 // True when the pixels read back from the display are (all but a few) those presented.
 bool Shows(const QImage& grabbed, const QImage& presented)
 {
-    if (grabbed.isNull() || grabbed.size() != presented.size())
-        return false;
-    long same = 0;
-    for (int y = 0; y < grabbed.height(); ++y)
-        for (int x = 0; x < grabbed.width(); ++x)
-            same += (grabbed.pixel(x, y) & 0xFFFFFFu) == (presented.pixel(x, y) & 0xFFFFFFu);
-    return same > static_cast<long>(grabbed.width()) * grabbed.height() * 95 / 100;
+    return lwtest::MatchingShare(grabbed, presented) > 0.95;
 }
 
 // Reads the window back from the server until it shows what was presented, or the deadline passes.

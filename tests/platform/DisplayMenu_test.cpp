@@ -2,6 +2,7 @@
 // its own whose frame reads back from the X server, and a window whose composed image holds alpha
 // 0 reads back with its colours, not black. The checks run in a child process on the display.
 #include "tests/support/OutsideTools.h"
+#include "tests/support/DisplayPump.h"
 #include "tests/support/VirtualDisplay.h"
 
 #include "GdiTestSupport.h"
@@ -26,6 +27,8 @@
 using namespace lwplatform;
 
 namespace {
+
+using lwtest::PumpDisplay;
 
 // What the timer saw while the menu was open.
 struct MenuSight {
@@ -57,13 +60,7 @@ HWND FindPopup()
 // True when the pixels read back from the display are (all but a few) those presented.
 bool Shows(const QImage& grabbed, const QImage& presented)
 {
-    if (grabbed.isNull() || grabbed.size() != presented.size())
-        return false;
-    long same = 0;
-    for (int y = 0; y < grabbed.height(); ++y)
-        for (int x = 0; x < grabbed.width(); ++x)
-            same += (grabbed.pixel(x, y) & 0xFFFFFFu) == (presented.pixel(x, y) & 0xFFFFFFu);
-    return same > static_cast<long>(grabbed.width()) * grabbed.height() * 95 / 100;
+    return lwtest::MatchingShare(grabbed, presented) > 0.95;
 }
 
 // Runs while the menu loop waits: once the popup's window is exposed, its pixels are read back
@@ -88,35 +85,6 @@ void CALLBACK WatchMenu(HWND, UINT, UINT_PTR, DWORD)
     }
     if (s.ticks > 400)
         EndMenu();
-}
-
-void PumpDisplay(std::chrono::milliseconds duration)
-{
-    const auto end = std::chrono::steady_clock::now() + duration;
-    while (std::chrono::steady_clock::now() < end) {
-        ProcessScreenEvents();
-        PaintPendingWindows();
-        MSG msg;
-        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&msg);
-            DispatchMessageA(&msg);
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-}
-
-// Shows the window and waits until the display has it exposed.
-QWindow* ShowAndWait(HWND window)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (std::chrono::steady_clock::now() < end) {
-        PumpDisplay(std::chrono::milliseconds(20));
-        if (QWindow* q = ScreenWindowOf(window); q && q->isExposed()) {
-            PumpDisplay(std::chrono::milliseconds(300));
-            return q;
-        }
-    }
-    return nullptr;
 }
 
 class MenuDisplayChild : public ::testing::Test {
@@ -144,7 +112,7 @@ LW_CHILD_TEST_F(MenuDisplayChild, PopupMenuIsAWindowOfItsOwnWithItsFrame)
 {
     HWND owner = CreateWindowExA(0, "DisplayOwner", "owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100, 400, 300,
                                  nullptr, nullptr, nullptr, nullptr);
-    ASSERT_NE(ShowAndWait(owner), nullptr);
+    ASSERT_NE(lwtest::WaitExposed(owner, std::chrono::milliseconds(300)), nullptr);
     HMENU menu = CreatePopupMenu();
     AppendMenuA(menu, MF_STRING, 1, "&Open\tCtrl+O");
     AppendMenuA(menu, MF_SEPARATOR, 0, nullptr);
@@ -173,7 +141,7 @@ LW_CHILD_TEST_F(MenuDisplayChild, AlphaZeroPixelsReadBackWithTheirColours)
 {
     HWND window = CreateWindowExA(0, "DisplayOwner", "", WS_POPUP | WS_VISIBLE, 300, 300, 80, 80, nullptr, nullptr,
                                   nullptr, nullptr);
-    QWindow* q = ShowAndWait(window);
+    QWindow* q = lwtest::WaitExposed(window, std::chrono::milliseconds(300));
     ASSERT_NE(q, nullptr);
     {
         GdiCanvas source(40, 40, 0x00336699u);
