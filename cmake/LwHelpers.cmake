@@ -93,3 +93,16 @@ function(lw_fuzz name source)
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=detect_leaks=1;UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1")
 endfunction()
+
+# lw_build_tool(<target>) builds a program that runs during the build (a generator) without the
+# sanitizers: it is not under test, and drawing with the uninstrumented Qt under ThreadSanitizer
+# reports Qt's own threads.
+function(lw_build_tool target)
+  foreach(property IN ITEMS COMPILE_OPTIONS LINK_OPTIONS)
+    get_target_property(options ${target} ${property})
+    if(options)
+      list(FILTER options EXCLUDE REGEX "^-fsanitize")
+      set_target_properties(${target} PROPERTIES ${property} "${options}")
+    endif()
+  endforeach()
+endfunction()
