@@ -101,6 +101,7 @@ TPrefsDialog::TPrefsDialog(TComponent* owner) : DialogSkinForm(owner), m_copy(Co
     SetSkinClientSize(*this, 377, 297);
     SetCaption(LoadGStr(49453));
     PageControl1 = PlaceControl<TPageControl>(this, 4, 4, 369, 250);
+    PageControl1->SetMultiLine(true);
     GammaSheet = AddSheet(PageControl1, 49768);
     UndoRedoSheet = AddSheet(PageControl1, 50108);
     MiscSheet = AddSheet(PageControl1, 49377);
@@ -147,9 +148,9 @@ void TPrefsDialog::BuildUndoSheet()
     UndoBox = PlaceControl<TGroupBox>(UndoRedoSheet, 4, 4, 353, 130);
     UndoBox->SetCaption(DialogText(50108));
     UndoActiveBox = PlaceBox(UndoBox, 50260, 10, 22, 330);
-    UndoMBBox = PlaceBox(UndoBox, 49498, 26, 50, 240);
+    UndoMBBox = PlaceBox(UndoBox, 49498, 10, 50, 260);
     UndoMBEdit = PlaceIntEdit(UndoBox, 272, 48, 1, 1000, 2);
-    UndoStepsBox = PlaceBox(UndoBox, 50259, 26, 74, 240);
+    UndoStepsBox = PlaceBox(UndoBox, 50259, 10, 74, 260);
     UndoStepsEdit = PlaceIntEdit(UndoBox, 272, 72, 1, 100, 5);
     RedoActiveBox = PlaceBox(UndoBox, 50261, 10, 102, 330);
 }

@@ -15,6 +15,8 @@
 #include "platform/win32/WinModal.h"
 #include "platform/win32/WinWindowHost.h"
 #include "tests/GUI/KitTestSupport.h"
+#include "tests/GUI/SkinTestSupport.h"
+#include "tests/app/AppTestSupport.h"
 
 namespace {
 
@@ -55,6 +57,17 @@ public:
 private:
     std::function<bool()> m_previous;
     bool m_done = false;
+};
+
+// The shell's fixture with the program's skins installed, so that the dialogs show their frames
+// and kit buttons as in the program.
+class SkinnedDialogTest : public ProgramFolderTest {
+protected:
+    void SetUp() override
+    {
+        ProgramFolderTest::SetUp();
+        ProgramSkins();
+    }
 };
 
 // Replaces the edit's text by typing, one character at a time, as the user does.
