@@ -63,22 +63,26 @@ void TSizeDialog::BuildControls()
 {
     GroupBox1 = PlaceControl<TGroupBox>(this, 4, 4, 253, 120);
     GroupBox1->SetCaption(DialogText(49543));
-    Label1 = PlaceLabel(GroupBox1, DialogText(49341), 8, 24, 52);
-    PixelX = PlaceControl<TEdit>(GroupBox1, 62, 20, 50, 21);
-    Label2 = PlaceLabel(GroupBox1, "x " + DialogText(49579), 116, 24, 52);
-    PixelY = PlaceControl<TEdit>(GroupBox1, 170, 20, 50, 21);
-    Label3 = PlaceLabel(GroupBox1, DialogText(50284), 224, 24, 28);
-    Label4 = PlaceLabel(GroupBox1, DialogText(49341), 8, 54, 52);
-    ProzX = PlaceControl<TEdit>(GroupBox1, 62, 50, 50, 21);
-    Label5 = PlaceLabel(GroupBox1, "x " + DialogText(49579), 116, 54, 52);
-    ProzY = PlaceControl<TEdit>(GroupBox1, 170, 50, 50, 21);
-    Label6 = PlaceLabel(GroupBox1, "%", 224, 54, 20);
+    Label1 = PlaceLabel(GroupBox1, DialogText(49341), 8, 24, 50);
+    PixelX = PlaceControl<TEdit>(GroupBox1, 58, 20, 44, 21);
+    Label2 = PlaceLabel(GroupBox1, "x " + DialogText(49579), 106, 24, 56);
+    PixelY = PlaceControl<TEdit>(GroupBox1, 162, 20, 44, 21);
+    Label3 = PlaceLabel(GroupBox1, DialogText(50284), 210, 24, 40);
+    Label4 = PlaceLabel(GroupBox1, DialogText(49341), 8, 54, 50);
+    ProzX = PlaceControl<TEdit>(GroupBox1, 58, 50, 44, 21);
+    Label5 = PlaceLabel(GroupBox1, "x " + DialogText(49579), 106, 54, 56);
+    ProzY = PlaceControl<TEdit>(GroupBox1, 162, 50, 44, 21);
+    Label6 = PlaceLabel(GroupBox1, "%", 210, 54, 20);
     RatioBox = PlaceControl<TCheckBox>(GroupBox1, 8, 88, 237, 17);
     RatioBox->SetCaption(DialogText(50011));
 
     InterpolationGroup = PlaceControl<TRadioGroup>(this, 4, 128, 144, 80);
     InterpolationGroup->SetCaption(DialogText(49609));
-    InterpolationGroup->Items()->SetText(DialogText(49637));
+    // Added line by line: the group makes its buttons as items are added.
+    TStringList names;
+    names.SetText(DialogText(49637));
+    for (int i = 0; i < names.Count(); ++i)
+        InterpolationGroup->Items()->Add(names.Get(i));
     Label9 = PlaceControl<TLabel>(this, 152, 132, 105, 72);
     Label9->SetWordWrap(true);
     Label9->SetCaption(DialogText(49570));
@@ -129,7 +133,7 @@ int TSizeDialog::GetInterpolation() const
     return InterpolationGroup->ItemIndex();
 }
 
-void TSizeDialog::Show(TEdit* edit, int value)
+void TSizeDialog::ShowNumber(TEdit* edit, int value)
 {
     FillingScope filling(m_filling);
     edit->SetText(IntToStr(value));
@@ -138,10 +142,10 @@ void TSizeDialog::Show(TEdit* edit, int value)
 void TSizeDialog::ShowValues()
 {
     FillingScope filling(m_filling);
-    Show(PixelX, static_cast<int>(m_newWidth));
-    Show(PixelY, static_cast<int>(m_newHeight));
-    Show(ProzX, Percent(m_newWidth, m_oldWidth));
-    Show(ProzY, Percent(m_newHeight, m_oldHeight));
+    ShowNumber(PixelX, static_cast<int>(m_newWidth));
+    ShowNumber(PixelY, static_cast<int>(m_newHeight));
+    ShowNumber(ProzX, Percent(m_newWidth, m_oldWidth));
+    ShowNumber(ProzY, Percent(m_newHeight, m_oldHeight));
     DpiXEdit->SetPosition(m_dpiX);
     DpiXEditA->SetPosition(m_dpiX);
     DpiYEdit->SetPosition(m_dpiY);
@@ -151,7 +155,7 @@ void TSizeDialog::ShowValues()
 void TSizeDialog::CoupleHeightToWidth()
 {
     m_newHeight = static_cast<float>(ClampedSize(m_newWidth / (m_oldWidth / m_oldHeight) + 0.5));
-    Show(PixelY, static_cast<int>(m_newHeight));
+    ShowNumber(PixelY, static_cast<int>(m_newHeight));
     FillingScope filling(m_filling);
     ProzY->SetText(ProzX->Text());
 }
@@ -159,7 +163,7 @@ void TSizeDialog::CoupleHeightToWidth()
 void TSizeDialog::CoupleWidthToHeight()
 {
     m_newWidth = static_cast<float>(ClampedSize(m_newHeight / (m_oldHeight / m_oldWidth) + 0.5));
-    Show(PixelX, static_cast<int>(m_newWidth));
+    ShowNumber(PixelX, static_cast<int>(m_newWidth));
     FillingScope filling(m_filling);
     ProzX->SetText(ProzY->Text());
 }
@@ -179,7 +183,7 @@ void TSizeDialog::PixelXChange(TObject*)
     if (!ReadUserValue(PixelX, value, static_cast<int>(m_newWidth)))
         return;
     m_newWidth = static_cast<float>(value);
-    Show(ProzX, Percent(m_newWidth, m_oldWidth));
+    ShowNumber(ProzX, Percent(m_newWidth, m_oldWidth));
     if (RatioBox->Checked())
         CoupleHeightToWidth();
 }
@@ -190,7 +194,7 @@ void TSizeDialog::PixelYChange(TObject*)
     if (!ReadUserValue(PixelY, value, static_cast<int>(m_newHeight)))
         return;
     m_newHeight = static_cast<float>(value);
-    Show(ProzY, Percent(m_newHeight, m_oldHeight));
+    ShowNumber(ProzY, Percent(m_newHeight, m_oldHeight));
     if (RatioBox->Checked())
         CoupleWidthToHeight();
 }
@@ -201,7 +205,7 @@ void TSizeDialog::ProzXChange(TObject*)
     if (!ReadUserValue(ProzX, percent, Percent(m_newWidth, m_oldWidth)))
         return;
     m_newWidth = static_cast<float>(ClampedSize(percent * static_cast<double>(m_oldWidth) * 0.01));
-    Show(PixelX, static_cast<int>(m_newWidth));
+    ShowNumber(PixelX, static_cast<int>(m_newWidth));
     if (RatioBox->Checked())
         CoupleHeightToWidth();
 }
@@ -212,7 +216,7 @@ void TSizeDialog::ProzYChange(TObject*)
     if (!ReadUserValue(ProzY, percent, Percent(m_newHeight, m_oldHeight)))
         return;
     m_newHeight = static_cast<float>(ClampedSize(percent * static_cast<double>(m_oldHeight) * 0.01));
-    Show(PixelY, static_cast<int>(m_newHeight));
+    ShowNumber(PixelY, static_cast<int>(m_newHeight));
     if (RatioBox->Checked())
         CoupleWidthToHeight();
 }

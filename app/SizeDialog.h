@@ -78,7 +78,7 @@ private:
     void BuildControls();
     // An edit's text as a number in 1..32000 after the user changed it; false when it was not.
     bool ReadUserValue(TEdit* edit, int& value, int current);
-    void Show(TEdit* edit, int value);
+    void ShowNumber(TEdit* edit, int value);
     void OkPressed(GcButton* button);
     void CancelPressed(GcButton* button);
 
