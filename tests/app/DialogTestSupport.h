@@ -59,14 +59,19 @@ private:
     bool m_done = false;
 };
 
-// The shell's fixture with the program's skins installed, so that the dialogs show their frames
-// and kit buttons as in the program.
+// The shell's fixture with the program's skins installed for the test, so that the dialogs show
+// their frames and kit buttons as in the program.
 class SkinnedDialogTest : public ProgramFolderTest {
 protected:
     void SetUp() override
     {
         ProgramFolderTest::SetUp();
-        ProgramSkins();
+        SetSkinSrv(&ProgramSkins());
+    }
+    void TearDown() override
+    {
+        SetSkinSrv(nullptr);
+        ProgramFolderTest::TearDown();
     }
 };
 
