@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <vector>
 
 #include "document/Blend.h"
 #include "document/Layer.h"
@@ -56,30 +58,43 @@ void PlaceAxis(double extent, int previewExtent, int& first, int& end, double& o
     end = std::min(static_cast<int>(offset + extent + 0.5), last);
 }
 
-// The picture's colour under a picture pixel: the visible layers mixed from the background up,
-// black outside the background.
-std::uint32_t ComposedPixel(const RotatePreviewState& state, int sx, int sy)
+// A picture pixel's place (y x width + x) inside the background, or -1 for a point outside it.
+constexpr std::int64_t kOutside = -1;
+
+// Mixes one layer over the values of a row's points (the colours mixed so far).
+void MixLayer(const RotatePreviewState& state, const RotatePreviewState::LayerView& layer,
+              const std::int64_t* places, std::uint32_t* values, int count)
 {
-    if (sx < state.backgroundX || sy < state.backgroundY || sx >= state.backgroundX + state.backgroundWidth ||
-        sy >= state.backgroundY + state.backgroundHeight)
-        return 0;
-    std::uint32_t value = 0;
-    for (const RotatePreviewState::LayerView& layer : state.layers) {
-        const int lx = sx - layer.x;
-        const int ly = sy - layer.y;
-        if (lx < 0 || ly < 0 || lx >= layer.width || ly >= layer.height)
+    const int bw = state.backgroundWidth;
+    // Most layers lie where the background lies: then a point's place is the layer's too.
+    const bool sameAsBackground = layer.x == state.backgroundX && layer.y == state.backgroundY &&
+                                  layer.width == bw && layer.height == state.backgroundHeight;
+    const bool opaqueNormal = layer.mode == BlendNormal && layer.transparency == 0;
+    constexpr int kAhead = 16;
+    for (int i = 0; i < count; ++i) {
+        if (sameAsBackground && i + kAhead < count && places[i + kAhead] != kOutside)
+            __builtin_prefetch(layer.pixels + places[i + kAhead]);
+        const std::int64_t place = places[i];
+        if (place == kOutside)
             continue;
-        const std::uint32_t pixel = layer.pixels[static_cast<std::size_t>(ly) * layer.width + lx];
+        std::int64_t at = place;
+        if (!sameAsBackground) {
+            const int sx = static_cast<int>(place % bw) + state.backgroundX - layer.x;
+            const int sy = static_cast<int>(place / bw) + state.backgroundY - layer.y;
+            if (sx < 0 || sy < 0 || sx >= layer.width || sy >= layer.height)
+                continue;
+            at = static_cast<std::int64_t>(sy) * layer.width + sx;
+        }
+        const std::uint32_t pixel = layer.pixels[at];
         const std::uint32_t alpha = pixel >> 24;
         if (alpha == 0)
             continue;
         // An opaque pixel mixed normally and fully replaces what lies under it.
-        if (alpha == 255 && layer.mode == BlendNormal && layer.transparency == 0)
-            value = pixel & 0xFFFFFFu;
+        if (alpha == 255 && opaqueNormal)
+            values[i] = pixel & 0xFFFFFFu;
         else
-            value = BlendPixelRGB(value, pixel, layer.mode, layer.transparency);
+            values[i] = BlendPixelRGB(values[i], pixel, layer.mode, layer.transparency);
     }
-    return value;
 }
 
 std::uint32_t Gamma(const std::uint8_t* tables, std::uint32_t value)
@@ -90,26 +105,38 @@ std::uint32_t Gamma(const std::uint8_t* tables, std::uint32_t value)
            static_cast<std::uint32_t>(tables[256 + ((value >> 8) & 255)]) << 8 | tables[512 + (value & 255)];
 }
 
-// Columns left..right - 1 of an image row: each preview pixel mapped back into the picture.
+// Columns left..right - 1 of an image row: each preview pixel mapped back into the picture, the
+// visible layers mixed there from the background up, black outside the background. The places of
+// the whole row are found first, so that the layers are then read in one plain pass each.
 void DrawImagePixels(const RotatePreviewState& state, int r, std::uint32_t* pixels)
 {
+    const int count = state.right - state.left;
+    if (count <= 0)
+        return;
+    std::vector<std::int64_t> places(static_cast<std::size_t>(count), kOutside);
     const double det = state.e1x * state.e2y - state.e1y * state.e2x;
-    const double w = state.backgroundWidth;
-    const double h = state.backgroundHeight;
+    const int bw = state.backgroundWidth;
+    const int bh = state.backgroundHeight;
     const double py = r - state.ay;
-    for (int c = state.left; c < state.right; ++c) {
-        std::uint32_t value = 0;
-        if (det != 0.0) {
-            const double px = c - state.ax;
-            const double u = (px * state.e2y - py * state.e2x) / det;
-            const double v = (state.e1x * py - state.e1y * px) / det;
-            // Points on or before the corner's edges lie outside, as do those past the far edges
-            // (checked before the conversion so that no far point overflows an int).
-            if (u > 0.0 && v > 0.0 && u < 1.0 && v < 1.0)
-                value = ComposedPixel(state, static_cast<int>(u * w), static_cast<int>(v * h));
-        }
-        pixels[c] = Gamma(state.gammaTables, value);
+    for (int i = 0; i < count && det != 0.0; ++i) {
+        const double px = state.left + i - state.ax;
+        const double u = (px * state.e2y - py * state.e2x) / det;
+        const double v = (state.e1x * py - state.e1y * px) / det;
+        // Points on or before the corner's edges lie outside, as do those past the far edges
+        // (checked before the conversion so that no far point overflows an int).
+        if (!(u > 0.0 && v > 0.0 && u < 1.0 && v < 1.0))
+            continue;
+        const int sx = static_cast<int>(u * bw);
+        const int sy = static_cast<int>(v * bh);
+        if (sx < bw && sy < bh)
+            places[static_cast<std::size_t>(i)] = static_cast<std::int64_t>(sy) * bw + sx;
     }
+    std::uint32_t* values = pixels + state.left;
+    std::fill(values, values + count, 0u);
+    for (const RotatePreviewState::LayerView& layer : state.layers)
+        MixLayer(state, layer, places.data(), values, count);
+    for (int i = 0; i < count; ++i)
+        values[i] = Gamma(state.gammaTables, places[static_cast<std::size_t>(i)] == kOutside ? 0 : values[i]);
 }
 
 void InvertAt(std::uint32_t* pixels, int c)
