@@ -1,5 +1,8 @@
 #include "app/NewDialog.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "app/DialogControls.h"
 #include "app/DialogMemory.h"
 #include "app/ShellDialogParts.h"
