@@ -2,6 +2,7 @@
 
 #include "app/Config.h"
 #include "app/Core.h"
+#include "app/HistogramDialog.h"
 #include "app/MainFormBase.h"
 #include "app/UserLogSrv.h"
 #include "document/EffectHost.h"
@@ -135,4 +136,5 @@ void ResetProgramSettings()
     Config = ConfigRecord();
     SetDisplayGammaSettingsProvider({});
     InitDisplayGamma();
+    ResetHistogramSwitches();
 }
