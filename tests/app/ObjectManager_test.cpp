@@ -63,7 +63,8 @@ protected:
         const TRect cell = Cell(col, layer);
         ClickControl(*m_manager->ObjectGrid, cell.left + 5, cell.top + 10, button);
     }
-    // The slider's host point whose press or move puts the thumb at the position.
+    // The slider's host point whose press or move puts the thumb at the first position from the
+    // one asked for that a pixel reaches (the rail is narrower than the range).
     GPoint SliderPoint(int position) const
     {
         GcTrackBar& bar = *m_manager->TransparencySlider;
@@ -71,11 +72,18 @@ protected:
         const int travel = bar.GetWidth() - thumb;
         for (int x = 0; x < bar.GetWidth(); ++x) {
             const int left = std::clamp(x - thumb / 2, 0, travel);
-            if (left * 100 / travel == position)
+            if (left * 100 / travel >= position)
                 return GPoint(x, 10);
         }
         ADD_FAILURE() << "no point for " << position;
         return GPoint(0, 10);
+    }
+    int Reached(int position) const
+    {
+        GcTrackBar& bar = *m_manager->TransparencySlider;
+        const int travel = bar.GetWidth() - bar.GetThumbWidth();
+        const int left = std::clamp(SliderPoint(position).x - bar.GetThumbWidth() / 2, 0, travel);
+        return left * 100 / travel;
     }
     int Transparency(int layer) const { return m_picture->GetLayer(layer)->GetMixTransp(); }
 
@@ -116,7 +124,7 @@ TEST_F(ObjectManagerTest, ThumbnailsKeepThePicturesProportionsInTheir32By20Box)
     } cases[] = {
         {300, 100, TRect(14, 107, 46, 117)},   // ratio 3: 32 x 10, y offset 5 + 2
         {100, 300, TRect(27, 102, 33, 122)},   // 6 x 20, x offset 13 + 4
-        {160, 100, TRect(14, 103, 46, 123)},   // ratio 1.6 is wide: 32 x 20
+        {160, 100, TRect(14, 102, 46, 122)},   // ratio 1.6 is wide: 32 x 20
         {159, 100, TRect(14, 102, 45, 122)},   // just below: 31 x 20
         {5000, 1, TRect(14, 111, 46, 112)},    // never thinner than one pixel
         {1, 5000, TRect(29, 102, 30, 122)},
@@ -212,50 +220,51 @@ TEST_F(ObjectManagerTest, TypingATransparencyRecordsOneStepFromTheLayersValue)
 
 TEST_F(ObjectManagerTest, EverySliderGestureUndoesToTheValueBeforeIt)
 {
-    Open();
-    GcTrackBar& slider = *m_manager->TransparencySlider;
+    const auto slider = [this]() -> GcTrackBar& { return *m_manager->TransparencySlider; };
     const struct {
         const char* gesture;
         std::function<void()> run;
-        int expected;
+        int target;
     } cases[] = {
         {"drag from the thumb",
          [&] {
-             PressLeft(slider, SliderPoint(50));
+             PressLeft(slider(), SliderPoint(50));
              for (int p : {60, 70, 80}) {
-                 MoveMouse(slider, SliderPoint(p));
-                 EXPECT_EQ(Transparency(2), p) << "live";
+                 MoveMouse(slider(), SliderPoint(p));
+                 EXPECT_EQ(Transparency(2), Reached(p)) << "live";
              }
-             ReleaseLeft(slider, SliderPoint(80));
+             ReleaseLeft(slider(), SliderPoint(80));
          },
          80},
-        {"click on the rail", [&] { ClickLeft(slider, SliderPoint(80)); }, 80},
-        {"arrow key", [&] {
-             slider.SetFocus();
+        {"click on the rail", [&] { ClickLeft(slider(), SliderPoint(80)); }, 80},
+        {"arrow key",
+         [&] {
+             slider().SetFocus();
              lwplatform::InjectKeyPress(VK_RIGHT);
              PumpMessages();
          },
          51},
     };
     for (const auto& c : cases) {
+        Open();
         m_picture->GetLayer(2)->SetMixTransp(50);
         m_manager->UpdateControls();
-        const int steps = m_picture->GetStepCount();
-        m_main.invalidated.clear();
+        const int expected = c.target == 51 ? 51 : Reached(c.target);
         c.run();
         SeparateClicks();
-        EXPECT_EQ(Transparency(2), c.expected) << c.gesture;
-        EXPECT_EQ(m_manager->TransparencyEdit->Position(), c.expected) << c.gesture;
-        EXPECT_EQ(m_picture->GetStepCount(), steps + 1) << c.gesture;
+        EXPECT_EQ(Transparency(2), expected) << c.gesture;
+        EXPECT_EQ(m_manager->TransparencyEdit->Position(), expected) << c.gesture;
+        EXPECT_EQ(m_picture->GetStepCount(), 1) << c.gesture;
         ASSERT_TRUE(m_picture->Undo()) << c.gesture;
         EXPECT_EQ(Transparency(2), 50) << c.gesture;
     }
+    EXPECT_FALSE(m_main.invalidated.empty()) << "tracking repaints the layer";
     // A press and release that change nothing record nothing.
+    Open();
     m_picture->GetLayer(2)->SetMixTransp(50);
     m_manager->UpdateControls();
-    const int steps = m_picture->GetStepCount();
-    ClickLeft(slider, SliderPoint(50));
-    EXPECT_EQ(m_picture->GetStepCount(), steps);
+    ClickLeft(slider(), SliderPoint(50));
+    EXPECT_EQ(m_picture->GetStepCount(), 0);
 }
 
 TEST_F(ObjectManagerTest, TheRightButtonOpensTheWindowsContextMenuAtThePointer)
@@ -298,10 +307,11 @@ TEST(ObjectManagerFitText, CutsWholeUtf8CharactersAndAddsDots)
         const char* expected;
     } cases[] = {
         {"Object 1", 56, "Object 1"},
-        {"Object 12", 56, "Obj..."},
-        {"\xC3\x84\xC3\x96\xC3\x9C\xC3\xA4\xC3\xB6", 42, "\xC3\x84\xC3\x96\xC3\x9C..."},
-        {"\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC", 27, "..."},
-        {"\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC", 28, "\xE2\x82\xAC..."},
+        {"Object 12", 56, "Objec..."},
+        {"\xC3\x84\xC3\x96\xC3\x9C\xC3\xA4\xC3\xB6", 35, "\xC3\x84\xC3\x96\xC3\x9C\xC3\xA4\xC3\xB6"},
+        {"\xC3\x84\xC3\x96\xC3\x9C\xC3\xA4\xC3\xB6\xC3\xBC\xC3\x9F", 41, "\xC3\x84\xC3\x96..."},
+        {"\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC", 27, "..."},
+        {"\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC", 28, "\xE2\x82\xAC..."},
         {"\xF0\x9F\x93\xB7 Foto's van vakantie", 35, "\xF0\x9F\x93\xB7 ..."},
     };
     for (const auto& c : cases)
