@@ -174,7 +174,8 @@ TSlideshowWindow::TSlideshowWindow(TComponent* owner, LoaderSrv* loader)
     SetScaled(false);
     const HWND window = Handle();
     if (window) {
-        SetWindowLongA(window, GWL_STYLE, GetWindowLongA(window, GWL_STYLE) & ~static_cast<LONG_PTR>(WS_CAPTION));
+        const LONG_PTR frame = WS_CAPTION | WS_THICKFRAME;
+        SetWindowLongA(window, GWL_STYLE, GetWindowLongA(window, GWL_STYLE) & ~frame);
         SetWindowPos(window, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_FRAMECHANGED);
     }
     SetDoubleBuffered(true);
