@@ -71,16 +71,18 @@ void UseHeavyFont(TLabel* label, int height)
     label->SetFont(font);
 }
 
-GBitmap* SkinLogo()
+GBitmap* SkinLogo(const GSkin* skin)
 {
-    SkinSrv* skins = TheCore ? TheCore->GetSkinSrv() : nullptr;
-    GFormSkin* skin = skins ? skins->GetMainFormSkin() : nullptr;
+    if (!skin) {
+        SkinSrv* skins = TheCore ? TheCore->GetSkinSrv() : nullptr;
+        skin = skins ? skins->GetMainFormSkin() : nullptr;
+    }
     return skin ? skin->GetSnippet("Logo") : nullptr;
 }
 
 } // namespace
 
-TAboutBox::TAboutBox(TComponent* owner) : DialogSkinForm(owner)
+TAboutBox::TAboutBox(TComponent* owner, const GSkin* skin) : DialogSkinForm(owner)
 {
     SetClientSize(this, 501, 371);
     SetColor(clBtnFace);
@@ -108,7 +110,7 @@ TAboutBox::TAboutBox(TComponent* owner) : DialogSkinForm(owner)
     EuropeLink = AddLink(kEuropeAddress, 96, 208, 103, 13);
     OkButton = new ModalResultButton(this, LoadGStr(kStrOk), 218, 344, 65, 25, kModalOk);
 
-    Logo = new GcImage(nullptr, SkinLogo());
+    Logo = new GcImage(nullptr, SkinLogo(skin));
     Logo->MoveTo(380, 28);
     Logo->SetParentWindow(Panel);
 

@@ -5,6 +5,7 @@
 
 #include "libs/GUI/SkinFormKinds.h"
 
+class GSkin;
 class GcImage;
 class GcWebLink;
 class ModalResultButton;
@@ -13,7 +14,8 @@ class TPanel;
 
 class TAboutBox : public DialogSkinForm {
 public:
-    explicit TAboutBox(TComponent* owner);
+    // The logo is the snippet "Logo" of the skin, by default the main window's form skin.
+    explicit TAboutBox(TComponent* owner, const GSkin* skin = nullptr);
     ~TAboutBox() override;
     AnsiString ClassName() const override { return "TAboutBox"; }
 

@@ -88,7 +88,7 @@ protected:
 };
 
 // A picture of the size with a white background and objects of a quarter of its size.
-std::unique_ptr<LW::Picture> MakePicture(int width, int height, int objects)
+[[maybe_unused]] std::unique_ptr<LW::Picture> MakePicture(int width, int height, int objects)
 {
     auto picture = std::make_unique<LW::Picture>(GSize(width, height));
     picture->GetBackground()->GetPixMap()->Fill(GColor(255, 255, 255, 255));
@@ -104,13 +104,13 @@ std::unique_ptr<LW::Picture> MakePicture(int width, int height, int objects)
 }
 
 // The screen point of a client point of a control.
-POINT ScreenOf(TControl& control, int x, int y)
+[[maybe_unused]] POINT ScreenOf(TControl& control, int x, int y)
 {
     const TPoint p = control.ClientToScreen(TPoint(x, y));
     return POINT{p.x, p.y};
 }
 
-void ClickControl(TControl& control, int x, int y, lwplatform::MouseButton button = lwplatform::MouseButton::Left)
+[[maybe_unused]] void ClickControl(TControl& control, int x, int y, lwplatform::MouseButton button = lwplatform::MouseButton::Left)
 {
     const POINT p = ScreenOf(control, x, y);
     lwplatform::InjectMouseMove(p.x, p.y);
@@ -122,7 +122,7 @@ void ClickControl(TControl& control, int x, int y, lwplatform::MouseButton butto
     SeparateClicks();
 }
 
-bool SaveScreenshot(HWND window, const char* name)
+[[maybe_unused]] bool SaveScreenshot(HWND window, const char* name)
 {
     PaintNow();
     const QImage image = lwplatform::PresentedTopLevelImage(window);

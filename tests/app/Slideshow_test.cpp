@@ -170,7 +170,6 @@ TEST_F(SlideshowTest, AnUnreadableFileStaysBlackWithLoopAndEndsTheShowWithout)
     Tick(5000);
     EXPECT_TRUE(m_window->Visible());
     EXPECT_EQ(m_window->GetShownPixels(), nullptr);
-    EXPECT_TRUE(SaveScreenshot(m_window->Handle(), "slideshow_black.png") || true);
 
     Start({"broken.png"}, false);
     EXPECT_FALSE(m_window->Visible());
@@ -213,7 +212,6 @@ TEST_F(SlideshowTest, FilesThatLieOrEndEarlyAreSkippedLikeUnreadableOnes)
 {
     // A PNG whose header claims 20000 x 20000 pixels (over the codecs' cap), one claiming
     // 3000 x 3000 with nothing behind its header, and a real one cut in half.
-    const QImage big(2, 2, QImage::Format_RGB32);
     WritePicture("whole.png", 64, 64, QColor(0, 0, 0), true);
     const std::string whole = ReadHostFile("whole.png");
     auto header = [&](std::uint32_t side) {
@@ -227,6 +225,12 @@ TEST_F(SlideshowTest, FilesThatLieOrEndEarlyAreSkippedLikeUnreadableOnes)
     WriteBytes("empty.png", header(3000));
     WriteBytes("cut.png", whole.substr(0, whole.size() / 2));
     WritePicture("good.png", 4, 4, QColor(0, 255, 0));
+    // Alone, each leaves the screen black: no picture is shown for a failed load.
+    for (const char* name : {"huge.png", "empty.png", "cut.png"}) {
+        Start({name});
+        EXPECT_EQ(m_window->GetShownPixels(), nullptr) << name;
+        EXPECT_TRUE(m_window->Visible()) << name;
+    }
     Start({"huge.png", "empty.png", "cut.png", "good.png"});
     EXPECT_EQ(ShownColour(), kGreen);
     EXPECT_EQ(m_window->GetNext(), 4);
