@@ -34,6 +34,8 @@ constexpr int kStrPhysical = 49890;
 constexpr int kStrSwap = 49256;
 constexpr int kStrFree = 49516;
 
+constexpr int kLinkWidth = 140;
+
 // Red 218, green 219, blue 224.
 constexpr TColor kPanelColor = static_cast<TColor>(14736346);
 
@@ -105,9 +107,10 @@ TAboutBox::TAboutBox(TComponent* owner, const GSkin* skin) : DialogSkinForm(owne
     Version = AddLabel(LoadRStr(kStrVersion) + " " + GetProductVersionString(4).c_str(), 16, 40, 55, 18, false);
     UseHeavyFont(Version, -13);
     AddLabel(LoadRStr(kStrRights), 16, 64, 83, 13, false);
-    WebLink = AddLink(LoadGStr(kStrWebAddress), 96, 160, 77, 13);
-    UsLink = AddLink(kUsAddress, 96, 184, 123, 13);
-    EuropeLink = AddLink(kEuropeAddress, 96, 208, 103, 13);
+    // Wide enough for the program's own addresses.
+    WebLink = AddLink(LoadGStr(kStrWebAddress), 96, 160, kLinkWidth, 13);
+    UsLink = AddLink(kUsAddress, 96, 184, kLinkWidth, 13);
+    EuropeLink = AddLink(kEuropeAddress, 96, 208, kLinkWidth, 13);
     OkButton = new ModalResultButton(this, LoadGStr(kStrOk), 218, 344, 65, 25, kModalOk);
 
     Logo = new GcImage(nullptr, SkinLogo(skin));

@@ -74,10 +74,10 @@ TShadowDialog::TShadowDialog(TComponent* owner) : DialogSkinForm(owner)
     GroupBox2->SetCaption(LoadRStr(kStrLooks));
     AddLabel(GroupBox2, WithColon(kStrTransparency), 8, 23);
     TransparencyEdit = AddEdit(GroupBox2, 118, 20, 100, kStartTransparency, 3, &TransparencyA);
-    AddLabel(GroupBox2, "%", 170, 23);
+    AddLabel(GroupBox2, "%", 154, 23);
     AddLabel(GroupBox2, LoadRStr(kStrSoften), 8, 47);
     SmoothEdit = AddEdit(GroupBox2, 118, 44, 100, kStartSoftness, 2, &SmoothA);
-    AddLabel(GroupBox2, LoadRStr(kStrPixels), 170, 47);
+    AddLabel(GroupBox2, LoadRStr(kStrPixels), 154, 47);
     AddLabel(GroupBox2, WithColon(kStrColor), 8, 75);
     ColorButton = new TBitBtn(this);
     ColorButton->SetParent(GroupBox2);
@@ -132,6 +132,7 @@ TIntEdit* TShadowDialog::AddEdit(TWinControl* parent, int left, int top, int max
         (*upDown)->SetParent(parent);
         (*upDown)->SetMin(0);
         (*upDown)->SetMax(max);
+        (*upDown)->SetBounds(left + 33, top, 15, 21);
         (*upDown)->SetAssociate(edit);
         (*upDown)->SetPosition(value);
     }

@@ -390,7 +390,13 @@ TEST_F(PictureDialogTest, ASkinWithoutALogoGivesAnEmptyPictureComponent)
 TEST_F(PictureDialogTest, TheHistogramCountsTheWholeLayerAndRemembersTheCurves)
 {
     FakeMainForm main;
+    // 100 pixels of 100 different levels, a part of them selected.
     auto picture = MakePicture(10, 10, 0);
+    for (int y = 0; y < 10; ++y)
+        for (int x = 0; x < 10; ++x) {
+            const auto v = static_cast<std::uint8_t>((y * 10 + x) * 2);
+            picture->GetBackground()->GetPixMap()->FillRect(GRect(x, y, x + 1, y + 1), GColor(v, v / 2, 255 - v, 255));
+        }
     ASSERT_TRUE(picture->SelectRectangleDirect(0, GRect(0, 0, 3, 3), 0));
     main.picture = picture.get();
     {
@@ -407,7 +413,8 @@ TEST_F(PictureDialogTest, TheHistogramCountsTheWholeLayerAndRemembersTheCurves)
                 sum += dialog.Histogram->Counts()[channel * 256 + level];
             EXPECT_EQ(sum, 100) << channel;
         }
-        EXPECT_EQ(dialog.Histogram->Counts()[255], 100) << "white";
+        EXPECT_EQ(dialog.Histogram->Counts()[198], 1) << "red of the last pixel";
+        EXPECT_EQ(dialog.Histogram->Counts()[512 + 255], 1) << "blue of the first pixel";
     }
     // Reopened: only the grey curve, boxes and control alike.
     THistogrammDialog again(nullptr);
