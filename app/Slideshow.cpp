@@ -47,14 +47,59 @@ std::uint32_t* AllocPixels(std::uint64_t bytes)
     return block ? static_cast<std::uint32_t*>(GlobalLock(block)) : nullptr;
 }
 
-void FreePixels(std::uint32_t*& pixels)
+} // namespace
+
+void FreeSlidePixels(std::uint32_t*& pixels)
 {
     if (pixels)
         GlobalFree(GlobalHandle(pixels));
     pixels = nullptr;
 }
 
-} // namespace
+bool LoadSlidePixels(LoaderSrv& loader, const GFileName& file, bool applySidecar, Thumbnail& info,
+                     std::uint32_t*& pixels, const std::function<void(bool)>& around)
+{
+    pixels = nullptr;
+    info.Clear();
+    if (!loader.LoadThumbnail(file, info, false, GSize(0, 0), nullptr) || info.width <= 0 || info.height <= 0)
+        return false;
+    std::int32_t width = info.width;
+    std::int32_t height = info.height;
+    // The header alone decides the block's size: it must describe a picture the codecs may hold.
+    if (CheckImageSize(width, height) != ImgOk)
+        return false;
+    std::uint32_t* block = AllocPixels(static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) * 4u);
+    if (!block)
+        return false;
+    around(true);
+    const bool loaded = loader.LoadThumbnail(file, info, true, GSize(width, height), block);
+    around(false);
+    if (!loaded || info.width != width || info.height != height || info.previewWidth != width ||
+        info.previewHeight != height) {
+        FreeSlidePixels(block);
+        return false;
+    }
+    if (applySidecar) {
+        JPX jpx(file);
+        if (jpx.Read()) {
+            void* buffer = block;
+            try {
+                jpx.ApplyToBuffer(width, height, buffer);
+            } catch (const GExNoMemory&) {
+                FreeSlidePixels(block);
+                return false;
+            }
+            if (buffer != block) {
+                FreeSlidePixels(block);
+                block = static_cast<std::uint32_t*>(buffer);
+            }
+        }
+    }
+    info.width = width;
+    info.height = height;
+    pixels = block;
+    return true;
+}
 
 SlideLayout SlideLayout::Of(int windowWidth, int windowHeight, int pictureWidth, int pictureHeight, int display)
 {
@@ -192,14 +237,9 @@ TSlideshowWindow::TSlideshowWindow(TComponent* owner, LoaderSrv* loader)
 TSlideshowWindow::~TSlideshowWindow()
 {
     m_painter.reset();
-    FreeLoading();
-    FreePixels(shownPixels);
+    FreeSlidePixels(loadingPixels);
+    FreeSlidePixels(shownPixels);
     delete files;
-}
-
-void TSlideshowWindow::FreeLoading()
-{
-    FreePixels(loadingPixels);
 }
 
 void TSlideshowWindow::FormShow()
@@ -207,52 +247,6 @@ void TSlideshowWindow::FormShow()
     timer->SetInterval(static_cast<unsigned>(std::max(interval, 0)));
     timer->SetEnabled(true);
     TimerTimer();
-}
-
-bool TSlideshowWindow::LoadSlide(const AnsiString& name)
-{
-    const GFileName file(name.c_str());
-    if (!m_loader || !file.FileExists())
-        return false;
-    loading.Clear();
-    if (!m_loader->LoadThumbnail(file, loading, false, GSize(0, 0), nullptr) || loading.width <= 0 ||
-        loading.height <= 0)
-        return false;
-    std::int32_t width = loading.width;
-    std::int32_t height = loading.height;
-    // The header alone decides the block's size: it must describe a picture the codecs may hold.
-    if (CheckImageSize(width, height) != ImgOk)
-        return false;
-    const std::uint64_t bytes = static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) * 4u;
-    loadingPixels = AllocPixels(bytes);
-    if (!loadingPixels)
-        return false;
-    timer->SetEnabled(false);
-    const bool loaded = m_loader->LoadThumbnail(file, loading, true, GSize(width, height), loadingPixels);
-    timer->SetEnabled(true);
-    if (!loaded || loading.previewWidth != width || loading.previewHeight != height) {
-        FreeLoading();
-        return false;
-    }
-    if (Config.jpxSidecar) {
-        JPX jpx(file);
-        if (jpx.Read()) {
-            void* buffer = loadingPixels;
-            try {
-                jpx.ApplyToBuffer(width, height, buffer);
-            } catch (const GExNoMemory&) {
-                FreeLoading();
-                return false;
-            }
-            if (buffer != loadingPixels) {
-                FreeLoading();
-                loadingPixels = static_cast<std::uint32_t*>(buffer);
-            }
-        }
-    }
-    loading.width = width;
-    loading.height = height;
-    return true;
 }
 
 void TSlideshowWindow::TimerTimer()
@@ -270,10 +264,12 @@ void TSlideshowWindow::TimerTimer()
     const int start = next;
     GTmpWaitCursor wait;
     for (;;) {
-        const AnsiString name = files->Get(next);
+        const GFileName name(files->Get(next).c_str());
         ++next;
-        if (LoadSlide(name)) {
-            FreePixels(shownPixels);
+        const auto pause = [this](bool loading) { timer->SetEnabled(!loading); };
+        if (m_loader && name.FileExists() &&
+            LoadSlidePixels(*m_loader, name, Config.jpxSidecar, loading, loadingPixels, pause)) {
+            FreeSlidePixels(shownPixels);
             shown = loading;
             shownPixels = loadingPixels;
             loadingPixels = nullptr;

@@ -6,11 +6,13 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "document/Thumbnail.h"
 #include "platform/vcl/Forms.h"
 
+class GFileName;
 class LoaderSrv;
 class TStringList;
 class TTimer;
@@ -55,6 +57,16 @@ private:
     std::uint32_t* m_bits = nullptr;
 };
 
+// Loads a picture file at full size for showing: its size from the header (a picture over the
+// codecs' pixel cap is refused before anything is allocated), then its pixels into a new block of
+// fixed global memory, then, with applySidecar, its edit sidecar. The pixel load runs between
+// calls of around(true) and around(false). False, with nothing allocated, when any step fails or
+// the load delivers another size than the header promised; else the caller frees the block with
+// FreeSlidePixels.
+bool LoadSlidePixels(LoaderSrv& loader, const GFileName& file, bool applySidecar, Thumbnail& info,
+                     std::uint32_t*& pixels, const std::function<void(bool)>& around);
+void FreeSlidePixels(std::uint32_t*& pixels);
+
 class TSlideshowWindow : public TForm {
 public:
     // The load service defaults to the program's.
@@ -84,9 +96,6 @@ private:
     void FormShow();
     void FormKeyDown(WORD key);
     void FormPaint();
-    // Loads the file into the loading record and a new pixel block; false when it cannot be shown.
-    bool LoadSlide(const AnsiString& name);
-    void FreeLoading();
 
     LoaderSrv* m_loader;
     int next = 0;
