@@ -171,12 +171,16 @@ void SlidePainter::Paint(HDC target, const TRect& clip, const SlideLayout& layou
     const int bottom = std::min(dest.bottom, clip.bottom);
     if (!m_dib || left >= right || top >= bottom)
         return;
-    // The picture column of every screen column of the area (-1 outside the picture).
+    // The picture column of every screen column of the area. The columns grow from left to
+    // right, so those inside the picture come first: valid counts them.
     std::vector<std::int32_t> columns(static_cast<std::size_t>(right - left));
+    int valid = 0;
     for (int x = left; x < right; ++x) {
         const std::int64_t ox = static_cast<std::int64_t>(x) - dest.left;
         const std::int64_t c = (ox * layout.stepX + layout.stepX / 2) >> kFixedShift;
-        columns[static_cast<std::size_t>(x - left)] = pixels && c < width ? static_cast<std::int32_t>(c) : -1;
+        if (!pixels || c >= width)
+            break;
+        columns[static_cast<std::size_t>(valid++)] = static_cast<std::int32_t>(c);
     }
     const bool identity = IsIdentity(tables);
     HDC memory = CreateCompatibleDC(target);
@@ -186,20 +190,26 @@ void SlidePainter::Paint(HDC target, const TRect& clip, const SlideLayout& layou
         for (int bx = left; bx < right; bx += kBlock) {
             const int bw = std::min(kBlock, right - bx);
             const std::int32_t* cols = columns.data() + (bx - left);
+            const int inside = std::clamp(valid - (bx - left), 0, bw);
             for (int j = 0; j < bh; ++j) {
                 const std::int64_t oy = static_cast<std::int64_t>(by) + j - dest.top;
                 const std::int64_t r = (oy * layout.stepY + layout.stepY / 2) >> kFixedShift;
-                const std::uint32_t* row =
-                    pixels && r < height ? pixels + static_cast<std::size_t>(r) * static_cast<std::size_t>(width) : nullptr;
                 std::uint32_t* out = m_bits + static_cast<std::size_t>(j) * kBlock;
-                for (int k = 0; k < bw; ++k) {
-                    const std::uint32_t p = row && cols[k] >= 0 ? row[cols[k]] & 0x00FFFFFFu : 0u;
-                    out[k] = identity ? p
-                                      : (std::uint32_t{tables[(p >> 16) & 255]} << 16) |
-                                            (std::uint32_t{tables[256 + ((p >> 8) & 255)]} << 8) |
-                                            tables[512 + (p & 255)];
+                const int shown = pixels && r < height ? inside : 0;
+                if (shown > 0) {
+                    const std::uint32_t* row = pixels + static_cast<std::size_t>(r) * static_cast<std::size_t>(width);
+                    if (identity) {
+                        for (int k = 0; k < shown; ++k)
+                            out[k] = row[cols[k]] & 0x00FFFFFFu;
+                    } else {
+                        for (int k = 0; k < shown; ++k) {
+                            const std::uint32_t p = row[cols[k]];
+                            out[k] = (std::uint32_t{tables[(p >> 16) & 255]} << 16) |
+                                     (std::uint32_t{tables[256 + ((p >> 8) & 255)]} << 8) | tables[512 + (p & 255)];
+                        }
+                    }
                 }
-                std::fill(out + bw, out + kBlock, 0u);
+                std::fill(out + shown, out + kBlock, 0u);
             }
             std::fill(m_bits + static_cast<std::size_t>(bh) * kBlock, m_bits + kBlock * kBlock, 0u);
             BitBlt(target, bx, by, bw, bh, memory, 0, 0, SRCCOPY);
