@@ -161,6 +161,30 @@ TEST_F(SlideshowTest, EnterSpaceAndAClickEndTheShow)
     }
 }
 
+TEST_F(SlideshowTest, AModalShowEndsWithEscape)
+{
+    WritePicture("a.png", 4, 4, QColor(255, 0, 0));
+    WritePicture("b.png", 4, 4, QColor(0, 255, 0));
+    TSlideshowWindow window(nullptr, &m_loader);
+    window.files->Add((m_folder + "a.png").c_str());
+    window.files->Add((m_folder + "b.png").c_str());
+    window.interval = 1000;
+    int step = 0;
+    const auto previous = lwplatform::test::SetModalIdleHook([&] {
+        ++step;
+        if (step == 1)
+            lwplatform::test::AdvanceClock(1000);
+        else if (step == 2)
+            lwplatform::InjectKeyPress(VK_ESCAPE);
+        return step < 10;
+    });
+    window.ShowModal();
+    lwplatform::test::SetModalIdleHook(previous);
+    EXPECT_EQ(step, 2) << "ended by the key, not by the hook";
+    EXPECT_EQ(window.GetShownPixels()[0] & 0xFFFFFFu, kGreen) << "the timer moved on once";
+    EXPECT_FALSE(window.GetTimer()->Enabled());
+}
+
 TEST_F(SlideshowTest, AnUnreadableFileStaysBlackWithLoopAndEndsTheShowWithout)
 {
     WriteBytes("broken.png", "not a picture at all");
