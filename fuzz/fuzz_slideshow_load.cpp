@@ -14,6 +14,7 @@
 #include "imageio/GImageLimits.h"
 #include "imageio/LoaderSrv.h"
 #include "libs/GUI/DisplayGamma.h"
+#include "platform/win32/WinFile.h"
 #include "platform/win32/WinGdi.h"
 
 namespace {
