@@ -10,6 +10,7 @@
 #include "libs/GUI/GcTrackBar.h"
 #include "libs/GUI/TIntEdit.h"
 #include "platform/vcl/Grids.h"
+#include "platform/vcl/ImgList.h"
 #include "platform/vcl/StdCtrls.h"
 #include "platform/win32/WinControls.h"
 #include "tests/app/ShellWindowTestSupport.h"
@@ -102,6 +103,7 @@ TEST_F(ObjectManagerTest, RowsRunFromTheTopObjectDownToTheBackgroundAndEveryLaye
     m_manager->ObjectGrid->Invalidate();
     PaintNow();
     EXPECT_EQ(m_manager->ObjectGrid->RowCount(), 3);
+    EXPECT_EQ(m_manager->ObjImageList->Count(), 2) << "the open and the closed eye";
     for (int row = 0; row < 3; ++row)
         EXPECT_EQ(m_manager->LayerOfRow(row), 2 - row);
     // The hidden object is drawn too, each layer in its own row's cell.
