@@ -111,8 +111,8 @@ TPicInfoDialog::TPicInfoDialog(TComponent* owner, LW::Picture* picture, LoaderSr
     PageControl->SetActivePage(TabSheet1);
 
     TGroupBox* fileBox = AddGroup(kStrFile, 6, 4, 376, 58);
-    FileName = AddRow(fileBox, WithColon(kStrFileName), 16, 92, 273, 18);
-    DataType = AddRow(fileBox, WithColon(kStrFileType), 36, 92, 273, 18);
+    FileName = AddRow(fileBox, WithColon(kStrFileName), 16, 100, 273, 18);
+    DataType = AddRow(fileBox, WithColon(kStrFileType), 36, 100, 273, 18);
     TGroupBox* picBox = AddGroup(kStrPicture, 6, 66, 220, 80);
     Size = AddRow(picBox, WithColon(kStrSize), 16, 76, 140, 18);
     Resolution = AddRow(picBox, WithColon(kStrResolution), 36, 76, 140, 34);
