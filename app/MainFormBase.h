@@ -2,6 +2,7 @@
 // the program has none and tests install a fake.
 #pragma once
 
+#include "platform/vcl/Types.h"
 #include "tools/ToolModeSrv.h"
 
 namespace LW {
@@ -26,6 +27,13 @@ public:
     virtual void SetEffectPanelLayer(LW::Layer* layer) = 0;
     // Applies a parameter change of the layer's effect that its panel still holds back.
     virtual void FlushEffectParameters(LW::Layer* layer) = 0;
+    // Shows or hides the picture's layer directly (no undo record); the main window also
+    // repaints the picture's window.
+    virtual void SetLayerVisible(LW::Picture* picture, int index, bool visible);
+    // Opens the active picture window's context menu at the screen point; nothing without one.
+    virtual void ShowActiveContextMenu(const TPoint& screenPoint) { (void)screenPoint; }
+    // Repaints the part of the active picture window that shows the layer.
+    virtual void InvalidateActiveLayer(int index) { (void)index; }
 };
 
 // The program's main window, or null.

@@ -3,6 +3,7 @@
 #include "app/Config.h"
 #include "app/Core.h"
 #include "app/DialogMemory.h"
+#include "app/HistogramDialog.h"
 #include "app/MainFormBase.h"
 #include "app/UserLogSrv.h"
 #include "document/EffectHost.h"
@@ -137,4 +138,5 @@ void ResetProgramSettings()
     SetDisplayGammaSettingsProvider({});
     InitDisplayGamma();
     ResetRememberedDialogValues();
+    ResetHistogramSwitches();
 }

@@ -25,6 +25,14 @@ bool EqualsNoCase(const char* a, const char* b)
     return *a == *b;
 }
 
+// Faces that exist only in a heavy cut: they stand on the sans family at its heaviest weight.
+bool IsHeavyFace(const LOGFONTA& lf)
+{
+    char face[LF_FACESIZE + 1] = {};
+    std::memcpy(face, lf.lfFaceName, LF_FACESIZE);
+    return EqualsNoCase(face, "Arial Black");
+}
+
 // Windows face names the code uses and the installed families that stand in for them.
 QStringList FamiliesFor(const LOGFONTA& lf)
 {
@@ -39,6 +47,8 @@ QStringList FamiliesFor(const LOGFONTA& lf)
     for (const char* n : sans)
         if (EqualsNoCase(face, n))
             return {"DejaVu Sans", "sans-serif"};
+    if (IsHeavyFace(lf))
+        return {"DejaVu Sans", "sans-serif"};
     for (const char* n : serif)
         if (EqualsNoCase(face, n))
             return {"DejaVu Serif", "serif"};
@@ -89,7 +99,7 @@ QFont QFontOf(const LOGFONTA& lf)
     QFont f;
     f.setFamilies(FamiliesFor(lf));
     f.setStyleHint((lf.lfPitchAndFamily & 0x3) == FIXED_PITCH ? QFont::Monospace : QFont::SansSerif);
-    const int weight = lf.lfWeight <= 0 ? FW_NORMAL : std::min<LONG>(lf.lfWeight, 1000);
+    const int weight = IsHeavyFace(lf) ? FW_HEAVY : lf.lfWeight <= 0 ? FW_NORMAL : std::min<LONG>(lf.lfWeight, 1000);
     f.setWeight(static_cast<QFont::Weight>(weight));
     f.setItalic(lf.lfItalic != 0);
     f.setUnderline(lf.lfUnderline != 0);
