@@ -304,7 +304,7 @@ void BlockRenderer::ApplyDisplayTables(const LW::RenderBlock& b)
 
 void FrameBlockRenderer::Compose(LW::RenderBlock& b)
 {
-    b.tile->Fill(Config.workspaceColor);
+    b.tile->FillRect(b.tile->GetRect(), Config.workspaceColor);
     if (b.pictureArea.IsEmpty())
         return;
     DrawLayers(b, 3);

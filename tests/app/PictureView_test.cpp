@@ -3,7 +3,9 @@
 // off-screen buffer, thumbnails and pictures too wide for 32-bit fixed point.
 #include "app/PictureView.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
@@ -14,6 +16,8 @@
 #include <gtest/gtest.h>
 
 #include "app/Config.h"
+#include "document/Blend.h"
+#include "document/EffectFactory.h"
 #include "document/Layer.h"
 #include "document/Object.h"
 #include "document/Picture.h"
@@ -33,6 +37,17 @@ using LW::ThumbnailRequest;
 
 constexpr std::uint32_t kBackground = 0xFF777777;
 constexpr std::uint32_t kMarker = 0xFF123456;
+
+GColor Argb(std::uint32_t v)
+{
+    return GColor(static_cast<std::uint8_t>(v >> 16), static_cast<std::uint8_t>(v >> 8), static_cast<std::uint8_t>(v),
+                  static_cast<std::uint8_t>(v >> 24));
+}
+
+void FillMap(PixMapARGB32& map, std::uint32_t v)
+{
+    std::fill(map.GetBits(), map.GetBits() + static_cast<std::size_t>(map.GetWidth()) * map.GetHeight(), v);
+}
 
 std::uint32_t Rgb(std::uint32_t p) { return p & 0xFFFFFF; }
 
@@ -55,7 +70,7 @@ std::unique_ptr<Picture> RampPicture(int w, int h)
 LW::Object* AddObject(Picture& picture, const GRect& r, std::uint32_t colour)
 {
     auto* obj = new LW::Object(GPoint(r.left, r.top), r.Size(), &picture);
-    obj->GetPixMap()->Fill(GColor::FromARGB(colour));
+    FillMap(*obj->GetPixMap(), colour);
     EXPECT_TRUE(picture.InsertLayer(obj, -1));
     return obj;
 }
@@ -80,7 +95,7 @@ protected:
                                        const OverlayObjectVectors* overlays = nullptr, int phase = 0)
     {
         auto out = std::make_unique<PixMapARGB32>(client);
-        out->Fill(GColor::FromARGB(kMarker));
+        FillMap(*out, kMarker);
         RenderRequest request;
         request.picture = &picture;
         request.target = out.get();
@@ -106,7 +121,11 @@ TEST_F(RendererTest, NearestNeighbourCopiesAtOneAndReplicatesAtTwoAndThree)
         auto out = Draw(*picture, GSize(100, 70), z);
         for (int y = 0; y < 70; ++y)
             for (int x = 0; x < 100; ++x) {
-                const std::uint32_t expected = (x < 40 * z && y < 30 * z) ? Rgb(Px(src, x / z, y / z)) : kBackground;
+                // Screen column c shows picture column (c * trunc(65536 / zoom)) >> 16.
+                const int step = 65536 / z;
+                const int px = (x * step) >> 16;
+                const int py = (y * step) >> 16;
+                const std::uint32_t expected = (x < 40 * z && y < 30 * z) ? Rgb(Px(src, px, py)) : kBackground;
                 ASSERT_EQ(Px(*out, x, y), expected) << "zoom " << z << " at " << x << ", " << y;
             }
     }
@@ -165,7 +184,7 @@ TEST_F(RendererTest, TenfoldReductionReadsOnlyTheFirstSixBySix)
 TEST_F(RendererTest, LayersAreSkippedWhenTransparentOrHiddenAndBlendedOtherwise)
 {
     auto picture = std::make_unique<Picture>(GSize(32, 32));
-    picture->GetLayer(0)->GetPixMap()->Fill(GColor::FromARGB(0x00000000)); // fully transparent
+    FillMap(*picture->GetLayer(0)->GetPixMap(), 0x00000000); // fully transparent
     LW::Object* hidden = AddObject(*picture, GRect(0, 0, 8, 8), 0xFFFF0000);
     hidden->SetVisible(false);
     LW::Object* half = AddObject(*picture, GRect(16, 16, 24, 24), 0xFF0000FF);
@@ -196,7 +215,7 @@ TEST_F(RendererTest, LayersAreSkippedWhenTransparentOrHiddenAndBlendedOtherwise)
 TEST_F(RendererTest, HighlightsInvertAndViewEffectsApplyInsideTheirRectangles)
 {
     auto picture = std::make_unique<Picture>(GSize(40, 40));
-    picture->GetLayer(0)->GetPixMap()->Fill(GColor::FromARGB(0xFF102030));
+    FillMap(*picture->GetLayer(0)->GetPixMap(), 0xFF102030);
     ShapeRectVector boxes;
     boxes.push_back(ShapeRect(GPoint(2, 2), GSize(3, 3)));
     picture->GetShapeRectVectors().push_back(&boxes);
@@ -253,7 +272,7 @@ std::vector<GPoint> Changed(const PixMapARGB32& a, const PixMapARGB32& b)
 TEST_F(RendererTest, MarchingAntsRunAlongTheBorderOnlyOnePixelWide)
 {
     auto picture = std::make_unique<Picture>(GSize(20, 20));
-    picture->GetLayer(0)->GetPixMap()->Fill(GColor::FromARGB(0xFF808080));
+    FillMap(*picture->GetLayer(0)->GetPixMap(), 0xFF808080);
     const GRect sel(4, 5, 9, 8);
     for (int zoom : {1, 3}) {
         for (int phase : {0, 1}) {
@@ -261,7 +280,15 @@ TEST_F(RendererTest, MarchingAntsRunAlongTheBorderOnlyOnePixelWide)
             auto plain = Draw(*picture, GSize(60, 60), zoom, 0, 0, nullptr, phase);
             ASSERT_TRUE(picture->SelectRectangleDirect(0, sel, 0));
             auto ants = Draw(*picture, GSize(60, 60), zoom, 0, 0, nullptr, phase);
-            const GRect outer(sel.left * zoom, sel.top * zoom, sel.right * zoom, sel.bottom * zoom);
+            // The first screen column (row) showing a picture column (row) at or past v.
+            const auto screen = [zoom](int v) {
+                const int step = 65536 / zoom;
+                int c = 0;
+                while (((c * step) >> 16) < v)
+                    ++c;
+                return c;
+            };
+            const GRect outer(screen(sel.left), screen(sel.top), screen(sel.right), screen(sel.bottom));
             std::size_t border = 0;
             for (int y = outer.top; y < outer.bottom; ++y)
                 for (int x = outer.left; x < outer.right; ++x) {
@@ -295,7 +322,7 @@ public:
     void Draw(const OverlayDrawContext& c) override
     {
         ++paints;
-        c.map->FillRect(bounds - GPoint(c.x, c.y), GColor::FromARGB(0xFF00FF00));
+        c.map->FillRect(bounds - GPoint(c.x, c.y), Argb(0xFF00FF00));
     }
     GRect bounds;
     int paints = 0;
@@ -311,9 +338,9 @@ TEST_F(RendererTest, OverlaysArePaintedIntoTheBlocksTheyMeetAlsoOutsideThePictur
     OverlayObjectVector list{&inside, &across, &hidden};
     OverlayObjectVectors lists{&list};
     auto out = Draw(*picture, GSize(300, 120), 1.0, 0, 0, &lists);
-    EXPECT_EQ(Px(*out, 3, 3), 0x00FF00u);
-    EXPECT_EQ(Px(*out, 255, 101), 0x00FF00u);
-    EXPECT_EQ(Px(*out, 261, 103), 0x00FF00u);
+    EXPECT_EQ(Rgb(Px(*out, 3, 3)), 0x00FF00u);
+    EXPECT_EQ(Rgb(Px(*out, 255, 101)), 0x00FF00u);
+    EXPECT_EQ(Rgb(Px(*out, 261, 103)), 0x00FF00u);
     EXPECT_EQ(Px(*out, 262, 103), kBackground);
     EXPECT_EQ(Px(*out, 0, 0), Rgb(Px(*picture->GetLayer(0)->GetPixMap(), 0, 0)));
     EXPECT_EQ(inside.paints, 1);
@@ -342,9 +369,9 @@ TEST_F(RendererTest, BufferHoldsThePictureWithoutOutlineAndRepaintsComeFromIt)
     EXPECT_EQ(box.paints, 0);
 
     // A change to the picture that is not rendered again does not show in a repaint.
-    picture->GetLayer(0)->GetPixMap()->Fill(GColor::FromARGB(0xFF000000));
+    FillMap(*picture->GetLayer(0)->GetPixMap(), 0xFF000000);
     PixMapARGB32 out(GSize(40, 40));
-    out.Fill(GColor::FromARGB(kMarker));
+    FillMap(out, kMarker);
     request.target = &out;
     request.rect = GRect(0, 0, 16, 16);
     view.RenderSelection(request);
@@ -370,13 +397,13 @@ TEST_F(RendererTest, ThumbnailsZoomByTheLargerRatioAndWriteNothingPastThePicture
         {400, 200, 32, 16, 32, 16}, // 0.08 both ways
         {400, 200, 32, 20, 32, 20}, // 0.1: 40 x 20, cut at 32
         {77, 77, 20, 20, 19, 19},   // 77 x (20 / 77) truncates to 19
-        {300, 100, 32, 10, 30, 10}, // the box cuts less than a pixel... here it fits 30 x 10
+        {300, 100, 32, 10, 32, 10}, // the larger ratio fills the box (the smaller would give 30 x 10)
     };
     for (const Case& c : cases) {
         auto picture = std::make_unique<Picture>(GSize(c.w, c.h));
-        picture->GetLayer(0)->GetPixMap()->Fill(GColor::FromARGB(0xFF3050A0));
+        FillMap(*picture->GetLayer(0)->GetPixMap(), 0xFF3050A0);
         PixMapARGB32 dest(GSize(50, 40));
-        dest.Fill(GColor::FromARGB(kMarker));
+        FillMap(dest, kMarker);
         ThumbnailRequest request{picture.get(), nullptr, &dest, GRect(0, 0, 50, 40), 5, 4, c.boxW, c.boxH, -1};
         view.RenderThumbnail(request);
         for (int y = 0; y < 40; ++y)
@@ -404,7 +431,7 @@ TEST_F(RendererTest, WidePicturesStepInSixtyFourBits)
     // The whole picture in a box of its proportions (zoom 1/8): column c averages source
     // columns 8c .. 8c + 4 (the sixth has weight 0), giving 8c + 2 in each byte.
     PixMapARGB32 dest(GSize(5000, 1));
-    dest.Fill(GColor::FromARGB(kMarker));
+    FillMap(dest, kMarker);
     ThumbnailRequest request{picture.get(), nullptr, &dest, GRect(0, 0, 5000, 1), 0, 0, 5000, 1, -1};
     view.RenderThumbnail(request);
     for (int c = 0; c < 5000; ++c)
