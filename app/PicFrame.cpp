@@ -792,6 +792,8 @@ void TPicFrame::ShowContextMenu(const GPoint& point, bool isScreenPoint)
         int position = 0;
         for (LW::Layer* object : objects) {
             const int index = object->GetIndex();
+            if (index <= 0)
+                continue; // the background is no object
             TMenuItem* item = NewItem(contextMenu.get(), 0, [this, index](TObject*) {
                 if (picture)
                     picture->SetActiveIndex(index);
