@@ -167,7 +167,9 @@ class PicFrameTest : public SkinFormTest {
 protected:
     void SetUp() override
     {
+        previousSkins = GetSkinSrv();
         SkinFormTest::SetUp();
+        SetSkinSrv(&ProgramSkins());
         ResetProgramSettings();
         CoreFactories factories;
         factories.sessionSrv = [this] {
@@ -200,6 +202,8 @@ protected:
         LW::InstallPictureViewFactory(false);
         ResetProgramSettings();
         SkinFormTest::TearDown();
+        // The other shell tests run without the program's skins.
+        SetSkinSrv(previousSkins);
     }
 
     TPicFrame* NewFrame(LW::Picture* picture, const GRect& bounds)
@@ -240,6 +244,7 @@ protected:
         }
     }
 
+    SkinSrv* previousSkins = nullptr;
     std::unique_ptr<Core> core;
     FakeTools* tools = nullptr;
     LW::SessionSrv* sessions = nullptr;
