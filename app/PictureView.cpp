@@ -31,13 +31,15 @@ inline const std::uint32_t* Row(const PixMapARGB32& map, int y)
     return map.GetBits() + static_cast<std::size_t>(y) * map.GetWidth();
 }
 
-// BlendPixelRGB, with its result for an opaque pixel in normal mode without transparency taken
-// directly (the source colour with alpha 0).
-inline std::uint32_t Blend(std::uint32_t under, std::uint32_t over, std::uint8_t mode, int transparency)
+// BlendPixelRGB, with normal mode (the common case) inline: k is BlendWeightOfTransparency of the
+// layer's transparency, and an opaque pixel without transparency is the source colour itself.
+inline std::uint32_t Blend(std::uint32_t under, std::uint32_t over, std::uint8_t mode, int transparency, int k)
 {
-    if (mode == BlendNormal && transparency == 0 && (over >> 24) == 255)
+    if (mode != BlendNormal)
+        return BlendPixelRGB(under, over, mode, transparency);
+    if (k == 255 && (over >> 24) == 255)
         return over & 0xFFFFFF;
-    return BlendPixelRGB(under, over, mode, transparency);
+    return BlendWeighted(under, over, over & 0xFFFFFF, k);
 }
 
 // Truncation toward zero of a double that fits in 64 bits.
@@ -80,6 +82,7 @@ namespace {
 
 void DrawMagnified(const LW::RenderBlock& b, const PixMapARGB32& pix, const GRect& lr, std::uint8_t mode, int transp)
 {
+    const int k = BlendWeightOfTransparency(transp);
     PixMapARGB32& tile = *b.tile;
     const int w = pix.GetWidth();
     const int h = pix.GetHeight();
@@ -108,7 +111,7 @@ void DrawMagnified(const LW::RenderBlock& b, const PixMapARGB32& pix, const GRec
         for (int c = first; c <= last; ++c) {
             const std::uint32_t s = src[cols[c]];
             if (s >> 24)
-                dst[c] = Blend(dst[c], s, mode, transp);
+                dst[c] = Blend(dst[c], s, mode, transp, k);
         }
     }
 }
@@ -143,11 +146,15 @@ inline Span MakeSpan(std::int64_t s, std::int64_t step, int size)
     span.weights[span.count - 1] = static_cast<unsigned>(((s + step) & 0xFFFF) >> 8);
     for (int k = 0; k < span.count; ++k)
         span.sum += span.weights[k];
+    // A span ending on a pixel boundary gives its last pixel no weight: it need not be read.
+    if (span.weights[span.count - 1] == 0)
+        --span.count;
     return span;
 }
 
 void DrawReduced(const LW::RenderBlock& b, const PixMapARGB32& pix, const GRect& lr, std::uint8_t mode, int transp)
 {
+    const int k = BlendWeightOfTransparency(transp);
     PixMapARGB32& tile = *b.tile;
     const int w = pix.GetWidth();
     const int h = pix.GetHeight();
@@ -189,7 +196,7 @@ void DrawReduced(const LW::RenderBlock& b, const PixMapARGB32& pix, const GRect&
                 continue;
             const unsigned div = cs.sum * rs.sum;
             const std::uint32_t p = (sa / div) << 24 | (sr / div) << 16 | (sg / div) << 8 | (sb / div);
-            dst[c] = Blend(dst[c], p, mode, transp);
+            dst[c] = Blend(dst[c], p, mode, transp, k);
         }
     }
 }

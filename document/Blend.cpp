@@ -125,15 +125,7 @@ namespace {
 // transparency; the alpha byte of the result is 0.
 inline unsigned WeightColor(unsigned under, unsigned over, unsigned res, int transparency)
 {
-    const int k = 255 - ClampTransparency(transparency) * 256 / 100;
-    int a = Alpha(over);
-    if (a >= 128)
-        a += 1;
-    const int wU = 255 - ((k * a) >> 8);
-    const int r = (wU * (Red(under) - Red(res)) + Red(res) * 256) >> 8;
-    const int g = (wU * (Green(under) - Green(res)) + Green(res) * 256) >> 8;
-    const int b = (wU * (Blue(under) - Blue(res)) + Blue(res) * 256) >> 8;
-    return Pack(r, g, b);
+    return BlendWeighted(under, over, res, BlendWeightOfTransparency(transparency));
 }
 
 }  // namespace

@@ -212,6 +212,19 @@ TEST_F(RendererTest, LayersAreSkippedWhenTransparentOrHiddenAndBlendedOtherwise)
     EXPECT_EQ(Px(thumb, 4, 1), 0xFFFFFFu);
 }
 
+TEST_F(RendererTest, TheInlineNormalBlendEqualsTheBlendFunction)
+{
+    std::uint32_t state = 7;
+    const auto next = [&] { return state = state * 1664525u + 1013904223u; };
+    for (int i = 0; i < 200000; ++i) {
+        const std::uint32_t under = next(), over = next();
+        const int transparency = static_cast<int>(next() % 130) - 10;
+        ASSERT_EQ(BlendWeighted(under, over, over & 0xFFFFFF, BlendWeightOfTransparency(transparency)),
+                  BlendPixelRGB(under, over, BlendNormal, transparency))
+            << std::hex << under << " " << over << " " << std::dec << transparency;
+    }
+}
+
 TEST_F(RendererTest, HighlightsInvertAndViewEffectsApplyInsideTheirRectangles)
 {
     auto picture = std::make_unique<Picture>(GSize(40, 40));
