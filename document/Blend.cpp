@@ -7,7 +7,6 @@ namespace {
 inline int Red(unsigned p) { return static_cast<int>((p >> 16) & 0xFF); }
 inline int Green(unsigned p) { return static_cast<int>((p >> 8) & 0xFF); }
 inline int Blue(unsigned p) { return static_cast<int>(p & 0xFF); }
-inline int Alpha(unsigned p) { return static_cast<int>(p >> 24); }
 
 inline unsigned Pack(int r, int g, int b)
 {
