@@ -123,6 +123,8 @@ struct Span {
     int count = 0; // 0: the screen pixel stays unchanged
     unsigned weights[6] = {};
     unsigned sum = 0;
+    // Two pixels of full weight (every span of a halving).
+    bool pair = false;
 };
 
 inline Span MakeSpan(std::int64_t s, std::int64_t step, int size)
@@ -149,6 +151,7 @@ inline Span MakeSpan(std::int64_t s, std::int64_t step, int size)
     // A span ending on a pixel boundary gives its last pixel no weight: it need not be read.
     if (span.weights[span.count - 1] == 0)
         --span.count;
+    span.pair = span.count == 2 && span.weights[0] == 256 && span.weights[1] == 256;
     return span;
 }
 
@@ -174,6 +177,18 @@ void DrawReduced(const LW::RenderBlock& b, const PixMapARGB32& pix, const GRect&
             const Span& cs = cols[c];
             if (!cs.count)
                 continue;
+            if (rs.pair && cs.pair) {
+                // The mean of a 2 x 2 block: the weighted sums over 512 x 512, two channels a word.
+                constexpr std::uint32_t m = 0x00FF00FF;
+                const std::uint32_t* r0 = Row(pix, rs.lo) + cs.lo;
+                const std::uint32_t* r1 = Row(pix, rs.lo + 1) + cs.lo;
+                const std::uint32_t br = (r0[0] & m) + (r0[1] & m) + (r1[0] & m) + (r1[1] & m);
+                const std::uint32_t ga = ((r0[0] >> 8) & m) + ((r0[1] >> 8) & m) + ((r1[0] >> 8) & m) + ((r1[1] >> 8) & m);
+                if ((ga >> 16) == 0)
+                    continue;
+                dst[c] = Blend(dst[c], ((br >> 2) & m) | ((ga >> 2) & m) << 8, mode, transp, k);
+                continue;
+            }
             unsigned sb = 0, sg = 0, sr = 0, sa = 0;
             for (int k = 0; k < rs.count; ++k) {
                 const std::uint32_t* src = Row(pix, rs.lo + k) + cs.lo;

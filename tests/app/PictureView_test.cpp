@@ -153,6 +153,37 @@ TEST_F(RendererTest, ReductionAveragesBoxesAndGivesTheLastSourceColumnNoWeight)
     }
 }
 
+TEST_F(RendererTest, HalvingATranslucentLayerBlendsTheMeanOfEachBlock)
+{
+    auto picture = std::make_unique<Picture>(GSize(16, 8));
+    FillMap(*picture->GetLayer(0)->GetPixMap(), 0xFF204060);
+    auto* obj = new LW::Object(GPoint(0, 0), GSize(16, 8), picture.get());
+    PixMapARGB32& top = *obj->GetPixMap();
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 16; ++x)
+            SetPx(top, x, y, static_cast<std::uint32_t>((x * 37 + y * 91) & 0xFF) << 24 | static_cast<std::uint32_t>(x * 16) << 16 |
+                                 static_cast<std::uint32_t>(y * 30) << 8 | 0x90);
+    SetPx(top, 4, 2, 0);
+    SetPx(top, 5, 2, 0);
+    SetPx(top, 4, 3, 0);
+    SetPx(top, 5, 3, 0);
+    ASSERT_TRUE(picture->InsertLayer(obj, -1));
+    auto out = Draw(*picture, GSize(8, 4), 0.5);
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 7; ++x) {
+            std::uint32_t mean = 0;
+            for (int shift : {0, 8, 16, 24}) {
+                std::uint32_t sum = 0;
+                for (int j = 0; j < 2; ++j)
+                    for (int i = 0; i < 2; ++i)
+                        sum += (Px(top, 2 * x + i, 2 * y + j) >> shift) & 0xFF;
+                mean |= (sum / 4) << shift;
+            }
+            const std::uint32_t expected = (mean >> 24) ? BlendPixelRGB(0x204060, mean, 0, 0) : 0x204060u;
+            ASSERT_EQ(Px(*out, x, y), expected) << x << ", " << y;
+        }
+}
+
 TEST_F(RendererTest, FractionalSpansWeighTheirEdgeColumns)
 {
     // Zoom 0.4: 2.5 source columns a screen column. Column 0 weighs columns 0, 1, 2 by 256, 256,
