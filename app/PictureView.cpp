@@ -123,8 +123,8 @@ struct Span {
     int count = 0; // 0: the screen pixel stays unchanged
     unsigned weights[6] = {};
     unsigned sum = 0;
-    // Two pixels of full weight (every span of a halving).
-    bool pair = false;
+    // Two or four pixels of full weight (every span of a halving or a quartering).
+    bool uniform = false;
 };
 
 inline Span MakeSpan(std::int64_t s, std::int64_t step, int size)
@@ -151,7 +151,7 @@ inline Span MakeSpan(std::int64_t s, std::int64_t step, int size)
     // A span ending on a pixel boundary gives its last pixel no weight: it need not be read.
     if (span.weights[span.count - 1] == 0)
         --span.count;
-    span.pair = span.count == 2 && span.weights[0] == 256 && span.weights[1] == 256;
+    span.uniform = (span.count == 2 || span.count == 4) && span.sum == 256u * static_cast<unsigned>(span.count);
     return span;
 }
 
@@ -177,16 +177,22 @@ void DrawReduced(const LW::RenderBlock& b, const PixMapARGB32& pix, const GRect&
             const Span& cs = cols[c];
             if (!cs.count)
                 continue;
-            if (rs.pair && cs.pair) {
-                // The mean of a 2 x 2 block: the weighted sums over 512 x 512, two channels a word.
+            if (rs.uniform && cs.uniform && rs.count == cs.count) {
+                // The mean of a 2 x 2 or 4 x 4 block, two channels a word (sums stay below 2^16).
                 constexpr std::uint32_t m = 0x00FF00FF;
-                const std::uint32_t* r0 = Row(pix, rs.lo) + cs.lo;
-                const std::uint32_t* r1 = Row(pix, rs.lo + 1) + cs.lo;
-                const std::uint32_t br = (r0[0] & m) + (r0[1] & m) + (r1[0] & m) + (r1[1] & m);
-                const std::uint32_t ga = ((r0[0] >> 8) & m) + ((r0[1] >> 8) & m) + ((r1[0] >> 8) & m) + ((r1[1] >> 8) & m);
+                std::uint32_t br = 0, ga = 0;
+                for (int k2 = 0; k2 < rs.count; ++k2) {
+                    const std::uint32_t* src = Row(pix, rs.lo + k2) + cs.lo;
+                    for (int m2 = 0; m2 < cs.count; ++m2) {
+                        br += src[m2] & m;
+                        ga += (src[m2] >> 8) & m;
+                    }
+                }
                 if ((ga >> 16) == 0)
                     continue;
-                dst[c] = Blend(dst[c], ((br >> 2) & m) | ((ga >> 2) & m) << 8, mode, transp, k);
+                const int shift = cs.count == 2 ? 2 : 4;
+                const std::uint32_t lanes = (0xFFu << 16) | 0xFFu;
+                dst[c] = Blend(dst[c], ((br >> shift) & lanes) | ((ga >> shift) & lanes) << 8, mode, transp, k);
                 continue;
             }
             unsigned sb = 0, sg = 0, sr = 0, sa = 0;

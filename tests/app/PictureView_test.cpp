@@ -153,7 +153,7 @@ TEST_F(RendererTest, ReductionAveragesBoxesAndGivesTheLastSourceColumnNoWeight)
     }
 }
 
-TEST_F(RendererTest, HalvingATranslucentLayerBlendsTheMeanOfEachBlock)
+TEST_F(RendererTest, HalvingAndQuarteringATranslucentLayerBlendTheMeanOfEachBlock)
 {
     auto picture = std::make_unique<Picture>(GSize(16, 8));
     FillMap(*picture->GetLayer(0)->GetPixMap(), 0xFF204060);
@@ -168,20 +168,22 @@ TEST_F(RendererTest, HalvingATranslucentLayerBlendsTheMeanOfEachBlock)
     SetPx(top, 4, 3, 0);
     SetPx(top, 5, 3, 0);
     ASSERT_TRUE(picture->InsertLayer(obj, -1));
-    auto out = Draw(*picture, GSize(8, 4), 0.5);
-    for (int y = 0; y < 3; ++y)
-        for (int x = 0; x < 7; ++x) {
-            std::uint32_t mean = 0;
-            for (int shift : {0, 8, 16, 24}) {
-                std::uint32_t sum = 0;
-                for (int j = 0; j < 2; ++j)
-                    for (int i = 0; i < 2; ++i)
-                        sum += (Px(top, 2 * x + i, 2 * y + j) >> shift) & 0xFF;
-                mean |= (sum / 4) << shift;
+    for (int n : {2, 4}) {
+        auto out = Draw(*picture, GSize(16 / n, 8 / n), 1.0 / n);
+        for (int y = 0; y < 8 / n - 1; ++y)
+            for (int x = 0; x < 16 / n - 1; ++x) {
+                std::uint32_t mean = 0;
+                for (int shift : {0, 8, 16, 24}) {
+                    std::uint32_t sum = 0;
+                    for (int j = 0; j < n; ++j)
+                        for (int i = 0; i < n; ++i)
+                            sum += (Px(top, n * x + i, n * y + j) >> shift) & 0xFF;
+                    mean |= (sum / static_cast<std::uint32_t>(n * n)) << shift;
+                }
+                const std::uint32_t expected = (mean >> 24) ? BlendPixelRGB(0x204060, mean, 0, 0) : 0x204060u;
+                ASSERT_EQ(Px(*out, x, y), expected) << "1/" << n << " at " << x << ", " << y;
             }
-            const std::uint32_t expected = (mean >> 24) ? BlendPixelRGB(0x204060, mean, 0, 0) : 0x204060u;
-            ASSERT_EQ(Px(*out, x, y), expected) << x << ", " << y;
-        }
+    }
 }
 
 TEST_F(RendererTest, FractionalSpansWeighTheirEdgeColumns)
