@@ -1,5 +1,7 @@
 #include "app/ShellServices.h"
 
+#include "app/PictureView.h"
+
 #include "app/Config.h"
 #include "app/Core.h"
 #include "app/DialogMemory.h"
@@ -115,6 +117,7 @@ void InstallShellServices(Core& core)
     SetDisplayGammaSettingsProvider([] { return Config.gamma; });
     SetParkingPanelProvider([&core] { return core.GetParkingPanel(); });
     SetPanelColorProvider([] { return Config.panelColor; });
+    LW::InstallPictureViewFactory(true);
 }
 
 void UninstallShellServices()
@@ -128,6 +131,7 @@ void UninstallShellServices()
     SetDisplayGammaSettingsProvider({});
     SetParkingPanelProvider({});
     SetPanelColorProvider({});
+    LW::InstallPictureViewFactory(false);
     delete g_installed;
     g_installed = nullptr;
 }
