@@ -131,6 +131,8 @@ void CKVTreeListCtrl::ApplyLayout()
     LoadBackgrounds();
     if ((m_style & KVTV_HEADERCTRL) && GetHeaderCtrl())
         m_header->MoveWindow(&m_rects.header, TRUE);
+    if ((m_style & (KVTV_VFADER | KVTV_HFADER)) || m_vFader || m_hFader)
+        CreateFaders();
     RefreshBackgroundLayer();
 }
 
@@ -357,7 +359,7 @@ int CKVTreeListCtrl::SetLayoutModeEx(int mode, BOOL force)
     m_layoutMode = mode;
     if (old != mode || force) {
         Relayout();
-        m_scrollPos = POINT{0, 0};
+        ResetScroll();
         Repaint();
         NotifyGated(TLCN_LAYOUTMODE, 0);
     }
@@ -401,7 +403,7 @@ int CKVTreeListCtrl::SetFlow(int flow)
     if (old != flow) {
         Relayout();
         Repaint();
-        m_scrollPos = POINT{0, 0};
+        ResetScroll();
         Notify(TLCN_SIZES, 8);
     }
     return old;
@@ -657,6 +659,8 @@ LRESULT CKVTreeListCtrl::OnPaint(WPARAM, LPARAM)
     PAINTSTRUCT ps{};
     HDC dc = ::BeginPaint(m_hWnd, &ps);
     EnsureLayout();
+    if (m_scrollPartsStale)
+        UpdateScrollParts();
     Paint(dc, ps.rcPaint);
     EnsureLayout();
     if (m_exStyle & KVTVX_NOTIFY_POSTPAINT)
@@ -761,7 +765,7 @@ void CKVTreeListCtrl::PaintForeground(CDC* dc)
         const int inner = dc->SaveDC();
         dc->IntersectClipRect(&m_rects.header);
         if (!m_headerHidden)
-            header->PaintInto(dc, m_rects.header.left, m_rects.header.top);
+            header->PaintInto(dc, m_rects.header.left - m_scrollPos.x, m_rects.header.top);
         dc->RestoreDC(inner);
     }
     dc->IntersectClipRect(&m_rects.item);
