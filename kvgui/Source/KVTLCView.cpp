@@ -1480,15 +1480,15 @@ void CKV_KVTLCView::DrawIconCell(CDC* dc, const RECT& r, UINT flags, CKV_KVTLCVi
     SIZE size{};
     row->GetIconSize(size);
     RECT icon{cx - size.cx / 2, cy - size.cy / 2, cx + size.cx / 2, cy + size.cy / 2};
-    RECT drawnIcon{};
-    if (row->DrawIcon(dc, icon.left, icon.top, icon.right, icon.bottom, 0, &drawnIcon))
-        ::UnionRect(drawn, drawn, &drawnIcon);
     const UINT format = DT_CENTER | DT_WORDBREAK | DT_NOPREFIX | DT_EDITCONTROL;
     RECT t{r.left + 2, icon.bottom + 2, r.right - 2, r.bottom};
     ::DrawTextA(*dc, text.GetString(), -1, &t, format | DT_CALCRECT);
     ::InflateRect(&t, 2, 2);
     if (selected)
         FillSelection(dc, m_colours[9] == CLR_INVALID ? r : t, m_active ? m_colours[3] : m_colours[5]);
+    RECT drawnIcon{};
+    if (row->DrawIcon(dc, icon.left, icon.top, icon.right, icon.bottom, 0, &drawnIcon))
+        ::UnionRect(drawn, drawn, &drawnIcon);
     ::SetBkMode(*dc, TRANSPARENT);
     ::SetTextColor(*dc, TextColourOf(row, flags));
     RECT inner = t;
