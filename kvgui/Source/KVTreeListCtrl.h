@@ -410,6 +410,8 @@ private:
     TreeElement* m_firstHidden = nullptr;
     TreeElement* m_lastVisible = nullptr;
     int m_rowCounter = -1;
+    // The tree layout's rows in display order, top to bottom: hit tests search it.
+    std::vector<TreeElement*> m_rowOrder;
     BYTE m_drawLevel = 255;
     bool m_movingSelf = false;
     bool m_inPreTranslate = false;

@@ -136,7 +136,16 @@ HTREEITEM CKVTreeListCtrl::HitTestPoint(POINT client, bool* missedIcon)
     EnsureLayout();
     const POINT p = ContentPoint(client);
     const bool descend = m_layoutMode == 0 || m_layoutMode == 3;
-    for (TreeElement* e = FirstChild(&m_root); e;) {
+    TreeElement* e = FirstChild(&m_root);
+    if (m_layoutMode == 0 && !m_rowOrder.empty()) {
+        // Rows stand one below the other: start at the first row that ends below the point.
+        const auto from = std::partition_point(m_rowOrder.begin(), m_rowOrder.end(),
+                                               [&](const TreeElement* r) { return r->rect.bottom <= p.y; });
+        e = from == m_rowOrder.end() ? nullptr : *from;
+    }
+    while (e) {
+        if (m_layoutMode == 0 && e->rect.top > p.y)
+            break;
         RECT cell = e->rect;
         if (m_exStyle & KVTVX_HITTEST_MARGINS) {
             cell.left += e->margins.left;
@@ -247,7 +256,9 @@ LRESULT CKVTreeListCtrl::OnMouseMove(WPARAM wParam, LPARAM lParam)
 
 LRESULT CKVTreeListCtrl::OnMouseLeave(WPARAM wParam, LPARAM lParam)
 {
-    m_trackingLeave = false;
+    // The move that follows the pointer out does not ask for another leave: with the pointer
+    // outside, that request would be answered at once, and so on for ever.
+    m_trackingLeave = true;
     POINT p{};
     ::GetCursorPos(&p);
     ScreenToClient(&p);

@@ -229,7 +229,9 @@ void CKVTreeListCtrl::LayoutTree()
     int widest = 0;
     TreeElement* e = FirstChild(&m_root);
     int level = 0;
+    m_rowOrder.clear();
     while (e) {
+        m_rowOrder.push_back(e);
         const int left = Position(static_cast<int64_t>(m_indent) * level);
         const int h = RowHeightOf(e);
         e->rect = RECT{left, Position(y), Position(static_cast<int64_t>(left) + ItemWidthOf(e, level)), Position(y + h)};

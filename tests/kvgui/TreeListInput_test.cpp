@@ -283,6 +283,18 @@ TEST_F(TreeListInput, HoverFiresAfterItsTicksAndForgetsDeletedItems)
     tree->RemoveListener(&owner);
 }
 
+TEST_F(TreeListInput, LeavingWithThePointerOutsideEndsTheTracking)
+{
+    Rows(3);
+    lwplatform::InjectMouseMove(0, 0); // outside the tree
+    kvtest::Pump();
+    ::PostMessageA(tree->m_hWnd, WM_MOUSELEAVE, 0, 0);
+    // The synthetic move of a leave must not ask for the next leave, which would come at once.
+    EXPECT_LT(kvtest::Pump(), 50);
+    ::SendMessageA(tree->m_hWnd, WM_MOUSEMOVE, 0, MAKELPARAM(5, 5));
+    EXPECT_LT(kvtest::Pump(), 50);
+}
+
 class TreeListDrop : public TreeListInput {
 protected:
     void SetUp() override
