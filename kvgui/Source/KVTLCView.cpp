@@ -303,6 +303,8 @@ void CKV_KVTLCView::SetCellSize(int width, int height)
     HTREEITEM last = m_tree->GetRootItem();
     for (HTREEITEM h = last; h; h = m_tree->GetNextVisibleItem(h))
         last = h;
+    if (m_caretItem && !InList(m_caretItem))
+        m_caretItem = nullptr;
     for (HTREEITEM h : {m_tree->GetRootItem(), last, firstVisible, m_caretItem})
         if (h)
             m_tree->EnsureVisible(h);
@@ -1017,10 +1019,21 @@ CKV_KVTLCViewItem* CKV_KVTLCView::GetNextSelectedRow(CKV_KVTLCViewItem* row)
             return r;
     return nullptr;
 }
+bool CKV_KVTLCView::InList(HTREEITEM item)
+{
+    for (HTREEITEM h = m_tree->GetRootItem(); h; h = NextInList(h))
+        if (h == item)
+            return true;
+    return false;
+}
+
 CKV_KVTLCViewItem* CKV_KVTLCView::GetCaretRow()
 {
     if (!m_tree)
         return nullptr;
+    // The control may have deleted the caret's item itself (its Delete key): searched, not read.
+    if (m_caretItem && !InList(m_caretItem))
+        m_caretItem = nullptr;
     CKV_KVTLCViewItem* caret = RowOf(m_caretItem);
     if (caret && IsItemSelected(caret))
         return caret;

@@ -179,6 +179,7 @@ private:
     HTREEITEM NextVisible(HTREEITEM item, bool backwards);
     // Pre-order over all items, expanded or not.
     HTREEITEM NextInList(HTREEITEM item);
+    bool InList(HTREEITEM item);
     int ItemsPerLine();
 
     CWnd* m_parent = nullptr;

@@ -228,6 +228,7 @@ LRESULT CKVTreeListCtrl::OnMouseMove(WPARAM wParam, LPARAM lParam)
     if (zone != m_hotZone) {
         const RECT before = ZoneRect(m_hotZone), after = ZoneRect(zone);
         m_hotZone = zone;
+        RefreshBackgroundLayer();
         InvalidateRect(&before, FALSE);
         InvalidateRect(&after, FALSE);
     }
@@ -784,7 +785,9 @@ LRESULT CKVTreeListCtrl::DrawGridDropMarker(int x, int y)
         line = RECT{lx, ly, lx + 2, ly + row};
         marker = true;
     } else {
-        m_dropPlace = ItemAtIndex(rowIndex * columns + column);
+        // Points far outside the grid name no item (and their products would not fit an int).
+        const int64_t index = static_cast<int64_t>(rowIndex) * columns + column;
+        m_dropPlace = index <= count ? ItemAtIndex(static_cast<int>(index)) : nullptr;
         if (IsMovable(m_dropPlace)) {
             const int lx = area.left + column * m_tileWidth - m_target.x + 1;
             const int ly = area.top + rowIndex * row - m_target.y + 1;

@@ -724,6 +724,13 @@ void CKVTreeListCtrl::PaintBackground(CDC* dc)
             record.area = record.rect = area;
             record.flags = TLDRAW_NORMAL;
             Notify(TLCN_DRAWBACKGROUND, reinterpret_cast<LPARAM>(&record));
+            // The scroll zones, each in its own look (the owner asks GetZoneState which is hot).
+            for (const RECT* zone : {&m_rects.zoneUp, &m_rects.zoneDown, &m_rects.zoneLeft, &m_rects.zoneRight}) {
+                if (::IsRectEmpty(zone))
+                    continue;
+                record.rect = *zone;
+                Notify(TLCN_DRAWBACKGROUND, reinterpret_cast<LPARAM>(&record));
+            }
         } else if (m_backgroundDib) {
             m_backgroundDib->DrawPart(target, 0, 0, Width(area), Height(area), 0, 0);
         }

@@ -395,6 +395,7 @@ bool CKVTreeListCtrl::ZonePress()
         SetTimer(kTimerZone, kZoneFirstDelay);
         m_zoneTimer = true;
     }
+    RefreshBackgroundLayer();
     const RECT r = ZoneRect(m_hotZone);
     if (m_hWnd)
         InvalidateRect(&r, FALSE);
@@ -406,6 +407,7 @@ bool CKVTreeListCtrl::ZoneRelease()
     if (!m_zonePressed)
         return false;
     m_zonePressed = false;
+    RefreshBackgroundLayer();
     const RECT r = ZoneRect(m_hotZone);
     if (m_hWnd)
         InvalidateRect(&r, FALSE);

@@ -328,6 +328,18 @@ TEST_F(TreeListDrop, ASingleItemMovesBeforeTheRowUnderThePointer)
     EXPECT_EQ(Notifications(TLCN_ITEMSMOVED), 0);
 }
 
+TEST_F(TreeListDrop, GridMarkersStandInTheGridAndFarPointsNameNoItem)
+{
+    tree->SetStyle(KVTV_TVS_HASBUTTONS | KVTV_PASTECURSOR);
+    tree->SetLayoutMode(1); // tiles 64 wide: three in a row of 200
+    Rows(5, TVI_ROOT, 0x10);
+    EXPECT_EQ(tree->DrawGridDropMarker(1, 1), 1) << "the first place";
+    EXPECT_EQ(tree->DrawGridDropMarker(70, 1), 1) << "before the second tile";
+    EXPECT_EQ(tree->DrawGridDropMarker(1, 200), 0) << "a row below the grid";
+    EXPECT_EQ(tree->DrawGridDropMarker(INT32_MAX, INT32_MAX), 0);
+    EXPECT_EQ(tree->DrawGridDropMarker(INT32_MIN, INT32_MAX), 0);
+}
+
 TEST_F(TreeListDrop, DroppingIntoTheItemsOwnSubtreeMovesNothing)
 {
     HTREEITEM p = tree->InsertItemWithState("p", 0x10, TVI_ROOT, TVI_LAST);

@@ -248,6 +248,31 @@ TEST_F(ViewTest, DeletingSelectedRowsTakesSubtreesOnceAndMovesTheCaret)
     EXPECT_EQ(tree->GetCount(), 0u);
 }
 
+TEST_F(ViewTest, RowsNeverMoveIntoTheirOwnSubtreeAndTheCaretSurvivesTheDeleteKey)
+{
+    Make();
+    view->SetViewMode(0);
+    std::vector<Row*> rows = Rows(2);
+    auto* child = new Row("child");
+    ASSERT_TRUE(view->InsertRow(child, rows[0], nullptr));
+    EXPECT_FALSE(view->InsertRow(rows[0], child, nullptr)) << "under its own child";
+    EXPECT_EQ(view->GetParentRow(child), rows[0]);
+    EXPECT_EQ(view->GetRowIndex(rows[0]), 0);
+    EXPECT_EQ(tree->GetCount(), 3u);
+    EXPECT_TRUE(view->InsertRow(rows[1], nullptr, rows[0])) << "an ordinary move";
+    EXPECT_EQ(view->GetRowAt(0), rows[1]);
+
+    // The control's own Delete key removes the caret's item: the view does not read it again.
+    tree->SetStyle(tree->GetStyle() | KVTV_ENABLEKEYBOARD);
+    tree->SetExStyle(tree->GetExStyle() & ~static_cast<DWORD>(KVTVX_NO_KEYBOARD_DELETE));
+    view->SelectRow(rows[1]->item, true, false);
+    ::SendMessageA(tree->m_hWnd, WM_KEYDOWN, VK_DELETE, 1);
+    EXPECT_EQ(tree->GetCount(), 2u);
+    EXPECT_EQ(view->GetCaretRow(), nullptr);
+    delete rows[1]; // the control deleted its item, the row object is the owner's
+    view->DeleteAllRows();
+}
+
 TEST_F(ViewTest, CaretStepsByItemAndByLine)
 {
     Make();
