@@ -2,6 +2,7 @@
 
 #include "KVDCLayer.h"
 #include "KVFlagVocabulary.h"
+#include "KVScrollBar.h"
 #include "platform/mfc/CWinApp.h"
 #include "platform/win32/WinClock.h"
 #include "platform/win32/WinLibrary.h"
@@ -120,6 +121,9 @@ CKVTreeListCtrl::~CKVTreeListCtrl()
         delete fader;
     }
     m_vFader = m_hFader = nullptr;
+    for (auto* bar : {&m_vBar, &m_hBar})
+        if (*bar && (*bar)->m_hWnd)
+            (*bar)->DestroyWindow();
     if (m_hWnd)
         DestroyWindow();
 }
@@ -170,6 +174,8 @@ ON_MESSAGE(WM_SYSKEYDOWN, OnSysKeyDown)
 ON_MESSAGE(WM_SYSKEYUP, OnSysKeyUp)
 ON_MESSAGE(WM_MOUSEWHEEL, OnMouseWheel)
 ON_MESSAGE(WM_TIMER, OnTimer)
+ON_MESSAGE(WM_VSCROLL, OnVScroll)
+ON_MESSAGE(WM_HSCROLL, OnHScroll)
 END_MESSAGE_MAP()
 
 LRESULT CKVTreeListCtrl::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
@@ -960,6 +966,7 @@ BOOL CKVTreeListCtrl::SetStyle(DWORD style)
 {
     const DWORD old = m_style;
     m_style = style;
+    EnsureScrollBars();
     if ((style & KVTV_HEADERCTRL) && m_hWnd)
         CreateHeader();
     else if (!(style & KVTV_HEADERCTRL))

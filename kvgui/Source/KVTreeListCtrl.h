@@ -329,6 +329,10 @@ private:
     HTREEITEM KeyTarget(WPARAM key, HTREEITEM caret, bool extend);
     void CreateFaders();
     void UpdateFader(bool horizontal);
+    void EnsureScrollBars();
+    void UpdateScrollBars();
+    LRESULT OnVScroll(WPARAM, LPARAM);
+    LRESULT OnHScroll(WPARAM, LPARAM);
     POINT ContentPoint(POINT client) const;
     LRESULT OnMouseMove(WPARAM, LPARAM);
     LRESULT OnMouseLeave(WPARAM, LPARAM);
@@ -384,6 +388,7 @@ private:
     BOOL m_headerHidden = 0;
     CKV_Fader* m_vFader = nullptr;
     CKV_Fader* m_hFader = nullptr;
+    std::unique_ptr<CKV_ScrollBar> m_vBar, m_hBar;
     DWORD m_vFaderFlags = 0x4028, m_vFaderFlags2 = 0, m_hFaderFlags = 0x4029, m_hFaderFlags2 = 0;
     // Scroll state: painting and hit tests read the position.
     POINT m_scrollPos{0, 0};

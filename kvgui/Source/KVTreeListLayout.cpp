@@ -4,6 +4,7 @@
 
 #include "KVDCLayer.h"
 #include "KVFlagVocabulary.h"
+#include "KVScrollBar.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -133,6 +134,10 @@ void CKVTreeListCtrl::ApplyLayout()
         m_header->MoveWindow(&m_rects.header, TRUE);
     if ((m_style & (KVTV_VFADER | KVTV_HFADER)) || m_vFader || m_hFader)
         CreateFaders();
+    if (m_vBar && m_vBar->m_hWnd)
+        m_vBar->MoveWindow(&m_rects.vScroll, TRUE);
+    if (m_hBar && m_hBar->m_hWnd)
+        m_hBar->MoveWindow(&m_rects.hScroll, TRUE);
     RefreshBackgroundLayer();
 }
 
@@ -626,6 +631,7 @@ LRESULT CKVTreeListCtrl::OnCreate(WPARAM wParam, LPARAM lParam)
     GetClientRect(&m_rects.outer);
     if (m_style & KVTV_HEADERCTRL)
         CreateHeader();
+    EnsureScrollBars();
     SetTimer(1, 100);
     SetTimer(3, 30);
     return 0;

@@ -19,6 +19,8 @@ constexpr int kZoneFirstDelay = 600;
 constexpr int kWheelNotch = 120;
 constexpr UINT kVFaderId = 1006;
 constexpr UINT kHFaderId = 1007;
+constexpr UINT kVBarId = 1003;
+constexpr UINT kHBarId = 1004;
 constexpr DWORD kFaderStyle = 0x10000120; // visible, plus the fader's own bits
 constexpr DWORD kFaderSkinned = 0x400000;
 
@@ -596,6 +598,11 @@ void CKVTreeListCtrl::UpdateFader(bool horizontal)
 void CKVTreeListCtrl::UpdateScrollParts()
 {
     EnsureLayout();
+    if (m_style & KVTV_DYNAMIC_WINCONTROLS) {
+        UpdateScrollBars();
+        m_scrollPartsStale = false;
+        return;
+    }
     if (m_style & KVTV_VFADER)
         UpdateFader(false);
     if (m_style & KVTV_HFADER)
@@ -654,4 +661,123 @@ void CKVTreeListCtrl::OnFaderPage(CKV_Sender* sender, int)
         SetScrollX(m_hFader->GetPos(), true);
 }
 
-CKV_ScrollBar* CKVTreeListCtrl::GetScrollBarCtrl(int) { return nullptr; }
+// ---------------------------------------------------------------------------------------------
+// Windows scroll bars
+
+CKV_ScrollBar* CKVTreeListCtrl::GetScrollBarCtrl(int vertical) { return vertical ? m_vBar.get() : m_hBar.get(); }
+
+void CKVTreeListCtrl::EnsureScrollBars()
+{
+    if (!m_hWnd)
+        return;
+    const bool wanted = m_style & KVTV_DYNAMIC_WINCONTROLS;
+    for (bool vertical : {true, false}) {
+        std::unique_ptr<CKV_ScrollBar>& bar = vertical ? m_vBar : m_hBar;
+        if (!wanted) {
+            if (bar && bar->m_hWnd)
+                bar->ShowScrollBar(SW_HIDE);
+            continue;
+        }
+        if (!bar || !bar->m_hWnd) {
+            bar = std::make_unique<CKV_ScrollBar>();
+            const DWORD style = WS_CHILD | WS_VISIBLE | (vertical ? SBS_VERT | SBS_RIGHTALIGN : SBS_HORZ | SBS_BOTTOMALIGN);
+            const RECT& r = vertical ? m_rects.vScroll : m_rects.hScroll;
+            if (!bar->CreateEx(0, "ScrollBar", "", style, r.left, r.top, Width(r), Height(r), m_hWnd,
+                               vertical ? kVBarId : kHBarId)) {
+                bar.reset();
+                continue;
+            }
+            SCROLLINFO info{sizeof(SCROLLINFO), SIF_RANGE | SIF_POS, 0, vertical ? 100 : 1500, 0, 0, 0};
+            bar->SetScrollInfo(&info, true);
+        }
+        bar->ShowScrollBar(SW_SHOW);
+    }
+    m_scrollPartsStale = true;
+}
+
+void CKVTreeListCtrl::UpdateScrollBars()
+{
+    if ((m_style & KVTV_VFADER) && m_vBar && m_vBar->m_hWnd) {
+        SCROLLINFO info{sizeof(SCROLLINFO), SIF_RANGE | SIF_PAGE | SIF_POS | SIF_DISABLENOSCROLL, 0,
+                        m_contentHeight, static_cast<UINT>(std::max(Height(m_rects.item), 0)),
+                        static_cast<int>(m_target.y), 0};
+        m_vBar->SetScrollInfo(&info, true);
+        if (m_style & KVTV_DYNAMIC_FADER) {
+            // Content that fits needs no bar: the item area, the header and the horizontal part
+            // reach over its column.
+            const bool fits = m_contentHeight < Height(m_rects.item);
+            const LONG edge = fits ? m_rects.vScroll.right : m_rects.vScroll.left;
+            if (m_rects.item.right != edge) {
+                m_rects.item.right = m_rects.header.right = m_rects.hScroll.right = edge;
+                m_vBar->ShowScrollBar(fits ? SW_HIDE : SW_SHOW);
+                if (GetHeaderCtrl())
+                    m_header->MoveWindow(&m_rects.header, TRUE);
+                if (m_hBar && m_hBar->m_hWnd)
+                    m_hBar->MoveWindow(&m_rects.hScroll, TRUE);
+                Relayout();
+                Repaint();
+            }
+        }
+    }
+    if ((m_style & KVTV_HFADER) && m_hBar && m_hBar->m_hWnd) {
+        SCROLLINFO info{sizeof(SCROLLINFO), SIF_RANGE | SIF_PAGE | SIF_POS | SIF_DISABLENOSCROLL, 0, m_contentWidth,
+                        static_cast<UINT>(std::max(Width(m_rects.item), 0)), static_cast<int>(m_target.x), 0};
+        m_hBar->SetScrollInfo(&info, true);
+    }
+}
+
+LRESULT CKVTreeListCtrl::OnVScroll(WPARAM wParam, LPARAM lParam)
+{
+    const HWND from = reinterpret_cast<HWND>(lParam);
+    if ((m_style & KVTV_DYNAMIC_WINCONTROLS) && m_vBar && from == m_vBar->m_hWnd) {
+        RefreshVisible();
+        const bool rows = m_layoutMode == 0 || m_layoutMode == 3;
+        SCROLLINFO info{sizeof(SCROLLINFO), SIF_ALL, 0, 0, 0, 0, 0};
+        m_vBar->GetScrollInfo(&info, SIF_ALL);
+        int64_t y = m_target.y;
+        switch (LOWORD(wParam)) {
+        case SB_LINEUP: y -= (rows && m_firstHidden) ? Height(m_firstHidden->rect) : 1; break;
+        case SB_LINEDOWN: y += (rows && m_firstVisible) ? Height(m_firstVisible->rect) : 1; break;
+        case SB_PAGEUP: ScrollByPage(false, m_vBar.get()); break;
+        case SB_PAGEDOWN: ScrollByPage(true, m_vBar.get()); break;
+        case SB_THUMBPOSITION:
+        case SB_THUMBTRACK: y = info.nTrackPos; break;
+        case SB_TOP: y = info.nMin; break;
+        case SB_BOTTOM: y = info.nMax; break;
+        default: break;
+        }
+        y = std::clamp<int64_t>(y, 0, std::max(LimitY(), 0));
+        if (y != m_target.y) {
+            SetScrollY(static_cast<int>(y), true);
+            m_vBar->SetScrollPos(static_cast<int>(m_target.y), true);
+            Repaint();
+        }
+    }
+    return DefWindowProc(WM_VSCROLL, wParam, lParam);
+}
+
+LRESULT CKVTreeListCtrl::OnHScroll(WPARAM wParam, LPARAM lParam)
+{
+    const HWND from = reinterpret_cast<HWND>(lParam);
+    if ((m_style & KVTV_DYNAMIC_WINCONTROLS) && m_hBar && from == m_hBar->m_hWnd) {
+        SCROLLINFO info{sizeof(SCROLLINFO), SIF_ALL, 0, 0, 0, 0, 0};
+        m_hBar->GetScrollInfo(&info, SIF_ALL);
+        int64_t x = m_target.x;
+        switch (LOWORD(wParam)) {
+        case SB_LINELEFT: --x; break;
+        case SB_LINERIGHT: ++x; break;
+        case SB_PAGELEFT: x -= info.nPage; break;
+        case SB_PAGERIGHT: x += info.nPage; break;
+        case SB_THUMBPOSITION:
+        case SB_THUMBTRACK: x = static_cast<short>(HIWORD(wParam)); break;
+        case SB_LEFT: x = info.nMin; break;
+        case SB_RIGHT: x = info.nMax; break;
+        default: break;
+        }
+        x = std::clamp<int64_t>(x, info.nMin, std::max(info.nMin, info.nMax));
+        m_hBar->SetScrollPos(static_cast<int>(x), true);
+        SetScrollX(static_cast<int>(x), true);
+        Repaint();
+    }
+    return DefWindowProc(WM_HSCROLL, wParam, lParam);
+}

@@ -2,6 +2,7 @@
 // wheel steps, the scroll zones' repeat timeline, bringing items into view and the faders.
 #include "TreeListTest.h"
 
+#include "kvgui/Source/KVScrollBar.h"
 #include "platform/win32/WinClock.h"
 
 #include <vector>
@@ -284,6 +285,34 @@ TEST_F(TreeListScroll, FadersFollowThePositionAndEmptyListsHaveAFullThumb)
     tree->SetStyle(KVTV_TVS_HASBUTTONS);
     ItemArea(180, 150);
     EXPECT_EQ(tree->GetFader(false), nullptr) << "a cleared direction loses its fader";
+}
+
+TEST_F(TreeListScroll, WindowsScrollBarsHideWhenTheContentFitsAndScrollByRows)
+{
+    const RECT strip{180, 0, 200, 150};
+    tree->SetRect(4, &strip);
+    tree->SetStyle(KVTV_DYNAMIC_WINCONTROLS | KVTV_DYNAMIC_FADER | KVTV_VFADER | KVTV_TVS_HASBUTTONS);
+    ItemArea(180, 150);
+    CKV_ScrollBar* bar = tree->GetScrollBarCtrl(1);
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(tree->GetScrollBarCtrl(0) != nullptr, true) << "both directions are made";
+    Rows(3);
+    tree->UpdateScrollParts();
+    RECT area{};
+    tree->GetRect(3, &area);
+    EXPECT_EQ(area.right, 200) << "the item area reaches over the hidden bar's column";
+    EXPECT_FALSE(bar->IsWindowVisible());
+    Rows(20);
+    tree->UpdateScrollParts();
+    tree->GetRect(3, &area);
+    EXPECT_EQ(area.right, 180);
+    EXPECT_TRUE(bar->IsWindowVisible());
+    ::SendMessageA(tree->m_hWnd, WM_VSCROLL, SB_LINEDOWN, reinterpret_cast<LPARAM>(bar->m_hWnd));
+    EXPECT_EQ(Y(), kRow);
+    ::SendMessageA(tree->m_hWnd, WM_VSCROLL, SB_BOTTOM, reinterpret_cast<LPARAM>(bar->m_hWnd));
+    EXPECT_EQ(Y(), 23 * kRow - 150) << "the bottom, within the limit";
+    ::SendMessageA(tree->m_hWnd, WM_VSCROLL, SB_TOP, reinterpret_cast<LPARAM>(bar->m_hWnd));
+    EXPECT_EQ(Y(), 0);
 }
 
 TEST_F(TreeListScroll, SetFaderFlagsRemovesBeforeAdding)
