@@ -39,8 +39,10 @@ protected:
     }
     void TearDown() override
     {
-        if (tree)
+        if (tree) {
+            tree->RemoveListener(&owner);
             tree->DeleteAllItems();
+        }
         TreeListTest::TearDown();
     }
     std::vector<HTREEITEM> Rows(int n, HTREEITEM under = TVI_ROOT, UINT state = 0)
@@ -61,6 +63,8 @@ protected:
     }
     void Send(UINT message, WPARAM flags, int x, int y) { ::SendMessageA(tree->m_hWnd, message, flags, MAKELPARAM(x, y)); }
     void Key(WPARAM key) { ::SendMessageA(tree->m_hWnd, WM_KEYDOWN, key, 1); }
+
+    Owner owner;
 };
 
 TEST_F(TreeListInput, ClickSelectionTable)
@@ -222,7 +226,6 @@ TEST_F(TreeListInput, DeleteKeyDeletesSelectedSubtreesOnceAndHonoursTheCancelBit
 {
     tree->SetStyle(KVTV_ENABLEKEYBOARD | KVTV_MULTIPLE_SELECTION);
     tree->SetExStyle(KVTVX_USE_LISTENER_CALLBACKS);
-    Owner owner;
     tree->AddListener(&owner);
     HTREEITEM p = Add("p");
     HTREEITEM c = Add("c", p);
@@ -241,7 +244,6 @@ TEST_F(TreeListInput, DeleteKeyDeletesSelectedSubtreesOnceAndHonoursTheCancelBit
     Key(VK_DELETE);
     EXPECT_EQ(tree->GetCount(), 1u) << "the selected child went with its selected parent, once";
     EXPECT_EQ(tree->GetRootItem(), keep);
-    tree->RemoveListener(&owner);
 }
 
 TEST_F(TreeListInput, RubberBandSelectsWhatItCovers)
@@ -262,7 +264,6 @@ TEST_F(TreeListInput, RubberBandSelectsWhatItCovers)
 TEST_F(TreeListInput, HoverFiresAfterItsTicksAndForgetsDeletedItems)
 {
     tree->SetExStyle(KVTVX_USE_LISTENER_CALLBACKS);
-    Owner owner;
     tree->AddListener(&owner);
     const std::vector<HTREEITEM> rows = Rows(3);
     tree->SetHoverNotify(TRUE, 450);
@@ -280,7 +281,6 @@ TEST_F(TreeListInput, HoverFiresAfterItsTicksAndForgetsDeletedItems)
 
     tree->DeleteItem(rows[1]);
     EXPECT_EQ(tree->GetHoverItem(), nullptr);
-    tree->RemoveListener(&owner);
 }
 
 TEST_F(TreeListInput, LeavingWithThePointerOutsideEndsTheTracking)
