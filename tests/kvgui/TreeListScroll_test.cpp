@@ -3,6 +3,7 @@
 #include "TreeListTest.h"
 
 #include "kvgui/Source/KVScrollBar.h"
+#include "platform/win32/WinInput.h"
 #include "platform/win32/WinClock.h"
 
 #include <vector>
@@ -313,6 +314,24 @@ TEST_F(TreeListScroll, WindowsScrollBarsHideWhenTheContentFitsAndScrollByRows)
     EXPECT_EQ(Y(), 23 * kRow - 150) << "the bottom, within the limit";
     ::SendMessageA(tree->m_hWnd, WM_VSCROLL, SB_TOP, reinterpret_cast<LPARAM>(bar->m_hWnd));
     EXPECT_EQ(Y(), 0);
+}
+
+TEST_F(TreeListScroll, DraggingBelowTheAreaScrollsOnTheAutomaticTimer)
+{
+    tree->SetStyle(KVTV_TVS_HASBUTTONS);
+    for (int i = 0; i < 40; ++i)
+        tree->InsertItemWithState("movable", 0x10, TVI_ROOT, TVI_LAST);
+    ::SendMessageA(tree->m_hWnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(40, 2 * kRow + 5));
+    POINT below{40, 150 + 25};
+    ::ClientToScreen(tree->m_hWnd, &below);
+    lwplatform::InjectMouseMove(below.x, below.y);
+    kvtest::Advance(100);
+    EXPECT_EQ(Y(), 2 * kRow) << "25 pixels below: two steps of a row";
+    kvtest::Advance(100);
+    EXPECT_EQ(Y(), 4 * kRow);
+    ::SendMessageA(tree->m_hWnd, WM_LBUTTONUP, 0, MAKELPARAM(40, 175));
+    kvtest::Advance(200);
+    EXPECT_EQ(Y(), 4 * kRow) << "the release ends it";
 }
 
 TEST_F(TreeListScroll, SetFaderFlagsRemovesBeforeAdding)
