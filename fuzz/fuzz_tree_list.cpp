@@ -61,6 +61,9 @@ private:
 
 CWnd& Parent()
 {
+    // The framework's map of temporary window objects must outlive the application object, whose
+    // destructor empties it: made first, it is destroyed last.
+    CWnd::DeleteTempMap();
     static CWinApp app("fuzz_tree_list");
     static CWnd parent;
     if (!parent.GetSafeHwnd())

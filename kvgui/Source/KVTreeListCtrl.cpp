@@ -113,6 +113,8 @@ CKVTreeListCtrl::~CKVTreeListCtrl()
     DeleteItem(TVI_ROOT);
     if (m_foregroundRegion)
         ::DeleteObject(m_foregroundRegion);
+    if (m_paintBitmap)
+        ::DeleteObject(m_paintBitmap);
     if (m_header && m_header->m_hWnd)
         m_header->DestroyWindow();
     for (CKV_Fader* fader : {m_vFader, m_hFader}) {

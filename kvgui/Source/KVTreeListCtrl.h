@@ -423,6 +423,8 @@ private:
     HDC m_measureDC = nullptr;
     bool m_bgLayerStale = true;
     std::unique_ptr<CKVDCLayer> m_bgLayer;
+    HBITMAP m_paintBitmap = nullptr;
+    SIZE m_paintSize{};
 
     // Input state kept here because deletion must forget it.
     bool m_buttonDown = false;

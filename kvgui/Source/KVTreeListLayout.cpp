@@ -686,11 +686,16 @@ void CKVTreeListCtrl::PaintTo(HDC dc)
 void CKVTreeListCtrl::Paint(HDC target, const RECT& update)
 {
     const int w = std::max(Width(m_rects.outer), 1), h = std::max(Height(m_rects.outer), 1);
+    // The memory bitmap is kept from one paint to the next while the size stays.
+    if (!m_paintBitmap || m_paintSize.cx != w || m_paintSize.cy != h) {
+        if (m_paintBitmap)
+            ::DeleteObject(m_paintBitmap);
+        m_paintBitmap = ::CreateCompatibleBitmap(target, w, h);
+        m_paintSize = SIZE{w, h};
+    }
     HDC mem = ::CreateCompatibleDC(target);
-    HBITMAP bitmap = ::CreateCompatibleBitmap(target, w, h);
+    HBITMAP bitmap = m_paintBitmap;
     if (!mem || !bitmap) {
-        if (bitmap)
-            ::DeleteObject(bitmap);
         if (mem)
             ::DeleteDC(mem);
         return;
@@ -716,7 +721,6 @@ void CKVTreeListCtrl::Paint(HDC target, const RECT& update)
     ::SelectObject(mem, oldBitmap);
     ::DeleteObject(brush);
     ::DeleteObject(pen);
-    ::DeleteObject(bitmap);
     ::DeleteDC(mem);
 }
 
