@@ -145,14 +145,35 @@ CKV_KVTLCView::CKV_KVTLCView()
     m_font->CreateFontIndirect(&lf);
 }
 
-CKV_KVTLCView::~CKV_KVTLCView()
+CKV_KVTLCView::~CKV_KVTLCView() { Detach(); }
+
+void CKV_KVTLCView::SetExpandBitmap(CKV_DIB* source, const RECT* closed, const RECT* opened)
 {
-    Detach();
-    for (HICON& icon : m_expandIcons)
-        if (icon) {
-            ::DestroyIcon(icon);
-            icon = nullptr;
+    const RECT* parts[2] = {closed, opened};
+    int made = 0;
+    for (int i = 0; i < 2; ++i) {
+        m_expandButtons[i].reset();
+        if (!source || !parts[i])
+            continue;
+        auto dib = std::make_unique<CKV_DIB>();
+        if (dib->CopyRect(source, parts[i])) {
+            m_expandButtons[i] = std::move(dib);
+            ++made;
         }
+    }
+    constexpr DWORD kButtons = KVTV_TVS_HASBUTTONS | KVTV_TVS_HASLINES | KVTV_TVS_LINESATROOT | KVTV_DYNAMIC_EXPAND;
+    if (made < 2) {
+        m_expandButtons[0].reset();
+        m_expandButtons[1].reset();
+        m_style &= ~kButtons;
+    } else {
+        m_style |= kButtons;
+        m_indent = std::max(m_indent, m_expandButtons[0]->Width() + 2);
+    }
+    if (!m_tree)
+        return;
+    m_tree->SetStyle(made < 2 ? (m_tree->GetStyle() & ~kButtons) : (m_tree->GetStyle() | kButtons));
+    m_tree->SetIndent(static_cast<UINT>(m_indent));
 }
 
 namespace {
@@ -448,6 +469,8 @@ int CKV_KVTLCView::ApplyTemplate(const KVTLCViewTemplate* t)
         if (m_style & KVTV_HEADERCTRL)
             m_tree->SetAppearance(&m_appearance);
     }
+    if (mask & 0x10)
+        SetExpandBitmap(t->parentButtonsDib, &t->placementParentClosed, &t->placementParentOpened);
     if (mask & 0x2000)
         m_tree->SetCornerSize(SIZE{t->foregroundCorners[0], t->foregroundCorners[1]});
     if (mask & 0x4000)
@@ -1385,10 +1408,11 @@ void CKV_KVTLCView::DrawListRow(CDC* dc, RECT r, UINT flags, CKV_KVTLCViewItem* 
             ::SetPixel(*dc, lx, middle, m_colours[6]);
     }
     if ((style & KVTV_TVS_HASBUTTONS) && row->IsExpandable() && m_tree->ItemHasChildren(row->item)) {
-        HICON icon = m_expandIcons[(m_tree->GetItemState(row->item) & kExpanded) ? 1 : 0];
-        if (icon) {
-            ::DrawIconEx(*dc, x - m_indent, middle - 8, icon, 16, 16, 0, nullptr, DI_NORMAL);
-            const RECT b{x - m_indent, middle - 8, x - m_indent + 16, middle + 8};
+        const CKV_DIB* button = m_expandButtons[(m_tree->GetItemState(row->item) & kExpanded) ? 1 : 0].get();
+        if (button) {
+            const int w = button->Width(), h = button->AbsHeight();
+            const RECT b{x - m_indent, middle - h / 2, x - m_indent + w, middle - h / 2 + h};
+            const_cast<CKV_DIB*>(button)->DrawPartKeyed(*dc, b.left, b.top, 0, 0, w, h, 0xFF00FF);
             ::UnionRect(drawn, drawn, &b);
         }
     }

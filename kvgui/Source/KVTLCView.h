@@ -93,6 +93,9 @@ public:
     int GetColumnCount();
     void SetFont(const LOGFONTA* font);
     void SetColour(UINT flags, COLORREF colour);
+    // The two buttons of expandable rows cut out of a picture; with both the list shows lines and
+    // buttons, without them it shows neither.
+    void SetExpandBitmap(CKV_DIB* source, const RECT* closed, const RECT* opened);
     COLORREF GetColour(UINT flag) const;
     void SetIndent(int pixels);
     void SetCellSize(int width, int height);
@@ -204,7 +207,8 @@ private:
     std::unique_ptr<CFont> m_font;
     KVTLAppearance m_appearance;
     bool m_active = false;
-    HICON m_expandIcons[2] = {};
+    // The collapsed and expanded buttons, drawn with magenta keyed out.
+    std::unique_ptr<CKV_DIB> m_expandButtons[2];
     HTREEITEM m_caretItem = nullptr;
     int m_pendingSortColumn = -1;
     UINT m_pendingSortMark = 0;

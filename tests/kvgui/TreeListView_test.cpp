@@ -224,6 +224,32 @@ TEST_F(ViewTest, SelectedRowsBlendTheirBackgroundAndCommentsNeedRoom)
     EXPECT_EQ(view->DrawItem(nullptr, nullptr, 0, nullptr), E_FAIL);
 }
 
+TEST_F(ViewTest, ExpandButtonsFromAPictureBringLinesAndButtons)
+{
+    Make();
+    view->SetViewMode(0);
+    auto picture = kvtest::Solid(40, 12, RGB(200, 30, 30));
+    const RECT closed{0, 0, 20, 12}, opened{20, 0, 40, 12};
+    view->SetExpandBitmap(picture.get(), &closed, &opened);
+    const DWORD buttons = KVTV_TVS_HASBUTTONS | KVTV_TVS_HASLINES | KVTV_TVS_LINESATROOT | KVTV_DYNAMIC_EXPAND;
+    EXPECT_EQ(tree->GetStyle() & buttons, buttons);
+    EXPECT_EQ(tree->GetIndent(), 22u) << "the indent grows to the button's width plus 2";
+    Row parentRow("parent");
+    Row child("child");
+    view->AppendRow(&parentRow);
+    view->InsertRow(&child, &parentRow, nullptr);
+    Canvas canvas(200, 20, RGB(0, 0, 0));
+    const RECT r{0, 0, 200, 20};
+    view->DrawItem(&canvas.dc, &r, 0, &parentRow);
+    EXPECT_EQ(canvas.Pixel(5, 10), RGB(200, 30, 30)) << "the collapsed button in the first indent step";
+
+    const RECT outside{100, 0, 140, 12};
+    view->SetExpandBitmap(picture.get(), &closed, &outside);
+    EXPECT_EQ(tree->GetStyle() & buttons, 0u) << "one button is not enough";
+    view->RemoveRow(&child, false);
+    view->RemoveRow(&parentRow, false);
+}
+
 TEST_F(ViewTest, DeletingSelectedRowsTakesSubtreesOnceAndMovesTheCaret)
 {
     Make();
