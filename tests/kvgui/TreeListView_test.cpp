@@ -181,6 +181,22 @@ TEST_F(ViewTest, HeaderPartAnswersOnlyInTheHeaderModesAndFittingRefusesTinyParts
     EXPECT_EQ(view->GetPartRect(4).left, header.right + 17 - 16 + 40) << "the vertical part moved right";
 }
 
+TEST_F(ViewTest, PartsFollowTheControlWhenItMoved)
+{
+    Make();
+    const RECT list = view->GetPartRect(3), header = view->GetPartRect(6);
+    EXPECT_EQ(list.top, header.bottom) << "the default parts inside the view deflated by 2";
+    EXPECT_EQ(header.left, 12);
+    tree->SetWindowPos(nullptr, 15, 17, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    view->UpdateLayout();
+    EXPECT_EQ(view->GetPartRect(3).left, list.left + 5);
+    EXPECT_EQ(view->GetPartRect(3).top, list.top + 7);
+    EXPECT_EQ(view->GetPartRect(6).top, header.top + 7);
+    RECT area{};
+    tree->GetRect(3, &area);
+    EXPECT_EQ(area.left, list.left - 10) << "in the control's own coordinates";
+}
+
 TEST_F(ViewTest, SelectedRowsBlendTheirBackgroundAndCommentsNeedRoom)
 {
     const std::string file = Ini("[opaque]\nSelBkgCol=255,0,0\nBkgCol=0,0,0\nTextCol=0,0,255\n"
