@@ -436,7 +436,7 @@ LRESULT CKVTreeListCtrl::OnMouseWheel(WPARAM wParam, LPARAM lParam)
         const int64_t steps = (dt + 40) / (dt + 6) * (m_wheelRest / -kWheelNotch);
         m_wheelRest %= kWheelNotch;
         if (steps != 0)
-            ScrollLines(m_flow == 2, steps > 0, static_cast<int>(std::min<int64_t>(std::abs(steps), 6)));
+            ScrollLines(m_flow == 2, steps > 0, static_cast<int>(std::abs(steps)));
     }
     return 0;
 }
