@@ -13,7 +13,6 @@ TScrollBox::TScrollBox(TComponent* owner)
     m_horz->m_onChange = [this] { UpdateBars(); };
     m_vert->m_onChange = [this] { UpdateBars(); };
     SetBounds(0, 0, 185, 41);
-    SetTabStop(false);
 }
 
 TScrollBox::~TScrollBox()

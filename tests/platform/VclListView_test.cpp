@@ -254,7 +254,16 @@ TEST_F(VclListViewTest, TheInfoTipShowsTheHandlersTextAfterTheHoverDelay)
     PumpVcl();
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_EQ(asked[0], "tide.gif") << "the item's text to start from";
-    EXPECT_TRUE(shownTip().first);
+    HWND tip = shownTip().first;
+    ASSERT_TRUE(tip);
+    // The tip holds the handler's text, far wider than the item's own.
+    RECT tipRect{};
+    GetWindowRect(tip, &tipRect);
+    HDC dc = GetDC(tip);
+    SIZE own{};
+    GetTextExtentPoint32A(dc, "tide.gif", 8, &own);
+    ReleaseDC(tip, dc);
+    EXPECT_GT(tipRect.right - tipRect.left, 2 * own.cx);
 }
 
 TEST_F(VclListViewTest, OnDeletionForEveryItemAlsoByClearAndTheViewsEnd)

@@ -84,6 +84,15 @@ TEST_F(VclScrollBoxTest, ABarTenWideFromItsSizeAndShownOnlyBeyondTheClient)
     EXPECT_EQ(GetScrollPos(box->Handle(), SB_VERT), 30);
     box->VertScrollBar()->SetPosition(0);
     EXPECT_EQ(panel->Top(), 20);
+    // A press takes the focus and the capture, like any window control.
+    const TPoint inside = box->ClientToScreen(TPoint(150, 120));
+    InjectMouseButton(MouseButton::Left, true, inside.x, inside.y);
+    PumpVcl();
+    EXPECT_TRUE(box->Focused());
+    EXPECT_TRUE(box->MouseCapture());
+    InjectMouseButton(MouseButton::Left, false, inside.x, inside.y);
+    PumpVcl();
+    EXPECT_FALSE(box->MouseCapture());
     // Resizing fires OnResize and keeps the position inside the new room.
     int resized = 0;
     box->OnResize = [&](TObject*) { ++resized; };
