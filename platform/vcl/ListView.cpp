@@ -281,12 +281,13 @@ int ColumnFormat(TAlignment alignment)
     return alignment == taRightJustify ? LVCFMT_RIGHT : alignment == taCenter ? LVCFMT_CENTER : LVCFMT_LEFT;
 }
 
-LVCOLUMNA ColumnRecord(const TListColumn& column, int index)
+// width: the column's own (the window may not hold the column yet).
+LVCOLUMNA ColumnRecord(const TListColumn& column, int index, int width)
 {
     LVCOLUMNA record{};
     record.mask = LVCF_FMT | LVCF_WIDTH | LVCF_TEXT | LVCF_SUBITEM;
     record.fmt = ColumnFormat(column.Alignment());
-    record.cx = column.Width();
+    record.cx = width;
     record.pszText = const_cast<char*>(column.Caption().c_str());
     record.iSubItem = index;
     if (column.ImageIndex() >= 0) {
@@ -319,8 +320,7 @@ void TListColumn::Send() const
     HWND window = m_owner->Window();
     if (index < 0 || !window)
         return;
-    LVCOLUMNA record = ColumnRecord(*this, index);
-    record.cx = m_width;
+    LVCOLUMNA record = ColumnRecord(*this, index, m_width);
     SendMessageA(window, LVM_SETCOLUMNA, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&record));
 }
 
@@ -376,7 +376,7 @@ TListColumn* TListColumns::Add()
     m_columns.push_back(std::unique_ptr<TListColumn>(new TListColumn(this)));
     const int index = Count() - 1;
     if (HWND window = Window()) {
-        LVCOLUMNA record = ColumnRecord(*m_columns.back(), index);
+        LVCOLUMNA record = ColumnRecord(*m_columns.back(), index, m_columns.back()->m_width);
         SendMessageA(window, LVM_INSERTCOLUMNA, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&record));
     }
     return m_columns.back().get();
@@ -401,7 +401,8 @@ void TListColumns::Fill() const
 {
     HWND window = Window();
     for (int i = 0; window && i < Count(); ++i) {
-        LVCOLUMNA record = ColumnRecord(*m_columns[static_cast<std::size_t>(i)], i);
+        const TListColumn& column = *m_columns[static_cast<std::size_t>(i)];
+        LVCOLUMNA record = ColumnRecord(column, i, column.m_width);
         SendMessageA(window, LVM_INSERTCOLUMNA, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&record));
     }
 }

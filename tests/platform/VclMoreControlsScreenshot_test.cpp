@@ -72,6 +72,7 @@ TEST(VclMoreControlsScreenshot, ListsScrollBoxSplitterAndPanels)
         view->SetParent(&form);
         view->SetViewStyle(vsReport);
         view->SetRowSelect(true);
+        view->SetHideSelection(false);
         const char* columns[] = {"Name", "Size", "Taken"};
         for (const char* name : columns) {
             TListColumn* column = view->Columns()->Add();
@@ -133,6 +134,10 @@ TEST(VclMoreControlsScreenshot, ListsScrollBoxSplitterAndPanels)
         SendMessageA(status->Handle(), SB_GETRECT, 1, reinterpret_cast<LPARAM>(&owner));
         EXPECT_EQ(pixel(status, (owner.left + owner.right) / 2, (owner.top + owner.bottom) / 2), 0x00FF00u)
             << "the owner-drawn panel";
+        EXPECT_EQ(SendMessageA(view->Handle(), LVM_GETITEMCOUNT, 0, 0), 3);
+        HWND header = reinterpret_cast<HWND>(SendMessageA(view->Handle(), LVM_GETHEADER, 0, 0));
+        EXPECT_EQ(SendMessageA(header, HDM_GETITEMCOUNT, 0, 0), 3);
+        EXPECT_EQ(view->Columns()->Items(2)->Width(), 110) << "columns made before the view's window";
         EXPECT_EQ(box->Controls(0)->Top(), 8 - 60) << "the scroll box is scrolled";
         EXPECT_EQ(view->Left(), 235) << "after the splitter";
         EXPECT_EQ(left->Top(), bar->Height()) << "below the tool bar";
