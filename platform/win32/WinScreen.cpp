@@ -192,8 +192,9 @@ public:
     {
         QRegion shape;
         const bool regioned = lwplatform::TopLevelRegion(m_window, shape);
-        const bool layered = ApplyAttributes(shape, regioned);
-        if (regioned || layered) {
+        bool keyed = false;
+        const bool layered = ApplyAttributes(shape, keyed);
+        if (regioned || keyed) {
             setMask(shape);
             m_masked = true;
         } else if (m_masked) {
@@ -203,9 +204,9 @@ public:
         return regioned || layered;
     }
 
-    // A layered window's attributes: the opacity, and the colour key's cut-out narrowing `shape`
-    // (which holds the window region when `regioned`, else nothing yet).
-    bool ApplyAttributes(QRegion& shape, bool regioned)
+    // A layered window's attributes: the opacity, and the colour key's cut-out (`keyed`), which
+    // replaces `shape`: the presented image it is made from is already cut to the window region.
+    bool ApplyAttributes(QRegion& shape, bool& keyed)
     {
         const bool layeredStyle = (GetWindowLongA(m_window, GWL_EXSTYLE) & WS_EX_LAYERED) != 0;
         if (!layeredStyle && !m_layered)
@@ -224,12 +225,9 @@ public:
         }
         m_layered = true;
         setOpacity((flags & LWA_ALPHA) ? alpha / 255.0 : 1.0);
-        const QImage all = lwplatform::PresentedTopLevelImage(m_window);
-        if (!(flags & LWA_COLORKEY)) {
-            if (!regioned)
-                shape = QRegion(all.rect());
+        if (!(flags & LWA_COLORKEY))
             return true;
-        }
+        const QImage all = lwplatform::PresentedTopLevelImage(m_window);
         QImage cut(all.size(), QImage::Format_ARGB32);
         for (int y = 0; y < all.height(); ++y) {
             const auto* in = reinterpret_cast<const quint32*>(all.constScanLine(y));
@@ -237,8 +235,8 @@ public:
             for (int x = 0; x < all.width(); ++x)
                 out[x] = (in[x] >> 24) ? 0xFF000000u : 0u;
         }
-        // The presented image already holds alpha 0 outside the window region.
         shape = QRegion(QBitmap::fromImage(cut.createAlphaMask()));
+        keyed = true;
         return true;
     }
 
@@ -465,6 +463,7 @@ public:
             return;
         w->SetRect(rect);
         w->setCursor(m_cursor);
+        w->ApplyLayering();
         w->show();
         w->PaintAll(); // no-op until the display exposes it; the expose event paints then
     }
@@ -515,8 +514,10 @@ public:
 
     void TopLevelLayeringChanged(HWND window) override
     {
-        if (ScreenWindow* w = Find(window))
+        if (ScreenWindow* w = Find(window)) {
+            w->ApplyLayering();
             w->PaintAll();
+        }
     }
 
     bool BeginMoveSize(HWND window, int hitTest, POINT screenPoint) override
