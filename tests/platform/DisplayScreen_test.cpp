@@ -51,6 +51,9 @@ std::vector<Seen>& Log()
 
 LRESULT CALLBACK LogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
+    // Clicks leave the activation and the stacking alone, so the windows stay as the test placed them.
+    if (message == WM_MOUSEACTIVATE)
+        return MA_NOACTIVATE;
     switch (message) {
     case WM_LBUTTONDOWN: case WM_LBUTTONUP: case WM_MOUSEMOVE: case WM_ACTIVATE: case WM_NCACTIVATE:
         Log().push_back({window, message, wParam, lParam});
@@ -113,17 +116,19 @@ protected:
         RegisterClassA(&wc);
     }
 
-    static HWND Make(const char* cls, DWORD style, int x, int y, int cx, int cy)
+    static HWND Make(const char* cls, DWORD style, int x, int y, int cx, int cy, DWORD exStyle = 0)
     {
-        return CreateWindowExA(0, cls, cls, style | WS_VISIBLE, x, y, cx, cy, nullptr, nullptr, nullptr, nullptr);
+        return CreateWindowExA(exStyle, cls, cls, style | WS_VISIBLE, x, y, cx, cy, nullptr, nullptr, nullptr,
+                               nullptr);
     }
 };
 
 LW_CHILD_TEST_F(ScreenDisplayChild, RegionShowsWhatLiesBelowAndPassesClicksOn)
 {
-    HWND below = Make("RedBelow", WS_POPUP, 100, 100, 300, 200);
+    // Neither window takes the activation from the display, which would restack them.
+    HWND below = Make("RedBelow", WS_POPUP, 100, 100, 300, 200, WS_EX_NOACTIVATE);
     ASSERT_NE(lwtest::WaitExposed(below), nullptr);
-    HWND above = Make("BlueAbove", WS_POPUP, 100, 100, 300, 200);
+    HWND above = Make("BlueAbove", WS_POPUP, 100, 100, 300, 200, WS_EX_NOACTIVATE);
     SetWindowRgn(above, CreateEllipticRgn(0, 0, 300, 200), TRUE);
     ASSERT_NE(lwtest::WaitExposed(above), nullptr);
     EXPECT_TRUE(PumpUntil([] { return ScreenPixel(104, 104) == 0xFF0000u && ScreenPixel(250, 200) == 0x0000FFu; }))
@@ -134,9 +139,7 @@ LW_CHILD_TEST_F(ScreenDisplayChild, RegionShowsWhatLiesBelowAndPassesClicksOn)
     EXPECT_TRUE(PumpUntil([&] { return CountOf(below, WM_LBUTTONUP) > 0; }));
     EXPECT_EQ(CountOf(below, WM_LBUTTONDOWN), 1);
     EXPECT_EQ(CountOf(above, WM_LBUTTONDOWN), 0);
-    // The click activated and raised the window below; the shaped one comes back on top.
-    SetActiveWindow(above);
-    PumpDisplay(std::chrono::milliseconds(200));
+    ASSERT_EQ(WindowFromPoint(POINT{250, 200}), above);
     ASSERT_TRUE(lwtest::FakeXClick(250, 200));
     EXPECT_TRUE(PumpUntil([&] { return CountOf(above, WM_LBUTTONUP) > 0; }));
     EXPECT_EQ(CountOf(below, WM_LBUTTONDOWN), 1);
@@ -249,8 +252,9 @@ LW_CHILD_TEST_F(ScreenDisplayChild, SetCursorPosMovesTheXPointerWithOneMove)
     PumpDisplay(std::chrono::milliseconds(500)); // room for the display's report of the move
     ASSERT_EQ(CountOf(window, WM_MOUSEMOVE), 1);
     for (const Seen& s : Log()) {
-        if (s.message == WM_MOUSEMOVE)
+        if (s.message == WM_MOUSEMOVE) {
             EXPECT_EQ(s.lParam, MAKELPARAM(200, 150));
+        }
     }
     POINT p{};
     GetCursorPos(&p);
