@@ -26,6 +26,7 @@
 #include <QWindow>
 
 #include <chrono>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <unistd.h>
@@ -315,7 +316,16 @@ LW_CHILD_TEST_F(ScreenDisplayChild, PrintAndFontDialogsAppearAsRealWindows)
 TEST(ScreenDisplay, RegionsDeactivationPointerAndDialogsOnAnXServer)
 {
     LW_REQUIRE_OUTSIDE(lwtest::HaveVirtualDisplay(), "/usr/bin/Xvfb");
+    // Activating windows makes Qt look for the desktop's message bus, which the test machine does
+    // not have; the bus library keeps what that failed attempt allocated. The child asks for none.
+    const char* bus = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+    const std::string savedBus = bus ? bus : "";
+    setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
     const lwtest::DisplayRun run = lwtest::RunOnVirtualDisplay("ScreenDisplayChild.*", "screen-display");
+    if (bus)
+        setenv("DBUS_SESSION_BUS_ADDRESS", savedBus.c_str(), 1);
+    else
+        unsetenv("DBUS_SESSION_BUS_ADDRESS");
     ASSERT_TRUE(run.started) << "Xvfb did not start: " << run.serverLog;
     EXPECT_EQ(run.exitCode, 0) << run.output;
     EXPECT_NE(run.output.find("[  PASSED  ] 4 tests"), std::string::npos) << run.output;

@@ -473,6 +473,7 @@ TEST_F(FontDialogTest, FaceNameWithoutZeroAndPositiveHeightsAreTakenSafely)
     std::memset(lf.lfFaceName, 'W', LF_FACESIZE); // no zero in the name
     lf.lfHeight = 32;                              // a cell height: the character is smaller
     lf.lfWeight = FW_BOLD;
+    lf.lfWidth = 0x7FFFFFFF; // an average width far beyond any font: the stretch stays in range
     CHOOSEFONTA cf = FontRequest(lf, CF_SCREENFONTS | CF_INITTOLOGFONTSTRUCT);
     EXPECT_FALSE(ChooseFontA(&cf));
     EXPECT_EQ(seen.face, std::string(LF_FACESIZE, 'W'));
