@@ -136,7 +136,7 @@ QFont QFontOf(const LOGFONTA& lf)
         // A requested average width stretches the font.
         const int avg = QFontMetrics(f).averageCharWidth();
         if (avg > 0)
-            f.setStretch(std::clamp(static_cast<int>(lf.lfWidth * 100 / avg), 1, 4000));
+            f.setStretch(static_cast<int>(std::clamp<qint64>(static_cast<qint64>(lf.lfWidth) * 100 / avg, 1, 4000)));
     }
     return f;
 }
