@@ -6,6 +6,7 @@
 #include "platform/win32/WinCommonDialogInternal.h"
 #include "platform/win32/WinControls.h"
 #include "platform/win32/WinDialogTemplate.h"
+#include "platform/win32/WinFontList.h"
 #include "platform/win32/WinModal.h"
 #include "platform/win32/WinPath.h"
 #include "platform/win32/WinSystem.h"
@@ -33,22 +34,6 @@ lwplatform::FontDialogHandler& Hook()
 }
 
 // The faces the dialog lists: one per name without regard to case, sorted.
-// TODO(join): the platform's shared face list (the one Screen->Fonts reads) replaces this body.
-std::vector<std::string> DialogFaceNames()
-{
-    lwplatform::EnsureGuiApplication();
-    std::vector<std::string> faces;
-    for (const QString& family : QFontDatabase::families())
-        faces.push_back(family.toStdString());
-    std::sort(faces.begin(), faces.end(), [](const std::string& a, const std::string& b) {
-        return lwplatform::FoldCase(a) < lwplatform::FoldCase(b);
-    });
-    faces.erase(std::unique(faces.begin(), faces.end(),
-                            [](const std::string& a, const std::string& b) { return lwplatform::EqualsNoCase(a, b); }),
-                faces.end());
-    return faces;
-}
-
 struct NamedColor {
     COLORREF color;
     const char* name;
@@ -486,7 +471,7 @@ BOOL ChooseFontA(LPCHOOSEFONTA request)
     const LOGFONTA given = *request->lpLogFont;
     FontState s;
     s.flags = request->Flags;
-    s.faces = DialogFaceNames();
+    s.faces = lwplatform::FaceNames();
     s.dpi = ScreenDpi();
     s.color = (s.flags & CF_EFFECTS) ? request->rgbColors & 0xFFFFFFu : 0;
     if ((s.flags & CF_LIMITSIZE) && request->nSizeMin >= 1 && request->nSizeMin <= request->nSizeMax) {
