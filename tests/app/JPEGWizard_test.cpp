@@ -5,6 +5,8 @@
 #include "tests/controls/ControlsTestSupport.h"
 
 #include "app/JPEGWizard.h"
+#include "controls/PreviewBoxEx3.h"
+#include "document/EffectEnv.h"
 #include "document/Layer.h"
 #include "document/Picture.h"
 #include "imageio/LoaderServices.h"
@@ -13,6 +15,8 @@
 #include "libs/GUI/GcButton.h"
 #include "libs/GUI/TIntEdit.h"
 #include "platform/vcl/ComCtrls.h"
+#include "platform/vcl/ExtCtrls.h"
+#include "platform/vcl/Graphics.h"
 #include "platform/vcl/StdCtrls.h"
 #include "platform/win32/WinModal.h"
 
@@ -217,4 +221,31 @@ TEST_F(JPEGWizardTest, FailedCompressionKeepsTheFigures)
     EXPECT_EQ(Text(wizard.OutputLabel), "Grootte uitvoerbestand:");
     EXPECT_EQ(Text(wizard.DownLabel1), "");
     EXPECT_EQ(wizard.GetAfter().GetBits()[123], picture->GetBackground()->GetPixMap()->GetBits()[123]);
+}
+
+// The preview opens at 1:1 whatever the picture's size: each view pixel shows one source pixel,
+// through the display tables, and the zoom bar and label agree.
+TEST_F(JPEGWizardTest, PreviewOpensAtOneToOne)
+{
+    auto picture = Photo(320, 240);
+    TJPEGWizard wizard(nullptr, *picture);
+    TPreviewBoxEx3& box = *wizard.PreviewBox;
+    EXPECT_EQ(box.ZoomBar()->Position(), kPreviewUnitZoom);
+    EXPECT_EQ(std::string(box.ZoomLabel()->Caption().c_str()), "1:1");
+    // The view is smaller than the picture and centred on it.
+    EXPECT_EQ(box.ViewOffsetX(), (320 - box.ViewWidth()) / 2);
+    EXPECT_EQ(box.ViewOffsetY(), (240 - box.ViewHeight()) / 2);
+
+    const PixMapARGB32& source = *picture->GetBackground()->GetPixMap();
+    TBitmap* shown = box.BeforeImage()->Picture()->Bitmap();
+    ASSERT_EQ(shown->Width(), box.ViewWidth());
+    EffectEnvStd env;
+    const std::uint8_t* tables = env.GetDisplayTables();
+    for (auto [x, y] : {std::pair{0, 0}, std::pair{1, 0}, std::pair{17, 5}, std::pair{box.ViewWidth() - 1, 90}}) {
+        const std::uint32_t want = source.GetBits()[(box.ViewOffsetY() + y) * 320 + box.ViewOffsetX() + x];
+        const std::uint32_t got = static_cast<const std::uint32_t*>(shown->ScanLine(y))[x];
+        EXPECT_EQ(got & 0xFF, tables[512 + (want & 0xFF)]) << x << "," << y;
+        EXPECT_EQ((got >> 8) & 0xFF, tables[256 + ((want >> 8) & 0xFF)]) << x << "," << y;
+        EXPECT_EQ((got >> 16) & 0xFF, tables[(want >> 16) & 0xFF]) << x << "," << y;
+    }
 }
