@@ -8,8 +8,7 @@ ModalResultButton::ModalResultButton(SkinForm* form, const GString& caption, int
     : GcButton(nullptr), m_form(form), m_result(result)
 {
     SetCaption(caption);
-    const GRect insets = form->GetInsets();
-    SetBounds(insets.left + left, insets.top + top, width, height);
+    SetBounds(left, top, width, height);
     form->AttachComponent(this);
     SetOnClick(new GFunctor1_void<ModalResultButton, GcButton*>(this, &ModalResultButton::Clicked));
 }
@@ -20,14 +19,8 @@ void ModalResultButton::Clicked(GcButton* button)
     m_form->SetModalResult(m_result);
 }
 
-void SetClientSize(SkinForm* form, int width, int height)
-{
-    form->SetSize(GSize(width + form->GetFrameWidth(true), height + form->GetFrameHeight(true)));
-}
-
 void PlaceInClient(SkinForm* form, TControl* control, int left, int top, int width, int height)
 {
-    const GRect insets = form->GetInsets();
     control->SetParent(form);
-    control->SetBounds(insets.left + left, insets.top + top, width, height);
+    control->SetBounds(left, top, width, height);
 }
