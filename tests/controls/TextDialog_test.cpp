@@ -31,39 +31,6 @@
 
 namespace {
 
-class FakeTextTool : public TextStyleTool {
-public:
-    LW::TextStyle& GetTextStyle() override { return style; }
-    void ApplyStyle() override
-    {
-        ++applied;
-        lastApplied = style;
-    }
-
-    LW::TextStyle style;
-    int applied = 0;
-    LW::TextStyle lastApplied;
-};
-
-// The program folder is the test program's, whose "fx" folder the build fills.
-class FolderShell : public LoaderShell {
-public:
-    void CountUsage(const GString&) override {}
-    GFileName GetProgramFolder() override { return folder; }
-    int ShowMessageBox(const GString&, int, int) override { return 0; }
-    void ShowErrorBox(const GString&) override {}
-    const std::uint8_t* GetDisplayGammaTables() override { return nullptr; }
-
-    GFileName folder;
-};
-
-GFileName TestProgramFolder()
-{
-    GFileName folder(lwplatform::FromHostPath(lwplatform::ProgramFolderHost()).c_str());
-    folder.AddSeparator();
-    return folder;
-}
-
 class TextDialogTest : public ControlsTest {
 protected:
     void SetUp() override
