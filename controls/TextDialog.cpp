@@ -18,8 +18,10 @@
 #include "platform/vcl/ImgList.h"
 #include "platform/vcl/Menus.h"
 
-#include <algorithm>
+#include <initializer_list>
 #include <string>
+#include <tuple>
+#include <utility>
 
 namespace {
 
