@@ -256,3 +256,11 @@ TEST_F(OpenDialogExTest, ChosenNamesAndFirstFolder)
         EXPECT_EQ(std::string(dialog.GetFirstFolder().c_str()), m_folder + "\\");
     }
 }
+
+// The depth texts the information line shows come from the string table as they stand, the blank
+// at the end of the 15-bit text included.
+TEST_F(OpenDialogExTest, DepthTextsKeepTheirTrailingBlank)
+{
+    EXPECT_EQ(std::string(LoadGStr(49167).c_str()), "32768 kleuren (15bits) ");
+    EXPECT_EQ(std::string(LoadGStr(49165).c_str()), "16,7 miljoen kleuren (24bit)");
+}
