@@ -20,10 +20,12 @@
 #include "platform/vcl/StdCtrls.h"
 #include "platform/win32/WinModal.h"
 
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -83,6 +85,17 @@ protected:
 
     static std::string Text(TLabel* label) { return label->Caption().c_str(); }
 
+    // Pumps messages until the preview's worker has drawn and shown the after view.
+    static void WaitForPreview(TJPEGWizard& wizard)
+    {
+        for (int i = 0; i < 20000 && !wizard.PreviewBox->RenderIdle(); ++i) {
+            PumpMessages();
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        PumpMessages();
+        ASSERT_TRUE(wizard.PreviewBox->RenderIdle()) << "the preview's worker did not finish";
+    }
+
     static void Advance(int ms)
     {
         lwplatform::test::AdvanceClock(ms);
@@ -119,7 +132,7 @@ TEST_F(JPEGWizardTest, LowerQualityDiffersMoreAndIsSmaller)
     EXPECT_EQ(Quality(), 80); // nothing stored before OK
 
     wizard.Show();
-    PumpMessages();
+    WaitForPreview(wizard);
     lwplatform::PaintPendingWindows();
     std::filesystem::create_directories("screenshots");
     const QImage image = lwplatform::PresentedTopLevelImage(wizard.Handle());
@@ -236,16 +249,21 @@ TEST_F(JPEGWizardTest, PreviewOpensAtOneToOne)
     EXPECT_EQ(box.ViewOffsetX(), (320 - box.ViewWidth()) / 2);
     EXPECT_EQ(box.ViewOffsetY(), (240 - box.ViewHeight()) / 2);
 
-    const PixMapARGB32& source = *picture->GetBackground()->GetPixMap();
-    TBitmap* shown = box.BeforeImage()->Picture()->Bitmap();
-    ASSERT_EQ(shown->Width(), box.ViewWidth());
+    WaitForPreview(wizard);
     EffectEnvStd env;
     const std::uint8_t* tables = env.GetDisplayTables();
-    for (auto [x, y] : {std::pair{0, 0}, std::pair{1, 0}, std::pair{17, 5}, std::pair{box.ViewWidth() - 1, 90}}) {
-        const std::uint32_t want = source.GetBits()[(box.ViewOffsetY() + y) * 320 + box.ViewOffsetX() + x];
-        const std::uint32_t got = static_cast<const std::uint32_t*>(shown->ScanLine(y))[x];
-        EXPECT_EQ(got & 0xFF, tables[512 + (want & 0xFF)]) << x << "," << y;
-        EXPECT_EQ((got >> 8) & 0xFF, tables[256 + ((want >> 8) & 0xFF)]) << x << "," << y;
-        EXPECT_EQ((got >> 16) & 0xFF, tables[(want >> 16) & 0xFF]) << x << "," << y;
+    // Both views: the picture beside its compressed copy.
+    const PixMapARGB32* before = picture->GetBackground()->GetPixMap();
+    for (auto [source, image] : {std::pair{before, box.BeforeImage()},
+                                 std::pair{&wizard.GetAfter(), box.AfterImage()}}) {
+        TBitmap* shown = image->Picture()->Bitmap();
+        ASSERT_EQ(shown->Width(), box.ViewWidth());
+        for (auto [x, y] : {std::pair{0, 0}, std::pair{1, 0}, std::pair{17, 5}, std::pair{box.ViewWidth() - 1, 90}}) {
+            const std::uint32_t want = source->GetBits()[(box.ViewOffsetY() + y) * 320 + box.ViewOffsetX() + x];
+            const std::uint32_t got = static_cast<const std::uint32_t*>(shown->ScanLine(y))[x];
+            EXPECT_EQ(got & 0xFF, tables[512 + (want & 0xFF)]) << x << "," << y;
+            EXPECT_EQ((got >> 8) & 0xFF, tables[256 + ((want >> 8) & 0xFF)]) << x << "," << y;
+            EXPECT_EQ((got >> 16) & 0xFF, tables[(want >> 16) & 0xFF]) << x << "," << y;
+        }
     }
 }
