@@ -1,5 +1,6 @@
 #include "app/ShellDialogParts.h"
 
+#include "controls/ParamsDialog.h"
 #include "libs/GCL/GFunctor.h"
 #include "libs/GUI/SkinForm.h"
 
@@ -17,6 +18,11 @@ void ModalResultButton::Clicked(GcButton* button)
 {
     (void)button;
     m_form->SetModalResult(m_result);
+}
+
+void SetClientSize(SkinForm* form, int width, int height)
+{
+    SetSkinClientSize(*form, width, height);
 }
 
 void PlaceInClient(SkinForm* form, TControl* control, int left, int top, int width, int height)

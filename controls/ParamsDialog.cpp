@@ -13,6 +13,15 @@ constexpr int ButtonHeight = 25;
 
 } // namespace
 
+void SetSkinClientSize(SkinForm& form, int width, int height)
+{
+    if (auto* dialog = dynamic_cast<DialogSkinForm*>(&form)) {
+        dialog->SetClientAreaSize(width, height);
+        return;
+    }
+    form.SetSize(GSize(width + form.GetFrameWidth(true), height + form.GetFrameHeight(true)));
+}
+
 std::unique_ptr<GcButton> MakeFormButton(SkinForm& form, int stringId, int left, int top, int width, int height)
 {
     auto button = std::make_unique<GcButton>(nullptr);
