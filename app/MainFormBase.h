@@ -2,7 +2,15 @@
 // the program has none and tests install a fake.
 #pragma once
 
+#include <cstddef>
+
+#include "libs/GCL/GClipboardFormat.h"
+#include "libs/GCL/GPoint.h"
+#include "libs/GCL/GString.h"
+#include "platform/vcl/Types.h"
 #include "tools/ToolModeSrv.h"
+
+class TPicFrame;
 
 namespace LW {
 class Layer;
@@ -26,6 +34,37 @@ public:
     virtual void SetEffectPanelLayer(LW::Layer* layer) = 0;
     // Applies a parameter change of the layer's effect that its panel still holds back.
     virtual void FlushEffectParameters(LW::Layer* layer) = 0;
+    // Shows or hides the picture's layer directly (no undo record); the main window also
+    // repaints the picture's window.
+    virtual void SetLayerVisible(LW::Picture* picture, int index, bool visible);
+    // Opens the active picture window's context menu at the screen point; nothing without one.
+    virtual void ShowActiveContextMenu(const TPoint& screenPoint) { (void)screenPoint; }
+    // Repaints the part of the active picture window that shows the layer.
+    virtual void InvalidateActiveLayer(int index) { (void)index; }
+
+    // What the picture windows tell the main window and the commands their menus run. The main
+    // window answers them; by default nothing happens and closing is allowed.
+    virtual void OnFrameActivated(TPicFrame* /*frame*/) {}
+    virtual void OnFrameDeactivated(TPicFrame* /*frame*/) {}
+    // false refuses the closing (the user cancelled saving).
+    virtual bool OnFrameClosing(TPicFrame* /*frame*/) { return true; }
+    // Data dropped on a picture window: its format, bytes and size, and the picture point.
+    virtual void DropOnFrame(TPicFrame* /*frame*/, GClipboardFormat /*format*/, const void* /*data*/,
+                             std::size_t /*size*/, const GPoint& /*picturePoint*/) {}
+    // The status bar's text.
+    virtual void ShowStatusText(const GString& /*text*/) {}
+    virtual void CutItemClick() {}
+    virtual void EditCopy1Execute() {}
+    virtual void EditPaste1Execute() {}
+    virtual void PastePicItemClick() {}
+    virtual void PastePicObjItemClick() {}
+    virtual void DelObjItemClick() {}
+    virtual void MergeObjItemClick() {}
+    virtual void MergeAllObjItemClick() {}
+    virtual void ViewAllItemClick() {}
+    virtual void Zoom100ButtonClick() {}
+    virtual void ZoomInItemClick() {}
+    virtual void ZoomOutItemClick() {}
 };
 
 // The program's main window, or null.

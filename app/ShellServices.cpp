@@ -1,7 +1,11 @@
 #include "app/ShellServices.h"
 
+#include "app/PictureView.h"
+
 #include "app/Config.h"
 #include "app/Core.h"
+#include "app/DialogMemory.h"
+#include "app/HistogramDialog.h"
 #include "app/MainFormBase.h"
 #include "app/UserLogSrv.h"
 #include "document/EffectHost.h"
@@ -113,6 +117,7 @@ void InstallShellServices(Core& core)
     SetDisplayGammaSettingsProvider([] { return Config.gamma; });
     SetParkingPanelProvider([&core] { return core.GetParkingPanel(); });
     SetPanelColorProvider([] { return Config.panelColor; });
+    LW::InstallPictureViewFactory(true);
 }
 
 void UninstallShellServices()
@@ -126,6 +131,7 @@ void UninstallShellServices()
     SetDisplayGammaSettingsProvider({});
     SetParkingPanelProvider({});
     SetPanelColorProvider({});
+    LW::InstallPictureViewFactory(false);
     delete g_installed;
     g_installed = nullptr;
 }
@@ -135,4 +141,6 @@ void ResetProgramSettings()
     Config = ConfigRecord();
     SetDisplayGammaSettingsProvider({});
     InitDisplayGamma();
+    ResetRememberedDialogValues();
+    ResetHistogramSwitches();
 }

@@ -53,6 +53,12 @@ function(lw_test name dir)
   add_executable(${name} ${srcs})
   target_link_libraries(${name} PRIVATE ${T_LIBS} lw_test_main GTest::gtest GTest::gmock)
   target_include_directories(${name} PRIVATE ${LW_ROOT} ${LW_GENERATED_DIR})
+  # Every test file starts by parsing the test framework's header, over half of its compile time.
+  # Under clang one precompiled copy per executable halves the test code's compile time; g++
+  # spends on loading its larger precompiled file what it saves on parsing, so it parses.
+  if(LW_TEST_PCH AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    target_precompile_headers(${name} PRIVATE <gtest/gtest.h>)
+  endif()
   # The test code itself needs no more than -O1 (what it tests is in the libraries, built as the
   # program is), and compiles in two thirds of the time. Under the sanitizers clang compiles it
   # unoptimised in 40% less time; the libraries keep their optimisation.

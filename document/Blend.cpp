@@ -7,7 +7,6 @@ namespace {
 inline int Red(unsigned p) { return static_cast<int>((p >> 16) & 0xFF); }
 inline int Green(unsigned p) { return static_cast<int>((p >> 8) & 0xFF); }
 inline int Blue(unsigned p) { return static_cast<int>(p & 0xFF); }
-inline int Alpha(unsigned p) { return static_cast<int>(p >> 24); }
 
 inline unsigned Pack(int r, int g, int b)
 {
@@ -125,15 +124,7 @@ namespace {
 // transparency; the alpha byte of the result is 0.
 inline unsigned WeightColor(unsigned under, unsigned over, unsigned res, int transparency)
 {
-    const int k = 255 - ClampTransparency(transparency) * 256 / 100;
-    int a = Alpha(over);
-    if (a >= 128)
-        a += 1;
-    const int wU = 255 - ((k * a) >> 8);
-    const int r = (wU * (Red(under) - Red(res)) + Red(res) * 256) >> 8;
-    const int g = (wU * (Green(under) - Green(res)) + Green(res) * 256) >> 8;
-    const int b = (wU * (Blue(under) - Blue(res)) + Blue(res) * 256) >> 8;
-    return Pack(r, g, b);
+    return BlendWeighted(under, over, res, BlendWeightOfTransparency(transparency));
 }
 
 }  // namespace

@@ -48,3 +48,23 @@ unsigned BlendPixel(unsigned under, unsigned over, unsigned char mode, int trans
 
 // The same colour as BlendPixel with the alpha byte of the result 0.
 unsigned BlendPixelRGB(unsigned under, unsigned over, unsigned char mode, int transparency);
+
+// The weight of the overlay the blend functions derive from a transparency.
+inline int BlendWeightOfTransparency(int transparency) { return 255 - ClampTransparency(transparency) * 256 / 100; }
+
+// The under colour moved toward the mode's colour res by the overlay's alpha and the weight k of
+// BlendWeightOfTransparency; alpha byte 0. BlendPixelRGB in normal mode is
+// BlendWeighted(under, over, over, k), for loops that blend many pixels of one layer.
+inline unsigned BlendWeighted(unsigned under, unsigned over, unsigned res, int k)
+{
+    int a = static_cast<int>(over >> 24);
+    if (a >= 128)
+        a += 1;
+    const int wU = 255 - ((k * a) >> 8);
+    const auto channel = [&](int shift) {
+        const int u = static_cast<int>((under >> shift) & 0xFF);
+        const int r = static_cast<int>((res >> shift) & 0xFF);
+        return static_cast<unsigned>((wU * (u - r) + r * 256) >> 8) << shift;
+    };
+    return channel(16) | channel(8) | channel(0);
+}

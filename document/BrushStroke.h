@@ -31,6 +31,8 @@ public:
     // The size of the brush's tip in pixels.
     virtual int GetTipWidth() const = 0;
     virtual int GetTipHeight() const = 0;
+    // The spray value, 0 to 100: a brush with spray repeats dabs while the pointer rests.
+    virtual int GetSpray() const { return 0; }
     // Paints dabs along the straight segment (layer coordinates of the tip's top-left corner) onto
     // the layer, honouring the dab spacing; mode 0 to 3 chooses what is painted; paintEffect tells
     // that the layer's attached effect is the paint effect.

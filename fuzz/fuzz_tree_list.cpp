@@ -2,7 +2,9 @@
 // it: insertions under and after any live or special handle (refused ones included), deletions,
 // unlinks and re-insertions anywhere, sorts, expansions, states, layout modes, sizes and
 // rectangles that may be zero or extreme, header notifications with any column, label edits
-// closed in any way, painting, and tile labels wrapped into any rectangle.
+// closed in any way, painting, tile labels wrapped into any rectangle, and the input of the window:
+// mouse buttons, moves, double clicks, keys, the wheel and the timers at any point, with scrolling,
+// selection, rubber bands and drag and drop following from them.
 #include "FuzzWindowHarness.h"
 
 #include "kvgui/Source/KVFlagVocabulary.h"
@@ -59,6 +61,9 @@ private:
 
 CWnd& Parent()
 {
+    // The framework's map of temporary window objects must outlive the application object, whose
+    // destructor empties it: made first, it is destroyed last.
+    CWnd::DeleteTempMap();
     static CWinApp app("fuzz_tree_list");
     static CWnd parent;
     if (!parent.GetSafeHwnd())
@@ -123,7 +128,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     };
     CKV_LabelDlg* edit = nullptr;
     for (int step = 0; step < 400 && !b.Done(); ++step) {
-        switch (b.U8() % 16) {
+        switch (b.U8() % 20) {
         case 0:
         case 1:
         case 2: {
@@ -206,6 +211,44 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             break;
         }
         case 14: tree->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW); break;
+        case 16: {
+            static const UINT mouse[] = {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_MOUSEMOVE, WM_LBUTTONDBLCLK,
+                                         WM_RBUTTONDOWN, WM_RBUTTONUP, WM_RBUTTONDBLCLK, WM_MOUSELEAVE};
+            const UINT message = mouse[b.U8() % 8];
+            const WPARAM keys = b.U8() & (MK_LBUTTON | MK_SHIFT | MK_CONTROL);
+            tree->SendMessage(message, keys, MAKELPARAM(b.Small(), b.Small()));
+            forgetFreed();
+            break;
+        }
+        case 17: {
+            static const WPARAM keys[] = {VK_BACK, VK_RETURN, VK_SPACE, VK_PRIOR, VK_NEXT, VK_UP, VK_DOWN,
+                                          VK_LEFT, VK_RIGHT, VK_DELETE, VK_ADD, VK_SUBTRACT};
+            static const UINT messages[] = {WM_KEYDOWN, WM_KEYUP, WM_SYSKEYDOWN, WM_SYSKEYUP};
+            tree->SendMessage(messages[b.U8() % 4], keys[b.U8() % 12], b.U32());
+            forgetFreed();
+            if (edit && !tree->GetOpenLabelEdit())
+                edit = nullptr;
+            break;
+        }
+        case 18:
+            switch (b.U8() % 7) {
+            case 0: tree->SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, b.Value()), MAKELPARAM(b.Small(), b.Small())); break;
+            case 1: tree->SetScrollPosition(POINT{b.Value(), b.Value()}, b.U8() & 1); break;
+            case 2: tree->EnsureVisibleEx(pick(), b.U8() & 1); break;
+            case 3: tree->SetTopItem(pick()); break;
+            case 4: tree->ScrollByPage(b.U8() & 1, nullptr); break;
+            case 5: tree->ScrollLines(b.U8() & 1, b.U8() & 1, b.Small()); break;
+            default: tree->SetFaderFlags(b.U8() & 1, b.U8() & 1, b.U32(), b.U32()); break;
+            }
+            break;
+        case 19:
+            switch (b.U8() % 4) {
+            case 0: tree->SendMessage(WM_TIMER, 1 + b.U8() % 3, 0); break;
+            case 1: tree->SetHoverNotify(b.U8() & 1, b.U32()); break;
+            case 2: tree->SelectItemEx(pick(), b.U8() & 1); break;
+            default: tree->DrawGridDropMarker(b.Value(), b.Value()); break;
+            }
+            break;
         default: {
             HDC dc = ::CreateCompatibleDC(nullptr);
             const std::string text = b.Text();

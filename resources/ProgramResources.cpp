@@ -27,6 +27,8 @@ extern const unsigned char kBitmap_PREV_DOUBLEBM[];
 extern const std::size_t kBitmap_PREV_DOUBLEBMSize;
 extern const unsigned char kBitmapSplash[];
 extern const std::size_t kBitmapSplashSize;
+extern const unsigned char kBitmapObjectEyes[];
+extern const std::size_t kBitmapObjectEyesSize;
 
 namespace {
 // A .bmp file's header before the packed DIB that an RT_BITMAP resource holds.
@@ -89,6 +91,7 @@ bool RegisterProgramResources()
             {"PREV_SINGLEBM", kBitmap_PREV_SINGLEBM, kBitmap_PREV_SINGLEBMSize},
             {"PREV_DOUBLEBM", kBitmap_PREV_DOUBLEBM, kBitmap_PREV_DOUBLEBMSize},
             {"BMP_SPLASH", kBitmapSplash, kBitmapSplashSize},
+            {"BMP_OBJECT_EYES", kBitmapObjectEyes, kBitmapObjectEyesSize},
         };
         for (const EmbeddedBitmap& b : bitmaps) {
             registered = b.size > kBmpFileHeader &&

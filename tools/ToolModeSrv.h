@@ -4,9 +4,13 @@
 
 #include <cstdint>
 
+#include "libs/GCL/GPoint.h"
+#include "tools/OverlayObject.h"
+
 namespace LW {
 class Brush;
 }
+class ToolFrame;
 
 using ToolModeID = std::uint8_t;
 
@@ -34,6 +38,17 @@ enum : ToolModeID {
     ToolWhiteBalance = 200,
 };
 
+// A key as a tool receives it: the virtual-key code, whether the key was up before (key down
+// only) and the shift state (1 Shift, 2 Alt, 4 Ctrl, 8 left, 16 right, 32 middle button).
+struct ToolKeyEvent {
+    int key = 0;
+    bool firstPress = false;
+    std::uint8_t shift = 0;
+};
+
+// Mouse buttons as the picture window passes them.
+enum : int { ToolButtonLeft = 0, ToolButtonRight = 1, ToolButtonMiddle = 2 };
+
 class ToolMode {
 public:
     virtual ~ToolMode() = default;
@@ -41,6 +56,25 @@ public:
     // The tool's brush, or null for a tool without one.
     virtual LW::Brush* GetBrush() const = 0;
     virtual void SetBrush(LW::Brush* brush) = 0;
+
+    // The events a picture window delivers; the points are the client point and the picture point.
+    virtual bool UsesDragThreshold() const { return false; }
+    virtual bool CapturesMouse() const { return true; }
+    virtual bool WantsAutoScroll(bool leftButtonDown) const { return leftButtonDown; }
+    virtual void MouseDown(ToolFrame*, const GPoint&, const GPoint&, std::uint8_t /*shift*/, int /*button*/) {}
+    virtual void MouseMove(ToolFrame*, const GPoint&, const GPoint&, std::uint8_t /*shift*/) {}
+    virtual void MouseUp(ToolFrame*, const GPoint&, const GPoint&, std::uint8_t /*shift*/, int /*button*/) {}
+    virtual void DoubleClick(ToolFrame*, const GPoint&, const GPoint&) {}
+    virtual void MouseEnterWindow(ToolFrame*) {}
+    virtual void MouseLeaveWindow(ToolFrame*) {}
+    virtual void MouseEnterClient(ToolFrame*) {}
+    virtual void MouseLeaveClient(ToolFrame*) {}
+    virtual bool KeyDown(ToolFrame*, const ToolKeyEvent&) { return false; }
+    virtual bool KeyUp(ToolFrame*, const ToolKeyEvent&) { return false; }
+    virtual void KeyPress(ToolFrame*, char) {}
+    virtual bool AllowsSpaceHand() const { return true; }
+    // The tool's overlays, drawn in the active picture window; null when it has none.
+    virtual const OverlayObjectVector* GetOverlays() const { return nullptr; }
 };
 
 class ToolModeSrv {
@@ -52,4 +86,14 @@ public:
     virtual bool IsSelectionTool(ToolModeID id) const = 0;
     // The tool of that id, or null.
     virtual ToolMode* GetToolMode(ToolModeID id) const = 0;
+    // The tool lent while the space bar is held (the Hand), or null.
+    virtual ToolMode* GetTemporary() const { return nullptr; }
+    virtual void SetTemporary(ToolModeID /*id*/) {}
+    virtual void ClearTemporary() {}
+    // The temporary tool when asked for and one is set, else the current tool.
+    ToolMode* GetCurrent(bool temporary) const
+    {
+        ToolMode* t = temporary ? GetTemporary() : nullptr;
+        return t ? t : GetCurrent();
+    }
 };

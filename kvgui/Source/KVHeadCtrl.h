@@ -55,6 +55,10 @@ public:
     int GetTotalWidth() const;
     BOOL IsFlat() const { return m_flat; }
     int GetStateCount() const { return m_stateCount; }
+    UINT GetColumnState(int column) const
+    {
+        return column >= 0 && static_cast<size_t>(column) < m_columnStates.size() ? m_columnStates[column] : 0;
+    }
     int GetHotColumn() const { return m_hotColumn; }
     int GetPressedColumn() const { return m_pressedColumn; }
 

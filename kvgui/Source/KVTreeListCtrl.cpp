@@ -2,7 +2,9 @@
 
 #include "KVDCLayer.h"
 #include "KVFlagVocabulary.h"
+#include "KVScrollBar.h"
 #include "platform/mfc/CWinApp.h"
+#include "platform/win32/WinClock.h"
 #include "platform/win32/WinLibrary.h"
 #include "platform/win32/WinResource.h"
 
@@ -48,7 +50,9 @@ CKVTreeListBase* CreateTreeListCtrl(CWnd* parent, const RECT* rect, LPCSTR backg
     if (!control)
         return nullptr;
     const RECT r = rect ? *rect : RECT{};
-    control->CWnd::CreateEx(0, nullptr, "", WS_CHILD | WS_VISIBLE | WS_TABSTOP, r.left, r.top, r.right - r.left,
+    // Double clicks expand items and press the scroll zones.
+    LPCSTR className = AfxRegisterWndClass(CS_DBLCLKS, ::LoadCursorA(nullptr, IDC_ARROW));
+    control->CWnd::CreateEx(0, className, "", WS_CHILD | WS_VISIBLE | WS_TABSTOP, r.left, r.top, r.right - r.left,
                             r.bottom - r.top, parent ? parent->m_hWnd : nullptr,
                             id);
     return control;
@@ -99,6 +103,7 @@ CKVTreeListCtrl::CKVTreeListCtrl(CWnd* parent, LPCSTR backgroundPath, LPCSTR hig
     if (noDropCursorId)
         m_noDropCursor = ::LoadCursorA(module, MAKEINTRESOURCEA(noDropCursorId));
     m_dragList.size = sizeof(TLCNDragList);
+    m_wheelTime = ::timeGetTime();
 }
 
 CKVTreeListCtrl::~CKVTreeListCtrl()
@@ -108,8 +113,19 @@ CKVTreeListCtrl::~CKVTreeListCtrl()
     DeleteItem(TVI_ROOT);
     if (m_foregroundRegion)
         ::DeleteObject(m_foregroundRegion);
+    if (m_paintBitmap)
+        ::DeleteObject(m_paintBitmap);
     if (m_header && m_header->m_hWnd)
         m_header->DestroyWindow();
+    for (CKV_Fader* fader : {m_vFader, m_hFader}) {
+        if (fader && fader->m_hWnd)
+            fader->DestroyWindow();
+        delete fader;
+    }
+    m_vFader = m_hFader = nullptr;
+    for (auto* bar : {&m_vBar, &m_hBar})
+        if (*bar && (*bar)->m_hWnd)
+            (*bar)->DestroyWindow();
     if (m_hWnd)
         DestroyWindow();
 }
@@ -146,6 +162,22 @@ ON_MESSAGE(WM_ERASEBKGND, OnEraseBkgnd)
 ON_MESSAGE(WM_GETDLGCODE, OnGetDlgCode)
 ON_MESSAGE(WM_SETFOCUS, OnSetFocus)
 ON_MESSAGE(WM_KILLFOCUS, OnKillFocus)
+ON_MESSAGE(WM_MOUSEMOVE, OnMouseMove)
+ON_MESSAGE(WM_MOUSELEAVE, OnMouseLeave)
+ON_MESSAGE(WM_LBUTTONDOWN, OnLButtonDown)
+ON_MESSAGE(WM_LBUTTONUP, OnLButtonUp)
+ON_MESSAGE(WM_LBUTTONDBLCLK, OnLButtonDblClk)
+ON_MESSAGE(WM_RBUTTONDOWN, OnRButtonDown)
+ON_MESSAGE(WM_RBUTTONUP, OnRButtonUp)
+ON_MESSAGE(WM_RBUTTONDBLCLK, OnRButtonDblClk)
+ON_MESSAGE(WM_KEYDOWN, OnKeyDown)
+ON_MESSAGE(WM_KEYUP, OnKeyUp)
+ON_MESSAGE(WM_SYSKEYDOWN, OnSysKeyDown)
+ON_MESSAGE(WM_SYSKEYUP, OnSysKeyUp)
+ON_MESSAGE(WM_MOUSEWHEEL, OnMouseWheel)
+ON_MESSAGE(WM_TIMER, OnTimer)
+ON_MESSAGE(WM_VSCROLL, OnVScroll)
+ON_MESSAGE(WM_HSCROLL, OnHScroll)
 END_MESSAGE_MAP()
 
 LRESULT CKVTreeListCtrl::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
@@ -572,6 +604,10 @@ void CKVTreeListCtrl::ForgetDeleted(TreeElement* element)
     }
     if (m_dragList.value == reinterpret_cast<LPARAM>(h))
         m_dragList.value = 0;
+    if (m_hoverItem == element) {
+        m_hoverItem = nullptr;
+        m_hoverCount = 0;
+    }
     const std::vector<CKV_LabelDlg*> open = m_labelDlgs;
     for (CKV_LabelDlg* dlg : open)
         if (dlg->GetItem() == element)
@@ -591,7 +627,8 @@ BOOL CKVTreeListCtrl::DeleteItem(HTREEITEM item)
         return FALSE;
     --m_itemCount;
     m_firstVisible = m_firstHidden = m_lastVisible = nullptr;
-    m_pressedItem = m_dropTarget = nullptr;
+    m_pressedItem = nullptr;
+    m_dropPlace = nullptr;
     ForgetDeleted(e);
     Unlink(&e->link, &e->parent->children.count);
     e->parent = nullptr;
@@ -603,7 +640,7 @@ BOOL CKVTreeListCtrl::DeleteItem(HTREEITEM item)
 
 BOOL CKVTreeListCtrl::DeleteAllItems()
 {
-    m_scrollPos = POINT{0, 0};
+    ResetScroll();
     return DeleteItem(TVI_ROOT);
 }
 
@@ -618,7 +655,8 @@ BOOL CKVTreeListCtrl::UnlinkItem(HTREEITEM item)
         return FALSE;
     --m_itemCount;
     m_firstVisible = m_firstHidden = m_lastVisible = nullptr;
-    m_pressedItem = m_dropTarget = nullptr;
+    m_pressedItem = nullptr;
+    m_dropPlace = nullptr;
     Unlink(&e->link, &e->parent->children.count);
     e->parent = nullptr;
     Relayout();
@@ -647,11 +685,14 @@ BOOL CKVTreeListCtrl::ExpandEx(HTREEITEM item, UINT code, BOOL deferred)
     }
     Relayout();
     std::vector<std::pair<TreeElement*, UINT>> changed;
+    bool collapsedNow = false;
     auto notify = [&](TreeElement* e, UINT n) {
-        if (deferred)
+        if (deferred) {
             changed.push_back({e, n});
-        else
-            NotifyRecord(n, Handle(e), nullptr, 0, 0);
+            return;
+        }
+        NotifyRecord(n, Handle(e), nullptr, 0, 0);
+        collapsedNow = collapsedNow || n == TLCN_ITEMCOLLAPSED;
     };
     // Collapses e (when asked) and moves the selections of its descendants up to it.
     auto collapse = [&](auto& self, TreeElement* e, bool collapseThis) -> void {
@@ -707,6 +748,11 @@ BOOL CKVTreeListCtrl::ExpandEx(HTREEITEM item, UINT code, BOOL deferred)
     for (auto& [e, n] : changed)
         NotifyRecord(n, Handle(e), nullptr, 0, 0);
     Relayout();
+    if (collapsedNow) {
+        // The content may now end above the position: back within the new limit at once.
+        EnsureLayout();
+        SetScrollY(m_target.y, false);
+    }
     Repaint();
     return TRUE;
 }
@@ -922,6 +968,7 @@ BOOL CKVTreeListCtrl::SetStyle(DWORD style)
 {
     const DWORD old = m_style;
     m_style = style;
+    EnsureScrollBars();
     if ((style & KVTV_HEADERCTRL) && m_hWnd)
         CreateHeader();
     else if (!(style & KVTV_HEADERCTRL))
@@ -1133,34 +1180,14 @@ BOOL CKVTreeListCtrl::HideHeader(BOOL hide)
     return old;
 }
 
-// Operations whose behaviour comes with scrolling and input: they keep their place in the
-// interface and answer neutrally.
-void CKVTreeListCtrl::SetHoverNotify(BOOL, UINT) {}
-BOOL CKVTreeListCtrl::SelectItem(HTREEITEM) { return FALSE; }
-BOOL CKVTreeListCtrl::SetTopItem(HTREEITEM) { return FALSE; }
-HTREEITEM CKVTreeListCtrl::HitTest(int, int, UINT*) { return nullptr; }
-BOOL CKVTreeListCtrl::EnsureVisible(HTREEITEM item) { return EnsureVisibleEx(item, FALSE); }
-BOOL CKVTreeListCtrl::EnsureVisibleEx(HTREEITEM, BOOL) { return FALSE; }
-int CKVTreeListCtrl::GetZoneState(BOOL* pressed, RECT* rect)
-{
-    if (pressed)
-        *pressed = FALSE;
-    if (rect)
-        *rect = RECT{};
-    return 1;
-}
 DWORD CKVTreeListCtrl::SetFaderFlags(BOOL horizontal, BOOL second, DWORD add, DWORD remove)
 {
     DWORD& flags = horizontal ? (second ? m_hFaderFlags2 : m_hFaderFlags) : (second ? m_vFaderFlags2 : m_vFaderFlags);
     const DWORD old = flags;
-    flags = (flags | add) & ~remove;
+    flags = (flags & ~remove) | add;
     return old;
 }
 DWORD CKVTreeListCtrl::GetFaderFlags(BOOL horizontal, BOOL second)
 {
     return horizontal ? (second ? m_hFaderFlags2 : m_hFaderFlags) : (second ? m_vFaderFlags2 : m_vFaderFlags);
 }
-LRESULT CKVTreeListCtrl::DrawGridDropMarker(int, int) { return 0; }
-CKV_ScrollBar* CKVTreeListCtrl::GetScrollBarCtrl(int) { return nullptr; }
-BOOL CKVTreeListCtrl::SetScrollPosition(POINT, BOOL) { return TRUE; }
-POINT CKVTreeListCtrl::GetScrollPosition() { return m_scrollPos; }

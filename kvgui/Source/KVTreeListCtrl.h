@@ -6,6 +6,7 @@
 
 #include "KVFader.h"
 #include "KVHeadCtrl.h"
+#include "KVHighPerformanceTimer.h"
 #include "KVLabelDlg.h"
 #include "KVTreeListBase.h"
 #include "KV_DIB.h"
@@ -175,6 +176,36 @@ public:
     HTREEITEM InsertElementWithState(TreeElement* element, LPCSTR text, LPARAM data, UINT state, HTREEITEM parent,
                                      HTREEITEM after);
 
+    // Scrolling. The targets are where the position is going; the position follows them at once or,
+    // with smooth scrolling, glides there on timer 3.
+    void SetScrollX(int value, bool glide);
+    void SetScrollY(int value, bool glide);
+    POINT GetScrollCurrent() const { return m_scrollPos; }
+    void GlideStep();
+    void ScrollByPage(bool down, CKV_ScrollBar* bar);
+    // One or more line steps along an axis: down or right when forward.
+    void ScrollLines(bool horizontal, bool forward, int count);
+    // After a click or key expanded the item: brings as many of its new children into view as fit.
+    void ScrollAfterExpand(HTREEITEM item);
+    void UpdateScrollParts();
+    CKV_Fader* GetFader(bool horizontal) const { return horizontal ? m_hFader : m_vFader; }
+
+    // Selection and input.
+    BOOL SelectItemEx(HTREEITEM item, BOOL extend);
+    void ClickSelect(HTREEITEM item, UINT keyFlags, int cause);
+    // In layout modes 1 and 3, missedIcon tells whether the point lies outside the item's icon.
+    HTREEITEM HitTestPoint(POINT client, bool* missedIcon);
+    bool Drop(POINT client);
+    void DragOver(POINT client);
+    bool IsBandActive() const { return m_bandActive; }
+    HTREEITEM GetHoverItem() const { return Handle(m_hoverItem); }
+
+    // CKV_FaderListener.
+    void OnFaderPosition(CKV_Sender* sender, int pos, int horizontal) override;
+    void OnFaderMouseButton(CKV_Sender* sender, int phase, int id) override;
+    bool OnFaderPageRequest(CKV_Sender* sender, int step) override;
+    void OnFaderPage(CKV_Sender* sender, int step) override;
+
     // The notification channel (used by every part of the control).
     LRESULT Notify(UINT code, LPARAM lParam);
     // Record-based notifications: dropped while no message target is set.
@@ -264,6 +295,60 @@ private:
     LRESULT OnKillFocus(WPARAM, LPARAM);
     LRESULT OnHeaderNotify(NMHDR* header);
 
+    // Scrolling and input (the scroll and input files).
+    int LimitX();
+    int LimitY();
+    void SnapTargets();
+    void ApplyScroll(bool horizontal, int value);
+    void ResetScroll();
+    void RefreshVisible();
+    int ZoneAt(POINT client) const;
+    RECT ZoneRect(int zone) const;
+    bool ZonePress();
+    bool ZoneRelease();
+    void ZoneStep(bool notify);
+    void AutoScroll();
+    void HoverTick();
+    bool InTree(TreeElement* element) const;
+    TreeElement* NextInTree(TreeElement* e) const;
+    void DeselectAll();
+    void SelectRange(TreeElement* from, TreeElement* to);
+    bool ButtonHit(TreeElement* e, POINT content);
+    bool CheckBoxHit(TreeElement* e, POINT content);
+    void ToggleCheck(TreeElement* e);
+    void DeleteSelected();
+    void StartBand(POINT client);
+    void UpdateBand();
+    void EndBand();
+    void DrawBandFrame(const RECT& frame);
+    void EraseDropMarker();
+    void DrawLineMarker(bool vertical, int at);
+    bool IsMovable(HTREEITEM item) const;
+    void SetDragCursor(bool marker);
+    void OnKey(UINT message, WPARAM key, LPARAM flags);
+    HTREEITEM KeyTarget(WPARAM key, HTREEITEM caret, bool extend);
+    void CreateFaders();
+    void UpdateFader(bool horizontal);
+    void EnsureScrollBars();
+    void UpdateScrollBars();
+    LRESULT OnVScroll(WPARAM, LPARAM);
+    LRESULT OnHScroll(WPARAM, LPARAM);
+    POINT ContentPoint(POINT client) const;
+    LRESULT OnMouseMove(WPARAM, LPARAM);
+    LRESULT OnMouseLeave(WPARAM, LPARAM);
+    LRESULT OnLButtonDown(WPARAM, LPARAM);
+    LRESULT OnLButtonUp(WPARAM, LPARAM);
+    LRESULT OnLButtonDblClk(WPARAM, LPARAM);
+    LRESULT OnRButtonDown(WPARAM, LPARAM);
+    LRESULT OnRButtonUp(WPARAM, LPARAM);
+    LRESULT OnRButtonDblClk(WPARAM, LPARAM);
+    LRESULT OnKeyDown(WPARAM, LPARAM);
+    LRESULT OnKeyUp(WPARAM, LPARAM);
+    LRESULT OnSysKeyDown(WPARAM, LPARAM);
+    LRESULT OnSysKeyUp(WPARAM, LPARAM);
+    LRESULT OnMouseWheel(WPARAM, LPARAM);
+    LRESULT OnTimer(WPARAM, LPARAM);
+
     struct Rects {
         RECT outer{}, item{}, vScroll{}, hScroll{}, header{}, zoneUp{}, zoneDown{}, zoneLeft{}, zoneRight{},
             foregroundClip{}, faderExtent{}, extra{};
@@ -303,9 +388,19 @@ private:
     BOOL m_headerHidden = 0;
     CKV_Fader* m_vFader = nullptr;
     CKV_Fader* m_hFader = nullptr;
+    std::unique_ptr<CKV_ScrollBar> m_vBar, m_hBar;
     DWORD m_vFaderFlags = 0x4028, m_vFaderFlags2 = 0, m_hFaderFlags = 0x4029, m_hFaderFlags2 = 0;
-    // Scroll state: moved by the scrolling code; painting reads the position.
+    // Scroll state: painting and hit tests read the position.
     POINT m_scrollPos{0, 0};
+    POINT m_target{0, 0};
+    int m_lastRepaintY = -1;
+    CKVHighPerformanceTimer m_clock;
+    int m_wheelRest = 0;
+    DWORD m_wheelTime = 0;
+    int m_hotZone = 1;
+    bool m_zonePressed = false;
+    int m_zoneRepeats = 0;
+    bool m_zoneTimer = false;
     bool m_scrollPartsStale = true;
     HCURSOR m_dragCursor = nullptr, m_noDropCursor = nullptr;
     BOOL m_checkToggleEnabled = 1;
@@ -320,16 +415,34 @@ private:
     TreeElement* m_firstHidden = nullptr;
     TreeElement* m_lastVisible = nullptr;
     int m_rowCounter = -1;
+    // The tree layout's rows in display order, top to bottom: hit tests search it.
+    std::vector<TreeElement*> m_rowOrder;
     BYTE m_drawLevel = 255;
     bool m_movingSelf = false;
     bool m_inPreTranslate = false;
     HDC m_measureDC = nullptr;
     bool m_bgLayerStale = true;
     std::unique_ptr<CKVDCLayer> m_bgLayer;
+    HBITMAP m_paintBitmap = nullptr;
+    SIZE m_paintSize{};
 
     // Input state kept here because deletion must forget it.
+    bool m_buttonDown = false;
+    bool m_leftItemArea = false;
+    bool m_dragActive = false;
+    UINT m_lastKeyFlags = 0;
+    POINT m_lastPoint{0, 0};
+    bool m_trackingLeave = false;
+    bool m_bandActive = false;
+    POINT m_bandAnchor{}, m_bandCorner{};
+    RECT m_bandDrawn{};
+    bool m_hoverEnabled = false;
+    int m_hoverTicks = 1;
+    int m_hoverCount = 0;
+    TreeElement* m_hoverItem = nullptr;
+    RECT m_markerRect{};
     TreeElement* m_pressedItem = nullptr;
-    TreeElement* m_dropTarget = nullptr;
+    HTREEITEM m_dropPlace = nullptr; // TVI_FIRST, TVI_LAST, an item or null
     bool m_markerDrawn = false;
     bool m_dragPossible = false;
     TLCNDragList m_dragList{};

@@ -4,6 +4,7 @@
 
 #include "KVDCLayer.h"
 #include "KVFlagVocabulary.h"
+#include "KVScrollBar.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -131,6 +132,12 @@ void CKVTreeListCtrl::ApplyLayout()
     LoadBackgrounds();
     if ((m_style & KVTV_HEADERCTRL) && GetHeaderCtrl())
         m_header->MoveWindow(&m_rects.header, TRUE);
+    if ((m_style & (KVTV_VFADER | KVTV_HFADER)) || m_vFader || m_hFader)
+        CreateFaders();
+    if (m_vBar && m_vBar->m_hWnd)
+        m_vBar->MoveWindow(&m_rects.vScroll, TRUE);
+    if (m_hBar && m_hBar->m_hWnd)
+        m_hBar->MoveWindow(&m_rects.hScroll, TRUE);
     RefreshBackgroundLayer();
 }
 
@@ -227,7 +234,9 @@ void CKVTreeListCtrl::LayoutTree()
     int widest = 0;
     TreeElement* e = FirstChild(&m_root);
     int level = 0;
+    m_rowOrder.clear();
     while (e) {
+        m_rowOrder.push_back(e);
         const int left = Position(static_cast<int64_t>(m_indent) * level);
         const int h = RowHeightOf(e);
         e->rect = RECT{left, Position(y), Position(static_cast<int64_t>(left) + ItemWidthOf(e, level)), Position(y + h)};
@@ -357,7 +366,7 @@ int CKVTreeListCtrl::SetLayoutModeEx(int mode, BOOL force)
     m_layoutMode = mode;
     if (old != mode || force) {
         Relayout();
-        m_scrollPos = POINT{0, 0};
+        ResetScroll();
         Repaint();
         NotifyGated(TLCN_LAYOUTMODE, 0);
     }
@@ -401,7 +410,7 @@ int CKVTreeListCtrl::SetFlow(int flow)
     if (old != flow) {
         Relayout();
         Repaint();
-        m_scrollPos = POINT{0, 0};
+        ResetScroll();
         Notify(TLCN_SIZES, 8);
     }
     return old;
@@ -622,6 +631,7 @@ LRESULT CKVTreeListCtrl::OnCreate(WPARAM wParam, LPARAM lParam)
     GetClientRect(&m_rects.outer);
     if (m_style & KVTV_HEADERCTRL)
         CreateHeader();
+    EnsureScrollBars();
     SetTimer(1, 100);
     SetTimer(3, 30);
     return 0;
@@ -657,6 +667,8 @@ LRESULT CKVTreeListCtrl::OnPaint(WPARAM, LPARAM)
     PAINTSTRUCT ps{};
     HDC dc = ::BeginPaint(m_hWnd, &ps);
     EnsureLayout();
+    if (m_scrollPartsStale)
+        UpdateScrollParts();
     Paint(dc, ps.rcPaint);
     EnsureLayout();
     if (m_exStyle & KVTVX_NOTIFY_POSTPAINT)
@@ -674,11 +686,16 @@ void CKVTreeListCtrl::PaintTo(HDC dc)
 void CKVTreeListCtrl::Paint(HDC target, const RECT& update)
 {
     const int w = std::max(Width(m_rects.outer), 1), h = std::max(Height(m_rects.outer), 1);
+    // The memory bitmap is kept from one paint to the next while the size stays.
+    if (!m_paintBitmap || m_paintSize.cx != w || m_paintSize.cy != h) {
+        if (m_paintBitmap)
+            ::DeleteObject(m_paintBitmap);
+        m_paintBitmap = ::CreateCompatibleBitmap(target, w, h);
+        m_paintSize = SIZE{w, h};
+    }
     HDC mem = ::CreateCompatibleDC(target);
-    HBITMAP bitmap = ::CreateCompatibleBitmap(target, w, h);
+    HBITMAP bitmap = m_paintBitmap;
     if (!mem || !bitmap) {
-        if (bitmap)
-            ::DeleteObject(bitmap);
         if (mem)
             ::DeleteDC(mem);
         return;
@@ -704,7 +721,6 @@ void CKVTreeListCtrl::Paint(HDC target, const RECT& update)
     ::SelectObject(mem, oldBitmap);
     ::DeleteObject(brush);
     ::DeleteObject(pen);
-    ::DeleteObject(bitmap);
     ::DeleteDC(mem);
 }
 
@@ -718,6 +734,13 @@ void CKVTreeListCtrl::PaintBackground(CDC* dc)
             record.area = record.rect = area;
             record.flags = TLDRAW_NORMAL;
             Notify(TLCN_DRAWBACKGROUND, reinterpret_cast<LPARAM>(&record));
+            // The scroll zones, each in its own look (the owner asks GetZoneState which is hot).
+            for (const RECT* zone : {&m_rects.zoneUp, &m_rects.zoneDown, &m_rects.zoneLeft, &m_rects.zoneRight}) {
+                if (::IsRectEmpty(zone))
+                    continue;
+                record.rect = *zone;
+                Notify(TLCN_DRAWBACKGROUND, reinterpret_cast<LPARAM>(&record));
+            }
         } else if (m_backgroundDib) {
             m_backgroundDib->DrawPart(target, 0, 0, Width(area), Height(area), 0, 0);
         }
@@ -761,7 +784,7 @@ void CKVTreeListCtrl::PaintForeground(CDC* dc)
         const int inner = dc->SaveDC();
         dc->IntersectClipRect(&m_rects.header);
         if (!m_headerHidden)
-            header->PaintInto(dc, m_rects.header.left, m_rects.header.top);
+            header->PaintInto(dc, m_rects.header.left - m_scrollPos.x, m_rects.header.top);
         dc->RestoreDC(inner);
     }
     dc->IntersectClipRect(&m_rects.item);

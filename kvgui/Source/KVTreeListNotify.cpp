@@ -190,7 +190,7 @@ void CKVTreeListCtrl::RebuildDragList()
     }
     m_dragList.count = static_cast<int>(m_dragItems.size());
     m_dragList.items = m_dragItems.empty() ? nullptr : m_dragItems.data();
-    m_dropTarget = nullptr;
+    m_dropPlace = nullptr;
     m_markerDrawn = false;
 }
 

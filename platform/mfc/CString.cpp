@@ -1,5 +1,8 @@
 #include "platform/mfc/CString.h"
 
+#include <QCollator>
+#include <QString>
+
 CString::CString(const char* text, int length)
 {
     if (text && length > 0)
@@ -17,4 +20,16 @@ void CString::Truncate(int newLength)
 {
     if (newLength >= 0 && newLength < GetLength())
         m_text.resize(static_cast<std::size_t>(newLength));
+}
+
+int CString::CollateNoCase(const char* other) const
+{
+    // One collator per thread: building one reads the locale's tables.
+    thread_local QCollator collator = [] {
+        QCollator c;
+        c.setCaseSensitivity(Qt::CaseInsensitive);
+        return c;
+    }();
+    const int order = collator.compare(QString::fromUtf8(m_text), QString::fromUtf8(other ? other : ""));
+    return order < 0 ? -1 : (order > 0 ? 1 : 0);
 }

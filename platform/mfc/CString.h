@@ -21,6 +21,10 @@ public:
     // The byte at a position; '\0' outside 0..GetLength() - 1.
     char GetAt(int index) const;
 
+    // -1, 0 or +1 as this text sorts before, with or after the other, ignoring case, under the
+    // collation of the current locale (a null text counts as empty).
+    int CollateNoCase(const char* other) const;
+
     // Cuts the string to newLength bytes; a longer or negative length changes nothing.
     void Truncate(int newLength);
 

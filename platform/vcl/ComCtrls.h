@@ -421,6 +421,11 @@ public:
     void MakeVisible();
     // The node's rectangle in the client area (textOnly: the label's); empty when not shown.
     TRect DisplayRect(bool textOnly) const;
+    // Opens the label editor on the node (false when refused or the tree has no window).
+    bool EditText();
+    // Ends the open label edit of the tree: accepted, or with cancel the old label kept and no
+    // OnEdited.
+    void EndEdit(bool cancel);
 
 private:
     friend class TTreeNodes;
@@ -505,6 +510,9 @@ using TTVCollapsingEvent = std::function<void(TObject* sender, TTreeNode* node, 
 using TTVChangingEvent = std::function<void(TObject* sender, TTreeNode* node, bool& allowChange)>;
 using TTVChangedEvent = std::function<void(TObject* sender, TTreeNode* node)>;
 using TTVExpandedEvent = std::function<void(TObject* sender, TTreeNode* node)>;
+using TTVEditingEvent = std::function<void(TObject* sender, TTreeNode* node, bool& allowEdit)>;
+// text: the edited label; the node takes what the handler leaves in it.
+using TTVEditedEvent = std::function<void(TObject* sender, TTreeNode* node, AnsiString& text)>;
 
 // A tree view on the "SysTreeView32" class, which draws, scrolls and takes the user's input; the
 // control keeps a node object per item and turns the class's notifications into events. A derived
@@ -547,6 +555,16 @@ public:
     bool AlphaSort(bool recurse = false);
     void FullExpand();
     void FullCollapse();
+    // The node under the pointer is drawn underlined.
+    bool HotTrack() const { return m_hotTrack; }
+    void SetHotTrack(bool hotTrack);
+    // The step between levels (the class keeps it within 5 to 255).
+    int Indent() const;
+    void SetIndent(int indent);
+    // False: labels can be edited (a click on the selected node's label, or EditText).
+    bool ReadOnly() const { return m_readOnly; }
+    void SetReadOnly(bool readOnly);
+    bool IsEditing() const;
 
     TTVExpandingEvent OnExpanding;
     TTVExpandedEvent OnExpanded;
@@ -555,11 +573,16 @@ public:
     TTVChangingEvent OnChanging;
     TTVChangedEvent OnChange;
     TTVExpandedEvent OnDeletion;
+    TTVEditingEvent OnEditing;
+    TTVEditedEvent OnEdited;
 
 protected:
     void CreateParams(TCreateParams& params) override;
     void CreateWnd() override;
     void WndProc(TMessage& message) override;
+    bool BeginsDragItself() const override { return true; }
+    virtual bool CanEdit(TTreeNode* node);
+    virtual void Edit(TTreeNode* node, AnsiString& text);
     virtual bool CanExpand(TTreeNode* node);
     virtual void Expand(TTreeNode* node);
     virtual bool CanCollapse(TTreeNode* node);
@@ -572,6 +595,7 @@ private:
     friend class TTreeNode;
     friend class TTreeNodes;
     void Notify(TMessage& message);
+    void EndLabelEdit(TMessage& message);
     void UpdateStyle();
     DWORD TreeStyle() const;
 
@@ -582,6 +606,9 @@ private:
     bool m_showButtons = true;
     bool m_showLines = true;
     TSortType m_sortType = stNone;
+    bool m_hotTrack = false;
+    bool m_readOnly = false;
+    int m_indent = 19;
     // While the program expands a node it asked OnExpanding itself.
     bool m_manualNotify = false;
 };
@@ -632,3 +659,6 @@ private:
     int m_borderWidth = 0;
     int m_indent = 0;
 };
+
+// The list view, which uses TSortType above.
+#include "platform/vcl/ListView.h"

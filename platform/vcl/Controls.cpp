@@ -429,7 +429,7 @@ void TControl::MouseMessage(TMessage& message)
         if (!*alive || Destroying())
             return;
         MouseDown(button, shift, x, y);
-        if (*alive && msg == WM_LBUTTONDOWN && m_dragMode == dmAutomatic && !s_drag)
+        if (*alive && msg == WM_LBUTTONDOWN && m_dragMode == dmAutomatic && !s_drag && !BeginsDragItself())
             BeginDrag(false);
         return;
     }

@@ -369,6 +369,9 @@ protected:
     virtual void DragDrop(TObject* source, int x, int y);
     virtual void DoStartDrag();
     virtual void DoEndDrag(TObject* target, int x, int y);
+    // True for a control whose window class says when a drag begins (a tree's or a list's
+    // begin-drag notice): its left press starts no automatic drag of its own.
+    virtual bool BeginsDragItself() const { return false; }
     // Called after the size changed (fires OnResize).
     virtual void Resize();
     // Fires OnConstrainedResize.

@@ -236,9 +236,48 @@ void TControlScrollBar::SetVisible(bool visible)
 
 void TControlScrollBar::Apply()
 {
+    if (m_onChange) {
+        m_onChange();
+        return;
+    }
     if (m_visible || !m_control->HandleAllocated())
         return;
     ShowScrollBar(m_control->Handle(), m_bar, FALSE);
+}
+
+void TControlScrollBar::Changed()
+{
+    if (m_onChange)
+        m_onChange();
+}
+
+void TControlScrollBar::SetRange(int range)
+{
+    m_range = std::max(range, 0);
+    Changed();
+}
+
+void TControlScrollBar::SetPosition(int position)
+{
+    if (!m_onChange) {
+        m_position = position;
+        return;
+    }
+    m_onChange(); // the bar shows before the position is kept inside it
+    if (auto* box = dynamic_cast<TScrollBox*>(m_control))
+        box->ScrollTo(this, position);
+}
+
+void TControlScrollBar::SetSize(int size)
+{
+    m_size = std::clamp(size, 0, 32767);
+    Changed();
+}
+
+void TControlScrollBar::SetButtonSize(int size)
+{
+    m_buttonSize = std::clamp(size, 0, 32767);
+    Changed();
 }
 
 int TForm::ClientWidth() const

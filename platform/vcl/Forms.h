@@ -29,31 +29,95 @@ constexpr TBorderIcons biMinimize = 0x02;
 constexpr TBorderIcons biMaximize = 0x04;
 constexpr TBorderIcons biHelp = 0x08;
 
-// One of a form's two scroll bars. The values are stored; a bar made invisible is taken off the
-// window at once.
+// One of the two frame scroll bars of a form or a scroll box. On a form the values are stored (a
+// bar made invisible is taken off the window at once); a scroll box shows the bar when its range
+// exceeds the client size and scrolls its children by the position.
 class TControlScrollBar : public TObject {
 public:
     TControlScrollBar(TWinControl* control, int bar) : m_control(control), m_bar(bar) {}
     AnsiString ClassName() const override { return "TControlScrollBar"; }
 
+    int Kind() const { return m_bar; }
     bool Visible() const { return m_visible; }
     void SetVisible(bool visible);
     int Range() const { return m_range; }
-    void SetRange(int range) { m_range = range; }
+    void SetRange(int range);
     int Position() const { return m_position; }
-    void SetPosition(int position) { m_position = position; }
+    void SetPosition(int position);
     int Increment() const { return m_increment; }
     void SetIncrement(int increment) { m_increment = increment; }
+    // Stored: the bar's look is the same either way.
+    bool Smooth() const { return m_smooth; }
+    void SetSmooth(bool smooth) { m_smooth = smooth; }
+    // The position follows a thumb drag at once; without, it changes at the release.
+    bool Tracking() const { return m_tracking; }
+    void SetTracking(bool tracking) { m_tracking = tracking; }
+    // The bar's width across, and its arrows' length (0: the system's), on a scroll box.
+    int Size() const { return m_size; }
+    void SetSize(int size);
+    int ButtonSize() const { return m_buttonSize; }
+    void SetButtonSize(int size);
     // Takes the bar's state to the window (after the window was made).
     void Apply();
 
 private:
+    friend class TScrollBox;
+    void Changed();
+
     TWinControl* m_control;
     int m_bar;
     bool m_visible = true;
     int m_range = 0;
     int m_position = 0;
     int m_increment = 8;
+    bool m_smooth = false;
+    bool m_tracking = false;
+    int m_size = 0;
+    int m_buttonSize = 0;
+    // Set by a scroll box: the bar's values changed.
+    std::function<void()> m_onChange;
+};
+
+// A window control whose children scroll under the frame scroll bars. With AutoScroll the
+// ranges reach the children's far edges; without, the program sets them. Scrolling moves the
+// children by the change, so a child's Top is relative to the visible area.
+class TScrollBox : public TWinControl {
+public:
+    explicit TScrollBox(TComponent* owner);
+    ~TScrollBox() override;
+    AnsiString ClassName() const override { return "TScrollBox"; }
+
+    TControlScrollBar* HorzScrollBar() const { return m_horz.get(); }
+    TControlScrollBar* VertScrollBar() const { return m_vert.get(); }
+    // bsNone or bsSingle (a sunken edge).
+    TFormBorderStyle BorderStyle() const { return m_borderStyle; }
+    void SetBorderStyle(TFormBorderStyle style);
+    bool AutoScroll() const { return m_autoScroll; }
+    void SetAutoScroll(bool autoScroll);
+    // Scrolls so that the control is inside the visible area.
+    void ScrollInView(TControl* control);
+
+protected:
+    void CreateParams(TCreateParams& params) override;
+    void CreateWnd() override;
+    void WndProc(TMessage& message) override;
+    void Resize() override;
+
+private:
+    friend class TControlScrollBar;
+    void UpdateBars();
+    void ApplyBarSizes();
+    void ScrollMessage(TControlScrollBar* bar, WPARAM wParam);
+    // Moves the bar's position (kept inside its range) and the children by the change.
+    void ScrollTo(TControlScrollBar* bar, int position);
+    int Extent(const TControlScrollBar* bar) const;
+    int MaxPosition(const TControlScrollBar* bar) const;
+
+    std::unique_ptr<TControlScrollBar> m_horz;
+    std::unique_ptr<TControlScrollBar> m_vert;
+    TFormBorderStyle m_borderStyle = bsSingle;
+    bool m_autoScroll = true;
+    bool m_updating = false;
 };
 
 using TCloseEvent = std::function<void(TObject* sender, TCloseAction& action)>;
@@ -283,3 +347,21 @@ private:
 
 // The application object (made when the platform library loads, never deleted).
 extern TApplication* Application;
+
+// The class library's screen object, with what the program uses of it.
+class TScreen : public TComponent {
+public:
+    explicit TScreen(TComponent* owner);
+    ~TScreen() override;
+    AnsiString ClassName() const override { return "TScreen"; }
+
+    // The platform's face list (installed families and the font table's Windows names), one
+    // entry per name without regard to case, sorted; read when first asked for.
+    TStrings* Fonts();
+
+private:
+    std::unique_ptr<TStringList> m_fonts;
+};
+
+// The screen object (made when the platform library loads, never deleted).
+extern TScreen* Screen;

@@ -755,13 +755,18 @@ void TScrollBar::WndProc(TMessage& message)
 
 // ---------------------------------------------------------------------------------------------
 // The items of a combo box or list box: kept here and repeated into the window while it exists,
-// through the window class's insert, delete and reset messages.
+// through the window class's insert, delete and reset messages. The class's selection and item
+// height messages are sent through here too, for both controls.
 class TWindowStrings : public TStrings {
 public:
     struct Messages {
         UINT insert;
         UINT erase;
         UINT reset;
+        UINT getCurSel;
+        UINT setCurSel;
+        UINT getItemHeight;
+        UINT setItemHeight;
     };
     TWindowStrings(TWinControl* control, Messages messages, std::function<bool()> sorted)
         : m_control(control), m_messages(messages), m_sorted(std::move(sorted))
@@ -792,37 +797,49 @@ public:
     {
         index = std::clamp(index, 0, Count());
         m_items.insert(m_items.begin() + index, text);
-        if (Window())
-            SendMessageA(Window(), m_messages.insert, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text.c_str()));
+        Send(m_messages.insert, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text.c_str()));
     }
     void Delete(int index) override
     {
         if (index < 0 || index >= Count())
             return;
         m_items.erase(m_items.begin() + index);
-        if (Window())
-            SendMessageA(Window(), m_messages.erase, static_cast<WPARAM>(index), 0);
+        Send(m_messages.erase, static_cast<WPARAM>(index), 0);
     }
     void Clear() override
     {
         m_items.clear();
-        if (Window())
-            SendMessageA(Window(), m_messages.reset, 0, 0);
+        Send(m_messages.reset, 0, 0);
     }
     void Fill() const
     {
         for (std::size_t i = 0; i < m_items.size(); ++i)
-            SendMessageA(Window(), m_messages.insert, i, reinterpret_cast<LPARAM>(m_items[i].c_str()));
+            Send(m_messages.insert, i, reinterpret_cast<LPARAM>(m_items[i].c_str()));
     }
     // The items present take their sorted places.
     void Resort()
     {
         std::vector<AnsiString> items;
         items.swap(m_items);
-        if (Window())
-            SendMessageA(Window(), m_messages.reset, 0, 0);
+        Send(m_messages.reset, 0, 0);
         for (const AnsiString& item : items)
             Add(item);
+    }
+
+    // A message to the window while it exists (0 without one).
+    LRESULT Send(UINT message, WPARAM wParam, LPARAM lParam) const
+    {
+        HWND window = Window();
+        return window ? SendMessageA(window, message, wParam, lParam) : 0;
+    }
+    int CurSel() const { return static_cast<int>(Send(m_messages.getCurSel, 0, 0)); }
+    void SetCurSel(int index) const { Send(m_messages.setCurSel, static_cast<WPARAM>(index), 0); }
+    int ItemHeight() const { return static_cast<int>(Send(m_messages.getItemHeight, 0, 0)); }
+    // 0 leaves the class's height.
+    void SetItemHeight(int height) const
+    {
+        if (height > 0)
+            Send(m_messages.setItemHeight, 0, height);
     }
 
 private:
@@ -841,9 +858,19 @@ private:
     std::vector<AnsiString> m_items;
 };
 
+namespace {
+
+TWindowStrings& WindowStrings(const std::unique_ptr<TStrings>& items)
+{
+    return static_cast<TWindowStrings&>(*items);
+}
+
+} // namespace
+
 TCustomComboBox::TCustomComboBox(TComponent* owner)
     : TWinControl(owner),
-      m_items(std::make_unique<TWindowStrings>(this, TWindowStrings::Messages{CB_INSERTSTRING, CB_DELETESTRING, CB_RESETCONTENT},
+      m_items(std::make_unique<TWindowStrings>(this, TWindowStrings::Messages{CB_INSERTSTRING, CB_DELETESTRING, CB_RESETCONTENT, CB_GETCURSEL,
+                                                                                 CB_SETCURSEL, CB_GETITEMHEIGHT, CB_SETITEMHEIGHT},
                                                [this] { return m_sorted; }))
 {
     SetColor(clWindow);
@@ -871,11 +898,11 @@ void TCustomComboBox::CreateWnd()
     TWinControl::CreateWnd();
     if (!HandleAllocated())
         return;
-    static_cast<TWindowStrings*>(m_items.get())->Fill();
-    SendMessageA(Handle(), CB_SETMINVISIBLE, static_cast<WPARAM>(m_dropDownCount), 0);
-    if (m_itemHeight > 0)
-        SendMessageA(Handle(), CB_SETITEMHEIGHT, 0, m_itemHeight);
-    SendMessageA(Handle(), CB_SETCURSEL, static_cast<WPARAM>(m_itemIndex), 0);
+    TWindowStrings& items = WindowStrings(m_items);
+    items.Fill();
+    items.Send(CB_SETMINVISIBLE, static_cast<WPARAM>(m_dropDownCount), 0);
+    items.SetItemHeight(m_itemHeight);
+    items.SetCurSel(m_itemIndex);
     if (m_itemIndex < 0 && m_style == csDropDown)
         SetWindowTextA(Handle(), text.c_str());
 }
@@ -897,10 +924,7 @@ void TCustomComboBox::SetStyle(TComboBoxStyle style)
 
 int TCustomComboBox::ItemIndex() const
 {
-    auto* self = const_cast<TCustomComboBox*>(this);
-    if (self->HandleAllocated())
-        return static_cast<int>(SendMessageA(self->Handle(), CB_GETCURSEL, 0, 0));
-    return m_itemIndex;
+    return HandleAllocated() ? WindowStrings(m_items).CurSel() : m_itemIndex;
 }
 
 void TCustomComboBox::SetItemIndex(int index)
@@ -909,7 +933,7 @@ void TCustomComboBox::SetItemIndex(int index)
         index = -1;
     m_itemIndex = index;
     if (HandleAllocated())
-        SendMessageA(Handle(), CB_SETCURSEL, static_cast<WPARAM>(index), 0);
+        WindowStrings(m_items).SetCurSel(index);
     else
         SetTextField(index >= 0 ? m_items->Get(index) : AnsiString());
 }
@@ -924,7 +948,7 @@ void TCustomComboBox::SetSorted(bool sorted)
     // The items present take their sorted places.
     const int selected = ItemIndex();
     const AnsiString current = selected >= 0 ? m_items->Get(selected) : AnsiString();
-    static_cast<TWindowStrings*>(m_items.get())->Resort();
+    WindowStrings(m_items).Resort();
     if (selected >= 0)
         SetItemIndex(m_items->IndexOf(current));
 }
@@ -932,15 +956,13 @@ void TCustomComboBox::SetSorted(bool sorted)
 void TCustomComboBox::SetDropDownCount(int count)
 {
     m_dropDownCount = std::clamp(count, 1, 30);
-    if (HandleAllocated())
-        SendMessageA(Handle(), CB_SETMINVISIBLE, static_cast<WPARAM>(m_dropDownCount), 0);
+    WindowStrings(m_items).Send(CB_SETMINVISIBLE, static_cast<WPARAM>(m_dropDownCount), 0);
 }
 
 void TCustomComboBox::SetItemHeight(int height)
 {
     m_itemHeight = std::max(height, 0);
-    if (HandleAllocated() && m_itemHeight > 0)
-        SendMessageA(Handle(), CB_SETITEMHEIGHT, 0, m_itemHeight);
+    WindowStrings(m_items).SetItemHeight(m_itemHeight);
 }
 
 void TCustomComboBox::Change()
@@ -1006,7 +1028,8 @@ void TCustomGroupBox::Paint()
 // ---------------------------------------------------------------------------------------------
 TCustomListBox::TCustomListBox(TComponent* owner)
     : TWinControl(owner),
-      m_items(std::make_unique<TWindowStrings>(this, TWindowStrings::Messages{LB_INSERTSTRING, LB_DELETESTRING, LB_RESETCONTENT},
+      m_items(std::make_unique<TWindowStrings>(this, TWindowStrings::Messages{LB_INSERTSTRING, LB_DELETESTRING, LB_RESETCONTENT, LB_GETCURSEL,
+                                                                                 LB_SETCURSEL, LB_GETITEMHEIGHT, LB_SETITEMHEIGHT},
                                                [this] { return m_sorted; }))
 {
     // Clicks are the class's selection changes, not the mouse messages.
@@ -1023,8 +1046,7 @@ TCustomListBox::~TCustomListBox()
 
 LRESULT TCustomListBox::Send(UINT message, WPARAM wParam, LPARAM lParam) const
 {
-    auto* self = const_cast<TCustomListBox*>(this);
-    return SendMessageA(self->Handle(), message, wParam, lParam);
+    return WindowStrings(m_items).Send(message, wParam, lParam);
 }
 
 void TCustomListBox::CreateParams(TCreateParams& params)
@@ -1043,9 +1065,9 @@ void TCustomListBox::CreateWnd()
     TWinControl::CreateWnd();
     if (!HandleAllocated())
         return;
-    static_cast<TWindowStrings*>(m_items.get())->Fill();
-    if (m_itemHeight > 0)
-        Send(LB_SETITEMHEIGHT, 0, m_itemHeight);
+    TWindowStrings& items = WindowStrings(m_items);
+    items.Fill();
+    items.SetItemHeight(m_itemHeight);
     if (m_multiSelect) {
         for (std::size_t i = 0; i < m_selected.size(); ++i)
             if (m_selected[i])
@@ -1053,7 +1075,7 @@ void TCustomListBox::CreateWnd()
         if (m_itemIndex >= 0)
             Send(LB_SETCARETINDEX, static_cast<WPARAM>(m_itemIndex), FALSE);
     } else if (m_itemIndex >= 0) {
-        Send(LB_SETCURSEL, static_cast<WPARAM>(m_itemIndex), 0);
+        items.SetCurSel(m_itemIndex);
     }
 }
 
@@ -1072,7 +1094,7 @@ int TCustomListBox::ItemIndex() const
 {
     if (!HandleAllocated())
         return m_itemIndex;
-    return static_cast<int>(Send(m_multiSelect ? LB_GETCARETINDEX : LB_GETCURSEL, 0, 0));
+    return m_multiSelect ? static_cast<int>(Send(LB_GETCARETINDEX, 0, 0)) : WindowStrings(m_items).CurSel();
 }
 
 void TCustomListBox::SetItemIndex(int index)
@@ -1085,7 +1107,7 @@ void TCustomListBox::SetItemIndex(int index)
     if (m_multiSelect)
         Send(LB_SETCARETINDEX, static_cast<WPARAM>(index), FALSE);
     else
-        Send(LB_SETCURSEL, static_cast<WPARAM>(index), 0);
+        WindowStrings(m_items).SetCurSel(index);
 }
 
 void TCustomListBox::SetMultiSelect(bool multiSelect)
@@ -1114,7 +1136,7 @@ bool TCustomListBox::Selected(int index) const
         return static_cast<std::size_t>(index) < m_selected.size() && m_selected[static_cast<std::size_t>(index)];
     }
     if (!m_multiSelect)
-        return Send(LB_GETCURSEL, 0, 0) == index;
+        return WindowStrings(m_items).CurSel() == index;
     return Send(LB_GETSEL, static_cast<WPARAM>(index), 0) > 0;
 }
 
@@ -1152,21 +1174,18 @@ void TCustomListBox::SetSorted(bool sorted)
         return;
     m_sorted = sorted;
     if (sorted)
-        static_cast<TWindowStrings*>(m_items.get())->Resort();
+        WindowStrings(m_items).Resort();
 }
 
 int TCustomListBox::ItemHeight() const
 {
-    if (HandleAllocated())
-        return static_cast<int>(Send(LB_GETITEMHEIGHT, 0, 0));
-    return m_itemHeight;
+    return HandleAllocated() ? WindowStrings(m_items).ItemHeight() : m_itemHeight;
 }
 
 void TCustomListBox::SetItemHeight(int height)
 {
     m_itemHeight = std::max(height, 0);
-    if (HandleAllocated() && m_itemHeight > 0)
-        Send(LB_SETITEMHEIGHT, 0, m_itemHeight);
+    WindowStrings(m_items).SetItemHeight(m_itemHeight);
 }
 
 void TCustomListBox::WndProc(TMessage& message)

@@ -1,6 +1,7 @@
 #include "platform/vcl/ComCtrls.h"
 #include "platform/vcl/ImgList.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -284,6 +285,21 @@ TRect TTreeNode::DisplayRect(bool textOnly) const
     return TRect(r);
 }
 
+bool TTreeNode::EditText()
+{
+    TCustomTreeView* tree = TreeView();
+    if (!tree->HandleAllocated() || tree->ReadOnly())
+        return false;
+    if (GetFocus() != tree->Handle())
+        SetFocus(tree->Handle());
+    return Send(TVM_EDITLABELA, 0, reinterpret_cast<LPARAM>(m_item)) != 0;
+}
+
+void TTreeNode::EndEdit(bool cancel)
+{
+    Send(TVM_ENDEDITLABELNOW, cancel ? TRUE : FALSE, 0);
+}
+
 // ---------------------------------------------------------------------------------------------
 // The node list
 
@@ -445,6 +461,10 @@ DWORD TCustomTreeView::TreeStyle() const
         style |= TVS_LINESATROOT;
     if (!m_hideSelection)
         style |= TVS_SHOWSELALWAYS;
+    if (m_hotTrack)
+        style |= TVS_TRACKSELECT;
+    if (!m_readOnly)
+        style |= TVS_EDITLABELS;
     return style;
 }
 
@@ -458,8 +478,11 @@ void TCustomTreeView::CreateParams(TCreateParams& params)
 void TCustomTreeView::CreateWnd()
 {
     TWinControl::CreateWnd();
-    if (HandleAllocated() && m_images)
+    if (!HandleAllocated())
+        return;
+    if (m_images)
         SendMessageA(Handle(), TVM_SETIMAGELIST, TVSIL_NORMAL, reinterpret_cast<LPARAM>(m_images->Handle()));
+    SendMessageA(Handle(), TVM_SETINDENT, static_cast<WPARAM>(m_indent), 0);
 }
 
 // The class reads its style as it draws: a change keeps the window and its items.
@@ -467,7 +490,8 @@ void TCustomTreeView::UpdateStyle()
 {
     if (!HandleAllocated())
         return;
-    constexpr DWORD mask = TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | TVS_SHOWSELALWAYS;
+    constexpr DWORD mask =
+        TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | TVS_SHOWSELALWAYS | TVS_TRACKSELECT | TVS_EDITLABELS;
     const auto style = static_cast<DWORD>(GetWindowLongA(Handle(), GWL_STYLE));
     SetWindowLongA(Handle(), GWL_STYLE, static_cast<LONG>((style & ~mask) | TreeStyle()));
     InvalidateRect(Handle(), nullptr, TRUE);
@@ -495,6 +519,38 @@ void TCustomTreeView::SetShowLines(bool show)
 {
     m_showLines = show;
     UpdateStyle();
+}
+
+void TCustomTreeView::SetHotTrack(bool hotTrack)
+{
+    m_hotTrack = hotTrack;
+    UpdateStyle();
+}
+
+void TCustomTreeView::SetReadOnly(bool readOnly)
+{
+    m_readOnly = readOnly;
+    UpdateStyle();
+}
+
+int TCustomTreeView::Indent() const
+{
+    if (!HandleAllocated())
+        return m_indent;
+    return static_cast<int>(SendMessageA(const_cast<TCustomTreeView*>(this)->Handle(), TVM_GETINDENT, 0, 0));
+}
+
+void TCustomTreeView::SetIndent(int indent)
+{
+    m_indent = std::clamp(indent, 5, 255);
+    if (HandleAllocated())
+        SendMessageA(Handle(), TVM_SETINDENT, static_cast<WPARAM>(m_indent), 0);
+}
+
+bool TCustomTreeView::IsEditing() const
+{
+    return HandleAllocated() &&
+           SendMessageA(const_cast<TCustomTreeView*>(this)->Handle(), TVM_GETEDITCONTROL, 0, 0) != 0;
 }
 
 void TCustomTreeView::SetSortType(TSortType type)
@@ -610,6 +666,39 @@ THitTests TCustomTreeView::GetHitTestInfoAt(int x, int y) const
     return tests;
 }
 
+bool TCustomTreeView::CanEdit(TTreeNode* node)
+{
+    bool allow = true;
+    const TTVEditingEvent handler = OnEditing;
+    if (handler)
+        handler(this, node, allow);
+    return allow;
+}
+
+void TCustomTreeView::Edit(TTreeNode* node, AnsiString& text)
+{
+    const TTVEditedEvent handler = OnEdited;
+    if (handler)
+        handler(this, node, text);
+}
+
+// A label edit ended with a text: the node takes what OnEdited leaves (the class is answered
+// FALSE, so only the node sets the label).
+void TCustomTreeView::EndLabelEdit(TMessage& message)
+{
+    const auto* info = reinterpret_cast<const NMTVDISPINFOA*>(message.LParam);
+    message.Result = FALSE;
+    TTreeNode* node = m_items->GetNode(info->item.hItem);
+    if (!node || !info->item.pszText)
+        return;
+    const HTREEITEM item = info->item.hItem;
+    AnsiString text(info->item.pszText);
+    const std::shared_ptr<const bool> alive = AliveToken();
+    Edit(node, text);
+    if (*alive && m_items->GetNode(item) == node)
+        node->SetText(text);
+}
+
 bool TCustomTreeView::CanExpand(TTreeNode* node)
 {
     bool allow = true;
@@ -696,6 +785,18 @@ void TCustomTreeView::Notify(TMessage& message)
         return;
     case TVN_DELETEITEM:
         m_items->ItemDeleted(tree->itemOld.hItem);
+        return;
+    case TVN_BEGINLABELEDITA: {
+        TTreeNode* node = m_items->GetNode(reinterpret_cast<const NMTVDISPINFOA*>(header)->item.hItem);
+        message.Result = node && CanEdit(node) ? FALSE : TRUE;
+        return;
+    }
+    case TVN_ENDLABELEDITA:
+        EndLabelEdit(message);
+        return;
+    case TVN_BEGINDRAG:
+        if (DragMode() == dmAutomatic)
+            BeginDrag(true);
         return;
     default:
         return;

@@ -229,6 +229,19 @@ bool StatFollowing(const std::string& host, struct stat& st)
     return stat(host.c_str(), &st) == 0 || lstat(host.c_str(), &st) == 0;
 }
 
+// A symbolic link carries FILE_ATTRIBUTE_REPARSE_POINT beside its target's attributes, or alone
+// (with a name's hidden mark) when its target is missing.
+DWORD MarkLink(DWORD attributes, const std::string& host)
+{
+    struct stat own;
+    if (lstat(host.c_str(), &own) != 0 || !S_ISLNK(own.st_mode))
+        return attributes;
+    struct stat target;
+    if (stat(host.c_str(), &target) != 0)
+        return FILE_ATTRIBUTE_REPARSE_POINT | (attributes & FILE_ATTRIBUTE_HIDDEN);
+    return (attributes & ~FILE_ATTRIBUTE_NORMAL) | FILE_ATTRIBUTE_REPARSE_POINT;
+}
+
 void FillFindData(WIN32_FIND_DATAA& data, const struct stat& st, const std::string& name)
 {
     std::memset(&data, 0, sizeof data);
@@ -1043,7 +1056,7 @@ BOOL GetFileAttributesExA(LPCSTR fileName, GET_FILEEX_INFO_LEVELS infoLevel, LPV
     WIN32_FIND_DATAA find;
     FillFindData(find, st, "");
     // The attributes of a name follow the host name's spelling (hidden for a leading dot).
-    find.dwFileAttributes = AttributesOf(st, BaseOf(path.host));
+    find.dwFileAttributes = MarkLink(AttributesOf(st, BaseOf(path.host)), path.host);
     if (Listed(HiddenNames(ParentOf(path.host)), BaseOf(path.host)))
         find.dwFileAttributes = (find.dwFileAttributes & ~FILE_ATTRIBUTE_NORMAL) | FILE_ATTRIBUTE_HIDDEN;
     auto* data = static_cast<WIN32_FILE_ATTRIBUTE_DATA*>(fileInformation);
@@ -1114,6 +1127,7 @@ HANDLE FindFirstFileA(LPCSTR fileName, LPWIN32_FIND_DATAA findData)
         if (StatFollowing(path.host, st) && name.size() < MAX_PATH) {
             find->entries.emplace_back();
             FillFindData(find->entries.back(), st, name);
+            find->entries.back().dwFileAttributes = MarkLink(find->entries.back().dwFileAttributes, path.host);
         }
     } else {
         DIR* dir = Faulted(lwplatform::FileFault::ListFolder, path.windows.substr(0, path.windows.rfind('\\')))
@@ -1147,6 +1161,8 @@ HANDLE FindFirstFileA(LPCSTR fileName, LPWIN32_FIND_DATAA findData)
                 continue; // vanished meanwhile
             find->entries.emplace_back();
             FillFindData(find->entries.back(), st, name);
+            if (name != "." && name != "..")
+                find->entries.back().dwFileAttributes = MarkLink(find->entries.back().dwFileAttributes, host);
         }
     }
     const std::vector<std::string> hidden = HiddenNames(folder);

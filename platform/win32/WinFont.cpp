@@ -1,4 +1,5 @@
 // Fonts: LOGFONTA records mapped to installed fonts, and text metrics at 96 dpi.
+#include "platform/win32/WinFontList.h"
 #include "platform/win32/WinGdiInternal.h"
 
 #include <QFontMetrics>
@@ -26,23 +27,27 @@ bool EqualsNoCase(const char* a, const char* b)
 }
 
 // Windows face names the code uses and the installed families that stand in for them.
+const char* const kSansFaces[] = {"MS Sans Serif", "Microsoft Sans Serif", "MS Shell Dlg", "MS Shell Dlg 2",
+                                  "Tahoma", "Arial", "Verdana", "Segoe UI", "System", "Helvetica",
+                                  "Trebuchet MS", "Small Fonts", "Oskiv Corpid"};
+const char* const kSerifFaces[] = {"Times New Roman", "MS Serif", "Times", "Georgia", "Roman"};
+const char* const kMonoFaces[] = {"Courier New", "Courier", "Lucida Console", "Fixedsys", "Terminal", "Consolas"};
+// The sans family at its heaviest weight.
+const char kBlackFace[] = "Arial Black";
+
 QStringList FamiliesFor(const LOGFONTA& lf)
 {
     char face[LF_FACESIZE + 1] = {};
     std::memcpy(face, lf.lfFaceName, LF_FACESIZE);
-    static const char* const sans[] = {"MS Sans Serif", "Microsoft Sans Serif", "MS Shell Dlg", "MS Shell Dlg 2",
-                                       "Tahoma", "Arial", "Verdana", "Segoe UI", "System", "Helvetica",
-                                       "Trebuchet MS", "Small Fonts", "Oskiv Corpid"};
-    static const char* const serif[] = {"Times New Roman", "MS Serif", "Times", "Georgia", "Roman"};
-    static const char* const mono[] = {"Courier New", "Courier", "Lucida Console", "Fixedsys", "Terminal",
-                                       "Consolas"};
-    for (const char* n : sans)
+    if (EqualsNoCase(face, kBlackFace))
+        return {"DejaVu Sans", "sans-serif"};
+    for (const char* n : kSansFaces)
         if (EqualsNoCase(face, n))
             return {"DejaVu Sans", "sans-serif"};
-    for (const char* n : serif)
+    for (const char* n : kSerifFaces)
         if (EqualsNoCase(face, n))
             return {"DejaVu Serif", "serif"};
-    for (const char* n : mono)
+    for (const char* n : kMonoFaces)
         if (EqualsNoCase(face, n))
             return {"DejaVu Sans Mono", "monospace"};
     QStringList out;
@@ -60,6 +65,15 @@ QStringList FamiliesFor(const LOGFONTA& lf)
 }
 
 } // namespace
+
+std::vector<std::string> TableFaceNames()
+{
+    std::vector<std::string> names(std::begin(kSansFaces), std::end(kSansFaces));
+    names.insert(names.end(), std::begin(kSerifFaces), std::end(kSerifFaces));
+    names.insert(names.end(), std::begin(kMonoFaces), std::end(kMonoFaces));
+    names.emplace_back(kBlackFace);
+    return names;
+}
 
 } // namespace lwplatform::gdi
 
@@ -89,7 +103,11 @@ QFont QFontOf(const LOGFONTA& lf)
     QFont f;
     f.setFamilies(FamiliesFor(lf));
     f.setStyleHint((lf.lfPitchAndFamily & 0x3) == FIXED_PITCH ? QFont::Monospace : QFont::SansSerif);
-    const int weight = lf.lfWeight <= 0 ? FW_NORMAL : std::min<LONG>(lf.lfWeight, 1000);
+    char face[LF_FACESIZE + 1] = {};
+    std::memcpy(face, lf.lfFaceName, LF_FACESIZE);
+    const int weight = EqualsNoCase(face, kBlackFace) ? FW_HEAVY
+                       : lf.lfWeight <= 0            ? FW_NORMAL
+                                                      : std::min<LONG>(lf.lfWeight, 1000);
     f.setWeight(static_cast<QFont::Weight>(weight));
     f.setItalic(lf.lfItalic != 0);
     f.setUnderline(lf.lfUnderline != 0);
@@ -118,7 +136,7 @@ QFont QFontOf(const LOGFONTA& lf)
         // A requested average width stretches the font.
         const int avg = QFontMetrics(f).averageCharWidth();
         if (avg > 0)
-            f.setStretch(std::clamp(static_cast<int>(lf.lfWidth * 100 / avg), 1, 4000));
+            f.setStretch(static_cast<int>(std::clamp<qint64>(static_cast<qint64>(lf.lfWidth) * 100 / avg, 1, 4000)));
     }
     return f;
 }

@@ -4,7 +4,9 @@
 #include "platform/win32/WinInput.h"
 
 #include "platform/win32/WinClock.h"
+#include "platform/win32/WinScreen.h"
 #include "platform/win32/WinUser.h"
+#include "platform/win32/WinWindowHost.h"
 #include "platform/win32/WinUtf8.h"
 #include "platform/win32/WinWindowInternal.h"
 
@@ -712,6 +714,7 @@ short GetKeyState(int virtualKey)
 
 short GetAsyncKeyState(int virtualKey)
 {
+    lwplatform::TakeWaitingScreenInput();
     const BYTE v = S().asyncKeys[static_cast<std::size_t>(virtualKey & 0xFF)].load();
     return static_cast<short>((v & 0x80) ? 0x8000 : 0);
 }
@@ -727,6 +730,9 @@ BOOL GetKeyboardState(BYTE* keyState)
 BOOL SetCursorPos(int x, int y)
 {
     lwplatform::InjectMouseMove(x, y);
+    // On a display the real pointer follows (to the point ClipCursor leaves).
+    if (auto* host = lwplatform::CurrentWindowHost())
+        host->CursorPlaced(lwplatform::CursorPosition());
     return TRUE;
 }
 

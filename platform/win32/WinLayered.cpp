@@ -3,8 +3,11 @@
 
 #include "platform/win32/WinFile.h"
 #include "platform/win32/WinGdi.h"
+#include "platform/win32/WinGdiInternal.h"
 #include "platform/win32/WinWindowHost.h"
 #include "platform/win32/WinWindowInternal.h"
+
+#include <cstring>
 
 namespace {
 
@@ -83,7 +86,33 @@ QImage PresentedTopLevelImage(HWND window, const RECT* area)
             row[x] = rgb | (keyed && rgb == key ? 0u : alpha);
         }
     }
-    return out;
+    QRegion shape;
+    w.reset();
+    if (!TopLevelRegion(window, shape))
+        return out;
+    // Only what lies inside the region is shown.
+    QImage shaped(out.size(), QImage::Format_ARGB32);
+    shaped.fill(0u);
+    const QRect bounds = out.rect();
+    for (const QRect& r : shape.translated(-part.topLeft())) {
+        const QRect inside = r & bounds;
+        for (int y = inside.top(); y <= inside.bottom(); ++y)
+            std::memcpy(shaped.scanLine(y) + inside.left() * 4, out.constScanLine(y) + inside.left() * 4,
+                        static_cast<std::size_t>(inside.width()) * 4);
+    }
+    return shaped;
+}
+
+bool TopLevelRegion(HWND window, QRegion& shape)
+{
+    WindowPtr w = Find(window);
+    if (!w || !IsTopLevel(*w) || !w->region)
+        return false;
+    const gdi::Region* region = gdi::AsRegion(w->region);
+    if (!region)
+        return false;
+    shape = region->shape;
+    return true;
 }
 
 } // namespace lwplatform

@@ -16,6 +16,7 @@
 #include <mutex>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -188,6 +189,33 @@ std::string ResolveLibraryPath(const std::string& fileName)
         }
     }
     return {};
+}
+
+HMODULE LoadedLibraryHandle(const std::string& fileName)
+{
+    if (fileName.empty())
+        return nullptr;
+    std::vector<std::string> names{fileName};
+    const std::size_t slash = fileName.find_last_of("\\/");
+    const std::string leaf = slash == std::string::npos ? fileName : fileName.substr(slash + 1);
+    if (leaf.find('.') == std::string::npos)
+        names.push_back(fileName + ".dll");
+    for (const std::string& name : names) {
+        if (const BuiltinModule* builtin = FindBuiltinModule(name)) {
+            std::lock_guard<std::mutex> guard(M());
+            if (Table().count(HandleOf(builtin)))
+                return HandleOf(builtin);
+            continue;
+        }
+        const std::string path = ResolveLibraryPath(name);
+        if (path.empty())
+            continue;
+        std::lock_guard<std::mutex> guard(M());
+        for (const auto& [handle, loaded] : Table())
+            if (!loaded.builtin && loaded.hostPath == path)
+                return reinterpret_cast<HMODULE>(handle);
+    }
+    return nullptr;
 }
 
 std::string LibraryHostPath(HMODULE module)

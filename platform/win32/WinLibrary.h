@@ -37,6 +37,9 @@ BOOL FreeLibrary(HMODULE module);
 namespace lwplatform {
 // The host path a library was loaded from; empty for an unknown handle and for a built-in module.
 std::string LibraryHostPath(HMODULE module);
+// The handle of a library now loaded by LoadLibraryA under that name (the loader's rules; a name
+// without an extension also as "<name>.dll"), without counting a load; null when none is.
+HMODULE LoadedLibraryHandle(const std::string& fileName);
 // The host path LoadLibraryA would load for a name, or empty when there is no such file (a
 // built-in system module has none).
 std::string ResolveLibraryPath(const std::string& fileName);

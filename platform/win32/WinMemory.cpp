@@ -9,6 +9,7 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -112,6 +113,20 @@ namespace lwplatform::test {
 void SetLargePagesAvailable(bool available)
 {
     g_largePagesSwitchedOff = !available;
+}
+
+namespace {
+std::mutex g_figuresMutex;
+std::optional<MemoryFigures> g_figures;
+} // namespace
+
+void SetMemoryFigures(const MemoryFigures* figures)
+{
+    std::lock_guard lock(g_figuresMutex);
+    if (figures)
+        g_figures = *figures;
+    else
+        g_figures.reset();
 }
 
 } // namespace lwplatform::test
@@ -320,6 +335,25 @@ MemInfo ReadMemInfo()
     return info;
 }
 
+// The figures a test set, else the machine's.
+MemInfo CurrentMemInfo()
+{
+    {
+        std::lock_guard lock(lwplatform::test::g_figuresMutex);
+        if (lwplatform::test::g_figures) {
+            const auto& f = *lwplatform::test::g_figures;
+            MemInfo info;
+            info.total = f.totalPhys;
+            info.available = std::min(f.availPhys, f.totalPhys);
+            info.free = info.available;
+            info.swapTotal = f.totalSwap;
+            info.swapFree = f.freeSwap;
+            return info;
+        }
+    }
+    return ReadMemInfo();
+}
+
 // The process's mapped address space in bytes (VmSize of /proc/self/status).
 std::uint64_t ProcessVirtualSize()
 {
@@ -347,7 +381,7 @@ BOOL GlobalMemoryStatusEx(LPMEMORYSTATUSEX status)
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    const MemInfo info = ReadMemInfo();
+    const MemInfo info = CurrentMemInfo();
     status->ullTotalPhys = info.total;
     status->ullAvailPhys = info.available;
     status->dwMemoryLoad =

@@ -67,4 +67,16 @@ namespace lwplatform::test {
 // Switches large pages off (GetLargePageMinimum answers 0) and on again.
 void SetLargePagesAvailable(bool available);
 
+// The machine's memory as GlobalMemoryStatusEx is to report it, in bytes (the page-file figures
+// are physical memory plus swap, as on the real machine).
+struct MemoryFigures {
+    DWORDLONG totalPhys = 0;
+    DWORDLONG availPhys = 0;
+    DWORDLONG totalSwap = 0;
+    DWORDLONG freeSwap = 0;
+};
+// Makes GlobalMemoryStatusEx report the figures instead of the machine's; null returns to the
+// machine's.
+void SetMemoryFigures(const MemoryFigures* figures);
+
 } // namespace lwplatform::test

@@ -6,6 +6,7 @@
 #include "platform/win32/WinFile.h"
 #include "platform/win32/WinInput.h"
 #include "platform/win32/WinRemoteMessage.h"
+#include "platform/win32/WinScreen.h"
 #include "platform/win32/WinWindowInternal.h"
 
 #include <algorithm>
@@ -570,7 +571,10 @@ BOOL PeekMessageA(LPMSG msg, HWND window, UINT filterMin, UINT filterMax, UINT r
 {
     if (!msg)
         return FALSE;
-    return PeekInternal(msg, window, filterMin, filterMax, (removeFlags & PM_REMOVE) != 0) ? TRUE : FALSE;
+    const bool remove = (removeFlags & PM_REMOVE) != 0;
+    if (!remove)
+        lwplatform::TakeWaitingScreenInput();
+    return PeekInternal(msg, window, filterMin, filterMax, remove) ? TRUE : FALSE;
 }
 
 BOOL GetMessageA(LPMSG msg, HWND window, UINT filterMin, UINT filterMax)
@@ -666,6 +670,7 @@ DWORD GetMessagePos()
 
 DWORD GetQueueStatus(UINT flags)
 {
+    lwplatform::TakeWaitingScreenInput();
     Queue& q = Q();
     DWORD status = 0;
     {

@@ -2,10 +2,12 @@
 
 #include "platform/win32/WinFile.h"
 #include "platform/win32/WinGdi.h"
+#include "platform/win32/WinLibrary.h"
 #include "platform/win32/WinUser.h"
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -38,6 +40,7 @@ struct Resource {
 };
 
 struct Module {
+    std::uint64_t serial = 0; // never shared by two modules, even at one address
     std::string fileName;  // empty for the program module: its name comes from the file layer
     std::map<UINT, std::string> strings;
     bool hasVersion = false;
@@ -93,6 +96,7 @@ struct Registry {
     Module program;
     std::map<HINSTANCE, std::unique_ptr<Module>> created;
     ULONG_PTR nextResource = 1;
+    std::uint64_t nextModule = 1;
 
     HINSTANCE ProgramHandle() { return reinterpret_cast<HINSTANCE>(&program); }
 
@@ -276,8 +280,61 @@ HMODULE GetModuleHandleA(LPCSTR moduleName)
     const std::string program = NormalizedName(programName.c_str());
     if (!program.empty() && (program == wanted || BaseName(program) == wanted))
         return registry.ProgramHandle();
+    if (HMODULE library = lwplatform::LoadedLibraryHandle(moduleName))
+        return library;
     SetLastError(ERROR_MOD_NOT_FOUND);
     return nullptr;
+}
+
+BOOL EnumResourceNamesA(HMODULE module, LPCSTR type, ENUMRESNAMEPROCA callback, LONG_PTR param)
+{
+    if (!type || !callback) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    Registry& registry = GetRegistry();
+    std::vector<ResourceKey> names;
+    std::uint64_t serial = 0;
+    {
+        std::lock_guard guard(registry.lock);
+        const Module* found = registry.Find(module);
+        if (!found) {
+            SetLastError(ERROR_RESOURCE_DATA_NOT_FOUND);
+            return FALSE;
+        }
+        serial = found->serial;
+        const ResourceKey typeKey = KeyOf(type);
+        for (const auto& r : found->resources)
+            if (r->type == typeKey && std::find(names.begin(), names.end(), r->name) == names.end())
+                names.push_back(r->name);
+    }
+    if (names.empty()) {
+        SetLastError(ERROR_RESOURCE_TYPE_NOT_FOUND);
+        return FALSE;
+    }
+    for (ResourceKey& name : names)
+        for (char& c : name.text)
+            if (c >= 'a' && c <= 'z')
+                c = static_cast<char>(c - 'a' + 'A');
+    std::sort(names.begin(), names.end(), [](const ResourceKey& a, const ResourceKey& b) {
+        if (a.number != b.number)
+            return !a.number;
+        return a.number ? a.id < b.id : a.text < b.text;
+    });
+    for (ResourceKey& name : names) {
+        LPSTR passed = name.number ? reinterpret_cast<LPSTR>(static_cast<ULONG_PTR>(name.id)) : name.text.data();
+        if (!callback(module, type, passed, param)) {
+            SetLastError(ERROR_RESOURCE_ENUM_USER_STOP);
+            return FALSE;
+        }
+        std::lock_guard guard(registry.lock);
+        const Module* still = registry.Find(module);
+        if (!still || still->serial != serial) {
+            SetLastError(ERROR_RESOURCE_DATA_NOT_FOUND);
+            return FALSE;
+        }
+    }
+    return TRUE;
 }
 
 int LoadStringA(HINSTANCE module, UINT id, LPSTR buffer, int bufferSize)
@@ -504,6 +561,7 @@ HINSTANCE CreateResourceModule(const char* fileName)
     module->fileName = fileName ? fileName : "";
     Registry& registry = GetRegistry();
     std::lock_guard guard(registry.lock);
+    module->serial = registry.nextModule++;
     const HINSTANCE handle = reinterpret_cast<HINSTANCE>(module.get());
     registry.created.emplace(handle, std::move(module));
     return handle;

@@ -74,8 +74,25 @@ struct VS_FIXEDFILEINFO {
 #define VOS__WINDOWS32 0x00000004u
 #define VFT_APP 0x00000001u
 
-// The program's own module (never null).
+// A module by its file name: null for the program's own module; else a resource module's or the
+// program's file name (full, or the name alone), or a library loaded by LoadLibraryA, found by the
+// loader's name rules (the name alone, with or without ".dll", or a Windows-form path) without
+// counting a load. Null with ERROR_MOD_NOT_FOUND when none is loaded (a library whose last
+// FreeLibrary has run is not).
 HMODULE GetModuleHandleA(LPCSTR moduleName);
+
+#define ERROR_RESOURCE_ENUM_USER_STOP 15106u
+
+using ENUMRESNAMEPROCA = BOOL (*)(HMODULE module, LPCSTR type, LPSTR name, LONG_PTR param);
+
+// Calls the callback once for each name of the type in the module, whatever its languages: the
+// text names first, in upper case and in the order of their upper-case spelling, then the numbers
+// ascending (as MAKEINTRESOURCEA). The walk covers the names there were when it started: resources
+// registered by a callback do not join it, and destroying the module ends it (FALSE with
+// ERROR_RESOURCE_DATA_NOT_FOUND). A callback answering FALSE stops it (FALSE with
+// ERROR_RESOURCE_ENUM_USER_STOP); a type without resources gives FALSE with
+// ERROR_RESOURCE_TYPE_NOT_FOUND, an unknown module ERROR_RESOURCE_DATA_NOT_FOUND.
+BOOL EnumResourceNamesA(HMODULE module, LPCSTR type, ENUMRESNAMEPROCA callback, LONG_PTR param);
 
 // Copies the string-table entry into buffer (cut to size - 1 bytes, never inside a UTF-8 sequence,
 // always NUL-terminated); the number of bytes copied, 0 when there is no such entry or no room.

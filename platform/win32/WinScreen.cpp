@@ -7,7 +7,9 @@
 #include "platform/win32/WinGdiInternal.h"
 #include "platform/win32/WinIconInternal.h"
 #include "platform/win32/WinInput.h"
+#include "platform/win32/WinMenu.h"
 #include "platform/win32/WinWindowHost.h"
+#include "platform/win32/WinWindowInternal.h"
 
 #include <QBackingStore>
 #include <QBitmap>
@@ -20,12 +22,14 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QScreen>
+#include <QThread>
 #include <QWheelEvent>
 #include <QWindow>
 
 #include <clocale>
 #include <map>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -107,6 +111,20 @@ Qt::CursorShape ShapeOf(HCURSOR cursor)
     }
 }
 
+// Where SetCursorPos last put the real pointer, until the display reports that move.
+std::optional<POINT> g_placedCursor;
+
+// True (once) for the display's report of the move that SetCursorPos made: the window system has
+// delivered it already. Any other move ends the wait.
+bool SkipPlacedMove(POINT p)
+{
+    if (!g_placedCursor)
+        return false;
+    const bool placed = g_placedCursor->x == p.x && g_placedCursor->y == p.y;
+    g_placedCursor.reset();
+    return placed;
+}
+
 bool PlatformIsDisplay()
 {
     const QString name = QGuiApplication::platformName();
@@ -165,11 +183,30 @@ public:
         Paint(QRect(QPoint(0, 0), size()));
     }
 
-    // A layered window's attributes on the display: the colour key cuts the keyed pixels out of
-    // the window's shape, the alpha becomes the window's opacity. True when the window is
-    // layered with attributes (its pixels are then drawn opaque: the shape and the opacity do
-    // the rest, whatever the surface).
+    // The window's shape and opacity on the display: its window region and a layered window's
+    // colour key cut the window's shape (what lies outside shows what is below and passes clicks
+    // on), a layered window's alpha becomes its opacity. True when the window is shaped or layered
+    // with attributes (its pixels are then drawn opaque: the shape and the opacity do the rest,
+    // whatever the surface).
     bool ApplyLayering()
+    {
+        QRegion shape;
+        const bool regioned = lwplatform::TopLevelRegion(m_window, shape);
+        bool keyed = false;
+        const bool layered = ApplyAttributes(shape, keyed);
+        if (regioned || keyed) {
+            setMask(shape);
+            m_masked = true;
+        } else if (m_masked) {
+            setMask(QRegion());
+            m_masked = false;
+        }
+        return regioned || layered;
+    }
+
+    // A layered window's attributes: the opacity, and the colour key's cut-out (`keyed`), which
+    // replaces `shape`: the presented image it is made from is already cut to the window region.
+    bool ApplyAttributes(QRegion& shape, bool& keyed)
     {
         const bool layeredStyle = (GetWindowLongA(m_window, GWL_EXSTYLE) & WS_EX_LAYERED) != 0;
         if (!layeredStyle && !m_layered)
@@ -181,28 +218,25 @@ public:
         const bool attributes = GetLayeredWindowAttributes(m_window, &key, &alpha, &flags);
         SetLastError(error);
         if (!attributes) {
-            if (m_layered) {
+            if (m_layered)
                 setOpacity(1.0);
-                setMask(QRegion());
-                m_layered = false;
-            }
+            m_layered = false;
             return false;
         }
         m_layered = true;
         setOpacity((flags & LWA_ALPHA) ? alpha / 255.0 : 1.0);
-        if (!(flags & LWA_COLORKEY)) {
-            setMask(QRegion());
+        if (!(flags & LWA_COLORKEY))
             return true;
-        }
         const QImage all = lwplatform::PresentedTopLevelImage(m_window);
-        QImage shape(all.size(), QImage::Format_ARGB32);
+        QImage cut(all.size(), QImage::Format_ARGB32);
         for (int y = 0; y < all.height(); ++y) {
             const auto* in = reinterpret_cast<const quint32*>(all.constScanLine(y));
-            auto* out = reinterpret_cast<quint32*>(shape.scanLine(y));
+            auto* out = reinterpret_cast<quint32*>(cut.scanLine(y));
             for (int x = 0; x < all.width(); ++x)
                 out[x] = (in[x] >> 24) ? 0xFF000000u : 0u;
         }
-        setMask(QRegion(QBitmap::fromImage(shape.createAlphaMask())));
+        shape = QRegion(QBitmap::fromImage(cut.createAlphaMask()));
+        keyed = true;
         return true;
     }
 
@@ -240,6 +274,9 @@ protected:
             // modal box or dialog holds the window disabled.
             if (GetActiveWindow() != m_window && IsWindowEnabled(m_window))
                 SetActiveWindow(m_window);
+            return QWindow::event(e);
+        case QEvent::WindowDeactivate:
+            DisplayDeactivated();
             return QWindow::event(e);
         case QEvent::Close:
             // The window system decides: the close box of the frame it draws, or Alt+F4.
@@ -327,12 +364,39 @@ private:
                 return;
             }
         }
+        if (action == lwplatform::MouseAction::Move && SkipPlacedMove(input.point)) {
+            e->accept();
+            return;
+        }
         lwplatform::InjectMouse(input);
         // A pointer confined by ClipCursor is moved back inside on the display.
         const POINT now = lwplatform::CursorPosition();
-        if (action == lwplatform::MouseAction::Move && (now.x != input.point.x || now.y != input.point.y))
+        if (action == lwplatform::MouseAction::Move && (now.x != input.point.x || now.y != input.point.y)) {
+            g_placedCursor = now;
             QCursor::setPos(screen(), QPoint(now.x, now.y));
+        }
         e->accept();
+    }
+
+    // The display took the activation from this window. When it went to no window of ours (another
+    // program's window was clicked), the program loses its activation as on Windows: a tracked
+    // menu ends, the mouse capture (an open combo-box list or calendar) is cancelled, and the
+    // active window gets WM_NCACTIVATE (FALSE) and WM_ACTIVATE (WA_INACTIVE). Activation moving
+    // between two of our windows is left to WindowActivate.
+    void DisplayDeactivated()
+    {
+        QWindow* now = QGuiApplication::focusWindow();
+        if (now && dynamic_cast<ScreenWindow*>(now))
+            return;
+        if (!GetActiveWindow())
+            return;
+        EndMenu();
+        if (HWND capture = GetCapture()) {
+            SendMessageA(capture, WM_CANCELMODE, 0, 0);
+            if (GetCapture() == capture)
+                ReleaseCapture();
+        }
+        SetActiveWindow(nullptr);
     }
 
     // A drag from another program over this window: handed to the drop target of the window
@@ -385,6 +449,7 @@ private:
     QBackingStore m_store;
     bool m_syncing = false;
     bool m_layered = false;
+    bool m_masked = false;
 };
 
 class ScreenHost final : public lwplatform::WindowHost {
@@ -398,6 +463,7 @@ public:
             return;
         w->SetRect(rect);
         w->setCursor(m_cursor);
+        w->ApplyLayering();
         w->show();
         w->PaintAll(); // no-op until the display exposes it; the expose event paints then
     }
@@ -448,8 +514,10 @@ public:
 
     void TopLevelLayeringChanged(HWND window) override
     {
-        if (ScreenWindow* w = Find(window))
+        if (ScreenWindow* w = Find(window)) {
+            w->ApplyLayering();
             w->PaintAll();
+        }
     }
 
     bool BeginMoveSize(HWND window, int hitTest, POINT screenPoint) override
@@ -510,6 +578,17 @@ public:
             return WindowHost::WorkArea();
         const QRect a = primary->availableGeometry();
         return RECT{a.left(), a.top(), a.left() + a.width(), a.top() + a.height()};
+    }
+
+    void CursorPlaced(POINT p) override
+    {
+        if (!PlatformIsDisplay())
+            return;
+        const QPoint now = QCursor::pos();
+        if (now.x() == p.x && now.y() == p.y)
+            return;
+        g_placedCursor = p;
+        QCursor::setPos(QGuiApplication::primaryScreen(), QPoint(p.x, p.y));
     }
 
     void CursorShapeChanged(HCURSOR cursor) override
@@ -638,6 +717,15 @@ void ProcessScreenEvents()
     QCoreApplication::processEvents(QEventLoop::AllEvents);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     g_pumping = false;
+}
+
+void TakeWaitingScreenInput()
+{
+    if (!lwplatform::detail::OnGuiThread() || !g_host)
+        return;
+    QCoreApplication* app = QCoreApplication::instance();
+    if (app && QThread::currentThread() == app->thread())
+        ProcessScreenEvents();
 }
 
 QWindow* ScreenWindowOf(HWND window)

@@ -35,6 +35,13 @@ bool ScreenIsDisplay();
 // system keeps the display alive.
 void ProcessScreenEvents();
 
+// The input waiting at the display taken into the window system (as ProcessScreenEvents does),
+// when the back end runs and the caller is the GUI thread; the window system's queued messages
+// are not dispatched. Asked from inside the back end's own processing it takes nothing more. The
+// queue and key questions (GetQueueStatus, GetInputState, PeekMessageA with PM_NOREMOVE,
+// GetAsyncKeyState) call it first, so a long computation on the GUI thread sees clicks and keys.
+void TakeWaitingScreenInput();
+
 // The Qt window that shows a top-level window, or null (no back end, window hidden, or a child).
 QWindow* ScreenWindowOf(HWND window);
 

@@ -2110,11 +2110,16 @@ int SetWindowRgn(HWND window, HRGN region, BOOL redraw)
     if (w->region && w->region != region)
         DeleteObject(w->region);
     w->region = region;
+    const bool topLevel = IsTopLevel(*w);
     if (redraw && IsReallyVisible(window)) {
-        if (!IsTopLevel(*w))
+        if (!topLevel)
             InvalidateParentArea(*w, w->rect);
         InvalidateAll(window, true, true, true);
     }
+    w.reset();
+    // A top-level window's shape on the display follows at once.
+    if (auto* host = lwplatform::CurrentWindowHost(); host && topLevel && IsReallyVisible(window))
+        host->TopLevelLayeringChanged(window);
     return 1;
 }
 

@@ -40,8 +40,13 @@ public:
     virtual void TopLevelRaised(HWND window) { (void)window; }
     // The caption of the window changed.
     virtual void TopLevelTextChanged(HWND window) { (void)window; }
-    // The window's layered-window attributes changed: its presented image is to be shown again.
+    // The window's layered-window attributes or its window region changed: its presented image
+    // and its shape are to be shown again.
     virtual void TopLevelLayeringChanged(HWND window) { (void)window; }
+    // SetCursorPos placed the cursor (screen coordinates): a host on a display moves the real
+    // pointer there. The window system has delivered the move itself, so the display's report of
+    // this move is not to be injected again.
+    virtual void CursorPlaced(POINT screenPoint) { (void)screenPoint; }
     // The user pressed a button on the non-client area (hitTest: HTCAPTION for a move, HTLEFT …
     // HTBOTTOMRIGHT for sizing). A host that moves or sizes the window on its own answers true and
     // reports the result through SetWindowPos; false lets the window system track the drag itself
@@ -70,10 +75,15 @@ const QImage* TopLevelImage(HWND window);
 // A top-level window's image as the screen presents it: the composed image with every alpha 255
 // (a window's composed image may hold other alpha values where 32-bit pixels were copied in, but
 // only layered windows show alpha), or, for a layered window with attributes, alpha 0 at the
-// colour key's pixels (LWA_COLORKEY) and the window's alpha elsewhere (LWA_ALPHA). Format_ARGB32,
+// colour key's pixels (LWA_COLORKEY) and the window's alpha elsewhere (LWA_ALPHA). Outside the
+// window's region (SetWindowRgn), when it has one, alpha is 0. Format_ARGB32,
 // colours unchanged. `area` (window coordinates) limits it to a part; a null image for a child or
 // a non-window. Screenshots and any reading back of the program's windows use it.
 QImage PresentedTopLevelImage(HWND window, const RECT* area = nullptr);
+
+// The window region of a top-level window (window coordinates): false when it has none, in which
+// case the window is rectangular.
+bool TopLevelRegion(HWND window, QRegion& shape);
 
 // The top-level windows in z-order, topmost first (visible ones only when visibleOnly).
 std::vector<HWND> TopLevelWindows(bool visibleOnly);

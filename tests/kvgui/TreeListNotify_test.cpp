@@ -263,7 +263,8 @@ TEST_F(TreeListLabelEdit, DeletingTheEditedItemCancelsTheEdit)
     tree->DeleteItem(top);
     EXPECT_EQ(tree->GetOpenLabelEdit(), nullptr);
     EXPECT_EQ(Notifications(TLCN_LABELEDITED), 0);
-    EXPECT_TRUE(listener.codes.empty());
+    // Opening the edit brought the child into view, expanding its parent (9); nothing was edited.
+    EXPECT_EQ(listener.codes, (std::vector<int>{9}));
 }
 
 TEST_F(TreeListLabelEdit, DestroyingTheTreeWithAnOpenEdit)

@@ -1,0 +1,211 @@
+#include "app/GcPictureFramePanel.h"
+
+#include <algorithm>
+
+#include "app/Config.h"
+#include "app/PicFrame.h"
+#include "libs/GUI/GCanvas.h"
+#include "libs/GUI/SkinFormKinds.h"
+
+namespace {
+
+void Erase(FrameVector& list, const TPicFrame* frame)
+{
+    auto it = std::find(list.begin(), list.end(), frame);
+    if (it != list.end())
+        list.erase(it);
+}
+
+void SetMainChildMaximized(bool maximized)
+{
+    if (SkinForm* main = GetMainSkinForm())
+        main->SetChildMaximized(maximized);
+}
+
+} // namespace
+
+GcPictureFramePanel::GcPictureFramePanel(GcContainer* owner) : GcPanel(owner, nullptr) {}
+
+GcPictureFramePanel::~GcPictureFramePanel() = default;
+
+void GcPictureFramePanel::Paint(GCanvas& canvas)
+{
+    canvas.FillRect(GRect(0, 0, GetWidth(), GetHeight()), Config.framePanelColor);
+}
+
+void GcPictureFramePanel::Resized()
+{
+    GcPanel::Resized();
+    for (TPicFrame* frame : frames)
+        if (frame->IsMaximized())
+            frame->SetSize(GetSize());
+}
+
+void GcPictureFramePanel::AddFrame(TPicFrame* frame)
+{
+    if (!frame || std::find(frames.begin(), frames.end(), frame) != frames.end())
+        return;
+    frames.push_back(frame);
+    order.insert(order.begin(), frame);
+    AddWinControl(frame);
+    ActivateFrame(frame);
+}
+
+TPicFrame* GcPictureFramePanel::FindFrame(const LW::Picture* picture) const
+{
+    for (TPicFrame* frame : frames)
+        if (frame->GetPicture() == picture)
+            return frame;
+    return nullptr;
+}
+
+void GcPictureFramePanel::ActivateFrame(TPicFrame* frame)
+{
+    if (!frame || frame == active)
+        return;
+    Erase(order, frame);
+    order.insert(order.begin(), frame);
+    TPicFrame* old = active;
+    active = frame;
+    if (old)
+        old->SetActive(false);
+    frame->SetActive(true);
+    if (activationListener)
+        (*activationListener)(frame);
+}
+
+void GcPictureFramePanel::OnFrameMaximized(SkinForm*)
+{
+    SetMainChildMaximized(true);
+    SetAllStates(SkinForm::StateMaximized);
+}
+
+void GcPictureFramePanel::OnFrameRestored(SkinForm*)
+{
+    SetMainChildMaximized(false);
+    SetAllStates(SkinForm::StateNormal);
+}
+
+void GcPictureFramePanel::SetAllStates(std::uint8_t state)
+{
+    if (inStateChange)
+        return;
+    inStateChange = true;
+    for (TPicFrame* frame : FrameVector(frames))
+        frame->SetWindowState(state);
+    inStateChange = false;
+}
+
+void GcPictureFramePanel::RemoveFrame(SkinForm* form)
+{
+    auto* frame = dynamic_cast<TPicFrame*>(form);
+    if (!frame || std::find(frames.begin(), frames.end(), frame) == frames.end())
+        return;
+    if (frames.size() < 2) {
+        active = nullptr;
+        SetMainChildMaximized(false);
+    } else if (frame == active) {
+        // The window that was active before it; a window that is not the active one leaves the
+        // active window as it is.
+        ActivateFrame(order[1]);
+    }
+    Erase(order, frame);
+    Erase(frames, frame);
+    RemoveWinControl(frame);
+}
+
+void GcPictureFramePanel::RestoreActive()
+{
+    if (active)
+        OnFrameRestored(active);
+}
+
+bool GcPictureFramePanel::CloseActive()
+{
+    return active && active->CloseWindow();
+}
+
+bool GcPictureFramePanel::CloseAll()
+{
+    for (TPicFrame* frame : FrameVector(order))
+        if (!frame->CloseWindow())
+            return false;
+    return true;
+}
+
+bool GcPictureFramePanel::ArrangeArea(int& width, int& height)
+{
+    width = GetWidth();
+    height = GetHeight();
+    return !frames.empty() && width > 0 && height > 0;
+}
+
+void GcPictureFramePanel::Cascade()
+{
+    int w = 0, h = 0;
+    if (!ArrangeArea(w, h))
+        return;
+    SetAllStates(SkinForm::StateNormal);
+    const int n = GetFrameCount();
+    const int f = cascadeStep * (std::min(n, 10) - 1);
+    int e = 0;
+    for (TPicFrame* frame : frames) {
+        frame->SetBounds(e, e, w - f, h - f);
+        frame->BringToTop();
+        frame->InvalidateWindow();
+        e += cascadeStep;
+        if (e > f)
+            e = 0;
+    }
+}
+
+void GcPictureFramePanel::TileGrid()
+{
+    int w = 0, h = 0;
+    if (!ArrangeArea(w, h))
+        return;
+    const int n = GetFrameCount();
+    int columns = 0, rows = 0;
+    for (int r = n; r >= 1; --r) {
+        const int c = (n + r - 1) / r;
+        if (static_cast<double>(w) * r / (static_cast<double>(h) * c) >= 1.0) {
+            columns = c;
+            rows = r;
+            continue;
+        }
+        if (!rows) {
+            columns = c;
+            rows = r;
+        }
+        break;
+    }
+    MatrixLayout(columns, rows);
+}
+
+void GcPictureFramePanel::TileSideBySide()
+{
+    MatrixLayout(GetFrameCount(), 1);
+}
+
+void GcPictureFramePanel::TileOneBelowOther()
+{
+    MatrixLayout(1, GetFrameCount());
+}
+
+void GcPictureFramePanel::MatrixLayout(int columns, int rows)
+{
+    int w = 0, h = 0;
+    if (!ArrangeArea(w, h) || columns <= 0 || rows <= 0)
+        return;
+    SetAllStates(SkinForm::StateNormal);
+    const int cw = w / columns;
+    const int ch = h / rows;
+    int k = 0;
+    for (TPicFrame* frame : frames) {
+        const int i = k / columns;
+        const int j = k % columns;
+        ++k;
+        frame->SetBounds(j * cw, i * ch, cw, ch);
+        frame->InvalidateWindow();
+    }
+}

@@ -1,0 +1,202 @@
+// TPicFrame: the child window that shows one picture inside the main window's frame panel. It
+// owns the picture, keeps the view state (zoom, scroll position, the picture point at the centre),
+// converts between client and picture coordinates, collects what needs repainting and has the
+// picture's renderer draw it, and hands every mouse and key event to the current tool. Three timers
+// animate the selection outline, repeat brush dabs while the pointer rests, and scroll while the
+// pointer rests near the edge during a drag. It also carries the context menu, the view menu, the
+// foreground switch of DVD-layout backgrounds and the two drop handlers.
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include "app/PictureView.h"
+#include "libs/GCL/GDropTarget.h"
+#include "libs/GCL/GFunctor.h"
+#include "libs/GCL/GPtrOwnerVector.h"
+#include "libs/GCL/GString.h"
+#include "libs/GUI/SkinFormKinds.h"
+#include "tools/ToolFrame.h"
+#include "tools/ToolModeSrv.h"
+
+class GTimer;
+class GcButton;
+class GcPictureFramePanel;
+class TObjectManager;
+class TPicFrame;
+
+using CbPicFrameVector = GPtrOwnerVector<GFunctorBase1_void<TPicFrame*>*>;
+
+// Hands dropped layer records (the program's layer format) to the main window.
+class PicFrameDropPCLayer1Handler : public GDropTargetTypeHandler {
+public:
+    explicit PicFrameDropPCLayer1Handler(TPicFrame* frame) : frame(frame) {}
+    GClipboardFormat GetFormat() override { return GCF_LAYER; }
+    void Drop(const void* data, SIZE_T size, const POINTL& point) override;
+
+private:
+    TPicFrame* frame;
+};
+
+// Hands dropped device-independent bitmaps to the main window.
+class PicFrameDropDIBHandler : public GDropTargetTypeHandler {
+public:
+    explicit PicFrameDropDIBHandler(TPicFrame* frame) : frame(frame) {}
+    GClipboardFormat GetFormat() override { return GCF_DIB; }
+    void Drop(const void* data, SIZE_T size, const POINTL& point) override;
+
+private:
+    TPicFrame* frame;
+};
+
+class TPicFrame : public PictureFrameSkinForm, public ToolFrame {
+public:
+    // Takes ownership of the picture. Does not add itself to the panel.
+    TPicFrame(TComponent* owner, LW::Picture* picture, GcPictureFramePanel* framePanel);
+    ~TPicFrame() override;
+    AnsiString ClassName() const override { return "TPicFrame"; }
+
+    // ---- Queries ----
+    LW::Picture* GetPicture() const override { return picture.get(); }
+    double GetZoom() const override { return zoom; }
+    GString GetZoomText() const { return FormatZoom(zoom); }
+    static GString FormatZoom(double zoom);
+    // The temporary tool when asked for and one is set, else the current tool; null without one.
+    ToolMode* GetCurrentTool(bool temporary) const;
+    const GPoint& GetCentre() const { return centre; }
+    const GRect& GetDirtyRect() const { return dirty; }
+    int GetOutlinePhase() const { return outlinePhase; }
+    bool GetShowSelection() const { return showSelection; }
+    LW::PictureView* GetView() const;
+
+    // ---- Coordinates ----
+    GPoint ClientToPicture(const GPoint& client) const override;
+    GPoint GetScrollOrigin() const override;
+    GPoint PictureToClient(const GPoint& picture) const override;
+    GPoint PictureToClientF(double x, double y) const override;
+    GRect PictureRectToClient(const GRect& picture, bool grow) const override;
+    int GetHPos() const;
+    int GetVPos() const;
+
+    // ---- Zoom and scroll ----
+    void SetZoom(double zoom, const GPoint& centre, bool resizeWindow);
+    void SetZoom(double zoom, bool resizeWindow) override;
+    void ZoomAtPoint(double zoom, const GPoint& client, bool resizeWindow);
+    void UpdateScrollBars();
+    void AddZoomListener(GFunctorBase1_void<TPicFrame*>* listener);
+
+    // ---- Invalidation and painting ----
+    void InvalidateClient() override;
+    void InvalidateRect(const GRect& client) override;
+    void ClearDirtyRect() { dirty = GRect(); }
+    void Refresh() override;
+    void RenderToBuffer(const GRect& client);
+    void RepaintDirty();
+    void AddOverlay(OverlayObject* overlay) override;
+    void RemoveOverlay(OverlayObject* overlay) override;
+    void SetShowSelection(bool show) { showSelection = show; }
+
+    // ---- Tool support ----
+    void EnableBrushHoldTimer(bool enable) override;
+    void SetTemporaryTool(ToolModeID id) override;
+    void EndTemporaryTool() override;
+    void ResendMouseMove(bool refresh) override;
+
+    void UpdateCaption();
+
+    // ---- Menus, foreground switch, drops ----
+    void ShowContextMenu(const GPoint& point, bool isScreenPoint) override;
+    void ShowViewMenu(const GPoint& clientPoint) override;
+    void RenameObjectClick(TObject* sender);
+    void OnForegroundClick(GcButton* button);
+    void RegisterDropTargets();
+    TPopupMenu* GetContextMenu() const { return contextMenu.get(); }
+    TPopupMenu* GetViewMenu() const { return viewMenu.get(); }
+    GcButton* GetForegroundButton() const { return foregroundButton.get(); }
+    // The main window's handler of a drop on this window.
+    void DropData(GClipboardFormat format, const void* data, SIZE_T size, const POINTL& screenPoint);
+
+    // The timers, reachable for their owner's tests.
+    GTimer* GetOutlineTimer() const { return outlineTimer.get(); }
+    GTimer* GetBrushHoldTimer() const { return brushHoldTimer.get(); }
+    GTimer* GetAutoScrollTimer() const { return autoScrollTimer.get(); }
+
+    // How the object manager is told to redraw its list after a rename (the object manager is
+    // given as Core holds it; nothing happens while it is null or no function is set).
+    static void SetObjectManagerRefresh(std::function<void(TObjectManager*)> refresh);
+
+    // ---- The skinned form's operations ----
+    using SkinForm::KeyDown;
+    using SkinForm::KeyUp;
+    GcSizeConstraints GetSizeConstraints() override;
+    void Paint(GCanvas& canvas) override;
+    bool KeyDown(const SkinKeyRecord& key) override;
+    bool KeyUp(const SkinKeyRecord& key) override;
+    bool ScrollClient(int dx, int dy) override;
+    void Activated() override;
+    void Deactivated() override;
+    void MouseEnter() override;
+    void MouseLeave() override;
+    void CaptureEnter(TShiftState shift) override;
+    void CaptureLeave(TShiftState shift) override;
+    bool MayClose() override;
+    void Closing() override;
+    bool NoClassCursor() override { return true; }
+
+    // ---- The form's published handlers ----
+    void FormClose(TObject* sender, TCloseAction& action);
+    void FormDblClick(TObject* sender);
+    void FormKeyPress(TObject* sender, char& key);
+    void FormMouseDown(TObject* sender, TMouseButton button, TShiftState shift, int x, int y);
+    void FormMouseMove(TObject* sender, TShiftState shift, int x, int y);
+    void FormMouseUp(TObject* sender, TMouseButton button, TShiftState shift, int x, int y);
+    void FormMouseWheel(TObject* sender, TShiftState shift, int delta, const TPoint& mousePos, bool& handled);
+    void FormResize(TObject* sender);
+    void FormShortCut(TWMKey& message, bool& handled);
+
+private:
+    void BuildMenus();
+    void EnableContextItems(TObject* sender);
+    void OutlineTick(GTimer* timer);
+    void BrushHoldTick(GTimer* timer);
+    void AutoScrollTick(GTimer* timer);
+    // The zoom's first steps shared by SetZoom and ZoomAtPoint: clamp, listeners, caption, and the
+    // window size to use.
+    GSize ApplyZoom(double newZoom, bool resizeWindow);
+    LW::RenderRequest MakeRequest(const GRect& rect, GCanvas* canvas);
+    // Keeps the view's buffer at the client size.
+    void EnsureBuffer();
+    GPoint CursorClientPoint() const;
+
+    std::unique_ptr<LW::Picture> picture;
+    OverlayObjectVector overlays;
+    GRect dirty;
+    double zoom = 1.0;
+    GPoint centre;
+    CbPicFrameVector zoomListeners;
+    DWORD lastMoveTime = 0;
+    GPoint autoScrollPoint;
+    bool afterDoubleClick = false;
+    int outlinePhase = 0;
+    std::unique_ptr<GTimer> autoScrollTimer;
+    std::unique_ptr<GTimer> brushHoldTimer;
+    std::unique_ptr<GTimer> outlineTimer;
+    std::unique_ptr<TPopupMenu> contextMenu;
+    std::unique_ptr<TPopupMenu> viewMenu;
+    TMenuItem* maskItem = nullptr;
+    bool showSelection = true;
+    std::unique_ptr<GcButton> foregroundButton;
+    bool dragStarted = false;
+    GPoint downPoint;
+    PicFrameDropPCLayer1Handler layerDropHandler;
+    PicFrameDropDIBHandler dibDropHandler;
+    GcPictureFramePanel* framePanel;
+    // The overlay lists of the request being drawn (kept to avoid allocating per request).
+    OverlayObjectVectors requestOverlays;
+    TShortCutEvent savedShortCut;
+};
+
+// Keys of the numeric keypad the zoom commands use, and the temporary tool of the space bar.
+constexpr int kVkSubtract = 109;
+constexpr int kVkAdd = 107;
+constexpr int kVkSpace = 32;

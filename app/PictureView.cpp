@@ -1,0 +1,632 @@
+#include "app/PictureView.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "app/Config.h"
+#include "document/Blend.h"
+#include "document/DVDLayoutPicture.h"
+#include "document/Layer.h"
+#include "document/PixChannelParallel.h"
+#include "document/PixMapARGB32.h"
+#include "document/Picture.h"
+#include "document/Selection.h"
+#include "effects/FxNegative.h"
+#include "effects/ViewEffect.h"
+#include "libs/GCL/GExceptions.h"
+#include "libs/GUI/DisplayGamma.h"
+#include "libs/GUI/GCanvas.h"
+
+namespace LW {
+
+namespace {
+
+constexpr std::uint32_t kCheckerLight = 0xFFFFFF;
+constexpr std::uint32_t kCheckerDark = 0xD0D0D0;
+
+inline std::uint32_t* Row(PixMapARGB32& map, int y) { return map.GetBits() + static_cast<std::size_t>(y) * map.GetWidth(); }
+inline const std::uint32_t* Row(const PixMapARGB32& map, int y)
+{
+    return map.GetBits() + static_cast<std::size_t>(y) * map.GetWidth();
+}
+
+// BlendPixelRGB, with normal mode (the common case) inline: k is BlendWeightOfTransparency of the
+// layer's transparency, and an opaque pixel without transparency is the source colour itself.
+inline std::uint32_t Blend(std::uint32_t under, std::uint32_t over, std::uint8_t mode, int transparency, int k)
+{
+    if (mode != BlendNormal)
+        return BlendPixelRGB(under, over, mode, transparency);
+    if (k == 255 && (over >> 24) == 255)
+        return over & 0xFFFFFF;
+    return BlendWeighted(under, over, over & 0xFFFFFF, k);
+}
+
+// Truncation toward zero of a double that fits in 64 bits.
+inline std::int64_t Trunc64(double v) { return static_cast<std::int64_t>(v); }
+
+bool PictureDrawable(const Picture* picture) { return picture && picture->GetLayerCount() > 0; }
+
+} // namespace
+
+// ---- BlockRenderer ----
+
+void BlockRenderer::FillChecker(const LW::RenderBlock& b, int shift)
+{
+    PixMapARGB32& tile = *b.tile;
+    const int bit = 1 << shift;
+    for (int i = b.pictureArea.top; i < b.pictureArea.bottom; ++i) {
+        std::uint32_t* row = Row(tile, i);
+        const int yy = b.y + i + b.vpos;
+        for (int j = b.pictureArea.left; j < b.pictureArea.right; ++j)
+            row[j] = ((yy ^ (b.x + j + b.hpos)) & bit) ? kCheckerLight : kCheckerDark;
+    }
+}
+
+void BlockRenderer::DrawLayers(const LW::RenderBlock& b, int shift)
+{
+    FillChecker(b, shift);
+    if (b.layerIndex != -1) {
+        if (const Layer* layer = b.picture->GetLayer(b.layerIndex))
+            DrawLayer(b, *layer);
+        return;
+    }
+    for (int i = 0; i < b.picture->GetLayerCount(); ++i) {
+        const Layer* layer = b.picture->GetLayer(i);
+        if (layer && layer->IsVisible())
+            DrawLayer(b, *layer);
+    }
+}
+
+namespace {
+
+void DrawMagnified(const LW::RenderBlock& b, const PixMapARGB32& pix, const GRect& lr, std::uint8_t mode, int transp)
+{
+    const int k = BlendWeightOfTransparency(transp);
+    PixMapARGB32& tile = *b.tile;
+    const int w = pix.GetWidth();
+    const int h = pix.GetHeight();
+    const GRect& pa = b.pictureArea;
+    // Layer column of every screen column of the picture area (-1 outside the layer).
+    int cols[256];
+    const int n = pa.right - pa.left;
+    int first = n;
+    int last = -1;
+    for (int c = 0; c < n; ++c) {
+        const std::int64_t lx = ((b.x16 + c * b.step) >> 16) - lr.left;
+        cols[c] = (lx >= 0 && lx < w) ? static_cast<int>(lx) : -1;
+        if (cols[c] >= 0) {
+            first = std::min(first, c);
+            last = c;
+        }
+    }
+    if (last < 0)
+        return;
+    for (int r = 0; r < pa.bottom - pa.top; ++r) {
+        const std::int64_t ly = ((b.y16 + r * b.step) >> 16) - lr.top;
+        if (ly < 0 || ly >= h)
+            continue;
+        const std::uint32_t* src = Row(pix, static_cast<int>(ly));
+        std::uint32_t* dst = Row(tile, pa.top + r) + pa.left;
+        for (int c = first; c <= last; ++c) {
+            const std::uint32_t s = src[cols[c]];
+            if (s >> 24)
+                dst[c] = Blend(dst[c], s, mode, transp, k);
+        }
+    }
+}
+
+// The weights of a reduced span: first (65536 - frac(start)) / 256, inner 256, last
+// frac(start + step) / 256, over the source indices lo..hi (already clamped).
+struct Span {
+    int lo = 0;
+    int count = 0; // 0: the screen pixel stays unchanged
+    unsigned weights[6] = {};
+    unsigned sum = 0;
+    // Two or four pixels of full weight (every span of a halving or a quartering).
+    bool uniform = false;
+};
+
+inline Span MakeSpan(std::int64_t s, std::int64_t step, int size)
+{
+    Span span;
+    std::int64_t i0 = s >> 16;
+    std::int64_t i1 = (s + step) >> 16;
+    if (i0 < 0)
+        i0 = 0;
+    if (i1 >= size)
+        i1 = size - 1;
+    if (i1 - i0 > 5)
+        i1 = i0 + 5;
+    if (i1 <= i0)
+        return span;
+    span.lo = static_cast<int>(i0);
+    span.count = static_cast<int>(i1 - i0) + 1;
+    for (int k = 0; k < span.count; ++k)
+        span.weights[k] = 256;
+    span.weights[0] = static_cast<unsigned>((65536 - (s & 0xFFFF)) >> 8);
+    span.weights[span.count - 1] = static_cast<unsigned>(((s + step) & 0xFFFF) >> 8);
+    for (int k = 0; k < span.count; ++k)
+        span.sum += span.weights[k];
+    // A span ending on a pixel boundary gives its last pixel no weight: it need not be read.
+    if (span.weights[span.count - 1] == 0)
+        --span.count;
+    span.uniform = (span.count == 2 || span.count == 4) && span.sum == 256u * static_cast<unsigned>(span.count);
+    return span;
+}
+
+void DrawReduced(const LW::RenderBlock& b, const PixMapARGB32& pix, const GRect& lr, std::uint8_t mode, int transp)
+{
+    const int k = BlendWeightOfTransparency(transp);
+    PixMapARGB32& tile = *b.tile;
+    const int w = pix.GetWidth();
+    const int h = pix.GetHeight();
+    const GRect& pa = b.pictureArea;
+    const int n = pa.right - pa.left;
+    Span cols[256];
+    const std::int64_t sx0 = b.x16 - (static_cast<std::int64_t>(lr.left) << 16);
+    const std::int64_t sy0 = b.y16 - (static_cast<std::int64_t>(lr.top) << 16);
+    for (int c = 0; c < n; ++c)
+        cols[c] = MakeSpan(sx0 + c * b.step, b.step, w);
+    for (int r = 0; r < pa.bottom - pa.top; ++r) {
+        const Span rs = MakeSpan(sy0 + r * b.step, b.step, h);
+        if (!rs.count)
+            continue;
+        std::uint32_t* dst = Row(tile, pa.top + r) + pa.left;
+        for (int c = 0; c < n; ++c) {
+            const Span& cs = cols[c];
+            if (!cs.count)
+                continue;
+            if (rs.uniform && cs.uniform && rs.count == cs.count) {
+                // The mean of a 2 x 2 or 4 x 4 block, two channels a word (sums stay below 2^16).
+                constexpr std::uint32_t m = 0x00FF00FF;
+                std::uint32_t br = 0, ga = 0;
+                for (int k2 = 0; k2 < rs.count; ++k2) {
+                    const std::uint32_t* src = Row(pix, rs.lo + k2) + cs.lo;
+                    for (int m2 = 0; m2 < cs.count; ++m2) {
+                        br += src[m2] & m;
+                        ga += (src[m2] >> 8) & m;
+                    }
+                }
+                if ((ga >> 16) == 0)
+                    continue;
+                const int shift = cs.count == 2 ? 2 : 4;
+                const std::uint32_t lanes = (0xFFu << 16) | 0xFFu;
+                dst[c] = Blend(dst[c], ((br >> shift) & lanes) | ((ga >> shift) & lanes) << 8, mode, transp, k);
+                continue;
+            }
+            unsigned sb = 0, sg = 0, sr = 0, sa = 0;
+            for (int k = 0; k < rs.count; ++k) {
+                const std::uint32_t* src = Row(pix, rs.lo + k) + cs.lo;
+                unsigned rb = 0, rg = 0, rr = 0, ra = 0;
+                for (int m = 0; m < cs.count; ++m) {
+                    const std::uint32_t p = src[m];
+                    const unsigned wt = cs.weights[m];
+                    rb += (p & 0xFF) * wt;
+                    rg += ((p >> 8) & 0xFF) * wt;
+                    rr += ((p >> 16) & 0xFF) * wt;
+                    ra += (p >> 24) * wt;
+                }
+                const unsigned wr = rs.weights[k];
+                sb += rb * wr;
+                sg += rg * wr;
+                sr += rr * wr;
+                sa += ra * wr;
+            }
+            if (sa == 0)
+                continue;
+            const unsigned div = cs.sum * rs.sum;
+            const std::uint32_t p = (sa / div) << 24 | (sr / div) << 16 | (sg / div) << 8 | (sb / div);
+            dst[c] = Blend(dst[c], p, mode, transp, k);
+        }
+    }
+}
+
+} // namespace
+
+void BlockRenderer::DrawLayer(const LW::RenderBlock& b, const Layer& layer)
+{
+    const GRect lr = layer.GetRect();
+    if (GRect::Intersect(lr, b.source).IsEmpty())
+        return;
+    const PixMapARGB32* pix = layer.GetPixMap();
+    if (!pix || pix->GetWidth() <= 0 || pix->GetHeight() <= 0)
+        return;
+    const std::uint8_t mode = layer.GetMixOp();
+    const int transp = layer.GetMixTransp();
+    if (b.step <= 65536)
+        DrawMagnified(b, *pix, lr, mode, transp);
+    else
+        DrawReduced(b, *pix, lr, mode, transp);
+}
+
+GRect BlockRenderer::PictureRectToBlock(const LW::RenderBlock& b, const GRect& r)
+{
+    auto cx = [&](int v) { return static_cast<int>((static_cast<std::int64_t>(v) * 65536 - b.hpos16) / b.step) - b.x; };
+    auto cy = [&](int v) { return static_cast<int>((static_cast<std::int64_t>(v) * 65536 - b.vpos16) / b.step) - b.y; };
+    return GRect(cx(r.left), cy(r.top), cx(r.right), cy(r.bottom));
+}
+
+void BlockRenderer::DrawSelectionOutline(const LW::RenderBlock& b, int phase)
+{
+    const Picture& picture = *b.picture;
+    if (picture.GetActiveObject() || !picture.HasSelection())
+        return;
+    const Selection* sel = picture.GetSelection();
+    const int mw = sel->GetWidth();
+    const int mh = sel->GetHeight();
+    const unsigned char* mask = sel->GetBits();
+    auto selected = [&](std::int64_t row, std::int64_t col) {
+        return row >= 0 && col >= 0 && row < mh && col < mw && mask[row * mw + col] != 0;
+    };
+    PixMapARGB32& tile = *b.tile;
+    const GRect& pa = b.pictureArea;
+    const std::int64_t x16 = std::max<std::int64_t>(b.x16, 0);
+    const std::int64_t y16 = std::max<std::int64_t>(b.y16, 0);
+    const int base = b.x + b.y - phase;
+    for (int r = 0; r < pa.bottom - pa.top; ++r) {
+        const int i = pa.top + r;
+        const std::int64_t sy = y16 + r * b.step;
+        const std::int64_t mrow = sy >> 16;
+        const std::int64_t prevRow = (sy - b.step) >> 16;
+        const std::int64_t nextRow = (sy + b.step) >> 16;
+        std::uint32_t* row = Row(tile, i);
+        bool inside = false;
+        for (int c = 0; c < pa.right - pa.left; ++c) {
+            const int j = pa.left + c;
+            const std::int64_t sx = x16 + c * b.step;
+            const std::int64_t mcol = sx >> 16;
+            bool paint = false;
+            if (!inside && selected(mrow, mcol)) {
+                inside = true;
+                const std::int64_t prevCol = (sx - b.step) >> 16;
+                paint = !selected(mrow, prevCol);
+            }
+            if (inside) {
+                const std::int64_t nextCol = (sx + b.step) >> 16;
+                if (selected(mrow, nextCol)) {
+                    paint = paint || !selected(prevRow, mcol) || !selected(nextRow, mcol);
+                } else {
+                    paint = true;
+                    inside = false;
+                }
+            }
+            if (paint)
+                row[j] = ((i + j + base) & 4) ? kCheckerLight : 0;
+        }
+    }
+}
+
+void BlockRenderer::DrawOverlays(const LW::RenderBlock& b)
+{
+    if (!b.overlays)
+        return;
+    const GPoint origin(b.x, b.y);
+    for (const OverlayObjectVector* list : *b.overlays) {
+        if (!list)
+            continue;
+        for (OverlayObject* ov : *list) {
+            if (!ov || !ov->IsVisible())
+                continue;
+            if (GRect::Intersect(b.block, ov->GetBounds() - origin).IsEmpty())
+                continue;
+            ov->Paint(OverlayDrawContext{b.x, b.y, b.tile});
+        }
+    }
+}
+
+void BlockRenderer::ApplyDisplayTables(const LW::RenderBlock& b)
+{
+    const std::uint8_t* t = GetDisplayGammaTables();
+    PixMapARGB32& tile = *b.tile;
+    std::uint32_t* p = tile.GetBits();
+    const std::size_t count = static_cast<std::size_t>(tile.GetWidth()) * tile.GetHeight();
+    for (std::size_t k = 0; k < count; ++k) {
+        const std::uint32_t v = p[k];
+        p[k] = static_cast<std::uint32_t>(t[(v >> 16) & 0xFF]) << 16 | static_cast<std::uint32_t>(t[256 + ((v >> 8) & 0xFF)]) << 8 |
+               t[512 + (v & 0xFF)];
+    }
+}
+
+// ---- FrameBlockRenderer ----
+
+void FrameBlockRenderer::Compose(LW::RenderBlock& b)
+{
+    b.tile->FillRect(b.tile->GetRect(), Config.workspaceColor);
+    if (b.pictureArea.IsEmpty())
+        return;
+    DrawLayers(b, 3);
+    if (foreground && b.picture->GetKind() == 2) {
+        const auto* dvd = dynamic_cast<const DVDLayoutBackgroundPicture*>(b.picture);
+        if (dvd && dvd->GetOverlay())
+            DrawLayer(b, *dvd->GetOverlay());
+    }
+}
+
+void FrameBlockRenderer::Finish(LW::RenderBlock& b)
+{
+    if (!b.pictureArea.IsEmpty()) {
+        const GRect tileRect(0, 0, b.tile->GetWidth(), b.tile->GetHeight());
+        if (highlights && negative) {
+            for (const ShapeRectVector* list : b.picture->GetShapeRectVectors()) {
+                if (!list)
+                    continue;
+                for (const ShapeRect& s : *list) {
+                    const GRect r = GRect::Intersect(
+                        tileRect, PictureRectToBlock(b, GRect(s.x, s.y, s.x + s.width, s.y + s.height)));
+                    if (!r.IsEmpty())
+                        negative->Apply(r, *b.tile, *b.tile, nullptr);
+                }
+            }
+        }
+        if (b.viewEffects) {
+            for (ViewEffect* fx : *b.viewEffects) {
+                GRect pr;
+                fx->GetRect(pr);
+                const GRect r = GRect::Intersect(tileRect, PictureRectToBlock(b, pr));
+                if (!r.IsEmpty())
+                    fx->Render(r, *b.tile);
+            }
+        }
+        if (Config.gamma.on)
+            ApplyDisplayTables(b);
+    }
+    if (buffer)
+        buffer->CopyRect(*b.tile, b.block, GPoint(b.x + b.block.left, b.y + b.block.top));
+    if (bufferOnly)
+        return;
+    if (outline && !b.pictureArea.IsEmpty())
+        DrawSelectionOutline(b, phase);
+    DrawOverlays(b);
+}
+
+// ---- SelectionBlockRenderer ----
+
+void SelectionBlockRenderer::Finish(LW::RenderBlock& b)
+{
+    if (buffer)
+        b.tile->CopyRect(*buffer, b.block + GPoint(b.x, b.y), GPoint(b.block.left, b.block.top));
+    if (outline && !b.pictureArea.IsEmpty())
+        DrawSelectionOutline(b, phase);
+    DrawOverlays(b);
+}
+
+// ---- ThumbnailBlockRenderer ----
+
+void ThumbnailBlockRenderer::Compose(LW::RenderBlock& b) { DrawLayers(b, 2); }
+
+void ThumbnailBlockRenderer::Finish(LW::RenderBlock& b)
+{
+    if (Config.gamma.on && !b.pictureArea.IsEmpty())
+        ApplyDisplayTables(b);
+}
+
+// ---- PictureView ----
+
+PictureView::PictureView() : negative(std::make_unique<FxNegative>())
+{
+    tiles.push_back(std::make_unique<PixMapARGB32>(GSize(tileWidth, tileHeight)));
+}
+
+PictureView::~PictureView() = default;
+
+bool PictureView::SetBufferSize(const GSize& size)
+{
+    buffer.reset();
+    if (size.cx <= 0 || size.cy <= 0)
+        return true;
+    try {
+        buffer = std::make_unique<PixMapARGB32>(size);
+    } catch (const GExNoMemory&) {
+        return false;
+    }
+    return true;
+}
+
+bool PictureView::ScrollBuffer(int dx, int dy)
+{
+    if (buffer)
+        buffer->CopyRect(*buffer, buffer->GetRect(), GPoint(dx, dy));
+    return true;
+}
+
+void PictureView::AddViewEffect(ViewEffect* effect) { viewEffects.push_back(effect); }
+
+void PictureView::RemoveViewEffect(ViewEffect* effect)
+{
+    auto it = std::find(viewEffects.begin(), viewEffects.end(), effect);
+    if (it != viewEffects.end())
+        viewEffects.erase(it);
+}
+
+void PictureView::Render(const RenderRequest& request)
+{
+    if (!PictureDrawable(request.picture))
+        return;
+    Loop loop;
+    loop.picture = request.picture;
+    loop.canvas = request.canvas;
+    loop.target = request.target;
+    loop.overlays = request.overlays;
+    loop.viewEffects = &viewEffects;
+    loop.area = GRect::Intersect(GRect(request.clientSize), request.rect);
+    loop.zoom = request.zoom;
+    loop.hpos = request.hpos;
+    loop.vpos = request.vpos;
+    FrameBlockRenderer renderer;
+    renderer.foreground = request.foreground;
+    renderer.showSelection = request.showSelection;
+    renderer.phase = request.phase;
+    renderer.buffer = buffer.get();
+    renderer.bufferOnly = !request.canvas && !request.target;
+    renderer.negative = negative.get();
+    RenderBlocks(loop, renderer);
+}
+
+void PictureView::RenderSelection(const RenderRequest& request)
+{
+    if (request.rect.IsEmpty() || !PictureDrawable(request.picture))
+        return;
+    Loop loop;
+    loop.picture = request.picture;
+    loop.canvas = request.canvas;
+    loop.target = request.target;
+    loop.overlays = request.overlays;
+    loop.area = GRect::Intersect(GRect(request.clientSize), request.rect);
+    loop.zoom = request.zoom;
+    loop.hpos = request.hpos;
+    loop.vpos = request.vpos;
+    SelectionBlockRenderer renderer;
+    renderer.showSelection = request.showSelection;
+    renderer.phase = request.phase;
+    renderer.buffer = buffer.get();
+    RenderBlocks(loop, renderer);
+}
+
+void PictureView::RenderThumbnail(const ThumbnailRequest& request)
+{
+    Picture* picture = request.picture;
+    if (!PictureDrawable(picture) || request.width <= 0 || request.height <= 0)
+        return;
+    const int pw = picture->GetWidth();
+    const int ph = picture->GetHeight();
+    if (pw <= 0 || ph <= 0)
+        return;
+    Loop loop;
+    loop.picture = picture;
+    loop.canvas = request.canvas;
+    loop.target = request.target;
+    loop.zoom = std::max(static_cast<double>(request.width) / pw, static_cast<double>(request.height) / ph);
+    loop.offset = GPoint(request.x, request.y);
+    loop.limit = GSize(request.width, request.height);
+    loop.layerIndex = request.layerIndex;
+    const GRect clip = request.clip - loop.offset;
+    loop.area = GRect::Intersect(GRect(loop.limit), GRect(std::max(clip.left, 0), std::max(clip.top, 0),
+                                                          std::max(clip.right, 0), std::max(clip.bottom, 0)));
+    ThumbnailBlockRenderer renderer;
+    RenderBlocks(loop, renderer);
+}
+
+int PictureView::EnsureTiles(int count)
+{
+    while (static_cast<int>(tiles.size()) < count) {
+        try {
+            tiles.push_back(std::make_unique<PixMapARGB32>(GSize(tileWidth, tileHeight)));
+        } catch (const GExNoMemory&) {
+            break;
+        }
+    }
+    return static_cast<int>(tiles.size());
+}
+
+void PictureView::RenderBlocks(const Loop& loop, BlockRenderer& renderer)
+{
+    if (loop.area.IsEmpty() || loop.area.right <= loop.area.left || loop.area.bottom <= loop.area.top)
+        return;
+    if (!(loop.zoom > 0.0) || !std::isfinite(loop.zoom))
+        return;
+    renderer.tileShift = tileShift;
+    renderer.tileWidth = tileWidth;
+    renderer.tileHeight = tileHeight;
+
+    const Picture& picture = *loop.picture;
+    const std::int64_t step = std::max<std::int64_t>(Trunc64(65536.0 / loop.zoom), 1);
+    const std::int64_t hpos16 = Trunc64(loop.hpos * 65536.0 / loop.zoom);
+    const std::int64_t vpos16 = Trunc64(loop.vpos * 65536.0 / loop.zoom);
+    const GRect extent(-loop.hpos, -loop.vpos, static_cast<int>(Trunc64(picture.GetWidth() * loop.zoom - loop.hpos)),
+                       static_cast<int>(Trunc64(picture.GetHeight() * loop.zoom - loop.vpos)));
+
+    // The blocks of the area, row by row from its top-left corner.
+    const int across = (loop.area.right - loop.area.left - 1) / tileWidth + 1;
+    const int down = (loop.area.bottom - loop.area.top - 1) / tileHeight + 1;
+    const int total = across * down;
+    const int threads = std::min(PixelThreadsFor(static_cast<long long>(total) * tileWidth * tileHeight, 65536), total);
+    const int perBatch = std::max(1, EnsureTiles(std::max(threads, 1)));
+    batch.resize(static_cast<std::size_t>(perBatch));
+
+    for (int start = 0; start < total; start += perBatch) {
+        const int count = std::min(perBatch, total - start);
+        for (int k = 0; k < count; ++k) {
+            LW::RenderBlock& b = batch[static_cast<std::size_t>(k)];
+            b = LW::RenderBlock{};
+            const int index = start + k;
+            b.x = loop.area.left + (index % across) * tileWidth;
+            b.y = loop.area.top + (index / across) * tileHeight;
+            b.picture = loop.picture;
+            b.tile = tiles[static_cast<std::size_t>(k)].get();
+            b.layerIndex = loop.layerIndex;
+            b.overlays = loop.overlays;
+            b.viewEffects = loop.viewEffects;
+            b.extent = extent;
+            b.hpos = loop.hpos;
+            b.vpos = loop.vpos;
+            b.step = step;
+            b.hpos16 = hpos16;
+            b.vpos16 = vpos16;
+            const GRect block = GRect::Intersect(loop.area, GRect(b.x, b.y, b.x + tileWidth, b.y + tileHeight));
+            const GRect pictureArea = GRect::Intersect(extent, block);
+            const GPoint origin(b.x, b.y);
+            b.block = block - origin;
+            b.pictureArea = pictureArea.IsEmpty() ? GRect() : pictureArea - origin;
+            if (!b.pictureArea.IsEmpty()) {
+                const std::int64_t left = ((b.x + b.pictureArea.left) * step + hpos16) >> 16;
+                std::int64_t right = ((b.x + b.pictureArea.right) * step + hpos16) >> 16;
+                const std::int64_t top = ((b.y + b.pictureArea.top) * step + vpos16) >> 16;
+                std::int64_t bottom = ((b.y + b.pictureArea.bottom) * step + vpos16) >> 16;
+                if (right == left)
+                    right = left + 1;
+                if (bottom == top)
+                    bottom = top + 1;
+                b.source = GRect(static_cast<int>(left), static_cast<int>(top), static_cast<int>(right),
+                                 static_cast<int>(bottom));
+                b.x16 = (b.x + b.pictureArea.left) * step + hpos16;
+                b.y16 = (b.y + b.pictureArea.top) * step + vpos16;
+            }
+        }
+        ParallelChunks(count > 1 ? threads : 1, count, 1, [&](int, int begin, int end) {
+            for (int k = begin; k < end; ++k)
+                if (!batch[static_cast<std::size_t>(k)].block.IsEmpty())
+                    renderer.Compose(batch[static_cast<std::size_t>(k)]);
+        });
+        for (int k = 0; k < count; ++k) {
+            LW::RenderBlock& b = batch[static_cast<std::size_t>(k)];
+            if (b.block.IsEmpty())
+                continue;
+            renderer.Finish(b);
+            Output(loop, b);
+        }
+    }
+}
+
+void PictureView::Output(const Loop& loop, const LW::RenderBlock& b)
+{
+    if (!loop.canvas && !loop.target)
+        return;
+    int width = std::min(tileWidth, loop.area.right - b.x);
+    int height = std::min(tileHeight, loop.area.bottom - b.y);
+    if (loop.limit.cx > 0 || loop.limit.cy > 0) {
+        // Thumbnails: never past the destination, nor past the scaled picture, whose tile part
+        // was not drawn.
+        width = std::min({width, loop.limit.cx - b.x, b.extent.right - b.x});
+        height = std::min({height, loop.limit.cy - b.y, b.extent.bottom - b.y});
+    }
+    if (width <= 0 || height <= 0)
+        return;
+    const GPoint at(b.x + loop.offset.x, b.y + loop.offset.y);
+    if (loop.target) {
+        loop.target->CopyRect(*b.tile, GRect(0, 0, width, height), at);
+        return;
+    }
+    loop.canvas->StretchBits(GRect(at.x, at.y, at.x + width, at.y + height), GRect(0, 0, width, height),
+                             b.tile->GetBits(), GSize(b.tile->GetWidth(), b.tile->GetHeight()));
+}
+
+void InstallPictureViewFactory(bool install)
+{
+    if (install)
+        SetPictureViewFactory([]() -> PictureViewBase* { return new PictureView; });
+    else
+        SetPictureViewFactory({});
+}
+
+} // namespace LW

@@ -1,0 +1,34 @@
+#include "imageio/LibraryVersions.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include <jpeglib.h>
+#include <png.h>
+#include <tiffio.h>
+
+GString JpegLibraryVersion()
+{
+    // The build number is major * 1000000 + minor * 1000 + patch.
+    const long number = LIBJPEG_TURBO_VERSION_NUMBER;
+    char text[32];
+    std::snprintf(text, sizeof text, "%ld.%ld.%ld", number / 1000000, number / 1000 % 1000, number % 1000);
+    return GString(text);
+}
+
+GString PngLibraryVersion()
+{
+    return GString(png_get_libpng_ver(nullptr));
+}
+
+GString TiffLibraryVersion()
+{
+    // "LIBTIFF, Version 4.5.0\n..." : the number after "Version ", up to the end of its line.
+    const char* text = TIFFGetVersion();
+    const char* at = text ? std::strstr(text, "Version ") : nullptr;
+    if (!at)
+        return GString(text ? text : "");
+    at += std::strlen("Version ");
+    return GString(std::string(at, std::strcspn(at, " \r\n")).c_str());
+}

@@ -1,0 +1,527 @@
+// The font dialog: a dialog of the window system over the face list, with the style, the size, the
+// effects of CF_EFFECTS and a sample painted in the chosen font. The test hook's answer is entered
+// into the shown dialog as a person would enter it.
+#include "platform/win32/WinPrintFontDialog.h"
+
+#include "platform/win32/WinCommonDialogInternal.h"
+#include "platform/win32/WinControls.h"
+#include "platform/win32/WinDialogTemplate.h"
+#include "platform/win32/WinModal.h"
+#include "platform/win32/WinPath.h"
+#include "platform/win32/WinSystem.h"
+
+#include <QFontDatabase>
+#include <QStringList>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <mutex>
+
+namespace {
+
+std::mutex& HookMutex()
+{
+    static std::mutex m;
+    return m;
+}
+
+lwplatform::FontDialogHandler& Hook()
+{
+    static lwplatform::FontDialogHandler hook;
+    return hook;
+}
+
+// The faces the dialog lists: one per name without regard to case, sorted.
+// TODO(join): the platform's shared face list (the one Screen->Fonts reads) replaces this body.
+std::vector<std::string> DialogFaceNames()
+{
+    lwplatform::EnsureGuiApplication();
+    std::vector<std::string> faces;
+    for (const QString& family : QFontDatabase::families())
+        faces.push_back(family.toStdString());
+    std::sort(faces.begin(), faces.end(), [](const std::string& a, const std::string& b) {
+        return lwplatform::FoldCase(a) < lwplatform::FoldCase(b);
+    });
+    faces.erase(std::unique(faces.begin(), faces.end(),
+                            [](const std::string& a, const std::string& b) { return lwplatform::EqualsNoCase(a, b); }),
+                faces.end());
+    return faces;
+}
+
+struct NamedColor {
+    COLORREF color;
+    const char* name;
+};
+
+constexpr std::array<NamedColor, 16> kBasicColors = {{
+    {RGB(0, 0, 0), "Black"},       {RGB(128, 0, 0), "Maroon"},   {RGB(0, 128, 0), "Green"},
+    {RGB(128, 128, 0), "Olive"},   {RGB(0, 0, 128), "Navy"},     {RGB(128, 0, 128), "Purple"},
+    {RGB(0, 128, 128), "Teal"},    {RGB(128, 128, 128), "Gray"}, {RGB(192, 192, 192), "Silver"},
+    {RGB(255, 0, 0), "Red"},       {RGB(0, 255, 0), "Lime"},     {RGB(255, 255, 0), "Yellow"},
+    {RGB(0, 0, 255), "Blue"},      {RGB(255, 0, 255), "Fuchsia"}, {RGB(0, 255, 255), "Aqua"},
+    {RGB(255, 255, 255), "White"},
+}};
+
+constexpr std::array<int, 16> kSizes = {8, 9, 10, 11, 12, 14, 16, 18, 20, 22, 24, 26, 28, 36, 48, 72};
+constexpr std::array<const char*, 4> kStyles = {"Regular", "Italic", "Bold", "Bold Italic"};
+constexpr int kMaxPoints = 1638; // the largest size a 16-bit height in tenths of a point holds
+
+struct FontState {
+    DWORD flags = 0;
+    std::vector<std::string> faces;
+    std::string givenFace; // kept when no listed face is chosen
+    int points = 10;
+    bool bold = false;
+    bool italic = false;
+    bool underline = false;
+    bool strikeOut = false;
+    COLORREF color = 0;
+    int minPoints = 1;
+    int maxPoints = kMaxPoints;
+    int dpi = 96;
+    bool ended = false;
+    bool ok = false;
+};
+
+bool Effects(const FontState& s)
+{
+    return (s.flags & CF_EFFECTS) != 0;
+}
+
+int ScreenDpi()
+{
+    HDC dc = GetDC(nullptr);
+    const int dpi = dc ? GetDeviceCaps(dc, LOGPIXELSY) : 96;
+    if (dc)
+        ReleaseDC(nullptr, dc);
+    return dpi > 0 ? dpi : 96;
+}
+
+// The size in points of a given LOGFONTA height: a negative height is the character height, a
+// positive one the cell height, which includes the font's internal leading.
+int PointsOfHeight(const LOGFONTA& given, int dpi)
+{
+    if (given.lfHeight == 0 || given.lfHeight == INT32_MIN)
+        return 10;
+    LONG height = given.lfHeight < 0 ? -given.lfHeight : given.lfHeight;
+    if (given.lfHeight > 0) {
+        LOGFONTA probe = given;
+        probe.lfHeight = std::min<LONG>(given.lfHeight, 4096);
+        HFONT font = CreateFontIndirectA(&probe);
+        HDC dc = GetDC(nullptr);
+        if (font && dc) {
+            HGDIOBJ old = SelectObject(dc, font);
+            TEXTMETRICA tm{};
+            if (GetTextMetricsA(dc, &tm))
+                height = std::max<LONG>(probe.lfHeight - tm.tmInternalLeading, 1);
+            SelectObject(dc, old);
+        }
+        if (dc)
+            ReleaseDC(nullptr, dc);
+        if (font)
+            DeleteObject(font);
+    }
+    const int points = MulDiv(static_cast<int>(std::min<LONG>(height, 1 << 20)), 72, dpi);
+    return std::clamp(points, 1, kMaxPoints);
+}
+
+LOGFONTA LogFontOf(const FontState& s, const std::string& face, int dpi)
+{
+    LOGFONTA lf{};
+    lf.lfHeight = -MulDiv(s.points, dpi, 72);
+    lf.lfWeight = s.bold ? FW_BOLD : FW_NORMAL;
+    lf.lfItalic = s.italic ? 1 : 0;
+    lf.lfUnderline = s.underline ? 1 : 0;
+    lf.lfStrikeOut = s.strikeOut ? 1 : 0;
+    std::memcpy(lf.lfFaceName, face.data(), std::min<std::size_t>(face.size(), LF_FACESIZE - 1));
+    return lf;
+}
+
+std::string ChosenFace(HWND dialog, const FontState& s)
+{
+    const LRESULT index = SendDlgItemMessageA(dialog, FONT_FACE, CB_GETCURSEL, 0, 0);
+    if (index >= 0 && index < static_cast<LRESULT>(s.faces.size()))
+        return s.faces[static_cast<std::size_t>(index)];
+    return s.givenFace;
+}
+
+// The typed or chosen size; nullopt when the field holds no size in range.
+std::optional<int> SizeField(HWND dialog, const FontState& s)
+{
+    std::array<char, 16> text{};
+    GetDlgItemTextA(dialog, FONT_SIZE, text.data(), static_cast<int>(text.size()));
+    char* end = nullptr;
+    const long value = std::strtol(text.data(), &end, 10);
+    if (end == text.data() || *end != '\0')
+        return std::nullopt;
+    if (value < s.minPoints || value > s.maxPoints)
+        return std::nullopt;
+    return static_cast<int>(value);
+}
+
+void Select(HWND dialog, int id, int index)
+{
+    SendDlgItemMessageA(dialog, id, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
+}
+
+int StyleIndex(bool bold, bool italic)
+{
+    return (bold ? 2 : 0) + (italic ? 1 : 0);
+}
+
+int ColorIndex(COLORREF color)
+{
+    for (std::size_t i = 0; i < kBasicColors.size(); ++i)
+        if (kBasicColors[i].color == (color & 0xFFFFFFu))
+            return static_cast<int>(i);
+    return -1;
+}
+
+int FaceIndex(const FontState& s, const std::string& face)
+{
+    for (std::size_t i = 0; i < s.faces.size(); ++i)
+        if (lwplatform::EqualsNoCase(s.faces[i], face))
+            return static_cast<int>(i);
+    return -1;
+}
+
+// The sample's place: inside the "Sample" group box.
+RECT SampleRect(HWND dialog)
+{
+    RECT r{};
+    HWND box = GetDlgItem(dialog, FONT_SAMPLE_BOX);
+    if (!box)
+        return r;
+    GetWindowRect(box, &r);
+    MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&r), 2);
+    InflateRect(&r, -8, -8);
+    r.top += 4;
+    return r;
+}
+
+// Reads the fields into the state (the size only when valid) and repaints the sample.
+void ReadFields(HWND dialog, FontState& s)
+{
+    const LRESULT style = SendDlgItemMessageA(dialog, FONT_STYLE, CB_GETCURSEL, 0, 0);
+    if (style >= 0) {
+        s.bold = style >= 2;
+        s.italic = (style & 1) != 0;
+    }
+    if (const auto points = SizeField(dialog, s))
+        s.points = *points;
+    if (Effects(s)) {
+        s.underline = IsDlgButtonChecked(dialog, FONT_UNDERLINE) == BST_CHECKED;
+        s.strikeOut = IsDlgButtonChecked(dialog, FONT_STRIKEOUT) == BST_CHECKED;
+        const LRESULT color = SendDlgItemMessageA(dialog, FONT_COLOR, CB_GETCURSEL, 0, 0);
+        if (color >= 0 && color < static_cast<LRESULT>(kBasicColors.size()))
+            s.color = kBasicColors[static_cast<std::size_t>(color)].color;
+    }
+    const RECT sample = SampleRect(dialog);
+    InvalidateRect(dialog, &sample, TRUE);
+}
+
+void PaintSample(HWND dialog, const FontState& s)
+{
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(dialog, &ps);
+    if (dc) {
+        const LOGFONTA lf = LogFontOf(s, ChosenFace(dialog, s), s.dpi);
+        HFONT font = CreateFontIndirectA(&lf);
+        HGDIOBJ old = SelectObject(dc, font);
+        SetBkMode(dc, TRANSPARENT);
+        SetTextColor(dc, Effects(s) ? s.color : GetSysColor(COLOR_WINDOWTEXT));
+        RECT r = SampleRect(dialog);
+        DrawTextA(dc, "AaBbYyZz", -1, &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_NOCLIP);
+        SelectObject(dc, old);
+        if (font)
+            DeleteObject(font);
+    }
+    EndPaint(dialog, &ps);
+}
+
+void Fill(HWND dialog, FontState& s)
+{
+    for (const std::string& face : s.faces)
+        SendDlgItemMessageA(dialog, FONT_FACE, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(face.c_str()));
+    Select(dialog, FONT_FACE, FaceIndex(s, s.givenFace));
+    for (const char* style : kStyles)
+        SendDlgItemMessageA(dialog, FONT_STYLE, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(style));
+    Select(dialog, FONT_STYLE, StyleIndex(s.bold, s.italic));
+    for (int size : kSizes)
+        if (size >= s.minPoints && size <= s.maxPoints)
+            SendDlgItemMessageA(dialog, FONT_SIZE, CB_ADDSTRING, 0,
+                                reinterpret_cast<LPARAM>(std::to_string(size).c_str()));
+    SetDlgItemInt(dialog, FONT_SIZE, static_cast<UINT>(s.points), FALSE);
+    if (!Effects(s))
+        return;
+    CheckDlgButton(dialog, FONT_UNDERLINE, s.underline ? BST_CHECKED : BST_UNCHECKED);
+    CheckDlgButton(dialog, FONT_STRIKEOUT, s.strikeOut ? BST_CHECKED : BST_UNCHECKED);
+    for (const NamedColor& c : kBasicColors)
+        SendDlgItemMessageA(dialog, FONT_COLOR, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(c.name));
+    Select(dialog, FONT_COLOR, ColorIndex(s.color));
+}
+
+INT_PTR CALLBACK FontDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_INITDIALOG) {
+        SetWindowLongPtrA(dialog, DWLP_USER, lParam);
+        Fill(dialog, *reinterpret_cast<FontState*>(lParam));
+        return TRUE;
+    }
+    auto* s = reinterpret_cast<FontState*>(GetWindowLongPtrA(dialog, DWLP_USER));
+    if (!s)
+        return FALSE;
+    if (message == WM_PAINT) {
+        PaintSample(dialog, *s);
+        return TRUE;
+    }
+    if (message != WM_COMMAND)
+        return FALSE;
+    switch (LOWORD(wParam)) {
+    case FONT_SIZE:
+        if (HIWORD(wParam) == CBN_SELCHANGE) {
+            // The list's choice reaches the field after this notice: put it there now.
+            const LRESULT index = SendDlgItemMessageA(dialog, FONT_SIZE, CB_GETCURSEL, 0, 0);
+            std::array<char, 16> text{};
+            if (index >= 0 && SendDlgItemMessageA(dialog, FONT_SIZE, CB_GETLBTEXTLEN, static_cast<WPARAM>(index), 0) <
+                                  static_cast<LRESULT>(text.size())) {
+                SendDlgItemMessageA(dialog, FONT_SIZE, CB_GETLBTEXT, static_cast<WPARAM>(index),
+                                    reinterpret_cast<LPARAM>(text.data()));
+                SetDlgItemTextA(dialog, FONT_SIZE, text.data());
+            }
+        }
+        ReadFields(dialog, *s);
+        return TRUE;
+    case FONT_FACE:
+    case FONT_STYLE:
+    case FONT_COLOR:
+    case FONT_UNDERLINE:
+    case FONT_STRIKEOUT:
+        ReadFields(dialog, *s);
+        return TRUE;
+    case IDOK:
+        ReadFields(dialog, *s);
+        // A face must be chosen (or kept from the caller) and the size must be a number in range.
+        if (ChosenFace(dialog, *s).empty() || !SizeField(dialog, *s)) {
+            SetFocus(GetDlgItem(dialog, ChosenFace(dialog, *s).empty() ? FONT_FACE : FONT_SIZE));
+            return TRUE;
+        }
+        s->givenFace = ChosenFace(dialog, *s);
+        s->ok = true;
+        s->ended = true;
+        return TRUE;
+    case IDCANCEL:
+        s->ended = true;
+        return TRUE;
+    default:
+        return FALSE;
+    }
+}
+
+lwplatform::DialogItemDescription Item(const char* cls, WORD id, const char* text, DWORD style, short x, short y,
+                                       short cx, short cy)
+{
+    lwplatform::DialogItemDescription item;
+    item.className = cls;
+    item.id = id;
+    item.text = text;
+    item.style = WS_CHILD | WS_VISIBLE | style;
+    item.x = x;
+    item.y = y;
+    item.cx = cx;
+    item.cy = cy;
+    return item;
+}
+
+std::vector<BYTE> FontDialogTemplate(bool effects)
+{
+    lwplatform::DialogDescription d;
+    d.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT;
+    d.cx = 264;
+    d.cy = 168;
+    d.title = "Font";
+    d.pointSize = 8;
+    d.face = "MS Sans Serif";
+    const DWORD list = CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP | WS_GROUP;
+    d.items = {
+        Item("Static", 0xFFFF, "&Font:", SS_LEFT, 6, 6, 110, 8),
+        Item("ComboBox", FONT_FACE, "", list, 6, 16, 110, 140),
+        Item("Static", 0xFFFF, "Font st&yle:", SS_LEFT, 122, 6, 70, 8),
+        Item("ComboBox", FONT_STYLE, "", list, 122, 16, 70, 80),
+        Item("Static", 0xFFFF, "&Size:", SS_LEFT, 198, 6, 60, 8),
+        Item("ComboBox", FONT_SIZE, "", CBS_DROPDOWN | CBS_AUTOHSCROLL | WS_VSCROLL | WS_TABSTOP | WS_GROUP, 198, 16,
+             60, 120),
+        Item("Button", FONT_SAMPLE_BOX, "Sample", BS_GROUPBOX, 122, 40, 136, 60),
+        Item("Button", IDOK, "OK", BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP, 152, 148, 50, 14),
+        Item("Button", IDCANCEL, "Cancel", BS_PUSHBUTTON | WS_TABSTOP, 208, 148, 50, 14),
+    };
+    if (effects) {
+        d.items.push_back(Item("Button", 0xFFFF, "Effects", BS_GROUPBOX, 6, 40, 110, 70));
+        d.items.push_back(
+            Item("Button", FONT_STRIKEOUT, "Stri&keout", BS_AUTOCHECKBOX | WS_TABSTOP | WS_GROUP, 12, 52, 90, 10));
+        d.items.push_back(Item("Button", FONT_UNDERLINE, "&Underline", BS_AUTOCHECKBOX | WS_TABSTOP, 12, 66, 90, 10));
+        d.items.push_back(Item("Static", 0xFFFF, "&Color:", SS_LEFT, 12, 80, 90, 8));
+        d.items.push_back(Item("ComboBox", FONT_COLOR, "", list, 12, 90, 96, 120));
+    }
+    return lwplatform::BuildDialogTemplate(d);
+}
+
+// Enters the hook's answer as a person would: a face that is not listed cancels.
+void EnterAnswer(HWND dialog, FontState& s, const std::optional<lwplatform::FontDialogChoice>& answer)
+{
+    const auto press = [dialog](int id) { SendMessageA(GetDlgItem(dialog, id), BM_CLICK, 0, 0); };
+    const auto changed = [dialog](int id, UINT code) {
+        SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, static_cast<int>(code)),
+                     reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
+    };
+    const int face = answer ? FaceIndex(s, answer->face) : -1;
+    if (face < 0) {
+        press(IDCANCEL);
+        return;
+    }
+    Select(dialog, FONT_FACE, face);
+    changed(FONT_FACE, CBN_SELCHANGE);
+    Select(dialog, FONT_STYLE, StyleIndex(answer->bold, answer->italic));
+    changed(FONT_STYLE, CBN_SELCHANGE);
+    SetDlgItemTextA(dialog, FONT_SIZE, std::to_string(answer->points).c_str());
+    changed(FONT_SIZE, CBN_EDITCHANGE);
+    if (Effects(s)) {
+        if ((IsDlgButtonChecked(dialog, FONT_UNDERLINE) == BST_CHECKED) != answer->underline)
+            press(FONT_UNDERLINE);
+        if ((IsDlgButtonChecked(dialog, FONT_STRIKEOUT) == BST_CHECKED) != answer->strikeOut)
+            press(FONT_STRIKEOUT);
+        const int color = ColorIndex(answer->color);
+        if (color >= 0) {
+            Select(dialog, FONT_COLOR, color);
+            changed(FONT_COLOR, CBN_SELCHANGE);
+        }
+    }
+    press(IDOK);
+}
+
+bool RunFontDialog(HWND owner, const LOGFONTA& given, FontState& s, const lwplatform::FontDialogHandler& hook)
+{
+    const std::vector<BYTE> bytes = FontDialogTemplate(Effects(s));
+    HWND root = owner && IsWindow(owner) ? GetAncestor(owner, GA_ROOT) : nullptr;
+    HWND dialog = CreateDialogIndirectParamA(nullptr, reinterpret_cast<LPCDLGTEMPLATEA>(bytes.data()), root,
+                                             FontDialogProc, reinterpret_cast<LPARAM>(&s));
+    if (!dialog || !IsWindow(dialog)) {
+        lwplatform::SetCommonDialogError(CDERR_DIALOGFAILURE);
+        return false;
+    }
+    HWND previousActive = GetActiveWindow();
+    {
+        lwplatform::TaskModalScope modality(dialog);
+        ShowWindow(dialog, SW_SHOWNORMAL);
+        SetActiveWindow(dialog);
+        UpdateWindow(dialog);
+        if (hook && IsWindow(dialog)) {
+            lwplatform::FontDialogRequest request;
+            request.owner = owner;
+            request.flags = s.flags;
+            request.logFont = given;
+            request.face = lwplatform::FaceNameOf(given);
+            request.color = s.color;
+            EnterAnswer(dialog, s, hook(request));
+        }
+        if (!s.ended && IsWindow(dialog)) {
+            lwplatform::ModalLoopOptions options;
+            options.watchWindow = dialog;
+            options.filter = [dialog](MSG& msg) { return IsWindow(dialog) && IsDialogMessageA(dialog, &msg); };
+            lwplatform::RunModalLoop([&] { return s.ended; }, options);
+        }
+        if (IsWindow(dialog))
+            DestroyWindow(dialog);
+    }
+    if (previousActive && IsWindow(previousActive) && IsWindowEnabled(previousActive))
+        SetActiveWindow(previousActive);
+    return s.ok;
+}
+
+} // namespace
+
+namespace lwplatform {
+
+FontDialogHandler SetFontDialogHook(FontDialogHandler hook)
+{
+    std::lock_guard<std::mutex> lock(HookMutex());
+    FontDialogHandler previous = std::move(Hook());
+    Hook() = std::move(hook);
+    return previous;
+}
+
+std::string FaceNameOf(const LOGFONTA& font)
+{
+    const void* end = std::memchr(font.lfFaceName, 0, LF_FACESIZE);
+    const std::size_t n = end ? static_cast<std::size_t>(static_cast<const CHAR*>(end) - font.lfFaceName) : LF_FACESIZE;
+    return std::string(font.lfFaceName, n);
+}
+
+} // namespace lwplatform
+
+BOOL ChooseFontA(LPCHOOSEFONTA request)
+{
+    lwplatform::SetCommonDialogError(0);
+    if (!request) {
+        lwplatform::SetCommonDialogError(CDERR_INITIALIZATION);
+        return FALSE;
+    }
+    if (request->lStructSize != CHOOSEFONTA_SIZE_32 && request->lStructSize != sizeof(CHOOSEFONTA)) {
+        lwplatform::SetCommonDialogError(CDERR_STRUCTSIZE);
+        return FALSE;
+    }
+    if (!request->lpLogFont) {
+        lwplatform::SetCommonDialogError(CDERR_INITIALIZATION);
+        return FALSE;
+    }
+    lwplatform::FontDialogHandler hook;
+    {
+        std::lock_guard<std::mutex> lock(HookMutex());
+        hook = Hook();
+    }
+    if (!hook && !lwplatform::ModalWindowCanBeAnswered())
+        return FALSE; // nobody to answer: Cancel, error 0
+
+    const LOGFONTA given = *request->lpLogFont;
+    FontState s;
+    s.flags = request->Flags;
+    s.faces = DialogFaceNames();
+    s.dpi = ScreenDpi();
+    s.color = (s.flags & CF_EFFECTS) ? request->rgbColors & 0xFFFFFFu : 0;
+    if ((s.flags & CF_LIMITSIZE) && request->nSizeMin >= 1 && request->nSizeMin <= request->nSizeMax) {
+        s.minPoints = std::min(request->nSizeMin, kMaxPoints);
+        s.maxPoints = std::min(request->nSizeMax, kMaxPoints);
+    }
+    if (s.flags & CF_INITTOLOGFONTSTRUCT) {
+        s.givenFace = lwplatform::FaceNameOf(given);
+        s.points = PointsOfHeight(given, s.dpi);
+        s.bold = given.lfWeight > FW_MEDIUM;
+        s.italic = given.lfItalic != 0;
+        s.underline = Effects(s) && given.lfUnderline != 0;
+        s.strikeOut = Effects(s) && given.lfStrikeOut != 0;
+    }
+    s.points = std::clamp(s.points, s.minPoints, s.maxPoints);
+    if (!RunFontDialog(request->hwndOwner, given, s, hook))
+        return FALSE;
+
+    LOGFONTA chosen = LogFontOf(s, s.givenFace, s.dpi);
+    if (!Effects(s)) {
+        chosen.lfUnderline = (s.flags & CF_INITTOLOGFONTSTRUCT) ? given.lfUnderline : 0;
+        chosen.lfStrikeOut = (s.flags & CF_INITTOLOGFONTSTRUCT) ? given.lfStrikeOut : 0;
+    }
+    if (s.flags & CF_INITTOLOGFONTSTRUCT) {
+        chosen.lfCharSet = given.lfCharSet;
+        chosen.lfOutPrecision = given.lfOutPrecision;
+        chosen.lfClipPrecision = given.lfClipPrecision;
+        chosen.lfQuality = given.lfQuality;
+        chosen.lfPitchAndFamily = given.lfPitchAndFamily;
+    }
+    *request->lpLogFont = chosen;
+    request->iPointSize = s.points * 10;
+    request->nFontType = static_cast<WORD>(SCREEN_FONTTYPE | (s.bold ? BOLD_FONTTYPE : REGULAR_FONTTYPE) |
+                                           (s.italic ? ITALIC_FONTTYPE : 0u));
+    if (Effects(s))
+        request->rgbColors = s.color;
+    return TRUE;
+}

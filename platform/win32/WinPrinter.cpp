@@ -1,0 +1,101 @@
+#include "platform/win32/WinPrinter.h"
+
+#include "platform/win32/WinGdi.h"
+
+#include <QPageSize>
+#include <QPrinterInfo>
+
+#include <algorithm>
+#include <mutex>
+
+namespace {
+
+std::mutex& HookMutex()
+{
+    static std::mutex m;
+    return m;
+}
+
+lwplatform::PrinterListHandler& Hook()
+{
+    static lwplatform::PrinterListHandler hook;
+    return hook;
+}
+
+constexpr short kA4 = 9;
+constexpr int kDefaultResolution = 300;
+
+lwplatform::PrinterDescription DescriptionOf(const QPrinterInfo& info)
+{
+    lwplatform::PrinterDescription p;
+    p.name = info.printerName().toStdString();
+    p.driver = "winspool";
+    p.port = p.name;
+    p.isDefault = info.isDefault();
+    for (const QPageSize& size : info.supportedPageSizes()) {
+        const int id = size.windowsId();
+        if (id > 0 && id <= 0x7FFF && std::find(p.papers.begin(), p.papers.end(), id) == p.papers.end())
+            p.papers.push_back(static_cast<short>(id));
+    }
+    for (int dpi : info.supportedResolutions())
+        if (dpi > 0 && dpi <= 0x7FFF && std::find(p.resolutions.begin(), p.resolutions.end(), dpi) == p.resolutions.end())
+            p.resolutions.push_back(dpi);
+    return p;
+}
+
+// Every printer offers at least one paper and one resolution, and has a driver and an output.
+void Complete(lwplatform::PrinterDescription& p)
+{
+    if (p.papers.empty())
+        p.papers.push_back(kA4);
+    if (p.resolutions.empty())
+        p.resolutions.push_back(kDefaultResolution);
+    if (p.driver.empty())
+        p.driver = "winspool";
+    if (p.port.empty())
+        p.port = p.name;
+}
+
+} // namespace
+
+namespace lwplatform {
+
+std::vector<PrinterDescription> Printers()
+{
+    PrinterListHandler hook;
+    {
+        std::lock_guard<std::mutex> lock(HookMutex());
+        hook = Hook();
+    }
+    std::vector<PrinterDescription> list;
+    if (hook) {
+        list = hook();
+    } else {
+        EnsureGuiApplication();
+        for (const QPrinterInfo& info : QPrinterInfo::availablePrinters())
+            list.push_back(DescriptionOf(info));
+    }
+    list.erase(std::remove_if(list.begin(), list.end(), [](const PrinterDescription& p) { return p.name.empty(); }),
+               list.end());
+    for (PrinterDescription& p : list)
+        Complete(p);
+    return list;
+}
+
+int DefaultPrinterIndex(const std::vector<PrinterDescription>& printers)
+{
+    for (std::size_t i = 0; i < printers.size(); ++i)
+        if (printers[i].isDefault)
+            return static_cast<int>(i);
+    return printers.empty() ? -1 : 0;
+}
+
+PrinterListHandler SetPrinterListHook(PrinterListHandler hook)
+{
+    std::lock_guard<std::mutex> lock(HookMutex());
+    PrinterListHandler previous = std::move(Hook());
+    Hook() = std::move(hook);
+    return previous;
+}
+
+} // namespace lwplatform

@@ -1,0 +1,56 @@
+#include "XClientSupport.h"
+
+#include <chrono>
+#include <thread>
+
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+
+namespace lwtest {
+
+bool FakeXClick(int x, int y)
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (!display)
+        return false;
+    int event = 0, error = 0, major = 0, minor = 0;
+    const bool ok = XTestQueryExtension(display, &event, &error, &major, &minor);
+    if (ok) {
+        XTestFakeMotionEvent(display, -1, x, y, CurrentTime);
+        XTestFakeButtonEvent(display, 1, True, CurrentTime);
+        XTestFakeButtonEvent(display, 1, False, CurrentTime);
+        XSync(display, False);
+    }
+    XCloseDisplay(display);
+    return ok;
+}
+
+int TakeXFocusFor(int milliseconds)
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (!display)
+        return 1;
+    const int screen = DefaultScreen(display);
+    const Window window = XCreateSimpleWindow(display, RootWindow(display, screen), 700, 600, 120, 90, 0,
+                                              BlackPixel(display, screen), WhitePixel(display, screen));
+    XMapRaised(display, window);
+    XSync(display, False);
+    XWindowAttributes attributes{};
+    for (int i = 0; i < 250; ++i) {
+        XGetWindowAttributes(display, window, &attributes);
+        if (attributes.map_state == IsViewable)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    if (attributes.map_state != IsViewable) {
+        XCloseDisplay(display);
+        return 2;
+    }
+    XSetInputFocus(display, window, RevertToPointerRoot, CurrentTime);
+    XSync(display, False);
+    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+    XCloseDisplay(display);
+    return 0;
+}
+
+} // namespace lwtest

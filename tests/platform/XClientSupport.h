@@ -1,0 +1,15 @@
+// Another client of the X server the display tests run on, through Xlib alone (kept out of the
+// test sources, whose Qt and window-system names clash with Xlib's macros).
+#pragma once
+
+namespace lwtest {
+
+// Presses and releases the left button at a screen point through the server's test extension, as
+// a person's click; false when the display or the extension is missing.
+bool FakeXClick(int x, int y);
+
+// Maps a window of this client's own, gives it the input focus, keeps it for the given time and
+// disconnects. Returns 0 on success.
+int TakeXFocusFor(int milliseconds);
+
+} // namespace lwtest

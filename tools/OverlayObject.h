@@ -1,0 +1,56 @@
+// Overlay objects: feedback drawn over the picture in a picture window (outlines, handles, the
+// brush tip), never part of the picture. The renderer paints each visible overlay into every block
+// its bounds meet; an overlay invalidates its old and new area in its window when it changes.
+#pragma once
+
+#include "libs/GCL/GRect.h"
+#include "libs/GCL/GVector.h"
+#include "tools/ToolFrame.h"
+
+class PixMapARGB32;
+
+// What an overlay draws into: the block's origin in client coordinates and its pixels.
+struct OverlayDrawContext {
+    int x = 0;
+    int y = 0;
+    PixMapARGB32* map = nullptr;
+};
+
+class OverlayObject {
+public:
+    virtual ~OverlayObject() = default;
+    // The client rectangle the overlay covers now (right and bottom exclusive); may be empty.
+    virtual GRect GetBounds() const = 0;
+    virtual void Draw(const OverlayDrawContext& context) = 0;
+
+    bool IsVisible() const { return visible; }
+    // Stores the flag; a change invalidates the overlay's bounds in its window.
+    void SetVisible(bool value)
+    {
+        if (value == visible)
+            return;
+        visible = value;
+        if (ToolFrame* f = GetFrame())
+            f->InvalidateRect(GetBounds());
+    }
+    void SetFrame(ToolFrame* value) { frame = value; }
+    // The window given by SetFrame, else the one the tools follow (null here: the tools' own
+    // overlays find their window through the tool service).
+    virtual ToolFrame* GetFrame() const { return frame; }
+    // Draws and remembers the bounds it drew in. Only the renderer calls it.
+    void Paint(const OverlayDrawContext& context)
+    {
+        Draw(context);
+        lastBounds = GetBounds();
+    }
+    const GRect& GetLastBounds() const { return lastBounds; }
+
+private:
+    bool visible = false;
+    ToolFrame* frame = nullptr;
+    GRect lastBounds;
+};
+
+// Lists of overlays (not owning) and the list of such lists a render request draws, in order.
+using OverlayObjectVector = GVector<OverlayObject*>;
+using OverlayObjectVectors = GVector<const OverlayObjectVector*>;

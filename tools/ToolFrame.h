@@ -1,0 +1,40 @@
+// The picture window as the tools see it: coordinates, invalidation, the timers and menus a tool
+// drives, and the picture it shows. The picture window implements it; tests use their own.
+#pragma once
+
+#include <cstdint>
+
+#include "libs/GCL/GPoint.h"
+#include "libs/GCL/GRect.h"
+
+namespace LW {
+class Picture;
+}
+class OverlayObject;
+using ToolModeID = std::uint8_t;
+
+class ToolFrame {
+public:
+    virtual LW::Picture* GetPicture() const = 0;
+    virtual double GetZoom() const = 0;
+    virtual GPoint ClientToPicture(const GPoint& client) const = 0;
+    virtual GPoint PictureToClient(const GPoint& picture) const = 0;
+    virtual GPoint PictureToClientF(double x, double y) const = 0;
+    virtual GRect PictureRectToClient(const GRect& picture, bool grow) const = 0;
+    virtual GPoint GetScrollOrigin() const = 0;
+    virtual void SetZoom(double zoom, bool resizeWindow) = 0;
+    virtual void InvalidateClient() = 0;
+    virtual void InvalidateRect(const GRect& client) = 0;
+    virtual void Refresh() = 0;
+    virtual void AddOverlay(OverlayObject* overlay) = 0;
+    virtual void RemoveOverlay(OverlayObject* overlay) = 0;
+    virtual void EnableBrushHoldTimer(bool enable) = 0;
+    virtual void SetTemporaryTool(ToolModeID id) = 0;
+    virtual void EndTemporaryTool() = 0;
+    virtual void ResendMouseMove(bool refresh) = 0;
+    virtual void ShowContextMenu(const GPoint& point, bool isScreenPoint) = 0;
+    virtual void ShowViewMenu(const GPoint& clientPoint) = 0;
+
+protected:
+    ~ToolFrame() = default;
+};
