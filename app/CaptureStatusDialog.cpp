@@ -8,7 +8,7 @@ TCaptureStatusDialog::TCaptureStatusDialog(TComponent* owner) : DialogSkinForm(o
 {
     SetBorderIcons(0);
     SetCaption(Core::GetProgramTitle(true, true));
-    SetClientSize(this, 322, 64);
+    SetClientAreaSize(322, 64);
     EndButton = new ModalResultButton(this, "Screenshot-Modus beenden", 0, 0, GetClientWidth(), GetClientHeight(), kModalOk);
 }
 

@@ -1,6 +1,7 @@
 #include "app/JPEGWizard.h"
 
 #include "controls/ParamsDialog.h"
+#include "controls/PlaceControl.h"
 #include "controls/PreviewBoxEx3.h"
 #include "document/Layer.h"
 #include "document/PixMapARGB32.h"
@@ -23,35 +24,6 @@
 
 namespace {
 
-// A track bar without the selection range.
-class PlainTrackBar : public TTrackBar {
-public:
-    using TTrackBar::TTrackBar;
-
-protected:
-    void CreateParams(TCreateParams& params) override
-    {
-        TTrackBar::CreateParams(params);
-        params.Style &= ~TBS_ENABLESELRANGE;
-    }
-};
-
-template <class Control>
-Control* Place(TWinControl* parent, int left, int top, int width, int height)
-{
-    auto* control = new Control(parent);
-    control->SetParent(parent);
-    control->SetBounds(left, top, width, height);
-    return control;
-}
-
-TLabel* PlaceLabel(TWinControl* parent, const AnsiString& text, int left, int top, int width)
-{
-    auto* label = Place<TLabel>(parent, left, top, width, 13);
-    label->SetCaption(text);
-    return label;
-}
-
 // The string-table format with one number.
 AnsiString Format(const GString& format, double value)
 {
@@ -72,7 +44,7 @@ TJPEGWizard::TJPEGWizard(TComponent* owner, LW::Picture& picture)
     : DialogSkinForm(owner), m_picture(picture), m_background(picture.GetBackground()),
       m_before(m_background->GetPixMap())
 {
-    SetSkinClientSize(*this, 409, 520);
+    SetClientAreaSize(409, 520);
     SetCaption(LoadGStr(49522) + "...");
     BuildControls();
     if (const GParamSet* params = JpegSaveParams()) {
@@ -87,7 +59,7 @@ TJPEGWizard::TJPEGWizard(TComponent* owner, LW::Picture& picture)
     const int width = m_background->GetWidth();
     const int height = m_background->GetHeight();
     PreviewBox->SetImages(GRect(0, 0, width, height), m_before, m_after.get(), m_env.get(), 409, 233, 0, 0);
-    PreviewBox->SetZoom(15);
+    PreviewBox->ShowZoom(kPreviewUnitZoom);
     QualityBar->SetPosition(m_settings.quality);
     QualityEdit->SetPosition(m_settings.quality);
     ProgressiveBox->SetChecked(m_settings.progressive);

@@ -30,7 +30,7 @@ TNotFixedDialog::TNotFixedDialog(TComponent* owner, const GString& effectName, b
     : DialogSkinForm(owner)
 {
     SetCaption(StringText(kStrCaption));
-    SetClientSize(this, 286, 101);
+    SetClientAreaSize(286, 101);
 
     Image1 = new TImage(this);
     PlaceInClient(this, Image1, 8, 8, 32, 32);

@@ -20,7 +20,7 @@ constexpr int kStrCancel = 49185;
 TSaveAsCopyDialog::TSaveAsCopyDialog(TComponent* owner) : DialogSkinForm(owner)
 {
     SetCaption(GString(LoadRStr(kStrSave).c_str()) + "...");
-    SetClientSize(this, 269, 174);
+    SetClientAreaSize(269, 174);
 
     Label1 = new TLabel(this);
     Label1->SetWordWrap(true);

@@ -1,5 +1,6 @@
 #include "app/ShellDialogParts.h"
 
+#include "controls/ParamsDialog.h"
 #include "libs/GCL/GFunctor.h"
 #include "libs/GUI/SkinForm.h"
 
@@ -8,8 +9,7 @@ ModalResultButton::ModalResultButton(SkinForm* form, const GString& caption, int
     : GcButton(nullptr), m_form(form), m_result(result)
 {
     SetCaption(caption);
-    const GRect insets = form->GetInsets();
-    SetBounds(insets.left + left, insets.top + top, width, height);
+    SetBounds(left, top, width, height);
     form->AttachComponent(this);
     SetOnClick(new GFunctor1_void<ModalResultButton, GcButton*>(this, &ModalResultButton::Clicked));
 }
@@ -22,12 +22,11 @@ void ModalResultButton::Clicked(GcButton* button)
 
 void SetClientSize(SkinForm* form, int width, int height)
 {
-    form->SetSize(GSize(width + form->GetFrameWidth(true), height + form->GetFrameHeight(true)));
+    SetSkinClientSize(*form, width, height);
 }
 
 void PlaceInClient(SkinForm* form, TControl* control, int left, int top, int width, int height)
 {
-    const GRect insets = form->GetInsets();
     control->SetParent(form);
-    control->SetBounds(insets.left + left, insets.top + top, width, height);
+    control->SetBounds(left, top, width, height);
 }

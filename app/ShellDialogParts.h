@@ -27,7 +27,7 @@ private:
     int m_result;
 };
 
-// Sizes the form so that its client area is width x height.
+// Sizes the form so that its client area is width x height (SetSkinClientSize).
 void SetClientSize(SkinForm* form, int width, int height);
 // Places the control, a child of the form, at client coordinates.
 void PlaceInClient(SkinForm* form, TControl* control, int left, int top, int width, int height);

@@ -8,7 +8,7 @@
 
 TDescriptionDialog::TDescriptionDialog(TComponent* owner) : DialogSkinForm(owner)
 {
-    SetSkinClientSize(*this, 285, 172);
+    SetClientAreaSize(285, 172);
     DialogSkinForm::SetCaption(LoadGStr(49287));
     m_memo = new TMemo(this);
     m_memo->SetParent(this);

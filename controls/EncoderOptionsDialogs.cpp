@@ -1,5 +1,6 @@
 #include "controls/EncoderOptionsDialogs.h"
 
+#include "controls/PlaceControl.h"
 #include "libs/GCL/GParamSet.h"
 #include "libs/GCL/GResource.h"
 #include "libs/GUI/TIntEdit.h"
@@ -18,33 +19,9 @@ constexpr int OptionsStringId = 49864;
 constexpr int OkStringId = 49860;
 constexpr int CancelStringId = 49185;
 
-// A track bar without the selection range.
-class PlainTrackBar : public TTrackBar {
-public:
-    using TTrackBar::TTrackBar;
-
-protected:
-    void CreateParams(TCreateParams& params) override
-    {
-        TTrackBar::CreateParams(params);
-        params.Style &= ~TBS_ENABLESELRANGE;
-    }
-};
-
-template <class Control>
-Control* Place(TWinControl* parent, int left, int top, int width, int height)
-{
-    auto* control = new Control(parent);
-    control->SetParent(parent);
-    control->SetBounds(left, top, width, height);
-    return control;
-}
-
 TLabel* PlaceLabel(TWinControl* parent, int stringId, int left, int top, int width)
 {
-    auto* label = Place<TLabel>(parent, left, top, width, 13);
-    label->SetCaption(LoadRStr(stringId));
-    return label;
+    return ::PlaceLabel(parent, LoadRStr(stringId), left, top, width);
 }
 
 TCheckBox* PlaceCheckBox(TWinControl* parent, int stringId, int left, int top, int width)

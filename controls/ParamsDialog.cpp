@@ -15,8 +15,11 @@ constexpr int ButtonHeight = 25;
 
 void SetSkinClientSize(SkinForm& form, int width, int height)
 {
-    form.SetBounds(form.GetLeft(), form.GetTop(), width + form.GetFrameWidth(true),
-                   height + form.GetFrameHeight(true));
+    if (auto* dialog = dynamic_cast<DialogSkinForm*>(&form)) {
+        dialog->SetClientAreaSize(width, height);
+        return;
+    }
+    form.SetSize(GSize(width + form.GetFrameWidth(true), height + form.GetFrameHeight(true)));
 }
 
 std::unique_ptr<GcButton> MakeFormButton(SkinForm& form, int stringId, int left, int top, int width, int height)
@@ -32,7 +35,7 @@ ParamsDialog::ParamsDialog(TComponent* owner, GParamSet& params, int clientWidth
                            const GString& caption, GPoint okAt, GPoint cancelAt)
     : DialogSkinForm(owner), m_params(params)
 {
-    SetSkinClientSize(*this, clientWidth, clientHeight);
+    SetClientAreaSize(clientWidth, clientHeight);
     SetCaption(caption);
     m_ok = MakeFormButton(*this, OkStringId, okAt.x, okAt.y, ButtonWidth, ButtonHeight);
     m_cancel = MakeFormButton(*this, CancelStringId, cancelAt.x, cancelAt.y, ButtonWidth, ButtonHeight);

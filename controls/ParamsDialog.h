@@ -41,7 +41,8 @@ private:
     std::unique_ptr<GcButton> m_cancel;
 };
 
-// Shared by the dialogs: the client size of a skinned form, set through its frame.
+// Shared by the dialogs: the client size of a skinned form, set through its frame; a dialog form
+// is centred again for its new size (DialogSkinForm::SetClientAreaSize).
 void SetSkinClientSize(SkinForm& form, int width, int height);
 // A kit button with the string-table caption at the given bounds in the form's client area.
 std::unique_ptr<GcButton> MakeFormButton(SkinForm& form, int stringId, int left, int top, int width, int height);

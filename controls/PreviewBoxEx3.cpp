@@ -398,6 +398,12 @@ void TPreviewBoxEx3::ZoomChanged()
     Redraw();
 }
 
+void TPreviewBoxEx3::ShowZoom(int zoom)
+{
+    m_zoomBar->SetPosition(std::clamp(zoom, kPreviewMinZoom, kPreviewMaxZoom));
+    ZoomChanged();
+}
+
 void TPreviewBoxEx3::ZoomInClick()
 {
     if (m_zoomBar->Position() <= kPreviewMinZoom)

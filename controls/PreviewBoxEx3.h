@@ -77,6 +77,9 @@ public:
     // The zoom step, clamped to 0..30; nothing else changes.
     void SetZoom(int zoom) { m_zoom = std::clamp(zoom, kPreviewMinZoom, kPreviewMaxZoom); }
     int Zoom() const { return m_zoom; }
+    // Shows the view at the zoom step (clamped to 0..30) about its centre, as the zoom bar would,
+    // replacing the step SetViewRect chose; redraws.
+    void ShowZoom(int zoom);
 
     // The single view (the after view alone) for every box; false at start.
     static void SetSinglePreview(bool single);

@@ -8,7 +8,7 @@
 
 TSaveObjectsDialog::TSaveObjectsDialog(TComponent* owner) : DialogSkinForm(owner)
 {
-    SetSkinClientSize(*this, 266, 86);
+    SetClientAreaSize(266, 86);
     SetCaption(LoadGStr(49190));
     m_label = new TLabel(this);
     m_label->SetParent(this);

@@ -291,19 +291,22 @@ void GcButton::PaintSkinned(TCanvas* canvas)
 
 void GcButton::PaintClassic(TCanvas* canvas)
 {
-    GBitmap* topLeft = ControlsPiece("BtnTopLeft");
-    GBitmap* topRight = ControlsPiece("BtnTopRight");
-    GBitmap* bottomLeft = ControlsPiece("BtnBottomLeft");
-    GBitmap* bottomRight = ControlsPiece("BtnBottomRight");
-    if (!topLeft || !topRight || !bottomLeft || !bottomRight)
-        return;
     const int w = GetWidth();
     const int h = GetHeight();
     GCanvas surface(canvas->Handle());
-    surface.DrawBitmap(GPoint(0, 0), *topLeft);
-    surface.DrawBitmap(GPoint(w - kCorner, 0), *topRight);
-    surface.DrawBitmap(GPoint(0, h - kCorner), *bottomLeft);
-    surface.DrawBitmap(GPoint(w - kCorner, h - kCorner), *bottomRight);
+    // The frame comes from the controls skin; without it (or with pieces missing) the face and
+    // the caption are still drawn, so a button that takes clicks is always seen.
+    const struct {
+        const char* name;
+        GPoint at;
+    } corners[] = {{"BtnTopLeft", GPoint(0, 0)},
+                   {"BtnTopRight", GPoint(w - kCorner, 0)},
+                   {"BtnBottomLeft", GPoint(0, h - kCorner)},
+                   {"BtnBottomRight", GPoint(w - kCorner, h - kCorner)}};
+    for (const auto& corner : corners) {
+        if (const GBitmap* piece = ControlsPiece(corner.name))
+            surface.DrawBitmap(corner.at, *piece);
+    }
 
     struct Edge {
         const char* name;

@@ -82,7 +82,17 @@ DialogSkinForm::DialogSkinForm(TComponent* owner) : SkinForm(owner)
     m_doubleClickMaximizes = false;
     SkinSrv* service = GetSkinSrv();
     ApplySkin(service ? service->GetDialogFormSkin() : nullptr);
+    CentreOnMainForm();
+}
 
+void DialogSkinForm::SetClientAreaSize(int width, int height)
+{
+    SetSize(GSize(width + GetFrameWidth(true), height + GetFrameHeight(true)));
+    CentreOnMainForm();
+}
+
+void DialogSkinForm::CentreOnMainForm()
+{
     // Centred on the main window, then pulled into the work area (which need not start at the
     // screen's corner). Without a main window the dialog centres on the work area.
     RECT area{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};

@@ -33,6 +33,13 @@ class DialogSkinForm : public SkinForm {
 public:
     explicit DialogSkinForm(TComponent* owner);
     AnsiString ClassName() const override { return "DialogSkinForm"; }
+
+    // Sizes the form so that its client area is width x height, then centres it again: a dialog
+    // that builds its controls in code learns its size only after the constructor placed it.
+    void SetClientAreaSize(int width, int height);
+
+private:
+    void CentreOnMainForm();
 };
 
 class ScrollSkinForm : public SkinForm {

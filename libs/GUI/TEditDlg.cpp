@@ -24,7 +24,7 @@ std::unique_ptr<GcButton> MakeButton(TEditDlg* dialog, int textId, int left, int
 TEditDlg::TEditDlg(TComponent* owner, const GString& labelText, const GString& caption) : DialogSkinForm(owner)
 {
     // The client area is 205 by 85 inside the skinned frame.
-    SetBounds(Left(), Top(), 205 + GetFrameWidth(true), 85 + GetFrameHeight(true));
+    SetClientAreaSize(205, 85);
     SetColor(clBtnFace);
     SetPosition(poScreenCenter);
     SetScaled(false);

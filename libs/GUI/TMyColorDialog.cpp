@@ -205,7 +205,7 @@ TMyColorDialog::~TMyColorDialog()
 void TMyColorDialog::BuildForm()
 {
     // The client area is 397 by 273 inside the skinned frame.
-    SetBounds(Left(), Top(), 397 + GetFrameWidth(true), 273 + GetFrameHeight(true));
+    SetClientAreaSize(397, 273);
     m_sheetIcons = MakeSheetIcons(this);
     m_pages = Place<TPageControl>(this, 8, 4, 200, 168);
     m_pages->SetMultiLine(true);

@@ -346,6 +346,13 @@ void TStringList::Clear()
     Changed();
 }
 
+void TStringList::SetUpdateState(bool updating)
+{
+    // The changes made during the batch were held back: one notification for them all.
+    if (!updating)
+        Changed();
+}
+
 void TStringList::Changed()
 {
     if (UpdateCount() == 0 && OnChange)

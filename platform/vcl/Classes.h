@@ -149,7 +149,11 @@ public:
     void Delete(int index) override;
     void Clear() override;
 
+    // After each change, or once when the outermost EndUpdate ends a batch (SetText, AddStrings).
     TNotifyEvent OnChange;
+
+protected:
+    void SetUpdateState(bool updating) override;
 
 private:
     void Changed();

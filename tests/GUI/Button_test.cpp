@@ -416,6 +416,26 @@ TEST_F(ButtonTest, TheCaptionIsBlackOrGrey)
     EXPECT_LT(darkest, 255);
 }
 
+// Without the controls skin the frame pieces are missing, but a button that takes clicks still
+// shows its face and caption.
+TEST_F(ButtonTest, WithoutTheControlsSkinTheFaceAndCaptionAreDrawn)
+{
+    SkinSrv* skins = GetSkinSrv();
+    SetSkinSrv(nullptr);
+    Clicks clicks;
+    GcButton* button = MakeButton(clicks);
+    button->SetBounds(20, 20, 75, 25);
+    button->SetCaption("Annuleren");
+    button->Repaint();
+    PaintNow();
+    EXPECT_EQ(ComponentPixel(*button, GPoint(8, 2)), RGB(255, 255, 255));
+    EXPECT_EQ(ComponentPixel(*button, GPoint(70, 12)), RGB(227, 229, 237));
+    EXPECT_LT(Darkest(*button, GRect(4, 4, 71, 21)), 80);
+    ClickLeft(*button, GPoint(30, 12));
+    EXPECT_EQ(clicks.count, 1);
+    SetSkinSrv(skins);
+}
+
 TEST_F(ButtonTest, TheSkinnedLookShowsThePhaseOfTheState)
 {
     // Five phases of distinct colours: origins 10 columns apart in the position picture.

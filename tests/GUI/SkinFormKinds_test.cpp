@@ -123,6 +123,26 @@ TEST_F(SkinFormKindsTest, DialogsCentreOnTheMainWindowInsideTheWorkArea)
     }
 }
 
+// A dialog that builds its controls in code sizes itself after the constructor placed it, and is
+// centred again for its new size.
+TEST_F(SkinFormKindsTest, ADialogSizedInCodeIsCentredAgain)
+{
+    WorkAreaHost host(RECT{0, 0, 1280, 1024});
+    SkinForm main(nullptr);
+    main.SetBoundsRect(GRect(100, 100, 700, 500));
+    SetMainSkinForm(&main);
+    DialogSkinForm dialog(nullptr);
+    dialog.SetClientAreaSize(200, 100);
+    EXPECT_EQ(dialog.GetClientSize(), GSize(200, 100));
+    const GSize size = dialog.GetSize();
+    EXPECT_EQ(dialog.GetPosition(), GPoint(100 + (600 - size.cx) / 2, 100 + (400 - size.cy) / 2));
+    // Larger than the work area's rest: pulled back inside it.
+    dialog.SetClientAreaSize(1200, 900);
+    EXPECT_EQ(dialog.GetPosition().x + dialog.GetSize().cx <= 1280, true);
+    EXPECT_GE(dialog.GetPosition().y, 0);
+    SetMainSkinForm(nullptr);
+}
+
 TEST_F(SkinFormKindsTest, FrameIsPaintedFromTheSkin)
 {
     const GFormSkin* skin = PictureSkin();

@@ -11,6 +11,7 @@
 #include "document/EffectModalSession.h"
 #include "document/Object.h"
 #include "document/Picture.h"
+#include "document/PixChannel.h"
 #include "document/SessionSrv.h"
 #include "effects/EffectSrv.h"
 #include "effects/PresetSrv.h"
@@ -400,6 +401,64 @@ TEST_F(CoreSessionTest, EndingWithTheQuestionFollowsTheAnswer)
             EXPECT_EQ(layer->GetPixMap()->GetBits()[0] != before, c.applied) << c.answer;
         else
             ASSERT_TRUE(m_core->EndEffectSession(1, false));
+    }
+}
+
+// A live session in paint mode: with nothing painted it ends without a question; once a spot is
+// painted into its mask the question names the drawn effect and offers to keep the paint layer,
+// and the answer decides whether the spot is fixed. The rest of the picture never changes.
+TEST_F(CoreSessionTest, APaintedEffectAsksWhetherToFixTheDrawnEffect)
+{
+    LW::Layer* layer = m_picture->GetBackground();
+    const auto pixel = [layer](int x, int y) { return layer->GetPixMap()->GetBits()[y * 16 + x]; };
+    const std::uint32_t inside = pixel(2, 2);
+    const std::uint32_t outside = pixel(10, 8);
+    {
+        ASSERT_TRUE(m_core->StartEffectSession(3, -1, true));
+        NotFixedAnswer answer(kNotFixedYes);
+        EXPECT_TRUE(m_core->EndEffectSession(2, true));
+        EXPECT_EQ(answer.question, "") << "nothing painted: nothing to ask";
+        EXPECT_EQ(pixel(2, 2), inside);
+    }
+    const struct {
+        int answer;
+        bool keep;
+        bool ended;
+        bool shown; // the spot shows the effect afterwards: still live, or fixed
+    } cases[] = {{kNotFixedCancel, true, false, true}, {kNotFixedNo, false, true, false}, {kNotFixedYes, true, true, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.answer);
+        Config.keepPaintLayerAtEffectSwitch = !c.keep;
+        if (!Top()) {
+            ASSERT_TRUE(m_core->StartEffectSession(3, -1, true));
+        }
+        PixChannel* mask = layer->GetEffectMask();
+        ASSERT_NE(mask, nullptr);
+        // As a brush stroke does: the spot goes into the mask and the effect is shown there.
+        mask->FillRect(GRect(1, 1, 4, 4), 255);
+        layer->RenderEffect(GRect(1, 1, 4, 4), mask);
+        ASSERT_NE(pixel(2, 2), inside);
+        std::string question;
+        bool checkBoxShown = false;
+        // The dialog's box is left as the case says.
+        const auto previous = lwplatform::test::SetModalIdleHook([&question, &checkBoxShown, c] {
+            auto* dialog = dynamic_cast<TNotFixedDialog*>(TWinControl::FindControl(GetActiveWindow()));
+            if (!dialog)
+                return false;
+            question = dialog->Label1->Caption().c_str();
+            checkBoxShown = dialog->CheckBox->Visible();
+            dialog->CheckBox->SetChecked(c.keep);
+            dialog->SetModalResult(c.answer);
+            return true;
+        });
+        EXPECT_EQ(m_core->EndEffectSession(2, true), c.ended);
+        lwplatform::test::SetModalIdleHook(previous);
+        EXPECT_EQ(question, "Wilt u het getekende effect 'Fake' fixeren?");
+        EXPECT_TRUE(checkBoxShown);
+        EXPECT_EQ(Config.keepPaintLayerAtEffectSwitch, c.keep) << "the box is stored on every close";
+        EXPECT_EQ(Top() == nullptr, c.ended);
+        EXPECT_EQ(pixel(2, 2) != inside, c.shown);
+        EXPECT_EQ(pixel(10, 8), outside);
     }
 }
 

@@ -5,6 +5,8 @@
 #include "tests/controls/ControlsTestSupport.h"
 
 #include "app/JPEGWizard.h"
+#include "controls/PreviewBoxEx3.h"
+#include "document/EffectEnv.h"
 #include "document/Layer.h"
 #include "document/Picture.h"
 #include "imageio/LoaderServices.h"
@@ -13,13 +15,17 @@
 #include "libs/GUI/GcButton.h"
 #include "libs/GUI/TIntEdit.h"
 #include "platform/vcl/ComCtrls.h"
+#include "platform/vcl/ExtCtrls.h"
+#include "platform/vcl/Graphics.h"
 #include "platform/vcl/StdCtrls.h"
 #include "platform/win32/WinModal.h"
 
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -79,6 +85,17 @@ protected:
 
     static std::string Text(TLabel* label) { return label->Caption().c_str(); }
 
+    // Pumps messages until the preview's worker has drawn and shown the after view.
+    static void WaitForPreview(TJPEGWizard& wizard)
+    {
+        for (int i = 0; i < 20000 && !wizard.PreviewBox->RenderIdle(); ++i) {
+            PumpMessages();
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        PumpMessages();
+        ASSERT_TRUE(wizard.PreviewBox->RenderIdle()) << "the preview's worker did not finish";
+    }
+
     static void Advance(int ms)
     {
         lwplatform::test::AdvanceClock(ms);
@@ -115,7 +132,7 @@ TEST_F(JPEGWizardTest, LowerQualityDiffersMoreAndIsSmaller)
     EXPECT_EQ(Quality(), 80); // nothing stored before OK
 
     wizard.Show();
-    PumpMessages();
+    WaitForPreview(wizard);
     lwplatform::PaintPendingWindows();
     std::filesystem::create_directories("screenshots");
     const QImage image = lwplatform::PresentedTopLevelImage(wizard.Handle());
@@ -217,4 +234,36 @@ TEST_F(JPEGWizardTest, FailedCompressionKeepsTheFigures)
     EXPECT_EQ(Text(wizard.OutputLabel), "Grootte uitvoerbestand:");
     EXPECT_EQ(Text(wizard.DownLabel1), "");
     EXPECT_EQ(wizard.GetAfter().GetBits()[123], picture->GetBackground()->GetPixMap()->GetBits()[123]);
+}
+
+// The preview opens at 1:1 whatever the picture's size: each view pixel shows one source pixel,
+// through the display tables, and the zoom bar and label agree.
+TEST_F(JPEGWizardTest, PreviewOpensAtOneToOne)
+{
+    auto picture = Photo(320, 240);
+    TJPEGWizard wizard(nullptr, *picture);
+    TPreviewBoxEx3& box = *wizard.PreviewBox;
+    EXPECT_EQ(box.ZoomBar()->Position(), kPreviewUnitZoom);
+    EXPECT_EQ(std::string(box.ZoomLabel()->Caption().c_str()), "1:1");
+    // The view is smaller than the picture and centred on it.
+    EXPECT_EQ(box.ViewOffsetX(), (320 - box.ViewWidth()) / 2);
+    EXPECT_EQ(box.ViewOffsetY(), (240 - box.ViewHeight()) / 2);
+
+    WaitForPreview(wizard);
+    EffectEnvStd env;
+    const std::uint8_t* tables = env.GetDisplayTables();
+    // Both views: the picture beside its compressed copy.
+    const PixMapARGB32* before = picture->GetBackground()->GetPixMap();
+    for (auto [source, image] : {std::pair{before, box.BeforeImage()},
+                                 std::pair{&wizard.GetAfter(), box.AfterImage()}}) {
+        TBitmap* shown = image->Picture()->Bitmap();
+        ASSERT_EQ(shown->Width(), box.ViewWidth());
+        for (auto [x, y] : {std::pair{0, 0}, std::pair{1, 0}, std::pair{17, 5}, std::pair{box.ViewWidth() - 1, 90}}) {
+            const std::uint32_t want = source->GetBits()[(box.ViewOffsetY() + y) * 320 + box.ViewOffsetX() + x];
+            const std::uint32_t got = static_cast<const std::uint32_t*>(shown->ScanLine(y))[x];
+            EXPECT_EQ(got & 0xFF, tables[512 + (want & 0xFF)]) << x << "," << y;
+            EXPECT_EQ((got >> 8) & 0xFF, tables[256 + ((want >> 8) & 0xFF)]) << x << "," << y;
+            EXPECT_EQ((got >> 16) & 0xFF, tables[(want >> 16) & 0xFF]) << x << "," << y;
+        }
+    }
 }

@@ -2,6 +2,7 @@
 // screenshots for review (written to "screenshots/" in the working folder).
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "app/SaveAsCopyDialog.h"
 #include "app/ShellDialogParts.h"
 #include "libs/GUI/GcButton.h"
+#include "libs/GUI/SkinSrv.h"
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Graphics.h"
 #include "platform/vcl/StdCtrls.h"
@@ -124,8 +126,6 @@ TEST_F(ShellDialogTest, TheNotFixedQuestionNamesTheEffectAndStoresItsCheckBoxOnE
         EXPECT_EQ(dialog.CheckBox->Visible(), c.showCheckBox);
         EXPECT_TRUE(dialog.CheckBox->Checked());
         ModalStep step([&](HWND) {
-            if (c.drawn && c.answer == kNotFixedYes)
-                SaveScreenshot(dialog.Handle(), "shell_not_fixed.png");
             dialog.CheckBox->SetChecked(false);
             if (c.answer != 0)
                 dialog.SetModalResult(c.answer);
@@ -168,7 +168,6 @@ TEST_F(ShellDialogTest, TheSaveQuestionStoresBothSettingsOnlyOnOk)
     }
     TSaveAsCopyDialog dialog(nullptr);
     ModalStep step([&](HWND) {
-        SaveScreenshot(dialog.Handle(), "shell_save_as_copy.png");
         dialog.ShowNotAgainCB->SetChecked(true);
         ClickLeft(*dialog.OkButton, GPoint(10, 10));
     });
@@ -185,10 +184,68 @@ TEST_F(ShellDialogTest, TheCaptureWindowEndsWithOkFromItsOneButton)
     EXPECT_EQ(dialog.GetClientHeight(), 64);
     EXPECT_EQ(dialog.EndButton->GetWidth(), 322);
     ModalStep step([&](HWND) {
-        SaveScreenshot(dialog.Handle(), "shell_capture_status.png");
         ClickLeft(*dialog.EndButton, GPoint(20, 20));
     });
     EXPECT_EQ(dialog.RunModal(), kModalOk);
+}
+
+// The pixels of a kit button as the window shows them: its face and caption must be seen, so
+// the button lies inside the client area and some of its pixels differ from its most common
+// colour (the caption on the face).
+int CaptionPixels(GcButton& button)
+{
+    std::map<COLORREF, int> counts;
+    for (int y = 0; y < button.GetHeight(); ++y)
+        for (int x = 0; x < button.GetWidth(); ++x)
+            ++counts[ComponentPixel(button, GPoint(x, y))];
+    int most = 0;
+    for (const auto& [colour, count] : counts)
+        most = std::max(most, count);
+    return button.GetWidth() * button.GetHeight() - most;
+}
+
+void ExpectDrawn(SkinForm& dialog, std::initializer_list<GcButton*> buttons)
+{
+    const GRect client = dialog.GetClientRect();
+    int index = 0;
+    for (GcButton* button : buttons) {
+        SCOPED_TRACE(index++);
+        const GRect bounds = button->GetBounds();
+        EXPECT_TRUE(bounds.left >= client.left && bounds.top >= client.top && bounds.right <= client.right &&
+                    bounds.bottom <= client.bottom);
+        EXPECT_GE(CaptionPixels(*button), 20);
+    }
+}
+
+// The dialogs as the program shows them, with the program's skins: framed, their kit buttons
+// drawn inside the client area where the clicks go.
+TEST_F(ShellDialogTest, TheKitButtonsAreDrawnWhereTheyAreClicked)
+{
+    ASSERT_TRUE(lwres::RegisterProgramResources());
+    SkinSrv* previous = GetSkinSrv();
+    auto skins = std::make_unique<SkinSrv>();
+    SetSkinSrv(skins.get());
+    {
+        TNotFixedDialog dialog(nullptr, "Gamma", true, true);
+        dialog.Show();
+        EXPECT_TRUE(SaveScreenshot(dialog.Handle(), "shell_not_fixed.png"));
+        ExpectDrawn(dialog, {dialog.YesButton, dialog.NoButton, dialog.CancelButton});
+    }
+    {
+        TSaveAsCopyDialog dialog(nullptr);
+        dialog.Show();
+        EXPECT_TRUE(SaveScreenshot(dialog.Handle(), "shell_save_as_copy.png"));
+        ExpectDrawn(dialog, {dialog.OkButton, dialog.CancelButton});
+        ASSERT_NE(dialog.ChoiceBox->Buttons(1), nullptr) << "the two choices are shown";
+        EXPECT_TRUE(dialog.ChoiceBox->Buttons(1)->Checked());
+    }
+    {
+        TCaptureStatusDialog dialog(nullptr);
+        dialog.Show();
+        EXPECT_TRUE(SaveScreenshot(dialog.Handle(), "shell_capture_status.png"));
+        ExpectDrawn(dialog, {dialog.EndButton});
+    }
+    SetSkinSrv(previous);
 }
 
 } // namespace

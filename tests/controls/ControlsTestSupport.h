@@ -6,9 +6,14 @@
 #include "tests/GUI/KitTestSupport.h"
 
 #include "controls/EffectCallbackProvider.h"
+#include "controls/TextStyleTool.h"
+#include "document/TextStyle.h"
+#include "imageio/LoaderServices.h"
 #include "document/PixMapARGB32.h"
 #include "libs/GCL/GResource.h"
 #include "libs/GCL/GclInit.h"
+#include "platform/win32/WinPath.h"
+#include "platform/win32/WinProcess.h"
 #include "platform/win32/WinResource.h"
 #include "resources/ProgramResources.h"
 
@@ -204,6 +209,41 @@ private:
 [[maybe_unused]] std::uint32_t BitmapRgb(TBitmap* bitmap, int x, int y)
 {
     return static_cast<const std::uint32_t*>(bitmap->ScanLine(y))[x] & 0x00FFFFFFu;
+}
+
+// The text tool as the text dialog sees it: its style, and a count of the applies with the style
+// each applied.
+class FakeTextTool : public TextStyleTool {
+public:
+    LW::TextStyle& GetTextStyle() override { return style; }
+    void ApplyStyle() override
+    {
+        ++applied;
+        lastApplied = style;
+    }
+
+    LW::TextStyle style;
+    int applied = 0;
+    LW::TextStyle lastApplied;
+};
+
+// A shell whose program folder is given (the test program's, whose "fx" folder the build fills).
+class FolderShell : public LoaderShell {
+public:
+    void CountUsage(const GString&) override {}
+    GFileName GetProgramFolder() override { return folder; }
+    int ShowMessageBox(const GString&, int, int) override { return 0; }
+    void ShowErrorBox(const GString&) override {}
+    const std::uint8_t* GetDisplayGammaTables() override { return nullptr; }
+
+    GFileName folder;
+};
+
+[[maybe_unused]] GFileName TestProgramFolder()
+{
+    GFileName folder(lwplatform::FromHostPath(lwplatform::ProgramFolderHost()).c_str());
+    folder.AddSeparator();
+    return folder;
 }
 
 } // namespace

@@ -2,7 +2,7 @@
 // modal loop's idle hook: the three information lines, the preview read back from the window
 // through the display gamma, the preview switch, the browser button and the chosen names.
 
-#include "tests/controls/ControlsTestSupport.h"
+#include "tests/controls/FileDialogTestSupport.h"
 
 #include "controls/OpenDialogEx.h"
 #include "document/Layer.h"
@@ -26,20 +26,13 @@ using namespace lwplatform;
 
 namespace {
 
-class OpenDialogExTest : public ControlsTest {
+class OpenDialogExTest : public FileDialogTest {
 protected:
+    OpenDialogExTest() : FileDialogTest("opendialog") {}
+
     void SetUp() override
     {
-        ControlsTest::SetUp();
-        m_previousService = SetCurrentLoaderSrv(&m_service);
-        const char* profile = std::getenv("LW_PROFILE_DIR");
-        ASSERT_NE(profile, nullptr);
-        m_host = std::filesystem::path(profile) / "opendialog";
-        std::filesystem::remove_all(m_host);
-        std::filesystem::create_directories(m_host);
-        m_folder = FromHostPath(m_host.string());
-        m_savedCurrent = CurrentDirectory();
-        SetCurrentDirectory(m_folder);
+        FileDialogTest::SetUp();
         SavePicture("photo.jpg", 640, 480, 300, ImageFormatJPEG);
         SavePicture("flat.tga", 40, 30, 72, ImageFormatTGA);
         SavePicture("flat.bmp", 40, 30, 72, ImageFormatBMP);
@@ -47,13 +40,9 @@ protected:
     }
     void TearDown() override
     {
-        SetFileDialogHook(nullptr);
-        test::SetModalIdleHook({});
         SetDisplayGammaSettingsProvider({});
         InitDisplayGamma();
-        SetCurrentDirectory(m_savedCurrent);
-        SetCurrentLoaderSrv(m_previousService);
-        ControlsTest::TearDown();
+        FileDialogTest::TearDown();
     }
 
     // A picture of one colour: red 64, green 128, blue 200.
@@ -64,27 +53,7 @@ protected:
         for (int i = 0; i < width * height; ++i)
             pixels->GetBits()[i] = 0xFF4080C8u;
         picture.SetResolution(dpi, dpi);
-        ASSERT_EQ(m_service.Save(GFileName((m_folder + "\\" + name).c_str()), picture, format, nullptr), 0);
-    }
-
-    void Drive(std::vector<std::function<void(HWND dialog)>> steps)
-    {
-        m_steps = std::move(steps);
-        SetFileDialogHook([this](const FileDialogRequest& request, const FileDialogDriver& d) {
-            m_request = request;
-            m_dialog = d.dialog;
-            m_hook = d.hookDialog;
-            m_next = 0;
-            test::SetModalIdleHook([this] {
-                if (m_next >= m_steps.size())
-                    return false;
-                m_steps[m_next++](m_dialog);
-                return true;
-            });
-            FileDialogAnswer answer;
-            answer.kind = FileDialogAnswer::Kind::Drive;
-            return answer;
-        });
+        ASSERT_EQ(m_service.Save(GFileName(InFolder(name).c_str()), picture, format, nullptr), 0);
     }
 
     // Selects the file as a person would: its name in the list, which the dialog reports.
@@ -127,16 +96,6 @@ protected:
         return WindowPixel(m_dialog, preview.left - window.left + x, preview.top - window.top + y);
     }
 
-    LoaderSrv m_service;
-    LoaderSrv* m_previousService = nullptr;
-    std::filesystem::path m_host;
-    std::string m_folder;
-    std::string m_savedCurrent;
-    std::vector<std::function<void(HWND)>> m_steps;
-    std::size_t m_next = 0;
-    FileDialogRequest m_request;
-    HWND m_dialog = nullptr;
-    HWND m_hook = nullptr;
 };
 
 } // namespace
@@ -296,4 +255,12 @@ TEST_F(OpenDialogExTest, ChosenNamesAndFirstFolder)
             EXPECT_EQ(std::string(names[i].c_str()), m_folder + "\\" + c.names[i]);
         EXPECT_EQ(std::string(dialog.GetFirstFolder().c_str()), m_folder + "\\");
     }
+}
+
+// The depth texts the information line shows come from the string table as they stand, the blank
+// at the end of the 15-bit text included.
+TEST_F(OpenDialogExTest, DepthTextsKeepTheirTrailingBlank)
+{
+    EXPECT_EQ(std::string(LoadGStr(49167).c_str()), "32768 kleuren (15bits) ");
+    EXPECT_EQ(std::string(LoadGStr(49165).c_str()), "16,7 miljoen kleuren (24bit)");
 }

@@ -2,7 +2,7 @@
 // modal loop's idle hook: automatic extensions, the options button, and the mended cases (no name
 // typed, a name of another listed format, a preset name too long for the buffer).
 
-#include "tests/controls/ControlsTestSupport.h"
+#include "tests/controls/FileDialogTestSupport.h"
 
 #include "controls/EncoderOptionsDialogs.h"
 #include "controls/SaveDialogEx.h"
@@ -24,50 +24,19 @@ using namespace lwplatform;
 
 namespace {
 
-class SaveDialogExTest : public ControlsTest {
+class SaveDialogExTest : public FileDialogTest {
 protected:
+    SaveDialogExTest() : FileDialogTest("savedialog") {}
+
     void SetUp() override
     {
-        ControlsTest::SetUp();
-        m_previousService = SetCurrentLoaderSrv(&m_service);
+        FileDialogTest::SetUp();
         m_previousDialogs = InstallKitLoaderDialogs();
-        const char* profile = std::getenv("LW_PROFILE_DIR");
-        ASSERT_NE(profile, nullptr);
-        m_host = std::filesystem::path(profile) / "savedialog";
-        std::filesystem::remove_all(m_host);
-        std::filesystem::create_directories(m_host);
-        m_folder = FromHostPath(m_host.string());
-        m_savedCurrent = CurrentDirectory();
-        SetCurrentDirectory(m_folder);
     }
     void TearDown() override
     {
-        SetFileDialogHook(nullptr);
-        test::SetModalIdleHook({});
-        SetCurrentDirectory(m_savedCurrent);
         SetLoaderDialogs(m_previousDialogs);
-        SetCurrentLoaderSrv(m_previousService);
-        ControlsTest::TearDown();
-    }
-
-    // The test drives the dialog: each step runs on one idle turn; after the last the loop ends.
-    void Drive(std::vector<std::function<void(HWND dialog)>> steps)
-    {
-        m_steps = std::move(steps);
-        SetFileDialogHook([this](const FileDialogRequest&, const FileDialogDriver& d) {
-            m_dialog = d.dialog;
-            m_hook = d.hookDialog;
-            m_next = 0;
-            test::SetModalIdleHook([this] {
-                if (m_next >= m_steps.size())
-                    return false;
-                m_steps[m_next++](m_dialog);
-                return true;
-            });
-            FileDialogAnswer answer;
-            answer.kind = FileDialogAnswer::Kind::Drive;
-            return answer;
-        });
+        FileDialogTest::TearDown();
     }
 
     static void ChooseType(HWND dialog, int index)
@@ -86,18 +55,7 @@ protected:
     static void PressOk(HWND dialog) { SendMessageA(GetDlgItem(dialog, IDOK), BM_CLICK, 0, 0); }
     bool OptionsEnabled() const { return IsWindowEnabled(GetDlgItem(m_hook, SaveDialogEx::OptionsButtonId)); }
 
-    std::string InFolder(const char* name) const { return m_folder + "\\" + name; }
-
-    LoaderSrv m_service;
-    LoaderSrv* m_previousService = nullptr;
     LoaderDialogs* m_previousDialogs = nullptr;
-    std::filesystem::path m_host;
-    std::string m_folder;
-    std::string m_savedCurrent;
-    std::vector<std::function<void(HWND)>> m_steps;
-    std::size_t m_next = 0;
-    HWND m_dialog = nullptr;
-    HWND m_hook = nullptr;
 };
 
 } // namespace

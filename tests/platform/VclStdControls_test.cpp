@@ -438,6 +438,19 @@ TEST_F(VclStdControlsTest, RadioGroupChecksOneItemForUserAndProgram)
     EXPECT_LT(group->Buttons(0)->Left(), group->Buttons(2)->Left());
 }
 
+// Items given as one text (as string-table entries are) make their buttons too.
+TEST_F(VclStdControlsTest, RadioGroupItemsSetAsTextMakeTheirButtons)
+{
+    auto* group = Add<TRadioGroup>(10, 10, 200, 100);
+    group->Items()->SetText("Replace\nKeep a copy");
+    ASSERT_NE(group->Buttons(1), nullptr);
+    EXPECT_EQ(group->Buttons(2), nullptr);
+    EXPECT_EQ(group->Buttons(1)->Caption(), "Keep a copy");
+    group->SetItemIndex(1);
+    EXPECT_TRUE(group->Buttons(1)->Checked());
+    EXPECT_GT(group->Buttons(1)->Top(), group->Buttons(0)->Top());
+}
+
 TEST_F(VclStdControlsTest, GroupBoxAndPanelPaintThemselvesAndAHiddenPanelHasAWindow)
 {
     auto* box = Add<TGroupBox>(10, 10, 150, 80);

@@ -157,7 +157,7 @@ TEST(VclStrings, ListEditingAndText)
         for (int i = 0; i < list.Count(); ++i)
             got.push_back(list[i].str());
         EXPECT_EQ(got, c.lines);
-        EXPECT_LE(changes, 1) << "one change notification for the whole update";
+        EXPECT_EQ(changes, 1) << "one change notification for the whole update";
     }
 }
 
