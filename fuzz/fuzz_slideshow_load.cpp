@@ -24,8 +24,8 @@ const char* const kExtensions[] = {"bmp", "gif", "jpg", "pcx", "png", "ppm", "ps
 constexpr int kScreenWidth = 160;
 constexpr int kScreenHeight = 120;
 
-struct Screen {
-    Screen()
+struct SlideScreen {
+    SlideScreen()
     {
         dc = CreateCompatibleDC(nullptr);
         BITMAPINFO info{};
@@ -52,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size < 2 || size > lwfuzz::kMaxInputBytes)
         return 0;
     static LoaderSrv service;
-    static Screen screen;
+    static SlideScreen screen;
     const lwfuzz::FuzzPixelCap cap(1u << 20);
     const std::size_t sidecar = std::min<std::size_t>(data[1], size - 2);
     const std::string extension = kExtensions[data[0] % std::size(kExtensions)];
