@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "app/PictureView.h"
+#include "app/PictureWindowLink.h"
 #include "libs/GCL/GDropTarget.h"
 #include "libs/GCL/GFunctor.h"
 #include "libs/GCL/GPtrOwnerVector.h"
@@ -49,7 +50,8 @@ private:
     TPicFrame* frame;
 };
 
-class TPicFrame : public PictureFrameSkinForm, public ToolFrame {
+// Also the picture window the shell's picture dialogs work on.
+class TPicFrame : public PictureFrameSkinForm, public ToolFrame, public PictureWindowLink {
 public:
     // Takes ownership of the picture. Does not add itself to the panel.
     TPicFrame(TComponent* owner, LW::Picture* picture, GcPictureFramePanel* framePanel);
@@ -95,6 +97,8 @@ public:
     void AddOverlay(OverlayObject* overlay) override;
     void RemoveOverlay(OverlayObject* overlay) override;
     void SetShowSelection(bool show) { showSelection = show; }
+    // Redraws the whole window from its picture.
+    void RepaintWindow() override { SkinForm::RepaintWindow(); }
 
     // ---- Tool support ----
     void EnableBrushHoldTimer(bool enable) override;

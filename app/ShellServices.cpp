@@ -7,13 +7,19 @@
 #include "app/DialogMemory.h"
 #include "app/HistogramDialog.h"
 #include "app/MainFormBase.h"
+#include "app/ObjectManager.h"
+#include "app/PicFrame.h"
+#include "app/PictureWindowLink.h"
 #include "app/UserLogSrv.h"
 #include "document/EffectHost.h"
+#include "document/Picture.h"
 #include "document/ShellServices.h"
 #include "imageio/LoaderServices.h"
 #include "libs/GUI/DisplayGamma.h"
+#include "libs/GUI/GCanvas.h"
 #include "libs/GUI/KitMessageBox.h"
 #include "libs/GUI/KitShellServices.h"
+#include "platform/vcl/Graphics.h"
 
 namespace {
 
@@ -94,6 +100,27 @@ private:
     Core& m_core;
 };
 
+// One layer scaled into dest by the view the picture owns; pictures made while no view factory
+// was installed have no view and get no thumbnail.
+void RenderLayerThumbnailByView(LW::Picture& picture, int layerIndex, TCanvas* canvas, const TRect& clip,
+                                const TRect& dest)
+{
+    auto* view = dynamic_cast<LW::PictureView*>(picture.GetView());
+    if (!view || !canvas || layerIndex < 0)
+        return;
+    GCanvas target(canvas->Handle());
+    LW::ThumbnailRequest request;
+    request.picture = &picture;
+    request.canvas = &target;
+    request.clip = GRect(clip.left, clip.top, clip.right, clip.bottom);
+    request.x = dest.left;
+    request.y = dest.top;
+    request.width = dest.Width();
+    request.height = dest.Height();
+    request.layerIndex = layerIndex;
+    view->RenderThumbnail(request);
+}
+
 struct Installed {
     explicit Installed(Core& core) : effectHost(core), pictureShell(core), modalShell(core), loaderShell(core) {}
     ShellEffectHost effectHost;
@@ -118,6 +145,8 @@ void InstallShellServices(Core& core)
     SetParkingPanelProvider([&core] { return core.GetParkingPanel(); });
     SetPanelColorProvider([] { return Config.panelColor; });
     LW::InstallPictureViewFactory(true);
+    SetLayerThumbnailRenderer(RenderLayerThumbnailByView);
+    TPicFrame::SetObjectManagerRefresh([](TObjectManager* manager) { manager->Refresh(); });
 }
 
 void UninstallShellServices()
@@ -132,6 +161,8 @@ void UninstallShellServices()
     SetParkingPanelProvider({});
     SetPanelColorProvider({});
     LW::InstallPictureViewFactory(false);
+    SetLayerThumbnailRenderer({});
+    TPicFrame::SetObjectManagerRefresh({});
     delete g_installed;
     g_installed = nullptr;
 }
