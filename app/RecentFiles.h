@@ -11,7 +11,7 @@
 #include <functional>
 
 #include "libs/GCL/GString.h"
-#include "platform/vcl/Types.h"
+#include "platform/vcl/Classes.h"
 
 class GIniFile;
 class TMenuItem;
