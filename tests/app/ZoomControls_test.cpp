@@ -231,6 +231,15 @@ TEST_F(ZoomControlsTest, OneZoomChangeReachesTheListenersOnce)
     Slider().SetPosition(60, true);
     EXPECT_EQ(listenerCalls, 4);
     EXPECT_EQ(Slider().GetPosition(), 60);
+
+    // Choosing the extra item itself: its text read back, the item made anew and selected.
+    frame->SetZoom(0.37, false);
+    ASSERT_EQ(Combo().GetItemCount(), 21);
+    ChooseItemAfter(19);
+    EXPECT_EQ(listenerCalls, 6);
+    EXPECT_DOUBLE_EQ(frame->GetZoom(), 0.37);
+    EXPECT_EQ(Combo().GetItemCount(), 21);
+    EXPECT_EQ(Combo().GetItemIndex(), 20);
 }
 
 TEST_F(ZoomControlsTest, NothingHappensWithoutAnActiveWindow)
