@@ -1,15 +1,20 @@
-// Feeds arbitrary INI text to the settings read and to the usage log's load: no crash, no sanitizer
-// report, and the read limits hold (gammas within 0.25..7, at most 30 recent files, dialog sizes
-// within the screen, a known save format, undo limits and slide-show interval in range).
+// Feeds arbitrary INI text to the settings read, to the recent-files list and to the usage log's
+// load: no crash, no sanitizer report, and the read limits hold (gammas within 0.25..7, at most 30
+// recent files, dialog sizes within the screen, a known save format, undo limits and slide-show
+// interval in range); every recent-files item gives back its slot's file name, and a file added
+// comes first.
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 
 #include "app/Config.h"
+#include "app/RecentFiles.h"
 #include "app/UserLogSrv.h"
 #include "fuzz/FuzzCodecHarness.h"
 #include "libs/GCL/GIniFile.h"
 #include "libs/GCL/GSystem.h"
+#include "platform/vcl/Menus.h"
 
 namespace {
 
@@ -46,6 +51,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Check(Config.undo.maxSteps >= 0 && Config.undo.maxSteps <= 10000);
     Check(Config.undo.maxMegabytes >= 0 && Config.undo.maxMegabytes <= 2000);
     Check(Config.slideshowInterval >= 1 && Config.slideshowInterval <= 180);
+
+    TMenuItem menu(nullptr);
+    LW::RecentFiles recent(ini, &menu, nullptr);
+    recent.UpdateRecentMenu();
+    Check(menu.Count() <= Config.recentFilesNumber);
+    for (int i = 0; i < menu.Count(); ++i) {
+        const TMenuItem* item = menu.Items(i);
+        const GString name = LW::RecentFiles::FileNameOfCaption(GString(item->Caption().c_str()));
+        Check(name == ini.ReadString("RecentFiles", GString(("File" + std::to_string(item->Tag())).c_str()), ""));
+    }
+    recent.UpdateRecentFile("C:\\a&b.jpg", false);
+    Check(Config.recentFilesNumber == 0 || ini.ReadString("RecentFiles", "File1", "") == "C:\\a&b.jpg");
+    recent.UpdateRecentFile("C:\\a&b.jpg", true);
 
     // The same text as the usage log's file.
     lwfuzz::WriteInput("settings", "crm.ini", data, size);
