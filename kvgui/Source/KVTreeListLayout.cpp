@@ -37,13 +37,72 @@ int TextWidth(HDC dc, const std::string& text)
     return s.cx;
 }
 
-// The start of the last UTF-8 character of a non-empty text.
-size_t LastCharStart(const std::string& text)
+// The start of the last UTF-8 character of the text's first `size` (> 0) bytes.
+size_t LastCharStart(const std::string& text, size_t size)
 {
-    size_t i = text.size() - 1;
+    size_t i = size - 1;
     while (i > 0 && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80)
         --i;
     return i;
+}
+
+size_t LastCharStart(const std::string& text) { return LastCharStart(text, text.size()); }
+
+// Of `count` shortenings of a label, each no wider than the one before, the first whose text
+// (state(i)) fits the width, else the last: found with a logarithmic number of measurements, as
+// measuring every shortening in turn costs the square of the label's length.
+template <class State>
+size_t FirstFitting(HDC dc, int maxWidth, size_t count, State state)
+{
+    size_t low = 0, high = count - 1;
+    while (low < high) {
+        const size_t mid = low + (high - low) / 2;
+        if (TextWidth(dc, state(mid)) <= maxWidth)
+            high = mid;
+        else
+            low = mid + 1;
+    }
+    return low;
+}
+
+// Moves words from the end of the line to the front of `next` until it fits or one word is left
+// (a word ends at each space after the first character).
+void FitWords(HDC dc, int maxWidth, std::string& line, std::string& next)
+{
+    std::vector<size_t> ends{line.size()};
+    for (size_t space = line.rfind(' '); space != std::string::npos && space > 0; space = line.rfind(' ', space - 1))
+        ends.push_back(space);
+    const size_t keep = FirstFitting(dc, maxWidth, ends.size(), [&](size_t i) { return line.substr(0, ends[i]); });
+    for (size_t i = 1; i <= keep; ++i)
+        next = line.substr(ends[i] + 1, ends[i - 1] - ends[i] - 1) + (next.empty() ? "" : " " + next);
+    line.resize(ends[keep]);
+}
+
+// Moves characters from the end of a line without spaces to the front of `next` until it fits;
+// a lone character stays.
+void CutToFit(HDC dc, int maxWidth, std::string& line, std::string& next)
+{
+    std::vector<size_t> ends{line.size()};
+    for (size_t last = LastCharStart(line); last > 0; last = LastCharStart(line, last))
+        ends.push_back(last);
+    const size_t keep = FirstFitting(dc, maxWidth, ends.size(), [&](size_t i) { return line.substr(0, ends[i]); });
+    next = line.substr(ends[keep]) + next;
+    line.resize(ends[keep]);
+}
+
+// Shortens a line without spaces behind "..": at least two characters go, then one more at a
+// time until it fits or only ".." is left.
+void EllipsisToFit(HDC dc, int maxWidth, std::string& line)
+{
+    size_t base = LastCharStart(line);
+    if (base > 0)
+        base = LastCharStart(line, base);
+    std::vector<size_t> bases{base};
+    while (bases.back() > 0)
+        bases.push_back(LastCharStart(line, bases.back()));
+    const size_t keep =
+        FirstFitting(dc, maxWidth, bases.size(), [&](size_t i) { return line.substr(0, bases[i]) + ".."; });
+    line = line.substr(0, bases[keep]) + "..";
 }
 
 } // namespace
@@ -686,6 +745,7 @@ void CKVTreeListCtrl::PaintTo(HDC dc)
 void CKVTreeListCtrl::Paint(HDC target, const RECT& update)
 {
     const int w = std::max(Width(m_rects.outer), 1), h = std::max(Height(m_rects.outer), 1);
+    const RECT whole{0, 0, w, h};
     // The memory bitmap is kept from one paint to the next while the size stays.
     if (!m_paintBitmap || m_paintSize.cx != w || m_paintSize.cy != h) {
         if (m_paintBitmap)
@@ -714,7 +774,10 @@ void CKVTreeListCtrl::Paint(HDC target, const RECT& update)
         dc.Detach();
     }
     ::SelectClipRgn(mem, nullptr);
-    ::BitBlt(target, 0, 0, w, h, mem, 0, 0, SRCCOPY);
+    // Only the part painted anew is copied (the rest of the target is clipped away in any case).
+    RECT shown{};
+    if (::IntersectRect(&shown, &update, &whole))
+        ::BitBlt(target, shown.left, shown.top, Width(shown), Height(shown), mem, shown.left, shown.top, SRCCOPY);
     ::SelectObject(mem, oldFont);
     ::SelectObject(mem, oldBrush);
     ::SelectObject(mem, oldPen);
@@ -756,8 +819,11 @@ void CKVTreeListCtrl::PaintBackground(CDC* dc)
             draw(m_bgLayer->GetHDC());
         m_bgLayerStale = false;
     }
-    if (m_bgLayer->GetHDC())
-        ::BitBlt(*dc, 0, 0, Width(area), Height(area), m_bgLayer->GetHDC(), 0, 0, SRCCOPY);
+    // The cached background is copied where the paint may draw, not over the whole area.
+    RECT box{};
+    if (::GetClipBox(*dc, &box) == NULLREGION || !::IntersectRect(&box, &box, &area) || !m_bgLayer->GetHDC())
+        return;
+    ::BitBlt(*dc, box.left, box.top, Width(box), Height(box), m_bgLayer->GetHDC(), box.left, box.top, SRCCOPY);
 }
 
 void CKVTreeListCtrl::PaintForeground(CDC* dc)
@@ -1072,34 +1138,13 @@ std::string CKVTreeListCtrl::WrapLabel(HDC dc, const RECT& rect, const char* tex
                 break;
             std::string candidate = carry.substr(first);
             std::string next;
-            bool dropped = false;
-            while (TextWidth(dc, candidate) > maxWidth) {
-                const size_t space = candidate.rfind(' ');
-                if (space != std::string::npos && space > 0) {
-                    next = candidate.substr(space + 1) + (next.empty() ? "" : " " + next);
-                    candidate.resize(space);
-                    continue;
-                }
-                if (cutting) {
-                    // A lone character stays on its line: nothing more can be cut.
-                    const size_t last = LastCharStart(candidate);
-                    if (last == 0)
-                        break;
-                    next = candidate.substr(last) + next;
-                    candidate.resize(last);
-                    continue;
-                }
-                // Ellipsis: the word shrinks behind "..", and the rest of it is dropped.
-                std::string base = dropped ? candidate.substr(0, candidate.size() - 2) : candidate;
-                if (base.empty())
-                    break;
-                base.resize(LastCharStart(base));
-                if (!dropped && !base.empty())
-                    base.resize(LastCharStart(base));
-                candidate = base + "..";
-                dropped = true;
-                if (base.empty())
-                    break;
+            FitWords(dc, maxWidth, candidate, next);
+            if (TextWidth(dc, candidate) > maxWidth) {
+                // One word that is too wide is cut, or shrinks behind ".." and loses its rest.
+                if (cutting)
+                    CutToFit(dc, maxWidth, candidate, next);
+                else
+                    EllipsisToFit(dc, maxWidth, candidate);
             }
             out.push_back(candidate);
             carry = next;
