@@ -183,11 +183,39 @@ void CKVTreeListCtrl::LoadBackgrounds()
     load(m_highlightPath, m_highlightDib, 0x3264C8);
 }
 
+RECT CKVTreeListCtrl::WindowInParent() const
+{
+    RECT r{};
+    ::GetWindowRect(m_hWnd, &r);
+    if (HWND parent = ::GetParent(m_hWnd))
+        ::MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&r), 2);
+    return r;
+}
+
 void CKVTreeListCtrl::ApplyLayout()
 {
+    // With dynamic faders the window is the outer rectangle less the size of the hidden faders,
+    // which lie beyond its right and bottom edges.
+    if ((m_exStyle & KVTVX_DYNAMIC_GRAPHICAL_FADERS) && m_hWnd) {
+        m_rects.outer = WindowInParent();
+        m_rects.outer.right += m_rects.extra.right;
+        m_rects.outer.bottom += m_rects.extra.bottom;
+    }
+    PlaceParts();
+}
+
+void CKVTreeListCtrl::PlaceParts()
+{
+    const bool dynamic = (m_exStyle & KVTVX_DYNAMIC_GRAPHICAL_FADERS) && m_hWnd;
     Relayout();
-    if (m_hWnd)
+    if (dynamic) {
+        m_movingSelf = true;
+        SetWindowPos(nullptr, m_rects.outer.left, m_rects.outer.top, Width(m_rects.outer), Height(m_rects.outer),
+                     SWP_NOACTIVATE | SWP_NOREDRAW | SWP_NOZORDER);
+        m_movingSelf = false;
+    } else if (m_hWnd) {
         MoveWindow(&m_rects.outer, TRUE);
+    }
     LoadBackgrounds();
     if ((m_style & KVTV_HEADERCTRL) && GetHeaderCtrl())
         m_header->MoveWindow(&m_rects.header, TRUE);
@@ -198,6 +226,12 @@ void CKVTreeListCtrl::ApplyLayout()
     if (m_hBar && m_hBar->m_hWnd)
         m_hBar->MoveWindow(&m_rects.hScroll, TRUE);
     RefreshBackgroundLayer();
+    if (dynamic) {
+        m_movingSelf = true;
+        SetWindowPos(nullptr, m_rects.outer.left, m_rects.outer.top, Width(m_rects.outer) - m_rects.extra.right,
+                     Height(m_rects.outer) - m_rects.extra.bottom, SWP_NOACTIVATE | SWP_NOZORDER);
+        m_movingSelf = false;
+    }
 }
 
 BOOL CKVTreeListCtrl::SetBackgroundBitmap(const BITMAPINFO* info, const void* bits, int which)
@@ -788,6 +822,42 @@ void CKVTreeListCtrl::Paint(HDC target, const RECT& update)
 }
 
 void CKVTreeListCtrl::PaintBackground(CDC* dc)
+{
+    PaintBackdrop(dc);
+    PaintZones(dc);
+}
+
+void CKVTreeListCtrl::PaintZones(CDC* dc)
+{
+    const DWORD cornerStyle = KVTV_DYNAMIC_WINCONTROLS | KVTV_VFADER | KVTV_HFADER | KVTV_DYNAMIC_FADER;
+    if ((m_style & cornerStyle) == cornerStyle && !(m_exStyle & KVTVX_CUSTOM_WINCONTROLS) && m_vBar && m_hBar &&
+        m_vBar->IsWindowVisible() && m_hBar->IsWindowVisible()) {
+        const RECT corner{m_rects.vScroll.left, m_rects.hScroll.top, m_rects.vScroll.right, m_rects.hScroll.bottom};
+        dc->FillSolidRect(&corner, ::GetSysColor(COLOR_BTNFACE));
+    }
+    if (m_hotZone == 1)
+        return;
+    const RECT zone = ZoneRect(m_hotZone);
+    if (::IsRectEmpty(&zone))
+        return;
+    const int saved = dc->SaveDC();
+    ::IntersectClipRect(*dc, zone.left, zone.top, zone.right, zone.bottom);
+    if (m_style & KVTV_OWNERDRAW_BG) {
+        TLCNDraw record;
+        record.dc = *dc;
+        record.area = RECT{0, 0, Width(m_rects.outer), Height(m_rects.outer)};
+        record.rect = zone;
+        record.flags = TLDRAW_HIGHLIGHT;
+        Notify(TLCN_DRAWBACKGROUND, reinterpret_cast<LPARAM>(&record));
+    } else if (m_zonePressed && m_highlightDib) {
+        // The highlight picture's rows count from the bottom of the outer rectangle.
+        m_highlightDib->StretchDraw(*dc, zone.left, zone.top, Width(zone), Height(zone), zone.left,
+                                    Height(m_rects.outer) - zone.bottom, Width(zone), Height(zone), SRCCOPY);
+    }
+    dc->RestoreDC(saved);
+}
+
+void CKVTreeListCtrl::PaintBackdrop(CDC* dc)
 {
     const RECT area{0, 0, Width(m_rects.outer), Height(m_rects.outer)};
     auto draw = [&](HDC target) {
