@@ -234,6 +234,8 @@ public:
     static TreeElement* Element(HTREEITEM item) { return reinterpret_cast<TreeElement*>(item); }
     static HTREEITEM Handle(TreeElement* element) { return reinterpret_cast<HTREEITEM>(element); }
     static bool IsSpecial(HTREEITEM item);
+    // True for a real item's handle; null and the special handles record E_POINTER.
+    bool CheckItem(HTREEITEM item);
 
 protected:
     LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;

@@ -284,10 +284,8 @@ void CKVTreeListCtrl::ScrollAfterExpand(HTREEITEM item)
 
 BOOL CKVTreeListCtrl::EnsureVisibleEx(HTREEITEM item, BOOL glide)
 {
-    if (!item || IsSpecial(item)) {
-        ReportError(E_POINTER);
+    if (!CheckItem(item))
         return FALSE;
-    }
     for (TreeElement* p = Element(item)->parent; p && p != &m_root; p = p->parent)
         if (!(p->state & 0x04))
             Expand(Handle(p), TVE_EXPAND);
@@ -327,10 +325,8 @@ BOOL CKVTreeListCtrl::EnsureVisible(HTREEITEM item) { return EnsureVisibleEx(ite
 
 BOOL CKVTreeListCtrl::SetTopItem(HTREEITEM item)
 {
-    if (!item || IsSpecial(item)) {
-        ReportError(E_POINTER);
+    if (!CheckItem(item))
         return FALSE;
-    }
     const int index = IndexOfItem(item);
     if (index < 0)
         return FALSE;
