@@ -71,6 +71,17 @@ CWnd& Parent()
     return parent;
 }
 
+// Dispatches what the step queued but the paint, which waits for every fourth step (and the end):
+// a paint after each of up to 400 steps would take most of the time of an input.
+void DrainBut(UINT skipped)
+{
+    MSG msg;
+    for (int i = 0; i < 2000 && (PeekMessageA(&msg, nullptr, 0, skipped - 1, PM_REMOVE) ||
+                                 PeekMessageA(&msg, nullptr, skipped + 1, 0xFFFFFFFF, PM_REMOVE));
+         ++i)
+        DispatchMessageA(&msg);
+}
+
 int Compare(LPARAM a, LPARAM b, int column) { return static_cast<int>((a ^ column) % 7) - static_cast<int>(b % 5); }
 
 int Text(LPARAM data, char* buffer, int size, const char* key, UINT* format)
@@ -258,8 +269,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             break;
         }
         }
-        lwfuzz::Drain();
+        if (step % 4 == 3)
+            lwfuzz::Drain();
+        else
+            DrainBut(WM_PAINT);
     }
+    lwfuzz::Drain();
     for (HTREEITEM h : unlinked)
         tree->InsertElement(CKVTreeListCtrl::Element(h), TVI_ROOT, TVI_LAST);
     DestroyTreeListCtrl(tree);

@@ -103,8 +103,8 @@ void CKVAnimatedIcon::NextFrame()
         }
         next = static_cast<unsigned>(m_animation.values[0]);
     }
-    SetFrame(next);
-    if (m_control)
+    // A step that stays on the same frame (a one-frame cycle) leaves the picture as it is.
+    if (SetFrame(next) != next && m_control)
         m_control->InvalidateIcon();
 }
 

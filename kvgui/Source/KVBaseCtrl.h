@@ -8,7 +8,8 @@
 // MemoryDCDrawer<CBaseCtrl> keeps a memory layer of the control's client area. While the parent
 // window implements IKV_BeautyDialogMemDCDrawingHelper with control blitting on, the control
 // paints into that layer (DrawToLayer), the dialog copies the layer into its back buffer, and the
-// control's own WM_PAINT only shows the layer. Every WM_PAINT is validated, whoever draws.
+// control's own WM_PAINT only shows the layer. A change only marks the layer dirty; the dialog
+// draws it at the control's next paint. Every WM_PAINT is validated, whoever draws.
 #pragma once
 
 #include "kvgui/Source/KVControlIdentification.h"
@@ -91,16 +92,15 @@ class MemoryDCDrawer : public Base, public IMemoryDCDrawer {
 public:
     CKVDCLayer* GetLayer() override { return &m_layer; }
     bool IsDirty() override { return m_dirty; }
+    // A dirty layer is drawn at the window's next paint, once for every change made until then:
+    // a burst of changes (a click, a run of timer ticks between two paints) composes once.
     void SetDirty(bool dirty) override
     {
-        IKV_BeautyDialogMemDCDrawingHelper* dialog = BlittingParentOf(this);
-        if (!dialog)
+        if (!BlittingParentOf(this))
             return;
         m_dirty = dirty;
-        if (!dirty)
-            return;
-        dialog->BlitControl(this);
-        m_dirty = false;
+        if (dirty && this->GetSafeHwnd())
+            ::InvalidateRect(this->GetSafeHwnd(), nullptr, FALSE);
     }
 
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
@@ -136,23 +136,25 @@ private:
                 ::ReleaseDC(window, dc);
             }
         } else if (message == WM_PAINT) {
-            ShowLayer(client);
+            ShowLayer(dialog, client);
         } else if (message == WM_DESTROY || (message == WM_SHOWWINDOW && wParam == 0)) {
             dialog->RepaintBackgroundFor(this);
         }
     }
 
-    // A dirty layer is drawn anew through the dialog (whose redraw paints the window again);
-    // a clean one is copied to the window.
-    void ShowLayer(const RECT& client)
+    // A dirty layer is drawn anew through the dialog, whose redraw usually paints the window
+    // again; whatever is still to paint afterwards gets the layer copied.
+    void ShowLayer(IKV_BeautyDialogMemDCDrawingHelper* dialog, const RECT& client)
     {
+        HWND window = this->GetSafeHwnd();
         if (m_dirty) {
-            SetDirty(true);
-            return;
+            m_dirty = false;
+            dialog->BlitControl(this);
+            if (!::GetUpdateRect(window, nullptr, FALSE))
+                return;
         }
         if (!m_layer.GetHDC())
             return;
-        HWND window = this->GetSafeHwnd();
         PAINTSTRUCT ps;
         HDC dc = ::BeginPaint(window, &ps);
         ::BitBlt(dc, 0, 0, client.right - client.left, client.bottom - client.top, m_layer.GetHDC(), 0, 0, SRCCOPY);

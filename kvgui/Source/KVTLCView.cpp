@@ -5,7 +5,9 @@
 #include "KVHeadCtrl.h"
 #include "KVIniFileReader.h"
 #include "KVTLCBaseListbox.h"
+#include "KVScrollBar.h"
 #include "KVTLCViewTemplate.h"
+#include "KVFaderTemplates.h"
 #include "KVTreeListCtrl.h"
 #include "KV_DIB.h"
 #include "platform/win32/WinMessageBox.h"
@@ -471,6 +473,10 @@ int CKV_KVTLCView::ApplyTemplate(const KVTLCViewTemplate* t)
     }
     if (mask & 0x10)
         SetExpandBitmap(t->parentButtonsDib, &t->placementParentClosed, &t->placementParentOpened);
+    if (mask & 0x800) {
+        ApplyScrollBarTemplate(m_tree->GetScrollBarCtrl(0), t->dynamicHScroll);
+        ApplyScrollBarTemplate(m_tree->GetScrollBarCtrl(1), t->dynamicVScroll);
+    }
     if (mask & 0x2000)
         m_tree->SetCornerSize(SIZE{t->foregroundCorners[0], t->foregroundCorners[1]});
     if (mask & 0x4000)
@@ -482,6 +488,16 @@ int CKV_KVTLCView::ApplyTemplate(const KVTLCViewTemplate* t)
     if (mask & 0x10000)
         SetIndent(t->childIndent);
     return 0;
+}
+
+void CKV_KVTLCView::ApplyScrollBarTemplate(CKV_ScrollBar* bar, const ScrollBarTemplate* t)
+{
+    if (!bar || !bar->GetSafeHwnd() || !t)
+        return;
+    // The control made and placed the bar: the template gives its flags and parts, not a window.
+    ScrollBarTemplate look = *t;
+    look.options &= ~static_cast<DWORD>(KVSB_OPT_SUBCLASS | KVSB_OPT_CREATE | KVSB_OPT_MOVEWINDOW);
+    bar->ApplyTemplate(m_tree, bar->GetDlgCtrlID(), &look);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -13,6 +13,8 @@ class CKV_DIB;
 class CKV_KVTLCBaseListbox;
 struct BitmapPlacement;
 struct KVTLCViewTemplate;
+class CKV_ScrollBar;
+struct ScrollBarTemplate;
 
 // A row of the list: the owner creates and keeps it (derived classes add their own data).
 class CKV_KVTLCViewItem {
@@ -164,6 +166,7 @@ public:
     CHeadCtrlEx* GetHeader() const { return m_header; }
 
 private:
+    void ApplyScrollBarTemplate(CKV_ScrollBar* bar, const ScrollBarTemplate* t);
     struct Parts {
         RECT view{}, list{}, vScroll{}, hScroll{}, header{}, faderUp{}, faderDown{}, faderLeft{}, faderRight{},
             foregroundClip{};

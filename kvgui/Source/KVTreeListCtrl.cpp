@@ -203,6 +203,14 @@ bool CKVTreeListCtrl::IsSpecial(HTREEITEM item)
     return item == TVI_ROOT || item == TVI_FIRST || item == TVI_LAST || item == TVI_SORT;
 }
 
+bool CKVTreeListCtrl::CheckItem(HTREEITEM item)
+{
+    if (item && !IsSpecial(item))
+        return true;
+    ReportError(E_POINTER);
+    return false;
+}
+
 void CKVTreeListCtrl::Relayout()
 {
     m_layoutValid = false;
@@ -304,28 +312,22 @@ HTREEITEM CKVTreeListCtrl::GetChildItem(HTREEITEM item)
 
 HTREEITEM CKVTreeListCtrl::GetNextSiblingItem(HTREEITEM item)
 {
-    if (!item || IsSpecial(item)) {
-        ReportError(E_POINTER);
+    if (!CheckItem(item))
         return nullptr;
-    }
     return Handle(NextSibling(Element(item)));
 }
 
 HTREEITEM CKVTreeListCtrl::GetPrevSiblingItem(HTREEITEM item)
 {
-    if (!item || IsSpecial(item)) {
-        ReportError(E_POINTER);
+    if (!CheckItem(item))
         return nullptr;
-    }
     return Handle(PrevSibling(Element(item)));
 }
 
 HTREEITEM CKVTreeListCtrl::GetParentItem(HTREEITEM item)
 {
-    if (!item || IsSpecial(item)) {
-        ReportError(E_POINTER);
+    if (!CheckItem(item))
         return nullptr;
-    }
     TreeElement* p = Element(item)->parent;
     return p == &m_root ? nullptr : Handle(p);
 }
@@ -399,10 +401,8 @@ UINT CKVTreeListCtrl::GetSelectedCount()
 
 HTREEITEM CKVTreeListCtrl::GetNextSelectedItem(HTREEITEM item)
 {
-    if (!item || IsSpecial(item)) {
-        ReportError(E_POINTER);
+    if (!CheckItem(item))
         return nullptr;
-    }
     for (HTREEITEM h = GetNextVisibleItem(item); h; h = GetNextVisibleItem(h))
         if (Element(h)->state & 0x02)
             return h;
@@ -646,10 +646,8 @@ BOOL CKVTreeListCtrl::DeleteAllItems()
 
 BOOL CKVTreeListCtrl::UnlinkItem(HTREEITEM item)
 {
-    if (!item || IsSpecial(item)) {
-        ReportError(E_POINTER);
+    if (!CheckItem(item))
         return FALSE;
-    }
     TreeElement* e = Element(item);
     if (!e->parent)
         return FALSE;
@@ -762,19 +760,15 @@ BOOL CKVTreeListCtrl::ExpandEx(HTREEITEM item, UINT code, BOOL deferred)
 
 CString CKVTreeListCtrl::GetItemText(HTREEITEM item)
 {
-    if (!item || IsSpecial(item)) {
-        ReportError(E_POINTER);
+    if (!CheckItem(item))
         return CString("");
-    }
     return CString(Element(item)->text);
 }
 
 LPARAM CKVTreeListCtrl::GetItemData(HTREEITEM item)
 {
-    if (!item || IsSpecial(item)) {
-        ReportError(E_POINTER);
+    if (!CheckItem(item))
         return -1;
-    }
     return Element(item)->data;
 }
 
@@ -791,10 +785,8 @@ BOOL CKVTreeListCtrl::SetItemText(HTREEITEM item, LPCSTR text)
 
 BOOL CKVTreeListCtrl::SetItemData(HTREEITEM item, LPARAM data)
 {
-    if (!item || IsSpecial(item)) {
-        ReportError(E_POINTER);
+    if (!CheckItem(item))
         return FALSE;
-    }
     Element(item)->data = data;
     Repaint();
     return TRUE;
@@ -813,10 +805,8 @@ BOOL CKVTreeListCtrl::GetItemImage(HTREEITEM item, int* image, int* selectedImag
 
 BOOL CKVTreeListCtrl::SetItemImage(HTREEITEM item, int image, int selectedImage)
 {
-    if (!item || IsSpecial(item)) {
-        ReportError(E_POINTER);
+    if (!CheckItem(item))
         return FALSE;
-    }
     Element(item)->image = image;
     Element(item)->selectedImage = selectedImage;
     return TRUE;
@@ -824,10 +814,8 @@ BOOL CKVTreeListCtrl::SetItemImage(HTREEITEM item, int image, int selectedImage)
 
 UINT CKVTreeListCtrl::SetItemState(HTREEITEM item, UINT state)
 {
-    if (!item || IsSpecial(item)) {
-        ReportError(E_POINTER);
+    if (!CheckItem(item))
         return 0;
-    }
     TreeElement* e = Element(item);
     const UINT old = e->state;
     e->state = (old & ~kStateSettable) | (state & kStateSettable);
@@ -839,19 +827,15 @@ UINT CKVTreeListCtrl::SetItemState(HTREEITEM item, UINT state)
 
 UINT CKVTreeListCtrl::GetItemState(HTREEITEM item)
 {
-    if (!item || IsSpecial(item)) {
-        ReportError(E_POINTER);
+    if (!CheckItem(item))
         return 0;
-    }
     return Element(item)->state;
 }
 
 UINT CKVTreeListCtrl::ModifyItemState(HTREEITEM item, UINT set, UINT clear)
 {
-    if (!item || IsSpecial(item)) {
-        ReportError(E_POINTER);
+    if (!CheckItem(item))
         return 0;
-    }
     return SetItemState(item, (set | Element(item)->state) & ~clear);
 }
 

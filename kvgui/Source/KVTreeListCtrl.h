@@ -234,6 +234,8 @@ public:
     static TreeElement* Element(HTREEITEM item) { return reinterpret_cast<TreeElement*>(item); }
     static HTREEITEM Handle(TreeElement* element) { return reinterpret_cast<HTREEITEM>(element); }
     static bool IsSpecial(HTREEITEM item);
+    // True for a real item's handle; null and the special handles record E_POINTER.
+    bool CheckItem(HTREEITEM item);
 
 protected:
     LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -265,6 +267,8 @@ private:
     void Recalculate();
     void EnsureLayout();
     void ApplyLayout();
+    // ApplyLayout's work once the outer rectangle is known.
+    void PlaceParts();
     int FixedRowHeight();
     int RowHeightOf(TreeElement* e);
     int ItemWidthOf(TreeElement* e, int level);
@@ -274,6 +278,9 @@ private:
     void ClearVisibleBookkeeping();
     void Paint(HDC dc, const RECT& update);
     void PaintBackground(CDC* dc);
+    void PaintBackdrop(CDC* dc);
+    // The square between two shown Windows scroll bars, and the look of a hot zone.
+    void PaintZones(CDC* dc);
     void PaintForeground(CDC* dc);
     void DrawItems(CDC* dc);
     void VisitForDrawing(CDC* dc, TreeElement* e, int level, bool tile);
@@ -329,6 +336,9 @@ private:
     HTREEITEM KeyTarget(WPARAM key, HTREEITEM caret, bool extend);
     void CreateFaders();
     void UpdateFader(bool horizontal);
+    // Shows or hides a fader with KVTVX_DYNAMIC_GRAPHICAL_FADERS as the content needs it.
+    void UpdateDynamicFader(bool horizontal, bool needed);
+    RECT WindowInParent() const;
     void EnsureScrollBars();
     void UpdateScrollBars();
     LRESULT OnVScroll(WPARAM, LPARAM);
@@ -402,6 +412,9 @@ private:
     int m_zoneRepeats = 0;
     bool m_zoneTimer = false;
     bool m_scrollPartsStale = true;
+    // Dynamic faders: whether each is shown; while one is not, m_rects.extra holds the width
+    // (right) or height (bottom) the outer rectangle reaches beyond the window.
+    bool m_vFaderShown = true, m_hFaderShown = true;
     HCURSOR m_dragCursor = nullptr, m_noDropCursor = nullptr;
     BOOL m_checkToggleEnabled = 1;
     BOOL m_dropEnabled = 1;

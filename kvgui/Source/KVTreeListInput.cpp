@@ -103,10 +103,8 @@ void CKVTreeListCtrl::ClickSelect(HTREEITEM item, UINT keyFlags, int cause)
 
 BOOL CKVTreeListCtrl::SelectItemEx(HTREEITEM item, BOOL extend)
 {
-    if (!item || IsSpecial(item)) {
-        ReportError(E_POINTER);
+    if (!CheckItem(item))
         return FALSE;
-    }
     if (!((m_style & KVTV_MULTIPLE_SELECTION) && extend))
         DeselectAll();
     Element(item)->state |= kSelected;

@@ -37,13 +37,72 @@ int TextWidth(HDC dc, const std::string& text)
     return s.cx;
 }
 
-// The start of the last UTF-8 character of a non-empty text.
-size_t LastCharStart(const std::string& text)
+// The start of the last UTF-8 character of the text's first `size` (> 0) bytes.
+size_t LastCharStart(const std::string& text, size_t size)
 {
-    size_t i = text.size() - 1;
+    size_t i = size - 1;
     while (i > 0 && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80)
         --i;
     return i;
+}
+
+size_t LastCharStart(const std::string& text) { return LastCharStart(text, text.size()); }
+
+// Of `count` shortenings of a label, each no wider than the one before, the first whose text
+// (state(i)) fits the width, else the last: found with a logarithmic number of measurements, as
+// measuring every shortening in turn costs the square of the label's length.
+template <class State>
+size_t FirstFitting(HDC dc, int maxWidth, size_t count, State state)
+{
+    size_t low = 0, high = count - 1;
+    while (low < high) {
+        const size_t mid = low + (high - low) / 2;
+        if (TextWidth(dc, state(mid)) <= maxWidth)
+            high = mid;
+        else
+            low = mid + 1;
+    }
+    return low;
+}
+
+// Moves words from the end of the line to the front of `next` until it fits or one word is left
+// (a word ends at each space after the first character).
+void FitWords(HDC dc, int maxWidth, std::string& line, std::string& next)
+{
+    std::vector<size_t> ends{line.size()};
+    for (size_t space = line.rfind(' '); space != std::string::npos && space > 0; space = line.rfind(' ', space - 1))
+        ends.push_back(space);
+    const size_t keep = FirstFitting(dc, maxWidth, ends.size(), [&](size_t i) { return line.substr(0, ends[i]); });
+    for (size_t i = 1; i <= keep; ++i)
+        next = line.substr(ends[i] + 1, ends[i - 1] - ends[i] - 1) + (next.empty() ? "" : " " + next);
+    line.resize(ends[keep]);
+}
+
+// Moves characters from the end of a line without spaces to the front of `next` until it fits;
+// a lone character stays.
+void CutToFit(HDC dc, int maxWidth, std::string& line, std::string& next)
+{
+    std::vector<size_t> ends{line.size()};
+    for (size_t last = LastCharStart(line); last > 0; last = LastCharStart(line, last))
+        ends.push_back(last);
+    const size_t keep = FirstFitting(dc, maxWidth, ends.size(), [&](size_t i) { return line.substr(0, ends[i]); });
+    next = line.substr(ends[keep]) + next;
+    line.resize(ends[keep]);
+}
+
+// Shortens a line without spaces behind "..": at least two characters go, then one more at a
+// time until it fits or only ".." is left.
+void EllipsisToFit(HDC dc, int maxWidth, std::string& line)
+{
+    size_t base = LastCharStart(line);
+    if (base > 0)
+        base = LastCharStart(line, base);
+    std::vector<size_t> bases{base};
+    while (bases.back() > 0)
+        bases.push_back(LastCharStart(line, bases.back()));
+    const size_t keep =
+        FirstFitting(dc, maxWidth, bases.size(), [&](size_t i) { return line.substr(0, bases[i]) + ".."; });
+    line = line.substr(0, bases[keep]) + "..";
 }
 
 } // namespace
@@ -124,11 +183,39 @@ void CKVTreeListCtrl::LoadBackgrounds()
     load(m_highlightPath, m_highlightDib, 0x3264C8);
 }
 
+RECT CKVTreeListCtrl::WindowInParent() const
+{
+    RECT r{};
+    ::GetWindowRect(m_hWnd, &r);
+    if (HWND parent = ::GetParent(m_hWnd))
+        ::MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&r), 2);
+    return r;
+}
+
 void CKVTreeListCtrl::ApplyLayout()
 {
+    // With dynamic faders the window is the outer rectangle less the size of the hidden faders,
+    // which lie beyond its right and bottom edges.
+    if ((m_exStyle & KVTVX_DYNAMIC_GRAPHICAL_FADERS) && m_hWnd) {
+        m_rects.outer = WindowInParent();
+        m_rects.outer.right += m_rects.extra.right;
+        m_rects.outer.bottom += m_rects.extra.bottom;
+    }
+    PlaceParts();
+}
+
+void CKVTreeListCtrl::PlaceParts()
+{
+    const bool dynamic = (m_exStyle & KVTVX_DYNAMIC_GRAPHICAL_FADERS) && m_hWnd;
     Relayout();
-    if (m_hWnd)
+    if (dynamic) {
+        m_movingSelf = true;
+        SetWindowPos(nullptr, m_rects.outer.left, m_rects.outer.top, Width(m_rects.outer), Height(m_rects.outer),
+                     SWP_NOACTIVATE | SWP_NOREDRAW | SWP_NOZORDER);
+        m_movingSelf = false;
+    } else if (m_hWnd) {
         MoveWindow(&m_rects.outer, TRUE);
+    }
     LoadBackgrounds();
     if ((m_style & KVTV_HEADERCTRL) && GetHeaderCtrl())
         m_header->MoveWindow(&m_rects.header, TRUE);
@@ -139,6 +226,12 @@ void CKVTreeListCtrl::ApplyLayout()
     if (m_hBar && m_hBar->m_hWnd)
         m_hBar->MoveWindow(&m_rects.hScroll, TRUE);
     RefreshBackgroundLayer();
+    if (dynamic) {
+        m_movingSelf = true;
+        SetWindowPos(nullptr, m_rects.outer.left, m_rects.outer.top, Width(m_rects.outer) - m_rects.extra.right,
+                     Height(m_rects.outer) - m_rects.extra.bottom, SWP_NOACTIVATE | SWP_NOZORDER);
+        m_movingSelf = false;
+    }
 }
 
 BOOL CKVTreeListCtrl::SetBackgroundBitmap(const BITMAPINFO* info, const void* bits, int which)
@@ -686,6 +779,7 @@ void CKVTreeListCtrl::PaintTo(HDC dc)
 void CKVTreeListCtrl::Paint(HDC target, const RECT& update)
 {
     const int w = std::max(Width(m_rects.outer), 1), h = std::max(Height(m_rects.outer), 1);
+    const RECT whole{0, 0, w, h};
     // The memory bitmap is kept from one paint to the next while the size stays.
     if (!m_paintBitmap || m_paintSize.cx != w || m_paintSize.cy != h) {
         if (m_paintBitmap)
@@ -714,7 +808,10 @@ void CKVTreeListCtrl::Paint(HDC target, const RECT& update)
         dc.Detach();
     }
     ::SelectClipRgn(mem, nullptr);
-    ::BitBlt(target, 0, 0, w, h, mem, 0, 0, SRCCOPY);
+    // Only the part painted anew is copied (the rest of the target is clipped away in any case).
+    RECT shown{};
+    if (::IntersectRect(&shown, &update, &whole))
+        ::BitBlt(target, shown.left, shown.top, Width(shown), Height(shown), mem, shown.left, shown.top, SRCCOPY);
     ::SelectObject(mem, oldFont);
     ::SelectObject(mem, oldBrush);
     ::SelectObject(mem, oldPen);
@@ -725,6 +822,42 @@ void CKVTreeListCtrl::Paint(HDC target, const RECT& update)
 }
 
 void CKVTreeListCtrl::PaintBackground(CDC* dc)
+{
+    PaintBackdrop(dc);
+    PaintZones(dc);
+}
+
+void CKVTreeListCtrl::PaintZones(CDC* dc)
+{
+    const DWORD cornerStyle = KVTV_DYNAMIC_WINCONTROLS | KVTV_VFADER | KVTV_HFADER | KVTV_DYNAMIC_FADER;
+    if ((m_style & cornerStyle) == cornerStyle && !(m_exStyle & KVTVX_CUSTOM_WINCONTROLS) && m_vBar && m_hBar &&
+        m_vBar->IsWindowVisible() && m_hBar->IsWindowVisible()) {
+        const RECT corner{m_rects.vScroll.left, m_rects.hScroll.top, m_rects.vScroll.right, m_rects.hScroll.bottom};
+        dc->FillSolidRect(&corner, ::GetSysColor(COLOR_BTNFACE));
+    }
+    if (m_hotZone == 1)
+        return;
+    const RECT zone = ZoneRect(m_hotZone);
+    if (::IsRectEmpty(&zone))
+        return;
+    const int saved = dc->SaveDC();
+    ::IntersectClipRect(*dc, zone.left, zone.top, zone.right, zone.bottom);
+    if (m_style & KVTV_OWNERDRAW_BG) {
+        TLCNDraw record;
+        record.dc = *dc;
+        record.area = RECT{0, 0, Width(m_rects.outer), Height(m_rects.outer)};
+        record.rect = zone;
+        record.flags = TLDRAW_HIGHLIGHT;
+        Notify(TLCN_DRAWBACKGROUND, reinterpret_cast<LPARAM>(&record));
+    } else if (m_zonePressed && m_highlightDib) {
+        // The highlight picture's rows count from the bottom of the outer rectangle.
+        m_highlightDib->StretchDraw(*dc, zone.left, zone.top, Width(zone), Height(zone), zone.left,
+                                    Height(m_rects.outer) - zone.bottom, Width(zone), Height(zone), SRCCOPY);
+    }
+    dc->RestoreDC(saved);
+}
+
+void CKVTreeListCtrl::PaintBackdrop(CDC* dc)
 {
     const RECT area{0, 0, Width(m_rects.outer), Height(m_rects.outer)};
     auto draw = [&](HDC target) {
@@ -756,8 +889,11 @@ void CKVTreeListCtrl::PaintBackground(CDC* dc)
             draw(m_bgLayer->GetHDC());
         m_bgLayerStale = false;
     }
-    if (m_bgLayer->GetHDC())
-        ::BitBlt(*dc, 0, 0, Width(area), Height(area), m_bgLayer->GetHDC(), 0, 0, SRCCOPY);
+    // The cached background is copied where the paint may draw, not over the whole area.
+    RECT box{};
+    if (::GetClipBox(*dc, &box) == NULLREGION || !::IntersectRect(&box, &box, &area) || !m_bgLayer->GetHDC())
+        return;
+    ::BitBlt(*dc, box.left, box.top, Width(box), Height(box), m_bgLayer->GetHDC(), box.left, box.top, SRCCOPY);
 }
 
 void CKVTreeListCtrl::PaintForeground(CDC* dc)
@@ -1072,34 +1208,13 @@ std::string CKVTreeListCtrl::WrapLabel(HDC dc, const RECT& rect, const char* tex
                 break;
             std::string candidate = carry.substr(first);
             std::string next;
-            bool dropped = false;
-            while (TextWidth(dc, candidate) > maxWidth) {
-                const size_t space = candidate.rfind(' ');
-                if (space != std::string::npos && space > 0) {
-                    next = candidate.substr(space + 1) + (next.empty() ? "" : " " + next);
-                    candidate.resize(space);
-                    continue;
-                }
-                if (cutting) {
-                    // A lone character stays on its line: nothing more can be cut.
-                    const size_t last = LastCharStart(candidate);
-                    if (last == 0)
-                        break;
-                    next = candidate.substr(last) + next;
-                    candidate.resize(last);
-                    continue;
-                }
-                // Ellipsis: the word shrinks behind "..", and the rest of it is dropped.
-                std::string base = dropped ? candidate.substr(0, candidate.size() - 2) : candidate;
-                if (base.empty())
-                    break;
-                base.resize(LastCharStart(base));
-                if (!dropped && !base.empty())
-                    base.resize(LastCharStart(base));
-                candidate = base + "..";
-                dropped = true;
-                if (base.empty())
-                    break;
+            FitWords(dc, maxWidth, candidate, next);
+            if (TextWidth(dc, candidate) > maxWidth) {
+                // One word that is too wide is cut, or shrinks behind ".." and loses its rest.
+                if (cutting)
+                    CutToFit(dc, maxWidth, candidate, next);
+                else
+                    EllipsisToFit(dc, maxWidth, candidate);
             }
             out.push_back(candidate);
             carry = next;

@@ -213,10 +213,8 @@ LRESULT CKVTreeListCtrl::OnKillFocus(WPARAM wParam, LPARAM lParam)
 
 CKV_LabelDlg* CKVTreeListCtrl::EditLabel(HTREEITEM item, LPCSTR text, const RECT* rect)
 {
-    if (!item || IsSpecial(item)) {
-        ReportError(E_POINTER);
+    if (!CheckItem(item))
         return nullptr;
-    }
     EnsureVisible(item);
     RECT r{};
     if (rect) {

@@ -284,10 +284,8 @@ void CKVTreeListCtrl::ScrollAfterExpand(HTREEITEM item)
 
 BOOL CKVTreeListCtrl::EnsureVisibleEx(HTREEITEM item, BOOL glide)
 {
-    if (!item || IsSpecial(item)) {
-        ReportError(E_POINTER);
+    if (!CheckItem(item))
         return FALSE;
-    }
     for (TreeElement* p = Element(item)->parent; p && p != &m_root; p = p->parent)
         if (!(p->state & 0x04))
             Expand(Handle(p), TVE_EXPAND);
@@ -327,10 +325,8 @@ BOOL CKVTreeListCtrl::EnsureVisible(HTREEITEM item) { return EnsureVisibleEx(ite
 
 BOOL CKVTreeListCtrl::SetTopItem(HTREEITEM item)
 {
-    if (!item || IsSpecial(item)) {
-        ReportError(E_POINTER);
+    if (!CheckItem(item))
         return FALSE;
-    }
     const int index = IndexOfItem(item);
     if (index < 0)
         return FALSE;
@@ -593,20 +589,57 @@ void CKVTreeListCtrl::UpdateFader(bool horizontal)
         fader->SetThumbSizePercent(static_cast<float>(thumb * 100.0 / track));
     fader->SetPageStep(page);
     fader->Invalidate(FALSE);
+    UpdateDynamicFader(horizontal, page < content);
+}
+
+void CKVTreeListCtrl::UpdateDynamicFader(bool horizontal, bool needed)
+{
+    if (!(m_exStyle & KVTVX_DYNAMIC_GRAPHICAL_FADERS) || !m_hWnd)
+        return;
+    // Two unnamed extended bits keep the horizontal and the vertical fader shown.
+    const bool wanted = needed || (m_exStyle & (horizontal ? 0x8000u : 0x10000u));
+    bool& shown = horizontal ? m_hFaderShown : m_vFaderShown;
+    if (wanted == shown)
+        return;
+    shown = wanted;
+    // The window shrinks by a fader that goes and grows back when it is needed.
+    m_rects.outer = WindowInParent();
+    m_rects.outer.right += m_rects.extra.right;
+    m_rects.outer.bottom += m_rects.extra.bottom;
+    LONG& extra = horizontal ? m_rects.extra.bottom : m_rects.extra.right;
+    if (wanted) {
+        extra = 0;
+    } else {
+        const RECT& strip = horizontal ? m_rects.hScroll : m_rects.vScroll;
+        const int64_t size = !::IsRectEmpty(&m_rects.faderExtent)
+                                 ? (horizontal ? m_rects.faderExtent.bottom : m_rects.faderExtent.right)
+                                 : (horizontal ? Height(m_rects.outer) - strip.top : Width(m_rects.outer) - strip.left);
+        extra = static_cast<LONG>(std::clamp<int64_t>(size, 0, horizontal ? Height(m_rects.outer) : Width(m_rects.outer)));
+    }
+    PlaceParts();
+    if (!wanted)
+        horizontal ? SetScrollX(0, false) : SetScrollY(0, false);
 }
 
 void CKVTreeListCtrl::UpdateScrollParts()
 {
-    EnsureLayout();
-    if (m_style & KVTV_DYNAMIC_WINCONTROLS) {
-        UpdateScrollBars();
+    // A dynamic fader that appears or goes changes the layout; the parts then follow it again
+    // (a few rounds at most: each fader changes once for a layout).
+    for (int round = 0; round < 4; ++round) {
+        EnsureLayout();
         m_scrollPartsStale = false;
-        return;
+        if (m_style & KVTV_DYNAMIC_WINCONTROLS) {
+            UpdateScrollBars();
+            m_scrollPartsStale = false;
+            return;
+        }
+        if (m_style & KVTV_VFADER)
+            UpdateFader(false);
+        if (m_style & KVTV_HFADER)
+            UpdateFader(true);
+        if (!m_scrollPartsStale)
+            return;
     }
-    if (m_style & KVTV_VFADER)
-        UpdateFader(false);
-    if (m_style & KVTV_HFADER)
-        UpdateFader(true);
     m_scrollPartsStale = false;
 }
 

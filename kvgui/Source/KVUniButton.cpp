@@ -195,6 +195,7 @@ bool CKV_UniButton::ApplyTemplate(CWnd* parent, int id, const UniButtonTemplate*
 {
     if (!parent || !t)
         return false;
+    UpdateBatch batch(*this);
     const DWORD o = t->options;
     if ((o & KVB_OPT_SUBCLASS) && !SubclassDlgItem(static_cast<UINT>(id), parent))
         return false;
@@ -804,6 +805,25 @@ void CKV_UniButton::Notify(WORD code)
         ::SendMessageA(m_parent, WM_COMMAND, wParam, lParam);
 }
 
+CKV_UniButton::UpdateBatch::UpdateBatch(CKV_UniButton& button)
+    : m_button(button), m_alive(button.m_alive), m_outermost(!button.m_batching)
+{
+    button.m_batching = true;
+}
+
+CKV_UniButton::UpdateBatch::~UpdateBatch()
+{
+    // The button's own reference is gone when a handler deleted it.
+    if (!m_outermost || m_alive.use_count() == 1)
+        return;
+    m_button.m_batching = false;
+    if (!m_button.m_updatePending)
+        return;
+    m_button.m_updatePending = false;
+    if (HWND window = m_button.GetSafeHwnd())
+        ::UpdateWindow(window);
+}
+
 void CKV_UniButton::RedrawButton()
 {
     HWND window = GetSafeHwnd();
@@ -811,7 +831,11 @@ void CKV_UniButton::RedrawButton()
         return;
     ::InvalidateRect(window, nullptr, FALSE);
     SetDirty(true);
-    if (m_xflags & KVB_XFLG_UPDATEWINDOW)
+    if (!(m_xflags & KVB_XFLG_UPDATEWINDOW))
+        return;
+    if (m_batching)
+        m_updatePending = true;
+    else
         ::UpdateWindow(window);
 }
 
@@ -1216,6 +1240,7 @@ LRESULT CKV_UniButton::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     }
     if (message != 0 && message == g_queryDropMessage)
         return HasParent() ? ::SendMessageA(m_parent, KVB_MSG_QUERYDROP, m_id, lParam) : 0;
+    UpdateBatch batch(*this);
     return MemoryDCDrawer<CBaseCtrl>::WindowProc(message, wParam, lParam);
 }
 
@@ -1319,19 +1344,23 @@ void CKV_UniButton::DrawButton(CDC* dc, const RECT& rect)
     // the button, so that transparent parts of the face keep it; a window's pixels are not read.
     if (::GetObjectType(dc->GetSafeHdc()) == OBJ_MEMDC)
         memory.BitBlt(0, 0, width, height, dc, rect.left, rect.top, SRCCOPY);
-    const RECT local{0, 0, width, height};
-    DrawFace(&memory, local);
-    CKV_Sender sender = Sender();
-    FireDraw(&sender, &memory, &local);
-    if (m_state & kHasCaption)
-        DrawCaption(&memory, local);
-    if (!::IsRectEmpty(&m_markerRect) && m_colors[6] != static_cast<COLORREF>(-1))
-        DrawMarker(&memory, POINT{0, 0});
-    DrawIcon(&memory);
-    if (!(m_xflags & KVB_XFLG_NCBORDER) && !(m_flags & KVB_NO_FOCUSFRAME))
-        DrawFocusFrame(&memory, local);
+    DrawParts(&memory, RECT{0, 0, width, height});
     dc->BitBlt(rect.left, rect.top, width, height, &memory, 0, 0, SRCCOPY);
     memory.SelectObject(oldBitmap);
+}
+
+void CKV_UniButton::DrawParts(CDC* dc, const RECT& local)
+{
+    DrawFace(dc, local);
+    CKV_Sender sender = Sender();
+    FireDraw(&sender, dc, &local);
+    if (m_state & kHasCaption)
+        DrawCaption(dc, local);
+    if (!::IsRectEmpty(&m_markerRect) && m_colors[6] != static_cast<COLORREF>(-1))
+        DrawMarker(dc, POINT{0, 0});
+    DrawIcon(dc);
+    if (!(m_xflags & KVB_XFLG_NCBORDER) && !(m_flags & KVB_NO_FOCUSFRAME))
+        DrawFocusFrame(dc, local);
 }
 
 void CKV_UniButton::DrawCaption(CDC* dc, const RECT& rect)
@@ -1504,8 +1533,17 @@ bool CKV_UniButton::DrawToLayer()
     if (!layerDC || !GetSafeHwnd())
         return false;
     GetClientRect(&m_faceRect);
+    const int width = m_faceRect.right - m_faceRect.left;
+    const int height = m_faceRect.bottom - m_faceRect.top;
+    if (width <= 0 || height <= 0 || (width <= 1 && height <= 1))
+        return true;
+    // The layer is the button's own offscreen picture of the client size: the parts are drawn
+    // into it directly, as DrawButton would draw them into a copy of it and copy that back. The
+    // layer's drawing state is the same before and after.
     CDC dc(layerDC);
-    DrawButton(&dc, m_faceRect);
+    const int saved = dc.SaveDC();
+    DrawParts(&dc, RECT{0, 0, width, height});
+    dc.RestoreDC(saved);
     return true;
 }
 

@@ -193,6 +193,22 @@ protected:
     void PreSubclassWindow() override;
 
 private:
+    // While one lives, the window updates that redraws ask for (KVB_XFLG_UPDATEWINDOW) wait and
+    // are done once when the outermost one ends: one composition per message or template, however
+    // many parts of the look the handler changed. Safe when the handler deleted the button.
+    class UpdateBatch {
+    public:
+        explicit UpdateBatch(CKV_UniButton& button);
+        ~UpdateBatch();
+        UpdateBatch(const UpdateBatch&) = delete;
+        UpdateBatch& operator=(const UpdateBatch&) = delete;
+
+    private:
+        CKV_UniButton& m_button;
+        std::shared_ptr<const bool> m_alive;
+        bool m_outermost;
+    };
+
     CKV_Sender Sender() const;
     bool HasParent() const;
     void Notify(WORD code);
@@ -209,6 +225,8 @@ private:
     CKV_DIB* Slot(int slot) const;
     CKV_DIB* CurrentOrStandard() const;
     CKV_DIB* HoverOrCurrent() const;
+    // Face, listeners' drawing, caption, marker, icon and focus frame over local (0, 0, w, h).
+    void DrawParts(CDC* dc, const RECT& local);
     void DrawFace(CDC* dc, const RECT& rect);
     void DrawCaption(CDC* dc, const RECT& rect);
     void DrawMarker(CDC* dc, POINT origin);
@@ -246,6 +264,9 @@ private:
     DWORD m_userValue = 0;
     DWORD m_flags = 0;
     DWORD m_xflags = 0;
+    std::shared_ptr<const bool> m_alive = std::make_shared<const bool>(true);
+    bool m_batching = false;
+    bool m_updatePending = false;
     DWORD m_style = 0;
     DWORD m_state = kEnabled;
     char m_caption[kCaptionChars + 1] = {};

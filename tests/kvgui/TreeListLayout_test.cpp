@@ -215,6 +215,15 @@ TEST_F(TreeListLayout, TileLabelsWrap)
     const RECT none{0, 0, 0, 1000};
     EXPECT_EQ(CKVTreeListCtrl::WrapLabel(canvas.dc, none, "WWW", true), "W\nW\nW");
     EXPECT_EQ(CKVTreeListCtrl::WrapLabel(canvas.dc, none, "WWW", false), "..");
+    // A long label is cut into as many lines as it needs, characters of several bytes kept whole,
+    // each line found with a few measurements rather than one per character.
+    const RECT two{0, 0, w.cx * 2, 1000000};
+    std::string longWord, expected;
+    for (int i = 0; i < 400; ++i) {
+        longWord += "W\xc3\x89"; // "WÉ"
+        expected += (i ? "\n" : "") + std::string("W\xc3\x89");
+    }
+    EXPECT_EQ(CKVTreeListCtrl::WrapLabel(canvas.dc, two, longWord.c_str(), true), expected);
 }
 
 } // namespace

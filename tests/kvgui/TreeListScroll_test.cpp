@@ -6,6 +6,7 @@
 #include "platform/win32/WinInput.h"
 #include "platform/win32/WinClock.h"
 
+#include <string>
 #include <vector>
 
 namespace {
@@ -339,6 +340,197 @@ TEST_F(TreeListScroll, SetFaderFlagsRemovesBeforeAdding)
     EXPECT_EQ(tree->GetFaderFlags(FALSE, FALSE), 0x4028u);
     EXPECT_EQ(tree->SetFaderFlags(FALSE, FALSE, 0x8, 0x8), 0x4028u);
     EXPECT_EQ(tree->GetFaderFlags(FALSE, FALSE), 0x4028u) << "a bit both removed and added stays";
+}
+
+TEST_F(TreeListScroll, DynamicFadersShrinkTheWindowWhileTheContentFits)
+{
+    const RECT strip{180, 0, 200, 150};
+    tree->SetRect(4, &strip);
+    tree->SetStyle(KVTV_VFADER | KVTV_TVS_HASBUTTONS);
+    tree->SetExStyle(KVTVX_DYNAMIC_GRAPHICAL_FADERS);
+    ItemArea(180, 150);
+    auto windowWidth = [&] {
+        RECT r{};
+        tree->GetWindowRect(&r);
+        return r.right - r.left;
+    };
+    auto extra = [&] {
+        RECT r{1, 1, 1, 1};
+        EXPECT_TRUE(tree->GetRect(19, &r));
+        return r;
+    };
+    ASSERT_EQ(windowWidth(), 200);
+    struct Step {
+        const char* name;
+        int rows;
+        DWORD exStyle;
+        RECT faderExtent;
+        LONG extraWidth;
+    };
+    // Fitting content hides the fader: the window loses the strip (or the fader extent's width);
+    // content that needs it, or the bit that keeps it, brings it back.
+    const Step steps[] = {
+        {"fits", 3, 0, {}, 20},
+        {"needed", 30, 0, {}, 0},
+        {"fits, extent given", 3, 0, {0, 0, 16, 16}, 16},
+        {"kept", 3, 0x10000, {0, 0, 16, 16}, 0},
+    };
+    for (const Step& step : steps) {
+        tree->DeleteAllItems();
+        tree->SetExStyle(KVTVX_DYNAMIC_GRAPHICAL_FADERS | step.exStyle);
+        tree->SetRect(18, &step.faderExtent);
+        Rows(step.rows);
+        tree->UpdateScrollParts();
+        const RECT r = extra();
+        EXPECT_EQ(r.left, 0) << step.name;
+        EXPECT_EQ(r.top, 0) << step.name;
+        EXPECT_EQ(r.right, step.extraWidth) << step.name;
+        EXPECT_EQ(r.bottom, 0) << step.name;
+        EXPECT_EQ(windowWidth(), 200 - step.extraWidth) << step.name;
+        RECT outer{};
+        tree->GetRect(1, &outer);
+        EXPECT_EQ(outer.right - outer.left, 200) << step.name << ": the layout keeps its size";
+        EXPECT_EQ(Y(), 0) << step.name;
+    }
+}
+
+TEST_F(TreeListScroll, LineByLineDragRepaintsOnlyAfterARowOfMovement)
+{
+    const RECT strip{180, 0, 200, 150};
+    tree->SetRect(4, &strip);
+    ItemArea(180, 150);
+    Rows(30); // 600 pixels, a fader maximum of 450
+    struct Move {
+        int row; // scroll position asked for: the fader at 450 - row
+        bool repainted;
+    };
+    struct Case {
+        const char* name;
+        DWORD style;
+        std::vector<Move> moves;
+    };
+    const Case cases[] = {
+        {"line by line",
+         KVTV_SCROLL_LINE_BY_LINE,
+         {{5, false}, {30, true}, {40, false}, {55, true}, {0, false}, {200, true}}},
+        {"every move", 0, {{5, true}, {6, true}, {0, true}}},
+    };
+    // Pictures for the faders' looks, so that the thumb has its width.
+    auto background = kvtest::Solid(200, 200, RGB(0, 0, 90));
+    auto highlight = kvtest::Solid(200, 200, RGB(0, 0, 200));
+    ASSERT_TRUE(tree->SetBackgroundBitmap(background->GetHeader(), background->GetBits(), 0));
+    ASSERT_TRUE(tree->SetBackgroundBitmap(highlight->GetHeader(), highlight->GetBits(), 1));
+    for (const Case& c : cases) {
+        tree->SetStyle(KVTV_VFADER | KVTV_TVS_HASBUTTONS | KVTV_USE_SMOOTH_SCROLLING | c.style);
+        ItemArea(180, 150);
+        tree->SetScrollY(0, false);
+        tree->UpdateScrollParts();
+        CKV_Fader* fader = tree->GetFader(false);
+        ASSERT_NE(fader, nullptr);
+        const RECT thumb = fader->GetThumbRect();
+        fader->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON,
+                           MAKELPARAM((thumb.left + thumb.right) / 2, (thumb.top + thumb.bottom) / 2));
+        ASSERT_TRUE(fader->IsDragging()) << thumb.left << "," << thumb.top << "," << thumb.right << "," << thumb.bottom;
+        CKV_Sender sender(static_cast<void*>(fader));
+        for (const Move& m : c.moves) {
+            ::ValidateRect(tree->m_hWnd, nullptr);
+            tree->OnFaderPosition(&sender, fader->GetMax() - m.row, 0);
+            RECT update{};
+            EXPECT_EQ(::GetUpdateRect(tree->m_hWnd, &update, FALSE) != FALSE, m.repainted) << c.name << " " << m.row;
+            EXPECT_EQ(Y(), m.row) << c.name;
+        }
+        fader->SendMessage(WM_LBUTTONUP, 0, 0);
+    }
+}
+
+TEST_F(TreeListScroll, HorizontalScrollBarMessagesMoveWithinTheRange)
+{
+    const RECT strip{0, 130, 180, 150};
+    tree->SetRect(5, &strip);
+    tree->SetStyle(KVTV_DYNAMIC_WINCONTROLS | KVTV_HFADER | KVTV_TVS_HASBUTTONS);
+    ItemArea(180, 130);
+    Add(std::string(60, 'W').c_str());
+    tree->UpdateScrollParts();
+    CKV_ScrollBar* bar = tree->GetScrollBarCtrl(0);
+    ASSERT_NE(bar, nullptr);
+    SCROLLINFO info{sizeof(SCROLLINFO), SIF_ALL, 0, 0, 0, 0, 0};
+    bar->GetScrollInfo(&info, SIF_ALL);
+    ASSERT_GT(info.nMax, 400) << "a label far wider than the area";
+    ASSERT_EQ(info.nPage, 180u);
+    const LONG limit = info.nMax - 180;
+    struct Case {
+        WORD code;
+        short thumb;
+        LONG x;
+    };
+    const Case cases[] = {
+        {SB_LINERIGHT, 0, 1},     {SB_LINERIGHT, 0, 2},  {SB_PAGERIGHT, 0, 182},   {SB_LINELEFT, 0, 181},
+        {SB_PAGELEFT, 0, 1},      {SB_PAGELEFT, 0, 0},   {SB_THUMBTRACK, 30, 30},  {SB_ENDSCROLL, 0, 30},
+        {SB_THUMBPOSITION, 90, 90}, {SB_RIGHT, 0, limit}, {SB_LEFT, 0, 0},
+    };
+    for (const Case& c : cases) {
+        ::SendMessageA(tree->m_hWnd, WM_HSCROLL, MAKEWPARAM(c.code, static_cast<WORD>(c.thumb)),
+                       reinterpret_cast<LPARAM>(bar->m_hWnd));
+        EXPECT_EQ(tree->GetScrollPosition().x, c.x) << c.code;
+    }
+    // From anything but its own bar the message changes nothing.
+    ::SendMessageA(tree->m_hWnd, WM_HSCROLL, SB_LINERIGHT, 0);
+    EXPECT_EQ(tree->GetScrollPosition().x, 0);
+}
+
+TEST_F(TreeListScroll, CornerBetweenTwoBarsAndThePressedZoneLook)
+{
+    const RECT vStrip{180, 0, 200, 130}, hStrip{0, 130, 180, 150};
+    tree->SetRect(4, &vStrip);
+    tree->SetRect(5, &hStrip);
+    tree->SetStyle(KVTV_DYNAMIC_WINCONTROLS | KVTV_VFADER | KVTV_HFADER | KVTV_DYNAMIC_FADER | KVTV_TVS_HASBUTTONS);
+    ItemArea(180, 130);
+    tree->SetBkColor(RGB(1, 2, 3));
+    for (int i = 0; i < 20; ++i)
+        Add(std::string(60, 'W').c_str());
+    tree->UpdateScrollParts();
+    ASSERT_TRUE(tree->GetScrollBarCtrl(1)->IsWindowVisible());
+    ASSERT_TRUE(tree->GetScrollBarCtrl(0)->IsWindowVisible());
+    const COLORREF face = ::GetSysColor(COLOR_BTNFACE);
+    struct Case {
+        const char* name;
+        DWORD exStyle;
+        bool corner;
+    };
+    // The square right of the horizontal and below the vertical part (window 180..200 x 130..150).
+    for (const Case& c : {Case{"custom window controls", KVTVX_CUSTOM_WINCONTROLS, false}, Case{"both bars", 0, true}}) {
+        tree->SetExStyle(c.exStyle);
+        kvtest::Canvas canvas(200, 200, RGB(1, 2, 3));
+        tree->PaintTo(canvas.dc);
+        EXPECT_EQ(canvas.Pixel(185, 135) == face, c.corner) << c.name;
+        EXPECT_EQ(canvas.Pixel(199, 149) == face, c.corner) << c.name;
+        EXPECT_NE(canvas.Pixel(100, 60), face) << c.name;
+    }
+
+    // A pressed zone shows the same part of the highlight picture; released, the background.
+    tree->SetExStyle(0);
+    tree->SetStyle(KVTV_TVS_HASBUTTONS);
+    auto background = kvtest::Solid(200, 200, RGB(0, 0, 90));
+    auto highlight = kvtest::Solid(200, 200, RGB(200, 0, 0));
+    ASSERT_TRUE(tree->SetBackgroundBitmap(background->GetHeader(), background->GetBits(), 0));
+    ASSERT_TRUE(tree->SetBackgroundBitmap(highlight->GetHeader(), highlight->GetBits(), 1));
+    const RECT zone{0, 0, 180, 10}, items{0, 10, 180, 130};
+    tree->SetRect(0x80000007, &zone);
+    tree->SetRect(0x80000003, &items);
+    ::SendMessageA(tree->m_hWnd, WM_MOUSEMOVE, 0, MAKELPARAM(50, 5));
+    ::SendMessageA(tree->m_hWnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(50, 5));
+    BOOL pressed = FALSE;
+    ASSERT_EQ(tree->GetZoneState(&pressed, nullptr), 2);
+    ASSERT_TRUE(pressed);
+    kvtest::Canvas down(200, 200, RGB(1, 2, 3));
+    tree->PaintTo(down.dc);
+    EXPECT_EQ(down.Pixel(50, 5), RGB(200, 0, 0));
+    EXPECT_EQ(down.Pixel(100, 5), RGB(200, 0, 0));
+    EXPECT_EQ(down.Pixel(100, 15), RGB(0, 0, 90)) << "only the zone";
+    ::SendMessageA(tree->m_hWnd, WM_LBUTTONUP, 0, MAKELPARAM(50, 5));
+    kvtest::Canvas up(200, 200, RGB(1, 2, 3));
+    tree->PaintTo(up.dc);
+    EXPECT_EQ(up.Pixel(50, 5), RGB(0, 0, 90));
 }
 
 } // namespace

@@ -5,9 +5,12 @@
 #include "KVControlTest.h"
 
 #include "kvgui/Source/KVFlagVocabulary.h"
+#include "kvgui/Source/KVFaderTemplates.h"
 #include "kvgui/Source/KVHeadCtrl.h"
+#include "kvgui/Source/KVScrollBar.h"
 #include "kvgui/Source/KVTLCBaseListbox.h"
 #include "kvgui/Source/KVTLCView.h"
+#include "kvgui/Source/KVTLCViewTemplate.h"
 #include "kvgui/Source/KVTreeListCtrl.h"
 #include "platform/win32/WinPath.h"
 
@@ -313,6 +316,89 @@ TEST_F(ViewTest, RowsNeverMoveIntoTheirOwnSubtreeAndTheCaretSurvivesTheDeleteKey
     EXPECT_EQ(view->GetCaretRow(), nullptr);
     delete rows[1]; // the control deleted its item, the row object is the owner's
     view->DeleteAllRows();
+}
+
+TEST_F(ViewTest, ScrollBarTemplatesSkinTheControlsOwnBars)
+{
+    Make();
+    ScrollBarTemplate vertical;
+    // Made and placed by the control: the template's window options are left out.
+    vertical.options = KVSB_OPT_CREATE | KVSB_OPT_MOVEWINDOW | KVSB_OPT_INIT;
+    vertical.rect = RECT{0, 0, 5, 5};
+    vertical.flags = KVSB_FLAG_USEKVCONTROLS;
+    KVTLCViewTemplate t;
+    t.mask = 0x1 | 0x800;
+    t.flagsToAdd = KVTV_DYNAMIC_WINCONTROLS;
+    t.dynamicVScroll = &vertical;
+    ASSERT_EQ(view->ApplyTemplate(&t), 0);
+    CKV_ScrollBar* bar = tree->GetScrollBarCtrl(1);
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->GetFlags(), static_cast<DWORD>(KVSB_FLAG_USEKVCONTROLS));
+    RECT placed{};
+    bar->GetWindowRect(&placed);
+    EXPECT_GT(placed.bottom - placed.top, 5) << "the bar keeps the control's place";
+    ASSERT_NE(tree->GetScrollBarCtrl(0), nullptr);
+    EXPECT_EQ(tree->GetScrollBarCtrl(0)->GetFlags(), 0u) << "no horizontal template";
+}
+
+TEST_F(ViewTest, BackgroundPartsTakeTheZonesLooks)
+{
+    Make();
+    auto standard = kvtest::Solid(300, 250, RGB(0, 0, 90));
+    auto pressed = kvtest::Solid(300, 250, RGB(200, 0, 0));
+    auto hilite = kvtest::Solid(300, 250, RGB(0, 180, 0));
+    KVTLCViewTemplate t;
+    t.mask = 0x8;
+    t.standardDib = standard.get();
+    t.pressedDib = pressed.get();
+    t.hiliteDib = hilite.get();
+    t.placement = RECT{0, 0, 300, 250};
+    ASSERT_EQ(view->ApplyTemplate(&t), 0);
+    RECT outer{};
+    tree->GetRect(1, &outer);
+    // The up zone along the top of the control, given like every part in the parent's coordinates.
+    RECT zone{20, 0, 120, 10};
+    ::OffsetRect(&zone, outer.left, outer.top);
+    tree->SetRect(7, &zone);
+    ASSERT_TRUE(tree->GetRect(7, &zone));
+    ASSERT_EQ(zone.left, 20);
+    const RECT other{130, 0, 200, 10};
+    auto look = [&](const RECT& rect, UINT flags) {
+        Canvas canvas(300, 250, RGB(1, 2, 3));
+        TLCNDraw record;
+        record.dc = canvas.dc;
+        record.area = RECT{0, 0, 300, 250};
+        record.rect = rect;
+        record.flags = flags;
+        EXPECT_EQ(view->DrawBackground(&record), 0);
+        EXPECT_EQ(canvas.Pixel(rect.right, rect.bottom), RGB(1, 2, 3)) << "drawn inside the rectangle only";
+        return canvas.Pixel(rect.left + 1, rect.top + 1);
+    };
+    struct Case {
+        const char* name;
+        bool hot;
+        bool press;
+        const RECT* rect;
+        UINT flags;
+        COLORREF shown;
+    };
+    const Case cases[] = {
+        {"no hot zone", false, false, &zone, TLDRAW_NORMAL, RGB(0, 0, 90)},
+        {"no hot zone, highlight part", false, false, &zone, TLDRAW_HIGHLIGHT, RGB(200, 0, 0)},
+        {"hot", true, false, &zone, TLDRAW_NORMAL, RGB(0, 180, 0)},
+        {"hot and pressed", true, true, &zone, TLDRAW_NORMAL, RGB(200, 0, 0)},
+        {"another part while a zone is hot", true, false, &other, TLDRAW_NORMAL, RGB(0, 0, 90)},
+    };
+    for (const Case& c : cases) {
+        ::SendMessageA(tree->m_hWnd, WM_MOUSEMOVE, 0, c.hot ? MAKELPARAM(50, 5) : MAKELPARAM(150, 150));
+        if (c.press)
+            ::SendMessageA(tree->m_hWnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(50, 5));
+        BOOL down = FALSE;
+        ASSERT_EQ(tree->GetZoneState(&down, nullptr), c.hot ? 2 : 1) << c.name;
+        EXPECT_EQ(look(*c.rect, c.flags), c.shown) << c.name;
+        if (c.press)
+            ::SendMessageA(tree->m_hWnd, WM_LBUTTONUP, 0, MAKELPARAM(50, 5));
+    }
 }
 
 TEST_F(ViewTest, CaretStepsByItemAndByLine)

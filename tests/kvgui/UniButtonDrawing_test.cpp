@@ -302,8 +302,10 @@ TEST_F(UniButtonDrawing, ComposingDialogDrawsTheButton)
     button.UpdateWindow();
     EXPECT_EQ(counter.draws, 0);
 
-    // A change of look reaches the dialog's back buffer at once.
+    // A change of look reaches the dialog's back buffer at the button's next paint.
     button.SetCheck(true, true);
+    EXPECT_EQ(counter.draws, 0);
+    kvtest::Pump();
     EXPECT_EQ(counter.draws, 1);
     EXPECT_EQ(::GetPixel(dialog.backBuffer.GetHDC(), 20, 20), kRed);
     EXPECT_FALSE(button.IsDirty());
@@ -319,6 +321,107 @@ TEST_F(UniButtonDrawing, ComposingDialogDrawsTheButton)
     button.Invalidate(FALSE);
     button.UpdateWindow();
     EXPECT_EQ(counter.draws, 1);
+}
+
+// A button composed by the dialog, showing kBlue, kRed once checked.
+class ComposedButton : public UniButtonDrawing {
+protected:
+    void Compose(DWORD xflags)
+    {
+        ASSERT_TRUE(dialog.Make(50, 50, 200, 100));
+        dialog.MakeBackBuffer();
+        ASSERT_TRUE(button.Create("", WS_CHILD | WS_VISIBLE | SS_NOTIFY, RECT{10, 10, 50, 30}, &dialog, 4));
+        KVButtonImages images;
+        images.id = 4;
+        images.standard = standard.get();
+        images.pressed = pressed.get();
+        images.flags = KVB_STATUS;
+        images.extendedFlags = xflags;
+        button.SetImages(images);
+        kvtest::Pump();
+        ASSERT_EQ(::GetPixel(dialog.backBuffer.GetHDC(), 20, 20), kBlue);
+        button.AddListener(&counter);
+    }
+    COLORREF Shown() const { return ::GetPixel(dialog.backBuffer.GetHDC(), 20, 20); }
+    ComposingDialog dialog;
+    CKV_UniButton button;
+    std::unique_ptr<CKV_DIB> pressed = Solid(40, 20, kRed);
+    DrawCounter counter;
+};
+
+TEST_F(ComposedButton, BurstOfChangesComposesOnceAtTheNextPaint)
+{
+    Compose(0);
+    const int blits = dialog.blits;
+    button.SetCheck(true, true);
+    button.SetColor(RGB(1, 2, 3), 1, true);
+    button.SendMessage(WM_SETFOCUS, 0, 0);
+    button.SendMessage(WM_KILLFOCUS, 0, 0);
+    button.SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(5, 5));
+    EXPECT_EQ(dialog.blits, blits);
+    EXPECT_TRUE(button.IsDirty());
+    kvtest::Pump();
+    EXPECT_EQ(dialog.blits, blits + 1);
+    EXPECT_EQ(counter.draws, 1);
+    EXPECT_EQ(Shown(), kRed);
+    EXPECT_FALSE(button.IsDirty());
+    // Nothing is left to paint.
+    kvtest::Pump();
+    EXPECT_EQ(dialog.blits, blits + 1);
+}
+
+TEST_F(ComposedButton, UpdateWindowFlagComposesOncePerMessageOrCall)
+{
+    Compose(KVB_XFLG_UPDATEWINDOW);
+    struct Step {
+        const char* name;
+        std::function<void(CKV_UniButton&)> act;
+        COLORREF shown;
+    };
+    // A release redraws twice (capture lost, then its own; the status button stays checked);
+    // each step reaches the back buffer before it returns, composed once.
+    const Step steps[] = {
+        {"press", [](CKV_UniButton& b) { b.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5)); }, kRed},
+        {"release", [](CKV_UniButton& b) { b.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(5, 5)); }, kRed},
+        {"call", [](CKV_UniButton& b) { b.SetCheck(false, true); }, kBlue},
+    };
+    for (const Step& step : steps) {
+        const int blits = dialog.blits;
+        step.act(button);
+        EXPECT_EQ(dialog.blits, blits + 1) << step.name;
+        EXPECT_EQ(Shown(), step.shown) << step.name;
+        EXPECT_FALSE(button.IsDirty()) << step.name;
+    }
+}
+
+TEST_F(ComposedButton, IconTicksComposeOnlyWhenTheFrameChanges)
+{
+    Compose(0);
+    auto strip = Solid(20, 10, kGreen);
+    const RECT all{0, 0, 20, 10};
+    ASSERT_EQ(button.SetIconBitmap(strip.get(), &all, 2), 1);
+    struct Case {
+        int last;
+        int composes;
+    };
+    // Frames 0 to 0 (a one-frame cycle) and 0 to 1, five ticks of 20 ms each.
+    for (const Case& c : {Case{0, 0}, Case{1, 5}}) {
+        IconAnimationSpec spec;
+        spec.Init();
+        spec.values[0] = 0;
+        spec.values[1] = c.last;
+        spec.values[2] = 0; // endless
+        spec.values[3] = 0; // wrapping
+        spec.values[4] = 20;
+        ASSERT_EQ(button.SetIconAnimation(&spec), 1);
+        button.StartIconAnimation();
+        kvtest::Pump();
+        const int blits = dialog.blits;
+        kvtest::Advance(100);
+        EXPECT_EQ(dialog.blits - blits, c.composes) << c.last;
+        button.StopIconAnimation(0);
+        kvtest::Pump();
+    }
 }
 
 } // namespace
