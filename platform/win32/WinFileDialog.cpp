@@ -16,21 +16,15 @@
 
 #include <algorithm>
 #include <cstring>
-#include <mutex>
 
 namespace {
 
+constexpr auto& Item = lwplatform::CommonDialogItem;
 using lwplatform::FileDialogKind;
 
-std::mutex& HookMutex()
+lwplatform::CommonDialogHook<lwplatform::FileDialogHandler>& Hook()
 {
-    static std::mutex m;
-    return m;
-}
-
-lwplatform::FileDialogHandler& Hook()
-{
-    static lwplatform::FileDialogHandler hook;
+    static lwplatform::CommonDialogHook<lwplatform::FileDialogHandler> hook;
     return hook;
 }
 
@@ -625,32 +619,12 @@ INT_PTR CALLBACK FileDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
     }
 }
 
-lwplatform::DialogItemDescription Item(const char* cls, WORD id, const char* text, DWORD style, short x, short y,
-                                       short cx, short cy)
-{
-    lwplatform::DialogItemDescription item;
-    item.className = cls;
-    item.id = id;
-    item.text = text;
-    item.style = WS_CHILD | WS_VISIBLE | style;
-    item.x = x;
-    item.y = y;
-    item.cx = cx;
-    item.cy = cy;
-    return item;
-}
-
 std::vector<BYTE> StandardTemplate(const FileDialog& s)
 {
-    lwplatform::DialogDescription d;
-    d.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN | DS_MODALFRAME | DS_SETFONT;
+    lwplatform::DialogDescription d = lwplatform::CommonDialogFrame(DialogTitle(s), kAreaWidth, kAreaHeight);
+    d.style |= WS_CLIPCHILDREN;
     if (s.ofn->Flags & OFN_ENABLESIZING)
         d.style |= WS_THICKFRAME;
-    d.cx = kAreaWidth;
-    d.cy = kAreaHeight;
-    d.title = DialogTitle(s);
-    d.pointSize = 8;
-    d.face = "MS Sans Serif";
     const DWORD multi = (s.ofn->Flags & OFN_ALLOWMULTISELECT) ? 0u : LVS_SINGLESEL;
     d.items = {
         Item("Static", stc4, "Look &in:", SS_LEFT, 6, 8, 40, 8),
@@ -881,25 +855,14 @@ lwplatform::FileDialogRequest RequestOf(const FileDialog& s)
 
 BOOL RunFileDialog(LPOPENFILENAMEA ofn, FileDialogKind kind)
 {
-    lwplatform::SetCommonDialogError(0);
-    if (!ofn) {
-        lwplatform::SetCommonDialogError(CDERR_INITIALIZATION);
+    if (!lwplatform::AcceptCommonDialogRecord(
+            ofn, {OPENFILENAME_SIZE_VERSION_400A, OPENFILENAME_SIZE_A, sizeof(OPENFILENAMEA)}))
         return FALSE;
-    }
-    if (ofn->lStructSize != OPENFILENAME_SIZE_VERSION_400A && ofn->lStructSize != OPENFILENAME_SIZE_A &&
-        ofn->lStructSize != sizeof(OPENFILENAMEA)) {
-        lwplatform::SetCommonDialogError(CDERR_STRUCTSIZE);
-        return FALSE;
-    }
     if (!ofn->lpstrFile || ofn->nMaxFile == 0) {
         lwplatform::SetCommonDialogError(CDERR_INITIALIZATION);
         return FALSE;
     }
-    lwplatform::FileDialogHandler hook;
-    {
-        std::lock_guard<std::mutex> lock(HookMutex());
-        hook = Hook();
-    }
+    const lwplatform::FileDialogHandler hook = Hook().Get();
     if (!hook && !lwplatform::ModalWindowCanBeAnswered())
         return FALSE; // nobody to answer: Cancel, error 0
 
@@ -912,36 +875,14 @@ BOOL RunFileDialog(LPOPENFILENAMEA ofn, FileDialogKind kind)
     s.type = std::clamp(static_cast<int>(ofn->nFilterIndex) - 1, 0, static_cast<int>(s.filter.size()) - 1);
     s.defExt = ofn->lpstrDefExt ? ofn->lpstrDefExt : "";
 
-    const std::vector<BYTE> bytes = StandardTemplate(s);
-    HWND owner = ofn->hwndOwner && IsWindow(ofn->hwndOwner) ? GetAncestor(ofn->hwndOwner, GA_ROOT) : nullptr;
-    HWND dialog = CreateDialogIndirectParamA(nullptr, reinterpret_cast<LPCDLGTEMPLATEA>(bytes.data()), owner,
-                                             FileDialogProc, reinterpret_cast<LPARAM>(&s));
-    if (!dialog || !IsWindow(dialog)) {
-        lwplatform::SetCommonDialogError(CDERR_DIALOGFAILURE);
-        return FALSE;
-    }
-    HWND previousActive = GetActiveWindow();
-    {
-        lwplatform::TaskModalScope modality(dialog);
-        if (!s.ended && IsWindow(dialog)) {
-            ShowWindow(dialog, SW_SHOWNORMAL);
-            SetActiveWindow(dialog);
-            UpdateWindow(dialog);
-        }
-        if (hook && !s.ended && IsWindow(dialog))
+    std::function<void(HWND)> enterAnswer;
+    if (hook)
+        enterAnswer = [&](HWND dialog) {
             EnterAnswer(s, hook(RequestOf(s), lwplatform::FileDialogDriver{dialog, s.hook}));
-        if (!s.ended && IsWindow(dialog)) {
-            lwplatform::ModalLoopOptions options;
-            options.watchWindow = dialog;
-            options.filter = [dialog](MSG& msg) { return IsWindow(dialog) && IsDialogMessageA(dialog, &msg); };
-            lwplatform::RunModalLoop([&] { return s.ended; }, options);
-        }
-        if (IsWindow(dialog))
-            DestroyWindow(dialog);
-    }
-    if (previousActive && IsWindow(previousActive) && IsWindowEnabled(previousActive))
-        SetActiveWindow(previousActive);
-    return s.ok ? TRUE : FALSE;
+        };
+    const bool ran = lwplatform::RunCommonDialog(ofn->hwndOwner, StandardTemplate(s), FileDialogProc,
+                                                 reinterpret_cast<LPARAM>(&s), s.ended, enterAnswer);
+    return ran && s.ok ? TRUE : FALSE;
 }
 
 } // namespace
@@ -950,10 +891,7 @@ namespace lwplatform {
 
 FileDialogHandler SetFileDialogHook(FileDialogHandler hook)
 {
-    std::lock_guard<std::mutex> lock(HookMutex());
-    FileDialogHandler previous = std::move(Hook());
-    Hook() = std::move(hook);
-    return previous;
+    return Hook().Set(std::move(hook));
 }
 
 } // namespace lwplatform
