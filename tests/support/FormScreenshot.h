@@ -4,8 +4,8 @@
 #pragma once
 
 #include "platform/vcl/Forms.h"
-#include "platform/win32/WinUser.h"
 #include "platform/win32/WinWindowHost.h"
+#include "tests/support/MessagePump.h"
 
 #include <QImage>
 #include <QString>
@@ -14,16 +14,6 @@
 #include <string>
 
 namespace lwtest {
-
-// Handles what waits in the thread's message queue (at most 10000 messages).
-inline void Pump()
-{
-    MSG msg;
-    for (int n = 0; n < 10000 && PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE); ++n) {
-        TranslateMessage(&msg);
-        DispatchMessageA(&msg);
-    }
-}
 
 // A control made and placed in the parent at parent coordinates.
 template <class T>
