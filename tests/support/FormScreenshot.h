@@ -1,17 +1,13 @@
-// Screenshots of class-library forms for review: controls placed on a form, the message queue
-// handled, the form shown and painted, and its window image written as a PNG into "screenshots/"
-// in the working folder.
+// Screenshots of class-library forms for review: controls placed on a form, and the form shown,
+// painted and captured (Screenshots.h writes the image).
 #pragma once
 
 #include "platform/vcl/Forms.h"
 #include "platform/win32/WinWindowHost.h"
 #include "tests/support/MessagePump.h"
+#include "tests/support/Screenshots.h"
 
 #include <QImage>
-#include <QString>
-
-#include <filesystem>
-#include <string>
 
 namespace lwtest {
 
@@ -33,13 +29,6 @@ inline QImage ShowAndShoot(TForm& form)
     Pump();
     lwplatform::PaintPendingWindows();
     return lwplatform::PresentedTopLevelImage(form.Handle());
-}
-
-// Writes the image as "screenshots/<name>"; false when it could not be written.
-inline bool SaveScreenshot(const QImage& shot, const std::string& name)
-{
-    std::filesystem::create_directories("screenshots");
-    return shot.save(QString::fromStdString("screenshots/" + name), "PNG");
 }
 
 } // namespace lwtest
