@@ -1,10 +1,11 @@
 // Shared pieces of the benchmark programs: outside tools run as processes, a photograph-like test
-// picture and its anymap form, a private folder for the files a benchmark works on, and the
-// thread-count arguments of the parallel pixel benchmarks.
+// picture and its anymap form, a private folder for the files a benchmark works on, the
+// thread-count arguments of the parallel pixel benchmarks and the timing of one run after another.
 #pragma once
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <fcntl.h>
@@ -143,6 +144,23 @@ inline void ReportRatio(benchmark::State& state, const std::string& key, double 
     if (it != OurSeconds().end() && peerSeconds > 0)
         state.counters["ours/peer"] = it->second / peerSeconds;
     state.counters["threads"] = threads;
+}
+
+// Runs the body once to warm up (pages touched, tables and caches built), then once an iteration;
+// each run's time is also the iteration's manual time. Answers the mean seconds of a run.
+template <class Body>
+double MeanRunSeconds(benchmark::State& state, Body&& body)
+{
+    body();
+    double total = 0;
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        body();
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        total += seconds;
+        state.SetIterationTime(seconds);
+    }
+    return total / static_cast<double>(state.iterations());
 }
 
 } // namespace bench

@@ -13,21 +13,16 @@
 // (build/tests/fx), which the build fills.
 #include <benchmark/benchmark.h>
 
-// glib names a type GString, as our string class is named: libvips (which brings glib) comes
-// first, with glib's name moved aside; C names carry no types, so its functions still link.
-#ifdef LW_HAVE_VIPS
-#define GString GlibString
-#include <vips/vips.h>
-#undef GString
-#endif
+// libvips, before any header of ours.
+#include "bench/BenchVips.h"
 
-#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "bench/BenchPicture.h"
 #include "bench/BenchSupport.h"
 #include "document/Layer.h"
 #include "document/Picture.h"
@@ -50,7 +45,6 @@ namespace {
 using bench::OurSeconds;
 using bench::ReportRatio;
 using bench::ThreadsOf;
-using Clock = std::chrono::steady_clock;
 
 constexpr int kW = 4000;
 constexpr int kH = 3000;
@@ -64,13 +58,11 @@ const std::vector<std::uint32_t>& Input()
 
 // The picture, its layer, and a mesh warped by strokes of every mode across it.
 struct Warp {
-    LW::Picture picture{GSize(kW, kH)};
+    std::unique_ptr<LW::Picture> picture = bench::MakePicture(kW, kH, Input());
     std::unique_ptr<WarpMesh> mesh;
     Warp()
     {
-        const PixMapARGB32 source(Input().data(), kW, kH);
-        picture.GetLayer(0)->GetPixMap()->CopyPixels(source);
-        mesh = std::make_unique<WarpMesh>(*picture.GetLayer(0));
+        mesh = std::make_unique<WarpMesh>(*picture->GetLayer(0));
         mesh->SetRadius(100);
         mesh->SetAmount(80);
         for (int k = 0; k < 40; ++k) {
@@ -100,21 +92,6 @@ std::string Key(const char* what, int threads)
     return std::string(what) + "/" + std::to_string(threads);
 }
 
-template <class Body>
-double TimeIterations(benchmark::State& state, Body&& body)
-{
-    body(); // warm-up: pages touched, tables built
-    double total = 0;
-    for (auto _ : state) {
-        const auto t0 = Clock::now();
-        body();
-        const double s = std::chrono::duration<double>(Clock::now() - t0).count();
-        total += s;
-        state.SetIterationTime(s);
-    }
-    return total / static_cast<double>(state.iterations());
-}
-
 void Report(benchmark::State& state, double seconds, int threads)
 {
     state.counters["ours_ms"] = seconds * 1e3;
@@ -128,7 +105,7 @@ void BM_WarpApply(benchmark::State& state)
     const int threads = ThreadsOf(state, 0);
     SetPixelThreadCount(threads);
     Warp& warp = TheWarp();
-    const double s = TimeIterations(state, [&] {
+    const double s = bench::MeanRunSeconds(state, [&] {
         if (!warp.mesh->ApplyToLayer())
             std::abort();
     });
@@ -145,7 +122,7 @@ void BM_WarpOurs(benchmark::State& state)
     Warp& warp = TheWarp();
     const PixMapARGB32 src(Input().data(), kW, kH);
     PixMapARGB32 dst(GSize(kW, kH));
-    const double s = TimeIterations(state, [&] {
+    const double s = bench::MeanRunSeconds(state, [&] {
         if (!warp.mesh->Warp(src, dst))
             std::abort();
     });
@@ -163,7 +140,7 @@ void BM_WarpOpenCV(benchmark::State& state)
     const cv::Mat src(kH, kW, CV_8UC4, const_cast<std::uint32_t*>(Input().data()));
     const cv::Mat mapX(kH, kW, CV_32FC1, warp.mesh->MeshX()), mapY(kH, kW, CV_32FC1, warp.mesh->MeshY());
     cv::Mat dst(kH, kW, CV_8UC4);
-    const double s = TimeIterations(state, [&] {
+    const double s = bench::MeanRunSeconds(state, [&] {
         cv::remap(src, dst, mapX, mapY, cv::INTER_LINEAR, cv::BORDER_REPLICATE);
         benchmark::DoNotOptimize(dst.data);
     });
@@ -194,7 +171,7 @@ void BM_WarpVips(benchmark::State& state)
         return v;
     }();
     VipsInterpolate* bilinear = vips_interpolate_new("bilinear");
-    const double s = TimeIterations(state, [&] {
+    const double s = bench::MeanRunSeconds(state, [&] {
         VipsImage* in = vips_image_new_from_memory(Input().data(), Input().size() * 4, kW, kH, 4, VIPS_FORMAT_UCHAR);
         VipsImage* map = vips_image_new_from_memory(index.data(), index.size() * 4, kW, kH, 2, VIPS_FORMAT_FLOAT);
         VipsImage* out = nullptr;
@@ -228,7 +205,7 @@ void BM_Painterly(benchmark::State& state)
     fx.SetValues(p);
     const PixMapARGB32 src(Input().data(), kW, kH);
     PixMapARGB32 dst(GSize(kW, kH));
-    const double s = TimeIterations(state, [&] { fx.Apply(GRect(0, 0, kW, kH), dst, src, nullptr); });
+    const double s = bench::MeanRunSeconds(state, [&] { fx.Apply(GRect(0, 0, kW, kH), dst, src, nullptr); });
     Report(state, s, threads);
     SetPixelThreadCount(0);
 }
@@ -251,7 +228,7 @@ void BM_Bevel(benchmark::State& state)
         }
     const PixMapARGB32 src(Input().data(), kW, kH);
     PixMapARGB32 dst(GSize(kW, kH));
-    const double s = TimeIterations(state, [&] { fx.Apply(GRect(0, 0, kW, kH), dst, src, &mask); });
+    const double s = bench::MeanRunSeconds(state, [&] { fx.Apply(GRect(0, 0, kW, kH), dst, src, &mask); });
     Report(state, s, threads);
     SetPixelThreadCount(0);
 }

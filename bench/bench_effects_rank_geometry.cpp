@@ -26,13 +26,8 @@
 // rows of the picture and scaled to the whole (magick_rows tells the band).
 #include <benchmark/benchmark.h>
 
-// glib names a type GString, as our string class is named: libvips (which brings glib) comes
-// first, with glib's name moved aside; C names carry no types, so its functions still link.
-#ifdef LW_HAVE_VIPS
-#define GString GlibString
-#include <vips/vips.h>
-#undef GString
-#endif
+// libvips, before any header of ours.
+#include "bench/BenchVips.h"
 
 #include <chrono>
 #include <cmath>

@@ -5,17 +5,12 @@
 // 256 x 256 repaint from the off-screen buffer, and a 10-pixel scroll.
 #include <benchmark/benchmark.h>
 
-// glib names a type GString, as our string class is named: libvips comes first, with glib's
-// type renamed.
-#ifdef LW_HAVE_VIPS
-#define GString GlibString
-#include <vips/vips.h>
-#undef GString
-#endif
+// libvips, before any header of ours.
+#include "bench/BenchVips.h"
 
+#include "bench/BenchPicture.h"
 #include "bench/BenchSupport.h"
 
-#include <chrono>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -55,25 +50,13 @@ const std::vector<std::uint32_t>& Base()
 // The upper layer: the base turned around, every pixel with alpha 128.
 const std::vector<std::uint32_t>& Upper()
 {
-    static const std::vector<std::uint32_t> pixels = [] {
-        std::vector<std::uint32_t> p(Base().rbegin(), Base().rend());
-        for (std::uint32_t& v : p)
-            v = (v & 0xFFFFFF) | 0x80000000u;
-        return p;
-    }();
+    static const std::vector<std::uint32_t> pixels = bench::TurnedPixels(Base(), 128);
     return pixels;
 }
 
 LW::Picture& ThePicture()
 {
-    static LW::Picture* picture = [] {
-        auto* p = new LW::Picture(GSize(kW, kH));
-        std::memcpy(p->GetLayer(0)->GetPixMap()->GetBits(), Base().data(), Base().size() * 4);
-        auto* obj = new LW::Object(GPoint(0, 0), GSize(kW, kH), p);
-        std::memcpy(obj->GetPixMap()->GetBits(), Upper().data(), Upper().size() * 4);
-        p->InsertLayer(obj, -1);
-        return p;
-    }();
+    static LW::Picture* picture = bench::MakePicture(kW, kH, Base(), &Upper()).release();
     return *picture;
 }
 
@@ -111,21 +94,6 @@ std::string Key(const char* what, double zoom, int threads)
     return std::string(what) + "/" + std::to_string(zoom) + "/" + std::to_string(threads);
 }
 
-template <class F>
-double TimeRuns(benchmark::State& state, F&& run)
-{
-    run(); // warm: tiles, caches
-    double total = 0;
-    int runs = 0;
-    for (auto _ : state) {
-        const auto t0 = std::chrono::steady_clock::now();
-        run();
-        total += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-        ++runs;
-    }
-    return total / runs;
-}
-
 void BM_Render(benchmark::State& state)
 {
     const double zoom = kZooms[state.range(0)];
@@ -134,7 +102,7 @@ void BM_Render(benchmark::State& state)
     LW::PictureView view;
     PixMapARGB32 client(GSize(kClientW, kClientH));
     const LW::RenderRequest request = Request(zoom, &client, GRect(0, 0, kClientW, kClientH));
-    OurSeconds()[Key("render", zoom, threads)] = TimeRuns(state, [&] { view.Render(request); });
+    OurSeconds()[Key("render", zoom, threads)] = bench::MeanRunSeconds(state, [&] { view.Render(request); });
     state.counters["zoom"] = zoom;
     state.counters["threads"] = threads;
     SetPixelThreadCount(0);
@@ -152,7 +120,7 @@ void BM_OpenCV_ResizeArea(benchmark::State& state)
     const cv::Rect roi(r.left, r.top, r.right - r.left, r.bottom - r.top);
     const cv::Size size(static_cast<int>(roi.width * zoom), static_cast<int>(roi.height * zoom));
     cv::Mat out1, out2;
-    const double s = TimeRuns(state, [&] {
+    const double s = bench::MeanRunSeconds(state, [&] {
         cv::resize(base(roi), out1, size, 0, 0, cv::INTER_AREA);
         cv::resize(upper(roi), out2, size, 0, 0, cv::INTER_AREA);
         benchmark::DoNotOptimize(out2.data);
@@ -190,7 +158,7 @@ void BM_Vips_Shrink(benchmark::State& state)
         g_object_unref(part);
         g_object_unref(in);
     };
-    const double s = TimeRuns(state, [&] {
+    const double s = bench::MeanRunSeconds(state, [&] {
         shrink(Base());
         shrink(Upper());
     });
@@ -202,7 +170,7 @@ void BM_MemcpyClient(benchmark::State& state)
 {
     const double zoom = kZooms[state.range(0)];
     std::vector<std::uint32_t> client(static_cast<std::size_t>(kClientW) * kClientH);
-    const double s = TimeRuns(state, [&] {
+    const double s = bench::MeanRunSeconds(state, [&] {
         std::memcpy(client.data(), Base().data(), client.size() * 4);
         benchmark::DoNotOptimize(client.data());
     });
@@ -218,7 +186,7 @@ void BM_QPainterNearest(benchmark::State& state)
     const GRect r = SourceRegion(zoom);
     const QRectF source(r.left, r.top, r.right - r.left, r.bottom - r.top);
     const QRectF target(0, 0, source.width() * zoom, source.height() * zoom);
-    const double s = TimeRuns(state, [&] {
+    const double s = bench::MeanRunSeconds(state, [&] {
         QPainter painter(&client);
         painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
         painter.drawImage(target, base, source);
@@ -236,7 +204,7 @@ void BM_RepaintFromBuffer(benchmark::State& state)
     view.Render(Request(1.0, nullptr, GRect(0, 0, kClientW, kClientH)));
     PixMapARGB32 client(GSize(kClientW, kClientH));
     const LW::RenderRequest repaint = Request(1.0, &client, GRect(800, 400, 1056, 656));
-    TimeRuns(state, [&] { view.RenderSelection(repaint); });
+    bench::MeanRunSeconds(state, [&] { view.RenderSelection(repaint); });
     state.counters["threads"] = threads;
     SetPixelThreadCount(0);
 }
@@ -249,7 +217,7 @@ void BM_Scroll10(benchmark::State& state)
     view.SetBufferSize(GSize(kClientW, kClientH));
     view.Render(Request(1.0, nullptr, GRect(0, 0, kClientW, kClientH)));
     const LW::RenderRequest strip = Request(1.0, nullptr, GRect(kClientW - 10, 0, kClientW, kClientH));
-    TimeRuns(state, [&] {
+    bench::MeanRunSeconds(state, [&] {
         view.ScrollBuffer(-10, 0);
         view.Render(strip);
     });

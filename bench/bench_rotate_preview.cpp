@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/RotatePreview.h"
+#include "bench/BenchPicture.h"
 #include "bench/BenchSupport.h"
 #include "document/Layer.h"
 #include "document/Object.h"
@@ -36,15 +37,9 @@ constexpr double kAngle = 13.0 * 3.14159265358979323846 / 180.0;
 LW::Picture& TwoLayerPicture()
 {
     static const std::unique_ptr<LW::Picture> picture = [] {
-        auto made = std::make_unique<LW::Picture>(GSize(kW, kH));
         const std::vector<std::uint32_t> pixels = bench::PhotoLikePixels(kW, kH);
-        std::copy(pixels.begin(), pixels.end(), made->GetBackground()->GetPixMap()->GetBits());
-        auto* object = new LW::Object(GPoint(0, 0), GSize(kW, kH), made.get());
-        std::uint32_t* bits = object->GetPixMap()->GetBits();
-        for (std::size_t i = 0; i < pixels.size(); ++i)
-            bits[i] = pixels[pixels.size() - 1 - i];
-        made->InsertLayer(object, -1);
-        return made;
+        const std::vector<std::uint32_t> turned = bench::TurnedPixels(pixels);
+        return bench::MakePicture(kW, kH, pixels, &turned);
     }();
     return *picture;
 }

@@ -10,6 +10,7 @@
 #include "bench/BenchSupport.h"
 #include "libs/GUI/DisplayGamma.h"
 #include "platform/win32/WinGdi.h"
+#include "tests/support/MemoryScreen.h"
 
 #include <QImage>
 #include <QPainter>
@@ -30,37 +31,10 @@ const std::vector<std::uint32_t>& Picture()
     return pixels;
 }
 
-// A memory DC holding a screen-sized DIB section: the window's surface.
-struct Screen {
-    Screen()
-    {
-        setenv("QT_QPA_PLATFORM", "offscreen", 0);
-        dc = CreateCompatibleDC(nullptr);
-        BITMAPINFO info{};
-        info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-        info.bmiHeader.biWidth = kScreenWidth;
-        info.bmiHeader.biHeight = -kScreenHeight;
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 32;
-        info.bmiHeader.biCompression = BI_RGB;
-        void* bits = nullptr;
-        bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-        previous = SelectObject(dc, bitmap);
-    }
-    ~Screen()
-    {
-        SelectObject(dc, previous);
-        DeleteObject(bitmap);
-        DeleteDC(dc);
-    }
-    HDC dc = nullptr;
-    HBITMAP bitmap = nullptr;
-    HGDIOBJ previous = nullptr;
-};
-
 void BM_SlideshowPaint(benchmark::State& state)
 {
-    Screen screen;
+    setenv("QT_QPA_PLATFORM", "offscreen", 0); // before the first drawing
+    const lwtest::MemoryScreen screen(kScreenWidth, kScreenHeight);
     SlidePainter painter(screen.dc);
     if (!painter.IsValid()) {
         state.SkipWithError("no DIB section");

@@ -16,6 +16,7 @@
 #include "libs/GUI/DisplayGamma.h"
 #include "platform/win32/WinFile.h"
 #include "platform/win32/WinGdi.h"
+#include "tests/support/MemoryScreen.h"
 
 namespace {
 
@@ -25,24 +26,8 @@ constexpr int kScreenWidth = 160;
 constexpr int kScreenHeight = 120;
 
 struct SlideScreen {
-    SlideScreen()
-    {
-        dc = CreateCompatibleDC(nullptr);
-        BITMAPINFO info{};
-        info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-        info.bmiHeader.biWidth = kScreenWidth;
-        info.bmiHeader.biHeight = -kScreenHeight;
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 32;
-        info.bmiHeader.biCompression = BI_RGB;
-        void* bits = nullptr;
-        bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-        SelectObject(dc, bitmap);
-        painter = new SlidePainter(dc);
-    }
-    HDC dc = nullptr;
-    HBITMAP bitmap = nullptr;
-    SlidePainter* painter = nullptr;
+    lwtest::MemoryScreen screen{kScreenWidth, kScreenHeight};
+    SlidePainter* painter = new SlidePainter(screen.dc);
 };
 
 } // namespace
@@ -52,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size < 2 || size > lwfuzz::kMaxInputBytes)
         return 0;
     static LoaderSrv service;
-    static SlideScreen screen;
+    static SlideScreen& screen = *new SlideScreen; // kept to the end, never torn down
     const lwfuzz::FuzzPixelCap cap(1u << 20);
     const std::size_t sidecar = std::min<std::size_t>(data[1], size - 2);
     const std::string extension = kExtensions[data[0] % std::size(kExtensions)];
@@ -76,7 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::abort();
     const int display = (data[0] / std::size(kExtensions)) & 3;
     const SlideLayout layout = SlideLayout::Of(kScreenWidth, kScreenHeight, info.width, info.height, display);
-    screen.painter->Paint(screen.dc, TRect(0, 0, kScreenWidth, kScreenHeight), layout, pixels, info.width,
+    screen.painter->Paint(screen.screen.dc, TRect(0, 0, kScreenWidth, kScreenHeight), layout, pixels, info.width,
                           info.height, GetDisplayGammaTables());
     FreeSlidePixels(pixels);
     return 0;

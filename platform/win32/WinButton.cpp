@@ -452,21 +452,7 @@ using namespace lwplatform::controls;
 
 LRESULT CALLBACK ButtonWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (message == WM_NCCREATE) {
-        CreateState<ButtonState>(window);
-        return DefWindowProcA(window, message, wParam, lParam);
-    }
-    auto s = StateOf<ButtonState>(window);
-    if (!s)
-        return DefWindowProcA(window, message, wParam, lParam);
-    if (message == WM_NCDESTROY) {
-        DetachStateSlot(window);
-        return DefWindowProcA(window, message, wParam, lParam);
-    }
-    LRESULT result = 0;
-    if (HandleCommonMessage(*s, message, wParam, lParam, &result))
-        return result;
-    return ButtonMessage(window, s, message, wParam, lParam);
+    return ControlWindowProc<ButtonState>(window, message, wParam, lParam, ButtonMessage);
 }
 
 } // namespace lwplatform::detail

@@ -12,21 +12,13 @@
 
 #include <algorithm>
 #include <array>
-#include <mutex>
 
 namespace {
 
-thread_local DWORD t_extendedError = 0;
-
-std::mutex& HookMutex()
+constexpr auto& Item = lwplatform::CommonDialogItem;
+lwplatform::CommonDialogHook<lwplatform::ColorDialogHandler>& Hook()
 {
-    static std::mutex m;
-    return m;
-}
-
-lwplatform::ColorDialogHandler& Hook()
-{
-    static lwplatform::ColorDialogHandler hook;
+    static lwplatform::CommonDialogHook<lwplatform::ColorDialogHandler> hook;
     return hook;
 }
 
@@ -188,30 +180,9 @@ INT_PTR CALLBACK ColorDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARA
     }
 }
 
-lwplatform::DialogItemDescription Item(const char* cls, WORD id, const char* text, DWORD style, short x, short y,
-                                       short cx, short cy)
-{
-    lwplatform::DialogItemDescription item;
-    item.className = cls;
-    item.id = id;
-    item.text = text;
-    item.style = WS_CHILD | WS_VISIBLE | style;
-    item.x = x;
-    item.y = y;
-    item.cx = cx;
-    item.cy = cy;
-    return item;
-}
-
 std::vector<BYTE> ColorDialogTemplate()
 {
-    lwplatform::DialogDescription d;
-    d.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT;
-    d.cx = 228;
-    d.cy = 134;
-    d.title = "Color";
-    d.pointSize = 8;
-    d.face = "MS Sans Serif";
+    lwplatform::DialogDescription d = lwplatform::CommonDialogFrame("Color", 228, 134);
     const DWORD field = WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL;
     d.items = {
         Item("Static", 0xFFFF, "&Red:", SS_RIGHT, 132, 58, 40, 8),
@@ -240,37 +211,17 @@ namespace lwplatform {
 
 ColorDialogHandler SetColorDialogHook(ColorDialogHandler hook)
 {
-    std::lock_guard<std::mutex> lock(HookMutex());
-    ColorDialogHandler previous = std::move(Hook());
-    Hook() = std::move(hook);
-    return previous;
-}
-
-void SetCommonDialogError(DWORD error)
-{
-    t_extendedError = error;
+    return Hook().Set(std::move(hook));
 }
 
 } // namespace lwplatform
 
-DWORD CommDlgExtendedError()
-{
-    return t_extendedError;
-}
-
 BOOL ChooseColorA(LPCHOOSECOLORA request)
 {
-    t_extendedError = 0;
-    if (!request) {
-        t_extendedError = CDERR_INITIALIZATION;
+    if (!lwplatform::AcceptCommonDialogRecord(request, {36, sizeof(CHOOSECOLORA)}))
         return FALSE;
-    }
-    if (request->lStructSize != 36 && request->lStructSize != sizeof(CHOOSECOLORA)) {
-        t_extendedError = CDERR_STRUCTSIZE;
-        return FALSE;
-    }
     if (!request->lpCustColors) {
-        t_extendedError = CDERR_INITIALIZATION;
+        lwplatform::SetCommonDialogError(CDERR_INITIALIZATION);
         return FALSE;
     }
     lwplatform::ColorDialogRequest asked;
@@ -279,11 +230,7 @@ BOOL ChooseColorA(LPCHOOSECOLORA request)
     asked.initial = (request->Flags & CC_RGBINIT) ? request->rgbResult & 0xFFFFFFu : 0;
     asked.customColors.assign(request->lpCustColors, request->lpCustColors + 16);
 
-    lwplatform::ColorDialogHandler hook;
-    {
-        std::lock_guard<std::mutex> lock(HookMutex());
-        hook = Hook();
-    }
+    const lwplatform::ColorDialogHandler hook = Hook().Get();
     std::optional<COLORREF> answer;
     if (hook) {
         answer = hook(asked);

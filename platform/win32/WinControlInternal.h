@@ -52,6 +52,30 @@ std::shared_ptr<S> CreateState(HWND window)
 // Handles the messages every control answers alike: WM_SETFONT/WM_GETFONT; true when handled.
 bool HandleCommonMessage(ControlState& state, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
 
+// The window procedure of a control whose state is S: the state is made on WM_NCCREATE and let go
+// on WM_NCDESTROY, the messages every control answers alike are answered here, and the rest go to
+// `handle` with the state.
+template <class S>
+LRESULT ControlWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
+                          LRESULT (*handle)(HWND, const std::shared_ptr<S>&, UINT, WPARAM, LPARAM))
+{
+    if (message == WM_NCCREATE) {
+        CreateState<S>(window);
+        return DefWindowProcA(window, message, wParam, lParam);
+    }
+    auto s = StateOf<S>(window);
+    if (!s)
+        return DefWindowProcA(window, message, wParam, lParam);
+    if (message == WM_NCDESTROY) {
+        DetachStateSlot(window);
+        return DefWindowProcA(window, message, wParam, lParam);
+    }
+    LRESULT result = 0;
+    if (HandleCommonMessage(*s, message, wParam, lParam, &result))
+        return result;
+    return handle(window, s, message, wParam, lParam);
+}
+
 DWORD StyleOf(HWND window);
 bool Enabled(HWND window);
 HFONT FontOf(const ControlState& state);

@@ -9,6 +9,7 @@
 #include "platform/win32/WinControls.h"
 #include "platform/win32/WinDialogTemplate.h"
 #include "platform/win32/WinFile.h"
+#include "platform/win32/WinFolderSteps.h"
 #include "platform/win32/WinImageList.h"
 #include "platform/win32/WinMessageBox.h"
 #include "platform/win32/WinModal.h"
@@ -16,21 +17,19 @@
 
 #include <algorithm>
 #include <cstring>
-#include <mutex>
 
 namespace {
 
 using lwplatform::FileDialogKind;
+using lwplatform::IsDriveRoot;
+using lwplatform::JoinFolder;
+using lwplatform::ParentFolder;
 
-std::mutex& HookMutex()
-{
-    static std::mutex m;
-    return m;
-}
+constexpr auto& Item = lwplatform::CommonDialogItem;
 
-lwplatform::FileDialogHandler& Hook()
+lwplatform::CommonDialogHook<lwplatform::FileDialogHandler>& Hook()
 {
-    static lwplatform::FileDialogHandler hook;
+    static lwplatform::CommonDialogHook<lwplatform::FileDialogHandler> hook;
     return hook;
 }
 
@@ -64,32 +63,10 @@ struct FileDialog {
     SIZE lastClient{};    // the client size before the latest WM_SIZE
 };
 
-bool IsRoot(const std::string& path)
-{
-    return path.size() == 3 && path[1] == ':' && path[2] == '\\';
-}
-
-std::string ParentOf(const std::string& path)
-{
-    if (path.empty() || IsRoot(path))
-        return std::string();
-    const std::size_t slash = path.find_last_of('\\');
-    if (slash == std::string::npos)
-        return std::string();
-    return slash == 2 ? path.substr(0, 3) : path.substr(0, slash);
-}
-
 std::string LeafOf(const std::string& path)
 {
     const std::size_t slash = path.find_last_of('\\');
     return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-std::string Join(const std::string& folder, const std::string& name)
-{
-    if (folder.empty())
-        return name;
-    return folder.back() == '\\' ? folder + name : folder + "\\" + name;
 }
 
 bool IsFolder(const std::string& path)
@@ -179,11 +156,11 @@ void FillLookIn(FileDialog& s)
     SendMessageA(combo, CB_RESETCONTENT, 0, 0);
     s.lookIn.clear();
     std::vector<std::string> chain;
-    for (std::string p = s.folder; !p.empty(); p = ParentOf(p))
+    for (std::string p = s.folder; !p.empty(); p = ParentFolder(p))
         chain.insert(chain.begin(), p);
     auto add = [&](const std::string& path, int depth) {
         const std::string label = std::string(static_cast<std::size_t>(depth) * 2, ' ') +
-                                  (path.empty() ? std::string("Computer") : IsRoot(path) ? path : LeafOf(path));
+                                  (path.empty() ? std::string("Computer") : IsDriveRoot(path) ? path : LeafOf(path));
         SendMessageA(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(label.c_str()));
         s.lookIn.push_back(path);
     };
@@ -212,7 +189,7 @@ void FillList(FileDialog& s)
         std::vector<Entry> files;
         const std::string patterns = CurrentPatterns(s);
         WIN32_FIND_DATAA data{};
-        HANDLE find = FindFirstFileA(Join(s.folder, "*").c_str(), &data);
+        HANDLE find = FindFirstFileA(JoinFolder(s.folder, "*").c_str(), &data);
         if (find != INVALID_HANDLE_VALUE) {
             do {
                 const std::string name = data.cFileName;
@@ -314,7 +291,7 @@ std::string Resolve(const FileDialog& s, const std::string& name)
     const bool absolute = (name.size() >= 2 && name[1] == ':') || (!name.empty() && name[0] == '\\');
     if (!absolute && s.folder.empty())
         return std::string();
-    return lwplatform::NormalizeWindowsPath(absolute ? name : Join(s.folder, name));
+    return lwplatform::NormalizeWindowsPath(absolute ? name : JoinFolder(s.folder, name));
 }
 
 std::string WithDefaultExtension(const FileDialog& s, const std::string& path)
@@ -330,7 +307,7 @@ bool WriteAnswer(FileDialog& s, const std::string& folder, const std::vector<std
     OPENFILENAMEA& o = *s.ofn;
     std::string out;
     if (leaves.size() == 1) {
-        out = Join(folder, leaves[0]);
+        out = JoinFolder(folder, leaves[0]);
         out.push_back('\0');
     } else {
         out = folder + '\0';
@@ -343,7 +320,8 @@ bool WriteAnswer(FileDialog& s, const std::string& folder, const std::vector<std
     if (needed > o.nMaxFile)
         return false;
     std::memcpy(o.lpstrFile, out.data(), std::min<std::size_t>(out.size(), o.nMaxFile));
-    const std::size_t offset = leaves.size() == 1 ? Join(folder, leaves[0]).size() - leaves[0].size() : folder.size() + 1;
+    const std::size_t offset =
+        leaves.size() == 1 ? JoinFolder(folder, leaves[0]).size() - leaves[0].size() : folder.size() + 1;
     o.nFileOffset = static_cast<WORD>(std::min<std::size_t>(offset, 0xFFFF));
     o.nFileExtension = 0;
     if (leaves.size() == 1) {
@@ -368,7 +346,7 @@ bool OpenSelectedFolder(FileDialog& s)
     const std::vector<int> selected = SelectedItems(s);
     if (selected.size() != 1 || !s.entries[static_cast<std::size_t>(selected[0])].folder)
         return false;
-    GoTo(s, Join(s.folder, s.entries[static_cast<std::size_t>(selected[0])].name));
+    GoTo(s, JoinFolder(s.folder, s.entries[static_cast<std::size_t>(selected[0])].name));
     return true;
 }
 
@@ -408,7 +386,7 @@ void PressOk(FileDialog& s)
     std::vector<std::string> leaves;
     for (const std::string& name : field.names) {
         const std::string path = Resolve(s, name);
-        const std::string parent = ParentOf(path);
+        const std::string parent = ParentFolder(path);
         if (path.empty() || parent.empty() || (!folder.empty() && !lwplatform::EqualsNoCase(folder, parent))) {
             Tell(s, name + "\nThe file name is not valid.", MB_OK | MB_ICONWARNING);
             return;
@@ -434,7 +412,7 @@ void PressOk(FileDialog& s)
     const UINT_PTR refused = Notify(s, CDN_FILEOK);
     if (s.ended || !Alive(s) || refused)
         return; // a nested OK already ended it, the hook closed it, or the hook keeps it open
-    const std::string chosen = Join(folder, leaves[0]);
+    const std::string chosen = JoinFolder(folder, leaves[0]);
     if (s.kind == FileDialogKind::Save && (s.ofn->Flags & OFN_OVERWRITEPROMPT) && leaves.size() == 1 && Exists(chosen)) {
         const int answer = Tell(s, leaves[0] + " already exists.\nDo you want to replace it?", MB_YESNO | MB_ICONWARNING);
         if (s.ended || !Alive(s) || answer != IDYES)
@@ -574,7 +552,7 @@ INT_PTR CALLBACK FileDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
             return TRUE;
         case psh1:
             if (!s->folder.empty())
-                GoTo(*s, ParentOf(s->folder));
+                GoTo(*s, ParentFolder(s->folder));
             return TRUE;
         case cmb1:
             if (HIWORD(wParam) == CBN_SELCHANGE) {
@@ -625,32 +603,12 @@ INT_PTR CALLBACK FileDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
     }
 }
 
-lwplatform::DialogItemDescription Item(const char* cls, WORD id, const char* text, DWORD style, short x, short y,
-                                       short cx, short cy)
-{
-    lwplatform::DialogItemDescription item;
-    item.className = cls;
-    item.id = id;
-    item.text = text;
-    item.style = WS_CHILD | WS_VISIBLE | style;
-    item.x = x;
-    item.y = y;
-    item.cx = cx;
-    item.cy = cy;
-    return item;
-}
-
 std::vector<BYTE> StandardTemplate(const FileDialog& s)
 {
-    lwplatform::DialogDescription d;
-    d.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN | DS_MODALFRAME | DS_SETFONT;
+    lwplatform::DialogDescription d = lwplatform::CommonDialogFrame(DialogTitle(s), kAreaWidth, kAreaHeight);
+    d.style |= WS_CLIPCHILDREN;
     if (s.ofn->Flags & OFN_ENABLESIZING)
         d.style |= WS_THICKFRAME;
-    d.cx = kAreaWidth;
-    d.cy = kAreaHeight;
-    d.title = DialogTitle(s);
-    d.pointSize = 8;
-    d.face = "MS Sans Serif";
     const DWORD multi = (s.ofn->Flags & OFN_ALLOWMULTISELECT) ? 0u : LVS_SINGLESEL;
     d.items = {
         Item("Static", stc4, "Look &in:", SS_LEFT, 6, 8, 40, 8),
@@ -676,8 +634,8 @@ std::string StartFolder(const FileDialog& s, std::string* presetName)
     std::string folder;
     if (preset.find('\\') != std::string::npos) {
         const std::string path = lwplatform::NormalizeWindowsPath(preset);
-        if (!path.empty() && IsFolder(ParentOf(path))) {
-            folder = ParentOf(path);
+        if (!path.empty() && IsFolder(ParentFolder(path))) {
+            folder = ParentFolder(path);
             preset = LeafOf(path);
         }
     }
@@ -821,7 +779,7 @@ void EnterAnswer(FileDialog& s, const lwplatform::FileDialogAnswer& answer)
     for (const std::string& name : answer.names) {
         const std::string path = Resolve(s, name);
         if (!path.empty() && name.find('\\') != std::string::npos)
-            folder = ParentOf(path);
+            folder = ParentFolder(path);
         leaves.push_back(path.empty() ? name : LeafOf(path));
     }
     if (!IsFolder(folder)) {
@@ -881,25 +839,14 @@ lwplatform::FileDialogRequest RequestOf(const FileDialog& s)
 
 BOOL RunFileDialog(LPOPENFILENAMEA ofn, FileDialogKind kind)
 {
-    lwplatform::SetCommonDialogError(0);
-    if (!ofn) {
-        lwplatform::SetCommonDialogError(CDERR_INITIALIZATION);
+    if (!lwplatform::AcceptCommonDialogRecord(
+            ofn, {OPENFILENAME_SIZE_VERSION_400A, OPENFILENAME_SIZE_A, sizeof(OPENFILENAMEA)}))
         return FALSE;
-    }
-    if (ofn->lStructSize != OPENFILENAME_SIZE_VERSION_400A && ofn->lStructSize != OPENFILENAME_SIZE_A &&
-        ofn->lStructSize != sizeof(OPENFILENAMEA)) {
-        lwplatform::SetCommonDialogError(CDERR_STRUCTSIZE);
-        return FALSE;
-    }
     if (!ofn->lpstrFile || ofn->nMaxFile == 0) {
         lwplatform::SetCommonDialogError(CDERR_INITIALIZATION);
         return FALSE;
     }
-    lwplatform::FileDialogHandler hook;
-    {
-        std::lock_guard<std::mutex> lock(HookMutex());
-        hook = Hook();
-    }
+    const lwplatform::FileDialogHandler hook = Hook().Get();
     if (!hook && !lwplatform::ModalWindowCanBeAnswered())
         return FALSE; // nobody to answer: Cancel, error 0
 
@@ -912,36 +859,14 @@ BOOL RunFileDialog(LPOPENFILENAMEA ofn, FileDialogKind kind)
     s.type = std::clamp(static_cast<int>(ofn->nFilterIndex) - 1, 0, static_cast<int>(s.filter.size()) - 1);
     s.defExt = ofn->lpstrDefExt ? ofn->lpstrDefExt : "";
 
-    const std::vector<BYTE> bytes = StandardTemplate(s);
-    HWND owner = ofn->hwndOwner && IsWindow(ofn->hwndOwner) ? GetAncestor(ofn->hwndOwner, GA_ROOT) : nullptr;
-    HWND dialog = CreateDialogIndirectParamA(nullptr, reinterpret_cast<LPCDLGTEMPLATEA>(bytes.data()), owner,
-                                             FileDialogProc, reinterpret_cast<LPARAM>(&s));
-    if (!dialog || !IsWindow(dialog)) {
-        lwplatform::SetCommonDialogError(CDERR_DIALOGFAILURE);
-        return FALSE;
-    }
-    HWND previousActive = GetActiveWindow();
-    {
-        lwplatform::TaskModalScope modality(dialog);
-        if (!s.ended && IsWindow(dialog)) {
-            ShowWindow(dialog, SW_SHOWNORMAL);
-            SetActiveWindow(dialog);
-            UpdateWindow(dialog);
-        }
-        if (hook && !s.ended && IsWindow(dialog))
+    std::function<void(HWND)> enterAnswer;
+    if (hook)
+        enterAnswer = [&](HWND dialog) {
             EnterAnswer(s, hook(RequestOf(s), lwplatform::FileDialogDriver{dialog, s.hook}));
-        if (!s.ended && IsWindow(dialog)) {
-            lwplatform::ModalLoopOptions options;
-            options.watchWindow = dialog;
-            options.filter = [dialog](MSG& msg) { return IsWindow(dialog) && IsDialogMessageA(dialog, &msg); };
-            lwplatform::RunModalLoop([&] { return s.ended; }, options);
-        }
-        if (IsWindow(dialog))
-            DestroyWindow(dialog);
-    }
-    if (previousActive && IsWindow(previousActive) && IsWindowEnabled(previousActive))
-        SetActiveWindow(previousActive);
-    return s.ok ? TRUE : FALSE;
+        };
+    const bool ran = lwplatform::RunCommonDialog(ofn->hwndOwner, StandardTemplate(s), FileDialogProc,
+                                                 reinterpret_cast<LPARAM>(&s), s.ended, enterAnswer);
+    return ran && s.ok ? TRUE : FALSE;
 }
 
 } // namespace
@@ -950,10 +875,7 @@ namespace lwplatform {
 
 FileDialogHandler SetFileDialogHook(FileDialogHandler hook)
 {
-    std::lock_guard<std::mutex> lock(HookMutex());
-    FileDialogHandler previous = std::move(Hook());
-    Hook() = std::move(hook);
-    return previous;
+    return Hook().Set(std::move(hook));
 }
 
 } // namespace lwplatform

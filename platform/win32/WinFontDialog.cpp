@@ -17,19 +17,13 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
-#include <mutex>
 
 namespace {
 
-std::mutex& HookMutex()
+constexpr auto& Item = lwplatform::CommonDialogItem;
+lwplatform::CommonDialogHook<lwplatform::FontDialogHandler>& Hook()
 {
-    static std::mutex m;
-    return m;
-}
-
-lwplatform::FontDialogHandler& Hook()
-{
-    static lwplatform::FontDialogHandler hook;
+    static lwplatform::CommonDialogHook<lwplatform::FontDialogHandler> hook;
     return hook;
 }
 
@@ -304,30 +298,9 @@ INT_PTR CALLBACK FontDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
     }
 }
 
-lwplatform::DialogItemDescription Item(const char* cls, WORD id, const char* text, DWORD style, short x, short y,
-                                       short cx, short cy)
-{
-    lwplatform::DialogItemDescription item;
-    item.className = cls;
-    item.id = id;
-    item.text = text;
-    item.style = WS_CHILD | WS_VISIBLE | style;
-    item.x = x;
-    item.y = y;
-    item.cx = cx;
-    item.cy = cy;
-    return item;
-}
-
 std::vector<BYTE> FontDialogTemplate(bool effects)
 {
-    lwplatform::DialogDescription d;
-    d.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT;
-    d.cx = 264;
-    d.cy = 168;
-    d.title = "Font";
-    d.pointSize = 8;
-    d.face = "MS Sans Serif";
+    lwplatform::DialogDescription d = lwplatform::CommonDialogFrame("Font", 264, 168);
     const DWORD list = CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP | WS_GROUP;
     d.items = {
         Item("Static", 0xFFFF, "&Font:", SS_LEFT, 6, 6, 110, 8),
@@ -387,21 +360,9 @@ void EnterAnswer(HWND dialog, FontState& s, const std::optional<lwplatform::Font
 
 bool RunFontDialog(HWND owner, const LOGFONTA& given, FontState& s, const lwplatform::FontDialogHandler& hook)
 {
-    const std::vector<BYTE> bytes = FontDialogTemplate(Effects(s));
-    HWND root = owner && IsWindow(owner) ? GetAncestor(owner, GA_ROOT) : nullptr;
-    HWND dialog = CreateDialogIndirectParamA(nullptr, reinterpret_cast<LPCDLGTEMPLATEA>(bytes.data()), root,
-                                             FontDialogProc, reinterpret_cast<LPARAM>(&s));
-    if (!dialog || !IsWindow(dialog)) {
-        lwplatform::SetCommonDialogError(CDERR_DIALOGFAILURE);
-        return false;
-    }
-    HWND previousActive = GetActiveWindow();
-    {
-        lwplatform::TaskModalScope modality(dialog);
-        ShowWindow(dialog, SW_SHOWNORMAL);
-        SetActiveWindow(dialog);
-        UpdateWindow(dialog);
-        if (hook && IsWindow(dialog)) {
+    std::function<void(HWND)> enterAnswer;
+    if (hook) {
+        enterAnswer = [&](HWND dialog) {
             lwplatform::FontDialogRequest request;
             request.owner = owner;
             request.flags = s.flags;
@@ -409,19 +370,11 @@ bool RunFontDialog(HWND owner, const LOGFONTA& given, FontState& s, const lwplat
             request.face = lwplatform::FaceNameOf(given);
             request.color = s.color;
             EnterAnswer(dialog, s, hook(request));
-        }
-        if (!s.ended && IsWindow(dialog)) {
-            lwplatform::ModalLoopOptions options;
-            options.watchWindow = dialog;
-            options.filter = [dialog](MSG& msg) { return IsWindow(dialog) && IsDialogMessageA(dialog, &msg); };
-            lwplatform::RunModalLoop([&] { return s.ended; }, options);
-        }
-        if (IsWindow(dialog))
-            DestroyWindow(dialog);
+        };
     }
-    if (previousActive && IsWindow(previousActive) && IsWindowEnabled(previousActive))
-        SetActiveWindow(previousActive);
-    return s.ok;
+    return lwplatform::RunCommonDialog(owner, FontDialogTemplate(Effects(s)), FontDialogProc,
+                                       reinterpret_cast<LPARAM>(&s), s.ended, enterAnswer) &&
+           s.ok;
 }
 
 } // namespace
@@ -430,10 +383,7 @@ namespace lwplatform {
 
 FontDialogHandler SetFontDialogHook(FontDialogHandler hook)
 {
-    std::lock_guard<std::mutex> lock(HookMutex());
-    FontDialogHandler previous = std::move(Hook());
-    Hook() = std::move(hook);
-    return previous;
+    return Hook().Set(std::move(hook));
 }
 
 std::string FaceNameOf(const LOGFONTA& font)
@@ -447,24 +397,13 @@ std::string FaceNameOf(const LOGFONTA& font)
 
 BOOL ChooseFontA(LPCHOOSEFONTA request)
 {
-    lwplatform::SetCommonDialogError(0);
-    if (!request) {
-        lwplatform::SetCommonDialogError(CDERR_INITIALIZATION);
+    if (!lwplatform::AcceptCommonDialogRecord(request, {CHOOSEFONTA_SIZE_32, sizeof(CHOOSEFONTA)}))
         return FALSE;
-    }
-    if (request->lStructSize != CHOOSEFONTA_SIZE_32 && request->lStructSize != sizeof(CHOOSEFONTA)) {
-        lwplatform::SetCommonDialogError(CDERR_STRUCTSIZE);
-        return FALSE;
-    }
     if (!request->lpLogFont) {
         lwplatform::SetCommonDialogError(CDERR_INITIALIZATION);
         return FALSE;
     }
-    lwplatform::FontDialogHandler hook;
-    {
-        std::lock_guard<std::mutex> lock(HookMutex());
-        hook = Hook();
-    }
+    const lwplatform::FontDialogHandler hook = Hook().Get();
     if (!hook && !lwplatform::ModalWindowCanBeAnswered())
         return FALSE; // nobody to answer: Cancel, error 0
 

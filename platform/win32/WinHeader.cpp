@@ -579,21 +579,7 @@ LRESULT Message(HWND window, const HeaderPtr& s, UINT message, WPARAM wParam, LP
 
 LRESULT Dispatch(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (message == WM_NCCREATE) {
-        CreateState<HeaderState>(window);
-        return DefWindowProcA(window, message, wParam, lParam);
-    }
-    auto s = StateOf<HeaderState>(window);
-    if (!s)
-        return DefWindowProcA(window, message, wParam, lParam);
-    if (message == WM_NCDESTROY) {
-        DetachStateSlot(window);
-        return DefWindowProcA(window, message, wParam, lParam);
-    }
-    LRESULT result = 0;
-    if (HandleCommonMessage(*s, message, wParam, lParam, &result))
-        return result;
-    return Message(window, s, message, wParam, lParam);
+    return ControlWindowProc<HeaderState>(window, message, wParam, lParam, Message);
 }
 
 } // namespace

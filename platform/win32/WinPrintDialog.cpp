@@ -16,22 +16,16 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
-#include <mutex>
 
 static_assert(sizeof(DEVMODEA) == 156, "DEVMODEA keeps Windows' layout");
 static_assert(sizeof(DEVNAMES) == 8, "DEVNAMES keeps Windows' layout");
 
 namespace {
 
-std::mutex& HookMutex()
+constexpr auto& Item = lwplatform::CommonDialogItem;
+lwplatform::CommonDialogHook<lwplatform::PrintDialogHandler>& Hook()
 {
-    static std::mutex m;
-    return m;
-}
-
-lwplatform::PrintDialogHandler& Hook()
-{
-    static lwplatform::PrintDialogHandler hook;
+    static lwplatform::CommonDialogHook<lwplatform::PrintDialogHandler> hook;
     return hook;
 }
 
@@ -333,30 +327,9 @@ INT_PTR CALLBACK PrintDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARA
     }
 }
 
-lwplatform::DialogItemDescription Item(const char* cls, WORD id, const char* text, DWORD style, short x, short y,
-                                       short cx, short cy)
-{
-    lwplatform::DialogItemDescription item;
-    item.className = cls;
-    item.id = id;
-    item.text = text;
-    item.style = WS_CHILD | WS_VISIBLE | style;
-    item.x = x;
-    item.y = y;
-    item.cx = cx;
-    item.cy = cy;
-    return item;
-}
-
 std::vector<BYTE> PrintDialogTemplate()
 {
-    lwplatform::DialogDescription d;
-    d.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT;
-    d.cx = 262;
-    d.cy = 150;
-    d.title = "Print";
-    d.pointSize = 8;
-    d.face = "MS Sans Serif";
+    lwplatform::DialogDescription d = lwplatform::CommonDialogFrame("Print", 262, 150);
     const DWORD list = CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP | WS_GROUP;
     d.items = {
         Item("Button", 0xFFFF, "Printer", BS_GROUPBOX, 6, 4, 250, 36),
@@ -425,34 +398,12 @@ lwplatform::PrintDialogRequest RequestOf(HWND owner, const PrintState& s)
 
 bool RunPrintDialog(HWND owner, PrintState& s, const lwplatform::PrintDialogHandler& hook)
 {
-    const std::vector<BYTE> bytes = PrintDialogTemplate();
-    HWND root = owner && IsWindow(owner) ? GetAncestor(owner, GA_ROOT) : nullptr;
-    HWND dialog = CreateDialogIndirectParamA(nullptr, reinterpret_cast<LPCDLGTEMPLATEA>(bytes.data()), root,
-                                             PrintDialogProc, reinterpret_cast<LPARAM>(&s));
-    if (!dialog || !IsWindow(dialog)) {
-        lwplatform::SetCommonDialogError(CDERR_DIALOGFAILURE);
-        return false;
-    }
-    HWND previousActive = GetActiveWindow();
-    {
-        lwplatform::TaskModalScope modality(dialog);
-        ShowWindow(dialog, SW_SHOWNORMAL);
-        SetActiveWindow(dialog);
-        UpdateWindow(dialog);
-        if (hook && IsWindow(dialog))
-            EnterAnswer(dialog, s, hook(RequestOf(owner, s)));
-        if (!s.ended && IsWindow(dialog)) {
-            lwplatform::ModalLoopOptions options;
-            options.watchWindow = dialog;
-            options.filter = [dialog](MSG& msg) { return IsWindow(dialog) && IsDialogMessageA(dialog, &msg); };
-            lwplatform::RunModalLoop([&] { return s.ended; }, options);
-        }
-        if (IsWindow(dialog))
-            DestroyWindow(dialog);
-    }
-    if (previousActive && IsWindow(previousActive) && IsWindowEnabled(previousActive))
-        SetActiveWindow(previousActive);
-    return s.ok;
+    std::function<void(HWND)> enterAnswer;
+    if (hook)
+        enterAnswer = [&](HWND dialog) { EnterAnswer(dialog, s, hook(RequestOf(owner, s))); };
+    return lwplatform::RunCommonDialog(owner, PrintDialogTemplate(), PrintDialogProc, reinterpret_cast<LPARAM>(&s),
+                                       s.ended, enterAnswer) &&
+           s.ok;
 }
 
 } // namespace
@@ -461,10 +412,7 @@ namespace lwplatform {
 
 PrintDialogHandler SetPrintDialogHook(PrintDialogHandler hook)
 {
-    std::lock_guard<std::mutex> lock(HookMutex());
-    PrintDialogHandler previous = std::move(Hook());
-    Hook() = std::move(hook);
-    return previous;
+    return Hook().Set(std::move(hook));
 }
 
 std::string PaperName(short dmPaper)
@@ -494,15 +442,8 @@ PrintBlocks ReadPrintBlocks(HGLOBAL devNames, HGLOBAL devMode)
 
 BOOL PrintDlgA(LPPRINTDLGA request)
 {
-    lwplatform::SetCommonDialogError(0);
-    if (!request) {
-        lwplatform::SetCommonDialogError(CDERR_INITIALIZATION);
+    if (!lwplatform::AcceptCommonDialogRecord(request, {PRINTDLGA_SIZE_32, sizeof(PRINTDLGA)}))
         return FALSE;
-    }
-    if (request->lStructSize != PRINTDLGA_SIZE_32 && request->lStructSize != sizeof(PRINTDLGA)) {
-        lwplatform::SetCommonDialogError(CDERR_STRUCTSIZE);
-        return FALSE;
-    }
     const bool returnDefault = (request->Flags & PD_RETURNDEFAULT) != 0;
     if (returnDefault && (request->hDevMode || request->hDevNames)) {
         lwplatform::SetCommonDialogError(PDERR_INITFAILURE);
@@ -518,11 +459,7 @@ BOOL PrintDlgA(LPPRINTDLGA request)
     StartFrom(s, returnDefault ? lwplatform::PrintBlocks{}
                                : lwplatform::ReadPrintBlocks(request->hDevNames, request->hDevMode));
     if (!returnDefault) {
-        lwplatform::PrintDialogHandler hook;
-        {
-            std::lock_guard<std::mutex> lock(HookMutex());
-            hook = Hook();
-        }
+        const lwplatform::PrintDialogHandler hook = Hook().Get();
         if (!hook && !lwplatform::ModalWindowCanBeAnswered())
             return FALSE; // nobody to answer: Cancel, error 0
         if (!RunPrintDialog(request->hwndOwner, s, hook))

@@ -99,21 +99,7 @@ using namespace lwplatform::controls;
 
 LRESULT CALLBACK ProgressBarWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (message == WM_NCCREATE) {
-        CreateState<ProgressState>(window);
-        return DefWindowProcA(window, message, wParam, lParam);
-    }
-    auto s = StateOf<ProgressState>(window);
-    if (!s)
-        return DefWindowProcA(window, message, wParam, lParam);
-    if (message == WM_NCDESTROY) {
-        DetachStateSlot(window);
-        return DefWindowProcA(window, message, wParam, lParam);
-    }
-    LRESULT result = 0;
-    if (HandleCommonMessage(*s, message, wParam, lParam, &result))
-        return result;
-    return ProgressMessage(window, s, message, wParam, lParam);
+    return ControlWindowProc<ProgressState>(window, message, wParam, lParam, ProgressMessage);
 }
 
 } // namespace lwplatform::detail

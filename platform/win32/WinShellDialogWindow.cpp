@@ -6,6 +6,7 @@
 // select, Enter enters the selected line (OK when none is selected), Backspace goes up, Esc
 // cancels. OK answers the selected sub-folder, or the current folder when no sub-folder is
 // selected; the drives level itself cannot be chosen.
+#include "platform/win32/WinFolderSteps.h"
 #include "platform/win32/WinShellDialog.h"
 
 #include "platform/win32/WinClock.h"
@@ -23,6 +24,9 @@
 #include <vector>
 
 namespace {
+
+using lwplatform::JoinFolder;
+using lwplatform::ParentFolder;
 
 constexpr char kDialogClass[] = "LwFolderDialog";
 constexpr int kClientWidth = 360;
@@ -57,28 +61,6 @@ int VisibleRows()
     return (kListRect.bottom - kListRect.top - 2) / kRowHeight;
 }
 
-bool IsRoot(const std::string& path)
-{
-    return path.size() == 3 && path[1] == ':' && path[2] == '\\';
-}
-
-std::string ParentOf(const std::string& path)
-{
-    if (path.empty() || IsRoot(path))
-        return std::string();
-    const std::size_t slash = path.find_last_of('\\');
-    if (slash == std::string::npos)
-        return std::string();
-    return slash == 2 ? path.substr(0, 3) : path.substr(0, slash);
-}
-
-std::string Join(const std::string& folder, const std::string& name)
-{
-    if (folder.empty())
-        return name; // a drive at the drives level
-    return folder.back() == '\\' ? folder + name : folder + "\\" + name;
-}
-
 bool CanGoUp(const DialogState& s)
 {
     if (s.current.empty())
@@ -102,7 +84,7 @@ void Load(DialogState& s)
     }
     std::vector<std::string> folders;
     WIN32_FIND_DATAA data{};
-    HANDLE find = FindFirstFileA(Join(s.current, "*").c_str(), &data);
+    HANDLE find = FindFirstFileA(JoinFolder(s.current, "*").c_str(), &data);
     if (find != INVALID_HANDLE_VALUE) {
         do {
             const std::string name = data.cFileName;
@@ -123,7 +105,7 @@ void Enter(DialogState& s, int index, HWND window)
     if (index < 0 || index >= static_cast<int>(s.entries.size()))
         return;
     const std::string& name = s.entries[static_cast<std::size_t>(index)];
-    s.current = name == kUp ? ParentOf(s.current) : Join(s.current, name);
+    s.current = name == kUp ? ParentFolder(s.current) : JoinFolder(s.current, name);
     Load(s);
     InvalidateRect(window, nullptr, TRUE);
 }
@@ -133,7 +115,7 @@ void Choose(DialogState& s)
     std::string path = s.current;
     if (s.selected >= 0 && s.selected < static_cast<int>(s.entries.size()) &&
         s.entries[static_cast<std::size_t>(s.selected)] != kUp)
-        path = Join(s.current, s.entries[static_cast<std::size_t>(s.selected)]);
+        path = JoinFolder(s.current, s.entries[static_cast<std::size_t>(s.selected)]);
     if (path.empty())
         return; // the drives level is no folder
     s.chosen = path;

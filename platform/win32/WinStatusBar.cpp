@@ -230,21 +230,7 @@ using namespace lwplatform::controls;
 
 LRESULT CALLBACK StatusBarWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (message == WM_NCCREATE) {
-        CreateState<StatusState>(window);
-        return DefWindowProcA(window, message, wParam, lParam);
-    }
-    auto s = StateOf<StatusState>(window);
-    if (!s)
-        return DefWindowProcA(window, message, wParam, lParam);
-    if (message == WM_NCDESTROY) {
-        DetachStateSlot(window);
-        return DefWindowProcA(window, message, wParam, lParam);
-    }
-    LRESULT result = 0;
-    if (HandleCommonMessage(*s, message, wParam, lParam, &result))
-        return result;
-    return StatusMessage(window, s, message, wParam, lParam);
+    return ControlWindowProc<StatusState>(window, message, wParam, lParam, StatusMessage);
 }
 
 } // namespace lwplatform::detail

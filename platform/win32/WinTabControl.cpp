@@ -358,21 +358,7 @@ using namespace lwplatform::controls;
 
 LRESULT CALLBACK TabControlWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (message == WM_NCCREATE) {
-        CreateState<TabState>(window);
-        return DefWindowProcA(window, message, wParam, lParam);
-    }
-    auto s = StateOf<TabState>(window);
-    if (!s)
-        return DefWindowProcA(window, message, wParam, lParam);
-    if (message == WM_NCDESTROY) {
-        DetachStateSlot(window);
-        return DefWindowProcA(window, message, wParam, lParam);
-    }
-    LRESULT result = 0;
-    if (HandleCommonMessage(*s, message, wParam, lParam, &result))
-        return result;
-    return Message(window, s, message, wParam, lParam);
+    return ControlWindowProc<TabState>(window, message, wParam, lParam, Message);
 }
 
 } // namespace lwplatform::detail

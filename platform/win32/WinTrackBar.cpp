@@ -451,21 +451,7 @@ using namespace lwplatform::controls;
 
 LRESULT CALLBACK TrackBarWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (message == WM_NCCREATE) {
-        CreateState<TrackState>(window);
-        return DefWindowProcA(window, message, wParam, lParam);
-    }
-    auto s = StateOf<TrackState>(window);
-    if (!s)
-        return DefWindowProcA(window, message, wParam, lParam);
-    if (message == WM_NCDESTROY) {
-        DetachStateSlot(window);
-        return DefWindowProcA(window, message, wParam, lParam);
-    }
-    LRESULT result = 0;
-    if (HandleCommonMessage(*s, message, wParam, lParam, &result))
-        return result;
-    return TrackMessage(window, s, message, wParam, lParam);
+    return ControlWindowProc<TrackState>(window, message, wParam, lParam, TrackMessage);
 }
 
 } // namespace lwplatform::detail

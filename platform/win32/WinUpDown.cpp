@@ -362,21 +362,7 @@ using namespace lwplatform::controls;
 
 LRESULT CALLBACK UpDownWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (message == WM_NCCREATE) {
-        CreateState<UpDownState>(window);
-        return DefWindowProcA(window, message, wParam, lParam);
-    }
-    auto s = StateOf<UpDownState>(window);
-    if (!s)
-        return DefWindowProcA(window, message, wParam, lParam);
-    if (message == WM_NCDESTROY) {
-        DetachStateSlot(window);
-        return DefWindowProcA(window, message, wParam, lParam);
-    }
-    LRESULT result = 0;
-    if (HandleCommonMessage(*s, message, wParam, lParam, &result))
-        return result;
-    return UpDownMessage(window, s, message, wParam, lParam);
+    return ControlWindowProc<UpDownState>(window, message, wParam, lParam, UpDownMessage);
 }
 
 } // namespace lwplatform::detail

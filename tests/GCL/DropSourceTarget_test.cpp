@@ -15,6 +15,7 @@
 #include "platform/win32/WinModal.h"
 #include "platform/win32/WinUser.h"
 #include "platform/win32/WinWindowHost.h"
+#include "tests/support/MessagePump.h"
 
 #include <QMimeData>
 
@@ -346,14 +347,7 @@ LRESULT CALLBACK PlainProc(HWND w, UINT m, WPARAM wp, LPARAM lp)
     return DefWindowProcA(w, m, wp, lp);
 }
 
-void Pump()
-{
-    MSG msg;
-    for (int n = 0; n < 10000 && PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE); ++n) {
-        TranslateMessage(&msg);
-        DispatchMessageA(&msg);
-    }
-}
+using lwtest::Pump;
 
 class DragTest : public ::testing::Test {
 protected:

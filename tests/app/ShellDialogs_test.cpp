@@ -1,12 +1,8 @@
 // The splash form and the three question dialogs, driven from the modal loop's idle hook, with
 // screenshots for review (written to "screenshots/" in the working folder).
-#include <filesystem>
-#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
-
-#include <QImage>
 
 #include "app/CaptureStatusDialog.h"
 #include "app/NervDialog.h"
@@ -22,38 +18,9 @@
 #include "platform/win32/WinUser.h"
 #include "tests/GUI/KitTestSupport.h"
 #include "tests/app/AppTestSupport.h"
+#include "tests/app/ShellWindowTestSupport.h"
 
 namespace {
-
-bool SaveScreenshot(HWND window, const char* name)
-{
-    PaintNow();
-    const QImage image = lwplatform::PresentedTopLevelImage(window);
-    if (image.isNull())
-        return false;
-    std::filesystem::create_directories("screenshots");
-    return image.save(QString("screenshots/") + name, "PNG");
-}
-
-// Runs the step once from the modal loop of the form, then ends the loop if the step did not.
-class ModalStep {
-public:
-    explicit ModalStep(std::function<void(HWND active)> step)
-    {
-        m_previous = lwplatform::test::SetModalIdleHook([this, step] {
-            if (m_done)
-                return false;
-            m_done = true;
-            step(GetActiveWindow());
-            return true;
-        });
-    }
-    ~ModalStep() { lwplatform::test::SetModalIdleHook(m_previous); }
-
-private:
-    std::function<bool()> m_previous;
-    bool m_done = false;
-};
 
 // A bitmap resource of the module: a packed 24-bit DIB of the size, in one colour.
 std::vector<unsigned char> PackedDib(int width, int height)

@@ -8,6 +8,7 @@
 
 #include "platform/win32/WinControls.h"
 #include "platform/win32/WinModal.h"
+#include "tests/support/IdleScript.h"
 
 #include <QImage>
 
@@ -98,28 +99,7 @@ using ParentHandler = std::function<std::optional<LRESULT>(HWND, UINT, WPARAM, L
     return count;
 }
 
-// Input fed one step per idle call of a modal loop (scroll-bar tracking, dialog boxes).
-class IdleScript {
-public:
-    IdleScript() { m_previous = lwplatform::test::SetModalIdleHook([this] { return Next(); }); }
-    ~IdleScript() { lwplatform::test::SetModalIdleHook(m_previous); }
-    IdleScript(const IdleScript&) = delete;
-    IdleScript& operator=(const IdleScript&) = delete;
-    void Then(std::function<void()> step) { m_steps.push_back(std::move(step)); }
-
-private:
-    bool Next()
-    {
-        if (m_steps.empty())
-            return false;
-        auto step = std::move(m_steps.front());
-        m_steps.pop_front();
-        step();
-        return true;
-    }
-    std::deque<std::function<void()>> m_steps;
-    std::function<bool()> m_previous;
-};
+using lwtest::IdleScript;
 
 class ControlTest : public WindowSystemTest {
 protected:

@@ -8,48 +8,15 @@
 
 #include "platform/win32/WinImageList.h"
 #include "platform/win32/WinWindowHost.h"
+#include "tests/support/Screenshots.h"
 
 #include <QImage>
 #include <QLocale>
-#include <QPainter>
-
-#include <filesystem>
 
 namespace {
 
 const COLORREF kTint = RGB(255, 236, 150);
 const COLORREF kPartColour = RGB(40, 170, 60);
-
-// The presented images of top-level windows (bottom to top) in one picture of the area they
-// cover, with a margin; `area` receives its screen rectangle.
-QImage Compose(const std::vector<HWND>& windows, QRect* area)
-{
-    lwplatform::PaintPendingWindows();
-    QRect bounds;
-    for (HWND w : windows) {
-        RECT r{};
-        GetWindowRect(w, &r);
-        bounds |= QRect(r.left, r.top, r.right - r.left, r.bottom - r.top);
-    }
-    bounds.adjust(-8, -8, 8, 8);
-    QImage picture(bounds.size(), QImage::Format_ARGB32);
-    picture.fill(0xFF3A6EA5u);
-    QPainter p(&picture);
-    for (HWND w : windows) {
-        RECT r{};
-        GetWindowRect(w, &r);
-        p.drawImage(QPoint(r.left - bounds.left(), r.top - bounds.top()), lwplatform::PresentedTopLevelImage(w));
-    }
-    p.end();
-    *area = bounds;
-    return picture;
-}
-
-bool Save(const QImage& image, const char* name)
-{
-    std::filesystem::create_directories("screenshots");
-    return image.save(QString::fromStdString((std::filesystem::path("screenshots") / name).string()), "PNG");
-}
 
 // The pixels of a colour in a window's client rectangle within a composed picture.
 int CountIn(const QImage& picture, const QRect& area, HWND window, const RECT& client, QRgb colour)
@@ -199,8 +166,8 @@ TEST_F(ControlsScreenshotTest, ListViewsInReportAndIconView)
     SendMessageA(icons, LVM_SETITEMSTATE, 1, reinterpret_cast<LPARAM>(&state));
 
     QRect area;
-    const QImage shot = Compose({parent}, &area);
-    ASSERT_TRUE(Save(shot, "list_views.png"));
+    const QImage shot = lwtest::ComposeTopLevels({parent}, &area);
+    ASSERT_TRUE(lwtest::SaveScreenshot(shot, "list_views.png"));
     EXPECT_GT(CountIn(shot, area, report, ClientOf(report), Rgb(kTint)), 100) << "the custom-drawn row";
     EXPECT_GT(CountIn(shot, area, icons, ClientOf(icons), qRgb(0xF2, 0xCC, 0x5C)), 100) << "a large folder";
     DeleteObject(glyph);
@@ -237,8 +204,8 @@ TEST_F(ControlsScreenshotTest, TreeWithHotItemAndLabelEditor)
     Pump();
 
     QRect area;
-    const QImage shot = Compose({parent}, &area);
-    ASSERT_TRUE(Save(shot, "tree_view.png"));
+    const QImage shot = lwtest::ComposeTopLevels({parent}, &area);
+    ASSERT_TRUE(lwtest::SaveScreenshot(shot, "tree_view.png"));
     EXPECT_GT(CountIn(shot, area, tree, family, SysRgb(COLOR_HOTLIGHT)), 10) << "the hot item";
     EXPECT_TRUE(IsWindowVisible(edit));
     SendMessageA(tree, TVM_ENDEDITLABELNOW, TRUE, 0);
@@ -264,8 +231,8 @@ TEST_F(ControlsScreenshotTest, StatusBarPartsAndTabControl)
     SendMessageA(bar, SB_SETTEXT, 3, reinterpret_cast<LPARAM>("Ready"));
 
     QRect area;
-    const QImage shot = Compose({parent}, &area);
-    ASSERT_TRUE(Save(shot, "status_bar_tabs.png"));
+    const QImage shot = lwtest::ComposeTopLevels({parent}, &area);
+    ASSERT_TRUE(lwtest::SaveScreenshot(shot, "status_bar_tabs.png"));
     RECT part{};
     SendMessageA(bar, SB_GETRECT, 1, reinterpret_cast<LPARAM>(&part));
     EXPECT_GT(CountIn(shot, area, bar, part, Rgb(kPartColour)), 20) << "the owner-drawn part";
@@ -291,8 +258,8 @@ TEST_F(ControlsScreenshotTest, DatePickerWithItsCalendarOpen)
     ASSERT_TRUE(calendar);
 
     QRect area;
-    const QImage shot = Compose({parent, calendar}, &area);
-    ASSERT_TRUE(Save(shot, "date_picker_calendar.png"));
+    const QImage shot = lwtest::ComposeTopLevels({parent, calendar}, &area);
+    ASSERT_TRUE(lwtest::SaveScreenshot(shot, "date_picker_calendar.png"));
     EXPECT_GT(CountIn(shot, area, calendar, ClientOf(calendar), SysRgb(COLOR_HIGHLIGHT)), 50) << "the chosen day";
     EXPECT_GT(CountIn(shot, area, calendar, ClientOf(calendar), SysRgb(COLOR_GRAYTEXT)), 20) << "days of other months";
     Key(VK_ESCAPE);
@@ -325,8 +292,8 @@ TEST_F(ControlsScreenshotTest, OwnerDrawnComboWithAGreyedItemAndAListWithSeveral
     ASSERT_TRUE(dropped);
 
     QRect area;
-    const QImage shot = Compose({parent, dropped}, &area);
-    ASSERT_TRUE(Save(shot, "combo_and_list_box.png"));
+    const QImage shot = lwtest::ComposeTopLevels({parent, dropped}, &area);
+    ASSERT_TRUE(lwtest::SaveScreenshot(shot, "combo_and_list_box.png"));
     EXPECT_GT(CountIn(shot, area, dropped, ClientOf(dropped), SysRgb(COLOR_GRAYTEXT)), 10) << "the greyed item";
     EXPECT_GT(CountIn(shot, area, list, ClientOf(list), SysRgb(COLOR_HIGHLIGHT)), 2 * 100) << "two selected lines";
     SendMessageA(combo, CB_SHOWDROPDOWN, FALSE, 0);
@@ -351,8 +318,8 @@ TEST_F(ControlsScreenshotTest, ShownToolTip)
     ASSERT_TRUE(IsWindowVisible(tip));
 
     QRect area;
-    const QImage shot = Compose({parent, tip}, &area);
-    ASSERT_TRUE(Save(shot, "tool_tip.png"));
+    const QImage shot = lwtest::ComposeTopLevels({parent, tip}, &area);
+    ASSERT_TRUE(lwtest::SaveScreenshot(shot, "tool_tip.png"));
     EXPECT_GT(CountIn(shot, area, tip, ClientOf(tip), SysRgb(COLOR_INFOBK)), 100);
     EXPECT_GT(CountIn(shot, area, tip, ClientOf(tip), SysRgb(COLOR_INFOTEXT)), 30);
     DestroyWindow(tip);

@@ -11,6 +11,7 @@
 #include "platform/win32/WinFile.h"
 #include "platform/win32/WinGlobal.h"
 #include "platform/win32/WinModal.h"
+#include "tests/support/IdleScript.h"
 
 #include <QImage>
 
@@ -86,28 +87,7 @@ DialogDescription BaseDialog(DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU | 
     return d;
 }
 
-// Input fed one step per idle call of the modal loop.
-class Script {
-public:
-    Script() { m_previous = lwplatform::test::SetModalIdleHook([this] { return Next(); }); }
-    ~Script() { lwplatform::test::SetModalIdleHook(m_previous); }
-    Script(const Script&) = delete;
-    Script& operator=(const Script&) = delete;
-    void Then(std::function<void()> step) { m_steps.push_back(std::move(step)); }
-
-private:
-    bool Next()
-    {
-        if (m_steps.empty())
-            return false;
-        auto step = std::move(m_steps.front());
-        m_steps.pop_front();
-        step();
-        return true;
-    }
-    std::deque<std::function<void()>> m_steps;
-    std::function<bool()> m_previous;
-};
+using Script = lwtest::IdleScript;
 
 class DialogTest : public WindowSystemTest {
 protected:

@@ -9,11 +9,10 @@
 #include "platform/win32/WinImageList.h"
 #include "platform/win32/WinMenu.h"
 #include "platform/win32/WinModal.h"
+#include "tests/support/Screenshots.h"
 
 #include <QImage>
-#include <QPainter>
 
-#include <filesystem>
 #include <functional>
 
 namespace {
@@ -40,36 +39,6 @@ LRESULT CALLBACK ShotOwnerProc(HWND window, UINT message, WPARAM wParam, LPARAM 
         return TRUE;
     }
     return DefWindowProcA(window, message, wParam, lParam);
-}
-
-// The presented images of the given top-level windows (bottom to top) composed into one picture of
-// the screen area they cover, with a margin.
-QImage Compose(const std::vector<HWND>& windows, QRect* area)
-{
-    QRect bounds;
-    for (HWND w : windows) {
-        RECT r{};
-        GetWindowRect(w, &r);
-        bounds |= QRect(r.left, r.top, r.right - r.left, r.bottom - r.top);
-    }
-    bounds.adjust(-8, -8, 8, 8);
-    QImage picture(bounds.size(), QImage::Format_ARGB32);
-    picture.fill(0xFF3A6EA5u);
-    QPainter p(&picture);
-    for (HWND w : windows) {
-        RECT r{};
-        GetWindowRect(w, &r);
-        p.drawImage(QPoint(r.left - bounds.left(), r.top - bounds.top()), lwplatform::PresentedTopLevelImage(w));
-    }
-    p.end();
-    *area = bounds;
-    return picture;
-}
-
-bool Save(const QImage& image, const char* name)
-{
-    std::filesystem::create_directories("screenshots");
-    return image.save(QString::fromStdString((std::filesystem::path("screenshots") / name).string()), "PNG");
 }
 
 // Counts pixels of a colour within a screen rectangle of the composed picture.
@@ -132,8 +101,8 @@ TEST_F(ScreenshotTest, OpenPopupMenuWithASubMenu)
                 if (top != owner)
                     popups.insert(popups.begin(), top);
             windows.insert(windows.end(), popups.begin(), popups.end());
-            picture = Compose(windows, &area);
-            ASSERT_TRUE(Save(picture, "popup_menu.png"));
+            picture = lwtest::ComposeTopLevels(windows, &area);
+            ASSERT_TRUE(lwtest::SaveScreenshot(picture, "popup_menu.png"));
             lwplatform::InjectKeyPress(VK_ESCAPE);
         },
         [&] { lwplatform::InjectKeyPress(VK_ESCAPE); },
@@ -192,7 +161,7 @@ TEST_F(ScreenshotTest, DialogFromATemplate)
     CheckRadioButton(dialog, 13, 14, 13);
     lwplatform::PaintPendingWindows();
     const QImage shown = lwplatform::PresentedTopLevelImage(dialog);
-    ASSERT_TRUE(Save(shown, "dialog.png"));
+    ASSERT_TRUE(lwtest::SaveScreenshot(shown, "dialog.png"));
     // The caption, the dialog's face and the edit's white field at their dialog-unit places.
     RECT frame{};
     GetWindowRect(dialog, &frame);
@@ -224,7 +193,7 @@ TEST_F(ScreenshotTest, SystemIcons)
         DrawIcon(dc, 8 + i * 40, 106, LoadIconA(nullptr, standard[i]));
     ReleaseDC(window, dc);
     const QImage shown = lwplatform::PresentedTopLevelImage(window);
-    ASSERT_TRUE(Save(shown, "system_icons.png"));
+    ASSERT_TRUE(lwtest::SaveScreenshot(shown, "system_icons.png"));
     // The window's white shows around the icons, and every icon leaves something of its own.
     for (int i = 0; i < lwplatform::kSmallIconCount; ++i) {
         int painted = 0;

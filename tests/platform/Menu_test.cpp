@@ -8,6 +8,7 @@
 #include "platform/win32/WinGdi.h"
 #include "platform/win32/WinMenu.h"
 #include "platform/win32/WinModal.h"
+#include "tests/support/IdleScript.h"
 
 #include <QImage>
 
@@ -59,31 +60,7 @@ LRESULT CALLBACK OwnerProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
     return DefWindowProcA(window, message, wParam, lParam);
 }
 
-// Input fed one step per idle call of the modal loop; the loop is abandoned when the script ends.
-class Script {
-public:
-    Script() { m_previous = lwplatform::test::SetModalIdleHook([this] { return Next(); }); }
-    ~Script() { lwplatform::test::SetModalIdleHook(m_previous); }
-    Script(const Script&) = delete;
-    Script& operator=(const Script&) = delete;
-
-    void Then(std::function<void()> step) { m_steps.push_back(std::move(step)); }
-    std::size_t Left() const { return m_steps.size(); }
-
-private:
-    bool Next()
-    {
-        if (m_steps.empty())
-            return false;
-        auto step = std::move(m_steps.front());
-        m_steps.pop_front();
-        step();
-        return true;
-    }
-
-    std::deque<std::function<void()>> m_steps;
-    std::function<bool()> m_previous;
-};
+using Script = lwtest::IdleScript;
 
 struct HookGuard {
     ~HookGuard() { lwplatform::SetPopupMenuHook(nullptr); }

@@ -7,6 +7,7 @@
 #include "platform/win32/WinClock.h"
 #include "platform/win32/WinInput.h"
 #include "platform/win32/WinWindowHost.h"
+#include "tests/support/MessagePump.h"
 
 #include <gtest/gtest.h>
 
@@ -43,14 +44,7 @@ protected:
     std::unique_ptr<TForm> form;
 };
 
-void Pump()
-{
-    MSG msg;
-    for (int n = 0; n < 10000 && PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE); ++n) {
-        TranslateMessage(&msg);
-        DispatchMessageA(&msg);
-    }
-}
+using lwtest::Pump;
 
 // The pixel at a point of the form's client area (the form has no frame).
 QRgb PixelAt(HWND top, int x, int y)

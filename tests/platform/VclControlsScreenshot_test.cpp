@@ -11,6 +11,8 @@
 #include "platform/win32/WinInput.h"
 #include "platform/win32/WinWindowHost.h"
 
+#include "tests/support/FormScreenshot.h"
+
 #include <gtest/gtest.h>
 
 #include <QImage>
@@ -21,23 +23,7 @@ using namespace lwplatform;
 
 namespace {
 
-void Pump()
-{
-    MSG msg;
-    for (int n = 0; n < 10000 && PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE); ++n) {
-        TranslateMessage(&msg);
-        DispatchMessageA(&msg);
-    }
-}
-
-template <class T>
-T* Put(TWinControl* parent, int left, int top, int width, int height)
-{
-    auto* control = new T(parent);
-    control->SetBounds(left, top, width, height);
-    control->SetParent(parent);
-    return control;
-}
+using lwtest::Put;
 
 // A 16 x 16 glyph: a coloured disc on magenta (the transparent bottom-left colour).
 void PaintGlyph(TBitmap* glyph, TColor color)
@@ -153,13 +139,9 @@ TEST_F(VclControlsScreenshotTest, FormWithOneOfEachControl)
     status->SetSimplePanel(true);
     status->SetSimpleText("Status bar text");
 
-    form.Show();
-    Pump();
-    PaintPendingWindows();
-    const QImage shot = PresentedTopLevelImage(form.Handle());
+    const QImage shot = lwtest::ShowAndShoot(form);
     ASSERT_FALSE(shot.isNull());
-    std::filesystem::create_directories("screenshots");
-    EXPECT_TRUE(shot.save("screenshots/vcl_controls.png", "PNG"));
+    EXPECT_TRUE(lwtest::SaveScreenshot(shot, "vcl_controls.png"));
 
     // The blue shape's middle, in window coordinates.
     POINT p{10 + 80 + 20, 130 + 8 + 20};

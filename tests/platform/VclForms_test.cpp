@@ -10,6 +10,7 @@
 
 #include "platform/vcl/StdCtrls.h"
 #include "platform/win32/WinControls.h"
+#include "tests/support/MessagePump.h"
 
 #include <gtest/gtest.h>
 
@@ -21,14 +22,7 @@ using namespace lwplatform;
 
 namespace {
 
-void Pump()
-{
-    MSG msg;
-    for (int n = 0; n < 10000 && PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE); ++n) {
-        TranslateMessage(&msg);
-        DispatchMessageA(&msg);
-    }
-}
+using lwtest::Pump;
 
 class VclFormsTest : public ::testing::Test {
 protected:

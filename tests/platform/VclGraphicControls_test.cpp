@@ -10,6 +10,7 @@
 #include "platform/win32/WinInput.h"
 #include "platform/win32/WinSystem.h"
 #include "platform/win32/WinWindowHost.h"
+#include "tests/support/MessagePump.h"
 
 #include <gtest/gtest.h>
 
@@ -22,14 +23,7 @@ using namespace lwplatform;
 
 namespace {
 
-void Pump()
-{
-    MSG msg;
-    for (int n = 0; n < 10000 && PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE); ++n) {
-        TranslateMessage(&msg);
-        DispatchMessageA(&msg);
-    }
-}
+using lwtest::Pump;
 
 // Mouse actions at client points of the form (its client area sits at (100, 100) on the screen).
 void Move(int x, int y)

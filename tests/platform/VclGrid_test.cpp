@@ -10,6 +10,8 @@
 #include "platform/win32/WinInput.h"
 #include "platform/win32/WinModal.h"
 #include "platform/win32/WinWindowHost.h"
+#include "tests/support/IdleScript.h"
+#include "tests/support/MessagePump.h"
 
 #include <gtest/gtest.h>
 
@@ -26,37 +28,9 @@ using namespace lwplatform;
 
 namespace {
 
-void Pump()
-{
-    MSG msg;
-    for (int n = 0; n < 10000 && PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE); ++n) {
-        TranslateMessage(&msg);
-        DispatchMessageA(&msg);
-    }
-}
+using lwtest::Pump;
 
-// Input fed one step per idle call of a modal loop (the scroll bar's thumb drag runs one).
-class Script {
-public:
-    Script() { m_previous = test::SetModalIdleHook([this] { return Next(); }); }
-    ~Script() { test::SetModalIdleHook(m_previous); }
-    Script(const Script&) = delete;
-    Script& operator=(const Script&) = delete;
-    void Then(std::function<void()> step) { m_steps.push_back(std::move(step)); }
-
-private:
-    bool Next()
-    {
-        if (m_steps.empty())
-            return false;
-        auto step = std::move(m_steps.front());
-        m_steps.pop_front();
-        step();
-        return true;
-    }
-    std::deque<std::function<void()>> m_steps;
-    std::function<bool()> m_previous;
-};
+using Script = lwtest::IdleScript;
 
 constexpr int kRowHeight = 20;
 

@@ -9,33 +9,17 @@
 #include "platform/win32/WinClock.h"
 #include "platform/win32/WinWindowHost.h"
 
+#include "tests/support/FormScreenshot.h"
+
 #include <gtest/gtest.h>
 
 #include <QImage>
-
-#include <filesystem>
 
 using namespace lwplatform;
 
 namespace {
 
-void Pump()
-{
-    MSG msg;
-    for (int n = 0; n < 10000 && PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE); ++n) {
-        TranslateMessage(&msg);
-        DispatchMessageA(&msg);
-    }
-}
-
-template <class T>
-T* Put(TWinControl* parent, int left, int top, int width, int height)
-{
-    auto* control = new T(parent);
-    control->SetBounds(left, top, width, height);
-    control->SetParent(parent);
-    return control;
-}
+using lwtest::Put;
 
 TEST(VclMoreControlsScreenshot, ListsScrollBoxSplitterAndPanels)
 {
@@ -115,13 +99,9 @@ TEST(VclMoreControlsScreenshot, ListsScrollBoxSplitterAndPanels)
         }
         box->VertScrollBar()->SetPosition(60);
 
-        form.Show();
-        Pump();
-        PaintPendingWindows();
-        const QImage shot = PresentedTopLevelImage(form.Handle());
+        const QImage shot = lwtest::ShowAndShoot(form);
         ASSERT_FALSE(shot.isNull());
-        std::filesystem::create_directories("screenshots");
-        EXPECT_TRUE(shot.save("screenshots/vcl_more_controls.png", "PNG"));
+        EXPECT_TRUE(lwtest::SaveScreenshot(shot, "vcl_more_controls.png"));
 
         RECT window{};
         GetWindowRect(form.Handle(), &window);

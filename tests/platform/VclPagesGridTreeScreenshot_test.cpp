@@ -13,35 +13,21 @@
 #include "platform/win32/WinModal.h"
 #include "platform/win32/WinWindowHost.h"
 
+#include "tests/support/FormScreenshot.h"
+
 #include <gtest/gtest.h>
 
 #include <QImage>
 #include <QPainter>
 
-#include <filesystem>
 #include <string>
 
 using namespace lwplatform;
 
 namespace {
 
-void Pump()
-{
-    MSG msg;
-    for (int n = 0; n < 10000 && PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE); ++n) {
-        TranslateMessage(&msg);
-        DispatchMessageA(&msg);
-    }
-}
-
-template <class T>
-T* Put(TWinControl* parent, int left, int top, int width, int height)
-{
-    auto* control = new T(parent);
-    control->SetBounds(left, top, width, height);
-    control->SetParent(parent);
-    return control;
-}
+using lwtest::Pump;
+using lwtest::Put;
 
 TEST(VclPagesGridTreeScreenshot, FormWithPagesGridTreeAndAnOpenPopupMenu)
 {
@@ -164,8 +150,7 @@ TEST(VclPagesGridTreeScreenshot, FormWithPagesGridTreeAndAnOpenPopupMenu)
         SetPopupMenuHook(nullptr);
 
         ASSERT_FALSE(shot.isNull());
-        std::filesystem::create_directories("screenshots");
-        EXPECT_TRUE(shot.save("screenshots/vcl_pages_grid_tree_menu.png", "PNG"));
+        EXPECT_TRUE(lwtest::SaveScreenshot(shot, "vcl_pages_grid_tree_menu.png"));
         EXPECT_EQ(redMiddle, qRgb(255, 0, 0));
         // The active tab's picture is the green one.
         const TRect tab = pages->TabRect(pages->ActivePage());

@@ -11,6 +11,7 @@
 #include "platform/win32/WinGlobal.h"
 #include "platform/win32/WinInput.h"
 #include "platform/win32/WinWindowHost.h"
+#include "tests/support/MessagePump.h"
 
 #include <gtest/gtest.h>
 
@@ -24,14 +25,7 @@ using namespace lwplatform;
 
 namespace {
 
-void Pump()
-{
-    MSG msg;
-    for (int n = 0; n < 10000 && PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE); ++n) {
-        TranslateMessage(&msg);
-        DispatchMessageA(&msg);
-    }
-}
+using lwtest::Pump;
 
 void Click(int x, int y)
 {

@@ -8,6 +8,7 @@
 #include "platform/win32/WinClock.h"
 #include "platform/win32/WinInput.h"
 #include "platform/win32/WinWindowHost.h"
+#include "tests/support/MessagePump.h"
 
 #include <gtest/gtest.h>
 
@@ -21,14 +22,7 @@ using namespace lwplatform;
 
 namespace {
 
-void Pump()
-{
-    MSG msg;
-    for (int n = 0; n < 10000 && PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE); ++n) {
-        TranslateMessage(&msg);
-        DispatchMessageA(&msg);
-    }
-}
+using lwtest::Pump;
 
 // A tree that logs the messages it sees before the class does.
 class TLoggingTree : public TTreeView {
