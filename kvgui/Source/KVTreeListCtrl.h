@@ -327,7 +327,8 @@ private:
     void StartBand(POINT client);
     void UpdateBand();
     void EndBand();
-    void DrawBandFrame(const RECT& frame);
+    // Draws `frame` and removes `last` (either may be empty) in one inversion.
+    void DrawBandFrame(const RECT& frame, const RECT& last);
     void EraseDropMarker();
     void DrawLineMarker(bool vertical, int at);
     bool IsMovable(HTREEITEM item) const;

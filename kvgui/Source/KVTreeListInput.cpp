@@ -402,17 +402,16 @@ void CKVTreeListCtrl::StartBand(POINT client)
     m_bandDrawn = RECT{};
 }
 
-void CKVTreeListCtrl::DrawBandFrame(const RECT& frame)
+void CKVTreeListCtrl::DrawBandFrame(const RECT& frame, const RECT& last)
 {
-    if (!m_hWnd || ::IsRectEmpty(&frame))
+    const bool draw = !::IsRectEmpty(&frame);
+    const bool erase = !::IsRectEmpty(&last);
+    if (!m_hWnd || (!draw && !erase))
         return;
     HDC dc = ::GetDC(m_hWnd);
     ::IntersectClipRect(dc, m_rects.item.left, m_rects.item.top, m_rects.item.right, m_rects.item.bottom);
     // Inverting draws the frame, and inverting again removes it.
-    ::PatBlt(dc, frame.left, frame.top, Width(frame), 1, DSTINVERT);
-    ::PatBlt(dc, frame.left, frame.bottom - 1, Width(frame), 1, DSTINVERT);
-    ::PatBlt(dc, frame.left, frame.top + 1, 1, Height(frame) - 2, DSTINVERT);
-    ::PatBlt(dc, frame.right - 1, frame.top + 1, 1, Height(frame) - 2, DSTINVERT);
+    CDC(dc).DrawDragRect(draw ? &frame : nullptr, SIZE{1, 1}, erase ? &last : nullptr, SIZE{1, 1});
     ::ReleaseDC(m_hWnd, dc);
 }
 
@@ -438,14 +437,13 @@ void CKVTreeListCtrl::UpdateBand()
         m_bandDrawn = RECT{};
         return;
     }
-    DrawBandFrame(m_bandDrawn);
-    DrawBandFrame(frame);
+    DrawBandFrame(frame, m_bandDrawn);
     m_bandDrawn = frame;
 }
 
 void CKVTreeListCtrl::EndBand()
 {
-    DrawBandFrame(m_bandDrawn);
+    DrawBandFrame(RECT{}, m_bandDrawn);
     m_bandActive = false;
     m_bandDrawn = RECT{};
     m_bandAnchor = m_bandCorner = POINT{};

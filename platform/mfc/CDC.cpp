@@ -1,5 +1,6 @@
 #include "platform/mfc/CDC.h"
 
+
 #include "platform/mfc/CWnd.h"
 
 CGdiObject::~CGdiObject()
@@ -115,4 +116,38 @@ CWindowDC::~CWindowDC()
     if (m_hDC)
         ::ReleaseDC(m_hWnd, m_hDC);
     m_hDC = nullptr;
+}
+
+namespace {
+
+// Inverts a frame of the given thickness inside `r` as bars that never overlap, so each pixel is
+// inverted exactly once. A frame as thick as half the rectangle fills it.
+void InvertFrame(HDC dc, const RECT& r, SIZE size)
+{
+    const int w = r.right - r.left;
+    const int h = r.bottom - r.top;
+    if (w <= 0 || h <= 0 || size.cx <= 0 || size.cy <= 0)
+        return;
+    if (2 * static_cast<long long>(size.cx) >= w || 2 * static_cast<long long>(size.cy) >= h) {
+        ::PatBlt(dc, r.left, r.top, w, h, DSTINVERT);
+        return;
+    }
+    const int cx = size.cx;
+    const int cy = size.cy;
+    ::PatBlt(dc, r.left, r.top, w, cy, DSTINVERT);
+    ::PatBlt(dc, r.left, r.bottom - cy, w, cy, DSTINVERT);
+    ::PatBlt(dc, r.left, r.top + cy, cx, h - 2 * cy, DSTINVERT);
+    ::PatBlt(dc, r.right - cx, r.top + cy, cx, h - 2 * cy, DSTINVERT);
+}
+
+} // namespace
+
+void CDC::DrawDragRect(const RECT* rect, SIZE size, const RECT* last, SIZE sizeLast)
+{
+    if (!m_hDC)
+        return;
+    if (last)
+        InvertFrame(m_hDC, *last, sizeLast);
+    if (rect)
+        InvertFrame(m_hDC, *rect, size);
 }

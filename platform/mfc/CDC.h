@@ -118,6 +118,10 @@ public:
     int ExcludeClipRect(const RECT* r) { return ::ExcludeClipRect(m_hDC, r->left, r->top, r->right, r->bottom); }
     void FillRect(const RECT* rect, CBrush* brush) { ::FillRect(m_hDC, rect, brush ? static_cast<HBRUSH>(*brush) : nullptr); }
     void FrameRect(const RECT* rect, CBrush* brush) { ::FrameRect(m_hDC, rect, brush ? static_cast<HBRUSH>(*brush) : nullptr); }
+    // Moves a drag frame: inverts the frame of `last` (when given) and then that of `rect` (when
+    // given), each `size` thick. Inverting twice restores the pixels, so the previous call's `rect`
+    // passed as `last` removes the old frame; overlapping parts of the two frames stay as they were.
+    void DrawDragRect(const RECT* rect, SIZE size, const RECT* last, SIZE sizeLast);
     // Fills with a colour through an opaque text fill, leaving the background colour as it was.
     void FillSolidRect(const RECT* rect, COLORREF color);
     BOOL Rectangle(int left, int top, int right, int bottom) { return ::Rectangle(m_hDC, left, top, right, bottom); }

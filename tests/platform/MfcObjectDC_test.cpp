@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -65,6 +66,67 @@ TEST(MfcDC, DrawsThroughItsHandleAndFontsDeleteTheirHandles)
         EXPECT_EQ(dc.GetSafeHdc(), nullptr);
     }
     EXPECT_EQ(lwplatform::GdiObjectCount(), objects);
+}
+
+// Pixels of a 12 x 12 memory picture as '#' (inverted from white) and '.' (white), row by row.
+std::string DragRectPixels(CDC& dc)
+{
+    std::string rows;
+    for (int y = 0; y < 12; ++y) {
+        for (int x = 0; x < 12; ++x)
+            rows += dc.GetPixel(x, y) == RGB(0, 0, 0) ? '#' : '.';
+        rows += '\n';
+    }
+    return rows;
+}
+
+TEST(MfcDC, DragRectsInvertTheirFramesAndMovingOneLeavesNoTrace)
+{
+    ASSERT_TRUE(lwplatform::EnsureGuiApplication());
+    CDC dc;
+    ASSERT_TRUE(dc.CreateCompatibleDC(nullptr));
+    HBITMAP bitmap = CreateBitmap(12, 12, 1, 32, nullptr);
+    HGDIOBJ old = dc.SelectObject(bitmap);
+    const RECT all{0, 0, 12, 12};
+    dc.FillSolidRect(&all, RGB(255, 255, 255));
+    const std::string white = DragRectPixels(dc);
+
+    const RECT first{1, 1, 7, 6};
+    dc.DrawDragRect(&first, SIZE{2, 1}, nullptr, SIZE{1, 1});
+    EXPECT_EQ(DragRectPixels(dc), "............\n"
+                                  ".######.....\n"
+                                  ".##..##.....\n"
+                                  ".##..##.....\n"
+                                  ".##..##.....\n"
+                                  ".######.....\n"
+                                  "............\n"
+                                  "............\n"
+                                  "............\n"
+                                  "............\n"
+                                  "............\n"
+                                  "............\n");
+
+    // Moving removes the old frame, overlaps included, and a frame thicker than half its
+    // rectangle fills it.
+    const RECT second{5, 5, 8, 11};
+    dc.DrawDragRect(&second, SIZE{2, 2}, &first, SIZE{2, 1});
+    EXPECT_EQ(DragRectPixels(dc), "............\n"
+                                  "............\n"
+                                  "............\n"
+                                  "............\n"
+                                  "............\n"
+                                  ".....###....\n"
+                                  ".....###....\n"
+                                  ".....###....\n"
+                                  ".....###....\n"
+                                  ".....###....\n"
+                                  ".....###....\n"
+                                  "............\n");
+    dc.DrawDragRect(nullptr, SIZE{1, 1}, &second, SIZE{2, 2});
+    EXPECT_EQ(DragRectPixels(dc), white);
+
+    dc.SelectObject(old);
+    DeleteObject(bitmap);
 }
 
 } // namespace
