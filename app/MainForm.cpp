@@ -21,6 +21,7 @@
 #include "libs/GCL/GResource.h"
 #include "libs/GCL/GSystem.h"
 #include "libs/GUI/BorderLayout.h"
+#include "libs/GUI/DisplayGamma.h"
 #include "libs/GUI/FlowLayout.h"
 #include "libs/GUI/GcButton.h"
 #include "libs/GUI/GcComboBox.h"
@@ -135,6 +136,7 @@ TMainForm::TMainForm(TComponent* owner, MainFormFactories factories)
     MainWindowFacts facts;
     if (ini)
         ReadConfig(Config, *ini, facts, UserLogSrv::Timestamp());
+    InitDisplayGamma();
     StatusBar->SetVisible(facts.statusBarVisible);
     TPreviewBoxEx3::SetSinglePreview(facts.singlePreview);
 

@@ -134,7 +134,7 @@ protected:
     {
         ASSERT_NE(button, nullptr);
         const GPoint centre(button->GetWidth() / 2, button->GetHeight() / 2);
-        button->MouseDown(TShiftState() << ssLeft, centre);
+        button->MouseDown(ssLeft, centre);
         button->MouseUp(TShiftState(), centre);
     }
 
