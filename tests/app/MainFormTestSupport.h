@@ -92,8 +92,9 @@ protected:
     // Builds, completes and shows the main window at 1280 x 800.
     TMainForm& BuildShown(MainFormFactories factories = {})
     {
-        WriteSettings("[Form]\nInitMax=0\nLeft=0\nTop=0\nWidth=1280\nHeight=800\n");
+        WriteSettings("[Form]\nInitMax=0\n");
         TMainForm& built = Build(std::move(factories));
+        built.SetBounds(0, 0, 1280, 800);
         EXPECT_TRUE(built.AfterCreate());
         built.Show();
         PumpMessages();

@@ -82,13 +82,14 @@ TEST_F(MainFormTest, MenuItemsShowTheirStringsShortcutsAndHints)
 }
 
 // Every item of the tree shows a caption from the string table or is a separator.
-void ExpectCaptions(TMenuItem* parent, int& items)
+void ExpectCaptions(TMenuItem* parent, int& items, int& lines)
 {
     for (int i = 0; i < parent->Count(); ++i) {
         TMenuItem* item = parent->Items(i);
         ++items;
+        lines += item->IsLine() ? 1 : 0;
         EXPECT_FALSE(item->Caption().IsEmpty()) << item->Name().c_str();
-        ExpectCaptions(item, items);
+        ExpectCaptions(item, items, lines);
     }
 }
 
@@ -99,11 +100,14 @@ TEST_F(MainFormTest, TheMenuBarShowsTenMenusAndEveryItemHasItsCaption)
     const int ids[] = {49356, 49272, 49297, 49816, 49260, 49426, 49229, 49497, 49240, 49562};
     ASSERT_EQ(f.GetMenuBarButtonCount(), 10);
     int items = 0;
+    int lines = 0;
     for (int i = 0; i < 10; ++i) {
         EXPECT_EQ(f.GetMenuBarButton(i)->GetText(), Str(ids[i]));
-        ExpectCaptions(f.GetMenuBarItem(i), items);
+        ExpectCaptions(f.GetMenuBarItem(i), items, lines);
     }
-    EXPECT_EQ(items, 129);
+    EXPECT_EQ(items, 159);
+    EXPECT_EQ(lines, 30);
+    EXPECT_TRUE(f.FindMenuItem("N24")->IsLine());
     EXPECT_EQ(f.FindMenuItem("LayerMI")->Tag(), 1800);
     // The Effects menu stays empty until the effect commands build it.
     EXPECT_EQ(f.FindMenuItem("EffectsMI")->Count(), 0);
