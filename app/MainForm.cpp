@@ -150,12 +150,7 @@ TMainForm::TMainForm(TComponent* owner, MainFormFactories factories)
     CreateToolBars();
     if (SkinSrv* skins = GetSkinSrv())
         ApplySkin(skins->GetMainFormSkin());
-    if (ini)
-        PlaceWindow(ini->ReadInt("Form", "Left", 0), ini->ReadInt("Form", "Top", 0),
-                    ini->ReadInt("Form", "Width", kDefaultWidth), ini->ReadInt("Form", "Height", kDefaultHeight),
-                    ini->ReadBool("Form", "InitMax", true));
-    else
-        PlaceWindow(0, 0, kDefaultWidth, kDefaultHeight, true);
+    PlaceWindow(ini ? ReadMainWindowPlacement(*ini) : MainWindowPlacement());
     CheckTwain();
     BuildMenuBar(MainMenu1);
     FillToolBars();
@@ -199,12 +194,22 @@ void TMainForm::RegisterCursors()
         SkinForm::RegisterMouseCursor(cursor.icon, cursor.name);
 }
 
-void TMainForm::PlaceWindow(int left, int top, int width, int height, bool maximized)
+MainWindowPlacement ReadMainWindowPlacement(const GIniFile& ini)
 {
     const GSize screen = GetScreenSize();
-    SkinForm::SetBounds(left, top, WindowExtent(width, screen.cx, kDefaultWidth),
-                        WindowExtent(height, screen.cy, kDefaultHeight));
-    SkinForm::SetWindowState(maximized ? StateMaximized : StateNormal);
+    MainWindowPlacement p;
+    p.height = WindowExtent(ini.ReadInt("Form", "Height", kDefaultHeight), screen.cy, kDefaultHeight);
+    p.width = WindowExtent(ini.ReadInt("Form", "Width", kDefaultWidth), screen.cx, kDefaultWidth);
+    p.top = ini.ReadInt("Form", "Top", 0);
+    p.left = ini.ReadInt("Form", "Left", 0);
+    p.maximized = ini.ReadBool("Form", "InitMax", true);
+    return p;
+}
+
+void TMainForm::PlaceWindow(const MainWindowPlacement& placement)
+{
+    SkinForm::SetBounds(placement.left, placement.top, placement.width, placement.height);
+    SkinForm::SetWindowState(placement.maximized ? StateMaximized : StateNormal);
 }
 
 void TMainForm::CheckTwain()

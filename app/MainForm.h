@@ -17,6 +17,7 @@
 #include "platform/vcl/Menus.h"
 
 class CtColorChooser;
+class GIniFile;
 class GcButton;
 class GcButtonGroup;
 class GcComponent;
@@ -40,6 +41,17 @@ namespace LW {
 class Clipboard;
 class FullScreenSession;
 }
+
+// The main window's stored placement. A width or height below 1 or beyond the screen reads as its
+// default (1024 x 768); the position is kept.
+struct MainWindowPlacement {
+    int left = 0;
+    int top = 0;
+    int width = 1024;
+    int height = 768;
+    bool maximized = true;
+};
+MainWindowPlacement ReadMainWindowPlacement(const GIniFile& ini);
 
 // How the main window makes the parts of subsystems that may be absent. An empty function leaves
 // the part out (its member stays null, its controls are skipped); the menu items that would show
@@ -288,7 +300,7 @@ private:
     GcButton* MakeButton(GcToolBar* bar, GSkin* skin, const ButtonRow& row);
     void CreateZoomControls();
     void RegisterCursors();
-    void PlaceWindow(int left, int top, int width, int height, bool maximized);
+    void PlaceWindow(const MainWindowPlacement& placement);
     void CheckTwain();
     void SubClassWndProc(TMessage& message);
     void Resize() override;
