@@ -4,6 +4,12 @@
 #include "tests/app/MainFormTestSupport.h"
 
 #include "app/Config.h"
+#include "app/GcPictureFramePanel.h"
+#include "app/PicFrame.h"
+#include "app/PictureView.h"
+#include "document/Picture.h"
+#include "document/Layer.h"
+#include "document/PixMapARGB32.h"
 #include "libs/GCL/GResource.h"
 #include "libs/GUI/DisplayGamma.h"
 #include "libs/GUI/GSkin.h"
@@ -127,6 +133,33 @@ TEST_F(MainFormToolbarTest, EffectButtonsCountWhetherOrNotTheEffectStarted)
     ClickButton(f.FindButton("AutoColor"));
     EXPECT_EQ(Counted("AutoContrast"), 0);
     EXPECT_EQ(Counted("AutoColor"), 0);
+}
+
+TEST_F(MainFormToolbarTest, AutomaticCorrectionsWorkOnTheActivePictureAndCount)
+{
+    LW::InstallPictureViewFactory(true);
+    TMainForm& f = BuildShown();
+    // A picture of two grey levels close together: the corrections stretch them.
+    auto* picture = new LW::Picture(GSize(40, 30));
+    PixMapARGB32& map = *picture->GetLayer(0)->GetPixMap();
+    for (int i = 0; i < 40 * 30; ++i)
+        map.GetBits()[i] = i % 2 ? 0xFF707478u : 0xFF80807Cu;
+    ASSERT_TRUE(picture->PushDefaultModalSession());
+    auto* frame = new TPicFrame(nullptr, picture, f.FramePanel);
+    f.FramePanel->AddFrame(frame);
+    frame->Show();
+    PumpMessages();
+    ASSERT_EQ(f.GetActivePicture(), picture);
+    EXPECT_TRUE(f.HasPictureWindow());
+    EXPECT_EQ(f.ActivePictureLayerCount(), 1);
+
+    ClickButton(f.FindButton("AutoContrast"));
+    EXPECT_EQ(Counted("AutoContrast"), 1);
+    EXPECT_TRUE(picture->CanUndo());
+    EXPECT_TRUE(sessions->IsEnabled(LW::Ctl::FileSaveItem));
+
+    delete frame;
+    LW::InstallPictureViewFactory(false);
 }
 
 TEST_F(MainFormToolbarTest, ToolsWithoutAButtonLeaveNoToolButtonDown)
