@@ -1,18 +1,22 @@
-// Feeds arbitrary INI text to the settings read and to the usage log's load: no crash, no sanitizer
-// report, and the read limits hold (gammas within 0.25..7, at most 30 recent files, dialog sizes
-// within the screen, a known save format, undo limits and slide-show interval in range, the main
-// window's stored size within the screen or its default).
+// Feeds arbitrary INI text to the settings read, to the recent-files list and to the usage log's
+// load: no crash, no sanitizer report, and the read limits hold (gammas within 0.25..7, at most 30
+// recent files, dialog sizes within the screen, a known save format, undo limits and slide-show
+// interval in range, the main window's stored size within the screen or its default); every
+// recent-files item gives back its slot's file name, and a file added comes first.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 
 #include "app/Config.h"
 #include "app/MainForm.h"
+#include "app/RecentFiles.h"
 #include "app/UserLogSrv.h"
 #include "fuzz/FuzzCodecHarness.h"
 #include "libs/GCL/GIniFile.h"
 #include "libs/GCL/GSystem.h"
+#include "platform/vcl/Menus.h"
 
 namespace {
 
@@ -52,6 +56,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const MainWindowPlacement placement = ReadMainWindowPlacement(ini);
     Check(placement.width >= 1 && placement.width <= std::max(screen.cx, 1024));
     Check(placement.height >= 1 && placement.height <= std::max(screen.cy, 768));
+
+    TMenuItem menu(nullptr);
+    LW::RecentFiles recent(ini, &menu, nullptr);
+    recent.UpdateRecentMenu();
+    Check(menu.Count() <= Config.recentFilesNumber);
+    for (int i = 0; i < menu.Count(); ++i) {
+        const TMenuItem* item = menu.Items(i);
+        const GString name = LW::RecentFiles::FileNameOfCaption(GString(item->Caption().c_str()));
+        Check(name == ini.ReadString("RecentFiles", GString(("File" + std::to_string(item->Tag())).c_str()), ""));
+    }
+    recent.UpdateRecentFile("C:\\a&b.jpg", false);
+    Check(Config.recentFilesNumber == 0 || ini.ReadString("RecentFiles", "File1", "") == "C:\\a&b.jpg");
+    recent.UpdateRecentFile("C:\\a&b.jpg", true);
 
     // The same text as the usage log's file.
     lwfuzz::WriteInput("settings", "crm.ini", data, size);

@@ -3,6 +3,7 @@
 #include "libs/GUI/GcContainer.h"
 #include "libs/GUI/KitShellServices.h"
 #include "libs/GUI/XCustomControl.h"
+#include "platform/win32/WinControls.h"
 
 #include <algorithm>
 
@@ -14,13 +15,45 @@ XComboBox::XComboBox() : TComboBox(nullptr) {}
 
 XComboBox::~XComboBox() = default;
 
+bool XComboBox::IsOwnWindow(HWND window)
+{
+    HWND self = Handle();
+    return window && (window == self || IsChild(self, window) || GetParent(window) == self);
+}
+
+void XComboBox::WndProc(TMessage& message)
+{
+    if (message.Msg == CN_COMMAND && HIWORD(message.WParam) == CBN_EDITCHANGE && OnEditChange) {
+        message.Result = 0;
+        const TNotifyEvent handler = OnEditChange;
+        handler(this);
+        return;
+    }
+    const bool enter = message.Msg == WM_KEYDOWN && message.WParam == VK_RETURN &&
+                       !SendMessageA(Handle(), CB_GETDROPPEDSTATE, 0, 0);
+    const bool focusLeft = message.Msg == WM_KILLFOCUS && !IsOwnWindow(reinterpret_cast<HWND>(message.WParam));
+    if ((enter || focusLeft) && OnEditEnd) {
+        const TNotifyEvent handler = OnEditEnd;
+        const std::shared_ptr<const bool> alive = AliveToken();
+        handler(this);
+        if (!*alive)
+            return;
+    }
+    TComboBox::WndProc(message);
+}
+
 GcComboBox::GcComboBox(GcContainer* owner) : GcComponent(owner)
 {
     m_hostComboBox = new XComboBox();
     m_hostAlive = m_hostComboBox->AliveToken();
     m_hostComboBox->SetStyle(csDropDownList);
     m_hostComboBox->SetDropDownCount(kDropDownLines);
-    m_hostComboBox->OnChange = [this](TObject*) { HostChanged(); };
+    m_hostComboBox->OnChange = [this](TObject*) {
+        m_editPending = false;
+        HostChanged();
+    };
+    m_hostComboBox->OnEditChange = [this](TObject*) { m_editPending = true; };
+    m_hostComboBox->OnEditEnd = [this](TObject*) { HostEditEnded(); };
     m_hostComboBox->SetParent(GetParkingPanel());
 }
 
@@ -30,6 +63,8 @@ GcComboBox::~GcComboBox()
         if (GetParent())
             GetParent()->RemoveWinControl(host);
         host->OnChange = nullptr;
+        host->OnEditChange = nullptr;
+        host->OnEditEnd = nullptr;
         m_hostComboBox = nullptr;
         delete host;
     }
@@ -46,6 +81,14 @@ void GcComboBox::HostChanged()
     if (m_notificationSuppressed || !m_onChange)
         return;
     (*m_onChange)(this);
+}
+
+void GcComboBox::HostEditEnded()
+{
+    if (!m_editPending)
+        return;
+    m_editPending = false;
+    HostChanged();
 }
 
 void GcComboBox::SetCaption(const GString& caption)
@@ -149,6 +192,7 @@ GString GcComboBox::GetText() const
 
 void GcComboBox::SetEditable(bool editable)
 {
+    m_editPending = false;
     if (XComboBox* host = GetHostComboBox())
         host->SetStyle(editable ? csDropDown : csDropDownList);
 }

@@ -3,9 +3,11 @@
 // (KitShellServices.h). Owners place the component, call UnparkHost when it is to be shown and
 // ParkHost when the panel that shows it goes away.
 //
-// Change notification: the user's choice of an item, or the user's editing in the editable style,
-// calls the change callback with the component; SetItemIndex with notify false passes nothing on,
-// whatever the host reports meanwhile.
+// Change notification: the user's choice of an item calls the change callback with the component
+// at once. In the editable style, text typed into the field calls it once the user is done with
+// it: on Enter, or when the focus leaves the box, and only when the text was edited since the last
+// notification (each key on its own notifies nothing). SetItemIndex with notify false passes
+// nothing on, whatever the host reports meanwhile.
 //
 // The host's VCL parent destroys it when it is destroyed itself (the component's host control, or
 // the parking panel): the component then forgets it and its operations do nothing (or answer
@@ -25,6 +27,19 @@ public:
     XComboBox();
     ~XComboBox() override;
     AnsiString ClassName() const override { return "XComboBox"; }
+
+    // Typing in the field of the drop-down style: while set, it takes the place of OnChange for it.
+    TNotifyEvent OnEditChange;
+    // The user is done with the field: Enter while the list is closed, or the focus leaving the
+    // box (not for the box's own field or list).
+    TNotifyEvent OnEditEnd;
+
+protected:
+    void WndProc(TMessage& message) override;
+
+private:
+    // The window is this box, its field or its list.
+    bool IsOwnWindow(HWND window);
 };
 
 class GcComboBox : public GcComponent {
@@ -79,9 +94,12 @@ public:
 
 private:
     void HostChanged();
+    void HostEditEnded();
 
     XComboBox* m_hostComboBox = nullptr;
     std::shared_ptr<const bool> m_hostAlive;
     std::unique_ptr<ChangeCallback> m_onChange;
     bool m_notificationSuppressed = false;
+    // The field's text was typed since the last notification.
+    bool m_editPending = false;
 };

@@ -252,6 +252,62 @@ TEST_F(ComboTest, EditableStyleTakesAnyText)
     EXPECT_EQ(combo.GetItemCount(), 3);
 }
 
+// Typed text notifies once the user is done with it (Enter, or the focus leaving the box), never
+// per key and never without an edit; a choice from the list notifies at once.
+TEST_F(ComboTest, EditableStyleNotifiesTypedTextWhenTheUserIsDone)
+{
+    GcComboBox combo(nullptr);
+    ComboChanges changes;
+    Show(combo, changes);
+    combo.SetEditable(true);
+    GcEdit other(nullptr);
+    other.SetBounds(10, 60, 100, 23);
+    other.SetParentWindow(Form());
+    PumpMessages();
+
+    combo.GetHostComboBox()->SetFocus();
+    PumpMessages();
+    lwplatform::InjectText("250");
+    PumpMessages();
+    EXPECT_EQ(std::string(combo.GetText().c_str()), "250");
+    EXPECT_EQ(changes.count, 0);
+    lwplatform::InjectKeyPress(VK_RETURN);
+    PumpMessages();
+    EXPECT_EQ(changes.count, 1);
+    // Enter again, or leaving the box, without a new edit: nothing more.
+    lwplatform::InjectKeyPress(VK_RETURN);
+    other.GetHostEdit()->SetFocus();
+    PumpMessages();
+    EXPECT_EQ(changes.count, 1);
+
+    combo.GetHostComboBox()->SetFocus();
+    lwplatform::InjectText("7");
+    PumpMessages();
+    EXPECT_EQ(changes.count, 1);
+    other.GetHostEdit()->SetFocus();
+    PumpMessages();
+    EXPECT_EQ(std::string(combo.GetText().c_str()), "2507");
+    EXPECT_EQ(changes.count, 2);
+
+    // A choice from the list, also right after typing, notifies once and at once.
+    combo.GetHostComboBox()->SetFocus();
+    combo.SetItemIndex(0, false);
+    lwplatform::InjectText("x");
+    lwplatform::InjectKeyPress(VK_DOWN);
+    PumpMessages();
+    EXPECT_EQ(combo.GetItemIndex(), 1);
+    EXPECT_EQ(changes.count, 3);
+    other.GetHostEdit()->SetFocus();
+    PumpMessages();
+    EXPECT_EQ(changes.count, 3);
+    // The program's text is no user edit.
+    combo.SetCaption("Delta");
+    combo.GetHostComboBox()->SetFocus();
+    other.GetHostEdit()->SetFocus();
+    PumpMessages();
+    EXPECT_EQ(changes.count, 3);
+}
+
 TEST_F(ComboTest, ItemOperations)
 {
     GcComboBox combo(nullptr);
