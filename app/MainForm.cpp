@@ -8,8 +8,10 @@
 #include "app/Core.h"
 #include "app/GcPictureFramePanel.h"
 #include "app/ObjectManager.h"
+#include "app/RecentFiles.h"
 #include "app/PicFrame.h"
 #include "app/UserLogSrv.h"
+#include "app/ZoomControls.h"
 #include "controls/PreviewBoxEx3.h"
 #include "document/Clipboard.h"
 #include "document/DVDLayoutPicture.h"
@@ -140,6 +142,10 @@ TMainForm::TMainForm(TComponent* owner, MainFormFactories factories)
     StatusBar->SetVisible(facts.statusBarVisible);
     TPreviewBoxEx3::SetSinglePreview(facts.singlePreview);
 
+    m_recentIni.reset(TheCore ? TheCore->GetIniFile() : nullptr);
+    if (m_recentIni)
+        m_recent = std::make_unique<LW::RecentFiles>(*m_recentIni, FindMenuItem("MRUFilesMI"),
+                                                     [this](const GString& name) { OpenRecentFile(name); });
     UpdateRecentMenu();
     FindMenuItem("ZoomInItem")->SetShortCut(VK_ADD);
     FindMenuItem("ZoomOutItem")->SetShortCut(VK_SUBTRACT);
@@ -253,6 +259,8 @@ void TMainForm::DestroyOwned()
     FileBrowser = nullptr;
     delete LayerClipboard;
     LayerClipboard = nullptr;
+    m_recent.reset();
+    m_recentIni.reset();
     delete FxParamsTimer;
     FxParamsTimer = nullptr;
     for (auto& entry : m_buttons)
@@ -260,8 +268,9 @@ void TMainForm::DestroyOwned()
     m_buttons.clear();
     ToolButtonGroup = nullptr;
     delete ColorChooser;
-    delete ZoomTrackBar;
-    delete ZoomComboBox;
+    m_zoom.reset();
+    ZoomTrackBar = nullptr;
+    ZoomComboBox = nullptr;
     for (GcToolBar* bar : {StandardToolBar, OneClickToolBar, EffectsToolBar, ZoomToolBar, ToolsToolBar})
         delete bar;
     delete StatusBar;
@@ -425,27 +434,6 @@ void TMainForm::ShowStatusText(const GString& text)
 {
     if (StatusBar)
         StatusBar->SetCaption(text);
-}
-
-// ---- Full screen ----
-
-void TMainForm::FullScreenItemClick()
-{
-    LW::SessionSrv* sessions = Sessions();
-    if (!sessions)
-        return;
-    if (sessions->HasSession(LW::SessionKind::FullScreen)) {
-        if (sessions->Pop(m_fullScreen))
-            m_fullScreen = nullptr;
-        return;
-    }
-    auto* session = new LW::FullScreenSession(this);
-    if (!sessions->Push(session)) {
-        delete session;
-        return;
-    }
-    m_fullScreen = session;
-    CountUsage("ViewFullScreen");
 }
 
 // ---- The active picture window ----

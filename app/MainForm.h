@@ -39,7 +39,8 @@ class TTimer;
 
 namespace LW {
 class Clipboard;
-class FullScreenSession;
+class RecentFiles;
+class ZoomControls;
 }
 
 // The main window's stored placement. A width or height below 1 or beyond the screen reads as its
@@ -104,7 +105,7 @@ public:
     // Gives the root panel the skinned window's client area.
     void AlignControls();
     GcSizeConstraints GetSizeConstraints() override;
-    void ChildMinimize() override {}
+    void ChildMinimize() override;
     void ChildRestore() override;
     void ChildClose() override;
 
@@ -119,9 +120,18 @@ public:
     void CreateFxParamsTimer();
     void SyncZoomControls(TPicFrame* frame);
 
+    // ---- Picture windows on the frame panel ----
+    void FitToWindow(TPicFrame* frame, bool alwaysFit);
+    void ResizeFrameToPicture(TPicFrame* frame);
+
     // ---- Recent files ----
     void UpdateRecentMenu();
-    void UpdateRecentFile(const GString& path);
+    // Puts the file at the top of the list, or takes it out.
+    void UpdateRecentFile(const GString& fileName, bool remove);
+    // A new number of recent files (from the preferences); stored in the settings record.
+    void updateRecentFiles(int newCount);
+    // Opens a file of the recent-files list as File > Open does.
+    void OpenRecentFile(const GString&) {}
 
     // ---- Commands: the menu and toolbar handlers ----
     // File
@@ -142,7 +152,6 @@ public:
     void LayoutPrintItemClick() {}
     void PrefsItemClick() {}
     void FileExit1Execute() {}
-    void RecentFileClick(TObject* sender);
     // Edit
     void EditMIClick() {}
     void UndoItemClick() {}
@@ -317,7 +326,10 @@ private:
     MainFormFactories m_factories;
     std::vector<std::pair<const MenuRow*, TMenuItem*>> m_menuItems;
     std::vector<std::pair<const ButtonRow*, GcButton*>> m_buttons;
-    LW::FullScreenSession* m_fullScreen = nullptr;
+    std::unique_ptr<LW::ZoomControls> m_zoom;
+    std::unique_ptr<GIniFile> m_recentIni;
+    std::unique_ptr<LW::RecentFiles> m_recent;
+    LW::Session* m_fullScreen = nullptr;
 };
 
 // The main window as the shell knows it, while one exists.

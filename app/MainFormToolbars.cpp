@@ -8,6 +8,7 @@
 #include "app/Config.h"
 #include "app/Core.h"
 #include "app/UserLogSrv.h"
+#include "app/ZoomControls.h"
 #include "document/Picture.h"
 #include "libs/GCL/GFunctor.h"
 #include "libs/GCL/GResource.h"
@@ -171,13 +172,15 @@ void TMainForm::FillToolBars()
 
 void TMainForm::CreateZoomControls()
 {
-    // The zoom slider and combo box come from the zoom-controls unit, which places them on
-    // ZoomToolBar in front of the two zoom buttons. Not wired yet: the toolbar holds the buttons.
+    m_zoom = std::make_unique<LW::ZoomControls>(ZoomToolBar, [this] { return GetActiveFrame(); });
+    ZoomTrackBar = m_zoom->GetTrackBar();
+    ZoomComboBox = m_zoom->GetComboBox();
 }
 
-void TMainForm::SyncZoomControls(TPicFrame* /*frame*/)
+void TMainForm::SyncZoomControls(TPicFrame* frame)
 {
-    // Delegated to the zoom-controls unit once it is wired.
+    if (m_zoom)
+        m_zoom->SyncZoomControls(frame);
 }
 
 void TMainForm::PlaceToolBars()

@@ -1,20 +1,27 @@
-// The main window's zoom commands, window arrangement and recent-files list: each command hands
-// its work to the unit that owns it (window arrangement, recent files), in one place each.
+// The main window's zoom commands, window arrangement, full screen and recent-files list: each
+// handler hands its work to the unit that owns it (window arrangement, recent files), in one place
+// each.
 #include "app/MainForm.h"
 
+#include "app/Config.h"
 #include "app/Core.h"
-#include "app/UserLogSrv.h"
+#include "app/GcPictureFramePanel.h"
+#include "app/RecentFiles.h"
+#include "app/WindowArrangement.h"
+#include "document/SessionSrv.h"
 
 // ---- Zoom ----
 
 void TMainForm::Zoom100ButtonClick()
 {
-    // Wired to the window-arrangement unit (actual pixels) when it lands.
+    if (FramePanel)
+        LW::ZoomActualPixels(*FramePanel);
 }
 
 void TMainForm::ViewAllItemClick()
 {
-    // Wired to the window-arrangement unit (fit the whole picture) when it lands.
+    if (FramePanel)
+        LW::ZoomFitWindow(*FramePanel);
 }
 
 void TMainForm::AdaptWindowSizeMIClick()
@@ -23,57 +30,91 @@ void TMainForm::AdaptWindowSizeMIClick()
         TheCore->adaptWindowSize.Set(!TheCore->adaptWindowSize.Get());
 }
 
+void TMainForm::FitToWindow(TPicFrame* frame, bool alwaysFit)
+{
+    if (FramePanel)
+        LW::FitToWindow(*FramePanel, frame, alwaysFit);
+}
+
+void TMainForm::ResizeFrameToPicture(TPicFrame* frame)
+{
+    if (FramePanel)
+        LW::ResizeFrameToPicture(*FramePanel, frame);
+}
+
 // ---- Arrangement ----
 
 void TMainForm::CascadeFramesMIClick()
 {
-    // Wired to the window-arrangement unit when it lands.
+    if (FramePanel)
+        LW::ArrangeFrames(*FramePanel, LW::FrameArrangement::Cascade);
 }
 
 void TMainForm::TileFramesHorzMIClick()
 {
-    // Wired to the window-arrangement unit when it lands.
+    if (FramePanel)
+        LW::ArrangeFrames(*FramePanel, LW::FrameArrangement::SideBySide);
 }
 
 void TMainForm::TileFramesVertMIClick()
 {
-    // Wired to the window-arrangement unit when it lands.
+    if (FramePanel)
+        LW::ArrangeFrames(*FramePanel, LW::FrameArrangement::OneBelowOther);
 }
 
 void TMainForm::TileFramesMatrixMIClick()
 {
-    // Wired to the window-arrangement unit when it lands.
+    if (FramePanel)
+        LW::ArrangeFrames(*FramePanel, LW::FrameArrangement::Grid);
+}
+
+void TMainForm::ChildMinimize()
+{
+    if (FramePanel)
+        LW::ChildMinimizeClick(*FramePanel);
 }
 
 void TMainForm::ChildRestore()
 {
-    // Wired to the window-arrangement unit when it lands.
+    if (FramePanel)
+        LW::ChildRestoreClick(*FramePanel);
 }
 
 void TMainForm::ChildClose()
 {
-    // Wired to the window-arrangement unit when it lands.
+    if (FramePanel)
+        LW::ChildCloseClick(*FramePanel);
 }
 
 GcSizeConstraints TMainForm::GetSizeConstraints()
 {
-    // Wired to the window-arrangement unit when it lands.
-    return MainSkinForm::GetSizeConstraints();
+    return LW::MainWindowSizeConstraints(GetTemplateEditorHost() != nullptr);
+}
+
+// ---- Full screen ----
+
+void TMainForm::FullScreenItemClick()
+{
+    if (TheCore && TheCore->GetSessionSrv())
+        LW::ToggleFullScreen(*TheCore->GetSessionSrv(), this, m_fullScreen);
 }
 
 // ---- Recent files ----
 
 void TMainForm::UpdateRecentMenu()
 {
-    // Wired to the recent-files unit when it lands.
+    if (m_recent)
+        m_recent->UpdateRecentMenu();
 }
 
-void TMainForm::UpdateRecentFile(const GString& /*path*/)
+void TMainForm::UpdateRecentFile(const GString& fileName, bool remove)
 {
-    // Wired to the recent-files unit when it lands.
+    if (m_recent)
+        m_recent->UpdateRecentFile(fileName, remove);
 }
 
-void TMainForm::RecentFileClick(TObject* /*sender*/)
+void TMainForm::updateRecentFiles(int newCount)
 {
-    // Wired to the recent-files unit when it lands.
+    if (m_recent)
+        Config.recentFilesNumber = m_recent->updateRecentFiles(newCount, Config.recentFilesNumber);
 }
