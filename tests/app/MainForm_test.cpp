@@ -89,6 +89,11 @@ void ExpectCaptions(TMenuItem* parent, int& items, int& lines)
         ++items;
         lines += item->IsLine() ? 1 : 0;
         EXPECT_FALSE(item->Caption().IsEmpty()) << item->Name().c_str();
+        // Every command has its handler; submenus, separators and the lists filled at run time
+        // have none.
+        const std::string name = item->Name().c_str();
+        const bool command = item->Count() == 0 && !item->IsLine() && name != "MRUFilesMI" && name != "PicWinsMI";
+        EXPECT_EQ(static_cast<bool>(item->OnClick), command) << name;
         ExpectCaptions(item, items, lines);
     }
 }
