@@ -9,6 +9,8 @@ extern const unsigned char kProgramStrings[];
 extern const std::size_t kProgramStringsSize;
 extern const EmbeddedResource kProgramDialogs[];
 extern const std::size_t kProgramDialogCount;
+extern const EmbeddedResource kProgramCursors[];
+extern const std::size_t kProgramCursorCount;
 extern const unsigned char kBitmapSepia[];
 extern const std::size_t kBitmapSepiaSize;
 extern const unsigned char kBitmapTrackBar_RAIL[];
@@ -79,6 +81,11 @@ bool RegisterProgramResources()
         for (std::size_t i = 0; i < kProgramDialogCount; ++i) {
             const EmbeddedResource& d = kProgramDialogs[i];
             registered = lwplatform::RegisterResource(program, RT_DIALOG, d.name, d.language, d.data, d.size) &&
+                         registered;
+        }
+        for (std::size_t i = 0; i < kProgramCursorCount; ++i) {
+            const EmbeddedResource& c = kProgramCursors[i];
+            registered = lwplatform::RegisterResource(program, RT_GROUP_CURSOR, c.name, c.language, c.data, c.size) &&
                          registered;
         }
         const EmbeddedBitmap bitmaps[] = {

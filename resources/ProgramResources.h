@@ -1,6 +1,7 @@
 // The resources compiled into the program: its string table, its version data, its dialog
 // templates (RT_DIALOG, made at build time from resources/dialogs), its bitmaps (RT_BITMAP, from
-// resources/bitmaps) and its skins (RT_RCDATA, "SKIN_..." descriptors from resources/skins and
+// resources/bitmaps), its mouse cursors (RT_GROUP_CURSOR, "CUR_..." drawn at build time by
+// resources/generators/Cursors.cpp) and its skins (RT_RCDATA, "SKIN_..." descriptors from resources/skins and
 // "JPG_..." pictures drawn from them at build time), registered with the program's module
 // (GetModuleHandleA(nullptr)).
 #pragma once
@@ -17,7 +18,7 @@ struct EmbeddedResource {
     std::size_t size;
 };
 
-// Registers the program's string table, version block, dialog templates, bitmaps and skins with the program's
+// Registers the program's string table, version block, dialog templates, bitmaps, cursors and skins with the program's
 // module; runs at start-up by itself and may be called again (only the first call registers).
 // True when the table had no malformed line and every resource was registered.
 bool RegisterProgramResources();

@@ -762,6 +762,16 @@ void TApplication::ControlDestroyed(TControl* control)
         CancelHint();
 }
 
+void TApplication::SetHint(const AnsiString& hint)
+{
+    if (hint == m_hint)
+        return;
+    m_hint = hint;
+    const TNotifyEvent handler = OnHint;
+    if (handler)
+        handler(this);
+}
+
 void TApplication::HintMouseMessage(TControl* control, UINT message, int x, int y)
 {
     (void)x;

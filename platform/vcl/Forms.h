@@ -294,9 +294,16 @@ public:
     // The hint window shows a hint's short part (see GetShortHint).
     bool ShowHint() const { return m_showHint; }
     void SetShowHint(bool show);
-    // Stored: shortcuts are added only to the hints of controls linked to actions.
+    // Whether a menu command's shortcut follows its hint in Hint: "Save the picture (Ctrl+S)".
     bool HintShortCuts() const { return m_hintShortCuts; }
     void SetHintShortCuts(bool value) { m_hintShortCuts = value; }
+    // The status text of the menu command under the mouse or the keyboard: while a popup of the
+    // class library shows, the highlighted item's long hint (see GetLongHint), with its shortcut
+    // when HintShortCuts is on; empty for an item without a hint, a separator and once the popup
+    // closes. OnHint fires after each change (a status bar shows Hint there).
+    const AnsiString& Hint() const { return m_hint; }
+    void SetHint(const AnsiString& hint);
+    TNotifyEvent OnHint;
     int HintPause() const { return m_hintPause; }
     void SetHintPause(int milliseconds) { m_hintPause = milliseconds; }
     int HintHidePause() const { return m_hintHidePause; }
@@ -333,6 +340,7 @@ private:
     int m_topMostLevel = 0;
     bool m_showHint = true;
     bool m_hintShortCuts = true;
+    AnsiString m_hint;
     int m_hintPause = 500;
     int m_hintHidePause = 2500;
     TControl* m_hintControl = nullptr;

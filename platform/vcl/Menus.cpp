@@ -1,5 +1,6 @@
 #include "platform/vcl/Menus.h"
 
+#include "platform/vcl/Forms.h"
 #include "platform/vcl/ImgList.h"
 
 #include <algorithm>
@@ -453,9 +454,36 @@ void InitPopup(HMENU menu)
     TMenuBuilder::Refill(menu, item);
 }
 
+// The application's status text for a highlighted entry (entry: the command, or the position of
+// an entry that opens a sub-menu); an empty one when the popup closes.
+void ShowMenuHint(UINT entry, UINT flags, HMENU menu)
+{
+    if (!Application)
+        return;
+    if ((flags == 0xFFFF && !menu) || (flags & MF_SEPARATOR)) {
+        Application->SetHint(AnsiString());
+        return;
+    }
+    UINT command = entry;
+    if (flags & MF_POPUP) {
+        MENUITEMINFOA info{};
+        info.cbSize = sizeof info;
+        info.fMask = MIIM_DATA;
+        command = GetMenuItemInfoA(menu, entry, TRUE, &info) ? static_cast<UINT>(info.dwItemData) : 0;
+    }
+    const TMenuItem* item = TMenuItem::FindByCommand(command);
+    AnsiString hint = item ? GetLongHint(item->Hint()) : AnsiString();
+    if (!hint.IsEmpty() && Application->HintShortCuts() && item->ShortCut() != scNone)
+        hint = AnsiString(hint.str() + " (" + ShortCutToText(item->ShortCut()).str() + ")");
+    Application->SetHint(hint);
+}
+
 LRESULT CALLBACK PopupListProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
+    case WM_MENUSELECT:
+        ShowMenuHint(LOWORD(wParam), HIWORD(wParam), reinterpret_cast<HMENU>(lParam));
+        return 0;
     case WM_COMMAND:
         if (HIWORD(wParam) == 0 && lParam == 0) {
             if (TMenuItem* item = TMenuItem::FindByCommand(LOWORD(wParam)))

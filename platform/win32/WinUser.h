@@ -860,6 +860,11 @@ LONG_PTR SetWindowLongPtrA(HWND window, int index, LONG_PTR value);
 WORD GetWindowWord(HWND window, int index);
 WORD SetWindowWord(HWND window, int index, WORD value);
 
+// Registers the window as a target for dropped files (or takes it back): sets or clears its
+// WS_EX_ACCEPTFILES extended style, which is also the question whether it takes them
+// (GetWindowLongA with GWL_EXSTYLE). Does nothing for a window that does not exist.
+void DragAcceptFiles(HWND window, BOOL accept);
+
 BOOL SetPropA(HWND window, LPCSTR name, HANDLE data);
 HANDLE GetPropA(HWND window, LPCSTR name);
 HANDLE RemovePropA(HWND window, LPCSTR name);

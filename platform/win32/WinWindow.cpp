@@ -1695,6 +1695,16 @@ LONG_PTR SetWindowLongA(HWND window, int index, LONG_PTR value) { return SetLong
 LONG_PTR GetWindowLongPtrA(HWND window, int index) { return GetLong(window, index, 8); }
 LONG_PTR SetWindowLongPtrA(HWND window, int index, LONG_PTR value) { return SetLong(window, index, 8, value); }
 
+void DragAcceptFiles(HWND window, BOOL accept)
+{
+    if (!IsWindow(window))
+        return;
+    const auto exStyle = static_cast<DWORD>(GetWindowLongPtrA(window, GWL_EXSTYLE));
+    const DWORD wanted = accept ? (exStyle | WS_EX_ACCEPTFILES) : (exStyle & ~WS_EX_ACCEPTFILES);
+    if (wanted != exStyle)
+        SetWindowLongPtrA(window, GWL_EXSTYLE, static_cast<LONG_PTR>(wanted));
+}
+
 WORD GetWindowWord(HWND window, int index)
 {
     WindowPtr w = Find(window);

@@ -396,4 +396,47 @@ TEST_F(VclMenusTest, MainMenuShortCutLeftUnhandledClicksNothing)
     EXPECT_EQ(clicks, 0);
 }
 
+// Highlighting entries with the keyboard shows each item's long hint as the application's hint,
+// with the shortcut while HintShortCuts is on; closing the popup clears it.
+TEST_F(VclMenusTest, HighlightedItemsShowTheirLongHintWithTheShortCut)
+{
+    TMenuItem* open = Item("&Open...");
+    open->SetHint("Open|Open an existing picture");
+    open->SetShortCut(ShortCut('O', ssCtrl));
+    Item("-");
+    TMenuItem* zoom = Item("Zoom in");
+    zoom->SetHint("Enlarge the view");
+    zoom->SetShortCut(ShortCut(VK_ADD, 0));
+    Item("Silent")->SetShortCut(ShortCut(VK_F9, 0));
+    TMenuItem* recent = Item("Recent");
+    recent->SetHint("Recent|Open a recent file");
+    Item("a.jpg", recent);
+    std::vector<std::string> hints;
+    Application->OnHint = [&](TObject* sender) {
+        EXPECT_EQ(sender, Application);
+        hints.push_back(Application->Hint().str());
+    };
+    const bool shortCuts = Application->HintShortCuts();
+    SetPopupMenuHook([](const PopupMenuRequest&) { return kShowPopupMenu; });
+    for (const bool withShortCuts : {true, false}) {
+        hints.clear();
+        Application->SetHintShortCuts(withShortCuts);
+        Script script;
+        for (int n = 0; n < 4; ++n)
+            script.Then([] { InjectKeyPress(VK_DOWN); });
+        script.Then([] { InjectKeyPress(VK_ESCAPE); });
+        menu->Popup(60, 60);
+        Pump();
+        const std::vector<std::string> expected =
+            withShortCuts ? std::vector<std::string>{"Open an existing picture (Ctrl+O)", "Enlarge the view (Num +)", "",
+                                                     "Open a recent file", ""}
+                          : std::vector<std::string>{"Open an existing picture", "Enlarge the view", "",
+                                                     "Open a recent file", ""};
+        EXPECT_EQ(hints, expected) << withShortCuts;
+        EXPECT_TRUE(Application->Hint().IsEmpty());
+    }
+    Application->OnHint = nullptr;
+    Application->SetHintShortCuts(shortCuts);
+}
+
 } // namespace
