@@ -127,7 +127,8 @@ TMainForm::TMainForm(TComponent* owner, MainFormFactories factories)
     RegisterCursors();
     if (TheCore && TheCore->GetUserLogSrv())
         TheCore->GetUserLogSrv()->Load();
-    // Dropped files: the window registers as a drop target once the window system offers it.
+    // Dropped files arrive at SubClassWndProc.
+    DragAcceptFiles(Handle(), TRUE);
     OldWindowProc = WindowProc;
     WindowProc = [this](TMessage& message) { SubClassWndProc(message); };
     LayerClipboard = new LW::Clipboard(Handle());

@@ -146,6 +146,7 @@ TEST_F(MainFormTest, FirstStartPlacesTheWindowMaximizedWithDefaults)
     EXPECT_TRUE(tools->current && tools->current->GetId() == 3);
     EXPECT_TRUE(f.FindButton("Zoom")->IsDown());
     EXPECT_TRUE(f.StatusBar->IsVisible());
+    EXPECT_EQ(GetWindowLongA(f.Handle(), GWL_EXSTYLE) & WS_EX_ACCEPTFILES, WS_EX_ACCEPTFILES);
     EXPECT_FALSE(f.IsReady());
     EXPECT_FALSE(f.RootPanel->IsLayoutEnabled());
     EXPECT_FALSE(f.FxParamsTimer->Enabled());
