@@ -1,14 +1,16 @@
 // Feeds arbitrary INI text to the settings read, to the recent-files list and to the usage log's
 // load: no crash, no sanitizer report, and the read limits hold (gammas within 0.25..7, at most 30
 // recent files, dialog sizes within the screen, a known save format, undo limits and slide-show
-// interval in range); every recent-files item gives back its slot's file name, and a file added
-// comes first.
+// interval in range, the main window's stored size within the screen or its default); every
+// recent-files item gives back its slot's file name, and a file added comes first.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 
 #include "app/Config.h"
+#include "app/MainForm.h"
 #include "app/RecentFiles.h"
 #include "app/UserLogSrv.h"
 #include "fuzz/FuzzCodecHarness.h"
@@ -51,6 +53,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Check(Config.undo.maxSteps >= 0 && Config.undo.maxSteps <= 10000);
     Check(Config.undo.maxMegabytes >= 0 && Config.undo.maxMegabytes <= 2000);
     Check(Config.slideshowInterval >= 1 && Config.slideshowInterval <= 180);
+    const MainWindowPlacement placement = ReadMainWindowPlacement(ini);
+    Check(placement.width >= 1 && placement.width <= std::max(screen.cx, 1024));
+    Check(placement.height >= 1 && placement.height <= std::max(screen.cy, 768));
 
     TMenuItem menu(nullptr);
     LW::RecentFiles recent(ini, &menu, nullptr);

@@ -4,8 +4,4 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 bash scripts/build.sh
-if [ -x build/app/lumidarwell ]; then
-  exec build/app/lumidarwell "$@"
-fi
-echo "Lumidarwell's libraries are built, but the program's main window is not built yet:" >&2
-echo "there is no program to start so far. Run scripts/test.sh to build and test what exists." >&2
+exec build/app/lumidarwell "$@"

@@ -1,0 +1,531 @@
+// The main window's construction and teardown, its panel tree and placement, the active picture
+// window, and what it answers the sessions.
+#include "app/MainForm.h"
+
+#include <memory>
+
+#include "app/Config.h"
+#include "app/Core.h"
+#include "app/GcPictureFramePanel.h"
+#include "app/ObjectManager.h"
+#include "app/RecentFiles.h"
+#include "app/PicFrame.h"
+#include "app/UserLogSrv.h"
+#include "app/ZoomControls.h"
+#include "controls/PreviewBoxEx3.h"
+#include "document/Clipboard.h"
+#include "document/DVDLayoutPicture.h"
+#include "document/EditorPictures.h"
+#include "document/Picture.h"
+#include "document/SessionSrv.h"
+#include "libs/GCL/GFunctor.h"
+#include "libs/GCL/GIniFile.h"
+#include "libs/GCL/GResource.h"
+#include "libs/GCL/GSystem.h"
+#include "libs/GUI/BorderLayout.h"
+#include "libs/GUI/DisplayGamma.h"
+#include "libs/GUI/FlowLayout.h"
+#include "libs/GUI/GcButton.h"
+#include "libs/GUI/GcComboBox.h"
+#include "libs/GUI/GcForm.h"
+#include "libs/GUI/GcPanel.h"
+#include "libs/GUI/GcStatusBar.h"
+#include "libs/GUI/GcToolBar.h"
+#include "libs/GUI/GcTrackBar.h"
+#include "libs/GUI/KitMessageBox.h"
+#include "libs/GUI/SkinSrv.h"
+#include "libs/GUI/TMyColorDialog.h"
+#include "platform/vcl/Dialogs.h"
+#include "platform/vcl/ExtCtrls.h"
+#include "platform/vcl/Forms.h"
+#include "platform/win32/WinUser.h"
+
+namespace {
+
+TMainForm* g_mainWindow = nullptr;
+
+// Layout regions of the root panel's BorderLayout.
+constexpr std::uint8_t kWest = 0;
+constexpr std::uint8_t kNorth = 1;
+constexpr std::uint8_t kEast = 2;
+constexpr std::uint8_t kSouth = 3;
+constexpr std::uint8_t kCentre = 4;
+
+constexpr int kDefaultWidth = 1024;
+constexpr int kDefaultHeight = 768;
+
+// A stored extent of the window: below 1 or beyond the screen reads as the default.
+int WindowExtent(int stored, int screen, int fallback)
+{
+    return stored < 1 || stored > screen ? fallback : stored;
+}
+
+// Where the cursors the tools select by identifier come from.
+struct CursorName {
+    GMouseCursorIcon icon;
+    const char* name;
+};
+constexpr CursorName kCursors[] = {
+    {1, "CUR_MAGNIFY"},      {3, "CUR_SKEWHORZ"},         {4, "CUR_SKEWVERT"},     {5, "CUR_COLORPICKER"},
+    {6, "CUR_TEXT"},         {7, "CUR_GRADIENTFILL"},     {8, "CUR_CROP"},         {9, "CUR_FILL"},
+    {10, "CUR_HORIZON"},     {11, "CUR_WHITEBALANCE"},    {12, "CUR_ROTATE_N"},    {13, "CUR_ROTATE_NE"},
+    {14, "CUR_ROTATE_E"},    {15, "CUR_ROTATE_SE"},       {16, "CUR_ROTATE_S"},    {17, "CUR_ROTATE_SW"},
+    {18, "CUR_ROTATE_W"},    {19, "CUR_ROTATE_NW"},       {20, "CUR_ALTERNATE_CURSOR"},
+    {21, "CUR_ALTERNATE_CURSOR_REFPOINT"},
+};
+
+LW::SessionSrv* Sessions()
+{
+    return TheCore ? TheCore->GetSessionSrv() : nullptr;
+}
+
+GcPanel* MakeColumnPanel(GcPanel* root, std::uint8_t region)
+{
+    auto* panel = new GcPanel(root, new FlowLayout(1, 0, 0, 0, 0));
+    panel->SetLayoutRegion(region);
+    panel->SetParent(root);
+    return panel;
+}
+
+} // namespace
+
+TMainForm* GetMainWindow()
+{
+    return g_mainWindow;
+}
+
+TMainForm::TMainForm(TComponent* owner, MainFormFactories factories)
+    : MainSkinForm(owner),
+      CloseTimer(new GFunctor1_void<TMainForm, GTimer*>(this, &TMainForm::OnCloseTimer), 500),
+      m_factories(std::move(factories))
+{
+    MainForm = this;
+    g_mainWindow = this;
+    if (LW::SessionSrv* sessions = Sessions())
+        sessions->SetFrame(this);
+
+    SetMessageBoxCaption(Core::GetProgramTitle(true, true));
+    SetMessageBoxApplication(Application);
+
+    BuildMenu();
+    FindMenuItem("AutoUpdateMI")->SetVisible(true);
+    FindMenuItem("OnlineWorkshopsMI")->SetVisible(true);
+    if (Application)
+        Application->SetHintShortCuts(true);
+
+    BuildPanels();
+    SetWindowTextA(Handle(), GetCaption().c_str());
+    SetMenuTexts();
+
+    FramePanel = new GcPictureFramePanel(RootPanel);
+    FramePanel->SetLayoutRegion(kCentre);
+    FramePanel->SetParent(RootPanel);
+    FramePanel->SetActivationListener(
+        new GFunctor1_void<TMainForm, TPicFrame*>(this, &TMainForm::OnFrameActivated));
+
+    Help.SetHelpFile("vm.chm");
+    RegisterCursors();
+    if (TheCore && TheCore->GetUserLogSrv())
+        TheCore->GetUserLogSrv()->Load();
+    // Dropped files arrive at SubClassWndProc.
+    DragAcceptFiles(Handle(), TRUE);
+    OldWindowProc = WindowProc;
+    WindowProc = [this](TMessage& message) { SubClassWndProc(message); };
+    LayerClipboard = new LW::Clipboard(Handle());
+    if (TheCore)
+        TheCore->SetCurrentDir();
+
+    const std::unique_ptr<GIniFile> ini(TheCore ? TheCore->GetIniFile() : nullptr);
+    MainWindowFacts facts;
+    if (ini)
+        ReadConfig(Config, *ini, facts, UserLogSrv::Timestamp());
+    InitDisplayGamma();
+    StatusBar->SetVisible(facts.statusBarVisible);
+    TPreviewBoxEx3::SetSinglePreview(facts.singlePreview);
+
+    m_recentIni.reset(TheCore ? TheCore->GetIniFile() : nullptr);
+    if (m_recentIni)
+        m_recent = std::make_unique<LW::RecentFiles>(*m_recentIni, FindMenuItem("MRUFilesMI"),
+                                                     [this](const GString& name) { OpenRecentFile(name); });
+    UpdateRecentMenu();
+    FindMenuItem("ZoomInItem")->SetShortCut(VK_ADD);
+    FindMenuItem("ZoomOutItem")->SetShortCut(VK_SUBTRACT);
+    InitColorSwatches();
+    CreateFxParamsTimer();
+    // The Effects menu and its plug-in submenu are built by the effect commands.
+
+    CreateToolBars();
+    if (SkinSrv* skins = GetSkinSrv())
+        ApplySkin(skins->GetMainFormSkin());
+    PlaceWindow(ini ? ReadMainWindowPlacement(*ini) : MainWindowPlacement());
+    CheckTwain();
+    BuildMenuBar(MainMenu1);
+    FillToolBars();
+    PlaceToolBars();
+    if (TheCore)
+        TheCore->SetToolMode(static_cast<ToolModeID>(facts.currentTool), false);
+}
+
+void TMainForm::BuildPanels()
+{
+    RootPanel = new GcPanel(nullptr, new BorderLayout());
+    RootPanel->SetLayoutEnabled(false);
+    RootPanel->SetParentWindow(this);
+    RootPanel->SetColor(Config.panelColor);
+
+    NorthPanel = MakeColumnPanel(RootPanel, kNorth);
+    SouthPanel = MakeColumnPanel(RootPanel, kSouth);
+
+    MainToolBarPanel = new GcMainToolBarPanel(RootPanel);
+    MainToolBarPanel->SetColor(Config.panelColor);
+    MainToolBarPanel->SetParent(NorthPanel);
+    // The tool-parameter toolbar (caption 50296) goes below MainToolBarPanel once it exists.
+
+    ToolsPanel = new GcToolBarPanel(RootPanel);
+    ToolsPanel->SetLayoutRegion(kWest);
+    ToolsPanel->SetWidth(33);
+    ToolsPanel->SetParent(RootPanel);
+
+    ToolWinPanel = new GcToolWinPanel(RootPanel);
+    ToolWinPanel->SetLayoutRegion(kEast);
+    ToolWinPanel->SetWidth(100);
+    ToolWinPanel->SetColor(Config.panelColor);
+    ToolWinPanel->SetParent(RootPanel);
+
+    StatusBar = new GcStatusBar(nullptr);
+}
+
+void TMainForm::RegisterCursors()
+{
+    for (const CursorName& cursor : kCursors)
+        SkinForm::RegisterMouseCursor(cursor.icon, cursor.name);
+}
+
+MainWindowPlacement ReadMainWindowPlacement(const GIniFile& ini)
+{
+    const GSize screen = GetScreenSize();
+    MainWindowPlacement p;
+    p.height = WindowExtent(ini.ReadInt("Form", "Height", kDefaultHeight), screen.cy, kDefaultHeight);
+    p.width = WindowExtent(ini.ReadInt("Form", "Width", kDefaultWidth), screen.cx, kDefaultWidth);
+    p.top = ini.ReadInt("Form", "Top", 0);
+    p.left = ini.ReadInt("Form", "Left", 0);
+    p.maximized = ini.ReadBool("Form", "InitMax", true);
+    return p;
+}
+
+void TMainForm::PlaceWindow(const MainWindowPlacement& placement)
+{
+    SkinForm::SetBounds(placement.left, placement.top, placement.width, placement.height);
+    SkinForm::SetWindowState(placement.maximized ? StateMaximized : StateNormal);
+}
+
+void TMainForm::CheckTwain()
+{
+    Config.scanSourceActive = false;
+    FindMenuItem("ScanItem")->SetEnabled(Config.twainAvailable);
+    FindMenuItem("SelectSourceItem")->SetEnabled(Config.twainAvailable);
+}
+
+void TMainForm::CreateFxParamsTimer()
+{
+    FxParamsTimer = new TTimer(this);
+    FxParamsTimer->SetEnabled(false);
+    FxParamsTimer->SetInterval(350);
+    FxParamsTimer->OnTimer = [this](TObject* sender) { OnFxParamsTimer(sender); };
+}
+
+TMainForm::~TMainForm()
+{
+    WindowProc = OldWindowProc;
+    DestroyOwned();
+    if (LW::SessionSrv* sessions = Sessions()) {
+        if (m_fullScreen)
+            sessions->Pop(m_fullScreen);
+        if (Ready)
+            sessions->Pop(sessions->GetDefaultSession());
+        if (sessions->GetFrame() == this)
+            sessions->SetFrame(nullptr);
+    }
+    if (MainForm == this)
+        MainForm = nullptr;
+    if (g_mainWindow == this)
+        g_mainWindow = nullptr;
+}
+
+void TMainForm::DestroyOwned()
+{
+    if (RootPanel)
+        RootPanel->SetLayoutEnabled(false);
+    delete FileBrowser;
+    FileBrowser = nullptr;
+    delete LayerClipboard;
+    LayerClipboard = nullptr;
+    m_recent.reset();
+    m_recentIni.reset();
+    delete FxParamsTimer;
+    FxParamsTimer = nullptr;
+    for (auto& entry : m_buttons)
+        delete entry.second;
+    m_buttons.clear();
+    ToolButtonGroup = nullptr;
+    delete ColorChooser;
+    m_zoom.reset();
+    ZoomTrackBar = nullptr;
+    ZoomComboBox = nullptr;
+    for (GcToolBar* bar : {StandardToolBar, OneClickToolBar, EffectsToolBar, ZoomToolBar, ToolsToolBar})
+        delete bar;
+    delete StatusBar;
+    // The hosts take their forms with them; the core's pointers to those forms go too.
+    if (TheCore && ObjectManagerHost)
+        TheCore->objectManager = nullptr;
+    delete RootPanel;
+    RootPanel = nullptr;
+}
+
+// ---- After the tool windows exist ----
+
+bool TMainForm::AfterCreate()
+{
+    if (TheCore && TheCore->GetToolModeSrv() && TheCore->GetToolModeSrv()->GetCurrent())
+        TheCore->SetToolMode(TheCore->GetToolModeSrv()->GetCurrent()->GetId(), true);
+
+    ObjectManagerHost = new GcForm(ToolWinPanel, TheCore ? TheCore->objectManager : nullptr);
+    ObjectManagerHost->SetCaption(LoadGStr(49855));
+    ObjectManagerHost->SetVisible(false);
+    ObjectManagerHost->SetParent(ToolWinPanel);
+    BrushHost = new GcForm(ToolWinPanel, nullptr);
+    BrushHost->SetCaption(LoadGStr(49891));
+    BrushHost->SetVisible(false);
+    BrushHost->SetParent(ToolWinPanel);
+    PicBrowserHost = new GcForm(SouthPanel, nullptr);
+    PicBrowserHost->SetCaption(LoadGStr(50278));
+    PicBrowserHost->SetParent(SouthPanel);
+    FxBrowserHost = new GcForm(SouthPanel, nullptr);
+    FxBrowserHost->SetCaption(LoadGStr(49424));
+    FxBrowserHost->SetVisible(false);
+    FxBrowserHost->SetParent(SouthPanel);
+    StatusBar->SetParent(SouthPanel);
+    StatusBar->CreateControls();
+    // The news panel is made by the news commands when [Misc] ShowNewsCenter is on.
+
+    RootPanel->SetLayoutEnabled(true);
+    AlignControls();
+    Ready = true;
+
+    auto* session = new LW::DefaultSession(this);
+    session->SetVisible(LW::Ctl::EffectBrowserWindow, false);
+    session->SetVisible(LW::Ctl::ObjectManagerWindow, false);
+    session->SetVisible(LW::Ctl::BrushWindow, false);
+    LW::SessionSrv* sessions = Sessions();
+    if (sessions && sessions->Push(session))
+        return true;
+    delete session;
+    return false;
+}
+
+// ---- Switches ----
+
+void TMainForm::RecordVisible(LW::ControlID id, bool visible)
+{
+    LW::SessionSrv* sessions = Sessions();
+    if (auto* session = dynamic_cast<LW::DefaultSession*>(sessions ? sessions->GetDefaultSession() : nullptr))
+        session->SetVisible(id, visible);
+}
+
+void TMainForm::ToggleComponent(GcComponent* component, LW::ControlID id)
+{
+    if (!component)
+        return;
+    component->SetVisible(!component->IsVisible());
+    if (id != kNotRecorded)
+        RecordVisible(id, component->IsVisible());
+}
+
+void TMainForm::ToolsToolBarMIClick()
+{
+    ToggleComponent(ToolsToolBar, LW::Ctl::ToolsBar);
+}
+
+void TMainForm::OneClickTooBarMIClick()
+{
+    ToggleComponent(OneClickToolBar, LW::Ctl::OneClickBar);
+}
+
+void TMainForm::EffectsToolBarMIClick()
+{
+    ToggleComponent(EffectsToolBar, LW::Ctl::EffectsBar);
+}
+
+void TMainForm::ZoomToolBarMIClick()
+{
+    ToggleComponent(ZoomToolBar, LW::Ctl::ZoomBar);
+}
+
+void TMainForm::StandardToolBarMIClick()
+{
+    ToggleComponent(StandardToolBar, kNotRecorded);
+}
+
+void TMainForm::ToolParamsMIClick()
+{
+    // The tool-parameter toolbar (control 33) is switched here once it exists.
+}
+
+void TMainForm::ToggleBrushWindow()
+{
+    ToggleComponent(BrushHost, LW::Ctl::BrushWindow);
+}
+
+void TMainForm::ObjectManagerTwMIClick()
+{
+    ToggleComponent(ObjectManagerHost, LW::Ctl::ObjectManagerWindow);
+    if (!ObjectManagerHost)
+        return;
+    if (ObjectManagerHost->IsVisible())
+        CountUsage("ObjectManagerOpened");
+    else
+        AutoShowObjectManager = false;
+}
+
+void TMainForm::EffectBrowserTwMIClick()
+{
+    ToggleComponent(FxBrowserHost, LW::Ctl::EffectBrowserWindow);
+    if (FxBrowserHost && FxBrowserHost->IsVisible())
+        CountUsage("EffectBrowserOpened");
+}
+
+void TMainForm::PicBrowserTwMIClick()
+{
+    ToggleComponent(PicBrowserHost, LW::Ctl::PicBrowserWindow);
+    if (PicBrowserHost && PicBrowserHost->IsVisible())
+        CountUsage("PicBrowserOpened");
+}
+
+void TMainForm::StatusBarMIClick()
+{
+    ToggleComponent(StatusBar, LW::Ctl::StatusBar);
+}
+
+void TMainForm::BrowserItemClick()
+{
+    if (!FileBrowser && m_factories.fileBrowser)
+        FileBrowser = m_factories.fileBrowser(this);
+    if (!FileBrowser)
+        return;
+    FileBrowser->SetVisible(!FileBrowser->Visible());
+    RecordVisible(LW::Ctl::ImageBrowserWindow, FileBrowser->Visible());
+    if (FileBrowser->Visible())
+        CountUsage("BrowserOpened");
+}
+
+void TMainForm::ShowObjectManager()
+{
+    if (!ObjectManagerHost)
+        return;
+    ObjectManagerHost->SetVisible(true);
+    RecordVisible(LW::Ctl::ObjectManagerWindow, true);
+}
+
+void TMainForm::RelayoutToolParams()
+{
+    // Lays out the tool-parameter toolbar once it exists.
+}
+
+void TMainForm::ShowStatusText(const GString& text)
+{
+    if (StatusBar)
+        StatusBar->SetCaption(text);
+}
+
+// ---- The active picture window ----
+
+TPicFrame* TMainForm::GetActiveFrame() const
+{
+    return FramePanel ? FramePanel->GetActiveFrame() : nullptr;
+}
+
+LW::Picture* TMainForm::GetActivePicture()
+{
+    TPicFrame* frame = GetActiveFrame();
+    return frame ? frame->GetPicture() : nullptr;
+}
+
+GSize TMainForm::GetFramePanelSize() const
+{
+    return FramePanel ? FramePanel->GetSize() : GSize(0, 0);
+}
+
+HWND TMainForm::GetTemplateEditorHost() const
+{
+    if (!FramePanel)
+        return nullptr;
+    for (TPicFrame* frame : FramePanel->GetFrames()) {
+        auto* picture = dynamic_cast<LW::TemplateEditorPicture*>(frame->GetPicture());
+        if (picture)
+            return picture->GetHostWindow();
+    }
+    return nullptr;
+}
+
+void TMainForm::OnFrameActivated(TPicFrame* /*frame*/)
+{
+    // Menus and toolbars follow the active window through the synchronisation of the sessions.
+}
+
+// ---- What the sessions ask ----
+
+bool TMainForm::HasPictureWindow() const
+{
+    return GetActiveFrame() != nullptr;
+}
+
+bool TMainForm::IsDVDLayoutActive() const
+{
+    TPicFrame* frame = GetActiveFrame();
+    return frame && dynamic_cast<LW::DVDLayoutPicture*>(frame->GetPicture());
+}
+
+bool TMainForm::IsLayerClipboardEmpty() const
+{
+    return !LayerClipboard || LayerClipboard->IsEmpty();
+}
+
+bool TMainForm::ActivePictureHasSelection() const
+{
+    TPicFrame* frame = GetActiveFrame();
+    return frame && frame->GetPicture() && frame->GetPicture()->HasSelection();
+}
+
+bool TMainForm::ActivePictureHasActiveObject() const
+{
+    TPicFrame* frame = GetActiveFrame();
+    return frame && frame->GetPicture() && frame->GetPicture()->GetActiveObject();
+}
+
+int TMainForm::ActivePictureLayerCount() const
+{
+    TPicFrame* frame = GetActiveFrame();
+    return frame && frame->GetPicture() ? frame->GetPicture()->GetLayerCount() : 0;
+}
+
+// ---- Layout ----
+
+void TMainForm::Resize()
+{
+    MainSkinForm::Resize();
+    AlignControls();
+}
+
+void TMainForm::AlignControls()
+{
+    if (RootPanel)
+        RootPanel->SetBounds(0, 0, GetClientWidth(), GetClientHeight());
+}
+
+void TMainForm::SubClassWndProc(TMessage& message)
+{
+    // The main window's own messages (dropped files, the program's private messages) are handled
+    // by the start-up hook; everything reaches the form's own procedure.
+    if (OldWindowProc)
+        OldWindowProc(message);
+}

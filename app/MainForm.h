@@ -1,0 +1,336 @@
+// TMainForm: the program's one top-level window. A skinned main form holding the menu bar, the
+// four toolbars of the top row, the tools toolbar and tutor at the left, the tool windows at the
+// right, the picture browser, effect browser and status bar at the bottom, and in the centre the
+// frame panel with the picture windows. It answers the shell's questions about itself
+// (MainFormBase) and the sessions' questions (LW::SessionFrame).
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "app/MainFormBase.h"
+#include "document/Session.h"
+#include "libs/GCL/GHtmlHelp.h"
+#include "libs/GCL/GTimer.h"
+#include "libs/GUI/SkinFormKinds.h"
+#include "platform/vcl/Menus.h"
+
+class CtColorChooser;
+class GIniFile;
+class GcButton;
+class GcButtonGroup;
+class GcComponent;
+class GcComboBox;
+class GcForm;
+class GcMainToolBarPanel;
+class GcPanel;
+class GcPictureFramePanel;
+class GcStatusBar;
+class GcToolBar;
+class GcToolBarPanel;
+class GcToolWinPanel;
+class GcTrackBar;
+class GSkin;
+class TForm;
+class TOpenDialog;
+class TSaveDialog;
+class TTimer;
+
+namespace LW {
+class Clipboard;
+class RecentFiles;
+class ZoomControls;
+}
+
+// The main window's stored placement. A width or height below 1 or beyond the screen reads as its
+// default (1024 x 768); the position is kept.
+struct MainWindowPlacement {
+    int left = 0;
+    int top = 0;
+    int width = 1024;
+    int height = 768;
+    bool maximized = true;
+};
+MainWindowPlacement ReadMainWindowPlacement(const GIniFile& ini);
+
+// How the main window makes the parts of subsystems that may be absent. An empty function leaves
+// the part out (its member stays null, its controls are skipped); the menu items that would show
+// it still follow the sessions.
+struct MainFormFactories {
+    // The file browser, a window of its own, made on its first command.
+    std::function<TForm*(TComponent* owner)> fileBrowser;
+};
+
+class TMainForm : public MainSkinForm, public MainFormBase, public LW::SessionFrame {
+public:
+    explicit TMainForm(TComponent* owner, MainFormFactories factories = {});
+    ~TMainForm() override;
+    AnsiString ClassName() const override { return "TMainForm"; }
+
+    // Completes the window once the tool windows exist: the tool-window hosts, the status bar in
+    // the lower panel, the layout switched on and the default session pushed.
+    bool AfterCreate();
+    bool IsReady() const { return Ready; }
+
+    // ---- MainFormBase ----
+    LW::Picture* GetActivePicture() override;
+    void OnToolModeChanged(ToolModeID id) override;
+    void UpdateBrushOutline() override {}
+    int NextUntitledNumber() override { return UntitledCounter++; }
+    void UpdatePictureCaption(LW::Picture*) override {}
+    void SetEffectPanelLayer(LW::Layer*) override {}
+    void FlushEffectParameters(LW::Layer*) override {}
+    void ShowStatusText(const GString& text) override;
+
+    // ---- LW::SessionFrame ----
+    bool HasPictureWindow() const override;
+    bool IsDVDLayoutActive() const override;
+    bool IsLayerClipboardEmpty() const override;
+    bool ActivePictureHasSelection() const override;
+    bool ActivePictureHasActiveObject() const override;
+    int ActivePictureLayerCount() const override;
+    void SyncWithFrame() override {}
+    int GetWindowState() const override { return SkinForm::GetWindowState(); }
+    void SetWindowState(int state) override { SkinForm::SetWindowState(static_cast<std::uint8_t>(state)); }
+    void SetFullScreen(bool on) override { SkinForm::SetFullScreen(on); }
+
+    // ---- The active picture window ----
+    TPicFrame* GetActiveFrame() const;
+    GSize GetFramePanelSize() const;
+    // The host window of the first template-editor picture among the picture windows, or null.
+    HWND GetTemplateEditorHost() const;
+
+    // ---- Layout ----
+    // Gives the root panel the skinned window's client area.
+    void AlignControls();
+    GcSizeConstraints GetSizeConstraints() override;
+    void ChildMinimize() override;
+    void ChildRestore() override;
+    void ChildClose() override;
+
+    // ---- Toolbars and tool windows ----
+    void ShowForegroundColor();
+    void UpdateSelFormButton(int mode);
+    void UpdateSelLassoButton(int mode);
+    void ToggleBrushWindow();
+    void ShowObjectManager();
+    void RelayoutToolParams();
+    void OnColorChooserChanged(CtColorChooser* chooser);
+    void CreateFxParamsTimer();
+    void SyncZoomControls(TPicFrame* frame);
+
+    // ---- Picture windows on the frame panel ----
+    void FitToWindow(TPicFrame* frame, bool alwaysFit);
+    void ResizeFrameToPicture(TPicFrame* frame);
+
+    // ---- Recent files ----
+    void UpdateRecentMenu();
+    // Puts the file at the top of the list, or takes it out.
+    void UpdateRecentFile(const GString& fileName, bool remove);
+    // A new number of recent files (from the preferences); stored in the settings record.
+    void updateRecentFiles(int newCount);
+    // Opens a file of the recent-files list as File > Open does.
+    void OpenRecentFile(const GString&) {}
+
+    // ---- Commands: the menu and toolbar handlers ----
+    // File
+    void FileMIClick() {}
+    void FileNew1Execute() {}
+    void FileOpen1Execute() {}
+    void SearchImageItemClick() {}
+    void FileClose1Execute() {}
+    void FileSaveItemClick() {}
+    void FileSaveAsItemClick() {}
+    void JPEGWizardItemClick() {}
+    void PicMergeItemClick() {}
+    void FileCaptureItemClick() {}
+    void SelectSourceItemClick() {}
+    void ScanItemClick() {}
+    void BatchItemClick() {}
+    void PrintItemClick() {}
+    void LayoutPrintItemClick() {}
+    void PrefsItemClick() {}
+    void FileExit1Execute() {}
+    // Edit
+    void EditMIClick() {}
+    void UndoItemClick() {}
+    void RedoItemClick() {}
+    // Picture
+    void PictureMIClick() {}
+    void PicRotateItemClick() {}
+    void Pic90LeftItemClick() {}
+    void Pic90RightItemClick() {}
+    void Pic180ItemClick() {}
+    void PicFlipHorzItemClick() {}
+    void PicFlipVertItemClick() {}
+    void CropToMaskItemClick() {}
+    void PicResizeItemClick() {}
+    void PageSizeItemClick() {}
+    void PicWallpaperCenterClick(TObject*) {}
+    void AutoContrastMIClick();
+    void OnAutoColorMIClick();
+    void HistogramItemClick() {}
+    void PicInfoItemClick() {}
+    // Object
+    void LayerMIClick() {}
+    void MaskToObjItemClick() {}
+    void PicToObjItemClick() {}
+    void DuplObjItemClick() {}
+    void ObjUpItemClick() {}
+    void ObjDownItemClick() {}
+    void ObjOneUpItemClick() {}
+    void ObjOneDownItemClick() {}
+    void Obj90LeftItemClick() {}
+    void Obj90RightItemClick() {}
+    void Obj180RotItemClick() {}
+    void ObjRotFreeItemClick() {}
+    void ObjFlipHorzItemClick() {}
+    void ObjFlipVertItemClick() {}
+    void ObjSkewItemClick() {}
+    void ObjVignetteItemClick() {}
+    void ObjShadowItemClick() {}
+    void WarpButtonClick() {}
+    // Selection
+    void SelectionMIClick() {}
+    void SelectAllMIClick() {}
+    void DelMaskMIClick() {}
+    void InvertMaskMIClick() {}
+    void MaskOfObjItemClick() {}
+    void MaskMaxItemClick() {}
+    void MaskMinItemClick() {}
+    void MaskVignetteItemClick() {}
+    void MaskLoadItemClick() {}
+    void MaskSaveItemClick() {}
+    // Effects
+    void EffectsMIClick() {}
+    // View
+    void ViewMIClick() {}
+    void AdaptWindowSizeMIClick();
+    void ViewAllItemClick() override;
+    void Zoom100ButtonClick() override;
+    void ZoomActualPixels() { Zoom100ButtonClick(); }
+    void ZoomFitWindow() { ViewAllItemClick(); }
+    void FullScreenItemClick();
+    // Window
+    void WindowsMIClick() {}
+    void CascadeFramesMIClick();
+    void TileFramesHorzMIClick();
+    void TileFramesVertMIClick();
+    void TileFramesMatrixMIClick();
+    void BrowserItemClick();
+    void ToolsToolBarMIClick();
+    void ToolParamsMIClick();
+    void StandardToolBarMIClick();
+    void OneClickTooBarMIClick();
+    void EffectsToolBarMIClick();
+    void ZoomToolBarMIClick();
+    void EffectTwMIClick() {}
+    void ObjectManagerTwMIClick();
+    void BrushTwMIClick() { ToggleBrushWindow(); }
+    void PicBrowserTwMIClick();
+    void EffectBrowserTwMIClick();
+    void StatusBarMIClick();
+    // Tasks
+    void TasksMIClick() {}
+    void OpenTutorMIClick() {}
+    void OnAssiMIClick(TObject*) {}
+    // Help
+    void HelpMIClick() {}
+    void Hilfethemen1Click() {}
+    void OnOnlineWorkshopsClick() {}
+    void OnAutoUpdateClick() {}
+    void HelpAbout1Execute() {}
+
+    // ---- Toolbar callbacks ----
+    void OnCommandButton(GcButton* button);
+    void OnToolButton(GcButton* button);
+    void OnEffectButton(GcButton* button);
+    void OnCloseTimer(GTimer*) {}
+    void OnFxParamsTimer(TObject*) {}
+    void OnFrameActivated(TPicFrame* frame) override;
+
+    // ---- Members ----
+    TMainMenu* MainMenu1 = nullptr;
+    TOpenDialog* MaskLoadDlg = nullptr;
+    TSaveDialog* MaskSaveDlg = nullptr;
+    GcPanel* RootPanel = nullptr;
+    GcPanel* NorthPanel = nullptr;
+    GcPanel* SouthPanel = nullptr;
+    GcMainToolBarPanel* MainToolBarPanel = nullptr;
+    GcToolBarPanel* ToolsPanel = nullptr;
+    GcToolWinPanel* ToolWinPanel = nullptr;
+    GcPictureFramePanel* FramePanel = nullptr;
+    GcStatusBar* StatusBar = nullptr;
+    GcToolBar* StandardToolBar = nullptr;
+    GcToolBar* OneClickToolBar = nullptr;
+    GcToolBar* EffectsToolBar = nullptr;
+    GcToolBar* ZoomToolBar = nullptr;
+    GcToolBar* ToolsToolBar = nullptr;
+    GcButtonGroup* ToolButtonGroup = nullptr;
+    CtColorChooser* ColorChooser = nullptr;
+    GcTrackBar* ZoomTrackBar = nullptr;
+    GcComboBox* ZoomComboBox = nullptr;
+    LW::Clipboard* LayerClipboard = nullptr;
+    GHtmlHelp Help;
+    GTimer CloseTimer;
+    TTimer* FxParamsTimer = nullptr;
+    TWndMethod OldWindowProc;
+    TMenuItem* PluginMenu = nullptr;
+    GcForm* ObjectManagerHost = nullptr;
+    GcForm* BrushHost = nullptr;
+    GcForm* PicBrowserHost = nullptr;
+    GcForm* FxBrowserHost = nullptr;
+    TForm* FileBrowser = nullptr;
+    bool Ready = false;
+    bool AutoShowObjectManager = true;
+    bool CloseCancelable = true;
+    int UntitledCounter = 1;
+
+    // The menu item of a name (the names of the menu table), or null.
+    TMenuItem* FindMenuItem(const char* name) const;
+    // The toolbar button of a phase name, or null.
+    GcButton* FindButton(const char* phase) const;
+    // The buttons of a toolbar in order.
+    std::vector<GcButton*> ButtonsOf(const GcToolBar* bar) const;
+
+    // A row of the menu table and of the toolbar-button table.
+    struct MenuRow;
+    struct ButtonRow;
+
+private:
+
+    void BuildPanels();
+    void BuildMenu();
+    void SetMenuTexts();
+    void CreateToolBars();
+    void FillToolBars();
+    void PlaceToolBars();
+    GcButton* MakeButton(GcToolBar* bar, GSkin* skin, const ButtonRow& row);
+    void CreateZoomControls();
+    void RegisterCursors();
+    void PlaceWindow(const MainWindowPlacement& placement);
+    void CheckTwain();
+    void SubClassWndProc(TMessage& message);
+    void Resize() override;
+    void DestroyOwned();
+    const ButtonRow* RowOf(const GcButton* button) const;
+    GcButton* ToolButtonOf(ToolModeID id) const;
+    // Inverts the component's visibility; records it under the control when the id is not 0xff.
+    static constexpr LW::ControlID kNotRecorded = 0xff;
+    void ToggleComponent(GcComponent* component, LW::ControlID id);
+    void RecordVisible(LW::ControlID id, bool visible);
+    void RunAuto(bool color);
+    void CountUsage(const char* name);
+
+    MainFormFactories m_factories;
+    std::vector<std::pair<const MenuRow*, TMenuItem*>> m_menuItems;
+    std::vector<std::pair<const ButtonRow*, GcButton*>> m_buttons;
+    std::unique_ptr<LW::ZoomControls> m_zoom;
+    std::unique_ptr<GIniFile> m_recentIni;
+    std::unique_ptr<LW::RecentFiles> m_recent;
+    LW::Session* m_fullScreen = nullptr;
+};
+
+// The main window as the shell knows it, while one exists.
+TMainForm* GetMainWindow();

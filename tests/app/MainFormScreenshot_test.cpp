@@ -1,0 +1,93 @@
+// Screenshots of the main window for review, written as PNGs into "screenshots/": the window at
+// 1280 x 800 with all toolbars, the window menu dropped down, and the tools toolbar with the zoom
+// tool down.
+#include "tests/app/MainFormTestSupport.h"
+
+#include <QPainter>
+
+#include "libs/GUI/GBitmap.h"
+#include "libs/GUI/GButtonPhases.h"
+#include "libs/GUI/GcToolBar.h"
+#include "libs/GUI/NcButton.h"
+#include "platform/win32/WinModal.h"
+#include "platform/win32/WinWindowHost.h"
+#include "tests/GUI/SkinFormTestSupport.h"
+
+namespace {
+
+class MainFormScreenshotTest : public MainFormTest {
+protected:
+    static bool Save(const QImage& image, const char* name)
+    {
+        std::filesystem::create_directories("screenshots");
+        return !image.isNull() &&
+               image.save(QString::fromStdString((std::filesystem::path("screenshots") / name).string()), "PNG");
+    }
+
+    // The visible top-level windows, bottom to top, in one picture of the screen from the origin.
+    static QImage Screen(int width, int height)
+    {
+        lwplatform::PaintPendingWindows();
+        QImage picture(width, height, QImage::Format_ARGB32);
+        picture.fill(0xFF3A6EA5u);
+        QPainter p(&picture);
+        std::vector<HWND> windows = lwplatform::TopLevelWindows(true);
+        for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
+            RECT r{};
+            GetWindowRect(*it, &r);
+            p.drawImage(QPoint(r.left, r.top), lwplatform::PresentedTopLevelImage(*it));
+        }
+        return picture;
+    }
+};
+
+TEST_F(MainFormScreenshotTest, MainWindowWithAllToolbars)
+{
+    WorkAreaHost screen(RECT{0, 0, 1280, 1024});
+    TMainForm& f = BuildShown();
+    lwplatform::PaintPendingWindows();
+    const QImage image = lwplatform::PresentedTopLevelImage(f.Handle());
+    ASSERT_EQ(image.size(), QSize(1280, 800));
+    EXPECT_TRUE(Save(image, "main_window.png"));
+
+    // The zoom tool's button looks different once no tool is down.
+    GcButton* zoom = f.FindButton("Zoom");
+    const GPoint at = zoom->ClientToScreen(GPoint(0, 0));
+    RECT frame{};
+    GetWindowRect(f.Handle(), &frame);
+    const QRect area(at.x - frame.left, at.y - frame.top, zoom->GetWidth(), zoom->GetHeight());
+    f.OnToolModeChanged(ToolHand);
+    lwplatform::PaintPendingWindows();
+    EXPECT_NE(lwplatform::PresentedTopLevelImage(f.Handle()).copy(area), image.copy(area));
+    f.OnToolModeChanged(ToolZoom);
+
+    const GPoint bar = f.ToolsToolBar->ClientToScreen(GPoint(0, 0));
+    const QImage tools = image.copy(bar.x - frame.left, bar.y - frame.top, f.ToolsToolBar->GetWidth(),
+                                    f.ToolsToolBar->GetHeight());
+    EXPECT_TRUE(Save(tools, "main_window_tools_zoom_down.png"));
+}
+
+TEST_F(MainFormScreenshotTest, WindowMenuDroppedDown)
+{
+    WorkAreaHost screen(RECT{0, 0, 1280, 1024});
+    TMainForm& f = BuildShown();
+    NcTextButton* window = f.GetMenuBarButton(7);
+    ASSERT_EQ(window->GetText(), LoadGStr(49497));
+    QImage shot;
+    std::size_t windowsWhileOpen = 0;
+    const auto previousIdle = lwplatform::test::SetModalIdleHook([&] {
+        if (shot.isNull()) {
+            shot = Screen(1280, 800);
+            windowsWhileOpen = lwplatform::TopLevelWindows(true).size();
+            return true;
+        }
+        return false;
+    });
+    PressAt(f, window->GetX() + 3, window->GetY() + 3);
+    ReleaseAt(f, window->GetX() + 3, window->GetY() + 3);
+    lwplatform::test::SetModalIdleHook(previousIdle);
+    EXPECT_GE(windowsWhileOpen, 2u);
+    EXPECT_TRUE(Save(shot, "main_window_menu_venster.png"));
+}
+
+} // namespace
