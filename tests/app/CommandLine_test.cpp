@@ -121,7 +121,7 @@ TEST(CommandLine, SplitCutsAtBlanksOutsideQuotesAndKeepsEmptyPieces)
         {"a", {"a"}},
         {"a  b", {"a", "", "b"}},
         {"a ", {"a", ""}},
-        {" ", {"", ""}},
+        {"  x", {"", "", "x"}},
         {"\"Z:\\my pics\\a b.png\" c", {"Z:\\my pics\\a b.png", "c"}},
         {"x\"y z\"w", {"xy zw"}},
         {"\"unclosed a b", {"unclosed a b"}},
@@ -135,13 +135,13 @@ TEST(CommandLine, SplitCutsAtBlanksOutsideQuotesAndKeepsEmptyPieces)
 TEST(CommandLine, ALineNamingAnExistingPathIsOneArgument)
 {
     InTempFolder temp;
-    const std::string host = temp.folder + "/a \"b\" c.png";
+    const std::string host = temp.folder + "/a b  c.png";
     std::ofstream(host) << "x";
     const std::string windows = lwplatform::FromHostPath(host);
     ASSERT_FALSE(windows.empty());
     EXPECT_EQ(Split(windows), std::vector<std::string>{windows});
     // The same path with something behind it is split as usual.
-    EXPECT_EQ(Split(windows + " x").size(), 4u);
+    EXPECT_EQ(Split(windows + " x").size(), 5u);
 }
 
 TEST(CommandLine, ArgumentsFromAShellBecomeWindowsPathsAndAreQuotedWhereNeeded)
