@@ -3,6 +3,8 @@
 #include "platform/win32/WinRemoteMessage.h"
 #include "platform/win32/WinSync.h"
 
+#include "tests/support/ChildProcess.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -65,30 +67,31 @@ TEST(NamedObjectScope, EachProfileFolderHasItsOwnScope)
     EXPECT_TRUE(none.empty());
 }
 
-TEST(NamedObjectScope, ObjectsOfAnotherProfileAreNotFound)
+// In the second process: whether the named mapping is found, reported as "found" or "missing".
+LW_CHILD_TEST(NamedObjectScopeChild, Look)
+{
+    const auto job = lwtest::ChildJobFrom("LW_SCOPE_CHILD");
+    ASSERT_TRUE(job);
+    HANDLE found = OpenFileMappingA(FILE_MAP_READ, FALSE, job->name.c_str());
+    lwtest::WriteToParent(found ? "found\n" : "missing\n");
+    if (found)
+        CloseHandle(found);
+}
+
+TEST(NamedObjectScope, ProcessesOfAnotherProfileDoNotFindTheObjects)
 {
     const std::string name = "lw-scope-test-" + std::to_string(getpid());
-    HANDLE mine = nullptr;
+    HANDLE mine = CreateNamed(name.c_str());
+    ASSERT_TRUE(mine);
     {
-        ProfileAs profile("/tmp/lw-scope-first");
-        mine = CreateNamed(name.c_str());
-        ASSERT_TRUE(mine);
-        EXPECT_EQ(GetLastError(), 0u);
+        lwtest::ChildProcess same("LW_SCOPE_CHILD", "NamedObjectScopeChild.Look", "look", name);
+        EXPECT_EQ(same.ReadLine(), "found");
     }
     {
-        ProfileAs profile("/tmp/lw-scope-second");
-        EXPECT_EQ(OpenFileMappingA(FILE_MAP_READ, FALSE, name.c_str()), nullptr);
-        HANDLE other = CreateNamed(name.c_str());
-        ASSERT_TRUE(other);
-        EXPECT_EQ(GetLastError(), 0u); // a new object, not the first profile's
-        CloseHandle(other);
-    }
-    {
-        ProfileAs profile("/tmp/lw-scope-first");
-        HANDLE again = OpenFileMappingA(FILE_MAP_READ, FALSE, name.c_str());
-        EXPECT_TRUE(again);
-        if (again)
-            CloseHandle(again);
+        // A process started with another profile folder (as another test's program would be).
+        ProfileAs other("/tmp/lw-test-scope-other");
+        lwtest::ChildProcess foreign("LW_SCOPE_CHILD", "NamedObjectScopeChild.Look", "look", name);
+        EXPECT_EQ(foreign.ReadLine(), "missing");
     }
     CloseHandle(mine);
 }
