@@ -4,6 +4,7 @@
 
 #include "app/MainFormBase.h"
 #include "app/NotFixedDialog.h"
+#include "app/AutoUpdate.h"
 #include "app/Config.h"
 #include "app/UserLogSrv.h"
 #include "document/EffectModalSession.h"
@@ -86,6 +87,7 @@ Core::Core(CoreFactories factories) : m_factories(std::move(factories))
 
 Core::~Core()
 {
+    delete updateData;
     DeleteServices();
     delete m_parkingPanel;
 }

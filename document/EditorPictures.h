@@ -4,6 +4,7 @@
 // themselves by their file name, as every picture does.
 #pragma once
 
+#include "document/CommandProtocol.h"
 #include "document/Picture.h"
 #include "platform/win32/WinTypes.h"
 
@@ -18,9 +19,9 @@ public:
 class TemplateEditorPicture : public Picture {
 public:
     // Codes (dwData) of the messages to the host, and the field the file name is sent in.
-    static constexpr ULONG_PTR kSelectionCode = 1;
-    static constexpr ULONG_PTR kActivatedCode = 4;
-    static constexpr std::size_t kFileNameField = 260;
+    static constexpr ULONG_PTR kSelectionCode = Protocol::kReplySelection;
+    static constexpr ULONG_PTR kActivatedCode = Protocol::kReplyActivated;
+    static constexpr std::size_t kFileNameField = Protocol::kPathField;
     // How long a host may take to answer before it counts as gone.
     static constexpr UINT kHostTimeoutMs = 5000;
 
@@ -40,9 +41,6 @@ private:
     // Sends the bytes with the code to the host with the main window as sender; the host's
     // answer, or 0 when there is no such window or it has not answered in time.
     int SendToHost(ULONG_PTR code, const unsigned char* bytes, DWORD size);
-    // The file name, NUL-terminated, in the 260-byte field at out; a longer name is cut at a
-    // character boundary.
-    void PutFileName(unsigned char* out) const;
 
     HWND hostWindow = nullptr;
 };

@@ -367,6 +367,11 @@ BOOL ShellExecuteExA(LPSHELLEXECUTEINFOA info)
     return TRUE;
 }
 
+DWORD GetCurrentProcessId()
+{
+    return static_cast<DWORD>(::getpid());
+}
+
 HINSTANCE ShellExecuteA(HWND owner, LPCSTR verb, LPCSTR file, LPCSTR parameters, LPCSTR directory, int showCommand)
 {
     SHELLEXECUTEINFOA info{};

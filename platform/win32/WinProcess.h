@@ -74,6 +74,8 @@ HINSTANCE ShellExecuteA(HWND owner, LPCSTR verb, LPCSTR file, LPCSTR parameters,
 DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds);
 // STILL_ACTIVE while the process runs; a process ended by a signal reports 128 + the signal.
 BOOL GetExitCodeProcess(HANDLE process, LPDWORD exitCode);
+// The host process id of this process.
+DWORD GetCurrentProcessId();
 
 namespace lwplatform {
 

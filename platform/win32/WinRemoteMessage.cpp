@@ -1,6 +1,7 @@
 #include "platform/win32/WinRemoteMessage.h"
 
 #include "platform/win32/WinFile.h"
+#include "platform/win32/WinSync.h"
 #include "platform/win32/WinUser.h"
 #include "platform/win32/WinWindowInternal.h"
 
@@ -142,13 +143,35 @@ bool UsableFolder(const std::string& parent)
            FillAddress(SocketPath(folder, 0xFFFF), address);
 }
 
-std::string FindSocketFolder()
+// The user's folder of the tag claims: every process of the user claims its tag here, so a tag
+// names one live process whatever scope it runs in.
+std::string FindTagFolder()
 {
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
     if (runtime && *runtime == '/' && UsableFolder(std::string(runtime) + "/lumidarwell"))
         return std::string(runtime) + "/lumidarwell/msg";
     const std::string temp = "/tmp/lumidarwell-" + std::to_string(geteuid());
     return UsableFolder(temp) ? temp + "/msg" : std::string();
+}
+
+const std::string& TagFolder()
+{
+    static const std::string folder = FindTagFolder();
+    return folder;
+}
+
+// The sockets live in a subfolder of the scope of named objects (the user's own, or a test's), so
+// processes of different scopes never reach each other.
+std::string FindSocketFolder()
+{
+    const std::string& tags = TagFolder();
+    if (tags.empty())
+        return {};
+    const std::string scope = lwplatform::NamedObjectScope();
+    const std::string folder = tags + "/" + (scope.empty() ? std::string("user") : scope);
+    sockaddr_un address;
+    return lwplatform::MakePrivateFolder(folder) && FillAddress(SocketPath(folder, 0xFFFF), address) ? folder
+                                                                                                     : std::string();
 }
 
 // One message from another process: checked, handed to the GUI thread, answered.
@@ -379,12 +402,13 @@ namespace detail {
 
 WORD ClaimProcessTag(WORD preferred)
 {
+    const std::string& tags = TagFolder();
     const std::string folder = MessageSocketFolder();
     if (folder.empty())
         return preferred;
     for (unsigned i = 0; i < 0xFFFFu; ++i) {
         const auto tag = static_cast<WORD>((preferred - 1u + i) % 0xFFFFu + 1u);
-        const std::string lockPath = folder + "/" + std::to_string(tag) + ".lock";
+        const std::string lockPath = tags + "/" + std::to_string(tag) + ".lock";
         const int lock = LockTag(lockPath);
         if (lock == -2)
             break;

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <functional>
@@ -267,7 +268,8 @@ private:
 
 std::string UserPrefix()
 {
-    return "/lumidarwell." + std::to_string(geteuid()) + ".";
+    const std::string scope = lwplatform::NamedObjectScope();
+    return "/lumidarwell." + std::to_string(geteuid()) + "." + (scope.empty() ? scope : scope + ".");
 }
 
 // Object names may hold any character; host names keep letters, digits, '-' and '_' and write the
@@ -1072,3 +1074,20 @@ BOOL UnmapViewOfFile(LPCVOID baseAddress)
     munmap(const_cast<void*>(baseAddress), view.length);
     return TRUE; // the mapping goes with its last view or handle
 }
+
+namespace lwplatform {
+
+std::string NamedObjectScope()
+{
+    const char* profile = std::getenv("LW_PROFILE_DIR");
+    if (!profile || !*profile)
+        return {};
+    std::uint64_t h = 1469598103934665603ull;
+    for (const char* c = profile; *c; ++c)
+        h = (h ^ static_cast<unsigned char>(*c)) * 1099511628211ull;
+    char scope[24];
+    std::snprintf(scope, sizeof scope, "p%016llx", static_cast<unsigned long long>(h));
+    return scope;
+}
+
+} // namespace lwplatform

@@ -92,3 +92,15 @@ HANDLE OpenFileMappingA(DWORD desiredAccess, BOOL inheritHandle, LPCSTR name);
 LPVOID MapViewOfFile(HANDLE mapping, DWORD desiredAccess, DWORD fileOffsetHigh, DWORD fileOffsetLow,
                      SIZE_T numberOfBytesToMap);
 BOOL UnmapViewOfFile(LPCVOID baseAddress);
+
+#include <string>
+
+namespace lwplatform {
+
+// The scope of named objects and message sockets beyond the user: empty normally; with
+// LW_PROFILE_DIR set (tests give every test process its own, and the programs it starts inherit
+// it) "p" and 16 hex digits of a hash of that folder, so processes of different profiles never
+// find each other's objects.
+std::string NamedObjectScope();
+
+} // namespace lwplatform

@@ -20,7 +20,8 @@ std::string UniqueName(const char* what)
 // Where a named mapping of a plain name lives on the host.
 std::string HostObject(const std::string& name)
 {
-    return "/lumidarwell." + std::to_string(geteuid()) + ".map." + name;
+    const std::string scope = lwplatform::NamedObjectScope();
+    return "/lumidarwell." + std::to_string(geteuid()) + "." + (scope.empty() ? scope : scope + ".") + "map." + name;
 }
 
 bool HostObjectExists(const std::string& name)

@@ -91,14 +91,17 @@ public:
         }
         return Reap();
     }
-    // Kills the child. A killed child leaves its private profile folder behind: `profileFolder`
-    // (as the child reported it) is removed when it is one of the tests' temporary folders.
+    // Kills the child. A killed child may leave a private profile folder behind: `profileFolder`
+    // (as the child reported it) is removed when it is one of the tests' temporary folders and
+    // not the profile the child shares with this process.
     void Kill(const std::string& profileFolder)
     {
         if (m_pid > 0)
             kill(m_pid, SIGKILL);
         Reap();
-        if (!profileFolder.empty() && profileFolder.rfind("/tmp/lw-test-", 0) == 0) {
+        const char* own = std::getenv("LW_PROFILE_DIR");
+        if (!profileFolder.empty() && profileFolder.rfind("/tmp/lw-test-", 0) == 0 &&
+            !(own && profileFolder == own)) {
             std::error_code ec;
             std::filesystem::remove_all(profileFolder, ec);
         }

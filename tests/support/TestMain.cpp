@@ -44,8 +44,11 @@ int main(int argc, char** argv)
     setenv("LW_SOURCE_DIR", LW_SOURCE_DIR_DEFAULT, 0);
     setenv("LW_TEST_DATA", LW_SOURCE_DIR_DEFAULT "/tests/data", 0);
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    // The second process of a two-process test shares its parent's profile, and with it the scope
+    // of named objects and message sockets; the parent removes the folder.
     char dirTemplate[] = "/tmp/lw-test-XXXXXX";
-    const char* profile = mkdtemp(dirTemplate);
+    const bool child = std::getenv(lwtest::kChildTestVariable) && std::getenv("LW_PROFILE_DIR");
+    const char* profile = child ? nullptr : mkdtemp(dirTemplate);
     if (profile)
         setenv("LW_PROFILE_DIR", profile, 1);
     const int rc = RUN_ALL_TESTS();

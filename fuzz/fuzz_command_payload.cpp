@@ -1,0 +1,49 @@
+// Feeds arbitrary received WM_COPYDATA payloads to the command and reply decoders. The first byte
+// picks the number (the commands' and replies' numbers and a few without meaning), the rest is the
+// payload, copied to a buffer of exactly its size so that any read past it is caught. Decoded
+// texts never run past their fields, and a decoded command that fits encodes to its layout again.
+#include "document/CommandProtocol.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <cstring>
+
+namespace P = LW::Protocol;
+
+namespace {
+
+void Check(bool condition)
+{
+    if (!condition)
+        std::abort();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    if (size == 0)
+        return 0;
+    static const std::uint64_t numbers[] = {1, 2, 3, 4, 5, 10, 11, 100, 101, 0, 6, 12, 0x100000001ull};
+    const std::uint64_t number = numbers[data[0] % (sizeof numbers / sizeof numbers[0])];
+    const std::size_t length = size - 1;
+    std::unique_ptr<unsigned char[]> payload(length ? new unsigned char[length] : nullptr);
+    if (length)
+        std::memcpy(payload.get(), data + 1, length);
+
+    if (auto command = P::DecodeCommand(number, payload.get(), length)) {
+        Check(length >= P::MinimumPayloadSize(number));
+        Check(command->path.size() <= P::kPathField && command->alphaPath.size() <= P::kPathField);
+        Check(command->eventName.size() <= P::kEventField);
+        Check(command->rectangle.left <= command->rectangle.right && command->rectangle.top <= command->rectangle.bottom);
+        if (auto again = P::EncodeCommand(*command))
+            Check(again->size() == P::MinimumPayloadSize(command->number));
+    }
+    if (auto reply = P::DecodeReply(number, payload.get(), length)) {
+        Check(reply->path.size() <= P::kPathField);
+        Check(P::EncodePathReply(reply->path).size() == P::kPathPayloadSize);
+        Check(P::EncodeSelectionReply(reply->rectangle, reply->path).size() == P::kSelectionReplySize);
+    }
+    return 0;
+}
