@@ -22,13 +22,13 @@ namespace {
 
 using lwplatform::FileDialogKind;
 
-std::mutex& HookMutex()
+std::mutex& HookMutexWinFileDialog()
 {
     static std::mutex m;
     return m;
 }
 
-lwplatform::FileDialogHandler& Hook()
+lwplatform::FileDialogHandler& HookWinFileDialog()
 {
     static lwplatform::FileDialogHandler hook;
     return hook;
@@ -40,7 +40,7 @@ constexpr short kAreaHeight = 158;
 // Folders with more entries than this list the first ones only.
 constexpr std::size_t kMaxEntries = 20000;
 
-struct Entry {
+struct EntryWinFileDialog {
     std::string name;
     bool folder = false;
 };
@@ -53,7 +53,7 @@ struct FileDialog {
     std::string typedPattern;  // a pattern typed into "File name:", until the type changes
     std::string folder;        // "" : the drives ("Computer")
     std::vector<std::string> lookIn; // the paths of the "Look in:" entries
-    std::vector<Entry> entries;
+    std::vector<EntryWinFileDialog> entries;
     std::string defExt;
     HWND dialog = nullptr;
     HWND hook = nullptr;
@@ -69,7 +69,7 @@ bool IsRoot(const std::string& path)
     return path.size() == 3 && path[1] == ':' && path[2] == '\\';
 }
 
-std::string ParentOf(const std::string& path)
+std::string ParentOfWinFileDialog(const std::string& path)
 {
     if (path.empty() || IsRoot(path))
         return std::string();
@@ -179,7 +179,7 @@ void FillLookIn(FileDialog& s)
     SendMessageA(combo, CB_RESETCONTENT, 0, 0);
     s.lookIn.clear();
     std::vector<std::string> chain;
-    for (std::string p = s.folder; !p.empty(); p = ParentOf(p))
+    for (std::string p = s.folder; !p.empty(); p = ParentOfWinFileDialog(p))
         chain.insert(chain.begin(), p);
     auto add = [&](const std::string& path, int depth) {
         const std::string label = std::string(static_cast<std::size_t>(depth) * 2, ' ') +
@@ -208,8 +208,8 @@ void FillList(FileDialog& s)
         s.entries.push_back({"C:\\", true});
         s.entries.push_back({"Z:\\", true});
     } else {
-        std::vector<Entry> folders;
-        std::vector<Entry> files;
+        std::vector<EntryWinFileDialog> folders;
+        std::vector<EntryWinFileDialog> files;
         const std::string patterns = CurrentPatterns(s);
         WIN32_FIND_DATAA data{};
         HANDLE find = FindFirstFileA(Join(s.folder, "*").c_str(), &data);
@@ -225,7 +225,7 @@ void FillList(FileDialog& s)
             } while (folders.size() + files.size() < kMaxEntries && FindNextFileA(find, &data));
             FindClose(find);
         }
-        auto byName = [](const Entry& a, const Entry& b) {
+        auto byName = [](const EntryWinFileDialog& a, const EntryWinFileDialog& b) {
             return lwplatform::FoldCase(a.name) < lwplatform::FoldCase(b.name);
         };
         std::sort(folders.begin(), folders.end(), byName);
@@ -237,7 +237,7 @@ void FillList(FileDialog& s)
     s.filling = true;
     SendMessageA(list, LVM_DELETEALLITEMS, 0, 0);
     for (std::size_t i = 0; i < s.entries.size(); ++i) {
-        const Entry& e = s.entries[i];
+        const EntryWinFileDialog& e = s.entries[i];
         lwplatform::SmallIcon icon = e.folder ? (s.folder.empty() ? lwplatform::SmallIcon::Drive : lwplatform::SmallIcon::Folder)
                                               : IsPictureName(e.name) ? lwplatform::SmallIcon::Picture
                                                                       : lwplatform::SmallIcon::OtherFile;
@@ -408,7 +408,7 @@ void PressOk(FileDialog& s)
     std::vector<std::string> leaves;
     for (const std::string& name : field.names) {
         const std::string path = Resolve(s, name);
-        const std::string parent = ParentOf(path);
+        const std::string parent = ParentOfWinFileDialog(path);
         if (path.empty() || parent.empty() || (!folder.empty() && !lwplatform::EqualsNoCase(folder, parent))) {
             Tell(s, name + "\nThe file name is not valid.", MB_OK | MB_ICONWARNING);
             return;
@@ -528,7 +528,7 @@ INT_PTR Answer(HWND dialog, LRESULT value)
     return TRUE;
 }
 
-FileDialog* StateOf(HWND dialog)
+FileDialog* StateOfWinFileDialog(HWND dialog)
 {
     return reinterpret_cast<FileDialog*>(GetWindowLongPtrA(dialog, DWLP_USER));
 }
@@ -536,7 +536,7 @@ FileDialog* StateOf(HWND dialog)
 // The caller's hook procedure behind the child dialog; without one the child answers nothing.
 INT_PTR CALLBACK HookTrampoline(HWND child, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    FileDialog* s = StateOf(GetParent(child));
+    FileDialog* s = StateOfWinFileDialog(GetParent(child));
     if (!s || !(s->ofn->Flags & OFN_ENABLEHOOK) || !s->ofn->lpfnHook)
         return FALSE;
     return static_cast<INT_PTR>(s->ofn->lpfnHook(child, message, wParam, lParam));
@@ -560,7 +560,7 @@ INT_PTR CALLBACK FileDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
         Notify(*s, CDN_INITDONE);
         return FALSE;
     }
-    FileDialog* s = StateOf(dialog);
+    FileDialog* s = StateOfWinFileDialog(dialog);
     if (!s)
         return FALSE;
     switch (message) {
@@ -574,7 +574,7 @@ INT_PTR CALLBACK FileDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
             return TRUE;
         case psh1:
             if (!s->folder.empty())
-                GoTo(*s, ParentOf(s->folder));
+                GoTo(*s, ParentOfWinFileDialog(s->folder));
             return TRUE;
         case cmb1:
             if (HIWORD(wParam) == CBN_SELCHANGE) {
@@ -625,7 +625,7 @@ INT_PTR CALLBACK FileDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
     }
 }
 
-lwplatform::DialogItemDescription Item(const char* cls, WORD id, const char* text, DWORD style, short x, short y,
+lwplatform::DialogItemDescription ItemWinFileDialog(const char* cls, WORD id, const char* text, DWORD style, short x, short y,
                                        short cx, short cy)
 {
     lwplatform::DialogItemDescription item;
@@ -653,17 +653,17 @@ std::vector<BYTE> StandardTemplate(const FileDialog& s)
     d.face = "MS Sans Serif";
     const DWORD multi = (s.ofn->Flags & OFN_ALLOWMULTISELECT) ? 0u : LVS_SINGLESEL;
     d.items = {
-        Item("Static", stc4, "Look &in:", SS_LEFT, 6, 8, 40, 8),
-        Item("ComboBox", cmb2, "", CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP | WS_GROUP, 50, 6, 170, 150),
-        Item("Button", psh1, "Up", BS_PUSHBUTTON | WS_TABSTOP, 224, 5, 50, 14),
-        Item("SysListView32", lst1, "", LVS_LIST | LVS_SHOWSELALWAYS | multi | WS_BORDER | WS_TABSTOP, 6, 24, 268, 90),
-        Item("Static", stc3, "File &name:", SS_LEFT, 6, 122, 50, 8),
-        Item("Edit", edt1, "", ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, 60, 120, 158, 12),
-        Item("Static", stc2, "Files of &type:", SS_LEFT, 6, 140, 52, 8),
-        Item("ComboBox", cmb1, "", CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, 60, 138, 158, 100),
-        Item("Button", IDOK, s.kind == FileDialogKind::Open ? "&Open" : "&Save", BS_DEFPUSHBUTTON | WS_TABSTOP, 224, 119,
+        ItemWinFileDialog("Static", stc4, "Look &in:", SS_LEFT, 6, 8, 40, 8),
+        ItemWinFileDialog("ComboBox", cmb2, "", CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP | WS_GROUP, 50, 6, 170, 150),
+        ItemWinFileDialog("Button", psh1, "Up", BS_PUSHBUTTON | WS_TABSTOP, 224, 5, 50, 14),
+        ItemWinFileDialog("SysListView32", lst1, "", LVS_LIST | LVS_SHOWSELALWAYS | multi | WS_BORDER | WS_TABSTOP, 6, 24, 268, 90),
+        ItemWinFileDialog("Static", stc3, "File &name:", SS_LEFT, 6, 122, 50, 8),
+        ItemWinFileDialog("Edit", edt1, "", ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, 60, 120, 158, 12),
+        ItemWinFileDialog("Static", stc2, "Files of &type:", SS_LEFT, 6, 140, 52, 8),
+        ItemWinFileDialog("ComboBox", cmb1, "", CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, 60, 138, 158, 100),
+        ItemWinFileDialog("Button", IDOK, s.kind == FileDialogKind::Open ? "&Open" : "&Save", BS_DEFPUSHBUTTON | WS_TABSTOP, 224, 119,
              50, 14),
-        Item("Button", IDCANCEL, "Cancel", BS_PUSHBUTTON | WS_TABSTOP, 224, 137, 50, 14),
+        ItemWinFileDialog("Button", IDCANCEL, "Cancel", BS_PUSHBUTTON | WS_TABSTOP, 224, 137, 50, 14),
     };
     return lwplatform::BuildDialogTemplate(d);
 }
@@ -676,8 +676,8 @@ std::string StartFolder(const FileDialog& s, std::string* presetName)
     std::string folder;
     if (preset.find('\\') != std::string::npos) {
         const std::string path = lwplatform::NormalizeWindowsPath(preset);
-        if (!path.empty() && IsFolder(ParentOf(path))) {
-            folder = ParentOf(path);
+        if (!path.empty() && IsFolder(ParentOfWinFileDialog(path))) {
+            folder = ParentOfWinFileDialog(path);
             preset = LeafOf(path);
         }
     }
@@ -821,7 +821,7 @@ void EnterAnswer(FileDialog& s, const lwplatform::FileDialogAnswer& answer)
     for (const std::string& name : answer.names) {
         const std::string path = Resolve(s, name);
         if (!path.empty() && name.find('\\') != std::string::npos)
-            folder = ParentOf(path);
+            folder = ParentOfWinFileDialog(path);
         leaves.push_back(path.empty() ? name : LeafOf(path));
     }
     if (!IsFolder(folder)) {
@@ -897,8 +897,8 @@ BOOL RunFileDialog(LPOPENFILENAMEA ofn, FileDialogKind kind)
     }
     lwplatform::FileDialogHandler hook;
     {
-        std::lock_guard<std::mutex> lock(HookMutex());
-        hook = Hook();
+        std::lock_guard<std::mutex> lock(HookMutexWinFileDialog());
+        hook = HookWinFileDialog();
     }
     if (!hook && !lwplatform::ModalWindowCanBeAnswered())
         return FALSE; // nobody to answer: Cancel, error 0
@@ -950,9 +950,9 @@ namespace lwplatform {
 
 FileDialogHandler SetFileDialogHook(FileDialogHandler hook)
 {
-    std::lock_guard<std::mutex> lock(HookMutex());
-    FileDialogHandler previous = std::move(Hook());
-    Hook() = std::move(hook);
+    std::lock_guard<std::mutex> lock(HookMutexWinFileDialog());
+    FileDialogHandler previous = std::move(HookWinFileDialog());
+    HookWinFileDialog() = std::move(hook);
     return previous;
 }
 

@@ -9,13 +9,13 @@
 
 namespace {
 
-std::mutex& HookMutex()
+std::mutex& HookMutexWinShellDialog()
 {
     static std::mutex m;
     return m;
 }
 
-lwplatform::FolderDialogHandler& Hook()
+lwplatform::FolderDialogHandler& HookWinShellDialog()
 {
     static lwplatform::FolderDialogHandler hook;
     return hook;
@@ -45,9 +45,9 @@ namespace lwplatform {
 
 FolderDialogHandler SetFolderDialogHook(FolderDialogHandler hook)
 {
-    std::lock_guard<std::mutex> lock(HookMutex());
-    FolderDialogHandler previous = std::move(Hook());
-    Hook() = std::move(hook);
+    std::lock_guard<std::mutex> lock(HookMutexWinShellDialog());
+    FolderDialogHandler previous = std::move(HookWinShellDialog());
+    HookWinShellDialog() = std::move(hook);
     return previous;
 }
 
@@ -74,8 +74,8 @@ LPITEMIDLIST SHBrowseForFolderA(LPBROWSEINFOA info)
 
     lwplatform::FolderDialogHandler hook;
     {
-        std::lock_guard<std::mutex> lock(HookMutex());
-        hook = Hook();
+        std::lock_guard<std::mutex> lock(HookMutexWinShellDialog());
+        hook = HookWinShellDialog();
     }
     std::optional<std::string> answer = hook ? hook(request) : lwplatform::RunFolderDialog(request);
     if (!answer)

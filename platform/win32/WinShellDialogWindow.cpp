@@ -27,20 +27,20 @@ namespace {
 constexpr char kDialogClass[] = "LwFolderDialog";
 constexpr int kClientWidth = 360;
 constexpr int kClientHeight = 320;
-constexpr int kMargin = 10;
+constexpr int kMarginWinShellDialogWindow = 10;
 constexpr int kRowHeight = 18;
-constexpr RECT kTitleRect{kMargin, kMargin, kClientWidth - kMargin, 40};
-constexpr RECT kPathRect{kMargin, 44, kClientWidth - kMargin, 60};
-constexpr RECT kListRect{kMargin, 64, kClientWidth - kMargin, 264};
+constexpr RECT kTitleRect{kMarginWinShellDialogWindow, kMarginWinShellDialogWindow, kClientWidth - kMarginWinShellDialogWindow, 40};
+constexpr RECT kPathRect{kMarginWinShellDialogWindow, 44, kClientWidth - kMarginWinShellDialogWindow, 60};
+constexpr RECT kListRect{kMarginWinShellDialogWindow, 64, kClientWidth - kMarginWinShellDialogWindow, 264};
 constexpr RECT kOkRect{190, 280, 265, 303};
 constexpr RECT kCancelRect{275, 280, 350, 303};
 // Folders with more sub-folders than this show the first ones only.
-constexpr std::size_t kMaxEntries = 20000;
+constexpr std::size_t kMaxEntriesWinShellDialogWindow = 20000;
 const char kUp[] = "..";
 
 enum class Answer { None, Ok, Cancel };
 
-struct DialogState {
+struct DialogStateWinShellDialogWindow {
     lwplatform::FolderDialogRequest request;
     std::string root;    // the top the user may reach ("" : the drives level)
     std::string current; // the folder shown ("" : the drives level)
@@ -57,14 +57,14 @@ int VisibleRows()
     return (kListRect.bottom - kListRect.top - 2) / kRowHeight;
 }
 
-bool IsRoot(const std::string& path)
+bool IsRootWinShellDialogWindow(const std::string& path)
 {
     return path.size() == 3 && path[1] == ':' && path[2] == '\\';
 }
 
-std::string ParentOf(const std::string& path)
+std::string ParentOfWinShellDialogWindow(const std::string& path)
 {
-    if (path.empty() || IsRoot(path))
+    if (path.empty() || IsRootWinShellDialogWindow(path))
         return std::string();
     const std::size_t slash = path.find_last_of('\\');
     if (slash == std::string::npos)
@@ -72,14 +72,14 @@ std::string ParentOf(const std::string& path)
     return slash == 2 ? path.substr(0, 3) : path.substr(0, slash);
 }
 
-std::string Join(const std::string& folder, const std::string& name)
+std::string JoinWinShellDialogWindow(const std::string& folder, const std::string& name)
 {
     if (folder.empty())
         return name; // a drive at the drives level
     return folder.back() == '\\' ? folder + name : folder + "\\" + name;
 }
 
-bool CanGoUp(const DialogState& s)
+bool CanGoUp(const DialogStateWinShellDialogWindow& s)
 {
     if (s.current.empty())
         return false;
@@ -88,7 +88,7 @@ bool CanGoUp(const DialogState& s)
     return true;
 }
 
-void Load(DialogState& s)
+void Load(DialogStateWinShellDialogWindow& s)
 {
     s.entries.clear();
     s.selected = -1;
@@ -102,14 +102,14 @@ void Load(DialogState& s)
     }
     std::vector<std::string> folders;
     WIN32_FIND_DATAA data{};
-    HANDLE find = FindFirstFileA(Join(s.current, "*").c_str(), &data);
+    HANDLE find = FindFirstFileA(JoinWinShellDialogWindow(s.current, "*").c_str(), &data);
     if (find != INVALID_HANDLE_VALUE) {
         do {
             const std::string name = data.cFileName;
             if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || name == "." || name == "..")
                 continue;
             folders.push_back(name);
-        } while (folders.size() < kMaxEntries && FindNextFileA(find, &data));
+        } while (folders.size() < kMaxEntriesWinShellDialogWindow && FindNextFileA(find, &data));
         FindClose(find);
     }
     std::sort(folders.begin(), folders.end(), [](const std::string& a, const std::string& b) {
@@ -118,29 +118,29 @@ void Load(DialogState& s)
     s.entries.insert(s.entries.end(), folders.begin(), folders.end());
 }
 
-void Enter(DialogState& s, int index, HWND window)
+void Enter(DialogStateWinShellDialogWindow& s, int index, HWND window)
 {
     if (index < 0 || index >= static_cast<int>(s.entries.size()))
         return;
     const std::string& name = s.entries[static_cast<std::size_t>(index)];
-    s.current = name == kUp ? ParentOf(s.current) : Join(s.current, name);
+    s.current = name == kUp ? ParentOfWinShellDialogWindow(s.current) : JoinWinShellDialogWindow(s.current, name);
     Load(s);
     InvalidateRect(window, nullptr, TRUE);
 }
 
-void Choose(DialogState& s)
+void Choose(DialogStateWinShellDialogWindow& s)
 {
     std::string path = s.current;
     if (s.selected >= 0 && s.selected < static_cast<int>(s.entries.size()) &&
         s.entries[static_cast<std::size_t>(s.selected)] != kUp)
-        path = Join(s.current, s.entries[static_cast<std::size_t>(s.selected)]);
+        path = JoinWinShellDialogWindow(s.current, s.entries[static_cast<std::size_t>(s.selected)]);
     if (path.empty())
         return; // the drives level is no folder
     s.chosen = path;
     s.answer = Answer::Ok;
 }
 
-void Select(DialogState& s, int index, HWND window)
+void Select(DialogStateWinShellDialogWindow& s, int index, HWND window)
 {
     const int count = static_cast<int>(s.entries.size());
     if (count == 0)
@@ -154,7 +154,7 @@ void Select(DialogState& s, int index, HWND window)
     InvalidateRect(window, nullptr, TRUE);
 }
 
-int RowAt(const DialogState& s, POINT p)
+int RowAt(const DialogStateWinShellDialogWindow& s, POINT p)
 {
     if (!PtInRect(&kListRect, p))
         return -1;
@@ -176,7 +176,7 @@ void DrawButton(HDC dc, RECT r, const char* text, bool pressed)
     lwplatform::DrawPushButton(dc, r, text, pressed ? lwplatform::kPushPressed : 0u);
 }
 
-void Paint(HWND window, DialogState& s)
+void Paint(HWND window, DialogStateWinShellDialogWindow& s)
 {
     PAINTSTRUCT ps;
     HDC dc = BeginPaint(window, &ps);
@@ -226,7 +226,7 @@ LRESULT CALLBACK DialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
         SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
         return DefWindowProcA(window, message, wParam, lParam);
     }
-    auto* s = reinterpret_cast<DialogState*>(GetWindowLongPtrA(window, GWLP_USERDATA));
+    auto* s = reinterpret_cast<DialogStateWinShellDialogWindow*>(GetWindowLongPtrA(window, GWLP_USERDATA));
     if (!s)
         return DefWindowProcA(window, message, wParam, lParam);
     const POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
@@ -332,7 +332,7 @@ std::optional<std::string> RunFolderDialog(const FolderDialogRequest& request)
             return std::nullopt;
     }
 
-    DialogState state;
+    DialogStateWinShellDialogWindow state;
     state.request = request;
     state.root = request.root.empty() ? std::string() : NormalizeWindowsPath(request.root);
     std::string start = state.root;

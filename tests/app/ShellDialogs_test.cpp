@@ -25,7 +25,7 @@
 
 namespace {
 
-bool SaveScreenshot(HWND window, const char* name)
+bool SaveScreenshotShellDialogs(HWND window, const char* name)
 {
     PaintNow();
     const QImage image = lwplatform::PresentedTopLevelImage(window);
@@ -36,9 +36,9 @@ bool SaveScreenshot(HWND window, const char* name)
 }
 
 // Runs the step once from the modal loop of the form, then ends the loop if the step did not.
-class ModalStep {
+class ModalStepShellDialogs {
 public:
-    explicit ModalStep(std::function<void(HWND active)> step)
+    explicit ModalStepShellDialogs(std::function<void(HWND active)> step)
     {
         m_previous = lwplatform::test::SetModalIdleHook([this, step] {
             if (m_done)
@@ -48,7 +48,7 @@ public:
             return true;
         });
     }
-    ~ModalStep() { lwplatform::test::SetModalIdleHook(m_previous); }
+    ~ModalStepShellDialogs() { lwplatform::test::SetModalIdleHook(m_previous); }
 
 private:
     std::function<bool()> m_previous;
@@ -90,7 +90,7 @@ TEST_F(ShellDialogTest, TheSplashFitsItsBitmapAndParksWindowsOnAHiddenPanel)
     EXPECT_EQ(splash->BorderStyle(), bsNone);
     EXPECT_FALSE(splash->ParkingPanel()->Visible());
     splash->Show();
-    EXPECT_TRUE(SaveScreenshot(splash->Handle(), "shell_splash.png"));
+    EXPECT_TRUE(SaveScreenshotShellDialogs(splash->Handle(), "shell_splash.png"));
     // The panel outlives the form once taken over.
     std::unique_ptr<TPanel> panel(splash->TakeParkingPanel());
     splash.reset();
@@ -125,7 +125,7 @@ TEST_F(ShellDialogTest, TheNotFixedQuestionNamesTheEffectAndStoresItsCheckBoxOnE
         EXPECT_EQ(std::string(dialog.Label1->Caption().c_str()), c.question);
         EXPECT_EQ(dialog.CheckBox->Visible(), c.showCheckBox);
         EXPECT_TRUE(dialog.CheckBox->Checked());
-        ModalStep step([&](HWND) {
+        ModalStepShellDialogs step([&](HWND) {
             dialog.CheckBox->SetChecked(false);
             if (c.answer != 0)
                 dialog.SetModalResult(c.answer);
@@ -158,7 +158,7 @@ TEST_F(ShellDialogTest, TheSaveQuestionStoresBothSettingsOnlyOnOk)
         EXPECT_EQ(dialog.ChoiceBox->ItemIndex(), 1);
         EXPECT_EQ(dialog.ChoiceBox->Items()->Count(), 2);
         EXPECT_EQ(std::string(dialog.GetCaption().c_str()), "Opslaan...");
-        ModalStep step([&](HWND) {
+        ModalStepShellDialogs step([&](HWND) {
             dialog.ShowNotAgainCB->SetChecked(true);
             dialog.SetModalResult(kModalCancel);
         });
@@ -167,7 +167,7 @@ TEST_F(ShellDialogTest, TheSaveQuestionStoresBothSettingsOnlyOnOk)
         EXPECT_FALSE(Config.suppressSaveAsCopyQuestion);
     }
     TSaveAsCopyDialog dialog(nullptr);
-    ModalStep step([&](HWND) {
+    ModalStepShellDialogs step([&](HWND) {
         dialog.ShowNotAgainCB->SetChecked(true);
         ClickLeft(*dialog.OkButton, GPoint(10, 10));
     });
@@ -183,7 +183,7 @@ TEST_F(ShellDialogTest, TheCaptureWindowEndsWithOkFromItsOneButton)
     EXPECT_EQ(dialog.GetClientWidth(), 322);
     EXPECT_EQ(dialog.GetClientHeight(), 64);
     EXPECT_EQ(dialog.EndButton->GetWidth(), 322);
-    ModalStep step([&](HWND) {
+    ModalStepShellDialogs step([&](HWND) {
         ClickLeft(*dialog.EndButton, GPoint(20, 20));
     });
     EXPECT_EQ(dialog.RunModal(), kModalOk);
@@ -228,13 +228,13 @@ TEST_F(ShellDialogTest, TheKitButtonsAreDrawnWhereTheyAreClicked)
     {
         TNotFixedDialog dialog(nullptr, "Gamma", true, true);
         dialog.Show();
-        EXPECT_TRUE(SaveScreenshot(dialog.Handle(), "shell_not_fixed.png"));
+        EXPECT_TRUE(SaveScreenshotShellDialogs(dialog.Handle(), "shell_not_fixed.png"));
         ExpectDrawn(dialog, {dialog.YesButton, dialog.NoButton, dialog.CancelButton});
     }
     {
         TSaveAsCopyDialog dialog(nullptr);
         dialog.Show();
-        EXPECT_TRUE(SaveScreenshot(dialog.Handle(), "shell_save_as_copy.png"));
+        EXPECT_TRUE(SaveScreenshotShellDialogs(dialog.Handle(), "shell_save_as_copy.png"));
         ExpectDrawn(dialog, {dialog.OkButton, dialog.CancelButton});
         ASSERT_NE(dialog.ChoiceBox->Buttons(1), nullptr) << "the two choices are shown";
         EXPECT_TRUE(dialog.ChoiceBox->Buttons(1)->Checked());
@@ -242,7 +242,7 @@ TEST_F(ShellDialogTest, TheKitButtonsAreDrawnWhereTheyAreClicked)
     {
         TCaptureStatusDialog dialog(nullptr);
         dialog.Show();
-        EXPECT_TRUE(SaveScreenshot(dialog.Handle(), "shell_capture_status.png"));
+        EXPECT_TRUE(SaveScreenshotShellDialogs(dialog.Handle(), "shell_capture_status.png"));
         ExpectDrawn(dialog, {dialog.EndButton});
     }
     SetSkinSrv(previous);

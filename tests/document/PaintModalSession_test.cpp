@@ -14,7 +14,7 @@ namespace {
 
 using namespace LW;
 
-struct Factory : EffectFactory {
+struct FactoryPaintModalSession : EffectFactory {
     Effect* CreateEffect(EffectId id, int) override { return new FakeEffect(nullptr, id); }
 };
 
@@ -56,7 +56,7 @@ protected:
 
     FakeShell shell;
     FakeEffectHost host;
-    Factory factory;
+    FactoryPaintModalSession factory;
     EffectFactory* previous = nullptr;
     SquareBrush brush;
     std::unique_ptr<Picture> picture;

@@ -44,7 +44,7 @@ LRESULT CALLBACK ShotOwnerProc(HWND window, UINT message, WPARAM wParam, LPARAM 
 
 // The presented images of the given top-level windows (bottom to top) composed into one picture of
 // the screen area they cover, with a margin.
-QImage Compose(const std::vector<HWND>& windows, QRect* area)
+QImage ComposeMenuDialogScreenshot(const std::vector<HWND>& windows, QRect* area)
 {
     QRect bounds;
     for (HWND w : windows) {
@@ -66,7 +66,7 @@ QImage Compose(const std::vector<HWND>& windows, QRect* area)
     return picture;
 }
 
-bool Save(const QImage& image, const char* name)
+bool SaveMenuDialogScreenshot(const QImage& image, const char* name)
 {
     std::filesystem::create_directories("screenshots");
     return image.save(QString::fromStdString((std::filesystem::path("screenshots") / name).string()), "PNG");
@@ -132,8 +132,8 @@ TEST_F(ScreenshotTest, OpenPopupMenuWithASubMenu)
                 if (top != owner)
                     popups.insert(popups.begin(), top);
             windows.insert(windows.end(), popups.begin(), popups.end());
-            picture = Compose(windows, &area);
-            ASSERT_TRUE(Save(picture, "popup_menu.png"));
+            picture = ComposeMenuDialogScreenshot(windows, &area);
+            ASSERT_TRUE(SaveMenuDialogScreenshot(picture, "popup_menu.png"));
             lwplatform::InjectKeyPress(VK_ESCAPE);
         },
         [&] { lwplatform::InjectKeyPress(VK_ESCAPE); },
@@ -192,7 +192,7 @@ TEST_F(ScreenshotTest, DialogFromATemplate)
     CheckRadioButton(dialog, 13, 14, 13);
     lwplatform::PaintPendingWindows();
     const QImage shown = lwplatform::PresentedTopLevelImage(dialog);
-    ASSERT_TRUE(Save(shown, "dialog.png"));
+    ASSERT_TRUE(SaveMenuDialogScreenshot(shown, "dialog.png"));
     // The caption, the dialog's face and the edit's white field at their dialog-unit places.
     RECT frame{};
     GetWindowRect(dialog, &frame);
@@ -224,7 +224,7 @@ TEST_F(ScreenshotTest, SystemIcons)
         DrawIcon(dc, 8 + i * 40, 106, LoadIconA(nullptr, standard[i]));
     ReleaseDC(window, dc);
     const QImage shown = lwplatform::PresentedTopLevelImage(window);
-    ASSERT_TRUE(Save(shown, "system_icons.png"));
+    ASSERT_TRUE(SaveMenuDialogScreenshot(shown, "system_icons.png"));
     // The window's white shows around the icons, and every icon leaves something of its own.
     for (int i = 0; i < lwplatform::kSmallIconCount; ++i) {
         int painted = 0;

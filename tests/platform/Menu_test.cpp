@@ -60,12 +60,12 @@ LRESULT CALLBACK OwnerProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
 }
 
 // Input fed one step per idle call of the modal loop; the loop is abandoned when the script ends.
-class Script {
+class ScriptMenu {
 public:
-    Script() { m_previous = lwplatform::test::SetModalIdleHook([this] { return Next(); }); }
-    ~Script() { lwplatform::test::SetModalIdleHook(m_previous); }
-    Script(const Script&) = delete;
-    Script& operator=(const Script&) = delete;
+    ScriptMenu() { m_previous = lwplatform::test::SetModalIdleHook([this] { return Next(); }); }
+    ~ScriptMenu() { lwplatform::test::SetModalIdleHook(m_previous); }
+    ScriptMenu(const ScriptMenu&) = delete;
+    ScriptMenu& operator=(const ScriptMenu&) = delete;
 
     void Then(std::function<void()> step) { m_steps.push_back(std::move(step)); }
     std::size_t Left() const { return m_steps.size(); }
@@ -85,8 +85,8 @@ private:
     std::function<bool()> m_previous;
 };
 
-struct HookGuard {
-    ~HookGuard() { lwplatform::SetPopupMenuHook(nullptr); }
+struct HookGuardMenu {
+    ~HookGuardMenu() { lwplatform::SetPopupMenuHook(nullptr); }
 };
 
 POINT CentreOf(HMENU menu, UINT position)
@@ -170,7 +170,7 @@ protected:
 TEST_F(MenuTest, MouseChoicePostsTheCommandAfterTrackingReturns)
 {
     HMENU menu = MakeMenu();
-    Script script;
+    ScriptMenu script;
     script.Then([&] { lwplatform::InjectMouseMove(CentreOf(menu, 1).x, CentreOf(menu, 1).y); });
     script.Then([&] { lwplatform::InjectMouseClick(lwplatform::MouseButton::Left, CentreOf(menu, 1).x, CentreOf(menu, 1).y); });
     EXPECT_EQ(Track(menu, TPM_LEFTALIGN), static_cast<UINT>(TRUE));
@@ -224,7 +224,7 @@ TEST_F(MenuTest, KeysChooseCancelAndOpenSubMenus)
     };
     for (const Case& c : cases) {
         HMENU menu = MakeMenu();
-        Script script;
+        ScriptMenu script;
         for (int vk : c.input)
             script.Then([vk] { Key(vk); });
         EXPECT_EQ(Track(menu), c.result) << c.keys;
@@ -242,7 +242,7 @@ TEST_F(MenuTest, SubMenuOpensOnHoverAndClosesWithItsParentEntry)
     HMENU menu = MakeMenu();
     HMENU sub = GetSubMenu(menu, 3);
     std::size_t popupsWhileOpen = 0;
-    Script script;
+    ScriptMenu script;
     script.Then([&] { lwplatform::InjectMouseMove(CentreOf(menu, 3).x, CentreOf(menu, 3).y); });
     script.Then([&] {
         popupsWhileOpen = PopupWindows().size();
@@ -269,7 +269,7 @@ TEST_F(MenuTest, SubMenuOpensOnHoverAndClosesWithItsParentEntry)
 TEST_F(MenuTest, ClickOutsideCancelsAndDisabledEntriesStayOpen)
 {
     HMENU menu = MakeMenu();
-    Script script;
+    ScriptMenu script;
     script.Then([&] { lwplatform::InjectMouseClick(lwplatform::MouseButton::Left, CentreOf(menu, 4).x, CentreOf(menu, 4).y); });
     script.Then([&] {
         EXPECT_EQ(PopupWindows().size(), 1u) << "a click on a disabled entry keeps the menu";
@@ -278,7 +278,7 @@ TEST_F(MenuTest, ClickOutsideCancelsAndDisabledEntriesStayOpen)
     EXPECT_EQ(Track(menu), 0u);
     EXPECT_EQ(script.Left(), 0u);
     // The right button chooses only with TPM_RIGHTBUTTON.
-    Script right;
+    ScriptMenu right;
     right.Then([&] { lwplatform::InjectMouseClick(lwplatform::MouseButton::Right, CentreOf(menu, 0).x, CentreOf(menu, 0).y); });
     right.Then([&] { lwplatform::InjectMouseClick(lwplatform::MouseButton::Right, CentreOf(menu, 0).x, CentreOf(menu, 0).y); });
     EXPECT_EQ(Track(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON), static_cast<UINT>(kOpen));
@@ -291,7 +291,7 @@ TEST_F(MenuTest, CancelModeClosesTheMenuWhileOtherTimersRun)
     HWND other = MakeTop(WS_POPUP | WS_VISIBLE, 600, 500, 50, 50);
     SetTimer(other, 7, 50, nullptr);
     HMENU menu = MakeMenu();
-    Script script;
+    ScriptMenu script;
     int timerTicks = 0;
     script.Then([&] { Key(VK_DOWN); });
     script.Then([&] { lwplatform::test::AdvanceClock(60); });
@@ -305,7 +305,7 @@ TEST_F(MenuTest, CancelModeClosesTheMenuWhileOtherTimersRun)
     EXPECT_TRUE(PopupWindows().empty());
     EXPECT_EQ(GetCapture(), nullptr);
     // EndMenu does the same.
-    Script again;
+    ScriptMenu again;
     again.Then([&] { EXPECT_TRUE(EndMenu()); });
     EXPECT_EQ(Track(menu), 0u);
     EXPECT_FALSE(EndMenu());
@@ -316,7 +316,7 @@ TEST_F(MenuTest, OnlyOneMenuIsTrackedAtATime)
 {
     HMENU menu = MakeMenu();
     HMENU second = MakeMenu();
-    Script script;
+    ScriptMenu script;
     BOOL nested = -1;
     DWORD error = 0;
     script.Then([&] {
@@ -356,7 +356,7 @@ TEST_F(MenuTest, OwnerDestroyedByATimerWhileTheMenuIsOpen)
                 DestroyWindow(top);
         }
     });
-    Script script;
+    ScriptMenu script;
     script.Then([&] { Key(VK_DOWN); });
     script.Then([&] { lwplatform::test::AdvanceClock(40); });
     script.Then([&] { Key(VK_RETURN); });
@@ -371,7 +371,7 @@ TEST_F(MenuTest, OwnerDestroyedByATimerWhileTheMenuIsOpen)
 
 TEST_F(MenuTest, HookSeesTheRequestAfterInitMenuPopupAndAnswersAsAPerson)
 {
-    HookGuard guard;
+    HookGuardMenu guard;
     HMENU menu = MakeMenu();
     std::vector<PopupMenuRequest> requests;
     std::size_t logBeforeHook = 0;
@@ -444,10 +444,10 @@ TEST_F(MenuTest, HookSeesTheRequestAfterInitMenuPopupAndAnswersAsAPerson)
 
 TEST_F(MenuTest, HookMayShowTheRealPopup)
 {
-    HookGuard guard;
+    HookGuardMenu guard;
     lwplatform::SetPopupMenuHook([](const PopupMenuRequest&) { return lwplatform::kShowPopupMenu; });
     HMENU menu = MakeMenu();
-    Script script;
+    ScriptMenu script;
     script.Then([&] {
         EXPECT_EQ(PopupWindows().size(), 1u);
         Key(VK_DOWN);
@@ -464,7 +464,7 @@ TEST_F(MenuTest, OwnerDrawnEntriesAreMeasuredOnceAndDrawnSelected)
     HMENU menu = CreatePopupMenu();
     AppendMenuA(menu, MF_OWNERDRAW, kDrawn, reinterpret_cast<LPCSTR>(static_cast<ULONG_PTR>(0xABCD)));
     AppendMenuA(menu, MF_STRING, kOpen, "&Open");
-    Script script;
+    ScriptMenu script;
     POINT at{};
     script.Then([&] {
         at = CentreOf(menu, 0);
@@ -489,7 +489,7 @@ TEST_F(MenuTest, OwnerDrawnEntriesAreMeasuredOnceAndDrawnSelected)
     EXPECT_EQ(last.itemState & ODS_SELECTED, ODS_SELECTED);
     EXPECT_EQ(last.itemAction, ODA_SELECT);
     // A second tracking does not measure again.
-    Script again;
+    ScriptMenu again;
     again.Then([] { Key(VK_ESCAPE); });
     Track(menu);
     EXPECT_EQ(Record().measured.size(), 1u);
@@ -533,7 +533,7 @@ TEST_F(MenuTest, ShortcutTextsAreDrawnRightAlignedInAColumnOfTheirOwn)
     HMENU menu = CreatePopupMenu();
     AppendMenuA(menu, MF_STRING, kOpen, "&Open\tCtrl+O");
     AppendMenuA(menu, MF_STRING, kSave, "Save everything &as\tCtrl+Shift+S");
-    Script script;
+    ScriptMenu script;
     EntryInk ink[2];
     script.Then([&] {
         lwplatform::PaintPendingWindows();
@@ -563,7 +563,7 @@ TEST_F(MenuTest, PopupStaysInsideTheWorkArea)
 {
     HMENU menu = MakeMenu();
     RECT placed{};
-    Script script;
+    ScriptMenu script;
     script.Then([&] { GetWindowRect(PopupWindows().front(), &placed); });
     TrackPopupMenu(menu, TPM_RETURNCMD, 1020, 760, 0, owner, nullptr);
     RECT work{};
@@ -574,7 +574,7 @@ TEST_F(MenuTest, PopupStaysInsideTheWorkArea)
     EXPECT_LE(placed.bottom, work.bottom);
     EXPECT_GT(placed.right - placed.left, 40);
     // Right- and bottom-aligned, the popup ends at the point.
-    Script aligned;
+    ScriptMenu aligned;
     aligned.Then([&] { GetWindowRect(PopupWindows().front(), &placed); });
     TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTALIGN | TPM_BOTTOMALIGN, 500, 400, 0, owner, nullptr);
     EXPECT_EQ(placed.right, 500);
@@ -584,7 +584,7 @@ TEST_F(MenuTest, PopupStaysInsideTheWorkArea)
     TPMPARAMS params{sizeof(TPMPARAMS), RECT{300, 300, 380, 320}};
     RECT overlap{};
     for (UINT direction : {TPM_HORIZONTAL, TPM_VERTICAL}) {
-        Script excluded;
+        ScriptMenu excluded;
         excluded.Then([&] { GetWindowRect(PopupWindows().front(), &placed); });
         TrackPopupMenuEx(menu, TPM_RETURNCMD | direction, 310, 305, owner, &params);
         EXPECT_FALSE(IntersectRect(&overlap, &placed, &params.rcExclude)) << direction;
@@ -884,7 +884,7 @@ TEST_F(MenuTest, RadioEntriesCheckOneOfARangeAndShowABullet)
     EXPECT_FALSE(info.fType & MFT_RADIOCHECK);
 
     {
-        HookGuard guard;
+        HookGuardMenu guard;
         std::vector<UINT> types;
         lwplatform::SetPopupMenuHook([&](const PopupMenuRequest& r) {
             for (const auto& e : r.entries)
@@ -897,7 +897,7 @@ TEST_F(MenuTest, RadioEntriesCheckOneOfARangeAndShowABullet)
     }
 
     // The mark's dark pixels in the check column: a filled round bullet has more than a thin tick.
-    Script script;
+    ScriptMenu script;
     QSize marks[2];
     int ink[2] = {0, 0};
     script.Then([&] {

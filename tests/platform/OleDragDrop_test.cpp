@@ -167,7 +167,7 @@ LRESULT CALLBACK PlainProc(HWND w, UINT m, WPARAM wp, LPARAM lp)
     return DefWindowProcA(w, m, wp, lp);
 }
 
-void Pump()
+void PumpOleDragDrop()
 {
     MSG msg;
     for (int n = 0; n < 10000 && PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE); ++n) {
@@ -220,7 +220,7 @@ protected:
     static void PressLeft(int x, int y)
     {
         lwplatform::InjectMouseButton(lwplatform::MouseButton::Left, true, x, y);
-        Pump();
+        PumpOleDragDrop();
     }
 
     HWND left = nullptr;

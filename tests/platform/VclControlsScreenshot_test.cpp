@@ -21,7 +21,7 @@ using namespace lwplatform;
 
 namespace {
 
-void Pump()
+void PumpVclControlsScreenshot()
 {
     MSG msg;
     for (int n = 0; n < 10000 && PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE); ++n) {
@@ -154,7 +154,7 @@ TEST_F(VclControlsScreenshotTest, FormWithOneOfEachControl)
     status->SetSimpleText("Status bar text");
 
     form.Show();
-    Pump();
+    PumpVclControlsScreenshot();
     PaintPendingWindows();
     const QImage shot = PresentedTopLevelImage(form.Handle());
     ASSERT_FALSE(shot.isNull());

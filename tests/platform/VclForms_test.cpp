@@ -21,7 +21,7 @@ using namespace lwplatform;
 
 namespace {
 
-void Pump()
+void PumpVclForms()
 {
     MSG msg;
     for (int n = 0; n < 10000 && PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE); ++n) {
@@ -72,14 +72,14 @@ TEST_F(VclFormsTest, WindowStateSetBeforeShowModalOpensMaximizedAndLaterChangesT
     TForm later(nullptr);
     later.SetBounds(50, 50, 300, 200);
     later.Show();
-    Pump();
+    PumpVclForms();
     EXPECT_FALSE(IsZoomed(later.Handle()));
     later.SetWindowState(wsMaximized);
-    Pump();
+    PumpVclForms();
     EXPECT_TRUE(IsZoomed(later.Handle()));
     EXPECT_EQ(later.WindowState(), wsMaximized);
     later.SetWindowState(wsNormal);
-    Pump();
+    PumpVclForms();
     EXPECT_FALSE(IsZoomed(later.Handle()));
     RECT r{};
     GetWindowRect(later.Handle(), &r);
@@ -113,11 +113,11 @@ TEST_F(VclFormsTest, HintWindowShowsTheShortPart)
     control->SetParent(&form);
     control->SetHint("Save|Saves the picture");
     control->SetShowHint(true);
-    Pump();
+    PumpVclForms();
     InjectMouseMove(120, 120);
-    Pump();
+    PumpVclForms();
     test::AdvanceClock(Application->HintPause());
-    Pump();
+    PumpVclForms();
     HWND hint = Application->HintWindow();
     ASSERT_NE(hint, nullptr);
     char text[64] = {};
@@ -171,7 +171,7 @@ TEST_F(VclFormsTest, OnPaintDrawsBeforeGraphicControlsAndDoubleBufferingKeepsThe
 {
     auto plain = PaintedForm(false);
     plain->Show();
-    Pump();
+    PumpVclForms();
     EXPECT_EQ(ImagePixel(plain->Handle(), 15, 15), RGB(255, 0, 0));
     EXPECT_EQ(ImagePixel(plain->Handle(), 45, 45), RGB(0, 128, 0)) << "the shape over the form's drawing";
     EXPECT_EQ(ImagePixel(plain->Handle(), 5, 5), RGB(240, 230, 200));
@@ -180,7 +180,7 @@ TEST_F(VclFormsTest, OnPaintDrawsBeforeGraphicControlsAndDoubleBufferingKeepsThe
 
     auto buffered = PaintedForm(true);
     buffered->Show();
-    Pump();
+    PumpVclForms();
     PaintPendingWindows();
     const QImage* image = TopLevelImage(buffered->Handle());
     ASSERT_NE(image, nullptr);
@@ -214,7 +214,7 @@ TEST_F(VclFormsTest, BorderWidthTakesABandInTheFormsColourFromTheClientArea)
     panel->SetColor(clBlue);
     panel->SetParent(&form);
     form.Show();
-    Pump();
+    PumpVclForms();
     EXPECT_EQ(form.ClientWidth(), 198);
     EXPECT_EQ(form.ClientHeight(), 148);
     EXPECT_EQ(panel->Width(), 198);
@@ -247,7 +247,7 @@ TEST_F(VclFormsTest, ActiveControlMouseCaptureStoredValuesAndAnInvisibleScrollBa
     second->SetParent(&form);
     form.SetActiveControl(second);
     form.Show();
-    Pump();
+    PumpVclForms();
     EXPECT_TRUE(second->Focused()) << "focused when the form shows";
     first->SetFocus();
     EXPECT_EQ(form.ActiveControl(), first);

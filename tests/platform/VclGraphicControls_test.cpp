@@ -22,7 +22,7 @@ using namespace lwplatform;
 
 namespace {
 
-void Pump()
+void PumpVclGraphicControls()
 {
     MSG msg;
     for (int n = 0; n < 10000 && PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE); ++n) {
@@ -35,23 +35,23 @@ void Pump()
 void Move(int x, int y)
 {
     InjectMouseMove(100 + x, 100 + y);
-    Pump();
+    PumpVclGraphicControls();
 }
 
 void Press(int x, int y)
 {
     InjectMouseButton(MouseButton::Left, true, 100 + x, 100 + y);
-    Pump();
+    PumpVclGraphicControls();
 }
 
 void Release(int x, int y)
 {
     InjectMouseButton(MouseButton::Left, false, 100 + x, 100 + y);
-    Pump();
+    PumpVclGraphicControls();
     test::AdvanceClock(1000); // no double clicks
 }
 
-COLORREF Rgb(QRgb c)
+COLORREF RgbVclGraphicControls(QRgb c)
 {
     return RGB(qRed(c), qGreen(c), qBlue(c));
 }
@@ -95,7 +95,7 @@ protected:
         form->SetBounds(100, 100, 400, 300);
         form->SetColor(clWhite);
         form->Show();
-        Pump();
+        PumpVclGraphicControls();
     }
     void TearDown() override
     {
@@ -117,10 +117,10 @@ protected:
 
     COLORREF PixelAt(int x, int y)
     {
-        Pump();
+        PumpVclGraphicControls();
         PaintPendingWindows();
         const QImage* image = TopLevelImage(form->Handle());
-        return image && x < image->width() && y < image->height() ? Rgb(image->pixel(x, y)) : CLR_INVALID;
+        return image && x < image->width() && y < image->height() ? RgbVclGraphicControls(image->pixel(x, y)) : CLR_INVALID;
     }
 
     std::vector<std::string> log;
@@ -216,7 +216,7 @@ TEST_F(VclGraphicControlsTest, GraphicControlShowsItsShortHint)
     Move(10, 10);
     Move(60, 60);
     test::AdvanceClock(Application->HintPause());
-    Pump();
+    PumpVclGraphicControls();
     EXPECT_EQ(Application->CurrentHint(), "Save");
     EXPECT_EQ(GetLongHint(shape->Hint()), "Saves the picture");
 }
@@ -292,7 +292,7 @@ TEST_F(VclDragTest, DragsThatEndWithoutDropAndAClickWithoutAMove)
          {"start", "refusing enter", "refusing move", "refusing leave", "end none"}},
         {"Esc", [] {
              InjectKeyPress(VK_ESCAPE);
-             Pump();
+             PumpVclGraphicControls();
              Release(160, 160);
          },
          {"start", "refusing enter", "refusing move", "refusing leave", "end none"}},
@@ -376,7 +376,7 @@ TEST_F(VclGraphicControlsTest, ButtonsFreedByTheirOwnClickGetNothingMore)
         if (c.byKey) {
             static_cast<TWinControl*>(button)->SetFocus();
             InjectKeyPress(VK_SPACE);
-            Pump();
+            PumpVclGraphicControls();
         } else {
             Move(40, 30);
             Press(40, 30);
@@ -439,7 +439,7 @@ TEST_F(VclGraphicControlsTest, BitBtnDrawsItsGlyphGreyedWhenDisabledTakesTheFocu
     Release(50, 35);
     EXPECT_EQ(clicks, 1);
     InjectKeyPress(VK_SPACE);
-    Pump();
+    PumpVclGraphicControls();
     EXPECT_EQ(clicks, 2);
 }
 
@@ -525,7 +525,7 @@ TEST_F(VclGraphicControlsTest, ImageStretchesItsBitmapAndRepaintsAfterChanges)
     image->Canvas()->SetPixel(0, 0, clWhite);
     const QImage* shown = TopLevelImage(form->Handle());
     ASSERT_NE(shown, nullptr);
-    EXPECT_EQ(Rgb(shown->pixel(15, 15)), RGB(255, 255, 255));
+    EXPECT_EQ(RgbVclGraphicControls(shown->pixel(15, 15)), RGB(255, 255, 255));
     image->SetBounds(10, 10, 60, 60);
     EXPECT_EQ(resizes, 1);
 }

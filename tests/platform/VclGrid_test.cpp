@@ -26,7 +26,7 @@ using namespace lwplatform;
 
 namespace {
 
-void Pump()
+void PumpVclGrid()
 {
     MSG msg;
     for (int n = 0; n < 10000 && PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE); ++n) {
@@ -36,12 +36,12 @@ void Pump()
 }
 
 // Input fed one step per idle call of a modal loop (the scroll bar's thumb drag runs one).
-class Script {
+class ScriptVclGrid {
 public:
-    Script() { m_previous = test::SetModalIdleHook([this] { return Next(); }); }
-    ~Script() { test::SetModalIdleHook(m_previous); }
-    Script(const Script&) = delete;
-    Script& operator=(const Script&) = delete;
+    ScriptVclGrid() { m_previous = test::SetModalIdleHook([this] { return Next(); }); }
+    ~ScriptVclGrid() { test::SetModalIdleHook(m_previous); }
+    ScriptVclGrid(const ScriptVclGrid&) = delete;
+    ScriptVclGrid& operator=(const ScriptVclGrid&) = delete;
     void Then(std::function<void()> step) { m_steps.push_back(std::move(step)); }
 
 private:
@@ -88,7 +88,7 @@ protected:
         grid->SetBounds(10, 10, 220, 110); // client: 5 whole rows of 21 and a part of one
         for (int r = 0; r < 30; ++r)
             grid->SetCells(1, r, r % 2 ? "WWWWW" : "");
-        Pump();
+        PumpVclGrid();
     }
     void TearDown() override
     {
@@ -104,7 +104,7 @@ protected:
         InjectMouseMove(at.x, at.y);
         InjectMouseButton(MouseButton::Left, true, at.x, at.y);
         InjectMouseButton(MouseButton::Left, false, at.x, at.y);
-        Pump();
+        PumpVclGrid();
     }
 
     int DarkPixelsIn(const TRect& client)
@@ -192,20 +192,20 @@ TEST_F(VclGridTest, ClicksAndKeysAskOnSelectCellAndARefusalKeepsTheRow)
 
     // Keys move the current row and scroll it into view: Down, then PgDn by the visible rows.
     InjectKeyPress(VK_DOWN);
-    Pump();
+    PumpVclGrid();
     EXPECT_EQ(grid->Row(), 4);
     InjectKeyPress(VK_NEXT);
-    Pump();
+    PumpVclGrid();
     EXPECT_EQ(grid->Row(), 9);
     EXPECT_EQ(grid->TopRow(), 5);
     // The wheel moves the current row a row a notch, unless OnMouseWheel takes it.
     const TPoint centre = grid->ClientToScreen(TPoint(100, 30));
     InjectMouseWheel(-2 * WHEEL_DELTA, centre.x, centre.y);
-    Pump();
+    PumpVclGrid();
     EXPECT_EQ(grid->Row(), 11);
     grid->OnMouseWheel = [](TObject*, TShiftState, int, TPoint, bool& handled) { handled = true; };
     InjectMouseWheel(WHEEL_DELTA, centre.x, centre.y);
-    Pump();
+    PumpVclGrid();
     EXPECT_EQ(grid->Row(), 11);
     // The program's move asks too.
     grid->SetRow(0);
@@ -244,7 +244,7 @@ TEST_F(VclGridTest, TopRowScrollsAndTheThumbDragScrollsWhileMovingOnlyWithTracki
         const int x = window.right - 1 - GetSystemMetrics(SM_CXVSCROLL) / 2;
         const int y = window.top + 1 + GetSystemMetrics(SM_CYVSCROLL) + 3;
         int duringDrag = -1;
-        Script script;
+        ScriptVclGrid script;
         script.Then([&] { InjectMouseMove(x, y + 30); });
         script.Then([&] {
             duringDrag = grid->TopRow();
@@ -252,7 +252,7 @@ TEST_F(VclGridTest, TopRowScrollsAndTheThumbDragScrollsWhileMovingOnlyWithTracki
         });
         InjectMouseMove(x, y);
         InjectMouseButton(MouseButton::Left, true, x, y);
-        Pump();
+        PumpVclGrid();
         EXPECT_EQ(duringDrag > 0, tracking) << duringDrag;
         EXPECT_GT(grid->TopRow(), 0) << tracking;
         if (tracking) {

@@ -19,7 +19,7 @@ using namespace lwplatform;
 
 namespace {
 
-void Pump()
+void PumpVclMoreControlsScreenshot()
 {
     MSG msg;
     for (int n = 0; n < 10000 && PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE); ++n) {
@@ -29,7 +29,7 @@ void Pump()
 }
 
 template <class T>
-T* Put(TWinControl* parent, int left, int top, int width, int height)
+T* PutVclMoreControlsScreenshot(TWinControl* parent, int left, int top, int width, int height)
 {
     auto* control = new T(parent);
     control->SetBounds(left, top, width, height);
@@ -88,35 +88,35 @@ TEST(VclMoreControlsScreenshot, ListsScrollBoxSplitterAndPanels)
         }
         view->Items()->Item(1)->SetSelected(true);
 
-        auto* list = Put<TListBox>(left, 8, 8, 210, 90);
+        auto* list = PutVclMoreControlsScreenshot<TListBox>(left, 8, 8, 210, 90);
         list->SetMultiSelect(true);
         for (const char* name : {"Sharpen", "Blur", "Emboss", "Posterize", "Solarize"})
             list->Items()->Add(name);
         list->SetSelected(1, true);
         list->SetSelected(3, true);
-        auto* text = Put<TStaticText>(left, 8, 104, 210, 20);
+        auto* text = PutVclMoreControlsScreenshot<TStaticText>(left, 8, 104, 210, 20);
         text->SetAutoSize(false);
         text->SetBorderStyle(sbsSunken);
         text->SetCaption("Converting 2 of 5");
-        auto* paint = Put<TPaintBox>(left, 8, 130, 210, 60);
+        auto* paint = PutVclMoreControlsScreenshot<TPaintBox>(left, 8, 130, 210, 60);
         paint->OnPaint = [paint](TObject*) {
             paint->Canvas()->Brush()->SetColor(TColor(0x800000));
             paint->Canvas()->FillRect(TRect(0, 0, paint->Width(), paint->Height()));
             paint->Canvas()->Brush()->SetColor(TColor(0x00FFFF));
             paint->Canvas()->Rectangle(80, 10, 130, 50);
         };
-        auto* box = Put<TScrollBox>(left, 8, 196, 210, 130);
+        auto* box = PutVclMoreControlsScreenshot<TScrollBox>(left, 8, 196, 210, 130);
         box->SetAutoScroll(false);
         box->VertScrollBar()->SetRange(400);
         box->VertScrollBar()->SetSize(10);
         for (int i = 0; i < 8; ++i) {
-            auto* button = Put<TPanel>(box, 8, 8 + i * 45, 150, 36);
+            auto* button = PutVclMoreControlsScreenshot<TPanel>(box, 8, 8 + i * 45, 150, 36);
             button->SetCaption(("Tip " + std::to_string(i + 1)).c_str());
         }
         box->VertScrollBar()->SetPosition(60);
 
         form.Show();
-        Pump();
+        PumpVclMoreControlsScreenshot();
         PaintPendingWindows();
         const QImage shot = PresentedTopLevelImage(form.Handle());
         ASSERT_FALSE(shot.isNull());

@@ -25,7 +25,7 @@ using namespace lwplatform;
 
 namespace {
 
-void Pump()
+void PumpVclPagesGridTreeScreenshot()
 {
     MSG msg;
     for (int n = 0; n < 10000 && PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE); ++n) {
@@ -35,7 +35,7 @@ void Pump()
 }
 
 template <class T>
-T* Put(TWinControl* parent, int left, int top, int width, int height)
+T* PutVclPagesGridTreeScreenshot(TWinControl* parent, int left, int top, int width, int height)
 {
     auto* control = new T(parent);
     control->SetBounds(left, top, width, height);
@@ -64,7 +64,7 @@ TEST(VclPagesGridTreeScreenshot, FormWithPagesGridTreeAndAnOpenPopupMenu)
             images.AddMasked(&picture, clWhite);
         }
 
-        auto* pages = Put<TPageControl>(&form, 8, 8, 260, 130);
+        auto* pages = PutVclPagesGridTreeScreenshot<TPageControl>(&form, 8, 8, 260, 130);
         pages->SetImages(&images);
         const char* captions[] = {"General", "Colours", "Pictures"};
         for (int i = 0; i < 3; ++i) {
@@ -75,7 +75,7 @@ TEST(VclPagesGridTreeScreenshot, FormWithPagesGridTreeAndAnOpenPopupMenu)
         }
         pages->SetActivePageIndex(1);
 
-        auto* grid = Put<TStringGrid>(&form, 8, 146, 260, 140);
+        auto* grid = PutVclPagesGridTreeScreenshot<TStringGrid>(&form, 8, 146, 260, 140);
         grid->SetScrollBars(ssVertical);
         grid->SetColCount(3);
         grid->SetRowCount(12);
@@ -93,7 +93,7 @@ TEST(VclPagesGridTreeScreenshot, FormWithPagesGridTreeAndAnOpenPopupMenu)
         TImageList system(&form);
         system.SetShareImages(true);
         system.SetHandle(SystemSmallIconList());
-        auto* tree = Put<TTreeView>(&form, 280, 8, 260, 278);
+        auto* tree = PutVclPagesGridTreeScreenshot<TTreeView>(&form, 280, 8, 260, 278);
         tree->SetImages(&system);
         tree->SetHideSelection(false);
         TTreeNode* computer = tree->Items()->Add(nullptr, "Computer");
@@ -129,7 +129,7 @@ TEST(VclPagesGridTreeScreenshot, FormWithPagesGridTreeAndAnOpenPopupMenu)
         add(popup->Items(), "Disabled &blue", 2, scNone)->SetEnabled(false);
 
         form.Show();
-        Pump();
+        PumpVclPagesGridTreeScreenshot();
         PaintPendingWindows();
         SetPopupMenuHook([](const PopupMenuRequest&) { return kShowPopupMenu; });
         QImage shot;

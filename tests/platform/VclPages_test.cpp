@@ -20,7 +20,7 @@ using namespace lwplatform;
 
 namespace {
 
-void Pump()
+void PumpVclPages()
 {
     MSG msg;
     for (int n = 0; n < 10000 && PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE); ++n) {
@@ -68,7 +68,7 @@ protected:
             allow = allowChange;
         };
         pages->OnChange = [this](TObject*) { log.push_back("OnChange"); };
-        Pump();
+        PumpVclPages();
         log.clear();
     }
     void TearDown() override
@@ -86,7 +86,7 @@ protected:
         InjectMouseMove(at.x, at.y);
         InjectMouseButton(MouseButton::Left, true, at.x, at.y);
         InjectMouseButton(MouseButton::Left, false, at.x, at.y);
-        Pump();
+        PumpVclPages();
     }
 
     std::unique_ptr<TForm> form;

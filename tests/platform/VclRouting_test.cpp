@@ -21,7 +21,7 @@ using namespace lwplatform;
 
 namespace {
 
-void Pump()
+void PumpVclRouting()
 {
     MSG msg;
     for (int n = 0; n < 10000 && PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE); ++n) {
@@ -42,7 +42,7 @@ protected:
         form->SetBorderStyle(bsNone);
         form->SetBounds(100, 100, 300, 200);
         form->Show();
-        Pump();
+        PumpVclRouting();
     }
     void TearDown() override
     {
@@ -120,10 +120,10 @@ TEST_F(VclRoutingTest, KeysGoToShortCutThenCnKeyDownThenKeyEvents)
         downs.emplace_back(key, shift);
     };
     edit->SetFocus();
-    Pump();
+    PumpVclRouting();
 
     InjectKeyPress(VK_ADD);
-    Pump();
+    PumpVclRouting();
     EXPECT_EQ(log, (std::vector<std::string>{"edit:CN_KEYDOWN", "form:OnShortCut", "edit:WM_KEYDOWN",
                                              "edit:OnKeyDown", "edit:CN_CHAR",
                                              "edit:CN_COMMAND"})); // the "+" typed
@@ -132,7 +132,7 @@ TEST_F(VclRoutingTest, KeysGoToShortCutThenCnKeyDownThenKeyEvents)
     InjectKey(VK_SHIFT, true);
     InjectKeyPress(VK_DELETE);
     InjectKey(VK_SHIFT, false);
-    Pump();
+    PumpVclRouting();
     ASSERT_EQ(shortCuts.size(), 3u); // the shift key itself, then Shift+Del
     EXPECT_EQ(shortCuts[0], ShortCut(VK_ADD, 0));
     EXPECT_EQ(shortCuts[2], ShortCut(VK_DELETE, ssShift));
@@ -144,7 +144,7 @@ TEST_F(VclRoutingTest, KeysGoToShortCutThenCnKeyDownThenKeyEvents)
     downs.clear();
     log.clear();
     InjectKeyPress('N');
-    Pump();
+    PumpVclRouting();
     EXPECT_TRUE(downs.empty());
     EXPECT_EQ(std::count(log.begin(), log.end(), "edit:WM_KEYDOWN"), 0);
     handleShortCuts = false;
@@ -160,7 +160,7 @@ TEST_F(VclRoutingTest, KeysGoToShortCutThenCnKeyDownThenKeyEvents)
     InjectKey('A', true);
     InjectKey('A', true);
     InjectKey('A', false);
-    Pump();
+    PumpVclRouting();
     EXPECT_EQ(repeats, (std::vector<bool>{false, false, true, false}));
 }
 
@@ -187,7 +187,7 @@ TEST_F(VclRoutingTest, KeyHandlersMayClearOrChangeTheKey)
     };
     edit->SetFocus();
     InjectText("axa");
-    Pump();
+    PumpVclRouting();
     EXPECT_EQ(edit->Text(), "bb");
 
     // A form whose window has the focus gets the keys itself.
@@ -198,7 +198,7 @@ TEST_F(VclRoutingTest, KeyHandlersMayClearOrChangeTheKey)
     };
     ::SetFocus(form->Handle());
     InjectText("hi");
-    Pump();
+    PumpVclRouting();
     EXPECT_EQ(pressed, "hi");
 }
 
@@ -206,7 +206,7 @@ TEST_F(VclRoutingTest, WheelGoesFromTheFocusedControlToTheForm)
 {
     TEdit* edit = AddEdit(10, 10);
     edit->SetFocus();
-    Pump();
+    PumpVclRouting();
     bool editHandles = false;
     edit->OnMouseWheel = [&](TObject*, TShiftState, int delta, TPoint pos, bool& handled) {
         log.push_back("edit " + std::to_string(delta) + " " + std::to_string(pos.x) + "," + std::to_string(pos.y));
@@ -218,12 +218,12 @@ TEST_F(VclRoutingTest, WheelGoesFromTheFocusedControlToTheForm)
         handled = true;
     };
     InjectMouseWheel(-120, 150, 160);
-    Pump();
+    PumpVclRouting();
     EXPECT_EQ(log, (std::vector<std::string>{"edit -120 150,160", "form -120"}));
     log.clear();
     editHandles = true;
     InjectMouseWheel(240, 150, 160);
-    Pump();
+    PumpVclRouting();
     EXPECT_EQ(log, (std::vector<std::string>{"edit 240 150,160"}));
 }
 
@@ -236,18 +236,18 @@ TEST_F(VclRoutingTest, TabFollowsTabOrderAndSkipsControlsWithoutTabStop)
     c->SetTabOrder(0); // c, a, b, d
     d->SetTabStop(false);
     a->SetFocus();
-    Pump();
+    PumpVclRouting();
     std::vector<TWinControl*> seen;
     for (int i = 0; i < 3; ++i) {
         InjectKeyPress(VK_TAB);
-        Pump();
+        PumpVclRouting();
         seen.push_back(TWinControl::FindControl(GetFocus()));
     }
     EXPECT_EQ(seen, (std::vector<TWinControl*>{b, c, a}));
     InjectKey(VK_SHIFT, true);
     InjectKeyPress(VK_TAB);
     InjectKey(VK_SHIFT, false);
-    Pump();
+    PumpVclRouting();
     EXPECT_EQ(GetFocus(), c->Handle());
     EXPECT_EQ(a->Text(), ""); // no tab character typed
     EXPECT_EQ(c->TabOrder(), 0);
@@ -276,7 +276,7 @@ TEST_F(VclRoutingTest, AnchorsKeepDistancesStretchOrCentreWhenTheParentGrows)
         edits.push_back(edit);
     }
     form->SetBounds(100, 100, 400, 260);
-    Pump();
+    PumpVclRouting();
     for (std::size_t i = 0; i < edits.size(); ++i) {
         const RECT r = edits[i]->BoundsRect();
         const RECT& want = cases[i].after;
@@ -285,7 +285,7 @@ TEST_F(VclRoutingTest, AnchorsKeepDistancesStretchOrCentreWhenTheParentGrows)
     }
     // Shrinking back restores the first bounds.
     form->SetBounds(100, 100, 300, 200);
-    Pump();
+    PumpVclRouting();
     for (TEdit* edit : edits) {
         const RECT r = edit->BoundsRect();
         EXPECT_EQ(r.left, 10);
@@ -306,7 +306,7 @@ TEST_F(VclRoutingTest, BoundsAtTheEndsOfTheCoordinateRangeAreHeldAndAnchorsStill
     EXPECT_EQ(r.right - r.left, 50);
     EXPECT_EQ(r.bottom - r.top, 20);
     form->SetBounds(100, 100, 400, 260); // the parent grows by 100 x 60
-    Pump();
+    PumpVclRouting();
     EXPECT_GE(edit->Left(), r.left);
     EXPECT_EQ(edit->Top(), r.top + 60);
     EXPECT_EQ(edit->Width(), 50);
@@ -377,14 +377,14 @@ TEST_F(VclRoutingTest, MouseEnterAndLeaveReachWindowControls)
         previous(m);
     };
     InjectMouseMove(100 + 200, 100 + 100);
-    Pump();
+    PumpVclRouting();
     InjectMouseMove(100 + 20, 100 + 15);
-    Pump();
+    PumpVclRouting();
     InjectMouseMove(100 + 30, 100 + 16);
-    Pump();
+    PumpVclRouting();
     EXPECT_EQ(log, (std::vector<std::string>{"enter"}));
     InjectMouseMove(100 + 200, 100 + 100);
-    Pump();
+    PumpVclRouting();
     EXPECT_EQ(log, (std::vector<std::string>{"enter", "leave"}));
     edit->WindowProc = previous;
 }

@@ -21,7 +21,7 @@ using namespace lwplatform;
 
 namespace {
 
-void Pump()
+void PumpVclTreeView()
 {
     MSG msg;
     for (int n = 0; n < 10000 && PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE); ++n) {
@@ -80,7 +80,7 @@ protected:
         InjectMouseMove(at.x, at.y);
         InjectMouseButton(MouseButton::Left, true, at.x, at.y);
         InjectMouseButton(MouseButton::Left, false, at.x, at.y);
-        Pump();
+        PumpVclTreeView();
     }
 
     static std::vector<std::string> ChildTexts(TTreeNode* parent)
@@ -229,7 +229,7 @@ TEST_F(VclTreeViewTest, HitTestsFindTheNodeAndADerivedClassSeesClicksFirst)
     EXPECT_EQ(tree->Selected(), second);
     EXPECT_TRUE(second->Selected());
     InjectKeyPress(VK_UP);
-    Pump();
+    PumpVclTreeView();
     ASSERT_GE(log.size(), 3u);
     EXPECT_EQ(log[0], "WM_LBUTTONDOWN");
     EXPECT_EQ(log[1], "OnChange second");
@@ -251,7 +251,7 @@ TEST_F(VclTreeViewTest, SelectionStaysPaintedWithoutTheFocusOnlyWithHideSelectio
         tree->SetFocus();
         node->SetSelected(true);
         other->SetFocus();
-        Pump();
+        PumpVclTreeView();
         PaintPendingWindows();
         const TRect label = node->DisplayRect(true);
         const TPoint at = tree->ClientToScreen(TPoint(label.left + 1, (label.top + label.bottom) / 2));
