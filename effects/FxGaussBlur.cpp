@@ -16,7 +16,7 @@ const ParamTable<GaussBlurParams> kTableFxGaussBlur{
 
 } // namespace
 
-bool ApplyGaussRowsFxGaussBlur(LW::Effect& effect, float radius, const GRect& rect, PixMapARGB32& dst, const PixMapARGB32& src,
+bool ApplyGaussRows(LW::Effect& effect, float radius, const GRect& rect, PixMapARGB32& dst, const PixMapARGB32& src,
                     const PixChannel* mask, const GaussRowFinish& finish)
 {
     using namespace filterframe;
@@ -55,7 +55,7 @@ const ParamTable<GaussBlurParams>& FxGaussBlur::Params()
 bool FxGaussBlur::Apply(const GRect& rect, PixMapARGB32& dst, const PixMapARGB32& src, PixChannel* mask)
 {
     const PixelPath path = ActivePixelPath();
-    return ApplyGaussRowsFxGaussBlur(*this, Values().radius, rect, dst, src, mask,
+    return ApplyGaussRows(*this, Values().radius, rect, dst, src, mask,
                           [path](int, std::uint32_t* blurred, const std::uint32_t* s, std::uint32_t* d,
                                  const std::uint8_t* m, int width) { filterframe::CombineRow(path, s, blurred, d, m, width); });
 }

@@ -27,7 +27,7 @@ constexpr std::uint8_t kMagic[4] = {'P', 'N', 'R', 'A'};
 
 } // namespace
 
-bool EncodePresetPennoraPresets(const GString& brush, const GString& paper, const PennoraParams& p, std::vector<std::uint8_t>& bytes)
+bool EncodePreset(const GString& brush, const GString& paper, const PennoraParams& p, std::vector<std::uint8_t>& bytes)
 {
     std::vector<std::uint8_t> out(kMagic, kMagic + 4);
     if (!fxdata::PutFieldText(out, brush, kNameField) || !fxdata::PutFieldText(out, paper, kNameField))
@@ -38,7 +38,7 @@ bool EncodePresetPennoraPresets(const GString& brush, const GString& paper, cons
     return true;
 }
 
-bool DecodePresetPennoraPresets(const std::uint8_t* bytes, std::size_t size, GString& brush, GString& paper, PennoraParams& p)
+bool DecodePreset(const std::uint8_t* bytes, std::size_t size, GString& brush, GString& paper, PennoraParams& p)
 {
     if (size < kPresetBytes || std::memcmp(bytes, kMagic, 4) != 0)
         return false;
@@ -52,7 +52,7 @@ bool DecodePresetPennoraPresets(const std::uint8_t* bytes, std::size_t size, GSt
     return true;
 }
 
-bool IsValidPresetNamePennoraPresets(const GString& name)
+bool IsValidPresetName(const GString& name)
 {
     if (name.IsEmpty() || name[0] == '.' || name.Find("..") >= 0)
         return false;
@@ -94,7 +94,7 @@ bool ReadPennoraPreset(FxPennora& effect, const GString& presetName)
     return true;
 }
 
-bool WritePennoraPresetPennoraPresets(FxPennora& effect, const GString& presetName)
+bool WritePennoraPreset(FxPennora& effect, const GString& presetName)
 {
     const GString brush = effect.GetBrushName(), paper = effect.GetPaperName();
     if (!pennora::IsValidPresetName(presetName) || brush.IsEmpty() || paper.IsEmpty())
@@ -142,7 +142,7 @@ PennoraPresetList::SaveResult PennoraPresetList::Save(FxPennora& effect, const G
 {
     if (pennora::IsValidPresetName(name) && GFileName(PresetFolder() + name).FileExists())
         return SaveResult::Exists;
-    if (!WritePennoraPresetPennoraPresets(effect, name))
+    if (!WritePennoraPreset(effect, name))
         return SaveResult::Failed;
     Fill();
     SetSelected(Find(name));

@@ -335,7 +335,7 @@ void EnsureGuiThread()
     g_guiThread.compare_exchange_strong(expected, GetCurrentThreadId());
 }
 
-bool OnGuiThreadWinMessage()
+bool OnGuiThread()
 {
     const DWORD gui = g_guiThread.load();
     return gui == 0 || gui == GetCurrentThreadId();
@@ -464,7 +464,7 @@ LRESULT SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
             SetLastError(ERROR_INVALID_WINDOW_HANDLE_CODE);
         return answer;
     }
-    if (OnGuiThreadWinMessage())
+    if (OnGuiThread())
         return CallProc(window, message, wParam, lParam);
     // Another thread: the GUI thread runs the message the next time it reads its queue.
     Queue& q = Q();
@@ -493,7 +493,7 @@ LRESULT SendMessageTimeoutA(HWND window, UINT message, WPARAM wParam, LPARAM lPa
             *result = static_cast<DWORD_PTR>(answer);
         return 1;
     }
-    if (OnGuiThreadWinMessage()) {
+    if (OnGuiThread()) {
         const LRESULT answer = CallProc(window, message, wParam, lParam);
         if (result)
             *result = static_cast<DWORD_PTR>(answer);
@@ -522,7 +522,7 @@ LRESULT SendMessageTimeoutA(HWND window, UINT message, WPARAM wParam, LPARAM lPa
 
 BOOL SendNotifyMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (OnGuiThreadWinMessage()) {
+    if (OnGuiThread()) {
         if (!Find(window) && window != HWND_BROADCAST)
             return FALSE;
         SendMessageA(window, message, wParam, lParam);

@@ -69,7 +69,7 @@ std::optional<int> EscapeAnswer(UINT type)
     return std::nullopt;
 }
 
-bool OnGuiThread()
+bool OnGuiThreadWinMessageBox()
 {
     const DWORD owner = lwplatform::WindowSystemThreadId();
     return owner == 0 || owner == GetCurrentThreadId();
@@ -82,7 +82,7 @@ class BoxModality {
 public:
     BoxModality(HWND owner, UINT type, HWND box)
     {
-        if (lwplatform::WindowSystemThreadId() == 0 || !OnGuiThread())
+        if (lwplatform::WindowSystemThreadId() == 0 || !OnGuiThreadWinMessageBox())
             return;
         if (type & (MB_TASKMODAL | MB_SYSTEMMODAL)) {
             m_scope.emplace(box);

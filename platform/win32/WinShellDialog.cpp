@@ -30,7 +30,7 @@ std::string DisplayNameOf(const std::string& path)
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-void CopyBounded(const std::string& text, LPSTR out, std::size_t room)
+void CopyBoundedWinShellDialog(const std::string& text, LPSTR out, std::size_t room)
 {
     if (!out || room == 0)
         return;
@@ -86,6 +86,6 @@ LPITEMIDLIST SHBrowseForFolderA(LPBROWSEINFOA info)
         return nullptr;
     LPITEMIDLIST list = lwplatform::MakeFolderIdList(path);
     if (list && info->pszDisplayName)
-        CopyBounded(DisplayNameOf(path), info->pszDisplayName, MAX_PATH);
+        CopyBoundedWinShellDialog(DisplayNameOf(path), info->pszDisplayName, MAX_PATH);
     return list;
 }
