@@ -6,13 +6,6 @@
 #include "platform/vcl/StdCtrls.h"
 #include "platform/win32/WinControls.h"
 
-TLabel* PlaceLabel(TWinControl* parent, const AnsiString& text, int left, int top, int width)
-{
-    auto* label = PlaceControl<TLabel>(parent, left, top, width, 13);
-    label->SetCaption(text);
-    return label;
-}
-
 AnsiString DialogText(int id)
 {
     return LoadRStr(id);
@@ -21,12 +14,6 @@ AnsiString DialogText(int id)
 AnsiString DialogTextColon(int id)
 {
     return LoadRStr(id) + ":";
-}
-
-void PlainTrackBar::CreateParams(TCreateParams& params)
-{
-    TTrackBar::CreateParams(params);
-    params.Style &= ~TBS_ENABLESELRANGE;
 }
 
 int ClampedSize(double value)

@@ -3,12 +3,10 @@
 // dialog's handlers out of what its own filling of the controls raises.
 #pragma once
 
+#include "controls/PlaceControl.h"
 #include "libs/GCL/GString.h"
 #include "platform/vcl/AnsiString.h"
 #include "platform/vcl/ComCtrls.h"
-
-class TLabel;
-class TWinControl;
 
 // A control made and placed in the parent at parent coordinates.
 template <class Control>
@@ -20,20 +18,9 @@ Control* PlaceControl(TWinControl* parent, int left, int top, int width, int hei
     return control;
 }
 
-TLabel* PlaceLabel(TWinControl* parent, const AnsiString& text, int left, int top, int width);
-
 // The string-table text; with a colon appended.
 AnsiString DialogText(int id);
 AnsiString DialogTextColon(int id);
-
-// A track bar made without the selection range.
-class PlainTrackBar : public TTrackBar {
-public:
-    using TTrackBar::TTrackBar;
-
-protected:
-    void CreateParams(TCreateParams& params) override;
-};
 
 // The largest width or height a size dialog hands out (the pixel edits' range is 1..this).
 constexpr int kMaxDialogSize = 32000;

@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr int kStrCaption = 49574;
+constexpr int kStrCaptionHistogramDialog = 49574;
 constexpr int kStrChannels = 49622;
 constexpr int kStrRed = 49960;
 constexpr int kStrGreen = 49549;
@@ -38,7 +38,7 @@ THistogrammDialog::THistogrammDialog(TComponent* owner) : DialogSkinForm(owner)
     SetClientSize(this, 365, 164);
     Histogram = new THistogram(this);
     PlaceInClient(this, Histogram, 8, 8, 250, 121);
-    SetCaption(LoadGStr(kStrCaption));
+    SetCaption(LoadGStr(kStrCaptionHistogramDialog));
 
     GroupBox1 = new TGroupBox(this);
     PlaceInClient(this, GroupBox1, 268, 8, 93, 113);

@@ -28,9 +28,9 @@ struct TMainForm::MenuRow {
 
 namespace {
 
-using Row = TMainForm::MenuRow;
+using MenuTableRow = TMainForm::MenuRow;
 
-const Row kMenuRows[] = {
+const MenuTableRow kMenuRows[] = {
     {"FileMI", 0, 49356, false, scNone, &TMainForm::FileMIClick, nullptr, Start::Normal, 0, nullptr, 0},
     {"FileNewItem", 1, 49790, false, scCtrl | 'N', &TMainForm::FileNew1Execute, nullptr, Start::Normal, 0, nullptr, 0},
     {"FileOpenItem", 1, 49856, true, scCtrl | 'O', &TMainForm::FileOpen1Execute, nullptr, Start::Normal, 0, nullptr, 0},
@@ -208,7 +208,7 @@ void TMainForm::BuildMenu()
 {
     MainMenu1 = new TMainMenu(this);
     TMenuItem* parents[3] = {MainMenu1->Items(), nullptr, nullptr};
-    for (const Row& row : kMenuRows) {
+    for (const MenuTableRow& row : kMenuRows) {
         auto* item = new TMenuItem(this);
         item->SetName(row.name);
         item->SetCaption(row.caption ? "" : "-");

@@ -36,9 +36,9 @@ struct TMainForm::ButtonRow {
 
 namespace {
 
-using Row = TMainForm::ButtonRow;
+using ButtonTableRow = TMainForm::ButtonRow;
 
-const Row kButtonRows[] = {
+const ButtonTableRow kButtonRows[] = {
     {Bar::Standard, "New", 49794, Kind::Command, 0, nullptr, &TMainForm::FileNew1Execute},
     {Bar::Standard, "Open", 49859, Kind::Command, 0, nullptr, &TMainForm::FileOpen1Execute},
     {Bar::Standard, "FileBrowser", 49360, Kind::Command, 0, nullptr, &TMainForm::BrowserItemClick},
@@ -151,7 +151,7 @@ GcButton* TMainForm::MakeButton(GcToolBar* bar, GSkin* skin, const ButtonRow& ro
 void TMainForm::FillToolBars()
 {
     GcToolBar* bars[] = {StandardToolBar, OneClickToolBar, EffectsToolBar, ZoomToolBar, ToolsToolBar};
-    for (const Row& row : kButtonRows) {
+    for (const ButtonTableRow& row : kButtonRows) {
         if (row.bar == Bar::Zoom && row.phase == std::string_view("Zoom100"))
             CreateZoomControls();
         MakeButton(bars[static_cast<int>(row.bar)], ButtonSkinOf(row.bar), row);

@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr int kStrCaption = 49190;
+constexpr int kStrCaptionNotFixedDialog = 49190;
 constexpr int kStrKeepPaintLayer = 49713;
 constexpr int kStrKeepPaintLayerHint = 49382;
 constexpr int kStrYes = 49615;
@@ -29,7 +29,7 @@ GString StringText(int id)
 TNotFixedDialog::TNotFixedDialog(TComponent* owner, const GString& effectName, bool drawn, bool showCheckBox)
     : DialogSkinForm(owner)
 {
-    SetCaption(StringText(kStrCaption));
+    SetCaption(StringText(kStrCaptionNotFixedDialog));
     SetClientAreaSize(286, 101);
 
     Image1 = new TImage(this);

@@ -20,7 +20,7 @@
 
 namespace {
 
-constexpr int kStrCaption = 49855;
+constexpr int kStrCaptionObjectManager = 49855;
 constexpr int kStrBlendModes = 49810;
 constexpr int kStrMode = 50127;
 constexpr int kStrTransparency = 50088;
@@ -53,7 +53,7 @@ TObjectManager::TObjectManager(TComponent* owner) : TForm(owner)
     SetScaled(false);
     SetClientWidth(189);
     SetClientHeight(244);
-    SetCaption(LoadRStr(kStrCaption));
+    SetCaption(LoadRStr(kStrCaptionObjectManager));
     SetColor(static_cast<TColor>(Config.panelColor.ToColorRef()));
 
     ObjImageList = new TImageList(16, 16, this);

@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr int kStrCaption = 49321;
+constexpr int kStrCaptionPicInfoDialog = 49321;
 constexpr int kStrGeneral = 49216;
 constexpr int kStrExif = 49470;
 constexpr int kStrFile = 49356;
@@ -29,12 +29,12 @@ constexpr int kStrStatus = 50054;
 constexpr int kStrSaved = 49535;
 constexpr int kStrMask = 49722;
 constexpr int kStrObjects = 49850;
-constexpr int kStrYes = 49614;
-constexpr int kStrNo = 49788;
+constexpr int kStrYesPicInfoDialog = 49614;
+constexpr int kStrNoPicInfoDialog = 49788;
 constexpr int kStrDpiHorizontal = 49389;
 constexpr int kStrDpiVertical = 49391;
 constexpr int kStrUnknown = 50372;
-constexpr int kStrOk = 49860;
+constexpr int kStrOkPicInfoDialog = 49860;
 
 // Byte offsets of the UTF-8 characters of the text, and its length as the last entry.
 std::vector<int> CharStarts(const std::string& text)
@@ -71,7 +71,7 @@ int CharCount(const std::string& text)
 // Yes and no, loaded once.
 const AnsiString& YesNo(bool yes)
 {
-    static const AnsiString texts[2] = {LoadRStr(kStrNo), LoadRStr(kStrYes)};
+    static const AnsiString texts[2] = {LoadRStr(kStrNoPicInfoDialog), LoadRStr(kStrYesPicInfoDialog)};
     return texts[yes ? 1 : 0];
 }
 
@@ -97,7 +97,7 @@ GString ShortenPath(const GString& path, int limit)
 TPicInfoDialog::TPicInfoDialog(TComponent* owner, LW::Picture* picture, LoaderSrv* loader)
     : DialogSkinForm(owner), m_picture(picture), m_loader(loader ? loader : TheCore ? TheCore->GetLoaderSrv() : nullptr)
 {
-    SetCaption(LoadGStr(kStrCaption));
+    SetCaption(LoadGStr(kStrCaptionPicInfoDialog));
     SetClientSize(this, 404, 216);
 
     PageControl = new TPageControl(this);
@@ -135,7 +135,7 @@ TPicInfoDialog::TPicInfoDialog(TComponent* owner, LW::Picture* picture, LoaderSr
     tahoma.SetHeight(-11);
     ExifGrid->SetFont(tahoma);
 
-    OkButton = new ModalResultButton(this, LoadGStr(kStrOk), 172, 190, 73, 25, kModalOk);
+    OkButton = new ModalResultButton(this, LoadGStr(kStrOkPicInfoDialog), 172, 190, 73, 25, kModalOk);
     OnShow = [this](TObject*) { FormShow(); };
 }
 

@@ -40,14 +40,14 @@ TPanel* PlacePanel(TWinControl* parent, int left, int top, int width, int height
     return panel;
 }
 
-const LW::Picture* ActivePicture()
+const LW::Picture* ActivePictureRotateDialog()
 {
     return MainForm ? MainForm->GetActivePicture() : nullptr;
 }
 
 } // namespace
 
-TRotateDialog::TRotateDialog(TComponent* owner) : TRotateDialog(owner, ActivePicture()) {}
+TRotateDialog::TRotateDialog(TComponent* owner) : TRotateDialog(owner, ActivePictureRotateDialog()) {}
 
 TRotateDialog::TRotateDialog(TComponent* owner, const LW::Picture* picture) : ResizeSkinForm(owner)
 {

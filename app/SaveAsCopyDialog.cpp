@@ -13,7 +13,7 @@ constexpr int kStrSave = 50032;
 constexpr int kStrQuestion = 50383;
 constexpr int kStrChoices = 50384;
 constexpr int kStrShowNotAgain = 50385;
-constexpr int kStrCancel = 49185;
+constexpr int kStrCancelSaveAsCopyDialog = 49185;
 
 } // namespace
 
@@ -37,7 +37,7 @@ TSaveAsCopyDialog::TSaveAsCopyDialog(TComponent* owner) : DialogSkinForm(owner)
     ShowNotAgainCB->SetCaption(LoadRStr(kStrShowNotAgain));
 
     OkButton = new ModalResultButton(this, "OK", 28, 145, 80, 25, kModalOk);
-    CancelButton = new ModalResultButton(this, LoadRStr(kStrCancel).c_str(), 150, 145, 80, 25, kModalCancel);
+    CancelButton = new ModalResultButton(this, LoadRStr(kStrCancelSaveAsCopyDialog).c_str(), 150, 145, 80, 25, kModalCancel);
 }
 
 TSaveAsCopyDialog::~TSaveAsCopyDialog()

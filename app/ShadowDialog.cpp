@@ -19,17 +19,17 @@
 
 namespace {
 
-constexpr int kStrCaption = 49984;
+constexpr int kStrCaptionShadowDialog = 49984;
 constexpr int kStrPosition = 49908;
 constexpr int kStrDirection = 49956;
 constexpr int kStrDistance = 49187;
 constexpr int kStrPixels = 50284;
 constexpr int kStrLooks = 49259;
-constexpr int kStrTransparency = 50088;
+constexpr int kStrTransparencyShadowDialog = 50088;
 constexpr int kStrSoften = 49931;
 constexpr int kStrColor = 49986;
-constexpr int kStrOk = 49860;
-constexpr int kStrCancel = 49185;
+constexpr int kStrOkShadowDialog = 49860;
+constexpr int kStrCancelShadowDialog = 49185;
 constexpr int kStrPreview = 50169;
 
 // The values every use of the dialog starts from.
@@ -38,12 +38,12 @@ constexpr int kStartDistance = 15;
 constexpr int kStartTransparency = 25;
 constexpr int kStartSoftness = 12;
 
-std::uint32_t SwapRedBlue(std::uint32_t c)
+std::uint32_t SwapRedBlueShadowDialog(std::uint32_t c)
 {
     return ((c & 0xFFu) << 16) | (c & 0xFF00u) | ((c >> 16) & 0xFFu);
 }
 
-AnsiString WithColon(int id)
+AnsiString WithColonShadowDialog(int id)
 {
     return LoadRStr(id) + ":";
 }
@@ -52,33 +52,33 @@ AnsiString WithColon(int id)
 
 TShadowDialog::TShadowDialog(TComponent* owner) : DialogSkinForm(owner)
 {
-    SetCaption(GString(LoadRStr(kStrCaption).c_str()) + "...");
+    SetCaption(GString(LoadRStr(kStrCaptionShadowDialog).c_str()) + "...");
     SetClientSize(this, 388, 139);
 
     GroupBox1 = new TGroupBox(this);
     PlaceInClient(this, GroupBox1, 6, 2, 172, 104);
     GroupBox1->SetCaption(LoadRStr(kStrPosition));
-    AddLabel(GroupBox1, WithColon(kStrDirection), 8, 16);
+    AddLabel(GroupBox1, WithColonShadowDialog(kStrDirection), 8, 16);
     DirEdit = AddEdit(GroupBox1, 8, 34, 359, kStartDirection, 0, nullptr);
     AddLabel(GroupBox1, "\xC2\xB0", 44, 37);
     Direction = new TDirectionControl(this);
     Direction->SetParent(GroupBox1);
     Direction->SetBounds(66, 16, 39, 39);
     Direction->SetDirection(kStartDirection * 100);
-    AddLabel(GroupBox1, WithColon(kStrDistance), 8, 71);
+    AddLabel(GroupBox1, WithColonShadowDialog(kStrDistance), 8, 71);
     DistanceEdit = AddEdit(GroupBox1, 66, 68, 100, kStartDistance, 1, &DistanceA);
     AddLabel(GroupBox1, LoadRStr(kStrPixels), 118, 71);
 
     GroupBox2 = new TGroupBox(this);
     PlaceInClient(this, GroupBox2, 184, 2, 198, 104);
     GroupBox2->SetCaption(LoadRStr(kStrLooks));
-    AddLabel(GroupBox2, WithColon(kStrTransparency), 8, 23);
+    AddLabel(GroupBox2, WithColonShadowDialog(kStrTransparencyShadowDialog), 8, 23);
     TransparencyEdit = AddEdit(GroupBox2, 118, 20, 100, kStartTransparency, 3, &TransparencyA);
     AddLabel(GroupBox2, "%", 154, 23);
     AddLabel(GroupBox2, LoadRStr(kStrSoften), 8, 47);
     SmoothEdit = AddEdit(GroupBox2, 118, 44, 100, kStartSoftness, 2, &SmoothA);
     AddLabel(GroupBox2, LoadRStr(kStrPixels), 154, 47);
-    AddLabel(GroupBox2, WithColon(kStrColor), 8, 75);
+    AddLabel(GroupBox2, WithColonShadowDialog(kStrColor), 8, 75);
     ColorButton = new TBitBtn(this);
     ColorButton->SetParent(GroupBox2);
     ColorButton->SetBounds(118, 70, 49, 25);
@@ -87,8 +87,8 @@ TShadowDialog::TShadowDialog(TComponent* owner) : DialogSkinForm(owner)
     Direction->OnChange = [this](TObject*) { DirEdit->SetPosition(Direction->GetDirection() / 100); };
     DirEdit->OnChange = [this](TObject*) { Direction->SetDirection(DirEdit->Position() * 100); };
 
-    OkButton = new ModalResultButton(this, LoadGStr(kStrOk), 6, 112, 73, 25, kModalOk);
-    CancelButton = new ModalResultButton(this, LoadGStr(kStrCancel), 86, 112, 73, 25, kModalCancel);
+    OkButton = new ModalResultButton(this, LoadGStr(kStrOkShadowDialog), 6, 112, 73, 25, kModalOk);
+    CancelButton = new ModalResultButton(this, LoadGStr(kStrCancelShadowDialog), 86, 112, 73, 25, kModalCancel);
     PreviewButton = new GcButton(nullptr);
     PreviewButton->SetCaption(LoadGStr(kStrPreview));
     const GRect insets = GetInsets();
@@ -147,7 +147,7 @@ void TShadowDialog::PaintGlyph()
     canvas->Brush()->SetColor(clBtnFace);
     canvas->FillRect(TRect(0, 0, kGlyphWidth, kGlyphHeight));
     const int shownPixel = ApplyDisplayGamma(static_cast<int>(m_color), GetDisplayGammaTables());
-    canvas->Brush()->SetColor(static_cast<TColor>(SwapRedBlue(static_cast<std::uint32_t>(shownPixel))));
+    canvas->Brush()->SetColor(static_cast<TColor>(SwapRedBlueShadowDialog(static_cast<std::uint32_t>(shownPixel))));
     canvas->FillRect(GlyphColorRect());
     ColorButton->SetGlyph(glyph);
     ColorButton->Invalidate();
@@ -168,7 +168,7 @@ LW::Object* TShadowDialog::MakeShadow() const
         return nullptr;
     // The picture takes colour references; the dialog keeps the pixel form.
     return picture->CreateShadowObject(object, DistanceEdit->Position(), DirEdit->Position(),
-                                       TransparencyEdit->Position(), static_cast<int>(SwapRedBlue(m_color)),
+                                       TransparencyEdit->Position(), static_cast<int>(SwapRedBlueShadowDialog(m_color)),
                                        SmoothEdit->Position());
 }
 

@@ -5,7 +5,7 @@
 
 namespace {
 
-constexpr TColor kBackground = 0xEEDED7;
+constexpr TColor kBackgroundHiLoBar = 0xEEDED7;
 // A press within this many levels of a marker takes it.
 constexpr int kReach = 5;
 
@@ -73,7 +73,7 @@ void THiLoBar::Paint()
 {
     TCanvas* canvas = Canvas();
     canvas->Brush()->SetStyle(bsSolid);
-    canvas->Brush()->SetColor(kBackground);
+    canvas->Brush()->SetColor(kBackgroundHiLoBar);
     canvas->FillRect(TRect(0, 0, Width(), Height()));
     HDC dc = canvas->Handle();
     HGDIOBJ old = SelectObject(dc, m_pen);

@@ -6,8 +6,8 @@
 
 namespace {
 
-constexpr int OkStringId = 49860;
-constexpr int CancelStringId = 49185;
+constexpr int OkStringIdParamsDialog = 49860;
+constexpr int CancelStringIdParamsDialog = 49185;
 constexpr int ButtonWidth = 73;
 constexpr int ButtonHeight = 25;
 
@@ -37,8 +37,8 @@ ParamsDialog::ParamsDialog(TComponent* owner, GParamSet& params, int clientWidth
 {
     SetClientAreaSize(clientWidth, clientHeight);
     SetCaption(caption);
-    m_ok = MakeFormButton(*this, OkStringId, okAt.x, okAt.y, ButtonWidth, ButtonHeight);
-    m_cancel = MakeFormButton(*this, CancelStringId, cancelAt.x, cancelAt.y, ButtonWidth, ButtonHeight);
+    m_ok = MakeFormButton(*this, OkStringIdParamsDialog, okAt.x, okAt.y, ButtonWidth, ButtonHeight);
+    m_cancel = MakeFormButton(*this, CancelStringIdParamsDialog, cancelAt.x, cancelAt.y, ButtonWidth, ButtonHeight);
     m_ok->SetOnClick(new GFunctor1_void<ParamsDialog, GcButton*>(this, &ParamsDialog::OkPressed));
     m_cancel->SetOnClick(new GFunctor1_void<ParamsDialog, GcButton*>(this, &ParamsDialog::CancelPressed));
 }

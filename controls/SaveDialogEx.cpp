@@ -12,9 +12,9 @@
 namespace {
 
 constexpr int SaveAsStringId = 50034;
-constexpr int OptionsStringId = 49864;
+constexpr int OptionsStringIdSaveDialogEx = 49864;
 
-SaveDialogEx* g_current = nullptr;
+SaveDialogEx* g_currentSaveDialogEx = nullptr;
 
 // The current entry of the dialog's type list, counted from 0.
 int CurrentType(HWND hook)
@@ -32,7 +32,7 @@ bool HasEncoderDialog(GImageFormat format)
 
 SaveDialogEx::SaveDialogEx(const SaveFileDlgFilter& filter) : m_filter(filter)
 {
-    g_current = this;
+    g_currentSaveDialogEx = this;
     m_filterText = NulSeparatedFilter(filter.GetFilter());
     m_caption = LoadGStr(SaveAsStringId);
     m_ofn.lStructSize = FileDialogRecordSize();
@@ -53,8 +53,8 @@ SaveDialogEx::SaveDialogEx(const SaveFileDlgFilter& filter) : m_filter(filter)
 
 SaveDialogEx::~SaveDialogEx()
 {
-    if (g_current == this)
-        g_current = nullptr;
+    if (g_currentSaveDialogEx == this)
+        g_currentSaveDialogEx = nullptr;
 }
 
 void SaveDialogEx::SetFileName(const GFileName& name)
@@ -89,7 +89,7 @@ void SaveDialogEx::SetFilterIndex(int index)
 
 bool SaveDialogEx::Execute()
 {
-    g_current = this;
+    g_currentSaveDialogEx = this;
     const bool chosen = GetSaveFileNameA(&m_ofn) != FALSE;
     RemovePendingMouseMessage();
     return chosen;
@@ -151,13 +151,13 @@ void SaveDialogEx::EditOptions(HWND hook) const
 
 UINT_PTR CALLBACK SaveDialogEx::Hook(HWND hook, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    SaveDialogEx* self = g_current;
+    SaveDialogEx* self = g_currentSaveDialogEx;
     if (!self)
         return FALSE;
     switch (message) {
     case WM_INITDIALOG:
         SetWindowLongPtrA(hook, GWLP_USERDATA, lParam);
-        SetDlgItemTextA(hook, OptionsButtonId, LoadGStr(OptionsStringId).c_str());
+        SetDlgItemTextA(hook, OptionsButtonId, LoadGStr(OptionsStringIdSaveDialogEx).c_str());
         return TRUE;
     case WM_SIZE:
         self->PlaceOptionsButton(hook);

@@ -24,9 +24,9 @@
 
 namespace {
 
-bool g_forceScalar = false;
+bool g_forceScalarPixChannelMorph = false;
 
-bool HaveAvx2()
+bool HaveAvx2PixChannelMorph()
 {
     static const bool have = __builtin_cpu_supports("avx2");
     return have;
@@ -298,7 +298,7 @@ bool WindowExtremeRows(const WindowExtremeJob& job, int x0, int x1, int y0, int 
         return true;
     if (!buffers.Reserve(job, x0, x1))
         return false;
-    const bool avx2 = HaveAvx2() && !g_forceScalar;
+    const bool avx2 = HaveAvx2PixChannelMorph() && !g_forceScalarPixChannelMorph;
     WindowExtremeBuffers::Rows& buf = *buffers.rows;
     if (job.maximum)
         avx2 ? ExtremeRows<true, true>(job, x0, x1, y0, y1, buf, row) : ExtremeRows<true, false>(job, x0, x1, y0, y1, buf, row);
@@ -310,7 +310,7 @@ bool WindowExtremeRows(const WindowExtremeJob& job, int x0, int x1, int y0, int 
 
 void GrowShrinkForceScalarPath(bool scalar)
 {
-    g_forceScalar = scalar;
+    g_forceScalarPixChannelMorph = scalar;
 }
 
 bool GrowShrinkChannelSamples(int radius, unsigned char* bytes, const GSize& size)

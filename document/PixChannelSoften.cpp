@@ -234,7 +234,7 @@ bool HaveAvx512()
     return have;
 }
 
-bool HaveAvx2()
+bool HaveAvx2PixChannelSoften()
 {
     static const bool have = __builtin_cpu_supports("avx2");
     return have;
@@ -282,7 +282,7 @@ Path ChosenPath()
 {
     if (g_pathLimit == 0 && HaveAvx512())
         return Path::Avx512;
-    if (g_pathLimit <= 1 && HaveAvx2())
+    if (g_pathLimit <= 1 && HaveAvx2PixChannelSoften())
         return Path::Avx2;
     return Path::Scalar;
 }

@@ -38,7 +38,7 @@ namespace {
 
 enum class AxisKind { Equal, Enlarge, Shrink };
 
-struct Tap {
+struct TapResample {
     int index;
     float weight;
 };
@@ -53,7 +53,7 @@ struct AxisPlan {
     std::vector<float> frac;
     // Shrinking: the taps of output p are taps[first[p] .. first[p + 1]).
     std::vector<int> first;
-    std::vector<Tap> taps;
+    std::vector<TapResample> taps;
 };
 
 bool MakePlan(int a, int n, AxisPlan& plan)
@@ -162,7 +162,7 @@ void Weigh4(float* out, const float* r0, const float* r1, const float* r2, const
         out[x] = w[0] * r0[x] + w[1] * r1[x] + w[2] * r2[x] + w[3] * r3[x];
 }
 
-inline unsigned char ToByte(float v)
+inline unsigned char ToByteResample(float v)
 {
     v = v > 0.0f ? v : 0.0f;  // also catches a value that is not a number
     v = v < 255.0f ? v : 255.0f;
@@ -186,7 +186,7 @@ void ToBytes(unsigned char* d, const float* v, std::size_t n)
     }
 #endif
     for (; x < n; ++x)
-        d[x] = ToByte(v[x]);
+        d[x] = ToByteResample(v[x]);
 }
 
 // Horizontal pass over one source row into floats; BPP is the pixel size when known at compile
@@ -209,7 +209,7 @@ void ResampleRow(const unsigned char* src, float* out, const AxisPlan& plan, int
                 __m128 acc = _mm_setzero_ps();
                 for (int k = plan.first[static_cast<std::size_t>(p)]; k < plan.first[static_cast<std::size_t>(p) + 1];
                      ++k) {
-                    const Tap tap = plan.taps[static_cast<std::size_t>(k)];
+                    const TapResample tap = plan.taps[static_cast<std::size_t>(k)];
                     acc = _mm_add_ps(acc, _mm_mul_ps(Load4(src + static_cast<std::size_t>(tap.index) * 4),
                                                      _mm_set1_ps(tap.weight)));
                 }
@@ -223,7 +223,7 @@ void ResampleRow(const unsigned char* src, float* out, const AxisPlan& plan, int
             for (int ch = 0; ch < bpp; ++ch)
                 o[ch] = 0.0f;
             for (int k = plan.first[static_cast<std::size_t>(p)]; k < plan.first[static_cast<std::size_t>(p) + 1]; ++k) {
-                const Tap tap = plan.taps[static_cast<std::size_t>(k)];
+                const TapResample tap = plan.taps[static_cast<std::size_t>(k)];
                 const unsigned char* s = src + static_cast<std::size_t>(tap.index) * bpp;
                 for (int ch = 0; ch < bpp; ++ch)
                     o[ch] += static_cast<float>(s[ch]) * tap.weight;
@@ -380,12 +380,12 @@ void BoxRow(const unsigned char* src, unsigned char* d, int i, int newW, int old
 
 // The work memory of one thread: four horizontally resampled source rows (kept by source row
 // index so each is computed once per window) and the output float row.
-struct Worker {
+struct WorkerResample {
     std::size_t rowFloats = 0;
     float* memory = nullptr;
     int cached[4] = {-1, -1, -1, -1};
 
-    ~Worker() { std::free(memory); }
+    ~WorkerResample() { std::free(memory); }
 
     bool Allocate(std::size_t floats)
     {
@@ -433,12 +433,12 @@ bool ResampleBitmap(const unsigned char* src, unsigned char* dst, int newWidth, 
 
     AxisPlan horizontal, vertical;
     const int threads = PixelThreadsFor(static_cast<long long>(newWidth) * newHeight, 1 << 17);
-    std::vector<std::unique_ptr<Worker>> workers;
+    std::vector<std::unique_ptr<WorkerResample>> workers;
     bool ok = MakePlan(oldWidth, newWidth, horizontal) && MakePlan(oldHeight, newHeight, vertical);
     if (ok) {
         try {
             for (int w = 0; w < threads && ok; ++w) {
-                workers.push_back(std::make_unique<Worker>());
+                workers.push_back(std::make_unique<WorkerResample>());
                 ok = workers.back()->Allocate(rowFloats);
             }
         } catch (const std::bad_alloc&) {
@@ -468,7 +468,7 @@ bool ResampleBitmap(const unsigned char* src, unsigned char* dst, int newWidth, 
     const bool useBox = boxPathEnabled && MakeBoxPlan(oldWidth, oldHeight, newWidth, newHeight, box);
 
     auto body = [&](int workerIndex, int begin, int end) {
-        Worker& w = *workers[static_cast<std::size_t>(workerIndex)];
+        WorkerResample& w = *workers[static_cast<std::size_t>(workerIndex)];
         float* out = w.Out();
         for (int i = begin; i < end; ++i) {
             if (useBox) {
@@ -486,7 +486,7 @@ bool ResampleBitmap(const unsigned char* src, unsigned char* dst, int newWidth, 
                 const int k0 = vertical.first[static_cast<std::size_t>(i)];
                 const int k1 = vertical.first[static_cast<std::size_t>(i) + 1];
                 for (int k = k0; k < k1; ++k) {
-                    const Tap tap = vertical.taps[static_cast<std::size_t>(k)];
+                    const TapResample tap = vertical.taps[static_cast<std::size_t>(k)];
                     const float* row = w.SourceRow(tap.index, src, srcRowBytes, horizontal, bytesPerPixel, filter);
                     AccumulateScaled(out, row, tap.weight, rowFloats);
                 }

@@ -10,7 +10,7 @@ namespace {
 using P = AddNoiseParams;
 
 // Preset 0 turns the coloured flag on: the value the class record carries once filled.
-const ParamTable<P> kTable{
+const ParamTable<P> kTableFxAddNoise{
     .params =
         {
             {.key = "Amount", .field = &P::amount, .defaultValue = 50, .panelMin = 1, .panelMax = 100,
@@ -30,14 +30,14 @@ inline int Darken(int channel, std::uint32_t noise)
 
 } // namespace
 
-FxAddNoise::FxAddNoise() : ParamEffect(23, kTable)
+FxAddNoise::FxAddNoise() : ParamEffect(23, kTableFxAddNoise)
 {
     InitParams();
 }
 
 const ParamTable<P>& FxAddNoise::Params()
 {
-    return kTable;
+    return kTableFxAddNoise;
 }
 
 bool FxAddNoise::Apply(const GRect& rect, PixMapARGB32& dst, const PixMapARGB32& src, PixChannel* mask)

@@ -6,16 +6,14 @@
 
 namespace {
 
-using P = BarrelPinParams;
-
-const ParamTable<P> kTable{
+const ParamTable<BarrelPinParams> kTableFxBarrelPin{
     .params =
         {
-            {.key = "Value", .field = &P::value, .defaultValue = 0, .panelMin = -100, .panelMax = 100,
+            {.key = "Value", .field = &BarrelPinParams::value, .defaultValue = 0, .panelMin = -100, .panelMax = 100,
              .record = {RecordEntrySpec::Int, 50195, -100, 100, 0}, .clamped = false, .neutral = 0.0},
-            {.key = "AvoidBorders", .field = &P::avoidBorders, .defaultValue = 0, .panelMin = 0, .panelMax = 1,
+            {.key = "AvoidBorders", .field = &BarrelPinParams::avoidBorders, .defaultValue = 0, .panelMin = 0, .panelMax = 1,
              .record = {RecordEntrySpec::Switch, 49632, 0, 1, 0}, .clamped = false, .neutral = std::nullopt},
-            {.key = "Color", .field = &P::color, .defaultValue = 0x00FFFFFF, .panelMin = 0, .panelMax = 0x00FFFFFF,
+            {.key = "Color", .field = &BarrelPinParams::color, .defaultValue = 0x00FFFFFF, .panelMin = 0, .panelMax = 0x00FFFFFF,
              .record = {}, .clamped = false, .neutral = std::nullopt},
         },
     .presets = {},
@@ -23,17 +21,17 @@ const ParamTable<P> kTable{
 
 } // namespace
 
-FxBarrelPin::FxBarrelPin() : ParamEffect(55, kTable)
+FxBarrelPin::FxBarrelPin() : ParamEffect(55, kTableFxBarrelPin)
 {
     InitParams();
 }
 
-const ParamTable<P>& FxBarrelPin::Params()
+const ParamTable<BarrelPinParams>& FxBarrelPin::Params()
 {
-    return kTable;
+    return kTableFxBarrelPin;
 }
 
-void FxBarrelPin::Normalize(P& p, ParamSource source) const
+void FxBarrelPin::Normalize(BarrelPinParams& p, ParamSource source) const
 {
     if (source == ParamSource::Record)
         p.color = 0x00FFFFFF;
@@ -41,7 +39,7 @@ void FxBarrelPin::Normalize(P& p, ParamSource source) const
 
 bool FxBarrelPin::Apply(const GRect& rect, PixMapARGB32& dst, const PixMapARGB32& src, PixChannel* mask)
 {
-    const P p = Values();
+    const BarrelPinParams p = Values();
     const double cx = dst.GetWidth() * 0.5, cy = dst.GetHeight() * 0.5;
     const double f = p.value / 750.0;
     const bool diagonal = (p.avoidBorders && f > 0) || (!p.avoidBorders && f < 0);

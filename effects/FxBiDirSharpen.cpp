@@ -12,11 +12,9 @@
 
 namespace {
 
-using P = BiDirSharpenParams;
-
 // Outside the 16-bit range the kernel-size formula overflows.
-const ParamTable<P> kTable{
-    .params = {{.key = "Sharp", .field = &P::strength, .defaultValue = 2, .panelMin = -32768, .panelMax = 32767,
+const ParamTable<BiDirSharpenParams> kTableFxBiDirSharpen{
+    .params = {{.key = "Sharp", .field = &BiDirSharpenParams::strength, .defaultValue = 2, .panelMin = -32768, .panelMax = 32767,
                 .record = {}, .clamped = true, .neutral = std::nullopt}},
     .presets = {{0, {0}}},
 };
@@ -109,14 +107,14 @@ LW_TARGET_AVX2 void BiDirEight(const BiDirJob& j, int x, int y, std::uint32_t* o
 
 } // namespace
 
-FxBiDirSharpen::FxBiDirSharpen() : ParamEffect(57, kTable)
+FxBiDirSharpen::FxBiDirSharpen() : ParamEffect(57, kTableFxBiDirSharpen)
 {
     InitParams();
 }
 
-const ParamTable<P>& FxBiDirSharpen::Params()
+const ParamTable<BiDirSharpenParams>& FxBiDirSharpen::Params()
 {
-    return kTable;
+    return kTableFxBiDirSharpen;
 }
 
 std::vector<float> FxBiDirSharpen::Kernel(std::int32_t strength, int& q)

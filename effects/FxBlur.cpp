@@ -11,15 +11,13 @@
 
 namespace {
 
-using P = BlurParams;
-
 // Negative radii would leave an empty box and divide by zero.
-const ParamTable<P> kTable{
+const ParamTable<BlurParams> kTableFxBlur{
     .params =
         {
-            {.key = "X", .field = &P::x, .defaultValue = 2, .panelMin = 0, .panelMax = 63,
+            {.key = "X", .field = &BlurParams::x, .defaultValue = 2, .panelMin = 0, .panelMax = 63,
              .record = {RecordEntrySpec::Int, 49582, 0, 63, 2}, .clamped = true, .neutral = 0.0},
-            {.key = "Y", .field = &P::y, .defaultValue = 2, .panelMin = 0, .panelMax = 63,
+            {.key = "Y", .field = &BlurParams::y, .defaultValue = 2, .panelMin = 0, .panelMax = 63,
              .record = {RecordEntrySpec::Int, 50144, 0, 63, 2}, .clamped = true, .neutral = 0.0},
         },
     .presets = {{0, {3, 3}}},
@@ -93,20 +91,20 @@ private:
 
 } // namespace
 
-FxBlur::FxBlur() : ParamEffect(15, kTable)
+FxBlur::FxBlur() : ParamEffect(15, kTableFxBlur)
 {
     InitParams();
 }
 
-const ParamTable<P>& FxBlur::Params()
+const ParamTable<BlurParams>& FxBlur::Params()
 {
-    return kTable;
+    return kTableFxBlur;
 }
 
 bool FxBlur::Apply(const GRect& rect, PixMapARGB32& dst, const PixMapARGB32& src, PixChannel* mask)
 {
     using namespace filterframe;
-    const P p = Values();
+    const BlurParams p = Values();
     BoxJob job;
     std::unique_ptr<PixMapARGB32> copy;
     const Prepared prepared = Prepare(rect, dst, src, mask, job.maps, copy);

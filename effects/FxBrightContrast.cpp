@@ -8,18 +8,16 @@
 
 namespace {
 
-using P = BrightContrastParams;
-
 // Parameters in the order of the record's entries.
-const ParamTable<P> kTable{
+const ParamTable<BrightContrastParams> kTableFxBrightContrast{
     .params =
         {
-            {.key = "Contrast", .field = &P::contrast, .defaultValue = 0, .panelMin = -128, .panelMax = 127,
+            {.key = "Contrast", .field = &BrightContrastParams::contrast, .defaultValue = 0, .panelMin = -128, .panelMax = 127,
              .record = {RecordEntrySpec::Int, 49648, -127, 128, 0}, .clamped = true, .neutral = 0.0},
-            {.key = "Brightness", .field = &P::brightness, .defaultValue = 0, .panelMin = -255, .panelMax = 255,
+            {.key = "Brightness", .field = &BrightContrastParams::brightness, .defaultValue = 0, .panelMin = -255, .panelMax = 255,
              .record = {RecordEntrySpec::Int, 49556, -255, 255, 0}, .clamped = true, .neutral = 0.0},
             // Gamma x 100 in the record.
-            {.key = "Gamma", .field = &P::gamma, .defaultValue = 1.0, .panelMin = 0.25, .panelMax = 2.5,
+            {.key = "Gamma", .field = &BrightContrastParams::gamma, .defaultValue = 1.0, .panelMin = 0.25, .panelMax = 2.5,
              .record = {RecordEntrySpec::Int, 49524, 0, 250, 100, 0.01}, .clamped = true, .neutral = 1.0},
         },
     .presets = {{0, {12, 7, 1.83}}, {1, {0, 0, 1.5}}},
@@ -41,23 +39,23 @@ void Ramp(int table[256], int start, int end, int from, int to)
 
 } // namespace
 
-FxBrightContrast::FxBrightContrast() : ParamEffect(6, kTable)
+FxBrightContrast::FxBrightContrast() : ParamEffect(6, kTableFxBrightContrast)
 {
     InitParams();
 }
 
-const ParamTable<P>& FxBrightContrast::Params()
+const ParamTable<BrightContrastParams>& FxBrightContrast::Params()
 {
-    return kTable;
+    return kTableFxBrightContrast;
 }
 
-void FxBrightContrast::Normalize(P& p, ParamSource source) const
+void FxBrightContrast::Normalize(BrightContrastParams& p, ParamSource source) const
 {
     if (source == ParamSource::Record && p.gamma < 0.25f)
         p.gamma = 0.25f;
 }
 
-void FxBrightContrast::BuildTable(const P& p, std::uint8_t table[256])
+void FxBrightContrast::BuildTable(const BrightContrastParams& p, std::uint8_t table[256])
 {
     int ramp[256];
     const int c = std::min(p.contrast, 127);

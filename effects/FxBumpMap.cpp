@@ -9,29 +9,28 @@
 
 namespace {
 
-using P = BumpMapParams;
 using areaframe::Byte;
 
 // Every number is held within its panel range: beyond it the position's integer scaling and the
 // light's real terms would overflow their conversions.
-const ParamTable<P> kTable{
+const ParamTable<BumpMapParams> kTableFxBumpMap{
     .params =
         {
-            {.key = "HorzPos", .field = &P::horzPos, .defaultValue = 50, .panelMin = 0, .panelMax = 100, .record = {},
+            {.key = "HorzPos", .field = &BumpMapParams::horzPos, .defaultValue = 50, .panelMin = 0, .panelMax = 100, .record = {},
              .clamped = true, .neutral = std::nullopt},
-            {.key = "VertPos", .field = &P::vertPos, .defaultValue = 50, .panelMin = 0, .panelMax = 100, .record = {},
+            {.key = "VertPos", .field = &BumpMapParams::vertPos, .defaultValue = 50, .panelMin = 0, .panelMax = 100, .record = {},
              .clamped = true, .neutral = std::nullopt},
-            {.key = "LightWidth", .field = &P::lightWidth, .defaultValue = 90, .panelMin = 1, .panelMax = 100,
+            {.key = "LightWidth", .field = &BumpMapParams::lightWidth, .defaultValue = 90, .panelMin = 1, .panelMax = 100,
              .record = {}, .clamped = true, .neutral = std::nullopt},
-            {.key = "LightHeight", .field = &P::lightHeight, .defaultValue = 90, .panelMin = 1, .panelMax = 100,
+            {.key = "LightHeight", .field = &BumpMapParams::lightHeight, .defaultValue = 90, .panelMin = 1, .panelMax = 100,
              .record = {}, .clamped = true, .neutral = std::nullopt},
-            {.key = "Roughness", .field = &P::roughness, .defaultValue = 20, .panelMin = 1, .panelMax = 100,
+            {.key = "Roughness", .field = &BumpMapParams::roughness, .defaultValue = 20, .panelMin = 1, .panelMax = 100,
              .record = {}, .clamped = true, .neutral = std::nullopt},
-            {.key = "Intensity", .field = &P::intensity, .defaultValue = 30, .panelMin = 1, .panelMax = 100,
+            {.key = "Intensity", .field = &BumpMapParams::intensity, .defaultValue = 30, .panelMin = 1, .panelMax = 100,
              .record = {}, .clamped = true, .neutral = std::nullopt},
-            {.key = "Metallic", .field = &P::metallic, .defaultValue = 1, .panelMin = 0, .panelMax = 1, .record = {},
+            {.key = "Metallic", .field = &BumpMapParams::metallic, .defaultValue = 1, .panelMin = 0, .panelMax = 1, .record = {},
              .clamped = false, .neutral = std::nullopt},
-            {.key = "Color", .field = &P::color, .defaultValue = 0xFFFFFF, .panelMin = 0, .panelMax = 0xFFFFFF,
+            {.key = "Color", .field = &BumpMapParams::color, .defaultValue = 0xFFFFFF, .panelMin = 0, .panelMax = 0xFFFFFF,
              .record = {}, .clamped = false, .neutral = std::nullopt},
         },
     .presets = {},
@@ -82,19 +81,19 @@ struct Scratch {
 
 } // namespace
 
-FxBumpMap::FxBumpMap() : ParamEffect(44, kTable)
+FxBumpMap::FxBumpMap() : ParamEffect(44, kTableFxBumpMap)
 {
     InitParams();
 }
 
-const ParamTable<P>& FxBumpMap::Params()
+const ParamTable<BumpMapParams>& FxBumpMap::Params()
 {
-    return kTable;
+    return kTableFxBumpMap;
 }
 
 bool FxBumpMap::Apply(const GRect& rect, PixMapARGB32& dst, const PixMapARGB32& src, PixChannel* mask)
 {
-    const P p = Values();
+    const BumpMapParams p = Values();
     const int lx0 = p.horzPos * dst.GetWidth() / 100, ly0 = p.vertPos * dst.GetHeight() / 100;
     const double kx = (101 - p.lightWidth) * 0.01, ky = (101 - p.lightHeight) * 0.01;
     const double r = p.roughness * 0.05, k = p.intensity * 0.1;

@@ -6,12 +6,10 @@
 
 namespace {
 
-using P = ChromAbberParams;
-
-const ParamTable<P> kTable{
+const ParamTable<ChromAbberParams> kTableFxChromAbber{
     .params =
         {
-            {.key = "Value", .field = &P::value, .defaultValue = 0, .panelMin = -100, .panelMax = 100,
+            {.key = "Value", .field = &ChromAbberParams::value, .defaultValue = 0, .panelMin = -100, .panelMax = 100,
              .record = {RecordEntrySpec::Int, 50195, -100, 100, 0}, .clamped = false, .neutral = 0.0},
         },
     .presets = {{0, {-100}}},
@@ -19,14 +17,14 @@ const ParamTable<P> kTable{
 
 } // namespace
 
-FxChromAbber::FxChromAbber() : ParamEffect(56, kTable)
+FxChromAbber::FxChromAbber() : ParamEffect(56, kTableFxChromAbber)
 {
     InitParams();
 }
 
-const ParamTable<P>& FxChromAbber::Params()
+const ParamTable<ChromAbberParams>& FxChromAbber::Params()
 {
-    return kTable;
+    return kTableFxChromAbber;
 }
 
 bool FxChromAbber::Apply(const GRect& rect, PixMapARGB32& dst, const PixMapARGB32& src, PixChannel* mask)

@@ -11,24 +11,22 @@
 
 namespace {
 
-using P = ColorBalanceParams;
-
 constexpr RecordEntrySpec kNoRecord{};
 
 // No batch record; the shifts would overflow far outside their range.
-const ParamTable<P> kTable{
+const ParamTable<ColorBalanceParams> kTableFxColorBalance{
     .params =
         {
-            {"LowRed", &P::lowRed, 0, -100, 100, kNoRecord, true, 0.0},
-            {"LowGreen", &P::lowGreen, 0, -100, 100, kNoRecord, true, 0.0},
-            {"LowBlue", &P::lowBlue, 0, -100, 100, kNoRecord, true, 0.0},
-            {"MedRed", &P::medRed, 0, -100, 100, kNoRecord, true, 0.0},
-            {"MedGreen", &P::medGreen, 0, -100, 100, kNoRecord, true, 0.0},
-            {"MedBlue", &P::medBlue, 0, -100, 100, kNoRecord, true, 0.0},
-            {"HighRed", &P::highRed, 0, -100, 100, kNoRecord, true, 0.0},
-            {"HighGreen", &P::highGreen, 0, -100, 100, kNoRecord, true, 0.0},
-            {"HighBlue", &P::highBlue, 0, -100, 100, kNoRecord, true, 0.0},
-            {"KeepLum", &P::keepLum, 0, 0, 1, kNoRecord, false, 0.0},
+            {"LowRed", &ColorBalanceParams::lowRed, 0, -100, 100, kNoRecord, true, 0.0},
+            {"LowGreen", &ColorBalanceParams::lowGreen, 0, -100, 100, kNoRecord, true, 0.0},
+            {"LowBlue", &ColorBalanceParams::lowBlue, 0, -100, 100, kNoRecord, true, 0.0},
+            {"MedRed", &ColorBalanceParams::medRed, 0, -100, 100, kNoRecord, true, 0.0},
+            {"MedGreen", &ColorBalanceParams::medGreen, 0, -100, 100, kNoRecord, true, 0.0},
+            {"MedBlue", &ColorBalanceParams::medBlue, 0, -100, 100, kNoRecord, true, 0.0},
+            {"HighRed", &ColorBalanceParams::highRed, 0, -100, 100, kNoRecord, true, 0.0},
+            {"HighGreen", &ColorBalanceParams::highGreen, 0, -100, 100, kNoRecord, true, 0.0},
+            {"HighBlue", &ColorBalanceParams::highBlue, 0, -100, 100, kNoRecord, true, 0.0},
+            {"KeepLum", &ColorBalanceParams::keepLum, 0, 0, 1, kNoRecord, false, 0.0},
         },
     .presets = {},
 };
@@ -121,14 +119,14 @@ private:
 
 } // namespace
 
-FxColorBalance::FxColorBalance() : ParamEffect(41, kTable)
+FxColorBalance::FxColorBalance() : ParamEffect(41, kTableFxColorBalance)
 {
     InitParams();
 }
 
-const ParamTable<P>& FxColorBalance::Params()
+const ParamTable<ColorBalanceParams>& FxColorBalance::Params()
 {
-    return kTable;
+    return kTableFxColorBalance;
 }
 
 void FxColorBalance::SetDefaults()
@@ -137,7 +135,7 @@ void FxColorBalance::SetDefaults()
     range = 0;
 }
 
-void FxColorBalance::BuildTables(const P& p, std::uint8_t red[256], std::uint8_t green[256], std::uint8_t blue[256])
+void FxColorBalance::BuildTables(const ColorBalanceParams& p, std::uint8_t red[256], std::uint8_t green[256], std::uint8_t blue[256])
 {
     BuildChannel(p.lowRed, p.medRed, p.highRed, red);
     BuildChannel(p.lowGreen, p.medGreen, p.highGreen, green);
@@ -146,7 +144,7 @@ void FxColorBalance::BuildTables(const P& p, std::uint8_t red[256], std::uint8_t
 
 bool FxColorBalance::Apply(const GRect& rect, PixMapARGB32& dst, const PixMapARGB32& src, PixChannel* mask)
 {
-    const P p = Values();
+    const ColorBalanceParams p = Values();
     ChannelTables tables;
     BuildTables(p, tables.red, tables.green, tables.blue);
     if (p.keepLum)

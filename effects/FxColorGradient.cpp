@@ -8,16 +8,14 @@
 
 namespace {
 
-using P = ColorGradientParams;
-
 // Reverse comes first so that preset 0, which turns it on, leaves the mode alone. The map is read
 // and written below.
-const ParamTable<P> kTable{
+const ParamTable<ColorGradientParams> kTableFxColorGradient{
     .params =
         {
-            {.key = "Reverse", .field = &P::reverse, .defaultValue = 0, .panelMin = 0, .panelMax = 1, .record = {},
+            {.key = "Reverse", .field = &ColorGradientParams::reverse, .defaultValue = 0, .panelMin = 0, .panelMax = 1, .record = {},
              .clamped = false, .neutral = std::nullopt},
-            {.key = "Mode", .field = &P::mode, .defaultValue = 0, .panelMin = 0, .panelMax = 5, .record = {},
+            {.key = "Mode", .field = &ColorGradientParams::mode, .defaultValue = 0, .panelMin = 0, .panelMax = 5, .record = {},
              .clamped = false, .neutral = std::nullopt},
         },
     .presets = {{0, {1}}},
@@ -198,14 +196,14 @@ bool Run(LW::Effect& fx, const std::uint32_t colours[256], const GRect& rect, Pi
 
 } // namespace
 
-FxColorGradient::FxColorGradient() : ParamEffect(40, kTable)
+FxColorGradient::FxColorGradient() : ParamEffect(40, kTableFxColorGradient)
 {
     InitParams();
 }
 
-const ParamTable<P>& FxColorGradient::Params()
+const ParamTable<ColorGradientParams>& FxColorGradient::Params()
 {
-    return kTable;
+    return kTableFxColorGradient;
 }
 
 void FxColorGradient::GetParams(GParamSet& set) const
@@ -216,7 +214,7 @@ void FxColorGradient::GetParams(GParamSet& set) const
 
 void FxColorGradient::SetParams(const GParamSet& set)
 {
-    P p = Values();
+    ColorGradientParams p = Values();
     set.GetUIntArray("Map", p.map.data(), 256);
     set.GetInt("Mode", p.mode);
     set.GetBool("Reverse", p.reverse);
@@ -238,7 +236,7 @@ int FxColorGradient::Index(std::uint32_t p, std::int32_t mode)
 
 bool FxColorGradient::Apply(const GRect& rect, PixMapARGB32& dst, const PixMapARGB32& src, PixChannel* mask)
 {
-    const P p = Values();
+    const ColorGradientParams p = Values();
     // The pixel each index gives: the map entry's red low, blue third.
     std::uint32_t colours[256];
     for (int i = 0; i < 256; ++i) {

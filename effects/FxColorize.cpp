@@ -5,10 +5,8 @@
 
 namespace {
 
-using P = ColorizeParams;
-
-const ParamTable<P> kTable{
-    .params = {{.key = "Color", .field = &P::color, .defaultValue = 0x80503C, .panelMin = 0, .panelMax = 0xFFFFFF,
+const ParamTable<ColorizeParams> kTableFxColorize{
+    .params = {{.key = "Color", .field = &ColorizeParams::color, .defaultValue = 0x80503C, .panelMin = 0, .panelMax = 0xFFFFFF,
                 .record = {}, .clamped = false, .neutral = std::nullopt}},
     .presets = {{0, {0x80503C}}},
 };
@@ -40,14 +38,14 @@ private:
 
 } // namespace
 
-FxColorize::FxColorize() : ParamEffect(51, kTable)
+FxColorize::FxColorize() : ParamEffect(51, kTableFxColorize)
 {
     InitParams();
 }
 
-const ParamTable<P>& FxColorize::Params()
+const ParamTable<ColorizeParams>& FxColorize::Params()
 {
-    return kTable;
+    return kTableFxColorize;
 }
 
 EffectParamRecord* FxColorize::GetParamRecord()
@@ -69,7 +67,7 @@ void FxColorize::SetFromParamRecord()
         if (record.GetKind(i) != EffectParamRecord::KindInt)
             return;
     const auto entry = [&](std::uint32_t i) { return static_cast<std::uint32_t>(record.GetValue(i)); };
-    P p = Values();
+    ColorizeParams p = Values();
     p.color = static_cast<std::int32_t>(entry(0) * 65536u + entry(1) * 256u + entry(2));
     SetValues(p);
 }

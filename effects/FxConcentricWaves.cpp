@@ -6,17 +6,15 @@
 
 namespace {
 
-using P = ConcentricWavesParams;
-
 // A wave length of 0 would divide by zero inside the sine.
-const ParamTable<P> kTable{
+const ParamTable<ConcentricWavesParams> kTableFxConcentricWaves{
     .params =
         {
-            {.key = "Wave", .field = &P::wave, .defaultValue = 20, .panelMin = 1, .panelMax = 100,
+            {.key = "Wave", .field = &ConcentricWavesParams::wave, .defaultValue = 20, .panelMin = 1, .panelMax = 100,
              .record = {RecordEntrySpec::Int, 50179, 1, 100, 20}, .clamped = true, .neutral = std::nullopt},
-            {.key = "Amplitude", .field = &P::amplitude, .defaultValue = 10, .panelMin = 1, .panelMax = 100,
+            {.key = "Amplitude", .field = &ConcentricWavesParams::amplitude, .defaultValue = 10, .panelMin = 1, .panelMax = 100,
              .record = {RecordEntrySpec::Int, 49224, 1, 100, 10}, .clamped = false, .neutral = std::nullopt},
-            {.key = "HQ", .field = &P::hq, .defaultValue = 1, .panelMin = 0, .panelMax = 1,
+            {.key = "HQ", .field = &ConcentricWavesParams::hq, .defaultValue = 1, .panelMin = 0, .panelMax = 1,
              .record = {RecordEntrySpec::Switch, 49577, 0, 1, 1}, .clamped = false, .neutral = std::nullopt},
         },
     .presets = {},
@@ -24,18 +22,18 @@ const ParamTable<P> kTable{
 
 } // namespace
 
-FxConcentricWaves::FxConcentricWaves() : ParamEffect(27, kTable)
+FxConcentricWaves::FxConcentricWaves() : ParamEffect(27, kTableFxConcentricWaves)
 {
     InitParams();
 }
 
-const ParamTable<P>& FxConcentricWaves::Params()
+const ParamTable<ConcentricWavesParams>& FxConcentricWaves::Params()
 {
-    return kTable;
+    return kTableFxConcentricWaves;
 }
 
 // The distance and the direction use the integer centre, the sample point the real half size.
-void FxConcentricWaves::SamplePoint(const P& p, int w, int h, int x, int y, int m, double& sx, double& sy)
+void FxConcentricWaves::SamplePoint(const ConcentricWavesParams& p, int w, int h, int x, int y, int m, double& sx, double& sy)
 {
     const int ci = w / 2, cj = h / 2;
     const double dx = x - ci, dy = y - cj;
@@ -47,7 +45,7 @@ void FxConcentricWaves::SamplePoint(const P& p, int w, int h, int x, int y, int 
 
 bool FxConcentricWaves::Apply(const GRect& rect, PixMapARGB32& dst, const PixMapARGB32& src, PixChannel* mask)
 {
-    const P p = Values();
+    const ConcentricWavesParams p = Values();
     areaframe::Options opt;
     opt.maskedWhole = true;
     return ApplyAreaPixels(

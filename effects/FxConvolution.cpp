@@ -6,15 +6,13 @@
 
 namespace {
 
-using P = ConvolutionParams;
-
 // The scalar parameters; the kernel is read and written below.
-const ParamTable<P> kTable{
+const ParamTable<ConvolutionParams> kTableFxConvolution{
     .params =
         {
-            {.key = "Divisor", .field = &P::divisor, .defaultValue = 1, .panelMin = 1, .panelMax = 255, .record = {},
+            {.key = "Divisor", .field = &ConvolutionParams::divisor, .defaultValue = 1, .panelMin = 1, .panelMax = 255, .record = {},
              .clamped = true, .neutral = std::nullopt},
-            {.key = "Bias", .field = &P::bias, .defaultValue = 0, .panelMin = -255, .panelMax = 255, .record = {},
+            {.key = "Bias", .field = &ConvolutionParams::bias, .defaultValue = 0, .panelMin = -255, .panelMax = 255, .record = {},
              .clamped = true, .neutral = std::nullopt},
         },
     .presets = {},
@@ -22,12 +20,12 @@ const ParamTable<P> kTable{
 
 } // namespace
 
-FxConvolution::FxConvolution(const GFileName& programFolder) : ParamEffect(35, kTable), programFolder(programFolder)
+FxConvolution::FxConvolution(const GFileName& programFolder) : ParamEffect(35, kTableFxConvolution), programFolder(programFolder)
 {
     InitParams();
 }
 
-void FxConvolution::ClampToRanges(P& p)
+void FxConvolution::ClampToRanges(ConvolutionParams& p)
 {
     for (std::int32_t& w : p.kernel)
         w = std::clamp(w, -255, 255);
@@ -35,14 +33,14 @@ void FxConvolution::ClampToRanges(P& p)
     p.bias = std::clamp(p.bias, -255, 255);
 }
 
-void FxConvolution::Normalize(P& p, ParamSource) const
+void FxConvolution::Normalize(ConvolutionParams& p, ParamSource) const
 {
     ClampToRanges(p);
 }
 
 void FxConvolution::GetParams(GParamSet& set) const
 {
-    const P p = Values();
+    const ConvolutionParams p = Values();
     set.SetIntArray("Kernel", p.kernel.data(), 25);
     set.SetInt("Divisor", p.divisor);
     set.SetInt("Bias", p.bias);
@@ -50,7 +48,7 @@ void FxConvolution::GetParams(GParamSet& set) const
 
 void FxConvolution::SetParams(const GParamSet& set)
 {
-    P p = Values();
+    ConvolutionParams p = Values();
     set.GetIntArray("Kernel", p.kernel.data(), 25);
     set.GetInt("Divisor", p.divisor);
     set.GetInt("Bias", p.bias);
@@ -59,6 +57,6 @@ void FxConvolution::SetParams(const GParamSet& set)
 
 bool FxConvolution::Apply(const GRect& rect, PixMapARGB32& dst, const PixMapARGB32& src, PixChannel* mask)
 {
-    const P p = Values();
+    const ConvolutionParams p = Values();
     return ConvolveRect(5, p.kernel.data(), p.divisor, p.bias, *this, rect, dst, src, mask);
 }

@@ -8,14 +8,12 @@
 
 namespace {
 
-using P = DeinterlaceParams;
-
-const ParamTable<P> kTable{
+const ParamTable<DeinterlaceParams> kTableFxDeinterlace{
     .params =
         {
-            {.key = "Odd", .field = &P::odd, .defaultValue = 0, .panelMin = 0, .panelMax = 1,
+            {.key = "Odd", .field = &DeinterlaceParams::odd, .defaultValue = 0, .panelMin = 0, .panelMax = 1,
              .record = {RecordEntrySpec::Switch, 50110, 0, 1, 0}, .clamped = false, .neutral = std::nullopt},
-            {.key = "Interp", .field = &P::interp, .defaultValue = 1, .panelMin = 0, .panelMax = 1,
+            {.key = "Interp", .field = &DeinterlaceParams::interp, .defaultValue = 1, .panelMin = 0, .panelMax = 1,
              .record = {RecordEntrySpec::Switch, 49684, 0, 1, 1}, .clamped = false, .neutral = std::nullopt},
         },
     .presets = {},
@@ -71,20 +69,20 @@ void MeanRow(PixelPath path, const std::uint32_t* a, const std::uint32_t* b, std
 
 } // namespace
 
-FxDeinterlace::FxDeinterlace() : ParamEffect(30, kTable)
+FxDeinterlace::FxDeinterlace() : ParamEffect(30, kTableFxDeinterlace)
 {
     InitParams();
 }
 
-const ParamTable<P>& FxDeinterlace::Params()
+const ParamTable<DeinterlaceParams>& FxDeinterlace::Params()
 {
-    return kTable;
+    return kTableFxDeinterlace;
 }
 
 bool FxDeinterlace::Apply(const GRect& rect, PixMapARGB32& dst, const PixMapARGB32& src, PixChannel* mask)
 {
     using namespace filterframe;
-    const P p = Values();
+    const DeinterlaceParams p = Values();
     Maps maps;
     std::unique_ptr<PixMapARGB32> copy;
     const Prepared prepared = Prepare(rect, dst, src, mask, maps, copy);

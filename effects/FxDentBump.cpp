@@ -7,14 +7,12 @@
 
 namespace {
 
-using P = DentBumpParams;
-
-const ParamTable<P> kTable{
+const ParamTable<DentBumpParams> kTableFxDentBump{
     .params =
         {
-            {.key = "Faktor", .field = &P::faktor, .defaultValue = 0, .panelMin = -100, .panelMax = 100,
+            {.key = "Faktor", .field = &DentBumpParams::faktor, .defaultValue = 0, .panelMin = -100, .panelMax = 100,
              .record = {RecordEntrySpec::Int, 49369, -100, 100, 0}, .clamped = true, .neutral = 0.0},
-            {.key = "HQ", .field = &P::hq, .defaultValue = 1, .panelMin = 0, .panelMax = 1,
+            {.key = "HQ", .field = &DentBumpParams::hq, .defaultValue = 1, .panelMin = 0, .panelMax = 1,
              .record = {RecordEntrySpec::Switch, 49577, 0, 1, 1}, .clamped = false, .neutral = std::nullopt},
         },
     .presets = {{0, {-92, 1}}},
@@ -22,14 +20,14 @@ const ParamTable<P> kTable{
 
 } // namespace
 
-FxDentBump::FxDentBump() : ParamEffect(25, kTable)
+FxDentBump::FxDentBump() : ParamEffect(25, kTableFxDentBump)
 {
     InitParams();
 }
 
-const ParamTable<P>& FxDentBump::Params()
+const ParamTable<DentBumpParams>& FxDentBump::Params()
 {
-    return kTable;
+    return kTableFxDentBump;
 }
 
 double FxDentBump::SampleRadius(std::int32_t faktor, double r, double bigR, int m)
@@ -48,7 +46,7 @@ double FxDentBump::SampleRadius(std::int32_t faktor, double r, double bigR, int 
 // otherwise left out of the loop, which would leave the destination's stale bytes).
 bool FxDentBump::Apply(const GRect& rect, PixMapARGB32& dst, const PixMapARGB32& src, PixChannel* mask)
 {
-    const P p = Values();
+    const DentBumpParams p = Values();
     const double cx = dst.GetWidth() * 0.5, cy = dst.GetHeight() * 0.5;
     const double bigR = std::min(dst.GetWidth(), dst.GetHeight()) * 0.5;
     return ApplyAreaPixels(*this, rect, dst, src, mask, [&](const areaframe::Maps& m, int x, int y, std::size_t i) {

@@ -11,42 +11,40 @@
 
 namespace {
 
-using P = EdgesParams;
-
 // Radii above 7 and intensities below 0 (e divides by zero at -50) are held in range.
-const ParamTable<P> kTable{
+const ParamTable<EdgesParams> kTableFxEdges{
     .params =
         {
-            {.key = "X", .field = &P::x, .defaultValue = 3, .panelMin = 0, .panelMax = 7,
+            {.key = "X", .field = &EdgesParams::x, .defaultValue = 3, .panelMin = 0, .panelMax = 7,
              .record = {RecordEntrySpec::Int, 49582, 0, 7, 1}, .clamped = true, .neutral = std::nullopt},
-            {.key = "Y", .field = &P::y, .defaultValue = 3, .panelMin = 0, .panelMax = 7,
+            {.key = "Y", .field = &EdgesParams::y, .defaultValue = 3, .panelMin = 0, .panelMax = 7,
              .record = {RecordEntrySpec::Int, 50144, 0, 7, 1}, .clamped = true, .neutral = std::nullopt},
-            {.key = "Intensity", .field = &P::intensity, .defaultValue = 80, .panelMin = 0, .panelMax = 100,
+            {.key = "Intensity", .field = &EdgesParams::intensity, .defaultValue = 80, .panelMin = 0, .panelMax = 100,
              .record = {RecordEntrySpec::Int, 49608, 0, 100, 50}, .clamped = true, .neutral = std::nullopt},
-            {.key = "Contour", .field = &P::contour, .defaultValue = 0, .panelMin = 0, .panelMax = 1,
+            {.key = "Contour", .field = &EdgesParams::contour, .defaultValue = 0, .panelMin = 0, .panelMax = 1,
              .record = {RecordEntrySpec::Switch, 49646, 0, 1, 0}, .clamped = false, .neutral = std::nullopt},
         },
     .presets = {},
 };
 
-struct Scratch {
+struct ScratchFxEdges {
     WindowExtremeBuffers buffers;
     std::vector<std::uint32_t> diff; // source - minimum of one row
 };
 
 } // namespace
 
-FxEdges::FxEdges() : ParamEffect(29, kTable)
+FxEdges::FxEdges() : ParamEffect(29, kTableFxEdges)
 {
     InitParams();
 }
 
-const ParamTable<P>& FxEdges::Params()
+const ParamTable<EdgesParams>& FxEdges::Params()
 {
-    return kTable;
+    return kTableFxEdges;
 }
 
-void FxEdges::BuildCurve(const P& p, std::uint8_t curve[256])
+void FxEdges::BuildCurve(const EdgesParams& p, std::uint8_t curve[256])
 {
     const double e = 1 / (1.5 - (100 - p.intensity) * 0.01);
     for (int v = 0; v < 256; ++v) {
@@ -59,7 +57,7 @@ void FxEdges::BuildCurve(const P& p, std::uint8_t curve[256])
 // the pixel, every byte of source - minimum is its own difference without borrows.
 bool FxEdges::Apply(const GRect& rect, PixMapARGB32& dst, const PixMapARGB32& src, PixChannel* mask)
 {
-    const P p = Values();
+    const EdgesParams p = Values();
     ChannelTables tables;
     BuildCurve(p, tables.blue);
     std::memcpy(tables.green, tables.blue, 256);
@@ -71,8 +69,8 @@ bool FxEdges::Apply(const GRect& rect, PixMapARGB32& dst, const PixMapARGB32& sr
     opt.progressPerRow = true;
     opt.minBandRows = 16;
     std::atomic<bool> failed{false};
-    const bool ran = ApplyAreaWith<Scratch>(*this, rect, dst, src, mask, opt, [&](const areaframe::Maps& m,
-                                                                                   Scratch& scratch, int y0, int y1) {
+    const bool ran = ApplyAreaWith<ScratchFxEdges>(*this, rect, dst, src, mask, opt, [&](const areaframe::Maps& m,
+                                                                                   ScratchFxEdges& scratch, int y0, int y1) {
         const int x0 = std::max(rect.left, 0), x1 = std::min(rect.right, m.width);
         const WindowExtremeJob job{reinterpret_cast<const unsigned char*>(m.src), static_cast<std::size_t>(m.width) * 4,
                                    m.width, m.height, 4, p.x, p.y, false};

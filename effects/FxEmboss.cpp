@@ -10,31 +10,30 @@
 
 namespace {
 
-using P = EmbossParams;
 using areaframe::Byte;
 constexpr double kPi = std::numbers::pi;
 
 // A depth of 141 divides by zero, an environment light of 151 divides by zero in integers, a
 // gloss below -10 raises 0 to a negative power, and smoothing and incidence beyond their ranges
 // overflow their integer scaling: these are held within their panel ranges.
-const ParamTable<P> kTable{
+const ParamTable<EmbossParams> kTableFxEmboss{
     .params =
         {
-            {.key = "Direction", .field = &P::direction, .defaultValue = 0, .panelMin = 0, .panelMax = 36000,
+            {.key = "Direction", .field = &EmbossParams::direction, .defaultValue = 0, .panelMin = 0, .panelMax = 36000,
              .record = {}, .clamped = false, .neutral = std::nullopt},
-            {.key = "Depth", .field = &P::depth, .defaultValue = 75, .panelMin = 1, .panelMax = 100, .record = {},
+            {.key = "Depth", .field = &EmbossParams::depth, .defaultValue = 75, .panelMin = 1, .panelMax = 100, .record = {},
              .clamped = true, .neutral = std::nullopt},
-            {.key = "EnvLight", .field = &P::envLight, .defaultValue = 50, .panelMin = 0, .panelMax = 100,
+            {.key = "EnvLight", .field = &EmbossParams::envLight, .defaultValue = 50, .panelMin = 0, .panelMax = 100,
              .record = {}, .clamped = true, .neutral = std::nullopt},
-            {.key = "Smooth", .field = &P::smooth, .defaultValue = 100, .panelMin = 0, .panelMax = 100, .record = {},
+            {.key = "Smooth", .field = &EmbossParams::smooth, .defaultValue = 100, .panelMin = 0, .panelMax = 100, .record = {},
              .clamped = true, .neutral = std::nullopt},
-            {.key = "Glanz", .field = &P::glanz, .defaultValue = 100, .panelMin = 0, .panelMax = 300, .record = {},
+            {.key = "Glanz", .field = &EmbossParams::glanz, .defaultValue = 100, .panelMin = 0, .panelMax = 300, .record = {},
              .clamped = true, .neutral = std::nullopt},
-            {.key = "Inclination", .field = &P::inclination, .defaultValue = 0, .panelMin = 0, .panelMax = 90,
+            {.key = "Inclination", .field = &EmbossParams::inclination, .defaultValue = 0, .panelMin = 0, .panelMax = 90,
              .record = {}, .clamped = true, .neutral = std::nullopt},
-            {.key = "Metal", .field = &P::metal, .defaultValue = 0, .panelMin = 0, .panelMax = 255, .record = {},
+            {.key = "Metal", .field = &EmbossParams::metal, .defaultValue = 0, .panelMin = 0, .panelMax = 255, .record = {},
              .clamped = false, .neutral = std::nullopt},
-            {.key = "Color", .field = &P::color, .defaultValue = 0xFFFFFF, .panelMin = 0, .panelMax = 0xFFFFFF,
+            {.key = "Color", .field = &EmbossParams::color, .defaultValue = 0xFFFFFF, .panelMin = 0, .panelMax = 0xFFFFFF,
              .record = {}, .clamped = false, .neutral = std::nullopt},
         },
     .presets = {},
@@ -52,7 +51,7 @@ struct Light {
     std::uint8_t gloss[256];
 };
 
-Light MakeLight(const P& p)
+Light MakeLight(const EmbossParams& p)
 {
     Light l;
     for (int c = 0; c < 3; ++c)
@@ -97,7 +96,7 @@ std::vector<int> ShiftTable(const Light& l)
 }
 
 // The work rows of one thread.
-struct Scratch {
+struct ScratchFxEmboss {
     std::vector<int> v;   // the largest channel, rows and columns clamped into the map
     std::vector<int> hgt; // heights of the band's rows and the row below
 };
@@ -106,7 +105,7 @@ struct Scratch {
 // column clamped into the map: (c (255 - sw) + (s9 / 25) sw) / 255, the nine samples divided by
 // 25. A height beyond the map's last column or row is computed from clamped neighbours and is
 // never used (the slope there is 0).
-void Heights(const areaframe::Maps& m, int sw, int ya, int yb, int x0, int x1, Scratch& s)
+void Heights(const areaframe::Maps& m, int sw, int ya, int yb, int x0, int x1, ScratchFxEmboss& s)
 {
     const int n = x1 - x0 + 1, stride = n + 2, rows = yb - ya + 3;
     s.v.resize(static_cast<std::size_t>(rows) * stride);
@@ -132,14 +131,14 @@ void Heights(const areaframe::Maps& m, int sw, int ya, int yb, int x0, int x1, S
 
 } // namespace
 
-FxEmboss::FxEmboss() : ParamEffect(46, kTable)
+FxEmboss::FxEmboss() : ParamEffect(46, kTableFxEmboss)
 {
     InitParams();
 }
 
-const ParamTable<P>& FxEmboss::Params()
+const ParamTable<EmbossParams>& FxEmboss::Params()
 {
-    return kTable;
+    return kTableFxEmboss;
 }
 
 bool FxEmboss::Apply(const GRect& rect, PixMapARGB32& dst, const PixMapARGB32& src, PixChannel* mask)
@@ -152,8 +151,8 @@ bool FxEmboss::Apply(const GRect& rect, PixMapARGB32& dst, const PixMapARGB32& s
         return false;
     }
     std::atomic<bool> failed{false};
-    const bool ran = ApplyAreaWith<Scratch>(*this, rect, dst, src, mask, {}, [&](const areaframe::Maps& m,
-                                                                                 Scratch& scratch, int y0, int y1) {
+    const bool ran = ApplyAreaWith<ScratchFxEmboss>(*this, rect, dst, src, mask, {}, [&](const areaframe::Maps& m,
+                                                                                 ScratchFxEmboss& scratch, int y0, int y1) {
         const int x0 = std::max(rect.left, 0), x1 = std::min(rect.right, m.width);
         // Heights of the band's rows and the row below, columns x0..x1 (one beyond).
         try {

@@ -8,24 +8,23 @@
 
 namespace {
 
-using P = FlipPageParams;
-constexpr double kPi = std::numbers::pi;
+constexpr double kPiFxFlipPage = std::numbers::pi;
 
 // Extents outside 1..100 would turn the fold's angles into non-numbers.
-const ParamTable<P> kTable{
+const ParamTable<FlipPageParams> kTableFxFlipPage{
     .params =
         {
-            {.key = "Edge", .field = &P::edge, .defaultValue = 0, .panelMin = 0, .panelMax = 3, .record = {},
+            {.key = "Edge", .field = &FlipPageParams::edge, .defaultValue = 0, .panelMin = 0, .panelMax = 3, .record = {},
              .clamped = false, .neutral = std::nullopt},
-            {.key = "Width", .field = &P::width, .defaultValue = 100, .panelMin = 1, .panelMax = 100, .record = {},
+            {.key = "Width", .field = &FlipPageParams::width, .defaultValue = 100, .panelMin = 1, .panelMax = 100, .record = {},
              .clamped = true, .neutral = std::nullopt},
-            {.key = "Height", .field = &P::height, .defaultValue = 100, .panelMin = 1, .panelMax = 100, .record = {},
+            {.key = "Height", .field = &FlipPageParams::height, .defaultValue = 100, .panelMin = 1, .panelMax = 100, .record = {},
              .clamped = true, .neutral = std::nullopt},
-            {.key = "BackgroundColor", .field = &P::background, .defaultValue = 0xFFFFFF, .panelMin = 0,
+            {.key = "BackgroundColor", .field = &FlipPageParams::background, .defaultValue = 0xFFFFFF, .panelMin = 0,
              .panelMax = 0xFFFFFF, .record = {}, .clamped = false, .neutral = std::nullopt},
-            {.key = "PaperColor", .field = &P::paper, .defaultValue = 7109764, .panelMin = 0, .panelMax = 0xFFFFFF,
+            {.key = "PaperColor", .field = &FlipPageParams::paper, .defaultValue = 7109764, .panelMin = 0, .panelMax = 0xFFFFFF,
              .record = {}, .clamped = false, .neutral = std::nullopt},
-            {.key = "Vertical", .field = &P::vertical, .defaultValue = 0, .panelMin = 0, .panelMax = 1, .record = {},
+            {.key = "Vertical", .field = &FlipPageParams::vertical, .defaultValue = 0, .panelMin = 0, .panelMax = 1, .record = {},
              .clamped = false, .neutral = std::nullopt},
         },
     .presets = {{0, {1, 79, 68, 0xFFFFFF, 7109764, 1}}},
@@ -72,7 +71,7 @@ struct Geometry {
     int corner;
 };
 
-Geometry Measure(const P& p, int w, int h)
+Geometry Measure(const FlipPageParams& p, int w, int h)
 {
     Geometry q;
     q.l = p.vertical ? h : w;
@@ -81,10 +80,10 @@ Geometry Measure(const P& p, int w, int h)
     const double hh = q.m * (p.vertical ? p.width : p.height) * 0.01;
     q.x0 = q.l - g;
     const double theta = std::atan(hh / g);
-    const double t = std::tan((kPi / 2 - theta) / 2) * hh;
-    const double u = (3 * kPi / 2 - theta) / (2 * kPi);
-    q.rho = 1 / (1 / t + 2 * kPi * u / hh);
-    q.b = 2 * kPi * q.rho * u;
+    const double t = std::tan((kPiFxFlipPage / 2 - theta) / 2) * hh;
+    const double u = (3 * kPiFxFlipPage / 2 - theta) / (2 * kPiFxFlipPage);
+    q.rho = 1 / (1 / t + 2 * kPiFxFlipPage * u / hh);
+    q.b = 2 * kPiFxFlipPage * q.rho * u;
     q.c = g - q.rho;
     q.r2 = q.c * q.c + q.b * q.b;
     q.s = hh / g;
@@ -134,21 +133,21 @@ std::uint32_t Fold(const Geometry& q, const std::uint32_t sheen[256], std::uint3
 
 } // namespace
 
-FxFlipPage::FxFlipPage() : ParamEffect(37, kTable)
+FxFlipPage::FxFlipPage() : ParamEffect(37, kTableFxFlipPage)
 {
     InitParams();
 }
 
-const ParamTable<P>& FxFlipPage::Params()
+const ParamTable<FlipPageParams>& FxFlipPage::Params()
 {
-    return kTable;
+    return kTableFxFlipPage;
 }
 
 void FxFlipPage::BuildSheen(std::uint32_t paper, std::uint32_t sheen[256])
 {
     for (int i = 0; i < 256; ++i) {
         const double t = i / 256.0;
-        const int k = static_cast<int>(256 - 128 * std::sin(kPi * t) * (1 + std::sin(5 * kPi * t)));
+        const int k = static_cast<int>(256 - 128 * std::sin(kPiFxFlipPage * t) * (1 + std::sin(5 * kPiFxFlipPage * t)));
         std::uint32_t e = 0;
         for (int c = 0; c < 3; ++c)
             e |= static_cast<std::uint32_t>((areaframe::Byte(paper, c) * k + 255 * (256 - k)) >> 8) << (8 * c);
@@ -158,7 +157,7 @@ void FxFlipPage::BuildSheen(std::uint32_t paper, std::uint32_t sheen[256])
 
 bool FxFlipPage::Apply(const GRect& rect, PixMapARGB32& dst, const PixMapARGB32& src, PixChannel* mask)
 {
-    const P p = Values();
+    const FlipPageParams p = Values();
     std::uint32_t sheen[256];
     BuildSheen(static_cast<std::uint32_t>(p.paper), sheen);
     const Geometry q = Measure(p, dst.GetWidth(), dst.GetHeight());

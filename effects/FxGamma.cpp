@@ -8,19 +8,17 @@
 
 namespace {
 
-using P = GammaParams;
-
 // Each gamma x 100 in the record; Bind is not in it.
-const ParamTable<P> kTable{
+const ParamTable<GammaParams> kTableFxGamma{
     .params =
         {
-            {.key = "Red", .field = &P::red, .defaultValue = 1.0, .panelMin = 0.25, .panelMax = 7,
+            {.key = "Red", .field = &GammaParams::red, .defaultValue = 1.0, .panelMin = 0.25, .panelMax = 7,
              .record = {RecordEntrySpec::Int, 49961, 0, 700, 100, 0.01}, .clamped = true, .neutral = 1.0},
-            {.key = "Green", .field = &P::green, .defaultValue = 1.0, .panelMin = 0.25, .panelMax = 7,
+            {.key = "Green", .field = &GammaParams::green, .defaultValue = 1.0, .panelMin = 0.25, .panelMax = 7,
              .record = {RecordEntrySpec::Int, 49551, 0, 700, 100, 0.01}, .clamped = true, .neutral = 1.0},
-            {.key = "Blue", .field = &P::blue, .defaultValue = 1.0, .panelMin = 0.25, .panelMax = 7,
+            {.key = "Blue", .field = &GammaParams::blue, .defaultValue = 1.0, .panelMin = 0.25, .panelMax = 7,
              .record = {RecordEntrySpec::Int, 49339, 0, 700, 100, 0.01}, .clamped = true, .neutral = 1.0},
-            {.key = "Bind", .field = &P::bind, .defaultValue = 1, .panelMin = 0, .panelMax = 1, .record = {},
+            {.key = "Bind", .field = &GammaParams::bind, .defaultValue = 1, .panelMin = 0, .panelMax = 1, .record = {},
              .clamped = false, .neutral = std::nullopt},
         },
     .presets = {{0, {2.8, 2.8, 2.8, 1}}},
@@ -28,17 +26,17 @@ const ParamTable<P> kTable{
 
 } // namespace
 
-FxGamma::FxGamma() : ParamEffect(9, kTable)
+FxGamma::FxGamma() : ParamEffect(9, kTableFxGamma)
 {
     InitParams();
 }
 
-const ParamTable<P>& FxGamma::Params()
+const ParamTable<GammaParams>& FxGamma::Params()
 {
-    return kTable;
+    return kTableFxGamma;
 }
 
-void FxGamma::Normalize(P& p, ParamSource) const
+void FxGamma::Normalize(GammaParams& p, ParamSource) const
 {
     for (float* g : {&p.red, &p.green, &p.blue})
         *g = std::max(*g, 0.25f);
@@ -46,7 +44,7 @@ void FxGamma::Normalize(P& p, ParamSource) const
 
 bool FxGamma::Apply(const GRect& rect, PixMapARGB32& dst, const PixMapARGB32& src, PixChannel* mask)
 {
-    const P p = Values();
+    const GammaParams p = Values();
     ChannelTables tables;
     BuildGammaTable(p.blue, tables.blue);
     BuildGammaTable(p.green, tables.green);

@@ -7,11 +7,9 @@
 
 namespace {
 
-using P = GaussBlurParams;
-
 // An integer radius outside 1..127 has no window in the column ring; below 0.999 it would be 0.
-const ParamTable<P> kTable{
-    .params = {{.key = "Sigma", .field = &P::radius, .defaultValue = 2.0, .panelMin = 1, .panelMax = 100,
+const ParamTable<GaussBlurParams> kTableFxGaussBlur{
+    .params = {{.key = "Sigma", .field = &GaussBlurParams::radius, .defaultValue = 2.0, .panelMin = 1, .panelMax = 100,
                 .record = {RecordEntrySpec::Int, 49921, 1, 100, 2}, .clamped = true, .neutral = std::nullopt}},
     .presets = {},
 };
@@ -44,14 +42,14 @@ bool ApplyGaussRows(LW::Effect& effect, float radius, const GRect& rect, PixMapA
         });
 }
 
-FxGaussBlur::FxGaussBlur() : ParamEffect(33, kTable)
+FxGaussBlur::FxGaussBlur() : ParamEffect(33, kTableFxGaussBlur)
 {
     InitParams();
 }
 
-const ParamTable<P>& FxGaussBlur::Params()
+const ParamTable<GaussBlurParams>& FxGaussBlur::Params()
 {
-    return kTable;
+    return kTableFxGaussBlur;
 }
 
 bool FxGaussBlur::Apply(const GRect& rect, PixMapARGB32& dst, const PixMapARGB32& src, PixChannel* mask)

@@ -12,15 +12,13 @@
 
 namespace {
 
-using P = GaussBlurSelParams;
-
 // The weight table holds radii up to 20; a threshold outside 0..255 would overflow its test.
-const ParamTable<P> kTable{
+const ParamTable<GaussBlurSelParams> kTableFxGaussBlurSel{
     .params =
         {
-            {.key = "Sigma", .field = &P::radius, .defaultValue = 4.0, .panelMin = 1, .panelMax = 20,
+            {.key = "Sigma", .field = &GaussBlurSelParams::radius, .defaultValue = 4.0, .panelMin = 1, .panelMax = 20,
              .record = {RecordEntrySpec::Int, 49921, 1, 20, 4}, .clamped = true, .neutral = std::nullopt},
-            {.key = "Threshold", .field = &P::threshold, .defaultValue = 40, .panelMin = 0, .panelMax = 255,
+            {.key = "Threshold", .field = &GaussBlurSelParams::threshold, .defaultValue = 40, .panelMin = 0, .panelMax = 255,
              .record = {RecordEntrySpec::Int, 49541, 0, 255, 40}, .clamped = true, .neutral = std::nullopt},
         },
     .presets = {},
@@ -168,14 +166,14 @@ void SelectiveRow(const SelJob& j, int y, std::uint32_t* out)
 
 } // namespace
 
-FxGaussBlurSel::FxGaussBlurSel() : ParamEffect(14, kTable)
+FxGaussBlurSel::FxGaussBlurSel() : ParamEffect(14, kTableFxGaussBlurSel)
 {
     InitParams();
 }
 
-const ParamTable<P>& FxGaussBlurSel::Params()
+const ParamTable<GaussBlurSelParams>& FxGaussBlurSel::Params()
 {
-    return kTable;
+    return kTableFxGaussBlurSel;
 }
 
 void FxGaussBlurSel::BuildWeights(int radius, double w[kMaxRadius][kMaxRadius])
@@ -190,7 +188,7 @@ void FxGaussBlurSel::BuildWeights(int radius, double w[kMaxRadius][kMaxRadius])
 bool FxGaussBlurSel::Apply(const GRect& rect, PixMapARGB32& dst, const PixMapARGB32& src, PixChannel* mask)
 {
     using namespace filterframe;
-    const P p = Values();
+    const GaussBlurSelParams p = Values();
     auto job = std::make_unique<SelJob>();
     std::unique_ptr<PixMapARGB32> copy;
     const Prepared prepared = Prepare(rect, dst, src, mask, job->maps, copy);

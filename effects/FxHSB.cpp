@@ -7,16 +7,14 @@
 
 namespace {
 
-using P = HSBParams;
-
-const ParamTable<P> kTable{
+const ParamTable<HSBParams> kTableFxHSB{
     .params =
         {
-            {.key = "Hue", .field = &P::hue, .defaultValue = 0, .panelMin = 0, .panelMax = 360,
+            {.key = "Hue", .field = &HSBParams::hue, .defaultValue = 0, .panelMin = 0, .panelMax = 360,
              .record = {RecordEntrySpec::Int, 49481, 0, 360, 0}, .clamped = false, .neutral = 0.0},
-            {.key = "Saturation", .field = &P::saturation, .defaultValue = 0, .panelMin = -100, .panelMax = 100,
+            {.key = "Saturation", .field = &HSBParams::saturation, .defaultValue = 0, .panelMin = -100, .panelMax = 100,
              .record = {RecordEntrySpec::Int, 49973, -100, 100, 0}, .clamped = false, .neutral = 0.0},
-            {.key = "Brightness", .field = &P::brightness, .defaultValue = 0, .panelMin = -100, .panelMax = 100,
+            {.key = "Brightness", .field = &HSBParams::brightness, .defaultValue = 0, .panelMin = -100, .panelMax = 100,
              .record = {RecordEntrySpec::Int, 49556, -100, 100, 0}, .clamped = false, .neutral = 0.0},
         },
     .presets = {{0, {107, 0, 0}}},
@@ -31,7 +29,7 @@ class HsbOp {
 public:
     static constexpr std::uint32_t kWritten = 0x00FFFFFFu;
 
-    explicit HsbOp(const P& p)
+    explicit HsbOp(const HSBParams& p)
         : hue(static_cast<float>(p.hue)), sat(Factor(p.saturation)), bri(Factor(p.brightness)),
           satLowers(p.saturation < 0), briLowers(p.brightness < 0)
     {
@@ -114,14 +112,14 @@ private:
 
 } // namespace
 
-FxHSB::FxHSB() : ParamEffect(8, kTable)
+FxHSB::FxHSB() : ParamEffect(8, kTableFxHSB)
 {
     InitParams();
 }
 
-const ParamTable<P>& FxHSB::Params()
+const ParamTable<HSBParams>& FxHSB::Params()
 {
-    return kTable;
+    return kTableFxHSB;
 }
 
 bool FxHSB::Apply(const GRect& rect, PixMapARGB32& dst, const PixMapARGB32& src, PixChannel* mask)

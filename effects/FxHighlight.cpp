@@ -25,30 +25,28 @@
 
 namespace {
 
-using P = HighlightParams;
-
-constexpr RecordEntrySpec kNoRecord{};
-constexpr double kPi = 3.14159265358979323846;
+constexpr RecordEntrySpec kNoRecordFxHighlight{};
+constexpr double kPiFxHighlight = 3.14159265358979323846;
 constexpr long long kProgressPixels = 160000;
 constexpr long long kThreadGrain = 1 << 15;
 
 // No batch record. Depth, light, smoothing and gloss outside their panel ranges divide by zero,
 // raise 0 to a negative power or overflow; BevelW and BevelNr are bounded in Normalize.
-const ParamTable<P> kTable{
+const ParamTable<HighlightParams> kTableFxHighlight{
     .params =
         {
-            {"Direction", &P::direction, 0, 0, 35999, kNoRecord, false, std::nullopt},
-            {"BevelW", &P::bevelW, 10, 1, 32, kNoRecord, false, std::nullopt},
-            {"Depth", &P::depth, 75, 1, 100, kNoRecord, true, std::nullopt},
-            {"EnvLight", &P::envLight, 50, 1, 100, kNoRecord, true, std::nullopt},
-            {"Smooth", &P::smooth, 100, 0, 100, kNoRecord, true, std::nullopt},
-            {"Glanz", &P::glanz, 100, 0, 300, kNoRecord, true, std::nullopt},
-            {"Inclination", &P::inclination, 0, 0, 90, kNoRecord, false, std::nullopt},
-            {"Metal", &P::metal, 0, 0, 255, kNoRecord, false, std::nullopt},
-            {"Color", &P::color, 0xFFFFFF, 0, 0xFFFFFF, kNoRecord, false, std::nullopt},
-            {"BevelNr", &P::bevelNr, 0, 0, 6, kNoRecord, false, std::nullopt},
-            {"Edge", &P::edge, 1, 0, 1, kNoRecord, false, std::nullopt},
-            {"Userdefined", &P::userDefined, 1, 0, 1, kNoRecord, false, std::nullopt},
+            {"Direction", &HighlightParams::direction, 0, 0, 35999, kNoRecordFxHighlight, false, std::nullopt},
+            {"BevelW", &HighlightParams::bevelW, 10, 1, 32, kNoRecordFxHighlight, false, std::nullopt},
+            {"Depth", &HighlightParams::depth, 75, 1, 100, kNoRecordFxHighlight, true, std::nullopt},
+            {"EnvLight", &HighlightParams::envLight, 50, 1, 100, kNoRecordFxHighlight, true, std::nullopt},
+            {"Smooth", &HighlightParams::smooth, 100, 0, 100, kNoRecordFxHighlight, true, std::nullopt},
+            {"Glanz", &HighlightParams::glanz, 100, 0, 300, kNoRecordFxHighlight, true, std::nullopt},
+            {"Inclination", &HighlightParams::inclination, 0, 0, 90, kNoRecordFxHighlight, false, std::nullopt},
+            {"Metal", &HighlightParams::metal, 0, 0, 255, kNoRecordFxHighlight, false, std::nullopt},
+            {"Color", &HighlightParams::color, 0xFFFFFF, 0, 0xFFFFFF, kNoRecordFxHighlight, false, std::nullopt},
+            {"BevelNr", &HighlightParams::bevelNr, 0, 0, 6, kNoRecordFxHighlight, false, std::nullopt},
+            {"Edge", &HighlightParams::edge, 1, 0, 1, kNoRecordFxHighlight, false, std::nullopt},
+            {"Userdefined", &HighlightParams::userDefined, 1, 0, 1, kNoRecordFxHighlight, false, std::nullopt},
         },
     .presets = {},
 };
@@ -77,7 +75,7 @@ void Rows(int threads, int count, int bandRows, Step&& step, Body&& body)
 // The distance pass of one band of buffer rows.
 class DistancePass {
 public:
-    DistancePass(const P& p, int W, int H, const std::uint8_t* mask, const GRect& r)
+    DistancePass(const HighlightParams& p, int W, int H, const std::uint8_t* mask, const GRect& r)
         : B(p.bevelW), W(W), H(H), mask(mask), x0(r.left), y0(r.top), w(r.right - r.left),
           edgeValue(p.edge ? 0 : 255), edge(p.edge), nLo(x0 - 2 - B), nCount(w + 6 + 2 * B)
     {
@@ -198,7 +196,7 @@ void DistancePass::Run(int o0, int o1, std::uint8_t* out) const
 
 // Buffer rows of one band of the distance pass: each band first follows the runs of selected rows
 // from BevelW + 1 rows outside it.
-int DistanceBand(const P& p)
+int DistanceBand(const HighlightParams& p)
 {
     return std::max(64, 2 * p.bevelW);
 }
@@ -206,17 +204,17 @@ int DistanceBand(const P& p)
 } // namespace
 
 FxHighlight::FxHighlight(const GFileName& programFolder)
-    : ParamEffect(45, kTable), presetFile(programFolder.WithSeparator() + "fx\\bevel1.dat")
+    : ParamEffect(45, kTableFxHighlight), presetFile(programFolder.WithSeparator() + "fx\\bevel1.dat")
 {
     InitParams();
 }
 
-const ParamTable<P>& FxHighlight::Params()
+const ParamTable<HighlightParams>& FxHighlight::Params()
 {
-    return kTable;
+    return kTableFxHighlight;
 }
 
-void FxHighlight::Normalize(P& p, ParamSource) const
+void FxHighlight::Normalize(HighlightParams& p, ParamSource) const
 {
     p.bevelW = std::clamp(p.bevelW, 1, 63);
     p.bevelNr = std::clamp(p.bevelNr, 0, kBevelProfileCount - 1);
@@ -242,7 +240,7 @@ void FxHighlight::SetPresetName(const GString& name)
 
 void FxHighlight::FromPreset(const BevelPreset& block)
 {
-    P p;
+    HighlightParams p;
     p.direction = block.direction;
     p.bevelW = block.bevelW;
     p.depth = block.depth;
@@ -261,7 +259,7 @@ void FxHighlight::FromPreset(const BevelPreset& block)
 
 void FxHighlight::ToPreset(BevelPreset& block) const
 {
-    const P p = Values();
+    const HighlightParams p = Values();
     block.direction = p.direction;
     block.bevelW = p.bevelW;
     block.depth = p.depth;
@@ -279,12 +277,12 @@ void FxHighlight::ToPreset(BevelPreset& block) const
 
 void FxHighlight::BuildHeightTable(int profile, std::uint8_t table[256])
 {
-    const unsigned char* P = kBevelProfiles[std::clamp(profile, 0, kBevelProfileCount - 1)];
+    const unsigned char* HighlightParams = kBevelProfiles[std::clamp(profile, 0, kBevelProfileCount - 1)];
     for (int i = 0; i < 256; ++i) {
         const double f = i * 0.125;
         const int p0 = static_cast<int>(f), p1 = std::min(static_cast<int>(f + 1), 31);
         const double q = f - p0;
-        table[i] = static_cast<std::uint8_t>(static_cast<int>(P[p0] * (1 - q) + q * P[p1]));
+        table[i] = static_cast<std::uint8_t>(static_cast<int>(HighlightParams[p0] * (1 - q) + q * HighlightParams[p1]));
     }
 }
 
@@ -293,7 +291,7 @@ void FxHighlight::BuildGlossTable(std::int32_t glanz, std::int32_t metal, int ta
     const double g = (glanz + 10) * 0.01;
     const double m = metal / 128.0 + 1;
     for (int j = 0; j < 256; ++j)
-        table[j] = static_cast<int>(std::pow((std::sin(j * kPi / 255 * m - kPi / 2) + 1) * 0.5, 1 / g) * 255);
+        table[j] = static_cast<int>(std::pow((std::sin(j * kPiFxHighlight / 255 * m - kPiFxHighlight / 2) + 1) * 0.5, 1 / g) * 255);
 }
 
 void FxHighlight::Distances(const HighlightParams& p, const std::uint8_t* mask, int W, int H, const GRect& r,
@@ -310,7 +308,7 @@ bool FxHighlight::Apply(const GRect& rect, PixMapARGB32& dst, const PixMapARGB32
 {
     if (!(dst.GetSize() == src.GetSize()) || (maskMap && !(maskMap->GetSize() == dst.GetSize())))
         return false;
-    const P p = Values();
+    const HighlightParams p = Values();
     const int W = dst.GetWidth(), H = dst.GetHeight();
     const GRect r(std::max(rect.left, 0), std::max(rect.top, 0), std::min(rect.right, W), std::min(rect.bottom, H));
     if (r.left >= r.right || r.top >= r.bottom)
@@ -332,8 +330,8 @@ bool FxHighlight::Apply(const GRect& rect, PixMapARGB32& dst, const PixMapARGB32
     const int e = 101 - p.envLight;
     const int S = p.smooth * 255 / 100;
     const double inc = p.inclination * 255.0 / 90; // any incidence from a preset, without overflow
-    const double lx = std::sin(dir * kPi / 180) * D * (255 - inc);
-    const double ly = -std::cos(dir * kPi / 180) * D * (255 - inc);
+    const double lx = std::sin(dir * kPiFxHighlight / 180) * D * (255 - inc);
+    const double ly = -std::cos(dir * kPiFxHighlight / 180) * D * (255 - inc);
     const int lightDiv = (e + 50) * 128 / 100;
 
     const bool report = static_cast<long long>(w) * h > kProgressPixels;

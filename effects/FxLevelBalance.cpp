@@ -8,16 +8,14 @@
 
 namespace {
 
-using P = LevelsParams;
-
 // No parameter table entries: the parameters are arrays, read and written below.
-const ParamTable<P> kTable{};
+const ParamTable<LevelsParams> kTableFxLevelBalance{};
 
 constexpr double kInv255 = 1.0 / 255;
 
 } // namespace
 
-FxLevelBalance::FxLevelBalance() : ParamEffect(42, kTable)
+FxLevelBalance::FxLevelBalance() : ParamEffect(42, kTableFxLevelBalance)
 {
     for (auto& table : tables)
         for (int i = 0; i < 256; ++i)
@@ -27,7 +25,7 @@ FxLevelBalance::FxLevelBalance() : ParamEffect(42, kTable)
 
 void FxLevelBalance::GetParams(GParamSet& set) const
 {
-    const P p = Values();
+    const LevelsParams p = Values();
     set.SetIntArray("InLow", p.inLow.data(), 4);
     set.SetIntArray("InHigh", p.inHigh.data(), 4);
     set.SetIntArray("OutLow", p.outLow.data(), 4);
@@ -38,7 +36,7 @@ void FxLevelBalance::GetParams(GParamSet& set) const
 
 void FxLevelBalance::SetParams(const GParamSet& set)
 {
-    P p = Values();
+    LevelsParams p = Values();
     set.GetIntArray("InLow", p.inLow.data(), 4);
     set.GetIntArray("InHigh", p.inHigh.data(), 4);
     set.GetIntArray("OutLow", p.outLow.data(), 4);
@@ -50,7 +48,7 @@ void FxLevelBalance::SetParams(const GParamSet& set)
 
 // Gamma 0 stays (it keeps the previous table); any other gamma is held in the panel's range, and
 // one that is not a number takes the default.
-void FxLevelBalance::Normalize(P& p, ParamSource) const
+void FxLevelBalance::Normalize(LevelsParams& p, ParamSource) const
 {
     for (double& g : p.gamma) {
         if (std::isnan(g))
@@ -62,7 +60,7 @@ void FxLevelBalance::Normalize(P& p, ParamSource) const
 
 bool FxLevelBalance::IsNeutral() const
 {
-    const P p = Values();
+    const LevelsParams p = Values();
     for (int c = 0; c < 4; ++c)
         if (p.inLow[c] != 0 || p.outLow[c] != 0 || p.inHigh[c] != 255 || p.outHigh[c] != 255 || p.gamma[c] != 1.0)
             return false;
@@ -71,7 +69,7 @@ bool FxLevelBalance::IsNeutral() const
 
 void FxLevelBalance::SetWhitePoint(const GColor& color)
 {
-    P p = Values();
+    LevelsParams p = Values();
     const std::int32_t white[3] = {color.red >> 8, color.green >> 8, color.blue >> 8};
     for (int c = 0; c < 3; ++c) {
         p.inLow[c] = 0;
@@ -112,7 +110,7 @@ void FxLevelBalance::BuildTable(std::int32_t inLow, std::int32_t inHigh, std::in
 
 bool FxLevelBalance::Apply(const GRect& rect, PixMapARGB32& dst, const PixMapARGB32& src, PixChannel* mask)
 {
-    const P p = Values();
+    const LevelsParams p = Values();
     // Red, green, blue, grey.
     for (int c = 0; c < 4; ++c)
         BuildTable(p.inLow[c], p.inHigh[c], p.outLow[c], p.outHigh[c], p.gamma[c], tables[c]);

@@ -2,14 +2,12 @@
 
 namespace {
 
-using P = RankParams;
-
-const ParamTable<P> kTable{
+const ParamTable<RankParams> kTableFxMedian{
     .params =
         {
-            {.key = "RadiusX", .field = &P::first, .defaultValue = 2, .panelMin = 0, .panelMax = 63,
+            {.key = "RadiusX", .field = &RankParams::first, .defaultValue = 2, .panelMin = 0, .panelMax = 63,
              .record = {RecordEntrySpec::Int, 49582, 0, 63, 2}, .clamped = true, .neutral = std::nullopt},
-            {.key = "RadiusY", .field = &P::second, .defaultValue = 2, .panelMin = 0, .panelMax = 63,
+            {.key = "RadiusY", .field = &RankParams::second, .defaultValue = 2, .panelMin = 0, .panelMax = 63,
              .record = {RecordEntrySpec::Int, 50144, 0, 63, 2}, .clamped = true, .neutral = std::nullopt},
         },
     .presets = {{0, {5, 5}}},
@@ -17,18 +15,18 @@ const ParamTable<P> kTable{
 
 } // namespace
 
-FxMedian::FxMedian() : RankParamEffect(19, kTable)
+FxMedian::FxMedian() : RankParamEffect(19, kTableFxMedian)
 {
     InitParams();
 }
 
-const ParamTable<P>& FxMedian::Params()
+const ParamTable<RankParams>& FxMedian::Params()
 {
-    return kTable;
+    return kTableFxMedian;
 }
 
 bool FxMedian::Apply(const GRect& rect, PixMapARGB32& dst, const PixMapARGB32& src, PixChannel* mask)
 {
-    const P p = Values();
+    const RankParams p = Values();
     return ApplyMedian(false, p.first, p.second, 0, rect, dst, src, mask);
 }

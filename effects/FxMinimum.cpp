@@ -2,14 +2,12 @@
 
 namespace {
 
-using P = RankParams;
-
-const ParamTable<P> kTable{
+const ParamTable<RankParams> kTableFxMinimum{
     .params =
         {
-            {.key = "RadiusX", .field = &P::first, .defaultValue = 2, .panelMin = 0, .panelMax = 63,
+            {.key = "RadiusX", .field = &RankParams::first, .defaultValue = 2, .panelMin = 0, .panelMax = 63,
              .record = {RecordEntrySpec::Int, 49582, 0, 63, 2}, .clamped = true, .neutral = std::nullopt},
-            {.key = "RadiusY", .field = &P::second, .defaultValue = 2, .panelMin = 0, .panelMax = 63,
+            {.key = "RadiusY", .field = &RankParams::second, .defaultValue = 2, .panelMin = 0, .panelMax = 63,
              .record = {RecordEntrySpec::Int, 50144, 0, 63, 2}, .clamped = true, .neutral = std::nullopt},
         },
     .presets = {{0, {2, 2}}},
@@ -17,18 +15,18 @@ const ParamTable<P> kTable{
 
 } // namespace
 
-FxMinimum::FxMinimum() : RankParamEffect(21, kTable)
+FxMinimum::FxMinimum() : RankParamEffect(21, kTableFxMinimum)
 {
     InitParams();
 }
 
-const ParamTable<P>& FxMinimum::Params()
+const ParamTable<RankParams>& FxMinimum::Params()
 {
-    return kTable;
+    return kTableFxMinimum;
 }
 
 bool FxMinimum::Apply(const GRect& rect, PixMapARGB32& dst, const PixMapARGB32& src, PixChannel* mask)
 {
-    const P p = Values();
+    const RankParams p = Values();
     return ApplyMinMax(false, p.first, p.second, rect, dst, src, mask);
 }

@@ -11,15 +11,13 @@
 
 namespace {
 
-using P = MotionBlurParams;
-
 // More samples than the panel's 63 would make the work per pixel grow without bound.
-const ParamTable<P> kTable{
+const ParamTable<MotionBlurParams> kTableFxMotionBlur{
     .params =
         {
-            {.key = "Degree", .field = &P::direction, .defaultValue = 0, .panelMin = 0, .panelMax = 359,
+            {.key = "Degree", .field = &MotionBlurParams::direction, .defaultValue = 0, .panelMin = 0, .panelMax = 359,
              .record = {RecordEntrySpec::Int, 49958, 0, 359, 0}, .clamped = false, .neutral = std::nullopt},
-            {.key = "Distance", .field = &P::distance, .defaultValue = 4, .panelMin = 1, .panelMax = 63,
+            {.key = "Distance", .field = &MotionBlurParams::distance, .defaultValue = 4, .panelMin = 1, .panelMax = 63,
              .record = {RecordEntrySpec::Int, 49466, 1, 63, 4}, .clamped = true, .neutral = 1.0},
         },
     .presets = {{0, {270, 27}}},
@@ -45,14 +43,14 @@ struct Buffers {
 
 } // namespace
 
-FxMotionBlur::FxMotionBlur() : ParamEffect(16, kTable)
+FxMotionBlur::FxMotionBlur() : ParamEffect(16, kTableFxMotionBlur)
 {
     InitParams();
 }
 
-const ParamTable<P>& FxMotionBlur::Params()
+const ParamTable<MotionBlurParams>& FxMotionBlur::Params()
 {
-    return kTable;
+    return kTableFxMotionBlur;
 }
 
 // Offsets in 16.16 fixed point, shifted arithmetically (toward minus infinity).
@@ -72,7 +70,7 @@ void FxMotionBlur::SampleOffsets(std::int32_t direction, std::int32_t distance, 
 bool FxMotionBlur::Apply(const GRect& rect, PixMapARGB32& dst, const PixMapARGB32& src, PixChannel* mask)
 {
     using namespace filterframe;
-    const P p = Values();
+    const MotionBlurParams p = Values();
     Maps m;
     std::unique_ptr<PixMapARGB32> copy;
     const Prepared prepared = Prepare(rect, dst, src, mask, m, copy);

@@ -11,14 +11,13 @@
 
 namespace {
 
-using P = NoiseSurpParams;
 using areaframe::Byte;
 using areaframe::Maps;
 
-const ParamTable<P> kTable{
+const ParamTable<NoiseSurpParams> kTableFxNoiseSurp{
     .params =
         {
-            {.key = "Amount", .field = &P::amount, .defaultValue = 80, .panelMin = 1, .panelMax = 100,
+            {.key = "Amount", .field = &NoiseSurpParams::amount, .defaultValue = 80, .panelMin = 1, .panelMax = 100,
              .record = {RecordEntrySpec::Int, 50049, 1, 100, 80}, .clamped = false, .neutral = std::nullopt},
         },
     .presets = {{0, {100}}},
@@ -113,14 +112,14 @@ LW_TARGET_AVX2 int Span256(const Maps& maps, int x, int y, int count, int t)
 
 } // namespace
 
-FxNoiseSurp::FxNoiseSurp() : ParamEffect(53, kTable)
+FxNoiseSurp::FxNoiseSurp() : ParamEffect(53, kTableFxNoiseSurp)
 {
     InitParams();
 }
 
-const ParamTable<P>& FxNoiseSurp::Params()
+const ParamTable<NoiseSurpParams>& FxNoiseSurp::Params()
 {
-    return kTable;
+    return kTableFxNoiseSurp;
 }
 
 bool FxNoiseSurp::Apply(const GRect& rect, PixMapARGB32& dst, const PixMapARGB32& src, PixChannel* mask)

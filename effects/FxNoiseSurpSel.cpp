@@ -10,17 +10,16 @@
 
 namespace {
 
-using P = NoiseSurpSelParams;
 using areaframe::Byte;
 using areaframe::Maps;
 
 // An amount below 1 would leave no value within the tolerance, not even the pixel's own.
-const ParamTable<P> kTable{
+const ParamTable<NoiseSurpSelParams> kTableFxNoiseSurpSel{
     .params =
         {
-            {.key = "Amount", .field = &P::amount, .defaultValue = 60, .panelMin = 1, .panelMax = 100,
+            {.key = "Amount", .field = &NoiseSurpSelParams::amount, .defaultValue = 60, .panelMin = 1, .panelMax = 100,
              .record = {RecordEntrySpec::Int, 50195, 1, 100, 60}, .clamped = true, .neutral = std::nullopt},
-            {.key = "HQ", .field = &P::strong, .defaultValue = 0, .panelMin = 0, .panelMax = 1,
+            {.key = "HQ", .field = &NoiseSurpSelParams::strong, .defaultValue = 0, .panelMin = 0, .panelMax = 1,
              .record = {RecordEntrySpec::Switch, 50002, 0, 1, 0}, .clamped = false, .neutral = std::nullopt},
         },
     .presets = {{0, {88, 1}}},
@@ -97,19 +96,19 @@ LW_TARGET_AVX512 int Span512(const Maps& maps, int x, int y, int count, int tole
 
 } // namespace
 
-FxNoiseSurpSel::FxNoiseSurpSel() : ParamEffect(54, kTable)
+FxNoiseSurpSel::FxNoiseSurpSel() : ParamEffect(54, kTableFxNoiseSurpSel)
 {
     InitParams();
 }
 
-const ParamTable<P>& FxNoiseSurpSel::Params()
+const ParamTable<NoiseSurpSelParams>& FxNoiseSurpSel::Params()
 {
-    return kTable;
+    return kTableFxNoiseSurpSel;
 }
 
 bool FxNoiseSurpSel::Apply(const GRect& rect, PixMapARGB32& dst, const PixMapARGB32& src, PixChannel* mask)
 {
-    const P p = Values();
+    const NoiseSurpSelParams p = Values();
     const int r = p.strong ? 2 : 1;
     const int tolerance = p.amount * 128 / 100;
     const bool vector = ActivePixelPath() == PixelPath::Avx512;

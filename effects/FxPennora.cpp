@@ -27,52 +27,50 @@
 
 namespace {
 
-using P = PennoraParams;
-
-constexpr RecordEntrySpec kNoRecord{};
-constexpr double kPi = 3.14159265358979323846;
+constexpr RecordEntrySpec kNoRecordFxPennora{};
+constexpr double kPiFxPennora = 3.14159265358979323846;
 
 // No batch record. The panel ranges are those of the panel; values from presets are used as they
 // are, except those Normalize bounds.
-const ParamTable<P> kTable{
+const ParamTable<PennoraParams> kTableFxPennora{
     .params =
         {
-            {"UserDefined", &P::userDefined, 1, 0, 1, kNoRecord, false, std::nullopt},
-            {"BrushDensity", &P::brushDensity, 33, 1, 40, kNoRecord, false, std::nullopt},
-            {"BgType", &P::bgType, 0, 0, 1, kNoRecord, false, std::nullopt},
-            {"BgColor", &P::bgColor, 0xFFFFFF, 0, 0xFFFFFF, kNoRecord, false, std::nullopt},
-            {"BrushType", &P::brushType, 0, 0, 1, kNoRecord, false, std::nullopt},
-            {"BrushRelief", &P::brushRelief, 0, 0, 3, kNoRecord, false, std::nullopt},
-            {"BrushColor", &P::brushColor, 0, 0, 0xFFFFFF, kNoRecord, false, std::nullopt},
-            {"MinSize", &P::minSize, 18, 1, 100, kNoRecord, false, std::nullopt},
-            {"MaxSize", &P::maxSize, 24, 1, 100, kNoRecord, false, std::nullopt},
-            {"SizeType", &P::sizeType, 0, 0, 11, kNoRecord, false, std::nullopt},
-            {"SizeVar", &P::sizeVar, 0, 0, 98, kNoRecord, false, std::nullopt},
-            {"MinOrient", &P::minOrient, 0, 0, 359, kNoRecord, false, std::nullopt},
-            {"MaxOrient", &P::maxOrient, 120, 0, 359, kNoRecord, false, std::nullopt},
-            {"OrientType", &P::orientType, 2, 0, 11, kNoRecord, false, std::nullopt},
-            {"OrientVar", &P::orientVar, 20, 0, 100, kNoRecord, false, std::nullopt},
-            {"MinTransp", &P::minTransp, 0, 0, 100, kNoRecord, false, std::nullopt},
-            {"MaxTransp", &P::maxTransp, 0, 0, 100, kNoRecord, false, std::nullopt},
-            {"TranspType", &P::transpType, 0, 0, 11, kNoRecord, false, std::nullopt},
-            {"TranspVar", &P::transpVar, 0, 0, 100, kNoRecord, false, std::nullopt},
-            {"ColorHVar", &P::colorHVar, 0, 0, 255, kNoRecord, false, std::nullopt},
-            {"ColorSVar", &P::colorSVar, 0, 0, 255, kNoRecord, false, std::nullopt},
-            {"ColorBVar", &P::colorBVar, 0, 0, 255, kNoRecord, false, std::nullopt},
-            {"PlaceVert", &P::placeVert, 80, 0, 100, kNoRecord, false, std::nullopt},
-            {"PlaceHorz", &P::placeHorz, 80, 0, 100, kNoRecord, false, std::nullopt},
-            {"PlaceType", &P::placeType, 0, 0, 11, kNoRecord, false, std::nullopt},
-            {"PaperRelief", &P::paperRelief, 50, 0, 255, kNoRecord, false, std::nullopt},
-            {"PaperThreshold", &P::paperThreshold, 0, 0, 255, kNoRecord, false, std::nullopt},
+            {"UserDefined", &PennoraParams::userDefined, 1, 0, 1, kNoRecordFxPennora, false, std::nullopt},
+            {"BrushDensity", &PennoraParams::brushDensity, 33, 1, 40, kNoRecordFxPennora, false, std::nullopt},
+            {"BgType", &PennoraParams::bgType, 0, 0, 1, kNoRecordFxPennora, false, std::nullopt},
+            {"BgColor", &PennoraParams::bgColor, 0xFFFFFF, 0, 0xFFFFFF, kNoRecordFxPennora, false, std::nullopt},
+            {"BrushType", &PennoraParams::brushType, 0, 0, 1, kNoRecordFxPennora, false, std::nullopt},
+            {"BrushRelief", &PennoraParams::brushRelief, 0, 0, 3, kNoRecordFxPennora, false, std::nullopt},
+            {"BrushColor", &PennoraParams::brushColor, 0, 0, 0xFFFFFF, kNoRecordFxPennora, false, std::nullopt},
+            {"MinSize", &PennoraParams::minSize, 18, 1, 100, kNoRecordFxPennora, false, std::nullopt},
+            {"MaxSize", &PennoraParams::maxSize, 24, 1, 100, kNoRecordFxPennora, false, std::nullopt},
+            {"SizeType", &PennoraParams::sizeType, 0, 0, 11, kNoRecordFxPennora, false, std::nullopt},
+            {"SizeVar", &PennoraParams::sizeVar, 0, 0, 98, kNoRecordFxPennora, false, std::nullopt},
+            {"MinOrient", &PennoraParams::minOrient, 0, 0, 359, kNoRecordFxPennora, false, std::nullopt},
+            {"MaxOrient", &PennoraParams::maxOrient, 120, 0, 359, kNoRecordFxPennora, false, std::nullopt},
+            {"OrientType", &PennoraParams::orientType, 2, 0, 11, kNoRecordFxPennora, false, std::nullopt},
+            {"OrientVar", &PennoraParams::orientVar, 20, 0, 100, kNoRecordFxPennora, false, std::nullopt},
+            {"MinTransp", &PennoraParams::minTransp, 0, 0, 100, kNoRecordFxPennora, false, std::nullopt},
+            {"MaxTransp", &PennoraParams::maxTransp, 0, 0, 100, kNoRecordFxPennora, false, std::nullopt},
+            {"TranspType", &PennoraParams::transpType, 0, 0, 11, kNoRecordFxPennora, false, std::nullopt},
+            {"TranspVar", &PennoraParams::transpVar, 0, 0, 100, kNoRecordFxPennora, false, std::nullopt},
+            {"ColorHVar", &PennoraParams::colorHVar, 0, 0, 255, kNoRecordFxPennora, false, std::nullopt},
+            {"ColorSVar", &PennoraParams::colorSVar, 0, 0, 255, kNoRecordFxPennora, false, std::nullopt},
+            {"ColorBVar", &PennoraParams::colorBVar, 0, 0, 255, kNoRecordFxPennora, false, std::nullopt},
+            {"PlaceVert", &PennoraParams::placeVert, 80, 0, 100, kNoRecordFxPennora, false, std::nullopt},
+            {"PlaceHorz", &PennoraParams::placeHorz, 80, 0, 100, kNoRecordFxPennora, false, std::nullopt},
+            {"PlaceType", &PennoraParams::placeType, 0, 0, 11, kNoRecordFxPennora, false, std::nullopt},
+            {"PaperRelief", &PennoraParams::paperRelief, 50, 0, 255, kNoRecordFxPennora, false, std::nullopt},
+            {"PaperThreshold", &PennoraParams::paperThreshold, 0, 0, 255, kNoRecordFxPennora, false, std::nullopt},
         },
     .presets = {},
 };
 
 // Covered areas above this many pixels report progress.
-constexpr long long kProgressPixels = 90000;
-constexpr long long kThreadGrain = 1 << 16;
+constexpr long long kProgressPixelsFxPennora = 90000;
+constexpr long long kThreadGrainFxPennora = 1 << 16;
 
-std::uint8_t Byte(std::uint32_t v, int k)
+std::uint8_t ByteFxPennora(std::uint32_t v, int k)
 {
     return static_cast<std::uint8_t>(v >> (8 * k));
 }
@@ -110,7 +108,7 @@ void Narrow(double a, double d, double from, double to, int x0, double& lo, doub
 // The fixed data of one Apply.
 class Painter {
 public:
-    Painter(const P& p, int w, int h, const std::uint32_t* src, std::uint32_t* dst, const std::uint8_t* mask,
+    Painter(const PennoraParams& p, int w, int h, const std::uint32_t* src, std::uint32_t* dst, const std::uint8_t* mask,
             const CharMap* brush, const CharMap* paper)
         : p(p), W(w), H(h), src(src), dst(dst), mask(mask), brush(brush), paper(paper), random(FxPennora::kSeed),
           cell(43 - p.brushDensity), cols(w / cell + 1), rows(h / cell + 1)
@@ -150,7 +148,7 @@ private:
         return inside ? brush->At(static_cast<int>(fx), static_cast<int>(fy)) : 0;
     }
 
-    const P p;
+    const PennoraParams p;
     const int W, H;
     const std::uint32_t* src;
     std::uint32_t* dst;
@@ -168,7 +166,7 @@ Colour Painter::SampleColour(int x, int y) const
         for (int dx = -1; dx <= 1; ++dx) {
             const std::uint32_t v = Src(std::clamp(x + dx, 0, W - 1), std::clamp(y + dy, 0, H - 1));
             for (int k = 0; k < 3; ++k)
-                sum[k] += Byte(v, k);
+                sum[k] += ByteFxPennora(v, k);
         }
     return Colour{{sum[0] / 9, sum[1] / 9, sum[2] / 9}};
 }
@@ -238,8 +236,8 @@ bool Painter::MakeStroke(int col, int row, const GRect& area, Stroke& s) const
     const int t0 = p.minTransp * 255 / 100, t1 = p.maxTransp * 255 / 100;
     const int transparency = t0 + (t1 - t0) * tv / 255;
     if (p.brushType == 1)
-        c = Colour{{Byte(static_cast<std::uint32_t>(p.brushColor), 0), Byte(static_cast<std::uint32_t>(p.brushColor), 1),
-                    Byte(static_cast<std::uint32_t>(p.brushColor), 2)}};
+        c = Colour{{ByteFxPennora(static_cast<std::uint32_t>(p.brushColor), 0), ByteFxPennora(static_cast<std::uint32_t>(p.brushColor), 1),
+                    ByteFxPennora(static_cast<std::uint32_t>(p.brushColor), 2)}};
     VaryColour(c, x, y);
     std::copy(c.c, c.c + 3, s.c);
     s.a0 = 255 - transparency;
@@ -251,7 +249,7 @@ bool Painter::MakeStamp(int size, std::int64_t angle, std::int64_t x, std::int64
     if (size == 0)
         return false;
     const double h = size / 2.0;
-    const double turn = static_cast<double>(angle) * kPi / 180;
+    const double turn = static_cast<double>(angle) * kPiFxPennora / 180;
     // The brush's top-left, top-right, bottom-right and bottom-left corners, turned by decreasing
     // their polar angles, then moved by (h, h).
     double kx[4] = {-h, h, h, -h}, ky[4] = {-h, -h, h, h};
@@ -316,7 +314,7 @@ void Painter::Draw(const Stroke& s, const GRect& area, int y0, int y1) const
             if (p.brushRelief == 0) {
                 const int alpha = s.a0 * g1 / 255;
                 for (int k = 0; k < 3; ++k)
-                    out |= static_cast<std::uint32_t>(((255 - alpha) * Byte(d, k) + s.c[k] * alpha) / 255) << (8 * k);
+                    out |= static_cast<std::uint32_t>(((255 - alpha) * ByteFxPennora(d, k) + s.c[k] * alpha) / 255) << (8 * k);
             } else {
                 bool inside2;
                 const int g2 = Sample(ur1 + (qx + 1) * s.ux, vr1 + (qx + 1) * s.vx, inside2);
@@ -324,7 +322,7 @@ void Painter::Draw(const Stroke& s, const GRect& area, int y0, int y1) const
                 const int alpha = g1 * s.a0 / 255;
                 for (int k = 0; k < 3; ++k) {
                     const int c = static_cast<int>(std::clamp<std::int64_t>(s.c[k] - diff, 0, 255));
-                    out |= static_cast<std::uint32_t>((alpha * c + (255 - alpha) * Byte(d, k)) / 255) << (8 * k);
+                    out |= static_cast<std::uint32_t>((alpha * c + (255 - alpha) * ByteFxPennora(d, k)) / 255) << (8 * k);
                 }
             }
             row[j] = out;
@@ -370,12 +368,12 @@ void Painter::Paper(const GRect& r, int y0, int y1) const
         for (int x = r.left; x < r.right; ++x) {
             const int m = mask ? mask[at + x] : 255;
             const std::uint32_t d = dst[at + x], sp = src[at + x];
-            int rk[3] = {Byte(d, 0), Byte(d, 1), Byte(d, 2)};
+            int rk[3] = {ByteFxPennora(d, 0), ByteFxPennora(d, 1), ByteFxPennora(d, 2)};
             if (emboss) {
                 const int pv = paper->At(x % paper->GetWidth(), y % paper->GetHeight());
                 if (pv < p.paperThreshold) {
                     for (int k = 0; k < 3; ++k)
-                        rk[k] = Byte(bg, k);
+                        rk[k] = ByteFxPennora(bg, k);
                 } else {
                     const std::int64_t o = std::int64_t{pv - 128} * p.paperRelief / 255;
                     for (int k = 0; k < 3; ++k)
@@ -384,7 +382,7 @@ void Painter::Paper(const GRect& r, int y0, int y1) const
             }
             std::uint32_t out = d & 0xFF000000u;
             for (int k = 0; k < 3; ++k)
-                out |= static_cast<std::uint32_t>((rk[k] * m + (255 - m) * Byte(sp, k)) / 255) << (8 * k);
+                out |= static_cast<std::uint32_t>((rk[k] * m + (255 - m) * ByteFxPennora(sp, k)) / 255) << (8 * k);
             dst[at + x] = out;
         }
     }
@@ -393,13 +391,13 @@ void Painter::Paper(const GRect& r, int y0, int y1) const
 // The threads for a job over that many pixels.
 int ThreadsFor(long long pixels)
 {
-    return PixelThreadsFor(pixels, kThreadGrain);
+    return PixelThreadsFor(pixels, kThreadGrainFxPennora);
 }
 
 } // namespace
 
 FxPennora::FxPennora(const GFileName& programFolder)
-    : ParamEffect(EffectIdPainterly, kTable), baseFolder(programFolder.WithSeparator() + "fx\\"), presets(baseFolder)
+    : ParamEffect(EffectIdPainterly, kTableFxPennora), baseFolder(programFolder.WithSeparator() + "fx\\"), presets(baseFolder)
 {
     presets.Fill();
     InitParams();
@@ -407,12 +405,12 @@ FxPennora::FxPennora(const GFileName& programFolder)
 
 FxPennora::~FxPennora() = default;
 
-const ParamTable<P>& FxPennora::Params()
+const ParamTable<PennoraParams>& FxPennora::Params()
 {
-    return kTable;
+    return kTableFxPennora;
 }
 
-void FxPennora::Normalize(P& p, ParamSource) const
+void FxPennora::Normalize(PennoraParams& p, ParamSource) const
 {
     // A cell of 43 - density pixels must be at least one pixel; sizes and transparencies outside
     // the panel's ranges would overflow or make a stamp box run for hours.
@@ -586,7 +584,7 @@ int FxPennora::ValueSource(int type, std::int64_t xIn, std::int64_t yIn, int W, 
     }
     case 7: {
         const int cx = W / 2, cy = H / 2;
-        v = static_cast<int>((std::atan2(double(cy - y), double(cx - x)) + kPi) * 255 / (2 * kPi));
+        v = static_cast<int>((std::atan2(double(cy - y), double(cx - x)) + kPiFxPennora) * 255 / (2 * kPiFxPennora));
         break;
     }
     case 8: v = c0; break;
@@ -604,7 +602,7 @@ bool FxPennora::Apply(const GRect& rect, PixMapARGB32& dst, const PixMapARGB32& 
         return false;
     // The parameters and bitmaps of one moment: changes hold changeLock from start to end.
     std::unique_lock<std::recursive_mutex> change(changeLock);
-    const P p = Values();
+    const PennoraParams p = Values();
     const std::shared_ptr<const CharMap> brush = GetBrushMap(), paper = GetPaperMap();
     change.unlock();
     if (!brush)
@@ -643,7 +641,7 @@ bool FxPennora::Apply(const GRect& rect, PixMapARGB32& dst, const PixMapARGB32& 
         const int c1 = std::clamp((area.right - 1) / cell + reach + 1, 0, painter.Cols() - 1);
         const int r0 = std::clamp(area.top / cell - reach - 1, 0, painter.Rows() - 1);
         const int r1 = std::clamp((area.bottom - 1) / cell + reach + 1, 0, painter.Rows() - 1);
-        const bool report = std::int64_t{area.bottom - 1 - area.top} * (area.right - 1 - area.left) > kProgressPixels;
+        const bool report = std::int64_t{area.bottom - 1 - area.top} * (area.right - 1 - area.left) > kProgressPixelsFxPennora;
         if (report)
             ProgressBegin(r1 - r0 + 1);
         // A stroke lands within cell / 2 x |PlaceVert| / 100 of its cell's centre row, and its box

@@ -9,18 +9,17 @@
 
 namespace {
 
-using P = PerspectiveParams;
 using areaframe::Maps;
 
 // A depth beyond 45 would let the projection's denominator c py + H reach 0.
-const ParamTable<P> kTable{
+const ParamTable<PerspectiveParams> kTableFxPerspective{
     .params =
         {
-            {.key = "Depth", .field = &P::depth, .defaultValue = 15, .panelMin = 0, .panelMax = 45,
+            {.key = "Depth", .field = &PerspectiveParams::depth, .defaultValue = 15, .panelMin = 0, .panelMax = 45,
              .record = {RecordEntrySpec::Int, 49787, -45, 45, 15}, .clamped = true, .neutral = 0.0},
-            {.key = "ToFront", .field = &P::toFront, .defaultValue = 1, .panelMin = 0, .panelMax = 1, .record = {},
+            {.key = "ToFront", .field = &PerspectiveParams::toFront, .defaultValue = 1, .panelMin = 0, .panelMax = 1, .record = {},
              .clamped = false, .neutral = std::nullopt},
-            {.key = "BackgroundColor", .field = &P::background, .defaultValue = -1, .panelMin = -2147483648.0,
+            {.key = "BackgroundColor", .field = &PerspectiveParams::background, .defaultValue = -1, .panelMin = -2147483648.0,
              .panelMax = 2147483647.0, .record = {}, .clamped = false, .neutral = std::nullopt},
         },
     .presets = {{0, {15, 0, -1}}},
@@ -140,17 +139,17 @@ void ScalarPixel(const Maps& m, const FxPerspective::Plane& plane, std::uint32_t
 
 } // namespace
 
-FxPerspective::FxPerspective() : ParamEffect(50, kTable)
+FxPerspective::FxPerspective() : ParamEffect(50, kTableFxPerspective)
 {
     InitParams();
 }
 
-const ParamTable<P>& FxPerspective::Params()
+const ParamTable<PerspectiveParams>& FxPerspective::Params()
 {
-    return kTable;
+    return kTableFxPerspective;
 }
 
-void FxPerspective::Normalize(P& p, ParamSource source) const
+void FxPerspective::Normalize(PerspectiveParams& p, ParamSource source) const
 {
     if (source != ParamSource::Record)
         return;
@@ -159,7 +158,7 @@ void FxPerspective::Normalize(P& p, ParamSource source) const
     p.background = -1;
 }
 
-FxPerspective::Plane FxPerspective::MakePlane(const P& p, int w, int h)
+FxPerspective::Plane FxPerspective::MakePlane(const PerspectiveParams& p, int w, int h)
 {
     double c = p.depth / 45.0;
     if (p.toFront)
@@ -193,7 +192,7 @@ void FxPerspective::SamplePoint(const Plane& plane, int x, int y, float& sx, flo
 
 bool FxPerspective::Apply(const GRect& rect, PixMapARGB32& dst, const PixMapARGB32& src, PixChannel* mask)
 {
-    const P p = Values();
+    const PerspectiveParams p = Values();
     const Plane plane = MakePlane(p, dst.GetWidth(), dst.GetHeight());
     const std::uint32_t background = static_cast<std::uint32_t>(p.background);
     const bool vector = ActivePixelPath() == PixelPath::Avx512;

@@ -8,15 +8,13 @@
 
 namespace {
 
-using P = PixelizeParams;
-
 // Cells below one pixel would divide by zero.
-const ParamTable<P> kTable{
+const ParamTable<PixelizeParams> kTableFxPixelize{
     .params =
         {
-            {.key = "X", .field = &P::x, .defaultValue = 5, .panelMin = 1, .panelMax = 200,
+            {.key = "X", .field = &PixelizeParams::x, .defaultValue = 5, .panelMin = 1, .panelMax = 200,
              .record = {RecordEntrySpec::Int, 50030, 1, 200, 5}, .clamped = true, .neutral = 1.0},
-            {.key = "Y", .field = &P::y, .defaultValue = 5, .panelMin = 1, .panelMax = 200,
+            {.key = "Y", .field = &PixelizeParams::y, .defaultValue = 5, .panelMin = 1, .panelMax = 200,
              .record = {RecordEntrySpec::Int, 50209, 1, 200, 5}, .clamped = true, .neutral = 1.0},
         },
     .presets = {{0, {10, 10}}},
@@ -24,21 +22,21 @@ const ParamTable<P> kTable{
 
 } // namespace
 
-FxPixelize::FxPixelize() : ParamEffect(32, kTable)
+FxPixelize::FxPixelize() : ParamEffect(32, kTableFxPixelize)
 {
     InitParams();
 }
 
-const ParamTable<P>& FxPixelize::Params()
+const ParamTable<PixelizeParams>& FxPixelize::Params()
 {
-    return kTable;
+    return kTableFxPixelize;
 }
 
 bool FxPixelize::Apply(const GRect& rect, PixMapARGB32& dst, const PixMapARGB32& src, PixChannel* mask)
 {
     using namespace filterframe;
-    const P p = Values();
-    Maps maps;
+    const PixelizeParams p = Values();
+    filterframe::Maps maps;
     std::unique_ptr<PixMapARGB32> copy;
     const Prepared prepared = Prepare(rect, dst, src, mask, maps, copy);
     if (prepared != Prepared::Run)

@@ -8,26 +8,24 @@
 
 namespace {
 
-using P = PlanarWavesParams;
-
-const ParamTable<P> kTable{
+const ParamTable<PlanarWavesParams> kTableFxPlanarWaves{
     .params =
         {
-            {.key = "HWL", .field = &P::hwl, .defaultValue = 30, .panelMin = 0, .panelMax = 100,
+            {.key = "HWL", .field = &PlanarWavesParams::hwl, .defaultValue = 30, .panelMin = 0, .panelMax = 100,
              .record = {RecordEntrySpec::Int, 49593, 0, 100, 30}, .clamped = false, .neutral = std::nullopt},
-            {.key = "HA", .field = &P::ha, .defaultValue = 2, .panelMin = 0, .panelMax = 100,
+            {.key = "HA", .field = &PlanarWavesParams::ha, .defaultValue = 2, .panelMin = 0, .panelMax = 100,
              .record = {RecordEntrySpec::Int, 49594, 0, 100, 2}, .clamped = false, .neutral = std::nullopt},
-            {.key = "HOffset", .field = &P::hoffset, .defaultValue = 0, .panelMin = 0, .panelMax = 100,
+            {.key = "HOffset", .field = &PlanarWavesParams::hoffset, .defaultValue = 0, .panelMin = 0, .panelMax = 100,
              .record = {RecordEntrySpec::Int, 49595, 0, 100, 0}, .clamped = false, .neutral = std::nullopt},
-            {.key = "VWL", .field = &P::vwl, .defaultValue = 30, .panelMin = 0, .panelMax = 100,
+            {.key = "VWL", .field = &PlanarWavesParams::vwl, .defaultValue = 30, .panelMin = 0, .panelMax = 100,
              .record = {RecordEntrySpec::Int, 50141, 0, 100, 30}, .clamped = false, .neutral = std::nullopt},
-            {.key = "VA", .field = &P::va, .defaultValue = 2, .panelMin = 0, .panelMax = 100,
+            {.key = "VA", .field = &PlanarWavesParams::va, .defaultValue = 2, .panelMin = 0, .panelMax = 100,
              .record = {RecordEntrySpec::Int, 50142, 0, 100, 2}, .clamped = false, .neutral = std::nullopt},
-            {.key = "VOffset", .field = &P::voffset, .defaultValue = 0, .panelMin = 0, .panelMax = 100,
+            {.key = "VOffset", .field = &PlanarWavesParams::voffset, .defaultValue = 0, .panelMin = 0, .panelMax = 100,
              .record = {RecordEntrySpec::Int, 50143, 0, 100, 0}, .clamped = false, .neutral = std::nullopt},
-            {.key = "HQ", .field = &P::hq, .defaultValue = 1, .panelMin = 0, .panelMax = 1,
+            {.key = "HQ", .field = &PlanarWavesParams::hq, .defaultValue = 1, .panelMin = 0, .panelMax = 1,
              .record = {RecordEntrySpec::Switch, 49577, 0, 1, 1}, .clamped = false, .neutral = std::nullopt},
-            {.key = "Border", .field = &P::border, .defaultValue = 0, .panelMin = 0, .panelMax = 2,
+            {.key = "Border", .field = &PlanarWavesParams::border, .defaultValue = 0, .panelMin = 0, .panelMax = 2,
              .record = {RecordEntrySpec::Int, 49763, 0, 2, 0}, .clamped = false, .neutral = std::nullopt},
         },
     .presets = {},
@@ -35,17 +33,17 @@ const ParamTable<P> kTable{
 
 } // namespace
 
-FxPlanarWaves::FxPlanarWaves() : ParamEffect(28, kTable)
+FxPlanarWaves::FxPlanarWaves() : ParamEffect(28, kTableFxPlanarWaves)
 {
     InitParams();
 }
 
-const ParamTable<P>& FxPlanarWaves::Params()
+const ParamTable<PlanarWavesParams>& FxPlanarWaves::Params()
 {
-    return kTable;
+    return kTableFxPlanarWaves;
 }
 
-void FxPlanarWaves::Normalize(P& p, ParamSource) const
+void FxPlanarWaves::Normalize(PlanarWavesParams& p, ParamSource) const
 {
     if (p.border < 0 || p.border > 2)
         p.border = 2;
@@ -60,7 +58,7 @@ int FxPlanarWaves::Wrap(int c, int n)
 bool FxPlanarWaves::Apply(const GRect& rect, PixMapARGB32& dst, const PixMapARGB32& src, PixChannel* mask)
 {
     constexpr double pi = std::numbers::pi;
-    const P p = Values();
+    const PlanarWavesParams p = Values();
     const int w = dst.GetWidth(), h = dst.GetHeight();
     const double ha = p.ha * 0.01 * w, va = p.va * 0.01 * h;
     const double hk = p.hwl * 90.0 / h, vk = p.vwl * 90.0 / w;

@@ -7,13 +7,11 @@
 
 namespace {
 
-using P = PosterizeParams;
-
 // Levels outside 2..256 would divide by zero.
-const ParamTable<P> kTable{
+const ParamTable<PosterizeParams> kTableFxPosterize{
     .params =
         {
-            {.key = "Levels", .field = &P::levels, .defaultValue = 3, .panelMin = 2, .panelMax = 256,
+            {.key = "Levels", .field = &PosterizeParams::levels, .defaultValue = 3, .panelMin = 2, .panelMax = 256,
              .record = {RecordEntrySpec::Int, 49677, 2, 256, 3}, .clamped = true, .neutral = 256.0},
         },
     .presets = {{0, {3}}},
@@ -21,14 +19,14 @@ const ParamTable<P> kTable{
 
 } // namespace
 
-FxPosterize::FxPosterize() : ParamEffect(11, kTable)
+FxPosterize::FxPosterize() : ParamEffect(11, kTableFxPosterize)
 {
     InitParams();
 }
 
-const ParamTable<P>& FxPosterize::Params()
+const ParamTable<PosterizeParams>& FxPosterize::Params()
 {
-    return kTable;
+    return kTableFxPosterize;
 }
 
 void FxPosterize::BuildTable(std::int32_t levels, std::uint8_t table[256])

@@ -6,16 +6,14 @@
 
 namespace {
 
-using P = RGBParams;
-
-const ParamTable<P> kTable{
+const ParamTable<RGBParams> kTableFxRGB{
     .params =
         {
-            {.key = "Red", .field = &P::red, .defaultValue = 0, .panelMin = -255, .panelMax = 255,
+            {.key = "Red", .field = &RGBParams::red, .defaultValue = 0, .panelMin = -255, .panelMax = 255,
              .record = {RecordEntrySpec::Int, 49960, -255, 255, 0}, .clamped = true, .neutral = 0.0},
-            {.key = "Green", .field = &P::green, .defaultValue = 0, .panelMin = -255, .panelMax = 255,
+            {.key = "Green", .field = &RGBParams::green, .defaultValue = 0, .panelMin = -255, .panelMax = 255,
              .record = {RecordEntrySpec::Int, 49549, -255, 255, 0}, .clamped = true, .neutral = 0.0},
-            {.key = "Blue", .field = &P::blue, .defaultValue = 0, .panelMin = -255, .panelMax = 255,
+            {.key = "Blue", .field = &RGBParams::blue, .defaultValue = 0, .panelMin = -255, .panelMax = 255,
              .record = {RecordEntrySpec::Int, 49338, -255, 255, 0}, .clamped = true, .neutral = 0.0},
         },
     .presets = {{0, {77, 10, -148}}},
@@ -27,7 +25,7 @@ class ShiftOp {
 public:
     static constexpr std::uint32_t kWritten = 0x00FFFFFFu;
 
-    explicit ShiftOp(const P& p) : shift{p.blue, p.green, p.red}
+    explicit ShiftOp(const RGBParams& p) : shift{p.blue, p.green, p.red}
     {
         for (int c = 0; c < 3; ++c) {
             add |= static_cast<std::uint32_t>(std::max(shift[c], 0)) << (8 * c);
@@ -65,14 +63,14 @@ private:
 
 } // namespace
 
-FxRGB::FxRGB() : ParamEffect(7, kTable)
+FxRGB::FxRGB() : ParamEffect(7, kTableFxRGB)
 {
     InitParams();
 }
 
-const ParamTable<P>& FxRGB::Params()
+const ParamTable<RGBParams>& FxRGB::Params()
 {
-    return kTable;
+    return kTableFxRGB;
 }
 
 bool FxRGB::Apply(const GRect& rect, PixMapARGB32& dst, const PixMapARGB32& src, PixChannel* mask)

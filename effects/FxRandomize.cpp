@@ -8,14 +8,12 @@
 
 namespace {
 
-using P = RandomizeParams;
-
-const ParamTable<P> kTable{
+const ParamTable<RandomizeParams> kTableFxRandomize{
     .params =
         {
-            {.key = "X", .field = &P::x, .defaultValue = 5, .panelMin = 0, .panelMax = 100,
+            {.key = "X", .field = &RandomizeParams::x, .defaultValue = 5, .panelMin = 0, .panelMax = 100,
              .record = {RecordEntrySpec::Int, 49582, 0, 100, 5}, .clamped = true, .neutral = 0.0},
-            {.key = "Y", .field = &P::y, .defaultValue = 5, .panelMin = 0, .panelMax = 100,
+            {.key = "Y", .field = &RandomizeParams::y, .defaultValue = 5, .panelMin = 0, .panelMax = 100,
              .record = {RecordEntrySpec::Int, 50144, 0, 100, 5}, .clamped = true, .neutral = 0.0},
         },
     .presets = {{0, {8, 8}}},
@@ -23,14 +21,14 @@ const ParamTable<P> kTable{
 
 } // namespace
 
-FxRandomize::FxRandomize() : ParamEffect(24, kTable)
+FxRandomize::FxRandomize() : ParamEffect(24, kTableFxRandomize)
 {
     InitParams();
 }
 
-const ParamTable<P>& FxRandomize::Params()
+const ParamTable<RandomizeParams>& FxRandomize::Params()
 {
-    return kTable;
+    return kTableFxRandomize;
 }
 
 int FxRandomize::Mirror(int x, int d, int n)
@@ -43,7 +41,7 @@ int FxRandomize::Mirror(int x, int d, int n)
 
 bool FxRandomize::Apply(const GRect& rect, PixMapARGB32& dst, const PixMapARGB32& src, PixChannel* mask)
 {
-    const P p = Values();
+    const RandomizeParams p = Values();
     const GRandom random(FxAddNoise::kSeed);
     const std::uint32_t spanX = static_cast<std::uint32_t>(2 * p.x + 1), spanY = static_cast<std::uint32_t>(2 * p.y + 1);
     areaframe::Options opt;

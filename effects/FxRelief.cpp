@@ -9,23 +9,21 @@
 
 namespace {
 
-using P = ReliefParams;
-
 // A longer line would make the work per pixel unbounded and k x dx overflow.
-const ParamTable<P> kTable{
+const ParamTable<ReliefParams> kTableFxRelief{
     .params =
         {
-            {.key = "Distance", .field = &P::distance, .defaultValue = 2, .panelMin = 1, .panelMax = 20,
+            {.key = "Distance", .field = &ReliefParams::distance, .defaultValue = 2, .panelMin = 1, .panelMax = 20,
              .record = {RecordEntrySpec::Int, 50078, 1, 20, 2}, .clamped = true, .neutral = std::nullopt},
-            {.key = "Direction", .field = &P::direction, .defaultValue = 0, .panelMin = 0, .panelMax = 359,
+            {.key = "Direction", .field = &ReliefParams::direction, .defaultValue = 0, .panelMin = 0, .panelMax = 359,
              .record = {RecordEntrySpec::Int, 49958, 0, 359, 0}, .clamped = false, .neutral = std::nullopt},
-            {.key = "Mode", .field = &P::mode, .defaultValue = 0, .panelMin = 0, .panelMax = 2,
+            {.key = "Mode", .field = &ReliefParams::mode, .defaultValue = 0, .panelMin = 0, .panelMax = 2,
              .record = {RecordEntrySpec::Int, 49767, 0, 2, 0}, .clamped = false, .neutral = std::nullopt},
         },
     .presets = {{0, {2, 0, 0}}},
 };
 
-struct Tap {
+struct TapFxRelief {
     int dx;
     int dy;
     int sign; // -1 behind the pixel, +1 ahead (the pixel itself included)
@@ -33,25 +31,25 @@ struct Tap {
 
 } // namespace
 
-FxRelief::FxRelief() : ParamEffect(31, kTable)
+FxRelief::FxRelief() : ParamEffect(31, kTableFxRelief)
 {
     InitParams();
 }
 
-const ParamTable<P>& FxRelief::Params()
+const ParamTable<ReliefParams>& FxRelief::Params()
 {
-    return kTable;
+    return kTableFxRelief;
 }
 
 bool FxRelief::Apply(const GRect& rect, PixMapARGB32& dst, const PixMapARGB32& src, PixChannel* mask)
 {
-    const P p = Values();
+    const ReliefParams p = Values();
     const double a = p.direction * std::numbers::pi / 180;
     const int dx = static_cast<int>(std::cos(a) * 65536), dy = static_cast<int>(std::sin(a) * 65536);
-    std::vector<Tap> taps;
+    std::vector<TapFxRelief> taps;
     int left = 0, right = 0; // the farthest taps on either side
     for (int k = -p.distance; k < p.distance; ++k) {
-        const Tap t{(k * dx) >> 16, (k * dy) >> 16, k < 0 ? -1 : 1};
+        const TapFxRelief t{(k * dx) >> 16, (k * dy) >> 16, k < 0 ? -1 : 1};
         left = std::min(left, t.dx);
         right = std::max(right, t.dx);
         taps.push_back(t);
@@ -64,7 +62,7 @@ bool FxRelief::Apply(const GRect& rect, PixMapARGB32& dst, const PixMapARGB32& s
         const int in0 = std::clamp(-left, x0, x1), in1 = std::clamp(m.width - right, in0, x1);
         for (int y = y0; y < y1; ++y) {
             std::fill(sums.begin(), sums.end(), 0);
-            for (const Tap& t : taps) {
+            for (const TapFxRelief& t : taps) {
                 const std::uint32_t* row = m.src + m.Index(0, std::clamp(y + t.dy, 0, m.height - 1));
                 auto add = [&](int x, std::uint32_t px) {
                     int* s = &sums[static_cast<std::size_t>(x - x0) * 3];

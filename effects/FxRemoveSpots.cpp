@@ -2,15 +2,13 @@
 
 namespace {
 
-using P = RankParams;
-
 // The panel's threshold runs 1..63 while the record allows 0..255.
-const ParamTable<P> kTable{
+const ParamTable<RankParams> kTableFxRemoveSpots{
     .params =
         {
-            {.key = "Radius", .field = &P::first, .defaultValue = 5, .panelMin = 1, .panelMax = 63,
+            {.key = "Radius", .field = &RankParams::first, .defaultValue = 5, .panelMin = 1, .panelMax = 63,
              .record = {RecordEntrySpec::Int, 49921, 1, 63, 16}, .clamped = true, .neutral = std::nullopt},
-            {.key = "Threshold", .field = &P::second, .defaultValue = 10, .panelMin = 1, .panelMax = 63,
+            {.key = "Threshold", .field = &RankParams::second, .defaultValue = 10, .panelMin = 1, .panelMax = 63,
              .record = {RecordEntrySpec::Int, 49541, 0, 255, 10}, .clamped = false, .neutral = std::nullopt},
         },
     .presets = {},
@@ -18,18 +16,18 @@ const ParamTable<P> kTable{
 
 } // namespace
 
-FxRemoveSpots::FxRemoveSpots() : RankParamEffect(22, kTable)
+FxRemoveSpots::FxRemoveSpots() : RankParamEffect(22, kTableFxRemoveSpots)
 {
     InitParams();
 }
 
-const ParamTable<P>& FxRemoveSpots::Params()
+const ParamTable<RankParams>& FxRemoveSpots::Params()
 {
-    return kTable;
+    return kTableFxRemoveSpots;
 }
 
 bool FxRemoveSpots::Apply(const GRect& rect, PixMapARGB32& dst, const PixMapARGB32& src, PixChannel* mask)
 {
-    const P p = Values();
+    const RankParams p = Values();
     return ApplyMedian(true, p.first, p.first, p.second, rect, dst, src, mask);
 }

@@ -12,15 +12,13 @@
 
 namespace {
 
-using P = RotationBlurParams;
-
 // Far beyond 100 the samples per pixel grow without bound; modes outside 0..2 have no range.
-const ParamTable<P> kTable{
+const ParamTable<RotationBlurParams> kTableFxRotationBlur{
     .params =
         {
-            {.key = "Distance", .field = &P::amount, .defaultValue = 10, .panelMin = 1, .panelMax = 100,
+            {.key = "Distance", .field = &RotationBlurParams::amount, .defaultValue = 10, .panelMin = 1, .panelMax = 100,
              .record = {RecordEntrySpec::Int, 49288, 1, 100, 10}, .clamped = true, .neutral = 1.0},
-            {.key = "Mode", .field = &P::mode, .defaultValue = 0, .panelMin = 0, .panelMax = 2,
+            {.key = "Mode", .field = &RotationBlurParams::mode, .defaultValue = 0, .panelMin = 0, .panelMax = 2,
              .record = {RecordEntrySpec::Int, 49765, 0, 2, 0}, .clamped = true, .neutral = std::nullopt},
         },
     .presets = {{0, {58, 0}}},
@@ -184,26 +182,26 @@ std::uint32_t RotationPixel(const RotationJob& j, int x, int y)
 
 } // namespace
 
-FxRotationBlur::FxRotationBlur() : ParamEffect(18, kTable)
+FxRotationBlur::FxRotationBlur() : ParamEffect(18, kTableFxRotationBlur)
 {
     InitParams();
 }
 
-const ParamTable<P>& FxRotationBlur::Params()
+const ParamTable<RotationBlurParams>& FxRotationBlur::Params()
 {
-    return kTable;
+    return kTableFxRotationBlur;
 }
 
 bool FxRotationBlur::Apply(const GRect& rect, PixMapARGB32& dst, const PixMapARGB32& src, PixChannel* mask)
 {
     using namespace filterframe;
-    const P p = Values();
+    const RotationBlurParams p = Values();
     auto j = std::make_unique<RotationJob>();
     std::unique_ptr<PixMapARGB32> copy;
     const Prepared prepared = Prepare(rect, dst, src, mask, j->maps, copy);
     if (prepared != Prepared::Run)
         return prepared == Prepared::Empty;
-    const Maps& m = j->maps;
+    const filterframe::Maps& m = j->maps;
     const GRect r = m.r;
     j->mode = p.mode;
     j->cx = m.width / 2;

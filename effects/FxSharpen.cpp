@@ -4,11 +4,9 @@
 
 namespace {
 
-using P = SharpenParams;
-
 // Only strengths 0..2 have a kernel. The record carries 0 while the default is 2.
-const ParamTable<P> kTable{
-    .params = {{.key = "Sharp", .field = &P::strength, .defaultValue = 2, .panelMin = 0, .panelMax = 2,
+const ParamTable<SharpenParams> kTableFxSharpen{
+    .params = {{.key = "Sharp", .field = &SharpenParams::strength, .defaultValue = 2, .panelMin = 0, .panelMax = 2,
                 .record = {RecordEntrySpec::Int, 49978, 0, 2, 0}, .clamped = true, .neutral = std::nullopt}},
     .presets = {{0, {0}}},
 };
@@ -26,14 +24,14 @@ constexpr Kernel kKernels[3] = {
 
 } // namespace
 
-FxSharpen::FxSharpen() : ParamEffect(13, kTable)
+FxSharpen::FxSharpen() : ParamEffect(13, kTableFxSharpen)
 {
     InitParams();
 }
 
-const ParamTable<P>& FxSharpen::Params()
+const ParamTable<SharpenParams>& FxSharpen::Params()
 {
-    return kTable;
+    return kTableFxSharpen;
 }
 
 bool FxSharpen::Apply(const GRect& rect, PixMapARGB32& dst, const PixMapARGB32& src, PixChannel* mask)

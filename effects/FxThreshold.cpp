@@ -7,16 +7,14 @@
 
 namespace {
 
-using P = ThresholdParams;
-
-const ParamTable<P> kTable{
+const ParamTable<ThresholdParams> kTableFxThreshold{
     .params =
         {
-            {.key = "Max", .field = &P::max, .defaultValue = 255, .panelMin = 0, .panelMax = 255,
+            {.key = "Max", .field = &ThresholdParams::max, .defaultValue = 255, .panelMin = 0, .panelMax = 255,
              .record = {RecordEntrySpec::Int, 49741, 0, 255, 255}, .clamped = false, .neutral = std::nullopt},
-            {.key = "Min", .field = &P::min, .defaultValue = 0, .panelMin = 0, .panelMax = 255,
+            {.key = "Min", .field = &ThresholdParams::min, .defaultValue = 0, .panelMin = 0, .panelMax = 255,
              .record = {RecordEntrySpec::Int, 49749, 0, 255, 0}, .clamped = false, .neutral = std::nullopt},
-            {.key = "Threshold", .field = &P::threshold, .defaultValue = 127, .panelMin = 0, .panelMax = 256,
+            {.key = "Threshold", .field = &ThresholdParams::threshold, .defaultValue = 127, .panelMin = 0, .panelMax = 256,
              .record = {RecordEntrySpec::Int, 49541, 0, 256, 127}, .clamped = false, .neutral = std::nullopt},
         },
     .presets = {{0, {0, 255, 187}}},
@@ -34,7 +32,7 @@ class ThresholdOp {
 public:
     static constexpr std::uint32_t kWritten = 0x00FFFFFFu;
 
-    explicit ThresholdOp(const P& p)
+    explicit ThresholdOp(const ThresholdParams& p)
         : above(Grey(p.max)), below(Grey(p.min)), threshold(p.threshold),
           limit(3 * std::clamp(p.threshold, 0, 256))
     {
@@ -78,14 +76,14 @@ private:
 
 } // namespace
 
-FxThreshold::FxThreshold() : ParamEffect(10, kTable)
+FxThreshold::FxThreshold() : ParamEffect(10, kTableFxThreshold)
 {
     InitParams();
 }
 
-const ParamTable<P>& FxThreshold::Params()
+const ParamTable<ThresholdParams>& FxThreshold::Params()
 {
-    return kTable;
+    return kTableFxThreshold;
 }
 
 bool FxThreshold::Apply(const GRect& rect, PixMapARGB32& dst, const PixMapARGB32& src, PixChannel* mask)

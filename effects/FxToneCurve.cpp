@@ -8,21 +8,19 @@
 
 namespace {
 
-using P = ToneCurveParams;
-
 // No parameter table entries: the curves are read and written below.
-const ParamTable<P> kTable{};
+const ParamTable<ToneCurveParams> kTableFxToneCurve{};
 
 } // namespace
 
-FxToneCurve::FxToneCurve() : ParamEffect(39, kTable)
+FxToneCurve::FxToneCurve() : ParamEffect(39, kTableFxToneCurve)
 {
     InitParams();
 }
 
 void FxToneCurve::GetParams(GParamSet& set) const
 {
-    const P p = Values();
+    const ToneCurveParams p = Values();
     set.SetInt("Mode", p.mode);
     std::int32_t size = 0;
     for (const CurveChannel& curve : p.curves)
@@ -36,7 +34,7 @@ void FxToneCurve::GetParams(GParamSet& set) const
 
 void FxToneCurve::SetParams(const GParamSet& set)
 {
-    P p = Values();
+    ToneCurveParams p = Values();
     set.GetInt("Mode", p.mode);
     const GParam* data = set.Find("Data");
     if (data && data->GetType() == GParamUChar::kType) {
@@ -51,14 +49,14 @@ void FxToneCurve::SetParams(const GParamSet& set)
 
 void FxToneCurve::SetDefaults()
 {
-    P p = Values();
+    ToneCurveParams p = Values();
     p.mode = 1;
     SetValues(p);
 }
 
 bool FxToneCurve::IsNeutral() const
 {
-    const P p = Values();
+    const ToneCurveParams p = Values();
     for (const CurveChannel& curve : p.curves)
         if (!curve.IsIdentity())
             return false;
@@ -67,7 +65,7 @@ bool FxToneCurve::IsNeutral() const
 
 void FxToneCurve::SetWhitePoint(const GColor& color)
 {
-    P p = Values();
+    ToneCurveParams p = Values();
     p.curves[0].ResetPoints();
     p.curves[1].SetWhitePoint(static_cast<std::uint8_t>(color.red >> 8));
     p.curves[2].SetWhitePoint(static_cast<std::uint8_t>(color.green >> 8));
@@ -79,7 +77,7 @@ void FxToneCurve::SetWhitePoint(const GColor& color)
 
 bool FxToneCurve::Apply(const GRect& rect, PixMapARGB32& dst, const PixMapARGB32& src, PixChannel* mask)
 {
-    const P p = Values();
+    const ToneCurveParams p = Values();
     const std::uint8_t* grey = p.curves[0].Table();
     ChannelTables composed;
     for (int i = 0; i < 256; ++i) {

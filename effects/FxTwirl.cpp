@@ -7,12 +7,10 @@
 
 namespace {
 
-using P = TwirlParams;
-
-const ParamTable<P> kTable{
+const ParamTable<TwirlParams> kTableFxTwirl{
     .params =
         {
-            {.key = "Factor", .field = &P::factor, .defaultValue = -20, .panelMin = -500, .panelMax = 500,
+            {.key = "Factor", .field = &TwirlParams::factor, .defaultValue = -20, .panelMin = -500, .panelMax = 500,
              .record = {RecordEntrySpec::Int, 49392, -500, 500, 0}, .clamped = true, .neutral = 0.0},
         },
     .presets = {},
@@ -20,20 +18,20 @@ const ParamTable<P> kTable{
 
 } // namespace
 
-FxTwirl::FxTwirl() : ParamEffect(26, kTable)
+FxTwirl::FxTwirl() : ParamEffect(26, kTableFxTwirl)
 {
     InitParams();
 }
 
-const ParamTable<P>& FxTwirl::Params()
+const ParamTable<TwirlParams>& FxTwirl::Params()
 {
-    return kTable;
+    return kTableFxTwirl;
 }
 
 bool FxTwirl::Apply(const GRect& rect, PixMapARGB32& dst, const PixMapARGB32& src, PixChannel* mask)
 {
     constexpr double pi = std::numbers::pi;
-    const P p = Values();
+    const TwirlParams p = Values();
     const int cx = dst.GetWidth() / 2, cy = dst.GetHeight() / 2;
     const int bigR = std::min(cx, cy);
     // With Factor 0 the turn is still sqrt(r) / 10000.

@@ -10,15 +10,13 @@
 
 namespace {
 
-using P = UnsharpMaskParams;
-
 // The radius shares the Gaussian blur's limits; a threshold outside 0..255 would overflow.
-const ParamTable<P> kTable{
+const ParamTable<UnsharpMaskParams> kTableFxUnsharpMask{
     .params =
         {
-            {.key = "Sigma", .field = &P::radius, .defaultValue = 2.0, .panelMin = 1, .panelMax = 30,
+            {.key = "Sigma", .field = &UnsharpMaskParams::radius, .defaultValue = 2.0, .panelMin = 1, .panelMax = 30,
              .record = {RecordEntrySpec::Int, 49921, 1, 30, 2}, .clamped = true, .neutral = std::nullopt},
-            {.key = "Threshold", .field = &P::threshold, .defaultValue = 0, .panelMin = 0, .panelMax = 255,
+            {.key = "Threshold", .field = &UnsharpMaskParams::threshold, .defaultValue = 0, .panelMin = 0, .panelMax = 255,
              .record = {RecordEntrySpec::Int, 49541, 0, 255, 0}, .clamped = true, .neutral = std::nullopt},
         },
     .presets = {},
@@ -92,14 +90,14 @@ void SharpenRow(PixelPath path, const std::uint32_t* s, const std::uint32_t* b, 
 
 } // namespace
 
-FxUnsharpMask::FxUnsharpMask() : ParamEffect(12, kTable)
+FxUnsharpMask::FxUnsharpMask() : ParamEffect(12, kTableFxUnsharpMask)
 {
     InitParams();
 }
 
-const ParamTable<P>& FxUnsharpMask::Params()
+const ParamTable<UnsharpMaskParams>& FxUnsharpMask::Params()
 {
-    return kTable;
+    return kTableFxUnsharpMask;
 }
 
 // The sharpened value 2s - b moved back toward s by the threshold, when the difference exceeds it.
@@ -113,7 +111,7 @@ int FxUnsharpMask::Sharpen(int s, int b, int t)
 
 bool FxUnsharpMask::Apply(const GRect& rect, PixMapARGB32& dst, const PixMapARGB32& src, PixChannel* mask)
 {
-    const P p = Values();
+    const UnsharpMaskParams p = Values();
     const int t = p.threshold;
     const PixelPath path = ActivePixelPath();
     return ApplyGaussRows(*this, p.radius, rect, dst, src, mask,

@@ -8,22 +8,20 @@
 
 namespace {
 
-using P = ZoomBlurParams;
-
 // Far beyond 100 the samples per pixel grow without bound (and strength x radius overflows);
 // modes outside 0..2 have no sample range.
-const ParamTable<P> kTable{
+const ParamTable<ZoomBlurParams> kTableFxZoomBlur{
     .params =
         {
-            {.key = "Distance", .field = &P::strength, .defaultValue = 20, .panelMin = 1, .panelMax = 100,
+            {.key = "Distance", .field = &ZoomBlurParams::strength, .defaultValue = 20, .panelMin = 1, .panelMax = 100,
              .record = {RecordEntrySpec::Int, 50049, 1, 100, 20}, .clamped = true, .neutral = 1.0},
-            {.key = "Mode", .field = &P::mode, .defaultValue = 0, .panelMin = 0, .panelMax = 2,
+            {.key = "Mode", .field = &ZoomBlurParams::mode, .defaultValue = 0, .panelMin = 0, .panelMax = 2,
              .record = {RecordEntrySpec::Int, 49766, 0, 2, 0}, .clamped = true, .neutral = std::nullopt},
         },
     .presets = {},
 };
 
-constexpr double kPi = 3.141592653589793;
+constexpr double kPiFxZoomBlur = 3.141592653589793;
 
 struct ZoomJob {
     filterframe::Maps maps;
@@ -37,13 +35,13 @@ std::uint32_t ZoomPixel(const ZoomJob& j, int x, int y)
     const int dx = x - j.cx, dy = y - j.cy;
     const int r = static_cast<int>(std::sqrt(static_cast<double>(dx) * dx + static_cast<double>(dy) * dy));
     const int n = j.rmax == 0 ? 1 : j.strength * std::min(j.rmax, r) / j.rmax;
-    double t = dx != 0 ? std::atan(static_cast<double>(dy) / dx) : kPi / 2;
+    double t = dx != 0 ? std::atan(static_cast<double>(dy) / dx) : kPiFxZoomBlur / 2;
     if (dy < 0 && dx > 0)
-        t += 2 * kPi;
+        t += 2 * kPiFxZoomBlur;
     else if (dy < 0 && dx == 0)
-        t += kPi;
+        t += kPiFxZoomBlur;
     else if (dx < 0)
-        t += kPi;
+        t += kPiFxZoomBlur;
     const float theta = static_cast<float>(t);
     const int a = static_cast<int>(std::cos(static_cast<double>(theta)) * 65536);
     const int b = static_cast<int>(std::sin(static_cast<double>(theta)) * 65536);
@@ -67,20 +65,20 @@ std::uint32_t ZoomPixel(const ZoomJob& j, int x, int y)
 
 } // namespace
 
-FxZoomBlur::FxZoomBlur() : ParamEffect(17, kTable)
+FxZoomBlur::FxZoomBlur() : ParamEffect(17, kTableFxZoomBlur)
 {
     InitParams();
 }
 
-const ParamTable<P>& FxZoomBlur::Params()
+const ParamTable<ZoomBlurParams>& FxZoomBlur::Params()
 {
-    return kTable;
+    return kTableFxZoomBlur;
 }
 
 bool FxZoomBlur::Apply(const GRect& rect, PixMapARGB32& dst, const PixMapARGB32& src, PixChannel* mask)
 {
     using namespace filterframe;
-    const P p = Values();
+    const ZoomBlurParams p = Values();
     ZoomJob j;
     std::unique_ptr<PixMapARGB32> copy;
     const Prepared prepared = Prepare(rect, dst, src, mask, j.maps, copy);
@@ -94,7 +92,7 @@ bool FxZoomBlur::Apply(const GRect& rect, PixMapARGB32& dst, const PixMapARGB32&
     const GRect r = j.maps.r;
     const long long pixels = static_cast<long long>(r.right - r.left) * (r.bottom - r.top);
     const int threads = ThreadsFor(r, pixels * (p.strength + 8), 1 << 20);
-    const Maps& m = j.maps;
+    const filterframe::Maps& m = j.maps;
     RunRows(*this, r, RowPlan(r), threads, 2, [&](int, int y0, int y1) {
         for (int y = y0; y < y1; ++y)
             for (int x = r.left; x < r.right; ++x) {

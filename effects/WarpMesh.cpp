@@ -26,15 +26,15 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-constexpr long long kThreadGrain = 1 << 15;
+constexpr double kPiWarpMesh = 3.14159265358979323846;
+constexpr long long kThreadGrainWarpMesh = 1 << 15;
 
 const std::array<float, 100>& FalloffTable()
 {
     static const std::array<float, 100> table = [] {
         std::array<float, 100> f{};
         for (int i = 0; i < 100; ++i)
-            f[static_cast<std::size_t>(i)] = static_cast<float>(std::cos(std::sqrt(i * 0.01) * kPi * 0.5));
+            f[static_cast<std::size_t>(i)] = static_cast<float>(std::cos(std::sqrt(i * 0.01) * kPiWarpMesh * 0.5));
         return f;
     }();
     return table;
@@ -337,13 +337,13 @@ void WarpMesh::Displacement(int a, int b, int i, int t, double f, double& dx, do
         s = std::sin(f * 30) * (-1.5 * w);
     } else {
         const double p = -i, q = -t;
-        double theta = p != 0 ? std::atan(q / p) : kPi / 2;
+        double theta = p != 0 ? std::atan(q / p) : kPiWarpMesh / 2;
         if (q < 0 && p > 0)
-            theta += 2 * kPi;
+            theta += 2 * kPiWarpMesh;
         if (q < 0 && p == 0)
-            theta += kPi;
+            theta += kPiWarpMesh;
         if (p < 0)
-            theta += kPi;
+            theta += kPiWarpMesh;
         s = std::sin(theta * 25) * (-1.5 * w);
     }
     dx = i * s;
@@ -458,7 +458,7 @@ void WarpMesh::WarpRows(const std::uint32_t* S, std::uint32_t* out, int y0, int 
 
 void WarpMesh::WarpBands(const std::uint32_t* S, std::uint32_t* out, bool report) const
 {
-    const int threads = PixelThreadsFor(static_cast<long long>(Lw) * Lh, kThreadGrain);
+    const int threads = PixelThreadsFor(static_cast<long long>(Lw) * Lh, kThreadGrainWarpMesh);
     const int bandRows = std::max(1, (1 << 15) / Lw);
     const int bands = (Lh + bandRows - 1) / bandRows;
     int reported = 0;

@@ -48,19 +48,19 @@ constexpr unsigned kSetViewportExt = 0x020E;
 // Mapping modes.
 enum : int { MmText = 1, MmLoMetric, MmHiMetric, MmLoEnglish, MmHiEnglish, MmTwips, MmIsotropic, MmAnisotropic };
 
-std::uint32_t Get16(const std::uint8_t* p)
+std::uint32_t Get16CxKitMetafile(const std::uint8_t* p)
 {
     return p[0] | std::uint32_t(p[1]) << 8;
 }
 
 std::int32_t GetS16(const std::uint8_t* p)
 {
-    return static_cast<std::int16_t>(Get16(p));
+    return static_cast<std::int16_t>(Get16CxKitMetafile(p));
 }
 
-std::uint32_t Get32(const std::uint8_t* p)
+std::uint32_t Get32CxKitMetafile(const std::uint8_t* p)
 {
-    return Get16(p) | Get16(p + 2) << 16;
+    return Get16CxKitMetafile(p) | Get16CxKitMetafile(p + 2) << 16;
 }
 
 struct Point {
@@ -82,11 +82,11 @@ struct WindowsMetafile {
 bool ScanWindowsMetafile(const std::vector<std::uint8_t>& bytes, WindowsMetafile& mf, GString& error)
 {
     std::size_t at = 0;
-    if (bytes.size() >= kPlaceableBytes && Get32(bytes.data()) == kPlaceableKey) {
+    if (bytes.size() >= kPlaceableBytes && Get32CxKitMetafile(bytes.data()) == kPlaceableKey) {
         mf.placeable = true;
         for (int i = 0; i < 4; ++i)
             mf.box[i] = GetS16(bytes.data() + 6 + 2 * i);
-        mf.unitsPerInch = Get16(bytes.data() + 14);
+        mf.unitsPerInch = Get16CxKitMetafile(bytes.data() + 14);
         at = kPlaceableBytes;
     }
     if (bytes.size() < at + kHeaderBytes) {
@@ -94,9 +94,9 @@ bool ScanWindowsMetafile(const std::vector<std::uint8_t>& bytes, WindowsMetafile
         return false;
     }
     const std::uint8_t* header = bytes.data() + at;
-    const std::uint32_t type = Get16(header);
-    const std::uint32_t headerWords = Get16(header + 2);
-    const std::uint64_t maxRecordWords = Get32(header + 12);
+    const std::uint32_t type = Get16CxKitMetafile(header);
+    const std::uint32_t headerWords = Get16CxKitMetafile(header + 2);
+    const std::uint64_t maxRecordWords = Get32CxKitMetafile(header + 12);
     if ((type != 1 && type != 2) || headerWords != 9 || maxRecordWords * 2 > bytes.size()) {
         error = "not a metafile";
         return false;
@@ -104,8 +104,8 @@ bool ScanWindowsMetafile(const std::vector<std::uint8_t>& bytes, WindowsMetafile
     at += kHeaderBytes;
     while (at + 6 <= bytes.size()) {
         const std::uint8_t* record = bytes.data() + at;
-        const std::uint64_t words = Get32(record);
-        const unsigned function = Get16(record + 4);
+        const std::uint64_t words = Get32CxKitMetafile(record);
+        const unsigned function = Get16CxKitMetafile(record + 4);
         if (words < 3 || words * 2 > bytes.size() - at || words - 3 > maxRecordWords) {
             error = "a record of the metafile lies outside it";
             return false;
@@ -122,7 +122,7 @@ bool ScanWindowsMetafile(const std::vector<std::uint8_t>& bytes, WindowsMetafile
         switch (function) {
         case kSetMapMode:
             if (!mf.mapMode && words >= 4)
-                mf.mapMode = static_cast<int>(Get16(params));
+                mf.mapMode = static_cast<int>(Get16CxKitMetafile(params));
             break;
         case kSetWindowOrg: pointOf(mf.windowOrg); break;
         case kSetWindowExt: pointOf(mf.windowExt); break;
@@ -344,7 +344,7 @@ bool DrawWindowsMetafile(const std::vector<std::uint8_t>& bytes, std::uint64_t m
 
 bool IsEnhancedMetafile(const std::vector<std::uint8_t>& bytes)
 {
-    return bytes.size() >= 44 && Get32(bytes.data()) == EMR_HEADER && Get32(bytes.data() + 40) == ENHMETA_SIGNATURE;
+    return bytes.size() >= 44 && Get32CxKitMetafile(bytes.data()) == EMR_HEADER && Get32CxKitMetafile(bytes.data() + 40) == ENHMETA_SIGNATURE;
 }
 
 bool DrawEnhancedMetafile(const std::vector<std::uint8_t>& bytes, std::uint64_t maxPixels, DecodedPicture& out,

@@ -51,7 +51,7 @@ void PutU32(std::uint8_t* p, std::uint32_t v)
         p[i] = static_cast<std::uint8_t>(v >> (8 * i));
 }
 
-inline void StorePixel(std::uint8_t* p, std::uint32_t v)
+inline void StorePixelBMP(std::uint8_t* p, std::uint32_t v)
 {
     std::memcpy(p, &v, 4);
 }
@@ -84,9 +84,9 @@ bool WriteAll(GStream& stream, const void* buffer, std::uint64_t count)
 }
 
 // Byte-wise reading of run-length data through a buffer (file streams read unbuffered).
-class ByteReader {
+class ByteReaderBMP {
 public:
-    explicit ByteReader(GStream& stream) : m_stream(stream), m_buffer(1u << 16) {}
+    explicit ByteReaderBMP(GStream& stream) : m_stream(stream), m_buffer(1u << 16) {}
 
     // The next byte, or -1 at the end of the data.
     int Get()
@@ -319,41 +319,41 @@ void DecodeRawRow(const BmpInfo& info, const std::uint8_t* src, std::uint8_t* ds
         if (!info.masked) {
             const std::uint32_t alphaMask = info.alpha.bits ? 0u : 0xFF000000u;
             for (std::int64_t x = 0; x < width; ++x)
-                StorePixel(dst + 4 * x, GetU32(src + 4 * x) | alphaMask);
+                StorePixelBMP(dst + 4 * x, GetU32(src + 4 * x) | alphaMask);
             return;
         }
         for (std::int64_t x = 0; x < width; ++x) {
             const std::uint32_t v = GetU32(src + 4 * x);
             const std::uint32_t a = info.alpha.bits ? info.alpha.Get(v) : 255u;
-            StorePixel(dst + 4 * x, (a << 24) | (info.red.Get(v) << 16) | (info.green.Get(v) << 8) | info.blue.Get(v));
+            StorePixelBMP(dst + 4 * x, (a << 24) | (info.red.Get(v) << 16) | (info.green.Get(v) << 8) | info.blue.Get(v));
         }
         return;
     case 24:
         for (std::int64_t x = 0; x < width; ++x) {
             const std::uint8_t* s = src + 3 * x;
-            StorePixel(dst + 4 * x, 0xFF000000u | (std::uint32_t{s[2]} << 16) | (std::uint32_t{s[1]} << 8) | s[0]);
+            StorePixelBMP(dst + 4 * x, 0xFF000000u | (std::uint32_t{s[2]} << 16) | (std::uint32_t{s[1]} << 8) | s[0]);
         }
         return;
     case 16:
         for (std::int64_t x = 0; x < width; ++x) {
             const std::uint32_t v = GetU16(src + 2 * x);
             const std::uint32_t a = info.alpha.bits ? info.alpha.Get(v) : 255u;
-            StorePixel(dst + 4 * x, (a << 24) | (info.red.Get(v) << 16) | (info.green.Get(v) << 8) | info.blue.Get(v));
+            StorePixelBMP(dst + 4 * x, (a << 24) | (info.red.Get(v) << 16) | (info.green.Get(v) << 8) | info.blue.Get(v));
         }
         return;
     case 8:
         for (std::int64_t x = 0; x < width; ++x)
-            StorePixel(dst + 4 * x, info.palette[src[x]]);
+            StorePixelBMP(dst + 4 * x, info.palette[src[x]]);
         return;
     case 4:
         for (std::int64_t x = 0; x < width; ++x) {
             const std::uint8_t b = src[x >> 1];
-            StorePixel(dst + 4 * x, info.palette[(x & 1) ? (b & 15) : (b >> 4)]);
+            StorePixelBMP(dst + 4 * x, info.palette[(x & 1) ? (b & 15) : (b >> 4)]);
         }
         return;
     case 1:
         for (std::int64_t x = 0; x < width; ++x)
-            StorePixel(dst + 4 * x, info.palette[(src[x >> 3] >> (7 - (x & 7))) & 1]);
+            StorePixelBMP(dst + 4 * x, info.palette[(src[x >> 3] >> (7 - (x & 7))) & 1]);
         return;
     default:
         return;
@@ -401,7 +401,7 @@ void DecodeRawRow(const BmpInfo& info, const std::uint8_t* src, std::uint8_t* ds
         return;
     }
     for (std::int32_t i = 0; i < sampler->ResultWidth(); ++i)
-        StorePixel(dst + 4 * i, RawPixel(info, src, sampler->SourceColumn(i)));
+        StorePixelBMP(dst + 4 * i, RawPixel(info, src, sampler->SourceColumn(i)));
 }
 
 // Run-length decoding (RLE8, RLE4, and the same rules for 1-bit indices), one file row per call.
@@ -502,10 +502,10 @@ private:
             return;
         const std::int64_t slot = m_sampler ? m_sampler->OutputColumn(x) : x < m_info.width ? x : -1;
         if (slot >= 0)
-            StorePixel(dst + 4 * slot, m_info.palette[index]);
+            StorePixelBMP(dst + 4 * slot, m_info.palette[index]);
     }
 
-    ByteReader m_in;
+    ByteReaderBMP m_in;
     const BmpInfo& m_info;
     const ThumbnailSampler* m_sampler;
     int m_bits;

@@ -18,7 +18,7 @@ namespace {
 using codecio::ByteReader;
 using codecio::StorePixel;
 
-constexpr std::uint32_t kOpaque = 0xFF000000u;
+constexpr std::uint32_t kOpaqueGImageLoaderPCX = 0xFF000000u;
 constexpr int kPaletteBytes = 768;
 constexpr std::uint32_t kMaxWidth = 0xFFFF;   // bytes per plane row is a 16-bit field
 constexpr std::uint32_t kMaxHeight = 0x10000; // the last row's number is a 16-bit field
@@ -71,7 +71,7 @@ std::uint16_t ColorModeOf(int planes, int bits)
 void SetPalette(PcxInfo& info, const std::uint8_t* rgb, int entries)
 {
     for (int i = 0; i < entries; ++i, rgb += 3)
-        info.palette[i] = kOpaque | (std::uint32_t{rgb[0]} << 16) | (std::uint32_t{rgb[1]} << 8) | rgb[2];
+        info.palette[i] = kOpaqueGImageLoaderPCX | (std::uint32_t{rgb[0]} << 16) | (std::uint32_t{rgb[1]} << 8) | rgb[2];
 }
 
 // Header checks; with readPalette the 256-colour palette is read from the end of the file. The
@@ -176,7 +176,7 @@ void ConvertRow(const PcxInfo& info, const std::uint8_t* src, std::uint8_t* dst)
     switch (info.colorMode) {
     case kOneBit:
         for (std::int64_t x = 0; x < width; ++x)
-            StorePixel(dst + 4 * x, (src[x >> 3] >> (7 - (x & 7))) & 1 ? 0xFFFFFFFFu : kOpaque);
+            StorePixel(dst + 4 * x, (src[x >> 3] >> (7 - (x & 7))) & 1 ? 0xFFFFFFFFu : kOpaqueGImageLoaderPCX);
         return;
     case kSixteenColours:
         for (std::int64_t x = 0; x < width; ++x) {
@@ -196,7 +196,7 @@ void ConvertRow(const PcxInfo& info, const std::uint8_t* src, std::uint8_t* dst)
         const std::uint8_t* green = src + line;
         const std::uint8_t* blue = src + 2 * line;
         for (std::int64_t x = 0; x < width; ++x)
-            StorePixel(dst + 4 * x, kOpaque | (std::uint32_t{red[x]} << 16) | (std::uint32_t{green[x]} << 8) | blue[x]);
+            StorePixel(dst + 4 * x, kOpaqueGImageLoaderPCX | (std::uint32_t{red[x]} << 16) | (std::uint32_t{green[x]} << 8) | blue[x]);
         return;
     }
     }

@@ -22,7 +22,7 @@ const PnmKind kPgm = {ImageFormatPGM, '2', '5', 1, false, 208};
 const PnmKind kPpm = {ImageFormatPPM, '3', '6', 3, false, 24};
 
 constexpr std::int32_t kNumberCap = 0x7FFFFFFF;      // numbers saturate here
-constexpr std::uint64_t kMaxFileSize = 0x7FFFFFFF;   // streams end at 2 GiB
+constexpr std::uint64_t kMaxFileSizeGImageLoaderPNM = 0x7FFFFFFF;   // streams end at 2 GiB
 constexpr int kLineLimit = 70;                       // text samples: a line feed once a line passes this
 
 using codecio::ByteReader;
@@ -349,7 +349,7 @@ GImageStatus GImageLoaderPNMBase::WriteStream(GStream& stream, GImage& image)
     const std::uint64_t height = layer.height;
     const std::uint64_t channels = static_cast<std::uint64_t>(m_kind.channels);
     // Streams end at 2 GiB: refuse what cannot fit (text samples take up to 4 bytes each).
-    if (width * height * channels * (binary ? 1 : 4) + 64 > kMaxFileSize)
+    if (width * height * channels * (binary ? 1 : 4) + 64 > kMaxFileSizeGImageLoaderPNM)
         return ImgInvalidHeader;
 
     ByteWriter out(stream);

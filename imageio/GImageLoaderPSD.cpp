@@ -22,9 +22,9 @@ namespace {
 using codecio::kChunkBytes;
 using codecio::StorePixel;
 
-constexpr std::uint32_t kOpaque = 0xFF000000u;
+constexpr std::uint32_t kOpaqueGImageLoaderPSD = 0xFF000000u;
 constexpr std::int64_t kMaxPosition = 0x7FFFFFFF; // streams end at 2 GiB
-constexpr std::uint32_t kPaletteBytes = 768;
+constexpr std::uint32_t kPaletteBytesGImageLoaderPSD = 768;
 constexpr std::uint16_t kResolutionId = 1005;
 constexpr std::uint8_t kHiddenFlag = 2;
 constexpr std::int16_t kAlphaId = -1;
@@ -74,12 +74,12 @@ const char* KeyOfMode(std::uint32_t mode)
     return "norm";
 }
 
-std::uint16_t GetU16BE(const std::uint8_t* p)
+std::uint16_t GetU16BEGImageLoaderPSD(const std::uint8_t* p)
 {
     return static_cast<std::uint16_t>((p[0] << 8) | p[1]);
 }
 
-std::uint32_t GetU32BE(const std::uint8_t* p)
+std::uint32_t GetU32BEGImageLoaderPSD(const std::uint8_t* p)
 {
     return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) | p[3];
 }
@@ -202,7 +202,7 @@ public:
         std::uint8_t b[2];
         if (!Read(b, 2))
             return false;
-        v = GetU16BE(b);
+        v = GetU16BEGImageLoaderPSD(b);
         return true;
     }
 
@@ -211,7 +211,7 @@ public:
         std::uint8_t b[4];
         if (!Read(b, 4))
             return false;
-        v = GetU32BE(b);
+        v = GetU32BEGImageLoaderPSD(b);
         return true;
     }
 
@@ -383,11 +383,11 @@ GImageStatus ReadFileHeader(PsdInput& in, PsdInfo& info)
         return ImgReadWriteError;
     if (std::memcmp(h, "8BPS", 4) != 0)
         return ImgBadSignature;
-    info.channelCount = GetU16BE(h + 12);
-    info.height = GetU32BE(h + 14);
-    info.width = GetU32BE(h + 18);
-    const unsigned depth = GetU16BE(h + 22);
-    info.mode = GetU16BE(h + 24);
+    info.channelCount = GetU16BEGImageLoaderPSD(h + 12);
+    info.height = GetU32BEGImageLoaderPSD(h + 14);
+    info.width = GetU32BEGImageLoaderPSD(h + 18);
+    const unsigned depth = GetU16BEGImageLoaderPSD(h + 22);
+    info.mode = GetU16BEGImageLoaderPSD(h + 24);
     switch (info.mode) {
     case kBitmap: info.colorMode = 101; break;
     case kGrey: info.colorMode = depth == 8 ? 208 : 0; break;
@@ -415,14 +415,14 @@ GImageStatus ReadColourModeData(PsdInput& in, PsdInfo& info)
     if (!in.ReadU32(length))
         return ImgReadWriteError;
     for (std::uint32_t v = 0; v < 256; ++v)
-        info.palette[v] = kOpaque | v * 0x010101u;
-    if (info.mode != kIndexed || length != kPaletteBytes)
+        info.palette[v] = kOpaqueGImageLoaderPSD | v * 0x010101u;
+    if (info.mode != kIndexed || length != kPaletteBytesGImageLoaderPSD)
         return in.Skip(length) ? ImgOk : ImgReadWriteError;
-    std::uint8_t rgb[kPaletteBytes];
+    std::uint8_t rgb[kPaletteBytesGImageLoaderPSD];
     if (!in.Read(rgb, sizeof rgb))
         return ImgReadWriteError;
     for (int v = 0; v < 256; ++v)
-        info.palette[v] = kOpaque | (std::uint32_t{rgb[v]} << 16) | (std::uint32_t{rgb[256 + v]} << 8) | rgb[512 + v];
+        info.palette[v] = kOpaqueGImageLoaderPSD | (std::uint32_t{rgb[v]} << 16) | (std::uint32_t{rgb[256 + v]} << 8) | rgb[512 + v];
     return ImgOk;
 }
 
@@ -434,7 +434,7 @@ void ReadResources(PsdInput& in, std::int64_t end, PsdInfo& info)
         std::uint8_t head[6];
         if (!in.Read(head, sizeof head) || std::memcmp(head, "8BIM", 4) != 0)
             return;
-        const std::uint16_t id = GetU16BE(head + 4);
+        const std::uint16_t id = GetU16BEGImageLoaderPSD(head + 4);
         const int nameLength = in.Get();
         if (nameLength < 0)
             return;
@@ -451,8 +451,8 @@ void ReadResources(PsdInput& in, std::int64_t end, PsdInfo& info)
             std::uint8_t r[16];
             if (!in.Read(r, sizeof r))
                 return;
-            info.xDpi = GetU32BE(r) >> 16;
-            info.yDpi = GetU32BE(r + 8) >> 16;
+            info.xDpi = GetU32BEGImageLoaderPSD(r) >> 16;
+            info.yDpi = GetU32BEGImageLoaderPSD(r + 8) >> 16;
         }
         if (!in.Seek(next))
             return;
@@ -468,13 +468,13 @@ GImageStatus ReadLayerRecord(PsdInput& in, std::int64_t end, LayerRecord& record
         return ImgInvalidHeader;
     if (!in.Read(head, sizeof head))
         return ImgReadWriteError;
-    record.top = static_cast<std::int32_t>(GetU32BE(head));
-    record.left = static_cast<std::int32_t>(GetU32BE(head + 4));
-    record.bottom = static_cast<std::int32_t>(GetU32BE(head + 8));
-    record.right = static_cast<std::int32_t>(GetU32BE(head + 12));
+    record.top = static_cast<std::int32_t>(GetU32BEGImageLoaderPSD(head));
+    record.left = static_cast<std::int32_t>(GetU32BEGImageLoaderPSD(head + 4));
+    record.bottom = static_cast<std::int32_t>(GetU32BEGImageLoaderPSD(head + 8));
+    record.right = static_cast<std::int32_t>(GetU32BEGImageLoaderPSD(head + 12));
     if (record.bottom < record.top || record.right < record.left)
         return ImgInvalidHeader;
-    const std::uint16_t channelCount = GetU16BE(head + 16);
+    const std::uint16_t channelCount = GetU16BEGImageLoaderPSD(head + 16);
     if (!fits(std::uint64_t{channelCount} * 6))
         return ImgInvalidHeader;
     record.channels.resize(channelCount);
@@ -482,8 +482,8 @@ GImageStatus ReadLayerRecord(PsdInput& in, std::int64_t end, LayerRecord& record
         std::uint8_t entry[6];
         if (!in.Read(entry, sizeof entry))
             return ImgReadWriteError;
-        channel.id = static_cast<std::int16_t>(GetU16BE(entry));
-        channel.length = GetU32BE(entry + 2);
+        channel.id = static_cast<std::int16_t>(GetU16BEGImageLoaderPSD(entry));
+        channel.length = GetU32BEGImageLoaderPSD(entry + 2);
     }
 
     std::uint8_t blend[16];
@@ -494,7 +494,7 @@ GImageStatus ReadLayerRecord(PsdInput& in, std::int64_t end, LayerRecord& record
     record.blendMode = ModeOfKey(blend + 4);
     record.opacity = blend[8];
     record.flags = blend[10];
-    const std::uint32_t extraLength = GetU32BE(blend + 12);
+    const std::uint32_t extraLength = GetU32BEGImageLoaderPSD(blend + 12);
     if (!fits(extraLength))
         return ImgInvalidHeader;
     const std::int64_t extraEnd = in.Tell() + extraLength;
@@ -672,11 +672,11 @@ void ComposeMergedRow(const PsdInfo& info, const std::uint8_t* rows, std::uint8_
     if (info.mode == kRgb) {
         const std::size_t line = static_cast<std::size_t>(width);
         for (std::int64_t x = 0; x < width; ++x)
-            StorePixel(dst + 4 * x, kOpaque | (std::uint32_t{rows[x]} << 16) | (std::uint32_t{rows[line + x]} << 8)
+            StorePixel(dst + 4 * x, kOpaqueGImageLoaderPSD | (std::uint32_t{rows[x]} << 16) | (std::uint32_t{rows[line + x]} << 8)
                                         | rows[2 * line + x]);
     } else if (info.mode == kBitmap) {
         for (std::int64_t x = 0; x < width; ++x)
-            StorePixel(dst + 4 * x, (rows[x >> 3] >> (7 - (x & 7))) & 1 ? kOpaque : 0xFFFFFFFFu);
+            StorePixel(dst + 4 * x, (rows[x >> 3] >> (7 - (x & 7))) & 1 ? kOpaqueGImageLoaderPSD : 0xFFFFFFFFu);
     } else {
         for (std::int64_t x = 0; x < width; ++x)
             StorePixel(dst + 4 * x, info.palette[rows[x]]);
@@ -719,7 +719,7 @@ GImageStatus MergedThumbnail(PsdInput& in, const PsdInfo& info, ThumbnailRequest
     if (compression == kPackBits && !in.Read(table.data(), table.size()))
         return ImgReadWriteError;
     const std::int64_t dataAt = in.Tell();
-    const auto rowLength = [&](std::uint64_t entry) { return GetU16BE(table.data() + 2 * entry); };
+    const auto rowLength = [&](std::uint64_t entry) { return GetU16BEGImageLoaderPSD(table.data() + 2 * entry); };
     // PackBits: each plane's next unread row and where it starts.
     std::int64_t cursorRow[3] = {};
     std::int64_t cursorAt[3] = {dataAt, dataAt, dataAt};
@@ -804,7 +804,7 @@ GImageStatus ReadMerged(PsdInput& in, const PsdInfo& info, GLayerDesc& layer, GP
                 ComposeMergedRow(info, row.data(), dst);
             } else if (p == 0) {
                 for (std::size_t x = 0; x < width; ++x)
-                    StorePixel(dst + 4 * x, kOpaque | (std::uint32_t{row[x]} << 16));
+                    StorePixel(dst + 4 * x, kOpaqueGImageLoaderPSD | (std::uint32_t{row[x]} << 16));
             } else {
                 const int byte = 2 - p; // green to byte 1, blue to byte 0
                 for (std::size_t x = 0; x < width; ++x)
@@ -876,7 +876,7 @@ GImageStatus DecodeRecord(PsdInput& in, const PsdInfo& info, const LayerRecord& 
         }
         if (!in.Seek(start) || !in.Read(data.data(), data.size()))
             return ImgReadWriteError;
-        const std::uint16_t compression = GetU16BE(data.data());
+        const std::uint16_t compression = GetU16BEGImageLoaderPSD(data.data());
         if (compression != kRaw && compression != kPackBits)
             return ImgUnsupported;
         alpha = alpha || target == 3;

@@ -25,15 +25,15 @@ enum : std::uint32_t {
 };
 
 constexpr std::uint32_t kRgbColorMap = 1;
-constexpr std::uint64_t kMaxFileSize = 0x7FFFFFFF;  // streams end at 2 GiB
+constexpr std::uint64_t kMaxFileSizeGImageLoaderRAS = 0x7FFFFFFF;  // streams end at 2 GiB
 
-std::uint32_t GetU32BE(const std::uint8_t* p)
+std::uint32_t GetU32BEGImageLoaderRAS(const std::uint8_t* p)
 {
     return (static_cast<std::uint32_t>(p[0]) << 24) | (static_cast<std::uint32_t>(p[1]) << 16)
            | (static_cast<std::uint32_t>(p[2]) << 8) | p[3];
 }
 
-void PutU32BE(std::uint8_t* p, std::uint32_t v)
+void PutU32BEGImageLoaderRAS(std::uint8_t* p, std::uint32_t v)
 {
     p[0] = static_cast<std::uint8_t>(v >> 24);
     p[1] = static_cast<std::uint8_t>(v >> 16);
@@ -74,16 +74,16 @@ GImageStatus ReadRasHeader(ByteReader& in, RasInfo& info)
     }
     if (got < 4)
         return ImgReadWriteError;
-    if (GetU32BE(header) != GImageLoaderRAS::Magic)
+    if (GetU32BEGImageLoaderRAS(header) != GImageLoaderRAS::Magic)
         return ImgBadSignature;
     if (got < sizeof header)
         return ImgInvalidHeader;
-    info.width = GetU32BE(header + 4);
-    info.height = GetU32BE(header + 8);
-    info.depth = GetU32BE(header + 12);
-    info.type = GetU32BE(header + 20);
-    const std::uint32_t mapType = GetU32BE(header + 24);
-    const std::uint32_t mapLength = GetU32BE(header + 28);
+    info.width = GetU32BEGImageLoaderRAS(header + 4);
+    info.height = GetU32BEGImageLoaderRAS(header + 8);
+    info.depth = GetU32BEGImageLoaderRAS(header + 12);
+    info.type = GetU32BEGImageLoaderRAS(header + 20);
+    const std::uint32_t mapType = GetU32BEGImageLoaderRAS(header + 24);
+    const std::uint32_t mapLength = GetU32BEGImageLoaderRAS(header + 28);
 
     const GImageStatus size = CheckImageSize(info.width, info.height);
     if (size != ImgOk)
@@ -366,18 +366,18 @@ GImageStatus GImageLoaderRAS::WriteStream(GStream& stream, GImage& image)
     const std::uint64_t rowBytes = (width * 3 + 1) & ~std::uint64_t{1};
     const std::uint64_t length = rowBytes * height;
     // The length field is 32-bit and streams end at 2 GiB.
-    if (HeaderSize + length > kMaxFileSize)
+    if (HeaderSize + length > kMaxFileSizeGImageLoaderRAS)
         return ImgInvalidHeader;
 
     std::uint8_t header[HeaderSize];
-    PutU32BE(header, Magic);
-    PutU32BE(header + 4, static_cast<std::uint32_t>(width));
-    PutU32BE(header + 8, static_cast<std::uint32_t>(height));
-    PutU32BE(header + 12, 24);
-    PutU32BE(header + 16, static_cast<std::uint32_t>(length));
-    PutU32BE(header + 20, kStandard);
-    PutU32BE(header + 24, 0);
-    PutU32BE(header + 28, 0);
+    PutU32BEGImageLoaderRAS(header, Magic);
+    PutU32BEGImageLoaderRAS(header + 4, static_cast<std::uint32_t>(width));
+    PutU32BEGImageLoaderRAS(header + 8, static_cast<std::uint32_t>(height));
+    PutU32BEGImageLoaderRAS(header + 12, 24);
+    PutU32BEGImageLoaderRAS(header + 16, static_cast<std::uint32_t>(length));
+    PutU32BEGImageLoaderRAS(header + 20, kStandard);
+    PutU32BEGImageLoaderRAS(header + 24, 0);
+    PutU32BEGImageLoaderRAS(header + 28, 0);
     if (stream.Write(header, HeaderSize) != HeaderSize || stream.HasError())
         return ImgReadWriteError;
 

@@ -21,22 +21,22 @@ using codecio::StorePixel;
 constexpr std::uint32_t kMaxSide = 0xFFFF;
 constexpr std::uint8_t kTopDown = 0x20;
 constexpr std::uint8_t kRightToLeft = 0x10;
-constexpr std::uint32_t kOpaque = 0xFF000000u;
+constexpr std::uint32_t kOpaqueGImageLoaderTGA = 0xFF000000u;
 
 // Image types without the run-length flag (8).
 enum : int {
     kMapped = 1,
     kTrueColour = 2,
-    kGrey = 3,
+    kGreyTGA = 3,
 };
 constexpr int kRunLengthFlag = 8;
 
-std::uint16_t GetU16LE(const std::uint8_t* p)
+std::uint16_t GetU16LEGImageLoaderTGA(const std::uint8_t* p)
 {
     return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
 }
 
-void PutU16LE(std::uint8_t* p, std::uint32_t v)
+void PutU16LEGImageLoaderTGA(std::uint8_t* p, std::uint32_t v)
 {
     p[0] = static_cast<std::uint8_t>(v);
     p[1] = static_cast<std::uint8_t>(v >> 8);
@@ -57,13 +57,13 @@ struct TgaInfo {
 // dropped) stored from firstEntry on; only indices below 256 can be used by 8-bit pixels.
 GImageStatus ReadColourMap(ByteReader& in, unsigned firstEntry, unsigned length, unsigned entryBytes, TgaInfo& info)
 {
-    std::fill(std::begin(info.table), std::end(info.table), kOpaque);
+    std::fill(std::begin(info.table), std::end(info.table), kOpaqueGImageLoaderTGA);
     const unsigned used = firstEntry < 256 ? std::min(length, 256 - firstEntry) : 0;
     std::uint8_t entry[4];
     for (unsigned k = 0; k < used; ++k) {
         if (!in.Read(entry, entryBytes))
             return ImgReadWriteError;
-        info.table[firstEntry + k] = kOpaque | (std::uint32_t{entry[2]} << 16) | (std::uint32_t{entry[1]} << 8) | entry[0];
+        info.table[firstEntry + k] = kOpaqueGImageLoaderTGA | (std::uint32_t{entry[2]} << 16) | (std::uint32_t{entry[1]} << 8) | entry[0];
     }
     return in.Skip(static_cast<std::uint64_t>(length - used) * entryBytes) ? ImgOk : ImgReadWriteError;
 }
@@ -77,10 +77,10 @@ GImageStatus ReadTgaHeader(ByteReader& in, TgaInfo& info)
     const int type = h[2];
     info.kind = type & ~kRunLengthFlag;
     info.runLength = (type & kRunLengthFlag) != 0;
-    if (info.kind < kMapped || info.kind > kGrey)
+    if (info.kind < kMapped || info.kind > kGreyTGA)
         return ImgUnsupported;
-    info.width = GetU16LE(h + 12);
-    info.height = GetU16LE(h + 14);
+    info.width = GetU16LEGImageLoaderTGA(h + 12);
+    info.height = GetU16LEGImageLoaderTGA(h + 14);
     const GImageStatus size = CheckImageSize(info.width, info.height);
     if (size != ImgOk)
         return size;
@@ -88,8 +88,8 @@ GImageStatus ReadTgaHeader(ByteReader& in, TgaInfo& info)
         return ImgReadWriteError;
 
     const int mapType = h[1];
-    const unsigned firstEntry = GetU16LE(h + 3);
-    const unsigned mapLength = GetU16LE(h + 5);
+    const unsigned firstEntry = GetU16LEGImageLoaderTGA(h + 3);
+    const unsigned mapLength = GetU16LEGImageLoaderTGA(h + 5);
     const int entrySize = h[7];
     const int depth = h[16];
     int alphaBits = h[17] & 0x0F;
@@ -190,25 +190,25 @@ void ConvertRow(const TgaInfo& info, const std::uint8_t* src, std::uint8_t* dst,
                 StorePixel(out, info.table[src[x]]);
         } else {
             for (std::int64_t x = 0; x < width; ++x, out += step)
-                StorePixel(out, kOpaque | src[x] * 0x010101u);
+                StorePixel(out, kOpaqueGImageLoaderTGA | src[x] * 0x010101u);
         }
         return;
     case 2:
-        if (info.kind == kGrey) {
+        if (info.kind == kGreyTGA) {
             // Grey and alpha: the grey byte comes first.
             for (std::int64_t x = 0; x < width; ++x, out += step)
-                StorePixel(out, kOpaque | src[2 * x] * 0x010101u);
+                StorePixel(out, kOpaqueGImageLoaderTGA | src[2 * x] * 0x010101u);
         } else {
             for (std::int64_t x = 0; x < width; ++x, out += step) {
-                const std::uint32_t v = GetU16LE(src + 2 * x);
-                StorePixel(out, kOpaque | (((v >> 10) & 0x1F) << 19) | (((v >> 5) & 0x1F) << 11) | ((v & 0x1F) << 3));
+                const std::uint32_t v = GetU16LEGImageLoaderTGA(src + 2 * x);
+                StorePixel(out, kOpaqueGImageLoaderTGA | (((v >> 10) & 0x1F) << 19) | (((v >> 5) & 0x1F) << 11) | ((v & 0x1F) << 3));
             }
         }
         return;
     default: {
         const std::size_t bytes = static_cast<std::size_t>(info.bytesPerPixel);
         for (std::int64_t x = 0; x < width; ++x, out += step, src += bytes)
-            StorePixel(out, kOpaque | (std::uint32_t{src[2]} << 16) | (std::uint32_t{src[1]} << 8) | src[0]);
+            StorePixel(out, kOpaqueGImageLoaderTGA | (std::uint32_t{src[2]} << 16) | (std::uint32_t{src[1]} << 8) | src[0]);
         return;
     }
     }
@@ -382,8 +382,8 @@ GImageStatus GImageLoaderTGA::WriteStream(GStream& stream, GImage& image)
 
     std::uint8_t header[HeaderSize] = {};
     header[2] = static_cast<std::uint8_t>(runLength ? kTrueColour | kRunLengthFlag : kTrueColour);
-    PutU16LE(header + 12, layer.width);
-    PutU16LE(header + 14, layer.height);
+    PutU16LEGImageLoaderTGA(header + 12, layer.width);
+    PutU16LEGImageLoaderTGA(header + 14, layer.height);
     header[16] = alpha ? 32 : 24;
     header[17] = alpha ? kTopDown | 8 : kTopDown;
     if (stream.Write(header, HeaderSize) != HeaderSize || stream.HasError())

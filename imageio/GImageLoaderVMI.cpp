@@ -16,10 +16,10 @@ namespace {
 constexpr std::uint8_t kLayerMarker = 1;
 constexpr std::uint8_t kEndMarker = 0;
 constexpr std::uint8_t kHeaderFlag = 24;
-constexpr std::uint32_t kMaxSide = 0xFFFF;
+constexpr std::uint32_t kMaxSideGImageLoaderVMI = 0xFFFF;
 constexpr std::int32_t kChunk = 1 << 24;   // bytes moved by one stream call
 
-std::uint16_t GetU16BE(const std::uint8_t* p)
+std::uint16_t GetU16BEGImageLoaderVMI(const std::uint8_t* p)
 {
     return static_cast<std::uint16_t>((p[0] << 8) | p[1]);
 }
@@ -31,7 +31,7 @@ void PutU16BE(std::uint8_t* p, std::uint16_t v)
 }
 
 // Reads exactly count bytes in steps the stream's 32-bit counts can carry.
-bool ReadAll(GStream& stream, void* buffer, std::uint64_t count)
+bool ReadAllGImageLoaderVMI(GStream& stream, void* buffer, std::uint64_t count)
 {
     auto* p = static_cast<std::uint8_t*>(buffer);
     while (count > 0) {
@@ -44,7 +44,7 @@ bool ReadAll(GStream& stream, void* buffer, std::uint64_t count)
     return true;
 }
 
-bool WriteAll(GStream& stream, const void* buffer, std::uint64_t count)
+bool WriteAllGImageLoaderVMI(GStream& stream, const void* buffer, std::uint64_t count)
 {
     const auto* p = static_cast<const std::uint8_t*>(buffer);
     while (count > 0) {
@@ -76,10 +76,10 @@ bool ReadBlockHead(GStream& stream, BlockHead& head)
     std::uint8_t raw[GImageLoaderVMI::BlockHeadSize - 1 + GImageLoaderVMI::NameSize];
     if (stream.Read(raw, sizeof raw) != static_cast<std::int32_t>(sizeof raw))
         return false;
-    head.width = GetU16BE(raw);
-    head.height = GetU16BE(raw + 2);
-    head.x = static_cast<std::int16_t>(GetU16BE(raw + 4));
-    head.y = static_cast<std::int16_t>(GetU16BE(raw + 6));
+    head.width = GetU16BEGImageLoaderVMI(raw);
+    head.height = GetU16BEGImageLoaderVMI(raw + 2);
+    head.x = static_cast<std::int16_t>(GetU16BEGImageLoaderVMI(raw + 4));
+    head.y = static_cast<std::int16_t>(GetU16BEGImageLoaderVMI(raw + 6));
     head.transparency = std::min<int>(raw[8], 100);
     head.blendMode = std::min<unsigned>(raw[9], GImageLoaderVMI::BlendModeMax);
     head.hidden = raw[10] == 1;
@@ -122,7 +122,7 @@ GImageStatus ComposeThumbnail(GStream& stream, const GImage& image, const PixelO
         }
         if (source != rowsRead) {
             if (!SkipBytes(stream, static_cast<std::uint64_t>(source - rowsRead - 1) * rowBytes)
-                || !ReadAll(stream, row.data(), rowBytes))
+                || !ReadAllGImageLoaderVMI(stream, row.data(), rowBytes))
                 return ImgReadWriteError;
             rowsRead = source;
         }
@@ -148,7 +148,7 @@ GImageStatus ComposeThumbnail(GStream& stream, const GImage& image, const PixelO
                 continue;
             if (ly != rowsRead) {
                 if (!SkipBytes(stream, static_cast<std::uint64_t>(ly - rowsRead - 1) * layerRowBytes)
-                    || !ReadAll(stream, row.data(), layerRowBytes))
+                    || !ReadAllGImageLoaderVMI(stream, row.data(), layerRowBytes))
                     return ImgReadWriteError;
                 rowsRead = ly;
             }
@@ -178,8 +178,8 @@ GImageStatus GImageLoaderVMI::ReadStreamHeader(GStream& stream, GImage& image, T
         return ImgBadSignature;
 
     GLayerDesc background;
-    background.width = GetU16BE(header + 4);
-    background.height = GetU16BE(header + 6);
+    background.width = GetU16BEGImageLoaderVMI(header + 4);
+    background.height = GetU16BEGImageLoaderVMI(header + 6);
     const GImageStatus size = CheckImageSize(background.width, background.height);
     if (size != ImgOk)
         return size;
@@ -189,7 +189,7 @@ GImageStatus GImageLoaderVMI::ReadStreamHeader(GStream& stream, GImage& image, T
     if (!SkipBytes(stream, background.ByteCount()))
         return ImgReadWriteError;
     image.AddLayer(background);
-    image.SetResolution(GetU16BE(header + 8), GetU16BE(header + 10));
+    image.SetResolution(GetU16BEGImageLoaderVMI(header + 8), GetU16BEGImageLoaderVMI(header + 10));
     image.SetColorMode(32);
 
     std::uint64_t totalPixels = background.PixelCount();
@@ -242,12 +242,12 @@ GImageStatus GImageLoaderVMI::ReadStreamPixels(GStream& stream, GImage& image)
         return ImgBadSignature;
     // The descriptions size the memory being filled: the file must agree with them.
     GLayerDesc& background = layers[0];
-    if (GetU16BE(header + 4) != background.width || GetU16BE(header + 6) != background.height)
+    if (GetU16BEGImageLoaderVMI(header + 4) != background.width || GetU16BEGImageLoaderVMI(header + 6) != background.height)
         return ImgInvalidHeader;
     GProgressListener* progress = image.GetProgressListener();
     if (progress)
         progress->Begin(static_cast<unsigned>(layers.size()));
-    if (!ReadAll(stream, background.pixels, background.ByteCount()))
+    if (!ReadAllGImageLoaderVMI(stream, background.pixels, background.ByteCount()))
         return ImgReadWriteError;
     const std::uint64_t count = background.PixelCount();
     for (std::uint64_t i = 0; i < count; ++i)
@@ -262,7 +262,7 @@ GImageStatus GImageLoaderVMI::ReadStreamPixels(GStream& stream, GImage& image)
             return ImgReadWriteError;
         if (head.width != desc.width || head.height != desc.height)
             return ImgInvalidHeader;
-        if (!ReadAll(stream, desc.pixels, desc.ByteCount()))
+        if (!ReadAllGImageLoaderVMI(stream, desc.pixels, desc.ByteCount()))
             return ImgReadWriteError;
         if (progress)
             progress->Step(static_cast<unsigned>(n + 1));
@@ -279,7 +279,7 @@ GImageStatus GImageLoaderVMI::WriteStream(GStream& stream, GImage& image)
     // that would not open again or would put a layer in the wrong place.
     for (std::size_t n = 0; n < layers.size(); ++n) {
         const GLayerDesc& desc = layers[n];
-        if (desc.width == 0 || desc.height == 0 || desc.width > kMaxSide || desc.height > kMaxSide)
+        if (desc.width == 0 || desc.height == 0 || desc.width > kMaxSideGImageLoaderVMI || desc.height > kMaxSideGImageLoaderVMI)
             return ImgInvalidHeader;
         if (n > 0 && (desc.x < INT16_MIN || desc.x > INT16_MAX || desc.y < INT16_MIN || desc.y > INT16_MAX))
             return ImgInvalidHeader;
@@ -292,10 +292,10 @@ GImageStatus GImageLoaderVMI::WriteStream(GStream& stream, GImage& image)
     std::memcpy(header, "VMID", 4);
     PutU16BE(header + 4, static_cast<std::uint16_t>(layers[0].width));
     PutU16BE(header + 6, static_cast<std::uint16_t>(layers[0].height));
-    PutU16BE(header + 8, static_cast<std::uint16_t>(std::min<std::uint32_t>(image.GetXResolution(), kMaxSide)));
-    PutU16BE(header + 10, static_cast<std::uint16_t>(std::min<std::uint32_t>(image.GetYResolution(), kMaxSide)));
+    PutU16BE(header + 8, static_cast<std::uint16_t>(std::min<std::uint32_t>(image.GetXResolution(), kMaxSideGImageLoaderVMI)));
+    PutU16BE(header + 10, static_cast<std::uint16_t>(std::min<std::uint32_t>(image.GetYResolution(), kMaxSideGImageLoaderVMI)));
     header[12] = kHeaderFlag;
-    ok = WriteAll(stream, header, HeaderSize) && WriteAll(stream, layers[0].pixels, layers[0].ByteCount());
+    ok = WriteAllGImageLoaderVMI(stream, header, HeaderSize) && WriteAllGImageLoaderVMI(stream, layers[0].pixels, layers[0].ByteCount());
 
     for (std::size_t n = 1; ok && n < layers.size(); ++n) {
         const GLayerDesc& desc = layers[n];
@@ -310,7 +310,7 @@ GImageStatus GImageLoaderVMI::WriteStream(GStream& stream, GImage& image)
         block[11] = desc.visible ? 0 : 1;
         const int nameLength = std::min(desc.name.GetLength(), NameSize);
         std::memcpy(block + BlockHeadSize, desc.name.c_str(), static_cast<std::size_t>(nameLength));
-        ok = WriteAll(stream, block, sizeof block) && WriteAll(stream, desc.pixels, desc.ByteCount());
+        ok = WriteAllGImageLoaderVMI(stream, block, sizeof block) && WriteAllGImageLoaderVMI(stream, desc.pixels, desc.ByteCount());
     }
     ok = ok && stream.PutChar(kEndMarker) == kEndMarker && stream.IsOk();
     return ok ? ImgOk : ImgReadWriteError;

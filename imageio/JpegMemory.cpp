@@ -25,9 +25,9 @@ constexpr std::uint32_t kMaxBlockLength = 65535;  // APP1's 16-bit length field
 constexpr int kThumbnailWidth = 160;
 constexpr int kThumbnailHeight = 120;
 constexpr int kThumbnailQuality = 75;
-constexpr std::uint16_t kTagThumbnailOffset = 513;
+constexpr std::uint16_t kTagThumbnailOffsetJpegMemory = 513;
 constexpr std::uint16_t kTagThumbnailLength = 514;
-constexpr std::uint16_t kTagExifPointer = 34665;
+constexpr std::uint16_t kTagExifPointerJpegMemory = 34665;
 constexpr std::uint16_t kTagPixelXDimension = 40962;
 constexpr std::uint16_t kTagPixelYDimension = 40963;
 // Files larger than this are not turned in memory.
@@ -239,13 +239,13 @@ void WalkChain(const TiffView& tiff, std::uint32_t first, ExifLayout& layout)
             if (!tiff.Has(e, 12))
                 return;
             const std::uint32_t tag = tiff.U16(e);
-            if (tag == kTagThumbnailOffset && !layout.hasOffset) {
+            if (tag == kTagThumbnailOffsetJpegMemory && !layout.hasOffset) {
                 layout.thumbnailOffsetEntry = e;
                 layout.hasOffset = true;
             } else if (tag == kTagThumbnailLength && !layout.hasLength) {
                 layout.thumbnailLengthEntry = e;
                 layout.hasLength = true;
-            } else if (tag == kTagExifPointer && !layout.hasExif) {
+            } else if (tag == kTagExifPointerJpegMemory && !layout.hasExif) {
                 layout.exifPointerEntry = e;
                 layout.hasExif = true;
             }

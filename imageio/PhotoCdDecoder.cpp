@@ -12,7 +12,7 @@ namespace {
 
 constexpr int kBaseWidth = 768;
 constexpr int kBaseHeight = 512;
-constexpr std::uint64_t kBaseOffsets[4] = {0, 8192, 47104, 196608};
+constexpr std::uint64_t kBaseOffsetsPhotoCdDecoder[4] = {0, 8192, 47104, 196608};
 constexpr std::uint64_t kFirstTableOffset = 794624;
 constexpr std::size_t kTableEntries = 65536;
 // How far one search for the 0xFF byte that starts a sync looks ahead.
@@ -250,7 +250,7 @@ int PhotoCdDecoder::LoadBase(int resolution)
 {
     const int w = SideOf(resolution, false);
     const int h = SideOf(resolution, true);
-    const std::uint64_t offset = kBaseOffsets[resolution];
+    const std::uint64_t offset = kBaseOffsetsPhotoCdDecoder[resolution];
     if (offset + static_cast<std::uint64_t>(w) * h * 3 / 2 > m_file.size())
         return -1;
     const std::uint8_t* group = m_file.data() + offset;
@@ -266,7 +266,7 @@ int PhotoCdDecoder::LoadBase(int resolution)
 void PhotoCdDecoder::UpsampleBase()
 {
     // The base image lies inside every pack (it ends at the base-only size).
-    const std::uint8_t* group = m_file.data() + kBaseOffsets[3];
+    const std::uint8_t* group = m_file.data() + kBaseOffsetsPhotoCdDecoder[3];
     const Plane y = LumaPlane(), c1 = Chroma1Plane(), c2 = Chroma2Plane();
     for (int k = 0; k < kBaseHeight / 2; ++k, group += 3 * kBaseWidth) {
         DoubleRow(group, kBaseWidth, y.Row(4 * k));

@@ -27,8 +27,8 @@ constexpr int64_t kMaxPosition = INT32_MAX / 4;
 int Clamp(int64_t v, int64_t low, int64_t high) { return static_cast<int>(std::clamp(v, low, high)); }
 int Position(int64_t v) { return Clamp(v, -kMaxPosition, kMaxPosition); }
 
-int Width(const RECT& r) { return r.right - r.left; }
-int Height(const RECT& r) { return r.bottom - r.top; }
+int WidthKVTreeListLayout(const RECT& r) { return r.right - r.left; }
+int HeightKVTreeListLayout(const RECT& r) { return r.bottom - r.top; }
 
 int TextWidth(HDC dc, const std::string& text)
 {
@@ -166,7 +166,7 @@ void CKVTreeListCtrl::LoadBackgrounds()
         if (dib->Load(path.c_str()))
             return;
         // A picture that cannot be loaded is replaced by a plain one of the outer size.
-        if (!dib->Create(Width(m_rects.outer), Height(m_rects.outer), 24, 0)) {
+        if (!dib->Create(WidthKVTreeListLayout(m_rects.outer), HeightKVTreeListLayout(m_rects.outer), 24, 0)) {
             dib.reset();
             return;
         }
@@ -318,7 +318,7 @@ int CKVTreeListCtrl::ItemWidthOf(TreeElement* e, int level)
         if (selected && e->selectedImage >= 0 && m_selectedImages)
             w += m_smallIconWidth + 1;
     }
-    return Position(std::max<int64_t>(w, Width(m_rects.item)) - static_cast<int64_t>(m_indent) * level);
+    return Position(std::max<int64_t>(w, WidthKVTreeListLayout(m_rects.item)) - static_cast<int64_t>(m_indent) * level);
 }
 
 void CKVTreeListCtrl::LayoutTree()
@@ -394,11 +394,11 @@ void CKVTreeListCtrl::LayoutIcons()
         m_contentWidth = m_contentHeight = 0;
         return;
     }
-    TileFlow tiles{m_flow, m_tileWidth, m_tileHeight, Width(m_rects.item), Height(m_rects.item)};
+    TileFlow tiles{m_flow, m_tileWidth, m_tileHeight, WidthKVTreeListLayout(m_rects.item), HeightKVTreeListLayout(m_rects.item)};
     for (TreeElement* e = FirstChild(&m_root); e; e = NextSibling(e))
         tiles.Place(e->rect);
-    m_contentWidth = Width(tiles.bounds);
-    m_contentHeight = Height(tiles.bounds);
+    m_contentWidth = WidthKVTreeListLayout(tiles.bounds);
+    m_contentHeight = HeightKVTreeListLayout(tiles.bounds);
 }
 
 void CKVTreeListCtrl::LayoutMixed()
@@ -412,7 +412,7 @@ void CKVTreeListCtrl::LayoutMixed()
         widest = std::max(widest, static_cast<int>(e->rect.right));
         if (!(e->state & 0x04) || e->children.count == 0)
             continue;
-        TileFlow tiles{1, m_tileWidth, m_tileHeight, Width(m_rects.item), 0};
+        TileFlow tiles{1, m_tileWidth, m_tileHeight, WidthKVTreeListLayout(m_rects.item), 0};
         for (TreeElement* c = FirstChild(e); c; c = NextSibling(c)) {
             tiles.Place(c->rect);
             c->rect.top = Position(c->rect.top + y);
@@ -512,7 +512,7 @@ int CKVTreeListCtrl::SetFlow(int flow)
 UINT CKVTreeListCtrl::GetVisibleCount()
 {
     EnsureLayout();
-    const int areaH = Height(m_rects.item);
+    const int areaH = HeightKVTreeListLayout(m_rects.item);
     switch (m_layoutMode) {
     case 0: return static_cast<UINT>(std::max(areaH, 0) / FixedRowHeight());
     case 1: return static_cast<UINT>(std::max(areaH, 0) / m_tileHeight);
@@ -522,7 +522,7 @@ UINT CKVTreeListCtrl::GetVisibleCount()
         int sum = 0;
         UINT rows = 0;
         for (TreeElement* e = m_firstVisible; e && sum < areaH; e = NextSibling(e)) {
-            sum += Height(e->rect);
+            sum += HeightKVTreeListLayout(e->rect);
             ++rows;
             if (!(e->state & 0x04))
                 continue;
@@ -531,7 +531,7 @@ UINT CKVTreeListCtrl::GetVisibleCount()
                 if (c->rect.top == lastTop)
                     continue;
                 lastTop = c->rect.top;
-                sum += Height(c->rect);
+                sum += HeightKVTreeListLayout(c->rect);
                 ++rows;
             }
         }
@@ -551,11 +551,11 @@ void CKVTreeListCtrl::CalcWindowRect(RECT* rect)
 {
     if (!rect)
         return;
-    const int w = Width(*rect), h = Height(*rect);
+    const int w = WidthKVTreeListLayout(*rect), h = HeightKVTreeListLayout(*rect);
     rect->left = m_rects.outer.left;
     rect->top = m_rects.outer.top;
-    rect->right = m_rects.outer.right + (w - Width(m_rects.item));
-    rect->bottom = m_rects.outer.bottom + (h - Height(m_rects.item));
+    rect->right = m_rects.outer.right + (w - WidthKVTreeListLayout(m_rects.item));
+    rect->bottom = m_rects.outer.bottom + (h - HeightKVTreeListLayout(m_rects.item));
 }
 
 BOOL CKVTreeListCtrl::GetItemCellRect(HTREEITEM item, RECT* rect)
@@ -587,8 +587,8 @@ BOOL CKVTreeListCtrl::SetItemMargins(HTREEITEM item, const RECT* margins)
     TreeElement* e = Element(item);
     const RECT& m = *margins;
     if (m.left < 0 || m.top < 0 || m.right < 0 || m.bottom < 0 ||
-        static_cast<int64_t>(m.left) + m.right > Width(e->rect) ||
-        static_cast<int64_t>(m.top) + m.bottom > Height(e->rect))
+        static_cast<int64_t>(m.left) + m.right > WidthKVTreeListLayout(e->rect) ||
+        static_cast<int64_t>(m.top) + m.bottom > HeightKVTreeListLayout(e->rect))
         return FALSE;
     e->margins = m;
     return TRUE;
@@ -606,7 +606,7 @@ BOOL CKVTreeListCtrl::SetItemVisiblePart(HTREEITEM item, const RECT* rect)
     ::OffsetRect(&cell, m_rects.item.left - m_scrollPos.x, m_rects.item.top - m_scrollPos.y);
     RECT inside{};
     if (!::IntersectRect(&inside, &cell, rect)) {
-        e->margins = RECT{Width(cell), Height(cell), 0, 0};
+        e->margins = RECT{WidthKVTreeListLayout(cell), HeightKVTreeListLayout(cell), 0, 0};
         return TRUE;
     }
     e->margins = RECT{inside.left - cell.left, inside.top - cell.top, cell.right - inside.right,
@@ -739,7 +739,7 @@ LRESULT CKVTreeListCtrl::OnSize(WPARAM wParam, LPARAM lParam)
         RECT client{};
         GetClientRect(&client);
         HRGN all = ::CreateRectRgnIndirect(&client);
-        HRGN corner = ::CreateRectRgn(client.right - Width(m_rects.vScroll), client.bottom - Height(m_rects.hScroll),
+        HRGN corner = ::CreateRectRgn(client.right - WidthKVTreeListLayout(m_rects.vScroll), client.bottom - HeightKVTreeListLayout(m_rects.hScroll),
                                       client.right, client.bottom);
         ::CombineRgn(all, all, corner, RGN_DIFF);
         ::DeleteObject(corner);
@@ -773,7 +773,7 @@ LRESULT CKVTreeListCtrl::OnPaint(WPARAM, LPARAM)
 void CKVTreeListCtrl::PaintTo(HDC dc)
 {
     EnsureLayout();
-    Paint(dc, RECT{0, 0, Width(m_rects.outer), Height(m_rects.outer)});
+    Paint(dc, RECT{0, 0, WidthKVTreeListLayout(m_rects.outer), HeightKVTreeListLayout(m_rects.outer)});
 }
 
 void CKVTreeListCtrl::Paint(HDC target, const RECT& update)
@@ -875,7 +875,7 @@ void CKVTreeListCtrl::PaintBackdrop(CDC* dc)
                 Notify(TLCN_DRAWBACKGROUND, reinterpret_cast<LPARAM>(&record));
             }
         } else if (m_backgroundDib) {
-            m_backgroundDib->DrawPart(target, 0, 0, Width(area), Height(area), 0, 0);
+            m_backgroundDib->DrawPart(target, 0, 0, WidthKVTreeListLayout(area), HeightKVTreeListLayout(area), 0, 0);
         }
     };
     if (!(m_style & KVTV_USE_CACHED_BG_LAYER)) {
@@ -1019,7 +1019,7 @@ void CKVTreeListCtrl::VisitForDrawing(CDC* dc, TreeElement* e, int level, bool t
     record.flags |= (m_rowCounter & 1) ? TLDRAW_ODD_ROW : TLDRAW_EVEN_ROW;
     if (tile) {
         record.flags |= TLDRAW_ICONCELL;
-        const int x = cell.left + (Width(cell) - m_largeIconWidth) / 2;
+        const int x = cell.left + (WidthKVTreeListLayout(cell) - m_largeIconWidth) / 2;
         record.rect = RECT{x, cell.top, x + m_largeIconWidth, cell.top + m_largeIconHeight};
     } else {
         record.rect = RECT{area.left - m_scrollPos.x, cell.top, cell.right, cell.bottom};
@@ -1065,7 +1065,7 @@ void CKVTreeListCtrl::DrawImage(CDC* dc, CImageList* list, int index, int x, int
 void CKVTreeListCtrl::DrawTreeRow(CDC* dc, TreeElement* e, const RECT& cell, int level)
 {
     const RECT& area = m_rects.item;
-    const int h = Height(cell);
+    const int h = HeightKVTreeListLayout(cell);
     const bool selected = e->state & 0x02;
     int x = cell.left;
     const int y = cell.top;
@@ -1150,7 +1150,7 @@ void CKVTreeListCtrl::DrawTile(CDC* dc, TreeElement* e, const RECT& cell)
 {
     const bool selected = e->state & 0x02;
     const bool design = m_style & KVTV_DESIGN_PEXMARA;
-    const int iconX = cell.left + (Width(cell) - m_largeIconWidth) / 2;
+    const int iconX = cell.left + (WidthKVTreeListLayout(cell) - m_largeIconWidth) / 2;
     const int iconY = cell.top + (design ? 10 : 0);
     const int index = selected ? e->selectedImage : e->image;
     if (index >= 0 && m_normalImages)
@@ -1189,7 +1189,7 @@ void CKVTreeListCtrl::DrawTile(CDC* dc, TreeElement* e, const RECT& cell)
 
 std::string CKVTreeListCtrl::WrapLabel(HDC dc, const RECT& rect, const char* text, bool cutting)
 {
-    const int maxWidth = Width(rect);
+    const int maxWidth = WidthKVTreeListLayout(rect);
     std::vector<std::string> out;
     std::string all = text ? text : "";
     size_t start = 0;
@@ -1229,7 +1229,7 @@ std::string CKVTreeListCtrl::WrapLabel(HDC dc, const RECT& rect, const char* tex
         while (!s.empty() && s.back() == '.')
             s.pop_back();
     };
-    while (out.size() >= 2 && static_cast<int64_t>(out.size()) * lineHeight > Height(rect)) {
+    while (out.size() >= 2 && static_cast<int64_t>(out.size()) * lineHeight > HeightKVTreeListLayout(rect)) {
         if (out.size() > 2) {
             out.erase(out.end() - 2);
             std::string& before = out[out.size() - 2];

@@ -10,7 +10,7 @@
 namespace {
 
 constexpr int kEditMaxWidth = 150;
-constexpr int kCallbackBuffer = 1024;
+constexpr int kCallbackBufferKVTreeListNotify = 1024;
 
 struct ListenerEvent {
     UINT mask; // 0: listeners with mask 0 only
@@ -269,13 +269,13 @@ void CKVTreeListCtrl::SortList(TreeElement* parent, const SortParams& params)
     if (params.byColumn && !params.compare) {
         char key[16];
         std::snprintf(key, sizeof key, "%d", params.column);
-        std::vector<char> buffer(kCallbackBuffer);
+        std::vector<char> buffer(kCallbackBufferKVTreeListNotify);
         for (Entry& entry : entries) {
             buffer[0] = 0;
             UINT format = DT_NOPREFIX;
             if (entry.e->data)
-                params.callback(entry.e->data, buffer.data(), kCallbackBuffer, key, &format);
-            buffer[kCallbackBuffer - 1] = 0;
+                params.callback(entry.e->data, buffer.data(), kCallbackBufferKVTreeListNotify, key, &format);
+            buffer[kCallbackBufferKVTreeListNotify - 1] = 0;
             entry.text = buffer.data();
         }
     }

@@ -54,7 +54,7 @@ void FillBar(HDC dc, int left, int top, int right, int bottom, COLORREF color)
     wrapper.FillSolidRect(&r, color);
 }
 
-POINT PointOf(LPARAM lParam)
+POINT PointOfKVUniButton(LPARAM lParam)
 {
     return POINT{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
 }
@@ -918,7 +918,7 @@ void CKV_UniButton::UncheckRadioGroup()
 
 LRESULT CKV_UniButton::OnLButtonDown(WPARAM wParam, LPARAM lParam)
 {
-    const POINT p = PointOf(lParam);
+    const POINT p = PointOfKVUniButton(lParam);
     CKV_Sender sender = Sender();
     const UINT keys = static_cast<UINT>(wParam);
     if (!FirePressQuery(&sender, keys, p) || !InFace(p))
@@ -951,7 +951,7 @@ LRESULT CKV_UniButton::OnLButtonUp(WPARAM wParam, LPARAM lParam)
 {
     if (!(m_state & kLeftCaptured))
         return 0;
-    const POINT p = PointOf(lParam);
+    const POINT p = PointOfKVUniButton(lParam);
     const bool inside = InFace(p);
     StopAutoRepeat();
     ::ReleaseCapture();
@@ -984,7 +984,7 @@ LRESULT CKV_UniButton::OnLButtonUp(WPARAM wParam, LPARAM lParam)
 
 LRESULT CKV_UniButton::OnLButtonDblClk(WPARAM wParam, LPARAM lParam)
 {
-    const POINT p = PointOf(lParam);
+    const POINT p = PointOfKVUniButton(lParam);
     if (!InFace(p) || (m_style & kNoLeftButton))
         return 0;
     ::SetCapture(GetSafeHwnd());
@@ -1000,7 +1000,7 @@ LRESULT CKV_UniButton::OnLButtonDblClk(WPARAM wParam, LPARAM lParam)
 
 LRESULT CKV_UniButton::OnRButtonDown(WPARAM wParam, LPARAM lParam)
 {
-    const POINT p = PointOf(lParam);
+    const POINT p = PointOfKVUniButton(lParam);
     if (!InFace(p))
         return 0;
     ::SetCapture(GetSafeHwnd());
@@ -1016,7 +1016,7 @@ LRESULT CKV_UniButton::OnRButtonUp(WPARAM wParam, LPARAM lParam)
         return 0;
     ::ReleaseCapture();
     m_state &= ~kRightCaptured;
-    const POINT p = PointOf(lParam);
+    const POINT p = PointOfKVUniButton(lParam);
     if (!InFace(p))
         return 0;
     CKV_Sender sender = Sender();
@@ -1028,7 +1028,7 @@ LRESULT CKV_UniButton::OnRButtonUp(WPARAM wParam, LPARAM lParam)
 
 LRESULT CKV_UniButton::OnMouseMove(WPARAM, LPARAM lParam)
 {
-    const POINT p = PointOf(lParam);
+    const POINT p = PointOfKVUniButton(lParam);
     HWND self = GetSafeHwnd();
     if (m_state & kLeftCaptured) {
         const bool inside = InFace(p);

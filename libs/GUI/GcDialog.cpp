@@ -18,7 +18,7 @@
 
 namespace {
 
-const char* const kSourceFile = "..\\..\\..\\libs\\GUI\\GcDialog";
+const char* const kSourceFileGcDialog = "..\\..\\..\\libs\\GUI\\GcDialog";
 // Deeper nesting than any dialog has; it keeps the parser's recursion (one level per element)
 // bounded on outside text.
 constexpr int kMaxNesting = 64;
@@ -109,7 +109,7 @@ bool NestingBounded(std::string_view text)
 
 [[noreturn]] void ParseError()
 {
-    ShowDebugMessage("Error while parsing dialog template.", kSourceFile, __LINE__);
+    ShowDebugMessage("Error while parsing dialog template.", kSourceFileGcDialog, __LINE__);
     throw ExGcDialogTemplateError();
 }
 
@@ -214,7 +214,7 @@ bool GcDialog::BindComponents()
     for (const auto& [name, pointer] : m_registered) {
         const auto found = m_components.find(name);
         if (found == m_components.end()) {
-            ShowDebugMessage(GString("[GcDialog] Component missed: ") + name, kSourceFile, __LINE__);
+            ShowDebugMessage(GString("[GcDialog] Component missed: ") + name, kSourceFileGcDialog, __LINE__);
             return false;
         }
         *pointer = found->second;

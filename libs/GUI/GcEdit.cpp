@@ -19,7 +19,7 @@ constexpr int kEditInset = 5;
 constexpr int kEditHeight = 13;
 
 // Phase 0 of a set of the controls skin; null when there is no skin service, set or phase.
-const GBitmap* ControlsPiece(const char* name)
+const GBitmap* ControlsPieceGcEdit(const char* name)
 {
     SkinSrv* service = GetSkinSrv();
     GSkin* skin = service ? service->GetControlsSkin() : nullptr;
@@ -125,13 +125,13 @@ void GcEdit::Paint(GCanvas& canvas)
 {
     const int w = GetWidth();
     const int h = GetHeight();
-    if (const GBitmap* left = ControlsPiece("NeSoloLeft"))
+    if (const GBitmap* left = ControlsPieceGcEdit("NeSoloLeft"))
         canvas.DrawBitmap(GPoint(0, 0), *left);
-    if (const GBitmap* right = ControlsPiece("NeSoloRight"))
+    if (const GBitmap* right = ControlsPieceGcEdit("NeSoloRight"))
         canvas.DrawBitmap(GPoint(w - kFrame, 0), *right);
-    if (const GBitmap* top = ControlsPiece("NeSoloGrdTop"))
+    if (const GBitmap* top = ControlsPieceGcEdit("NeSoloGrdTop"))
         DrawEdgeGradient(canvas, false, top->GetPixels(), top->GetWidth(), top->GetHeight(), kFrame, w - kFrame, 0);
-    if (const GBitmap* bottom = ControlsPiece("NeSoloGrdBottom"))
+    if (const GBitmap* bottom = ControlsPieceGcEdit("NeSoloGrdBottom"))
         DrawEdgeGradient(canvas, false, bottom->GetPixels(), bottom->GetWidth(), bottom->GetHeight(), kFrame,
                          w - kFrame, h - kFrame);
     canvas.FillRect(GRect(kFrame, kFrame, w - kFrame, h - kFrame), GColor(255, 255, 255, 255));

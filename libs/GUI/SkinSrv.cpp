@@ -17,7 +17,7 @@
 
 namespace {
 
-const char* const kSourceFile = "..\\..\\..\\libs\\GUI\\SkinSrv";
+const char* const kSourceFileSkinSrv = "..\\..\\..\\libs\\GUI\\SkinSrv";
 
 SkinSrv* g_service = nullptr;
 
@@ -140,7 +140,7 @@ GSkin* SkinSrv::GetSkin(const GString& name) const
 {
     if (name == kTutorSkinName)
         return m_tutor.get();
-    ShowDebugMessage(GString("[SkinSrv] Unknown skin: ") + name, kSourceFile, __LINE__);
+    ShowDebugMessage(GString("[SkinSrv] Unknown skin: ") + name, kSourceFileSkinSrv, __LINE__);
     return nullptr;
 }
 

@@ -6,7 +6,7 @@
 
 namespace {
 // Texts of an entry in progress: read as nothing yet.
-bool IsPartialEntry(const AnsiString& text)
+bool IsPartialEntryTIntEdit(const AnsiString& text)
 {
     return text.str().empty() || text.str() == "-" || text.str() == "-0";
 }
@@ -74,7 +74,7 @@ void TIntEdit::WndProc(TMessage& message)
 void TIntEdit::CMChanged(TMessage& message)
 {
     const AnsiString text = Text();
-    if (IsPartialEntry(text))
+    if (IsPartialEntryTIntEdit(text))
         return;
     try {
         m_position = StrToInt(text);

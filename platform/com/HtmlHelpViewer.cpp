@@ -10,13 +10,13 @@
 
 namespace {
 
-std::mutex& M()
+std::mutex& MHtmlHelpViewer()
 {
     static std::mutex m;
     return m;
 }
 
-lwplatform::test::HelpPageHook& Hook()
+lwplatform::test::HelpPageHook& HookHtmlHelpViewer()
 {
     static auto* hook = new lwplatform::test::HelpPageHook;
     return *hook;
@@ -35,7 +35,7 @@ namespace lwplatform {
 std::string HelpFolderHost()
 {
     {
-        std::lock_guard<std::mutex> guard(M());
+        std::lock_guard<std::mutex> guard(MHtmlHelpViewer());
         if (!FolderOverride().empty())
             return FolderOverride();
     }
@@ -47,8 +47,8 @@ bool OpenHelpPage(const HelpPageRequest& request)
 {
     test::HelpPageHook hook;
     {
-        std::lock_guard<std::mutex> guard(M());
-        hook = Hook();
+        std::lock_guard<std::mutex> guard(MHtmlHelpViewer());
+        hook = HookHtmlHelpViewer();
     }
     if (hook)
         return hook(request);
@@ -61,15 +61,15 @@ namespace test {
 
 HelpPageHook SetHelpPageHook(HelpPageHook hook)
 {
-    std::lock_guard<std::mutex> guard(M());
-    HelpPageHook previous = std::move(Hook());
-    Hook() = std::move(hook);
+    std::lock_guard<std::mutex> guard(MHtmlHelpViewer());
+    HelpPageHook previous = std::move(HookHtmlHelpViewer());
+    HookHtmlHelpViewer() = std::move(hook);
     return previous;
 }
 
 void SetHelpFolderHost(const std::string& hostFolder)
 {
-    std::lock_guard<std::mutex> guard(M());
+    std::lock_guard<std::mutex> guard(MHtmlHelpViewer());
     FolderOverride() = hostFolder;
 }
 

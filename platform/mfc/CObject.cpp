@@ -5,7 +5,7 @@
 
 namespace {
 
-std::vector<const CRuntimeClass*>& Registry()
+std::vector<const CRuntimeClass*>& RegistryCObject()
 {
     static std::vector<const CRuntimeClass*> classes;
     return classes;
@@ -32,7 +32,7 @@ const CRuntimeClass* CRuntimeClass::FromName(const char* className)
 {
     if (!className)
         return nullptr;
-    for (const CRuntimeClass* c : Registry())
+    for (const CRuntimeClass* c : RegistryCObject())
         if (std::strcmp(c->m_lpszClassName, className) == 0)
             return c;
     return nullptr;
@@ -40,7 +40,7 @@ const CRuntimeClass* CRuntimeClass::FromName(const char* className)
 
 CRuntimeClassRegistration::CRuntimeClassRegistration(const CRuntimeClass* runtimeClass)
 {
-    Registry().push_back(runtimeClass);
+    RegistryCObject().push_back(runtimeClass);
 }
 
 const CRuntimeClass* CObject::GetRuntimeClass() const

@@ -23,7 +23,7 @@ std::unordered_map<HWND, std::unique_ptr<CWnd>>& TemporaryMap()
 }
 
 // The object whose CreateEx is running: it takes the first message of its new window.
-thread_local CWnd* t_creating = nullptr;
+thread_local CWnd* t_creatingCWnd = nullptr;
 
 bool IsCtlColor(UINT message)
 {
@@ -143,11 +143,11 @@ BOOL CWnd::CreateEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD st
         return FALSE;
     if (!className)
         className = AfxRegisterWndClass(0, ::LoadCursorA(nullptr, IDC_ARROW));
-    CWnd* previous = t_creating;
-    t_creating = this;
+    CWnd* previous = t_creatingCWnd;
+    t_creatingCWnd = this;
     HWND window = ::CreateWindowExA(exStyle, className, windowName, style, x, y, width, height, parent,
                                     reinterpret_cast<HMENU>(idOrMenu), nullptr, param);
-    t_creating = previous;
+    t_creatingCWnd = previous;
     if (!window)
         return FALSE;
     // A class of another procedure (a standard control): the object takes it over now.
@@ -300,8 +300,8 @@ CString CWnd::GetWindowText() const
 LRESULT CALLBACK AfxWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     CWnd* object = CWnd::FromHandlePermanent(window);
-    if (!object && t_creating && !t_creating->m_hWnd) {
-        object = t_creating;
+    if (!object && t_creatingCWnd && !t_creatingCWnd->m_hWnd) {
+        object = t_creatingCWnd;
         object->Attach(window);
     }
     if (!object)

@@ -49,7 +49,7 @@ TShiftState ShiftOf(WPARAM keys)
     return shift;
 }
 
-bool IsMouseMessage(UINT msg)
+bool IsMouseMessageControls(UINT msg)
 {
     switch (msg) {
     case WM_MOUSEMOVE:
@@ -385,7 +385,7 @@ TWndMethod TControl::DefaultWindowProc()
 void TControl::WndProc(TMessage& message)
 {
     message.Result = 0;
-    if (IsMouseMessage(message.Msg))
+    if (IsMouseMessageControls(message.Msg))
         MouseMessage(message);
 }
 

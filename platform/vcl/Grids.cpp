@@ -7,7 +7,7 @@
 namespace {
 
 constexpr TColor kLineColor = clSilver;
-constexpr int kTextMargin = 2;
+constexpr int kTextMarginGrids = 2;
 constexpr long long kFarAway = 1 << 30;
 
 } // namespace
@@ -445,7 +445,7 @@ void TStringGrid::DrawCell(int col, int row, const TRect& rect, TGridDrawState s
     if (selected)
         canvas->Font()->SetColor(clHighlightText);
     if (m_defaultDrawing)
-        canvas->TextRect(rect, rect.left + kTextMargin, rect.top + kTextMargin, Cells(col, row));
+        canvas->TextRect(rect, rect.left + kTextMarginGrids, rect.top + kTextMarginGrids, Cells(col, row));
     const TDrawCellEvent handler = OnDrawCell;
     if (handler)
         handler(this, col, row, rect, state);

@@ -104,7 +104,7 @@ struct ItemRegistry {
     }
 };
 
-ItemRegistry& Registry()
+ItemRegistry& RegistryMenus()
 {
     static auto* registry = new ItemRegistry;
     return *registry;
@@ -121,7 +121,7 @@ std::unordered_map<HMENU, TMenuItem*>& ShownMenus()
 
 TMenuItem::TMenuItem(TComponent* owner) : TComponent(owner)
 {
-    m_command = Registry().Register(this);
+    m_command = RegistryMenus().Register(this);
 }
 
 TMenuItem::~TMenuItem()
@@ -132,12 +132,12 @@ TMenuItem::~TMenuItem()
     Clear();
     if (m_handle)
         ShownMenus().erase(m_handle);
-    Registry().byCommand.erase(m_command);
+    RegistryMenus().byCommand.erase(m_command);
 }
 
 TMenuItem* TMenuItem::FindByCommand(UINT command)
 {
-    auto& byCommand = Registry().byCommand;
+    auto& byCommand = RegistryMenus().byCommand;
     auto it = byCommand.find(command);
     return it == byCommand.end() ? nullptr : it->second;
 }
@@ -367,7 +367,7 @@ constexpr int kTextGap = 8;
 
 HWND g_popupList = nullptr;
 // True while a popup menu is tracked: one at a time, as the window system allows.
-bool g_tracking = false;
+bool g_trackingMenus = false;
 
 TImageList* ImagesOf(const TMenuItem* item)
 {
@@ -552,11 +552,11 @@ void TPopupMenu::DoPopup()
 
 void TPopupMenu::Popup(int x, int y)
 {
-    if (g_tracking)
+    if (g_trackingMenus)
         return;
     const std::shared_ptr<bool> alive = m_alive;
     DoPopup();
-    if (!*alive || g_tracking)
+    if (!*alive || g_trackingMenus)
         return;
     HWND owner = PopupListWindow();
     if (!owner)
@@ -565,9 +565,9 @@ void TPopupMenu::Popup(int x, int y)
     HMENU menu = TMenuBuilder::Build(root);
     if (!menu)
         return;
-    g_tracking = true;
+    g_trackingMenus = true;
     TrackPopupMenu(menu, TPM_LEFTALIGN | TPM_RIGHTBUTTON, x, y, 0, owner, nullptr);
-    g_tracking = false;
+    g_trackingMenus = false;
     DestroyMenu(menu);
     if (*alive)
         TMenuBuilder::Forget(root);

@@ -7,7 +7,7 @@ namespace {
 
 constexpr int kTabMargin = 2;  // between the control's edge and the first tab
 constexpr int kTabPadding = 6; // each side of a tab's contents
-constexpr int kImageGap = 4;   // between a tab's picture and its caption
+constexpr int kImageGapPageControl = 4;   // between a tab's picture and its caption
 constexpr int kSheetInset = 4; // between the page frame and the sheet
 
 // The size of a caption drawn with its "&" marks, in a font.
@@ -256,7 +256,7 @@ int TPageControl::TabWidthOf(TTabSheet* sheet)
         return m_tabWidth;
     int width = CaptionSize(Font(), sheet->Caption()).cx + 2 * kTabPadding;
     if (m_images && sheet->ImageIndex() >= 0)
-        width += m_images->Width() + (sheet->Caption().IsEmpty() ? 0 : kImageGap);
+        width += m_images->Width() + (sheet->Caption().IsEmpty() ? 0 : kImageGapPageControl);
     return width;
 }
 
@@ -341,12 +341,12 @@ void TPageControl::DrawTab(TTabSheet* sheet, const TRect& rect)
     const bool picture = m_images && sheet->ImageIndex() >= 0;
     int contentWidth = CaptionSize(Font(), caption).cx;
     if (picture)
-        contentWidth += m_images->Width() + (caption.IsEmpty() ? 0 : kImageGap);
+        contentWidth += m_images->Width() + (caption.IsEmpty() ? 0 : kImageGapPageControl);
     int x = rect.left + std::max(kTabPadding / 2, (rect.Width() - contentWidth) / 2);
     if (picture) {
         m_images->Draw(canvas, x, rect.top + (rect.Height() - m_images->Height()) / 2, sheet->ImageIndex(),
                        sheet->Enabled());
-        x += m_images->Width() + kImageGap;
+        x += m_images->Width() + kImageGapPageControl;
     }
     if (caption.IsEmpty())
         return;

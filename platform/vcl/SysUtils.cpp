@@ -19,7 +19,7 @@ char DesktopDecimalSeparator()
     return '.';
 }
 
-bool IsBlank(char c)
+bool IsBlankSysUtils(char c)
 {
     return c == ' ' || c == '\t';
 }
@@ -29,9 +29,9 @@ std::string_view Trimmed(const std::string& text)
 {
     std::size_t begin = 0;
     std::size_t end = text.size();
-    while (begin < end && IsBlank(text[begin]))
+    while (begin < end && IsBlankSysUtils(text[begin]))
         ++begin;
-    while (end > begin && IsBlank(text[end - 1]))
+    while (end > begin && IsBlankSysUtils(text[end - 1]))
         --end;
     return std::string_view(text).substr(begin, end - begin);
 }

@@ -15,8 +15,8 @@
 
 namespace {
 
-constexpr auto& Item = lwplatform::CommonDialogItem;
-lwplatform::CommonDialogHook<lwplatform::ColorDialogHandler>& Hook()
+constexpr auto& ItemWinColorDialog = lwplatform::CommonDialogItem;
+lwplatform::CommonDialogHook<lwplatform::ColorDialogHandler>& HookWinColorDialog()
 {
     static lwplatform::CommonDialogHook<lwplatform::ColorDialogHandler> hook;
     return hook;
@@ -185,14 +185,14 @@ std::vector<BYTE> ColorDialogTemplate()
     lwplatform::DialogDescription d = lwplatform::CommonDialogFrame("Color", 228, 134);
     const DWORD field = WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL;
     d.items = {
-        Item("Static", 0xFFFF, "&Red:", SS_RIGHT, 132, 58, 40, 8),
-        Item("Edit", COLOR_RED, "", field | WS_GROUP, 176, 56, 28, 12),
-        Item("Static", 0xFFFF, "&Green:", SS_RIGHT, 132, 74, 40, 8),
-        Item("Edit", COLOR_GREEN, "", field, 176, 72, 28, 12),
-        Item("Static", 0xFFFF, "&Blue:", SS_RIGHT, 132, 90, 40, 8),
-        Item("Edit", COLOR_BLUE, "", field, 176, 88, 28, 12),
-        Item("Button", IDOK, "OK", BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP, 116, 114, 50, 14),
-        Item("Button", IDCANCEL, "Cancel", BS_PUSHBUTTON | WS_TABSTOP, 172, 114, 50, 14),
+        ItemWinColorDialog("Static", 0xFFFF, "&Red:", SS_RIGHT, 132, 58, 40, 8),
+        ItemWinColorDialog("Edit", COLOR_RED, "", field | WS_GROUP, 176, 56, 28, 12),
+        ItemWinColorDialog("Static", 0xFFFF, "&Green:", SS_RIGHT, 132, 74, 40, 8),
+        ItemWinColorDialog("Edit", COLOR_GREEN, "", field, 176, 72, 28, 12),
+        ItemWinColorDialog("Static", 0xFFFF, "&Blue:", SS_RIGHT, 132, 90, 40, 8),
+        ItemWinColorDialog("Edit", COLOR_BLUE, "", field, 176, 88, 28, 12),
+        ItemWinColorDialog("Button", IDOK, "OK", BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP, 116, 114, 50, 14),
+        ItemWinColorDialog("Button", IDCANCEL, "Cancel", BS_PUSHBUTTON | WS_TABSTOP, 172, 114, 50, 14),
     };
     return lwplatform::BuildDialogTemplate(d);
 }
@@ -211,7 +211,7 @@ namespace lwplatform {
 
 ColorDialogHandler SetColorDialogHook(ColorDialogHandler hook)
 {
-    return Hook().Set(std::move(hook));
+    return HookWinColorDialog().Set(std::move(hook));
 }
 
 } // namespace lwplatform
@@ -230,7 +230,7 @@ BOOL ChooseColorA(LPCHOOSECOLORA request)
     asked.initial = (request->Flags & CC_RGBINIT) ? request->rgbResult & 0xFFFFFFu : 0;
     asked.customColors.assign(request->lpCustColors, request->lpCustColors + 16);
 
-    const lwplatform::ColorDialogHandler hook = Hook().Get();
+    const lwplatform::ColorDialogHandler hook = HookWinColorDialog().Get();
     std::optional<COLORREF> answer;
     if (hook) {
         answer = hook(asked);

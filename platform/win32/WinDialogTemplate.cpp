@@ -14,7 +14,7 @@ constexpr WORD kFirstAtom = 0x0080;
 // The smallest item: its fixed part, an empty class and text, and no creation data.
 constexpr std::size_t kSmallestItem = 18 + 2 + 2 + 2;
 
-bool EqualsNoCase(const std::string& a, const char* b)
+bool EqualsNoCaseWinDialogTemplate(const std::string& a, const char* b)
 {
     const std::size_t n = std::strlen(b);
     if (a.size() != n)
@@ -242,7 +242,7 @@ std::vector<BYTE> BuildDialogTemplate(const DialogDescription& dialog)
         out.Word(item.id);
         WORD atom = 0;
         for (WORD a = 0; a < std::size(kStandardClasses); ++a)
-            if (EqualsNoCase(item.className, kStandardClasses[a]))
+            if (EqualsNoCaseWinDialogTemplate(item.className, kStandardClasses[a]))
                 atom = static_cast<WORD>(kFirstAtom + a);
         if (atom)
             out.Ordinal(atom);

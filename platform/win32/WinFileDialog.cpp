@@ -25,9 +25,9 @@ using lwplatform::IsDriveRoot;
 using lwplatform::JoinFolder;
 using lwplatform::ParentFolder;
 
-constexpr auto& Item = lwplatform::CommonDialogItem;
+constexpr auto& ItemWinFileDialog = lwplatform::CommonDialogItem;
 
-lwplatform::CommonDialogHook<lwplatform::FileDialogHandler>& Hook()
+lwplatform::CommonDialogHook<lwplatform::FileDialogHandler>& HookWinFileDialog()
 {
     static lwplatform::CommonDialogHook<lwplatform::FileDialogHandler> hook;
     return hook;
@@ -39,7 +39,7 @@ constexpr short kAreaHeight = 158;
 // Folders with more entries than this list the first ones only.
 constexpr std::size_t kMaxEntries = 20000;
 
-struct Entry {
+struct EntryWinFileDialog {
     std::string name;
     bool folder = false;
 };
@@ -52,7 +52,7 @@ struct FileDialog {
     std::string typedPattern;  // a pattern typed into "File name:", until the type changes
     std::string folder;        // "" : the drives ("Computer")
     std::vector<std::string> lookIn; // the paths of the "Look in:" entries
-    std::vector<Entry> entries;
+    std::vector<EntryWinFileDialog> entries;
     std::string defExt;
     HWND dialog = nullptr;
     HWND hook = nullptr;
@@ -185,8 +185,8 @@ void FillList(FileDialog& s)
         s.entries.push_back({"C:\\", true});
         s.entries.push_back({"Z:\\", true});
     } else {
-        std::vector<Entry> folders;
-        std::vector<Entry> files;
+        std::vector<EntryWinFileDialog> folders;
+        std::vector<EntryWinFileDialog> files;
         const std::string patterns = CurrentPatterns(s);
         WIN32_FIND_DATAA data{};
         HANDLE find = FindFirstFileA(JoinFolder(s.folder, "*").c_str(), &data);
@@ -202,7 +202,7 @@ void FillList(FileDialog& s)
             } while (folders.size() + files.size() < kMaxEntries && FindNextFileA(find, &data));
             FindClose(find);
         }
-        auto byName = [](const Entry& a, const Entry& b) {
+        auto byName = [](const EntryWinFileDialog& a, const EntryWinFileDialog& b) {
             return lwplatform::FoldCase(a.name) < lwplatform::FoldCase(b.name);
         };
         std::sort(folders.begin(), folders.end(), byName);
@@ -214,7 +214,7 @@ void FillList(FileDialog& s)
     s.filling = true;
     SendMessageA(list, LVM_DELETEALLITEMS, 0, 0);
     for (std::size_t i = 0; i < s.entries.size(); ++i) {
-        const Entry& e = s.entries[i];
+        const EntryWinFileDialog& e = s.entries[i];
         lwplatform::SmallIcon icon = e.folder ? (s.folder.empty() ? lwplatform::SmallIcon::Drive : lwplatform::SmallIcon::Folder)
                                               : IsPictureName(e.name) ? lwplatform::SmallIcon::Picture
                                                                       : lwplatform::SmallIcon::OtherFile;
@@ -506,7 +506,7 @@ INT_PTR Answer(HWND dialog, LRESULT value)
     return TRUE;
 }
 
-FileDialog* StateOf(HWND dialog)
+FileDialog* StateOfWinFileDialog(HWND dialog)
 {
     return reinterpret_cast<FileDialog*>(GetWindowLongPtrA(dialog, DWLP_USER));
 }
@@ -514,7 +514,7 @@ FileDialog* StateOf(HWND dialog)
 // The caller's hook procedure behind the child dialog; without one the child answers nothing.
 INT_PTR CALLBACK HookTrampoline(HWND child, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    FileDialog* s = StateOf(GetParent(child));
+    FileDialog* s = StateOfWinFileDialog(GetParent(child));
     if (!s || !(s->ofn->Flags & OFN_ENABLEHOOK) || !s->ofn->lpfnHook)
         return FALSE;
     return static_cast<INT_PTR>(s->ofn->lpfnHook(child, message, wParam, lParam));
@@ -538,7 +538,7 @@ INT_PTR CALLBACK FileDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
         Notify(*s, CDN_INITDONE);
         return FALSE;
     }
-    FileDialog* s = StateOf(dialog);
+    FileDialog* s = StateOfWinFileDialog(dialog);
     if (!s)
         return FALSE;
     switch (message) {
@@ -611,17 +611,17 @@ std::vector<BYTE> StandardTemplate(const FileDialog& s)
         d.style |= WS_THICKFRAME;
     const DWORD multi = (s.ofn->Flags & OFN_ALLOWMULTISELECT) ? 0u : LVS_SINGLESEL;
     d.items = {
-        Item("Static", stc4, "Look &in:", SS_LEFT, 6, 8, 40, 8),
-        Item("ComboBox", cmb2, "", CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP | WS_GROUP, 50, 6, 170, 150),
-        Item("Button", psh1, "Up", BS_PUSHBUTTON | WS_TABSTOP, 224, 5, 50, 14),
-        Item("SysListView32", lst1, "", LVS_LIST | LVS_SHOWSELALWAYS | multi | WS_BORDER | WS_TABSTOP, 6, 24, 268, 90),
-        Item("Static", stc3, "File &name:", SS_LEFT, 6, 122, 50, 8),
-        Item("Edit", edt1, "", ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, 60, 120, 158, 12),
-        Item("Static", stc2, "Files of &type:", SS_LEFT, 6, 140, 52, 8),
-        Item("ComboBox", cmb1, "", CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, 60, 138, 158, 100),
-        Item("Button", IDOK, s.kind == FileDialogKind::Open ? "&Open" : "&Save", BS_DEFPUSHBUTTON | WS_TABSTOP, 224, 119,
+        ItemWinFileDialog("Static", stc4, "Look &in:", SS_LEFT, 6, 8, 40, 8),
+        ItemWinFileDialog("ComboBox", cmb2, "", CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP | WS_GROUP, 50, 6, 170, 150),
+        ItemWinFileDialog("Button", psh1, "Up", BS_PUSHBUTTON | WS_TABSTOP, 224, 5, 50, 14),
+        ItemWinFileDialog("SysListView32", lst1, "", LVS_LIST | LVS_SHOWSELALWAYS | multi | WS_BORDER | WS_TABSTOP, 6, 24, 268, 90),
+        ItemWinFileDialog("Static", stc3, "File &name:", SS_LEFT, 6, 122, 50, 8),
+        ItemWinFileDialog("Edit", edt1, "", ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, 60, 120, 158, 12),
+        ItemWinFileDialog("Static", stc2, "Files of &type:", SS_LEFT, 6, 140, 52, 8),
+        ItemWinFileDialog("ComboBox", cmb1, "", CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, 60, 138, 158, 100),
+        ItemWinFileDialog("Button", IDOK, s.kind == FileDialogKind::Open ? "&Open" : "&Save", BS_DEFPUSHBUTTON | WS_TABSTOP, 224, 119,
              50, 14),
-        Item("Button", IDCANCEL, "Cancel", BS_PUSHBUTTON | WS_TABSTOP, 224, 137, 50, 14),
+        ItemWinFileDialog("Button", IDCANCEL, "Cancel", BS_PUSHBUTTON | WS_TABSTOP, 224, 137, 50, 14),
     };
     return lwplatform::BuildDialogTemplate(d);
 }
@@ -846,7 +846,7 @@ BOOL RunFileDialog(LPOPENFILENAMEA ofn, FileDialogKind kind)
         lwplatform::SetCommonDialogError(CDERR_INITIALIZATION);
         return FALSE;
     }
-    const lwplatform::FileDialogHandler hook = Hook().Get();
+    const lwplatform::FileDialogHandler hook = HookWinFileDialog().Get();
     if (!hook && !lwplatform::ModalWindowCanBeAnswered())
         return FALSE; // nobody to answer: Cancel, error 0
 
@@ -875,7 +875,7 @@ namespace lwplatform {
 
 FileDialogHandler SetFileDialogHook(FileDialogHandler hook)
 {
-    return Hook().Set(std::move(hook));
+    return HookWinFileDialog().Set(std::move(hook));
 }
 
 } // namespace lwplatform

@@ -20,8 +20,8 @@
 
 namespace {
 
-constexpr auto& Item = lwplatform::CommonDialogItem;
-lwplatform::CommonDialogHook<lwplatform::FontDialogHandler>& Hook()
+constexpr auto& ItemWinFontDialog = lwplatform::CommonDialogItem;
+lwplatform::CommonDialogHook<lwplatform::FontDialogHandler>& HookWinFontDialog()
 {
     static lwplatform::CommonDialogHook<lwplatform::FontDialogHandler> hook;
     return hook;
@@ -33,7 +33,7 @@ struct NamedColor {
     const char* name;
 };
 
-constexpr std::array<NamedColor, 16> kBasicColors = {{
+constexpr std::array<NamedColor, 16> kBasicColorsWinFontDialog = {{
     {RGB(0, 0, 0), "Black"},       {RGB(128, 0, 0), "Maroon"},   {RGB(0, 128, 0), "Green"},
     {RGB(128, 128, 0), "Olive"},   {RGB(0, 0, 128), "Navy"},     {RGB(128, 0, 128), "Purple"},
     {RGB(0, 128, 128), "Teal"},    {RGB(128, 128, 128), "Gray"}, {RGB(192, 192, 192), "Silver"},
@@ -151,8 +151,8 @@ int StyleIndex(bool bold, bool italic)
 
 int ColorIndex(COLORREF color)
 {
-    for (std::size_t i = 0; i < kBasicColors.size(); ++i)
-        if (kBasicColors[i].color == (color & 0xFFFFFFu))
+    for (std::size_t i = 0; i < kBasicColorsWinFontDialog.size(); ++i)
+        if (kBasicColorsWinFontDialog[i].color == (color & 0xFFFFFFu))
             return static_cast<int>(i);
     return -1;
 }
@@ -193,8 +193,8 @@ void ReadFields(HWND dialog, FontState& s)
         s.underline = IsDlgButtonChecked(dialog, FONT_UNDERLINE) == BST_CHECKED;
         s.strikeOut = IsDlgButtonChecked(dialog, FONT_STRIKEOUT) == BST_CHECKED;
         const LRESULT color = SendDlgItemMessageA(dialog, FONT_COLOR, CB_GETCURSEL, 0, 0);
-        if (color >= 0 && color < static_cast<LRESULT>(kBasicColors.size()))
-            s.color = kBasicColors[static_cast<std::size_t>(color)].color;
+        if (color >= 0 && color < static_cast<LRESULT>(kBasicColorsWinFontDialog.size()))
+            s.color = kBasicColorsWinFontDialog[static_cast<std::size_t>(color)].color;
     }
     const RECT sample = SampleRect(dialog);
     InvalidateRect(dialog, &sample, TRUE);
@@ -236,7 +236,7 @@ void Fill(HWND dialog, FontState& s)
         return;
     CheckDlgButton(dialog, FONT_UNDERLINE, s.underline ? BST_CHECKED : BST_UNCHECKED);
     CheckDlgButton(dialog, FONT_STRIKEOUT, s.strikeOut ? BST_CHECKED : BST_UNCHECKED);
-    for (const NamedColor& c : kBasicColors)
+    for (const NamedColor& c : kBasicColorsWinFontDialog)
         SendDlgItemMessageA(dialog, FONT_COLOR, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(c.name));
     Select(dialog, FONT_COLOR, ColorIndex(s.color));
 }
@@ -303,24 +303,24 @@ std::vector<BYTE> FontDialogTemplate(bool effects)
     lwplatform::DialogDescription d = lwplatform::CommonDialogFrame("Font", 264, 168);
     const DWORD list = CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP | WS_GROUP;
     d.items = {
-        Item("Static", 0xFFFF, "&Font:", SS_LEFT, 6, 6, 110, 8),
-        Item("ComboBox", FONT_FACE, "", list, 6, 16, 110, 140),
-        Item("Static", 0xFFFF, "Font st&yle:", SS_LEFT, 122, 6, 70, 8),
-        Item("ComboBox", FONT_STYLE, "", list, 122, 16, 70, 80),
-        Item("Static", 0xFFFF, "&Size:", SS_LEFT, 198, 6, 60, 8),
-        Item("ComboBox", FONT_SIZE, "", CBS_DROPDOWN | CBS_AUTOHSCROLL | WS_VSCROLL | WS_TABSTOP | WS_GROUP, 198, 16,
+        ItemWinFontDialog("Static", 0xFFFF, "&Font:", SS_LEFT, 6, 6, 110, 8),
+        ItemWinFontDialog("ComboBox", FONT_FACE, "", list, 6, 16, 110, 140),
+        ItemWinFontDialog("Static", 0xFFFF, "Font st&yle:", SS_LEFT, 122, 6, 70, 8),
+        ItemWinFontDialog("ComboBox", FONT_STYLE, "", list, 122, 16, 70, 80),
+        ItemWinFontDialog("Static", 0xFFFF, "&Size:", SS_LEFT, 198, 6, 60, 8),
+        ItemWinFontDialog("ComboBox", FONT_SIZE, "", CBS_DROPDOWN | CBS_AUTOHSCROLL | WS_VSCROLL | WS_TABSTOP | WS_GROUP, 198, 16,
              60, 120),
-        Item("Button", FONT_SAMPLE_BOX, "Sample", BS_GROUPBOX, 122, 40, 136, 60),
-        Item("Button", IDOK, "OK", BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP, 152, 148, 50, 14),
-        Item("Button", IDCANCEL, "Cancel", BS_PUSHBUTTON | WS_TABSTOP, 208, 148, 50, 14),
+        ItemWinFontDialog("Button", FONT_SAMPLE_BOX, "Sample", BS_GROUPBOX, 122, 40, 136, 60),
+        ItemWinFontDialog("Button", IDOK, "OK", BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP, 152, 148, 50, 14),
+        ItemWinFontDialog("Button", IDCANCEL, "Cancel", BS_PUSHBUTTON | WS_TABSTOP, 208, 148, 50, 14),
     };
     if (effects) {
-        d.items.push_back(Item("Button", 0xFFFF, "Effects", BS_GROUPBOX, 6, 40, 110, 70));
+        d.items.push_back(ItemWinFontDialog("Button", 0xFFFF, "Effects", BS_GROUPBOX, 6, 40, 110, 70));
         d.items.push_back(
-            Item("Button", FONT_STRIKEOUT, "Stri&keout", BS_AUTOCHECKBOX | WS_TABSTOP | WS_GROUP, 12, 52, 90, 10));
-        d.items.push_back(Item("Button", FONT_UNDERLINE, "&Underline", BS_AUTOCHECKBOX | WS_TABSTOP, 12, 66, 90, 10));
-        d.items.push_back(Item("Static", 0xFFFF, "&Color:", SS_LEFT, 12, 80, 90, 8));
-        d.items.push_back(Item("ComboBox", FONT_COLOR, "", list, 12, 90, 96, 120));
+            ItemWinFontDialog("Button", FONT_STRIKEOUT, "Stri&keout", BS_AUTOCHECKBOX | WS_TABSTOP | WS_GROUP, 12, 52, 90, 10));
+        d.items.push_back(ItemWinFontDialog("Button", FONT_UNDERLINE, "&Underline", BS_AUTOCHECKBOX | WS_TABSTOP, 12, 66, 90, 10));
+        d.items.push_back(ItemWinFontDialog("Static", 0xFFFF, "&Color:", SS_LEFT, 12, 80, 90, 8));
+        d.items.push_back(ItemWinFontDialog("ComboBox", FONT_COLOR, "", list, 12, 90, 96, 120));
     }
     return lwplatform::BuildDialogTemplate(d);
 }
@@ -383,7 +383,7 @@ namespace lwplatform {
 
 FontDialogHandler SetFontDialogHook(FontDialogHandler hook)
 {
-    return Hook().Set(std::move(hook));
+    return HookWinFontDialog().Set(std::move(hook));
 }
 
 std::string FaceNameOf(const LOGFONTA& font)
@@ -403,7 +403,7 @@ BOOL ChooseFontA(LPCHOOSEFONTA request)
         lwplatform::SetCommonDialogError(CDERR_INITIALIZATION);
         return FALSE;
     }
-    const lwplatform::FontDialogHandler hook = Hook().Get();
+    const lwplatform::FontDialogHandler hook = HookWinFontDialog().Get();
     if (!hook && !lwplatform::ModalWindowCanBeAnswered())
         return FALSE; // nobody to answer: Cancel, error 0
 

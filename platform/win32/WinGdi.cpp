@@ -38,14 +38,14 @@ std::unordered_map<const void*, std::unique_ptr<Object>>& Registry()
 }
 
 // Largest bitmap accepted: 2^20 pixels a side and 2 GiB of pixel memory.
-constexpr qint64 kMaxSide = 1 << 20;
+constexpr qint64 kMaxSideWinGdi = 1 << 20;
 constexpr qint64 kMaxBytes = qint64(1) << 31;
 // Smooth stretching scales the whole source rectangle first; beyond this size it samples.
 constexpr qint64 kMaxSmoothPixels = qint64(1) << 24;
 
 bool SizeAcceptable(qint64 w, qint64 h, qint64 bytesPerPixel)
 {
-    return w > 0 && h > 0 && w <= kMaxSide && h <= kMaxSide && w * h * bytesPerPixel <= kMaxBytes;
+    return w > 0 && h > 0 && w <= kMaxSideWinGdi && h <= kMaxSideWinGdi && w * h * bytesPerPixel <= kMaxBytes;
 }
 
 } // namespace
@@ -1357,8 +1357,8 @@ struct BlitSource {
 QRect SourceArea(int x, int y, int w, int h)
 {
     const qint64 l = w < 0 ? qint64(x) + w : x, t = h < 0 ? qint64(y) + h : y;
-    const qint64 aw = std::min<qint64>(std::abs(qint64(w)), kMaxSide), ah = std::min<qint64>(std::abs(qint64(h)), kMaxSide);
-    const qint64 cl = std::clamp<qint64>(l, -kMaxSide, kMaxSide), ct = std::clamp<qint64>(t, -kMaxSide, kMaxSide);
+    const qint64 aw = std::min<qint64>(std::abs(qint64(w)), kMaxSideWinGdi), ah = std::min<qint64>(std::abs(qint64(h)), kMaxSideWinGdi);
+    const qint64 cl = std::clamp<qint64>(l, -kMaxSideWinGdi, kMaxSideWinGdi), ct = std::clamp<qint64>(t, -kMaxSideWinGdi, kMaxSideWinGdi);
     return QRect(static_cast<int>(cl), static_cast<int>(ct), static_cast<int>(aw), static_cast<int>(ah));
 }
 
@@ -1465,7 +1465,7 @@ bool FastCopy(DC* d, int x, int y, int w, int h, const BlitSource& src, int sx, 
         return false;
     const QRect srcRect = SourceArea(sx, sy, w, h).intersected(src.bounds);
     const qint64 shiftX = qint64(x) - sx, shiftY = qint64(y) - sy;
-    if (srcRect.isEmpty() || std::abs(shiftX) > kMaxSide * 4 || std::abs(shiftY) > kMaxSide * 4)
+    if (srcRect.isEmpty() || std::abs(shiftX) > kMaxSideWinGdi * 4 || std::abs(shiftY) > kMaxSideWinGdi * 4)
         return true;
     const QRect dstRect = srcRect.translated(static_cast<int>(shiftX), static_cast<int>(shiftY));
     QRegion area = t.allowed.intersected(dstRect);
@@ -1554,7 +1554,7 @@ int StretchDIBits(HDC dc, int xDest, int yDest, int destWidth, int destHeight, i
         return 0;
     // For bottom-up DIBs the source origin is the lower-left corner.
     const int top = static_cast<int>(std::clamp<qint64>(
-        layout->topDown ? ySrc : qint64(layout->height) - ySrc - srcHeight, -4 * kMaxSide, 4 * kMaxSide));
+        layout->topDown ? ySrc : qint64(layout->height) - ySrc - srcHeight, -4 * kMaxSideWinGdi, 4 * kMaxSideWinGdi));
     const QPoint dp = ToDevice(d, xDest, yDest);
     if (rop == SRCCOPY && destWidth == srcWidth && destHeight == srcHeight && destWidth > 0 && destHeight > 0 &&
         FastCopy(d, dp.x(), dp.y(), destWidth, destHeight, src, xSrc, top))
@@ -1569,7 +1569,7 @@ int SetDIBitsToDevice(HDC dc, int xDest, int yDest, DWORD width, DWORD height, i
 {
     DC* d = AsDC(dc);
     auto layout = ParseDib(info, usage);
-    if (!d || !layout || !bits || width > static_cast<DWORD>(kMaxSide) || height > static_cast<DWORD>(kMaxSide))
+    if (!d || !layout || !bits || width > static_cast<DWORD>(kMaxSideWinGdi) || height > static_cast<DWORD>(kMaxSideWinGdi))
         return 0;
     BlitSource src;
     src.image = DecodeDib(*layout, bits, startScan, lines, &src.bounds);
@@ -1577,7 +1577,7 @@ int SetDIBitsToDevice(HDC dc, int xDest, int yDest, DWORD width, DWORD height, i
         return 0;
     const int w = static_cast<int>(width), h = static_cast<int>(height);
     const int top = static_cast<int>(
-        std::clamp<qint64>(layout->topDown ? ySrc : qint64(layout->height) - ySrc - h, -4 * kMaxSide, 4 * kMaxSide));
+        std::clamp<qint64>(layout->topDown ? ySrc : qint64(layout->height) - ySrc - h, -4 * kMaxSideWinGdi, 4 * kMaxSideWinGdi));
     BlitCore(d, QRect(ToDevice(d, xDest, yDest), QSize(1, 1)), w, h, &src, xSrc, top, w, h, SRCCOPY);
     return src.bounds.height();
 }
@@ -1726,7 +1726,7 @@ BOOL TransparentBlt(HDC dest, int xDest, int yDest, int destWidth, int destHeigh
     if (srcWidth == destWidth && srcHeight == destHeight && !src.mono && !t.mono()) {
         // One to one: whole rows, clipped to the pixels the source holds.
         const qint64 shiftX = qint64(dp.x()) - sp.x(), shiftY = qint64(dp.y()) - sp.y();
-        if (std::abs(shiftX) > kMaxSide * 4 || std::abs(shiftY) > kMaxSide * 4)
+        if (std::abs(shiftX) > kMaxSideWinGdi * 4 || std::abs(shiftY) > kMaxSideWinGdi * 4)
             return TRUE;
         const int depth = t.bitmap ? t.bitmap->bitsPixel : 32;
         const QRegion visible = area.intersected(src.bounds.translated(static_cast<int>(shiftX), static_cast<int>(shiftY)));

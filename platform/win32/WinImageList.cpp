@@ -42,7 +42,7 @@ struct ImageList {
     bool system = false;
 };
 
-struct Registry {
+struct RegistryWinImageList {
     std::mutex lock;
     std::unordered_map<ULONG_PTR, std::unique_ptr<IconEntry>> icons;
     std::unordered_map<ULONG_PTR, std::unique_ptr<ImageList>> lists;
@@ -50,9 +50,9 @@ struct Registry {
     ULONG_PTR nextList = 0x100000;
 };
 
-Registry& R()
+RegistryWinImageList& R()
 {
-    static auto* registry = new Registry;
+    static auto* registry = new RegistryWinImageList;
     return *registry;
 }
 
@@ -113,9 +113,9 @@ inline quint32 Blend(quint32 src, quint32 dst)
 
 // Draws colour and mask pictures of the same size at a device point, clipped to the target:
 // masked (AND, then XOR), copied, or blended by alpha.
-enum class Mode { Masked, MaskOnly, ImageOnly, Alpha };
+enum class ModeWinImageList { Masked, MaskOnly, ImageOnly, Alpha };
 
-bool DrawPictures(HDC handle, int x, int y, const QImage& color, const QImage& mask, Mode mode)
+bool DrawPictures(HDC handle, int x, int y, const QImage& color, const QImage& mask, ModeWinImageList mode)
 {
     DC* dc = AsDC(handle);
     if (!dc)
@@ -135,20 +135,20 @@ bool DrawPictures(HDC handle, int x, int y, const QImage& color, const QImage& m
                 const bool transparent = m[i] != 0;
                 quint32 v = *d;
                 switch (mode) {
-                case Mode::Masked:
+                case ModeWinImageList::Masked:
                     if (transparent && (c[i] & 0xFFFFFF) == 0)
                         continue;
                     v = transparent ? (v ^ (c[i] & 0xFFFFFF)) | 0xFF000000u : (c[i] | 0xFF000000u);
                     break;
-                case Mode::MaskOnly:
+                case ModeWinImageList::MaskOnly:
                     if (transparent)
                         continue;
                     v = 0xFF000000u;
                     break;
-                case Mode::ImageOnly:
+                case ModeWinImageList::ImageOnly:
                     v = c[i] | 0xFF000000u;
                     break;
-                case Mode::Alpha:
+                case ModeWinImageList::Alpha:
                     v = Blend(c[i], v);
                     break;
                 }
@@ -277,7 +277,7 @@ HICON StandardIcon(UINT id)
 
 HIMAGELIST NewList(std::unique_ptr<ImageList> list)
 {
-    Registry& r = R();
+    RegistryWinImageList& r = R();
     std::lock_guard guard(r.lock);
     const ULONG_PTR value = r.nextList++;
     r.lists.emplace(value, std::move(list));
@@ -298,7 +298,7 @@ int AppendPictures(ImageList& list, std::vector<QImage> colors, std::vector<QIma
 int AddFromBitmap(HIMAGELIST handle, HBITMAP image, const QImage* maskImage, const COLORREF* maskColor)
 {
     const QImage source = lwplatform::ImageOfBitmap(image);
-    Registry& r = R();
+    RegistryWinImageList& r = R();
     std::lock_guard guard(r.lock);
     ImageList* list = ChangeableList(handle);
     if (!list || source.isNull() || source.width() < list->cx)
@@ -363,7 +363,7 @@ bool DrawListPicture(HIMAGELIST handle, int i, HDC dc, int x, int y, int dx, int
     bool masked = false;
     bool alpha = false;
     {
-        Registry& r = R();
+        RegistryWinImageList& r = R();
         std::lock_guard guard(r.lock);
         ImageList* list = ListOf(handle);
         if (!list || i < 0 || static_cast<std::size_t>(i) >= list->colors.size())
@@ -383,24 +383,24 @@ bool DrawListPicture(HIMAGELIST handle, int i, HDC dc, int x, int y, int dx, int
         for (int py = 0; py < h; ++py)
             for (int px = 0; px < w; ++px)
                 reinterpret_cast<quint32*>(shown.scanLine(py))[px] = mask.constScanLine(py)[px] ? 0xFFFFFFFFu : 0xFF000000u;
-        return DrawPictures(dc, x, y, shown, OpaqueMask(w, h), Mode::ImageOnly);
+        return DrawPictures(dc, x, y, shown, OpaqueMask(w, h), ModeWinImageList::ImageOnly);
     }
     if ((style & ILD_BLEND50) && foreground != CLR_NONE)
         BlendHalf(color, mask, masked && !(style & ILD_IMAGE),
                   foreground == CLR_DEFAULT ? GetSysColor(COLOR_HIGHLIGHT) : foreground);
     if (!masked || (style & ILD_IMAGE))
-        return DrawPictures(dc, x, y, color, mask, alpha ? Mode::Alpha : Mode::ImageOnly);
+        return DrawPictures(dc, x, y, color, mask, alpha ? ModeWinImageList::Alpha : ModeWinImageList::ImageOnly);
     const bool fill = !(style & ILD_TRANSPARENT) && background != CLR_NONE && background != CLR_DEFAULT;
     if (alpha && !fill)
-        return DrawPictures(dc, x, y, color, mask, Mode::Alpha);
+        return DrawPictures(dc, x, y, color, mask, ModeWinImageList::Alpha);
     if (fill) {
         for (int py = 0; py < h; ++py)
             for (int px = 0; px < w; ++px)
                 if (mask.constScanLine(py)[px])
                     reinterpret_cast<quint32*>(color.scanLine(py))[px] = PixelOf(background);
-        return DrawPictures(dc, x, y, color, mask, Mode::ImageOnly);
+        return DrawPictures(dc, x, y, color, mask, ModeWinImageList::ImageOnly);
     }
-    return DrawPictures(dc, x, y, color, mask, Mode::Masked);
+    return DrawPictures(dc, x, y, color, mask, ModeWinImageList::Masked);
 }
 
 // A system list of the generated icons, each side x side pixels in a row of `pixels`.
@@ -451,7 +451,7 @@ bool HasAlpha(const QImage& color)
 
 HICON RegisterIcon(IconPicture picture, bool shared)
 {
-    Registry& r = R();
+    RegistryWinImageList& r = R();
     std::lock_guard guard(r.lock);
     const ULONG_PTR value = r.nextIcon++;
     auto entry = std::make_unique<IconEntry>();
@@ -463,7 +463,7 @@ HICON RegisterIcon(IconPicture picture, bool shared)
 
 std::optional<IconPicture> FindIcon(HICON icon)
 {
-    Registry& r = R();
+    RegistryWinImageList& r = R();
     std::lock_guard guard(r.lock);
     auto it = r.icons.find(reinterpret_cast<ULONG_PTR>(icon));
     if (it == r.icons.end())
@@ -473,7 +473,7 @@ std::optional<IconPicture> FindIcon(HICON icon)
 
 bool ForgetIcon(HICON icon)
 {
-    Registry& r = R();
+    RegistryWinImageList& r = R();
     std::lock_guard guard(r.lock);
     auto it = r.icons.find(reinterpret_cast<ULONG_PTR>(icon));
     if (it == r.icons.end())
@@ -490,10 +490,10 @@ bool DrawIconPicture(HDC dc, int x, int y, int cx, int cy, const IconPicture& pi
     const QImage color = Scaled(picture.color, cx, cy);
     const QImage mask = Scaled(picture.mask, cx, cy);
     if ((flags & DI_NORMAL) == DI_NORMAL)
-        return DrawPictures(dc, x, y, color, mask, picture.alpha ? Mode::Alpha : Mode::Masked);
+        return DrawPictures(dc, x, y, color, mask, picture.alpha ? ModeWinImageList::Alpha : ModeWinImageList::Masked);
     if (flags & DI_MASK)
-        return DrawPictures(dc, x, y, color, mask, Mode::MaskOnly);
-    return DrawPictures(dc, x, y, color, mask, Mode::ImageOnly);
+        return DrawPictures(dc, x, y, color, mask, ModeWinImageList::MaskOnly);
+    return DrawPictures(dc, x, y, color, mask, ModeWinImageList::ImageOnly);
 }
 
 } // namespace lwplatform::detail
@@ -598,7 +598,7 @@ HIMAGELIST ImageList_Create(int cx, int cy, UINT flags, int, int)
 
 BOOL ImageList_Destroy(HIMAGELIST handle)
 {
-    Registry& r = R();
+    RegistryWinImageList& r = R();
     std::lock_guard guard(r.lock);
     if (!ChangeableList(handle))
         return FALSE;
@@ -623,7 +623,7 @@ int ImageList_ReplaceIcon(HIMAGELIST handle, int i, HICON icon)
     if (!found)
         return -1;
     const IconPicture& picture = *found;
-    Registry& r = R();
+    RegistryWinImageList& r = R();
     std::lock_guard guard(r.lock);
     ImageList* list = ChangeableList(handle);
     if (!list || i < -1 || i >= static_cast<int>(list->colors.size()))
@@ -643,7 +643,7 @@ int ImageList_ReplaceIcon(HIMAGELIST handle, int i, HICON icon)
 
 BOOL ImageList_Remove(HIMAGELIST handle, int i)
 {
-    Registry& r = R();
+    RegistryWinImageList& r = R();
     std::lock_guard guard(r.lock);
     ImageList* list = ChangeableList(handle);
     if (!list || i < -1 || i >= static_cast<int>(list->colors.size()))
@@ -660,7 +660,7 @@ BOOL ImageList_Remove(HIMAGELIST handle, int i)
 
 int ImageList_GetImageCount(HIMAGELIST handle)
 {
-    Registry& r = R();
+    RegistryWinImageList& r = R();
     std::lock_guard guard(r.lock);
     ImageList* list = ListOf(handle);
     return list ? static_cast<int>(list->colors.size()) : 0;
@@ -668,7 +668,7 @@ int ImageList_GetImageCount(HIMAGELIST handle)
 
 BOOL ImageList_GetIconSize(HIMAGELIST handle, int* cx, int* cy)
 {
-    Registry& r = R();
+    RegistryWinImageList& r = R();
     std::lock_guard guard(r.lock);
     ImageList* list = ListOf(handle);
     if (!list || !cx || !cy)
@@ -693,7 +693,7 @@ HICON ImageList_GetIcon(HIMAGELIST handle, int i, UINT)
 {
     IconPicture picture;
     {
-        Registry& r = R();
+        RegistryWinImageList& r = R();
         std::lock_guard guard(r.lock);
         ImageList* list = ListOf(handle);
         if (!list || i < 0 || static_cast<std::size_t>(i) >= list->colors.size())

@@ -57,7 +57,7 @@ struct InputState {
     bool clickActivating = false;
 };
 
-InputState& S()
+InputState& SWinInput()
 {
     static InputState* state = new InputState;
     return *state;
@@ -65,7 +65,7 @@ InputState& S()
 
 POINT Cursor()
 {
-    return POINT{S().cursorX.load(), S().cursorY.load()};
+    return POINT{SWinInput().cursorX.load(), SWinInput().cursorY.load()};
 }
 
 MSG MakeInputMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
@@ -82,12 +82,12 @@ MSG MakeInputMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 
 bool AsyncDown(int vk)
 {
-    return (S().asyncKeys[static_cast<std::size_t>(vk & 0xFF)].load() & 0x80) != 0;
+    return (SWinInput().asyncKeys[static_cast<std::size_t>(vk & 0xFF)].load() & 0x80) != 0;
 }
 
 void SetAsync(int vk, bool down)
 {
-    auto& key = S().asyncKeys[static_cast<std::size_t>(vk & 0xFF)];
+    auto& key = SWinInput().asyncKeys[static_cast<std::size_t>(vk & 0xFF)];
     BYTE v = key.load();
     if (down && !(v & 0x80))
         v ^= 0x01; // toggles on each press
@@ -97,7 +97,7 @@ void SetAsync(int vk, bool down)
 
 void SetSync(int vk, bool down)
 {
-    BYTE& v = S().syncKeys[static_cast<std::size_t>(vk & 0xFF)];
+    BYTE& v = SWinInput().syncKeys[static_cast<std::size_t>(vk & 0xFF)];
     if (down && !(v & 0x80))
         v ^= 0x01;
     v = static_cast<BYTE>(down ? (v | 0x80) : (v & ~0x80));
@@ -144,7 +144,7 @@ void PostLeave(HWND window, bool nonClient)
 
 void CheckHover(HWND nowOver, bool nowClient, POINT pt)
 {
-    InputState& s = S();
+    InputState& s = SWinInput();
     if (!s.hoverWindow)
         return;
     if (nowOver != s.hoverWindow || nowClient == s.hoverNonClient) {
@@ -160,7 +160,7 @@ void CheckHover(HWND nowOver, bool nowClient, POINT pt)
 
 void CheckLeave(HWND nowOver, bool nowClient)
 {
-    InputState& s = S();
+    InputState& s = SWinInput();
     if (s.trackWindow && (s.trackFlags & TME_LEAVE)) {
         const bool nonClient = (s.trackFlags & TME_NONCLIENT) != 0;
         const bool stillInside = nowOver == s.trackWindow && (nonClient ? !nowClient : nowClient);
@@ -177,7 +177,7 @@ void CheckLeave(HWND nowOver, bool nowClient)
 
 void TrackMoveSize(POINT pt, bool buttonUp)
 {
-    InputState& s = S();
+    InputState& s = SWinInput();
     const HWND window = s.moveWindow;
     if (!IsWindow(window)) {
         s.moveWindow = nullptr;
@@ -246,7 +246,7 @@ void ApplyKeyStateOfMessage(const MSG& msg)
 
 void FocusLostWindow(HWND window)
 {
-    InputState& s = S();
+    InputState& s = SWinInput();
     auto inside = [&](HWND h) { return h && (h == window || IsChild(window, h)); };
     if (inside(s.capture))
         ReleaseCapture();
@@ -272,7 +272,7 @@ void FocusLostWindow(HWND window)
 
 void ForgetWindowInInput(HWND window)
 {
-    InputState& s = S();
+    InputState& s = SWinInput();
     if (s.focus == window) s.focus = nullptr;
     if (s.active == window) s.active = nullptr;
     if (s.capture == window) s.capture = nullptr;
@@ -285,7 +285,7 @@ void ForgetWindowInInput(HWND window)
 
 bool TakeHoverMessage(MSG* out, HWND filter, UINT low, UINT high, bool remove)
 {
-    InputState& s = S();
+    InputState& s = SWinInput();
     if (!s.hoverWindow || !IsWindow(s.hoverWindow))
         return false;
     const UINT message = s.hoverNonClient ? WM_NCMOUSEHOVER : WM_MOUSEHOVER;
@@ -312,13 +312,13 @@ bool TakeHoverMessage(MSG* out, HWND filter, UINT low, UINT high, bool remove)
 
 std::uint64_t NextHoverDue()
 {
-    InputState& s = S();
+    InputState& s = SWinInput();
     return s.hoverWindow ? s.hoverDue : UINT64_MAX;
 }
 
 void ResetFocusState()
 {
-    InputState& s = S();
+    InputState& s = SWinInput();
     s.focus = s.active = s.capture = nullptr;
     s.appActive = false;
     s.trackWindow = nullptr;
@@ -334,7 +334,7 @@ void BeginInternalMoveSize(HWND window, int hitTest, POINT screen)
     WindowPtr w = Find(window);
     if (!w || !AsyncDown(VK_LBUTTON))
         return;
-    InputState& s = S();
+    InputState& s = SWinInput();
     s.moveWindow = window;
     s.moveHit = hitTest;
     s.moveStart = screen;
@@ -355,7 +355,7 @@ POINT CursorPosition()
 void InjectMouse(const MouseInput& input)
 {
     EnsureGuiThread();
-    InputState& s = S();
+    InputState& s = SWinInput();
     POINT pt = input.point;
     ConfineToCursorClip(pt);
     if (input.action != MouseAction::Wheel) {
@@ -486,7 +486,7 @@ void InjectKey(int virtualKey, bool down)
     EnsureGuiThread();
     if (virtualKey <= 0 || virtualKey > 0xFE)
         return;
-    InputState& s = S();
+    InputState& s = SWinInput();
     // The generic shift keys name the left key; the left/right forms set the generic one too.
     int vk = virtualKey;
     bool extended = false;
@@ -547,7 +547,7 @@ void InjectKeyPress(int virtualKey)
 void InjectText(const char* utf8)
 {
     EnsureGuiThread();
-    HWND target = S().focus;
+    HWND target = SWinInput().focus;
     if (!utf8 || !target)
         return;
     const std::string_view text(utf8);
@@ -565,7 +565,7 @@ namespace test {
 void ResetInputState()
 {
     ClipCursor(nullptr);
-    InputState& s = S();
+    InputState& s = SWinInput();
     for (auto& k : s.asyncKeys)
         k.store(0);
     s.syncKeys.fill(0);
@@ -587,7 +587,7 @@ void ResetInputState()
 
 HWND SetFocus(HWND window)
 {
-    InputState& s = S();
+    InputState& s = SWinInput();
     const HWND old = s.focus;
     if (window && !IsWindow(window))
         return nullptr;
@@ -614,12 +614,12 @@ HWND SetFocus(HWND window)
 
 HWND GetFocus()
 {
-    return S().focus;
+    return SWinInput().focus;
 }
 
 HWND SetCapture(HWND window)
 {
-    InputState& s = S();
+    InputState& s = SWinInput();
     const HWND old = s.capture;
     if (window && !IsWindow(window))
         return nullptr;
@@ -631,7 +631,7 @@ HWND SetCapture(HWND window)
 
 BOOL ReleaseCapture()
 {
-    InputState& s = S();
+    InputState& s = SWinInput();
     const HWND old = s.capture;
     s.capture = nullptr;
     if (old && IsWindow(old))
@@ -641,12 +641,12 @@ BOOL ReleaseCapture()
 
 HWND GetCapture()
 {
-    return S().capture;
+    return SWinInput().capture;
 }
 
 HWND SetActiveWindow(HWND window)
 {
-    InputState& s = S();
+    InputState& s = SWinInput();
     if (window) {
         window = GetAncestor(window, GA_ROOT);
         WindowPtr w = Find(window);
@@ -690,7 +690,7 @@ HWND SetActiveWindow(HWND window)
 
 HWND GetActiveWindow()
 {
-    return S().active;
+    return SWinInput().active;
 }
 
 BOOL SetForegroundWindow(HWND window)
@@ -703,19 +703,19 @@ BOOL SetForegroundWindow(HWND window)
 
 HWND GetForegroundWindow()
 {
-    return S().active;
+    return SWinInput().active;
 }
 
 short GetKeyState(int virtualKey)
 {
-    const BYTE v = S().syncKeys[static_cast<std::size_t>(virtualKey & 0xFF)];
+    const BYTE v = SWinInput().syncKeys[static_cast<std::size_t>(virtualKey & 0xFF)];
     return static_cast<short>(((v & 0x80) ? 0xFF80 : 0) | (v & 0x01));
 }
 
 short GetAsyncKeyState(int virtualKey)
 {
     lwplatform::TakeWaitingScreenInput();
-    const BYTE v = S().asyncKeys[static_cast<std::size_t>(virtualKey & 0xFF)].load();
+    const BYTE v = SWinInput().asyncKeys[static_cast<std::size_t>(virtualKey & 0xFF)].load();
     return static_cast<short>((v & 0x80) ? 0x8000 : 0);
 }
 
@@ -723,7 +723,7 @@ BOOL GetKeyboardState(BYTE* keyState)
 {
     if (!keyState)
         return FALSE;
-    std::copy(S().syncKeys.begin(), S().syncKeys.end(), keyState);
+    std::copy(SWinInput().syncKeys.begin(), SWinInput().syncKeys.end(), keyState);
     return TRUE;
 }
 
@@ -740,7 +740,7 @@ BOOL TrackMouseEvent(LPTRACKMOUSEEVENT track)
 {
     if (!track || track->cbSize < sizeof(TRACKMOUSEEVENT))
         return FALSE;
-    InputState& s = S();
+    InputState& s = SWinInput();
     if (track->dwFlags & TME_QUERY) {
         HWND window = s.trackWindow ? s.trackWindow : s.hoverWindow;
         DWORD flags = s.trackWindow ? s.trackFlags : 0;
@@ -790,12 +790,12 @@ BOOL TrackMouseEvent(LPTRACKMOUSEEVENT track)
 
 UINT GetDoubleClickTime()
 {
-    return S().doubleClickTime;
+    return SWinInput().doubleClickTime;
 }
 
 BOOL SetDoubleClickTime(UINT milliseconds)
 {
-    S().doubleClickTime = milliseconds ? milliseconds : 500;
+    SWinInput().doubleClickTime = milliseconds ? milliseconds : 500;
     return TRUE;
 }
 

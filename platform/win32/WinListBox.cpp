@@ -9,7 +9,7 @@ namespace lwplatform::controls {
 
 namespace {
 
-constexpr int kWheelLines = 3;
+constexpr int kWheelLinesWinListBox = 3;
 constexpr int kMaxItemHeight = 255;
 constexpr int kTextIndent = 2;
 constexpr int kHorizontalLine = 8;
@@ -767,7 +767,7 @@ LRESULT ListMessage(HWND window, const ListPtr& s, UINT message, WPARAM wParam, 
         HorizontalScroll(window, *s, wParam);
         return 0;
     case WM_MOUSEWHEEL:
-        SetTop(window, *s, s->top - GET_WHEEL_DELTA_WPARAM(wParam) / WHEEL_DELTA * kWheelLines);
+        SetTop(window, *s, s->top - GET_WHEEL_DELTA_WPARAM(wParam) / WHEEL_DELTA * kWheelLinesWinListBox);
         return 0;
     default:
         return DefWindowProcA(window, message, wParam, lParam);

@@ -220,14 +220,14 @@ std::vector<int> ColumnOrder(const ViewState& s)
 }
 
 // The left and right edges of a column (by index) in client coordinates.
-// Edges are added up in 64 bits and kept within kMaxEdge (the header keeps each width small).
-constexpr long long kMaxEdge = 1 << 28;
+// Edges are added up in 64 bits and kept within kMaxEdgeWinListView (the header keeps each width small).
+constexpr long long kMaxEdgeWinListView = 1 << 28;
 
 std::pair<int, int> ColumnSpan(const ViewState& s, int column)
 {
     long long left = -s.scrollX;
     for (int index : ColumnOrder(s)) {
-        const long long right = std::min(kMaxEdge, left + HeaderWidth(s, index));
+        const long long right = std::min(kMaxEdgeWinListView, left + HeaderWidth(s, index));
         if (index == column)
             return {static_cast<int>(left), static_cast<int>(right)};
         left = right;
@@ -239,7 +239,7 @@ int RowsWidth(const ViewState& s)
 {
     long long width = 0;
     for (int i = 0; i < ColumnCount(s); ++i)
-        width = std::min(kMaxEdge, width + HeaderWidth(s, i));
+        width = std::min(kMaxEdgeWinListView, width + HeaderWidth(s, i));
     return static_cast<int>(width);
 }
 
@@ -468,12 +468,12 @@ void ScrollBy(HWND window, const ViewPtr& s, int dx, int dy)
         const long long height = ItemHeight(*s);
         const long long rows = (static_cast<long long>(dy) + (dy > 0 ? height - 1 : dy < 0 ? -(height - 1) : 0)) / height;
         s->top = static_cast<int>(std::clamp<long long>(s->top + rows, 0, Count(*s)));
-        s->scrollX = static_cast<int>(std::clamp<long long>(static_cast<long long>(s->scrollX) + dx, 0, kMaxEdge));
+        s->scrollX = static_cast<int>(std::clamp<long long>(static_cast<long long>(s->scrollX) + dx, 0, kMaxEdgeWinListView));
         break;
     }
     default:
-        s->scrollX = static_cast<int>(std::clamp<long long>(static_cast<long long>(s->scrollX) + dx, 0, kMaxEdge));
-        s->scrollY = static_cast<int>(std::clamp<long long>(static_cast<long long>(s->scrollY) + dy, 0, kMaxEdge));
+        s->scrollX = static_cast<int>(std::clamp<long long>(static_cast<long long>(s->scrollX) + dx, 0, kMaxEdgeWinListView));
+        s->scrollY = static_cast<int>(std::clamp<long long>(static_cast<long long>(s->scrollY) + dy, 0, kMaxEdgeWinListView));
         break;
     }
     Refresh(window, s);
@@ -1858,7 +1858,7 @@ LRESULT Message(HWND window, const ViewPtr& s, UINT message, WPARAM wParam, LPAR
     }
 }
 
-LRESULT Dispatch(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+LRESULT DispatchWinListView(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message == WM_NCCREATE) {
         CreateState<ViewState>(window);
@@ -1892,7 +1892,7 @@ namespace lwplatform::detail {
 
 LRESULT CALLBACK ListViewWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    return lwplatform::controls::Dispatch(window, message, wParam, lParam);
+    return lwplatform::controls::DispatchWinListView(window, message, wParam, lParam);
 }
 
 } // namespace lwplatform::detail

@@ -22,20 +22,20 @@ using lwplatform::detail::Menu;
 using lwplatform::detail::MenuItem;
 using lwplatform::detail::FindMenu;
 
-struct Registry {
+struct RegistryWinMenu {
     std::unordered_map<ULONG_PTR, std::unique_ptr<Menu>> menus;
     ULONG_PTR next = 0x10000; // handles count up and are never given out twice
 };
 
-Registry& R()
+RegistryWinMenu& RWinMenu()
 {
-    static auto* registry = new Registry;
+    static auto* registry = new RegistryWinMenu;
     return *registry;
 }
 
 HMENU NewMenu(bool popup)
 {
-    Registry& r = R();
+    RegistryWinMenu& r = RWinMenu();
     const ULONG_PTR value = r.next++;
     auto menu = std::make_unique<Menu>();
     menu->popup = popup;
@@ -105,7 +105,7 @@ bool Contains(HMENU outer, HMENU inner, int depth)
 
 void Destroy(HMENU handle, int depth)
 {
-    Registry& r = R();
+    RegistryWinMenu& r = RWinMenu();
     auto it = r.menus.find(reinterpret_cast<ULONG_PTR>(handle));
     if (it == r.menus.end() || depth > 64)
         return;
@@ -330,7 +330,7 @@ bool ReadLevel(TemplateReader& in, HMENU menu, int depth)
     }
 }
 
-std::size_t TemplateLimit(const void* data)
+std::size_t TemplateLimitWinMenu(const void* data)
 {
     const unsigned char* start = nullptr;
     std::size_t size = 0;
@@ -351,7 +351,7 @@ namespace lwplatform::detail {
 
 Menu* FindMenu(HMENU menu)
 {
-    auto& menus = R().menus;
+    auto& menus = RWinMenu().menus;
     auto it = menus.find(reinterpret_cast<ULONG_PTR>(menu));
     return it == menus.end() ? nullptr : it->second.get();
 }
@@ -644,7 +644,7 @@ HMENU LoadMenuIndirectA(LPCMENUTEMPLATEA menuTemplate)
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
-    TemplateReader in(static_cast<const unsigned char*>(menuTemplate), TemplateLimit(menuTemplate));
+    TemplateReader in(static_cast<const unsigned char*>(menuTemplate), TemplateLimitWinMenu(menuTemplate));
     WORD version = 0;
     WORD offset = 0;
     // Only the standard form (version 0) exists here.

@@ -30,7 +30,7 @@ constexpr int kArrowColumn = 14;   // the sub-menu arrow's column on the right
 constexpr int kRightPad = 4;
 constexpr int kSeparatorHeight = 9;
 
-constexpr DWORD kInvalidWindowHandle = 1400; // ERROR_INVALID_WINDOW_HANDLE
+constexpr DWORD kInvalidWindowHandleWinMenuTrack = 1400; // ERROR_INVALID_WINDOW_HANDLE
 
 // One shown popup: a menu, its window and the entries' places.
 struct Level {
@@ -920,7 +920,7 @@ BOOL TrackPopupMenuEx(HMENU menu, UINT flags, int x, int y, HWND owner, LPTPMPAR
         return FALSE;
     }
     if (!IsWindow(owner)) {
-        SetLastError(kInvalidWindowHandle);
+        SetLastError(kInvalidWindowHandleWinMenuTrack);
         return FALSE;
     }
     if (g_tracking) {

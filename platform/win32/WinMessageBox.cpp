@@ -20,7 +20,7 @@
 namespace {
 
 std::mutex g_mutex;
-lwplatform::MessageBoxHandler g_hook;
+lwplatform::MessageBoxHandler g_hookWinMessageBox;
 lwplatform::MessageBoxHandler g_presenter;
 
 // The buttons of each box type, left to right.
@@ -69,7 +69,7 @@ std::optional<int> EscapeAnswer(UINT type)
     return std::nullopt;
 }
 
-bool OnGuiThread()
+bool OnGuiThreadWinMessageBox()
 {
     const DWORD owner = lwplatform::WindowSystemThreadId();
     return owner == 0 || owner == GetCurrentThreadId();
@@ -82,7 +82,7 @@ class BoxModality {
 public:
     BoxModality(HWND owner, UINT type, HWND box)
     {
-        if (lwplatform::WindowSystemThreadId() == 0 || !OnGuiThread())
+        if (lwplatform::WindowSystemThreadId() == 0 || !OnGuiThreadWinMessageBox())
             return;
         if (type & (MB_TASKMODAL | MB_SYSTEMMODAL)) {
             m_scope.emplace(box);
@@ -131,7 +131,7 @@ struct BoxState {
     int answer = 0;
 };
 
-BoxState* StateOf(HWND window)
+BoxState* StateOfWinMessageBox(HWND window)
 {
     return reinterpret_cast<BoxState*>(GetWindowLongPtrA(window, GWLP_USERDATA));
 }
@@ -262,7 +262,7 @@ LRESULT CALLBACK BoxProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam
         SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(cs->lpCreateParams));
         return DefWindowProcA(window, message, wParam, lParam);
     }
-    BoxState* s = StateOf(window);
+    BoxState* s = StateOfWinMessageBox(window);
     if (!s)
         return DefWindowProcA(window, message, wParam, lParam);
     switch (message) {
@@ -413,7 +413,7 @@ namespace lwplatform {
 MessageBoxHandler SetMessageBoxHook(MessageBoxHandler hook)
 {
     std::lock_guard<std::mutex> lock(g_mutex);
-    return std::exchange(g_hook, std::move(hook));
+    return std::exchange(g_hookWinMessageBox, std::move(hook));
 }
 
 MessageBoxHandler SetMessageBoxPresenter(MessageBoxHandler presenter)
@@ -445,7 +445,7 @@ int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type)
     lwplatform::MessageBoxHandler presenter;
     {
         std::lock_guard<std::mutex> lock(g_mutex);
-        hook = g_hook;
+        hook = g_hookWinMessageBox;
         presenter = g_presenter;
     }
     // Handlers are called outside the lock: a box's modal loop may show further boxes.

@@ -28,7 +28,7 @@ std::mutex& RegistryLock()
     return lock;
 }
 
-std::map<HENHMETAFILE, std::unique_ptr<EnhMetaFile>>& Registry()
+std::map<HENHMETAFILE, std::unique_ptr<EnhMetaFile>>& RegistryWinMetafile()
 {
     static std::map<HENHMETAFILE, std::unique_ptr<EnhMetaFile>> registry;
     return registry;
@@ -66,8 +66,8 @@ std::size_t RecordsLength(const BYTE* data, std::size_t size)
 
 EnhMetaFile* Find(HENHMETAFILE metafile)
 {
-    const auto found = Registry().find(metafile);
-    return found == Registry().end() ? nullptr : found->second.get();
+    const auto found = RegistryWinMetafile().find(metafile);
+    return found == RegistryWinMetafile().end() ? nullptr : found->second.get();
 }
 
 } // namespace
@@ -83,7 +83,7 @@ HENHMETAFILE SetEnhMetaFileBits(UINT size, const BYTE* data)
     metafile->bytes.assign(data, data + length);
     const auto handle = reinterpret_cast<HENHMETAFILE>(metafile.get());
     std::lock_guard<std::mutex> guard(RegistryLock());
-    Registry().emplace(handle, std::move(metafile));
+    RegistryWinMetafile().emplace(handle, std::move(metafile));
     return handle;
 }
 
@@ -163,5 +163,5 @@ BOOL PlayEnhMetaFile(HDC dc, HENHMETAFILE metafile, const RECT* rect)
 BOOL DeleteEnhMetaFile(HENHMETAFILE metafile)
 {
     std::lock_guard<std::mutex> guard(RegistryLock());
-    return Registry().erase(metafile) == 1 ? TRUE : FALSE;
+    return RegistryWinMetafile().erase(metafile) == 1 ? TRUE : FALSE;
 }

@@ -22,8 +22,8 @@ static_assert(sizeof(DEVNAMES) == 8, "DEVNAMES keeps Windows' layout");
 
 namespace {
 
-constexpr auto& Item = lwplatform::CommonDialogItem;
-lwplatform::CommonDialogHook<lwplatform::PrintDialogHandler>& Hook()
+constexpr auto& ItemWinPrintDialog = lwplatform::CommonDialogItem;
+lwplatform::CommonDialogHook<lwplatform::PrintDialogHandler>& HookWinPrintDialog()
 {
     static lwplatform::CommonDialogHook<lwplatform::PrintDialogHandler> hook;
     return hook;
@@ -332,24 +332,24 @@ std::vector<BYTE> PrintDialogTemplate()
     lwplatform::DialogDescription d = lwplatform::CommonDialogFrame("Print", 262, 150);
     const DWORD list = CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP | WS_GROUP;
     d.items = {
-        Item("Button", 0xFFFF, "Printer", BS_GROUPBOX, 6, 4, 250, 36),
-        Item("Static", 0xFFFF, "&Name:", SS_LEFT, 14, 20, 40, 8),
-        Item("ComboBox", PRINT_PRINTER, "", list, 58, 18, 190, 120),
-        Item("Button", 0xFFFF, "Paper", BS_GROUPBOX, 6, 44, 160, 52),
-        Item("Static", 0xFFFF, "Si&ze:", SS_LEFT, 14, 58, 40, 8),
-        Item("ComboBox", PRINT_PAPER, "", list, 58, 56, 100, 120),
-        Item("Static", 0xFFFF, "&Quality:", SS_LEFT, 14, 76, 40, 8),
-        Item("ComboBox", PRINT_QUALITY, "", list, 58, 74, 100, 120),
-        Item("Button", 0xFFFF, "Orientation", BS_GROUPBOX, 172, 44, 84, 52),
-        Item("Button", PRINT_PORTRAIT, "P&ortrait", BS_AUTORADIOBUTTON | WS_TABSTOP | WS_GROUP, 180, 58, 70, 10),
-        Item("Button", PRINT_LANDSCAPE, "L&andscape", BS_AUTORADIOBUTTON, 180, 74, 70, 10),
-        Item("Static", 0xFFFF, "Number of &copies:", SS_LEFT, 14, 108, 70, 8),
-        Item("Edit", PRINT_COPIES, "", WS_BORDER | WS_TABSTOP | WS_GROUP | ES_NUMBER | ES_AUTOHSCROLL, 88, 106, 32,
+        ItemWinPrintDialog("Button", 0xFFFF, "Printer", BS_GROUPBOX, 6, 4, 250, 36),
+        ItemWinPrintDialog("Static", 0xFFFF, "&Name:", SS_LEFT, 14, 20, 40, 8),
+        ItemWinPrintDialog("ComboBox", PRINT_PRINTER, "", list, 58, 18, 190, 120),
+        ItemWinPrintDialog("Button", 0xFFFF, "Paper", BS_GROUPBOX, 6, 44, 160, 52),
+        ItemWinPrintDialog("Static", 0xFFFF, "Si&ze:", SS_LEFT, 14, 58, 40, 8),
+        ItemWinPrintDialog("ComboBox", PRINT_PAPER, "", list, 58, 56, 100, 120),
+        ItemWinPrintDialog("Static", 0xFFFF, "&Quality:", SS_LEFT, 14, 76, 40, 8),
+        ItemWinPrintDialog("ComboBox", PRINT_QUALITY, "", list, 58, 74, 100, 120),
+        ItemWinPrintDialog("Button", 0xFFFF, "Orientation", BS_GROUPBOX, 172, 44, 84, 52),
+        ItemWinPrintDialog("Button", PRINT_PORTRAIT, "P&ortrait", BS_AUTORADIOBUTTON | WS_TABSTOP | WS_GROUP, 180, 58, 70, 10),
+        ItemWinPrintDialog("Button", PRINT_LANDSCAPE, "L&andscape", BS_AUTORADIOBUTTON, 180, 74, 70, 10),
+        ItemWinPrintDialog("Static", 0xFFFF, "Number of &copies:", SS_LEFT, 14, 108, 70, 8),
+        ItemWinPrintDialog("Edit", PRINT_COPIES, "", WS_BORDER | WS_TABSTOP | WS_GROUP | ES_NUMBER | ES_AUTOHSCROLL, 88, 106, 32,
              12),
-        Item("msctls_updown32", PRINT_COPIES_SPIN, "",
+        ItemWinPrintDialog("msctls_updown32", PRINT_COPIES_SPIN, "",
              UDS_AUTOBUDDY | UDS_SETBUDDYINT | UDS_ALIGNRIGHT | UDS_ARROWKEYS | UDS_NOTHOUSANDS, 120, 106, 10, 12),
-        Item("Button", IDOK, "OK", BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP, 150, 130, 50, 14),
-        Item("Button", IDCANCEL, "Cancel", BS_PUSHBUTTON | WS_TABSTOP, 206, 130, 50, 14),
+        ItemWinPrintDialog("Button", IDOK, "OK", BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP, 150, 130, 50, 14),
+        ItemWinPrintDialog("Button", IDCANCEL, "Cancel", BS_PUSHBUTTON | WS_TABSTOP, 206, 130, 50, 14),
     };
     return lwplatform::BuildDialogTemplate(d);
 }
@@ -412,7 +412,7 @@ namespace lwplatform {
 
 PrintDialogHandler SetPrintDialogHook(PrintDialogHandler hook)
 {
-    return Hook().Set(std::move(hook));
+    return HookWinPrintDialog().Set(std::move(hook));
 }
 
 std::string PaperName(short dmPaper)
@@ -459,7 +459,7 @@ BOOL PrintDlgA(LPPRINTDLGA request)
     StartFrom(s, returnDefault ? lwplatform::PrintBlocks{}
                                : lwplatform::ReadPrintBlocks(request->hDevNames, request->hDevMode));
     if (!returnDefault) {
-        const lwplatform::PrintDialogHandler hook = Hook().Get();
+        const lwplatform::PrintDialogHandler hook = HookWinPrintDialog().Get();
         if (!hook && !lwplatform::ModalWindowCanBeAnswered())
             return FALSE; // nobody to answer: Cancel, error 0
         if (!RunPrintDialog(request->hwndOwner, s, hook))

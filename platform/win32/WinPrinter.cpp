@@ -10,13 +10,13 @@
 
 namespace {
 
-std::mutex& HookMutex()
+std::mutex& HookMutexWinPrinter()
 {
     static std::mutex m;
     return m;
 }
 
-lwplatform::PrinterListHandler& Hook()
+lwplatform::PrinterListHandler& HookWinPrinter()
 {
     static lwplatform::PrinterListHandler hook;
     return hook;
@@ -64,8 +64,8 @@ std::vector<PrinterDescription> Printers()
 {
     PrinterListHandler hook;
     {
-        std::lock_guard<std::mutex> lock(HookMutex());
-        hook = Hook();
+        std::lock_guard<std::mutex> lock(HookMutexWinPrinter());
+        hook = HookWinPrinter();
     }
     std::vector<PrinterDescription> list;
     if (hook) {
@@ -92,9 +92,9 @@ int DefaultPrinterIndex(const std::vector<PrinterDescription>& printers)
 
 PrinterListHandler SetPrinterListHook(PrinterListHandler hook)
 {
-    std::lock_guard<std::mutex> lock(HookMutex());
-    PrinterListHandler previous = std::move(Hook());
-    Hook() = std::move(hook);
+    std::lock_guard<std::mutex> lock(HookMutexWinPrinter());
+    PrinterListHandler previous = std::move(HookWinPrinter());
+    HookWinPrinter() = std::move(hook);
     return previous;
 }
 

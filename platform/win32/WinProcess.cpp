@@ -17,8 +17,8 @@ extern char** environ;
 
 namespace {
 
-std::mutex g_hookMutex;
-lwplatform::ShellExecuteHook g_hook;
+std::mutex g_hookMutexWinProcess;
+lwplatform::ShellExecuteHook g_hookWinProcess;
 
 std::mutex g_openerMutex;
 std::string g_opener = "/usr/bin/xdg-open";
@@ -217,8 +217,8 @@ std::string SetDesktopOpener(const std::string& hostPath)
 
 ShellExecuteHook SetShellExecuteHook(ShellExecuteHook hook)
 {
-    std::lock_guard<std::mutex> lock(g_hookMutex);
-    std::swap(g_hook, hook);
+    std::lock_guard<std::mutex> lock(g_hookMutexWinProcess);
+    std::swap(g_hookWinProcess, hook);
     return hook;
 }
 
@@ -320,8 +320,8 @@ BOOL ShellExecuteExA(LPSHELLEXECUTEINFOA info)
 
     lwplatform::ShellExecuteHook hook;
     {
-        std::lock_guard<std::mutex> lock(g_hookMutex);
-        hook = g_hook;
+        std::lock_guard<std::mutex> lock(g_hookMutexWinProcess);
+        hook = g_hookWinProcess;
     }
     if (hook) {
         const lwplatform::ShellStartResult r = hook(lwplatform::ShellStart{

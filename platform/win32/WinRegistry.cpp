@@ -30,7 +30,7 @@ struct OpenKey {
     REGSAM access = 0;
 };
 
-struct Registry {
+struct RegistryWinRegistry {
     std::shared_ptr<Key> classesRoot;
     std::shared_ptr<Key> currentUser;
     std::shared_ptr<Key> localMachine;
@@ -38,7 +38,7 @@ struct Registry {
     ULONG_PTR nextHandle = 0x1000;
 };
 
-std::mutex& M()
+std::mutex& MWinRegistry()
 {
     static std::mutex m;
     return m;
@@ -88,7 +88,7 @@ std::vector<std::string> SplitPath(const char* path)
 }
 
 // The keys the program reads, as a fresh system of ours has them.
-void Seed(Registry& r)
+void Seed(RegistryWinRegistry& r)
 {
     r.classesRoot = std::make_shared<Key>();
     r.currentUser = std::make_shared<Key>();
@@ -102,10 +102,10 @@ void Seed(Registry& r)
     SetString(*k, "ThreadingModel", "Apartment");
 }
 
-Registry& R()
+RegistryWinRegistry& RWinRegistry()
 {
-    static Registry* registry = [] {
-        auto* r = new Registry;
+    static RegistryWinRegistry* registry = [] {
+        auto* r = new RegistryWinRegistry;
         Seed(*r);
         return r;
     }();
@@ -115,7 +115,7 @@ Registry& R()
 // The key behind a handle (a predefined root or an open key); null for a bad handle.
 std::shared_ptr<Key> Resolve(HKEY key, REGSAM* access)
 {
-    Registry& r = R();
+    RegistryWinRegistry& r = RWinRegistry();
     const auto value = reinterpret_cast<ULONG_PTR>(key);
     if (key == HKEY_CLASSES_ROOT || key == HKEY_CURRENT_USER || key == HKEY_LOCAL_MACHINE) {
         if (access)
@@ -132,7 +132,7 @@ std::shared_ptr<Key> Resolve(HKEY key, REGSAM* access)
 
 HKEY NewHandle(const std::shared_ptr<Key>& key, REGSAM access)
 {
-    Registry& r = R();
+    RegistryWinRegistry& r = RWinRegistry();
     const ULONG_PTR handle = r.nextHandle;
     r.nextHandle += 4;
     r.open[handle] = OpenKey{key, access};
@@ -155,7 +155,7 @@ LSTATUS RegOpenKeyExA(HKEY key, LPCSTR subKey, DWORD, REGSAM access, PHKEY resul
     if (!result)
         return ERROR_INVALID_PARAMETER;
     *result = nullptr;
-    std::lock_guard<std::mutex> guard(M());
+    std::lock_guard<std::mutex> guard(MWinRegistry());
     std::shared_ptr<Key> k = Resolve(key, nullptr);
     if (!k)
         return ERROR_INVALID_HANDLE;
@@ -174,7 +174,7 @@ LSTATUS RegCreateKeyExA(HKEY key, LPCSTR subKey, DWORD, LPSTR, DWORD, REGSAM acc
     if (!result)
         return ERROR_INVALID_PARAMETER;
     *result = nullptr;
-    std::lock_guard<std::mutex> guard(M());
+    std::lock_guard<std::mutex> guard(MWinRegistry());
     std::shared_ptr<Key> k = Resolve(key, nullptr);
     if (!k)
         return ERROR_INVALID_HANDLE;
@@ -195,17 +195,17 @@ LSTATUS RegCreateKeyExA(HKEY key, LPCSTR subKey, DWORD, LPSTR, DWORD, REGSAM acc
 
 LSTATUS RegCloseKey(HKEY key)
 {
-    std::lock_guard<std::mutex> guard(M());
+    std::lock_guard<std::mutex> guard(MWinRegistry());
     if (key == HKEY_CLASSES_ROOT || key == HKEY_CURRENT_USER || key == HKEY_LOCAL_MACHINE)
         return ERROR_SUCCESS;
-    return R().open.erase(reinterpret_cast<ULONG_PTR>(key)) ? ERROR_SUCCESS : ERROR_INVALID_HANDLE;
+    return RWinRegistry().open.erase(reinterpret_cast<ULONG_PTR>(key)) ? ERROR_SUCCESS : ERROR_INVALID_HANDLE;
 }
 
 LSTATUS RegQueryValueExA(HKEY key, LPCSTR valueName, LPDWORD, LPDWORD type, LPBYTE data, LPDWORD dataSize)
 {
     if (data && !dataSize)
         return ERROR_INVALID_PARAMETER;
-    std::lock_guard<std::mutex> guard(M());
+    std::lock_guard<std::mutex> guard(MWinRegistry());
     REGSAM access = 0;
     std::shared_ptr<Key> k = Resolve(key, &access);
     if (!k)
@@ -239,7 +239,7 @@ LSTATUS RegSetValueExA(HKEY key, LPCSTR valueName, DWORD, DWORD type, const BYTE
         return ERROR_INVALID_PARAMETER;
     if (type == REG_DWORD && dataSize != 4)
         return ERROR_INVALID_PARAMETER;
-    std::lock_guard<std::mutex> guard(M());
+    std::lock_guard<std::mutex> guard(MWinRegistry());
     REGSAM access = 0;
     std::shared_ptr<Key> k = Resolve(key, &access);
     if (!k)
@@ -260,7 +260,7 @@ LSTATUS RegSetValueExA(HKEY key, LPCSTR valueName, DWORD, DWORD type, const BYTE
 
 LSTATUS RegDeleteValueA(HKEY key, LPCSTR valueName)
 {
-    std::lock_guard<std::mutex> guard(M());
+    std::lock_guard<std::mutex> guard(MWinRegistry());
     REGSAM access = 0;
     std::shared_ptr<Key> k = Resolve(key, &access);
     if (!k)
@@ -279,7 +279,7 @@ LSTATUS RegDeleteValueA(HKEY key, LPCSTR valueName)
 
 LSTATUS RegDeleteKeyA(HKEY key, LPCSTR subKey)
 {
-    std::lock_guard<std::mutex> guard(M());
+    std::lock_guard<std::mutex> guard(MWinRegistry());
     std::shared_ptr<Key> parent = Resolve(key, nullptr);
     if (!parent)
         return ERROR_INVALID_HANDLE;
@@ -306,7 +306,7 @@ LSTATUS RegDeleteKeyA(HKEY key, LPCSTR subKey)
 namespace lwplatform::test {
 void ResetRegistry()
 {
-    std::lock_guard<std::mutex> guard(M());
-    Seed(R());
+    std::lock_guard<std::mutex> guard(MWinRegistry());
+    Seed(RWinRegistry());
 }
 } // namespace lwplatform::test

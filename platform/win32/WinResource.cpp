@@ -91,7 +91,7 @@ constexpr char kVersionTag[4] = {'L', 'W', 'V', 'I'};
 constexpr DWORD kVersionHeader = 8;
 constexpr DWORD kVersionBlockSize = kVersionHeader + sizeof(VS_FIXEDFILEINFO);
 
-struct Registry {
+struct RegistryWinResource {
     std::mutex lock;
     Module program;
     std::map<HINSTANCE, std::unique_ptr<Module>> created;
@@ -122,9 +122,9 @@ struct Registry {
     }
 };
 
-Registry& GetRegistry()
+RegistryWinResource& GetRegistry()
 {
-    static Registry registry;
+    static RegistryWinResource registry;
     return registry;
 }
 
@@ -154,7 +154,7 @@ std::string ProgramFileName()
 }
 
 // The module whose file name equals fileName (case-insensitively); caller holds the lock.
-Module* FindByFileName(Registry& registry, const std::string& normalized, const std::string& programName)
+Module* FindByFileName(RegistryWinResource& registry, const std::string& normalized, const std::string& programName)
 {
     if (normalized.empty())
         return nullptr;
@@ -251,7 +251,7 @@ Resource* LookUp(Module& module, LPCSTR type, LPCSTR name, LANGID language, bool
 
 HRSRC Find(HMODULE module, LPCSTR type, LPCSTR name, LANGID language, bool exact)
 {
-    Registry& registry = GetRegistry();
+    RegistryWinResource& registry = GetRegistry();
     std::lock_guard guard(registry.lock);
     Module* found = registry.Find(module);
     if (!found) {
@@ -266,7 +266,7 @@ HRSRC Find(HMODULE module, LPCSTR type, LPCSTR name, LANGID language, bool exact
 
 HMODULE GetModuleHandleA(LPCSTR moduleName)
 {
-    Registry& registry = GetRegistry();
+    RegistryWinResource& registry = GetRegistry();
     if (!moduleName)
         return registry.ProgramHandle();
     const std::string wanted = NormalizedName(moduleName);
@@ -292,7 +292,7 @@ BOOL EnumResourceNamesA(HMODULE module, LPCSTR type, ENUMRESNAMEPROCA callback, 
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    Registry& registry = GetRegistry();
+    RegistryWinResource& registry = GetRegistry();
     std::vector<ResourceKey> names;
     std::uint64_t serial = 0;
     {
@@ -342,7 +342,7 @@ int LoadStringA(HINSTANCE module, UINT id, LPSTR buffer, int bufferSize)
     if (!buffer || bufferSize <= 0)
         return 0;
     buffer[0] = '\0';
-    Registry& registry = GetRegistry();
+    RegistryWinResource& registry = GetRegistry();
     std::lock_guard guard(registry.lock);
     const Module* found = registry.Find(module);
     if (!found)
@@ -365,7 +365,7 @@ DWORD GetFileVersionInfoSizeA(LPCSTR fileName, LPDWORD handle)
 {
     if (handle)
         *handle = 0;
-    Registry& registry = GetRegistry();
+    RegistryWinResource& registry = GetRegistry();
     const std::string programName = ProgramFileName();
     std::lock_guard guard(registry.lock);
     const Module* module = FindByFileName(registry, NormalizedName(fileName), programName);
@@ -376,7 +376,7 @@ BOOL GetFileVersionInfoA(LPCSTR fileName, DWORD /*handle*/, DWORD length, LPVOID
 {
     if (!data || length < kVersionBlockSize)
         return FALSE;
-    Registry& registry = GetRegistry();
+    RegistryWinResource& registry = GetRegistry();
     const std::string programName = ProgramFileName();
     std::lock_guard guard(registry.lock);
     const Module* module = FindByFileName(registry, NormalizedName(fileName), programName);
@@ -428,7 +428,7 @@ HRSRC FindResourceExA(HMODULE module, LPCSTR type, LPCSTR name, WORD language)
 
 DWORD SizeofResource(HMODULE module, HRSRC resource)
 {
-    Registry& registry = GetRegistry();
+    RegistryWinResource& registry = GetRegistry();
     std::lock_guard guard(registry.lock);
     const Resource* r = registry.FindResource(module, resource);
     if (!r) {
@@ -440,7 +440,7 @@ DWORD SizeofResource(HMODULE module, HRSRC resource)
 
 HGLOBAL LoadResource(HMODULE module, HRSRC resource)
 {
-    Registry& registry = GetRegistry();
+    RegistryWinResource& registry = GetRegistry();
     std::lock_guard guard(registry.lock);
     const Resource* r = registry.FindResource(module, resource);
     if (!r) {
@@ -559,7 +559,7 @@ HINSTANCE CreateResourceModule(const char* fileName)
 {
     auto module = std::make_unique<Module>();
     module->fileName = fileName ? fileName : "";
-    Registry& registry = GetRegistry();
+    RegistryWinResource& registry = GetRegistry();
     std::lock_guard guard(registry.lock);
     module->serial = registry.nextModule++;
     const HINSTANCE handle = reinterpret_cast<HINSTANCE>(module.get());
@@ -569,14 +569,14 @@ HINSTANCE CreateResourceModule(const char* fileName)
 
 void DestroyResourceModule(HINSTANCE module)
 {
-    Registry& registry = GetRegistry();
+    RegistryWinResource& registry = GetRegistry();
     std::lock_guard guard(registry.lock);
     registry.created.erase(module);
 }
 
 bool RegisterStringTable(HINSTANCE module, const StringResource* entries, std::size_t count)
 {
-    Registry& registry = GetRegistry();
+    RegistryWinResource& registry = GetRegistry();
     std::lock_guard guard(registry.lock);
     Module* found = registry.Find(module);
     if (!found || (!entries && count))
@@ -588,7 +588,7 @@ bool RegisterStringTable(HINSTANCE module, const StringResource* entries, std::s
 
 int RegisterStringTableText(HINSTANCE module, const char* text, std::size_t length)
 {
-    Registry& registry = GetRegistry();
+    RegistryWinResource& registry = GetRegistry();
     std::lock_guard guard(registry.lock);
     Module* found = registry.Find(module);
     if (!found)
@@ -622,7 +622,7 @@ int RegisterStringTableText(HINSTANCE module, const char* text, std::size_t leng
 
 bool RegisterVersion(HINSTANCE module, const ModuleVersion& version)
 {
-    Registry& registry = GetRegistry();
+    RegistryWinResource& registry = GetRegistry();
     std::lock_guard guard(registry.lock);
     Module* found = registry.Find(module);
     if (!found)
@@ -649,7 +649,7 @@ bool RegisterResource(HINSTANCE module, LPCSTR type, LPCSTR name, LANGID languag
     } else {
         resource->data = size ? static_cast<const unsigned char*>(data) : kNoBytes;
     }
-    Registry& registry = GetRegistry();
+    RegistryWinResource& registry = GetRegistry();
     std::lock_guard guard(registry.lock);
     Module* found = registry.Find(module);
     if (!found)
@@ -670,7 +670,7 @@ bool FindResourceBlock(const void* address, const unsigned char** start, std::si
         *size = 0;
         return true;
     }
-    Registry& registry = GetRegistry();
+    RegistryWinResource& registry = GetRegistry();
     std::lock_guard guard(registry.lock);
     auto search = [&](const Module& module) {
         for (const auto& r : module.resources) {
@@ -704,7 +704,7 @@ void SetSystemResourceLanguage(LANGID language)
 
 bool GetModuleFileNameOf(HINSTANCE module, std::string& fileName)
 {
-    Registry& registry = GetRegistry();
+    RegistryWinResource& registry = GetRegistry();
     {
         std::lock_guard guard(registry.lock);
         Module* found = registry.Find(module);

@@ -9,13 +9,13 @@
 
 namespace {
 
-std::mutex& HookMutex()
+std::mutex& HookMutexWinShellDialog()
 {
     static std::mutex m;
     return m;
 }
 
-lwplatform::FolderDialogHandler& Hook()
+lwplatform::FolderDialogHandler& HookWinShellDialog()
 {
     static lwplatform::FolderDialogHandler hook;
     return hook;
@@ -30,7 +30,7 @@ std::string DisplayNameOf(const std::string& path)
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-void CopyBounded(const std::string& text, LPSTR out, std::size_t room)
+void CopyBoundedWinShellDialog(const std::string& text, LPSTR out, std::size_t room)
 {
     if (!out || room == 0)
         return;
@@ -45,9 +45,9 @@ namespace lwplatform {
 
 FolderDialogHandler SetFolderDialogHook(FolderDialogHandler hook)
 {
-    std::lock_guard<std::mutex> lock(HookMutex());
-    FolderDialogHandler previous = std::move(Hook());
-    Hook() = std::move(hook);
+    std::lock_guard<std::mutex> lock(HookMutexWinShellDialog());
+    FolderDialogHandler previous = std::move(HookWinShellDialog());
+    HookWinShellDialog() = std::move(hook);
     return previous;
 }
 
@@ -74,8 +74,8 @@ LPITEMIDLIST SHBrowseForFolderA(LPBROWSEINFOA info)
 
     lwplatform::FolderDialogHandler hook;
     {
-        std::lock_guard<std::mutex> lock(HookMutex());
-        hook = Hook();
+        std::lock_guard<std::mutex> lock(HookMutexWinShellDialog());
+        hook = HookWinShellDialog();
     }
     std::optional<std::string> answer = hook ? hook(request) : lwplatform::RunFolderDialog(request);
     if (!answer)
@@ -86,6 +86,6 @@ LPITEMIDLIST SHBrowseForFolderA(LPBROWSEINFOA info)
         return nullptr;
     LPITEMIDLIST list = lwplatform::MakeFolderIdList(path);
     if (list && info->pszDisplayName)
-        CopyBounded(DisplayNameOf(path), info->pszDisplayName, MAX_PATH);
+        CopyBoundedWinShellDialog(DisplayNameOf(path), info->pszDisplayName, MAX_PATH);
     return list;
 }

@@ -31,20 +31,20 @@ using lwplatform::ParentFolder;
 constexpr char kDialogClass[] = "LwFolderDialog";
 constexpr int kClientWidth = 360;
 constexpr int kClientHeight = 320;
-constexpr int kMargin = 10;
+constexpr int kMarginWinShellDialogWindow = 10;
 constexpr int kRowHeight = 18;
-constexpr RECT kTitleRect{kMargin, kMargin, kClientWidth - kMargin, 40};
-constexpr RECT kPathRect{kMargin, 44, kClientWidth - kMargin, 60};
-constexpr RECT kListRect{kMargin, 64, kClientWidth - kMargin, 264};
+constexpr RECT kTitleRect{kMarginWinShellDialogWindow, kMarginWinShellDialogWindow, kClientWidth - kMarginWinShellDialogWindow, 40};
+constexpr RECT kPathRect{kMarginWinShellDialogWindow, 44, kClientWidth - kMarginWinShellDialogWindow, 60};
+constexpr RECT kListRect{kMarginWinShellDialogWindow, 64, kClientWidth - kMarginWinShellDialogWindow, 264};
 constexpr RECT kOkRect{190, 280, 265, 303};
 constexpr RECT kCancelRect{275, 280, 350, 303};
 // Folders with more sub-folders than this show the first ones only.
-constexpr std::size_t kMaxEntries = 20000;
+constexpr std::size_t kMaxEntriesWinShellDialogWindow = 20000;
 const char kUp[] = "..";
 
 enum class Answer { None, Ok, Cancel };
 
-struct DialogState {
+struct DialogStateWinShellDialogWindow {
     lwplatform::FolderDialogRequest request;
     std::string root;    // the top the user may reach ("" : the drives level)
     std::string current; // the folder shown ("" : the drives level)
@@ -61,7 +61,7 @@ int VisibleRows()
     return (kListRect.bottom - kListRect.top - 2) / kRowHeight;
 }
 
-bool CanGoUp(const DialogState& s)
+bool CanGoUp(const DialogStateWinShellDialogWindow& s)
 {
     if (s.current.empty())
         return false;
@@ -70,7 +70,7 @@ bool CanGoUp(const DialogState& s)
     return true;
 }
 
-void Load(DialogState& s)
+void Load(DialogStateWinShellDialogWindow& s)
 {
     s.entries.clear();
     s.selected = -1;
@@ -91,7 +91,7 @@ void Load(DialogState& s)
             if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || name == "." || name == "..")
                 continue;
             folders.push_back(name);
-        } while (folders.size() < kMaxEntries && FindNextFileA(find, &data));
+        } while (folders.size() < kMaxEntriesWinShellDialogWindow && FindNextFileA(find, &data));
         FindClose(find);
     }
     std::sort(folders.begin(), folders.end(), [](const std::string& a, const std::string& b) {
@@ -100,7 +100,7 @@ void Load(DialogState& s)
     s.entries.insert(s.entries.end(), folders.begin(), folders.end());
 }
 
-void Enter(DialogState& s, int index, HWND window)
+void Enter(DialogStateWinShellDialogWindow& s, int index, HWND window)
 {
     if (index < 0 || index >= static_cast<int>(s.entries.size()))
         return;
@@ -110,7 +110,7 @@ void Enter(DialogState& s, int index, HWND window)
     InvalidateRect(window, nullptr, TRUE);
 }
 
-void Choose(DialogState& s)
+void Choose(DialogStateWinShellDialogWindow& s)
 {
     std::string path = s.current;
     if (s.selected >= 0 && s.selected < static_cast<int>(s.entries.size()) &&
@@ -122,7 +122,7 @@ void Choose(DialogState& s)
     s.answer = Answer::Ok;
 }
 
-void Select(DialogState& s, int index, HWND window)
+void Select(DialogStateWinShellDialogWindow& s, int index, HWND window)
 {
     const int count = static_cast<int>(s.entries.size());
     if (count == 0)
@@ -136,7 +136,7 @@ void Select(DialogState& s, int index, HWND window)
     InvalidateRect(window, nullptr, TRUE);
 }
 
-int RowAt(const DialogState& s, POINT p)
+int RowAt(const DialogStateWinShellDialogWindow& s, POINT p)
 {
     if (!PtInRect(&kListRect, p))
         return -1;
@@ -158,7 +158,7 @@ void DrawButton(HDC dc, RECT r, const char* text, bool pressed)
     lwplatform::DrawPushButton(dc, r, text, pressed ? lwplatform::kPushPressed : 0u);
 }
 
-void Paint(HWND window, DialogState& s)
+void Paint(HWND window, DialogStateWinShellDialogWindow& s)
 {
     PAINTSTRUCT ps;
     HDC dc = BeginPaint(window, &ps);
@@ -208,7 +208,7 @@ LRESULT CALLBACK DialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
         SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
         return DefWindowProcA(window, message, wParam, lParam);
     }
-    auto* s = reinterpret_cast<DialogState*>(GetWindowLongPtrA(window, GWLP_USERDATA));
+    auto* s = reinterpret_cast<DialogStateWinShellDialogWindow*>(GetWindowLongPtrA(window, GWLP_USERDATA));
     if (!s)
         return DefWindowProcA(window, message, wParam, lParam);
     const POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
@@ -314,7 +314,7 @@ std::optional<std::string> RunFolderDialog(const FolderDialogRequest& request)
             return std::nullopt;
     }
 
-    DialogState state;
+    DialogStateWinShellDialogWindow state;
     state.request = request;
     state.root = request.root.empty() ? std::string() : NormalizeWindowsPath(request.root);
     std::string start = state.root;

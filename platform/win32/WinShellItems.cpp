@@ -17,7 +17,7 @@ namespace {
 
 constexpr std::size_t kCountBytes = sizeof(WORD);
 
-WORD CountOf(LPCITEMIDLIST item)
+WORD CountOfWinShellItems(LPCITEMIDLIST item)
 {
     WORD cb = 0;
     std::memcpy(&cb, item, sizeof cb);
@@ -27,7 +27,7 @@ WORD CountOf(LPCITEMIDLIST item)
 std::string_view ElementOf(LPCITEMIDLIST item)
 {
     const char* bytes = reinterpret_cast<const char*>(item) + kCountBytes;
-    return std::string_view(bytes, CountOf(item) - kCountBytes);
+    return std::string_view(bytes, CountOfWinShellItems(item) - kCountBytes);
 }
 
 bool IsDriveElement(std::string_view e)
@@ -86,7 +86,7 @@ LPITEMIDLIST ILGetNext(LPCITEMIDLIST item)
 {
     if (!item)
         return nullptr;
-    const WORD cb = CountOf(item);
+    const WORD cb = CountOfWinShellItems(item);
     if (cb < kCountBytes)
         return nullptr;
     const BYTE* next = reinterpret_cast<const BYTE*>(item) + cb;
@@ -98,8 +98,8 @@ UINT ILGetSize(LPCITEMIDLIST list)
     if (!list)
         return 0;
     UINT size = kCountBytes;
-    for (LPCITEMIDLIST item = list; CountOf(item) >= kCountBytes; item = ILGetNext(item))
-        size += CountOf(item);
+    for (LPCITEMIDLIST item = list; CountOfWinShellItems(item) >= kCountBytes; item = ILGetNext(item))
+        size += CountOfWinShellItems(item);
     return size;
 }
 
@@ -250,20 +250,20 @@ LPITEMIDLIST MakeIdListOfPath(const std::string& windowsPath)
 
 std::string PathOfIdList(LPCITEMIDLIST list)
 {
-    if (!list || CountOf(list) < kCountBytes)
+    if (!list || CountOfWinShellItems(list) < kCountBytes)
         return std::string();
     std::string path;
     LPCITEMIDLIST item = list;
     if (ElementOf(item) == ComputerItemName) {
         item = ILGetNext(item);
-        if (CountOf(item) < kCountBytes || !IsDriveElement(ElementOf(item)))
+        if (CountOfWinShellItems(item) < kCountBytes || !IsDriveElement(ElementOf(item)))
             return std::string();
         path = std::string(ElementOf(item));
         item = ILGetNext(item);
     } else {
         path = DesktopFolder();
     }
-    for (; CountOf(item) >= kCountBytes; item = ILGetNext(item)) {
+    for (; CountOfWinShellItems(item) >= kCountBytes; item = ILGetNext(item)) {
         const std::string_view element = ElementOf(item);
         // Each element is checked before the walk goes on, so a lying count is never followed.
         if (!IsNameElement(element) || path.size() + element.size() + 1 >= MAX_PATH)

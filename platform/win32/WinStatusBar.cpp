@@ -10,7 +10,7 @@ namespace lwplatform::controls {
 
 namespace {
 
-constexpr int kTextMargin = 4;
+constexpr int kTextMarginWinStatusBar = 4;
 constexpr int kPartGap = 2;
 constexpr int kMaxParts = 256;
 
@@ -39,7 +39,7 @@ void Place(HWND window, const StatusState& s)
         return;
     RECT area{};
     GetClientRect(parent, &area);
-    const int height = LineHeightOf(FontOf(s)) + 2 * kTextMargin + 2;
+    const int height = LineHeightOf(FontOf(s)) + 2 * kTextMarginWinStatusBar + 2;
     RECT r{};
     GetWindowRect(window, &r);
     MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&r), 2);
@@ -95,8 +95,8 @@ void DrawPart(HWND window, const StatusPtr& s, HDC dc, UINT index)
         return;
     }
     RECT text = box;
-    text.left += kTextMargin;
-    text.right -= kTextMargin;
+    text.left += kTextMarginWinStatusBar;
+    text.right -= kTextMarginWinStatusBar;
     DrawTextA(dc, part.text.c_str(), static_cast<int>(part.text.size()), &text,
               DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
 }

@@ -32,7 +32,7 @@ using Clock = std::chrono::steady_clock;
 std::mutex g_waitMutex;
 std::condition_variable g_waitChanged;
 
-DWORD Fail(DWORD error)
+DWORD FailWinSync(DWORD error)
 {
     SetLastError(error);
     return error;
@@ -73,14 +73,14 @@ public:
 };
 
 // A wait target: one of ours, or another kernel object (a process) polled through its own Wait.
-struct Target {
+struct TargetWinSync {
     lwplatform::KernelObject* object;
     SyncObject* sync;
 };
 
 constexpr DWORD kNotYet = 0xFFFFFFFEu;
 
-bool Ready(const Target& t, DWORD* failure)
+bool Ready(const TargetWinSync& t, DWORD* failure)
 {
     if (t.sync)
         return t.sync->Signalled();
@@ -91,12 +91,12 @@ bool Ready(const Target& t, DWORD* failure)
 }
 
 // One attempt with g_waitMutex held: the result, or kNotYet.
-DWORD TryOnce(const std::vector<Target>& targets, bool all)
+DWORD TryOnce(const std::vector<TargetWinSync>& targets, bool all)
 {
     DWORD failure = 0;
     if (!all) {
         for (std::size_t i = 0; i < targets.size(); ++i) {
-            const Target& t = targets[i];
+            const TargetWinSync& t = targets[i];
             if (!t.sync) {
                 if (Ready(t, &failure))
                     return WAIT_OBJECT_0 + static_cast<DWORD>(i);
@@ -114,7 +114,7 @@ DWORD TryOnce(const std::vector<Target>& targets, bool all)
         }
         return kNotYet;
     }
-    for (const Target& t : targets) {
+    for (const TargetWinSync& t : targets) {
         if (!Ready(t, &failure))
             return failure ? WAIT_FAILED : kNotYet;
     }
@@ -136,10 +136,10 @@ DWORD TryOnce(const std::vector<Target>& targets, bool all)
     return abandoned ? WAIT_ABANDONED : WAIT_OBJECT_0;
 }
 
-DWORD WaitFor(const std::vector<Target>& targets, bool all, DWORD milliseconds)
+DWORD WaitFor(const std::vector<TargetWinSync>& targets, bool all, DWORD milliseconds)
 {
     const bool poll = std::any_of(targets.begin(), targets.end(),
-                                  [](const Target& t) { return !t.sync || t.sync->Shared(); });
+                                  [](const TargetWinSync& t) { return !t.sync || t.sync->Shared(); });
     const auto deadline = Clock::now() + std::chrono::milliseconds(milliseconds);
     auto step = std::chrono::milliseconds(1);
     std::unique_lock<std::mutex> lock(g_waitMutex);
@@ -169,7 +169,7 @@ DWORD WaitFor(const std::vector<Target>& targets, bool all, DWORD milliseconds)
 
 DWORD SyncObject::Wait(DWORD milliseconds)
 {
-    return WaitFor({Target{this, this}}, false, milliseconds);
+    return WaitFor({TargetWinSync{this, this}}, false, milliseconds);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -190,7 +190,7 @@ public:
     virtual BOOL Release(LONG n, LPLONG previous)
     {
         if (static_cast<std::int64_t>(m_count) + n > m_maximum)
-            return Fail(ERROR_TOO_MANY_POSTS), FALSE;
+            return FailWinSync(ERROR_TOO_MANY_POSTS), FALSE;
         if (previous)
             *previous = m_count;
         m_count += n;
@@ -224,7 +224,7 @@ public:
     virtual BOOL Release()
     {
         if (m_depth == 0 || m_owner != std::this_thread::get_id())
-            return Fail(ERROR_NOT_OWNER), FALSE;
+            return FailWinSync(ERROR_NOT_OWNER), FALSE;
         if (--m_depth == 0)
             m_owner = std::thread::id();
         return TRUE;
@@ -385,14 +385,14 @@ private:
     int m_fd;
 };
 
-enum class Kind { Mapping, Mutex, Semaphore, Event };
+enum class KindWinSync { Mapping, Mutex, Semaphore, Event };
 
-const char* KindTag(Kind kind)
+const char* KindTag(KindWinSync kind)
 {
     switch (kind) {
-    case Kind::Mapping: return "map";
-    case Kind::Mutex: return "mutex";
-    case Kind::Semaphore: return "sem";
+    case KindWinSync::Mapping: return "map";
+    case KindWinSync::Mutex: return "mutex";
+    case KindWinSync::Semaphore: return "sem";
     default: return "event";
     }
 }
@@ -401,7 +401,7 @@ const char* KindTag(Kind kind)
 std::mutex g_namedMutex;
 auto& g_named = *new std::map<std::string, std::weak_ptr<lwplatform::KernelObject>>; // never destroyed
 
-std::string HostBase(Kind kind, const std::string& name)
+std::string HostBase(KindWinSync kind, const std::string& name)
 {
     return UserPrefix() + KindTag(kind) + "." + EncodeName(name);
 }
@@ -418,18 +418,18 @@ std::string ObjectName(LPCSTR name)
 // Opens the files of a named object. create: a missing or stale object is made (init writes its
 // first state into the fresh file, returning false on failure); *existed tells whether live users
 // had it. Returns null with the last error set on failure.
-std::unique_ptr<NamedFiles> OpenNamedFiles(Kind kind, const std::string& name, bool create,
+std::unique_ptr<NamedFiles> OpenNamedFiles(KindWinSync kind, const std::string& name, bool create,
                                            const std::function<bool(int)>& init, bool* existed)
 {
     const std::string base = HostBase(kind, name);
     Guard guard;
     if (!guard.ok()) {
-        Fail(ERROR_TIMEOUT);
+        FailWinSync(ERROR_TIMEOUT);
         return nullptr;
     }
     const int usersFd = OpenOwnFile(base + ".users", create ? O_CREAT : 0);
     if (usersFd < 0) {
-        Fail(errno == ENOENT ? ERROR_FILE_NOT_FOUND : ErrorOfErrno(errno));
+        FailWinSync(errno == ENOENT ? ERROR_FILE_NOT_FOUND : ErrorOfErrno(errno));
         return nullptr;
     }
     int fd = -1;
@@ -439,14 +439,14 @@ std::unique_ptr<NamedFiles> OpenNamedFiles(Kind kind, const std::string& name, b
         if (!create) {
             shm_unlink((base + ".users").c_str());
             close(usersFd);
-            Fail(ERROR_FILE_NOT_FOUND);
+            FailWinSync(ERROR_FILE_NOT_FOUND);
             return nullptr;
         }
         *existed = false;
     } else {
         fd = OpenOwnFile(base, 0);
         if (fd < 0 && (errno != ENOENT || !create)) {
-            Fail(errno == ENOENT ? ERROR_FILE_NOT_FOUND : ErrorOfErrno(errno));
+            FailWinSync(errno == ENOENT ? ERROR_FILE_NOT_FOUND : ErrorOfErrno(errno));
             close(usersFd);
             return nullptr;
         }
@@ -461,7 +461,7 @@ std::unique_ptr<NamedFiles> OpenNamedFiles(Kind kind, const std::string& name, b
                 shm_unlink(base.c_str());
             }
             close(usersFd);
-            Fail(error);
+            FailWinSync(error);
             return nullptr;
         }
     }
@@ -475,7 +475,7 @@ using Factory = std::function<std::shared_ptr<T>(bool* existed)>;
 // Finds the object in this process or opens it through make; sets the last error to
 // ERROR_ALREADY_EXISTS when it existed, else 0.
 template <class T>
-HANDLE OpenOrMake(Kind kind, const std::string& name, const Factory<T>& make)
+HANDLE OpenOrMake(KindWinSync kind, const std::string& name, const Factory<T>& make)
 {
     const std::string key = std::string(KindTag(kind)) + ":" + name;
     std::shared_ptr<T> object;
@@ -501,7 +501,7 @@ HANDLE OpenOrMake(Kind kind, const std::string& name, const Factory<T>& make)
 bool ValidName(LPCSTR name)
 {
     if (std::strlen(name) > MAX_PATH) {
-        Fail(ERROR_FILENAME_EXCED_RANGE);
+        FailWinSync(ERROR_FILENAME_EXCED_RANGE);
         return false;
     }
     return true;
@@ -510,7 +510,7 @@ bool ValidName(LPCSTR name)
 // Opens or creates a named object kept in shared files (semaphore, mutex, event); init writes
 // the state of a newly created one. Null with the last error set when it cannot be had.
 template <class T>
-HANDLE OpenOrMakeNamed(Kind kind, const std::string& name, bool create, const std::function<bool(int)>& init)
+HANDLE OpenOrMakeNamed(KindWinSync kind, const std::string& name, bool create, const std::function<bool(int)>& init)
 {
     return OpenOrMake<T>(kind, name, [&](bool* existed) -> std::shared_ptr<T> {
         auto files = OpenNamedFiles(kind, name, create, init, existed);
@@ -520,10 +520,10 @@ HANDLE OpenOrMakeNamed(Kind kind, const std::string& name, bool create, const st
 
 // The Open…A calls: an existing named object only, the last error 0 on success.
 template <class T>
-HANDLE OpenExistingNamed(Kind kind, LPCSTR name)
+HANDLE OpenExistingNamed(KindWinSync kind, LPCSTR name)
 {
     if (!name || !*name) {
-        Fail(ERROR_INVALID_PARAMETER);
+        FailWinSync(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
     if (!ValidName(name))
@@ -586,13 +586,13 @@ public:
         std::int64_t s[2];
         StateLock lock(m_files->fd());
         if (!lock.ok() || !ReadState(m_files->fd(), s, 2))
-            return Fail(ERROR_GEN_FAILURE), FALSE;
+            return FailWinSync(ERROR_GEN_FAILURE), FALSE;
         if (s[0] + n > s[1])
-            return Fail(ERROR_TOO_MANY_POSTS), FALSE;
+            return FailWinSync(ERROR_TOO_MANY_POSTS), FALSE;
         if (previous)
             *previous = static_cast<LONG>(s[0]);
         s[0] += n;
-        return WriteState(m_files->fd(), s, 2) ? TRUE : (Fail(ERROR_GEN_FAILURE), FALSE);
+        return WriteState(m_files->fd(), s, 2) ? TRUE : (FailWinSync(ERROR_GEN_FAILURE), FALSE);
     }
 
 private:
@@ -629,9 +629,9 @@ public:
         std::int64_t s[2];
         StateLock lock(m_files->fd());
         if (!lock.ok() || !ReadState(m_files->fd(), s, 2))
-            return Fail(ERROR_GEN_FAILURE), FALSE;
+            return FailWinSync(ERROR_GEN_FAILURE), FALSE;
         s[0] = signalled ? 1 : 0;
-        return WriteState(m_files->fd(), s, 2) ? TRUE : (Fail(ERROR_GEN_FAILURE), FALSE);
+        return WriteState(m_files->fd(), s, 2) ? TRUE : (FailWinSync(ERROR_GEN_FAILURE), FALSE);
     }
 
 private:
@@ -776,7 +776,7 @@ std::shared_ptr<T> SyncOf(HANDLE h)
 {
     auto object = lwplatform::LookupHandleAs<T>(h);
     if (!object)
-        Fail(ERROR_INVALID_HANDLE);
+        FailWinSync(ERROR_INVALID_HANDLE);
     return object;
 }
 
@@ -787,7 +787,7 @@ std::shared_ptr<T> SyncOf(HANDLE h)
 HANDLE CreateSemaphoreA(LPSECURITY_ATTRIBUTES, LONG initialCount, LONG maximumCount, LPCSTR name)
 {
     if (maximumCount <= 0 || initialCount < 0 || initialCount > maximumCount) {
-        Fail(ERROR_INVALID_PARAMETER);
+        FailWinSync(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
     if (!name || !*name) {
@@ -798,7 +798,7 @@ HANDLE CreateSemaphoreA(LPSECURITY_ATTRIBUTES, LONG initialCount, LONG maximumCo
     if (!ValidName(name))
         return nullptr;
     const std::string n = ObjectName(name);
-    return OpenOrMakeNamed<NamedSemaphore>(Kind::Semaphore, n, true, [&](int fd) {
+    return OpenOrMakeNamed<NamedSemaphore>(KindWinSync::Semaphore, n, true, [&](int fd) {
         const std::int64_t s[2] = {initialCount, maximumCount};
         return WriteState(fd, s, 2);
     });
@@ -806,7 +806,7 @@ HANDLE CreateSemaphoreA(LPSECURITY_ATTRIBUTES, LONG initialCount, LONG maximumCo
 
 HANDLE OpenSemaphoreA(DWORD, BOOL, LPCSTR name)
 {
-    return OpenExistingNamed<NamedSemaphore>(Kind::Semaphore, name);
+    return OpenExistingNamed<NamedSemaphore>(KindWinSync::Semaphore, name);
 }
 
 BOOL ReleaseSemaphore(HANDLE semaphore, LONG releaseCount, LPLONG previousCount)
@@ -815,7 +815,7 @@ BOOL ReleaseSemaphore(HANDLE semaphore, LONG releaseCount, LPLONG previousCount)
     if (!s)
         return FALSE;
     if (releaseCount <= 0)
-        return Fail(ERROR_INVALID_PARAMETER), FALSE;
+        return FailWinSync(ERROR_INVALID_PARAMETER), FALSE;
     std::lock_guard<std::mutex> lock(g_waitMutex);
     if (!s->Release(releaseCount, previousCount))
         return FALSE;
@@ -834,7 +834,7 @@ HANDLE CreateMutexA(LPSECURITY_ATTRIBUTES, BOOL initialOwner, LPCSTR name)
     if (!ValidName(name))
         return nullptr;
     const std::string n = ObjectName(name);
-    HANDLE h = OpenOrMakeNamed<NamedMutex>(Kind::Mutex, n, true, [](int fd) {
+    HANDLE h = OpenOrMakeNamed<NamedMutex>(KindWinSync::Mutex, n, true, [](int fd) {
         const char mark = 0;
         return pwrite(fd, &mark, 1, 0) == 1;
     });
@@ -845,7 +845,7 @@ HANDLE CreateMutexA(LPSECURITY_ATTRIBUTES, BOOL initialOwner, LPCSTR name)
         auto m = lwplatform::LookupHandleAs<NamedMutex>(h);
         if (!m || !m->TakeInitial()) {
             CloseHandle(h);
-            Fail(ERROR_GEN_FAILURE);
+            FailWinSync(ERROR_GEN_FAILURE);
             return nullptr;
         }
         SetLastError(0);
@@ -855,7 +855,7 @@ HANDLE CreateMutexA(LPSECURITY_ATTRIBUTES, BOOL initialOwner, LPCSTR name)
 
 HANDLE OpenMutexA(DWORD, BOOL, LPCSTR name)
 {
-    return OpenExistingNamed<NamedMutex>(Kind::Mutex, name);
+    return OpenExistingNamed<NamedMutex>(KindWinSync::Mutex, name);
 }
 
 BOOL ReleaseMutex(HANDLE mutex)
@@ -880,7 +880,7 @@ HANDLE CreateEventA(LPSECURITY_ATTRIBUTES, BOOL manualReset, BOOL initialState, 
     if (!ValidName(name))
         return nullptr;
     const std::string n = ObjectName(name);
-    return OpenOrMakeNamed<NamedEvent>(Kind::Event, n, true, [&](int fd) {
+    return OpenOrMakeNamed<NamedEvent>(KindWinSync::Event, n, true, [&](int fd) {
         const std::int64_t s[2] = {initialState ? 1 : 0, manualReset ? 1 : 0};
         return WriteState(fd, s, 2);
     });
@@ -888,7 +888,7 @@ HANDLE CreateEventA(LPSECURITY_ATTRIBUTES, BOOL manualReset, BOOL initialState, 
 
 HANDLE OpenEventA(DWORD, BOOL, LPCSTR name)
 {
-    return OpenExistingNamed<NamedEvent>(Kind::Event, name);
+    return OpenExistingNamed<NamedEvent>(KindWinSync::Event, name);
 }
 
 namespace {
@@ -921,18 +921,18 @@ BOOL ResetEvent(HANDLE event)
 DWORD WaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll, DWORD milliseconds)
 {
     if (count == 0 || count > MAXIMUM_WAIT_OBJECTS || !handles) {
-        Fail(ERROR_INVALID_PARAMETER);
+        FailWinSync(ERROR_INVALID_PARAMETER);
         return WAIT_FAILED;
     }
     std::vector<std::shared_ptr<lwplatform::KernelObject>> objects; // kept alive for the wait
-    std::vector<Target> targets;
+    std::vector<TargetWinSync> targets;
     for (DWORD i = 0; i < count; ++i) {
         auto object = lwplatform::LookupHandle(handles[i]);
         if (!object) {
-            Fail(ERROR_INVALID_HANDLE);
+            FailWinSync(ERROR_INVALID_HANDLE);
             return WAIT_FAILED;
         }
-        targets.push_back(Target{object.get(), dynamic_cast<SyncObject*>(object.get())});
+        targets.push_back(TargetWinSync{object.get(), dynamic_cast<SyncObject*>(object.get())});
         objects.push_back(std::move(object));
     }
     if (waitAll) {
@@ -940,7 +940,7 @@ DWORD WaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll, D
         for (std::size_t i = 0; i < targets.size(); ++i)
             for (std::size_t j = i + 1; j < targets.size(); ++j)
                 if (targets[i].object == targets[j].object) {
-                    Fail(ERROR_INVALID_PARAMETER);
+                    FailWinSync(ERROR_INVALID_PARAMETER);
                     return WAIT_FAILED;
                 }
     }
@@ -965,17 +965,17 @@ HANDLE CreateFileMappingA(HANDLE file, LPSECURITY_ATTRIBUTES, DWORD protect, DWO
 {
     if (file != INVALID_HANDLE_VALUE) {
         // Mappings of files are not used by the program.
-        Fail(ERROR_NOT_SUPPORTED);
+        FailWinSync(ERROR_NOT_SUPPORTED);
         return nullptr;
     }
     const DWORD page = protect & 0xFFu;
     if (page != PAGE_READONLY && page != PAGE_READWRITE && page != PAGE_WRITECOPY) {
-        Fail(ERROR_INVALID_PARAMETER);
+        FailWinSync(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
     const std::uint64_t size = static_cast<std::uint64_t>(maximumSizeHigh) << 32 | maximumSizeLow;
     if (size == 0) {
-        Fail(ERROR_INVALID_PARAMETER);
+        FailWinSync(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
     const bool writable = page == PAGE_READWRITE;
@@ -985,7 +985,7 @@ HANDLE CreateFileMappingA(HANDLE file, LPSECURITY_ATTRIBUTES, DWORD protect, DWO
             const DWORD error = ErrorOfErrno(errno);
             if (fd >= 0)
                 close(fd);
-            Fail(error == ERROR_GEN_FAILURE ? ERROR_NOT_ENOUGH_MEMORY : error);
+            FailWinSync(error == ERROR_GEN_FAILURE ? ERROR_NOT_ENOUGH_MEMORY : error);
             return nullptr;
         }
         HANDLE h = lwplatform::RegisterHandle(std::make_shared<MappingObject>(fd, size, writable, nullptr));
@@ -995,8 +995,8 @@ HANDLE CreateFileMappingA(HANDLE file, LPSECURITY_ATTRIBUTES, DWORD protect, DWO
     if (!ValidName(name))
         return nullptr;
     const std::string n = ObjectName(name);
-    return OpenOrMake<MappingObject>(Kind::Mapping, n, [&](bool* existed) -> std::shared_ptr<MappingObject> {
-        auto files = OpenNamedFiles(Kind::Mapping, n, true, [&](int fd) { return Reserve(fd, size, true); }, existed);
+    return OpenOrMake<MappingObject>(KindWinSync::Mapping, n, [&](bool* existed) -> std::shared_ptr<MappingObject> {
+        auto files = OpenNamedFiles(KindWinSync::Mapping, n, true, [&](int fd) { return Reserve(fd, size, true); }, existed);
         if (!files)
             return nullptr;
         const int fd = files->fd();
@@ -1007,14 +1007,14 @@ HANDLE CreateFileMappingA(HANDLE file, LPSECURITY_ATTRIBUTES, DWORD protect, DWO
 HANDLE OpenFileMappingA(DWORD, BOOL, LPCSTR name)
 {
     if (!name || !*name) {
-        Fail(ERROR_INVALID_PARAMETER);
+        FailWinSync(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
     if (!ValidName(name))
         return nullptr;
     const std::string n = ObjectName(name);
-    HANDLE h = OpenOrMake<MappingObject>(Kind::Mapping, n, [&](bool* existed) -> std::shared_ptr<MappingObject> {
-        auto files = OpenNamedFiles(Kind::Mapping, n, false, [](int) { return false; }, existed);
+    HANDLE h = OpenOrMake<MappingObject>(KindWinSync::Mapping, n, [&](bool* existed) -> std::shared_ptr<MappingObject> {
+        auto files = OpenNamedFiles(KindWinSync::Mapping, n, false, [](int) { return false; }, existed);
         if (!files)
             return nullptr;
         const int fd = files->fd();
@@ -1033,24 +1033,24 @@ LPVOID MapViewOfFile(HANDLE mapping, DWORD desiredAccess, DWORD fileOffsetHigh, 
         return nullptr;
     const std::uint64_t offset = static_cast<std::uint64_t>(fileOffsetHigh) << 32 | fileOffsetLow;
     if (offset % 65536 != 0) {
-        Fail(ERROR_MAPPED_ALIGNMENT);
+        FailWinSync(ERROR_MAPPED_ALIGNMENT);
         return nullptr;
     }
     if (offset >= m->size() || numberOfBytesToMap > m->size() - offset) {
-        Fail(ERROR_ACCESS_DENIED);
+        FailWinSync(ERROR_ACCESS_DENIED);
         return nullptr;
     }
     const std::uint64_t length = numberOfBytesToMap ? numberOfBytesToMap : m->size() - offset;
     const bool copy = (desiredAccess & ~FILE_MAP_READ) == FILE_MAP_COPY;
     const bool write = (desiredAccess & FILE_MAP_WRITE) != 0 || copy;
     if (write && !copy && !m->writable()) {
-        Fail(ERROR_ACCESS_DENIED);
+        FailWinSync(ERROR_ACCESS_DENIED);
         return nullptr;
     }
     void* p = mmap(nullptr, static_cast<std::size_t>(length), write ? PROT_READ | PROT_WRITE : PROT_READ,
                    copy ? MAP_PRIVATE : MAP_SHARED, m->fd(), static_cast<off_t>(offset));
     if (p == MAP_FAILED) {
-        Fail(ERROR_NOT_ENOUGH_MEMORY);
+        FailWinSync(ERROR_NOT_ENOUGH_MEMORY);
         return nullptr;
     }
     std::lock_guard<std::mutex> lock(g_viewMutex);
@@ -1065,7 +1065,7 @@ BOOL UnmapViewOfFile(LPCVOID baseAddress)
         std::lock_guard<std::mutex> lock(g_viewMutex);
         auto it = g_views.find(baseAddress);
         if (it == g_views.end()) {
-            Fail(ERROR_INVALID_ADDRESS);
+            FailWinSync(ERROR_INVALID_ADDRESS);
             return FALSE;
         }
         view = std::move(it->second);

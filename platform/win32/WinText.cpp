@@ -265,15 +265,15 @@ BOOL GetTextExtentExPointA(HDC handle, LPCSTR text, int length, int maxExtent, i
 
 namespace {
 
-struct Line {
+struct LineWinText {
     QString text;
     int underline = -1; // index of the character with the prefix underline
 };
 
 // Removes prefix marks: "&&" is "&", "&x" underlines x.
-Line StripPrefix(const QString& s, bool process)
+LineWinText StripPrefix(const QString& s, bool process)
 {
-    Line l;
+    LineWinText l;
     if (!process) {
         l.text = s;
         return l;
@@ -322,9 +322,9 @@ QString PathEllipsis(const TextStyle& st, const QString& s, int width, bool tabs
     return EndEllipsis(st, kEllipsis + tail, width, tabs);
 }
 
-std::vector<Line> WrapLine(const TextStyle& st, const Line& line, int width, bool tabs)
+std::vector<LineWinText> WrapLine(const TextStyle& st, const LineWinText& line, int width, bool tabs)
 {
-    std::vector<Line> out;
+    std::vector<LineWinText> out;
     const QString& s = line.text;
     qsizetype start = 0;
     while (true) {
@@ -345,7 +345,7 @@ std::vector<Line> WrapLine(const TextStyle& st, const Line& line, int width, boo
             lastFit = wordEnd;
             end = wordEnd;
         }
-        Line l;
+        LineWinText l;
         qsizetype shownEnd = end;
         while (shownEnd > start && s[shownEnd - 1] == QLatin1Char(' ') && end < s.size())
             --shownEnd;
@@ -389,21 +389,21 @@ int DrawTextA(HDC handle, LPCSTR text, int length, LPRECT rect, UINT format)
         for (const QString& part : s.split(QLatin1Char('\n')))
             raw.push_back(part);
     }
-    std::vector<Line> lines;
+    std::vector<LineWinText> lines;
     const bool prefix = !(format & DT_NOPREFIX);
     for (const QString& r : raw) {
-        Line l = StripPrefix(r, prefix);
+        LineWinText l = StripPrefix(r, prefix);
         if (format & DT_HIDEPREFIX)
             l.underline = -1;
         if ((format & DT_WORDBREAK) && !single) {
-            for (Line& w : WrapLine(*st, l, width, tabs))
+            for (LineWinText& w : WrapLine(*st, l, width, tabs))
                 lines.push_back(w);
         } else {
             lines.push_back(l);
         }
     }
     if (format & (DT_END_ELLIPSIS | DT_PATH_ELLIPSIS | DT_WORD_ELLIPSIS)) {
-        for (Line& l : lines) {
+        for (LineWinText& l : lines) {
             if (Width(*st, l.text, tabs) <= width)
                 continue;
             const QString before = l.text;
@@ -417,7 +417,7 @@ int DrawTextA(HDC handle, LPCSTR text, int length, LPRECT rect, UINT format)
     const int total = lineHeight * static_cast<int>(lines.size());
     int maxWidth = 0;
     std::vector<int> widths;
-    for (const Line& l : lines) {
+    for (const LineWinText& l : lines) {
         widths.push_back(Width(*st, l.text, tabs));
         maxWidth = std::max(maxWidth, widths.back());
     }

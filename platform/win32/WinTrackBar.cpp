@@ -285,7 +285,7 @@ LRESULT Mouse(HWND window, const TrackPtr& s, UINT message, LPARAM lParam)
     }
 }
 
-int KeyCode(WPARAM key)
+int KeyCodeWinTrackBar(WPARAM key)
 {
     switch (key) {
     case VK_LEFT: case VK_UP: return TB_LINEUP;
@@ -423,7 +423,7 @@ LRESULT TrackMessage(HWND window, const TrackPtr& s, UINT message, WPARAM wParam
             ContinueRepeat(window, kRepeatTimer);
         return 0;
     case WM_KEYDOWN: {
-        const int code = KeyCode(wParam);
+        const int code = KeyCodeWinTrackBar(wParam);
         if (code < 0)
             return DefWindowProcA(window, message, wParam, lParam);
         s->keyAction = true;
@@ -431,7 +431,7 @@ LRESULT TrackMessage(HWND window, const TrackPtr& s, UINT message, WPARAM wParam
         return 0;
     }
     case WM_KEYUP:
-        if (KeyCode(wParam) >= 0 && s->keyAction) {
+        if (KeyCodeWinTrackBar(wParam) >= 0 && s->keyAction) {
             s->keyAction = false;
             Notify(window, TB_ENDTRACK, 0);
         }

@@ -13,11 +13,11 @@ namespace {
 constexpr int kIndent = 19;
 constexpr int kMinIndent = 5;
 constexpr int kMaxIndent = 255;
-constexpr UINT_PTR kEditTimer = 1;
+constexpr UINT_PTR kEditTimerWinTreeView = 1;
 constexpr int kButtonBox = 9;
-constexpr int kLabelPad = 2;
-constexpr int kWheelRows = 3;
-constexpr int kHorizontalLine = 8;
+constexpr int kLabelPadWinTreeView = 2;
+constexpr int kWheelRowsWinTreeView = 3;
+constexpr int kHorizontalLineWinTreeView = 8;
 
 using ItemId = ULONG_PTR;
 
@@ -172,7 +172,7 @@ int LabelWidth(HWND window, const TreeState& s, Node& n)
         SelectObject(dc, old);
         ReleaseDC(window, dc);
     }
-    return n.width + 2 * kLabelPad;
+    return n.width + 2 * kLabelPadWinTreeView;
 }
 
 // The parts of a row in client coordinates.
@@ -595,7 +595,7 @@ void DrawLines(HWND window, TreeState& s, HDC dc, const Row& row, const RowLayou
     const bool last = siblings.back() == row.id;
     const bool first = n.parent == 0 && siblings.front() == row.id;
     DrawDottedLine(dc, cx, first ? cy : l.row.top, cx, last ? cy : l.row.bottom - 1, grey);
-    DrawDottedLine(dc, cx, cy, cx + kHorizontalLine, cy, grey);
+    DrawDottedLine(dc, cx, cy, cx + kHorizontalLineWinTreeView, cy, grey);
     // The lines of ancestors that have siblings further down pass through this row.
     ItemId ancestor = n.parent;
     for (int k = 1; ancestor && row.level - k >= 1; ++k) {
@@ -646,11 +646,11 @@ void PaintRow(HWND window, TreeState& s, HDC dc, const Row& row, int index)
         text = GetSysColor(COLOR_HOTLIGHT);
     SetTextColor(dc, text);
     RECT label = l.label;
-    label.left += kLabelPad;
+    label.left += kLabelPadWinTreeView;
     DrawTextA(dc, n.text.c_str(), static_cast<int>(n.text.size()), &label, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
     if (hot) {
         const int base = (l.label.top + l.label.bottom + LineHeightOf(FontOf(s))) / 2 - 1;
-        RECT underline{label.left, base, l.label.right - kLabelPad, base + 1};
+        RECT underline{label.left, base, l.label.right - kLabelPadWinTreeView, base + 1};
         FillRect(dc, &underline, GetSysColorBrush(COLOR_HOTLIGHT));
     }
     if (caret && s.focused)
@@ -776,7 +776,7 @@ void LeftDown(HWND window, const TreePtr& s, POINT p)
     }
     s->pressed = id && (flags & TVHT_ONITEM) ? id : 0;
     s->pressOnCaret = id && id == s->caret && (flags & TVHT_ONITEMLABEL);
-    KillTimer(window, kEditTimer);
+    KillTimer(window, kEditTimerWinTreeView);
     s->pressAt = p;
     s->pressing = true;
     SetCapture(window);
@@ -839,7 +839,7 @@ void EndEdit(HWND window, const std::weak_ptr<TreeState>& weak, bool accept)
 
 HWND BeginEdit(HWND window, const TreePtr& s, ItemId id)
 {
-    KillTimer(window, kEditTimer);
+    KillTimer(window, kEditTimerWinTreeView);
     if (s->edit)
         EndLabelEditor(s->edit, true);
     Node* n = Find(*s, id);
@@ -891,13 +891,13 @@ void LeftUp(HWND window, const TreePtr& s)
     // A click on the label of the item already selected edits it after the double-click time,
     // unless a double click comes first.
     if (s->pressOnCaret && (StyleOf(window) & TVS_EDITLABELS))
-        SetTimer(window, kEditTimer, GetDoubleClickTime(), nullptr);
+        SetTimer(window, kEditTimerWinTreeView, GetDoubleClickTime(), nullptr);
     NotifySimple(window, NM_CLICK);
 }
 
 void DoubleClick(HWND window, const TreePtr& s, POINT p)
 {
-    KillTimer(window, kEditTimer);
+    KillTimer(window, kEditTimerWinTreeView);
     UINT flags = 0;
     const ItemId id = ItemAtPoint(window, *s, p, &flags);
     if (id && flags == TVHT_ONITEMBUTTON) {
@@ -959,8 +959,8 @@ LRESULT ViewMessage(HWND window, const TreePtr& s, UINT message, WPARAM wParam, 
         TrackHot(window, *s, p, false);
         return 0;
     case WM_TIMER:
-        if (wParam == kEditTimer) {
-            KillTimer(window, kEditTimer);
+        if (wParam == kEditTimerWinTreeView) {
+            KillTimer(window, kEditTimerWinTreeView);
             if (s->caret && !s->edit)
                 BeginEdit(window, s, s->caret);
             return 0;
@@ -976,7 +976,7 @@ LRESULT ViewMessage(HWND window, const TreePtr& s, UINT message, WPARAM wParam, 
         Scroll(window, *s, message == WM_VSCROLL ? SB_VERT : SB_HORZ, wParam);
         return 0;
     case WM_MOUSEWHEEL:
-        SetTop(window, *s, s->top - GET_WHEEL_DELTA_WPARAM(wParam) / WHEEL_DELTA * kWheelRows);
+        SetTop(window, *s, s->top - GET_WHEEL_DELTA_WPARAM(wParam) / WHEEL_DELTA * kWheelRowsWinTreeView);
         return 0;
     default:
         return ItemMessage(window, s, message, wParam, lParam);
@@ -1135,7 +1135,7 @@ LRESULT ItemMessage(HWND window, const TreePtr& s, UINT message, WPARAM wParam, 
     }
 }
 
-LRESULT Dispatch(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+LRESULT DispatchWinTreeView(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message == WM_NCCREATE) {
         CreateState<TreeState>(window);
@@ -1176,7 +1176,7 @@ namespace lwplatform::detail {
 
 LRESULT CALLBACK TreeViewWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    return lwplatform::controls::Dispatch(window, message, wParam, lParam);
+    return lwplatform::controls::DispatchWinTreeView(window, message, wParam, lParam);
 }
 
 } // namespace lwplatform::detail

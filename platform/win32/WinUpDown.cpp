@@ -12,7 +12,7 @@ namespace lwplatform::controls {
 
 namespace {
 
-constexpr UINT_PTR kRepeatTimer = 1;
+constexpr UINT_PTR kRepeatTimerWinUpDown = 1;
 constexpr char kBuddyOwnerProp[] = "lw.UpDown.Owner";
 constexpr char kBuddyProcProp[] = "lw.UpDown.Proc";
 
@@ -235,7 +235,7 @@ LRESULT Mouse(HWND window, const UpDownPtr& s, UINT message, LPARAM lParam)
         Redraw(window);
         Step(window, s, arrow == kUp);
         if (s->alive && s->pressed != kNone)
-            StartRepeat(window, kRepeatTimer);
+            StartRepeat(window, kRepeatTimerWinUpDown);
         return 0;
     }
     case WM_MOUSEMOVE:
@@ -248,7 +248,7 @@ LRESULT Mouse(HWND window, const UpDownPtr& s, UINT message, LPARAM lParam)
         if (s->pressed == kNone)
             return 0;
         s->pressed = s->over = kNone;
-        StopRepeat(window, kRepeatTimer);
+        StopRepeat(window, kRepeatTimerWinUpDown);
         if (GetCapture() == window)
             ReleaseCapture();
         if (!s->alive)
@@ -331,21 +331,21 @@ LRESULT UpDownMessage(HWND window, const UpDownPtr& s, UINT message, WPARAM wPar
     case WM_CAPTURECHANGED:
         if (s->pressed != kNone && reinterpret_cast<HWND>(lParam) != window) {
             s->pressed = s->over = kNone;
-            StopRepeat(window, kRepeatTimer);
+            StopRepeat(window, kRepeatTimerWinUpDown);
             Redraw(window);
         }
         return 0;
     case WM_TIMER:
-        if (wParam != kRepeatTimer)
+        if (wParam != kRepeatTimerWinUpDown)
             return DefWindowProcA(window, message, wParam, lParam);
         if (s->pressed == kNone) {
-            StopRepeat(window, kRepeatTimer);
+            StopRepeat(window, kRepeatTimerWinUpDown);
             return 0;
         }
         if (s->over == s->pressed)
             Step(window, s, s->pressed == kUp);
         if (s->alive)
-            ContinueRepeat(window, kRepeatTimer);
+            ContinueRepeat(window, kRepeatTimerWinUpDown);
         return 0;
     default:
         return PositionMessage(window, s, message, wParam, lParam);

@@ -347,8 +347,6 @@ LRESULT CALLBACK PlainProc(HWND w, UINT m, WPARAM wp, LPARAM lp)
     return DefWindowProcA(w, m, wp, lp);
 }
 
-using lwtest::Pump;
-
 class DragTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -381,7 +379,7 @@ protected:
     void Script(std::deque<std::function<void()>> steps)
     {
         lwplatform::InjectMouseButton(lwplatform::MouseButton::Left, true, 20, 20);
-        Pump();
+        lwtest::Pump();
         m_steps = std::move(steps);
         lwplatform::test::SetModalIdleHook([this] {
             if (m_steps.empty())
@@ -472,7 +470,7 @@ TEST_F(DragTest, ADropBetweenTwoWindowsDeliversTheDataAndItsSize)
         EXPECT_EQ(layerHandler.where.y, 70);
         EXPECT_EQ(textHandler.drops + dibHandler.drops, 0);
         lwplatform::InjectKey(VK_CONTROL, false);
-        Pump();
+        lwtest::Pump();
     }
     // Each drag fetched the handlers' data once before it started, and nothing was left behind.
     EXPECT_EQ(layer.fetches, 2);

@@ -19,7 +19,7 @@ public:
     std::vector<GTimer*> calls;
 };
 
-void Pump()
+void PumpGTimer()
 {
     MSG msg;
     while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
@@ -29,7 +29,7 @@ void Pump()
 void Advance(std::uint32_t ms)
 {
     lwplatform::test::AdvanceClock(ms);
-    Pump();
+    PumpGTimer();
 }
 
 class GTimerTest : public ::testing::Test {

@@ -11,9 +11,9 @@
 namespace {
 
 // A stream laid over another that cannot tell how much it holds, as filter streams do.
-class OpaqueStream : public GStream {
+class OpaqueStreamMemChunk : public GStream {
 public:
-    explicit OpaqueStream(GStream& inner) : GStream(0), m_inner(inner) {}
+    explicit OpaqueStreamMemChunk(GStream& inner) : GStream(0), m_inner(inner) {}
     bool Seek(std::int32_t offset, int origin) override { return m_inner.Seek(offset, origin); }
     std::int32_t Tell() const override { return m_inner.Tell(); }
     int GetChar() override { return m_inner.GetChar(); }
@@ -125,7 +125,7 @@ TEST_F(MemChunkTest, BadRecordsFailWithoutTouchingTheChunk)
         for (bool opaque : {false, true}) {
             std::vector<unsigned char> bytes = c.bytes;
             GMemStream mem(bytes.data(), static_cast<std::int32_t>(bytes.size()));
-            OpaqueStream wrapped(mem);
+            OpaqueStreamMemChunk wrapped(mem);
             GStream& in = opaque ? static_cast<GStream&>(wrapped) : static_cast<GStream&>(mem);
             const std::uint64_t peakBefore = m_srv.GetPeakBytes();
             EXPECT_FALSE(m_chunk->Read(in)) << c.what << (opaque ? " (opaque)" : "");
@@ -145,7 +145,7 @@ TEST_F(MemChunkTest, OpaqueStreamsStillDeliverWholeBlocks)
     for (std::int32_t i = 0; i < size; ++i)
         rec[4 + static_cast<std::size_t>(i)] = static_cast<unsigned char>(i * 31);
     GMemStream mem(rec.data(), static_cast<std::int32_t>(rec.size()));
-    OpaqueStream in(mem);
+    OpaqueStreamMemChunk in(mem);
     ASSERT_TRUE(m_chunk->Read(in));
     EXPECT_EQ(m_chunk->GetSize(), size);
     EXPECT_EQ(std::memcmp(m_chunk->GetData(), rec.data() + 4, static_cast<std::size_t>(size)), 0);

@@ -28,7 +28,7 @@ protected:
     }
 };
 
-COLORREF PixelOf(const GBitmap* bitmap, int x, int y)
+COLORREF PixelOfSkinFormKinds(const GBitmap* bitmap, int x, int y)
 {
     const std::uint32_t p = bitmap->GetPixels()[y * bitmap->GetWidth() + x];
     return RGB((p >> 16) & 255, (p >> 8) & 255, p & 255);
@@ -158,21 +158,21 @@ TEST_F(SkinFormKindsTest, FrameIsPaintedFromTheSkin)
     const GBitmap* left = skin->GetLeft()->GetPhase(phase);
     const GBitmap* topLeft = skin->GetTopLeft()->GetPhase(phase);
     for (int i = 0; i < left->GetWidth(); ++i)
-        EXPECT_EQ(WindowPixel(h, i, topLeft->GetHeight() + 10), PixelOf(left, i, 0)) << i;
+        EXPECT_EQ(WindowPixel(h, i, topLeft->GetHeight() + 10), PixelOfSkinFormKinds(left, i, 0)) << i;
     // Corners at full size.
     const GBitmap* bottomRight = skin->GetBottomRight()->GetPhase(phase);
-    EXPECT_EQ(WindowPixel(h, 399, 299), PixelOf(bottomRight, bottomRight->GetWidth() - 1, bottomRight->GetHeight() - 1));
+    EXPECT_EQ(WindowPixel(h, 399, 299), PixelOfSkinFormKinds(bottomRight, bottomRight->GetWidth() - 1, bottomRight->GetHeight() - 1));
     // The resize gripper between the bars.
     const ScrollBarLayout& hl = form->GetHorzScrollBar()->GetLayout();
     const ScrollBarLayout& vl = form->GetVertScrollBar()->GetLayout();
     const GBitmap* gripper = skin->GetResizeGripper()->GetPhase(phase);
-    EXPECT_EQ(WindowPixel(h, hl.barEnd + 3, vl.barEnd + 4), PixelOf(gripper, 3, 4));
+    EXPECT_EQ(WindowPixel(h, hl.barEnd + 3, vl.barEnd + 4), PixelOfSkinFormKinds(gripper, 3, 4));
     // The track background between the arrows and the thumb.
     const GBitmap* track = skin->GetScrollBarGradient();
-    EXPECT_EQ(WindowPixel(h, hl.thumbEnd + 20, hl.rect.top + 5), PixelOf(track, 0, 5));
+    EXPECT_EQ(WindowPixel(h, hl.thumbEnd + 20, hl.rect.top + 5), PixelOfSkinFormKinds(track, 0, 5));
     // The thumb: normal, hot under the pointer, pressed while dragged.
     const auto thumbPixel = [&] { return WindowPixel(h, hl.thumbStart, hl.rect.top + 7); };
-    const auto phasePixel = [&](int p) { return PixelOf(skin->GetGripperLeft()->GetPhase(p), 0, 7); };
+    const auto phasePixel = [&](int p) { return PixelOfSkinFormKinds(skin->GetGripperLeft()->GetPhase(p), 0, 7); };
     ASSERT_NE(phasePixel(0), phasePixel(1));
     ASSERT_NE(phasePixel(1), phasePixel(2));
     EXPECT_EQ(thumbPixel(), phasePixel(0));
@@ -190,8 +190,8 @@ TEST_F(SkinFormKindsTest, FrameIsPaintedFromTheSkin)
     form->SetActive(false);
     PaintNow();
     const GBitmap* inactive = skin->GetLeft()->GetPhase(1);
-    ASSERT_NE(PixelOf(inactive, 0, 0), PixelOf(skin->GetLeft()->GetPhase(0), 0, 0));
-    EXPECT_EQ(WindowPixel(h, 0, topLeft->GetHeight() + 10), PixelOf(inactive, 0, 0));
+    ASSERT_NE(PixelOfSkinFormKinds(inactive, 0, 0), PixelOfSkinFormKinds(skin->GetLeft()->GetPhase(0), 0, 0));
+    EXPECT_EQ(WindowPixel(h, 0, topLeft->GetHeight() + 10), PixelOfSkinFormKinds(inactive, 0, 0));
 }
 
 TEST_F(SkinFormKindsTest, CaptionStartsSixPixelsRightOfTheLogo)
@@ -210,7 +210,7 @@ TEST_F(SkinFormKindsTest, CaptionStartsSixPixelsRightOfTheLogo)
     bool inkBefore = false;
     bool inkAfter = false;
     for (int j = skin->GetCaptionOffsetY(); j < skin->GetTitleBarHeight(); ++j) {
-        const COLORREF background = PixelOf(gradient, 0, j);
+        const COLORREF background = PixelOfSkinFormKinds(gradient, 0, j);
         for (int x = leftWidth + logoWidth; x < textStart; ++x)
             inkBefore = inkBefore || WindowPixel(h, x, top + j) != background;
         for (int x = textStart; x < textStart + 40; ++x)

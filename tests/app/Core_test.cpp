@@ -87,9 +87,9 @@ struct FakeToolModeSrv : ToolModeSrv {
     std::vector<ToolModeID> switches;
 };
 
-struct FakeMainForm : MainFormBase {
-    FakeMainForm() { MainForm = this; }
-    ~FakeMainForm() override { MainForm = nullptr; }
+struct FakeMainFormCore : MainFormBase {
+    FakeMainFormCore() { MainForm = this; }
+    ~FakeMainFormCore() override { MainForm = nullptr; }
     LW::Picture* GetActivePicture() override { return picture; }
     void OnToolModeChanged(ToolModeID id) override { pressed.push_back(id); }
     void UpdateBrushOutline() override {}
@@ -298,7 +298,7 @@ protected:
     FakeEffects m_effects;
     LW::EffectFactory* m_previousFactory = nullptr;
     FakeToolModeSrv* m_tools = nullptr;
-    FakeMainForm m_main;
+    FakeMainFormCore m_main;
     std::unique_ptr<Core> m_core;
     std::unique_ptr<LW::Picture> m_picture;
 };

@@ -349,7 +349,7 @@ TEST_F(PicFrameDropTest, LayerRecordsAndBitmapsReachTheMainWindowWithThePictureP
 
 // ---- Screenshots ----
 
-void SaveScreenshot(HWND window, const char* name)
+void SaveScreenshotPicFrameMenus(HWND window, const char* name)
 {
     lwplatform::PaintPendingWindows();
     QImage image = lwplatform::PresentedTopLevelImage(window);
@@ -393,7 +393,7 @@ TEST_F(PicFrameMenuTest, ScreenshotsOfPictureWindowsAtHalfAndThreefoldZoom)
         frame->RepaintWindow();
         PumpMessages();
         Advance(300, 150); // the outline moves on
-        SaveScreenshot(host->Handle(), zoom < 1 ? "picframe_two_layers_50.png" : "picframe_two_layers_300.png");
+        SaveScreenshotPicFrameMenus(host->Handle(), zoom < 1 ? "picframe_two_layers_50.png" : "picframe_two_layers_300.png");
         EXPECT_GT(frame->GetOutlinePhase(), 0);
         delete frame;
     }
@@ -415,7 +415,7 @@ TEST_F(PicFrameMenuTest, ADvdLayoutBackgroundShowsItsForegroundWhileTheButtonIsD
     EXPECT_EQ(frame->GetForegroundButton()->GetPosition(), GPoint(10, 10));
     frame->RepaintWindow();
     PumpMessages();
-    SaveScreenshot(host->Handle(), "picframe_dvd_foreground.png");
+    SaveScreenshotPicFrameMenus(host->Handle(), "picframe_dvd_foreground.png");
     const QImage* image = lwplatform::TopLevelImage(host->Handle());
     ASSERT_NE(image, nullptr);
     RECT hostRect{};

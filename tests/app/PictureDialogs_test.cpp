@@ -115,7 +115,7 @@ TEST_F(PictureDialogTest, TheShadowDialogStartsFromItsFixedValues)
         EXPECT_EQ(std::string(dialog.GetCaption().c_str()), "Schaduw toepassen...");
         // Values changed in one use are not remembered for the next.
         dialog.DistanceEdit->SetPosition(40);
-        ModalStep step([&](HWND) {});
+        FormModalStep step([&](HWND) {});
         dialog.Run();
     }
 }
@@ -144,7 +144,7 @@ TEST_F(PictureDialogTest, TheTrialShadowNeverEntersTheHistoryAndOkKeepsItAsShown
         dialog.SetWindow(&window);
         const LW::Object* trial = nullptr;
         GPoint trialPosition;
-        ModalStep step([&](HWND) {
+        FormModalStep step([&](HWND) {
             for (int i = 0; i < c.previews; ++i)
                 dialog.ShowPreview();
             if (c.previews) {
@@ -193,7 +193,7 @@ TEST_F(PictureDialogTest, APickedRedGivesARedShadowAndARedGlyph)
     FakeWindow window(picture.get());
     TShadowDialog dialog(nullptr);
     dialog.SetWindow(&window);
-    ModalStep step([&](HWND) {
+    FormModalStep step([&](HWND) {
         ClickControl(*dialog.ColorButton, 10, 10);
         dialog.SetModalResult(kModalOk);
     });
@@ -220,7 +220,7 @@ TEST_F(PictureDialogTest, WithoutAnActiveObjectTheShadowDialogChangesNothing)
     FakeWindow window(picture.get());
     TShadowDialog dialog(nullptr);
     dialog.SetWindow(&window);
-    ModalStep step([&](HWND) {
+    FormModalStep step([&](HWND) {
         dialog.ShowPreview();
         dialog.SetModalResult(kModalOk);
     });
@@ -265,7 +265,7 @@ TEST_F(PictureDialogTest, ANewPictureShowsItsFactsAndNoExifPage)
     picture->SetModified(true);
     LoaderSrv loader;
     TPicInfoDialog dialog(nullptr, picture.get(), &loader);
-    ModalStep step([&](HWND) { SaveScreenshot(dialog.Handle(), "picture_information.png"); });
+    FormModalStep step([&](HWND) { SaveScreenshot(dialog.Handle(), "picture_information.png"); });
     dialog.RunModal();
     ASSERT_TRUE(step.Ran());
     EXPECT_EQ(Text(dialog.Size), "640 x 480");
@@ -281,7 +281,7 @@ TEST_F(PictureDialogTest, ANewPictureShowsItsFactsAndNoExifPage)
     picture->SetResolution(300, 150.5);
     ASSERT_TRUE(picture->SelectRectangleDirect(0, GRect(1, 1, 20, 20), 0));
     TPicInfoDialog again(nullptr, picture.get(), &loader);
-    ModalStep next([&](HWND) {});
+    FormModalStep next([&](HWND) {});
     again.RunModal();
     EXPECT_EQ(Text(again.Saved), "ja");
     EXPECT_EQ(Text(again.Mask), "ja");
@@ -311,7 +311,7 @@ TEST_F(PictureDialogTest, TheExifPageListsTheMainTableInTagOrder)
     ASSERT_GE(table.size(), 6u);
 
     TPicInfoDialog dialog(nullptr, picture.get(), &loader);
-    ModalStep step([&](HWND) {
+    FormModalStep step([&](HWND) {
         dialog.PageControl->SetActivePage(dialog.TabSheet2);
         SaveScreenshot(dialog.Handle(), "picture_information_exif.png");
     });
@@ -342,7 +342,7 @@ TEST_F(PictureDialogTest, WithoutAPictureTheInformationDialogClosesAtOnce)
 {
     TPicInfoDialog dialog(nullptr, nullptr);
     bool idled = false;
-    ModalStep step([&](HWND) { idled = true; });
+    FormModalStep step([&](HWND) { idled = true; });
     EXPECT_EQ(dialog.RunModal(), kModalCancel);
     EXPECT_FALSE(idled);
 }
@@ -368,7 +368,7 @@ TEST_F(PictureDialogTest, TheAboutBoxShowsTitleVersionCreditsAndMemory)
     // Every link is an address the shell may open.
     for (GcWebLink* link : {box.WebLink, box.UsLink, box.EuropeLink})
         EXPECT_TRUE(TWebLink::IsOpenableAddress(link->GetLink()->Caption().c_str())) << link->GetLink()->Caption().c_str();
-    ModalStep step([&](HWND) {
+    FormModalStep step([&](HWND) {
         SaveScreenshot(box.Handle(), "about_box.png");
         ClickLeft(*box.OkButton, GPoint(10, 10));
     });
@@ -401,7 +401,7 @@ TEST_F(PictureDialogTest, TheHistogramCountsTheWholeLayerAndRemembersTheCurves)
     main.picture = picture.get();
     {
         THistogrammDialog dialog(nullptr);
-        ModalStep step([&](HWND) {
+        FormModalStep step([&](HWND) {
             for (TCheckBox* box : {dialog.RedBox, dialog.GreenBox, dialog.BlueBox})
                 ClickControl(*box, 5, 10);
             SaveScreenshot(dialog.Handle(), "histogram_dialog.png");
@@ -418,7 +418,7 @@ TEST_F(PictureDialogTest, TheHistogramCountsTheWholeLayerAndRemembersTheCurves)
     }
     // Reopened: only the grey curve, boxes and control alike.
     THistogrammDialog again(nullptr);
-    ModalStep step([&](HWND) {});
+    FormModalStep step([&](HWND) {});
     again.RunModal();
     EXPECT_FALSE(again.Histogram->Red());
     EXPECT_FALSE(again.Histogram->Green());
@@ -435,7 +435,7 @@ TEST_F(PictureDialogTest, WithoutAPictureTheHistogramIsEmpty)
 {
     FakeMainForm main;
     THistogrammDialog dialog(nullptr);
-    ModalStep step([&](HWND) {});
+    FormModalStep step([&](HWND) {});
     dialog.RunModal();
     for (int i = 0; i < 768; ++i)
         ASSERT_EQ(dialog.Histogram->Counts()[i], 0) << i;

@@ -30,7 +30,7 @@ std::unique_ptr<LW::Picture> GradientPicture(int w, int h)
     return picture;
 }
 
-struct FakeMainForm : MainFormBase {
+struct FakeMainFormRotateDialog : MainFormBase {
     LW::Picture* GetActivePicture() override { return picture; }
     void OnToolModeChanged(ToolModeID) override {}
     void UpdateBrushOutline() override {}
@@ -46,7 +46,7 @@ class RotateDialogTest : public SkinnedDialogTest {};
 TEST_F(RotateDialogTest, TheAngleEditAndTheDialMoveEachOtherAndTheCentredPreview)
 {
     const auto picture = GradientPicture(300, 200);
-    FakeMainForm main;
+    FakeMainFormRotateDialog main;
     main.picture = picture.get();
     MainForm = &main;
     TRotateDialog dialog(nullptr);

@@ -17,12 +17,12 @@
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
-constexpr std::uint32_t kBackground = 0xEBECEE;
+constexpr std::uint32_t kBackgroundRotatePreview = 0xEBECEE;
 constexpr std::uint32_t kShadow = 0x808080;
 constexpr std::uint32_t kHighlight = 0xFFFFFF;
 
 // Every pixel tells where it lies: red = x, green = y, blue 7, opaque.
-std::unique_ptr<LW::Picture> PositionPicture(int w, int h)
+std::unique_ptr<LW::Picture> PositionPictureRotatePreview(int w, int h)
 {
     auto picture = std::make_unique<LW::Picture>(GSize(w, h));
     std::uint32_t* bits = picture->GetBackground()->GetPixMap()->GetBits();
@@ -37,7 +37,7 @@ RotatePreviewState StateFor(const LW::Picture* picture, double degrees, bool cro
     RotatePreviewState state;
     state.picture = picture;
     state.angle = degrees * kPi / 180;
-    state.background = kBackground;
+    state.background = kBackgroundRotatePreview;
     state.shadow = kShadow;
     state.highlight = kHighlight;
     state.crop = crop;
@@ -70,7 +70,7 @@ UV Inverse(const RotatePreviewState& s, double x, double y)
 
 TEST(RotatePreviewTest, AnUprightPictureIsCentredAtItsOwnSize)
 {
-    const auto picture = PositionPicture(40, 30);
+    const auto picture = PositionPictureRotatePreview(40, 30);
     RotatePreviewState state = StateFor(picture.get(), 0);
     const int pw = 100, ph = 80;
     const auto pixels = Draw(state, pw, ph);
@@ -88,7 +88,7 @@ TEST(RotatePreviewTest, AnUprightPictureIsCentredAtItsOwnSize)
 
 TEST(RotatePreviewTest, ALargePictureIsReducedToFitInsideTheFrame)
 {
-    const auto picture = PositionPicture(400, 100);
+    const auto picture = PositionPictureRotatePreview(400, 100);
     RotatePreviewState state = StateFor(picture.get(), 0);
     const auto pixels = Draw(state, 102, 60);
     // Scale 4: 100 x 25 pixels between the frame columns 0 and 101.
@@ -104,7 +104,7 @@ TEST(RotatePreviewTest, ALargePictureIsReducedToFitInsideTheFrame)
 
 TEST(RotatePreviewTest, TheFrameIsShadowAboveAndLeftAndHighlightBelowAndRight)
 {
-    const auto picture = PositionPicture(20, 10);
+    const auto picture = PositionPictureRotatePreview(20, 10);
     RotatePreviewState state = StateFor(picture.get(), 0);
     const int pw = 40, ph = 30;
     const auto pixels = Draw(state, pw, ph);
@@ -112,22 +112,22 @@ TEST(RotatePreviewTest, TheFrameIsShadowAboveAndLeftAndHighlightBelowAndRight)
     for (int c = 0; c < pw; ++c) {
         const bool topFrame = c >= state.left - 1 && c <= state.right - 1;
         const bool bottomFrame = c >= state.left && c <= state.right;
-        EXPECT_EQ(at(c, state.top - 1), topFrame ? kShadow : kBackground) << c;
-        EXPECT_EQ(at(c, state.bottom), bottomFrame ? kHighlight : kBackground) << c;
-        EXPECT_EQ(at(c, state.top - 2), kBackground) << c;
-        EXPECT_EQ(at(c, state.bottom + 1), kBackground) << c;
+        EXPECT_EQ(at(c, state.top - 1), topFrame ? kShadow : kBackgroundRotatePreview) << c;
+        EXPECT_EQ(at(c, state.bottom), bottomFrame ? kHighlight : kBackgroundRotatePreview) << c;
+        EXPECT_EQ(at(c, state.top - 2), kBackgroundRotatePreview) << c;
+        EXPECT_EQ(at(c, state.bottom + 1), kBackgroundRotatePreview) << c;
     }
     for (int r = state.top; r < state.bottom; ++r) {
         EXPECT_EQ(at(state.left - 1, r), kShadow) << r;
         EXPECT_EQ(at(state.right, r), kHighlight) << r;
-        EXPECT_EQ(at(state.left - 2, r), kBackground) << r;
-        EXPECT_EQ(at(state.right + 1, r), kBackground) << r;
+        EXPECT_EQ(at(state.left - 2, r), kBackgroundRotatePreview) << r;
+        EXPECT_EQ(at(state.right + 1, r), kBackgroundRotatePreview) << r;
     }
 }
 
 TEST(RotatePreviewTest, PointsOutsideTheTurnedPictureAreBlackAndPixelsPassTheGammaTables)
 {
-    const auto picture = PositionPicture(60, 60);
+    const auto picture = PositionPictureRotatePreview(60, 60);
     std::vector<std::uint8_t> tables(768);
     for (int i = 0; i < 256; ++i) {
         tables[i] = static_cast<std::uint8_t>(255 - i); // red inverted
@@ -150,7 +150,7 @@ TEST(RotatePreviewTest, PointsOutsideTheTurnedPictureAreBlackAndPixelsPassTheGam
 
 TEST(RotatePreviewTest, HiddenLayersAreSkippedAndVisibleOnesMixedOverTheBackground)
 {
-    auto picture = PositionPicture(40, 40);
+    auto picture = PositionPictureRotatePreview(40, 40);
     auto* object = new LW::Object(GPoint(10, 10), GSize(20, 20), picture.get());
     object->GetPixMap()->FillRect(GRect(0, 0, 20, 20), GColor(0, 0, 255, 255));
     ASSERT_TRUE(picture->InsertLayer(object, -1));
@@ -177,7 +177,7 @@ TEST(RotatePreviewTest, HiddenLayersAreSkippedAndVisibleOnesMixedOverTheBackgrou
 // touches the turned edges within a preview pixel; the dashes invert 4 pixels in 8.
 TEST(RotatePreviewTest, TheCropOutlineLiesInsideTheTurnedPictureAndTouchesItsEdges)
 {
-    const auto picture = PositionPicture(80, 60);
+    const auto picture = PositionPictureRotatePreview(80, 60);
     RotatePreviewState state = StateFor(picture.get(), 45, true);
     const int pw = 150, ph = 140;
     const auto pixels = Draw(state, pw, ph);
@@ -221,7 +221,7 @@ TEST(RotatePreviewTest, TheCropOutlineLiesInsideTheTurnedPictureAndTouchesItsEdg
 // a row, and no outline outside the image rectangle.
 TEST(RotatePreviewTest, TinyPreviewsShowBackgroundAndStayInsideTheirRows)
 {
-    const auto picture = PositionPicture(300, 200);
+    const auto picture = PositionPictureRotatePreview(300, 200);
     for (int pw = 0; pw <= 3; ++pw)
         for (int ph = 0; ph <= 3; ++ph)
             for (double degrees : {0.0, 30.0, 45.0}) {
@@ -239,7 +239,7 @@ TEST(RotatePreviewTest, TinyPreviewsShowBackgroundAndStayInsideTheirRows)
                         if (c >= pw) {
                             ASSERT_EQ(value, 0xDEADBEEFu) << pw << "x" << ph << " " << c << "," << r;
                         } else if (pw <= 2 || ph <= 2) {
-                            ASSERT_EQ(value, kBackground) << pw << "x" << ph << " " << c << "," << r;
+                            ASSERT_EQ(value, kBackgroundRotatePreview) << pw << "x" << ph << " " << c << "," << r;
                         }
                     }
                 }
@@ -251,7 +251,7 @@ TEST(RotatePreviewTest, WithoutAPictureOnlyTheBackgroundShows)
     RotatePreviewState state = StateFor(nullptr, 20, true);
     const auto pixels = Draw(state, 30, 20);
     for (std::uint32_t value : pixels)
-        ASSERT_EQ(value, kBackground);
+        ASSERT_EQ(value, kBackgroundRotatePreview);
 }
 
 } // namespace

@@ -92,7 +92,7 @@ TEST_F(ShellDialogTest, TheNotFixedQuestionNamesTheEffectAndStoresItsCheckBoxOnE
         EXPECT_EQ(std::string(dialog.Label1->Caption().c_str()), c.question);
         EXPECT_EQ(dialog.CheckBox->Visible(), c.showCheckBox);
         EXPECT_TRUE(dialog.CheckBox->Checked());
-        ModalStep step([&](HWND) {
+        FormModalStep step([&](HWND) {
             dialog.CheckBox->SetChecked(false);
             if (c.answer != 0)
                 dialog.SetModalResult(c.answer);
@@ -125,7 +125,7 @@ TEST_F(ShellDialogTest, TheSaveQuestionStoresBothSettingsOnlyOnOk)
         EXPECT_EQ(dialog.ChoiceBox->ItemIndex(), 1);
         EXPECT_EQ(dialog.ChoiceBox->Items()->Count(), 2);
         EXPECT_EQ(std::string(dialog.GetCaption().c_str()), "Opslaan...");
-        ModalStep step([&](HWND) {
+        FormModalStep step([&](HWND) {
             dialog.ShowNotAgainCB->SetChecked(true);
             dialog.SetModalResult(kModalCancel);
         });
@@ -134,7 +134,7 @@ TEST_F(ShellDialogTest, TheSaveQuestionStoresBothSettingsOnlyOnOk)
         EXPECT_FALSE(Config.suppressSaveAsCopyQuestion);
     }
     TSaveAsCopyDialog dialog(nullptr);
-    ModalStep step([&](HWND) {
+    FormModalStep step([&](HWND) {
         dialog.ShowNotAgainCB->SetChecked(true);
         ClickLeft(*dialog.OkButton, GPoint(10, 10));
     });
@@ -150,7 +150,7 @@ TEST_F(ShellDialogTest, TheCaptureWindowEndsWithOkFromItsOneButton)
     EXPECT_EQ(dialog.GetClientWidth(), 322);
     EXPECT_EQ(dialog.GetClientHeight(), 64);
     EXPECT_EQ(dialog.EndButton->GetWidth(), 322);
-    ModalStep step([&](HWND) {
+    FormModalStep step([&](HWND) {
         ClickLeft(*dialog.EndButton, GPoint(20, 20));
     });
     EXPECT_EQ(dialog.RunModal(), kModalOk);

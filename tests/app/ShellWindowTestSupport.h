@@ -133,9 +133,9 @@ protected:
 }
 
 // Runs the step once from the modal loop of the form, then ends the loop if the step did not.
-class ModalStep {
+class FormModalStep {
 public:
-    explicit ModalStep(std::function<void(HWND active)> step)
+    explicit FormModalStep(std::function<void(HWND active)> step)
     {
         m_previous = lwplatform::test::SetModalIdleHook([this, step] {
             if (m_done)
@@ -145,7 +145,7 @@ public:
             return true;
         });
     }
-    ~ModalStep() { lwplatform::test::SetModalIdleHook(m_previous); }
+    ~FormModalStep() { lwplatform::test::SetModalIdleHook(m_previous); }
     bool Ran() const { return m_done; }
 
 private:

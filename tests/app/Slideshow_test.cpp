@@ -78,9 +78,9 @@ protected:
     std::unique_ptr<TSlideshowWindow> m_window;
 };
 
-constexpr std::uint32_t kRed = 0xFF0000;
-constexpr std::uint32_t kGreen = 0x00FF00;
-constexpr std::uint32_t kBlue = 0x0000FF;
+constexpr std::uint32_t kRedSlideshow = 0xFF0000;
+constexpr std::uint32_t kGreenSlideshow = 0x00FF00;
+constexpr std::uint32_t kBlueSlideshow = 0x0000FF;
 
 TEST(SlideLayout, FollowsTheDisplayFlagsOnTheScreen)
 {
@@ -121,19 +121,19 @@ TEST_F(SlideshowTest, PageUpAndDownStepThroughTheListAndWrapAround)
     WritePicture("b.png", 4, 4, QColor(0, 255, 0));
     WritePicture("c.png", 4, 4, QColor(0, 0, 255));
     Start({"a.png", "b.png", "c.png"});
-    EXPECT_EQ(ShownColour(), kRed);
+    EXPECT_EQ(ShownColour(), kRedSlideshow);
     EXPECT_EQ(m_window->GetNext(), 1);
     const struct {
         WORD key;
         std::uint32_t colour;
     } steps[] = {
-        {TSlideshowWindow::kKeyPageUp, kBlue},      // right after the first: the last file
-        {TSlideshowWindow::kKeyPageUp, kGreen},
-        {TSlideshowWindow::kKeyPageUp, kRed},
-        {TSlideshowWindow::kKeyPageDown, kGreen},
-        {TSlideshowWindow::kKeyPageDown, kBlue},
-        {TSlideshowWindow::kKeyPageDown, kRed},     // looped
-        {'X', kRed},                                // other keys do nothing
+        {TSlideshowWindow::kKeyPageUp, kBlueSlideshow},      // right after the first: the last file
+        {TSlideshowWindow::kKeyPageUp, kGreenSlideshow},
+        {TSlideshowWindow::kKeyPageUp, kRedSlideshow},
+        {TSlideshowWindow::kKeyPageDown, kGreenSlideshow},
+        {TSlideshowWindow::kKeyPageDown, kBlueSlideshow},
+        {TSlideshowWindow::kKeyPageDown, kRedSlideshow},     // looped
+        {'X', kRedSlideshow},                                // other keys do nothing
     };
     for (const auto& s : steps) {
         Key(s.key);
@@ -181,7 +181,7 @@ TEST_F(SlideshowTest, AModalShowEndsWithEscape)
     window.ShowModal();
     lwplatform::test::SetModalIdleHook(previous);
     EXPECT_EQ(step, 2) << "ended by the key, not by the hook";
-    EXPECT_EQ(window.GetShownPixels()[0] & 0xFFFFFFu, kGreen) << "the timer moved on once";
+    EXPECT_EQ(window.GetShownPixels()[0] & 0xFFFFFFu, kGreenSlideshow) << "the timer moved on once";
     EXPECT_FALSE(window.GetTimer()->Enabled());
 }
 
@@ -206,13 +206,13 @@ TEST_F(SlideshowTest, TheIntervalCountsFromTheEndOfTheLastLoad)
     WritePicture("c.png", 4, 4, QColor(0, 0, 255));
     Start({"a.png", "b.png", "c.png"}, false, 1, 5000);
     Tick(4999);
-    EXPECT_EQ(ShownColour(), kRed);
+    EXPECT_EQ(ShownColour(), kRedSlideshow);
     Tick(1);
-    EXPECT_EQ(ShownColour(), kGreen);
+    EXPECT_EQ(ShownColour(), kGreenSlideshow);
     // A step by key starts the interval again.
     Tick(3000);
     Key(TSlideshowWindow::kKeyPageDown);
-    EXPECT_EQ(ShownColour(), kBlue);
+    EXPECT_EQ(ShownColour(), kBlueSlideshow);
     Tick(4999);
     EXPECT_TRUE(m_window->Visible());
     Tick(1);
@@ -256,7 +256,7 @@ TEST_F(SlideshowTest, FilesThatLieOrEndEarlyAreSkippedLikeUnreadableOnes)
         EXPECT_TRUE(m_window->Visible()) << name;
     }
     Start({"huge.png", "empty.png", "cut.png", "good.png"});
-    EXPECT_EQ(ShownColour(), kGreen);
+    EXPECT_EQ(ShownColour(), kGreenSlideshow);
     EXPECT_EQ(m_window->GetNext(), 4);
     EXPECT_EQ(m_window->GetShown().width, 4);
 }

@@ -28,7 +28,7 @@ std::uint32_t PatternAt(int x, int y)
     return 0x80000000u | (std::uint32_t(x & 0xFF) << 16) | (std::uint32_t(y & 0xFF) << 8) | std::uint32_t((x + y) & 0xFF);
 }
 
-void FillPattern(PixMapARGB32& map)
+void FillPatternClipboard(PixMapARGB32& map)
 {
     std::uint32_t* bits = map.GetBits();
     for (int y = 0; y < map.GetHeight(); ++y)
@@ -81,7 +81,7 @@ protected:
                                  nullptr);
         clipboard = std::make_unique<Clipboard>(window);
         picture = std::make_unique<Picture>(GSize(100, 80));
-        FillPattern(*picture->GetBackground()->GetPixMap());
+        FillPatternClipboard(*picture->GetBackground()->GetPixMap());
     }
     void TearDown() override
     {
@@ -92,7 +92,7 @@ protected:
     Object* AddActiveObject(const GPoint& pos, const GSize& size)
     {
         auto* obj = new Object(pos, size, picture.get());
-        FillPattern(*obj->GetPixMap());
+        FillPatternClipboard(*obj->GetPixMap());
         EXPECT_TRUE(picture->InsertLayer(obj, -1));
         EXPECT_TRUE(picture->SetActiveIndex(obj->GetIndex()));
         return obj;
@@ -174,7 +174,7 @@ TEST_F(ClipboardTest, DeformedObjectKeepsSourceAndCornersRelativeToItself)
 {
     Object* obj = AddActiveObject(GPoint(30, 40), GSize(20, 10));
     auto* source = new PixMapARGB32(GSize(8, 6));
-    FillPattern(*source);
+    FillPatternClipboard(*source);
     obj->SetDeformedSource(source);
     DeformQuad quad;
     quad.InitFromRect(GRect(0, 0, 8, 6));
@@ -258,7 +258,7 @@ TEST_F(ClipboardTest, TruncatedOrLyingRecordsAreRefused)
 TEST_F(ClipboardTest, AnotherProgramsBitmapPastesOpaque)
 {
     Object source(GPoint(0, 0), GSize(5, 4), nullptr);
-    FillPattern(*source.GetPixMap());
+    FillPatternClipboard(*source.GetPixMap());
     HGLOBAL dib = Clipboard::WriteDib(source);
     ASSERT_TRUE(dib);
     ASSERT_TRUE(OpenClipboard(nullptr));
@@ -276,7 +276,7 @@ TEST_F(ClipboardTest, AnotherProgramsBitmapPastesOpaque)
 TEST_F(ClipboardTest, DibReaderChecksTheHeaderAgainstTheBlock)
 {
     Object source(GPoint(0, 0), GSize(3, 2), nullptr);
-    FillPattern(*source.GetPixMap());
+    FillPatternClipboard(*source.GetPixMap());
     HGLOBAL dib = Clipboard::WriteDib(source);
     ASSERT_TRUE(dib);
     std::vector<unsigned char> bytes(static_cast<unsigned char*>(GlobalLock(dib)),

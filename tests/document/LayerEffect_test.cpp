@@ -24,7 +24,7 @@ struct Counter {
     LW::LayerListener* Make() { return new GFunctor1_void<Counter, Layer*>(this, &Counter::Hit); }
 };
 
-void FillPattern(Layer& layer)
+void FillPatternLayerEffect(Layer& layer)
 {
     PixMapARGB32& map = *layer.GetPixMap();
     const std::size_t n = static_cast<std::size_t>(map.GetWidth()) * static_cast<std::size_t>(map.GetHeight());
@@ -55,7 +55,7 @@ protected:
     {
         auto* obj = new Object(GPoint(2, 1), size, &picture);
         picture.InsertLayer(obj, -1);
-        FillPattern(*obj);
+        FillPatternLayerEffect(*obj);
         return obj;
     }
 };
@@ -209,7 +209,7 @@ TEST_F(LayerEffectTest, EqualParametersRenderNothing)
 TEST_F(LayerEffectTest, EffectMaskAndRectangleOnTheBackgroundAndOnObjects)
 {
     Layer* bg = picture.GetBackground();
-    FillPattern(*bg);
+    FillPatternLayerEffect(*bg);
     ASSERT_TRUE(bg->AttachEffect(new FakeEffect(&log), 0));
     // Empty selection, paint mode off: the whole layer, no mask.
     EXPECT_EQ(bg->GetEffectMask(), nullptr);
@@ -350,7 +350,7 @@ TEST_F(LayerEffectTest, SizeChangesAreRefusedWhileAnEffectIsAttached)
 TEST_F(LayerEffectTest, ReadingARecordOfAnotherSizeIsRefusedWhileAnEffectIsAttached)
 {
     Object other(GPoint(0, 0), GSize(2, 2), nullptr);
-    FillPattern(other);
+    FillPatternLayerEffect(other);
     std::vector<unsigned char> bytes(4096);
     GMemStream out(bytes.data(), static_cast<std::int32_t>(bytes.size()));
     ASSERT_TRUE(other.Write(out));

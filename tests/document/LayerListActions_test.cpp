@@ -30,9 +30,9 @@ struct Deaths {
 };
 
 // The deformation frame: records the reference points it is given.
-class FakeOverlay : public LW::DeformationOverlay {
+class FakeOverlayLayerListActions : public LW::DeformationOverlay {
 public:
-    FakeOverlay() { quad.InitFromRect(GRect(3, 4, 23, 14)); }
+    FakeOverlayLayerListActions() { quad.InitFromRect(GRect(3, 4, 23, 14)); }
     void SetRefPoint(std::uint8_t flag, const P2D& point) override { calls.emplace_back(flag, point); }
     const DeformQuad& GetQuad() const override { return quad; }
     DeformQuad quad;
@@ -197,7 +197,7 @@ TEST_F(LayerListActionsTest, TextLayerChainIsReplacedAndPutBack)
 
 TEST_F(LayerListActionsTest, ReferencePointMovesBetweenItsTwoStates)
 {
-    FakeOverlay overlay;
+    FakeOverlayLayerListActions overlay;
     ASSERT_TRUE(picture->MoveDeformationRefPoint(&overlay, 1, P2D(2, 3), 4, P2D(5.5, 6)));
     ASSERT_TRUE(picture->Undo());
     ASSERT_TRUE(picture->Redo());

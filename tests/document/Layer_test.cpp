@@ -23,7 +23,7 @@ using LW::Object;
 using LW::Picture;
 
 // Counts the calls of a layer listener.
-struct Counter {
+struct CounterLayer {
     int calls = 0;
     Layer* last = nullptr;
     void Hit(Layer* layer)
@@ -31,10 +31,10 @@ struct Counter {
         ++calls;
         last = layer;
     }
-    LW::LayerListener* Make() { return new GFunctor1_void<Counter, Layer*>(this, &Counter::Hit); }
+    LW::LayerListener* Make() { return new GFunctor1_void<CounterLayer, Layer*>(this, &CounterLayer::Hit); }
 };
 
-void FillPattern(Layer& layer, std::uint32_t seed = 1)
+void FillPatternLayer(Layer& layer, std::uint32_t seed = 1)
 {
     PixMapARGB32& map = *layer.GetPixMap();
     const std::size_t n = static_cast<std::size_t>(map.GetWidth()) * static_cast<std::size_t>(map.GetHeight());
@@ -57,7 +57,7 @@ bool ReadRecord(Layer& layer, const std::vector<unsigned char>& bytes)
     return layer.Read(stream);
 }
 
-bool SameMap(const PixMapARGB32& a, const PixMapARGB32& b)
+bool SameMapLayer(const PixMapARGB32& a, const PixMapARGB32& b)
 {
     return a.GetSize() == b.GetSize() &&
            std::memcmp(a.GetBytes(), b.GetBytes(), static_cast<std::size_t>(a.GetByteSize())) == 0;
@@ -81,7 +81,7 @@ TEST_F(LayerTest, RecordRoundTripRestoresEveryFieldAndTheOwner)
     Picture picture(GSize(40, 30));
     auto* obj = new Object(GPoint(-5, 7), GSize(6, 4), &picture);
     ASSERT_TRUE(picture.InsertLayer(obj, -1));
-    FillPattern(*obj);
+    FillPatternLayer(*obj);
     obj->SetName("Wolk");
     obj->SetVisible(false);
     obj->SetMixOp(3);
@@ -103,9 +103,9 @@ TEST_F(LayerTest, RecordRoundTripRestoresEveryFieldAndTheOwner)
     EXPECT_EQ(back.GetMixOp(), 3);
     EXPECT_EQ(back.GetMixTransp(), 40);
     EXPECT_FALSE(back.GetDeformation().Differs(obj->GetDeformation()));
-    EXPECT_TRUE(SameMap(*back.GetPixMap(), *obj->GetPixMap()));
+    EXPECT_TRUE(SameMapLayer(*back.GetPixMap(), *obj->GetPixMap()));
     ASSERT_NE(back.GetDeformedSource(), nullptr);
-    EXPECT_TRUE(SameMap(*back.GetDeformedSource(), *obj->GetDeformedSource()));
+    EXPECT_TRUE(SameMapLayer(*back.GetDeformedSource(), *obj->GetDeformedSource()));
     // Writing the read layer gives the same bytes.
     EXPECT_EQ(Record(back), bytes);
 }
@@ -127,7 +127,7 @@ TEST_F(LayerTest, RecordOfADestroyedPictureGivesNoOwner)
 TEST_F(LayerTest, RecordWithoutDeformedSourceEndsWithZeroAndKeepsTheReaderSource)
 {
     Object plain(GPoint(1, 2), GSize(3, 2), nullptr);
-    FillPattern(plain);
+    FillPatternLayer(plain);
     const std::vector<unsigned char> bytes = Record(plain);
     ASSERT_FALSE(bytes.empty());
     EXPECT_EQ(bytes.back(), 0);
@@ -137,25 +137,25 @@ TEST_F(LayerTest, RecordWithoutDeformedSourceEndsWithZeroAndKeepsTheReaderSource
     EXPECT_EQ(bytes.size(), expected);
 
     Object deformed(GPoint(0, 0), GSize(5, 5), nullptr);
-    FillPattern(deformed, 9);
+    FillPatternLayer(deformed, 9);
     ASSERT_TRUE(deformed.ApplyDeformation(Skewed(deformed.GetRect()), true));
     PixMapARGB32 sourceBefore(*deformed.GetDeformedSource());
     ASSERT_TRUE(ReadRecord(deformed, bytes));
     EXPECT_EQ(deformed.GetSize(), GSize(3, 2));
     ASSERT_NE(deformed.GetDeformedSource(), nullptr);
-    EXPECT_TRUE(SameMap(*deformed.GetDeformedSource(), sourceBefore));
+    EXPECT_TRUE(SameMapLayer(*deformed.GetDeformedSource(), sourceBefore));
 }
 
 TEST_F(LayerTest, TruncatedOrLyingRecordsFailAndLeaveTheLayerUnchanged)
 {
     Object source(GPoint(3, 4), GSize(4, 3), nullptr);
-    FillPattern(source);
+    FillPatternLayer(source);
     source.SetName("Bron");
     ASSERT_TRUE(source.ApplyDeformation(Skewed(source.GetRect()), false));
     const std::vector<unsigned char> good = Record(source);
 
     Object target(GPoint(9, 9), GSize(2, 2), nullptr);
-    FillPattern(target, 5);
+    FillPatternLayer(target, 5);
     target.SetName("Doel");
     const std::vector<unsigned char> before = Record(target);
 
@@ -202,7 +202,7 @@ TEST_F(LayerTest, TruncatedOrLyingRecordsFailAndLeaveTheLayerUnchanged)
 TEST_F(LayerTest, SetPositionMovesTheQuadOnlyWithTheFlag)
 {
     Object obj(GPoint(10, 20), GSize(4, 4), nullptr);
-    Counter deform;
+    CounterLayer deform;
     obj.SetDeformationListener(deform.Make());
     const DeformQuad start = obj.GetDeformation();
 
@@ -238,14 +238,14 @@ TEST_F(LayerTest, PixelOperationsResetTheQuadToTheNewRectangle)
 {
     ProgressFake progress;
     Object obj(GPoint(2, 3), GSize(8, 6), nullptr);
-    FillPattern(obj);
-    Counter deform;
+    FillPatternLayer(obj);
+    CounterLayer deform;
     obj.SetDeformationListener(deform.Make());
 
     // Same size: nothing changes, but the progress bar is hidden.
     PixMapARGB32 before(*obj.GetPixMap());
     EXPECT_TRUE(obj.Resample(GSize(8, 6), 1, nullptr));
-    EXPECT_TRUE(SameMap(before, *obj.GetPixMap()));
+    EXPECT_TRUE(SameMapLayer(before, *obj.GetPixMap()));
     EXPECT_EQ(deform.calls, 0);
     ASSERT_FALSE(progress.calls.empty());
     EXPECT_EQ(progress.calls.back(), std::make_pair(0, 1));
@@ -305,9 +305,9 @@ TEST_F(LayerTest, CropToContentDropsATransparentBorderAndMoves)
 TEST_F(LayerTest, DeformationRendersFromTheKeptSource)
 {
     Object obj(GPoint(0, 0), GSize(10, 10), nullptr);
-    FillPattern(obj);
+    FillPatternLayer(obj);
     PixMapARGB32 original(*obj.GetPixMap());
-    Counter deform;
+    CounterLayer deform;
     obj.SetDeformationListener(deform.Make());
 
     const DeformQuad q = Skewed(obj.GetRect());
@@ -315,13 +315,13 @@ TEST_F(LayerTest, DeformationRendersFromTheKeptSource)
     EXPECT_EQ(obj.GetSize(), q.GetBounds().Size());
     EXPECT_EQ(deform.calls, 1);
     ASSERT_NE(obj.GetDeformedSource(), nullptr);
-    EXPECT_TRUE(SameMap(*obj.GetDeformedSource(), original));
+    EXPECT_TRUE(SameMapLayer(*obj.GetDeformedSource(), original));
 
     // A second deformation renders from the same undeformed pixels, not from the shown ones.
     DeformQuad back;
     back.InitFromRect(GRect(0, 0, 10, 10));
     ASSERT_TRUE(obj.ApplyDeformation(back, true));
-    EXPECT_TRUE(SameMap(*obj.GetPixMap(), original));
+    EXPECT_TRUE(SameMapLayer(*obj.GetPixMap(), original));
 
     // A quad of zero area still leaves a 1 x 1 map.
     DeformQuad flat;
@@ -335,7 +335,7 @@ TEST_F(LayerTest, CopyTakesPixelsAndLookButNoOwnerOrEffect)
     Picture picture(GSize(8, 8));
     auto* obj = new Object(GPoint(1, 1), GSize(4, 4), &picture);
     picture.InsertLayer(obj, -1);
-    FillPattern(*obj);
+    FillPatternLayer(*obj);
     obj->SetMixOp(5);
     obj->SetMixTransp(25);
     ASSERT_TRUE(obj->SetFxMixOp(2));
@@ -354,7 +354,7 @@ TEST_F(LayerTest, CopyTakesPixelsAndLookButNoOwnerOrEffect)
     EXPECT_EQ(copy->GetEffect(), nullptr);
     EXPECT_EQ(copy->GetPixMap(true), nullptr);
     EXPECT_EQ(copy->GetMaskChannel(false), nullptr);
-    EXPECT_TRUE(SameMap(*copy->GetPixMap(), *obj->GetPixMap()));
+    EXPECT_TRUE(SameMapLayer(*copy->GetPixMap(), *obj->GetPixMap()));
     ASSERT_NE(copy->GetDeformedSource(), nullptr);
     EXPECT_NE(copy->GetDeformedSource(), obj->GetDeformedSource());
     EXPECT_FALSE(copy->GetDeformation().Differs(obj->GetDeformation()));
@@ -362,13 +362,13 @@ TEST_F(LayerTest, CopyTakesPixelsAndLookButNoOwnerOrEffect)
 
 TEST_F(LayerTest, DestructionListenersHearTheLayerGo)
 {
-    Counter gone;
-    Counter removed;
+    CounterLayer gone;
+    CounterLayer removed;
     auto* obj = new Object(GPoint(0, 0), GSize(2, 2), nullptr);
     obj->AddDestructionListener(gone.Make());
     obj->AddDestructionListener(gone.Make());
     obj->AddDestructionListener(removed.Make());
-    GFunctor1_void<Counter, Layer*> same(&removed, &Counter::Hit);
+    GFunctor1_void<CounterLayer, Layer*> same(&removed, &CounterLayer::Hit);
     EXPECT_TRUE(obj->RemoveDestructionListener(same));
     EXPECT_FALSE(obj->RemoveDestructionListener(same));
     Layer* address = obj;
@@ -413,14 +413,14 @@ TEST_F(LayerTest, OnePixelLayersSurviveEveryOperation)
     const std::vector<unsigned char> bytes = Record(dot);
     Object back;
     ASSERT_TRUE(ReadRecord(back, bytes));
-    EXPECT_TRUE(SameMap(*back.GetPixMap(), *dot.GetPixMap()));
+    EXPECT_TRUE(SameMapLayer(*back.GetPixMap(), *dot.GetPixMap()));
 }
 
 TEST_F(LayerTest, FreeRotationWithAMaskHidesTheProgressBarAndResetsTheQuad)
 {
     ProgressFake progress;
     Object obj(GPoint(3, 3), GSize(20, 10), nullptr);
-    FillPattern(obj);
+    FillPatternLayer(obj);
     PixChannel mask(GSize(20, 10));
     mask.Fill(255);
     EXPECT_TRUE(obj.Rotate(false, true, 0.0, GColor(), &mask));

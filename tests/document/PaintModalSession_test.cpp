@@ -14,12 +14,12 @@ namespace {
 
 using namespace LW;
 
-struct Factory : EffectFactory {
+struct FactoryPaintModalSession : EffectFactory {
     Effect* CreateEffect(EffectId id, int) override { return new FakeEffect(nullptr, id); }
 };
 
 // Every segment touches the 4 x 4 square at its start point.
-struct SquareBrush : Brush {
+struct SquareBrushPaintModalSession : Brush {
     void BeginStroke() override {}
     void ResetStroke() override {}
     bool IsStrokeReset() const override { return false; }
@@ -56,9 +56,9 @@ protected:
 
     FakeShell shell;
     FakeEffectHost host;
-    Factory factory;
+    FactoryPaintModalSession factory;
     EffectFactory* previous = nullptr;
-    SquareBrush brush;
+    SquareBrushPaintModalSession brush;
     std::unique_ptr<Picture> picture;
     Object* object = nullptr;
 };

@@ -15,22 +15,22 @@ using LW::Object;
 using LW::Picture;
 
 // 0xFFrrggbb with r = x, g = y and b = x + y: every pixel tells where it came from.
-std::uint32_t PatternAt(int x, int y)
+std::uint32_t PatternAtPictureObjects(int x, int y)
 {
     return 0xFF000000u | (std::uint32_t(x) << 16) | (std::uint32_t(y) << 8) | std::uint32_t(x + y);
 }
 
-void FillPattern(PixMapARGB32& map)
+void FillPatternPictureObjects(PixMapARGB32& map)
 {
     for (int y = 0; y < map.GetHeight(); ++y)
         for (int x = 0; x < map.GetWidth(); ++x) {
             GColor c;
-            c.SetARGB(PatternAt(x, y));
+            c.SetARGB(PatternAtPictureObjects(x, y));
             map.FillRect(GRect(x, y, x + 1, y + 1), c);
         }
 }
 
-std::uint32_t PixelAt(const LW::Layer& layer, int x, int y)
+std::uint32_t PixelAtPictureObjects(const LW::Layer& layer, int x, int y)
 {
     return layer.GetPixMap()->GetPixelColor(GPoint(x, y)).ToARGB();
 }
@@ -40,13 +40,13 @@ protected:
     void SetUp() override
     {
         picture = std::make_unique<Picture>(GSize(100, 80));
-        FillPattern(*picture->GetBackground()->GetPixMap());
+        FillPatternPictureObjects(*picture->GetBackground()->GetPixMap());
     }
     // An object of the picture (inserted) at the position and size, filled with the pattern.
     Object* AddObject(const GPoint& pos, const GSize& size)
     {
         auto* obj = new Object(pos, size, picture.get());
-        FillPattern(*obj->GetPixMap());
+        FillPatternPictureObjects(*obj->GetPixMap());
         EXPECT_TRUE(picture->InsertLayer(obj, -1));
         return obj;
     }
@@ -74,7 +74,7 @@ TEST_F(PictureObjectsTest, ObjectFromSelectionHoldsTheSelectedBackgroundWithSoft
     for (int y = 0; y < 5; ++y)
         for (int x = 0; x < 6; ++x) {
             const std::uint32_t expectedAlpha = (x == 2 && y == 2) ? 0 : (y == 0 ? 128 : 255);
-            EXPECT_EQ(PixelAt(*obj, x, y), (PatternAt(10 + x, 20 + y) & 0x00FFFFFFu) | (expectedAlpha << 24))
+            EXPECT_EQ(PixelAtPictureObjects(*obj, x, y), (PatternAtPictureObjects(10 + x, 20 + y) & 0x00FFFFFFu) | (expectedAlpha << 24))
                 << x << "," << y;
         }
 }
@@ -87,9 +87,9 @@ TEST_F(PictureObjectsTest, ObjectFromTheBackgroundIsAWholeCopyAtTheOrigin)
     EXPECT_EQ(obj->GetPicture(), picture.get());
     EXPECT_EQ(picture->GetLayerCount(), 1);
     EXPECT_NE(obj->GetPixMap(), picture->GetBackground()->GetPixMap());
-    EXPECT_EQ(PixelAt(*obj, 0, 0), PatternAt(0, 0));
-    EXPECT_EQ(PixelAt(*obj, 99, 79), PatternAt(99, 79));
-    EXPECT_EQ(PixelAt(*obj, 37, 41), PatternAt(37, 41));
+    EXPECT_EQ(PixelAtPictureObjects(*obj, 0, 0), PatternAtPictureObjects(0, 0));
+    EXPECT_EQ(PixelAtPictureObjects(*obj, 99, 79), PatternAtPictureObjects(99, 79));
+    EXPECT_EQ(PixelAtPictureObjects(*obj, 37, 41), PatternAtPictureObjects(37, 41));
 }
 
 TEST_F(PictureObjectsTest, ObjectFromAnObjectMovesTenPixelsTowardsTheCentreAndIsVisible)
@@ -120,7 +120,7 @@ TEST_F(PictureObjectsTest, ObjectFromAnObjectMovesTenPixelsTowardsTheCentreAndIs
         GRect moved = source->GetDeformation().GetBounds();
         moved += GPoint(c.expected.x - c.at.x, c.expected.y - c.at.y);
         EXPECT_EQ(copy->GetDeformation().GetBounds(), moved);
-        EXPECT_EQ(PixelAt(*copy, 6, 2), PatternAt(6, 2));
+        EXPECT_EQ(PixelAtPictureObjects(*copy, 6, 2), PatternAtPictureObjects(6, 2));
         EXPECT_EQ(source->GetPosition(), c.at);  // the source stays put
     }
     EXPECT_EQ(picture->NewObjectFromLayer(picture->GetLayerCount()), nullptr);
@@ -157,8 +157,8 @@ TEST_F(PictureObjectsTest, ShadowIsAPlacedSilhouetteOfTheSource)
         EXPECT_EQ(shadow->GetPicture(), picture.get());
         EXPECT_TRUE(shadow->IsVisible());
         // 0x00BBGGRR 0x336699 is red 0x99, green 0x66, blue 0x33.
-        EXPECT_EQ(PixelAt(*shadow, 0, 0), 0xFF996633u);
-        EXPECT_EQ(PixelAt(*shadow, 9, 5), 0x28996633u);
+        EXPECT_EQ(PixelAtPictureObjects(*shadow, 0, 0), 0xFF996633u);
+        EXPECT_EQ(PixelAtPictureObjects(*shadow, 9, 5), 0x28996633u);
     }
     EXPECT_EQ(picture->GetLayerCount(), 2);
     EXPECT_EQ(source->GetMixOp(), 7);
@@ -174,7 +174,7 @@ TEST_F(PictureObjectsTest, SoftShadowGrowsByThreeQuartersOfTheSoftnessAndShiftsB
     EXPECT_EQ(shadow->GetRect(), GRect(9, 24, 9 + 22, 24 + 18));
     EXPECT_TRUE(shadow->IsVisible());
     // The new border starts transparent and the soften spreads the silhouette into it.
-    EXPECT_LT(PixelAt(*shadow, 0, 0) >> 24, 255u);
+    EXPECT_LT(PixelAtPictureObjects(*shadow, 0, 0) >> 24, 255u);
 }
 
 TEST_F(PictureObjectsTest, ShadowRefusesANullSourceAndASofteningThatFails)

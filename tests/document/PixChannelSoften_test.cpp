@@ -74,16 +74,16 @@ std::vector<unsigned char> RandomSamples(int w, int h, unsigned seed)
 }
 
 // 0: the widest vector path the processor has, 1: AVX2 at most, 2: the portable path.
-class ScalarPath {
+class ScalarPathPixChannelSoften {
 public:
-    explicit ScalarPath(int limit)
+    explicit ScalarPathPixChannelSoften(int limit)
     {
         if (limit == 2)
             SoftenForceScalarPath(true);
         else
             SoftenLimitToAvx2Path(limit == 1);
     }
-    ~ScalarPath() { SoftenForceScalarPath(false); }
+    ~ScalarPathPixChannelSoften() { SoftenForceScalarPath(false); }
 };
 
 } // namespace
@@ -102,7 +102,7 @@ TEST(PixChannelSoften, MatchesTheReferenceOnBothPaths)
         const auto in = RandomSamples(c.w, c.h, seed++);
         const auto expected = ReferenceSoften(in, c.w, c.h, c.radius);
         for (int limit : {0, 1, 2}) {
-            ScalarPath path(limit);
+            ScalarPathPixChannelSoften path(limit);
             auto data = in;
             ASSERT_TRUE(SoftenChannelSamples(c.radius, false, data.data(), GSize(c.w, c.h), 1, 0));
             EXPECT_EQ(data, expected) << c.w << "x" << c.h << " R " << c.radius << " path limit " << limit;
@@ -341,7 +341,7 @@ TEST(PixChannelSoftenRect, MatchesTheReferenceOnEveryPathAndThreadCount)
         const auto expected = ReferenceRect(in, c.w, c.h, c.radius, clipped);
         for (int limit : {0, 1, 2})
             for (int threads : {1, 3}) {
-                ScalarPath path(limit);
+                ScalarPathPixChannelSoften path(limit);
                 SetPixelThreadCount(threads);
                 const RectRun run = RunRect(in, c.w, c.h, c.radius, c.r);
                 ASSERT_TRUE(run.ok);

@@ -21,7 +21,7 @@ std::uint32_t Tag(int x, int y)
 }
 
 // A map whose pixel (x, y) holds a value naming its place: 0xFF000000 | y << 12 | x.
-PixMapARGB32 Numbered(int w, int h)
+PixMapARGB32 NumberedPixMapARGB32(int w, int h)
 {
     PixMapARGB32 map{GSize(w, h)};
     for (int y = 0; y < h; ++y)
@@ -52,7 +52,7 @@ std::vector<unsigned char> Written(const PixMap& map)
 
 TEST(PixMapStream, WriteGivesTheDocumentedBytes)
 {
-    PixMapARGB32 map = Numbered(3, 2);
+    PixMapARGB32 map = NumberedPixMapARGB32(3, 2);
     const std::vector<unsigned char> bytes = Written(map);
     ASSERT_EQ(bytes.size(), 14u + 24u);
     const unsigned char header[14] = {0, 0, 0, 3, 0, 0, 0, 2, 0x20, 0, 0x18, 0, 0, 0};
@@ -62,7 +62,7 @@ TEST(PixMapStream, WriteGivesTheDocumentedBytes)
 
 TEST(PixMapStream, ReadRestoresSizeAndPixels)
 {
-    PixMapARGB32 map = Numbered(5, 4);
+    PixMapARGB32 map = NumberedPixMapARGB32(5, 4);
     std::vector<unsigned char> bytes = Written(map);
     PixMapARGB32 back{GSize(1, 1)};
     GMemStream stream(bytes.data(), static_cast<std::int32_t>(bytes.size()));
@@ -122,7 +122,7 @@ TEST(PixMapStream, ReadRefusesLyingRecordsAndLeavesTheMapAsItWas)
         {"nothing", {}},
     };
     for (const auto& c : cases) {
-        PixMapARGB32 map = Numbered(3, 3);
+        PixMapARGB32 map = NumberedPixMapARGB32(3, 3);
         PixMapARGB32SubPixChannel* view = map.GetChannel(3);
         const PixMapARGB32 before(map);
         std::vector<unsigned char> bytes = c.bytes;
@@ -135,7 +135,7 @@ TEST(PixMapStream, ReadRefusesLyingRecordsAndLeavesTheMapAsItWas)
 
 TEST(PixMapGeometry, Rotate90TurnsCounterClockwise)
 {
-    PixMapARGB32 map = Numbered(3, 2);
+    PixMapARGB32 map = NumberedPixMapARGB32(3, 2);
     ASSERT_TRUE(map.Rotate90());
     ASSERT_EQ(map.GetSize(), GSize(2, 3));
     EXPECT_EQ(At(map, 0, 0), Tag(2, 0));  // old top-right
@@ -144,14 +144,14 @@ TEST(PixMapGeometry, Rotate90TurnsCounterClockwise)
             EXPECT_EQ(At(map, x, y), Tag(3 - 1 - y, x));
     for (int i = 0; i < 3; ++i)
         ASSERT_TRUE(map.Rotate90());
-    EXPECT_TRUE(SameBits(map, Numbered(3, 2)));
+    EXPECT_TRUE(SameBits(map, NumberedPixMapARGB32(3, 2)));
 
-    PixMapARGB32 other = Numbered(3, 2);
+    PixMapARGB32 other = NumberedPixMapARGB32(3, 2);
     ASSERT_TRUE(other.Rotate270());
     ASSERT_EQ(other.GetSize(), GSize(2, 3));
     EXPECT_EQ(At(other, 0, 0), Tag(0, 1));  // old bottom-left
 
-    PixMapARGB32 big = Numbered(131, 70);  // larger than one tile
+    PixMapARGB32 big = NumberedPixMapARGB32(131, 70);  // larger than one tile
     ASSERT_TRUE(big.Rotate90());
     for (int y = 0; y < 131; ++y)
         for (int x = 0; x < 70; ++x)
@@ -160,15 +160,15 @@ TEST(PixMapGeometry, Rotate90TurnsCounterClockwise)
 
 TEST(PixMapGeometry, FlipsAndRotate180)
 {
-    PixMapARGB32 map = Numbered(3, 3);
+    PixMapARGB32 map = NumberedPixMapARGB32(3, 3);
     map.FlipHorizontal();
     EXPECT_EQ(At(map, 0, 1), Tag(2, 1));
     EXPECT_EQ(At(map, 1, 1), Tag(1, 1));
-    PixMapARGB32 tall = Numbered(4, 3);
+    PixMapARGB32 tall = NumberedPixMapARGB32(4, 3);
     tall.FlipVertical();
     EXPECT_EQ(At(tall, 3, 0), Tag(3, 2));
     EXPECT_EQ(At(tall, 3, 1), Tag(3, 1));
-    PixMapARGB32 turned = Numbered(4, 3);
+    PixMapARGB32 turned = NumberedPixMapARGB32(4, 3);
     ASSERT_TRUE(turned.Rotate180());
     EXPECT_EQ(At(turned, 0, 0), Tag(3, 2));
     EXPECT_EQ(At(turned, 3, 2), Tag(0, 0));
@@ -176,23 +176,23 @@ TEST(PixMapGeometry, FlipsAndRotate180)
 
 TEST(PixMapGeometry, CropClampsNormalisesAndRefusesNothing)
 {
-    PixMapARGB32 map = Numbered(100, 50);
+    PixMapARGB32 map = NumberedPixMapARGB32(100, 50);
     ASSERT_TRUE(map.Crop(GRect(-5, -5, 1000, 1000)));
-    EXPECT_TRUE(SameBits(map, Numbered(100, 50)));
+    EXPECT_TRUE(SameBits(map, NumberedPixMapARGB32(100, 50)));
     ASSERT_TRUE(map.Crop(GRect(10, 10, 20, 15)));
     ASSERT_EQ(map.GetSize(), GSize(10, 5));
     EXPECT_EQ(At(map, 0, 0), Tag(10, 10));
     EXPECT_EQ(At(map, 9, 4), Tag(19, 14));
 
-    PixMapARGB32 inverted = Numbered(30, 30);
+    PixMapARGB32 inverted = NumberedPixMapARGB32(30, 30);
     ASSERT_TRUE(inverted.Crop(GRect(20, 15, 10, 10)));  // taken as (10, 10, 20, 15)
     ASSERT_EQ(inverted.GetSize(), GSize(10, 5));
     EXPECT_EQ(At(inverted, 0, 0), Tag(10, 10));
 
     for (const GRect& r : {GRect(5, 5, 5, 9), GRect(200, 0, 300, 10), GRect(-9, -9, -1, -1)}) {
-        PixMapARGB32 same = Numbered(30, 30);
+        PixMapARGB32 same = NumberedPixMapARGB32(30, 30);
         EXPECT_FALSE(same.Crop(r));
-        EXPECT_TRUE(SameBits(same, Numbered(30, 30)));
+        EXPECT_TRUE(SameBits(same, NumberedPixMapARGB32(30, 30)));
     }
 }
 
@@ -208,7 +208,7 @@ TEST(PixMapGeometry, ResizeCanvasPlacesByAnchor)
     };
     const GColor fill(10, 20, 30, 40);
     for (const auto& c : cases) {
-        PixMapARGB32 map = Numbered(c.fromW, c.fromH);
+        PixMapARGB32 map = NumberedPixMapARGB32(c.fromW, c.fromH);
         ASSERT_TRUE(map.ResizeCanvas(GSize(c.toW, c.toH), static_cast<signed char>(c.anchor), fill));
         ASSERT_EQ(map.GetSize(), GSize(c.toW, c.toH));
         for (int y = 0; y < c.toH; ++y)
@@ -234,9 +234,9 @@ TEST(PixMapCopy, OverlappingCopyWithinOneMapMatchesCopyFromUntouchedMap)
         {GRect(0, 1, 16, 16), GPoint(0, 0)},  {GRect(4, 4, 4, 9), GPoint(0, 0)},
     };
     for (const auto& c : cases) {
-        PixMapARGB32 self = Numbered(16, 16);
-        const PixMapARGB32 untouched = Numbered(16, 16);
-        PixMapARGB32 expected = Numbered(16, 16);
+        PixMapARGB32 self = NumberedPixMapARGB32(16, 16);
+        const PixMapARGB32 untouched = NumberedPixMapARGB32(16, 16);
+        PixMapARGB32 expected = NumberedPixMapARGB32(16, 16);
         self.CopyRect(self, c.src, c.pos);
         expected.CopyRect(untouched, c.src, c.pos);
         EXPECT_TRUE(SameBits(self, expected)) << c.src.left << "," << c.src.top << " to " << c.pos.x << "," << c.pos.y;
@@ -247,7 +247,7 @@ TEST(PixMapCopy, CopyRectClipsSourceAndDestination)
 {
     PixMapARGB32 dst{GSize(6, 6)};
     dst.Fill(GColor(0, 0, 0, 0));
-    const PixMapARGB32 src = Numbered(4, 4);
+    const PixMapARGB32 src = NumberedPixMapARGB32(4, 4);
     dst.CopyRect(src, GRect(-2, -2, 3, 3), GPoint(4, 4));  // clipped to (0,0,3,3), lands at (4,4)
     EXPECT_EQ(At(dst, 4, 4), Tag(0, 0));
     EXPECT_EQ(At(dst, 5, 5), Tag(1, 1));
@@ -339,14 +339,14 @@ TEST(PixMapTone, AutoContrastAndAutoLevels)
         ASSERT_EQ(int(p & 0xFF), stretch(20 + i, 21, 65536 / 97));
     }
     // Fewer than 50 pixels: t = 0, so low 0 and high 255 leave every byte as it is.
-    PixMapARGB32 small = Numbered(7, 7);
+    PixMapARGB32 small = NumberedPixMapARGB32(7, 7);
     ASSERT_TRUE(small.AutoLevels());
-    EXPECT_TRUE(SameBits(small, Numbered(7, 7)));
+    EXPECT_TRUE(SameBits(small, NumberedPixMapARGB32(7, 7)));
 }
 
 TEST(PixMapStream, WriteRectAndReadRectMoveRowsOfRectanglesInside)
 {
-    PixMapARGB32 map = Numbered(6, 5);
+    PixMapARGB32 map = NumberedPixMapARGB32(6, 5);
     std::vector<unsigned char> buffer(1024);
     GMemStream out(buffer.data(), 1024);
     ASSERT_TRUE(map.WriteRect(out, GRect(1, 2, 4, 4)));
@@ -412,7 +412,7 @@ TEST(PixMapAlphaView, SoftenMatchesTheSameSamplesInAChannelMap)
 
 TEST(PixMapAlphaView, CopyRectWritesOnlyTheChannelBytesAndClips)
 {
-    PixMapARGB32 map = Numbered(6, 5);
+    PixMapARGB32 map = NumberedPixMapARGB32(6, 5);
     PixChannel channel{GSize(4, 4)};
     for (int i = 0; i < 16; ++i)
         channel.GetBits()[i] = static_cast<unsigned char>(10 + i);
@@ -453,17 +453,17 @@ TEST(PixMapAlphaView, EverySizeChangeDropsTheView)
         {"ResizeCanvas same size", [](PixMapARGB32& m) { return m.ResizeCanvas(GSize(6, 4), 4, GColor()); }},
         {"Read",
          [](PixMapARGB32& m) {
-             std::vector<unsigned char> bytes = Written(Numbered(2, 8));
+             std::vector<unsigned char> bytes = Written(NumberedPixMapARGB32(2, 8));
              GMemStream s(bytes.data(), static_cast<std::int32_t>(bytes.size()));
              return m.Read(s);
          }},
         {"Assign", [](PixMapARGB32& m) {
-             PixMapARGB32 other = Numbered(1, 2);
+             PixMapARGB32 other = NumberedPixMapARGB32(1, 2);
              return m.Assign(&other);
          }},
     };
     for (const auto& c : cases) {
-        PixMapARGB32 map = Numbered(6, 4);
+        PixMapARGB32 map = NumberedPixMapARGB32(6, 4);
         map.GetChannel(3);
         ASSERT_TRUE(c.change(map)) << c.what;
         // A view made now must describe the new size.
@@ -475,7 +475,7 @@ TEST(PixMapAlphaView, EverySizeChangeDropsTheView)
 
 TEST(PixMapSize, SetSizeRefusesSizesNoBlockCanHold)
 {
-    PixMapARGB32 map = Numbered(3, 3);
+    PixMapARGB32 map = NumberedPixMapARGB32(3, 3);
     const PixMapARGB32 before(map);
     EXPECT_FALSE(map.SetSize(GSize(-1, 5)));
     EXPECT_FALSE(map.SetSize(GSize(50000, 50000)));

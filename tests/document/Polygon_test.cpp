@@ -9,7 +9,7 @@
 
 namespace {
 
-std::vector<unsigned char> Samples(const Selection& s)
+std::vector<unsigned char> SamplesPolygon(const Selection& s)
 {
     const unsigned char* p = s.GetBits();
     return std::vector<unsigned char>(p, p + static_cast<size_t>(s.GetWidth()) * s.GetHeight());
@@ -99,7 +99,7 @@ TEST(Polygon, RandomPolygonsInsideTheMaskMatchTheScanLineFill)
         const GVector<GPoint> copy = pts;
         ASSERT_TRUE(sel.SelectPolygon(mode, pts));
         EXPECT_EQ(pts, copy) << "the caller's points are not changed";
-        ASSERT_EQ(Samples(sel), ReferencePolygon(start, w, h, mode, pts)) << "round " << round;
+        ASSERT_EQ(SamplesPolygon(sel), ReferencePolygon(start, w, h, mode, pts)) << "round " << round;
         ASSERT_EQ(GRect(sel.GetSelectionBounds()), sel.GetBounds());
     }
 }

@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
+constexpr double kPiRotate = 3.14159265358979323846;
 
 TEST(RotatedInnerSize, Examples)
 {
@@ -24,27 +24,27 @@ TEST(RotatedInnerSize, Examples)
     };
     const double s = std::sqrt(2.0);
     const Case cases[] = {
-        {100, 50, kPi / 2, 25, 12.5},
-        {100, 50, -kPi / 2, 25, 12.5},
-        {100, 50, 3 * kPi / 2, 25, 12.5},
-        {100, 50, -3 * kPi / 2, 25, 12.5},
-        {50, 100, kPi / 2, 12.5, 25},
-        {50, 100, -kPi / 2, 12.5, 25},
-        {80, 80, kPi / 2, 40, 40},
+        {100, 50, kPiRotate / 2, 25, 12.5},
+        {100, 50, -kPiRotate / 2, 25, 12.5},
+        {100, 50, 3 * kPiRotate / 2, 25, 12.5},
+        {100, 50, -3 * kPiRotate / 2, 25, 12.5},
+        {50, 100, kPiRotate / 2, 12.5, 25},
+        {50, 100, -kPiRotate / 2, 12.5, 25},
+        {80, 80, kPiRotate / 2, 40, 40},
         {100, 50, 0, 50, 25},
-        {100, 50, kPi, 50, 25},
-        {100, 50, -kPi, 50, 25},
-        {100, 100, kPi / 4, 50 / s, 50 / s},
-        {100, 100, -kPi / 4, 50 / s, 50 / s},
-        {100, 100, 3 * kPi / 4, 50 / s, 50 / s},
+        {100, 50, kPiRotate, 50, 25},
+        {100, 50, -kPiRotate, 50, 25},
+        {100, 100, kPiRotate / 4, 50 / s, 50 / s},
+        {100, 100, -kPiRotate / 4, 50 / s, 50 / s},
+        {100, 100, 3 * kPiRotate / 4, 50 / s, 50 / s},
     };
     for (const Case& c : cases) {
         const RotatedHalfSize r = RotatedInnerSize(c.w, c.h, c.angle);
         EXPECT_NEAR(r.halfWidth, c.halfWidth, 1e-9) << c.w << "x" << c.h << " at " << c.angle;
         EXPECT_NEAR(r.halfHeight, c.halfHeight, 1e-9) << c.w << "x" << c.h << " at " << c.angle;
     }
-    EXPECT_EQ(RotatedInnerSize(100, 50, kPi / 2).halfWidth, 25.0);
-    EXPECT_EQ(RotatedInnerSize(100, 50, kPi / 2).halfHeight, 12.5);
+    EXPECT_EQ(RotatedInnerSize(100, 50, kPiRotate / 2).halfWidth, 25.0);
+    EXPECT_EQ(RotatedInnerSize(100, 50, kPiRotate / 2).halfHeight, 12.5);
 }
 
 // The inner rectangle really lies inside the rotated map, keeps the proportions and touches it
@@ -179,7 +179,7 @@ Rotated ReferenceRotate(const std::vector<std::uint32_t>& src, const std::vector
     return out;
 }
 
-std::vector<std::uint32_t> RandomPixels(int w, int h, unsigned seed)
+std::vector<std::uint32_t> RandomPixelsRotate(int w, int h, unsigned seed)
 {
     std::mt19937 gen(seed);
     std::vector<std::uint32_t> v(static_cast<size_t>(w) * h);
@@ -190,7 +190,7 @@ std::vector<std::uint32_t> RandomPixels(int w, int h, unsigned seed)
 
 TEST(Rotate, MatchesThePixelByPixelDefinition)
 {
-    const double angles[] = {0.2268928, -0.5, kPi / 2, -kPi / 2, kPi, 2.5, 0.001, kPi / 4};
+    const double angles[] = {0.2268928, -0.5, kPiRotate / 2, -kPiRotate / 2, kPiRotate, 2.5, 0.001, kPiRotate / 4};
     const GColor fill(0x12, 0x34, 0x56, 0x78);
     int round = 0;
     for (double a : angles) {
@@ -201,7 +201,7 @@ TEST(Rotate, MatchesThePixelByPixelDefinition)
                 RotateForcePortablePath(round % 2 == 1);
                 const int w = 37 + round % 5, h = 23 + round % 3;
                 ++round;
-                const std::vector<std::uint32_t> px = RandomPixels(w, h, static_cast<unsigned>(round));
+                const std::vector<std::uint32_t> px = RandomPixelsRotate(w, h, static_cast<unsigned>(round));
                 std::vector<unsigned char> mask(px.size());
                 for (size_t i = 0; i < mask.size(); ++i)
                     mask[i] = static_cast<unsigned char>(px[i] >> 5);
@@ -236,18 +236,18 @@ TEST(Rotate, QuarterTurnSizes)
 {
     PixMapARGB32 a(GSize(100, 50));
     a.Fill(GColor(9, 9, 9, 255));
-    ASSERT_TRUE(a.Rotate(false, kPi / 2, 0, 100, GColor(0, 0, 0, 0), nullptr));
+    ASSERT_TRUE(a.Rotate(false, kPiRotate / 2, 0, 100, GColor(0, 0, 0, 0), nullptr));
     EXPECT_EQ(a.GetSize(), GSize(50, 100));
 
     PixMapARGB32 b(GSize(100, 50));
     b.Fill(GColor(9, 9, 9, 255));
-    ASSERT_TRUE(b.Rotate(true, kPi / 2, 0, 100, GColor(0, 0, 0, 0), nullptr));
+    ASSERT_TRUE(b.Rotate(true, kPiRotate / 2, 0, 100, GColor(0, 0, 0, 0), nullptr));
     EXPECT_EQ(b.GetSize(), GSize(50, 25));
 
     // A tall map turned a quarter with the inner crop stays inside the picture: no fill.
     PixMapARGB32 c(GSize(50, 100));
     c.Fill(GColor(9, 9, 9, 255));
-    ASSERT_TRUE(c.Rotate(true, -kPi / 2, 0, 100, GColor(200, 0, 0, 255), nullptr));
+    ASSERT_TRUE(c.Rotate(true, -kPiRotate / 2, 0, 100, GColor(200, 0, 0, 255), nullptr));
     EXPECT_EQ(c.GetSize(), GSize(25, 50));
     const GColor centre = c.GetPixelColor(GPoint(12, 25));
     EXPECT_EQ(centre.red >> 8, 9);
@@ -255,14 +255,14 @@ TEST(Rotate, QuarterTurnSizes)
 
 TEST(Rotate, ZeroAngleChangesNothingAndCornersTakeTheFill)
 {
-    const std::vector<std::uint32_t> px = RandomPixels(20, 10, 5);
+    const std::vector<std::uint32_t> px = RandomPixelsRotate(20, 10, 5);
     PixMapARGB32 map(px.data(), 20, 10);
     ASSERT_TRUE(map.Rotate(false, 0.0, 0, 100, GColor(1, 2, 3, 4), nullptr));
     EXPECT_EQ(std::vector<std::uint32_t>(map.GetBits(), map.GetBits() + 200), px);
 
     PixMapARGB32 grey(GSize(60, 60));
     grey.Fill(GColor(128, 128, 128, 255));
-    ASSERT_TRUE(grey.Rotate(false, kPi / 4, 0, 100, GColor(0, 255, 0, 255), nullptr));
+    ASSERT_TRUE(grey.Rotate(false, kPiRotate / 4, 0, 100, GColor(0, 255, 0, 255), nullptr));
     EXPECT_EQ(grey.GetPixelColor(GPoint(0, 0)).ToARGB(), 0xFF00FF00u);
     const GSize s = grey.GetSize();
     EXPECT_EQ(grey.GetPixelColor(GPoint(s.cx - 1, s.cy - 1)).ToARGB(), 0xFF00FF00u);
@@ -271,7 +271,7 @@ TEST(Rotate, ZeroAngleChangesNothingAndCornersTakeTheFill)
 
 TEST(Rotate, MaskOfAnotherSizeOrAHugeResultIsRefusedUnchanged)
 {
-    const std::vector<std::uint32_t> px = RandomPixels(8, 6, 9);
+    const std::vector<std::uint32_t> px = RandomPixelsRotate(8, 6, 9);
     PixMapARGB32 map(px.data(), 8, 6);
     Selection wrong(GSize(6, 8));
     wrong.SelectAll();
@@ -284,7 +284,7 @@ TEST(Rotate, MaskOfAnotherSizeOrAHugeResultIsRefusedUnchanged)
     PixMapARGB32 longMap(GSize(46341, 1));
     Selection mask(GSize(46341, 1));
     mask.SelectAll();
-    EXPECT_FALSE(longMap.Rotate(false, kPi / 4, 0, 100, GColor(), &mask));
+    EXPECT_FALSE(longMap.Rotate(false, kPiRotate / 4, 0, 100, GColor(), &mask));
     EXPECT_EQ(longMap.GetSize(), GSize(46341, 1));
     EXPECT_EQ(mask.GetSize(), GSize(46341, 1));
     EXPECT_EQ(GRect(mask.GetSelectionBounds()), GRect(0, 0, 46341, 1));
@@ -317,7 +317,7 @@ TEST(Rotate, ProgressEveryFifthRowOverTheGivenRange)
     PixMapARGB32 map(GSize(40, 20));
     map.Fill(GColor(1, 1, 1, 255));
     ProgressFake fake;
-    ASSERT_TRUE(map.Rotate(false, kPi / 2, 20, 60, GColor(), nullptr));
+    ASSERT_TRUE(map.Rotate(false, kPiRotate / 2, 20, 60, GColor(), nullptr));
     const int nh = map.GetHeight();
     std::vector<std::pair<int, int>> expected;
     for (int y = 0; y < nh; y += 5)

@@ -17,7 +17,7 @@
 
 namespace {
 
-std::vector<unsigned char> Samples(const Selection& s)
+std::vector<unsigned char> SamplesSelection(const Selection& s)
 {
     const unsigned char* p = s.GetBits();
     return std::vector<unsigned char>(p, p + static_cast<size_t>(s.GetWidth()) * s.GetHeight());
@@ -29,7 +29,7 @@ void SetSamples(Selection& s, const std::vector<unsigned char>& v)
     s.UpdateBounds();
 }
 
-std::vector<unsigned char> RandomMask(int w, int h, unsigned seed)
+std::vector<unsigned char> RandomMaskSelection(int w, int h, unsigned seed)
 {
     std::mt19937 gen(seed);
     std::vector<unsigned char> v(static_cast<size_t>(w) * h);
@@ -163,7 +163,7 @@ TEST_P(SelectionShapes, MatchTheSamplesAsDefined)
     const int w = 61, h = 47;
     for (unsigned seed : {1u, 2u}) {
         Selection sel(GSize(w, h));
-        std::vector<unsigned char> expected = RandomMask(w, h, seed);
+        std::vector<unsigned char> expected = RandomMaskSelection(w, h, seed);
         SetSamples(sel, expected);
         const bool ok = c.ellipse ? sel.SelectEllipse(c.mode, c.rect, c.feather)
                                   : sel.SelectRectangle(c.mode, c.rect, c.feather);
@@ -172,7 +172,7 @@ TEST_P(SelectionShapes, MatchTheSamplesAsDefined)
             ReferenceFeather(expected, w, h, c.mode, c.ellipse ? c.rect.Normalized() : c.rect, c.feather, c.ellipse);
         else
             ReferencePlain(expected, w, h, c.mode, c.rect, c.ellipse);
-        EXPECT_EQ(Samples(sel), expected) << c.name << " seed " << seed;
+        EXPECT_EQ(SamplesSelection(sel), expected) << c.name << " seed " << seed;
         EXPECT_EQ(GRect(sel.GetSelectionBounds()), PlainBounds(sel)) << c.name;
     }
 }
@@ -219,11 +219,11 @@ TEST(Selection, LargeFeatheredShapesMatchTheSamplesAsDefined)
     };
     for (const Case& c : cases) {
         Selection sel(GSize(w, h));
-        std::vector<unsigned char> expected = RandomMask(w, h, 5);
+        std::vector<unsigned char> expected = RandomMaskSelection(w, h, 5);
         SetSamples(sel, expected);
         ASSERT_TRUE(c.ellipse ? sel.SelectEllipse(c.mode, c.rect, c.feather) : sel.SelectRectangle(c.mode, c.rect, c.feather));
         ReferenceFeather(expected, w, h, c.mode, c.rect, c.feather, c.ellipse);
-        EXPECT_EQ(Samples(sel), expected) << (c.ellipse ? "ellipse" : "rectangle") << " feather " << c.feather;
+        EXPECT_EQ(SamplesSelection(sel), expected) << (c.ellipse ? "ellipse" : "rectangle") << " feather " << c.feather;
         EXPECT_EQ(GRect(sel.GetSelectionBounds()), PlainBounds(sel));
     }
 }
@@ -236,7 +236,7 @@ TEST(Selection, FeatherIsTheSameOnOneThreadAndOnMany)
         SetPixelThreadCount(t == 0 ? 1 : 8);
         Selection sel(GSize(w, h));
         sel.SelectEllipse(0, GRect(20, 10, 280, 190), 25);
-        results[t] = Samples(sel);
+        results[t] = SamplesSelection(sel);
     }
     SetPixelThreadCount(0);
     EXPECT_EQ(results[0], results[1]);
@@ -274,7 +274,7 @@ TEST(Selection, FeatheredRectangleCountsRightColumnAndBottomRowPlainOneDoesNot)
     plain.SelectRectangle(0, GRect(4, 5, 10, 9), 0);
     EXPECT_EQ(GRect(plain.GetSelectionBounds()), GRect(4, 5, 10, 9));
     int count = 0;
-    for (unsigned char v : Samples(plain))
+    for (unsigned char v : SamplesSelection(plain))
         count += v == 255;
     EXPECT_EQ(count, 6 * 4);
 
@@ -283,7 +283,7 @@ TEST(Selection, FeatheredRectangleCountsRightColumnAndBottomRowPlainOneDoesNot)
     // repeating outside every sample comes out full.
     Selection feathered(GSize(20, 6));
     feathered.SelectRectangle(0, GRect(0, 0, 19, 5), 3);
-    for (unsigned char v : Samples(feathered))
+    for (unsigned char v : SamplesSelection(feathered))
         ASSERT_EQ(v, 255);
     Selection exclusive(GSize(20, 6));
     exclusive.SelectRectangle(0, GRect(0, 0, 19, 5), 0);
@@ -294,10 +294,10 @@ TEST(Selection, ZeroWidthEllipse)
 {
     Selection sel(GSize(30, 30));
     sel.SelectRectangle(0, GRect(2, 2, 9, 9), 0);
-    const std::vector<unsigned char> before = Samples(sel);
+    const std::vector<unsigned char> before = SamplesSelection(sel);
     for (int feather : {0, 5}) {
         EXPECT_TRUE(sel.SelectEllipse(1, GRect(10, 3, 10, 25), feather));
-        EXPECT_EQ(Samples(sel), before);
+        EXPECT_EQ(SamplesSelection(sel), before);
         EXPECT_EQ(GRect(sel.GetSelectionBounds()), GRect(2, 2, 9, 9));
     }
     EXPECT_TRUE(sel.SelectEllipse(0, GRect(10, 3, 10, 25), 0));
@@ -309,10 +309,10 @@ TEST(Selection, FeatherAboveTheLimitIsRefusedAndChangesNothing)
 {
     Selection sel(GSize(30, 30));
     sel.SelectRectangle(0, GRect(2, 2, 9, 9), 0);
-    const std::vector<unsigned char> before = Samples(sel);
+    const std::vector<unsigned char> before = SamplesSelection(sel);
     EXPECT_FALSE(sel.SelectRectangle(0, GRect(0, 0, 20, 20), 128));
     EXPECT_FALSE(sel.SelectEllipse(0, GRect(0, 0, 20, 20), 200));
-    EXPECT_EQ(Samples(sel), before);
+    EXPECT_EQ(SamplesSelection(sel), before);
     EXPECT_TRUE(sel.SelectRectangle(1, GRect(0, 0, 20, 20), 127));
 }
 
@@ -337,7 +337,7 @@ TEST(Selection, AllClearInvert)
     EXPECT_TRUE(sel.IsEmpty());
     EXPECT_TRUE(sel.Invert());
     EXPECT_EQ(GRect(sel.GetSelectionBounds()), GRect(0, 0, 7, 5));
-    for (unsigned char v : Samples(sel))
+    for (unsigned char v : SamplesSelection(sel))
         EXPECT_EQ(v, 255);
     sel.GetBits()[3] = 200;
     sel.UpdateBounds();
@@ -355,11 +355,11 @@ TEST(Selection, CopiesKeepSamplesAndBounds)
     Selection sel(GSize(9, 9));
     sel.SelectRectangle(0, GRect(2, 3, 5, 7), 0);
     Selection copy(sel);
-    EXPECT_EQ(Samples(copy), Samples(sel));
+    EXPECT_EQ(SamplesSelection(copy), SamplesSelection(sel));
     EXPECT_EQ(GRect(copy.GetSelectionBounds()), GRect(2, 3, 5, 7));
     std::unique_ptr<Selection> clone(sel.Clone());
     ASSERT_TRUE(clone);
-    EXPECT_EQ(Samples(*clone), Samples(sel));
+    EXPECT_EQ(SamplesSelection(*clone), SamplesSelection(sel));
     EXPECT_EQ(GRect(clone->GetSelectionBounds()), GRect(2, 3, 5, 7));
 }
 
@@ -436,7 +436,7 @@ TEST(Selection, NewSizeHoldsNoOldSamples)
     sel.SelectAll();
     ASSERT_TRUE(sel.SetSize(GSize(100, 90)));
     EXPECT_TRUE(sel.IsEmpty());
-    for (unsigned char v : Samples(sel))
+    for (unsigned char v : SamplesSelection(sel))
         ASSERT_EQ(v, 0);
 }
 
@@ -465,7 +465,7 @@ TEST(Selection, StreamRoundTrip)
     Selection back(in, ok);
     EXPECT_TRUE(ok);
     EXPECT_EQ(back.GetSize(), GSize(13, 11));
-    EXPECT_EQ(Samples(back), Samples(sel));
+    EXPECT_EQ(SamplesSelection(back), SamplesSelection(sel));
     EXPECT_EQ(GRect(back.GetSelectionBounds()), b);
 }
 
@@ -481,13 +481,13 @@ TEST(Selection, LyingOrShortRecordsAreRefusedAndChangeNothing)
     };
     Selection target(GSize(3, 3));
     target.SelectRectangle(0, GRect(0, 0, 1, 1), 0);
-    const std::vector<unsigned char> before = Samples(target);
+    const std::vector<unsigned char> before = SamplesSelection(target);
 
     // Every cut-short record.
     for (size_t n = 0; n < good.size(); ++n) {
         EXPECT_FALSE(readInto(target, std::vector<unsigned char>(good.begin(), good.begin() + n))) << n;
         EXPECT_EQ(target.GetSize(), GSize(3, 3));
-        EXPECT_EQ(Samples(target), before);
+        EXPECT_EQ(SamplesSelection(target), before);
         EXPECT_EQ(GRect(target.GetSelectionBounds()), GRect(0, 0, 1, 1));
     }
     struct Lie {
@@ -501,7 +501,7 @@ TEST(Selection, LyingOrShortRecordsAreRefusedAndChangeNothing)
         std::vector<unsigned char> bad = good;
         bad[lie.offset] = lie.value;
         EXPECT_FALSE(readInto(target, bad)) << lie.name;
-        EXPECT_EQ(Samples(target), before) << lie.name;
+        EXPECT_EQ(SamplesSelection(target), before) << lie.name;
     }
     // Stored bounds that disagree with the samples: the samples win.
     std::vector<unsigned char> wrongBounds = good;
@@ -523,11 +523,11 @@ TEST(Selection, OnePixelAndEmptyMasks)
     std::vector<unsigned char> expected{255};
     EXPECT_TRUE(one.SelectRectangle(2, GRect(0, 0, 1, 1), 3));
     ReferenceFeather(expected, 1, 1, 2, GRect(0, 0, 1, 1), 3, false);
-    EXPECT_EQ(Samples(one), expected);
+    EXPECT_EQ(SamplesSelection(one), expected);
     EXPECT_EQ(GRect(one.GetSelectionBounds()), PlainBounds(one));
     EXPECT_TRUE(one.SelectEllipse(1, GRect(-3, -3, 4, 4), 2));
     ReferenceFeather(expected, 1, 1, 1, GRect(-3, -3, 4, 4), 2, true);
-    EXPECT_EQ(Samples(one), expected);
+    EXPECT_EQ(SamplesSelection(one), expected);
     EXPECT_GE(one.GetPixel(GPoint(0, 0)), 254);
 
     Selection empty(GSize(0, 0));
@@ -546,10 +546,10 @@ TEST(Selection, ShapesOnAMaskWiderThan32767)
     Selection sel(GSize(w, h));
     ASSERT_TRUE(sel.SelectRectangle(0, GRect(39990, 0, 39995, 2), 0));
     EXPECT_EQ(GRect(sel.GetSelectionBounds()), GRect(39990, 0, 39995, 2));
-    std::vector<unsigned char> expected = Samples(sel);
+    std::vector<unsigned char> expected = SamplesSelection(sel);
     ASSERT_TRUE(sel.SelectEllipse(1, GRect(35000, -10, 36000, 13), 2));
     ReferenceFeather(expected, w, h, 1, GRect(35000, -10, 36000, 13), 2, true);
-    EXPECT_EQ(Samples(sel), expected);
+    EXPECT_EQ(SamplesSelection(sel), expected);
     EXPECT_EQ(GRect(sel.GetSelectionBounds()), PlainBounds(sel));
 }
 

@@ -57,7 +57,7 @@ Config Plain(const std::string& name)
     return {name, [] { return std::unique_ptr<LW::Effect>(std::make_unique<Fx>()); }};
 }
 
-ColorGradientParams Gradient(std::int32_t mode, bool reverse)
+ColorGradientParams GradientFilterFrames(std::int32_t mode, bool reverse)
 {
     ColorGradientParams p;
     for (std::uint32_t i = 0; i < 256; ++i)
@@ -108,11 +108,11 @@ std::vector<Config> Configs()
         With<FxLevelBalance>("levels", Levels()),
         Curves(),
         With<FxColorize>("colorize", ColorizeParams{0x3060C0}),
-        With<FxColorGradient>("gradient-bright", Gradient(0, false)),
-        With<FxColorGradient>("gradient-hue", Gradient(1, true)),
-        With<FxColorGradient>("gradient-intensity", Gradient(2, false)),
-        With<FxColorGradient>("gradient-green", Gradient(4, false)),
-        With<FxColorGradient>("gradient-other", Gradient(9, false)),
+        With<FxColorGradient>("gradient-bright", GradientFilterFrames(0, false)),
+        With<FxColorGradient>("gradient-hue", GradientFilterFrames(1, true)),
+        With<FxColorGradient>("gradient-intensity", GradientFilterFrames(2, false)),
+        With<FxColorGradient>("gradient-green", GradientFilterFrames(4, false)),
+        With<FxColorGradient>("gradient-other", GradientFilterFrames(9, false)),
         With<FxPixelize>("pixelize", PixelizeParams{4, 3}),
         With<FxPixelize>("pixelize-wide", PixelizeParams{70, 1}),
         With<FxDeinterlace>("deinterlace-even", DeinterlaceParams{0, 1}),

@@ -24,13 +24,13 @@ using efftest::RandomMap;
 using efftest::Rgb;
 using efftest::SameBytes;
 
-int Channel(std::uint32_t p, int c)
+int ChannelSharpenEffects(std::uint32_t p, int c)
 {
     return static_cast<int>(p >> (8 * c) & 0xFF);
 }
 
 template <class F>
-PixMapARGB32 Picture(int w, int h, F f)
+PixMapARGB32 PictureSharpenEffects(int w, int h, F f)
 {
     PixMapARGB32 map(GSize(w, h));
     for (int y = 0; y < h; ++y)
@@ -39,7 +39,7 @@ PixMapARGB32 Picture(int w, int h, F f)
     return map;
 }
 
-PixMapARGB32 Applied(LW::Effect& fx, const PixMapARGB32& src)
+PixMapARGB32 AppliedSharpenEffects(LW::Effect& fx, const PixMapARGB32& src)
 {
     PixMapARGB32 dst(src);
     EXPECT_TRUE(fx.Apply(GRect(0, 0, src.GetWidth(), src.GetHeight()), dst, src, nullptr));
@@ -78,8 +78,8 @@ TEST(ConvolveRectTest, WeightedSumsOfTheClampedNeighbourhoodAsWritten)
                 int sum = 0;
                 for (int dy = -2; dy <= 2; ++dy)
                     for (int dx = -2; dx <= 2; ++dx)
-                        sum += Channel(At(*src, std::clamp(x + dx, 0, 12), std::clamp(y + dy, 0, 8)), c);
-                ASSERT_EQ(Channel(At(mean, x, y), c), sum / 25) << x << "," << y;
+                        sum += ChannelSharpenEffects(At(*src, std::clamp(x + dx, 0, 12), std::clamp(y + dy, 0, 8)), c);
+                ASSERT_EQ(ChannelSharpenEffects(At(mean, x, y), c), sum / 25) << x << "," << y;
             }
     // Weight 1 at row 2, column 4: each pixel takes the one two to its right (not mirrored).
     std::vector<std::int32_t> shift(25, 0);
@@ -91,7 +91,7 @@ TEST(ConvolveRectTest, WeightedSumsOfTheClampedNeighbourhoodAsWritten)
 
 TEST(ConvolveRectTest, QuotientsTruncateTowardZeroBeforeTheBiasAndOddValuesAreMadeSafe)
 {
-    const PixMapARGB32 one = Picture(3, 3, [](int, int) { return Rgb(1, 1, 1); });
+    const PixMapARGB32 one = PictureSharpenEffects(3, 3, [](int, int) { return Rgb(1, 1, 1); });
     struct Case {
         std::int32_t centre, divisor, bias;
         int out;
@@ -107,7 +107,7 @@ TEST(ConvolveRectTest, QuotientsTruncateTowardZeroBeforeTheBiasAndOddValuesAreMa
     };
     for (const Case& c : cases) {
         const PixMapARGB32 out = Convolved(3, Centre(3, c.centre), c.divisor, c.bias, one);
-        EXPECT_EQ(Channel(At(out, 1, 1), 0), c.out) << c.centre << " / " << c.divisor << " + " << c.bias;
+        EXPECT_EQ(ChannelSharpenEffects(At(out, 1, 1), 0), c.out) << c.centre << " / " << c.divisor << " + " << c.bias;
     }
     // Sizes that are no odd 1..15 are refused.
     FxConvolution owner;
@@ -133,9 +133,9 @@ TEST(ConvolveRectTest, ProgressStepsCountFromTheRectanglesTop)
 
 TEST(SharpenTest, ThreeKernelsThatKeepFlatAreas)
 {
-    const PixMapARGB32 flat = Picture(7, 5, [](int, int) { return Rgb(90, 160, 20); });
+    const PixMapARGB32 flat = PictureSharpenEffects(7, 5, [](int, int) { return Rgb(90, 160, 20); });
     // A single bright pixel on grey 100: centre weight over the divisor, neighbours lowered.
-    const PixMapARGB32 spot = Picture(7, 5, [](int x, int y) { return x == 3 && y == 2 ? Rgb(140, 140, 140) : Rgb(100, 100, 100); });
+    const PixMapARGB32 spot = PictureSharpenEffects(7, 5, [](int x, int y) { return x == 3 && y == 2 ? Rgb(140, 140, 140) : Rgb(100, 100, 100); });
     struct Case {
         std::int32_t strength;
         int centre, beside;
@@ -148,10 +148,10 @@ TEST(SharpenTest, ThreeKernelsThatKeepFlatAreas)
     FxSharpen fx;
     for (const Case& c : cases) {
         fx.SetValues({c.strength});
-        EXPECT_TRUE(SameBytes(Applied(fx, flat), flat)) << c.strength;
-        const PixMapARGB32 out = Applied(fx, spot);
-        EXPECT_EQ(Channel(At(out, 3, 2), 1), std::min(255, c.centre)) << c.strength;
-        EXPECT_EQ(Channel(At(out, 4, 2), 1), c.beside) << c.strength;
+        EXPECT_TRUE(SameBytes(AppliedSharpenEffects(fx, flat), flat)) << c.strength;
+        const PixMapARGB32 out = AppliedSharpenEffects(fx, spot);
+        EXPECT_EQ(ChannelSharpenEffects(At(out, 3, 2), 1), std::min(255, c.centre)) << c.strength;
+        EXPECT_EQ(ChannelSharpenEffects(At(out, 4, 2), 1), c.beside) << c.strength;
         EXPECT_EQ(At(out, 0, 0), At(spot, 0, 0));
     }
     EXPECT_FALSE(fx.IsNeutral());
@@ -189,19 +189,19 @@ TEST(UnsharpMaskTest, TheSharpenedValueMovesBackTowardTheSourceByTheThreshold)
     const auto src = RandomMap(21, 15, 3);
     FxGaussBlur gauss;
     gauss.SetValues({3.0f});
-    const PixMapARGB32 blurred = Applied(gauss, *src);
+    const PixMapARGB32 blurred = AppliedSharpenEffects(gauss, *src);
     FxUnsharpMask fx;
     for (int t : {0, 9, 255}) {
         fx.SetValues({3.0f, t});
-        const PixMapARGB32 out = Applied(fx, *src);
+        const PixMapARGB32 out = AppliedSharpenEffects(fx, *src);
         for (int y = 0; y < 15; ++y)
             for (int x = 0; x < 21; ++x)
                 for (int c = 0; c < 3; ++c)
-                    ASSERT_EQ(Channel(At(out, x, y), c),
-                              FxUnsharpMask::Sharpen(Channel(At(*src, x, y), c), Channel(At(blurred, x, y), c), t));
+                    ASSERT_EQ(ChannelSharpenEffects(At(out, x, y), c),
+                              FxUnsharpMask::Sharpen(ChannelSharpenEffects(At(*src, x, y), c), ChannelSharpenEffects(At(blurred, x, y), c), t));
     }
     fx.SetValues({3.0f, 255});
-    EXPECT_TRUE(SameBytes(Applied(fx, *src), *src));
+    EXPECT_TRUE(SameBytes(AppliedSharpenEffects(fx, *src), *src));
     EXPECT_FALSE(fx.IsNeutral());
 }
 
@@ -250,10 +250,10 @@ TEST(BiDirSharpenTest, KernelsByStrength)
 
 TEST(BiDirSharpenTest, SharpeningBrightensBordersWhereTapsFallOutside)
 {
-    const PixMapARGB32 flat = Picture(6, 5, [](int, int) { return Rgb(50, 50, 50); });
+    const PixMapARGB32 flat = PictureSharpenEffects(6, 5, [](int, int) { return Rgb(50, 50, 50); });
     FxBiDirSharpen fx;
     fx.SetValues({16384});
-    const PixMapARGB32 out = Applied(fx, flat);
+    const PixMapARGB32 out = AppliedSharpenEffects(fx, flat);
     for (int y = 0; y < 5; ++y)
         for (int x = 0; x < 6; ++x) {
             const bool edgeX = x == 0 || x == 5, edgeY = y == 0 || y == 4;
@@ -263,7 +263,7 @@ TEST(BiDirSharpenTest, SharpeningBrightensBordersWhereTapsFallOutside)
     const auto src = RandomMap(17, 11, 4);
     for (std::int32_t copy : {0, -8192}) {
         fx.SetValues({copy});
-        EXPECT_TRUE(SameBytes(Applied(fx, *src), *src)) << copy;
+        EXPECT_TRUE(SameBytes(AppliedSharpenEffects(fx, *src), *src)) << copy;
     }
     EXPECT_FALSE(fx.IsNeutral());
     EXPECT_EQ(fx.GetParamRecord(), nullptr);
@@ -282,7 +282,7 @@ TEST(ConvolutionEffectTest, DefaultsParameterSetsAndTheirRanges)
     EXPECT_FALSE(fx.IsNeutral());
     EXPECT_EQ(fx.GetParamRecord(), nullptr);
     const auto src = RandomMap(9, 8, 5);
-    EXPECT_TRUE(SameBytes(Applied(fx, *src), *src));
+    EXPECT_TRUE(SameBytes(AppliedSharpenEffects(fx, *src), *src));
     GParamSet set;
     fx.GetParams(set);
     EXPECT_EQ(set.GetCount(), 3);

@@ -29,9 +29,9 @@ using efftest::At;
 using efftest::RandomMap;
 using efftest::RandomMask;
 using efftest::Rgb;
-constexpr double kPi = std::numbers::pi;
+constexpr double kPiStylizeEffects = std::numbers::pi;
 
-int Ch(std::uint32_t p, int c)
+int ChStylizeEffects(std::uint32_t p, int c)
 {
     return static_cast<int>(p >> (8 * c) & 0xFF);
 }
@@ -84,8 +84,8 @@ TEST(EdgesTest, EveryPixelIsTheCurveOfItsDifferenceFromTheWindowMinimum)
                             int low = 255;
                             for (int yy = std::max(0, y - p.y); yy <= std::min(h - 1, y + p.y); ++yy)
                                 for (int xx = std::max(0, x - p.x); xx <= std::min(w - 1, x + p.x); ++xx)
-                                    low = std::min(low, Ch(At(*src, xx, yy), c));
-                            const int v = static_cast<int>(std::pow((Ch(At(*src, x, y), c) - low) / 255.0, e) * 255);
+                                    low = std::min(low, ChStylizeEffects(At(*src, xx, yy), c));
+                            const int v = static_cast<int>(std::pow((ChStylizeEffects(At(*src, x, y), c) - low) / 255.0, e) * 255);
                             out[c] = p.contour ? 255 - v : v;
                         }
                         return Pack(out[0], out[1], out[2]);
@@ -146,20 +146,20 @@ TEST(EdgesTest, ProgressRangeGrowsWithTheVerticalRadius)
 
 std::uint32_t ReliefReference(const PixMapARGB32& s, int x, int y, const ReliefParams& p)
 {
-    const double a = p.direction * kPi / 180;
+    const double a = p.direction * kPiStylizeEffects / 180;
     const int dx = static_cast<int>(std::cos(a) * 65536), dy = static_cast<int>(std::sin(a) * 65536);
     int sum[3] = {0, 0, 0};
     for (int k = -p.distance; k < p.distance; ++k) {
         const int px = std::clamp(x + ((k * dx) >> 16), 0, s.GetWidth() - 1);
         const int py = std::clamp(y + ((k * dy) >> 16), 0, s.GetHeight() - 1);
         for (int c = 0; c < 3; ++c)
-            sum[c] += (k < 0 ? -1 : 1) * Ch(At(s, px, py), c);
+            sum[c] += (k < 0 ? -1 : 1) * ChStylizeEffects(At(s, px, py), c);
     }
     int v[3];
     for (int c = 0; c < 3; ++c)
         v[c] = p.mode == 0 ? (sum[0] + sum[1] + sum[2]) / 3 + 128
                : p.mode == 1 ? sum[c] + 128
-               : p.mode == 2 ? sum[c] + Ch(At(s, x, y), c)
+               : p.mode == 2 ? sum[c] + ChStylizeEffects(At(s, x, y), c)
                              : sum[c];
     return Pack(std::clamp(v[0], 0, 255), std::clamp(v[1], 0, 255), std::clamp(v[2], 0, 255));
 }
@@ -179,8 +179,8 @@ TEST(ReliefTest, EveryPixelIsItsDirectionalDifference)
     diff.SetValues({1, 0, 1});
     const PixMapARGB32 out = areatest::Run(diff, GRect(0, 0, 37, 23), *src, *src, nullptr);
     for (int x = 1; x < 37; ++x) {
-        const int d = Ch(At(*src, x, 4), 1) - Ch(At(*src, x - 1, 4), 1);
-        ASSERT_EQ(Ch(At(out, x, 4), 1), std::clamp(d + 128, 0, 255));
+        const int d = ChStylizeEffects(At(*src, x, 4), 1) - ChStylizeEffects(At(*src, x - 1, 4), 1);
+        ASSERT_EQ(ChStylizeEffects(At(out, x, 4), 1), std::clamp(d + 128, 0, 255));
     }
     EXPECT_EQ(At(out, 0, 4) & 0x00FFFFFFu, 0x00808080u);
     diff.SetValues({1, 0, 2});
@@ -201,10 +201,10 @@ std::uint32_t EmbossReference(const PixMapARGB32& s, int x, int y, const EmbossP
     const double a = 360 - p.direction * 0.01, ds = (141 - p.depth) * 0.0025, gl = (p.glanz + 10) * 0.01;
     const int env = 101 - p.envLight, sw = p.smooth * 255 / 100, mf = p.metal / 128 + 1,
               inc = p.inclination * 255 / 90;
-    const double lx = std::sin(a * kPi / 180) * ds * (255 - inc), ly = std::cos(a * kPi / 180) * ds * (255 - inc);
+    const double lx = std::sin(a * kPiStylizeEffects / 180) * ds * (255 - inc), ly = std::cos(a * kPiStylizeEffects / 180) * ds * (255 - inc);
     auto v = [&](int xx, int yy) {
         const std::uint32_t px = At(s, std::clamp(xx, 0, w - 1), std::clamp(yy, 0, h - 1));
-        return std::max({Ch(px, 0), Ch(px, 1), Ch(px, 2)});
+        return std::max({ChStylizeEffects(px, 0), ChStylizeEffects(px, 1), ChStylizeEffects(px, 2)});
     };
     auto hgt = [&](int xx, int yy) {
         xx = std::clamp(xx, 0, w - 1);
@@ -221,12 +221,12 @@ std::uint32_t EmbossReference(const PixMapARGB32& s, int x, int y, const EmbossP
     int e = 2 * (d * 255 / ((env + 50) * 255 / 100));
     if (e > 255) {
         const int i = std::min(e, 511) - 256;
-        e = static_cast<int>(std::pow((std::sin(i * kPi / 255 * mf - kPi / 2) + 1) * 0.5, 1 / gl) * 255) + 255;
+        e = static_cast<int>(std::pow((std::sin(i * kPiStylizeEffects / 255 * mf - kPiStylizeEffects / 2) + 1) * 0.5, 1 / gl) * 255) + 255;
     }
     const int shift = e / 2 - 128;
     int out[3];
     for (int c = 0; c < 3; ++c)
-        out[c] = std::clamp(Ch(static_cast<std::uint32_t>(p.color), c) + shift + Ch(At(s, x, y), c) - 255, 0, 255);
+        out[c] = std::clamp(ChStylizeEffects(static_cast<std::uint32_t>(p.color), c) + shift + ChStylizeEffects(At(s, x, y), c) - 255, 0, 255);
     return Pack(out[0], out[1], out[2]);
 }
 
@@ -277,7 +277,7 @@ std::uint32_t BumpReference(const PixMapARGB32& s, int x, int y, const BumpMapPa
             int sum = 0;
             for (auto [dx, dy] : {std::pair{0, 0}, std::pair{-1, 0}, std::pair{1, 0}, std::pair{0, -1}, std::pair{0, 1}})
                 if (xx + dx >= 0 && yy + dy >= 0 && xx + dx < w && yy + dy < h)
-                    sum += Ch(At(s, xx + dx, yy + dy), c);
+                    sum += ChStylizeEffects(At(s, xx + dx, yy + dy), c);
             best = std::max(best, sum / 5);
         }
         return best;
@@ -292,13 +292,13 @@ std::uint32_t BumpReference(const PixMapARGB32& s, int x, int y, const BumpMapPa
     if (p.metallic) {
         int mt = 0;
         for (int ch = 0; ch < 3; ++ch)
-            mt = std::max(mt, (y > 0 ? Ch(At(s, x, y - 1), ch) : 0) - (x + 1 < w ? Ch(At(s, x + 1, y), ch) : 0));
+            mt = std::max(mt, (y > 0 ? ChStylizeEffects(At(s, x, y - 1), ch) : 0) - (x + 1 < w ? ChStylizeEffects(At(s, x + 1, y), ch) : 0));
         const int d = std::min(255, c * (255 + mt) / 255);
         for (int ch = 0; ch < 3; ++ch)
-            out[ch] = d * Ch(static_cast<std::uint32_t>(p.color), ch) / 255;
+            out[ch] = d * ChStylizeEffects(static_cast<std::uint32_t>(p.color), ch) / 255;
     } else {
         for (int ch = 0; ch < 3; ++ch)
-            out[ch] = Ch(At(s, x, y), ch) * c > 32640 ? 255 : Ch(At(s, x, y), ch) * c / 128;
+            out[ch] = ChStylizeEffects(At(s, x, y), ch) * c > 32640 ? 255 : ChStylizeEffects(At(s, x, y), ch) * c / 128;
     }
     return Pack(out[0], out[1], out[2]);
 }
@@ -348,7 +348,7 @@ TEST(FlipPageTest, SheenTableRunsFromPaperToWhite)
     EXPECT_EQ(sheen[179], 7109764u);
     for (int i = 0; i < 256; ++i)
         for (int c = 0; c < 3; ++c)
-            ASSERT_GE(Ch(sheen[i], c), Ch(7109764u, c));
+            ASSERT_GE(ChStylizeEffects(sheen[i], c), ChStylizeEffects(7109764u, c));
 }
 
 TEST(FlipPageTest, OnlyTheTurnedTriangleChanges)

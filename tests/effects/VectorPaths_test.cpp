@@ -28,13 +28,13 @@ using efftest::RandomMap;
 using efftest::RandomMask;
 using efftest::SameBytes;
 
-struct Config {
+struct ConfigVectorPaths {
     std::string name;
     std::function<std::unique_ptr<LW::Effect>()> make;
 };
 
 template <class Fx, class P>
-Config With(const std::string& name, P p)
+ConfigVectorPaths WithVectorPaths(const std::string& name, P p)
 {
     return {name, [p] {
                 auto fx = std::make_unique<Fx>();
@@ -44,7 +44,7 @@ Config With(const std::string& name, P p)
 }
 
 // An HSB effect given its values through a parameter set, which takes them unclamped.
-Config HsbFromSet(const std::string& name, std::int32_t hue, std::int32_t sat, std::int32_t bri)
+ConfigVectorPaths HsbFromSet(const std::string& name, std::int32_t hue, std::int32_t sat, std::int32_t bri)
 {
     return {name, [=] {
                 auto fx = std::make_unique<FxHSB>();
@@ -69,7 +69,7 @@ ColorBalanceParams Balance(int low, int med, int high, bool keep)
     return p;
 }
 
-std::vector<Config> Configs()
+std::vector<ConfigVectorPaths> ConfigsVectorPaths()
 {
     return {
         {"negative", [] { return std::make_unique<FxNegative>(); }},
@@ -79,30 +79,30 @@ std::vector<Config> Configs()
         {"r2g", [] { return std::make_unique<FxChannelR2G>(); }},
         {"r2b", [] { return std::make_unique<FxChannelR2B>(); }},
         {"redeye", [] { return std::make_unique<FxRedEyesRemoval>(); }},
-        With<FxBrightContrast>("bc", BrightContrastParams{40, -20, 1.7f}),
-        With<FxBrightContrast>("bc-low", BrightContrastParams{-90, 100, 0.3f}),
-        With<FxRGB>("rgb", RGBParams{100, -77, 255}),
-        With<FxRGB>("rgb-neg", RGBParams{-255, 3, -1}),
-        With<FxGamma>("gamma", GammaParams{0.4f, 1.0f, 6.5f, false}),
-        With<FxThreshold>("threshold", ThresholdParams{230, 20, 100}),
-        With<FxThreshold>("threshold-odd", ThresholdParams{-5, 1000, -3}),
-        With<FxThreshold>("threshold-high", ThresholdParams{1, 2, 900}),
-        With<FxPosterize>("posterize", PosterizeParams{5}),
-        With<FxPosterize>("posterize2", PosterizeParams{2}),
-        With<FxHSB>("hsb", HSBParams{107, 30, -20}),
-        With<FxHSB>("hsb-grey", HSBParams{360, -100, 100}),
-        With<FxHSB>("hsb-dark", HSBParams{1, 100, -100}),
+        WithVectorPaths<FxBrightContrast>("bc", BrightContrastParams{40, -20, 1.7f}),
+        WithVectorPaths<FxBrightContrast>("bc-low", BrightContrastParams{-90, 100, 0.3f}),
+        WithVectorPaths<FxRGB>("rgb", RGBParams{100, -77, 255}),
+        WithVectorPaths<FxRGB>("rgb-neg", RGBParams{-255, 3, -1}),
+        WithVectorPaths<FxGamma>("gamma", GammaParams{0.4f, 1.0f, 6.5f, false}),
+        WithVectorPaths<FxThreshold>("threshold", ThresholdParams{230, 20, 100}),
+        WithVectorPaths<FxThreshold>("threshold-odd", ThresholdParams{-5, 1000, -3}),
+        WithVectorPaths<FxThreshold>("threshold-high", ThresholdParams{1, 2, 900}),
+        WithVectorPaths<FxPosterize>("posterize", PosterizeParams{5}),
+        WithVectorPaths<FxPosterize>("posterize2", PosterizeParams{2}),
+        WithVectorPaths<FxHSB>("hsb", HSBParams{107, 30, -20}),
+        WithVectorPaths<FxHSB>("hsb-grey", HSBParams{360, -100, 100}),
+        WithVectorPaths<FxHSB>("hsb-dark", HSBParams{1, 100, -100}),
         HsbFromSet("hsb-outside", -500, 250, -170),
         HsbFromSet("hsb-far", 2000000000, -2000000000, 2000000000),
-        With<FxColorBalance>("balance", Balance(80, -60, 40, false)),
-        With<FxColorBalance>("balance-keep", Balance(80, -60, 40, true)),
-        With<FxColorBalance>("balance-keep0", Balance(0, 0, 0, true)),
+        WithVectorPaths<FxColorBalance>("balance", Balance(80, -60, 40, false)),
+        WithVectorPaths<FxColorBalance>("balance-keep", Balance(80, -60, 40, true)),
+        WithVectorPaths<FxColorBalance>("balance-keep0", Balance(0, 0, 0, true)),
     };
 }
 
 // The destination starts as its own random picture; the source is a random picture with greys
 // and the extremes mixed in, so every branch of the conversions is taken.
-std::unique_ptr<PixMapARGB32> Source(int w, int h, unsigned seed)
+std::unique_ptr<PixMapARGB32> SourceVectorPaths(int w, int h, unsigned seed)
 {
     auto map = RandomMap(w, h, seed);
     std::uint32_t* p = map->GetBits();
@@ -117,7 +117,7 @@ std::unique_ptr<PixMapARGB32> Source(int w, int h, unsigned seed)
     return map;
 }
 
-PixMapARGB32 ApplyConfig(const Config& c, const PixMapARGB32& src, const PixMapARGB32& before, const PixChannel* mask,
+PixMapARGB32 ApplyConfigVectorPaths(const ConfigVectorPaths& c, const PixMapARGB32& src, const PixMapARGB32& before, const PixChannel* mask,
                  const GRect& r)
 {
     auto fx = c.make();
@@ -126,43 +126,43 @@ PixMapARGB32 ApplyConfig(const Config& c, const PixMapARGB32& src, const PixMapA
     return dst;
 }
 
-void ComparePaths(PixelPath path)
+void ComparePathsVectorPaths(PixelPath path)
 {
     if (ActivePixelPath() < path)
         GTEST_SKIP() << "the processor lacks this path";
     const int w = 61, h = 23; // odd width: every row ends in a tail
-    const auto src = Source(w, h, 21);
+    const auto src = SourceVectorPaths(w, h, 21);
     const auto before = RandomMap(w, h, 22);
     const auto mask = RandomMask(w, h, 23);
     const GRect rects[] = {GRect(0, 0, w, h), GRect(3, 2, 58, 21), GRect(17, 5, 18, 6)};
-    for (const Config& c : Configs())
+    for (const ConfigVectorPaths& c : ConfigsVectorPaths())
         for (const PixChannel* m : {static_cast<const PixChannel*>(nullptr), static_cast<const PixChannel*>(mask.get())})
             for (const GRect& r : rects) {
                 PixMapARGB32 plain = [&] {
                     PathLimit limit(PixelPath::Scalar);
-                    return ApplyConfig(c, *src, *before, m, r);
+                    return ApplyConfigVectorPaths(c, *src, *before, m, r);
                 }();
                 PathLimit limit(path);
-                EXPECT_TRUE(SameBytes(ApplyConfig(c, *src, *before, m, r), plain)) << c.name << (m ? " masked" : "");
+                EXPECT_TRUE(SameBytes(ApplyConfigVectorPaths(c, *src, *before, m, r), plain)) << c.name << (m ? " masked" : "");
             }
 }
 
 TEST(VectorPathsTest, Avx2GivesTheScalarBytes)
 {
-    ComparePaths(PixelPath::Avx2);
+    ComparePathsVectorPaths(PixelPath::Avx2);
 }
 
 TEST(VectorPathsTest, Avx512GivesTheScalarBytes)
 {
-    ComparePaths(PixelPath::Avx512);
+    ComparePathsVectorPaths(PixelPath::Avx512);
 }
 
 // In place (view effects) gives the same bytes as into a separate map.
 TEST(VectorPathsTest, InPlaceGivesTheSameBytes)
 {
-    const auto src = Source(40, 9, 31);
-    for (const Config& c : Configs()) {
-        PixMapARGB32 separate = ApplyConfig(c, *src, *src, nullptr, GRect(0, 0, 40, 9));
+    const auto src = SourceVectorPaths(40, 9, 31);
+    for (const ConfigVectorPaths& c : ConfigsVectorPaths()) {
+        PixMapARGB32 separate = ApplyConfigVectorPaths(c, *src, *src, nullptr, GRect(0, 0, 40, 9));
         PixMapARGB32 inPlace(*src);
         c.make()->Apply(GRect(0, 0, 40, 9), inPlace, inPlace, nullptr);
         EXPECT_TRUE(SameBytes(inPlace, separate)) << c.name;
@@ -182,19 +182,19 @@ TEST(VectorPathsTest, HsbAndKeepLumMatchTheScalarFunctionsOverManyColours)
         s = s * 1664525u + 1013904223u;
         src.GetBits()[i] = i < 65536 ? static_cast<std::uint32_t>(i) * 257u : s; // greys and near-greys first
     }
-    const Config configs[] = {
-        With<FxHSB>("hsb", HSBParams{200, -37, 61}),
-        With<FxHSB>("hsb2", HSBParams{359, 99, -1}),
-        With<FxColorBalance>("keep", Balance(-45, 70, -100, true)),
+    const ConfigVectorPaths configs[] = {
+        WithVectorPaths<FxHSB>("hsb", HSBParams{200, -37, 61}),
+        WithVectorPaths<FxHSB>("hsb2", HSBParams{359, 99, -1}),
+        WithVectorPaths<FxColorBalance>("keep", Balance(-45, 70, -100, true)),
     };
-    for (const Config& c : configs) {
+    for (const ConfigVectorPaths& c : configs) {
         PixMapARGB32 plain = [&] {
             PathLimit limit(PixelPath::Scalar);
-            return ApplyConfig(c, src, src, nullptr, GRect(0, 0, w, h));
+            return ApplyConfigVectorPaths(c, src, src, nullptr, GRect(0, 0, w, h));
         }();
         for (PixelPath path : {PixelPath::Avx2, PixelPath::Avx512}) {
             PathLimit limit(path);
-            EXPECT_TRUE(SameBytes(ApplyConfig(c, src, src, nullptr, GRect(0, 0, w, h)), plain))
+            EXPECT_TRUE(SameBytes(ApplyConfigVectorPaths(c, src, src, nullptr, GRect(0, 0, w, h)), plain))
                 << c.name << " " << static_cast<int>(path);
         }
     }
@@ -203,15 +203,15 @@ TEST(VectorPathsTest, HsbAndKeepLumMatchTheScalarFunctionsOverManyColours)
 TEST(VectorPathsTest, EveryThreadCountGivesTheSameBytes)
 {
     const int w = 700, h = 530; // several bands, above the progress threshold
-    const auto src = Source(w, h, 41);
+    const auto src = SourceVectorPaths(w, h, 41);
     const auto before = RandomMap(w, h, 42);
     const auto mask = RandomMask(w, h, 43);
-    for (const Config& c : Configs()) {
+    for (const ConfigVectorPaths& c : ConfigsVectorPaths()) {
         SetPixelThreadCount(1);
-        const PixMapARGB32 one = ApplyConfig(c, *src, *before, mask.get(), GRect(5, 3, w - 2, h));
+        const PixMapARGB32 one = ApplyConfigVectorPaths(c, *src, *before, mask.get(), GRect(5, 3, w - 2, h));
         for (int threads : {2, 3, 8}) {
             SetPixelThreadCount(threads);
-            EXPECT_TRUE(SameBytes(ApplyConfig(c, *src, *before, mask.get(), GRect(5, 3, w - 2, h)), one))
+            EXPECT_TRUE(SameBytes(ApplyConfigVectorPaths(c, *src, *before, mask.get(), GRect(5, 3, w - 2, h)), one))
                 << c.name << " " << threads;
         }
     }

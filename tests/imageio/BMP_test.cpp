@@ -517,7 +517,7 @@ TEST(BMPCodec, RunLength8DeltasAndEnds)
         // The reduced copy decodes into one row buffer: a full-size box gives the same picture.
         Picture thumb;
         GImageLoaderBMP codec;
-        ASSERT_EQ(Thumbnail(codec, file, 4, 3, thumb), ImgOk);
+        ASSERT_EQ(ReducedCopy(codec, file, 4, 3, thumb), ImgOk);
         EXPECT_EQ(thumb, expected);
     }
 }
@@ -706,7 +706,7 @@ TEST(BMPCodec, Thumbnails)
         s.data = Rows24(source, topDown);
         GImageLoaderBMP codec;
         Picture thumb;
-        ASSERT_EQ(Thumbnail(codec, MakeBmp(s), 100, 100, thumb), ImgOk);
+        ASSERT_EQ(ReducedCopy(codec, MakeBmp(s), 100, 100, thumb), ImgOk);
         ASSERT_EQ(thumb.width, 100);
         ASSERT_EQ(thumb.height, 50);
         for (int y = 0; y < 50; ++y)
@@ -721,6 +721,6 @@ TEST(BMPCodec, Thumbnails)
     s.data = Rows24(small);
     GImageLoaderBMP codec;
     Picture thumb;
-    ASSERT_EQ(Thumbnail(codec, MakeBmp(s), 8, 8, thumb), ImgOk);
+    ASSERT_EQ(ReducedCopy(codec, MakeBmp(s), 8, 8, thumb), ImgOk);
     EXPECT_EQ(thumb, small);
 }

@@ -22,7 +22,7 @@ namespace {
 using Bytes = std::vector<std::uint8_t>;
 
 // One directory entry as the test writes it: the value field is given as 4 raw bytes or a number.
-struct Entry {
+struct EntryExif {
     std::uint16_t tag;
     std::uint16_t type;
     std::uint32_t count;
@@ -55,10 +55,10 @@ public:
     }
     // A SHORT value stands in the first two bytes of the field.
     static std::uint32_t ShortField(std::uint32_t v, bool be) { return be ? v << 16 : v; }
-    void Directory(const std::vector<Entry>& entries, std::uint32_t next)
+    void Directory(const std::vector<EntryExif>& entries, std::uint32_t next)
     {
         Put16(static_cast<std::uint32_t>(entries.size()));
-        for (const Entry& e : entries) {
+        for (const EntryExif& e : entries) {
             Put16(e.tag);
             Put16(e.type);
             Put32(e.count);

@@ -24,7 +24,7 @@ constexpr const char* kGifToPnm = "/usr/bin/giftopnm";
 constexpr const char* kPamToGif = "/usr/bin/pamtogif";
 constexpr const char* kGifBuild = "/usr/bin/gifbuild";
 constexpr const char* kGifText = "/usr/bin/giftext";
-constexpr const char* kConvert = "/usr/bin/convert";
+constexpr const char* kConvertGif = "/usr/bin/convert";
 
 // The picture without alpha (the codec delivers alpha 0; the framework makes it 255).
 Picture Colours(Picture p)
@@ -130,8 +130,8 @@ TEST_F(GifTest, RoundTripsUpTo256ColoursInEveryCoding)
             if (lwtest::OutsidePresent(HaveTool(kGifToPnm), kGifToPnm)) {
                 EXPECT_EQ(ToolToPnm({kGifToPnm, path}, m_dir), Opaque(picture));
             }
-            if (lwtest::OutsidePresent(HaveTool(kConvert), kConvert)) {
-                EXPECT_EQ(ToolToPnm({kConvert, path, "ppm:-"}, m_dir), Opaque(picture));
+            if (lwtest::OutsidePresent(HaveTool(kConvertGif), kConvertGif)) {
+                EXPECT_EQ(ToolToPnm({kConvertGif, path, "ppm:-"}, m_dir), Opaque(picture));
             }
         }
     }

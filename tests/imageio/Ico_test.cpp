@@ -17,22 +17,22 @@ using namespace pnmoracle;
 
 namespace {
 
-constexpr const char* kConvert = "/usr/bin/convert";
+constexpr const char* kConvertIco = "/usr/bin/convert";
 constexpr const char* kPamToWinIcon = "/usr/bin/pamtowinicon";
 constexpr const char* kWinIconToPam = "/usr/bin/winicontopam";
 constexpr const char* kIcoTool = "/usr/bin/icotool";
 constexpr const char* kPnmToPng = "/usr/bin/pnmtopng";
 
-void Put16(Bytes& b, std::uint32_t v)
+void Put16Ico(Bytes& b, std::uint32_t v)
 {
     b.push_back(static_cast<std::uint8_t>(v));
     b.push_back(static_cast<std::uint8_t>(v >> 8));
 }
 
-void Put32(Bytes& b, std::uint32_t v)
+void Put32Ico(Bytes& b, std::uint32_t v)
 {
-    Put16(b, v & 0xFFFF);
-    Put16(b, v >> 16);
+    Put16Ico(b, v & 0xFFFF);
+    Put16Ico(b, v >> 16);
 }
 
 // One bitmap entry: indices (1 to 8 bits) or 0xAARRGGBB values (16, 24, 32 bits), rows top-down;
@@ -48,15 +48,15 @@ struct BitmapEntry {
 Bytes EntryBytes(const BitmapEntry& e)
 {
     Bytes out;
-    Put32(out, 40);
-    Put32(out, static_cast<std::uint32_t>(e.width));
-    Put32(out, static_cast<std::uint32_t>(e.height * 2));
-    Put16(out, 1);
-    Put16(out, static_cast<std::uint32_t>(e.bits));
+    Put32Ico(out, 40);
+    Put32Ico(out, static_cast<std::uint32_t>(e.width));
+    Put32Ico(out, static_cast<std::uint32_t>(e.height * 2));
+    Put16Ico(out, 1);
+    Put16Ico(out, static_cast<std::uint32_t>(e.bits));
     for (int i = 0; i < 6; ++i)
-        Put32(out, i == 4 ? static_cast<std::uint32_t>(e.table.size()) : 0);
+        Put32Ico(out, i == 4 ? static_cast<std::uint32_t>(e.table.size()) : 0);
     for (std::uint32_t c : e.table)
-        Put32(out, c);
+        Put32Ico(out, c);
     const std::size_t stride = (static_cast<std::size_t>(e.width) * e.bits + 31) / 32 * 4;
     for (int y = e.height - 1; y >= 0; --y) {
         Bytes row(stride, 0);
@@ -95,18 +95,18 @@ Bytes EntryBytes(const BitmapEntry& e)
 Bytes MakeIco(const std::vector<Bytes>& entries, std::uint32_t reserved = 0, std::uint32_t type = 1)
 {
     Bytes out;
-    Put16(out, reserved);
-    Put16(out, type);
-    Put16(out, static_cast<std::uint32_t>(entries.size()));
+    Put16Ico(out, reserved);
+    Put16Ico(out, type);
+    Put16Ico(out, static_cast<std::uint32_t>(entries.size()));
     std::uint32_t offset = static_cast<std::uint32_t>(6 + 16 * entries.size());
     for (const Bytes& e : entries) {
         // The directory's own size fields are left 0: readers take sizes from the entries.
         for (int i = 0; i < 4; ++i)
             out.push_back(0);
-        Put16(out, 1);
-        Put16(out, 0);
-        Put32(out, static_cast<std::uint32_t>(e.size()));
-        Put32(out, offset);
+        Put16Ico(out, 1);
+        Put16Ico(out, 0);
+        Put32Ico(out, static_cast<std::uint32_t>(e.size()));
+        Put32Ico(out, offset);
         offset += static_cast<std::uint32_t>(e.size());
     }
     for (const Bytes& e : entries)
@@ -147,7 +147,7 @@ Picture OverBlack(const Picture& p)
     return out;
 }
 
-Picture Colours(Picture p)
+Picture ColoursIco(Picture p)
 {
     for (auto& v : p.pixels)
         v &= 0xFFFFFFu;
@@ -193,9 +193,9 @@ TEST_F(IcoTest, RoundTripKeepsPixelsAndAlpha)
     EXPECT_EQ(r.picture, OverBlack(picture));
     EXPECT_EQ(r.colorMode, 0); // 32 bits a pixel sets no colour mode
 
-    if (lwtest::OutsidePresent(HaveTool(kConvert), kConvert)) {
-        EXPECT_EQ(ToolToPnm({kConvert, path, "-alpha", "extract", "pgm:-"}, m_dir), Channel(picture, 24));
-        const Picture colours = ToolToPnm({kConvert, path, "-alpha", "off", "ppm:-"}, m_dir);
+    if (lwtest::OutsidePresent(HaveTool(kConvertIco), kConvertIco)) {
+        EXPECT_EQ(ToolToPnm({kConvertIco, path, "-alpha", "extract", "pgm:-"}, m_dir), Channel(picture, 24));
+        const Picture colours = ToolToPnm({kConvertIco, path, "-alpha", "off", "ppm:-"}, m_dir);
         EXPECT_EQ(colours, Opaque(picture));
     }
     if (lwtest::OutsidePresent(HaveTool(kIcoTool), kIcoTool)) {
@@ -246,7 +246,7 @@ TEST_F(IcoTest, EveryDepthWithItsMask)
         ASSERT_EQ(r.header, ImgOk);
         ASSERT_EQ(r.pixels, ImgOk);
         EXPECT_EQ(r.colorMode, c.colorMode);
-        EXPECT_EQ(Colours(r.picture), (Picture{11, 5, expected}));
+        EXPECT_EQ(ColoursIco(r.picture), (Picture{11, 5, expected}));
     }
 }
 
@@ -260,12 +260,12 @@ TEST_F(IcoTest, ThirtyTwoBitEntriesTakeAlphaOrTheirMask)
     // Alpha in the entry: the mask is ignored.
     e.values = {0xFF112233u, 0x00445566u};
     Picture r = Load(Write(MakeIco({EntryBytes(e)}))).picture;
-    EXPECT_EQ(Colours(r), (Picture{2, 1, {0x112233u, 0}}));
+    EXPECT_EQ(ColoursIco(r), (Picture{2, 1, {0x112233u, 0}}));
     // Alpha 0 everywhere (an old-style icon): opaque but for the mask.
     e.values = {0x00112233u, 0x00445566u};
     e.masked = {true, false};
     r = Load(Write(MakeIco({EntryBytes(e)}))).picture;
-    EXPECT_EQ(Colours(r), (Picture{2, 1, {0, 0x445566u}}));
+    EXPECT_EQ(ColoursIco(r), (Picture{2, 1, {0, 0x445566u}}));
 }
 
 TEST_F(IcoTest, ReadsTheLargestEntryThenTheDeepest)
@@ -288,7 +288,7 @@ TEST_F(IcoTest, ReadsTheLargestEntryThenTheDeepest)
     ASSERT_EQ(r.pixels, ImgOk);
     EXPECT_EQ(r.picture.width, 32);
     EXPECT_EQ(r.colorMode, 108);
-    EXPECT_EQ(Colours(r.picture).At(5, 5), 0x00FFFFu);
+    EXPECT_EQ(ColoursIco(r.picture).At(5, 5), 0x00FFFFu);
 }
 
 TEST_F(IcoTest, RefusesDamagedDirectoriesAndEntries)
@@ -328,7 +328,7 @@ TEST_F(IcoTest, RefusesDamagedDirectoriesAndEntries)
     e.withMask = false;
     const FileResult r = Load(Write(MakeIco({EntryBytes(e)})));
     ASSERT_EQ(r.pixels, ImgOk);
-    EXPECT_EQ(Colours(r.picture).At(3, 3), 0x445566u);
+    EXPECT_EQ(ColoursIco(r.picture).At(3, 3), 0x445566u);
 }
 
 TEST_F(IcoTest, ReadsIconsOfTheOutsideTools)
@@ -351,7 +351,7 @@ TEST_F(IcoTest, ReadsIconsOfTheOutsideTools)
         ASSERT_EQ(RunTool(c.args, "", ico), 0);
         const FileResult r = Load(ico);
         ASSERT_EQ(r.pixels, ImgOk);
-        EXPECT_EQ(Colours(r.picture), Colours(picture));
+        EXPECT_EQ(ColoursIco(r.picture), ColoursIco(picture));
     }
     if (!lwtest::OutsidePresent(HaveTool(kIcoTool), kIcoTool) ||
         !lwtest::OutsidePresent(HaveTool(kPnmToPng), kPnmToPng))
@@ -370,7 +370,7 @@ TEST_F(IcoTest, ReadsIconsOfTheOutsideTools)
     const FileResult r = Load(m_dir.File("multi.ico"));
     ASSERT_EQ(r.pixels, ImgOk);
     EXPECT_EQ(r.picture.width, 48);
-    EXPECT_EQ(Colours(r.picture), Colours(MakePicture(48, 48, 48, 4)));
+    EXPECT_EQ(ColoursIco(r.picture), ColoursIco(MakePicture(48, 48, 48, 4)));
 }
 
 TEST_F(IcoTest, OutsideToolsReadOurIcons)

@@ -289,7 +289,7 @@ TEST(JpegThumbnail, DctScalingAndSampling)
         const Bytes jpeg = CjpegOf(Smooth(c.w, c.h, 7), dir, {"-sample", "1x1"});
         GImageLoaderJPG codec;
         Picture thumb;
-        ASSERT_EQ(Thumbnail(codec, jpeg, c.box, c.box, thumb), ImgOk);
+        ASSERT_EQ(ReducedCopy(codec, jpeg, c.box, c.box, thumb), ImgOk);
         EXPECT_EQ(thumb.width, c.rw);
         EXPECT_EQ(thumb.height, c.rh);
         // The same DCT reduction by the library's tool, sampled the same way.
@@ -335,7 +335,7 @@ TEST_F(JpegEmbedded, SmallBoxIsServedFromTheThumbnail)
         SCOPED_TRACE(c.box);
         GImageLoaderJPG codec;
         Picture thumb;
-        ASSERT_EQ(Thumbnail(codec, m_file, c.box, c.box, thumb), ImgOk);
+        ASSERT_EQ(ReducedCopy(codec, m_file, c.box, c.box, thumb), ImgOk);
         EXPECT_EQ(thumb.width, c.rw);
         EXPECT_EQ(thumb.height, c.rh);
         const std::uint32_t v = thumb.At(c.rw / 2, c.rh / 2);

@@ -14,17 +14,17 @@
 
 namespace {
 
-using Pixels = std::vector<std::uint32_t>; // 0x00RRGGBB: bytes blue, green, red, 0
+using PixelsJpxCorrections = std::vector<std::uint32_t>; // 0x00RRGGBB: bytes blue, green, red, 0
 
-std::uint32_t Rgb(unsigned r, unsigned g, unsigned b)
+std::uint32_t RgbJpxCorrections(unsigned r, unsigned g, unsigned b)
 {
     return (r << 16) | (g << 8) | b;
 }
 
-Pixels Noise(int width, int height, unsigned seed)
+PixelsJpxCorrections Noise(int width, int height, unsigned seed)
 {
     std::mt19937 random(seed);
-    Pixels p(static_cast<std::size_t>(width) * height);
+    PixelsJpxCorrections p(static_cast<std::size_t>(width) * height);
     for (std::uint32_t& v : p)
         v = random() & 0xFFFFFFu;
     return p;
@@ -32,7 +32,7 @@ Pixels Noise(int width, int height, unsigned seed)
 
 // Runs one correction on the pixels through the buffer path.
 template <class F>
-Pixels Corrected(Pixels pixels, int width, int height, F correction)
+PixelsJpxCorrections Corrected(PixelsJpxCorrections pixels, int width, int height, F correction)
 {
     Bitmap24 bitmap(width, height, pixels.data());
     correction(bitmap);
@@ -52,14 +52,14 @@ TEST(Bitmap24, BlockLayoutAndBothPathsKeepTheBytes)
 {
     const int before = lwplatform::GlobalBlockCount();
     {
-        const Pixels pixels = Noise(5, 3, 1);
+        const PixelsJpxCorrections pixels = Noise(5, 3, 1);
         Bitmap24 fromBuffer(5, 3, pixels.data());
         EXPECT_EQ(fromBuffer.GetStride(), 16u);
         EXPECT_EQ(lwplatform::GlobalBlockCount(), before + 1);
         // Bottom-up: the picture's last row comes first.
         EXPECT_EQ(fromBuffer.Row(0)[0], pixels[10] & 0xFF);
         EXPECT_EQ(fromBuffer.Row(2)[5], (pixels[1] >> 16) & 0xFF);
-        Pixels back(pixels.size(), 0xFFFFFFFFu);
+        PixelsJpxCorrections back(pixels.size(), 0xFFFFFFFFu);
         Bitmap24(fromBuffer).WriteTo(back.data());
         EXPECT_EQ(back, pixels) << "the fourth byte becomes 0";
 
@@ -143,33 +143,33 @@ TEST(JpxTables, LevelBounds)
     }
 }
 
-// Pixels through the buffer path with c0 = blue: the colour each correction is meant for.
+// PixelsJpxCorrections through the buffer path with c0 = blue: the colour each correction is meant for.
 TEST(JpxCorrections, PalettesAndWhiteBalanceByColour)
 {
     // Black and white: pure red gives the luma 76, pure blue 28, pure green 149.
-    const Pixels grey = Corrected({Rgb(255, 0, 0), Rgb(0, 0, 255), Rgb(0, 255, 0)}, 3, 1, ApplyBlackAndWhite);
-    EXPECT_EQ(grey, (Pixels{Rgb(76, 76, 76), Rgb(28, 28, 28), Rgb(149, 149, 149)}));
+    const PixelsJpxCorrections grey = Corrected({RgbJpxCorrections(255, 0, 0), RgbJpxCorrections(0, 0, 255), RgbJpxCorrections(0, 255, 0)}, 3, 1, ApplyBlackAndWhite);
+    EXPECT_EQ(grey, (PixelsJpxCorrections{RgbJpxCorrections(76, 76, 76), RgbJpxCorrections(28, 28, 28), RgbJpxCorrections(149, 149, 149)}));
 
     // Sepia: black stays black, white becomes the strip's light end; brighter stays brighter.
     ASSERT_NE(SepiaStrip(), nullptr);
-    const Pixels sepia = Corrected({Rgb(0, 0, 0), Rgb(255, 255, 255), Rgb(80, 80, 80), Rgb(160, 160, 160)}, 4, 1,
+    const PixelsJpxCorrections sepia = Corrected({RgbJpxCorrections(0, 0, 0), RgbJpxCorrections(255, 255, 255), RgbJpxCorrections(80, 80, 80), RgbJpxCorrections(160, 160, 160)}, 4, 1,
                                    [](Bitmap24& b) { EXPECT_TRUE(ApplySepia(b)); });
     EXPECT_EQ(sepia[0], 0u);
     const std::uint8_t* strip = SepiaStrip();
-    EXPECT_EQ(sepia[1], Rgb(strip[2 * 3 + 2], strip[2 * 3 + 1], strip[2 * 3]));
+    EXPECT_EQ(sepia[1], RgbJpxCorrections(strip[2 * 3 + 2], strip[2 * 3 + 1], strip[2 * 3]));
     EXPECT_GT(sepia[1] >> 16 & 0xFF, 230u);
     for (int shift : {0, 8, 16})
         EXPECT_LT(sepia[2] >> shift & 0xFF, sepia[3] >> shift & 0xFF);
     EXPECT_GT(sepia[3] >> 16 & 0xFF, sepia[3] & 0xFF) << "red above blue: a brownish tone";
 
     // White balance: the target colour itself becomes neutral grey (avg of its channels).
-    const Pixels balanced = Corrected({Rgb(200, 100, 50), Rgb(255, 255, 255)}, 2, 1,
+    const PixelsJpxCorrections balanced = Corrected({RgbJpxCorrections(200, 100, 50), RgbJpxCorrections(255, 255, 255)}, 2, 1,
                                       [](Bitmap24& b) { ApplyWhiteBalance(b, 0xC86432); });
-    EXPECT_EQ(balanced[0], Rgb(116, 116, 116));
+    EXPECT_EQ(balanced[0], RgbJpxCorrections(116, 116, 116));
     // A white target changes nothing; a target with a channel of 0 counts that channel as 1.
-    const Pixels noise = Noise(4, 4, 9);
+    const PixelsJpxCorrections noise = Noise(4, 4, 9);
     EXPECT_EQ(Corrected(noise, 4, 4, [](Bitmap24& b) { ApplyWhiteBalance(b, 0xFFFFFF); }), noise);
-    const Pixels zero = Corrected({Rgb(10, 20, 1), Rgb(10, 20, 0)}, 2, 1,
+    const PixelsJpxCorrections zero = Corrected({RgbJpxCorrections(10, 20, 1), RgbJpxCorrections(10, 20, 0)}, 2, 1,
                                   [](Bitmap24& b) { ApplyWhiteBalance(b, 0xFFFF00); });
     EXPECT_EQ(zero[0] & 0xFF, 170u);
     EXPECT_EQ(zero[1] & 0xFF, 0u);
@@ -177,7 +177,7 @@ TEST(JpxCorrections, PalettesAndWhiteBalanceByColour)
 
 TEST(JpxCorrections, LevelsPerChannelAndForAll)
 {
-    const Pixels in = {Rgb(100, 100, 100), Rgb(20, 220, 250)};
+    const PixelsJpxCorrections in = {RgbJpxCorrections(100, 100, 100), RgbJpxCorrections(20, 220, 250)};
     JpxValues v;
     v.useAutoLevel = true;
     v.blueMin = 50;
@@ -185,15 +185,15 @@ TEST(JpxCorrections, LevelsPerChannelAndForAll)
     v.redMin = 0;
     v.redMax = 200;   // red 100 -> 127
     v.greenMin = 300; // refused: green stays
-    Pixels out = Corrected(in, 2, 1, [&](Bitmap24& b) { ApplyLevels(b, v); });
-    EXPECT_EQ(out[0], Rgb(127, 100, 127));
-    EXPECT_EQ(out[1], Rgb(25, 220, 255));
+    PixelsJpxCorrections out = Corrected(in, 2, 1, [&](Bitmap24& b) { ApplyLevels(b, v); });
+    EXPECT_EQ(out[0], RgbJpxCorrections(127, 100, 127));
+    EXPECT_EQ(out[1], RgbJpxCorrections(25, 220, 255));
 
     v.useAutoLevel = false;
     v.useAutoContrast = true; // the blue bounds for every channel
     out = Corrected(in, 2, 1, [&](Bitmap24& b) { ApplyLevels(b, v); });
-    EXPECT_EQ(out[0], Rgb(127, 127, 127));
-    EXPECT_EQ(out[1], Rgb(0, 255, 255));
+    EXPECT_EQ(out[0], RgbJpxCorrections(127, 127, 127));
+    EXPECT_EQ(out[1], RgbJpxCorrections(0, 255, 255));
     v.blueMin = 0;
     v.blueMax = 255;
     EXPECT_EQ(Corrected(in, 2, 1, [&](Bitmap24& b) { ApplyLevels(b, v); }), in);
@@ -202,11 +202,11 @@ TEST(JpxCorrections, LevelsPerChannelAndForAll)
 TEST(JpxCorrections, RedEyeInsideItsRectangleOnly)
 {
     const int W = 21, H = 15;
-    Pixels red(static_cast<std::size_t>(W) * H, Rgb(220, 40, 30));
+    PixelsJpxCorrections red(static_cast<std::size_t>(W) * H, RgbJpxCorrections(220, 40, 30));
     // Rectangle columns 4..16, rows 3..11: the centre is column 10 and bottom-up row
     // (2H - 11 - 3) / 2 = 8, which is picture row 6. There red falls to m + 0.2 (red - m).
-    Pixels out = Corrected(red, W, H, [](Bitmap24& b) { RemoveRedEye(b, {4, 3, 16, 11}); });
-    EXPECT_EQ(out[6 * W + 10], Rgb(68, 30, 30));
+    PixelsJpxCorrections out = Corrected(red, W, H, [](Bitmap24& b) { RemoveRedEye(b, {4, 3, 16, 11}); });
+    EXPECT_EQ(out[6 * W + 10], RgbJpxCorrections(68, 30, 30));
     EXPECT_LT(out[7 * W + 10] >> 16 & 0xFF, 220u);
     EXPECT_EQ(out[0], red[0]);
     EXPECT_EQ(out[3 * W + 4], red[0]) << "the rectangle's corner lies outside the ellipse";
@@ -228,7 +228,7 @@ TEST(JpxCorrections, RedEyeInsideItsRectangleOnly)
 namespace {
 
 // The kernel of an amount as the corrections define it, applied cell by cell.
-Pixels DirectConvolution(const Pixels& in, int W, int H, int amount)
+PixelsJpxCorrections DirectConvolution(const PixelsJpxCorrections& in, int W, int H, int amount)
 {
     std::vector<float> kernel;
     int n = 3;
@@ -248,7 +248,7 @@ Pixels DirectConvolution(const Pixels& in, int W, int H, int amount)
                 kernel.push_back(static_cast<float>((ring ? q : 1.0) / norm));
             }
     }
-    Pixels out(in.size());
+    PixelsJpxCorrections out(in.size());
     const int r = n / 2;
     for (int y = 0; y < H; ++y)
         for (int x = 0; x < W; ++x)
@@ -272,11 +272,11 @@ Pixels DirectConvolution(const Pixels& in, int W, int H, int amount)
 TEST(JpxCorrections, BlurAndSharpenKernels)
 {
     const int W = 23, H = 17;
-    const Pixels noise = Noise(W, H, 4);
+    const PixelsJpxCorrections noise = Noise(W, H, 4);
     for (int amount : {-32768, -30000, -20000, -11000, -5000, -1, 1, 9000, 32767}) {
         SCOPED_TRACE(amount);
-        const Pixels ours = Corrected(noise, W, H, [&](Bitmap24& b) { ApplyBlurSharpen(b, amount); });
-        const Pixels direct = DirectConvolution(noise, W, H, amount);
+        const PixelsJpxCorrections ours = Corrected(noise, W, H, [&](Bitmap24& b) { ApplyBlurSharpen(b, amount); });
+        const PixelsJpxCorrections direct = DirectConvolution(noise, W, H, amount);
         // The sums are formed in another order: a channel may differ by one.
         for (std::size_t i = 0; i < ours.size(); ++i)
             for (int c = 0; c < 24; c += 8)
@@ -289,25 +289,25 @@ TEST(JpxCorrections, BlurAndSharpenKernels)
 
     // Blur -32768: a 9 x 9 kernel whose outer ring weighs 0 (4 x 1 has no fraction): the inner
     // 7 x 7 cells share the point, so it reaches three pixels, not four.
-    Pixels point(21 * 21, 0);
-    point[10 * 21 + 10] = Rgb(255, 255, 255);
-    const Pixels blurred = Corrected(point, 21, 21, [](Bitmap24& b) { ApplyBlurSharpen(b, -32768); });
-    EXPECT_EQ(blurred[10 * 21 + 13], Rgb(5, 5, 5));
+    PixelsJpxCorrections point(21 * 21, 0);
+    point[10 * 21 + 10] = RgbJpxCorrections(255, 255, 255);
+    const PixelsJpxCorrections blurred = Corrected(point, 21, 21, [](Bitmap24& b) { ApplyBlurSharpen(b, -32768); });
+    EXPECT_EQ(blurred[10 * 21 + 13], RgbJpxCorrections(5, 5, 5));
     EXPECT_EQ(blurred[10 * 21 + 14], 0u);
     // Blur -30000: 7 x 7 with a ring of 0.66, so the ring reaches three pixels too, more faintly.
-    const Pixels ring = Corrected(point, 21, 21, [](Bitmap24& b) { ApplyBlurSharpen(b, -30000); });
+    const PixelsJpxCorrections ring = Corrected(point, 21, 21, [](Bitmap24& b) { ApplyBlurSharpen(b, -30000); });
     EXPECT_NE(ring[10 * 21 + 13], 0u);
     EXPECT_LT(ring[10 * 21 + 13] & 0xFF, ring[10 * 21 + 12] & 0xFF);
     // Sharpen 32767: centre close to 9, the others close to -1.
-    point[10 * 21 + 10] = Rgb(20, 20, 20);
-    const Pixels sharp = Corrected(point, 21, 21, [](Bitmap24& b) { ApplyBlurSharpen(b, 32767); });
+    point[10 * 21 + 10] = RgbJpxCorrections(20, 20, 20);
+    const PixelsJpxCorrections sharp = Corrected(point, 21, 21, [](Bitmap24& b) { ApplyBlurSharpen(b, 32767); });
     EXPECT_EQ(sharp[10 * 21 + 10] & 0xFF, 179u);
     EXPECT_EQ(sharp[10 * 21 + 11], 0u);
 }
 
 TEST(JpxCorrections, ColourCorrectionBySector)
 {
-    const Pixels grey = {Rgb(128, 128, 128)};
+    const PixelsJpxCorrections grey = {RgbJpxCorrections(128, 128, 128)};
     struct Case {
         int angle;
         int lifted[3]; // c0 (blue), c1 (green), c2 (red): 1 when the channel gets lighter
@@ -325,7 +325,7 @@ TEST(JpxCorrections, ColourCorrectionBySector)
 
 TEST(JpxCorrections, DefaultValuesChangeNothing)
 {
-    const Pixels noise = Noise(31, 9, 2);
+    const PixelsJpxCorrections noise = Noise(31, 9, 2);
     JpxValues v;
     EXPECT_EQ(Corrected(noise, 31, 9, [&](Bitmap24& b) { RunJpxCorrections(v, b); }), noise);
     // Switched on but neutral: white target, full level bounds, blur 0.

@@ -21,7 +21,7 @@
 
 namespace {
 
-using Pixels = std::vector<std::uint32_t>;
+using PixelsJpx = std::vector<std::uint32_t>;
 
 // A picture file's name in a private folder, with the sidecar written beside it.
 class SidecarFile {
@@ -47,7 +47,7 @@ std::unique_ptr<JPX> ReadSidecar(const std::string& text)
 struct Image {
     int width = 0;
     int height = 0;
-    Pixels pixels; // 0x00RRGGBB
+    PixelsJpx pixels; // 0x00RRGGBB
     std::uint32_t At(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
     bool operator==(const Image&) const = default;
 };
@@ -73,7 +73,7 @@ Image Transformed(const Image& in, int width, int height, const std::function<st
 // The sidecar applied to a thumbnail-like buffer; a replaced block is freed here.
 Image OnBuffer(JPX& jpx, const Image& in, bool* replaced = nullptr)
 {
-    Pixels buffer = in.pixels;
+    PixelsJpx buffer = in.pixels;
     void* block = buffer.data();
     std::int32_t w = in.width;
     std::int32_t h = in.height;

@@ -17,7 +17,7 @@ using namespace pnmoracle;
 
 namespace {
 
-Picture Gradient(int w, int h)
+Picture GradientKvb(int w, int h)
 {
     Picture p{w, h, std::vector<std::uint32_t>(static_cast<std::size_t>(w) * h)};
     for (int y = 0; y < h; ++y)
@@ -88,7 +88,7 @@ TEST(KvbStream, ScramblesOnWriteAndUnscramblesOnReadAnywhere)
 
 TEST(KvbCodec, SameAsJpegAtQuality95)
 {
-    const Picture p = Gradient(40, 24);
+    const Picture p = GradientKvb(40, 24);
     GImageLoaderKVB kvb;
     GImageLoaderJPG jpeg;
     jpeg.GetSaveParams().SetInt("Quality", 95);
@@ -108,7 +108,7 @@ TEST(KvbCodec, SameAsJpegAtQuality95)
     EXPECT_EQ(fromKvb.picture, fromJpeg.picture);
 
     Picture thumb;
-    ASSERT_EQ(Thumbnail(kvb, stored, 10, 10, thumb), ImgOk);
+    ASSERT_EQ(ReducedCopy(kvb, stored, 10, 10, thumb), ImgOk);
     EXPECT_EQ(thumb.width, 10);
     EXPECT_EQ(thumb.height, 6);
     // Plain JPEG data is not KVB data.
@@ -121,7 +121,7 @@ TEST(KvbCodec, ExtensionDecidesAndProbingFindsIt)
     TempDir dir;
     GImageLoaderKVB kvb;
     GImageStatus status = 0xFF;
-    const Bytes stored = Encode(kvb, Gradient(20, 10), status);
+    const Bytes stored = Encode(kvb, GradientKvb(20, 10), status);
     ASSERT_EQ(status, ImgOk);
     GImageLoaderPool pool{GString()};
     struct Case {

@@ -380,7 +380,7 @@ TEST(LBMCodec, Thumbnails)
         }
         const Bytes file = MakeForm("PBM ", {Bmhd(200, 400, 8, 0, compression), Cmap(256), {"BODY", body}});
         Picture thumb;
-        ASSERT_EQ(Thumbnail(codec, file, 100, 100, thumb), ImgOk);
+        ASSERT_EQ(ReducedCopy(codec, file, 100, 100, thumb), ImgOk);
         ASSERT_EQ(thumb.width, 50);
         ASSERT_EQ(thumb.height, 100);
         for (int y = 0; y < 100; ++y)
@@ -389,7 +389,7 @@ TEST(LBMCodec, Thumbnails)
     }
     // Without a body the reduced copy is black.
     Picture thumb;
-    ASSERT_EQ(Thumbnail(codec, MakeForm("PBM ", {Bmhd(4, 2, 8), Cmap(2)}), 2, 2, thumb), ImgOk);
+    ASSERT_EQ(ReducedCopy(codec, MakeForm("PBM ", {Bmhd(4, 2, 8), Cmap(2)}), 2, 2, thumb), ImgOk);
     ASSERT_EQ(thumb.width, 2);
     ASSERT_EQ(thumb.height, 1);
     EXPECT_EQ(thumb.pixels, (std::vector<std::uint32_t>{0, 0}));

@@ -32,9 +32,9 @@ using pnmoracle::WriteHostFile;
 
 namespace {
 
-constexpr const char* kConvert = "/usr/bin/convert";
+constexpr const char* kConvertLoaderSrv = "/usr/bin/convert";
 
-std::unique_ptr<LW::Picture> MakePicture(int width, int height, unsigned seed = 1)
+std::unique_ptr<LW::Picture> MakePictureLoaderSrv(int width, int height, unsigned seed = 1)
 {
     auto picture = std::make_unique<LW::Picture>(GSize(width, height));
     FillPattern(*picture->GetBackground(), seed);
@@ -104,7 +104,7 @@ TEST_F(LoaderSrvTest, SavedPicturesLoadBackInEveryWritableFormat)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
-        auto picture = MakePicture(37, 23);
+        auto picture = MakePictureLoaderSrv(37, 23);
         picture->SetModified(true);
         ASSERT_EQ(service.Save(Name(c.file), *picture, c.format, nullptr), 0);
         EXPECT_FALSE(picture->IsModified());
@@ -135,7 +135,7 @@ TEST_F(LoaderSrvTest, SavedPicturesLoadBackInEveryWritableFormat)
 
 TEST_F(LoaderSrvTest, LayersComeBackInFileOrderWithTheirProperties)
 {
-    auto picture = MakePicture(40, 30);
+    auto picture = MakePictureLoaderSrv(40, 30);
     AddObject(*picture, GPoint(3, 4), GSize(10, 8), "eerste", true, 25, 3);
     AddObject(*picture, GPoint(-2, 20), GSize(12, 12), "tweede", false, 0, 7);
     ASSERT_EQ(service.Save(Name("three.vmi"), *picture, 7, nullptr), 0);
@@ -162,11 +162,11 @@ TEST_F(LoaderSrvTest, LayersComeBackInFileOrderWithTheirProperties)
 
 TEST_F(LoaderSrvTest, KindChoosesThePictureClassAndResolutionsDefaultTo72)
 {
-    PNMORACLE_REQUIRE(kConvert);
-    ASSERT_EQ(RunTool({kConvert, "-size", "8x6", "xc:red", "-units", "PixelsPerInch", "-density", "300x150",
+    PNMORACLE_REQUIRE(kConvertLoaderSrv);
+    ASSERT_EQ(RunTool({kConvertLoaderSrv, "-size", "8x6", "xc:red", "-units", "PixelsPerInch", "-density", "300x150",
                        dir.File("dpi.tif")}),
               0);
-    ASSERT_EQ(RunTool({kConvert, "-size", "8x6", "xc:red", "-depth", "8", dir.File("none.ppm")}), 0);
+    ASSERT_EQ(RunTool({kConvertLoaderSrv, "-size", "8x6", "xc:red", "-depth", "8", dir.File("none.ppm")}), 0);
     const struct {
         const char* file;
         std::uint8_t kind;
@@ -217,7 +217,7 @@ TEST_F(LoaderSrvTest, FailuresGiveTheirResults)
 TEST_F(LoaderSrvTest, ExifBlockGoesToThePicture)
 {
     PNMORACLE_REQUIRE("/usr/bin/exiftool");
-    auto picture = MakePicture(64, 48);
+    auto picture = MakePictureLoaderSrv(64, 48);
     ASSERT_EQ(service.Save(Name("e.jpg"), *picture, ImageFormatJPEG, nullptr), 0);
     ASSERT_EQ(RunTool({"/usr/bin/exiftool", "-q", "-overwrite_original", "-Make=Lumicam", "-Artist=",
                        dir.File("e.jpg")}),
@@ -246,7 +246,7 @@ TEST_F(LoaderSrvTest, ExifBlockGoesToThePicture)
 
 TEST_F(LoaderSrvTest, UsageCountersLeaveSkinsAndMediaAlone)
 {
-    const auto picture = MakePicture(4, 4);
+    const auto picture = MakePictureLoaderSrv(4, 4);
     std::filesystem::create_directories(dir.File("skins/wl"));
     std::filesystem::create_directories(dir.File("Media"));
     ASSERT_EQ(service.Save(Name("skins/wl/s.png"), *picture, 10, nullptr), 0);
@@ -276,7 +276,7 @@ TEST(LoaderSrvUsageKey, OnlyLettersAndDigitsOfTheExtension)
 
 TEST_F(LoaderSrvTest, SidecarAppliedOnLoadAndDeletedOnSave)
 {
-    auto picture = MakePicture(40, 30);
+    auto picture = MakePictureLoaderSrv(40, 30);
     ASSERT_EQ(service.Save(Name("s.png"), *picture, 10, nullptr), 0);
     const std::string sidecar = "[Crop]\r\nLeft=0\r\nTop=0\r\nRight=20\r\nBottom=10\r\n";
     for (bool on : {true, false}) {
@@ -307,7 +307,7 @@ TEST_F(LoaderSrvTest, IconQuestionScalesACopy)
         ::DeleteFileA(Name("i.ico").c_str());
         shell.questions.clear();
         shell.answer = c.answer;
-        auto picture = MakePicture(c.w, c.h);
+        auto picture = MakePictureLoaderSrv(c.w, c.h);
         picture->SetModified(true);
         EXPECT_EQ(service.Save(Name("i.ico"), *picture, 3, nullptr), c.result);
         ASSERT_EQ(shell.questions.size(), 1u);
@@ -326,8 +326,8 @@ TEST_F(LoaderSrvTest, IconQuestionScalesACopy)
 
 TEST_F(LoaderSrvTest, QuestionsByFormatAndLayers)
 {
-    auto plain = MakePicture(20, 10);
-    auto layered = MakePicture(20, 10);
+    auto plain = MakePictureLoaderSrv(20, 10);
+    auto layered = MakePictureLoaderSrv(20, 10);
     AddObject(*layered, GPoint(2, 2), GSize(5, 5), "o", true, 0, 0);
     const struct {
         LW::Picture* picture;
@@ -360,7 +360,7 @@ TEST_F(LoaderSrvTest, QuestionsByFormatAndLayers)
 
 TEST_F(LoaderSrvTest, EncoderValuesReachTheWriterAlsoAfterARebuild)
 {
-    auto picture = MakePicture(200, 150);
+    auto picture = MakePictureLoaderSrv(200, 150);
     GParamSet low;
     low.SetInt("Quality", 20);
     GParamSet high;
@@ -382,7 +382,7 @@ TEST_F(LoaderSrvTest, EncoderValuesReachTheWriterAlsoAfterARebuild)
 
 TEST_F(LoaderSrvTest, FailedWriteKeepsTheOldFileAndTheModifiedFlag)
 {
-    auto picture = MakePicture(10, 10);
+    auto picture = MakePictureLoaderSrv(10, 10);
     ASSERT_EQ(service.Save(Name("w.png"), *picture, 10, nullptr), 0);
     const Bytes before = ReadHostFile(dir.File("w.png"));
     picture->SetModified(true);
@@ -396,7 +396,7 @@ TEST_F(LoaderSrvTest, FailedWriteKeepsTheOldFileAndTheModifiedFlag)
 
 TEST_F(LoaderSrvTest, LoadStreamRestoresThePositionAndFlattens)
 {
-    auto picture = MakePicture(16, 12);
+    auto picture = MakePictureLoaderSrv(16, 12);
     AddObject(*picture, GPoint(1, 1), GSize(4, 4), "o", true, 0, 0);
     ASSERT_EQ(service.Save(Name("l.vmi"), *picture, 7, nullptr), 0);
     Bytes buffer(7, 0x55);
@@ -417,9 +417,9 @@ TEST_F(LoaderSrvTest, LoadStreamRestoresThePositionAndFlattens)
 
 TEST_F(LoaderSrvTest, ThumbnailsGiveSizesDepthAndPreview)
 {
-    PNMORACLE_REQUIRE(kConvert);
-    ASSERT_EQ(RunTool({kConvert, "-size", "400x200", "gradient:red-blue", "-type", "Palette", dir.File("p.png")}), 0);
-    auto picture = MakePicture(400, 200);
+    PNMORACLE_REQUIRE(kConvertLoaderSrv);
+    ASSERT_EQ(RunTool({kConvertLoaderSrv, "-size", "400x200", "gradient:red-blue", "-type", "Palette", dir.File("p.png")}), 0);
+    auto picture = MakePictureLoaderSrv(400, 200);
     ASSERT_EQ(service.Save(Name("j.jpg"), *picture, 5, nullptr), 0);
     std::vector<std::uint32_t> buffer(100 * 100, 0);
     const struct {
@@ -552,7 +552,7 @@ namespace {
 // A picture whose selection has sample (x + 3y) & 255 where x + y is odd.
 std::unique_ptr<LW::Picture> SelectedPicture(int w, int h)
 {
-    auto picture = MakePicture(w, h);
+    auto picture = MakePictureLoaderSrv(w, h);
     Selection* selection = picture->GetSelection();
     unsigned char* bits = selection->GetBits();
     for (int y = 0; y < h; ++y)
@@ -581,13 +581,13 @@ TEST_F(LoaderSrvTest, MaskRoundTripMatchesTheFileLayout)
         want.push_back(s);
     EXPECT_EQ(ReadHostFile(dir.File("sel.vmm")), want);
 
-    auto other = MakePicture(5, 3);
+    auto other = MakePictureLoaderSrv(5, 3);
     ASSERT_TRUE(service.LoadMask(Name("sel.vmm"), other.get()));
     EXPECT_EQ(Samples(*other), Samples(*picture));
     EXPECT_EQ(other->GetSelection()->GetSelectionBounds(), picture->GetSelection()->GetSelectionBounds());
     EXPECT_TRUE(shell.errors.empty());
 
-    auto none = MakePicture(5, 3);
+    auto none = MakePictureLoaderSrv(5, 3);
     EXPECT_FALSE(service.SaveMask(Name("none.vmm"), none.get()));
     EXPECT_FALSE(service.SaveMask(Name("none.vmm"), nullptr));
     EXPECT_FALSE(service.LoadMask(Name("sel.vmm"), nullptr));
@@ -600,7 +600,7 @@ TEST_F(LoaderSrvTest, MasksOfAnotherSizeArePlacedTopLeftAndClipped)
     ASSERT_TRUE(service.SaveMask(Name("big.vmm"), big.get()));
     ASSERT_TRUE(service.SaveMask(Name("small.vmm"), small.get()));
 
-    auto picture = MakePicture(5, 4);
+    auto picture = MakePictureLoaderSrv(5, 4);
     picture->GetSelection()->SelectAll();
     ASSERT_TRUE(service.LoadMask(Name("small.vmm"), picture.get()));
     const std::vector<unsigned char> got = Samples(*picture);

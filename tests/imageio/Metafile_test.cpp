@@ -19,32 +19,32 @@ using namespace pnmoracle;
 namespace {
 
 constexpr const char* kWmf2Gd = "/usr/bin/wmf2gd";
-constexpr const char* kConvert = "/usr/bin/convert";
+constexpr const char* kConvertMetafile = "/usr/bin/convert";
 
 constexpr std::uint32_t kRed = 0x0000FF;   // colour references, 0x00BBGGRR
 constexpr std::uint32_t kBlue = 0xFF0000;
 constexpr std::uint32_t kWhite = 0xFFFFFF;
 
-void Put16(Bytes& b, std::uint32_t v)
+void Put16Metafile(Bytes& b, std::uint32_t v)
 {
     b.push_back(static_cast<std::uint8_t>(v));
     b.push_back(static_cast<std::uint8_t>(v >> 8));
 }
 
-void Put32(Bytes& b, std::uint32_t v)
+void Put32Metafile(Bytes& b, std::uint32_t v)
 {
-    Put16(b, v & 0xFFFF);
-    Put16(b, v >> 16);
+    Put16Metafile(b, v & 0xFFFF);
+    Put16Metafile(b, v >> 16);
 }
 
 // One record of 16-bit parameters.
 Bytes Rec(unsigned function, const std::vector<int>& params)
 {
     Bytes out;
-    Put32(out, static_cast<std::uint32_t>(3 + params.size()));
-    Put16(out, function);
+    Put32Metafile(out, static_cast<std::uint32_t>(3 + params.size()));
+    Put16Metafile(out, function);
     for (int p : params)
-        Put16(out, static_cast<std::uint32_t>(p) & 0xFFFF);
+        Put16Metafile(out, static_cast<std::uint32_t>(p) & 0xFFFF);
     return out;
 }
 
@@ -78,24 +78,24 @@ Bytes MakeWmf(const std::vector<Bytes>& records, const Placeable* placeable, boo
     }
     Bytes out;
     if (placeable) {
-        Put32(out, 0x9AC6CDD7u);
-        Put16(out, 0);
+        Put32Metafile(out, 0x9AC6CDD7u);
+        Put16Metafile(out, 0);
         for (int v : {placeable->left, placeable->top, placeable->right, placeable->bottom})
-            Put16(out, static_cast<std::uint32_t>(v) & 0xFFFF);
-        Put16(out, placeable->inch);
-        Put32(out, 0);
+            Put16Metafile(out, static_cast<std::uint32_t>(v) & 0xFFFF);
+        Put16Metafile(out, placeable->inch);
+        Put32Metafile(out, 0);
         std::uint32_t checksum = 0;
         for (std::size_t i = 0; i < 20; i += 2)
             checksum ^= out[i] | std::uint32_t(out[i + 1]) << 8;
-        Put16(out, checksum);
+        Put16Metafile(out, checksum);
     }
-    Put16(out, 1);
-    Put16(out, 9);
-    Put16(out, 0x0300);
-    Put32(out, static_cast<std::uint32_t>((18 + body.size()) / 2));
-    Put16(out, 8); // objects
-    Put32(out, maxRecord);
-    Put16(out, 0);
+    Put16Metafile(out, 1);
+    Put16Metafile(out, 9);
+    Put16Metafile(out, 0x0300);
+    Put32Metafile(out, static_cast<std::uint32_t>((18 + body.size()) / 2));
+    Put16Metafile(out, 8); // objects
+    Put32Metafile(out, maxRecord);
+    Put16Metafile(out, 0);
     out.insert(out.end(), body.begin(), body.end());
     return out;
 }
@@ -116,30 +116,30 @@ Bytes MakeEmf(int width, int height, const std::vector<Bytes>& records, int fram
     for (const Bytes& r : records)
         body.insert(body.end(), r.begin(), r.end());
     Bytes end;
-    Put32(end, 14);
-    Put32(end, 20);
-    Put32(end, 0);
-    Put32(end, 16);
-    Put32(end, 20);
+    Put32Metafile(end, 14);
+    Put32Metafile(end, 20);
+    Put32Metafile(end, 0);
+    Put32Metafile(end, 16);
+    Put32Metafile(end, 20);
     body.insert(body.end(), end.begin(), end.end());
     Bytes out;
     const std::uint32_t total = static_cast<std::uint32_t>(108 + body.size());
-    Put32(out, 1);
-    Put32(out, 108);
+    Put32Metafile(out, 1);
+    Put32Metafile(out, 108);
     for (int v : {0, 0, width - 1, height - 1})
-        Put32(out, static_cast<std::uint32_t>(v));
+        Put32Metafile(out, static_cast<std::uint32_t>(v));
     for (int v : {0, 0, (frameWidth ? frameWidth : width) * 2540 / 96, (frameHeight ? frameHeight : height) * 2540 / 96})
-        Put32(out, static_cast<std::uint32_t>(v));
-    Put32(out, 0x464D4520u);
-    Put32(out, 0x10000);
-    Put32(out, total);
-    Put32(out, static_cast<std::uint32_t>(records.size() + 2));
-    Put16(out, 4);
-    Put16(out, 0);
+        Put32Metafile(out, static_cast<std::uint32_t>(v));
+    Put32Metafile(out, 0x464D4520u);
+    Put32Metafile(out, 0x10000);
+    Put32Metafile(out, total);
+    Put32Metafile(out, static_cast<std::uint32_t>(records.size() + 2));
+    Put16Metafile(out, 4);
+    Put16Metafile(out, 0);
     for (int i = 0; i < 3; ++i)
-        Put32(out, 0);
+        Put32Metafile(out, 0);
     for (int v : {1024, 768, 270, 203, 0, 0, 0, 270000, 203000})
-        Put32(out, static_cast<std::uint32_t>(v));
+        Put32Metafile(out, static_cast<std::uint32_t>(v));
     out.insert(out.end(), body.begin(), body.end());
     return out;
 }
@@ -147,10 +147,10 @@ Bytes MakeEmf(int width, int height, const std::vector<Bytes>& records, int fram
 Bytes EmfRecord(std::uint32_t type, const std::vector<std::uint32_t>& fields)
 {
     Bytes out;
-    Put32(out, type);
-    Put32(out, static_cast<std::uint32_t>(8 + 4 * fields.size()));
+    Put32Metafile(out, type);
+    Put32Metafile(out, static_cast<std::uint32_t>(8 + 4 * fields.size()));
     for (std::uint32_t f : fields)
-        Put32(out, f);
+        Put32Metafile(out, f);
     return out;
 }
 
@@ -275,16 +275,16 @@ TEST_F(MetafileTest, AgreesWithTheOutsideRenderers)
     EXPECT_EQ(opaque.At(30, 30), 0xFFFF0000u);
     EXPECT_EQ(opaque.At(100, 40), 0xFF0000FFu);
     if (lwtest::OutsidePresent(HaveTool(kWmf2Gd), kWmf2Gd) &&
-        lwtest::OutsidePresent(HaveTool(kConvert), kConvert)) {
+        lwtest::OutsidePresent(HaveTool(kConvertMetafile), kConvertMetafile)) {
         const std::string png = m_dir.File("wmf2gd.png");
         ASSERT_EQ(RunTool({kWmf2Gd, "--maxwidth=120", "--maxheight=80", "--maxpect", "-o", png, path}), 0);
-        const Picture theirs = ToolToPnm({kConvert, png, "ppm:-"}, m_dir);
+        const Picture theirs = ToolToPnm({kConvertMetafile, png, "ppm:-"}, m_dir);
         ASSERT_EQ(theirs.width, 120);
         ASSERT_EQ(theirs.height, 80);
         EXPECT_LT(MeanDifference(opaque, theirs), 12.0);
     }
-    if (lwtest::OutsidePresent(HaveTool(kConvert), kConvert)) {
-        const Picture theirs = ToolToPnm({kConvert, "-density", "96", path, "-depth", "8", "ppm:-"}, m_dir);
+    if (lwtest::OutsidePresent(HaveTool(kConvertMetafile), kConvertMetafile)) {
+        const Picture theirs = ToolToPnm({kConvertMetafile, "-density", "96", path, "-depth", "8", "ppm:-"}, m_dir);
         ASSERT_EQ(theirs.width, 120);
         ASSERT_EQ(theirs.height, 80);
         EXPECT_LT(MeanDifference(opaque, theirs), 12.0);
@@ -303,8 +303,8 @@ TEST_F(MetafileTest, EllipsesAreFilled)
     const Picture opaque = Opaque(ours.picture);
     EXPECT_EQ(opaque.At(60, 40), 0xFF0000FFu);
     EXPECT_EQ(opaque.At(25, 15), 0xFFFFFFFFu); // outside, in the corner of its box
-    if (lwtest::OutsidePresent(HaveTool(kConvert), kConvert)) {
-        const Picture theirs = ToolToPnm({kConvert, "-density", "96", path, "-depth", "8", "ppm:-"}, m_dir);
+    if (lwtest::OutsidePresent(HaveTool(kConvertMetafile), kConvertMetafile)) {
+        const Picture theirs = ToolToPnm({kConvertMetafile, "-density", "96", path, "-depth", "8", "ppm:-"}, m_dir);
         ASSERT_EQ(theirs.width, 120);
         EXPECT_LT(MeanDifference(opaque, theirs), 12.0);
     }
@@ -312,7 +312,7 @@ TEST_F(MetafileTest, EllipsesAreFilled)
 
 TEST_F(MetafileTest, ArcsPiesAndChordsAgreeWithImageMagick)
 {
-    PNMORACLE_REQUIRE(kConvert);
+    PNMORACLE_REQUIRE(kConvertMetafile);
     // Each shape's box 10..110 x 10..90; start radial towards the right, end towards the top.
     const Placeable box{0, 0, 120, 100, 96};
     const std::vector<Bytes> shapes = {
@@ -326,7 +326,7 @@ TEST_F(MetafileTest, ArcsPiesAndChordsAgreeWithImageMagick)
     GImageLoaderWMF codec;
     const FileResult ours = DecodeFile(codec, path);
     ASSERT_EQ(ours.pixels, ImgOk);
-    const Picture theirs = ToolToPnm({kConvert, "-density", "96", path, "-depth", "8", "ppm:-"}, m_dir);
+    const Picture theirs = ToolToPnm({kConvertMetafile, "-density", "96", path, "-depth", "8", "ppm:-"}, m_dir);
     ASSERT_EQ(theirs.width, 120);
     EXPECT_LT(MeanDifference(Opaque(ours.picture), theirs), 12.0);
 }

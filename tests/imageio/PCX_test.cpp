@@ -16,7 +16,7 @@ namespace {
 
 constexpr const char* kPcxToPpm = "/usr/bin/pcxtoppm";
 constexpr const char* kPpmToPcx = "/usr/bin/ppmtopcx";
-constexpr const char* kConvert = "/usr/bin/convert";
+constexpr const char* kConvertPCX = "/usr/bin/convert";
 
 struct PcxSpec {
     std::uint8_t manufacturer = 10;
@@ -87,12 +87,12 @@ Bytes Palette256()
     return p;
 }
 
-std::uint32_t Entry(unsigned i)
+std::uint32_t EntryPCX(unsigned i)
 {
     return Rgb(i, 255 - i, i / 2);
 }
 
-const std::uint32_t kWhite = Rgb(255, 255, 255);
+const std::uint32_t kWhitePCX = Rgb(255, 255, 255);
 const std::uint32_t kBlack = Rgb(0, 0, 0);
 
 } // namespace
@@ -228,7 +228,7 @@ TEST(PCXCodec, WriterRefusals)
 TEST(PCXCodec, OurFilesReadByTools)
 {
     PNMORACLE_REQUIRE(kPcxToPpm);
-    PNMORACLE_REQUIRE(kConvert);
+    PNMORACLE_REQUIRE(kConvertPCX);
     TempDir dir;
     ASSERT_TRUE(dir.Ok());
     for (const Picture& source : {MakePicture(6, 5, 9), MakePicture(7, 5, 10, 2), MakePicture(200, 3, 11)}) {
@@ -238,7 +238,7 @@ TEST(PCXCodec, OurFilesReadByTools)
         WriteHostFile(name, EncodePcx(source, status));
         ASSERT_EQ(status, ImgOk);
         EXPECT_EQ(ToolToPnm({kPcxToPpm, name}, dir), source);
-        EXPECT_EQ(ToolToPnm({kConvert, name, "-depth", "8", "ppm:-"}, dir), source);
+        EXPECT_EQ(ToolToPnm({kConvertPCX, name, "-depth", "8", "ppm:-"}, dir), source);
     }
 }
 
@@ -254,7 +254,7 @@ TEST(PCXCodec, ReadsNetpbmFiles)
         v &= 0xFFFFFF00u; // red and green only: 4 colours
     Picture bilevel = MakePicture(37, 9, 53, 2);
     for (auto& v : bilevel.pixels)
-        v = (v & 0x800000u) ? kWhite : kBlack;
+        v = (v & 0x800000u) ? kWhitePCX : kBlack;
     struct Case {
         const char* what;
         std::vector<std::string> options;
@@ -298,7 +298,7 @@ TEST(PCXCodec, ReadsNetpbmFiles)
 
 TEST(PCXCodec, ReadsImageMagickFiles)
 {
-    PNMORACLE_REQUIRE(kConvert);
+    PNMORACLE_REQUIRE(kConvertPCX);
     TempDir dir;
     ASSERT_TRUE(dir.Ok());
     const Picture source = MakePicture(29, 11, 61, 4);
@@ -316,7 +316,7 @@ TEST(PCXCodec, ReadsImageMagickFiles)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const std::string out = dir.File("im.pcx");
-        std::vector<std::string> args = {kConvert, in};
+        std::vector<std::string> args = {kConvertPCX, in};
         args.insert(args.end(), c.options.begin(), c.options.end());
         args.push_back("PCX:" + out);
         ASSERT_EQ(RunTool(args), 0);
@@ -324,7 +324,7 @@ TEST(PCXCodec, ReadsImageMagickFiles)
         ASSERT_EQ(d.headerStatus, ImgOk);
         ASSERT_EQ(d.pixelStatus, ImgOk);
         EXPECT_EQ(d.colorMode, c.colorMode);
-        EXPECT_EQ(d.picture, ToolToPnm({kConvert, out, "-depth", "8", "ppm:-"}, dir));
+        EXPECT_EQ(d.picture, ToolToPnm({kConvertPCX, out, "-depth", "8", "ppm:-"}, dir));
         EXPECT_EQ(d.picture, source);
     }
 }
@@ -357,7 +357,7 @@ TEST(PCXCodec, LayoutsAndRuns)
              s.palette16 = palette16;
              s.data = {0x80, 0x80};
          }),
-         {kWhite, kBlack, kBlack, kBlack, kBlack, kBlack, kBlack, kBlack, kWhite}, 101},
+         {kWhitePCX, kBlack, kBlack, kBlack, kBlack, kBlack, kBlack, kBlack, kWhitePCX}, 101},
         {"16 colours: plane bits 1, 0, 1, 0 give entry 5", spec([&](PcxSpec& s) {
              s.bits = 1;
              s.planes = 4;
@@ -374,7 +374,7 @@ TEST(PCXCodec, LayoutsAndRuns)
              s.data = {0, 0xC1, 200, 0xC1, 255, 0};
              s.palette256 = Palette256();
          }),
-         {Entry(0), Entry(200), Entry(255)}, 108},
+         {EntryPCX(0), EntryPCX(200), EntryPCX(255)}, 108},
         {"24 bits, raw rows", spec([](PcxSpec& s) {
              s.encoding = 0;
              s.xMax = 1;
@@ -424,8 +424,8 @@ TEST(PCXCodec, LayoutsAndRuns)
         if (!c.expected.empty()) {
             EXPECT_EQ(d.picture.pixels, c.expected);
         } else {
-            std::vector<std::uint32_t> expected(256, Entry(4));
-            expected.resize(512, Entry(5));
+            std::vector<std::uint32_t> expected(256, EntryPCX(4));
+            expected.resize(512, EntryPCX(5));
             EXPECT_EQ(d.picture.pixels, expected);
         }
     }
@@ -495,7 +495,7 @@ TEST(PCXCodec, Thumbnails)
     ASSERT_EQ(status, ImgOk);
     GImageLoaderPCX codec;
     Picture thumb;
-    ASSERT_EQ(Thumbnail(codec, file, 100, 100, thumb), ImgOk);
+    ASSERT_EQ(ReducedCopy(codec, file, 100, 100, thumb), ImgOk);
     ASSERT_EQ(thumb.width, 50);
     ASSERT_EQ(thumb.height, 100);
     for (int y = 0; y < 100; ++y)
@@ -510,15 +510,15 @@ TEST(PCXCodec, Thumbnails)
     s.bytesPerLine = 4;
     s.data = {0xC8, 7, 0xC8, 12};
     s.palette256 = Palette256();
-    ASSERT_EQ(Thumbnail(codec, MakePcx(s), 2, 2, thumb), ImgOk);
+    ASSERT_EQ(ReducedCopy(codec, MakePcx(s), 2, 2, thumb), ImgOk);
     ASSERT_EQ(thumb.width, 2);
     ASSERT_EQ(thumb.height, 2);
-    EXPECT_EQ(thumb.pixels, (std::vector<std::uint32_t>{Entry(7), Entry(7), Entry(12), Entry(12)}));
+    EXPECT_EQ(thumb.pixels, (std::vector<std::uint32_t>{EntryPCX(7), EntryPCX(7), EntryPCX(12), EntryPCX(12)}));
 
     // Data that ends: the row in progress keeps its buffer, rows after it are black.
     PcxSpec cut;
     cut.yMax = 3;
     cut.data = {0xC3, 5};
-    ASSERT_EQ(Thumbnail(codec, MakePcx(cut), 1, 4, thumb), ImgOk);
+    ASSERT_EQ(ReducedCopy(codec, MakePcx(cut), 1, 4, thumb), ImgOk);
     EXPECT_EQ(thumb.pixels, (std::vector<std::uint32_t>{Rgb(5, 5, 5), Rgb(5, 5, 5), 0, 0}));
 }

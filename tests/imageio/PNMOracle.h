@@ -204,7 +204,7 @@ inline Decoded Decode(GImageLoader& codec, const Bytes& bytes)
 }
 
 // The header read with a thumbnail request of the box; the buffer is pre-filled with 0xEEEEEEEE.
-inline GImageStatus Thumbnail(GImageLoader& codec, const Bytes& bytes, int boxWidth, int boxHeight, Picture& out)
+inline GImageStatus ReducedCopy(GImageLoader& codec, const Bytes& bytes, int boxWidth, int boxHeight, Picture& out)
 {
     GImage image(nullptr);
     GMemStream stream(bytes.data(), static_cast<std::int32_t>(bytes.size()));

@@ -15,11 +15,11 @@ using namespace pnmoracle;
 namespace {
 
 constexpr const char* kPnmToPnm = "/usr/bin/pnmtopnm";
-constexpr const char* kPpmToPgm = "/usr/bin/ppmtopgm";
-constexpr const char* kPgmToPbm = "/usr/bin/pgmtopbm";
-constexpr const char* kConvert = "/usr/bin/convert";
+constexpr const char* kPpmToPgmPNM = "/usr/bin/ppmtopgm";
+constexpr const char* kPgmToPbmPNM = "/usr/bin/pgmtopbm";
+constexpr const char* kConvertPNM = "/usr/bin/convert";
 
-Bytes Text(const std::string& s)
+Bytes TextPNM(const std::string& s)
 {
     return Bytes(s.begin(), s.end());
 }
@@ -189,7 +189,7 @@ TEST(PNMCodec, TextLinesEndOncePast70Characters)
 TEST(PNMCodec, OurFilesReadByTools)
 {
     PNMORACLE_REQUIRE(kPnmToPnm);
-    PNMORACLE_REQUIRE(kConvert);
+    PNMORACLE_REQUIRE(kConvertPNM);
     TempDir dir;
     ASSERT_TRUE(dir.Ok());
     for (GImageFormat format : {ImageFormatPPM, ImageFormatPGM}) {
@@ -203,7 +203,7 @@ TEST(PNMCodec, OurFilesReadByTools)
             const std::string name = dir.File(format == ImageFormatPGM ? "ours.pgm" : "ours.ppm");
             WriteHostFile(name, file);
             EXPECT_EQ(ToolToPnm({kPnmToPnm, name}, dir), expected);
-            EXPECT_EQ(ToolToPnm({kConvert, name, "-depth", "8", "ppm:-"}, dir), expected);
+            EXPECT_EQ(ToolToPnm({kConvertPNM, name, "-depth", "8", "ppm:-"}, dir), expected);
         }
     }
 }
@@ -211,15 +211,15 @@ TEST(PNMCodec, OurFilesReadByTools)
 TEST(PNMCodec, ReadsNetpbmFiles)
 {
     PNMORACLE_REQUIRE(kPnmToPnm);
-    PNMORACLE_REQUIRE(kPpmToPgm);
-    PNMORACLE_REQUIRE(kPgmToPbm);
+    PNMORACLE_REQUIRE(kPpmToPgmPNM);
+    PNMORACLE_REQUIRE(kPgmToPbmPNM);
     TempDir dir;
     ASSERT_TRUE(dir.Ok());
     const Picture source = MakePicture(29, 8, 25);
     const std::string ppm = dir.File("a.ppm"), pgm = dir.File("a.pgm"), pbm = dir.File("a.pbm");
     WriteHostFile(ppm, MakePpm(source));
-    ASSERT_EQ(RunTool({kPpmToPgm, ppm}, "", pgm), 0);
-    ASSERT_EQ(RunTool({kPgmToPbm, "-threshold", pgm}, "", pbm), 0);
+    ASSERT_EQ(RunTool({kPpmToPgmPNM, ppm}, "", pgm), 0);
+    ASSERT_EQ(RunTool({kPgmToPbmPNM, "-threshold", pgm}, "", pbm), 0);
     const Picture grey = ParsePnm(ReadHostFile(pgm));
     const Picture bits = ParsePnm(ReadHostFile(pbm));
     ASSERT_EQ(grey.width, 29);
@@ -253,7 +253,7 @@ TEST(PNMCodec, ReadsNetpbmFiles)
 
 TEST(PNMCodec, ReadsImageMagickFiles)
 {
-    PNMORACLE_REQUIRE(kConvert);
+    PNMORACLE_REQUIRE(kConvertPNM);
     TempDir dir;
     ASSERT_TRUE(dir.Ok());
     const Picture source = MakePicture(27, 5, 27);
@@ -270,7 +270,7 @@ TEST(PNMCodec, ReadsImageMagickFiles)
                           Case{ImageFormatPBM, "pbm:", false, '4'}, Case{ImageFormatPBM, "pbm:", true, '1'}}) {
         SCOPED_TRACE(std::string("P") + c.magic);
         const std::string out = dir.File("im.pnm");
-        std::vector<std::string> args = {kConvert, in, "-depth", "8"};
+        std::vector<std::string> args = {kConvertPNM, in, "-depth", "8"};
         if (c.plain) {
             args.push_back("-compress");
             args.push_back("none");
@@ -281,7 +281,7 @@ TEST(PNMCodec, ReadsImageMagickFiles)
         ASSERT_GT(file.size(), 2u);
         ASSERT_EQ(file[1], c.magic);
         // The tool's own binary form of the same conversion is the expected picture.
-        const Picture expected = ToolToPnm({kConvert, out, "-depth", "8", std::string(c.target) + "-"}, dir);
+        const Picture expected = ToolToPnm({kConvertPNM, out, "-depth", "8", std::string(c.target) + "-"}, dir);
         ASSERT_GT(expected.width, 0);
         const Decoded d = DecodeAs(c.format, file);
         ASSERT_EQ(d.headerStatus, ImgOk);
@@ -318,7 +318,7 @@ TEST(PNMCodec, TextReaderRules)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const Decoded d = DecodeAs(c.format, Text(c.file));
+        const Decoded d = DecodeAs(c.format, TextPNM(c.file));
         ASSERT_EQ(d.headerStatus, ImgOk);
         ASSERT_EQ(d.pixelStatus, ImgOk);
         EXPECT_EQ(d.picture, c.expected);
@@ -355,7 +355,7 @@ TEST(PNMCodec, DamagedFiles)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const Decoded d = DecodeAs(c.format, Text(c.file));
+        const Decoded d = DecodeAs(c.format, TextPNM(c.file));
         EXPECT_EQ(d.headerStatus, c.header);
         if (c.header == ImgOk) {
             EXPECT_EQ(d.pixelStatus, c.pixels);
@@ -391,7 +391,7 @@ TEST(PNMCodec, Thumbnails)
         ASSERT_EQ(status, ImgOk);
         GImageLoaderPPM codec;
         Picture thumb;
-        ASSERT_EQ(Thumbnail(codec, file, 100, 100, thumb), ImgOk);
+        ASSERT_EQ(ReducedCopy(codec, file, 100, 100, thumb), ImgOk);
         ASSERT_EQ(thumb.width, 100);
         ASSERT_EQ(thumb.height, 50);
         for (int y = 0; y < 50; ++y)
@@ -403,7 +403,7 @@ TEST(PNMCodec, Thumbnails)
     pbm.append(25 * 400, '\x0F');
     GImageLoaderPBM codec;
     Picture thumb;
-    ASSERT_EQ(Thumbnail(codec, Text(pbm), 100, 100, thumb), ImgOk);
+    ASSERT_EQ(ReducedCopy(codec, TextPNM(pbm), 100, 100, thumb), ImgOk);
     EXPECT_EQ(thumb.width, 50);
     EXPECT_EQ(thumb.height, 100);
     EXPECT_EQ(thumb.At(0, 0), Rgb(255, 255, 255));

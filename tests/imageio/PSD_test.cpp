@@ -22,16 +22,16 @@ using namespace pnmoracle;
 
 namespace {
 
-constexpr const char* kConvert = "/usr/bin/convert";
+constexpr const char* kConvertPSD = "/usr/bin/convert";
 constexpr const char* kIdentify = "/usr/bin/identify";
 
-void PutBE16(Bytes& b, unsigned v)
+void PutBE16PSD(Bytes& b, unsigned v)
 {
     b.push_back(static_cast<std::uint8_t>(v >> 8));
     b.push_back(static_cast<std::uint8_t>(v));
 }
 
-void PutBE32(Bytes& b, std::uint32_t v)
+void PutBE32PSD(Bytes& b, std::uint32_t v)
 {
     for (int i = 3; i >= 0; --i)
         b.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
@@ -61,7 +61,7 @@ Bytes PackedChannel(const std::vector<Bytes>& rows)
 {
     Bytes b = {0, 1};
     for (const Bytes& r : rows)
-        PutBE16(b, static_cast<unsigned>(r.size()));
+        PutBE16PSD(b, static_cast<unsigned>(r.size()));
     for (const Bytes& r : rows)
         Append(b, r);
     return b;
@@ -104,55 +104,55 @@ Bytes MakePsd(const PsdSpec& s)
 {
     Bytes out;
     Append(out, std::string("8BPS"));
-    PutBE16(out, 1);
+    PutBE16PSD(out, 1);
     out.insert(out.end(), 6, 0);
-    PutBE16(out, s.channels);
-    PutBE32(out, s.height);
-    PutBE32(out, s.width);
-    PutBE16(out, s.depth);
-    PutBE16(out, s.mode);
-    PutBE32(out, static_cast<std::uint32_t>(s.colourData.size()));
+    PutBE16PSD(out, s.channels);
+    PutBE32PSD(out, s.height);
+    PutBE32PSD(out, s.width);
+    PutBE16PSD(out, s.depth);
+    PutBE16PSD(out, s.mode);
+    PutBE32PSD(out, static_cast<std::uint32_t>(s.colourData.size()));
     Append(out, s.colourData);
-    PutBE32(out, static_cast<std::uint32_t>(s.resources.size()));
+    PutBE32PSD(out, static_cast<std::uint32_t>(s.resources.size()));
     Append(out, s.resources);
     if (!s.layered) {
-        PutBE32(out, 0);
+        PutBE32PSD(out, 0);
     } else {
         Bytes info;
-        PutBE16(info, static_cast<unsigned>(s.count == INT_MIN ? static_cast<int>(s.records.size()) : s.count) & 0xFFFF);
+        PutBE16PSD(info, static_cast<unsigned>(s.count == INT_MIN ? static_cast<int>(s.records.size()) : s.count) & 0xFFFF);
         for (const PsdRecord& r : s.records) {
             for (std::int32_t v : {r.top, r.left, r.bottom, r.right})
-                PutBE32(info, static_cast<std::uint32_t>(v));
-            PutBE16(info, static_cast<unsigned>(r.channels.size()));
+                PutBE32PSD(info, static_cast<std::uint32_t>(v));
+            PutBE16PSD(info, static_cast<unsigned>(r.channels.size()));
             for (const PsdChannel& c : r.channels) {
-                PutBE16(info, static_cast<std::uint16_t>(c.id));
-                PutBE32(info, static_cast<std::uint32_t>(c.length >= 0 ? c.length : static_cast<long>(c.data.size())));
+                PutBE16PSD(info, static_cast<std::uint16_t>(c.id));
+                PutBE32PSD(info, static_cast<std::uint32_t>(c.length >= 0 ? c.length : static_cast<long>(c.data.size())));
             }
             Append(info, std::string("8BIM"));
             Append(info, r.key);
             info.insert(info.end(), {r.opacity, 0, r.flags, 0});
             Bytes extra;
-            PutBE32(extra, static_cast<std::uint32_t>(r.mask.size()));
+            PutBE32PSD(extra, static_cast<std::uint32_t>(r.mask.size()));
             Append(extra, r.mask);
-            PutBE32(extra, 0);
+            PutBE32PSD(extra, 0);
             extra.push_back(static_cast<std::uint8_t>(r.name.size()));
             Append(extra, r.name);
             extra.insert(extra.end(), (4 - (r.name.size() + 1) % 4) % 4, 0);
             Append(extra, r.more);
-            PutBE32(info, static_cast<std::uint32_t>(r.extraLength >= 0 ? r.extraLength : static_cast<long>(extra.size())));
+            PutBE32PSD(info, static_cast<std::uint32_t>(r.extraLength >= 0 ? r.extraLength : static_cast<long>(extra.size())));
             Append(info, extra);
         }
         for (const PsdRecord& r : s.records)
             for (const PsdChannel& c : r.channels)
                 Append(info, c.data);
         Bytes section;
-        PutBE32(section, static_cast<std::uint32_t>(s.infoLength >= 0 ? s.infoLength : static_cast<long>(info.size())));
+        PutBE32PSD(section, static_cast<std::uint32_t>(s.infoLength >= 0 ? s.infoLength : static_cast<long>(info.size())));
         Append(section, info);
         Append(section, s.afterInfo);
-        PutBE32(out, static_cast<std::uint32_t>(section.size()));
+        PutBE32PSD(out, static_cast<std::uint32_t>(section.size()));
         Append(out, section);
     }
-    PutBE16(out, s.compression);
+    PutBE16PSD(out, s.compression);
     Append(out, s.merged);
     return out;
 }
@@ -162,18 +162,18 @@ Bytes ResolutionBlock(unsigned xDpi, unsigned yDpi, unsigned nameLength = 0)
 {
     Bytes b;
     Append(b, std::string("8BIM"));
-    PutBE16(b, 1005);
+    PutBE16PSD(b, 1005);
     b.push_back(static_cast<std::uint8_t>(nameLength));
     b.insert(b.end(), nameLength, 'n');
     if (nameLength % 2 == 0)
         b.push_back(0);
-    PutBE32(b, 16);
-    PutBE32(b, xDpi << 16 | 0x8000);
-    PutBE16(b, 1);
-    PutBE16(b, 2);
-    PutBE32(b, yDpi << 16);
-    PutBE16(b, 1);
-    PutBE16(b, 2);
+    PutBE32PSD(b, 16);
+    PutBE32PSD(b, xDpi << 16 | 0x8000);
+    PutBE16PSD(b, 1);
+    PutBE16PSD(b, 2);
+    PutBE32PSD(b, yDpi << 16);
+    PutBE16PSD(b, 1);
+    PutBE16PSD(b, 2);
     return b;
 }
 
@@ -508,13 +508,13 @@ TEST(PSDCodec, WrittenLayout)
     // One resolution block: 300 and 150 dpi as 16.16 fixed point, units 1.
     Bytes resolution;
     Append(resolution, std::string("8BIM"));
-    PutBE16(resolution, 1005);
-    PutBE16(resolution, 0);
-    PutBE32(resolution, 16);
+    PutBE16PSD(resolution, 1005);
+    PutBE16PSD(resolution, 0);
+    PutBE32PSD(resolution, 16);
     for (std::uint32_t dpi : {300u, 150u}) {
-        PutBE32(resolution, dpi << 16);
-        PutBE16(resolution, 1);
-        PutBE16(resolution, 1);
+        PutBE32PSD(resolution, dpi << 16);
+        PutBE16PSD(resolution, 1);
+        PutBE16PSD(resolution, 1);
     }
     EXPECT_EQ(w.resources, resolution);
     // The layer section: lengths that match, the count, one record a description.
@@ -710,7 +710,7 @@ TEST(PSDCodec, WriterRefusalsAndNameCuts)
 
 TEST(PSDCodec, OurFilesReadByImageMagick)
 {
-    PNMORACLE_REQUIRE(kConvert);
+    PNMORACLE_REQUIRE(kConvertPSD);
     PNMORACLE_REQUIRE(kIdentify);
     TempDir dir;
     ASSERT_TRUE(dir.Ok());
@@ -723,7 +723,7 @@ TEST(PSDCodec, OurFilesReadByImageMagick)
     // ImageMagick's pictures of a file as raw RGBA: the merged image first, then the layers.
     const auto rgba = [&](const std::string& file, std::size_t index, int width, int height) {
         const std::string out = dir.File("im.rgba");
-        EXPECT_EQ(RunTool({kConvert, file + "[" + std::to_string(index) + "]", "-depth", "8", "rgba:" + out}), 0);
+        EXPECT_EQ(RunTool({kConvertPSD, file + "[" + std::to_string(index) + "]", "-depth", "8", "rgba:" + out}), 0);
         const Bytes b = ReadHostFile(out);
         Picture p{width, height, {}};
         for (std::size_t i = 0; i + 3 < b.size(); i += 4)
@@ -753,7 +753,7 @@ TEST(PSDCodec, OurFilesReadByImageMagick)
 
 TEST(PSDCodec, ReadsImageMagickFiles)
 {
-    PNMORACLE_REQUIRE(kConvert);
+    PNMORACLE_REQUIRE(kConvertPSD);
     TempDir dir;
     ASSERT_TRUE(dir.Ok());
     const Picture background = MakePicture(40, 30, 41);
@@ -768,7 +768,7 @@ TEST(PSDCodec, ReadsImageMagickFiles)
     for (const char* compression : {"None", "RLE"}) {
         SCOPED_TRACE(compression);
         const std::string out = dir.File("flat.psd");
-        ASSERT_EQ(RunTool({kConvert, bg, "-depth", "8", "-compress", compression, out}), 0);
+        ASSERT_EQ(RunTool({kConvertPSD, bg, "-depth", "8", "-compress", compression, out}), 0);
         const Layered d = DecodePsd(ReadHostFile(out));
         ASSERT_EQ(d.header, ImgOk);
         ASSERT_EQ(d.pixels, ImgOk);
@@ -781,7 +781,7 @@ TEST(PSDCodec, ReadsImageMagickFiles)
     for (const char* compression : {"None", "RLE"}) {
         SCOPED_TRACE(compression);
         const std::string out = dir.File("layers.psd");
-        ASSERT_EQ(RunTool({kConvert, bg, "(", l1, "-repage", "+5+5", ")", "(", l2, "-repage", "+20+12", ")", "-depth", "8",
+        ASSERT_EQ(RunTool({kConvertPSD, bg, "(", l1, "-repage", "+5+5", ")", "(", l2, "-repage", "+20+12", ")", "-depth", "8",
                            "-type", "TrueColor", "-compress", compression, out}),
                   0);
         const Layered d = DecodePsd(ReadHostFile(out));
@@ -800,7 +800,7 @@ TEST(PSDCodec, ReadsImageMagickFiles)
         // The reduced copy comes from the merged image.
         GImageLoaderPSD codec;
         Picture thumb;
-        ASSERT_EQ(Thumbnail(codec, ReadHostFile(out), 40, 30, thumb), ImgOk);
+        ASSERT_EQ(ReducedCopy(codec, ReadHostFile(out), 40, 30, thumb), ImgOk);
         EXPECT_EQ(thumb, background);
     }
 }
@@ -886,9 +886,9 @@ TEST(PSDCodec, Resolution)
     };
     Bytes other;
     Append(other, std::string("8BIM"));
-    PutBE16(other, 1036);
-    PutBE16(other, 0);
-    PutBE32(other, 3);
+    PutBE16PSD(other, 1036);
+    PutBE16PSD(other, 0);
+    PutBE32PSD(other, 3);
     other.insert(other.end(), {1, 2, 3, 0});
     Bytes foreign = ResolutionBlock(1, 1);
     foreign[0] = 'X';
@@ -1196,7 +1196,7 @@ TEST(PSDCodec, Thumbnails)
         const Bytes file = EncodeLayers({{source}}, packBits, status, 0, 0, 1u << 20);
         ASSERT_EQ(status, ImgOk);
         Picture thumb;
-        ASSERT_EQ(Thumbnail(codec, file, 100, 100, thumb), ImgOk);
+        ASSERT_EQ(ReducedCopy(codec, file, 100, 100, thumb), ImgOk);
         ASSERT_EQ(thumb.width, 50);
         ASSERT_EQ(thumb.height, 100);
         for (int y = 0; y < 100; ++y)
@@ -1204,8 +1204,8 @@ TEST(PSDCodec, Thumbnails)
                 ASSERT_EQ(thumb.At(x, y), source.At(4 * x, 4 * y)) << x << "," << y;
         // Only the sampled rows are read: losing the last row does not matter, losing sampled
         // ones fails the reduced copy rather than showing stale rows.
-        EXPECT_EQ(Thumbnail(codec, Bytes(file.begin(), file.end() - 50), 100, 100, thumb), ImgOk);
-        EXPECT_EQ(Thumbnail(codec, Bytes(file.begin(), file.begin() + static_cast<long>(file.size() / 2)), 100, 100, thumb),
+        EXPECT_EQ(ReducedCopy(codec, Bytes(file.begin(), file.end() - 50), 100, 100, thumb), ImgOk);
+        EXPECT_EQ(ReducedCopy(codec, Bytes(file.begin(), file.begin() + static_cast<long>(file.size() / 2)), 100, 100, thumb),
                   ImgReadWriteError);
     }
     // PackBits rows are read within their recorded lengths; a picture far wider than its data
@@ -1215,14 +1215,14 @@ TEST(PSDCodec, Thumbnails)
     lengths.compression = 1;
     lengths.merged = {0, 2, 0, 0, 0, 2, 0xFF, 1, 0xFF, 2, 0xFF, 3};
     Picture thumb;
-    EXPECT_EQ(Thumbnail(codec, MakePsd(lengths), 2, 1, thumb), ImgReadWriteError);
+    EXPECT_EQ(ReducedCopy(codec, MakePsd(lengths), 2, 1, thumb), ImgReadWriteError);
     lengths.merged[3] = 2;
-    ASSERT_EQ(Thumbnail(codec, MakePsd(lengths), 2, 1, thumb), ImgOk);
+    ASSERT_EQ(ReducedCopy(codec, MakePsd(lengths), 2, 1, thumb), ImgOk);
     EXPECT_EQ(thumb.pixels, (std::vector<std::uint32_t>{Rgb(1, 2, 3), Rgb(1, 2, 3)}));
     PsdSpec wide;
     wide.width = 100000000;
     wide.merged = {1, 2, 3, 4, 5, 6};
-    EXPECT_EQ(Thumbnail(codec, MakePsd(wide), 16, 12, thumb), ImgReadWriteError);
+    EXPECT_EQ(ReducedCopy(codec, MakePsd(wide), 16, 12, thumb), ImgReadWriteError);
 
     // A layered picture's reduced copy is its merged image, hidden layers left out.
     const std::vector<TestLayer> layers = {{MakePicture(6, 5, 1)},
@@ -1231,7 +1231,7 @@ TEST(PSDCodec, Thumbnails)
     GImageStatus status = 0xFF;
     const Bytes file = EncodeLayers(layers, true, status);
     ASSERT_EQ(status, ImgOk);
-    ASSERT_EQ(Thumbnail(codec, file, 6, 5, thumb), ImgOk);
+    ASSERT_EQ(ReducedCopy(codec, file, 6, 5, thumb), ImgOk);
     EXPECT_EQ(thumb, Compose(layers));
 }
 

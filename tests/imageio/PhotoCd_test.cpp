@@ -23,7 +23,7 @@ namespace {
 constexpr std::size_t kBaseOnly = 786432;
 constexpr std::size_t kTableOffset = 794624;
 constexpr std::size_t kBaseOffsets[4] = {0, 8192, 47104, 196608};
-constexpr const char* kConvert = "/usr/bin/convert";
+constexpr const char* kConvertPhotoCd = "/usr/bin/convert";
 
 struct Code {
     unsigned bits;  // length
@@ -704,7 +704,7 @@ TEST_F(PhotoCdTest, PoolLoadsAPackByExtensionAndByProbing)
 
 TEST_F(PhotoCdTest, PacksWrittenByImageMagickLoadAtResolutions1To3)
 {
-    PNMORACLE_REQUIRE(kConvert);
+    PNMORACLE_REQUIRE(kConvertPhotoCd);
     Picture source{768, 512, {}};
     for (int y = 0; y < 512; ++y)
         for (int x = 0; x < 768; ++x)
@@ -712,7 +712,7 @@ TEST_F(PhotoCdTest, PacksWrittenByImageMagickLoadAtResolutions1To3)
     const std::string ppm = m_dir.File("in.ppm");
     WriteHostFile(ppm, MakePpm(source));
     const std::string pcd = m_dir.File("im.pcd");
-    ASSERT_EQ(RunTool({kConvert, ppm, pcd}), 0);
+    ASSERT_EQ(RunTool({kConvertPhotoCd, ppm, pcd}), 0);
     const Bytes pack = ReadHostFile(pcd);
     ASSERT_GT(pack.size(), kBaseOnly);
 
@@ -725,7 +725,7 @@ TEST_F(PhotoCdTest, PacksWrittenByImageMagickLoadAtResolutions1To3)
         const FileResult ours = ReadAt(pack, c.resolution);
         ASSERT_EQ(ours.header, ImgOk);
         ASSERT_EQ(ours.pixels, ImgOk);
-        const Picture theirs = ToolToPnm({kConvert, "-size", c.size, pcd, "ppm:-"}, m_dir);
+        const Picture theirs = ToolToPnm({kConvertPhotoCd, "-size", c.size, pcd, "ppm:-"}, m_dir);
         ASSERT_EQ(theirs.width, ours.picture.width);
         ASSERT_EQ(theirs.height, ours.picture.height);
         // The two colour conversions differ (ours maps luma 181 to white), so colours agree only

@@ -18,7 +18,7 @@ using namespace pnmoracle;
 
 namespace {
 
-constexpr const char* kPnmToPng = "/usr/bin/pnmtopng";
+constexpr const char* kPnmToPngPng = "/usr/bin/pnmtopng";
 constexpr const char* kPngToPnm = "/usr/bin/pngtopnm";
 
 FileResult DecodeFile(const std::string& host)
@@ -181,7 +181,7 @@ TEST(PngCodec, Identity)
 // Files of every colour type and depth made by pnmtopng, read by the codec and by pngtopnm.
 TEST(PngCodec, EveryColourTypeAndDepthAgainstNetpbm)
 {
-    PNMORACLE_REQUIRE(kPnmToPng);
+    PNMORACLE_REQUIRE(kPnmToPngPng);
     PNMORACLE_REQUIRE(kPngToPnm);
     TempDir dir;
     ASSERT_TRUE(dir.Ok());
@@ -228,7 +228,7 @@ TEST(PngCodec, EveryColourTypeAndDepthAgainstNetpbm)
         ++seed;
         const std::string pnm = dir.File(std::string(c.name) + ".pnm");
         WriteHostFile(pnm, MakeAnyPnm(W, H, c.colour, c.maxval, samples));
-        std::vector<std::string> args{kPnmToPng};
+        std::vector<std::string> args{kPnmToPngPng};
         if (c.paletteColours == 0)
             args.push_back("-force");
         if (c.interlace)
@@ -366,13 +366,13 @@ TEST(PngCodec, ThroughTheCodecPool)
 // interlaced file giving the same copy as a plain one.
 TEST(PngCodec, ReducedCopies)
 {
-    PNMORACLE_REQUIRE(kPnmToPng);
+    PNMORACLE_REQUIRE(kPnmToPngPng);
     TempDir dir;
     ASSERT_TRUE(dir.Ok());
     const Picture picture = MakePicture(90, 41, 4);
     WriteHostFile(dir.File("p.ppm"), MakePpm(picture));
-    ASSERT_EQ(RunTool({kPnmToPng, "-force", dir.File("p.ppm")}, "", dir.File("plain.png")), 0);
-    ASSERT_EQ(RunTool({kPnmToPng, "-force", "-interlace", dir.File("p.ppm")}, "", dir.File("interlaced.png")), 0);
+    ASSERT_EQ(RunTool({kPnmToPngPng, "-force", dir.File("p.ppm")}, "", dir.File("plain.png")), 0);
+    ASSERT_EQ(RunTool({kPnmToPngPng, "-force", "-interlace", dir.File("p.ppm")}, "", dir.File("interlaced.png")), 0);
     struct Box {
         int width, height, resultWidth, resultHeight;
     };

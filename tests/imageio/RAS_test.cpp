@@ -15,9 +15,9 @@ namespace {
 
 constexpr const char* kRasToPnm = "/usr/bin/rasttopnm";
 constexpr const char* kPnmToRas = "/usr/bin/pnmtorast";
-constexpr const char* kPpmToPgm = "/usr/bin/ppmtopgm";
-constexpr const char* kPgmToPbm = "/usr/bin/pgmtopbm";
-constexpr const char* kConvert = "/usr/bin/convert";
+constexpr const char* kPpmToPgmRAS = "/usr/bin/ppmtopgm";
+constexpr const char* kPgmToPbmRAS = "/usr/bin/pgmtopbm";
+constexpr const char* kConvertRAS = "/usr/bin/convert";
 
 void PutBE(Bytes& b, std::uint32_t v)
 {
@@ -70,7 +70,7 @@ Bytes EncodeRas(const Picture& p, GImageStatus& status, std::size_t capacity = 1
     return Encode(codec, p, status, capacity);
 }
 
-std::uint32_t Grey(unsigned v)
+std::uint32_t GreyRAS(unsigned v)
 {
     return Rgb(v, v, v);
 }
@@ -146,7 +146,7 @@ TEST(RASCodec, WriterRefusals)
 TEST(RASCodec, OurFilesReadByTools)
 {
     PNMORACLE_REQUIRE(kRasToPnm);
-    PNMORACLE_REQUIRE(kConvert);
+    PNMORACLE_REQUIRE(kConvertRAS);
     TempDir dir;
     ASSERT_TRUE(dir.Ok());
     for (int width : {6, 7}) {
@@ -157,15 +157,15 @@ TEST(RASCodec, OurFilesReadByTools)
         WriteHostFile(name, EncodeRas(source, status));
         ASSERT_EQ(status, ImgOk);
         EXPECT_EQ(ToolToPnm({kRasToPnm, name}, dir), source);
-        EXPECT_EQ(ToolToPnm({kConvert, name, "-depth", "8", "ppm:-"}, dir), source);
+        EXPECT_EQ(ToolToPnm({kConvertRAS, name, "-depth", "8", "ppm:-"}, dir), source);
     }
 }
 
 TEST(RASCodec, ReadsNetpbmFiles)
 {
     PNMORACLE_REQUIRE(kPnmToRas);
-    PNMORACLE_REQUIRE(kPpmToPgm);
-    PNMORACLE_REQUIRE(kPgmToPbm);
+    PNMORACLE_REQUIRE(kPpmToPgmRAS);
+    PNMORACLE_REQUIRE(kPgmToPbmRAS);
     TempDir dir;
     ASSERT_TRUE(dir.Ok());
     // Widths in whole bytes of 1-bit pixels: the writer loses the pixels of a last partial byte.
@@ -175,8 +175,8 @@ TEST(RASCodec, ReadsNetpbmFiles)
     const std::string pgm = dir.File("g.pgm"), pbm = dir.File("b.pbm");
     WriteHostFile(mappedPpm, MakePpm(mapped));
     WriteHostFile(directPpm, MakePpm(direct));
-    ASSERT_EQ(RunTool({kPpmToPgm, directPpm}, "", pgm), 0);
-    ASSERT_EQ(RunTool({kPgmToPbm, "-threshold", pgm}, "", pbm), 0);
+    ASSERT_EQ(RunTool({kPpmToPgmRAS, directPpm}, "", pgm), 0);
+    ASSERT_EQ(RunTool({kPgmToPbmRAS, "-threshold", pgm}, "", pbm), 0);
     const Picture grey = ParsePnm(ReadHostFile(pgm));
     const Picture bits = ParsePnm(ReadHostFile(pbm));
 
@@ -215,7 +215,7 @@ TEST(RASCodec, ReadsNetpbmFiles)
 
 TEST(RASCodec, ReadsImageMagickFiles)
 {
-    PNMORACLE_REQUIRE(kConvert);
+    PNMORACLE_REQUIRE(kConvertRAS);
     TempDir dir;
     ASSERT_TRUE(dir.Ok());
     const Picture source = MakePicture(23, 7, 17, 3);
@@ -235,7 +235,7 @@ TEST(RASCodec, ReadsImageMagickFiles)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const std::string out = dir.File("im.ras");
-        std::vector<std::string> args = {kConvert, in};
+        std::vector<std::string> args = {kConvertRAS, in};
         args.insert(args.end(), c.options.begin(), c.options.end());
         args.push_back("SUN:" + out);
         ASSERT_EQ(RunTool(args), 0);
@@ -249,7 +249,7 @@ TEST(RASCodec, ReadsImageMagickFiles)
         const Decoded d = DecodeRas(file);
         ASSERT_EQ(d.headerStatus, ImgOk);
         ASSERT_EQ(d.pixelStatus, ImgOk);
-        EXPECT_EQ(d.picture, ToolToPnm({kConvert, out, "-depth", "8", "ppm:-"}, dir));
+        EXPECT_EQ(d.picture, ToolToPnm({kConvertRAS, out, "-depth", "8", "ppm:-"}, dir));
     }
 }
 
@@ -269,10 +269,10 @@ TEST(RASCodec, ColourMapsAndPixelOrders)
         return s;
     };
     const std::vector<Case> cases = {
-        {"no map: grey", spec([](RasSpec&) {}), {Grey(0), Grey(1), Grey(2)}},
+        {"no map: grey", spec([](RasSpec&) {}), {GreyRAS(0), GreyRAS(1), GreyRAS(2)}},
         {"map of type 2 is passed over: grey", spec([](RasSpec& s) { s.mapType = 2; s.map = Bytes(9, 0x77); }),
-         {Grey(0), Grey(1), Grey(2)}},
-        {"map of length 0: grey", spec([](RasSpec& s) { s.mapType = 1; }), {Grey(0), Grey(1), Grey(2)}},
+         {GreyRAS(0), GreyRAS(1), GreyRAS(2)}},
+        {"map of length 0: grey", spec([](RasSpec& s) { s.mapType = 1; }), {GreyRAS(0), GreyRAS(1), GreyRAS(2)}},
         {"short map: length / 3 entries a channel, the rest black",
          spec([](RasSpec& s) { s.mapType = 1; s.map = {10, 11, 20, 21, 30, 31}; }),
          {Rgb(10, 20, 30), Rgb(11, 21, 31), Rgb(0, 0, 0)}},
@@ -292,10 +292,10 @@ TEST(RASCodec, ColourMapsAndPixelOrders)
         {"24 bits with a map passed over", spec([](RasSpec& s) { s.depth = 24; s.width = 1; s.mapType = 1; s.map = Bytes(6, 9); s.data = {1, 2, 3, 0}; }),
          {Rgb(3, 2, 1)}},
         {"byte run 0x80 0x00 is one 0x80", spec([](RasSpec& s) { s.type = 2; s.width = 2; s.data = {0x80, 0x00, 5}; }),
-         {Grey(0x80), Grey(5)}},
+         {GreyRAS(0x80), GreyRAS(5)}},
         {"byte run 0x80 0x04 0x11 is five 0x11, across rows",
          spec([](RasSpec& s) { s.type = 2; s.width = 2; s.height = 2; s.data = {0x80, 0x04, 0x11, 7, 7}; }),
-         {Grey(0x11), Grey(0x11), Grey(0x11), Grey(0x11)}},
+         {GreyRAS(0x11), GreyRAS(0x11), GreyRAS(0x11), GreyRAS(0x11)}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -318,9 +318,9 @@ TEST(RASCodec, OneBitRows)
     ASSERT_EQ(d.headerStatus, ImgOk);
     ASSERT_EQ(d.pixelStatus, ImgOk);
     EXPECT_EQ(d.colorMode, 101);
-    std::vector<std::uint32_t> expected(40, Grey(255));
-    expected[0] = Grey(0);
-    expected[19] = Grey(0);
+    std::vector<std::uint32_t> expected(40, GreyRAS(255));
+    expected[0] = GreyRAS(0);
+    expected[19] = GreyRAS(0);
     EXPECT_EQ(d.picture.pixels, expected);
     // One byte fewer and the raw rows are not all there.
     s.data.pop_back();
@@ -383,14 +383,14 @@ TEST(RASCodec, Thumbnails)
     ASSERT_EQ(status, ImgOk);
     GImageLoaderRAS codec;
     Picture thumb;
-    ASSERT_EQ(Thumbnail(codec, file, 100, 100, thumb), ImgOk);
+    ASSERT_EQ(ReducedCopy(codec, file, 100, 100, thumb), ImgOk);
     ASSERT_EQ(thumb.width, 50);
     ASSERT_EQ(thumb.height, 100);
     for (int y = 0; y < 100; ++y)
         for (int x = 0; x < 50; ++x)
             ASSERT_EQ(thumb.At(x, y), source.At(4 * x, 4 * y)) << x << "," << y;
     // 1 x 1 box.
-    ASSERT_EQ(Thumbnail(codec, file, 1, 1, thumb), ImgOk);
+    ASSERT_EQ(ReducedCopy(codec, file, 1, 1, thumb), ImgOk);
     EXPECT_EQ(thumb.width, 1);
     EXPECT_EQ(thumb.height, 1);
     EXPECT_EQ(thumb.At(0, 0), source.At(0, 0));

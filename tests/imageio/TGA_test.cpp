@@ -16,7 +16,7 @@ namespace {
 
 constexpr const char* kTgaToPpm = "/usr/bin/tgatoppm";
 constexpr const char* kPpmToTga = "/usr/bin/ppmtotga";
-constexpr const char* kConvert = "/usr/bin/convert";
+constexpr const char* kConvertTGA = "/usr/bin/convert";
 
 struct TgaSpec {
     std::uint8_t mapType = 0;
@@ -89,7 +89,7 @@ Picture MixedAlpha(Picture p)
     return p;
 }
 
-std::uint32_t Grey(unsigned v)
+std::uint32_t GreyTGA(unsigned v)
 {
     return Rgb(v, v, v);
 }
@@ -219,7 +219,7 @@ TEST(TGACodec, WriterRefusals)
 TEST(TGACodec, OurFilesReadByTools)
 {
     PNMORACLE_REQUIRE(kTgaToPpm);
-    PNMORACLE_REQUIRE(kConvert);
+    PNMORACLE_REQUIRE(kConvertTGA);
     TempDir dir;
     ASSERT_TRUE(dir.Ok());
     for (const Picture& source : {NoAlpha(MakePicture(31, 9, 21, 3)), MakePicture(30, 8, 22, 3)}) {
@@ -230,7 +230,7 @@ TEST(TGACodec, OurFilesReadByTools)
             WriteHostFile(name, EncodeTga(source, runLength, status));
             ASSERT_EQ(status, ImgOk);
             EXPECT_EQ(ToolToPnm({kTgaToPpm, name}, dir), Opaque(source));
-            EXPECT_EQ(ToolToPnm({kConvert, name, "-alpha", "off", "-depth", "8", "ppm:-"}, dir), Opaque(source));
+            EXPECT_EQ(ToolToPnm({kConvertTGA, name, "-alpha", "off", "-depth", "8", "ppm:-"}, dir), Opaque(source));
         }
     }
 }
@@ -277,7 +277,7 @@ TEST(TGACodec, ReadsNetpbmFiles)
 
 TEST(TGACodec, ReadsImageMagickFiles)
 {
-    PNMORACLE_REQUIRE(kConvert);
+    PNMORACLE_REQUIRE(kConvertTGA);
     TempDir dir;
     ASSERT_TRUE(dir.Ok());
     const Picture source = MakePicture(27, 13, 41, 4);
@@ -300,7 +300,7 @@ TEST(TGACodec, ReadsImageMagickFiles)
         const std::string out = dir.File("im.tga");
         // Asked for no orientation, this writer marks its top-down rows as bottom-up (the netpbm
         // reader turns such files upside down as we do); top-left files are consistent.
-        std::vector<std::string> args = {kConvert, in, "-orient", "TopLeft"};
+        std::vector<std::string> args = {kConvertTGA, in, "-orient", "TopLeft"};
         args.insert(args.end(), c.options.begin(), c.options.end());
         args.push_back("TGA:" + out);
         ASSERT_EQ(RunTool(args), 0);
@@ -310,7 +310,7 @@ TEST(TGACodec, ReadsImageMagickFiles)
         const Decoded d = DecodeTga(file);
         ASSERT_EQ(d.headerStatus, ImgOk);
         ASSERT_EQ(d.pixelStatus, ImgOk);
-        EXPECT_EQ(d.picture, ToolToPnm({kConvert, out, "-depth", "8", "ppm:-"}, dir));
+        EXPECT_EQ(d.picture, ToolToPnm({kConvertTGA, out, "-depth", "8", "ppm:-"}, dir));
         if (c.type != 3) {
             EXPECT_EQ(d.picture, source);
         }
@@ -350,14 +350,14 @@ TEST(TGACodec, LayoutsAndOrientations)
          }),
          {p0, p1, p2, p3}, 32},
         {"grey", spec([](TgaSpec& s) { s.type = 3; s.depth = 8; s.data = {0, 1, 128, 255}; }),
-         {Grey(0), Grey(1), Grey(128), Grey(255)}, 208},
+         {GreyTGA(0), GreyTGA(1), GreyTGA(128), GreyTGA(255)}, 208},
         {"grey with alpha: the grey byte", spec([](TgaSpec& s) {
              s.type = 3;
              s.depth = 16;
              s.descriptor = 0x28;
              s.data = {10, 0, 20, 255, 30, 7, 40, 128};
          }),
-         {Grey(10), Grey(20), Grey(30), Grey(40)}, 16},
+         {GreyTGA(10), GreyTGA(20), GreyTGA(30), GreyTGA(40)}, 16},
         {"colour map from entry 2, 32-bit entries, alpha dropped; indices beyond the map black", spec([](TgaSpec& s) {
              s.type = 1;
              s.mapType = 1;
@@ -502,7 +502,7 @@ TEST(TGACodec, Thumbnails)
         ASSERT_EQ(status, ImgOk);
         GImageLoaderTGA codec;
         Picture thumb;
-        ASSERT_EQ(Thumbnail(codec, file, 100, 100, thumb), ImgOk);
+        ASSERT_EQ(ReducedCopy(codec, file, 100, 100, thumb), ImgOk);
         ASSERT_EQ(thumb.width, 50);
         ASSERT_EQ(thumb.height, 100);
         for (int y = 0; y < 100; ++y)
@@ -518,7 +518,7 @@ TEST(TGACodec, Thumbnails)
         s.data.insert(s.data.end(), {static_cast<std::uint8_t>(i), 0, 0});
     GImageLoaderTGA codec;
     Picture thumb;
-    ASSERT_EQ(Thumbnail(codec, MakeTga(s), 2, 2, thumb), ImgOk);
+    ASSERT_EQ(ReducedCopy(codec, MakeTga(s), 2, 2, thumb), ImgOk);
     ASSERT_EQ(thumb.width, 1);
     ASSERT_EQ(thumb.height, 2);
     // File rows 0 and 2, column 0 (values 0 and 6), stored bottom-up: row 2 comes out on top.

@@ -26,7 +26,7 @@ constexpr const char* kTiff2Rgba = "/usr/bin/tiff2rgba";
 constexpr const char* kTiffToPnm = "/usr/bin/tifftopnm";
 constexpr const char* kPnmToTiff = "/usr/bin/pnmtotiff";
 
-FileResult DecodeFile(const std::string& host)
+FileResult DecodeFileTiff(const std::string& host)
 {
     GImageLoaderTIF codec;
     return pnmoracle::DecodeFile(codec, host);
@@ -159,7 +159,7 @@ void PatchInteger(const std::string& host, std::uint16_t tag, std::uint32_t valu
 }
 
 // The reduced copy of a file in a box; buffer words past the box stay untouched.
-GImageStatus Thumbnail(const std::string& host, int boxWidth, int boxHeight, Picture& out)
+GImageStatus ThumbnailTiff(const std::string& host, int boxWidth, int boxHeight, Picture& out)
 {
     GImageLoaderTIF codec;
     GImage image(nullptr);
@@ -296,7 +296,7 @@ TEST(TiffCodec, LayoutsAndCompressionsAgainstLibtiffTools)
 
         const Picture oracle = Oracle(dir.File("variant.tif"), dir);
         ASSERT_EQ(oracle.width, 61);
-        const FileResult got = DecodeFile(dir.File("variant.tif"));
+        const FileResult got = DecodeFileTiff(dir.File("variant.tif"));
         ASSERT_EQ(got.header, ImgOk);
         ASSERT_EQ(got.pixels, ImgOk) << got.error;
         EXPECT_EQ(got.colorMode, c.mode);
@@ -386,7 +386,7 @@ TEST(TiffCodec, WrittenFiles)
         TIFFClose(tiff);
 
         EXPECT_EQ(Oracle(tif, dir), Opaque(picture));
-        const FileResult back = DecodeFile(tif);
+        const FileResult back = DecodeFileTiff(tif);
         ASSERT_EQ(back.pixels, ImgOk);
         EXPECT_EQ(back.colorMode, 24);
         EXPECT_EQ(back.xDpi, 300u);
@@ -429,7 +429,7 @@ TEST(TiffCodec, Resolutions)
             PatchRational(dir.File("r.tif"), TIFFTAG_XRESOLUTION, 0xFFFFFFFFu, 1);
             PatchRational(dir.File("r.tif"), TIFFTAG_YRESOLUTION, 0xFFFFFFFFu, c.unit == RESUNIT_INCH ? 3 : 1);
         }
-        const FileResult got = DecodeFile(dir.File("r.tif"));
+        const FileResult got = DecodeFileTiff(dir.File("r.tif"));
         ASSERT_EQ(got.header, ImgOk);
         EXPECT_EQ(got.xDpi, c.xDpi);
         EXPECT_EQ(got.yDpi, c.yDpi);
@@ -460,7 +460,7 @@ TEST(TiffCodec, ReducedCopies)
         spec.rowsPerStrip = c.rowsPerStrip;
         MakeTiff(dir.File("s.tif"), spec, picture);
         Picture copy;
-        ASSERT_EQ(Thumbnail(dir.File("s.tif"), c.boxWidth, c.boxHeight, copy), ImgOk);
+        ASSERT_EQ(ThumbnailTiff(dir.File("s.tif"), c.boxWidth, c.boxHeight, copy), ImgOk);
         ASSERT_EQ(copy.width, c.resultWidth);
         ASSERT_EQ(copy.height, c.resultHeight);
         EXPECT_EQ(copy, Sampled(picture, c.resultWidth, c.resultHeight));
@@ -469,9 +469,9 @@ TEST(TiffCodec, ReducedCopies)
     PNMORACLE_REQUIRE(kTiffCp);
     ASSERT_EQ(RunTool({kTiffCp, "-t", "-w", "16", "-l", "16", dir.File("s.tif"), dir.File("tiled.tif")}), 0);
     Picture copy;
-    ASSERT_EQ(Thumbnail(dir.File("tiled.tif"), 10, 10, copy), ImgOk);
+    ASSERT_EQ(ThumbnailTiff(dir.File("tiled.tif"), 10, 10, copy), ImgOk);
     EXPECT_EQ(copy, Sampled(picture, 10, 5));
-    const FileResult whole = DecodeFile(dir.File("tiled.tif"));
+    const FileResult whole = DecodeFileTiff(dir.File("tiled.tif"));
     ASSERT_EQ(whole.pixels, ImgOk);
     EXPECT_EQ(Opaque(whole.picture), picture);
 }
@@ -490,13 +490,13 @@ TEST(TiffCodec, ReducedCopiesFollowTheOrientation)
         spec.rowsPerStrip = 8;
         spec.orientation = orientation;
         MakeTiff(dir.File("o.tif"), spec, picture);
-        const FileResult whole = DecodeFile(dir.File("o.tif"));
+        const FileResult whole = DecodeFileTiff(dir.File("o.tif"));
         ASSERT_EQ(whole.pixels, ImgOk);
         for (const auto& [boxWidth, boxHeight] : {std::pair{40, 30}, std::pair{20, 15}, std::pair{7, 30}}) {
             SCOPED_TRACE("orientation " + std::to_string(orientation) + ", box " + std::to_string(boxWidth) + "x"
                          + std::to_string(boxHeight));
             Picture copy;
-            ASSERT_EQ(Thumbnail(dir.File("o.tif"), boxWidth, boxHeight, copy), ImgOk);
+            ASSERT_EQ(ThumbnailTiff(dir.File("o.tif"), boxWidth, boxHeight, copy), ImgOk);
             EXPECT_EQ(copy, Sampled(whole.picture, copy.width, copy.height));
         }
     }
@@ -508,7 +508,7 @@ TEST(TiffCodec, ReducedCopiesFollowTheOrientation)
     spec.orientation = ORIENTATION_BOTLEFT;
     MakeTiff(dir.File("b.tif"), spec, picture);
     Picture copy;
-    ASSERT_EQ(Thumbnail(dir.File("b.tif"), 40, 30, copy), ImgOk);
+    ASSERT_EQ(ThumbnailTiff(dir.File("b.tif"), 40, 30, copy), ImgOk);
     for (int y = 0; y < 30; ++y)
         EXPECT_EQ(copy.At(5, y), picture.At(5, 29 - y) & 0x00FFFFFFu) << y;
 }
@@ -551,10 +551,10 @@ TEST(TiffCodec, AlphaGivesStraightColour)
                 ASSERT_EQ(RunTool({kTiffCp, "-t", "-w", "16", "-l", "16", file, dir.File("at.tif")}), 0);
                 file = dir.File("at.tif");
             }
-            const FileResult whole = DecodeFile(file);
+            const FileResult whole = DecodeFileTiff(file);
             ASSERT_EQ(whole.pixels, ImgOk);
             Picture copy;
-            ASSERT_EQ(Thumbnail(file, 4, 1, copy), ImgOk);
+            ASSERT_EQ(ThumbnailTiff(file, 4, 1, copy), ImgOk);
             for (int x = 0; x < 4; ++x) {
                 const std::uint32_t got = whole.picture.At(x, 0);
                 EXPECT_EQ(got >> 24, alphas[x]) << x;
@@ -593,7 +593,7 @@ TEST(TiffCodec, OneLargeStripReadByScanline)
     GImageStatus status = 0xFF;
     {
         const AllocationWatch watch;
-        status = Thumbnail(file, 16, 12, copy);
+        status = ThumbnailTiff(file, 16, 12, copy);
         allocated = watch.TotalBytes();
     }
     ASSERT_EQ(status, ImgOk);
@@ -617,9 +617,9 @@ TEST(TiffCodec, RefusedAndChangedFiles)
     for (const Bytes& bytes : {Bytes{}, Bytes{'M', 'M', 0, 42}, Bytes{'I', 'I', 42, 0, 8, 0, 0, 0},
                                Bytes{'P', '6', '\n', '1', ' ', '1', '\n'}, Bytes(good.begin(), good.begin() + 8)}) {
         WriteHostFile(dir.File("bad.tif"), bytes);
-        EXPECT_EQ(DecodeFile(dir.File("bad.tif")).header, ImgBadSignature) << bytes.size() << " bytes";
+        EXPECT_EQ(DecodeFileTiff(dir.File("bad.tif")).header, ImgBadSignature) << bytes.size() << " bytes";
     }
-    EXPECT_EQ(DecodeFile(dir.File("missing.tif")).header, ImgBadSignature);
+    EXPECT_EQ(DecodeFileTiff(dir.File("missing.tif")).header, ImgBadSignature);
 
     GImageLoaderTIF codec;
     GImage image(nullptr);

@@ -13,7 +13,7 @@
 namespace {
 
 // Logs the scroll messages and 0x9019 besides what the shared parent logs.
-class ScrollParent : public kvtest::ParentWindow {
+class ScrollParentFaderModel : public kvtest::ParentWindow {
 public:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
     {
@@ -57,7 +57,7 @@ protected:
         return n;
     }
 
-    ScrollParent parent;
+    ScrollParentFaderModel parent;
 };
 
 TEST_F(FaderModel, ValueAndPixelBothWays)

@@ -48,9 +48,9 @@ int Shell(const std::string& command)
 }
 
 // A 32-bit top-down DIB section selected into a memory DC, filled with one colour.
-class Canvas {
+class CanvasKVDIB {
 public:
-    Canvas(int width, int height, COLORREF fill) : m_width(width), m_height(height)
+    CanvasKVDIB(int width, int height, COLORREF fill) : m_width(width), m_height(height)
     {
         BITMAPINFO info{};
         info.bmiHeader.biSize = 40;
@@ -64,7 +64,7 @@ public:
         for (int i = 0; i < width * height; ++i)
             m_bits[i] = 0xFF000000u | (GetRValue(fill) << 16) | (GetGValue(fill) << 8) | GetBValue(fill);
     }
-    ~Canvas()
+    ~CanvasKVDIB()
     {
         SelectObject(m_dc, m_old);
         DeleteObject(m_bitmap);
@@ -76,7 +76,7 @@ public:
         const std::uint32_t p = m_bits[y * m_width + x];
         return RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
     }
-    bool SamePixels(const Canvas& other) const
+    bool SamePixels(const CanvasKVDIB& other) const
     {
         return std::memcmp(m_bits, other.m_bits, static_cast<std::size_t>(m_width * m_height * 4)) == 0;
     }
@@ -286,7 +286,7 @@ TEST_F(DibFileTest, ASixteenBitBmpDrawsLikeItsTwentyFourBitConversion)
         ASSERT_TRUE(sixteen.Load(Path("t16.bmp").c_str()));
         ASSERT_TRUE(converted.Load(Path("t16.bmp").c_str()));
         ASSERT_TRUE(converted.ConvertBitDepth(24));
-        Canvas a(20, 10, RGB(1, 2, 3)), b(20, 10, RGB(1, 2, 3));
+        CanvasKVDIB a(20, 10, RGB(1, 2, 3)), b(20, 10, RGB(1, 2, 3));
         EXPECT_TRUE(sixteen.Draw(a.dc(), 2, 1));
         EXPECT_TRUE(converted.Draw(b.dc(), 2, 1));
         EXPECT_TRUE(a.SamePixels(b)) << sixGreenBits;
@@ -461,18 +461,18 @@ TEST(Dib, DrawingPaths)
     const COLORREF magenta = RGB(255, 0, 255);
     Fill(&dib, 3, 2, [&](int x, int y) { return x == 1 ? magenta : RGB(10 + x, 20 + y, 30); });
 
-    Canvas plain(8, 6, RGB(1, 1, 1));
+    CanvasKVDIB plain(8, 6, RGB(1, 1, 1));
     EXPECT_TRUE(dib.Draw(plain.dc(), 1, 1));
     EXPECT_EQ(plain.At(1, 1), RGB(10, 20, 30));
     EXPECT_EQ(plain.At(2, 1), magenta);
     EXPECT_EQ(plain.At(3, 2), RGB(12, 21, 30));
 
-    Canvas skipping(8, 6, RGB(1, 1, 1));
+    CanvasKVDIB skipping(8, 6, RGB(1, 1, 1));
     EXPECT_TRUE(dib.DrawSkippingMagenta(skipping.dc(), 0, 0));
     EXPECT_EQ(skipping.At(1, 0), RGB(1, 1, 1));
     EXPECT_EQ(skipping.At(2, 1), RGB(12, 21, 30));
 
-    Canvas keyed(8, 6, RGB(1, 1, 1));
+    CanvasKVDIB keyed(8, 6, RGB(1, 1, 1));
     // Source rows count from the bottom: the part's bottom row (the picture's row 1) goes to y 0.
     EXPECT_TRUE(dib.DrawPartKeyed(keyed.dc(), 0, 0, 0, 0, -1, 1, magenta));
     EXPECT_EQ(keyed.At(0, 0), RGB(10, 21, 30));
@@ -480,7 +480,7 @@ TEST(Dib, DrawingPaths)
     EXPECT_FALSE(dib.DrawPartKeyed(keyed.dc(), 0, 0, 2, 0, 2, 1, magenta));
 
     for (bool perPixel : {true, false}) {
-        Canvas colorKey(8, 6, RGB(1, 1, 1));
+        CanvasKVDIB colorKey(8, 6, RGB(1, 1, 1));
         CKV_DIB copy;
         const RECT whole{0, 0, 3, 2};
         ASSERT_TRUE(copy.CopyRect(&dib, &whole));
@@ -489,16 +489,16 @@ TEST(Dib, DrawingPaths)
         EXPECT_EQ(colorKey.At(0, 0), RGB(10, 20, 30)) << perPixel;
     }
 
-    Canvas grey(8, 6, RGB(1, 1, 1));
+    CanvasKVDIB grey(8, 6, RGB(1, 1, 1));
     EXPECT_TRUE(dib.DrawGrey(grey.dc(), 0, 0));
     EXPECT_EQ(grey.At(0, 0), RGB(20, 20, 20));
 
-    Canvas opaque(8, 6, RGB(1, 1, 1));
+    CanvasKVDIB opaque(8, 6, RGB(1, 1, 1));
     EXPECT_TRUE(dib.DrawSkippingColor(opaque.dc(), 2, 3, magenta, 255));
     EXPECT_EQ(opaque.At(2, 3), RGB(10, 20, 30));
     EXPECT_EQ(opaque.At(3, 3), RGB(1, 1, 1));
     EXPECT_EQ(opaque.At(4, 4), RGB(12, 21, 30));
-    Canvas half(8, 6, RGB(100, 100, 100));
+    CanvasKVDIB half(8, 6, RGB(100, 100, 100));
     EXPECT_TRUE(dib.DrawSkippingColor(half.dc(), 0, 0, magenta, 128));
     EXPECT_EQ(half.At(0, 0), RGB((128 * 10 + 127 * 100) / 256, (128 * 20 + 127 * 100) / 256, (128 * 30 + 127 * 100) / 256));
     EXPECT_EQ(half.At(1, 0), RGB(100, 100, 100));
@@ -514,7 +514,7 @@ TEST(Dib, PlacedDrawingGoesDirectOrThroughThePlacementDrawing)
     BitmapPlacement placement;
     placement.Init();
     placement.flags = KVDIB_IMG_FLAG_TRANSPARENT;
-    Canvas canvas(8, 6, RGB(1, 1, 1));
+    CanvasKVDIB canvas(8, 6, RGB(1, 1, 1));
     const RECT same{2, 2, 5, 4};
     EXPECT_TRUE(dib.DrawPlaced(canvas.dc(), &same, &placement));
     EXPECT_EQ(recorder.calls, 0);

@@ -38,9 +38,9 @@ public:
     Guard guard;
 };
 
-class Recorder : public TestListener {
+class RecorderListener : public TestListener {
 public:
-    Recorder(std::vector<std::string>* log, std::string name) : log(log), name(std::move(name)) {}
+    RecorderListener(std::vector<std::string>* log, std::string name) : log(log), name(std::move(name)) {}
     void OnFirst(CKV_Sender*) override
     {
         log->push_back(name + ".first");
@@ -72,7 +72,7 @@ using ByteAccu = TestAccu<KVGuardByte>;
 TEST(ListenerAccu, AddsOnceRemovesCompletelyAndIgnoresNull)
 {
     std::vector<std::string> log;
-    Recorder a(&log, "a"), b(&log, "b");
+    RecorderListener a(&log, "a"), b(&log, "b");
     WordAccu accu;
     accu.AddListener(&a);
     accu.AddListener(&b);
@@ -96,7 +96,7 @@ TEST(ListenerAccu, AddsOnceRemovesCompletelyAndIgnoresNull)
 TEST(ListenerAccu, MasksSelectEventsAndSurviveRemoval)
 {
     std::vector<std::string> log;
-    Recorder a(&log, "a");
+    RecorderListener a(&log, "a");
     WordAccu accu;
     CKV_Sender sender(&accu);
     struct Step {
@@ -125,12 +125,12 @@ TEST(ListenerAccu, MasksSelectEventsAndSurviveRemoval)
 
 TEST(ListenerAccu, MaskZeroForANewListenerAddsNoPair)
 {
-    Recorder a(nullptr, "a");
+    RecorderListener a(nullptr, "a");
     WordAccu accu;
     accu.SetListenerMask(&a, 0);
     accu.AddListenerWithMask(&a, 0x4);
     EXPECT_EQ(accu.maskFor(&a), 0x4u);
-    Recorder b(nullptr, "b");
+    RecorderListener b(nullptr, "b");
     accu.AddListenerWithMask(&b, 0);
     accu.SetListenerMask(&b, 0);
     EXPECT_EQ(accu.maskFor(&b), 0u);
@@ -149,7 +149,7 @@ TEST(ListenerAccu, GuardsDropNestedEventsByKind)
     };
     for (const Case& c : cases) {
         std::vector<std::string> log;
-        Recorder a(&log, "a");
+        RecorderListener a(&log, "a");
         WordAccu word;
         ByteAccu byte;
         CKV_Sender sender(nullptr);
@@ -193,10 +193,10 @@ TEST(ListenerAccu, ResultKindsCombineAnswers)
     };
     for (const Case& c : cases) {
         std::vector<std::string> log;
-        std::vector<std::unique_ptr<Recorder>> listeners;
+        std::vector<std::unique_ptr<RecorderListener>> listeners;
         WordAccu accu;
         for (bool answer : c.answers) {
-            listeners.push_back(std::make_unique<Recorder>(&log, "x"));
+            listeners.push_back(std::make_unique<RecorderListener>(&log, "x"));
             listeners.back()->answer = answer;
             accu.AddListener(listeners.back().get());
         }
@@ -211,7 +211,7 @@ TEST(ListenerAccu, ListenersOfAnotherInterfaceAreNeverCalled)
 {
     std::vector<std::string> log;
     OtherInterface other;
-    Recorder a(&log, "a");
+    RecorderListener a(&log, "a");
     WordAccu accu;
     accu.AddListenerWithMask(&other, 0x1);
     accu.AddListener(&a);
@@ -224,7 +224,7 @@ TEST(ListenerAccu, ListenersOfAnotherInterfaceAreNeverCalled)
 TEST(ListenerAccu, ListenersMayRemoveThemselvesAndOthersDuringAWalk)
 {
     std::vector<std::string> log;
-    Recorder a(&log, "a"), b(&log, "b"), c(&log, "c");
+    RecorderListener a(&log, "a"), b(&log, "b"), c(&log, "c");
     WordAccu accu;
     accu.AddListener(&a);
     accu.AddListener(&b);
@@ -247,7 +247,7 @@ TEST(ListenerAccu, ListenersMayRemoveThemselvesAndOthersDuringAWalk)
 TEST(ListenerAccu, TypedAccuCallsEveryListenerUnderAWordGuard)
 {
     std::vector<std::string> log;
-    Recorder a(&log, "a"), b(&log, "b");
+    RecorderListener a(&log, "a"), b(&log, "b");
     CListenerAccu<TestListener> accu;
     KVGuardWord guard;
     accu.AddListener(&a);

@@ -20,7 +20,7 @@ using kvtest::Canvas;
 enum : UINT { kOpen = 101, kSave = 102, kClose = 103, kDeep = 301 };
 
 // The owner of the popups: a skinned dialog's way of answering WM_MEASUREITEM.
-class MenuOwner : public kvtest::ParentWindow {
+class MenuOwnerMenu : public kvtest::ParentWindow {
 public:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
     {
@@ -212,7 +212,7 @@ TEST_F(KVMenu, CheckMarksHeadlinesSeparatorsAndShortcuts)
 
 TEST_F(KVMenu, MeasureItemIsRoutedIntoASubSubMenuWhileTracked)
 {
-    MenuOwner owner;
+    MenuOwnerMenu owner;
     ASSERT_TRUE(owner.Make(50, 50, 200, 100));
     CKV_Menu menu(SourceMenu(), KVM_DEFAULT_FLAGS);
     CKV_Menu* more = menu.GetSubMenuObject(0);
@@ -245,7 +245,7 @@ TEST_F(KVMenu, MeasureItemIsRoutedIntoASubSubMenuWhileTracked)
 
 TEST_F(KVMenu, RealPopupIsMeasuredAndDrawnThroughItsOwner)
 {
-    MenuOwner owner;
+    MenuOwnerMenu owner;
     ASSERT_TRUE(owner.Make(50, 50, 300, 200));
     CKV_Menu menu(SourceMenu(), KVM_DEFAULT_FLAGS);
     DrawListener listener;

@@ -14,7 +14,7 @@
 
 namespace {
 
-class ScrollParent : public kvtest::ParentWindow {
+class ScrollParentScrollBar : public kvtest::ParentWindow {
 public:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
     {
@@ -96,7 +96,7 @@ protected:
         bar.SetScrollInfo(&info, true);
     }
 
-    ScrollParent parent;
+    ScrollParentScrollBar parent;
     Listener listener;
     std::unique_ptr<CKV_DIB> thumb = kvtest::Solid(16, 16, RGB(90, 90, 90));
     UniButtonTemplate button;

@@ -65,7 +65,7 @@ QImage Grab(int width, int height, const std::function<void(CDC*)>& paint)
     return QImage(reinterpret_cast<const uchar*>(canvas.Bits()), width, height, width * 4, QImage::Format_RGB32).copy();
 }
 
-bool Save(const QImage& image, const char* name)
+bool SaveSkinnedControlsScreenshot(const QImage& image, const char* name)
 {
     std::filesystem::create_directories("screenshots");
     return image.save(QString("screenshots/") + name, "PNG");
@@ -127,7 +127,7 @@ TEST_F(SkinnedControlsScreenshot, Statics)
     }
     painter.end();
     EXPECT_EQ(firstFaceEdge, 0x323232u) << "the rim of the generated background";
-    EXPECT_TRUE(Save(sheet, "kvgui-statics.png"));
+    EXPECT_TRUE(SaveSkinnedControlsScreenshot(sheet, "kvgui-statics.png"));
 }
 
 TEST_F(SkinnedControlsScreenshot, FadersAndScrollBars)
@@ -241,7 +241,7 @@ TEST_F(SkinnedControlsScreenshot, FadersAndScrollBars)
         }
     }
     painter.end();
-    EXPECT_TRUE(Save(sheet, "kvgui-faders-scroll-bars.png"));
+    EXPECT_TRUE(SaveSkinnedControlsScreenshot(sheet, "kvgui-faders-scroll-bars.png"));
 }
 
 TEST_F(SkinnedControlsScreenshot, FineAdjustSpring)
@@ -267,7 +267,7 @@ TEST_F(SkinnedControlsScreenshot, FineAdjustSpring)
     ASSERT_GT(s.right, 60);
     const QImage shot = Grab(s.right, s.bottom, [&](CDC* dc) { f.OnLayeredWindowPaint(nullptr, dc, &s); });
     EXPECT_EQ(shot.pixel(0, 10) & 0xFFFFFF, 0u) << "the first bar of the spring";
-    EXPECT_TRUE(Save(shot, "kvgui-fine-adjust-spring.png"));
+    EXPECT_TRUE(SaveSkinnedControlsScreenshot(shot, "kvgui-fine-adjust-spring.png"));
     lwplatform::InjectMouseButton(lwplatform::MouseButton::Left, false, 110 + t.right + 60, 120);
     kvtest::Pump();
 }

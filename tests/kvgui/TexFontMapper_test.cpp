@@ -145,9 +145,9 @@ TEST_F(TexFontTest, LoadingFailsOnMissingOrDamagedParts)
     }
 }
 
-class Canvas {
+class CanvasTexFontMapper {
 public:
-    Canvas(int w, int h, COLORREF fill) : m_dc(CreateCompatibleDC(nullptr))
+    CanvasTexFontMapper(int w, int h, COLORREF fill) : m_dc(CreateCompatibleDC(nullptr))
     {
         HDC screen = GetDC(nullptr);
         m_bitmap = CreateCompatibleBitmap(screen, w, h);
@@ -157,7 +157,7 @@ public:
         SetBkColor(m_dc, fill);
         ExtTextOutA(m_dc, 0, 0, ETO_OPAQUE, &all, nullptr, 0, nullptr);
     }
-    ~Canvas()
+    ~CanvasTexFontMapper()
     {
         SelectObject(m_dc, m_old);
         DeleteObject(m_bitmap);
@@ -194,13 +194,13 @@ TEST_F(TexFontTest, TextIsScaledColouredAndSkipsUnknownCharacters)
     // Half height: 8 -> 4, 9 -> 4.5 -> 5 (halves away from zero), 7 -> 3.5 -> 4.
     const Case cases[] = {{"AB", 10, 17}, {"AB", 5, 9}, {"AzB\xE2\x82\xAC", 5, 9}, {"EF", 5, 8}};
     for (const Case& c : cases) {
-        Canvas canvas(60, 20, marker);
+        CanvasTexFontMapper canvas(60, 20, marker);
         EXPECT_TRUE(font.DrawText(canvas.dc(), 2, 3, c.text, -1, c.height));
         EXPECT_NE(GetPixel(canvas.dc(), 2 + c.width - 1, 3), marker) << c.text << " " << c.height;
         EXPECT_EQ(GetPixel(canvas.dc(), 2 + c.width, 3), marker) << c.text << " " << c.height;
         EXPECT_EQ(GetPixel(canvas.dc(), 2, 3 + c.height), marker);
     }
-    Canvas canvas(60, 20, marker);
+    CanvasTexFontMapper canvas(60, 20, marker);
     ASSERT_TRUE(font.DrawText(canvas.dc(), 0, 0, "A", 1, 10));
     EXPECT_EQ(GetPixel(canvas.dc(), 1, 5), RGB(200, 0, 0)) << "black takes the text colour";
     EXPECT_EQ(GetPixel(canvas.dc(), 6, 5), RGB(0, 150, 0)) << "white shows the background";

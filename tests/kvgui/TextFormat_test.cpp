@@ -33,8 +33,8 @@ private:
 int LoggingFormat::s_alive = 0;
 
 // A white 32-bit canvas in a memory DC.
-struct Canvas {
-    Canvas(int width, int height) : width(width), height(height)
+struct CanvasTextFormat {
+    CanvasTextFormat(int width, int height) : width(width), height(height)
     {
         BITMAPINFO info{};
         info.bmiHeader.biSize = 40;
@@ -48,7 +48,7 @@ struct Canvas {
         for (int i = 0; i < width * height; ++i)
             bits[i] = 0xFFFFFFFFu;
     }
-    ~Canvas()
+    ~CanvasTextFormat()
     {
         dc.SelectObject(old);
         DeleteObject(bitmap);
@@ -85,7 +85,7 @@ TEST(TextFormat, ANewFormatDrawsBlackTextCentredOnOneLine)
     font.lfHeight = -12;
     std::strcpy(font.lfFaceName, "DejaVu Sans");
     format.SetFont(font);
-    Canvas canvas(120, 30);
+    CanvasTextFormat canvas(120, 30);
     canvas.dc.SetTextColor(RGB(0, 0, 255));
     canvas.dc.SetBkMode(OPAQUE);
     RECT rect{0, 0, 120, 30};
@@ -111,7 +111,7 @@ TEST(TextFormat, InsetsShrinkTheCallersRectangle)
     ASSERT_TRUE(lwplatform::EnsureGuiApplication());
     CKVTextFormat format;
     format.SetOffset(RECT{5, 2, 5, 2});
-    Canvas canvas(100, 20);
+    CanvasTextFormat canvas(100, 20);
     RECT rect{0, 0, 100, 20};
     format.Draw(&canvas.dc, "x", &rect);
     EXPECT_EQ(rect.left, 5);
@@ -134,7 +134,7 @@ TEST(TextFormat, ClonesCopyEverythingAndMakeTheirFontWhenTheOriginalHasOne)
     EXPECT_EQ(copy->GetFormat(), static_cast<UINT>(DT_LEFT));
     EXPECT_FALSE(copy->HasFontObject());
     ASSERT_TRUE(lwplatform::EnsureGuiApplication());
-    Canvas canvas(10, 10);
+    CanvasTextFormat canvas(10, 10);
     RECT rect{0, 0, 10, 10};
     format.Draw(&canvas.dc, "", &rect);
     std::unique_ptr<IKVTextFormat> second(format.Clone());

@@ -9,9 +9,9 @@ namespace {
 using kvtest::TreeListTest;
 
 // Records the listener calls it receives, and may answer a cursor.
-class Recorder : public CKVTreeListCtrlListener {
+class RecorderTreeListNotify : public CKVTreeListCtrlListener {
 public:
-    explicit Recorder(CKVTreeListCtrl* tree, HCURSOR answer = nullptr) : tree(tree), answer(answer) {}
+    explicit RecorderTreeListNotify(CKVTreeListCtrl* tree, HCURSOR answer = nullptr) : tree(tree), answer(answer) {}
     void OnTreeListLButtonDown(CKV_Sender*, TLCNMessage*) override { codes.push_back(2); }
     void OnTreeListItemExpanded(CKV_Sender*, TLCNMessage*) override { codes.push_back(9); }
     void OnTreeListSelectionChanged(CKV_Sender*, int cause) override
@@ -72,7 +72,7 @@ protected:
 
 TEST_F(TreeListNotify, RecordCodesNeedAMessageTargetWhileOthersReachListeners)
 {
-    Recorder listener(tree);
+    RecorderTreeListNotify listener(tree);
     tree->AddListener(&listener);
     tree->SetExStyle(KVTVX_USE_LISTENER_CALLBACKS);
     HTREEITEM a = Add("a");
@@ -109,7 +109,7 @@ TEST_F(TreeListNotify, MasksGuardsAndTheLastAnswer)
 {
     auto first = reinterpret_cast<HCURSOR>(static_cast<uintptr_t>(0x1111));
     auto last = reinterpret_cast<HCURSOR>(static_cast<uintptr_t>(0x2222));
-    Recorder all(tree, first), sizesOnly(tree, last), cursors(tree, last);
+    RecorderTreeListNotify all(tree, first), sizesOnly(tree, last), cursors(tree, last);
     tree->AddListener(&all);
     tree->AddListenerWithMask(&sizesOnly, 0x4000);
     tree->AddListenerWithMask(&cursors, 0x800000);
@@ -130,13 +130,13 @@ TEST_F(TreeListNotify, MasksGuardsAndTheLastAnswer)
     all.reenter = true;
     tree->Notify(TLCN_SELCHANGED, 1);
     EXPECT_EQ(all.codes, (std::vector<int>{11}));
-    for (Recorder* r : {&all, &sizesOnly, &cursors})
+    for (RecorderTreeListNotify* r : {&all, &sizesOnly, &cursors})
         tree->RemoveListener(r);
 }
 
 TEST_F(TreeListNotify, FocusAndHeaderNotifications)
 {
-    Recorder listener(tree);
+    RecorderTreeListNotify listener(tree);
     tree->AddListener(&listener);
     tree->SetExStyle(KVTVX_USE_LISTENER_CALLBACKS);
     tree->SetNotify(kvtest::kTreeNotify, &parent);
@@ -201,7 +201,7 @@ protected:
             edit = dlg->GetEdit()->m_hWnd;
         return dlg;
     }
-    Recorder listener{nullptr};
+    RecorderTreeListNotify listener{nullptr};
     HTREEITEM item = nullptr;
     HWND edit = nullptr;
 };

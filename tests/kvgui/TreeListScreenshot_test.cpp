@@ -15,7 +15,7 @@ namespace {
 
 using kvtest::Canvas;
 
-int ColumnText(LPARAM data, char* buffer, int size, const char* key, UINT* format)
+int ColumnTextTreeListScreenshot(LPARAM data, char* buffer, int size, const char* key, UINT* format)
 {
     std::snprintf(buffer, static_cast<size_t>(size), "%ld KB (col %s)", static_cast<long>(data) * 12, key);
     *format = DT_RIGHT | DT_SINGLELINE | DT_VCENTER;
@@ -107,7 +107,7 @@ TEST_F(TreeListScreenshot, TreeModeWithHeader)
     tree->GetHeaderCtrl()->SetSkin(nullptr, nullptr, 3, 3, 1);
     tree->GetHeaderCtrl()->SetTextColor(RGB(20, 20, 20));
     tree->GetHeaderCtrl()->SetTextShadow(FALSE);
-    tree->SetTextCallback(ColumnText);
+    tree->SetTextCallback(ColumnTextTreeListScreenshot);
     HTREEITEM photos = tree->InsertItemWithState("Photos", 1, 0x21, TVI_ROOT, TVI_LAST);
     HTREEITEM y2025 = tree->InsertItemWithState("2025", 2, 0x41, photos, TVI_LAST);
     for (const char* s : {"Lake.jpg", "Harbour.png", "Garden.tif"})

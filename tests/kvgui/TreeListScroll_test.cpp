@@ -13,7 +13,7 @@ namespace {
 
 using kvtest::TreeListTest;
 
-constexpr int kRow = 20;
+constexpr int kRowTreeListScroll = 20;
 
 class TreeListScroll : public TreeListTest {
 protected:
@@ -21,7 +21,7 @@ protected:
     {
         TreeListTest::SetUp();
         tree->SetStyle(0);
-        tree->SetItemHeight(kRow);
+        tree->SetItemHeight(kRowTreeListScroll);
         ItemArea(200, 150);
     }
     void TearDown() override
@@ -112,7 +112,7 @@ TEST_F(TreeListScroll, PageAndLineStepsInTheLayoutModes)
 {
     Rows(30);
     tree->ScrollLines(false, true, 1);
-    EXPECT_EQ(Y(), kRow);
+    EXPECT_EQ(Y(), kRowTreeListScroll);
     tree->ScrollLines(false, false, 1);
     EXPECT_EQ(Y(), 0) << "at a row boundary the row above is the step";
     tree->ScrollByPage(true, nullptr);
@@ -165,15 +165,15 @@ TEST_F(TreeListScroll, WheelNotchesSpeedUpWhenQuick)
     Rows(60);
     lwplatform::test::AdvanceClock(1000);
     Wheel(-120);
-    EXPECT_EQ(Y(), kRow) << "a slow notch: one line";
+    EXPECT_EQ(Y(), kRowTreeListScroll) << "a slow notch: one line";
     lwplatform::test::AdvanceClock(5);
     Wheel(-120);
-    EXPECT_EQ(Y(), kRow + 4 * kRow) << "(5 + 40) / (5 + 6) = 4 lines";
+    EXPECT_EQ(Y(), kRowTreeListScroll + 4 * kRowTreeListScroll) << "(5 + 40) / (5 + 6) = 4 lines";
     lwplatform::test::AdvanceClock(1000);
     Wheel(60);
-    EXPECT_EQ(Y(), 5 * kRow) << "half a notch waits";
+    EXPECT_EQ(Y(), 5 * kRowTreeListScroll) << "half a notch waits";
     Wheel(60);
-    EXPECT_EQ(Y(), 4 * kRow);
+    EXPECT_EQ(Y(), 4 * kRowTreeListScroll);
 }
 
 TEST_F(TreeListScroll, PressedZoneRepeatsOnItsTimeline)
@@ -189,7 +189,7 @@ TEST_F(TreeListScroll, PressedZoneRepeatsOnItsTimeline)
     EXPECT_FALSE(pressed);
     ::SendMessageA(tree->m_hWnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(100, 180));
     ASSERT_EQ(::GetFocus(), tree->m_hWnd);
-    EXPECT_EQ(Y(), kRow) << "one step at once";
+    EXPECT_EQ(Y(), kRowTreeListScroll) << "one step at once";
     EXPECT_EQ(Notifications(TLCN_ZONESCROLLED), 1);
     std::vector<int> gaps;
     int since = 0;
@@ -248,7 +248,7 @@ TEST_F(TreeListScroll, CollapsingBringsThePositionBackWithinTheLimit)
     Rows(40, parentItem);
     tree->Expand(parentItem, TVE_EXPAND);
     tree->SetScrollY(10000, false);
-    EXPECT_EQ(Y(), 41 * kRow - 150) << "the limit";
+    EXPECT_EQ(Y(), 41 * kRowTreeListScroll - 150) << "the limit";
     tree->Expand(parentItem, TVE_COLLAPSE);
     EXPECT_EQ(Y(), 0);
     EXPECT_EQ(tree->GetScrollCurrent().y, 0);
@@ -258,7 +258,7 @@ TEST_F(TreeListScroll, ExpandingByDoubleClickScrollsTheNewChildrenIntoView)
 {
     const std::vector<HTREEITEM> rows = Rows(10);
     Rows(5, rows[6]);
-    ::SendMessageA(tree->m_hWnd, WM_LBUTTONDBLCLK, 0, MAKELPARAM(50, 6 * kRow + 5));
+    ::SendMessageA(tree->m_hWnd, WM_LBUTTONDBLCLK, 0, MAKELPARAM(50, 6 * kRowTreeListScroll + 5));
     EXPECT_TRUE(tree->GetItemState(rows[6]) & 0x04);
     // 5 rows below, 7 rows visible, 7 rows down to the item: 20 x (5 + 7 - 7 - 1).
     EXPECT_EQ(Y(), 80);
@@ -310,9 +310,9 @@ TEST_F(TreeListScroll, WindowsScrollBarsHideWhenTheContentFitsAndScrollByRows)
     EXPECT_EQ(area.right, 180);
     EXPECT_TRUE(bar->IsWindowVisible());
     ::SendMessageA(tree->m_hWnd, WM_VSCROLL, SB_LINEDOWN, reinterpret_cast<LPARAM>(bar->m_hWnd));
-    EXPECT_EQ(Y(), kRow);
+    EXPECT_EQ(Y(), kRowTreeListScroll);
     ::SendMessageA(tree->m_hWnd, WM_VSCROLL, SB_BOTTOM, reinterpret_cast<LPARAM>(bar->m_hWnd));
-    EXPECT_EQ(Y(), 23 * kRow - 150) << "the bottom, within the limit";
+    EXPECT_EQ(Y(), 23 * kRowTreeListScroll - 150) << "the bottom, within the limit";
     ::SendMessageA(tree->m_hWnd, WM_VSCROLL, SB_TOP, reinterpret_cast<LPARAM>(bar->m_hWnd));
     EXPECT_EQ(Y(), 0);
 }
@@ -322,17 +322,17 @@ TEST_F(TreeListScroll, DraggingBelowTheAreaScrollsOnTheAutomaticTimer)
     tree->SetStyle(KVTV_TVS_HASBUTTONS);
     for (int i = 0; i < 40; ++i)
         tree->InsertItemWithState("movable", 0x10, TVI_ROOT, TVI_LAST);
-    ::SendMessageA(tree->m_hWnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(40, 2 * kRow + 5));
+    ::SendMessageA(tree->m_hWnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(40, 2 * kRowTreeListScroll + 5));
     POINT below{40, 150 + 25};
     ::ClientToScreen(tree->m_hWnd, &below);
     lwplatform::InjectMouseMove(below.x, below.y);
     kvtest::Advance(100);
-    EXPECT_EQ(Y(), 2 * kRow) << "25 pixels below: two steps of a row";
+    EXPECT_EQ(Y(), 2 * kRowTreeListScroll) << "25 pixels below: two steps of a row";
     kvtest::Advance(100);
-    EXPECT_EQ(Y(), 4 * kRow);
+    EXPECT_EQ(Y(), 4 * kRowTreeListScroll);
     ::SendMessageA(tree->m_hWnd, WM_LBUTTONUP, 0, MAKELPARAM(40, 175));
     kvtest::Advance(200);
-    EXPECT_EQ(Y(), 4 * kRow) << "the release ends it";
+    EXPECT_EQ(Y(), 4 * kRowTreeListScroll) << "the release ends it";
 }
 
 TEST_F(TreeListScroll, SetFaderFlagsRemovesBeforeAdding)

@@ -430,7 +430,7 @@ public:
     std::vector<CKV_KVTLCViewItem*> clicked;
 };
 
-class Listener : public CKV_KVTLCBaseListboxListener {
+class ListenerTreeListView : public CKV_KVTLCBaseListboxListener {
 public:
     void OnDoubleClick(CKV_Sender*, TLCNMessage*, CKV_KVTLCViewItem* row) override { doubles.push_back(row); }
     int OnDrop(CKV_Sender*, CKV_KVTLCDropContainer* c) override
@@ -502,7 +502,7 @@ protected:
     ParentWindow parent;
     std::unique_ptr<Clicks> box;
     CKVTreeListCtrl* tree = nullptr;
-    Listener listener;
+    ListenerTreeListView listener;
     std::vector<Row*> rows;
 };
 

@@ -17,7 +17,7 @@ using kvtest::ComposingDialog;
 using kvtest::ParentWindow;
 using kvtest::Solid;
 
-constexpr COLORREF kBlue = RGB(0, 90, 200), kRed = RGB(220, 0, 0), kGreen = RGB(0, 160, 0),
+constexpr COLORREF kBlueUniButtonDrawing = RGB(0, 90, 200), kRedUniButtonDrawing = RGB(220, 0, 0), kGreenUniButtonDrawing = RGB(0, 160, 0),
                    kYellow = RGB(250, 220, 0), kPurple = RGB(120, 0, 140), kFrame = RGB(255, 40, 40);
 
 class DrawCounter : public CKV_UniButtonListener {
@@ -47,13 +47,13 @@ protected:
         button.SetImages(images);
     }
     ParentWindow parent;
-    std::unique_ptr<CKV_DIB> standard = Solid(100, 60, kBlue);
+    std::unique_ptr<CKV_DIB> standard = Solid(100, 60, kBlueUniButtonDrawing);
 };
 
 TEST_F(UniButtonDrawing, FaceFollowsTheLook)
 {
-    auto pressed = Solid(100, 60, kRed);
-    auto disabled = Solid(100, 60, kGreen);
+    auto pressed = Solid(100, 60, kRedUniButtonDrawing);
+    auto disabled = Solid(100, 60, kGreenUniButtonDrawing);
     auto hover = Solid(100, 60, kYellow);
     auto state = Solid(100, 60, kPurple);
     const COLORREF grey = RGB(96, 96, 96); // (0 + 90 + 200) / 3
@@ -67,8 +67,8 @@ TEST_F(UniButtonDrawing, FaceFollowsTheLook)
         bool sunken;
     };
     const Case cases[] = {
-        {"normal", true, true, 0, [](CKV_UniButton&) {}, kBlue, false},
-        {"disabled picture", true, true, 0, [](CKV_UniButton& b) { b.EnableWindow(FALSE); }, kGreen, false},
+        {"normal", true, true, 0, [](CKV_UniButton&) {}, kBlueUniButtonDrawing, false},
+        {"disabled picture", true, true, 0, [](CKV_UniButton& b) { b.EnableWindow(FALSE); }, kGreenUniButtonDrawing, false},
         {"disabled in grey", true, false, 0, [](CKV_UniButton& b) { b.EnableWindow(FALSE); }, grey, false},
         {"disabled checked", true, true, 0,
          [](CKV_UniButton& b) {
@@ -78,9 +78,9 @@ TEST_F(UniButtonDrawing, FaceFollowsTheLook)
          },
          kPurple, false},
         {"pressed picture", true, true, 0, [](CKV_UniButton& b) { b.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5)); },
-         kRed, false},
+         kRedUniButtonDrawing, false},
         {"pressed sunken", false, true, 0,
-         [](CKV_UniButton& b) { b.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5)); }, kBlue, true},
+         [](CKV_UniButton& b) { b.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5)); }, kBlueUniButtonDrawing, true},
         {"hover", true, true, 0, [](CKV_UniButton& b) { b.SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(5, 5)); }, kYellow, false},
         {"pressed state picture", true, true, KVB_XFLG_USESTATEDIBS,
          [](CKV_UniButton& b) {
@@ -88,7 +88,7 @@ TEST_F(UniButtonDrawing, FaceFollowsTheLook)
              b.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
          },
          kPurple, false},
-        {"state 5 keeps the face", true, true, 0, [](CKV_UniButton& b) { b.SetImageState(5); }, kBlue, false},
+        {"state 5 keeps the face", true, true, 0, [](CKV_UniButton& b) { b.SetImageState(5); }, kBlueUniButtonDrawing, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -157,21 +157,21 @@ TEST_F(UniButtonDrawing, CentredMarkerTakesThePictureSize)
 {
     CKV_UniButton button;
     Make(button, 50, 20);
-    auto marker = Solid(10, 6, kGreen);
+    auto marker = Solid(10, 6, kGreenUniButtonDrawing);
     ASSERT_TRUE(button.SetImage(8, marker.get(), nullptr));
-    button.SetMarker(kRed, 0, 0, 0, 0, KVB_MST_CENTERED);
+    button.SetMarker(kRedUniButtonDrawing, 0, 0, 0, 0, KVB_MST_CENTERED);
     const RECT expected{20, 7, 30, 13};
     EXPECT_TRUE(::EqualRect(&button.GetMarkerRect(), &expected));
     Canvas canvas(50, 20);
     button.DrawButton(&canvas.dc, RECT{0, 0, 50, 20});
-    EXPECT_EQ(canvas.Count(RECT{20, 7, 30, 13}, kGreen), 60);
-    EXPECT_EQ(canvas.Pixel(19, 10), kBlue);
+    EXPECT_EQ(canvas.Count(RECT{20, 7, 30, 13}, kGreenUniButtonDrawing), 60);
+    EXPECT_EQ(canvas.Pixel(19, 10), kBlueUniButtonDrawing);
     // Without a picture the rectangle is filled with the marker colour; margins inset the client.
     button.SetImage(8, nullptr, nullptr);
-    button.SetMarker(kRed, 5, 4, 5, 4, KVB_MST_MARGINS);
+    button.SetMarker(kRedUniButtonDrawing, 5, 4, 5, 4, KVB_MST_MARGINS);
     Canvas filled(50, 20);
     button.DrawButton(&filled.dc, RECT{0, 0, 50, 20});
-    EXPECT_EQ(filled.Count(kRed), 40 * 12);
+    EXPECT_EQ(filled.Count(kRedUniButtonDrawing), 40 * 12);
 }
 
 TEST_F(UniButtonDrawing, ThreeDCaptionIsAWhiteCopyUnderTheText)
@@ -183,7 +183,7 @@ TEST_F(UniButtonDrawing, ThreeDCaptionIsAWhiteCopyUnderTheText)
     Canvas drawn(80, 30);
     button.DrawButton(&drawn.dc, RECT{0, 0, 80, 30});
 
-    Canvas expected(80, 30, kBlue);
+    Canvas expected(80, 30, kBlueUniButtonDrawing);
     HGDIOBJ old = expected.dc.SelectObject(reinterpret_cast<HGDIOBJ>(button.SendMessage(WM_GETFONT)));
     expected.dc.SetBkMode(TRANSPARENT);
     const CSize extent = expected.dc.GetTextExtent("Hi");
@@ -227,9 +227,9 @@ TEST_F(UniButtonDrawing, OnePixelButtonPaintsNothing)
     Make(button, 1, 1);
     DrawCounter counter;
     button.AddListener(&counter);
-    Canvas canvas(1, 1, kGreen);
+    Canvas canvas(1, 1, kGreenUniButtonDrawing);
     button.DrawButton(&canvas.dc, RECT{0, 0, 1, 1});
-    EXPECT_EQ(canvas.Pixel(0, 0), kGreen);
+    EXPECT_EQ(canvas.Pixel(0, 0), kGreenUniButtonDrawing);
     EXPECT_EQ(counter.draws, 0);
 }
 
@@ -248,7 +248,7 @@ TEST_F(UniButtonDrawing, StateTextFormatsDrawTheCaptionPerLook)
     ASSERT_TRUE(button.SetTextFormats(&formats));
     EXPECT_FALSE(button.SetTextFormats(nullptr));
     ASSERT_NE(button.GetTextFormats(), nullptr);
-    auto hover = Solid(80, 30, kBlue);
+    auto hover = Solid(80, 30, kBlueUniButtonDrawing);
     button.SetMouseOverImage(hover.get(), nullptr);
     struct Case {
         const char* name;
@@ -285,7 +285,7 @@ TEST_F(UniButtonDrawing, ComposingDialogDrawsTheButton)
     dialog.MakeBackBuffer();
     CKV_UniButton button;
     ASSERT_TRUE(button.Create("", WS_CHILD | WS_VISIBLE | SS_NOTIFY, RECT{10, 10, 50, 30}, &dialog, 4));
-    auto pressed = Solid(40, 20, kRed);
+    auto pressed = Solid(40, 20, kRedUniButtonDrawing);
     KVButtonImages images;
     images.id = 4;
     images.standard = standard.get();
@@ -293,7 +293,7 @@ TEST_F(UniButtonDrawing, ComposingDialogDrawsTheButton)
     images.flags = KVB_STATUS;
     button.SetImages(images);
     kvtest::Pump();
-    EXPECT_EQ(::GetPixel(dialog.backBuffer.GetHDC(), 20, 20), kBlue);
+    EXPECT_EQ(::GetPixel(dialog.backBuffer.GetHDC(), 20, 20), kBlueUniButtonDrawing);
 
     // The button's own paint draws nothing while the dialog composes it.
     DrawCounter counter;
@@ -307,7 +307,7 @@ TEST_F(UniButtonDrawing, ComposingDialogDrawsTheButton)
     EXPECT_EQ(counter.draws, 0);
     kvtest::Pump();
     EXPECT_EQ(counter.draws, 1);
-    EXPECT_EQ(::GetPixel(dialog.backBuffer.GetHDC(), 20, 20), kRed);
+    EXPECT_EQ(::GetPixel(dialog.backBuffer.GetHDC(), 20, 20), kRedUniButtonDrawing);
     EXPECT_FALSE(button.IsDirty());
 
     button.ShowWindow(SW_HIDE);
@@ -323,7 +323,7 @@ TEST_F(UniButtonDrawing, ComposingDialogDrawsTheButton)
     EXPECT_EQ(counter.draws, 1);
 }
 
-// A button composed by the dialog, showing kBlue, kRed once checked.
+// A button composed by the dialog, showing kBlueUniButtonDrawing, kRedUniButtonDrawing once checked.
 class ComposedButton : public UniButtonDrawing {
 protected:
     void Compose(DWORD xflags)
@@ -339,13 +339,13 @@ protected:
         images.extendedFlags = xflags;
         button.SetImages(images);
         kvtest::Pump();
-        ASSERT_EQ(::GetPixel(dialog.backBuffer.GetHDC(), 20, 20), kBlue);
+        ASSERT_EQ(::GetPixel(dialog.backBuffer.GetHDC(), 20, 20), kBlueUniButtonDrawing);
         button.AddListener(&counter);
     }
     COLORREF Shown() const { return ::GetPixel(dialog.backBuffer.GetHDC(), 20, 20); }
     ComposingDialog dialog;
     CKV_UniButton button;
-    std::unique_ptr<CKV_DIB> pressed = Solid(40, 20, kRed);
+    std::unique_ptr<CKV_DIB> pressed = Solid(40, 20, kRedUniButtonDrawing);
     DrawCounter counter;
 };
 
@@ -363,7 +363,7 @@ TEST_F(ComposedButton, BurstOfChangesComposesOnceAtTheNextPaint)
     kvtest::Pump();
     EXPECT_EQ(dialog.blits, blits + 1);
     EXPECT_EQ(counter.draws, 1);
-    EXPECT_EQ(Shown(), kRed);
+    EXPECT_EQ(Shown(), kRedUniButtonDrawing);
     EXPECT_FALSE(button.IsDirty());
     // Nothing is left to paint.
     kvtest::Pump();
@@ -381,9 +381,9 @@ TEST_F(ComposedButton, UpdateWindowFlagComposesOncePerMessageOrCall)
     // A release redraws twice (capture lost, then its own; the status button stays checked);
     // each step reaches the back buffer before it returns, composed once.
     const Step steps[] = {
-        {"press", [](CKV_UniButton& b) { b.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5)); }, kRed},
-        {"release", [](CKV_UniButton& b) { b.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(5, 5)); }, kRed},
-        {"call", [](CKV_UniButton& b) { b.SetCheck(false, true); }, kBlue},
+        {"press", [](CKV_UniButton& b) { b.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5)); }, kRedUniButtonDrawing},
+        {"release", [](CKV_UniButton& b) { b.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(5, 5)); }, kRedUniButtonDrawing},
+        {"call", [](CKV_UniButton& b) { b.SetCheck(false, true); }, kBlueUniButtonDrawing},
     };
     for (const Step& step : steps) {
         const int blits = dialog.blits;
@@ -397,7 +397,7 @@ TEST_F(ComposedButton, UpdateWindowFlagComposesOncePerMessageOrCall)
 TEST_F(ComposedButton, IconTicksComposeOnlyWhenTheFrameChanges)
 {
     Compose(0);
-    auto strip = Solid(20, 10, kGreen);
+    auto strip = Solid(20, 10, kGreenUniButtonDrawing);
     const RECT all{0, 0, 20, 10};
     ASSERT_EQ(button.SetIconBitmap(strip.get(), &all, 2), 1);
     struct Case {

@@ -15,9 +15,9 @@ namespace {
 
 using kvtest::ParentWindow;
 
-constexpr int kX = 100, kY = 100;
+constexpr int kXUniButtonInput = 100, kYUniButtonInput = 100;
 
-class Recorder : public CKV_UniButtonListener {
+class RecorderUniButtonInput : public CKV_UniButtonListener {
 public:
     bool OnButtonPressQuery(CKV_Sender*, UINT, POINT) override { return allowPress; }
     void OnButtonPressed(CKV_Sender*, UINT, POINT) override { ++pressed; }
@@ -34,7 +34,7 @@ protected:
     void SetUp() override
     {
         ControlTest::SetUp();
-        ASSERT_TRUE(parent.Make(kX, kY, 300, 200));
+        ASSERT_TRUE(parent.Make(kXUniButtonInput, kYUniButtonInput, 300, 200));
     }
     // A button at (10, 10) of the parent, 80 x 30, set up with the flags.
     void Make(CKV_UniButton& button, int id, DWORD flags, DWORD xflags = 0, DWORD style = WS_VISIBLE,
@@ -50,8 +50,8 @@ protected:
         images.standard = face.get();
         button.SetImages(images);
     }
-    void Press(int x, int y) { lwplatform::InjectMouseButton(lwplatform::MouseButton::Left, true, kX + x, kY + y); }
-    void Release(int x, int y) { lwplatform::InjectMouseButton(lwplatform::MouseButton::Left, false, kX + x, kY + y); }
+    void Press(int x, int y) { lwplatform::InjectMouseButton(lwplatform::MouseButton::Left, true, kXUniButtonInput + x, kYUniButtonInput + y); }
+    void Release(int x, int y) { lwplatform::InjectMouseButton(lwplatform::MouseButton::Left, false, kXUniButtonInput + x, kYUniButtonInput + y); }
 
     ParentWindow parent;
     std::unique_ptr<CKV_DIB> face = kvtest::Solid(80, 30, RGB(0, 90, 200));
@@ -65,7 +65,7 @@ TEST_F(UniButtonInput, PressMovedOutAndReleasedOutsideNotifiesOnlyThePress)
     kvtest::Pump();
     EXPECT_TRUE(button.GetState() & CKV_UniButton::kPressedLook);
     EXPECT_EQ(::GetCapture(), button.GetSafeHwnd());
-    lwplatform::InjectMouseMove(kX + 200, kY + 150);
+    lwplatform::InjectMouseMove(kXUniButtonInput + 200, kYUniButtonInput + 150);
     kvtest::Pump();
     EXPECT_FALSE(button.GetState() & CKV_UniButton::kPressedLook);
     Release(200, 150);
@@ -85,7 +85,7 @@ TEST_F(UniButtonInput, RefusedPressQueryLeavesNoTrace)
 {
     CKV_UniButton button;
     Make(button, 7, 0);
-    Recorder recorder;
+    RecorderUniButtonInput recorder;
     recorder.allowPress = false;
     button.AddListener(&recorder);
     Press(20, 20);
@@ -216,15 +216,15 @@ TEST_F(UniButtonInput, HoverEndsWithinFortyMillisecondsOfLeavingWithTheInitId)
     Make(button, 31, 0, 0, WS_VISIBLE, RECT{10, 10, 90, 40}, 4242);
     auto hilite = kvtest::Solid(80, 30, RGB(250, 200, 0));
     ASSERT_TRUE(button.SetMouseOverImage(hilite.get(), nullptr));
-    Recorder recorder;
+    RecorderUniButtonInput recorder;
     button.AddListener(&recorder);
-    lwplatform::InjectMouseMove(kX + 30, kY + 20);
+    lwplatform::InjectMouseMove(kXUniButtonInput + 30, kYUniButtonInput + 20);
     kvtest::Pump();
     EXPECT_TRUE(button.GetState() & CKV_UniButton::kHover);
     kvtest::Advance(100);
     EXPECT_TRUE(recorder.hoverEnded.empty());
     // The cursor leaves without a move message reaching the button.
-    ::SetCursorPos(kX + 250, kY + 150);
+    ::SetCursorPos(kXUniButtonInput + 250, kYUniButtonInput + 150);
     const std::uint64_t left = lwplatform::ClockMilliseconds();
     kvtest::Advance(40);
     ASSERT_EQ(recorder.hoverEnded.size(), 1u);

@@ -40,7 +40,7 @@ struct MenuSight {
     QImage presented;
 };
 
-MenuSight& Sight()
+MenuSight& SightDisplayMenu()
 {
     static MenuSight sight;
     return sight;
@@ -58,7 +58,7 @@ HWND FindPopup()
 }
 
 // True when the pixels read back from the display are (all but a few) those presented.
-bool Shows(const QImage& grabbed, const QImage& presented)
+bool ShowsDisplayMenu(const QImage& grabbed, const QImage& presented)
 {
     return lwtest::MatchingShare(grabbed, presented) > 0.95;
 }
@@ -68,7 +68,7 @@ bool Shows(const QImage& grabbed, const QImage& presented)
 // passes), then the menu is ended.
 void CALLBACK WatchMenu(HWND, UINT, UINT_PTR, DWORD)
 {
-    MenuSight& s = Sight();
+    MenuSight& s = SightDisplayMenu();
     ++s.ticks;
     HWND popup = FindPopup();
     QWindow* q = popup ? ScreenWindowOf(popup) : nullptr;
@@ -78,7 +78,7 @@ void CALLBACK WatchMenu(HWND, UINT, UINT_PTR, DWORD)
         GetWindowRect(popup, &s.rect);
         s.grabbed = q->screen()->grabWindow(q->winId()).toImage().convertToFormat(QImage::Format_RGB32);
         s.presented = PresentedTopLevelImage(popup);
-        if (Shows(s.grabbed, s.presented)) {
+        if (ShowsDisplayMenu(s.grabbed, s.presented)) {
             EndMenu();
             return;
         }
@@ -121,7 +121,7 @@ LW_CHILD_TEST_F(MenuDisplayChild, PopupMenuIsAWindowOfItsOwnWithItsFrame)
     EXPECT_EQ(TrackPopupMenu(menu, TPM_RETURNCMD, 200, 180, 0, owner, nullptr), 0);
     KillTimer(owner, timer);
     DestroyMenu(menu);
-    const MenuSight& s = Sight();
+    const MenuSight& s = SightDisplayMenu();
     ASSERT_NE(s.popup, nullptr) << "the popup never appeared on the display (" << s.ticks << " ticks)";
     EXPECT_NE(s.popup, owner);
     EXPECT_EQ(s.geometry, QRect(s.rect.left, s.rect.top, s.rect.right - s.rect.left, s.rect.bottom - s.rect.top));
@@ -129,7 +129,7 @@ LW_CHILD_TEST_F(MenuDisplayChild, PopupMenuIsAWindowOfItsOwnWithItsFrame)
     EXPECT_EQ(s.rect.top, 180);
     ASSERT_EQ(s.grabbed.size(), s.presented.size());
     // The display shows the popup as presented: its frame, its entries.
-    EXPECT_TRUE(Shows(s.grabbed, s.presented));
+    EXPECT_TRUE(ShowsDisplayMenu(s.grabbed, s.presented));
     // The raised frame: light on the top row, dark on the bottom row.
     const int mid = s.grabbed.width() / 2;
     EXPECT_GT(qGray(s.grabbed.pixel(mid, 1)), 200);

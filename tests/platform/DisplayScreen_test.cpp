@@ -44,20 +44,20 @@ struct Seen {
     LPARAM lParam;
 };
 
-std::vector<Seen>& Log()
+std::vector<Seen>& LogDisplayScreen()
 {
     static std::vector<Seen> log;
     return log;
 }
 
-LRESULT CALLBACK LogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+LRESULT CALLBACK LogProcDisplayScreen(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     // Clicks leave the activation and the stacking alone, so the windows stay as the test placed them.
     if (message == WM_MOUSEACTIVATE)
         return MA_NOACTIVATE;
     switch (message) {
     case WM_LBUTTONDOWN: case WM_LBUTTONUP: case WM_MOUSEMOVE: case WM_ACTIVATE: case WM_NCACTIVATE:
-        Log().push_back({window, message, wParam, lParam});
+        LogDisplayScreen().push_back({window, message, wParam, lParam});
         break;
     default:
         break;
@@ -65,10 +65,10 @@ LRESULT CALLBACK LogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam
     return DefWindowProcA(window, message, wParam, lParam);
 }
 
-int CountOf(HWND window, UINT message)
+int CountOfDisplayScreen(HWND window, UINT message)
 {
     int n = 0;
-    for (const Seen& s : Log())
+    for (const Seen& s : LogDisplayScreen())
         n += s.window == window && s.message == message;
     return n;
 }
@@ -97,7 +97,7 @@ protected:
         ASSERT_TRUE(ScreenIsDisplay()) << QGuiApplication::platformName().toStdString();
         Register("RedBelow", RGB(255, 0, 0));
         Register("BlueAbove", RGB(0, 0, 255));
-        Log().clear();
+        LogDisplayScreen().clear();
     }
     void TearDown() override
     {
@@ -111,7 +111,7 @@ protected:
     static void Register(const char* name, COLORREF colour)
     {
         WNDCLASSA wc{};
-        wc.lpfnWndProc = LogProc;
+        wc.lpfnWndProc = LogProcDisplayScreen;
         wc.hbrBackground = CreateSolidBrush(colour);
         wc.lpszClassName = name;
         RegisterClassA(&wc);
@@ -135,15 +135,15 @@ LW_CHILD_TEST_F(ScreenDisplayChild, RegionShowsWhatLiesBelowAndPassesClicksOn)
     EXPECT_TRUE(PumpUntil([] { return ScreenPixel(104, 104) == 0xFF0000u && ScreenPixel(250, 200) == 0x0000FFu; }))
         << std::hex << ScreenPixel(104, 104) << " " << ScreenPixel(250, 200);
 
-    Log().clear();
+    LogDisplayScreen().clear();
     ASSERT_TRUE(lwtest::FakeXClick(104, 104));
-    EXPECT_TRUE(PumpUntil([&] { return CountOf(below, WM_LBUTTONUP) > 0; }));
-    EXPECT_EQ(CountOf(below, WM_LBUTTONDOWN), 1);
-    EXPECT_EQ(CountOf(above, WM_LBUTTONDOWN), 0);
+    EXPECT_TRUE(PumpUntil([&] { return CountOfDisplayScreen(below, WM_LBUTTONUP) > 0; }));
+    EXPECT_EQ(CountOfDisplayScreen(below, WM_LBUTTONDOWN), 1);
+    EXPECT_EQ(CountOfDisplayScreen(above, WM_LBUTTONDOWN), 0);
     ASSERT_EQ(WindowFromPoint(POINT{250, 200}), above);
     ASSERT_TRUE(lwtest::FakeXClick(250, 200));
-    EXPECT_TRUE(PumpUntil([&] { return CountOf(above, WM_LBUTTONUP) > 0; }));
-    EXPECT_EQ(CountOf(below, WM_LBUTTONDOWN), 1);
+    EXPECT_TRUE(PumpUntil([&] { return CountOfDisplayScreen(above, WM_LBUTTONUP) > 0; }));
+    EXPECT_EQ(CountOfDisplayScreen(below, WM_LBUTTONDOWN), 1);
 
     // Without its region the window is rectangular again on the display.
     SetWindowRgn(above, nullptr, TRUE);
@@ -181,7 +181,7 @@ HWND FindPopupMenu()
 
 // While the menu is open: once it shows on the display another client takes the focus; the menu
 // is ended by force only when nothing closed it in time.
-void CALLBACK WatchMenu(HWND, UINT, UINT_PTR, DWORD)
+void CALLBACK WatchMenuDisplayScreen(HWND, UINT, UINT_PTR, DWORD)
 {
     MenuWatch& w = Watch();
     ++w.ticks;
@@ -212,12 +212,12 @@ LW_CHILD_TEST_F(ScreenDisplayChild, AnotherClientTakingTheFocusDeactivatesAndClo
     q->requestActivate();
     ASSERT_TRUE(PumpUntil([&] { return QGuiApplication::focusWindow() == q; }));
     ASSERT_EQ(GetActiveWindow(), window);
-    Log().clear();
+    LogDisplayScreen().clear();
 
     HMENU menu = CreatePopupMenu();
     AppendMenuA(menu, MF_STRING, 1, "&Open");
     AppendMenuA(menu, MF_STRING, 2, "&Close");
-    const UINT_PTR timer = SetTimer(window, 7, 30, WatchMenu);
+    const UINT_PTR timer = SetTimer(window, 7, 30, WatchMenuDisplayScreen);
     EXPECT_EQ(TrackPopupMenu(menu, TPM_RETURNCMD, 150, 150, 0, window, nullptr), 0);
     KillTimer(window, timer);
     DestroyMenu(menu);
@@ -229,7 +229,7 @@ LW_CHILD_TEST_F(ScreenDisplayChild, AnotherClientTakingTheFocusDeactivatesAndClo
     EXPECT_EQ(GetActiveWindow(), nullptr);
     bool inactive = false;
     bool frameInactive = false;
-    for (const Seen& s : Log()) {
+    for (const Seen& s : LogDisplayScreen()) {
         inactive = inactive || (s.window == window && s.message == WM_ACTIVATE && LOWORD(s.wParam) == WA_INACTIVE &&
                                 s.lParam == 0);
         frameInactive = frameInactive || (s.window == window && s.message == WM_NCACTIVATE && s.wParam == FALSE);
@@ -246,13 +246,13 @@ LW_CHILD_TEST_F(ScreenDisplayChild, SetCursorPosMovesTheXPointerWithOneMove)
     SetCursorPos(150, 150);
     EXPECT_TRUE(PumpUntil([] { return QCursor::pos() == QPoint(150, 150); }));
     PumpDisplay(std::chrono::milliseconds(300));
-    Log().clear();
+    LogDisplayScreen().clear();
 
     SetCursorPos(300, 250);
     EXPECT_TRUE(PumpUntil([] { return QCursor::pos() == QPoint(300, 250); }));
     PumpDisplay(std::chrono::milliseconds(500)); // room for the display's report of the move
-    ASSERT_EQ(CountOf(window, WM_MOUSEMOVE), 1);
-    for (const Seen& s : Log()) {
+    ASSERT_EQ(CountOfDisplayScreen(window, WM_MOUSEMOVE), 1);
+    for (const Seen& s : LogDisplayScreen()) {
         if (s.message == WM_MOUSEMOVE) {
             EXPECT_EQ(s.lParam, MAKELPARAM(200, 150));
         }

@@ -16,7 +16,7 @@ namespace {
 using GdiWindowSource = WindowSystemTest;
 
 constexpr std::uint32_t kUntouched = 0xFF123456u;
-constexpr std::uint32_t kRed = 0xFFFF0000u;
+constexpr std::uint32_t kRedGdiWindowSource = 0xFFFF0000u;
 
 struct ReadCase {
     const char* name;
@@ -33,22 +33,22 @@ BLENDFUNCTION Opaque()
 TEST_F(GdiWindowSource, ChildReachingOutOfItsTopLevelReadsOnlyTheImage)
 {
     const std::vector<ReadCase> cases = {
-        {"BitBlt copy", 1, kRed, [](HDC d, HDC s, int w, int h, int) { return BitBlt(d, 0, 0, w, h, s, 0, 0, SRCCOPY); }},
+        {"BitBlt copy", 1, kRedGdiWindowSource, [](HDC d, HDC s, int w, int h, int) { return BitBlt(d, 0, 0, w, h, s, 0, 0, SRCCOPY); }},
         {"BitBlt inverted", 1, 0xFF00FFFFu,
          [](HDC d, HDC s, int w, int h, int) { return BitBlt(d, 0, 0, w, h, s, 0, 0, NOTSRCCOPY); }},
-        {"StretchBlt same size", 1, kRed,
+        {"StretchBlt same size", 1, kRedGdiWindowSource,
          [](HDC d, HDC s, int w, int h, int) { return StretchBlt(d, 0, 0, w, h, s, 0, 0, w, h, SRCCOPY); }},
-        {"StretchBlt doubled", 2, kRed,
+        {"StretchBlt doubled", 2, kRedGdiWindowSource,
          [](HDC d, HDC s, int w, int h, int k) { return StretchBlt(d, 0, 0, w * k, h * k, s, 0, 0, w, h, SRCCOPY); }},
-        {"TransparentBlt", 1, kRed,
+        {"TransparentBlt", 1, kRedGdiWindowSource,
          [](HDC d, HDC s, int w, int h, int) { return TransparentBlt(d, 0, 0, w, h, s, 0, 0, w, h, RGB(0, 255, 0)); }},
-        {"TransparentBlt doubled", 2, kRed,
+        {"TransparentBlt doubled", 2, kRedGdiWindowSource,
          [](HDC d, HDC s, int w, int h, int k) {
              return TransparentBlt(d, 0, 0, w * k, h * k, s, 0, 0, w, h, RGB(0, 255, 0));
          }},
-        {"AlphaBlend", 1, kRed,
+        {"AlphaBlend", 1, kRedGdiWindowSource,
          [](HDC d, HDC s, int w, int h, int) { return AlphaBlend(d, 0, 0, w, h, s, 0, 0, w, h, Opaque()); }},
-        {"AlphaBlend doubled", 2, kRed,
+        {"AlphaBlend doubled", 2, kRedGdiWindowSource,
          [](HDC d, HDC s, int w, int h, int k) { return AlphaBlend(d, 0, 0, w * k, h * k, s, 0, 0, w, h, Opaque()); }},
     };
     struct Placement {

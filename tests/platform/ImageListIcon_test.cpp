@@ -14,7 +14,7 @@
 namespace {
 
 constexpr std::uint32_t kGreen = 0xFF00FF00u;
-constexpr std::uint32_t kRed = 0xFFFF0000u;
+constexpr std::uint32_t kRedImageListIcon = 0xFFFF0000u;
 constexpr std::uint32_t kMagenta = 0xFFFF00FFu;
 
 // A 32-bit bitmap (selected into nothing) whose pixels come from a function of (x, y).
@@ -50,7 +50,7 @@ bool InSquare(int x, int y)
 TEST(ImageList, AddMaskedDrawsOnlyThePixelsOtherThanTheMaskColour)
 {
     // A red square on magenta.
-    HBITMAP bitmap = MakeBitmap(16, 16, [](int x, int y) { return InSquare(x, y) ? kRed : kMagenta; });
+    HBITMAP bitmap = MakeBitmap(16, 16, [](int x, int y) { return InSquare(x, y) ? kRedImageListIcon : kMagenta; });
     HIMAGELIST list = ImageList_Create(16, 16, ILC_COLOR24 | ILC_MASK, 4, 4);
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(ImageList_AddMasked(list, bitmap, RGB(255, 0, 255)), 0);
@@ -66,7 +66,7 @@ TEST(ImageList, AddMaskedDrawsOnlyThePixelsOtherThanTheMaskColour)
         for (int y = 0; y < 20; ++y)
             for (int x = 0; x < 20; ++x) {
                 const bool red = InSquare(x - 2, y - 2);
-                EXPECT_EQ(canvas.at(x, y) & 0xFFFFFF, (red ? kRed : kGreen) & 0xFFFFFF) << style << " " << x << "," << y;
+                EXPECT_EQ(canvas.at(x, y) & 0xFFFFFF, (red ? kRedImageListIcon : kGreen) & 0xFFFFFF) << style << " " << x << "," << y;
             }
     }
     // A background colour fills the masked pixels with ILD_NORMAL.
@@ -90,7 +90,7 @@ TEST(ImageList, AddMaskedDrawsOnlyThePixelsOtherThanTheMaskColour)
 // foreground colour; masked pixels keep what lies under them, and CLR_NONE blends nothing.
 TEST(ImageList, SelectedDrawingBlendsTowardTheHighlightAndLeavesMaskedPixels)
 {
-    HBITMAP bitmap = MakeBitmap(16, 16, [](int x, int y) { return InSquare(x, y) ? kRed : kMagenta; });
+    HBITMAP bitmap = MakeBitmap(16, 16, [](int x, int y) { return InSquare(x, y) ? kRedImageListIcon : kMagenta; });
     HIMAGELIST list = ImageList_Create(16, 16, ILC_COLOR24 | ILC_MASK, 1, 1);
     ASSERT_EQ(ImageList_AddMasked(list, bitmap, RGB(255, 0, 255)), 0);
     const COLORREF highlight = GetSysColor(COLOR_HIGHLIGHT);
@@ -108,7 +108,7 @@ TEST(ImageList, SelectedDrawingBlendsTowardTheHighlightAndLeavesMaskedPixels)
         {"ImageList_Draw", false, CLR_DEFAULT, half(highlight)},
         {"DrawEx with the default", true, CLR_DEFAULT, half(highlight)},
         {"DrawEx with its own colour", true, RGB(0, 0, 200), half(RGB(0, 0, 200))},
-        {"DrawEx with no colour", true, CLR_NONE, kRed & 0xFFFFFF},
+        {"DrawEx with no colour", true, CLR_NONE, kRedImageListIcon & 0xFFFFFF},
     };
     for (const Case& c : cases) {
         GdiCanvas canvas(16, 16, kGreen);
@@ -124,7 +124,7 @@ TEST(ImageList, SelectedDrawingBlendsTowardTheHighlightAndLeavesMaskedPixels)
 TEST(ImageList, PicturesSideBySideWithAMaskAddRemoveAndReplace)
 {
     // Two 8 x 8 pictures in one bitmap: red left, blue right; the mask clears each one's left half.
-    HBITMAP bitmap = MakeBitmap(16, 8, [](int x, int) { return x < 8 ? kRed : 0xFF0000FFu; });
+    HBITMAP bitmap = MakeBitmap(16, 8, [](int x, int) { return x < 8 ? kRedImageListIcon : 0xFF0000FFu; });
     HBITMAP mask = MakeMask(16, 8, [](int x, int) { return x % 8 < 4; });
     HIMAGELIST list = ImageList_Create(8, 8, ILC_COLOR32 | ILC_MASK, 2, 2);
     EXPECT_EQ(ImageList_Add(list, bitmap, mask), 0);
@@ -156,7 +156,7 @@ TEST(ImageList, PicturesSideBySideWithAMaskAddRemoveAndReplace)
     EXPECT_TRUE(ImageList_Remove(list, -1));
     EXPECT_EQ(ImageList_GetImageCount(list), 0);
     // A bitmap narrower than one picture adds nothing.
-    HBITMAP narrow = MakeBitmap(4, 8, [](int, int) { return kRed; });
+    HBITMAP narrow = MakeBitmap(4, 8, [](int, int) { return kRedImageListIcon; });
     EXPECT_EQ(ImageList_Add(list, narrow, nullptr), -1);
     DeleteObject(narrow);
     DeleteObject(bitmap);
@@ -209,7 +209,7 @@ TEST(Icon, MaskedDrawingAndsTheMaskThenXorsTheColour)
     // Column 0: opaque red; 1: transparent black (background stays); 2: transparent white
     // (background inverted); 3: opaque white.
     HBITMAP color = MakeBitmap(4, 1, [](int x, int) {
-        const std::uint32_t c[4] = {kRed, 0xFF000000u, 0xFFFFFFFFu, 0xFFFFFFFFu};
+        const std::uint32_t c[4] = {kRedImageListIcon, 0xFF000000u, 0xFFFFFFFFu, 0xFFFFFFFFu};
         return c[x];
     });
     HBITMAP mask = MakeMask(4, 1, [](int x, int) { return x == 1 || x == 2; });

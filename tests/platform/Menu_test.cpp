@@ -21,7 +21,7 @@ namespace {
 
 using lwplatform::PopupMenuRequest;
 
-enum : UINT { kOpen = 101, kSave = 102, kClose = 103, kSubA = 201, kSubB = 202, kDrawn = 301 };
+enum : UINT { kOpenMenu = 101, kSaveMenu = 102, kCloseMenu = 103, kSubAMenu = 201, kSubBMenu = 202, kDrawnMenu = 301 };
 
 // The owner window: it logs its messages, answers WM_MEASUREITEM and paints owner-drawn entries.
 struct OwnerRecord {
@@ -62,8 +62,8 @@ LRESULT CALLBACK OwnerProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
 
 using Script = lwtest::IdleScript;
 
-struct HookGuard {
-    ~HookGuard() { lwplatform::SetPopupMenuHook(nullptr); }
+struct HookGuardMenu {
+    ~HookGuardMenu() { lwplatform::SetPopupMenuHook(nullptr); }
 };
 
 POINT CentreOf(HMENU menu, UINT position)
@@ -113,14 +113,14 @@ protected:
     HMENU MakeMenu()
     {
         HMENU sub = CreatePopupMenu();
-        AppendMenuA(sub, MF_STRING, kSubA, "Sub &A");
-        AppendMenuA(sub, MF_STRING | MF_GRAYED, kSubB, "Sub &B");
+        AppendMenuA(sub, MF_STRING, kSubAMenu, "Sub &A");
+        AppendMenuA(sub, MF_STRING | MF_GRAYED, kSubBMenu, "Sub &B");
         HMENU menu = CreatePopupMenu();
-        AppendMenuA(menu, MF_STRING, kOpen, "&Open\tCtrl+O");
-        AppendMenuA(menu, MF_STRING | MF_CHECKED, kSave, "&Save\tCtrl+S");
+        AppendMenuA(menu, MF_STRING, kOpenMenu, "&Open\tCtrl+O");
+        AppendMenuA(menu, MF_STRING | MF_CHECKED, kSaveMenu, "&Save\tCtrl+S");
         AppendMenuA(menu, MF_SEPARATOR, 0, nullptr);
         AppendMenuA(menu, MF_POPUP, reinterpret_cast<UINT_PTR>(sub), "&More");
-        AppendMenuA(menu, MF_STRING | MF_GRAYED, kClose, "&Close");
+        AppendMenuA(menu, MF_STRING | MF_GRAYED, kCloseMenu, "&Close");
         return menu;
     }
 
@@ -158,7 +158,7 @@ TEST_F(MenuTest, MouseChoicePostsTheCommandAfterTrackingReturns)
     ASSERT_EQ(CountOf(owner, WM_COMMAND), 1);
     for (const auto& e : Log())
         if (e.message == WM_COMMAND) {
-            EXPECT_EQ(LOWORD(e.wParam), kSave);
+            EXPECT_EQ(LOWORD(e.wParam), kSaveMenu);
             EXPECT_EQ(HIWORD(e.wParam), 0);
         }
     const std::vector<UINT> order = OwnerMessages({WM_ENTERMENULOOP, WM_INITMENUPOPUP, WM_EXITMENULOOP, WM_COMMAND});
@@ -169,7 +169,7 @@ TEST_F(MenuTest, MouseChoicePostsTheCommandAfterTrackingReturns)
     for (const auto& e : Log()) {
         if (e.message != WM_MENUSELECT)
             continue;
-        selectedSave = selectedSave || (LOWORD(e.wParam) == kSave && (HIWORD(e.wParam) & MF_HILITE) &&
+        selectedSave = selectedSave || (LOWORD(e.wParam) == kSaveMenu && (HIWORD(e.wParam) & MF_HILITE) &&
                                         (HIWORD(e.wParam) & MF_CHECKED) && reinterpret_cast<HMENU>(e.lParam) == menu);
         closed = closed || (HIWORD(e.wParam) == 0xFFFF && e.lParam == 0);
     }
@@ -186,16 +186,16 @@ TEST_F(MenuTest, KeysChooseCancelAndOpenSubMenus)
         UINT result;
     };
     const Case cases[] = {
-        {"Down Enter", {VK_DOWN, VK_RETURN}, kOpen},
-        {"Down Down Enter", {VK_DOWN, VK_DOWN, VK_RETURN}, kSave},
-        {"Up skips nothing but separators", {VK_UP, VK_UP, VK_UP, VK_RETURN}, kSave},
+        {"Down Enter", {VK_DOWN, VK_RETURN}, kOpenMenu},
+        {"Down Down Enter", {VK_DOWN, VK_DOWN, VK_RETURN}, kSaveMenu},
+        {"Up skips nothing but separators", {VK_UP, VK_UP, VK_UP, VK_RETURN}, kSaveMenu},
         {"Esc", {VK_ESCAPE}, 0},
         {"Alt", {VK_MENU}, 0},
-        {"letter", {'S'}, kSave},
-        {"letter of a sub-menu, then its letter", {'M', 'A'}, kSubA},
-        {"Right opens, Enter chooses", {VK_UP, VK_UP, VK_RIGHT, VK_RETURN}, kSubA},
-        {"Left closes the sub-menu", {VK_UP, VK_UP, VK_RIGHT, VK_LEFT, VK_UP, VK_RETURN}, kSave},
-        {"Esc closes one level", {'M', VK_ESCAPE, VK_UP, VK_UP, VK_RETURN}, kOpen},
+        {"letter", {'S'}, kSaveMenu},
+        {"letter of a sub-menu, then its letter", {'M', 'A'}, kSubAMenu},
+        {"Right opens, Enter chooses", {VK_UP, VK_UP, VK_RIGHT, VK_RETURN}, kSubAMenu},
+        {"Left closes the sub-menu", {VK_UP, VK_UP, VK_RIGHT, VK_LEFT, VK_UP, VK_RETURN}, kSaveMenu},
+        {"Esc closes one level", {'M', VK_ESCAPE, VK_UP, VK_UP, VK_RETURN}, kOpenMenu},
         {"a disabled entry is not chosen", {VK_UP, VK_RETURN, VK_ESCAPE}, 0},
         {"disabled in the sub-menu", {'M', 'B', VK_ESCAPE, VK_ESCAPE}, 0},
     };
@@ -231,7 +231,7 @@ TEST_F(MenuTest, SubMenuOpensOnHoverAndClosesWithItsParentEntry)
         lwplatform::InjectMouseMove(CentreOf(menu, 3).x, CentreOf(menu, 3).y);
     });
     script.Then([&] { lwplatform::InjectMouseClick(lwplatform::MouseButton::Left, CentreOf(sub, 0).x, CentreOf(sub, 0).y); });
-    EXPECT_EQ(Track(menu), static_cast<UINT>(kSubA));
+    EXPECT_EQ(Track(menu), static_cast<UINT>(kSubAMenu));
     EXPECT_EQ(popupsWhileOpen, 2u);
     int subInits = 0;
     for (const auto& e : Log())
@@ -258,7 +258,7 @@ TEST_F(MenuTest, ClickOutsideCancelsAndDisabledEntriesStayOpen)
     Script right;
     right.Then([&] { lwplatform::InjectMouseClick(lwplatform::MouseButton::Right, CentreOf(menu, 0).x, CentreOf(menu, 0).y); });
     right.Then([&] { lwplatform::InjectMouseClick(lwplatform::MouseButton::Right, CentreOf(menu, 0).x, CentreOf(menu, 0).y); });
-    EXPECT_EQ(Track(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON), static_cast<UINT>(kOpen));
+    EXPECT_EQ(Track(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON), static_cast<UINT>(kOpenMenu));
     EXPECT_EQ(right.Left(), 1u);
     DestroyMenu(menu);
 }
@@ -348,11 +348,11 @@ TEST_F(MenuTest, OwnerDestroyedByATimerWhileTheMenuIsOpen)
 
 TEST_F(MenuTest, HookSeesTheRequestAfterInitMenuPopupAndAnswersAsAPerson)
 {
-    HookGuard guard;
+    HookGuardMenu guard;
     HMENU menu = MakeMenu();
     std::vector<PopupMenuRequest> requests;
     std::size_t logBeforeHook = 0;
-    UINT answer = kSave;
+    UINT answer = kSaveMenu;
     lwplatform::SetPopupMenuHook([&](const PopupMenuRequest& r) {
         requests.push_back(r);
         logBeforeHook = Log().size();
@@ -361,7 +361,7 @@ TEST_F(MenuTest, HookSeesTheRequestAfterInitMenuPopupAndAnswersAsAPerson)
     // The owner greys "Open" in WM_INITMENUPOPUP: the request shows it.
     Record().onMessage = [&](UINT m, WPARAM w, LPARAM) {
         if (m == WM_INITMENUPOPUP && reinterpret_cast<HMENU>(w) == menu)
-            EnableMenuItem(menu, kOpen, MF_BYCOMMAND | MF_GRAYED);
+            EnableMenuItem(menu, kOpenMenu, MF_BYCOMMAND | MF_GRAYED);
     };
     EXPECT_EQ(TrackPopupMenu(menu, TPM_RIGHTBUTTON, 33, 44, 0, owner, nullptr), TRUE);
     ASSERT_EQ(requests.size(), 1u);
@@ -372,14 +372,14 @@ TEST_F(MenuTest, HookSeesTheRequestAfterInitMenuPopupAndAnswersAsAPerson)
     EXPECT_EQ(r.point.y, 44);
     EXPECT_EQ(r.flags, TPM_RIGHTBUTTON);
     ASSERT_EQ(r.entries.size(), 5u);
-    EXPECT_EQ(r.entries[0].id, kOpen);
+    EXPECT_EQ(r.entries[0].id, kOpenMenu);
     EXPECT_EQ(r.entries[0].text, "&Open\tCtrl+O");
     EXPECT_EQ(r.entries[0].state & MF_GRAYED, MF_GRAYED);
     EXPECT_EQ(r.entries[1].state & MF_CHECKED, MF_CHECKED);
     EXPECT_EQ(r.entries[2].type & MF_SEPARATOR, MF_SEPARATOR);
     EXPECT_EQ(r.entries[3].subMenu, GetSubMenu(menu, 3));
     ASSERT_EQ(r.entries[3].subEntries.size(), 2u);
-    EXPECT_EQ(r.entries[3].subEntries[0].id, kSubA);
+    EXPECT_EQ(r.entries[3].subEntries[0].id, kSubAMenu);
     // WM_INITMENUPOPUP came before the hook.
     std::vector<UINT> before;
     for (std::size_t i = 0; i < logBeforeHook; ++i)
@@ -397,10 +397,10 @@ TEST_F(MenuTest, HookSeesTheRequestAfterInitMenuPopupAndAnswersAsAPerson)
     };
     const Case cases[] = {
         {"cancel", 0, 0, 0},
-        {"greyed by the owner", kOpen, 0, 0},
-        {"greyed in the sub-menu", kSubB, 0, 1},
+        {"greyed by the owner", kOpenMenu, 0, 0},
+        {"greyed in the sub-menu", kSubBMenu, 0, 1},
         {"missing", 999, 0, 0},
-        {"in the sub-menu", kSubA, kSubA, 1},
+        {"in the sub-menu", kSubAMenu, kSubAMenu, 1},
     };
     for (const Case& c : cases) {
         Log().clear();
@@ -421,7 +421,7 @@ TEST_F(MenuTest, HookSeesTheRequestAfterInitMenuPopupAndAnswersAsAPerson)
 
 TEST_F(MenuTest, HookMayShowTheRealPopup)
 {
-    HookGuard guard;
+    HookGuardMenu guard;
     lwplatform::SetPopupMenuHook([](const PopupMenuRequest&) { return lwplatform::kShowPopupMenu; });
     HMENU menu = MakeMenu();
     Script script;
@@ -430,7 +430,7 @@ TEST_F(MenuTest, HookMayShowTheRealPopup)
         Key(VK_DOWN);
     });
     script.Then([&] { Key(VK_RETURN); });
-    EXPECT_EQ(Track(menu), static_cast<UINT>(kOpen));
+    EXPECT_EQ(Track(menu), static_cast<UINT>(kOpenMenu));
     // Removing the hook gives the previous one back.
     EXPECT_TRUE(static_cast<bool>(lwplatform::SetPopupMenuHook(nullptr)));
     DestroyMenu(menu);
@@ -439,8 +439,8 @@ TEST_F(MenuTest, HookMayShowTheRealPopup)
 TEST_F(MenuTest, OwnerDrawnEntriesAreMeasuredOnceAndDrawnSelected)
 {
     HMENU menu = CreatePopupMenu();
-    AppendMenuA(menu, MF_OWNERDRAW, kDrawn, reinterpret_cast<LPCSTR>(static_cast<ULONG_PTR>(0xABCD)));
-    AppendMenuA(menu, MF_STRING, kOpen, "&Open");
+    AppendMenuA(menu, MF_OWNERDRAW, kDrawnMenu, reinterpret_cast<LPCSTR>(static_cast<ULONG_PTR>(0xABCD)));
+    AppendMenuA(menu, MF_STRING, kOpenMenu, "&Open");
     Script script;
     POINT at{};
     script.Then([&] {
@@ -452,7 +452,7 @@ TEST_F(MenuTest, OwnerDrawnEntriesAreMeasuredOnceAndDrawnSelected)
     EXPECT_EQ(Track(menu), 0u);
     ASSERT_EQ(Record().measured.size(), 1u);
     EXPECT_EQ(Record().measured[0].CtlType, ODT_MENU);
-    EXPECT_EQ(Record().measured[0].itemID, kDrawn);
+    EXPECT_EQ(Record().measured[0].itemID, kDrawnMenu);
     EXPECT_EQ(Record().measured[0].itemData, 0xABCDu);
     ASSERT_FALSE(Record().drawn.empty());
     const DRAWITEMSTRUCT& first = Record().drawn.front();
@@ -508,8 +508,8 @@ EntryInk InkOf(const QImage& image, const RECT& r)
 TEST_F(MenuTest, ShortcutTextsAreDrawnRightAlignedInAColumnOfTheirOwn)
 {
     HMENU menu = CreatePopupMenu();
-    AppendMenuA(menu, MF_STRING, kOpen, "&Open\tCtrl+O");
-    AppendMenuA(menu, MF_STRING, kSave, "Save everything &as\tCtrl+Shift+S");
+    AppendMenuA(menu, MF_STRING, kOpenMenu, "&Open\tCtrl+O");
+    AppendMenuA(menu, MF_STRING, kSaveMenu, "Save everything &as\tCtrl+Shift+S");
     Script script;
     EntryInk ink[2];
     script.Then([&] {
@@ -830,9 +830,9 @@ TEST(MenuCalls, LoadMenuReadsTheStandardTemplate)
 TEST_F(MenuTest, RadioEntriesCheckOneOfARangeAndShowABullet)
 {
     HMENU menu = CreatePopupMenu();
-    for (UINT id : {kOpen, kSave, kClose})
+    for (UINT id : {kOpenMenu, kSaveMenu, kCloseMenu})
         AppendMenuA(menu, MF_STRING | MF_CHECKED, id, "Entry");
-    AppendMenuA(menu, MF_STRING | MF_CHECKED, kDrawn, "Outside the range");
+    AppendMenuA(menu, MF_STRING | MF_CHECKED, kDrawnMenu, "Outside the range");
     struct Case {
         const char* what;
         UINT first, last, check, flags;
@@ -840,28 +840,28 @@ TEST_F(MenuTest, RadioEntriesCheckOneOfARangeAndShowABullet)
         UINT checked; // the command left checked in the range; 0: as before
     };
     const Case cases[] = {
-        {"by command", kOpen, kClose, kSave, MF_BYCOMMAND, TRUE, kSave},
-        {"by position", 0, 2, 2, MF_BYPOSITION, TRUE, kClose},
-        {"check outside the range", 0, 1, 3, MF_BYPOSITION, FALSE, kClose},
-        {"range past the end", 0, 9, 1, MF_BYPOSITION, FALSE, kClose},
-        {"reversed range", kClose, kOpen, kSave, MF_BYCOMMAND, FALSE, kClose},
+        {"by command", kOpenMenu, kCloseMenu, kSaveMenu, MF_BYCOMMAND, TRUE, kSaveMenu},
+        {"by position", 0, 2, 2, MF_BYPOSITION, TRUE, kCloseMenu},
+        {"check outside the range", 0, 1, 3, MF_BYPOSITION, FALSE, kCloseMenu},
+        {"range past the end", 0, 9, 1, MF_BYPOSITION, FALSE, kCloseMenu},
+        {"reversed range", kCloseMenu, kOpenMenu, kSaveMenu, MF_BYCOMMAND, FALSE, kCloseMenu},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(CheckMenuRadioItem(menu, c.first, c.last, c.check, c.flags), c.answer) << c.what;
-        for (UINT id : {kOpen, kSave, kClose})
+        for (UINT id : {kOpenMenu, kSaveMenu, kCloseMenu})
             EXPECT_EQ((GetMenuState(menu, id, MF_BYCOMMAND) & MF_CHECKED) != 0, id == c.checked) << c.what << id;
-        EXPECT_TRUE(GetMenuState(menu, kDrawn, MF_BYCOMMAND) & MF_CHECKED) << c.what;
+        EXPECT_TRUE(GetMenuState(menu, kDrawnMenu, MF_BYCOMMAND) & MF_CHECKED) << c.what;
     }
     MENUITEMINFOA info{};
     info.cbSize = sizeof info;
     info.fMask = MIIM_FTYPE;
-    ASSERT_TRUE(GetMenuItemInfoA(menu, kClose, FALSE, &info));
+    ASSERT_TRUE(GetMenuItemInfoA(menu, kCloseMenu, FALSE, &info));
     EXPECT_TRUE(info.fType & MFT_RADIOCHECK);
-    ASSERT_TRUE(GetMenuItemInfoA(menu, kDrawn, FALSE, &info));
+    ASSERT_TRUE(GetMenuItemInfoA(menu, kDrawnMenu, FALSE, &info));
     EXPECT_FALSE(info.fType & MFT_RADIOCHECK);
 
     {
-        HookGuard guard;
+        HookGuardMenu guard;
         std::vector<UINT> types;
         lwplatform::SetPopupMenuHook([&](const PopupMenuRequest& r) {
             for (const auto& e : r.entries)

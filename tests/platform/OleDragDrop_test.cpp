@@ -168,8 +168,6 @@ LRESULT CALLBACK PlainProc(HWND w, UINT m, WPARAM wp, LPARAM lp)
     return DefWindowProcA(w, m, wp, lp);
 }
 
-using lwtest::Pump;
-
 class OleTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -214,7 +212,7 @@ protected:
     static void PressLeft(int x, int y)
     {
         lwplatform::InjectMouseButton(lwplatform::MouseButton::Left, true, x, y);
-        Pump();
+        lwtest::Pump();
     }
 
     HWND left = nullptr;

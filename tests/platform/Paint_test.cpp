@@ -22,12 +22,12 @@ namespace {
 
 using PaintTest = WindowSystemTest;
 
-struct PaintRecord {
+struct PaintRecordPaint {
     HWND window;
     RECT rcPaint;
     BOOL fErase;
 };
-std::vector<PaintRecord> g_paints;
+std::vector<PaintRecordPaint> g_paints;
 COLORREF g_fill = RGB(255, 0, 0);
 
 // Records each paint and fills the whole client with g_fill (clipped to the update region).

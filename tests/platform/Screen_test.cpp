@@ -28,9 +28,9 @@ using namespace lwplatform;
 
 namespace {
 
-const char kClass[] = "ScreenTestWindow";
+const char kClassScreen[] = "ScreenTestWindow";
 
-struct Seen {
+struct SeenScreen {
     UINT message;
     WPARAM wParam;
     LPARAM lParam;
@@ -39,13 +39,13 @@ struct Seen {
 // When set, the window destroys itself as soon as it is activated.
 HWND g_destroyOnActivate = nullptr;
 
-std::vector<Seen>& Log()
+std::vector<SeenScreen>& LogScreen()
 {
-    static std::vector<Seen> log;
+    static std::vector<SeenScreen> log;
     return log;
 }
 
-LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+LRESULT CALLBACK ProcScreen(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message == WM_ACTIVATE && LOWORD(wParam) != WA_INACTIVE && window == g_destroyOnActivate) {
         g_destroyOnActivate = nullptr;
@@ -55,7 +55,7 @@ LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     switch (message) {
     case WM_LBUTTONDOWN: case WM_LBUTTONUP: case WM_RBUTTONDOWN: case WM_MOUSEWHEEL:
     case WM_KEYDOWN: case WM_KEYUP: case WM_CHAR: case WM_CLOSE:
-        Log().push_back({message, wParam, lParam});
+        LogScreen().push_back({message, wParam, lParam});
         break;
     default:
         break;
@@ -63,7 +63,7 @@ LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     return DefWindowProcA(window, message, wParam, lParam);
 }
 
-void Pump()
+void PumpScreen()
 {
     ProcessScreenEvents();
     MSG msg;
@@ -89,12 +89,12 @@ protected:
         test::UseManualClock();
         WNDCLASSA wc{};
         wc.style = CS_DBLCLKS;
-        wc.lpfnWndProc = Proc;
+        wc.lpfnWndProc = ProcScreen;
         wc.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<ULONG_PTR>(COLOR_WINDOW + 1));
-        wc.lpszClassName = kClass;
+        wc.lpszClassName = kClassScreen;
         RegisterClassA(&wc);
         ASSERT_TRUE(StartScreen());
-        Log().clear();
+        LogScreen().clear();
     }
     void TearDown() override
     {
@@ -106,7 +106,7 @@ protected:
 
     HWND MakeTop(const char* name, DWORD style = WS_OVERLAPPEDWINDOW, DWORD exStyle = 0, HWND owner = nullptr)
     {
-        return CreateWindowExA(exStyle, kClass, name, style, 100, 80, 240, 160, owner, nullptr, nullptr, nullptr);
+        return CreateWindowExA(exStyle, kClassScreen, name, style, 100, 80, 240, 160, owner, nullptr, nullptr, nullptr);
     }
 };
 
@@ -133,7 +133,7 @@ TEST_F(ScreenTest, VisibleTopLevelsGetAFramelessQtWindowThatFollowsThem)
     SetWindowTextA(w, "Renamed");
     EXPECT_EQ(q->title(), QString("Renamed"));
 
-    HWND child = CreateWindowExA(0, kClass, "child", WS_CHILD | WS_VISIBLE, 5, 5, 50, 50, w, nullptr, nullptr, nullptr);
+    HWND child = CreateWindowExA(0, kClassScreen, "child", WS_CHILD | WS_VISIBLE, 5, 5, 50, 50, w, nullptr, nullptr, nullptr);
     EXPECT_EQ(ScreenWindowOf(child), nullptr) << "children are part of their top-level's image";
 
     ShowWindow(w, SW_HIDE);
@@ -201,21 +201,21 @@ TEST_F(ScreenTest, QtInputArrivesAsWindowSystemInput)
     // A character with no key of the US layout is typed as text.
     QKeyEvent accented(QEvent::KeyPress, Qt::Key_Eacute, Qt::NoModifier, QString::fromUtf8("\xC3\xA9"));
     QGuiApplication::sendEvent(q, &accented);
-    Pump();
+    PumpScreen();
 
     std::vector<UINT> messages;
-    for (const Seen& s : Log())
+    for (const SeenScreen& s : LogScreen())
         messages.push_back(s.message);
     const std::vector<UINT> expected = {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_MOUSEWHEEL, WM_KEYDOWN, WM_CHAR,
                                         WM_KEYUP,       WM_KEYDOWN,   WM_CHAR,       WM_CHAR};
     ASSERT_EQ(messages, expected);
-    EXPECT_EQ(GET_X_LPARAM(Log()[0].lParam), 30) << "client coordinates";
-    EXPECT_EQ(GET_Y_LPARAM(Log()[0].lParam), 20);
-    EXPECT_EQ(GET_WHEEL_DELTA_WPARAM(Log()[2].wParam), 120);
-    EXPECT_EQ(Log()[3].wParam, static_cast<WPARAM>('A'));
-    EXPECT_EQ(Log()[4].wParam, static_cast<WPARAM>('a'));
-    EXPECT_EQ(Log()[6].wParam, static_cast<WPARAM>(VK_RETURN));
-    EXPECT_EQ(Log()[8].wParam, static_cast<WPARAM>(0xE9));
+    EXPECT_EQ(GET_X_LPARAM(LogScreen()[0].lParam), 30) << "client coordinates";
+    EXPECT_EQ(GET_Y_LPARAM(LogScreen()[0].lParam), 20);
+    EXPECT_EQ(GET_WHEEL_DELTA_WPARAM(LogScreen()[2].wParam), 120);
+    EXPECT_EQ(LogScreen()[3].wParam, static_cast<WPARAM>('A'));
+    EXPECT_EQ(LogScreen()[4].wParam, static_cast<WPARAM>('a'));
+    EXPECT_EQ(LogScreen()[6].wParam, static_cast<WPARAM>(VK_RETURN));
+    EXPECT_EQ(LogScreen()[8].wParam, static_cast<WPARAM>(0xE9));
     // The cursor position follows the display's mouse.
     POINT cursor{};
     GetCursorPos(&cursor);
@@ -229,9 +229,9 @@ TEST_F(ScreenTest, DisplayCloseRequestGoesThroughTheWindowSystem)
     QWindow* q = ScreenWindowOf(w);
     ASSERT_NE(q, nullptr);
     EXPECT_FALSE(q->close()) << "the Qt window itself does not close";
-    Pump();
-    ASSERT_FALSE(Log().empty());
-    EXPECT_EQ(Log().back().message, static_cast<UINT>(WM_CLOSE));
+    PumpScreen();
+    ASSERT_FALSE(LogScreen().empty());
+    EXPECT_EQ(LogScreen().back().message, static_cast<UINT>(WM_CLOSE));
     EXPECT_FALSE(IsWindow(w)) << "the default handling of WM_CLOSE destroyed it";
     EXPECT_EQ(ScreenWindowOf(w), nullptr);
 }
@@ -260,13 +260,13 @@ TEST_F(ScreenTest, ActivationByTheDisplayReachesTheWindowSystem)
     EXPECT_EQ(ScreenWindowOf(a), nullptr);
     // Later events for the gone window are dropped (this point would land in b's client area),
     // and the Qt window is deleted in the loop.
-    Log().clear();
+    LogScreen().clear();
     QMouseEvent press(QEvent::MouseButtonPress, QPointF(200, 150), QPointF(200, 150), Qt::LeftButton,
                       Qt::MouseButtons(Qt::LeftButton), Qt::KeyboardModifiers(Qt::NoModifier));
     QGuiApplication::sendEvent(qa, &press);
     ProcessScreenEvents();
-    Pump();
-    EXPECT_TRUE(Log().empty());
+    PumpScreen();
+    EXPECT_TRUE(LogScreen().empty());
 }
 
 TEST_F(ScreenTest, MovesFromEitherSideStayInStep)
@@ -285,11 +285,11 @@ TEST_F(ScreenTest, MovesFromEitherSideStayInStep)
     const int y = before.y() + GetSystemMetrics(SM_CYFRAME) + 5;
     const int x = before.x() + before.width() / 2;
     InjectMouseButton(MouseButton::Left, true, x, y);
-    Pump();
+    PumpScreen();
     InjectMouseMove(x + 40, y + 25);
-    Pump();
+    PumpScreen();
     InjectMouseButton(MouseButton::Left, false, x + 40, y + 25);
-    Pump();
+    PumpScreen();
     EXPECT_EQ(QRectOf(w).topLeft(), before.topLeft() + QPoint(40, 25));
     EXPECT_EQ(q->geometry(), QRectOf(w));
 }

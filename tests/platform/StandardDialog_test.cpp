@@ -39,7 +39,7 @@ struct DialogRecord {
     std::map<UINT, HBRUSH> brushes;
 };
 
-DialogRecord& Record()
+DialogRecord& RecordStandardDialog()
 {
     static DialogRecord record;
     return record;
@@ -48,11 +48,11 @@ DialogRecord& Record()
 INT_PTR CALLBACK RecordingDialogProc(HWND, UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message == WM_COMMAND && HIWORD(wParam) == BN_CLICKED)
-        Record().commands.push_back(LOWORD(wParam));
+        RecordStandardDialog().commands.push_back(LOWORD(wParam));
     if (message >= WM_CTLCOLOREDIT && message <= WM_CTLCOLORSTATIC && message != WM_CTLCOLORDLG) {
-        Record().colourAsks[message].push_back(reinterpret_cast<HWND>(lParam));
-        auto it = Record().brushes.find(message);
-        if (it != Record().brushes.end()) {
+        RecordStandardDialog().colourAsks[message].push_back(reinterpret_cast<HWND>(lParam));
+        auto it = RecordStandardDialog().brushes.find(message);
+        if (it != RecordStandardDialog().brushes.end()) {
             SetBkMode(reinterpret_cast<HDC>(wParam), TRANSPARENT);
             return reinterpret_cast<INT_PTR>(it->second);
         }
@@ -60,7 +60,7 @@ INT_PTR CALLBACK RecordingDialogProc(HWND, UINT message, WPARAM wParam, LPARAM l
     return message == WM_INITDIALOG ? TRUE : FALSE;
 }
 
-lwplatform::DialogItemDescription Item(const char* cls, WORD id, const char* text, DWORD style, short x, short y,
+lwplatform::DialogItemDescription ItemStandardDialog(const char* cls, WORD id, const char* text, DWORD style, short x, short y,
                                        short cx, short cy)
 {
     lwplatform::DialogItemDescription item;
@@ -87,29 +87,29 @@ lwplatform::DialogDescription EveryClass()
     d.pointSize = 8;
     d.face = "MS Sans Serif";
     auto& it = d.items;
-    it.push_back(Item("Static", kLabel, "&Name:", SS_LEFT, 7, 9, 30, 8));
-    it.push_back(Item("Edit", kName, "Holiday.jpg", WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL, 40, 7, 100, 12));
-    it.push_back(Item("Button", kCheck, "&Preview", WS_TABSTOP | BS_AUTOCHECKBOX, 150, 7, 60, 12));
-    it.push_back(Item("Button", kGroup, "Size", BS_GROUPBOX, 215, 2, 78, 40));
-    it.push_back(Item("Button", kRadio1, "&Fit", WS_GROUP | WS_TABSTOP | BS_AUTORADIOBUTTON, 222, 12, 60, 12));
-    it.push_back(Item("Button", kRadio2, "F&ill", BS_AUTORADIOBUTTON, 222, 26, 60, 12));
-    it.push_back(Item("ListBox", kList, "", WS_GROUP | WS_TABSTOP | WS_BORDER | WS_VSCROLL | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT,
+    it.push_back(ItemStandardDialog("Static", kLabel, "&Name:", SS_LEFT, 7, 9, 30, 8));
+    it.push_back(ItemStandardDialog("Edit", kName, "Holiday.jpg", WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL, 40, 7, 100, 12));
+    it.push_back(ItemStandardDialog("Button", kCheck, "&Preview", WS_TABSTOP | BS_AUTOCHECKBOX, 150, 7, 60, 12));
+    it.push_back(ItemStandardDialog("Button", kGroup, "Size", BS_GROUPBOX, 215, 2, 78, 40));
+    it.push_back(ItemStandardDialog("Button", kRadio1, "&Fit", WS_GROUP | WS_TABSTOP | BS_AUTORADIOBUTTON, 222, 12, 60, 12));
+    it.push_back(ItemStandardDialog("Button", kRadio2, "F&ill", BS_AUTORADIOBUTTON, 222, 26, 60, 12));
+    it.push_back(ItemStandardDialog("ListBox", kList, "", WS_GROUP | WS_TABSTOP | WS_BORDER | WS_VSCROLL | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT,
                       7, 26, 80, 50));
-    it.push_back(Item("ComboBox", kCombo, "", WS_TABSTOP | CBS_DROPDOWNLIST | WS_VSCROLL, 95, 26, 110, 80));
-    it.push_back(Item("ScrollBar", kScroll, "", WS_TABSTOP | SBS_HORZ, 95, 45, 110, 10));
-    it.push_back(Item("msctls_trackbar32", kTrack, "", WS_TABSTOP | TBS_HORZ | TBS_AUTOTICKS, 95, 58, 110, 18));
-    it.push_back(Item("Edit", kSpinEdit, "5", WS_TABSTOP | WS_BORDER | ES_NUMBER, 215, 50, 40, 12));
-    it.push_back(Item("msctls_updown32", kSpin, "", UDS_SETBUDDYINT | UDS_ARROWKEYS, 255, 50, 10, 12));
-    it.push_back(Item("msctls_progress32", kProgress, "", WS_BORDER, 215, 66, 78, 10));
-    it.push_back(Item("SysTreeView32", kTree, "", WS_TABSTOP | WS_BORDER | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT,
+    it.push_back(ItemStandardDialog("ComboBox", kCombo, "", WS_TABSTOP | CBS_DROPDOWNLIST | WS_VSCROLL, 95, 26, 110, 80));
+    it.push_back(ItemStandardDialog("ScrollBar", kScroll, "", WS_TABSTOP | SBS_HORZ, 95, 45, 110, 10));
+    it.push_back(ItemStandardDialog("msctls_trackbar32", kTrack, "", WS_TABSTOP | TBS_HORZ | TBS_AUTOTICKS, 95, 58, 110, 18));
+    it.push_back(ItemStandardDialog("Edit", kSpinEdit, "5", WS_TABSTOP | WS_BORDER | ES_NUMBER, 215, 50, 40, 12));
+    it.push_back(ItemStandardDialog("msctls_updown32", kSpin, "", UDS_SETBUDDYINT | UDS_ARROWKEYS, 255, 50, 10, 12));
+    it.push_back(ItemStandardDialog("msctls_progress32", kProgress, "", WS_BORDER, 215, 66, 78, 10));
+    it.push_back(ItemStandardDialog("SysTreeView32", kTree, "", WS_TABSTOP | WS_BORDER | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT,
                       7, 82, 90, 70));
-    it.push_back(Item("SysHeader32", kHeader, "", HDS_BUTTONS, 105, 82, 188, 12));
-    it.push_back(Item("SysListView32", kView, "", WS_TABSTOP | WS_BORDER | LVS_LIST | LVS_SHOWSELALWAYS, 105, 94, 188, 58));
-    it.push_back(Item("Edit", kMemo, "First line\r\nSecond line", WS_TABSTOP | WS_BORDER | WS_VSCROLL | ES_MULTILINE |
+    it.push_back(ItemStandardDialog("SysHeader32", kHeader, "", HDS_BUTTONS, 105, 82, 188, 12));
+    it.push_back(ItemStandardDialog("SysListView32", kView, "", WS_TABSTOP | WS_BORDER | LVS_LIST | LVS_SHOWSELALWAYS, 105, 94, 188, 58));
+    it.push_back(ItemStandardDialog("Edit", kMemo, "First line\r\nSecond line", WS_TABSTOP | WS_BORDER | WS_VSCROLL | ES_MULTILINE |
                       ES_WANTRETURN | ES_AUTOVSCROLL, 7, 158, 150, 40));
-    it.push_back(Item("Static", kIcon, "", SS_ICON | SS_CENTERIMAGE | SS_REALSIZEIMAGE | WS_BORDER, 165, 158, 30, 30));
-    it.push_back(Item("Button", IDOK, "OK", WS_GROUP | WS_TABSTOP | BS_DEFPUSHBUTTON, 180, 210, 50, 14));
-    it.push_back(Item("Button", IDCANCEL, "Cancel", WS_TABSTOP, 240, 210, 50, 14));
+    it.push_back(ItemStandardDialog("Static", kIcon, "", SS_ICON | SS_CENTERIMAGE | SS_REALSIZEIMAGE | WS_BORDER, 165, 158, 30, 30));
+    it.push_back(ItemStandardDialog("Button", IDOK, "OK", WS_GROUP | WS_TABSTOP | BS_DEFPUSHBUTTON, 180, 210, 50, 14));
+    it.push_back(ItemStandardDialog("Button", IDCANCEL, "Cancel", WS_TABSTOP, 240, 210, 50, 14));
     return d;
 }
 
@@ -118,15 +118,15 @@ protected:
     void SetUp() override
     {
         ControlTest::SetUp();
-        Record() = DialogRecord{};
+        RecordStandardDialog() = DialogRecord{};
     }
     void TearDown() override
     {
         if (dialog && IsWindow(dialog))
             DestroyWindow(dialog);
-        for (auto& [message, brush] : Record().brushes)
+        for (auto& [message, brush] : RecordStandardDialog().brushes)
             DeleteObject(brush);
-        Record() = DialogRecord{};
+        RecordStandardDialog() = DialogRecord{};
         ControlTest::TearDown();
     }
     HWND MakeDialog(const lwplatform::DialogDescription& d = EveryClass())
@@ -289,16 +289,16 @@ TEST_F(StandardDialogTest, TabOrderRadioArrowsAndEnter)
     EXPECT_EQ(GetFocus(), GetDlgItem(dialog, kRadio1)) << "the group wraps";
 
     // Enter in a single-line edit presses the default button; in the memo it starts a new line.
-    Record().commands.clear();
+    RecordStandardDialog().commands.clear();
     SetFocus(GetDlgItem(dialog, kName));
     PressKey(VK_RETURN);
-    EXPECT_EQ(Record().commands, std::vector<WORD>{IDOK});
+    EXPECT_EQ(RecordStandardDialog().commands, std::vector<WORD>{IDOK});
     HWND memo = GetDlgItem(dialog, kMemo);
     SetFocus(memo);
     SendMessageA(memo, EM_SETSEL, 0, 0);
-    Record().commands.clear();
+    RecordStandardDialog().commands.clear();
     PressKey(VK_RETURN);
-    EXPECT_TRUE(Record().commands.empty());
+    EXPECT_TRUE(RecordStandardDialog().commands.empty());
     EXPECT_EQ(SendMessageA(memo, EM_GETLINECOUNT, 0, 0), 3);
 }
 
@@ -317,11 +317,11 @@ TEST_F(StandardDialogTest, ColoursTheDialogAnswersArePainted)
         {WM_CTLCOLORSCROLLBAR, kScroll, RGB(10, 250, 200)},
     };
     for (const Case& c : cases)
-        Record().brushes[c.message] = CreateSolidBrush(c.colour);
+        RecordStandardDialog().brushes[c.message] = CreateSolidBrush(c.colour);
     MakeDialog();
     for (const Case& c : cases) {
         HWND control = GetDlgItem(dialog, c.id);
-        const auto& asks = Record().colourAsks[c.message];
+        const auto& asks = RecordStandardDialog().colourAsks[c.message];
         EXPECT_NE(std::find(asks.begin(), asks.end(), control), asks.end()) << c.message;
         RECT client{};
         GetClientRect(control, &client);

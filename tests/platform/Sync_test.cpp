@@ -23,7 +23,7 @@ long long ElapsedMs(steady_clock::time_point start)
     return duration_cast<milliseconds>(steady_clock::now() - start).count();
 }
 
-std::string UniqueName(const char* what)
+std::string UniqueNameSync(const char* what)
 {
     return std::string("lw-sync-test-") + what + "-" + std::to_string(getpid());
 }
@@ -292,7 +292,7 @@ TEST(SyncSleep, FollowsRealTime)
 
 TEST(SyncNamed, SecondCreateSharesTheObjectAndReportsIt)
 {
-    const std::string name = UniqueName("shared");
+    const std::string name = UniqueNameSync("shared");
     HANDLE first = CreateMutexA(nullptr, TRUE, name.c_str());
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(GetLastError(), 0u);
@@ -316,7 +316,7 @@ TEST(SyncNamed, SecondCreateSharesTheObjectAndReportsIt)
 
 TEST(SyncNamed, OpenOfAMissingObjectFails)
 {
-    const std::string name = UniqueName("missing");
+    const std::string name = UniqueNameSync("missing");
     SetLastError(0);
     EXPECT_EQ(OpenMutexA(SYNCHRONIZE, FALSE, name.c_str()), nullptr);
     EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
@@ -329,7 +329,7 @@ TEST(SyncNamed, OpenOfAMissingObjectFails)
 
 TEST(SyncNamed, KindsAndNamesAreKeptApart)
 {
-    const std::string name = UniqueName("kinds") + " with/odd\\chars%";
+    const std::string name = UniqueNameSync("kinds") + " with/odd\\chars%";
     HANDLE m = CreateMutexA(nullptr, FALSE, name.c_str());
     HANDLE e = CreateEventA(nullptr, TRUE, TRUE, name.c_str());
     ASSERT_NE(m, nullptr);
@@ -340,8 +340,8 @@ TEST(SyncNamed, KindsAndNamesAreKeptApart)
     EXPECT_EQ(WaitForSingleObject(other, 0), WAIT_TIMEOUT);
     EXPECT_EQ(WaitForSingleObject(e, 0), WAIT_OBJECT_0);
     // Long names differing only at the end stay distinct.
-    const std::string longA = UniqueName("long") + std::string(200, 'a') + "1";
-    const std::string longB = UniqueName("long") + std::string(200, 'a') + "2";
+    const std::string longA = UniqueNameSync("long") + std::string(200, 'a') + "1";
+    const std::string longB = UniqueNameSync("long") + std::string(200, 'a') + "2";
     HANDLE la = CreateEventA(nullptr, TRUE, FALSE, longA.c_str());
     HANDLE lb = CreateEventA(nullptr, TRUE, FALSE, longB.c_str());
     ASSERT_NE(la, nullptr);
@@ -353,7 +353,7 @@ TEST(SyncNamed, KindsAndNamesAreKeptApart)
 
 TEST(SyncNamed, EventSetByAnotherProcessWakesTheWaiter)
 {
-    const std::string name = UniqueName("event");
+    const std::string name = UniqueNameSync("event");
     HANDLE e = CreateEventA(nullptr, FALSE, FALSE, name.c_str());
     ASSERT_NE(e, nullptr);
     Child child("set-event", name);
@@ -367,7 +367,7 @@ TEST(SyncNamed, EventSetByAnotherProcessWakesTheWaiter)
 
 TEST(SyncNamed, SemaphoreCountIsSharedBetweenProcesses)
 {
-    const std::string name = UniqueName("semaphore");
+    const std::string name = UniqueNameSync("semaphore");
     HANDLE s = CreateSemaphoreA(nullptr, 1, 2, name.c_str());
     ASSERT_NE(s, nullptr);
     Child child("take-semaphore", name);
@@ -381,7 +381,7 @@ TEST(SyncNamed, SemaphoreCountIsSharedBetweenProcesses)
 
 TEST(SyncNamed, MutexOfAKilledHolderIsAbandonedNotKept)
 {
-    const std::string name = UniqueName("abandoned");
+    const std::string name = UniqueNameSync("abandoned");
     HANDLE m = CreateMutexA(nullptr, FALSE, name.c_str());
     ASSERT_NE(m, nullptr);
     Child child("hold-mutex", name);
@@ -402,7 +402,7 @@ TEST(SyncNamed, MutexOfAKilledHolderIsAbandonedNotKept)
 
 TEST(SyncNamed, MutexReleasedByAnotherProcessIsTakenCleanly)
 {
-    const std::string name = UniqueName("handover");
+    const std::string name = UniqueNameSync("handover");
     HANDLE m = CreateMutexA(nullptr, FALSE, name.c_str());
     Child child("hold-mutex", name);
     ASSERT_EQ(child.Report(), "ready");

@@ -10,11 +10,11 @@
 
 namespace {
 
-constexpr std::uint32_t kWhite = 0xFFFFFFFFu;
+constexpr std::uint32_t kWhiteText = 0xFFFFFFFFu;
 
 // A canvas with a DejaVu-mapped font of the given character height selected.
 struct TextCanvas : GdiCanvas {
-    TextCanvas(int w, int h, int charHeight = -16, const char* face = "Tahoma") : GdiCanvas(w, h, kWhite)
+    TextCanvas(int w, int h, int charHeight = -16, const char* face = "Tahoma") : GdiCanvas(w, h, kWhiteText)
     {
         font = CreateFontA(charHeight, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, DEFAULT_QUALITY, 0, face);
         oldFont = SelectObject(dc, font);
@@ -38,7 +38,7 @@ struct TextCanvas : GdiCanvas {
         QRect box;
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x)
-                if (at(x, y) != kWhite)
+                if (at(x, y) != kWhiteText)
                     box = box.united(QRect(x, y, 1, 1));
         return box;
     }
@@ -128,7 +128,7 @@ TEST(Text, TextColourAndOpaqueBackground)
     const SIZE ext = c.Extent("MM");
     TextOutA(c.dc, 2, 2, "MM", 2);
     EXPECT_EQ(c.at(2, 2), 0xFF00FF00u);                    // background box corner
-    EXPECT_EQ(c.at(2 + ext.cx, 2), kWhite);                 // just outside the box
+    EXPECT_EQ(c.at(2 + ext.cx, 2), kWhiteText);                 // just outside the box
     bool red = false;
     for (int y = 2; y < 2 + ext.cy; ++y)
         for (int x = 2; x < 2 + ext.cx; ++x)
@@ -144,7 +144,7 @@ TEST(Text, ExtTextOutOpaqueAndClipped)
     ASSERT_TRUE(ExtTextOutA(c.dc, 0, 0, ETO_OPAQUE, &r, nullptr, 0, nullptr));
     EXPECT_EQ(c.at(5, 5), 0xFF0000FFu);
     EXPECT_EQ(c.at(14, 24), 0xFF0000FFu);
-    EXPECT_EQ(c.at(15, 24), kWhite);
+    EXPECT_EQ(c.at(15, 24), kWhiteText);
 
     TextCanvas d(100, 30);
     RECT clip{0, 0, 12, 30};

@@ -44,10 +44,8 @@ protected:
     std::unique_ptr<TForm> form;
 };
 
-using lwtest::Pump;
-
 // The pixel at a point of the form's client area (the form has no frame).
-QRgb PixelAt(HWND top, int x, int y)
+QRgb PixelAtVclCheckBox(HWND top, int x, int y)
 {
     PaintPendingWindows();
     const QImage* image = TopLevelImage(top);
@@ -83,12 +81,12 @@ TEST_F(VclCheckBoxTest, LeftClickAndSpaceToggleRightClickAndDragOutDoNot)
     box->SetBounds(10, 10, 120, 20); // on the screen (110, 110) to (230, 130)
     box->SetCaption("Show grid");
     box->SetParent(form.get());
-    Pump();
+    lwtest::Pump();
     int clicks = 0;
     box->OnClick = [&](TObject*) { ++clicks; };
 
     InjectMouseClick(MouseButton::Left, 115, 120);
-    Pump();
+    lwtest::Pump();
     EXPECT_TRUE(box->Checked());
     EXPECT_EQ(clicks, 1);
     EXPECT_EQ(GetFocus(), box->Handle()); // a click gives the box the focus
@@ -96,37 +94,37 @@ TEST_F(VclCheckBoxTest, LeftClickAndSpaceToggleRightClickAndDragOutDoNot)
     // Two quick clicks are two toggles (the second arrives as a double click).
     test::AdvanceClock(100);
     InjectMouseClick(MouseButton::Left, 115, 120);
-    Pump();
+    lwtest::Pump();
     EXPECT_FALSE(box->Checked());
     EXPECT_EQ(clicks, 2);
 
     test::AdvanceClock(2000);
     InjectMouseClick(MouseButton::Right, 115, 120);
-    Pump();
+    lwtest::Pump();
     EXPECT_FALSE(box->Checked());
 
     // Pressed inside, released outside: no change.
     InjectMouseButton(MouseButton::Left, true, 115, 120);
-    Pump();
+    lwtest::Pump();
     InjectMouseButton(MouseButton::Left, false, 260, 180);
-    Pump();
+    lwtest::Pump();
     EXPECT_FALSE(box->Checked());
     EXPECT_EQ(clicks, 2);
 
     // The space bar toggles on its release.
     box->SetFocus();
     InjectKey(VK_SPACE, true);
-    Pump();
+    lwtest::Pump();
     EXPECT_FALSE(box->Checked());
     InjectKey(VK_SPACE, false);
-    Pump();
+    lwtest::Pump();
     EXPECT_TRUE(box->Checked());
     EXPECT_EQ(clicks, 3);
 
     // Disabled, it ignores the mouse.
     box->SetEnabled(false);
     InjectMouseClick(MouseButton::Left, 115, 120);
-    Pump();
+    lwtest::Pump();
     EXPECT_TRUE(box->Checked());
 }
 
@@ -137,29 +135,29 @@ TEST_F(VclCheckBoxTest, BoxShowsTheTickAndTheCaptionOnTheColour)
     box->SetColor(static_cast<TColor>(RGB(202, 209, 227)));
     box->SetCaption("Snap");
     box->SetParent(form.get());
-    Pump();
+    lwtest::Pump();
     HWND top = form->Handle();
     const int boxTop = 20 + (21 - TCheckBox::BoxSize) / 2;
     // The colour shows around the box; the box inside is white and unticked.
-    const QRgb back = PixelAt(top, 20 + 140, 21);
+    const QRgb back = PixelAtVclCheckBox(top, 20 + 140, 21);
     EXPECT_EQ(qRed(back), 202);
     EXPECT_EQ(qGreen(back), 209);
     EXPECT_EQ(qBlue(back), 227);
-    EXPECT_EQ(PixelAt(top, 20 + 6, boxTop + 7), qRgb(255, 255, 255));
+    EXPECT_EQ(PixelAtVclCheckBox(top, 20 + 6, boxTop + 7), qRgb(255, 255, 255));
 
     box->SetChecked(true);
-    Pump();
+    lwtest::Pump();
     int dark = 0;
     for (int y = boxTop + 2; y < boxTop + TCheckBox::BoxSize - 2; ++y)
         for (int x = 22; x < 20 + TCheckBox::BoxSize - 2; ++x)
-            dark += IsDark(PixelAt(top, x, y)) ? 1 : 0;
+            dark += IsDark(PixelAtVclCheckBox(top, x, y)) ? 1 : 0;
     EXPECT_GE(dark, 10);
 
     // The caption is written right of the box.
     int captionInk = 0;
     for (int y = 20; y < 41; ++y)
         for (int x = 20 + TCheckBox::CaptionLeft; x < 20 + 100; ++x)
-            captionInk += IsDark(PixelAt(top, x, y)) ? 1 : 0;
+            captionInk += IsDark(PixelAtVclCheckBox(top, x, y)) ? 1 : 0;
     EXPECT_GT(captionInk, 10);
 }
 
@@ -185,21 +183,21 @@ TEST_F(VclCheckBoxTest, LabelSizesToItsTextTakesTheParentColourAndClicks)
     int clicks = 0;
     label->OnClick = [&](TObject*) { ++clicks; };
     label->SetCursor(crHandPoint);
-    Pump();
+    lwtest::Pump();
     InjectMouseMove(135, 145);
     EXPECT_EQ(GetCursor(), LoadCursorA(nullptr, IDC_HAND));
     InjectMouseClick(MouseButton::Left, 135, 145);
-    Pump();
+    lwtest::Pump();
     EXPECT_EQ(clicks, 1);
 
     // The text shows in the font colour on the label's colour.
     label->Font()->SetColor(clBlue);
-    Pump();
+    lwtest::Pump();
     HWND top = form->Handle();
     int blue = 0;
     for (int y = 40; y < 60; ++y)
         for (int x = 30; x < 230; ++x) {
-            const QRgb p = PixelAt(top, x, y);
+            const QRgb p = PixelAtVclCheckBox(top, x, y);
             blue += (qBlue(p) > 150 && qRed(p) < 100 && qGreen(p) < 100) ? 1 : 0;
         }
     EXPECT_GT(blue, 10);
@@ -231,14 +229,14 @@ TEST_F(VclCheckBoxTest, TransparentLabelShowsWhatItsParentPaintsBehindIt)
     label->SetParent(panel);
     label->SetCaption(" ");
     label->SetColor(clBlue);
-    Pump();
+    lwtest::Pump();
     HWND top = form->Handle();
-    EXPECT_EQ(PixelAt(top, 90, 15) & 0xFFFFFFu, 0x0000FFu); // opaque: the label's blue
+    EXPECT_EQ(PixelAtVclCheckBox(top, 90, 15) & 0xFFFFFFu, 0x0000FFu); // opaque: the label's blue
 
     label->SetTransparent(true);
-    Pump();
-    EXPECT_EQ(PixelAt(top, 90, 15) & 0xFFFFFFu, 0xFF0000u);  // the panel's red half
-    EXPECT_EQ(PixelAt(top, 110, 15) & 0xFFFFFFu, 0x00FF00u); // and its green half
+    lwtest::Pump();
+    EXPECT_EQ(PixelAtVclCheckBox(top, 90, 15) & 0xFFFFFFu, 0xFF0000u);  // the panel's red half
+    EXPECT_EQ(PixelAtVclCheckBox(top, 110, 15) & 0xFFFFFFu, 0x00FF00u); // and its green half
 
     // On a parent that does not paint itself, the parent's colour.
     auto* plain = new TLabel(form.get());
@@ -247,8 +245,8 @@ TEST_F(VclCheckBoxTest, TransparentLabelShowsWhatItsParentPaintsBehindIt)
     plain->SetColor(clBlue);
     plain->SetTransparent(true);
     plain->SetParent(form.get());
-    Pump();
-    EXPECT_EQ(PixelAt(top, 230, 15) & 0xFFFFFFu, 0xFFFFFFu);
+    lwtest::Pump();
+    EXPECT_EQ(PixelAtVclCheckBox(top, 230, 15) & 0xFFFFFFu, 0xFFFFFFu);
 }
 
 } // namespace

@@ -54,7 +54,7 @@ protected:
     }
 };
 
-int Pump()
+int PumpVclControls()
 {
     MSG msg;
     int n = 0;
@@ -265,17 +265,17 @@ TEST_F(VclControlsTest, MouseEventsCarryButtonShiftAndDoubleClick)
     TForm form(nullptr);
     ShowAt100(form);
     auto* control = AddControl(form, 10, 20, 100, 50); // on the screen (110, 120) to (210, 170)
-    Pump();
+    PumpVclControls();
     MouseLog log;
     log.Attach(control);
 
     // Move, then a left click: press, release inside, click before the release's event.
     InjectMouseMove(115, 125);
     InjectMouseButton(MouseButton::Left, true, 115, 125);
-    Pump();
+    PumpVclControls();
     EXPECT_EQ(GetCapture(), control->Handle()); // csCaptureMouse
     InjectMouseButton(MouseButton::Left, false, 116, 126);
-    Pump();
+    PumpVclControls();
     EXPECT_EQ(log.events, (std::vector<std::string>{"move 0 5,5", "down 0 8 5,5", "click", "up 0 0 6,6"}));
     EXPECT_EQ(GetCapture(), nullptr);
 
@@ -283,7 +283,7 @@ TEST_F(VclControlsTest, MouseEventsCarryButtonShiftAndDoubleClick)
     log.events.clear();
     test::AdvanceClock(100);
     InjectMouseClick(MouseButton::Left, 116, 126);
-    Pump();
+    PumpVclControls();
     ASSERT_EQ(log.events.size(), 4u);
     EXPECT_EQ(log.events[0], "dblclick");
     EXPECT_EQ(log.events[1], "down 0 72 6,6"); // ssLeft | ssDouble
@@ -294,20 +294,20 @@ TEST_F(VclControlsTest, MouseEventsCarryButtonShiftAndDoubleClick)
     log.events.clear();
     InjectKey(VK_SHIFT, true);
     InjectKey(VK_CONTROL, true);
-    Pump();
+    PumpVclControls();
     InjectMouseClick(MouseButton::Right, 150, 130);
     InjectKey(VK_CONTROL, false);
     InjectKey(VK_SHIFT, false);
-    Pump();
+    PumpVclControls();
     EXPECT_EQ(log.events, (std::vector<std::string>{"down 1 21 40,10", "up 1 5 40,10"}));
 
     // Pressed inside, released outside: the capture brings the release, no click.
     test::AdvanceClock(2000);
     log.events.clear();
     InjectMouseButton(MouseButton::Left, true, 120, 130);
-    Pump();
+    PumpVclControls();
     InjectMouseButton(MouseButton::Left, false, 250, 190);
-    Pump();
+    PumpVclControls();
     ASSERT_FALSE(log.events.empty());
     EXPECT_EQ(log.events.back(), "up 0 0 140,70");
     EXPECT_EQ(std::count(log.events.begin(), log.events.end(), "click"), 0);
@@ -317,12 +317,12 @@ TEST_F(VclControlsTest, MouseEventsCarryButtonShiftAndDoubleClick)
     test::AdvanceClock(2000);
     log.events.clear();
     InjectMouseButton(MouseButton::Left, true, 120, 130);
-    Pump();
+    PumpVclControls();
     EXPECT_EQ(GetCapture(), nullptr);
     InjectMouseButton(MouseButton::Left, false, 120, 130);
     test::AdvanceClock(50);
     InjectMouseClick(MouseButton::Left, 120, 130);
-    Pump();
+    PumpVclControls();
     EXPECT_EQ(log.events, (std::vector<std::string>{"down 0 8 10,10", "click", "up 0 0 10,10", "down 0 8 10,10", "click",
                                                     "up 0 0 10,10"}));
 }
@@ -350,10 +350,10 @@ TEST_F(VclControlsTest, AClickHandlerMayDeleteItsOwnControl)
         delete sender;
     };
     control->OnMouseUp = [&events](TObject*, TMouseButton, TShiftState, int, int) { events.push_back("up"); };
-    Pump();
+    PumpVclControls();
 
     InjectMouseClick(MouseButton::Left, 120, 130);
-    Pump();
+    PumpVclControls();
     EXPECT_EQ(deaths, 1);
     EXPECT_EQ(events, std::vector<std::string>{"click"});
     EXPECT_GT(hooked, 0);
@@ -365,7 +365,7 @@ TEST_F(VclControlsTest, WindowProcHookSeesEveryMessageAndChainsToTheSavedOne)
     TForm form(nullptr);
     ShowAt100(form);
     auto* control = AddControl(form, 0, 0, 100, 100);
-    Pump();
+    PumpVclControls();
     MouseLog log;
     log.Attach(control);
 
@@ -381,7 +381,7 @@ TEST_F(VclControlsTest, WindowProcHookSeesEveryMessageAndChainsToTheSavedOne)
         saved(m);
     };
     InjectMouseClick(MouseButton::Left, 150, 150);
-    Pump();
+    PumpVclControls();
     EXPECT_NE(std::find(seen.begin(), seen.end(), WM_LBUTTONDOWN), seen.end());
     EXPECT_NE(std::find(seen.begin(), seen.end(), WM_LBUTTONUP), seen.end());
     EXPECT_EQ(std::count(log.events.begin(), log.events.end(), "click"), 1); // chained to the events
@@ -400,10 +400,10 @@ TEST_F(VclControlsTest, WindowProcHookSeesEveryMessageAndChainsToTheSavedOne)
     log.events.clear();
     test::AdvanceClock(2000);
     InjectMouseButton(MouseButton::Left, true, 150, 150);
-    Pump();
+    PumpVclControls();
     EXPECT_TRUE(log.events.empty());
     InjectMouseButton(MouseButton::Left, false, 150, 150);
-    Pump();
+    PumpVclControls();
 
     // The control's destruction no longer calls the (soon dangling) hook.
     int calls = 0;
@@ -449,15 +449,15 @@ TEST_F(VclControlsTest, HintShowsAfterThePauseAndGoesWhenTheMouseMovesOn)
     withHint->SetShowHint(true);
     auto* quiet = AddControl(form, 150, 0, 100, 100);
     quiet->SetHint("never shown");
-    Pump();
+    PumpVclControls();
 
     InjectMouseMove(120, 120);
-    Pump();
+    PumpVclControls();
     test::AdvanceClock(Application->HintPause() - 1);
-    Pump();
+    PumpVclControls();
     EXPECT_EQ(Application->HintWindow(), nullptr);
     test::AdvanceClock(1);
-    Pump();
+    PumpVclControls();
     HWND hint = Application->HintWindow();
     ASSERT_NE(hint, nullptr);
     EXPECT_TRUE(IsWindowVisible(hint));
@@ -468,38 +468,38 @@ TEST_F(VclControlsTest, HintShowsAfterThePauseAndGoesWhenTheMouseMovesOn)
 
     // Onto a control without ShowHint: the hint goes and none comes.
     InjectMouseMove(260, 120);
-    Pump();
+    PumpVclControls();
     EXPECT_EQ(Application->HintWindow(), nullptr);
     EXPECT_FALSE(IsWindowVisible(hint));
     test::AdvanceClock(2000);
-    Pump();
+    PumpVclControls();
     EXPECT_EQ(Application->HintWindow(), nullptr);
 
     // Back on the hint control, a press cancels the wait.
     InjectMouseMove(120, 120);
     InjectMouseClick(MouseButton::Left, 120, 120);
-    Pump();
+    PumpVclControls();
     test::AdvanceClock(1000);
-    Pump();
+    PumpVclControls();
     EXPECT_EQ(Application->HintWindow(), nullptr);
 
     // Shown hints hide themselves after the hide pause.
     InjectMouseMove(130, 130);
-    Pump();
+    PumpVclControls();
     test::AdvanceClock(Application->HintPause());
-    Pump();
+    PumpVclControls();
     ASSERT_NE(Application->HintWindow(), nullptr);
     test::AdvanceClock(Application->HintHidePause());
-    Pump();
+    PumpVclControls();
     EXPECT_EQ(Application->HintWindow(), nullptr);
 
     // A control deleted while its hint waits leaves nothing behind.
     InjectMouseMove(260, 120);
     InjectMouseMove(120, 120);
-    Pump();
+    PumpVclControls();
     delete withHint;
     test::AdvanceClock(2000);
-    Pump();
+    PumpVclControls();
     EXPECT_EQ(Application->HintWindow(), nullptr);
 }
 
@@ -513,7 +513,7 @@ TEST_F(VclControlsTest, CursorFollowsTheControlOnEveryMove)
     auto* own = new NoClassCursor(&form);
     own->SetBounds(200, 0, 100, 100);
     own->SetParent(&form);
-    Pump();
+    PumpVclControls();
 
     InjectMouseMove(150, 150);
     EXPECT_EQ(GetCursor(), LoadCursorA(nullptr, IDC_WAIT));
@@ -545,7 +545,7 @@ TEST_F(VclControlsTest, LeaveRequestedAfterAReleasedCaptureOutsideComesAtOnce)
     TForm form(nullptr);
     ShowAt100(form);
     auto* control = AddControl(form, 0, 0, 100, 100);
-    Pump();
+    PumpVclControls();
     int leaves = 0;
     TWndMethod saved = control->WindowProc;
     control->WindowProc = [&](TMessage& m) {
@@ -562,27 +562,27 @@ TEST_F(VclControlsTest, LeaveRequestedAfterAReleasedCaptureOutsideComesAtOnce)
     };
     // Inside: the leave waits for the mouse to go.
     InjectMouseMove(150, 150);
-    Pump();
+    PumpVclControls();
     requestLeave();
-    Pump();
+    PumpVclControls();
     EXPECT_EQ(leaves, 0);
     InjectMouseMove(250, 150);
-    Pump();
+    PumpVclControls();
     EXPECT_EQ(leaves, 1);
 
     // Pressed inside (captured), dragged out and released: asked right after the release, the leave
     // comes at once, as the cursor is no longer over the control.
     InjectMouseMove(150, 150);
     InjectMouseButton(MouseButton::Left, true, 150, 150);
-    Pump();
+    PumpVclControls();
     ASSERT_EQ(GetCapture(), control->Handle());
     InjectMouseMove(260, 150);
     InjectMouseButton(MouseButton::Left, false, 260, 150);
-    Pump();
+    PumpVclControls();
     EXPECT_EQ(GetCapture(), nullptr);
     leaves = 0;
     requestLeave();
-    Pump();
+    PumpVclControls();
     EXPECT_EQ(leaves, 1);
 
     // Input waiting in the queue shows in GetInputState until it is read.
@@ -593,10 +593,10 @@ TEST_F(VclControlsTest, LeaveRequestedAfterAReleasedCaptureOutsideComesAtOnce)
     MSG msg;
     EXPECT_TRUE(PeekMessageA(&msg, control->Handle(), WM_LBUTTONDOWN, WM_LBUTTONDOWN, PM_NOREMOVE));
     EXPECT_TRUE(GetInputState());
-    Pump();
+    PumpVclControls();
     EXPECT_FALSE(GetInputState());
     InjectMouseButton(MouseButton::Left, false, 150, 150);
-    Pump();
+    PumpVclControls();
 }
 
 TEST_F(VclControlsTest, ApplicationMessageBoxRestoreAndBringToFront)
@@ -610,7 +610,7 @@ TEST_F(VclControlsTest, ApplicationMessageBoxRestoreAndBringToFront)
     other->SetBounds(50, 50, 200, 150);
     main->Show();
     other->Show();
-    Pump();
+    PumpVclControls();
 
     // The box goes through MessageBoxA: the hook answers it with the flags given.
     std::vector<MessageBoxRequest> boxes;
@@ -627,10 +627,10 @@ TEST_F(VclControlsTest, ApplicationMessageBoxRestoreAndBringToFront)
 
     // Restore shows a minimised main form again; a form that is not minimised stays as it is.
     ShowWindow(main->Handle(), SW_MINIMIZE);
-    Pump();
+    PumpVclControls();
     ASSERT_TRUE(IsIconic(main->Handle()));
     app.Restore();
-    Pump();
+    PumpVclControls();
     EXPECT_FALSE(IsIconic(main->Handle()));
     app.Restore();
     EXPECT_FALSE(IsIconic(main->Handle()));

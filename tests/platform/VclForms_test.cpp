@@ -22,8 +22,6 @@ using namespace lwplatform;
 
 namespace {
 
-using lwtest::Pump;
-
 class VclFormsTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -66,14 +64,14 @@ TEST_F(VclFormsTest, WindowStateSetBeforeShowModalOpensMaximizedAndLaterChangesT
     TForm later(nullptr);
     later.SetBounds(50, 50, 300, 200);
     later.Show();
-    Pump();
+    lwtest::Pump();
     EXPECT_FALSE(IsZoomed(later.Handle()));
     later.SetWindowState(wsMaximized);
-    Pump();
+    lwtest::Pump();
     EXPECT_TRUE(IsZoomed(later.Handle()));
     EXPECT_EQ(later.WindowState(), wsMaximized);
     later.SetWindowState(wsNormal);
-    Pump();
+    lwtest::Pump();
     EXPECT_FALSE(IsZoomed(later.Handle()));
     RECT r{};
     GetWindowRect(later.Handle(), &r);
@@ -107,11 +105,11 @@ TEST_F(VclFormsTest, HintWindowShowsTheShortPart)
     control->SetParent(&form);
     control->SetHint("Save|Saves the picture");
     control->SetShowHint(true);
-    Pump();
+    lwtest::Pump();
     InjectMouseMove(120, 120);
-    Pump();
+    lwtest::Pump();
     test::AdvanceClock(Application->HintPause());
-    Pump();
+    lwtest::Pump();
     HWND hint = Application->HintWindow();
     ASSERT_NE(hint, nullptr);
     char text[64] = {};
@@ -165,7 +163,7 @@ TEST_F(VclFormsTest, OnPaintDrawsBeforeGraphicControlsAndDoubleBufferingKeepsThe
 {
     auto plain = PaintedForm(false);
     plain->Show();
-    Pump();
+    lwtest::Pump();
     EXPECT_EQ(ImagePixel(plain->Handle(), 15, 15), RGB(255, 0, 0));
     EXPECT_EQ(ImagePixel(plain->Handle(), 45, 45), RGB(0, 128, 0)) << "the shape over the form's drawing";
     EXPECT_EQ(ImagePixel(plain->Handle(), 5, 5), RGB(240, 230, 200));
@@ -174,7 +172,7 @@ TEST_F(VclFormsTest, OnPaintDrawsBeforeGraphicControlsAndDoubleBufferingKeepsThe
 
     auto buffered = PaintedForm(true);
     buffered->Show();
-    Pump();
+    lwtest::Pump();
     PaintPendingWindows();
     const QImage* image = TopLevelImage(buffered->Handle());
     ASSERT_NE(image, nullptr);
@@ -208,7 +206,7 @@ TEST_F(VclFormsTest, BorderWidthTakesABandInTheFormsColourFromTheClientArea)
     panel->SetColor(clBlue);
     panel->SetParent(&form);
     form.Show();
-    Pump();
+    lwtest::Pump();
     EXPECT_EQ(form.ClientWidth(), 198);
     EXPECT_EQ(form.ClientHeight(), 148);
     EXPECT_EQ(panel->Width(), 198);
@@ -241,7 +239,7 @@ TEST_F(VclFormsTest, ActiveControlMouseCaptureStoredValuesAndAnInvisibleScrollBa
     second->SetParent(&form);
     form.SetActiveControl(second);
     form.Show();
-    Pump();
+    lwtest::Pump();
     EXPECT_TRUE(second->Focused()) << "focused when the form shows";
     first->SetFocus();
     EXPECT_EQ(form.ActiveControl(), first);

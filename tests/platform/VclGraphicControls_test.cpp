@@ -23,29 +23,27 @@ using namespace lwplatform;
 
 namespace {
 
-using lwtest::Pump;
-
 // Mouse actions at client points of the form (its client area sits at (100, 100) on the screen).
 void Move(int x, int y)
 {
     InjectMouseMove(100 + x, 100 + y);
-    Pump();
+    lwtest::Pump();
 }
 
 void Press(int x, int y)
 {
     InjectMouseButton(MouseButton::Left, true, 100 + x, 100 + y);
-    Pump();
+    lwtest::Pump();
 }
 
 void Release(int x, int y)
 {
     InjectMouseButton(MouseButton::Left, false, 100 + x, 100 + y);
-    Pump();
+    lwtest::Pump();
     test::AdvanceClock(1000); // no double clicks
 }
 
-COLORREF Rgb(QRgb c)
+COLORREF RgbVclGraphicControls(QRgb c)
 {
     return RGB(qRed(c), qGreen(c), qBlue(c));
 }
@@ -89,7 +87,7 @@ protected:
         form->SetBounds(100, 100, 400, 300);
         form->SetColor(clWhite);
         form->Show();
-        Pump();
+        lwtest::Pump();
     }
     void TearDown() override
     {
@@ -111,10 +109,10 @@ protected:
 
     COLORREF PixelAt(int x, int y)
     {
-        Pump();
+        lwtest::Pump();
         PaintPendingWindows();
         const QImage* image = TopLevelImage(form->Handle());
-        return image && x < image->width() && y < image->height() ? Rgb(image->pixel(x, y)) : CLR_INVALID;
+        return image && x < image->width() && y < image->height() ? RgbVclGraphicControls(image->pixel(x, y)) : CLR_INVALID;
     }
 
     std::vector<std::string> log;
@@ -210,7 +208,7 @@ TEST_F(VclGraphicControlsTest, GraphicControlShowsItsShortHint)
     Move(10, 10);
     Move(60, 60);
     test::AdvanceClock(Application->HintPause());
-    Pump();
+    lwtest::Pump();
     EXPECT_EQ(Application->CurrentHint(), "Save");
     EXPECT_EQ(GetLongHint(shape->Hint()), "Saves the picture");
 }
@@ -286,7 +284,7 @@ TEST_F(VclDragTest, DragsThatEndWithoutDropAndAClickWithoutAMove)
          {"start", "refusing enter", "refusing move", "refusing leave", "end none"}},
         {"Esc", [] {
              InjectKeyPress(VK_ESCAPE);
-             Pump();
+             lwtest::Pump();
              Release(160, 160);
          },
          {"start", "refusing enter", "refusing move", "refusing leave", "end none"}},
@@ -370,7 +368,7 @@ TEST_F(VclGraphicControlsTest, ButtonsFreedByTheirOwnClickGetNothingMore)
         if (c.byKey) {
             static_cast<TWinControl*>(button)->SetFocus();
             InjectKeyPress(VK_SPACE);
-            Pump();
+            lwtest::Pump();
         } else {
             Move(40, 30);
             Press(40, 30);
@@ -433,7 +431,7 @@ TEST_F(VclGraphicControlsTest, BitBtnDrawsItsGlyphGreyedWhenDisabledTakesTheFocu
     Release(50, 35);
     EXPECT_EQ(clicks, 1);
     InjectKeyPress(VK_SPACE);
-    Pump();
+    lwtest::Pump();
     EXPECT_EQ(clicks, 2);
 }
 
@@ -519,7 +517,7 @@ TEST_F(VclGraphicControlsTest, ImageStretchesItsBitmapAndRepaintsAfterChanges)
     image->Canvas()->SetPixel(0, 0, clWhite);
     const QImage* shown = TopLevelImage(form->Handle());
     ASSERT_NE(shown, nullptr);
-    EXPECT_EQ(Rgb(shown->pixel(15, 15)), RGB(255, 255, 255));
+    EXPECT_EQ(RgbVclGraphicControls(shown->pixel(15, 15)), RGB(255, 255, 255));
     image->SetBounds(10, 10, 60, 60);
     EXPECT_EQ(resizes, 1);
 }

@@ -28,8 +28,6 @@ using namespace lwplatform;
 
 namespace {
 
-using lwtest::Pump;
-
 using Script = lwtest::IdleScript;
 
 constexpr int kRowHeight = 20;
@@ -62,7 +60,7 @@ protected:
         grid->SetBounds(10, 10, 220, 110); // client: 5 whole rows of 21 and a part of one
         for (int r = 0; r < 30; ++r)
             grid->SetCells(1, r, r % 2 ? "WWWWW" : "");
-        Pump();
+        lwtest::Pump();
     }
     void TearDown() override
     {
@@ -78,7 +76,7 @@ protected:
         InjectMouseMove(at.x, at.y);
         InjectMouseButton(MouseButton::Left, true, at.x, at.y);
         InjectMouseButton(MouseButton::Left, false, at.x, at.y);
-        Pump();
+        lwtest::Pump();
     }
 
     int DarkPixelsIn(const TRect& client)
@@ -166,20 +164,20 @@ TEST_F(VclGridTest, ClicksAndKeysAskOnSelectCellAndARefusalKeepsTheRow)
 
     // Keys move the current row and scroll it into view: Down, then PgDn by the visible rows.
     InjectKeyPress(VK_DOWN);
-    Pump();
+    lwtest::Pump();
     EXPECT_EQ(grid->Row(), 4);
     InjectKeyPress(VK_NEXT);
-    Pump();
+    lwtest::Pump();
     EXPECT_EQ(grid->Row(), 9);
     EXPECT_EQ(grid->TopRow(), 5);
     // The wheel moves the current row a row a notch, unless OnMouseWheel takes it.
     const TPoint centre = grid->ClientToScreen(TPoint(100, 30));
     InjectMouseWheel(-2 * WHEEL_DELTA, centre.x, centre.y);
-    Pump();
+    lwtest::Pump();
     EXPECT_EQ(grid->Row(), 11);
     grid->OnMouseWheel = [](TObject*, TShiftState, int, TPoint, bool& handled) { handled = true; };
     InjectMouseWheel(WHEEL_DELTA, centre.x, centre.y);
-    Pump();
+    lwtest::Pump();
     EXPECT_EQ(grid->Row(), 11);
     // The program's move asks too.
     grid->SetRow(0);
@@ -226,7 +224,7 @@ TEST_F(VclGridTest, TopRowScrollsAndTheThumbDragScrollsWhileMovingOnlyWithTracki
         });
         InjectMouseMove(x, y);
         InjectMouseButton(MouseButton::Left, true, x, y);
-        Pump();
+        lwtest::Pump();
         EXPECT_EQ(duringDrag > 0, tracking) << duringDrag;
         EXPECT_GT(grid->TopRow(), 0) << tracking;
         if (tracking) {

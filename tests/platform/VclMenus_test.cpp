@@ -25,7 +25,7 @@ using namespace lwplatform;
 
 namespace {
 
-void Pump()
+void PumpVclMenus()
 {
     MSG msg;
     for (int n = 0; n < 10000 && PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE); ++n) {
@@ -35,12 +35,12 @@ void Pump()
 }
 
 // Input fed one step per idle call of the modal loop; the loop is abandoned when the steps end.
-class Script {
+class ScriptVclMenus {
 public:
-    Script() { m_previous = test::SetModalIdleHook([this] { return Next(); }); }
-    ~Script() { test::SetModalIdleHook(m_previous); }
-    Script(const Script&) = delete;
-    Script& operator=(const Script&) = delete;
+    ScriptVclMenus() { m_previous = test::SetModalIdleHook([this] { return Next(); }); }
+    ~ScriptVclMenus() { test::SetModalIdleHook(m_previous); }
+    ScriptVclMenus(const ScriptVclMenus&) = delete;
+    ScriptVclMenus& operator=(const ScriptVclMenus&) = delete;
     void Then(std::function<void()> step) { m_steps.push_back(std::move(step)); }
 
 private:
@@ -99,7 +99,7 @@ protected:
         });
         menu->Popup(120, 130);
         SetPopupMenuHook(nullptr);
-        Pump();
+        PumpVclMenus();
         return entries;
     }
 
@@ -220,7 +220,7 @@ TEST_F(VclMenusTest, PopupDrivenByInputReturnsAfterTheChoiceAndTheClickRunsOnce)
         shown = request.menu;
         return kShowPopupMenu;
     });
-    Script script;
+    ScriptVclMenus script;
     script.Then([&] {
         RECT r{};
         ASSERT_TRUE(GetMenuItemRect(nullptr, shown, 1, &r));
@@ -231,9 +231,9 @@ TEST_F(VclMenusTest, PopupDrivenByInputReturnsAfterTheChoiceAndTheClickRunsOnce)
     });
     menu->Popup(120, 130);
     EXPECT_NE(shown, nullptr);
-    Pump();
+    PumpVclMenus();
     EXPECT_EQ(clicks, 1);
-    Pump();
+    PumpVclMenus();
     EXPECT_EQ(clicks, 1);
 }
 
@@ -242,7 +242,7 @@ TEST_F(VclMenusTest, CancelModeToThePopupListWindowClosesWithNoClick)
     int clicks = 0;
     Item("Only")->OnClick = [&](TObject*) { ++clicks; };
     SetPopupMenuHook([](const PopupMenuRequest&) { return kShowPopupMenu; });
-    Script script;
+    ScriptVclMenus script;
     bool open = false;
     script.Then([&] {
         open = true;
@@ -250,7 +250,7 @@ TEST_F(VclMenusTest, CancelModeToThePopupListWindowClosesWithNoClick)
     });
     script.Then([] { InjectKeyPress(VK_RETURN); }); // reached only if the popup stayed open
     menu->Popup(50, 50);
-    Pump();
+    PumpVclMenus();
     EXPECT_TRUE(open);
     EXPECT_EQ(clicks, 0);
 }
@@ -275,7 +275,7 @@ TEST_F(VclMenusTest, SubMenuAboutToOpenCallsItsItemsClickFirst)
         entries = request.entries;
         return kShowPopupMenu;
     });
-    Script script;
+    ScriptVclMenus script;
     script.Then([] {
         InjectKeyPress(VK_DOWN);
         InjectKeyPress(VK_RIGHT); // opens the sub-menu
@@ -290,7 +290,7 @@ TEST_F(VclMenusTest, SubMenuAboutToOpenCallsItsItemsClickFirst)
         InjectKeyPress(VK_RETURN);
     });
     menu->Popup(40, 40);
-    Pump();
+    PumpVclMenus();
     ASSERT_EQ(entries.size(), 1u);
     EXPECT_EQ(Texts(entries[0].subEntries), std::vector<std::string>{"(none)"});
     EXPECT_EQ(log, (std::vector<std::string>{"Recent.Click", "Late.Click"}));
@@ -323,7 +323,7 @@ TEST_F(VclMenusTest, ItemsFreedByTheirOwnEventsGetNothingMore)
     TPopupMenu* popup = menu;
     SetPopupMenuHook([&](const PopupMenuRequest& request) { return request.entries[0].id; });
     popup->Popup(10, 10);
-    Pump();
+    PumpVclMenus();
     EXPECT_EQ(menu, nullptr);
 }
 
@@ -348,7 +348,7 @@ TEST_F(VclMenusTest, ItemsWithPicturesAreOwnerDrawnFromTheImages)
         EXPECT_EQ(request.entries[1].type & MFT_OWNERDRAW, 0u);
         return kShowPopupMenu;
     });
-    Script script;
+    ScriptVclMenus script;
     int red = 0;
     int dark = 0;
     script.Then([&] {
@@ -391,7 +391,7 @@ TEST_F(VclMenusTest, MainMenuShortCutLeftUnhandledClicksNothing)
     InjectKey(VK_CONTROL, true);
     InjectKeyPress('N');
     InjectKey(VK_CONTROL, false);
-    Pump();
+    PumpVclMenus();
     EXPECT_NE(std::find(seen.begin(), seen.end(), ShortCut('N', ssCtrl)), seen.end());
     EXPECT_EQ(clicks, 0);
 }
@@ -426,7 +426,7 @@ TEST_F(VclMenusTest, HighlightedItemsShowTheirLongHintWithTheShortCut)
             script.Then([] { InjectKeyPress(VK_DOWN); });
         script.Then([] { InjectKeyPress(VK_ESCAPE); });
         menu->Popup(60, 60);
-        Pump();
+        PumpVclMenus();
         const std::vector<std::string> expected =
             withShortCuts ? std::vector<std::string>{"Open an existing picture (Ctrl+O)", "Enlarge the view (Num +)", "",
                                                      "Open a recent file", ""}

@@ -26,7 +26,6 @@ using namespace lwplatform;
 
 namespace {
 
-using lwtest::Pump;
 using lwtest::Put;
 
 TEST(VclPagesGridTreeScreenshot, FormWithPagesGridTreeAndAnOpenPopupMenu)
@@ -115,7 +114,7 @@ TEST(VclPagesGridTreeScreenshot, FormWithPagesGridTreeAndAnOpenPopupMenu)
         add(popup->Items(), "Disabled &blue", 2, scNone)->SetEnabled(false);
 
         form.Show();
-        Pump();
+        lwtest::Pump();
         PaintPendingWindows();
         SetPopupMenuHook([](const PopupMenuRequest&) { return kShowPopupMenu; });
         QImage shot;

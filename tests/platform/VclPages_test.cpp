@@ -21,8 +21,6 @@ using namespace lwplatform;
 
 namespace {
 
-using lwtest::Pump;
-
 class VclPagesTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -62,7 +60,7 @@ protected:
             allow = allowChange;
         };
         pages->OnChange = [this](TObject*) { log.push_back("OnChange"); };
-        Pump();
+        lwtest::Pump();
         log.clear();
     }
     void TearDown() override
@@ -80,7 +78,7 @@ protected:
         InjectMouseMove(at.x, at.y);
         InjectMouseButton(MouseButton::Left, true, at.x, at.y);
         InjectMouseButton(MouseButton::Left, false, at.x, at.y);
-        Pump();
+        lwtest::Pump();
     }
 
     std::unique_ptr<TForm> form;

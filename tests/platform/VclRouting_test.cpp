@@ -22,8 +22,6 @@ using namespace lwplatform;
 
 namespace {
 
-using lwtest::Pump;
-
 class VclRoutingTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -36,7 +34,7 @@ protected:
         form->SetBorderStyle(bsNone);
         form->SetBounds(100, 100, 300, 200);
         form->Show();
-        Pump();
+        lwtest::Pump();
     }
     void TearDown() override
     {
@@ -114,10 +112,10 @@ TEST_F(VclRoutingTest, KeysGoToShortCutThenCnKeyDownThenKeyEvents)
         downs.emplace_back(key, shift);
     };
     edit->SetFocus();
-    Pump();
+    lwtest::Pump();
 
     InjectKeyPress(VK_ADD);
-    Pump();
+    lwtest::Pump();
     EXPECT_EQ(log, (std::vector<std::string>{"edit:CN_KEYDOWN", "form:OnShortCut", "edit:WM_KEYDOWN",
                                              "edit:OnKeyDown", "edit:CN_CHAR",
                                              "edit:CN_COMMAND"})); // the "+" typed
@@ -126,7 +124,7 @@ TEST_F(VclRoutingTest, KeysGoToShortCutThenCnKeyDownThenKeyEvents)
     InjectKey(VK_SHIFT, true);
     InjectKeyPress(VK_DELETE);
     InjectKey(VK_SHIFT, false);
-    Pump();
+    lwtest::Pump();
     ASSERT_EQ(shortCuts.size(), 3u); // the shift key itself, then Shift+Del
     EXPECT_EQ(shortCuts[0], ShortCut(VK_ADD, 0));
     EXPECT_EQ(shortCuts[2], ShortCut(VK_DELETE, ssShift));
@@ -138,7 +136,7 @@ TEST_F(VclRoutingTest, KeysGoToShortCutThenCnKeyDownThenKeyEvents)
     downs.clear();
     log.clear();
     InjectKeyPress('N');
-    Pump();
+    lwtest::Pump();
     EXPECT_TRUE(downs.empty());
     EXPECT_EQ(std::count(log.begin(), log.end(), "edit:WM_KEYDOWN"), 0);
     handleShortCuts = false;
@@ -154,7 +152,7 @@ TEST_F(VclRoutingTest, KeysGoToShortCutThenCnKeyDownThenKeyEvents)
     InjectKey('A', true);
     InjectKey('A', true);
     InjectKey('A', false);
-    Pump();
+    lwtest::Pump();
     EXPECT_EQ(repeats, (std::vector<bool>{false, false, true, false}));
 }
 
@@ -181,7 +179,7 @@ TEST_F(VclRoutingTest, KeyHandlersMayClearOrChangeTheKey)
     };
     edit->SetFocus();
     InjectText("axa");
-    Pump();
+    lwtest::Pump();
     EXPECT_EQ(edit->Text(), "bb");
 
     // A form whose window has the focus gets the keys itself.
@@ -192,7 +190,7 @@ TEST_F(VclRoutingTest, KeyHandlersMayClearOrChangeTheKey)
     };
     ::SetFocus(form->Handle());
     InjectText("hi");
-    Pump();
+    lwtest::Pump();
     EXPECT_EQ(pressed, "hi");
 }
 
@@ -200,7 +198,7 @@ TEST_F(VclRoutingTest, WheelGoesFromTheFocusedControlToTheForm)
 {
     TEdit* edit = AddEdit(10, 10);
     edit->SetFocus();
-    Pump();
+    lwtest::Pump();
     bool editHandles = false;
     edit->OnMouseWheel = [&](TObject*, TShiftState, int delta, TPoint pos, bool& handled) {
         log.push_back("edit " + std::to_string(delta) + " " + std::to_string(pos.x) + "," + std::to_string(pos.y));
@@ -212,12 +210,12 @@ TEST_F(VclRoutingTest, WheelGoesFromTheFocusedControlToTheForm)
         handled = true;
     };
     InjectMouseWheel(-120, 150, 160);
-    Pump();
+    lwtest::Pump();
     EXPECT_EQ(log, (std::vector<std::string>{"edit -120 150,160", "form -120"}));
     log.clear();
     editHandles = true;
     InjectMouseWheel(240, 150, 160);
-    Pump();
+    lwtest::Pump();
     EXPECT_EQ(log, (std::vector<std::string>{"edit 240 150,160"}));
 }
 
@@ -230,18 +228,18 @@ TEST_F(VclRoutingTest, TabFollowsTabOrderAndSkipsControlsWithoutTabStop)
     c->SetTabOrder(0); // c, a, b, d
     d->SetTabStop(false);
     a->SetFocus();
-    Pump();
+    lwtest::Pump();
     std::vector<TWinControl*> seen;
     for (int i = 0; i < 3; ++i) {
         InjectKeyPress(VK_TAB);
-        Pump();
+        lwtest::Pump();
         seen.push_back(TWinControl::FindControl(GetFocus()));
     }
     EXPECT_EQ(seen, (std::vector<TWinControl*>{b, c, a}));
     InjectKey(VK_SHIFT, true);
     InjectKeyPress(VK_TAB);
     InjectKey(VK_SHIFT, false);
-    Pump();
+    lwtest::Pump();
     EXPECT_EQ(GetFocus(), c->Handle());
     EXPECT_EQ(a->Text(), ""); // no tab character typed
     EXPECT_EQ(c->TabOrder(), 0);
@@ -270,7 +268,7 @@ TEST_F(VclRoutingTest, AnchorsKeepDistancesStretchOrCentreWhenTheParentGrows)
         edits.push_back(edit);
     }
     form->SetBounds(100, 100, 400, 260);
-    Pump();
+    lwtest::Pump();
     for (std::size_t i = 0; i < edits.size(); ++i) {
         const RECT r = edits[i]->BoundsRect();
         const RECT& want = cases[i].after;
@@ -279,7 +277,7 @@ TEST_F(VclRoutingTest, AnchorsKeepDistancesStretchOrCentreWhenTheParentGrows)
     }
     // Shrinking back restores the first bounds.
     form->SetBounds(100, 100, 300, 200);
-    Pump();
+    lwtest::Pump();
     for (TEdit* edit : edits) {
         const RECT r = edit->BoundsRect();
         EXPECT_EQ(r.left, 10);
@@ -300,7 +298,7 @@ TEST_F(VclRoutingTest, BoundsAtTheEndsOfTheCoordinateRangeAreHeldAndAnchorsStill
     EXPECT_EQ(r.right - r.left, 50);
     EXPECT_EQ(r.bottom - r.top, 20);
     form->SetBounds(100, 100, 400, 260); // the parent grows by 100 x 60
-    Pump();
+    lwtest::Pump();
     EXPECT_GE(edit->Left(), r.left);
     EXPECT_EQ(edit->Top(), r.top + 60);
     EXPECT_EQ(edit->Width(), 50);
@@ -371,14 +369,14 @@ TEST_F(VclRoutingTest, MouseEnterAndLeaveReachWindowControls)
         previous(m);
     };
     InjectMouseMove(100 + 200, 100 + 100);
-    Pump();
+    lwtest::Pump();
     InjectMouseMove(100 + 20, 100 + 15);
-    Pump();
+    lwtest::Pump();
     InjectMouseMove(100 + 30, 100 + 16);
-    Pump();
+    lwtest::Pump();
     EXPECT_EQ(log, (std::vector<std::string>{"enter"}));
     InjectMouseMove(100 + 200, 100 + 100);
-    Pump();
+    lwtest::Pump();
     EXPECT_EQ(log, (std::vector<std::string>{"enter", "leave"}));
     edit->WindowProc = previous;
 }

@@ -25,12 +25,10 @@ using namespace lwplatform;
 
 namespace {
 
-using lwtest::Pump;
-
-void Click(int x, int y)
+void ClickVclStdControls(int x, int y)
 {
     InjectMouseClick(MouseButton::Left, x, y);
-    Pump();
+    lwtest::Pump();
     test::AdvanceClock(1000); // no double clicks
 }
 
@@ -60,7 +58,7 @@ protected:
         form->SetBounds(100, 100, 400, 300);
         form->SetColor(clWhite);
         form->Show();
-        Pump();
+        lwtest::Pump();
     }
     void TearDown() override
     {
@@ -107,7 +105,7 @@ TEST_F(VclStdControlsTest, EditReportsEveryChangeOnceAndTheProgramsWritesAfterCm
     };
     edit->SetFocus();
     InjectText("ab");
-    Pump();
+    lwtest::Pump();
     EXPECT_EQ(edit->Text(), "ab");
     EXPECT_EQ(log, (std::vector<std::string>{"CM_CHANGED", "change:a", "CM_CHANGED", "change:ab"}));
 
@@ -135,7 +133,7 @@ TEST_F(VclStdControlsTest, ModifiedFollowsTheUserNotTheProgram)
     EXPECT_FALSE(edit->Modified());
     edit->SetFocus();
     InjectText("1");
-    Pump();
+    lwtest::Pump();
     EXPECT_TRUE(edit->Modified()) << "typed";
 
     edit->SetText("7");
@@ -145,11 +143,11 @@ TEST_F(VclStdControlsTest, ModifiedFollowsTheUserNotTheProgram)
     InjectKey(VK_CONTROL, true);
     InjectKeyPress('V');
     InjectKey(VK_CONTROL, false);
-    Pump();
+    lwtest::Pump();
     EXPECT_EQ(edit->Text(), "42");
     EXPECT_TRUE(edit->Modified()) << "pasted";
 
-    Click(100 + 138, 100 + 14); // the up arrow
+    ClickVclStdControls(100 + 138, 100 + 14); // the up arrow
     EXPECT_EQ(edit->Text(), "43");
     EXPECT_FALSE(edit->Modified()) << "written by the up-down";
     edit->SetModified(true);
@@ -171,13 +169,13 @@ TEST_F(VclStdControlsTest, EditSelectionAndLimits)
     edit->SetMaxLength(3);
     edit->SetFocus();
     InjectText("12345");
-    Pump();
+    lwtest::Pump();
     EXPECT_EQ(edit->Text(), "123");
 
     edit->SetReadOnly(true);
     edit->SelectAll();
     InjectText("x");
-    Pump();
+    lwtest::Pump();
     EXPECT_EQ(edit->Text(), "123");
 }
 
@@ -190,13 +188,13 @@ TEST_F(VclStdControlsTest, RadioButtonsExcludeTheirSiblingsAndClickForUserAndPro
     a->OnClick = [this](TObject*) { log.push_back("a"); };
     b->OnClick = [this](TObject*) { log.push_back("b"); };
     a->SetChecked(true);
-    Pump();
-    Click(100 + 15, 100 + 38); // b's circle
+    lwtest::Pump();
+    ClickVclStdControls(100 + 15, 100 + 38); // b's circle
     EXPECT_TRUE(b->Checked());
     EXPECT_FALSE(a->Checked());
     EXPECT_EQ(SendMessageA(a->Handle(), BM_GETCHECK, 0, 0), static_cast<LRESULT>(BST_UNCHECKED));
     EXPECT_EQ(SendMessageA(b->Handle(), BM_GETCHECK, 0, 0), static_cast<LRESULT>(BST_CHECKED));
-    Click(100 + 15, 100 + 38); // already checked: no event
+    ClickVclStdControls(100 + 15, 100 + 38); // already checked: no event
     EXPECT_EQ(log, (std::vector<std::string>{"a", "b"}));
 }
 
@@ -214,11 +212,11 @@ TEST_F(VclStdControlsTest, TrackBarChangesForTheUserAndTheProgram)
     RECT thumb{};
     SendMessageA(bar->Handle(), TBM_GETTHUMBRECT, 0, reinterpret_cast<LPARAM>(&thumb));
     const int y = 100 + 10 + (thumb.top + thumb.bottom) / 2;
-    Click(100 + 10 + thumb.right + 20, y); // the channel right of the thumb: a page
+    ClickVclStdControls(100 + 10 + thumb.right + 20, y); // the channel right of the thumb: a page
     EXPECT_EQ(bar->Position(), 60);
     bar->SetFocus();
     InjectKeyPress(VK_LEFT);
-    Pump();
+    lwtest::Pump();
     EXPECT_EQ(bar->Position(), 59);
 
     // A drag reports while it moves.
@@ -227,10 +225,10 @@ TEST_F(VclStdControlsTest, TrackBarChangesForTheUserAndTheProgram)
     seen.clear();
     InjectMouseButton(MouseButton::Left, true, x, y);
     InjectMouseMove(x - 40, y);
-    Pump();
+    lwtest::Pump();
     const std::size_t duringDrag = seen.size();
     InjectMouseButton(MouseButton::Left, false, x - 40, y);
-    Pump();
+    lwtest::Pump();
     EXPECT_GE(duringDrag, 1u);
     EXPECT_LT(bar->Position(), 59);
     EXPECT_EQ(seen.back(), bar->Position());
@@ -260,16 +258,16 @@ TEST_F(VclStdControlsTest, UpDownStepsItsEditAfterAskingAndNotForTheProgram)
     EXPECT_EQ(log, std::vector<std::string>{"edit:6"}) << "the program's position asks nothing";
 
     log.clear();
-    Click(100 + 138, 100 + 14); // up
+    ClickVclStdControls(100 + 138, 100 + 14); // up
     EXPECT_EQ(log, (std::vector<std::string>{"changing:7 up", "edit:7", "click:next"}));
     EXPECT_EQ(updown->Position(), 7);
     log.clear();
-    Click(100 + 138, 100 + 28); // down
+    ClickVclStdControls(100 + 138, 100 + 28); // down
     EXPECT_EQ(log, (std::vector<std::string>{"changing:6 down", "edit:6", "click:prev"}));
 
     allow = false;
     log.clear();
-    Click(100 + 138, 100 + 14);
+    ClickVclStdControls(100 + 138, 100 + 14);
     EXPECT_EQ(log, std::vector<std::string>{"changing:7 up"});
     EXPECT_EQ(edit->Text(), "6");
     EXPECT_EQ(updown->Position(), 6);
@@ -289,23 +287,23 @@ TEST_F(VclStdControlsTest, ScrollBarMovesItselfThenReportsScrollAndChange)
         log.push_back("scroll:" + std::to_string(code) + "@" + std::to_string(position));
     };
     bar->OnChange = [this, bar](TObject*) { log.push_back("change:" + std::to_string(bar->Position())); };
-    Click(100 + 10 + 200 - 5, 100 + 18); // the right arrow
+    ClickVclStdControls(100 + 10 + 200 - 5, 100 + 18); // the right arrow
     EXPECT_EQ(bar->Position(), 12);
     EXPECT_EQ(GetScrollPos(bar->Handle(), SB_CTL), 12);
     EXPECT_EQ(log, (std::vector<std::string>{"scroll:1@12", "change:12", "scroll:8@12"}));
 
     log.clear();
-    Click(100 + 10 + 150, 100 + 18); // the channel right of the thumb
+    ClickVclStdControls(100 + 10 + 150, 100 + 18); // the channel right of the thumb
     EXPECT_EQ(bar->Position(), 32);
     bar->SetFocus();
     InjectKeyPress(VK_HOME);
-    Pump();
+    lwtest::Pump();
     EXPECT_EQ(bar->Position(), 0);
 
     // A handler may change where the action leads.
     bar->OnScroll = [](TObject*, TScrollCode, int& position) { position = 50; };
     InjectKeyPress(VK_RIGHT);
-    Pump();
+    lwtest::Pump();
     EXPECT_EQ(bar->Position(), 50);
     log.clear();
     bar->SetPosition(70);
@@ -322,7 +320,7 @@ TEST_F(VclStdControlsTest, StatusBarTextAndProgressBarArePainted)
     auto* progress = Add<TProgressBar>(10, 10, 200, 16);
     progress->SetSmooth(true);
     progress->SetPosition(50);
-    Pump();
+    lwtest::Pump();
     EXPECT_EQ(status->Top() + status->Height(), 300);
     EXPECT_EQ(status->Width(), 400);
     int ink = 0;
@@ -356,7 +354,7 @@ TEST_F(VclStdControlsTest, ComboBoxReportsTheUsersChoiceOnly)
     EXPECT_EQ(combo->Text(), "Lighten");
     EXPECT_EQ(SendMessageA(combo->Handle(), CB_GETMINVISIBLE, 0, 0), 3);
 
-    Click(100 + 80, 100 + 20); // opens the list
+    ClickVclStdControls(100 + 80, 100 + 20); // opens the list
     EXPECT_TRUE(SendMessageA(combo->Handle(), CB_GETDROPPEDSTATE, 0, 0));
     HWND list = FindWindowA("ComboLBox", nullptr);
     ASSERT_TRUE(list);
@@ -367,7 +365,7 @@ TEST_F(VclStdControlsTest, ComboBoxReportsTheUsersChoiceOnly)
     RECT onScreen{};
     GetWindowRect(list, &onScreen);
     const int top = static_cast<int>(SendMessageA(list, LB_GETTOPINDEX, 0, 0));
-    Click(onScreen.left + 20, onScreen.top + itemHeight * (2 - top) + itemHeight / 2); // item 2
+    ClickVclStdControls(onScreen.left + 20, onScreen.top + itemHeight * (2 - top) + itemHeight / 2); // item 2
     EXPECT_EQ(combo->ItemIndex(), 2);
     EXPECT_EQ(changes, 1);
     EXPECT_EQ(combo->Text(), "Multiply");
@@ -380,16 +378,16 @@ TEST_F(VclStdControlsTest, TimerFiresOnTheClockStopsAndMayFreeItself)
     int fired = 0;
     timer->OnTimer = [&fired](TObject*) { ++fired; };
     test::AdvanceClock(160);
-    Pump();
+    lwtest::Pump();
     EXPECT_EQ(fired, 1);
     timer->SetEnabled(false);
     test::AdvanceClock(400);
-    Pump();
+    lwtest::Pump();
     EXPECT_EQ(fired, 1);
     timer->SetEnabled(true);
     timer->SetInterval(50); // restarts
     test::AdvanceClock(60);
-    Pump();
+    lwtest::Pump();
     EXPECT_EQ(fired, 2);
 
     // Freed by its own event, it gets nothing more (and another timer keeps running).
@@ -403,7 +401,7 @@ TEST_F(VclStdControlsTest, TimerFiresOnTheClockStopsAndMayFreeItself)
     };
     for (int i = 0; i < 4; ++i) {
         test::AdvanceClock(60);
-        Pump();
+        lwtest::Pump();
     }
     EXPECT_EQ(fired, 3);
     EXPECT_EQ(otherFired, 4);
@@ -419,11 +417,11 @@ TEST_F(VclStdControlsTest, RadioGroupChecksOneItemForUserAndProgram)
     group->OnClick = [&clicks, group](TObject*) { clicks.push_back(group->ItemIndex()); };
     EXPECT_EQ(group->ItemIndex(), -1);
     group->SetItemIndex(2);
-    Pump();
+    lwtest::Pump();
     ASSERT_NE(group->Buttons(2), nullptr);
     EXPECT_TRUE(group->Buttons(2)->Checked());
     const RECT middle = group->Buttons(1)->BoundsRect();
-    Click(100 + 10 + middle.left + 5, 100 + 10 + (middle.top + middle.bottom) / 2);
+    ClickVclStdControls(100 + 10 + middle.left + 5, 100 + 10 + (middle.top + middle.bottom) / 2);
     EXPECT_EQ(group->ItemIndex(), 1);
     EXPECT_FALSE(group->Buttons(2)->Checked());
     EXPECT_EQ(clicks, (std::vector<int>{2, 1}));
@@ -456,7 +454,7 @@ TEST_F(VclStdControlsTest, GroupBoxAndPanelPaintThemselvesAndAHiddenPanelHasAWin
     panel->SetColor(static_cast<TColor>(RGB(10, 120, 200)));
     auto* parked = Add<TPanel>(0, 0, 10, 10);
     parked->Hide();
-    Pump();
+    lwtest::Pump();
     EXPECT_TRUE(parked->HandleAllocated());
     EXPECT_FALSE(IsWindowVisible(parked->Handle()));
     auto* edit = new TEdit(form.get());
@@ -485,7 +483,7 @@ TEST_F(VclStdControlsTest, LabelAmpersandsAndWordWrap)
     mnemonic->SetCaption("A&B");
     EXPECT_EQ(doubled->Width(), plain->Width());
     EXPECT_GT(plain->Width(), mnemonic->Width()) << "the mnemonic's \"&\" takes no room";
-    Pump();
+    lwtest::Pump();
     int differences = 0;
     int ink = 0;
     for (int y = 0; y < doubled->Height(); ++y)
@@ -520,7 +518,7 @@ TEST_F(VclStdControlsTest, MemoTypingSelectionReturnsAndLinesInStepWithTheText)
     InjectText("one");
     InjectKeyPress(VK_RETURN);
     InjectText("two");
-    Pump();
+    lwtest::Pump();
     EXPECT_EQ(memo->Text(), "one\r\ntwo");
     EXPECT_EQ(memo->Lines()->Count(), 2);
     EXPECT_EQ(memo->Lines()->Get(1), "two");
@@ -554,11 +552,11 @@ TEST_F(VclStdControlsTest, MemoTypingSelectionReturnsAndLinesInStepWithTheText)
     memo->SetSelStart(1);
     InjectKeyPress(VK_RETURN);
     InjectText("z");
-    Pump();
+    lwtest::Pump();
     EXPECT_EQ(memo->Text(), "xz\r\ny");
     memo->SetReadOnly(true);
     InjectText("q");
-    Pump();
+    lwtest::Pump();
     EXPECT_EQ(memo->Text(), "xz\r\ny");
 }
 
@@ -584,7 +582,7 @@ TEST_F(VclStdControlsTest, MemoVerticalScrollBarFollowsTheLines)
     // A click on the bar's lower arrow scrolls one line.
     RECT r{};
     GetWindowRect(window, &r);
-    Click(r.right - 5, r.bottom - 5);
+    ClickVclStdControls(r.right - 5, r.bottom - 5);
     EXPECT_EQ(memo->TopLine(), 11);
     // Adding a line brings the last line into view.
     memo->Lines()->Add("newest");

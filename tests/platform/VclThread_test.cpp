@@ -15,7 +15,7 @@ using namespace lwplatform;
 
 namespace {
 
-void Pump()
+void PumpVclThread()
 {
     MSG msg;
     for (int n = 0; n < 10000 && PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE); ++n)
@@ -61,7 +61,7 @@ TEST(VclThread, SuspendedRunsAfterStartAndEndsOnTerminate)
         thread.Terminate();
         EXPECT_EQ(thread.WaitFor(), 7);
         EXPECT_TRUE(thread.Finished());
-        Pump();
+        PumpVclThread();
         EXPECT_TRUE(onGui);
     }
     EXPECT_EQ(destroyed.load(), 1);
@@ -73,7 +73,7 @@ TEST(VclThread, RunningThreadIsJoinedByItsDestructorAndFreeOnTerminateDeletesAft
     std::atomic<int> destroyed{0};
     {
         Counter thread(false, destroyed);
-        Pump(); // the thread starts once constructed
+        PumpVclThread(); // the thread starts once constructed
         while (thread.loops.load() == 0)
             std::this_thread::yield();
     } // terminated and joined here, never detached
@@ -86,10 +86,10 @@ TEST(VclThread, RunningThreadIsJoinedByItsDestructorAndFreeOnTerminateDeletesAft
         ++events;
         EXPECT_EQ(destroyed.load(), 1) << "deleted only after OnTerminate";
     };
-    Pump();
+    PumpVclThread();
     owned->Terminate();
     while (destroyed.load() == 1) {
-        Pump();
+        PumpVclThread();
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     EXPECT_EQ(events, 1);

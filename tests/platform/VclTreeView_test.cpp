@@ -22,8 +22,6 @@ using namespace lwplatform;
 
 namespace {
 
-using lwtest::Pump;
-
 // A tree that logs the messages it sees before the class does.
 class TLoggingTree : public TTreeView {
 public:
@@ -74,7 +72,7 @@ protected:
         InjectMouseMove(at.x, at.y);
         InjectMouseButton(MouseButton::Left, true, at.x, at.y);
         InjectMouseButton(MouseButton::Left, false, at.x, at.y);
-        Pump();
+        lwtest::Pump();
     }
 
     static std::vector<std::string> ChildTexts(TTreeNode* parent)
@@ -223,7 +221,7 @@ TEST_F(VclTreeViewTest, HitTestsFindTheNodeAndADerivedClassSeesClicksFirst)
     EXPECT_EQ(tree->Selected(), second);
     EXPECT_TRUE(second->Selected());
     InjectKeyPress(VK_UP);
-    Pump();
+    lwtest::Pump();
     ASSERT_GE(log.size(), 3u);
     EXPECT_EQ(log[0], "WM_LBUTTONDOWN");
     EXPECT_EQ(log[1], "OnChange second");
@@ -245,7 +243,7 @@ TEST_F(VclTreeViewTest, SelectionStaysPaintedWithoutTheFocusOnlyWithHideSelectio
         tree->SetFocus();
         node->SetSelected(true);
         other->SetFocus();
-        Pump();
+        lwtest::Pump();
         PaintPendingWindows();
         const TRect label = node->DisplayRect(true);
         const TPoint at = tree->ClientToScreen(TPoint(label.left + 1, (label.top + label.bottom) / 2));

@@ -24,7 +24,7 @@ namespace {
 const char kDutch[] = "nl_NL.UTF-8";
 const char kCentralEurope[] = "CET-1CEST,M3.5.0,M10.5.0/3";
 const char kJobVariable[] = "LW_DATE_CHILD";
-const char kChildTest[] = "WinDateChild.DutchTextsAndLocalTimes";
+const char kChildTestWinDate[] = "WinDateChild.DutchTextsAndLocalTimes";
 
 // Sets an environment variable for the scope and puts the old value back.
 class ScopedEnv {
@@ -81,7 +81,7 @@ TEST(WinDate, DutchTextsAndLocalTimesInAChildProcess)
 
     ScopedEnv all("LC_ALL", kDutch);
     ScopedEnv zone("TZ", kCentralEurope);
-    lwtest::ChildProcess child(kJobVariable, kChildTest, "dates", "nl");
+    lwtest::ChildProcess child(kJobVariable, kChildTestWinDate, "dates", "nl");
     EXPECT_EQ(child.ReadLine(), "done");
     const int status = child.Finish();
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;

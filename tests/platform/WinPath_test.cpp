@@ -13,7 +13,7 @@ using namespace lwplatform;
 
 namespace {
 
-std::string ProfileDir()
+std::string ProfileDirWinPath()
 {
     return std::getenv("LW_PROFILE_DIR");
 }
@@ -24,10 +24,10 @@ void Touch(const std::string& host)
 }
 
 // A fresh host folder under the profile folder, by Windows name and host name.
-struct Folder {
+struct FolderWinPath {
     std::string host;
     std::string windows;
-    explicit Folder(const std::string& name)
+    explicit FolderWinPath(const std::string& name)
     {
         host = ToHostPath("C:\\") + "/" + name; // makes the drive
         mkdir(host.c_str(), 0700);
@@ -92,7 +92,7 @@ TEST(WinPath, RejectsPathsWithoutAHostForm)
 
 TEST(WinPath, MapsBothWays)
 {
-    const std::string c = ProfileDir() + "/c";
+    const std::string c = ProfileDirWinPath() + "/c";
     struct Case {
         std::string windows;
         std::string host;
@@ -127,7 +127,7 @@ TEST(WinPath, CreatesTheProfileDriveOnDemand)
     ASSERT_EQ(GetSystemDirectoryA(buffer, sizeof buffer), 19u);
     EXPECT_STREQ(buffer, "C:\\windows\\system32");
     struct stat st;
-    EXPECT_EQ(stat((ProfileDir() + "/c/windows/system32").c_str(), &st), 0);
+    EXPECT_EQ(stat((ProfileDirWinPath() + "/c/windows/system32").c_str(), &st), 0);
     EXPECT_TRUE(S_ISDIR(st.st_mode));
     // Too small a buffer: the size needed, with the NUL.
     EXPECT_EQ(GetSystemDirectoryA(buffer, 5), 20u);
@@ -135,7 +135,7 @@ TEST(WinPath, CreatesTheProfileDriveOnDemand)
 
 TEST(WinPath, LooksUpNamesCaseInsensitively)
 {
-    Folder f("CaseLookup");
+    FolderWinPath f("CaseLookup");
     Touch(f.host + "/Photo.JPG");
     Touch(f.host + "/b.txt");
     Touch(f.host + "/B.txt");
@@ -163,7 +163,7 @@ TEST(WinPath, LooksUpNamesCaseInsensitively)
 
 TEST(WinPath, CaseVariantsOnCreation)
 {
-    Folder f("CaseCreate");
+    FolderWinPath f("CaseCreate");
     Touch(f.host + "/Report.TXT");
     const std::string name = f.windows + "\\report.txt";
     // Creating a new file fails; opening always opens the existing one.
@@ -185,7 +185,7 @@ TEST(WinPath, CaseVariantsOnCreation)
 
 TEST(WinPath, CurrentDirectoryAndFullPaths)
 {
-    Folder f("Pictures");
+    FolderWinPath f("Pictures");
     ASSERT_TRUE(SetCurrentDirectoryA("c:\\pictures"));
     char buffer[MAX_PATH];
     // The spelling of the file system is kept.
