@@ -3,6 +3,7 @@
 // payload, copied to a buffer of exactly its size so that any read past it is caught. Decoded
 // texts never run past their fields, and a decoded command that fits encodes to its layout again.
 #include "document/CommandProtocol.h"
+#include "fuzz/FuzzCheck.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -10,16 +11,6 @@
 #include <cstring>
 
 namespace P = LW::Protocol;
-
-namespace {
-
-void Check(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
@@ -33,17 +24,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::memcpy(payload.get(), data + 1, length);
 
     if (auto command = P::DecodeCommand(number, payload.get(), length)) {
-        Check(length >= P::MinimumPayloadSize(number));
-        Check(command->path.size() <= P::kPathField && command->alphaPath.size() <= P::kPathField);
-        Check(command->eventName.size() <= P::kEventField);
-        Check(command->rectangle.left <= command->rectangle.right && command->rectangle.top <= command->rectangle.bottom);
+        FuzzCheck(length >= P::MinimumPayloadSize(number));
+        FuzzCheck(command->path.size() <= P::kPathField && command->alphaPath.size() <= P::kPathField);
+        FuzzCheck(command->eventName.size() <= P::kEventField);
+        FuzzCheck(command->rectangle.left <= command->rectangle.right && command->rectangle.top <= command->rectangle.bottom);
         if (auto again = P::EncodeCommand(*command))
-            Check(again->size() == P::MinimumPayloadSize(command->number));
+            FuzzCheck(again->size() == P::MinimumPayloadSize(command->number));
     }
     if (auto reply = P::DecodeReply(number, payload.get(), length)) {
-        Check(reply->path.size() <= P::kPathField);
-        Check(P::EncodePathReply(reply->path).size() == P::kPathPayloadSize);
-        Check(P::EncodeSelectionReply(reply->rectangle, reply->path).size() == P::kSelectionReplySize);
+        FuzzCheck(reply->path.size() <= P::kPathField);
+        FuzzCheck(P::EncodePathReply(reply->path).size() == P::kPathPayloadSize);
+        FuzzCheck(P::EncodeSelectionReply(reply->rectangle, reply->path).size() == P::kSelectionReplySize);
     }
     return 0;
 }

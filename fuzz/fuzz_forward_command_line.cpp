@@ -2,22 +2,13 @@
 // the arguments. Every command's payload has exactly its layout's size and reads back as the
 // texts and numbers that went in: no text overruns its field.
 #include "app/CommandLine.h"
+#include "fuzz/FuzzCheck.h"
 
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 
 namespace P = LW::Protocol;
-
-namespace {
-
-void Check(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
@@ -27,11 +18,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const GStringVector args = SplitCommandLine(GString(line.c_str()));
     for (const P::Command& command : CommandsForArguments(args)) {
         const auto payload = P::EncodeCommand(command);
-        Check(payload.has_value());
-        Check(payload->size() == P::MinimumPayloadSize(command.number));
+        FuzzCheck(payload.has_value());
+        FuzzCheck(payload->size() == P::MinimumPayloadSize(command.number));
         const auto back = P::DecodeCommand(command.number, payload->data(), payload->size());
-        Check(back.has_value());
-        Check(back->path == command.path && back->alphaPath == command.alphaPath &&
+        FuzzCheck(back.has_value());
+        FuzzCheck(back->path == command.path && back->alphaPath == command.alphaPath &&
               back->eventName == command.eventName && back->assistant == command.assistant &&
               back->hostWindow == command.hostWindow && back->rectangle == command.rectangle);
     }

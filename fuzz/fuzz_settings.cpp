@@ -10,6 +10,7 @@
 #include <string>
 
 #include "app/Config.h"
+#include "fuzz/FuzzCheck.h"
 #include "app/MainForm.h"
 #include "app/RecentFiles.h"
 #include "app/UserLogSrv.h"
@@ -19,12 +20,6 @@
 #include "platform/vcl/Menus.h"
 
 namespace {
-
-void Check(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
 
 bool GammaInRange(double g)
 {
@@ -42,38 +37,38 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     GIniFile ini(settings);
     MainWindowFacts facts;
     ReadConfig(Config, ini, facts, "00:00:00 01.01.2026");
-    Check(GammaInRange(Config.gamma.red) && GammaInRange(Config.gamma.green) && GammaInRange(Config.gamma.blue));
-    Check(Config.recentFilesNumber >= 0 && Config.recentFilesNumber <= kMaxRecentFiles);
+    FuzzCheck(GammaInRange(Config.gamma.red) && GammaInRange(Config.gamma.green) && GammaInRange(Config.gamma.blue));
+    FuzzCheck(Config.recentFilesNumber >= 0 && Config.recentFilesNumber <= kMaxRecentFiles);
     const GSize screen = GetScreenSize();
-    Check(Config.rotDlgWidth == 412 || (Config.rotDlgWidth >= 1 && Config.rotDlgWidth <= screen.cx));
-    Check(Config.rotDlgHeight == 378 || (Config.rotDlgHeight >= 1 && Config.rotDlgHeight <= screen.cy));
-    Check(Config.mergeDlgWidth == 656 || (Config.mergeDlgWidth >= 1 && Config.mergeDlgWidth <= screen.cx));
-    Check(Config.mergeDlgHeight == 522 || (Config.mergeDlgHeight >= 1 && Config.mergeDlgHeight <= screen.cy));
-    Check(Config.defaultSaveFormat >= 1 && Config.defaultSaveFormat <= ImageFormatLast);
-    Check(Config.undo.maxSteps >= 0 && Config.undo.maxSteps <= 10000);
-    Check(Config.undo.maxMegabytes >= 0 && Config.undo.maxMegabytes <= 2000);
-    Check(Config.slideshowInterval >= 1 && Config.slideshowInterval <= 180);
+    FuzzCheck(Config.rotDlgWidth == 412 || (Config.rotDlgWidth >= 1 && Config.rotDlgWidth <= screen.cx));
+    FuzzCheck(Config.rotDlgHeight == 378 || (Config.rotDlgHeight >= 1 && Config.rotDlgHeight <= screen.cy));
+    FuzzCheck(Config.mergeDlgWidth == 656 || (Config.mergeDlgWidth >= 1 && Config.mergeDlgWidth <= screen.cx));
+    FuzzCheck(Config.mergeDlgHeight == 522 || (Config.mergeDlgHeight >= 1 && Config.mergeDlgHeight <= screen.cy));
+    FuzzCheck(Config.defaultSaveFormat >= 1 && Config.defaultSaveFormat <= ImageFormatLast);
+    FuzzCheck(Config.undo.maxSteps >= 0 && Config.undo.maxSteps <= 10000);
+    FuzzCheck(Config.undo.maxMegabytes >= 0 && Config.undo.maxMegabytes <= 2000);
+    FuzzCheck(Config.slideshowInterval >= 1 && Config.slideshowInterval <= 180);
     const MainWindowPlacement placement = ReadMainWindowPlacement(ini);
-    Check(placement.width >= 1 && placement.width <= std::max(screen.cx, 1024));
-    Check(placement.height >= 1 && placement.height <= std::max(screen.cy, 768));
+    FuzzCheck(placement.width >= 1 && placement.width <= std::max(screen.cx, 1024));
+    FuzzCheck(placement.height >= 1 && placement.height <= std::max(screen.cy, 768));
 
     TMenuItem menu(nullptr);
     LW::RecentFiles recent(ini, &menu, nullptr);
     recent.UpdateRecentMenu();
-    Check(menu.Count() <= Config.recentFilesNumber);
+    FuzzCheck(menu.Count() <= Config.recentFilesNumber);
     for (int i = 0; i < menu.Count(); ++i) {
         const TMenuItem* item = menu.Items(i);
         const GString name = LW::RecentFiles::FileNameOfCaption(GString(item->Caption().c_str()));
-        Check(name == ini.ReadString("RecentFiles", GString(("File" + std::to_string(item->Tag())).c_str()), ""));
+        FuzzCheck(name == ini.ReadString("RecentFiles", GString(("File" + std::to_string(item->Tag())).c_str()), ""));
     }
     recent.UpdateRecentFile("C:\\a&b.jpg", false);
-    Check(Config.recentFilesNumber == 0 || ini.ReadString("RecentFiles", "File1", "") == "C:\\a&b.jpg");
+    FuzzCheck(Config.recentFilesNumber == 0 || ini.ReadString("RecentFiles", "File1", "") == "C:\\a&b.jpg");
     recent.UpdateRecentFile("C:\\a&b.jpg", true);
 
     // The same text as the usage log's file.
     lwfuzz::WriteInput("settings", "crm.ini", data, size);
     UserLogSrv log(lwfuzz::TheFolder("settings").windows);
     log.Count("StandaloneRuns");
-    Check(log.Load());
+    FuzzCheck(log.Load());
     return 0;
 }

@@ -7,6 +7,7 @@
 #include "app/UserLogSrv.h"
 #include "document/CommandProtocol.h"
 #include "platform/win32/WinPath.h"
+#include "platform/win32/WinClock.h"
 #include "platform/win32/WinProcess.h"
 #include "platform/win32/WinSync.h"
 #include "platform/win32/WinUser.h"
@@ -106,6 +107,9 @@ class AutoUpdateTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        // The updater's process is watched by a timer that must run on the real clock, whatever
+        // an earlier test of this program left.
+        lwplatform::test::UseRealClock();
         char pattern[] = "/tmp/lw-update-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         hostFolder = pattern;

@@ -26,6 +26,7 @@
 #include "platform/win32/WinModal.h"
 #include "platform/win32/WinUser.h"
 #include "tests/app/AppTestSupport.h"
+#include "tests/app/FakeToolModes.h"
 #include "tests/document/FakeEffect.h"
 #include "tools/BrushSrv.h"
 
@@ -58,34 +59,6 @@ struct FakeBrushSrv : BrushSrv {
 };
 
 struct FakePresetSrv : PresetSrv {};
-
-struct FakeTool : ToolMode {
-    explicit FakeTool(ToolModeID id) : id(id) {}
-    ToolModeID GetId() const override { return id; }
-    LW::Brush* GetBrush() const override { return nullptr; }
-    void SetBrush(LW::Brush*) override {}
-    ToolModeID id;
-};
-
-// Tools 1 to 255 with 4 to 7 as the selection tools.
-struct FakeToolModeSrv : ToolModeSrv {
-    FakeToolModeSrv()
-    {
-        for (int i = 0; i < 256; ++i)
-            tools.push_back(std::make_unique<FakeTool>(static_cast<ToolModeID>(i)));
-    }
-    ToolMode* GetCurrent() const override { return current; }
-    void SetCurrent(ToolModeID id) override
-    {
-        current = tools[id].get();
-        switches.push_back(id);
-    }
-    bool IsSelectionTool(ToolModeID id) const override { return id >= 4 && id <= 7; }
-    ToolMode* GetToolMode(ToolModeID id) const override { return tools[id].get(); }
-    std::vector<std::unique_ptr<FakeTool>> tools;
-    ToolMode* current = nullptr;
-    std::vector<ToolModeID> switches;
-};
 
 struct FakeMainFormCore : MainFormBase {
     FakeMainFormCore() { MainForm = this; }

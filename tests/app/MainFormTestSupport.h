@@ -19,36 +19,9 @@
 #include "tests/GUI/KitTestSupport.h"
 #include "tests/GUI/SkinTestSupport.h"
 #include "tests/app/AppTestSupport.h"
+#include "tests/app/FakeToolModes.h"
 
 namespace {
-
-struct MainFormTool : ToolMode {
-    explicit MainFormTool(ToolModeID id) : id(id) {}
-    ToolModeID GetId() const override { return id; }
-    LW::Brush* GetBrush() const override { return nullptr; }
-    void SetBrush(LW::Brush*) override {}
-    ToolModeID id;
-};
-
-// Every tool id; 4 to 7 are the selection tools. Records the switches.
-struct RecordingToolModeSrv : ToolModeSrv {
-    RecordingToolModeSrv()
-    {
-        for (int i = 0; i < 256; ++i)
-            tools.push_back(std::make_unique<MainFormTool>(static_cast<ToolModeID>(i)));
-    }
-    ToolMode* GetCurrent() const override { return current; }
-    void SetCurrent(ToolModeID id) override
-    {
-        current = tools[id].get();
-        switches.push_back(id);
-    }
-    bool IsSelectionTool(ToolModeID id) const override { return id >= 4 && id <= 7; }
-    ToolMode* GetToolMode(ToolModeID id) const override { return tools[id].get(); }
-    std::vector<std::unique_ptr<MainFormTool>> tools;
-    ToolMode* current = nullptr;
-    std::vector<ToolModeID> switches;
-};
 
 class MainFormTest : public ProgramFolderTest {
 protected:
@@ -65,7 +38,7 @@ protected:
         CoreFactories f;
         f.userLogSrv = [](const GFileName& folder) { return new UserLogSrv(folder); };
         f.sessionSrv = [this] { return sessions = new LW::SessionSrv(); };
-        f.toolModeSrv = [this] { return tools = new RecordingToolModeSrv(); };
+        f.toolModeSrv = [this] { return tools = new FakeToolModeSrv(); };
         m_core = std::make_unique<Core>(f);
         ASSERT_TRUE(m_core->Init());
         m_previousCore = TheCore;
@@ -141,7 +114,7 @@ protected:
 
     std::unique_ptr<TMainForm> form;
     LW::SessionSrv* sessions = nullptr;
-    RecordingToolModeSrv* tools = nullptr;
+    FakeToolModeSrv* tools = nullptr;
     std::vector<std::string> m_messages;
 
 private:

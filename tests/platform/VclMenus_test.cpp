@@ -12,6 +12,8 @@
 #include "platform/win32/WinInput.h"
 #include "platform/win32/WinModal.h"
 #include "platform/win32/WinWindowHost.h"
+#include "tests/support/IdleScript.h"
+#include "tests/support/MessagePump.h"
 
 #include <gtest/gtest.h>
 
@@ -24,38 +26,6 @@
 using namespace lwplatform;
 
 namespace {
-
-void PumpVclMenus()
-{
-    MSG msg;
-    for (int n = 0; n < 10000 && PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE); ++n) {
-        TranslateMessage(&msg);
-        DispatchMessageA(&msg);
-    }
-}
-
-// Input fed one step per idle call of the modal loop; the loop is abandoned when the steps end.
-class ScriptVclMenus {
-public:
-    ScriptVclMenus() { m_previous = test::SetModalIdleHook([this] { return Next(); }); }
-    ~ScriptVclMenus() { test::SetModalIdleHook(m_previous); }
-    ScriptVclMenus(const ScriptVclMenus&) = delete;
-    ScriptVclMenus& operator=(const ScriptVclMenus&) = delete;
-    void Then(std::function<void()> step) { m_steps.push_back(std::move(step)); }
-
-private:
-    bool Next()
-    {
-        if (m_steps.empty())
-            return false;
-        auto step = std::move(m_steps.front());
-        m_steps.pop_front();
-        step();
-        return true;
-    }
-    std::deque<std::function<void()>> m_steps;
-    std::function<bool()> m_previous;
-};
 
 class VclMenusTest : public ::testing::Test {
 protected:
@@ -99,7 +69,7 @@ protected:
         });
         menu->Popup(120, 130);
         SetPopupMenuHook(nullptr);
-        PumpVclMenus();
+        lwtest::Pump();
         return entries;
     }
 
@@ -220,7 +190,7 @@ TEST_F(VclMenusTest, PopupDrivenByInputReturnsAfterTheChoiceAndTheClickRunsOnce)
         shown = request.menu;
         return kShowPopupMenu;
     });
-    ScriptVclMenus script;
+    lwtest::IdleScript script;
     script.Then([&] {
         RECT r{};
         ASSERT_TRUE(GetMenuItemRect(nullptr, shown, 1, &r));
@@ -231,9 +201,9 @@ TEST_F(VclMenusTest, PopupDrivenByInputReturnsAfterTheChoiceAndTheClickRunsOnce)
     });
     menu->Popup(120, 130);
     EXPECT_NE(shown, nullptr);
-    PumpVclMenus();
+    lwtest::Pump();
     EXPECT_EQ(clicks, 1);
-    PumpVclMenus();
+    lwtest::Pump();
     EXPECT_EQ(clicks, 1);
 }
 
@@ -242,7 +212,7 @@ TEST_F(VclMenusTest, CancelModeToThePopupListWindowClosesWithNoClick)
     int clicks = 0;
     Item("Only")->OnClick = [&](TObject*) { ++clicks; };
     SetPopupMenuHook([](const PopupMenuRequest&) { return kShowPopupMenu; });
-    ScriptVclMenus script;
+    lwtest::IdleScript script;
     bool open = false;
     script.Then([&] {
         open = true;
@@ -250,7 +220,7 @@ TEST_F(VclMenusTest, CancelModeToThePopupListWindowClosesWithNoClick)
     });
     script.Then([] { InjectKeyPress(VK_RETURN); }); // reached only if the popup stayed open
     menu->Popup(50, 50);
-    PumpVclMenus();
+    lwtest::Pump();
     EXPECT_TRUE(open);
     EXPECT_EQ(clicks, 0);
 }
@@ -275,7 +245,7 @@ TEST_F(VclMenusTest, SubMenuAboutToOpenCallsItsItemsClickFirst)
         entries = request.entries;
         return kShowPopupMenu;
     });
-    ScriptVclMenus script;
+    lwtest::IdleScript script;
     script.Then([] {
         InjectKeyPress(VK_DOWN);
         InjectKeyPress(VK_RIGHT); // opens the sub-menu
@@ -290,7 +260,7 @@ TEST_F(VclMenusTest, SubMenuAboutToOpenCallsItsItemsClickFirst)
         InjectKeyPress(VK_RETURN);
     });
     menu->Popup(40, 40);
-    PumpVclMenus();
+    lwtest::Pump();
     ASSERT_EQ(entries.size(), 1u);
     EXPECT_EQ(Texts(entries[0].subEntries), std::vector<std::string>{"(none)"});
     EXPECT_EQ(log, (std::vector<std::string>{"Recent.Click", "Late.Click"}));
@@ -323,7 +293,7 @@ TEST_F(VclMenusTest, ItemsFreedByTheirOwnEventsGetNothingMore)
     TPopupMenu* popup = menu;
     SetPopupMenuHook([&](const PopupMenuRequest& request) { return request.entries[0].id; });
     popup->Popup(10, 10);
-    PumpVclMenus();
+    lwtest::Pump();
     EXPECT_EQ(menu, nullptr);
 }
 
@@ -348,7 +318,7 @@ TEST_F(VclMenusTest, ItemsWithPicturesAreOwnerDrawnFromTheImages)
         EXPECT_EQ(request.entries[1].type & MFT_OWNERDRAW, 0u);
         return kShowPopupMenu;
     });
-    ScriptVclMenus script;
+    lwtest::IdleScript script;
     int red = 0;
     int dark = 0;
     script.Then([&] {
@@ -391,7 +361,7 @@ TEST_F(VclMenusTest, MainMenuShortCutLeftUnhandledClicksNothing)
     InjectKey(VK_CONTROL, true);
     InjectKeyPress('N');
     InjectKey(VK_CONTROL, false);
-    PumpVclMenus();
+    lwtest::Pump();
     EXPECT_NE(std::find(seen.begin(), seen.end(), ShortCut('N', ssCtrl)), seen.end());
     EXPECT_EQ(clicks, 0);
 }
@@ -421,12 +391,12 @@ TEST_F(VclMenusTest, HighlightedItemsShowTheirLongHintWithTheShortCut)
     for (const bool withShortCuts : {true, false}) {
         hints.clear();
         Application->SetHintShortCuts(withShortCuts);
-        Script script;
+        lwtest::IdleScript script;
         for (int n = 0; n < 4; ++n)
             script.Then([] { InjectKeyPress(VK_DOWN); });
         script.Then([] { InjectKeyPress(VK_ESCAPE); });
         menu->Popup(60, 60);
-        PumpVclMenus();
+        lwtest::Pump();
         const std::vector<std::string> expected =
             withShortCuts ? std::vector<std::string>{"Open an existing picture (Ctrl+O)", "Enlarge the view (Num +)", "",
                                                      "Open a recent file", ""}
