@@ -237,11 +237,14 @@ void TMainForm::CreateFxParamsTimer()
 TMainForm::~TMainForm()
 {
     WindowProc = OldWindowProc;
+    // Popping the sessions below must not bring controls in line that are already gone.
+    const bool wasReady = Ready;
+    Ready = false;
     DestroyOwned();
     if (LW::SessionSrv* sessions = Sessions()) {
         if (m_fullScreen)
             sessions->Pop(m_fullScreen);
-        if (Ready)
+        if (wasReady)
             sessions->Pop(sessions->GetDefaultSession());
         if (sessions->GetFrame() == this)
             sessions->SetFrame(nullptr);
@@ -465,11 +468,6 @@ HWND TMainForm::GetTemplateEditorHost() const
             return picture->GetHostWindow();
     }
     return nullptr;
-}
-
-void TMainForm::OnFrameActivated(TPicFrame* /*frame*/)
-{
-    // Menus and toolbars follow the active window through the synchronisation of the sessions.
 }
 
 // ---- What the sessions ask ----

@@ -90,7 +90,8 @@ public:
     bool ActivePictureHasSelection() const override;
     bool ActivePictureHasActiveObject() const override;
     int ActivePictureLayerCount() const override;
-    void SyncWithFrame() override {}
+    // Brings menus, toolbars and tool windows in line with the active picture window.
+    void SyncWithFrame() override { SyncWithFrame(GetActiveFrame(), false); }
     int GetWindowState() const override { return SkinForm::GetWindowState(); }
     void SetWindowState(int state) override { SkinForm::SetWindowState(static_cast<std::uint8_t>(state)); }
     void SetFullScreen(bool on) override { SkinForm::SetFullScreen(on); }
@@ -98,6 +99,27 @@ public:
     // ---- The active picture window ----
     TPicFrame* GetActiveFrame() const;
     GSize GetFramePanelSize() const;
+    // Every open picture in the frame panel's order.
+    std::vector<LW::Picture*> GetPictureList() const;
+    // Makes the window showing the picture the active one.
+    void ActivatePicture(LW::Picture* picture);
+    // Shows or hides a layer and repaints the active window.
+    void SetLayerVisible(LW::Picture* picture, int index, bool visible) override;
+    // A picture's active object changed.
+    void OnActiveLayerChanged(LW::Picture* picture);
+    // A picture window lost the activation: its unfinished modal sessions are closed, each with
+    // its own close mode; a tutor page stays open.
+    void OnFrameDeactivated(TPicFrame* frame) override;
+
+    // ---- Menu and toolbar states ----
+    // Runs every menu's popup handler, so that shortcuts follow the sessions.
+    void UpdateMenuStates();
+    // Brings the menus, toolbars and tool windows in line with a window, or with none. With
+    // closing set only the closing of the last window does more than refresh the menus.
+    void SyncWithFrame(TPicFrame* frame, bool closing);
+    void UpdateUndoRedoButtons();
+    GString UndoHint();
+    GString RedoHint();
     // The host window of the first template-editor picture among the picture windows, or null.
     HWND GetTemplateEditorHost() const;
 
@@ -135,7 +157,7 @@ public:
 
     // ---- Commands: the menu and toolbar handlers ----
     // File
-    void FileMIClick() {}
+    void FileMIClick();
     void FileNew1Execute() {}
     void FileOpen1Execute() {}
     void SearchImageItemClick() {}
@@ -153,11 +175,11 @@ public:
     void PrefsItemClick() {}
     void FileExit1Execute() {}
     // Edit
-    void EditMIClick() {}
-    void UndoItemClick() {}
-    void RedoItemClick() {}
+    void EditMIClick();
+    void UndoItemClick();
+    void RedoItemClick();
     // Picture
-    void PictureMIClick() {}
+    void PictureMIClick();
     void PicRotateItemClick() {}
     void Pic90LeftItemClick() {}
     void Pic90RightItemClick() {}
@@ -173,7 +195,7 @@ public:
     void HistogramItemClick() {}
     void PicInfoItemClick() {}
     // Object
-    void LayerMIClick() {}
+    void LayerMIClick();
     void MaskToObjItemClick() {}
     void PicToObjItemClick() {}
     void DuplObjItemClick() {}
@@ -192,7 +214,7 @@ public:
     void ObjShadowItemClick() {}
     void WarpButtonClick() {}
     // Selection
-    void SelectionMIClick() {}
+    void SelectionMIClick();
     void SelectAllMIClick() {}
     void DelMaskMIClick() {}
     void InvertMaskMIClick() {}
@@ -203,9 +225,9 @@ public:
     void MaskLoadItemClick() {}
     void MaskSaveItemClick() {}
     // Effects
-    void EffectsMIClick() {}
+    void EffectsMIClick();
     // View
-    void ViewMIClick() {}
+    void ViewMIClick();
     void AdaptWindowSizeMIClick();
     void ViewAllItemClick() override;
     void Zoom100ButtonClick() override;
@@ -213,7 +235,7 @@ public:
     void ZoomFitWindow() { ViewAllItemClick(); }
     void FullScreenItemClick();
     // Window
-    void WindowsMIClick() {}
+    void WindowsMIClick();
     void CascadeFramesMIClick();
     void TileFramesHorzMIClick();
     void TileFramesVertMIClick();
@@ -246,7 +268,7 @@ public:
     void OnCommandButton(GcButton* button);
     void OnToolButton(GcButton* button);
     void OnEffectButton(GcButton* button);
-    void OnCloseTimer(GTimer*) {}
+    void OnCloseTimer(GTimer* timer);
     void OnFxParamsTimer(TObject*) {}
     void OnFrameActivated(TPicFrame* frame) override;
 
@@ -322,6 +344,11 @@ private:
     void RecordVisible(LW::ControlID id, bool visible);
     void RunAuto(bool color);
     void CountUsage(const char* name);
+    void ApplyControlStates();
+    void ApplyControlVisibility(TPicFrame* frame);
+    void SwitchOffPicBrowserWhenCrowded();
+    void RebuildPictureWindowList();
+    GString LastEffectName();
 
     MainFormFactories m_factories;
     std::vector<std::pair<const MenuRow*, TMenuItem*>> m_menuItems;
@@ -330,6 +357,9 @@ private:
     std::unique_ptr<GIniFile> m_recentIni;
     std::unique_ptr<LW::RecentFiles> m_recent;
     LW::Session* m_fullScreen = nullptr;
+    // The name of the last effect used, kept per effect id so that no effect is made per action.
+    int m_lastEffectNameId = -1;
+    GString m_lastEffectName;
 };
 
 // The main window as the shell knows it, while one exists.
