@@ -474,7 +474,8 @@ HWND TMainForm::GetTemplateEditorHost() const
 
 bool TMainForm::HasPictureWindow() const
 {
-    return GetActiveFrame() != nullptr;
+    TPicFrame* frame = GetActiveFrame();
+    return frame && frame != m_closingFrame;
 }
 
 bool TMainForm::IsDVDLayoutActive() const

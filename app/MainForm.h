@@ -359,6 +359,8 @@ private:
     LW::Session* m_fullScreen = nullptr;
     // The name of the last effect used, kept per effect id so that no effect is made per action.
     int m_lastEffectNameId = -1;
+    // The last picture window while its closing brings the main window in line.
+    TPicFrame* m_closingFrame = nullptr;
     GString m_lastEffectName;
 };
 

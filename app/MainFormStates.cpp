@@ -451,12 +451,19 @@ void TMainForm::SyncWithFrame(TPicFrame* frame, bool closing)
 {
     if (!Ready)
         return;
+    const bool lastClosing = closing && frame && FramePanel && FramePanel->GetFrameCount() == 1;
+    if (closing && frame && !lastClosing) {
+        // The activation of the next window brings its own refresh.
+        UpdateMenuStates();
+        SyncZoomControls(frame);
+        return;
+    }
+    // The closing window still stands in the frame panel; the sessions must see none.
+    m_closingFrame = lastClosing ? frame : nullptr;
     UpdateMenuStates();
     if (frame)
         SyncZoomControls(frame);
-    if (closing && frame) {
-        if (!FramePanel || FramePanel->GetFrameCount() != 1)
-            return;
+    if (lastClosing) {
         if (IsDVDLayoutActive())
             CloseTimer.Start();
         frame = nullptr;
@@ -470,6 +477,7 @@ void TMainForm::SyncWithFrame(TPicFrame* frame, bool closing)
     SetChildButtonsEnabled(VisibleByStates(LW::Ctl::PicCaptionButtons));
     SetShortCutsEnabled(EnabledByStates(LW::Ctl::MenuShortcuts));
     SwitchOffPicBrowserWhenCrowded();
+    m_closingFrame = nullptr;
 }
 
 void TMainForm::OnCloseTimer(GTimer* timer)
