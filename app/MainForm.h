@@ -39,6 +39,7 @@ class TTimer;
 
 namespace LW {
 class Clipboard;
+class PictureAction;
 class RecentFiles;
 class ZoomControls;
 }
@@ -110,6 +111,14 @@ public:
     // A picture window lost the activation: its unfinished modal sessions are closed, each with
     // its own close mode; a tutor page stays open.
     void OnFrameDeactivated(TPicFrame* frame) override;
+    // Every picture calls this after an action was done, undone or redone: repaints what changed,
+    // follows the changed layer, refreshes the object manager, buttons and menus.
+    void OnPictureChanged(LW::Picture* picture, LW::PictureAction* action);
+    // A bitmap or a layer record of another picture dropped on a window lands centred on the drop
+    // point; DropOnPicture centres it in the picture and answers 1 when a layer was added.
+    void DropOnFrame(TPicFrame* frame, GClipboardFormat format, const void* data, std::size_t size,
+                     const GPoint& picturePoint) override;
+    int DropOnPicture(LW::Picture* picture, GClipboardFormat format, const void* data, std::size_t size);
 
     // ---- Menu and toolbar states ----
     // Runs every menu's popup handler, so that shortcuts follow the sessions.
