@@ -137,3 +137,56 @@ TEST_F(MainFormPictureTrafficTest, DropsLandCentredAndALayerRecordOnTheActiveWin
 }
 
 } // namespace
+
+namespace {
+
+// A modal session of a given kind and close mode that records how it was finished.
+class RecordingSession : public LW::ModalSession {
+public:
+    RecordingSession(LW::Picture* picture, LW::SessionKind kind, LW::SessionCloseMode mode, std::vector<int>& log)
+        : LW::ModalSession(picture), m_kind(kind), m_mode(mode), m_log(log)
+    {
+    }
+    LW::SessionKind GetKind() const override { return m_kind; }
+    bool Begin() override { return true; }
+    void End() override {}
+    GString GetCaption() const override { return "recording"; }
+    LW::SessionCloseMode GetCloseMode() const override { return m_mode; }
+    LW::PictureAction* Finish(bool accept, bool) override
+    {
+        m_log.push_back(accept ? 1 : 0);
+        return nullptr;
+    }
+
+private:
+    LW::SessionKind m_kind;
+    LW::SessionCloseMode m_mode;
+    std::vector<int>& m_log;
+};
+
+TEST_F(MainFormPictureTrafficTest, LeavingAWindowClosesItsSessionsByTheirOwnModesButKeepsATutorPage)
+{
+    TMainForm& f = BuildShown();
+    TPicFrame* frame = OpenFrame(f, new LW::Picture(GSize(200, 150)), GRect(5, 5, 205, 160));
+    LW::Picture* picture = frame->GetPicture();
+    std::vector<int> log;
+    ASSERT_TRUE(picture->PushModalSession(
+        new RecordingSession(picture, LW::SessionKind::Crop, LW::SessionCloseMode::Cancel, log)));
+    ASSERT_TRUE(picture->PushModalSession(
+        new RecordingSession(picture, LW::SessionKind::TextTool, LW::SessionCloseMode::Accept, log)));
+    f.OnFrameDeactivated(frame);
+    EXPECT_EQ(log, (std::vector<int>{1, 0}));
+    ASSERT_NE(picture->GetTopModalSession(), nullptr);
+    EXPECT_EQ(picture->GetTopModalSession()->GetKind(), LW::SessionKind::DefaultModal);
+
+    log.clear();
+    ASSERT_TRUE(picture->PushModalSession(
+        new RecordingSession(picture, LW::SessionKind::TutorPage, LW::SessionCloseMode::Cancel, log)));
+    f.OnFrameDeactivated(frame);
+    EXPECT_TRUE(log.empty());
+    EXPECT_EQ(picture->GetTopModalSession()->GetKind(), LW::SessionKind::TutorPage);
+    // The log outlives the session.
+    EXPECT_TRUE(picture->CloseModalSession(static_cast<std::uint8_t>(LW::SessionCloseMode::Cancel)));
+}
+
+} // namespace
