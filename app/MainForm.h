@@ -120,6 +120,13 @@ public:
                      const GPoint& picturePoint) override;
     int DropOnPicture(LW::Picture* picture, GClipboardFormat format, const void* data, std::size_t size);
 
+    // ---- Opening ----
+    // The first picture window showing the file, the path compared ignoring case; null when none.
+    TPicFrame* FindFrameOfFile(const GString& path) const;
+    // Opens a window for the picture, which the window then owns. Null when the picture cannot be
+    // prepared: the caller still owns the picture then and must delete it, counting nothing.
+    TPicFrame* AddPictureWindow(LW::Picture* picture);
+
     // ---- Menu and toolbar states ----
     // Runs every menu's popup handler, so that shortcuts follow the sessions.
     void UpdateMenuStates();
@@ -170,7 +177,7 @@ public:
     void FileNew1Execute() {}
     void FileOpen1Execute() {}
     void SearchImageItemClick() {}
-    void FileClose1Execute() {}
+    void FileClose1Execute();
     void FileSaveItemClick() {}
     void FileSaveAsItemClick() {}
     void JPEGWizardItemClick() {}
@@ -182,7 +189,7 @@ public:
     void PrintItemClick() {}
     void LayoutPrintItemClick() {}
     void PrefsItemClick() {}
-    void FileExit1Execute() {}
+    void FileExit1Execute();
     // Edit
     void EditMIClick();
     void UndoItemClick();
