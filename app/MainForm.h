@@ -126,6 +126,9 @@ public:
     // Opens a window for the picture, which the window then owns. Null when the picture cannot be
     // prepared: the caller still owns the picture then and must delete it, counting nothing.
     TPicFrame* AddPictureWindow(LW::Picture* picture);
+    // Opens a file: an open one is only raised; a missing or unreadable one is reported and leaves
+    // the recent-files list; a cancelled load ends quietly. Null when nothing was opened.
+    TPicFrame* OpenPictureFile(const GString& path);
 
     // ---- Menu and toolbar states ----
     // Runs every menu's popup handler, so that shortcuts follow the sessions.

@@ -11,7 +11,10 @@
 #include "app/PicFrame.h"
 #include "document/ModalSession.h"
 #include "document/Picture.h"
+#include "imageio/LoaderSrv.h"
 #include "libs/GCL/GFunctor.h"
+#include "libs/GCL/GResource.h"
+#include "libs/GUI/KitMessageBox.h"
 #include "libs/GUI/GcForm.h"
 
 TPicFrame* TMainForm::FindFrameOfFile(const GString& path) const
@@ -80,6 +83,47 @@ TPicFrame* TMainForm::AddPictureWindow(LW::Picture* picture)
     if (maximize)
         frame->SetWindowState(SkinForm::StateMaximized);
     frame->Show();
+    return frame;
+}
+
+TPicFrame* TMainForm::OpenPictureFile(const GString& path)
+{
+    if (TPicFrame* open = FindFrameOfFile(path)) {
+        open->BringToTop();
+        return open;
+    }
+    if (!GFileName(path).FileExists()) {
+        GString quoted("\"");
+        quoted += path;
+        quoted += "\"";
+        GString text;
+        text.Format(LoadRStr(49357).c_str(), quoted.c_str());
+        ShowErrorBox(text);
+        UpdateRecentFile(path, true);
+        return nullptr;
+    }
+    LoaderSrv* loader = TheCore ? TheCore->GetLoaderSrv() : nullptr;
+    if (!loader)
+        return nullptr;
+    LW::Picture* picture = nullptr;
+    const std::uint8_t result = loader->Load(GFileName(path), picture, 0, true, true, nullptr);
+    if (result == LoaderSrv::Cancelled) {
+        delete picture;
+        return nullptr;
+    }
+    if (result != LoaderSrv::Loaded || !picture) {
+        delete picture;
+        ShowErrorBox(LoadGStr(result == LoaderSrv::Unsupported ? 50342 : 49630));
+        UpdateRecentFile(path, true);
+        return nullptr;
+    }
+    TPicFrame* frame = AddPictureWindow(picture);
+    if (!frame) {
+        delete picture;
+        return nullptr;
+    }
+    CountUsage("OpenedImages");
+    UpdateRecentFile(path, false);
     return frame;
 }
 

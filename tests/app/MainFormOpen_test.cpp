@@ -78,3 +78,24 @@ TEST_F(MainFormOpenTest, APictureThatCannotBePreparedStaysWithTheCaller)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(MainFormOpenTest, AMissingFileIsReportedInQuotesAndAnOpenOneIsOnlyRaised)
+{
+    TMainForm& f = BuildShown();
+    auto* picture = new LW::Picture(GSize(100, 80));
+    picture->SetFileName("C:\\Fotos\\Urlaub.JPG");
+    TPicFrame* frame = OpenFrame(f, picture, GRect(5, 5, 205, 160));
+    m_messages.clear();
+    EXPECT_EQ(f.OpenPictureFile("c:\\fotos\\URLAUB.jpg"), frame);
+    EXPECT_TRUE(m_messages.empty());
+
+    EXPECT_EQ(f.OpenPictureFile("C:\\nirgends\\weg.jpg"), nullptr);
+    ASSERT_EQ(m_messages.size(), 1u);
+    EXPECT_NE(m_messages[0].find("\"C:\\nirgends\\weg.jpg\""), std::string::npos) << m_messages[0];
+    EXPECT_EQ(f.FramePanel->GetFrameCount(), 1);
+    EXPECT_EQ(Counted("OpenedImages"), 0);
+}
+
+} // namespace
