@@ -283,6 +283,8 @@ void TMainForm::DestroyOwned()
         TheCore->objectManager = nullptr;
     delete RootPanel;
     RootPanel = nullptr;
+    // The frame panel was a child of the root panel.
+    FramePanel = nullptr;
 }
 
 // ---- After the tool windows exist ----

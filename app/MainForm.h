@@ -92,7 +92,11 @@ public:
     bool ActivePictureHasActiveObject() const override;
     int ActivePictureLayerCount() const override;
     // Brings menus, toolbars and tool windows in line with the active picture window.
-    void SyncWithFrame() override { SyncWithFrame(GetActiveFrame(), false); }
+    void SyncWithFrame() override
+    {
+        if (Ready)
+            SyncWithFrame(GetActiveFrame(), false);
+    }
     int GetWindowState() const override { return SkinForm::GetWindowState(); }
     void SetWindowState(int state) override { SkinForm::SetWindowState(static_cast<std::uint8_t>(state)); }
     void SetFullScreen(bool on) override { SkinForm::SetFullScreen(on); }
