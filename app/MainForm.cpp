@@ -237,11 +237,14 @@ void TMainForm::CreateFxParamsTimer()
 TMainForm::~TMainForm()
 {
     WindowProc = OldWindowProc;
+    // Popping the sessions below must not bring controls in line that are already gone.
+    const bool wasReady = Ready;
+    Ready = false;
     DestroyOwned();
     if (LW::SessionSrv* sessions = Sessions()) {
         if (m_fullScreen)
             sessions->Pop(m_fullScreen);
-        if (Ready)
+        if (wasReady)
             sessions->Pop(sessions->GetDefaultSession());
         if (sessions->GetFrame() == this)
             sessions->SetFrame(nullptr);
@@ -280,6 +283,8 @@ void TMainForm::DestroyOwned()
         TheCore->objectManager = nullptr;
     delete RootPanel;
     RootPanel = nullptr;
+    // The frame panel was a child of the root panel.
+    FramePanel = nullptr;
 }
 
 // ---- After the tool windows exist ----
@@ -467,16 +472,12 @@ HWND TMainForm::GetTemplateEditorHost() const
     return nullptr;
 }
 
-void TMainForm::OnFrameActivated(TPicFrame* /*frame*/)
-{
-    // Menus and toolbars follow the active window through the synchronisation of the sessions.
-}
-
 // ---- What the sessions ask ----
 
 bool TMainForm::HasPictureWindow() const
 {
-    return GetActiveFrame() != nullptr;
+    TPicFrame* frame = GetActiveFrame();
+    return frame && frame != m_closingFrame;
 }
 
 bool TMainForm::IsDVDLayoutActive() const

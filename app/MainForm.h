@@ -39,6 +39,7 @@ class TTimer;
 
 namespace LW {
 class Clipboard;
+class PictureAction;
 class RecentFiles;
 class ZoomControls;
 }
@@ -90,7 +91,12 @@ public:
     bool ActivePictureHasSelection() const override;
     bool ActivePictureHasActiveObject() const override;
     int ActivePictureLayerCount() const override;
-    void SyncWithFrame() override {}
+    // Brings menus, toolbars and tool windows in line with the active picture window.
+    void SyncWithFrame() override
+    {
+        if (Ready)
+            SyncWithFrame(GetActiveFrame(), false);
+    }
     int GetWindowState() const override { return SkinForm::GetWindowState(); }
     void SetWindowState(int state) override { SkinForm::SetWindowState(static_cast<std::uint8_t>(state)); }
     void SetFullScreen(bool on) override { SkinForm::SetFullScreen(on); }
@@ -98,6 +104,45 @@ public:
     // ---- The active picture window ----
     TPicFrame* GetActiveFrame() const;
     GSize GetFramePanelSize() const;
+    // Every open picture in the frame panel's order.
+    std::vector<LW::Picture*> GetPictureList() const;
+    // Makes the window showing the picture the active one.
+    void ActivatePicture(LW::Picture* picture);
+    // Shows or hides a layer and repaints the active window.
+    void SetLayerVisible(LW::Picture* picture, int index, bool visible) override;
+    // A picture's active object changed.
+    void OnActiveLayerChanged(LW::Picture* picture);
+    // A picture window lost the activation: its unfinished modal sessions are closed, each with
+    // its own close mode; a tutor page stays open.
+    void OnFrameDeactivated(TPicFrame* frame) override;
+    // Every picture calls this after an action was done, undone or redone: repaints what changed,
+    // follows the changed layer, refreshes the object manager, buttons and menus.
+    void OnPictureChanged(LW::Picture* picture, LW::PictureAction* action);
+    // A bitmap or a layer record of another picture dropped on a window lands centred on the drop
+    // point; DropOnPicture centres it in the picture and answers 1 when a layer was added.
+    void DropOnFrame(TPicFrame* frame, GClipboardFormat format, const void* data, std::size_t size,
+                     const GPoint& picturePoint) override;
+    int DropOnPicture(LW::Picture* picture, GClipboardFormat format, const void* data, std::size_t size);
+
+    // ---- Opening ----
+    // The first picture window showing the file, the path compared ignoring case; null when none.
+    TPicFrame* FindFrameOfFile(const GString& path) const;
+    // Opens a window for the picture, which the window then owns. Null when the picture cannot be
+    // prepared: the caller still owns the picture then and must delete it, counting nothing.
+    TPicFrame* AddPictureWindow(LW::Picture* picture);
+    // Opens a file: an open one is only raised; a missing or unreadable one is reported and leaves
+    // the recent-files list; a cancelled load ends quietly. Null when nothing was opened.
+    TPicFrame* OpenPictureFile(const GString& path);
+
+    // ---- Menu and toolbar states ----
+    // Runs every menu's popup handler, so that shortcuts follow the sessions.
+    void UpdateMenuStates();
+    // Brings the menus, toolbars and tool windows in line with a window, or with none. With
+    // closing set only the closing of the last window does more than refresh the menus.
+    void SyncWithFrame(TPicFrame* frame, bool closing);
+    void UpdateUndoRedoButtons();
+    GString UndoHint();
+    GString RedoHint();
     // The host window of the first template-editor picture among the picture windows, or null.
     HWND GetTemplateEditorHost() const;
 
@@ -135,11 +180,11 @@ public:
 
     // ---- Commands: the menu and toolbar handlers ----
     // File
-    void FileMIClick() {}
+    void FileMIClick();
     void FileNew1Execute() {}
     void FileOpen1Execute() {}
     void SearchImageItemClick() {}
-    void FileClose1Execute() {}
+    void FileClose1Execute();
     void FileSaveItemClick() {}
     void FileSaveAsItemClick() {}
     void JPEGWizardItemClick() {}
@@ -151,13 +196,13 @@ public:
     void PrintItemClick() {}
     void LayoutPrintItemClick() {}
     void PrefsItemClick() {}
-    void FileExit1Execute() {}
+    void FileExit1Execute();
     // Edit
-    void EditMIClick() {}
-    void UndoItemClick() {}
-    void RedoItemClick() {}
+    void EditMIClick();
+    void UndoItemClick();
+    void RedoItemClick();
     // Picture
-    void PictureMIClick() {}
+    void PictureMIClick();
     void PicRotateItemClick() {}
     void Pic90LeftItemClick() {}
     void Pic90RightItemClick() {}
@@ -173,7 +218,7 @@ public:
     void HistogramItemClick() {}
     void PicInfoItemClick() {}
     // Object
-    void LayerMIClick() {}
+    void LayerMIClick();
     void MaskToObjItemClick() {}
     void PicToObjItemClick() {}
     void DuplObjItemClick() {}
@@ -192,7 +237,7 @@ public:
     void ObjShadowItemClick() {}
     void WarpButtonClick() {}
     // Selection
-    void SelectionMIClick() {}
+    void SelectionMIClick();
     void SelectAllMIClick() {}
     void DelMaskMIClick() {}
     void InvertMaskMIClick() {}
@@ -203,9 +248,9 @@ public:
     void MaskLoadItemClick() {}
     void MaskSaveItemClick() {}
     // Effects
-    void EffectsMIClick() {}
+    void EffectsMIClick();
     // View
-    void ViewMIClick() {}
+    void ViewMIClick();
     void AdaptWindowSizeMIClick();
     void ViewAllItemClick() override;
     void Zoom100ButtonClick() override;
@@ -213,7 +258,7 @@ public:
     void ZoomFitWindow() { ViewAllItemClick(); }
     void FullScreenItemClick();
     // Window
-    void WindowsMIClick() {}
+    void WindowsMIClick();
     void CascadeFramesMIClick();
     void TileFramesHorzMIClick();
     void TileFramesVertMIClick();
@@ -246,7 +291,7 @@ public:
     void OnCommandButton(GcButton* button);
     void OnToolButton(GcButton* button);
     void OnEffectButton(GcButton* button);
-    void OnCloseTimer(GTimer*) {}
+    void OnCloseTimer(GTimer* timer);
     void OnFxParamsTimer(TObject*) {}
     void OnFrameActivated(TPicFrame* frame) override;
 
@@ -322,6 +367,11 @@ private:
     void RecordVisible(LW::ControlID id, bool visible);
     void RunAuto(bool color);
     void CountUsage(const char* name);
+    void ApplyControlStates();
+    void ApplyControlVisibility(TPicFrame* frame);
+    void SwitchOffPicBrowserWhenCrowded();
+    void RebuildPictureWindowList();
+    GString LastEffectName();
 
     MainFormFactories m_factories;
     std::vector<std::pair<const MenuRow*, TMenuItem*>> m_menuItems;
@@ -330,6 +380,11 @@ private:
     std::unique_ptr<GIniFile> m_recentIni;
     std::unique_ptr<LW::RecentFiles> m_recent;
     LW::Session* m_fullScreen = nullptr;
+    // The name of the last effect used, kept per effect id so that no effect is made per action.
+    int m_lastEffectNameId = -1;
+    // The last picture window while its closing brings the main window in line.
+    TPicFrame* m_closingFrame = nullptr;
+    GString m_lastEffectName;
 };
 
 // The main window as the shell knows it, while one exists.

@@ -45,6 +45,8 @@ TEST_F(MainFormScreenshotTest, MainWindowWithAllToolbars)
 {
     WorkAreaHost screen(RECT{0, 0, 1280, 1024});
     TMainForm& f = BuildShown();
+    // The tool buttons answer once a picture window is open.
+    OpenFrame(f, new LW::Picture(GSize(200, 150)), GRect(5, 5, 205, 160));
     lwplatform::PaintPendingWindows();
     const QImage image = lwplatform::PresentedTopLevelImage(f.Handle());
     ASSERT_EQ(image.size(), QSize(1280, 800));

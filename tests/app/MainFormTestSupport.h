@@ -10,8 +10,14 @@
 #include <vector>
 
 #include "app/Core.h"
+#include "app/GcPictureFramePanel.h"
 #include "app/MainForm.h"
+#include "app/PicFrame.h"
+#include "app/PictureView.h"
 #include "app/UserLogSrv.h"
+#include "document/Layer.h"
+#include "document/Picture.h"
+#include "document/PixMapARGB32.h"
 #include "document/SessionSrv.h"
 #include "libs/GUI/GcButton.h"
 #include "platform/win32/WinFile.h"
@@ -47,6 +53,7 @@ protected:
     }
     void TearDown() override
     {
+        CloseFrames();
         form.reset();
         TheCore = m_previousCore;
         m_core.reset();
@@ -73,6 +80,36 @@ protected:
         PumpMessages();
         return built;
     }
+
+    // Opens a picture window for the picture (filled with one colour) on the frame panel.
+    TPicFrame* OpenFrame(TMainForm& f, LW::Picture* picture, const GRect& bounds)
+    {
+        if (!m_viewFactory) {
+            LW::InstallPictureViewFactory(true);
+            m_viewFactory = true;
+        }
+        picture->GetLayer(0)->GetPixMap()->Fill(GColor(90, 120, 150, 255));
+        EXPECT_TRUE(picture->PushDefaultModalSession());
+        auto* frame = new TPicFrame(nullptr, picture, f.FramePanel);
+        f.FramePanel->AddFrame(frame);
+        frame->SetBoundsRect(bounds);
+        frame->Show();
+        PumpMessages();
+        m_frames.push_back(frame);
+        return frame;
+    }
+    // Closes the windows OpenFrame opened that are still open.
+    void CloseFrames()
+    {
+        for (TPicFrame* frame : m_frames)
+            delete frame;
+        m_frames.clear();
+        if (m_viewFactory)
+            LW::InstallPictureViewFactory(false);
+        m_viewFactory = false;
+    }
+    // Forgets a window closed by the test itself.
+    void Forget(TPicFrame* frame) { std::erase(m_frames, frame); }
 
     void WriteSettings(const std::string& text) { WriteHostFile("Editor.ini", text); }
     int Counted(const char* name) const { return m_core->GetUserLogSrv()->Get(name); }
@@ -118,6 +155,8 @@ protected:
     std::vector<std::string> m_messages;
 
 private:
+    std::vector<TPicFrame*> m_frames;
+    bool m_viewFactory = false;
     std::unique_ptr<Core> m_core;
     Core* m_previousCore = nullptr;
     SkinSrv* m_previousSkins = nullptr;

@@ -84,6 +84,8 @@ TEST_F(MainFormToolbarTest, TheEighteenToolButtonsFormOneGroupWithOneDown)
 TEST_F(MainFormToolbarTest, ToolButtonsSwitchTheToolOnPressAndCountTheirUse)
 {
     TMainForm& f = BuildShown();
+    // The tools toolbar is switched on by a picture window.
+    OpenFrame(f, new LW::Picture(GSize(200, 150)), GRect(5, 5, 205, 160));
     const struct {
         const char* phase;
         ToolModeID tool;

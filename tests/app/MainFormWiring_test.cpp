@@ -18,43 +18,7 @@
 
 namespace {
 
-class MainFormWiringTest : public MainFormTest {
-protected:
-    void SetUp() override
-    {
-        MainFormTest::SetUp();
-        LW::InstallPictureViewFactory(true);
-    }
-    void TearDown() override
-    {
-        CloseFrames();
-        MainFormTest::TearDown();
-        LW::InstallPictureViewFactory(false);
-    }
-
-    TPicFrame* OpenFrame(TMainForm& f, LW::Picture* picture, const GRect& bounds)
-    {
-        picture->GetLayer(0)->GetPixMap()->Fill(GColor(90, 120, 150, 255));
-        EXPECT_TRUE(picture->PushDefaultModalSession());
-        auto* frame = new TPicFrame(nullptr, picture, f.FramePanel);
-        f.FramePanel->AddFrame(frame);
-        frame->SetBoundsRect(bounds);
-        frame->Show();
-        PumpMessages();
-        m_frames.push_back(frame);
-        return frame;
-    }
-
-    void CloseFrames()
-    {
-        for (TPicFrame* frame : m_frames)
-            delete frame;
-        m_frames.clear();
-    }
-
-private:
-    std::vector<TPicFrame*> m_frames;
-};
+using MainFormWiringTest = MainFormTest;
 
 TEST_F(MainFormWiringTest, TheZoomToolbarHoldsSliderComboAndButtonsThatReachTheActiveWindow)
 {

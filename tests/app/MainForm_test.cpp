@@ -359,6 +359,8 @@ TEST_F(MainFormTest, TheFileBrowserIsMadeOnItsFirstCommandAndHiddenByTheSecond)
 TEST_F(MainFormTest, F9EntersAndLeavesFullScreenCountingOnce)
 {
     TMainForm& f = BuildShown();
+    // Full screen needs a picture window.
+    OpenFrame(f, new LW::Picture(GSize(200, 150)), GRect(5, 5, 205, 160));
     f.SetWindowState(0);
     PumpMessages();
     ::SetFocus(f.Handle());

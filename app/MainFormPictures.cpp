@@ -1,0 +1,196 @@
+// The main window's side of the traffic with the picture windows: activation and deactivation,
+// the active object, layer visibility and the list of open pictures.
+#include "app/MainForm.h"
+
+#include "app/Core.h"
+#include "app/GcPictureFramePanel.h"
+#include "app/ObjectManager.h"
+#include "app/PicFrame.h"
+#include "document/EditorPictures.h"
+#include "document/Layer.h"
+#include "document/ModalSession.h"
+#include "document/Action.h"
+#include "document/Clipboard.h"
+#include "document/Object.h"
+#include "document/Picture.h"
+#include "document/SessionSrv.h"
+#include "libs/GUI/GcForm.h"
+
+namespace {
+
+bool VisibleOfPictures(LW::ControlID id)
+{
+    LW::SessionSrv* sessions = TheCore ? TheCore->GetSessionSrv() : nullptr;
+    return sessions && sessions->IsVisible(id);
+}
+
+} // namespace
+
+std::vector<LW::Picture*> TMainForm::GetPictureList() const
+{
+    std::vector<LW::Picture*> pictures;
+    if (!FramePanel)
+        return pictures;
+    for (TPicFrame* frame : FramePanel->GetFrames())
+        if (LW::Picture* picture = frame->GetPicture())
+            pictures.push_back(picture);
+    return pictures;
+}
+
+void TMainForm::ActivatePicture(LW::Picture* picture)
+{
+    TPicFrame* frame = FramePanel && picture ? FramePanel->FindFrame(picture) : nullptr;
+    if (!frame)
+        return;
+    FramePanel->ActivateFrame(frame);
+    CountUsage("PicBrowserClicks");
+}
+
+void TMainForm::SetLayerVisible(LW::Picture* picture, int index, bool visible)
+{
+    MainFormBase::SetLayerVisible(picture, index, visible);
+    if (TPicFrame* frame = GetActiveFrame())
+        frame->InvalidateClient();
+}
+
+void TMainForm::OnActiveLayerChanged(LW::Picture* picture)
+{
+    TPicFrame* frame = GetActiveFrame();
+    if (!frame || !picture)
+        return;
+    const int index = picture->GetActiveIndex();
+    picture->SetActiveIndex(index);
+    frame->RepaintDirty();
+    if (TheCore && TheCore->objectManager)
+        TheCore->objectManager->SelectRow(index);
+}
+
+void TMainForm::OnFrameActivated(TPicFrame* frame)
+{
+    if (!frame || !FramePanel)
+        return;
+    FramePanel->ActivateFrame(frame);
+    SyncWithFrame(frame, false);
+    LW::Picture* picture = frame->GetPicture();
+    if (TheCore && TheCore->objectManager)
+        TheCore->objectManager->SetPicture(picture);
+    if (auto* editor = dynamic_cast<LW::TemplateEditorPicture*>(picture))
+        editor->SendActivated();
+}
+
+void TMainForm::OnFrameDeactivated(TPicFrame* frame)
+{
+    LW::Picture* picture = frame ? frame->GetPicture() : nullptr;
+    if (!picture)
+        return;
+    for (LW::ModalSession* top = picture->GetTopModalSession(); top; top = picture->GetTopModalSession()) {
+        if (top->GetKind() == LW::SessionKind::TutorPage || top->GetKind() == LW::SessionKind::DefaultModal)
+            return;
+        if (!picture->CloseModalSession(static_cast<std::uint8_t>(top->GetCloseMode())))
+            return;
+    }
+}
+
+// ---- Change reports ----
+
+void TMainForm::OnPictureChanged(LW::Picture* picture, LW::PictureAction* action)
+{
+    TPicFrame* frame = GetActiveFrame();
+    if (!frame || !picture || !action)
+        return;
+    const LW::OperationTargetRects targets = action->GetChangedRects();
+    const LW::LayersChanges layers = action->GetLayersChanges();
+    const bool wholePicture = targets.Has(LW::TargetPicture);
+    const int changedLayer = layers.size() == 1 ? layers.begin()->first : -1;
+    TObjectManager* manager = TheCore ? TheCore->objectManager : nullptr;
+    bool fitted = false;
+    for (const auto& [target, rect] : targets) {
+        if (target == LW::TargetLayer && !wholePicture && changedLayer >= 0 &&
+            changedLayer != picture->GetActiveIndex()) {
+            if (picture->GetActiveIndex() == 0)
+                frame->InvalidateClient();
+            picture->SetActiveIndex(changedLayer);
+        }
+        if (target == LW::TargetPicture || target == LW::TargetLayer) {
+            if (action->ChangesPictureSize()) {
+                FitToWindow(frame, false);
+                fitted = true;
+            } else {
+                picture->AddDirtyRect(rect);
+            }
+        } else {
+            frame->InvalidateRect(frame->PictureRectToClient(rect, true));
+        }
+        if (manager && target == LW::TargetPicture)
+            manager->Refresh();
+        if (manager && target == LW::TargetLayer) {
+            if (changedLayer >= 0 && picture->GetLayer(changedLayer))
+                manager->UpdateRow(changedLayer, false);
+            else
+                manager->Refresh();
+        }
+    }
+    if (fitted) {
+        picture->ClearDirtyRect();
+        frame->ClearDirtyRect();
+    } else {
+        const auto& dirty = picture->GetDirtyRect();
+        if (!dirty.IsEmpty()) {
+            const GRect client = frame->PictureRectToClient(dirty, true);
+            frame->RenderToBuffer(client);
+            frame->InvalidateRect(client);
+            picture->ClearDirtyRect();
+        }
+        frame->RepaintDirty();
+    }
+    UpdateUndoRedoButtons();
+    UpdateMenuStates();
+    const bool tutorShown = VisibleOfPictures(LW::Ctl::TutorPanel);
+    if (AutoShowObjectManager && picture->GetLayerCount() > 1 && ObjectManagerHost &&
+        !ObjectManagerHost->IsVisible() && !tutorShown)
+        ObjectManagerTwMIClick();
+}
+
+// ---- Drops ----
+
+namespace {
+
+LW::Object* LayerOfDropOfPictures(LW::Picture* picture, GClipboardFormat format, const void* data, std::size_t size,
+                        bool activeTarget)
+{
+    if (format == GCF_DIB)
+        return LW::Clipboard::ReadDib(picture, data, size);
+    if (format == GCF_LAYER && !activeTarget)
+        return LW::Clipboard::ReadLayer(picture, data, size);
+    return nullptr;
+}
+
+} // namespace
+
+void TMainForm::DropOnFrame(TPicFrame* frame, GClipboardFormat format, const void* data, std::size_t size,
+                            const GPoint& picturePoint)
+{
+    LW::Picture* picture = frame ? frame->GetPicture() : nullptr;
+    if (!picture || !FramePanel)
+        return;
+    LW::Object* layer = LayerOfDropOfPictures(picture, format, data, size, frame == GetActiveFrame());
+    if (!layer)
+        return;
+    FramePanel->ActivateFrame(frame);
+    const GSize extent = layer->GetSize();
+    picture->AddLayer(layer, true, picturePoint.x - extent.cx / 2, picturePoint.y - extent.cy / 2, -1);
+}
+
+int TMainForm::DropOnPicture(LW::Picture* picture, GClipboardFormat format, const void* data, std::size_t size)
+{
+    TPicFrame* frame = FramePanel && picture ? FramePanel->FindFrame(picture) : nullptr;
+    if (!frame)
+        return 0;
+    LW::Object* layer = LayerOfDropOfPictures(picture, format, data, size, picture == GetActivePicture());
+    if (!layer)
+        return 0;
+    FramePanel->ActivateFrame(frame);
+    const GSize extent = layer->GetSize();
+    const GSize size2 = picture->GetSize();
+    return picture->AddLayer(layer, true, (size2.cx - extent.cx) / 2, (size2.cy - extent.cy) / 2, -1) ? 1 : 0;
+}

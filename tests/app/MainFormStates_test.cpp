@@ -1,0 +1,192 @@
+// The main window's menus, toolbars and tool windows follow the session stack: a session that
+// disables a control greys it in the menus and silences its shortcut, closing the last picture
+// window greys what needs a picture, the Window menu lists the open pictures, undo and redo carry
+// the action's name, and the last DVD-layout window arms the program's close timer.
+#include "tests/app/MainFormTestSupport.h"
+
+#include <set>
+
+#include "document/DVDLayoutPicture.h"
+#include "document/Object.h"
+#include "libs/GCL/GResource.h"
+#include "platform/win32/WinClock.h"
+#include "platform/win32/WinInput.h"
+
+namespace {
+
+// A modal-free session that disables the controls it is given.
+class DisablingSession : public LW::Session {
+public:
+    explicit DisablingSession(std::set<LW::ControlID> ids) : m_ids(std::move(ids)) {}
+    LW::SessionKind GetKind() const override { return LW::SessionKind::Effect; }
+    bool Begin() override { return true; }
+    void End() override {}
+    bool IsDisabled(LW::ControlID id) const override { return m_ids.count(id) != 0; }
+
+private:
+    std::set<LW::ControlID> m_ids;
+};
+
+using MainFormStatesTest = MainFormTest;
+
+TEST_F(MainFormStatesTest, ADisablingSessionGreysItsItemsInEveryMenuAndSilencesShortcuts)
+{
+    TMainForm& f = BuildShown();
+    OpenFrame(f, new LW::Picture(GSize(200, 150)), GRect(5, 5, 205, 160));
+    f.SetWindowState(0);
+    PumpMessages();
+    const char* const items[] = {"FileSaveItem", "PicResizeItem", "SelectAllMI", "ZoomInItem", "FullScreenItem"};
+    for (const char* name : items)
+        EXPECT_TRUE(f.FindMenuItem(name)->Enabled()) << name;
+
+    auto* session = new DisablingSession({LW::Ctl::FileSaveItem, LW::Ctl::PicResizeItem, LW::Ctl::SelectAllMI,
+                                          LW::Ctl::ZoomInItem, LW::Ctl::FullScreenItem, LW::Ctl::SaveButton});
+    ASSERT_TRUE(sessions->Push(session));
+    for (const char* name : items)
+        EXPECT_FALSE(f.FindMenuItem(name)->Enabled()) << name;
+    EXPECT_TRUE(f.FindMenuItem("FileOpenItem")->Enabled());
+    EXPECT_FALSE(f.FindButton("Save")->IsEnabled());
+    EXPECT_TRUE(f.FindButton("Open")->IsEnabled());
+
+    ::SetFocus(f.Handle());
+    lwplatform::InjectKeyPress(VK_F9);
+    PumpMessages();
+    EXPECT_FALSE(sessions->HasSession(LW::SessionKind::FullScreen));
+
+    ASSERT_TRUE(sessions->Pop(session));
+    EXPECT_TRUE(f.FindMenuItem("FullScreenItem")->Enabled());
+    EXPECT_TRUE(f.FindButton("Save")->IsEnabled());
+}
+
+TEST_F(MainFormStatesTest, ClosingTheLastWindowGreysWhatNeedsAPictureButNotWhileOthersRemain)
+{
+    TMainForm& f = BuildShown();
+    TPicFrame* first = OpenFrame(f, new LW::Picture(GSize(200, 150)), GRect(5, 5, 205, 160));
+    TPicFrame* second = OpenFrame(f, new LW::Picture(GSize(200, 150)), GRect(40, 60, 240, 215));
+    f.FramePanel->ActivateFrame(second);
+    EXPECT_TRUE(f.FindMenuItem("FileSaveItem")->Enabled());
+
+    f.SyncWithFrame(second, true);
+    EXPECT_TRUE(f.FindMenuItem("FileSaveItem")->Enabled());
+    Forget(second);
+    delete second;
+    f.FramePanel->ActivateFrame(first);
+    ASSERT_EQ(f.FramePanel->GetFrameCount(), 1);
+
+    f.SyncWithFrame(first, true);
+    EXPECT_FALSE(f.FindMenuItem("FileSaveItem")->Enabled());
+    EXPECT_FALSE(f.FindMenuItem("PicResizeItem")->Enabled());
+    EXPECT_FALSE(f.FindButton("Save")->IsEnabled());
+    EXPECT_TRUE(f.FindMenuItem("FileOpenItem")->Enabled());
+    EXPECT_FALSE(f.CloseTimer.IsRunning());
+}
+
+TEST_F(MainFormStatesTest, TheWindowMenuListsThePicturesWithTheActiveOneCheckedAndBringsOneToFront)
+{
+    TMainForm& f = BuildShown();
+    auto* a = new LW::Picture(GSize(200, 150));
+    a->SetFileName("C:\\fotos\\a.jpg");
+    auto* b = new LW::Picture(GSize(200, 150));
+    b->SetFileName("C:\\fotos\\b.png");
+    TPicFrame* first = OpenFrame(f, a, GRect(5, 5, 205, 160));
+    TPicFrame* second = OpenFrame(f, b, GRect(40, 60, 240, 215));
+    f.FramePanel->ActivateFrame(second);
+
+    f.WindowsMIClick();
+    TMenuItem* list = f.FindMenuItem("PicWinsMI");
+    ASSERT_EQ(list->Count(), 2);
+    EXPECT_EQ(list->Items(0)->Caption(), AnsiString(a->GetName().c_str()));
+    EXPECT_EQ(list->Items(1)->Caption(), AnsiString(b->GetName().c_str()));
+    EXPECT_FALSE(list->Items(0)->Checked());
+    EXPECT_TRUE(list->Items(1)->Checked());
+
+    list->Items(0)->Click();
+    EXPECT_EQ(f.GetActiveFrame(), first);
+    EXPECT_EQ(Counted("WinBringToFront"), 1);
+    f.WindowsMIClick();
+    ASSERT_EQ(f.FindMenuItem("PicWinsMI")->Count(), 2);
+    EXPECT_TRUE(f.FindMenuItem("PicWinsMI")->Items(0)->Checked());
+}
+
+TEST_F(MainFormStatesTest, UndoAndRedoCarryTheActionNameInLowerCaseOrTheBareText)
+{
+    TMainForm& f = BuildShown();
+    f.EditMIClick();
+    f.UpdateUndoRedoButtons();
+    EXPECT_EQ(f.FindMenuItem("UndoItem")->Caption(), "Ongedaan maken");
+    EXPECT_FALSE(f.FindMenuItem("UndoItem")->Enabled());
+    EXPECT_FALSE(f.FindButton("Undo")->IsEnabled());
+
+    TPicFrame* frame = OpenFrame(f, new LW::Picture(GSize(200, 150)), GRect(5, 5, 205, 160));
+    LW::Picture* picture = frame->GetPicture();
+    ASSERT_TRUE(picture->AddLayer(new LW::Object(GPoint(0, 0), GSize(20, 10), picture), true, 5, 5, -1));
+    const GString name = picture->GetUndoName();
+    ASSERT_FALSE(name.IsEmpty());
+    GString expected("Ongedaan maken: ");
+    expected += name.ToLower();
+
+    f.EditMIClick();
+    f.UpdateUndoRedoButtons();
+    EXPECT_EQ(f.UndoHint(), expected);
+    EXPECT_EQ(f.FindMenuItem("UndoItem")->Caption(), AnsiString(expected.c_str()));
+    EXPECT_TRUE(f.FindMenuItem("UndoItem")->Enabled());
+    EXPECT_TRUE(f.FindButton("Undo")->IsEnabled());
+    EXPECT_EQ(f.FindButton("Undo")->GetHint(), expected);
+    EXPECT_EQ(f.RedoHint(), "Herhalen");
+
+    const int layers = picture->GetLayerCount();
+    f.UndoItemClick();
+    EXPECT_EQ(picture->GetLayerCount(), layers - 1);
+    EXPECT_EQ(Counted("EditUndos"), 1);
+    GString redo("Herhalen: ");
+    redo += name.ToLower();
+    EXPECT_EQ(f.RedoHint(), redo);
+    f.RedoItemClick();
+    EXPECT_EQ(picture->GetLayerCount(), layers);
+    EXPECT_EQ(Counted("EditRedos"), 1);
+    // Nothing to redo: nothing done, nothing counted.
+    f.RedoItemClick();
+    EXPECT_EQ(Counted("EditRedos"), 1);
+}
+
+TEST_F(MainFormStatesTest, TheLastEffectItemIsDisabledWhileNoEffectCanBeNamed)
+{
+    TMainForm& f = BuildShown();
+    TMenuItem* effects = f.FindMenuItem("EffectsMI");
+    auto* last = new TMenuItem(&f);
+    effects->Add(last);
+    auto* blur = new TMenuItem(&f);
+    blur->SetTag(12);
+    effects->Add(blur);
+    OpenFrame(f, new LW::Picture(GSize(200, 150)), GRect(5, 5, 205, 160));
+
+    for (EffectId id : {EffectId(100), EffectId(12)}) {
+        TheCore->lastEffect = id;
+        f.EffectsMIClick();
+        EXPECT_EQ(last->Caption(), "Laatste effect") << int(id);
+        EXPECT_FALSE(last->Enabled()) << int(id);
+        EXPECT_FALSE(blur->Checked());
+    }
+}
+
+TEST_F(MainFormStatesTest, TheLastDVDLayoutWindowClosingArmsTheTimerThatClosesTheMainWindow)
+{
+    TMainForm& f = BuildShown();
+    TPicFrame* frame = OpenFrame(f, new LW::DVDLayoutPicture(GSize(200, 150)), GRect(5, 5, 205, 160));
+    f.FramePanel->ActivateFrame(frame);
+    ASSERT_TRUE(f.IsDVDLayoutActive());
+
+    f.SyncWithFrame(frame, true);
+    EXPECT_TRUE(f.CloseTimer.IsRunning());
+    lwplatform::test::AdvanceClock(499);
+    PumpMessages();
+    EXPECT_TRUE(IsWindowVisible(f.Handle()));
+    Forget(frame);
+    delete frame;
+    lwplatform::test::AdvanceClock(2);
+    PumpMessages();
+    EXPECT_FALSE(f.CloseTimer.IsRunning());
+    EXPECT_FALSE(IsWindowVisible(f.Handle()));
+}
+
+} // namespace
