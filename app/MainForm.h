@@ -7,9 +7,11 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "app/MainFormBase.h"
+#include "document/GProgressListener.h"
 #include "document/Session.h"
 #include "libs/GCL/GHtmlHelp.h"
 #include "libs/GCL/GTimer.h"
@@ -24,6 +26,7 @@ class GcComponent;
 class GcComboBox;
 class GcForm;
 class GcMainToolBarPanel;
+class GcNFC;
 class GcPanel;
 class GcPictureFramePanel;
 class GcStatusBar;
@@ -32,6 +35,7 @@ class GcToolBarPanel;
 class GcToolWinPanel;
 class GcTrackBar;
 class GSkin;
+class NFCListener;
 class TForm;
 class TOpenDialog;
 class TSaveDialog;
@@ -63,7 +67,7 @@ struct MainFormFactories {
     std::function<TForm*(TComponent* owner)> fileBrowser;
 };
 
-class TMainForm : public MainSkinForm, public MainFormBase, public LW::SessionFrame {
+class TMainForm : public MainSkinForm, public MainFormBase, public LW::SessionFrame, public ProgressSink {
 public:
     explicit TMainForm(TComponent* owner, MainFormFactories factories = {});
     ~TMainForm() override;
@@ -165,6 +169,18 @@ public:
     void CreateFxParamsTimer();
     void SyncZoomControls(TPicFrame* frame);
 
+    // ---- Progress and news ----
+    // The status bar's progress bar at done x 100 / total percent (64-bit); a total of 0 or less
+    // hides it. Installed as the program's progress sink while the window exists.
+    void SetMainProgress(int done, int total) override;
+    void SetMainProgressPercent(int percent);
+    // Makes the news panel from "Install.cfg" and the stored item states; nothing when it exists.
+    void CreateNewsPanel();
+    void DeleteNewsPanel();
+    // The news panel's item-state text; nothing without a news panel or without its host, so
+    // that the stored states are not overwritten then.
+    std::optional<GString> GetNewsItemStates() const;
+
     // ---- Picture windows on the frame panel ----
     void FitToWindow(TPicFrame* frame, bool alwaysFit);
     void ResizeFrameToPicture(TPicFrame* frame);
@@ -256,6 +272,11 @@ public:
     void Zoom100ButtonClick() override;
     void ZoomActualPixels() { Zoom100ButtonClick(); }
     void ZoomFitWindow() { ViewAllItemClick(); }
+    // One zoom step in or out on the active picture window; "ViewZoom" counted.
+    void ZoomInItemClick() override;
+    void ZoomOutItemClick() override;
+    // Esc and F9 end full screen; the keypad's + and - zoom; only with an active picture window.
+    void FormShortCut(TWMKey& key, bool& handled);
     void FullScreenItemClick();
     // Window
     void WindowsMIClick();
@@ -285,7 +306,7 @@ public:
     void Hilfethemen1Click() {}
     void OnOnlineWorkshopsClick() {}
     void OnAutoUpdateClick() {}
-    void HelpAbout1Execute() {}
+    void HelpAbout1Execute();
 
     // ---- Toolbar callbacks ----
     void OnCommandButton(GcButton* button);
@@ -326,6 +347,7 @@ public:
     GcForm* BrushHost = nullptr;
     GcForm* PicBrowserHost = nullptr;
     GcForm* FxBrowserHost = nullptr;
+    GcNFC* NewsPanel = nullptr;
     TForm* FileBrowser = nullptr;
     bool Ready = false;
     bool AutoShowObjectManager = true;
@@ -372,11 +394,15 @@ private:
     void SwitchOffPicBrowserWhenCrowded();
     void RebuildPictureWindowList();
     GString LastEffectName();
+    void StepZoom(bool in);
+    class NewsListener;
+    NFCListener& GetNewsListener();
 
     MainFormFactories m_factories;
     std::vector<std::pair<const MenuRow*, TMenuItem*>> m_menuItems;
     std::vector<std::pair<const ButtonRow*, GcButton*>> m_buttons;
     std::unique_ptr<LW::ZoomControls> m_zoom;
+    std::unique_ptr<NFCListener> m_newsListener;
     std::unique_ptr<GIniFile> m_recentIni;
     std::unique_ptr<LW::RecentFiles> m_recent;
     LW::Session* m_fullScreen = nullptr;
