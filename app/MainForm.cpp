@@ -151,7 +151,12 @@ TMainForm::TMainForm(TComponent* owner, MainFormFactories factories)
     UpdateRecentMenu();
     FindMenuItem("ZoomInItem")->SetShortCut(VK_ADD);
     FindMenuItem("ZoomOutItem")->SetShortCut(VK_SUBTRACT);
-    OnShortCut = [this](TWMKey& key, bool& handled) { FormShortCut(key, handled); };
+    // The window's own keys come before the menus' shortcuts, which the skinned form handles.
+    OnShortCut = [this, menus = OnShortCut](TWMKey& key, bool& handled) {
+        FormShortCut(key, handled);
+        if (!handled && menus)
+            menus(key, handled);
+    };
     InitColorSwatches();
     CreateFxParamsTimer();
     // The Effects menu and its plug-in submenu are built by the effect commands.

@@ -27,8 +27,15 @@ protected:
         TWMKey key;
         key.CharCode = code;
         bool handled = false;
-        f.OnShortCut(key, handled);
+        f.FormShortCut(key, handled);
         return handled;
+    }
+    // A key pressed on the main window, through the window system and its shortcut handling.
+    static void Press(TMainForm& f, WORD code)
+    {
+        ::SetFocus(f.Handle());
+        lwplatform::InjectKeyPress(code);
+        PumpMessages();
     }
 };
 
@@ -72,6 +79,20 @@ TEST_F(MainFormStatusTest, ZoomStepsFollowTheirTablesFromTheMenuAndTheKeypad)
     }
 }
 
+TEST_F(MainFormStatusTest, APressedKeypadKeyZoomsOneStepNotTwo)
+{
+    TMainForm& f = BuildShown();
+    TPicFrame* frame = OpenPicture(f);
+    f.SetWindowState(0);
+    PumpMessages();
+    frame->SetZoom(1.0, false);
+    Press(f, VK_ADD);
+    EXPECT_DOUBLE_EQ(frame->GetZoom(), 2.0);
+    Press(f, VK_SUBTRACT);
+    EXPECT_DOUBLE_EQ(frame->GetZoom(), 1.0);
+    EXPECT_EQ(Counted("ViewZoom"), 2);
+}
+
 TEST_F(MainFormStatusTest, WithoutAPictureWindowNeitherZoomNorKeysDoAnything)
 {
     TMainForm& f = BuildShown();
@@ -95,6 +116,11 @@ TEST_F(MainFormStatusTest, EscAndF9EndFullScreenOnlyWhileItIsOn)
         EXPECT_FALSE(sessions->HasSession(LW::SessionKind::FullScreen));
     }
     EXPECT_FALSE(Key(f, 'A'));
+    f.SetWindowState(0);
+    PumpMessages();
+    f.FullScreenItemClick();
+    Press(f, VK_ESCAPE);
+    EXPECT_FALSE(sessions->HasSession(LW::SessionKind::FullScreen)) << "a pressed Esc ends it too";
     frame->SetZoom(1.0, false);
     f.FullScreenItemClick();
     EXPECT_TRUE(Key(f, VK_ADD)) << "the keypad still zooms in full screen";
