@@ -11,6 +11,7 @@
 #include "platform/win32/WinRegistry.h"
 #include "tests/app/DialogTestSupport.h"
 #include "tests/app/NewsPanelTestSupport.h"
+#include "tests/GUI/SkinFormTestSupport.h"
 
 namespace {
 
@@ -279,6 +280,30 @@ TEST_F(MainFormStatusTest, TheNewsPanelsHelpRequestOpensTheNewsCentresPage)
     EXPECT_TRUE(pages[0].hostPage.ends_with("/vm/8949.htm")) << pages[0].hostPage;
     EXPECT_EQ(pages[0].owner, f.Handle());
     EXPECT_EQ(Counted("NFCHelp"), 1);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MainFormStatusTest, ScreenshotOfTheMainWindowWithTheNewsPanelArea)
+{
+    PlaceStandIn();
+    WorkAreaHost screen(RECT{0, 0, 1280, 1024});
+    TMainForm& f = BuildShown();
+    ASSERT_NE(f.NewsPanel, nullptr);
+    lwplatform::PaintPendingWindows();
+    const QImage image = lwplatform::PresentedTopLevelImage(f.Handle());
+    ASSERT_EQ(image.size(), QSize(1280, 800));
+    RECT frame{};
+    GetWindowRect(f.Handle(), &frame);
+    const GPoint at = f.NewsPanel->ClientToScreen(GPoint(0, 0));
+    const QRect area(at.x - frame.left, at.y - frame.top, GcNFC::kWidth, GcNFC::kHeight);
+    EXPECT_TRUE(image.rect().contains(area)) << "the panel lies inside the window";
+    EXPECT_GE(area.left(), 1280 - 91 - 8) << "near the right edge, right of the buttons";
+    std::filesystem::create_directories("screenshots");
+    EXPECT_TRUE(image.save("screenshots/main_window_news_panel.png", "PNG"));
+    EXPECT_TRUE(image.copy(area.adjusted(-40, -8, 8, 8)).save("screenshots/main_window_news_area.png", "PNG"));
 }
 
 } // namespace
