@@ -58,7 +58,7 @@ bool ParseNewsItemStates(const GString& text, std::vector<ItemStatePair>& pairs)
     return true;
 }
 
-GString FormatNewsItemStates(const ItemStatePair* pairs, int count)
+GString FormatItemStatePairs(const ItemStatePair* pairs, int count)
 {
     GString text;
     for (int i = 0; pairs && i < count; ++i) {
@@ -157,7 +157,7 @@ GString GcNFC::GetItemStates()
         return GString();
     ItemStatePair* pairs = nullptr;
     const int count = m_host->GetItemStates(&pairs);
-    return FormatNewsItemStates(pairs, count);
+    return FormatItemStatePairs(pairs, count);
 }
 
 int GcNFC::OnStateChanged(std::int32_t* flags)

@@ -25,7 +25,7 @@ public:
 // with pairs emptied, when a piece does not give two numbers; an empty text gives no pairs.
 bool ParseNewsItemStates(const GString& text, std::vector<ItemStatePair>& pairs);
 // The item-state text of the pairs, in their order; empty for none.
-GString FormatNewsItemStates(const ItemStatePair* pairs, int count);
+GString FormatItemStatePairs(const ItemStatePair* pairs, int count);
 
 class GcNFC : public INFCHostListener, public GcComponent {
 public:

@@ -15,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     }
     FuzzCheck(pairs.size() == text.Split(";").size());
-    const GString written = FormatNewsItemStates(pairs.data(), static_cast<int>(pairs.size()));
+    const GString written = FormatItemStatePairs(pairs.data(), static_cast<int>(pairs.size()));
     std::vector<ItemStatePair> back;
     FuzzCheck(ParseNewsItemStates(written, back));
     FuzzCheck(back.size() == pairs.size());
