@@ -111,8 +111,13 @@ bool GcNFC::Init(const GString& itemStates)
     if (!m_module)
         return false;
     auto instantiate = LookUp<InstantiateNFCHostProc>(m_module, kInstantiateNFCHostExport);
-    if (!instantiate || instantiate(&m_host) != 0)
+    if (!instantiate)
         return false;
+    if (instantiate(&m_host) != 0) {
+        // A host the library reports as not made is never called.
+        m_host = nullptr;
+        return false;
+    }
 
     XCustomControl* hostControl = GetHost();
     NFCHostParams params{};
@@ -170,7 +175,6 @@ int GcNFC::OnStateChanged(std::int32_t* flags)
         return 0;
     }
     ShowMessageBox(LoadGStr(kUpdatedMessage), kMsgButtonsOk, kMsgIconWarning, false);
-    // The host may have gone while the box was open.
     if (!m_host)
         return 0;
     static constexpr struct {
