@@ -116,8 +116,8 @@ TEST_F(MainFormTest, TheMenuBarShowsTenMenusAndEveryItemHasItsCaption)
     EXPECT_EQ(lines, 33);
     EXPECT_TRUE(f.FindMenuItem("N24")->IsLine());
     EXPECT_EQ(f.FindMenuItem("LayerMI")->Tag(), 1800);
-    EXPECT_EQ(f.FindMenuItem("EffectsMI")->Count(), 4);
-    EXPECT_EQ(f.FindMenuItem("EffectsMI")->Items(3), f.PluginMenu);
+    EXPECT_EQ(f.GetMenuBarItem(5)->Count(), 4);
+    EXPECT_EQ(f.GetMenuBarItem(5)->Items(3), f.PluginMenu);
 }
 
 TEST_F(MainFormTest, TaskItemsCarryTheirTaskNumbersInMenuOrder)
