@@ -3,7 +3,10 @@
 // plug-ins with their settings, and the warp button.
 #include "app/MainForm.h"
 
+#include "app/EffectsMenu.h"
+
 #include <cstdint>
+#include <memory>
 #include <string_view>
 
 #include "app/Config.h"
@@ -132,6 +135,66 @@ bool BrowserItemEffect(int item, EffectId& effect, int& preset)
 
 } // namespace
 
+EffectsMenuLayout FillEffectsMenu(TMenuItem& menu, std::span<const EffectId> effects, LW::EffectFactory* factory,
+                                  const EffectsMenuHandlers& handlers, TComponent* owner)
+{
+    menu.Clear();
+    for (const EffectId id : effects) {
+        std::unique_ptr<LW::Effect> effect;
+        try {
+            effect.reset(factory ? factory->CreateEffect(id, -1) : nullptr);
+        } catch (...) {
+            // An effect that cannot be made gets no item.
+        }
+        // The clone and red-eye effects belong to their tools.
+        if (!effect || effect->IsHidden())
+            continue;
+        TMenuItem* parent = &menu;
+        for (const AnsiString& caption : PathOfGroup(effect->GetGroup())) {
+            TMenuItem* sub = ChildWithCaption(*parent, caption);
+            if (!sub) {
+                sub = NewItem(owner, caption);
+                parent->Insert(SortedIndex(*parent, caption), sub);
+            }
+            parent = sub;
+        }
+        TMenuItem* item = NewItem(owner, AnsiString(effect->GetName().c_str()));
+        item->SetTag(id);
+        item->SetShortCut(ShortCutOfEffect(id));
+        item->OnClick = handlers.effect;
+        parent->Insert(SortedIndex(*parent, item->Caption()), item);
+    }
+
+    if (TMenuItem* topLevel = ChildWithCaption(menu, kTopLevelGroup)) {
+        menu.Remove(topLevel);
+        int at = 0;
+        while (topLevel->Count() > 0) {
+            TMenuItem* item = topLevel->Items(0);
+            topLevel->Remove(item);
+            menu.Insert(at++, item);
+        }
+        delete topLevel;
+        menu.Insert(at, NewItem(owner, "-"));
+    }
+
+    TMenuItem* repeat = NewItem(owner, LoadRStr(50336));
+    repeat->OnClick = handlers.repeat;
+    menu.Insert(0, repeat);
+    menu.Insert(1, NewItem(owner, "-"));
+    EffectsMenuLayout layout;
+    layout.firstEffectItem = 2;
+    layout.endEffectItem = menu.Count();
+
+    menu.Add(NewItem(owner, "-"));
+    layout.pluginMenu = NewItem(owner, LoadRStr(49904));
+    menu.Add(layout.pluginMenu);
+    TMenuItem* prefs = NewItem(owner, LoadRStr(49453) + "...");
+    prefs->OnClick = handlers.pluginPrefs;
+    layout.pluginMenu->Add(prefs);
+    layout.pluginMenu->Add(NewItem(owner, "-"));
+    return layout;
+}
+
 // ---- The Effects menu ----
 
 void TMainForm::BuildEffectsMenu(TMenuItem* menu)
@@ -144,60 +207,15 @@ void TMainForm::BuildEffectsMenu(TMenuItem* menu, std::span<const EffectId> effe
 {
     if (!menu)
         return;
-    menu->Clear();
     PluginMenu = nullptr;
-    for (const EffectId id : effects) {
-        std::unique_ptr<LW::Effect> effect;
-        try {
-            effect.reset(factory ? factory->CreateEffect(id, -1) : nullptr);
-        } catch (...) {
-            // An effect that cannot be made gets no item.
-        }
-        // The clone and red-eye effects belong to their tools.
-        if (!effect || effect->IsHidden())
-            continue;
-        TMenuItem* parent = menu;
-        for (const AnsiString& caption : PathOfGroup(effect->GetGroup())) {
-            TMenuItem* sub = ChildWithCaption(*parent, caption);
-            if (!sub) {
-                sub = NewItem(this, caption);
-                parent->Insert(SortedIndex(*parent, caption), sub);
-            }
-            parent = sub;
-        }
-        TMenuItem* item = NewItem(this, AnsiString(effect->GetName().c_str()));
-        item->SetTag(id);
-        item->SetShortCut(ShortCutOfEffect(id));
-        item->OnClick = [this](TObject* sender) { EffectMIClicked(sender); };
-        parent->Insert(SortedIndex(*parent, item->Caption()), item);
-    }
-
-    if (TMenuItem* topLevel = ChildWithCaption(*menu, kTopLevelGroup)) {
-        menu->Remove(topLevel);
-        int at = 0;
-        while (topLevel->Count() > 0) {
-            TMenuItem* item = topLevel->Items(0);
-            topLevel->Remove(item);
-            menu->Insert(at++, item);
-        }
-        delete topLevel;
-        menu->Insert(at, NewItem(this, "-"));
-    }
-
-    TMenuItem* repeat = NewItem(this, LoadRStr(50336));
-    repeat->OnClick = [this](TObject*) { RepeatLastEffect(); };
-    menu->Insert(0, repeat);
-    menu->Insert(1, NewItem(this, "-"));
-    FirstEffectItem = 2;
-    EndEffectItem = menu->Count();
-
-    menu->Add(NewItem(this, "-"));
-    PluginMenu = NewItem(this, LoadRStr(49904));
-    menu->Add(PluginMenu);
-    TMenuItem* prefs = NewItem(this, LoadRStr(49453) + "...");
-    prefs->OnClick = [this](TObject*) { PluginPrefsItemClick(); };
-    PluginMenu->Add(prefs);
-    PluginMenu->Add(NewItem(this, "-"));
+    EffectsMenuHandlers handlers;
+    handlers.effect = [this](TObject* sender) { EffectMIClicked(sender); };
+    handlers.repeat = [this](TObject*) { RepeatLastEffect(); };
+    handlers.pluginPrefs = [this](TObject*) { PluginPrefsItemClick(); };
+    const EffectsMenuLayout layout = FillEffectsMenu(*menu, effects, factory, handlers, this);
+    FirstEffectItem = layout.firstEffectItem;
+    EndEffectItem = layout.endEffectItem;
+    PluginMenu = layout.pluginMenu;
     BuildPluginMenu();
 }
 
