@@ -8,6 +8,8 @@
 #include <set>
 #include <stdexcept>
 
+#include <QPainter>
+
 #include "app/NotFixedDialog.h"
 #include "document/Object.h"
 #include "document/Selection.h"
@@ -20,6 +22,8 @@
 #include "platform/win32/WinClock.h"
 #include "platform/win32/WinFile.h"
 #include "platform/win32/WinModal.h"
+#include "platform/win32/WinWindowHost.h"
+#include "tests/GUI/SkinFormTestSupport.h"
 #include "tests/document/FakeEffect.h"
 
 namespace {
@@ -677,6 +681,67 @@ TEST_F(MainFormEffectEditsTest, PaintModeSwitchesToTheBrushAndRecordsOneStep)
     EXPECT_EQ(Steps(), 1);
     ASSERT_TRUE(picture->Undo());
     EXPECT_EQ(layer->GetEffectPaintMode(), 0);
+}
+
+} // namespace
+
+// ---- Screenshot ----
+
+namespace {
+
+// The visible top-level windows, bottom to top, in one picture of the screen from the origin.
+QImage ScreenOf(int width, int height)
+{
+    lwplatform::PaintPendingWindows();
+    QImage picture(width, height, QImage::Format_ARGB32);
+    picture.fill(0xFF3A6EA5u);
+    QPainter p(&picture);
+    std::vector<HWND> windows = lwplatform::TopLevelWindows(true);
+    for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
+        RECT r{};
+        GetWindowRect(*it, &r);
+        p.drawImage(QPoint(r.left, r.top), lwplatform::PresentedTopLevelImage(*it));
+    }
+    return picture;
+}
+
+TEST_F(MainFormEffectsTest, ScreenshotOfTheEffectsMenuWithAGroupSubmenuOpen)
+{
+    WorkAreaHost screen(RECT{0, 0, 1280, 1024});
+    TMainForm& f = BuildShown();
+    // The effect items answer once a picture window is open.
+    OpenPicture(f);
+    NcTextButton* button = f.GetMenuBarButton(5);
+    ASSERT_EQ(button->GetText(), LoadGStr(49426));
+    TMenuItem* menu = f.GetMenuBarItem(5);
+    // The way to the "Kleur filter" submenu: down over the entries that are not separators.
+    int downs = 0;
+    for (int i = 0; i < menu->Count() && menu->Items(i)->Caption() != LoadRStr(49476); ++i)
+        downs += menu->Items(i)->IsLine() ? 0 : 1;
+    QImage shot;
+    std::size_t windowsWhileOpen = 0;
+    int idle = 0;
+    const auto previousIdle = lwplatform::test::SetModalIdleHook([&] {
+        ++idle;
+        if (idle == 1) {
+            for (int i = 0; i <= downs; ++i)
+                PostMessageA(f.Handle(), WM_KEYDOWN, VK_DOWN, 0);
+            PostMessageA(f.Handle(), WM_KEYDOWN, VK_RIGHT, 0);
+            return true;
+        }
+        if (shot.isNull()) {
+            shot = ScreenOf(1280, 800);
+            windowsWhileOpen = lwplatform::TopLevelWindows(true).size();
+            return true;
+        }
+        return false;
+    });
+    PressAt(f, button->GetX() + 3, button->GetY() + 3);
+    ReleaseAt(f, button->GetX() + 3, button->GetY() + 3);
+    lwplatform::test::SetModalIdleHook(previousIdle);
+    EXPECT_GE(windowsWhileOpen, 3u) << "the Effects menu and its group submenu";
+    std::filesystem::create_directories("screenshots");
+    EXPECT_TRUE(!shot.isNull() && shot.save("screenshots/main_window_menu_effecten.png", "PNG"));
 }
 
 } // namespace
