@@ -331,10 +331,11 @@ TEST_F(MainFormEffectsTest, TheRealEffectListGivesTheShapeTheBrowserAndBatchConv
     EXPECT_GT(tags.size(), 40u);
     EXPECT_EQ(tags.count(34), 0u);
     EXPECT_EQ(tags.count(38), 0u);
-    for (const auto& [id, key] : std::map<int, TShortCut>{{6, VK_F5}, {9, VK_F6}, {7, VK_F7}}) {
+    for (const auto& shortCut : std::map<int, TShortCut>{{6, VK_F5}, {9, VK_F6}, {7, VK_F7}}) {
+        const int id = shortCut.first;
         const auto leaf = std::find_if(leaves.begin(), leaves.end(), [id](const TMenuItem* l) { return l->Tag() == id; });
         ASSERT_NE(leaf, leaves.end());
-        EXPECT_EQ((*leaf)->ShortCut(), key);
+        EXPECT_EQ((*leaf)->ShortCut(), shortCut.second);
     }
 }
 
