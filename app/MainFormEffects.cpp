@@ -11,7 +11,6 @@
 
 #include "app/Config.h"
 #include "app/Core.h"
-#include "app/UserLogSrv.h"
 #include "document/Layer.h"
 #include "document/Picture.h"
 #include "document/Selection.h"
