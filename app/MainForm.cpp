@@ -159,7 +159,7 @@ TMainForm::TMainForm(TComponent* owner, MainFormFactories factories)
     };
     InitColorSwatches();
     CreateFxParamsTimer();
-    // The Effects menu and its plug-in submenu are built by the effect commands.
+    BuildEffectsMenu(FindMenuItem("EffectsMI"));
 
     CreateToolBars();
     if (SkinSrv* skins = GetSkinSrv())
@@ -276,8 +276,7 @@ void TMainForm::DestroyOwned()
     LayerClipboard = nullptr;
     m_recent.reset();
     m_recentIni.reset();
-    delete FxParamsTimer;
-    FxParamsTimer = nullptr;
+    DeleteFxParamsTimer();
     for (auto& entry : m_buttons)
         delete entry.second;
     m_buttons.clear();

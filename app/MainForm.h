@@ -8,9 +8,11 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "app/MainFormBase.h"
+#include "document/Effect.h"
 #include "document/GProgressListener.h"
 #include "document/Session.h"
 #include "libs/GCL/GHtmlHelp.h"
@@ -41,8 +43,11 @@ class TOpenDialog;
 class TSaveDialog;
 class TTimer;
 
+class WarpDialog;
+
 namespace LW {
 class Clipboard;
+class EffectFactory;
 class PictureAction;
 class RecentFiles;
 class ZoomControls;
@@ -65,6 +70,10 @@ MainWindowPlacement ReadMainWindowPlacement(const GIniFile& ini);
 struct MainFormFactories {
     // The file browser, a window of its own, made on its first command.
     std::function<TForm*(TComponent* owner)> fileBrowser;
+    // The warp window on a layer of the picture, run by the warp button.
+    std::function<std::unique_ptr<WarpDialog>(TComponent* owner, LW::Picture& picture, LW::Layer& layer)> warpForm;
+    // The plug-in folder settings dialog: runs modally and gives its modal result (1 is OK).
+    std::function<int(TComponent* owner)> pluginPrefs;
 };
 
 class TMainForm : public MainSkinForm, public MainFormBase, public LW::SessionFrame, public ProgressSink {
@@ -85,7 +94,8 @@ public:
     int NextUntitledNumber() override { return UntitledCounter++; }
     void UpdatePictureCaption(LW::Picture*) override {}
     void SetEffectPanelLayer(LW::Layer*) override {}
-    void FlushEffectParameters(LW::Layer*) override {}
+    // Records the parameter change that the effect-parameter timer still holds back.
+    void FlushEffectParameters(LW::Layer* layer) override;
     void ShowStatusText(const GString& text) override;
 
     // ---- LW::SessionFrame ----
@@ -251,7 +261,7 @@ public:
     void ObjSkewItemClick() {}
     void ObjVignetteItemClick() {}
     void ObjShadowItemClick() {}
-    void WarpButtonClick() {}
+    void WarpButtonClick();
     // Selection
     void SelectionMIClick();
     void SelectAllMIClick() {}
@@ -265,6 +275,28 @@ public:
     void MaskSaveItemClick() {}
     // Effects
     void EffectsMIClick();
+    // Fills the Effects menu from the effect registry, then its plug-in submenu. The second form
+    // takes the effect list and the effects to make from it.
+    void BuildEffectsMenu(TMenuItem* menu);
+    void BuildEffectsMenu(TMenuItem* menu, std::span<const EffectId> effects, LW::EffectFactory* factory);
+    // Rebuilds the plug-in submenu from the configured plug-in folders.
+    void BuildPluginMenu();
+    void EffectMIClicked(TObject* sender);
+    // The tool an effect starts with: the paint brush for the painting effects, otherwise the
+    // current selection tool or the rectangle selection.
+    ToolModeID ToolForEffect(EffectId effect) const;
+    // Starts the effect of an effect-browser item; false for item 0 and items outside the list.
+    bool ApplyBrowserEffect(int item);
+    void PluginMIClicked(TObject* sender);
+    void PluginPrefsItemClick();
+    void RepeatLastEffect();
+    // Effect edits: every parameter change restarts the timer; 350 ms after the last one the
+    // change is recorded as one undoable step.
+    void RestartFxParamsTimer();
+    void DeleteFxParamsTimer();
+    void ApplyEffectSession();
+    void CancelEffectSession();
+    void SetEffectPaintMode(bool paintMode);
     // View
     void ViewMIClick();
     void AdaptWindowSizeMIClick();
@@ -313,7 +345,7 @@ public:
     void OnToolButton(GcButton* button);
     void OnEffectButton(GcButton* button);
     void OnCloseTimer(GTimer* timer);
-    void OnFxParamsTimer(TObject*) {}
+    void OnFxParamsTimer(TObject*);
     void OnFrameActivated(TPicFrame* frame) override;
 
     // ---- Members ----
@@ -343,6 +375,9 @@ public:
     TTimer* FxParamsTimer = nullptr;
     TWndMethod OldWindowProc;
     TMenuItem* PluginMenu = nullptr;
+    // The Effects menu's effect entries: from FirstEffectItem to before EndEffectItem.
+    int FirstEffectItem = 0;
+    int EndEffectItem = 0;
     GcForm* ObjectManagerHost = nullptr;
     GcForm* BrushHost = nullptr;
     GcForm* PicBrowserHost = nullptr;
