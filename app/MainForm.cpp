@@ -6,6 +6,7 @@
 
 #include "app/Config.h"
 #include "app/Core.h"
+#include "app/GcNFC.h"
 #include "app/GcPictureFramePanel.h"
 #include "app/ObjectManager.h"
 #include "app/RecentFiles.h"
@@ -150,6 +151,12 @@ TMainForm::TMainForm(TComponent* owner, MainFormFactories factories)
     UpdateRecentMenu();
     FindMenuItem("ZoomInItem")->SetShortCut(VK_ADD);
     FindMenuItem("ZoomOutItem")->SetShortCut(VK_SUBTRACT);
+    // The window's own keys come before the menus' shortcuts, which the skinned form handles.
+    OnShortCut = [this, menus = OnShortCut](TWMKey& key, bool& handled) {
+        FormShortCut(key, handled);
+        if (!handled && menus)
+            menus(key, handled);
+    };
     InitColorSwatches();
     CreateFxParamsTimer();
     BuildEffectsMenu(FindMenuItem("EffectsMI"));
@@ -164,6 +171,7 @@ TMainForm::TMainForm(TComponent* owner, MainFormFactories factories)
     PlaceToolBars();
     if (TheCore)
         TheCore->SetToolMode(static_cast<ToolModeID>(facts.currentTool), false);
+    SetProgressSink(this);
 }
 
 void TMainForm::BuildPanels()
@@ -237,6 +245,8 @@ void TMainForm::CreateFxParamsTimer()
 TMainForm::~TMainForm()
 {
     WindowProc = OldWindowProc;
+    if (GetProgressSink() == this)
+        SetProgressSink(nullptr);
     // Popping the sessions below must not bring controls in line that are already gone.
     const bool wasReady = Ready;
     Ready = false;
@@ -261,6 +271,7 @@ void TMainForm::DestroyOwned()
         RootPanel->SetLayoutEnabled(false);
     delete FileBrowser;
     FileBrowser = nullptr;
+    DeleteNewsPanel();
     delete LayerClipboard;
     LayerClipboard = nullptr;
     m_recent.reset();
@@ -310,7 +321,8 @@ bool TMainForm::AfterCreate()
     FxBrowserHost->SetParent(SouthPanel);
     StatusBar->SetParent(SouthPanel);
     StatusBar->CreateControls();
-    // The news panel is made by the news commands when [Misc] ShowNewsCenter is on.
+    if (Config.showNewsCenter)
+        CreateNewsPanel();
 
     RootPanel->SetLayoutEnabled(true);
     AlignControls();

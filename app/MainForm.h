@@ -7,11 +7,13 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <vector>
 
 #include "app/MainFormBase.h"
 #include "document/Effect.h"
+#include "document/GProgressListener.h"
 #include "document/Session.h"
 #include "libs/GCL/GHtmlHelp.h"
 #include "libs/GCL/GTimer.h"
@@ -26,6 +28,7 @@ class GcComponent;
 class GcComboBox;
 class GcForm;
 class GcMainToolBarPanel;
+class GcNFC;
 class GcPanel;
 class GcPictureFramePanel;
 class GcStatusBar;
@@ -34,6 +37,7 @@ class GcToolBarPanel;
 class GcToolWinPanel;
 class GcTrackBar;
 class GSkin;
+class NFCListener;
 class TForm;
 class TOpenDialog;
 class TSaveDialog;
@@ -72,7 +76,7 @@ struct MainFormFactories {
     std::function<int(TComponent* owner)> pluginPrefs;
 };
 
-class TMainForm : public MainSkinForm, public MainFormBase, public LW::SessionFrame {
+class TMainForm : public MainSkinForm, public MainFormBase, public LW::SessionFrame, public ProgressSink {
 public:
     explicit TMainForm(TComponent* owner, MainFormFactories factories = {});
     ~TMainForm() override;
@@ -174,6 +178,18 @@ public:
     void OnColorChooserChanged(CtColorChooser* chooser);
     void CreateFxParamsTimer();
     void SyncZoomControls(TPicFrame* frame);
+
+    // ---- Progress and news ----
+    // The status bar's progress bar at done x 100 / total percent (64-bit); a total of 0 or less
+    // hides it. Installed as the program's progress sink while the window exists.
+    void SetMainProgress(int done, int total) override;
+    void SetMainProgressPercent(int percent);
+    // Makes the news panel from "Install.cfg" and the stored item states; nothing when it exists.
+    void CreateNewsPanel();
+    void DeleteNewsPanel();
+    // The news panel's item-state text; nothing without a news panel or without its host, so
+    // that the stored states are not overwritten then.
+    std::optional<GString> GetNewsItemStates() const;
 
     // ---- Picture windows on the frame panel ----
     void FitToWindow(TPicFrame* frame, bool alwaysFit);
@@ -288,6 +304,11 @@ public:
     void Zoom100ButtonClick() override;
     void ZoomActualPixels() { Zoom100ButtonClick(); }
     void ZoomFitWindow() { ViewAllItemClick(); }
+    // One zoom step in or out on the active picture window; "ViewZoom" counted.
+    void ZoomInItemClick() override;
+    void ZoomOutItemClick() override;
+    // Esc and F9 end full screen; the keypad's + and - zoom; only with an active picture window.
+    void FormShortCut(TWMKey& key, bool& handled);
     void FullScreenItemClick();
     // Window
     void WindowsMIClick();
@@ -317,7 +338,7 @@ public:
     void Hilfethemen1Click() {}
     void OnOnlineWorkshopsClick() {}
     void OnAutoUpdateClick() {}
-    void HelpAbout1Execute() {}
+    void HelpAbout1Execute();
 
     // ---- Toolbar callbacks ----
     void OnCommandButton(GcButton* button);
@@ -361,6 +382,7 @@ public:
     GcForm* BrushHost = nullptr;
     GcForm* PicBrowserHost = nullptr;
     GcForm* FxBrowserHost = nullptr;
+    GcNFC* NewsPanel = nullptr;
     TForm* FileBrowser = nullptr;
     bool Ready = false;
     bool AutoShowObjectManager = true;
@@ -407,11 +429,15 @@ private:
     void SwitchOffPicBrowserWhenCrowded();
     void RebuildPictureWindowList();
     GString LastEffectName();
+    void StepZoom(bool in);
+    class NewsListener;
+    NFCListener& GetNewsListener();
 
     MainFormFactories m_factories;
     std::vector<std::pair<const MenuRow*, TMenuItem*>> m_menuItems;
     std::vector<std::pair<const ButtonRow*, GcButton*>> m_buttons;
     std::unique_ptr<LW::ZoomControls> m_zoom;
+    std::unique_ptr<NFCListener> m_newsListener;
     std::unique_ptr<GIniFile> m_recentIni;
     std::unique_ptr<LW::RecentFiles> m_recent;
     LW::Session* m_fullScreen = nullptr;

@@ -1,0 +1,247 @@
+#include "app/GcNFC.h"
+
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+#include "app/Core.h"
+#include "app/UserLogSrv.h"
+#include "libs/GCL/GResource.h"
+#include "libs/GUI/KitMessageBox.h"
+#include "libs/GUI/TWebLink.h"
+#include "libs/GUI/XCustomControl.h"
+#include "platform/win32/WinLibrary.h"
+#include "platform/win32/WinProcess.h"
+
+namespace {
+
+constexpr int kUpdatedMessage = 50395;
+constexpr int kNothingNewMessage = 50396;
+
+void CountUsage(const char* name)
+{
+    if (TheCore && TheCore->GetUserLogSrv())
+        TheCore->GetUserLogSrv()->Count(name);
+}
+
+void AddUsage(const char* name, int n)
+{
+    if (TheCore && TheCore->GetUserLogSrv())
+        TheCore->GetUserLogSrv()->Add(name, n);
+}
+
+template <typename Proc>
+Proc LookUp(HMODULE module, const char* name)
+{
+    return reinterpret_cast<Proc>(GetProcAddress(module, name));
+}
+
+} // namespace
+
+bool ParseNewsItemStates(const GString& text, std::vector<ItemStatePair>& pairs)
+{
+    pairs.clear();
+    const GStringVector pieces = text.Split(";");
+    pairs.reserve(pieces.size());
+    for (const GString& piece : pieces) {
+        ItemStatePair pair{0xFFFFFFFFu, 0};
+        unsigned id = 0;
+        unsigned state = 0;
+        if (std::sscanf(piece.c_str(), "%u,%u", &id, &state) != 2) {
+            pairs.clear();
+            return false;
+        }
+        pair.id = id;
+        pair.state = state;
+        pairs.push_back(pair);
+    }
+    return true;
+}
+
+GString FormatItemStatePairs(const ItemStatePair* pairs, int count)
+{
+    GString text;
+    for (int i = 0; pairs && i < count; ++i) {
+        if (i > 0)
+            text += ";";
+        GString pair;
+        pair.Format("%u,%u", static_cast<unsigned>(pairs[i].id), static_cast<unsigned>(pairs[i].state));
+        text += pair;
+    }
+    return text;
+}
+
+GcNFC::GcNFC(GcContainer* owner, const GString& feedUrl, const GString& installDate, const GString& productPath,
+             NFCListener* listener)
+    : GcComponent(owner), m_feedUrl(feedUrl), m_installDate(installDate), m_productPath(productPath),
+      m_listener(listener)
+{
+    SetFixedSize(GSize(kWidth, kHeight));
+    SetSize(kWidth, kHeight);
+}
+
+GcNFC::~GcNFC()
+{
+    Unload();
+}
+
+void GcNFC::Unload()
+{
+    if (!m_module)
+        return;
+    if (m_host) {
+        m_host->RemoveListener(this);
+        m_host->Close();
+        // Without the export the host cannot be deleted on the library's heap; it is left.
+        if (auto deleteHost = LookUp<DeleteNFCHostProc>(m_module, kDeleteNFCHostExport))
+            deleteHost(&m_host);
+        m_host = nullptr;
+    }
+    FreeLibrary(m_module);
+    m_module = nullptr;
+}
+
+bool GcNFC::Init(const GString& itemStates)
+{
+    if (m_module)
+        return false;
+    // Only the program folder's library is loaded, never one found along a search path.
+    const GString path = GString(Core::GetModuleFolder()) + kLibraryName;
+    m_module = LoadLibraryA(path.c_str());
+    if (!m_module)
+        return false;
+    auto instantiate = LookUp<InstantiateNFCHostProc>(m_module, kInstantiateNFCHostExport);
+    if (!instantiate)
+        return false;
+    if (instantiate(&m_host) != 0) {
+        // A host the library reports as not made is never called.
+        m_host = nullptr;
+        return false;
+    }
+
+    XCustomControl* hostControl = GetHost();
+    NFCHostParams params{};
+    params.hostWindow = hostControl ? hostControl->Handle() : nullptr;
+    params.feedUrl = m_feedUrl.c_str();
+    params.bitmapFolder = "Bitmaps\\kvgui.4.0\\";
+    params.ledDialogIni = "NFCHostDlg_DLL.ini";
+    params.newsDialogIni = "NewsFeedControlDlg.ini";
+    params.installDate = m_installDate.c_str();
+    params.productPath = m_productPath.c_str();
+
+    SetItemStates(itemStates);
+    if (!m_host)
+        return false;
+    if (!m_host->AddListener(this))
+        return false;
+    // A host that could not start reports it; it stays and goes with the panel.
+    return m_host->Create(&params) == 0;
+}
+
+bool GcNFC::SetItemStates(const GString& itemStates)
+{
+    if (!m_host)
+        return false;
+    std::vector<ItemStatePair> pairs;
+    try {
+        if (!ParseNewsItemStates(itemStates, pairs))
+            return false;
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    if (pairs.empty())
+        return true;
+    ItemStatePair* array = pairs.data();
+    m_host->SetItemStates(&array, static_cast<int>(pairs.size()));
+    return true;
+}
+
+GString GcNFC::GetItemStates()
+{
+    if (!m_host)
+        return GString();
+    ItemStatePair* pairs = nullptr;
+    const int count = m_host->GetItemStates(&pairs);
+    return FormatItemStatePairs(pairs, count);
+}
+
+int GcNFC::OnStateChanged(std::int32_t* flags)
+{
+    if (!flags || !(*flags & kNewsUserRequest))
+        return 0;
+    const std::int32_t fresh = kNewsUpdateSucceeded | kNewsNewItems;
+    if ((*flags & fresh) != fresh) {
+        ShowMessageBox(LoadGStr(kNothingNewMessage), kMsgButtonsOk, kMsgIconWarning, false);
+        return 0;
+    }
+    ShowMessageBox(LoadGStr(kUpdatedMessage), kMsgButtonsOk, kMsgIconWarning, false);
+    if (!m_host)
+        return 0;
+    static constexpr struct {
+        int category;
+        const char* counter;
+    } kReceived[] = {{kNewsCategorySales, "NFCSalesReceived"},
+                     {kNewsCategoryUpdate, "NFCUpdateReceivwed"},
+                     {kNewsCategoryWorkshop, "NFCWorkshopReceivwed"}};
+    for (const auto& received : kReceived) {
+        int category = received.category;
+        AddUsage(received.counter, m_host->GetNewItemCount(&category));
+    }
+    return 0;
+}
+
+int GcNFC::OnItemAction(NewsItemAction* action)
+{
+    if (!action)
+        return 0;
+    switch (action->category) {
+    case kNewsCategoryWorkshop: CountUsage("NFCWorkshopClicks"); break;
+    case kNewsCategoryUpdate: CountUsage("NFCUpdateClicks"); break;
+    case kNewsCategorySales: CountUsage("NFCSalesClicks"); break;
+    default: break;
+    }
+    // The text comes from the downloaded feed: it is read only within its array, and a missing
+    // terminator ends it there.
+    const std::string text(action->text, strnlen(action->text, sizeof(action->text)));
+    switch (action->action) {
+    case kNewsActionOpenAddress:
+        // Only web and mail addresses are opened: other text would start a program or a file.
+        if (TWebLink::IsOpenableAddress(text.c_str())) {
+            XCustomControl* hostControl = GetHost();
+            ShellExecuteA(hostControl ? hostControl->Handle() : nullptr, "Open", text.c_str(), nullptr, nullptr,
+                          SW_SHOWMAXIMIZED);
+        }
+        break;
+    case kNewsActionCommand:
+        if (text == "CMD_AUTOUPDATE" && m_listener)
+            m_listener->OnAutoUpdate();
+        break;
+    case kNewsActionHelp:
+        if (m_listener)
+            m_listener->OnHelp();
+        CountUsage("NFCHelp");
+        break;
+    case kNewsActionUpdate:
+        if (m_host)
+            m_host->UpdateNews(TRUE);
+        break;
+    default: break;
+    }
+    return 0;
+}
+
+int GcNFC::OnLEDButton(const char*, int*)
+{
+    return 0;
+}
+
+ApplicationInfo* GcNFC::GetApplicationInfo(ApplicationInfo* info)
+{
+    if (info) {
+        info->text1[0] = '\0';
+        info->text2[0] = '\0';
+        info->text3[0] = '\0';
+        info->text4[0] = '\0';
+    }
+    return info;
+}

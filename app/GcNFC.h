@@ -1,0 +1,68 @@
+// GcNFC: the news panel of the main window. An 86 x 17 component whose window becomes the parent
+// of the news host's indicator dialog. It loads the news host library from the program folder,
+// hands the host the stored item states and its start-up record, answers the host's notifications
+// and unloads the library again. Without the library the panel stays empty and nothing else
+// changes.
+#pragma once
+
+#include <vector>
+
+#include "libs/GCL/GString.h"
+#include "libs/GUI/GcComponent.h"
+#include "newshost/NFCHostInterface.h"
+
+// What the news panel asks of the main window.
+class NFCListener {
+public:
+    virtual ~NFCListener() = default;
+    // The news centre's help page.
+    virtual void OnHelp() = 0;
+    // The program's update hand-off.
+    virtual void OnAutoUpdate() = 0;
+};
+
+// Reads an item-state text: "id,state" pairs of unsigned decimal numbers joined by ";". False,
+// with pairs emptied, when a piece does not give two numbers; an empty text gives no pairs.
+bool ParseNewsItemStates(const GString& text, std::vector<ItemStatePair>& pairs);
+// The item-state text of the pairs, in their order; empty for none.
+GString FormatItemStatePairs(const ItemStatePair* pairs, int count);
+
+class GcNFC : public INFCHostListener, public GcComponent {
+public:
+    static constexpr int kWidth = 86;
+    static constexpr int kHeight = 17;
+    static constexpr const char* kLibraryName = "KVNFCHost.dll";
+
+    // Keeps the texts and the listener (not owned); loads nothing yet.
+    GcNFC(GcContainer* owner, const GString& feedUrl, const GString& installDate, const GString& productPath,
+          NFCListener* listener);
+    // Removes the listener, closes and deletes the host, then frees the library.
+    ~GcNFC() override;
+
+    // Loads the library from the program folder, makes the host, hands it the stored item states,
+    // registers this panel and starts the host. False when any step failed; a host that exists
+    // stays until the panel is deleted.
+    bool Init(const GString& itemStates);
+    // Hands the parsed item states to the host. False without a host or for a text that does not
+    // parse (then nothing is passed); true for an empty text, which passes nothing.
+    bool SetItemStates(const GString& itemStates);
+    // The item-state text of the host's current items; empty without a host.
+    GString GetItemStates();
+    bool HasHost() const { return m_host != nullptr; }
+
+    // ---- INFCHostListener ----
+    int OnStateChanged(std::int32_t* flags) override;
+    int OnItemAction(NewsItemAction* action) override;
+    int OnLEDButton(const char* text, int* length) override;
+    ApplicationInfo* GetApplicationInfo(ApplicationInfo* info) override;
+
+private:
+    void Unload();
+
+    HMODULE m_module = nullptr;
+    GString m_feedUrl;
+    GString m_installDate;
+    GString m_productPath;
+    INFCHost* m_host = nullptr;
+    NFCListener* m_listener = nullptr;
+};

@@ -1,0 +1,76 @@
+// The main window's news panel: made from "Install.cfg" and the stored item states, placed right of
+// the toolbar buttons, and the two requests the panel makes of the main window.
+#include "app/MainForm.h"
+
+#include <memory>
+
+#include "app/Config.h"
+#include "app/Core.h"
+#include "app/GcNFC.h"
+#include "libs/GCL/GIniFile.h"
+#include "libs/GUI/GcPanel.h"
+
+namespace {
+
+constexpr const char* kProductPath = "/foto/wl/std";
+constexpr const char* kNewsHelpTopic = "8949.htm";
+
+} // namespace
+
+// The panel's requests, answered by the main window.
+class TMainForm::NewsListener final : public NFCListener {
+public:
+    explicit NewsListener(TMainForm& form) : m_form(form) {}
+    void OnHelp() override { m_form.Help.ShowTopic(m_form.Handle(), kNewsHelpTopic); }
+    // The same hand-off as the Help menu's update item.
+    void OnAutoUpdate() override { m_form.OnAutoUpdateClick(); }
+
+private:
+    TMainForm& m_form;
+};
+
+NFCListener& TMainForm::GetNewsListener()
+{
+    if (!m_newsListener)
+        m_newsListener = std::make_unique<NewsListener>(*this);
+    return *m_newsListener;
+}
+
+void TMainForm::CreateNewsPanel()
+{
+    if (NewsPanel)
+        return;
+    GString feedUrl;
+    GString installDate;
+    if (const std::unique_ptr<GIniFile> install{TheCore ? TheCore->GetInstallCfg() : nullptr}) {
+        feedUrl = install->ReadString("Web", "NewsFeedURL", "");
+        installDate = install->ReadString("Install", "InstallDate", "");
+    }
+    NewsPanel = new GcNFC(nullptr, feedUrl, installDate, kProductPath, &GetNewsListener());
+    NewsPanel->SetVisible(Config.showNewsCenter);
+    NewsPanel->SetParent(MainToolBarPanel);
+
+    GString itemStates;
+    if (const std::unique_ptr<GIniFile> ini{TheCore ? TheCore->GetIniFile() : nullptr})
+        itemStates = ini->ReadString("NFC", "ItemStates", "");
+    // A missing or failing news host leaves an empty panel; the program carries on without it.
+    NewsPanel->Init(itemStates);
+    MainToolBarPanel->SetNewsComponent(NewsPanel);
+}
+
+void TMainForm::DeleteNewsPanel()
+{
+    if (!NewsPanel)
+        return;
+    if (MainToolBarPanel)
+        MainToolBarPanel->SetNewsComponent(nullptr);
+    delete NewsPanel;
+    NewsPanel = nullptr;
+}
+
+std::optional<GString> TMainForm::GetNewsItemStates() const
+{
+    if (!NewsPanel || !NewsPanel->HasHost())
+        return std::nullopt;
+    return NewsPanel->GetItemStates();
+}

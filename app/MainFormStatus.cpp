@@ -1,0 +1,108 @@
+// The main window's zoom steps, its own shortcut keys, the progress bar of its status bar (the
+// program's progress display) and the about box.
+#include "app/MainForm.h"
+
+#include <cmath>
+#include <memory>
+
+#include "app/AboutBox.h"
+#include "app/Core.h"
+#include "app/PicFrame.h"
+#include "document/SessionSrv.h"
+#include "libs/GUI/GcStatusBar.h"
+#include "platform/win32/WinUser.h"
+
+namespace {
+
+double ZoomInStep(double zoom)
+{
+    if (zoom < 0.1)
+        return 0.1;
+    if (zoom < 0.25)
+        return 0.25;
+    if (zoom < 0.5)
+        return 0.5;
+    if (zoom < 1.0)
+        return 1.0;
+    return std::floor(zoom + 1.0);
+}
+
+// 0 or below: the zoom stays as it is.
+double ZoomOutStep(double zoom)
+{
+    if (zoom <= 0.1)
+        return 0.0;
+    if (zoom <= 0.25)
+        return 0.1;
+    if (zoom <= 0.5)
+        return 0.25;
+    if (zoom <= 1.0)
+        return 0.5;
+    if (zoom <= 2.0)
+        return 1.0;
+    return std::floor(zoom - 1.0);
+}
+
+} // namespace
+
+void TMainForm::StepZoom(bool in)
+{
+    TPicFrame* frame = GetActiveFrame();
+    if (!frame)
+        return;
+    const double zoom = in ? ZoomInStep(frame->GetZoom()) : ZoomOutStep(frame->GetZoom());
+    if (zoom <= 0.0)
+        return;
+    frame->SetZoom(zoom, TheCore && TheCore->adaptWindowSize.Get());
+    CountUsage("ViewZoom");
+}
+
+void TMainForm::ZoomInItemClick()
+{
+    StepZoom(true);
+}
+
+void TMainForm::ZoomOutItemClick()
+{
+    StepZoom(false);
+}
+
+void TMainForm::FormShortCut(TWMKey& key, bool& handled)
+{
+    if (!GetActiveFrame())
+        return;
+    LW::SessionSrv* sessions = TheCore ? TheCore->GetSessionSrv() : nullptr;
+    const bool fullScreen = sessions && sessions->HasSession(LW::SessionKind::FullScreen);
+    if (fullScreen && (key.CharCode == VK_ESCAPE || key.CharCode == VK_F9)) {
+        FullScreenItemClick();
+        handled = true;
+        return;
+    }
+    if (key.CharCode == VK_ADD || key.CharCode == VK_SUBTRACT) {
+        StepZoom(key.CharCode == VK_ADD);
+        handled = true;
+    }
+}
+
+void TMainForm::SetMainProgress(int done, int total)
+{
+    if (!StatusBar)
+        return;
+    // Plug-ins hand their own counts through: a total of 0 or less shows nothing.
+    if (total <= 0) {
+        StatusBar->SetProgress(0, 1);
+        return;
+    }
+    StatusBar->SetProgress(done, total);
+}
+
+void TMainForm::SetMainProgressPercent(int percent)
+{
+    SetMainProgress(percent, 100);
+}
+
+void TMainForm::HelpAbout1Execute()
+{
+    const std::unique_ptr<TAboutBox> box = std::make_unique<TAboutBox>(this);
+    box->ShowModal();
+}
