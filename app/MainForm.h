@@ -36,6 +36,7 @@ class TForm;
 class TOpenDialog;
 class TSaveDialog;
 class TTimer;
+class ValueDialog;
 
 namespace LW {
 class Clipboard;
@@ -61,6 +62,10 @@ MainWindowPlacement ReadMainWindowPlacement(const GIniFile& ini);
 struct MainFormFactories {
     // The file browser, a window of its own, made on its first command.
     std::function<TForm*(TComponent* owner)> fileBrowser;
+    // The one-value dialog of the selection and object commands.
+    std::function<std::unique_ptr<ValueDialog>(TComponent* owner)> valueDialog;
+    // Runs the print layout modally for the one picture, then deletes it.
+    std::function<void(TComponent* owner, LW::Picture* picture)> printLayout;
 };
 
 class TMainForm : public MainSkinForm, public MainFormBase, public LW::SessionFrame {
@@ -129,7 +134,7 @@ public:
     TPicFrame* FindFrameOfFile(const GString& path) const;
     // Opens a window for the picture, which the window then owns. Null when the picture cannot be
     // prepared: the caller still owns the picture then and must delete it, counting nothing.
-    TPicFrame* AddPictureWindow(LW::Picture* picture);
+    virtual TPicFrame* AddPictureWindow(LW::Picture* picture);
     // Opens a file: an open one is only raised; a missing or unreadable one is reported and leaves
     // the recent-files list; a cancelled load ends quietly. Null when nothing was opened.
     TPicFrame* OpenPictureFile(const GString& path);
@@ -193,25 +198,30 @@ public:
     void SelectSourceItemClick() {}
     void ScanItemClick() {}
     void BatchItemClick() {}
-    void PrintItemClick() {}
+    void PrintItemClick();
     void LayoutPrintItemClick() {}
     void PrefsItemClick() {}
     void FileExit1Execute();
     // Edit
     void EditMIClick();
+    void CutItemClick() override;
+    void EditCopy1Execute() override;
+    void EditPaste1Execute() override;
+    void PastePicItemClick() override;
+    void PastePicObjItemClick() override;
     void UndoItemClick();
     void RedoItemClick();
     // Picture
     void PictureMIClick();
-    void PicRotateItemClick() {}
-    void Pic90LeftItemClick() {}
-    void Pic90RightItemClick() {}
-    void Pic180ItemClick() {}
-    void PicFlipHorzItemClick() {}
-    void PicFlipVertItemClick() {}
-    void CropToMaskItemClick() {}
-    void PicResizeItemClick() {}
-    void PageSizeItemClick() {}
+    void PicRotateItemClick();
+    void Pic90LeftItemClick();
+    void Pic90RightItemClick();
+    void Pic180ItemClick();
+    void PicFlipHorzItemClick();
+    void PicFlipVertItemClick();
+    void CropToMaskItemClick();
+    void PicResizeItemClick();
+    void PageSizeItemClick();
     void PicWallpaperCenterClick(TObject*) {}
     void AutoContrastMIClick();
     void OnAutoColorMIClick();
@@ -219,34 +229,37 @@ public:
     void PicInfoItemClick() {}
     // Object
     void LayerMIClick();
-    void MaskToObjItemClick() {}
-    void PicToObjItemClick() {}
-    void DuplObjItemClick() {}
-    void ObjUpItemClick() {}
-    void ObjDownItemClick() {}
-    void ObjOneUpItemClick() {}
-    void ObjOneDownItemClick() {}
-    void Obj90LeftItemClick() {}
-    void Obj90RightItemClick() {}
-    void Obj180RotItemClick() {}
-    void ObjRotFreeItemClick() {}
-    void ObjFlipHorzItemClick() {}
-    void ObjFlipVertItemClick() {}
-    void ObjSkewItemClick() {}
-    void ObjVignetteItemClick() {}
-    void ObjShadowItemClick() {}
+    void MaskToObjItemClick();
+    void PicToObjItemClick();
+    void DuplObjItemClick();
+    void DelObjItemClick() override;
+    void MergeObjItemClick() override;
+    void MergeAllObjItemClick() override;
+    void ObjUpItemClick();
+    void ObjDownItemClick();
+    void ObjOneUpItemClick();
+    void ObjOneDownItemClick();
+    void Obj90LeftItemClick();
+    void Obj90RightItemClick();
+    void Obj180RotItemClick();
+    void ObjRotFreeItemClick();
+    void ObjFlipHorzItemClick();
+    void ObjFlipVertItemClick();
+    void ObjSkewItemClick();
+    void ObjVignetteItemClick();
+    void ObjShadowItemClick();
     void WarpButtonClick() {}
     // Selection
     void SelectionMIClick();
-    void SelectAllMIClick() {}
-    void DelMaskMIClick() {}
-    void InvertMaskMIClick() {}
-    void MaskOfObjItemClick() {}
-    void MaskMaxItemClick() {}
-    void MaskMinItemClick() {}
-    void MaskVignetteItemClick() {}
-    void MaskLoadItemClick() {}
-    void MaskSaveItemClick() {}
+    void SelectAllMIClick();
+    void DelMaskMIClick();
+    void InvertMaskMIClick();
+    void MaskOfObjItemClick();
+    void MaskMaxItemClick();
+    void MaskMinItemClick();
+    void MaskVignetteItemClick();
+    void MaskLoadItemClick();
+    void MaskSaveItemClick();
     // Effects
     void EffectsMIClick();
     // View
@@ -366,6 +379,7 @@ private:
     void ToggleComponent(GcComponent* component, LW::ControlID id);
     void RecordVisible(LW::ControlID id, bool visible);
     void RunAuto(bool color);
+    bool AskValue(int caption, int label, int limit, int& value);
     void CountUsage(const char* name);
     void ApplyControlStates();
     void ApplyControlVisibility(TPicFrame* frame);
