@@ -22,8 +22,8 @@
 
 namespace {
 
-constexpr int kUntitledName = 50105;
-constexpr int kOutOfMemory = 50381;
+constexpr int kPasteUntitledName = 50105;
+constexpr int kPasteOutOfMemory = 50381;
 
 // A white picture of the clipboard image's size, named as the next untitled window, in a window
 // of its own. The clipboard's size comes from whichever program placed the data, so a picture too
@@ -38,13 +38,13 @@ TPicFrame* OpenPictureForPasting(TMainForm& form, LW::Clipboard& clipboard)
     try {
         picture = new LW::Picture(size);
     } catch (const GExNoMemory&) {
-        ShowErrorBox(LoadGStr(kOutOfMemory));
+        ShowErrorBox(LoadGStr(kPasteOutOfMemory));
         return nullptr;
     } catch (const std::bad_alloc&) {
-        ShowErrorBox(LoadGStr(kOutOfMemory));
+        ShowErrorBox(LoadGStr(kPasteOutOfMemory));
         return nullptr;
     }
-    GString name = LoadGStr(kUntitledName);
+    GString name = LoadGStr(kPasteUntitledName);
     name += GString(form.FramePanel ? form.FramePanel->GetFrameCount() + 1 : 1);
     picture->SetFileName(GFileName(name));
     picture->GetBackground()->Fill(GColor(255, 255, 255, 255));
@@ -55,7 +55,7 @@ TPicFrame* OpenPictureForPasting(TMainForm& form, LW::Clipboard& clipboard)
 }
 
 // Adds the object on top of the picture's objects at the point, kept inside the picture.
-bool AddOnTop(LW::Picture& picture, LW::Object* object, const GPoint& at)
+bool AddPastedOnTop(LW::Picture& picture, LW::Object* object, const GPoint& at)
 {
     return picture.AddLayer(object, true, at.x, at.y, -1);
 }
@@ -105,7 +105,7 @@ void TMainForm::EditPaste1Execute()
         const GRect& bounds = target->GetSelection()->GetSelectionBounds();
         at = GPoint(bounds.left, bounds.top);
     }
-    if (!AddOnTop(*target, object, at))
+    if (!AddPastedOnTop(*target, object, at))
         return;
     if (TheCore)
         TheCore->SetToolMode(ToolObjectMover, false);
@@ -144,7 +144,7 @@ void TMainForm::PastePicObjItemClick()
     const double zoom = frame->GetZoom() > 0 ? frame->GetZoom() : 1.0;
     const GPoint at(static_cast<int>(std::lround(frame->GetHPos() / zoom)),
                     static_cast<int>(std::lround(frame->GetVPos() / zoom)));
-    if (AddOnTop(*picture, object, at))
+    if (AddPastedOnTop(*picture, object, at))
         CountUsage("EditPasteAsObjectInNewPicture");
 }
 

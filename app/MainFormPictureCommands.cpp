@@ -20,73 +20,74 @@
 #include "document/Selection.h"
 #include "libs/GCL/GResource.h"
 #include "libs/GUI/KitMessageBox.h"
+#include "platform/vcl/Printers.h"
 #include "tools/DeformationToolMode.h"
 
 namespace {
 
-constexpr int kNoPrinter = 49631;
+constexpr int kNoPrinterMessage = 49631;
 
-struct PictureCommand {
+struct PictureMenuCommand {
     bool (LW::Picture::*operation)();
     const char* counter;
     bool resizes;
 };
 
-constexpr PictureCommand kFlipHorizontal{&LW::Picture::FlipHorizontal, "PicMirror", false};
-constexpr PictureCommand kFlipVertical{&LW::Picture::FlipVertical, "PicMirror", false};
-constexpr PictureCommand kRotateLeft{&LW::Picture::Rotate90Left, "PicRotateFix", true};
-constexpr PictureCommand kRotateRight{&LW::Picture::Rotate90Right, "PicRotateFix", true};
-constexpr PictureCommand kRotate180{&LW::Picture::Rotate180, "PicRotateFix", false};
+constexpr PictureMenuCommand kCmdFlipHorizontal{&LW::Picture::FlipHorizontal, "PicMirror", false};
+constexpr PictureMenuCommand kCmdFlipVertical{&LW::Picture::FlipVertical, "PicMirror", false};
+constexpr PictureMenuCommand kCmdRotateLeft{&LW::Picture::Rotate90Left, "PicRotateFix", true};
+constexpr PictureMenuCommand kCmdRotateRight{&LW::Picture::Rotate90Right, "PicRotateFix", true};
+constexpr PictureMenuCommand kCmdRotate180{&LW::Picture::Rotate180, "PicRotateFix", false};
 
 // An object command: the operation on the picture given the active object's index, its counter
 // (null: none), whether it needs an active object and whether the object tool follows.
-struct ObjectCommand {
+struct ObjectMenuCommand {
     bool (*operation)(LW::Picture& picture, int index);
     const char* counter;
     bool needsObject;
     bool objectTool;
 };
 
-const ObjectCommand kFromBackground{[](LW::Picture& p, int) { return p.CreateObjectFromBackground(); },
+const ObjectMenuCommand kCmdFromBackground{[](LW::Picture& p, int) { return p.CreateObjectFromBackground(); },
                                     "ObjCreateFromPic", false, true};
-const ObjectCommand kFromSelection{
+const ObjectMenuCommand kCmdFromSelection{
     [](LW::Picture& p, int) { return p.HasSelection() && p.CreateObjectFromSelection(); },
     "ObjCreateFromSelection", false, true};
-const ObjectCommand kDuplicate{[](LW::Picture& p, int i) { return p.DuplicateObject(i); }, "ObjClone", true, true};
-const ObjectCommand kDelete{[](LW::Picture& p, int i) { return p.RemoveLayer(p.GetLayer(i)); }, "ObjDelete", true,
+const ObjectMenuCommand kCmdDuplicate{[](LW::Picture& p, int i) { return p.DuplicateObject(i); }, "ObjClone", true, true};
+const ObjectMenuCommand kCmdDelete{[](LW::Picture& p, int i) { return p.RemoveLayer(p.GetLayer(i)); }, "ObjDelete", true,
                             false};
-const ObjectCommand kMerge{[](LW::Picture& p, int i) { return p.MergeLayer(p.GetLayer(i)); }, "ObjMerge", true,
+const ObjectMenuCommand kCmdMerge{[](LW::Picture& p, int i) { return p.MergeLayer(p.GetLayer(i)); }, "ObjMerge", true,
                            false};
-const ObjectCommand kMergeAll{[](LW::Picture& p, int) { return p.MergeAllLayers(); }, "ObjMergeAll", false, false};
-const ObjectCommand kToTop{[](LW::Picture& p, int i) { return p.ChangeLayerOrder(i, 0); }, nullptr, true, false};
-const ObjectCommand kToBottom{[](LW::Picture& p, int i) { return p.ChangeLayerOrder(i, 1); }, nullptr, true, false};
-const ObjectCommand kOneUp{[](LW::Picture& p, int i) { return p.ChangeLayerOrder(i, 2); }, nullptr, true, false};
-const ObjectCommand kOneDown{[](LW::Picture& p, int i) { return p.ChangeLayerOrder(i, 3); }, nullptr, true, false};
-const ObjectCommand kObjFlipHorizontal{[](LW::Picture& p, int i) { return p.FlipObjectHorizontal(i); }, "ObjMirror",
+const ObjectMenuCommand kCmdMergeAll{[](LW::Picture& p, int) { return p.MergeAllLayers(); }, "ObjMergeAll", false, false};
+const ObjectMenuCommand kCmdToTop{[](LW::Picture& p, int i) { return p.ChangeLayerOrder(i, 0); }, nullptr, true, false};
+const ObjectMenuCommand kCmdToBottom{[](LW::Picture& p, int i) { return p.ChangeLayerOrder(i, 1); }, nullptr, true, false};
+const ObjectMenuCommand kCmdOneUp{[](LW::Picture& p, int i) { return p.ChangeLayerOrder(i, 2); }, nullptr, true, false};
+const ObjectMenuCommand kCmdOneDown{[](LW::Picture& p, int i) { return p.ChangeLayerOrder(i, 3); }, nullptr, true, false};
+const ObjectMenuCommand kCmdObjFlipHorizontal{[](LW::Picture& p, int i) { return p.FlipObjectHorizontal(i); }, "ObjMirror",
                                        true, true};
-const ObjectCommand kObjFlipVertical{[](LW::Picture& p, int i) { return p.FlipObjectVertical(i); }, "ObjMirror",
+const ObjectMenuCommand kCmdObjFlipVertical{[](LW::Picture& p, int i) { return p.FlipObjectVertical(i); }, "ObjMirror",
                                      true, true};
-const ObjectCommand kObjRotateLeft{[](LW::Picture& p, int i) { return p.RotateObject90Left(i); }, "ObjRotateFix",
+const ObjectMenuCommand kCmdObjRotateLeft{[](LW::Picture& p, int i) { return p.RotateObject90Left(i); }, "ObjRotateFix",
                                    true, true};
-const ObjectCommand kObjRotateRight{[](LW::Picture& p, int i) { return p.RotateObject90Right(i); },
+const ObjectMenuCommand kCmdObjRotateRight{[](LW::Picture& p, int i) { return p.RotateObject90Right(i); },
                                     "ObjRotateFix", true, true};
-const ObjectCommand kObjRotate180{[](LW::Picture& p, int i) { return p.RotateObject180(i); }, "ObjRotateFix", true,
+const ObjectMenuCommand kCmdObjRotate180{[](LW::Picture& p, int i) { return p.RotateObject180(i); }, "ObjRotateFix", true,
                                   true};
 
-void RefreshSize(TPicFrame& frame)
+void RefreshFrameSize(TPicFrame& frame)
 {
     frame.UpdateCaption();
     frame.UpdateScrollBars();
 }
 
-void RunPictureCommand(TMainForm& form, const PictureCommand& command)
+void RunPictureMenuCommand(TMainForm& form, const PictureMenuCommand& command)
 {
     TPicFrame* frame = form.GetActiveFrame();
     LW::Picture* picture = frame ? frame->GetPicture() : nullptr;
     if (!picture || !(picture->*command.operation)())
         return;
     if (command.resizes)
-        RefreshSize(*frame);
+        RefreshFrameSize(*frame);
     CountUsage(command.counter);
 }
 
@@ -96,7 +97,7 @@ void MakeObjectToolCurrent()
         TheCore->SetToolMode(ToolObjectMover, false);
 }
 
-void RunObjectCommand(TMainForm& form, const ObjectCommand& command)
+void RunObjectMenuCommand(TMainForm& form, const ObjectMenuCommand& command)
 {
     LW::Picture* picture = form.GetActivePicture();
     if (!picture || (command.needsObject && !picture->GetActiveObject()))
@@ -110,25 +111,30 @@ void RunObjectCommand(TMainForm& form, const ObjectCommand& command)
 }
 
 // Puts the object tool into a mode of its own; nothing when the tool service has no such tool.
-void SetDeformationMode(std::uint8_t mode)
+void SetObjectToolMode(std::uint8_t mode)
 {
     ToolModeSrv* tools = TheCore ? TheCore->GetToolModeSrv() : nullptr;
     if (auto* tool = dynamic_cast<DeformationToolMode*>(tools ? tools->GetToolMode(ToolObjectMover) : nullptr))
         tool->SetMode(mode);
 }
 
-int AtLeast10(int dpi)
+bool AnyPrinterListed()
+{
+    return Printer()->Printers()->Count() > 0;
+}
+
+int RaisedToTenDpi(int dpi)
 {
     return std::max(dpi, 10);
 }
 
 } // namespace
 
-void TMainForm::PicFlipHorzItemClick() { RunPictureCommand(*this, kFlipHorizontal); }
-void TMainForm::PicFlipVertItemClick() { RunPictureCommand(*this, kFlipVertical); }
-void TMainForm::Pic90LeftItemClick() { RunPictureCommand(*this, kRotateLeft); }
-void TMainForm::Pic90RightItemClick() { RunPictureCommand(*this, kRotateRight); }
-void TMainForm::Pic180ItemClick() { RunPictureCommand(*this, kRotate180); }
+void TMainForm::PicFlipHorzItemClick() { RunPictureMenuCommand(*this, kCmdFlipHorizontal); }
+void TMainForm::PicFlipVertItemClick() { RunPictureMenuCommand(*this, kCmdFlipVertical); }
+void TMainForm::Pic90LeftItemClick() { RunPictureMenuCommand(*this, kCmdRotateLeft); }
+void TMainForm::Pic90RightItemClick() { RunPictureMenuCommand(*this, kCmdRotateRight); }
+void TMainForm::Pic180ItemClick() { RunPictureMenuCommand(*this, kCmdRotate180); }
 
 void TMainForm::PicRotateItemClick()
 {
@@ -144,7 +150,7 @@ void TMainForm::PicRotateItemClick()
         return;
     if (!picture->Rotate(dialog.GetCrop() ? 1 : 0, 0, angle))
         return;
-    RefreshSize(*frame);
+    RefreshFrameSize(*frame);
     CountUsage("PicRotateFree");
 }
 
@@ -162,8 +168,8 @@ void TMainForm::PicResizeItemClick()
         return;
     picture->Scale(GSize(dialog.GetNewWidth(), dialog.GetNewHeight()),
                    static_cast<std::uint8_t>(dialog.GetInterpolation()));
-    picture->SetResolution(AtLeast10(dialog.GetDpiX()), AtLeast10(dialog.GetDpiY()));
-    RefreshSize(*frame);
+    picture->SetResolution(RaisedToTenDpi(dialog.GetDpiX()), RaisedToTenDpi(dialog.GetDpiY()));
+    RefreshFrameSize(*frame);
     CountUsage("PicScale");
 }
 
@@ -184,7 +190,7 @@ void TMainForm::PageSizeItemClick()
     if (!picture->ResizeCanvas(GSize(dialog.GetNewWidth(), dialog.GetNewHeight()),
                                static_cast<std::uint8_t>(dialog.GetAnchor()), fill))
         return;
-    RefreshSize(*frame);
+    RefreshFrameSize(*frame);
     CountUsage("PicPageSize");
 }
 
@@ -197,7 +203,7 @@ void TMainForm::CropToMaskItemClick()
     if (picture->HasSelection()) {
         const GRect bounds = picture->GetSelection()->GetSelectionBounds();
         if (!bounds.IsEmpty() && picture->Crop(bounds))
-            RefreshSize(*frame);
+            RefreshFrameSize(*frame);
     }
     CountUsage("PicCropToSelection");
 }
@@ -208,28 +214,28 @@ void TMainForm::PrintItemClick()
     if (!picture)
         return;
     if (!AnyPrinterListed()) {
-        ShowMessageBox(LoadGStr(kNoPrinter), kMsgButtonsOk, kMsgIconWarning, false);
+        ShowMessageBox(LoadGStr(kNoPrinterMessage), kMsgButtonsOk, kMsgIconWarning, false);
         return;
     }
     if (m_factories.printLayout)
         m_factories.printLayout(this, picture);
 }
 
-void TMainForm::PicToObjItemClick() { RunObjectCommand(*this, kFromBackground); }
-void TMainForm::MaskToObjItemClick() { RunObjectCommand(*this, kFromSelection); }
-void TMainForm::DuplObjItemClick() { RunObjectCommand(*this, kDuplicate); }
-void TMainForm::DelObjItemClick() { RunObjectCommand(*this, kDelete); }
-void TMainForm::MergeObjItemClick() { RunObjectCommand(*this, kMerge); }
-void TMainForm::MergeAllObjItemClick() { RunObjectCommand(*this, kMergeAll); }
-void TMainForm::ObjUpItemClick() { RunObjectCommand(*this, kToTop); }
-void TMainForm::ObjDownItemClick() { RunObjectCommand(*this, kToBottom); }
-void TMainForm::ObjOneUpItemClick() { RunObjectCommand(*this, kOneUp); }
-void TMainForm::ObjOneDownItemClick() { RunObjectCommand(*this, kOneDown); }
-void TMainForm::ObjFlipHorzItemClick() { RunObjectCommand(*this, kObjFlipHorizontal); }
-void TMainForm::ObjFlipVertItemClick() { RunObjectCommand(*this, kObjFlipVertical); }
-void TMainForm::Obj90LeftItemClick() { RunObjectCommand(*this, kObjRotateLeft); }
-void TMainForm::Obj90RightItemClick() { RunObjectCommand(*this, kObjRotateRight); }
-void TMainForm::Obj180RotItemClick() { RunObjectCommand(*this, kObjRotate180); }
+void TMainForm::PicToObjItemClick() { RunObjectMenuCommand(*this, kCmdFromBackground); }
+void TMainForm::MaskToObjItemClick() { RunObjectMenuCommand(*this, kCmdFromSelection); }
+void TMainForm::DuplObjItemClick() { RunObjectMenuCommand(*this, kCmdDuplicate); }
+void TMainForm::DelObjItemClick() { RunObjectMenuCommand(*this, kCmdDelete); }
+void TMainForm::MergeObjItemClick() { RunObjectMenuCommand(*this, kCmdMerge); }
+void TMainForm::MergeAllObjItemClick() { RunObjectMenuCommand(*this, kCmdMergeAll); }
+void TMainForm::ObjUpItemClick() { RunObjectMenuCommand(*this, kCmdToTop); }
+void TMainForm::ObjDownItemClick() { RunObjectMenuCommand(*this, kCmdToBottom); }
+void TMainForm::ObjOneUpItemClick() { RunObjectMenuCommand(*this, kCmdOneUp); }
+void TMainForm::ObjOneDownItemClick() { RunObjectMenuCommand(*this, kCmdOneDown); }
+void TMainForm::ObjFlipHorzItemClick() { RunObjectMenuCommand(*this, kCmdObjFlipHorizontal); }
+void TMainForm::ObjFlipVertItemClick() { RunObjectMenuCommand(*this, kCmdObjFlipVertical); }
+void TMainForm::Obj90LeftItemClick() { RunObjectMenuCommand(*this, kCmdObjRotateLeft); }
+void TMainForm::Obj90RightItemClick() { RunObjectMenuCommand(*this, kCmdObjRotateRight); }
+void TMainForm::Obj180RotItemClick() { RunObjectMenuCommand(*this, kCmdObjRotate180); }
 
 void TMainForm::ObjSkewItemClick()
 {
@@ -237,7 +243,7 @@ void TMainForm::ObjSkewItemClick()
     if (!picture || !picture->GetActiveObject())
         return;
     CountUsage("ObjSkew");
-    SetDeformationMode(DeformationToolMode::Skew);
+    SetObjectToolMode(DeformationToolMode::Skew);
     MakeObjectToolCurrent();
 }
 
@@ -247,6 +253,6 @@ void TMainForm::ObjRotFreeItemClick()
     LW::Picture* picture = GetActivePicture();
     if (!picture || !picture->GetActiveObject())
         return;
-    SetDeformationMode(DeformationToolMode::Rotate);
+    SetObjectToolMode(DeformationToolMode::Rotate);
     MakeObjectToolCurrent();
 }

@@ -21,8 +21,8 @@
 
 namespace {
 
-constexpr int kValue = 10;
-constexpr int kGrowLimit = 99;
+constexpr int kValueDialogStart = 10;
+constexpr int kGrowDialogLimit = 99;
 constexpr int kSelectionVignetteCaption = 50102;
 constexpr int kObjectVignetteCaption = 50103;
 constexpr int kGrowCaption = 49263;
@@ -38,7 +38,7 @@ void DropPendingMouseMessages()
     }
 }
 
-GFileName FolderOf(const AnsiString& fileName)
+GFileName FolderOfChosenFile(const AnsiString& fileName)
 {
     return GFileName(GFileName(fileName.c_str()).GetPath());
 }
@@ -54,7 +54,7 @@ bool TMainForm::AskValue(int caption, int label, int limit, int& value)
     std::unique_ptr<ValueDialog> dialog = m_factories.valueDialog(this);
     if (!dialog)
         return false;
-    dialog->SetValue(kValue);
+    dialog->SetValue(kValueDialogStart);
     if (limit > 0)
         dialog->SetMaxValue(limit);
     dialog->SetGroupCaption(LoadGStr(caption));
@@ -90,7 +90,7 @@ void TMainForm::MaskMaxItemClick()
 {
     LW::Picture* picture = GetActivePicture();
     int amount = 0;
-    if (!picture || !picture->HasSelection() || !AskValue(kGrowCaption, kGrowLabel, kGrowLimit, amount))
+    if (!picture || !picture->HasSelection() || !AskValue(kGrowCaption, kGrowLabel, kGrowDialogLimit, amount))
         return;
     if (picture->GrowSelection(amount))
         CountUsage("SelGrow");
@@ -100,7 +100,7 @@ void TMainForm::MaskMinItemClick()
 {
     LW::Picture* picture = GetActivePicture();
     int amount = 0;
-    if (!picture || !picture->HasSelection() || !AskValue(kShrinkCaption, kGrowLabel, kGrowLimit, amount))
+    if (!picture || !picture->HasSelection() || !AskValue(kShrinkCaption, kGrowLabel, kGrowDialogLimit, amount))
         return;
     if (picture->GrowSelection(-amount))
         CountUsage("SelShrink");
@@ -135,7 +135,7 @@ void TMainForm::MaskLoadItemClick()
     GTmpCurDir folder(Config.maskOpenFolder);
     if (!MaskLoadDlg->Execute())
         return;
-    Config.maskOpenFolder = FolderOf(MaskLoadDlg->FileName);
+    Config.maskOpenFolder = FolderOfChosenFile(MaskLoadDlg->FileName);
     DropPendingMouseMessages();
     if (picture->LoadSelection(GString(MaskLoadDlg->FileName.c_str())))
         CountUsage("SelLoad");
@@ -150,7 +150,7 @@ void TMainForm::MaskSaveItemClick()
     GTmpCurDir folder(Config.maskSaveFolder.IsEmpty() ? GetCurrentDir() : Config.maskSaveFolder);
     if (!MaskSaveDlg->Execute())
         return;
-    Config.maskSaveFolder = FolderOf(MaskSaveDlg->FileName);
+    Config.maskSaveFolder = FolderOfChosenFile(MaskSaveDlg->FileName);
     DropPendingMouseMessages();
     GFileName target(MaskSaveDlg->FileName.c_str());
     target.SetExtension("vmm");
