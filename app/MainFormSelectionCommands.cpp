@@ -86,13 +86,14 @@ void TMainForm::ObjVignetteItemClick()
     CountUsage("ObjVignette");
 }
 
+// A grow or shrink by nothing would leave the selection as it is: it is neither recorded nor counted.
 void TMainForm::MaskMaxItemClick()
 {
     LW::Picture* picture = GetActivePicture();
     int amount = 0;
     if (!picture || !picture->HasSelection() || !AskValue(kGrowCaption, kGrowLabel, kGrowDialogLimit, amount))
         return;
-    if (picture->GrowSelection(amount))
+    if (amount != 0 && picture->GrowSelection(amount))
         CountUsage("SelGrow");
 }
 
@@ -102,7 +103,7 @@ void TMainForm::MaskMinItemClick()
     int amount = 0;
     if (!picture || !picture->HasSelection() || !AskValue(kShrinkCaption, kGrowLabel, kGrowDialogLimit, amount))
         return;
-    if (picture->GrowSelection(-amount))
+    if (amount != 0 && picture->GrowSelection(-amount))
         CountUsage("SelShrink");
 }
 
