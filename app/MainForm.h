@@ -225,6 +225,10 @@ public:
     void PicWallpaperCenterClick(TObject*) {}
     void AutoContrastMIClick();
     void OnAutoColorMIClick();
+    // Automatic contrast, resp. colour, of the active picture's current layer; counted when it
+    // changed something.
+    void AutoContrast() { RunAuto(false); }
+    void AutoColor() { RunAuto(true); }
     void HistogramItemClick() {}
     void PicInfoItemClick() {}
     // Object

@@ -93,14 +93,18 @@ TEST_F(MainFormPictureCommandsTest, ObjectMenuCommandsWorkOnTheActiveObjectAndSw
         const char* counter; // null: none
         int layersAfter;
         bool objectTool;
+        int active = 2;       // the active object's index before
+        int movedTo = -1;     // where the active object ends up; -1: not asked
     } cases[] = {
         {"from picture", &TMainForm::PicToObjItemClick, "ObjCreateFromPic", 4, true},
         {"duplicate", &TMainForm::DuplObjItemClick, "ObjClone", 4, true},
         {"delete", &TMainForm::DelObjItemClick, "ObjDelete", 2, false},
         {"merge", &TMainForm::MergeObjItemClick, "ObjMerge", 2, false},
         {"merge all", &TMainForm::MergeAllObjItemClick, "ObjMergeAll", 1, false},
-        {"to bottom", &TMainForm::ObjDownItemClick, nullptr, 3, false},
-        {"one down", &TMainForm::ObjOneDownItemClick, nullptr, 3, false},
+        {"to top", &TMainForm::ObjUpItemClick, nullptr, 3, false, 1, 2},
+        {"one up", &TMainForm::ObjOneUpItemClick, nullptr, 3, false, 1, 2},
+        {"to bottom", &TMainForm::ObjDownItemClick, nullptr, 3, false, 2, 1},
+        {"one down", &TMainForm::ObjOneDownItemClick, nullptr, 3, false, 2, 1},
         {"flip horizontal", &TMainForm::ObjFlipHorzItemClick, "ObjMirror", 3, true},
         {"flip vertical", &TMainForm::ObjFlipVertItemClick, "ObjMirror", 3, true},
         {"90 left", &TMainForm::Obj90LeftItemClick, "ObjRotateFix", 3, true},
@@ -113,7 +117,8 @@ TEST_F(MainFormPictureCommandsTest, ObjectMenuCommandsWorkOnTheActiveObjectAndSw
         LW::Picture* picture = frame->GetPicture();
         ASSERT_TRUE(AddPictureObject(picture, GRect(5, 5, 25, 15)));
         ASSERT_TRUE(AddPictureObject(picture, GRect(40, 30, 70, 40)));
-        ASSERT_TRUE(picture->SetActiveIndex(2));
+        ASSERT_TRUE(picture->SetActiveIndex(c.active));
+        const LW::Layer* active = picture->GetActiveObject();
         const int steps = picture->GetStepCount();
         tools->SetCurrent(ToolRectSelection);
         const int before = c.counter ? Counted(c.counter) : 0;
@@ -124,9 +129,27 @@ TEST_F(MainFormPictureCommandsTest, ObjectMenuCommandsWorkOnTheActiveObjectAndSw
             EXPECT_EQ(Counted(c.counter), before + 1);
         }
         EXPECT_EQ(tools->current->GetId(), c.objectTool ? ToolObjectMover : ToolRectSelection);
+        if (c.movedTo >= 0) {
+            EXPECT_EQ(picture->IndexOf(active), c.movedTo);
+        }
         delete frame;
         Forget(frame);
     }
+}
+
+TEST_F(MainFormPictureCommandsTest, AutoContrastAndColourCountOnlyAChange)
+{
+    TMainForm& f = BuildShown();
+    TPicFrame* frame = OpenFrame(f, new LW::Picture(GSize(40, 30)), GRect(0, 0, 300, 250));
+    PixMapARGB32* map = frame->GetPicture()->GetBackground()->GetPixMap();
+    map->FillRect(GRect(0, 0, 20, 30), GColor(100, 110, 120, 255));
+    map->FillRect(GRect(20, 0, 40, 30), GColor(140, 130, 120, 255));
+    f.AutoContrast();
+    f.AutoColor();
+    EXPECT_EQ(frame->GetPicture()->GetStepCount(), 2);
+    EXPECT_EQ(Counted("AutoContrast"), 1);
+    EXPECT_EQ(Counted("AutoColor"), 1);
+    EXPECT_NE(map->GetBits()[0], 0xFF646E78u) << "stretched";
 }
 
 TEST_F(MainFormPictureCommandsTest, ObjectCommandsNeedWhatTheyWorkOn)
