@@ -126,6 +126,8 @@ void TMainForm::PastePicItemClick()
     if (!object)
         return;
     picture->GetBackground()->CopyPixels(*object);
+    // The copy is not an undoable step; the picture still holds what closing must ask about.
+    picture->SetModified(true);
     frame->RepaintWindow();
     CountUsage("EditPasteAsPic");
 }

@@ -191,6 +191,7 @@ TEST_F(MainFormEditTest, PastingIntoNewPicturesGivesWhiteUntitledPicturesOfTheCl
         const bool asObject = c.command != &TMainForm::PastePicItemClick;
         ASSERT_EQ(picture->GetLayerCount(), asObject ? 2 : 1);
         EXPECT_EQ(PixelOf(picture->GetLayer(picture->GetLayerCount() - 1), 3, 3), 0xFFC08040u);
+        EXPECT_TRUE(picture->IsModified()) << "closing asks about the pasted picture";
         if (asObject) {
             EXPECT_EQ(PixelOf(picture->GetBackground(), 3, 3), 0xFFFFFFFFu) << "white under the object";
             EXPECT_EQ(picture->GetLayer(1)->GetPosition(), GPoint(0, 0));
