@@ -152,9 +152,8 @@ TEST_F(MainFormStatesTest, UndoAndRedoCarryTheActionNameInLowerCaseOrTheBareText
 TEST_F(MainFormStatesTest, TheLastEffectItemIsDisabledWhileNoEffectCanBeNamed)
 {
     TMainForm& f = BuildShown();
-    TMenuItem* effects = f.FindMenuItem("EffectsMI");
-    auto* last = new TMenuItem(&f);
-    effects->Add(last);
+    TMenuItem* effects = f.GetMenuBarItem(5);
+    TMenuItem* last = effects->Items(0);
     auto* blur = new TMenuItem(&f);
     blur->SetTag(12);
     effects->Add(blur);
