@@ -9,6 +9,7 @@
 #include "app/UserLogSrv.h"
 #include "document/EffectModalSession.h"
 #include "document/Layer.h"
+#include "document/OperationServices.h"
 #include "document/Picture.h"
 #include "document/PixChannel.h"
 #include "document/SessionSrv.h"
@@ -124,8 +125,11 @@ bool Core::CreateServices()
     GTmpFileStream::DeleteStale();
     if (!Make(m_factories.loaderSrv, m_loader))
         return false;
-    if (m_loader)
+    if (m_loader) {
         SetCurrentLoaderSrv(m_loader);
+        // The selection's mask-file loads go through the load service.
+        LW::SetMaskLoader(m_loader);
+    }
     if (!Make<SkinSrv, const GFileName&>(m_factories.skinSrv, m_skin, *this))
         return false;
     return Make(m_factories.toolModeSrv, m_toolMode);
@@ -137,6 +141,8 @@ void Core::DeleteServices()
     DeleteService(m_skin);
     if (m_loader && GetCurrentLoaderSrv() == m_loader)
         SetCurrentLoaderSrv(nullptr);
+    if (m_loader && LW::GetMaskLoader() == m_loader)
+        LW::SetMaskLoader(nullptr);
     DeleteService(m_loader);
     DeleteService(m_preset);
     DeleteService(m_effect);

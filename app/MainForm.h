@@ -42,6 +42,7 @@ class TForm;
 class TOpenDialog;
 class TSaveDialog;
 class TTimer;
+class ValueDialog;
 
 class WarpDialog;
 
@@ -70,6 +71,10 @@ MainWindowPlacement ReadMainWindowPlacement(const GIniFile& ini);
 struct MainFormFactories {
     // The file browser, a window of its own, made on its first command.
     std::function<TForm*(TComponent* owner)> fileBrowser;
+    // The one-value dialog of the selection and object commands.
+    std::function<std::unique_ptr<ValueDialog>(TComponent* owner)> valueDialog;
+    // Runs the print layout modally for the one picture, then deletes it.
+    std::function<void(TComponent* owner, LW::Picture* picture)> printLayout;
     // The warp window on a layer of the picture, run by the warp button.
     std::function<std::unique_ptr<WarpDialog>(TComponent* owner, LW::Picture& picture, LW::Layer& layer)> warpForm;
     // The plug-in folder settings dialog: runs modally and gives its modal result (1 is OK).
@@ -143,7 +148,7 @@ public:
     TPicFrame* FindFrameOfFile(const GString& path) const;
     // Opens a window for the picture, which the window then owns. Null when the picture cannot be
     // prepared: the caller still owns the picture then and must delete it, counting nothing.
-    TPicFrame* AddPictureWindow(LW::Picture* picture);
+    virtual TPicFrame* AddPictureWindow(LW::Picture* picture);
     // Opens a file: an open one is only raised; a missing or unreadable one is reported and leaves
     // the recent-files list; a cancelled load ends quietly. Null when nothing was opened.
     TPicFrame* OpenPictureFile(const GString& path);
@@ -219,60 +224,72 @@ public:
     void SelectSourceItemClick() {}
     void ScanItemClick() {}
     void BatchItemClick() {}
-    void PrintItemClick() {}
+    void PrintItemClick();
     void LayoutPrintItemClick() {}
     void PrefsItemClick() {}
     void FileExit1Execute();
     // Edit
     void EditMIClick();
+    void CutItemClick() override;
+    void EditCopy1Execute() override;
+    void EditPaste1Execute() override;
+    void PastePicItemClick() override;
+    void PastePicObjItemClick() override;
     void UndoItemClick();
     void RedoItemClick();
     // Picture
     void PictureMIClick();
-    void PicRotateItemClick() {}
-    void Pic90LeftItemClick() {}
-    void Pic90RightItemClick() {}
-    void Pic180ItemClick() {}
-    void PicFlipHorzItemClick() {}
-    void PicFlipVertItemClick() {}
-    void CropToMaskItemClick() {}
-    void PicResizeItemClick() {}
-    void PageSizeItemClick() {}
+    void PicRotateItemClick();
+    void Pic90LeftItemClick();
+    void Pic90RightItemClick();
+    void Pic180ItemClick();
+    void PicFlipHorzItemClick();
+    void PicFlipVertItemClick();
+    void CropToMaskItemClick();
+    void PicResizeItemClick();
+    void PageSizeItemClick();
     void PicWallpaperCenterClick(TObject*) {}
     void AutoContrastMIClick();
     void OnAutoColorMIClick();
+    // Automatic contrast, resp. colour, of the active picture's current layer; counted when it
+    // changed something.
+    void AutoContrast() { RunAuto(false); }
+    void AutoColor() { RunAuto(true); }
     void HistogramItemClick() {}
     void PicInfoItemClick() {}
     // Object
     void LayerMIClick();
-    void MaskToObjItemClick() {}
-    void PicToObjItemClick() {}
-    void DuplObjItemClick() {}
-    void ObjUpItemClick() {}
-    void ObjDownItemClick() {}
-    void ObjOneUpItemClick() {}
-    void ObjOneDownItemClick() {}
-    void Obj90LeftItemClick() {}
-    void Obj90RightItemClick() {}
-    void Obj180RotItemClick() {}
-    void ObjRotFreeItemClick() {}
-    void ObjFlipHorzItemClick() {}
-    void ObjFlipVertItemClick() {}
-    void ObjSkewItemClick() {}
-    void ObjVignetteItemClick() {}
-    void ObjShadowItemClick() {}
+    void MaskToObjItemClick();
+    void PicToObjItemClick();
+    void DuplObjItemClick();
+    void DelObjItemClick() override;
+    void MergeObjItemClick() override;
+    void MergeAllObjItemClick() override;
+    void ObjUpItemClick();
+    void ObjDownItemClick();
+    void ObjOneUpItemClick();
+    void ObjOneDownItemClick();
+    void Obj90LeftItemClick();
+    void Obj90RightItemClick();
+    void Obj180RotItemClick();
+    void ObjRotFreeItemClick();
+    void ObjFlipHorzItemClick();
+    void ObjFlipVertItemClick();
+    void ObjSkewItemClick();
+    void ObjVignetteItemClick();
+    void ObjShadowItemClick();
     void WarpButtonClick();
     // Selection
     void SelectionMIClick();
-    void SelectAllMIClick() {}
-    void DelMaskMIClick() {}
-    void InvertMaskMIClick() {}
-    void MaskOfObjItemClick() {}
-    void MaskMaxItemClick() {}
-    void MaskMinItemClick() {}
-    void MaskVignetteItemClick() {}
-    void MaskLoadItemClick() {}
-    void MaskSaveItemClick() {}
+    void SelectAllMIClick();
+    void DelMaskMIClick();
+    void InvertMaskMIClick();
+    void MaskOfObjItemClick();
+    void MaskMaxItemClick();
+    void MaskMinItemClick();
+    void MaskVignetteItemClick();
+    void MaskLoadItemClick();
+    void MaskSaveItemClick();
     // Effects
     void EffectsMIClick();
     // Fills the Effects menu from the effect registry, then its plug-in submenu. The second form
@@ -423,6 +440,7 @@ private:
     void ToggleComponent(GcComponent* component, LW::ControlID id);
     void RecordVisible(LW::ControlID id, bool visible);
     void RunAuto(bool color);
+    bool AskValue(int caption, int label, int limit, int& value);
     void CountUsage(const char* name);
     void ApplyControlStates();
     void ApplyControlVisibility(TPicFrame* frame);
