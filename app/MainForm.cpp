@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "app/AutoUpdate.h"
 #include "app/Config.h"
 #include "app/Core.h"
 #include "app/GcPictureFramePanel.h"
@@ -164,6 +165,10 @@ TMainForm::TMainForm(TComponent* owner, MainFormFactories factories)
     PlaceToolBars();
     if (TheCore)
         TheCore->SetToolMode(static_cast<ToolModeID>(facts.currentTool), false);
+    if (m_factories.tutorPanel)
+        Tutor = m_factories.tutorPanel(this);
+    if (m_factories.captureService)
+        Capture = m_factories.captureService();
 }
 
 void TMainForm::BuildPanels()
@@ -261,6 +266,12 @@ void TMainForm::DestroyOwned()
         RootPanel->SetLayoutEnabled(false);
     delete FileBrowser;
     FileBrowser = nullptr;
+    delete ImageBrowser;
+    ImageBrowser = nullptr;
+    delete Capture;
+    Capture = nullptr;
+    delete Tutor;
+    Tutor = nullptr;
     delete LayerClipboard;
     LayerClipboard = nullptr;
     m_recent.reset();

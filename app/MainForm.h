@@ -10,6 +10,9 @@
 #include <vector>
 
 #include "app/MainFormBase.h"
+#include "browser/ShellBrowserPorts.h"
+#include "print/ShellPrintPorts.h"
+#include "tutor/TutorPorts.h"
 #include "document/Session.h"
 #include "libs/GCL/GHtmlHelp.h"
 #include "libs/GCL/GTimer.h"
@@ -36,6 +39,7 @@ class TForm;
 class TOpenDialog;
 class TSaveDialog;
 class TTimer;
+class UpdateHost;
 
 namespace LW {
 class Clipboard;
@@ -61,6 +65,16 @@ MainWindowPlacement ReadMainWindowPlacement(const GIniFile& ini);
 struct MainFormFactories {
     // The file browser, a window of its own, made on its first command.
     std::function<TForm*(TComponent* owner)> fileBrowser;
+    // The dialogs and windows of the browser and print folders, each made for one command.
+    std::function<BatchDialogPort*(TComponent* owner)> batchDialog;
+    std::function<ImageBrowserPort*(TComponent* owner)> imageBrowser;
+    std::function<LayoutPrintPort*(TComponent* owner)> layoutPrint;
+    std::function<MergeImagesPort*(TComponent* owner)> mergeImages;
+    std::function<CaptureDialogPort*(TComponent* owner, const CaptureSettings& settings)> captureDialog;
+    // The capture service and the tutor panel, made with the main window and owned by it.
+    std::function<CaptureServicePort*()> captureService;
+    std::function<TutorPanelPort*(TComponent* owner)> tutorPanel;
+    TutorPageSessionFactory tutorPage;
 };
 
 class TMainForm : public MainSkinForm, public MainFormBase, public LW::SessionFrame {
@@ -183,20 +197,24 @@ public:
     void FileMIClick();
     void FileNew1Execute() {}
     void FileOpen1Execute() {}
-    void SearchImageItemClick() {}
+    void SearchImageItemClick();
     void FileClose1Execute();
     void FileSaveItemClick() {}
     void FileSaveAsItemClick() {}
-    void JPEGWizardItemClick() {}
-    void PicMergeItemClick() {}
-    void FileCaptureItemClick() {}
+    void JPEGWizardItemClick();
+    void PicMergeItemClick();
+    void FileCaptureItemClick();
     void SelectSourceItemClick() {}
     void ScanItemClick() {}
-    void BatchItemClick() {}
+    void BatchItemClick();
     void PrintItemClick() {}
-    void LayoutPrintItemClick() {}
-    void PrefsItemClick() {}
+    void LayoutPrintItemClick();
+    void PrefsItemClick();
     void FileExit1Execute();
+    // Hidden items of the File menu: they do nothing.
+    void OnOpenWithMasterApp() {}
+    void OnOptimizeWithMasterApp() {}
+    void OnOpenWithLumidarwell() {}
     // Edit
     void EditMIClick();
     void UndoItemClick();
@@ -212,11 +230,11 @@ public:
     void CropToMaskItemClick() {}
     void PicResizeItemClick() {}
     void PageSizeItemClick() {}
-    void PicWallpaperCenterClick(TObject*) {}
+    void PicWallpaperCenterClick(TObject* sender);
     void AutoContrastMIClick();
     void OnAutoColorMIClick();
-    void HistogramItemClick() {}
-    void PicInfoItemClick() {}
+    void HistogramItemClick();
+    void PicInfoItemClick();
     // Object
     void LayerMIClick();
     void MaskToObjItemClick() {}
@@ -277,15 +295,38 @@ public:
     void EffectBrowserTwMIClick();
     void StatusBarMIClick();
     // Tasks
-    void TasksMIClick() {}
-    void OpenTutorMIClick() {}
-    void OnAssiMIClick(TObject*) {}
+    void TasksMIClick();
+    void OpenTutorMIClick();
+    void OnAssiMIClick(TObject* sender);
     // Help
-    void HelpMIClick() {}
-    void Hilfethemen1Click() {}
-    void OnOnlineWorkshopsClick() {}
-    void OnAutoUpdateClick() {}
+    void HelpMIClick();
+    void Hilfethemen1Click();
+    void OnOnlineWorkshopsClick();
+    void OnAutoUpdateClick();
     void HelpAbout1Execute() {}
+
+    // ---- Preferences ----
+    // Runs the preferences dialog (on its slideshow sheet when asked) and makes an accepted
+    // change take effect.
+    void ShowPrefsDialog(bool slideshowSheet);
+    // Gives every open picture the undo options of the settings.
+    void ApplyUndoOptions();
+    // Made by the news commands when [Misc] ShowNewsCenter is on.
+    void CreateNewsPanel();
+
+    // ---- Tutor ----
+    // Opens the tutor menu and, with an active picture and a page above 0, the page on it.
+    bool StartTutorPage(int page);
+    bool EndTutorMenuSession();
+    // Closes the sessions of the picture holding the tutor page down to and with the page,
+    // accepting or cancelling each.
+    bool EndTutorPageSession(bool accept);
+    bool IsTutorPageActive();
+    void TutorPageControlCommand(int command);
+    void TutorSetEffectParam(int number, int value);
+    // Shows the form in the centre region in place of the picture windows, and takes it away.
+    void EmbedForm(TForm* form);
+    void RemoveEmbeddedForm();
 
     // ---- Toolbar callbacks ----
     void OnCommandButton(GcButton* button);
@@ -327,6 +368,11 @@ public:
     GcForm* PicBrowserHost = nullptr;
     GcForm* FxBrowserHost = nullptr;
     TForm* FileBrowser = nullptr;
+    ImageBrowserPort* ImageBrowser = nullptr;
+    CaptureServicePort* Capture = nullptr;
+    TutorPanelPort* Tutor = nullptr;
+    LW::TutorMenuSession* TutorMenu = nullptr;
+    GcForm* EmbeddedForm = nullptr;
     bool Ready = false;
     bool AutoShowObjectManager = true;
     bool CloseCancelable = true;
@@ -385,6 +431,8 @@ private:
     // The last picture window while its closing brings the main window in line.
     TPicFrame* m_closingFrame = nullptr;
     GString m_lastEffectName;
+    // What the updater hand-off reaches the main window through while it runs.
+    std::unique_ptr<UpdateHost> m_updateHost;
 };
 
 // The main window as the shell knows it, while one exists.
