@@ -8,16 +8,6 @@
 #include "platform/vcl/AnsiString.h"
 #include "platform/vcl/ComCtrls.h"
 
-// A control made and placed in the parent at parent coordinates.
-template <class Control>
-Control* PlaceControl(TWinControl* parent, int left, int top, int width, int height)
-{
-    auto* control = new Control(parent);
-    control->SetParent(parent);
-    control->SetBounds(left, top, width, height);
-    return control;
-}
-
 // The string-table text; with a colon appended.
 AnsiString DialogText(int id);
 AnsiString DialogTextColon(int id);

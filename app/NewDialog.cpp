@@ -50,10 +50,10 @@ TNewDialog::TNewDialog(TComponent* owner) : DialogSkinForm(owner)
     SetSkinClientSize(*this, 254, 283);
     SetCaption(LoadGStr(49804));
 
-    GroupBox1 = PlaceControl<TGroupBox>(this, 4, 4, 246, 158);
+    GroupBox1 = Place<TGroupBox>(this, 4, 4, 246, 158);
     GroupBox1->SetCaption(DialogText(49318));
     Label7 = PlaceLabel(GroupBox1, DialogTextColon(50043), 8, 28, 94);
-    StandardBox = PlaceControl<TComboBox>(GroupBox1, 104, 24, 93, 21);
+    StandardBox = Place<TComboBox>(GroupBox1, 104, 24, 93, 21);
     StandardBox->SetStyle(csDropDownList);
     StandardBox->SetDropDownCount(kStandardSizeCount);
     for (const StandardSize& size : kStandardSizes)
@@ -71,7 +71,7 @@ TNewDialog::TNewDialog(TComponent* owner) : DialogSkinForm(owner)
     m_chooser->SetBounds(120, 120, 32, 24);
     m_chooser->SetParentWindow(GroupBox1);
 
-    ResBox = PlaceControl<TGroupBox>(this, 4, 166, 246, 84);
+    ResBox = Place<TGroupBox>(this, 4, 166, 246, 84);
     ResBox->SetCaption(DialogText(49242));
     m_dpiXEdit = PlaceNumEdit(ResBox, 36, 20, 10000, memory.dpiX);
     Label4 = PlaceLabel(ResBox, DialogText(49389), 88, 24, 150);

@@ -88,35 +88,35 @@ TPageSizeDialog::~TPageSizeDialog()
 
 void TPageSizeDialog::BuildControls()
 {
-    GroupBox1 = PlaceControl<TGroupBox>(this, 4, 4, 293, 172);
+    GroupBox1 = Place<TGroupBox>(this, 4, 4, 293, 172);
     GroupBox1->SetCaption(DialogText(49796));
     SizeLabel = PlaceLabel(GroupBox1, "", 10, 20, 275);
     Label3 = PlaceLabel(GroupBox1, DialogTextColon(49903), 10, 46, 90);
-    PositionBox = PlaceControl<TComboBox>(GroupBox1, 104, 42, 150, 21);
+    PositionBox = Place<TComboBox>(GroupBox1, 104, 42, 150, 21);
     PositionBox->SetStyle(csDropDownList);
     PositionBox->SetDropDownCount(kAnchorCount);
     PositionBox->Items()->SetText(DialogText(49692));
     Label1 = PlaceLabel(GroupBox1, DialogText(49341), 10, 74, 90);
-    WidthEdit = PlaceControl<TEdit>(GroupBox1, 104, 70, 60, 21);
+    WidthEdit = Place<TEdit>(GroupBox1, 104, 70, 60, 21);
     Label2 = PlaceLabel(GroupBox1, DialogText(49579), 10, 100, 90);
-    HeightEdit = PlaceControl<TEdit>(GroupBox1, 104, 96, 60, 21);
+    HeightEdit = Place<TEdit>(GroupBox1, 104, 96, 60, 21);
     Label5 = PlaceLabel(GroupBox1, DialogText(50284), 170, 100, 60);
-    SizeRelation = PlaceControl<TCheckBox>(GroupBox1, 10, 122, 275, 17);
+    SizeRelation = Place<TCheckBox>(GroupBox1, 10, 122, 275, 17);
     SizeRelation->SetCaption(DialogText(50011));
     Label4 = PlaceLabel(GroupBox1, DialogTextColon(49878), 10, 148, 90);
-    PaperColor = PlaceControl<TBitBtn>(GroupBox1, 104, 143, 40, 24);
+    PaperColor = Place<TBitBtn>(GroupBox1, 104, 143, 40, 24);
 
-    GroupBox2 = PlaceControl<TGroupBox>(this, 4, 180, 293, 116);
+    GroupBox2 = Place<TGroupBox>(this, 4, 180, 293, 116);
     GroupBox2->SetCaption(DialogText(50042));
     Label6 = PlaceLabel(GroupBox2, DialogTextColon(50012), 10, 24, 110);
-    AspectList = PlaceControl<TComboBox>(GroupBox2, 122, 20, 163, 21);
+    AspectList = Place<TComboBox>(GroupBox2, 122, 20, 163, 21);
     AspectList->SetStyle(csDropDownList);
     AspectList->SetDropDownCount(kRatioCount);
     for (const PageRatio& ratio : kRatios)
         AspectList->Items()->Add(ratio.text);
-    RadioKeep = PlaceControl<TRadioButton>(GroupBox2, 10, 54, 275, 17);
+    RadioKeep = Place<TRadioButton>(GroupBox2, 10, 54, 275, 17);
     RadioKeep->SetCaption(DialogText(49641));
-    RadioCrop = PlaceControl<TRadioButton>(GroupBox2, 10, 80, 275, 17);
+    RadioCrop = Place<TRadioButton>(GroupBox2, 10, 80, 275, 17);
     RadioCrop->SetCaption(DialogText(50101));
 
     m_ok = MakeFormButton(*this, 49860, 74, 304, 75, 25);

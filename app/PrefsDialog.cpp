@@ -31,14 +31,14 @@ TTabSheet* AddSheet(TPageControl* pages, int textId)
 
 TCheckBox* PlaceBox(TWinControl* parent, int textId, int left, int top, int width)
 {
-    auto* box = PlaceControl<TCheckBox>(parent, left, top, width, 17);
+    auto* box = Place<TCheckBox>(parent, left, top, width, 17);
     box->SetCaption(DialogText(textId));
     return box;
 }
 
 TTrackBar* PlaceGammaBar(TWinControl* parent, int top)
 {
-    auto* bar = PlaceControl<PlainTrackBar>(parent, 70, top, 192, 25);
+    auto* bar = Place<PlainTrackBar>(parent, 70, top, 192, 25);
     bar->SetRange(kGammaBarMin, kGammaBarMax);
     bar->SetPageSize(25);
     bar->SetFrequency(25);
@@ -48,7 +48,7 @@ TTrackBar* PlaceGammaBar(TWinControl* parent, int top)
 
 TFloatEdit* PlaceGammaEdit(TWinControl* parent, int top, int tabOrder)
 {
-    auto* edit = PlaceControl<TFloatEdit>(parent, 264, top, 41, 21);
+    auto* edit = Place<TFloatEdit>(parent, 264, top, 41, 21);
     edit->SetMin(0.25f);
     edit->SetMax(7.0f);
     edit->SetPosition(1.0f);
@@ -58,7 +58,7 @@ TFloatEdit* PlaceGammaEdit(TWinControl* parent, int top, int tabOrder)
 
 TIntEdit* PlaceIntEdit(TWinControl* parent, int left, int top, int minimum, int maximum, int tabOrder)
 {
-    auto* edit = PlaceControl<TIntEdit>(parent, left, top, 33, 21);
+    auto* edit = Place<TIntEdit>(parent, left, top, 33, 21);
     edit->SetMin(minimum);
     edit->SetMax(maximum);
     edit->SetTabOrder(tabOrder);
@@ -100,7 +100,7 @@ TPrefsDialog::TPrefsDialog(TComponent* owner) : DialogSkinForm(owner), m_copy(Co
     FillingScope filling(m_filling);
     SetSkinClientSize(*this, 377, 297);
     SetCaption(LoadGStr(49453));
-    PageControl1 = PlaceControl<TPageControl>(this, 4, 4, 369, 250);
+    PageControl1 = Place<TPageControl>(this, 4, 4, 369, 250);
     PageControl1->SetMultiLine(true);
     GammaSheet = AddSheet(PageControl1, 49768);
     UndoRedoSheet = AddSheet(PageControl1, 50108);
@@ -134,7 +134,7 @@ TPrefsDialog::~TPrefsDialog()
 void TPrefsDialog::BuildGammaSheet()
 {
     GammaEnabled = PlaceBox(GammaSheet, 49769, 70, 10, 280);
-    GammaImage = PlaceControl<TImage>(GammaSheet, 4, 34, 60, 130);
+    GammaImage = Place<TImage>(GammaSheet, 4, 34, 60, 130);
     GammaRedBar = PlaceGammaBar(GammaSheet, 38);
     GammaGreenBar = PlaceGammaBar(GammaSheet, 70);
     GammaBlueBar = PlaceGammaBar(GammaSheet, 102);
@@ -145,7 +145,7 @@ void TPrefsDialog::BuildGammaSheet()
 
 void TPrefsDialog::BuildUndoSheet()
 {
-    UndoBox = PlaceControl<TGroupBox>(UndoRedoSheet, 4, 4, 353, 130);
+    UndoBox = Place<TGroupBox>(UndoRedoSheet, 4, 4, 353, 130);
     UndoBox->SetCaption(DialogText(50108));
     UndoActiveBox = PlaceBox(UndoBox, 50260, 10, 22, 330);
     UndoMBBox = PlaceBox(UndoBox, 49498, 10, 50, 260);
@@ -157,10 +157,10 @@ void TPrefsDialog::BuildUndoSheet()
 
 void TPrefsDialog::BuildSlideshowSheet()
 {
-    Diaschau = PlaceControl<TGroupBox>(MiscSheet, 4, 4, 353, 124);
+    Diaschau = Place<TGroupBox>(MiscSheet, 4, 4, 353, 124);
     Diaschau->SetCaption(DialogText(49377));
     Label2 = PlaceLabel(Diaschau, "Bereik:", 10, 20, 44);
-    IntervalBar = PlaceControl<PlainTrackBar>(Diaschau, 54, 14, 138, 25);
+    IntervalBar = Place<PlainTrackBar>(Diaschau, 54, 14, 138, 25);
     IntervalBar->SetRange(1, 180);
     IntervalBar->SetFrequency(10);
     IntervalBar->SetPosition(5);
@@ -174,7 +174,7 @@ void TPrefsDialog::BuildSlideshowSheet()
 
 void TPrefsDialog::BuildOtherSheet()
 {
-    OtherBox = PlaceControl<TGroupBox>(OtherSheet, 4, 4, 353, 206);
+    OtherBox = Place<TGroupBox>(OtherSheet, 4, 4, 353, 206);
     OtherBox->SetCaption(DialogText(50024));
     ExifReadBox = PlaceBox(OtherBox, 49471, 10, 20, 330);
     AutoSizeBox = PlaceBox(OtherBox, 49319, 10, 42, 330);
@@ -182,11 +182,11 @@ void TPrefsDialog::BuildOtherSheet()
     JpxDescriptionBox = PlaceBox(OtherBox, 50285, 28, 86, 312);
     SaveAsCopyBox = PlaceBox(OtherBox, 50382, 10, 108, 330);
     NewsCenterBox = PlaceBox(OtherBox, 50397, 10, 130, 330);
-    LabelRecentFilesNumber = PlaceControl<TLabel>(OtherBox, 10, 174, 278, 28);
+    LabelRecentFilesNumber = Place<TLabel>(OtherBox, 10, 174, 278, 28);
     LabelRecentFilesNumber->SetWordWrap(true);
     LabelRecentFilesNumber->SetCaption(DialogText(49234));
     RecentFilesEdit = PlaceIntEdit(OtherBox, 296, 176, 0, kMaxRecentFiles, 6);
-    UpDownRecentFilesNumber = PlaceControl<TUpDown>(OtherBox, 329, 176, 15, 21);
+    UpDownRecentFilesNumber = Place<TUpDown>(OtherBox, 329, 176, 15, 21);
     UpDownRecentFilesNumber->SetAssociate(RecentFilesEdit);
     UpDownRecentFilesNumber->SetMin(0);
     UpDownRecentFilesNumber->SetMax(kMaxRecentFiles);

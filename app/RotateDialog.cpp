@@ -34,7 +34,7 @@ std::uint32_t RowColor(DWORD colorRef)
 
 TPanel* PlacePanel(TWinControl* parent, int left, int top, int width, int height, TAnchors anchors)
 {
-    auto* panel = PlaceControl<TPanel>(parent, left, top, width, height);
+    auto* panel = Place<TPanel>(parent, left, top, width, height);
     panel->SetBevelOuter(bvNone);
     panel->SetAnchors(anchors);
     return panel;
@@ -88,15 +88,15 @@ void TRotateDialog::BuildControls()
     const int ch = GetClientHeight();
     const int previewAreaHeight = ch - kButtonRowHeight;
     Panel3 = PlacePanel(this, 0, 0, cw, previewAreaHeight, akLeft | akTop | akRight | akBottom);
-    GroupBox = PlaceControl<TGroupBox>(Panel3, 4, 2, cw - kSideWidth - 4, previewAreaHeight - 4);
+    GroupBox = Place<TGroupBox>(Panel3, 4, 2, cw - kSideWidth - 4, previewAreaHeight - 4);
     GroupBox->SetAnchors(akLeft | akTop | akRight | akBottom);
-    Preview = PlaceControl<TCallbackPreview>(GroupBox, 7, 15, GroupBox->Width() - 14, GroupBox->Height() - 22);
+    Preview = Place<TCallbackPreview>(GroupBox, 7, 15, GroupBox->Width() - 14, GroupBox->Height() - 22);
     Preview->SetAnchors(akLeft | akTop | akRight | akBottom);
     Preview->SetIncrementalDisplay(true);
 
     Panel1 = PlacePanel(Panel3, cw - kSideWidth + 4, 16, 128, 185, akTop | akRight);
     Label1 = PlaceLabel(Panel1, DialogTextColon(50191), 10, 12, 110);
-    DegControl = PlaceControl<TDirectionControl>(Panel1, 10, 32, 39, 39);
+    DegControl = Place<TDirectionControl>(Panel1, 10, 32, 39, 39);
     m_angleEdit = std::make_unique<GcNumEdit>(nullptr);
     m_angleEdit->SetRange(0, 360);
     m_angleEdit->SetStep(1);
@@ -106,7 +106,7 @@ void TRotateDialog::BuildControls()
     AngleEdit = m_angleEdit.get();
     Label2 = PlaceLabel(Panel1, "°", 116, 44, 10);
 
-    CropBox = PlaceControl<TCheckBox>(this, 8, ch - kButtonRowHeight + 8, cw - 200, 17);
+    CropBox = Place<TCheckBox>(this, 8, ch - kButtonRowHeight + 8, cw - 200, 17);
     CropBox->SetAnchors(akLeft | akBottom);
     CropBox->SetCaption(DialogText(49925));
     Panel2 = PlacePanel(this, cw - 192, ch - kButtonRowHeight + 2, 190, 29, akRight | akBottom);

@@ -64,41 +64,41 @@ TSizeDialog::~TSizeDialog()
 
 void TSizeDialog::BuildControls()
 {
-    GroupBox1 = PlaceControl<TGroupBox>(this, 4, 4, 253, 120);
+    GroupBox1 = Place<TGroupBox>(this, 4, 4, 253, 120);
     GroupBox1->SetCaption(DialogText(49543));
     Label1 = PlaceLabel(GroupBox1, DialogText(49341), 8, 24, 50);
-    PixelX = PlaceControl<TEdit>(GroupBox1, 58, 20, 44, 21);
+    PixelX = Place<TEdit>(GroupBox1, 58, 20, 44, 21);
     Label2 = PlaceLabel(GroupBox1, "x " + DialogText(49579), 106, 24, 56);
-    PixelY = PlaceControl<TEdit>(GroupBox1, 162, 20, 44, 21);
+    PixelY = Place<TEdit>(GroupBox1, 162, 20, 44, 21);
     Label3 = PlaceLabel(GroupBox1, DialogText(50284), 210, 24, 40);
     Label4 = PlaceLabel(GroupBox1, DialogText(49341), 8, 54, 50);
-    ProzX = PlaceControl<TEdit>(GroupBox1, 58, 50, 44, 21);
+    ProzX = Place<TEdit>(GroupBox1, 58, 50, 44, 21);
     Label5 = PlaceLabel(GroupBox1, "x " + DialogText(49579), 106, 54, 56);
-    ProzY = PlaceControl<TEdit>(GroupBox1, 162, 50, 44, 21);
+    ProzY = Place<TEdit>(GroupBox1, 162, 50, 44, 21);
     Label6 = PlaceLabel(GroupBox1, "%", 210, 54, 20);
-    RatioBox = PlaceControl<TCheckBox>(GroupBox1, 8, 88, 237, 17);
+    RatioBox = Place<TCheckBox>(GroupBox1, 8, 88, 237, 17);
     RatioBox->SetCaption(DialogText(50011));
 
-    InterpolationGroup = PlaceControl<TRadioGroup>(this, 4, 128, 144, 80);
+    InterpolationGroup = Place<TRadioGroup>(this, 4, 128, 144, 80);
     InterpolationGroup->SetCaption(DialogText(49609));
     // Added line by line: the group makes its buttons as items are added.
     TStringList names;
     names.SetText(DialogText(49637));
     for (int i = 0; i < names.Count(); ++i)
         InterpolationGroup->Items()->Add(names.Get(i));
-    Label9 = PlaceControl<TLabel>(this, 152, 132, 105, 72);
+    Label9 = Place<TLabel>(this, 152, 132, 105, 72);
     Label9->SetWordWrap(true);
     Label9->SetCaption(DialogText(49570));
 
-    ResBox = PlaceControl<TGroupBox>(this, 4, 212, 253, 72);
+    ResBox = Place<TGroupBox>(this, 4, 212, 253, 72);
     ResBox->SetCaption(DialogText(49242));
-    DpiXEdit = PlaceControl<TIntEdit>(ResBox, 24, 20, 41, 21);
+    DpiXEdit = Place<TIntEdit>(ResBox, 24, 20, 41, 21);
     DpiXEdit->SetTabOrder(0);
-    DpiXEditA = PlaceControl<TUpDown>(ResBox, 65, 20, 15, 21);
+    DpiXEditA = Place<TUpDown>(ResBox, 65, 20, 15, 21);
     Label8 = PlaceLabel(ResBox, DialogText(49389), 88, 24, 150);
-    DpiYEdit = PlaceControl<TIntEdit>(ResBox, 24, 44, 41, 21);
+    DpiYEdit = Place<TIntEdit>(ResBox, 24, 44, 41, 21);
     DpiYEdit->SetTabOrder(2);
-    DpiYEditA = PlaceControl<TUpDown>(ResBox, 65, 44, 15, 21);
+    DpiYEditA = Place<TUpDown>(ResBox, 65, 44, 15, 21);
     Label7 = PlaceLabel(ResBox, DialogText(49391), 88, 48, 150);
     for (auto [edit, upDown] : {std::pair{DpiXEdit, DpiXEditA}, std::pair{DpiYEdit, DpiYEditA}}) {
         edit->SetMin(1);

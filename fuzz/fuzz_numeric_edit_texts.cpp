@@ -2,6 +2,7 @@
 // VCL edits and the kit's number edit read them, clamp them into a range taken from the input's
 // first bytes and write their own text back. No input may loop, crash or leave a value outside an
 // ordered range.
+#include "fuzz/FuzzInput.h"
 #include "libs/GUI/GcNumEdit.h"
 #include "libs/GUI/TFloatEdit.h"
 #include "libs/GUI/TIntEdit.h"
@@ -13,27 +14,11 @@
 #include <cstring>
 #include <string>
 
-namespace {
-
-template <class T>
-T Take(const uint8_t*& data, size_t& size)
-{
-    T value{};
-    if (size < sizeof value)
-        return value;
-    std::memcpy(&value, data, sizeof value);
-    data += sizeof value;
-    size -= sizeof value;
-    return value;
-}
-
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    const auto low = Take<int16_t>(data, size);
-    const auto high = Take<int16_t>(data, size);
-    const auto scale = Take<uint8_t>(data, size);
+    const auto low = FuzzTake<int16_t>(data, size);
+    const auto high = FuzzTake<int16_t>(data, size);
+    const auto scale = FuzzTake<uint8_t>(data, size);
     DecimalSeparator = (scale & 1) ? ',' : '.';
     const std::string text(reinterpret_cast<const char*>(data), size);
     const AnsiString input(text);

@@ -3,6 +3,7 @@
 // (text that is no 32-bit number), zero (text still being typed) or a number within the limits,
 // and a repaired edit shows the value it gave.
 #include "controls/ReadIntEdit.h"
+#include "fuzz/FuzzInput.h"
 #include "platform/vcl/StdCtrls.h"
 #include "platform/vcl/SysUtils.h"
 
@@ -11,26 +12,11 @@
 #include <cstring>
 #include <string>
 
-namespace {
-
-int32_t Take32(const uint8_t*& data, size_t& size)
-{
-    int32_t value = 0;
-    if (size < sizeof value)
-        return value;
-    std::memcpy(&value, data, sizeof value);
-    data += sizeof value;
-    size -= sizeof value;
-    return value;
-}
-
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    const int minimum = Take32(data, size);
-    const int maximum = Take32(data, size);
-    const int def = Take32(data, size);
+    const int minimum = FuzzTake<int32_t>(data, size);
+    const int maximum = FuzzTake<int32_t>(data, size);
+    const int def = FuzzTake<int32_t>(data, size);
     const bool typed = size > 0 && (data[0] & 1);
     // The edit holds text up to its first NUL, as a window's text does.
     const std::string text = size > 0 ? std::string(reinterpret_cast<const char*>(data) + 1, size - 1) : std::string();

@@ -7,7 +7,7 @@
 # Further arguments name the targets to build instead (e.g. one fuzz target).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-jobs=$(nproc)
+jobs=${JOBS:-$(nproc)}
 kind=${1:?usage: build-sanitizers.sh asan|tsan [target…]}
 shift
 
