@@ -31,7 +31,7 @@
 #include "libs/GUI/KitMessageBox.h"
 #include "libs/GUI/TWebLink.h"
 #include "platform/vcl/Forms.h"
-#include "platform/win32/WinPrinter.h"
+#include "platform/vcl/Printers.h"
 #include "platform/win32/WinFile.h"
 #include "platform/win32/WinProcess.h"
 #include "platform/win32/WinRegistry.h"
@@ -139,11 +139,6 @@ GString WallpaperFileName()
     char windows[MAX_PATH] = {};
     GetWindowsDirectoryA(windows, MAX_PATH);
     return GString(windows) + "\\" + Core::GetProgramTitle(true, false) + " " + LoadGStr(49567) + ".bmp";
-}
-
-bool NoPrinterListed()
-{
-    return lwplatform::Printers().empty();
 }
 
 LoaderSrv* DialogLoader()
@@ -272,7 +267,7 @@ void TMainForm::BatchItemClick()
 
 void TMainForm::LayoutPrintItemClick()
 {
-    if (NoPrinterListed()) {
+    if (Printer()->Printers()->Count() == 0) {
         ShowMessageBox(LoadGStr(kNoPrinterText), MB_OK, MB_ICONWARNING, false);
         return;
     }
