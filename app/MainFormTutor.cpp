@@ -279,7 +279,9 @@ void TMainForm::OpenTutorMIClick()
 
 void TMainForm::TasksMIClick()
 {
-    TMenuItem* tasks = FindMenuItem("TasksMI");
+    // The menu the bar shows holds the items; the first one names it.
+    TMenuItem* first = FindMenuItem("OpenTutorMI");
+    TMenuItem* tasks = first ? first->Parent() : nullptr;
     LW::SessionSrv* sessions = TutorSessions();
     if (!tasks)
         return;
