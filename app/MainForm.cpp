@@ -246,6 +246,9 @@ TMainForm::~TMainForm()
     const bool wasReady = Ready;
     Ready = false;
     DestroyOwned();
+    // An update hand-off still running must not reach this window once it is gone.
+    if (TheCore && TheCore->updateData && TheCore->updateData->host == m_updateHost.get())
+        TheCore->updateData->host = nullptr;
     if (LW::SessionSrv* sessions = Sessions()) {
         if (m_fullScreen)
             sessions->Pop(m_fullScreen);

@@ -154,9 +154,9 @@ bool TMainForm::StartTutorPage(int page)
 bool TMainForm::EndTutorMenuSession()
 {
     LW::SessionSrv* sessions = TutorSessions();
-    if (!sessions || !TutorMenu || !sessions->HasSession(LW::SessionKind::TutorMenu))
+    LW::Session* menu = sessions ? sessions->FindByKind(LW::SessionKind::TutorMenu) : nullptr;
+    if (!menu)
         return false;
-    LW::TutorMenuSession* menu = TutorMenu;
     TutorMenu = nullptr;
     return sessions->Pop(menu);
 }

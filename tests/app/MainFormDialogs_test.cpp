@@ -7,6 +7,7 @@
 
 #include <QImage>
 
+#include "app/AutoUpdate.h"
 #include "app/Config.h"
 #include "app/PrefsDialog.h"
 #include "controls/SaveObjectsDialog.h"
@@ -520,6 +521,39 @@ TEST_F(MainFormDialogsTest, AcceptedPreferencesTakeEffectOnRecentFilesUndoAndGam
     const std::vector<std::uint8_t> tablesAfter(GetDisplayGammaTables(), GetDisplayGammaTables() + 768);
     EXPECT_NE(tablesAfter, tablesBefore) << "the display tables follow the new gamma";
     EXPECT_EQ(browser->updates, 1);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MainFormDialogsTest, TheUpdateItemHandsOverAndDisablesTheWindowUntilTheHandOffEnds)
+{
+    TMainForm& f = BuildShown();
+    std::vector<std::string> started;
+    lwplatform::SetShellExecuteHook([&](const lwplatform::ShellStart& s) {
+        started.push_back(s.file);
+        lwplatform::ShellStartResult running;
+        running.exitCode = STILL_ACTIVE;
+        return running;
+    });
+    f.OnAutoUpdateClick();
+    ASSERT_EQ(started, std::vector<std::string>{"Updater"});
+    ASSERT_NE(TheCore->updateData, nullptr);
+    EXPECT_FALSE(IsWindowEnabled(f.Handle()));
+    UpdateHost* host = TheCore->updateData->host;
+    ASSERT_NE(host, nullptr);
+    EXPECT_EQ(host->GetWindowHandle(), f.Handle());
+
+    AutoUpdate::End(*host, false);
+    EXPECT_TRUE(IsWindowEnabled(f.Handle()));
+    EXPECT_EQ(TheCore->updateData, nullptr);
+
+    // A hand-off still running when the window goes no longer reaches it.
+    f.OnAutoUpdateClick();
+    ASSERT_NE(TheCore->updateData, nullptr);
+    form.reset();
+    EXPECT_EQ(TheCore->updateData->host, nullptr);
 }
 
 } // namespace
