@@ -70,14 +70,6 @@ private:
     TMainForm& m_form;
 };
 
-// The folder part of a Windows path with its trailing backslash; empty without one.
-GString FolderOfPath(const GString& path)
-{
-    const std::string text = path.c_str();
-    const std::size_t slash = text.find_last_of("\\/");
-    return slash == std::string::npos ? GString() : GString(text.substr(0, slash + 1).c_str());
-}
-
 // Sets the current folder for the lifetime of the object.
 class CurrentFolderScope {
 public:
@@ -174,7 +166,7 @@ bool SaveForWeb(TMainForm& form, LW::Picture& picture, const GString& fileName)
     const int jpeg = filter.IndexOf(kWebFormatJpeg);
     if (jpeg >= 0)
         dialog.SetFilterIndex(jpeg);
-    const GString folder = FolderOfPath(fileName);
+    const GString folder = GFileName(fileName).GetPath();
     bool chosen = false;
     {
         CurrentFolderScope scope(folder.IsEmpty() ? GString(Config.saveFolder) : folder);
@@ -186,7 +178,7 @@ bool SaveForWeb(TMainForm& form, LW::Picture& picture, const GString& fileName)
     const GImageFormat format = filter.FormatAt(index);
     const GString chosenName = dialog.GetFileName();
     Config.defaultSaveFormat = format;
-    Config.saveFolder = GFileName(FolderOfPath(chosenName));
+    Config.saveFolder = GFileName(GFileName(chosenName).GetPath());
     // The wizard left its choices in the JPEG codec's save set.
     if (loader->Save(GFileName(chosenName), picture, format, nullptr) != 0) {
         ShowErrorBox(LoadGStr(kSaveFailedText));
