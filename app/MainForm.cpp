@@ -153,7 +153,7 @@ TMainForm::TMainForm(TComponent* owner, MainFormFactories factories)
     FindMenuItem("ZoomOutItem")->SetShortCut(VK_SUBTRACT);
     InitColorSwatches();
     CreateFxParamsTimer();
-    // The Effects menu and its plug-in submenu are built by the effect commands.
+    BuildEffectsMenu(FindMenuItem("EffectsMI"));
 
     CreateToolBars();
     if (SkinSrv* skins = GetSkinSrv())
@@ -279,8 +279,7 @@ void TMainForm::DestroyOwned()
     LayerClipboard = nullptr;
     m_recent.reset();
     m_recentIni.reset();
-    delete FxParamsTimer;
-    FxParamsTimer = nullptr;
+    DeleteFxParamsTimer();
     for (auto& entry : m_buttons)
         delete entry.second;
     m_buttons.clear();

@@ -7,17 +7,19 @@
 
 #include <functional>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "app/MainFormBase.h"
 #include "browser/ShellBrowserPorts.h"
-#include "print/ShellPrintPorts.h"
-#include "tutor/TutorPorts.h"
+#include "document/Effect.h"
 #include "document/Session.h"
 #include "libs/GCL/GHtmlHelp.h"
 #include "libs/GCL/GTimer.h"
 #include "libs/GUI/SkinFormKinds.h"
 #include "platform/vcl/Menus.h"
+#include "print/ShellPrintPorts.h"
+#include "tutor/TutorPorts.h"
 
 class CtColorChooser;
 class GIniFile;
@@ -41,8 +43,11 @@ class TSaveDialog;
 class TTimer;
 class UpdateHost;
 
+class WarpDialog;
+
 namespace LW {
 class Clipboard;
+class EffectFactory;
 class PictureAction;
 class RecentFiles;
 class ZoomControls;
@@ -75,6 +80,10 @@ struct MainFormFactories {
     std::function<CaptureServicePort*()> captureService;
     std::function<TutorPanelPort*(TComponent* owner)> tutorPanel;
     TutorPageSessionFactory tutorPage;
+    // The warp window on a layer of the picture, run by the warp button.
+    std::function<std::unique_ptr<WarpDialog>(TComponent* owner, LW::Picture& picture, LW::Layer& layer)> warpForm;
+    // The plug-in folder settings dialog: runs modally and gives its modal result (1 is OK).
+    std::function<int(TComponent* owner)> pluginPrefs;
 };
 
 class TMainForm : public MainSkinForm, public MainFormBase, public LW::SessionFrame {
@@ -95,7 +104,8 @@ public:
     int NextUntitledNumber() override { return UntitledCounter++; }
     void UpdatePictureCaption(LW::Picture*) override {}
     void SetEffectPanelLayer(LW::Layer*) override {}
-    void FlushEffectParameters(LW::Layer*) override {}
+    // Records the parameter change that the effect-parameter timer still holds back.
+    void FlushEffectParameters(LW::Layer* layer) override;
     void ShowStatusText(const GString& text) override;
 
     // ---- LW::SessionFrame ----
@@ -253,7 +263,7 @@ public:
     void ObjSkewItemClick() {}
     void ObjVignetteItemClick() {}
     void ObjShadowItemClick() {}
-    void WarpButtonClick() {}
+    void WarpButtonClick();
     // Selection
     void SelectionMIClick();
     void SelectAllMIClick() {}
@@ -267,6 +277,28 @@ public:
     void MaskSaveItemClick() {}
     // Effects
     void EffectsMIClick();
+    // Fills the Effects menu from the effect registry, then its plug-in submenu. The second form
+    // takes the effect list and the effects to make from it.
+    void BuildEffectsMenu(TMenuItem* menu);
+    void BuildEffectsMenu(TMenuItem* menu, std::span<const EffectId> effects, LW::EffectFactory* factory);
+    // Rebuilds the plug-in submenu from the configured plug-in folders.
+    void BuildPluginMenu();
+    void EffectMIClicked(TObject* sender);
+    // The tool an effect starts with: the paint brush for the painting effects, otherwise the
+    // current selection tool or the rectangle selection.
+    ToolModeID ToolForEffect(EffectId effect) const;
+    // Starts the effect of an effect-browser item; false for item 0 and items outside the list.
+    bool ApplyBrowserEffect(int item);
+    void PluginMIClicked(TObject* sender);
+    void PluginPrefsItemClick();
+    void RepeatLastEffect();
+    // Effect edits: every parameter change restarts the timer; 350 ms after the last one the
+    // change is recorded as one undoable step.
+    void RestartFxParamsTimer();
+    void DeleteFxParamsTimer();
+    void ApplyEffectSession();
+    void CancelEffectSession();
+    void SetEffectPaintMode(bool paintMode);
     // View
     void ViewMIClick();
     void AdaptWindowSizeMIClick();
@@ -333,7 +365,7 @@ public:
     void OnToolButton(GcButton* button);
     void OnEffectButton(GcButton* button);
     void OnCloseTimer(GTimer* timer);
-    void OnFxParamsTimer(TObject*) {}
+    void OnFxParamsTimer(TObject*);
     void OnFrameActivated(TPicFrame* frame) override;
 
     // ---- Members ----
@@ -363,6 +395,9 @@ public:
     TTimer* FxParamsTimer = nullptr;
     TWndMethod OldWindowProc;
     TMenuItem* PluginMenu = nullptr;
+    // The Effects menu's effect entries: from FirstEffectItem to before EndEffectItem.
+    int FirstEffectItem = 0;
+    int EndEffectItem = 0;
     GcForm* ObjectManagerHost = nullptr;
     GcForm* BrushHost = nullptr;
     GcForm* PicBrowserHost = nullptr;

@@ -238,7 +238,8 @@ GString TMainForm::LastEffectName()
 
 void TMainForm::EffectsMIClick()
 {
-    TMenuItem* menu = FindMenuItem("EffectsMI");
+    // The menu bar holds the built items in its popup, the plug-in submenu's parent.
+    TMenuItem* menu = PluginMenu ? PluginMenu->Parent() : FindMenuItem("EffectsMI");
     if (!menu)
         return;
     if (menu->Count() > 0) {

@@ -169,6 +169,8 @@ public:
     // False without an effect or when the set equals the stored parameters; otherwise the effect
     // takes the set, the effect is rendered and the set is stored.
     bool SetEffectParams(const GParamSet& params);
+    // The parameters as they stood after the last recorded change; null without an effect.
+    const GParamSet* GetRecordedEffectParams() const { return fxParams.get(); }
     std::uint8_t GetFxMixOp() const { return fxMixOp; }
     bool SetFxMixOp(std::uint8_t mode);
     int GetFxMixTransp() const { return fxMixTransp; }

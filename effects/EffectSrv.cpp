@@ -5,6 +5,9 @@
 
 #include "effects/EffectTable.h"
 #include "libs/GCL/GExceptions.h"
+#include "libs/GCL/GResource.h"
+#include "platform/vcl/Menus.h"
+#include "platform/win32/WinFile.h"
 
 EffectSrv::EffectSrv(const GFileName& programFolder) : programFolder(programFolder) {}
 
@@ -32,4 +35,82 @@ GString EffectSrv::GetPluginName(int) const
 std::span<const EffectId> EffectSrv::GetEffectList() const
 {
     return EffectRegistryOrder();
+}
+
+namespace {
+
+// The plug-in submenu's fixed items: the settings item and a separator.
+constexpr int kFixedPluginItems = 2;
+
+// Puts the current directory back when the scan ends, however it ends.
+class CurrentDirKeeper {
+public:
+    CurrentDirKeeper()
+    {
+        char buffer[MAX_PATH + 1] = {};
+        if (GetCurrentDirectoryA(sizeof buffer, buffer) > 0)
+            saved = buffer;
+    }
+    ~CurrentDirKeeper()
+    {
+        if (!saved.empty())
+            SetCurrentDirectoryA(saved.c_str());
+    }
+    CurrentDirKeeper(const CurrentDirKeeper&) = delete;
+    CurrentDirKeeper& operator=(const CurrentDirKeeper&) = delete;
+
+private:
+    std::string saved;
+};
+
+} // namespace
+
+void EffectSrv::BuildPluginMenu(TMenuItem& menu, const PluginFolders& folders,
+                                const std::function<void(TObject*)>& onClick)
+{
+    while (menu.Count() > kFixedPluginItems)
+        menu.Delete(menu.Count() - 1);
+    plugins.clear();
+    if (pluginHost) {
+        const CurrentDirKeeper keeper;
+        for (const GString& folder : folders.dirs.Split(";")) {
+            if (folder.IsEmpty())
+                continue;
+            for (const PluginDescription& plugin : pluginHost->ScanFolder(folder, !folders.onlyFilterFiles))
+                AddPlugin(menu, plugin, onClick);
+        }
+    }
+    if (menu.Count() > kFixedPluginItems)
+        return;
+    auto* empty = new TMenuItem(menu.Owner());
+    empty->SetCaption(LoadRStr(49671));
+    empty->SetEnabled(false);
+    menu.Add(empty);
+}
+
+void EffectSrv::AddPlugin(TMenuItem& menu, const PluginDescription& plugin,
+                          const std::function<void(TObject*)>& onClick)
+{
+    if (plugin.name.IsEmpty())
+        return;
+    for (const PluginDescription& known : plugins)
+        if (known.category == plugin.category && known.name == plugin.name)
+            return;
+    const int number = static_cast<int>(plugins.size());
+    plugins.push_back(plugin);
+    if (pluginHost)
+        pluginHost->Accept(number, plugin);
+
+    const AnsiString category(plugin.category.c_str());
+    TMenuItem* group = menu.Find(category);
+    if (!group) {
+        group = new TMenuItem(menu.Owner());
+        group->SetCaption(category);
+        menu.Add(group);
+    }
+    auto* item = new TMenuItem(menu.Owner());
+    item->SetCaption(AnsiString(plugin.name.c_str()));
+    item->SetTag(number);
+    item->OnClick = onClick;
+    group->Add(item);
 }

@@ -4,11 +4,41 @@
 // the current folder.
 #pragma once
 
+#include <functional>
 #include <span>
+#include <vector>
 
 #include "document/EffectFactory.h"
 #include "libs/GCL/GFileName.h"
 #include "libs/GCL/GString.h"
+
+class TMenuItem;
+class TObject;
+
+// A filter plug-in as its library describes itself.
+struct PluginDescription {
+    GString category;
+    GString name;
+};
+
+// The plug-in host: finds the filter plug-ins of a folder. Plug-ins are numbered in the order the
+// registry accepts them; the host keeps what it needs to run them under those numbers.
+class PluginHost {
+public:
+    virtual ~PluginHost() = default;
+    // The usable filters in the folder and its sub-folders, at any depth; every file is tried
+    // when anyFile, otherwise only "*.8bf" files.
+    virtual std::vector<PluginDescription> ScanFolder(const GString& folder, bool anyFile) = 0;
+    // The registry accepted the description under the number.
+    virtual void Accept(int number, const PluginDescription& description) = 0;
+};
+
+// Where the plug-in menu looks for plug-ins: the folders joined with ";" and whether every file
+// is tried or only "*.8bf" files.
+struct PluginFolders {
+    GString dirs;
+    bool onlyFilterFiles = true;
+};
 
 class EffectSrv : public LW::EffectFactory {
 public:
@@ -31,6 +61,19 @@ public:
 
     const GFileName& GetProgramFolder() const { return programFolder; }
 
+    // The plug-in host (borrowed; null: no plug-ins are found).
+    void SetPluginHost(PluginHost* host) { pluginHost = host; }
+    // Rebuilds the plug-in submenu below its first two items (the settings item and a separator):
+    // one item per plug-in, tagged with its number and grouped in one submenu per category; a
+    // disabled "Leeg" when none was found. The current directory is the same afterwards.
+    void BuildPluginMenu(TMenuItem& menu, const PluginFolders& folders,
+                         const std::function<void(TObject*)>& onClick);
+
 private:
+    // Adds the plug-in unless one of the same category and name is in the menu already.
+    void AddPlugin(TMenuItem& menu, const PluginDescription& plugin, const std::function<void(TObject*)>& onClick);
+
     GFileName programFolder;
+    PluginHost* pluginHost = nullptr;
+    std::vector<PluginDescription> plugins;
 };

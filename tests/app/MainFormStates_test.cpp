@@ -15,9 +15,9 @@
 namespace {
 
 // A modal-free session that disables the controls it is given.
-class DisablingSession : public LW::Session {
+class ItemDisablingSession : public LW::Session {
 public:
-    explicit DisablingSession(std::set<LW::ControlID> ids) : m_ids(std::move(ids)) {}
+    explicit ItemDisablingSession(std::set<LW::ControlID> ids) : m_ids(std::move(ids)) {}
     LW::SessionKind GetKind() const override { return LW::SessionKind::Effect; }
     bool Begin() override { return true; }
     void End() override {}
@@ -39,7 +39,7 @@ TEST_F(MainFormStatesTest, ADisablingSessionGreysItsItemsInEveryMenuAndSilencesS
     for (const char* name : items)
         EXPECT_TRUE(f.FindMenuItem(name)->Enabled()) << name;
 
-    auto* session = new DisablingSession({LW::Ctl::FileSaveItem, LW::Ctl::PicResizeItem, LW::Ctl::SelectAllMI,
+    auto* session = new ItemDisablingSession({LW::Ctl::FileSaveItem, LW::Ctl::PicResizeItem, LW::Ctl::SelectAllMI,
                                           LW::Ctl::ZoomInItem, LW::Ctl::FullScreenItem, LW::Ctl::SaveButton});
     ASSERT_TRUE(sessions->Push(session));
     for (const char* name : items)
@@ -152,9 +152,8 @@ TEST_F(MainFormStatesTest, UndoAndRedoCarryTheActionNameInLowerCaseOrTheBareText
 TEST_F(MainFormStatesTest, TheLastEffectItemIsDisabledWhileNoEffectCanBeNamed)
 {
     TMainForm& f = BuildShown();
-    TMenuItem* effects = f.FindMenuItem("EffectsMI");
-    auto* last = new TMenuItem(&f);
-    effects->Add(last);
+    TMenuItem* effects = f.GetMenuBarItem(5);
+    TMenuItem* last = effects->Items(0);
     auto* blur = new TMenuItem(&f);
     blur->SetTag(12);
     effects->Add(blur);

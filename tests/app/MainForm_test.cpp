@@ -110,12 +110,14 @@ TEST_F(MainFormTest, TheMenuBarShowsTenMenusAndEveryItemHasItsCaption)
         EXPECT_EQ(f.GetMenuBarButton(i)->GetText(), Str(ids[i]));
         ExpectCaptions(f.GetMenuBarItem(i), items, lines);
     }
-    EXPECT_EQ(items, 159);
-    EXPECT_EQ(lines, 30);
+    // Without an effect registry the Effects menu holds the repeat item, two separators and the
+    // plug-in submenu with its settings item and separator.
+    EXPECT_EQ(items, 165);
+    EXPECT_EQ(lines, 33);
     EXPECT_TRUE(f.FindMenuItem("N24")->IsLine());
     EXPECT_EQ(f.FindMenuItem("LayerMI")->Tag(), 1800);
-    // The Effects menu stays empty until the effect commands build it.
-    EXPECT_EQ(f.FindMenuItem("EffectsMI")->Count(), 0);
+    EXPECT_EQ(f.GetMenuBarItem(5)->Count(), 4);
+    EXPECT_EQ(f.GetMenuBarItem(5)->Items(3), f.PluginMenu);
 }
 
 TEST_F(MainFormTest, TaskItemsCarryTheirTaskNumbersInMenuOrder)

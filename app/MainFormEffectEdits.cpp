@@ -1,0 +1,81 @@
+// Effect edits as undoable steps: the effect parameter window reports every change of a layer's
+// effect, and the main window records a burst of changes as one step once the user has paused
+// for the timer's interval. Also the effect-session commands of that window.
+#include "app/MainForm.h"
+
+#include <memory>
+
+#include "app/Core.h"
+#include "document/ActnLayer.h"
+#include "document/Layer.h"
+#include "document/Picture.h"
+#include "libs/GCL/GParamSet.h"
+#include "platform/vcl/ExtCtrls.h"
+
+namespace {
+
+constexpr int kAcceptEffect = 0;
+constexpr int kAskAndEndEffect = 2;
+
+} // namespace
+
+void TMainForm::RestartFxParamsTimer()
+{
+    if (!FxParamsTimer)
+        return;
+    FxParamsTimer->SetEnabled(false);
+    FxParamsTimer->SetEnabled(true);
+}
+
+void TMainForm::DeleteFxParamsTimer()
+{
+    delete FxParamsTimer;
+    FxParamsTimer = nullptr;
+}
+
+void TMainForm::OnFxParamsTimer(TObject*)
+{
+    if (FxParamsTimer)
+        FxParamsTimer->SetEnabled(false);
+    LW::Picture* picture = GetActivePicture();
+    LW::Layer* layer = picture ? picture->GetCurrentLayer() : nullptr;
+    if (!layer || !layer->GetEffect())
+        return;
+    GParamSet current;
+    const GParamSet* recorded = layer->GetRecordedEffectParams();
+    if (!recorded || !layer->GetEffectParams(current) || recorded->IsEqual(current))
+        return;
+    picture->Do(new (std::nothrow) LW::ActnChangeFxParams(picture, layer->GetIndex(), *recorded, current));
+}
+
+void TMainForm::FlushEffectParameters(LW::Layer*)
+{
+    if (FxParamsTimer && FxParamsTimer->Enabled())
+        OnFxParamsTimer(FxParamsTimer);
+}
+
+void TMainForm::ApplyEffectSession()
+{
+    if (!TheCore)
+        return;
+    FlushEffectParameters(nullptr);
+    TheCore->EndEffectSession(kAcceptEffect, false);
+}
+
+void TMainForm::CancelEffectSession()
+{
+    if (!TheCore)
+        return;
+    FlushEffectParameters(nullptr);
+    TheCore->EndEffectSession(kAskAndEndEffect, false);
+}
+
+void TMainForm::SetEffectPaintMode(bool paintMode)
+{
+    if (!TheCore)
+        return;
+    TheCore->SetToolMode(ToolPaintBrush, false);
+    LW::Picture* picture = GetActivePicture();
+    if (picture)
+        picture->ChangeFxPaintMode(picture->GetActiveIndex(), paintMode);
+}
