@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "app/AutoUpdate.h"
 #include "app/Config.h"
 #include "app/Core.h"
 #include "app/GcNFC.h"
@@ -171,6 +172,10 @@ TMainForm::TMainForm(TComponent* owner, MainFormFactories factories)
     PlaceToolBars();
     if (TheCore)
         TheCore->SetToolMode(static_cast<ToolModeID>(facts.currentTool), false);
+    if (m_factories.tutorPanel)
+        Tutor = m_factories.tutorPanel(this);
+    if (m_factories.captureService)
+        Capture = m_factories.captureService();
     SetProgressSink(this);
 }
 
@@ -251,6 +256,9 @@ TMainForm::~TMainForm()
     const bool wasReady = Ready;
     Ready = false;
     DestroyOwned();
+    // An update hand-off still running must not reach this window once it is gone.
+    if (TheCore && TheCore->updateData && TheCore->updateData->host == m_updateHost.get())
+        TheCore->updateData->host = nullptr;
     if (LW::SessionSrv* sessions = Sessions()) {
         if (m_fullScreen)
             sessions->Pop(m_fullScreen);
@@ -272,6 +280,12 @@ void TMainForm::DestroyOwned()
     delete FileBrowser;
     FileBrowser = nullptr;
     DeleteNewsPanel();
+    delete ImageBrowser;
+    ImageBrowser = nullptr;
+    delete Capture;
+    Capture = nullptr;
+    delete Tutor;
+    Tutor = nullptr;
     delete LayerClipboard;
     LayerClipboard = nullptr;
     m_recent.reset();

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/MainFormBase.h"
+#include "browser/ShellBrowserPorts.h"
 #include "document/Effect.h"
 #include "document/GProgressListener.h"
 #include "document/Session.h"
@@ -19,6 +20,8 @@
 #include "libs/GCL/GTimer.h"
 #include "libs/GUI/SkinFormKinds.h"
 #include "platform/vcl/Menus.h"
+#include "print/ShellPrintPorts.h"
+#include "tutor/TutorPorts.h"
 
 class CtColorChooser;
 class GIniFile;
@@ -43,6 +46,7 @@ class TOpenDialog;
 class TSaveDialog;
 class TTimer;
 class ValueDialog;
+class UpdateHost;
 
 class WarpDialog;
 
@@ -75,6 +79,16 @@ struct MainFormFactories {
     std::function<std::unique_ptr<ValueDialog>(TComponent* owner)> valueDialog;
     // Runs the print layout modally for the one picture, then deletes it.
     std::function<void(TComponent* owner, LW::Picture* picture)> printLayout;
+    // The dialogs and windows of the browser and print folders, each made for one command.
+    std::function<BatchDialogPort*(TComponent* owner)> batchDialog;
+    std::function<ImageBrowserPort*(TComponent* owner)> imageBrowser;
+    std::function<LayoutPrintPort*(TComponent* owner)> layoutPrint;
+    std::function<MergeImagesPort*(TComponent* owner)> mergeImages;
+    std::function<CaptureDialogPort*(TComponent* owner, const CaptureSettings& settings)> captureDialog;
+    // The capture service and the tutor panel, made with the main window and owned by it.
+    std::function<CaptureServicePort*()> captureService;
+    std::function<TutorPanelPort*(TComponent* owner)> tutorPanel;
+    TutorPageSessionFactory tutorPage;
     // The warp window on a layer of the picture, run by the warp button.
     std::function<std::unique_ptr<WarpDialog>(TComponent* owner, LW::Picture& picture, LW::Layer& layer)> warpForm;
     // The plug-in folder settings dialog: runs modally and gives its modal result (1 is OK).
@@ -214,20 +228,24 @@ public:
     void FileMIClick();
     void FileNew1Execute() {}
     void FileOpen1Execute() {}
-    void SearchImageItemClick() {}
+    void SearchImageItemClick();
     void FileClose1Execute();
     void FileSaveItemClick() {}
     void FileSaveAsItemClick() {}
-    void JPEGWizardItemClick() {}
-    void PicMergeItemClick() {}
-    void FileCaptureItemClick() {}
+    void JPEGWizardItemClick();
+    void PicMergeItemClick();
+    void FileCaptureItemClick();
     void SelectSourceItemClick() {}
     void ScanItemClick() {}
-    void BatchItemClick() {}
+    void BatchItemClick();
     void PrintItemClick();
-    void LayoutPrintItemClick() {}
-    void PrefsItemClick() {}
+    void LayoutPrintItemClick();
+    void PrefsItemClick();
     void FileExit1Execute();
+    // Hidden items of the File menu: they do nothing.
+    void OnOpenWithMasterApp() {}
+    void OnOptimizeWithMasterApp() {}
+    void OnOpenWithLumidarwell() {}
     // Edit
     void EditMIClick();
     void CutItemClick() override;
@@ -248,15 +266,15 @@ public:
     void CropToMaskItemClick();
     void PicResizeItemClick();
     void PageSizeItemClick();
-    void PicWallpaperCenterClick(TObject*) {}
+    void PicWallpaperCenterClick(TObject* sender);
     void AutoContrastMIClick();
     void OnAutoColorMIClick();
     // Automatic contrast, resp. colour, of the active picture's current layer; counted when it
     // changed something.
     void AutoContrast() { RunAuto(false); }
     void AutoColor() { RunAuto(true); }
-    void HistogramItemClick() {}
-    void PicInfoItemClick() {}
+    void HistogramItemClick();
+    void PicInfoItemClick();
     // Object
     void LayerMIClick();
     void MaskToObjItemClick();
@@ -347,15 +365,36 @@ public:
     void EffectBrowserTwMIClick();
     void StatusBarMIClick();
     // Tasks
-    void TasksMIClick() {}
-    void OpenTutorMIClick() {}
-    void OnAssiMIClick(TObject*) {}
+    void TasksMIClick();
+    void OpenTutorMIClick();
+    void OnAssiMIClick(TObject* sender);
     // Help
-    void HelpMIClick() {}
-    void Hilfethemen1Click() {}
-    void OnOnlineWorkshopsClick() {}
-    void OnAutoUpdateClick() {}
+    void HelpMIClick();
+    void Hilfethemen1Click();
+    void OnOnlineWorkshopsClick();
+    void OnAutoUpdateClick();
     void HelpAbout1Execute();
+
+    // ---- Preferences ----
+    // Runs the preferences dialog (on its slideshow sheet when asked) and makes an accepted
+    // change take effect.
+    void ShowPrefsDialog(bool slideshowSheet);
+    // Gives every open picture the undo options of the settings.
+    void ApplyUndoOptions();
+
+    // ---- Tutor ----
+    // Opens the tutor menu and, with an active picture and a page above 0, the page on it.
+    bool StartTutorPage(int page);
+    bool EndTutorMenuSession();
+    // Closes the sessions of the picture holding the tutor page down to and with the page,
+    // accepting or cancelling each.
+    bool EndTutorPageSession(bool accept);
+    bool IsTutorPageActive();
+    void TutorPageControlCommand(int command);
+    void TutorSetEffectParam(int number, int value);
+    // Shows the form in the centre region in place of the picture windows, and takes it away.
+    void EmbedForm(TForm* form);
+    void RemoveEmbeddedForm();
 
     // ---- Toolbar callbacks ----
     void OnCommandButton(GcButton* button);
@@ -401,6 +440,11 @@ public:
     GcForm* FxBrowserHost = nullptr;
     GcNFC* NewsPanel = nullptr;
     TForm* FileBrowser = nullptr;
+    ImageBrowserPort* ImageBrowser = nullptr;
+    CaptureServicePort* Capture = nullptr;
+    TutorPanelPort* Tutor = nullptr;
+    LW::TutorMenuSession* TutorMenu = nullptr;
+    GcForm* EmbeddedForm = nullptr;
     bool Ready = false;
     bool AutoShowObjectManager = true;
     bool CloseCancelable = true;
@@ -464,6 +508,8 @@ private:
     // The last picture window while its closing brings the main window in line.
     TPicFrame* m_closingFrame = nullptr;
     GString m_lastEffectName;
+    // What the updater hand-off reaches the main window through while it runs.
+    std::unique_ptr<UpdateHost> m_updateHost;
 };
 
 // The main window as the shell knows it, while one exists.

@@ -2,12 +2,25 @@
 
 #include "platform/win32/WinFile.h"
 #include "platform/win32/WinIconInternal.h"
+#include "platform/win32/WinPath.h"
+#include "platform/win32/WinRegistry.h"
 
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <atomic>
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
 #include <climits>
 #include <cstring>
 #include <mutex>
 #include <optional>
+#include <vector>
+
+extern char** environ;
 
 namespace {
 
@@ -171,12 +184,144 @@ int GetSystemMetrics(int index)
     return lwplatform::CurrentScreenBackend().SystemMetric(index);
 }
 
-BOOL SystemParametersInfoA(UINT action, UINT, PVOID param, UINT)
+namespace {
+
+std::mutex g_wallpaperMutex;
+lwplatform::test::DeskWallpaperHook g_wallpaperHook;
+
+std::string DesktopValue(const char* name)
+{
+    HKEY key = nullptr;
+    if (RegOpenKeyExA(HKEY_CURRENT_USER, "Control Panel\\desktop", 0, KEY_READ, &key) != ERROR_SUCCESS)
+        return {};
+    char value[16] = {};
+    DWORD size = sizeof(value) - 1;
+    DWORD type = 0;
+    const bool read = RegQueryValueExA(key, name, nullptr, &type, reinterpret_cast<BYTE*>(value), &size) == ERROR_SUCCESS;
+    RegCloseKey(key);
+    return read && type == REG_SZ ? std::string(value) : std::string();
+}
+
+// The GNOME family's name of the registry's wallpaper style.
+const char* PictureOptions()
+{
+    if (DesktopValue("TileWallpaper") == "1")
+        return "wallpaper";
+    return DesktopValue("WallpaperStyle") == "2" ? "stretched" : "centered";
+}
+
+std::string FileUri(const std::string& hostPath)
+{
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string uri = "file://";
+    for (const unsigned char c : hostPath) {
+        if (std::isalnum(c) || c == '/' || c == '-' || c == '_' || c == '.' || c == '~') {
+            uri += static_cast<char>(c);
+        } else {
+            uri += '%';
+            uri += kHex[c >> 4];
+            uri += kHex[c & 15];
+        }
+    }
+    return uri;
+}
+
+// The desktop's setting program when the session is one of the GNOME family; empty otherwise.
+std::string DesktopSettingProgram()
+{
+    const char* desktop = std::getenv("XDG_CURRENT_DESKTOP");
+    if (!desktop)
+        return {};
+    const std::string names = desktop;
+    bool supported = false;
+    for (const char* family : {"GNOME", "Unity", "Budgie", "Pantheon"})
+        supported = supported || names.find(family) != std::string::npos;
+    const char* path = std::getenv("PATH");
+    if (!supported || !path)
+        return {};
+    std::string folders = path;
+    std::size_t start = 0;
+    while (start <= folders.size()) {
+        const std::size_t end = std::min(folders.find(':', start), folders.size());
+        const std::string candidate = folders.substr(start, end - start) + "/gsettings";
+        if (end > start && access(candidate.c_str(), X_OK) == 0)
+            return candidate;
+        start = end + 1;
+    }
+    return {};
+}
+
+// Runs the program with the arguments and waits for it; true when it ended with 0.
+bool RunToEnd(std::vector<std::string> args)
+{
+    std::vector<char*> argv;
+    for (std::string& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
+        return false;
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0) {
+        if (errno != EINTR)
+            return false;
+    }
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+BOOL SetDeskWallpaper(const char* path, UINT winIni)
+{
+    lwplatform::test::DeskWallpaperHook hook;
+    {
+        std::lock_guard<std::mutex> lock(g_wallpaperMutex);
+        hook = g_wallpaperHook;
+    }
+    if (hook)
+        return hook(path, winIni);
+    DWORD error = 0;
+    const std::string host = lwplatform::ToHostPath(path, &error);
+    if (host.empty() || access(host.c_str(), R_OK) != 0) {
+        SetLastError(error ? error : ERROR_FILE_NOT_FOUND);
+        return FALSE;
+    }
+    const std::string program = DesktopSettingProgram();
+    if (program.empty()) {
+        SetLastError(ERROR_NOT_SUPPORTED);
+        return FALSE;
+    }
+    const std::string schema = "org.gnome.desktop.background";
+    const std::string uri = FileUri(host);
+    if (!RunToEnd({program, "set", schema, "picture-uri", uri}) ||
+        !RunToEnd({program, "set", schema, "picture-options", PictureOptions()})) {
+        SetLastError(ERROR_NOT_SUPPORTED);
+        return FALSE;
+    }
+    // Newer desktops keep a second picture for their dark style; older ones lack the key.
+    RunToEnd({program, "set", schema, "picture-uri-dark", uri});
+    return TRUE;
+}
+
+} // namespace
+
+namespace lwplatform::test {
+
+DeskWallpaperHook SetDeskWallpaperHook(DeskWallpaperHook hook)
+{
+    std::lock_guard<std::mutex> lock(g_wallpaperMutex);
+    std::swap(hook, g_wallpaperHook);
+    return hook;
+}
+
+} // namespace lwplatform::test
+
+BOOL SystemParametersInfoA(UINT action, UINT, PVOID param, UINT winIni)
 {
     if (action == SPI_GETWORKAREA && param) {
         *static_cast<RECT*>(param) = lwplatform::CurrentScreenBackend().WorkArea();
         return TRUE;
     }
+    if (action == SPI_SETDESKWALLPAPER && param)
+        return SetDeskWallpaper(static_cast<const char*>(param), winIni);
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
 }

@@ -6,6 +6,9 @@
 
 #include "platform/win32/WinTypes.h"
 
+#include <functional>
+#include <string>
+
 using PVOID = void*;
 
 struct OSVERSIONINFOA {
@@ -42,7 +45,10 @@ BOOL GetVersionExA(LPOSVERSIONINFOA versionInfo);
 #define SM_CYVIRTUALSCREEN 79
 #define SM_CMONITORS 80
 
+#define SPI_SETDESKWALLPAPER 0x0014u
 #define SPI_GETWORKAREA 0x0030u
+#define SPIF_UPDATEINIFILE 0x01u
+#define SPIF_SENDCHANGE 0x02u
 
 #define IDC_ARROW (reinterpret_cast<LPCSTR>(static_cast<ULONG_PTR>(32512)))
 #define IDC_IBEAM (reinterpret_cast<LPCSTR>(static_cast<ULONG_PTR>(32513)))
@@ -63,7 +69,11 @@ BOOL GetVersionExA(LPOSVERSIONINFOA versionInfo);
 
 BOOL GetCursorPos(LPPOINT point);
 int GetSystemMetrics(int index);
-// SPI_GETWORKAREA fills the RECT at param; other actions fail.
+// SPI_GETWORKAREA fills the RECT at param. SPI_SETDESKWALLPAPER makes the file named by the text
+// at param (a Windows path) the desktop's wallpaper, drawn as "Control Panel\desktop" of the
+// current user's registry says (TileWallpaper "1": tiled; else WallpaperStyle "2": stretched; else
+// centred): on a desktop of the GNOME family its setting program is started with an argument list;
+// where no such desktop is found the call fails (ERROR_NOT_SUPPORTED). Other actions fail.
 BOOL SystemParametersInfoA(UINT action, UINT uiParam, PVOID param, UINT winIni);
 // Returns the previous cursor.
 HCURSOR SetCursor(HCURSOR cursor);
@@ -109,5 +119,12 @@ ScreenBackend& CurrentScreenBackend();
 void SetVersionInfoForTesting(const OSVERSIONINFOA* info);
 // Test hook: GetSystemDefaultLCID answers this locale; 0 restores the system's answer.
 void SetSystemDefaultLCIDForTesting(LCID locale);
+
+namespace test {
+// Answers SPI_SETDESKWALLPAPER in place of the desktop, with the Windows path and the update
+// flags the caller gave. An empty function removes the hook. Returns the previous hook.
+using DeskWallpaperHook = std::function<BOOL(const std::string& path, UINT winIni)>;
+DeskWallpaperHook SetDeskWallpaperHook(DeskWallpaperHook hook);
+} // namespace test
 
 } // namespace lwplatform

@@ -1,0 +1,406 @@
+// The main window's commands that open one of the larger dialogs, export the picture (desktop
+// wallpaper, save for the web) or reach outside help, and the preferences with what an accepted
+// change sets in motion.
+#include "app/MainForm.h"
+
+#include <memory>
+
+#include "app/AutoUpdate.h"
+#include "app/CaptureStatusDialog.h"
+#include "app/Config.h"
+#include "app/Core.h"
+#include "app/GcPictureFramePanel.h"
+#include "app/HistogramDialog.h"
+#include "app/JPEGWizard.h"
+#include "app/ObjectManager.h"
+#include "app/PicFrame.h"
+#include "app/PicInfoDialog.h"
+#include "app/PrefsDialog.h"
+#include "platform/vcl/ComCtrls.h"
+#include "controls/SaveDialogEx.h"
+#include "controls/SaveObjectsDialog.h"
+#include "document/Picture.h"
+#include "document/SessionSrv.h"
+#include "imageio/FileDlgFilter.h"
+#include "imageio/LoaderSrv.h"
+#include "libs/GCL/GExceptions.h"
+#include "libs/GCL/GIniFile.h"
+#include "libs/GCL/GResource.h"
+#include "libs/GUI/DisplayGamma.h"
+#include "libs/GUI/GcPanel.h"
+#include "libs/GUI/KitMessageBox.h"
+#include "libs/GUI/TWebLink.h"
+#include "platform/vcl/Forms.h"
+#include "platform/vcl/Printers.h"
+#include "platform/win32/WinFile.h"
+#include "platform/win32/WinProcess.h"
+#include "platform/win32/WinRegistry.h"
+#include "platform/win32/WinSystem.h"
+#include "platform/win32/WinUser.h"
+
+namespace {
+
+constexpr int kDialogOk = 1;
+constexpr GImageFormat kWallpaperFormat = 1;
+constexpr GImageFormat kWebFormatJpeg = 5;
+constexpr int kSaveFailedText = 49495;
+constexpr int kNoPrinterText = 49631;
+constexpr int kNoMemoryText = 50381;
+// Where the online workshops are when "Install.cfg" names no page.
+constexpr const char* kWorkshopsAddress = "https://www.example.org/lumidarwell/workshops";
+
+// The update hand-off's view of the main window, alive as long as the window.
+class MainWindowUpdateHost : public UpdateHost {
+public:
+    explicit MainWindowUpdateHost(TMainForm& form) : m_form(form) {}
+    HWND GetWindowHandle() const override { return m_form.Handle(); }
+    void EnableMainWindow(bool enabled) override { EnableWindow(m_form.Handle(), enabled ? TRUE : FALSE); }
+    void BringToFront() override
+    {
+        if (Application)
+            Application->BringToFront();
+    }
+    void EndExternalSession() override
+    {
+        m_form.CloseCancelable = false;
+        m_form.Close();
+    }
+
+private:
+    TMainForm& m_form;
+};
+
+// Sets the current folder for the lifetime of the object.
+class CurrentFolderScope {
+public:
+    explicit CurrentFolderScope(const GString& folder)
+    {
+        char previous[MAX_PATH] = {};
+        if (GetCurrentDirectoryA(MAX_PATH, previous) < MAX_PATH)
+            m_previous = previous;
+        if (!folder.IsEmpty())
+            SetCurrentDirectoryA(folder.c_str());
+    }
+    ~CurrentFolderScope()
+    {
+        if (!m_previous.empty())
+            SetCurrentDirectoryA(m_previous.c_str());
+    }
+    CurrentFolderScope(const CurrentFolderScope&) = delete;
+    CurrentFolderScope& operator=(const CurrentFolderScope&) = delete;
+
+private:
+    std::string m_previous;
+};
+
+// The wallpaper styles of the three menu items: "TileWallpaper" and "WallpaperStyle".
+struct WallpaperStyle {
+    const char* item;
+    const char* tile;
+    const char* style;
+};
+constexpr WallpaperStyle kWallpaperStyles[] = {
+    {"PicWallpaperCenter", "0", "0"},
+    {"PicWallpaperTile", "1", "0"},
+    {"PicWallpaperStretch", "0", "2"},
+};
+
+const WallpaperStyle& StyleOf(TObject* sender)
+{
+    if (auto* item = dynamic_cast<TMenuItem*>(sender))
+        for (const WallpaperStyle& style : kWallpaperStyles)
+            if (item->Name() == style.item)
+                return style;
+    return kWallpaperStyles[0];
+}
+
+void WriteWallpaperStyle(const WallpaperStyle& style)
+{
+    HKEY key = nullptr;
+    if (RegCreateKeyExA(HKEY_CURRENT_USER, "Control Panel\\desktop", 0, nullptr, 0, KEY_WRITE, nullptr, &key,
+                        nullptr) != ERROR_SUCCESS)
+        return;
+    for (const auto& [name, value] : {std::pair{"TileWallpaper", style.tile}, std::pair{"WallpaperStyle", style.style}})
+        RegSetValueExA(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value),
+                       static_cast<DWORD>(std::strlen(value) + 1));
+    RegCloseKey(key);
+}
+
+GString WallpaperFileName()
+{
+    char windows[MAX_PATH] = {};
+    GetWindowsDirectoryA(windows, MAX_PATH);
+    return GString(windows) + "\\" + Core::GetProgramTitle(true, false) + " " + LoadGStr(49567) + ".bmp";
+}
+
+LoaderSrv* DialogLoader()
+{
+    return TheCore ? TheCore->GetLoaderSrv() : nullptr;
+}
+
+// The news panel created, shown or hidden as the settings now say.
+void ShowNewsPanelAsSet(TMainForm& form)
+{
+    GcMainToolBarPanel* bar = form.MainToolBarPanel;
+    if (!bar)
+        return;
+    GcComponent* news = bar->GetNewsComponent();
+    if (!news) {
+        if (Config.showNewsCenter)
+            form.CreateNewsPanel();
+        return;
+    }
+    news->SetVisible(Config.showNewsCenter);
+    bar->DoLayout();
+}
+
+// The save dialog of save for the web and the save itself; false when nothing was saved.
+bool SaveForWeb(TMainForm& form, LW::Picture& picture, const GString& fileName)
+{
+    LoaderSrv* loader = DialogLoader();
+    if (!loader)
+        return false;
+    const SaveFileDlgFilter filter;
+    SaveDialogEx dialog(filter);
+    dialog.SetFileName(GFileName(fileName));
+    const int jpeg = filter.IndexOf(kWebFormatJpeg);
+    if (jpeg >= 0)
+        dialog.SetFilterIndex(jpeg);
+    const GString folder = GFileName(fileName).GetPath();
+    bool chosen = false;
+    {
+        CurrentFolderScope scope(folder.IsEmpty() ? GString(Config.saveFolder) : folder);
+        chosen = dialog.Execute();
+    }
+    const int index = dialog.GetFilterIndex();
+    if (!chosen || index < 0 || index >= static_cast<int>(filter.size()))
+        return false;
+    const GImageFormat format = filter.FormatAt(index);
+    const GString chosenName = dialog.GetFileName();
+    Config.defaultSaveFormat = format;
+    Config.saveFolder = GFileName(GFileName(chosenName).GetPath());
+    // The wizard left its choices in the JPEG codec's save set.
+    if (loader->Save(GFileName(chosenName), picture, format, nullptr) != 0) {
+        ShowErrorBox(LoadGStr(kSaveFailedText));
+        return false;
+    }
+    form.UpdateRecentFile(chosenName, false);
+    return true;
+}
+
+} // namespace
+
+// ---- Dialogs of the program ----
+
+void TMainForm::PicInfoItemClick()
+{
+    LW::Picture* picture = GetActivePicture();
+    if (!picture)
+        return;
+    std::unique_ptr<TPicInfoDialog> dialog(new TPicInfoDialog(this, picture, DialogLoader()));
+    CountUsage("PicInfo");
+    dialog->ShowModal();
+}
+
+void TMainForm::HistogramItemClick()
+{
+    std::unique_ptr<THistogrammDialog> dialog(new THistogrammDialog(this));
+    dialog->ShowModal();
+    CountUsage("PicHistogram");
+}
+
+void TMainForm::PrefsItemClick()
+{
+    ShowPrefsDialog(false);
+}
+
+void TMainForm::ShowPrefsDialog(bool slideshowSheet)
+{
+    const ConfigRecord before = Config;
+    std::unique_ptr<TPrefsDialog> dialog(new TPrefsDialog(this));
+    if (slideshowSheet)
+        dialog->PageControl1->SetActivePage(dialog->MiscSheet);
+    if (dialog->ShowModal() != kDialogOk)
+        return;
+
+    // The dialog wrote the new record; the recent-files list still has the old count.
+    const int recentCount = Config.recentFilesNumber;
+    Config.recentFilesNumber = before.recentFilesNumber;
+    updateRecentFiles(recentCount);
+    ApplyUndoOptions();
+    InitDisplayGamma();
+    if (FramePanel)
+        for (TPicFrame* frame : FramePanel->GetFrames())
+            frame->InvalidateClient();
+    ShowForegroundColor();
+    if (ImageBrowser && ImageBrowser->IsShown())
+        ImageBrowser->UpdateItemClick();
+    if (ObjectManagerHost && ObjectManagerHost->IsVisible() && TheCore && TheCore->objectManager)
+        TheCore->objectManager->Refresh();
+    ShowNewsPanelAsSet(*this);
+}
+
+void TMainForm::ApplyUndoOptions()
+{
+    for (LW::Picture* picture : GetPictureList())
+        picture->SetUndoOptions(Config.undo);
+}
+
+// ---- Dialogs of other folders ----
+
+void TMainForm::BatchItemClick()
+{
+    if (!m_factories.batchDialog)
+        return;
+    std::unique_ptr<BatchDialogPort> dialog(m_factories.batchDialog(this));
+    if (dialog)
+        dialog->ShowModal();
+}
+
+void TMainForm::LayoutPrintItemClick()
+{
+    if (Printer()->Printers()->Count() == 0) {
+        ShowMessageBox(LoadGStr(kNoPrinterText), MB_OK, MB_ICONWARNING, false);
+        return;
+    }
+    if (!m_factories.layoutPrint)
+        return;
+    std::unique_ptr<LayoutPrintPort> window(m_factories.layoutPrint(this));
+    if (window)
+        window->ShowModal();
+}
+
+void TMainForm::PicMergeItemClick()
+{
+    if (!m_factories.mergeImages)
+        return;
+    std::unique_ptr<MergeImagesPort> dialog(m_factories.mergeImages(this));
+    if (!dialog || dialog->ShowModal() != kDialogOk)
+        return;
+    LW::Picture* panorama = LW::Picture::CreatePanorama(dialog->GetMergeList(), dialog->IsCropChecked());
+    // A picture no window could be made for is not kept.
+    if (panorama && !AddPictureWindow(panorama))
+        delete panorama;
+    CountUsage("PanoramasCreated");
+}
+
+void TMainForm::FileCaptureItemClick()
+{
+    if (!Capture || !m_factories.captureDialog)
+        return;
+    CaptureSettings settings = Capture->GetSettings();
+    {
+        std::unique_ptr<CaptureDialogPort> dialog(m_factories.captureDialog(this, settings));
+        if (!dialog || dialog->ShowModal() != kDialogOk)
+            return;
+        dialog->ReadBack(settings);
+    }
+    // A trigger that could not be armed never fires: the program stays on screen.
+    if (!Capture->SetSettings(settings))
+        return;
+    if (!(settings.hotKeyMode && settings.repeat) && Application)
+        Application->Minimize();
+    if (!settings.repeat)
+        return;
+    {
+        std::unique_ptr<TCaptureStatusDialog> status(new TCaptureStatusDialog(this));
+        status->ShowModal();
+    }
+    if (Application) {
+        Application->BringToFront();
+        Application->Restore();
+    }
+    Capture->Disarm();
+}
+
+void TMainForm::SearchImageItemClick()
+{
+    if (!ImageBrowser && m_factories.imageBrowser)
+        ImageBrowser = m_factories.imageBrowser(this);
+    if (!ImageBrowser)
+        return;
+    ImageBrowser->Show();
+    ImageBrowser->SearchButtonClick();
+    CountUsage("BrowserSearch");
+}
+
+// ---- Export ----
+
+void TMainForm::JPEGWizardItemClick()
+{
+    TPicFrame* frame = GetActiveFrame();
+    LW::Picture* picture = frame ? frame->GetPicture() : nullptr;
+    if (!picture)
+        return;
+    std::unique_ptr<LW::Picture> flattened;
+    std::unique_ptr<TJPEGWizard> wizard;
+    try {
+        if (picture->GetLayerCount() > 1) {
+            std::unique_ptr<TSaveObjectsDialog> warning(new TSaveObjectsDialog(this));
+            if (warning->ShowModal() != TSaveObjectsDialog::ResultYes)
+                return;
+            flattened.reset(picture->Clone());
+            flattened->Flatten();
+        }
+        wizard.reset(new TJPEGWizard(this, flattened ? *flattened : *picture));
+    } catch (const GExNoMemory&) {
+        ShowErrorBox(LoadGStr(kNoMemoryText));
+        return;
+    }
+    if (wizard->ShowModal() != TJPEGWizard::ResultOk)
+        return;
+    SaveForWeb(*this, flattened ? *flattened : *picture, picture->GetFileName());
+    frame->UpdateCaption();
+    CountUsage("SaveForInternet");
+}
+
+void TMainForm::PicWallpaperCenterClick(TObject* sender)
+{
+    LW::Picture* picture = GetActivePicture();
+    LoaderSrv* loader = DialogLoader();
+    if (!picture || !loader)
+        return;
+    const GString file = WallpaperFileName();
+    if (loader->Save(GFileName(file), *picture, kWallpaperFormat, nullptr) != 0) {
+        ShowErrorBox(LoadGStr(kSaveFailedText));
+        return;
+    }
+    WriteWallpaperStyle(StyleOf(sender));
+    std::string path = file.c_str();
+    if (!SystemParametersInfoA(SPI_SETDESKWALLPAPER, 0, path.data(), SPIF_UPDATEINIFILE | SPIF_SENDCHANGE))
+        CountUsage("PicSaveAsDesktop");
+}
+
+// ---- Help ----
+
+void TMainForm::Hilfethemen1Click()
+{
+    Help.ShowTopic(Handle(), GString());
+    CountUsage("HelpOpened");
+}
+
+void TMainForm::OnOnlineWorkshopsClick()
+{
+    std::unique_ptr<GIniFile> install(TheCore ? TheCore->GetInstallCfg() : nullptr);
+    const GString address =
+        install ? install->ReadString("Web", "OnlineWorkshops", kWorkshopsAddress) : GString(kWorkshopsAddress);
+    // Only a web or mail address goes to the shell: other text would start a program or a file.
+    if (!TWebLink::IsOpenableAddress(address.c_str()))
+        return;
+    ShellExecuteA(Handle(), "Open", address.c_str(), nullptr, nullptr, SW_SHOWMAXIMIZED);
+}
+
+void TMainForm::OnAutoUpdateClick()
+{
+    if (!m_updateHost)
+        m_updateHost = std::make_unique<MainWindowUpdateHost>(*this);
+    AutoUpdate update(*m_updateHost);
+    update.Run();
+}
+
+void TMainForm::HelpMIClick()
+{
+    LW::SessionSrv* sessions = TheCore ? TheCore->GetSessionSrv() : nullptr;
+    if (TMenuItem* item = FindMenuItem("AutoUpdateMI"))
+        item->SetEnabled(sessions && sessions->IsEnabled(LW::Ctl::AutoUpdateMI));
+}
