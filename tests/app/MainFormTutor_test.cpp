@@ -139,6 +139,9 @@ protected:
     FakeTutorPanel* panel = nullptr;
     std::vector<int> requested;
     SessionLog log;
+    // The log of sessions on a second picture; kept by the fixture, since its sessions end when
+    // the picture windows close after the test body.
+    SessionLog otherLog;
 };
 
 TEST_F(MainFormTutorTest, APageOpensOnceOnTheActivePictureAndWithoutOneOnlyTheMenu)
@@ -184,7 +187,6 @@ TEST_F(MainFormTutorTest, CancellingClosesTheEffectOnTopFirstAndOnlyOnThePagesPi
     ASSERT_TRUE(f.StartTutorPage(2));
     LW::Picture* other = OpenPicture(f);
     ASSERT_EQ(f.GetActivePicture(), other);
-    SessionLog otherLog;
     ASSERT_TRUE(other->PushModalSession(new LoggedSession(other, LW::SessionKind::Effect, otherLog)));
     EXPECT_TRUE(f.EndTutorPageSession(true));
     EXPECT_EQ(log, SessionLog{"5:accept"});
