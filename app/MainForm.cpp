@@ -131,6 +131,7 @@ TMainForm::TMainForm(TComponent* owner, MainFormFactories factories)
     DragAcceptFiles(Handle(), TRUE);
     OldWindowProc = WindowProc;
     WindowProc = [this](TMessage& message) { SubClassWndProc(message); };
+    OnClose = [this](TObject* sender, TCloseAction& action) { FormClose(sender, action); };
     LayerClipboard = new LW::Clipboard(Handle());
     if (TheCore)
         TheCore->SetCurrentDir();
@@ -259,6 +260,10 @@ void TMainForm::DestroyOwned()
 {
     if (RootPanel)
         RootPanel->SetLayoutEnabled(false);
+    // Picture windows still open when the program ends go before the panels they stand in.
+    if (FramePanel)
+        for (TPicFrame* frame : std::vector<TPicFrame*>(FramePanel->GetFrames()))
+            delete frame;
     delete FileBrowser;
     FileBrowser = nullptr;
     delete LayerClipboard;

@@ -10,10 +10,12 @@
 #include <vector>
 
 #include "app/MainFormBase.h"
+#include "document/GImageFormat.h"
 #include "document/Session.h"
 #include "libs/GCL/GHtmlHelp.h"
 #include "libs/GCL/GTimer.h"
 #include "libs/GUI/SkinFormKinds.h"
+#include "platform/vcl/Forms.h"
 #include "platform/vcl/Menus.h"
 
 class CtColorChooser;
@@ -133,6 +135,33 @@ public:
     // Opens a file: an open one is only raised; a missing or unreadable one is reported and leaves
     // the recent-files list; a cancelled load ends quietly. Null when nothing was opened.
     TPicFrame* OpenPictureFile(const GString& path);
+    // Saves a screen capture into the folder (ending with a backslash) under the next free
+    // numbered name; the capture window is raised for the messages.
+    void SaveCapture(TForm* window, LW::Picture* picture, GImageFormat format, const GString& folder);
+    // Opens a captured picture, unsaved, in a new window (deleted when no window can be made).
+    void AddCapturedPicture(LW::Picture* picture, bool bringToFront);
+
+    // ---- Saving ----
+    // Results of the save operations.
+    enum : int { SaveDone = 0, SaveFailed = 2, SaveCancelled = 3 };
+    // Saves under the path in the format; a format that cannot be written goes to the save
+    // dialog. Without noCopyQuestion a file not yet saved as a copy may be asked about and be
+    // saved as "<name>_wl".
+    int SavePicture(LW::Picture* picture, const GString& path, GImageFormat format, bool noCopyQuestion);
+    // The same under the picture's own name and format.
+    int SavePicture(LW::Picture* picture, bool noCopyQuestion);
+    // Lets the user choose name and format in the save dialog, then saves without the copy rule.
+    int SavePictureAs(LW::Picture* picture);
+    void ShowSaveError();
+    // A picture window asks to close: ends an effect session, asks about saving a modified
+    // picture; false keeps the window open.
+    bool OnFrameClosing(TPicFrame* frame) override;
+
+    // ---- Closing the main window ----
+    // Every picture window agrees to close.
+    bool MayClose() override;
+    // Writes the settings and the usage log and tells a template-editor host that the program ends.
+    void FormClose(TObject* sender, TCloseAction& action);
 
     // ---- Menu and toolbar states ----
     // Runs every menu's popup handler, so that shortcuts follow the sessions.
@@ -181,12 +210,12 @@ public:
     // ---- Commands: the menu and toolbar handlers ----
     // File
     void FileMIClick();
-    void FileNew1Execute() {}
-    void FileOpen1Execute() {}
+    void FileNew1Execute();
+    void FileOpen1Execute();
     void SearchImageItemClick() {}
     void FileClose1Execute();
-    void FileSaveItemClick() {}
-    void FileSaveAsItemClick() {}
+    void FileSaveItemClick();
+    void FileSaveAsItemClick();
     void JPEGWizardItemClick() {}
     void PicMergeItemClick() {}
     void FileCaptureItemClick() {}
@@ -385,6 +414,10 @@ private:
     // The last picture window while its closing brings the main window in line.
     TPicFrame* m_closingFrame = nullptr;
     GString m_lastEffectName;
+    // The picture windows agreed to the closing of the main window.
+    bool m_closeAgreed = false;
+    // A template-editor host was told that the program ends.
+    bool m_hostToldClosing = false;
 };
 
 // The main window as the shell knows it, while one exists.

@@ -12,6 +12,7 @@
 #include "app/Core.h"
 #include "app/GcPictureFramePanel.h"
 #include "app/MainForm.h"
+#include "app/PicBrowser.h"
 #include "app/PicFrame.h"
 #include "app/PictureView.h"
 #include "app/UserLogSrv.h"
@@ -20,6 +21,7 @@
 #include "document/PixMapARGB32.h"
 #include "document/SessionSrv.h"
 #include "libs/GUI/GcButton.h"
+#include "platform/win32/WinCommonDialog.h"
 #include "platform/win32/WinFile.h"
 #include "platform/win32/WinMessageBox.h"
 #include "tests/GUI/KitTestSupport.h"
@@ -28,6 +30,23 @@
 #include "tests/app/FakeToolModes.h"
 
 namespace {
+
+// The picture browser strip as a record of what the main window told it.
+class FakePicBrowser : public PicBrowser {
+public:
+    void AddPicture(LW::Picture* p) override { calls.push_back({"add", p}); }
+    void SelectPicture(LW::Picture* p) override { calls.push_back({"select", p}); }
+    void RemovePicture(LW::Picture* p) override { calls.push_back({"remove", p}); }
+    void UpdatePictureName(LW::Picture* p) override { calls.push_back({"name", p}); }
+    int Count(const std::string& what, const LW::Picture* p) const
+    {
+        int n = 0;
+        for (const auto& call : calls)
+            n += call.first == what && call.second == p;
+        return n;
+    }
+    std::vector<std::pair<std::string, LW::Picture*>> calls;
+};
 
 class MainFormTest : public ProgramFolderTest {
 protected:
@@ -45,6 +64,7 @@ protected:
         f.userLogSrv = [](const GFileName& folder) { return new UserLogSrv(folder); };
         f.sessionSrv = [this] { return sessions = new LW::SessionSrv(); };
         f.toolModeSrv = [this] { return tools = new FakeToolModeSrv(); };
+        AddFactories(f);
         m_core = std::make_unique<Core>(f);
         ASSERT_TRUE(m_core->Init());
         m_previousCore = TheCore;
@@ -58,10 +78,14 @@ protected:
         TheCore = m_previousCore;
         m_core.reset();
         lwplatform::SetMessageBoxHook({});
+        lwplatform::SetFileDialogHook(nullptr);
         SetSkinSrv(m_previousSkins);
         RemoveTwain();
         ProgramFolderTest::TearDown();
     }
+
+    // A fixture's further services (the load service, for one).
+    virtual void AddFactories(CoreFactories&) {}
 
     // Builds the main window from the settings written so far.
     TMainForm& Build(MainFormFactories factories = {})
@@ -148,6 +172,8 @@ protected:
         button->MouseDown(ssLeft, centre);
         button->MouseUp(TShiftState(), centre);
     }
+
+    Core& core() { return *m_core; }
 
     std::unique_ptr<TMainForm> form;
     LW::SessionSrv* sessions = nullptr;
