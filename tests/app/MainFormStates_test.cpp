@@ -15,9 +15,9 @@
 namespace {
 
 // A modal-free session that disables the controls it is given.
-class DisablingSession : public LW::Session {
+class DisablingSessionOfStates : public LW::Session {
 public:
-    explicit DisablingSession(std::set<LW::ControlID> ids) : m_ids(std::move(ids)) {}
+    explicit DisablingSessionOfStates(std::set<LW::ControlID> ids) : m_ids(std::move(ids)) {}
     LW::SessionKind GetKind() const override { return LW::SessionKind::Effect; }
     bool Begin() override { return true; }
     void End() override {}
@@ -39,7 +39,7 @@ TEST_F(MainFormStatesTest, ADisablingSessionGreysItsItemsInEveryMenuAndSilencesS
     for (const char* name : items)
         EXPECT_TRUE(f.FindMenuItem(name)->Enabled()) << name;
 
-    auto* session = new DisablingSession({LW::Ctl::FileSaveItem, LW::Ctl::PicResizeItem, LW::Ctl::SelectAllMI,
+    auto* session = new DisablingSessionOfStates({LW::Ctl::FileSaveItem, LW::Ctl::PicResizeItem, LW::Ctl::SelectAllMI,
                                           LW::Ctl::ZoomInItem, LW::Ctl::FullScreenItem, LW::Ctl::SaveButton});
     ASSERT_TRUE(sessions->Push(session));
     for (const char* name : items)
