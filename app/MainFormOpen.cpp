@@ -206,8 +206,9 @@ void TMainForm::FileNew1Execute()
     picture->SetResolution(dialog.GetDpiX(), dialog.GetDpiY());
     picture->SetFileName(GFileName(name));
     const std::uint32_t paper = dialog.GetPaperColor();
-    picture->GetLayer(0)->GetPixMap()->Fill(
-        GColor(std::uint8_t(paper >> 16), std::uint8_t(paper >> 8), std::uint8_t(paper), 255));
+    PixMapARGB32* background = picture->GetLayer(0)->GetPixMap();
+    background->FillRect(background->GetRect(),
+                         GColor(std::uint8_t(paper >> 16), std::uint8_t(paper >> 8), std::uint8_t(paper), 255));
     if (!AddPictureWindow(picture)) {
         delete picture;
         return;
