@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/MainFormBase.h"
+#include "app/PicBrowser.h"
 #include "document/GImageFormat.h"
 #include "document/Session.h"
 #include "libs/GCL/GHtmlHelp.h"
@@ -65,7 +66,7 @@ struct MainFormFactories {
     std::function<TForm*(TComponent* owner)> fileBrowser;
 };
 
-class TMainForm : public MainSkinForm, public MainFormBase, public LW::SessionFrame {
+class TMainForm : public MainSkinForm, public MainFormBase, public LW::SessionFrame, public PicBrowserHost {
 public:
     explicit TMainForm(TComponent* owner, MainFormFactories factories = {});
     ~TMainForm() override;
@@ -109,7 +110,7 @@ public:
     // Every open picture in the frame panel's order.
     std::vector<LW::Picture*> GetPictureList() const;
     // Makes the window showing the picture the active one.
-    void ActivatePicture(LW::Picture* picture);
+    void ActivatePicture(LW::Picture* picture) override;
     // Shows or hides a layer and repaints the active window.
     void SetLayerVisible(LW::Picture* picture, int index, bool visible) override;
     // A picture's active object changed.
@@ -124,7 +125,7 @@ public:
     // point; DropOnPicture centres it in the picture and answers 1 when a layer was added.
     void DropOnFrame(TPicFrame* frame, GClipboardFormat format, const void* data, std::size_t size,
                      const GPoint& picturePoint) override;
-    int DropOnPicture(LW::Picture* picture, GClipboardFormat format, const void* data, std::size_t size);
+    int DropOnPicture(LW::Picture* picture, GClipboardFormat format, const void* data, std::size_t size) override;
 
     // ---- Opening ----
     // The first picture window showing the file, the path compared ignoring case; null when none.

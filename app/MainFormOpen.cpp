@@ -92,6 +92,8 @@ TPicFrame* TMainForm::AddPictureWindow(LW::Picture* picture)
         new GFunctor2_void<TMainForm, LW::Picture*, LW::PictureAction*>(this, &TMainForm::OnPictureChanged));
     picture->SetActiveCallback(new GFunctor1_void<TMainForm, LW::Picture*>(this, &TMainForm::OnActiveLayerChanged));
     frame->AddZoomListener(new GFunctor1_void<TMainForm, TPicFrame*>(this, &TMainForm::SyncZoomControls));
+    if (TheCore && TheCore->picBrowser)
+        TheCore->picBrowser->AddPicture(picture);
     if (picture->GetLayerCount() > 1)
         ShowObjectManager();
     const bool maximize = (PicBrowserHost && PicBrowserHost->IsVisible()) || TutorOnTopOfOpen(GetActivePicture());

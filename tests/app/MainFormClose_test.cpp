@@ -91,76 +91,27 @@ TEST_F(MainFormCloseTest, APictureWindowThatRefusesKeepsTheProgramAndWritesNothi
     EXPECT_EQ(ReadHostFile("Editor.ini"), before);
 }
 
-// The shell's answers the host reply needs: the main window as the sender.
-class SenderShell : public LW::PictureShell {
-public:
-    SenderShell(LW::SessionSrv* sessions, HWND main) : m_sessions(sessions), m_main(main)
-    {
-        m_previous = LW::GetPictureShell();
-        LW::SetPictureShell(this);
-    }
-    ~SenderShell() override { LW::SetPictureShell(m_previous); }
-    LW::SessionSrv* GetSessionSrv() override { return m_sessions; }
-    LW::QuestionAnswer AskYesNoCancel(const GString&) override { return LW::QuestionAnswer::Cancel; }
-    int NextUntitledNumber() override { return 1; }
-    HWND GetMainWindow() override { return m_main; }
-
-private:
-    LW::SessionSrv* m_sessions;
-    HWND m_main;
-    LW::PictureShell* m_previous = nullptr;
-};
-
-struct HostReplies {
-    int closing = 0;
-    int other = 0;
-    HWND sender = nullptr;
-    DWORD bytes = 1;
-};
-HostReplies g_hostReplies;
-
-LRESULT CALLBACK TemplateHostProcOfClose(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    if (message != WM_COPYDATA)
-        return DefWindowProcA(window, message, wParam, lParam);
-    const auto* data = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
-    if (data->dwData == 3) {
-        ++g_hostReplies.closing;
-        g_hostReplies.sender = reinterpret_cast<HWND>(wParam);
-        g_hostReplies.bytes = data->cbData;
-    } else {
-        ++g_hostReplies.other;
-    }
-    return 1;
-}
-
 TEST_F(MainFormCloseTest, ATemplateEditorHostIsToldOnceThatTheProgramEnds)
 {
-    g_hostReplies = HostReplies{};
-    WNDCLASSA wc{};
-    wc.lpfnWndProc = TemplateHostProcOfClose;
-    wc.lpszClassName = "CloseTemplateHost";
-    RegisterClassA(&wc);
-    HWND host = CreateWindowExA(0, "CloseTemplateHost", "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
-    ASSERT_NE(host, nullptr);
+    HostWindow host;
 
     WriteSettings(kStoredSettings);
     TMainForm& f = BuildFromStored(*this, form, false);
     SenderShell shell(sessions, f.Handle());
     auto* editor = new LW::TemplateEditorPicture(GSize(80, 60));
-    editor->SetHostWindow(host);
+    editor->SetHostWindow(host.window);
     OpenFrame(f, editor, GRect(5, 5, 205, 160));
     // A plain picture beside it has no host.
     OpenFrame(f, new LW::Picture(GSize(30, 30)), GRect(40, 40, 200, 200));
-    g_hostReplies.other = 0;
+    host.replies.clear();
 
     EXPECT_TRUE(f.CloseWindow());
     EXPECT_TRUE(f.CloseWindow());
-    EXPECT_EQ(g_hostReplies.closing, 1);
-    EXPECT_EQ(g_hostReplies.sender, f.Handle());
-    EXPECT_EQ(g_hostReplies.bytes, 0u);
+    ASSERT_EQ(host.replies.size(), 1u);
+    EXPECT_EQ(host.replies[0].code, 3u);
+    EXPECT_EQ(host.replies[0].sender, f.Handle());
+    EXPECT_EQ(host.replies[0].bytes, 0u);
     CloseFrames();
-    DestroyWindow(host);
 }
 
 } // namespace

@@ -20,6 +20,7 @@
 #include "document/Picture.h"
 #include "document/PixMapARGB32.h"
 #include "document/SessionSrv.h"
+#include "document/ShellServices.h"
 #include "libs/GUI/GcButton.h"
 #include "platform/win32/WinCommonDialog.h"
 #include "platform/win32/WinFile.h"
@@ -46,6 +47,62 @@ public:
         return n;
     }
     std::vector<std::pair<std::string, LW::Picture*>> calls;
+};
+
+// The shell's answers a reply to a host needs: the main window as the sender.
+class SenderShell : public LW::PictureShell {
+public:
+    SenderShell(LW::SessionSrv* sessions, HWND main) : m_sessions(sessions), m_main(main)
+    {
+        m_previous = LW::GetPictureShell();
+        LW::SetPictureShell(this);
+    }
+    ~SenderShell() override { LW::SetPictureShell(m_previous); }
+    LW::SessionSrv* GetSessionSrv() override { return m_sessions; }
+    LW::QuestionAnswer AskYesNoCancel(const GString&) override { return LW::QuestionAnswer::Cancel; }
+    int NextUntitledNumber() override { return 1; }
+    HWND GetMainWindow() override { return m_main; }
+
+private:
+    LW::SessionSrv* m_sessions;
+    HWND m_main;
+    LW::PictureShell* m_previous = nullptr;
+};
+
+// A template-editor host window of the test process that records the replies it gets.
+class HostWindow {
+public:
+    struct Reply {
+        ULONG_PTR code = 0;
+        HWND sender = nullptr;
+        DWORD bytes = 0;
+    };
+    HostWindow()
+    {
+        WNDCLASSA wc{};
+        wc.lpfnWndProc = Proc;
+        wc.lpszClassName = "MainFormTestHost";
+        RegisterClassA(&wc);
+        window = CreateWindowExA(0, "MainFormTestHost", "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+        SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    }
+    ~HostWindow() { DestroyWindow(window); }
+    HostWindow(const HostWindow&) = delete;
+    HostWindow& operator=(const HostWindow&) = delete;
+
+    HWND window = nullptr;
+    std::vector<Reply> replies;
+
+private:
+    static LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+    {
+        auto* self = reinterpret_cast<HostWindow*>(GetWindowLongPtrA(window, GWLP_USERDATA));
+        if (message != WM_COPYDATA || !self)
+            return DefWindowProcA(window, message, wParam, lParam);
+        const auto* data = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
+        self->replies.push_back({data->dwData, reinterpret_cast<HWND>(wParam), data->cbData});
+        return 1;
+    }
 };
 
 class MainFormTest : public ProgramFolderTest {
