@@ -230,8 +230,7 @@ TEST_F(MainFormFilesTest, TheBrowserButtonShowsTheImageBrowserOnTheDialogsFolder
     factories.fileBrowser = [&](TComponent* owner) { return browser = new FakeImageBrowserOfFiles(owner); };
     TMainForm& f = BuildShown(factories);
     Config.openFolder = m_folder;
-    // The dialog's extra panel is a template of the program's own module.
-    GclInitialize(GetModuleHandleA(nullptr));
+    UseFileDialogTemplates();
     HWND hookDialog = nullptr;
     bool pressed = false;
     lwplatform::SetFileDialogHook([&](const lwplatform::FileDialogRequest&, const lwplatform::FileDialogDriver& d) {
@@ -248,7 +247,6 @@ TEST_F(MainFormFilesTest, TheBrowserButtonShowsTheImageBrowserOnTheDialogsFolder
         return answer;
     });
     f.FileOpen1Execute();
-    GclInitialize(m_module);
     lwplatform::test::SetModalIdleHook({});
     EXPECT_TRUE(pressed);
     EXPECT_NE(hookDialog, nullptr);

@@ -193,6 +193,19 @@ protected:
     void Forget(TPicFrame* frame) { std::erase(m_frames, frame); }
 
     void WriteSettings(const std::string& text) { WriteHostFile("Editor.ini", text); }
+    // The open and save dialogs' extra panels, templates of the program's module, for the test's
+    // resource module too.
+    void UseFileDialogTemplates()
+    {
+        HMODULE program = GetModuleHandleA(nullptr);
+        for (const char* name : {"MYOPENDIALOGEX", "MYSAVEDIALOGEX"}) {
+            HRSRC found = FindResourceA(program, name, RT_DIALOG);
+            ASSERT_NE(found, nullptr) << name;
+            const void* data = LockResource(LoadResource(program, found));
+            lwplatform::RegisterResource(m_module, RT_DIALOG, name, 0, data, SizeofResource(program, found),
+                                         lwplatform::ResourceData::Copied);
+        }
+    }
     int Counted(const char* name) const { return m_core->GetUserLogSrv()->Get(name); }
 
     static std::filesystem::path TwainFile()
