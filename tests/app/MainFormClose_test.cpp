@@ -115,3 +115,79 @@ TEST_F(MainFormCloseTest, ATemplateEditorHostIsToldOnceThatTheProgramEnds)
 }
 
 } // namespace
+
+// ---- A host in another process ----
+
+#include <poll.h>
+
+#include "tests/support/ChildProcess.h"
+
+namespace {
+
+constexpr char kHostVariableOfClose[] = "LW_CLOSE_HOST_CHILD";
+int g_closeHostCopies = 0;
+
+LRESULT CALLBACK ChildHostProcOfClose(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message != WM_COPYDATA)
+        return DefWindowProcA(window, message, wParam, lParam);
+    const auto* data = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
+    ++g_closeHostCopies;
+    lwtest::WriteToParent("got " + std::to_string(data->dwData) + " " + std::to_string(data->cbData) + "\n");
+    return 1;
+}
+
+} // namespace
+
+LW_CHILD_TEST(MainFormCloseHostChild, Run)
+{
+    ASSERT_TRUE(lwtest::ChildJobFrom(kHostVariableOfClose));
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = ChildHostProcOfClose;
+    wc.lpszClassName = "CloseHostChild";
+    RegisterClassA(&wc);
+    HWND w = CreateWindowExA(0, "CloseHostChild", "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(w);
+    lwtest::WriteToParent("ready " + std::to_string(lwplatform::WindowHandleValue(w)) + "\n");
+    for (;;) {
+        MSG msg;
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
+            DispatchMessageA(&msg);
+        pollfd p{lwtest::kChildFromParentFd, POLLIN, 0};
+        char c;
+        if (poll(&p, 1, 5) > 0 && read(lwtest::kChildFromParentFd, &c, 1) <= 0)
+            break;
+    }
+    lwtest::WriteToParent("count " + std::to_string(g_closeHostCopies) + "\n");
+}
+
+namespace {
+
+TEST_F(MainFormCloseTest, AHostInAnotherProcessGetsTheReplyOnce)
+{
+    lwtest::ChildProcess child(kHostVariableOfClose, "MainFormCloseHostChild.Run", "host", "-");
+    const std::string ready = child.ReadLine();
+    ASSERT_EQ(ready.rfind("ready ", 0), 0u) << ready;
+    HWND host = lwplatform::WindowFromHandleValue(static_cast<DWORD>(std::stoul(ready.substr(6))));
+    ASSERT_NE(host, nullptr);
+
+    WriteSettings(kStoredSettings);
+    TMainForm& f = BuildFromStored(*this, form, false);
+    SenderShell shell(sessions, f.Handle());
+    auto* editor = new LW::TemplateEditorPicture(GSize(80, 60));
+    editor->SetHostWindow(host);
+    OpenFrame(f, editor, GRect(5, 5, 205, 160));
+
+    EXPECT_TRUE(f.CloseWindow());
+    EXPECT_TRUE(f.CloseWindow());
+    EXPECT_EQ(child.Finish(), 0);
+    int closing = 0;
+    int others = 0;
+    for (std::string line = child.ReadLine(); line.rfind("got ", 0) == 0; line = child.ReadLine())
+        ++(line == "got 3 0" ? closing : others);
+    EXPECT_EQ(closing, 1);
+    EXPECT_GE(others, 1) << "the activations reached the host too";
+    CloseFrames();
+}
+
+} // namespace
