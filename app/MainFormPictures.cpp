@@ -81,7 +81,8 @@ void TMainForm::OnActiveLayerChanged(LW::Picture* picture)
 
 void TMainForm::OnFrameActivated(TPicFrame* frame)
 {
-    if (!frame || !FramePanel)
+    // While the main window is taken down, the windows that go activate one another.
+    if (!frame || !FramePanel || !Ready)
         return;
     FramePanel->ActivateFrame(frame);
     SyncWithFrame(frame, false);
