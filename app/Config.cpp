@@ -126,7 +126,7 @@ void WriteConfig(const ConfigRecord& config, GIniFile& ini, const MainWindowFact
     }
     ini.WriteBool("Form", "InitMax", facts.maximized);
     if (facts.newsItemStates)
-        ini.WriteString("NFC", "ItemStates", FormatNewsItemStates(*facts.newsItemStates));
+        ini.WriteString("NFC", "ItemStates", *facts.newsItemStates);
     ini.WriteInt("Misc", "StartupTool", facts.currentTool);
     ini.WriteInt("Colors", "Color1", static_cast<int>(config.foregroundColor.ToRGB()));
 
@@ -173,17 +173,4 @@ void WriteConfig(const ConfigRecord& config, GIniFile& ini, const MainWindowFact
     ini.WriteBool("StatusBar", "Visible", facts.statusBarVisible);
     ini.WriteString("RecentFiles", "LoadDir", config.openFolder);
     ini.WriteInt("RecentFiles", "RecentFilesNumber", config.recentFilesNumber);
-}
-
-GString FormatNewsItemStates(const std::vector<std::pair<int, int>>& states)
-{
-    GString text;
-    for (const auto& [id, state] : states) {
-        if (!text.IsEmpty())
-            text += ";";
-        GString pair;
-        pair.Format("%d,%d", id, state);
-        text += pair;
-    }
-    return text;
 }

@@ -68,8 +68,9 @@ struct MainWindowFacts {
     int width = 1024;
     int height = 768;
     bool maximized = true;
-    // News item id and state pairs; none while the news panel does not exist.
-    std::optional<std::vector<std::pair<int, int>>> newsItemStates;
+    // The news panel's item-state text ("id,state" pairs joined by ";"); none while the panel or
+    // its host does not exist, so that the stored states stay.
+    std::optional<GString> newsItemStates;
     int currentTool = 3;
     bool statusBarVisible = true;
     bool singlePreview = false;
@@ -85,9 +86,6 @@ void ReadConfig(ConfigRecord& config, GIniFile& ini, MainWindowFacts& facts, con
 
 // Writes the record and the main window's facts back, every value as it stands.
 void WriteConfig(const ConfigRecord& config, GIniFile& ini, const MainWindowFacts& facts);
-
-// "id,state" pairs joined by ";".
-GString FormatNewsItemStates(const std::vector<std::pair<int, int>>& states);
 
 // The record's defaults, the display-gamma tables rebuilt from them, and the dialogs' remembered
 // values: the program's state at start, for tests.

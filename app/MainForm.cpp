@@ -133,6 +133,7 @@ TMainForm::TMainForm(TComponent* owner, MainFormFactories factories)
     DragAcceptFiles(Handle(), TRUE);
     OldWindowProc = WindowProc;
     WindowProc = [this](TMessage& message) { SubClassWndProc(message); };
+    OnClose = [this](TObject* sender, TCloseAction& action) { FormClose(sender, action); };
     LayerClipboard = new LW::Clipboard(Handle());
     if (TheCore)
         TheCore->SetCurrentDir();
@@ -277,11 +278,13 @@ void TMainForm::DestroyOwned()
 {
     if (RootPanel)
         RootPanel->SetLayoutEnabled(false);
+    // Picture windows still open when the program ends go before the panels they stand in.
+    if (FramePanel)
+        for (TPicFrame* frame : std::vector<TPicFrame*>(FramePanel->GetFrames()))
+            delete frame;
     delete FileBrowser;
     FileBrowser = nullptr;
     DeleteNewsPanel();
-    delete ImageBrowser;
-    ImageBrowser = nullptr;
     delete Capture;
     Capture = nullptr;
     delete Tutor;

@@ -12,13 +12,16 @@
 #include <vector>
 
 #include "app/MainFormBase.h"
+#include "app/PicBrowser.h"
 #include "browser/ShellBrowserPorts.h"
 #include "document/Effect.h"
+#include "document/GImageFormat.h"
 #include "document/GProgressListener.h"
 #include "document/Session.h"
 #include "libs/GCL/GHtmlHelp.h"
 #include "libs/GCL/GTimer.h"
 #include "libs/GUI/SkinFormKinds.h"
+#include "platform/vcl/Forms.h"
 #include "platform/vcl/Menus.h"
 #include "print/ShellPrintPorts.h"
 #include "tutor/TutorPorts.h"
@@ -81,7 +84,6 @@ struct MainFormFactories {
     std::function<void(TComponent* owner, LW::Picture* picture)> printLayout;
     // The dialogs and windows of the browser and print folders, each made for one command.
     std::function<BatchDialogPort*(TComponent* owner)> batchDialog;
-    std::function<ImageBrowserPort*(TComponent* owner)> imageBrowser;
     std::function<LayoutPrintPort*(TComponent* owner)> layoutPrint;
     std::function<MergeImagesPort*(TComponent* owner)> mergeImages;
     std::function<CaptureDialogPort*(TComponent* owner, const CaptureSettings& settings)> captureDialog;
@@ -95,7 +97,11 @@ struct MainFormFactories {
     std::function<int(TComponent* owner)> pluginPrefs;
 };
 
-class TMainForm : public MainSkinForm, public MainFormBase, public LW::SessionFrame, public ProgressSink {
+class TMainForm : public MainSkinForm,
+                  public MainFormBase,
+                  public LW::SessionFrame,
+                  public ProgressSink,
+                  public PicBrowserHost {
 public:
     explicit TMainForm(TComponent* owner, MainFormFactories factories = {});
     ~TMainForm() override;
@@ -140,7 +146,7 @@ public:
     // Every open picture in the frame panel's order.
     std::vector<LW::Picture*> GetPictureList() const;
     // Makes the window showing the picture the active one.
-    void ActivatePicture(LW::Picture* picture);
+    void ActivatePicture(LW::Picture* picture) override;
     // Shows or hides a layer and repaints the active window.
     void SetLayerVisible(LW::Picture* picture, int index, bool visible) override;
     // A picture's active object changed.
@@ -155,7 +161,7 @@ public:
     // point; DropOnPicture centres it in the picture and answers 1 when a layer was added.
     void DropOnFrame(TPicFrame* frame, GClipboardFormat format, const void* data, std::size_t size,
                      const GPoint& picturePoint) override;
-    int DropOnPicture(LW::Picture* picture, GClipboardFormat format, const void* data, std::size_t size);
+    int DropOnPicture(LW::Picture* picture, GClipboardFormat format, const void* data, std::size_t size) override;
 
     // ---- Opening ----
     // The first picture window showing the file, the path compared ignoring case; null when none.
@@ -166,6 +172,33 @@ public:
     // Opens a file: an open one is only raised; a missing or unreadable one is reported and leaves
     // the recent-files list; a cancelled load ends quietly. Null when nothing was opened.
     TPicFrame* OpenPictureFile(const GString& path);
+    // Saves a screen capture into the folder (ending with a backslash) under the next free
+    // numbered name; the capture window is raised for the messages.
+    void SaveCapture(TForm* window, LW::Picture* picture, GImageFormat format, const GString& folder);
+    // Opens a captured picture, unsaved, in a new window (deleted when no window can be made).
+    void AddCapturedPicture(LW::Picture* picture, bool bringToFront);
+
+    // ---- Saving ----
+    // Results of the save operations.
+    enum : int { SaveDone = 0, SaveFailed = 2, SaveCancelled = 3 };
+    // Saves under the path in the format; a format that cannot be written goes to the save
+    // dialog. Without noCopyQuestion a file not yet saved as a copy may be asked about and be
+    // saved as "<name>_wl".
+    int SavePicture(LW::Picture* picture, const GString& path, GImageFormat format, bool noCopyQuestion);
+    // The same under the picture's own name and format.
+    int SavePicture(LW::Picture* picture, bool noCopyQuestion);
+    // Lets the user choose name and format in the save dialog, then saves without the copy rule.
+    int SavePictureAs(LW::Picture* picture);
+    void ShowSaveError();
+    // A picture window asks to close: ends an effect session, asks about saving a modified
+    // picture; false keeps the window open.
+    bool OnFrameClosing(TPicFrame* frame) override;
+
+    // ---- Closing the main window ----
+    // Every picture window agrees to close.
+    bool MayClose() override;
+    // Writes the settings and the usage log and tells a template-editor host that the program ends.
+    void FormClose(TObject* sender, TCloseAction& action);
 
     // ---- Menu and toolbar states ----
     // Runs every menu's popup handler, so that shortcuts follow the sessions.
@@ -226,12 +259,12 @@ public:
     // ---- Commands: the menu and toolbar handlers ----
     // File
     void FileMIClick();
-    void FileNew1Execute() {}
-    void FileOpen1Execute() {}
+    void FileNew1Execute();
+    void FileOpen1Execute();
     void SearchImageItemClick();
     void FileClose1Execute();
-    void FileSaveItemClick() {}
-    void FileSaveAsItemClick() {}
+    void FileSaveItemClick();
+    void FileSaveAsItemClick();
     void JPEGWizardItemClick();
     void PicMergeItemClick();
     void FileCaptureItemClick();
@@ -440,7 +473,6 @@ public:
     GcForm* FxBrowserHost = nullptr;
     GcNFC* NewsPanel = nullptr;
     TForm* FileBrowser = nullptr;
-    ImageBrowserPort* ImageBrowser = nullptr;
     CaptureServicePort* Capture = nullptr;
     TutorPanelPort* Tutor = nullptr;
     LW::TutorMenuSession* TutorMenu = nullptr;
@@ -510,6 +542,10 @@ private:
     GString m_lastEffectName;
     // What the updater hand-off reaches the main window through while it runs.
     std::unique_ptr<UpdateHost> m_updateHost;
+    // The picture windows agreed to the closing of the main window.
+    bool m_closeAgreed = false;
+    // A template-editor host was told that the program ends.
+    bool m_hostToldClosing = false;
 };
 
 // The main window as the shell knows it, while one exists.

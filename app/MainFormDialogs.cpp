@@ -233,8 +233,8 @@ void TMainForm::ShowPrefsDialog(bool slideshowSheet)
         for (TPicFrame* frame : FramePanel->GetFrames())
             frame->InvalidateClient();
     ShowForegroundColor();
-    if (ImageBrowser && ImageBrowser->IsShown())
-        ImageBrowser->UpdateItemClick();
+    if (auto* images = dynamic_cast<ImageBrowserPort*>(FileBrowser); images && FileBrowser->Visible())
+        images->UpdateItemClick();
     if (ObjectManagerHost && ObjectManagerHost->IsVisible() && TheCore && TheCore->objectManager)
         TheCore->objectManager->Refresh();
     ShowNewsPanelAsSet(*this);
@@ -315,12 +315,13 @@ void TMainForm::FileCaptureItemClick()
 
 void TMainForm::SearchImageItemClick()
 {
-    if (!ImageBrowser && m_factories.imageBrowser)
-        ImageBrowser = m_factories.imageBrowser(this);
-    if (!ImageBrowser)
+    if (!FileBrowser && m_factories.fileBrowser)
+        FileBrowser = m_factories.fileBrowser(this);
+    auto* images = dynamic_cast<ImageBrowserPort*>(FileBrowser);
+    if (!images)
         return;
-    ImageBrowser->Show();
-    ImageBrowser->SearchButtonClick();
+    FileBrowser->SetVisible(true);
+    images->SearchButtonClick();
     CountUsage("BrowserSearch");
 }
 

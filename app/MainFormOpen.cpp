@@ -3,19 +3,34 @@
 #include "app/MainForm.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <string>
 
 #include "app/Config.h"
 #include "app/Core.h"
 #include "app/GcPictureFramePanel.h"
+#include "app/NewDialog.h"
 #include "app/ObjectManager.h"
+#include "app/PicBrowser.h"
 #include "app/PicFrame.h"
+#include "app/ShellDialogParts.h"
+#include "controls/OpenDialogEx.h"
+#include "document/Layer.h"
 #include "document/ModalSession.h"
+#include "document/PixMapARGB32.h"
 #include "document/Picture.h"
+#include "imageio/FileDlgFilter.h"
 #include "imageio/LoaderSrv.h"
+#include "libs/GCL/GDirScan.h"
+#include "libs/GCL/GExceptions.h"
 #include "libs/GCL/GFunctor.h"
 #include "libs/GCL/GResource.h"
+#include "libs/GCL/GTmpCurDir.h"
 #include "libs/GUI/KitMessageBox.h"
 #include "libs/GUI/GcForm.h"
+#include "platform/vcl/Forms.h"
+#include "platform/win32/WinUser.h"
 
 TPicFrame* TMainForm::FindFrameOfFile(const GString& path) const
 {
@@ -76,6 +91,8 @@ TPicFrame* TMainForm::AddPictureWindow(LW::Picture* picture)
         new GFunctor2_void<TMainForm, LW::Picture*, LW::PictureAction*>(this, &TMainForm::OnPictureChanged));
     picture->SetActiveCallback(new GFunctor1_void<TMainForm, LW::Picture*>(this, &TMainForm::OnActiveLayerChanged));
     frame->AddZoomListener(new GFunctor1_void<TMainForm, TPicFrame*>(this, &TMainForm::SyncZoomControls));
+    if (TheCore && TheCore->picBrowser)
+        TheCore->picBrowser->AddPicture(picture);
     if (picture->GetLayerCount() > 1)
         ShowObjectManager();
     const bool maximize = (PicBrowserHost && PicBrowserHost->IsVisible()) || TutorOnTopOfOpen(GetActivePicture());
@@ -136,4 +153,167 @@ void TMainForm::FileClose1Execute()
 void TMainForm::FileExit1Execute()
 {
     CloseWindow();
+}
+
+// ---- New pictures ----
+
+namespace {
+
+constexpr int kUntitledStringId = 50105;
+constexpr int kNumberStringId = 49337;
+constexpr int kNoMemoryStringId = 50381;
+constexpr int kCaptureNameStringId = 50000;
+constexpr int kBadFolderStringId = 50380;
+constexpr int kSaveErrorOfOpenStringId = 49495;
+
+// A picture of the size, or null when its memory cannot be had.
+LW::Picture* NewPictureOfOpen(const GSize& size)
+{
+    try {
+        return new LW::Picture(size);
+    } catch (const GExNoMemory&) {
+        return nullptr;
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
+void RaiseOfOpen(TForm* window)
+{
+    if (window && window->HandleAllocated())
+        BringWindowToTop(window->Handle());
+}
+
+} // namespace
+
+void TMainForm::FileNew1Execute()
+{
+    GString name;
+    name.Format("%s%d", LoadGStr(kUntitledStringId).c_str(), NextUntitledNumber());
+    TNewDialog dialog(this);
+    for (;;) {
+        if (dialog.RunModal() != kModalOk)
+            return;
+        // An empty field reads as 0, which no size or resolution can be.
+        if (dialog.GetWidth() >= 1 && dialog.GetHeight() >= 1 && dialog.GetDpiX() >= 1 && dialog.GetDpiY() >= 1)
+            break;
+        ShowErrorBox(LoadGStr(kNumberStringId));
+    }
+    LW::Picture* picture = NewPictureOfOpen(GSize(dialog.GetWidth(), dialog.GetHeight()));
+    if (!picture) {
+        ShowErrorBox(LoadGStr(kNoMemoryStringId));
+        return;
+    }
+    picture->SetResolution(dialog.GetDpiX(), dialog.GetDpiY());
+    picture->SetFileName(GFileName(name));
+    const std::uint32_t paper = dialog.GetPaperColor();
+    PixMapARGB32* background = picture->GetLayer(0)->GetPixMap();
+    background->FillRect(background->GetRect(),
+                         GColor(std::uint8_t(paper >> 16), std::uint8_t(paper >> 8), std::uint8_t(paper), 255));
+    if (!AddPictureWindow(picture)) {
+        delete picture;
+        return;
+    }
+    CountUsage("CreatedImages");
+}
+
+// ---- File > Open ----
+
+void TMainForm::FileOpen1Execute()
+{
+    OpenFileDlgFilter filter(true);
+    OpenDialogEx dialog(true);
+    dialog.SetFilter(filter.GetFilter());
+    dialog.SetFilterIndex(2);
+    GTmpCurDir current(Config.openFolder);
+    bool browser = false;
+    if (dialog.Execute(browser)) {
+        Config.openFolder = dialog.GetFirstFolder();
+        for (const GFileName& name : dialog.GetFileNames())
+            OpenPictureFile(name);
+        return;
+    }
+    if (!browser)
+        return;
+    Update();
+    if (!FileBrowser && m_factories.fileBrowser)
+        FileBrowser = m_factories.fileBrowser(TheCore && TheCore->GetParkingPanel() ? TheCore->GetParkingPanel()
+                                                                                    : static_cast<TComponent*>(this));
+    if (auto* images = dynamic_cast<ImageBrowserPort*>(FileBrowser))
+        images->SelectFolder(dialog.GetBrowserFolder());
+    if (FileBrowser && !FileBrowser->Visible())
+        BrowserItemClick();
+}
+
+// ---- Screen captures ----
+
+namespace {
+
+// The number that follows the base name at the start of a file name: every digit read; 0 when
+// there is none or the number is too long to count on.
+long CaptureNumberOfOpen(const std::string& name, const std::string& base)
+{
+    if (name.compare(0, base.size(), base) != 0)
+        return 0;
+    std::size_t end = base.size();
+    while (end < name.size() && std::isdigit(static_cast<unsigned char>(name[end])))
+        ++end;
+    const std::string digits = name.substr(base.size(), end - base.size());
+    if (digits.empty() || digits.size() > 9)
+        return 0;
+    return std::atol(digits.c_str());
+}
+
+} // namespace
+
+void TMainForm::SaveCapture(TForm* window, LW::Picture* picture, GImageFormat format, const GString& folder)
+{
+    LoaderSrv* loader = TheCore ? TheCore->GetLoaderSrv() : nullptr;
+    if (!picture || !loader)
+        return;
+    if (!GFileName(folder).DirExists()) {
+        RaiseOfOpen(window);
+        ShowErrorBox(LoadGStr(kBadFolderStringId));
+        return;
+    }
+    const GString base = LoadGStr(kCaptureNameStringId);
+    long highest = 1;
+    GFileName pattern(folder);
+    pattern += base;
+    pattern += "*";
+    for (GDirScan scan(pattern); scan.IsValid(); scan.Next())
+        highest = std::max(highest, CaptureNumberOfOpen(scan.GetFileName().c_str(), base.c_str()));
+    // A name already taken is never overwritten: the next free number is used.
+    GFileName path;
+    for (long number = highest + 1;; ++number) {
+        GString name;
+        name.Format("%s%s%03ld.%s", folder.c_str(), base.c_str(), number, loader->GetDefaultExtension(format).c_str());
+        path = GFileName(name);
+        if (!path.FileExists())
+            break;
+    }
+    picture->SetFileName(path);
+    if (loader->Save(path, *picture, format, nullptr) == LoaderSrv::Failed) {
+        RaiseOfOpen(window);
+        ShowErrorBox(LoadGStr(kSaveErrorOfOpenStringId));
+    }
+}
+
+void TMainForm::AddCapturedPicture(LW::Picture* picture, bool bringToFront)
+{
+    if (!picture)
+        return;
+    GString name;
+    name.Format("%s%d", LoadGStr(kCaptureNameStringId).c_str(), NextUntitledNumber());
+    picture->SetFileName(GFileName(name));
+    picture->SetModified(true);
+    if (!AddPictureWindow(picture)) {
+        delete picture;
+        return;
+    }
+    CountUsage("CapturedImages");
+    if (bringToFront && Application) {
+        Application->Restore();
+        Application->BringToFront();
+    }
 }

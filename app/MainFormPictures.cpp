@@ -5,6 +5,7 @@
 #include "app/Core.h"
 #include "app/GcPictureFramePanel.h"
 #include "app/ObjectManager.h"
+#include "app/PicBrowser.h"
 #include "app/PicFrame.h"
 #include "document/EditorPictures.h"
 #include "document/Layer.h"
@@ -22,6 +23,17 @@ bool VisibleOfPictures(LW::ControlID id)
 {
     LW::SessionSrv* sessions = TheCore ? TheCore->GetSessionSrv() : nullptr;
     return sessions && sessions->IsVisible(id);
+}
+
+PicBrowser* BrowserOfPictures()
+{
+    return TheCore ? TheCore->picBrowser : nullptr;
+}
+
+ToolMode* CurrentToolOfPictures()
+{
+    ToolModeSrv* tools = TheCore ? TheCore->GetToolModeSrv() : nullptr;
+    return tools ? tools->GetCurrent() : nullptr;
 }
 
 } // namespace
@@ -60,6 +72,8 @@ void TMainForm::OnActiveLayerChanged(LW::Picture* picture)
         return;
     const int index = picture->GetActiveIndex();
     picture->SetActiveIndex(index);
+    if (ToolMode* tool = CurrentToolOfPictures())
+        tool->RefreshView(frame);
     frame->RepaintDirty();
     if (TheCore && TheCore->objectManager)
         TheCore->objectManager->SelectRow(index);
@@ -67,11 +81,16 @@ void TMainForm::OnActiveLayerChanged(LW::Picture* picture)
 
 void TMainForm::OnFrameActivated(TPicFrame* frame)
 {
-    if (!frame || !FramePanel)
+    // While the main window is taken down, the windows that go activate one another.
+    if (!frame || !FramePanel || !Ready)
         return;
     FramePanel->ActivateFrame(frame);
     SyncWithFrame(frame, false);
     LW::Picture* picture = frame->GetPicture();
+    if (ToolMode* tool = CurrentToolOfPictures())
+        tool->Activate(frame);
+    if (PicBrowser* browser = BrowserOfPictures())
+        browser->SelectPicture(picture);
     if (TheCore && TheCore->objectManager)
         TheCore->objectManager->SetPicture(picture);
     if (auto* editor = dynamic_cast<LW::TemplateEditorPicture*>(picture))
@@ -93,6 +112,31 @@ void TMainForm::OnFrameDeactivated(TPicFrame* frame)
 
 // ---- Change reports ----
 
+namespace {
+
+// While an effect session runs, a changed selection renders the effect again where it changed;
+// so does a change of the effect's paint layer while the effect is painted on.
+void ReapplyEffectOfPictures(LW::Picture& picture, const LW::PictureAction& action, int target, const GRect& rect,
+                             int changedLayer)
+{
+    LW::Layer* current = picture.GetCurrentLayer();
+    if (!current)
+        return;
+    picture.AddDirtyRect(rect);
+    LW::Layer* layer = nullptr;
+    if (target == LW::TargetSelection) {
+        if (current->GetEffect() && current->GetEffectPaintMode() == 0)
+            layer = current;
+    } else if (action.ChangesEffectMask() && current->GetEffectPaintMode() != 0) {
+        layer = changedLayer >= 0 ? picture.GetLayer(changedLayer) : current;
+    }
+    if (!layer || !layer->GetEffect())
+        return;
+    layer->ApplyEffectInRect(picture.GetDirtyRect() - layer->GetPosition());
+}
+
+} // namespace
+
 void TMainForm::OnPictureChanged(LW::Picture* picture, LW::PictureAction* action)
 {
     TPicFrame* frame = GetActiveFrame();
@@ -103,6 +147,7 @@ void TMainForm::OnPictureChanged(LW::Picture* picture, LW::PictureAction* action
     const bool wholePicture = targets.Has(LW::TargetPicture);
     const int changedLayer = layers.size() == 1 ? layers.begin()->first : -1;
     TObjectManager* manager = TheCore ? TheCore->objectManager : nullptr;
+    const bool effectSession = TheCore && TheCore->IsEffectSessionActive();
     bool fitted = false;
     for (const auto& [target, rect] : targets) {
         if (target == LW::TargetLayer && !wholePicture && changedLayer >= 0 &&
@@ -111,6 +156,8 @@ void TMainForm::OnPictureChanged(LW::Picture* picture, LW::PictureAction* action
                 frame->InvalidateClient();
             picture->SetActiveIndex(changedLayer);
         }
+        if (effectSession)
+            ReapplyEffectOfPictures(*picture, *action, target, rect, changedLayer);
         if (target == LW::TargetPicture || target == LW::TargetLayer) {
             if (action->ChangesPictureSize()) {
                 FitToWindow(frame, false);
@@ -129,6 +176,10 @@ void TMainForm::OnPictureChanged(LW::Picture* picture, LW::PictureAction* action
             else
                 manager->Refresh();
         }
+        const bool named = target == LW::TargetPicture || target == LW::TargetLayer ||
+                           (target == LW::TargetSelection && effectSession);
+        if (named && BrowserOfPictures())
+            BrowserOfPictures()->UpdatePictureName(picture);
     }
     if (fitted) {
         picture->ClearDirtyRect();

@@ -473,6 +473,8 @@ void TMainForm::SyncWithFrame(TPicFrame* frame, bool closing)
     if (RootPanel)
         RootPanel->SetLayoutEnabled(false);
     ApplyControlVisibility(frame);
+    LW::Picture* picture = frame ? frame->GetPicture() : nullptr;
+    SetEffectPanelLayer(picture ? picture->GetCurrentLayer() : nullptr);
     if (RootPanel)
         RootPanel->SetLayoutEnabled(true);
     SetChildButtonsEnabled(VisibleByStates(LW::Ctl::PicCaptionButtons));

@@ -21,6 +21,7 @@ public:
     // Codes (dwData) of the messages to the host, and the field the file name is sent in.
     static constexpr ULONG_PTR kSelectionCode = Protocol::kReplySelection;
     static constexpr ULONG_PTR kActivatedCode = Protocol::kReplyActivated;
+    static constexpr ULONG_PTR kClosingCode = Protocol::kReplyClosing;
     static constexpr std::size_t kFileNameField = Protocol::kPathField;
     // How long a host may take to answer before it counts as gone.
     static constexpr UINT kHostTimeoutMs = 5000;
@@ -36,6 +37,8 @@ public:
     int SendSelection(const GRect& r);
     // The file name: 260 bytes. Returns the host's answer.
     int SendActivated();
+    // No payload: the program ends. Returns the host's answer.
+    int SendClosing() { return SendToHost(kClosingCode, nullptr, 0); }
 
 private:
     // Sends the bytes with the code to the host with the main window as sender; the host's

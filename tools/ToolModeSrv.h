@@ -73,6 +73,10 @@ public:
     virtual bool KeyUp(ToolFrame*, const ToolKeyEvent&) { return false; }
     virtual void KeyPress(ToolFrame*, char) {}
     virtual bool AllowsSpaceHand() const { return true; }
+    // The tool starts work on a window that became active.
+    virtual void Activate(ToolFrame*) {}
+    // The window's picture changed its active object: the tool's marks follow it.
+    virtual void RefreshView(ToolFrame*) {}
     // The tool's overlays, drawn in the active picture window; null when it has none.
     virtual const OverlayObjectVector* GetOverlays() const { return nullptr; }
 };

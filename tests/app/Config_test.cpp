@@ -179,7 +179,7 @@ TEST_F(ConfigTest, TheFirstCloseWritesEveryKeyInOrder)
     facts.top = 20;
     facts.width = 800;
     facts.height = 600;
-    facts.newsItemStates = std::vector<std::pair<int, int>>{{7, 1}, {12, 0}};
+    facts.newsItemStates = GString("7,1;12,0");
     facts.currentTool = 11;
     GIniFile ini = Settings();
     WriteConfig(Config, ini, facts);

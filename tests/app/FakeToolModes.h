@@ -14,7 +14,12 @@ struct FakeTool : ToolMode {
     ToolModeID GetId() const override { return id; }
     LW::Brush* GetBrush() const override { return nullptr; }
     void SetBrush(LW::Brush*) override {}
+    void Activate(ToolFrame* frame) override { activated.push_back(frame); }
+    void RefreshView(ToolFrame* frame) override { refreshed.push_back(frame); }
     ToolModeID id;
+    // The windows the tool was activated on and refreshed for.
+    std::vector<ToolFrame*> activated;
+    std::vector<ToolFrame*> refreshed;
 };
 
 struct FakeToolModeSrv : ToolModeSrv {

@@ -32,12 +32,11 @@ struct FakeBatch : BatchDialogPort {
     int& shown;
 };
 
-struct FakeBrowser : ImageBrowserPort {
-    void Show() override { shown = true; }
-    bool IsShown() const override { return shown; }
+struct FakeBrowser : TForm, ImageBrowserPort {
+    explicit FakeBrowser(TComponent* owner) : TForm(owner) {}
+    void SelectFolder(const GFileName&) override {}
     void SearchButtonClick() override { ++searches; }
     void UpdateItemClick() override { ++updates; }
-    bool shown = false;
     int searches = 0;
     int updates = 0;
 };
@@ -131,7 +130,7 @@ private:
 
 class MainFormDialogsTest : public MainFormTest {
 protected:
-    void AddServices(CoreFactories& f) override
+    void AddFactories(CoreFactories& f) override
     {
         f.loaderSrv = [] { return new LoaderSrv(); };
     }
@@ -171,10 +170,10 @@ protected:
 TEST_F(MainFormDialogsTest, EachDialogCommandCountsItsUseAndNeedsAWindowOnlyWhereItSaysSo)
 {
     int batches = 0;
-    auto* browser = new FakeBrowser();
+    FakeBrowser* browser = nullptr;
     MainFormFactories factories;
     factories.batchDialog = [&](TComponent*) { return new FakeBatch(batches); };
-    factories.imageBrowser = [&](TComponent*) { return browser; };
+    factories.fileBrowser = [&](TComponent* owner) { return browser = new FakeBrowser(owner); };
     TMainForm& f = BuildShown(std::move(factories));
 
     // Without a picture window the information command does nothing; the histogram needs none.
@@ -192,7 +191,8 @@ TEST_F(MainFormDialogsTest, EachDialogCommandCountsItsUseAndNeedsAWindowOnlyWher
 
     f.SearchImageItemClick();
     f.SearchImageItemClick();
-    EXPECT_TRUE(browser->shown);
+    ASSERT_NE(browser, nullptr);
+    EXPECT_TRUE(browser->Visible());
     EXPECT_EQ(browser->searches, 2);
     EXPECT_EQ(Counted("BrowserSearch"), 2);
 
@@ -467,9 +467,9 @@ TEST_F(MainFormDialogsTest, AcceptedPreferencesTakeEffectOnRecentFilesUndoAndGam
     std::string settings = "[Form]\nInitMax=0\n[RecentFiles]\nRecentFilesNumber=10\n";
     for (int i = 1; i <= 10; ++i)
         settings += "File" + std::to_string(i) + "=C:\\pictures\\p" + std::to_string(i) + ".jpg\n";
-    auto* browser = new FakeBrowser();
+    FakeBrowser* browser = nullptr;
     MainFormFactories factories;
-    factories.imageBrowser = [&](TComponent*) { return browser; };
+    factories.fileBrowser = [&](TComponent* owner) { return browser = new FakeBrowser(owner); };
     WriteSettings(settings);
     TMainForm& built = Build(std::move(factories));
     built.SetBounds(0, 0, 1280, 800);
@@ -481,6 +481,7 @@ TEST_F(MainFormDialogsTest, AcceptedPreferencesTakeEffectOnRecentFilesUndoAndGam
     LW::Picture* first = OpenPicture(built);
     LW::Picture* second = OpenPicture(built);
     built.SearchImageItemClick();
+    ASSERT_NE(browser, nullptr);
     std::vector<std::uint8_t> tablesBefore(GetDisplayGammaTables(), GetDisplayGammaTables() + 768);
 
     // Cancel changes nothing.

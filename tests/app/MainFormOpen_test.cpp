@@ -99,3 +99,274 @@ TEST_F(MainFormOpenTest, AMissingFileIsReportedInQuotesAndAnOpenOneIsOnlyRaised)
 }
 
 } // namespace
+
+// ---- New pictures, File > Open, captures: with the load service ----
+
+#include "app/DialogMemory.h"
+#include "browser/ShellBrowserPorts.h"
+#include "app/NewDialog.h"
+#include "controls/OpenDialogEx.h"
+#include "imageio/LoaderServices.h"
+#include "imageio/LoaderSrv.h"
+#include "platform/win32/WinModal.h"
+#include "tests/app/ShellWindowTestSupport.h"
+
+namespace {
+
+class MainFormFilesTest : public MainFormTest {
+protected:
+    void AddFactories(CoreFactories& f) override { f.loaderSrv = [] { return new LoaderSrv(); }; }
+    void TearDown() override
+    {
+        lwplatform::test::SetModalIdleHook({});
+        MainFormTest::TearDown();
+    }
+
+    LoaderSrv& Loader() { return *core().GetLoaderSrv(); }
+    // A small picture written in the format into the program folder; its Windows-form path.
+    std::string WritePicture(const std::string& name, GImageFormat format)
+    {
+        LW::Picture picture(GSize(24, 16));
+        picture.GetLayer(0)->GetPixMap()->Fill(GColor(200, 40, 10, 255));
+        const std::string path = std::string(m_folder.c_str()) + name;
+        EXPECT_EQ(Loader().Save(GFileName(path.c_str()), picture, format, nullptr), 0);
+        return path;
+    }
+    std::vector<std::string> Files() const
+    {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(m_host))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+};
+
+// Answers the new-picture dialog with OK on its remembered values.
+void ConfirmNewDialogOfFiles(HWND active)
+{
+    if (auto* dialog = dynamic_cast<TNewDialog*>(TWinControl::FindControl(active)))
+        dialog->OkClick();
+}
+
+TEST_F(MainFormFilesTest, NewMakesAPaperColouredPictureOrReportsTheMissingMemory)
+{
+    TMainForm& f = BuildShown();
+    NewPictureMemory& values = RememberedDialogValues().newPicture;
+    values.width = 120;
+    values.height = 90;
+    values.dpiX = 150;
+    values.dpiY = 300;
+    values.paperColor = 0x336699;
+    {
+        FormModalStep ok(ConfirmNewDialogOfFiles);
+        f.FileNew1Execute();
+        ASSERT_TRUE(ok.Ran());
+    }
+    ASSERT_EQ(f.FramePanel->GetFrameCount(), 1);
+    LW::Picture* picture = f.FramePanel->GetFrames()[0]->GetPicture();
+    EXPECT_EQ(std::string(picture->GetFileName().c_str()), "Naamloos1");
+    EXPECT_EQ(picture->GetSize(), GSize(120, 90));
+    EXPECT_DOUBLE_EQ(picture->GetXResolution(), 150);
+    EXPECT_DOUBLE_EQ(picture->GetYResolution(), 300);
+    const GColor paper = picture->GetLayer(0)->GetPixMap()->GetPixelColor(GPoint(5, 5));
+    EXPECT_EQ(paper.red >> 8, 0x33);
+    EXPECT_EQ(paper.green >> 8, 0x66);
+    EXPECT_EQ(paper.blue >> 8, 0x99);
+    EXPECT_EQ(paper.alpha >> 8, 255);
+    EXPECT_EQ(Counted("CreatedImages"), 1);
+
+    // Four bytes a pixel exceed what one block can hold.
+    values.width = 32000;
+    values.height = 17000;
+    m_messages.clear();
+    {
+        FormModalStep ok(ConfirmNewDialogOfFiles);
+        f.FileNew1Execute();
+    }
+    ASSERT_EQ(m_messages.size(), 1u);
+    EXPECT_EQ(m_messages[0], "Voor de gewenste operatie te weinig geheugen beschikbaar!");
+    EXPECT_EQ(f.FramePanel->GetFrameCount(), 1);
+    EXPECT_EQ(Counted("CreatedImages"), 1);
+}
+
+TEST_F(MainFormFilesTest, OpenTakesEveryChosenFileAndRemembersTheFolder)
+{
+    TMainForm& f = BuildShown();
+    const std::string first = WritePicture("eins.bmp", ImageFormatBMP);
+    const std::string second = WritePicture("zwei.png", ImageFormatPNG);
+    std::vector<lwplatform::FileDialogRequest> requests;
+    lwplatform::SetFileDialogHook([&](const lwplatform::FileDialogRequest& r, const lwplatform::FileDialogDriver&) {
+        requests.push_back(r);
+        lwplatform::FileDialogAnswer answer;
+        answer.names = {"eins.bmp", "zwei.png"};
+        return answer;
+    });
+    Config.openFolder = m_folder;
+    f.FileOpen1Execute();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].filterIndex, 2u);
+    EXPECT_EQ(requests[0].folder + "\\", std::string(m_folder.c_str()));
+    ASSERT_EQ(f.FramePanel->GetFrameCount(), 2);
+    EXPECT_NE(f.FindFrameOfFile(first.c_str()), nullptr);
+    EXPECT_NE(f.FindFrameOfFile(second.c_str()), nullptr);
+    EXPECT_EQ(std::string(Config.openFolder.c_str()), std::string(m_folder.c_str()));
+    EXPECT_EQ(Counted("OpenedImages"), 2);
+    EXPECT_TRUE(m_messages.empty());
+}
+
+// A file browser form that records the folders it was pointed at.
+class FakeImageBrowserOfFiles : public TForm, public ImageBrowserPort {
+public:
+    explicit FakeImageBrowserOfFiles(TComponent* owner) : TForm(owner) {}
+    void SelectFolder(const GFileName& folder) override { folders.push_back(folder.c_str()); }
+    void SearchButtonClick() override {}
+    void UpdateItemClick() override {}
+    std::vector<std::string> folders;
+};
+
+TEST_F(MainFormFilesTest, TheBrowserButtonShowsTheImageBrowserOnTheDialogsFolder)
+{
+    FakeImageBrowserOfFiles* browser = nullptr;
+    MainFormFactories factories;
+    factories.fileBrowser = [&](TComponent* owner) { return browser = new FakeImageBrowserOfFiles(owner); };
+    TMainForm& f = BuildShown(factories);
+    Config.openFolder = m_folder;
+    UseFileDialogTemplates();
+    HWND hookDialog = nullptr;
+    bool pressed = false;
+    lwplatform::SetFileDialogHook([&](const lwplatform::FileDialogRequest&, const lwplatform::FileDialogDriver& d) {
+        hookDialog = d.hookDialog;
+        lwplatform::test::SetModalIdleHook([&pressed, &hookDialog] {
+            if (pressed)
+                return false;
+            pressed = true;
+            SendMessageA(GetDlgItem(hookDialog, OpenDialogEx::BrowserButtonId), BM_CLICK, 0, 0);
+            return true;
+        });
+        lwplatform::FileDialogAnswer answer;
+        answer.kind = lwplatform::FileDialogAnswer::Kind::Drive;
+        return answer;
+    });
+    f.FileOpen1Execute();
+    lwplatform::test::SetModalIdleHook({});
+    EXPECT_TRUE(pressed);
+    EXPECT_NE(hookDialog, nullptr);
+    ASSERT_NE(browser, nullptr);
+    ASSERT_EQ(browser->folders.size(), 1u);
+    std::string folder = m_folder.c_str();
+    folder.pop_back();
+    EXPECT_EQ(browser->folders[0], folder);
+    EXPECT_TRUE(browser->Visible());
+    EXPECT_EQ(f.FramePanel->GetFrameCount(), 0);
+}
+
+// The decoder dialog of Photo CD files, cancelled.
+class CancellingDialogsOfFiles : public LoaderDialogs {
+public:
+    CancellingDialogsOfFiles() { m_previous = SetLoaderDialogs(this); }
+    ~CancellingDialogsOfFiles() { SetLoaderDialogs(m_previous); }
+    int RunDecoderDialog(GImageFormat, GParamSet&) override { return Cancelled; }
+    int RunEncoderDialog(GImageFormat, GParamSet&) override { return NoDialog; }
+
+private:
+    LoaderDialogs* m_previous = nullptr;
+};
+
+TEST_F(MainFormFilesTest, LoadFailuresAreReportedAndACancelledLoadEndsQuietly)
+{
+    TMainForm& f = BuildShown();
+    CancellingDialogsOfFiles dialogs;
+    std::string photoCd(786432, '\0');
+    photoCd.replace(2048, 7, "PCD_IPI");
+    WriteHostFile("scan.pcd", photoCd);
+    WriteHostFile("kaputt.bmp", "BM not really a bitmap");
+    WriteHostFile("rauschen.dat", std::string(64, '\x5a'));
+    const struct {
+        const char* name;
+        const char* message;
+        bool keptInRecentList;
+    } cases[] = {
+        {"scan.pcd", nullptr, true},
+        {"kaputt.bmp", "Het beeld kan niet worden geladen omdat de daarvoor benodigde eigenschap van het "
+                       "beeldbestandsformaat niet ondersteund wordt.", false},
+        {"rauschen.dat", "Geen geschikte plug-in gevonden!", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_messages.clear();
+        const std::string path = std::string(m_folder.c_str()) + c.name;
+        f.UpdateRecentFile(path.c_str(), false);
+        EXPECT_EQ(f.OpenPictureFile(path.c_str()), nullptr);
+        if (c.message) {
+            ASSERT_EQ(m_messages.size(), 1u);
+            EXPECT_EQ(m_messages[0], c.message);
+        } else {
+            EXPECT_TRUE(m_messages.empty());
+        }
+        const bool listed = ReadHostFile("Editor.ini").find("File1=" + path) != std::string::npos;
+        EXPECT_EQ(listed, c.keptInRecentList);
+    }
+    EXPECT_EQ(f.FramePanel->GetFrameCount(), 0);
+    EXPECT_EQ(Counted("OpenedImages"), 0);
+}
+
+TEST_F(MainFormFilesTest, CapturesTakeTheNextFreeNumberAndNeverOverwrite)
+{
+    const struct {
+        const char* name;
+        std::vector<std::string> present;
+        std::vector<std::string> written;
+    } cases[] = {
+        {"007 and 012", {"Schermafbeelding007.png", "Schermafbeelding012.jpg"}, {"Schermafbeelding013.bmp"}},
+        {"an empty folder", {}, {"Schermafbeelding002.bmp"}},
+        {"another case is no capture", {"schermafbeelding050.png"}, {"Schermafbeelding002.bmp"}},
+        {"after 999", {"Schermafbeelding999.bmp"}, {"Schermafbeelding1000.bmp", "Schermafbeelding1001.bmp"}},
+        {"a name taken by a higher number's rest", {"Schermafbeelding004.bmp", "Schermafbeelding005.bmp.x"},
+         {"Schermafbeelding006.bmp"}},
+    };
+    TMainForm& f = BuildShown();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const auto& entry : std::filesystem::directory_iterator(m_host))
+            if (entry.path().filename().string().rfind("Schermafbeelding", 0) == 0 ||
+                entry.path().filename().string().rfind("schermafbeelding", 0) == 0)
+                std::filesystem::remove(entry.path());
+        for (const std::string& name : c.present)
+            WriteHostFile(name, "kept");
+        for (std::size_t i = 0; i < c.written.size(); ++i) {
+            LW::Picture picture(GSize(8, 8));
+            f.SaveCapture(nullptr, &picture, ImageFormatBMP, m_folder);
+            EXPECT_EQ(std::string(picture.GetFileName().c_str()), std::string(m_folder.c_str()) + c.written[i]);
+            EXPECT_TRUE(std::filesystem::exists(HostFile(c.written[i])));
+        }
+        for (const std::string& name : c.present)
+            EXPECT_EQ(ReadHostFile(name), "kept");
+    }
+    m_messages.clear();
+    LW::Picture picture(GSize(8, 8));
+    f.SaveCapture(nullptr, &picture, ImageFormatBMP, m_folder + "fehlt\\");
+    ASSERT_EQ(m_messages.size(), 1u);
+    EXPECT_EQ(m_messages[0], "De doeldirectory is ongeldig!");
+}
+
+TEST_F(MainFormFilesTest, ACapturedPictureOpensUnsavedOrIsDeletedWithoutAWindow)
+{
+    TMainForm& f = BuildShown();
+    auto* picture = new LW::Picture(GSize(30, 20));
+    f.AddCapturedPicture(picture, false);
+    ASSERT_EQ(f.FramePanel->FindFrame(picture) != nullptr, true);
+    EXPECT_EQ(std::string(picture->GetFileName().c_str()).rfind("Schermafbeelding", 0), 0u);
+    EXPECT_TRUE(picture->IsModified());
+    EXPECT_EQ(Counted("CapturedImages"), 1);
+
+    // A picture whose default session cannot be pushed gets no window and is deleted (the
+    // leak checker of the sanitizer build sees it otherwise).
+    auto* refused = new LW::Picture(GSize(30, 20));
+    ASSERT_TRUE(refused->PushDefaultModalSession());
+    f.AddCapturedPicture(refused, false);
+    EXPECT_EQ(f.FramePanel->GetFrameCount(), 1);
+    EXPECT_EQ(Counted("CapturedImages"), 1);
+}
+
+} // namespace

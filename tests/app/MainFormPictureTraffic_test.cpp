@@ -190,3 +190,114 @@ TEST_F(MainFormPictureTrafficTest, LeavingAWindowClosesItsSessionsByTheirOwnMode
 }
 
 } // namespace
+
+// ---- The tool, the picture browser, the effect session and template hosts ----
+
+#include "document/EditorPictures.h"
+#include "document/EffectFactory.h"
+#include "tests/document/FakeEffect.h"
+
+namespace {
+
+TEST_F(MainFormPictureTrafficTest, ActivationBringsToolBrowserAndTemplateHostInLine)
+{
+    TMainForm& f = BuildShown();
+    FakePicBrowser browser;
+    core().picBrowser = &browser;
+    HostWindow host;
+    SenderShell shell(sessions, f.Handle());
+    tools->SetCurrent(3);
+    auto* editor = new LW::TemplateEditorPicture(GSize(80, 60));
+    editor->SetHostWindow(host.window);
+    TPicFrame* plain = OpenFrame(f, new LW::Picture(GSize(50, 40)), GRect(5, 5, 205, 160));
+    TPicFrame* frame = OpenFrame(f, editor, GRect(40, 40, 240, 200));
+    host.replies.clear();
+    browser.calls.clear();
+    tools->tools[3]->activated.clear();
+
+    f.OnFrameActivated(frame);
+    EXPECT_EQ(f.GetActiveFrame(), frame);
+    EXPECT_EQ(tools->tools[3]->activated, std::vector<ToolFrame*>{frame});
+    EXPECT_EQ(browser.Count("select", editor), 1);
+    ASSERT_EQ(host.replies.size(), 1u);
+    EXPECT_EQ(host.replies[0].code, 4u);
+    EXPECT_EQ(host.replies[0].sender, f.Handle());
+
+    // A plain picture has no host to tell; its active object refreshes the tool's view.
+    f.OnFrameActivated(plain);
+    EXPECT_EQ(host.replies.size(), 1u);
+    f.OnActiveLayerChanged(plain->GetPicture());
+    EXPECT_EQ(tools->tools[3]->refreshed, std::vector<ToolFrame*>{plain});
+    core().picBrowser = nullptr;
+}
+
+TEST_F(MainFormPictureTrafficTest, TheBrowserListsNewWindowsAndFollowsTheirNames)
+{
+    TMainForm& f = BuildShown();
+    FakePicBrowser browser;
+    core().picBrowser = &browser;
+    auto* picture = new LW::Picture(GSize(60, 40));
+    TPicFrame* frame = f.AddPictureWindow(picture);
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(browser.Count("add", picture), 1);
+    f.FramePanel->ActivateFrame(frame);
+
+    const struct {
+        const char* name;
+        LW::OperationTarget target;
+        int named;
+    } cases[] = {
+        {"the whole picture", LW::TargetPicture, 1},
+        {"a layer", LW::TargetLayer, 1},
+        {"the selection, without an effect session", LW::TargetSelection, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        browser.calls.clear();
+        ChangeReport report(picture);
+        report.targets[c.target] = GRect(0, 0, 10, 10);
+        f.OnPictureChanged(picture, &report);
+        EXPECT_EQ(browser.Count("name", picture), c.named);
+    }
+    core().picBrowser = nullptr;
+    delete frame;
+}
+
+struct RecordingEffectsOfTraffic : LW::EffectFactory {
+    LW::Effect* CreateEffect(EffectId id, int) override { return new FakeEffect(&log, id); }
+    FakeEffectLog log;
+};
+
+TEST_F(MainFormPictureTrafficTest, ASelectionChangedDuringAnEffectSessionRendersTheEffectAgain)
+{
+    RecordingEffectsOfTraffic effects;
+    LW::EffectFactory* previous = LW::SetEffectFactory(&effects);
+    TMainForm& f = BuildShown();
+    SenderShell shell(sessions, f.Handle());
+    auto* picture = new LW::Picture(GSize(80, 60));
+    TPicFrame* frame = OpenFrame(f, picture, GRect(5, 5, 205, 160));
+    f.FramePanel->ActivateFrame(frame);
+    ASSERT_TRUE(core().StartEffectSession(3, -1, false));
+    ASSERT_TRUE(core().IsEffectSessionActive());
+    const int before = effects.log.applied;
+
+    ChangeReport report(picture);
+    report.targets[LW::TargetSelection] = GRect(10, 12, 30, 40);
+    f.OnPictureChanged(picture, &report);
+    ASSERT_GT(effects.log.applied, before);
+    const GRect rendered = effects.log.applyRects.back();
+    EXPECT_LE(rendered.left, 10);
+    EXPECT_LE(rendered.top, 12);
+    EXPECT_GE(rendered.right, 30);
+    EXPECT_GE(rendered.bottom, 40);
+
+    // Outside an effect session the same report renders nothing.
+    ASSERT_TRUE(core().EndEffectSession(1, false));
+    const int after = effects.log.applied;
+    f.OnPictureChanged(picture, &report);
+    EXPECT_EQ(effects.log.applied, after);
+    CloseFrames();
+    LW::SetEffectFactory(previous);
+}
+
+} // namespace

@@ -189,3 +189,70 @@ TEST_F(MainFormStatesTest, TheLastDVDLayoutWindowClosingArmsTheTimerThatClosesTh
 }
 
 } // namespace
+
+// ---- Screenshots ----
+
+#include <QImage>
+
+#include "app/ObjectManager.h"
+#include "libs/GUI/GcForm.h"
+#include "document/EffectFactory.h"
+#include "platform/win32/WinWindowHost.h"
+#include "tests/GUI/SkinFormTestSupport.h"
+#include "tests/document/FakeEffect.h"
+
+namespace {
+
+struct FakeEffectsOfStates : LW::EffectFactory {
+    LW::Effect* CreateEffect(EffectId id, int) override { return new FakeEffect(nullptr, id); }
+};
+
+bool SaveMainWindowOfStates(TMainForm& f, const char* name)
+{
+    PaintNow();
+    lwplatform::PaintPendingWindows();
+    const QImage image = lwplatform::PresentedTopLevelImage(f.Handle());
+    std::filesystem::create_directories("screenshots");
+    return !image.isNull() && image.save(QString("screenshots/") + name, "PNG");
+}
+
+TEST_F(MainFormStatesTest, ScreenshotsOfPicturesLayersAndAnEffectSession)
+{
+    WorkAreaHost screen(RECT{0, 0, 1280, 1024});
+    FakeEffectsOfStates effects;
+    LW::EffectFactory* previousEffects = LW::SetEffectFactory(&effects);
+    core().objectManager = new TObjectManager(nullptr);
+    TMainForm& f = BuildShown();
+    // Without the picture browser the new window is not maximized.
+    if (f.PicBrowserHost->IsVisible())
+        f.PicBrowserTwMIClick();
+    SenderShell shell(sessions, f.Handle());
+    auto* first = new LW::Picture(GSize(320, 240));
+    first->SetFileName("C:\\fotos\\strand.jpg");
+    auto* second = new LW::Picture(GSize(300, 200));
+    second->SetFileName("C:\\fotos\\berg.png");
+    OpenFrame(f, first, GRect(10, 10, 360, 290));
+    TPicFrame* frame = f.AddPictureWindow(second);
+    ASSERT_NE(frame, nullptr);
+    second->GetLayer(0)->GetPixMap()->Fill(GColor(150, 120, 90, 255));
+    frame->SetBoundsRect(GRect(200, 120, 530, 360));
+    f.OnFrameActivated(frame);
+    EXPECT_TRUE(SaveMainWindowOfStates(f, "main_window_two_pictures.png"));
+
+    for (const GRect& r : {GRect(20, 20, 120, 90), GRect(140, 60, 260, 170)})
+        ASSERT_TRUE(second->AddLayer(new LW::Object(GPoint(0, 0), r.Size(), second), true, r.left, r.top, -1));
+    EXPECT_EQ(second->GetLayerCount(), 3);
+    EXPECT_TRUE(f.ObjectManagerHost->IsVisible());
+    EXPECT_TRUE(SaveMainWindowOfStates(f, "object_manager_three_layers.png"));
+
+    ASSERT_TRUE(core().StartEffectSession(3, -1, false));
+    f.UpdateMenuStates();
+    EXPECT_FALSE(f.FindMenuItem("FileSaveItem")->Enabled());
+    EXPECT_TRUE(SaveMainWindowOfStates(f, "effect_session_greyed.png"));
+    ASSERT_TRUE(core().EndEffectSession(1, false));
+    delete frame;
+    CloseFrames();
+    LW::SetEffectFactory(previousEffects);
+}
+
+} // namespace

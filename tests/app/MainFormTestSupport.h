@@ -12,6 +12,7 @@
 #include "app/Core.h"
 #include "app/GcPictureFramePanel.h"
 #include "app/MainForm.h"
+#include "app/PicBrowser.h"
 #include "app/PicFrame.h"
 #include "app/PictureView.h"
 #include "app/UserLogSrv.h"
@@ -19,7 +20,9 @@
 #include "document/Picture.h"
 #include "document/PixMapARGB32.h"
 #include "document/SessionSrv.h"
+#include "document/ShellServices.h"
 #include "libs/GUI/GcButton.h"
+#include "platform/win32/WinCommonDialog.h"
 #include "platform/win32/WinFile.h"
 #include "platform/win32/WinMessageBox.h"
 #include "tests/GUI/KitTestSupport.h"
@@ -28,6 +31,79 @@
 #include "tests/app/FakeToolModes.h"
 
 namespace {
+
+// The picture browser strip as a record of what the main window told it.
+class FakePicBrowser : public PicBrowser {
+public:
+    void AddPicture(LW::Picture* p) override { calls.push_back({"add", p}); }
+    void SelectPicture(LW::Picture* p) override { calls.push_back({"select", p}); }
+    void RemovePicture(LW::Picture* p) override { calls.push_back({"remove", p}); }
+    void UpdatePictureName(LW::Picture* p) override { calls.push_back({"name", p}); }
+    int Count(const std::string& what, const LW::Picture* p) const
+    {
+        int n = 0;
+        for (const auto& call : calls)
+            n += call.first == what && call.second == p;
+        return n;
+    }
+    std::vector<std::pair<std::string, LW::Picture*>> calls;
+};
+
+// The shell's answers a reply to a host needs: the main window as the sender.
+class SenderShell : public LW::PictureShell {
+public:
+    SenderShell(LW::SessionSrv* sessions, HWND main) : m_sessions(sessions), m_main(main)
+    {
+        m_previous = LW::GetPictureShell();
+        LW::SetPictureShell(this);
+    }
+    ~SenderShell() override { LW::SetPictureShell(m_previous); }
+    LW::SessionSrv* GetSessionSrv() override { return m_sessions; }
+    LW::QuestionAnswer AskYesNoCancel(const GString&) override { return LW::QuestionAnswer::Cancel; }
+    int NextUntitledNumber() override { return 1; }
+    HWND GetMainWindow() override { return m_main; }
+
+private:
+    LW::SessionSrv* m_sessions;
+    HWND m_main;
+    LW::PictureShell* m_previous = nullptr;
+};
+
+// A template-editor host window of the test process that records the replies it gets.
+class HostWindow {
+public:
+    struct Reply {
+        ULONG_PTR code = 0;
+        HWND sender = nullptr;
+        DWORD bytes = 0;
+    };
+    HostWindow()
+    {
+        WNDCLASSA wc{};
+        wc.lpfnWndProc = Proc;
+        wc.lpszClassName = "MainFormTestHost";
+        RegisterClassA(&wc);
+        window = CreateWindowExA(0, "MainFormTestHost", "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+        SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    }
+    ~HostWindow() { DestroyWindow(window); }
+    HostWindow(const HostWindow&) = delete;
+    HostWindow& operator=(const HostWindow&) = delete;
+
+    HWND window = nullptr;
+    std::vector<Reply> replies;
+
+private:
+    static LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+    {
+        auto* self = reinterpret_cast<HostWindow*>(GetWindowLongPtrA(window, GWLP_USERDATA));
+        if (message != WM_COPYDATA || !self)
+            return DefWindowProcA(window, message, wParam, lParam);
+        const auto* data = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
+        self->replies.push_back({data->dwData, reinterpret_cast<HWND>(wParam), data->cbData});
+        return 1;
+    }
+};
 
 class MainFormTest : public ProgramFolderTest {
 protected:
@@ -45,7 +121,7 @@ protected:
         f.userLogSrv = [](const GFileName& folder) { return new UserLogSrv(folder); };
         f.sessionSrv = [this] { return sessions = new LW::SessionSrv(); };
         f.toolModeSrv = [this] { return tools = new FakeToolModeSrv(); };
-        AddServices(f);
+        AddFactories(f);
         m_core = std::make_unique<Core>(f);
         ASSERT_TRUE(m_core->Init());
         m_previousCore = TheCore;
@@ -59,13 +135,14 @@ protected:
         TheCore = m_previousCore;
         m_core.reset();
         lwplatform::SetMessageBoxHook({});
+        lwplatform::SetFileDialogHook(nullptr);
         SetSkinSrv(m_previousSkins);
         RemoveTwain();
         ProgramFolderTest::TearDown();
     }
 
-    // A test's further services of the Core.
-    virtual void AddServices(CoreFactories&) {}
+    // A fixture's further services (the load service, for one).
+    virtual void AddFactories(CoreFactories&) {}
 
     // Builds the main window from the settings written so far.
     TMainForm& Build(MainFormFactories factories = {})
@@ -116,6 +193,19 @@ protected:
     void Forget(TPicFrame* frame) { std::erase(m_frames, frame); }
 
     void WriteSettings(const std::string& text) { WriteHostFile("Editor.ini", text); }
+    // The open and save dialogs' extra panels, templates of the program's module, for the test's
+    // resource module too.
+    void UseFileDialogTemplates()
+    {
+        HMODULE program = GetModuleHandleA(nullptr);
+        for (const char* name : {"MYOPENDIALOGEX", "MYSAVEDIALOGEX"}) {
+            HRSRC found = FindResourceA(program, name, RT_DIALOG);
+            ASSERT_NE(found, nullptr) << name;
+            const void* data = LockResource(LoadResource(program, found));
+            lwplatform::RegisterResource(m_module, RT_DIALOG, name, 0, data, SizeofResource(program, found),
+                                         lwplatform::ResourceData::Copied);
+        }
+    }
     int Counted(const char* name) const { return m_core->GetUserLogSrv()->Get(name); }
 
     static std::filesystem::path TwainFile()
@@ -152,6 +242,8 @@ protected:
         button->MouseDown(ssLeft, centre);
         button->MouseUp(TShiftState(), centre);
     }
+
+    Core& core() { return *m_core; }
 
     std::unique_ptr<TMainForm> form;
     LW::SessionSrv* sessions = nullptr;

@@ -111,7 +111,7 @@ private:
 
 class MainFormTutorTest : public MainFormTest {
 protected:
-    void AddServices(CoreFactories& f) override
+    void AddFactories(CoreFactories& f) override
     {
         f.brushSrv = [this] { return brushes = new TemplateBrushes(); };
     }

@@ -1,0 +1,231 @@
+// Saving pictures: File > Save with the save-as-copy rule that leaves the files a user opened
+// untouched, File > Save As through the save dialog, and the save question of a closing window.
+#include "app/MainForm.h"
+
+#include "app/Config.h"
+#include "app/Core.h"
+#include "app/GcPictureFramePanel.h"
+#include "app/ObjectManager.h"
+#include "app/PicBrowser.h"
+#include "app/PicFrame.h"
+#include "app/SaveAsCopyDialog.h"
+#include "app/ShellDialogParts.h"
+#include "controls/SaveDialogEx.h"
+#include "document/Picture.h"
+#include "imageio/FileDlgFilter.h"
+#include "imageio/LoaderSrv.h"
+#include "libs/GCL/GParamSet.h"
+#include "libs/GCL/GResource.h"
+#include "libs/GCL/GTmpCurDir.h"
+#include "libs/GUI/GcForm.h"
+#include "libs/GUI/KitMessageBox.h"
+
+namespace {
+
+constexpr int kSaveErrorStringId = 49495;
+constexpr int kSaveChangesStringId = 49225;
+constexpr const char* kCopySuffix = "_wl";
+
+LoaderSrv* LoaderOfSave()
+{
+    return TheCore ? TheCore->GetLoaderSrv() : nullptr;
+}
+
+void UpdateBrowserNameOfSave(LW::Picture* picture)
+{
+    if (TheCore && TheCore->picBrowser)
+        TheCore->picBrowser->UpdatePictureName(picture);
+}
+
+// The path with "_wl" appended to its name part; folder and extension stay as they are.
+GString CopyPathOfSave(const GString& path)
+{
+    const std::string text = path.c_str();
+    const std::size_t slash = text.find_last_of('\\');
+    const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+    std::size_t dot = text.find_last_of('.');
+    if (dot == std::string::npos || dot < nameStart)
+        dot = text.size();
+    return GString((text.substr(0, dot) + kCopySuffix + text.substr(dot)).c_str());
+}
+
+// The name part without folder and extension ends with the copy suffix.
+bool IsCopyOfSave(const GString& path)
+{
+    const std::string text = path.c_str();
+    const std::size_t slash = text.find_last_of('\\');
+    std::string name = slash == std::string::npos ? text : text.substr(slash + 1);
+    const std::size_t dot = name.find_last_of('.');
+    if (dot != std::string::npos)
+        name.resize(dot);
+    const std::string suffix = kCopySuffix;
+    return name.size() >= suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+// The folder (with its backslash) of a path; empty when the path names none.
+GFileName FolderOfSave(const GString& path)
+{
+    return GFileName(GFileName(path).GetPath());
+}
+
+} // namespace
+
+void TMainForm::ShowSaveError()
+{
+    ShowErrorBox(LoadGStr(kSaveErrorStringId));
+}
+
+int TMainForm::SavePicture(LW::Picture* picture, bool noCopyQuestion)
+{
+    if (!picture)
+        return SaveFailed;
+    return SavePicture(picture, picture->GetFileName(), picture->GetFormat(), noCopyQuestion);
+}
+
+int TMainForm::SavePicture(LW::Picture* picture, const GString& path, GImageFormat format, bool noCopyQuestion)
+{
+    LoaderSrv* loader = LoaderOfSave();
+    if (!picture || !loader)
+        return SaveFailed;
+    if (!loader->IsWritable(format))
+        return SavePictureAs(picture);
+    GString target = path;
+    GParamSet params;
+    const std::uint8_t kind = picture->GetKind();
+    if (kind == 1 || kind == 2) {
+        // A DVD layout is written as one flat picture; the alpha picture keeps its transparency.
+        picture->Flatten();
+        if (kind == 1)
+            params.SetBool("EncodeAlpha", true);
+    } else if (!noCopyQuestion && !IsCopyOfSave(path)) {
+        if (!Config.suppressSaveAsCopyQuestion) {
+            TSaveAsCopyDialog question(this);
+            if (question.Run() != kModalOk)
+                return SaveCancelled;
+        }
+        if (Config.savePicturesAsCopy) {
+            target = CopyPathOfSave(path);
+            picture->SetFileName(GFileName(target));
+            if (TPicFrame* frame = FramePanel ? FramePanel->FindFrame(picture) : nullptr)
+                frame->UpdateCaption();
+            UpdateBrowserNameOfSave(picture);
+        }
+    }
+    const std::uint8_t result = loader->Save(GFileName(target), *picture, format, kind == 1 ? &params : nullptr);
+    if (result != SaveDone)
+        return result;
+    picture->SetFormat(format);
+    picture->SetFileName(GFileName(target));
+    CountUsage("SavedImages");
+    return SaveDone;
+}
+
+int TMainForm::SavePictureAs(LW::Picture* picture)
+{
+    LoaderSrv* loader = LoaderOfSave();
+    if (!picture || !loader)
+        return SaveFailed;
+    SaveFileDlgFilter filter;
+    if (filter.empty())
+        return SaveFailed;
+    SaveDialogEx dialog(filter);
+    const GImageFormat format = picture->GetFormat();
+    if (format != ImageFormatNone && loader->IsWritable(format)) {
+        dialog.SetFileName(picture->GetFileName());
+        dialog.SetFilterIndex(filter.IndexOf(format));
+    } else {
+        GFileName preset = picture->GetFileName();
+        if (preset.HasExtension())
+            preset = GFileName(preset.Left(preset.GetLength() - preset.GetExtension().GetLength() - 1));
+        dialog.SetFileName(preset);
+        // A default that cannot be written (Photo CD) has no entry: the JPEG entry stands for it.
+        int index = filter.IndexOf(Config.defaultSaveFormat);
+        if (index < 0)
+            index = filter.IndexOf(ImageFormatJPEG);
+        dialog.SetFilterIndex(index < 0 ? 0 : index);
+    }
+    GFileName folder = FolderOfSave(picture->GetFileName());
+    if (folder.IsEmpty())
+        folder = Config.saveFolder;
+    GFileName chosen;
+    GImageFormat chosenFormat = ImageFormatNone;
+    {
+        GTmpCurDir current(folder);
+        if (!dialog.Execute())
+            return SaveCancelled;
+        const int index = dialog.GetFilterIndex();
+        if (index < 0 || index >= static_cast<int>(filter.size()))
+            return SaveFailed;
+        chosen = dialog.GetFileName();
+        chosenFormat = filter.FormatAt(index);
+    }
+    Config.defaultSaveFormat = chosenFormat;
+    Config.saveFolder = FolderOfSave(chosen);
+    const int result = SavePicture(picture, chosen, chosenFormat, true);
+    if (result == SaveDone) {
+        UpdateRecentFile(chosen, false);
+        UpdateBrowserNameOfSave(picture);
+    }
+    return result;
+}
+
+void TMainForm::FileSaveItemClick()
+{
+    TPicFrame* frame = GetActiveFrame();
+    LW::Picture* picture = frame ? frame->GetPicture() : nullptr;
+    if (!picture)
+        return;
+    if (IsDVDLayoutActive()) {
+        // The window's close path hands the layout back to its host.
+        FileClose1Execute();
+        return;
+    }
+    if (SavePicture(picture, false) == SaveFailed)
+        ShowSaveError();
+}
+
+void TMainForm::FileSaveAsItemClick()
+{
+    TPicFrame* frame = GetActiveFrame();
+    LW::Picture* picture = frame ? frame->GetPicture() : nullptr;
+    if (!picture)
+        return;
+    if (SavePictureAs(picture) == SaveFailed)
+        ShowSaveError();
+    frame->UpdateCaption();
+}
+
+bool TMainForm::OnFrameClosing(TPicFrame* frame)
+{
+    LW::Picture* picture = frame ? frame->GetPicture() : nullptr;
+    if (!picture)
+        return true;
+    if (TheCore && TheCore->IsEffectSessionActive() && !TheCore->EndEffectSession(2, true))
+        return false;
+    if (picture->IsModified()) {
+        GString text;
+        text.Format(LoadGStr(kSaveChangesStringId).c_str(), picture->GetName().c_str());
+        const int answer = ShowMessageBox(text, CloseCancelable ? kMsgButtonsYesNoCancel : kMsgButtonsYesNo,
+                                          kMsgIconWarning, false);
+        if (answer != kMsgResultYes && answer != kMsgResultNo)
+            return false;
+        if (answer == kMsgResultYes) {
+            const int result = SavePicture(picture, false);
+            if (result == SaveFailed)
+                ShowSaveError();
+            if (result != SaveDone)
+                return false;
+        }
+    }
+    if (TheCore && TheCore->objectManager)
+        TheCore->objectManager->SetPicture(nullptr);
+    SyncWithFrame(frame, true);
+    if (TheCore && TheCore->picBrowser)
+        TheCore->picBrowser->RemovePicture(picture);
+    if (FramePanel && FramePanel->GetFrameCount() == 1) {
+        EndTutorMenuSession();
+        if (FxBrowserHost && FxBrowserHost->IsVisible())
+            EffectBrowserTwMIClick();
+    }
+    return true;
+}
