@@ -171,6 +171,23 @@ TEST_F(MainFormTutorTest, APageOpensOnceOnTheActivePictureAndWithoutOneOnlyTheMe
     EXPECT_FALSE(f.EndTutorMenuSession());
 }
 
+TEST_F(MainFormTutorTest, ClosingTheLastPictureWindowEndsTheTutorMenu)
+{
+    TMainForm& f = BuildWithTutor();
+    OpenPicture(f);
+    OpenPicture(f);
+    ASSERT_TRUE(f.StartTutorPage(0));
+    ASSERT_TRUE(sessions->HasSession(LW::SessionKind::TutorMenu));
+    f.FileClose1Execute();
+    PumpMessages();
+    EXPECT_EQ(f.FramePanel->GetFrameCount(), 1);
+    EXPECT_TRUE(sessions->HasSession(LW::SessionKind::TutorMenu)) << "a window is left";
+    f.FileClose1Execute();
+    PumpMessages();
+    EXPECT_EQ(f.FramePanel->GetFrameCount(), 0);
+    EXPECT_FALSE(sessions->HasSession(LW::SessionKind::TutorMenu));
+}
+
 TEST_F(MainFormTutorTest, CancellingClosesTheEffectOnTopFirstAndOnlyOnThePagesPicture)
 {
     TMainForm& f = BuildWithTutor();
