@@ -522,11 +522,3 @@ void TMainForm::AlignControls()
     if (RootPanel)
         RootPanel->SetBounds(0, 0, GetClientWidth(), GetClientHeight());
 }
-
-void TMainForm::SubClassWndProc(TMessage& message)
-{
-    // The main window's own messages (dropped files, the program's private messages) are handled
-    // by the start-up hook; everything reaches the form's own procedure.
-    if (OldWindowProc)
-        OldWindowProc(message);
-}

@@ -9,7 +9,9 @@
 #include <memory>
 #include <vector>
 
+#include "app/AutoUpdate.h"
 #include "app/MainFormBase.h"
+#include "app/MainFormReceiver.h"
 #include "document/Session.h"
 #include "libs/GCL/GHtmlHelp.h"
 #include "libs/GCL/GTimer.h"
@@ -63,7 +65,7 @@ struct MainFormFactories {
     std::function<TForm*(TComponent* owner)> fileBrowser;
 };
 
-class TMainForm : public MainSkinForm, public MainFormBase, public LW::SessionFrame {
+class TMainForm : public MainSkinForm, public MainFormBase, public LW::SessionFrame, public UpdateHost {
 public:
     explicit TMainForm(TComponent* owner, MainFormFactories factories = {});
     ~TMainForm() override;
@@ -190,8 +192,8 @@ public:
     void JPEGWizardItemClick() {}
     void PicMergeItemClick() {}
     void FileCaptureItemClick() {}
-    void SelectSourceItemClick() {}
-    void ScanItemClick() {}
+    void SelectSourceItemClick();
+    void ScanItemClick();
     void BatchItemClick() {}
     void PrintItemClick() {}
     void LayoutPrintItemClick() {}
@@ -287,6 +289,26 @@ public:
     void OnAutoUpdateClick() {}
     void HelpAbout1Execute() {}
 
+    // ---- Commands from outside (MainFormReceiver.cpp) ----
+    // The print layout with the one file, run modally.
+    void PrintFile(const GString& fileName);
+    // The tutor page of an assistant number; 0 for numbers without a page.
+    static int AssistantToTutorPage(int assistant);
+    void StartAssistant(int assistant);
+    // True (after telling the user) when the active picture runs a session other than its
+    // default one.
+    bool RefuseWhileModalSession();
+    // The scanner's source dialog closed: the scan items come back.
+    void OnScanSourceClosed();
+    // ---- UpdateHost ----
+    HWND GetWindowHandle() const override { return const_cast<TMainForm*>(this)->Handle(); }
+    void EnableMainWindow(bool enabled) override;
+    void BringToFront() override;
+    // Clears the close-may-be-cancelled flag and closes the main window.
+    void EndExternalSession() override;
+    // The parts of absent subsystems the hook hands messages to.
+    LW::ReceiverParts Receiver;
+
     // ---- Toolbar callbacks ----
     void OnCommandButton(GcButton* button);
     void OnToolButton(GcButton* button);
@@ -357,6 +379,10 @@ private:
     void PlaceWindow(const MainWindowPlacement& placement);
     void CheckTwain();
     void SubClassWndProc(TMessage& message);
+    LRESULT OnCopyData(const COPYDATASTRUCT* data);
+    void OnDropFiles(HDROP drop);
+    void OpenTemplateEditorPicture(const LW::Protocol::Command& command);
+    void OpenDvdLayoutPicture(const LW::Protocol::Command& command);
     void Resize() override;
     void DestroyOwned();
     const ButtonRow* RowOf(const GcButton* button) const;
