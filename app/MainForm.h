@@ -40,6 +40,9 @@ class TSaveDialog;
 class TTimer;
 
 namespace LW {
+namespace Protocol {
+struct Command;
+}
 class Clipboard;
 class PictureAction;
 class RecentFiles;
@@ -380,7 +383,7 @@ private:
     void CheckTwain();
     void SubClassWndProc(TMessage& message);
     LRESULT OnCopyData(const COPYDATASTRUCT* data);
-    void OnDropFiles(HDROP drop);
+    void OnDropFiles(HGLOBAL drop);
     void OpenTemplateEditorPicture(const LW::Protocol::Command& command);
     void OpenDvdLayoutPicture(const LW::Protocol::Command& command);
     void Resize() override;

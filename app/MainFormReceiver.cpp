@@ -64,7 +64,7 @@ void SelectCut(LW::Picture& picture, const GRect& rectangle)
     if (cut.IsEmpty())
         picture.ClearSelectionDirect();
     else
-        picture.SelectRectangleDirect(LW::SelModeNew, cut, 0);
+        picture.SelectRectangleDirect(SelModeNew, cut, 0);
 }
 
 HWND WindowOf(std::uint32_t value)
@@ -140,7 +140,7 @@ LRESULT TMainForm::OnCopyData(const COPYDATASTRUCT* data)
     if (!data)
         return 0;
     // A payload shorter than its command's layout is dropped before anything shows.
-    const std::optional<P::Command> command = DecodeCommand(data->dwData, data->lpData, data->cbData);
+    const std::optional<P::Command> command = P::DecodeCommand(data->dwData, data->lpData, data->cbData);
     if (!command)
         return 0;
     if (Application)

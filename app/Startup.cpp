@@ -115,7 +115,7 @@ void RunFirstInstance(IPCInfo& block, const GStringVector& arguments)
 
     Core core;
     TheCore = &core;
-    Application->SetTitle(Core::GetProgramTitle(true, true));
+    Application->SetTitle(Core::GetProgramTitle(true, true).c_str());
     core.SetSplash(splash);
     core.SetParkingPanel(splash->TakeParkingPanel());
     if (core.Init()) {
