@@ -384,6 +384,7 @@ private:
     void SubClassWndProc(TMessage& message);
     LRESULT OnCopyData(const COPYDATASTRUCT* data);
     void OnDropFiles(HGLOBAL drop);
+    void OpenAndActivate(const GString& path);
     void OpenTemplateEditorPicture(const LW::Protocol::Command& command);
     void OpenDvdLayoutPicture(const LW::Protocol::Command& command);
     void Resize() override;

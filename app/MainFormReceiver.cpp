@@ -157,13 +157,13 @@ LRESULT TMainForm::OnCopyData(const COPYDATASTRUCT* data)
     const GString path(command->path.c_str());
     switch (command->number) {
     case P::kOpen:
-        OpenPictureFile(path);
+        OpenAndActivate(path);
         break;
     case P::kPrint:
         PrintFile(path);
         break;
     case P::kAssistant:
-        OpenPictureFile(path);
+        OpenAndActivate(path);
         StartAssistant(command->assistant);
         break;
     case P::kDvdLayoutAlpha:
@@ -185,6 +185,13 @@ LRESULT TMainForm::OnCopyData(const COPYDATASTRUCT* data)
         break;
     }
     return 1;
+}
+
+void TMainForm::OpenAndActivate(const GString& path)
+{
+    // A window already showing the file is only raised by the opening; it becomes the active one.
+    if (TPicFrame* frame = OpenPictureFile(path); frame && FramePanel)
+        FramePanel->ActivateFrame(frame);
 }
 
 void TMainForm::OpenDvdLayoutPicture(const LW::Protocol::Command& command)

@@ -45,6 +45,7 @@ protected:
         f.userLogSrv = [](const GFileName& folder) { return new UserLogSrv(folder); };
         f.sessionSrv = [this] { return sessions = new LW::SessionSrv(); };
         f.toolModeSrv = [this] { return tools = new FakeToolModeSrv(); };
+        AddServices(f);
         m_core = std::make_unique<Core>(f);
         ASSERT_TRUE(m_core->Init());
         m_previousCore = TheCore;
@@ -62,6 +63,9 @@ protected:
         RemoveTwain();
         ProgramFolderTest::TearDown();
     }
+
+    // Lets a test add services to the core's (called before the core is made).
+    virtual void AddServices(CoreFactories&) {}
 
     // Builds the main window from the settings written so far.
     TMainForm& Build(MainFormFactories factories = {})
