@@ -128,8 +128,9 @@ protected:
     void ExpectOpenedOnce() const
     {
         const std::string usage = lwtest::detail::ReadAll(m_program + "/crm.ini");
-        if (usage.find("EndCount") != std::string::npos)
+        if (usage.find("EndCount") != std::string::npos) {
             EXPECT_NE(usage.find("OpenedImages=1"), std::string::npos) << usage;
+        }
     }
 
     std::string m_root;
