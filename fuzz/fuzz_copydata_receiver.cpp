@@ -5,6 +5,7 @@
 // are fakes. The receiver must answer 0 or 1, drop payloads shorter than their layouts and never
 // read outside the payload.
 #include "fuzz/FuzzCheck.h"
+#include "fuzz/FuzzWindowHarness.h"
 
 #include "app/Core.h"
 #include "app/GcPictureFramePanel.h"
@@ -16,7 +17,6 @@
 #include "document/Picture.h"
 #include "document/SessionSrv.h"
 #include "imageio/LoaderSrv.h"
-#include "libs/GUI/SkinSrv.h"
 #include "platform/win32/WinMessageBox.h"
 #include "platform/win32/WinUser.h"
 #include "resources/ProgramResources.h"
@@ -24,6 +24,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -37,7 +38,7 @@ public:
     void BeginUpdate() override {}
     void EndUpdate() override {}
     bool HasFile(const GString&) const override { return false; }
-    void AddFile(const GString& name) override { FuzzCheck(name.Length() < P::kPathField); }
+    void AddFile(const GString& name) override { FuzzCheck(std::strlen(name.c_str()) < P::kPathField); }
     void ScrollList(int, int) override {}
     int ShowModal() override { return 1; }
 };
@@ -71,7 +72,6 @@ struct Harness {
             setenv("LW_PROFILE_DIR", profile, 1);
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
         lwres::RegisterProgramResources();
-        SetSkinSrv(new SkinSrv());
         lwplatform::SetMessageBoxHook([](const lwplatform::MessageBoxRequest&) { return IDOK; });
         CoreFactories f;
         f.userLogSrv = [](const GFileName& folder) { return new UserLogSrv(folder); };
