@@ -22,6 +22,6 @@ int main(int argc, char** argv)
         setenv("QT_QPA_PLATFORM", "xcb", 1);
     if (!lwres::RegisterProgramResources())
         return 1;
-    std::string line = CommandLineFromArguments(argc - 1, argv + 1).c_str();
+    std::string line = CommandLineFromArguments(argc, argv).c_str();
     return WinMain(GetModuleHandleA(nullptr), nullptr, line.data(), SW_SHOWNORMAL);
 }
