@@ -1,6 +1,7 @@
 // The program started as scripts/run.sh starts it, on an X display without a window manager: a
 // picture named relative to the caller's folder shows in the main window, and F9 typed on the
-// display switches to full screen (the skinned frame's close button leaves the top of the screen).
+// display switches to full screen (the skinned frame's close button leaves the top of the screen);
+// a second start's picture shows in the first instance's window.
 #include <gtest/gtest.h>
 
 #include <QImage>
@@ -25,6 +26,7 @@ constexpr const char* kChild = "ProgramOnDisplayChild.ShowsThePictureAndGoesFull
 constexpr int kWidth = 96;
 constexpr int kHeight = 64;
 const QRgb kColour = qRgb(250, 20, 200);
+const QRgb kSecondColour = qRgb(20, 230, 40);
 
 std::string ProgramPath()
 {
@@ -35,7 +37,7 @@ std::string ProgramPath()
 }
 
 // A 24-bit picture of one colour.
-void WriteBmp(const std::string& path)
+void WriteBmp(const std::string& path, QRgb colour)
 {
     const int stride = (kWidth * 3 + 3) & ~3;
     const int size = 54 + stride * kHeight;
@@ -56,21 +58,21 @@ void WriteBmp(const std::string& path)
     for (int y = 0; y < kHeight; ++y)
         for (int x = 0; x < kWidth; ++x) {
             const int at = 54 + y * stride + x * 3;
-            put(at, qBlue(kColour), 1);
-            put(at + 1, qGreen(kColour), 1);
-            put(at + 2, qRed(kColour), 1);
+            put(at, qBlue(colour), 1);
+            put(at + 1, qGreen(colour), 1);
+            put(at + 2, qRed(colour), 1);
         }
     std::ofstream(path, std::ios::binary) << bytes;
 }
 
-int CountColour(const QImage& screen)
+int CountColour(const QImage& screen, QRgb colour = kColour)
 {
     int n = 0;
     for (int y = 0; y < screen.height(); ++y)
         for (int x = 0; x < screen.width(); ++x) {
             const QRgb p = screen.pixel(x, y);
-            n += std::abs(qRed(p) - qRed(kColour)) <= 8 && std::abs(qGreen(p) - qGreen(kColour)) <= 8 &&
-                         std::abs(qBlue(p) - qBlue(kColour)) <= 8
+            n += std::abs(qRed(p) - qRed(colour)) <= 8 && std::abs(qGreen(p) - qGreen(colour)) <= 8 &&
+                         std::abs(qBlue(p) - qBlue(colour)) <= 8
                      ? 1
                      : 0;
         }
@@ -121,7 +123,8 @@ LW_CHILD_TEST(ProgramOnDisplayChild, ShowsThePictureAndGoesFullScreen)
     const char* profile = std::getenv("LW_PROFILE_DIR");
     const std::string dir = profile ? profile : "/tmp";
     const std::string shot = dir + "/screen.png";
-    WriteBmp(dir + "/x.bmp");
+    WriteBmp(dir + "/x.bmp", kColour);
+    WriteBmp(dir + "/y.bmp", kSecondColour);
     const GBitmap* closeButton = ProgramSkins().GetMainFormSkin()->GetClose()->GetPhase(0);
     ASSERT_NE(closeButton, nullptr);
 
@@ -146,13 +149,27 @@ LW_CHILD_TEST(ProgramOnDisplayChild, ShowsThePictureAndGoesFullScreen)
     }
     EXPECT_TRUE(shown) << lwtest::detail::ReadAll(dir + "/program.log");
 
+    // A second start hands its picture to the first and ends once it is shown there.
+    const pid_t second = lwtest::detail::SpawnWithOutput(
+        {"/bin/sh", "-c", "cd \"$0\" && exec \"$1\" y.bmp", dir, ProgramPath()}, {}, dir + "/second.log");
+    EXPECT_EQ(lwtest::detail::WaitFor(second, std::chrono::seconds(40)), 0) << lwtest::detail::ReadAll(dir + "/second.log");
+    bool handedOver = false;
+    for (int i = 0; i < 20 && !handedOver; ++i) {
+        const QImage screen = grab();
+        handedOver = !screen.isNull() && CountColour(screen, kSecondColour) >= kWidth * kHeight * 9 / 10;
+        if (!handedOver)
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    }
+    EXPECT_TRUE(handedOver);
+
     const pid_t key = lwtest::detail::SpawnWithOutput({"/usr/bin/xdotool", "key", "F9"}, {}, dir + "/xdotool.log");
     EXPECT_EQ(lwtest::detail::WaitFor(key, std::chrono::seconds(20)), 0) << lwtest::detail::ReadAll(dir + "/xdotool.log");
     bool fullScreen = false;
     for (int i = 0; i < 20 && !fullScreen; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         const QImage screen = grab();
-        fullScreen = !screen.isNull() && !CloseButtonOnTop(screen, *closeButton) && CountColour(screen) > 0;
+        fullScreen = !screen.isNull() && !CloseButtonOnTop(screen, *closeButton) &&
+                     CountColour(screen, kSecondColour) > 0;
     }
     EXPECT_TRUE(fullScreen);
     kill(program, SIGTERM);
