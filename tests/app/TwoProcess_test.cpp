@@ -66,6 +66,9 @@ protected:
             fs::copy(entry.path(), m_program + "/" + name, fs::copy_options::recursive);
         }
         std::ofstream(m_root + "/a.bmp", std::ios::binary) << Bmp();
+        // Under LeakSanitizer: fontconfig keeps its configuration to the end, as the tests' own
+        // suppressions say.
+        std::ofstream(m_root + "/lsan.supp") << "leak:libfontconfig.so\n";
     }
     void TearDown() override
     {
@@ -80,6 +83,7 @@ protected:
 
     pid_t Start(const std::vector<std::string>& arguments, std::vector<std::string> env = {"QT_QPA_PLATFORM=offscreen"})
     {
+        env.push_back("LSAN_OPTIONS=suppressions=" + m_root + "/lsan.supp");
         std::vector<std::string> args{m_program + "/lumidarwell"};
         args.insert(args.end(), arguments.begin(), arguments.end());
         const pid_t pid =
