@@ -18,7 +18,8 @@ bool IsRegistrationSwitch(const GString& commandLine);
 // pieces are arguments too ("a", two blanks, "b" gives "a", "" and "b").
 GStringVector SplitCommandLine(const GString& commandLine);
 
-// The command line of a start from a Linux shell (argv without the program's own name): an
+// The command line of a start from a Linux shell (argv as main gets it; the program's own name,
+// argv[0], is not part of the line): an
 // argument naming an existing host file or folder (relative to the current folder), or beginning
 // with "/" and holding a second "/", becomes the Windows form of its absolute path; every other
 // argument passes unchanged. Arguments are joined with blanks; an empty one, or one holding a

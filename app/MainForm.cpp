@@ -258,7 +258,7 @@ TMainForm::~TMainForm()
     Ready = false;
     DestroyOwned();
     // An update hand-off still running must not reach this window once it is gone.
-    if (TheCore && TheCore->updateData && TheCore->updateData->host == m_updateHost.get())
+    if (TheCore && TheCore->updateData && TheCore->updateData->host == static_cast<UpdateHost*>(this))
         TheCore->updateData->host = nullptr;
     if (LW::SessionSrv* sessions = Sessions()) {
         if (m_fullScreen)
@@ -549,12 +549,4 @@ void TMainForm::AlignControls()
 {
     if (RootPanel)
         RootPanel->SetBounds(0, 0, GetClientWidth(), GetClientHeight());
-}
-
-void TMainForm::SubClassWndProc(TMessage& message)
-{
-    // The main window's own messages (dropped files, the program's private messages) are handled
-    // by the start-up hook; everything reaches the form's own procedure.
-    if (OldWindowProc)
-        OldWindowProc(message);
 }

@@ -11,7 +11,9 @@
 #include <span>
 #include <vector>
 
+#include "app/AutoUpdate.h"
 #include "app/MainFormBase.h"
+#include "app/MainFormReceiver.h"
 #include "app/PicBrowser.h"
 #include "browser/ShellBrowserPorts.h"
 #include "document/Effect.h"
@@ -49,11 +51,13 @@ class TOpenDialog;
 class TSaveDialog;
 class TTimer;
 class ValueDialog;
-class UpdateHost;
 
 class WarpDialog;
 
 namespace LW {
+namespace Protocol {
+struct Command;
+}
 class Clipboard;
 class EffectFactory;
 class PictureAction;
@@ -80,8 +84,6 @@ struct MainFormFactories {
     std::function<TForm*(TComponent* owner)> fileBrowser;
     // The one-value dialog of the selection and object commands.
     std::function<std::unique_ptr<ValueDialog>(TComponent* owner)> valueDialog;
-    // Runs the print layout modally for the one picture, then deletes it.
-    std::function<void(TComponent* owner, LW::Picture* picture)> printLayout;
     // The dialogs and windows of the browser and print folders, each made for one command.
     std::function<BatchDialogPort*(TComponent* owner)> batchDialog;
     std::function<LayoutPrintPort*(TComponent* owner)> layoutPrint;
@@ -101,7 +103,8 @@ class TMainForm : public MainSkinForm,
                   public MainFormBase,
                   public LW::SessionFrame,
                   public ProgressSink,
-                  public PicBrowserHost {
+                  public PicBrowserHost,
+                  public UpdateHost {
 public:
     explicit TMainForm(TComponent* owner, MainFormFactories factories = {});
     ~TMainForm() override;
@@ -268,8 +271,8 @@ public:
     void JPEGWizardItemClick();
     void PicMergeItemClick();
     void FileCaptureItemClick();
-    void SelectSourceItemClick() {}
-    void ScanItemClick() {}
+    void SelectSourceItemClick();
+    void ScanItemClick();
     void BatchItemClick();
     void PrintItemClick();
     void LayoutPrintItemClick();
@@ -429,6 +432,26 @@ public:
     void EmbedForm(TForm* form);
     void RemoveEmbeddedForm();
 
+    // ---- Commands from outside (MainFormReceiver.cpp) ----
+    // The print layout with the one file, run modally.
+    void PrintFile(const GString& fileName);
+    // The tutor page of an assistant number; 0 for numbers without a page.
+    static int AssistantToTutorPage(int assistant);
+    void StartAssistant(int assistant);
+    // True (after telling the user) when the active picture runs a session other than its
+    // default one.
+    bool RefuseWhileModalSession();
+    // The scanner's source dialog closed: the scan items come back.
+    void OnScanSourceClosed();
+    // ---- UpdateHost ----
+    HWND GetWindowHandle() const override { return const_cast<TMainForm*>(this)->Handle(); }
+    void EnableMainWindow(bool enabled) override;
+    void BringToFront() override;
+    // Clears the close-may-be-cancelled flag and closes the main window.
+    void EndExternalSession() override;
+    // The parts of absent subsystems the hook hands messages to.
+    LW::ReceiverParts Receiver;
+
     // ---- Toolbar callbacks ----
     void OnCommandButton(GcButton* button);
     void OnToolButton(GcButton* button);
@@ -507,6 +530,11 @@ private:
     void PlaceWindow(const MainWindowPlacement& placement);
     void CheckTwain();
     void SubClassWndProc(TMessage& message);
+    LRESULT OnCopyData(const COPYDATASTRUCT* data);
+    void OnDropFiles(HGLOBAL drop);
+    void OpenAndActivate(const GString& path);
+    void OpenTemplateEditorPicture(const LW::Protocol::Command& command);
+    void OpenDvdLayoutPicture(const LW::Protocol::Command& command);
     void Resize() override;
     void DestroyOwned();
     const ButtonRow* RowOf(const GcButton* button) const;
@@ -540,8 +568,6 @@ private:
     // The last picture window while its closing brings the main window in line.
     TPicFrame* m_closingFrame = nullptr;
     GString m_lastEffectName;
-    // What the updater hand-off reaches the main window through while it runs.
-    std::unique_ptr<UpdateHost> m_updateHost;
     // The picture windows agreed to the closing of the main window.
     bool m_closeAgreed = false;
     // A template-editor host was told that the program ends.

@@ -50,26 +50,6 @@ constexpr int kNoMemoryText = 50381;
 constexpr const char* kWorkshopsAddress = "https://www.example.org/lumidarwell/workshops";
 
 // The update hand-off's view of the main window, alive as long as the window.
-class MainWindowUpdateHost : public UpdateHost {
-public:
-    explicit MainWindowUpdateHost(TMainForm& form) : m_form(form) {}
-    HWND GetWindowHandle() const override { return m_form.Handle(); }
-    void EnableMainWindow(bool enabled) override { EnableWindow(m_form.Handle(), enabled ? TRUE : FALSE); }
-    void BringToFront() override
-    {
-        if (Application)
-            Application->BringToFront();
-    }
-    void EndExternalSession() override
-    {
-        m_form.CloseCancelable = false;
-        m_form.Close();
-    }
-
-private:
-    TMainForm& m_form;
-};
-
 // Sets the current folder for the lifetime of the object.
 class CurrentFolderScope {
 public:
@@ -393,9 +373,7 @@ void TMainForm::OnOnlineWorkshopsClick()
 
 void TMainForm::OnAutoUpdateClick()
 {
-    if (!m_updateHost)
-        m_updateHost = std::make_unique<MainWindowUpdateHost>(*this);
-    AutoUpdate update(*m_updateHost);
+    AutoUpdate update(*this);
     update.Run();
 }
 

@@ -217,8 +217,13 @@ void TMainForm::PrintItemClick()
         ShowMessageBox(LoadGStr(kNoPrinterMessage), kMsgButtonsOk, kMsgIconWarning, false);
         return;
     }
-    if (m_factories.printLayout)
-        m_factories.printLayout(this, picture);
+    if (!m_factories.layoutPrint)
+        return;
+    const std::unique_ptr<LayoutPrintPort> layout(m_factories.layoutPrint(this));
+    if (!layout)
+        return;
+    layout->SetSinglePicture(picture);
+    layout->ShowModal();
 }
 
 void TMainForm::PicToObjItemClick() { RunObjectMenuCommand(*this, kCmdFromBackground); }

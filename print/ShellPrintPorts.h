@@ -9,11 +9,22 @@
 #include "document/Panorama.h"
 #include "document/Picture.h"
 #include "libs/GCL/GString.h"
+#include "platform/vcl/Controls.h"
 
-// The multi-picture print layout window, shown modally and deleted after.
+// The print layout window, shown modally and deleted after: with its file list for several
+// pictures, or in its single-picture mode.
 class LayoutPrintPort {
 public:
     virtual ~LayoutPrintPort() = default;
+    // The single-picture mode with the picture; before ShowModal.
+    virtual void SetSinglePicture(LW::Picture* picture) = 0;
+    // The file list view: changes between BeginUpdate and EndUpdate are shown at once at the end.
+    virtual void BeginUpdate() = 0;
+    virtual void EndUpdate() = 0;
+    virtual bool HasFile(const GString& fileName) const = 0;
+    virtual void AddFile(const GString& fileName) = 0;
+    // Scrolls the file list by pixels.
+    virtual void ScrollList(int dx, int dy) = 0;
     virtual int ShowModal() = 0;
 };
 
@@ -51,6 +62,8 @@ public:
     virtual bool SetSettings(const CaptureSettings& settings) = 0;
     // Ends the capture mode: the hot key is released and the timer stopped.
     virtual void Disarm() = 0;
+    // The capture hot key was pressed.
+    virtual void OnHotKey(TMessage& message) = 0;
 };
 
 // The capture options dialog, shown modally on a settings record and deleted after.

@@ -16,6 +16,8 @@ public:
     virtual ~TutorPanelPort() = default;
     // Shows the task page, or the categories for page 0.
     virtual void ShowPage(int page) = 0;
+    // Opens the first category of the task list.
+    virtual void ExpandFirstCategory() = 0;
 };
 
 // Makes the page session (kind 5) of a task page on a picture; the picture's push takes it.

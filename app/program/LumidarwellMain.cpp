@@ -1,48 +1,27 @@
-// The program's entry: the resources registered, the services made, the shell installed, the main
-// window created through the application object with the object manager docked, shown, the
-// message loop, and the teardown in reverse.
-#include "app/Core.h"
-#include "app/MainForm.h"
-#include "app/ObjectManager.h"
-#include "app/ShellServices.h"
-#include "libs/GCL/GclInit.h"
-#include "libs/GUI/SkinFormKinds.h"
-#include "libs/GUI/SkinSrv.h"
-#include "platform/vcl/Forms.h"
+// The Linux start: without a display the program says so and ends; otherwise the arguments become
+// the Windows command line and the program runs from WinMain.
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "app/CommandLine.h"
+#include "app/Startup.h"
 #include "platform/win32/WinResource.h"
+#include "platform/win32/WinUser.h"
 #include "resources/ProgramResources.h"
 
-int main()
+int main(int argc, char** argv)
 {
-    if (!lwres::RegisterProgramResources())
-        return 1;
-    GclInitialize(GetModuleHandleA(nullptr));
-    Application->Initialize();
-
-    Core core;
-    TheCore = &core;
-    if (!core.Init()) {
-        TheCore = nullptr;
-        GclUninitialize();
+    const char* platform = std::getenv("QT_QPA_PLATFORM");
+    if (!DisplayReachable(platform, std::getenv("DISPLAY"))) {
+        std::fprintf(stderr, "%s\n", kNoDisplayMessage);
         return 1;
     }
-    SetSkinSrv(core.GetSkinSrv());
-    InstallShellServices(core);
-
-    TMainForm* mainForm = nullptr;
-    Application->CreateForm(mainForm);
-    SetMainSkinForm(mainForm);
-    core.objectManager = new TObjectManager(nullptr);
-    mainForm->AfterCreate();
-    mainForm->Show();
-    Application->Run();
-
-    SetMainSkinForm(nullptr);
-    delete mainForm;
-    UninstallShellServices();
-    SetSkinSrv(nullptr);
-    core.DeleteServices();
-    TheCore = nullptr;
-    GclUninitialize();
-    return 0;
+    // The screen back end places its windows in screen coordinates, which X11 gives.
+    if (!platform || !*platform)
+        setenv("QT_QPA_PLATFORM", "xcb", 1);
+    if (!lwres::RegisterProgramResources())
+        return 1;
+    std::string line = CommandLineFromArguments(argc, argv).c_str();
+    return WinMain(GetModuleHandleA(nullptr), nullptr, line.data(), SW_SHOWNORMAL);
 }

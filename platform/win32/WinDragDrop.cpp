@@ -494,6 +494,35 @@ void ExternalDragLeave()
     ExternalRelease();
 }
 
+namespace {
+
+// Files no drop target took go, as WM_DROPFILES with a CF_HDROP block holding the drop point in
+// client coordinates, to the window under the point or its nearest ancestor that accepts files.
+// The receiver frees the block (DragFinish). False when no window takes them.
+bool DeliverDroppedFiles(const QMimeData& mime, POINT screenPoint)
+{
+    HWND window = WindowFromPoint(screenPoint);
+    while (window && !(GetWindowLongA(window, GWL_EXSTYLE) & WS_EX_ACCEPTFILES))
+        window = GetAncestor(window, GA_PARENT);
+    if (!window)
+        return false;
+    HGLOBAL drop = GlobalFromMimeData(mime, CF_HDROP);
+    if (!drop)
+        return false;
+    POINT client = screenPoint;
+    ScreenToClient(window, &client);
+    if (auto* header = static_cast<DROPFILES*>(GlobalLock(drop))) {
+        header->pt = client;
+        GlobalUnlock(drop);
+    }
+    if (PostMessageA(window, WM_DROPFILES, reinterpret_cast<WPARAM>(drop), 0))
+        return true;
+    GlobalFree(drop);
+    return false;
+}
+
+} // namespace
+
 DWORD ExternalDrop(const QMimeData* mime, POINT screenPoint, DWORD keyState, DWORD allowed)
 {
     ExternalDrag& d = External();
@@ -512,6 +541,8 @@ DWORD ExternalDrop(const QMimeData* mime, POINT screenPoint, DWORD keyState, DWO
         target->Release();
     } else if (d.target) {
         d.target->DragLeave();
+    } else if (mime && DeliverDroppedFiles(*mime, screenPoint)) {
+        result = (allowed & DROPEFFECT_COPY) ? DROPEFFECT_COPY : allowed;
     }
     ExternalRelease();
     return result;

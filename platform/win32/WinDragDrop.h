@@ -3,6 +3,9 @@
 // DROPEFFECT_…); the data reach the registered drop target of the window under the point as an
 // IDataObject offering the clipboard formats of the MIME data (WinClipboard.h). Each call answers
 // the effect the target chose (DROPEFFECT_NONE when there is no target or it refuses).
+// Files (text/uri-list) dropped where no window has a drop target are posted as WM_DROPFILES to
+// the window under the point or its nearest ancestor that accepts files (DragAcceptFiles); the
+// drop then answers DROPEFFECT_COPY.
 //
 // Drags from our windows to other programs: on a real display, when the cursor of a DoDragDrop leaves
 // every window of ours, the drag is handed to the display's drag and drop (Qt) with the data

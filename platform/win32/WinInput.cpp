@@ -4,6 +4,7 @@
 #include "platform/win32/WinInput.h"
 
 #include "platform/win32/WinClock.h"
+#include "platform/win32/WinRemoteMessage.h"
 #include "platform/win32/WinScreen.h"
 #include "platform/win32/WinUser.h"
 #include "platform/win32/WinWindowHost.h"
@@ -695,6 +696,9 @@ HWND GetActiveWindow()
 
 BOOL SetForegroundWindow(HWND window)
 {
+    LRESULT done = 0;
+    if (lwplatform::RequestOtherProcessWindow(window, lwplatform::kRemoteSetForeground, 0, &done))
+        return done ? TRUE : FALSE;
     if (!IsWindow(window))
         return FALSE;
     SetActiveWindow(window);

@@ -91,11 +91,21 @@ void QueueSent(Queue& q, const std::shared_ptr<SentItem>& item)
     }
 }
 
-// A message sent to a window of another process of ours.
-bool IsOtherProcessWindow(HWND window)
+using lwplatform::IsOtherProcessWindow;
+
+// A sent message, or a window request from another process, which the window system carries out.
+LRESULT RunSent(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    const WORD tag = lwplatform::ProcessTagOfWindow(window);
-    return tag != 0 && tag != lwplatform::CurrentProcessTag();
+    switch (message) {
+    case lwplatform::kRemoteProbeWindow:
+        return 1;
+    case lwplatform::kRemoteShowWindow:
+        return ShowWindow(window, static_cast<int>(wParam));
+    case lwplatform::kRemoteSetForeground:
+        return SetForegroundWindow(window);
+    default:
+        return CallProc(window, message, wParam, lParam);
+    }
 }
 
 std::atomic<DWORD> g_guiThread{0};
@@ -146,7 +156,7 @@ void ProcessSentMessages()
         const bool outer = t_inCrossThreadSend;
         t_inCrossThreadSend = true;
         const bool exists = Find(item->window) != nullptr;
-        const LRESULT result = exists ? CallProc(item->window, item->message, item->wParam, item->lParam) : 0;
+        const LRESULT result = exists ? RunSent(item->window, item->message, item->wParam, item->lParam) : 0;
         t_inCrossThreadSend = outer;
         {
             std::lock_guard<std::mutex> lock(q.mutex);

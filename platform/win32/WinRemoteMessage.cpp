@@ -305,9 +305,30 @@ bool ReadMessageFrame(int fd, Clock::time_point deadline, MessageFrame& frame)
     return ReadAll(fd, frame.data.data(), frame.data.size(), deadline);
 }
 
+bool IsRemoteWindowRequest(UINT message)
+{
+    return message == kRemoteProbeWindow || message == kRemoteShowWindow || message == kRemoteSetForeground;
+}
+
 bool IsRemoteMessage(UINT message)
 {
-    return message == WM_COPYDATA;
+    return message == WM_COPYDATA || IsRemoteWindowRequest(message);
+}
+
+bool IsOtherProcessWindow(HWND window)
+{
+    const WORD tag = ProcessTagOfWindow(window);
+    return tag != 0 && tag != CurrentProcessTag();
+}
+
+bool RequestOtherProcessWindow(HWND window, UINT request, WPARAM wParam, LRESULT* result)
+{
+    LRESULT answer = 0;
+    const bool delivered = IsRemoteWindowRequest(request) && IsOtherProcessWindow(window) &&
+                           SendRemoteMessage(window, request, wParam, 0, kRemoteRequestTimeoutMs, &answer);
+    if (result)
+        *result = answer;
+    return delivered;
 }
 
 std::string MessageSocketFolder()

@@ -40,8 +40,25 @@ std::vector<unsigned char> EncodeMessageFrame(const MessageFrame& frame);
 // the cap) are read or allocated.
 bool ReadMessageFrame(int fd, std::chrono::steady_clock::time_point deadline, MessageFrame& frame);
 
-// Whether a message may travel to another process: only WM_COPYDATA, whose data is copied.
+// Requests on a window of another process that its window system carries out itself (the window
+// procedure does not see them): whether the window exists (answer 1), ShowWindow with the command
+// in wParam, SetForegroundWindow (each answers what the call returned).
+inline constexpr UINT kRemoteProbeWindow = 0x4C570001u;
+inline constexpr UINT kRemoteShowWindow = 0x4C570002u;
+inline constexpr UINT kRemoteSetForeground = 0x4C570003u;
+// How long such a request may take before the other process counts as hung.
+inline constexpr int kRemoteRequestTimeoutMs = 5000;
+
+// Whether a message may travel to another process: WM_COPYDATA, whose data is copied, and the
+// window requests above.
 bool IsRemoteMessage(UINT message);
+bool IsRemoteWindowRequest(UINT message);
+
+// Whether the handle names a window of another live process of ours.
+bool IsOtherProcessWindow(HWND window);
+// Carries out a window request on a window of another process; false when it is not such a window
+// or the request was not delivered (process or window gone, another user, time-out).
+bool RequestOtherProcessWindow(HWND window, UINT request, WPARAM wParam, LRESULT* result);
 
 // The folder of the message sockets (created 0700; empty when it cannot be made safe).
 std::string MessageSocketFolder();

@@ -517,6 +517,7 @@ inline constexpr WORD GET_KEYSTATE_WPARAM(WPARAM wp) { return static_cast<WORD>(
 #define WM_ENTERSIZEMOVE 0x0231u
 #define WM_EXITSIZEMOVE 0x0232u
 #define WM_DROPFILES 0x0233u
+#define WM_HOTKEY 0x0312u
 #define WM_NCMOUSEHOVER 0x02A0u
 #define WM_MOUSEHOVER 0x02A1u
 #define WM_MOUSELEAVE 0x02A3u

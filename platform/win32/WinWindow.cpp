@@ -1411,7 +1411,12 @@ BOOL DestroyWindow(HWND window)
 
 BOOL IsWindow(HWND window)
 {
-    return Find(window) ? TRUE : FALSE;
+    if (Find(window))
+        return TRUE;
+    // A window of another process exists while that process answers for it.
+    LRESULT exists = 0;
+    return lwplatform::RequestOtherProcessWindow(window, lwplatform::kRemoteProbeWindow, 0, &exists) && exists ? TRUE
+                                                                                                             : FALSE;
 }
 
 BOOL IsWindowVisible(HWND window)
@@ -1918,7 +1923,13 @@ BOOL BringWindowToTop(HWND window)
 BOOL ShowWindow(HWND window, int command)
 {
     WindowPtr w = Find(window);
-    if (!w || IsDesktop(window))
+    if (!w) {
+        LRESULT wasVisible = 0;
+        lwplatform::RequestOtherProcessWindow(window, lwplatform::kRemoteShowWindow, static_cast<WPARAM>(command),
+                                              &wasVisible);
+        return wasVisible ? TRUE : FALSE;
+    }
+    if (IsDesktop(window))
         return FALSE;
     const BOOL wasVisible = (w->style & WS_VISIBLE) ? TRUE : FALSE;
     const bool child = (w->style & WS_CHILD) != 0;

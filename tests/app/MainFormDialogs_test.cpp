@@ -4,6 +4,7 @@
 // printers.
 #include "tests/app/MainFormTestSupport.h"
 #include "tests/app/DialogTestSupport.h"
+#include "tests/app/FakeLayoutPrint.h"
 
 #include <QImage>
 
@@ -41,12 +42,6 @@ struct FakeBrowser : TForm, ImageBrowserPort {
     int updates = 0;
 };
 
-struct FakeLayoutPrint : LayoutPrintPort {
-    explicit FakeLayoutPrint(int& shown) : shown(shown) {}
-    int ShowModal() override { return ++shown, 1; }
-    int& shown;
-};
-
 // A panorama dialog answering `result` with two open pictures in its list.
 struct FakeMerge : MergeImagesPort {
     FakeMerge(int result, LW::Picture* a, LW::Picture* b) : result(result)
@@ -74,6 +69,7 @@ struct CaptureLog {
     std::vector<CaptureSettings> stored;
     int disarms = 0;
     bool arms = true;
+    std::vector<WPARAM> hotKeys;
 };
 
 struct FakeCapture : CaptureServicePort {
@@ -85,6 +81,7 @@ struct FakeCapture : CaptureServicePort {
         return log.arms;
     }
     void Disarm() override { ++log.disarms; }
+    void OnHotKey(TMessage& message) override { log.hotKeys.push_back(message.WParam); }
     CaptureLog& log;
 };
 
@@ -257,9 +254,10 @@ TEST_F(MainFormDialogsTest, TheHelpMenuEnablesTheUpdateItemBySessionControl121)
 
 TEST_F(MainFormDialogsTest, MultiPicturePrintWithoutPrintersWarnsAndOpensNothing)
 {
-    int shown = 0;
+    LayoutPrintLog printLog;
+    const int& shown = printLog.shown;
     MainFormFactories factories;
-    factories.layoutPrint = [&](TComponent*) { return new FakeLayoutPrint(shown); };
+    factories.layoutPrint = [&](TComponent*) { return new FakeLayoutPrint(printLog); };
     TMainForm& f = BuildShown(std::move(factories));
 
     lwplatform::SetPrinterListHook([] { return std::vector<lwplatform::PrinterDescription>{}; });

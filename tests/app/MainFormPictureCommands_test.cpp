@@ -2,6 +2,7 @@
 // caption refreshed after a size change, the object tool afterwards; the rotation, scale and
 // canvas dialogs driven from the modal loop; printing with and without a listed printer.
 #include "tests/app/MainFormTestSupport.h"
+#include "tests/app/FakeLayoutPrint.h"
 
 #include "app/DialogMemory.h"
 #include "app/PageSizeDialog.h"
@@ -303,9 +304,10 @@ TEST_F(MainFormPictureCommandsTest, CropToTheSelectionIsCountedEvenWithoutOne)
 
 TEST_F(MainFormPictureCommandsTest, PrintRunsTheLayoutOnlyWhenAPrinterIsListed)
 {
-    std::vector<LW::Picture*> printed;
+    LayoutPrintLog printLog;
+    const std::vector<LW::Picture*>& printed = printLog.singlePictures;
     MainFormFactories factories;
-    factories.printLayout = [&](TComponent*, LW::Picture* picture) { printed.push_back(picture); };
+    factories.layoutPrint = [&](TComponent*) { return new FakeLayoutPrint(printLog); };
     TMainForm& f = BuildShown(factories);
     const auto previous = lwplatform::SetPrinterListHook([] { return std::vector<lwplatform::PrinterDescription>{}; });
     f.PrintItemClick();
@@ -327,6 +329,7 @@ TEST_F(MainFormPictureCommandsTest, PrintRunsTheLayoutOnlyWhenAPrinterIsListed)
     });
     f.PrintItemClick();
     EXPECT_EQ(printed, std::vector<LW::Picture*>{frame->GetPicture()});
+    EXPECT_EQ(printLog.calls, (std::vector<std::string>{"single", "modal"}));
     EXPECT_EQ(m_messages.size(), 1u);
     lwplatform::SetPrinterListHook(previous);
 }

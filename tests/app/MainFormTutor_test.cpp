@@ -42,7 +42,9 @@ private:
 
 struct FakeTutorPanel : TutorPanelPort {
     void ShowPage(int page) override { pages.push_back(page); }
+    void ExpandFirstCategory() override { ++expanded; }
     std::vector<int> pages;
+    int expanded = 0;
 };
 
 // An effect keeping named numbers; records each SetParams and each change report.

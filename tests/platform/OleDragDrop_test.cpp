@@ -228,7 +228,8 @@ TEST_F(OleTest, InitializeCountsPerThread)
     EXPECT_TRUE(lwplatform::IsOleInitialized());
     OleUninitialize();
     EXPECT_FALSE(lwplatform::IsOleInitialized());
-    auto* target = new LogTarget(nullptr, "t", DROPEFFECT_COPY);
+    std::vector<std::string> log;
+    auto* target = new LogTarget(&log, "t", DROPEFFECT_COPY);
     EXPECT_EQ(RegisterDragDrop(left, target), CO_E_NOTINITIALIZED);
     target->Release();
     EXPECT_EQ(OleInitialize(nullptr), S_OK); // balanced again for TearDown
@@ -501,6 +502,80 @@ TEST_F(OleTest, DragsFromOtherProgramsReachTheTargetUnderTheCursor)
     RevokeDragDrop(right);
     a->Release();
     b->Release();
+}
+
+// What a window received as WM_DROPFILES: the window, the drop point and the names.
+struct FileDrop {
+    HWND window;
+    POINT point;
+    std::vector<std::string> names;
+};
+std::vector<FileDrop>* g_fileDrops = nullptr;
+
+LRESULT CALLBACK FileDropProc(HWND w, UINT m, WPARAM wp, LPARAM lp)
+{
+    if (m != WM_DROPFILES || !g_fileDrops)
+        return DefWindowProcA(w, m, wp, lp);
+    const auto drop = reinterpret_cast<HDROP>(wp);
+    FileDrop record{w, {}, {}};
+    DragQueryPoint(drop, &record.point);
+    const UINT count = DragQueryFileA(drop, 0xFFFFFFFFu, nullptr, 0);
+    for (UINT i = 0; i < count; ++i) {
+        char name[512] = {};
+        DragQueryFileA(drop, i, name, sizeof name);
+        record.names.push_back(name);
+    }
+    DragFinish(drop);
+    g_fileDrops->push_back(record);
+    return 0;
+}
+
+TEST_F(OleTest, FilesDroppedWhereNoTargetIsReachTheNearestWindowAcceptingFiles)
+{
+    std::vector<FileDrop> drops;
+    g_fileDrops = &drops;
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = FileDropProc;
+    wc.lpszClassName = "OleFileDropWindow";
+    RegisterClassA(&wc);
+    const HWND accepting = CreateWindowExA(0, "OleFileDropWindow", "", WS_POPUP | WS_VISIBLE, 400, 0, 100, 100,
+                                           nullptr, nullptr, nullptr, nullptr);
+    const HWND child = CreateWindowExA(0, "OleFileDropWindow", "", WS_CHILD | WS_VISIBLE, 10, 10, 50, 50, accepting,
+                                       nullptr, nullptr, nullptr);
+    DragAcceptFiles(accepting, TRUE);
+    std::vector<std::string> log;
+    auto* target = new LogTarget(&log, "t", DROPEFFECT_COPY);
+    ASSERT_EQ(RegisterDragDrop(right, target), S_OK);
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile("/tmp/a.png"), QUrl::fromLocalFile("/tmp/b c.png")});
+
+    // Over the child, which does not accept files: its parent does, with the point in its own
+    // client coordinates.
+    EXPECT_EQ(lwplatform::ExternalDragEnter(&mime, POINT{430, 30}, 0, DROPEFFECT_COPY), DWORD(DROPEFFECT_NONE));
+    EXPECT_EQ(lwplatform::ExternalDrop(&mime, POINT{430, 30}, 0, DROPEFFECT_COPY), DWORD(DROPEFFECT_COPY));
+    lwtest::Pump();
+    ASSERT_EQ(drops.size(), 1u);
+    EXPECT_EQ(drops[0].window, accepting);
+    EXPECT_EQ(drops[0].point.x, 30);
+    EXPECT_EQ(drops[0].point.y, 30);
+    EXPECT_EQ(drops[0].names, (std::vector<std::string>{"Z:\\tmp\\a.png", "Z:\\tmp\\b c.png"}));
+
+    // A window without the flag gets nothing; a registered drop target takes the drop itself.
+    drops.clear();
+    lwplatform::ExternalDragEnter(&mime, POINT{10, 10}, 0, DROPEFFECT_COPY);
+    EXPECT_EQ(lwplatform::ExternalDrop(&mime, POINT{10, 10}, 0, DROPEFFECT_COPY), DWORD(DROPEFFECT_NONE));
+    lwplatform::ExternalDragEnter(&mime, POINT{210, 10}, 0, DROPEFFECT_COPY);
+    EXPECT_EQ(lwplatform::ExternalDrop(&mime, POINT{210, 10}, 0, DROPEFFECT_COPY), DWORD(DROPEFFECT_COPY));
+    DragAcceptFiles(accepting, FALSE);
+    lwplatform::ExternalDragEnter(&mime, POINT{430, 30}, 0, DROPEFFECT_COPY);
+    EXPECT_EQ(lwplatform::ExternalDrop(&mime, POINT{430, 30}, 0, DROPEFFECT_COPY), DWORD(DROPEFFECT_NONE));
+    lwtest::Pump();
+    EXPECT_TRUE(drops.empty());
+    RevokeDragDrop(right);
+    target->Release();
+    DestroyWindow(child);
+    DestroyWindow(accepting);
+    g_fileDrops = nullptr;
 }
 
 TEST_F(OleTest, GuidsCompareByValue)

@@ -45,6 +45,8 @@ std::string Digest(const void* data, DWORD size)
 
 LRESULT CALLBACK ChildProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
+    if (message == WM_SHOWWINDOW && g_role == "show")
+        lwtest::WriteToParent("shown " + std::to_string(wParam) + "\n");
     if (message != WM_COPYDATA)
         return DefWindowProcA(window, message, wParam, lParam);
     const auto* data = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
@@ -200,6 +202,29 @@ TEST_F(RemoteMessageTest, CopyDataReachesAnotherProcessWithItsBytesAndTheAnswerC
     const auto start = steady_clock::now();
     EXPECT_EQ(SendCopy(target, 0, 1, "x", 5000, &answer), 0);
     EXPECT_EQ(SendMessageA(target, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data)), 0);
+    EXPECT_LT(steady_clock::now() - start, seconds(4));
+}
+
+TEST_F(RemoteMessageTest, AnotherProcesssWindowIsProbedShownAndRaised)
+{
+    Receiver child("show");
+    const HWND target = child.Window();
+    ASSERT_TRUE(target);
+    EXPECT_TRUE(IsWindow(target));
+    // ShowWindow answers whether the window was visible before.
+    EXPECT_FALSE(ShowWindow(target, SW_SHOW));
+    EXPECT_EQ(child.process.ReadLine(), "shown 1");
+    EXPECT_TRUE(ShowWindow(target, SW_SHOW));
+    EXPECT_TRUE(SetForegroundWindow(target));
+    // A handle of this process's tag that names no window is no window anywhere.
+    const HWND unknown = lwplatform::WindowFromHandleValue(lwplatform::WindowHandleValue(target) ^ 0x7FFFu);
+    EXPECT_FALSE(IsWindow(unknown));
+
+    EXPECT_EQ(child.process.Finish(), 0);
+    const auto start = steady_clock::now();
+    EXPECT_FALSE(IsWindow(target));
+    EXPECT_FALSE(ShowWindow(target, SW_SHOW));
+    EXPECT_FALSE(SetForegroundWindow(target));
     EXPECT_LT(steady_clock::now() - start, seconds(4));
 }
 

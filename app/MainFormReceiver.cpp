@@ -1,0 +1,329 @@
+// The main window's message hook: commands from other programs (WM_COPYDATA), dropped files, the
+// capture hot key and the scanner's messages; and the commands it carries out.
+#include <cstdint>
+#include <memory>
+
+#include "app/AutoUpdate.h"
+#include "app/Config.h"
+#include "app/Core.h"
+#include "app/GcPictureFramePanel.h"
+#include "app/MainForm.h"
+#include "app/PicFrame.h"
+#include "app/UserLogSrv.h"
+#include "document/CommandProtocol.h"
+#include "document/DVDLayoutPicture.h"
+#include "document/EditorPictures.h"
+#include "document/ModalSession.h"
+#include "document/Picture.h"
+#include "document/Selection.h"
+#include "imageio/LoaderSrv.h"
+#include "libs/GCL/GParamSet.h"
+#include "libs/GCL/GResource.h"
+#include "libs/GUI/KitMessageBox.h"
+#include "platform/vcl/Forms.h"
+#include "platform/win32/WinClipboard.h"
+#include "platform/win32/WinUser.h"
+
+namespace {
+
+namespace P = LW::Protocol;
+
+// Dropped file names longer than this (with the terminator) are left out, not cut.
+constexpr UINT kDropNameBuffer = 512;
+// How long a host window may take to take a reply.
+constexpr UINT kHostReplyTimeoutMs = 5000;
+
+// Loads a file as a picture of the kind without EXIF; DecodeAlpha set when asked. Null on failure.
+LW::Picture* LoadPicture(const std::string& path, std::uint8_t kind, bool decodeAlpha)
+{
+    LoaderSrv* loader = TheCore ? TheCore->GetLoaderSrv() : nullptr;
+    if (!loader)
+        return nullptr;
+    GParamSet params;
+    if (decodeAlpha)
+        params.SetBool("DecodeAlpha", true);
+    LW::Picture* picture = nullptr;
+    if (loader->Load(GFileName(GString(path.c_str())), picture, kind, false, true, decodeAlpha ? &params : nullptr) !=
+        LoaderSrv::Loaded) {
+        delete picture;
+        return nullptr;
+    }
+    return picture;
+}
+
+void Count(const char* name)
+{
+    if (TheCore && TheCore->GetUserLogSrv())
+        TheCore->GetUserLogSrv()->Count(name);
+}
+
+// The rectangle, already normalised, cut to the picture becomes its selection at once; one that
+// leaves nothing selects nothing.
+void SelectCut(LW::Picture& picture, const GRect& rectangle)
+{
+    const GRect cut = GRect::Intersect(GRect(picture.GetSize()), rectangle);
+    if (cut.IsEmpty())
+        picture.ClearSelectionDirect();
+    else
+        picture.SelectRectangleDirect(SelModeNew, cut, 0);
+}
+
+HWND WindowOf(std::uint32_t value)
+{
+    return reinterpret_cast<HWND>(static_cast<std::uintptr_t>(value));
+}
+
+// Reply 5 to a host: only to a live window, and without waiting longer than the time-out.
+void SendLoadFailed(HWND host, HWND mainWindow, const std::string& path)
+{
+    if (!host || !IsWindow(host))
+        return;
+    std::vector<unsigned char> payload = P::EncodePathReply(path);
+    COPYDATASTRUCT data{P::kReplyLoadFailed, static_cast<DWORD>(payload.size()), payload.data()};
+    DWORD_PTR answer = 0;
+    SendMessageTimeoutA(host, WM_COPYDATA, reinterpret_cast<WPARAM>(mainWindow), reinterpret_cast<LPARAM>(&data),
+                        SMTO_ABORTIFHUNG, kHostReplyTimeoutMs, &answer);
+}
+
+} // namespace
+
+void TMainForm::SubClassWndProc(TMessage& message)
+{
+    switch (message.Msg) {
+    case WM_DROPFILES:
+        OnDropFiles(reinterpret_cast<HDROP>(message.WParam));
+        return;
+    case WM_COPYDATA:
+        message.Result = OnCopyData(reinterpret_cast<const COPYDATASTRUCT*>(message.LParam));
+        return;
+    case WM_KEYDOWN:
+        // Keyboard commands come through the short-cut handling.
+        return;
+    case WM_HOTKEY:
+        if (message.WParam == LW::kCaptureHotKey) {
+            if (Capture)
+                Capture->OnHotKey(message);
+            return;
+        }
+        break;
+    case LW::kScannerImageMessage:
+        if (Receiver.scanner)
+            Receiver.scanner->OnImageReceived(message);
+        return;
+    default:
+        break;
+    }
+    if (Receiver.scanner && Config.scanSourceActive)
+        Receiver.scanner->ProcessEvent(message);
+    if (OldWindowProc)
+        OldWindowProc(message);
+}
+
+void TMainForm::OnDropFiles(HDROP drop)
+{
+    if (!RefuseWhileModalSession()) {
+        if (Application)
+            Application->BringToFront();
+        const UINT count = DragQueryFileA(drop, 0xFFFFFFFFu, nullptr, 0);
+        for (UINT i = 0; i < count; ++i) {
+            if (DragQueryFileA(drop, i, nullptr, 0) >= kDropNameBuffer)
+                continue;
+            char name[kDropNameBuffer] = {};
+            if (DragQueryFileA(drop, i, name, kDropNameBuffer) > 0)
+                OpenPictureFile(name);
+        }
+    }
+    DragFinish(drop);
+}
+
+LRESULT TMainForm::OnCopyData(const COPYDATASTRUCT* data)
+{
+    if (!data)
+        return 0;
+    // A payload shorter than its command's layout is dropped before anything shows.
+    const std::optional<P::Command> command = P::DecodeCommand(data->dwData, data->lpData, data->cbData);
+    if (!command)
+        return 0;
+    if (Application)
+        Application->Restore();
+    if (!IsWindowEnabled(Handle()) && !(TheCore && TheCore->updateData)) {
+        ShowErrorBox(LoadGStr(49336));
+        if (Application)
+            Application->RestoreTopMosts();
+        return 0;
+    }
+    if (RefuseWhileModalSession())
+        return 0;
+
+    const GString path(command->path.c_str());
+    switch (command->number) {
+    case P::kOpen:
+        OpenAndActivate(path);
+        break;
+    case P::kPrint:
+        PrintFile(path);
+        break;
+    case P::kAssistant:
+        OpenAndActivate(path);
+        StartAssistant(command->assistant);
+        break;
+    case P::kDvdLayoutAlpha:
+    case P::kDvdLayoutBackground:
+        OpenDvdLayoutPicture(*command);
+        break;
+    case P::kSkinEditor:
+        if (LW::Picture* picture = LoadPicture(command->path, 3, false); picture && !AddPictureWindow(picture))
+            delete picture;
+        break;
+    case P::kTemplateEditor:
+        OpenTemplateEditorPicture(*command);
+        break;
+    case P::kUpdateFinished:
+    case P::kUpdateCancelled:
+        AutoUpdate::End(*this, command->number == P::kUpdateFinished);
+        break;
+    default:
+        break;
+    }
+    return 1;
+}
+
+void TMainForm::OpenAndActivate(const GString& path)
+{
+    // A window already showing the file is only raised by the opening; it becomes the active one.
+    if (TPicFrame* frame = OpenPictureFile(path); frame && FramePanel)
+        FramePanel->ActivateFrame(frame);
+}
+
+void TMainForm::OpenDvdLayoutPicture(const LW::Protocol::Command& command)
+{
+    const GString eventName(command.eventName.c_str());
+    const auto show = [this, &eventName](LW::DVDLayoutPicture* picture) {
+        picture->SetEventName(eventName);
+        if (!AddPictureWindow(picture))
+            delete picture;
+    };
+    if (command.number == P::kDvdLayoutAlpha) {
+        std::unique_ptr<LW::Picture> loaded(LoadPicture(command.path, 0, true));
+        if (!loaded)
+            return;
+        show(new LW::DVDLayoutAlphaPicture(*loaded));
+        Count("DVDLayoutAlpha");
+        return;
+    }
+    std::unique_ptr<LW::Picture> background(LoadPicture(command.path, 0, false));
+    if (!background)
+        return;
+    if (std::unique_ptr<LW::Picture> alpha(LoadPicture(command.alphaPath, 0, true)); alpha)
+        show(new LW::DVDLayoutBackgroundPicture(*background, *alpha));
+    Count("DVDLayoutBackground");
+}
+
+void TMainForm::OpenTemplateEditorPicture(const LW::Protocol::Command& command)
+{
+    const GString path(command.path.c_str());
+    if (TPicFrame* frame = FindFrameOfFile(path)) {
+        LW::Picture* shown = frame->GetPicture();
+        if (shown && shown->GetKind() == 4) {
+            SelectCut(*shown, command.rectangle);
+            FramePanel->ActivateFrame(frame);
+        } else {
+            ShowErrorBox(GString("Die Datei ") + path + " ist bereits " + "außerhalb des TemplateEditor-Kontext geöffnet!");
+        }
+        return;
+    }
+    LW::Picture* loaded = LoadPicture(command.path, 4, false);
+    auto* picture = dynamic_cast<LW::TemplateEditorPicture*>(loaded);
+    if (!picture) {
+        delete loaded;
+        SendLoadFailed(WindowOf(command.hostWindow), Handle(), command.path);
+        return;
+    }
+    picture->SetHostWindow(WindowOf(command.hostWindow));
+    SelectCut(*picture, command.rectangle);
+    if (!AddPictureWindow(picture))
+        delete picture;
+}
+
+void TMainForm::PrintFile(const GString& fileName)
+{
+    if (!m_factories.layoutPrint)
+        return;
+    const std::unique_ptr<LayoutPrintPort> layout(m_factories.layoutPrint(this));
+    if (!layout)
+        return;
+    layout->BeginUpdate();
+    if (!layout->HasFile(fileName))
+        layout->AddFile(fileName);
+    layout->EndUpdate();
+    layout->ScrollList(16, 0);
+    layout->ShowModal();
+}
+
+int TMainForm::AssistantToTutorPage(int assistant)
+{
+    static constexpr int kPages[] = {0, 0, 7, 8, 6, 11, 12, 9, 5, 1, 4, 3};
+    return assistant >= 0 && assistant < static_cast<int>(std::size(kPages)) ? kPages[assistant] : 0;
+}
+
+void TMainForm::StartAssistant(int assistant)
+{
+    if (assistant == 1 && Tutor)
+        Tutor->ExpandFirstCategory();
+    StartTutorPage(AssistantToTutorPage(assistant));
+}
+
+bool TMainForm::RefuseWhileModalSession()
+{
+    TPicFrame* frame = GetActiveFrame();
+    LW::Picture* picture = frame ? frame->GetPicture() : nullptr;
+    LW::ModalSession* top = picture ? picture->GetTopModalSession() : nullptr;
+    if (!top || dynamic_cast<LW::DefaultModalSession*>(top))
+        return false;
+    if (Application)
+        Application->BringToFront();
+    GString text;
+    text.Format(LoadGStr(50337).c_str(), top->GetCaption().c_str());
+    ShowErrorBox(text);
+    return true;
+}
+
+void TMainForm::EnableMainWindow(bool enabled)
+{
+    EnableWindow(Handle(), enabled ? TRUE : FALSE);
+}
+
+void TMainForm::BringToFront()
+{
+    if (Application)
+        Application->BringToFront();
+}
+
+void TMainForm::EndExternalSession()
+{
+    CloseCancelable = false;
+    CloseWindow();
+}
+
+void TMainForm::OnScanSourceClosed()
+{
+    FindMenuItem("SelectSourceItem")->SetEnabled(true);
+    FindMenuItem("ScanItem")->SetEnabled(true);
+    Config.scanSourceActive = false;
+}
+
+void TMainForm::SelectSourceItemClick()
+{
+    if (Receiver.scanner)
+        Receiver.scanner->SelectSource();
+}
+
+void TMainForm::ScanItemClick()
+{
+    if (!Receiver.scanner)
+        return;
+    FindMenuItem("SelectSourceItem")->SetEnabled(false);
+    FindMenuItem("ScanItem")->SetEnabled(false);
+    Config.scanSourceActive = true;
+    Receiver.scanner->Acquire();
+}

@@ -1,0 +1,261 @@
+// The program's entry and main routine.
+#include "app/Startup.h"
+
+#include <netdb.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <exception>
+#include <string>
+
+#include "app/CommandLine.h"
+#include "app/Core.h"
+#include "app/MainForm.h"
+#include "app/NervDialog.h"
+#include "app/ObjectManager.h"
+#include "app/ShellServices.h"
+#include "app/UserLogSrv.h"
+#include "libs/GCL/GclInit.h"
+#include "libs/GCL/GExceptions.h"
+#include "libs/GCL/TConsole.h"
+#include "libs/GUI/SkinFormKinds.h"
+#include "libs/GUI/SkinSrv.h"
+#include "platform/vcl/Forms.h"
+#include "platform/win32/WinGdi.h"
+#include "platform/win32/WinSync.h"
+#include "platform/win32/WinUser.h"
+
+namespace {
+
+MainFormsFactories g_factories;
+TMainForm* g_mainForm = nullptr;
+TConsole* g_console = nullptr;
+
+bool Make(const ToolWindowFactory& factory)
+{
+    return !factory.create || factory.create();
+}
+
+void Unmake(const ToolWindowFactory& factory)
+{
+    if (factory.destroy)
+        factory.destroy();
+}
+
+// Deletes the tool windows Core still points to, in reverse order of their making. The main
+// window's teardown clears the pointers of those its hosts took over.
+void DeleteToolWindows()
+{
+    Unmake(g_factories.picBrowser);
+    Unmake(g_factories.fxBrowser);
+    if (TheCore) {
+        delete TheCore->objectManager;
+        TheCore->objectManager = nullptr;
+    }
+    Unmake(g_factories.brushDialog);
+}
+
+void ClearToolWindowPointers()
+{
+    if (!TheCore)
+        return;
+    TheCore->objectManager = nullptr;
+    TheCore->brushDialog = nullptr;
+    TheCore->fxBrowser = nullptr;
+    TheCore->picBrowser = nullptr;
+}
+
+bool ConnectUnix(const std::string& path, bool abstract)
+{
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return false;
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::size_t offset = abstract ? 1 : 0;
+    if (path.size() + offset >= sizeof address.sun_path) {
+        ::close(fd);
+        return false;
+    }
+    std::memcpy(address.sun_path + offset, path.data(), path.size());
+    const auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + offset + path.size());
+    const bool ok = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), length) == 0;
+    ::close(fd);
+    return ok;
+}
+
+bool ConnectTcp(const std::string& host, int port)
+{
+    addrinfo hints{};
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* found = nullptr;
+    if (::getaddrinfo(host.c_str(), std::to_string(port).c_str(), &hints, &found) != 0)
+        return false;
+    bool ok = false;
+    for (addrinfo* a = found; a && !ok; a = a->ai_next) {
+        const int fd = ::socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC, a->ai_protocol);
+        if (fd < 0)
+            continue;
+        ok = ::connect(fd, a->ai_addr, a->ai_addrlen) == 0;
+        ::close(fd);
+    }
+    ::freeaddrinfo(found);
+    return ok;
+}
+
+// Sets up and runs the first instance; the block is this process's.
+void RunFirstInstance(IPCInfo& block, const GStringVector& arguments)
+{
+    Application->Initialize();
+    auto* splash = new TNervDialog();
+    splash->Show();
+    splash->Update();
+
+    Core core;
+    TheCore = &core;
+    Application->SetTitle(Core::GetProgramTitle(true, true).c_str());
+    core.SetSplash(splash);
+    core.SetParkingPanel(splash->TakeParkingPanel());
+    if (core.Init()) {
+        if (splash->Visible() && core.GetUserLogSrv())
+            core.GetUserLogSrv()->Count("StandaloneRuns");
+        SetSkinSrv(core.GetSkinSrv());
+        InstallShellServices(core);
+        if (CreateMainForms()) {
+            const HWND window = g_mainForm->Handle();
+            block.SetHwnd(window);
+            if (g_mainForm->AfterCreate()) {
+                ForwardCommandLine(window, arguments);
+                SetActiveWindow(window);
+                g_mainForm->Show();
+                g_mainForm->Update();
+                core.CloseSplash();
+                GdiFlush();
+                Application->Run();
+            }
+            DestroyMainForms();
+        }
+        UninstallShellServices();
+        SetSkinSrv(nullptr);
+    }
+    core.DeleteServices();
+    TheCore = nullptr;
+    delete splash;
+}
+
+} // namespace
+
+void SetMainFormsFactories(MainFormsFactories factories)
+{
+    g_factories = std::move(factories);
+}
+
+int WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, int showState)
+{
+    return RunApplication(instance, previous, commandLine, showState);
+}
+
+int RunApplication(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int)
+{
+    GclInitialize(instance);
+    SetLastError(0);
+    const GString line(commandLine ? commandLine : "");
+    if (IsRegistrationSwitch(line)) {
+        GclUninitialize();
+        return 0;
+    }
+    const GStringVector arguments = SplitCommandLine(line);
+    InstanceClaim claim =
+        ClaimInstance(Core::GetInstanceName(), std::chrono::milliseconds(100), std::chrono::seconds(30));
+    if (claim.running) {
+        ShowWindow(claim.running, SW_SHOW);
+        SetForegroundWindow(claim.running);
+        ForwardCommandLine(claim.running, arguments);
+    } else if (claim.block) {
+        try {
+            RunFirstInstance(*claim.block, arguments);
+        } catch (const std::exception&) {
+            // The start ends quietly; the block and the class library are still closed below.
+            TheCore = nullptr;
+        }
+    }
+    GclUninitialize();
+    return 0;
+}
+
+InstanceClaim ClaimInstance(const GString& name, std::chrono::milliseconds step, std::chrono::milliseconds limit)
+{
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+        try {
+            auto block = std::make_unique<IPCInfo>(name);
+            if (block->IsCreated())
+                return InstanceClaim{std::move(block), nullptr};
+            // A handle whose process or window is gone counts as none.
+            const HWND window = block->GetHwnd();
+            if (window && IsWindow(window))
+                return InstanceClaim{nullptr, window};
+        } catch (const GExSharedMemory&) {
+            // Tried again after the step, as a block still being set up.
+        }
+        if (std::chrono::steady_clock::now() >= deadline)
+            return {};
+        Sleep(static_cast<DWORD>(step.count()));
+    }
+}
+
+bool CreateMainForms()
+{
+    g_mainForm = nullptr;
+    Application->CreateForm(g_mainForm);
+    if (!g_mainForm)
+        return false;
+    SetMainSkinForm(g_mainForm);
+    g_console = new TConsole(nullptr);
+    if (!TheCore)
+        return true;
+    const bool made = Make(g_factories.brushDialog) &&
+                      (TheCore->objectManager = new TObjectManager(nullptr)) != nullptr &&
+                      Make(g_factories.fxBrowser) && Make(g_factories.picBrowser);
+    if (made)
+        return true;
+    DeleteToolWindows();
+    delete g_console;
+    g_console = nullptr;
+    return false;
+}
+
+void DestroyMainForms()
+{
+    SetMainSkinForm(nullptr);
+    delete g_mainForm;
+    g_mainForm = nullptr;
+    delete g_console;
+    g_console = nullptr;
+    // Windows the main window's hosts took over ended with it; the others end here.
+    DeleteToolWindows();
+    ClearToolWindowPointers();
+}
+
+bool DisplayReachable(const char* qpaPlatform, const char* display)
+{
+    if (qpaPlatform && *qpaPlatform)
+        return true;
+    if (!display || !*display)
+        return false;
+    const std::string text(display);
+    const std::size_t colon = text.rfind(':');
+    if (colon == std::string::npos)
+        return false;
+    const std::string host = text.substr(0, colon);
+    const std::string number = text.substr(colon + 1, text.find('.', colon) - colon - 1);
+    if (number.empty() || number.find_first_not_of("0123456789") != std::string::npos || number.size() > 5)
+        return false;
+    if (host.empty() || host == "unix") {
+        const std::string path = "/tmp/.X11-unix/X" + number;
+        return ConnectUnix(path, true) || ConnectUnix(path, false);
+    }
+    return ConnectTcp(host, 6000 + std::stoi(number));
+}

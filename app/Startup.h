@@ -1,0 +1,56 @@
+// The program's entry: the registration switches, the single instance (a later start hands its
+// arguments to the running main window and ends), the start of the first instance with its splash,
+// Core, main window and tool windows, the message loop and the teardown.
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <memory>
+
+#include "app/IPCInfo.h"
+#include "libs/GCL/GString.h"
+#include "platform/win32/WinTypes.h"
+
+// How CreateMainForms makes a tool window of a subsystem that may be absent: `create` makes it and
+// keeps it in Core (false when it cannot), `destroy` deletes the one Core still points to. An
+// empty `create` skips the window.
+struct ToolWindowFactory {
+    std::function<bool()> create;
+    std::function<void()> destroy;
+};
+struct MainFormsFactories {
+    ToolWindowFactory brushDialog;
+    ToolWindowFactory fxBrowser;
+    ToolWindowFactory picBrowser;
+};
+void SetMainFormsFactories(MainFormsFactories factories);
+
+// The platform's entry: passes its arguments to RunApplication.
+int WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, int showState);
+// The main routine; 0 in every case.
+int RunApplication(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, int showState);
+
+// The main window, the console, the brush window, the object manager and the two browsers, in
+// that order. False when one fails: the ones made after the main window are deleted again.
+bool CreateMainForms();
+// Deletes the main window and the console; Core's tool-window pointers are cleared. Tool windows
+// that no host took over are deleted here.
+void DestroyMainForms();
+
+// The outcome of looking for a running instance: the block when this process is the first one,
+// the running main window when another one is ready, neither when the wait ran out.
+struct InstanceClaim {
+    std::unique_ptr<IPCInfo> block;
+    HWND running = nullptr;
+};
+// Opens the block of the name every `step` until it is created here (the first instance has gone
+// or there was none) or holds the handle of a live window, at most for `limit`. The block is not
+// kept open between tries.
+InstanceClaim ClaimInstance(const GString& name, std::chrono::milliseconds step, std::chrono::milliseconds limit);
+
+// Whether the program can open its windows: a platform chosen by QT_QPA_PLATFORM, or an X display
+// (DISPLAY) that answers. Arguments are the variables' values, null when unset.
+bool DisplayReachable(const char* qpaPlatform, const char* display);
+// The line a start without a display writes to standard error.
+inline constexpr const char* kNoDisplayMessage =
+    "lumidarwell needs a graphical desktop: start it from a terminal window of the desktop session.";
