@@ -15,6 +15,8 @@
 #include "app/GcNFC.h"
 #include "app/PrefsDialog.h"
 #include "libs/GUI/GcPanel.h"
+#include "libs/GUI/TIntEdit.h"
+#include "platform/vcl/Forms.h"
 #include "platform/win32/WinClock.h"
 #include "platform/win32/WinUser.h"
 #include "tests/app/DialogTestSupport.h"
@@ -23,9 +25,9 @@
 namespace {
 
 // The image browser's refresh, recording what the earlier steps after OK had done by then.
-struct ObservingBrowser : ImageBrowserPort {
-    void Show() override { shown = true; }
-    bool IsShown() const override { return shown; }
+struct ObservingBrowser : TForm, ImageBrowserPort {
+    explicit ObservingBrowser(TComponent* owner) : TForm(owner) {}
+    void SelectFolder(const GFileName&) override {}
     void SearchButtonClick() override {}
     void UpdateItemClick() override
     {
@@ -33,7 +35,6 @@ struct ObservingBrowser : ImageBrowserPort {
         if (observe)
             observe();
     }
-    bool shown = false;
     int updates = 0;
     std::function<void()> observe;
 };
@@ -102,9 +103,9 @@ TEST_F(MainFormNewsPrefsTest, ThePreferencesMakeTheNewsPanelOnceThenHideAndShowI
     for (int i = 1; i <= 10; ++i)
         settings += "File" + std::to_string(i) + "=C:\\pictures\\p" + std::to_string(i) + ".jpg\n";
     WriteSettings(settings);
-    auto* browser = new ObservingBrowser();
+    ObservingBrowser* browser = nullptr;
     MainFormFactories factories;
-    factories.imageBrowser = [&](TComponent*) { return browser; };
+    factories.fileBrowser = [&](TComponent* owner) { return browser = new ObservingBrowser(owner); };
     TMainForm& f = Build(std::move(factories));
     f.SetBounds(0, 0, 1280, 800);
     ASSERT_TRUE(f.AfterCreate());
@@ -112,6 +113,7 @@ TEST_F(MainFormNewsPrefsTest, ThePreferencesMakeTheNewsPanelOnceThenHideAndShowI
     PumpMessages();
     ASSERT_EQ(f.NewsPanel, nullptr);
     f.SearchImageItemClick();
+    ASSERT_NE(browser, nullptr);
 
     // Switched on: the panel is made after the other settings took effect, and only then.
     bool panelBeforeBrowser = true;
