@@ -127,14 +127,11 @@ protected:
         SendCommand(window, finished);
     }
 
-    // The usage log the closing main window saved counts one opened picture. (Only a log the close
-    // path saved, with its "EndCount", holds the counters.)
+    // The usage log the closing main window saved counts one opened picture.
     void ExpectOpenedOnce() const
     {
         const std::string usage = lwtest::detail::ReadAll(m_program + "/crm.ini");
-        if (usage.find("EndCount") != std::string::npos) {
-            EXPECT_NE(usage.find("OpenedImages=1"), std::string::npos) << usage;
-        }
+        EXPECT_NE(usage.find("OpenedImages=1"), std::string::npos) << usage;
     }
 
     std::string m_root;
