@@ -2,6 +2,7 @@
 // list and from the real one, the plug-in submenu, the tool and the preset an effect starts with,
 // filter plug-ins, the warp button, and effect edits recorded as undo steps on the manual clock.
 #include "tests/app/MainFormTestSupport.h"
+#include "tests/support/Screenshots.h"
 
 #include <algorithm>
 #include <map>
@@ -690,22 +691,6 @@ TEST_F(MainFormEffectEditsTest, PaintModeSwitchesToTheBrushAndRecordsOneStep)
 
 namespace {
 
-// The visible top-level windows, bottom to top, in one picture of the screen from the origin.
-QImage ScreenOf(int width, int height)
-{
-    lwplatform::PaintPendingWindows();
-    QImage picture(width, height, QImage::Format_ARGB32);
-    picture.fill(0xFF3A6EA5u);
-    QPainter p(&picture);
-    std::vector<HWND> windows = lwplatform::TopLevelWindows(true);
-    for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
-        RECT r{};
-        GetWindowRect(*it, &r);
-        p.drawImage(QPoint(r.left, r.top), lwplatform::PresentedTopLevelImage(*it));
-    }
-    return picture;
-}
-
 TEST_F(MainFormEffectsTest, ScreenshotOfTheEffectsMenuWithAGroupSubmenuOpen)
 {
     WorkAreaHost screen(RECT{0, 0, 1280, 1024});
@@ -731,7 +716,7 @@ TEST_F(MainFormEffectsTest, ScreenshotOfTheEffectsMenuWithAGroupSubmenuOpen)
             return true;
         }
         if (shot.isNull()) {
-            shot = ScreenOf(1280, 800);
+            shot = lwtest::ScreenFromOrigin(1280, 800);
             windowsWhileOpen = lwplatform::TopLevelWindows(true).size();
             return true;
         }

@@ -67,18 +67,6 @@ protected:
         return static_cast<int>(std::count(calls.begin(), calls.end(), name));
     }
 
-    static void ExpectPlacedRightOfTheButtons(TMainForm& f)
-    {
-        GcMainToolBarPanel* bar = f.MainToolBarPanel;
-        ASSERT_NE(f.NewsPanel, nullptr);
-        EXPECT_EQ(bar->GetNewsComponent(), f.NewsPanel);
-        int buttons = 0;
-        for (GcComponent* child : bar->GetChildren())
-            if (child != f.NewsPanel)
-                buttons += child->GetWidth();
-        EXPECT_EQ(f.NewsPanel->GetLeft(), std::max(buttons, bar->GetWidth() - 91));
-        EXPECT_EQ(f.NewsPanel->GetTop(), 8);
-    }
 
     // Serves the queue on the real clock (the updater's process and its watch timer) until the
     // condition holds.

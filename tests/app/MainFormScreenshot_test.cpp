@@ -2,6 +2,7 @@
 // 1280 x 800 with all toolbars, the window menu dropped down, and the tools toolbar with the zoom
 // tool down.
 #include "tests/app/MainFormTestSupport.h"
+#include "tests/support/Screenshots.h"
 
 #include <QPainter>
 
@@ -24,21 +25,6 @@ protected:
                image.save(QString::fromStdString((std::filesystem::path("screenshots") / name).string()), "PNG");
     }
 
-    // The visible top-level windows, bottom to top, in one picture of the screen from the origin.
-    static QImage Screen(int width, int height)
-    {
-        lwplatform::PaintPendingWindows();
-        QImage picture(width, height, QImage::Format_ARGB32);
-        picture.fill(0xFF3A6EA5u);
-        QPainter p(&picture);
-        std::vector<HWND> windows = lwplatform::TopLevelWindows(true);
-        for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
-            RECT r{};
-            GetWindowRect(*it, &r);
-            p.drawImage(QPoint(r.left, r.top), lwplatform::PresentedTopLevelImage(*it));
-        }
-        return picture;
-    }
 };
 
 TEST_F(MainFormScreenshotTest, MainWindowWithAllToolbars)
@@ -79,7 +65,7 @@ TEST_F(MainFormScreenshotTest, WindowMenuDroppedDown)
     std::size_t windowsWhileOpen = 0;
     const auto previousIdle = lwplatform::test::SetModalIdleHook([&] {
         if (shot.isNull()) {
-            shot = Screen(1280, 800);
+            shot = lwtest::ScreenFromOrigin(1280, 800);
             windowsWhileOpen = lwplatform::TopLevelWindows(true).size();
             return true;
         }

@@ -214,14 +214,7 @@ TEST_F(MainFormStatusTest, TheNewsPanelStartsFromInstallCfgAndTheStoredStatesRig
     ASSERT_EQ(script.givenStates[0].size(), 2u);
     EXPECT_EQ(script.givenStates[0][1].id, 12u);
 
-    GcMainToolBarPanel* bar = f.MainToolBarPanel;
-    EXPECT_EQ(bar->GetNewsComponent(), f.NewsPanel);
-    int buttons = 0;
-    for (GcComponent* child : bar->GetChildren())
-        if (child != f.NewsPanel)
-            buttons += child->GetWidth();
-    EXPECT_EQ(f.NewsPanel->GetLeft(), std::max(buttons, bar->GetWidth() - 91));
-    EXPECT_EQ(f.NewsPanel->GetTop(), 8);
+    ExpectPlacedRightOfTheButtons(f);
     EXPECT_EQ(f.NewsPanel->GetWidth(), 86);
     EXPECT_EQ(f.NewsPanel->GetHeight(), 17);
 

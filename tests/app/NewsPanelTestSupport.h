@@ -3,10 +3,12 @@
 // counts the panel's requests.
 #pragma once
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
 #include "app/GcNFC.h"
+#include "libs/GUI/GcPanel.h"
 #include "platform/win32/WinLibrary.h"
 #include "platform/win32/WinProcess.h"
 #include "tests/app/MainFormTestSupport.h"
@@ -54,6 +56,19 @@ protected:
         auto proc = reinterpret_cast<NewsHostScriptProc>(GetProcAddress(m_own, "NewsHostStandInScript"));
         EXPECT_NE(proc, nullptr);
         return *proc();
+    }
+    // The news panel is the toolbar container's news component, right of its buttons.
+    static void ExpectPlacedRightOfTheButtons(TMainForm& f)
+    {
+        GcMainToolBarPanel* bar = f.MainToolBarPanel;
+        ASSERT_NE(f.NewsPanel, nullptr);
+        EXPECT_EQ(bar->GetNewsComponent(), f.NewsPanel);
+        int buttons = 0;
+        for (GcComponent* child : bar->GetChildren())
+            if (child != f.NewsPanel)
+                buttons += child->GetWidth();
+        EXPECT_EQ(f.NewsPanel->GetLeft(), std::max(buttons, bar->GetWidth() - 91));
+        EXPECT_EQ(f.NewsPanel->GetTop(), 8);
     }
     // Whether the library is loaded at all (the test's own load included).
     bool LibraryLoaded() const { return lwplatform::LoadedLibraryHandle(LibraryPath().c_str()) != nullptr; }

@@ -50,4 +50,21 @@ inline QImage ComposeTopLevels(const std::vector<HWND>& windows, QRect* area)
     return picture;
 }
 
+// The visible top-level windows, bottom to top, in one picture of the screen from the origin, once
+// everything waiting is painted.
+inline QImage ScreenFromOrigin(int width, int height)
+{
+    lwplatform::PaintPendingWindows();
+    QImage picture(width, height, QImage::Format_ARGB32);
+    picture.fill(0xFF3A6EA5u);
+    QPainter p(&picture);
+    const std::vector<HWND> windows = lwplatform::TopLevelWindows(true);
+    for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
+        RECT r{};
+        GetWindowRect(*it, &r);
+        p.drawImage(QPoint(r.left, r.top), lwplatform::PresentedTopLevelImage(*it));
+    }
+    return picture;
+}
+
 } // namespace lwtest
