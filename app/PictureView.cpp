@@ -1,6 +1,7 @@
 #include "app/PictureView.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -123,8 +124,6 @@ struct Span {
     int count = 0; // 0: the screen pixel stays unchanged
     unsigned weights[6] = {};
     unsigned sum = 0;
-    // Two or four pixels of full weight (every span of a halving or a quartering).
-    bool uniform = false;
 };
 
 inline Span MakeSpan(std::int64_t s, std::int64_t step, int size)
@@ -151,53 +150,84 @@ inline Span MakeSpan(std::int64_t s, std::int64_t step, int size)
     // A span ending on a pixel boundary gives its last pixel no weight: it need not be read.
     if (span.weights[span.count - 1] == 0)
         --span.count;
-    span.uniform = (span.count == 2 || span.count == 4) && span.sum == 256u * static_cast<unsigned>(span.count);
     return span;
 }
 
-void DrawReduced(const LW::RenderBlock& b, const PixMapARGB32& pix, const GRect& lr, std::uint8_t mode, int transp)
+// Source columns a tile's spans may cover together and still be summed row-wise in one pass: a
+// full tile of six-pixel spans (reductions down to one sixth), plus the last span's end.
+constexpr int kRowSumPixels = 256 * 6 + 6;
+
+// One reduced screen pixel from per-channel sums weighted by both spans, blended over dst.
+inline void PutReduced(std::uint32_t& dst, unsigned sb, unsigned sg, unsigned sr, unsigned sa, unsigned div,
+                       std::uint8_t mode, int transp, int k)
 {
+    if (sa == 0)
+        return;
+    const std::uint32_t p = (sa / div) << 24 | (sr / div) << 16 | (sg / div) << 8 | (sb / div);
+    dst = Blend(dst, p, mode, transp, k);
+}
+
+// Each screen row: the span's source rows are first summed, weighted, channel by channel over the
+// columns the tile reads (a plain byte loop the compiler vectorises); each screen pixel then weighs
+// the few sums under its column span. The integer sums are the same as weighing pixel by pixel.
+void DrawReducedByRows(const LW::RenderBlock& b, const PixMapARGB32& pix, const Span* cols, int first, int end,
+                       std::int64_t sy0, std::uint8_t mode, int transp)
+{
+    static_assert(std::endian::native == std::endian::little, "channel bytes are read in memory order");
     const int k = BlendWeightOfTransparency(transp);
-    PixMapARGB32& tile = *b.tile;
-    const int w = pix.GetWidth();
-    const int h = pix.GetHeight();
     const GRect& pa = b.pictureArea;
     const int n = pa.right - pa.left;
-    Span cols[256];
-    const std::int64_t sx0 = b.x16 - (static_cast<std::int64_t>(lr.left) << 16);
-    const std::int64_t sy0 = b.y16 - (static_cast<std::int64_t>(lr.top) << 16);
-    for (int c = 0; c < n; ++c)
-        cols[c] = MakeSpan(sx0 + c * b.step, b.step, w);
+    const std::size_t bytes = static_cast<std::size_t>(end - first) * 4;
+    std::uint32_t sums[kRowSumPixels * 4];
     for (int r = 0; r < pa.bottom - pa.top; ++r) {
-        const Span rs = MakeSpan(sy0 + r * b.step, b.step, h);
+        const Span rs = MakeSpan(sy0 + r * b.step, b.step, pix.GetHeight());
         if (!rs.count)
             continue;
-        std::uint32_t* dst = Row(tile, pa.top + r) + pa.left;
+        std::fill_n(sums, bytes, 0u);
+        for (int j = 0; j < rs.count; ++j) {
+            const auto* src = reinterpret_cast<const std::uint8_t*>(Row(pix, rs.lo + j) + first);
+            const unsigned wr = rs.weights[j];
+            for (std::size_t i = 0; i < bytes; ++i)
+                sums[i] += src[i] * wr;
+        }
+        std::uint32_t* dst = Row(*b.tile, pa.top + r) + pa.left;
         for (int c = 0; c < n; ++c) {
             const Span& cs = cols[c];
             if (!cs.count)
                 continue;
-            if (rs.uniform && cs.uniform && rs.count == cs.count) {
-                // The mean of a 2 x 2 or 4 x 4 block, two channels a word (sums stay below 2^16).
-                constexpr std::uint32_t m = 0x00FF00FF;
-                std::uint32_t br = 0, ga = 0;
-                for (int k2 = 0; k2 < rs.count; ++k2) {
-                    const std::uint32_t* src = Row(pix, rs.lo + k2) + cs.lo;
-                    for (int m2 = 0; m2 < cs.count; ++m2) {
-                        br += src[m2] & m;
-                        ga += (src[m2] >> 8) & m;
-                    }
-                }
-                if ((ga >> 16) == 0)
-                    continue;
-                const int shift = cs.count == 2 ? 2 : 4;
-                const std::uint32_t lanes = (0xFFu << 16) | 0xFFu;
-                dst[c] = Blend(dst[c], ((br >> shift) & lanes) | ((ga >> shift) & lanes) << 8, mode, transp, k);
-                continue;
-            }
+            const std::uint32_t* s = sums + static_cast<std::size_t>(cs.lo - first) * 4;
             unsigned sb = 0, sg = 0, sr = 0, sa = 0;
-            for (int k = 0; k < rs.count; ++k) {
-                const std::uint32_t* src = Row(pix, rs.lo + k) + cs.lo;
+            for (int m = 0; m < cs.count; ++m, s += 4) {
+                const unsigned wt = cs.weights[m];
+                sb += s[0] * wt;
+                sg += s[1] * wt;
+                sr += s[2] * wt;
+                sa += s[3] * wt;
+            }
+            PutReduced(dst[c], sb, sg, sr, sa, cs.sum * rs.sum, mode, transp, k);
+        }
+    }
+}
+
+// Strong reductions, whose spans lie far apart: each screen pixel weighs its source pixels alone.
+void DrawReducedByPixels(const LW::RenderBlock& b, const PixMapARGB32& pix, const Span* cols, std::int64_t sy0,
+                         std::uint8_t mode, int transp)
+{
+    const int k = BlendWeightOfTransparency(transp);
+    const GRect& pa = b.pictureArea;
+    const int n = pa.right - pa.left;
+    for (int r = 0; r < pa.bottom - pa.top; ++r) {
+        const Span rs = MakeSpan(sy0 + r * b.step, b.step, pix.GetHeight());
+        if (!rs.count)
+            continue;
+        std::uint32_t* dst = Row(*b.tile, pa.top + r) + pa.left;
+        for (int c = 0; c < n; ++c) {
+            const Span& cs = cols[c];
+            if (!cs.count)
+                continue;
+            unsigned sb = 0, sg = 0, sr = 0, sa = 0;
+            for (int j = 0; j < rs.count; ++j) {
+                const std::uint32_t* src = Row(pix, rs.lo + j) + cs.lo;
                 unsigned rb = 0, rg = 0, rr = 0, ra = 0;
                 for (int m = 0; m < cs.count; ++m) {
                     const std::uint32_t p = src[m];
@@ -207,19 +237,38 @@ void DrawReduced(const LW::RenderBlock& b, const PixMapARGB32& pix, const GRect&
                     rr += ((p >> 16) & 0xFF) * wt;
                     ra += (p >> 24) * wt;
                 }
-                const unsigned wr = rs.weights[k];
+                const unsigned wr = rs.weights[j];
                 sb += rb * wr;
                 sg += rg * wr;
                 sr += rr * wr;
                 sa += ra * wr;
             }
-            if (sa == 0)
-                continue;
-            const unsigned div = cs.sum * rs.sum;
-            const std::uint32_t p = (sa / div) << 24 | (sr / div) << 16 | (sg / div) << 8 | (sb / div);
-            dst[c] = Blend(dst[c], p, mode, transp, k);
+            PutReduced(dst[c], sb, sg, sr, sa, cs.sum * rs.sum, mode, transp, k);
         }
     }
+}
+
+void DrawReduced(const LW::RenderBlock& b, const PixMapARGB32& pix, const GRect& lr, std::uint8_t mode, int transp)
+{
+    const int n = b.pictureArea.right - b.pictureArea.left;
+    Span cols[256];
+    const std::int64_t sx0 = b.x16 - (static_cast<std::int64_t>(lr.left) << 16);
+    const std::int64_t sy0 = b.y16 - (static_cast<std::int64_t>(lr.top) << 16);
+    int first = pix.GetWidth();
+    int end = 0;
+    for (int c = 0; c < n; ++c) {
+        cols[c] = MakeSpan(sx0 + c * b.step, b.step, pix.GetWidth());
+        if (cols[c].count) {
+            first = std::min(first, cols[c].lo);
+            end = std::max(end, cols[c].lo + cols[c].count);
+        }
+    }
+    if (end <= first)
+        return;
+    if (end - first <= kRowSumPixels)
+        DrawReducedByRows(b, pix, cols, first, end, sy0, mode, transp);
+    else
+        DrawReducedByPixels(b, pix, cols, sy0, mode, transp);
 }
 
 } // namespace
