@@ -5,6 +5,10 @@
 #include <cmath>
 #include <cstring>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include "app/Config.h"
 #include "document/Blend.h"
 #include "document/DVDLayoutPicture.h"
@@ -167,6 +171,29 @@ inline void PutReduced(std::uint32_t& dst, unsigned sb, unsigned sg, unsigned sr
     dst = Blend(dst, p, mode, transp, k);
 }
 
+// sums[i] += bytes[i] * weight for i < count; weight at most 256, so every product fits 16 bits.
+inline void AddWeightedBytes(std::uint32_t* sums, const std::uint8_t* bytes, std::size_t count, unsigned weight)
+{
+    std::size_t i = 0;
+#ifdef __SSE2__
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i w = _mm_set1_epi16(static_cast<short>(weight));
+    for (; i + 16 <= count; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
+        const __m128i lo = _mm_mullo_epi16(_mm_unpacklo_epi8(v, zero), w);
+        const __m128i hi = _mm_mullo_epi16(_mm_unpackhi_epi8(v, zero), w);
+        const __m128i parts[4] = {_mm_unpacklo_epi16(lo, zero), _mm_unpackhi_epi16(lo, zero), _mm_unpacklo_epi16(hi, zero),
+                                  _mm_unpackhi_epi16(hi, zero)};
+        for (int q = 0; q < 4; ++q) {
+            auto* s = reinterpret_cast<__m128i*>(sums + i + 4 * q);
+            _mm_storeu_si128(s, _mm_add_epi32(_mm_loadu_si128(s), parts[q]));
+        }
+    }
+#endif
+    for (; i < count; ++i)
+        sums[i] += bytes[i] * weight;
+}
+
 // Each screen row: the span's source rows are first summed, weighted, channel by channel over the
 // columns the tile reads (a plain byte loop the compiler vectorises); each screen pixel then weighs
 // the few sums under its column span. The integer sums are the same as weighing pixel by pixel.
@@ -184,12 +211,9 @@ void DrawReducedByRows(const LW::RenderBlock& b, const PixMapARGB32& pix, const 
         if (!rs.count)
             continue;
         std::fill_n(sums, bytes, 0u);
-        for (int j = 0; j < rs.count; ++j) {
-            const auto* src = reinterpret_cast<const std::uint8_t*>(Row(pix, rs.lo + j) + first);
-            const unsigned wr = rs.weights[j];
-            for (std::size_t i = 0; i < bytes; ++i)
-                sums[i] += src[i] * wr;
-        }
+        for (int j = 0; j < rs.count; ++j)
+            AddWeightedBytes(sums, reinterpret_cast<const std::uint8_t*>(Row(pix, rs.lo + j) + first), bytes,
+                             rs.weights[j]);
         std::uint32_t* dst = Row(*b.tile, pa.top + r) + pa.left;
         for (int c = 0; c < n; ++c) {
             const Span& cs = cols[c];
