@@ -128,6 +128,9 @@ struct Span {
     int count = 0; // 0: the screen pixel stays unchanged
     unsigned weights[6] = {};
     unsigned sum = 0;
+    double inverse = 0; // 1 / sum
+    // Two or four pixels of full weight (every span of a halving or a quartering).
+    bool uniform = false;
 };
 
 inline Span MakeSpan(std::int64_t s, std::int64_t step, int size)
@@ -151,9 +154,12 @@ inline Span MakeSpan(std::int64_t s, std::int64_t step, int size)
     span.weights[span.count - 1] = static_cast<unsigned>(((s + step) & 0xFFFF) >> 8);
     for (int k = 0; k < span.count; ++k)
         span.sum += span.weights[k];
+    if (span.sum)
+        span.inverse = 1.0 / span.sum;
     // A span ending on a pixel boundary gives its last pixel no weight: it need not be read.
     if (span.weights[span.count - 1] == 0)
         --span.count;
+    span.uniform = (span.count == 2 || span.count == 4) && span.sum == 256u * static_cast<unsigned>(span.count);
     return span;
 }
 
@@ -161,42 +167,57 @@ inline Span MakeSpan(std::int64_t s, std::int64_t step, int size)
 // full tile of six-pixel spans (reductions down to one sixth), plus the last span's end.
 constexpr int kRowSumPixels = 256 * 6 + 6;
 
-// One reduced screen pixel from per-channel sums weighted by both spans, blended over dst.
-inline void PutReduced(std::uint32_t& dst, unsigned sb, unsigned sg, unsigned sr, unsigned sa, unsigned div,
+// One reduced screen pixel from per-channel sums weighted by both spans, blended over dst. Each
+// channel is floor(sum / (column sum * row sum)), taken through the spans' reciprocals: with the
+// half added, the exact quotient lies at least 0.5 / divisor from an integer, while the rounding
+// of the products stays below 2^-18 / divisor (sums below 2^32), so the floor is exact.
+inline void PutReduced(std::uint32_t& dst, unsigned sb, unsigned sg, unsigned sr, unsigned sa, double inverse,
                        std::uint8_t mode, int transp, int k)
 {
     if (sa == 0)
         return;
-    const std::uint32_t p = (sa / div) << 24 | (sr / div) << 16 | (sg / div) << 8 | (sb / div);
+    auto mean = [inverse](unsigned sum) { return static_cast<std::uint32_t>((sum + 0.5) * inverse); };
+    const std::uint32_t p = mean(sa) << 24 | mean(sr) << 16 | mean(sg) << 8 | mean(sb);
     dst = Blend(dst, p, mode, transp, k);
 }
 
-// sums[i] += bytes[i] * weight for i < count; weight at most 256, so every product fits 16 bits.
-inline void AddWeightedBytes(std::uint32_t* sums, const std::uint8_t* bytes, std::size_t count, unsigned weight)
+// sums[i] = sum over j of rows[j][i] * weights[j], for i < count. The rows are read side by side,
+// which keeps several memory streams in flight; every weight is at most 256, so each product fits
+// 16 bits.
+inline void SumWeightedRows(std::uint32_t* sums, const std::uint8_t* const* rows, const unsigned* weights, int n,
+                            std::size_t count)
 {
     std::size_t i = 0;
 #ifdef __SSE2__
     const __m128i zero = _mm_setzero_si128();
-    const __m128i w = _mm_set1_epi16(static_cast<short>(weight));
+    __m128i w[6];
+    for (int j = 0; j < n; ++j)
+        w[j] = _mm_set1_epi16(static_cast<short>(weights[j]));
     for (; i + 16 <= count; i += 16) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
-        const __m128i lo = _mm_mullo_epi16(_mm_unpacklo_epi8(v, zero), w);
-        const __m128i hi = _mm_mullo_epi16(_mm_unpackhi_epi8(v, zero), w);
-        const __m128i parts[4] = {_mm_unpacklo_epi16(lo, zero), _mm_unpackhi_epi16(lo, zero), _mm_unpacklo_epi16(hi, zero),
-                                  _mm_unpackhi_epi16(hi, zero)};
-        for (int q = 0; q < 4; ++q) {
-            auto* s = reinterpret_cast<__m128i*>(sums + i + 4 * q);
-            _mm_storeu_si128(s, _mm_add_epi32(_mm_loadu_si128(s), parts[q]));
+        __m128i acc[4] = {zero, zero, zero, zero};
+        for (int j = 0; j < n; ++j) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[j] + i));
+            const __m128i lo = _mm_mullo_epi16(_mm_unpacklo_epi8(v, zero), w[j]);
+            const __m128i hi = _mm_mullo_epi16(_mm_unpackhi_epi8(v, zero), w[j]);
+            acc[0] = _mm_add_epi32(acc[0], _mm_unpacklo_epi16(lo, zero));
+            acc[1] = _mm_add_epi32(acc[1], _mm_unpackhi_epi16(lo, zero));
+            acc[2] = _mm_add_epi32(acc[2], _mm_unpacklo_epi16(hi, zero));
+            acc[3] = _mm_add_epi32(acc[3], _mm_unpackhi_epi16(hi, zero));
         }
+        for (int q = 0; q < 4; ++q)
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(sums + i + 4 * q), acc[q]);
     }
 #endif
-    for (; i < count; ++i)
-        sums[i] += bytes[i] * weight;
+    for (; i < count; ++i) {
+        std::uint32_t sum = 0;
+        for (int j = 0; j < n; ++j)
+            sum += rows[j][i] * weights[j];
+        sums[i] = sum;
+    }
 }
 
 // Each screen row: the span's source rows are first summed, weighted, channel by channel over the
-// columns the tile reads (a plain byte loop the compiler vectorises); each screen pixel then weighs
-// the few sums under its column span. The integer sums are the same as weighing pixel by pixel.
+// columns the tile reads; each screen pixel then weighs the few sums under its column span. The integer sums are the same as weighing pixel by pixel.
 void DrawReducedByRows(const LW::RenderBlock& b, const PixMapARGB32& pix, const Span* cols, int first, int end,
                        std::int64_t sy0, std::uint8_t mode, int transp)
 {
@@ -210,10 +231,10 @@ void DrawReducedByRows(const LW::RenderBlock& b, const PixMapARGB32& pix, const 
         const Span rs = MakeSpan(sy0 + r * b.step, b.step, pix.GetHeight());
         if (!rs.count)
             continue;
-        std::fill_n(sums, bytes, 0u);
+        const std::uint8_t* rows[6];
         for (int j = 0; j < rs.count; ++j)
-            AddWeightedBytes(sums, reinterpret_cast<const std::uint8_t*>(Row(pix, rs.lo + j) + first), bytes,
-                             rs.weights[j]);
+            rows[j] = reinterpret_cast<const std::uint8_t*>(Row(pix, rs.lo + j) + first);
+        SumWeightedRows(sums, rows, rs.weights, rs.count, bytes);
         std::uint32_t* dst = Row(*b.tile, pa.top + r) + pa.left;
         for (int c = 0; c < n; ++c) {
             const Span& cs = cols[c];
@@ -228,12 +249,13 @@ void DrawReducedByRows(const LW::RenderBlock& b, const PixMapARGB32& pix, const 
                 sr += s[2] * wt;
                 sa += s[3] * wt;
             }
-            PutReduced(dst[c], sb, sg, sr, sa, cs.sum * rs.sum, mode, transp, k);
+            PutReduced(dst[c], sb, sg, sr, sa, cs.inverse * rs.inverse, mode, transp, k);
         }
     }
 }
 
-// Strong reductions, whose spans lie far apart: each screen pixel weighs its source pixels alone.
+// Halvings and quarterings (block means) and strong reductions, whose spans lie far apart: each
+// screen pixel sums its own source pixels.
 void DrawReducedByPixels(const LW::RenderBlock& b, const PixMapARGB32& pix, const Span* cols, std::int64_t sy0,
                          std::uint8_t mode, int transp)
 {
@@ -249,6 +271,23 @@ void DrawReducedByPixels(const LW::RenderBlock& b, const PixMapARGB32& pix, cons
             const Span& cs = cols[c];
             if (!cs.count)
                 continue;
+            if (rs.uniform && cs.uniform && rs.count == cs.count) {
+                // The mean of a 2 x 2 or 4 x 4 block, two channels a word (sums stay below 2^16).
+                constexpr std::uint32_t m = 0x00FF00FF;
+                std::uint32_t br = 0, ga = 0;
+                for (int j = 0; j < rs.count; ++j) {
+                    const std::uint32_t* src = Row(pix, rs.lo + j) + cs.lo;
+                    for (int i = 0; i < cs.count; ++i) {
+                        br += src[i] & m;
+                        ga += (src[i] >> 8) & m;
+                    }
+                }
+                if ((ga >> 16) == 0)
+                    continue;
+                const int shift = cs.count == 2 ? 2 : 4;
+                dst[c] = Blend(dst[c], ((br >> shift) & m) | ((ga >> shift) & m) << 8, mode, transp, k);
+                continue;
+            }
             unsigned sb = 0, sg = 0, sr = 0, sa = 0;
             for (int j = 0; j < rs.count; ++j) {
                 const std::uint32_t* src = Row(pix, rs.lo + j) + cs.lo;
@@ -267,7 +306,7 @@ void DrawReducedByPixels(const LW::RenderBlock& b, const PixMapARGB32& pix, cons
                 sr += rr * wr;
                 sa += ra * wr;
             }
-            PutReduced(dst[c], sb, sg, sr, sa, cs.sum * rs.sum, mode, transp, k);
+            PutReduced(dst[c], sb, sg, sr, sa, cs.inverse * rs.inverse, mode, transp, k);
         }
     }
 }
@@ -289,7 +328,8 @@ void DrawReduced(const LW::RenderBlock& b, const PixMapARGB32& pix, const GRect&
     }
     if (end <= first)
         return;
-    if (end - first <= kRowSumPixels)
+    const bool blockMeans = (b.step == 2 << 16 || b.step == 4 << 16) && !(sx0 & 0xFFFF) && !(sy0 & 0xFFFF);
+    if (!blockMeans && end - first <= kRowSumPixels)
         DrawReducedByRows(b, pix, cols, first, end, sy0, mode, transp);
     else
         DrawReducedByPixels(b, pix, cols, sy0, mode, transp);
