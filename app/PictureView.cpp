@@ -217,7 +217,8 @@ inline void SumWeightedRows(std::uint32_t* sums, const std::uint8_t* const* rows
 }
 
 // Each screen row: the span's source rows are first summed, weighted, channel by channel over the
-// columns the tile reads; each screen pixel then weighs the few sums under its column span. The integer sums are the same as weighing pixel by pixel.
+// columns the tile reads; each screen pixel then weighs the few sums under its column span. The
+// integer sums are the same as weighing pixel by pixel.
 void DrawReducedByRows(const LW::RenderBlock& b, const PixMapARGB32& pix, const Span* cols, int first, int end,
                        std::int64_t sy0, std::uint8_t mode, int transp)
 {
