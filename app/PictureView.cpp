@@ -1,8 +1,13 @@
 #include "app/PictureView.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include "app/Config.h"
 #include "document/Blend.h"
@@ -123,6 +128,7 @@ struct Span {
     int count = 0; // 0: the screen pixel stays unchanged
     unsigned weights[6] = {};
     unsigned sum = 0;
+    double inverse = 0; // 1 / sum
     // Two or four pixels of full weight (every span of a halving or a quartering).
     bool uniform = false;
 };
@@ -148,6 +154,8 @@ inline Span MakeSpan(std::int64_t s, std::int64_t step, int size)
     span.weights[span.count - 1] = static_cast<unsigned>(((s + step) & 0xFFFF) >> 8);
     for (int k = 0; k < span.count; ++k)
         span.sum += span.weights[k];
+    if (span.sum)
+        span.inverse = 1.0 / span.sum;
     // A span ending on a pixel boundary gives its last pixel no weight: it need not be read.
     if (span.weights[span.count - 1] == 0)
         --span.count;
@@ -155,24 +163,111 @@ inline Span MakeSpan(std::int64_t s, std::int64_t step, int size)
     return span;
 }
 
-void DrawReduced(const LW::RenderBlock& b, const PixMapARGB32& pix, const GRect& lr, std::uint8_t mode, int transp)
+// Source columns a tile's spans may cover together and still be summed row-wise in one pass: a
+// full tile of six-pixel spans (reductions down to one sixth), plus the last span's end.
+constexpr int kRowSumPixels = 256 * 6 + 6;
+
+// One reduced screen pixel from per-channel sums weighted by both spans, blended over dst. Each
+// channel is floor(sum / (column sum * row sum)), taken through the spans' reciprocals: with the
+// half added, the exact quotient lies at least 0.5 / divisor from an integer, while the rounding
+// of the products stays below 2^-18 / divisor (sums below 2^32), so the floor is exact.
+inline void PutReduced(std::uint32_t& dst, unsigned sb, unsigned sg, unsigned sr, unsigned sa, double inverse,
+                       std::uint8_t mode, int transp, int k)
 {
+    if (sa == 0)
+        return;
+    auto mean = [inverse](unsigned sum) { return static_cast<std::uint32_t>((sum + 0.5) * inverse); };
+    const std::uint32_t p = mean(sa) << 24 | mean(sr) << 16 | mean(sg) << 8 | mean(sb);
+    dst = Blend(dst, p, mode, transp, k);
+}
+
+// sums[i] = sum over j of rows[j][i] * weights[j], for i < count. The rows are read side by side,
+// which keeps several memory streams in flight; every weight is at most 256, so each product fits
+// 16 bits.
+inline void SumWeightedRows(std::uint32_t* sums, const std::uint8_t* const* rows, const unsigned* weights, int n,
+                            std::size_t count)
+{
+    std::size_t i = 0;
+#ifdef __SSE2__
+    const __m128i zero = _mm_setzero_si128();
+    __m128i w[6];
+    for (int j = 0; j < n; ++j)
+        w[j] = _mm_set1_epi16(static_cast<short>(weights[j]));
+    for (; i + 16 <= count; i += 16) {
+        __m128i acc[4] = {zero, zero, zero, zero};
+        for (int j = 0; j < n; ++j) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[j] + i));
+            const __m128i lo = _mm_mullo_epi16(_mm_unpacklo_epi8(v, zero), w[j]);
+            const __m128i hi = _mm_mullo_epi16(_mm_unpackhi_epi8(v, zero), w[j]);
+            acc[0] = _mm_add_epi32(acc[0], _mm_unpacklo_epi16(lo, zero));
+            acc[1] = _mm_add_epi32(acc[1], _mm_unpackhi_epi16(lo, zero));
+            acc[2] = _mm_add_epi32(acc[2], _mm_unpacklo_epi16(hi, zero));
+            acc[3] = _mm_add_epi32(acc[3], _mm_unpackhi_epi16(hi, zero));
+        }
+        for (int q = 0; q < 4; ++q)
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(sums + i + 4 * q), acc[q]);
+    }
+#endif
+    for (; i < count; ++i) {
+        std::uint32_t sum = 0;
+        for (int j = 0; j < n; ++j)
+            sum += rows[j][i] * weights[j];
+        sums[i] = sum;
+    }
+}
+
+// Each screen row: the span's source rows are first summed, weighted, channel by channel over the
+// columns the tile reads; each screen pixel then weighs the few sums under its column span. The
+// integer sums are the same as weighing pixel by pixel.
+void DrawReducedByRows(const LW::RenderBlock& b, const PixMapARGB32& pix, const Span* cols, int first, int end,
+                       std::int64_t sy0, std::uint8_t mode, int transp)
+{
+    static_assert(std::endian::native == std::endian::little, "channel bytes are read in memory order");
     const int k = BlendWeightOfTransparency(transp);
-    PixMapARGB32& tile = *b.tile;
-    const int w = pix.GetWidth();
-    const int h = pix.GetHeight();
     const GRect& pa = b.pictureArea;
     const int n = pa.right - pa.left;
-    Span cols[256];
-    const std::int64_t sx0 = b.x16 - (static_cast<std::int64_t>(lr.left) << 16);
-    const std::int64_t sy0 = b.y16 - (static_cast<std::int64_t>(lr.top) << 16);
-    for (int c = 0; c < n; ++c)
-        cols[c] = MakeSpan(sx0 + c * b.step, b.step, w);
+    const std::size_t bytes = static_cast<std::size_t>(end - first) * 4;
+    std::uint32_t sums[kRowSumPixels * 4];
     for (int r = 0; r < pa.bottom - pa.top; ++r) {
-        const Span rs = MakeSpan(sy0 + r * b.step, b.step, h);
+        const Span rs = MakeSpan(sy0 + r * b.step, b.step, pix.GetHeight());
         if (!rs.count)
             continue;
-        std::uint32_t* dst = Row(tile, pa.top + r) + pa.left;
+        const std::uint8_t* rows[6];
+        for (int j = 0; j < rs.count; ++j)
+            rows[j] = reinterpret_cast<const std::uint8_t*>(Row(pix, rs.lo + j) + first);
+        SumWeightedRows(sums, rows, rs.weights, rs.count, bytes);
+        std::uint32_t* dst = Row(*b.tile, pa.top + r) + pa.left;
+        for (int c = 0; c < n; ++c) {
+            const Span& cs = cols[c];
+            if (!cs.count)
+                continue;
+            const std::uint32_t* s = sums + static_cast<std::size_t>(cs.lo - first) * 4;
+            unsigned sb = 0, sg = 0, sr = 0, sa = 0;
+            for (int m = 0; m < cs.count; ++m, s += 4) {
+                const unsigned wt = cs.weights[m];
+                sb += s[0] * wt;
+                sg += s[1] * wt;
+                sr += s[2] * wt;
+                sa += s[3] * wt;
+            }
+            PutReduced(dst[c], sb, sg, sr, sa, cs.inverse * rs.inverse, mode, transp, k);
+        }
+    }
+}
+
+// Halvings and quarterings (block means) and strong reductions, whose spans lie far apart: each
+// screen pixel sums its own source pixels.
+void DrawReducedByPixels(const LW::RenderBlock& b, const PixMapARGB32& pix, const Span* cols, std::int64_t sy0,
+                         std::uint8_t mode, int transp)
+{
+    const int k = BlendWeightOfTransparency(transp);
+    const GRect& pa = b.pictureArea;
+    const int n = pa.right - pa.left;
+    for (int r = 0; r < pa.bottom - pa.top; ++r) {
+        const Span rs = MakeSpan(sy0 + r * b.step, b.step, pix.GetHeight());
+        if (!rs.count)
+            continue;
+        std::uint32_t* dst = Row(*b.tile, pa.top + r) + pa.left;
         for (int c = 0; c < n; ++c) {
             const Span& cs = cols[c];
             if (!cs.count)
@@ -181,23 +276,22 @@ void DrawReduced(const LW::RenderBlock& b, const PixMapARGB32& pix, const GRect&
                 // The mean of a 2 x 2 or 4 x 4 block, two channels a word (sums stay below 2^16).
                 constexpr std::uint32_t m = 0x00FF00FF;
                 std::uint32_t br = 0, ga = 0;
-                for (int k2 = 0; k2 < rs.count; ++k2) {
-                    const std::uint32_t* src = Row(pix, rs.lo + k2) + cs.lo;
-                    for (int m2 = 0; m2 < cs.count; ++m2) {
-                        br += src[m2] & m;
-                        ga += (src[m2] >> 8) & m;
+                for (int j = 0; j < rs.count; ++j) {
+                    const std::uint32_t* src = Row(pix, rs.lo + j) + cs.lo;
+                    for (int i = 0; i < cs.count; ++i) {
+                        br += src[i] & m;
+                        ga += (src[i] >> 8) & m;
                     }
                 }
                 if ((ga >> 16) == 0)
                     continue;
                 const int shift = cs.count == 2 ? 2 : 4;
-                const std::uint32_t lanes = (0xFFu << 16) | 0xFFu;
-                dst[c] = Blend(dst[c], ((br >> shift) & lanes) | ((ga >> shift) & lanes) << 8, mode, transp, k);
+                dst[c] = Blend(dst[c], ((br >> shift) & m) | ((ga >> shift) & m) << 8, mode, transp, k);
                 continue;
             }
             unsigned sb = 0, sg = 0, sr = 0, sa = 0;
-            for (int k = 0; k < rs.count; ++k) {
-                const std::uint32_t* src = Row(pix, rs.lo + k) + cs.lo;
+            for (int j = 0; j < rs.count; ++j) {
+                const std::uint32_t* src = Row(pix, rs.lo + j) + cs.lo;
                 unsigned rb = 0, rg = 0, rr = 0, ra = 0;
                 for (int m = 0; m < cs.count; ++m) {
                     const std::uint32_t p = src[m];
@@ -207,19 +301,39 @@ void DrawReduced(const LW::RenderBlock& b, const PixMapARGB32& pix, const GRect&
                     rr += ((p >> 16) & 0xFF) * wt;
                     ra += (p >> 24) * wt;
                 }
-                const unsigned wr = rs.weights[k];
+                const unsigned wr = rs.weights[j];
                 sb += rb * wr;
                 sg += rg * wr;
                 sr += rr * wr;
                 sa += ra * wr;
             }
-            if (sa == 0)
-                continue;
-            const unsigned div = cs.sum * rs.sum;
-            const std::uint32_t p = (sa / div) << 24 | (sr / div) << 16 | (sg / div) << 8 | (sb / div);
-            dst[c] = Blend(dst[c], p, mode, transp, k);
+            PutReduced(dst[c], sb, sg, sr, sa, cs.inverse * rs.inverse, mode, transp, k);
         }
     }
+}
+
+void DrawReduced(const LW::RenderBlock& b, const PixMapARGB32& pix, const GRect& lr, std::uint8_t mode, int transp)
+{
+    const int n = b.pictureArea.right - b.pictureArea.left;
+    Span cols[256];
+    const std::int64_t sx0 = b.x16 - (static_cast<std::int64_t>(lr.left) << 16);
+    const std::int64_t sy0 = b.y16 - (static_cast<std::int64_t>(lr.top) << 16);
+    int first = pix.GetWidth();
+    int end = 0;
+    for (int c = 0; c < n; ++c) {
+        cols[c] = MakeSpan(sx0 + c * b.step, b.step, pix.GetWidth());
+        if (cols[c].count) {
+            first = std::min(first, cols[c].lo);
+            end = std::max(end, cols[c].lo + cols[c].count);
+        }
+    }
+    if (end <= first)
+        return;
+    const bool blockMeans = (b.step == 2 << 16 || b.step == 4 << 16) && !(sx0 & 0xFFFF) && !(sy0 & 0xFFFF);
+    if (!blockMeans && end - first <= kRowSumPixels)
+        DrawReducedByRows(b, pix, cols, first, end, sy0, mode, transp);
+    else
+        DrawReducedByPixels(b, pix, cols, sy0, mode, transp);
 }
 
 } // namespace

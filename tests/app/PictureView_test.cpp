@@ -153,6 +153,67 @@ TEST_F(RendererTest, ReductionAveragesBoxesAndGivesTheLastSourceColumnNoWeight)
     }
 }
 
+// Source span of a screen pixel starting at 16.16 position s: up to six pixels, the first
+// weighted by the part the span covers, the inner ones 256, the last by the part of it reached.
+struct RefSpan {
+    int lo = 0;
+    std::vector<unsigned> weights;
+};
+
+RefSpan ReferenceSpan(std::int64_t s, std::int64_t step, int size)
+{
+    RefSpan span;
+    const std::int64_t i0 = s >> 16;
+    const std::int64_t i1 = std::min<std::int64_t>({(s + step) >> 16, size - 1, i0 + 5});
+    if (i1 <= i0)
+        return span;
+    span.lo = static_cast<int>(i0);
+    span.weights.assign(static_cast<std::size_t>(i1 - i0 + 1), 256);
+    span.weights.front() = static_cast<unsigned>((65536 - (s & 0xFFFF)) >> 8);
+    span.weights.back() = static_cast<unsigned>(((s + step) & 0xFFFF) >> 8);
+    return span;
+}
+
+TEST_F(RendererTest, ReductionAtAnyZoomIsTheWeightedMeanOfEachChannel)
+{
+    // Opaque noise, so every channel matters and no neighbouring pixels share a value.
+    const int w = 1500;
+    const int h = 900;
+    auto picture = std::make_unique<Picture>(GSize(w, h));
+    PixMapARGB32& src = *picture->GetLayer(0)->GetPixMap();
+    std::uint32_t seed = 12345;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            seed = seed * 1664525u + 1013904223u;
+            SetPx(src, x, y, 0xFF000000u | (seed >> 8));
+        }
+    const GSize client(300, 280);
+    for (double zoom : {0.5, 0.3, 0.25, 0.2, 0.17, 0.1}) {
+        auto out = Draw(*picture, client, zoom);
+        const std::int64_t step = static_cast<std::int64_t>(65536.0 / zoom);
+        for (int y = 0; y < client.cy; ++y) {
+            const RefSpan rs = ReferenceSpan(y * step, step, h);
+            for (int x = 0; x < client.cx; ++x) {
+                const RefSpan cs = ReferenceSpan(x * step, step, w);
+                if (rs.weights.empty() || cs.weights.empty())
+                    continue;
+                std::uint32_t expected = 0;
+                for (int shift : {0, 8, 16}) {
+                    unsigned sum = 0, div = 0;
+                    for (std::size_t j = 0; j < rs.weights.size(); ++j)
+                        for (std::size_t i = 0; i < cs.weights.size(); ++i) {
+                            const std::uint32_t p = Px(src, cs.lo + static_cast<int>(i), rs.lo + static_cast<int>(j));
+                            sum += ((p >> shift) & 0xFF) * rs.weights[j] * cs.weights[i];
+                            div += rs.weights[j] * cs.weights[i];
+                        }
+                    expected |= (sum / div) << shift;
+                }
+                ASSERT_EQ(Px(*out, x, y), expected) << "zoom " << zoom << " at " << x << ", " << y;
+            }
+        }
+    }
+}
+
 TEST_F(RendererTest, HalvingAndQuarteringATranslucentLayerBlendTheMeanOfEachBlock)
 {
     auto picture = std::make_unique<Picture>(GSize(16, 8));
