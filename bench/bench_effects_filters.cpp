@@ -91,10 +91,12 @@ int Radius(int op)
     }
 }
 
+#if defined(LW_HAVE_OPENCV) || defined(LW_HAVE_VIPS) || defined(LW_HAVE_MAGICK)
 double Sigma(int r)
 {
     return (2 * r + 1) / 6.6;
 }
+#endif
 
 const std::vector<std::uint32_t>& Input()
 {
@@ -175,6 +177,7 @@ std::unique_ptr<LW::Effect> MakeOurs(int op)
     }
 }
 
+#if defined(LW_HAVE_OPENCV) || defined(LW_HAVE_VIPS) || defined(LW_HAVE_MAGICK)
 // The composed tables of levels and tone curve in memory order B, G, R, A (alpha unchanged), for
 // the peers' lookups: one pass over a neutral ramp through our own effect.
 std::vector<unsigned char> Tables4(int op)
@@ -187,6 +190,7 @@ std::vector<unsigned char> Tables4(int op)
     std::memcpy(t.data(), out.GetBits(), t.size());
     return t;
 }
+#endif
 
 std::string Key(int op, int threads)
 {

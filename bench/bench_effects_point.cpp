@@ -133,6 +133,7 @@ std::unique_ptr<LW::Effect> MakeOurs(int op)
     }
 }
 
+#if defined(LW_HAVE_OPENCV) || defined(LW_HAVE_VIPS)
 // Our tables, in memory order B, G, R, A (alpha unchanged), for the peers' table lookups.
 std::vector<unsigned char> Tables4(int op)
 {
@@ -156,6 +157,7 @@ std::vector<unsigned char> Tables4(int op)
     }
     return t;
 }
+#endif
 
 std::string Key(int op, int threads)
 {

@@ -98,10 +98,12 @@ const std::vector<std::uint32_t>& Input()
     return pixels;
 }
 
+#if defined(LW_HAVE_OPENCV) || defined(LW_HAVE_VIPS) || defined(LW_HAVE_MAGICK)
 const unsigned char* InputBytes()
 {
     return reinterpret_cast<const unsigned char*>(Input().data());
 }
+#endif
 
 int Radius(int c)
 {
@@ -204,6 +206,7 @@ void TimePeer(benchmark::State& state, int c, int threads, Body&& body, double s
     ReportRatio(state, Key(c, threads), total / static_cast<double>(state.iterations()), threads);
 }
 
+#if defined(LW_HAVE_OPENCV) || defined(LW_HAVE_VIPS)
 // The sample points of the twirl and the concentric waves for every pixel (the peers' ready maps).
 void SampleMaps(int c, std::vector<float>& xs, std::vector<float>& ys)
 {
@@ -233,6 +236,7 @@ void SampleMaps(int c, std::vector<float>& xs, std::vector<float>& ys)
             ys[i] = static_cast<float>(sy);
         }
 }
+#endif
 
 #ifdef LW_HAVE_OPENCV
 // The relief's taps as a kernel (distance 2, direction 0: -1 -1 +1 +1 around the pixel).

@@ -233,12 +233,14 @@ void Zooms(benchmark::internal::Benchmark* b)
             b->Args({z, threads});
 }
 
+#if defined(LW_HAVE_OPENCV) || defined(LW_HAVE_VIPS)
 void Reductions(benchmark::internal::Benchmark* b)
 {
     for (int threads : {1, 0})
         for (int z = 0; z < 3; ++z)
             b->Args({z, threads});
 }
+#endif
 
 void Magnifications(benchmark::internal::Benchmark* b)
 {

@@ -208,11 +208,13 @@ void ThreadArgs(benchmark::internal::Benchmark* b)
     b->Unit(benchmark::kMillisecond);
 }
 
+#if defined(LW_HAVE_OPENCV) || defined(LW_HAVE_VIPS)
 void PairArgs(benchmark::internal::Benchmark* b)
 {
     ThreadArgs(b);
     b->UseManualTime();
 }
+#endif
 
 }  // namespace
 

@@ -14,12 +14,16 @@ packages=(
   netpbm imagemagick xdotool libtiff-tools libjpeg-turbo-progs libimage-exiftool-perl unzip locales
   libemf2svg-dev qt6-svg-dev giflib-tools libwmf-bin icoutils fonts-urw-base35 libmagickcore-6.q16-6-extra
   shared-mime-info
+  # The peers the benchmarks compare against: every machine builds the same benchmarks.
+  libopencv-dev libmagick++-dev libvips-dev libpixman-1-dev exiv2
 )
 
-# With --bench, also the peers the benchmarks compare against.
-if [ "${1:-}" = "--bench" ]; then
-  packages+=(libopencv-dev libmagick++-dev libvips-dev libpixman-1-dev exiv2)
-fi
+# "--bench" once installed the benchmarks' peers apart; they are part of the list above now, and
+# the option is still taken (and does nothing more) for scripts that pass it.
+case "${1:-}" in
+  ""|--bench) ;;
+  *) echo "setup: unknown option '$1'" >&2; exit 2 ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do
