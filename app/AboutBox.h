@@ -3,7 +3,7 @@
 // at the moment the box is made.
 #pragma once
 
-#include "libs/GUI/SkinFormKinds.h"
+#include "kit/SkinFormKinds.h"
 
 class GSkin;
 class GcImage;

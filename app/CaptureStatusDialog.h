@@ -1,7 +1,7 @@
 // The small window shown while repeated screen capture is armed; its one button ends it.
 #pragma once
 
-#include "libs/GUI/SkinFormKinds.h"
+#include "kit/SkinFormKinds.h"
 
 class GcButton;
 

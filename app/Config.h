@@ -12,7 +12,7 @@
 #include "libs/GCL/GColor.h"
 #include "libs/GCL/GFileName.h"
 #include "libs/GCL/GString.h"
-#include "libs/GUI/DisplayGamma.h"
+#include "kit/DisplayGamma.h"
 
 class GIniFile;
 class Gradient;

@@ -7,9 +7,9 @@
 #include "app/Core.h"
 #include "app/UserLogSrv.h"
 #include "libs/GCL/GResource.h"
-#include "libs/GUI/KitMessageBox.h"
-#include "libs/GUI/TWebLink.h"
-#include "libs/GUI/XCustomControl.h"
+#include "kit/KitMessageBox.h"
+#include "kit/TWebLink.h"
+#include "kit/XCustomControl.h"
 #include "platform/win32/WinLibrary.h"
 #include "platform/win32/WinProcess.h"
 

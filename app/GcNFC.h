@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "libs/GCL/GString.h"
-#include "libs/GUI/GcComponent.h"
+#include "kit/GcComponent.h"
 #include "newshost/NFCHostInterface.h"
 
 // What the news panel asks of the main window.

@@ -4,8 +4,8 @@
 
 #include "app/Config.h"
 #include "app/PicFrame.h"
-#include "libs/GUI/GCanvas.h"
-#include "libs/GUI/SkinFormKinds.h"
+#include "kit/GCanvas.h"
+#include "kit/SkinFormKinds.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 
 #include "libs/GCL/GFunctor.h"
 #include "libs/GCL/GVector.h"
-#include "libs/GUI/GcPanel.h"
-#include "libs/GUI/SkinForm.h"
+#include "kit/GcPanel.h"
+#include "kit/SkinForm.h"
 
 class TPicFrame;
 

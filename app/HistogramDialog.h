@@ -3,7 +3,7 @@
 // run (never stored).
 #pragma once
 
-#include "libs/GUI/SkinFormKinds.h"
+#include "kit/SkinFormKinds.h"
 
 class ModalResultButton;
 class TCheckBox;

@@ -7,7 +7,7 @@
 
 #include "document/EffectEnv.h"
 #include "imageio/JpegMemory.h"
-#include "libs/GUI/SkinFormKinds.h"
+#include "kit/SkinFormKinds.h"
 
 #include <cstddef>
 #include <memory>

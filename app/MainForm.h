@@ -22,7 +22,7 @@
 #include "document/Session.h"
 #include "libs/GCL/GHtmlHelp.h"
 #include "libs/GCL/GTimer.h"
-#include "libs/GUI/SkinFormKinds.h"
+#include "kit/SkinFormKinds.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/Menus.h"
 #include "print/ShellPrintPorts.h"

@@ -12,7 +12,7 @@
 #include "controls/PreviewBoxEx3.h"
 #include "document/EditorPictures.h"
 #include "libs/GCL/GIniFile.h"
-#include "libs/GUI/GcStatusBar.h"
+#include "kit/GcStatusBar.h"
 
 bool TMainForm::MayClose()
 {

@@ -18,7 +18,7 @@
 #include "libs/GCL/GExceptions.h"
 #include "libs/GCL/GResource.h"
 #include "libs/GCL/GTmpWaitCursor.h"
-#include "libs/GUI/KitMessageBox.h"
+#include "kit/KitMessageBox.h"
 
 namespace {
 

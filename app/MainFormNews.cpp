@@ -8,7 +8,7 @@
 #include "app/Core.h"
 #include "app/GcNFC.h"
 #include "libs/GCL/GIniFile.h"
-#include "libs/GUI/GcPanel.h"
+#include "kit/GcPanel.h"
 
 namespace {
 

@@ -27,8 +27,8 @@
 #include "libs/GCL/GFunctor.h"
 #include "libs/GCL/GResource.h"
 #include "libs/GCL/GTmpCurDir.h"
-#include "libs/GUI/KitMessageBox.h"
-#include "libs/GUI/GcForm.h"
+#include "kit/KitMessageBox.h"
+#include "kit/GcForm.h"
 #include "platform/vcl/Forms.h"
 #include "platform/win32/WinUser.h"
 

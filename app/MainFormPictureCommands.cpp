@@ -19,7 +19,7 @@
 #include "document/Picture.h"
 #include "document/Selection.h"
 #include "libs/GCL/GResource.h"
-#include "libs/GUI/KitMessageBox.h"
+#include "kit/KitMessageBox.h"
 #include "platform/vcl/Printers.h"
 #include "tools/DeformationToolMode.h"
 

@@ -15,7 +15,7 @@
 #include "document/Object.h"
 #include "document/Picture.h"
 #include "document/SessionSrv.h"
-#include "libs/GUI/GcForm.h"
+#include "kit/GcForm.h"
 
 namespace {
 

@@ -19,7 +19,7 @@
 #include "imageio/LoaderSrv.h"
 #include "libs/GCL/GParamSet.h"
 #include "libs/GCL/GResource.h"
-#include "libs/GUI/KitMessageBox.h"
+#include "kit/KitMessageBox.h"
 #include "platform/vcl/Forms.h"
 #include "platform/win32/WinClipboard.h"
 #include "platform/win32/WinUser.h"

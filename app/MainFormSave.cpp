@@ -17,8 +17,8 @@
 #include "libs/GCL/GParamSet.h"
 #include "libs/GCL/GResource.h"
 #include "libs/GCL/GTmpCurDir.h"
-#include "libs/GUI/GcForm.h"
-#include "libs/GUI/KitMessageBox.h"
+#include "kit/GcForm.h"
+#include "kit/KitMessageBox.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "libs/GCL/GResource.h"
 #include "libs/GCL/GSystem.h"
 #include "libs/GCL/GTmpCurDir.h"
-#include "libs/GUI/KitMessageBox.h"
+#include "kit/KitMessageBox.h"
 #include "platform/vcl/Dialogs.h"
 #include "platform/win32/WinUser.h"
 

@@ -16,12 +16,12 @@
 #include "document/SessionSrv.h"
 #include "effects/EffectSrv.h"
 #include "libs/GCL/GResource.h"
-#include "libs/GUI/GcButton.h"
-#include "libs/GUI/GcForm.h"
-#include "libs/GUI/GcPanel.h"
-#include "libs/GUI/GcStatusBar.h"
-#include "libs/GUI/GcToolBar.h"
-#include "libs/GUI/TMyColorDialog.h"
+#include "kit/GcButton.h"
+#include "kit/GcForm.h"
+#include "kit/GcPanel.h"
+#include "kit/GcStatusBar.h"
+#include "kit/GcToolBar.h"
+#include "kit/TMyColorDialog.h"
 #include "platform/vcl/Forms.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "app/Core.h"
 #include "app/PicFrame.h"
 #include "document/SessionSrv.h"
-#include "libs/GUI/GcStatusBar.h"
+#include "kit/GcStatusBar.h"
 #include "platform/win32/WinUser.h"
 
 namespace {

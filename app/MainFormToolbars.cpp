@@ -12,14 +12,14 @@
 #include "document/Picture.h"
 #include "libs/GCL/GFunctor.h"
 #include "libs/GCL/GResource.h"
-#include "libs/GUI/DisplayGamma.h"
-#include "libs/GUI/GButtonPhases.h"
-#include "libs/GUI/GSkin.h"
-#include "libs/GUI/GcButton.h"
-#include "libs/GUI/GcPanel.h"
-#include "libs/GUI/GcToolBar.h"
-#include "libs/GUI/SkinSrv.h"
-#include "libs/GUI/TMyColorDialog.h"
+#include "kit/DisplayGamma.h"
+#include "kit/GButtonPhases.h"
+#include "kit/GSkin.h"
+#include "kit/GcButton.h"
+#include "kit/GcPanel.h"
+#include "kit/GcToolBar.h"
+#include "kit/SkinSrv.h"
+#include "kit/TMyColorDialog.h"
 
 enum class Bar : std::uint8_t { Standard, OneClick, Effects, Zoom, Tools };
 enum class Kind : std::uint8_t { Command, Tool, Effect };

@@ -15,9 +15,9 @@
 #include "document/SessionSrv.h"
 #include "libs/GCL/GDebug.h"
 #include "libs/GCL/GParamSet.h"
-#include "libs/GUI/GcForm.h"
-#include "libs/GUI/GcPanel.h"
-#include "libs/GUI/GcToolBar.h"
+#include "kit/GcForm.h"
+#include "kit/GcPanel.h"
+#include "kit/GcToolBar.h"
 #include "tools/BrushSrv.h"
 #include "tools/SelLassoToolMode.h"
 

@@ -9,11 +9,11 @@
 #include "controls/ParamsDialog.h"
 #include "libs/GCL/GFunctor.h"
 #include "libs/GCL/GResource.h"
-#include "libs/GUI/DisplayGamma.h"
-#include "libs/GUI/GcButton.h"
-#include "libs/GUI/GcNumEdit.h"
-#include "libs/GUI/SkinSrv.h"
-#include "libs/GUI/TMyColorDialog.h"
+#include "kit/DisplayGamma.h"
+#include "kit/GcButton.h"
+#include "kit/GcNumEdit.h"
+#include "kit/SkinSrv.h"
+#include "kit/TMyColorDialog.h"
 #include "platform/vcl/StdCtrls.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "libs/GUI/SkinFormKinds.h"
+#include "kit/SkinFormKinds.h"
 
 class CtColorChooser;
 class GcButton;

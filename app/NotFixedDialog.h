@@ -2,7 +2,7 @@
 #pragma once
 
 #include "libs/GCL/GString.h"
-#include "libs/GUI/SkinFormKinds.h"
+#include "kit/SkinFormKinds.h"
 
 class GcButton;
 class TCheckBox;

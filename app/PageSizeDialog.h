@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "libs/GUI/SkinFormKinds.h"
+#include "kit/SkinFormKinds.h"
 
 class GcButton;
 class TBitBtn;

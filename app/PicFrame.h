@@ -16,7 +16,7 @@
 #include "libs/GCL/GFunctor.h"
 #include "libs/GCL/GPtrOwnerVector.h"
 #include "libs/GCL/GString.h"
-#include "libs/GUI/SkinFormKinds.h"
+#include "kit/SkinFormKinds.h"
 #include "tools/ToolFrame.h"
 #include "tools/ToolModeSrv.h"
 

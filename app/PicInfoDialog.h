@@ -4,7 +4,7 @@
 #pragma once
 
 #include "libs/GCL/GString.h"
-#include "libs/GUI/SkinFormKinds.h"
+#include "kit/SkinFormKinds.h"
 
 class LoaderSrv;
 class ModalResultButton;

@@ -20,8 +20,8 @@
 #include "effects/FxNegative.h"
 #include "effects/ViewEffect.h"
 #include "libs/GCL/GExceptions.h"
-#include "libs/GUI/DisplayGamma.h"
-#include "libs/GUI/GCanvas.h"
+#include "kit/DisplayGamma.h"
+#include "kit/GCanvas.h"
 
 namespace LW {
 

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "app/RotatePreview.h"
-#include "libs/GUI/SkinFormKinds.h"
+#include "kit/SkinFormKinds.h"
 
 class GcButton;
 class GcNumEdit;

@@ -1,7 +1,7 @@
 // The question whether saving a picture replaces its file or creates a copy.
 #pragma once
 
-#include "libs/GUI/SkinFormKinds.h"
+#include "kit/SkinFormKinds.h"
 
 class GcButton;
 class TCheckBox;

@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "libs/GUI/SkinFormKinds.h"
+#include "kit/SkinFormKinds.h"
 
 class GcButton;
 class ModalResultButton;

@@ -2,7 +2,7 @@
 
 #include "controls/ParamsDialog.h"
 #include "libs/GCL/GFunctor.h"
-#include "libs/GUI/SkinForm.h"
+#include "kit/SkinForm.h"
 
 ModalResultButton::ModalResultButton(SkinForm* form, const GString& caption, int left, int top, int width,
                                      int height, int result)

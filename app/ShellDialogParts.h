@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "libs/GCL/GString.h"
-#include "libs/GUI/GcButton.h"
+#include "kit/GcButton.h"
 
 // The modal results of OK and cancel.
 constexpr int kModalOk = 1;

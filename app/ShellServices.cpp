@@ -15,10 +15,10 @@
 #include "document/Picture.h"
 #include "document/ShellServices.h"
 #include "imageio/LoaderServices.h"
-#include "libs/GUI/DisplayGamma.h"
-#include "libs/GUI/GCanvas.h"
-#include "libs/GUI/KitMessageBox.h"
-#include "libs/GUI/KitShellServices.h"
+#include "kit/DisplayGamma.h"
+#include "kit/GCanvas.h"
+#include "kit/KitMessageBox.h"
+#include "kit/KitShellServices.h"
 #include "platform/vcl/Graphics.h"
 
 namespace {

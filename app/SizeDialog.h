@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "libs/GUI/SkinFormKinds.h"
+#include "kit/SkinFormKinds.h"
 
 class GcButton;
 class TCheckBox;

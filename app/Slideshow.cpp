@@ -12,7 +12,7 @@
 #include "libs/GCL/GExceptions.h"
 #include "libs/GCL/GFileName.h"
 #include "libs/GCL/GTmpWaitCursor.h"
-#include "libs/GUI/DisplayGamma.h"
+#include "kit/DisplayGamma.h"
 #include "platform/vcl/Classes.h"
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/win32/WinGdi.h"

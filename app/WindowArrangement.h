@@ -4,7 +4,7 @@
 // view, and the main window's size limits. The main window's handlers forward to these.
 #pragma once
 
-#include "libs/GUI/GcTypes.h"
+#include "kit/GcTypes.h"
 
 class GcPictureFramePanel;
 class TPicFrame;

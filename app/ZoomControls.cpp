@@ -7,9 +7,9 @@
 #include "app/PicFrame.h"
 #include "libs/GCL/GFunctor.h"
 #include "libs/GCL/GResource.h"
-#include "libs/GUI/GcComboBox.h"
-#include "libs/GUI/GcContainer.h"
-#include "libs/GUI/GcTrackBar.h"
+#include "kit/GcComboBox.h"
+#include "kit/GcContainer.h"
+#include "kit/GcTrackBar.h"
 
 namespace LW {
 

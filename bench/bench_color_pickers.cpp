@@ -5,7 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/BenchSupport.h"
-#include "libs/GUI/ColorPickers.h"
+#include "kit/ColorPickers.h"
 #include "platform/vcl/Forms.h"
 #include "platform/win32/WinWindowHost.h"
 

@@ -19,7 +19,7 @@
 #include "document/SessionSrv.h"
 #include "imageio/LoaderSrv.h"
 #include "libs/GCL/GclInit.h"
-#include "libs/GUI/SkinSrv.h"
+#include "kit/SkinSrv.h"
 #include "platform/win32/WinResource.h"
 #include "platform/win32/WinWindowHost.h"
 #include "resources/ProgramResources.h"

@@ -8,7 +8,7 @@
 
 #include "app/Slideshow.h"
 #include "bench/BenchSupport.h"
-#include "libs/GUI/DisplayGamma.h"
+#include "kit/DisplayGamma.h"
 #include "platform/win32/WinGdi.h"
 #include "tests/support/MemoryScreen.h"
 

@@ -9,7 +9,7 @@
 #pragma once
 
 #include "libs/GCL/GPoint.h"
-#include "libs/GUI/CurveChannel.h"
+#include "effects/CurveChannel.h"
 #include "platform/vcl/Controls.h"
 
 class TCurveEdit : public TCustomControl {

@@ -3,7 +3,7 @@
 #include "controls/ParamsDialog.h"
 #include "libs/GCL/GFunctor.h"
 #include "libs/GCL/GResource.h"
-#include "libs/GUI/GcButton.h"
+#include "kit/GcButton.h"
 #include "platform/vcl/StdCtrls.h"
 
 TDescriptionDialog::TDescriptionDialog(TComponent* owner) : DialogSkinForm(owner)

@@ -2,7 +2,7 @@
 // fills the memo (the title is set once, by the constructor); Enter adds no line break.
 #pragma once
 
-#include "libs/GUI/SkinFormKinds.h"
+#include "kit/SkinFormKinds.h"
 
 #include <memory>
 

@@ -3,7 +3,7 @@
 #include "controls/PlaceControl.h"
 #include "libs/GCL/GParamSet.h"
 #include "libs/GCL/GResource.h"
-#include "libs/GUI/TIntEdit.h"
+#include "kit/TIntEdit.h"
 #include "platform/vcl/Buttons.h"
 #include "platform/vcl/ComCtrls.h"
 #include "platform/vcl/ExtCtrls.h"

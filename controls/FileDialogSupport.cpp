@@ -3,7 +3,7 @@
 #include "imageio/LoaderServices.h"
 #include "imageio/LoaderSrv.h"
 #include "libs/GCL/GSystem.h"
-#include "libs/GUI/SkinFormKinds.h"
+#include "kit/SkinFormKinds.h"
 
 #include <cctype>
 #include <vector>

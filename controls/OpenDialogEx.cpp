@@ -6,7 +6,7 @@
 #include "libs/GCL/GResource.h"
 #include "libs/GCL/GSize.h"
 #include "libs/GCL/GTmpWaitCursor.h"
-#include "libs/GUI/DisplayGamma.h"
+#include "kit/DisplayGamma.h"
 #include "platform/win32/WinControls.h"
 #include "platform/win32/WinFile.h"
 

@@ -2,7 +2,7 @@
 
 #include "libs/GCL/GFunctor.h"
 #include "libs/GCL/GResource.h"
-#include "libs/GUI/GcButton.h"
+#include "kit/GcButton.h"
 
 namespace {
 

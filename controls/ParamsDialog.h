@@ -3,7 +3,7 @@
 // controls into the set and ends the modal run with 1, Cancel ends it with 2 and writes nothing.
 #pragma once
 
-#include "libs/GUI/SkinFormKinds.h"
+#include "kit/SkinFormKinds.h"
 
 #include <memory>
 

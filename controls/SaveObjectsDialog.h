@@ -2,7 +2,7 @@
 // with "Ja" (modal result 6) and "Nee" (7).
 #pragma once
 
-#include "libs/GUI/SkinFormKinds.h"
+#include "kit/SkinFormKinds.h"
 
 #include <memory>
 

@@ -7,7 +7,7 @@
 // references. The bevel profile is chosen from a popup menu of the seven profile pictures.
 #pragma once
 
-#include "libs/GUI/SkinFormKinds.h"
+#include "kit/SkinFormKinds.h"
 
 #include <memory>
 

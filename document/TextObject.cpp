@@ -12,8 +12,8 @@
 #include "libs/GCL/GResource.h"
 #include "libs/GCL/GStream.h"
 #include "libs/GCL/GWindows1252.h"
-#include "platform/vcl/Controls.h"
 #include "platform/vcl/Graphics.h"
+#include "platform/vcl/ShiftState.h"
 
 namespace LW {
 

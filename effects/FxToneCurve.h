@@ -8,7 +8,7 @@
 
 #include "effects/ParamEffect.h"
 #include "libs/GCL/GColor.h"
-#include "libs/GUI/CurveChannel.h"
+#include "effects/CurveChannel.h"
 
 struct ToneCurveParams {
     std::int32_t mode = 1; // the curve control's editing mode; Apply does not use it

@@ -5,9 +5,9 @@
 // their own targets).
 #include "FuzzWindowHarness.h"
 
-#include "libs/GUI/GcDialog.h"
-#include "libs/GUI/KitShellServices.h"
-#include "libs/GUI/SkinSrv.h"
+#include "kit/GcDialog.h"
+#include "kit/KitShellServices.h"
+#include "kit/SkinSrv.h"
 #include "platform/win32/WinMessageBox.h"
 #include "resources/ProgramResources.h"
 

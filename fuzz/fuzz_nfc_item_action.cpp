@@ -4,7 +4,7 @@
 #include "app/GcNFC.h"
 #include "fuzz/FuzzCheck.h"
 #include "fuzz/FuzzWindowHarness.h"
-#include "libs/GUI/TWebLink.h"
+#include "kit/TWebLink.h"
 #include "platform/win32/WinProcess.h"
 
 #include <cstddef>

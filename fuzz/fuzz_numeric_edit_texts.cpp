@@ -3,9 +3,9 @@
 // first bytes and write their own text back. No input may loop, crash or leave a value outside an
 // ordered range.
 #include "fuzz/FuzzInput.h"
-#include "libs/GUI/GcNumEdit.h"
-#include "libs/GUI/TFloatEdit.h"
-#include "libs/GUI/TIntEdit.h"
+#include "kit/GcNumEdit.h"
+#include "kit/TFloatEdit.h"
+#include "kit/TIntEdit.h"
 #include "platform/vcl/SysUtils.h"
 
 #include <cmath>

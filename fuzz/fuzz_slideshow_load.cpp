@@ -13,7 +13,7 @@
 #include "fuzz/FuzzCodecHarness.h"
 #include "imageio/GImageLimits.h"
 #include "imageio/LoaderSrv.h"
-#include "libs/GUI/DisplayGamma.h"
+#include "kit/DisplayGamma.h"
 #include "platform/win32/WinFile.h"
 #include "platform/win32/WinGdi.h"
 #include "tests/support/MemoryScreen.h"

@@ -7,7 +7,6 @@
 
 #include "imageio/Bitmap24.h"
 #include "platform/win32/WinResource.h"
-#include "resources/ProgramResources.h"
 
 namespace {
 
@@ -181,7 +180,6 @@ void ConvolveRing(Bitmap24& bitmap, int outer, float ring, float inner)
 // Reads the strip from the program's bitmap resource: a packed DIB of 768 x 1 pixels, 24 bits.
 bool LoadSepiaStrip(std::array<std::uint8_t, kSepiaPixels * 3>& strip)
 {
-    lwres::RegisterProgramResources();
     const HMODULE program = GetModuleHandleA(nullptr);
     HRSRC found = FindResourceA(program, "BMP_SEPIA", RT_BITMAP);
     const DWORD size = found ? SizeofResource(program, found) : 0;

@@ -13,6 +13,7 @@
 
 #include "platform/vcl/Classes.h"
 #include "platform/vcl/Graphics.h"
+#include "platform/vcl/ShiftState.h"
 #include "platform/win32/WinUser.h"
 
 #include <algorithm>
@@ -35,17 +36,6 @@ constexpr TAnchors akLeft = 0x01;
 constexpr TAnchors akTop = 0x02;
 constexpr TAnchors akRight = 0x04;
 constexpr TAnchors akBottom = 0x08;
-
-// The keys and buttons held during a mouse event: a byte of the flags below.
-using TShiftState = unsigned char;
-constexpr TShiftState ssShift = 0x01;
-constexpr TShiftState ssAlt = 0x02;
-constexpr TShiftState ssCtrl = 0x04;
-constexpr TShiftState ssLeft = 0x08;
-constexpr TShiftState ssRight = 0x10;
-constexpr TShiftState ssMiddle = 0x20;
-// The press is the second of a double click.
-constexpr TShiftState ssDouble = 0x40;
 
 // Mouse coordinates are in the control's client area.
 using TMouseEvent = std::function<void(TObject* sender, TMouseButton button, TShiftState shift, int x, int y)>;

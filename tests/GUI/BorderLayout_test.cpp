@@ -1,8 +1,8 @@
 // BorderLayout: the five regions, the last visible child of a region counting, negative free
 // space, and the size queries.
-#include "libs/GUI/BorderLayout.h"
+#include "kit/BorderLayout.h"
 
-#include "libs/GUI/GcContainer.h"
+#include "kit/GcContainer.h"
 #include "platform/win32/WinMessageBox.h"
 
 #include "tests/GUI/KitTestSupport.h"

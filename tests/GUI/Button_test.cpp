@@ -1,8 +1,8 @@
 // The kit's button on injected mouse input: its states, clicks, toggles and groups; the group's
 // lifetime; the template rule for its phases; and its two looks read back from the window.
-#include "libs/GUI/GcButton.h"
+#include "kit/GcButton.h"
 
-#include "libs/GUI/GButtonPhases.h"
+#include "kit/GButtonPhases.h"
 #include "tests/GUI/KitTestSupport.h"
 #include "tests/GUI/SkinTestSupport.h"
 

@@ -1,11 +1,11 @@
 // The kit check box (VCL check box, change callback, bound observable) and the colour swatch
 // (fill through the display gamma tables).
-#include "libs/GUI/GcCheckBox.h"
-#include "libs/GUI/GcPipette.h"
+#include "kit/GcCheckBox.h"
+#include "kit/GcPipette.h"
 
-#include "libs/GUI/DisplayGamma.h"
-#include "libs/GUI/GCanvas.h"
-#include "libs/GUI/XCustomControl.h"
+#include "kit/DisplayGamma.h"
+#include "kit/GCanvas.h"
+#include "kit/XCustomControl.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/StdCtrls.h"
 #include "platform/win32/WinClock.h"

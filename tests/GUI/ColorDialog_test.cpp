@@ -1,12 +1,12 @@
 // The colour dialog: the custom colour table, the HTML code, the edits, panels, swatches and
 // pages kept in step, what survives a dialog (custom colours, last page), the buttons' results,
 // the chooser button's swatch, and screenshots of the four pages for review.
-#include "libs/GUI/ColorPanels.h"
-#include "libs/GUI/GBitmap.h"
-#include "libs/GUI/GButtonPhases.h"
-#include "libs/GUI/GSkin.h"
-#include "libs/GUI/TIntEdit.h"
-#include "libs/GUI/TMyColorDialog.h"
+#include "kit/ColorPanels.h"
+#include "kit/GBitmap.h"
+#include "kit/GButtonPhases.h"
+#include "kit/GSkin.h"
+#include "kit/TIntEdit.h"
+#include "kit/TMyColorDialog.h"
 #include "platform/vcl/ComCtrls.h"
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/StdCtrls.h"

@@ -1,8 +1,8 @@
 // The colour dialog's pages: the triple kept in step across bars, pickers and edits, the edge
 // cases of white and grey, the bars' ends, display tables, and no change event for values set
 // from outside.
-#include "libs/GUI/ColorPanels.h"
-#include "libs/GUI/TIntEdit.h"
+#include "kit/ColorPanels.h"
+#include "kit/TIntEdit.h"
 #include "tests/GUI/KitTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // The colour pickers: angle and value <-> position mappings of the wheel, the square, the ring
 // with its square and the bar, the surfaces' pixels, and the controls driven with the mouse.
-#include "libs/GUI/ColorPickers.h"
+#include "kit/ColorPickers.h"
 #include "document/ColorSpace.h"
 #include "tests/GUI/KitTestSupport.h"
 

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "libs/GUI/ColorVCL.h"
+#include "kit/ColorVCL.h"
 
 namespace {
 

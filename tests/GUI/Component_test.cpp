@@ -1,13 +1,13 @@
 // The component base and its host control: bounds and constraints, mouse routing (left button
 // only, capture, enter/leave, click), cursors, colours, parenting, painting with and without
 // double buffering, the click-pending peek, and who deletes the host.
-#include "libs/GUI/GcComponent.h"
+#include "kit/GcComponent.h"
 
 #include "document/PixMapARGB32.h"
-#include "libs/GUI/GCanvas.h"
-#include "libs/GUI/GcContainer.h"
-#include "libs/GUI/GcCursorMap.h"
-#include "libs/GUI/XCustomControl.h"
+#include "kit/GCanvas.h"
+#include "kit/GcContainer.h"
+#include "kit/GcCursorMap.h"
+#include "kit/XCustomControl.h"
 #include "platform/win32/WinSystem.h"
 
 #include "tests/GUI/KitTestSupport.h"

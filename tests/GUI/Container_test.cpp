@@ -1,8 +1,8 @@
 // The container: children and embedded controls, when a layout pass happens (and when not), the
 // preferred size with and without a fixed size, enabled state passed down, and teardown.
-#include "libs/GUI/GcContainer.h"
+#include "kit/GcContainer.h"
 
-#include "libs/GUI/XCustomControl.h"
+#include "kit/XCustomControl.h"
 
 #include "tests/GUI/KitTestSupport.h"
 

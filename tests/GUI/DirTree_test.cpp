@@ -1,7 +1,7 @@
 // The folder tree on a temporary folder tree: lazy filling and sorting, selecting a path, the
 // desktop root with the computer's drives, and new folders and files under free names (an existing
 // file is never emptied).
-#include "libs/GUI/TDirTree.h"
+#include "kit/TDirTree.h"
 #include "platform/win32/WinPath.h"
 #include "tests/GUI/KitTestSupport.h"
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <limits>
 
-#include "libs/GUI/DisplayGamma.h"
+#include "kit/DisplayGamma.h"
 
 namespace {
 

@@ -1,13 +1,13 @@
 // The kit's edit and combo box on injected input: the host edit's place and frame, keys offered
 // to the component first, change notification of the combo box (the program's selections never
 // pass with notify false), exact-text selection, parking, and the hosts' lifetimes.
-#include "libs/GUI/GcComboBox.h"
-#include "libs/GUI/GcEdit.h"
+#include "kit/GcComboBox.h"
+#include "kit/GcEdit.h"
 
-#include "libs/GUI/GBitmap.h"
-#include "libs/GUI/GButtonPhases.h"
-#include "libs/GUI/GcPanel.h"
-#include "libs/GUI/KitShellServices.h"
+#include "kit/GBitmap.h"
+#include "kit/GButtonPhases.h"
+#include "kit/GcPanel.h"
+#include "kit/KitShellServices.h"
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/win32/WinControls.h"
 #include "tests/GUI/KitTestSupport.h"

@@ -1,8 +1,8 @@
 // The text entry dialog: its parts, the 48-character limit on typing, the buttons' results and a
 // close by the frame that is not an OK.
-#include "libs/GUI/GcButton.h"
-#include "libs/GUI/GcEdit.h"
-#include "libs/GUI/TEditDlg.h"
+#include "kit/GcButton.h"
+#include "kit/GcEdit.h"
+#include "kit/TEditDlg.h"
 #include "tests/GUI/KitTestSupport.h"
 #include "tests/GUI/SkinTestSupport.h"
 

@@ -1,13 +1,13 @@
 // A screenshot of the kit's input components for review: a text edit, a number edit, a combo box,
 // track bars on the plain and the gradient background and a status bar with its progress shown,
 // painted headless into a window and written as a PNG into "screenshots/".
-#include "libs/GUI/GcComboBox.h"
-#include "libs/GUI/GcEdit.h"
-#include "libs/GUI/GcNumEdit.h"
-#include "libs/GUI/GcPanel.h"
-#include "libs/GUI/GcStatusBar.h"
-#include "libs/GUI/GcTrackBar.h"
-#include "libs/GUI/KitShellServices.h"
+#include "kit/GcComboBox.h"
+#include "kit/GcEdit.h"
+#include "kit/GcNumEdit.h"
+#include "kit/GcPanel.h"
+#include "kit/GcStatusBar.h"
+#include "kit/GcTrackBar.h"
+#include "kit/KitShellServices.h"
 
 #include "platform/vcl/ComCtrls.h"
 #include "platform/vcl/Forms.h"

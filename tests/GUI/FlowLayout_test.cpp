@@ -1,8 +1,8 @@
 // FlowLayout: rows and columns with gaps, stretching across within constraints, alignment along
 // the run, and children whose height depends on their width.
-#include "libs/GUI/FlowLayout.h"
+#include "kit/FlowLayout.h"
 
-#include "libs/GUI/GcContainer.h"
+#include "kit/GcContainer.h"
 
 #include "tests/GUI/KitTestSupport.h"
 

@@ -1,6 +1,6 @@
 // Form skins: frame metrics read by path with their defaults, the named pieces, and the turned
 // copies of the scroll-bar pieces.
-#include "libs/GUI/GFormSkin.h"
+#include "kit/GFormSkin.h"
 #include "tests/GUI/SkinTestSupport.h"
 
 #include <gtest/gtest.h>

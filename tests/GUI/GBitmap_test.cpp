@@ -8,7 +8,7 @@
 #include "document/Layer.h"
 #include "document/Picture.h"
 #include "document/PixMapARGB32.h"
-#include "libs/GUI/GBitmap.h"
+#include "kit/GBitmap.h"
 
 namespace {
 

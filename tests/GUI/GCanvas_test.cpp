@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "libs/GCL/GString.h"
-#include "libs/GUI/ColorVCL.h"
-#include "libs/GUI/GBitmap.h"
-#include "libs/GUI/GCanvas.h"
+#include "kit/ColorVCL.h"
+#include "kit/GBitmap.h"
+#include "kit/GCanvas.h"
 #include "platform/vcl/Graphics.h"
 #include "platform/win32/WinGdi.h"
 #include "tests/support/OutsideTools.h"

@@ -1,10 +1,10 @@
 // The gradient picker: the current gradient drawn inside a black frame through the display
 // tables, and the chooser run on a press (OK takes the chosen gradient; cancel keeps the current
 // one; both repaint).
-#include "libs/GUI/GcGradientPicker.h"
+#include "kit/GcGradientPicker.h"
 
 #include "document/Gradient.h"
-#include "libs/GUI/DisplayGamma.h"
+#include "kit/DisplayGamma.h"
 #include "tests/GUI/KitTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
 // The kit's picture, text block and snap panel: line breaking, word splitting, the picture's
 // ownership across SetBitmap and LoadFile, and the snap panel's header clicks and looks.
-#include "libs/GUI/GBitmap.h"
-#include "libs/GUI/GcImage.h"
-#include "libs/GUI/GcSnapPanel.h"
-#include "libs/GUI/GcTextBlock.h"
+#include "kit/GBitmap.h"
+#include "kit/GcImage.h"
+#include "kit/GcSnapPanel.h"
+#include "kit/GcTextBlock.h"
 #include "platform/win32/WinPath.h"
 #include "tests/GUI/KitTestSupport.h"
 #include "tests/GUI/SkinTestSupport.h"

@@ -16,9 +16,9 @@
 #pragma once
 
 #include "libs/GCL/GPoint.h"
-#include "libs/GUI/GcComponent.h"
-#include "libs/GUI/GcCursorMap.h"
-#include "libs/GUI/XCustomControl.h"
+#include "kit/GcComponent.h"
+#include "kit/GcCursorMap.h"
+#include "kit/XCustomControl.h"
 #include "platform/vcl/Forms.h"
 #include "platform/win32/WinClock.h"
 #include "platform/win32/WinInput.h"

@@ -1,9 +1,9 @@
 // Caption labels, text links and web links: the caption picture and the size it gives, clicks of
 // a text link (press and release inside only, a callback required), and the web link that opens
 // only web and mail addresses.
-#include "libs/GUI/GcLabel.h"
-#include "libs/GUI/GcTextLink.h"
-#include "libs/GUI/TWebLink.h"
+#include "kit/GcLabel.h"
+#include "kit/GcTextLink.h"
+#include "kit/TWebLink.h"
 
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/Graphics.h"

@@ -1,6 +1,6 @@
 // Kit message boxes: the flags built from button set, icon and help flag, the answer codes, the
 // caption, and boxes answered by the message-box hook.
-#include "libs/GUI/KitMessageBox.h"
+#include "kit/KitMessageBox.h"
 
 #include "platform/vcl/Forms.h"
 #include "platform/win32/WinMessageBox.h"

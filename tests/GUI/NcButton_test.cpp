@@ -1,7 +1,7 @@
 // Frame buttons: hit tests, the phase each state paints, and the menu-bar entries' text button.
-#include "libs/GUI/NcButton.h"
+#include "kit/NcButton.h"
 
-#include "libs/GUI/GButtonPhases.h"
+#include "kit/GButtonPhases.h"
 #include "platform/vcl/Graphics.h"
 #include "tests/GUI/KitTestSupport.h"
 #include "tests/GUI/SkinTestSupport.h"

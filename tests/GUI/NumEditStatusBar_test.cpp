@@ -1,9 +1,9 @@
 // The kit's number edit on injected keys (its character filter, typed values clamped at once, the
 // arrow steps with Ctrl, Shift and held keys) and the status bar's layout and progress display.
-#include "libs/GUI/GcNumEdit.h"
-#include "libs/GUI/GcStatusBar.h"
+#include "kit/GcNumEdit.h"
+#include "kit/GcStatusBar.h"
 
-#include "libs/GUI/KitShellServices.h"
+#include "kit/KitShellServices.h"
 #include "platform/vcl/ComCtrls.h"
 #include "tests/GUI/KitTestSupport.h"
 

@@ -2,8 +2,8 @@
 // the setters' clamping, when OnChange fires (TIntEdit: typed changes only; TFloatEdit: every
 // change of its text, twice for a corrected one) and the float edit's text under both decimal
 // separators.
-#include "libs/GUI/TFloatEdit.h"
-#include "libs/GUI/TIntEdit.h"
+#include "kit/TFloatEdit.h"
+#include "kit/TIntEdit.h"
 
 #include "platform/vcl/SysUtils.h"
 #include "tests/GUI/KitTestSupport.h"

@@ -1,11 +1,11 @@
 // Panels (preferred size from the layout, tool panels, the main tool bar panel's news placement),
 // the embedded form and the folder browser answered by the folder-dialog hook.
-#include "libs/GUI/GcFolderBrowser.h"
-#include "libs/GUI/GcForm.h"
-#include "libs/GUI/GcPanel.h"
+#include "kit/GcFolderBrowser.h"
+#include "kit/GcForm.h"
+#include "kit/GcPanel.h"
 
-#include "libs/GUI/FlowLayout.h"
-#include "libs/GUI/XCustomControl.h"
+#include "kit/FlowLayout.h"
+#include "kit/XCustomControl.h"
 #include "platform/vcl/Forms.h"
 #include "platform/win32/WinClock.h"
 #include "platform/win32/WinInput.h"

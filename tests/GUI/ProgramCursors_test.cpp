@@ -3,7 +3,7 @@
 // spot lies on what it draws.
 #include "libs/GCL/GclInit.h"
 #include "libs/GCL/GResource.h"
-#include "libs/GUI/GcCursorMap.h"
+#include "kit/GcCursorMap.h"
 #include "platform/win32/WinGdi.h"
 #include "platform/win32/WinImageList.h"
 #include "platform/win32/WinResource.h"

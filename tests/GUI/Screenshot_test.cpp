@@ -2,14 +2,14 @@
 // the north, a panel with a flow row of labels, check boxes and a colour swatch in the centre, a
 // web link in the south), painted headless into its window and written as a PNG into the test's
 // working folder ("screenshots/").
-#include "libs/GUI/BorderLayout.h"
-#include "libs/GUI/FlowLayout.h"
-#include "libs/GUI/GcCheckBox.h"
-#include "libs/GUI/GcLabel.h"
-#include "libs/GUI/GcPanel.h"
-#include "libs/GUI/GcPipette.h"
-#include "libs/GUI/GcTextLink.h"
-#include "libs/GUI/TWebLink.h"
+#include "kit/BorderLayout.h"
+#include "kit/FlowLayout.h"
+#include "kit/GcCheckBox.h"
+#include "kit/GcLabel.h"
+#include "kit/GcPanel.h"
+#include "kit/GcPipette.h"
+#include "kit/GcTextLink.h"
+#include "kit/TWebLink.h"
 
 #include "platform/vcl/Forms.h"
 #include "platform/win32/WinClock.h"

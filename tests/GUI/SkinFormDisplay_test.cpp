@@ -6,8 +6,8 @@
 #include "tests/support/DisplayPump.h"
 #include "tests/support/VirtualDisplay.h"
 
-#include "libs/GUI/NcButton.h"
-#include "libs/GUI/SkinFormKinds.h"
+#include "kit/NcButton.h"
+#include "kit/SkinFormKinds.h"
 #include "platform/win32/WinClock.h"
 #include "platform/win32/WinScreen.h"
 #include "platform/win32/WinWindowHost.h"

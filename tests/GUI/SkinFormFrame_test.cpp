@@ -3,7 +3,7 @@
 #include "tests/GUI/SkinFormTestSupport.h"
 
 #include "libs/GCL/GColor.h"
-#include "libs/GUI/NcButton.h"
+#include "kit/NcButton.h"
 #include "platform/com/Ole.h"
 
 #include <gtest/gtest.h>

@@ -2,9 +2,9 @@
 // title bar with its caption, scroll bars and the square between them; screenshots for review.
 #include "tests/GUI/SkinFormTestSupport.h"
 
-#include "libs/GUI/GBitmap.h"
-#include "libs/GUI/GButtonPhases.h"
-#include "libs/GUI/NcButton.h"
+#include "kit/GBitmap.h"
+#include "kit/GButtonPhases.h"
+#include "kit/NcButton.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // child buttons.
 #include "tests/GUI/SkinFormTestSupport.h"
 
-#include "libs/GUI/NcButton.h"
+#include "kit/NcButton.h"
 #include "platform/vcl/StdCtrls.h"
 #include "platform/win32/WinClock.h"
 #include "platform/win32/WinMenu.h"

@@ -3,7 +3,7 @@
 // the injected clock), and how the client area follows.
 #include "tests/GUI/SkinFormTestSupport.h"
 
-#include "libs/GUI/NcButton.h"
+#include "kit/NcButton.h"
 #include "platform/win32/WinClock.h"
 
 #include <gtest/gtest.h>

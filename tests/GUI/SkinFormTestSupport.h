@@ -3,9 +3,9 @@
 // host that answers a work area of its own, and a fake picture frame panel.
 #pragma once
 
-#include "libs/GUI/GFormSkin.h"
-#include "libs/GUI/SkinForm.h"
-#include "libs/GUI/SkinFormKinds.h"
+#include "kit/GFormSkin.h"
+#include "kit/SkinForm.h"
+#include "kit/SkinFormKinds.h"
 #include "platform/win32/WinInput.h"
 #include "platform/win32/WinWindowHost.h"
 #include "tests/GUI/KitTestSupport.h"

@@ -1,10 +1,10 @@
 // Every piece the program looks up by name in its skins, with the skin that holds it and, where the
 // callers rely on it, its size. The list is checked against the authored skins, so a renamed or
 // lost piece, or a picture that no longer holds a piece's rectangle, is found here.
-#include "libs/GUI/GButtonPhases.h"
-#include "libs/GUI/GFormSkin.h"
-#include "libs/GUI/GSkin.h"
-#include "libs/GUI/SkinSrv.h"
+#include "kit/GButtonPhases.h"
+#include "kit/GFormSkin.h"
+#include "kit/GSkin.h"
+#include "kit/SkinSrv.h"
 #include "tests/GUI/SkinTestSupport.h"
 
 #include <gtest/gtest.h>

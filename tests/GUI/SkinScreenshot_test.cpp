@@ -2,11 +2,11 @@
 // their buttons beside a column of tool buttons, and a row of kit buttons in both looks. Each is
 // painted headless into its window and written as a PNG into "screenshots/"; key pixels are
 // checked against the skin pieces they must show.
-#include "libs/GUI/BorderLayout.h"
-#include "libs/GUI/GButtonPhases.h"
-#include "libs/GUI/GcButton.h"
-#include "libs/GUI/GcPanel.h"
-#include "libs/GUI/GcToolBar.h"
+#include "kit/BorderLayout.h"
+#include "kit/GButtonPhases.h"
+#include "kit/GcButton.h"
+#include "kit/GcPanel.h"
+#include "kit/GcToolBar.h"
 
 #include "platform/vcl/Forms.h"
 #include "platform/win32/WinWindowHost.h"

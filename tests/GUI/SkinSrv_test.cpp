@@ -1,10 +1,10 @@
 // The skin service: the program's four resource skins and seven skin files, the one skin known by
 // name, and what a broken skins folder does to its construction.
-#include "libs/GUI/SkinSrv.h"
+#include "kit/SkinSrv.h"
 
 #include "libs/GCL/GFileStream.h"
-#include "libs/GUI/GFormSkin.h"
-#include "libs/GUI/GSkin.h"
+#include "kit/GFormSkin.h"
+#include "kit/GSkin.h"
 #include "platform/win32/WinFile.h"
 #include "platform/win32/WinPath.h"
 #include "platform/win32/WinResource.h"

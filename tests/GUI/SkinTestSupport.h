@@ -8,11 +8,11 @@
 #pragma once
 
 #include "libs/GCL/GMemStream.h"
-#include "libs/GUI/GBitmap.h"
-#include "libs/GUI/GFormSkin.h"
-#include "libs/GUI/GSkin.h"
-#include "libs/GUI/GSkinDescriptor.h"
-#include "libs/GUI/SkinSrv.h"
+#include "kit/GBitmap.h"
+#include "kit/GFormSkin.h"
+#include "kit/GSkin.h"
+#include "kit/GSkinDescriptor.h"
+#include "kit/SkinSrv.h"
 #include "platform/win32/WinMessageBox.h"
 #include "resources/ProgramResources.h"
 

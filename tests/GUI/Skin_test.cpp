@@ -1,9 +1,9 @@
 // Skins cut from a picture by a descriptor: the value grammars of the four groups, what is skipped,
 // how lookups compare names, and a skin whose picture cannot be decoded.
-#include "libs/GUI/GButtonPhases.h"
-#include "libs/GUI/GSkin.h"
-#include "libs/GUI/GSkinDescriptor.h"
-#include "libs/GUI/SkinPictureDecoder.h"
+#include "kit/GButtonPhases.h"
+#include "kit/GSkin.h"
+#include "kit/GSkinDescriptor.h"
+#include "kit/SkinPictureDecoder.h"
 #include "tests/GUI/SkinTestSupport.h"
 
 #include "document/Layer.h"

@@ -1,7 +1,7 @@
 // The skinned tool bar: its size and the places of its children in a row and in a column, and the
 // skin pieces it paints, read back from the window.
-#include "libs/GUI/GcPanel.h"
-#include "libs/GUI/GcToolBar.h"
+#include "kit/GcPanel.h"
+#include "kit/GcToolBar.h"
 #include "tests/GUI/KitTestSupport.h"
 #include "tests/GUI/SkinTestSupport.h"
 

@@ -1,7 +1,7 @@
 // The kit's track bar on injected input: the thumb's geometry (degenerate ranges and widths
 // included), the tracking and finished callbacks with the press position, the default position on
 // a double click, wheel and arrow steps, and the bar painted from the program's bitmaps.
-#include "libs/GUI/GcTrackBar.h"
+#include "kit/GcTrackBar.h"
 
 #include "platform/vcl/Graphics.h"
 #include "platform/win32/WinResource.h"

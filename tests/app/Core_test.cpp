@@ -19,7 +19,7 @@
 #include "imageio/LoaderSrv.h"
 #include "libs/GCL/GIniFile.h"
 #include "libs/GCL/MemSrv.h"
-#include "libs/GUI/SkinSrv.h"
+#include "kit/SkinSrv.h"
 #include "platform/vcl/Controls.h"
 #include "platform/vcl/StdCtrls.h"
 #include "platform/win32/WinMessageBox.h"

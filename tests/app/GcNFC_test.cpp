@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "libs/GCL/GResource.h"
-#include "libs/GUI/XCustomControl.h"
+#include "kit/XCustomControl.h"
 #include "tests/app/NewsPanelTestSupport.h"
 
 namespace {

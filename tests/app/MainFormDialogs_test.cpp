@@ -16,7 +16,7 @@
 #include "document/Object.h"
 #include "imageio/LoaderSrv.h"
 #include "libs/GCL/GIniFile.h"
-#include "libs/GUI/DisplayGamma.h"
+#include "kit/DisplayGamma.h"
 #include "platform/vcl/Forms.h"
 #include "platform/win32/WinCommonDialog.h"
 #include "platform/win32/WinPath.h"

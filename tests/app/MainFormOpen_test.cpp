@@ -5,7 +5,7 @@
 
 #include "app/Config.h"
 #include "document/Object.h"
-#include "libs/GUI/GcForm.h"
+#include "kit/GcForm.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "document/Action.h"
 #include "document/ModalSession.h"
 #include "document/Object.h"
-#include "libs/GUI/GcForm.h"
+#include "kit/GcForm.h"
 
 namespace {
 

@@ -9,10 +9,10 @@
 #include <string>
 #include <thread>
 
-#include "libs/GUI/GBitmap.h"
-#include "libs/GUI/GButtonPhases.h"
-#include "libs/GUI/GFormSkin.h"
-#include "libs/GUI/SkinSrv.h"
+#include "kit/GBitmap.h"
+#include "kit/GButtonPhases.h"
+#include "kit/GFormSkin.h"
+#include "kit/SkinSrv.h"
 #include "tests/GUI/SkinTestSupport.h"
 #include "tests/support/OutsideTools.h"
 #include "tests/support/VirtualDisplay.h"

@@ -8,7 +8,7 @@
 #include "document/Object.h"
 #include "imageio/FileDlgFilter.h"
 #include "imageio/LoaderSrv.h"
-#include "libs/GUI/GcForm.h"
+#include "kit/GcForm.h"
 #include "tests/app/DialogTestSupport.h"
 
 namespace {

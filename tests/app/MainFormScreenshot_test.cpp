@@ -6,10 +6,10 @@
 
 #include <QPainter>
 
-#include "libs/GUI/GBitmap.h"
-#include "libs/GUI/GButtonPhases.h"
-#include "libs/GUI/GcToolBar.h"
-#include "libs/GUI/NcButton.h"
+#include "kit/GBitmap.h"
+#include "kit/GButtonPhases.h"
+#include "kit/GcToolBar.h"
+#include "kit/NcButton.h"
 #include "platform/win32/WinModal.h"
 #include "platform/win32/WinWindowHost.h"
 #include "tests/GUI/SkinFormTestSupport.h"

@@ -195,7 +195,7 @@ TEST_F(MainFormStatesTest, TheLastDVDLayoutWindowClosingArmsTheTimerThatClosesTh
 #include <QImage>
 
 #include "app/ObjectManager.h"
-#include "libs/GUI/GcForm.h"
+#include "kit/GcForm.h"
 #include "document/EffectFactory.h"
 #include "platform/win32/WinWindowHost.h"
 #include "tests/GUI/SkinFormTestSupport.h"

@@ -21,7 +21,7 @@
 #include "document/PixMapARGB32.h"
 #include "document/SessionSrv.h"
 #include "document/ShellServices.h"
-#include "libs/GUI/GcButton.h"
+#include "kit/GcButton.h"
 #include "platform/win32/WinCommonDialog.h"
 #include "platform/win32/WinFile.h"
 #include "platform/win32/WinMessageBox.h"

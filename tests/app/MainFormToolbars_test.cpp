@@ -11,11 +11,11 @@
 #include "document/Layer.h"
 #include "document/PixMapARGB32.h"
 #include "libs/GCL/GResource.h"
-#include "libs/GUI/DisplayGamma.h"
-#include "libs/GUI/GSkin.h"
-#include "libs/GUI/GcToolBar.h"
-#include "libs/GUI/SkinSrv.h"
-#include "libs/GUI/TMyColorDialog.h"
+#include "kit/DisplayGamma.h"
+#include "kit/GSkin.h"
+#include "kit/GcToolBar.h"
+#include "kit/SkinSrv.h"
+#include "kit/TMyColorDialog.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 #include "document/Layer.h"
 #include "document/Picture.h"
 #include "document/PixMapARGB32.h"
-#include "libs/GUI/GcComboBox.h"
-#include "libs/GUI/GcToolBar.h"
-#include "libs/GUI/GcTrackBar.h"
+#include "kit/GcComboBox.h"
+#include "kit/GcToolBar.h"
+#include "kit/GcTrackBar.h"
 #include "tests/GUI/SkinFormTestSupport.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "app/GcNFC.h"
-#include "libs/GUI/GcPanel.h"
+#include "kit/GcPanel.h"
 #include "platform/win32/WinLibrary.h"
 #include "platform/win32/WinProcess.h"
 #include "tests/app/MainFormTestSupport.h"

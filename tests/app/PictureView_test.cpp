@@ -25,7 +25,7 @@
 #include "document/PixMapARGB32.h"
 #include "effects/EffectSrv.h"
 #include "effects/ViewEffect.h"
-#include "libs/GUI/DisplayGamma.h"
+#include "kit/DisplayGamma.h"
 #include "tests/support/OutsideTools.h"
 
 namespace {

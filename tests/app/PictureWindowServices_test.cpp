@@ -10,7 +10,7 @@
 #include "app/ShellDialogParts.h"
 #include "app/ShellServices.h"
 #include "document/Object.h"
-#include "libs/GUI/TEditDlg.h"
+#include "kit/TEditDlg.h"
 #include "platform/vcl/Grids.h"
 #include "platform/win32/WinModal.h"
 #include "resources/ProgramResources.h"

@@ -11,9 +11,9 @@
 #include "document/Layer.h"
 #include "document/PixMapARGB32.h"
 #include "document/Picture.h"
-#include "libs/GUI/GcButton.h"
-#include "libs/GUI/GcEdit.h"
-#include "libs/GUI/GcNumEdit.h"
+#include "kit/GcButton.h"
+#include "kit/GcEdit.h"
+#include "kit/GcNumEdit.h"
 #include "tests/app/DialogTestSupport.h"
 
 namespace {

@@ -6,7 +6,7 @@
 
 #include "app/UserLogSrv.h"
 #include "libs/GCL/GSystem.h"
-#include "libs/GUI/SkinScrollBar.h"
+#include "kit/SkinScrollBar.h"
 #include "tests/app/PicFrameTestSupport.h"
 
 namespace {

@@ -4,10 +4,10 @@
 #include "app/ZoomControls.h"
 
 #include "libs/GCL/GResource.h"
-#include "libs/GUI/GcComboBox.h"
-#include "libs/GUI/GcEdit.h"
-#include "libs/GUI/GcToolBar.h"
-#include "libs/GUI/GcTrackBar.h"
+#include "kit/GcComboBox.h"
+#include "kit/GcEdit.h"
+#include "kit/GcToolBar.h"
+#include "kit/GcTrackBar.h"
 #include "platform/win32/WinInput.h"
 #include "tests/app/PicFrameTestSupport.h"
 

@@ -9,7 +9,7 @@
 #include "controls/TextDialog.h"
 #include "imageio/LoaderSrv.h"
 #include "libs/GCL/GParamSet.h"
-#include "libs/GUI/SkinSrv.h"
+#include "kit/SkinSrv.h"
 
 #include <filesystem>
 #include <functional>

@@ -10,7 +10,7 @@
 #include "imageio/FileDlgFilter.h"
 #include "imageio/LoaderServices.h"
 #include "imageio/LoaderSrv.h"
-#include "libs/GUI/DisplayGamma.h"
+#include "kit/DisplayGamma.h"
 #include "platform/win32/WinControls.h"
 #include "platform/win32/WinModal.h"
 #include "platform/win32/WinPath.h"

@@ -1,0 +1,75 @@
+// GSkin: named bitmaps cut out of one picture (the skin picture, a JPEG) by a skin descriptor,
+// plus named integer values. Names are compared byte by byte (case-sensitive). The skin owns every
+// bitmap and phase set in its maps; it does not keep the picture.
+//
+// Groups of the descriptor and their value grammars (a number may have blanks before it, a sign
+// and digits; the other characters of a pattern must stand exactly as shown):
+//   IntValues     the decimal integer at the start of the text (0 when it starts with none,
+//                 so "0x3f3f3f" reads 0); an entry without text is skipped
+//   Snippets      "(left,top,right,bottom)", accepted when left < right and top < bottom
+//   ButtonPhases  "(w,h):(x,y)" followed by up to four more "(x,y)": five w x h bitmaps, phase i
+//                 at origin i; a phase whose origin is not given is cut at (0,0)
+//   BorderPhases  "(w,h):(x,y)" with an optional second "(x,y)": two bitmaps, the second at (0,0)
+//                 when not given
+// A number counts as read only once the pattern character after it matched too, so a blank before
+// a comma or a closing parenthesis fails the entry. Text after the last counted number is not
+// looked at.
+//
+// Cuts are clipped to the picture. An entry whose value does not match, or any of whose cuts lies
+// wholly outside the picture (an empty bitmap), is skipped without a message: skin files are
+// edited by users, and a piece that is missing is a null pointer that every caller checks. When a
+// group holds two entries of the same name, the later one replaces the earlier one. When the picture
+// cannot be decoded the skin stays empty, without a message.
+#pragma once
+
+#include "libs/GCL/GMap.h"
+#include "libs/GCL/GPtrOwnerMap.h"
+#include "libs/GCL/GString.h"
+#include "kit/GBitmap.h"
+#include "kit/GButtonPhases.h"
+
+class GSkinDescriptor;
+class GStream;
+class TiXmlElement;
+
+namespace LW {
+class Picture;
+}
+
+class GSkin {
+public:
+    using IntValueMap = GMap<GString, int>;
+    using SnippedMap = GPtrOwnerMap<GString, GBitmap*>;
+    using GButtonPhasesMap = GPtrOwnerMap<GString, GButtonPhases*>;
+    using GBorderPhasesMap = GPtrOwnerMap<GString, GBorderPhases*>;
+
+    // Decodes the stream as a JPEG picture and reads the four groups in the order IntValues,
+    // Snippets, ButtonPhases, BorderPhases.
+    GSkin(const GSkinDescriptor& descriptor, GStream& imageStream);
+    GSkin(const GSkin&) = delete;
+    GSkin& operator=(const GSkin&) = delete;
+    virtual ~GSkin();
+
+    // 0 when the skin has no such value.
+    int GetIntValue(const GString& name) const;
+    // The pieces stay owned by the skin; null when absent.
+    GBitmap* GetSnippet(const GString& name) const;
+    GButtonPhases* GetButtonPhases(const GString& name) const;
+    GBorderPhases* GetBorderPhases(const GString& name) const;
+
+    const IntValueMap& GetIntValues() const { return m_intValues; }
+    const SnippedMap& GetSnippets() const { return m_snippets; }
+    const GButtonPhasesMap& GetButtonPhasesMap() const { return m_buttonPhases; }
+    const GBorderPhasesMap& GetBorderPhasesMap() const { return m_borderPhases; }
+
+private:
+    void ReadIntValues(const TiXmlElement* group);
+    void ReadSnippets(const TiXmlElement* group, const LW::Picture& picture);
+    void ReadButtonPhases(const TiXmlElement* group, const LW::Picture& picture);
+    void ReadBorderPhases(const TiXmlElement* group, const LW::Picture& picture);
+
+    IntValueMap m_intValues;
+    SnippedMap m_snippets{true};
+    GButtonPhasesMap m_buttonPhases{true};
+    GBorderPhasesMap m_borderPhases{true};
+};

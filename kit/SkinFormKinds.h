@@ -1,0 +1,53 @@
+// The five kinds of skinned form the program's windows derive from. Each only sets the frame flags
+// and applies its form skin from the skin service:
+// - MainSkinForm: the main window (menu bar, minimize and maximize; the main window applies the
+//   main-window skin itself);
+// - ResizeSkinForm: sizeable tool windows and dialogs;
+// - PictureFrameSkinForm: picture windows inside their frame panel;
+// - DialogSkinForm: fixed-size dialogs, placed centred on the main window inside the work area;
+// - ScrollSkinForm: the thumbnail browsers (neither movable nor sizeable).
+#pragma once
+
+#include "kit/SkinForm.h"
+
+class MainSkinForm : public SkinForm {
+public:
+    explicit MainSkinForm(TComponent* owner);
+    AnsiString ClassName() const override { return "MainSkinForm"; }
+};
+
+class ResizeSkinForm : public SkinForm {
+public:
+    explicit ResizeSkinForm(TComponent* owner);
+    AnsiString ClassName() const override { return "ResizeSkinForm"; }
+};
+
+class PictureFrameSkinForm : public ResizeSkinForm {
+public:
+    // The panel is not owned.
+    PictureFrameSkinForm(TComponent* owner, SkinFramePanel* panel);
+    AnsiString ClassName() const override { return "PictureFrameSkinForm"; }
+};
+
+class DialogSkinForm : public SkinForm {
+public:
+    explicit DialogSkinForm(TComponent* owner);
+    AnsiString ClassName() const override { return "DialogSkinForm"; }
+
+    // Sizes the form so that its client area is width x height, then centres it again: a dialog
+    // that builds its controls in code learns its size only after the constructor placed it.
+    void SetClientAreaSize(int width, int height);
+
+private:
+    void CentreOnMainForm();
+};
+
+class ScrollSkinForm : public SkinForm {
+public:
+    explicit ScrollSkinForm(TComponent* owner);
+    AnsiString ClassName() const override { return "ScrollSkinForm"; }
+};
+
+// The main window dialogs are centred on; the main window registers itself (null when it goes).
+void SetMainSkinForm(SkinForm* form);
+SkinForm* GetMainSkinForm();

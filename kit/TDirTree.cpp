@@ -1,0 +1,519 @@
+#include "kit/TDirTree.h"
+
+#include "platform/vcl/ImgList.h"
+#include "platform/win32/WinFile.h"
+#include "platform/win32/WinImageList.h"
+#include "platform/win32/WinShellItems.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace {
+
+constexpr int kMaxUniqueTries = 100000;
+
+std::string WithBackslash(std::string path)
+{
+    if (!path.empty() && path.back() != '\\')
+        path += '\\';
+    return path;
+}
+
+std::string Lower(std::string text)
+{
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+bool SamePath(const std::string& a, const std::string& b)
+{
+    return Lower(a) == Lower(b);
+}
+
+bool IsLeadingPart(const std::string& part, const std::string& path)
+{
+    return !part.empty() && part.size() <= path.size() && Lower(path.substr(0, part.size())) == Lower(part);
+}
+
+bool IsFolder(const std::string& path)
+{
+    const DWORD a = path.empty() ? INVALID_FILE_ATTRIBUTES : GetFileAttributesA(path.c_str());
+    return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool Exists(const std::string& path)
+{
+    return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+TreeNodeData* DataOf(TTreeNode* node)
+{
+    return node ? static_cast<TreeNodeData*>(node->Data()) : nullptr;
+}
+
+ULONG AttributesOf(IShellFolder* folder, LPCITEMIDLIST relative, ULONG asked)
+{
+    ULONG attributes = asked;
+    LPCITEMIDLIST lists[1] = {relative};
+    return folder->GetAttributesOf(1, lists, &attributes) == S_OK ? attributes : 0;
+}
+
+int IconOf(const std::string& path, bool open)
+{
+    using lwplatform::SmallIcon;
+    if (path.empty())
+        return static_cast<int>(SmallIcon::Computer);
+    if (path.size() == 3)
+        return static_cast<int>(SmallIcon::Drive);
+    return static_cast<int>(open ? SmallIcon::OpenFolder : SmallIcon::Folder);
+}
+
+} // namespace
+
+// ---- Payload and list helpers -----------------------------------------------------------------
+
+TreeNodeData::TreeNodeData(IShellFolder* folder, LPCITEMIDLIST relativeList, LPCITEMIDLIST parentAbsolute)
+    : parentFolder(folder), relative(ILClone(relativeList)), absolute(ILCombine(parentAbsolute, relativeList))
+{
+    if (parentFolder)
+        parentFolder->AddRef();
+}
+
+TreeNodeData::~TreeNodeData()
+{
+    if (parentFolder)
+        parentFolder->Release();
+    ILFree(relative);
+    ILFree(absolute);
+}
+
+UINT TDirTree::PidlSize(LPCITEMIDLIST list)
+{
+    return ILGetSize(list);
+}
+
+LPITEMIDLIST TDirTree::ConcatPidls(LPCITEMIDLIST first, LPCITEMIDLIST second)
+{
+    return ILCombine(first, second);
+}
+
+LPITEMIDLIST TDirTree::CopyPidl(LPCITEMIDLIST list)
+{
+    return ILClone(list);
+}
+
+LPITEMIDLIST TDirTree::NextItem(LPCITEMIDLIST item)
+{
+    return ILGetNext(item);
+}
+
+// ---- Construction and filling -----------------------------------------------------------------
+
+TDirTree::TDirTree(TComponent* owner) : TCustomTreeView(owner)
+{
+    LPITEMIDLIST desktopDirectory = nullptr;
+    if (SHGetSpecialFolderLocation(nullptr, CSIDL_DESKTOPDIRECTORY, &desktopDirectory) == S_OK)
+        m_desktopPath = WithBackslash(lwplatform::PathOfIdList(desktopDirectory));
+    ILFree(desktopDirectory);
+    m_images = new TImageList(16, 16, nullptr);
+    m_images->SetShareImages(true);
+    m_images->SetHandle(lwplatform::SystemSmallIconList());
+    SetImages(m_images);
+    OnExpanding = [this](TObject*, TTreeNode* node, bool& allow) { ExpandNode(node, allow); };
+    OnDeletion = [this](TObject*, TTreeNode* node) { NodeDeleted(node); };
+    SetSortType(stNone);
+    SetHideSelection(false);
+    SetShowRoot(false);
+    SHGetDesktopFolder(&m_desktop);
+}
+
+TDirTree::~TDirTree()
+{
+    OnExpanding = nullptr;
+    Items()->Clear();
+    SetImages(nullptr);
+    delete m_images;
+    if (m_desktop)
+        m_desktop->Release();
+}
+
+void TDirTree::Rebuild()
+{
+    Reload();
+    if (TTreeNode* first = Items()->GetFirstNode())
+        first->Expand(false);
+}
+
+void TDirTree::Reload()
+{
+    Items()->BeginUpdate();
+    SetSelected(nullptr);
+    SetDropTarget(nullptr);
+    Items()->Clear();
+    FillLevel(m_desktop, nullptr, nullptr, false);
+    Items()->EndUpdate();
+}
+
+void TDirTree::FillLevel(IShellFolder* folder, LPCITEMIDLIST absolute, TTreeNode* node, bool checkDuplicates)
+{
+    if (!folder)
+        return;
+    IShellFolder* bound = nullptr;
+    LPITEMIDLIST rootList = nullptr;
+    if (!node) {
+        if (m_rootPath.empty()) {
+            SHGetSpecialFolderLocation(nullptr, CSIDL_DESKTOP, &rootList);
+        } else if (m_desktop->ParseDisplayName(nullptr, nullptr, m_rootPath.c_str(), nullptr, &rootList, nullptr) !=
+                       S_OK ||
+                   m_desktop->BindToObject(rootList, nullptr, &bound) != S_OK) {
+            ILFree(rootList);
+            return;
+        }
+        if (bound)
+            folder = bound;
+        char name[MAX_PATH] = "";
+        m_desktop->GetDisplayNameOf(rootList, SHGDN_NORMAL, name, sizeof name);
+        node = Items()->AddObject(nullptr, name, nullptr);
+        const int icon = m_rootPath.empty() ? static_cast<int>(lwplatform::SmallIcon::Desktop) : IconOf(m_rootPath, false);
+        node->SetImageIndex(icon);
+        node->SetSelectedIndex(icon);
+        absolute = rootList;
+    }
+    IEnumIDList* items = nullptr;
+    if (folder->EnumObjects(nullptr, SHCONTF_FOLDERS | SHCONTF_NONFOLDERS, &items) == S_OK) {
+        LPITEMIDLIST item = nullptr;
+        ULONG fetched = 0;
+        while (items->Next(1, &item, &fetched) == S_OK && fetched == 1) {
+            AddFolderItem(node, folder, item, absolute, checkDuplicates);
+            ILFree(item);
+        }
+        items->Release();
+    }
+    if (bound)
+        bound->Release();
+    ILFree(rootList);
+}
+
+bool TDirTree::AddFolderItem(TTreeNode* parent, IShellFolder* folder, LPCITEMIDLIST relative,
+                             LPCITEMIDLIST parentAbsolute, bool checkDuplicates)
+{
+    const ULONG attributes =
+        AttributesOf(folder, relative, SFGAO_HASSUBFOLDER | SFGAO_FILESYSTEM | SFGAO_FOLDER | SFGAO_FILESYSANCESTOR);
+    if (!(attributes & SFGAO_FOLDER) || !(attributes & (SFGAO_FILESYSTEM | SFGAO_FILESYSANCESTOR)))
+        return false;
+    char name[MAX_PATH] = "";
+    if (folder->GetDisplayNameOf(relative, SHGDN_NORMAL, name, sizeof name) != S_OK)
+        return false;
+    if (checkDuplicates) {
+        for (TTreeNode* child = parent->GetFirstChild(); child; child = child->GetNextSibling())
+            if (child->Text() == name)
+                return false;
+    }
+    auto* data = new TreeNodeData(folder, relative, parentAbsolute);
+    TTreeNode* node = Items()->AddChildObject(parent, name, data);
+    node->SetHasChildren(attributes & SFGAO_HASSUBFOLDER);
+    const std::string path = (attributes & SFGAO_FILESYSTEM) ? lwplatform::PathOfIdList(data->absolute) : "";
+    node->SetImageIndex(IconOf(path, false));
+    node->SetSelectedIndex(IconOf(path, true));
+    return true;
+}
+
+IShellFolder* TDirTree::BindNodeFolder(TTreeNode* node) const
+{
+    IShellFolder* folder = nullptr;
+    if (TreeNodeData* data = DataOf(node)) {
+        data->parentFolder->BindToObject(data->relative, nullptr, &folder);
+        return folder;
+    }
+    if (!node || node->Parent() || !m_desktop)
+        return nullptr;
+    if (m_rootPath.empty()) {
+        m_desktop->AddRef();
+        return m_desktop;
+    }
+    LPITEMIDLIST list = nullptr;
+    if (m_desktop->ParseDisplayName(nullptr, nullptr, m_rootPath.c_str(), nullptr, &list, nullptr) == S_OK)
+        m_desktop->BindToObject(list, nullptr, &folder);
+    ILFree(list);
+    return folder;
+}
+
+void TDirTree::FillNode(TTreeNode* node)
+{
+    if (!node || node->Count() > 0)
+        return;
+    IShellFolder* folder = BindNodeFolder(node);
+    if (!folder)
+        return;
+    LPITEMIDLIST absolute = nullptr;
+    if (TreeNodeData* data = DataOf(node))
+        absolute = ILClone(data->absolute);
+    else if (m_rootPath.empty())
+        SHGetSpecialFolderLocation(nullptr, CSIDL_DESKTOP, &absolute);
+    else
+        m_desktop->ParseDisplayName(nullptr, nullptr, m_rootPath.c_str(), nullptr, &absolute, nullptr);
+    FillLevel(folder, absolute, node, false);
+    ILFree(absolute);
+    folder->Release();
+}
+
+void TDirTree::ExpandNode(TTreeNode* node, bool&)
+{
+    if (!node || node->Count() > 0)
+        return;
+    const std::string path = GetNodePath(node);
+    node->SetHasChildren(false);
+    FillNode(node);
+    if (!path.empty())
+        node->AlphaSort(false);
+}
+
+void TDirTree::NodeDeleted(TTreeNode* node)
+{
+    delete DataOf(node);
+    if (node)
+        node->SetData(nullptr);
+}
+
+std::string TDirTree::GetNodePath(TTreeNode* node) const
+{
+    if (TreeNodeData* data = DataOf(node)) {
+        if (!(AttributesOf(data->parentFolder, data->relative, SFGAO_FILESYSTEM) & SFGAO_FILESYSTEM))
+            return std::string();
+        return WithBackslash(lwplatform::PathOfIdList(data->absolute));
+    }
+    if (node && node == Items()->GetFirstNode())
+        return m_rootPath.empty() ? m_desktopPath : m_rootPath;
+    return std::string();
+}
+
+// ---- Paths ------------------------------------------------------------------------------------
+
+void TDirTree::SetRootPath(const std::string& path)
+{
+    const std::string root = WithBackslash(path);
+    if (root == m_rootPath || (!root.empty() && !IsFolder(root)))
+        return;
+    m_rootPath = root;
+    Rebuild();
+}
+
+void TDirTree::SetDirectory(const std::string& path)
+{
+    const std::string directory = WithBackslash(path);
+    if (directory.empty() || directory == m_currentDirectory || !IsFolder(directory))
+        return;
+    m_currentDirectory = directory;
+    SelectPath(directory);
+}
+
+TTreeNode* TDirTree::Walk(const std::string& target, bool select, bool& fellBack)
+{
+    fellBack = false;
+    TTreeNode* root = Items()->GetFirstNode();
+    if (!root)
+        return nullptr;
+    const auto visit = [&](TTreeNode* node) {
+        if (select) {
+            SetSelected(node);
+            node->Expand(false);
+        } else {
+            bool allow = true;
+            ExpandNode(node, allow);
+        }
+    };
+    // One pass down from a node: at each level the child whose path is the target ends the walk,
+    // one whose path leads to it (one component or a special folder spanning several) is entered.
+    const auto pass = [&](TTreeNode* current) -> TTreeNode* {
+        while (current) {
+            FillNode(current);
+            TTreeNode* next = nullptr;
+            for (TTreeNode* child = current->GetFirstChild(); child; child = child->GetNextSibling()) {
+                if (!DataOf(child)) {
+                    fellBack = true;
+                    return nullptr;
+                }
+                const std::string path = GetNodePath(child);
+                if (SamePath(path, target)) {
+                    visit(child);
+                    return child;
+                }
+                if (IsLeadingPart(path, target)) {
+                    visit(child);
+                    next = child;
+                    break;
+                }
+            }
+            current = next;
+        }
+        return nullptr;
+    };
+    if (TTreeNode* found = pass(root))
+        return found;
+    if (fellBack)
+        return nullptr;
+    // Second pass: through the first child of the root (the computer and its drives).
+    TTreeNode* first = root->GetFirstChild();
+    if (!first) {
+        FillNode(root);
+        first = root->GetFirstChild();
+    }
+    if (!first)
+        return nullptr;
+    if (select)
+        visit(first);
+    TTreeNode* found = pass(first);
+    if (!found)
+        fellBack = true;
+    return found;
+}
+
+void TDirTree::SelectPath(const std::string& path)
+{
+    if (path.size() < 2 || !IsFolder(path))
+        return;
+    const std::string target = WithBackslash(path);
+    Items()->BeginUpdate();
+    TTreeNode* first = Items()->GetFirstNode();
+    if (first && first->Expanded())
+        first->Collapse(true);
+    bool fellBack = false;
+    if (first && !m_rootPath.empty() && SamePath(m_rootPath, target)) {
+        SetSelected(first);
+        first->Expand(false);
+    } else {
+        Walk(target, true, fellBack);
+    }
+    Items()->EndUpdate();
+    if (fellBack && !SamePath(target, m_desktopPath)) {
+        SelectPath(m_desktopPath);
+        return;
+    }
+    if (m_selectedPath != target) {
+        m_selectedPath = target;
+        if (OnDirChange)
+            OnDirChange(this, m_selectedPath);
+    }
+}
+
+TTreeNode* TDirTree::FindNode(const std::string& path)
+{
+    bool fellBack = false;
+    return Walk(WithBackslash(path), false, fellBack);
+}
+
+void TDirTree::RefreshChildren(TTreeNode* node)
+{
+    if (!node)
+        return;
+    if (!DataOf(node)) {
+        Rebuild();
+        return;
+    }
+    for (TTreeNode* selected = Selected(); selected; selected = selected->Parent()) {
+        if (selected->Parent() == node) {
+            SetSelected(node);
+            break;
+        }
+    }
+    for (TTreeNode* target = DropTarget(); target; target = target->Parent()) {
+        if (target->Parent() == node) {
+            SetDropTarget(nullptr);
+            break;
+        }
+    }
+    node->DeleteChildren();
+    FillNode(node);
+}
+
+// ---- New entries ------------------------------------------------------------------------------
+
+TTreeNode* TDirTree::CreateUniqueFolder(TTreeNode* node, const std::string& name)
+{
+    return CreateUnique(node, name, std::string(), true);
+}
+
+TTreeNode* TDirTree::CreateUniqueFile(TTreeNode* node, const std::string& fileName)
+{
+    const std::size_t dot = fileName.rfind('.');
+    if (dot == std::string::npos || dot == 0)
+        return CreateUnique(node, fileName, std::string(), false);
+    return CreateUnique(node, fileName.substr(0, dot), fileName.substr(dot), false);
+}
+
+TTreeNode* TDirTree::CreateUnique(TTreeNode* node, const std::string& stem, const std::string& ext, bool folder)
+{
+    if (!node)
+        return nullptr;
+    std::string parentPath;
+    if (TreeNodeData* data = DataOf(node)) {
+        if (!(AttributesOf(data->parentFolder, data->relative, SFGAO_FOLDER) & SFGAO_FOLDER))
+            return CreateUnique(node->Parent(), stem, ext, folder);
+        parentPath = lwplatform::PathOfIdList(data->absolute);
+    } else {
+        parentPath = m_rootPath.empty() ? m_desktopPath : m_rootPath;
+    }
+    parentPath = WithBackslash(parentPath);
+    std::string candidate;
+    for (int n = 1; n <= kMaxUniqueTries; ++n) {
+        candidate = parentPath + stem + (n == 1 ? std::string() : " (" + std::to_string(n) + ")") + ext;
+        if (Exists(candidate))
+            continue;
+        if (folder) {
+            CreateDirectoryA(candidate.c_str(), nullptr);
+            break;
+        }
+        // Made exclusively: a file that appeared under the name since the check is never emptied;
+        // the next number is tried instead.
+        HANDLE file = CreateFileA(candidate.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
+                                  nullptr);
+        if (file != INVALID_HANDLE_VALUE) {
+            CloseHandle(file);
+            break;
+        }
+        if (GetLastError() != ERROR_FILE_EXISTS)
+            return nullptr;
+    }
+    const bool isRoot = !DataOf(node);
+    RefreshChildren(node);
+    TTreeNode* parent = isRoot ? Items()->GetFirstNode() : node;
+    if (!parent)
+        return nullptr;
+    TTreeNode* found = nullptr;
+    for (TTreeNode* child = parent->GetFirstChild(); child && !found; child = child->GetNextSibling())
+        if (SamePath(GetNodePath(child), WithBackslash(candidate)))
+            found = child;
+    parent->Expand(false);
+    return found;
+}
+
+// ---- User selection ---------------------------------------------------------------------------
+
+void TDirTree::ReportSelection(TTreeNode* node)
+{
+    m_selectedPath = GetNodePath(node);
+    if (OnDirChange)
+        OnDirChange(this, m_selectedPath);
+}
+
+void TDirTree::WndProc(TMessage& message)
+{
+    if (message.Msg == WM_LBUTTONDOWN) {
+        const int x = static_cast<short>(message.LParam & 0xFFFF), y = static_cast<short>((message.LParam >> 16) & 0xFFFF);
+        if (GetHitTestInfoAt(x, y) & (htOnLabel | htOnIcon)) {
+            if (TTreeNode* node = GetNodeAt(x, y)) {
+                SetSelected(node);
+                ReportSelection(node);
+            }
+        }
+    } else if (message.Msg == WM_KEYUP &&
+               (message.WParam == VK_LEFT || message.WParam == VK_UP || message.WParam == VK_RIGHT ||
+                message.WParam == VK_DOWN)) {
+        TTreeNode* node = Selected();
+        if (!node)
+            return;
+        ReportSelection(node);
+    }
+    TCustomTreeView::WndProc(message);
+}
