@@ -1,6 +1,7 @@
 #include "app/RotateDialog.h"
 
 #include <cmath>
+#include <numbers>
 
 #include "app/Config.h"
 #include "app/DialogControls.h"
@@ -21,7 +22,6 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 // The right-hand column of the angle controls and the row of the buttons.
 constexpr int kSideWidth = 136;
 constexpr int kButtonRowHeight = 34;
@@ -125,7 +125,7 @@ bool TRotateDialog::GetCrop() const
 
 void TRotateDialog::SetPreviewAngle()
 {
-    m_state.angle = m_angle * kPi / 180;
+    m_state.angle = m_angle * std::numbers::pi / 180;
 }
 
 void TRotateDialog::PreviewRow(int row, std::uint32_t* pixels)

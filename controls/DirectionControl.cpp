@@ -7,7 +7,6 @@
 namespace {
 
 constexpr TColor kBackground = 0xEEECEB;
-constexpr double kPi = std::numbers::pi;
 
 // The point at radius r of the angle a (radians clockwise from up) around (c, c).
 TPoint AtRadius(int c, double a, double r)
@@ -25,7 +24,7 @@ void HalfCircle(HDC dc, int left, int top, int size, double from)
     std::vector<POINT> points;
     const int steps = std::max(8, size * 2);
     for (int i = 0; i <= steps; ++i) {
-        const double a = from + kPi * i / steps;
+        const double a = from + std::numbers::pi * i / steps;
         points.push_back(POINT{static_cast<LONG>(std::lround(cx + std::sin(a) * r)),
                                static_cast<LONG>(std::lround(cy - std::cos(a) * r))});
     }
@@ -85,10 +84,10 @@ int TDirectionControl::DirectionAt(int dx, int dy)
         return dy < 0 ? 0 : 18000;
     double t = std::atan(static_cast<double>(dy) / dx);
     if (dy < 0 && dx > 0)
-        t += 2 * kPi;
+        t += 2 * std::numbers::pi;
     if (dx < 0)
-        t += kPi;
-    return (static_cast<int>(t * 180 / kPi * 100) + 9000) % 36000;
+        t += std::numbers::pi;
+    return (static_cast<int>(t * 180 / std::numbers::pi * 100) + 9000) % 36000;
 }
 
 void TDirectionControl::Point(int x, int y)
@@ -127,11 +126,11 @@ void TDirectionControl::Paint()
     HDC dc = canvas->Handle();
     {
         Drawing pen(dc, clBtnHighlight);
-        HalfCircle(dc, 0, 0, w, -3 * kPi / 4);
+        HalfCircle(dc, 0, 0, w, -3 * std::numbers::pi / 4);
     }
     {
         Drawing pen(dc, clBtnShadow);
-        HalfCircle(dc, 0, 0, w, kPi / 4);
+        HalfCircle(dc, 0, 0, w, std::numbers::pi / 4);
     }
     DrawDial();
     if (OnPaint)
@@ -147,14 +146,14 @@ void TDirectionControl::DrawDial()
     {
         Drawing pen(dc, clBtnShadow);
         for (int t = 0; t < 8; ++t) {
-            const double a = t * kPi / 4;
+            const double a = t * std::numbers::pi / 4;
             const TPoint from = AtRadius(c, a, p + 1);
             const TPoint to = AtRadius(c, a, c - 1);
             MoveToEx(dc, from.x, from.y, nullptr);
             LineTo(dc, to.x, to.y);
         }
     }
-    const TPoint tip = AtRadius(c, m_direction * 2 * kPi / 36000, p);
+    const TPoint tip = AtRadius(c, m_direction * 2 * std::numbers::pi / 36000, p);
     {
         Drawing pen(dc, clBlack, 2);
         MoveToEx(dc, c, c, nullptr);
@@ -166,11 +165,11 @@ void TDirectionControl::DrawDial()
     }
     {
         Drawing pen(dc, clBtnHighlight);
-        HalfCircle(dc, c - k - 1, c - k - 1, 2 * k + 2, -3 * kPi / 4);
+        HalfCircle(dc, c - k - 1, c - k - 1, 2 * k + 2, -3 * std::numbers::pi / 4);
     }
     {
         Drawing pen(dc, clBlack);
-        HalfCircle(dc, c - k - 1, c - k - 1, 2 * k + 2, kPi / 4);
+        HalfCircle(dc, c - k - 1, c - k - 1, 2 * k + 2, std::numbers::pi / 4);
     }
     Drawing knob(dc, clBlack, 1, clBlack);
     Ellipse(dc, tip.x - k, tip.y - k, tip.x + k, tip.y + k);

@@ -21,6 +21,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <numbers>
 #include <vector>
 
 #include "document/GProgressListener.h"
@@ -284,19 +285,18 @@ void RotateRows(const RotateJob& j, int y0, int y1)
         RotateRowsPortable(j, y0, y1);
 }
 
-constexpr double kPi = 3.14159265358979323846;
-constexpr double kHalfPi = kPi / 2;
+constexpr double kHalfPi = std::numbers::pi / 2;
 
 // The angle brought into [0, pi) by adding or subtracting pi. Very large angles are first
 // reduced with fmod so the loop stays short.
 double ReduceHalfTurn(double r)
 {
-    if (std::fabs(r) > 64 * kPi)
-        r = std::fmod(r, kPi);
+    if (std::fabs(r) > 64 * std::numbers::pi)
+        r = std::fmod(r, std::numbers::pi);
     while (r < 0)
-        r += kPi;
-    while (r >= kPi)
-        r -= kPi;
+        r += std::numbers::pi;
+    while (r >= std::numbers::pi)
+        r -= std::numbers::pi;
     return r;
 }
 

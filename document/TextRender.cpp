@@ -28,6 +28,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <numbers>
 #include <utility>
 #include <vector>
 
@@ -44,7 +45,6 @@ namespace LW {
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 
 std::atomic<std::int64_t> g_renderPixelLimit{0};
 
@@ -129,7 +129,7 @@ void TextObject::Render()
         std::int64_t newShiftY = 0;
         std::int64_t newMargin = 0;
         if (style.shadowOn) {
-            const double a = style.shadowDirection * kPi / 180.0;
+            const double a = style.shadowDirection * std::numbers::pi / 180.0;
             sx = static_cast<std::int64_t>(std::trunc(std::sin(a) * style.shadowDistance));
             sy = -static_cast<std::int64_t>(std::trunc(std::cos(a) * style.shadowDistance));
             newShiftX = sx <= 0 ? -sx : 0;
@@ -301,7 +301,7 @@ void TextObject::DrawBevel(PixMapARGB32& map, const PixChannel& mask, int x, int
 
     const double k = (141 - depth) * 0.005;
     const double lift = style.bevelInclination * 255.0 / 90.0;
-    const double b = style.bevelDirection * kPi / 180.0;
+    const double b = style.bevelDirection * std::numbers::pi / 180.0;
     const double lx = std::sin(b) * k * (255 - lift);
     const double ly = -std::cos(b) * k * (255 - lift);
 
@@ -309,7 +309,7 @@ void TextObject::DrawBevel(PixMapARGB32& map, const PixChannel& mask, int x, int
     const double mu = 1 + style.bevelMetal / 128.0;
     const double gamma = (glossValue + 10) * 0.01;
     for (int j = 0; j < 256; ++j) {
-        const double s = (std::sin(kPi * j * mu / 255 - kPi / 2) + 1) * 0.5;
+        const double s = (std::sin(std::numbers::pi * j * mu / 255 - std::numbers::pi / 2) + 1) * 0.5;
         gloss[j] = static_cast<int>(255 * std::pow(s, 1 / gamma));
     }
 

@@ -32,14 +32,13 @@ const ParamTable<DentBumpParams>& FxDentBump::Params()
 
 double FxDentBump::SampleRadius(std::int32_t faktor, double r, double bigR, int m)
 {
-    constexpr double pi = std::numbers::pi;
     const double k = faktor > 0 ? faktor * 0.00625 : faktor * 0.01;
     if (faktor > 0)
-        return r <= bigR && bigR > 0 ? r * (1 + (m / 255.0) * k * (r / bigR) * std::cos((pi / 2) * (r / bigR))) : r;
+        return r <= bigR && bigR > 0 ? r * (1 + (m / 255.0) * k * (r / bigR) * std::cos((std::numbers::pi / 2) * (r / bigR))) : r;
     const double v = -k, e = r / bigR;
     if (!(e <= 1))
         return r;
-    return (m * (v * bigR * std::asin(e) * 180 / pi / 90 + (1 - v) * r) + (255 - m) * r) / 255;
+    return (m * (v * bigR * std::asin(e) * 180 / std::numbers::pi / 90 + (1 - v) * r) + (255 - m) * r) / 255;
 }
 
 // A pixel whose mask value is 0 takes the source's colour, as every effect does there (it is

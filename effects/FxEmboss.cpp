@@ -11,7 +11,6 @@
 namespace {
 
 using areaframe::Byte;
-constexpr double kPi = std::numbers::pi;
 
 // A depth of 141 divides by zero, an environment light of 151 divides by zero in integers, a
 // gloss below -10 raises 0 to a negative power, and smoothing and incidence beyond their ranges
@@ -63,11 +62,11 @@ Light MakeLight(const EmbossParams& p)
     const double gl = (p.glanz + 10) * 0.01;
     const int mf = p.metal / 128 + 1;
     const int inc = p.inclination * 255 / 90;
-    l.lx = std::sin(a * kPi / 180) * l.ds * (255 - inc);
-    l.ly = std::cos(a * kPi / 180) * l.ds * (255 - inc);
+    l.lx = std::sin(a * std::numbers::pi / 180) * l.ds * (255 - inc);
+    l.ly = std::cos(a * std::numbers::pi / 180) * l.ds * (255 - inc);
     for (int i = 0; i < 256; ++i)
         l.gloss[i] = static_cast<std::uint8_t>(
-            static_cast<int>(std::pow((std::sin(i * kPi / 255 * mf - kPi / 2) + 1) * 0.5, 1 / gl) * 255));
+            static_cast<int>(std::pow((std::sin(i * std::numbers::pi / 255 * mf - std::numbers::pi / 2) + 1) * 0.5, 1 / gl) * 255));
     return l;
 }
 

@@ -8,7 +8,6 @@
 
 namespace {
 
-constexpr double kPiFxFlipPage = std::numbers::pi;
 
 // Extents outside 1..100 would turn the fold's angles into non-numbers.
 const ParamTable<FlipPageParams> kTableFxFlipPage{
@@ -80,10 +79,10 @@ Geometry Measure(const FlipPageParams& p, int w, int h)
     const double hh = q.m * (p.vertical ? p.width : p.height) * 0.01;
     q.x0 = q.l - g;
     const double theta = std::atan(hh / g);
-    const double t = std::tan((kPiFxFlipPage / 2 - theta) / 2) * hh;
-    const double u = (3 * kPiFxFlipPage / 2 - theta) / (2 * kPiFxFlipPage);
-    q.rho = 1 / (1 / t + 2 * kPiFxFlipPage * u / hh);
-    q.b = 2 * kPiFxFlipPage * q.rho * u;
+    const double t = std::tan((std::numbers::pi / 2 - theta) / 2) * hh;
+    const double u = (3 * std::numbers::pi / 2 - theta) / (2 * std::numbers::pi);
+    q.rho = 1 / (1 / t + 2 * std::numbers::pi * u / hh);
+    q.b = 2 * std::numbers::pi * q.rho * u;
     q.c = g - q.rho;
     q.r2 = q.c * q.c + q.b * q.b;
     q.s = hh / g;
@@ -147,7 +146,7 @@ void FxFlipPage::BuildSheen(std::uint32_t paper, std::uint32_t sheen[256])
 {
     for (int i = 0; i < 256; ++i) {
         const double t = i / 256.0;
-        const int k = static_cast<int>(256 - 128 * std::sin(kPiFxFlipPage * t) * (1 + std::sin(5 * kPiFxFlipPage * t)));
+        const int k = static_cast<int>(256 - 128 * std::sin(std::numbers::pi * t) * (1 + std::sin(5 * std::numbers::pi * t)));
         std::uint32_t e = 0;
         for (int c = 0; c < 3; ++c)
             e |= static_cast<std::uint32_t>((areaframe::Byte(paper, c) * k + 255 * (256 - k)) >> 8) << (8 * c);

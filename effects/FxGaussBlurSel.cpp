@@ -4,6 +4,7 @@
 #include <cmath>
 #include <memory>
 #include <new>
+#include <numbers>
 #include <vector>
 
 #include <immintrin.h>
@@ -179,7 +180,7 @@ const ParamTable<GaussBlurSelParams>& FxGaussBlurSel::Params()
 void FxGaussBlurSel::BuildWeights(int radius, double w[kMaxRadius][kMaxRadius])
 {
     const float sigma = static_cast<float>(radius * 0.30303030303030304);
-    const float f = static_cast<float>(1 / std::sqrt(2 * 3.141592653589793 * sigma));
+    const float f = static_cast<float>(1 / std::sqrt(2 * std::numbers::pi * sigma));
     for (int a = 0; a < radius; ++a)
         for (int b = 0; b <= a; ++b)
             w[a][b] = w[b][a] = std::exp((a * a + b * b) / (-2.0 * sigma * sigma)) * f;

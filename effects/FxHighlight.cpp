@@ -4,6 +4,7 @@
 #include <cmath>
 #include <memory>
 #include <new>
+#include <numbers>
 #include <optional>
 #include <vector>
 
@@ -26,7 +27,6 @@
 namespace {
 
 constexpr RecordEntrySpec kNoRecordFxHighlight{};
-constexpr double kPiFxHighlight = 3.14159265358979323846;
 constexpr long long kProgressPixels = 160000;
 constexpr long long kThreadGrain = 1 << 15;
 
@@ -291,7 +291,7 @@ void FxHighlight::BuildGlossTable(std::int32_t glanz, std::int32_t metal, int ta
     const double g = (glanz + 10) * 0.01;
     const double m = metal / 128.0 + 1;
     for (int j = 0; j < 256; ++j)
-        table[j] = static_cast<int>(std::pow((std::sin(j * kPiFxHighlight / 255 * m - kPiFxHighlight / 2) + 1) * 0.5, 1 / g) * 255);
+        table[j] = static_cast<int>(std::pow((std::sin(j * std::numbers::pi / 255 * m - std::numbers::pi / 2) + 1) * 0.5, 1 / g) * 255);
 }
 
 void FxHighlight::Distances(const HighlightParams& p, const std::uint8_t* mask, int W, int H, const GRect& r,
@@ -330,8 +330,8 @@ bool FxHighlight::Apply(const GRect& rect, PixMapARGB32& dst, const PixMapARGB32
     const int e = 101 - p.envLight;
     const int S = p.smooth * 255 / 100;
     const double inc = p.inclination * 255.0 / 90; // any incidence from a preset, without overflow
-    const double lx = std::sin(dir * kPiFxHighlight / 180) * D * (255 - inc);
-    const double ly = -std::cos(dir * kPiFxHighlight / 180) * D * (255 - inc);
+    const double lx = std::sin(dir * std::numbers::pi / 180) * D * (255 - inc);
+    const double ly = -std::cos(dir * std::numbers::pi / 180) * D * (255 - inc);
     const int lightDiv = (e + 50) * 128 / 100;
 
     const bool report = static_cast<long long>(w) * h > kProgressPixels;

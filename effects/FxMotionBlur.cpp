@@ -4,6 +4,7 @@
 #include <cmath>
 #include <memory>
 #include <new>
+#include <numbers>
 #include <vector>
 
 #include "effects/FilterFrame.h"
@@ -56,7 +57,7 @@ const ParamTable<MotionBlurParams>& FxMotionBlur::Params()
 // Offsets in 16.16 fixed point, shifted arithmetically (toward minus infinity).
 void FxMotionBlur::SampleOffsets(std::int32_t direction, std::int32_t distance, int* dx, int* dy)
 {
-    const float theta = static_cast<float>(direction * 3.141592653589793 * (1.0 / 180));
+    const float theta = static_cast<float>(direction * std::numbers::pi * (1.0 / 180));
     const int a = static_cast<int>(std::cos(static_cast<double>(theta)) * 65536);
     const int b = static_cast<int>(std::sin(static_cast<double>(theta)) * 65536);
     const int first = -(distance / 2);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -28,7 +29,6 @@
 namespace {
 
 constexpr RecordEntrySpec kNoRecordFxPennora{};
-constexpr double kPiFxPennora = 3.14159265358979323846;
 
 // No batch record. The panel ranges are those of the panel; values from presets are used as they
 // are, except those Normalize bounds.
@@ -249,7 +249,7 @@ bool Painter::MakeStamp(int size, std::int64_t angle, std::int64_t x, std::int64
     if (size == 0)
         return false;
     const double h = size / 2.0;
-    const double turn = static_cast<double>(angle) * kPiFxPennora / 180;
+    const double turn = static_cast<double>(angle) * std::numbers::pi / 180;
     // The brush's top-left, top-right, bottom-right and bottom-left corners, turned by decreasing
     // their polar angles, then moved by (h, h).
     double kx[4] = {-h, h, h, -h}, ky[4] = {-h, -h, h, h};
@@ -584,7 +584,7 @@ int FxPennora::ValueSource(int type, std::int64_t xIn, std::int64_t yIn, int W, 
     }
     case 7: {
         const int cx = W / 2, cy = H / 2;
-        v = static_cast<int>((std::atan2(double(cy - y), double(cx - x)) + kPiFxPennora) * 255 / (2 * kPiFxPennora));
+        v = static_cast<int>((std::atan2(double(cy - y), double(cx - x)) + std::numbers::pi) * 255 / (2 * std::numbers::pi));
         break;
     }
     case 8: v = c0; break;

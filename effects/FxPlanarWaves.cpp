@@ -57,13 +57,12 @@ int FxPlanarWaves::Wrap(int c, int n)
 
 bool FxPlanarWaves::Apply(const GRect& rect, PixMapARGB32& dst, const PixMapARGB32& src, PixChannel* mask)
 {
-    constexpr double pi = std::numbers::pi;
     const PlanarWavesParams p = Values();
     const int w = dst.GetWidth(), h = dst.GetHeight();
     const double ha = p.ha * 0.01 * w, va = p.va * 0.01 * h;
     const double hk = p.hwl * 90.0 / h, vk = p.vwl * 90.0 / w;
-    const double hp = p.hoffset * 0.01 * (2 * pi), vp = p.voffset * 0.01 * (2 * pi);
-    const float q = static_cast<float>(pi / 2);
+    const double hp = p.hoffset * 0.01 * (2 * std::numbers::pi), vp = p.voffset * 0.01 * (2 * std::numbers::pi);
+    const float q = static_cast<float>(std::numbers::pi / 2);
     // sin(...) / q x amplitude per column; the mask weight multiplies it last.
     std::vector<double> colShift;
     try {
@@ -72,7 +71,7 @@ bool FxPlanarWaves::Apply(const GRect& rect, PixMapARGB32& dst, const PixMapARGB
         return false;
     }
     for (int x = std::max(rect.left, 0); x < std::min(rect.right, w); ++x)
-        colShift[static_cast<std::size_t>(x)] = std::sin(x * vk * pi / 180 + vp) / q * va;
+        colShift[static_cast<std::size_t>(x)] = std::sin(x * vk * std::numbers::pi / 180 + vp) / q * va;
     auto inX = [&](int c) { return c >= 0 && c < w; };
     auto inY = [&](int c) { return c >= 0 && c < h; };
     // The pixel at (x, y) sampling at (sx, sy).
@@ -102,7 +101,7 @@ bool FxPlanarWaves::Apply(const GRect& rect, PixMapARGB32& dst, const PixMapARGB
         const int x0 = std::max(rect.left, 0), x1 = std::min(rect.right, w);
         for (int y = y0; y < y1; ++y) {
             // sin(...) / q x amplitude of the row; the mask weight multiplies it last.
-            const double rowShift = std::sin(y * hk * pi / 180 + hp) / q * ha;
+            const double rowShift = std::sin(y * hk * std::numbers::pi / 180 + hp) / q * ha;
             for (int x = x0; x < x1; ++x) {
                 const std::size_t i = m.Index(x, y);
                 const int mv = m.MaskAt(i);

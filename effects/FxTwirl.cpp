@@ -30,7 +30,6 @@ const ParamTable<TwirlParams>& FxTwirl::Params()
 
 bool FxTwirl::Apply(const GRect& rect, PixMapARGB32& dst, const PixMapARGB32& src, PixChannel* mask)
 {
-    constexpr double pi = std::numbers::pi;
     const TwirlParams p = Values();
     const int cx = dst.GetWidth() / 2, cy = dst.GetHeight() / 2;
     const int bigR = std::min(cx, cy);
@@ -46,13 +45,13 @@ bool FxTwirl::Apply(const GRect& rect, PixMapARGB32& dst, const PixMapARGB32& sr
         }
         double phi = 10 * std::sqrt(r) / k;
         if (r <= bigR && bigR > 0) {
-            const double c = std::cos((pi / 2) * (r / bigR));
+            const double c = std::cos((std::numbers::pi / 2) * (r / bigR));
             phi = (m.MaskAt(i) / 255.0) * phi * (c * c);
         }
-        double theta = x == cx ? (dy < 0 ? pi / 2 : -pi / 2) : std::atan(dy / dx);
+        double theta = x == cx ? (dy < 0 ? std::numbers::pi / 2 : -std::numbers::pi / 2) : std::atan(dy / dx);
         theta += phi;
         if (dx > 0)
-            theta += pi;
+            theta += std::numbers::pi;
         const int sx = areaframe::TruncIndex(cx + r * std::cos(theta));
         const int sy = areaframe::TruncIndex(cy + r * std::sin(theta));
         const bool inside = sx >= 0 && sx < m.width && sy >= 0 && sy < m.height;

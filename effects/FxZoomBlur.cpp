@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <numbers>
 
 #include "effects/FilterFrame.h"
 
@@ -21,7 +22,6 @@ const ParamTable<ZoomBlurParams> kTableFxZoomBlur{
     .presets = {},
 };
 
-constexpr double kPiFxZoomBlur = 3.141592653589793;
 
 struct ZoomJob {
     filterframe::Maps maps;
@@ -35,13 +35,13 @@ std::uint32_t ZoomPixel(const ZoomJob& j, int x, int y)
     const int dx = x - j.cx, dy = y - j.cy;
     const int r = static_cast<int>(std::sqrt(static_cast<double>(dx) * dx + static_cast<double>(dy) * dy));
     const int n = j.rmax == 0 ? 1 : j.strength * std::min(j.rmax, r) / j.rmax;
-    double t = dx != 0 ? std::atan(static_cast<double>(dy) / dx) : kPiFxZoomBlur / 2;
+    double t = dx != 0 ? std::atan(static_cast<double>(dy) / dx) : std::numbers::pi / 2;
     if (dy < 0 && dx > 0)
-        t += 2 * kPiFxZoomBlur;
+        t += 2 * std::numbers::pi;
     else if (dy < 0 && dx == 0)
-        t += kPiFxZoomBlur;
+        t += std::numbers::pi;
     else if (dx < 0)
-        t += kPiFxZoomBlur;
+        t += std::numbers::pi;
     const float theta = static_cast<float>(t);
     const int a = static_cast<int>(std::cos(static_cast<double>(theta)) * 65536);
     const int b = static_cast<int>(std::sin(static_cast<double>(theta)) * 65536);

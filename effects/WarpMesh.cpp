@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <new>
+#include <numbers>
 
 #include <immintrin.h>
 
@@ -26,7 +27,6 @@
 
 namespace {
 
-constexpr double kPiWarpMesh = 3.14159265358979323846;
 constexpr long long kThreadGrainWarpMesh = 1 << 15;
 
 const std::array<float, 100>& FalloffTable()
@@ -34,7 +34,7 @@ const std::array<float, 100>& FalloffTable()
     static const std::array<float, 100> table = [] {
         std::array<float, 100> f{};
         for (int i = 0; i < 100; ++i)
-            f[static_cast<std::size_t>(i)] = static_cast<float>(std::cos(std::sqrt(i * 0.01) * kPiWarpMesh * 0.5));
+            f[static_cast<std::size_t>(i)] = static_cast<float>(std::cos(std::sqrt(i * 0.01) * std::numbers::pi * 0.5));
         return f;
     }();
     return table;
@@ -337,13 +337,13 @@ void WarpMesh::Displacement(int a, int b, int i, int t, double f, double& dx, do
         s = std::sin(f * 30) * (-1.5 * w);
     } else {
         const double p = -i, q = -t;
-        double theta = p != 0 ? std::atan(q / p) : kPiWarpMesh / 2;
+        double theta = p != 0 ? std::atan(q / p) : std::numbers::pi / 2;
         if (q < 0 && p > 0)
-            theta += 2 * kPiWarpMesh;
+            theta += 2 * std::numbers::pi;
         if (q < 0 && p == 0)
-            theta += kPiWarpMesh;
+            theta += std::numbers::pi;
         if (p < 0)
-            theta += kPiWarpMesh;
+            theta += std::numbers::pi;
         s = std::sin(theta * 25) * (-1.5 * w);
     }
     dx = i * s;

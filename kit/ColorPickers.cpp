@@ -7,10 +7,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 constexpr int kWheelRow = 256;
 constexpr int kCombinationRow = 512;
 
@@ -56,14 +56,14 @@ int PointY(LPARAM lParam)
 
 float PickerAngle(int dx, int dy)
 {
-    double a = dx == 0 ? kPi / 2 : std::atan(static_cast<double>(dy) / dx);
+    double a = dx == 0 ? std::numbers::pi / 2 : std::atan(static_cast<double>(dy) / dx);
     if (dy < 0 && dx > 0)
-        a += 2 * kPi;
+        a += 2 * std::numbers::pi;
     if (dy < 0 && dx == 0)
-        a += kPi;
+        a += std::numbers::pi;
     if (dx < 0)
-        a += kPi;
-    return static_cast<float>(a * 180 / kPi);
+        a += std::numbers::pi;
+    return static_cast<float>(a * 180 / std::numbers::pi);
 }
 
 // ---- Shared HSB picker ------------------------------------------------------------------------
@@ -158,7 +158,7 @@ std::uint32_t TColorWheel::Pixel(int w, int i, int j, float brightness, std::uin
 GPoint TColorWheel::Marker(int w, float hue, float saturation)
 {
     const int c = w / 2;
-    const double a = hue * kPi / 180;
+    const double a = hue * std::numbers::pi / 180;
     return GPoint(static_cast<int>(c + 1 + std::cos(a) * saturation * (c - 3)),
                   static_cast<int>(c + 1 + std::sin(a) * saturation * (c - 3)));
 }
@@ -355,7 +355,7 @@ std::uint32_t TColorCombination::Pixel(int w, int i, int y, float hue, std::uint
 GPoint TColorCombination::RingMarker(int w, float hue)
 {
     const int c = w / 2, r = c - w / 24 - 3;
-    const double a = hue * kPi / 180;
+    const double a = hue * std::numbers::pi / 180;
     return GPoint(static_cast<int>(c + 1 + std::cos(a) * r), static_cast<int>(c + 1 + std::sin(a) * r));
 }
 

@@ -34,8 +34,6 @@ int ClampOffset(std::int64_t v)
     return static_cast<int>(std::clamp<std::int64_t>(v, -kCoordinateLimit, kCoordinateLimit));
 }
 
-int Width(const RECT& r) { return r.right - r.left; }
-int Height(const RECT& r) { return r.bottom - r.top; }
 
 // The size of the bitmap selected into a DC; false when it has none.
 bool SelectedBitmapSize(HDC dc, int* width, int* height)
@@ -235,7 +233,7 @@ bool CKVDCLayer::Release()
 void CKVDCLayer::BlitRect(HDC target, const RECT& r) const
 {
     if (m_data->valid && m_data->dc)
-        BitBlt(target, r.left, r.top, Width(r), Height(r), m_data->dc, r.left, r.top, SRCCOPY);
+        BitBlt(target, r.left, r.top, RectWidth(r), RectHeight(r), m_data->dc, r.left, r.top, SRCCOPY);
 }
 
 void CKVDCLayer::CopyTransparentFrom(const CKVDCLayer& other)
@@ -322,7 +320,7 @@ bool CKVDCLayer::BlendFrom(const CKVDCLayer& other)
     if (!t.valid || !o.valid || o.offsetX >= t.rect.right || o.offsetY >= t.rect.bottom)
         return false;
     if (o.alpha == 255)
-        return BitBlt(t.dc, o.offsetX, o.offsetY, Width(o.rect), Height(o.rect), o.dc, 0, 0, SRCCOPY) != FALSE;
+        return BitBlt(t.dc, o.offsetX, o.offsetY, RectWidth(o.rect), RectHeight(o.rect), o.dc, 0, 0, SRCCOPY) != FALSE;
     AlphaBlendProc blend = GetAlphaBlendProc();
     TransparentBltProc transparent = GetTransparentBltProc();
     if (!blend || !transparent || !t.dc || !o.dc)
@@ -337,7 +335,7 @@ bool CKVDCLayer::BlendFrom(const CKVDCLayer& other)
     BitBlt(b.GetHDC(), 0, 0, w, h, a.GetHDC(), 0, 0, SRCCOPY);
     transparent(b.GetHDC(), 0, 0, w, h, o.dc, 0, 0, w, h, kLayerKey);
     blend(a.GetHDC(), 0, 0, w, h, b.GetHDC(), 0, 0, w, h, BLENDFUNCTION{AC_SRC_OVER, 0, o.alpha, 0});
-    return BitBlt(t.dc, o.offsetX, o.offsetY, Width(o.rect), Height(o.rect), a.GetHDC(), 0, 0, SRCCOPY) != FALSE;
+    return BitBlt(t.dc, o.offsetX, o.offsetY, RectWidth(o.rect), RectHeight(o.rect), a.GetHDC(), 0, 0, SRCCOPY) != FALSE;
 }
 
 bool TransparentCopy(HDC dest, const RECT& d, HDC src, const RECT& s, COLORREF key)
@@ -345,11 +343,11 @@ bool TransparentCopy(HDC dest, const RECT& d, HDC src, const RECT& s, COLORREF k
     if (!dest || !src)
         return false;
     if (IsWin4xPlatform())
-        return MaskedTransparentBlt(dest, d.left, d.top, Width(d), Height(d), src, s.left, s.top, Width(s), Height(s),
+        return MaskedTransparentBlt(dest, d.left, d.top, RectWidth(d), RectHeight(d), src, s.left, s.top, RectWidth(s), RectHeight(s),
                                     key);
     TransparentBltProc transparent = GetTransparentBltProc();
     return transparent &&
-           transparent(dest, d.left, d.top, Width(d), Height(d), src, s.left, s.top, Width(s), Height(s), key) != FALSE;
+           transparent(dest, d.left, d.top, RectWidth(d), RectHeight(d), src, s.left, s.top, RectWidth(s), RectHeight(s), key) != FALSE;
 }
 
 bool MaskedTransparentBlt(HDC dest, int xDest, int yDest, int, int, HDC src, int xSrc, int ySrc, int w, int h,
@@ -404,10 +402,10 @@ bool DrawTiledPart(HDC dest, const RECT& destPart, HDC src, const RECT& srcPart,
     const RECT bounds = SourceBounds(src);
     if (!IntersectRect(&s, &srcPart, &bounds))
         return false;
-    const int sw = Width(s);
-    const int sh = Height(s);
-    const int dw = Width(destPart);
-    const int dh = Height(destPart);
+    const int sw = RectWidth(s);
+    const int sh = RectHeight(s);
+    const int dw = RectWidth(destPart);
+    const int dh = RectHeight(destPart);
     if (sw < 1 || sh < 1 || dw < 1 || dh < 1)
         return false;
     RECT clip{};
@@ -444,10 +442,10 @@ bool DrawPartAroundMiddle(HDC dest, const RECT& D, HDC src, const RECT& S, const
         DrawTiledPart(dest, D, src, S, kind, rop);
         return true;
     }
-    const int mw = Width(M);
-    const int mh = Height(M);
-    const int dx = Width(S) == mw ? 0 : ClampOffset(std::int64_t{Width(D) - mw} * (M.left - S.left) / (Width(S) - mw));
-    const int dy = Height(S) == mh ? 0 : ClampOffset(std::int64_t{Height(D) - mh} * (M.top - S.top) / (Height(S) - mh));
+    const int mw = RectWidth(M);
+    const int mh = RectHeight(M);
+    const int dx = RectWidth(S) == mw ? 0 : ClampOffset(std::int64_t{RectWidth(D) - mw} * (M.left - S.left) / (RectWidth(S) - mw));
+    const int dy = RectHeight(S) == mh ? 0 : ClampOffset(std::int64_t{RectHeight(D) - mh} * (M.top - S.top) / (RectHeight(S) - mh));
     const int x1 = D.left + dx;
     const int x2 = x1 + mw;
     const int y1 = D.top + dy;
@@ -539,8 +537,8 @@ bool DrawPlacementTransparent(HDC dest, const RECT& d, HDC src, const BitmapPlac
     GetClipBox(dest, &clip);
     if (!IntersectRect(&visible, &d, &clip))
         return false;
-    const int w = Width(visible);
-    const int h = Height(visible);
+    const int w = RectWidth(visible);
+    const int h = RectHeight(visible);
     CKVDCLayer layer(dest, RECT{0, 0, w, h}, false);
     if (!layer.GetHDC())
         return false;

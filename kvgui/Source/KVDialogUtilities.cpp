@@ -47,8 +47,6 @@ constexpr UINT kInvalidateBit = 0x40;
 constexpr int kDesignedRight = 15000;
 constexpr int kDesignedBottom = 16250;
 
-int WidthKVDialogUtilities(const RECT& r) { return r.right - r.left; }
-int HeightKVDialogUtilities(const RECT& r) { return r.bottom - r.top; }
 
 // The colours taken for the key: each channel within its tolerance (packed like a colour) of the key's.
 class KeyRange {
@@ -190,7 +188,7 @@ bool NormalizeDialogScale(HWND dialog)
     GetWindowRect(dialog, &window);
     const int grownX = static_cast<int>(client.right * fx) - client.right;
     const int grownY = static_cast<int>(client.bottom * fy) - client.bottom;
-    SetWindowPos(dialog, nullptr, 0, 0, WidthKVDialogUtilities(window) + grownX, HeightKVDialogUtilities(window) + grownY,
+    SetWindowPos(dialog, nullptr, 0, 0, RectWidth(window) + grownX, RectHeight(window) + grownY,
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     for (HWND child = GetWindow(dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
         RECT r{};
@@ -278,8 +276,8 @@ bool CreateRegionFromDIB(CRgn* region, const RECT& rect, const RECT& insets, con
     if (!region || !dib)
         return false;
     region->DeleteObject();
-    const int w = std::max(0, WidthKVDialogUtilities(rect));
-    const int h = std::max(0, HeightKVDialogUtilities(rect));
+    const int w = std::max(0, RectWidth(rect));
+    const int h = std::max(0, RectHeight(rect));
     const int left = std::clamp<int>(insets.left, 0, w);
     const int top = std::clamp<int>(insets.top, 0, h);
     const int right = std::clamp<int>(insets.right, 0, w);
@@ -361,8 +359,8 @@ void AlignWindowToWindow(HWND window, HWND reference, UINT referenceSides, UINT 
     const int dy = offset ? offset->y : 0;
     const bool fromRight = (referenceSides & KVGUI_RIGHT) != 0;
     const bool fromBottom = (referenceSides & KVGUI_BOTTOM) != 0;
-    const int w = WidthKVDialogUtilities(own);
-    const int h = HeightKVDialogUtilities(own);
+    const int w = RectWidth(own);
+    const int h = RectHeight(own);
     if (windowSides & KVGUI_LEFT) {
         own.left = (fromRight ? ref.right : ref.left) + dx;
         if (!resize)
@@ -385,7 +383,7 @@ void AlignWindowToWindow(HWND window, HWND reference, UINT referenceSides, UINT 
     UINT posFlags = SWP_NOZORDER | SWP_NOACTIVATE | flags;
     if (!resize)
         posFlags |= SWP_NOSIZE;
-    SetWindowPos(window, nullptr, own.left, own.top, WidthKVDialogUtilities(own), HeightKVDialogUtilities(own), posFlags);
+    SetWindowPos(window, nullptr, own.left, own.top, RectWidth(own), RectHeight(own), posFlags);
     if (windowSides & kInvalidateBit)
         InvalidateRect(window, nullptr, TRUE);
     if (referenceSides & kInvalidateBit)
@@ -401,8 +399,8 @@ void ComputeAlignedRect(RECT* rect, const RECT& reference, const AlignAnchors& a
     auto percent = [](int extent, int value) {
         return RoundToInt(extent * (value * static_cast<double>(0.01f)));
     };
-    const int rw = WidthKVDialogUtilities(reference);
-    const int rh = HeightKVDialogUtilities(reference);
+    const int rw = RectWidth(reference);
+    const int rh = RectHeight(reference);
     bool percentUsed = false;
     LONG* edges[4] = {&rect->left, &rect->top, &rect->right, &rect->bottom};
     for (int i = 0; i < 4; ++i) {
@@ -436,9 +434,9 @@ void ComputeAlignedRect(RECT* rect, const RECT& reference, const AlignAnchors& a
     const int cx = centreOffset ? centreOffset->x : 0;
     const int cy = centreOffset ? centreOffset->y : 0;
     if (flags & KVGUI_CENTERX)
-        OffsetRect(rect, (reference.left + rw / 2) - (rect->left + WidthKVDialogUtilities(*rect) / 2) + cx, 0);
+        OffsetRect(rect, (reference.left + rw / 2) - (rect->left + RectWidth(*rect) / 2) + cx, 0);
     if (flags & KVGUI_CENTERY)
-        OffsetRect(rect, 0, (reference.top + rh / 2) - (rect->top + HeightKVDialogUtilities(*rect) / 2) + cy);
+        OffsetRect(rect, 0, (reference.top + rh / 2) - (rect->top + RectHeight(*rect) / 2) + cy);
 }
 
 namespace {
@@ -457,7 +455,7 @@ bool ApplyAligned(HWND window, HWND invalidateIn, const RECT& reference, const A
     UINT posFlags = SWP_NOZORDER | SWP_NOACTIVATE | extraFlags;
     if (!sized)
         posFlags |= SWP_NOSIZE;
-    SetWindowPos(window, nullptr, r.left, r.top, WidthKVDialogUtilities(r), HeightKVDialogUtilities(r), posFlags);
+    SetWindowPos(window, nullptr, r.left, r.top, RectWidth(r), RectHeight(r), posFlags);
     if (flags & kInvalidateBit) {
         RECT area = old;
         MapWindowPoints(nullptr, invalidateIn, reinterpret_cast<POINT*>(&area), 2);

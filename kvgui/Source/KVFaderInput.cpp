@@ -13,16 +13,6 @@ namespace {
 
 constexpr COLORREF kKey = 0xFF00FF;
 
-int WidthKVFaderInput(const RECT& r)
-{
-    return r.right - r.left;
-}
-
-int HeightKVFaderInput(const RECT& r)
-{
-    return r.bottom - r.top;
-}
-
 void DrawImagePart(HDC dc, CKV_DIB& image, int x, int y, int xs, int ys, int w, int h, bool keyed)
 {
     DrawDIBPart(dc, image, x, y, xs, ys, w, h, keyed);
@@ -55,7 +45,7 @@ bool GenerateVertical(CKV_DIB* target, const kvfader::GenerateInput& in, bool wi
 {
     const RECT& r = in.rect;
     const RECT& b = in.placement.borders;
-    const int sw = WidthKVFaderInput(r), sh = HeightKVFaderInput(r), H = in.height;
+    const int sw = RectWidth(r), sh = RectHeight(r), H = in.height;
     if (b.top < 0 || b.bottom < 0 || b.top >= sh || b.bottom > sh || H < b.top + b.bottom)
         return false;
     const int mark = withMark ? b.right : 0;
@@ -88,7 +78,7 @@ bool GenerateHorizontal(CKV_DIB* target, const kvfader::GenerateInput& in)
 {
     const RECT& r = in.rect;
     const RECT& b = in.placement.borders;
-    const int sw = WidthKVFaderInput(r), sh = HeightKVFaderInput(r), W = in.width;
+    const int sw = RectWidth(r), sh = RectHeight(r), W = in.width;
     if (b.left < 0 || b.right < 0 || b.left >= sw || b.right > sw || W < b.left + b.right)
         return false;
     if (!target->Create(W, sh, 24, 0))
@@ -103,11 +93,11 @@ bool GenerateBordered(CKV_DIB* target, const kvfader::GenerateInput& in, bool ti
 {
     const RECT& b = in.placement.borders;
     if (b.left < 0 || b.top < 0 || b.right < 0 || b.bottom < 0
-        || static_cast<long long>(b.left) + b.right > WidthKVFaderInput(in.rect)
-        || static_cast<long long>(b.top) + b.bottom > HeightKVFaderInput(in.rect))
+        || static_cast<long long>(b.left) + b.right > RectWidth(in.rect)
+        || static_cast<long long>(b.top) + b.bottom > RectHeight(in.rect))
         return false;
-    const int width = (!in.horizontal && in.sizeFromBitmap) ? WidthKVFaderInput(in.rect) : in.width;
-    const int height = (in.horizontal && in.sizeFromBitmap) ? HeightKVFaderInput(in.rect) : in.height;
+    const int width = (!in.horizontal && in.sizeFromBitmap) ? RectWidth(in.rect) : in.width;
+    const int height = (in.horizontal && in.sizeFromBitmap) ? RectHeight(in.rect) : in.height;
     if (width <= 0 || height <= 0)
         return false;
     const DWORD mode = tiled ? 6 : in.placement.center;
@@ -181,15 +171,15 @@ LRESULT CKV_Fader::OnPaint(WPARAM, LPARAM)
     CPaintDC dc(this);
     RECT c{};
     GetClientRect(&c);
-    if (WidthKVFaderInput(c) <= 0 || HeightKVFaderInput(c) <= 0)
+    if (RectWidth(c) <= 0 || RectHeight(c) <= 0)
         return 0;
     CDC memory;
     memory.CreateCompatibleDC(&dc);
     CBitmap bitmap;
-    bitmap.CreateCompatibleBitmap(&dc, WidthKVFaderInput(c), HeightKVFaderInput(c));
+    bitmap.CreateCompatibleBitmap(&dc, RectWidth(c), RectHeight(c));
     HGDIOBJ old = memory.SelectObject(&bitmap);
     PaintTo(&memory);
-    dc.BitBlt(0, 0, WidthKVFaderInput(c), HeightKVFaderInput(c), &memory, 0, 0, SRCCOPY);
+    dc.BitBlt(0, 0, RectWidth(c), RectHeight(c), &memory, 0, 0, SRCCOPY);
     memory.SelectObject(old);
     return 0;
 }
@@ -201,14 +191,14 @@ void CKV_Fader::PaintTo(CDC* dc)
     if (m_scanBackground) {
         if (!m_backgroundCaptured) {
             m_captured.DeleteObject();
-            m_captured.CreateCompatibleBitmap(dc, WidthKVFaderInput(c), HeightKVFaderInput(c));
+            m_captured.CreateCompatibleBitmap(dc, RectWidth(c), RectHeight(c));
             POINT origin{0, 0};
             ::MapWindowPoints(m_hWnd, ::GetParent(m_hWnd), &origin, 1);
             HDC parent = ::GetDC(::GetParent(m_hWnd));
             CDC capture;
             capture.CreateCompatibleDC(dc);
             HGDIOBJ old = capture.SelectObject(&m_captured);
-            ::BitBlt(capture, 0, 0, WidthKVFaderInput(c), HeightKVFaderInput(c), parent, origin.x, origin.y, SRCCOPY);
+            ::BitBlt(capture, 0, 0, RectWidth(c), RectHeight(c), parent, origin.x, origin.y, SRCCOPY);
             capture.SelectObject(old);
             ::ReleaseDC(::GetParent(m_hWnd), parent);
             ::GdiFlush();
@@ -217,7 +207,7 @@ void CKV_Fader::PaintTo(CDC* dc)
         CDC capture;
         capture.CreateCompatibleDC(dc);
         HGDIOBJ old = capture.SelectObject(&m_captured);
-        dc->BitBlt(0, 0, WidthKVFaderInput(c), HeightKVFaderInput(c), &capture, 0, 0, SRCCOPY);
+        dc->BitBlt(0, 0, RectWidth(c), RectHeight(c), &capture, 0, 0, SRCCOPY);
         capture.SelectObject(old);
     }
     Layout();
@@ -234,12 +224,12 @@ void CKV_Fader::DrawBackground(CDC* dc, const RECT& c)
         dc->FillSolidRect(&c, ::GetSysColor(COLOR_BTNFACE));
         const COLORREF shadow = ::GetSysColor(COLOR_BTNSHADOW), light = ::GetSysColor(COLOR_BTNHIGHLIGHT);
         if (m_horizontal) {
-            const int y = c.top + HeightKVFaderInput(c) / 2 - 1;
+            const int y = c.top + RectHeight(c) / 2 - 1;
             const RECT line{c.left, y, c.right, y + 1}, below{c.left, y + 1, c.right, y + 2};
             dc->FillSolidRect(&line, shadow);
             dc->FillSolidRect(&below, light);
         } else {
-            const int x = c.left + WidthKVFaderInput(c) / 2 - 1;
+            const int x = c.left + RectWidth(c) / 2 - 1;
             const RECT line{x, c.top, x + 1, c.bottom}, beside{x + 1, c.top, x + 2, c.bottom};
             dc->FillSolidRect(&line, shadow);
             dc->FillSolidRect(&beside, light);
@@ -251,8 +241,8 @@ void CKV_Fader::DrawBackground(CDC* dc, const RECT& c)
             placement.source = RECT{};
             track.DrawPlaced(*dc, &c, &placement);
         } else {
-            if (m_trackBlit.Prepare(track, WidthKVFaderInput(c), HeightKVFaderInput(c)))
-                m_trackBlit.Draw(*dc, c.left, c.top, 0, 0, WidthKVFaderInput(c), HeightKVFaderInput(c), false);
+            if (m_trackBlit.Prepare(track, RectWidth(c), RectHeight(c)))
+                m_trackBlit.Draw(*dc, c.left, c.top, 0, 0, RectWidth(c), RectHeight(c), false);
         }
     }
     const CKV_DIB& marker = *m_images[1];
@@ -260,14 +250,14 @@ void CKV_Fader::DrawBackground(CDC* dc, const RECT& c)
         return;
     const int mw = marker.Width(), mh = marker.AbsHeight();
     if (m_horizontal)
-        DrawImage(*dc, 1, c.left + m_defaultPixel - (mw + 1) / 2, c.top + (HeightKVFaderInput(c) - mh) / 2, 0, 0, mw, mh, false);
+        DrawImage(*dc, 1, c.left + m_defaultPixel - (mw + 1) / 2, c.top + (RectHeight(c) - mh) / 2, 0, 0, mw, mh, false);
     else
-        DrawImage(*dc, 1, c.left + (WidthKVFaderInput(c) - mw) / 2, c.top + m_defaultPixel - (mh + 1) / 2, 0, 0, mw, mh, false);
+        DrawImage(*dc, 1, c.left + (RectWidth(c) - mw) / 2, c.top + m_defaultPixel - (mh + 1) / 2, 0, 0, mw, mh, false);
 }
 
 void CKV_Fader::DrawSmallControl(CDC* dc, const RECT& c)
 {
-    const int w = WidthKVFaderInput(c), h = HeightKVFaderInput(c);
+    const int w = RectWidth(c), h = RectHeight(c);
     const COLORREF frame = ((m_flags & KVF_HILITE_ZERO) && m_thumbPixel <= 1) ? kFrameZeroColour : kFrameColour;
     const bool atDefault = m_pos == m_default;
     const int split = std::clamp(m_thumbPixel, 1, std::max(1, w - 1));
@@ -308,9 +298,9 @@ void CKV_Fader::DrawThumb(CDC* dc, const RECT& c)
         if (from == to)
             return;
         if (m_horizontal)
-            DrawImage(*dc, 2, c.left + from, c.top, from, 0, to - from, HeightKVFaderInput(c), false);
+            DrawImage(*dc, 2, c.left + from, c.top, from, 0, to - from, RectHeight(c), false);
         else
-            DrawImage(*dc, 2, c.left, c.top + from, 0, from, WidthKVFaderInput(c), to - from, false);
+            DrawImage(*dc, 2, c.left, c.top + from, 0, from, RectWidth(c), to - from, false);
         return;
     }
     if (m_proportional) {
@@ -322,7 +312,7 @@ void CKV_Fader::DrawThumb(CDC* dc, const RECT& c)
                                                                       : 2;
     const CKV_DIB& image = *m_images[index];
     if (index == 3)
-        DrawImage(*dc, 3, t.left, t.top, 0, 0, WidthKVFaderInput(t), HeightKVFaderInput(t), keyed);
+        DrawImage(*dc, 3, t.left, t.top, 0, 0, RectWidth(t), RectHeight(t), keyed);
     else
         DrawImage(*dc, index, t.left, t.top, 0, 0, image.Width(), image.AbsHeight(), index == 5 || keyed);
 }
@@ -342,13 +332,13 @@ void CKV_Fader::DrawProportionalThumb(CDC* dc)
             placement.transparency = kKey;
         image.DrawPlaced(*dc, &t, &placement);
     } else if (m_horizontal) {
-        const int first = WidthKVFaderInput(t) / 2, second = WidthKVFaderInput(t) - first;
-        DrawImage(*dc, 2, t.left, t.top, 0, 0, first, HeightKVFaderInput(t), keyed);
-        DrawImage(*dc, 2, t.left + first, t.top, image.Width() - second, 0, second, HeightKVFaderInput(t), keyed);
+        const int first = RectWidth(t) / 2, second = RectWidth(t) - first;
+        DrawImage(*dc, 2, t.left, t.top, 0, 0, first, RectHeight(t), keyed);
+        DrawImage(*dc, 2, t.left + first, t.top, image.Width() - second, 0, second, RectHeight(t), keyed);
     } else {
-        const int first = HeightKVFaderInput(t) / 2, second = HeightKVFaderInput(t) - first;
-        DrawImage(*dc, 2, t.left, t.top, 0, 0, WidthKVFaderInput(t), first, keyed);
-        DrawImage(*dc, 2, t.left, t.top + first, 0, image.AbsHeight() - second, WidthKVFaderInput(t), second, keyed);
+        const int first = RectHeight(t) / 2, second = RectHeight(t) - first;
+        DrawImage(*dc, 2, t.left, t.top, 0, 0, RectWidth(t), first, keyed);
+        DrawImage(*dc, 2, t.left, t.top + first, 0, image.AbsHeight() - second, RectWidth(t), second, keyed);
     }
     if (!m_frameDrawn)
         return;
@@ -388,10 +378,10 @@ void CKV_Fader::Repaint()
 bool CKV_Fader::OnThumb(POINT p)
 {
     RECT hit = m_thumbRect;
-    if (m_horizontal && WidthKVFaderInput(hit) < 7) {
+    if (m_horizontal && RectWidth(hit) < 7) {
         hit.left -= 3;
         hit.right += 3;
-    } else if (!m_horizontal && HeightKVFaderInput(hit) < 7) {
+    } else if (!m_horizontal && RectHeight(hit) < 7) {
         hit.top -= 3;
         hit.bottom += 3;
     }
@@ -665,8 +655,8 @@ void CKV_Fader::PrepareFineAdjust()
             m_fine->spring->SetLayeredAttributes(254, kKey);
             m_fine->spring->ShowWindow(SW_HIDE);
         }
-        m_fine->clientWidth = WidthKVFaderInput(c);
-        m_fine->referenceWidth = WidthKVFaderInput(c);
+        m_fine->clientWidth = RectWidth(c);
+        m_fine->referenceWidth = RectWidth(c);
     }
     FineAdjust& f = *m_fine;
     f.spring->AddListener(this);
@@ -683,7 +673,7 @@ void CKV_Fader::PrepareFineAdjust()
         if (w > lw + rw)
             f.middle.CopyRect(&thumb, &middle);
     }
-    f.valuePerPixel = kvfader::ValuePerPixel(m_min, m_max, WidthKVFaderInput(c));
+    f.valuePerPixel = kvfader::ValuePerPixel(m_min, m_max, RectWidth(c));
     // A running drag keeps its exact value: it carries the fractions the timer accumulates.
     if (!f.active)
         f.exact = m_pos;
@@ -720,7 +710,7 @@ void CKV_Fader::PlaceSpringWindow(int cursorX)
         f.spring->ShowWindow(SW_HIDE);
         return;
     }
-    f.spring->SetWindowPos(nullptr, left, t.top, std::max(1, width), std::max(1, HeightKVFaderInput(t)),
+    f.spring->SetWindowPos(nullptr, left, t.top, std::max(1, width), std::max(1, RectHeight(t)),
                            SWP_NOACTIVATE | SWP_NOZORDER | SWP_SHOWWINDOW);
 }
 
@@ -744,7 +734,7 @@ void CKV_Fader::FineAdjustTick()
     m_keepExact = false;
     RECT c{};
     GetClientRect(&c);
-    f.valuePerPixel = kvfader::ValuePerPixel(m_min, m_max, WidthKVFaderInput(c));
+    f.valuePerPixel = kvfader::ValuePerPixel(m_min, m_max, RectWidth(c));
     Layout();
     PlaceSpringWindow(cursor.x);
     Notify(5);
@@ -768,7 +758,7 @@ void CKV_Fader::OnLayeredWindowPaint(CKV_Sender*, CDC* dc, RECT* rect)
         return;
     FineAdjust& f = *m_fine;
     RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
-    const int W = WidthKVFaderInput(*rect), H = HeightKVFaderInput(*rect);
+    const int W = RectWidth(*rect), H = RectHeight(*rect);
     dc->FillSolidRect(rect, kKey);
     const int L = f.left.Width(), R = f.right.Width();
     RECT spring{};

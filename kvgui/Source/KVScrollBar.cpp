@@ -22,16 +22,6 @@ RECT InParent(const CWnd* window)
     return r;
 }
 
-int Width(const RECT& r)
-{
-    return r.right - r.left;
-}
-
-int Height(const RECT& r)
-{
-    return r.bottom - r.top;
-}
-
 void MoveTo(CWnd* window, int x, int y)
 {
     window->SetWindowPos(nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
@@ -109,7 +99,7 @@ bool CKV_ScrollBar::ApplyTemplate(CWnd* dialog, int id, const ScrollBarTemplate*
     if ((o & KVSB_OPT_CREATE) && !Create(t->style, t->rect, dialog, static_cast<UINT>(id)))
         return false;
     if ((o & KVSB_OPT_MOVEWINDOW) && GetSafeHwnd())
-        SetWindowPos(nullptr, t->rect.left, t->rect.top, Width(t->rect), Height(t->rect),
+        SetWindowPos(nullptr, t->rect.left, t->rect.top, RectWidth(t->rect), RectHeight(t->rect),
                      SWP_NOZORDER | SWP_NOACTIVATE);
     if (o & KVSB_OPT_INIT)
         SetFlags(t->flags);
@@ -148,8 +138,8 @@ void CKV_ScrollBar::MakeParts(CWnd* dialog, const ScrollBarTemplate& t)
         const SubControlSpec& spec = t.parts[1];
         if (CKV_UniButton* more = makeButton(kMoreButton, spec)) {
             const RECT b = InParent(more);
-            const int x = vertical ? R.left : R.right - Width(b);
-            const int y = vertical ? R.bottom - Height(b) : R.top;
+            const int x = vertical ? R.left : R.right - RectWidth(b);
+            const int y = vertical ? R.bottom - RectHeight(b) : R.top;
             MoveTo(more, x + spec.offset.left, y + spec.offset.top);
         }
     }
@@ -171,7 +161,7 @@ void CKV_ScrollBar::MakeParts(CWnd* dialog, const ScrollBarTemplate& t)
                 f.top = b.top;
             }
         }
-        if ((vertical ? Height(f) : Width(f)) >= 1) {
+        if ((vertical ? RectHeight(f) : RectWidth(f)) >= 1) {
             f.left += spec.offset.left;
             f.top += spec.offset.top;
             f.right += spec.offset.right;
@@ -216,8 +206,8 @@ void CKV_ScrollBar::MakeParts(CWnd* dialog, const ScrollBarTemplate& t)
         const RECT s = InParent(decoration);
         int x = 0, y = 0;
         if (kind == kLessStatic) {
-            x = vertical ? b.left : b.left - Width(s);
-            y = vertical ? b.top - Height(s) : b.top;
+            x = vertical ? b.left : b.left - RectWidth(s);
+            y = vertical ? b.top - RectHeight(s) : b.top;
         } else {
             x = vertical ? b.left : b.right;
             y = vertical ? b.bottom : b.top;
@@ -531,15 +521,15 @@ LRESULT CKV_ScrollBar::OnSize(WPARAM wParam, LPARAM lParam)
         };
         // A bar shorter than its two buttons leaves the fader no room (size 0).
         if (m_flags & KVSB_FLAG_HORIZONTAL) {
-            const int width = std::max(0, Width(c) - Width(less) - Width(more));
-            m_fader->SetWindowPos(nullptr, 0, 0, width, Height(fader), SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-            MoveTo(m_moreButton.get(), s.left + Width(c) - Width(more), more.top);
+            const int width = std::max(0, RectWidth(c) - RectWidth(less) - RectWidth(more));
+            m_fader->SetWindowPos(nullptr, 0, 0, width, RectHeight(fader), SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+            MoveTo(m_moreButton.get(), s.left + RectWidth(c) - RectWidth(more), more.top);
             refreshThumb();
         }
         if (m_flags & KVSB_FLAG_VERTICAL) {
-            const int height = std::max(0, Height(c) - Height(less) - Height(more));
-            m_fader->SetWindowPos(nullptr, 0, 0, Width(fader), height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-            MoveTo(m_moreButton.get(), more.left, s.top + Height(c) - Height(more));
+            const int height = std::max(0, RectHeight(c) - RectHeight(less) - RectHeight(more));
+            m_fader->SetWindowPos(nullptr, 0, 0, RectWidth(fader), height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+            MoveTo(m_moreButton.get(), more.left, s.top + RectHeight(c) - RectHeight(more));
             refreshThumb();
         }
     }

@@ -16,16 +16,6 @@
 
 namespace {
 
-int WidthKVStatic(const RECT& r)
-{
-    return r.right - r.left;
-}
-
-int HeightKVStatic(const RECT& r)
-{
-    return r.bottom - r.top;
-}
-
 constexpr UINT kStaticEvents = KVDESIGNER_EVENT_DIALOG_TEXT | KVDESIGNER_EVENT_DIALOG_ACTIVATE;
 
 CKV_BeautyDialogDesignerListenerAccu* DesignerListOf(HWND dialog)
@@ -112,7 +102,7 @@ int CKV_Static::ApplyTemplate(CWnd* dialog, int id, const StaticTemplate* t)
     if ((o & 0x4) && GetSafeHwnd())
         ::SetWindowLongPtrA(GetSafeHwnd(), GWL_EXSTYLE, static_cast<LONG_PTR>(GetExStyle() | t->reserved));
     if ((o & KVS_OPT_MOVEWINDOW) && GetSafeHwnd())
-        SetWindowPos(nullptr, t->rect.left, t->rect.top, WidthKVStatic(t->rect), HeightKVStatic(t->rect),
+        SetWindowPos(nullptr, t->rect.left, t->rect.top, RectWidth(t->rect), RectHeight(t->rect),
                      SWP_NOZORDER | SWP_NOACTIVATE);
     if (o & KVS_OPT_PREGENERIC)
         SetGenericBorders(t->genericOffset.left, t->genericOffset.top, t->genericOffset.right,
@@ -190,7 +180,7 @@ void CKV_Static::Init(int id, const char* text, int textHeight, COLORREF colour,
     }
     if (bitmap && part && !::IsRectEmpty(part))
         SetBackgroundBitmap(bitmap, part);
-    m_client = part ? RECT{0, 0, WidthKVStatic(*part), HeightKVStatic(*part)} : RECT{};
+    m_client = part ? RECT{0, 0, RectWidth(*part), RectHeight(*part)} : RECT{};
     m_captured.DeleteObject();
     m_backgroundCaptured = false;
     MakeFonts();
@@ -332,7 +322,7 @@ int CKV_Static::SetBackgroundBitmap(CKV_DIB* bitmap, const RECT* part)
         RECT r{};
         GetWindowRect(&r);
         ScreenToParent(m_hWnd, &r);
-        SetWindowPos(nullptr, r.left + (WidthKVStatic(r) - w) / 2, r.top + (HeightKVStatic(r) - h) / 2, 0, 0,
+        SetWindowPos(nullptr, r.left + (RectWidth(r) - w) / 2, r.top + (RectHeight(r) - h) / 2, 0, 0,
                      SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     }
     if (m_flags & KVS_BITMAP_SIZE)
@@ -346,22 +336,22 @@ int CKV_Static::BuildGenericBitmap(CKV_DIB* target, const CKV_DIB* source, const
     if (GetSafeHwnd())
         GetClientRect(&window);
     const RECT& b = m_generic.borders;
-    const int W = WidthKVStatic(window), H = HeightKVStatic(window);
+    const int W = RectWidth(window), H = RectHeight(window);
     auto paste = [&](const RECT& from, int x, int y) {
-        if (WidthKVStatic(from) <= 0 || HeightKVStatic(from) <= 0)
+        if (RectWidth(from) <= 0 || RectHeight(from) <= 0)
             return true;
         CKV_DIB piece;
         return piece.CopyRect(source, &from) && piece.CopyTo(target, x, y) > 0;
     };
     if (m_generic.type == KVS_GENERIC_HORIZONTAL) {
         const long long caps = static_cast<long long>(b.left) + b.right;
-        if (b.left < 0 || b.right < 0 || W <= caps + 1 || caps + 1 > WidthKVStatic(part))
+        if (b.left < 0 || b.right < 0 || W <= caps + 1 || caps + 1 > RectWidth(part))
             return 0;
-        if (!target->Create(W, HeightKVStatic(part), 24, 0))
+        if (!target->Create(W, RectHeight(part), 24, 0))
             return 0;
         CKV_DIB middle;
         const RECT column{part.left + b.left, part.top, part.left + b.left + 1, part.bottom};
-        if (!middle.CopyRectScaled(source, &column, W - b.left - b.right, HeightKVStatic(part), 2, 1))
+        if (!middle.CopyRectScaled(source, &column, W - b.left - b.right, RectHeight(part), 2, 1))
             return 0;
         middle.CopyTo(target, b.left, 0);
         return paste(RECT{part.left, part.top, part.left + b.left, part.bottom}, 0, 0)
@@ -369,13 +359,13 @@ int CKV_Static::BuildGenericBitmap(CKV_DIB* target, const CKV_DIB* source, const
     }
     if (m_generic.type == KVS_GENERIC_VERTICAL) {
         const long long caps = static_cast<long long>(b.top) + b.bottom;
-        if (b.top < 0 || b.bottom < 0 || H <= caps + 1 || caps + 1 > HeightKVStatic(part))
+        if (b.top < 0 || b.bottom < 0 || H <= caps + 1 || caps + 1 > RectHeight(part))
             return 0;
-        if (!target->Create(WidthKVStatic(part), H, 24, 0))
+        if (!target->Create(RectWidth(part), H, 24, 0))
             return 0;
         CKV_DIB middle;
         const RECT row{part.left, part.top + b.top, part.right, part.top + b.top + 1};
-        if (!middle.CopyRectScaled(source, &row, WidthKVStatic(part), H - b.top - b.bottom, 4, 1))
+        if (!middle.CopyRectScaled(source, &row, RectWidth(part), H - b.top - b.bottom, 4, 1))
             return 0;
         middle.CopyTo(target, 0, b.top);
         return paste(RECT{part.left, part.top, part.right, part.top + b.top}, 0, 0)
@@ -387,7 +377,7 @@ int CKV_Static::BuildGenericBitmap(CKV_DIB* target, const CKV_DIB* source, const
 SIZE CKV_Static::CalcSize()
 {
     if (!GetSafeHwnd())
-        return SIZE{WidthKVStatic(m_client), HeightKVStatic(m_client)};
+        return SIZE{RectWidth(m_client), RectHeight(m_client)};
     CClientDC dc(this);
     HGDIOBJ old = dc.SelectObject(m_currentFont);
     SIZE size{};
@@ -414,7 +404,7 @@ SIZE CKV_Static::CalcSize()
         if (m_flags & KVS_NO_PREFIX)
             format |= DT_NOPREFIX;
         dc.DrawText(m_text, &r, format);
-        size = SIZE{width, HeightKVStatic(r)};
+        size = SIZE{width, RectHeight(r)};
     }
     dc.SelectObject(old);
     if (m_maxExtent.cy)
@@ -437,7 +427,7 @@ void CKV_Static::SizeToText(bool centre)
         RECT r{};
         GetWindowRect(&r);
         ScreenToParent(m_hWnd, &r);
-        SetWindowPos(nullptr, r.left + (WidthKVStatic(r) - size.cx) / 2, r.top + (HeightKVStatic(r) - size.cy) / 2, 0, 0,
+        SetWindowPos(nullptr, r.left + (RectWidth(r) - size.cx) / 2, r.top + (RectHeight(r) - size.cy) / 2, 0, 0,
                      SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     }
     SetWindowPos(nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
@@ -471,7 +461,7 @@ void CKV_Static::UpdateScrolling()
 {
     if (!GetSafeHwnd())
         return;
-    if (m_text.IsEmpty() || !(m_drawState & kScroll) || WidthKVStatic(m_client) <= 2) {
+    if (m_text.IsEmpty() || !(m_drawState & kScroll) || RectWidth(m_client) <= 2) {
         Invalidate(false);
         return;
     }
@@ -485,7 +475,7 @@ void CKV_Static::UpdateScrolling()
         HGDIOBJ old = dc.SelectObject(m_currentFont);
         const int width = dc.GetTextExtent(m_text).cx;
         dc.SelectObject(old);
-        if (width > WidthKVStatic(m_client))
+        if (width > RectWidth(m_client))
             m_textWidth = width;
     }
     if (!m_textWidth) {
@@ -500,7 +490,7 @@ void CKV_Static::Truncate(CDC* dc, std::string* buffer, bool dots)
 {
     if (!dc || !buffer)
         return;
-    const int client = WidthKVStatic(m_client);
+    const int client = RectWidth(m_client);
     auto width = [&](const std::string& s) { return static_cast<int>(dc->GetTextExtent(CString(s.c_str())).cx); };
     if (buffer->size() <= 3 || width(*buffer) <= client)
         return;
@@ -550,7 +540,7 @@ void CKV_Static::Paint(CDC* dc)
         FirePaint(&sender, dc);
         return;
     }
-    const int w = WidthKVStatic(m_client), h = HeightKVStatic(m_client);
+    const int w = RectWidth(m_client), h = RectHeight(m_client);
     if (w <= 0 || h <= 0)
         return;
     CDC memory;
@@ -595,14 +585,14 @@ void CKV_Static::DrawBackground(CDC* dc)
         CDC capture;
         capture.CreateCompatibleDC(dc);
         HGDIOBJ old = capture.SelectObject(&m_captured);
-        dc->BitBlt(c.left, c.top, WidthKVStatic(c), HeightKVStatic(c), &capture, 0, 0, SRCCOPY);
+        dc->BitBlt(c.left, c.top, RectWidth(c), RectHeight(c), &capture, 0, 0, SRCCOPY);
         capture.SelectObject(old);
     } else if (m_drawState & kBlackBackground) {
         dc->FillSolidRect(&c, 0);
     } else if (m_drawState & kUserBackground) {
         dc->FillSolidRect(&c, m_backgroundColour);
     } else if (m_hasBackground && m_background) {
-        DrawDIBPart(*dc, *m_background, c.left, c.top, 0, 0, WidthKVStatic(c), HeightKVStatic(c),
+        DrawDIBPart(*dc, *m_background, c.left, c.top, 0, 0, RectWidth(c), RectHeight(c),
                     (m_flags & KVS_TRANSPARENT_BACKGRND) != 0);
     } else {
         ::FillRect(*dc, &c, static_cast<HBRUSH>(::GetStockObject(LTGRAY_BRUSH)));
@@ -622,7 +612,7 @@ void CKV_Static::DrawStaticIcon(CDC* dc)
         const int iw = ::GetSystemMetrics(SM_CXICON), ih = ::GetSystemMetrics(SM_CYICON);
         ::DrawIcon(*dc, (c.left + c.right) / 2 - iw / 2 - 1, (c.top + c.bottom) / 2 - ih / 2 - 1, icon);
     } else {
-        ::DrawIconEx(*dc, c.left, c.top, icon, WidthKVStatic(c), HeightKVStatic(c), 0, nullptr, DI_NORMAL);
+        ::DrawIconEx(*dc, c.left, c.top, icon, RectWidth(c), RectHeight(c), 0, nullptr, DI_NORMAL);
     }
 }
 
@@ -649,7 +639,7 @@ void CKV_Static::DrawStaticText(CDC* dc)
     if (m_drawState & kTruncate)
         Truncate(dc, &buffer, true);
     const CSize extent = dc->GetTextExtent(CString(buffer.c_str()));
-    int y = r.top + HeightKVStatic(r) / 2 - extent.cy / 2 + 1;
+    int y = r.top + RectHeight(r) / 2 - extent.cy / 2 + 1;
     const int alignment = Alignment();
     int x = alignment == 0 ? (r.left + r.right) / 2 : alignment == 1 ? r.left : r.right;
     UINT align = alignment == 0 ? TA_CENTER : alignment == 1 ? TA_LEFT : TA_RIGHT;
@@ -710,7 +700,7 @@ LRESULT CKV_Static::OnTimer(WPARAM wParam, LPARAM lParam)
             Invalidate(false);
             if (m_scrollPos >= m_textWidth) {
                 m_scrollDelay = 2000;
-                m_scrollPos = -WidthKVStatic(m_client);
+                m_scrollPos = -RectWidth(m_client);
             }
         }
     }

@@ -28,8 +28,6 @@ constexpr UINT kChecked = 0x20;
 constexpr UINT kUnchecked = 0x40;
 constexpr UINT kInactive = 0x100;
 
-int WidthKVTLCView(const RECT& r) { return r.right - r.left; }
-int HeightKVTLCView(const RECT& r) { return r.bottom - r.top; }
 
 LOGFONTA DefaultFont()
 {
@@ -437,7 +435,7 @@ int CKV_KVTLCView::ApplyTemplate(const KVTLCViewTemplate* t)
                 *targets[i] = *sources[i];
                 ::OffsetRect(targets[i], window.left, window.top);
             }
-        m_tree->SetWindowPos(nullptr, 0, 0, WidthKVTLCView(m_parts.view), HeightKVTLCView(m_parts.view),
+        m_tree->SetWindowPos(nullptr, 0, 0, RectWidth(m_parts.view), RectHeight(m_parts.view),
                              SWP_NOMOVE | SWP_NOZORDER | SWP_NOREDRAW | SWP_NOACTIVATE);
         UpdateLayout();
     }
@@ -604,7 +602,7 @@ void CKV_KVTLCView::UpdateLayout()
     if (style & KVTV_HEADERCTRL)
         m_tree->SetRect(6, &m_parts.header);
     else
-        list.top -= HeightKVTLCView(m_parts.header);
+        list.top -= RectHeight(m_parts.header);
     if (m_tree->GetExStyle() & KVTVX_USE_FOREGROUND_CLIPPING)
         m_tree->SetRect(17, &m_parts.foregroundClip);
     if (style & KVTV_VFADER) {
@@ -628,13 +626,13 @@ void CKV_KVTLCView::FitToClient()
         return;
     RECT client{};
     m_tree->GetClientRect(&client);
-    const int w = WidthKVTLCView(client), h = HeightKVTLCView(client);
+    const int w = RectWidth(client), h = RectHeight(client);
     if ((m_minWidth && w < m_minWidth) || (m_minHeight && h < m_minHeight))
         return;
-    const int dw = w - WidthKVTLCView(m_parts.view), dh = h - HeightKVTLCView(m_parts.view);
+    const int dw = w - RectWidth(m_parts.view), dh = h - RectHeight(m_parts.view);
     const DWORD style = m_tree->GetStyle();
     auto tooSmall = [](const RECT& r, int growW, int growH) {
-        return WidthKVTLCView(r) + growW <= 5 || HeightKVTLCView(r) + growH <= 5;
+        return RectWidth(r) + growW <= 5 || RectHeight(r) + growH <= 5;
     };
     if (((style & KVTV_VFADER) && tooSmall(m_parts.vScroll, 0, dh))
         || ((style & KVTV_HFADER) && tooSmall(m_parts.hScroll, dw, 0)) || tooSmall(m_parts.header, dw, 0)
@@ -1246,8 +1244,8 @@ int CKV_KVTLCView::ItemsPerLine()
 {
     // A row height or cell width of 0 from a template moves by one item.
     if (m_viewMode == 5)
-        return std::max(1, HeightKVTLCView(m_parts.list) / std::max(m_tree->GetItemHeight(), 1));
-    return std::max(1, WidthKVTLCView(m_parts.list) / std::max(m_cellWidth, 1));
+        return std::max(1, RectHeight(m_parts.list) / std::max(m_tree->GetItemHeight(), 1));
+    return std::max(1, RectWidth(m_parts.list) / std::max(m_cellWidth, 1));
 }
 
 void CKV_KVTLCView::StepCaret(bool backwards, bool extend, bool selectableOnly)
@@ -1361,14 +1359,14 @@ void CKV_KVTLCView::FillSelection(CDC* dc, const RECT& r, COLORREF colour)
         return;
     }
     HDC mem = ::CreateCompatibleDC(*dc);
-    HBITMAP bitmap = ::CreateCompatibleBitmap(*dc, WidthKVTLCView(r), HeightKVTLCView(r));
+    HBITMAP bitmap = ::CreateCompatibleBitmap(*dc, RectWidth(r), RectHeight(r));
     HGDIOBJ old = ::SelectObject(mem, bitmap);
-    const RECT all{0, 0, WidthKVTLCView(r), HeightKVTLCView(r)};
+    const RECT all{0, 0, RectWidth(r), RectHeight(r)};
     CDC layer(mem);
     layer.FillSolidRect(&all, rgb);
     layer.Detach();
     BLENDFUNCTION f{AC_SRC_OVER, 0, alpha, 0};
-    blend(*dc, r.left, r.top, WidthKVTLCView(r), HeightKVTLCView(r), mem, 0, 0, WidthKVTLCView(r), HeightKVTLCView(r), f);
+    blend(*dc, r.left, r.top, RectWidth(r), RectHeight(r), mem, 0, 0, RectWidth(r), RectHeight(r), f);
     ::SelectObject(mem, old);
     ::DeleteObject(bitmap);
     ::DeleteDC(mem);
@@ -1435,7 +1433,7 @@ void CKV_KVTLCView::DrawListRow(CDC* dc, RECT r, UINT flags, CKV_KVTLCViewItem* 
     RECT icon{};
     if (row->DrawIcon(dc, x, r.top, r.right, r.bottom - 1, 0, &icon)) {
         ::UnionRect(drawn, drawn, &icon);
-        x += WidthKVTLCView(icon) + 3;
+        x += RectWidth(icon) + 3;
     }
     CString text;
     row->GetText(text);
@@ -1453,7 +1451,7 @@ void CKV_KVTLCView::DrawListRow(CDC* dc, RECT r, UINT flags, CKV_KVTLCViewItem* 
         const bool caret = row->item == m_caretItem && selected && m_active;
         CString comment;
         row->GetComment(comment);
-        if (HeightKVTLCView(r) * 2 >= m_fontHeight * 7) {
+        if (RectHeight(r) * 2 >= m_fontHeight * 7) {
             t.bottom = t.top + m_fontHeight + 2;
         } else {
             t.top = (r.top + r.bottom - m_fontHeight) / 2 - 1;
@@ -1466,7 +1464,7 @@ void CKV_KVTLCView::DrawListRow(CDC* dc, RECT r, UINT flags, CKV_KVTLCViewItem* 
         ::DrawTextA(*dc, text.GetString(), -1, &t, format | DT_SINGLELINE);
         row->textRect = RECT{t.left, t.top, std::min(t.right, measured.right), t.bottom};
         ::UnionRect(drawn, drawn, &row->textRect);
-        if (HeightKVTLCView(r) * 2 >= m_fontHeight * 7 && !comment.IsEmpty()) {
+        if (RectHeight(r) * 2 >= m_fontHeight * 7 && !comment.IsEmpty()) {
             RECT c{x, r.top + m_fontHeight * 3 / 2, r.right, r.bottom};
             ::SetTextColor(*dc, m_colours[2]);
             ::DrawTextA(*dc, comment.GetString(), -1, &c, DT_NOPREFIX | DT_NOCLIP);
@@ -1487,7 +1485,7 @@ void CKV_KVTLCView::DrawListRow(CDC* dc, RECT r, UINT flags, CKV_KVTLCViewItem* 
     }
     if ((m_viewMode == 2 || m_viewMode == 3) && m_header && m_owner) {
         RECT band = r;
-        if (HeightKVTLCView(r) < 2 * m_fontHeight) {
+        if (RectHeight(r) < 2 * m_fontHeight) {
             band.top = (r.top + r.bottom - m_fontHeight) / 2;
             band.bottom = band.top + m_fontHeight;
         }
@@ -1517,7 +1515,7 @@ void CKV_KVTLCView::DrawIconCell(CDC* dc, const RECT& r, UINT flags, CKV_KVTLCVi
         int x = r.left;
         RECT icon{};
         if (row->DrawIcon(dc, x, r.top, r.right, r.bottom - 1, 0, &icon))
-            x += WidthKVTLCView(icon) + 3;
+            x += RectWidth(icon) + 3;
         RECT t{x, r.top, r.right, r.bottom};
         ::DrawTextA(*dc, text.GetString(), -1, &t, DT_NOPREFIX | DT_SINGLELINE | DT_CALCRECT);
         if (selected)

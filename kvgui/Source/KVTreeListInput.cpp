@@ -15,8 +15,6 @@ constexpr UINT kMovable = 0x10;
 constexpr UINT kChecked = 0x20;
 constexpr UINT kUnchecked = 0x40;
 
-int Width(const RECT& r) { return r.right - r.left; }
-int Height(const RECT& r) { return r.bottom - r.top; }
 
 POINT PointOf(LPARAM lParam) { return POINT{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))}; }
 
@@ -160,7 +158,7 @@ HTREEITEM CKVTreeListCtrl::HitTestPoint(POINT client, bool* missedIcon)
         }
         if (hit) {
             if (missedIcon && (m_layoutMode == 1 || m_layoutMode == 3)) {
-                const int x = e->rect.left + (Width(e->rect) - m_largeIconWidth) / 2;
+                const int x = e->rect.left + (RectWidth(e->rect) - m_largeIconWidth) / 2;
                 const RECT icon{x, e->rect.top + 10, x + m_largeIconWidth, e->rect.top + 10 + m_largeIconHeight};
                 *missedIcon = !::PtInRect(&icon, p);
             }
@@ -486,7 +484,7 @@ HTREEITEM CKVTreeListCtrl::KeyTarget(WPARAM key, HTREEITEM caret, bool extend)
 {
     const bool iconFlow = m_layoutMode == 1;
     const int index = caret ? IndexOfItem(caret) : -1;
-    const int columns = std::max(1, Width(m_rects.item) / std::max(m_tileWidth, 1));
+    const int columns = std::max(1, RectWidth(m_rects.item) / std::max(m_tileWidth, 1));
     const int perColumn = std::max(1, static_cast<int>(GetVisibleCount()));
     auto endOfRun = [&](HTREEITEM from) {
         for (HTREEITEM n = GetNextVisibleItem(from); n && (Element(n)->state & kSelected); n = GetNextVisibleItem(n))
@@ -581,7 +579,7 @@ void CKVTreeListCtrl::OnKey(UINT message, WPARAM key, LPARAM flags)
     case VK_NEXT: ScrollByPage(key == VK_NEXT, nullptr); return;
     case VK_ADD:
     case VK_SUBTRACT: {
-        const int h = caret ? Height(Element(caret)->rect) : FixedRowHeight();
+        const int h = caret ? RectHeight(Element(caret)->rect) : FixedRowHeight();
         EnsureLayout();
         if (key == VK_ADD && m_target.y + static_cast<int64_t>(h) < m_contentHeight)
             SetScrollY(m_target.y + h, true);
@@ -762,7 +760,7 @@ LRESULT CKVTreeListCtrl::DrawGridDropMarker(int x, int y)
     const int row = FixedRowHeight();
     const int column = x > 0 ? (x - 1) / m_tileWidth : 0;
     const int rowIndex = y > 0 ? (y - 1) / row : 0;
-    const int columns = std::max(1, Width(area) / m_tileWidth);
+    const int columns = std::max(1, RectWidth(area) / m_tileWidth);
     const int count = m_root.children.count;
     const int gridRows = (count + columns - 1) / columns;
     TreeElement* last = LastChild(&m_root);

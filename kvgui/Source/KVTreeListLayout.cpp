@@ -27,8 +27,6 @@ constexpr int64_t kMaxPosition = INT32_MAX / 4;
 int Clamp(int64_t v, int64_t low, int64_t high) { return static_cast<int>(std::clamp(v, low, high)); }
 int Position(int64_t v) { return Clamp(v, -kMaxPosition, kMaxPosition); }
 
-int WidthKVTreeListLayout(const RECT& r) { return r.right - r.left; }
-int HeightKVTreeListLayout(const RECT& r) { return r.bottom - r.top; }
 
 int TextWidth(HDC dc, const std::string& text)
 {
@@ -166,7 +164,7 @@ void CKVTreeListCtrl::LoadBackgrounds()
         if (dib->Load(path.c_str()))
             return;
         // A picture that cannot be loaded is replaced by a plain one of the outer size.
-        if (!dib->Create(WidthKVTreeListLayout(m_rects.outer), HeightKVTreeListLayout(m_rects.outer), 24, 0)) {
+        if (!dib->Create(RectWidth(m_rects.outer), RectHeight(m_rects.outer), 24, 0)) {
             dib.reset();
             return;
         }
@@ -210,7 +208,7 @@ void CKVTreeListCtrl::PlaceParts()
     Relayout();
     if (dynamic) {
         m_movingSelf = true;
-        SetWindowPos(nullptr, m_rects.outer.left, m_rects.outer.top, Width(m_rects.outer), Height(m_rects.outer),
+        SetWindowPos(nullptr, m_rects.outer.left, m_rects.outer.top, RectWidth(m_rects.outer), RectHeight(m_rects.outer),
                      SWP_NOACTIVATE | SWP_NOREDRAW | SWP_NOZORDER);
         m_movingSelf = false;
     } else if (m_hWnd) {
@@ -228,8 +226,8 @@ void CKVTreeListCtrl::PlaceParts()
     RefreshBackgroundLayer();
     if (dynamic) {
         m_movingSelf = true;
-        SetWindowPos(nullptr, m_rects.outer.left, m_rects.outer.top, Width(m_rects.outer) - m_rects.extra.right,
-                     Height(m_rects.outer) - m_rects.extra.bottom, SWP_NOACTIVATE | SWP_NOZORDER);
+        SetWindowPos(nullptr, m_rects.outer.left, m_rects.outer.top, RectWidth(m_rects.outer) - m_rects.extra.right,
+                     RectHeight(m_rects.outer) - m_rects.extra.bottom, SWP_NOACTIVATE | SWP_NOZORDER);
         m_movingSelf = false;
     }
 }
@@ -318,7 +316,7 @@ int CKVTreeListCtrl::ItemWidthOf(TreeElement* e, int level)
         if (selected && e->selectedImage >= 0 && m_selectedImages)
             w += m_smallIconWidth + 1;
     }
-    return Position(std::max<int64_t>(w, WidthKVTreeListLayout(m_rects.item)) - static_cast<int64_t>(m_indent) * level);
+    return Position(std::max<int64_t>(w, RectWidth(m_rects.item)) - static_cast<int64_t>(m_indent) * level);
 }
 
 void CKVTreeListCtrl::LayoutTree()
@@ -394,11 +392,11 @@ void CKVTreeListCtrl::LayoutIcons()
         m_contentWidth = m_contentHeight = 0;
         return;
     }
-    TileFlow tiles{m_flow, m_tileWidth, m_tileHeight, WidthKVTreeListLayout(m_rects.item), HeightKVTreeListLayout(m_rects.item)};
+    TileFlow tiles{m_flow, m_tileWidth, m_tileHeight, RectWidth(m_rects.item), RectHeight(m_rects.item)};
     for (TreeElement* e = FirstChild(&m_root); e; e = NextSibling(e))
         tiles.Place(e->rect);
-    m_contentWidth = WidthKVTreeListLayout(tiles.bounds);
-    m_contentHeight = HeightKVTreeListLayout(tiles.bounds);
+    m_contentWidth = RectWidth(tiles.bounds);
+    m_contentHeight = RectHeight(tiles.bounds);
 }
 
 void CKVTreeListCtrl::LayoutMixed()
@@ -412,7 +410,7 @@ void CKVTreeListCtrl::LayoutMixed()
         widest = std::max(widest, static_cast<int>(e->rect.right));
         if (!(e->state & 0x04) || e->children.count == 0)
             continue;
-        TileFlow tiles{1, m_tileWidth, m_tileHeight, WidthKVTreeListLayout(m_rects.item), 0};
+        TileFlow tiles{1, m_tileWidth, m_tileHeight, RectWidth(m_rects.item), 0};
         for (TreeElement* c = FirstChild(e); c; c = NextSibling(c)) {
             tiles.Place(c->rect);
             c->rect.top = Position(c->rect.top + y);
@@ -512,7 +510,7 @@ int CKVTreeListCtrl::SetFlow(int flow)
 UINT CKVTreeListCtrl::GetVisibleCount()
 {
     EnsureLayout();
-    const int areaH = HeightKVTreeListLayout(m_rects.item);
+    const int areaH = RectHeight(m_rects.item);
     switch (m_layoutMode) {
     case 0: return static_cast<UINT>(std::max(areaH, 0) / FixedRowHeight());
     case 1: return static_cast<UINT>(std::max(areaH, 0) / m_tileHeight);
@@ -522,7 +520,7 @@ UINT CKVTreeListCtrl::GetVisibleCount()
         int sum = 0;
         UINT rows = 0;
         for (TreeElement* e = m_firstVisible; e && sum < areaH; e = NextSibling(e)) {
-            sum += HeightKVTreeListLayout(e->rect);
+            sum += RectHeight(e->rect);
             ++rows;
             if (!(e->state & 0x04))
                 continue;
@@ -531,7 +529,7 @@ UINT CKVTreeListCtrl::GetVisibleCount()
                 if (c->rect.top == lastTop)
                     continue;
                 lastTop = c->rect.top;
-                sum += HeightKVTreeListLayout(c->rect);
+                sum += RectHeight(c->rect);
                 ++rows;
             }
         }
@@ -551,11 +549,11 @@ void CKVTreeListCtrl::CalcWindowRect(RECT* rect)
 {
     if (!rect)
         return;
-    const int w = WidthKVTreeListLayout(*rect), h = HeightKVTreeListLayout(*rect);
+    const int w = RectWidth(*rect), h = RectHeight(*rect);
     rect->left = m_rects.outer.left;
     rect->top = m_rects.outer.top;
-    rect->right = m_rects.outer.right + (w - WidthKVTreeListLayout(m_rects.item));
-    rect->bottom = m_rects.outer.bottom + (h - HeightKVTreeListLayout(m_rects.item));
+    rect->right = m_rects.outer.right + (w - RectWidth(m_rects.item));
+    rect->bottom = m_rects.outer.bottom + (h - RectHeight(m_rects.item));
 }
 
 BOOL CKVTreeListCtrl::GetItemCellRect(HTREEITEM item, RECT* rect)
@@ -587,8 +585,8 @@ BOOL CKVTreeListCtrl::SetItemMargins(HTREEITEM item, const RECT* margins)
     TreeElement* e = Element(item);
     const RECT& m = *margins;
     if (m.left < 0 || m.top < 0 || m.right < 0 || m.bottom < 0 ||
-        static_cast<int64_t>(m.left) + m.right > WidthKVTreeListLayout(e->rect) ||
-        static_cast<int64_t>(m.top) + m.bottom > HeightKVTreeListLayout(e->rect))
+        static_cast<int64_t>(m.left) + m.right > RectWidth(e->rect) ||
+        static_cast<int64_t>(m.top) + m.bottom > RectHeight(e->rect))
         return FALSE;
     e->margins = m;
     return TRUE;
@@ -606,7 +604,7 @@ BOOL CKVTreeListCtrl::SetItemVisiblePart(HTREEITEM item, const RECT* rect)
     ::OffsetRect(&cell, m_rects.item.left - m_scrollPos.x, m_rects.item.top - m_scrollPos.y);
     RECT inside{};
     if (!::IntersectRect(&inside, &cell, rect)) {
-        e->margins = RECT{WidthKVTreeListLayout(cell), HeightKVTreeListLayout(cell), 0, 0};
+        e->margins = RECT{RectWidth(cell), RectHeight(cell), 0, 0};
         return TRUE;
     }
     e->margins = RECT{inside.left - cell.left, inside.top - cell.top, cell.right - inside.right,
@@ -739,7 +737,7 @@ LRESULT CKVTreeListCtrl::OnSize(WPARAM wParam, LPARAM lParam)
         RECT client{};
         GetClientRect(&client);
         HRGN all = ::CreateRectRgnIndirect(&client);
-        HRGN corner = ::CreateRectRgn(client.right - WidthKVTreeListLayout(m_rects.vScroll), client.bottom - HeightKVTreeListLayout(m_rects.hScroll),
+        HRGN corner = ::CreateRectRgn(client.right - RectWidth(m_rects.vScroll), client.bottom - RectHeight(m_rects.hScroll),
                                       client.right, client.bottom);
         ::CombineRgn(all, all, corner, RGN_DIFF);
         ::DeleteObject(corner);
@@ -773,12 +771,12 @@ LRESULT CKVTreeListCtrl::OnPaint(WPARAM, LPARAM)
 void CKVTreeListCtrl::PaintTo(HDC dc)
 {
     EnsureLayout();
-    Paint(dc, RECT{0, 0, WidthKVTreeListLayout(m_rects.outer), HeightKVTreeListLayout(m_rects.outer)});
+    Paint(dc, RECT{0, 0, RectWidth(m_rects.outer), RectHeight(m_rects.outer)});
 }
 
 void CKVTreeListCtrl::Paint(HDC target, const RECT& update)
 {
-    const int w = std::max(Width(m_rects.outer), 1), h = std::max(Height(m_rects.outer), 1);
+    const int w = std::max(RectWidth(m_rects.outer), 1), h = std::max(RectHeight(m_rects.outer), 1);
     const RECT whole{0, 0, w, h};
     // The memory bitmap is kept from one paint to the next while the size stays.
     if (!m_paintBitmap || m_paintSize.cx != w || m_paintSize.cy != h) {
@@ -811,7 +809,7 @@ void CKVTreeListCtrl::Paint(HDC target, const RECT& update)
     // Only the part painted anew is copied (the rest of the target is clipped away in any case).
     RECT shown{};
     if (::IntersectRect(&shown, &update, &whole))
-        ::BitBlt(target, shown.left, shown.top, Width(shown), Height(shown), mem, shown.left, shown.top, SRCCOPY);
+        ::BitBlt(target, shown.left, shown.top, RectWidth(shown), RectHeight(shown), mem, shown.left, shown.top, SRCCOPY);
     ::SelectObject(mem, oldFont);
     ::SelectObject(mem, oldBrush);
     ::SelectObject(mem, oldPen);
@@ -845,21 +843,21 @@ void CKVTreeListCtrl::PaintZones(CDC* dc)
     if (m_style & KVTV_OWNERDRAW_BG) {
         TLCNDraw record;
         record.dc = *dc;
-        record.area = RECT{0, 0, Width(m_rects.outer), Height(m_rects.outer)};
+        record.area = RECT{0, 0, RectWidth(m_rects.outer), RectHeight(m_rects.outer)};
         record.rect = zone;
         record.flags = TLDRAW_HIGHLIGHT;
         Notify(TLCN_DRAWBACKGROUND, reinterpret_cast<LPARAM>(&record));
     } else if (m_zonePressed && m_highlightDib) {
         // The highlight picture's rows count from the bottom of the outer rectangle.
-        m_highlightDib->StretchDraw(*dc, zone.left, zone.top, Width(zone), Height(zone), zone.left,
-                                    Height(m_rects.outer) - zone.bottom, Width(zone), Height(zone), SRCCOPY);
+        m_highlightDib->StretchDraw(*dc, zone.left, zone.top, RectWidth(zone), RectHeight(zone), zone.left,
+                                    RectHeight(m_rects.outer) - zone.bottom, RectWidth(zone), RectHeight(zone), SRCCOPY);
     }
     dc->RestoreDC(saved);
 }
 
 void CKVTreeListCtrl::PaintBackdrop(CDC* dc)
 {
-    const RECT area{0, 0, Width(m_rects.outer), Height(m_rects.outer)};
+    const RECT area{0, 0, RectWidth(m_rects.outer), RectHeight(m_rects.outer)};
     auto draw = [&](HDC target) {
         if (m_style & KVTV_OWNERDRAW_BG) {
             TLCNDraw record;
@@ -875,7 +873,7 @@ void CKVTreeListCtrl::PaintBackdrop(CDC* dc)
                 Notify(TLCN_DRAWBACKGROUND, reinterpret_cast<LPARAM>(&record));
             }
         } else if (m_backgroundDib) {
-            m_backgroundDib->DrawPart(target, 0, 0, WidthKVTreeListLayout(area), HeightKVTreeListLayout(area), 0, 0);
+            m_backgroundDib->DrawPart(target, 0, 0, RectWidth(area), RectHeight(area), 0, 0);
         }
     };
     if (!(m_style & KVTV_USE_CACHED_BG_LAYER)) {
@@ -893,7 +891,7 @@ void CKVTreeListCtrl::PaintBackdrop(CDC* dc)
     RECT box{};
     if (::GetClipBox(*dc, &box) == NULLREGION || !::IntersectRect(&box, &box, &area) || !m_bgLayer->GetHDC())
         return;
-    ::BitBlt(*dc, box.left, box.top, Width(box), Height(box), m_bgLayer->GetHDC(), box.left, box.top, SRCCOPY);
+    ::BitBlt(*dc, box.left, box.top, RectWidth(box), RectHeight(box), m_bgLayer->GetHDC(), box.left, box.top, SRCCOPY);
 }
 
 void CKVTreeListCtrl::PaintForeground(CDC* dc)
@@ -1019,7 +1017,7 @@ void CKVTreeListCtrl::VisitForDrawing(CDC* dc, TreeElement* e, int level, bool t
     record.flags |= (m_rowCounter & 1) ? TLDRAW_ODD_ROW : TLDRAW_EVEN_ROW;
     if (tile) {
         record.flags |= TLDRAW_ICONCELL;
-        const int x = cell.left + (WidthKVTreeListLayout(cell) - m_largeIconWidth) / 2;
+        const int x = cell.left + (RectWidth(cell) - m_largeIconWidth) / 2;
         record.rect = RECT{x, cell.top, x + m_largeIconWidth, cell.top + m_largeIconHeight};
     } else {
         record.rect = RECT{area.left - m_scrollPos.x, cell.top, cell.right, cell.bottom};
@@ -1065,7 +1063,7 @@ void CKVTreeListCtrl::DrawImage(CDC* dc, CImageList* list, int index, int x, int
 void CKVTreeListCtrl::DrawTreeRow(CDC* dc, TreeElement* e, const RECT& cell, int level)
 {
     const RECT& area = m_rects.item;
-    const int h = HeightKVTreeListLayout(cell);
+    const int h = RectHeight(cell);
     const bool selected = e->state & 0x02;
     int x = cell.left;
     const int y = cell.top;
@@ -1150,7 +1148,7 @@ void CKVTreeListCtrl::DrawTile(CDC* dc, TreeElement* e, const RECT& cell)
 {
     const bool selected = e->state & 0x02;
     const bool design = m_style & KVTV_DESIGN_PEXMARA;
-    const int iconX = cell.left + (WidthKVTreeListLayout(cell) - m_largeIconWidth) / 2;
+    const int iconX = cell.left + (RectWidth(cell) - m_largeIconWidth) / 2;
     const int iconY = cell.top + (design ? 10 : 0);
     const int index = selected ? e->selectedImage : e->image;
     if (index >= 0 && m_normalImages)
@@ -1189,7 +1187,7 @@ void CKVTreeListCtrl::DrawTile(CDC* dc, TreeElement* e, const RECT& cell)
 
 std::string CKVTreeListCtrl::WrapLabel(HDC dc, const RECT& rect, const char* text, bool cutting)
 {
-    const int maxWidth = WidthKVTreeListLayout(rect);
+    const int maxWidth = RectWidth(rect);
     std::vector<std::string> out;
     std::string all = text ? text : "";
     size_t start = 0;
@@ -1229,7 +1227,7 @@ std::string CKVTreeListCtrl::WrapLabel(HDC dc, const RECT& rect, const char* tex
         while (!s.empty() && s.back() == '.')
             s.pop_back();
     };
-    while (out.size() >= 2 && static_cast<int64_t>(out.size()) * lineHeight > HeightKVTreeListLayout(rect)) {
+    while (out.size() >= 2 && static_cast<int64_t>(out.size()) * lineHeight > RectHeight(rect)) {
         if (out.size() > 2) {
             out.erase(out.end() - 2);
             std::string& before = out[out.size() - 2];

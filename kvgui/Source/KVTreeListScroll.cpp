@@ -24,8 +24,6 @@ constexpr UINT kHBarId = 1004;
 constexpr DWORD kFaderStyle = 0x10000120; // visible, plus the fader's own bits
 constexpr DWORD kFaderSkinned = 0x400000;
 
-int WidthKVTreeListScroll(const RECT& r) { return r.right - r.left; }
-int HeightKVTreeListScroll(const RECT& r) { return r.bottom - r.top; }
 
 int ClampTo(int64_t v, int limit) { return static_cast<int>(std::clamp<int64_t>(v, 0, std::max(limit, 0))); }
 
@@ -40,13 +38,13 @@ int64_t FloorDiv(int64_t a, int64_t b) { return a >= 0 ? a / b : -((-a + b - 1) 
 int CKVTreeListCtrl::LimitX()
 {
     EnsureLayout();
-    return m_contentWidth - WidthKVTreeListScroll(m_rects.item);
+    return m_contentWidth - RectWidth(m_rects.item);
 }
 
 int CKVTreeListCtrl::LimitY()
 {
     EnsureLayout();
-    return m_contentHeight - HeightKVTreeListScroll(m_rects.item);
+    return m_contentHeight - RectHeight(m_rects.item);
 }
 
 void CKVTreeListCtrl::ResetScroll()
@@ -61,7 +59,7 @@ void CKVTreeListCtrl::SnapTargets()
         return;
     EnsureLayout();
     const bool horizontal = m_layoutMode == 0 && m_flow == 2;
-    const int areaW = WidthKVTreeListScroll(m_rects.item), areaH = HeightKVTreeListScroll(m_rects.item);
+    const int areaW = RectWidth(m_rects.item), areaH = RectHeight(m_rects.item);
     const bool descend = m_layoutMode != 1;
     for (TreeElement* e = FirstChild(&m_root); e;) {
         if (horizontal) {
@@ -95,7 +93,7 @@ void CKVTreeListCtrl::ApplyScroll(bool horizontal, int value)
     if (horizontal && (m_style & KVTV_HEADERCTRL) && GetHeaderCtrl()) {
         const RECT& h = m_rects.header;
         const UINT show = m_headerHidden ? SWP_HIDEWINDOW : SWP_SHOWWINDOW;
-        m_header->SetWindowPos(nullptr, h.left - value, h.top, WidthKVTreeListScroll(h) + value, HeightKVTreeListScroll(h),
+        m_header->SetWindowPos(nullptr, h.left - value, h.top, RectWidth(h) + value, RectHeight(h),
                                SWP_NOZORDER | SWP_NOREDRAW | SWP_NOACTIVATE | show);
         if (m_hWnd)
             InvalidateRect(&m_rects.header, FALSE);
@@ -173,7 +171,7 @@ void CKVTreeListCtrl::RefreshVisible()
 void CKVTreeListCtrl::ScrollByPage(bool down, CKV_ScrollBar* bar)
 {
     EnsureLayout();
-    const int areaH = HeightKVTreeListScroll(m_rects.item);
+    const int areaH = RectHeight(m_rects.item);
     int64_t next;
     if (m_layoutMode == 1) {
         const int rows = areaH / m_tileHeight;
@@ -220,16 +218,16 @@ void CKVTreeListCtrl::ScrollLines(bool horizontal, bool forward, int count)
         RefreshVisible();
         int step;
         if (forward) {
-            step = m_firstVisible ? HeightKVTreeListScroll(m_firstVisible->rect) : FixedRowHeight();
+            step = m_firstVisible ? RectHeight(m_firstVisible->rect) : FixedRowHeight();
         } else {
             // At a row boundary nothing is cut at the top: the row above is the one to show.
             TreeElement* above = m_firstHidden;
             if (!above && m_firstVisible && m_layoutMode != 1)
                 above = Element(GetPrevVisibleItem(Handle(m_firstVisible)));
-            step = -(above ? HeightKVTreeListScroll(above->rect) : FixedRowHeight());
+            step = -(above ? RectHeight(above->rect) : FixedRowHeight());
         }
         if (m_style & KVTV_TVS_HASBUTTONS)
-            step = std::clamp(step, -HeightKVTreeListScroll(m_rects.item) / 2, HeightKVTreeListScroll(m_rects.item) / 2);
+            step = std::clamp(step, -RectHeight(m_rects.item) / 2, RectHeight(m_rects.item) / 2);
         if (count * step != 0)
             SetScrollY(static_cast<int>(m_target.y + static_cast<int64_t>(count) * step), true);
         return;
@@ -241,7 +239,7 @@ void CKVTreeListCtrl::ScrollLines(bool horizontal, bool forward, int count)
     if (m_layoutMode == 1) {
         step = m_tileWidth;
     } else if ((m_style & KVTV_HEADERCTRL) && header && !(m_exStyle & KVTVX_SCROLL_HORZ_PIXEL_LINE)) {
-        const int64_t viewRight = static_cast<int64_t>(m_target.x) + WidthKVTreeListScroll(m_rects.header);
+        const int64_t viewRight = static_cast<int64_t>(m_target.x) + RectWidth(m_rects.header);
         int64_t end = 0, wholeLeft = 0;
         step = 0;
         for (int order = 0; order < header->GetItemCount(); ++order) {
@@ -259,7 +257,7 @@ void CKVTreeListCtrl::ScrollLines(bool horizontal, bool forward, int count)
         if (!forward)
             step = -static_cast<int>(m_target.x - wholeLeft);
     } else {
-        step = std::min(WidthKVTreeListScroll(m_rects.item) / 2, std::abs(LimitX()) / 2);
+        step = std::min(RectWidth(m_rects.item) / 2, std::abs(LimitX()) / 2);
         if (!forward)
             step = -step;
     }
@@ -291,7 +289,7 @@ BOOL CKVTreeListCtrl::EnsureVisibleEx(HTREEITEM item, BOOL glide)
             Expand(Handle(p), TVE_EXPAND);
     Recalculate();
     const int margin = (m_style & KVTV_DESIGN_PEXMARA) ? 0 : 3;
-    const RECT view{margin, margin, WidthKVTreeListScroll(m_rects.item) - margin, HeightKVTreeListScroll(m_rects.item) - margin};
+    const RECT view{margin, margin, RectWidth(m_rects.item) - margin, RectHeight(m_rects.item) - margin};
     const RECT& r = Element(item)->rect;
     int64_t y = m_target.y;
     // The loops of adding and subtracting one row at a time, counted out.
@@ -302,14 +300,14 @@ BOOL CKVTreeListCtrl::EnsureVisibleEx(HTREEITEM item, BOOL glide)
         if (r.top - y < view.top)
             y -= (FloorDiv(view.top - r.top + y - 1, h) + 1) * h;
     } else {
-        const int64_t h = std::max(HeightKVTreeListScroll(r), 1);
+        const int64_t h = std::max(RectHeight(r), 1);
         if (r.bottom - y >= view.bottom)
             y += (FloorDiv(r.bottom - y - view.bottom, h) + 1) * h;
         if (r.top - y <= view.top)
             y -= (FloorDiv(view.top - r.top + y, h) + 1) * h;
     }
     int64_t x = m_target.x;
-    if (WidthKVTreeListScroll(r) > 0) {
+    if (RectWidth(r) > 0) {
         if (r.right - x > view.right)
             x = r.right - view.right;
         if (r.left - x < view.left)
@@ -454,19 +452,19 @@ void CKVTreeListCtrl::AutoScroll()
         } else if (p.y > area.bottom) {
             int64_t limit = LimitY();
             if (m_layoutMode == 1)
-                limit += HeightKVTreeListScroll(area) - static_cast<int64_t>(row) * GetVisibleCount();
+                limit += RectHeight(area) - static_cast<int64_t>(row) * GetVisibleCount();
             y = std::min<int64_t>(limit, y + static_cast<int64_t>((p.y - area.bottom) / 10) * row);
         }
         if (y != m_target.y)
             SetScrollY(static_cast<int>(y), true);
     } else {
         const int row = FixedRowHeight();
-        const int rowsPerColumn = m_layoutMode == 1 ? HeightKVTreeListScroll(area) / m_tileHeight : HeightKVTreeListScroll(area) / row;
+        const int rowsPerColumn = m_layoutMode == 1 ? RectHeight(area) / m_tileHeight : RectHeight(area) / row;
         if (rowsPerColumn <= 0)
             return;
         const int64_t rows = m_root.children.count;
         const int64_t columns = (rows + rowsPerColumn - 1) / rowsPerColumn;
-        const int64_t limit = m_tileWidth * columns - WidthKVTreeListScroll(area);
+        const int64_t limit = m_tileWidth * columns - RectWidth(area);
         int64_t x = m_target.x;
         if (p.x < area.left)
             x = std::max<int64_t>(0, x - static_cast<int64_t>((area.left - p.x) / 10) * m_tileWidth);
@@ -546,7 +544,7 @@ void CKVTreeListCtrl::CreateFaders()
         DWORD& flags = horizontal ? m_hFaderFlags : m_vFaderFlags;
         flags |= kFaderSkinned;
         const DWORD flags2 = horizontal ? m_hFaderFlags2 : m_vFaderFlags2;
-        const int across = horizontal ? HeightKVTreeListScroll(strip) : WidthKVTreeListScroll(strip);
+        const int across = horizontal ? RectHeight(strip) : RectWidth(strip);
         const RECT source = RECT{strip.left, strip.top, strip.right, strip.bottom};
         if (!m_backgroundDib || !m_highlightDib)
             fader->Init(horizontal ? kHFaderId : kVFaderId, std::max(LimitY(), 0), 0, 0, this, flags, flags2);
@@ -567,7 +565,7 @@ void CKVTreeListCtrl::UpdateFader(bool horizontal)
     if (!fader || !fader->m_hWnd)
         return;
     const int content = horizontal ? m_contentWidth : m_contentHeight;
-    const int page = horizontal ? WidthKVTreeListScroll(m_rects.item) : HeightKVTreeListScroll(m_rects.item);
+    const int page = horizontal ? RectWidth(m_rects.item) : RectHeight(m_rects.item);
     const int limit = horizontal ? LimitX() : LimitY();
     const int maximum = std::max(0, horizontal ? m_contentWidth : limit);
     fader->SetRange(0, maximum, 0);
@@ -578,7 +576,7 @@ void CKVTreeListCtrl::UpdateFader(bool horizontal)
                       false, true);
     RECT client{};
     fader->GetClientRect(&client);
-    const int track = horizontal ? WidthKVTreeListScroll(client) : HeightKVTreeListScroll(client);
+    const int track = horizontal ? RectWidth(client) : RectHeight(client);
     // An empty list has no content: the thumb then fills the track.
     int thumb = 15;
     if (content <= 0)
@@ -613,8 +611,8 @@ void CKVTreeListCtrl::UpdateDynamicFader(bool horizontal, bool needed)
         const RECT& strip = horizontal ? m_rects.hScroll : m_rects.vScroll;
         const int64_t size = !::IsRectEmpty(&m_rects.faderExtent)
                                  ? (horizontal ? m_rects.faderExtent.bottom : m_rects.faderExtent.right)
-                                 : (horizontal ? Height(m_rects.outer) - strip.top : Width(m_rects.outer) - strip.left);
-        extra = static_cast<LONG>(std::clamp<int64_t>(size, 0, horizontal ? Height(m_rects.outer) : Width(m_rects.outer)));
+                                 : (horizontal ? RectHeight(m_rects.outer) - strip.top : RectWidth(m_rects.outer) - strip.left);
+        extra = static_cast<LONG>(std::clamp<int64_t>(size, 0, horizontal ? RectHeight(m_rects.outer) : RectWidth(m_rects.outer)));
     }
     PlaceParts();
     if (!wanted)
@@ -664,8 +662,8 @@ void CKVTreeListCtrl::OnFaderPosition(CKV_Sender* sender, int pos, int)
         RefreshVisible();
         const int moved = std::abs(m_lastRepaintY - static_cast<int>(m_target.y));
         const bool skip = r < m_target.y
-                              ? ((m_firstHidden && moved < HeightKVTreeListScroll(m_firstHidden->rect)) || pos == 0)
-                              : ((m_firstVisible && moved < HeightKVTreeListScroll(m_firstVisible->rect)) || r == 0);
+                              ? ((m_firstHidden && moved < RectHeight(m_firstHidden->rect)) || pos == 0)
+                              : ((m_firstVisible && moved < RectHeight(m_firstVisible->rect)) || r == 0);
         if (skip)
             return;
         m_lastRepaintY = m_target.y;
@@ -715,7 +713,7 @@ void CKVTreeListCtrl::EnsureScrollBars()
             bar = std::make_unique<CKV_ScrollBar>();
             const DWORD style = WS_CHILD | WS_VISIBLE | (vertical ? SBS_VERT | SBS_RIGHTALIGN : SBS_HORZ | SBS_BOTTOMALIGN);
             const RECT& r = vertical ? m_rects.vScroll : m_rects.hScroll;
-            if (!bar->CreateEx(0, "ScrollBar", "", style, r.left, r.top, WidthKVTreeListScroll(r), HeightKVTreeListScroll(r), m_hWnd,
+            if (!bar->CreateEx(0, "ScrollBar", "", style, r.left, r.top, RectWidth(r), RectHeight(r), m_hWnd,
                                vertical ? kVBarId : kHBarId)) {
                 bar.reset();
                 continue;
@@ -732,13 +730,13 @@ void CKVTreeListCtrl::UpdateScrollBars()
 {
     if ((m_style & KVTV_VFADER) && m_vBar && m_vBar->m_hWnd) {
         SCROLLINFO info{sizeof(SCROLLINFO), SIF_RANGE | SIF_PAGE | SIF_POS | SIF_DISABLENOSCROLL, 0,
-                        m_contentHeight, static_cast<UINT>(std::max(HeightKVTreeListScroll(m_rects.item), 0)),
+                        m_contentHeight, static_cast<UINT>(std::max(RectHeight(m_rects.item), 0)),
                         static_cast<int>(m_target.y), 0};
         m_vBar->SetScrollInfo(&info, true);
         if (m_style & KVTV_DYNAMIC_FADER) {
             // Content that fits needs no bar: the item area, the header and the horizontal part
             // reach over its column.
-            const bool fits = m_contentHeight < HeightKVTreeListScroll(m_rects.item);
+            const bool fits = m_contentHeight < RectHeight(m_rects.item);
             const LONG edge = fits ? m_rects.vScroll.right : m_rects.vScroll.left;
             if (m_rects.item.right != edge) {
                 m_rects.item.right = m_rects.header.right = m_rects.hScroll.right = edge;
@@ -754,7 +752,7 @@ void CKVTreeListCtrl::UpdateScrollBars()
     }
     if ((m_style & KVTV_HFADER) && m_hBar && m_hBar->m_hWnd) {
         SCROLLINFO info{sizeof(SCROLLINFO), SIF_RANGE | SIF_PAGE | SIF_POS | SIF_DISABLENOSCROLL, 0, m_contentWidth,
-                        static_cast<UINT>(std::max(WidthKVTreeListScroll(m_rects.item), 0)), static_cast<int>(m_target.x), 0};
+                        static_cast<UINT>(std::max(RectWidth(m_rects.item), 0)), static_cast<int>(m_target.x), 0};
         m_hBar->SetScrollInfo(&info, true);
     }
 }
@@ -769,8 +767,8 @@ LRESULT CKVTreeListCtrl::OnVScroll(WPARAM wParam, LPARAM lParam)
         m_vBar->GetScrollInfo(&info, SIF_ALL);
         int64_t y = m_target.y;
         switch (LOWORD(wParam)) {
-        case SB_LINEUP: y -= (rows && m_firstHidden) ? HeightKVTreeListScroll(m_firstHidden->rect) : 1; break;
-        case SB_LINEDOWN: y += (rows && m_firstVisible) ? HeightKVTreeListScroll(m_firstVisible->rect) : 1; break;
+        case SB_LINEUP: y -= (rows && m_firstHidden) ? RectHeight(m_firstHidden->rect) : 1; break;
+        case SB_LINEDOWN: y += (rows && m_firstVisible) ? RectHeight(m_firstVisible->rect) : 1; break;
         case SB_PAGEUP: ScrollByPage(false, m_vBar.get()); break;
         case SB_PAGEDOWN: ScrollByPage(true, m_vBar.get()); break;
         case SB_THUMBPOSITION:

@@ -49,8 +49,6 @@ std::uint32_t Le32(const BYTE* p)
          | (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
 }
 
-int RectWidth(const RECT& r) { return r.right - r.left; }
-int RectHeight(const RECT& r) { return r.bottom - r.top; }
 bool HasArea(const RECT& r) { return r.right > r.left && r.bottom > r.top; }
 
 // The channel of a bit-field pixel, shifted so that the mask's highest bit lands on bit 7.

@@ -70,6 +70,9 @@ using HANDLE = void*;
 struct POINT { LONG x; LONG y; };
 struct SIZE { LONG cx; LONG cy; };
 struct RECT { LONG left; LONG top; LONG right; LONG bottom; };
+// A rectangle's width and height (negative when its sides are the wrong way round).
+inline constexpr int RectWidth(const RECT& r) { return r.right - r.left; }
+inline constexpr int RectHeight(const RECT& r) { return r.bottom - r.top; }
 using LPRECT = RECT*;
 using LPPOINT = POINT*;
 
