@@ -1,15 +1,10 @@
 #include "document/EffectParamRecord.h"
+#include "platform/ByteOrder.h"
 
 #include <algorithm>
 #include <cstring>
 
 namespace {
-
-std::uint32_t ReadU32(const unsigned char* p)
-{
-    return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
-           static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
-}
 
 // Copies at most size - 1 bytes of text and leaves the rest of the field zero.
 void PutText(unsigned char* field, std::size_t size, const GString& text)
@@ -31,7 +26,7 @@ GString TextOf(const unsigned char* field, std::size_t size)
 
 std::uint32_t EffectParamRecord::U32(std::size_t at) const
 {
-    return ReadU32(bytes + at);
+    return lw::LoadLE32(bytes + at);
 }
 
 void EffectParamRecord::PutU32(std::size_t at, std::uint32_t v)
@@ -181,15 +176,15 @@ bool EffectParamRecord::Accepts(const void* stored, std::size_t length) const
     const auto* s = static_cast<const unsigned char*>(stored);
     if (!s || length != GetSize() || length < kHeaderSize || length > kMaxSize)
         return false;
-    if (ReadU32(s) != length || ReadU32(s + 4) != kRecordType || s[8] != GetId())
+    if (lw::LoadLE32(s) != length || lw::LoadLE32(s + 4) != kRecordType || s[8] != GetId())
         return false;
     const std::uint32_t count = GetCount();
-    if (ReadU32(s + 12) != count)
+    if (lw::LoadLE32(s + 12) != count)
         return false;
     for (std::uint32_t i = 0; i < count; ++i) {
         const std::size_t at = EntryOffset(i);
         // The live entries fit in the live size, which equals the stored length.
-        if (at + 4 > length || ReadU32(s + at) != U32(at))
+        if (at + 4 > length || lw::LoadLE32(s + at) != U32(at))
             return false;
     }
     return true;
@@ -207,13 +202,13 @@ bool EffectParamRecord::TakeStoredValues(const void* stored, std::size_t length)
         const std::size_t at = EntryOffset(i);
         switch (GetKind(i)) {
         case KindInt: {
-            const auto v = static_cast<std::int32_t>(ReadU32(s + at + 12));
+            const auto v = static_cast<std::int32_t>(lw::LoadLE32(s + at + 12));
             const std::int32_t lo = GetMin(i), hi = GetMax(i);
             SetValue(i, lo <= hi ? std::clamp(v, lo, hi) : lo);
             break;
         }
         case KindSwitch:
-            SetValue(i, ReadU32(s + at + 4) != 0 ? 1 : 0);
+            SetValue(i, lw::LoadLE32(s + at + 4) != 0 ? 1 : 0);
             break;
         case KindText:
             PutText(bytes + at + 4, kTextSize, TextOf(s + at + 4, kTextSize - 1));

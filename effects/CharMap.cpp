@@ -7,6 +7,7 @@
 
 #include "imageio/GImageLimits.h"
 #include "libs/GCL/GFileStream.h"
+#include "platform/ByteOrder.h"
 
 namespace {
 
@@ -43,17 +44,6 @@ private:
     std::size_t pos = 0;
     std::size_t len = 0;
 };
-
-std::uint32_t U32(const std::uint8_t* p)
-{
-    return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
-           static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
-}
-
-std::uint16_t U16(const std::uint8_t* p)
-{
-    return static_cast<std::uint16_t>(p[0] | p[1] << 8);
-}
 
 struct Layout {
     std::int64_t width;
@@ -223,15 +213,15 @@ bool CharMap::ReadBmp(GStream& stream)
     std::uint8_t head[58];
     if (stream.Read(head, sizeof head) != static_cast<std::int32_t>(sizeof head))
         return false;
-    if (head[0] != 'B' || head[1] != 'M' || U32(head + 14) != 40)
+    if (head[0] != 'B' || head[1] != 'M' || lw::LoadLE32(head + 14) != 40)
         return false;
-    const std::int64_t dataOffset = U32(head + 10);
-    const auto w = static_cast<std::int32_t>(U32(head + 18));
-    const auto h = static_cast<std::int32_t>(U32(head + 22));
-    const int planes = U16(head + 26);
-    const int depth = U16(head + 28);
-    const std::uint32_t compression = U32(head + 30);
-    std::uint32_t usedColours = U32(head + 46);
+    const std::int64_t dataOffset = lw::LoadLE32(head + 10);
+    const auto w = static_cast<std::int32_t>(lw::LoadLE32(head + 18));
+    const auto h = static_cast<std::int32_t>(lw::LoadLE32(head + 22));
+    const int planes = lw::LoadLE16(head + 26);
+    const int depth = lw::LoadLE16(head + 28);
+    const std::uint32_t compression = lw::LoadLE32(head + 30);
+    std::uint32_t usedColours = lw::LoadLE32(head + 46);
     // Palette entries between the headers and the data; the data never starts inside the headers.
     const std::int64_t entries = (dataOffset - 54) / 4;
     if (usedColours == 0 && depth <= 8)

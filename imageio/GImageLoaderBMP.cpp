@@ -3,6 +3,7 @@
 #include "document/GProgressListener.h"
 #include "imageio/GImage.h"
 #include "libs/GCL/GStream.h"
+#include "platform/ByteOrder.h"
 
 #include <algorithm>
 #include <bit>
@@ -27,17 +28,6 @@ enum : std::uint32_t {
 
 constexpr std::uint64_t kChunkBytes = 1u << 20; // raw rows moved by one stream call
 constexpr std::uint64_t kMaxFileSize = 0x7FFFFFFF; // streams end at 2 GiB
-
-std::uint16_t GetU16(const std::uint8_t* p)
-{
-    return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
-}
-
-std::uint32_t GetU32(const std::uint8_t* p)
-{
-    return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8)
-           | (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
-}
 
 void PutU16(std::uint8_t* p, std::uint16_t v)
 {
@@ -169,7 +159,7 @@ GImageStatus ReadBmpHeader(GStream& stream, BmpInfo& info, bool decodeAlpha)
         return ImgBadSignature;
     if (got != static_cast<std::int32_t>(sizeof fileHeader) || stream.HasError())
         return ImgReadWriteError;
-    info.dataOffset = GetU32(fileHeader + 10);
+    info.dataOffset = lw::LoadLE32(fileHeader + 10);
 
     std::uint32_t size = 0;
     if (!ReadUInt32LE(stream, size))
@@ -184,10 +174,10 @@ GImageStatus ReadBmpHeader(GStream& stream, BmpInfo& info, bool decodeAlpha)
     if (size == GImageLoaderBMP::CoreHeaderSize) {
         if (!ReadAll(stream, header, 8))
             return ImgReadWriteError;
-        info.width = static_cast<std::int16_t>(GetU16(header));
-        info.height = static_cast<std::int16_t>(GetU16(header + 2));
-        planes = GetU16(header + 4);
-        info.bits = GetU16(header + 6);
+        info.width = static_cast<std::int16_t>(lw::LoadLE16(header));
+        info.height = static_cast<std::int16_t>(lw::LoadLE16(header + 2));
+        planes = lw::LoadLE16(header + 4);
+        info.bits = lw::LoadLE16(header + 6);
         entrySize = 3;
     } else {
         if (size < GImageLoaderBMP::InfoHeaderSize)
@@ -196,14 +186,14 @@ GImageStatus ReadBmpHeader(GStream& stream, BmpInfo& info, bool decodeAlpha)
             return ImgUnsupported;
         if (!ReadAll(stream, header, size - 4))
             return ImgReadWriteError;
-        info.width = static_cast<std::int32_t>(GetU32(header));
-        info.height = static_cast<std::int32_t>(GetU32(header + 4));
-        planes = GetU16(header + 8);
-        info.bits = GetU16(header + 10);
-        info.compression = GetU32(header + 12);
-        info.xPelsPerMetre = static_cast<std::int32_t>(GetU32(header + 20));
-        info.yPelsPerMetre = static_cast<std::int32_t>(GetU32(header + 24));
-        colorsUsed = GetU32(header + 28);
+        info.width = static_cast<std::int32_t>(lw::LoadLE32(header));
+        info.height = static_cast<std::int32_t>(lw::LoadLE32(header + 4));
+        planes = lw::LoadLE16(header + 8);
+        info.bits = lw::LoadLE16(header + 10);
+        info.compression = lw::LoadLE32(header + 12);
+        info.xPelsPerMetre = static_cast<std::int32_t>(lw::LoadLE32(header + 20));
+        info.yPelsPerMetre = static_cast<std::int32_t>(lw::LoadLE32(header + 24));
+        colorsUsed = lw::LoadLE32(header + 28);
     }
 
     if (info.width <= 0 || info.height == 0 || planes != 1)
@@ -261,10 +251,10 @@ GImageStatus ReadBmpHeader(GStream& stream, BmpInfo& info, bool decodeAlpha)
         } else {
             std::memcpy(masks, header + 36, std::min<std::uint32_t>(16, size - 4 - 36));
         }
-        info.red.Set(GetU32(masks));
-        info.green.Set(GetU32(masks + 4));
-        info.blue.Set(GetU32(masks + 8));
-        info.alpha.Set(GetU32(masks + 12));
+        info.red.Set(lw::LoadLE32(masks));
+        info.green.Set(lw::LoadLE32(masks + 4));
+        info.blue.Set(lw::LoadLE32(masks + 8));
+        info.alpha.Set(lw::LoadLE32(masks + 12));
     } else if (info.bits == 16) {
         info.masked = true;
         info.red.Set(0x7C00);
@@ -319,11 +309,11 @@ void DecodeRawRow(const BmpInfo& info, const std::uint8_t* src, std::uint8_t* ds
         if (!info.masked) {
             const std::uint32_t alphaMask = info.alpha.bits ? 0u : 0xFF000000u;
             for (std::int64_t x = 0; x < width; ++x)
-                StorePixelBMP(dst + 4 * x, GetU32(src + 4 * x) | alphaMask);
+                StorePixelBMP(dst + 4 * x, lw::LoadLE32(src + 4 * x) | alphaMask);
             return;
         }
         for (std::int64_t x = 0; x < width; ++x) {
-            const std::uint32_t v = GetU32(src + 4 * x);
+            const std::uint32_t v = lw::LoadLE32(src + 4 * x);
             const std::uint32_t a = info.alpha.bits ? info.alpha.Get(v) : 255u;
             StorePixelBMP(dst + 4 * x, (a << 24) | (info.red.Get(v) << 16) | (info.green.Get(v) << 8) | info.blue.Get(v));
         }
@@ -336,7 +326,7 @@ void DecodeRawRow(const BmpInfo& info, const std::uint8_t* src, std::uint8_t* ds
         return;
     case 16:
         for (std::int64_t x = 0; x < width; ++x) {
-            const std::uint32_t v = GetU16(src + 2 * x);
+            const std::uint32_t v = lw::LoadLE16(src + 2 * x);
             const std::uint32_t a = info.alpha.bits ? info.alpha.Get(v) : 255u;
             StorePixelBMP(dst + 4 * x, (a << 24) | (info.red.Get(v) << 16) | (info.green.Get(v) << 8) | info.blue.Get(v));
         }
@@ -365,7 +355,7 @@ std::uint32_t RawPixel(const BmpInfo& info, const std::uint8_t* src, std::int64_
 {
     switch (info.bits) {
     case 32: {
-        const std::uint32_t v = GetU32(src + 4 * x);
+        const std::uint32_t v = lw::LoadLE32(src + 4 * x);
         if (!info.masked)
             return v | (info.alpha.bits ? 0u : 0xFF000000u);
         const std::uint32_t a = info.alpha.bits ? info.alpha.Get(v) : 255u;
@@ -376,7 +366,7 @@ std::uint32_t RawPixel(const BmpInfo& info, const std::uint8_t* src, std::int64_
         return 0xFF000000u | (std::uint32_t{s[2]} << 16) | (std::uint32_t{s[1]} << 8) | s[0];
     }
     case 16: {
-        const std::uint32_t v = GetU16(src + 2 * x);
+        const std::uint32_t v = lw::LoadLE16(src + 2 * x);
         const std::uint32_t a = info.alpha.bits ? info.alpha.Get(v) : 255u;
         return (a << 24) | (info.red.Get(v) << 16) | (info.green.Get(v) << 8) | info.blue.Get(v);
     }

@@ -3,6 +3,7 @@
 #include "imageio/CodecIo.h"
 #include "imageio/GImage.h"
 #include "libs/GCL/GStream.h"
+#include "platform/ByteOrder.h"
 
 #include <algorithm>
 #include <array>
@@ -28,16 +29,6 @@ enum : std::uint8_t {
     kRaw = 0,
     kByteRun1 = 1,
 };
-
-std::uint32_t GetU32BE(const std::uint8_t* p)
-{
-    return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) | p[3];
-}
-
-std::uint16_t GetU16BE(const std::uint8_t* p)
-{
-    return static_cast<std::uint16_t>((p[0] << 8) | p[1]);
-}
 
 bool IsId(const std::uint8_t* p, const char* id)
 {
@@ -76,13 +67,13 @@ GImageStatus ReadForm(ByteReader& in, LbmInfo& info)
     std::uint8_t chunk[8];
     if (!in.Read(chunk, sizeof chunk) || !IsId(chunk, "BMHD"))
         return ImgInvalidHeader;
-    const std::uint64_t length = Padded(GetU32BE(chunk + 4));
+    const std::uint64_t length = Padded(lw::LoadBE32(chunk + 4));
     std::uint8_t bmhd[kBitmapHeaderSize];
     if (length < kBitmapHeaderSize || !in.Read(bmhd, sizeof bmhd) || !in.Skip(length - kBitmapHeaderSize))
         return ImgInvalidHeader;
 
-    info.width = GetU16BE(bmhd);
-    info.height = GetU16BE(bmhd + 2);
+    info.width = lw::LoadBE16(bmhd);
+    info.height = lw::LoadBE16(bmhd + 2);
     info.planes = bmhd[8];
     const bool masked = bmhd[9] == kMaskPlane && !info.chunky;
     info.compression = bmhd[10];
@@ -314,7 +305,7 @@ GImageStatus WalkChunks(ByteReader& in, LbmInfo& info, bool stopAfterBody, Body 
         std::uint8_t head[8];
         if (!in.Read(head, sizeof head))
             return ImgOk;
-        const std::uint32_t length = GetU32BE(head + 4);
+        const std::uint32_t length = lw::LoadBE32(head + 4);
         if (IsId(head, "BODY")) {
             ChunkReader chunk(in, length);
             const GImageStatus status = body(chunk);

@@ -4,6 +4,7 @@
 #include "imageio/CodecIo.h"
 #include "imageio/GImage.h"
 #include "libs/GCL/GStream.h"
+#include "platform/ByteOrder.h"
 
 #include <algorithm>
 #include <bit>
@@ -31,11 +32,6 @@ enum : std::uint16_t {
     kPalette = 108,
     kTrueColour = 24,
 };
-
-std::uint16_t GetU16LE(const std::uint8_t* p)
-{
-    return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
-}
 
 void PutU16LE(std::uint8_t* p, std::uint32_t v)
 {
@@ -89,7 +85,7 @@ GImageStatus ReadPcxHeader(GStream& stream, PcxInfo& info, bool readPalette)
     info.colorMode = ColorModeOf(info.planes, bits);
     if (info.colorMode == 0)
         return ImgUnsupported;
-    const int xMin = GetU16LE(h + 4), yMin = GetU16LE(h + 6), xMax = GetU16LE(h + 8), yMax = GetU16LE(h + 10);
+    const int xMin = lw::LoadLE16(h + 4), yMin = lw::LoadLE16(h + 6), xMax = lw::LoadLE16(h + 8), yMax = lw::LoadLE16(h + 10);
     if (xMax < xMin || yMax < yMin)
         return ImgInvalidHeader;
     info.width = xMax - xMin + 1;
@@ -97,13 +93,13 @@ GImageStatus ReadPcxHeader(GStream& stream, PcxInfo& info, bool readPalette)
     const GImageStatus size = CheckImageSize(info.width, info.height);
     if (size != ImgOk)
         return size;
-    info.bytesPerLine = GetU16LE(h + 66);
+    info.bytesPerLine = lw::LoadLE16(h + 66);
     const std::int64_t needed = bits == 1 ? (info.width + 7) / 8 : info.width;
     if (static_cast<std::int64_t>(info.bytesPerLine) < needed)
         return ImgInvalidHeader;
     info.runLength = h[2] != 0;
-    info.xDpi = GetU16LE(h + 12);
-    info.yDpi = GetU16LE(h + 14);
+    info.xDpi = lw::LoadLE16(h + 12);
+    info.yDpi = lw::LoadLE16(h + 14);
     if (info.colorMode == kSixteenColours)
         SetPalette(info, h + 16, 16);
     if (info.colorMode != kPalette)

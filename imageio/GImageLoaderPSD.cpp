@@ -5,6 +5,7 @@
 #include "imageio/CodecIo.h"
 #include "imageio/GImage.h"
 #include "libs/GCL/GStream.h"
+#include "platform/ByteOrder.h"
 
 #include <algorithm>
 #include <bit>
@@ -72,16 +73,6 @@ const char* KeyOfMode(std::uint32_t mode)
             return k.key;
     }
     return "norm";
-}
-
-std::uint16_t GetU16BEGImageLoaderPSD(const std::uint8_t* p)
-{
-    return static_cast<std::uint16_t>((p[0] << 8) | p[1]);
-}
-
-std::uint32_t GetU32BEGImageLoaderPSD(const std::uint8_t* p)
-{
-    return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) | p[3];
 }
 
 void PutU16BE(std::uint8_t* p, std::uint32_t v)
@@ -202,7 +193,7 @@ public:
         std::uint8_t b[2];
         if (!Read(b, 2))
             return false;
-        v = GetU16BEGImageLoaderPSD(b);
+        v = lw::LoadBE16(b);
         return true;
     }
 
@@ -211,7 +202,7 @@ public:
         std::uint8_t b[4];
         if (!Read(b, 4))
             return false;
-        v = GetU32BEGImageLoaderPSD(b);
+        v = lw::LoadBE32(b);
         return true;
     }
 
@@ -383,11 +374,11 @@ GImageStatus ReadFileHeader(PsdInput& in, PsdInfo& info)
         return ImgReadWriteError;
     if (std::memcmp(h, "8BPS", 4) != 0)
         return ImgBadSignature;
-    info.channelCount = GetU16BEGImageLoaderPSD(h + 12);
-    info.height = GetU32BEGImageLoaderPSD(h + 14);
-    info.width = GetU32BEGImageLoaderPSD(h + 18);
-    const unsigned depth = GetU16BEGImageLoaderPSD(h + 22);
-    info.mode = GetU16BEGImageLoaderPSD(h + 24);
+    info.channelCount = lw::LoadBE16(h + 12);
+    info.height = lw::LoadBE32(h + 14);
+    info.width = lw::LoadBE32(h + 18);
+    const unsigned depth = lw::LoadBE16(h + 22);
+    info.mode = lw::LoadBE16(h + 24);
     switch (info.mode) {
     case kBitmap: info.colorMode = 101; break;
     case kGrey: info.colorMode = depth == 8 ? 208 : 0; break;
@@ -434,7 +425,7 @@ void ReadResources(PsdInput& in, std::int64_t end, PsdInfo& info)
         std::uint8_t head[6];
         if (!in.Read(head, sizeof head) || std::memcmp(head, "8BIM", 4) != 0)
             return;
-        const std::uint16_t id = GetU16BEGImageLoaderPSD(head + 4);
+        const std::uint16_t id = lw::LoadBE16(head + 4);
         const int nameLength = in.Get();
         if (nameLength < 0)
             return;
@@ -451,8 +442,8 @@ void ReadResources(PsdInput& in, std::int64_t end, PsdInfo& info)
             std::uint8_t r[16];
             if (!in.Read(r, sizeof r))
                 return;
-            info.xDpi = GetU32BEGImageLoaderPSD(r) >> 16;
-            info.yDpi = GetU32BEGImageLoaderPSD(r + 8) >> 16;
+            info.xDpi = lw::LoadBE32(r) >> 16;
+            info.yDpi = lw::LoadBE32(r + 8) >> 16;
         }
         if (!in.Seek(next))
             return;
@@ -468,13 +459,13 @@ GImageStatus ReadLayerRecord(PsdInput& in, std::int64_t end, LayerRecord& record
         return ImgInvalidHeader;
     if (!in.Read(head, sizeof head))
         return ImgReadWriteError;
-    record.top = static_cast<std::int32_t>(GetU32BEGImageLoaderPSD(head));
-    record.left = static_cast<std::int32_t>(GetU32BEGImageLoaderPSD(head + 4));
-    record.bottom = static_cast<std::int32_t>(GetU32BEGImageLoaderPSD(head + 8));
-    record.right = static_cast<std::int32_t>(GetU32BEGImageLoaderPSD(head + 12));
+    record.top = static_cast<std::int32_t>(lw::LoadBE32(head));
+    record.left = static_cast<std::int32_t>(lw::LoadBE32(head + 4));
+    record.bottom = static_cast<std::int32_t>(lw::LoadBE32(head + 8));
+    record.right = static_cast<std::int32_t>(lw::LoadBE32(head + 12));
     if (record.bottom < record.top || record.right < record.left)
         return ImgInvalidHeader;
-    const std::uint16_t channelCount = GetU16BEGImageLoaderPSD(head + 16);
+    const std::uint16_t channelCount = lw::LoadBE16(head + 16);
     if (!fits(std::uint64_t{channelCount} * 6))
         return ImgInvalidHeader;
     record.channels.resize(channelCount);
@@ -482,8 +473,8 @@ GImageStatus ReadLayerRecord(PsdInput& in, std::int64_t end, LayerRecord& record
         std::uint8_t entry[6];
         if (!in.Read(entry, sizeof entry))
             return ImgReadWriteError;
-        channel.id = static_cast<std::int16_t>(GetU16BEGImageLoaderPSD(entry));
-        channel.length = GetU32BEGImageLoaderPSD(entry + 2);
+        channel.id = static_cast<std::int16_t>(lw::LoadBE16(entry));
+        channel.length = lw::LoadBE32(entry + 2);
     }
 
     std::uint8_t blend[16];
@@ -494,7 +485,7 @@ GImageStatus ReadLayerRecord(PsdInput& in, std::int64_t end, LayerRecord& record
     record.blendMode = ModeOfKey(blend + 4);
     record.opacity = blend[8];
     record.flags = blend[10];
-    const std::uint32_t extraLength = GetU32BEGImageLoaderPSD(blend + 12);
+    const std::uint32_t extraLength = lw::LoadBE32(blend + 12);
     if (!fits(extraLength))
         return ImgInvalidHeader;
     const std::int64_t extraEnd = in.Tell() + extraLength;
@@ -719,7 +710,7 @@ GImageStatus MergedThumbnail(PsdInput& in, const PsdInfo& info, ThumbnailRequest
     if (compression == kPackBits && !in.Read(table.data(), table.size()))
         return ImgReadWriteError;
     const std::int64_t dataAt = in.Tell();
-    const auto rowLength = [&](std::uint64_t entry) { return GetU16BEGImageLoaderPSD(table.data() + 2 * entry); };
+    const auto rowLength = [&](std::uint64_t entry) { return lw::LoadBE16(table.data() + 2 * entry); };
     // PackBits: each plane's next unread row and where it starts.
     std::int64_t cursorRow[3] = {};
     std::int64_t cursorAt[3] = {dataAt, dataAt, dataAt};
@@ -876,7 +867,7 @@ GImageStatus DecodeRecord(PsdInput& in, const PsdInfo& info, const LayerRecord& 
         }
         if (!in.Seek(start) || !in.Read(data.data(), data.size()))
             return ImgReadWriteError;
-        const std::uint16_t compression = GetU16BEGImageLoaderPSD(data.data());
+        const std::uint16_t compression = lw::LoadBE16(data.data());
         if (compression != kRaw && compression != kPackBits)
             return ImgUnsupported;
         alpha = alpha || target == 3;

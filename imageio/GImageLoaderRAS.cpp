@@ -4,6 +4,7 @@
 #include "imageio/CodecIo.h"
 #include "imageio/GImage.h"
 #include "libs/GCL/GStream.h"
+#include "platform/ByteOrder.h"
 
 #include <algorithm>
 #include <bit>
@@ -26,12 +27,6 @@ enum : std::uint32_t {
 
 constexpr std::uint32_t kRgbColorMap = 1;
 constexpr std::uint64_t kMaxFileSizeGImageLoaderRAS = 0x7FFFFFFF;  // streams end at 2 GiB
-
-std::uint32_t GetU32BEGImageLoaderRAS(const std::uint8_t* p)
-{
-    return (static_cast<std::uint32_t>(p[0]) << 24) | (static_cast<std::uint32_t>(p[1]) << 16)
-           | (static_cast<std::uint32_t>(p[2]) << 8) | p[3];
-}
 
 void PutU32BEGImageLoaderRAS(std::uint8_t* p, std::uint32_t v)
 {
@@ -74,16 +69,16 @@ GImageStatus ReadRasHeader(ByteReader& in, RasInfo& info)
     }
     if (got < 4)
         return ImgReadWriteError;
-    if (GetU32BEGImageLoaderRAS(header) != GImageLoaderRAS::Magic)
+    if (lw::LoadBE32(header) != GImageLoaderRAS::Magic)
         return ImgBadSignature;
     if (got < sizeof header)
         return ImgInvalidHeader;
-    info.width = GetU32BEGImageLoaderRAS(header + 4);
-    info.height = GetU32BEGImageLoaderRAS(header + 8);
-    info.depth = GetU32BEGImageLoaderRAS(header + 12);
-    info.type = GetU32BEGImageLoaderRAS(header + 20);
-    const std::uint32_t mapType = GetU32BEGImageLoaderRAS(header + 24);
-    const std::uint32_t mapLength = GetU32BEGImageLoaderRAS(header + 28);
+    info.width = lw::LoadBE32(header + 4);
+    info.height = lw::LoadBE32(header + 8);
+    info.depth = lw::LoadBE32(header + 12);
+    info.type = lw::LoadBE32(header + 20);
+    const std::uint32_t mapType = lw::LoadBE32(header + 24);
+    const std::uint32_t mapLength = lw::LoadBE32(header + 28);
 
     const GImageStatus size = CheckImageSize(info.width, info.height);
     if (size != ImgOk)

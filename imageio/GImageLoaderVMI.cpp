@@ -4,6 +4,7 @@
 #include "document/GProgressListener.h"
 #include "imageio/GImage.h"
 #include "libs/GCL/GStream.h"
+#include "platform/ByteOrder.h"
 
 #include <algorithm>
 #include <cstring>
@@ -18,11 +19,6 @@ constexpr std::uint8_t kEndMarker = 0;
 constexpr std::uint8_t kHeaderFlag = 24;
 constexpr std::uint32_t kMaxSideGImageLoaderVMI = 0xFFFF;
 constexpr std::int32_t kChunk = 1 << 24;   // bytes moved by one stream call
-
-std::uint16_t GetU16BEGImageLoaderVMI(const std::uint8_t* p)
-{
-    return static_cast<std::uint16_t>((p[0] << 8) | p[1]);
-}
 
 void PutU16BE(std::uint8_t* p, std::uint16_t v)
 {
@@ -76,10 +72,10 @@ bool ReadBlockHead(GStream& stream, BlockHead& head)
     std::uint8_t raw[GImageLoaderVMI::BlockHeadSize - 1 + GImageLoaderVMI::NameSize];
     if (stream.Read(raw, sizeof raw) != static_cast<std::int32_t>(sizeof raw))
         return false;
-    head.width = GetU16BEGImageLoaderVMI(raw);
-    head.height = GetU16BEGImageLoaderVMI(raw + 2);
-    head.x = static_cast<std::int16_t>(GetU16BEGImageLoaderVMI(raw + 4));
-    head.y = static_cast<std::int16_t>(GetU16BEGImageLoaderVMI(raw + 6));
+    head.width = lw::LoadBE16(raw);
+    head.height = lw::LoadBE16(raw + 2);
+    head.x = static_cast<std::int16_t>(lw::LoadBE16(raw + 4));
+    head.y = static_cast<std::int16_t>(lw::LoadBE16(raw + 6));
     head.transparency = std::min<int>(raw[8], 100);
     head.blendMode = std::min<unsigned>(raw[9], GImageLoaderVMI::BlendModeMax);
     head.hidden = raw[10] == 1;
@@ -178,8 +174,8 @@ GImageStatus GImageLoaderVMI::ReadStreamHeader(GStream& stream, GImage& image, T
         return ImgBadSignature;
 
     GLayerDesc background;
-    background.width = GetU16BEGImageLoaderVMI(header + 4);
-    background.height = GetU16BEGImageLoaderVMI(header + 6);
+    background.width = lw::LoadBE16(header + 4);
+    background.height = lw::LoadBE16(header + 6);
     const GImageStatus size = CheckImageSize(background.width, background.height);
     if (size != ImgOk)
         return size;
@@ -189,7 +185,7 @@ GImageStatus GImageLoaderVMI::ReadStreamHeader(GStream& stream, GImage& image, T
     if (!SkipBytes(stream, background.ByteCount()))
         return ImgReadWriteError;
     image.AddLayer(background);
-    image.SetResolution(GetU16BEGImageLoaderVMI(header + 8), GetU16BEGImageLoaderVMI(header + 10));
+    image.SetResolution(lw::LoadBE16(header + 8), lw::LoadBE16(header + 10));
     image.SetColorMode(32);
 
     std::uint64_t totalPixels = background.PixelCount();
@@ -242,7 +238,7 @@ GImageStatus GImageLoaderVMI::ReadStreamPixels(GStream& stream, GImage& image)
         return ImgBadSignature;
     // The descriptions size the memory being filled: the file must agree with them.
     GLayerDesc& background = layers[0];
-    if (GetU16BEGImageLoaderVMI(header + 4) != background.width || GetU16BEGImageLoaderVMI(header + 6) != background.height)
+    if (lw::LoadBE16(header + 4) != background.width || lw::LoadBE16(header + 6) != background.height)
         return ImgInvalidHeader;
     GProgressListener* progress = image.GetProgressListener();
     if (progress)

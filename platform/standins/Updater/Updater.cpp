@@ -5,6 +5,7 @@
 // 100 (update finished) and LW_UPDATER_ANSWER=none makes it end without answering.
 // Exit code: 0 after answering (or when told not to), 1 when the block is missing or fails a check.
 #include "platform/win32/WinSync.h"
+#include "platform/ByteOrder.h"
 #include "platform/win32/WinUser.h"
 
 #include <cerrno>
@@ -22,12 +23,6 @@ constexpr std::size_t kHeaderSize = 4; // the attach count before the user area
 constexpr std::size_t kSlotSize = 1024;
 constexpr std::size_t kWindowOffset = 4096;
 constexpr std::size_t kProcessIdOffset = 4100;
-
-std::uint32_t GetLe32(const unsigned char* p)
-{
-    return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
-           static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
-}
 
 // A copy of the block's user area taken under its lock; false when there is no block.
 bool ReadBlock(unsigned char* out)
@@ -64,7 +59,7 @@ bool BlockIsSound(const unsigned char* block)
         if (!std::memchr(block + slot * kSlotSize, 0, kSlotSize))
             return false;
     }
-    return GetLe32(block + kWindowOffset) != 0 && ProcessAlive(GetLe32(block + kProcessIdOffset));
+    return lw::LoadLE32(block + kWindowOffset) != 0 && ProcessAlive(lw::LoadLE32(block + kProcessIdOffset));
 }
 
 } // namespace
@@ -79,7 +74,7 @@ int main()
     if (told == "none")
         return 0;
     COPYDATASTRUCT data{told == "100" ? 100u : 101u, 0, nullptr};
-    SendMessageA(lwplatform::WindowFromHandleValue(GetLe32(block + kWindowOffset)), WM_COPYDATA, 0,
+    SendMessageA(lwplatform::WindowFromHandleValue(lw::LoadLE32(block + kWindowOffset)), WM_COPYDATA, 0,
                  reinterpret_cast<LPARAM>(&data));
     return 0;
 }
