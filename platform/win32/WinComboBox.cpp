@@ -660,33 +660,24 @@ using namespace lwplatform::controls;
 
 LRESULT CALLBACK ComboBoxWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (message == WM_NCCREATE) {
-        CreateState<ComboState>(window);
-        // WS_VSCROLL and WS_HSCROLL of a combo box are meant for its list, which always has its bar.
-        SetWindowLongA(window, GWL_STYLE, static_cast<LONG>(StyleOf(window) & ~(WS_VSCROLL | WS_HSCROLL)));
-        return DefWindowProcA(window, message, wParam, lParam);
-    }
-    auto s = StateOf<ComboState>(window);
-    if (!s)
-        return DefWindowProcA(window, message, wParam, lParam);
-    if (message == WM_NCDESTROY) {
-        DetachStateSlot(window);
-        return DefWindowProcA(window, message, wParam, lParam);
-    }
-    LRESULT result = 0;
-    if (HandleCommonMessage(*s, message, wParam, lParam, &result)) {
-        if (message == WM_SETFONT) {
+    return ControlWindowProc<ComboState>(
+        window, message, wParam, lParam,
+        [](HWND w, const std::shared_ptr<ComboState>& s, UINT m, WPARAM wp, LPARAM lp) {
+            if (s->edit && !IsWindow(s->edit))
+                s->edit = nullptr; // destroyed without telling its parent (WS_EX_NOPARENTNOTIFY)
+            return ComboMessage(w, s, m, wp, lp);
+        },
+        [](HWND w, ComboState&, LPARAM) {
+            // WS_VSCROLL and WS_HSCROLL of a combo box are meant for its list, which always has its bar.
+            SetWindowLongA(w, GWL_STYLE, static_cast<LONG>(StyleOf(w) & ~(WS_VSCROLL | WS_HSCROLL)));
+        },
+        [](HWND w, const std::shared_ptr<ComboState>& s, WPARAM wp, LPARAM lp) {
             if (s->edit)
-                SendMessageA(s->edit, WM_SETFONT, wParam, lParam);
+                SendMessageA(s->edit, WM_SETFONT, wp, lp);
             if (s->list)
-                SendMessageA(s->list, WM_SETFONT, wParam, lParam);
-            KeepHeight(window, *s);
-        }
-        return result;
-    }
-    if (s->edit && !IsWindow(s->edit))
-        s->edit = nullptr; // destroyed without telling its parent (WS_EX_NOPARENTNOTIFY)
-    return ComboMessage(window, s, message, wParam, lParam);
+                SendMessageA(s->list, WM_SETFONT, wp, lp);
+            KeepHeight(w, *s);
+        });
 }
 
 } // namespace lwplatform::detail

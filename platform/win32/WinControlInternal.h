@@ -52,15 +52,25 @@ std::shared_ptr<S> CreateState(HWND window)
 // Handles the messages every control answers alike: WM_SETFONT/WM_GETFONT; true when handled.
 bool HandleCommonMessage(ControlState& state, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
 
-// The window procedure of a control whose state is S: the state is made on WM_NCCREATE and let go
-// on WM_NCDESTROY, the messages every control answers alike are answered here, and the rest go to
+// What a control's window procedure may add to the common part below: nothing by default.
+struct NoControlHook {
+    template <class... A>
+    void operator()(A&&...) const
+    {
+    }
+};
+
+// The window procedure of a control whose state is S: the state is made on WM_NCCREATE (then
+// `created` gets the window, the new state and the creation record's lParam) and let go on
+// WM_NCDESTROY, the messages every control answers alike are answered here (after WM_SETFONT,
+// `fontChanged` gets the window, the state and the message's parameters), and the rest go to
 // `handle` with the state.
-template <class S>
-LRESULT ControlWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
-                          LRESULT (*handle)(HWND, const std::shared_ptr<S>&, UINT, WPARAM, LPARAM))
+template <class S, class Handle, class Created = NoControlHook, class FontChanged = NoControlHook>
+LRESULT ControlWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, Handle&& handle,
+                          Created&& created = Created{}, FontChanged&& fontChanged = FontChanged{})
 {
     if (message == WM_NCCREATE) {
-        CreateState<S>(window);
+        created(window, *CreateState<S>(window), lParam);
         return DefWindowProcA(window, message, wParam, lParam);
     }
     auto s = StateOf<S>(window);
@@ -71,8 +81,11 @@ LRESULT ControlWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
         return DefWindowProcA(window, message, wParam, lParam);
     }
     LRESULT result = 0;
-    if (HandleCommonMessage(*s, message, wParam, lParam, &result))
+    if (HandleCommonMessage(*s, message, wParam, lParam, &result)) {
+        if (message == WM_SETFONT)
+            fontChanged(window, s, wParam, lParam);
         return result;
+    }
     return handle(window, s, message, wParam, lParam);
 }
 

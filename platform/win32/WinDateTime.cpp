@@ -766,24 +766,8 @@ using namespace lwplatform::controls;
 
 LRESULT CALLBACK DateTimeWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (message == WM_NCCREATE) {
-        CreateState<PickerState>(window);
-        return DefWindowProcA(window, message, wParam, lParam);
-    }
-    auto s = StateOf<PickerState>(window);
-    if (!s)
-        return DefWindowProcA(window, message, wParam, lParam);
-    if (message == WM_NCDESTROY) {
-        DetachStateSlot(window);
-        return DefWindowProcA(window, message, wParam, lParam);
-    }
-    LRESULT result = 0;
-    if (HandleCommonMessage(*s, message, wParam, lParam, &result)) {
-        if (message == WM_SETFONT)
-            Redraw(window);
-        return result;
-    }
-    return PickerMessage(window, s, message, wParam, lParam);
+    return ControlWindowProc<PickerState>(window, message, wParam, lParam, PickerMessage, NoControlHook{},
+                                          [](HWND w, const std::shared_ptr<PickerState>&, WPARAM, LPARAM) { Redraw(w); });
 }
 
 LRESULT CALLBACK DateCalendarWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)

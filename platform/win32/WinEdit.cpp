@@ -1214,27 +1214,13 @@ namespace {
 
 LRESULT EditOrRichProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, bool rich)
 {
-    if (message == WM_NCCREATE) {
-        CreateState<EditState>(window)->rich = rich;
-        return DefWindowProcA(window, message, wParam, lParam);
-    }
-    auto s = StateOf<EditState>(window);
-    if (!s)
-        return DefWindowProcA(window, message, wParam, lParam);
-    if (message == WM_NCDESTROY) {
-        DetachStateSlot(window);
-        return DefWindowProcA(window, message, wParam, lParam);
-    }
-    LRESULT result = 0;
-    if (HandleCommonMessage(*s, message, wParam, lParam, &result)) {
-        if (message == WM_SETFONT) {
-            LayOut(window, *s);
-            ShowCaret(window, *s);
-            Refresh(window, *s);
-        }
-        return result;
-    }
-    return EditMessage(window, s, message, wParam, lParam);
+    return ControlWindowProc<EditState>(
+        window, message, wParam, lParam, EditMessage, [rich](HWND, EditState& s, LPARAM) { s.rich = rich; },
+        [](HWND w, const std::shared_ptr<EditState>& s, WPARAM, LPARAM) {
+            LayOut(w, *s);
+            ShowCaret(w, *s);
+            Refresh(w, *s);
+        });
 }
 
 } // namespace

@@ -825,30 +825,17 @@ LRESULT InputMessage(HWND window, const ListPtr& s, UINT message, WPARAM wParam,
 
 LRESULT Dispatch(HWND window, UINT message, WPARAM wParam, LPARAM lParam, bool comboList)
 {
-    if (message == WM_NCCREATE) {
-        auto s = CreateState<ListState>(window);
-        if (comboList) {
-            const auto* cs = reinterpret_cast<const CREATESTRUCTA*>(lParam);
-            s->combo = cs ? static_cast<HWND>(cs->lpCreateParams) : nullptr;
-        }
-        s->hasBar = (StyleOf(window) & WS_VSCROLL) != 0;
-        s->hasHorzBar = (StyleOf(window) & WS_HSCROLL) != 0;
-        return DefWindowProcA(window, message, wParam, lParam);
-    }
-    auto s = StateOf<ListState>(window);
-    if (!s)
-        return DefWindowProcA(window, message, wParam, lParam);
-    if (message == WM_NCDESTROY) {
-        DetachStateSlot(window);
-        return DefWindowProcA(window, message, wParam, lParam);
-    }
-    LRESULT result = 0;
-    if (HandleCommonMessage(*s, message, wParam, lParam, &result)) {
-        if (message == WM_SETFONT)
-            Changed(window, *s);
-        return result;
-    }
-    return InputMessage(window, s, message, wParam, lParam);
+    return ControlWindowProc<ListState>(
+        window, message, wParam, lParam, InputMessage,
+        [comboList](HWND w, ListState& s, LPARAM lp) {
+            if (comboList) {
+                const auto* cs = reinterpret_cast<const CREATESTRUCTA*>(lp);
+                s.combo = cs ? static_cast<HWND>(cs->lpCreateParams) : nullptr;
+            }
+            s.hasBar = (StyleOf(w) & WS_VSCROLL) != 0;
+            s.hasHorzBar = (StyleOf(w) & WS_HSCROLL) != 0;
+        },
+        [](HWND w, const std::shared_ptr<ListState>& s, WPARAM, LPARAM) { Changed(w, *s); });
 }
 
 } // namespace

@@ -1860,28 +1860,13 @@ LRESULT Message(HWND window, const ViewPtr& s, UINT message, WPARAM wParam, LPAR
 
 LRESULT DispatchWinListView(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (message == WM_NCCREATE) {
-        CreateState<ViewState>(window);
-        return DefWindowProcA(window, message, wParam, lParam);
-    }
-    auto s = StateOf<ViewState>(window);
-    if (!s)
-        return DefWindowProcA(window, message, wParam, lParam);
-    if (message == WM_NCDESTROY) {
-        DetachStateSlot(window);
-        return DefWindowProcA(window, message, wParam, lParam);
-    }
-    LRESULT result = 0;
-    if (HandleCommonMessage(*s, message, wParam, lParam, &result)) {
-        if (message == WM_SETFONT) {
-            if (s->header)
-                SendMessageA(s->header, WM_SETFONT, wParam, lParam);
-            ForgetWidths(*s);
-            Refresh(window, s);
-        }
-        return result;
-    }
-    return Message(window, s, message, wParam, lParam);
+    return ControlWindowProc<ViewState>(window, message, wParam, lParam, Message, NoControlHook{},
+                                        [](HWND w, const std::shared_ptr<ViewState>& s, WPARAM wp, LPARAM lp) {
+                                            if (s->header)
+                                                SendMessageA(s->header, WM_SETFONT, wp, lp);
+                                            ForgetWidths(*s);
+                                            Refresh(w, s);
+                                        });
 }
 
 } // namespace

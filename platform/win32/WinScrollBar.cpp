@@ -625,22 +625,10 @@ void TrackFrameScrollBar(HWND window, int hitTest, POINT screen)
     TrackScrollBar(ScrollTarget{window, hitTest == HTVSCROLL ? SB_VERT : SB_HORZ}, screen);
 }
 
-LRESULT CALLBACK ScrollBarWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+static LRESULT ScrollBarMessage(HWND window, const std::shared_ptr<ScrollBarState>& s, UINT message,
+                                WPARAM wParam, LPARAM lParam)
 {
-    if (message == WM_NCCREATE) {
-        CreateState<ScrollBarState>(window);
-        return DefWindowProcA(window, message, wParam, lParam);
-    }
-    auto s = StateOf<ScrollBarState>(window);
-    if (!s)
-        return DefWindowProcA(window, message, wParam, lParam);
-    LRESULT result = 0;
-    if (HandleCommonMessage(*s, message, wParam, lParam, &result))
-        return result;
     switch (message) {
-    case WM_NCDESTROY:
-        DetachStateSlot(window);
-        return DefWindowProcA(window, message, wParam, lParam);
     case WM_ERASEBKGND:
         return 1;
     case WM_PAINT:
@@ -679,6 +667,11 @@ LRESULT CALLBACK ScrollBarWindowProc(HWND window, UINT message, WPARAM wParam, L
     default:
         return ControlMessage(window, *s, message, wParam, lParam);
     }
+}
+
+LRESULT CALLBACK ScrollBarWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return ControlWindowProc<ScrollBarState>(window, message, wParam, lParam, ScrollBarMessage);
 }
 
 } // namespace lwplatform::detail

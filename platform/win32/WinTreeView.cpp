@@ -1137,35 +1137,25 @@ LRESULT ItemMessage(HWND window, const TreePtr& s, UINT message, WPARAM wParam, 
 
 LRESULT DispatchWinTreeView(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (message == WM_NCCREATE) {
-        CreateState<TreeState>(window);
-        return DefWindowProcA(window, message, wParam, lParam);
-    }
-    auto s = StateOf<TreeState>(window);
-    if (!s)
-        return DefWindowProcA(window, message, wParam, lParam);
-    if (message == WM_DESTROY) {
-        // An open editor goes with the tree without ending; the parent hears of every item while
-        // the tree still exists.
-        if (s->edit)
-            ForgetLabelEditor(std::exchange(s->edit, nullptr));
-        DeleteChildren(window, s, 0);
-        return 0;
-    }
-    if (message == WM_NCDESTROY) {
-        DetachStateSlot(window);
-        return DefWindowProcA(window, message, wParam, lParam);
-    }
-    LRESULT result = 0;
-    if (HandleCommonMessage(*s, message, wParam, lParam, &result)) {
-        if (message == WM_SETFONT) {
+    return ControlWindowProc<TreeState>(
+        window, message, wParam, lParam,
+        [](HWND w, const std::shared_ptr<TreeState>& s, UINT m, WPARAM wp, LPARAM lp) -> LRESULT {
+            if (m == WM_DESTROY) {
+                // An open editor goes with the tree without ending; the parent hears of every item
+                // while the tree still exists.
+                if (s->edit)
+                    ForgetLabelEditor(std::exchange(s->edit, nullptr));
+                DeleteChildren(w, s, 0);
+                return 0;
+            }
+            return ViewMessage(w, s, m, wp, lp);
+        },
+        NoControlHook{},
+        [](HWND w, const std::shared_ptr<TreeState>& s, WPARAM, LPARAM) {
             for (auto& [id, node] : s->nodes)
                 node->width = -1;
-            Refresh(window, *s);
-        }
-        return result;
-    }
-    return ViewMessage(window, s, message, wParam, lParam);
+            Refresh(w, *s);
+        });
 }
 
 } // namespace
