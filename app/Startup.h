@@ -51,6 +51,11 @@ InstanceClaim ClaimInstance(const GString& name, std::chrono::milliseconds step,
 // Whether the program can open its windows: a platform chosen by QT_QPA_PLATFORM, or an X display
 // (DISPLAY) that answers. Arguments are the variables' values, null when unset.
 bool DisplayReachable(const char* qpaPlatform, const char* display);
+// Whether the X server of the display (null: DISPLAY's) lets this process in: the connection's
+// set-up with the user's X authority is answered with success within `limit`. A server that
+// refuses (no or a wrong authority, a full server) or does not answer in time gives false; the
+// refusal's own text is kept off standard error.
+bool DisplayAccepts(const char* display, std::chrono::milliseconds limit);
 // The line a start without a display writes to standard error.
 inline constexpr const char* kNoDisplayMessage =
     "lumidarwell needs a graphical desktop: start it from a terminal window of the desktop session.";
