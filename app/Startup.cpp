@@ -190,7 +190,8 @@ int RunApplication(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int)
         }
     }
     GclUninitialize();
-    return 0;
+    // A start whose services could not be made has told the user why; it is no success.
+    return Core::InitFailedInProcess() ? 1 : 0;
 }
 
 InstanceClaim ClaimInstance(const GString& name, std::chrono::milliseconds step, std::chrono::milliseconds limit)

@@ -27,7 +27,8 @@ void SetMainFormsFactories(MainFormsFactories factories);
 
 // The platform's entry: passes its arguments to RunApplication.
 int WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, int showState);
-// The main routine; 0 in every case.
+// The main routine; 0, or 1 when the first instance's services could not be made (the user was
+// told why).
 int RunApplication(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, int showState);
 
 // The main window, the console, the brush window, the object manager and the two browsers, in
