@@ -173,8 +173,8 @@ std::string FindTagFolder()
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
     if (runtime && *runtime == '/' && UsableFolder(std::string(runtime) + "/lumidarwell"))
         return std::string(runtime) + "/lumidarwell/msg";
-    const std::string temp = "/tmp/lumidarwell-" + std::to_string(geteuid());
-    return UsableFolder(temp) ? temp + "/msg" : std::string();
+    const std::string temp = lwplatform::ClaimPrivateFolder("/tmp/lumidarwell-" + std::to_string(geteuid()));
+    return !temp.empty() && UsableFolder(temp) ? temp + "/msg" : std::string();
 }
 
 const std::string& TagFolder()
