@@ -1,6 +1,9 @@
 #include "app/Core.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <memory>
+#include <string>
 
 #include "app/MainFormBase.h"
 #include "app/NotFixedDialog.h"
@@ -36,6 +39,8 @@ namespace {
 constexpr int kStrProductName = 50282;
 constexpr int kStrMakerName = 50286;
 constexpr int kStrBrushFileMissing = 49347;
+
+bool g_initFailedCore = false;
 
 template <class T, class... Args>
 bool Make(const std::function<T*(Args...)>& factory, T*& slot, Args... args)
@@ -99,7 +104,13 @@ bool Core::Init()
     if (CreateServices())
         return true;
     DeleteServices();
+    g_initFailedCore = true;
     return false;
+}
+
+bool Core::InitFailedInProcess()
+{
+    return g_initFailedCore;
 }
 
 bool Core::CreateServices()
@@ -130,8 +141,18 @@ bool Core::CreateServices()
         // The selection's mask-file loads go through the load service.
         LW::SetMaskLoader(m_loader);
     }
-    if (!Make<SkinSrv, const GFileName&>(m_factories.skinSrv, m_skin, *this))
+    try {
+        if (!Make<SkinSrv, const GFileName&>(m_factories.skinSrv, m_skin, *this))
+            return false;
+    } catch (const ExSkinFile& missing) {
+        const GString text = missing.GetUserMessage();
+        std::string line = text.c_str();
+        std::replace(line.begin(), line.end(), '\n', ' ');
+        line.erase(std::unique(line.begin(), line.end(), [](char a, char b) { return a == ' ' && b == ' '; }), line.end());
+        std::fprintf(stderr, "lumidarwell: %s\n", line.c_str());
+        ShowErrorBox(text);
         return false;
+    }
     return Make(m_factories.toolModeSrv, m_toolMode);
 }
 

@@ -59,7 +59,11 @@ public:
     Core& operator=(const Core&) = delete;
 
     // Sets the program folder and makes the services in order; on a failure deletes what it made.
+    // A skin file that is missing or broken is named to the user (a box, and one line on standard
+    // error) before Init fails.
     bool Init();
+    // Whether an Init of this process has failed: the start then ends with a non-zero exit code.
+    static bool InitFailedInProcess();
     void DeleteServices();
 
     // The settings file and "Install.cfg" (new objects the caller deletes).

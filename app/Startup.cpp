@@ -1,14 +1,22 @@
 // The program's entry and main routine.
 #include "app/Startup.h"
 
+#include <fcntl.h>
 #include <netdb.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <xcb/xcb.h>
+
+#include <condition_variable>
+#include <cstdio>
 #include <cstring>
 #include <exception>
+#include <mutex>
 #include <string>
+#include <system_error>
+#include <thread>
 
 #include "app/CommandLine.h"
 #include "app/Core.h"
@@ -182,7 +190,8 @@ int RunApplication(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int)
         }
     }
     GclUninitialize();
-    return 0;
+    // A start whose services could not be made has told the user why; it is no success.
+    return Core::InitFailedInProcess() ? 1 : 0;
 }
 
 InstanceClaim ClaimInstance(const GString& name, std::chrono::milliseconds step, std::chrono::milliseconds limit)
@@ -258,4 +267,58 @@ bool DisplayReachable(const char* qpaPlatform, const char* display)
         return ConnectUnix(path, true) || ConnectUnix(path, false);
     }
     return ConnectTcp(host, 6000 + std::stoi(number));
+}
+
+namespace {
+
+// The outcome of one connection attempt, shared with the thread that makes it: the attempt may
+// outlive the wait for it.
+struct DisplayProbeStartup {
+    std::mutex mutex;
+    std::condition_variable finished;
+    bool done = false;
+    bool accepted = false;
+};
+
+} // namespace
+
+bool DisplayAccepts(const char* display, std::chrono::milliseconds limit)
+{
+    auto probe = std::make_shared<DisplayProbeStartup>();
+    const bool named = display != nullptr;
+    const std::string name = named ? display : "";
+    // The X library writes a server's reason for refusing to standard error; the caller says in
+    // its own words what happened.
+    std::fflush(stderr);
+    const int savedError = ::dup(STDERR_FILENO);
+    const int quiet = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (savedError >= 0 && quiet >= 0)
+        ::dup2(quiet, STDERR_FILENO);
+    try {
+        std::thread([probe, named, name] {
+            xcb_connection_t* connection = xcb_connect(named ? name.c_str() : nullptr, nullptr);
+            const bool accepted = xcb_connection_has_error(connection) == 0;
+            xcb_disconnect(connection);
+            std::lock_guard<std::mutex> lock(probe->mutex);
+            probe->done = true;
+            probe->accepted = accepted;
+            probe->finished.notify_all();
+        }).detach();
+    } catch (const std::system_error&) {
+        std::lock_guard<std::mutex> lock(probe->mutex);
+        probe->done = true;
+    }
+    bool accepted = false;
+    {
+        std::unique_lock<std::mutex> lock(probe->mutex);
+        probe->finished.wait_for(lock, limit, [&] { return probe->done; });
+        accepted = probe->done && probe->accepted;
+    }
+    if (savedError >= 0 && quiet >= 0)
+        ::dup2(savedError, STDERR_FILENO);
+    if (savedError >= 0)
+        ::close(savedError);
+    if (quiet >= 0)
+        ::close(quiet);
+    return accepted;
 }

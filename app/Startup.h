@@ -27,7 +27,8 @@ void SetMainFormsFactories(MainFormsFactories factories);
 
 // The platform's entry: passes its arguments to RunApplication.
 int WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, int showState);
-// The main routine; 0 in every case.
+// The main routine; 0, or 1 when the first instance's services could not be made (the user was
+// told why).
 int RunApplication(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, int showState);
 
 // The main window, the console, the brush window, the object manager and the two browsers, in
@@ -51,6 +52,11 @@ InstanceClaim ClaimInstance(const GString& name, std::chrono::milliseconds step,
 // Whether the program can open its windows: a platform chosen by QT_QPA_PLATFORM, or an X display
 // (DISPLAY) that answers. Arguments are the variables' values, null when unset.
 bool DisplayReachable(const char* qpaPlatform, const char* display);
+// Whether the X server of the display (null: DISPLAY's) lets this process in: the connection's
+// set-up with the user's X authority is answered with success within `limit`. A server that
+// refuses (no or a wrong authority, a full server) or does not answer in time gives false; the
+// refusal's own text is kept off standard error.
+bool DisplayAccepts(const char* display, std::chrono::milliseconds limit);
 // The line a start without a display writes to standard error.
 inline constexpr const char* kNoDisplayMessage =
     "lumidarwell needs a graphical desktop: start it from a terminal window of the desktop session.";

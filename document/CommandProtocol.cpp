@@ -92,6 +92,18 @@ std::string_view CutToField(std::string_view text, std::size_t fieldSize)
     return text.substr(0, length);
 }
 
+namespace {
+
+// Whether a received text field holds its terminator. A field filled to its end names no text the
+// other side could have written with the terminator it needs; such a message is refused rather
+// than read as a cut or over-long name.
+bool TerminatedCommandField(const unsigned char* field, std::size_t fieldSize)
+{
+    return std::memchr(field, 0, fieldSize) != nullptr;
+}
+
+} // namespace
+
 std::optional<std::vector<unsigned char>> EncodeCommand(const Command& command)
 {
     std::vector<unsigned char> out(MinimumPayloadSize(command.number), 0);
@@ -135,15 +147,22 @@ std::optional<Command> DecodeCommand(std::uint64_t number, const void* data, std
     if (needed == 0)
         return command;
     const auto* p = static_cast<const unsigned char*>(data);
+    if (!TerminatedCommandField(p + kPathOffset, kPathField))
+        return std::nullopt;
     command.path = ReadTextField(p + kPathOffset, kPathField);
     switch (number) {
     case kAssistant:
         command.assistant = static_cast<std::int32_t>(GetInt32(p + kAssistantOffset));
         break;
     case kDvdLayoutAlpha:
+        if (!TerminatedCommandField(p + kAlphaEventOffset, kEventField))
+            return std::nullopt;
         command.eventName = ReadTextField(p + kAlphaEventOffset, kEventField);
         break;
     case kDvdLayoutBackground:
+        if (!TerminatedCommandField(p + kAlphaPathOffset, kPathField) ||
+            !TerminatedCommandField(p + kBackgroundEventOffset, kEventField))
+            return std::nullopt;
         command.alphaPath = ReadTextField(p + kAlphaPathOffset, kPathField);
         command.eventName = ReadTextField(p + kBackgroundEventOffset, kEventField);
         break;
@@ -186,6 +205,9 @@ std::optional<Reply> DecodeReply(std::uint64_t number, const void* data, std::si
     Reply reply;
     reply.number = static_cast<std::uint32_t>(number);
     const auto* p = static_cast<const unsigned char*>(data);
+    const std::size_t pathOffset = number == kReplySelection ? kSelectionPathOffset : 0;
+    if (needed != 0 && !TerminatedCommandField(p + pathOffset, kPathField))
+        return std::nullopt;
     if (number == kReplySelection) {
         reply.rectangle = GetRectangle(p + kSelectionRectOffset);
         reply.path = ReadTextField(p + kSelectionPathOffset, kPathField);

@@ -93,9 +93,9 @@ struct Command {
 std::optional<std::vector<unsigned char>> EncodeCommand(const Command& command);
 
 // Reads a received command. Nothing when the payload is shorter than the command's layout (or null
-// with a non-zero size). Texts end at their terminator or at their field's end, whichever comes
-// first; bytes behind the layout are ignored. Command 11's rectangle comes out normalised (left
-// not above right, top not above bottom).
+// with a non-zero size), or when a text field it uses has no terminator (a text must end inside its
+// field). Texts end at their terminator; bytes behind the layout are ignored. Command 11's
+// rectangle comes out normalised (left not above right, top not above bottom).
 std::optional<Command> DecodeCommand(std::uint64_t number, const void* data, std::size_t size);
 
 // Reply 1: the rectangle and the path. Replies 4 and 5: the path. A path too long for its field
@@ -104,7 +104,8 @@ std::optional<Command> DecodeCommand(std::uint64_t number, const void* data, std
 std::vector<unsigned char> EncodeSelectionReply(const GRect& rectangle, std::string_view path);
 std::vector<unsigned char> EncodePathReply(std::string_view path);
 
-// A received reply, for the host's side: nothing when the payload is shorter than its layout.
+// A received reply, for the host's side: nothing when the payload is shorter than its layout or its
+// path field has no terminator.
 struct Reply {
     std::uint32_t number = 0;
     GRect rectangle;

@@ -1,7 +1,7 @@
 // Feeds arbitrary received WM_COPYDATA payloads to the command and reply decoders. The first byte
 // picks the number (the commands' and replies' numbers and a few without meaning), the rest is the
 // payload, copied to a buffer of exactly its size so that any read past it is caught. Decoded
-// texts never run past their fields, and a decoded command that fits encodes to its layout again.
+// texts end inside their fields, and a decoded command encodes to its layout again.
 #include "document/CommandProtocol.h"
 #include "fuzz/FuzzCheck.h"
 
@@ -25,14 +25,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     if (auto command = P::DecodeCommand(number, payload.get(), length)) {
         FuzzCheck(length >= P::MinimumPayloadSize(number));
-        FuzzCheck(command->path.size() <= P::kPathField && command->alphaPath.size() <= P::kPathField);
-        FuzzCheck(command->eventName.size() <= P::kEventField);
+        // Every text ended inside its field, so it fits there again with its terminator.
+        FuzzCheck(command->path.size() < P::kPathField && command->alphaPath.size() < P::kPathField);
+        FuzzCheck(command->eventName.size() < P::kEventField);
         FuzzCheck(command->rectangle.left <= command->rectangle.right && command->rectangle.top <= command->rectangle.bottom);
-        if (auto again = P::EncodeCommand(*command))
-            FuzzCheck(again->size() == P::MinimumPayloadSize(command->number));
+        const auto again = P::EncodeCommand(*command);
+        FuzzCheck(again.has_value() && again->size() == P::MinimumPayloadSize(command->number));
     }
     if (auto reply = P::DecodeReply(number, payload.get(), length)) {
-        FuzzCheck(reply->path.size() <= P::kPathField);
+        FuzzCheck(reply->path.size() < P::kPathField);
         FuzzCheck(P::EncodePathReply(reply->path).size() == P::kPathPayloadSize);
         FuzzCheck(P::EncodeSelectionReply(reply->rectangle, reply->path).size() == P::kSelectionReplySize);
     }

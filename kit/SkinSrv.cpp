@@ -69,7 +69,17 @@ std::unique_ptr<Skin> LoadResourceSkin(const char* descriptorName, const char* p
 std::unique_ptr<GSkin> LoadFileSkin(const GFileName& folder, const char* fileName)
 {
     const GFileName descriptorFile(folder + fileName);
-    const GSkinDescriptor descriptor(descriptorFile);
+    const DWORD attributes = GetFileAttributesA(descriptorFile.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+        throw ExSkinFile(fileName, folder, true);
+    std::unique_ptr<GSkinDescriptor> parsed;
+    try {
+        const PathAccessXmlDoc::QuietFailures quiet;
+        parsed = std::make_unique<GSkinDescriptor>(descriptorFile);
+    } catch (const ExPathAccessXmlDoc&) {
+        throw ExSkinFile(fileName, folder, false);
+    }
+    const GSkinDescriptor& descriptor = *parsed;
     const GString pictureName = descriptor.GetString("General:SkinImage", GString());
     if (!pictureName.IsEmpty()) {
         try {
@@ -90,6 +100,19 @@ GFileName RunningProgramFolder()
 }
 
 } // namespace
+
+GString ExSkinFile::GetUserMessage() const
+{
+    GString text("The skin file \"");
+    text += m_fileName;
+    text += m_missing ? "\" was not found.\n\nIt was looked for in the folder " : "\" is damaged and cannot be read.\n\nIt is in the folder ";
+    std::string folder = m_folder.c_str();
+    if (folder.size() > 1 && folder.back() == '\\')
+        folder.pop_back();
+    text += folder.c_str();
+    text += ".\n\nInstall the program again to restore its skin files.";
+    return text;
+}
 
 SkinSrv::SkinSrv() : SkinSrv(RunningProgramFolder()) {}
 

@@ -3,9 +3,11 @@
 // folder ("skins\wl\classic\" below the program folder), keeps them for the whole run and hands out
 // pointers that callers never delete. Only the tutor skin can be asked for by name.
 //
-// A descriptor resource or file that is missing or does not parse stops the construction with
-// ExPathAccessXmlDoc after the debug message (nothing is leaked); the code that creates the service
-// reports it. A missing or undecodable picture gives an empty skin without a message.
+// A descriptor resource that is missing or does not parse stops the construction with
+// ExPathAccessXmlDoc after the debug message (nothing is leaked). A skin file that is missing or
+// does not parse stops it with ExSkinFile and no message: the code that creates the service tells
+// the user which file it is and where it was looked for. A missing or undecodable picture gives an
+// empty skin without a message.
 //
 // The program's service is reached through GetSkinSrv: the code that creates the service installs
 // it with SetSkinSrv (the kit's buttons and edits find the controls skin there).
@@ -13,8 +15,30 @@
 
 #include "libs/GCL/GFileName.h"
 #include "libs/GCL/GString.h"
+#include "libs/XML/PathAccessXmlDoc.h"
 
 #include <memory>
+
+// A skin file of the skins folder that is missing or cannot be read as a skin.
+class ExSkinFile : public ExPathAccessXmlDoc {
+public:
+    ExSkinFile(const GString& fileName, const GFileName& folder, bool missing)
+        : m_fileName(fileName), m_folder(folder), m_missing(missing)
+    {
+    }
+    const char* what() const noexcept override { return "ExSkinFile"; }
+
+    const GString& GetFileName() const { return m_fileName; }
+    const GFileName& GetFolder() const { return m_folder; }
+    bool IsMissing() const { return m_missing; }
+    // What the user is told: the file, the folder it was looked for in, and what to do.
+    GString GetUserMessage() const;
+
+private:
+    GString m_fileName;
+    GFileName m_folder;
+    bool m_missing;
+};
 
 class GFormSkin;
 class GSkin;

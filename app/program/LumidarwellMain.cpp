@@ -1,7 +1,10 @@
-// The Linux start: without a display the program says so and ends; otherwise the arguments become
-// the Windows command line and the program runs from WinMain.
+// The Linux start: without a display, or with one that refuses the connection, the program says so
+// and ends; otherwise the arguments become the Windows command line and the program runs from
+// WinMain.
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "app/CommandLine.h"
@@ -13,7 +16,11 @@
 int main(int argc, char** argv)
 {
     const char* platform = std::getenv("QT_QPA_PLATFORM");
-    if (!DisplayReachable(platform, std::getenv("DISPLAY"))) {
+    const char* display = std::getenv("DISPLAY");
+    // The X platform is the default: a server that answers must also let us in (a missing or wrong
+    // X authority), or the windowing back end could only abort.
+    const bool x11 = !platform || !*platform || std::strcmp(platform, "xcb") == 0;
+    if (!DisplayReachable(platform, display) || (x11 && !DisplayAccepts(display, std::chrono::seconds(10)))) {
         std::fprintf(stderr, "%s\n", kNoDisplayMessage);
         return 1;
     }

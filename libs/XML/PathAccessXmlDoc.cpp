@@ -14,6 +14,9 @@ const char* const kSourceFile = "..\\..\\..\\libs\\XML\\PathAccessXmlDoc";
 constexpr int kFileSourceLine = 15;
 constexpr int kTextSourceLine = 40;
 
+// How many QuietFailures live on this thread.
+thread_local int t_quietPathAccessXmlDoc = 0;
+
 // Reads the whole file; false when it cannot be opened or read, or is too large.
 bool ReadWholeFile(const GFileName& file, std::string& bytes, bool& tooLarge)
 {
@@ -81,6 +84,16 @@ PathAccessXmlDoc::PathAccessXmlDoc(const char* text)
     ParseOrThrow(text ? text : "", kTextSourceLine);
 }
 
+PathAccessXmlDoc::QuietFailures::QuietFailures()
+{
+    ++t_quietPathAccessXmlDoc;
+}
+
+PathAccessXmlDoc::QuietFailures::~QuietFailures()
+{
+    --t_quietPathAccessXmlDoc;
+}
+
 void PathAccessXmlDoc::ParseOrThrow(const char* text, int sourceLine)
 {
     // A private copy, cut at the first NUL and followed by NUL bytes: the parser may step a few
@@ -103,7 +116,8 @@ void PathAccessXmlDoc::Fail(const GString& description, int row, int column, int
     message += GString(row);
     message += " row: ";
     message += GString(column);
-    ShowDebugMessage(message, kSourceFile, sourceLine);
+    if (t_quietPathAccessXmlDoc == 0)
+        ShowDebugMessage(message, kSourceFile, sourceLine);
     throw ExPathAccessXmlDoc();
 }
 

@@ -9,7 +9,8 @@
 //
 // Loading or parsing failures (a file that cannot be read, text the parser rejects, a document
 // nested deeper than kMaxNesting) show the debug message with the parser's description and the
-// line and column (both from 1), then throw ExPathAccessXmlDoc.
+// line and column (both from 1), then throw ExPathAccessXmlDoc; a caller that tells the user itself
+// suppresses the message with a PathAccessXmlDoc::QuietFailures on its thread.
 #pragma once
 
 #include <exception>
@@ -50,6 +51,16 @@ public:
     // out = (the value in lower case is "true") and true; or the default and false.
     bool GetBool(const GString& path, bool& out, bool defaultValue) const;
     bool GetBool(const GString& path, bool defaultValue) const;
+
+    // While one lives on a thread, failures of documents made on that thread throw without the
+    // debug message.
+    class QuietFailures {
+    public:
+        QuietFailures();
+        ~QuietFailures();
+        QuietFailures(const QuietFailures&) = delete;
+        QuietFailures& operator=(const QuietFailures&) = delete;
+    };
 
 private:
     // Parses text (padded with NUL bytes as the nesting scan needs); reports and throws on failure.

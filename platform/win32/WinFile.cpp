@@ -463,6 +463,68 @@ bool MakePrivateFolder(const std::string& path)
     return true;
 }
 
+namespace {
+
+// What stands at a path that could not be made a private folder, in a few words.
+std::string DescribeForeignFolder(const std::string& path)
+{
+    struct stat st;
+    if (lstat(path.c_str(), &st) != 0)
+        return {};
+    if (S_ISLNK(st.st_mode))
+        return "a symbolic link";
+    if (!S_ISDIR(st.st_mode))
+        return "not a folder";
+    if (st.st_uid != getuid())
+        return "a folder of user " + std::to_string(st.st_uid);
+    return "a folder that cannot be made private";
+}
+
+// The folder under which private names are taken when their usual place is held by something
+// else: in the profile folder of a test run, else in the user's own data folder (per machine, as
+// a home folder may be shared between machines).
+std::string FallbackFolderRoot()
+{
+    const char* profile = std::getenv("LW_PROFILE_DIR");
+    if (profile && *profile == '/')
+        return std::string(profile) + "/run";
+    const std::string home = HomeFolder();
+    if (home.empty() || home[0] != '/')
+        return {};
+    char host[256] = {};
+    if (gethostname(host, sizeof host - 1) != 0 || !*host)
+        std::snprintf(host, sizeof host, "local");
+    return home + "/.local/share/lumidarwell/run-" + host;
+}
+
+} // namespace
+
+std::string ClaimPrivateFolder(const std::string& path)
+{
+    static std::mutex mutex;
+    static auto& claimed = *new std::unordered_map<std::string, std::string>; // never destroyed
+    std::lock_guard<std::mutex> lock(mutex);
+    if (const auto it = claimed.find(path); it != claimed.end())
+        return it->second;
+    std::string folder = path;
+    if (!MakePrivateFolder(path)) {
+        const std::string found = DescribeForeignFolder(path);
+        const std::string root = FallbackFolderRoot();
+        const std::size_t slash = path.rfind('/');
+        folder = root.empty() ? std::string() : root + "/" + path.substr(slash + 1);
+        if (!folder.empty()) {
+            MakeFolders(root, 0700);
+            if (!MakePrivateFolder(root) || !MakePrivateFolder(folder))
+                folder.clear();
+        }
+        if (!found.empty())
+            std::fprintf(stderr, "lumidarwell: %s is %s, not this user's own; %s\n", path.c_str(), found.c_str(),
+                         folder.empty() ? "no private folder could be made instead" : ("using " + folder + " instead").c_str());
+    }
+    claimed[path] = folder;
+    return folder;
+}
+
 std::string HostTempFolder()
 {
     auto usable = [](const std::string& path) {
@@ -483,8 +545,8 @@ std::string HostTempFolder()
         if (usable(path))
             return path;
     }
-    const std::string path = "/tmp/lumidarwell-" + std::to_string(getuid());
-    return usable(path) ? path : std::string();
+    const std::string path = ClaimPrivateFolder("/tmp/lumidarwell-" + std::to_string(getuid()));
+    return !path.empty() && usable(path) ? path : std::string();
 }
 
 FILETIME ToFileTime(std::int64_t seconds, std::int64_t nanoseconds)

@@ -232,6 +232,14 @@ std::string HostTempFolder();
 // somebody else's. Loosened permissions are tightened.
 bool MakePrivateFolder(const std::string& path);
 
+// The private folder for a name in a place others can write to (/tmp, /dev/shm): the path itself
+// when it is, or can be made, a folder of ours (MakePrivateFolder); when something else stands
+// there (another user's folder, a file, a link), that is never used: one line on standard error
+// says what was found, and a private folder of the same name under the user's own data folder
+// (under $LW_PROFILE_DIR/run when that is set) is used instead. Empty when neither can be had.
+// Decided once per path and process.
+std::string ClaimPrivateFolder(const std::string& path);
+
 // Windows FILETIME of a host time.
 FILETIME ToFileTime(std::int64_t seconds, std::int64_t nanoseconds);
 

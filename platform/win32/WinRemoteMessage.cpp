@@ -5,6 +5,7 @@
 #include "platform/win32/WinUser.h"
 #include "platform/win32/WinWindowInternal.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -85,6 +86,28 @@ bool ReadAll(int fd, unsigned char* p, std::size_t n, Clock::time_point deadline
     return true;
 }
 
+// Appends n bytes from the socket to out as they arrive: the vector grows with what was received,
+// never ahead of it on the strength of a size the sender announced.
+bool ReadAppend(int fd, std::vector<unsigned char>& out, std::size_t n, Clock::time_point deadline)
+{
+    unsigned char buffer[16384];
+    while (n > 0) {
+        if (!WaitFor(fd, POLLIN, deadline))
+            return false;
+        const ssize_t r = recv(fd, buffer, std::min(n, sizeof buffer), MSG_DONTWAIT);
+        if (r == 0)
+            return false;
+        if (r < 0) {
+            if (errno == EINTR || errno == EAGAIN)
+                continue;
+            return false;
+        }
+        out.insert(out.end(), buffer, buffer + r);
+        n -= static_cast<std::size_t>(r);
+    }
+    return true;
+}
+
 bool WriteAll(int fd, const unsigned char* p, std::size_t n, Clock::time_point deadline)
 {
     while (n > 0) {
@@ -150,8 +173,8 @@ std::string FindTagFolder()
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
     if (runtime && *runtime == '/' && UsableFolder(std::string(runtime) + "/lumidarwell"))
         return std::string(runtime) + "/lumidarwell/msg";
-    const std::string temp = "/tmp/lumidarwell-" + std::to_string(geteuid());
-    return UsableFolder(temp) ? temp + "/msg" : std::string();
+    const std::string temp = lwplatform::ClaimPrivateFolder("/tmp/lumidarwell-" + std::to_string(geteuid()));
+    return !temp.empty() && UsableFolder(temp) ? temp + "/msg" : std::string();
 }
 
 const std::string& TagFolder()
@@ -301,8 +324,8 @@ bool ReadMessageFrame(int fd, Clock::time_point deadline, MessageFrame& frame)
     frame.message = static_cast<std::uint32_t>(GetLe(header + 4, 4));
     frame.wParam = GetLe(header + 8, 8);
     frame.dwData = GetLe(header + 16, 8);
-    frame.data.assign(static_cast<std::size_t>(size), 0);
-    return ReadAll(fd, frame.data.data(), frame.data.size(), deadline);
+    frame.data.clear();
+    return ReadAppend(fd, frame.data, static_cast<std::size_t>(size), deadline);
 }
 
 bool IsRemoteWindowRequest(UINT message)

@@ -37,7 +37,8 @@ std::vector<unsigned char> EncodeMessageFrame(const MessageFrame& frame);
 
 // Reads one frame from a connected socket, waiting at most until the deadline for all of it; false
 // on a short, over-long or late frame. No more than the header and the data it announces (within
-// the cap) are read or allocated.
+// the cap) are read; the data's memory grows with the bytes received, so a sender that announces
+// much and sends little holds little (after a failure `frame.data` holds what arrived).
 bool ReadMessageFrame(int fd, std::chrono::steady_clock::time_point deadline, MessageFrame& frame);
 
 // Requests on a window of another process that its window system carries out itself (the window

@@ -260,16 +260,20 @@ private:
 };
 
 // ---------------------------------------------------------------------------------------------
-// Named objects: POSIX shared-memory files of this user. For an object of kind K and name N there
-// are "<prefix>.K.N.users" (a shared flock by every process that has the object open) and
-// "<prefix>.K.N" (the object: a mapping's memory, a mutex's lock, an event's or semaphore's state).
+// Named objects: shared-memory files of this user in its private folder. For an object of kind K
+// and name N there are "<folder>/K.N.users" (a shared flock by every process that has the object
+// open) and "<folder>/K.N" (the object: a mapping's memory, a mutex's lock, an event's or
+// semaphore's state).
 // Opening, creating and removing happen under the user's guard lock, so a process leaving never
 // removes an object that another one is just opening.
 
+// The user's objects live in a private folder of the shared-memory file system, one per scope:
+// a name there that another user took is never trusted (ClaimPrivateFolder then gives a folder of
+// our own elsewhere). Empty when no such folder can be had.
 std::string UserPrefix()
 {
-    const std::string scope = lwplatform::NamedObjectScope();
-    return "/lumidarwell." + std::to_string(geteuid()) + "." + (scope.empty() ? scope : scope + ".");
+    const std::string folder = lwplatform::NamedObjectFolder();
+    return folder.empty() ? folder : folder + "/";
 }
 
 // Object names may hold any character; host names keep letters, digits, '-' and '_' and write the
@@ -301,7 +305,11 @@ std::string EncodeName(const std::string& name)
 // others may read.
 int OpenOwnFile(const std::string& name, int flags)
 {
-    const int fd = shm_open(name.c_str(), O_RDWR | flags, 0600);
+    if (name.empty() || name[0] != '/') { // no private folder for the objects
+        errno = EACCES;
+        return -1;
+    }
+    const int fd = open(name.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | flags, 0600);
     if (fd < 0)
         return -1;
     struct stat st;
@@ -371,8 +379,8 @@ public:
         // The last live user removes the object. Without the guard nothing is removed: a later
         // open finds no live users and starts the object afresh anyway.
         if (guard.ok() && FlockNoIntr(m_usersFd, LOCK_EX | LOCK_NB) == 0) {
-            shm_unlink(m_base.c_str());
-            shm_unlink((m_base + ".users").c_str());
+            unlink(m_base.c_str());
+            unlink((m_base + ".users").c_str());
         }
         close(m_fd);
         close(m_usersFd);
@@ -435,9 +443,9 @@ std::unique_ptr<NamedFiles> OpenNamedFiles(KindWinSync kind, const std::string& 
     int fd = -1;
     if (FlockNoIntr(usersFd, LOCK_EX | LOCK_NB) == 0) {
         // Nobody alive uses it: whatever is left belongs to processes that died.
-        shm_unlink(base.c_str());
+        unlink(base.c_str());
         if (!create) {
-            shm_unlink((base + ".users").c_str());
+            unlink((base + ".users").c_str());
             close(usersFd);
             FailWinSync(ERROR_FILE_NOT_FOUND);
             return nullptr;
@@ -458,7 +466,7 @@ std::unique_ptr<NamedFiles> OpenNamedFiles(KindWinSync kind, const std::string& 
             const DWORD error = ErrorOfErrno(errno);
             if (fd >= 0) {
                 close(fd);
-                shm_unlink(base.c_str());
+                unlink(base.c_str());
             }
             close(usersFd);
             FailWinSync(error);
@@ -1088,6 +1096,12 @@ std::string NamedObjectScope()
     char scope[24];
     std::snprintf(scope, sizeof scope, "p%016llx", static_cast<unsigned long long>(h));
     return scope;
+}
+
+std::string NamedObjectFolder()
+{
+    const std::string scope = NamedObjectScope();
+    return ClaimPrivateFolder("/dev/shm/lumidarwell-" + std::to_string(geteuid()) + (scope.empty() ? scope : "." + scope));
 }
 
 } // namespace lwplatform

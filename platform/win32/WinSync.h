@@ -1,8 +1,9 @@
 // Synchronisation objects, waits and shared memory of the emulated Windows API.
 //
 // Unnamed semaphores, mutexes and events live in this process only. Named ones, and named file
-// mappings, are POSIX objects shared by every process of the same user (their host names carry the
-// user id; objects of another user are never opened). Each named object has a users lock held
+// mappings, are shared-memory files shared by every process of the same user, in a private folder
+// of that user (/dev/shm/lumidarwell-<uid>; when another user holds that name, a folder of the
+// user's own elsewhere: see ClaimPrivateFolder); objects of another user are never opened. Each named object has a users lock held
 // (flock, shared) by every process that has it open, so an object whose users all died is
 // recognised at the next open and started afresh instead of being reused with stale contents, and
 // the object is removed when the last live user closes it. A named mutex is held through an
@@ -102,5 +103,10 @@ namespace lwplatform {
 // it) "p" and 16 hex digits of a hash of that folder, so processes of different profiles never
 // find each other's objects.
 std::string NamedObjectScope();
+
+// The private host folder of this user's (and scope's) named objects, created when missing: the
+// shared-memory folder's "lumidarwell-<uid>" (".<scope>" added with a scope), or the folder
+// ClaimPrivateFolder takes instead. Empty when none can be had (named objects then fail).
+std::string NamedObjectFolder();
 
 } // namespace lwplatform

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -157,24 +158,45 @@ private:
     std::string m_program;
 };
 
-TEST(SkinSrvTest, AMissingSkinFileStopsTheConstructionWithTheDocumentsException)
+TEST(SkinSrvTest, AMissingOrBrokenSkinFileStopsTheConstructionNamingTheFileWithoutADebugMessage)
 {
     ProgramSkins();
-    for (const char* broken : {"Browser", "Icons"}) {
+    const struct {
+        const char* file;
+        const char* content; // null: the file is deleted
+    } cases[] = {
+        {"Browser.skin", nullptr},
+        {"Icons.skin", nullptr},
+        {"ToolsTb.skin", "<IntValues><Height>3</Height>"},
+        {"MainTbButtons.skin", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
         SkinFolder folder;
-        ASSERT_TRUE(DeleteFileA((folder.Skins() + broken + ".skin").c_str()));
+        const std::string path = folder.Skins() + c.file;
+        if (c.content) {
+            GFileStream bad(GFileName(path.c_str()), 3, 1);
+            bad.Write(c.content, static_cast<std::int32_t>(std::strlen(c.content)));
+        } else {
+            ASSERT_TRUE(DeleteFileA(path.c_str()));
+        }
         MessageRecorder messages;
-        EXPECT_THROW(SkinSrv service(GFileName(folder.Program().c_str())), ExPathAccessXmlDoc) << broken;
-        EXPECT_EQ(messages.texts.size(), 1u);
+        try {
+            SkinSrv service(GFileName(folder.Program().c_str()));
+            ADD_FAILURE() << "no exception";
+        } catch (const ExSkinFile& e) {
+            EXPECT_EQ(std::string(e.GetFileName().c_str()), c.file);
+            EXPECT_EQ(std::string(e.GetFolder().c_str()), folder.Skins());
+            EXPECT_EQ(e.IsMissing(), c.content == nullptr);
+            const std::string text = e.GetUserMessage().c_str();
+            EXPECT_NE(text.find(std::string("\"") + c.file + "\""), std::string::npos) << text;
+            std::string shown = folder.Skins();
+            shown.pop_back();
+            EXPECT_NE(text.find(shown + "."), std::string::npos) << text;
+            EXPECT_NE(text.find(c.content ? "damaged" : "not found"), std::string::npos) << text;
+        }
+        EXPECT_TRUE(messages.texts.empty()) << messages.texts.front();
     }
-    SkinFolder folder;
-    {
-        GFileStream bad(GFileName((folder.Skins() + "ToolsTb.skin").c_str()), 3, 1);
-        bad.Write("<IntValues><Height>3</Height>", 29);
-    }
-    MessageRecorder messages;
-    EXPECT_THROW(SkinSrv service(GFileName(folder.Program().c_str())), ExPathAccessXmlDoc);
-    EXPECT_EQ(messages.texts.size(), 1u);
 }
 
 TEST(SkinSrvTest, ASkinFileWhosePictureIsMissingIsEmptyWithoutAMessage)

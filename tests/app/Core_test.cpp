@@ -230,6 +230,34 @@ TEST_F(CoreTest, AMissingBrushFileStopsInitWithItsMessage)
     EXPECT_EQ(core.GetUserLogSrv(), nullptr);
 }
 
+TEST_F(CoreTest, AMissingSkinFileStopsInitNamingTheFileAndWhereItWasLookedFor)
+{
+    std::vector<lwplatform::MessageBoxRequest> boxes;
+    const auto previous = lwplatform::SetMessageBoxHook([&](const lwplatform::MessageBoxRequest& r) {
+        boxes.push_back(r);
+        return IDOK;
+    });
+    // The test's program folder has no skin files.
+    CoreFactories f;
+    f.sessionSrv = [] { return new LW::SessionSrv(); };
+    f.skinSrv = [](const GFileName& folder) {
+        lwres::RegisterProgramResources();
+        return new SkinSrv(folder);
+    };
+    Core core(f);
+    EXPECT_FALSE(core.Init());
+    lwplatform::SetMessageBoxHook(previous);
+    ASSERT_EQ(boxes.size(), 1u);
+    const std::string text = boxes[0].text;
+    EXPECT_NE(boxes[0].caption, "Debug message");
+    EXPECT_NE(text.find("\"Icons.skin\" was not found"), std::string::npos) << text;
+    EXPECT_NE(text.find(std::string(m_folder.c_str()) + "skins\\wl\\classic."), std::string::npos) << text;
+    EXPECT_EQ(text.find("libs"), std::string::npos) << text;
+    EXPECT_EQ(core.GetSkinSrv(), nullptr);
+    EXPECT_EQ(core.GetSessionSrv(), nullptr);
+    EXPECT_TRUE(Core::InitFailedInProcess());
+}
+
 struct FakeEffects : LW::EffectFactory {
     LW::Effect* CreateEffect(EffectId id, int) override { return new FakeEffect(nullptr, id); }
 };

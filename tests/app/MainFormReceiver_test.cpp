@@ -293,12 +293,13 @@ TEST_F(MainFormReceiverTest, ShortAndUnterminatedPayloadsAreBoundedByTheirFields
         EXPECT_EQ(SendRaw(f, number, nullptr, 0), 0) << number;
     }
     EXPECT_EQ(f.FramePanel->GetFrameCount(), 0);
-    // A path field without a terminator ends at the field's end: 260 characters are looked for.
+    // A path field without a terminator names no file: the command is dropped with 0, nothing is
+    // looked for or shown.
     std::vector<unsigned char> unterminated(P::kPathPayloadSize + 40, 'x');
-    EXPECT_EQ(SendRaw(f, P::kOpen, unterminated.data(), unterminated.size()), 1);
-    ASSERT_EQ(m_messages.size(), 1u);
-    EXPECT_NE(m_messages[0].find(std::string(260, 'x')), std::string::npos);
-    EXPECT_EQ(m_messages[0].find(std::string(261, 'x')), std::string::npos);
+    for (const std::uint32_t number : {P::kOpen, P::kPrint})
+        EXPECT_EQ(SendRaw(f, number, unterminated.data(), unterminated.size()), 0) << number;
+    EXPECT_TRUE(m_messages.empty());
+    EXPECT_EQ(f.FramePanel->GetFrameCount(), 0);
 }
 
 TEST_F(MainFormReceiverTest, TheAssistantStartsWhetherOrNotTheFileOpened)

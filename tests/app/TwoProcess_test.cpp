@@ -4,6 +4,7 @@
 // still waits, and a start without a display says so and leaves nothing behind.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -20,6 +21,7 @@
 #include "app/IPCInfo.h"
 #include "document/CommandProtocol.h"
 #include "platform/win32/WinFile.h"
+#include "platform/win32/WinSync.h"
 #include "platform/win32/WinUser.h"
 #include "tests/support/VirtualDisplay.h"
 
@@ -233,6 +235,46 @@ TEST_F(TwoProcessTest, ATemplateEditorHostGetsItsRepliesWhileItsCommandWaits)
     SendFinished(window);
     lwtest::detail::WaitFor(program, 30s);
     DestroyWindow(host);
+}
+
+TEST_F(TwoProcessTest, NamesAnotherUserTookAreNotTrustedAndTheFirstStartRunsAsTheFirst)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "another user's names need root to stage";
+    // The programs run in a profile of their own, whose names in the shared-memory folder another
+    // user has taken: the user's guard and the folder of the user's objects.
+    const std::string profile = m_root + "/profile";
+    fs::create_directories(profile);
+    const std::string saved = std::getenv("LW_PROFILE_DIR");
+    setenv("LW_PROFILE_DIR", profile.c_str(), 1);
+    const std::string scope = lwplatform::NamedObjectScope();
+    setenv("LW_PROFILE_DIR", saved.c_str(), 1);
+    const std::string uid = std::to_string(geteuid());
+    const std::string folder = "/dev/shm/lumidarwell-" + uid + "." + scope;
+    const std::string guard = "/dev/shm/lumidarwell." + uid + "." + scope + ".guard";
+    ASSERT_EQ(mkdir(folder.c_str(), 0777), 0);
+    ASSERT_EQ(chown(folder.c_str(), 65534, 65534), 0);
+    std::ofstream(guard) << "";
+    ASSERT_EQ(chown(guard.c_str(), 65534, 65534), 0);
+    const std::vector<std::string> env = {"QT_QPA_PLATFORM=offscreen", "LW_PROFILE_DIR=" + profile};
+
+    // The first start says in one line what it found and runs as the first instance.
+    const pid_t first = Start({}, env);
+    const std::string said = "lumidarwell: " + folder + " is a folder of user 65534";
+    for (int i = 0; i < 400 && Output(0).find(said) == std::string::npos; ++i)
+        std::this_thread::sleep_for(50ms);
+    EXPECT_NE(Output(0).find(said), std::string::npos) << Output(0);
+    // A second start hands its file to it and ends.
+    const pid_t second = Start({m_root + "/a.bmp"}, env);
+    EXPECT_EQ(lwtest::detail::WaitFor(second, 20s), 0) << Output(1);
+    EXPECT_EQ(waitpid(first, nullptr, WNOHANG), 0) << "the first instance runs on: " << Output(0);
+    // Nothing went into the other user's folder; the objects are in a private one of the profile.
+    EXPECT_TRUE(fs::is_empty(folder));
+    EXPECT_TRUE(fs::is_directory(profile + "/run/lumidarwell-" + uid + "." + scope));
+    kill(first, SIGKILL);
+    waitpid(first, nullptr, 0);
+    rmdir(folder.c_str());
+    unlink(guard.c_str());
 }
 
 TEST_F(TwoProcessTest, WithoutADisplayTheProgramSaysSoAndLeavesNoBlock)

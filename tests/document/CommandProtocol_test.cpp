@@ -100,7 +100,9 @@ TEST(CommandProtocol, TextsMustFitTheirFieldWithTheTerminator)
 
 TEST(CommandProtocol, PayloadsShorterThanTheirLayoutAreRefused)
 {
-    const std::vector<unsigned char> big(1000, 'x');
+    // Short terminated texts where the layouts put their text fields.
+    std::vector<unsigned char> big(1000, 0);
+    big[0] = big[260] = big[520] = 'x';
     const struct {
         std::uint64_t number;
         std::size_t minimum;
@@ -121,22 +123,54 @@ TEST(CommandProtocol, PayloadsShorterThanTheirLayoutAreRefused)
     EXPECT_EQ(CommandProto::DecodeCommand(0x100000001ull, nullptr, 0)->number, 0u);
 }
 
-TEST(CommandProtocol, UnterminatedFieldsEndAtTheirFieldsEnd)
+TEST(CommandProtocol, CommandsWithAnUnterminatedTextFieldAreRefused)
 {
-    // Every byte set: no terminator anywhere, and the integers behind the texts are not read as text.
-    std::vector<unsigned char> bytes(776, 'q');
-    CommandProto::PutInt32(bytes.data() + 260, 3);
-    auto assi = CommandProto::DecodeCommand(CommandProto::kAssistant, bytes.data(), 264);
-    ASSERT_TRUE(assi);
-    EXPECT_EQ(assi->path, std::string(260, 'q'));
-    EXPECT_EQ(assi->assistant, 3);
+    // Each text field filled to its end in turn, the other fields holding a short text; the
+    // integers behind the texts are not read as text.
+    struct Case {
+        std::uint32_t number;
+        std::size_t size;
+        std::size_t fieldOffset;
+        std::size_t fieldSize;
+    } cases[] = {
+        {CommandProto::kOpen, 260, 0, 260},
+        {CommandProto::kPrint, 260, 0, 260},
+        {CommandProto::kSkinEditor, 260, 0, 260},
+        {CommandProto::kAssistant, 264, 0, 260},
+        {CommandProto::kDvdLayoutAlpha, 516, 0, 260},
+        {CommandProto::kDvdLayoutAlpha, 516, 260, 256},
+        {CommandProto::kDvdLayoutBackground, 776, 0, 260},
+        {CommandProto::kDvdLayoutBackground, 776, 260, 260},
+        {CommandProto::kDvdLayoutBackground, 776, 520, 256},
+        {CommandProto::kTemplateEditor, 280, 0, 260},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "command " << c.number << " field at " << c.fieldOffset);
+        std::vector<unsigned char> bytes(c.size, 0);
+        for (std::size_t at : {std::size_t{0}, std::size_t{260}, std::size_t{520}})
+            if (at + 2 <= c.size)
+                std::memcpy(bytes.data() + at, "x", 2);
+        auto fine = CommandProto::DecodeCommand(c.number, bytes.data(), bytes.size());
+        ASSERT_TRUE(fine);
+        EXPECT_EQ(fine->path, "x");
 
-    std::vector<unsigned char> all(776, 'q');
-    auto background = CommandProto::DecodeCommand(CommandProto::kDvdLayoutBackground, all.data(), all.size());
-    ASSERT_TRUE(background);
-    EXPECT_EQ(background->path.size(), 260u);
-    EXPECT_EQ(background->alphaPath.size(), 260u);
-    EXPECT_EQ(background->eventName.size(), 256u);
+        std::memset(bytes.data() + c.fieldOffset, 'A', c.fieldSize);
+        EXPECT_FALSE(CommandProto::DecodeCommand(c.number, bytes.data(), bytes.size()));
+        // One byte less and the text fits with its terminator.
+        bytes[c.fieldOffset + c.fieldSize - 1] = 0;
+        auto longest = CommandProto::DecodeCommand(c.number, bytes.data(), bytes.size());
+        ASSERT_TRUE(longest);
+        const std::string& text = c.fieldOffset == 0 ? longest->path
+                                  : c.fieldSize == 256 ? longest->eventName
+                                                       : longest->alphaPath;
+        EXPECT_EQ(text, std::string(c.fieldSize - 1, 'A'));
+    }
+
+    // Replies from a host: the same rule for their path field.
+    std::vector<unsigned char> failed(260, 'A');
+    EXPECT_FALSE(CommandProto::DecodeReply(CommandProto::kReplyLoadFailed, failed.data(), failed.size()));
+    std::vector<unsigned char> selection(276, 'A');
+    EXPECT_FALSE(CommandProto::DecodeReply(CommandProto::kReplySelection, selection.data(), selection.size()));
 
     // A terminator ends the text; what follows in the field is not part of it.
     std::vector<unsigned char> open(260, 'z');

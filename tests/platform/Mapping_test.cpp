@@ -20,21 +20,20 @@ std::string UniqueName(const char* what)
 // Where a named mapping of a plain name lives on the host.
 std::string HostObject(const std::string& name)
 {
-    const std::string scope = lwplatform::NamedObjectScope();
-    return "/lumidarwell." + std::to_string(geteuid()) + "." + (scope.empty() ? scope : scope + ".") + "map." + name;
+    return lwplatform::NamedObjectFolder() + "/map." + name;
 }
 
 bool HostObjectExists(const std::string& name)
 {
     struct stat st;
-    return stat(("/dev/shm" + HostObject(name)).c_str(), &st) == 0;
+    return stat(HostObject(name).c_str(), &st) == 0;
 }
 
 // Leaves host files as a process that died while using the mapping would: contents, no locks.
 void LeaveStaleObject(const std::string& name, std::size_t size, unsigned char fill, mode_t mode = 0600)
 {
     for (const std::string& file : {HostObject(name), HostObject(name) + ".users"}) {
-        const int fd = shm_open(file.c_str(), O_RDWR | O_CREAT | O_TRUNC, mode);
+        const int fd = open(file.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
         ASSERT_GE(fd, 0);
         fchmod(fd, mode);
         if (file == HostObject(name)) {
@@ -47,8 +46,8 @@ void LeaveStaleObject(const std::string& name, std::size_t size, unsigned char f
 
 void RemoveHostObject(const std::string& name)
 {
-    shm_unlink(HostObject(name).c_str());
-    shm_unlink((HostObject(name) + ".users").c_str());
+    unlink(HostObject(name).c_str());
+    unlink((HostObject(name) + ".users").c_str());
 }
 
 } // namespace

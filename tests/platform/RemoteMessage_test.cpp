@@ -394,3 +394,44 @@ TEST(MessageFrame, ReaderTakesWholeFramesWithinTheCapOnly)
     close(fds[0]);
     close(fds[1]);
 }
+
+TEST(MessageFrame, MemoryFollowsTheBytesReceivedNotTheAnnouncedSize)
+{
+    // Headers announcing the largest frame, each followed by a few bytes before the sender stops:
+    // what the reader holds is bounded by what arrived.
+    lwplatform::MessageFrame announced;
+    announced.message = WM_COPYDATA;
+    announced.data.assign(lwplatform::kMaxMessageFrameData, 7);
+    const Bytes whole = lwplatform::EncodeMessageFrame(announced);
+    ASSERT_EQ(whole.size(), lwplatform::kMessageFrameHeaderSize + lwplatform::kMaxMessageFrameData);
+    for (const std::size_t follows : {std::size_t{0}, std::size_t{100}, std::size_t{40000}}) {
+        int fds[2];
+        ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds), 0);
+        const std::size_t n = lwplatform::kMessageFrameHeaderSize + follows;
+        ASSERT_EQ(write(fds[0], whole.data(), n), static_cast<ssize_t>(n));
+        lwplatform::MessageFrame got;
+        EXPECT_FALSE(lwplatform::ReadMessageFrame(fds[1], steady_clock::now() + milliseconds(50), got));
+        EXPECT_EQ(got.data.size(), follows);
+        EXPECT_LE(got.data.capacity(), 2 * follows + 16384) << follows << " bytes after the header";
+        close(fds[0]);
+        close(fds[1]);
+    }
+
+    // The whole frame still arrives, written by a sender while the reader takes it.
+    int fds[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds), 0);
+    std::thread writer([&] {
+        for (std::size_t at = 0; at < whole.size();) {
+            const ssize_t w = write(fds[0], whole.data() + at, whole.size() - at);
+            if (w <= 0)
+                break;
+            at += static_cast<std::size_t>(w);
+        }
+    });
+    lwplatform::MessageFrame got;
+    EXPECT_TRUE(lwplatform::ReadMessageFrame(fds[1], steady_clock::now() + seconds(20), got));
+    writer.join();
+    EXPECT_EQ(got.data, announced.data);
+    close(fds[0]);
+    close(fds[1]);
+}

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <string>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -312,6 +313,30 @@ TEST(SyncNamed, SecondCreateSharesTheObjectAndReportsIt)
     // The last handle removed it.
     EXPECT_EQ(OpenMutexA(SYNCHRONIZE, FALSE, name.c_str()), nullptr);
     EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+}
+
+TEST(SyncNamed, AnotherUsersFolderAtTheObjectsNameIsPassedOverForAFolderOfOurOwn)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "another user's folder needs root to stage";
+    // A scope of its own, whose folder name another user has taken.
+    const std::string saved = std::getenv("LW_PROFILE_DIR");
+    const std::string profile = saved + "/squatted-scope";
+    ASSERT_EQ(mkdir(profile.c_str(), 0700), 0);
+    setenv("LW_PROFILE_DIR", profile.c_str(), 1);
+    const std::string usual = "/dev/shm/lumidarwell-" + std::to_string(geteuid()) + "." + lwplatform::NamedObjectScope();
+    ASSERT_EQ(mkdir(usual.c_str(), 0777), 0);
+    ASSERT_EQ(chown(usual.c_str(), 65534, 65534), 0);
+    const std::string name = UniqueNameSync("squatted");
+    HANDLE event = CreateEventA(nullptr, TRUE, FALSE, name.c_str());
+    const std::string folder = lwplatform::NamedObjectFolder();
+    setenv("LW_PROFILE_DIR", saved.c_str(), 1);
+    ASSERT_NE(event, nullptr);
+    EXPECT_EQ(folder, profile + "/run/" + usual.substr(std::string("/dev/shm/").size()));
+    struct stat st;
+    EXPECT_EQ(stat((folder + "/event." + name).c_str(), &st), 0);
+    EXPECT_EQ(rmdir(usual.c_str()), 0) << "nothing was put in the other user's folder";
+    CloseHandle(event);
 }
 
 TEST(SyncNamed, OpenOfAMissingObjectFails)

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
@@ -492,4 +493,85 @@ TEST(WinFileTime, ConvertsBothWays)
     const SYSTEMTIME leap{2000, 2, 0, 29, 0, 0, 0, 0};
     FILETIME ft;
     EXPECT_TRUE(SystemTimeToFileTime(&leap, &ft));
+}
+
+namespace {
+
+// Standard error of the calls in `run`, written to a file and read back.
+std::string StandardErrorOfClaims(const std::function<void()>& run)
+{
+    const std::string file = std::string(std::getenv("LW_PROFILE_DIR")) + "/claim-stderr.txt";
+    std::fflush(stderr);
+    const int saved = dup(2);
+    const int out = open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    dup2(out, 2);
+    run();
+    std::fflush(stderr);
+    dup2(saved, 2);
+    close(saved);
+    close(out);
+    std::ifstream in(file);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+} // namespace
+
+TEST(WinFolders, APrivateNameHeldBySomethingElseIsNeverUsedAndSaidInOneLine)
+{
+    const std::string profile = std::getenv("LW_PROFILE_DIR");
+    // A place every user may write to, as /tmp and /dev/shm are.
+    const std::string shared = profile + "/shared-place-" + std::to_string(getpid());
+    ASSERT_EQ(mkdir(shared.c_str(), 0700), 0);
+    ASSERT_EQ(chmod(shared.c_str(), 01777), 0);
+    ASSERT_EQ(mkdir((profile + "/mine").c_str(), 0700), 0);
+    const bool root = geteuid() == 0;
+    const struct {
+        const char* what;
+        const char* says; // null: the name itself is used, without a word
+    } cases[] = {
+        {"nothing", nullptr},
+        {"loosened", nullptr},
+        {"file", "is not a folder"},
+        {"link", "is a symbolic link"},
+        {"stranger", "is a folder of user 65534"},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string name = "lumidarwell-claim-" + std::to_string(getpid()) + "-" + std::to_string(++n);
+        const std::string path = shared + "/" + name;
+        const std::string what = c.what;
+        if (what == "loosened") {
+            ASSERT_EQ(mkdir(path.c_str(), 0700), 0);
+            ASSERT_EQ(chmod(path.c_str(), 0777), 0);
+        } else if (what == "file") {
+            std::ofstream(path) << "x";
+        } else if (what == "link") {
+            ASSERT_EQ(symlink((profile + "/mine").c_str(), path.c_str()), 0);
+        } else if (what == "stranger") {
+            if (!root)
+                continue; // another user's folder needs root to stage
+            ASSERT_EQ(mkdir(path.c_str(), 0777), 0);
+            ASSERT_EQ(chown(path.c_str(), 65534, 65534), 0);
+        }
+        std::string claimed;
+        const std::string said = StandardErrorOfClaims([&] { claimed = ClaimPrivateFolder(path); });
+        const std::string expected = c.says ? profile + "/run/" + name : path;
+        EXPECT_EQ(claimed, expected);
+        if (c.says) {
+            EXPECT_EQ(said, "lumidarwell: " + path + " " + c.says + ", not this user's own; using " + expected +
+                                " instead\n");
+        } else {
+            EXPECT_EQ(said, "");
+        }
+        struct stat st;
+        ASSERT_EQ(lstat(claimed.c_str(), &st), 0);
+        EXPECT_TRUE(S_ISDIR(st.st_mode));
+        EXPECT_EQ(st.st_mode & 0777, 0700u);
+        EXPECT_EQ(st.st_uid, getuid());
+        // Decided once: a second claim says nothing more.
+        EXPECT_EQ(StandardErrorOfClaims([&] { EXPECT_EQ(ClaimPrivateFolder(path), expected); }), "");
+    }
 }
