@@ -205,8 +205,9 @@ bool TMainForm::OnFrameClosing(TPicFrame* frame)
     if (picture->IsModified()) {
         GString text;
         text.Format(LoadGStr(kSaveChangesStringId).c_str(), picture->GetName().c_str());
-        const int answer = ShowMessageBox(text, CloseCancelable ? kMsgButtonsYesNoCancel : kMsgButtonsYesNo,
-                                          kMsgIconWarning, false);
+        // Cancel is always offered, also when an update asks the program to end: the user may
+        // keep the picture open rather than decide about its changes there and then.
+        const int answer = ShowMessageBox(text, kMsgButtonsYesNoCancel, kMsgIconWarning, false);
         if (answer != kMsgResultYes && answer != kMsgResultNo)
             return false;
         if (answer == kMsgResultYes) {

@@ -264,7 +264,7 @@ TEST_F(MainFormSaveTest, AClosingModifiedPictureIsAskedAbout)
     }
 }
 
-TEST_F(MainFormSaveTest, AFailingSaveKeepsTheWindowAndTheUpdateCloseOffersOnlyYesAndNo)
+TEST_F(MainFormSaveTest, AFailingSaveKeepsTheWindowAndTheUpdateCloseStillOffersCancel)
 {
     TMainForm& f = BuildShown();
     Config.suppressSaveAsCopyQuestion = true;
@@ -276,12 +276,17 @@ TEST_F(MainFormSaveTest, AFailingSaveKeepsTheWindowAndTheUpdateCloseOffersOnlyYe
     EXPECT_NE(m_messages[1].find("Fout bij opslaan!"), std::string::npos);
     EXPECT_EQ(f.FramePanel->FindFrame(frame->GetPicture()), frame);
 
-    f.CloseCancelable = false;
-    AnswerBoxes(IDNO);
+    // The close an update asks for keeps Cancel: cancelled, the program and the window stay.
+    AnswerBoxes(IDCANCEL);
     boxTypes.clear();
-    EXPECT_TRUE(frame->CloseWindow());
+    f.EndExternalSession();
     ASSERT_EQ(boxTypes.size(), 1u);
-    EXPECT_EQ(boxTypes[0] & MB_TYPEMASK, static_cast<UINT>(MB_YESNO));
+    EXPECT_EQ(boxTypes[0] & MB_TYPEMASK, static_cast<UINT>(MB_YESNOCANCEL));
+    EXPECT_TRUE(f.Visible());
+    EXPECT_EQ(f.FramePanel->FindFrame(frame->GetPicture()), frame);
+
+    AnswerBoxes(IDNO);
+    EXPECT_TRUE(frame->CloseWindow());
     Forget(frame);
     PumpMessages();
 }
