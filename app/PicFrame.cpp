@@ -724,12 +724,6 @@ void TPicFrame::DeleteClosedFrames()
     }
 }
 
-bool TPicFrame::IsClosedFrame(const TPicFrame* frame)
-{
-    const std::vector<TPicFrame*>& closed = ClosedFramesOfPicFrame();
-    return std::find(closed.begin(), closed.end(), frame) != closed.end();
-}
-
 void TPicFrame::FormDblClick(TObject*)
 {
     if (ToolMode* tool = GetCurrentTool(true)) {

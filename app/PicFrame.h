@@ -132,9 +132,8 @@ public:
     // A closed window has left its panel and lost its window handle, so the form's own release
     // cannot reach it: it waits here and is deleted, with its picture, once the current message is
     // done. DeleteClosedFrames deletes the waiting windows at once (at the program's end, before
-    // the panels they stood in go); IsClosedFrame tells whether a window is waiting.
+    // the panels they stood in go).
     static void DeleteClosedFrames();
-    static bool IsClosedFrame(const TPicFrame* frame);
 
     // ---- The skinned form's operations ----
     using SkinForm::KeyDown;
