@@ -20,7 +20,7 @@ public:
     virtual void EnableMainWindow(bool enabled) = 0;
     // The application brought to the front.
     virtual void BringToFront() = 0;
-    // Clears the close-may-be-cancelled flag and closes the main window.
+    // Closes the main window.
     virtual void EndExternalSession() = 0;
 };
 

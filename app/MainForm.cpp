@@ -278,7 +278,9 @@ void TMainForm::DestroyOwned()
 {
     if (RootPanel)
         RootPanel->SetLayoutEnabled(false);
-    // Picture windows still open when the program ends go before the panels they stand in.
+    // Picture windows still open when the program ends go before the panels they stand in, and
+    // so do windows closed just before whose deletion is still waiting.
+    TPicFrame::DeleteClosedFrames();
     if (FramePanel)
         for (TPicFrame* frame : std::vector<TPicFrame*>(FramePanel->GetFrames()))
             delete frame;

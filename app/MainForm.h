@@ -439,15 +439,21 @@ public:
     static int AssistantToTutorPage(int assistant);
     void StartAssistant(int assistant);
     // True (after telling the user) when the active picture runs a session other than its
-    // default one.
-    bool RefuseWhileModalSession();
+    // default one. With later, the box comes once the current message is done (see
+    // ShowBusyBoxLater).
+    bool RefuseWhileModalSession(bool later = false);
+    // Tells the user why a command from another program was refused, once the current message is
+    // done, so that the sender has its answer at once; while such a box is waiting or open, further
+    // refusals show none.
+    void ShowBusyBoxLater(const GString& text);
+    void ShowBusyBox();
     // The scanner's source dialog closed: the scan items come back.
     void OnScanSourceClosed();
     // ---- UpdateHost ----
     HWND GetWindowHandle() const override { return const_cast<TMainForm*>(this)->Handle(); }
     void EnableMainWindow(bool enabled) override;
     void BringToFront() override;
-    // Clears the close-may-be-cancelled flag and closes the main window.
+    // Closes the main window (its save questions keep their Cancel).
     void EndExternalSession() override;
     // The parts of absent subsystems the hook hands messages to.
     LW::ReceiverParts Receiver;
@@ -502,7 +508,6 @@ public:
     GcForm* EmbeddedForm = nullptr;
     bool Ready = false;
     bool AutoShowObjectManager = true;
-    bool CloseCancelable = true;
     int UntitledCounter = 1;
 
     // The menu item of a name (the names of the menu table), or null.
@@ -570,6 +575,9 @@ private:
     GString m_lastEffectName;
     // The picture windows agreed to the closing of the main window.
     bool m_closeAgreed = false;
+    // A refused command's box waiting or shown, and its text.
+    bool m_busyBoxPending = false;
+    GString m_busyBoxText;
     // A template-editor host was told that the program ends.
     bool m_hostToldClosing = false;
 };

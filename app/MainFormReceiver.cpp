@@ -33,6 +33,13 @@ constexpr UINT kDropNameBuffer = 512;
 // How long a host window may take to take a reply.
 constexpr UINT kHostReplyTimeoutMs = 5000;
 
+// Posted to the main window to show the box of a refused command after the sender's answer.
+UINT BusyBoxMessageOfReceiver()
+{
+    static const UINT message = RegisterWindowMessageA("LumidarwellBusyCommandBox");
+    return message;
+}
+
 // Loads a file as a picture of the kind without EXIF; DecodeAlpha set when asked. Null on failure.
 LW::Picture* LoadPicture(const std::string& path, std::uint8_t kind, bool decodeAlpha)
 {
@@ -111,6 +118,10 @@ void TMainForm::SubClassWndProc(TMessage& message)
             Receiver.scanner->OnImageReceived(message);
         return;
     default:
+        if (message.Msg == BusyBoxMessageOfReceiver() && message.Msg != 0) {
+            ShowBusyBox();
+            return;
+        }
         break;
     }
     if (Receiver.scanner && Config.scanSourceActive)
@@ -146,13 +157,13 @@ LRESULT TMainForm::OnCopyData(const COPYDATASTRUCT* data)
         return 0;
     if (Application)
         Application->Restore();
+    // A command refused because a dialog or a session is open is answered at once; the user is
+    // told in one box after the answer, however many commands arrive meanwhile.
     if (!IsWindowEnabled(Handle()) && !(TheCore && TheCore->updateData)) {
-        ShowErrorBox(LoadGStr(49336));
-        if (Application)
-            Application->RestoreTopMosts();
+        ShowBusyBoxLater(LoadGStr(49336));
         return 0;
     }
-    if (RefuseWhileModalSession())
+    if (RefuseWhileModalSession(true))
         return 0;
 
     const GString path(command->path.c_str());
@@ -180,6 +191,9 @@ LRESULT TMainForm::OnCopyData(const COPYDATASTRUCT* data)
         break;
     case P::kUpdateFinished:
     case P::kUpdateCancelled:
+        // Only the updater of a running hand-off may end it (and, with 100, the program).
+        if (!TheCore || !TheCore->updateData)
+            return 0;
         AutoUpdate::End(*this, command->number == P::kUpdateFinished);
         break;
     default:
@@ -273,19 +287,43 @@ void TMainForm::StartAssistant(int assistant)
     StartTutorPage(AssistantToTutorPage(assistant));
 }
 
-bool TMainForm::RefuseWhileModalSession()
+bool TMainForm::RefuseWhileModalSession(bool later)
 {
     TPicFrame* frame = GetActiveFrame();
     LW::Picture* picture = frame ? frame->GetPicture() : nullptr;
     LW::ModalSession* top = picture ? picture->GetTopModalSession() : nullptr;
     if (!top || dynamic_cast<LW::DefaultModalSession*>(top))
         return false;
-    if (Application)
-        Application->BringToFront();
     GString text;
     text.Format(LoadGStr(50337).c_str(), top->GetCaption().c_str());
+    if (later) {
+        ShowBusyBoxLater(text);
+        return true;
+    }
+    if (Application)
+        Application->BringToFront();
     ShowErrorBox(text);
     return true;
+}
+
+void TMainForm::ShowBusyBoxLater(const GString& text)
+{
+    if (m_busyBoxPending)
+        return;
+    m_busyBoxText = text;
+    m_busyBoxPending = BusyBoxMessageOfReceiver() != 0 && PostMessageA(Handle(), BusyBoxMessageOfReceiver(), 0, 0);
+}
+
+void TMainForm::ShowBusyBox()
+{
+    if (!m_busyBoxPending)
+        return;
+    if (Application)
+        Application->BringToFront();
+    ShowErrorBox(m_busyBoxText);
+    if (Application)
+        Application->RestoreTopMosts();
+    m_busyBoxPending = false;
 }
 
 void TMainForm::EnableMainWindow(bool enabled)
@@ -301,7 +339,6 @@ void TMainForm::BringToFront()
 
 void TMainForm::EndExternalSession()
 {
-    CloseCancelable = false;
     CloseWindow();
 }
 

@@ -13,6 +13,7 @@
 #include "controls/SaveDialogEx.h"
 #include "document/Picture.h"
 #include "imageio/FileDlgFilter.h"
+#include "imageio/FileReplace.h"
 #include "imageio/LoaderSrv.h"
 #include "libs/GCL/GParamSet.h"
 #include "libs/GCL/GResource.h"
@@ -92,6 +93,14 @@ int TMainForm::SavePicture(LW::Picture* picture, const GString& path, GImageForm
     GString target = path;
     GParamSet params;
     const std::uint8_t kind = picture->GetKind();
+    const auto saveAsCopy = [&] {
+        target = CopyPathOfSave(target);
+        picture->SetFileName(GFileName(target));
+        if (TPicFrame* frame = FramePanel ? FramePanel->FindFrame(picture) : nullptr)
+            frame->UpdateCaption();
+        UpdateBrowserNameOfSave(picture);
+    };
+    bool asked = false;
     if (kind == 1 || kind == 2) {
         // A DVD layout is written as one flat picture; the alpha picture keeps its transparency.
         picture->Flatten();
@@ -102,14 +111,19 @@ int TMainForm::SavePicture(LW::Picture* picture, const GString& path, GImageForm
             TSaveAsCopyDialog question(this);
             if (question.Run() != kModalOk)
                 return SaveCancelled;
+            asked = true;
         }
-        if (Config.savePicturesAsCopy) {
-            target = CopyPathOfSave(path);
-            picture->SetFileName(GFileName(target));
-            if (TPicFrame* frame = FramePanel ? FramePanel->FindFrame(picture) : nullptr)
-                frame->UpdateCaption();
-            UpdateBrowserNameOfSave(picture);
-        }
+        if (Config.savePicturesAsCopy)
+            saveAsCopy();
+    }
+    // A read-only file is replaced only when the user says so, even when the question is turned
+    // off or the file is a copy already (Save As asked in its dialog).
+    if (kind != 1 && kind != 2 && !asked && !noCopyQuestion && IsReadOnlyFile(GFileName(target))) {
+        TSaveAsCopyDialog question(this);
+        if (question.Run() != kModalOk)
+            return SaveCancelled;
+        if (Config.savePicturesAsCopy)
+            saveAsCopy();
     }
     const std::uint8_t result = loader->Save(GFileName(target), *picture, format, kind == 1 ? &params : nullptr);
     if (result != SaveDone)
@@ -205,8 +219,9 @@ bool TMainForm::OnFrameClosing(TPicFrame* frame)
     if (picture->IsModified()) {
         GString text;
         text.Format(LoadGStr(kSaveChangesStringId).c_str(), picture->GetName().c_str());
-        const int answer = ShowMessageBox(text, CloseCancelable ? kMsgButtonsYesNoCancel : kMsgButtonsYesNo,
-                                          kMsgIconWarning, false);
+        // Cancel is always offered, also when an update asks the program to end: the user may
+        // keep the picture open rather than decide about its changes there and then.
+        const int answer = ShowMessageBox(text, kMsgButtonsYesNoCancel, kMsgIconWarning, false);
         if (answer != kMsgResultYes && answer != kMsgResultNo)
             return false;
         if (answer == kMsgResultYes) {

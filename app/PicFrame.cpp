@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <vector>
 
 #include "app/Core.h"
 #include "app/GcPictureFramePanel.h"
@@ -76,6 +78,43 @@ TMenuItem* NewItem(TComponent* owner, int textId, std::function<void(TObject*)> 
     if (click)
         item->OnClick = std::move(click);
     return item;
+}
+
+// Closed picture windows waiting for their deletion, and the message-only window whose posted
+// message deletes them once the message that closed them is done.
+constexpr UINT kDeleteClosedFramesMessage = WM_APP + 0x3A1;
+
+std::vector<TPicFrame*>& ClosedFramesOfPicFrame()
+{
+    static std::vector<TPicFrame*> frames;
+    return frames;
+}
+
+LRESULT CALLBACK ClosedFramesProcOfPicFrame(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == kDeleteClosedFramesMessage) {
+        TPicFrame::DeleteClosedFrames();
+        return 0;
+    }
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
+// Posts the deletion; false when no window could be made to receive it.
+bool PostDeleteOfClosedFrames()
+{
+    constexpr const char* kClassName = "LwClosedPictureWindows";
+    static HWND window = nullptr;
+    // A handle of a window since destroyed may name another window now: the class tells.
+    char className[32] = {};
+    if (!window || !IsWindow(window) || GetClassNameA(window, className, sizeof className) <= 0 ||
+        std::strcmp(className, kClassName) != 0) {
+        WNDCLASSA wc{};
+        wc.lpfnWndProc = ClosedFramesProcOfPicFrame;
+        wc.lpszClassName = kClassName;
+        RegisterClassA(&wc); // fails harmlessly when the class is registered already
+        window = CreateWindowExA(0, kClassName, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+    }
+    return window && PostMessageA(window, kDeleteClosedFramesMessage, 0, 0);
 }
 
 // Runs a main-window handler when there is a main window.
@@ -154,6 +193,7 @@ TPicFrame::TPicFrame(TComponent* owner, LW::Picture* picture, GcPictureFramePane
 
 TPicFrame::~TPicFrame()
 {
+    std::erase(ClosedFramesOfPicFrame(), this);
     // A window deleted without closing leaves the panel all the same.
     if (framePanel && framePanel->FindFrame(picture.get()) == this)
         framePanel->RemoveFrame(this);
@@ -661,7 +701,28 @@ void TPicFrame::Closing() { RevokeDropTarget(); }
 
 // ---- Published handlers ----
 
-void TPicFrame::FormClose(TObject*, TCloseAction& action) { action = caFree; }
+void TPicFrame::FormClose(TObject*, TCloseAction& action)
+{
+    // Released here rather than by the form: the panel took the window handle the form's release
+    // would post to.
+    action = caHide;
+    std::vector<TPicFrame*>& closed = ClosedFramesOfPicFrame();
+    if (std::find(closed.begin(), closed.end(), this) != closed.end())
+        return;
+    // Should the post fail, the window waits for the next close's deletion or the program's end.
+    closed.push_back(this);
+    PostDeleteOfClosedFrames();
+}
+
+void TPicFrame::DeleteClosedFrames()
+{
+    std::vector<TPicFrame*>& closed = ClosedFramesOfPicFrame();
+    while (!closed.empty()) {
+        TPicFrame* frame = closed.back();
+        closed.pop_back();
+        delete frame;
+    }
+}
 
 void TPicFrame::FormDblClick(TObject*)
 {

@@ -129,6 +129,12 @@ public:
     // given as Core holds it; nothing happens while it is null or no function is set).
     static void SetObjectManagerRefresh(std::function<void(TObjectManager*)> refresh);
 
+    // A closed window has left its panel and lost its window handle, so the form's own release
+    // cannot reach it: it waits here and is deleted, with its picture, once the current message is
+    // done. DeleteClosedFrames deletes the waiting windows at once (at the program's end, before
+    // the panels they stood in go).
+    static void DeleteClosedFrames();
+
     // ---- The skinned form's operations ----
     using SkinForm::KeyDown;
     using SkinForm::KeyUp;

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
-#include <random>
 
+#include "imageio/FileReplace.h"
 #include "libs/GCL/GExceptions.h"
 #include "libs/GCL/GFileStream.h"
 #include "platform/win32/WinFile.h"
@@ -32,24 +32,6 @@ std::unique_ptr<GFileStream> Open(const GFileName& name, int openMode, int acces
     } catch (const GExNoMemory&) {
         return nullptr;
     }
-}
-
-// A new file beside the target, created exclusively (an existing name is never reused).
-std::unique_ptr<GFileStream> CreateBeside(const GFileName& target, GFileName& tempName)
-{
-    static std::mt19937 engine{std::random_device{}()};
-    for (int attempt = 0; attempt < 20; ++attempt) {
-        tempName = target.GetPath();
-        tempName += "~lw";
-        tempName += GString(static_cast<unsigned>(engine() % 1000000000u));
-        tempName += ".tmp";
-        if (auto stream = Open(tempName, 1, 2))
-            return stream;
-        const DWORD error = ::GetLastError();
-        if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS)
-            break;
-    }
-    return nullptr;
 }
 
 } // namespace
@@ -122,17 +104,13 @@ bool ConvolutionPresets::Save(const std::vector<ConvolutionPreset>& list)
     if (!fx.DirExists())
         ::CreateDirectoryA(fx.c_str(), nullptr);
     GFileName tempName;
-    std::unique_ptr<GFileStream> out = CreateBeside(target, tempName);
+    std::unique_ptr<GFileStream> out = CreateTempBeside(target, tempName);
     if (!out)
         return false;
     const std::vector<unsigned char> bytes = Serialize(list);
     const auto size = static_cast<std::int32_t>(bytes.size());
-    bool ok = size == 0 || out->Write(bytes.data(), size) == size;
-    ok = out->Close() && ok;
-    ok = ok && ::MoveFileExA(tempName.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING);
-    if (!ok)
-        ::DeleteFileA(tempName.c_str());
-    return ok;
+    const bool ok = size == 0 || out->Write(bytes.data(), size) == size;
+    return CommitTempFile(std::move(out), tempName, target, ok);
 }
 
 bool ConvolutionPresets::Add(const GString& name, const GParamSet& params)

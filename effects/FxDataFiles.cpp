@@ -2,8 +2,8 @@
 
 #include <cstring>
 #include <memory>
-#include <random>
 
+#include "imageio/FileReplace.h"
 #include "libs/GCL/GFileStream.h"
 #include "platform/win32/WinFile.h"
 
@@ -20,17 +20,6 @@ std::unique_ptr<GFileStream> OpenStream(const GFileName& fileName, int openMode,
     } catch (const GExNoMemory&) {
         return nullptr;
     }
-}
-
-// A fresh name in the target's folder for the file being written.
-GFileName TempNameBeside(const GFileName& target)
-{
-    static std::mt19937_64 engine{std::random_device{}()};
-    GFileName name = target.GetPath();
-    name += "~lwfx";
-    name += GString(static_cast<unsigned>(engine() % 1000000000u));
-    name += ".tmp";
-    return name;
 }
 
 } // namespace
@@ -68,23 +57,7 @@ bool ReplaceFile(const GFileName& target, const std::vector<std::uint8_t>& bytes
 {
     if (!EnsureFolder(target.GetPath()) || bytes.size() > 0x7FFFFFFFu)
         return false;
-    GFileName tempName;
-    std::unique_ptr<GFileStream> out;
-    for (int attempt = 0; attempt < 20 && !out; ++attempt) {
-        tempName = TempNameBeside(target);
-        out = OpenStream(tempName, 1, 2);
-        if (!out && ::GetLastError() != ERROR_FILE_EXISTS && ::GetLastError() != ERROR_ALREADY_EXISTS)
-            return false;
-    }
-    if (!out)
-        return false;
-    const auto size = static_cast<std::int32_t>(bytes.size());
-    bool ok = size == 0 || out->Write(bytes.data(), size) == size;
-    ok = out->Close() && ok;
-    ok = ok && ::MoveFileExA(tempName.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING);
-    if (!ok)
-        ::DeleteFileA(tempName.c_str());
-    return ok;
+    return ReplaceFileContent(target, bytes.data(), bytes.size());
 }
 
 GString FieldText(const std::uint8_t* field, std::size_t size)

@@ -124,7 +124,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Harness& h = H();
     if (size < 2)
         return 0;
-    // 100 would close the window for good; it reads no payload, as 101 does not.
+    // No update hand-off runs here: 101, and 100 given as a raw number, are refused.
     static constexpr std::uint32_t kNumbers[] = {P::kOpen, P::kPrint, P::kAssistant, P::kDvdLayoutAlpha,
                                                  P::kDvdLayoutBackground, P::kSkinEditor, P::kTemplateEditor,
                                                  P::kUpdateCancelled};
@@ -135,8 +135,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (pick >= 0xF0 && size >= pos + 4) {
         number = data[pos] | data[pos + 1] << 8 | data[pos + 2] << 16 | static_cast<std::uint64_t>(data[pos + 3]) << 24;
         pos += 4;
-        if (number == P::kUpdateFinished)
-            number = P::kUpdateCancelled;
     }
     // The payload in a buffer of its own size, so that a read beyond it is caught.
     std::vector<unsigned char> payload(data + pos, data + size);
@@ -151,6 +149,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FuzzCheck(result == 0 || result == 1);
     if (payload.size() < P::MinimumPayloadSize(number) || (nullData && !payload.empty()))
         FuzzCheck(result == 0);
+    if (number == P::kUpdateFinished || number == P::kUpdateCancelled)
+        FuzzCheck(result == 0 && h.form->Visible());
     if (session)
         h.picture->CloseModalSession(static_cast<std::uint8_t>(LW::SessionCloseMode::Cancel));
     EnableWindow(h.form->Handle(), TRUE);

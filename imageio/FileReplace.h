@@ -1,7 +1,15 @@
 // Writing a file so that a failure never loses the old one: the new content goes to a temporary
-// file in the target's folder, which replaces the target only once it was written whole.
+// file in the target's folder, which replaces the target only once it was written whole and is on
+// the disk. Every write that replaces a file goes through these calls.
+//
+// The replaced file is the one a save names, or, when that name is a symbolic link, the file the
+// link points to (the link stays a link). The new file keeps the old one's permissions, and its
+// owner and group where this process may set them. Temporary files are named
+// "~lw<process id>-<number>.tmp[.<extension>]"; one that a killed or crashed save left behind is
+// deleted by the next save into its folder once its process no longer runs.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 
 #include "libs/GCL/GFileName.h"
@@ -10,10 +18,27 @@
 // Opens a stream, or null when the file cannot be opened (never an exception).
 std::unique_ptr<GFileStream> OpenFileStream(const GFileName& fileName, int openMode, int access);
 
-// Creates a new temporary file beside the target exclusively (a name that exists is never reused
-// or truncated) and returns the open stream and its name; null (and an empty name) on failure.
+// The file a save to the name replaces: the name, or the end of its chain of symbolic links.
+GFileName ReplacedFileOf(const GFileName& target);
+
+// True when the file (the one a link points to) exists and may not be written: no write
+// permission at all, or none for this process.
+bool IsReadOnlyFile(const GFileName& fileName);
+
+// Creates a new temporary file beside the replaced file exclusively (a name that exists is never
+// reused or truncated) and returns the open stream and its name; null (and an empty name) on
+// failure. Temporaries of processes that no longer run are deleted from that folder first. Over an
+// existing file the temporary is readable by its owner only until it replaces the file.
 std::unique_ptr<GFileStream> CreateTempBeside(const GFileName& target, GFileName& tempName);
 
-// Closes the temporary stream and renames it over the target when ok; otherwise, or when closing
-// or renaming fails, deletes the temporary file. True when the target now holds the new content.
+// The temporary file (written and closed) replaces the target when ok: it takes the old file's
+// permissions, owner and group, is flushed to the disk and renamed over the replaced file, whose
+// folder is flushed then. When ok is false or a step before the rename fails, the temporary is
+// deleted and the target stays as it was. True when the target holds the new content on the disk.
+bool ReplaceWithTempFile(const GFileName& tempName, const GFileName& target, bool ok);
+
+// Closes the temporary stream (a failed flush fails the save), then ReplaceWithTempFile.
 bool CommitTempFile(std::unique_ptr<GFileStream> stream, const GFileName& tempName, const GFileName& target, bool ok);
+
+// Replaces the file's content by the bytes by the steps above.
+bool ReplaceFileContent(const GFileName& target, const void* bytes, std::size_t size);

@@ -278,10 +278,9 @@ GImageStatus GImage::Save(const GFileName& fileName)
     GImageStatus status = m_loader->Write(target, *this);
     if (stream->IsOpen() && !stream->Close() && status == ImgOk)
         status = ImgReadWriteError;
-    if (status == ImgOk && !::MoveFileExA(tempName.c_str(), fileName.c_str(), MOVEFILE_REPLACE_EXISTING))
+    // A codec that wrote the file itself closed it without flushing: the replacement flushes it.
+    if (!ReplaceWithTempFile(tempName, fileName, status == ImgOk) && status == ImgOk)
         status = ImgReadWriteError;
-    if (status != ImgOk)
-        ::DeleteFileA(tempName.c_str());
     EndProgress();
     return status;
 }

@@ -1,6 +1,7 @@
 #include "imageio/JpegMemory.h"
 
 #include "imageio/GImageLimits.h"
+#include "imageio/FileReplace.h"
 #include "imageio/JpegError.h"
 #include "platform/win32/WinPath.h"
 
@@ -341,43 +342,6 @@ bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes, st
     return ok;
 }
 
-bool WriteAll(int fd, const std::vector<std::uint8_t>& bytes)
-{
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t put = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (put < 0 && errno == EINTR)
-            continue;
-        if (put <= 0)
-            return false;
-        done += static_cast<std::size_t>(put);
-    }
-    return true;
-}
-
-// Writes the bytes to a new file beside the target and renames it over the target, keeping the
-// target's permissions. The target is untouched unless the rename succeeds.
-bool ReplaceFile(const std::string& target, const std::vector<std::uint8_t>& bytes, const struct stat& original)
-{
-    const std::size_t slash = target.rfind('/');
-    const std::string folder = slash == std::string::npos ? std::string(".") : target.substr(0, slash + 1);
-    const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
-    std::string pattern = folder + "." + base + ".lw-XXXXXX";
-    const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    bool ok = ::fchmod(fd, original.st_mode & 07777) == 0;
-    if (ok && ::fchown(fd, original.st_uid, original.st_gid) != 0) {
-        // Keeping the owner needs privileges we may lack; the permissions are what matter.
-    }
-    ok = ok && WriteAll(fd, bytes) && ::fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
-    ok = ok && ::rename(pattern.c_str(), target.c_str()) == 0;
-    if (!ok)
-        ::unlink(pattern.c_str());
-    return ok;
-}
-
 // One marker segment of a JPEG file before its first scan.
 struct Segment {
     std::uint8_t marker;
@@ -673,5 +637,6 @@ bool TransformJpegFile(const GString& fileName, int transform)
         result.insert(result.end(), source.begin() + static_cast<std::ptrdiff_t>(s->start),
                       source.begin() + static_cast<std::ptrdiff_t>(s->start + s->length));
     result.insert(result.end(), t + 2 + jfifLength, t + turnedLength);
-    return ReplaceFile(host, result, info);
+    // Written over the file the name leads to, as read above, keeping its permissions.
+    return ReplaceFileContent(GFileName(fileName), result.data(), result.size());
 }

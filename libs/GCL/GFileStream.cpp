@@ -54,6 +54,7 @@ bool GFileStream::Open(int openMode, int access, DWORD shareMode)
         return false;
     }
     m_handle = h;
+    m_writable = access == 1 || access == 2;
     m_pos = 0;
     if (openMode == 3 && !SetSize(0)) {
         ::CloseHandle(m_handle);
@@ -162,11 +163,14 @@ bool GFileStream::Close()
     if (!IsOpen())
         return false;
     m_eof = false;
-    Flush();
+    // What was written must be on the disk before the file counts as written: a failed flush
+    // fails the close (the handle is closed all the same). A stream opened for reading has nothing
+    // to flush.
+    const bool flushed = !m_writable || Flush();
     if (!::CloseHandle(m_handle))
         return false;
     m_handle = INVALID_HANDLE_VALUE;
-    return true;
+    return flushed;
 }
 
 bool GFileStream::CloseAndDelete()

@@ -28,7 +28,8 @@ public:
     bool Flush() override;
     std::int64_t BytesLeft() const override;
 
-    // Flushes and closes; false when already closed or when closing fails (the handle then stays).
+    // Flushes a stream opened for writing to the disk and closes; false when already closed, when
+    // the flush fails (the stream is closed then) or when closing fails (the handle then stays).
     bool Close();
     // Close, then delete the file; the result is that of the deletion.
     bool CloseAndDelete();
@@ -47,4 +48,5 @@ protected:
     std::int32_t m_pos = 0;
     bool m_error = true;
     bool m_eof = false;
+    bool m_writable = false;
 };

@@ -7,6 +7,7 @@
 #include <minizip/zip.h>
 
 #include "libs/GCL/GFileName.h"
+#include "libs/GCL/GFileStream.h"
 #include "platform/win32/WinFile.h"
 
 namespace {
@@ -237,6 +238,16 @@ bool GZip::Close()
         return true;
     bool ok = zipClose(static_cast<zipFile>(m_zip), nullptr) == ZIP_OK;
     m_zip = nullptr;
+    if (ok) {
+        // The archive's file functions close without flushing: the archive is on the disk before
+        // it replaces the old one.
+        try {
+            GFileStream written{GFileName(m_tempPath), 0, 1};
+            ok = written.Close();
+        } catch (const GExFileStreamError&) {
+            ok = false;
+        }
+    }
     if (ok)
         ok = MoveFileExA(m_tempPath.c_str(), m_target.c_str(), MOVEFILE_REPLACE_EXISTING) != FALSE;
     if (!ok)

@@ -3,7 +3,28 @@
 // and the reply to a template-editor host sent once.
 #include "tests/app/MainFormTestSupport.h"
 
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define LW_CLOSE_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define LW_CLOSE_SANITIZED 1
+#endif
+#endif
+#ifndef LW_CLOSE_SANITIZED
+#define LW_CLOSE_SANITIZED 0
+#endif
+#if LW_CLOSE_SANITIZED
+#include <sanitizer/allocator_interface.h>
+#endif
+
+#include <malloc.h>
+
+#include <cstdint>
+#include <fstream>
+
 #include "app/Config.h"
+#include "app/ShellServices.h"
+#include "imageio/LoaderSrv.h"
 #include "document/EditorPictures.h"
 #include "document/ShellServices.h"
 #include "libs/GCL/GIniFile.h"
@@ -188,6 +209,142 @@ TEST_F(MainFormCloseTest, AHostInAnotherProcessGetsTheReplyOnce)
     EXPECT_EQ(closing, 1);
     EXPECT_GE(others, 1) << "the activations reached the host too";
     CloseFrames();
+}
+
+} // namespace
+
+// ---- Closed picture windows give their memory back ----
+
+namespace {
+
+std::size_t HeapInUseOfClose()
+{
+#if LW_CLOSE_SANITIZED
+    return __sanitizer_get_current_allocated_bytes();
+#else
+    const struct mallinfo2 m = mallinfo2();
+    return m.uordblks + m.hblkhd;
+#endif
+}
+
+std::size_t MappingsOfClose()
+{
+    std::ifstream maps("/proc/self/maps");
+    std::size_t lines = 0;
+    for (std::string line; std::getline(maps, line);)
+        ++lines;
+    return lines;
+}
+
+// A 24-bit bottom-up bitmap file of the size, a gradient so that no two rows are alike.
+std::string Bmp24OfClose(int width, int height)
+{
+    const std::size_t stride = (static_cast<std::size_t>(width) * 3 + 3) & ~std::size_t(3);
+    std::string bytes(54 + stride * static_cast<std::size_t>(height), '\0');
+    const auto put = [&](std::size_t at, std::uint32_t v, int n) {
+        for (int i = 0; i < n; ++i)
+            bytes[at + static_cast<std::size_t>(i)] = static_cast<char>((v >> (8 * i)) & 255);
+    };
+    bytes[0] = 'B';
+    bytes[1] = 'M';
+    put(2, static_cast<std::uint32_t>(bytes.size()), 4);
+    put(10, 54, 4);
+    put(14, 40, 4);
+    put(18, static_cast<std::uint32_t>(width), 4);
+    put(22, static_cast<std::uint32_t>(height), 4);
+    put(26, 1, 2);
+    put(28, 24, 2);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const std::size_t at = 54 + stride * static_cast<std::size_t>(y) + static_cast<std::size_t>(x) * 3;
+            bytes[at] = static_cast<char>(x & 255);
+            bytes[at + 1] = static_cast<char>(y & 255);
+            bytes[at + 2] = static_cast<char>((x + y) & 255);
+        }
+    return bytes;
+}
+
+// A picture that counts its destructions.
+int g_picturesDestroyedOfClose = 0;
+class CountedPictureOfClose : public LW::Picture {
+public:
+    explicit CountedPictureOfClose(GSize size) : LW::Picture(size) {}
+    ~CountedPictureOfClose() override { ++g_picturesDestroyedOfClose; }
+};
+
+class MainFormPictureMemoryTest : public MainFormTest {
+protected:
+    void AddFactories(CoreFactories& f) override { f.loaderSrv = [] { return new LoaderSrv(); }; }
+    void SetUp() override
+    {
+        MainFormTest::SetUp();
+        // The program's own services, the picture views among them.
+        InstallShellServices(core());
+        g_picturesDestroyedOfClose = 0;
+    }
+    void TearDown() override
+    {
+        form.reset();
+        UninstallShellServices();
+        MainFormTest::TearDown();
+    }
+};
+
+TEST_F(MainFormPictureMemoryTest, PicturesOpenedAndClosedInCyclesGiveBackTheirMemoryAndMappings)
+{
+    constexpr int kWidth = 1200, kHeight = 900, kPictures = 6, kCycles = 4;
+    std::vector<std::string> files;
+    for (int i = 0; i < kPictures; ++i) {
+        const std::string name = "cycle" + std::to_string(i) + ".bmp";
+        WriteHostFile(name, Bmp24OfClose(kWidth, kHeight));
+        files.push_back(lwplatform::FromHostPath(HostFile(name)));
+    }
+    TMainForm& f = BuildShown();
+
+    std::vector<std::size_t> heap, mappings;
+    for (int cycle = 0; cycle < kCycles; ++cycle) {
+        for (const std::string& file : files)
+            ASSERT_NE(f.OpenPictureFile(GString(file.c_str())), nullptr) << file;
+        PumpMessages();
+        ASSERT_EQ(f.FramePanel->GetFrameCount(), kPictures);
+        ASSERT_TRUE(f.FramePanel->CloseAll());
+        PumpMessages();
+        ASSERT_EQ(f.FramePanel->GetFrameCount(), 0);
+        heap.push_back(HeapInUseOfClose());
+        mappings.push_back(MappingsOfClose());
+    }
+    // One picture's pixels is far less than what a cycle of windows left behind would hold.
+    const std::size_t onePicture = std::size_t(kWidth) * kHeight * 4;
+    for (int cycle = 1; cycle < kCycles; ++cycle) {
+        SCOPED_TRACE("cycle " + std::to_string(cycle + 1));
+        EXPECT_LT(heap[cycle], heap[0] + onePicture) << "first cycle " << heap[0];
+#if !LW_CLOSE_SANITIZED
+        // The sanitizers keep freed blocks mapped for a while; without them the mappings of the
+        // windows and their views go with them.
+        EXPECT_LE(mappings[cycle], mappings[0] + 4) << "first cycle " << mappings[0];
+#endif
+    }
+}
+
+TEST_F(MainFormPictureMemoryTest, TheClosedPictureIsDestroyedOnCloseAndAtTheEnd)
+{
+    TMainForm& f = BuildShown();
+    // Closed from the menu: destroyed once the close's message is done.
+    ASSERT_NE(f.AddPictureWindow(new CountedPictureOfClose(GSize(64, 48))), nullptr);
+    f.FileClose1Execute();
+    EXPECT_EQ(f.FramePanel->GetFrameCount(), 0);
+    PumpMessages();
+    EXPECT_EQ(g_picturesDestroyedOfClose, 1);
+
+    // Closed just before the program ends, and still open at its end.
+    ASSERT_NE(f.AddPictureWindow(new CountedPictureOfClose(GSize(64, 48))), nullptr);
+    ASSERT_TRUE(f.FramePanel->CloseActive());
+    ASSERT_NE(f.AddPictureWindow(new CountedPictureOfClose(GSize(64, 48))), nullptr);
+    EXPECT_EQ(g_picturesDestroyedOfClose, 1);
+    form.reset();
+    EXPECT_EQ(g_picturesDestroyedOfClose, 3);
+    PumpMessages();
+    EXPECT_EQ(g_picturesDestroyedOfClose, 3);
 }
 
 } // namespace

@@ -417,11 +417,35 @@ TEST_F(MainFormReceiverTest, ADisabledWindowRefusesCommandsUnlessAHandOffRuns)
     TMainForm& f = BuildShown();
     const std::string a = File("a.bmp", Bmp32(1, 2, 3, 255));
     EnableWindow(f.Handle(), FALSE);
+    // Each sender is answered at once; the user sees one box once the answers are out.
     EXPECT_EQ(Send(f, Make(P::kOpen, a)), 0);
     EXPECT_EQ(Send(f, Make(77, "")), 0);
-    ASSERT_EQ(m_messages.size(), 2u);
+    EXPECT_EQ(Send(f, Make(P::kOpen, a)), 0);
+    EXPECT_TRUE(m_messages.empty());
+    PumpMessages();
+    ASSERT_EQ(m_messages.size(), 1u);
     EXPECT_EQ(m_messages[0], "Sluit eerst de geopende dialoog af en herhaal vervolgens de gewenste handeling!");
     EXPECT_EQ(f.FramePanel->GetFrameCount(), 0);
+
+    // Commands arriving while that box is open are refused at once and add no box.
+    std::vector<LRESULT> whileOpen;
+    lwplatform::SetMessageBoxHook([&](const lwplatform::MessageBoxRequest& request) {
+        m_messages.push_back(request.text);
+        whileOpen.push_back(Send(f, Make(P::kOpen, a)));
+        whileOpen.push_back(Send(f, Make(P::kOpen, a)));
+        PumpMessages();
+        return IDOK;
+    });
+    EXPECT_EQ(Send(f, Make(P::kOpen, a)), 0);
+    PumpMessages();
+    EXPECT_EQ(m_messages.size(), 2u);
+    EXPECT_EQ(whileOpen, (std::vector<LRESULT>{0, 0}));
+    PumpMessages();
+    EXPECT_EQ(m_messages.size(), 2u);
+    lwplatform::SetMessageBoxHook([this](const lwplatform::MessageBoxRequest& request) {
+        m_messages.push_back(request.text);
+        return IDOK;
+    });
 
     // While the hand-off block exists every command is carried out; 101 ends it and resumes.
     TheCore->updateData = new AutoUpdateSharedData();
@@ -434,15 +458,24 @@ TEST_F(MainFormReceiverTest, ADisabledWindowRefusesCommandsUnlessAHandOffRuns)
     EXPECT_EQ(m_messages.size(), 2u);
 }
 
-TEST_F(MainFormReceiverTest, Update100EndsTheHandOffAndClosesTheWindowWithoutCancel)
+TEST_F(MainFormReceiverTest, TheUpdateAnswersAreObeyedOnlyDuringAHandOff)
 {
     TMainForm& f = BuildShown();
-    TheCore->updateData = new AutoUpdateSharedData();
-    EnableWindow(f.Handle(), FALSE);
     const char anything[] = "x";
+    // No hand-off: 100 and 101 are refused and change nothing, enabled window or not.
+    for (const BOOL enabled : {TRUE, FALSE}) {
+        EnableWindow(f.Handle(), enabled);
+        EXPECT_EQ(SendRaw(f, P::kUpdateFinished, anything, sizeof anything), 0);
+        EXPECT_EQ(SendRaw(f, P::kUpdateCancelled, nullptr, 0), 0);
+        PumpMessages();
+        EXPECT_TRUE(f.Visible());
+        EXPECT_EQ(IsWindowEnabled(f.Handle()), enabled);
+    }
+
+    // During a hand-off 100 ends it and closes the window.
+    TheCore->updateData = new AutoUpdateSharedData();
     EXPECT_EQ(SendRaw(f, P::kUpdateFinished, anything, sizeof anything), 1);
     EXPECT_EQ(TheCore->updateData, nullptr);
-    EXPECT_FALSE(f.CloseCancelable);
     PumpMessages();
     EXPECT_FALSE(f.Visible());
 }
@@ -458,6 +491,8 @@ TEST_F(MainFormReceiverTest, AModalSessionRefusesCommandsAndDrops)
     ASSERT_TRUE(picture->PushModalSession(new Session(picture)));
 
     EXPECT_EQ(Send(f, Make(P::kOpen, b)), 0);
+    EXPECT_TRUE(m_messages.empty()) << "the sender is answered before the box";
+    PumpMessages();
     HGLOBAL drop = lwplatform::MakeFileDrop({b});
     SendMessageA(f.Handle(), WM_DROPFILES, reinterpret_cast<WPARAM>(drop), 0);
     ASSERT_EQ(m_messages.size(), 2u);

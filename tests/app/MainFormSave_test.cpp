@@ -4,11 +4,14 @@
 #include "tests/app/MainFormTestSupport.h"
 
 #include "app/Config.h"
+#include "app/SaveAsCopyDialog.h"
+#include "app/ShellDialogParts.h"
 #include "document/DVDLayoutPicture.h"
 #include "document/Object.h"
 #include "imageio/FileDlgFilter.h"
 #include "imageio/LoaderSrv.h"
 #include "kit/GcForm.h"
+#include "platform/vcl/ExtCtrls.h"
 #include "tests/app/DialogTestSupport.h"
 
 namespace {
@@ -133,6 +136,64 @@ TEST_F(MainFormSaveTest, TheCopyQuestionCancelledSavesNothing)
     EXPECT_FALSE(Exists("foto.bmp"));
     EXPECT_FALSE(Exists("foto_wl.bmp"));
     EXPECT_TRUE(frame->GetPicture()->IsModified());
+}
+
+TEST_F(MainFormSaveTest, AReadOnlyFileIsReplacedOnlyWhenTheUserSaysSo)
+{
+    // The copy question is turned off and replacing is the stored choice: only the file's being
+    // read-only brings the question back.
+    const struct {
+        const char* name;
+        int answer;     // the question's result, -1 for no question expected
+        int choice;     // 0 replace, 1 copy
+        int result;
+        bool replaced;
+        bool copied;
+    } cases[] = {
+        {"cancelled: nothing is written", kModalCancel, 0, TMainForm::SaveCancelled, false, false},
+        {"replace: the file is written and stays read-only", kModalOk, 0, TMainForm::SaveDone, true, false},
+        {"copy: the copy is written", kModalOk, 1, TMainForm::SaveDone, false, true},
+    };
+    TMainForm& f = BuildShown();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Config.suppressSaveAsCopyQuestion = true;
+        Config.savePicturesAsCopy = false;
+        std::filesystem::remove(HostFile("foto_wl.bmp"));
+        if (Exists("foto.bmp"))
+            std::filesystem::permissions(HostFile("foto.bmp"), std::filesystem::perms::owner_write,
+                                         std::filesystem::perm_options::add);
+        WriteHostFile("foto.bmp", "old");
+        std::filesystem::permissions(HostFile("foto.bmp"), std::filesystem::perms(0444));
+        TPicFrame* frame = OpenNamed(f, "foto.bmp", ImageFormatBMP);
+        bool asked = false;
+        int result = -1;
+        {
+            ModalStep answer([&] {
+                auto* question = dynamic_cast<TSaveAsCopyDialog*>(TWinControl::FindControl(GetActiveWindow()));
+                ASSERT_NE(question, nullptr);
+                asked = true;
+                question->ChoiceBox->SetItemIndex(c.choice);
+                question->SetModalResult(c.answer);
+            });
+            result = f.SavePicture(frame->GetPicture(), false);
+        }
+        EXPECT_TRUE(asked);
+        EXPECT_EQ(result, c.result);
+        EXPECT_EQ(ReadHostFile("foto.bmp") != "old", c.replaced);
+        EXPECT_EQ(Exists("foto_wl.bmp"), c.copied);
+        EXPECT_EQ(std::filesystem::status(HostFile("foto.bmp")).permissions(), std::filesystem::perms(0444));
+        Forget(frame);
+        delete frame;
+    }
+
+    // A writable file is replaced without a question, as the settings say.
+    std::filesystem::permissions(HostFile("foto.bmp"), std::filesystem::perms(0644));
+    TPicFrame* frame = OpenNamed(f, "foto.bmp", ImageFormatBMP);
+    Config.suppressSaveAsCopyQuestion = true;
+    Config.savePicturesAsCopy = false;
+    EXPECT_EQ(f.SavePicture(frame->GetPicture(), false), TMainForm::SaveDone);
+    EXPECT_EQ(std::filesystem::status(HostFile("foto.bmp")).permissions(), std::filesystem::perms(0644));
 }
 
 TEST_F(MainFormSaveTest, SaveAsNeitherAsksNorAppendsTheCopySuffixAndRemembersItsChoice)
@@ -264,7 +325,7 @@ TEST_F(MainFormSaveTest, AClosingModifiedPictureIsAskedAbout)
     }
 }
 
-TEST_F(MainFormSaveTest, AFailingSaveKeepsTheWindowAndTheUpdateCloseOffersOnlyYesAndNo)
+TEST_F(MainFormSaveTest, AFailingSaveKeepsTheWindowAndTheUpdateCloseStillOffersCancel)
 {
     TMainForm& f = BuildShown();
     Config.suppressSaveAsCopyQuestion = true;
@@ -276,12 +337,17 @@ TEST_F(MainFormSaveTest, AFailingSaveKeepsTheWindowAndTheUpdateCloseOffersOnlyYe
     EXPECT_NE(m_messages[1].find("Fout bij opslaan!"), std::string::npos);
     EXPECT_EQ(f.FramePanel->FindFrame(frame->GetPicture()), frame);
 
-    f.CloseCancelable = false;
-    AnswerBoxes(IDNO);
+    // The close an update asks for keeps Cancel: cancelled, the program and the window stay.
+    AnswerBoxes(IDCANCEL);
     boxTypes.clear();
-    EXPECT_TRUE(frame->CloseWindow());
+    f.EndExternalSession();
     ASSERT_EQ(boxTypes.size(), 1u);
-    EXPECT_EQ(boxTypes[0] & MB_TYPEMASK, static_cast<UINT>(MB_YESNO));
+    EXPECT_EQ(boxTypes[0] & MB_TYPEMASK, static_cast<UINT>(MB_YESNOCANCEL));
+    EXPECT_TRUE(f.Visible());
+    EXPECT_EQ(f.FramePanel->FindFrame(frame->GetPicture()), frame);
+
+    AnswerBoxes(IDNO);
+    EXPECT_TRUE(frame->CloseWindow());
     Forget(frame);
     PumpMessages();
 }

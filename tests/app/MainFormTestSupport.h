@@ -3,6 +3,7 @@
 // window built on demand (after a test wrote its settings).
 #pragma once
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -182,8 +183,11 @@ protected:
     // Closes the windows OpenFrame opened that are still open.
     void CloseFrames()
     {
+        // Windows the test closed are deleted once closed; the others still stand in the panel.
+        TPicFrame::DeleteClosedFrames();
         for (TPicFrame* frame : m_frames)
-            delete frame;
+            if (form && form->FramePanel && std::ranges::count(form->FramePanel->GetFrames(), frame) > 0)
+                delete frame;
         m_frames.clear();
         if (m_viewFactory)
             LW::InstallPictureViewFactory(false);

@@ -194,6 +194,7 @@ protected:
     }
     void TearDown() override
     {
+        TPicFrame::DeleteClosedFrames();
         for (TPicFrame* frame : FrameVector(panel->GetFrames()))
             delete frame;
         delete panel;

@@ -21,6 +21,7 @@
 #include "app/IPCInfo.h"
 #include "document/CommandProtocol.h"
 #include "platform/win32/WinFile.h"
+#include "platform/win32/WinPath.h"
 #include "platform/win32/WinSync.h"
 #include "platform/win32/WinUser.h"
 #include "tests/support/VirtualDisplay.h"
@@ -122,19 +123,30 @@ protected:
                             payload && !payload->empty() ? const_cast<unsigned char*>(payload->data()) : nullptr};
         return SendMessageA(window, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data));
     }
-    static void SendFinished(HWND window)
+    // "Update finished" with no update running: refused, the program goes on.
+    static LRESULT SendFinished(HWND window)
     {
         P::Command finished;
         finished.number = P::kUpdateFinished;
-        SendCommand(window, finished);
+        return SendCommand(window, finished);
     }
 
-    // The usage log the closing main window saved counts one opened picture.
-    void ExpectOpenedOnce() const
+    // The running instance opened the file: its settings list it as the newest recent file (the
+    // list is written as it changes). Polled up to the limit.
+    bool OpenedByTheRunningInstance(const std::string& hostPath, std::chrono::milliseconds limit = 20s) const
     {
-        const std::string usage = lwtest::detail::ReadAll(m_program + "/crm.ini");
-        EXPECT_NE(usage.find("OpenedImages=1"), std::string::npos) << usage;
+        const std::string line = "File1=" + lwplatform::FromHostPath(hostPath);
+        const auto end = std::chrono::steady_clock::now() + limit;
+        while (std::chrono::steady_clock::now() < end) {
+            for (const auto& entry : fs::directory_iterator(m_program))
+                if (entry.path().extension() == ".ini" &&
+                    lwtest::detail::ReadAll(entry.path().string()).find(line) != std::string::npos)
+                    return true;
+            std::this_thread::sleep_for(50ms);
+        }
+        return false;
     }
+    static bool StillRuns(pid_t pid) { return waitpid(pid, nullptr, WNOHANG) == 0; }
 
     std::string m_root;
     std::string m_program;
@@ -152,9 +164,11 @@ TEST_F(TwoProcessTest, ASecondStartHandsItsFileToTheFirstAndEnds)
     // Without arguments a start only raises the running window.
     const pid_t third = Start({});
     EXPECT_EQ(lwtest::detail::WaitFor(third, 30s), 0) << Output(2);
-    SendFinished(window);
-    EXPECT_EQ(lwtest::detail::WaitFor(first, 30s), 0) << Output(0);
-    ExpectOpenedOnce();
+    EXPECT_TRUE(OpenedByTheRunningInstance(m_root + "/a.bmp")) << Output(0);
+    // No update hand-off runs: its "finished" is refused and the first instance stays.
+    EXPECT_EQ(SendFinished(window), 0);
+    EXPECT_TRUE(IsWindow(window));
+    EXPECT_TRUE(StillRuns(first)) << Output(0);
 }
 
 TEST_F(TwoProcessTest, AKilledFirstInstanceLeavesTheNextStartToRunAsTheFirst)
@@ -170,9 +184,8 @@ TEST_F(TwoProcessTest, AKilledFirstInstanceLeavesTheNextStartToRunAsTheFirst)
     const HWND window = RunningWindow();
     ASSERT_NE(window, nullptr) << Output(1);
     EXPECT_NE(window, stale);
-    SendFinished(window);
-    EXPECT_EQ(lwtest::detail::WaitFor(next, 30s), 0) << Output(1);
-    ExpectOpenedOnce();
+    EXPECT_TRUE(OpenedByTheRunningInstance(m_root + "/a.bmp")) << Output(1);
+    EXPECT_TRUE(StillRuns(next)) << Output(1);
 }
 
 // The host's window: records the replies, each with whether the host's own command still waited.
@@ -232,8 +245,7 @@ TEST_F(TwoProcessTest, ATemplateEditorHostGetsItsRepliesWhileItsCommandWaits)
         EXPECT_TRUE(record.whileWaiting.back());
     }
     g_host = nullptr;
-    SendFinished(window);
-    lwtest::detail::WaitFor(program, 30s);
+    EXPECT_TRUE(StillRuns(program)) << Output(0);
     DestroyWindow(host);
 }
 

@@ -1,0 +1,250 @@
+// Replacing files by saves: what the user had stays (permissions, owner, group, links), the
+// temporaries of interrupted saves go with the next save into the folder, and a save killed at
+// any moment leaves the old picture or the new one, whole.
+#include "imageio/FileReplace.h"
+
+#include "imageio/GImage.h"
+#include "imageio/GImageLoaderPool.h"
+#include "platform/win32/WinPath.h"
+#include "tests/imageio/ImageTestSupport.h"
+#include "tests/support/ChildProcess.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <random>
+#include <thread>
+
+using namespace imagetest;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string HostOfReplaceTest(const GFileName& name) { return lwplatform::ToHostPath(name.c_str()); }
+
+// A picture of the size whose pixels come from the seed (noise, so that it compresses poorly and
+// takes a while to write).
+struct NoisePicture {
+    NoisePicture(unsigned width, unsigned height, unsigned seed) : pixels(std::size_t(width) * height * 4)
+    {
+        std::mt19937 engine(seed);
+        for (std::uint8_t& b : pixels)
+            b = static_cast<std::uint8_t>(engine());
+        for (std::size_t i = 3; i < pixels.size(); i += 4)
+            pixels[i] = 255;
+        desc.width = width;
+        desc.height = height;
+        desc.bitsPerPixel = 32;
+        desc.pixels = pixels.data();
+    }
+    GImageStatus Save(GImageLoaderPool& pool, const GFileName& target, GImageFormat format) const
+    {
+        std::unique_ptr<GImage> image(pool.NewImage());
+        image->SetFormat(format);
+        image->AddLayer(desc);
+        return image->Save(target);
+    }
+    Bytes pixels;
+    GLayerDesc desc;
+};
+
+class FileReplaceTest : public ::testing::Test {
+protected:
+    void SetUp() override { m_folder = MakeTestFolder(); }
+    GFileName Path(const std::string& name) const { return m_folder + name.c_str(); }
+    std::string Host(const std::string& name) const { return HostOfReplaceTest(Path(name)); }
+
+    GImageLoaderPool m_pool;
+    GFileName m_folder;
+};
+
+TEST_F(FileReplaceTest, ASaveKeepsModeOwnerAndGroupForStreamAndFileCodecs)
+{
+    const NoisePicture picture(8, 6, 1);
+    const struct {
+        const char* name;
+        GImageFormat format;
+        mode_t mode;
+        uid_t uid;
+        gid_t gid;
+    } cases[] = {
+        {"private.vmi", ImageFormatVMI, 0600, 1234, 5678},
+        {"private.png", ImageFormatPNG, 0600, 1234, 5678},
+        {"shared.tif", ImageFormatTIFF, 0664, 0, 4321},
+        {"readonly.png", ImageFormatPNG, 0444, 0, 0},
+        {"setgid.vmi", ImageFormatVMI, 02750, 1234, 5678},
+    };
+    const bool privileged = geteuid() == 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string host = Host(c.name);
+        ASSERT_EQ(picture.Save(m_pool, Path(c.name), c.format), ImgOk);
+        const Bytes first = ReadFileBytes(Path(c.name));
+        ASSERT_EQ(::chmod(host.c_str(), c.mode), 0);
+        const bool owned = privileged && ::chown(host.c_str(), c.uid, c.gid) == 0;
+        if (owned) {
+            ASSERT_EQ(::chmod(host.c_str(), c.mode), 0); // chown clears set-id bits
+        }
+        struct stat before{};
+        ASSERT_EQ(::stat(host.c_str(), &before), 0);
+
+        const NoisePicture other(8, 6, 2);
+        ASSERT_EQ(other.Save(m_pool, Path(c.name), c.format), ImgOk);
+        struct stat after{};
+        ASSERT_EQ(::stat(host.c_str(), &after), 0);
+        EXPECT_NE(ReadFileBytes(Path(c.name)), first) << "the new picture was written";
+        EXPECT_NE(after.st_ino, before.st_ino) << "replaced by a new file, not rewritten in place";
+        EXPECT_EQ(after.st_mode & 07777, c.mode);
+        EXPECT_EQ(after.st_uid, before.st_uid);
+        EXPECT_EQ(after.st_gid, before.st_gid);
+    }
+    // Nothing else is left in the folder.
+    EXPECT_EQ(FolderEntries(m_folder).size(), std::size(cases));
+}
+
+TEST_F(FileReplaceTest, ASaveOverALinkWritesTheFileItPointsTo)
+{
+    ASSERT_TRUE(::CreateDirectoryA(Path("real").c_str(), nullptr));
+    const NoisePicture picture(8, 6, 1);
+    ASSERT_EQ(picture.Save(m_pool, Path("real\\photo.png"), ImageFormatPNG), ImgOk);
+    ASSERT_EQ(::chmod(Host("real\\photo.png").c_str(), 0640), 0);
+    // A chain: "shortcut.png" -> "middle.png" -> "real/photo.png", both relative.
+    fs::create_symlink("real/photo.png", Host("middle.png"));
+    fs::create_symlink("middle.png", Host("shortcut.png"));
+
+    const NoisePicture other(8, 6, 2);
+    ASSERT_EQ(other.Save(m_pool, Path("shortcut.png"), ImageFormatPNG), ImgOk);
+    EXPECT_TRUE(fs::is_symlink(Host("shortcut.png")));
+    EXPECT_TRUE(fs::is_symlink(Host("middle.png")));
+    EXPECT_EQ(fs::read_symlink(Host("shortcut.png")), "middle.png");
+    EXPECT_EQ(ReadFileBytes(Path("real\\photo.png")), ReadFileBytes(Path("shortcut.png")));
+    const NoisePicture reference(8, 6, 2);
+    ASSERT_EQ(reference.Save(m_pool, Path("reference.png"), ImageFormatPNG), ImgOk);
+    EXPECT_EQ(ReadFileBytes(Path("real\\photo.png")), ReadFileBytes(Path("reference.png")));
+    EXPECT_EQ(fs::status(Host("real\\photo.png")).permissions(),
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    // No temporary beside the link or beside the file.
+    EXPECT_EQ(FolderEntries(m_folder).size(), 4u);
+    EXPECT_EQ(FolderEntries(Path("real\\")), std::vector<std::string>{"photo.png"});
+
+    // A link to a file that does not exist yet: the file is made, the link stays.
+    fs::create_symlink("real/new.png", Host("later.png"));
+    ASSERT_EQ(other.Save(m_pool, Path("later.png"), ImageFormatPNG), ImgOk);
+    EXPECT_TRUE(fs::is_symlink(Host("later.png")));
+    EXPECT_TRUE(fs::is_regular_file(Host("real\\new.png")));
+}
+
+TEST_F(FileReplaceTest, TheReadOnlyTestFollowsLinksAndPermissions)
+{
+    WriteFileBytes(Path("a.bin"), {1, 2, 3});
+    fs::create_symlink(Host("a.bin"), Host("link.bin"));
+    EXPECT_FALSE(IsReadOnlyFile(Path("a.bin")));
+    EXPECT_FALSE(IsReadOnlyFile(Path("missing.bin")));
+    ASSERT_EQ(::chmod(Host("a.bin").c_str(), 0444), 0);
+    EXPECT_TRUE(IsReadOnlyFile(Path("a.bin")));
+    EXPECT_TRUE(IsReadOnlyFile(Path("link.bin")));
+}
+
+TEST_F(FileReplaceTest, TheNextSaveRemovesTemporariesOfEndedProcessesOnly)
+{
+    // A process id that no longer runs: a child that ended.
+    const pid_t gone = fork();
+    if (gone == 0)
+        _exit(0);
+    ASSERT_GT(gone, 0);
+    ASSERT_EQ(waitpid(gone, nullptr, 0), gone);
+    const std::string dead = std::to_string(gone);
+    const std::string self = std::to_string(getpid());
+    const std::vector<std::string> removed = {"~lw" + dead + "-123.tmp.png", "~lw" + dead + "-9.tmp"};
+    const std::vector<std::string> kept = {
+        "~lw1-5.tmp.png",              // a running process
+        "~lw" + self + "-7.tmp.png",   // this process: a save of it may be under way
+        "~lw" + dead + "-x.tmp.png",   // not of the form
+        "~lw" + dead + "-5.tmpfile",   // not of the form
+        "~lw12345.tmp.png",            // no process id
+        "picture.png",
+    };
+    for (const std::string& name : removed)
+        WriteFileBytes(Path(name), {1});
+    for (const std::string& name : kept)
+        WriteFileBytes(Path(name), {1});
+    // A folder of the form stays too.
+    ASSERT_TRUE(::CreateDirectoryA(Path("~lw" + dead + "-8.tmp").c_str(), nullptr));
+
+    const NoisePicture picture(8, 6, 1);
+    ASSERT_EQ(picture.Save(m_pool, Path("picture.png"), ImageFormatPNG), ImgOk);
+    std::vector<std::string> expected = kept;
+    expected.push_back("~lw" + dead + "-8.tmp");
+    std::vector<std::string> entries = FolderEntries(m_folder);
+    std::sort(entries.begin(), entries.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(entries, expected);
+}
+
+// ---- Saves killed at random moments ----
+
+constexpr char kKillVariableOfReplace[] = "LW_REPLACE_KILL_CHILD";
+constexpr unsigned kKillWidthOfReplace = 640, kKillHeightOfReplace = 480;
+
+// Saves the two pictures over "target.png" in the folder by turns until it is killed (or, bounded,
+// after many saves); reports "ready" before the first.
+LW_CHILD_TEST(FileReplaceKillChild, Run)
+{
+    const auto job = lwtest::ChildJobFrom(kKillVariableOfReplace);
+    ASSERT_TRUE(job.has_value());
+    const GFileName folder(job->name.c_str());
+    const NoisePicture pictures[] = {NoisePicture(kKillWidthOfReplace, kKillHeightOfReplace, 1),
+                                     NoisePicture(kKillWidthOfReplace, kKillHeightOfReplace, 2)};
+    GImageLoaderPool pool;
+    const char ready[] = "ready\n";
+    ASSERT_EQ(write(lwtest::kChildToParentFd, ready, sizeof ready - 1), static_cast<ssize_t>(sizeof ready - 1));
+    for (int i = 0; i < 1000; ++i)
+        pictures[i % 2].Save(pool, folder + "target.png", ImageFormatPNG);
+}
+
+TEST_F(FileReplaceTest, SavesKilledAtRandomMomentsLeaveAWholePictureAndNoTemporaryAfterTheNextSave)
+{
+    constexpr int kKills = 50;
+    // The two pictures as a save writes them.
+    ASSERT_TRUE(::CreateDirectoryA(Path("saves").c_str(), nullptr));
+    const GFileName saves = Path("saves\\");
+    std::vector<Bytes> wholes;
+    for (unsigned seed : {1u, 2u}) {
+        const NoisePicture picture(kKillWidthOfReplace, kKillHeightOfReplace, seed);
+        ASSERT_EQ(picture.Save(m_pool, Path("reference.png"), ImageFormatPNG), ImgOk);
+        wholes.push_back(ReadFileBytes(Path("reference.png")));
+    }
+    ASSERT_EQ(NoisePicture(kKillWidthOfReplace, kKillHeightOfReplace, 1).Save(m_pool, saves + "target.png",
+                                                                              ImageFormatPNG),
+              ImgOk);
+
+    std::mt19937 engine(66);
+    std::uniform_int_distribution<int> delayMs(0, 150);
+    // Kills that caught a save while its temporary existed (for the record: the timing varies).
+    int killsDuringAWrite = 0;
+    for (int kill = 0; kill < kKills; ++kill) {
+        SCOPED_TRACE("kill " + std::to_string(kill + 1));
+        lwtest::ChildProcess child(kKillVariableOfReplace, "FileReplaceKillChild.Run", "save", saves.c_str());
+        ASSERT_EQ(child.ReadLine(), "ready");
+        std::this_thread::sleep_for(std::chrono::milliseconds(delayMs(engine)));
+        child.Kill("");
+        const Bytes now = ReadFileBytes(saves + "target.png");
+        ASSERT_TRUE(now == wholes[0] || now == wholes[1]) << "a picture of " << now.size() << " bytes";
+        if (FolderEntries(saves).size() > 1)
+            ++killsDuringAWrite;
+    }
+    // The next save into the folder leaves the picture alone there.
+    ASSERT_EQ(NoisePicture(8, 6, 3).Save(m_pool, saves + "other.png", ImageFormatPNG), ImgOk);
+    std::vector<std::string> entries = FolderEntries(saves);
+    std::sort(entries.begin(), entries.end());
+    EXPECT_EQ(entries, (std::vector<std::string>{"other.png", "target.png"}));
+    RecordProperty("KillsDuringAWrite", killsDuringAWrite);
+}
+
+} // namespace
