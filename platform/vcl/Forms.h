@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 enum TFormBorderStyle { bsNone, bsSingle, bsSizeable, bsDialog, bsToolWindow, bsSizeToolWin };
@@ -254,11 +255,12 @@ public:
 
     // Starts the screen back end (the Qt application and its display).
     void Initialize();
-    // Makes a form owned by the application; the first one becomes the main form.
-    template <class T>
-    void CreateForm(T*& reference)
+    // Makes a form owned by the application (further arguments go to its constructor after the
+    // owner); the first one becomes the main form.
+    template <class T, class... Args>
+    void CreateForm(T*& reference, Args&&... args)
     {
-        T* form = new T(this);
+        T* form = new T(this, std::forward<Args>(args)...);
         reference = form;
         if (!m_mainForm)
             m_mainForm = form;
