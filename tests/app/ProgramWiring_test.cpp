@@ -2,6 +2,9 @@
 // main window (an effect command acts on the picture), and that unwiring leaves nothing behind.
 #include "tests/app/MainFormTestSupport.h"
 
+#include <QImage>
+
+#include "app/PicFrame.h"
 #include "app/ProgramWiring.h"
 #include "document/EffectFactory.h"
 #include "document/EffectModalSession.h"
@@ -17,6 +20,7 @@
 #include "libs/GUI/SkinFormKinds.h"
 #include "libs/GUI/SkinSrv.h"
 #include "platform/vcl/Menus.h"
+#include "platform/win32/WinWindowHost.h"
 
 namespace {
 
@@ -104,11 +108,28 @@ TEST_F(ProgramWiringTest, AnEffectCommandOfTheWiredMainWindowInvertsThePictureAn
     bits[4 * 12 + 3] = 0xFF0AC81Eu;
     const std::vector<std::uint32_t> before(bits, bits + 12 * 9);
 
+    TPicFrame* frame = f.GetActiveFrame();
+    ASSERT_NE(frame, nullptr);
+    // The pixel (3, 4) as the main window shows it.
+    const auto shown = [&] {
+        PaintNow();
+        lwplatform::PaintPendingWindows();
+        const QImage screen = lwplatform::PresentedTopLevelImage(f.Handle());
+        const GPoint at = frame->ClientToScreen(frame->PictureToClient(GPoint(3, 4)));
+        RECT window{};
+        GetWindowRect(f.Handle(), &window);
+        return screen.pixel(at.x - window.left, at.y - window.top) & 0xFFFFFFu;
+    };
+    picture->AddDirtyRect(GRect(0, 0, 12, 9));
+    frame->Refresh();
+    EXPECT_EQ(shown(), 0x0AC81Eu);
+
     TMenuItem item(nullptr);
     item.SetTag(0x100 | kNegativeEffect);
     item.OnClick = [&f](TObject* sender) { f.EffectMIClicked(sender); };
     item.Click();
     ASSERT_NE(dynamic_cast<LW::EffectModalSession*>(picture->GetTopModalSession()), nullptr);
+    EXPECT_EQ(shown(), 0xF537E1u) << "the window shows the effect as soon as its session began";
     ASSERT_TRUE(TheCore->EndEffectSession(0, false));
     bits = pixels->GetBits();
     std::vector<std::uint32_t> inverted = before;
