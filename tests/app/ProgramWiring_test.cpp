@@ -95,21 +95,22 @@ TEST_F(ProgramWiringTest, WiringInstallsTheServicesOfTheCoreAndTheSettingsAndUnw
     EXPECT_EQ(LW::CreateProgressDialog(), nullptr);
 }
 
-TEST_F(ProgramWiringTest, AnEffectCommandOfTheWiredMainWindowInvertsThePictureAndUndoRestoresIt)
+TEST_F(ProgramWiringTest, AnEffectCommandOfTheWiredMainWindowShowsItsEffectAndUndoAndRedoFollowOnScreen)
 {
     WireProgram(core());
     // This fixture's Core has no skin service of its own.
     SetSkinSrv(&ProgramSkins());
     TMainForm& f = BuildShown();
+    // A picture as an opened file comes: its window made by the main window.
     auto* picture = new LW::Picture(GSize(12, 9));
-    OpenFrame(f, picture, GRect(5, 5, 205, 160));
     PixMapARGB32* pixels = picture->GetBackground()->GetPixMap();
-    std::uint32_t* bits = pixels->GetBits();
-    bits[4 * 12 + 3] = 0xFF0AC81Eu;
-    const std::vector<std::uint32_t> before(bits, bits + 12 * 9);
-
-    TPicFrame* frame = f.GetActiveFrame();
+    pixels->Fill(GColor(150, 120, 90, 255));
+    pixels->GetBits()[4 * 12 + 3] = 0xFF0AC81Eu;
+    const std::vector<std::uint32_t> before(pixels->GetBits(), pixels->GetBits() + 12 * 9);
+    TPicFrame* frame = f.AddPictureWindow(picture);
     ASSERT_NE(frame, nullptr);
+    PumpMessages();
+    ASSERT_EQ(f.GetActiveFrame(), frame);
     // The pixel (3, 4) as the main window shows it.
     const auto shown = [&] {
         PaintNow();
@@ -120,8 +121,6 @@ TEST_F(ProgramWiringTest, AnEffectCommandOfTheWiredMainWindowInvertsThePictureAn
         GetWindowRect(f.Handle(), &window);
         return screen.pixel(at.x - window.left, at.y - window.top) & 0xFFFFFFu;
     };
-    picture->AddDirtyRect(GRect(0, 0, 12, 9));
-    frame->Refresh();
     EXPECT_EQ(shown(), 0x0AC81Eu);
 
     TMenuItem item(nullptr);
@@ -130,15 +129,30 @@ TEST_F(ProgramWiringTest, AnEffectCommandOfTheWiredMainWindowInvertsThePictureAn
     item.Click();
     ASSERT_NE(dynamic_cast<LW::EffectModalSession*>(picture->GetTopModalSession()), nullptr);
     EXPECT_EQ(shown(), 0xF537E1u) << "the window shows the effect as soon as its session began";
-    ASSERT_TRUE(TheCore->EndEffectSession(0, false));
-    bits = pixels->GetBits();
+
+    // Discarded, the picture is shown as it was; accepted, inverted, and the Edit menu's undo
+    // and redo go back and forth, on the screen as in the pixels.
+    ASSERT_TRUE(TheCore->EndEffectSession(1, false));
+    EXPECT_EQ(shown(), 0x0AC81Eu) << "discarded";
+    item.Click();
+    EXPECT_EQ(shown(), 0xF537E1u);
+    f.ApplyEffectSession();
+    EXPECT_EQ(dynamic_cast<LW::EffectModalSession*>(picture->GetTopModalSession()), nullptr);
     std::vector<std::uint32_t> inverted = before;
     for (std::uint32_t& pixel : inverted)
         pixel ^= 0x00FFFFFFu;
-    EXPECT_EQ(std::vector<std::uint32_t>(bits, bits + 12 * 9), inverted);
-    ASSERT_TRUE(picture->Undo());
-    bits = pixels->GetBits();
-    EXPECT_EQ(std::vector<std::uint32_t>(bits, bits + 12 * 9), before);
+    const auto pixelsNow = [&] {
+        const std::uint32_t* now = pixels->GetBits();
+        return std::vector<std::uint32_t>(now, now + 12 * 9);
+    };
+    EXPECT_EQ(pixelsNow(), inverted);
+    EXPECT_EQ(shown(), 0xF537E1u) << "accepted";
+    f.UndoItemClick();
+    EXPECT_EQ(pixelsNow(), before);
+    EXPECT_EQ(shown(), 0x0AC81Eu) << "undone";
+    f.RedoItemClick();
+    EXPECT_EQ(pixelsNow(), inverted);
+    EXPECT_EQ(shown(), 0xF537E1u) << "redone";
 }
 
 TEST_F(ProgramWiringTest, TheMainWindowMadeByTheStartUpGetsTheWiredFactories)
