@@ -23,13 +23,12 @@
 #include "app/MainForm.h"
 #include "app/NervDialog.h"
 #include "app/ObjectManager.h"
-#include "app/ShellServices.h"
+#include "app/ProgramWiring.h"
 #include "app/UserLogSrv.h"
-#include "libs/GCL/GclInit.h"
-#include "libs/GCL/GExceptions.h"
-#include "libs/GCL/TConsole.h"
 #include "kit/SkinFormKinds.h"
-#include "kit/SkinSrv.h"
+#include "libs/GCL/GExceptions.h"
+#include "libs/GCL/GclInit.h"
+#include "libs/GCL/TConsole.h"
 #include "platform/vcl/Forms.h"
 #include "platform/win32/WinGdi.h"
 #include "platform/win32/WinSync.h"
@@ -121,7 +120,7 @@ void RunFirstInstance(IPCInfo& block, const GStringVector& arguments)
     splash->Show();
     splash->Update();
 
-    Core core;
+    Core core(ProgramCoreFactories());
     TheCore = &core;
     Application->SetTitle(Core::GetProgramTitle(true, true).c_str());
     core.SetSplash(splash);
@@ -129,8 +128,7 @@ void RunFirstInstance(IPCInfo& block, const GStringVector& arguments)
     if (core.Init()) {
         if (splash->Visible() && core.GetUserLogSrv())
             core.GetUserLogSrv()->Count("StandaloneRuns");
-        SetSkinSrv(core.GetSkinSrv());
-        InstallShellServices(core);
+        WireProgram(core);
         if (CreateMainForms()) {
             const HWND window = g_mainForm->Handle();
             block.SetHwnd(window);
@@ -145,8 +143,7 @@ void RunFirstInstance(IPCInfo& block, const GStringVector& arguments)
             }
             DestroyMainForms();
         }
-        UninstallShellServices();
-        SetSkinSrv(nullptr);
+        UnwireProgram();
     }
     core.DeleteServices();
     TheCore = nullptr;
@@ -218,7 +215,7 @@ InstanceClaim ClaimInstance(const GString& name, std::chrono::milliseconds step,
 bool CreateMainForms()
 {
     g_mainForm = nullptr;
-    Application->CreateForm(g_mainForm);
+    Application->CreateForm(g_mainForm, g_factories.mainWindow);
     if (!g_mainForm)
         return false;
     SetMainSkinForm(g_mainForm);

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "app/IPCInfo.h"
+#include "app/MainForm.h"
 #include "libs/GCL/GString.h"
 #include "platform/win32/WinTypes.h"
 
@@ -22,7 +23,10 @@ struct MainFormsFactories {
     ToolWindowFactory brushDialog;
     ToolWindowFactory fxBrowser;
     ToolWindowFactory picBrowser;
+    // What the main window makes for its commands (handed to its constructor).
+    MainFormFactories mainWindow;
 };
+// The factories the next CreateMainForms uses (the program's wiring sets them at start-up).
 void SetMainFormsFactories(MainFormsFactories factories);
 
 // The platform's entry: passes its arguments to RunApplication.

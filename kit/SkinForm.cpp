@@ -23,10 +23,10 @@ using skinform::FillSolid;
 using skinform::PixelColor;
 using skinform::Usable;
 
-GColor& WindowColor()
+SkinForm::WindowColorProvider& WindowColorSource()
 {
-    static GColor color(GetSysColor(COLOR_WINDOW) | 0xFF000000u);
-    return color;
+    static SkinForm::WindowColorProvider provider;
+    return provider;
 }
 
 GMap<GMouseCursorIcon, GString>& CursorNames()
@@ -82,9 +82,15 @@ GPoint Minus(const GPoint& a, const GPoint& b)
 
 } // namespace
 
-void SkinForm::SetWindowColor(const GColor& color)
+void SkinForm::SetWindowColorProvider(WindowColorProvider provider)
 {
-    WindowColor() = color;
+    WindowColorSource() = std::move(provider);
+}
+
+GColor SkinForm::GetWindowColor()
+{
+    const WindowColorProvider& provider = WindowColorSource();
+    return provider ? provider() : GColor(GetSysColor(COLOR_WINDOW) | 0xFF000000u);
 }
 
 SkinForm::SkinForm(TComponent* owner)
@@ -105,7 +111,7 @@ SkinForm::SkinForm(TComponent* owner)
     VertScrollBar()->SetVisible(false);
     SetCursor(crDefault);
     SetControlStyle(ControlStyle() & ~csCaptureMouse);
-    SetColor(static_cast<TColor>(WindowColor().ToColorRef()));
+    SetColor(static_cast<TColor>(GetWindowColor().ToColorRef()));
     m_savedShortCut = OnShortCut;
     OnShortCut = [this](TWMKey& message, bool& handled) { OnShortCutEvent(message, handled); };
 }

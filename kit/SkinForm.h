@@ -23,6 +23,7 @@
 #include "platform/vcl/Menus.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -276,8 +277,11 @@ public:
     bool IsPointerInClient() const { return m_pointerInClient; }
     SkinFramePanel* GetFramePanel() const { return m_framePanel; }
 
-    // The window colour every skinned form takes as its background (a value of the settings).
-    static void SetWindowColor(const GColor& color);
+    // Where every skinned form takes its background colour from when it is made: the program's
+    // window colour of the settings, asked anew for each form. Empty: the system's window colour.
+    using WindowColorProvider = std::function<GColor()>;
+    static void SetWindowColorProvider(WindowColorProvider provider);
+    static GColor GetWindowColor();
 
     // Indices of GetArrowButton.
     enum : int { ArrowLeft = 0, ArrowRight = 1, ArrowUp = 2, ArrowDown = 3 };

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 enum TFormBorderStyle { bsNone, bsSingle, bsSizeable, bsDialog, bsToolWindow, bsSizeToolWin };
@@ -155,7 +156,9 @@ public:
     // Release, or a form deleted before, is deleted once.
     void Release();
     // Shows the form modally: every other top-level window is disabled until ModalResult becomes
-    // non-zero or the form closes. Returns the modal result.
+    // non-zero or the form closes. A non-zero ModalResult (Close sets cancel) closes the form as
+    // Close closes a modeless one: OnClose is called with caHide; caNone keeps the form open with
+    // ModalResult 0 again, caFree releases it after the loop. Returns the modal result.
     int ShowModal();
     int ModalResult() const { return m_modalResult; }
     void SetModalResult(int result) { m_modalResult = result; }
@@ -254,11 +257,12 @@ public:
 
     // Starts the screen back end (the Qt application and its display).
     void Initialize();
-    // Makes a form owned by the application; the first one becomes the main form.
-    template <class T>
-    void CreateForm(T*& reference)
+    // Makes a form owned by the application (further arguments go to its constructor after the
+    // owner); the first one becomes the main form.
+    template <class T, class... Args>
+    void CreateForm(T*& reference, Args&&... args)
     {
-        T* form = new T(this);
+        T* form = new T(this, std::forward<Args>(args)...);
         reference = form;
         if (!m_mainForm)
             m_mainForm = form;

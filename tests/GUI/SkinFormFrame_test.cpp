@@ -527,10 +527,17 @@ TEST_F(SkinFormFrameTest, KeysReachTheFormWithTheirFirstPressAndShiftState)
 
 TEST_F(SkinFormFrameTest, FormsTakeTheWindowColourOfTheSettings)
 {
-    SkinForm::SetWindowColor(GColor(10, 20, 30, 255));
-    DialogSkinForm dialog(nullptr);
-    EXPECT_EQ(static_cast<COLORREF>(dialog.Color()) & 0xFFFFFF, RGB(10, 20, 30));
-    SkinForm::SetWindowColor(GColor(GetSysColor(COLOR_WINDOW) | 0xFF000000u));
+    GColor setting(10, 20, 30, 255);
+    SkinForm::SetWindowColorProvider([&setting] { return setting; });
+    DialogSkinForm first(nullptr);
+    EXPECT_EQ(static_cast<COLORREF>(first.Color()) & 0xFFFFFF, RGB(10, 20, 30));
+    // A changed setting reaches the forms made after the change.
+    setting = GColor(40, 50, 60, 255);
+    DialogSkinForm second(nullptr);
+    EXPECT_EQ(static_cast<COLORREF>(second.Color()) & 0xFFFFFF, RGB(40, 50, 60));
+    SkinForm::SetWindowColorProvider({});
+    DialogSkinForm plain(nullptr);
+    EXPECT_EQ(static_cast<COLORREF>(plain.Color()) & 0xFFFFFF, GetSysColor(COLOR_WINDOW) & 0xFFFFFF);
 }
 
 TEST_F(SkinFormFrameTest, MouseCursorsByIcon)

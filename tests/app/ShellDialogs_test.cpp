@@ -19,6 +19,7 @@
 #include "tests/GUI/KitTestSupport.h"
 #include "tests/app/AppTestSupport.h"
 #include "tests/app/ShellWindowTestSupport.h"
+#include "tests/support/ProgramFolder.h"
 
 namespace {
 
@@ -190,7 +191,7 @@ TEST_F(ShellDialogTest, TheKitButtonsAreDrawnWhereTheyAreClicked)
 {
     ASSERT_TRUE(lwres::RegisterProgramResources());
     SkinSrv* previous = GetSkinSrv();
-    auto skins = std::make_unique<SkinSrv>();
+    auto skins = std::make_unique<SkinSrv>(GFileName(lwtest::BuiltProgramFolder().c_str()));
     SetSkinSrv(skins.get());
     {
         TNotFixedDialog dialog(nullptr, "Gamma", true, true);

@@ -132,7 +132,7 @@ TEST_F(StartupFormsTest, AFailingToolWindowUndoesTheOnesBeforeIt)
                                  },
                                  [&log, name] { log.push_back(std::string("delete ") + name); }};
     };
-    SetMainFormsFactories({factory("brush", true), factory("effects", true), factory("pictures", false)});
+    SetMainFormsFactories({factory("brush", true), factory("effects", true), factory("pictures", false), {}});
     EXPECT_FALSE(CreateMainForms());
     EXPECT_EQ(log, (std::vector<std::string>{"make brush", "make effects", "make pictures", "delete pictures",
                                              "delete effects", "delete brush"}));

@@ -1,0 +1,98 @@
+#include "app/ProgramWiring.h"
+
+#include "app/Config.h"
+#include "app/ShellServices.h"
+#include "controls/EncoderOptionsDialogs.h"
+#include "document/EffectFactory.h"
+#include "document/OperationServices.h"
+#include "effects/EffectSrv.h"
+#include "imageio/LoaderServices.h"
+#include "imageio/LoaderSettings.h"
+#include "libs/GUI/SkinForm.h"
+#include "libs/GUI/SkinSrv.h"
+
+namespace {
+
+// The load settings, read from the settings record at each load, so that a change made in the
+// preferences applies to the next load.
+class ConfigLoaderSettings final : public LoaderSettings {
+public:
+    bool JpxImportDescription() const override { return Config.jpxImportDescription; }
+    bool ReadExif() const override { return Config.readExif; }
+    bool Jpx() const override { return Config.jpxSidecar; }
+};
+
+ConfigLoaderSettings g_wiredLoaderSettings;
+bool g_wired = false;
+
+} // namespace
+
+CoreFactories ProgramCoreFactories()
+{
+    CoreFactories f = CoreFactories::Standard();
+    // Left empty until their parts exist:
+    f.brushSrv = {};    // the brush service: the brush engine and its brush files
+    f.presetSrv = {};   // the preset service: the effect presets with their preset dialogs
+    f.toolModeSrv = {}; // the tool service: the tool framework
+    return f;
+}
+
+MainFormsFactories ProgramFormsFactories()
+{
+    MainFormsFactories f;
+    f.brushDialog = {}; // the brush window
+    f.fxBrowser = {};   // the effect browser
+    f.picBrowser = {};  // the picture browser
+
+    MainFormFactories& w = f.mainWindow;
+    w.fileBrowser = {};    // the image browser window
+    w.valueDialog = {};    // the pixel-count dialog of the effect parameter window's dialogs
+    w.batchDialog = {};    // the batch converter
+    w.layoutPrint = {};    // the print layout window
+    w.mergeImages = {};    // the panorama merge dialog
+    w.captureDialog = {};  // screen capture
+    w.captureService = {}; // screen capture's service with its hot key
+    w.tutorPanel = {};     // the tutor panel
+    w.tutorPage = {};      // the tutor's task pages
+    w.warpForm = {};       // the interactive warp window
+    w.pluginPrefs = {};    // the filter plug-ins' folder preferences
+    return f;
+}
+
+void WireProgram(Core& core)
+{
+    UnwireProgram();
+    g_wired = true;
+    SetSkinSrv(core.GetSkinSrv());
+    InstallShellServices(core);
+    // Effect sessions, repeated effects, fills with the paint effect and view effects make their
+    // effects through the registry.
+    LW::SetEffectFactory(core.GetEffectSrv());
+    InstallKitLoaderDialogs();
+    SetLoaderSettings(&g_wiredLoaderSettings);
+    SkinForm::SetWindowColorProvider([] { return Config.panelColor; });
+    SetMainFormsFactories(ProgramFormsFactories());
+
+    // Left empty until their parts exist:
+    // The progress dialog of long merges, with the effect parameter window's dialogs:
+    LW::SetProgressDialogFactory({});
+    // SetEffectPanelMaker: the effects' panels, one entry per effect with a panel
+    // EffectSrv::SetPluginHost: the filter plug-in host
+    // SetGradientPickerServices: the gradient library with its chooser
+    // LW::SetDrawLineOpMaker: the brush engine's strokes (until then the picture's own line)
+}
+
+void UnwireProgram()
+{
+    if (!g_wired)
+        return;
+    g_wired = false;
+    SetMainFormsFactories({});
+    LW::SetProgressDialogFactory({});
+    SkinForm::SetWindowColorProvider({});
+    SetLoaderSettings(nullptr);
+    SetLoaderDialogs(nullptr);
+    LW::SetEffectFactory(nullptr);
+    UninstallShellServices();
+    SetSkinSrv(nullptr);
+}

@@ -1,0 +1,19 @@
+// The one place where the program's parts are wired together at start-up: the services the lower
+// layers reach through installed interfaces (effect factory, codec option dialogs, load settings,
+// shell answers, skins, window colour) and the factories of the main window and its tool windows.
+// A part that is added later fills its entry here.
+#pragma once
+
+#include "app/Core.h"
+#include "app/Startup.h"
+
+// The Core's services as the program makes them.
+CoreFactories ProgramCoreFactories();
+// The main window's and the tool windows' factories as the program makes them.
+MainFormsFactories ProgramFormsFactories();
+
+// Installs every service of the program on the core's services and hands CreateMainForms the
+// program's factories. The core must outlive the wiring; UnwireProgram removes all of it again
+// (the installed interfaces are null or empty afterwards). Calling WireProgram twice rewires.
+void WireProgram(Core& core);
+void UnwireProgram();

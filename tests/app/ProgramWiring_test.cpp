@@ -1,0 +1,178 @@
+// The program's wiring: what the start-up installs on the Core's services, that it reaches the
+// main window (an effect command acts on the picture), and that unwiring leaves nothing behind.
+#include "tests/app/MainFormTestSupport.h"
+
+#include <QImage>
+
+#include "app/PicFrame.h"
+#include "app/ProgramWiring.h"
+#include "document/EffectFactory.h"
+#include "document/EffectModalSession.h"
+#include "document/Layer.h"
+#include "document/OperationServices.h"
+#include "document/Picture.h"
+#include "document/PixMapARGB32.h"
+#include "effects/EffectSrv.h"
+#include "imageio/LoaderServices.h"
+#include "imageio/LoaderSettings.h"
+#include "imageio/LoaderSrv.h"
+#include "libs/GUI/SkinForm.h"
+#include "libs/GUI/SkinFormKinds.h"
+#include "libs/GUI/SkinSrv.h"
+#include "platform/vcl/Menus.h"
+#include "platform/win32/WinWindowHost.h"
+
+namespace {
+
+constexpr EffectId kNegativeEffect = 0;
+
+class ProgramWiringTest : public MainFormTest {
+protected:
+    void AddFactories(CoreFactories& f) override
+    {
+        const CoreFactories program = ProgramCoreFactories();
+        f.effectSrv = program.effectSrv;
+        f.loaderSrv = program.loaderSrv;
+    }
+    void TearDown() override
+    {
+        CloseFrames();
+        form.reset();
+        UnwireProgram();
+        SetSkinSrv(&ProgramSkins());
+        MainFormTest::TearDown();
+    }
+};
+
+TEST_F(ProgramWiringTest, WiringInstallsTheServicesOfTheCoreAndTheSettingsAndUnwiringRemovesThem)
+{
+    WireProgram(core());
+    EXPECT_EQ(LW::GetEffectFactory(), core().GetEffectSrv());
+    std::unique_ptr<LW::Effect> negative(LW::CreateEffect(kNegativeEffect, -1));
+    EXPECT_NE(negative, nullptr);
+    EXPECT_EQ(GetSkinSrv(), core().GetSkinSrv());
+    ASSERT_NE(GetLoaderDialogs(), nullptr);
+    EXPECT_NE(GetLoaderShell(), nullptr);
+
+    // The load settings follow the settings record, changes made after the wiring included.
+    LoaderSettings* settings = GetLoaderSettings();
+    ASSERT_NE(settings, nullptr);
+    const struct {
+        const char* name;
+        bool ConfigRecord::*field;
+        bool (LoaderSettings::*read)() const;
+    } flags[] = {
+        {"ReadExif", &ConfigRecord::readExif, &LoaderSettings::ReadExif},
+        {"JPX", &ConfigRecord::jpxSidecar, &LoaderSettings::Jpx},
+        {"JPXImportDescription", &ConfigRecord::jpxImportDescription, &LoaderSettings::JpxImportDescription},
+    };
+    for (const auto& flag : flags) {
+        SCOPED_TRACE(flag.name);
+        EXPECT_TRUE((settings->*flag.read)());
+        Config.*flag.field = false;
+        EXPECT_FALSE((settings->*flag.read)());
+        for (const auto& other : flags)
+            if (other.field != flag.field) {
+                EXPECT_TRUE((settings->*other.read)()) << other.name;
+            }
+        Config.*flag.field = true;
+    }
+
+    // Skinned forms take the settings' window colour, as it stands when they are made.
+    Config.panelColor = GColor(12, 34, 56, 255);
+    {
+        DialogSkinForm dialog(nullptr);
+        EXPECT_EQ(static_cast<COLORREF>(dialog.Color()) & 0xFFFFFF, RGB(12, 34, 56));
+    }
+
+    UnwireProgram();
+    EXPECT_EQ(LW::GetEffectFactory(), nullptr);
+    EXPECT_EQ(GetLoaderDialogs(), nullptr);
+    EXPECT_EQ(GetLoaderSettings(), nullptr);
+    EXPECT_EQ(GetLoaderShell(), nullptr);
+    EXPECT_EQ(GetSkinSrv(), nullptr);
+    EXPECT_EQ(SkinForm::GetWindowColor().ToRGB(), GColor(GetSysColor(COLOR_WINDOW) | 0xFF000000u).ToRGB());
+    EXPECT_EQ(LW::CreateProgressDialog(), nullptr);
+}
+
+TEST_F(ProgramWiringTest, AnEffectCommandOfTheWiredMainWindowShowsItsEffectAndUndoAndRedoFollowOnScreen)
+{
+    WireProgram(core());
+    // This fixture's Core has no skin service of its own.
+    SetSkinSrv(&ProgramSkins());
+    TMainForm& f = BuildShown();
+    // A picture as an opened file comes: its window made by the main window.
+    auto* picture = new LW::Picture(GSize(12, 9));
+    PixMapARGB32* pixels = picture->GetBackground()->GetPixMap();
+    pixels->Fill(GColor(150, 120, 90, 255));
+    pixels->GetBits()[4 * 12 + 3] = 0xFF0AC81Eu;
+    const std::vector<std::uint32_t> before(pixels->GetBits(), pixels->GetBits() + 12 * 9);
+    TPicFrame* frame = f.AddPictureWindow(picture);
+    ASSERT_NE(frame, nullptr);
+    PumpMessages();
+    ASSERT_EQ(f.GetActiveFrame(), frame);
+    // The pixel (3, 4) as the main window shows it.
+    const auto shown = [&] {
+        PaintNow();
+        lwplatform::PaintPendingWindows();
+        const QImage screen = lwplatform::PresentedTopLevelImage(f.Handle());
+        const GPoint at = frame->ClientToScreen(frame->PictureToClient(GPoint(3, 4)));
+        RECT window{};
+        GetWindowRect(f.Handle(), &window);
+        return screen.pixel(at.x - window.left, at.y - window.top) & 0xFFFFFFu;
+    };
+    EXPECT_EQ(shown(), 0x0AC81Eu);
+
+    TMenuItem item(nullptr);
+    item.SetTag(0x100 | kNegativeEffect);
+    item.OnClick = [&f](TObject* sender) { f.EffectMIClicked(sender); };
+    item.Click();
+    ASSERT_NE(dynamic_cast<LW::EffectModalSession*>(picture->GetTopModalSession()), nullptr);
+    EXPECT_EQ(shown(), 0xF537E1u) << "the window shows the effect as soon as its session began";
+
+    // Discarded, the picture is shown as it was; accepted, inverted, and the Edit menu's undo
+    // and redo go back and forth, on the screen as in the pixels.
+    ASSERT_TRUE(TheCore->EndEffectSession(1, false));
+    EXPECT_EQ(shown(), 0x0AC81Eu) << "discarded";
+    item.Click();
+    EXPECT_EQ(shown(), 0xF537E1u);
+    f.ApplyEffectSession();
+    EXPECT_EQ(dynamic_cast<LW::EffectModalSession*>(picture->GetTopModalSession()), nullptr);
+    std::vector<std::uint32_t> inverted = before;
+    for (std::uint32_t& pixel : inverted)
+        pixel ^= 0x00FFFFFFu;
+    const auto pixelsNow = [&] {
+        const std::uint32_t* now = pixels->GetBits();
+        return std::vector<std::uint32_t>(now, now + 12 * 9);
+    };
+    EXPECT_EQ(pixelsNow(), inverted);
+    EXPECT_EQ(shown(), 0xF537E1u) << "accepted";
+    f.UndoItemClick();
+    EXPECT_EQ(pixelsNow(), before);
+    EXPECT_EQ(shown(), 0x0AC81Eu) << "undone";
+    f.RedoItemClick();
+    EXPECT_EQ(pixelsNow(), inverted);
+    EXPECT_EQ(shown(), 0xF537E1u) << "redone";
+}
+
+TEST_F(ProgramWiringTest, TheMainWindowMadeByTheStartUpGetsTheWiredFactories)
+{
+    WireProgram(core());
+    SetSkinSrv(&ProgramSkins());
+    // Every entry stays empty until its part exists; a filled one reaches the main window.
+    MainFormsFactories factories = ProgramFormsFactories();
+    int prefsRuns = 0;
+    factories.mainWindow.pluginPrefs = [&prefsRuns](TComponent*) {
+        ++prefsRuns;
+        return 2;
+    };
+    SetMainFormsFactories(factories);
+    ASSERT_TRUE(CreateMainForms());
+    TMainForm* made = GetMainWindow();
+    ASSERT_NE(made, nullptr);
+    made->PluginPrefsItemClick();
+    EXPECT_EQ(prefsRuns, 1);
+    DestroyMainForms();
+}
+
+} // namespace
