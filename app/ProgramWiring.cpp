@@ -8,8 +8,8 @@
 #include "effects/EffectSrv.h"
 #include "imageio/LoaderServices.h"
 #include "imageio/LoaderSettings.h"
-#include "libs/GUI/SkinForm.h"
-#include "libs/GUI/SkinSrv.h"
+#include "kit/SkinForm.h"
+#include "kit/SkinSrv.h"
 
 namespace {
 

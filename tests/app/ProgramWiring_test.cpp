@@ -16,9 +16,9 @@
 #include "imageio/LoaderServices.h"
 #include "imageio/LoaderSettings.h"
 #include "imageio/LoaderSrv.h"
-#include "libs/GUI/SkinForm.h"
-#include "libs/GUI/SkinFormKinds.h"
-#include "libs/GUI/SkinSrv.h"
+#include "kit/SkinForm.h"
+#include "kit/SkinFormKinds.h"
+#include "kit/SkinSrv.h"
 #include "platform/vcl/Menus.h"
 #include "platform/win32/WinWindowHost.h"
 
