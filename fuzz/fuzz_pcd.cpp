@@ -51,7 +51,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     const int resolution = data[0] % 7;
     std::vector<std::uint8_t> pack = BasePack();
-    pack[72] = data[1];
+    pack[PhotoCdDecoder::kOldRotationOffset] = data[1];
+    // The attributes byte from the high bits of the flags byte.
+    pack[PhotoCdDecoder::kAttributesOffset] = static_cast<std::uint8_t>(data[2] >> 3);
     if (data[2] & 2)
         std::memcpy(pack.data(), "PCD_OPA", 7);
     if (data[2] & 4)
