@@ -4,8 +4,9 @@
 // between the header read and the pixel read and sizing the description for it.
 //
 // Input: byte 0 picks the resolution (0 to 6, so below and above the range too), byte 1 is the
-// pack's rotation byte, byte 2 flags (1: the base-only length, without what follows; 2: an overview
-// pack's signature; 4: a damaged image-pack signature); the rest is the pack from the first
+// pack's byte 72 (the old place of the rotation code), byte 2 flags (1: the base-only length,
+// without what follows; 2: an overview pack's signature; 4: a damaged image-pack signature; its top
+// five bits are the image pack attributes byte); the rest is the pack from the first
 // Huffman table on (tables and residual rows).
 #include "FuzzCodecHarness.h"
 #include "imageio/GImageLoaderPCD.h"
