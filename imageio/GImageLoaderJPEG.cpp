@@ -143,10 +143,11 @@ inline std::uint32_t CmykToWord(const JSAMPLE* p)
 // Everything a decoding routine needs, outside the frame that calls setjmp.
 
 // Where the decoding of a file whose data ended early stops. The library goes on decoding the
-// entropy-coded data of an arithmetic-coded file over the end marker it is given, so a few bytes
-// claiming a large picture would cost the work of every one of its blocks; a Huffman-coded file it
-// passes over at once, leaving the missing blocks at the middle level. For a single-scan arithmetic-
-// coded file the rows from a little after where the data ended are not decoded but given that same
+// entropy-coded data of an arithmetic-coded file past its end (the end of the file, or a marker
+// other than a restart marker, such as the end of the picture) from zeros, so a few bytes claiming
+// a large picture would cost the work of every one of its blocks; a Huffman-coded file it passes
+// over at once, leaving the missing blocks at the middle level. For a single-scan arithmetic-coded
+// file the rows from a little after where the data ended are not decoded but given that same
 // middle level: the rows up to two block rows past the output when the end was met still come from
 // blocks the library had begun. (Multi-scan files read all their data before the first row.)
 struct TruncationCut {
@@ -162,7 +163,9 @@ struct TruncationCut {
     // Before the row at the output is read: true when it lies past the cut.
     bool Reached(const jpeg_decompress_struct& cinfo, const JpegStreamSource& source)
     {
-        if (watch && !cut && source.ended) {
+        const int marker = cinfo.unread_marker;
+        const bool ended = source.ended || (marker != 0 && (marker < JPEG_RST0 || marker > JPEG_RST0 + 7));
+        if (watch && !cut && ended) {
             cut = true;
             stopRow = cinfo.output_scanline + 2u * static_cast<std::uint32_t>(cinfo.max_v_samp_factor) * DCTSIZE;
         }

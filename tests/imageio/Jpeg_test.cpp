@@ -280,6 +280,16 @@ TEST(JpegDecode, ArithmeticCodedFileCutShortStopsAtItsEnd)
         for (int x = 0; x < 64; ++x)
             ASSERT_EQ(part.picture.At(x, y) & 0xFFFFFFu, 0x808080u) << x << "," << y;
 
+    // Whole files, with and without restart markers (which the decoder meets inside the data), are
+    // decoded to their end.
+    if (lwtest::OutsidePresent(HaveTool(kDjpeg), kDjpeg)) {
+        EXPECT_EQ(Opaque(full.picture), DjpegOf(whole, dir));
+        const Bytes restarts = CjpegOf(p, dir, {"-arithmetic", "-quality", "90", "-restart", "1"});
+        const Decoded r = Decode(codec, restarts);
+        ASSERT_EQ(r.pixelStatus, ImgOk);
+        EXPECT_EQ(Opaque(r.picture), DjpegOf(restarts, dir));
+    }
+
     std::vector<std::uint32_t> box(16 * 128, 0xEEEEEEEEu);
     ThumbnailRequest request;
     request.boxWidth = 16;
