@@ -4,8 +4,9 @@
 // Size of a Windows metafile: the placeable header's bounding box at its units per inch, shown at
 // 96 dpi; without that header, the window extent in pixels. The box fills the whole picture,
 // margins included (libwmf by itself would fit the picture to what the records draw). An enhanced
-// metafile takes its frame (hundredths of a millimetre) at 96 dpi. A size above MetafileMaxPixels
-// is refused. A header read takes the size only; a reduced copy is drawn at the copy's size.
+// metafile takes its frame (hundredths of a millimetre) at 96 dpi. The longest side is held to
+// kMaxSide, and a size then above MetafileMaxPixels is refused. A header read takes the size only;
+// a reduced copy is drawn at the copy's size.
 //
 // The record stream is checked before any library sees it: every record lies inside the file and
 // the end record is there, every embedded bitmap lies inside its record, and the records stay
@@ -36,6 +37,8 @@ namespace cxkit {
 namespace {
 
 constexpr double kScreenDpi = 96.0;
+// The longest side a metafile is drawn at; a larger drawing is drawn smaller, keeping its shape.
+constexpr double kMaxSide = 8192;
 // Metafiles are small; a larger file is refused before it is read into memory.
 constexpr std::int64_t kMaxMetafileBytes = std::int64_t{64} << 20;
 
@@ -295,14 +298,17 @@ bool ScanWindowsMetafile(const std::vector<std::uint8_t>& bytes, WindowsMetafile
     return false;
 }
 
-// The picture's size for a drawing of w x h pixels as the draw asks: its own size in out's nominal
-// size (each side at least 1), and in width x height the size to draw at (that size, or fitted
-// into the draw's box). False, with out.tooLarge set, above MetafileMaxPixels.
+// The picture's size for a drawing of w x h pixels as the draw asks: its own size (the longest side
+// held to kMaxSide, each side at least 1) in out's nominal size, and in width x height the size to
+// draw at (that size, or fitted into the draw's box). False, with out.tooLarge set, above
+// MetafileMaxPixels.
 bool PictureSize(double w, double h, const MetafileDraw& draw, DecodedPicture& out, int& width, int& height,
                  GString& error)
 {
     const double cap = static_cast<double>(MetafileMaxPixels);
-    const double nominalW = std::max(1.0, std::floor(w + 0.5)), nominalH = std::max(1.0, std::floor(h + 0.5));
+    const double scale = std::max(w, h) > kMaxSide ? kMaxSide / std::max(w, h) : 1.0;
+    const double nominalW = std::max(1.0, std::floor(w * scale + 0.5));
+    const double nominalH = std::max(1.0, std::floor(h * scale + 0.5));
     if (!(nominalW * nominalH <= cap) || CheckImageSize(static_cast<std::int64_t>(nominalW),
                                                         static_cast<std::int64_t>(nominalH)) != ImgOk) {
         out.tooLarge = true;

@@ -204,7 +204,7 @@ TEST_F(MetafileTest, SizeFollowsThePlaceableBoxOrTheWindow)
         {"100 units at 96 per inch", {0, 0, 100, 100, 96}, true, 100, 100, 100, 100},
         {"twips", {0, 0, 200, 100, 1440}, true, 200, 100, 13, 7},
         {"box given right to left", {100, 60, 0, 0, 96}, true, 100, 60, 100, 60},
-        {"a wide drawing at its own size", {0, 0, 9000, 90, 96}, true, 9000, 90, 9000, 90},
+        {"longest side held to 8192", {0, 0, 9000, 90, 96}, true, 9000, 90, 8192, 82},
         {"no placeable header: the window", {}, false, 150, 90, 150, 90},
     };
     for (const Case& c : cases) {
@@ -376,6 +376,35 @@ TEST_F(MetafileTest, TextIsDrawnUnlessItIsFarTooLarge)
         ASSERT_EQ(large.pixels, ImgOk);
         EXPECT_EQ(darkPixels(large.picture), 0);
     }
+    // A box 582 times wider than tall (the placeable box runs from 16385 to 80 at 48 units an
+    // inch over 28 units) squeezes the picture to a strip of 8192 x 14, where the drawing library
+    // sized the glyphs of its 12-unit " Aal" font by the horizontal scale, thousands of pixels
+    // tall, and crashed: the text is left out, the strip drawn. Twice as wide as tall still shows
+    // the text.
+    const Bytes strip = {
+        0xD7, 0xCD, 0xC6, 0x9A, 0x00, 0x00, 0x01, 0x40, 0x00, 0x00, 0x50, 0x00, 0x1C, 0x00, 0x30, 0x00,
+        0x00, 0x00, 0x00, 0x00, 0x4D, 0x57, 0x01, 0x00, 0x09, 0x00, 0x00, 0x03, 0x58, 0x00, 0x00, 0x00,
+        0x08, 0x00, 0x13, 0x00, 0x00, 0x00, 0x00, 0x00, 0x04, 0x00, 0x00, 0x00, 0x03, 0x01, 0x08, 0x00,
+        0x05, 0x00, 0x00, 0x00, 0x0B, 0x02, 0x00, 0x00, 0x00, 0x00, 0x05, 0x00, 0x00, 0x00, 0x0C, 0x02,
+        0x3C, 0x00, 0x50, 0x7F, 0x08, 0x00, 0x00, 0x00, 0xFA, 0x02, 0x05, 0x00, 0x00, 0x00, 0x00, 0x00,
+        0x00, 0x00, 0x00, 0x00, 0x04, 0x00, 0x00, 0x00, 0x2D, 0x01, 0x00, 0x00, 0x07, 0x00, 0x00, 0x00,
+        0xFC, 0x02, 0x00, 0x00, 0xFF, 0xFF, 0xFF, 0x00, 0x00, 0x00, 0x04, 0x00, 0x00, 0x00, 0x2D, 0x01,
+        0x01, 0x00, 0x07, 0x00, 0x00, 0x00, 0x1B, 0x04, 0x3C, 0x00, 0x50, 0x00, 0x00, 0x00, 0x00, 0x00,
+        0x13, 0x00, 0x00, 0x00, 0xFB, 0x02, 0x0C, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x90, 0x01,
+        0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x20, 0x41, 0x61, 0x6C, 0x00, 0x00, 0x00, 0x00,
+        0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x04, 0x00, 0x00, 0x00, 0x2D, 0x01, 0x02, 0x00, 0x09, 0x00,
+        0x00, 0x00, 0x21, 0x05, 0x05, 0x00, 0x48, 0x65, 0x6C, 0x6C, 0x6F, 0x00, 0x0A, 0x00, 0x0A, 0x00,
+        0x03, 0x00, 0x00, 0x00, 0x00, 0x00,
+    };
+    const FileResult squeezed = Load(strip);
+    ASSERT_EQ(squeezed.pixels, ImgOk);
+    EXPECT_EQ(squeezed.picture.width, 8192);
+    EXPECT_EQ(squeezed.picture.height, 14);
+    EXPECT_EQ(darkPixels(squeezed.picture), 0);
+    const Placeable wideBox{0, 0, 240, 60, 96};
+    const FileResult wide = Load(MakeWmf(withText(20, 0), &wideBox));
+    ASSERT_EQ(wide.pixels, ImgOk);
+    EXPECT_GT(darkPixels(wide.picture), 0);
 }
 
 TEST_F(MetafileTest, DamagedRecordStreamsAreRefused)
@@ -526,9 +555,9 @@ TEST_F(MetafileTest, HeaderReadDrawsNothing)
     }
 }
 
-// A metafile's size is not bounded by its bytes: a drawing above 16,777,216 pixels is refused as
-// too large (status 12, with a message), by the header read and the reduced copy alike, where it
-// was once drawn at up to 8192 x 8192 from a hundred bytes.
+// A metafile's size is not bounded by its bytes: a drawing above 16,777,216 pixels once its longest
+// side is held to 8192 is refused as too large (status 12, with a message), by the header read and
+// the reduced copy alike, where it was once drawn at 8192 x 8192 from a hundred bytes.
 TEST_F(MetafileTest, DrawingsAboveTheCapAreRefusedAsTooLarge)
 {
     const Placeable huge{0, 0, 30000, 30000, 96};
@@ -542,7 +571,7 @@ TEST_F(MetafileTest, DrawingsAboveTheCapAreRefusedAsTooLarge)
     };
     const Case cases[] = {
         {"placeable box of 30000 x 30000", MakeWmf(Scene(100, 100, {}), &huge), "a.wmf", ImgNoMemory},
-        {"placeable box of 32000 x 600", MakeWmf(Scene(100, 100, {}), &wide), "a.wmf", ImgNoMemory},
+        {"placeable box of 32000 x 600, held to 8192 x 154", MakeWmf(Scene(100, 100, {}), &wide), "a.wmf", ImgOk},
         {"window of 5000 x 4000", MakeWmf(Scene(5000, 4000, {}), nullptr), "a.wmf", ImgNoMemory},
         {"frame of 20000 x 20000", MakeEmf(20, 20, {}, 20000, 20000), "a.emf", ImgNoMemory},
         {"4096 x 4096, at the cap", MakeWmf(Scene(100, 100, {}), &atCap), "a.wmf", ImgOk},
