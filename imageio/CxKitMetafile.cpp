@@ -39,8 +39,10 @@ namespace {
 constexpr double kScreenDpi = 96.0;
 // The longest side a metafile is drawn at; a larger drawing is drawn smaller, keeping its shape.
 constexpr double kMaxSide = 8192;
-// Metafiles are small; a larger file is refused before it is read into memory.
-constexpr std::int64_t kMaxMetafileBytes = std::int64_t{64} << 20;
+// Metafiles are small; a larger file is refused before it is read into memory. An enhanced
+// metafile is held twice while its size is read (here and in the platform's player), so a header
+// read stays within 64 MB and a little.
+constexpr std::int64_t kMaxMetafileBytes = std::int64_t{32} << 20;
 
 constexpr std::uint32_t kPlaceableKey = 0x9AC6CDD7u;
 constexpr std::size_t kPlaceableBytes = 22;
