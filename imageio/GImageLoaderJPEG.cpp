@@ -158,6 +158,8 @@ struct TruncationCut {
     void Begin(const jpeg_decompress_struct& cinfo)
     {
         watch = cinfo.arith_code && !jpeg_has_multiple_scans(const_cast<j_decompress_ptr>(&cinfo));
+        cut = false;
+        stopRow = 0;
     }
 
     // Before the row at the output is read: true when it lies past the cut.
