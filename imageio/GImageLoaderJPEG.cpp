@@ -140,8 +140,6 @@ inline std::uint32_t CmykToWord(const JSAMPLE* p)
     return (r << 16) | (g << 8) | b;
 }
 
-// Everything a decoding routine needs, outside the frame that calls setjmp.
-
 // Where the decoding of a file whose data ended early stops. The library goes on decoding the
 // entropy-coded data of an arithmetic-coded file past its end (the end of the file, or a marker
 // other than a restart marker, such as the end of the picture) from zeros, so a few bytes claiming
