@@ -1,8 +1,10 @@
 // JPEG benchmarks beside the JPEG library's own tools, on the same files in the same run: decoding
 // beside djpeg, encoding beside cjpeg with the codec's settings (quality 75, no chroma
 // subsampling), a reduced copy of a 24-megapixel picture by DCT scaling and from its embedded EXIF
-// thumbnail beside djpeg -scale 1/8, and the lossless rotation beside jpegtran. The tools run as
-// processes, so their figures include starting one (about a millisecond).
+// thumbnail beside djpeg -scale 1/8, the lossless rotation beside jpegtran, and the pixel read of an
+// arithmetic-coded file of 2 KB claiming 8000 x 8000 (its work bounded by the bytes present) beside
+// djpeg decoding all of it. The tools run as processes, so their figures include starting one
+// (about a millisecond).
 #include <benchmark/benchmark.h>
 
 #include "bench/BenchSupport.h"
@@ -12,6 +14,7 @@
 #include "imageio/JpegMemory.h"
 #include "libs/GCL/GMemStream.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -202,5 +205,90 @@ void BM_RotateJpegtran(benchmark::State& state)
         bench::RunTool({"/usr/bin/jpegtran", "-rotate", "90", "-trim", "-outfile", In().dir + "/rot-tool.jpg", In().dir + "/a.jpg"});
 }
 BENCHMARK(BM_RotateJpegtran)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+// An arithmetic-coded file made by cjpeg from 64 x 32 noise pixels, its frame then claiming
+// 8000 x 8000: about 2 KB whose data ends at the top of the picture.
+struct ArithmeticInput {
+    std::string path = In().dir + "/arith.jpg";
+    Bytes bytes;
+
+    ArithmeticInput()
+    {
+        std::vector<std::uint32_t> noise(64 * 32);
+        std::uint32_t state = 5;
+        for (std::uint32_t& v : noise) {
+            state = state * 1103515245u + 12345u;
+            v = state >> 8;
+        }
+        WriteFile(In().dir + "/noise.ppm", bench::PpmBytes(noise, 64, 32));
+        if (!bench::HaveTool("/usr/bin/cjpeg")
+            || bench::RunTool({"/usr/bin/cjpeg", "-arithmetic", "-quality", "50", In().dir + "/noise.ppm"}, path) != 0)
+            return;
+        std::ifstream in(path, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        for (std::size_t i = 0; i + 9 < bytes.size(); ++i) {
+            if (bytes[i] == 0xFF && bytes[i + 1] == 0xC9) {
+                for (std::size_t at : {i + 5, i + 7}) {
+                    bytes[at] = 8000 >> 8;
+                    bytes[at + 1] = 8000 & 255;
+                }
+                break;
+            }
+        }
+        WriteFile(path, bytes);
+    }
+};
+
+ArithmeticInput& Arith()
+{
+    static ArithmeticInput input;
+    return input;
+}
+
+void BM_ArithmeticClaiming8000Ours(benchmark::State& state)
+{
+    ArithmeticInput& in = Arith();
+    if (in.bytes.empty())
+        return state.SkipWithError("cjpeg missing");
+    std::vector<std::uint32_t> memory(std::size_t{8000} * 8000);
+    double total = 0;
+    int runs = 0;
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        GImageLoaderJPG codec;
+        GImage image(nullptr);
+        GMemStream stream(in.bytes.data(), static_cast<std::int32_t>(in.bytes.size()));
+        GImageSource source;
+        source.stream = &stream;
+        codec.ReadHeader(source, image, nullptr);
+        image.GetLayers()[0].pixels = reinterpret_cast<std::uint8_t*>(memory.data());
+        image.GetLayers()[0].bitsPerPixel = 32;
+        stream.Seek(0, 0);
+        if (codec.ReadPixels(source, image) != ImgOk)
+            state.SkipWithError("decode failed");
+        benchmark::DoNotOptimize(memory.data());
+        total += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        ++runs;
+    }
+    bench::OurSeconds()["arithmetic 8000 x 8000 from 2 KB"] = total / runs;
+}
+BENCHMARK(BM_ArithmeticClaiming8000Ours)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_ArithmeticClaiming8000Djpeg(benchmark::State& state)
+{
+    ArithmeticInput& in = Arith();
+    if (in.bytes.empty() || !bench::HaveTool("/usr/bin/djpeg"))
+        return state.SkipWithError("cjpeg or djpeg missing");
+    double total = 0;
+    int runs = 0;
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        bench::RunTool({"/usr/bin/djpeg", "-outfile", "/dev/null", in.path});
+        total += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        ++runs;
+    }
+    bench::ReportRatio(state, "arithmetic 8000 x 8000 from 2 KB", total / runs, 1);
+}
+BENCHMARK(BM_ArithmeticClaiming8000Djpeg)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace

@@ -5,10 +5,14 @@
 //   error (per channel, against the original);
 // - reading that GIF, beside giftopnm and convert;
 // - reading an ImageMagick Photo CD pack at resolution 3, beside convert;
-// - drawing a Windows metafile of many records, beside wmf2gd and convert.
+// - drawing a Windows metafile of many records, beside wmf2gd and convert;
+// - header reads of hostile metafiles (100,000 saved states, 70,000 brushes into a table of 65535,
+//   a stretched bitmap claiming 30000 x 30000 in its record, a box of 30000 x 30000 in 82 bytes),
+//   the slowest of them, beside wmf2gd drawing the one of 16,000 saved states.
 // ours/peer below 1 means we are faster.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -144,6 +148,76 @@ std::vector<std::uint8_t> ManyRecords()
     return out;
 }
 
+// A metafile with a placeable box of w x h at 96 units an inch, a table of the given objects and
+// the records (the end record added).
+std::vector<std::uint8_t> HostileMetafile(int w, int h, int objects, const std::vector<std::vector<int>>& records,
+                                          const std::vector<std::uint8_t>& lastData = {})
+{
+    std::vector<std::uint8_t> body;
+    const auto word = [&body](int v) {
+        body.push_back(static_cast<std::uint8_t>(v));
+        body.push_back(static_cast<std::uint8_t>(v >> 8));
+    };
+    // Each record: function, then its parameters; the last one carries lastData after them.
+    std::size_t largest = 3;
+    for (std::size_t r = 0; r < records.size(); ++r) {
+        const bool last = r + 1 == records.size();
+        const std::size_t words = 3 + records[r].size() - 1 + (last ? (lastData.size() + 1) / 2 : 0);
+        largest = std::max(largest, words);
+        word(static_cast<int>(words & 0xFFFF));
+        word(static_cast<int>(words >> 16));
+        for (int v : records[r])
+            word(v);
+        if (last) {
+            body.insert(body.end(), lastData.begin(), lastData.end());
+            if (lastData.size() % 2)
+                body.push_back(0);
+        }
+    }
+    for (int v : {3, 0, 0})
+        word(v);
+    std::vector<std::uint8_t> out;
+    const auto put16 = [&out](int v) {
+        out.push_back(static_cast<std::uint8_t>(v));
+        out.push_back(static_cast<std::uint8_t>(v >> 8));
+    };
+    const std::uint16_t placeable[10] = {0xCDD7, 0x9AC6, 0, 0, 0, static_cast<std::uint16_t>(w),
+                                         static_cast<std::uint16_t>(h), 96, 0, 0};
+    std::uint16_t checksum = 0;
+    for (std::uint16_t v : placeable) {
+        put16(v);
+        checksum ^= v;
+    }
+    put16(checksum);
+    const std::uint32_t size = static_cast<std::uint32_t>((18 + body.size()) / 2);
+    for (int v : {1, 9, 0x300, static_cast<int>(size & 0xFFFF), static_cast<int>(size >> 16), objects,
+                  static_cast<int>(largest & 0xFFFF), static_cast<int>(largest >> 16), 0})
+        put16(v);
+    out.insert(out.end(), body.begin(), body.end());
+    return out;
+}
+
+const char* const kHostileMetafiles[] = {"saves100000.wmf", "brushes70000.wmf", "stretchdib.wmf", "box30000.wmf"};
+
+void WriteHostileMetafiles(const bench::TempFolder& folder)
+{
+    const std::vector<int> window[] = {{0x0103, 8}, {0x020B, 0, 0}, {0x020C, 100, 100}};
+    const auto scene = [&](std::vector<int> record, int times) {
+        std::vector<std::vector<int>> records(std::begin(window), std::end(window));
+        records.insert(records.end(), static_cast<std::size_t>(times), record);
+        return records;
+    };
+    WriteBytes(folder.HostFile("saves100000.wmf"), HostileMetafile(100, 100, 8, scene({0x001E}, 100000)));
+    WriteBytes(folder.HostFile("saves16000.wmf"), HostileMetafile(100, 100, 8, scene({0x001E}, 16000)));
+    WriteBytes(folder.HostFile("brushes70000.wmf"),
+               HostileMetafile(100, 100, 65535, scene({0x02FC, 0, 0xFF, 0, 0}, 70000)));
+    std::vector<std::uint8_t> dib = {40, 0, 0, 0, 0x30, 0x75, 0, 0, 0x30, 0x75, 0, 0, 1, 0, 24, 0};
+    dib.resize(40 + 110, 0x7F);
+    WriteBytes(folder.HostFile("stretchdib.wmf"),
+               HostileMetafile(100, 100, 8, scene({0x0F43, 0x20, 0xCC, 0, 30000, 30000, 0, 0, 100, 100, 0, 0}, 1), dib));
+    WriteBytes(folder.HostFile("box30000.wmf"), HostileMetafile(30000, 30000, 8, scene({0x0103, 8}, 0)));
+}
+
 struct Fixture {
     bench::TempFolder folder{"kitcodecs"};
     std::vector<std::uint32_t> pixels = bench::PhotoLikePixels(kWidth, kHeight);
@@ -159,6 +233,7 @@ struct Fixture {
         if (bench::HaveTool("/usr/bin/convert"))
             bench::RunTool({"/usr/bin/convert", folder.HostFile("s.ppm"), folder.HostFile("f.pcd")});
         WriteBytes(folder.HostFile("f.wmf"), ManyRecords());
+        WriteHostileMetafiles(folder);
     }
 
     GImageStatus WriteGif(const char* name)
@@ -287,6 +362,28 @@ void BM_WmfRender(benchmark::State& state)
     OurSeconds()["wmf draw"] = total / runs;
 }
 
+// Header reads of the hostile metafiles (each refused); the slowest counts.
+void BM_HostileWmfHeaders(benchmark::State& state)
+{
+    Fixture& f = TheFixture();
+    double slowest = 0;
+    for (auto _ : state) {
+        for (const char* name : kHostileMetafiles) {
+            const auto t0 = std::chrono::steady_clock::now();
+            GImageLoaderWMF codec;
+            GImage image(nullptr);
+            GImageSource source;
+            source.fileName = f.folder.File(name);
+            if (codec.ReadHeader(source, image, nullptr) == ImgOk)
+                state.SkipWithError("a hostile metafile was accepted");
+            const double seconds = Seconds(t0);
+            slowest = std::max(slowest, seconds);
+            state.counters[name] = seconds * 1000;
+        }
+    }
+    OurSeconds()["wmf hostile header"] = slowest;
+}
+
 // An outside tool's run for a case of ours: "@name" is a file of the fixture's folder, ">name"
 // takes standard output.
 void BM_Tool(benchmark::State& state, std::string key, std::vector<std::string> args)
@@ -340,6 +437,11 @@ BENCHMARK_CAPTURE(BM_Tool, convert_gif, std::string("gif read"), std::vector<std
 BENCHMARK(BM_PcdRead)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
 BENCHMARK_CAPTURE(BM_Tool, convert_pcd, std::string("pcd read"), std::vector<std::string>{"/usr/bin/convert", "@f.pcd", "ppm:-", ">p.ppm"})
     ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
+
+BENCHMARK(BM_HostileWmfHeaders)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK_CAPTURE(BM_Tool, wmf2gd_saves16000, std::string("wmf hostile header"),
+                  std::vector<std::string>{"/usr/bin/wmf2gd", "-o", "@h.png", "@saves16000.wmf"})
+    ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 BENCHMARK(BM_WmfRender)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK_CAPTURE(BM_Tool, wmf2gd, std::string("wmf draw"),

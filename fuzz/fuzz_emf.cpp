@@ -1,6 +1,7 @@
 // Fuzz target: the metafile codec on enhanced metafiles (records checked, then drawn by the
-// platform's player) over a file holding arbitrary bytes, named .emf. The kit draws the whole file
-// in the header read; pictures beyond a few million pixels go no further than that.
+// platform's player) over a file holding arbitrary bytes, named .emf. The header read takes the
+// size only and the reduced copy draws at the copy's size; pictures beyond a few million pixels
+// are not drawn whole.
 #include "FuzzCodecHarness.h"
 #include "imageio/GImageLoaderWMF.h"
 

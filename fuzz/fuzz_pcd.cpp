@@ -4,8 +4,9 @@
 // between the header read and the pixel read and sizing the description for it.
 //
 // Input: byte 0 picks the resolution (0 to 6, so below and above the range too), byte 1 is the
-// pack's rotation byte, byte 2 flags (1: the base-only length, without what follows; 2: an overview
-// pack's signature; 4: a damaged image-pack signature); the rest is the pack from the first
+// pack's byte 72 (the old place of the rotation code), byte 2 flags (1: the base-only length,
+// without what follows; 2: an overview pack's signature; 4: a damaged image-pack signature; its top
+// five bits are the image pack attributes byte); the rest is the pack from the first
 // Huffman table on (tables and residual rows).
 #include "FuzzCodecHarness.h"
 #include "imageio/GImageLoaderPCD.h"
@@ -51,7 +52,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     const int resolution = data[0] % 7;
     std::vector<std::uint8_t> pack = BasePack();
-    pack[72] = data[1];
+    pack[PhotoCdDecoder::kOldRotationOffset] = data[1];
+    // The attributes byte from the high bits of the flags byte.
+    pack[PhotoCdDecoder::kAttributesOffset] = static_cast<std::uint8_t>(data[2] >> 3);
     if (data[2] & 2)
         std::memcpy(pack.data(), "PCD_OPA", 7);
     if (data[2] & 4)

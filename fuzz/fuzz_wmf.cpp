@@ -1,6 +1,6 @@
 // Fuzz target: the metafile codec on Windows metafiles (records checked, then drawn by libwmf)
-// over a file holding arbitrary bytes. The kit draws the whole file in the header read; pictures
-// beyond a few million pixels go no further than that.
+// over a file holding arbitrary bytes. The header read takes the size only and the reduced copy
+// draws at the copy's size; pictures beyond a few million pixels are not drawn whole.
 #include "FuzzCodecHarness.h"
 #include "imageio/GImageLoaderWMF.h"
 

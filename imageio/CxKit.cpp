@@ -122,7 +122,8 @@ private:
 
 } // namespace
 
-std::unique_ptr<CxKitPicture> CxKitPicture::Decode(const GFileName& fileName, int kitType, std::uint64_t maxPixels)
+std::unique_ptr<CxKitPicture> CxKitPicture::Decode(const GFileName& fileName, int kitType, std::uint64_t maxPixels,
+                                                   const cxkit::MetafileDraw& metafileDraw)
 {
     std::unique_ptr<CxKitPicture> picture(new (std::nothrow) CxKitPicture());
     if (!picture)
@@ -139,7 +140,7 @@ std::unique_ptr<CxKitPicture> CxKitPicture::Decode(const GFileName& fileName, in
         switch (kitType) {
         case KitTypeGif: ok = cxkit::DecodeGif(*stream, decoded, error, maxPixels); break;
         case KitTypeIco: ok = cxkit::DecodeIco(*stream, decoded, error, maxPixels); break;
-        case KitTypeMetafile: ok = cxkit::DecodeMetafile(*stream, decoded, error, maxPixels); break;
+        case KitTypeMetafile: ok = cxkit::DecodeMetafile(*stream, decoded, error, metafileDraw); break;
         default: error = "unknown format"; break;
         }
     } catch (const std::bad_alloc&) {
@@ -148,6 +149,7 @@ std::unique_ptr<CxKitPicture> CxKitPicture::Decode(const GFileName& fileName, in
     }
     if (!ok) {
         picture->m_lastError = error;
+        picture->m_tooLarge = decoded.tooLarge;
         return picture;
     }
     picture->m_valid = true;

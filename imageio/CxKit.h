@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "imageio/CxKitFormats.h"
 #include "imageio/GImage.h"
 #include "libs/GCL/GFileName.h"
 #include "libs/GCL/GString.h"
@@ -38,10 +39,17 @@ public:
     // Decodes the file in full as the kit type's format. Null only when the object cannot be had;
     // a file that does not decode gives a picture that is not valid, with its reason in
     // GetLastError. maxPixels above 0 bounds the picture for a reduced copy: a larger GIF is
-    // refused, an icon takes its largest entry within it, a metafile is drawn smaller.
-    static std::unique_ptr<CxKitPicture> Decode(const GFileName& fileName, int kitType, std::uint64_t maxPixels = 0);
+    // refused, an icon takes its largest entry within it. A metafile is drawn as metafileDraw
+    // asks: at its own size, fitted into a box, or not at all (the picture then holds its size
+    // and no pixels).
+    static std::unique_ptr<CxKitPicture> Decode(const GFileName& fileName, int kitType, std::uint64_t maxPixels = 0,
+                                                const cxkit::MetafileDraw& metafileDraw = {});
 
     bool IsValid() const { return m_valid; }
+    // The decode failed because the picture is larger than its format's cap.
+    bool IsTooLarge() const { return m_tooLarge; }
+    // False for a metafile decoded for its size only.
+    bool HoldsPixels() const { return m_width > 0 && m_height > 0; }
     // The size of the pixels held.
     int GetWidth() const { return m_width; }
     int GetHeight() const { return m_height; }
@@ -90,6 +98,7 @@ private:
     std::size_t PixelCount() const { return static_cast<std::size_t>(m_width) * static_cast<std::size_t>(m_height); }
 
     bool m_valid = false;
+    bool m_tooLarge = false;
     int m_width = 0;
     int m_height = 0;
     int m_nominalWidth = 0;

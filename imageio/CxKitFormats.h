@@ -21,9 +21,20 @@ struct DecodedPicture {
     std::vector<std::uint32_t> pixels;
     std::vector<std::uint8_t> indices;
     std::vector<std::uint32_t> palette;
-    // The picture's own size when it was drawn smaller (a metafile for a reduced copy), else 0.
+    // The picture's own size when it was drawn smaller or not at all (a metafile for a reduced
+    // copy or a header read), else 0.
     int nominalWidth = 0;
     int nominalHeight = 0;
+    // The decode failed because the picture is larger than the cap of its format.
+    bool tooLarge = false;
+};
+
+// How a metafile is decoded: its size only (nothing drawn: width and height stay 0), drawn fitted
+// into a box of boxWidth x boxHeight as a reduced copy is, or (both 0) drawn at its own size.
+struct MetafileDraw {
+    bool sizeOnly = false;
+    int boxWidth = 0;
+    int boxHeight = 0;
 };
 
 // The most pixels one byte of compressed data can stand for (LZW codes of 12 bits expand to at
@@ -33,7 +44,7 @@ constexpr std::uint64_t kMaxPixelsPerByte = 8256;
 
 // Each returns true, or false with the reason in error. A maxPixels above 0 bounds the picture
 // besides the framework's size check (the working memory of a reduced copy): a GIF beyond it is
-// refused, an icon takes its largest entry within it, a metafile is drawn smaller to fit it.
+// refused, an icon takes its largest entry within it.
 bool DecodeGif(GStream& stream, DecodedPicture& out, GString& error, std::uint64_t maxPixels);
 // indices: width x height palette indices, rows top-down; palette: 256 colours 0x00RRGGBB.
 bool EncodeGif(GStream& stream, int width, int height, const std::uint8_t* indices, const std::uint32_t* palette,
@@ -44,6 +55,7 @@ bool DecodeIco(GStream& stream, DecodedPicture& out, GString& error, std::uint64
 bool EncodeIco(GStream& stream, int width, int height, const std::uint32_t* pixels, GString& error);
 
 // Windows metafiles (with or without the placeable header) and enhanced metafiles, drawn on white.
-bool DecodeMetafile(GStream& stream, DecodedPicture& out, GString& error, std::uint64_t maxPixels);
+// A picture larger than MetafileMaxPixels is refused with tooLarge set, whatever the draw.
+bool DecodeMetafile(GStream& stream, DecodedPicture& out, GString& error, const MetafileDraw& draw);
 
 } // namespace cxkit

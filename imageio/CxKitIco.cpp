@@ -8,6 +8,7 @@
 
 #include <png.h>
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstring>
 #include <new>
@@ -61,7 +62,30 @@ bool IsPng(const std::uint8_t* data, std::size_t bytes)
     return bytes >= 8 && std::memcmp(data, kSignature, 8) == 0;
 }
 
-// Size and depth from the entry's own header; false for an entry that cannot be read.
+// Where a bitmap entry's parts lie: the colour table after the header, then the XOR rows.
+struct BitmapLayout {
+    std::uint64_t colours = 0;
+    std::uint64_t stride = 0;
+    std::uint64_t pixelsAt = 0;
+};
+
+BitmapLayout BitmapLayoutOf(const Entry& e)
+{
+    BitmapLayout layout;
+    const int bits = e.depth;
+    if (bits <= 8) {
+        const std::uint32_t used = Get32(e.data + 32);
+        layout.colours = used == 0 || used > (1u << bits) ? (1u << bits) : used;
+    }
+    layout.stride = (static_cast<std::uint64_t>(e.width) * static_cast<std::uint64_t>(bits) + 31) / 32 * 4;
+    layout.pixelsAt = std::uint64_t{Get32(e.data)} + 4 * layout.colours;
+    return layout;
+}
+
+// Size and depth from the entry's own header; false for an entry that cannot be read. A bitmap
+// entry must hold its colour table and every row of its XOR image (its mask may be cut short), so
+// a lying size never reaches an allocation; a PNG entry can hold no more pixels than deflate packs
+// into its bytes.
 bool Describe(Entry& e)
 {
     if (IsPng(e.data, e.bytes)) {
@@ -74,7 +98,8 @@ bool Describe(Entry& e)
         e.height = std::int64_t{ihdr[4]} << 24 | ihdr[5] << 16 | ihdr[6] << 8 | ihdr[7];
         const int channels = ihdr[9] == 2 ? 3 : ihdr[9] == 4 ? 2 : ihdr[9] == 6 ? 4 : 1;
         e.depth = ihdr[8] * channels;
-        return true;
+        return CheckImageSize(e.width, e.height) == ImgOk
+               && static_cast<std::uint64_t>(e.width * e.height) <= e.bytes * kMaxPixelsPerByte;
     }
     if (e.bytes < kInfoBytes || Get32(e.data) < kInfoBytes)
         return false;
@@ -84,7 +109,11 @@ bool Describe(Entry& e)
     e.width = width;
     e.height = height / 2;
     e.depth = static_cast<int>(Get16(e.data + 14));
-    return width > 0 && height > 1;
+    const int bits = e.depth;
+    if (width <= 0 || height <= 1 || CheckImageSize(e.width, e.height) != ImgOk
+        || (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32) || Get32(e.data + 16) != 0)
+        return false;
+    return BitmapLayoutOf(e).pixelsAt + BitmapLayoutOf(e).stride * static_cast<std::uint64_t>(e.height) <= e.bytes;
 }
 
 // PNG entries through libpng, from memory.
@@ -147,55 +176,37 @@ bool ReadPngRows(png_structp png, png_infop info, PngMemory* memory, std::uint32
     return true;
 }
 
-bool DecodePngEntry(const Entry& e, DecodedPicture& out, GString& error)
+bool DecodePngEntry(const Entry& e, DecodedPicture& out)
 {
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, OnPngError, OnPngWarning);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     if (!info) {
         png_destroy_read_struct(&png, nullptr, nullptr);
-        error = "out of memory";
         return false;
     }
     PngMemory memory{e.data, e.bytes};
     const bool ok = ReadPngRows(png, info, &memory, out.pixels.data(), static_cast<png_uint_32>(e.width),
                                 static_cast<png_uint_32>(e.height));
     png_destroy_read_struct(&png, &info, nullptr);
-    if (!ok)
-        error = "a PNG entry is damaged";
     return ok;
 }
 
 // Bitmap entries: rows of the XOR image bottom-up, then the AND mask. A mask the entry does not
 // hold in full leaves its pixels opaque; 32-bit entries take alpha from their fourth byte unless
 // every pixel's is 0 (an icon of the old kind, masked only).
-bool DecodeBitmapEntry(const Entry& e, DecodedPicture& out, GString& error)
+bool DecodeBitmapEntry(const Entry& e, DecodedPicture& out)
 {
-    const std::uint8_t* header = e.data;
-    const std::uint32_t headerBytes = Get32(header);
-    const std::uint32_t compression = Get32(header + 16);
     const int bits = e.depth;
-    if ((bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32) || compression != 0) {
-        error = "an icon entry of an unsupported kind";
-        return false;
-    }
     const std::uint64_t w = static_cast<std::uint64_t>(e.width);
     const std::uint64_t h = static_cast<std::uint64_t>(e.height);
-    std::uint64_t colours = 0;
-    if (bits <= 8) {
-        const std::uint32_t used = Get32(header + 32);
-        colours = used == 0 || used > (1u << bits) ? (1u << bits) : used;
-    }
-    const std::uint64_t stride = (w * bits + 31) / 32 * 4;
+    // Describe has checked that the table and the XOR rows lie inside the entry.
+    const BitmapLayout layout = BitmapLayoutOf(e);
+    const std::uint64_t colours = layout.colours;
+    const std::uint64_t stride = layout.stride;
     const std::uint64_t maskStride = (w + 31) / 32 * 4;
-    const std::uint64_t tableAt = headerBytes;
-    const std::uint64_t pixelsAt = tableAt + 4 * colours;
-    if (headerBytes > e.bytes || pixelsAt > e.bytes || stride * h > e.bytes - pixelsAt) {
-        error = "an icon entry is cut short";
-        return false;
-    }
-    const std::uint8_t* table = e.data + tableAt;
-    const std::uint8_t* xorRows = e.data + pixelsAt;
-    const std::uint64_t maskAt = pixelsAt + stride * h;
+    const std::uint8_t* table = e.data + Get32(e.data);
+    const std::uint8_t* xorRows = e.data + layout.pixelsAt;
+    const std::uint64_t maskAt = layout.pixelsAt + stride * h;
     const std::uint64_t maskBytes = e.bytes - maskAt;
 
     bool anyAlpha = false;
@@ -276,7 +287,9 @@ bool DecodeIco(GStream& stream, DecodedPicture& out, GString& error, std::uint64
         return false;
     }
 
-    Entry best;
+    // Every entry that holds what it declares, best first: the most pixels, then the most bits a
+    // pixel, then the earliest. An entry that fails to decode gives way to the next one.
+    std::vector<Entry> candidates;
     for (std::size_t i = 0; i < count; ++i) {
         const std::uint8_t* d = file.data() + kDirectoryBytes + i * kEntryBytes;
         const std::uint64_t bytes = Get32(d + 8);
@@ -286,26 +299,29 @@ bool DecodeIco(GStream& stream, DecodedPicture& out, GString& error, std::uint64
         Entry e;
         e.data = file.data() + offset;
         e.bytes = static_cast<std::size_t>(std::min<std::uint64_t>(bytes, file.size() - offset));
-        if (!Describe(e) || CheckImageSize(e.width, e.height) != ImgOk
-            || (maxPixels > 0 && static_cast<std::uint64_t>(e.width * e.height) > maxPixels))
+        if (!Describe(e) || (maxPixels > 0 && static_cast<std::uint64_t>(e.width * e.height) > maxPixels))
             continue;
-        // A PNG entry can hold no more pixels than deflate can pack into its bytes.
-        if (e.png && static_cast<std::uint64_t>(e.width * e.height) > e.bytes * kMaxPixelsPerByte)
-            continue;
-        const std::int64_t pixels = e.width * e.height;
-        if (!best.data || pixels > best.width * best.height
-            || (pixels == best.width * best.height && e.depth > best.depth))
-            best = e;
+        candidates.push_back(e);
     }
-    if (!best.data) {
+    std::stable_sort(candidates.begin(), candidates.end(), [](const Entry& a, const Entry& b) {
+        const std::int64_t pa = a.width * a.height, pb = b.width * b.height;
+        return pa != pb ? pa > pb : a.depth > b.depth;
+    });
+    if (candidates.empty()) {
         error = "the icon holds no readable entry";
         return false;
     }
-    out.width = static_cast<int>(best.width);
-    out.height = static_cast<int>(best.height);
-    out.depth = best.depth;
-    out.pixels.assign(static_cast<std::size_t>(best.width * best.height), 0u);
-    return best.png ? DecodePngEntry(best, out, error) : DecodeBitmapEntry(best, out, error);
+    for (const Entry& e : candidates) {
+        out.width = static_cast<int>(e.width);
+        out.height = static_cast<int>(e.height);
+        out.depth = e.depth;
+        out.pixels.assign(static_cast<std::size_t>(e.width * e.height), 0u);
+        if (e.png ? DecodePngEntry(e, out) : DecodeBitmapEntry(e, out))
+            return true;
+    }
+    out = DecodedPicture{};
+    error = "every entry of the icon is damaged";
+    return false;
 }
 
 bool EncodeIco(GStream& stream, int width, int height, const std::uint32_t* pixels, GString& error)

@@ -3,13 +3,19 @@
 //
 // Size of a Windows metafile: the placeable header's bounding box at its units per inch, shown at
 // 96 dpi; without that header, the window extent in pixels. The box fills the whole picture,
-// margins included (libwmf by itself would fit the picture to what the records draw), and the
-// longest side is held to kMaxSide. An enhanced metafile takes its frame (hundredths of a
-// millimetre) at 96 dpi. The record stream is checked before any library sees it: every record
-// lies inside the file and the end record is there.
+// margins included (libwmf by itself would fit the picture to what the records draw). An enhanced
+// metafile takes its frame (hundredths of a millimetre) at 96 dpi. The longest side is held to
+// kMaxSide, and a size then above MetafileMaxPixels is refused. A header read takes the size only;
+// a reduced copy is drawn at the copy's size.
+//
+// The record stream is checked before any library sees it: every record lies inside the file and
+// the end record is there, every embedded bitmap lies inside its record, and the records stay
+// within what real metafiles use where the library's work grows faster than the file (its saved
+// states and its object table).
 #include "imageio/CxKitFormats.h"
 #include "imageio/CxKitMetafileDevice.h"
 #include "imageio/GImageLimits.h"
+#include "imageio/GThumbnail.h"
 #include "libs/GCL/GStream.h"
 #include "platform/win32/WinGdi.h"
 #include "platform/win32/WinMetafile.h"
@@ -23,16 +29,20 @@
 #include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <set>
 #include <vector>
 
 namespace cxkit {
 
 namespace {
 
-constexpr int kMaxSide = 8192;
 constexpr double kScreenDpi = 96.0;
-// Metafiles are small; a larger file is refused before it is read into memory.
-constexpr std::int64_t kMaxMetafileBytes = std::int64_t{64} << 20;
+// The longest side a metafile is drawn at; a larger drawing is drawn smaller, keeping its shape.
+constexpr double kMaxSide = 8192;
+// Metafiles are small; a larger file is refused before it is read into memory. An enhanced
+// metafile is held twice while its size is read (here and in the platform's player), so a header
+// read stays within 64 MB and a little.
+constexpr std::int64_t kMaxMetafileBytes = std::int64_t{32} << 20;
 
 constexpr std::uint32_t kPlaceableKey = 0x9AC6CDD7u;
 constexpr std::size_t kPlaceableBytes = 22;
@@ -44,6 +54,25 @@ constexpr unsigned kSetWindowOrg = 0x020B;
 constexpr unsigned kSetWindowExt = 0x020C;
 constexpr unsigned kSetViewportOrg = 0x020D;
 constexpr unsigned kSetViewportExt = 0x020E;
+
+// Records the library's work depends on.
+constexpr unsigned kSaveDc = 0x001E;
+constexpr unsigned kRestoreDc = 0x0127;
+constexpr unsigned kDeleteObject = 0x01F0;
+
+// The library's saved states form a list it walks on every save, so its work grows with the
+// square of the depth, and every restore returns one level only. Real metafiles nest a few levels;
+// the depth is held to kMaxSaveDepth and the depths summed over all saves (the library's steps)
+// to kMaxSaveSteps.
+constexpr std::uint64_t kMaxSaveDepth = 256;
+constexpr std::uint64_t kMaxSaveSteps = std::uint64_t{1} << 23;
+
+// The library looks for the lowest free place of its object table from the start on every object
+// a record creates. Real metafiles keep at most a few hundred objects; the table the header
+// declares is held to kMaxObjects, a record creating an object into a full table is refused, and
+// the places passed over by all creations are held to kMaxObjectSteps.
+constexpr std::uint32_t kMaxObjects = 4096;
+constexpr std::uint64_t kMaxObjectSteps = std::uint64_t{1} << 25;
 
 // Mapping modes.
 enum : int { MmText = 1, MmLoMetric, MmHiMetric, MmLoEnglish, MmHiEnglish, MmTwips, MmIsotropic, MmAnisotropic };
@@ -61,6 +90,101 @@ std::int32_t GetS16(const std::uint8_t* p)
 std::uint32_t Get32CxKitMetafile(const std::uint8_t* p)
 {
     return Get16CxKitMetafile(p) | Get16CxKitMetafile(p + 2) << 16;
+}
+
+// Records that create an object in the table.
+bool CreatesObject(unsigned function)
+{
+    switch (function) {
+    case 0x00F7: // palette
+    case 0x01F9: // pattern brush
+    case 0x0142: // pattern brush from a device-independent bitmap
+    case 0x02FA: // pen
+    case 0x02FB: // font
+    case 0x02FC: // brush
+    case 0x06FF: // region
+        return true;
+    default:
+        return false;
+    }
+}
+
+// True when a device-independent bitmap of bytes bytes holds the rows its header declares (of a
+// compressed one, no more pixels than its bytes can stand for).
+bool DibFits(const std::uint8_t* dib, std::uint64_t bytes)
+{
+    if (bytes < 4)
+        return false;
+    const std::uint32_t headerBytes = Get32CxKitMetafile(dib);
+    std::int64_t width = 0, height = 0;
+    std::uint32_t bits = 0, compression = 0, used = 0;
+    if (headerBytes == 12 && bytes >= 12) {
+        width = Get16CxKitMetafile(dib + 4);
+        height = Get16CxKitMetafile(dib + 6);
+        bits = Get16CxKitMetafile(dib + 10);
+    } else if (headerBytes >= 40 && headerBytes <= bytes) {
+        width = static_cast<std::int32_t>(Get32CxKitMetafile(dib + 4));
+        height = static_cast<std::int32_t>(Get32CxKitMetafile(dib + 8));
+        bits = Get16CxKitMetafile(dib + 14);
+        compression = Get32CxKitMetafile(dib + 16);
+        used = Get32CxKitMetafile(dib + 32);
+    } else {
+        return false;
+    }
+    height = std::abs(height);
+    if (CheckImageSize(width, height) != ImgOk
+        || (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32))
+        return false;
+    // Colour entries take 2 bytes (palette indices) or more.
+    std::uint64_t entries = 0;
+    if (bits <= 8)
+        entries = used > 0 && used < (1u << bits) ? used : (1u << bits);
+    else if (compression == 3)
+        entries = 6; // three 32-bit masks
+    if (headerBytes + 2 * entries > bytes)
+        return false;
+    const std::uint64_t rest = bytes - headerBytes - 2 * entries;
+    const std::uint64_t w = static_cast<std::uint64_t>(width), h = static_cast<std::uint64_t>(height);
+    if (compression == 0 || compression == 3)
+        return (w * bits + 31) / 32 * 4 * h <= rest;
+    return w * h <= rest * kMaxPixelsPerByte;
+}
+
+// True when an old-style bitmap (type, width, height, bytes a row, planes, bits a pixel, then the
+// rows) of bytes bytes holds its rows.
+bool Bitmap16Fits(const std::uint8_t* bitmap, std::uint64_t bytes)
+{
+    if (bytes < 10)
+        return false;
+    const std::int64_t width = GetS16(bitmap + 2);
+    const std::int64_t height = GetS16(bitmap + 4);
+    const std::uint64_t rowBytes = Get16CxKitMetafile(bitmap + 6);
+    const std::uint64_t bits = std::uint64_t{bitmap[8]} * bitmap[9];
+    if (CheckImageSize(width, height) != ImgOk || bits == 0 || bits > 32)
+        return false;
+    const std::uint64_t rowNeeds = (static_cast<std::uint64_t>(width) * bits + 7) / 8;
+    return std::max(rowBytes, rowNeeds) * static_cast<std::uint64_t>(height) <= bytes - 10;
+}
+
+// A record's embedded bitmap lies inside the record; true for records without one. words is the
+// record's size in 16-bit words (the bitmap-less forms of the block transfers are shorter).
+bool BitmapInsideRecord(const std::uint8_t* record, std::uint64_t words, unsigned function)
+{
+    const std::uint64_t bytes = words * 2;
+    const auto dib = [&](std::uint64_t at) { return at <= bytes && DibFits(record + at, bytes - at); };
+    const auto bitmap16 = [&](std::uint64_t at) { return at <= bytes && Bitmap16Fits(record + at, bytes - at); };
+    const bool withBitmap = words > (function >> 8) + 3;
+    switch (function) {
+    case 0x0940: return !withBitmap || dib(22); // bit block transfer
+    case 0x0B41: return !withBitmap || dib(26); // stretched block transfer
+    case 0x0F43: return dib(28);                // stretched bitmap
+    case 0x0D33: return dib(24);                // bitmap to the device
+    case 0x0142: return dib(10);                // pattern brush
+    case 0x0922: return !withBitmap || bitmap16(22);
+    case 0x0B23: return !withBitmap || bitmap16(26);
+    case 0x01F9: return bitmap16(6);
+    default: return true;
+    }
 }
 
 struct Point {
@@ -96,12 +220,23 @@ bool ScanWindowsMetafile(const std::vector<std::uint8_t>& bytes, WindowsMetafile
     const std::uint8_t* header = bytes.data() + at;
     const std::uint32_t type = Get16CxKitMetafile(header);
     const std::uint32_t headerWords = Get16CxKitMetafile(header + 2);
+    const std::uint32_t objects = Get16CxKitMetafile(header + 10);
     const std::uint64_t maxRecordWords = Get32CxKitMetafile(header + 12);
     if ((type != 1 && type != 2) || headerWords != 9 || maxRecordWords * 2 > bytes.size()) {
         error = "not a metafile";
         return false;
     }
+    if (objects > kMaxObjects) {
+        error = "the metafile's object table is larger than metafiles use";
+        return false;
+    }
     at += kHeaderBytes;
+    // The object table as the library fills it (each creation takes the lowest free place), and
+    // the saved states.
+    std::set<std::uint32_t> freePlaces;
+    for (std::uint32_t i = 0; i < objects; ++i)
+        freePlaces.insert(freePlaces.end(), i);
+    std::uint64_t objectSteps = 0, saveDepth = 0, saveSteps = 0;
     while (at + 6 <= bytes.size()) {
         const std::uint8_t* record = bytes.data() + at;
         const std::uint64_t words = Get32CxKitMetafile(record);
@@ -115,6 +250,35 @@ bool ScanWindowsMetafile(const std::vector<std::uint8_t>& bytes, WindowsMetafile
             return true;
         }
         const std::uint8_t* params = record + 6;
+        if (!BitmapInsideRecord(record, words, function)) {
+            error = "a bitmap of the metafile is larger than its record";
+            return false;
+        }
+        if (CreatesObject(function)) {
+            if (freePlaces.empty()) {
+                error = "the metafile creates more objects than its table holds";
+                return false;
+            }
+            objectSteps += *freePlaces.begin() + 1;
+            freePlaces.erase(freePlaces.begin());
+            if (objectSteps > kMaxObjectSteps) {
+                error = "the metafile creates more objects than metafiles use";
+                return false;
+            }
+        } else if (function == kDeleteObject && words >= 4) {
+            const std::uint32_t place = Get16CxKitMetafile(params);
+            if (place < objects)
+                freePlaces.insert(place);
+        } else if (function == kSaveDc) {
+            saveSteps += ++saveDepth;
+            if (saveDepth > kMaxSaveDepth || saveSteps > kMaxSaveSteps) {
+                error = "the metafile saves its state more deeply than metafiles do";
+                return false;
+            }
+        } else if (function == kRestoreDc) {
+            // The library returns one level for every restore, whatever state it names.
+            saveDepth -= saveDepth > 0 ? 1 : 0;
+        }
         const auto pointOf = [&](std::optional<Point>& target) {
             if (!target && words >= 5)
                 target = Point{static_cast<double>(GetS16(params + 2)), static_cast<double>(GetS16(params))};
@@ -136,18 +300,35 @@ bool ScanWindowsMetafile(const std::vector<std::uint8_t>& bytes, WindowsMetafile
     return false;
 }
 
-// The picture size of a drawing w x h pixels: its longest side held to kMaxSide, and its pixels to
-// maxPixels when that is above 0, keeping its shape; each side at least 1.
-void FitSize(double w, double h, std::uint64_t maxPixels, int& width, int& height)
+// The picture's size for a drawing of w x h pixels as the draw asks: its own size (the longest side
+// held to kMaxSide, each side at least 1) in out's nominal size, and in width x height the size to
+// draw at (that size, or fitted into the draw's box). False, with out.tooLarge set, above
+// MetafileMaxPixels.
+bool PictureSize(double w, double h, const MetafileDraw& draw, DecodedPicture& out, int& width, int& height,
+                 GString& error)
 {
-    double scale = std::max(w, h) > kMaxSide ? kMaxSide / std::max(w, h) : 1.0;
-    if (maxPixels > 0 && w * scale * h * scale > static_cast<double>(maxPixels))
-        scale *= std::sqrt(static_cast<double>(maxPixels) / (w * scale * h * scale));
-    width = std::max(1, static_cast<int>(w * scale + 0.5));
-    height = std::max(1, static_cast<int>(h * scale + 0.5));
-    while (maxPixels > 0 && static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) > maxPixels
-           && std::max(width, height) > 1)
-        (width > height ? width : height) -= 1;
+    const double cap = static_cast<double>(MetafileMaxPixels);
+    const double scale = std::max(w, h) > kMaxSide ? kMaxSide / std::max(w, h) : 1.0;
+    const double nominalW = std::max(1.0, std::floor(w * scale + 0.5));
+    const double nominalH = std::max(1.0, std::floor(h * scale + 0.5));
+    if (!(nominalW * nominalH <= cap) || CheckImageSize(static_cast<std::int64_t>(nominalW),
+                                                        static_cast<std::int64_t>(nominalH)) != ImgOk) {
+        out.tooLarge = true;
+        error = "the metafile's drawing is larger than 16,777,216 pixels";
+        return false;
+    }
+    out.nominalWidth = static_cast<int>(nominalW);
+    out.nominalHeight = static_cast<int>(nominalH);
+    out.depth = 24;
+    width = out.nominalWidth;
+    height = out.nominalHeight;
+    if (draw.boxWidth > 0 && draw.boxHeight > 0) {
+        std::int32_t fittedW = 0, fittedH = 0;
+        FitThumbnail(width, height, draw.boxWidth, draw.boxHeight, fittedW, fittedH);
+        width = std::max(1, fittedW);
+        height = std::max(1, fittedH);
+    }
+    return true;
 }
 
 // Points of the library's drawing space per logical unit on one axis, as the library sets it up
@@ -181,11 +362,11 @@ std::optional<double> UnitsPerLogical(const WindowsMetafile& mf, bool vertical)
     return mf.windowExt && pick(*mf.windowExt) < 0 ? -fixed : fixed;
 }
 
-// The picture's size and the rectangle of the library's drawing space it shows.
-bool Layout(const WindowsMetafile& mf, std::uint64_t maxPixels, int& width, int& height, int& nominalWidth,
-            int& nominalHeight, wmfD_Rect& box, GString& error)
+// The picture's size in pixels (w x h, not rounded) and the rectangle of the library's drawing
+// space it shows.
+bool Layout(const WindowsMetafile& mf, double& w, double& h, wmfD_Rect& box, GString& error)
 {
-    double left = 0, top = 0, right = 0, bottom = 0, w = 0, h = 0;
+    double left = 0, top = 0, right = 0, bottom = 0;
     if (mf.placeable) {
         if (mf.unitsPerInch == 0) {
             error = "the metafile has no units per inch";
@@ -210,9 +391,6 @@ bool Layout(const WindowsMetafile& mf, std::uint64_t maxPixels, int& width, int&
         w = std::abs(mf.windowExt->x);
         h = std::abs(mf.windowExt->y);
     }
-    FitSize(w, h, maxPixels, width, height);
-    FitSize(w, h, 0, nominalWidth, nominalHeight);
-
     const std::optional<double> ux = UnitsPerLogical(mf, false);
     const std::optional<double> uy = UnitsPerLogical(mf, true);
     if (!ux || !uy) {
@@ -285,20 +463,19 @@ void ReleaseDrawnPicture(void* picture)
     std::free(im);
 }
 
-bool DrawWindowsMetafile(const std::vector<std::uint8_t>& bytes, std::uint64_t maxPixels, DecodedPicture& out,
+bool DrawWindowsMetafile(const std::vector<std::uint8_t>& bytes, const MetafileDraw& draw, DecodedPicture& out,
                          GString& error)
 {
     WindowsMetafile mf;
     if (!ScanWindowsMetafile(bytes, mf, error))
         return false;
-    int width = 0, height = 0, nominalWidth = 0, nominalHeight = 0;
+    double w = 0, h = 0;
     wmfD_Rect box{};
-    if (!Layout(mf, maxPixels, width, height, nominalWidth, nominalHeight, box, error))
+    int width = 0, height = 0;
+    if (!Layout(mf, w, h, box, error) || !PictureSize(w, h, draw, out, width, height, error))
         return false;
-    if (CheckImageSize(width, height) != ImgOk) {
-        error = "the picture is too large";
-        return false;
-    }
+    if (draw.sizeOnly)
+        return true;
 
     wmfAPI_Options options{};
     options.function = wmf_gd_function;
@@ -327,8 +504,6 @@ bool DrawWindowsMetafile(const std::vector<std::uint8_t>& bytes, std::uint64_t m
     if (drawn) {
         out.width = width;
         out.height = height;
-        out.nominalWidth = nominalWidth;
-        out.nominalHeight = nominalHeight;
         out.depth = 24;
         out.pixels.resize(static_cast<std::size_t>(width) * height);
         for (std::size_t i = 0; i < out.pixels.size(); ++i)
@@ -347,7 +522,7 @@ bool IsEnhancedMetafile(const std::vector<std::uint8_t>& bytes)
     return bytes.size() >= 44 && Get32CxKitMetafile(bytes.data()) == EMR_HEADER && Get32CxKitMetafile(bytes.data() + 40) == ENHMETA_SIGNATURE;
 }
 
-bool DrawEnhancedMetafile(const std::vector<std::uint8_t>& bytes, std::uint64_t maxPixels, DecodedPicture& out,
+bool DrawEnhancedMetafile(const std::vector<std::uint8_t>& bytes, const MetafileDraw& draw, DecodedPicture& out,
                           GString& error)
 {
     HENHMETAFILE metafile = SetEnhMetaFileBits(static_cast<UINT>(bytes.size()), bytes.data());
@@ -373,13 +548,10 @@ bool DrawEnhancedMetafile(const std::vector<std::uint8_t>& bytes, std::uint64_t 
         error = "the metafile gives no size";
         return false;
     }
-    int width = 0, height = 0, nominalWidth = 0, nominalHeight = 0;
-    FitSize(w, h, maxPixels, width, height);
-    FitSize(w, h, 0, nominalWidth, nominalHeight);
-    if (CheckImageSize(width, height) != ImgOk) {
+    int width = 0, height = 0;
+    if (!PictureSize(w, h, draw, out, width, height, error) || draw.sizeOnly) {
         DeleteEnhMetaFile(metafile);
-        error = "the picture is too large";
-        return false;
+        return !out.tooLarge;
     }
 
     BITMAPINFO info{};
@@ -402,8 +574,6 @@ bool DrawEnhancedMetafile(const std::vector<std::uint8_t>& bytes, std::uint64_t 
         if (ok) {
             out.width = width;
             out.height = height;
-            out.nominalWidth = nominalWidth;
-            out.nominalHeight = nominalHeight;
             out.depth = 24;
             out.pixels.resize(static_cast<std::size_t>(width) * height);
             const auto* drawn = static_cast<const std::uint32_t*>(bits);
@@ -424,7 +594,7 @@ bool DrawEnhancedMetafile(const std::vector<std::uint8_t>& bytes, std::uint64_t 
 
 } // namespace
 
-bool DecodeMetafile(GStream& stream, DecodedPicture& out, GString& error, std::uint64_t maxPixels)
+bool DecodeMetafile(GStream& stream, DecodedPicture& out, GString& error, const MetafileDraw& draw)
 {
     const std::int64_t size = stream.BytesLeft();
     if (size <= 0 || size > kMaxMetafileBytes) {
@@ -436,8 +606,8 @@ bool DecodeMetafile(GStream& stream, DecodedPicture& out, GString& error, std::u
         error = "the metafile cannot be read";
         return false;
     }
-    return IsEnhancedMetafile(bytes) ? DrawEnhancedMetafile(bytes, maxPixels, out, error)
-                                     : DrawWindowsMetafile(bytes, maxPixels, out, error);
+    return IsEnhancedMetafile(bytes) ? DrawEnhancedMetafile(bytes, draw, out, error)
+                                     : DrawWindowsMetafile(bytes, draw, out, error);
 }
 
 } // namespace cxkit

@@ -372,10 +372,19 @@ void DrawArcShape(wmfAPI* api, wmfDrawArc_t* arc)
 void DrawText(wmfAPI* api, wmfDrawText_t* text)
 {
     const wmf_gd_t* device = WMF_GD_GetData(api);
+    const double boxWidth = static_cast<double>(device->bbox.BR.x) - device->bbox.TL.x;
     const double boxHeight = static_cast<double>(device->bbox.BR.y) - device->bbox.TL.y;
+    // The font's height in pixels by the picture's vertical and by its horizontal scale: the
+    // device sizes glyphs by one and places them by the other, and where the two differ far (a
+    // picture squeezed to a strip) its glyphs come out huge and it crashes.
     const double pixels = boxHeight > 0 ? std::abs(text->font_height) * device->height / boxHeight : 0;
+    const double pixelsAcross = boxWidth > 0 ? std::abs(text->font_height) * device->width / boxWidth : 0;
     const double stretch = text->font_ratio;
-    if (!(pixels <= kMaxTextPixels) || !(stretch <= kMaxTextStretch) || !(stretch >= 1 / kMaxTextStretch))
+    if (!(pixels <= kMaxTextPixels) || !(pixelsAcross <= kMaxTextPixels) || !(stretch <= kMaxTextStretch)
+        || !(stretch >= 1 / kMaxTextStretch))
+        return;
+    if (pixels > 0 && pixelsAcross > 0
+        && !(pixelsAcross <= kMaxTextStretch * pixels && pixels <= kMaxTextStretch * pixelsAcross))
         return;
     g_device.drawText(api, text);
 }

@@ -4,6 +4,7 @@
 #include "document/Resample.h"
 #include "imageio/CxKit.h"
 #include "imageio/GImage.h"
+#include "imageio/GImageLimits.h"
 #include "platform/win32/WinGdi.h"
 
 #include <algorithm>
@@ -121,15 +122,18 @@ GImageStatus RenderReduced(const CxKitPicture& picture, ThumbnailRequest& reques
 GImageStatus GCxImageLoader::ReadFileHeader(const GFileName& fileName, GImage& image, ThumbnailRequest* request)
 {
     auto* picture = dynamic_cast<CxKitPicture*>(image.GetKitPicture());
-    if (!picture) {
-        // A reduced copy holds the picture twice (decoded and drawn) within the preview's memory;
-        // a metafile is drawn for it at a few times the box's size only.
-        std::uint64_t maxPixels = request ? ImagePreviewMaxBytes / 8 : 0;
-        if (request && GetKitType() == KitTypeMetafile) {
-            const std::uint64_t box = static_cast<std::uint64_t>(request->boxWidth) * static_cast<std::uint64_t>(request->boxHeight);
-            maxPixels = std::min(maxPixels, std::max<std::uint64_t>(16 * box, std::uint64_t{1} << 16));
+    if (!picture || (request && !picture->HoldsPixels())) {
+        // A reduced copy holds the picture twice (decoded and drawn) within the preview's memory.
+        // A metafile's drawing is not bounded by its bytes: a header read takes its size only
+        // (the pixel read draws it), a reduced copy draws it at the copy's size.
+        const std::uint64_t maxPixels = request ? ImagePreviewMaxBytes / 8 : 0;
+        cxkit::MetafileDraw draw;
+        if (GetKitType() == KitTypeMetafile) {
+            draw.sizeOnly = !request;
+            draw.boxWidth = request ? request->boxWidth : 0;
+            draw.boxHeight = request ? request->boxHeight : 0;
         }
-        std::unique_ptr<CxKitPicture> decoded = CxKitPicture::Decode(fileName, GetKitType(), maxPixels);
+        std::unique_ptr<CxKitPicture> decoded = CxKitPicture::Decode(fileName, GetKitType(), maxPixels, draw);
         if (!decoded)
             return ImgNoMemory;
         picture = decoded.get();
@@ -137,8 +141,9 @@ GImageStatus GCxImageLoader::ReadFileHeader(const GFileName& fileName, GImage& i
     }
     if (!picture->IsValid()) {
         m_lastError = picture->GetLastError();
+        const bool tooLarge = picture->IsTooLarge();
         image.SetKitPicture(nullptr);
-        return ImgBadSignature;
+        return tooLarge ? ImgNoMemory : ImgBadSignature;
     }
     GLayerDesc desc;
     desc.width = static_cast<std::uint32_t>(picture->GetNominalWidth());
@@ -151,7 +156,7 @@ GImageStatus GCxImageLoader::ReadFileHeader(const GFileName& fileName, GImage& i
     return RenderReduced(*picture, *request);
 }
 
-GImageStatus GCxImageLoader::ReadFilePixels(const GFileName&, GImage& image)
+GImageStatus GCxImageLoader::ReadFilePixels(const GFileName& fileName, GImage& image)
 {
     const auto* picture = dynamic_cast<const CxKitPicture*>(image.GetKitPicture());
     if (!picture || !picture->IsValid())
@@ -159,6 +164,21 @@ GImageStatus GCxImageLoader::ReadFilePixels(const GFileName&, GImage& image)
     if (image.GetLayers().empty() || !image.GetLayers()[0].pixels)
         return ImgNoPixelMemory;
     GLayerDesc& layer = image.GetLayers()[0];
+    if (!picture->HoldsPixels()) {
+        // A metafile whose header read took its size only is drawn now, at the size described.
+        if (layer.width != static_cast<std::uint32_t>(picture->GetNominalWidth())
+            || layer.height != static_cast<std::uint32_t>(picture->GetNominalHeight()))
+            return ImgInvalidHeader;
+        std::unique_ptr<CxKitPicture> drawn = CxKitPicture::Decode(fileName, GetKitType());
+        if (!drawn)
+            return ImgNoMemory;
+        if (!drawn->IsValid()) {
+            m_lastError = drawn->GetLastError();
+            return drawn->IsTooLarge() ? ImgNoMemory : ImgBadSignature;
+        }
+        picture = drawn.get();
+        image.SetKitPicture(std::move(drawn));
+    }
     if (layer.width != static_cast<std::uint32_t>(picture->GetWidth())
         || layer.height != static_cast<std::uint32_t>(picture->GetHeight()))
         return ImgInvalidHeader;

@@ -36,6 +36,13 @@ constexpr std::uint64_t ImageMaxWorkBytes = ImageMaxPixels * 8;
 // while a lying header cannot make a thumbnail take gigabytes.
 constexpr std::uint64_t ImagePreviewMaxBytes = std::uint64_t{256} << 20;
 
+// The largest picture a metafile is drawn at. A metafile's size is a number in its header that its
+// bytes do not bound (a file of a hundred bytes may claim any size): its longest side is held to
+// 8192 pixels, and a drawing still above this cap, 64 MB of 32-bit pixels, far beyond what drawings
+// are made at (an A0 poster at 96 dpi is 14 million pixels), is refused as too large (ImgNoMemory),
+// not drawn.
+constexpr std::uint64_t MetafileMaxPixels = std::uint64_t{1} << 24;
+
 // The pixel cap the size checks apply: ImageMaxPixels, unless a fuzzing harness lowered it.
 std::uint64_t ImagePixelCap();
 

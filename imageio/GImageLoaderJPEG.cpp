@@ -21,6 +21,8 @@ struct JpegStreamSource {
     jpeg_source_mgr pub;
     GStream* stream;
     bool startOfFile;
+    // The stream has ended and the source hands out an end marker.
+    bool ended;
     JOCTET buffer[kStreamBufferSize];
 };
 
@@ -46,6 +48,7 @@ boolean SourceFill(j_decompress_ptr cinfo)
             ERREXIT(cinfo, JERR_INPUT_EMPTY);
         // A file that ends early: the rest of the picture is what the library fills in.
         WARNMS(cinfo, JWRN_JPEG_EOF);
+        src->ended = true;
         src->buffer[0] = 0xFF;
         src->buffer[1] = JPEG_EOI;
         got = 2;
@@ -114,6 +117,7 @@ void AttachSource(jpeg_decompress_struct& cinfo, JpegStreamSource& src, GStream&
     src.pub.next_input_byte = nullptr;
     src.stream = &stream;
     src.startOfFile = true;
+    src.ended = false;
     cinfo.src = &src.pub;
 }
 
@@ -136,13 +140,66 @@ inline std::uint32_t CmykToWord(const JSAMPLE* p)
     return (r << 16) | (g << 8) | b;
 }
 
+// Where the decoding of a file whose data ended early stops. The library goes on decoding the
+// entropy-coded data of an arithmetic-coded file past its end (the end of the file, or a marker
+// other than a restart marker, such as the end of the picture) from zeros, so a few bytes claiming
+// a large picture would cost the work of every one of its blocks; a Huffman-coded file it passes
+// over at once, leaving the missing blocks at the middle level. For a single-scan arithmetic-coded
+// file the rows from a little after where the data ended are not decoded but given that same
+// middle level: the rows up to two block rows past the output when the end was met still come from
+// blocks the library had begun. (Multi-scan files read all their data before the first row.)
+struct TruncationCut {
+    bool watch = false;
+    std::uint32_t stopRow = 0;
+    bool cut = false;
+
+    void Begin(const jpeg_decompress_struct& cinfo)
+    {
+        watch = cinfo.arith_code && !jpeg_has_multiple_scans(const_cast<j_decompress_ptr>(&cinfo));
+        cut = false;
+        stopRow = 0;
+    }
+
+    // Before the row at the output is read: true when it lies past the cut.
+    bool Reached(const jpeg_decompress_struct& cinfo, const JpegStreamSource& source)
+    {
+        const int marker = cinfo.unread_marker;
+        const bool ended = source.ended || (marker != 0 && (marker < JPEG_RST0 || marker > JPEG_RST0 + 7));
+        if (watch && !cut && ended) {
+            cut = true;
+            stopRow = cinfo.output_scanline + 2u * static_cast<std::uint32_t>(cinfo.max_v_samp_factor) * DCTSIZE;
+        }
+        return cut && cinfo.output_scanline >= stopRow;
+    }
+};
+
 // Everything a decoding routine needs, outside the frame that calls setjmp.
 struct DecodeJob {
     JpegErrorManager errors;
     JpegScanLimit scans;
     jpeg_decompress_struct cinfo;
     JpegStreamSource source;
+    TruncationCut cut;
 };
+
+// Reads rows until row has been read into scanline; false when the rows from the cut on are
+// reached first (row is then not decoded).
+bool ReadThrough(DecodeJob& job, JDIMENSION row, JSAMPARRAY scanline)
+{
+    while (job.cinfo.output_scanline <= row) {
+        if (job.cut.Reached(job.cinfo, job.source))
+            return false;
+        jpeg_read_scanlines(&job.cinfo, scanline, 1);
+    }
+    return true;
+}
+
+// The pixel word of samples all at the middle level, as a missing block decodes; alpha 0.
+std::uint32_t MissingBlockWord(int components)
+{
+    static const JSAMPLE kMiddle[4] = {128, 128, 128, 128};
+    return components == 4 ? CmykToWord(kMiddle) : 0x808080u;
+}
 
 struct HeaderInfo {
     std::uint32_t width = 0;
@@ -259,10 +316,13 @@ GImageStatus DecodeReducedCopy(DecodeJob& job, GStream& stream, ThumbnailRequest
         reinterpret_cast<j_common_ptr>(&job.cinfo), JPOOL_IMAGE, static_cast<std::size_t>(outWidth) * 4));
     std::memset(words, 0, static_cast<std::size_t>(outWidth) * 4);
 
+    job.cut.Begin(job.cinfo);
     for (std::int32_t j = 0; j < resultHeight; ++j) {
-        const auto wanted = static_cast<JDIMENSION>(sampler.SourceRow(j));
-        while (job.cinfo.output_scanline <= wanted)
-            jpeg_read_scanlines(&job.cinfo, scanline, 1);
+        std::uint32_t* target = request.buffer + static_cast<std::size_t>(j) * static_cast<std::size_t>(request.boxWidth);
+        if (!ReadThrough(job, static_cast<JDIMENSION>(sampler.SourceRow(j)), scanline)) {
+            std::fill_n(target, resultWidth, MissingBlockWord(components));
+            continue;
+        }
         const JSAMPLE* row = scanline[0];
         if (components == 1 || components == 3) {
             std::memcpy(words, row, static_cast<std::size_t>(outWidth) * 4);
@@ -272,7 +332,7 @@ GImageStatus DecodeReducedCopy(DecodeJob& job, GStream& stream, ThumbnailRequest
             for (std::uint32_t i = 0; i < outWidth; ++i)
                 words[i] = CmykToWord(row + 4 * i);
         }
-        sampler.SampleRow(words, request.buffer + static_cast<std::size_t>(j) * static_cast<std::size_t>(request.boxWidth));
+        sampler.SampleRow(words, target);
     }
     // The rows after the last sampled one are not decoded.
     jpeg_destroy_decompress(&job.cinfo);
@@ -310,10 +370,20 @@ GImageStatus DecodePixels(DecodeJob& job, GStream& stream, GLayerDesc& layer, GP
                                                          static_cast<JDIMENSION>(std::max<std::size_t>(rowStride, 4)), 1);
     if (progress)
         progress->Begin(height);
+    job.cut.Begin(job.cinfo);
     for (std::uint32_t y = 0; y < height; ++y) {
         if (progress)
             progress->Step(y);
         std::uint8_t* out = layer.pixels + static_cast<std::size_t>(y) * width * 4;
+        if (job.cut.Reached(job.cinfo, job.source)) {
+            const std::uint32_t word = MissingBlockWord(components);
+            for (std::uint32_t i = 0; i < width; ++i) {
+                out[4 * i] = static_cast<std::uint8_t>(word);
+                out[4 * i + 1] = static_cast<std::uint8_t>(word >> 8);
+                out[4 * i + 2] = static_cast<std::uint8_t>(word >> 16);
+            }
+            continue;
+        }
         if (components == 1 || components == 3) {
             // Straight into the row: bytes B, G, R and a fourth byte that the framework sets.
             JSAMPROW direct = out;
@@ -331,7 +401,9 @@ GImageStatus DecodePixels(DecodeJob& job, GStream& stream, GLayerDesc& layer, GP
             }
         }
     }
-    jpeg_finish_decompress(&job.cinfo);
+    // A cut decode leaves rows the library never gave out: it is ended without finishing.
+    if (job.cinfo.output_scanline >= job.cinfo.output_height)
+        jpeg_finish_decompress(&job.cinfo);
     jpeg_destroy_decompress(&job.cinfo);
     return ImgOk;
 }

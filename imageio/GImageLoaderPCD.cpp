@@ -16,7 +16,6 @@
 namespace {
 
 constexpr std::int32_t kBaseOffsets[4] = {0, 8192, 47104, 196608};
-constexpr std::int32_t kRotationOffset = 72;
 
 // Seeks to offset and compares the 7 bytes there: 0 equal, 13 different (or short), 1 nothing
 // read.
@@ -105,10 +104,15 @@ GImageStatus GImageLoaderPCD::CheckSignature(GFileStream& stream)
 
 int GImageLoaderPCD::ReadRotation(GFileStream& stream)
 {
-    if (!stream.Seek(kRotationOffset, 0))
+    if (!stream.Seek(static_cast<std::int32_t>(PhotoCdDecoder::kOldRotationOffset), 0))
         return -1;
-    const int byte = stream.GetChar();
-    return byte < 0 ? -1 : byte & 3;
+    const int oldByte = stream.GetChar();
+    if (oldByte < 0 || !stream.Seek(static_cast<std::int32_t>(PhotoCdDecoder::kAttributesOffset), 0))
+        return -1;
+    const int attributes = stream.GetChar();
+    if (attributes < 0)
+        return -1;
+    return PhotoCdDecoder::RotationOf(static_cast<std::uint8_t>(attributes), static_cast<std::uint8_t>(oldByte));
 }
 
 GImageStatus GImageLoaderPCD::DecodeBase(GFileStream& stream, int resolution, int rotation, std::uint8_t* pixels)

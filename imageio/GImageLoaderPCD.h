@@ -38,7 +38,8 @@ private:
     // "PCD_IPI" at 2048, at least a base-only pack's length, no overview pack; sets
     // "LimitResolution".
     GImageStatus CheckSignature(GFileStream& stream);
-    // The rotation code of the pack, or -1 when byte 72 cannot be read.
+    // The rotation code of the pack (PhotoCdDecoder::RotationOf), or -1 when its bytes cannot be
+    // read.
     static int ReadRotation(GFileStream& stream);
     // Decodes base image 1 to 3 into the turned picture's 32-bit pixels (rows without gaps); the
     // fourth byte of each pixel is not written.

@@ -253,19 +253,40 @@ GImageStatus DecodeRows(ByteReader& in, const TgaInfo& info, bool reverse, Targe
     return ImgOk;
 }
 
-// The stored orientation applied to the reduced copy, which was sampled in file order.
-void OrientThumbnail(const TgaInfo& info, ThumbnailRequest& request)
+// The reduced copy samples the picture's rows and columns where the pixel read places them, so a
+// bottom-up or right-to-left file gives the copy of a top-down, left-to-right one: the rows of a
+// bottom-up file meet their output rows from the last one up, and every sampled row is turned
+// before its columns are taken.
+GImageStatus DecodeReducedTga(ByteReader& in, const TgaInfo& info, ThumbnailRequest& request)
 {
-    const std::int64_t stride = request.boxWidth;
-    std::uint32_t* buffer = request.buffer;
-    if (info.bottomUp) {
-        for (std::int64_t top = 0, bottom = request.resultHeight - 1; top < bottom; ++top, --bottom)
-            std::swap_ranges(buffer + top * stride, buffer + top * stride + request.resultWidth, buffer + bottom * stride);
+    FitThumbnail(info.width, info.height, request.boxWidth, request.boxHeight, request.resultWidth,
+                 request.resultHeight);
+    const ThumbnailSampler sampler(info.width, info.height, request.resultWidth, request.resultHeight);
+    std::vector<std::uint32_t> row;
+    try {
+        row.resize(static_cast<std::size_t>(info.width));
+    } catch (const std::bad_alloc&) {
+        return ImgNoMemory;
     }
-    if (info.rightToLeft) {
-        for (std::int64_t j = 0; j < request.resultHeight; ++j)
-            std::reverse(buffer + j * stride, buffer + j * stride + request.resultWidth);
-    }
+    const std::int32_t rows = sampler.ResultHeight();
+    // met: how many sampled rows the file has passed; the output row of the next one.
+    std::int32_t met = 0;
+    const auto outputRow = [&](std::int32_t k) { return info.bottomUp ? rows - 1 - k : k; };
+    const auto fileRow = [&](std::int32_t j) {
+        const std::int64_t picture = sampler.SourceRow(j);
+        return info.bottomUp ? info.height - 1 - picture : picture;
+    };
+    const auto sampled = [&](std::int64_t r) { return met < rows && fileRow(outputRow(met)) == r; };
+    const auto target = [&](std::int64_t r) -> std::uint8_t* {
+        return sampled(r) ? reinterpret_cast<std::uint8_t*>(row.data()) : nullptr;
+    };
+    const auto done = [&](std::int64_t r) {
+        if (!sampled(r))
+            return;
+        sampler.SampleRow(row.data(), request.buffer + static_cast<std::int64_t>(outputRow(met)) * request.boxWidth);
+        ++met;
+    };
+    return DecodeRows(in, info, info.rightToLeft, target, done);
 }
 
 // Run-length packets of one row of 32-bit pixels (bytes stored: blue, green, red and, with 4
@@ -328,12 +349,7 @@ GImageStatus GImageLoaderTGA::ReadStreamHeader(GStream& stream, GImage& image, T
     if (!request)
         return ImgOk;
 
-    const GImageStatus decoded = codecio::DecodeThumbnail(info.width, info.height, *request, [&](auto target, auto done) {
-        return DecodeRows(in, info, false, target, done);
-    });
-    if (decoded == ImgOk)
-        OrientThumbnail(info, *request);
-    return decoded;
+    return DecodeReducedTga(in, info, *request);
 }
 
 GImageStatus GImageLoaderTGA::ReadStreamPixels(GStream& stream, GImage& image)

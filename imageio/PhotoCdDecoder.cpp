@@ -200,7 +200,9 @@ int PhotoCdDecoder::Open(const GFileName& fileName)
 
 int PhotoCdDecoder::GetRotation() const
 {
-    return m_file.size() > 72 ? m_file[72] & 3 : 0;
+    if (m_file.size() <= kAttributesOffset)
+        return 0;
+    return RotationOf(m_file[kAttributesOffset], m_file[kOldRotationOffset]);
 }
 
 int PhotoCdDecoder::Select(int resolution, int rotation)

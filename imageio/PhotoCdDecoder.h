@@ -31,8 +31,24 @@ public:
     // Reads the whole pack: 0, or -1 when it cannot be opened or read, is kBaseOnlyBytes - 1
     // bytes or shorter, or larger than kMaxPackBytes.
     int Open(const GFileName& fileName);
-    // The rotation code (0 to 3) in the low two bits of byte 72.
+    // The pack's rotation code (0 to 3), as RotationOf gives it.
     int GetRotation() const;
+
+    // Where packs keep their rotation code: the image pack attributes byte, whose low two bits
+    // are the code (bits 2-3 name the highest resolution held, bits 5-6 the compression class).
+    static constexpr std::size_t kAttributesOffset = 0x0E02;
+    // Some writers put the code in byte 72 instead, a byte of the first sector that packs of the
+    // scanning stations fill with other values.
+    static constexpr std::size_t kOldRotationOffset = 72;
+    // The rotation code of a pack from those two bytes: the attributes byte's low two bits; only
+    // when the attributes byte is 0 and byte 72 is 1, 2 or 3 (nothing else set, so no filler
+    // byte of the first sector) does byte 72 give it.
+    static int RotationOf(std::uint8_t attributes, std::uint8_t oldByte)
+    {
+        if (attributes == 0 && oldByte >= 1 && oldByte <= 3)
+            return oldByte;
+        return attributes & 3;
+    }
     // Chooses the resolution (1 to 5; 4 and 5 need more than the base-only size) and the rotation
     // and allocates the planes: 0, or -1. Frees an earlier selection.
     int Select(int resolution, int rotation);

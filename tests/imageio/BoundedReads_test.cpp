@@ -1,18 +1,23 @@
-// Reduced copies of files that declare far more than they hold: the work and memory of a reader
-// stay with the bytes present (run-length BMP, byte-run raster, text anymap, progressive JPEG), wide
-// files that do hold their rows still give the right sampled copy, and a copy that fails is empty.
+// Reduced copies and header reads of files that declare far more than they hold: the work and
+// memory of a reader stay with the bytes present (run-length BMP, byte-run raster, text anymap,
+// progressive and arithmetic-coded JPEG, icons), a metafile's drawing within its cap, wide files
+// that do hold their rows still give the right sampled copy, and a copy that fails is empty.
 #include "imageio/GImage.h"
 #include "imageio/GImageLoaderBMP.h"
+#include "imageio/GImageLoaderICO.h"
 #include "imageio/GImageLoaderJPEG.h"
 #include "imageio/GImageLoaderPNM.h"
 #include "imageio/GImageLoaderPool.h"
 #include "imageio/GImageLoaderRAS.h"
+#include "imageio/GImageLoaderWMF.h"
 #include "imageio/JpegMemory.h"
 #include "libs/GCL/GMemStream.h"
 #include "tests/imageio/AllocationWatch.h"
 #include "tests/imageio/PNMOracle.h"
 
 #include <gtest/gtest.h>
+
+#include <jpeglib.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -132,6 +137,141 @@ CopyResult ReducedCopy(GImageLoader& codec, const Bytes& file)
     }
     out.width = request.resultWidth;
     out.height = request.resultHeight;
+    return out;
+}
+
+// A 24-bit arithmetic-coded JPEG of w x h noise pixels (quality 50).
+Bytes ArithmeticJpeg(int w, int h)
+{
+    jpeg_compress_struct cinfo;
+    jpeg_error_mgr errors;
+    cinfo.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&cinfo);
+    unsigned char* out = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&cinfo, &out, &size);
+    cinfo.image_width = static_cast<JDIMENSION>(w);
+    cinfo.image_height = static_cast<JDIMENSION>(h);
+    cinfo.input_components = 3;
+    cinfo.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&cinfo);
+    jpeg_set_quality(&cinfo, 50, TRUE);
+    cinfo.arith_code = TRUE;
+    jpeg_start_compress(&cinfo, TRUE);
+    std::vector<JSAMPLE> row(static_cast<std::size_t>(w) * 3);
+    std::uint32_t state = 99;
+    while (cinfo.next_scanline < cinfo.image_height) {
+        for (JSAMPLE& v : row) {
+            state = state * 1103515245u + 12345u;
+            v = static_cast<JSAMPLE>(state >> 24);
+        }
+        JSAMPROW rows[1] = {row.data()};
+        jpeg_write_scanlines(&cinfo, rows, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    jpeg_destroy_compress(&cinfo);
+    Bytes file(out, out + size);
+    std::free(out);
+    return file;
+}
+
+struct HeaderResult {
+    GImageStatus status = 0xFF;
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    std::size_t allocated = 0;
+};
+
+// The header read of a file-based codec, its allocations counted.
+HeaderResult FileHeader(GImageLoader& codec, const TempDir& dir, const std::string& name, const Bytes& file)
+{
+    WriteHostFile(dir.File(name), file);
+    GImageSource source;
+    source.fileName = WinName(dir.File(name));
+    GImage image(nullptr);
+    HeaderResult out;
+    {
+        const AllocationWatch watch;
+        out.status = codec.ReadHeader(source, image, nullptr);
+        out.allocated = watch.TotalBytes();
+    }
+    if (out.status == ImgOk) {
+        out.width = image.GetLayers()[0].width;
+        out.height = image.GetLayers()[0].height;
+    }
+    return out;
+}
+
+void Put16BE(Bytes& b, unsigned v)
+{
+    b.push_back(static_cast<std::uint8_t>(v >> 8));
+    b.push_back(static_cast<std::uint8_t>(v));
+}
+
+// One metafile record of 16-bit parameters and raw data.
+Bytes MetaRecord(unsigned function, const std::vector<int>& params, const Bytes& data = {})
+{
+    Bytes body;
+    for (int p : params)
+        Put16LE(body, static_cast<unsigned>(p) & 0xFFFF);
+    body.insert(body.end(), data.begin(), data.end());
+    if (body.size() % 2)
+        body.push_back(0);
+    Bytes out;
+    Put32LE(out, static_cast<std::uint32_t>(3 + body.size() / 2));
+    Put16LE(out, function);
+    out.insert(out.end(), body.begin(), body.end());
+    return out;
+}
+
+// A Windows metafile with a placeable box of w x h at 96 per inch, a table of the given objects and
+// the records (a window of 100 x 100 is set first, the end record added).
+Bytes Metafile(int w, int h, unsigned objects, const std::vector<Bytes>& records)
+{
+    Bytes body = MetaRecord(0x0103, {8});
+    for (const Bytes& r : {MetaRecord(0x020B, {0, 0}), MetaRecord(0x020C, {100, 100})})
+        body.insert(body.end(), r.begin(), r.end());
+    std::size_t largest = 5;
+    for (const Bytes& r : records) {
+        body.insert(body.end(), r.begin(), r.end());
+        largest = std::max(largest, r.size() / 2);
+    }
+    const Bytes end = MetaRecord(0, {});
+    body.insert(body.end(), end.begin(), end.end());
+    Bytes out;
+    Put32LE(out, 0x9AC6CDD7u);
+    Put16LE(out, 0);
+    for (int v : {0, 0, w, h})
+        Put16LE(out, static_cast<unsigned>(v) & 0xFFFF);
+    Put16LE(out, 96);
+    Put32LE(out, 0);
+    unsigned checksum = 0;
+    for (std::size_t i = 0; i < 20; i += 2)
+        checksum ^= out[i] | unsigned(out[i + 1]) << 8;
+    Put16LE(out, checksum);
+    for (unsigned v : {1u, 9u, 0x300u})
+        Put16LE(out, v);
+    Put32LE(out, static_cast<std::uint32_t>((18 + body.size()) / 2));
+    Put16LE(out, objects);
+    Put32LE(out, static_cast<std::uint32_t>(largest));
+    Put16LE(out, 0);
+    out.insert(out.end(), body.begin(), body.end());
+    return out;
+}
+
+// An enhanced metafile with a frame of w x h pixels at 96 dpi over bounds of 20 x 20, no records.
+Bytes EnhancedMetafile(int w, int h)
+{
+    Bytes out;
+    for (std::uint32_t v : {1u, 108u, 0u, 0u, 19u, 19u, 0u, 0u, static_cast<std::uint32_t>(w * 2540 / 96),
+                            static_cast<std::uint32_t>(h * 2540 / 96), 0x464D4520u, 0x10000u, 128u, 2u})
+        Put32LE(out, v);
+    Put16LE(out, 4);
+    Put16LE(out, 0);
+    for (std::uint32_t v : {0u, 0u, 0u, 1024u, 768u, 270u, 203u, 0u, 0u, 0u, 270000u, 203000u})
+        Put32LE(out, v);
+    for (std::uint32_t v : {14u, 20u, 0u, 16u, 20u})
+        Put32LE(out, v);
     return out;
 }
 
@@ -287,4 +427,101 @@ TEST(BoundedReads, FailedCopyIsEmpty)
     EXPECT_EQ(image->Load(WinName(dir.File("cut.ras")), &request), ImgReadWriteError);
     EXPECT_EQ(request.resultWidth, 0);
     EXPECT_EQ(request.resultHeight, 0);
+}
+
+// An arithmetic-coded JPEG of 2 KB whose frame declares 16000 x 16000: the library would decode
+// every missing block from the end marker; the reduced copy stops a little past the data's end and
+// leaves the rest at the middle level, in a few kilobytes of memory.
+TEST(BoundedReads, ArithmeticJpegClaimingALargePicture)
+{
+    Bytes file = ArithmeticJpeg(64, 32);
+    std::size_t frame = 0;
+    while (frame + 1 < file.size() && !(file[frame] == 0xFF && file[frame + 1] == 0xC9))
+        ++frame;
+    ASSERT_LT(frame + 12, file.size()) << "no arithmetic-coded frame header";
+    ASSERT_LT(file.size(), 4096u);
+    for (std::size_t at : {frame + 5, frame + 7}) {
+        Bytes side;
+        Put16BE(side, 16000);
+        file[at] = side[0];
+        file[at + 1] = side[1];
+    }
+    GImageLoaderJPG codec;
+    const CopyResult got = ReducedCopy(codec, file);
+    ASSERT_EQ(got.status, ImgOk);
+    ASSERT_EQ(got.width, 12);
+    ASSERT_EQ(got.height, 12);
+    EXPECT_LT(got.allocated, kFewMegabytes);
+    // Output row 0 comes from the data; from row 1 (source row 166 of 2000) on, the middle level.
+    for (int j = 1; j < 12; ++j)
+        for (int i = 0; i < 12; ++i)
+            EXPECT_EQ(got.box[static_cast<std::size_t>(j) * 16 + i], 0x808080u) << i << "," << j;
+}
+
+// Header reads of icons and metafiles whose sizes are not what their bytes hold: an icon entry
+// claiming 16000 x 16000 in 162 bytes is passed over without allocating for it; a metafile's header
+// read takes its size without drawing (a 4096 x 4096 drawing no longer costs 64 MB there), refuses
+// a size beyond the cap, and refuses records beyond what metafiles use (deep saved states, a large
+// object table, a bitmap beyond its record) before any drawing.
+TEST(BoundedReads, IconAndMetafileHeaderReads)
+{
+    const TempDir dir;
+    ASSERT_TRUE(dir.Ok());
+    // One entry: a bitmap header claiming 16000 x 16000 (height doubled for the mask), 24 bits.
+    Bytes lying = {0, 0, 1, 0, 1, 0};
+    Bytes entry;
+    for (std::uint32_t v : {40u, 16000u, 32000u})
+        Put32LE(entry, v);
+    Put16LE(entry, 1);
+    Put16LE(entry, 24);
+    entry.resize(140, 0);
+    for (int i = 0; i < 4; ++i)
+        lying.push_back(0);
+    Put16LE(lying, 1);
+    Put16LE(lying, 24);
+    Put32LE(lying, static_cast<std::uint32_t>(entry.size()));
+    Put32LE(lying, 22);
+    lying.insert(lying.end(), entry.begin(), entry.end());
+    ASSERT_EQ(lying.size(), 162u);
+
+    Bytes dib;
+    for (std::uint32_t v : {40u, 30000u, 30000u})
+        Put32LE(dib, v);
+    Put16LE(dib, 1);
+    Put16LE(dib, 24);
+    dib.resize(40 + 120, 0x7F);
+    const Bytes stretchDib = MetaRecord(0x0F43, {0x20, 0xCC, 0, 30000, 30000, 0, 0, 100, 100, 0, 0}, dib);
+    const std::vector<Bytes> saves(20000, MetaRecord(0x001E, {}));
+    const std::vector<Bytes> brushes(70000, MetaRecord(0x02FC, {0, 0xFF, 0, 0}));
+
+    GImageLoaderICO ico;
+    GImageLoaderWMF wmf;
+    struct Case {
+        const char* what;
+        GImageLoader& codec;
+        const char* name;
+        Bytes file;
+        GImageStatus status;
+        std::uint32_t side;
+    };
+    const Case cases[] = {
+        {"icon entry claiming 16000 x 16000 in 162 bytes", ico, "a.ico", lying, ImgBadSignature, 0},
+        {"metafile of 4096 x 4096", wmf, "a.wmf", Metafile(4096, 4096, 8, {}), ImgOk, 4096},
+        {"enhanced metafile of 4096 x 4096", wmf, "a.emf", EnhancedMetafile(4096, 4096), ImgOk, 4096},
+        {"metafile of 30000 x 30000 in 82 bytes", wmf, "b.wmf", Metafile(30000, 30000, 8, {}), ImgNoMemory, 0},
+        {"enhanced metafile of 20000 x 20000", wmf, "b.emf", EnhancedMetafile(20000, 20000), ImgNoMemory, 0},
+        {"20,000 saved states", wmf, "c.wmf", Metafile(100, 100, 8, saves), ImgBadSignature, 0},
+        {"70,000 brushes into a table of 65535", wmf, "d.wmf", Metafile(100, 100, 65535, brushes), ImgBadSignature, 0},
+        {"a stretched bitmap claiming 30000 x 30000 in 200 bytes", wmf, "e.wmf", Metafile(100, 100, 8, {stretchDib}),
+         ImgBadSignature, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const HeaderResult got = FileHeader(c.codec, dir, c.name, c.file);
+        EXPECT_EQ(got.status, c.status);
+        EXPECT_EQ(got.width, c.side);
+        EXPECT_EQ(got.height, c.side);
+        // The file's own bytes, read whole, and little besides.
+        EXPECT_LT(got.allocated, c.file.size() + kFewMegabytes);
+    }
 }

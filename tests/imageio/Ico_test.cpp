@@ -331,6 +331,71 @@ TEST_F(IcoTest, RefusesDamagedDirectoriesAndEntries)
     EXPECT_EQ(ColoursIco(r.picture).At(3, 3), 0x445566u);
 }
 
+// Entries that cannot hold what they declare (a bitmap of 16000 x 16000 in 100 bytes, XOR rows cut
+// short, a PNG claiming more pixels than its bytes can pack), entries of a kind not read, and
+// entries that fail while decoding: each is passed over for the best entry that reads.
+TEST_F(IcoTest, LyingOrDamagedEntriesGiveWayToTheBestGoodOne)
+{
+    const auto solid = [](int side, std::uint32_t colour) {
+        BitmapEntry e;
+        e.width = e.height = side;
+        e.bits = 24;
+        e.values.assign(static_cast<std::size_t>(side) * side, colour);
+        return EntryBytes(e);
+    };
+    const auto patch32 = [](Bytes b, std::size_t at, std::uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            b[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
+        return b;
+    };
+    const Bytes good4 = solid(4, 0x445566u);
+    const Bytes good2 = solid(2, 0x112233u);
+    // A bitmap header claiming 16000 x 16000 over the bytes of a 4 x 4 entry.
+    Bytes huge = patch32(patch32(good4, 4, 16000), 8, 32000);
+    huge.resize(100);
+    // An 8 x 8 entry whose XOR rows end halfway.
+    Bytes cut8 = solid(8, 0x778899u);
+    cut8.resize(40 + 8 * 24 / 2);
+    // An 8 x 8 entry with run-length compression, which icons do not use.
+    const Bytes compressed8 = patch32(solid(8, 0x778899u), 16, 1);
+    // A PNG entry whose header claims 8 x 8 and whose data is noise: it fails while decoding.
+    Bytes damagedPng = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 0, 0, 0, 13, 'I', 'H', 'D', 'R',
+                        0, 0, 0, 8, 0, 0, 0, 8, 8, 2, 0, 0, 0, 0x12, 0x34, 0x56, 0x78};
+    damagedPng.resize(200, 0x5A);
+    // A PNG header claiming 2000 x 2000 in 33 bytes.
+    Bytes hugePng(damagedPng.begin(), damagedPng.begin() + 33);
+    hugePng[18] = hugePng[22] = 0x07;
+    hugePng[19] = hugePng[23] = 0xD0;
+    struct Case {
+        const char* what;
+        std::vector<Bytes> entries;
+        int side; // 0: refused
+        std::uint32_t colour;
+    };
+    const Case cases[] = {
+        {"lying bitmap first", {huge, good4}, 4, 0x445566u},
+        {"lying bitmap last", {good2, good4, huge}, 4, 0x445566u},
+        {"XOR rows cut short", {good4, cut8}, 4, 0x445566u},
+        {"compressed bitmap", {compressed8, good2}, 2, 0x112233u},
+        {"PNG failing to decode", {damagedPng, good2}, 2, 0x112233u},
+        {"PNG claiming more than its bytes", {hugePng, good4}, 4, 0x445566u},
+        {"nothing readable", {huge, cut8, damagedPng}, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const FileResult r = Load(Write(MakeIco(c.entries)));
+        if (c.side == 0) {
+            EXPECT_EQ(r.header, ImgBadSignature);
+            continue;
+        }
+        ASSERT_EQ(r.header, ImgOk);
+        ASSERT_EQ(r.pixels, ImgOk);
+        EXPECT_EQ(r.picture.width, c.side);
+        EXPECT_EQ(r.picture.height, c.side);
+        EXPECT_EQ(ColoursIco(r.picture).At(1, 1), c.colour);
+    }
+}
+
 TEST_F(IcoTest, ReadsIconsOfTheOutsideTools)
 {
     PNMORACLE_REQUIRE(kPamToWinIcon);

@@ -248,6 +248,65 @@ TEST(JpegDecode, DamagedFiles)
     EXPECT_EQ(d.pixelStatus, ImgOk);
 }
 
+// An arithmetic-coded file cut short: the library would decode every missing block from the end
+// marker it is handed (of a noisy picture, into noise); the rows from a little after the end are
+// left at the middle level instead, as the missing blocks of a Huffman-coded file are, by the pixel
+// read and the reduced copy. The rows before the end are those of the whole file.
+TEST(JpegDecode, ArithmeticCodedFileCutShortStopsAtItsEnd)
+{
+    PNMORACLE_REQUIRE(kCjpeg);
+    const TempDir dir;
+    ASSERT_TRUE(dir.Ok());
+    Picture p{64, 512, {}};
+    std::uint32_t state = 12345;
+    for (int i = 0; i < 64 * 512; ++i) {
+        state = state * 1103515245u + 12345u;
+        p.pixels.push_back(0xFF000000u | (state >> 8 & 0xFFFFFFu));
+    }
+    const Bytes whole = CjpegOf(p, dir, {"-arithmetic", "-quality", "90"});
+    ASSERT_GT(whole.size(), 2000u);
+    const Bytes cut(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(whole.size() / 2));
+    GImageLoaderJPG codec;
+    const Decoded full = Decode(codec, whole);
+    const Decoded part = Decode(codec, cut);
+    ASSERT_EQ(full.pixelStatus, ImgOk);
+    ASSERT_EQ(part.pixelStatus, ImgOk);
+    ASSERT_EQ(part.picture.height, 512);
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x)
+            ASSERT_EQ(part.picture.At(x, y), full.picture.At(x, y)) << x << "," << y;
+    // Half the data holds about the top 256 rows; the rows from 384 on are all middle grey.
+    for (int y = 384; y < 512; ++y)
+        for (int x = 0; x < 64; ++x)
+            ASSERT_EQ(part.picture.At(x, y) & 0xFFFFFFu, 0x808080u) << x << "," << y;
+
+    // Whole files, with and without restart markers (which the decoder meets inside the data), are
+    // decoded to their end.
+    if (lwtest::OutsidePresent(HaveTool(kDjpeg), kDjpeg)) {
+        EXPECT_EQ(Opaque(full.picture), DjpegOf(whole, dir));
+        const Bytes restarts = CjpegOf(p, dir, {"-arithmetic", "-quality", "90", "-restart", "1"});
+        const Decoded r = Decode(codec, restarts);
+        ASSERT_EQ(r.pixelStatus, ImgOk);
+        EXPECT_EQ(Opaque(r.picture), DjpegOf(restarts, dir));
+    }
+
+    std::vector<std::uint32_t> box(16 * 128, 0xEEEEEEEEu);
+    ThumbnailRequest request;
+    request.boxWidth = 16;
+    request.boxHeight = 128;
+    request.buffer = box.data();
+    GMemStream stream(cut.data(), static_cast<std::int32_t>(cut.size()));
+    GImageSource source;
+    source.stream = &stream;
+    GImage image(nullptr);
+    ASSERT_EQ(codec.ReadHeader(source, image, &request), ImgOk);
+    ASSERT_EQ(request.resultWidth, 16);
+    ASSERT_EQ(request.resultHeight, 128);
+    for (int j = 96; j < 128; ++j)
+        for (int i = 0; i < 16; ++i)
+            ASSERT_EQ(box[static_cast<std::size_t>(j) * 16 + i], 0x808080u) << i << "," << j;
+}
+
 TEST(JpegDecode, PixelReadRefusesAFileOfAnotherSize)
 {
     PNMORACLE_REQUIRE(kCjpeg);

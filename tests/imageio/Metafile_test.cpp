@@ -376,6 +376,35 @@ TEST_F(MetafileTest, TextIsDrawnUnlessItIsFarTooLarge)
         ASSERT_EQ(large.pixels, ImgOk);
         EXPECT_EQ(darkPixels(large.picture), 0);
     }
+    // A box 582 times wider than tall (the placeable box runs from 16385 to 80 at 48 units an
+    // inch over 28 units) squeezes the picture to a strip of 8192 x 14, where the drawing library
+    // sized the glyphs of its 12-unit " Aal" font by the horizontal scale, thousands of pixels
+    // tall, and crashed: the text is left out, the strip drawn. Twice as wide as tall still shows
+    // the text.
+    const Bytes strip = {
+        0xD7, 0xCD, 0xC6, 0x9A, 0x00, 0x00, 0x01, 0x40, 0x00, 0x00, 0x50, 0x00, 0x1C, 0x00, 0x30, 0x00,
+        0x00, 0x00, 0x00, 0x00, 0x4D, 0x57, 0x01, 0x00, 0x09, 0x00, 0x00, 0x03, 0x58, 0x00, 0x00, 0x00,
+        0x08, 0x00, 0x13, 0x00, 0x00, 0x00, 0x00, 0x00, 0x04, 0x00, 0x00, 0x00, 0x03, 0x01, 0x08, 0x00,
+        0x05, 0x00, 0x00, 0x00, 0x0B, 0x02, 0x00, 0x00, 0x00, 0x00, 0x05, 0x00, 0x00, 0x00, 0x0C, 0x02,
+        0x3C, 0x00, 0x50, 0x7F, 0x08, 0x00, 0x00, 0x00, 0xFA, 0x02, 0x05, 0x00, 0x00, 0x00, 0x00, 0x00,
+        0x00, 0x00, 0x00, 0x00, 0x04, 0x00, 0x00, 0x00, 0x2D, 0x01, 0x00, 0x00, 0x07, 0x00, 0x00, 0x00,
+        0xFC, 0x02, 0x00, 0x00, 0xFF, 0xFF, 0xFF, 0x00, 0x00, 0x00, 0x04, 0x00, 0x00, 0x00, 0x2D, 0x01,
+        0x01, 0x00, 0x07, 0x00, 0x00, 0x00, 0x1B, 0x04, 0x3C, 0x00, 0x50, 0x00, 0x00, 0x00, 0x00, 0x00,
+        0x13, 0x00, 0x00, 0x00, 0xFB, 0x02, 0x0C, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x90, 0x01,
+        0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x20, 0x41, 0x61, 0x6C, 0x00, 0x00, 0x00, 0x00,
+        0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x04, 0x00, 0x00, 0x00, 0x2D, 0x01, 0x02, 0x00, 0x09, 0x00,
+        0x00, 0x00, 0x21, 0x05, 0x05, 0x00, 0x48, 0x65, 0x6C, 0x6C, 0x6F, 0x00, 0x0A, 0x00, 0x0A, 0x00,
+        0x03, 0x00, 0x00, 0x00, 0x00, 0x00,
+    };
+    const FileResult squeezed = Load(strip);
+    ASSERT_EQ(squeezed.pixels, ImgOk);
+    EXPECT_EQ(squeezed.picture.width, 8192);
+    EXPECT_EQ(squeezed.picture.height, 14);
+    EXPECT_EQ(darkPixels(squeezed.picture), 0);
+    const Placeable wideBox{0, 0, 240, 60, 96};
+    const FileResult wide = Load(MakeWmf(withText(20, 0), &wideBox));
+    ASSERT_EQ(wide.pixels, ImgOk);
+    EXPECT_GT(darkPixels(wide.picture), 0);
 }
 
 TEST_F(MetafileTest, DamagedRecordStreamsAreRefused)
@@ -463,10 +492,10 @@ TEST_F(MetafileTest, OnlyTheExtensionsOpenMetafiles)
 
 TEST_F(MetafileTest, ReducedCopyOfAHugeDrawingIsDrawnSmall)
 {
-    // An 8192 x 8192 drawing: the reduced copy draws it at a few times the box's size only, while
-    // the header still describes the picture's own size.
-    const Placeable box{0, 0, 8192, 8192, 96};
-    const std::vector<Bytes> shapes = {Brush(kRed), Select(2), Rectangle(0, 0, 4096, 8192)};
+    // A 4096 x 4096 drawing (the largest a metafile is drawn at): the reduced copy draws it at the
+    // copy's size only, while the header still describes the picture's own size.
+    const Placeable box{0, 0, 4096, 4096, 96};
+    const std::vector<Bytes> shapes = {Brush(kRed), Select(2), Rectangle(0, 0, 2048, 4096)};
     GImageLoaderWMF codec;
     GImage image(nullptr);
     std::vector<std::uint32_t> buffer(32 * 32, 0xEEEEEEEEu);
@@ -475,13 +504,14 @@ TEST_F(MetafileTest, ReducedCopyOfAHugeDrawingIsDrawnSmall)
     request.boxHeight = 32;
     request.buffer = buffer.data();
     GImageSource source;
-    source.fileName = WinName(Write(MakeWmf(Scene(8192, 8192, shapes), &box)));
+    source.fileName = WinName(Write(MakeWmf(Scene(4096, 4096, shapes), &box)));
     ASSERT_EQ(codec.ReadHeader(source, image, &request), ImgOk);
-    EXPECT_EQ(image.GetLayers()[0].width, 8192u);
-    EXPECT_EQ(image.GetLayers()[0].height, 8192u);
+    EXPECT_EQ(image.GetLayers()[0].width, 4096u);
+    EXPECT_EQ(image.GetLayers()[0].height, 4096u);
     const auto* kit = dynamic_cast<const CxKitPicture*>(image.GetKitPicture());
     ASSERT_NE(kit, nullptr);
-    EXPECT_LE(static_cast<std::uint64_t>(kit->GetWidth()) * kit->GetHeight(), std::uint64_t{1} << 16);
+    EXPECT_EQ(kit->GetWidth(), 32);
+    EXPECT_EQ(kit->GetHeight(), 32);
     EXPECT_EQ(request.resultWidth, 32);
     EXPECT_EQ(request.resultHeight, 32);
     EXPECT_EQ(buffer[16 * 32 + 4], 0x00FF0000u);
@@ -492,6 +522,194 @@ TEST_F(MetafileTest, ReducedCopyOfAHugeDrawingIsDrawnSmall)
     layer.pixels = reinterpret_cast<std::uint8_t*>(&pixel);
     layer.bitsPerPixel = 32;
     EXPECT_EQ(codec.ReadPixels(source, image), ImgInvalidHeader);
+}
+
+// A header read takes the size only and draws nothing; the pixel read draws the picture.
+TEST_F(MetafileTest, HeaderReadDrawsNothing)
+{
+    const Placeable box{0, 0, 40, 20, 96};
+    const std::vector<Bytes> shapes = {Brush(kRed), Select(2), Rectangle(0, 0, 20, 20)};
+    for (const char* name : {"drawing.wmf", "drawing.emf"}) {
+        SCOPED_TRACE(name);
+        const Bytes bytes = std::string(name).ends_with(".wmf")
+                                ? MakeWmf(Scene(40, 20, shapes), &box)
+                                : MakeEmf(40, 20, {EmfRecord(39, {1, 0, kRed, 0}), EmfRecord(37, {1}),
+                                                   EmfRecord(43, {0, 0, 20, 20})});
+        GImageLoaderWMF codec;
+        GImage image(nullptr);
+        GImageSource source;
+        source.fileName = WinName(Write(bytes, name));
+        ASSERT_EQ(codec.ReadHeader(source, image, nullptr), ImgOk);
+        EXPECT_EQ(image.GetLayers()[0].width, 40u);
+        EXPECT_EQ(image.GetLayers()[0].height, 20u);
+        const auto* kit = dynamic_cast<const CxKitPicture*>(image.GetKitPicture());
+        ASSERT_NE(kit, nullptr);
+        EXPECT_FALSE(kit->HoldsPixels());
+        std::vector<std::uint32_t> pixels(40 * 20, 0xEEEEEEEEu);
+        GLayerDesc& layer = image.GetLayers()[0];
+        layer.pixels = reinterpret_cast<std::uint8_t*>(pixels.data());
+        layer.bitsPerPixel = 32;
+        ASSERT_EQ(codec.ReadPixels(source, image), ImgOk);
+        EXPECT_EQ(Channels(pixels[10 * 40 + 10]), 0xFF0000u);
+        EXPECT_EQ(Channels(pixels[10 * 40 + 30]), 0xFFFFFFu);
+    }
+}
+
+// A metafile's size is not bounded by its bytes: a drawing above 16,777,216 pixels once its longest
+// side is held to 8192 is refused as too large (status 12, with a message), by the header read and
+// the reduced copy alike, where it was once drawn at 8192 x 8192 from a hundred bytes.
+TEST_F(MetafileTest, DrawingsAboveTheCapAreRefusedAsTooLarge)
+{
+    const Placeable huge{0, 0, 30000, 30000, 96};
+    const Placeable atCap{0, 0, 4096, 4096, 96};
+    const Placeable wide{0, 0, 32000, 600, 96};
+    struct Case {
+        const char* what;
+        Bytes bytes;
+        const char* name;
+        GImageStatus status;
+    };
+    const Case cases[] = {
+        {"placeable box of 30000 x 30000", MakeWmf(Scene(100, 100, {}), &huge), "a.wmf", ImgNoMemory},
+        {"placeable box of 32000 x 600, held to 8192 x 154", MakeWmf(Scene(100, 100, {}), &wide), "a.wmf", ImgOk},
+        {"window of 5000 x 4000", MakeWmf(Scene(5000, 4000, {}), nullptr), "a.wmf", ImgNoMemory},
+        {"frame of 20000 x 20000", MakeEmf(20, 20, {}, 20000, 20000), "a.emf", ImgNoMemory},
+        {"4096 x 4096, at the cap", MakeWmf(Scene(100, 100, {}), &atCap), "a.wmf", ImgOk},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = Write(c.bytes, c.name);
+        GImageLoaderWMF codec;
+        GImage image(nullptr);
+        GImageSource source;
+        source.fileName = WinName(path);
+        EXPECT_EQ(codec.ReadHeader(source, image, nullptr), c.status);
+        std::vector<std::uint32_t> box(16 * 16);
+        ThumbnailRequest request;
+        request.boxWidth = 16;
+        request.boxHeight = 16;
+        request.buffer = box.data();
+        GImageLoaderWMF reducer;
+        GImage reduced(nullptr);
+        EXPECT_EQ(reducer.ReadHeader(source, reduced, &request), c.status);
+        if (c.status != ImgOk) {
+            EXPECT_NE(codec.GetLastError().Find("16,777,216"), -1);
+        }
+    }
+}
+
+// One record of 16-bit parameters followed by raw bytes (an embedded bitmap).
+Bytes RecWithData(unsigned function, const std::vector<int>& params, const Bytes& data)
+{
+    Bytes out;
+    Put32Metafile(out, static_cast<std::uint32_t>(3 + params.size() + (data.size() + 1) / 2));
+    Put16Metafile(out, function);
+    for (int p : params)
+        Put16Metafile(out, static_cast<std::uint32_t>(p) & 0xFFFF);
+    out.insert(out.end(), data.begin(), data.end());
+    if (data.size() % 2)
+        out.push_back(0);
+    return out;
+}
+
+// A bottom-up 24-bit device-independent bitmap of w x h pixels of one colour (0xRRGGBB), its
+// header claiming claimW x claimH.
+Bytes SolidDib(int w, int h, std::uint32_t colour, int claimW, int claimH)
+{
+    Bytes out;
+    for (std::uint32_t v : {40u, static_cast<std::uint32_t>(claimW), static_cast<std::uint32_t>(claimH)})
+        Put32Metafile(out, v);
+    Put16Metafile(out, 1);
+    Put16Metafile(out, 24);
+    for (int i = 0; i < 6; ++i)
+        Put32Metafile(out, 0);
+    const int stride = (w * 3 + 3) / 4 * 4;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < stride; ++x)
+            out.push_back(x < 3 * w ? static_cast<std::uint8_t>(colour >> (8 * (x % 3))) : 0);
+    return out;
+}
+
+// A stretched bitmap record drawing the bitmap (sw x sh) over the destination rectangle.
+Bytes StretchDib(int sw, int sh, int x, int y, int w, int h, const Bytes& dib)
+{
+    return RecWithData(0x0F43, {0x0020, 0x00CC, 0, sh, sw, 0, 0, h, w, y, x}, dib);
+}
+
+// The records are checked before the drawing library sees them: saved states nested or repeated
+// deeper than metafiles do (the library's work grows with the square of the depth), object tables
+// larger than metafiles use or overfilled or churned, and bitmaps larger than their record (a
+// 178-byte record made the library ask for 2.7 GB) are refused with a message; metafiles within
+// those bounds draw.
+TEST_F(MetafileTest, RecordsBeyondWhatMetafilesUseAreRefused)
+{
+    const Placeable box{0, 0, 40, 40, 96};
+    const auto repeat = [](std::vector<Bytes> records, const std::vector<Bytes>& unit, int times) {
+        for (int i = 0; i < times; ++i)
+            records.insert(records.end(), unit.begin(), unit.end());
+        return records;
+    };
+    const Bytes save = Rec(0x001E, {});
+    const Bytes restore = Rec(0x0127, {-1});
+    const Bytes brush = Brush(kBlue);
+    const auto withObjects = [](Bytes wmf, unsigned objects) {
+        wmf[22 + 10] = static_cast<std::uint8_t>(objects);
+        wmf[22 + 11] = static_cast<std::uint8_t>(objects >> 8);
+        return wmf;
+    };
+    const std::vector<Bytes> scene = Scene(40, 40, {});
+    // 256 saved states, then back to none one by one; a restore naming the state two back returns
+    // one level only in the drawing library, so the depth of a ramp closed by those grows.
+    std::vector<Bytes> ramp(256, save);
+    ramp.insert(ramp.end(), 256, restore);
+    std::vector<Bytes> halfClosedRamp(256, save);
+    halfClosedRamp.insert(halfClosedRamp.end(), 128, Rec(0x0127, {-2}));
+    // The table of 4096 filled but for its last place, which is then taken and freed 70,000 times.
+    std::vector<Bytes> churn = repeat(scene, {brush}, 4093);
+    churn = repeat(churn, {brush, Delete(4095)}, 70000);
+    struct Case {
+        const char* what;
+        Bytes bytes;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"256 saved states", MakeWmf(repeat(scene, {save}, 256), &box), false},
+        {"257 saved states", MakeWmf(repeat(scene, {save}, 257), &box), true},
+        {"saves and restores 30,000 times", MakeWmf(repeat(scene, {save, restore}, 30000), &box), false},
+        {"256 deep, 200 times over", MakeWmf(repeat(scene, ramp, 200), &box), false},
+        {"256 deep, 300 times over", MakeWmf(repeat(scene, ramp, 300), &box), true},
+        {"256 deep closed by restores of 2", MakeWmf(repeat(scene, halfClosedRamp, 2), &box), true},
+        {"a table of 4096", withObjects(MakeWmf(scene, &box), 4096), false},
+        {"a table of 4097", withObjects(MakeWmf(scene, &box), 4097), true},
+        {"more objects than the table", withObjects(MakeWmf(repeat(scene, {brush}, 10), &box), 8), true},
+        {"objects made and deleted 50,000 times",
+         MakeWmf(repeat(scene, {brush, Select(2), Delete(2)}, 50000), &box), false},
+        {"a full table churned", withObjects(MakeWmf(churn, &box), 4096), true},
+        {"a bitmap inside its record", MakeWmf(repeat(scene, {StretchDib(2, 2, 0, 0, 20, 20, SolidDib(2, 2, 0xFF0000, 2, 2))}, 1), &box), false},
+        {"a bitmap claiming 30000 x 30000",
+         MakeWmf(repeat(scene, {StretchDib(2, 2, 0, 0, 20, 20, SolidDib(2, 2, 0xFF0000, 30000, 30000))}, 1), &box), true},
+        {"a bitmap claiming 2 x 40", MakeWmf(repeat(scene, {StretchDib(2, 2, 0, 0, 20, 20, SolidDib(2, 2, 0xFF0000, 2, 40))}, 1), &box), true},
+        {"a pattern brush bitmap beyond its record",
+         MakeWmf(repeat(scene, {RecWithData(0x0142, {0, 0}, SolidDib(2, 2, 0xFF0000, 64, 64))}, 1), &box), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GImageLoaderWMF codec;
+        const FileResult r = DecodeFile(codec, Write(c.bytes));
+        if (c.refused) {
+            EXPECT_EQ(r.header, ImgBadSignature);
+            EXPECT_FALSE(codec.GetLastError().IsEmpty());
+        } else {
+            EXPECT_EQ(r.header, ImgOk);
+            EXPECT_EQ(r.pixels, ImgOk);
+        }
+    }
+    // The bitmap that fits is drawn where its record puts it (blue, green, red bytes: red).
+    const FileResult drawn =
+        Load(MakeWmf(repeat(scene, {StretchDib(2, 2, 0, 0, 20, 20, SolidDib(2, 2, 0xFF0000, 2, 2))}, 1), &box));
+    ASSERT_EQ(drawn.pixels, ImgOk);
+    EXPECT_EQ(drawn.picture.At(10, 10), 0xFF0000u);
+    EXPECT_EQ(drawn.picture.At(30, 30), 0xFFFFFFu);
 }
 
 TEST_F(MetafileTest, ReducedCopy)

@@ -121,14 +121,16 @@ void PutBase(Bytes& pack, int resolution, const BaseSamples& s)
     }
 }
 
-// A pack of size bytes (at least the base-only size) with its signature, rotation byte and the
-// three base images.
-Bytes MakePack(std::size_t size = kBaseOnly, std::uint8_t rotationByte = 0, const BaseSamples& s = {})
+constexpr std::size_t kAttributes = 0x0E02;
+
+// A pack of size bytes (at least the base-only size) with its signature, image pack attributes
+// byte (the rotation code in its low two bits) and the three base images.
+Bytes MakePack(std::size_t size = kBaseOnly, std::uint8_t attributes = 0, const BaseSamples& s = {})
 {
     Bytes pack(size, 0);
     const std::string ipi = "PCD_IPI";
     std::copy(ipi.begin(), ipi.end(), pack.begin() + 2048);
-    pack[72] = rotationByte;
+    pack[kAttributes] = attributes;
     for (int r = 1; r <= 3; ++r)
         PutBase(pack, r, s);
     return pack;
@@ -199,7 +201,7 @@ protected:
             return out;
         GLayerDesc& layer = image.GetLayers()[0];
         if (w == 0)
-            GImageLoaderPCD::ResolutionSize(resolution, pack[72] & 3, w, h);
+            GImageLoaderPCD::ResolutionSize(resolution, pack[kAttributes] & 3, w, h);
         layer.width = w;
         layer.height = h;
         out.picture.width = static_cast<int>(w);
@@ -289,21 +291,35 @@ TEST_F(PhotoCdTest, SignatureAndLength)
     }
 }
 
+// The rotation code is the low two bits of the attributes byte at 0x0E02 (its other bits say other
+// things); byte 72 gives it only in a pack whose attributes byte is 0 and where it holds a bare code
+// (1 to 3), not the filler of a scanning station's first sector.
 TEST_F(PhotoCdTest, HeaderDescribesResolution3TurnedByTheRotationCode)
 {
     struct Case {
-        std::uint8_t byte;
-        std::uint32_t width, height;
+        std::uint8_t attributes, byte72;
+        int rotation;
     };
-    for (const Case& c : {Case{0, 768, 512}, Case{1, 512, 768}, Case{0x06, 768, 512}, Case{0x07, 512, 768}}) {
+    const Case cases[] = {
+        {0, 0, 0},    {1, 0, 1},    {0x06, 0, 2},    {0x07, 0, 3},    {0x6D, 0, 1},    {0x02, 0x01, 2},
+        {0, 0x01, 1}, {0, 0x03, 3}, {0x00, 0x07, 0}, {0x00, 0xFF, 0}, {0x04, 0x01, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "attributes " << int(c.attributes) << ", byte 72 " << int(c.byte72));
+        Bytes pack = MakePack(kBaseOnly, c.attributes);
+        pack[72] = c.byte72;
         GImageLoaderPCD codec;
         GImage image(nullptr);
         GImageSource source;
-        source.fileName = WinName(Write(MakePack(kBaseOnly, c.byte)));
+        source.fileName = WinName(Write(pack));
         ASSERT_EQ(codec.ReadHeader(source, image, nullptr), ImgOk);
         ASSERT_EQ(image.GetLayers().size(), 1u);
-        EXPECT_EQ(image.GetLayers()[0].width, c.width) << int(c.byte);
-        EXPECT_EQ(image.GetLayers()[0].height, c.height) << int(c.byte);
+        EXPECT_EQ(image.GetLayers()[0].width, c.rotation % 2 ? 512u : 768u);
+        EXPECT_EQ(image.GetLayers()[0].height, c.rotation % 2 ? 768u : 512u);
+        // The decoder of the two highest resolutions reads the same code.
+        PhotoCdDecoder d;
+        ASSERT_EQ(d.Open(source.fileName), 0);
+        EXPECT_EQ(d.GetRotation(), c.rotation);
     }
 }
 
@@ -644,7 +660,7 @@ TEST_F(PhotoCdTest, LineChromaIsInterpolatedAcrossRowsAndColumns)
     EXPECT_EQ(line[3], red((237 + 187 + 187 + 162 + 2) >> 2));
 
     Bytes turned = pack;
-    turned[72] = 3;
+    turned[kAttributes] = 3;
     PhotoCdDecoder t;
     ASSERT_EQ(Decode(t, turned, 4), 0);
     std::vector<std::uint8_t> column(3 * 1024);

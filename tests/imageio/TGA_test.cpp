@@ -509,18 +509,53 @@ TEST(TGACodec, Thumbnails)
             for (int x = 0; x < 50; ++x)
                 ASSERT_EQ(thumb.At(x, y), source.At(4 * x, 4 * y) | 0xFF000000u) << x << "," << y;
     }
-    // Bottom-up and right to left: sampled in file order, then turned like the picture.
-    TgaSpec s;
-    s.width = 3;
-    s.height = 4;
-    s.descriptor = 0x10;
-    for (unsigned i = 0; i < 12; ++i)
-        s.data.insert(s.data.end(), {static_cast<std::uint8_t>(i), 0, 0});
+}
+
+// The reduced copy samples the same picture positions whatever order the file stores its rows and
+// columns in: every orientation, raw and run-length, gives the copy of the top-down, left-to-right
+// file. A 40 x 30 picture into a 16 x 12 box steps 2.5 pixels, so a grid sampled in file order and
+// then mirrored would land on other pixels.
+TEST(TGACodec, ReducedCopiesSampleInPictureOrder)
+{
+    constexpr unsigned kW = 40, kH = 30;
+    const auto value = [](unsigned x, unsigned y) { return Rgb(x * 6, y * 8, (x + y) % 256); };
+    const auto file = [&](std::uint8_t descriptor, bool runLength) {
+        TgaSpec s;
+        s.type = runLength ? 10 : 2;
+        s.width = kW;
+        s.height = kH;
+        s.descriptor = descriptor;
+        const bool bottomUp = (descriptor & 0x20) == 0, rightToLeft = (descriptor & 0x10) != 0;
+        for (unsigned r = 0; r < kH; ++r) {
+            if (runLength)
+                s.data.push_back(kW - 1); // one raw packet a row
+            for (unsigned c = 0; c < kW; ++c) {
+                const std::uint32_t v = value(rightToLeft ? kW - 1 - c : c, bottomUp ? kH - 1 - r : r);
+                s.data.insert(s.data.end(), {static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8),
+                                             static_cast<std::uint8_t>(v >> 16)});
+            }
+        }
+        return MakeTga(s);
+    };
     GImageLoaderTGA codec;
-    Picture thumb;
-    ASSERT_EQ(ReducedCopy(codec, MakeTga(s), 2, 2, thumb), ImgOk);
-    ASSERT_EQ(thumb.width, 1);
-    ASSERT_EQ(thumb.height, 2);
-    // File rows 0 and 2, column 0 (values 0 and 6), stored bottom-up: row 2 comes out on top.
-    EXPECT_EQ(thumb.pixels, (std::vector<std::uint32_t>{Rgb(0, 0, 6), Rgb(0, 0, 0)}));
+    Picture plain;
+    ASSERT_EQ(ReducedCopy(codec, file(0x20, false), 16, 12, plain), ImgOk);
+    ASSERT_EQ(plain.width, 16);
+    ASSERT_EQ(plain.height, 12);
+    // The plain file's copy starts at the picture's corner and ends inside its last rows and columns.
+    EXPECT_EQ(plain.At(0, 0) | 0xFF000000u, value(0, 0));
+    EXPECT_EQ(plain.At(15, 11) | 0xFF000000u, value(37, 27));
+    struct Case {
+        const char* what;
+        std::uint8_t descriptor;
+    };
+    for (const Case& c : {Case{"top-down", 0x20}, Case{"bottom-up", 0x00}, Case{"top-down, right to left", 0x30},
+                          Case{"bottom-up, right to left", 0x10}}) {
+        for (bool runLength : {false, true}) {
+            SCOPED_TRACE(testing::Message() << c.what << (runLength ? ", run-length" : ", raw"));
+            Picture copy;
+            ASSERT_EQ(ReducedCopy(codec, file(c.descriptor, runLength), 16, 12, copy), ImgOk);
+            EXPECT_EQ(copy, plain);
+        }
+    }
 }
