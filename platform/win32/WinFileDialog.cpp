@@ -285,13 +285,10 @@ std::string FieldText(HWND dialog, int id)
     return text;
 }
 
-// A typed name as a full path: absolute names stand, others are taken in the listed folder.
+// A typed name as a full path: Windows and host paths stand, others are taken in the listed folder.
 std::string Resolve(const FileDialog& s, const std::string& name)
 {
-    const bool absolute = (name.size() >= 2 && name[1] == ':') || (!name.empty() && name[0] == '\\');
-    if (!absolute && s.folder.empty())
-        return std::string();
-    return lwplatform::NormalizeWindowsPath(absolute ? name : JoinFolder(s.folder, name));
+    return lwplatform::ResolveTypedPath(name, s.folder);
 }
 
 std::string WithDefaultExtension(const FileDialog& s, const std::string& path)
@@ -352,9 +349,12 @@ bool OpenSelectedFolder(FileDialog& s)
 
 void PressOk(FileDialog& s)
 {
-    // Enter in the list on a folder opens it, whatever the name field holds.
-    if (GetFocus() == GetDlgItem(s.dialog, lst1) && OpenSelectedFolder(s))
-        return;
+    // Enter in the list on a folder opens it, on files chooses them, whatever the name field holds.
+    if (GetFocus() == GetDlgItem(s.dialog, lst1)) {
+        if (OpenSelectedFolder(s))
+            return;
+        NameFromSelection(s);
+    }
     const std::string text = FieldText(s.dialog, edt1);
     const lwplatform::FileNameField field = lwplatform::ParseFileNameField(text);
     if (field.tooLong) {
@@ -496,7 +496,17 @@ void OnNotify(FileDialog& s, const NMHDR& h)
             Notify(s, CDN_SELCHANGE);
         }
     } else if (h.code == NM_DBLCLK || h.code == NM_RETURN) {
-        OpenSelectedFolder(s);
+        // A double click (or Enter) on a folder opens it; on a file it chooses the file, as OK does.
+        if (OpenSelectedFolder(s))
+            return;
+        const std::vector<int> selected = SelectedItems(s);
+        const bool files = !selected.empty() && std::none_of(selected.begin(), selected.end(), [&](int i) {
+            return s.entries[static_cast<std::size_t>(i)].folder;
+        });
+        if (files) {
+            NameFromSelection(s);
+            PressOk(s);
+        }
     }
 }
 
@@ -644,10 +654,8 @@ std::string StartFolder(const FileDialog& s, std::string* presetName)
         if (!initial.empty() && IsFolder(initial))
             folder = initial;
     }
-    if (folder.empty())
-        folder = lwplatform::CurrentDirectory();
     *presetName = preset;
-    return folder;
+    return lwplatform::FileDialogStartFolder(folder.empty() ? lwplatform::CurrentDirectory() : folder);
 }
 
 void Fill(FileDialog& s)
@@ -778,7 +786,7 @@ void EnterAnswer(FileDialog& s, const lwplatform::FileDialogAnswer& answer)
     std::string folder = s.folder;
     for (const std::string& name : answer.names) {
         const std::string path = Resolve(s, name);
-        if (!path.empty() && name.find('\\') != std::string::npos)
+        if (!path.empty() && name.find_first_of("\\/") != std::string::npos)
             folder = ParentFolder(path);
         leaves.push_back(path.empty() ? name : LeafOf(path));
     }

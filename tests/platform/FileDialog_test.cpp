@@ -887,6 +887,98 @@ TEST_F(FileDialogTest, EnterInTheListOpensTheSelectedFolder)
     EXPECT_EQ(std::string(o.lpstrFile), m_base + "\\sub\\d.png");
 }
 
+// A host path typed into the name field: a folder is opened, a file chosen, in Open and Save.
+TEST_F(FileDialogTest, HostPathsTypedIntoTheNameField)
+{
+    const std::string hostSub = (m_host / "sub").string();
+    std::string folderAfterEnter;
+    SetFileDialogHook([&](const FileDialogRequest&, const FileDialogDriver& d) {
+        HWND dialog = d.dialog;
+        Steps({
+            [dialog, hostSub] {
+                SetDlgItemTextA(dialog, edt1, hostSub.c_str());
+                SetFocus(GetDlgItem(dialog, edt1));
+                InjectKeyPress(VK_RETURN);
+            },
+            [&, dialog] {
+                char folder[MAX_PATH] = {};
+                SendMessageA(dialog, CDM_GETFOLDERPATH, sizeof folder, reinterpret_cast<LPARAM>(folder));
+                folderAfterEnter = folder;
+                const std::string file = (m_host / "a.jpg").string();
+                SetDlgItemTextA(dialog, edt1, file.c_str());
+                InjectKeyPress(VK_RETURN);
+            },
+        });
+        return Kind(FileDialogAnswer::Kind::Drive);
+    });
+    OPENFILENAMEA o = Record(OFN_NOCHANGEDIR | OFN_FILEMUSTEXIST);
+    ASSERT_TRUE(GetOpenFileNameA(&o));
+    EXPECT_EQ(folderAfterEnter, m_base + "\\sub");
+    EXPECT_EQ(std::string(o.lpstrFile), m_base + "\\a.jpg");
+
+    // Save: a host path to a new file in an existing folder.
+    const std::string target = (m_host / "sub" / "new.png").string();
+    SetFileDialogHook([&](const FileDialogRequest&, const FileDialogDriver& d) {
+        HWND dialog = d.dialog;
+        Steps({[dialog, target] {
+            SetDlgItemTextA(dialog, edt1, target.c_str());
+            SetFocus(GetDlgItem(dialog, edt1));
+            InjectKeyPress(VK_RETURN);
+        }});
+        return Kind(FileDialogAnswer::Kind::Drive);
+    });
+    OPENFILENAMEA save = Record(OFN_NOCHANGEDIR | OFN_OVERWRITEPROMPT);
+    ASSERT_TRUE(GetSaveFileNameA(&save));
+    EXPECT_EQ(std::string(save.lpstrFile), m_base + "\\sub\\new.png");
+}
+
+// A double click on a file, or Enter on a file selected in the list, chooses it as OK does, even
+// when the name field holds another name.
+TEST_F(FileDialogTest, DoubleClickOrEnterOnAFileChoosesIt)
+{
+    for (const bool byEnter : {false, true}) {
+        SetFileDialogHook([&](const FileDialogRequest&, const FileDialogDriver& d) {
+            HWND dialog = d.dialog;
+            HWND list = GetDlgItem(dialog, lst1);
+            // The second line is the first file, "a.jpg" (the folder "sub" comes first).
+            auto itemCentre = [list] {
+                RECT item{};
+                item.left = LVIR_BOUNDS;
+                SendMessageA(list, LVM_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&item));
+                POINT p{(item.left + item.right) / 2, (item.top + item.bottom) / 2};
+                ClientToScreen(list, &p);
+                return p;
+            };
+            if (byEnter) {
+                Steps({
+                    [dialog, list] {
+                        SetDlgItemTextA(dialog, edt1, "b.png");
+                        SetFocus(list);
+                        InjectKeyPress(VK_HOME);
+                    },
+                    [] { InjectKeyPress(VK_DOWN); },
+                    [] { InjectKeyPress(VK_SPACE); },
+                    [] { InjectKeyPress(VK_RETURN); },
+                });
+            } else {
+                Steps({
+                    [itemCentre] {
+                        const POINT p = itemCentre();
+                        InjectMouseClick(MouseButton::Left, p.x, p.y);
+                        InjectMouseClick(MouseButton::Left, p.x, p.y);
+                    },
+                });
+            }
+            return Kind(FileDialogAnswer::Kind::Drive);
+        });
+        OPENFILENAMEA o = Record(OFN_NOCHANGEDIR | OFN_FILEMUSTEXIST);
+        ASSERT_TRUE(GetOpenFileNameA(&o)) << (byEnter ? "Enter" : "double click");
+        EXPECT_EQ(std::string(o.lpstrFile), m_base + "\\a.jpg") << (byEnter ? "Enter" : "double click");
+        EXPECT_EQ(CountCode(CDN_FILEOK), 1);
+        Script() = HookScript{};
+    }
+}
+
 } // namespace
 
 namespace {
