@@ -24,6 +24,8 @@
 #include "libs/GUI/KitMessageBox.h"
 #include "libs/GUI/SkinSrv.h"
 #include "platform/vcl/Controls.h"
+#include "platform/win32/WinFile.h"
+#include "platform/win32/WinShellFolder.h"
 #include "app/NervDialog.h"
 #include "tools/BrushDialog.h"
 #include "tools/BrushSrv.h"
@@ -96,6 +98,7 @@ Core::~Core()
 bool Core::Init()
 {
     GFileName::operator=(GetModuleFolder());
+    MoveOldSettings();
     if (CreateServices())
         return true;
     DeleteServices();
@@ -110,7 +113,7 @@ bool Core::CreateServices()
         MemSrv::SetInstance(m_mem);
     if (!Make(m_factories.sessionSrv, m_session))
         return false;
-    if (!Make<UserLogSrv, const GFileName&>(m_factories.userLogSrv, m_userLog, *this))
+    if (!Make<UserLogSrv, const GFileName&>(m_factories.userLogSrv, m_userLog, GetUserFolder()))
         return false;
     if (!Make(m_factories.brushSrv, m_brush))
         return false;
@@ -158,7 +161,35 @@ GFileName Core::GetIniFileName()
 {
     GFileName name = GetResourceModuleFileName();
     name.SetExtension("ini");
-    return name;
+    return GFileName(GetUserFolder() + name.GetName());
+}
+
+GFileName Core::GetUserFolder()
+{
+    char config[MAX_PATH] = {};
+    if (FAILED(SHGetFolderPathA(nullptr, CSIDL_APPDATA | CSIDL_FLAG_CREATE, nullptr, 0, config)))
+        return GFileName();
+    const GFileName folder(GString(config) + "\\" + GetResourceModuleFileName().GetName(false));
+    CreateDirectoryA(folder.c_str(), nullptr);
+    return folder.WithSeparator();
+}
+
+void Core::MoveOldSettings()
+{
+    const GFileName user = GetUserFolder();
+    if (user.IsEmpty())
+        return;
+    GFileName settings = GetResourceModuleFileName();
+    settings.SetExtension("ini");
+    const GString names[] = {settings.GetName(), GString("crm.ini")};
+    for (const GString& name : names) {
+        const GFileName old(GetModuleFolder() + name);
+        const GFileName now(user + name);
+        if (!old.FileExists() || now.FileExists())
+            continue;
+        if (!MoveFileExA(old.c_str(), now.c_str(), MOVEFILE_COPY_ALLOWED))
+            CopyFileA(old.c_str(), now.c_str(), TRUE);
+    }
 }
 
 GFileName Core::GetModuleFolder()

@@ -447,6 +447,8 @@ int TForm::ShowModal()
         return 0;
     m_modalResult = 0;
     m_modal = true;
+    // Taken before the form shows: showing it activates it.
+    const lwplatform::ActivationKeeper before;
     Show();
     HWND handle = HandleAllocated() ? Handle() : nullptr;
     if (handle) {
@@ -460,6 +462,8 @@ int TForm::ShowModal()
     }
     m_modal = false;
     Hide();
+    if (before.Active() != handle)
+        before.Restore();
     return m_modalResult;
 }
 

@@ -125,6 +125,38 @@ TEST(GTmpFileStream, DeleteStaleSparesHeldAndForeignFiles)
     EXPECT_TRUE(::DeleteFileA(foreign.c_str()));
 }
 
+// The end of a run: the files of streams still alive go, files of other instances stay, and the
+// streams themselves can still be destroyed, as can new ones be made and used.
+TEST(GTmpFileStream, DeleteOwnRemovesTheFilesOfStreamsStillAlive)
+{
+    auto first = std::make_unique<GTmpFileStream>();
+    auto second = std::make_unique<GTmpFileStream>();
+    ASSERT_EQ(first->Write("a", 1), 1);
+    const GFileName firstName = first->GetFileName();
+    const GFileName secondName = second->GetFileName();
+    auto gone = std::make_unique<GTmpFileStream>();
+    const GFileName goneName = gone->GetFileName();
+    gone.reset();
+    const GFileName others = MakeLeftover("~lumidarwell4444444444.tmp");
+    HANDLE held = ::CreateFileA(others.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+
+    GTmpFileStream::DeleteOwn();
+
+    EXPECT_FALSE(firstName.FileExists());
+    EXPECT_FALSE(secondName.FileExists());
+    EXPECT_FALSE(goneName.FileExists());
+    EXPECT_TRUE(others.FileExists()) << "another instance's file";
+    first.reset();
+    second.reset();
+    GTmpFileStream fresh;
+    EXPECT_EQ(fresh.Write("b", 1), 1);
+    EXPECT_TRUE(fresh.GetFileName().FileExists());
+    ::CloseHandle(held);
+    EXPECT_TRUE(::DeleteFileA(others.c_str()));
+}
+
 TEST(GTmpFileStream, DeleteStaleSparesAFileHeldByAnotherOpener)
 {
     // Another instance holds its backup through its own handle without sharing.

@@ -20,6 +20,8 @@
 #include "app/IPCInfo.h"
 #include "document/CommandProtocol.h"
 #include "platform/win32/WinFile.h"
+#include "platform/win32/WinPath.h"
+#include "platform/win32/WinShellFolder.h"
 #include "platform/win32/WinUser.h"
 #include "tests/support/VirtualDisplay.h"
 
@@ -130,7 +132,12 @@ protected:
     // The usage log the closing main window saved counts one opened picture.
     void ExpectOpenedOnce() const
     {
-        const std::string usage = lwtest::detail::ReadAll(m_program + "/crm.ini");
+        // The counts lie in the per-user folder of the profile the program shares with the test.
+        char config[MAX_PATH] = {};
+        ASSERT_EQ(SHGetFolderPathA(nullptr, CSIDL_APPDATA, nullptr, 0, config), S_OK);
+        const std::string usage =
+            lwtest::detail::ReadAll(lwplatform::ToHostPath(std::string(config) + "\\lumidarwell\\crm.ini"));
+        EXPECT_FALSE(fs::exists(m_program + "/crm.ini")) << "nothing is written beside the program";
         EXPECT_NE(usage.find("OpenedImages=1"), std::string::npos) << usage;
     }
 
