@@ -185,9 +185,9 @@ void Core::MoveOldSettings()
     for (const GString& name : names) {
         const GFileName old(GetModuleFolder() + name);
         const GFileName now(user + name);
-        if (!old.FileExists() || now.FileExists())
-            continue;
-        if (!MoveFileExA(old.c_str(), now.c_str(), MOVEFILE_COPY_ALLOWED))
+        // Copied, not moved: the program folder stays as installed (it may not be writable, and
+        // an older version run from it keeps its settings); the per-user file makes it happen once.
+        if (old.FileExists() && !now.FileExists())
             CopyFileA(old.c_str(), now.c_str(), TRUE);
     }
 }

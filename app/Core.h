@@ -74,9 +74,8 @@ public:
     // user profile; made when missing. Empty when the user profile cannot be reached.
     static GFileName GetUserFolder();
     // Settings of an earlier version beside the program (the module's "ini" file and "crm.ini") are
-    // moved into the per-user folder on the first start that finds them; a file already in the
-    // per-user folder stays and the old one is left alone. A program folder that cannot be written
-    // keeps its files: they are copied instead.
+    // taken into the per-user folder on the first start that finds them: copied, so the program
+    // folder is never written; once the per-user folder holds a file, the old one is not read again.
     static void MoveOldSettings();
     // The folder of the resource module's file, with a trailing backslash.
     static GFileName GetModuleFolder();

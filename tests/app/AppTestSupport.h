@@ -80,6 +80,20 @@ protected:
         std::ofstream(HostFile(name), std::ios::binary) << text;
     }
 
+    // The settings file of the module (in its per-user folder), read and written as bytes.
+    static std::string SettingsHostFile() { return lwplatform::ToHostPath(Core::GetIniFileName().c_str()); }
+    static std::string ReadSettingsFile()
+    {
+        std::ifstream in(SettingsHostFile(), std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+    static void WriteSettingsFile(const std::string& text)
+    {
+        std::ofstream(SettingsHostFile(), std::ios::binary) << text;
+    }
+
     // Empties the per-user folder of the module, so that every test starts with no settings.
     static void ClearUserFolder()
     {

@@ -107,9 +107,9 @@ TEST_F(CoreTest, TheSettingsFileIsTheModulesNameWithTheExtensionIniInThePerUserF
     }
 }
 
-// Settings beside the program are moved into the per-user folder once; what the per-user folder
-// already holds wins; a program folder that cannot be written keeps its files, which are copied.
-TEST_F(CoreTest, OldSettingsBesideTheProgramMoveToThePerUserFolderOnce)
+// Settings beside the program are taken into the per-user folder once, and the program folder is
+// left as it was; what the per-user folder already holds wins.
+TEST_F(CoreTest, OldSettingsBesideTheProgramAreTakenIntoThePerUserFolderOnce)
 {
     const std::string user = lwplatform::ToHostPath(Core::GetUserFolder().c_str());
     ASSERT_FALSE(user.empty());
@@ -121,29 +121,28 @@ TEST_F(CoreTest, OldSettingsBesideTheProgramMoveToThePerUserFolderOnce)
     };
     WriteHostFile("Editor.ini", "[Export]\r\nDefaultSaveFormat=3\r\n");
     WriteHostFile("crm.ini", "[Counters]\r\nOpenedImages=7\r\n");
+    // Nothing may be written into the program folder.
+    const std::string programFolder = m_folder.c_str();
+    std::vector<std::string> refused;
+    lwplatform::SetFileFaultHook([&](lwplatform::FileFault, const std::string& path) {
+        const bool inProgram = lwplatform::EqualsNoCase(path.substr(0, programFolder.size()), programFolder);
+        if (inProgram)
+            refused.push_back(path);
+        return inProgram;
+    });
     Core::MoveOldSettings();
-    EXPECT_FALSE(std::filesystem::exists(HostFile("Editor.ini")));
-    EXPECT_FALSE(std::filesystem::exists(HostFile("crm.ini")));
     EXPECT_EQ(read(user + "/Editor.ini"), "[Export]\r\nDefaultSaveFormat=3\r\n");
     EXPECT_EQ(read(user + "/crm.ini"), "[Counters]\r\nOpenedImages=7\r\n");
     EXPECT_EQ(GIniFile(Core::GetIniFileName()).ReadString("Export", "DefaultSaveFormat", ""), GString("3"));
+    EXPECT_EQ(ReadHostFile("Editor.ini"), "[Export]\r\nDefaultSaveFormat=3\r\n") << "left as installed";
+    EXPECT_TRUE(refused.empty()) << (refused.empty() ? std::string() : refused.front());
 
-    // An old file showing up again (an old version run meanwhile) does not overwrite the new one.
+    // Later starts keep the per-user settings, whatever the old file says by then.
+    GIniFile(Core::GetIniFileName()).WriteString("Export", "DefaultSaveFormat", "4");
     WriteHostFile("Editor.ini", "[Export]\r\nDefaultSaveFormat=9\r\n");
     Core::MoveOldSettings();
-    EXPECT_EQ(read(user + "/Editor.ini"), "[Export]\r\nDefaultSaveFormat=3\r\n");
-    EXPECT_TRUE(std::filesystem::exists(HostFile("Editor.ini")));
-
-    // A file that cannot be moved away (a program folder that cannot be written): copied, the old
-    // file stays.
-    std::filesystem::remove(user + "/crm.ini");
-    WriteHostFile("crm.ini", "[Counters]\r\nOpenedImages=2\r\n");
-    lwplatform::SetFileFaultHook(
-        [](lwplatform::FileFault fault, const std::string&) { return fault == lwplatform::FileFault::Rename; });
-    Core::MoveOldSettings();
     lwplatform::SetFileFaultHook(nullptr);
-    EXPECT_EQ(read(user + "/crm.ini"), "[Counters]\r\nOpenedImages=2\r\n");
-    EXPECT_TRUE(std::filesystem::exists(HostFile("crm.ini")));
+    EXPECT_EQ(GIniFile(Core::GetIniFileName()).ReadString("Export", "DefaultSaveFormat", ""), GString("4"));
 }
 
 TEST_F(CoreTest, TitleAndInstanceNameFollowTheVersion)

@@ -304,7 +304,7 @@ TEST_F(MainFormFilesTest, LoadFailuresAreReportedAndACancelledLoadEndsQuietly)
         } else {
             EXPECT_TRUE(m_messages.empty());
         }
-        const bool listed = ReadHostFile("Editor.ini").find("File1=" + path) != std::string::npos;
+        const bool listed = ReadSettingsFile().find("File1=" + path) != std::string::npos;
         EXPECT_EQ(listed, c.keptInRecentList);
     }
     EXPECT_EQ(f.FramePanel->GetFrameCount(), 0);

@@ -58,6 +58,8 @@ protected:
         ASSERT_NE(mkdtemp(dir.data()), nullptr);
         m_root = dir;
         m_program = m_root + "/program";
+        std::error_code removed;
+        fs::remove_all(ProgramUserFolder(), removed);
         const std::string built = BuiltProgramFolder();
         ASSERT_TRUE(fs::exists(built + "/lumidarwell")) << built;
         fs::create_directories(m_program);
@@ -72,6 +74,15 @@ protected:
         // suppressions say.
         std::ofstream(m_root + "/lsan.supp") << "leak:libfontconfig.so\n";
     }
+    // The program's per-user folder (settings and usage counts) in the profile it shares with the
+    // test, as a host path; emptied around each test so that every test starts as a first run.
+    static std::string ProgramUserFolder()
+    {
+        char config[MAX_PATH] = {};
+        if (SHGetFolderPathA(nullptr, CSIDL_APPDATA | CSIDL_FLAG_CREATE, nullptr, 0, config) != S_OK)
+            return std::string();
+        return lwplatform::ToHostPath(std::string(config) + "\\lumidarwell");
+    }
     void TearDown() override
     {
         for (pid_t pid : m_started)
@@ -81,6 +92,7 @@ protected:
             }
         std::error_code ec;
         fs::remove_all(m_root, ec);
+        fs::remove_all(ProgramUserFolder(), ec);
     }
 
     pid_t Start(const std::vector<std::string>& arguments, std::vector<std::string> env = {"QT_QPA_PLATFORM=offscreen"})
@@ -133,10 +145,7 @@ protected:
     void ExpectOpenedOnce() const
     {
         // The counts lie in the per-user folder of the profile the program shares with the test.
-        char config[MAX_PATH] = {};
-        ASSERT_EQ(SHGetFolderPathA(nullptr, CSIDL_APPDATA, nullptr, 0, config), S_OK);
-        const std::string usage =
-            lwtest::detail::ReadAll(lwplatform::ToHostPath(std::string(config) + "\\lumidarwell\\crm.ini"));
+        const std::string usage = lwtest::detail::ReadAll(ProgramUserFolder() + "/crm.ini");
         EXPECT_FALSE(fs::exists(m_program + "/crm.ini")) << "nothing is written beside the program";
         EXPECT_NE(usage.find("OpenedImages=1"), std::string::npos) << usage;
     }
