@@ -6,6 +6,7 @@
 #include "app/Config.h"
 #include "document/Object.h"
 #include "libs/GUI/GcForm.h"
+#include "libs/GCL/GSystem.h"
 
 namespace {
 
@@ -213,6 +214,30 @@ TEST_F(MainFormFilesTest, OpenTakesEveryChosenFileAndRemembersTheFolder)
     EXPECT_EQ(std::string(Config.openFolder.c_str()), std::string(m_folder.c_str()));
     EXPECT_EQ(Counted("OpenedImages"), 2);
     EXPECT_TRUE(m_messages.empty());
+}
+
+// Before any open dialog chose a folder, File > Open starts at the picture the program shows (the
+// one it was started with), not where the current folder happens to be.
+TEST_F(MainFormFilesTest, TheFirstOpenStartsAtThePictureInFront)
+{
+    TMainForm& f = BuildShown();
+    std::filesystem::create_directories(m_host + "/given");
+    const std::string given = WritePicture("given\\eins.bmp", ImageFormatBMP);
+    ASSERT_NE(f.OpenPictureFile(given.c_str()), nullptr);
+    std::vector<lwplatform::FileDialogRequest> requests;
+    lwplatform::SetFileDialogHook([&](const lwplatform::FileDialogRequest& r, const lwplatform::FileDialogDriver&) {
+        requests.push_back(r);
+        lwplatform::FileDialogAnswer answer;
+        answer.kind = lwplatform::FileDialogAnswer::Kind::Cancel;
+        return answer;
+    });
+    Config.openFolder = GFileName();
+    const GFileName current = GetCurrentDir();
+    f.FileOpen1Execute();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].folder + "\\", std::string(m_folder.c_str()) + "given\\");
+    EXPECT_EQ(GetCurrentDir(), current) << "the current folder is restored";
+    EXPECT_TRUE(Config.openFolder.IsEmpty()) << "a cancelled dialog remembers nothing";
 }
 
 // A file browser form that records the folders it was pointed at.
