@@ -163,7 +163,9 @@ void FillLookIn(FileDialog& s)
         chain.insert(chain.begin(), p);
     auto add = [&](const std::string& path, int depth) {
         const std::string label = std::string(static_cast<std::size_t>(depth) * 2, ' ') +
-                                  (path.empty() ? std::string(Text(DialogText::Computer)) : IsDriveRoot(path) ? path : LeafOf(path));
+                                  (path.empty()        ? std::string(Text(DialogText::Computer))
+                                   : IsDriveRoot(path) ? path
+                                                       : LeafOf(path));
         SendMessageA(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(label.c_str()));
         s.lookIn.push_back(path);
     };
@@ -632,8 +634,9 @@ std::vector<BYTE> StandardTemplate(const FileDialog& s)
         ItemWinFileDialog("Edit", edt1, "", ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, 60, 120, 158, 12),
         ItemWinFileDialog("Static", stc2, Text(DialogText::FilesOfType), SS_LEFT, 6, 140, 52, 8),
         ItemWinFileDialog("ComboBox", cmb1, "", CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, 60, 138, 158, 100),
-        ItemWinFileDialog("Button", IDOK, Text(s.kind == FileDialogKind::Open ? DialogText::OpenButton : DialogText::SaveButton), BS_DEFPUSHBUTTON | WS_TABSTOP, 224, 119,
-             50, 14),
+        ItemWinFileDialog("Button", IDOK,
+                          Text(s.kind == FileDialogKind::Open ? DialogText::OpenButton : DialogText::SaveButton),
+                          BS_DEFPUSHBUTTON | WS_TABSTOP, 224, 119, 50, 14),
         ItemWinFileDialog("Button", IDCANCEL, Text(DialogText::Cancel), BS_PUSHBUTTON | WS_TABSTOP, 224, 137, 50, 14),
     };
     return lwplatform::BuildDialogTemplate(d);

@@ -173,7 +173,8 @@ void Paint(HWND window, DialogStateWinShellDialogWindow& s)
     RECT r = kTitleRect;
     DrawTextA(dc, s.request.title.c_str(), -1, &r, DT_LEFT | DT_WORDBREAK | DT_NOPREFIX);
     r = kPathRect;
-    const std::string shown = s.current.empty() ? std::string(lwplatform::DialogTextOf(lwplatform::DialogText::Computer)) : s.current;
+    const std::string shown =
+        s.current.empty() ? std::string(lwplatform::DialogTextOf(lwplatform::DialogText::Computer)) : s.current;
     DrawTextA(dc, shown.c_str(), -1, &r, DT_LEFT | DT_SINGLELINE | DT_END_ELLIPSIS | DT_NOPREFIX);
 
     RECT list = kListRect;
@@ -332,7 +333,8 @@ std::optional<std::string> RunFolderDialog(const FolderDialogRequest& request)
     HWND owner = request.owner && IsWindow(request.owner) ? GetAncestor(request.owner, GA_ROOT) : nullptr;
     const RECT frame = CenteredDialogFrame(owner, SIZE{kClientWidth, kClientHeight}, style, exStyle);
     const ActivationKeeper before;
-    HWND dialog = CreateWindowExA(exStyle, kDialogClass, lwplatform::DialogTextOf(lwplatform::DialogText::FolderTitle), style, frame.left, frame.top,
+    HWND dialog = CreateWindowExA(exStyle, kDialogClass, lwplatform::DialogTextOf(lwplatform::DialogText::FolderTitle),
+                                  style, frame.left, frame.top,
                                   frame.right - frame.left, frame.bottom - frame.top, owner, nullptr, nullptr,
                                   &state);
     if (!dialog)
