@@ -1,4 +1,6 @@
 #include "libs/GCL/GTmpFileStream.h"
+#include "libs/GCL/GResource.h"
+#include "libs/GCL/GclInit.h"
 
 #include "platform/win32/WinFile.h"
 
@@ -155,6 +157,19 @@ TEST(GTmpFileStream, DeleteOwnRemovesTheFilesOfStreamsStillAlive)
     EXPECT_TRUE(fresh.GetFileName().FileExists());
     ::CloseHandle(held);
     EXPECT_TRUE(::DeleteFileA(others.c_str()));
+}
+
+// The program's main routine ends the foundation library last: that is where a run that ends
+// normally loses its temporary files.
+TEST(GTmpFileStream, TheLibrarysEndRemovesTheFilesOfLiveStreams)
+{
+    auto live = std::make_unique<GTmpFileStream>();
+    const GFileName name = live->GetFileName();
+    ASSERT_TRUE(name.FileExists());
+    const HINSTANCE module = GetResourceModule();
+    GclUninitialize();
+    EXPECT_FALSE(name.FileExists());
+    GclInitialize(module);
 }
 
 TEST(GTmpFileStream, DeleteStaleSparesAFileHeldByAnotherOpener)
