@@ -27,6 +27,8 @@
 #include "kit/KitMessageBox.h"
 #include "kit/SkinSrv.h"
 #include "platform/vcl/Controls.h"
+#include "platform/win32/WinFile.h"
+#include "platform/win32/WinShellFolder.h"
 #include "app/NervDialog.h"
 #include "tools/BrushDialog.h"
 #include "tools/BrushSrv.h"
@@ -101,6 +103,7 @@ Core::~Core()
 bool Core::Init()
 {
     GFileName::operator=(GetModuleFolder());
+    MoveOldSettings();
     if (CreateServices())
         return true;
     DeleteServices();
@@ -121,7 +124,7 @@ bool Core::CreateServices()
         MemSrv::SetInstance(m_mem);
     if (!Make(m_factories.sessionSrv, m_session))
         return false;
-    if (!Make<UserLogSrv, const GFileName&>(m_factories.userLogSrv, m_userLog, *this))
+    if (!Make<UserLogSrv, const GFileName&>(m_factories.userLogSrv, m_userLog, GetUserFolder()))
         return false;
     if (!Make(m_factories.brushSrv, m_brush))
         return false;
@@ -179,7 +182,35 @@ GFileName Core::GetIniFileName()
 {
     GFileName name = GetResourceModuleFileName();
     name.SetExtension("ini");
-    return name;
+    return GFileName(GetUserFolder() + name.GetName());
+}
+
+GFileName Core::GetUserFolder()
+{
+    char config[MAX_PATH] = {};
+    if (FAILED(SHGetFolderPathA(nullptr, CSIDL_APPDATA | CSIDL_FLAG_CREATE, nullptr, 0, config)))
+        return GFileName();
+    const GFileName folder(GString(config) + "\\" + GetResourceModuleFileName().GetName(false));
+    CreateDirectoryA(folder.c_str(), nullptr);
+    return folder.WithSeparator();
+}
+
+void Core::MoveOldSettings()
+{
+    const GFileName user = GetUserFolder();
+    if (user.IsEmpty())
+        return;
+    GFileName settings = GetResourceModuleFileName();
+    settings.SetExtension("ini");
+    const GString names[] = {settings.GetName(), GString("crm.ini")};
+    for (const GString& name : names) {
+        const GFileName old(GetModuleFolder() + name);
+        const GFileName now(user + name);
+        // Copied, not moved: the program folder stays as installed (it may not be writable, and
+        // an older version run from it keeps its settings); the per-user file makes it happen once.
+        if (old.FileExists() && !now.FileExists())
+            CopyFileA(old.c_str(), now.c_str(), TRUE);
+    }
 }
 
 GFileName Core::GetModuleFolder()

@@ -71,8 +71,16 @@ public:
     GIniFile* GetInstallCfg() const;
     // [Web] ProgName of "Install.cfg".
     GString GetProgName() const;
-    // The settings file: the resource module's file name with the extension "ini".
+    // The settings file: the resource module's name with the extension "ini", in the per-user folder.
     static GFileName GetIniFileName();
+    // The per-user folder of the settings file and the usage counts, with a trailing backslash:
+    // the resource module's name (without extension) in the user's configuration folder of the
+    // user profile; made when missing. Empty when the user profile cannot be reached.
+    static GFileName GetUserFolder();
+    // Settings of an earlier version beside the program (the module's "ini" file and "crm.ini") are
+    // taken into the per-user folder on the first start that finds them: copied, so the program
+    // folder is never written; once the per-user folder holds a file, the old one is not read again.
+    static void MoveOldSettings();
     // The folder of the resource module's file, with a trailing backslash.
     static GFileName GetModuleFolder();
     // [Web] ProgName of the folder's "Install.cfg".

@@ -225,7 +225,15 @@ void TMainForm::FileOpen1Execute()
     OpenDialogEx dialog(true);
     dialog.SetFilter(filter.GetFilter());
     dialog.SetFilterIndex(2);
-    GTmpCurDir current(Config.openFolder);
+    // Before any open dialog has chosen a folder, the dialog starts at the picture in front (the
+    // one the program was started with), else where the platform's dialog starts by itself.
+    GFileName folder = Config.openFolder;
+    if (folder.IsEmpty()) {
+        const LW::Picture* active = GetActivePicture();
+        if (active && !active->GetFileName().IsEmpty())
+            folder = GFileName(GFileName(active->GetFileName()).GetPath());
+    }
+    GTmpCurDir current(folder);
     bool browser = false;
     if (dialog.Execute(browser)) {
         Config.openFolder = dialog.GetFirstFolder();

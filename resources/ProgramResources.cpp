@@ -1,6 +1,7 @@
 #include "resources/ProgramResources.h"
 
 #include "ProductVersion.h"
+#include "platform/win32/WinDialogTexts.h"
 #include "platform/win32/WinResource.h"
 
 namespace lwres {
@@ -75,6 +76,8 @@ bool RegisterProgramResources()
         std::size_t size = 0;
         const char* text = ProgramStringTableText(size);
         const int rejected = lwplatform::RegisterStringTableText(program, text, size);
+        // The program's texts are Dutch; the window system's own dialogs speak the same language.
+        lwplatform::SetDialogTextLanguage(MAKELANGID(LANG_DUTCH, SUBLANG_DEFAULT));
         lwplatform::RegisterVersion(program, lwplatform::ModuleVersion{LW_VERSION_MAJOR, LW_VERSION_MINOR,
                                                                        LW_VERSION_PATCH, LW_VERSION_BUILD});
         bool registered = true;

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <mutex>
 #include <random>
+#include <set>
 #include <vector>
 
 namespace {
@@ -46,6 +47,18 @@ GString RandomDigits()
     return GString(text);
 }
 
+// The streams of this process whose files exist, for DeleteOwn.
+struct LiveTmpFileStreams {
+    std::mutex lock;
+    std::set<GTmpFileStream*> streams;
+};
+
+LiveTmpFileStreams& LiveTmpStreams()
+{
+    static auto* live = new LiveTmpFileStreams; // never destroyed: streams may outlive static teardown
+    return *live;
+}
+
 bool EqualNoCase(const char* a, const char* b, std::size_t n)
 {
     for (std::size_t i = 0; i < n; ++i) {
@@ -65,8 +78,12 @@ GTmpFileStream::GTmpFileStream() : GFileStream(static_cast<unsigned char>(2))
             break;
         // Exclusive creation closes the gap between choosing a name and opening it; share mode 0
         // holds the file against other instances' stale-file cleaning while the stream lives.
-        if (Open(1, 2, 0))
+        if (Open(1, 2, 0)) {
+            LiveTmpFileStreams& live = LiveTmpStreams();
+            std::lock_guard<std::mutex> guard(live.lock);
+            live.streams.insert(this);
             return;
+        }
         const DWORD error = ::GetLastError();
         if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS)
             break;
@@ -76,6 +93,11 @@ GTmpFileStream::GTmpFileStream() : GFileStream(static_cast<unsigned char>(2))
 
 GTmpFileStream::~GTmpFileStream()
 {
+    {
+        LiveTmpFileStreams& live = LiveTmpStreams();
+        std::lock_guard<std::mutex> guard(live.lock);
+        live.streams.erase(this);
+    }
     // Also when the owner closed the stream early: the file lives exactly as long as the object.
     CloseAndDelete();
 }
@@ -130,4 +152,14 @@ void GTmpFileStream::DeleteStale()
         ::CloseHandle(h);
         ::DeleteFileA(name.c_str());
     }
+}
+
+void GTmpFileStream::DeleteOwn()
+{
+    // Held throughout, so that a stream another thread destroys meanwhile waits in its destructor.
+    LiveTmpFileStreams& live = LiveTmpStreams();
+    std::lock_guard<std::mutex> guard(live.lock);
+    for (GTmpFileStream* stream : live.streams)
+        stream->CloseAndDelete();
+    live.streams.clear();
 }

@@ -19,4 +19,8 @@ public:
     static bool IsTempFileName(const char* name);
     // Deletes the temporary files of earlier runs that no running instance holds open.
     static void DeleteStale();
+    // Closes and deletes the files of every temporary stream of this process still alive, for the
+    // end of a run: a stream nobody deleted would otherwise leave its file behind. The streams stay
+    // valid objects (closed; reads and writes fail) and their destruction later does no harm.
+    static void DeleteOwn();
 };

@@ -1,6 +1,7 @@
 #include "libs/GCL/GclInit.h"
 
 #include "libs/GCL/GResource.h"
+#include "libs/GCL/GTmpFileStream.h"
 #include "platform/com/Ole.h"
 #include "resources/ProgramResources.h"
 
@@ -41,6 +42,7 @@ void GclInitialize(HINSTANCE resourceModule)
 void GclUninitialize()
 {
     UninitializeOleForThread();
+    GTmpFileStream::DeleteOwn();
 }
 
 HINSTANCE GetResourceModule()

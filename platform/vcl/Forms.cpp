@@ -447,6 +447,8 @@ int TForm::ShowModal()
         return 0;
     m_modalResult = 0;
     m_modal = true;
+    // Taken before the form shows: showing it activates it.
+    const lwplatform::ActivationKeeper before;
     Show();
     HWND handle = HandleAllocated() ? Handle() : nullptr;
     TCloseAction action = caHide;
@@ -481,6 +483,8 @@ int TForm::ShowModal()
     }
     m_modal = false;
     Hide();
+    if (before.Active() != handle)
+        before.Restore();
     if (action == caFree)
         Release();
     return m_modalResult;

@@ -267,4 +267,17 @@ bool MatchesFilePatterns(const std::string& name, const std::string& patterns);
 // Whether text is a pattern (holds "*" or "?") rather than a name.
 bool IsFilePattern(const std::string& text);
 
+// A name typed into a file dialog as a full Windows path. Taken are Windows paths ("C:\a\b.jpg";
+// "\a" on the drive of the folder shown), host paths ("/home/u/b.jpg"), the host home folder as
+// "~" or "~/…", and names relative to the folder shown ("b.jpg", "sub/b.jpg", "..\b.jpg"). Empty
+// when the text names nothing that has a Windows form, or is relative while the drives ("") are
+// shown.
+std::string ResolveTypedPath(const std::string& text, const std::string& folderShown);
+
+// The folder a file dialog lists first when its caller's choice (a folder in Windows form, "" for
+// none) is missing or is the program's own folder: the folder the process was started in, else the
+// user's home folder, else Z:\. The program's folder holds the program, not the user's pictures, and
+// an installed program's folder cannot be written.
+std::string FileDialogStartFolder(const std::string& chosen);
+
 } // namespace lwplatform

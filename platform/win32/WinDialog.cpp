@@ -493,6 +493,8 @@ INT_PTR RunDialogBox(HINSTANCE instance, const void* data, HWND owner, DLGPROC p
     HWND root = owner && IsWindow(owner) ? GetAncestor(owner, GA_ROOT) : nullptr;
     const bool disableOwner = root && IsWindowEnabled(root);
     ModalAnswer answer;
+    // Taken before the dialog exists: its start-up may already move the focus into it.
+    const lwplatform::ActivationKeeper before;
     HWND dialog = CreateFromTemplate(instance, data, root, proc, initParam, &answer);
     auto finish = [&] {
         if (disableOwner && IsWindow(root))
@@ -501,6 +503,7 @@ INT_PTR RunDialogBox(HINSTANCE instance, const void* data, HWND owner, DLGPROC p
             state->modal = nullptr;
         if (IsWindow(dialog))
             DestroyWindow(dialog);
+        before.Restore();
     };
     if (!dialog)
         return answer.ended ? answer.result : -1;

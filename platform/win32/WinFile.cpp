@@ -440,6 +440,11 @@ std::shared_ptr<KernelObject> LookupHandle(HANDLE handle)
     return it == g_handles.end() ? nullptr : it->second;
 }
 
+std::string HostHomeFolder()
+{
+    return HomeFolder();
+}
+
 std::string ProfileDriveRoot()
 {
     const char* profile = std::getenv("LW_PROFILE_DIR");

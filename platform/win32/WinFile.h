@@ -225,6 +225,9 @@ std::shared_ptr<T> LookupHandleAs(HANDLE handle)
 // The host folder of drive C: ($LW_PROFILE_DIR/c, else ~/.local/share/lumidarwell/c).
 std::string ProfileDriveRoot();
 
+// The user's host home folder ($HOME, else the password entry's), empty when there is none.
+std::string HostHomeFolder();
+
 // The private temporary folder as a host path (created 0700), empty when it cannot be made safe.
 std::string HostTempFolder();
 

@@ -8,6 +8,7 @@
 
 #include "platform/win32/WinControls.h"
 #include "platform/win32/WinDialogTemplate.h"
+#include "platform/win32/WinDialogTexts.h"
 #include "platform/win32/WinFile.h"
 #include "platform/win32/WinFolderSteps.h"
 #include "platform/win32/WinImageList.h"
@@ -20,12 +21,14 @@
 
 namespace {
 
+using lwplatform::DialogText;
 using lwplatform::FileDialogKind;
 using lwplatform::IsDriveRoot;
 using lwplatform::JoinFolder;
 using lwplatform::ParentFolder;
 
 constexpr auto& ItemWinFileDialog = lwplatform::CommonDialogItem;
+constexpr auto& Text = lwplatform::DialogTextOf;
 
 lwplatform::CommonDialogHook<lwplatform::FileDialogHandler>& HookWinFileDialog()
 {
@@ -142,7 +145,7 @@ std::string DialogTitle(const FileDialog& s)
 {
     if (s.ofn->lpstrTitle && *s.ofn->lpstrTitle)
         return s.ofn->lpstrTitle;
-    return s.kind == FileDialogKind::Open ? "Open" : "Save As";
+    return Text(s.kind == FileDialogKind::Open ? DialogText::OpenTitle : DialogText::SaveTitle);
 }
 
 int Tell(FileDialog& s, const std::string& text, UINT type)
@@ -160,7 +163,9 @@ void FillLookIn(FileDialog& s)
         chain.insert(chain.begin(), p);
     auto add = [&](const std::string& path, int depth) {
         const std::string label = std::string(static_cast<std::size_t>(depth) * 2, ' ') +
-                                  (path.empty() ? std::string("Computer") : IsDriveRoot(path) ? path : LeafOf(path));
+                                  (path.empty()        ? std::string(Text(DialogText::Computer))
+                                   : IsDriveRoot(path) ? path
+                                                       : LeafOf(path));
         SendMessageA(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(label.c_str()));
         s.lookIn.push_back(path);
     };
@@ -285,13 +290,10 @@ std::string FieldText(HWND dialog, int id)
     return text;
 }
 
-// A typed name as a full path: absolute names stand, others are taken in the listed folder.
+// A typed name as a full path: Windows and host paths stand, others are taken in the listed folder.
 std::string Resolve(const FileDialog& s, const std::string& name)
 {
-    const bool absolute = (name.size() >= 2 && name[1] == ':') || (!name.empty() && name[0] == '\\');
-    if (!absolute && s.folder.empty())
-        return std::string();
-    return lwplatform::NormalizeWindowsPath(absolute ? name : JoinFolder(s.folder, name));
+    return lwplatform::ResolveTypedPath(name, s.folder);
 }
 
 std::string WithDefaultExtension(const FileDialog& s, const std::string& path)
@@ -352,13 +354,16 @@ bool OpenSelectedFolder(FileDialog& s)
 
 void PressOk(FileDialog& s)
 {
-    // Enter in the list on a folder opens it, whatever the name field holds.
-    if (GetFocus() == GetDlgItem(s.dialog, lst1) && OpenSelectedFolder(s))
-        return;
+    // Enter in the list on a folder opens it, on files chooses them, whatever the name field holds.
+    if (GetFocus() == GetDlgItem(s.dialog, lst1)) {
+        if (OpenSelectedFolder(s))
+            return;
+        NameFromSelection(s);
+    }
     const std::string text = FieldText(s.dialog, edt1);
     const lwplatform::FileNameField field = lwplatform::ParseFileNameField(text);
     if (field.tooLong) {
-        Tell(s, "A file name is too long.", MB_OK | MB_ICONWARNING);
+        Tell(s, Text(DialogText::NameTooLong), MB_OK | MB_ICONWARNING);
         return;
     }
     if (field.names.empty()) {
@@ -379,7 +384,7 @@ void PressOk(FileDialog& s)
         }
     }
     if (field.names.size() > 1 && !(s.ofn->Flags & OFN_ALLOWMULTISELECT)) {
-        Tell(s, text + "\nThe file name is not valid.", MB_OK | MB_ICONWARNING);
+        Tell(s, text + "\n" + Text(DialogText::NameNotValid), MB_OK | MB_ICONWARNING);
         return;
     }
     std::string folder;
@@ -388,16 +393,16 @@ void PressOk(FileDialog& s)
         const std::string path = Resolve(s, name);
         const std::string parent = ParentFolder(path);
         if (path.empty() || parent.empty() || (!folder.empty() && !lwplatform::EqualsNoCase(folder, parent))) {
-            Tell(s, name + "\nThe file name is not valid.", MB_OK | MB_ICONWARNING);
+            Tell(s, name + "\n" + Text(DialogText::NameNotValid), MB_OK | MB_ICONWARNING);
             return;
         }
         if (!IsFolder(parent)) {
-            Tell(s, name + "\nThe folder does not exist. Check the path and try again.", MB_OK | MB_ICONWARNING);
+            Tell(s, name + "\n" + Text(DialogText::FolderMissing), MB_OK | MB_ICONWARNING);
             return;
         }
         const std::string full = s.kind == FileDialogKind::Save ? WithDefaultExtension(s, path) : path;
         if ((s.ofn->Flags & OFN_FILEMUSTEXIST) && !Exists(full)) {
-            Tell(s, name + "\nFile not found.\nCheck the file name and try again.", MB_OK | MB_ICONWARNING);
+            Tell(s, name + "\n" + Text(DialogText::FileNotFound), MB_OK | MB_ICONWARNING);
             return;
         }
         folder = parent;
@@ -406,7 +411,7 @@ void PressOk(FileDialog& s)
     if (!Alive(s))
         return;
     if (!WriteAnswer(s, folder, leaves)) {
-        Tell(s, "The selection is too long for this dialog's answer. Choose fewer files.", MB_OK | MB_ICONWARNING);
+        Tell(s, Text(DialogText::SelectionTooLong), MB_OK | MB_ICONWARNING);
         return;
     }
     const UINT_PTR refused = Notify(s, CDN_FILEOK);
@@ -414,7 +419,7 @@ void PressOk(FileDialog& s)
         return; // a nested OK already ended it, the hook closed it, or the hook keeps it open
     const std::string chosen = JoinFolder(folder, leaves[0]);
     if (s.kind == FileDialogKind::Save && (s.ofn->Flags & OFN_OVERWRITEPROMPT) && leaves.size() == 1 && Exists(chosen)) {
-        const int answer = Tell(s, leaves[0] + " already exists.\nDo you want to replace it?", MB_YESNO | MB_ICONWARNING);
+        const int answer = Tell(s, leaves[0] + Text(DialogText::AlreadyExists), MB_YESNO | MB_ICONWARNING);
         if (s.ended || !Alive(s) || answer != IDYES)
             return;
     }
@@ -496,7 +501,17 @@ void OnNotify(FileDialog& s, const NMHDR& h)
             Notify(s, CDN_SELCHANGE);
         }
     } else if (h.code == NM_DBLCLK || h.code == NM_RETURN) {
-        OpenSelectedFolder(s);
+        // A double click (or Enter) on a folder opens it; on a file it chooses the file, as OK does.
+        if (OpenSelectedFolder(s))
+            return;
+        const std::vector<int> selected = SelectedItems(s);
+        const bool files = !selected.empty() && std::none_of(selected.begin(), selected.end(), [&](int i) {
+            return s.entries[static_cast<std::size_t>(i)].folder;
+        });
+        if (files) {
+            NameFromSelection(s);
+            PressOk(s);
+        }
     }
 }
 
@@ -611,17 +626,18 @@ std::vector<BYTE> StandardTemplate(const FileDialog& s)
         d.style |= WS_THICKFRAME;
     const DWORD multi = (s.ofn->Flags & OFN_ALLOWMULTISELECT) ? 0u : LVS_SINGLESEL;
     d.items = {
-        ItemWinFileDialog("Static", stc4, "Look &in:", SS_LEFT, 6, 8, 40, 8),
+        ItemWinFileDialog("Static", stc4, Text(DialogText::LookIn), SS_LEFT, 6, 8, 40, 8),
         ItemWinFileDialog("ComboBox", cmb2, "", CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP | WS_GROUP, 50, 6, 170, 150),
-        ItemWinFileDialog("Button", psh1, "Up", BS_PUSHBUTTON | WS_TABSTOP, 224, 5, 50, 14),
+        ItemWinFileDialog("Button", psh1, Text(DialogText::UpButton), BS_PUSHBUTTON | WS_TABSTOP, 224, 5, 50, 14),
         ItemWinFileDialog("SysListView32", lst1, "", LVS_LIST | LVS_SHOWSELALWAYS | multi | WS_BORDER | WS_TABSTOP, 6, 24, 268, 90),
-        ItemWinFileDialog("Static", stc3, "File &name:", SS_LEFT, 6, 122, 50, 8),
+        ItemWinFileDialog("Static", stc3, Text(DialogText::FileName), SS_LEFT, 6, 122, 50, 8),
         ItemWinFileDialog("Edit", edt1, "", ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, 60, 120, 158, 12),
-        ItemWinFileDialog("Static", stc2, "Files of &type:", SS_LEFT, 6, 140, 52, 8),
+        ItemWinFileDialog("Static", stc2, Text(DialogText::FilesOfType), SS_LEFT, 6, 140, 52, 8),
         ItemWinFileDialog("ComboBox", cmb1, "", CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, 60, 138, 158, 100),
-        ItemWinFileDialog("Button", IDOK, s.kind == FileDialogKind::Open ? "&Open" : "&Save", BS_DEFPUSHBUTTON | WS_TABSTOP, 224, 119,
-             50, 14),
-        ItemWinFileDialog("Button", IDCANCEL, "Cancel", BS_PUSHBUTTON | WS_TABSTOP, 224, 137, 50, 14),
+        ItemWinFileDialog("Button", IDOK,
+                          Text(s.kind == FileDialogKind::Open ? DialogText::OpenButton : DialogText::SaveButton),
+                          BS_DEFPUSHBUTTON | WS_TABSTOP, 224, 119, 50, 14),
+        ItemWinFileDialog("Button", IDCANCEL, Text(DialogText::Cancel), BS_PUSHBUTTON | WS_TABSTOP, 224, 137, 50, 14),
     };
     return lwplatform::BuildDialogTemplate(d);
 }
@@ -644,10 +660,8 @@ std::string StartFolder(const FileDialog& s, std::string* presetName)
         if (!initial.empty() && IsFolder(initial))
             folder = initial;
     }
-    if (folder.empty())
-        folder = lwplatform::CurrentDirectory();
     *presetName = preset;
-    return folder;
+    return lwplatform::FileDialogStartFolder(folder.empty() ? lwplatform::CurrentDirectory() : folder);
 }
 
 void Fill(FileDialog& s)
@@ -778,7 +792,7 @@ void EnterAnswer(FileDialog& s, const lwplatform::FileDialogAnswer& answer)
     std::string folder = s.folder;
     for (const std::string& name : answer.names) {
         const std::string path = Resolve(s, name);
-        if (!path.empty() && name.find('\\') != std::string::npos)
+        if (!path.empty() && name.find_first_of("\\/") != std::string::npos)
             folder = ParentFolder(path);
         leaves.push_back(path.empty() ? name : LeafOf(path));
     }
@@ -855,7 +869,7 @@ BOOL RunFileDialog(LPOPENFILENAMEA ofn, FileDialogKind kind)
     s.kind = kind;
     s.filter = ReadFilter(ofn->lpstrFilter);
     if (s.filter.empty())
-        s.filter.emplace_back("All Files", "*.*");
+        s.filter.emplace_back(Text(DialogText::AllFiles), "*.*");
     s.type = std::clamp(static_cast<int>(ofn->nFilterIndex) - 1, 0, static_cast<int>(s.filter.size()) - 1);
     s.defExt = ofn->lpstrDefExt ? ofn->lpstrDefExt : "";
 

@@ -1,8 +1,13 @@
-// The file dialog's text handling that needs no window: the "File name:" field taken apart and
-// the type entries' pattern lists matched against names.
+// The file dialog's text handling that needs no window: the "File name:" field taken apart, the
+// type entries' pattern lists matched against names, typed host and Windows paths resolved, and
+// the folder a dialog starts in.
 #include "platform/win32/WinCommonDialog.h"
 
+#include "platform/win32/WinFile.h"
+#include "platform/win32/WinFolderSteps.h"
 #include "platform/win32/WinPath.h"
+
+#include <unistd.h>
 
 namespace {
 
@@ -91,6 +96,66 @@ bool MatchesFilePatterns(const std::string& name, const std::string& patterns)
 bool IsFilePattern(const std::string& text)
 {
     return text.find_first_of("*?") != std::string::npos;
+}
+
+std::string ResolveTypedPath(const std::string& text, const std::string& folderShown)
+{
+    if (text.empty())
+        return {};
+    // A host path: absolute, or under the home folder.
+    if (text[0] == '/')
+        return FromHostPath(text);
+    if (text[0] == '~' && (text.size() == 1 || text[1] == '/' || text[1] == '\\')) {
+        const std::string home = HostHomeFolder();
+        if (home.empty() || home[0] != '/')
+            return {};
+        std::string rest = text.substr(1);
+        for (char& c : rest)
+            if (c == '\\')
+                c = '/';
+        return FromHostPath(home + rest);
+    }
+    const bool drive = text.size() >= 2 && text[1] == ':';
+    if (drive)
+        return NormalizeWindowsPath(text);
+    if (folderShown.empty())
+        return {};
+    // "\a": the root of the shown folder's drive.
+    if (text[0] == '\\')
+        return NormalizeWindowsPath(folderShown.substr(0, 2) + text);
+    return NormalizeWindowsPath(JoinFolder(folderShown, text));
+}
+
+std::string FileDialogStartFolder(const std::string& chosen)
+{
+    auto isFolder = [](const std::string& path) {
+        const DWORD a = GetFileAttributesA(path.c_str());
+        return !path.empty() && a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);
+    };
+    std::string program;
+    char module[MAX_PATH] = {};
+    const DWORD n = GetModuleFileNameA(nullptr, module, MAX_PATH);
+    if (n > 0 && n < MAX_PATH)
+        program = ParentFolder(NormalizeWindowsPath(module));
+    auto usable = [&](const std::string& folder) {
+        return isFolder(folder) && !(!program.empty() && EqualsNoCase(folder, program));
+    };
+    if (usable(chosen))
+        return chosen;
+    // The window system's current folder is its own; the host's stays where the process started.
+    char start[4096];
+    if (getcwd(start, sizeof start)) {
+        const std::string folder = FromHostPath(start);
+        if (usable(folder))
+            return folder;
+    }
+    const std::string home = HostHomeFolder();
+    if (!home.empty()) {
+        const std::string folder = FromHostPath(home);
+        if (usable(folder))
+            return folder;
+    }
+    return "Z:\\";
 }
 
 } // namespace lwplatform

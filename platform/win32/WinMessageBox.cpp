@@ -1,4 +1,5 @@
 #include "platform/win32/WinMessageBox.h"
+#include "platform/win32/WinDialogTexts.h"
 
 #include "platform/win32/WinClock.h"
 #include "platform/win32/WinControls.h"
@@ -43,16 +44,17 @@ const std::vector<int>& ButtonsOf(UINT type)
 
 const char* LabelOf(int id)
 {
+    using lwplatform::DialogText;
     switch (id) {
-    case IDOK: return "OK";
-    case IDCANCEL: return "Cancel";
-    case IDABORT: return "&Abort";
-    case IDRETRY: return "&Retry";
-    case IDIGNORE: return "&Ignore";
-    case IDYES: return "&Yes";
-    case IDNO: return "&No";
-    case IDTRYAGAIN: return "&Try Again";
-    case IDCONTINUE: return "&Continue";
+    case IDOK: return lwplatform::DialogTextOf(DialogText::Ok);
+    case IDCANCEL: return lwplatform::DialogTextOf(DialogText::Cancel);
+    case IDABORT: return lwplatform::DialogTextOf(DialogText::Abort);
+    case IDRETRY: return lwplatform::DialogTextOf(DialogText::Retry);
+    case IDIGNORE: return lwplatform::DialogTextOf(DialogText::Ignore);
+    case IDYES: return lwplatform::DialogTextOf(DialogText::Yes);
+    case IDNO: return lwplatform::DialogTextOf(DialogText::No);
+    case IDTRYAGAIN: return lwplatform::DialogTextOf(DialogText::TryAgain);
+    case IDCONTINUE: return lwplatform::DialogTextOf(DialogText::Continue);
     default: return "";
     }
 }
@@ -389,19 +391,18 @@ std::optional<int> ShowBoxWindow(const lwplatform::MessageBoxRequest& request)
     HWND owner = request.owner && IsWindow(request.owner) ? GetAncestor(request.owner, GA_ROOT) : nullptr;
     const RECT frame = lwplatform::CenteredDialogFrame(owner, client, style, exStyle);
 
+    const lwplatform::ActivationKeeper before;
     HWND box = CreateWindowExA(exStyle, kBoxClass, request.caption.c_str(), style, frame.left, frame.top,
                                frame.right - frame.left, frame.bottom - frame.top, owner, nullptr, nullptr, &state);
     if (!box)
         return std::nullopt;
-    HWND previousActive = GetActiveWindow();
     int answer = 0;
     {
         BoxModality modality(request.owner, request.type, box);
         lwplatform::RunDialogWindow(box, [&] { return state.answer != 0; });
         answer = state.answer;
     }
-    if (previousActive && IsWindow(previousActive) && IsWindowEnabled(previousActive))
-        SetActiveWindow(previousActive);
+    before.Restore();
     // Nobody answered (the loop was abandoned or the program is quitting): the default button.
     return answer != 0 ? answer : defaultAnswer;
 }
@@ -438,7 +439,7 @@ int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type)
     lwplatform::MessageBoxRequest request;
     request.owner = owner;
     request.text = text ? text : "";
-    request.caption = caption ? caption : "Error";
+    request.caption = caption ? caption : lwplatform::DialogTextOf(lwplatform::DialogText::ErrorCaption);
     request.type = type;
 
     lwplatform::MessageBoxHandler hook;

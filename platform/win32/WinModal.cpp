@@ -61,7 +61,26 @@ int ModalLoopDepth()
     return g_depth;
 }
 
-TaskModalScope::TaskModalScope(HWND exempt)
+ActivationKeeper::ActivationKeeper() : m_active(GetActiveWindow()), m_focus(GetFocus()) {}
+
+void ActivationKeeper::Restore() const
+{
+    if (!m_active || !IsWindow(m_active) || !IsWindowVisible(m_active) || !IsWindowEnabled(m_active))
+        return;
+    SetActiveWindow(m_active);
+    if (GetActiveWindow() != m_active)
+        return;
+    const bool focusUsable = m_focus && IsWindow(m_focus) && IsWindowVisible(m_focus) && IsWindowEnabled(m_focus) &&
+                             GetAncestor(m_focus, GA_ROOT) == m_active;
+    HWND focus = GetFocus();
+    const bool focusInside = focus && GetAncestor(focus, GA_ROOT) == m_active;
+    if (focusUsable && focus != m_focus)
+        SetFocus(m_focus);
+    else if (!focusUsable && !focusInside)
+        SetFocus(m_active);
+}
+
+TaskModalScope::TaskModalScope(HWND exempt) : m_exempt(exempt)
 {
     const DWORD thread = WindowSystemThreadId();
     for (HWND top : TopLevelWindows(false)) {
@@ -82,6 +101,9 @@ TaskModalScope::~TaskModalScope()
     for (auto it = m_disabled.rbegin(); it != m_disabled.rend(); ++it)
         if (IsWindow(*it))
             EnableWindow(*it, TRUE);
+    const HWND before = m_keeper.Active();
+    if (before && before != m_exempt && !(m_exempt && GetWindow(before, GW_OWNER) == m_exempt))
+        m_keeper.Restore();
 }
 
 bool ModalWindowCanBeAnswered()

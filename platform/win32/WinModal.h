@@ -46,9 +46,28 @@ RECT CenteredDialogFrame(HWND owner, SIZE client, DWORD style, DWORD exStyle);
 // dialog's modality (which windows are disabled meanwhile).
 void RunDialogWindow(HWND dialog, const std::function<bool()>& done);
 
+// The window active and the window with the focus before a modal window (dialog, message box,
+// modal form) starts, given back when it ends: Restore activates that window again and returns the
+// focus to the window inside it that had it, or to the window itself when that one is gone, so the
+// keys typed next reach the window they reached before. Nothing is given back to a window that is
+// gone, hidden or disabled by then.
+class ActivationKeeper {
+public:
+    ActivationKeeper();
+    void Restore() const;
+
+    HWND Active() const { return m_active; }
+
+private:
+    HWND m_active = nullptr;
+    HWND m_focus = nullptr;
+};
+
 // A task-modal period: every enabled top-level window of the GUI thread except `exempt` (and the
 // windows it owns) is disabled on construction and re-enabled on destruction; windows that were
-// already disabled stay disabled, and windows destroyed meanwhile are skipped.
+// already disabled stay disabled, and windows destroyed meanwhile are skipped. The activation and
+// focus of the moment it starts are given back when it ends (ActivationKeeper), unless the exempt
+// window had them already.
 class TaskModalScope {
 public:
     explicit TaskModalScope(HWND exempt = nullptr);
@@ -60,6 +79,8 @@ public:
 
 private:
     std::vector<HWND> m_disabled;
+    ActivationKeeper m_keeper;
+    HWND m_exempt = nullptr;
 };
 
 namespace test {

@@ -55,9 +55,35 @@ MouseButton ButtonOf(Qt::MouseButton button)
     }
 }
 
-// The virtual key of a Qt key, 0 for keys that only type text.
-int VirtualKeyOf(int key)
+// The virtual key of a key of the numeric keypad, 0 for none. With Num Lock on the display reports
+// the digits and the decimal point; with it off the same keys come as the cursor keys they carry
+// (7 Home, 8 Up, 9 Page Up, 4 Left, 5 Clear, 6 Right, 1 End, 2 Down, 3 Page Down, 0 Insert,
+// the point Delete), which keep those keys' virtual keys. The operators and Enter do not depend on
+// Num Lock.
+int KeypadVirtualKeyOf(int key)
 {
+    if (key >= Qt::Key_0 && key <= Qt::Key_9)
+        return VK_NUMPAD0 + (key - Qt::Key_0);
+    switch (key) {
+    case Qt::Key_Plus: return VK_ADD;
+    case Qt::Key_Minus: return VK_SUBTRACT;
+    case Qt::Key_Asterisk: return VK_MULTIPLY;
+    case Qt::Key_Slash: return VK_DIVIDE;
+    // A keypad whose layout writes a decimal comma reports the comma.
+    case Qt::Key_Period: case Qt::Key_Comma: return VK_DECIMAL;
+    case Qt::Key_Clear: return VK_CLEAR;
+    case Qt::Key_Enter: case Qt::Key_Return: return VK_RETURN;
+    default: return 0;
+    }
+}
+
+// The virtual key of a Qt key, 0 for keys that only type text.
+int VirtualKeyOf(int key, Qt::KeyboardModifiers modifiers)
+{
+    if (modifiers & Qt::KeypadModifier) {
+        if (const int vk = KeypadVirtualKeyOf(key))
+            return vk;
+    }
     if (key >= Qt::Key_A && key <= Qt::Key_Z)
         return 'A' + (key - Qt::Key_A);
     if (key >= Qt::Key_0 && key <= Qt::Key_9)
@@ -86,6 +112,8 @@ int VirtualKeyOf(int key)
     case Qt::Key_Pause: return VK_PAUSE;
     case Qt::Key_CapsLock: return VK_CAPITAL;
     case Qt::Key_Menu: return VK_APPS;
+    case Qt::Key_NumLock: return VK_NUMLOCK;
+    case Qt::Key_Clear: return VK_CLEAR;
     default: return 0;
     }
 }
@@ -435,7 +463,7 @@ private:
         e->accept();
         if (!down && e->isAutoRepeat())
             return;
-        const int vk = VirtualKeyOf(e->key());
+        const int vk = VirtualKeyOf(e->key(), e->modifiers());
         if (vk) {
             lwplatform::InjectKey(vk, down);
             return;

@@ -6,6 +6,7 @@
 // select, Enter enters the selected line (OK when none is selected), Backspace goes up, Esc
 // cancels. OK answers the selected sub-folder, or the current folder when no sub-folder is
 // selected; the drives level itself cannot be chosen.
+#include "platform/win32/WinDialogTexts.h"
 #include "platform/win32/WinFolderSteps.h"
 #include "platform/win32/WinShellDialog.h"
 
@@ -172,7 +173,8 @@ void Paint(HWND window, DialogStateWinShellDialogWindow& s)
     RECT r = kTitleRect;
     DrawTextA(dc, s.request.title.c_str(), -1, &r, DT_LEFT | DT_WORDBREAK | DT_NOPREFIX);
     r = kPathRect;
-    const std::string shown = s.current.empty() ? std::string("Computer") : s.current;
+    const std::string shown =
+        s.current.empty() ? std::string(lwplatform::DialogTextOf(lwplatform::DialogText::Computer)) : s.current;
     DrawTextA(dc, shown.c_str(), -1, &r, DT_LEFT | DT_SINGLELINE | DT_END_ELLIPSIS | DT_NOPREFIX);
 
     RECT list = kListRect;
@@ -195,8 +197,8 @@ void Paint(HWND window, DialogStateWinShellDialogWindow& s)
         const std::string& name = s.entries[static_cast<std::size_t>(index)];
         DrawTextA(dc, name.c_str(), -1, &text, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS | DT_NOPREFIX);
     }
-    DrawButton(dc, kOkRect, "OK", s.pressedButton == 1);
-    DrawButton(dc, kCancelRect, "Cancel", s.pressedButton == 2);
+    DrawButton(dc, kOkRect, lwplatform::DialogTextOf(lwplatform::DialogText::Ok), s.pressedButton == 1);
+    DrawButton(dc, kCancelRect, lwplatform::DialogTextOf(lwplatform::DialogText::Cancel), s.pressedButton == 2);
     SelectObject(dc, oldFont);
     EndPaint(window, &ps);
 }
@@ -330,18 +332,18 @@ std::optional<std::string> RunFolderDialog(const FolderDialogRequest& request)
     const DWORD exStyle = WS_EX_DLGMODALFRAME | WS_EX_WINDOWEDGE;
     HWND owner = request.owner && IsWindow(request.owner) ? GetAncestor(request.owner, GA_ROOT) : nullptr;
     const RECT frame = CenteredDialogFrame(owner, SIZE{kClientWidth, kClientHeight}, style, exStyle);
-    HWND dialog = CreateWindowExA(exStyle, kDialogClass, "Browse for Folder", style, frame.left, frame.top,
+    const ActivationKeeper before;
+    HWND dialog = CreateWindowExA(exStyle, kDialogClass, lwplatform::DialogTextOf(lwplatform::DialogText::FolderTitle),
+                                  style, frame.left, frame.top,
                                   frame.right - frame.left, frame.bottom - frame.top, owner, nullptr, nullptr,
                                   &state);
     if (!dialog)
         return std::nullopt;
-    HWND previousActive = GetActiveWindow();
     {
         TaskModalScope modality(dialog);
         RunDialogWindow(dialog, [&] { return state.answer != Answer::None; });
     }
-    if (previousActive && IsWindow(previousActive) && IsWindowEnabled(previousActive))
-        SetActiveWindow(previousActive);
+    before.Restore();
     if (state.answer != Answer::Ok)
         return std::nullopt;
     return state.chosen;

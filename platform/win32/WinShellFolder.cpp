@@ -3,8 +3,11 @@
 #include "platform/win32/WinFile.h"
 #include "platform/win32/WinPath.h"
 
+#include <cstdlib>
 #include <cstring>
+#include <pwd.h>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -300,4 +303,55 @@ HRESULT SHGetSpecialFolderLocation(HWND, int folder, LPITEMIDLIST* list)
         return E_INVALIDARG;
     }
     return *list ? S_OK : E_FAIL;
+}
+
+namespace {
+
+// The login name as a folder name of the user profile; "user" when it has no Windows form.
+std::string ProfileUserNameOfShellFolder()
+{
+    std::string name;
+    if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_name)
+        name = pw->pw_name;
+    if (name.empty()) {
+        const char* user = std::getenv("USER");
+        name = user ? user : "";
+    }
+    if (name.empty() || name == "." || name == ".." || !lwplatform::IsWindowsCompatibleName(name))
+        name = "user";
+    return name;
+}
+
+} // namespace
+
+HRESULT SHGetFolderPathA(HWND, int folder, HANDLE, DWORD, LPSTR path)
+{
+    if (!path)
+        return E_POINTER;
+    path[0] = '\0';
+    const bool create = (folder & CSIDL_FLAG_CREATE) != 0;
+    std::string result;
+    switch (folder & ~CSIDL_FLAG_CREATE) {
+    case CSIDL_APPDATA: {
+        result = "C:\\users\\" + ProfileUserNameOfShellFolder() + "\\AppData\\Roaming";
+        if (create) {
+            for (std::size_t at = result.find('\\', 3); ; at = result.find('\\', at + 1)) {
+                CreateDirectoryA(result.substr(0, at).c_str(), nullptr);
+                if (at == std::string::npos)
+                    break;
+            }
+        }
+        break;
+    }
+    case CSIDL_DESKTOPDIRECTORY:
+        result = lwplatform::DesktopFolder();
+        break;
+    default:
+        return E_INVALIDARG;
+    }
+    const DWORD attributes = GetFileAttributesA(result.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY) || result.size() >= MAX_PATH)
+        return E_FAIL;
+    std::memcpy(path, result.c_str(), result.size() + 1);
+    return S_OK;
 }

@@ -26,6 +26,8 @@ constexpr DWORD SHGDN_NORMAL = 0;
 constexpr int CSIDL_DESKTOP = 0x0000;
 constexpr int CSIDL_DRIVES = 0x0011;
 constexpr int CSIDL_DESKTOPDIRECTORY = 0x0010;
+constexpr int CSIDL_APPDATA = 0x001a;
+constexpr int CSIDL_FLAG_CREATE = 0x8000;
 
 // An enumeration of a folder's items: Next hands out up to `count` relative lists (the caller frees
 // them); S_FALSE once fewer than asked for remain.
@@ -61,6 +63,12 @@ protected:
 HRESULT SHGetDesktopFolder(IShellFolder** folder);
 // The absolute list of the desktop (empty), the computer item or the desktop directory.
 HRESULT SHGetSpecialFolderLocation(HWND owner, int folder, LPITEMIDLIST* list);
+// The path of a special folder into `path` (MAX_PATH bytes), without a trailing backslash.
+// CSIDL_APPDATA is the user's configuration folder in the user profile on drive C:
+// ("C:\users\<login name>\AppData\Roaming"), made with its parents when CSIDL_FLAG_CREATE is
+// added; without it a missing folder answers E_FAIL. CSIDL_DESKTOPDIRECTORY is the host desktop
+// folder. Other folders answer E_INVALIDARG.
+HRESULT SHGetFolderPathA(HWND owner, int folder, HANDLE token, DWORD flags, LPSTR path);
 
 namespace lwplatform {
 

@@ -83,7 +83,7 @@ TEST(GResourceTest, MissingIdShowsErrorBoxOnlyFromLoadRStr)
     const lwplatform::MessageBoxRequest& box = recorder.boxes[0];
     EXPECT_EQ(box.text, "LoadRStr(7) failed!");
     EXPECT_EQ(box.owner, nullptr);
-    EXPECT_EQ(box.caption, "Error");  // no caption of its own: the system's error caption
+    EXPECT_EQ(box.caption, "Fout");  // no caption of its own: the system's error caption, in the program's Dutch
     EXPECT_EQ(box.type & MB_ICONMASK, MB_ICONERROR);
     EXPECT_EQ(box.type & MB_TYPEMASK, MB_OK);
 

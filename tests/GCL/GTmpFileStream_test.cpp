@@ -1,4 +1,6 @@
 #include "libs/GCL/GTmpFileStream.h"
+#include "libs/GCL/GResource.h"
+#include "libs/GCL/GclInit.h"
 
 #include "platform/win32/WinFile.h"
 
@@ -123,6 +125,51 @@ TEST(GTmpFileStream, DeleteStaleSparesHeldAndForeignFiles)
     held.reset();
     EXPECT_FALSE(heldName.FileExists());
     EXPECT_TRUE(::DeleteFileA(foreign.c_str()));
+}
+
+// The end of a run: the files of streams still alive go, files of other instances stay, and the
+// streams themselves can still be destroyed, as can new ones be made and used.
+TEST(GTmpFileStream, DeleteOwnRemovesTheFilesOfStreamsStillAlive)
+{
+    auto first = std::make_unique<GTmpFileStream>();
+    auto second = std::make_unique<GTmpFileStream>();
+    ASSERT_EQ(first->Write("a", 1), 1);
+    const GFileName firstName = first->GetFileName();
+    const GFileName secondName = second->GetFileName();
+    auto gone = std::make_unique<GTmpFileStream>();
+    const GFileName goneName = gone->GetFileName();
+    gone.reset();
+    const GFileName others = MakeLeftover("~lumidarwell4444444444.tmp");
+    HANDLE held = ::CreateFileA(others.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+
+    GTmpFileStream::DeleteOwn();
+
+    EXPECT_FALSE(firstName.FileExists());
+    EXPECT_FALSE(secondName.FileExists());
+    EXPECT_FALSE(goneName.FileExists());
+    EXPECT_TRUE(others.FileExists()) << "another instance's file";
+    first.reset();
+    second.reset();
+    GTmpFileStream fresh;
+    EXPECT_EQ(fresh.Write("b", 1), 1);
+    EXPECT_TRUE(fresh.GetFileName().FileExists());
+    ::CloseHandle(held);
+    EXPECT_TRUE(::DeleteFileA(others.c_str()));
+}
+
+// The program's main routine ends the foundation library last: that is where a run that ends
+// normally loses its temporary files.
+TEST(GTmpFileStream, TheLibrarysEndRemovesTheFilesOfLiveStreams)
+{
+    auto live = std::make_unique<GTmpFileStream>();
+    const GFileName name = live->GetFileName();
+    ASSERT_TRUE(name.FileExists());
+    const HINSTANCE module = GetResourceModule();
+    GclUninitialize();
+    EXPECT_FALSE(name.FileExists());
+    GclInitialize(module);
 }
 
 TEST(GTmpFileStream, DeleteStaleSparesAFileHeldByAnotherOpener)

@@ -1,6 +1,7 @@
 // Shared helpers of the shell tests: a program folder of its own in a private temporary folder,
 // with a resource module "Editor.exe" there that holds the program's string table and a version,
-// made the resource module for the test; the settings record reset around each test.
+// made the resource module for the test; the settings record reset around each test, and the
+// module's per-user folder (its settings file and usage counts) emptied before and after.
 #pragma once
 
 #include <filesystem>
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "app/Config.h"
+#include "app/Core.h"
 #include "libs/GCL/GResource.h"
 #include "libs/GCL/GclInit.h"
 #include "platform/win32/WinClock.h"
@@ -36,11 +38,13 @@ protected:
         m_folder = GFileName(lwplatform::FromHostPath(m_host).c_str());
         m_folder.AddSeparator();
         MakeModule(m_folder + "Editor.exe", lwplatform::ModuleVersion{6, 0, 10, 0});
+        ClearUserFolder();
         ResetProgramSettings();
     }
     void TearDown() override
     {
         ResetProgramSettings();
+        ClearUserFolder();
         DropModule();
         std::error_code ec;
         std::filesystem::remove_all(m_host, ec);
@@ -74,6 +78,31 @@ protected:
     void WriteHostFile(const std::string& name, const std::string& text) const
     {
         std::ofstream(HostFile(name), std::ios::binary) << text;
+    }
+
+    // The settings file of the module (in its per-user folder), read and written as bytes.
+    static std::string SettingsHostFile() { return lwplatform::ToHostPath(Core::GetIniFileName().c_str()); }
+    static std::string ReadSettingsFile()
+    {
+        std::ifstream in(SettingsHostFile(), std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+    static void WriteSettingsFile(const std::string& text)
+    {
+        std::ofstream(SettingsHostFile(), std::ios::binary) << text;
+    }
+
+    // Empties the per-user folder of the module, so that every test starts with no settings.
+    static void ClearUserFolder()
+    {
+        const std::string user = lwplatform::ToHostPath(Core::GetUserFolder().c_str());
+        std::error_code ec;
+        if (!user.empty()) {
+            for (const auto& entry : std::filesystem::directory_iterator(user, ec))
+                std::filesystem::remove_all(entry.path(), ec);
+        }
     }
 
     std::string m_host;

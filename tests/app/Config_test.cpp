@@ -49,7 +49,7 @@ protected:
     }
     void ReadWith(const std::string& text)
     {
-        WriteHostFile("Editor.ini", text);
+        WriteSettingsFile(text);
         MainWindowFacts facts;
         Read(facts);
     }
@@ -201,12 +201,12 @@ TEST_F(ConfigTest, TheFirstCloseWritesEveryKeyInOrder)
         "[DlgSupress]\r\nSavePictureAsCopy=0\r\n"
         "[DialogSizes]\r\nRotDlgWidth=412\r\nRotDlgHeight=378\r\nMergeDlgWidth=656\r\nMergeDlgHeight=522\r\n"
         "[StatusBar]\r\nVisible=1\r\n";
-    EXPECT_EQ(ReadHostFile("Editor.ini"), expected);
+    EXPECT_EQ(ReadSettingsFile(), expected);
 }
 
 TEST_F(ConfigTest, AMaximizedWindowKeepsItsLastNormalBounds)
 {
-    WriteHostFile("Editor.ini", "[Form]\r\nLeft=5\r\nTop=6\r\nWidth=700\r\nHeight=500\r\nInitMax=0\r\n");
+    WriteSettingsFile("[Form]\r\nLeft=5\r\nTop=6\r\nWidth=700\r\nHeight=500\r\nInitMax=0\r\n");
     MainWindowFacts facts;
     facts.maximized = true;
     facts.left = 0;

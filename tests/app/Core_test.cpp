@@ -23,7 +23,9 @@
 #include "platform/vcl/Controls.h"
 #include "platform/vcl/StdCtrls.h"
 #include "platform/win32/WinMessageBox.h"
+#include "platform/win32/WinFile.h"
 #include "platform/win32/WinModal.h"
+#include "platform/win32/WinShellFolder.h"
 #include "platform/win32/WinUser.h"
 #include "tests/app/AppTestSupport.h"
 #include "tests/app/FakeToolModes.h"
@@ -78,22 +80,70 @@ struct FakeMainFormCore : MainFormBase {
 
 class CoreTest : public ProgramFolderTest {};
 
-TEST_F(CoreTest, TheSettingsFileIsTheModulesNameWithTheExtensionIni)
+// The settings file carries the module's name and lies in the per-user folder named after the
+// module, in the user's configuration folder of the profile on drive C:.
+TEST_F(CoreTest, TheSettingsFileIsTheModulesNameWithTheExtensionIniInThePerUserFolder)
 {
+    char config[MAX_PATH] = {};
+    ASSERT_EQ(SHGetFolderPathA(nullptr, CSIDL_APPDATA | CSIDL_FLAG_CREATE, nullptr, 0, config), S_OK);
+    const std::string configFolder = config;
+    EXPECT_EQ(configFolder.rfind("C:\\users\\", 0), 0u) << configFolder;
     const struct {
         const char* module;
+        const char* user;
         const char* settings;
         const char* folder;
     } cases[] = {
-        {"C:\\Prog\\Editor.exe", "C:\\Prog\\Editor.ini", "C:\\Prog\\"},
-        {"C:\\Prog\\lumidarwell", "C:\\Prog\\lumidarwell.ini", "C:\\Prog\\"},
-        {"C:\\Prog.d\\Editor.tool.exe", "C:\\Prog.d\\Editor.tool.ini", "C:\\Prog.d\\"},
+        {"C:\\Prog\\Editor.exe", "Editor", "Editor.ini", "C:\\Prog\\"},
+        {"C:\\Prog\\lumidarwell", "lumidarwell", "lumidarwell.ini", "C:\\Prog\\"},
+        {"C:\\Prog.d\\Editor.tool.exe", "Editor.tool", "Editor.tool.ini", "C:\\Prog.d\\"},
     };
     for (const auto& c : cases) {
         MakeModule(c.module, lwplatform::ModuleVersion{6, 0, 10, 0});
-        EXPECT_EQ(Core::GetIniFileName(), GString(c.settings)) << c.module;
+        const std::string user = configFolder + "\\" + c.user + "\\";
+        EXPECT_EQ(Core::GetUserFolder(), GString(user.c_str())) << c.module;
+        EXPECT_TRUE(GFileName(Core::GetUserFolder()).DirExists()) << "made on first use";
+        EXPECT_EQ(Core::GetIniFileName(), GString((user + c.settings).c_str())) << c.module;
         EXPECT_EQ(Core::GetModuleFolder(), GString(c.folder)) << c.module;
     }
+}
+
+// Settings beside the program are taken into the per-user folder once, and the program folder is
+// left as it was; what the per-user folder already holds wins.
+TEST_F(CoreTest, OldSettingsBesideTheProgramAreTakenIntoThePerUserFolderOnce)
+{
+    const std::string user = lwplatform::ToHostPath(Core::GetUserFolder().c_str());
+    ASSERT_FALSE(user.empty());
+    auto read = [](const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    };
+    WriteHostFile("Editor.ini", "[Export]\r\nDefaultSaveFormat=3\r\n");
+    WriteHostFile("crm.ini", "[Counters]\r\nOpenedImages=7\r\n");
+    // Nothing may be written into the program folder.
+    const std::string programFolder = m_folder.c_str();
+    std::vector<std::string> refused;
+    lwplatform::SetFileFaultHook([&](lwplatform::FileFault, const std::string& path) {
+        const bool inProgram = lwplatform::EqualsNoCase(path.substr(0, programFolder.size()), programFolder);
+        if (inProgram)
+            refused.push_back(path);
+        return inProgram;
+    });
+    Core::MoveOldSettings();
+    EXPECT_EQ(read(user + "/Editor.ini"), "[Export]\r\nDefaultSaveFormat=3\r\n");
+    EXPECT_EQ(read(user + "/crm.ini"), "[Counters]\r\nOpenedImages=7\r\n");
+    EXPECT_EQ(GIniFile(Core::GetIniFileName()).ReadString("Export", "DefaultSaveFormat", ""), GString("3"));
+    EXPECT_EQ(ReadHostFile("Editor.ini"), "[Export]\r\nDefaultSaveFormat=3\r\n") << "left as installed";
+    EXPECT_TRUE(refused.empty()) << (refused.empty() ? std::string() : refused.front());
+
+    // Later starts keep the per-user settings, whatever the old file says by then.
+    GIniFile(Core::GetIniFileName()).WriteString("Export", "DefaultSaveFormat", "4");
+    WriteHostFile("Editor.ini", "[Export]\r\nDefaultSaveFormat=9\r\n");
+    Core::MoveOldSettings();
+    lwplatform::SetFileFaultHook(nullptr);
+    EXPECT_EQ(GIniFile(Core::GetIniFileName()).ReadString("Export", "DefaultSaveFormat", ""), GString("4"));
 }
 
 TEST_F(CoreTest, TitleAndInstanceNameFollowTheVersion)

@@ -67,7 +67,7 @@ TEST_F(MainFormCloseTest, TheSettingsAreWrittenAsTheWindowStands)
         Config.defaultSaveFormat = ImageFormatTIFF;
         EXPECT_TRUE(f.CloseWindow());
         EXPECT_FALSE(IsWindowVisible(f.Handle()));
-        const std::string ini = ReadHostFile("Editor.ini");
+        const std::string ini = ReadSettingsFile();
         const std::vector<std::string> lines =
             maximized ? std::vector<std::string>{"InitMax=1", "Left=11", "Top=12", "Width=900", "Height=700"}
                       : std::vector<std::string>{"InitMax=0", "Left=" + std::to_string(left),
@@ -101,7 +101,7 @@ TEST_F(MainFormCloseTest, APictureWindowThatRefusesKeepsTheProgramAndWritesNothi
         return IDCANCEL;
     });
     Config.defaultSaveFormat = ImageFormatTIFF;
-    const std::string before = ReadHostFile("Editor.ini");
+    const std::string before = ReadSettingsFile();
 
     EXPECT_FALSE(f.CloseWindow());
     // The system's close message asks the windows as well.
@@ -109,7 +109,7 @@ TEST_F(MainFormCloseTest, APictureWindowThatRefusesKeepsTheProgramAndWritesNothi
     EXPECT_EQ(questions, 2);
     EXPECT_TRUE(IsWindowVisible(f.Handle()));
     EXPECT_EQ(f.FramePanel->FindFrame(picture), frame);
-    EXPECT_EQ(ReadHostFile("Editor.ini"), before);
+    EXPECT_EQ(ReadSettingsFile(), before);
 }
 
 TEST_F(MainFormCloseTest, ATemplateEditorHostIsToldOnceThatTheProgramEnds)

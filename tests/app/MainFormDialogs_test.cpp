@@ -508,7 +508,7 @@ TEST_F(MainFormDialogsTest, AcceptedPreferencesTakeEffectOnRecentFilesUndoAndGam
     built.PrefsItemClick();
 
     EXPECT_EQ(Config.recentFilesNumber, 4);
-    const std::string ini = ReadHostFile("Editor.ini");
+    const std::string ini = ReadSettingsFile();
     EXPECT_NE(ini.find("File4="), std::string::npos);
     for (int i = 5; i <= 10; ++i)
         EXPECT_EQ(ini.find("File" + std::to_string(i) + "="), std::string::npos) << i;

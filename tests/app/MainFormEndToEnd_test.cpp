@@ -133,7 +133,7 @@ TEST_F(MainFormEndToEndTest, OpenShowSaveInAnotherFormatByKeys)
     EXPECT_EQ(Run("/usr/bin/compare -metric AE " + bmp + " " + png + " null: 2>&1"), "0");
     const std::string pngWindows = std::string(m_folder.c_str()) + "kopie.png";
     EXPECT_NE(std::string(frame->GetCaption().c_str()).find("kopie.png"), std::string::npos);
-    EXPECT_NE(ReadHostFile("Editor.ini").find("File1=" + pngWindows), std::string::npos) << ReadHostFile("Editor.ini");
+    EXPECT_NE(ReadSettingsFile().find("File1=" + pngWindows), std::string::npos) << ReadSettingsFile();
     delete frame;
     LW::InstallPictureViewFactory(false);
 }

@@ -6,6 +6,7 @@
 #include "app/Config.h"
 #include "document/Object.h"
 #include "kit/GcForm.h"
+#include "libs/GCL/GSystem.h"
 
 namespace {
 
@@ -103,8 +104,8 @@ TEST_F(MainFormOpenTest, AMissingFileIsReportedInQuotesAndAnOpenOneIsOnlyRaised)
 // ---- New pictures, File > Open, captures: with the load service ----
 
 #include "app/DialogMemory.h"
-#include "browser/ShellBrowserPorts.h"
 #include "app/NewDialog.h"
+#include "browser/ShellBrowserPorts.h"
 #include "controls/OpenDialogEx.h"
 #include "imageio/LoaderServices.h"
 #include "imageio/LoaderSrv.h"
@@ -215,6 +216,30 @@ TEST_F(MainFormFilesTest, OpenTakesEveryChosenFileAndRemembersTheFolder)
     EXPECT_TRUE(m_messages.empty());
 }
 
+// Before any open dialog chose a folder, File > Open starts at the picture the program shows (the
+// one it was started with), not where the current folder happens to be.
+TEST_F(MainFormFilesTest, TheFirstOpenStartsAtThePictureInFront)
+{
+    TMainForm& f = BuildShown();
+    std::filesystem::create_directories(m_host + "/given");
+    const std::string given = WritePicture("given\\eins.bmp", ImageFormatBMP);
+    ASSERT_NE(f.OpenPictureFile(given.c_str()), nullptr);
+    std::vector<lwplatform::FileDialogRequest> requests;
+    lwplatform::SetFileDialogHook([&](const lwplatform::FileDialogRequest& r, const lwplatform::FileDialogDriver&) {
+        requests.push_back(r);
+        lwplatform::FileDialogAnswer answer;
+        answer.kind = lwplatform::FileDialogAnswer::Kind::Cancel;
+        return answer;
+    });
+    Config.openFolder = GFileName();
+    const GFileName current = GetCurrentDir();
+    f.FileOpen1Execute();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].folder + "\\", std::string(m_folder.c_str()) + "given\\");
+    EXPECT_EQ(GetCurrentDir(), current) << "the current folder is restored";
+    EXPECT_TRUE(Config.openFolder.IsEmpty()) << "a cancelled dialog remembers nothing";
+}
+
 // A file browser form that records the folders it was pointed at.
 class FakeImageBrowserOfFiles : public TForm, public ImageBrowserPort {
 public:
@@ -304,7 +329,7 @@ TEST_F(MainFormFilesTest, LoadFailuresAreReportedAndACancelledLoadEndsQuietly)
         } else {
             EXPECT_TRUE(m_messages.empty());
         }
-        const bool listed = ReadHostFile("Editor.ini").find("File1=" + path) != std::string::npos;
+        const bool listed = ReadSettingsFile().find("File1=" + path) != std::string::npos;
         EXPECT_EQ(listed, c.keptInRecentList);
     }
     EXPECT_EQ(f.FramePanel->GetFrameCount(), 0);

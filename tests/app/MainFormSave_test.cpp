@@ -218,7 +218,7 @@ TEST_F(MainFormSaveTest, SaveAsNeitherAsksNorAppendsTheCopySuffixAndRemembersIts
     EXPECT_NE(std::string(frame->GetCaption().c_str()).find("neu.png"), std::string::npos);
     EXPECT_EQ(Config.defaultSaveFormat, ImageFormatPNG);
     EXPECT_EQ(std::string(Config.saveFolder.c_str()), std::string(m_folder.c_str()));
-    EXPECT_NE(ReadHostFile("Editor.ini").find("File1=" + std::string((m_folder + "neu.png").c_str())),
+    EXPECT_NE(ReadSettingsFile().find("File1=" + std::string((m_folder + "neu.png").c_str())),
               std::string::npos);
     EXPECT_TRUE(m_messages.empty());
 }

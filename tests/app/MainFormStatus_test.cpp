@@ -224,8 +224,8 @@ TEST_F(MainFormStatusTest, TheNewsPanelStartsFromInstallCfgAndTheStoredStatesRig
     // Closing stores the host's states as they stand, the highest id included.
     script.items = {{4294967295u, 3}, {7, 1}};
     EXPECT_TRUE(f.CloseWindow());
-    EXPECT_NE(ReadHostFile("Editor.ini").find("ItemStates=4294967295,3;7,1\r\n"), std::string::npos)
-        << ReadHostFile("Editor.ini");
+    EXPECT_NE(ReadSettingsFile().find("ItemStates=4294967295,3;7,1\r\n"), std::string::npos)
+        << ReadSettingsFile();
     form.reset();
     EXPECT_TRUE(script.hostDeleted) << "the news host goes with the main window";
 }

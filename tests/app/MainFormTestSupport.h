@@ -196,7 +196,7 @@ protected:
     // Forgets a window closed by the test itself.
     void Forget(TPicFrame* frame) { std::erase(m_frames, frame); }
 
-    void WriteSettings(const std::string& text) { WriteHostFile("Editor.ini", text); }
+    void WriteSettings(const std::string& text) { WriteSettingsFile(text); }
     // The open and save dialogs' extra panels, templates of the program's module, for the test's
     // resource module too.
     void UseFileDialogTemplates()

@@ -79,7 +79,7 @@ TEST_F(MainFormWiringTest, TheRecentFilesSubmenuComesFromTheSettings)
     f.UpdateRecentFile("C:\\Fotos\\new.tif", false);
     ASSERT_GE(recent->Count(), 1);
     EXPECT_EQ(recent->Items(0)->Caption().c_str(), std::string("&1 C:\\Fotos\\new.tif"));
-    EXPECT_NE(ReadHostFile("Editor.ini").find("File1=C:\\Fotos\\new.tif"), std::string::npos);
+    EXPECT_NE(ReadSettingsFile().find("File1=C:\\Fotos\\new.tif"), std::string::npos);
     f.updateRecentFiles(1);
     EXPECT_EQ(Config.recentFilesNumber, 1);
     EXPECT_EQ(recent->Count(), 1);

@@ -153,7 +153,7 @@ TEST_F(MainFormTest, FirstStartPlacesTheWindowMaximizedWithDefaults)
     EXPECT_FALSE(f.RootPanel->IsLayoutEnabled());
     EXPECT_FALSE(f.FxParamsTimer->Enabled());
     EXPECT_EQ(f.FxParamsTimer->Interval(), 350u);
-    EXPECT_NE(ReadHostFile("Editor.ini").find("FirstRunDate="), std::string::npos);
+    EXPECT_NE(ReadSettingsFile().find("FirstRunDate="), std::string::npos);
 }
 
 TEST_F(MainFormTest, StoredBoundsAreRestoredAndImpossibleSizesReadAsDefaults)

@@ -24,7 +24,7 @@ protected:
         for (std::size_t i = 0; i < slots.size(); ++i)
             if (slots[i])
                 text += "File" + std::to_string(i + 1) + "=" + slots[i] + "\r\n";
-        WriteHostFile("Editor.ini", text);
+        WriteSettingsFile(text);
     }
     Strings ReadSlots(int count) const
     {

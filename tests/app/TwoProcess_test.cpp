@@ -22,6 +22,7 @@
 #include "document/CommandProtocol.h"
 #include "platform/win32/WinFile.h"
 #include "platform/win32/WinPath.h"
+#include "platform/win32/WinShellFolder.h"
 #include "platform/win32/WinSync.h"
 #include "platform/win32/WinUser.h"
 #include "tests/support/VirtualDisplay.h"
@@ -59,6 +60,8 @@ protected:
         ASSERT_NE(mkdtemp(dir.data()), nullptr);
         m_root = dir;
         m_program = m_root + "/program";
+        std::error_code removed;
+        fs::remove_all(ProgramUserFolder(), removed);
         const std::string built = BuiltProgramFolder();
         ASSERT_TRUE(fs::exists(built + "/lumidarwell")) << built;
         fs::create_directories(m_program);
@@ -73,6 +76,15 @@ protected:
         // suppressions say.
         std::ofstream(m_root + "/lsan.supp") << "leak:libfontconfig.so\n";
     }
+    // The program's per-user folder (settings and usage counts) in the profile it shares with the
+    // test, as a host path; emptied around each test so that every test starts as a first run.
+    static std::string ProgramUserFolder()
+    {
+        char config[MAX_PATH] = {};
+        if (SHGetFolderPathA(nullptr, CSIDL_APPDATA | CSIDL_FLAG_CREATE, nullptr, 0, config) != S_OK)
+            return std::string();
+        return lwplatform::ToHostPath(std::string(config) + "\\lumidarwell");
+    }
     void TearDown() override
     {
         for (pid_t pid : m_started)
@@ -82,6 +94,7 @@ protected:
             }
         std::error_code ec;
         fs::remove_all(m_root, ec);
+        fs::remove_all(ProgramUserFolder(), ec);
     }
 
     pid_t Start(const std::vector<std::string>& arguments, std::vector<std::string> env = {"QT_QPA_PLATFORM=offscreen"})
@@ -135,13 +148,15 @@ protected:
     // list is written as it changes). Polled up to the limit.
     bool OpenedByTheRunningInstance(const std::string& hostPath, std::chrono::milliseconds limit = 20s) const
     {
+        // The settings lie in the per-user folder of the profile the program shares with the test;
+        // nothing is written beside the program.
         const std::string line = "File1=" + lwplatform::FromHostPath(hostPath);
         const auto end = std::chrono::steady_clock::now() + limit;
         while (std::chrono::steady_clock::now() < end) {
-            for (const auto& entry : fs::directory_iterator(m_program))
-                if (entry.path().extension() == ".ini" &&
-                    lwtest::detail::ReadAll(entry.path().string()).find(line) != std::string::npos)
-                    return true;
+            if (lwtest::detail::ReadAll(ProgramUserFolder() + "/lumidarwell.ini").find(line) != std::string::npos) {
+                EXPECT_FALSE(fs::exists(m_program + "/lumidarwell.ini")) << "nothing is written beside the program";
+                return true;
+            }
             std::this_thread::sleep_for(50ms);
         }
         return false;

@@ -93,7 +93,7 @@ TEST_F(UserLogTest, TheFirstRunDateComesFromTheSettingsThenTheRecordedStart)
     UserLogSrv log(m_folder);
     ASSERT_TRUE(log.Save());
     EXPECT_EQ(Log().ReadString("SESSIONS", "StartSessionFirst", ""), GString("01:02:03 04.05.2006"));
-    WriteHostFile("Editor.ini", "[Statistics]\r\nFirstRunDate=09:08:07 06.05.2004\r\n");
+    WriteSettingsFile("[Statistics]\r\nFirstRunDate=09:08:07 06.05.2004\r\n");
     ASSERT_TRUE(log.Save());
     EXPECT_EQ(Log().ReadString("SESSIONS", "StartSessionFirst", ""), GString("09:08:07 06.05.2004"));
 }

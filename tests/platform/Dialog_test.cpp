@@ -449,6 +449,9 @@ TEST_F(DialogTest, DialogDestroyedByItsOwnerFromAControlsCommand)
 TEST_F(DialogTest, ModalDialogBoxAnswersEndDialogsValue)
 {
     HWND owner = MakeTop(WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300, 300);
+    HWND ownersControl = MakeChild(owner, 9, 10, 10, 50, 20);
+    SetActiveWindow(owner);
+    SetFocus(ownersControl);
     DialogDescription d = BaseDialog();
     d.items.push_back(Item("TestButton", IDOK, "OK", WS_TABSTOP, 5, 5, 50, 14));
     const auto bytes = Template(d);
@@ -472,6 +475,7 @@ TEST_F(DialogTest, ModalDialogBoxAnswersEndDialogsValue)
     EXPECT_TRUE(IsWindowEnabled(owner));
     EXPECT_FALSE(IsWindow(shown));
     EXPECT_EQ(GetActiveWindow(), owner);
+    EXPECT_EQ(GetFocus(), ownersControl) << "the focus goes back where it was";
 
     // Abandoned (the script ends) or nobody to answer (no idle hook): -1 and no dialog left.
     {

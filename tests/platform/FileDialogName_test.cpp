@@ -1,9 +1,13 @@
 // The file dialog's "File name:" field and type patterns: quoted multiple names, blanks, unclosed
-// quotes, over-long names, and patterns matched without regard to case.
+// quotes, over-long names, patterns matched without regard to case, typed host and Windows paths,
+// and the folder a dialog starts in.
 #include "platform/win32/WinCommonDialog.h"
+#include "platform/win32/WinPath.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -87,4 +91,114 @@ TEST(FileDialogName, PatternsMatchWithoutCase)
     EXPECT_TRUE(IsFilePattern("*.jpg"));
     EXPECT_TRUE(IsFilePattern("a?.png"));
     EXPECT_FALSE(IsFilePattern("Z:\\photos"));
+}
+
+namespace {
+
+// Sets an environment variable for the object's life and restores it after.
+class ScopedEnvFileDialogName {
+public:
+    ScopedEnvFileDialogName(const char* name, const std::string& value) : m_name(name)
+    {
+        const char* old = std::getenv(name);
+        m_had = old != nullptr;
+        if (old)
+            m_old = old;
+        setenv(name, value.c_str(), 1);
+    }
+    ~ScopedEnvFileDialogName()
+    {
+        if (m_had)
+            setenv(m_name, m_old.c_str(), 1);
+        else
+            unsetenv(m_name);
+    }
+
+private:
+    const char* m_name;
+    std::string m_old;
+    bool m_had = false;
+};
+
+// Makes the host folder the process's working folder for the object's life.
+class ScopedHostFolder {
+public:
+    explicit ScopedHostFolder(const std::filesystem::path& folder) : m_old(std::filesystem::current_path())
+    {
+        std::filesystem::current_path(folder);
+    }
+    ~ScopedHostFolder() { std::filesystem::current_path(m_old); }
+
+private:
+    std::filesystem::path m_old;
+};
+
+} // namespace
+
+TEST(FileDialogName, TypedHostAndWindowsPathsResolve)
+{
+    const ScopedEnvFileDialogName home("HOME", "/home/tester");
+    const std::string shown = "Z:\\srv\\pics";
+    struct Case {
+        std::string text;
+        std::string folder;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"/tmp/x/a.jpg", shown, "Z:\\tmp\\x\\a.jpg"},
+        {"/tmp/x/../y/a.jpg", shown, "Z:\\tmp\\y\\a.jpg"},
+        {"/tmp/x/", shown, "Z:\\tmp\\x"},
+        {"/", shown, "Z:\\"},
+        {"~", shown, "Z:\\home\\tester"},
+        {"~/a.jpg", shown, "Z:\\home\\tester\\a.jpg"},
+        {"~\\sub\\a.jpg", shown, "Z:\\home\\tester\\sub\\a.jpg"},
+        {"~a.jpg", shown, "Z:\\srv\\pics\\~a.jpg"}, // a name that begins with a tilde
+        {"Z:\\tmp\\a.jpg", shown, "Z:\\tmp\\a.jpg"},
+        {"z:/tmp/a.jpg", shown, "Z:\\tmp\\a.jpg"},
+        {"\\tmp\\a.jpg", shown, "Z:\\tmp\\a.jpg"},
+        {"a.jpg", shown, "Z:\\srv\\pics\\a.jpg"},
+        {"sub/a.jpg", shown, "Z:\\srv\\pics\\sub\\a.jpg"},
+        {"..\\a.jpg", shown, "Z:\\srv\\a.jpg"},
+        // Names without a Windows form, and relative names while only the drives are shown.
+        {"/tmp/a:b.jpg", shown, ""},
+        {"/tmp/a\\b/c.jpg", shown, ""},
+        {"a.jpg", "", ""},
+        {"/tmp/a.jpg", "", "Z:\\tmp\\a.jpg"},
+        {"", shown, ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ResolveTypedPath(c.text, c.folder), c.expected) << c.text << " in " << c.folder;
+}
+
+// The dialog starts in the caller's folder unless that is missing or the program's own folder;
+// then in the folder the process started in, then in the home folder.
+TEST(FileDialogName, StartFolderIsNeverTheProgramFolder)
+{
+    const char* profile = std::getenv("LW_PROFILE_DIR");
+    ASSERT_NE(profile, nullptr);
+    const std::filesystem::path base = std::filesystem::path(profile) / "startfolder";
+    std::filesystem::remove_all(base);
+    std::filesystem::create_directories(base / "started");
+    std::filesystem::create_directories(base / "home");
+    std::filesystem::create_directories(base / "chosen");
+    const std::string started = FromHostPath((base / "started").string());
+    const std::string homeFolder = FromHostPath((base / "home").string());
+    const std::string chosen = FromHostPath((base / "chosen").string());
+    const std::string program = FromHostPath(std::filesystem::read_symlink("/proc/self/exe").parent_path().string());
+    ASSERT_FALSE(program.empty());
+    const ScopedEnvFileDialogName home("HOME", (base / "home").string());
+    {
+        const ScopedHostFolder cwd(base / "started");
+        EXPECT_EQ(FileDialogStartFolder(chosen), chosen);
+        EXPECT_EQ(FileDialogStartFolder(""), started);
+        EXPECT_EQ(FileDialogStartFolder(chosen + "\\missing"), started);
+        EXPECT_EQ(FileDialogStartFolder(program), started);
+    }
+    {
+        // Started in the program's folder: the home folder.
+        const ScopedHostFolder cwd(std::filesystem::read_symlink("/proc/self/exe").parent_path());
+        EXPECT_EQ(FileDialogStartFolder(program), homeFolder);
+        EXPECT_EQ(FileDialogStartFolder(""), homeFolder);
+    }
+    std::filesystem::remove_all(base);
 }

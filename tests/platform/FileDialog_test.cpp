@@ -7,6 +7,7 @@
 #include "platform/win32/WinCommonDialog.h"
 #include "platform/win32/WinControls.h"
 #include "platform/win32/WinDialogTemplate.h"
+#include "platform/win32/WinDialogTexts.h"
 #include "platform/win32/WinGdi.h"
 #include "platform/win32/WinMessageBox.h"
 #include "platform/win32/WinModal.h"
@@ -885,6 +886,178 @@ TEST_F(FileDialogTest, EnterInTheListOpensTheSelectedFolder)
     OPENFILENAMEA o = Record(OFN_NOCHANGEDIR);
     ASSERT_TRUE(GetOpenFileNameA(&o));
     EXPECT_EQ(std::string(o.lpstrFile), m_base + "\\sub\\d.png");
+}
+
+// Keys alone through three dialogs in a row: after each, the window active before and the control
+// that had the focus get them back, so the next key is typed into that control.
+TEST_F(FileDialogTest, ActivationAndFocusComeBackAfterEachDialog)
+{
+    HWND main = MakeTop(WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 10, 400, 300);
+    HWND edit = CreateWindowExA(0, "Edit", "", WS_CHILD | WS_VISIBLE | WS_BORDER, 10, 10, 200, 20, main, nullptr,
+                                nullptr, nullptr);
+    SetActiveWindow(main);
+    SetFocus(edit);
+    auto editText = [edit] {
+        char text[32] = {};
+        GetWindowTextA(edit, text, sizeof text);
+        return std::string(text);
+    };
+    SetFileDialogHook([&](const FileDialogRequest&, const FileDialogDriver&) {
+        Steps({[] { InjectKeyPress(VK_ESCAPE); }});
+        return Kind(FileDialogAnswer::Kind::Drive);
+    });
+    const std::string typed[] = {"a", "b", "c"};
+    for (int round = 0; round < 3; ++round) {
+        if (round == 1) {
+            Steps({[] { InjectKeyPress(VK_ESCAPE); }});
+            EXPECT_EQ(MessageBoxA(main, "Go on?", "Question", MB_OKCANCEL), IDCANCEL);
+        } else {
+            OPENFILENAMEA o = Record(OFN_NOCHANGEDIR);
+            o.hwndOwner = main;
+            EXPECT_FALSE(GetOpenFileNameA(&o));
+        }
+        test::SetModalIdleHook(nullptr);
+        EXPECT_EQ(GetActiveWindow(), main) << "after dialog " << round;
+        EXPECT_EQ(GetFocus(), edit) << "after dialog " << round;
+        InjectText(typed[round].c_str());
+        Pump();
+    }
+    EXPECT_EQ(editText(), "abc");
+}
+
+// In Dutch the dialog's caption, buttons and labels and its own messages are Dutch.
+TEST_F(FileDialogTest, DialogTextsFollowTheProgramsLanguage)
+{
+    const LANGID saved = DialogTextLanguage();
+    SetDialogTextLanguage(MAKELANGID(LANG_DUTCH, SUBLANG_DEFAULT));
+    std::string title;
+    std::string okText;
+    std::string nameLabel;
+    std::vector<std::string> told;
+    SetMessageBoxHook([&](const MessageBoxRequest& r) {
+        told.push_back(r.text);
+        return IDOK;
+    });
+    SetFileDialogHook([&](const FileDialogRequest&, const FileDialogDriver& d) {
+        char text[64] = {};
+        GetWindowTextA(d.dialog, text, sizeof text);
+        title = text;
+        GetDlgItemTextA(d.dialog, IDOK, text, sizeof text);
+        okText = text;
+        GetDlgItemTextA(d.dialog, stc3, text, sizeof text);
+        nameLabel = text;
+        HWND dialog = d.dialog;
+        Steps({
+            [dialog] {
+                SetDlgItemTextA(dialog, edt1, "missing.jpg");
+                SetFocus(GetDlgItem(dialog, edt1));
+                InjectKeyPress(VK_RETURN);
+            },
+            [] { InjectKeyPress(VK_ESCAPE); },
+        });
+        return Kind(FileDialogAnswer::Kind::Drive);
+    });
+    OPENFILENAMEA o = Record(OFN_NOCHANGEDIR | OFN_FILEMUSTEXIST);
+    o.lpstrTitle = nullptr;
+    EXPECT_FALSE(GetOpenFileNameA(&o));
+    SetDialogTextLanguage(saved);
+    EXPECT_EQ(title, "Openen");
+    EXPECT_EQ(okText, "&Openen");
+    EXPECT_EQ(nameLabel, "Bestands&naam:");
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0], "missing.jpg\nBestand niet gevonden.\nControleer de bestandsnaam en probeer het opnieuw.");
+}
+
+// A host path typed into the name field: a folder is opened, a file chosen, in Open and Save.
+TEST_F(FileDialogTest, HostPathsTypedIntoTheNameField)
+{
+    const std::string hostSub = (m_host / "sub").string();
+    std::string folderAfterEnter;
+    SetFileDialogHook([&](const FileDialogRequest&, const FileDialogDriver& d) {
+        HWND dialog = d.dialog;
+        Steps({
+            [dialog, hostSub] {
+                SetDlgItemTextA(dialog, edt1, hostSub.c_str());
+                SetFocus(GetDlgItem(dialog, edt1));
+                InjectKeyPress(VK_RETURN);
+            },
+            [&, dialog] {
+                char folder[MAX_PATH] = {};
+                SendMessageA(dialog, CDM_GETFOLDERPATH, sizeof folder, reinterpret_cast<LPARAM>(folder));
+                folderAfterEnter = folder;
+                const std::string file = (m_host / "a.jpg").string();
+                SetDlgItemTextA(dialog, edt1, file.c_str());
+                InjectKeyPress(VK_RETURN);
+            },
+        });
+        return Kind(FileDialogAnswer::Kind::Drive);
+    });
+    OPENFILENAMEA o = Record(OFN_NOCHANGEDIR | OFN_FILEMUSTEXIST);
+    ASSERT_TRUE(GetOpenFileNameA(&o));
+    EXPECT_EQ(folderAfterEnter, m_base + "\\sub");
+    EXPECT_EQ(std::string(o.lpstrFile), m_base + "\\a.jpg");
+
+    // Save: a host path to a new file in an existing folder.
+    const std::string target = (m_host / "sub" / "new.png").string();
+    SetFileDialogHook([&](const FileDialogRequest&, const FileDialogDriver& d) {
+        HWND dialog = d.dialog;
+        Steps({[dialog, target] {
+            SetDlgItemTextA(dialog, edt1, target.c_str());
+            SetFocus(GetDlgItem(dialog, edt1));
+            InjectKeyPress(VK_RETURN);
+        }});
+        return Kind(FileDialogAnswer::Kind::Drive);
+    });
+    OPENFILENAMEA save = Record(OFN_NOCHANGEDIR | OFN_OVERWRITEPROMPT);
+    ASSERT_TRUE(GetSaveFileNameA(&save));
+    EXPECT_EQ(std::string(save.lpstrFile), m_base + "\\sub\\new.png");
+}
+
+// A double click on a file, or Enter on a file selected in the list, chooses it as OK does, even
+// when the name field holds another name.
+TEST_F(FileDialogTest, DoubleClickOrEnterOnAFileChoosesIt)
+{
+    for (const bool byEnter : {false, true}) {
+        SetFileDialogHook([&](const FileDialogRequest&, const FileDialogDriver& d) {
+            HWND dialog = d.dialog;
+            HWND list = GetDlgItem(dialog, lst1);
+            // The second line is the first file, "a.jpg" (the folder "sub" comes first).
+            auto itemCentre = [list] {
+                RECT item{};
+                item.left = LVIR_BOUNDS;
+                SendMessageA(list, LVM_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&item));
+                POINT p{(item.left + item.right) / 2, (item.top + item.bottom) / 2};
+                ClientToScreen(list, &p);
+                return p;
+            };
+            if (byEnter) {
+                Steps({
+                    [dialog, list] {
+                        SetDlgItemTextA(dialog, edt1, "b.png");
+                        SetFocus(list);
+                        InjectKeyPress(VK_HOME);
+                    },
+                    [] { InjectKeyPress(VK_DOWN); },
+                    [] { InjectKeyPress(VK_SPACE); },
+                    [] { InjectKeyPress(VK_RETURN); },
+                });
+            } else {
+                Steps({
+                    [itemCentre] {
+                        const POINT p = itemCentre();
+                        InjectMouseClick(MouseButton::Left, p.x, p.y);
+                        InjectMouseClick(MouseButton::Left, p.x, p.y);
+                    },
+                });
+            }
+            return Kind(FileDialogAnswer::Kind::Drive);
+        });
+        OPENFILENAMEA o = Record(OFN_NOCHANGEDIR | OFN_FILEMUSTEXIST);
+        ASSERT_TRUE(GetOpenFileNameA(&o)) << (byEnter ? "Enter" : "double click");
+        EXPECT_EQ(std::string(o.lpstrFile), m_base + "\\a.jpg") << (byEnter ? "Enter" : "double click");
+        EXPECT_EQ(CountCode(CDN_FILEOK), 1);
+        Script() = HookScript{};
+    }
 }
 
 } // namespace

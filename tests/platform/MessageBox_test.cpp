@@ -1,6 +1,7 @@
 // Message boxes: the modality of a box (task-modal boxes disable every top-level window while the
 // hook answers; a box with an owner disables the owner) and the real box window answered by
 // injected keys and clicks.
+#include "platform/win32/WinDialogTexts.h"
 #include "platform/win32/WinMessageBox.h"
 
 #include "platform/win32/WinClock.h"
@@ -262,6 +263,48 @@ TEST_F(MessageBoxTest, RealBoxAnswersKeysAndClicks)
         EXPECT_EQ(FindBox("Question"), nullptr);
         test::SetModalIdleHook(nullptr);
         test::ResetInputState();
+    }
+}
+
+// The buttons speak the program's language: in Dutch "&Ja" answers to its letter and "&Nee" to
+// Enter as the default; an unknown language gets English.
+TEST_F(MessageBoxTest, ButtonsSpeakTheLanguageTheProgramNamed)
+{
+    struct Case {
+        LANGID language;
+        const char* typed;
+        int answer;
+    };
+    const Case cases[] = {
+        {MAKELANGID(LANG_DUTCH, SUBLANG_DEFAULT), "j", IDYES},
+        {MAKELANGID(LANG_DUTCH, SUBLANG_DEFAULT), "n", IDNO},
+        {MAKELANGID(LANG_ENGLISH, SUBLANG_DEFAULT), "y", IDYES},
+        {MAKELANGID(LANG_GERMAN, SUBLANG_DEFAULT), "y", IDYES},
+    };
+    const LANGID saved = DialogTextLanguage();
+    for (const Case& c : cases) {
+        SetDialogTextLanguage(c.language);
+        bool typed = false;
+        test::SetModalIdleHook([&] {
+            if (typed || !FindBox("Vraag"))
+                return false;
+            typed = true;
+            InjectText(c.typed);
+            return true;
+        });
+        EXPECT_EQ(MessageBoxA(nullptr, "Opslaan?", "Vraag", MB_YESNO), c.answer) << c.typed << " " << c.language;
+        test::SetModalIdleHook(nullptr);
+        test::ResetInputState();
+    }
+    SetDialogTextLanguage(saved);
+    // Every text has both languages, and the Dutch ones are translated.
+    for (int i = 0; i < static_cast<int>(DialogText::Count); ++i) {
+        const auto t = static_cast<DialogText>(i);
+        EXPECT_STRNE(DialogTextIn(t, false), "") << i;
+        EXPECT_STRNE(DialogTextIn(t, true), "") << i;
+        if (t != DialogText::Ok) {
+            EXPECT_STRNE(DialogTextIn(t, true), DialogTextIn(t, false)) << i;
+        }
     }
 }
 

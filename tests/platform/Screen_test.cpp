@@ -223,6 +223,66 @@ TEST_F(ScreenTest, QtInputArrivesAsWindowSystemInput)
     EXPECT_EQ(cursor.y, clientOrigin.y + 20);
 }
 
+TEST_F(ScreenTest, KeypadKeysArriveAsTheirVirtualKeys)
+{
+    HWND w = MakeTop("keypad", WS_OVERLAPPEDWINDOW | WS_VISIBLE);
+    QWindow* q = ScreenWindowOf(w);
+    ASSERT_NE(q, nullptr);
+    SetActiveWindow(w);
+    SetFocus(w);
+    struct Case {
+        int key;
+        const char* text;
+        int vk;
+        int character; // the WM_CHAR it types, 0 for none
+    };
+    // Num Lock on: digits, point and operators; Num Lock off: the cursor keys the digits carry.
+    const Case cases[] = {
+        {Qt::Key_0, "0", VK_NUMPAD0, '0'},        {Qt::Key_5, "5", VK_NUMPAD5, '5'},
+        {Qt::Key_9, "9", VK_NUMPAD9, '9'},        {Qt::Key_Plus, "+", VK_ADD, '+'},
+        {Qt::Key_Minus, "-", VK_SUBTRACT, '-'},   {Qt::Key_Asterisk, "*", VK_MULTIPLY, '*'},
+        {Qt::Key_Slash, "/", VK_DIVIDE, '/'},     {Qt::Key_Period, ".", VK_DECIMAL, '.'},
+        {Qt::Key_Comma, ",", VK_DECIMAL, '.'},    {Qt::Key_Enter, "\r", VK_RETURN, '\r'},
+        {Qt::Key_Home, "", VK_HOME, 0},           {Qt::Key_Up, "", VK_UP, 0},
+        {Qt::Key_PageDown, "", VK_NEXT, 0},       {Qt::Key_Clear, "", VK_CLEAR, 0},
+        {Qt::Key_Insert, "", VK_INSERT, 0},       {Qt::Key_Delete, "", VK_DELETE, 0},
+    };
+    for (const Case& c : cases) {
+        LogScreen().clear();
+        QKeyEvent down(QEvent::KeyPress, c.key, Qt::KeypadModifier, c.text);
+        QKeyEvent up(QEvent::KeyRelease, c.key, Qt::KeypadModifier, c.text);
+        QGuiApplication::sendEvent(q, &down);
+        QGuiApplication::sendEvent(q, &up);
+        PumpScreen();
+        std::vector<SeenScreen> keys;
+        int typed = 0;
+        for (const SeenScreen& s : LogScreen()) {
+            if (s.message == WM_CHAR)
+                typed = static_cast<int>(s.wParam);
+            else
+                keys.push_back(s);
+        }
+        ASSERT_EQ(keys.size(), 2u) << "key " << c.key;
+        EXPECT_EQ(keys[0].message, static_cast<UINT>(WM_KEYDOWN)) << "key " << c.key;
+        EXPECT_EQ(keys[0].wParam, static_cast<WPARAM>(c.vk)) << "key " << c.key;
+        EXPECT_EQ(keys[1].wParam, static_cast<WPARAM>(c.vk)) << "key " << c.key;
+        EXPECT_EQ(typed, c.character) << "key " << c.key;
+    }
+    // The Num Lock key itself, and the main keyboard's plus, which stays a character key.
+    LogScreen().clear();
+    QKeyEvent numLock(QEvent::KeyPress, Qt::Key_NumLock, Qt::NoModifier, "");
+    QGuiApplication::sendEvent(q, &numLock);
+    QKeyEvent plus(QEvent::KeyPress, Qt::Key_Plus, Qt::ShiftModifier, "+");
+    QGuiApplication::sendEvent(q, &plus);
+    PumpScreen();
+    ASSERT_GE(LogScreen().size(), 2u);
+    EXPECT_EQ(LogScreen()[0].message, static_cast<UINT>(WM_KEYDOWN));
+    EXPECT_EQ(LogScreen()[0].wParam, static_cast<WPARAM>(VK_NUMLOCK));
+    for (const SeenScreen& s : LogScreen())
+        EXPECT_NE(s.wParam, static_cast<WPARAM>(VK_ADD)) << "the main keyboard's plus is no keypad key";
+    InjectKey(VK_NUMLOCK, false);
+}
+
 TEST_F(ScreenTest, DisplayCloseRequestGoesThroughTheWindowSystem)
 {
     HWND w = MakeTop("closing", WS_OVERLAPPEDWINDOW | WS_VISIBLE);

@@ -508,6 +508,10 @@ TEST_F(VclTest, ShowModalDisablesOtherFormsUntilAResult)
 {
     TForm main(nullptr);
     main.Show();
+    auto* edit = new TEdit(&main);
+    edit->SetParent(&main);
+    SetActiveWindow(main.Handle());
+    edit->SetFocus();
     TForm dialog(nullptr);
     dialog.SetBorderStyle(bsDialog);
     bool mainDisabled = false;
@@ -521,6 +525,9 @@ TEST_F(VclTest, ShowModalDisablesOtherFormsUntilAResult)
     EXPECT_TRUE(mainDisabled);
     EXPECT_TRUE(IsWindowEnabled(main.Handle()));
     EXPECT_FALSE(dialog.Visible());
+    // The activation and the focus are back where they were.
+    EXPECT_EQ(GetActiveWindow(), main.Handle());
+    EXPECT_EQ(GetFocus(), edit->Handle());
 
     // Closing a modal form gives the cancel result.
     test::SetModalIdleHook([&] {

@@ -25,6 +25,22 @@ bool FakeXClick(int x, int y)
     return ok;
 }
 
+bool FakeXKey(unsigned long keysym, bool down)
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (!display)
+        return false;
+    int event = 0, error = 0, major = 0, minor = 0;
+    const KeyCode code = XKeysymToKeycode(display, static_cast<KeySym>(keysym));
+    const bool ok = XTestQueryExtension(display, &event, &error, &major, &minor) && code != 0;
+    if (ok) {
+        XTestFakeKeyEvent(display, code, down ? True : False, CurrentTime);
+        XSync(display, False);
+    }
+    XCloseDisplay(display);
+    return ok;
+}
+
 int TakeXFocusFor(int milliseconds)
 {
     Display* display = XOpenDisplay(nullptr);

@@ -8,6 +8,10 @@ namespace lwtest {
 // a person's click; false when the display or the extension is missing.
 bool FakeXClick(int x, int y);
 
+// Presses (down) or releases a key, named by its X keysym, through the server's test extension;
+// false when the display, the extension or a key for the keysym is missing.
+bool FakeXKey(unsigned long keysym, bool down);
+
 // Maps a window of this client's own, gives it the input focus, keeps it for the given time and
 // disconnects. Returns 0 on success.
 int TakeXFocusFor(int milliseconds);
