@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "effects/FxBlur.h"
+#include "effects/FxConvolution.h"
 #include "effects/FxGamma.h"
 #include "effects/FxGaussBlur.h"
 #include "effects/FxHSB.h"
@@ -22,7 +23,9 @@
 #include "effects/FxMaximum.h"
 #include "effects/FxMedian.h"
 #include "effects/FxMinimum.h"
+#include "effects/FxMotionBlur.h"
 #include "effects/FxNegative.h"
+#include "effects/FxUnsharpMask.h"
 #include "tests/imageio/PNMOracle.h"
 
 namespace {
@@ -383,23 +386,28 @@ TEST_F(EffectOracles, BoxBlurMatchesTheMeanOfItsWindowAwayFromTheEdges)
 // normal curve over -3.3..3.3, taken at the start of each slice, so not symmetric about the centre)
 // and repeats the edge pixels. The tool correlating with the same taps, normalised, and the same
 // edges gives the same picture but for the effect's truncation: one level at most.
+// The tool's operators for the correlation with the Gaussian taps of radius r, normalised, along
+// the columns and then the rows, with the edge pixels repeated.
+std::vector<std::string> OracleGaussOperators(int r)
+{
+    const int n = 2 * r + 1;
+    std::string taps;
+    for (int i = 0; i < n; ++i) {
+        const double x = static_cast<int>(static_cast<double>(i) / n * 1024) * 6.6 / 1024 - 3.3;
+        char tap[40];
+        std::snprintf(tap, sizeof tap, "%s%.17g", i ? "," : "", std::exp(-x * x / 2) * 0.15915494309189535);
+        taps += tap;
+    }
+    return {"-virtual-pixel", "edge", "-define", "convolve:scale=!", "-morphology", "Correlate",
+            "1x" + std::to_string(n) + ":" + taps, "-morphology", "Correlate", std::to_string(n) + "x1:" + taps};
+}
+
 TEST_F(EffectOracles, GaussianBlurIsTheCorrelationWithItsStatedTaps)
 {
     const int radii[] = {1, 2, 4, 7};
     std::vector<std::vector<std::string>> chains;
-    for (int r : radii) {
-        const int n = 2 * r + 1;
-        std::string taps;
-        for (int i = 0; i < n; ++i) {
-            const double x = static_cast<int>(static_cast<double>(i) / n * 1024) * 6.6 / 1024 - 3.3;
-            char tap[40];
-            std::snprintf(tap, sizeof tap, "%s%.17g", i ? "," : "", std::exp(-x * x / 2) * 0.15915494309189535);
-            taps += tap;
-        }
-        chains.push_back({"-virtual-pixel", "edge", "-define", "convolve:scale=!", "-morphology", "Correlate",
-                          "1x" + std::to_string(n) + ":" + taps, "-morphology", "Correlate",
-                          std::to_string(n) + "x1:" + taps});
-    }
+    for (int r : radii)
+        chains.push_back(OracleGaussOperators(r));
     for (const OraclePhoto& photo : photos) {
         const std::vector<PixMapARGB32> theirs = OracleMagickAll(photo.map, chains);
         for (std::size_t i = 0; i < std::size(radii); ++i) {
@@ -407,6 +415,104 @@ TEST_F(EffectOracles, GaussianBlurIsTheCorrelationWithItsStatedTaps)
             fx.SetValues({static_cast<float>(radii[i])});
             OracleExpectWithin(OracleApplied(fx, photo.map), theirs[i], 1,
                                std::string(photo.name) + " gaussian " + std::to_string(radii[i]));
+        }
+    }
+}
+
+// Unsharp mask without a threshold: twice the picture less its Gaussian blur (the taps above),
+// limited to 0..255. The effect's blur is truncated before the difference: two levels at most.
+TEST_F(EffectOracles, UnsharpMaskIsTwiceThePictureLessItsBlur)
+{
+    const int radii[] = {1, 3, 6};
+    std::vector<std::vector<std::string>> chains;
+    for (int r : radii) {
+        std::vector<std::string> chain{"(", "+clone"};
+        const std::vector<std::string> blur = OracleGaussOperators(r);
+        chain.insert(chain.end(), blur.begin(), blur.end());
+        chain.insert(chain.end(), {")", "-compose", "Mathematics", "-define", "compose:args=0,-1,2,0", "-composite"});
+        chains.push_back(chain);
+    }
+    for (const OraclePhoto& photo : photos) {
+        const std::vector<PixMapARGB32> theirs = OracleMagickAll(photo.map, chains);
+        for (std::size_t i = 0; i < std::size(radii); ++i) {
+            FxUnsharpMask fx;
+            fx.SetValues({static_cast<float>(radii[i]), 0});
+            OracleExpectWithin(OracleApplied(fx, photo.map), theirs[i], 2,
+                               std::string(photo.name) + " unsharp " + std::to_string(radii[i]));
+        }
+    }
+}
+
+// The user filter: the 5 x 5 kernel applied as written (a correlation), edge pixels repeated, the
+// sum divided by the divisor and the bias added. The effect truncates the quotient toward zero, the
+// tool rounds once: one level at most.
+TEST_F(EffectOracles, UserFilterIsTheCorrelationWithItsKernel)
+{
+    const ConvolutionParams cases[] = {
+        {{0, 0, 0, 0, 0, 0, 0, -1, 0, 0, 0, -1, 8, -1, 0, 0, 0, -1, 0, 0, 0, 0, 0, 0, 0}, 4, 0},
+        {{1, 1, 1, 1, 1, 1, 2, 2, 2, 1, 1, 2, 4, 2, 1, 1, 2, 2, 2, 1, 1, 1, 1, 1, 1}, 44, 0},
+        {{0, 0, 0, 0, 0, 0, -2, -1, 0, 0, 0, -1, 1, 1, 0, 0, 0, 1, 2, 0, 0, 0, 0, 0, 3}, 1, 128},
+        {{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, -1, -2, 0, 2, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, 3, -20},
+    };
+    std::vector<std::vector<std::string>> chains;
+    for (const ConvolutionParams& c : cases) {
+        std::string kernel = "5x5:";
+        for (int i = 0; i < 25; ++i)
+            kernel += (i ? "," : "") + std::to_string(c.kernel[static_cast<std::size_t>(i)]);
+        chains.push_back({"-virtual-pixel", "edge", "-define", "convolve:scale=" + std::to_string(1.0 / c.divisor), "-bias",
+                          OraclePercent(c.bias / 255.0), "-morphology", "Correlate", kernel});
+    }
+    for (const OraclePhoto& photo : photos) {
+        const std::vector<PixMapARGB32> theirs = OracleMagickAll(photo.map, chains);
+        for (std::size_t i = 0; i < std::size(cases); ++i) {
+            FxConvolution fx;
+            fx.SetValues(cases[i]);
+            OracleExpectWithin(OracleApplied(fx, photo.map), theirs[i], 1,
+                               std::string(photo.name) + " user filter " + std::to_string(i));
+        }
+    }
+}
+
+// Motion blur at 0, 90 and 180 degrees: the mean of its samples, a correlation with a line of
+// ones. At 90 degrees the sine times 65536 falls just below 65536 (and at 180 the cosine just above
+// -65536: the angle is a 32-bit float), so the steps on one side of the pixel land a sample short:
+// the centre counts twice and the line ends a sample early; the tool's kernels state that. The effect averages only the samples inside the picture where the tool repeats the
+// edge pixels, and it truncates where the tool rounds: one level, except within the line's reach of
+// an edge.
+TEST_F(EffectOracles, MotionBlurIsTheMeanAlongItsLine)
+{
+    struct Case {
+        int direction, distance;
+        std::string kernel; // the tool's, with its origin
+        int before, after;  // the line's reach before and after the pixel
+    };
+    const Case cases[] = {
+        {0, 4, "4x1+2+0:1,1,1,1", 2, 1},
+        {0, 9, "9x1+4+0:1,1,1,1,1,1,1,1,1", 4, 4},
+        {90, 4, "1x3+0+2:1,1,2", 2, 0},
+        {90, 5, "1x4+0+2:1,1,2,1", 2, 1},
+        {180, 4, "3x1+1+0:1,2,1", 1, 1},
+    };
+    std::vector<std::vector<std::string>> chains;
+    for (const Case& c : cases)
+        chains.push_back({"-virtual-pixel", "edge", "-define", "convolve:scale=!", "-morphology", "Correlate", c.kernel});
+    for (const OraclePhoto& photo : photos) {
+        const std::vector<PixMapARGB32> theirs = OracleMagickAll(photo.map, chains);
+        const int w = photo.map.GetWidth(), h = photo.map.GetHeight();
+        for (std::size_t i = 0; i < std::size(cases); ++i) {
+            const Case& c = cases[i];
+            FxMotionBlur fx;
+            fx.SetValues({c.direction, c.distance});
+            const bool across = c.direction == 90;
+            OracleExpectEvery(OracleApplied(fx, photo.map), theirs[i],
+                              std::string(photo.name) + " motion " + std::to_string(c.direction) + "/" +
+                                  std::to_string(c.distance),
+                              [&](int x, int y, int, int ours, int tool) {
+                                  if (std::abs(ours - tool) <= 1)
+                                      return true;
+                                  const int at = across ? y : x, size = across ? h : w;
+                                  return at < c.before || at >= size - c.after;
+                              });
         }
     }
 }
