@@ -161,11 +161,11 @@ std::vector<PixMapARGB32> OracleMagickAll(const PixMapARGB32& src, const std::ve
     for (std::size_t i = 0; i < chains.size(); ++i) {
         const pnmoracle::Picture out =
             ran ? pnmoracle::ParsePnm(pnmoracle::ReadHostFile(dir.File(std::to_string(i) + ".ppm"))) : pnmoracle::Picture{};
-        if (out.width != w || out.height != h) {
+        if (out.width <= 0 || out.height <= 0) {
             results.emplace_back(GSize(0, 0));
             continue;
         }
-        results.emplace_back(GSize(w, h));
+        results.emplace_back(GSize(out.width, out.height));
         std::copy(out.pixels.begin(), out.pixels.end(), results.back().GetBits());
     }
     return results;
@@ -181,7 +181,8 @@ int OracleChannel(std::uint32_t p, int c)
 void OracleExpectEvery(const PixMapARGB32& ours, const PixMapARGB32& theirs, const std::string& what,
                         const std::function<bool(int, int, int, int, int)>& allowed)
 {
-    ASSERT_EQ(theirs.GetWidth(), ours.GetWidth()) << what << ": the tool gave no picture";
+    ASSERT_EQ(theirs.GetWidth(), ours.GetWidth()) << what << ": the tool gave no picture of this size";
+    ASSERT_EQ(theirs.GetHeight(), ours.GetHeight()) << what << ": the tool gave no picture of this size";
     const int w = ours.GetWidth(), h = ours.GetHeight();
     int worst = 0, bad = 0;
     std::string first;
@@ -514,6 +515,77 @@ TEST_F(EffectOracles, MotionBlurIsTheMeanAlongItsLine)
                                   return at < c.before || at >= size - c.after;
                               });
         }
+    }
+}
+
+// Resampling (the picture operation behind scaling) and the quarter turns. Shrinking averages
+// areas, each source pixel counting by the part of it under the output pixel, as the tool's -scale
+// does; enlarging takes the source position p x (old / new) of output p (no half-pixel offset),
+// nearest or between two neighbours, the last sample repeated past the end: the tool's -sample with
+// its offset at 0, and its bilinear interpolation through the matching affine map. The operation
+// rounds once like the tool; their float and 16-bit steps may part by one level. Quarter turns
+// are exact (the map's turn is counter-clockwise, the tool's angles clockwise).
+TEST_F(EffectOracles, ResamplingAndQuarterTurnsMatchScaleSampleAndRotate)
+{
+    for (const OraclePhoto& photo : photos) {
+        const int w = photo.map.GetWidth(), h = photo.map.GetHeight();
+        struct Case {
+            GSize size;
+            int filter;
+            int tolerance;
+        };
+        const Case cases[] = {
+            {GSize(w / 2, h / 2), 1, 1},
+            {GSize(w * 5 / 12, h * 2 / 5), 1, 1},
+            {GSize(w * 5 / 2, h * 7 / 3), 0, 0},
+            {GSize(w * 5 / 2, h * 7 / 3), 1, 1},
+        };
+        std::vector<std::vector<std::string>> chains;
+        for (const Case& c : cases) {
+            const std::string size = std::to_string(c.size.cx) + "x" + std::to_string(c.size.cy) + "!";
+            if (c.size.cx < w) {
+                chains.push_back({"-scale", size});
+            } else if (c.filter == 0) {
+                chains.push_back({"-define", "sample:offset=0", "-sample", size});
+            } else {
+                // Output centre p + 0.5 comes from source position c p + 0.5 (the tool counts
+                // pixel centres at +0.5): dst = src / c + 0.5 - 0.5 / c.
+                const double cx = static_cast<double>(w) / c.size.cx, cy = static_cast<double>(h) / c.size.cy;
+                char affine[160];
+                std::snprintf(affine, sizeof affine, "%.17g,0,0,%.17g,%.17g,%.17g", 1 / cx, 1 / cy, 0.5 - 0.5 / cx,
+                              0.5 - 0.5 / cy);
+                chains.push_back({"-virtual-pixel", "edge", "-filter", "point", "-interpolate", "bilinear", "-define",
+                                  "distort:viewport=" + std::to_string(c.size.cx) + "x" + std::to_string(c.size.cy) +
+                                      "+0+0",
+                                  "-distort", "AffineProjection", affine});
+            }
+        }
+        chains.push_back({"-rotate", "-90"});
+        chains.push_back({"-rotate", "180"});
+        const std::vector<PixMapARGB32> theirs = OracleMagickAll(photo.map, chains);
+        for (std::size_t i = 0; i < std::size(cases); ++i) {
+            const Case& c = cases[i];
+            PixMapARGB32 ours(photo.map);
+            ASSERT_TRUE(ours.Resample(c.size, c.filter, nullptr));
+            // Where p x old / new is a whole number the tool's sampling takes the pixel before it;
+            // the operation takes the pixel at it, as stated. Only those rows and columns differ.
+            const auto whole = [&](int x, int y) {
+                return c.filter == 0 && c.size.cx > w &&
+                       ((x * w) % c.size.cx == 0 || (y * h) % c.size.cy == 0);
+            };
+            OracleExpectEvery(ours, theirs[i],
+                              std::string(photo.name) + " to " + std::to_string(c.size.cx) + "x" +
+                                  std::to_string(c.size.cy) + " filter " + std::to_string(c.filter),
+                              [&](int x, int y, int, int a, int b) {
+                                  return std::abs(a - b) <= c.tolerance || whole(x, y);
+                              });
+        }
+        PixMapARGB32 turned(photo.map);
+        ASSERT_TRUE(turned.Rotate90());
+        OracleExpectWithin(turned, theirs[std::size(cases)], 0, std::string(photo.name) + " quarter turn");
+        PixMapARGB32 half(photo.map);
+        ASSERT_TRUE(half.Rotate180());
+        OracleExpectWithin(half, theirs[std::size(cases) + 1], 0, std::string(photo.name) + " half turn");
     }
 }
 
