@@ -325,7 +325,7 @@ TEST_F(EffectOracles, RankFiltersMatchTheStatisticsOfTheirWindow)
         }
         const std::vector<PixMapARGB32> theirs = OracleMagickAll(photo.map, chains);
         for (std::size_t i = 0; i < std::size(radii); ++i) {
-            const auto [a, b] = radii[i];
+            const int a = radii[i].first, b = radii[i].second;
             const std::string what = std::string(photo.name) + " radii " + std::to_string(a) + "," + std::to_string(b);
             const PixMapARGB32& low = theirs[3 * i];
             FxMinimum minimum;
@@ -363,7 +363,7 @@ TEST_F(EffectOracles, BoxBlurMatchesTheMeanOfItsWindowAwayFromTheEdges)
             chains.push_back({"-statistic", "Mean", std::to_string(2 * rx + 1) + "x" + std::to_string(2 * ry + 1)});
         const std::vector<PixMapARGB32> theirs = OracleMagickAll(photo.map, chains);
         for (std::size_t i = 0; i < std::size(radii); ++i) {
-            const auto [rx, ry] = radii[i];
+            const int rx = radii[i].first, ry = radii[i].second;
             FxBlur fx;
             fx.SetValues({rx, ry});
             const int w = photo.map.GetWidth(), h = photo.map.GetHeight();
