@@ -284,26 +284,31 @@ TEST_F(EffectOracles, LevelsMatchLevelAndPlusLevelWithinTheInputRange)
     }
 }
 
-// Hue: the effect turns the wheel backwards (its blue byte takes the conversion's red place), so a
-// shift of H degrees is the tool's HSB modulation by -H degrees. Both convert through floats and
-// round: one level at most.
-TEST_F(EffectOracles, HueShiftMatchesModulateInHsbTurnedBackwards)
+// Hue, saturation and brightness: the effect turns the wheel backwards (its blue byte takes the
+// conversion's red place), so a shift of H degrees is the tool's HSB modulation by -H degrees; a
+// lowered saturation or brightness scales it by (100 + S) %, as the tool's modulation does. (Raised,
+// the effect moves them toward 1 by that share instead of multiplying, which the tool has no
+// operator for.) Both convert through floats and round: one level at most.
+TEST_F(EffectOracles, HsbShiftsMatchModulateInHsb)
 {
-    const int hues[] = {30, 120, 200, 300};
+    const HSBParams cases[] = {{30, 0, 0}, {120, 0, 0}, {200, 0, 0}, {300, 0, 0}, {0, -40, 0}, {0, 0, -25}, {250, -70, -10}};
     for (const OraclePhoto& photo : photos) {
         std::vector<std::vector<std::string>> chains;
-        for (int hue : hues) {
-            int turn = (360 - hue) % 360; // the tool's turn, -180..180 degrees as 0..200 %
+        for (const HSBParams& c : cases) {
+            int turn = (360 - c.hue) % 360; // the tool's turn, -180..180 degrees as 0..200 %
             if (turn > 180)
                 turn -= 360;
-            chains.push_back({"-define", "modulate:colorspace=HSB", "-modulate", "100,100," + std::to_string(100 + turn / 1.8)});
+            chains.push_back({"-define", "modulate:colorspace=HSB", "-modulate",
+                              std::to_string(100 + c.brightness) + "," + std::to_string(100 + c.saturation) + "," +
+                                  std::to_string(100 + turn / 1.8)});
         }
         const std::vector<PixMapARGB32> theirs = OracleMagickAll(photo.map, chains);
-        for (std::size_t i = 0; i < std::size(hues); ++i) {
+        for (std::size_t i = 0; i < std::size(cases); ++i) {
             FxHSB fx;
-            fx.SetValues({hues[i], 0, 0});
+            fx.SetValues(cases[i]);
             OracleExpectWithin(OracleApplied(fx, photo.map), theirs[i], 1,
-                               std::string(photo.name) + " hue " + std::to_string(hues[i]));
+                               std::string(photo.name) + " hsb " + std::to_string(cases[i].hue) + "," +
+                                   std::to_string(cases[i].saturation) + "," + std::to_string(cases[i].brightness));
         }
     }
 }
