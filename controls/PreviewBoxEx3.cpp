@@ -317,6 +317,12 @@ bool TPreviewBoxEx3::RenderIdle() const
     return !m_requested && !m_running && !m_resultReady;
 }
 
+bool TPreviewBoxEx3::WorkerStopping() const
+{
+    std::lock_guard<std::mutex> state(m_stateLock);
+    return m_stopping;
+}
+
 void TPreviewBoxEx3::Redraw()
 {
     RenderBefore();

@@ -87,6 +87,8 @@ public:
 
     // True when no pass is asked for or running and the last result has been shown.
     bool RenderIdle() const;
+    // True once closing has asked the worker to stop (it may still be inside a pass).
+    bool WorkerStopping() const;
 
     // Parts callers and tests reach: the captions a caller may retitle or hide, the views and the
     // controls of the box.

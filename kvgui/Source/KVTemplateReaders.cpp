@@ -215,7 +215,7 @@ bool ReadTextFormat(CKVTextFormat* format, CKVIniFileReader* reader, const char*
     return true;
 }
 
-bool ReadStateTextFormats(CKVMultipleTextFormat* formats, CKVIniFileReader* reader, const char* section,
+bool ReadMultipleTextFormat(CKVMultipleTextFormat* formats, CKVIniFileReader* reader, const char* section,
                           const char* prefix)
 {
     if (!formats || !reader)

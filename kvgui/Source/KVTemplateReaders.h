@@ -24,7 +24,7 @@ bool ReadFontWithAlternative(LOGFONT* font, CKVIniFileReader* reader, const char
                              const char* alternativeKey);
 bool ReadTextFormat(CKVTextFormat* format, CKVIniFileReader* reader, const char* section, const char* prefix);
 // The texts 1 to 7 of the states "default", "highlighted", "pressed" and "disabled" (slots 0 to 3).
-bool ReadStateTextFormats(CKVMultipleTextFormat* formats, CKVIniFileReader* reader, const char* section,
+bool ReadMultipleTextFormat(CKVMultipleTextFormat* formats, CKVIniFileReader* reader, const char* section,
                           const char* prefix);
 bool ReadIconAnimation(IconAnimationSpec* spec, CKVIniFileReader* reader, const char* section);
 

@@ -103,7 +103,7 @@ void ReadOptionBlocks(CKVIniFileReader* reader, const char* section, UniButtonTe
     if (o & KVB_OPT_HANDLEKEYS)
         Flags(reader, section, "handledKeys", &d->handledKeys);
     if (o & KVB_OPT_MULTIPLETEXTFORMATCONTROL)
-        ReadStateTextFormats(d->multiFormat.GetOrCreate(), reader, section, "multiFormat");
+        ReadMultipleTextFormat(d->multiFormat.GetOrCreate(), reader, section, "multiFormat");
     if (o & KVB_OPT_SETICONDIB)
         ReadIconBitmap(reader, section, entry, &d->iconDib, &d->iconPlacement, &d->iconCount);
     if (o & KVB_OPT_SETICONINDEX)

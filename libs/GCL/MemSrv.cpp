@@ -40,6 +40,8 @@ bool MemSrv::HeapRelease(void* p)
 
 void* MemSrv::Allocate(std::size_t size, bool zero)
 {
+    if (m_limit != 0 && (size > m_limit || m_current > m_limit - size))
+        return nullptr;
     void* p;
     if (size > m_threshold)
         p = ::VirtualAlloc(nullptr, size, MEM_RESERVE | MEM_COMMIT | MEM_LARGE_PAGES, PAGE_READWRITE);

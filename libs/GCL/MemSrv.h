@@ -41,6 +41,11 @@ public:
     // itself is not deleted.
     void FreeChunk(MemChunk* chunk);
 
+    // A cap on the bytes in use (0: none): an allocation that would pass it fails as one the system
+    // cannot give, so a picture too large to hold can be staged without taking its memory.
+    void SetLimit(std::uint64_t bytes) { m_limit = bytes; }
+    std::uint64_t GetLimit() const { return m_limit; }
+
     std::uint64_t GetCurrentBytes() const { return m_current; }
     std::uint64_t GetPeakBytes() const { return m_peak; }
     std::size_t GetThreshold() const { return m_threshold; }
@@ -48,5 +53,6 @@ public:
 private:
     std::uint64_t m_current = 0;
     std::uint64_t m_peak = 0;
+    std::uint64_t m_limit = 0;
     std::size_t m_threshold = kLargeBlockThreshold;
 };

@@ -6,6 +6,7 @@
 #include "platform/win32/WinWindowInternal.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -125,14 +126,21 @@ bool WriteAll(int fd, const unsigned char* p, std::size_t n, Clock::time_point d
     return true;
 }
 
+// The user id a test makes the check see as the peer's; negative: the real one.
+std::atomic<long long> g_fakePeerUid{-1};
+
 // The other end of a local socket runs as this process's user: the socket folder's mode keeps
 // others out, and this check holds even when that folder is not where it should be.
 bool PeerIsSameUser(int fd)
 {
     ucred cred{};
     socklen_t length = sizeof cred;
-    return getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &length) == 0 && length == sizeof cred &&
-           cred.uid == geteuid();
+    if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &length) != 0 || length != sizeof cred)
+        return false;
+    const long long fake = g_fakePeerUid.load();
+    if (fake >= 0)
+        cred.uid = static_cast<uid_t>(fake);
+    return cred.uid == geteuid();
 }
 
 // The sender hung up (it timed out or ended) before its message was delivered.
@@ -441,6 +449,15 @@ bool SendRemoteMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam, 
     *result = static_cast<LRESULT>(GetLe(answer + 4, 8));
     return true;
 }
+
+namespace test {
+
+void FakePeerUid(long long uid)
+{
+    g_fakePeerUid = uid < 0 ? -1 : uid;
+}
+
+} // namespace test
 
 namespace detail {
 

@@ -70,6 +70,15 @@ std::string MessageSocketFolder();
 // window, another user's socket, refused message, time-out: the last error tells).
 bool SendRemoteMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam, int timeoutMs, LRESULT* result);
 
+namespace test {
+
+// Makes the same-user check of both ends of a connection in this process see `uid` as the other
+// end's user (a connection of another user, staged without a second user); a negative value
+// restores the real credentials.
+void FakePeerUid(long long uid);
+
+} // namespace test
+
 namespace detail {
 
 // Hands a message from another process to the GUI thread as a sent message and waits for its

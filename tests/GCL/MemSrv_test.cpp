@@ -107,6 +107,29 @@ TEST(MemSrv, FailedAllocationsLeaveTheCountersAlone)
     srv.Free(keep, 100);
 }
 
+TEST(MemSrv, ALimitRefusesWhatWouldPassItAndLeavesTheCountersAlone)
+{
+    MemSrv srv;
+    void* keep = srv.Allocate(100, false);
+    ASSERT_NE(keep, nullptr);
+    srv.SetLimit(100 + (2u << 20));
+    EXPECT_EQ(srv.Allocate((2u << 20) + 1, false), nullptr);
+    EXPECT_EQ(srv.NewChunk(3 << 20, true), nullptr);
+    EXPECT_EQ(srv.Allocate(std::size_t(1) << 63, false), nullptr);
+    EXPECT_EQ(srv.GetCurrentBytes(), 100u);
+    EXPECT_EQ(srv.GetPeakBytes(), 100u);
+    // Up to the limit exactly, on either path.
+    void* large = srv.Allocate(2u << 20, true);
+    ASSERT_NE(large, nullptr);
+    EXPECT_EQ(srv.Allocate(1, false), nullptr);
+    srv.Free(large, 2u << 20);
+    srv.SetLimit(0);
+    MemChunk* chunk = srv.NewChunk(3 << 20, false);
+    EXPECT_NE(chunk, nullptr);
+    delete chunk;
+    srv.Free(keep, 100);
+}
+
 TEST(MemSrv, InstanceCanBeReplaced)
 {
     MemSrv& fallback = MemSrv::Get();

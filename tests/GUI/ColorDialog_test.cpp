@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/ScreenshotChecks.h"
+
 #include <QImage>
 
 #include <filesystem>
@@ -173,6 +175,25 @@ TEST_F(ColorDialogTest, ScreenshotsOfEachPage)
         const QImage image = lwplatform::PresentedTopLevelImage(dialog.Handle());
         ASSERT_FALSE(image.isNull());
         EXPECT_TRUE(image.save(QString("screenshots/color_dialog_page%1.png").arg(page + 1), "PNG"));
+        SCOPED_TRACE(page);
+        RECT window{};
+        GetWindowRect(dialog.Handle(), &window);
+        const auto place = [&](const TControl* control) {
+            const TPoint corner = control->ClientToScreen(TPoint{0, 0});
+            return QRect(corner.x - window.left, corner.y - window.top, control->Width(), control->Height());
+        };
+        const auto centre = [&](const TControl* control) { return image.pixel(place(control).center()) & 0xFFFFFFu; };
+        // The current colour (red 255, green 51, blue 170) in its swatch, every custom colour in its own.
+        EXPECT_EQ(centre(dialog.GetCurrentSwatch()), 0xFF33AAu);
+        const auto& colors = GetCustomColors();
+        for (int i = 0; i < kCustomColorCount; ++i) {
+            const std::uint32_t c = colors[static_cast<std::size_t>(i)];
+            EXPECT_EQ(centre(dialog.GetSwatch(i)), (c & 0xFF) << 16 | (c & 0xFF00) | (c >> 16 & 0xFF)) << "swatch " << i;
+        }
+        // The page's colour panel is drawn at its place (bars and fields of many colours), and the
+        // HTML code's text stands under the swatch.
+        EXPECT_GT(lwtest::ColourCount(image, place(dialog.GetPanel(page))), 32);
+        EXPECT_GT(lwtest::CountDark(image, place(dialog.GetHtmlLabel())), 20);
     }
     dialog.GetPageControl()->SetActivePageIndex(0);
     dialog.Hide();

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/ScreenshotChecks.h"
+
 #include <QImage>
 
 #include <filesystem>
@@ -262,6 +264,34 @@ TEST_F(SkinFormKindsTest, ScreenshotsOfADialogAResizableFormAndTheMainWindow)
         const QImage* image = lwplatform::TopLevelImage(form->Handle());
         ASSERT_NE(image, nullptr);
         EXPECT_EQ(image->size(), QSize(form->GetWidth(), form->GetHeight())) << name;
+        // The caption's letters in the title bar (with the menu bar's captions under it on the
+        // main window), and a client area of one colour framed by the skin's border.
+        const GRect insets = form->GetInsets();
+        EXPECT_GT(lwtest::CountDark(*image, QRect(0, 0, form->GetWidth(), insets.top)), 40) << name;
+        const QRect client(insets.left, insets.top, form->GetClientWidth(), form->GetClientHeight());
+        // (The skin's corner pieces reach a pixel into the client's corners.)
+        EXPECT_EQ(lwtest::ColourCount(*image, client.adjusted(4, 0, -4, 0)), 1) << name;
+        EXPECT_EQ(lwtest::ColourCount(*image, client.adjusted(0, 4, 0, -4)), 1) << name;
+        EXPECT_NE(image->pixel(0, form->GetHeight() / 2) & 0xFFFFFF, image->pixel(client.center()) & 0xFFFFFF)
+            << name << ": the left border";
+    }
+    // The resizable form's scroll bars, with arrows and thumb drawn, along the right and lower edges.
+    {
+        const QImage* image = lwplatform::TopLevelImage(sizeable->Handle());
+        ASSERT_NE(image, nullptr);
+        const GRect insets = sizeable->GetInsets();
+        const int right = sizeable->GetWidth() - insets.right, bottom = sizeable->GetHeight() - insets.bottom;
+        EXPECT_GT(lwtest::ColourCount(*image, QRect(right, insets.top, insets.right, bottom - insets.top)), 8);
+        EXPECT_GT(lwtest::ColourCount(*image, QRect(insets.left, bottom, right - insets.left, insets.bottom)), 8);
+    }
+    // Each menu title of the main window has its letters on its button.
+    const QImage* mainImage = lwplatform::TopLevelImage(main.Handle());
+    ASSERT_NE(mainImage, nullptr);
+    for (int i = 0; i < main.GetMenuBarButtonCount(); ++i) {
+        const NcTextButton* button = main.GetMenuBarButton(i);
+        EXPECT_GT(lwtest::CountDark(*mainImage, QRect(button->GetX(), button->GetY(), button->GetWidth(), button->GetHeight())),
+                  10)
+            << i;
     }
 }
 

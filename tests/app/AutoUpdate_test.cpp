@@ -186,7 +186,28 @@ TEST_F(AutoUpdateTest, TheUsageLogIsZippedFromItsOwnFolder)
 
 TEST_F(AutoUpdateTest, TheAddressComesFromInstallCfgOrTheBuiltInDefault)
 {
-    EXPECT_STREQ(AutoUpdate(host).GetAddress().c_str(), AutoUpdate::kDefaultUrl);
+    // The program folder is the test's own folder, where each case writes its "Install.cfg".
+    static_cast<GFileName&>(*core) = GFileName(logFolder.c_str());
+    const std::string cfg = hostFolder + "/Install.cfg";
+    const struct {
+        const char* contents; // nullptr: no file
+        const char* address;
+    } cases[] = {
+        {nullptr, AutoUpdate::kDefaultUrl},
+        {"[Web]\r\nUpdateUrl=https://mirror.example.net/check\r\n", "https://mirror.example.net/check"},
+        {"[Setup]\r\nLang=NL\r\n[Web]\r\nHome=https://home.example.net\r\nUpdateUrl=http://10.0.0.7/v\r\n",
+         "http://10.0.0.7/v"},
+        // Another key or another section is no address.
+        {"[Web]\r\nUrl=https://other.example.net\r\n", AutoUpdate::kDefaultUrl},
+        {"[Update]\r\nUpdateUrl=https://other.example.net\r\n", AutoUpdate::kDefaultUrl},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.contents ? c.contents : "(no file)");
+        std::filesystem::remove(cfg);
+        if (c.contents)
+            std::ofstream(cfg, std::ios::binary) << c.contents;
+        EXPECT_STREQ(AutoUpdate(host).GetAddress().c_str(), c.address);
+    }
 }
 
 TEST_F(AutoUpdateTest, TheUpdaterAnswers101AndTheWindowIsDisabledUntilThen)

@@ -9,6 +9,7 @@
 #include "document/Object.h"
 #include "document/PictureRegistry.h"
 #include "document/Selection.h"
+#include "libs/GCL/MemSrv.h"
 #include "platform/win32/WinClipboard.h"
 #include "platform/win32/WinGlobal.h"
 
@@ -65,13 +66,10 @@ void PutColourDib(int width, int height, std::uint8_t blue, std::uint8_t green, 
     PutOnClipboard(CF_DIB, dib);
 }
 
-// A 1-bit DIB of 32768 x 16384: 64 MB on the clipboard, which the window system takes, but its
-// 32-bit picture needs 2 GiB, one byte more than a pixel block can hold.
-void PutHugeMonochromeDib()
+// A 1-bit DIB of one colour (white), 1/32 of its 32-bit picture's size.
+void PutMonochromeDib(std::int32_t width, std::int32_t height)
 {
-    const std::int32_t width = 32768;
-    const std::int32_t height = 16384;
-    const std::size_t row = static_cast<std::size_t>(width) / 8;
+    const std::size_t row = static_cast<std::size_t>((width + 31) / 32) * 4;
     std::vector<std::uint8_t> dib(40 + 8 + row * height, 0);
     Put32(dib, 0, 40);
     Put32(dib, 4, width);
@@ -219,17 +217,28 @@ TEST_F(MainFormEditTest, AnEmptyClipboardMakesEveryPasteDoNothing)
 TEST_F(MainFormEditTest, AClipboardImageTooLargeToHoldIsReportedAndEndsThePaste)
 {
     TMainForm& f = BuildShown();
-    PutHugeMonochromeDib();
-    ASSERT_EQ(f.LayerClipboard->GetImageSize(), GSize(32768, 16384));
+    // 512 KB on the clipboard for a 16 MB picture, while the memory service may give 8 MB more than
+    // it has out: the picture cannot be held.
+    PutMonochromeDib(2048, 2048);
+    ASSERT_EQ(f.LayerClipboard->GetImageSize(), GSize(2048, 2048));
+    MemSrv& memory = MemSrv::Get();
+    struct LimitLifted {
+        ~LimitLifted() { MemSrv::Get().SetLimit(0); }
+    } lifted;
     for (const auto& c : kPasteCommands) {
         SCOPED_TRACE(c.name);
         m_messages.clear();
+        memory.SetLimit(memory.GetCurrentBytes() + (8u << 20));
         (f.*c.command)();
+        memory.SetLimit(0);
         EXPECT_EQ(FramePanelCount(f), 0);
         ASSERT_EQ(m_messages.size(), 1u);
         EXPECT_EQ(m_messages[0], LoadGStr(50381).c_str());
         EXPECT_EQ(Counted(c.counter), 0);
     }
+    // Without the limit the same paste opens its window.
+    f.PastePicItemClick();
+    EXPECT_EQ(FramePanelCount(f), 1);
 }
 
 TEST_F(MainFormEditTest, APictureWhoseWindowCannotOpenIsDeleted)

@@ -2,6 +2,7 @@
 // list and from the real one, the plug-in submenu, the tool and the preset an effect starts with,
 // filter plug-ins, the warp button, and effect edits recorded as undo steps on the manual clock.
 #include "tests/app/MainFormTestSupport.h"
+#include "tests/support/ScreenshotChecks.h"
 #include "tests/support/Screenshots.h"
 
 #include <algorithm>
@@ -706,6 +707,7 @@ TEST_F(MainFormEffectsTest, ScreenshotOfTheEffectsMenuWithAGroupSubmenuOpen)
         downs += menu->Items(i)->IsLine() ? 0 : 1;
     QImage shot;
     std::size_t windowsWhileOpen = 0;
+    std::vector<QRect> menus;
     int idle = 0;
     const auto previousIdle = lwplatform::test::SetModalIdleHook([&] {
         ++idle;
@@ -718,6 +720,7 @@ TEST_F(MainFormEffectsTest, ScreenshotOfTheEffectsMenuWithAGroupSubmenuOpen)
         if (shot.isNull()) {
             shot = lwtest::ScreenFromOrigin(1280, 800);
             windowsWhileOpen = lwplatform::TopLevelWindows(true).size();
+            menus = lwtest::OtherTopLevelRects(f.Handle());
             return true;
         }
         return false;
@@ -728,6 +731,27 @@ TEST_F(MainFormEffectsTest, ScreenshotOfTheEffectsMenuWithAGroupSubmenuOpen)
     EXPECT_GE(windowsWhileOpen, 3u) << "the Effects menu and its group submenu";
     std::filesystem::create_directories("screenshots");
     EXPECT_TRUE(!shot.isNull() && shot.save("screenshots/main_window_menu_effecten.png", "PNG"));
+    // The Effects menu hangs from its button; the group submenu opens at its right edge, level with
+    // the chosen group, whose row and the submenu's first row show the highlight.
+    ASSERT_EQ(menus.size(), 2u);
+    std::sort(menus.begin(), menus.end(), [](const QRect& a, const QRect& b) { return a.left() < b.left(); });
+    const QRect dropped = menus[0], group = menus[1];
+    RECT frame{};
+    GetWindowRect(f.Handle(), &frame);
+    EXPECT_NEAR(dropped.left(), frame.left + button->GetX(), 4);
+    EXPECT_NEAR(dropped.top(), frame.top + button->GetY() + button->GetHeight(), 4);
+    EXPECT_NEAR(group.left(), dropped.right(), 8);
+    EXPECT_GT(group.top(), dropped.top() + 40);
+    for (const QRect& r : {dropped, group})
+        EXPECT_GT(lwtest::CountDark(shot, r.adjusted(4, 4, -4, -4)), 300) << "the captions' ink";
+    const auto highlit = [&](const QRect& r, int y) {
+        return lwtest::CountPixels(shot, QRect(r.left(), y, r.width(), 1),
+                                   [](QRgb p) { return qBlue(p) > qRed(p) + 40 && qBlue(p) > qGreen(p) + 40; });
+    };
+    const int row = group.top() + 10;
+    EXPECT_GT(highlit(dropped, row), dropped.width() / 2) << "the group's row";
+    EXPECT_GT(highlit(group, row), group.width() / 2) << "the submenu's first row";
+    EXPECT_LT(highlit(group, row + 19), group.width() / 8) << "the second row";
 }
 
 } // namespace

@@ -349,6 +349,11 @@ TEST_F(MainFormFilesTest, CapturesTakeTheNextFreeNumberAndNeverOverwrite)
         {"after 999", {"Schermafbeelding999.bmp"}, {"Schermafbeelding1000.bmp", "Schermafbeelding1001.bmp"}},
         {"a name taken by a higher number's rest", {"Schermafbeelding004.bmp", "Schermafbeelding005.bmp.x"},
          {"Schermafbeelding006.bmp"}},
+        // Every digit of a number past 999 counts (its first three alone would give 151).
+        {"a four-digit number", {"Schermafbeelding1500.jpg"}, {"Schermafbeelding1501.bmp"}},
+        // A name the scan does not count (another case) but that opens as the next one's file is
+        // passed over, not overwritten.
+        {"the next name taken in another case", {"schermafbeelding002.bmp"}, {"Schermafbeelding003.bmp"}},
     };
     TMainForm& f = BuildShown();
     for (const auto& c : cases) {

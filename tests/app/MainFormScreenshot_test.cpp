@@ -2,6 +2,7 @@
 // 1280 x 800 with all toolbars, the window menu dropped down, and the tools toolbar with the zoom
 // tool down.
 #include "tests/app/MainFormTestSupport.h"
+#include "tests/support/ScreenshotChecks.h"
 #include "tests/support/Screenshots.h"
 
 #include <QPainter>
@@ -63,10 +64,12 @@ TEST_F(MainFormScreenshotTest, WindowMenuDroppedDown)
     ASSERT_EQ(window->GetText(), LoadGStr(49497));
     QImage shot;
     std::size_t windowsWhileOpen = 0;
+    std::vector<QRect> menus;
     const auto previousIdle = lwplatform::test::SetModalIdleHook([&] {
         if (shot.isNull()) {
             shot = lwtest::ScreenFromOrigin(1280, 800);
             windowsWhileOpen = lwplatform::TopLevelWindows(true).size();
+            menus = lwtest::OtherTopLevelRects(f.Handle());
             return true;
         }
         return false;
@@ -76,6 +79,22 @@ TEST_F(MainFormScreenshotTest, WindowMenuDroppedDown)
     lwplatform::test::SetModalIdleHook(previousIdle);
     EXPECT_GE(windowsWhileOpen, 2u);
     EXPECT_TRUE(Save(shot, "main_window_menu_venster.png"));
+    // The menu hangs from the button's lower left corner, its frame and captions drawn there over
+    // the main window.
+    ASSERT_EQ(menus.size(), 1u);
+    const QRect menu = menus[0];
+    RECT frame{};
+    GetWindowRect(f.Handle(), &frame);
+    EXPECT_NEAR(menu.left(), frame.left + window->GetX(), 4);
+    EXPECT_NEAR(menu.top(), frame.top + window->GetY() + window->GetHeight(), 4);
+    EXPECT_GT(menu.height(), 40);
+    EXPECT_GT(lwtest::CountDark(shot, menu.adjusted(4, 4, -4, -4)), 150) << "the captions' ink";
+    // Its border sets it off from the main window it covers: the column left of it and its own
+    // first column differ.
+    int differ = 0;
+    for (int y = menu.top() + 2; y < menu.bottom() - 2; ++y)
+        differ += (shot.pixel(menu.left() - 1, y) & 0xFFFFFF) != (shot.pixel(menu.left(), y) & 0xFFFFFF);
+    EXPECT_GT(differ, (menu.height() - 4) / 2);
 }
 
 } // namespace

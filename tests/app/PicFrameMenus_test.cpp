@@ -15,6 +15,7 @@
 
 #include <QImage>
 
+#include <array>
 #include <cstring>
 #include <deque>
 #include <filesystem>
@@ -395,6 +396,39 @@ TEST_F(PicFrameMenuTest, ScreenshotsOfPictureWindowsAtHalfAndThreefoldZoom)
         Advance(300, 150); // the outline moves on
         SaveScreenshotPicFrameMenus(host->Handle(), zoom < 1 ? "picframe_two_layers_50.png" : "picframe_two_layers_300.png");
         EXPECT_GT(frame->GetOutlinePhase(), 0);
+        // What the window shows at picture points away from the outline and the squares' edges:
+        // the background's gradient, seen through the object's clear squares and lightened by
+        // its half-white ones (zoomed out, each screen pixel averages two by two nearly equal ones).
+        const QImage image = lwplatform::PresentedTopLevelImage(host->Handle());
+        RECT hostRect{};
+        GetWindowRect(host->Handle(), &hostRect);
+        const auto shown = [&](int x, int y) {
+            const GPoint s = frame->ClientToScreen(frame->PictureToClientF(x + 0.5, y + 0.5));
+            return image.pixel(s.x - hostRect.left, s.y - hostRect.top) & 0xFFFFFFu;
+        };
+        const auto background = [](int x, int y) {
+            return std::array<int, 3>{x * 255 / 320, y * 255 / 240, 0x60};
+        };
+        const auto halfWhite = [&](int x, int y) {
+            std::array<int, 3> c = background(x, y);
+            for (int& v : c)
+                v += (255 - v) * 128 / 255;
+            return c;
+        };
+        const struct {
+            int x, y;
+            std::array<int, 3> rgb;
+        } points[] = {
+            {15, 15, background(15, 15)},    {20, 100, background(20, 100)}, {150, 15, background(150, 15)},
+            {125, 65, background(125, 65)},  {135, 65, halfWhite(135, 65)},  {145, 75, halfWhite(145, 75)},
+            {125, 75, halfWhite(125, 75)},  {155, 75, background(155, 75)},
+        };
+        for (const auto& p : points) {
+            const std::uint32_t got = shown(p.x, p.y);
+            for (int c = 0; c < 3; ++c)
+                EXPECT_NEAR(static_cast<int>(got >> (16 - 8 * c) & 0xFF), p.rgb[c], 3)
+                    << "zoom " << zoom << " at " << p.x << "," << p.y << " channel " << c;
+        }
         delete frame;
     }
 }

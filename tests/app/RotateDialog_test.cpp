@@ -15,6 +15,7 @@
 #include "kit/GcEdit.h"
 #include "kit/GcNumEdit.h"
 #include "tests/app/DialogTestSupport.h"
+#include "tests/support/ScreenshotChecks.h"
 
 namespace {
 
@@ -129,6 +130,25 @@ TEST_F(RotateDialogTest, ScreenshotAtThirtyDegreesWithCrop)
         TypeInto(dialog.AngleEdit->GetHostEdit(), "30");
         EXPECT_EQ(dialog.DegControl->GetDirection(), 3000);
         EXPECT_TRUE(SaveOpaqueScreenshot(dialog.Handle(), "rotate_30_crop.png"));
+        const QImage image = lwplatform::PresentedTopLevelImage(dialog.Handle());
+        RECT window{};
+        GetWindowRect(dialog.Handle(), &window);
+        const TPoint corner = dialog.Preview->ClientToScreen(TPoint{0, 0});
+        const QRect preview(corner.x - window.left, corner.y - window.top, dialog.Preview->Width(),
+                            dialog.Preview->Height());
+        // The picture turns about its centre, which keeps the gradient's middle colour; the corners
+        // it leaves free are black, and both kinds of pixel fill much of the view.
+        EXPECT_TRUE(lwtest::NearColour(image.pixel(preview.center()), qRgb(127, 127, 0x60), 12))
+            << std::hex << image.pixel(preview.center());
+        const int area = preview.width() * preview.height();
+        EXPECT_GT(lwtest::CountColour(image, preview, qRgb(0, 0, 0), 2), area / 8);
+        EXPECT_GT(lwtest::CountPixels(image, preview, [](QRgb p) { return (qBlue(p) & 0xF8) == 0x60 && qRed(p) > 8; }),
+                  area / 4)
+            << "the picture's pixels";
+        // The typed angle stands in its edit.
+        EXPECT_GT(lwtest::CountDark(image, lwtest::WindowRectIn(dialog.AngleEdit->GetHostEdit()->Handle(),
+                                                                 dialog.Handle())),
+                  15);
         ClickLeft(*dialog.GetOkButton(), GPoint(10, 10));
     });
     EXPECT_EQ(dialog.RunModal(), 1);

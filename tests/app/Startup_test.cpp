@@ -38,15 +38,18 @@ TEST(ClaimInstance, ALaterStartWaitsForTheHandleOfTheFirst)
     ASSERT_NE(window, nullptr);
     IPCInfo first(kBlockName);
     ASSERT_TRUE(first.IsCreated());
-    // The first instance is still in its splash: the handle comes later.
+    // The first instance is still in its splash: the handle comes later. The time it is stored is
+    // taken just before, so a claim that ends before it has not waited for the handle.
+    std::chrono::steady_clock::time_point handleSet;
     std::thread later([&] {
         std::this_thread::sleep_for(250ms);
+        handleSet = std::chrono::steady_clock::now();
         first.SetHwnd(window);
     });
-    const auto start = std::chrono::steady_clock::now();
     const InstanceClaim claim = ClaimInstance(kBlockName, 20ms, 10s);
+    const auto claimed = std::chrono::steady_clock::now();
     later.join();
-    EXPECT_GE(std::chrono::steady_clock::now() - start, 250ms);
+    EXPECT_GE(claimed, handleSet);
     EXPECT_EQ(claim.block, nullptr);
     EXPECT_EQ(claim.running, window);
     DestroyWindow(window);

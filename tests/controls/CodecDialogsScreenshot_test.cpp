@@ -8,9 +8,11 @@
 #include "controls/SaveObjectsDialog.h"
 #include "controls/TextDialog.h"
 #include "imageio/LoaderSrv.h"
-#include "libs/GCL/GParamSet.h"
 #include "kit/SkinSrv.h"
+#include "libs/GCL/GParamSet.h"
+#include "tests/support/ScreenshotChecks.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -64,6 +66,21 @@ void Shoot(SkinForm& form, const std::string& name)
     EXPECT_GE(image.height(), form.GetClientHeight()) << name;
     std::filesystem::create_directories("screenshots");
     EXPECT_TRUE(image.save(("screenshots/" + name + ".png").c_str(), "PNG")) << name;
+    // The caption's letters in the title bar, and every visible control drawn at its place: more
+    // than one colour there (a frame, a face, a mark), and the letters of its text.
+    EXPECT_GT(lwtest::CountDark(image, QRect(0, 0, image.width(), form.GetInsets().top)), 20) << name;
+    const std::vector<lwtest::ChildWindow> children = lwtest::VisibleChildWindows(form.Handle());
+    EXPECT_FALSE(children.empty()) << name;
+    for (const lwtest::ChildWindow& child : children) {
+        const QRect place = lwtest::WindowRectIn(child.window, form.Handle());
+        if (place.width() < 6 || place.height() < 6)
+            continue;
+        EXPECT_GE(lwtest::ColourCount(image, place), 2) << name << ": " << child.className << " '" << child.text << "'";
+        if (!child.text.empty()) {
+            const int ink = std::min(10, 2 * static_cast<int>(child.text.size()));
+            EXPECT_GT(lwtest::CountDark(image, place), ink) << name << ": " << child.className << " '" << child.text << "'";
+        }
+    }
     form.Hide();
 }
 

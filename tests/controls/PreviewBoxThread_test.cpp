@@ -250,8 +250,12 @@ TEST_F(PreviewBoxTest, ClosingTheBoxStopsItsWorkerAfterThePass)
     box->SetEffectPreview(GRect(0, 0, 79, 99), source.get(), nullptr, 0, 0, &provider, 200, 150, 0, 0);
     provider.WaitInside();
     box->RequestRender(); // one more pass asked for: closing drops it
+    // The gate opens once the close has asked the worker to stop (the close then waits for the
+    // pass; it cannot end before the gate opens).
     std::thread opener([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!box->WorkerStopping() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         provider.OpenGate();
     });
     delete box;

@@ -231,8 +231,14 @@ TEST(SelectiveGaussTest, NeighboursCountOnlyWithinTheThresholdPerChannel)
     // three, the ends of two.
     const PixMapARGB32 three = Picture(3, 1, [](int x, int) { return Grey(x == 1 ? 200 : x * 30); });
     fx.SetValues({2.0f, 255});
-    double w[FxGaussBlurSel::kMaxRadius][FxGaussBlurSel::kMaxRadius];
-    FxGaussBlurSel::BuildWeights(2, w);
+    // The weights of radius 2 by their rule: sigma = 2 x 0.30303030303030304 and f = 1 / sqrt(2 pi
+    // sigma), each a 32-bit float; W[a][b] = e^((a^2 + b^2) / (-2 sigma^2)) x f.
+    const float sigma = static_cast<float>(2 * 0.30303030303030304);
+    const float f = static_cast<float>(1 / std::sqrt(2 * 3.141592653589793 * sigma));
+    double w[2][2];
+    for (int a = 0; a < 2; ++a)
+        for (int b = 0; b < 2; ++b)
+            w[a][b] = std::exp((a * a + b * b) / (-2.0 * sigma * sigma)) * f;
     const PixMapARGB32 out = Applied(fx, three);
     EXPECT_EQ(Channel(At(out, 1, 0), 0), static_cast<int>((w[1][0] * 0 + w[0][0] * 200 + w[1][0] * 60) /
                                                           (w[1][0] + w[0][0] + w[1][0])));
@@ -269,6 +275,19 @@ TEST(SelectiveGaussTest, WeightsAreTheGaussianOfRadiusOver3Point3AndProgressCoun
 
 TEST(MotionBlurTest, SamplesRunAlongTheDirectionWithMoreBehindThanAhead)
 {
+    // The samples by their rule: theta = d x pi x (1/180) as a 32-bit float, A = trunc(cos theta x
+    // 65536), B = trunc(sin theta x 65536); steps k = -floor(e/2) .. ceil(e/2) - 1 at
+    // (x + (A k >> 16), y + (B k >> 16)).
+    const auto offsets = [](int direction, int distance, int* ox, int* oy) {
+        const float theta = static_cast<float>(direction * 3.141592653589793 * (1.0 / 180));
+        const int a = static_cast<int>(std::cos(static_cast<double>(theta)) * 65536);
+        const int b = static_cast<int>(std::sin(static_cast<double>(theta)) * 65536);
+        int i = 0;
+        for (int k = -(distance / 2); k <= (distance + 1) / 2 - 1; ++k, ++i) {
+            ox[i] = (a * k) >> 16;
+            oy[i] = (b * k) >> 16;
+        }
+    };
     int dx[63], dy[63];
     FxMotionBlur::SampleOffsets(0, 4, dx, dy);
     EXPECT_EQ(std::vector<int>(dx, dx + 4), (std::vector<int>{-2, -1, 0, 1}));
@@ -279,6 +298,14 @@ TEST(MotionBlurTest, SamplesRunAlongTheDirectionWithMoreBehindThanAhead)
     EXPECT_EQ(std::vector<int>(dy, dy + 4), (std::vector<int>{-2, -1, 0, 0}));
     FxMotionBlur::SampleOffsets(45, 5, dx, dy);
     EXPECT_EQ(std::vector<int>(dx, dx + 5), (std::vector<int>{-2, -1, 0, 0, 1}));
+    int ruleX[63], ruleY[63];
+    for (int direction = 0; direction < 360; ++direction)
+        for (int distance : {2, 5, 8, 63}) {
+            FxMotionBlur::SampleOffsets(direction, distance, dx, dy);
+            offsets(direction, distance, ruleX, ruleY);
+            ASSERT_EQ(std::vector<int>(dx, dx + distance), std::vector<int>(ruleX, ruleX + distance)) << direction;
+            ASSERT_EQ(std::vector<int>(dy, dy + distance), std::vector<int>(ruleY, ruleY + distance)) << direction;
+        }
 
     const PixMapARGB32 ramp = Picture(10, 3, [](int x, int y) { return Grey(x * 20 + y); });
     FxMotionBlur fx;
@@ -291,7 +318,7 @@ TEST(MotionBlurTest, SamplesRunAlongTheDirectionWithMoreBehindThanAhead)
     const auto src = RandomMap(21, 15, 9);
     for (int direction : {0, 33, 90, 180, 251, 359}) {
         fx.SetValues({direction, 7});
-        FxMotionBlur::SampleOffsets(direction, 7, dx, dy);
+        offsets(direction, 7, dx, dy);
         const PixMapARGB32 blurred = Applied(fx, *src);
         for (int y = 0; y < 15; ++y)
             for (int x = 0; x < 21; ++x) {

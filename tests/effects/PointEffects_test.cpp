@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -277,14 +278,22 @@ TEST(PointEffectsTest, BrightContrastFollowsTheContrastRampBrightnessAndGamma)
 
 TEST(PointEffectsTest, GammaTablesMapTheStatedValues)
 {
+    // T[i] = trunc(255 x (i x k)^(1 / gamma)), k the constant 1/255 used as a multiplier.
+    const auto table = [](float gamma) {
+        std::vector<int> t(256);
+        const double k = 1.0 / 255;
+        for (int i = 0; i < 256; ++i)
+            t[i] = static_cast<int>(std::trunc(255 * std::pow(i * k, 1.0 / gamma)));
+        return t;
+    };
     FxGamma fx;
     fx.SetValues({0.25f, 0.25f, 0.25f, true});
     const std::vector<int> g = GreyResponse(fx);
-    EXPECT_EQ(g[128], 16);
-    EXPECT_EQ(g[254], 251);
-    for (float gamma : {0.25f, 0.7f, 1.0f, 2.8f, 7.0f}) {
+    EXPECT_EQ(g[128], 16); // 255 x (128/255)^4 = 16.06
+    for (float gamma : {0.25f, 0.7f, 1.0f, 1.83f, 2.8f, 7.0f}) {
         fx.SetValues({gamma, gamma, gamma, false});
         const std::vector<int> r = GreyResponse(fx);
+        EXPECT_EQ(r, table(gamma)) << gamma;
         EXPECT_EQ(r[0], 0) << gamma;
         EXPECT_EQ(r[255], 255) << gamma;
     }
@@ -386,7 +395,7 @@ TEST(PointEffectsTest, ColorBalanceShiftsByRangeWeights)
     medRed.medRed = -100;
     highBlue.highBlue = 100;
     const Case cases[] = {
-        {lowRed, {{0, 100}, {64, 113}, {127, 127 + 100 * 1 / 255}, {128, 128}, {255, 255}}, false},
+        {lowRed, {{0, 100}, {64, 113}, {127, 127}, {128, 128}, {255, 255}}, false},
         {medRed, {{128, 29}, {0, 0}, {255, 255}}, false},
         {highBlue, {{127, 127}, {0, 0}, {128, 128}, {255, 255}}, true},
     };
@@ -396,6 +405,27 @@ TEST(PointEffectsTest, ColorBalanceShiftsByRangeWeights)
             const std::uint32_t px = OnPixel(fx, c.blue ? Rgb(9, 9, in) : Rgb(in, 9, 9));
             EXPECT_EQ(static_cast<int>(c.blue ? px & 0xFF : px >> 16 & 0xFF), out) << in;
         }
+    }
+    // Every level of each channel against the weights: shadows S[i] = max(0, 255 - 2i), midtones
+    // M[i] = 255 - |255 - 2i|, highlights H[i] = max(0, 2i - 255); channel[i] = clamp(i + (low S[i]
+    // + med M[i] + high H[i]) / 255), the division truncating toward zero.
+    ColorBalanceParams mixed;
+    mixed.lowRed = 37, mixed.medRed = -81, mixed.highRed = 100;
+    mixed.lowGreen = -100, mixed.medGreen = 55, mixed.highGreen = -13;
+    mixed.lowBlue = 99, mixed.medBlue = 100, mixed.highBlue = -100;
+    fx.SetValues(mixed);
+    const auto level = [](int i, int low, int med, int high) {
+        const int s = std::max(0, 255 - 2 * i), m = 255 - std::abs(255 - 2 * i), h = std::max(0, 2 * i - 255);
+        return std::clamp(i + (low * s + med * m + high * h) / 255, 0, 255);
+    };
+    PixMapARGB32 src(GSize(256, 1)), dst(GSize(256, 1));
+    for (int i = 0; i < 256; ++i)
+        src.GetBits()[i] = Rgb(i, 255 - i, (i * 7) & 255);
+    ASSERT_TRUE(fx.Apply(GRect(0, 0, 256, 1), dst, src, nullptr));
+    for (int i = 0; i < 256; ++i) {
+        const std::uint32_t got = dst.GetBits()[i] & 0xFFFFFF;
+        const int g = 255 - i, b = (i * 7) & 255;
+        ASSERT_EQ(got, Rgb(level(i, 37, -81, 100), level(g, -100, 55, -13), level(b, 99, 100, -100), 0)) << i;
     }
     // KeepLum with no shifts is not neutral and still converts every pixel: the round trip of its
     // colour through the float conversions.

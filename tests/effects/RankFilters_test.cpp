@@ -157,29 +157,34 @@ TEST(RankFiltersTest, ExamplesOfTheRankRule)
 
 TEST(RankFiltersTest, ZeroRadiiKeepTheSourceAndSpotRemovalFollowsItsThreshold)
 {
-    const auto src = PhotoMap(20, 12, 5);
-    const auto before = RandomMap(20, 12, 6);
-    const GRect all(0, 0, 20, 12);
-    // Minimum and maximum by definition; the median, whose rank rule asks for 0 samples of a
-    // one-pixel window, by choice (a black picture would be no median).
-    for (Rank rank : {Rank::Min, Rank::Max, Rank::Median}) {
-        auto fx = Make(rank, 0, 0);
+    // Each pixel path has its own test of the empty rank.
+    for (PixelPath path : {PixelPath::Scalar, PixelPath::Avx2, PixelPath::Avx512}) {
+        SCOPED_TRACE(int(path));
+        efftest::PathLimit limit(path);
+        const auto src = PhotoMap(20, 12, 5);
+        const auto before = RandomMap(20, 12, 6);
+        const GRect all(0, 0, 20, 12);
+        // Minimum and maximum by definition; the median, whose rank rule asks for 0 samples of a
+        // one-pixel window, by choice (a black picture would be no median).
+        for (Rank rank : {Rank::Min, Rank::Max, Rank::Median}) {
+            auto fx = Make(rank, 0, 0);
+            const PixMapARGB32 want = areatest::Expected(*before, *src, nullptr, all, 0x00FFFFFFu, false,
+                                                         [&](int x, int y) { return At(*src, x, y); });
+            EXPECT_EQ(areatest::FirstDifference(areatest::Run(*fx, all, *before, *src, nullptr), want), "") << int(rank);
+        }
+        auto keepAll = Make(Rank::Spot, 5, 255);
         const PixMapARGB32 want = areatest::Expected(*before, *src, nullptr, all, 0x00FFFFFFu, false,
                                                      [&](int x, int y) { return At(*src, x, y); });
-        EXPECT_EQ(areatest::FirstDifference(areatest::Run(*fx, all, *before, *src, nullptr), want), "") << int(rank);
-    }
-    auto keepAll = Make(Rank::Spot, 5, 255);
-    const PixMapARGB32 want = areatest::Expected(*before, *src, nullptr, all, 0x00FFFFFFu, false,
-                                                 [&](int x, int y) { return At(*src, x, y); });
-    EXPECT_EQ(areatest::FirstDifference(areatest::Run(*keepAll, all, *before, *src, nullptr), want), "");
-    // A single bright pixel in a flat black area is a spot.
-    PixMapARGB32 flat(GSize(11, 11));
-    for (int i = 0; i < 121; ++i)
-        flat.GetBits()[i] = 0xFF000000u;
-    flat.GetBits()[5 * 11 + 5] = 0xFFFFFFFFu;
-    for (int radius : {1, 5}) {
-        auto spots = Make(Rank::Spot, radius, 10);
-        EXPECT_EQ(At(areatest::Run(*spots, GRect(0, 0, 11, 11), flat, flat, nullptr), 5, 5), 0xFF000000u) << radius;
+        EXPECT_EQ(areatest::FirstDifference(areatest::Run(*keepAll, all, *before, *src, nullptr), want), "");
+        // A single bright pixel in a flat black area is a spot.
+        PixMapARGB32 flat(GSize(11, 11));
+        for (int i = 0; i < 121; ++i)
+            flat.GetBits()[i] = 0xFF000000u;
+        flat.GetBits()[5 * 11 + 5] = 0xFFFFFFFFu;
+        for (int radius : {1, 5}) {
+            auto spots = Make(Rank::Spot, radius, 10);
+            EXPECT_EQ(At(areatest::Run(*spots, GRect(0, 0, 11, 11), flat, flat, nullptr), 5, 5), 0xFF000000u) << radius;
+        }
     }
 }
 

@@ -2,6 +2,7 @@
 // their parameter sets, records and presets, and the white points the white-balance tool sets.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -30,6 +31,28 @@ std::vector<int> LevelsTable(std::int32_t inLow, std::int32_t inHigh, std::int32
         t[i] = 77;
     FxLevelBalance::BuildTable(inLow, inHigh, outLow, outHigh, gamma, t);
     return std::vector<int>(t, t + 256);
+}
+
+// The levels table by its rule: ends limited, e = 1 / gamma, scale = 255 / (hi_in - lo_in),
+// t = (i - lo_in) x scale mirrored below the black point, trunc(255 x (t x k)^e), then
+// lo_out + (hi_out - lo_out) x t x k clamped and truncated; k the constant 1/255 as a multiplier.
+std::vector<int> LevelsRule(int loIn, int hiIn, int loOut, int hiOut, double gamma)
+{
+    const double k = 1.0 / 255, e = 1 / gamma;
+    loIn = std::clamp(loIn, 0, 254), hiIn = std::clamp(hiIn, 1, 255);
+    loOut = std::clamp(loOut, 0, 254), hiOut = std::clamp(hiOut, 1, 255);
+    if (loIn >= hiIn)
+        loIn = hiIn - 1;
+    if (loOut >= hiOut)
+        loOut = hiOut - 1;
+    const double scale = 255.0 / (hiIn - loIn);
+    std::vector<int> table(256);
+    for (int i = 0; i < 256; ++i) {
+        const double t = (i - loIn) * scale;
+        const double curved = t >= 0 ? std::trunc(255 * std::pow(t * k, e)) : -std::trunc(255 * std::pow(-t * k, e));
+        table[i] = static_cast<int>(std::clamp(loOut + (hiOut - loOut) * curved * k, 0.0, 255.0));
+    }
+    return table;
 }
 
 // Grey input i through the effect, one channel of the result.
@@ -94,12 +117,26 @@ TEST(LevelsTest, EachChannelGoesThroughItsTableThenTheGreyOne)
     fx.SetValues(p);
     EXPECT_FALSE(fx.IsNeutral());
     const std::uint32_t out = OnPixel(fx, Rgb(100, 100, 100));
-    std::uint8_t red[256], grey[256], blue[256], green[256];
-    FxLevelBalance::BuildTable(0, 128, 0, 255, 1.0, red);
-    FxLevelBalance::BuildTable(0, 255, 0, 255, 1.0, green);
-    FxLevelBalance::BuildTable(0, 255, 200, 255, 1.0, blue);
-    FxLevelBalance::BuildTable(0, 255, 0, 128, 1.0, grey);
+    const std::vector<int> red = LevelsRule(0, 128, 0, 255, 1.0), green = LevelsRule(0, 255, 0, 255, 1.0);
+    const std::vector<int> blue = LevelsRule(0, 255, 200, 255, 1.0), grey = LevelsRule(0, 255, 0, 128, 1.0);
     EXPECT_EQ(out, Rgb(grey[red[100]], grey[green[100]], grey[blue[100]], 0x5A));
+    // Every input of each channel, with gammas and ranges of every kind.
+    LevelsParams r;
+    r.inLow = {30, 0, 200, 10};
+    r.inHigh = {220, 90, 201, 250};
+    r.outLow = {0, 40, 10, 5};
+    r.outHigh = {255, 250, 120, 240};
+    r.gamma = {0.4, 1.0, 2.5, 1.3};
+    fx.SetValues(r);
+    std::vector<int> tables[4];
+    for (int c = 0; c < 4; ++c)
+        tables[c] = LevelsRule(r.inLow[c], r.inHigh[c], r.outLow[c], r.outHigh[c], r.gamma[c]);
+    for (int i = 0; i < 256; ++i) {
+        const int g = (i * 5) & 255, b = 255 - i;
+        ASSERT_EQ(OnPixel(fx, Rgb(i, g, b)),
+                  Rgb(tables[3][tables[0][i]], tables[3][tables[1][g]], tables[3][tables[2][b]], 0x5A))
+            << i;
+    }
     // Mode only chooses the panel's channel.
     LevelsParams q;
     q.mode = 2;

@@ -102,6 +102,43 @@ TEST_F(DrawingScreenshot, PlacementsRegionAndBitmapFont)
     EXPECT_TRUE(font.DrawText(dc, 100, 95, "ABCDEF", -1, 20));
 
     QImage image(reinterpret_cast<const uchar*>(bits), 400, 140, 400 * 4, QImage::Format_RGB32);
+    const auto at = [&](int x, int y) { return static_cast<COLORREF>(image.pixel(x, y) & 0xFFFFFF); };
+    const auto rgb = [](COLORREF c) { return (GetRValue(c) << 16 | GetGValue(c) << 8 | GetBValue(c)) & 0xFFFFFFu; };
+    const COLORREF paper = rgb(RGB(230, 220, 200));
+    // Nine-part placements: the corners are the skin's corners, the middle its inside (4..19).
+    for (int i : {0, 2}) {
+        SCOPED_TRACE(i);
+        const int left = 10 + i * 95;
+        EXPECT_EQ(at(left, 10), rgb(Frame(0, 0)));
+        EXPECT_EQ(at(left + 1, 10), rgb(Frame(1, 0)));
+        EXPECT_EQ(at(left + 84, 69), rgb(Frame(23, 23)));
+        EXPECT_EQ(at(left + 4, 14), rgb(Frame(4, 4)));
+    }
+    // Tiled inside: the checker repeats every 16 pixels from the inside's corner.
+    EXPECT_EQ(at(14 + 16 + 5, 14 + 5), rgb(Frame(4 + 5, 4 + 5)));
+    // Stretched inside: one 4-pixel square of the skin covers about a fifth of the 77 pixels.
+    EXPECT_EQ(at(204 + 10, 14 + 6), rgb(Frame(4, 4)));
+    EXPECT_EQ(at(204 + 10 + 19, 14 + 6), rgb(Frame(8, 4)));
+    // Tiled whole, no borders: the skin's corner every 24 pixels.
+    EXPECT_EQ(at(105, 10), rgb(Frame(0, 0)));
+    EXPECT_EQ(at(105 + 24 + 3, 10 + 24 + 2), rgb(Frame(3, 2)));
+    // The keyed placement leaves the key colour's pixels to the paper.
+    EXPECT_EQ(at(295, 10), paper);
+    EXPECT_EQ(at(296, 10), rgb(Frame(1, 0)));
+    // The region's outline in red: the top row whole, the ragged left edge of row 1 at x = 7.
+    const COLORREF outline = rgb(RGB(200, 30, 30));
+    EXPECT_EQ(at(10, 85), outline);
+    EXPECT_EQ(at(69, 85), outline);
+    EXPECT_EQ(at(17, 86), outline);
+    EXPECT_EQ(at(16, 86), paper);
+    EXPECT_EQ(at(40, 100), paper) << "only the outline is drawn";
+    // The bitmap font's glyphs in the text's row, the captured background around them.
+    int ink = 0;
+    for (int y = 95; y < 105; ++y)
+        for (int x = 100; x < 160; ++x)
+            ink += at(x, y) != paper;
+    EXPECT_GT(ink, 200);
+    EXPECT_EQ(at(250, 120), paper);
     std::filesystem::create_directories("screenshots");
     EXPECT_TRUE(image.save("screenshots/kvgui-placements.png", "PNG"));
     SelectObject(dc, old);

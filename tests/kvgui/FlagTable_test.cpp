@@ -50,11 +50,8 @@ DWORD Parse(const char* text, DWORD start = 0)
 TEST(FlagVocabulary, EveryNameIsFoundWithItsValueAndNothingElse)
 {
     const auto names = Vocabulary();
+    // The documented size of the vocabulary: a name lost from its lists shows here only.
     EXPECT_EQ(names.size(), 781u);
-    std::size_t styleNames = 0;
-    for (const KVStyleNames* list : StyleLists())
-        styleNames += list->entries.size();
-    EXPECT_EQ(styleNames, 117u);
     for (const auto& [name, value] : names) {
         SCOPED_TRACE(name);
         EXPECT_EQ(Table().FindValue(name.c_str()), value);
@@ -80,6 +77,56 @@ TEST(FlagVocabulary, EveryNameIsFoundWithItsValueAndNothingElse)
         EXPECT_EQ(Table().FindValue(missing), -1);
     }
     EXPECT_EQ(Table().FindValue(nullptr), -1);
+}
+
+TEST(FlagVocabulary, StyleListsHoldTheirNamesInFormatterOrderTypesFirst)
+{
+    // The formatters compare the type entries with the style's type field and then test the bit
+    // entries, in this order: a name in the wrong list or place writes a wrong style text.
+    struct Case {
+        const KVStyleNames* list;
+        int typeEntries;
+        std::vector<std::string> names;
+    };
+    const Case cases[] = {
+        {&KVWindowStyleNames(), 0,
+         {"WS_POPUP", "WS_CHILD", "WS_MINIMIZE", "WS_VISIBLE", "WS_DISABLED", "WS_CLIPSIBLINGS", "WS_CLIPCHILDREN",
+          "WS_MAXIMIZE", "WS_BORDER", "WS_DLGFRAME", "WS_VSCROLL", "WS_HSCROLL", "WS_SYSMENU", "WS_THICKFRAME",
+          "WS_GROUP", "WS_TABSTOP"}},
+        {&KVButtonStyleNames(), 10,
+         {"BS_DEFPUSHBUTTON", "BS_CHECKBOX", "BS_AUTOCHECKBOX", "BS_RADIOBUTTON", "BS_3STATE", "BS_AUTO3STATE",
+          "BS_GROUPBOX", "BS_USERBUTTON", "BS_AUTORADIOBUTTON", "BS_OWNERDRAW", "BS_LEFTTEXT", "BS_ICON",
+          "BS_BITMAP", "BS_LEFT", "BS_RIGHT", "BS_CENTER", "BS_TOP", "BS_BOTTOM", "BS_VCENTER", "BS_PUSHLIKE",
+          "BS_MULTILINE", "BS_NOTIFY", "BS_FLAT"}},
+        {&KVStaticStyleNames(), 19,
+         {"SS_CENTER", "SS_RIGHT", "SS_ICON", "SS_BLACKRECT", "SS_GRAYRECT", "SS_WHITERECT", "SS_BLACKFRAME",
+          "SS_GRAYFRAME", "SS_WHITEFRAME", "SS_USERITEM", "SS_SIMPLE", "SS_LEFTNOWORDWRAP", "SS_OWNERDRAW",
+          "SS_BITMAP", "SS_ENHMETAFILE", "SS_ETCHEDHORZ", "SS_ETCHEDVERT", "SS_ETCHEDFRAME", "SS_TYPEMASK",
+          "SS_NOPREFIX", "SS_NOTIFY", "SS_CENTERIMAGE", "SS_RIGHTJUST", "SS_REALSIZEIMAGE", "SS_SUNKEN",
+          "SS_ENDELLIPSIS", "SS_PATHELLIPSIS", "SS_WORDELLIPSIS", "SS_ELLIPSISMASK"}},
+        {&KVEditStyleNames(), 0,
+         {"ES_CENTER", "ES_RIGHT", "ES_MULTILINE", "ES_UPPERCASE", "ES_LOWERCASE", "ES_PASSWORD", "ES_AUTOVSCROLL",
+          "ES_AUTOHSCROLL", "ES_NOHIDESEL", "ES_OEMCONVERT", "ES_READONLY", "ES_WANTRETURN", "ES_NUMBER"}},
+        {&KVComboBoxStyleNames(), 3,
+         {"CBS_SIMPLE", "CBS_DROPDOWN", "CBS_DROPDOWNLIST", "CBS_OWNERDRAWFIXED", "CBS_OWNERDRAWVARIABLE",
+          "CBS_AUTOHSCROLL", "CBS_OEMCONVERT", "CBS_SORT", "CBS_HASSTRINGS", "CBS_NOINTEGRALHEIGHT",
+          "CBS_DISABLENOSCROLL", "CBS_UPPERCASE", "CBS_LOWERCASE"}},
+        {&KVListBoxStyleNames(), 0,
+         {"LBS_NOTIFY", "LBS_SORT", "LBS_NOREDRAW", "LBS_MULTIPLESEL", "LBS_OWNERDRAWFIXED", "LBS_OWNERDRAWVARIABLE",
+          "LBS_HASSTRINGS", "LBS_USETABSTOPS", "LBS_NOINTEGRALHEIGHT", "LBS_MULTICOLUMN", "LBS_WANTKEYBOARDINPUT",
+          "LBS_EXTENDEDSEL", "LBS_DISABLENOSCROLL", "LBS_NODATA"}},
+        {&KVScrollBarStyleNames(), 0,
+         {"SBS_HORZ", "SBS_VERT", "SBS_TOPALIGN", "SBS_LEFTALIGN", "SBS_BOTTOMALIGN", "SBS_RIGHTALIGN",
+          "SBS_SIZEBOXTOPLEFTALIGN", "SBS_SIZEBOXBOTTOMRIGHTALIGN", "SBS_SIZEBOX"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.names.front());
+        std::vector<std::string> names;
+        for (const KVFlagName& name : c.list->entries)
+            names.push_back(name.name);
+        EXPECT_EQ(names, c.names);
+        EXPECT_EQ(c.list->typeEntries, c.typeEntries);
+    }
 }
 
 TEST(FlagVocabulary, ValuesOfTheWindowsAndOwnNames)

@@ -327,7 +327,10 @@ TEST_F(ScrollBar, ExtremePositionsAreMirroredWithoutOverflow)
     bar.SetScrollInfo(&info, true);
     SCROLLINFO read{};
     bar.GetScrollInfo(&read, SIF_ALL);
-    EXPECT_GE(read.nTrackPos, INT32_MIN);
+    // The whole int range with the position at its end: the mirrored fader position comes back
+    // as the position itself.
+    EXPECT_EQ(read.nPos, INT32_MAX);
+    EXPECT_EQ(read.nTrackPos, INT32_MAX);
     bar.SetLineSteps(POINT{INT32_MAX, INT32_MAX});
     bar.GetLessButton()->Click();
     bar.GetMoreButton()->Click();

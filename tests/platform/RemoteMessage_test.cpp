@@ -6,6 +6,7 @@
 
 #include "tests/platform/WindowTestSupport.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/OutsideTools.h"
 
 #include <gtest/gtest.h>
 
@@ -51,7 +52,18 @@ LRESULT CALLBACK ChildProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
         return DefWindowProcA(window, message, wParam, lParam);
     const auto* data = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
     if (g_role == "hang") {
-        lwtest::WriteToParent("handling\n");
+        // The first message keeps taking sent messages (as a modal loop would) until a second one
+        // is inside the window procedure too; both then hang until the parent ends this process.
+        static int handling = 0;
+        lwtest::WriteToParent("handling " + std::to_string(data->dwData) + "\n");
+        if (++handling == 1) {
+            while (handling < 2) {
+                MSG msg;
+                PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE);
+                pollfd p{lwtest::kChildFromParentFd, POLLIN, 0};
+                poll(&p, 1, 5);
+            }
+        }
         lwtest::WaitForParent();
         return 1;
     }
@@ -111,6 +123,11 @@ protected:
         RegisterClassA(&wc);
         window = CreateWindowExA(0, "RemoteParent", "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
         ASSERT_TRUE(window);
+    }
+    void TearDown() override
+    {
+        lwplatform::test::FakePeerUid(-1);
+        WindowSystemTest::TearDown();
     }
     HWND window = nullptr;
 };
@@ -265,12 +282,13 @@ TEST_F(RemoteMessageTest, AReceiverKilledWhileTheSendWaitsGivesZero)
         COPYDATASTRUCT data{1, 0, nullptr};
         untimed = SendMessageA(target, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data));
     });
-    EXPECT_EQ(child.process.ReadLine(), "handling");
+    EXPECT_EQ(child.process.ReadLine(), "handling 1");
     std::thread timedSender([&] {
         DWORD_PTR answer = 3;
         timed = SendCopy(target, 0, 2, "y", 60000, &answer);
     });
-    std::this_thread::sleep_for(milliseconds(100));
+    // Both messages are inside the receiver's window procedure when it is killed.
+    EXPECT_EQ(child.process.ReadLine(), "handling 2");
     child.process.Kill("");
     sender.join();
     timedSender.join();
@@ -278,28 +296,21 @@ TEST_F(RemoteMessageTest, AReceiverKilledWhileTheSendWaitsGivesZero)
     EXPECT_EQ(timed.load(), 0);
 }
 
-TEST_F(RemoteMessageTest, TheSocketsAreOursAloneAndAnotherUsersConnectionIsRefused)
+// Connects to the socket at `path` from a thread of its own and sends a well-formed WM_COPYDATA
+// frame for `window` while this (the GUI) thread pumps: 1 when an answer came back, 0 when the
+// connection was closed without one, 2 when it could not be staged. `asOther` runs the thread as
+// another user (effective id only; file access stays ours, so that it gets past the folder).
+int SendRawCopy(const std::string& path, HWND window, bool asOther = false)
 {
-    const std::string folder = lwplatform::MessageSocketFolder();
-    ASSERT_FALSE(folder.empty());
-    struct stat st;
-    ASSERT_EQ(lstat(folder.c_str(), &st), 0);
-    EXPECT_TRUE(S_ISDIR(st.st_mode));
-    EXPECT_EQ(st.st_mode & 0777, 0700u);
-    EXPECT_EQ(st.st_uid, geteuid());
-
-    if (geteuid() != 0)
-        GTEST_SKIP() << "another user's connection needs root to stage";
-    // A thread that runs as another user (its effective id only; file access stays ours so that it
-    // gets past the folder) connects to our own socket and sends a well-formed message.
-    const std::string path = folder + "/" + std::to_string(lwplatform::CurrentProcessTag()) + ".sock";
-    std::atomic<int> outcome{-1}; // 0 refused (no answer), 1 answered, 2 could not stage
-    std::thread stranger([&] {
-        if (syscall(SYS_setresuid, -1, 65534, -1) != 0) {
-            outcome = 2;
-            return;
+    std::atomic<int> outcome{-1};
+    std::thread sender([&] {
+        if (asOther) {
+            if (syscall(SYS_setresuid, -1, 65534, -1) != 0) {
+                outcome = 2;
+                return;
+            }
+            syscall(SYS_setfsuid, 0);
         }
-        syscall(SYS_setfsuid, 0);
         const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
         sockaddr_un address{};
         address.sun_family = AF_UNIX;
@@ -319,20 +330,70 @@ TEST_F(RemoteMessageTest, TheSocketsAreOursAloneAndAnotherUsersConnectionIsRefus
         }
         if (fd >= 0)
             close(fd);
-        syscall(SYS_setresuid, -1, 0, -1);
+        if (asOther)
+            syscall(SYS_setresuid, -1, 0, -1);
         outcome = result;
     });
-    while (outcome.load() < 0) {
+    const auto deadline = steady_clock::now() + seconds(30);
+    while (outcome.load() < 0 && steady_clock::now() < deadline) {
         MSG msg;
         while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
             DispatchMessageA(&msg);
         std::this_thread::sleep_for(milliseconds(2));
     }
-    stranger.join();
-    if (outcome.load() == 2)
-        GTEST_SKIP() << "cannot take another user id here";
-    EXPECT_EQ(outcome.load(), 0);
+    sender.join();
+    return outcome.load();
+}
+
+TEST_F(RemoteMessageTest, TheSocketsAreOursAloneAndAnotherUsersConnectionIsRefused)
+{
+    const std::string folder = lwplatform::MessageSocketFolder();
+    ASSERT_FALSE(folder.empty());
+    struct stat st;
+    ASSERT_EQ(lstat(folder.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    EXPECT_EQ(st.st_uid, geteuid());
+
+    // A connection to our own socket with a well-formed message: refused while the check sees
+    // another user at the other end, answered once it sees ours.
+    const std::string path = folder + "/" + std::to_string(lwplatform::CurrentProcessTag()) + ".sock";
+    lwplatform::test::FakePeerUid(static_cast<long long>(geteuid()) + 1);
+    EXPECT_EQ(SendRawCopy(path, window), 0);
     EXPECT_EQ(g_parentCopies.load(), 0);
+    lwplatform::test::FakePeerUid(-1);
+    EXPECT_EQ(SendRawCopy(path, window), 1);
+    EXPECT_EQ(g_parentCopies.load(), 1);
+
+    // Run as root, the same with a thread that really is another user.
+    if (geteuid() == 0) {
+        const int real = SendRawCopy(path, window, true);
+        if (real == 2 && lwtest::InContinuousIntegration())
+            ADD_FAILURE() << "root cannot take another user id here";
+        if (real != 2) {
+            EXPECT_EQ(real, 0);
+            EXPECT_EQ(g_parentCopies.load(), 1);
+        }
+    }
+}
+
+TEST_F(RemoteMessageTest, TheSenderRefusesAListenerOfAnotherUser)
+{
+    Receiver child("answer");
+    const HWND target = child.Window();
+    ASSERT_TRUE(target);
+    // The sending end sees another user at the listener: nothing is sent.
+    lwplatform::test::FakePeerUid(static_cast<long long>(geteuid()) + 1);
+    DWORD_PTR answer = 9;
+    SetLastError(0);
+    EXPECT_EQ(SendCopy(target, 0, 1, "first", 5000, &answer), 0);
+    EXPECT_EQ(answer, 0u);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+    // With the real credentials the next message is the first the receiver gets.
+    lwplatform::test::FakePeerUid(-1);
+    ASSERT_EQ(SendCopy(target, 0, 2, "second", 5000, &answer), 1);
+    EXPECT_EQ(answer, 2006u);
+    EXPECT_EQ(child.process.ReadLine(), "got 2 " + Digest("second", 6) + " 0");
 }
 
 TEST(MessageFrame, ReaderTakesWholeFramesWithinTheCapOnly)
