@@ -6,6 +6,7 @@
 #include "document/Selection.h"
 #include "libs/GCL/GClipboardFormat.h"
 #include "libs/GCL/GExceptions.h"
+#include "platform/ByteOrder.h"
 #include "platform/win32/WinClipboard.h"
 #include "platform/win32/WinGdi.h"
 #include "platform/win32/WinGlobal.h"
@@ -21,12 +22,6 @@ namespace LW {
 const char* const LayerClipboardFormatName = "Lumidarwell Layer 1.0";
 
 namespace {
-
-std::int32_t ReadInt(const unsigned char* p)
-{
-    return static_cast<std::int32_t>(std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16 |
-                                     std::uint32_t{p[3]} << 24);
-}
 
 void WriteInt(unsigned char* p, std::int32_t value)
 {
@@ -246,8 +241,8 @@ GSize Clipboard::GetImageSize()
         LockedBlock block(static_cast<HGLOBAL>(GetClipboardData(LayerFormat())));
         if (!block.data || block.size < kHeaderSize)
             return GSize(0, 0);
-        const std::int32_t w = ReadInt(block.data);
-        const std::int32_t h = ReadInt(block.data + 4);
+        const std::int32_t w = lw::LoadLEInt32(block.data);
+        const std::int32_t h = lw::LoadLEInt32(block.data + 4);
         if (w < 0 || h < 0 || PixelBytes(w, h) > block.size - kHeaderSize)
             return GSize(0, 0);
         return GSize(w, h);
@@ -326,18 +321,18 @@ Object* Clipboard::ReadLayer(Picture* picture, const void* record, std::size_t s
     if (!record || size < kHeaderSize)
         return nullptr;
     const auto* p = static_cast<const unsigned char*>(record);
-    const std::int32_t w = ReadInt(p);
-    const std::int32_t h = ReadInt(p + 4);
-    const std::int32_t transparency = ReadInt(p + 8);
-    const std::int32_t mode = ReadInt(p + 12);
+    const std::int32_t w = lw::LoadLEInt32(p);
+    const std::int32_t h = lw::LoadLEInt32(p + 4);
+    const std::int32_t transparency = lw::LoadLEInt32(p + 8);
+    const std::int32_t mode = lw::LoadLEInt32(p + 12);
     if (w <= 0 || h <= 0)
         return nullptr;
     const std::uint64_t pixelBytes = PixelBytes(w, h);
     if (pixelBytes > size - kHeaderSize)
         return nullptr;
-    const bool deformed = ReadInt(p + 80) != 0;
-    const std::int32_t ws = deformed ? ReadInt(p + 84) : 0;
-    const std::int32_t hs = deformed ? ReadInt(p + 88) : 0;
+    const bool deformed = lw::LoadLEInt32(p + 80) != 0;
+    const std::int32_t ws = deformed ? lw::LoadLEInt32(p + 84) : 0;
+    const std::int32_t hs = deformed ? lw::LoadLEInt32(p + 88) : 0;
     if (deformed) {
         if (ws <= 0 || hs <= 0 || PixelBytes(ws, hs) > size - kHeaderSize - pixelBytes)
             return nullptr;

@@ -1,4 +1,5 @@
 #include "document/CommandProtocol.h"
+#include "platform/ByteOrder.h"
 
 #include <algorithm>
 #include <cstring>
@@ -40,8 +41,7 @@ void PutInt32(unsigned char* p, std::uint32_t value)
 
 std::uint32_t GetInt32(const unsigned char* p)
 {
-    return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
-           static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
+    return lw::LoadLE32(p);
 }
 
 std::size_t MinimumPayloadSize(std::uint64_t command)

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "libs/GCL/GStream.h"
+#include "platform/ByteOrder.h"
 
 namespace LW {
 
@@ -15,13 +16,6 @@ void Put32(std::uint8_t* p, std::int32_t v)
     p[1] = static_cast<std::uint8_t>(u >> 8);
     p[2] = static_cast<std::uint8_t>(u >> 16);
     p[3] = static_cast<std::uint8_t>(u >> 24);
-}
-
-std::int32_t Get32(const std::uint8_t* p)
-{
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
-                                     static_cast<std::uint32_t>(p[2]) << 16 |
-                                     static_cast<std::uint32_t>(p[3]) << 24);
 }
 
 } // namespace
@@ -53,23 +47,23 @@ void TextStyle::FromBytes(const std::uint8_t b[kRecordSize])
 {
     alignment = b[0];
     std::memcpy(unused1, b + 1, 3);
-    textColor = Get32(b + 4);
+    textColor = lw::LoadLEInt32(b + 4);
     shadowOn = b[8];
     std::memcpy(unused9, b + 9, 3);
-    shadowDistance = Get32(b + 12);
-    shadowDirection = Get32(b + 16);
-    shadowTransparency = Get32(b + 20);
-    shadowColor = Get32(b + 24);
-    shadowSoftness = Get32(b + 28);
+    shadowDistance = lw::LoadLEInt32(b + 12);
+    shadowDirection = lw::LoadLEInt32(b + 16);
+    shadowTransparency = lw::LoadLEInt32(b + 20);
+    shadowColor = lw::LoadLEInt32(b + 24);
+    shadowSoftness = lw::LoadLEInt32(b + 28);
     bevelOn = b[32];
     std::memcpy(unused33, b + 33, 3);
-    bevelProfile = Get32(b + 36);
-    bevelDirection = Get32(b + 40);
-    bevelWidth = Get32(b + 44);
-    bevelInclination = Get32(b + 48);
-    bevelDepth = Get32(b + 52);
-    bevelGloss = Get32(b + 56);
-    bevelMetal = Get32(b + 60);
+    bevelProfile = lw::LoadLEInt32(b + 36);
+    bevelDirection = lw::LoadLEInt32(b + 40);
+    bevelWidth = lw::LoadLEInt32(b + 44);
+    bevelInclination = lw::LoadLEInt32(b + 48);
+    bevelDepth = lw::LoadLEInt32(b + 52);
+    bevelGloss = lw::LoadLEInt32(b + 56);
+    bevelMetal = lw::LoadLEInt32(b + 60);
 }
 
 bool TextStyle::Write(GStream& stream) const

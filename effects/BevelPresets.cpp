@@ -5,6 +5,7 @@
 
 #include "effects/FxDataFiles.h"
 #include "libs/GCL/GFileStream.h"
+#include "platform/ByteOrder.h"
 
 namespace {
 
@@ -21,7 +22,7 @@ BevelPreset DecodeBlock(const std::uint8_t* b)
 {
     BevelPreset block;
     for (int k = 0; k < 10; ++k)
-        block.*kFields[k] = fxdata::GetInt32(b + 4 * k);
+        block.*kFields[k] = lw::LoadLEInt32(b + 4 * k);
     block.name = fxdata::FieldText(b + 40, bevel::kNameField - 1);
     block.edge = b[104];
     block.userDefined = b[105];
@@ -46,7 +47,7 @@ std::vector<BevelPreset> ReadPresets(GStream& stream)
     std::uint8_t head[8];
     if (stream.Read(head, 8) != 8 || std::memcmp(head, kMagic, 4) != 0)
         return presets;
-    const std::uint32_t count = static_cast<std::uint32_t>(fxdata::GetInt32(head + 4));
+    const std::uint32_t count = static_cast<std::uint32_t>(lw::LoadLEInt32(head + 4));
     // The count is not trusted: the loop ends with the data.
     for (std::uint32_t i = 0; i < count; ++i) {
         std::uint8_t block[kBlockBytes];

@@ -7,15 +7,10 @@
 #include "imageio/FileReplace.h"
 #include "libs/GCL/GExceptions.h"
 #include "libs/GCL/GFileStream.h"
+#include "platform/ByteOrder.h"
 #include "platform/win32/WinFile.h"
 
 namespace {
-
-std::int32_t Int32At(const unsigned char* p)
-{
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
-                                     static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24);
-}
 
 void PutInt32(unsigned char* p, std::int32_t v)
 {
@@ -54,11 +49,11 @@ std::vector<ConvolutionPreset> ConvolutionPresets::Parse(const unsigned char* by
         std::replace(name.begin(), name.end(), '\n', ' ');
         std::int32_t kernel[25];
         for (int i = 0; i < 25; ++i)
-            kernel[i] = std::clamp(Int32At(r + kNameSize + 4 * static_cast<std::size_t>(i)), -255, 255);
+            kernel[i] = std::clamp(lw::LoadLEInt32(r + kNameSize + 4 * static_cast<std::size_t>(i)), -255, 255);
         ConvolutionPreset preset{GString(name.c_str()), GParamSet()};
         preset.params.SetIntArray("Kernel", kernel, 25);
-        preset.params.SetInt("Divisor", std::clamp(Int32At(r + 356), 1, 255));
-        preset.params.SetInt("Bias", std::clamp(Int32At(r + 360), -255, 255));
+        preset.params.SetInt("Divisor", std::clamp(lw::LoadLEInt32(r + 356), 1, 255));
+        preset.params.SetInt("Bias", std::clamp(lw::LoadLEInt32(r + 360), -255, 255));
         list.push_back(preset);
     }
     return list;

@@ -31,12 +31,6 @@ inline void PutInt32(std::vector<std::uint8_t>& out, std::int32_t v)
         out.push_back(static_cast<std::uint8_t>(u >> (8 * k)));
 }
 
-inline std::int32_t GetInt32(const std::uint8_t* p)
-{
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
-                                     static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24);
-}
-
 // The text of a fixed field up to its first zero byte, never beyond the field.
 GString FieldText(const std::uint8_t* field, std::size_t size);
 

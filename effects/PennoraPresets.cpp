@@ -6,6 +6,7 @@
 #include "effects/FxDataFiles.h"
 #include "effects/FxPennora.h"
 #include "libs/GCL/GDirScan.h"
+#include "platform/ByteOrder.h"
 #include "platform/win32/WinFile.h"
 
 namespace pennora {
@@ -46,7 +47,7 @@ bool DecodePreset(const std::uint8_t* bytes, std::size_t size, GString& brush, G
     paper = fxdata::FieldText(bytes + 4 + kNameField, kNameField);
     const std::uint8_t* at = bytes + 4 + 2 * kNameField;
     for (auto field : kFields) {
-        p.*field = fxdata::GetInt32(at);
+        p.*field = lw::LoadLEInt32(at);
         at += 4;
     }
     return true;

@@ -1,4 +1,5 @@
 #include "imageio/ColorQuantizer.h"
+#include "platform/ByteOrder.h"
 
 #include <algorithm>
 
@@ -15,12 +16,6 @@ struct ColorQuantizer::Node {
 namespace {
 
 constexpr std::size_t kHeaderBytes = 40;
-
-std::int32_t ReadInt32(const std::uint8_t* p)
-{
-    return static_cast<std::int32_t>(std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16
-                                     | std::uint32_t(p[3]) << 24);
-}
 
 // One leaf's colour (or a merge of several), as the palette gives it.
 struct Entry {
@@ -44,10 +39,10 @@ bool ColorQuantizer::ProcessImage(const std::uint8_t* bitmap, std::size_t bytes)
 {
     if (!bitmap || bytes < kHeaderBytes)
         return false;
-    const std::int64_t width = ReadInt32(bitmap + 4);
-    const std::int64_t height = ReadInt32(bitmap + 8);
+    const std::int64_t width = lw::LoadLEInt32(bitmap + 4);
+    const std::int64_t height = lw::LoadLEInt32(bitmap + 8);
     const unsigned bitCount = bitmap[14] | unsigned(bitmap[15]) << 8;
-    const std::uint32_t usedColours = static_cast<std::uint32_t>(ReadInt32(bitmap + 32));
+    const std::uint32_t usedColours = static_cast<std::uint32_t>(lw::LoadLEInt32(bitmap + 32));
     if (bitCount != 1 && bitCount != 4 && bitCount != 8 && bitCount != 24)
         return false;
     if (width < 0)

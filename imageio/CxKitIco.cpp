@@ -5,6 +5,7 @@
 #include "imageio/CxKitFormats.h"
 #include "imageio/GImageLimits.h"
 #include "libs/GCL/GStream.h"
+#include "platform/ByteOrder.h"
 
 #include <png.h>
 
@@ -23,16 +24,6 @@ constexpr std::size_t kEntryBytes = 16;
 constexpr std::size_t kInfoBytes = 40;
 // Icon files are small; a larger one is refused before it is read into memory.
 constexpr std::int64_t kMaxIconFileBytes = std::int64_t{64} << 20;
-
-std::uint32_t Get16(const std::uint8_t* p)
-{
-    return p[0] | std::uint32_t(p[1]) << 8;
-}
-
-std::uint32_t Get32(const std::uint8_t* p)
-{
-    return p[0] | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24;
-}
 
 void Put16(std::vector<std::uint8_t>& out, std::uint32_t v)
 {
@@ -74,11 +65,11 @@ BitmapLayout BitmapLayoutOf(const Entry& e)
     BitmapLayout layout;
     const int bits = e.depth;
     if (bits <= 8) {
-        const std::uint32_t used = Get32(e.data + 32);
+        const std::uint32_t used = lw::LoadLE32(e.data + 32);
         layout.colours = used == 0 || used > (1u << bits) ? (1u << bits) : used;
     }
     layout.stride = (static_cast<std::uint64_t>(e.width) * static_cast<std::uint64_t>(bits) + 31) / 32 * 4;
-    layout.pixelsAt = std::uint64_t{Get32(e.data)} + 4 * layout.colours;
+    layout.pixelsAt = std::uint64_t{lw::LoadLE32(e.data)} + 4 * layout.colours;
     return layout;
 }
 
@@ -101,17 +92,18 @@ bool Describe(Entry& e)
         return CheckImageSize(e.width, e.height) == ImgOk
                && static_cast<std::uint64_t>(e.width * e.height) <= e.bytes * kMaxPixelsPerByte;
     }
-    if (e.bytes < kInfoBytes || Get32(e.data) < kInfoBytes)
+    if (e.bytes < kInfoBytes || lw::LoadLE32(e.data) < kInfoBytes)
         return false;
-    const std::int32_t width = static_cast<std::int32_t>(Get32(e.data + 4));
-    const std::int32_t height = static_cast<std::int32_t>(Get32(e.data + 8));
+    const std::int32_t width = static_cast<std::int32_t>(lw::LoadLE32(e.data + 4));
+    const std::int32_t height = static_cast<std::int32_t>(lw::LoadLE32(e.data + 8));
     // The height counts the XOR image and the mask.
     e.width = width;
     e.height = height / 2;
-    e.depth = static_cast<int>(Get16(e.data + 14));
+    e.depth = static_cast<int>(lw::LoadLE16(e.data + 14));
     const int bits = e.depth;
     if (width <= 0 || height <= 1 || CheckImageSize(e.width, e.height) != ImgOk
-        || (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32) || Get32(e.data + 16) != 0)
+        || (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32)
+        || lw::LoadLE32(e.data + 16) != 0)
         return false;
     return BitmapLayoutOf(e).pixelsAt + BitmapLayoutOf(e).stride * static_cast<std::uint64_t>(e.height) <= e.bytes;
 }
@@ -204,7 +196,7 @@ bool DecodeBitmapEntry(const Entry& e, DecodedPicture& out)
     const std::uint64_t colours = layout.colours;
     const std::uint64_t stride = layout.stride;
     const std::uint64_t maskStride = (w + 31) / 32 * 4;
-    const std::uint8_t* table = e.data + Get32(e.data);
+    const std::uint8_t* table = e.data + lw::LoadLE32(e.data);
     const std::uint8_t* xorRows = e.data + layout.pixelsAt;
     const std::uint64_t maskAt = layout.pixelsAt + stride * h;
     const std::uint64_t maskBytes = e.bytes - maskAt;
@@ -224,17 +216,17 @@ bool DecodeBitmapEntry(const Entry& e, DecodedPicture& out)
                 else
                     index = row[x / 8] >> (7 - x % 8) & 1;
                 if (index < colours)
-                    v = Get32(table + 4 * index) & 0xFFFFFFu;
+                    v = lw::LoadLE32(table + 4 * index) & 0xFFFFFFu;
                 v |= 0xFF000000u;
             } else if (bits == 16) {
-                const std::uint32_t p = Get16(row + 2 * x);
+                const std::uint32_t p = lw::LoadLE16(row + 2 * x);
                 const auto scale = [](std::uint32_t c) { return c << 3 | c >> 2; };
                 v = 0xFF000000u | scale(p >> 10 & 31) << 16 | scale(p >> 5 & 31) << 8 | scale(p & 31);
             } else if (bits == 24) {
                 const std::uint8_t* p = row + 3 * x;
                 v = 0xFF000000u | std::uint32_t(p[2]) << 16 | std::uint32_t(p[1]) << 8 | p[0];
             } else {
-                v = Get32(row + 4 * x);
+                v = lw::LoadLE32(row + 4 * x);
                 anyAlpha = anyAlpha || (v >> 24) != 0;
             }
             target[x] = v;
@@ -266,7 +258,7 @@ bool DecodeIco(GStream& stream, DecodedPicture& out, GString& error, std::uint64
 {
     std::uint8_t head[kDirectoryBytes];
     if (stream.Read(head, static_cast<std::int32_t>(kDirectoryBytes)) != static_cast<std::int32_t>(kDirectoryBytes)
-        || Get16(head) != 0 || Get16(head + 2) != 1 || Get16(head + 4) == 0) {
+        || lw::LoadLE16(head) != 0 || lw::LoadLE16(head + 2) != 1 || lw::LoadLE16(head + 4) == 0) {
         error = "not an icon file";
         return false;
     }
@@ -281,7 +273,7 @@ bool DecodeIco(GStream& stream, DecodedPicture& out, GString& error, std::uint64
         error = "the icon file cannot be read";
         return false;
     }
-    const std::size_t count = Get16(head + 4);
+    const std::size_t count = lw::LoadLE16(head + 4);
     if (kDirectoryBytes + count * kEntryBytes > file.size()) {
         error = "the icon directory is cut short";
         return false;
@@ -292,8 +284,8 @@ bool DecodeIco(GStream& stream, DecodedPicture& out, GString& error, std::uint64
     std::vector<Entry> candidates;
     for (std::size_t i = 0; i < count; ++i) {
         const std::uint8_t* d = file.data() + kDirectoryBytes + i * kEntryBytes;
-        const std::uint64_t bytes = Get32(d + 8);
-        const std::uint64_t offset = Get32(d + 12);
+        const std::uint64_t bytes = lw::LoadLE32(d + 8);
+        const std::uint64_t offset = lw::LoadLE32(d + 12);
         if (offset >= file.size() || bytes == 0)
             continue;
         Entry e;

@@ -17,6 +17,7 @@
 #include "imageio/GImageLimits.h"
 #include "imageio/GThumbnail.h"
 #include "libs/GCL/GStream.h"
+#include "platform/ByteOrder.h"
 #include "platform/win32/WinGdi.h"
 #include "platform/win32/WinMetafile.h"
 
@@ -77,21 +78,6 @@ constexpr std::uint64_t kMaxObjectSteps = std::uint64_t{1} << 25;
 // Mapping modes.
 enum : int { MmText = 1, MmLoMetric, MmHiMetric, MmLoEnglish, MmHiEnglish, MmTwips, MmIsotropic, MmAnisotropic };
 
-std::uint32_t Get16CxKitMetafile(const std::uint8_t* p)
-{
-    return p[0] | std::uint32_t(p[1]) << 8;
-}
-
-std::int32_t GetS16(const std::uint8_t* p)
-{
-    return static_cast<std::int16_t>(Get16CxKitMetafile(p));
-}
-
-std::uint32_t Get32CxKitMetafile(const std::uint8_t* p)
-{
-    return Get16CxKitMetafile(p) | Get16CxKitMetafile(p + 2) << 16;
-}
-
 // Records that create an object in the table.
 bool CreatesObject(unsigned function)
 {
@@ -115,19 +101,19 @@ bool DibFits(const std::uint8_t* dib, std::uint64_t bytes)
 {
     if (bytes < 4)
         return false;
-    const std::uint32_t headerBytes = Get32CxKitMetafile(dib);
+    const std::uint32_t headerBytes = lw::LoadLE32(dib);
     std::int64_t width = 0, height = 0;
     std::uint32_t bits = 0, compression = 0, used = 0;
     if (headerBytes == 12 && bytes >= 12) {
-        width = Get16CxKitMetafile(dib + 4);
-        height = Get16CxKitMetafile(dib + 6);
-        bits = Get16CxKitMetafile(dib + 10);
+        width = lw::LoadLE16(dib + 4);
+        height = lw::LoadLE16(dib + 6);
+        bits = lw::LoadLE16(dib + 10);
     } else if (headerBytes >= 40 && headerBytes <= bytes) {
-        width = static_cast<std::int32_t>(Get32CxKitMetafile(dib + 4));
-        height = static_cast<std::int32_t>(Get32CxKitMetafile(dib + 8));
-        bits = Get16CxKitMetafile(dib + 14);
-        compression = Get32CxKitMetafile(dib + 16);
-        used = Get32CxKitMetafile(dib + 32);
+        width = static_cast<std::int32_t>(lw::LoadLE32(dib + 4));
+        height = static_cast<std::int32_t>(lw::LoadLE32(dib + 8));
+        bits = lw::LoadLE16(dib + 14);
+        compression = lw::LoadLE32(dib + 16);
+        used = lw::LoadLE32(dib + 32);
     } else {
         return false;
     }
@@ -156,9 +142,9 @@ bool Bitmap16Fits(const std::uint8_t* bitmap, std::uint64_t bytes)
 {
     if (bytes < 10)
         return false;
-    const std::int64_t width = GetS16(bitmap + 2);
-    const std::int64_t height = GetS16(bitmap + 4);
-    const std::uint64_t rowBytes = Get16CxKitMetafile(bitmap + 6);
+    const std::int64_t width = lw::LoadLEInt16(bitmap + 2);
+    const std::int64_t height = lw::LoadLEInt16(bitmap + 4);
+    const std::uint64_t rowBytes = lw::LoadLE16(bitmap + 6);
     const std::uint64_t bits = std::uint64_t{bitmap[8]} * bitmap[9];
     if (CheckImageSize(width, height) != ImgOk || bits == 0 || bits > 32)
         return false;
@@ -206,11 +192,11 @@ struct WindowsMetafile {
 bool ScanWindowsMetafile(const std::vector<std::uint8_t>& bytes, WindowsMetafile& mf, GString& error)
 {
     std::size_t at = 0;
-    if (bytes.size() >= kPlaceableBytes && Get32CxKitMetafile(bytes.data()) == kPlaceableKey) {
+    if (bytes.size() >= kPlaceableBytes && lw::LoadLE32(bytes.data()) == kPlaceableKey) {
         mf.placeable = true;
         for (int i = 0; i < 4; ++i)
-            mf.box[i] = GetS16(bytes.data() + 6 + 2 * i);
-        mf.unitsPerInch = Get16CxKitMetafile(bytes.data() + 14);
+            mf.box[i] = lw::LoadLEInt16(bytes.data() + 6 + 2 * i);
+        mf.unitsPerInch = lw::LoadLE16(bytes.data() + 14);
         at = kPlaceableBytes;
     }
     if (bytes.size() < at + kHeaderBytes) {
@@ -218,10 +204,10 @@ bool ScanWindowsMetafile(const std::vector<std::uint8_t>& bytes, WindowsMetafile
         return false;
     }
     const std::uint8_t* header = bytes.data() + at;
-    const std::uint32_t type = Get16CxKitMetafile(header);
-    const std::uint32_t headerWords = Get16CxKitMetafile(header + 2);
-    const std::uint32_t objects = Get16CxKitMetafile(header + 10);
-    const std::uint64_t maxRecordWords = Get32CxKitMetafile(header + 12);
+    const std::uint32_t type = lw::LoadLE16(header);
+    const std::uint32_t headerWords = lw::LoadLE16(header + 2);
+    const std::uint32_t objects = lw::LoadLE16(header + 10);
+    const std::uint64_t maxRecordWords = lw::LoadLE32(header + 12);
     if ((type != 1 && type != 2) || headerWords != 9 || maxRecordWords * 2 > bytes.size()) {
         error = "not a metafile";
         return false;
@@ -239,8 +225,8 @@ bool ScanWindowsMetafile(const std::vector<std::uint8_t>& bytes, WindowsMetafile
     std::uint64_t objectSteps = 0, saveDepth = 0, saveSteps = 0;
     while (at + 6 <= bytes.size()) {
         const std::uint8_t* record = bytes.data() + at;
-        const std::uint64_t words = Get32CxKitMetafile(record);
-        const unsigned function = Get16CxKitMetafile(record + 4);
+        const std::uint64_t words = lw::LoadLE32(record);
+        const unsigned function = lw::LoadLE16(record + 4);
         if (words < 3 || words * 2 > bytes.size() - at || words - 3 > maxRecordWords) {
             error = "a record of the metafile lies outside it";
             return false;
@@ -266,7 +252,7 @@ bool ScanWindowsMetafile(const std::vector<std::uint8_t>& bytes, WindowsMetafile
                 return false;
             }
         } else if (function == kDeleteObject && words >= 4) {
-            const std::uint32_t place = Get16CxKitMetafile(params);
+            const std::uint32_t place = lw::LoadLE16(params);
             if (place < objects)
                 freePlaces.insert(place);
         } else if (function == kSaveDc) {
@@ -281,12 +267,13 @@ bool ScanWindowsMetafile(const std::vector<std::uint8_t>& bytes, WindowsMetafile
         }
         const auto pointOf = [&](std::optional<Point>& target) {
             if (!target && words >= 5)
-                target = Point{static_cast<double>(GetS16(params + 2)), static_cast<double>(GetS16(params))};
+                target = Point{static_cast<double>(lw::LoadLEInt16(params + 2)),
+                               static_cast<double>(lw::LoadLEInt16(params))};
         };
         switch (function) {
         case kSetMapMode:
             if (!mf.mapMode && words >= 4)
-                mf.mapMode = static_cast<int>(Get16CxKitMetafile(params));
+                mf.mapMode = static_cast<int>(lw::LoadLE16(params));
             break;
         case kSetWindowOrg: pointOf(mf.windowOrg); break;
         case kSetWindowExt: pointOf(mf.windowExt); break;
@@ -519,7 +506,8 @@ bool DrawWindowsMetafile(const std::vector<std::uint8_t>& bytes, const MetafileD
 
 bool IsEnhancedMetafile(const std::vector<std::uint8_t>& bytes)
 {
-    return bytes.size() >= 44 && Get32CxKitMetafile(bytes.data()) == EMR_HEADER && Get32CxKitMetafile(bytes.data() + 40) == ENHMETA_SIGNATURE;
+    return bytes.size() >= 44 && lw::LoadLE32(bytes.data()) == EMR_HEADER &&
+           lw::LoadLE32(bytes.data() + 40) == ENHMETA_SIGNATURE;
 }
 
 bool DrawEnhancedMetafile(const std::vector<std::uint8_t>& bytes, const MetafileDraw& draw, DecodedPicture& out,

@@ -4,6 +4,7 @@
 #include "imageio/CodecIo.h"
 #include "imageio/GImage.h"
 #include "libs/GCL/GStream.h"
+#include "platform/ByteOrder.h"
 
 #include <algorithm>
 #include <bit>
@@ -30,11 +31,6 @@ enum : int {
     kGreyTGA = 3,
 };
 constexpr int kRunLengthFlag = 8;
-
-std::uint16_t GetU16LEGImageLoaderTGA(const std::uint8_t* p)
-{
-    return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
-}
 
 void PutU16LEGImageLoaderTGA(std::uint8_t* p, std::uint32_t v)
 {
@@ -79,8 +75,8 @@ GImageStatus ReadTgaHeader(ByteReader& in, TgaInfo& info)
     info.runLength = (type & kRunLengthFlag) != 0;
     if (info.kind < kMapped || info.kind > kGreyTGA)
         return ImgUnsupported;
-    info.width = GetU16LEGImageLoaderTGA(h + 12);
-    info.height = GetU16LEGImageLoaderTGA(h + 14);
+    info.width = lw::LoadLE16(h + 12);
+    info.height = lw::LoadLE16(h + 14);
     const GImageStatus size = CheckImageSize(info.width, info.height);
     if (size != ImgOk)
         return size;
@@ -88,8 +84,8 @@ GImageStatus ReadTgaHeader(ByteReader& in, TgaInfo& info)
         return ImgReadWriteError;
 
     const int mapType = h[1];
-    const unsigned firstEntry = GetU16LEGImageLoaderTGA(h + 3);
-    const unsigned mapLength = GetU16LEGImageLoaderTGA(h + 5);
+    const unsigned firstEntry = lw::LoadLE16(h + 3);
+    const unsigned mapLength = lw::LoadLE16(h + 5);
     const int entrySize = h[7];
     const int depth = h[16];
     int alphaBits = h[17] & 0x0F;
@@ -200,7 +196,7 @@ void ConvertRow(const TgaInfo& info, const std::uint8_t* src, std::uint8_t* dst,
                 StorePixel(out, kOpaqueGImageLoaderTGA | src[2 * x] * 0x010101u);
         } else {
             for (std::int64_t x = 0; x < width; ++x, out += step) {
-                const std::uint32_t v = GetU16LEGImageLoaderTGA(src + 2 * x);
+                const std::uint32_t v = lw::LoadLE16(src + 2 * x);
                 StorePixel(out, kOpaqueGImageLoaderTGA | (((v >> 10) & 0x1F) << 19) | (((v >> 5) & 0x1F) << 11) | ((v & 0x1F) << 3));
             }
         }

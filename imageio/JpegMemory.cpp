@@ -3,6 +3,7 @@
 #include "imageio/GImageLimits.h"
 #include "imageio/FileReplace.h"
 #include "imageio/JpegError.h"
+#include "platform/ByteOrder.h"
 #include "platform/win32/WinPath.h"
 
 #include <turbojpeg.h>
@@ -160,11 +161,6 @@ bool ReadSizeInto(MemoryDecodeJob& job, const std::uint8_t* data, std::size_t le
 }
 
 // ----- EXIF blocks
-
-std::uint32_t Be16(const std::uint8_t* p)
-{
-    return (static_cast<std::uint32_t>(p[0]) << 8) | p[1];
-}
 
 // Bounded access to the TIFF data of a block in its byte order.
 struct TiffView {
@@ -366,7 +362,7 @@ bool ListSegments(const std::vector<std::uint8_t>& bytes, std::vector<Segment>& 
         const std::uint8_t marker = bytes[m];
         if (marker == 0xDA || marker == 0xD9)
             return true;
-        const std::size_t length = Be16(&bytes[m + 1]);
+        const std::size_t length = lw::LoadBE16(&bytes[m + 1]);
         if (length < 2 || m + 1 + length > bytes.size())
             return true;
         if ((marker >= 0xE0 && marker <= 0xEF) || marker == 0xFE)
@@ -436,7 +432,7 @@ std::uint32_t UpdateExifBlock(std::uint8_t*& block, const std::uint8_t* pixels, 
 {
     if (!block)
         return 0;
-    const std::uint32_t blockLength = Be16(block);
+    const std::uint32_t blockLength = lw::LoadBE16(block);
     if (blockLength < 16 || std::memcmp(block + 2, "Exif\0\0", 6) != 0)
         return 0;
     TiffView tiff{block + 8, blockLength - 8u, false};
@@ -593,7 +589,7 @@ bool TransformJpegFile(const GString& fileName, int transform)
     std::size_t restStart = 2;
     std::size_t jfifLength = 0;
     if (turnedLength >= 6 && t[2] == 0xFF && t[3] == 0xE0) {
-        jfifLength = 2 + Be16(t + 4);
+        jfifLength = 2 + lw::LoadBE16(t + 4);
         if (restStart + jfifLength > turnedLength)
             return false;
     }
@@ -614,7 +610,7 @@ bool TransformJpegFile(const GString& fileName, int transform)
             std::memcpy(block, source.data() + s.start + 2, blockLength);
             if (transform != JpegTransformNone)
                 UpdateExifBlock(block, nullptr, width, height, transform, true);
-            const std::size_t newLength = Be16(block);
+            const std::size_t newLength = lw::LoadBE16(block);
             std::vector<std::uint8_t> segment{0xFF, 0xE1};
             segment.insert(segment.end(), block, block + newLength);
             std::free(block);

@@ -29,4 +29,15 @@ inline constexpr std::uint32_t LoadBE32(const unsigned char* p)
            (static_cast<std::uint32_t>(p[2]) << 8) | static_cast<std::uint32_t>(p[3]);
 }
 
+// The same fields read as two's-complement signed numbers.
+inline constexpr std::int16_t LoadLEInt16(const unsigned char* p)
+{
+    return static_cast<std::int16_t>(LoadLE16(p));
+}
+
+inline constexpr std::int32_t LoadLEInt32(const unsigned char* p)
+{
+    return static_cast<std::int32_t>(LoadLE32(p));
+}
+
 } // namespace lw

@@ -1,14 +1,9 @@
 #include "libs/GCL/GSharedMemory.h"
 
+#include "platform/ByteOrder.h"
 #include "platform/win32/WinSync.h"
 
 namespace {
-
-std::uint32_t ReadCount(const unsigned char* p)
-{
-    return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
-           static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
-}
 
 void WriteCount(unsigned char* p, std::uint32_t value)
 {
@@ -71,7 +66,7 @@ GSharedMemory::GSharedMemory(const GString& name, int userSize) : m_size(userSiz
             // An attacher made the mutex first, so it is not ours yet and may already have counted
             // itself: take the mutex and add this attach to the count.
             WaitForSingleObject(m_mutex, INFINITE);
-            WriteCount(m_view, ReadCount(m_view) + 1);
+            WriteCount(m_view, lw::LoadLE32(m_view) + 1);
         } else {
             WriteCount(m_view, 1);
         }
@@ -82,7 +77,7 @@ GSharedMemory::GSharedMemory(const GString& name, int userSize) : m_size(userSiz
     m_mutex = OpenBlockMutex(mutexName);
     if (m_mutex)
         WaitForSingleObject(m_mutex, INFINITE);
-    WriteCount(m_view, ReadCount(m_view) + 1);
+    WriteCount(m_view, lw::LoadLE32(m_view) + 1);
     if (m_mutex)
         ReleaseMutex(m_mutex);
 }
@@ -113,7 +108,7 @@ void GSharedMemory::Unlock()
 std::uint32_t GSharedMemory::GetAttachCount()
 {
     Lock();
-    const std::uint32_t count = ReadCount(m_view);
+    const std::uint32_t count = lw::LoadLE32(m_view);
     Unlock();
     return count;
 }

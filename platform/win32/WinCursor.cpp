@@ -2,6 +2,7 @@
 // rectangle.
 #include "platform/win32/WinIconInternal.h"
 
+#include "platform/ByteOrder.h"
 #include "platform/win32/WinFile.h"
 #include "platform/win32/WinInput.h"
 #include "platform/win32/WinResource.h"
@@ -16,16 +17,6 @@ namespace {
 
 using lwplatform::detail::IconPicture;
 
-std::uint32_t Read16(const unsigned char* p)
-{
-    return static_cast<std::uint32_t>(p[0] | (p[1] << 8));
-}
-
-std::uint32_t Read32(const unsigned char* p)
-{
-    return Read16(p) | (Read16(p + 2) << 16);
-}
-
 constexpr std::size_t kDirectoryHeader = 6;
 constexpr std::size_t kDirectoryEntry = 16;
 constexpr std::size_t kInfoHeader = 40;
@@ -35,13 +26,13 @@ constexpr std::uint32_t kMaxSide = 256;
 // rows and the AND rows, all within `size` bytes.
 bool ReadPicture(const unsigned char* data, std::size_t size, IconPicture& out)
 {
-    if (size < kInfoHeader || Read32(data) < kInfoHeader || Read32(data) > size)
+    if (size < kInfoHeader || lw::LoadLE32(data) < kInfoHeader || lw::LoadLE32(data) > size)
         return false;
-    const std::int32_t width = static_cast<std::int32_t>(Read32(data + 4));
-    const std::int32_t doubled = static_cast<std::int32_t>(Read32(data + 8));
-    const std::uint32_t bits = Read16(data + 14);
-    const std::uint32_t compression = Read32(data + 16);
-    std::uint32_t colorsUsed = Read32(data + 32);
+    const std::int32_t width = static_cast<std::int32_t>(lw::LoadLE32(data + 4));
+    const std::int32_t doubled = static_cast<std::int32_t>(lw::LoadLE32(data + 8));
+    const std::uint32_t bits = lw::LoadLE16(data + 14);
+    const std::uint32_t compression = lw::LoadLE32(data + 16);
+    std::uint32_t colorsUsed = lw::LoadLE32(data + 32);
     if (width <= 0 || doubled <= 0 || doubled % 2 || static_cast<std::uint32_t>(width) > kMaxSide ||
         static_cast<std::uint32_t>(doubled / 2) > kMaxSide || compression != 0)
         return false;
@@ -50,7 +41,7 @@ bool ReadPicture(const unsigned char* data, std::size_t size, IconPicture& out)
     const int w = width;
     const int h = doubled / 2;
     const std::size_t paletteEntries = bits <= 8 ? ((colorsUsed == 0 || colorsUsed > (1u << bits)) ? (1u << bits) : colorsUsed) : 0;
-    const std::size_t paletteAt = Read32(data);
+    const std::size_t paletteAt = lw::LoadLE32(data);
     const std::size_t xorStride = ((static_cast<std::size_t>(w) * bits + 31) / 32) * 4;
     const std::size_t andStride = ((static_cast<std::size_t>(w) + 31) / 32) * 4;
     const std::size_t xorAt = paletteAt + paletteEntries * 4;
@@ -70,7 +61,7 @@ bool ReadPicture(const unsigned char* data, std::size_t size, IconPicture& out)
             mask[x] = ((andRow[x / 8] >> (7 - (x % 8))) & 1) ? 255 : 0;
             quint32 v = 0;
             if (bits == 32) {
-                v = Read32(xorRow + 4 * x);
+                v = lw::LoadLE32(xorRow + 4 * x);
             } else if (bits == 24) {
                 v = 0xFF000000u | (quint32(xorRow[3 * x + 2]) << 16) | (quint32(xorRow[3 * x + 1]) << 8) | xorRow[3 * x];
             } else {
@@ -114,9 +105,9 @@ namespace lwplatform::detail {
 
 bool ReadCursorFile(const unsigned char* data, std::size_t size, IconPicture& out)
 {
-    if (!data || size < kDirectoryHeader || Read16(data) != 0 || Read16(data + 2) != 2)
+    if (!data || size < kDirectoryHeader || lw::LoadLE16(data) != 0 || lw::LoadLE16(data + 2) != 2)
         return false;
-    const std::size_t count = Read16(data + 4);
+    const std::size_t count = lw::LoadLE16(data + 4);
     if (count == 0 || kDirectoryHeader + count * kDirectoryEntry > size)
         return false;
     std::size_t chosen = 0;
@@ -128,15 +119,17 @@ bool ReadCursorFile(const unsigned char* data, std::size_t size, IconPicture& ou
         }
     }
     const unsigned char* entry = data + kDirectoryHeader + chosen * kDirectoryEntry;
-    const std::size_t bytes = Read32(entry + 8);
-    const std::size_t offset = Read32(entry + 12);
+    const std::size_t bytes = lw::LoadLE32(entry + 8);
+    const std::size_t offset = lw::LoadLE32(entry + 12);
     if (offset > size || bytes > size - offset)
         return false;
     if (!ReadPicture(data + offset, bytes, out))
         return false;
     out.icon = false;
-    out.hotSpot = POINT{static_cast<LONG>(std::min<std::uint32_t>(Read16(entry + 4), static_cast<std::uint32_t>(out.color.width() - 1))),
-                        static_cast<LONG>(std::min<std::uint32_t>(Read16(entry + 6), static_cast<std::uint32_t>(out.color.height() - 1)))};
+    const auto maxX = static_cast<std::uint32_t>(out.color.width() - 1);
+    const auto maxY = static_cast<std::uint32_t>(out.color.height() - 1);
+    out.hotSpot = POINT{static_cast<LONG>(std::min<std::uint32_t>(lw::LoadLE16(entry + 4), maxX)),
+                        static_cast<LONG>(std::min<std::uint32_t>(lw::LoadLE16(entry + 6), maxY))};
     return true;
 }
 
