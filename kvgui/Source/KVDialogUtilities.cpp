@@ -60,6 +60,7 @@ public:
             const int t = static_cast<int>((tolerances >> (8 * i)) & 0xFF);
             m_low[i] = k - t;
             m_high[i] = k + t;
+            m_width[i] = static_cast<unsigned>(2 * t);
         }
     }
     bool Contains(COLORREF pixel) const
@@ -71,10 +72,19 @@ public:
         }
         return true;
     }
+    // The same test on a 24-bit pixel's bytes (blue, green, red), without branches: each byte is
+    // within its range when its distance above the low end, unsigned, is at most the range's width.
+    bool ContainsBgr(const BYTE* p) const
+    {
+        return (static_cast<unsigned>(p[0] - m_low[2]) <= m_width[2]) &
+               (static_cast<unsigned>(p[1] - m_low[1]) <= m_width[1]) &
+               (static_cast<unsigned>(p[2] - m_low[0]) <= m_width[0]);
+    }
 
 private:
     int m_low[3];
     int m_high[3];
+    unsigned m_width[3];
 };
 
 // A region of the rectangles, built by merging halves: adding rectangles one by one to a growing
@@ -90,21 +100,90 @@ HRGN RegionOfRects(const RECT* rects, std::size_t count)
     return first;
 }
 
+// The region of row runs (rectangles one row high, row after row and left to right within a row,
+// as the scans make them), runs[from, to), as a single polygon: it traces every run and comes back
+// along the top of its row to a spine left of all runs, which it walks down from row to row and,
+// closing, back up. The walks along row tops are horizontal and enclose nothing, and each row
+// crosses the spine twice at the same place, so the odd-even fill is exactly the union of the runs.
+HRGN PolygonOfRowRuns(const std::vector<RECT>& runs, std::size_t from, std::size_t to)
+{
+    LONG spine = runs[from].left;
+    for (std::size_t i = from; i < to; ++i)
+        spine = std::min(spine, runs[i].left);
+    --spine;
+    std::vector<POINT> points;
+    points.reserve((to - from) * 6 + 1);
+    LONG row = runs[from].top;
+    points.push_back(POINT{spine, row});
+    for (std::size_t i = from; i < to; ++i) {
+        const RECT& r = runs[i];
+        if (r.top != row) {
+            row = r.top;
+            points.push_back(POINT{spine, row});
+        }
+        points.push_back(POINT{r.left, r.top});
+        points.push_back(POINT{r.right, r.top});
+        points.push_back(POINT{r.right, r.bottom});
+        points.push_back(POINT{r.left, r.bottom});
+        points.push_back(POINT{r.left, r.top});
+        points.push_back(POINT{spine, r.top});
+    }
+    return CreatePolygonRgn(points.data(), static_cast<int>(points.size()), ALTERNATE);
+}
+
+// The regions merged by halves into the first, the others deleted.
+HRGN MergeRegions(const HRGN* regions, std::size_t count)
+{
+    if (count == 1)
+        return regions[0];
+    HRGN first = MergeRegions(regions, count / 2);
+    HRGN second = MergeRegions(regions + count / 2, count - count / 2);
+    CombineRgn(first, first, second, RGN_OR);
+    DeleteObject(second);
+    return first;
+}
+
+// The region of row runs: one polygon per band of rows, the bands merged. Merging thousands of
+// rectangle regions cost far more than scanning the picture, and the polygon fill's edge table
+// grows with the square of the rows one polygon spans.
+HRGN RegionOfRowRuns(const std::vector<RECT>& runs)
+{
+    constexpr LONG kRowsPerPolygon = 16;
+    std::vector<HRGN> bands;
+    for (std::size_t from = 0; from < runs.size();) {
+        std::size_t to = from;
+        while (to < runs.size() && runs[to].top < runs[from].top + kRowsPerPolygon)
+            ++to;
+        bands.push_back(PolygonOfRowRuns(runs, from, to));
+        from = to;
+    }
+    return MergeRegions(bands.data(), bands.size());
+}
+
+// ORs the runs into the region.
+void AddRunsToRegion(CRgn* region, const std::vector<RECT>& runs, bool rowWise)
+{
+    if (runs.empty())
+        return;
+    HRGN opaque = rowWise ? RegionOfRowRuns(runs) : RegionOfRects(runs.data(), runs.size());
+    CombineRgn(static_cast<HRGN>(*region), static_cast<HRGN>(*region), opaque, RGN_OR);
+    DeleteObject(opaque);
+}
+
 // Scans the rectangle (already clipped to what can be read) and ORs the opaque runs into the region.
-template <class PixelAt>
-void AddRuns(CRgn* region, const RECT& r, COLORREF key, DWORD tolerances, bool rowWise, PixelAt pixelAt)
+// isKey(x, y) tells a pixel of the key.
+template <class IsKey>
+void AddRuns(CRgn* region, const RECT& r, bool rowWise, IsKey isKey)
 {
     const int outerFrom = rowWise ? r.top : r.left;
     const int outerTo = rowWise ? r.bottom : r.right;
     const int innerFrom = rowWise ? r.left : r.top;
     const int innerTo = rowWise ? r.right : r.bottom;
-    const KeyRange transparent(key, tolerances);
     std::vector<RECT> runs;
     for (int outer = outerFrom; outer < outerTo; ++outer) {
         int runStart = -1;
         for (int inner = innerFrom; inner <= innerTo; ++inner) {
-            const bool opaque =
-                inner < innerTo && !transparent.Contains(rowWise ? pixelAt(inner, outer) : pixelAt(outer, inner));
+            const bool opaque = inner < innerTo && !(rowWise ? isKey(inner, outer) : isKey(outer, inner));
             if (opaque && runStart < 0)
                 runStart = inner;
             if (opaque || runStart < 0)
@@ -113,16 +192,82 @@ void AddRuns(CRgn* region, const RECT& r, COLORREF key, DWORD tolerances, bool r
             runStart = -1;
         }
     }
-    if (runs.empty())
-        return;
-    HRGN opaque = RegionOfRects(runs.data(), runs.size());
-    CombineRgn(static_cast<HRGN>(*region), static_cast<HRGN>(*region), opaque, RGN_OR);
-    DeleteObject(opaque);
+    AddRunsToRegion(region, runs, rowWise);
+}
+
+// The row runs of 24-bit rows: each row's pixels marked first (1 for the key, without branches),
+// then its runs found by searching the marks for the next 0 and the next 1.
+void AddRowRunsOf24BitRows(CRgn* region, const RECT& r, const std::vector<const BYTE*>& rows,
+                           const KeyRange& transparent)
+{
+    const std::size_t width = static_cast<std::size_t>(r.right - r.left);
+    std::vector<unsigned char> marks(width);
+    std::vector<RECT> runs;
+    for (int y = r.top; y < r.bottom; ++y) {
+        const BYTE* row = rows[static_cast<std::size_t>(y)] + 3 * static_cast<std::size_t>(r.left);
+        for (std::size_t i = 0; i < width; ++i)
+            marks[i] = transparent.ContainsBgr(row + 3 * i) ? 1 : 0;
+        const unsigned char* m = marks.data();
+        std::size_t x = 0;
+        while (x < width) {
+            const void* opaque = std::memchr(m + x, 0, width - x);
+            if (!opaque)
+                break;
+            const std::size_t start = static_cast<std::size_t>(static_cast<const unsigned char*>(opaque) - m);
+            const void* key = std::memchr(m + start, 1, width - start);
+            const std::size_t end = key ? static_cast<std::size_t>(static_cast<const unsigned char*>(key) - m) : width;
+            runs.push_back(RECT{r.left + static_cast<LONG>(start), y, r.left + static_cast<LONG>(end), y + 1});
+            x = end;
+        }
+    }
+    AddRunsToRegion(region, runs, true);
+}
+
+template <class PixelAt>
+void AddPixelRuns(CRgn* region, const RECT& r, COLORREF key, DWORD tolerances, bool rowWise, PixelAt pixelAt)
+{
+    const KeyRange transparent(key, tolerances);
+    AddRuns(region, r, rowWise, [&](int x, int y) { return transparent.Contains(pixelAt(x, y)); });
 }
 
 bool EnsureRegion(CRgn* region)
 {
     return region && (region->GetSafeHandle() || region->CreateRectRgn(0, 0, 0, 0));
+}
+
+// Whether the placement draws the whole 24-bit skin unchanged into a w x h rectangle.
+bool DrawsUnchanged(const CKV_DIB& dib, int w, int h, const BitmapPlacement* placement)
+{
+    if (dib.BitCount() != 24 || dib.Width() != w || dib.AbsHeight() != h)
+        return false;
+    if (!placement)
+        return true;
+    const RECT& s = placement->source;
+    const bool whole = (s.left == 0 && s.top == 0 && s.right == 0 && s.bottom == 0) ||
+                       (s.left == 0 && s.top == 0 && s.right == w && s.bottom == h);
+    return whole && !(placement->flags & 1);
+}
+
+// The region of the rectangle: without insets all of it scanned row by row; with insets the inner
+// rectangle whole and the border strips scanned (the side strips column by column).
+template <class Scan>
+void ScanRegionParts(CRgn* region, const RECT& rect, const RECT& inner, int left, int top, int right, int bottom,
+                     Scan scan)
+{
+    if (!(left || top || right || bottom)) {
+        region->CreateRectRgn(0, 0, 0, 0);
+        scan(rect, true);
+        return;
+    }
+    region->CreateRectRgnIndirect(&inner);
+    if (left)
+        scan(RECT{rect.left, rect.top, rect.left + left, rect.bottom}, false);
+    if (top)
+        scan(RECT{rect.left, rect.top, rect.right, rect.top + top}, true);
+    if (right)
+        scan(RECT{rect.right - right, rect.top, rect.right, rect.bottom}, false);
+    if (bottom)
+        scan(RECT{rect.left, rect.bottom - bottom, rect.right, rect.bottom}, true);
 }
 
 } // namespace
@@ -249,13 +394,15 @@ bool AddRegionFromDIB(CRgn* region, const CKV_DIB* dib, const RECT& rect, COLORR
     for (int y = r.top; inPlace && y < r.bottom; ++y)
         inPlace = (rows[static_cast<std::size_t>(y)] = dib->RowPointer(y)) != nullptr;
     if (!inPlace) {
-        AddRuns(region, r, key, tolerances, rowWise, [&](int x, int y) { return dib->GetPixelColor(x, y); });
+        AddPixelRuns(region, r, key, tolerances, rowWise, [&](int x, int y) { return dib->GetPixelColor(x, y); });
         return true;
     }
-    AddRuns(region, r, key, tolerances, rowWise, [&](int x, int y) {
-        const BYTE* p = rows[static_cast<std::size_t>(y)] + 3 * x;
-        return RGB(p[2], p[1], p[0]);
-    });
+    const KeyRange transparent(key, tolerances);
+    if (rowWise)
+        AddRowRunsOf24BitRows(region, r, rows, transparent);
+    else
+        AddRuns(region, r, rowWise,
+                [&](int x, int y) { return transparent.ContainsBgr(rows[static_cast<std::size_t>(y)] + 3 * x); });
     return true;
 }
 
@@ -268,7 +415,7 @@ bool AddRegionFromDC(CRgn* region, HDC dc, const RECT& rect, COLORREF key, DWORD
     RECT r{};
     if (!IntersectRect(&r, &rect, &surface))
         return true;
-    AddRuns(region, r, key, tolerances, rowWise, [&](int x, int y) { return GetPixel(dc, x, y); });
+    AddPixelRuns(region, r, key, tolerances, rowWise, [&](int x, int y) { return GetPixel(dc, x, y); });
     return true;
 }
 
@@ -288,8 +435,18 @@ bool CreateRegionFromDIB(CRgn* region, const RECT& rect, const RECT& insets, con
     const RECT inner{rect.left + left, rect.top + top, rect.right - right, rect.bottom - bottom};
 
     HDC screen = GetDC(nullptr);
-    CKVDCLayer layer(screen, rect, false);
     const bool deep = GetDeviceCaps(screen, BITSPIXEL) == 32;
+    // A 24-bit skin drawn whole and unchanged at the layer's origin reads back as its own pixels:
+    // then the skin itself is scanned, without drawing it and reading it back.
+    if (deep && rect.left == 0 && rect.top == 0 && DrawsUnchanged(*dib, w, h, placement)) {
+        ReleaseDC(nullptr, screen);
+        const auto scanSkin = [&](const RECT& part, bool rowWise) {
+            AddRegionFromDIB(region, dib, part, key, tolerances, rowWise);
+        };
+        ScanRegionParts(region, rect, inner, left, top, right, bottom, scanSkin);
+        return true;
+    }
+    CKVDCLayer layer(screen, rect, false);
     ReleaseDC(nullptr, screen);
     HDC dc = layer.GetHDC();
     if (hasInsets && dc)
@@ -313,20 +470,7 @@ bool CreateRegionFromDIB(CRgn* region, const RECT& rect, const RECT& insets, con
         else
             EnsureRegion(region);
     };
-    if (!hasInsets) {
-        region->CreateRectRgn(0, 0, 0, 0);
-        scan(rect, true);
-        return true;
-    }
-    region->CreateRectRgnIndirect(&inner);
-    if (left)
-        scan(RECT{rect.left, rect.top, rect.left + left, rect.bottom}, false);
-    if (top)
-        scan(RECT{rect.left, rect.top, rect.right, rect.top + top}, true);
-    if (right)
-        scan(RECT{rect.right - right, rect.top, rect.right, rect.bottom}, false);
-    if (bottom)
-        scan(RECT{rect.left, rect.bottom - bottom, rect.right, rect.bottom}, true);
+    ScanRegionParts(region, rect, inner, left, top, right, bottom, scan);
     return true;
 }
 
