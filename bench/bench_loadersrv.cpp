@@ -16,6 +16,7 @@
 #include "imageio/GImageLoaderPool.h"
 #include "imageio/LoaderServices.h"
 #include "imageio/LoaderSrv.h"
+#include "libs/GCL/MemSrv.h"
 #include "platform/win32/WinShellItems.h"
 
 #include <algorithm>
@@ -140,20 +141,27 @@ double MedianOf(std::vector<double> values)
 }
 
 // The service and the bare read in turns (which one goes first alternates), so that a busy
-// machine slows both alike; reports the median of each and the ratio of the medians.
+// machine slows both alike; reports the median of each and the ratio of the medians. The bare read
+// writes into a block of the same kind as a picture's (a large block of a memory service of its
+// own, touched once), so that the two differ only in what the service does.
 void BM_LoadServiceBesideBare(benchmark::State& state)
 {
     Inputs& in = In();
     const GFileName name = in.folder.File("big.jpg");
-    std::vector<std::uint32_t> memory(static_cast<std::size_t>(kWidth) * kHeight);
+    const std::size_t bytes = static_cast<std::size_t>(kWidth) * kHeight * 4;
+    MemSrv bareMemory;
+    auto* memory = static_cast<std::uint8_t*>(bareMemory.Allocate(bytes, false));
+    if (!memory)
+        return state.SkipWithError("no memory");
+    std::memset(memory, 0, bytes);
     const auto bare = [&] {
         std::unique_ptr<GImage> image(in.service.GetPool().NewImage());
         if (image->Load(name) != ImgOk)
             return false;
-        image->GetLayers()[0].pixels = reinterpret_cast<std::uint8_t*>(memory.data());
+        image->GetLayers()[0].pixels = memory;
         image->GetLayers()[0].bitsPerPixel = 32;
         const bool ok = image->ReadPixels(name) == ImgOk;
-        benchmark::DoNotOptimize(memory.data());
+        benchmark::DoNotOptimize(memory);
         return ok;
     };
     const auto service = [&] {
@@ -180,6 +188,7 @@ void BM_LoadServiceBesideBare(benchmark::State& state)
         }
         first = !first;
     }
+    bareMemory.Free(memory, bytes);
     if (!ok)
         return state.SkipWithError("load failed");
     const double bareMedian = MedianOf(bareTimes), serviceMedian = MedianOf(serviceTimes);
