@@ -18,6 +18,11 @@
 #include <strings.h>
 #include <vector>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define KV_REGION_HAVE_SSSE3_PATH 1
+#endif
+
 namespace {
 
 class LibraryDialogUtilities : public IKVDialogUtilities {
@@ -81,11 +86,83 @@ public:
                (static_cast<unsigned>(p[2] - m_low[0]) <= m_width[0]);
     }
 
+    // The range of a 24-bit pixel's byte c (0 blue, 1 green, 2 red) within 0..255: its low end and
+    // its width.
+    std::uint8_t ByteLow(int c) const { return static_cast<std::uint8_t>(std::max(0, m_low[2 - c])); }
+    std::uint8_t ByteWidth(int c) const
+    {
+        return static_cast<std::uint8_t>(std::min(255, m_high[2 - c]) - std::max(0, m_low[2 - c]));
+    }
+
 private:
     int m_low[3];
     int m_high[3];
     unsigned m_width[3];
 };
+
+#if defined(KV_REGION_HAVE_SSSE3_PATH)
+// Where byte c (blue, green, red) of each of sixteen 24-bit pixels lies in the k-th sixteen bytes
+// of their 48: the position, or 0x80 (the shuffle's zero) when it lies in another part.
+struct PixelPlaneShuffles {
+    std::uint8_t index[3][3][16];
+    PixelPlaneShuffles()
+    {
+        for (int c = 0; c < 3; ++c)
+            for (int k = 0; k < 3; ++k)
+                for (int p = 0; p < 16; ++p) {
+                    const int at = 3 * p + c;
+                    index[c][k][p] = at / 16 == k ? static_cast<std::uint8_t>(at % 16) : 0x80;
+                }
+    }
+};
+
+// Marks sixteen pixels at a time (1 for the key): every byte tested against its channel's range,
+// then the three tests of each pixel gathered and combined. Answers how many pixels were marked.
+__attribute__((target("ssse3"))) std::size_t MarkKeyPixelsSsse3(const BYTE* row, std::size_t width,
+                                                                const KeyRange& range, unsigned char* marks)
+{
+    static const PixelPlaneShuffles shuffles;
+    alignas(16) std::uint8_t lows[48];
+    alignas(16) std::uint8_t widths[48];
+    for (int j = 0; j < 48; ++j) {
+        lows[j] = range.ByteLow(j % 3);
+        widths[j] = range.ByteWidth(j % 3);
+    }
+    __m128i low[3], span[3], shuffle[3][3];
+    for (int k = 0; k < 3; ++k) {
+        low[k] = _mm_load_si128(reinterpret_cast<const __m128i*>(lows + 16 * k));
+        span[k] = _mm_load_si128(reinterpret_cast<const __m128i*>(widths + 16 * k));
+        for (int c = 0; c < 3; ++c)
+            shuffle[c][k] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(shuffles.index[c][k]));
+    }
+    const __m128i one = _mm_set1_epi8(1);
+    std::size_t i = 0;
+    for (; i + 16 <= width; i += 16) {
+        __m128i inRange[3];
+        for (int k = 0; k < 3; ++k) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + 3 * i + 16 * k));
+            // Unsigned: v - low wraps above the width when v is below the low end.
+            const __m128i d = _mm_sub_epi8(v, low[k]);
+            inRange[k] = _mm_cmpeq_epi8(_mm_min_epu8(d, span[k]), d);
+        }
+        __m128i key = _mm_set1_epi8(-1);
+        for (int c = 0; c < 3; ++c) {
+            const __m128i plane = _mm_or_si128(_mm_or_si128(_mm_shuffle_epi8(inRange[0], shuffle[c][0]),
+                                                            _mm_shuffle_epi8(inRange[1], shuffle[c][1])),
+                                               _mm_shuffle_epi8(inRange[2], shuffle[c][2]));
+            key = _mm_and_si128(key, plane);
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(marks + i), _mm_and_si128(key, one));
+    }
+    return i;
+}
+
+bool HasSsse3()
+{
+    static const bool has = __builtin_cpu_supports("ssse3");
+    return has;
+}
+#endif
 
 // A region of the rectangles, built by merging halves: adding rectangles one by one to a growing
 // region copies it each time, which made large skins quadratic.
@@ -205,7 +282,12 @@ void AddRowRunsOf24BitRows(CRgn* region, const RECT& r, const std::vector<const 
     std::vector<RECT> runs;
     for (int y = r.top; y < r.bottom; ++y) {
         const BYTE* row = rows[static_cast<std::size_t>(y)] + 3 * static_cast<std::size_t>(r.left);
-        for (std::size_t i = 0; i < width; ++i)
+        std::size_t i = 0;
+#if defined(KV_REGION_HAVE_SSSE3_PATH)
+        if (HasSsse3())
+            i = MarkKeyPixelsSsse3(row, width, transparent, marks.data());
+#endif
+        for (; i < width; ++i)
             marks[i] = transparent.ContainsBgr(row + 3 * i) ? 1 : 0;
         const unsigned char* m = marks.data();
         std::size_t x = 0;

@@ -317,7 +317,17 @@ TEST_F(DialogUtilitiesTest, SkinRegionsEqualTheUnionOfTheirRuns)
     CKVGUIUtils library;
     const int w = 97, h = 61;
     CKV_DIB skin;
-    FillDib(&skin, w, h, [](int x, int y) { return RaggedWithHoles(x, y) ? RGB(x, y, 90) : RGB(250, 4, 252); });
+    // The key's colours spread over the tolerance, and opaque colours just outside it in each channel.
+    FillDib(&skin, w, h, [](int x, int y) {
+        if (!RaggedWithHoles(x, y))
+            return RGB(235 + x % 21, y % 21, 235 + (x + y) % 21);
+        switch ((x + y) % 5) {
+        case 0: return RGB(234, 5, 250);
+        case 1: return RGB(250, 21, 250);
+        case 2: return RGB(250, 5, 234);
+        default: return RGB(x, y, 90);
+        }
+    });
     BitmapPlacement placement;
     placement.Init();
 
