@@ -13,7 +13,7 @@ namespace {
 #if defined(KV_BLEND_HAVE_AVX2_PATH)
 // Thirty-two bytes at a time: eight bytes of each side widened to eight floats, four times over.
 // Answers how many bytes were blended.
-__attribute__((target("avx2"))) std::size_t BlendBytesAvx2(std::uint8_t* target, const std::uint8_t* source,
+__attribute__((target("avx2"))) std::size_t KVBlendAvx2(std::uint8_t* target, const std::uint8_t* source,
                                                            std::size_t n, float a)
 {
     const __m256 wa = _mm256_set1_ps(a), wb = _mm256_set1_ps(1.0f - a);
@@ -36,7 +36,7 @@ __attribute__((target("avx2"))) std::size_t BlendBytesAvx2(std::uint8_t* target,
 
 // Sixty-four bytes at a time: sixteen bytes of each side widened to sixteen floats, four times
 // over, each narrowed back to sixteen bytes. Answers how many bytes were blended.
-__attribute__((target("avx512f"))) std::size_t BlendBytesAvx512(std::uint8_t* target, const std::uint8_t* source,
+__attribute__((target("avx512f"))) std::size_t KVBlendAvx512(std::uint8_t* target, const std::uint8_t* source,
                                                                 std::size_t n, float a)
 {
     const __m512 wa = _mm512_set1_ps(a), wb = _mm512_set1_ps(1.0f - a);
@@ -56,13 +56,13 @@ __attribute__((target("avx512f"))) std::size_t BlendBytesAvx512(std::uint8_t* ta
     return i;
 }
 
-bool HasAvx2()
+bool KVBlendHasAvx2()
 {
     static const bool has = __builtin_cpu_supports("avx2");
     return has;
 }
 
-bool HasAvx512()
+bool KVBlendHasAvx512()
 {
     static const bool has = __builtin_cpu_supports("avx512f");
     return has;
@@ -71,7 +71,7 @@ bool HasAvx512()
 
 #if defined(__SSE2__)
 // Sixteen bytes at a time. Answers how many bytes were blended.
-std::size_t BlendBytesSse2(std::uint8_t* target, const std::uint8_t* source, std::size_t n, float a)
+std::size_t KVBlendSse2(std::uint8_t* target, const std::uint8_t* source, std::size_t n, float a)
 {
     const __m128 wa = _mm_set1_ps(a), wb = _mm_set1_ps(1.0f - a);
     const __m128i zero = _mm_setzero_si128();
@@ -103,14 +103,14 @@ void KVBlendBytes(std::uint8_t* target, const std::uint8_t* source, std::size_t 
 {
     std::size_t i = 0;
 #if defined(KV_BLEND_HAVE_AVX2_PATH)
-    if ((path == KVBlendPath::Avx512 || path == KVBlendPath::Best) && HasAvx512())
-        i = BlendBytesAvx512(target, source, n, a);
-    if ((path == KVBlendPath::Avx2 || path == KVBlendPath::Avx512 || path == KVBlendPath::Best) && HasAvx2())
-        i += BlendBytesAvx2(target + i, source + i, n - i, a);
+    if ((path == KVBlendPath::Avx512 || path == KVBlendPath::Best) && KVBlendHasAvx512())
+        i = KVBlendAvx512(target, source, n, a);
+    if ((path == KVBlendPath::Avx2 || path == KVBlendPath::Avx512 || path == KVBlendPath::Best) && KVBlendHasAvx2())
+        i += KVBlendAvx2(target + i, source + i, n - i, a);
 #endif
 #if defined(__SSE2__)
     if (path != KVBlendPath::Plain)
-        i += BlendBytesSse2(target + i, source + i, n - i, a);
+        i += KVBlendSse2(target + i, source + i, n - i, a);
 #endif
     for (; i < n; ++i)
         target[i] = static_cast<std::uint8_t>(a * source[i] + (1.0f - a) * target[i]);

@@ -103,9 +103,9 @@ private:
 #if defined(KV_REGION_HAVE_SSSE3_PATH)
 // Where byte c (blue, green, red) of each of sixteen 24-bit pixels lies in the k-th sixteen bytes
 // of their 48: the position, or 0x80 (the shuffle's zero) when it lies in another part.
-struct PixelPlaneShuffles {
+struct SkinPixelPlaneShuffles {
     std::uint8_t index[3][3][16];
-    PixelPlaneShuffles()
+    SkinPixelPlaneShuffles()
     {
         for (int c = 0; c < 3; ++c)
             for (int k = 0; k < 3; ++k)
@@ -118,10 +118,10 @@ struct PixelPlaneShuffles {
 
 // Marks sixteen pixels at a time (1 for the key): every byte tested against its channel's range,
 // then the three tests of each pixel gathered and combined. Answers how many pixels were marked.
-__attribute__((target("ssse3"))) std::size_t MarkKeyPixelsSsse3(const BYTE* row, std::size_t width,
+__attribute__((target("ssse3"))) std::size_t MarkSkinKeyPixelsSsse3(const BYTE* row, std::size_t width,
                                                                 const KeyRange& range, unsigned char* marks)
 {
-    static const PixelPlaneShuffles shuffles;
+    static const SkinPixelPlaneShuffles shuffles;
     alignas(16) std::uint8_t lows[48];
     alignas(16) std::uint8_t widths[48];
     for (int j = 0; j < 48; ++j) {
@@ -157,7 +157,7 @@ __attribute__((target("ssse3"))) std::size_t MarkKeyPixelsSsse3(const BYTE* row,
     return i;
 }
 
-bool HasSsse3()
+bool SkinScanHasSsse3()
 {
     static const bool has = __builtin_cpu_supports("ssse3");
     return has;
@@ -182,7 +182,7 @@ HRGN RegionOfRects(const RECT* rects, std::size_t count)
 // along the top of its row to a spine left of all runs, which it walks down from row to row and,
 // closing, back up. The walks along row tops are horizontal and enclose nothing, and each row
 // crosses the spine twice at the same place, so the odd-even fill is exactly the union of the runs.
-HRGN PolygonOfRowRuns(const std::vector<RECT>& runs, std::size_t from, std::size_t to)
+HRGN SkinPolygonOfRowRuns(const std::vector<RECT>& runs, std::size_t from, std::size_t to)
 {
     LONG spine = runs[from].left;
     for (std::size_t i = from; i < to; ++i)
@@ -209,12 +209,12 @@ HRGN PolygonOfRowRuns(const std::vector<RECT>& runs, std::size_t from, std::size
 }
 
 // The regions merged by halves into the first, the others deleted.
-HRGN MergeRegions(const HRGN* regions, std::size_t count)
+HRGN MergeSkinRegions(const HRGN* regions, std::size_t count)
 {
     if (count == 1)
         return regions[0];
-    HRGN first = MergeRegions(regions, count / 2);
-    HRGN second = MergeRegions(regions + count / 2, count - count / 2);
+    HRGN first = MergeSkinRegions(regions, count / 2);
+    HRGN second = MergeSkinRegions(regions + count / 2, count - count / 2);
     CombineRgn(first, first, second, RGN_OR);
     DeleteObject(second);
     return first;
@@ -223,7 +223,7 @@ HRGN MergeRegions(const HRGN* regions, std::size_t count)
 // The region of row runs: one polygon per band of rows, the bands merged. Merging thousands of
 // rectangle regions cost far more than scanning the picture, and the polygon fill's edge table
 // grows with the square of the rows one polygon spans.
-HRGN RegionOfRowRuns(const std::vector<RECT>& runs)
+HRGN SkinRegionOfRowRuns(const std::vector<RECT>& runs)
 {
     constexpr LONG kRowsPerPolygon = 16;
     std::vector<HRGN> bands;
@@ -231,18 +231,18 @@ HRGN RegionOfRowRuns(const std::vector<RECT>& runs)
         std::size_t to = from;
         while (to < runs.size() && runs[to].top < runs[from].top + kRowsPerPolygon)
             ++to;
-        bands.push_back(PolygonOfRowRuns(runs, from, to));
+        bands.push_back(SkinPolygonOfRowRuns(runs, from, to));
         from = to;
     }
-    return MergeRegions(bands.data(), bands.size());
+    return MergeSkinRegions(bands.data(), bands.size());
 }
 
 // ORs the runs into the region.
-void AddRunsToRegion(CRgn* region, const std::vector<RECT>& runs, bool rowWise)
+void AddSkinRunsToRegion(CRgn* region, const std::vector<RECT>& runs, bool rowWise)
 {
     if (runs.empty())
         return;
-    HRGN opaque = rowWise ? RegionOfRowRuns(runs) : RegionOfRects(runs.data(), runs.size());
+    HRGN opaque = rowWise ? SkinRegionOfRowRuns(runs) : RegionOfRects(runs.data(), runs.size());
     CombineRgn(static_cast<HRGN>(*region), static_cast<HRGN>(*region), opaque, RGN_OR);
     DeleteObject(opaque);
 }
@@ -269,12 +269,12 @@ void AddRuns(CRgn* region, const RECT& r, bool rowWise, IsKey isKey)
             runStart = -1;
         }
     }
-    AddRunsToRegion(region, runs, rowWise);
+    AddSkinRunsToRegion(region, runs, rowWise);
 }
 
 // The row runs of 24-bit rows: each row's pixels marked first (1 for the key, without branches),
 // then its runs found by searching the marks for the next 0 and the next 1.
-void AddRowRunsOf24BitRows(CRgn* region, const RECT& r, const std::vector<const BYTE*>& rows,
+void AddSkinRowRunsOf24BitRows(CRgn* region, const RECT& r, const std::vector<const BYTE*>& rows,
                            const KeyRange& transparent)
 {
     const std::size_t width = static_cast<std::size_t>(r.right - r.left);
@@ -284,8 +284,8 @@ void AddRowRunsOf24BitRows(CRgn* region, const RECT& r, const std::vector<const 
         const BYTE* row = rows[static_cast<std::size_t>(y)] + 3 * static_cast<std::size_t>(r.left);
         std::size_t i = 0;
 #if defined(KV_REGION_HAVE_SSSE3_PATH)
-        if (HasSsse3())
-            i = MarkKeyPixelsSsse3(row, width, transparent, marks.data());
+        if (SkinScanHasSsse3())
+            i = MarkSkinKeyPixelsSsse3(row, width, transparent, marks.data());
 #endif
         for (; i < width; ++i)
             marks[i] = transparent.ContainsBgr(row + 3 * i) ? 1 : 0;
@@ -302,11 +302,11 @@ void AddRowRunsOf24BitRows(CRgn* region, const RECT& r, const std::vector<const 
             x = end;
         }
     }
-    AddRunsToRegion(region, runs, true);
+    AddSkinRunsToRegion(region, runs, true);
 }
 
 template <class PixelAt>
-void AddPixelRuns(CRgn* region, const RECT& r, COLORREF key, DWORD tolerances, bool rowWise, PixelAt pixelAt)
+void AddSkinPixelRuns(CRgn* region, const RECT& r, COLORREF key, DWORD tolerances, bool rowWise, PixelAt pixelAt)
 {
     const KeyRange transparent(key, tolerances);
     AddRuns(region, r, rowWise, [&](int x, int y) { return transparent.Contains(pixelAt(x, y)); });
@@ -318,7 +318,7 @@ bool EnsureRegion(CRgn* region)
 }
 
 // Whether the placement draws the whole 24-bit skin unchanged into a w x h rectangle.
-bool DrawsUnchanged(const CKV_DIB& dib, int w, int h, const BitmapPlacement* placement)
+bool SkinDrawsUnchanged(const CKV_DIB& dib, int w, int h, const BitmapPlacement* placement)
 {
     if (dib.BitCount() != 24 || dib.Width() != w || dib.AbsHeight() != h)
         return false;
@@ -333,7 +333,7 @@ bool DrawsUnchanged(const CKV_DIB& dib, int w, int h, const BitmapPlacement* pla
 // The region of the rectangle: without insets all of it scanned row by row; with insets the inner
 // rectangle whole and the border strips scanned (the side strips column by column).
 template <class Scan>
-void ScanRegionParts(CRgn* region, const RECT& rect, const RECT& inner, int left, int top, int right, int bottom,
+void ScanSkinRegionParts(CRgn* region, const RECT& rect, const RECT& inner, int left, int top, int right, int bottom,
                      Scan scan)
 {
     if (!(left || top || right || bottom)) {
@@ -476,12 +476,12 @@ bool AddRegionFromDIB(CRgn* region, const CKV_DIB* dib, const RECT& rect, COLORR
     for (int y = r.top; inPlace && y < r.bottom; ++y)
         inPlace = (rows[static_cast<std::size_t>(y)] = dib->RowPointer(y)) != nullptr;
     if (!inPlace) {
-        AddPixelRuns(region, r, key, tolerances, rowWise, [&](int x, int y) { return dib->GetPixelColor(x, y); });
+        AddSkinPixelRuns(region, r, key, tolerances, rowWise, [&](int x, int y) { return dib->GetPixelColor(x, y); });
         return true;
     }
     const KeyRange transparent(key, tolerances);
     if (rowWise)
-        AddRowRunsOf24BitRows(region, r, rows, transparent);
+        AddSkinRowRunsOf24BitRows(region, r, rows, transparent);
     else
         AddRuns(region, r, rowWise,
                 [&](int x, int y) { return transparent.ContainsBgr(rows[static_cast<std::size_t>(y)] + 3 * x); });
@@ -497,7 +497,7 @@ bool AddRegionFromDC(CRgn* region, HDC dc, const RECT& rect, COLORREF key, DWORD
     RECT r{};
     if (!IntersectRect(&r, &rect, &surface))
         return true;
-    AddPixelRuns(region, r, key, tolerances, rowWise, [&](int x, int y) { return GetPixel(dc, x, y); });
+    AddSkinPixelRuns(region, r, key, tolerances, rowWise, [&](int x, int y) { return GetPixel(dc, x, y); });
     return true;
 }
 
@@ -520,12 +520,12 @@ bool CreateRegionFromDIB(CRgn* region, const RECT& rect, const RECT& insets, con
     const bool deep = GetDeviceCaps(screen, BITSPIXEL) == 32;
     // A 24-bit skin drawn whole and unchanged at the layer's origin reads back as its own pixels:
     // then the skin itself is scanned, without drawing it and reading it back.
-    if (deep && rect.left == 0 && rect.top == 0 && DrawsUnchanged(*dib, w, h, placement)) {
+    if (deep && rect.left == 0 && rect.top == 0 && SkinDrawsUnchanged(*dib, w, h, placement)) {
         ReleaseDC(nullptr, screen);
         const auto scanSkin = [&](const RECT& part, bool rowWise) {
             AddRegionFromDIB(region, dib, part, key, tolerances, rowWise);
         };
-        ScanRegionParts(region, rect, inner, left, top, right, bottom, scanSkin);
+        ScanSkinRegionParts(region, rect, inner, left, top, right, bottom, scanSkin);
         return true;
     }
     CKVDCLayer layer(screen, rect, false);
@@ -552,7 +552,7 @@ bool CreateRegionFromDIB(CRgn* region, const RECT& rect, const RECT& insets, con
         else
             EnsureRegion(region);
     };
-    ScanRegionParts(region, rect, inner, left, top, right, bottom, scan);
+    ScanSkinRegionParts(region, rect, inner, left, top, right, bottom, scan);
     return true;
 }
 
