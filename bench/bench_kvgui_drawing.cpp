@@ -8,9 +8,11 @@
 //   the same picture (the mask made from the key colour, then the region).
 // Times are the process's CPU time, all its threads counted (Qt scales on worker threads), so that a
 // loaded machine's waiting does not count; run pinned to one core. Each peer reports ours/peer
-// (below 1: we are faster).
+// (below 1: we are faster). The "Beside" benchmarks run ours and the peer in turns and report the
+// ratio of the two medians, the figure to trust on a busy machine.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -47,6 +49,43 @@ double CpuNow()
     timespec t{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+double MedianSeconds(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const std::size_t mid = values.size() / 2;
+    return values.empty() ? 0 : values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
+}
+
+// Ours and the peer in turns (which one goes first alternates), each timed on its own, so that a
+// busy machine slows both alike: reports the median CPU time of each and the ratio of the medians.
+template <class Ours, class Peer>
+void Interleaved(benchmark::State& state, Ours&& ours, Peer&& peer)
+{
+    ours();
+    peer();
+    std::vector<double> oursTimes, peerTimes;
+    bool oursFirst = true;
+    const auto timed = [](auto& body, std::vector<double>& into) {
+        const double t0 = CpuNow();
+        body();
+        into.push_back(CpuNow() - t0);
+    };
+    for (auto _ : state) {
+        if (oursFirst) {
+            timed(ours, oursTimes);
+            timed(peer, peerTimes);
+        } else {
+            timed(peer, peerTimes);
+            timed(ours, oursTimes);
+        }
+        oursFirst = !oursFirst;
+    }
+    const double o = MedianSeconds(oursTimes), p = MedianSeconds(peerTimes);
+    state.counters["ours_us"] = o * 1e6;
+    state.counters["peer_us"] = p * 1e6;
+    state.counters["ours/peer"] = p > 0 ? o / p : 0;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -131,6 +170,29 @@ void BM_QImage_Scaled(benchmark::State& state)
     ReportRatio(state, ResizeKey(state), total / static_cast<double>(state.iterations()), 1);
 }
 
+// Our resize and QImage::scaled in turns.
+void BM_KVResizeBesideQImage(benchmark::State& state)
+{
+    const ResizeCase& c = kResizeCases[state.range(0)];
+    const int code = static_cast<int>(state.range(1));
+    std::vector<unsigned char> source = Bgr(c.fromSide);
+    const IplImageHeader from = Header(c.fromSide, c.fromSide, source.data());
+    std::vector<unsigned char> target(static_cast<std::size_t>(Header(c.toWidth, c.toHeight, nullptr).imageSize));
+    IplImageHeader to = Header(c.toWidth, c.toHeight, target.data());
+    const QImage picture(source.data(), c.fromSide, c.fromSide, c.fromSide * 3, QImage::Format_BGR888);
+    const Qt::TransformationMode mode = code == IPL_INTER_NN ? Qt::FastTransformation : Qt::SmoothTransformation;
+    Interleaved(
+        state,
+        [&] {
+            iplResize(&from, &to, c.toWidth, c.fromSide, c.toHeight, c.fromSide, code);
+            benchmark::DoNotOptimize(target.data());
+        },
+        [&] {
+            QImage scaled = picture.scaled(c.toWidth, c.toHeight, Qt::IgnoreAspectRatio, mode);
+            benchmark::DoNotOptimize(scaled.constBits());
+        });
+}
+
 void ResizeArgs(benchmark::internal::Benchmark* b)
 {
     for (int c = 0; c < 2; ++c)
@@ -200,6 +262,40 @@ void BM_Pixman_OverConstantMask(benchmark::State& state)
     pixman_image_unref(s);
     pixman_image_unref(d);
     ReportRatio(state, "blend/" + std::to_string(state.range(0)), total / static_cast<double>(state.iterations()), 1);
+}
+
+// The in-memory BlendFrom and pixman's OVER in turns.
+void BM_KVLayerBlendInMemoryBesidePixman(benchmark::State& state)
+{
+    lwplatform::EnsureGuiApplication();
+    lwplatform::SetOptionalFunctionAvailable("AlphaBlend", false);
+    {
+        CKVGUIUtils library;
+        HDC screen = GetDC(nullptr);
+        const RECT r{0, 0, kLayerW, kLayerH};
+        CKVDCLayer target(screen, r, false);
+        CKVDCLayer other(screen, r, false);
+        ReleaseDC(nullptr, screen);
+        FillLayer(target.GetHDC(), 0);
+        FillLayer(other.GetHDC(), 7);
+        other.SetAlpha(kAlpha);
+        std::vector<std::uint32_t> dest = bench::PhotoLikePixels(kLayerW, kLayerH);
+        std::vector<std::uint32_t> source = bench::PhotoLikePixels(kLayerW + 7, kLayerH);
+        pixman_image_t* d = pixman_image_create_bits(PIXMAN_x8r8g8b8, kLayerW, kLayerH, dest.data(), kLayerW * 4);
+        pixman_image_t* s = pixman_image_create_bits(PIXMAN_x8r8g8b8, kLayerW, kLayerH, source.data(), (kLayerW + 7) * 4);
+        const pixman_color_t alpha{0, 0, 0, static_cast<std::uint16_t>(kAlpha * 257)};
+        pixman_image_t* mask = pixman_image_create_solid_fill(&alpha);
+        Interleaved(
+            state, [&] { target.BlendFrom(other); },
+            [&] {
+                pixman_image_composite32(PIXMAN_OP_OVER, s, mask, d, 0, 0, 0, 0, 0, 0, kLayerW, kLayerH);
+                benchmark::DoNotOptimize(dest.data());
+            });
+        pixman_image_unref(mask);
+        pixman_image_unref(s);
+        pixman_image_unref(d);
+    }
+    lwplatform::SetOptionalFunctionAvailable("AlphaBlend", true);
 }
 #endif
 
@@ -274,6 +370,32 @@ void BM_QRegion_FromQBitmap(benchmark::State& state)
     ReportRatio(state, "region", total / static_cast<double>(state.iterations()), 1);
 }
 
+// CreateRegionFromDIB and the QRegion from a QBitmap mask in turns.
+void BM_KVCreateRegionFromDIBBesideQRegion(benchmark::State& state)
+{
+    lwplatform::EnsureGuiApplication();
+    CKVGUIUtils library;
+    const CKV_DIB& skin = Skin();
+    BitmapPlacement placement;
+    placement.Init();
+    QImage picture(kSkinW, kSkinH, QImage::Format_RGB32);
+    for (int y = 0; y < kSkinH; ++y)
+        for (int x = 0; x < kSkinW; ++x) {
+            const BYTE* p = skin.RowPointer(y) + x * 3;
+            picture.setPixel(x, y, qRgb(p[2], p[1], p[0]));
+        }
+    Interleaved(
+        state,
+        [&] {
+            CRgn region;
+            CreateRegionFromDIB(&region, RECT{0, 0, kSkinW, kSkinH}, RECT{}, &skin, &placement, kKey, 0x141414);
+        },
+        [&] {
+            const QRegion region(QBitmap::fromImage(picture.createMaskFromColor(qRgb(255, 0, 255), Qt::MaskOutColor)));
+            benchmark::DoNotOptimize(region.rectCount());
+        });
+}
+
 } // namespace
 
 BENCHMARK(BM_KVResize)->Apply(ResizeArgs)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
@@ -284,3 +406,8 @@ BENCHMARK(BM_Pixman_OverConstantMask)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosec
 #endif
 BENCHMARK(BM_KVCreateRegionFromDIB)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 BENCHMARK(BM_QRegion_FromQBitmap)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_KVResizeBesideQImage)->Apply(ResizeArgs)->Unit(benchmark::kMillisecond)->Iterations(201);
+#ifdef LW_HAVE_PIXMAN
+BENCHMARK(BM_KVLayerBlendInMemoryBesidePixman)->Unit(benchmark::kMicrosecond)->Iterations(2001);
+#endif
+BENCHMARK(BM_KVCreateRegionFromDIBBesideQRegion)->Unit(benchmark::kMillisecond)->Iterations(201);

@@ -2,8 +2,9 @@
 // files in the same run: a 24-megapixel JPEG loaded into a picture beside the bare GImage read
 // into one buffer and djpeg; the picture saved beside the bare GImage write and cjpeg (the
 // codec's settings: quality 75, no chroma subsampling); and the thumbnail list's information
-// read (the header read and the EXIF summary of 1,000 camera-like JPEGs) beside exiv2 -pa over
-// the same files in one run. The tools run as processes, so their figures include starting one.
+// read (the header read and the EXIF summary of 1,000 camera-like JPEGs, with and without the
+// preview) beside exiv2 -ps and -pa over the same files in one run. The tools run as processes,
+// so their figures include starting one.
 #include <benchmark/benchmark.h>
 
 #include "bench/BenchSupport.h"
@@ -15,8 +16,11 @@
 #include "imageio/GImageLoaderPool.h"
 #include "imageio/LoaderServices.h"
 #include "imageio/LoaderSrv.h"
+#include "libs/GCL/MemSrv.h"
 #include "platform/win32/WinShellItems.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -127,6 +131,73 @@ void BM_LoadBareGImage(benchmark::State& state)
 }
 BENCHMARK(BM_LoadBareGImage)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
+double MedianOf(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const std::size_t mid = values.size() / 2;
+    return values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
+}
+
+// The service and the bare read in turns (which one goes first alternates), so that a busy
+// machine slows both alike; reports the median of each and the ratio of the medians. The bare read
+// writes into a block of the same kind as a picture's (a large block of a memory service of its
+// own, touched once), so that the two differ only in what the service does.
+void BM_LoadServiceBesideBare(benchmark::State& state)
+{
+    Inputs& in = In();
+    const GFileName name = in.folder.File("big.jpg");
+    const std::size_t bytes = static_cast<std::size_t>(kWidth) * kHeight * 4;
+    MemSrv bareMemory;
+    auto* memory = static_cast<std::uint8_t*>(bareMemory.Allocate(bytes, false));
+    if (!memory)
+        return state.SkipWithError("no memory");
+    std::memset(memory, 0, bytes);
+    const auto bare = [&] {
+        std::unique_ptr<GImage> image(in.service.GetPool().NewImage());
+        if (image->Load(name) != ImgOk)
+            return false;
+        image->GetLayers()[0].pixels = memory;
+        image->GetLayers()[0].bitsPerPixel = 32;
+        const bool ok = image->ReadPixels(name) == ImgOk;
+        benchmark::DoNotOptimize(memory);
+        return ok;
+    };
+    const auto service = [&] {
+        LW::Picture* picture = nullptr;
+        const bool ok = in.service.Load(name, picture, 0, false, false, nullptr) == LoaderSrv::Loaded;
+        delete picture;
+        return ok;
+    };
+    const auto seconds = [](const auto& body, bool& ok) {
+        const auto t0 = std::chrono::steady_clock::now();
+        ok = body() && ok;
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    };
+    std::vector<double> bareTimes, serviceTimes;
+    bool ok = bare() && service();
+    bool first = true;
+    for (auto _ : state) {
+        if (first) {
+            bareTimes.push_back(seconds(bare, ok));
+            serviceTimes.push_back(seconds(service, ok));
+        } else {
+            serviceTimes.push_back(seconds(service, ok));
+            bareTimes.push_back(seconds(bare, ok));
+        }
+        first = !first;
+    }
+    bareMemory.Free(memory, bytes);
+    if (!ok)
+        return state.SkipWithError("load failed");
+    const double bareMedian = MedianOf(bareTimes), serviceMedian = MedianOf(serviceTimes);
+    state.counters["bare_ms"] = bareMedian * 1e3;
+    state.counters["service_ms"] = serviceMedian * 1e3;
+    state.counters["service/bare"] = serviceMedian / bareMedian;
+}
+BENCHMARK(BM_LoadServiceBesideBare)->Unit(benchmark::kMillisecond)->Iterations(40);
+
 void BM_LoadDjpeg(benchmark::State& state)
 {
     if (!bench::HaveTool("/usr/bin/djpeg"))
@@ -179,8 +250,9 @@ void BM_SaveCjpeg(benchmark::State& state)
 BENCHMARK(BM_SaveCjpeg)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 // Each file as the thumbnail list describes it: its find data and header, and with summary the
-// EXIF summary (with the preview from the embedded thumbnail) as well.
-void DescribeCameraFiles(benchmark::State& state, bool summary)
+// EXIF summary (with the preview from the embedded thumbnail) as well; with summaryOnly the header
+// and the EXIF summary without a preview, the work exiv2 -ps and -pa do.
+void DescribeCameraFiles(benchmark::State& state, bool summary, bool summaryOnly = false)
 {
     Inputs& in = In();
     if (in.cameraFiles.empty())
@@ -195,6 +267,11 @@ void DescribeCameraFiles(benchmark::State& state, bool summary)
                 return state.SkipWithError("header read failed");
             if (summary && (!desc.MakeThumbnail(100, 100) || desc.GetExifSummary().IsEmpty()))
                 return state.SkipWithError("summary failed");
+            if (summaryOnly) {
+                desc.ReadExifSummary(AnsiString(windows.c_str()));
+                if (desc.GetExifSummary().IsEmpty())
+                    return state.SkipWithError("summary failed");
+            }
         }
     }
     SetCurrentLoaderSrv(nullptr);
@@ -212,6 +289,25 @@ void BM_HeaderReadAndSummary1000(benchmark::State& state)
     DescribeCameraFiles(state, true);
 }
 BENCHMARK(BM_HeaderReadAndSummary1000)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+void BM_HeaderReadAndExifSummary1000(benchmark::State& state)
+{
+    DescribeCameraFiles(state, false, true);
+}
+BENCHMARK(BM_HeaderReadAndExifSummary1000)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+void BM_Exiv2PrintSummary1000(benchmark::State& state)
+{
+    Inputs& in = In();
+    if (!bench::HaveTool(kExiv2) || in.cameraFiles.empty())
+        return state.SkipWithError("exiv2 or exiftool missing");
+    std::vector<std::string> args = {kExiv2, "-ps"};
+    args.insert(args.end(), in.cameraFiles.begin(), in.cameraFiles.end());
+    for (auto _ : state)
+        bench::RunTool(args);
+    state.counters["files"] = kCameraFiles;
+}
+BENCHMARK(BM_Exiv2PrintSummary1000)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 void BM_Exiv2PrintAll1000(benchmark::State& state)
 {

@@ -125,10 +125,10 @@ public:
     const Thumbnail* GetThumbnail() const override { return &m_thumbnail; }
     const GString& GetExifSummary() const { return m_exifSummary; }
     AnsiString GetPath() const;
-
-private:
+    // The EXIF summary of the file, as MakeThumbnail reads it after the preview.
     void ReadExifSummary(const AnsiString& path);
 
+private:
     Thumbnail m_thumbnail;
     GString m_exifSummary;
 };

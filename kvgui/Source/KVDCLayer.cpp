@@ -1,5 +1,6 @@
 #include "kvgui/Source/KVDCLayer.h"
 
+#include "kvgui/Source/KVBlendBytes.h"
 #include "kvgui/Source/KVFlagVocabulary.h"
 #include "kvgui/Source/KVGUIUtils.h"
 #include "kvgui/Source/KV_DIB.h"
@@ -10,10 +11,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace {
 
@@ -244,40 +241,6 @@ void CKVDCLayer::CopyTransparentFrom(const CKVDCLayer& other)
     TransparentCopy(m_data->dc, r, other.m_data->dc, r, kLayerKey);
 }
 
-namespace {
-
-// target = a * source + (1 - a) * target for every byte, truncated; sixteen bytes at a time where
-// the processor has SSE2, with the same float operations as the plain loop.
-void BlendBytes(BYTE* target, const BYTE* source, std::size_t n, float a)
-{
-    std::size_t i = 0;
-#if defined(__SSE2__)
-    const __m128 wa = _mm_set1_ps(a), wb = _mm_set1_ps(1.0f - a);
-    const __m128i zero = _mm_setzero_si128();
-    // Four bytes of each as floats, blended and truncated.
-    const auto blend4 = [&](__m128i s, __m128i t) {
-        const __m128 fs = _mm_cvtepi32_ps(s), ft = _mm_cvtepi32_ps(t);
-        return _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(wa, fs), _mm_mul_ps(wb, ft)));
-    };
-    for (; i + 16 <= n; i += 16) {
-        const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + i));
-        const __m128i t = _mm_loadu_si128(reinterpret_cast<const __m128i*>(target + i));
-        const __m128i sLow = _mm_unpacklo_epi8(s, zero), sHigh = _mm_unpackhi_epi8(s, zero);
-        const __m128i tLow = _mm_unpacklo_epi8(t, zero), tHigh = _mm_unpackhi_epi8(t, zero);
-        const __m128i q0 = blend4(_mm_unpacklo_epi16(sLow, zero), _mm_unpacklo_epi16(tLow, zero));
-        const __m128i q1 = blend4(_mm_unpackhi_epi16(sLow, zero), _mm_unpackhi_epi16(tLow, zero));
-        const __m128i q2 = blend4(_mm_unpacklo_epi16(sHigh, zero), _mm_unpacklo_epi16(tHigh, zero));
-        const __m128i q3 = blend4(_mm_unpackhi_epi16(sHigh, zero), _mm_unpackhi_epi16(tHigh, zero));
-        const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(q0, q1), _mm_packs_epi32(q2, q3));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(target + i), bytes);
-    }
-#endif
-    for (; i < n; ++i)
-        target[i] = static_cast<BYTE>(a * source[i] + (1.0f - a) * target[i]);
-}
-
-} // namespace
-
 bool CKVDCLayer::BlendInMemory(const CKVDCLayer& other)
 {
     BITMAP mine{};
@@ -296,7 +259,7 @@ bool CKVDCLayer::BlendInMemory(const CKVDCLayer& other)
     BYTE* source = target + n;
     if (GetBitmapBits(m_data->bitmap, n, target) != n || GetBitmapBits(other.m_data->bitmap, n, source) != n)
         return false;
-    BlendBytes(target, source, static_cast<std::size_t>(n), other.m_data->alpha / 255.0f);
+    KVBlendBytes(target, source, static_cast<std::size_t>(n), other.m_data->alpha / 255.0f);
     return SetBitmapBits(m_data->bitmap, static_cast<DWORD>(n), target) == n;
 }
 

@@ -18,6 +18,11 @@
 #include <strings.h>
 #include <vector>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define KV_REGION_HAVE_SSSE3_PATH 1
+#endif
+
 namespace {
 
 class LibraryDialogUtilities : public IKVDialogUtilities {
@@ -58,6 +63,7 @@ public:
             const int t = static_cast<int>((tolerances >> (8 * i)) & 0xFF);
             m_low[i] = k - t;
             m_high[i] = k + t;
+            m_width[i] = static_cast<unsigned>(2 * t);
         }
     }
     bool Contains(COLORREF pixel) const
@@ -69,11 +75,92 @@ public:
         }
         return true;
     }
+    // The same test on a 24-bit pixel's bytes (blue, green, red), without branches: each byte is
+    // within its range when its distance above the low end, unsigned, is at most the range's width.
+    bool ContainsBgr(const BYTE* p) const
+    {
+        return (static_cast<unsigned>(p[0] - m_low[2]) <= m_width[2]) &
+               (static_cast<unsigned>(p[1] - m_low[1]) <= m_width[1]) &
+               (static_cast<unsigned>(p[2] - m_low[0]) <= m_width[0]);
+    }
+
+    // The range of a 24-bit pixel's byte c (0 blue, 1 green, 2 red) within 0..255: its low end and
+    // its width.
+    std::uint8_t ByteLow(int c) const { return static_cast<std::uint8_t>(std::max(0, m_low[2 - c])); }
+    std::uint8_t ByteWidth(int c) const
+    {
+        return static_cast<std::uint8_t>(std::min(255, m_high[2 - c]) - std::max(0, m_low[2 - c]));
+    }
 
 private:
     int m_low[3];
     int m_high[3];
+    unsigned m_width[3];
 };
+
+#if defined(KV_REGION_HAVE_SSSE3_PATH)
+// Where byte c (blue, green, red) of each of sixteen 24-bit pixels lies in the k-th sixteen bytes
+// of their 48: the position, or 0x80 (the shuffle's zero) when it lies in another part.
+struct SkinPixelPlaneShuffles {
+    std::uint8_t index[3][3][16];
+    SkinPixelPlaneShuffles()
+    {
+        for (int c = 0; c < 3; ++c)
+            for (int k = 0; k < 3; ++k)
+                for (int p = 0; p < 16; ++p) {
+                    const int at = 3 * p + c;
+                    index[c][k][p] = at / 16 == k ? static_cast<std::uint8_t>(at % 16) : 0x80;
+                }
+    }
+};
+
+// Marks sixteen pixels at a time (1 for the key): every byte tested against its channel's range,
+// then the three tests of each pixel gathered and combined. Answers how many pixels were marked.
+__attribute__((target("ssse3"))) std::size_t MarkSkinKeyPixelsSsse3(const BYTE* row, std::size_t width,
+                                                                const KeyRange& range, unsigned char* marks)
+{
+    static const SkinPixelPlaneShuffles shuffles;
+    alignas(16) std::uint8_t lows[48];
+    alignas(16) std::uint8_t widths[48];
+    for (int j = 0; j < 48; ++j) {
+        lows[j] = range.ByteLow(j % 3);
+        widths[j] = range.ByteWidth(j % 3);
+    }
+    __m128i low[3], span[3], shuffle[3][3];
+    for (int k = 0; k < 3; ++k) {
+        low[k] = _mm_load_si128(reinterpret_cast<const __m128i*>(lows + 16 * k));
+        span[k] = _mm_load_si128(reinterpret_cast<const __m128i*>(widths + 16 * k));
+        for (int c = 0; c < 3; ++c)
+            shuffle[c][k] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(shuffles.index[c][k]));
+    }
+    const __m128i one = _mm_set1_epi8(1);
+    std::size_t i = 0;
+    for (; i + 16 <= width; i += 16) {
+        __m128i inRange[3];
+        for (int k = 0; k < 3; ++k) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + 3 * i + 16 * k));
+            // Unsigned: v - low wraps above the width when v is below the low end.
+            const __m128i d = _mm_sub_epi8(v, low[k]);
+            inRange[k] = _mm_cmpeq_epi8(_mm_min_epu8(d, span[k]), d);
+        }
+        __m128i key = _mm_set1_epi8(-1);
+        for (int c = 0; c < 3; ++c) {
+            const __m128i plane = _mm_or_si128(_mm_or_si128(_mm_shuffle_epi8(inRange[0], shuffle[c][0]),
+                                                            _mm_shuffle_epi8(inRange[1], shuffle[c][1])),
+                                               _mm_shuffle_epi8(inRange[2], shuffle[c][2]));
+            key = _mm_and_si128(key, plane);
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(marks + i), _mm_and_si128(key, one));
+    }
+    return i;
+}
+
+bool SkinScanHasSsse3()
+{
+    static const bool has = __builtin_cpu_supports("ssse3");
+    return has;
+}
+#endif
 
 // A region of the rectangles, built by merging halves: adding rectangles one by one to a growing
 // region copies it each time, which made large skins quadratic.
@@ -88,21 +175,90 @@ HRGN RegionOfRects(const RECT* rects, std::size_t count)
     return first;
 }
 
+// The region of row runs (rectangles one row high, row after row and left to right within a row,
+// as the scans make them), runs[from, to), as a single polygon: it traces every run and comes back
+// along the top of its row to a spine left of all runs, which it walks down from row to row and,
+// closing, back up. The walks along row tops are horizontal and enclose nothing, and each row
+// crosses the spine twice at the same place, so the odd-even fill is exactly the union of the runs.
+HRGN SkinPolygonOfRowRuns(const std::vector<RECT>& runs, std::size_t from, std::size_t to)
+{
+    LONG spine = runs[from].left;
+    for (std::size_t i = from; i < to; ++i)
+        spine = std::min(spine, runs[i].left);
+    --spine;
+    std::vector<POINT> points;
+    points.reserve((to - from) * 6 + 1);
+    LONG row = runs[from].top;
+    points.push_back(POINT{spine, row});
+    for (std::size_t i = from; i < to; ++i) {
+        const RECT& r = runs[i];
+        if (r.top != row) {
+            row = r.top;
+            points.push_back(POINT{spine, row});
+        }
+        points.push_back(POINT{r.left, r.top});
+        points.push_back(POINT{r.right, r.top});
+        points.push_back(POINT{r.right, r.bottom});
+        points.push_back(POINT{r.left, r.bottom});
+        points.push_back(POINT{r.left, r.top});
+        points.push_back(POINT{spine, r.top});
+    }
+    return CreatePolygonRgn(points.data(), static_cast<int>(points.size()), ALTERNATE);
+}
+
+// The regions merged by halves into the first, the others deleted.
+HRGN MergeSkinRegions(const HRGN* regions, std::size_t count)
+{
+    if (count == 1)
+        return regions[0];
+    HRGN first = MergeSkinRegions(regions, count / 2);
+    HRGN second = MergeSkinRegions(regions + count / 2, count - count / 2);
+    CombineRgn(first, first, second, RGN_OR);
+    DeleteObject(second);
+    return first;
+}
+
+// The region of row runs: one polygon per band of rows, the bands merged. Merging thousands of
+// rectangle regions cost far more than scanning the picture, and the polygon fill's edge table
+// grows with the square of the rows one polygon spans.
+HRGN SkinRegionOfRowRuns(const std::vector<RECT>& runs)
+{
+    constexpr LONG kRowsPerPolygon = 16;
+    std::vector<HRGN> bands;
+    for (std::size_t from = 0; from < runs.size();) {
+        std::size_t to = from;
+        while (to < runs.size() && runs[to].top < runs[from].top + kRowsPerPolygon)
+            ++to;
+        bands.push_back(SkinPolygonOfRowRuns(runs, from, to));
+        from = to;
+    }
+    return MergeSkinRegions(bands.data(), bands.size());
+}
+
+// ORs the runs into the region.
+void AddSkinRunsToRegion(CRgn* region, const std::vector<RECT>& runs, bool rowWise)
+{
+    if (runs.empty())
+        return;
+    HRGN opaque = rowWise ? SkinRegionOfRowRuns(runs) : RegionOfRects(runs.data(), runs.size());
+    CombineRgn(static_cast<HRGN>(*region), static_cast<HRGN>(*region), opaque, RGN_OR);
+    DeleteObject(opaque);
+}
+
 // Scans the rectangle (already clipped to what can be read) and ORs the opaque runs into the region.
-template <class PixelAt>
-void AddRuns(CRgn* region, const RECT& r, COLORREF key, DWORD tolerances, bool rowWise, PixelAt pixelAt)
+// isKey(x, y) tells a pixel of the key.
+template <class IsKey>
+void AddRuns(CRgn* region, const RECT& r, bool rowWise, IsKey isKey)
 {
     const int outerFrom = rowWise ? r.top : r.left;
     const int outerTo = rowWise ? r.bottom : r.right;
     const int innerFrom = rowWise ? r.left : r.top;
     const int innerTo = rowWise ? r.right : r.bottom;
-    const KeyRange transparent(key, tolerances);
     std::vector<RECT> runs;
     for (int outer = outerFrom; outer < outerTo; ++outer) {
         int runStart = -1;
         for (int inner = innerFrom; inner <= innerTo; ++inner) {
-            const bool opaque =
-                inner < innerTo && !transparent.Contains(rowWise ? pixelAt(inner, outer) : pixelAt(outer, inner));
+            const bool opaque = inner < innerTo && !(rowWise ? isKey(inner, outer) : isKey(outer, inner));
             if (opaque && runStart < 0)
                 runStart = inner;
             if (opaque || runStart < 0)
@@ -111,16 +267,87 @@ void AddRuns(CRgn* region, const RECT& r, COLORREF key, DWORD tolerances, bool r
             runStart = -1;
         }
     }
-    if (runs.empty())
-        return;
-    HRGN opaque = RegionOfRects(runs.data(), runs.size());
-    CombineRgn(static_cast<HRGN>(*region), static_cast<HRGN>(*region), opaque, RGN_OR);
-    DeleteObject(opaque);
+    AddSkinRunsToRegion(region, runs, rowWise);
+}
+
+// The row runs of 24-bit rows: each row's pixels marked first (1 for the key, without branches),
+// then its runs found by searching the marks for the next 0 and the next 1.
+void AddSkinRowRunsOf24BitRows(CRgn* region, const RECT& r, const std::vector<const BYTE*>& rows,
+                           const KeyRange& transparent)
+{
+    const std::size_t width = static_cast<std::size_t>(r.right - r.left);
+    std::vector<unsigned char> marks(width);
+    std::vector<RECT> runs;
+    for (int y = r.top; y < r.bottom; ++y) {
+        const BYTE* row = rows[static_cast<std::size_t>(y)] + 3 * static_cast<std::size_t>(r.left);
+        std::size_t i = 0;
+#if defined(KV_REGION_HAVE_SSSE3_PATH)
+        if (SkinScanHasSsse3())
+            i = MarkSkinKeyPixelsSsse3(row, width, transparent, marks.data());
+#endif
+        for (; i < width; ++i)
+            marks[i] = transparent.ContainsBgr(row + 3 * i) ? 1 : 0;
+        const unsigned char* m = marks.data();
+        std::size_t x = 0;
+        while (x < width) {
+            const void* opaque = std::memchr(m + x, 0, width - x);
+            if (!opaque)
+                break;
+            const std::size_t start = static_cast<std::size_t>(static_cast<const unsigned char*>(opaque) - m);
+            const void* key = std::memchr(m + start, 1, width - start);
+            const std::size_t end = key ? static_cast<std::size_t>(static_cast<const unsigned char*>(key) - m) : width;
+            runs.push_back(RECT{r.left + static_cast<LONG>(start), y, r.left + static_cast<LONG>(end), y + 1});
+            x = end;
+        }
+    }
+    AddSkinRunsToRegion(region, runs, true);
+}
+
+template <class PixelAt>
+void AddSkinPixelRuns(CRgn* region, const RECT& r, COLORREF key, DWORD tolerances, bool rowWise, PixelAt pixelAt)
+{
+    const KeyRange transparent(key, tolerances);
+    AddRuns(region, r, rowWise, [&](int x, int y) { return transparent.Contains(pixelAt(x, y)); });
 }
 
 bool EnsureRegion(CRgn* region)
 {
     return region && (region->GetSafeHandle() || region->CreateRectRgn(0, 0, 0, 0));
+}
+
+// Whether the placement draws the whole 24-bit skin unchanged into a w x h rectangle.
+bool SkinDrawsUnchanged(const CKV_DIB& dib, int w, int h, const BitmapPlacement* placement)
+{
+    if (dib.BitCount() != 24 || dib.Width() != w || dib.AbsHeight() != h)
+        return false;
+    if (!placement)
+        return true;
+    const RECT& s = placement->source;
+    const bool whole = (s.left == 0 && s.top == 0 && s.right == 0 && s.bottom == 0) ||
+                       (s.left == 0 && s.top == 0 && s.right == w && s.bottom == h);
+    return whole && !(placement->flags & 1);
+}
+
+// The region of the rectangle: without insets all of it scanned row by row; with insets the inner
+// rectangle whole and the border strips scanned (the side strips column by column).
+template <class Scan>
+void ScanSkinRegionParts(CRgn* region, const RECT& rect, const RECT& inner, int left, int top, int right, int bottom,
+                     Scan scan)
+{
+    if (!(left || top || right || bottom)) {
+        region->CreateRectRgn(0, 0, 0, 0);
+        scan(rect, true);
+        return;
+    }
+    region->CreateRectRgnIndirect(&inner);
+    if (left)
+        scan(RECT{rect.left, rect.top, rect.left + left, rect.bottom}, false);
+    if (top)
+        scan(RECT{rect.left, rect.top, rect.right, rect.top + top}, true);
+    if (right)
+        scan(RECT{rect.right - right, rect.top, rect.right, rect.bottom}, false);
+    if (bottom)
+        scan(RECT{rect.left, rect.bottom - bottom, rect.right, rect.bottom}, true);
 }
 
 } // namespace
@@ -247,13 +474,15 @@ bool AddRegionFromDIB(CRgn* region, const CKV_DIB* dib, const RECT& rect, COLORR
     for (int y = r.top; inPlace && y < r.bottom; ++y)
         inPlace = (rows[static_cast<std::size_t>(y)] = dib->RowPointer(y)) != nullptr;
     if (!inPlace) {
-        AddRuns(region, r, key, tolerances, rowWise, [&](int x, int y) { return dib->GetPixelColor(x, y); });
+        AddSkinPixelRuns(region, r, key, tolerances, rowWise, [&](int x, int y) { return dib->GetPixelColor(x, y); });
         return true;
     }
-    AddRuns(region, r, key, tolerances, rowWise, [&](int x, int y) {
-        const BYTE* p = rows[static_cast<std::size_t>(y)] + 3 * x;
-        return RGB(p[2], p[1], p[0]);
-    });
+    const KeyRange transparent(key, tolerances);
+    if (rowWise)
+        AddSkinRowRunsOf24BitRows(region, r, rows, transparent);
+    else
+        AddRuns(region, r, rowWise,
+                [&](int x, int y) { return transparent.ContainsBgr(rows[static_cast<std::size_t>(y)] + 3 * x); });
     return true;
 }
 
@@ -266,7 +495,7 @@ bool AddRegionFromDC(CRgn* region, HDC dc, const RECT& rect, COLORREF key, DWORD
     RECT r{};
     if (!IntersectRect(&r, &rect, &surface))
         return true;
-    AddRuns(region, r, key, tolerances, rowWise, [&](int x, int y) { return GetPixel(dc, x, y); });
+    AddSkinPixelRuns(region, r, key, tolerances, rowWise, [&](int x, int y) { return GetPixel(dc, x, y); });
     return true;
 }
 
@@ -286,8 +515,18 @@ bool CreateRegionFromDIB(CRgn* region, const RECT& rect, const RECT& insets, con
     const RECT inner{rect.left + left, rect.top + top, rect.right - right, rect.bottom - bottom};
 
     HDC screen = GetDC(nullptr);
-    CKVDCLayer layer(screen, rect, false);
     const bool deep = GetDeviceCaps(screen, BITSPIXEL) == 32;
+    // A 24-bit skin drawn whole and unchanged at the layer's origin reads back as its own pixels:
+    // then the skin itself is scanned, without drawing it and reading it back.
+    if (deep && rect.left == 0 && rect.top == 0 && SkinDrawsUnchanged(*dib, w, h, placement)) {
+        ReleaseDC(nullptr, screen);
+        const auto scanSkin = [&](const RECT& part, bool rowWise) {
+            AddRegionFromDIB(region, dib, part, key, tolerances, rowWise);
+        };
+        ScanSkinRegionParts(region, rect, inner, left, top, right, bottom, scanSkin);
+        return true;
+    }
+    CKVDCLayer layer(screen, rect, false);
     ReleaseDC(nullptr, screen);
     HDC dc = layer.GetHDC();
     if (hasInsets && dc)
@@ -311,20 +550,7 @@ bool CreateRegionFromDIB(CRgn* region, const RECT& rect, const RECT& insets, con
         else
             EnsureRegion(region);
     };
-    if (!hasInsets) {
-        region->CreateRectRgn(0, 0, 0, 0);
-        scan(rect, true);
-        return true;
-    }
-    region->CreateRectRgnIndirect(&inner);
-    if (left)
-        scan(RECT{rect.left, rect.top, rect.left + left, rect.bottom}, false);
-    if (top)
-        scan(RECT{rect.left, rect.top, rect.right, rect.top + top}, true);
-    if (right)
-        scan(RECT{rect.right - right, rect.top, rect.right, rect.bottom}, false);
-    if (bottom)
-        scan(RECT{rect.left, rect.bottom - bottom, rect.right, rect.bottom}, true);
+    ScanSkinRegionParts(region, rect, inner, left, top, right, bottom, scan);
     return true;
 }
 

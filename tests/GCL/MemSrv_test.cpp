@@ -161,3 +161,117 @@ TEST(MemSrv, ChunksGiveTheirBlockBackOnce)
     EXPECT_EQ(srv.GetCurrentBytes(), 100u);
     srv.Free(keep, 100);
 }
+
+TEST(MemSrv, AFreedLargeBlockServesTheNextRequestOfItsSize)
+{
+    MemSrv srv;
+    const std::size_t size = 3 << 20;
+    auto* first = static_cast<unsigned char*>(srv.Allocate(size, false));
+    ASSERT_NE(first, nullptr);
+    std::memset(first, 0xAB, size);
+    EXPECT_TRUE(srv.Free(first, size));
+    EXPECT_EQ(srv.GetCurrentBytes(), 0u);
+    EXPECT_EQ(srv.GetKeptBytes(), size);
+
+    // Taken again as it was left: the pixel maps ask for zero where they need it.
+    auto* again = static_cast<unsigned char*>(srv.Allocate(size, false));
+    EXPECT_EQ(again, first);
+    EXPECT_EQ(srv.GetKeptBytes(), 0u);
+    EXPECT_EQ(srv.GetCurrentBytes(), size);
+    EXPECT_EQ(srv.GetPeakBytes(), size);
+    EXPECT_TRUE(srv.Free(again, size));
+
+    // Asked for zero, the kept block is cleared.
+    auto* zeroed = static_cast<unsigned char*>(srv.Allocate(size, true));
+    EXPECT_EQ(zeroed, first);
+    EXPECT_TRUE(AllZero(zeroed, size));
+    EXPECT_TRUE(srv.Free(zeroed, size));
+
+    srv.ReleaseKeptBlocks();
+    EXPECT_EQ(srv.GetKeptBytes(), 0u);
+}
+
+TEST(MemSrv, AKeptBlockIsReusedOnlyWhenItHoldsTheSizeWithLittleWaste)
+{
+    const std::size_t mb = 1048576;
+    struct Case {
+        std::size_t kept;
+        std::size_t asked;
+        bool reused;
+    };
+    const Case cases[] = {
+        {8 * mb, 8 * mb, true},
+        {8 * mb, 8 * mb - 4096, true},         // the same pages
+        {8 * mb, 7 * mb + mb / 2, true},      // wastes less than an eighth
+        {8 * mb, 7 * mb, false},              // wastes more than an eighth of 7 MB
+        {8 * mb, 8 * mb + 1, false},          // does not hold it
+        {2 * mb, 1 * mb + 1, false},          // twice the size
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.kept << " kept, " << c.asked << " asked");
+        MemSrv srv;
+        void* kept = srv.Allocate(c.kept, false);
+        ASSERT_NE(kept, nullptr);
+        EXPECT_TRUE(srv.Free(kept, c.kept));
+        void* taken = srv.Allocate(c.asked, false);
+        ASSERT_NE(taken, nullptr);
+        EXPECT_EQ(taken == kept, c.reused);
+        // A fresh block is zero whatever the flag.
+        if (taken != kept) {
+            EXPECT_TRUE(AllZero(taken, c.asked));
+        }
+        EXPECT_EQ(srv.GetCurrentBytes(), c.asked);
+        EXPECT_TRUE(srv.Free(taken, c.asked));
+        EXPECT_EQ(srv.GetCurrentBytes(), 0u);
+    }
+}
+
+TEST(MemSrv, KeptBlocksStayWithinTheirBounds)
+{
+    MemSrv srv;
+    const std::size_t size = 2 << 20;
+    // One more block than are kept: the oldest goes back to the system.
+    void* blocks[MemSrv::kMaxKeptBlocks + 1];
+    for (void*& b : blocks) {
+        b = srv.Allocate(size, false);
+        ASSERT_NE(b, nullptr);
+    }
+    for (void* b : blocks)
+        EXPECT_TRUE(srv.Free(b, size));
+    EXPECT_EQ(srv.GetKeptBytes(), MemSrv::kMaxKeptBlocks * size);
+
+    // The oldest make room for a newer one by bytes as well, no more than needed; a block beyond the
+    // byte bound is not kept at all (these are reserved only, never touched).
+    const std::size_t big = MemSrv::kMaxKeptBytes - 2 * size;
+    void* large = srv.Allocate(big, false);
+    ASSERT_NE(large, nullptr);
+    EXPECT_TRUE(srv.Free(large, big));
+    EXPECT_EQ(srv.GetKeptBytes(), MemSrv::kMaxKeptBytes);
+    void* huge = srv.Allocate(MemSrv::kMaxKeptBytes + 1, false);
+    ASSERT_NE(huge, nullptr);
+    EXPECT_TRUE(srv.Free(huge, MemSrv::kMaxKeptBytes + 1));
+    EXPECT_EQ(srv.GetKeptBytes(), MemSrv::kMaxKeptBytes);
+    // The newest block is among the kept ones.
+    EXPECT_EQ(srv.Allocate(big, false), large);
+    srv.Free(large, big);
+    EXPECT_EQ(srv.GetCurrentBytes(), 0u);
+}
+
+TEST(MemSrv, ALargeBlockFreedTwiceIsKeptOnce)
+{
+    MemSrv srv;
+    const std::size_t size = 2 << 20;
+    void* block = srv.Allocate(size, false);
+    ASSERT_NE(block, nullptr);
+    EXPECT_TRUE(srv.Free(block, size));
+    EXPECT_FALSE(srv.Free(block, size));
+    EXPECT_FALSE(srv.Free(nullptr, size));
+    EXPECT_EQ(srv.GetKeptBytes(), size);
+    // Two requests never share it.
+    void* a = srv.Allocate(size, false);
+    void* b = srv.Allocate(size, false);
+    EXPECT_EQ(a, block);
+    EXPECT_NE(b, block);
+    srv.Free(a, size);
+    srv.Free(b, size);
+}

@@ -1,5 +1,6 @@
 // Memory-DC layers and placement drawing, checked pixel by pixel against references written from
 // the drawing rules on generated pictures.
+#include "kvgui/Source/KVBlendBytes.h"
 #include "kvgui/Source/KVDCLayer.h"
 #include "kvgui/Source/KVFlagVocabulary.h"
 #include "kvgui/Source/KVGUIUtils.h"
@@ -425,3 +426,34 @@ TEST_F(PlacementTest, PicturesDrawThroughThePlacementDrawing)
 }
 
 } // namespace
+
+// Every path of the in-memory blend gives the plain float formula's bytes, for lengths that leave
+// tails after the wide steps and for the alphas at both ends and between.
+TEST(LayerBlendBytes, EveryPathGivesThePlainFormulasBytes)
+{
+    std::vector<std::uint8_t> source(1000), start(1000);
+    std::uint32_t state = 7;
+    for (std::size_t i = 0; i < source.size(); ++i) {
+        state = state * 1664525u + 1013904223u;
+        source[i] = static_cast<std::uint8_t>(state >> 24);
+        start[i] = static_cast<std::uint8_t>(state >> 16);
+    }
+    // The extremes of both sides next to each other.
+    source[0] = 255, start[0] = 255, source[1] = 0, start[1] = 255, source[2] = 255, start[2] = 0;
+    const KVBlendPath paths[] = {KVBlendPath::Plain, KVBlendPath::Sse2, KVBlendPath::Avx2, KVBlendPath::Avx512, KVBlendPath::Best};
+    for (const int alpha : {0, 1, 77, 128, 200, 254, 255}) {
+        const float a = alpha / 255.0f;
+        for (const std::size_t n : {std::size_t{3}, std::size_t{16}, std::size_t{47}, std::size_t{64}, std::size_t{111}, std::size_t{1000}}) {
+            std::vector<std::uint8_t> expected(start.begin(), start.begin() + static_cast<std::ptrdiff_t>(n));
+            for (std::size_t i = 0; i < n; ++i) {
+                const float value = a * static_cast<float>(source[i]) + (1.0f - a) * static_cast<float>(start[i]);
+                expected[i] = static_cast<std::uint8_t>(value);
+            }
+            for (const KVBlendPath path : paths) {
+                std::vector<std::uint8_t> target(start.begin(), start.begin() + static_cast<std::ptrdiff_t>(n));
+                KVBlendBytes(target.data(), source.data(), n, a, path);
+                EXPECT_EQ(target, expected) << "alpha " << alpha << ", " << n << " bytes, path " << static_cast<int>(path);
+            }
+        }
+    }
+}

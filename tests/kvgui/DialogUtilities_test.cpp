@@ -300,6 +300,73 @@ TEST_F(DialogUtilitiesTest, RegionsFromSkinsFollowTheOpaquePixels)
     EXPECT_TRUE(EqualRect(&box, &(const RECT&)RECT{0, 0, 20, 20}));
 }
 
+// A larger ragged skin with holes, single-pixel runs, an empty row and a full row.
+bool RaggedWithHoles(int x, int y)
+{
+    if (y == 7)
+        return false;
+    if (y == 8)
+        return true;
+    return x >= (y * 7) % 13 && x < 97 - (y * 5) % 11 && (x + 3 * y) % 17 > 2 && !(x % 23 == 0 && y % 3 == 1);
+}
+
+// The skin scanned in place (at the origin) and the skin drawn and read back (elsewhere) give the
+// same region, which for a whole scan is the union of the opaque runs added one by one.
+TEST_F(DialogUtilitiesTest, SkinRegionsEqualTheUnionOfTheirRuns)
+{
+    CKVGUIUtils library;
+    const int w = 97, h = 61;
+    CKV_DIB skin;
+    // The key's colours spread over the tolerance, and opaque colours just outside it in each channel.
+    FillDib(&skin, w, h, [](int x, int y) {
+        if (!RaggedWithHoles(x, y))
+            return RGB(235 + x % 21, y % 21, 235 + (x + y) % 21);
+        switch ((x + y) % 5) {
+        case 0: return RGB(234, 5, 250);
+        case 1: return RGB(250, 21, 250);
+        case 2: return RGB(250, 5, 234);
+        default: return RGB(x, y, 90);
+        }
+    });
+    BitmapPlacement placement;
+    placement.Init();
+
+    CRgn runs;
+    runs.CreateRectRgn(0, 0, 0, 0);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            if (RaggedWithHoles(x, y)) {
+                int end = x;
+                while (end < w && RaggedWithHoles(end, y))
+                    ++end;
+                CRgn run;
+                run.CreateRectRgn(x, y, end, y + 1);
+                CombineRgn(runs, runs, run, RGN_OR);
+                x = end;
+            }
+
+    for (const RECT& insets : {RECT{0, 0, 0, 0}, RECT{6, 4, 8, 3}}) {
+        const auto inside = [&](int x, int y) {
+            const bool innerPart = x >= insets.left && x < w - insets.right && y >= insets.top && y < h - insets.bottom;
+            return (insets.left && innerPart) || RaggedWithHoles(x, y);
+        };
+        CRgn inPlace, drawn;
+        ASSERT_TRUE(CreateRegionFromDIB(&inPlace, RECT{0, 0, w, h}, insets, &skin, &placement, RGB(255, 0, 255),
+                                        0x141414));
+        ASSERT_TRUE(CreateRegionFromDIB(&drawn, RECT{7, 5, w + 7, h + 5}, insets, &skin, &placement,
+                                        RGB(255, 0, 255), 0x141414));
+        OffsetRgn(drawn, -7, -5);
+        EXPECT_TRUE(EqualRgn(inPlace, drawn)) << "insets " << insets.left;
+        if (!insets.left) {
+            EXPECT_TRUE(EqualRgn(inPlace, runs));
+        }
+        for (int y = -1; y <= h; ++y)
+            for (int x = -1; x <= w; ++x)
+                ASSERT_EQ(PtInRegion(inPlace, x, y) != FALSE, x >= 0 && y >= 0 && x < w && y < h && inside(x, y))
+                    << x << "," << y << " insets " << insets.left;
+    }
+}
+
 TEST_F(DialogUtilitiesTest, SixteenBitScreensGiveTheSameRegionAtTheSkinsTolerance)
 {
     CKVGUIUtils library;
