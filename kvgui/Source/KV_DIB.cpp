@@ -3,6 +3,7 @@
 #include "kvgui/Source/KVDCLayer.h"
 
 #include "kvgui/Source/KVGUIUtils.h"
+#include "platform/ByteOrder.h"
 #include "platform/standins/KelpoIpl/KelpoIpl.h"
 #include "platform/standins/ijl10/ijl10.h"
 #include "platform/win32/WinFile.h"
@@ -36,17 +37,6 @@ bool SupportedBitCount(int bitCount)
 bool SizeAllowed(std::int64_t width, std::int64_t height)
 {
     return width > 0 && height > 0 && static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) <= CKV_DIB::kMaxPixels;
-}
-
-std::uint16_t Le16(const BYTE* p)
-{
-    return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
-}
-
-std::uint32_t Le32(const BYTE* p)
-{
-    return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8)
-         | (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
 }
 
 bool HasArea(const RECT& r) { return r.right > r.left && r.bottom > r.top; }
@@ -113,7 +103,7 @@ void MasksOf(const BITMAPINFO* info, std::size_t headerBytes, std::uint32_t mask
     if (fields) {
         const auto* p = reinterpret_cast<const BYTE*>(info) + 40;
         for (int i = 0; i < 3; ++i)
-            masks[i] = Le32(p + 4 * i);
+            masks[i] = lw::LoadLE32(p + 4 * i);
     } else if (info->bmiHeader.biBitCount == 16) {
         masks[0] = 0x7C00;
         masks[1] = 0x03E0;
@@ -320,7 +310,7 @@ int CKV_DIB::ColorTableSize(const BITMAPINFOHEADER* header)
     int bitCount = header->biBitCount;
     if (header->biSize == 12) {
         // A core header holds its bit count at byte 10.
-        bitCount = Le16(reinterpret_cast<const BYTE*>(header) + 10);
+        bitCount = lw::LoadLE16(reinterpret_cast<const BYTE*>(header) + 10);
     } else if (header->biClrUsed != 0) {
         return static_cast<int>(std::min<DWORD>(header->biClrUsed, 0x7FFFFFFF));
     }
@@ -378,10 +368,10 @@ int CKV_DIB::LoadBMP(const char* path)
     FileReader file(path);
     BYTE fileHeader[14];
     BYTE sizeField[4];
-    if (!file.IsOpen() || !file.ReadAt(0, fileHeader, 14) || Le16(fileHeader) != 0x4D42
+    if (!file.IsOpen() || !file.ReadAt(0, fileHeader, 14) || lw::LoadLE16(fileHeader) != 0x4D42
         || !file.ReadAt(14, sizeField, 4))
         return 0;
-    const std::uint32_t headerSize = Le32(sizeField);
+    const std::uint32_t headerSize = lw::LoadLE32(sizeField);
     if (headerSize != 40 && headerSize != 12)
         return 0;
     BYTE info[40] = {};
@@ -391,21 +381,21 @@ int CKV_DIB::LoadBMP(const char* path)
     BITMAPINFOHEADER h{};
     h.biSize = 40;
     if (headerSize == 12) {
-        h.biWidth = Le16(info + 4);
-        h.biHeight = Le16(info + 6);
-        h.biPlanes = Le16(info + 8);
-        h.biBitCount = Le16(info + 10);
+        h.biWidth = lw::LoadLE16(info + 4);
+        h.biHeight = lw::LoadLE16(info + 6);
+        h.biPlanes = lw::LoadLE16(info + 8);
+        h.biBitCount = lw::LoadLE16(info + 10);
     } else {
-        h.biWidth = static_cast<LONG>(Le32(info + 4));
-        h.biHeight = static_cast<LONG>(Le32(info + 8));
-        h.biPlanes = Le16(info + 12);
-        h.biBitCount = Le16(info + 14);
-        h.biCompression = Le32(info + 16);
-        h.biSizeImage = Le32(info + 20);
-        h.biXPelsPerMeter = static_cast<LONG>(Le32(info + 24));
-        h.biYPelsPerMeter = static_cast<LONG>(Le32(info + 28));
-        h.biClrUsed = Le32(info + 32);
-        h.biClrImportant = Le32(info + 36);
+        h.biWidth = static_cast<LONG>(lw::LoadLE32(info + 4));
+        h.biHeight = static_cast<LONG>(lw::LoadLE32(info + 8));
+        h.biPlanes = lw::LoadLE16(info + 12);
+        h.biBitCount = lw::LoadLE16(info + 14);
+        h.biCompression = lw::LoadLE32(info + 16);
+        h.biSizeImage = lw::LoadLE32(info + 20);
+        h.biXPelsPerMeter = static_cast<LONG>(lw::LoadLE32(info + 24));
+        h.biYPelsPerMeter = static_cast<LONG>(lw::LoadLE32(info + 28));
+        h.biClrUsed = lw::LoadLE32(info + 32);
+        h.biClrImportant = lw::LoadLE32(info + 36);
     }
     const std::int64_t height = h.biHeight < 0 ? -static_cast<std::int64_t>(h.biHeight) : h.biHeight;
     const bool bitFields = h.biCompression == BI_BITFIELDS;
@@ -423,8 +413,8 @@ int CKV_DIB::LoadBMP(const char* path)
 
     const std::int64_t rowBytes = RowBytesOf(h.biWidth, h.biBitCount);
     const std::int64_t pixelBytes = rowBytes * height;
-    const std::int64_t declaredSize = Le32(fileHeader + 2);
-    const std::int64_t pixelOffset = Le32(fileHeader + 10);
+    const std::int64_t declaredSize = lw::LoadLE32(fileHeader + 2);
+    const std::int64_t pixelOffset = lw::LoadLE32(fileHeader + 10);
     if (declaredSize - pixelOffset < pixelBytes || pixelOffset + pixelBytes > file.Size())
         return 0;
 
@@ -586,7 +576,7 @@ std::unique_ptr<CKV_DIB> CKV_DIB::ConvertedTo24() const
                     std::memcpy(o, in + 4 * x, 3);
                     break;
                 }
-                const std::uint32_t p = bitCount == 16 ? Le16(in + 2 * x) : Le32(in + 4 * x);
+                const std::uint32_t p = bitCount == 16 ? lw::LoadLE16(in + 2 * x) : lw::LoadLE32(in + 4 * x);
                 o[2] = red(p);
                 o[1] = green(p);
                 o[0] = blue(p);
