@@ -60,47 +60,21 @@ struct LockedDisplay {
 
     bool Start(const std::string& folder)
     {
-        authority = folder + "/server-auth";
-        int number = 120 + static_cast<int>(getpid() % 200);
-        for (int attempt = 0; attempt < 3 && server < 0; ++attempt, ++number) {
-            for (; number < 500; ++number) {
-                const std::string lock = "/tmp/.X" + std::to_string(number) + "-lock";
-                const std::string socket = "/tmp/.X11-unix/X" + std::to_string(number);
-                if (access(lock.c_str(), F_OK) != 0 && access(socket.c_str(), F_OK) != 0)
-                    break;
-            }
-            display = ":" + std::to_string(number);
-            std::vector<std::string> args = {"/usr/bin/Xvfb", display, "-screen", "0", "1024x768x24", "-nolisten", "tcp"};
-            if (locked) {
-                unlink(authority.c_str());
-                const pid_t xauth = lwtest::detail::SpawnWithOutput(
-                    {"/usr/bin/xauth", "-f", authority, "add", display, ".", "0123456789abcdef0123456789abcdef"}, {},
-                    folder + "/xauth.log");
-                if (xauth <= 0 || lwtest::detail::WaitFor(xauth, std::chrono::seconds(20)) != 0)
-                    return false;
-                args.push_back("-auth");
-                args.push_back(authority);
-            }
-            const pid_t pid = lwtest::detail::SpawnWithOutput(args, {}, folder + "/xvfb.log");
-            if (pid <= 0)
-                continue;
-            const std::string socket = "/tmp/.X11-unix/X" + std::to_string(number);
-            int status = 0;
-            bool exited = false;
-            for (int i = 0; i < 250 && access(socket.c_str(), F_OK) != 0; ++i) {
-                if (waitpid(pid, &status, WNOHANG) == pid) {
-                    exited = true;
-                    break;
-                }
-                std::this_thread::sleep_for(20ms);
-            }
-            if (!exited && access(socket.c_str(), F_OK) == 0) {
-                server = pid;
-            } else if (!exited) {
-                kill(pid, SIGTERM);
-                lwtest::detail::WaitFor(pid, std::chrono::seconds(5));
-            }
+        std::vector<std::string> extra;
+        if (locked) {
+            // The server takes every cookie of its file; one is enough to refuse everybody else.
+            authority = folder + "/server-auth";
+            unlink(authority.c_str());
+            const pid_t xauth = lwtest::detail::SpawnWithOutput(
+                {"/usr/bin/xauth", "-f", authority, "add", ":0", ".", "0123456789abcdef0123456789abcdef"}, {},
+                folder + "/xauth.log");
+            if (xauth <= 0 || lwtest::detail::WaitFor(xauth, std::chrono::seconds(20)) != 0)
+                return false;
+            extra = {"-auth", authority};
         }
+        const lwtest::XServer x = lwtest::StartXvfb(folder + "/xvfb.log", extra, "1024x768x24", 120);
+        server = x.pid;
+        display = x.display;
         return server > 0;
     }
 };

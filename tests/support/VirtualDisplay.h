@@ -92,6 +92,62 @@ inline bool HaveVirtualDisplay()
     return access("/usr/bin/Xvfb", X_OK) == 0;
 }
 
+// A virtual X server of this test process.
+struct XServer {
+    pid_t pid = -1;      // -1: none came up
+    std::string display; // ":N"
+};
+
+// Starts Xvfb with `extraArgs` on a display number nobody uses, from `firstNumber` on, and waits
+// until it serves: its socket is there and the display's lock file names this very server (the
+// socket alone may be another starter's, who took the same free number at the same moment; the
+// server that lost ends and the next free number is tried). Its output goes to `log`.
+inline XServer StartXvfb(const std::string& log, const std::vector<std::string>& extraArgs,
+                         const std::string& screen = "1280x1024x24", int firstNumber = 90)
+{
+    XServer x;
+    int number = firstNumber + static_cast<int>(getpid() % 100);
+    for (int attempt = 0; attempt < 5 && x.pid < 0; ++attempt, ++number) {
+        for (; number < 1000; ++number) {
+            const std::string lock = "/tmp/.X" + std::to_string(number) + "-lock";
+            const std::string socket = "/tmp/.X11-unix/X" + std::to_string(number);
+            if (access(lock.c_str(), F_OK) != 0 && access(socket.c_str(), F_OK) != 0)
+                break;
+        }
+        const std::string display = ":" + std::to_string(number);
+        std::vector<std::string> args = {"/usr/bin/Xvfb", display, "-screen", "0", screen, "-nolisten", "tcp"};
+        args.insert(args.end(), extraArgs.begin(), extraArgs.end());
+        const pid_t pid = detail::SpawnWithOutput(args, {}, log);
+        if (pid <= 0)
+            continue;
+        const std::string socket = "/tmp/.X11-unix/X" + std::to_string(number);
+        const std::string lock = "/tmp/.X" + std::to_string(number) + "-lock";
+        const auto ours = [&] {
+            const std::string text = detail::ReadAll(lock);
+            const std::size_t digit = text.find_first_of("0123456789");
+            return access(socket.c_str(), F_OK) == 0 && digit != std::string::npos &&
+                   std::strtol(text.c_str() + digit, nullptr, 10) == pid;
+        };
+        bool exited = false;
+        int status = 0;
+        for (int i = 0; i < 500 && !ours(); ++i) {
+            if (waitpid(pid, &status, WNOHANG) == pid) {
+                exited = true;
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        if (!exited && ours()) {
+            x.pid = pid;
+            x.display = display;
+        } else if (!exited) {
+            kill(pid, SIGTERM);
+            detail::WaitFor(pid, std::chrono::seconds(5));
+        }
+    }
+    return x;
+}
+
 // Runs the child entries `childTests` ("Suite.Name" or "Suite.*") on a fresh virtual display.
 inline DisplayRun RunOnVirtualDisplay(const std::string& childTests, const std::string& name)
 {
@@ -99,40 +155,9 @@ inline DisplayRun RunOnVirtualDisplay(const std::string& childTests, const std::
     const char* profile = std::getenv("LW_PROFILE_DIR");
     const std::string dir = profile ? profile : "/tmp";
     const std::string serverLog = dir + "/" + name + "-xvfb.log";
-    pid_t server = -1;
-    std::string display;
-    int number = 90 + static_cast<int>(getpid() % 100);
-    // Another starter may take a free number at the same moment: a server that does not come up
-    // is followed by a try on the next free number.
-    for (int attempt = 0; attempt < 3 && server < 0; ++attempt, ++number) {
-        for (; number < 400; ++number) {
-            const std::string lock = "/tmp/.X" + std::to_string(number) + "-lock";
-            const std::string socket = "/tmp/.X11-unix/X" + std::to_string(number);
-            if (access(lock.c_str(), F_OK) != 0 && access(socket.c_str(), F_OK) != 0)
-                break;
-        }
-        display = ":" + std::to_string(number);
-        const pid_t pid = detail::SpawnWithOutput({"/usr/bin/Xvfb", display, "-screen", "0", "1280x1024x24", "-nolisten", "tcp"},
-                                                  {}, serverLog);
-        if (pid <= 0)
-            continue;
-        const std::string socket = "/tmp/.X11-unix/X" + std::to_string(number);
-        bool exited = false;
-        int status = 0;
-        for (int i = 0; i < 250 && access(socket.c_str(), F_OK) != 0; ++i) {
-            if (waitpid(pid, &status, WNOHANG) == pid) {
-                exited = true;
-                break;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        if (!exited && access(socket.c_str(), F_OK) == 0) {
-            server = pid;
-        } else if (!exited) {
-            kill(pid, SIGTERM);
-            detail::WaitFor(pid, std::chrono::seconds(5));
-        }
-    }
+    const XServer x = StartXvfb(serverLog, {});
+    const pid_t server = x.pid;
+    const std::string& display = x.display;
     run.serverLog = detail::ReadAll(serverLog);
     if (server < 0)
         return run;
