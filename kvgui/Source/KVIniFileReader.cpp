@@ -724,7 +724,7 @@ bool CKVIniFileReader::WriteFileText(const std::string& text) const
         done += written;
     }
     ok = CloseHandle(file) && ok;
-    ok = ok && MoveFileExA(tempPath.c_str(), m_path.c_str(), MOVEFILE_REPLACE_EXISTING);
+    ok = ok && MoveFileExA(tempPath.c_str(), m_path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
     if (!ok)
         DeleteFileA(tempPath.c_str());
     return ok;

@@ -238,18 +238,11 @@ bool GZip::Close()
         return true;
     bool ok = zipClose(static_cast<zipFile>(m_zip), nullptr) == ZIP_OK;
     m_zip = nullptr;
-    if (ok) {
-        // The archive's file functions close without flushing: the archive is on the disk before
-        // it replaces the old one.
-        try {
-            GFileStream written{GFileName(m_tempPath), 0, 1};
-            ok = written.Close();
-        } catch (const GExFileStreamError&) {
-            ok = false;
-        }
-    }
+    // The archive's file functions close without flushing: the move writes the archive through to
+    // the disk before it replaces the old one.
     if (ok)
-        ok = MoveFileExA(m_tempPath.c_str(), m_target.c_str(), MOVEFILE_REPLACE_EXISTING) != FALSE;
+        ok = MoveFileExA(m_tempPath.c_str(), m_target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) !=
+             FALSE;
     if (!ok)
         DeleteFileA(m_tempPath.c_str());
     Abandon();

@@ -217,11 +217,11 @@ bool SetListedHidden(const std::string& hostFolder, const std::string& name, boo
             return false;
         }
     }
-    if (rename(temp.c_str(), list.c_str()) != 0) {
+    if (!lwplatform::SyncHostFile(temp) || rename(temp.c_str(), list.c_str()) != 0) {
         unlink(temp.c_str());
         return false;
     }
-    return true;
+    return lwplatform::SyncHostFolder(hostFolder);
 }
 
 bool StatFollowing(const std::string& host, struct stat& st)
@@ -385,6 +385,11 @@ BOOL CopyHostFile(const std::string& from, const std::string& to, bool failIfExi
         futimens(out, times);
     }
     close(in);
+    // The copy is on the disk before it takes its name, and its name after.
+    if (ok && fsync(out) != 0 && errno != EINVAL && errno != ENOTSUP) {
+        ok = false;
+        Fail(ERROR_WRITE_FAULT);
+    }
     if (close(out) != 0 && ok) {
         ok = false;
         Fail(ERROR_WRITE_FAULT);
@@ -393,6 +398,9 @@ BOOL CopyHostFile(const std::string& from, const std::string& to, bool failIfExi
         const BOOL renamed = failIfExists ? RenameNoReplace(temp, to) : rename(temp.c_str(), to.c_str()) == 0;
         if (!renamed) {
             Fail(errno == EEXIST ? ERROR_FILE_EXISTS : FromErrno(errno));
+            ok = false;
+        } else if (!lwplatform::SyncHostFolder(ParentOf(to))) {
+            Fail(ERROR_WRITE_FAULT);
             ok = false;
         }
     }
@@ -503,6 +511,30 @@ std::string FallbackFolderRoot()
 }
 
 } // namespace
+
+namespace {
+
+bool SyncedWinFile(const std::string& host, int flags)
+{
+    const int fd = open(host.c_str(), flags | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool ok = fsync(fd) == 0 || errno == EINVAL || errno == ENOTSUP;
+    close(fd);
+    return ok;
+}
+
+} // namespace
+
+bool SyncHostFolder(const std::string& hostFolder)
+{
+    return SyncedWinFile(hostFolder.empty() ? "/" : hostFolder, O_RDONLY | O_DIRECTORY);
+}
+
+bool SyncHostFile(const std::string& hostFile)
+{
+    return SyncedWinFile(hostFile, O_RDONLY);
+}
 
 std::string ClaimPrivateFolder(const std::string& path)
 {
@@ -991,10 +1023,21 @@ BOOL MoveFileExA(LPCSTR existingFileName, LPCSTR newFileName, DWORD flags)
             return FALSE;
         }
     }
+    const bool writeThrough = (flags & MOVEFILE_WRITE_THROUGH) != 0;
+    if (writeThrough && S_ISREG(src.st_mode) && !lwplatform::SyncHostFile(from.host)) {
+        Fail(ERROR_WRITE_FAULT);
+        return FALSE;
+    }
     const bool moved = targetExists ? rename(from.host.c_str(), target.c_str()) == 0
                                     : RenameNoReplace(from.host, target);
-    if (moved)
+    if (moved) {
+        if (writeThrough && !(lwplatform::SyncHostFolder(ParentOf(target)) &&
+                              (ParentOf(target) == ParentOf(from.host) || lwplatform::SyncHostFolder(ParentOf(from.host))))) {
+            Fail(ERROR_WRITE_FAULT);
+            return FALSE;
+        }
         return TRUE;
+    }
     const int e = errno;
     if (e == EXDEV && (flags & MOVEFILE_COPY_ALLOWED) && S_ISREG(src.st_mode)) {
         if (!CopyHostFile(from.host, target, !targetExists ? true : false))

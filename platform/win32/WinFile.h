@@ -102,6 +102,8 @@ using PVOID = void*;
 // MoveFileExA flags.
 #define MOVEFILE_REPLACE_EXISTING 0x00000001u
 #define MOVEFILE_COPY_ALLOWED 0x00000002u
+// With MOVEFILE_WRITE_THROUGH the file is on the disk before it moves, and the move itself after:
+// a failure of either ends the call with FALSE (ERROR_WRITE_FAULT), the move then perhaps done.
 #define MOVEFILE_WRITE_THROUGH 0x00000008u
 
 // LARGE_INTEGER comes with the clock's header.
@@ -242,6 +244,12 @@ bool MakePrivateFolder(const std::string& path);
 // (under $LW_PROFILE_DIR/run when that is set) is used instead. Empty when neither can be had.
 // Decided once per path and process.
 std::string ClaimPrivateFolder(const std::string& path);
+
+// Flushes a host folder's entries to the disk, so that a file renamed or created in it stays after
+// a power loss; file systems that cannot flush a folder count as done.
+bool SyncHostFolder(const std::string& hostFolder);
+// Flushes a host file's content to the disk (the same).
+bool SyncHostFile(const std::string& hostFile);
 
 // Windows FILETIME of a host time.
 FILETIME ToFileTime(std::int64_t seconds, std::int64_t nanoseconds);

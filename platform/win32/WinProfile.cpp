@@ -274,6 +274,9 @@ bool Store(const std::string& host, const Profile& profile)
         ok = false;
     if (ok && rename(temp.c_str(), host.c_str()) != 0)
         ok = false;
+    // The new name itself is on the disk too.
+    if (ok && !lwplatform::SyncHostFolder(host.substr(0, host.rfind('/'))))
+        ok = false;
     if (!ok) {
         unlink(temp.c_str());
         SetLastError(ERROR_WRITE_FAULT);

@@ -292,6 +292,13 @@ TEST_F(WinFileTest, DeleteMoveCopy)
     EXPECT_FALSE(Exists("d.txt"));
     EXPECT_FALSE(MoveFileA(W("gone.txt").c_str(), W("e.txt").c_str()));
     EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+    // Written through to the disk: the same moves, the file and the folder flushed on the way.
+    Put("e.txt", "epsilon");
+    ASSERT_TRUE(MoveFileExA(W("e.txt").c_str(), W("D.txt").c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH));
+    EXPECT_EQ(Get("D.txt"), "epsilon");
+    EXPECT_FALSE(MoveFileExA(W("gone.txt").c_str(), W("D.txt").c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH));
+    EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(Get("D.txt"), "epsilon");
 
     // Leaves no temporary files behind.
     EXPECT_EQ(Scan(W("*.*")), (std::vector<std::string>{".", "..", "D.txt", "c.txt"}));
