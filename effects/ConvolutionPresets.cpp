@@ -18,17 +18,6 @@ void PutInt32(unsigned char* p, std::int32_t v)
         p[k] = static_cast<unsigned char>(static_cast<std::uint32_t>(v) >> (8 * k));
 }
 
-std::unique_ptr<GFileStream> Open(const GFileName& name, int openMode, int access)
-{
-    try {
-        return std::make_unique<GFileStream>(name, openMode, access);
-    } catch (const GExFileStreamError&) {
-        return nullptr;
-    } catch (const GExNoMemory&) {
-        return nullptr;
-    }
-}
-
 } // namespace
 
 ConvolutionPresets::ConvolutionPresets(const GFileName& programFolder) : folder(programFolder.WithSeparator()) {}
@@ -82,7 +71,7 @@ std::vector<unsigned char> ConvolutionPresets::Serialize(const std::vector<Convo
 void ConvolutionPresets::Load()
 {
     presets.clear();
-    std::unique_ptr<GFileStream> in = Open(FileName(), 0, 0);
+    std::unique_ptr<GFileStream> in = OpenFileStream(FileName(), 0, 0);
     if (!in)
         return;
     std::vector<unsigned char> bytes;

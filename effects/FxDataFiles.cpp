@@ -11,22 +11,11 @@ namespace fxdata {
 
 namespace {
 
-std::unique_ptr<GFileStream> OpenStream(const GFileName& fileName, int openMode, int access)
-{
-    try {
-        return std::make_unique<GFileStream>(fileName, openMode, access);
-    } catch (const GExFileStreamError&) {
-        return nullptr;
-    } catch (const GExNoMemory&) {
-        return nullptr;
-    }
-}
-
 } // namespace
 
 bool ReadWholeFile(const GFileName& fileName, std::size_t maxBytes, std::vector<std::uint8_t>& bytes)
 {
-    std::unique_ptr<GFileStream> in = OpenStream(fileName, 0, 0);
+    std::unique_ptr<GFileStream> in = OpenFileStream(fileName, 0, 0);
     if (!in)
         return false;
     const std::int64_t size = in->BytesLeft();

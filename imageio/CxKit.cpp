@@ -1,6 +1,7 @@
 #include "imageio/CxKit.h"
 
 #include "imageio/CxKitFormats.h"
+#include "imageio/FileReplace.h"
 #include "imageio/GImageLimits.h"
 #include "libs/GCL/GExceptions.h"
 #include "libs/GCL/GFileStream.h"
@@ -15,17 +16,6 @@ namespace {
 
 // Resolution the kit gives every picture it decodes.
 constexpr std::uint32_t kKitDpi = 96;
-
-std::unique_ptr<GFileStream> OpenFile(const GFileName& fileName, int openMode, int access)
-{
-    try {
-        return std::make_unique<GFileStream>(fileName, openMode, access);
-    } catch (const GExFileStreamError&) {
-        return nullptr;
-    } catch (const GExNoMemory&) {
-        return nullptr;
-    }
-}
 
 void Put16(std::uint8_t* p, std::uint32_t v)
 {
@@ -128,7 +118,7 @@ std::unique_ptr<CxKitPicture> CxKitPicture::Decode(const GFileName& fileName, in
     std::unique_ptr<CxKitPicture> picture(new (std::nothrow) CxKitPicture());
     if (!picture)
         return nullptr;
-    std::unique_ptr<GFileStream> stream = OpenFile(fileName, 0, 0);
+    std::unique_ptr<GFileStream> stream = OpenFileStream(fileName, 0, 0);
     if (!stream) {
         picture->m_lastError = "the file cannot be opened";
         return picture;
@@ -403,7 +393,7 @@ bool CxKitPicture::Save(const GFileName& fileName, int kitType)
         return false;
     if (kitType != KitTypeGif && kitType != KitTypeIco)
         return false;
-    std::unique_ptr<GFileStream> stream = OpenFile(fileName, 3, 1);
+    std::unique_ptr<GFileStream> stream = OpenFileStream(fileName, 3, 1);
     if (!stream)
         return false;
     GString error;

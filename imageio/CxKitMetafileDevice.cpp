@@ -9,13 +9,13 @@
 #include <cmath>
 #include <limits>
 #include <mutex>
+#include <numbers>
 #include <vector>
 
 namespace cxkit {
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 // Text larger or more stretched than this is left out.
 constexpr double kMaxTextPixels = 8192;
 constexpr double kMaxTextStretch = 32;
@@ -324,15 +324,15 @@ Points ArcPoints(const wmfDrawArc_t& arc, bool whole, const Visible& v)
     const double cx = (static_cast<double>(arc.TL.x) + arc.BR.x) / 2, cy = (static_cast<double>(arc.TL.y) + arc.BR.y) / 2;
     const double rx = std::abs(static_cast<double>(arc.BR.x) - arc.TL.x) / 2;
     const double ry = std::abs(static_cast<double>(arc.BR.y) - arc.TL.y) / 2;
-    double from = 0, to = 2 * kPi;
+    double from = 0, to = 2 * std::numbers::pi;
     if (!whole) {
         from = std::atan2(arc.start.y, arc.start.x);
         to = std::atan2(arc.end.y, arc.end.x);
         if (to <= from)
-            to += 2 * kPi;
+            to += 2 * std::numbers::pi;
     }
-    const double perimeterPixels = 2 * kPi * std::max(rx, ry) / v.unitsPerPixel;
-    const double share = (to - from) / (2 * kPi);
+    const double perimeterPixels = 2 * std::numbers::pi * std::max(rx, ry) / v.unitsPerPixel;
+    const double share = (to - from) / (2 * std::numbers::pi);
     const int steps = std::clamp(static_cast<int>(perimeterPixels * share / 3), 8, 1440);
     Points points;
     for (int i = 0; i <= steps; ++i) {

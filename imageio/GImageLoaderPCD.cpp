@@ -1,6 +1,7 @@
 #include "imageio/GImageLoaderPCD.h"
 
 #include "document/GProgressListener.h"
+#include "imageio/FileReplace.h"
 #include "imageio/GImage.h"
 #include "imageio/PhotoCdDecoder.h"
 #include "libs/GCL/GExceptions.h"
@@ -38,17 +39,6 @@ int ResolutionOf(const GParamSet& params)
     if (value && value->GetType() == GParamInt::kType && static_cast<const GParamInt*>(value)->GetCount() == 1)
         params.GetInt("Resolution", resolution);
     return resolution;
-}
-
-std::unique_ptr<GFileStream> OpenRead(const GFileName& fileName)
-{
-    try {
-        return std::make_unique<GFileStream>(fileName, 0, 0);
-    } catch (const GExFileStreamError&) {
-        return nullptr;
-    } catch (const GExNoMemory&) {
-        return nullptr;
-    }
 }
 
 } // namespace
@@ -188,7 +178,7 @@ GImageStatus GImageLoaderPCD::ReadThumbnail(GFileStream& stream, int rotation, T
 
 GImageStatus GImageLoaderPCD::ReadFileHeader(const GFileName& fileName, GImage& image, ThumbnailRequest* request)
 {
-    std::unique_ptr<GFileStream> stream = OpenRead(fileName);
+    std::unique_ptr<GFileStream> stream = OpenFileStream(fileName, 0, 0);
     if (!stream)
         return ImgReadWriteError;
     const GImageStatus status = CheckSignature(*stream);
@@ -209,7 +199,7 @@ GImageStatus GImageLoaderPCD::ReadFileHeader(const GFileName& fileName, GImage& 
 GImageStatus GImageLoaderPCD::ReadFilePixels(const GFileName& fileName, GImage& image)
 {
     const int resolution = ResolutionOf(m_loadParams);
-    std::unique_ptr<GFileStream> stream = OpenRead(fileName);
+    std::unique_ptr<GFileStream> stream = OpenFileStream(fileName, 0, 0);
     if (!stream)
         return ImgReadWriteError;
     const GImageStatus status = CheckSignature(*stream);

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -24,7 +25,6 @@ namespace {
 namespace fs = std::filesystem;
 using Bytes = std::vector<std::uint8_t>;
 
-constexpr double kPi = 3.14159265358979323846;
 
 void Put16(Bytes& b, unsigned v)
 {
@@ -164,12 +164,12 @@ std::vector<std::uint8_t> Paper(const std::string& name)
         for (int x = 0; x < n; ++x) {
             double v = 0.5;
             if (name == "canvas") {
-                const double wx = std::sin(x * 2 * kPi / 4), wy = std::sin(y * 2 * kPi / 4);
+                const double wx = std::sin(x * 2 * std::numbers::pi / 4), wy = std::sin(y * 2 * std::numbers::pi / 4);
                 const bool over = ((x / 4) + (y / 4)) % 2 == 0;
                 v = 0.5 + 0.22 * (over ? wx : wy) + 0.08 * (Noise(x, y, 8, n / 8, 3) - 0.5);
             } else if (name == "linnen") {
-                v = 0.5 + 0.15 * std::sin(x * 2 * kPi / 2.0 + 3 * Noise(x, y, 16, n / 16, 5)) +
-                    0.15 * std::sin(y * 2 * kPi / 2.0) * (Noise(x, y, 4, n / 4, 6) - 0.2);
+                v = 0.5 + 0.15 * std::sin(x * 2 * std::numbers::pi / 2.0 + 3 * Noise(x, y, 16, n / 16, 5)) +
+                    0.15 * std::sin(y * 2 * std::numbers::pi / 2.0) * (Noise(x, y, 4, n / 4, 6) - 0.2);
             } else if (name == "papier") {
                 v = 0.5 + 0.35 * (Noise(x, y, 2, n / 2, 7) - 0.5) + 0.25 * (Noise(x, y, 8, n / 8, 8) - 0.5);
             } else {
