@@ -256,8 +256,9 @@ public:
     void UpdateRecentFile(const GString& fileName, bool remove);
     // A new number of recent files (from the preferences); stored in the settings record.
     void updateRecentFiles(int newCount);
-    // Opens a file of the recent-files list as File > Open does.
-    void OpenRecentFile(const GString&) {}
+    // Opens a file of the recent-files list as File > Open does: a file that is gone is reported by
+    // name and taken out of the list.
+    void OpenRecentFile(const GString& fileName);
 
     // ---- Commands: the menu and toolbar handlers ----
     // File
