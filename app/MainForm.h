@@ -210,6 +210,10 @@ public:
     // closing set only the closing of the last window does more than refresh the menus.
     void SyncWithFrame(TPicFrame* frame, bool closing);
     void UpdateUndoRedoButtons();
+    // The Edit menu's undo and redo items: enabled and named after the active picture's history.
+    void UpdateUndoRedoItems();
+    // Both of the above: after every change of the history, so that the shortcuts act on it too.
+    void UpdateHistoryStates();
     GString UndoHint();
     GString RedoHint();
     // The host window of the first template-editor picture among the picture windows, or null.
