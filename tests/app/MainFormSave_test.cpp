@@ -266,12 +266,12 @@ TEST_F(MainFormSaveTest, AFailedSaveIsReportedAndKeepsThePictureModified)
     EXPECT_EQ(Counted("SavedImages"), 0);
 }
 
-// Saving into a folder that does not exist, by File > Save and by the close question, over the
-// file and as a copy: the error shows and the picture keeps its name, format and caption, so the
-// next save and the close question still name the original.
+// Saving into a folder that cannot take the file, by File > Save, Save As and the close question,
+// over the file and as a copy: the error shows and the picture keeps its name, format and caption,
+// so the next save and the close question still name the original.
 TEST_F(MainFormSaveTest, AFailedSaveNeverRenamesThePicture)
 {
-    enum class Path { Save, Close };
+    enum class Path { Save, SaveAs, Close };
     const struct {
         const char* name;
         Path path;
@@ -279,6 +279,7 @@ TEST_F(MainFormSaveTest, AFailedSaveNeverRenamesThePicture)
     } cases[] = {
         {"Save making a copy", Path::Save, true},
         {"Save over the file", Path::Save, false},
+        {"Save As", Path::SaveAs, true},
         {"save at close making a copy", Path::Close, true},
         {"save at close over the file", Path::Close, false},
     };
@@ -300,6 +301,11 @@ TEST_F(MainFormSaveTest, AFailedSaveNeverRenamesThePicture)
         switch (c.path) {
         case Path::Save:
             f.FileSaveItemClick();
+            break;
+        case Path::SaveAs:
+            // A folder that exists and takes no files, whoever runs the test.
+            AnswerSaveDialog("Z:\\proc\\neu.png", ImageFormatPNG);
+            f.FileSaveAsItemClick();
             break;
         case Path::Close:
             EXPECT_FALSE(frame->CloseWindow());
