@@ -210,6 +210,10 @@ public:
     // closing set only the closing of the last window does more than refresh the menus.
     void SyncWithFrame(TPicFrame* frame, bool closing);
     void UpdateUndoRedoButtons();
+    // The Edit menu's undo and redo items: enabled and named after the active picture's history.
+    void UpdateUndoRedoItems();
+    // Both of the above: after every change of the history, so that the shortcuts act on it too.
+    void UpdateHistoryStates();
     GString UndoHint();
     GString RedoHint();
     // The host window of the first template-editor picture among the picture windows, or null.
@@ -256,8 +260,9 @@ public:
     void UpdateRecentFile(const GString& fileName, bool remove);
     // A new number of recent files (from the preferences); stored in the settings record.
     void updateRecentFiles(int newCount);
-    // Opens a file of the recent-files list as File > Open does.
-    void OpenRecentFile(const GString&) {}
+    // Opens a file of the recent-files list as File > Open does: a file that is gone is reported by
+    // name and taken out of the list.
+    void OpenRecentFile(const GString& fileName);
 
     // ---- Commands: the menu and toolbar handlers ----
     // File

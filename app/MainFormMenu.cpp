@@ -4,6 +4,8 @@
 #include "app/MainForm.h"
 
 #include "app/Core.h"
+#include "app/GcPictureFramePanel.h"
+#include "app/PicFrame.h"
 #include "libs/GCL/GResource.h"
 #include "platform/vcl/Dialogs.h"
 #include "platform/win32/WinUser.h"
@@ -257,4 +259,16 @@ TMenuItem* TMainForm::FindMenuItem(const char* name) const
         if (std::string_view(row->name) == name)
             return item;
     return nullptr;
+}
+
+void TMainForm::OpenRecentFile(const GString& fileName)
+{
+    // The open routine reports a file that is gone by its name and takes it out of the list, and
+    // puts an opened file at the top. A window that shows the file already is only raised by it:
+    // the entry makes it the active window as well, so that the commands act on the picture chosen.
+    if (fileName.IsEmpty())
+        return;
+    TPicFrame* frame = OpenPictureFile(fileName);
+    if (frame && FramePanel && frame != GetActiveFrame())
+        FramePanel->ActivateFrame(frame);
 }

@@ -93,12 +93,12 @@ int TMainForm::SavePicture(LW::Picture* picture, const GString& path, GImageForm
     GString target = path;
     GParamSet params;
     const std::uint8_t kind = picture->GetKind();
+    // The copy's name reaches the picture only once the copy is written: a save that fails
+    // leaves the picture with the name it had.
+    bool copied = false;
     const auto saveAsCopy = [&] {
         target = CopyPathOfSave(target);
-        picture->SetFileName(GFileName(target));
-        if (TPicFrame* frame = FramePanel ? FramePanel->FindFrame(picture) : nullptr)
-            frame->UpdateCaption();
-        UpdateBrowserNameOfSave(picture);
+        copied = true;
     };
     bool asked = false;
     if (kind == 1 || kind == 2) {
@@ -130,6 +130,11 @@ int TMainForm::SavePicture(LW::Picture* picture, const GString& path, GImageForm
         return result;
     picture->SetFormat(format);
     picture->SetFileName(GFileName(target));
+    if (copied) {
+        if (TPicFrame* frame = FramePanel ? FramePanel->FindFrame(picture) : nullptr)
+            frame->UpdateCaption();
+        UpdateBrowserNameOfSave(picture);
+    }
     CountUsage("SavedImages");
     return SaveDone;
 }

@@ -170,6 +170,13 @@ void CheckEffectItems(TMenuItem* item, int effectId)
     }
 }
 
+// The picture whose history undo and redo show: none while the last window is closing, although
+// that window still stands in the frame panel.
+LW::Picture* HistoryPictureOfStates(TMainForm& form)
+{
+    return form.HasPictureWindow() ? form.GetActivePicture() : nullptr;
+}
+
 } // namespace
 
 // ---- Popup handlers ----
@@ -190,7 +197,12 @@ void TMainForm::FileMIClick()
 void TMainForm::EditMIClick()
 {
     ApplyMenuRows(*this, kEditMIItems);
-    LW::Picture* picture = GetActivePicture();
+    UpdateUndoRedoItems();
+}
+
+void TMainForm::UpdateUndoRedoItems()
+{
+    LW::Picture* picture = HistoryPictureOfStates(*this);
     if (TMenuItem* undo = FindMenuItem("UndoItem")) {
         undo->SetEnabled(picture && picture->CanUndo());
         undo->SetCaption(UndoHint().c_str());
@@ -344,7 +356,7 @@ void TMainForm::UpdateMenuStates()
 GString TMainForm::UndoHint()
 {
     GString hint = LoadGStr(49969);
-    LW::Picture* picture = GetActivePicture();
+    LW::Picture* picture = HistoryPictureOfStates(*this);
     if (picture && picture->CanUndo())
         hint += LowerActionSuffix(picture->GetUndoName());
     return hint;
@@ -353,7 +365,7 @@ GString TMainForm::UndoHint()
 GString TMainForm::RedoHint()
 {
     GString hint = LoadGStr(50187);
-    LW::Picture* picture = GetActivePicture();
+    LW::Picture* picture = HistoryPictureOfStates(*this);
     if (picture && picture->CanRedo())
         hint += LowerActionSuffix(picture->GetRedoName());
     return hint;
@@ -361,7 +373,8 @@ GString TMainForm::RedoHint()
 
 void TMainForm::UpdateUndoRedoButtons()
 {
-    LW::Picture* picture = GetActivePicture();
+    // A session that takes the buttons (text editing) greys them; it does not freeze them.
+    LW::Picture* picture = EnabledByStates(LW::Ctl::UndoRedoButtons) ? HistoryPictureOfStates(*this) : nullptr;
     if (GcButton* undo = FindButton("Undo")) {
         undo->SetEnabled(picture && picture->CanUndo());
         undo->SetHint(UndoHint());
@@ -372,12 +385,21 @@ void TMainForm::UpdateUndoRedoButtons()
     }
 }
 
+void TMainForm::UpdateHistoryStates()
+{
+    UpdateUndoRedoItems();
+    UpdateUndoRedoButtons();
+}
+
 void TMainForm::UndoItemClick()
 {
     TPicFrame* frame = GetActiveFrame();
     LW::Picture* picture = frame ? frame->GetPicture() : nullptr;
     if (!picture || !picture->Undo())
         return;
+    // The picture reports the change before the action reaches its redo list: the items, buttons
+    // and shortcuts take the history as it stands now.
+    UpdateHistoryStates();
     frame->UpdateCaption();
     frame->UpdateScrollBars();
     CountUsage("EditUndos");
@@ -389,6 +411,7 @@ void TMainForm::RedoItemClick()
     LW::Picture* picture = frame ? frame->GetPicture() : nullptr;
     if (!picture || !picture->Redo())
         return;
+    UpdateHistoryStates();
     frame->UpdateCaption();
     frame->UpdateScrollBars();
     CountUsage("EditRedos");
@@ -413,8 +436,7 @@ void TMainForm::ApplyControlStates()
     for (const auto& [control, id] : controls)
         if (control)
             control->SetEnabled(EnabledByStates(id));
-    if (EnabledByStates(LW::Ctl::UndoRedoButtons))
-        UpdateUndoRedoButtons();
+    UpdateUndoRedoButtons();
 }
 
 void TMainForm::ApplyControlVisibility(TPicFrame* /*frame*/)

@@ -16,7 +16,10 @@ namespace LW {
 namespace {
 
 constexpr int kTrackBarWidth = 81;
-constexpr int kComboWidth = 60;
+// Wide enough for the field to show the widest zoom text whole ("888.8%", six digits' width in
+// the field's font) beside the drop-down button and the edit's margins; narrower, the edit scrolls
+// the first digit out of sight.
+constexpr int kComboWidth = 70;
 constexpr int kControlHeight = 20;
 constexpr int kItemHeight = 13;
 constexpr int kDropDownLines = 20;

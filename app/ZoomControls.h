@@ -28,7 +28,7 @@ public:
     static const int kPresets[kPresetCount];
 
     // Creates the slider (81 x 20, gradient thumb, range 0..100 at 50, hint 50219) and the
-    // editable combo box (60 x 20, item height 13, 20 lines, the presets, hint 50132), both with
+    // editable combo box (70 x 20, item height 13, 20 lines, the presets, hint 50132), both with
     // the no-divider flag and their change callbacks, and appends them to the toolbar in that
     // order. The controls are owned here; the toolbar only lays them out.
     ZoomControls(GcContainer* toolBar, ActiveFrameSource activeFrame);

@@ -191,6 +191,68 @@ TEST_F(MainFormFilesTest, NewMakesAPaperColouredPictureOrReportsTheMissingMemory
     EXPECT_EQ(Counted("CreatedImages"), 1);
 }
 
+// The recent-files entries of a window that starts with a list in its settings, and of the same
+// window after it opened and lost files: an entry opens its picture or raises the window that
+// shows it; an entry whose file is gone says so by name and leaves the list, the later entries
+// moving up.
+TEST_F(MainFormFilesTest, RecentEntriesOpenTheirPictureOrReportTheMissingFileByName)
+{
+    const std::string eins = WritePicture("eins.bmp", ImageFormatBMP);
+    const std::string zwei = WritePicture("zwei.png", ImageFormatPNG);
+    const std::string weg = std::string(m_folder.c_str()) + "weg.bmp";
+    WriteSettings("[Form]\nInitMax=0\n[RecentFiles]\nRecentFilesNumber=10\nFile1=" + zwei + "\nFile2=" + eins + "\n");
+    TMainForm& f = Build();
+    f.SetBounds(0, 0, 1280, 800);
+    ASSERT_TRUE(f.AfterCreate());
+    f.Show();
+    PumpMessages();
+    TMenuItem* recent = f.FindMenuItem("MRUFilesMI");
+    const auto entry = [recent](int index) -> std::string {
+        return index < recent->Count() ? recent->Items(index)->Caption().c_str() : "";
+    };
+    const auto fileOfActive = [&f]() -> std::string {
+        LW::Picture* picture = f.GetActivePicture();
+        return picture ? picture->GetFileName().c_str() : "";
+    };
+
+    ASSERT_EQ(entry(1), "&2 " + eins);
+    recent->Items(1)->Click();
+    PumpMessages();
+    ASSERT_EQ(f.FramePanel->GetFrameCount(), 1);
+    EXPECT_EQ(fileOfActive(), eins);
+    EXPECT_EQ(entry(0), "&1 " + eins);
+    EXPECT_EQ(entry(1), "&2 " + zwei);
+
+    recent->Items(1)->Click();
+    PumpMessages();
+    ASSERT_EQ(f.FramePanel->GetFrameCount(), 2);
+    EXPECT_EQ(fileOfActive(), zwei);
+    EXPECT_EQ(entry(0), "&1 " + zwei);
+
+    // The file shown already: its window becomes the active one, no second window, the list stays.
+    recent->Items(1)->Click();
+    PumpMessages();
+    EXPECT_EQ(f.FramePanel->GetFrameCount(), 2);
+    EXPECT_EQ(fileOfActive(), eins);
+    EXPECT_EQ(entry(0), "&1 " + zwei);
+    EXPECT_TRUE(m_messages.empty());
+
+    f.UpdateRecentFile(weg.c_str(), false);
+    ASSERT_EQ(entry(0), "&1 " + weg);
+    recent->Items(0)->Click();
+    PumpMessages();
+    ASSERT_EQ(m_messages.size(), 1u);
+    EXPECT_EQ(m_messages[0], "Bestand \"" + weg + "\" niet gevonden!");
+    EXPECT_EQ(f.FramePanel->GetFrameCount(), 2);
+    ASSERT_EQ(recent->Count(), 2);
+    EXPECT_EQ(entry(0), "&1 " + zwei);
+    EXPECT_EQ(entry(1), "&2 " + eins);
+    const std::string settings = ReadSettingsFile();
+    EXPECT_NE(settings.find("File1=" + zwei), std::string::npos);
+    EXPECT_NE(settings.find("File2=" + eins), std::string::npos);
+    EXPECT_EQ(settings.find("weg.bmp"), std::string::npos);
+}
+
 TEST_F(MainFormFilesTest, OpenTakesEveryChosenFileAndRemembersTheFolder)
 {
     TMainForm& f = BuildShown();

@@ -266,6 +266,70 @@ TEST_F(MainFormSaveTest, AFailedSaveIsReportedAndKeepsThePictureModified)
     EXPECT_EQ(Counted("SavedImages"), 0);
 }
 
+// Saving into a folder that cannot take the file, by File > Save, Save As and the close question,
+// over the file and as a copy: the error shows and the picture keeps its name, format and caption,
+// so the next save and the close question still name the original.
+TEST_F(MainFormSaveTest, AFailedSaveNeverRenamesThePicture)
+{
+    enum class Path { Save, SaveAs, Close };
+    const struct {
+        const char* name;
+        Path path;
+        bool asCopy;
+    } cases[] = {
+        {"Save making a copy", Path::Save, true},
+        {"Save over the file", Path::Save, false},
+        {"Save As", Path::SaveAs, true},
+        {"save at close making a copy", Path::Close, true},
+        {"save at close over the file", Path::Close, false},
+    };
+    TMainForm& f = BuildShown();
+    FakePicBrowser browser;
+    core().picBrowser = &browser;
+    Config.suppressSaveAsCopyQuestion = true;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Config.savePicturesAsCopy = c.asCopy;
+        TPicFrame* frame = OpenNamed(f, "fehlt\\foto.bmp", ImageFormatBMP);
+        LW::Picture* picture = frame->GetPicture();
+        const std::string fileName = picture->GetFileName().c_str();
+        const std::string pictureName = picture->GetName().c_str();
+        const std::string caption = frame->GetCaption().c_str();
+        browser.calls.clear();
+        m_messages.clear();
+        AnswerBoxes(IDYES);
+        switch (c.path) {
+        case Path::Save:
+            f.FileSaveItemClick();
+            break;
+        case Path::SaveAs:
+            // A folder that exists and takes no files, whoever runs the test.
+            AnswerSaveDialog("Z:\\proc\\neu.png", ImageFormatPNG);
+            f.FileSaveAsItemClick();
+            break;
+        case Path::Close:
+            EXPECT_FALSE(frame->CloseWindow());
+            break;
+        }
+        EXPECT_TRUE(SawMessage("Fout bij opslaan!"));
+        EXPECT_EQ(std::string(picture->GetFileName().c_str()), fileName);
+        EXPECT_EQ(picture->GetFormat(), ImageFormatBMP);
+        EXPECT_EQ(std::string(frame->GetCaption().c_str()), caption);
+        EXPECT_TRUE(picture->IsModified());
+        EXPECT_EQ(browser.Count("name", picture), 0);
+
+        // The close question that follows names the picture as it was.
+        m_messages.clear();
+        AnswerBoxes(IDNO);
+        EXPECT_TRUE(frame->CloseWindow());
+        ASSERT_EQ(m_messages.size(), 1u);
+        EXPECT_EQ(m_messages[0], "Wijzigingen van " + pictureName + " opslaan?");
+        Forget(frame);
+        PumpMessages();
+    }
+    EXPECT_EQ(Counted("SavedImages"), 0);
+}
+
 TEST_F(MainFormSaveTest, DVDLayoutsCloseOnSaveAndAreSavedFlat)
 {
     TMainForm& f = BuildShown();

@@ -149,6 +149,70 @@ TEST_F(MainFormStatesTest, UndoAndRedoCarryTheActionNameInLowerCaseOrTheBareText
     EXPECT_EQ(Counted("EditRedos"), 1);
 }
 
+// Undo, redo and their shortcuts follow the history as it changes, without a menu being opened:
+// Ctrl+Y redoes straight after Ctrl+Z, the toolbar's buttons follow each step and the window that
+// becomes active, and nothing stays enabled once the last picture has closed.
+TEST_F(MainFormStatesTest, UndoAndRedoFollowTheHistoryWithoutAMenuBeingOpened)
+{
+    TMainForm& f = BuildShown();
+    auto* picture = new LW::Picture(GSize(200, 150));
+    TPicFrame* frame = f.AddPictureWindow(picture);
+    ASSERT_NE(frame, nullptr);
+    PumpMessages();
+    const auto keys = [&f](char key) {
+        ::SetFocus(f.Handle());
+        lwplatform::InjectKey(VK_CONTROL, true);
+        lwplatform::InjectKeyPress(key);
+        lwplatform::InjectKey(VK_CONTROL, false);
+        PumpMessages();
+    };
+    // Enabled states of: undo item, redo item, undo button, redo button.
+    const auto states = [&f] {
+        return std::vector<bool>{f.FindMenuItem("UndoItem")->Enabled(), f.FindMenuItem("RedoItem")->Enabled(),
+                                 f.FindButton("Undo")->IsEnabled(), f.FindButton("Redo")->IsEnabled()};
+    };
+    using States = std::vector<bool>;
+    EXPECT_EQ(states(), (States{false, false, false, false}));
+
+    ASSERT_TRUE(picture->AddLayer(new LW::Object(GPoint(0, 0), GSize(20, 10), picture), true, 5, 5, -1));
+    const int layers = picture->GetLayerCount();
+    EXPECT_EQ(states(), (States{true, false, true, false}));
+
+    keys('Z');
+    EXPECT_EQ(picture->GetLayerCount(), layers - 1);
+    EXPECT_EQ(states(), (States{false, true, false, true}));
+    keys('Y');
+    EXPECT_EQ(picture->GetLayerCount(), layers);
+    EXPECT_EQ(states(), (States{true, false, true, false}));
+
+    ClickButton(f.FindButton("Undo"));
+    EXPECT_EQ(picture->GetLayerCount(), layers - 1);
+    EXPECT_EQ(states(), (States{false, true, false, true}));
+    ClickButton(f.FindButton("Redo"));
+    EXPECT_EQ(picture->GetLayerCount(), layers);
+
+    // A second window without history, then the first one again.
+    TPicFrame* second = f.AddPictureWindow(new LW::Picture(GSize(100, 80)));
+    ASSERT_NE(second, nullptr);
+    PumpMessages();
+    ASSERT_EQ(f.GetActiveFrame(), second);
+    EXPECT_EQ(states(), (States{false, false, false, false}));
+    f.FramePanel->ActivateFrame(frame);
+    PumpMessages();
+    EXPECT_EQ(states(), (States{true, false, true, false}));
+
+    for (TPicFrame* closing : {second, frame}) {
+        f.FramePanel->ActivateFrame(closing);
+        closing->GetPicture()->SetModified(false);
+        ASSERT_TRUE(closing->CloseWindow());
+        PumpMessages();
+    }
+    ASSERT_EQ(f.FramePanel->GetFrameCount(), 0);
+    EXPECT_EQ(states(), (States{false, false, false, false}));
+    keys('Z');
+    EXPECT_TRUE(m_messages.empty());
+}
+
 TEST_F(MainFormStatesTest, TheLastEffectItemIsDisabledWhileNoEffectCanBeNamed)
 {
     TMainForm& f = BuildShown();

@@ -8,7 +8,9 @@
 #include "kit/GcEdit.h"
 #include "kit/GcToolBar.h"
 #include "kit/GcTrackBar.h"
+#include "platform/win32/WinGdi.h"
 #include "platform/win32/WinInput.h"
+#include "platform/win32/WinUser.h"
 #include "tests/app/PicFrameTestSupport.h"
 
 #include <cmath>
@@ -102,7 +104,7 @@ TEST_F(ZoomControlsTest, ControlsAreMadeOnTheToolBar)
     EXPECT_EQ(toolBar->GetChildren()[0], &Slider());
     EXPECT_EQ(toolBar->GetChildren()[1], &Combo());
     EXPECT_EQ(Slider().GetSize(), GSize(81, 20));
-    EXPECT_EQ(Combo().GetSize(), GSize(60, 20));
+    EXPECT_EQ(Combo().GetSize(), GSize(70, 20));
     EXPECT_TRUE(Slider().IsGradientThumb());
     EXPECT_EQ(Slider().GetMin(), 0);
     EXPECT_EQ(Slider().GetMax(), 100);
@@ -121,6 +123,45 @@ TEST_F(ZoomControlsTest, ControlsAreMadeOnTheToolBar)
     EXPECT_EQ(std::string(Combo().GetItemsText().c_str()),
               "10%\r\n25%\r\n33%\r\n50%\r\n66%\r\n75%\r\n100%\r\n150%\r\n200%\r\n300%\r\n400%\r\n500%\r\n"
               "600%\r\n700%\r\n800%\r\n900%\r\n1000%\r\n1200%\r\n1600%\r\n2000%\r\n");
+}
+
+// The box's field shows the whole text of every zoom a window can take, measured with the field's
+// own font against the room its margins leave: the widest digits in each of the zoom texts' forms
+// (below 100%, below 1000%, whole and above), the presets and the window's limits.
+TEST_F(ZoomControlsTest, TheFieldShowsTheWholeTextOfEveryZoom)
+{
+    XComboBox* host = Combo().GetHostComboBox();
+    ASSERT_NE(host, nullptr);
+    HWND field = GetDlgItem(host->Handle(), 1001);
+    ASSERT_NE(field, nullptr);
+    RECT client{};
+    ASSERT_TRUE(GetClientRect(field, &client));
+    // The edit keeps two pixels free on either side.
+    const int room = client.right - client.left - 4;
+
+    std::vector<double> zooms = {0.1, 0.4335, 1.69, 9.995, 10.0, 16.66, 20.0};
+    for (int d = 1; d <= 9; ++d) {
+        zooms.push_back(0.1111 * d);
+        zooms.push_back(1.111 * d);
+    }
+    for (int preset : LW::ZoomControls::kPresets)
+        zooms.push_back(preset / 100.0);
+
+    HDC dc = GetDC(field);
+    ASSERT_NE(dc, nullptr);
+    HGDIOBJ previous = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageA(field, WM_GETFONT, 0, 0)));
+    for (double zoom : zooms) {
+        const GString text = TPicFrame::FormatZoom(zoom);
+        SIZE size{};
+        ASSERT_TRUE(GetTextExtentPoint32A(dc, text.c_str(), text.GetLength(), &size));
+        EXPECT_LE(size.cx, room) << "\"" << text.c_str() << "\" at " << zoom;
+    }
+    SelectObject(dc, previous);
+    ReleaseDC(field, dc);
+
+    // What the box shows is that whole text.
+    TPicFrame* frame = SyncedFrame(0.4335);
+    EXPECT_EQ(ComboText(), frame->GetZoomText().c_str());
 }
 
 TEST_F(ZoomControlsTest, SliderMapsTenfoldEitherSideOfTheMiddle)
