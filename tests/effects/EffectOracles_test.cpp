@@ -25,6 +25,7 @@
 #include "effects/FxMinimum.h"
 #include "effects/FxMotionBlur.h"
 #include "effects/FxNegative.h"
+#include "effects/FxPosterize.h"
 #include "effects/FxUnsharpMask.h"
 #include "tests/imageio/PNMOracle.h"
 
@@ -235,6 +236,36 @@ TEST_F(EffectOracles, InvertAndGammaMatchNegateAndGamma)
             fx.SetValues({gammas[i], gammas[i], gammas[i], true});
             OracleExpectWithin(OracleApplied(fx, photo.map), theirs[i + 1], 1,
                                std::string(photo.name) + " gamma " + std::to_string(gammas[i]));
+        }
+    }
+}
+
+// Posterize: the tool (without dithering) rounds each value to the nearest of its levels, spaced
+// 255 / (levels - 1); the effect cuts the range into equal bins and gives each bin a multiple of
+// the whole step 255 / (levels - 1), truncated, the top level held at 255. So the two may part by
+// one level where a value lies between the tool's rounding point and the effect's bin edge, and
+// the effect's values lie on its own grid; nothing else differs.
+TEST_F(EffectOracles, PosterizeDiffersFromPosterizeOnlyByItsBinsAndItsGrid)
+{
+    const int levels[] = {2, 3, 4, 6, 16};
+    for (const OraclePhoto& photo : photos) {
+        std::vector<std::vector<std::string>> chains;
+        for (int n : levels)
+            chains.push_back({"+dither", "-posterize", std::to_string(n)});
+        const std::vector<PixMapARGB32> theirs = OracleMagickAll(photo.map, chains);
+        for (std::size_t i = 0; i < std::size(levels); ++i) {
+            const int n = levels[i];
+            const int q = 255 / (n - 1);
+            FxPosterize fx;
+            fx.SetValues({n});
+            OracleExpectEvery(OracleApplied(fx, photo.map), theirs[i],
+                              std::string(photo.name) + " posterize " + std::to_string(n),
+                              [&](int, int, int, int a, int b) {
+                                  const bool onGrid = a == 255 || a % q == 0;
+                                  const int ours = a == 255 ? n - 1 : a / q;
+                                  const int tools = static_cast<int>(std::lround(b * (n - 1) / 255.0));
+                                  return onGrid && ours <= n - 1 && std::abs(ours - tools) <= 1;
+                              });
         }
     }
 }
