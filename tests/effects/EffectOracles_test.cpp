@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <functional>
 #include <iterator>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -622,6 +623,63 @@ TEST_F(EffectOracles, ResamplingAndQuarterTurnsMatchScaleSampleAndRotate)
         PixMapARGB32 half(photo.map);
         ASSERT_TRUE(half.Rotate180());
         OracleExpectWithin(half, theirs[std::size(cases) + 1], 0, std::string(photo.name) + " half turn");
+    }
+}
+
+
+// Free rotation: the map's corners, turned about its centre and cut to whole pixels, span the new
+// map, and every new pixel takes the bilinear mix of the source point the affine map through those
+// corners gives. The tool's affine distortion through the same three corners (pixel centres at
+// +0.5 on both sides) with bilinear interpolation and no resampling filter is the same operation:
+// the effect truncates its mix where the tool rounds, one level. Within two pixels of the source's
+// edges the effect softens the border into the fill on purpose, so only the inside is compared.
+TEST_F(EffectOracles, FreeRotationIsTheAffineMapThroughItsPlacedCorners)
+{
+    const double degrees[] = {13, -37, 100};
+    for (const OraclePhoto& photo : photos) {
+        const int w = photo.map.GetWidth(), h = photo.map.GetHeight();
+        for (double deg : degrees) {
+            const double a = deg * std::numbers::pi / 180;
+            const double ca = std::cos(a), sa = std::sin(a);
+            const double offsets[4][2] = {{-w / 2.0, -h / 2.0}, {w / 2.0, -h / 2.0}, {w / 2.0, h / 2.0},
+                                          {-w / 2.0, h / 2.0}};
+            double px[4], py[4];
+            for (int i = 0; i < 4; ++i) {
+                px[i] = std::trunc(ca * offsets[i][0] - sa * offsets[i][1]);
+                py[i] = std::trunc(sa * offsets[i][0] + ca * offsets[i][1]);
+            }
+            const double minX = *std::min_element(px, px + 4), minY = *std::min_element(py, py + 4);
+            const int nw = static_cast<int>(*std::max_element(px, px + 4) - minX);
+            const int nh = static_cast<int>(*std::max_element(py, py + 4) - minY);
+            for (int i = 0; i < 4; ++i) {
+                px[i] -= minX;
+                py[i] -= minY;
+            }
+            PixMapARGB32 ours(photo.map);
+            ASSERT_TRUE(ours.Rotate(false, a, 0, 0, GColor(0, 0, 0, 255), nullptr));
+            const std::string what = std::string(photo.name) + " turned " + std::to_string(static_cast<int>(deg));
+            ASSERT_EQ(ours.GetWidth(), nw) << what;
+            ASSERT_EQ(ours.GetHeight(), nh) << what;
+            char points[400];
+            std::snprintf(points, sizeof points, "0.5,0.5 %.17g,%.17g %.17g,0.5 %.17g,%.17g 0.5,%.17g %.17g,%.17g",
+                          px[0] + 0.5, py[0] + 0.5, w + 0.5, px[1] + 0.5, py[1] + 0.5, h + 0.5, px[3] + 0.5,
+                          py[3] + 0.5);
+            const std::vector<PixMapARGB32> theirs = OracleMagickAll(
+                photo.map, {{"-virtual-pixel", "black", "-filter", "point", "-interpolate", "bilinear", "-define",
+                             "distort:viewport=" + std::to_string(nw) + "x" + std::to_string(nh) + "+0+0", "-distort",
+                             "Affine", points}});
+            // The source point of a new pixel, by the affine map through the placed corners.
+            const double e1x = px[1] - px[0], e1y = py[1] - py[0], e2x = px[3] - px[0], e2y = py[3] - py[0];
+            const double den = e2x * e1y - e2y * e1x;
+            const auto inside = [&](int x, int y) {
+                const double dx = x - px[0], dy = y - py[0];
+                const double j = w * ((e2x * dy - e2y * dx) / den), k = h * ((dx * e1y - dy * e1x) / den);
+                return j >= 2 && j <= w - 3 && k >= 2 && k <= h - 3;
+            };
+            OracleExpectEvery(ours, theirs[0], what, [&](int x, int y, int, int va, int vb) {
+                return !inside(x, y) || std::abs(va - vb) <= 1;
+            });
+        }
     }
 }
 
