@@ -92,26 +92,30 @@ inline bool HaveVirtualDisplay()
     return access("/usr/bin/Xvfb", X_OK) == 0;
 }
 
-// Runs the child entries `childTests` ("Suite.Name" or "Suite.*") on a fresh virtual display.
-inline DisplayRun RunOnVirtualDisplay(const std::string& childTests, const std::string& name)
-{
-    DisplayRun run;
-    const char* profile = std::getenv("LW_PROFILE_DIR");
-    const std::string dir = profile ? profile : "/tmp";
-    const std::string serverLog = dir + "/" + name + "-xvfb.log";
-    pid_t server = -1;
+// A virtual X server of this process: its process and its display name (":N").
+struct VirtualServer {
+    pid_t pid = -1;
     std::string display;
+    int number = -1;
+    bool Running() const { return pid > 0; }
+};
+
+// Starts Xvfb (1280x1024, 24 bits) on a display number nobody uses, its output in `serverLog`;
+// the server's pid stays -1 when none came up.
+inline VirtualServer StartVirtualServer(const std::string& serverLog)
+{
+    VirtualServer server;
     int number = 90 + static_cast<int>(getpid() % 100);
     // Another starter may take a free number at the same moment: a server that does not come up
     // is followed by a try on the next free number.
-    for (int attempt = 0; attempt < 3 && server < 0; ++attempt, ++number) {
+    for (int attempt = 0; attempt < 3 && server.pid < 0; ++attempt, ++number) {
         for (; number < 400; ++number) {
             const std::string lock = "/tmp/.X" + std::to_string(number) + "-lock";
             const std::string socket = "/tmp/.X11-unix/X" + std::to_string(number);
             if (access(lock.c_str(), F_OK) != 0 && access(socket.c_str(), F_OK) != 0)
                 break;
         }
-        display = ":" + std::to_string(number);
+        const std::string display = ":" + std::to_string(number);
         const pid_t pid = detail::SpawnWithOutput({"/usr/bin/Xvfb", display, "-screen", "0", "1280x1024x24", "-nolisten", "tcp"},
                                                   {}, serverLog);
         if (pid <= 0)
@@ -127,14 +131,38 @@ inline DisplayRun RunOnVirtualDisplay(const std::string& childTests, const std::
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
         if (!exited && access(socket.c_str(), F_OK) == 0) {
-            server = pid;
+            server.pid = pid;
+            server.display = display;
+            server.number = number;
         } else if (!exited) {
             kill(pid, SIGTERM);
             detail::WaitFor(pid, std::chrono::seconds(5));
         }
     }
+    return server;
+}
+
+// Ends a server StartVirtualServer started (killing it when it does not end in time).
+inline void StopVirtualServer(VirtualServer& server)
+{
+    if (server.pid <= 0)
+        return;
+    kill(server.pid, SIGTERM);
+    detail::WaitFor(server.pid, std::chrono::seconds(10));
+    server.pid = -1;
+}
+
+// Runs the child entries `childTests` ("Suite.Name" or "Suite.*") on a fresh virtual display.
+inline DisplayRun RunOnVirtualDisplay(const std::string& childTests, const std::string& name)
+{
+    DisplayRun run;
+    const char* profile = std::getenv("LW_PROFILE_DIR");
+    const std::string dir = profile ? profile : "/tmp";
+    const std::string serverLog = dir + "/" + name + "-xvfb.log";
+    VirtualServer server = StartVirtualServer(serverLog);
+    const std::string display = server.display;
     run.serverLog = detail::ReadAll(serverLog);
-    if (server < 0)
+    if (!server.Running())
         return run;
     run.started = true;
     char self[4096] = {};
@@ -146,8 +174,7 @@ inline DisplayRun RunOnVirtualDisplay(const std::string& childTests, const std::
                                                         childLog)
                               : -1;
     run.exitCode = child > 0 ? detail::WaitFor(child, std::chrono::seconds(90)) : -1;
-    kill(server, SIGTERM);
-    detail::WaitFor(server, std::chrono::seconds(10));
+    StopVirtualServer(server);
     run.output = detail::ReadAll(childLog);
     return run;
 }
