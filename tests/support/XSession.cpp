@@ -11,6 +11,17 @@
 
 namespace lwtest {
 
+namespace {
+
+// A window listed a moment ago may be gone when it is asked about: such errors are answers, not
+// reasons to end the process (Xlib's default handler exits).
+int IgnoreXSessionErrors(Display*, XErrorEvent*)
+{
+    return 0;
+}
+
+} // namespace
+
 struct XSession::Impl {
     Display* display = nullptr;
     bool haveTest = false;
@@ -43,6 +54,7 @@ struct XSession::Impl {
 
 XSession::XSession(const std::string& display) : m_impl(std::make_unique<Impl>())
 {
+    XSetErrorHandler(IgnoreXSessionErrors);
     m_impl->display = XOpenDisplay(display.c_str());
     if (!m_impl->display)
         return;
@@ -144,6 +156,14 @@ std::vector<XWindowInfo> XSession::Windows()
     if (children)
         XFree(children);
     return windows;
+}
+
+unsigned long XSession::SelectionOwner(const std::string& selection)
+{
+    if (!m_impl->display)
+        return 0;
+    const Atom atom = XInternAtom(m_impl->display, selection.c_str(), False);
+    return XGetSelectionOwner(m_impl->display, atom);
 }
 
 bool XSession::Key(const std::string& combination)

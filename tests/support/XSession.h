@@ -38,6 +38,9 @@ public:
     // The viewable top-level windows, bottom to top.
     std::vector<XWindowInfo> Windows();
 
+    // The window owning the selection ("CLIPBOARD", "PRIMARY"), 0 for none.
+    unsigned long SelectionOwner(const std::string& selection);
+
     // Presses and releases a key combination: key names as X names them, joined by '+'
     // ("ctrl+z", "Return", "shift+Tab", "alt+F4"; ctrl, shift and alt stand for the left keys).
     // False when a name has no key on this keyboard.

@@ -1,0 +1,213 @@
+// Every enabled command of every menu of the built program, chosen once by a user's keys with a
+// picture open, changes the screen (the picture, the window, a toolbar), opens a window or takes
+// the clipboard. The
+// commands that wait for a part of the program not built yet stand in tests/waiting_commands.txt
+// with that part: such a command must do nothing, so that the list stays true as parts land.
+//
+// The menus are walked on the screen (the highlight shows each entry, its greying and its
+// sub-menu arrow); the entries get the names of the main menu's table (app/MainFormMenu.cpp), and
+// entries of menus filled at run time (the effects, the recent files, the window list) their
+// places, "EffectsMI/4/7".
+#include <gtest/gtest.h>
+
+#include "tests/e2e/MenuTable.h"
+#include "tests/e2e/TestPicture.h"
+#include "tests/support/OutsideTools.h"
+#include "tests/support/ProgramHarness.h"
+
+#include <QImage>
+
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace lwtest;
+
+// The waiting commands: name → the part they wait for.
+std::map<std::string, std::string> ReadWaitingList()
+{
+    std::map<std::string, std::string> waiting;
+    std::ifstream in(LW_COMMAND_LIST);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#')
+            continue;
+        const std::size_t tab = line.find_first_of(" \t");
+        const std::string name = line.substr(0, tab);
+        const std::size_t part = tab == std::string::npos ? std::string::npos : line.find_first_not_of(" \t", tab);
+        waiting[name] = part == std::string::npos ? std::string() : line.substr(part);
+    }
+    return waiting;
+}
+
+// A command of the menu being tested: its entries' places, popup by popup, and its name.
+struct Command {
+    std::vector<int> path;
+    std::string name;
+};
+
+std::unique_ptr<ProgramHarness> StartWithPicture()
+{
+    const QImage picture = EndToEndPicture();
+    return std::make_unique<ProgramHarness>(std::vector<std::string>{"picture.png"}, [&](ProgramHarness& p) {
+        picture.save(QString::fromStdString(p.WorkFolder() + "/picture.png"));
+    });
+}
+
+// Walks the deepest popup's entries and, below each enabled sub-menu entry, its sub-menu: the
+// enabled commands found, each named by the table where the popup matches it.
+void CollectCommands(MenuDriver& menus, const std::vector<ShownMenuEntry>& entries, std::vector<int> path,
+                     const std::string& prefix, const std::vector<std::string>* names,
+                     const std::vector<TableEntry>* tableEntries, std::vector<Command>& commands)
+{
+    const bool named = names && names->size() == entries.size();
+    int highlighted = 0; // Entries() leaves the highlight on the first entry
+    for (std::size_t k = 0; k < entries.size(); ++k) {
+        const std::string name = named ? (*names)[k] : prefix + "/" + std::to_string(k);
+        std::vector<int> here = path;
+        here.push_back(static_cast<int>(k));
+        if (!entries[k].enabled)
+            continue;
+        if (!entries[k].subMenu) {
+            commands.push_back(Command{here, name});
+            continue;
+        }
+        if (!menus.Highlight(static_cast<int>(k), highlighted))
+            continue;
+        highlighted = static_cast<int>(k);
+        if (!menus.OpenSubMenu())
+            continue;
+        const std::vector<ShownMenuEntry> sub = menus.Entries(true);
+        const std::vector<std::string>* subNames = nullptr;
+        if (named && tableEntries && k < tableEntries->size() && !(*tableEntries)[k].children.empty())
+            subNames = &(*tableEntries)[k].children;
+        CollectCommands(menus, sub, here, name, subNames, nullptr, commands);
+        menus.CloseSubMenu();
+    }
+}
+
+// Opens the menu and chooses the command by its path.
+bool ChooseCommand(MenuDriver& menus, int menu, const Command& command)
+{
+    if (!menus.Open(menu))
+        return false;
+    for (std::size_t level = 0; level < command.path.size(); ++level) {
+        if (level > 0 && !menus.OpenSubMenu())
+            return false;
+        if (!menus.Highlight(command.path[level], level == 0 ? -1 : 0))
+            return false;
+    }
+    return menus.Choose();
+}
+
+std::set<unsigned long> Ids(const std::vector<XWindowInfo>& windows)
+{
+    std::set<unsigned long> ids;
+    for (const XWindowInfo& w : windows)
+        ids.insert(w.id);
+    return ids;
+}
+
+class EveryMenuCommand : public ::testing::TestWithParam<int> {};
+
+TEST_P(EveryMenuCommand, ActsOrWaitsForItsPart)
+{
+    LW_REQUIRE_OUTSIDE(HaveVirtualDisplay(), "/usr/bin/Xvfb");
+    const int menu = GetParam();
+    const std::vector<TableMenu> table = ReadMenuTable();
+    ASSERT_GT(table.size(), static_cast<std::size_t>(menu)) << "app/MainFormMenu.cpp not read";
+    const std::map<std::string, std::string> waiting = ReadWaitingList();
+    ASSERT_TRUE(std::ifstream(LW_COMMAND_LIST).good()) << LW_COMMAND_LIST;
+
+    // The commands of this menu, from a first start.
+    std::vector<Command> commands;
+    {
+        const std::unique_ptr<ProgramHarness> program = StartWithPicture();
+        ASSERT_TRUE(program->Started()) << program->StartError();
+        ASSERT_TRUE(program->WaitForMainWindow()) << program->Log();
+        MenuDriver menus(*program);
+        ASSERT_EQ(menus.Captions().size(), table.size()) << "the menu bar does not show the table's menus";
+        ASSERT_TRUE(menus.Open(menu));
+        const std::vector<ShownMenuEntry> entries = menus.Entries(false);
+        std::vector<std::string> names;
+        for (const TableEntry& e : table[static_cast<std::size_t>(menu)].entries)
+            names.push_back(e.name);
+        CollectCommands(menus, entries, {}, table[static_cast<std::size_t>(menu)].name, &names,
+                        &table[static_cast<std::size_t>(menu)].entries, commands);
+        menus.CloseAll();
+    }
+    ASSERT_FALSE(commands.empty());
+
+    // Each command from a start where nothing has happened yet: a command that did nothing leaves
+    // the program as it found it for the next one.
+    std::unique_ptr<ProgramHarness> program;
+    for (const Command& command : commands) {
+        SCOPED_TRACE(command.name);
+        if (!program) {
+            program = StartWithPicture();
+            ASSERT_TRUE(program->Started()) << program->StartError();
+            ASSERT_TRUE(program->WaitForMainWindow()) << program->Log();
+        }
+        MenuDriver menus(*program);
+        // The pointer rests on the menu's caption before and after, as the click leaves it.
+        const std::vector<QRect> captions = menus.Captions();
+        ASSERT_GT(captions.size(), static_cast<std::size_t>(menu));
+        program->X().MoveTo(captions[static_cast<std::size_t>(menu)].center().x(),
+                            captions[static_cast<std::size_t>(menu)].center().y());
+        const QImage before = program->SettledScreen();
+        const std::set<unsigned long> windowsBefore = Ids(program->ProgramWindows());
+        const unsigned long clipboardBefore = program->X().SelectionOwner("CLIPBOARD");
+        ASSERT_TRUE(ChooseCommand(menus, menu, command)) << "the menu did not open the way to the command";
+        // The screen under the closed menu is drawn again first; then a change may still come
+        // from a timer or a window being made.
+        const auto changed = [&](const QImage& now) {
+            return !program->Running() || Ids(program->ProgramWindows()) != windowsBefore || now != before ||
+                   program->X().SelectionOwner("CLIPBOARD") != clipboardBefore;
+        };
+        const bool acted = changed(program->SettledScreen(5s)) || PollUntil([&] { return changed(program->X().Grab()); }, 2s);
+        const auto listed = waiting.find(command.name);
+        if (listed == waiting.end())
+            EXPECT_TRUE(acted) << command.name << " did nothing: not in " << LW_COMMAND_LIST;
+        else
+            EXPECT_FALSE(acted) << command.name << " acts now: remove it from " << LW_COMMAND_LIST
+                                << " (it waited for " << listed->second << ")";
+        if (acted)
+            program.reset();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Menus, EveryMenuCommand, ::testing::Range(0, 10));
+
+} // namespace
+
+namespace {
+
+// A listed name that no menu entry has any more would keep the list from shrinking.
+TEST(WaitingCommands, NameEntriesOfTheMenuTable)
+{
+    std::set<std::string> names;
+    for (const TableMenu& menu : ReadMenuTable()) {
+        names.insert(menu.name);
+        for (const TableEntry& entry : menu.entries) {
+            names.insert(entry.name);
+            names.insert(entry.children.begin(), entry.children.end());
+        }
+    }
+    ASSERT_FALSE(names.empty());
+    const std::map<std::string, std::string> waiting = ReadWaitingList();
+    EXPECT_FALSE(waiting.empty());
+    for (const auto& [name, part] : waiting) {
+        // Entries of menus filled at run time: the table's name of the menu, then places.
+        const std::string table = name.substr(0, name.find('/'));
+        EXPECT_TRUE(names.count(table)) << name << " is no entry of app/MainFormMenu.cpp";
+        EXPECT_TRUE(name == table || std::regex_match(name.substr(table.size()), std::regex("(/[0-9]+)+"))) << name;
+        EXPECT_FALSE(part.empty()) << name << " names no part";
+    }
+}
+
+} // namespace
