@@ -361,6 +361,10 @@ public:
     void PluginMIClicked(TObject* sender);
     void PluginPrefsItemClick();
     void RepeatLastEffect();
+    // Starts an effect session on the active picture (Core::StartEffect) and shows the picture
+    // window with the effect the session rendered over the layer as it began. False when no
+    // session started.
+    bool StartEffectShown(ToolModeID tool, EffectId effect, int preset);
     // Effect edits: every parameter change restarts the timer; 350 ms after the last one the
     // change is recorded as one undoable step.
     void RestartFxParamsTimer();

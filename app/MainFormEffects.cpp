@@ -4,6 +4,7 @@
 #include "app/MainForm.h"
 
 #include "app/EffectsMenu.h"
+#include "app/PicFrame.h"
 
 #include <cstdint>
 #include <memory>
@@ -246,7 +247,7 @@ void TMainForm::EffectMIClicked(TObject* sender)
     if (!item || !TheCore || !GetActivePicture())
         return;
     const auto id = static_cast<EffectId>(item->Tag() & 0xff);
-    if (!TheCore->StartEffect(ToolForEffect(id), id, -1))
+    if (!StartEffectShown(ToolForEffect(id), id, -1))
         return;
     GString counter;
     counter.Format("FxCalled%03d", id);
@@ -259,7 +260,7 @@ void TMainForm::RepeatLastEffect()
     if (!TheCore || TheCore->lastEffect == kNoLastEffect || !GetActivePicture())
         return;
     const EffectId last = TheCore->lastEffect;
-    TheCore->StartEffect(ToolForEffect(last), last, -1);
+    StartEffectShown(ToolForEffect(last), last, -1);
 }
 
 bool TMainForm::ApplyBrowserEffect(int item)
@@ -268,7 +269,22 @@ bool TMainForm::ApplyBrowserEffect(int item)
     int preset = -1;
     if (!TheCore || !GetActivePicture() || !BrowserItemEffect(item, effect, preset))
         return false;
-    return TheCore->StartEffect(ToolForEffect(effect), effect, preset);
+    return StartEffectShown(ToolForEffect(effect), effect, preset);
+}
+
+bool TMainForm::StartEffectShown(ToolModeID tool, EffectId effect, int preset)
+{
+    if (!TheCore || !TheCore->StartEffect(tool, effect, preset))
+        return false;
+    // The session rendered the effect into the layer's pixels without an undoable action, so
+    // nothing else repaints the window.
+    TPicFrame* frame = GetActiveFrame();
+    LW::Picture* picture = frame ? frame->GetPicture() : nullptr;
+    if (picture) {
+        picture->AddDirtyRect(GRect(0, 0, picture->GetWidth(), picture->GetHeight()));
+        frame->Refresh();
+    }
+    return true;
 }
 
 // ---- Filter plug-ins ----

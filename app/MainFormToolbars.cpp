@@ -246,7 +246,7 @@ void TMainForm::OnEffectButton(GcButton* button)
     const ButtonRow* row = RowOf(button);
     if (!row || !TheCore)
         return;
-    TheCore->StartEffect(ToolRectSelection, static_cast<EffectId>(row->id), -1);
+    StartEffectShown(ToolRectSelection, static_cast<EffectId>(row->id), -1);
     CountUsage(row->counter);
 }
 

@@ -71,10 +71,15 @@ void WireProgram(Core& core)
     InstallKitLoaderDialogs();
     SetLoaderSettings(&g_wiredLoaderSettings);
     SkinForm::SetWindowColorProvider([] { return Config.panelColor; });
-    // Empty until its part exists: the progress dialog of long merges comes with the effect
-    // parameter window's dialogs.
-    LW::SetProgressDialogFactory({});
     SetMainFormsFactories(ProgramFormsFactories());
+
+    // Left empty until their parts exist:
+    // The progress dialog of long merges, with the effect parameter window's dialogs:
+    LW::SetProgressDialogFactory({});
+    // SetEffectPanelMaker: the effects' panels, one entry per effect with a panel
+    // EffectSrv::SetPluginHost: the filter plug-in host
+    // SetGradientPickerServices: the gradient library with its chooser
+    // LW::SetDrawLineOpMaker: the brush engine's strokes (until then the picture's own line)
 }
 
 void UnwireProgram()

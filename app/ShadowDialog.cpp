@@ -54,6 +54,7 @@ TShadowDialog::TShadowDialog(TComponent* owner) : DialogSkinForm(owner)
 {
     SetCaption(GString(LoadRStr(kStrCaptionShadowDialog).c_str()) + "...");
     SetClientSize(this, 388, 139);
+    OnClose = [this](TObject*, TCloseAction&) { FormClose(ModalResult()); };
 
     GroupBox1 = new TGroupBox(this);
     PlaceInClient(this, GroupBox1, 6, 2, 172, 104);
@@ -228,7 +229,5 @@ void TShadowDialog::FormClose(int modalResult)
 
 int TShadowDialog::Run()
 {
-    const int result = RunModal();
-    FormClose(result);
-    return result;
+    return RunModal();
 }

@@ -32,7 +32,7 @@ public:
 
     // The picture window the shadow goes into (not owned; must outlive the dialog's use).
     void SetWindow(PictureWindowLink* window) { m_window = window; }
-    // Runs the dialog modally and applies the result as it closes; the modal result.
+    // Runs the dialog modally; its closing applies the result (FormClose). The modal result.
     int Run();
 
     // The trial shadow from the current values, replacing an earlier one.

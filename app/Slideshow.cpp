@@ -238,9 +238,7 @@ TSlideshowWindow::TSlideshowWindow(TComponent* owner, LoaderSrv* loader)
     timer->SetInterval(2000);
     timer->OnTimer = [this](TObject*) { TimerTimer(); };
     OnShow = [this](TObject*) { FormShow(); };
-    // A modal show ends without OnClose: hiding stops the timer as well.
     OnClose = [this](TObject*, TCloseAction&) { timer->SetEnabled(false); };
-    OnHide = [this](TObject*) { timer->SetEnabled(false); };
     OnKeyDown = [this](TObject*, WORD& key, TShiftState) { FormKeyDown(key); };
     OnMouseDown = [this](TObject*, TMouseButton, TShiftState, int, int) { Close(); };
     OnPaint = [this](TObject*) { FormPaint(); };

@@ -449,17 +449,40 @@ int TForm::ShowModal()
     m_modal = true;
     Show();
     HWND handle = HandleAllocated() ? Handle() : nullptr;
+    TCloseAction action = caHide;
     if (handle) {
         lwplatform::TaskModalScope scope(handle);
         lwplatform::ModalLoopOptions options;
         options.watchWindow = handle;
-        const lwplatform::ModalResult r =
-            lwplatform::RunModalLoop([this] { return m_modalResult != 0 || !Visible(); }, options);
-        if (r != lwplatform::ModalResult::Done && m_modalResult == 0)
-            m_modalResult = kModalCancel;
+        for (;;) {
+            const lwplatform::ModalResult r =
+                lwplatform::RunModalLoop([this] { return m_modalResult != 0 || !Visible(); }, options);
+            const bool ended = r != lwplatform::ModalResult::Done;
+            if (ended && m_modalResult == 0)
+                m_modalResult = kModalCancel;
+            // Hidden without a result: the form closed without being asked to.
+            if (m_modalResult == 0)
+                break;
+            // A modal result closes the form as Close closes a modeless one: OnClose decides, and
+            // may keep the form open (caNone) unless the loop could not go on.
+            action = caHide;
+            if (OnClose) {
+                const TCloseEvent handler = OnClose;
+                const auto alive = AliveToken();
+                const int result = m_modalResult;
+                handler(this, action);
+                if (!*alive)
+                    return result;
+            }
+            if (action != caNone || ended || !IsWindow(handle) || !Visible())
+                break;
+            m_modalResult = 0;
+        }
     }
     m_modal = false;
     Hide();
+    if (action == caFree)
+        Release();
     return m_modalResult;
 }
 

@@ -156,7 +156,9 @@ public:
     // Release, or a form deleted before, is deleted once.
     void Release();
     // Shows the form modally: every other top-level window is disabled until ModalResult becomes
-    // non-zero or the form closes. Returns the modal result.
+    // non-zero or the form closes. A non-zero ModalResult (Close sets cancel) closes the form as
+    // Close closes a modeless one: OnClose is called with caHide; caNone keeps the form open with
+    // ModalResult 0 again, caFree releases it after the loop. Returns the modal result.
     int ShowModal();
     int ModalResult() const { return m_modalResult; }
     void SetModalResult(int result) { m_modalResult = result; }

@@ -15,6 +15,7 @@
 #include "libs/GUI/SkinSrv.h"
 #include "platform/win32/WinMessageBox.h"
 #include "resources/ProgramResources.h"
+#include "tests/support/ProgramFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -110,7 +111,8 @@ private:
 {
     static SkinSrv* service = [] {
         lwres::RegisterProgramResources();
-        auto* made = new SkinSrv();
+        // The skin files as the build wrote them into the program folder.
+        auto* made = new SkinSrv(GFileName(lwtest::BuiltProgramFolder().c_str()));
         SetSkinSrv(made);
         return made;
     }();

@@ -28,6 +28,7 @@
 #include "tests/app/AppTestSupport.h"
 #include "tests/app/FakeToolModes.h"
 #include "tests/document/FakeEffect.h"
+#include "tests/support/ProgramFolder.h"
 #include "tools/BrushSrv.h"
 
 namespace {
@@ -164,7 +165,8 @@ CoreFactories Failing(int failAt, bool brushFound = true)
     f.loaderSrv = [=]() -> LoaderSrv* { return fails(7) ? nullptr : new Logged<LoaderSrv>("Loader"); };
     f.skinSrv = [=](const GFileName&) -> SkinSrv* {
         lwres::RegisterProgramResources();
-        return fails(8) ? nullptr : new Logged<SkinSrv>("Skin");
+        // The skin files of the program folder the build filled.
+        return fails(8) ? nullptr : new Logged<SkinSrv>("Skin", GFileName(lwtest::BuiltProgramFolder().c_str()));
     };
     f.toolModeSrv = [=]() -> ToolModeSrv* { return fails(9) ? nullptr : new Logged<FakeToolModeSrv>("ToolMode"); };
     return f;

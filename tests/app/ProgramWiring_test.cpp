@@ -2,6 +2,9 @@
 // main window (an effect command acts on the picture), and that unwiring leaves nothing behind.
 #include "tests/app/MainFormTestSupport.h"
 
+#include <QImage>
+
+#include "app/PicFrame.h"
 #include "app/ProgramWiring.h"
 #include "document/EffectFactory.h"
 #include "document/EffectModalSession.h"
@@ -17,6 +20,7 @@
 #include "libs/GUI/SkinFormKinds.h"
 #include "libs/GUI/SkinSrv.h"
 #include "platform/vcl/Menus.h"
+#include "platform/win32/WinWindowHost.h"
 
 namespace {
 
@@ -91,33 +95,64 @@ TEST_F(ProgramWiringTest, WiringInstallsTheServicesOfTheCoreAndTheSettingsAndUnw
     EXPECT_EQ(LW::CreateProgressDialog(), nullptr);
 }
 
-TEST_F(ProgramWiringTest, AnEffectCommandOfTheWiredMainWindowInvertsThePictureAndUndoRestoresIt)
+TEST_F(ProgramWiringTest, AnEffectCommandOfTheWiredMainWindowShowsItsEffectAndUndoAndRedoFollowOnScreen)
 {
     WireProgram(core());
     // This fixture's Core has no skin service of its own.
     SetSkinSrv(&ProgramSkins());
     TMainForm& f = BuildShown();
+    // A picture as an opened file comes: its window made by the main window.
     auto* picture = new LW::Picture(GSize(12, 9));
-    OpenFrame(f, picture, GRect(5, 5, 205, 160));
     PixMapARGB32* pixels = picture->GetBackground()->GetPixMap();
-    std::uint32_t* bits = pixels->GetBits();
-    bits[4 * 12 + 3] = 0xFF0AC81Eu;
-    const std::vector<std::uint32_t> before(bits, bits + 12 * 9);
+    pixels->Fill(GColor(150, 120, 90, 255));
+    pixels->GetBits()[4 * 12 + 3] = 0xFF0AC81Eu;
+    const std::vector<std::uint32_t> before(pixels->GetBits(), pixels->GetBits() + 12 * 9);
+    TPicFrame* frame = f.AddPictureWindow(picture);
+    ASSERT_NE(frame, nullptr);
+    PumpMessages();
+    ASSERT_EQ(f.GetActiveFrame(), frame);
+    // The pixel (3, 4) as the main window shows it.
+    const auto shown = [&] {
+        PaintNow();
+        lwplatform::PaintPendingWindows();
+        const QImage screen = lwplatform::PresentedTopLevelImage(f.Handle());
+        const GPoint at = frame->ClientToScreen(frame->PictureToClient(GPoint(3, 4)));
+        RECT window{};
+        GetWindowRect(f.Handle(), &window);
+        return screen.pixel(at.x - window.left, at.y - window.top) & 0xFFFFFFu;
+    };
+    EXPECT_EQ(shown(), 0x0AC81Eu);
 
     TMenuItem item(nullptr);
     item.SetTag(0x100 | kNegativeEffect);
     item.OnClick = [&f](TObject* sender) { f.EffectMIClicked(sender); };
     item.Click();
     ASSERT_NE(dynamic_cast<LW::EffectModalSession*>(picture->GetTopModalSession()), nullptr);
-    ASSERT_TRUE(TheCore->EndEffectSession(0, false));
-    bits = pixels->GetBits();
+    EXPECT_EQ(shown(), 0xF537E1u) << "the window shows the effect as soon as its session began";
+
+    // Discarded, the picture is shown as it was; accepted, inverted, and the Edit menu's undo
+    // and redo go back and forth, on the screen as in the pixels.
+    ASSERT_TRUE(TheCore->EndEffectSession(1, false));
+    EXPECT_EQ(shown(), 0x0AC81Eu) << "discarded";
+    item.Click();
+    EXPECT_EQ(shown(), 0xF537E1u);
+    f.ApplyEffectSession();
+    EXPECT_EQ(dynamic_cast<LW::EffectModalSession*>(picture->GetTopModalSession()), nullptr);
     std::vector<std::uint32_t> inverted = before;
     for (std::uint32_t& pixel : inverted)
         pixel ^= 0x00FFFFFFu;
-    EXPECT_EQ(std::vector<std::uint32_t>(bits, bits + 12 * 9), inverted);
-    ASSERT_TRUE(picture->Undo());
-    bits = pixels->GetBits();
-    EXPECT_EQ(std::vector<std::uint32_t>(bits, bits + 12 * 9), before);
+    const auto pixelsNow = [&] {
+        const std::uint32_t* now = pixels->GetBits();
+        return std::vector<std::uint32_t>(now, now + 12 * 9);
+    };
+    EXPECT_EQ(pixelsNow(), inverted);
+    EXPECT_EQ(shown(), 0xF537E1u) << "accepted";
+    f.UndoItemClick();
+    EXPECT_EQ(pixelsNow(), before);
+    EXPECT_EQ(shown(), 0x0AC81Eu) << "undone";
+    f.RedoItemClick();
+    EXPECT_EQ(pixelsNow(), inverted);
+    EXPECT_EQ(shown(), 0xF537E1u) << "redone";
 }
 
 TEST_F(ProgramWiringTest, TheMainWindowMadeByTheStartUpGetsTheWiredFactories)

@@ -11,6 +11,7 @@
 #include "app/ShellDialogParts.h"
 #include "libs/GUI/GcButton.h"
 #include "libs/GUI/SkinSrv.h"
+#include "tests/support/ProgramFolder.h"
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Graphics.h"
 #include "platform/vcl/StdCtrls.h"
@@ -190,7 +191,7 @@ TEST_F(ShellDialogTest, TheKitButtonsAreDrawnWhereTheyAreClicked)
 {
     ASSERT_TRUE(lwres::RegisterProgramResources());
     SkinSrv* previous = GetSkinSrv();
-    auto skins = std::make_unique<SkinSrv>();
+    auto skins = std::make_unique<SkinSrv>(GFileName(lwtest::BuiltProgramFolder().c_str()));
     SetSkinSrv(skins.get());
     {
         TNotFixedDialog dialog(nullptr, "Gamma", true, true);

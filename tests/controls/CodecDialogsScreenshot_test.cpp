@@ -26,7 +26,7 @@ protected:
     {
         ControlsTest::SetUp();
         m_previousSkins = GetSkinSrv();
-        m_skins = std::make_unique<SkinSrv>();
+        m_skins = std::make_unique<SkinSrv>(TestProgramFolder());
         SetSkinSrv(m_skins.get());
         m_shell.folder = TestProgramFolder();
         m_previousShell = SetLoaderShell(&m_shell);

@@ -16,6 +16,7 @@
 #include "platform/win32/WinProcess.h"
 #include "platform/win32/WinResource.h"
 #include "resources/ProgramResources.h"
+#include "tests/support/ProgramFolder.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -239,11 +240,10 @@ public:
     GFileName folder;
 };
 
+// The program folder, whose "fx" folder the build fills with the generated data.
 [[maybe_unused]] GFileName TestProgramFolder()
 {
-    GFileName folder(lwplatform::FromHostPath(lwplatform::ProgramFolderHost()).c_str());
-    folder.AddSeparator();
-    return folder;
+    return GFileName(lwtest::BuiltProgramFolder().c_str());
 }
 
 } // namespace

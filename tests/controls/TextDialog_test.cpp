@@ -273,7 +273,7 @@ TEST_F(TextDialogTest, ProfilePicturesComeFromTheProgramFolder)
 
     const std::filesystem::path folder = std::filesystem::temp_directory_path() / "lw_profiles";
     std::filesystem::create_directories(folder / "fx");
-    const std::filesystem::path built(lwplatform::ProgramFolderHost());
+    const std::filesystem::path built(lwtest::BuiltProgramFolderHost());
     for (int i : {0, 1, 2, 4, 5, 6})
         std::filesystem::copy_file(built / "fx" / ("bevel_profile_" + std::to_string(i) + ".bmp"),
                                    folder / "fx" / ("bevel_profile_" + std::to_string(i) + ".bmp"),

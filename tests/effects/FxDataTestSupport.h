@@ -14,6 +14,7 @@
 #include "platform/win32/WinFile.h"
 #include "platform/win32/WinPath.h"
 #include "platform/win32/WinProcess.h"
+#include "tests/support/ProgramFolder.h"
 
 namespace fxtest {
 
@@ -121,12 +122,10 @@ private:
     GFileName windows;
 };
 
-// The folder of the test program, whose "fx" folder the build fills with the generated data.
+// The program folder, whose "fx" folder the build fills with the generated data.
 inline GFileName BuiltProgramFolder()
 {
-    GFileName folder(lwplatform::FromHostPath(lwplatform::ProgramFolderHost()).c_str());
-    folder.AddSeparator();
-    return folder;
+    return GFileName(lwtest::BuiltProgramFolder().c_str());
 }
 
 } // namespace fxtest

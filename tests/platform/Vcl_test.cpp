@@ -15,6 +15,7 @@
 #include <QImage>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -528,6 +529,83 @@ TEST_F(VclTest, ShowModalDisablesOtherFormsUntilAResult)
         return true;
     });
     EXPECT_EQ(dialog.ShowModal(), 2);
+}
+
+TEST_F(VclTest, AModalFormsOnCloseSeesEachResultAndMayKeepItOpen)
+{
+    TForm main(nullptr);
+    main.Show();
+    TForm dialog(nullptr);
+    dialog.SetBorderStyle(bsDialog);
+    std::vector<int> seen;
+    TCloseAction answer = caHide;
+    dialog.OnClose = [&](TObject* sender, TCloseAction& action) {
+        EXPECT_EQ(sender, &dialog);
+        EXPECT_EQ(action, caHide) << "a modal form closes by hiding";
+        EXPECT_TRUE(dialog.Visible());
+        seen.push_back(dialog.ModalResult());
+        action = answer;
+        answer = caHide;
+    };
+
+    // A button's result and a close of the window both pass through OnClose.
+    struct Case {
+        const char* name;
+        std::function<void()> finish;
+        int result;
+    };
+    const Case cases[] = {
+        {"result set", [&] { dialog.SetModalResult(1); }, 1},
+        {"window closed", [&] { PostMessageA(dialog.Handle(), WM_CLOSE, 0, 0); }, 2},
+        {"Close", [&] { dialog.Close(); }, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        seen.clear();
+        test::SetModalIdleHook([&] {
+            c.finish();
+            test::SetModalIdleHook(nullptr);
+            return true;
+        });
+        EXPECT_EQ(dialog.ShowModal(), c.result);
+        EXPECT_EQ(seen, std::vector<int>{c.result});
+        EXPECT_FALSE(dialog.Visible());
+        EXPECT_TRUE(IsWindowEnabled(main.Handle()));
+    }
+
+    // caNone keeps the form open with no result; the next result closes it.
+    seen.clear();
+    answer = caNone;
+    int step = 0;
+    test::SetModalIdleHook([&] {
+        if (step == 1) {
+            EXPECT_EQ(dialog.ModalResult(), 0);
+        }
+        dialog.SetModalResult(step++ == 0 ? 7 : 6);
+        return true;
+    });
+    EXPECT_EQ(dialog.ShowModal(), 6);
+    test::SetModalIdleHook(nullptr);
+    EXPECT_EQ(seen, (std::vector<int>{7, 6}));
+    EXPECT_FALSE(dialog.Visible());
+}
+
+TEST_F(VclTest, AModalFormFreedByOnCloseIsDeletedAfterItsLoop)
+{
+    auto* dialog = new TForm(nullptr);
+    const auto alive = dialog->AliveToken();
+    dialog->OnClose = [](TObject*, TCloseAction& action) { action = caFree; };
+    test::SetModalIdleHook([dialog] {
+        dialog->SetModalResult(1);
+        test::SetModalIdleHook(nullptr);
+        return true;
+    });
+    EXPECT_EQ(dialog->ShowModal(), 1);
+    EXPECT_TRUE(*alive) << "the form outlives ShowModal's return";
+    MSG message;
+    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE))
+        DispatchMessageA(&message);
+    EXPECT_FALSE(*alive);
 }
 
 TEST_F(VclTest, ApplicationMessageBoxIsOwnedByTheActiveForm)
