@@ -129,17 +129,26 @@ protected:
     std::unique_ptr<ProgramHarness> m_program;
 };
 
-// Not yet: the command begins an effect session for Negative as for any effect, the picture on
-// the screen stays as it was, and only the effect parameter window (not built yet) applies a
-// session.
-TEST_F(ProgramEndToEnd, DISABLED_NegativeInvertsThePictureOnScreenUndoRestoresItAndRedoInvertsItAgain)
+TEST_F(ProgramEndToEnd, NegativeShowsThePictureInverted)
+{
+    Start({"picture.png"});
+    const std::optional<QPoint> at = FindOnScreen(m_program->SettledScreen(), m_picture);
+    ASSERT_TRUE(at) << "the picture of the command line is not on the screen";
+    ChooseColourFilter(kColourFilterNegative);
+    EXPECT_TRUE(ShowsAt(Inverted(m_picture), *at)) << "Effects > colour filter > Negative";
+}
+
+// Not yet: Negative, an effect without parameters, begins an effect session as every effect does,
+// and a session is accepted only from the effect parameter window (not built yet): until then
+// Edit > Undo stays disabled after it.
+TEST_F(ProgramEndToEnd, DISABLED_NegativeIsUndoneAndRedoneFromTheEditMenu)
 {
     Start({"picture.png"});
     const std::optional<QPoint> at = FindOnScreen(m_program->SettledScreen(), m_picture);
     ASSERT_TRUE(at) << "the picture of the command line is not on the screen";
 
     ChooseColourFilter(kColourFilterNegative);
-    EXPECT_TRUE(ShowsAt(Inverted(m_picture), *at)) << "Effects > colour filter > Negative";
+    ASSERT_TRUE(ShowsAt(Inverted(m_picture), *at)) << "Effects > colour filter > Negative";
     ChooseFromMenu("EditMI", "UndoItem");
     EXPECT_TRUE(ShowsAt(m_picture, *at)) << "Edit > Undo";
     ChooseFromMenu("EditMI", "RedoItem");

@@ -38,11 +38,6 @@ ScratchFolder::~ScratchFolder()
     fs::remove_all(m_path, ec);
 }
 
-std::string BuiltProgramFolder()
-{
-    return LW_PROGRAM_FOLDER;
-}
-
 bool CopyProgramFolder(const std::string& source, const std::string& target)
 {
     std::error_code ec;
@@ -85,8 +80,8 @@ ProgramHarness::ProgramHarness(const std::vector<std::string>& arguments,
     m_programFolder = root + "/app";
     m_workFolder = root + "/work";
     m_log = root + "/program.log";
-    if (!CopyProgramFolder(BuiltProgramFolder(), m_programFolder)) {
-        m_error = "could not copy " + BuiltProgramFolder();
+    if (!CopyProgramFolder(BuiltProgramFolderHost(), m_programFolder)) {
+        m_error = "could not copy " + BuiltProgramFolderHost();
         return;
     }
     std::error_code ec;

@@ -5,6 +5,7 @@
 // screen read back. Everything it starts ends with it, on a failed assertion too.
 #pragma once
 
+#include "tests/support/ProgramFolder.h"
 #include "tests/support/VirtualDisplay.h"
 #include "tests/support/XSession.h"
 
@@ -37,9 +38,6 @@ public:
 private:
     std::string m_path;
 };
-
-// The folder of the built program (build/app).
-std::string BuiltProgramFolder();
 
 // Copies the program folder into `target`: executables and libraries as hard links (a running
 // image is never written), every other file as a copy the program may change; the build's own
