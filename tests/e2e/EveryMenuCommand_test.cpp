@@ -10,8 +10,10 @@
 // places, "EffectsMI/4/7".
 #include <gtest/gtest.h>
 
+#include "tests/e2e/CommandCheck.h"
 #include "tests/e2e/MenuTable.h"
 #include "tests/e2e/TestPicture.h"
+#include "tests/e2e/ToolbarButtons.h"
 #include "tests/support/OutsideTools.h"
 #include "tests/support/ProgramHarness.h"
 
@@ -28,36 +30,11 @@ namespace {
 
 using namespace lwtest;
 
-// The waiting commands: name → the part they wait for.
-std::map<std::string, std::string> ReadWaitingList()
-{
-    std::map<std::string, std::string> waiting;
-    std::ifstream in(LW_COMMAND_LIST);
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.empty() || line[0] == '#')
-            continue;
-        const std::size_t tab = line.find_first_of(" \t");
-        const std::string name = line.substr(0, tab);
-        const std::size_t part = tab == std::string::npos ? std::string::npos : line.find_first_not_of(" \t", tab);
-        waiting[name] = part == std::string::npos ? std::string() : line.substr(part);
-    }
-    return waiting;
-}
-
 // A command of the menu being tested: its entries' places, popup by popup, and its name.
 struct Command {
     std::vector<int> path;
     std::string name;
 };
-
-std::unique_ptr<ProgramHarness> StartWithPicture()
-{
-    const QImage picture = EndToEndPicture();
-    return std::make_unique<ProgramHarness>(std::vector<std::string>{"picture.png"}, [&](ProgramHarness& p) {
-        picture.save(QString::fromStdString(p.WorkFolder() + "/picture.png"));
-    });
-}
 
 // Walks the deepest popup's entries and, below each enabled sub-menu entry, its sub-menu: the
 // enabled commands found, each named by the table where the popup matches it.
@@ -103,14 +80,6 @@ bool ChooseCommand(MenuDriver& menus, int menu, const Command& command)
             return false;
     }
     return menus.Choose();
-}
-
-std::set<unsigned long> Ids(const std::vector<XWindowInfo>& windows)
-{
-    std::set<unsigned long> ids;
-    for (const XWindowInfo& w : windows)
-        ids.insert(w.id);
-    return ids;
 }
 
 class EveryMenuCommand : public ::testing::TestWithParam<int> {};
@@ -159,23 +128,10 @@ TEST_P(EveryMenuCommand, ActsOrWaitsForItsPart)
         ASSERT_GT(captions.size(), static_cast<std::size_t>(menu));
         program->X().MoveTo(captions[static_cast<std::size_t>(menu)].center().x(),
                             captions[static_cast<std::size_t>(menu)].center().y());
-        const QImage before = program->SettledScreen();
-        const std::set<unsigned long> windowsBefore = Ids(program->ProgramWindows());
-        const unsigned long clipboardBefore = program->X().SelectionOwner("CLIPBOARD");
+        const ProgramState before = ObserveProgram(*program);
         ASSERT_TRUE(ChooseCommand(menus, menu, command)) << "the menu did not open the way to the command";
-        // The screen under the closed menu is drawn again first; then a change may still come
-        // from a timer or a window being made.
-        const auto changed = [&](const QImage& now) {
-            return !program->Running() || Ids(program->ProgramWindows()) != windowsBefore || now != before ||
-                   program->X().SelectionOwner("CLIPBOARD") != clipboardBefore;
-        };
-        const bool acted = changed(program->SettledScreen(5s)) || PollUntil([&] { return changed(program->X().Grab()); }, 2s);
-        const auto listed = waiting.find(command.name);
-        if (listed == waiting.end())
-            EXPECT_TRUE(acted) << command.name << " did nothing: not in " << LW_COMMAND_LIST;
-        else
-            EXPECT_FALSE(acted) << command.name << " acts now: remove it from " << LW_COMMAND_LIST
-                                << " (it waited for " << listed->second << ")";
+        const bool acted = ActedSince(*program, before);
+        ExpectActsOrWaits(waiting, command.name, acted);
         if (acted)
             program.reset();
     }
@@ -187,7 +143,7 @@ INSTANTIATE_TEST_SUITE_P(Menus, EveryMenuCommand, ::testing::Range(0, 10));
 
 namespace {
 
-// A listed name that no menu entry has any more would keep the list from shrinking.
+// A listed name that no menu entry or button has any more would keep the list from shrinking.
 TEST(WaitingCommands, NameEntriesOfTheMenuTable)
 {
     std::set<std::string> names;
@@ -199,9 +155,15 @@ TEST(WaitingCommands, NameEntriesOfTheMenuTable)
         }
     }
     ASSERT_FALSE(names.empty());
+    for (const TableButton& button : ReadButtonTable())
+        names.insert("Button/" + button.phase);
     const std::map<std::string, std::string> waiting = ReadWaitingList();
     EXPECT_FALSE(waiting.empty());
     for (const auto& [name, part] : waiting) {
+        if (name.rfind("Button/", 0) == 0) {
+            EXPECT_TRUE(names.count(name)) << name << " is no button of app/MainFormToolbars.cpp";
+            continue;
+        }
         // Entries of menus filled at run time: the table's name of the menu, then places.
         const std::string table = name.substr(0, name.find('/'));
         EXPECT_TRUE(names.count(table)) << name << " is no entry of app/MainFormMenu.cpp";
