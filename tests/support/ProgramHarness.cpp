@@ -124,8 +124,14 @@ ProgramHarness::~ProgramHarness()
 
 bool ProgramHarness::Running()
 {
+    if (m_pid <= 0 || m_exitCode)
+        return false;
     int status = 0;
-    return m_pid > 0 && waitpid(m_pid, &status, WNOHANG) == 0;
+    if (waitpid(m_pid, &status, WNOHANG) != m_pid)
+        return true;
+    // Reaped here: the pid may name another process from now on, so it is never signalled again.
+    m_exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return false;
 }
 
 std::string ProgramHarness::Log() const
@@ -137,15 +143,11 @@ int ProgramHarness::Stop()
 {
     if (m_pid <= 0)
         return -1;
-    int status = 0;
-    if (waitpid(m_pid, &status, WNOHANG) == m_pid) {
-        m_pid = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    if (Running()) {
+        kill(m_pid, SIGTERM);
+        m_exitCode = detail::WaitFor(m_pid, std::chrono::seconds(10));
     }
-    kill(m_pid, SIGTERM);
-    const int code = detail::WaitFor(m_pid, std::chrono::seconds(10));
-    m_pid = -1;
-    return code;
+    return *m_exitCode;
 }
 
 std::vector<XWindowInfo> ProgramHarness::ProgramWindows()

@@ -63,6 +63,10 @@ public:
     std::string Log() const;
 
     const std::string& ProgramFolder() const { return m_programFolder; }
+    const std::string& ScratchPath() const { return m_scratch.Path(); }
+    // The program's process while it runs (-1 when it could not be started).
+    pid_t ProgramPid() const { return m_pid; }
+    pid_t ServerPid() const { return m_server.pid; }
     const std::string& WorkFolder() const { return m_workFolder; }
     XSession& X() { return *m_x; }
 
@@ -87,6 +91,7 @@ private:
     VirtualServer m_server;
     std::unique_ptr<XSession> m_x;
     pid_t m_pid = -1;
+    std::optional<int> m_exitCode; // set once the program has ended and been reaped
     std::string m_error;
 };
 
