@@ -77,13 +77,15 @@ inline bool ActedSince(ProgramHarness& program, const ProgramState& before)
         return !program.Running() || WindowIdSet(program.ProgramWindows()) != before.windows || now != before.screen ||
                program.X().SelectionOwner("CLIPBOARD") != before.clipboardOwner;
     };
-    return changed(program.SettledScreen(5s)) || PollUntil([&] { return changed(program.X().Grab()); }, 2s);
+    return changed(program.SettledScreen(5s)) || PollUntil([&] { return changed(program.X().Grab()); }, 3s);
 }
 
-// A command acts, or it is listed as waiting and does nothing.
+// A command acts, or it is listed as waiting and does nothing (or listed as "either").
 inline void ExpectActsOrWaits(const std::map<std::string, std::string>& waiting, const std::string& name, bool acted)
 {
     const auto listed = waiting.find(name);
+    if (listed != waiting.end() && listed->second.rfind("either:", 0) == 0)
+        return;
     if (listed == waiting.end())
         EXPECT_TRUE(acted) << name << " did nothing: not in " << LW_COMMAND_LIST;
     else

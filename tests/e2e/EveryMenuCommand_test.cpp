@@ -42,7 +42,13 @@ void CollectCommands(MenuDriver& menus, const std::vector<ShownMenuEntry>& entri
                      const std::string& prefix, const std::vector<std::string>* names,
                      const std::vector<TableEntry>* tableEntries, std::vector<Command>& commands)
 {
-    const bool named = names && names->size() == entries.size();
+    // A menu of the table shows the table's entries; one filled at run time has none there.
+    const bool named = names && !names->empty();
+    if (named && names->size() != entries.size()) {
+        ADD_FAILURE() << prefix << ": the screen shows " << entries.size() << " entries, app/MainFormMenu.cpp "
+                      << names->size();
+        return;
+    }
     int highlighted = 0; // Entries() leaves the highlight on the first entry
     for (std::size_t k = 0; k < entries.size(); ++k) {
         const std::string name = named ? (*names)[k] : prefix + "/" + std::to_string(k);
@@ -54,11 +60,15 @@ void CollectCommands(MenuDriver& menus, const std::vector<ShownMenuEntry>& entri
             commands.push_back(Command{here, name});
             continue;
         }
-        if (!menus.Highlight(static_cast<int>(k), highlighted))
-            continue;
+        if (!menus.Highlight(static_cast<int>(k), highlighted)) {
+            ADD_FAILURE() << name << ": the highlight did not reach it";
+            return;
+        }
         highlighted = static_cast<int>(k);
-        if (!menus.OpenSubMenu())
+        if (!menus.OpenSubMenu()) {
+            ADD_FAILURE() << name << ": its sub-menu did not open";
             continue;
+        }
         const std::vector<ShownMenuEntry> sub = menus.Entries(true);
         const std::vector<std::string>* subNames = nullptr;
         if (named && tableEntries && k < tableEntries->size() && !(*tableEntries)[k].children.empty())

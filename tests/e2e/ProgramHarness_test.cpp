@@ -3,6 +3,7 @@
 // with it, however the test ends.
 #include <gtest/gtest.h>
 
+#include "tests/e2e/CommandCheck.h"
 #include "tests/e2e/MenuTable.h"
 #include "tests/support/OutsideTools.h"
 #include "tests/support/ProgramHarness.h"
@@ -10,6 +11,7 @@
 #include <cerrno>
 #include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 
@@ -34,6 +36,47 @@ bool ProcessGone(pid_t pid)
     return pid <= 0 || (kill(pid, 0) != 0 && errno == ESRCH);
 }
 
+void WriteHarnessFixture(const fs::path& path, const std::string& text, bool executable = false)
+{
+    fs::create_directories(path.parent_path());
+    std::ofstream(path) << text;
+    if (executable)
+        fs::permissions(path, fs::perms::owner_exec, fs::perm_options::add);
+}
+
+// A program folder as a build and an earlier start leave it: the copy links what is never written,
+// copies what may be, and leaves out the build's own files and the settings of the earlier start.
+TEST(ProgramHarness, CopiesTheProgramFolderWithoutItsSettings)
+{
+    ScratchFolder scratch("copy");
+    ASSERT_FALSE(scratch.Path().empty());
+    const fs::path from = fs::path(scratch.Path()) / "app";
+    WriteHarnessFixture(from / "lumidarwell", "program", true);
+    WriteHarnessFixture(from / "libStandIn.so", "library");
+    WriteHarnessFixture(from / "Install.cfg", "[Web]");
+    WriteHarnessFixture(from / "lumidarwell.ini", "[RecentFiles]\nFile1=Z:\\old.bmp");
+    WriteHarnessFixture(from / "skins" / "skin.ini", "[Skin]");
+    WriteHarnessFixture(from / "CMakeFiles" / "x.o", "object");
+    WriteHarnessFixture(from / "libapp.a", "archive");
+    const fs::path to = fs::path(scratch.Path()) / "copy";
+    ASSERT_TRUE(CopyProgramFolder(from.string(), to.string()));
+
+    EXPECT_TRUE(fs::equivalent(from / "lumidarwell", to / "lumidarwell")) << "the executable is linked";
+    EXPECT_TRUE(fs::equivalent(from / "libStandIn.so", to / "libStandIn.so")) << "a library is linked";
+    ASSERT_TRUE(fs::exists(to / "Install.cfg"));
+    EXPECT_FALSE(fs::equivalent(from / "Install.cfg", to / "Install.cfg")) << "a data file is copied";
+    EXPECT_TRUE(fs::exists(to / "skins" / "skin.ini")) << "data of the subfolders is kept, .ini or not";
+    EXPECT_FALSE(fs::exists(to / "lumidarwell.ini")) << "the earlier start's settings";
+    EXPECT_FALSE(fs::exists(to / "CMakeFiles"));
+    EXPECT_FALSE(fs::exists(to / "libapp.a"));
+    // What the program writes into its copy stays there.
+    std::ofstream(to / "Install.cfg", std::ios::app) << "changed";
+    std::ifstream original(from / "Install.cfg");
+    std::string text;
+    std::getline(original, text);
+    EXPECT_EQ(text, "[Web]");
+}
+
 TEST(ProgramHarness, TheProgramWritesItsSettingsIntoTheScratchCopyOnly)
 {
     LW_REQUIRE_OUTSIDE(HaveVirtualDisplay(), "/usr/bin/Xvfb");
@@ -41,7 +84,9 @@ TEST(ProgramHarness, TheProgramWritesItsSettingsIntoTheScratchCopyOnly)
     ASSERT_FALSE(before.empty()) << BuiltProgramFolderHost();
     std::string scratch;
     {
-        ProgramHarness program;
+        // With a picture, so that the File menu shows its recent file entry as the table has it.
+        const std::unique_ptr<ProgramHarness> started = StartWithPicture();
+        ProgramHarness& program = *started;
         ASSERT_TRUE(program.Started()) << program.StartError();
         ASSERT_TRUE(program.WaitForMainWindow()) << program.Log();
         scratch = program.ScratchPath();

@@ -48,7 +48,10 @@ bool CopyProgramFolder(const std::string& source, const std::string& target)
          it.increment(ec)) {
         const fs::path relative = fs::relative(it->path(), source, ec);
         const std::string first = relative.begin()->string();
-        if (first == "CMakeFiles" || first == "cmake_install.cmake" || relative.extension() == ".a") {
+        // The settings files the program writes next to itself (a program started from the build
+        // folder by hand leaves them there) stay out: every start begins with fresh settings.
+        const bool settings = relative.has_parent_path() ? false : relative.extension() == ".ini";
+        if (first == "CMakeFiles" || first == "cmake_install.cmake" || relative.extension() == ".a" || settings) {
             if (it->is_directory())
                 it.disable_recursion_pending();
             continue;
@@ -301,6 +304,10 @@ namespace lwtest {
 
 namespace {
 
+// How long one step of a menu (a popup opening, the highlight moving) may take: generous, since
+// a loaded machine is slow and the wait ends as soon as the step shows.
+constexpr std::chrono::milliseconds kMenuStepBound = 10s;
+
 bool IsMenuHighlight(QRgb p)
 {
     return qBlue(p) > 80 && qBlue(p) > qRed(p) + 40 && qBlue(p) > qGreen(p) + 30;
@@ -337,7 +344,7 @@ std::optional<QRect> MenuDriver::Open(int index)
                     popup = w;
             return popup.has_value();
         },
-        5s);
+        kMenuStepBound);
     m_popups.clear();
     m_popupIds.clear();
     if (!popup)
@@ -400,11 +407,10 @@ std::vector<ShownMenuEntry> MenuDriver::Entries(bool firstSelected)
         }
         entries.push_back(entry);
     };
-    // The highlight moves with every key, except in a menu of one entry: a wait for a move that
-    // never comes ends there.
+    // The highlight moves with every key and comes back to the first entry after the last.
     const auto waitForMove = [&] {
         std::optional<QRect> band;
-        PollUntil([&] { return (band = HighlightBand()) && (!last || *band != *last); }, last ? 1500ms : 3s);
+        PollUntil([&] { return (band = HighlightBand()) && (!last || *band != *last); }, kMenuStepBound);
         return band;
     };
     if (!firstSelected)
@@ -414,6 +420,9 @@ std::vector<ShownMenuEntry> MenuDriver::Entries(bool firstSelected)
         return entries;
     last = first;
     record(*first);
+    // A popup of one entry is its entry and the frame around it: the highlight has nowhere to go.
+    if (m_popups.back().height() <= first->height() + 2 * 3 + 2)
+        return entries;
     for (int i = 0; i < 200; ++i) {
         m_program.X().Key("Down");
         const std::optional<QRect> band = waitForMove();
@@ -431,7 +440,7 @@ bool MenuDriver::Highlight(int n, int current)
     for (int i = current; i < n; ++i) {
         m_program.X().Key("Down");
         std::optional<QRect> band;
-        if (!PollUntil([&] { return (band = HighlightBand()) && (!last || *band != *last); }, 3s))
+        if (!PollUntil([&] { return (band = HighlightBand()) && (!last || *band != *last); }, kMenuStepBound))
             return false;
         last = band;
     }
@@ -450,7 +459,7 @@ std::optional<QRect> MenuDriver::OpenSubMenu()
                     popup = w;
             return popup.has_value();
         },
-        5s);
+        kMenuStepBound);
     if (!popup)
         return std::nullopt;
     m_popups.push_back(popup->frame);
@@ -471,7 +480,7 @@ bool MenuDriver::Choose()
                     return false;
             return true;
         },
-        5s);
+        kMenuStepBound);
 }
 
 void MenuDriver::CloseSubMenu()
@@ -489,7 +498,7 @@ void MenuDriver::CloseSubMenu()
                     return false;
             return true;
         },
-        5s);
+        kMenuStepBound);
 }
 
 void MenuDriver::CloseAll()
@@ -506,7 +515,7 @@ void MenuDriver::CloseAll()
                     return false;
             return true;
         },
-        5s);
+        kMenuStepBound);
 }
 
 } // namespace lwtest

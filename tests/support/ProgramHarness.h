@@ -41,7 +41,8 @@ private:
 
 // Copies the program folder into `target`: executables and libraries as hard links (a running
 // image is never written), every other file as a copy the program may change; the build's own
-// files (CMake's, static libraries) stay out. False when something could not be copied.
+// files (CMake's, static libraries) and the settings files a program started there wrote (*.ini
+// beside the executable) stay out. False when something could not be copied.
 bool CopyProgramFolder(const std::string& source, const std::string& target);
 
 class ProgramHarness {
