@@ -62,8 +62,15 @@ bool CopyProgramFolder(const std::string& source, const std::string& target)
         } else if (it->is_regular_file()) {
             const auto perms = it->status().permissions();
             const bool image = (perms & fs::perms::owner_exec) != fs::perms::none || relative.extension() == ".so";
-            if (!image || (fs::create_hard_link(it->path(), to, ec), ec))
-                fs::copy_file(it->path(), to, fs::copy_options::overwrite_existing, ec = {});
+            bool linked = false;
+            if (image) {
+                // Another file system takes no link: a copy serves as well.
+                fs::create_hard_link(it->path(), to, ec);
+                linked = !ec;
+                ec.clear();
+            }
+            if (!linked)
+                fs::copy_file(it->path(), to, fs::copy_options::overwrite_existing, ec);
         }
         if (ec)
             return false;
