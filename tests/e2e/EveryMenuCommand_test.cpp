@@ -92,12 +92,20 @@ bool ChooseCommand(MenuDriver& menus, int menu, const Command& command)
     return menus.Choose();
 }
 
-class EveryMenuCommand : public ::testing::TestWithParam<int> {};
+// A menu of the bar, or a share of its commands: the Effects menu's many effects each need a
+// start of their own and go in three shares that run side by side.
+struct MenuShare {
+    int menu;
+    int share;
+    int shares;
+};
+
+class EveryMenuCommand : public ::testing::TestWithParam<MenuShare> {};
 
 TEST_P(EveryMenuCommand, ActsOrWaitsForItsPart)
 {
     LW_REQUIRE_OUTSIDE(HaveVirtualDisplay(), "/usr/bin/Xvfb");
-    const int menu = GetParam();
+    const int menu = GetParam().menu;
     const std::vector<TableMenu> table = ReadMenuTable();
     ASSERT_GT(table.size(), static_cast<std::size_t>(menu)) << "app/MainFormMenu.cpp not read";
     const std::map<std::string, std::string> waiting = ReadWaitingList();
@@ -125,7 +133,10 @@ TEST_P(EveryMenuCommand, ActsOrWaitsForItsPart)
     // Each command from a start where nothing has happened yet: a command that did nothing leaves
     // the program as it found it for the next one.
     std::unique_ptr<ProgramHarness> program;
-    for (const Command& command : commands) {
+    for (std::size_t i = 0; i < commands.size(); ++i) {
+        if (static_cast<int>(i % static_cast<std::size_t>(GetParam().shares)) != GetParam().share)
+            continue;
+        const Command& command = commands[i];
         SCOPED_TRACE(command.name);
         if (!program) {
             program = StartWithPicture();
@@ -147,7 +158,14 @@ TEST_P(EveryMenuCommand, ActsOrWaitsForItsPart)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Menus, EveryMenuCommand, ::testing::Range(0, 10));
+INSTANTIATE_TEST_SUITE_P(Menus, EveryMenuCommand,
+                         ::testing::Values(MenuShare{0, 0, 1}, MenuShare{1, 0, 1}, MenuShare{2, 0, 1}, MenuShare{3, 0, 1},
+                                           MenuShare{4, 0, 1}, MenuShare{5, 0, 3}, MenuShare{5, 1, 3}, MenuShare{5, 2, 3},
+                                           MenuShare{6, 0, 1}, MenuShare{7, 0, 1}, MenuShare{8, 0, 1}, MenuShare{9, 0, 1}),
+                         [](const ::testing::TestParamInfo<MenuShare>& info) {
+                             return "Menu" + std::to_string(info.param.menu) +
+                                    (info.param.shares > 1 ? "Share" + std::to_string(info.param.share) : std::string());
+                         });
 
 } // namespace
 

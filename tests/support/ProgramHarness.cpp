@@ -193,23 +193,28 @@ bool ProgramHarness::WaitForMainWindow(std::chrono::milliseconds bound)
     };
     if (!PollUntil([&] { return shown() || !Running(); }, bound) || !Running())
         return false;
-    SettledScreen();
-    return true;
+    // Shown is not yet drawn: the window is ready once its menu bar stands on the screen.
+    return PollUntil([&] { return !MenuBarCaptions(SettledScreen()).empty() || !Running(); }, bound) && Running();
 }
 
 QImage ProgramHarness::SettledScreen(std::chrono::milliseconds bound)
 {
     if (!m_x)
         return {};
+    // Settled: the same picture for a fifth of a second, long enough for a program kept waiting by
+    // a loaded machine to have drawn what it was drawing.
     QImage last = m_x->Grab();
-    QImage now;
+    auto sameSince = std::chrono::steady_clock::now();
     PollUntil(
         [&] {
-            std::this_thread::sleep_for(60ms);
-            now = m_x->Grab();
-            const bool same = now == last;
-            last = now;
-            return same;
+            std::this_thread::sleep_for(40ms);
+            QImage now = m_x->Grab();
+            const auto at = std::chrono::steady_clock::now();
+            if (now != last) {
+                last = std::move(now);
+                sameSince = at;
+            }
+            return at - sameSince >= 200ms;
         },
         bound);
     return last;

@@ -72,9 +72,10 @@ public:
     XSession& X() { return *m_x; }
 
     // Waits until the program shows its main window (a window of the program covering most of
-    // the screen) and the screen stops changing; false when that did not happen in time.
+    // the screen) with its menu bar drawn, and the screen stops changing; false when that did not
+    // happen in time.
     bool WaitForMainWindow(std::chrono::milliseconds bound = 60s);
-    // The screen once two grabs in a row are the same (the last grab when it never settles).
+    // The screen once it has stayed the same for a moment (the last grab when it never settles).
     QImage SettledScreen(std::chrono::milliseconds bound = 10s);
     // The program's viewable top-level windows.
     std::vector<XWindowInfo> ProgramWindows();
