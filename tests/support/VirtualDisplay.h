@@ -92,22 +92,25 @@ inline bool HaveVirtualDisplay()
     return access("/usr/bin/Xvfb", X_OK) == 0;
 }
 
-// A virtual X server of this test process.
-struct XServer {
-    pid_t pid = -1;      // -1: none came up
-    std::string display; // ":N"
+// A virtual X server of this process: its process and its display name (":N").
+struct VirtualServer {
+    pid_t pid = -1;
+    std::string display;
+    int number = -1;
+    bool Running() const { return pid > 0; }
 };
 
-// Starts Xvfb with `extraArgs` on a display number nobody uses, from `firstNumber` on, and waits
-// until it serves: its socket is there and the display's lock file names this very server (the
-// socket alone may be another starter's, who took the same free number at the same moment; the
-// server that lost ends and the next free number is tried). Its output goes to `log`.
-inline XServer StartXvfb(const std::string& log, const std::vector<std::string>& extraArgs,
-                         const std::string& screen = "1280x1024x24", int firstNumber = 90)
+// Starts Xvfb with `extraArgs` on a display number nobody uses, from `firstNumber` on, its output in
+// `serverLog`, and waits until it serves: its socket is there and the display's lock file names
+// this very server (the socket alone may be another starter's, who took the same free number at
+// the same moment; the server that lost ends and the next free number is tried). The server's pid
+// stays -1 when none came up.
+inline VirtualServer StartVirtualServer(const std::string& serverLog, const std::vector<std::string>& extraArgs = {},
+                                        const std::string& screen = "1280x1024x24", int firstNumber = 90)
 {
-    XServer x;
+    VirtualServer server;
     int number = firstNumber + static_cast<int>(getpid() % 100);
-    for (int attempt = 0; attempt < 5 && x.pid < 0; ++attempt, ++number) {
+    for (int attempt = 0; attempt < 5 && server.pid < 0; ++attempt, ++number) {
         for (; number < 1000; ++number) {
             const std::string lock = "/tmp/.X" + std::to_string(number) + "-lock";
             const std::string socket = "/tmp/.X11-unix/X" + std::to_string(number);
@@ -117,7 +120,7 @@ inline XServer StartXvfb(const std::string& log, const std::vector<std::string>&
         const std::string display = ":" + std::to_string(number);
         std::vector<std::string> args = {"/usr/bin/Xvfb", display, "-screen", "0", screen, "-nolisten", "tcp"};
         args.insert(args.end(), extraArgs.begin(), extraArgs.end());
-        const pid_t pid = detail::SpawnWithOutput(args, {}, log);
+        const pid_t pid = detail::SpawnWithOutput(args, {}, serverLog);
         if (pid <= 0)
             continue;
         const std::string socket = "/tmp/.X11-unix/X" + std::to_string(number);
@@ -138,14 +141,25 @@ inline XServer StartXvfb(const std::string& log, const std::vector<std::string>&
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
         if (!exited && ours()) {
-            x.pid = pid;
-            x.display = display;
+            server.pid = pid;
+            server.display = display;
+            server.number = number;
         } else if (!exited) {
             kill(pid, SIGTERM);
             detail::WaitFor(pid, std::chrono::seconds(5));
         }
     }
-    return x;
+    return server;
+}
+
+// Ends a server StartVirtualServer started (killing it when it does not end in time).
+inline void StopVirtualServer(VirtualServer& server)
+{
+    if (server.pid <= 0)
+        return;
+    kill(server.pid, SIGTERM);
+    detail::WaitFor(server.pid, std::chrono::seconds(10));
+    server.pid = -1;
 }
 
 // Runs the child entries `childTests` ("Suite.Name" or "Suite.*") on a fresh virtual display.
@@ -155,11 +169,10 @@ inline DisplayRun RunOnVirtualDisplay(const std::string& childTests, const std::
     const char* profile = std::getenv("LW_PROFILE_DIR");
     const std::string dir = profile ? profile : "/tmp";
     const std::string serverLog = dir + "/" + name + "-xvfb.log";
-    const XServer x = StartXvfb(serverLog, {});
-    const pid_t server = x.pid;
-    const std::string& display = x.display;
+    VirtualServer server = StartVirtualServer(serverLog);
+    const std::string display = server.display;
     run.serverLog = detail::ReadAll(serverLog);
-    if (server < 0)
+    if (!server.Running())
         return run;
     run.started = true;
     char self[4096] = {};
@@ -171,8 +184,7 @@ inline DisplayRun RunOnVirtualDisplay(const std::string& childTests, const std::
                                                         childLog)
                               : -1;
     run.exitCode = child > 0 ? detail::WaitFor(child, std::chrono::seconds(90)) : -1;
-    kill(server, SIGTERM);
-    detail::WaitFor(server, std::chrono::seconds(10));
+    StopVirtualServer(server);
     run.output = detail::ReadAll(childLog);
     return run;
 }

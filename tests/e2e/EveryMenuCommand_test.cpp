@@ -1,0 +1,203 @@
+// Every enabled command of every menu of the built program, chosen once by a user's keys with a
+// picture open, changes the screen (the picture, the window, a toolbar), opens a window or takes
+// the clipboard. The
+// commands that wait for a part of the program not built yet stand in tests/waiting_commands.txt
+// with that part: such a command must do nothing, so that the list stays true as parts land.
+//
+// The menus are walked on the screen (the highlight shows each entry, its greying and its
+// sub-menu arrow); the entries get the names of the main menu's table (app/MainFormMenu.cpp), and
+// entries of menus filled at run time (the effects, the recent files, the window list) their
+// places, "EffectsMI/4/7".
+#include <gtest/gtest.h>
+
+#include "tests/e2e/CommandCheck.h"
+#include "tests/e2e/MenuTable.h"
+#include "tests/e2e/TestPicture.h"
+#include "tests/e2e/ToolbarButtons.h"
+#include "tests/support/OutsideTools.h"
+#include "tests/support/ProgramHarness.h"
+
+#include <QImage>
+
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace lwtest;
+
+// A command of the menu being tested: its entries' places, popup by popup, and its name.
+struct Command {
+    std::vector<int> path;
+    std::string name;
+};
+
+// Walks the deepest popup's entries and, below each enabled sub-menu entry, its sub-menu: the
+// enabled commands found, each named by the table where the popup matches it.
+void CollectCommands(MenuDriver& menus, const std::vector<ShownMenuEntry>& entries, std::vector<int> path,
+                     const std::string& prefix, const std::vector<std::string>* names,
+                     const std::vector<TableEntry>* tableEntries, std::vector<Command>& commands)
+{
+    // A menu of the table shows the table's entries; one filled at run time has none there.
+    const bool named = names && !names->empty();
+    if (named && names->size() != entries.size()) {
+        ADD_FAILURE() << prefix << ": the screen shows " << entries.size() << " entries, app/MainFormMenu.cpp "
+                      << names->size();
+        return;
+    }
+    int highlighted = 0; // Entries() leaves the highlight on the first entry
+    for (std::size_t k = 0; k < entries.size(); ++k) {
+        const std::string name = named ? (*names)[k] : prefix + "/" + std::to_string(k);
+        std::vector<int> here = path;
+        here.push_back(static_cast<int>(k));
+        if (!entries[k].enabled)
+            continue;
+        if (!entries[k].subMenu) {
+            commands.push_back(Command{here, name});
+            continue;
+        }
+        if (!menus.Highlight(static_cast<int>(k), highlighted)) {
+            ADD_FAILURE() << name << ": the highlight did not reach it";
+            return;
+        }
+        highlighted = static_cast<int>(k);
+        if (!menus.OpenSubMenu()) {
+            ADD_FAILURE() << name << ": its sub-menu did not open";
+            continue;
+        }
+        const std::vector<ShownMenuEntry> sub = menus.Entries(true);
+        const std::vector<std::string>* subNames = nullptr;
+        if (named && tableEntries && k < tableEntries->size() && !(*tableEntries)[k].children.empty())
+            subNames = &(*tableEntries)[k].children;
+        CollectCommands(menus, sub, here, name, subNames, nullptr, commands);
+        menus.CloseSubMenu();
+    }
+}
+
+// Opens the menu and chooses the command by its path.
+bool ChooseCommand(MenuDriver& menus, int menu, const Command& command)
+{
+    if (!menus.Open(menu))
+        return false;
+    for (std::size_t level = 0; level < command.path.size(); ++level) {
+        if (level > 0 && !menus.OpenSubMenu())
+            return false;
+        if (!menus.Highlight(command.path[level], level == 0 ? -1 : 0))
+            return false;
+    }
+    return menus.Choose();
+}
+
+// A menu of the bar, or a share of its commands: the Effects menu's many effects each need a
+// start of their own and go in three shares that run side by side.
+struct MenuShare {
+    int menu;
+    int share;
+    int shares;
+};
+
+class EveryMenuCommand : public ::testing::TestWithParam<MenuShare> {};
+
+TEST_P(EveryMenuCommand, ActsOrWaitsForItsPart)
+{
+    LW_REQUIRE_OUTSIDE(HaveVirtualDisplay(), "/usr/bin/Xvfb");
+    const int menu = GetParam().menu;
+    const std::vector<TableMenu> table = ReadMenuTable();
+    ASSERT_GT(table.size(), static_cast<std::size_t>(menu)) << "app/MainFormMenu.cpp not read";
+    const std::map<std::string, std::string> waiting = ReadWaitingList();
+    ASSERT_TRUE(std::ifstream(LW_COMMAND_LIST).good()) << LW_COMMAND_LIST;
+
+    // The commands of this menu, from a first start.
+    std::vector<Command> commands;
+    {
+        const std::unique_ptr<ProgramHarness> program = StartWithPicture();
+        ASSERT_TRUE(program->Started()) << program->StartError();
+        ASSERT_TRUE(program->WaitForMainWindow()) << program->Log();
+        MenuDriver menus(*program);
+        ASSERT_EQ(menus.Captions().size(), table.size()) << "the menu bar does not show the table's menus";
+        ASSERT_TRUE(menus.Open(menu));
+        const std::vector<ShownMenuEntry> entries = menus.Entries(false);
+        std::vector<std::string> names;
+        for (const TableEntry& e : table[static_cast<std::size_t>(menu)].entries)
+            names.push_back(e.name);
+        CollectCommands(menus, entries, {}, table[static_cast<std::size_t>(menu)].name, &names,
+                        &table[static_cast<std::size_t>(menu)].entries, commands);
+        menus.CloseAll();
+    }
+    ASSERT_FALSE(commands.empty());
+
+    // Each command from a start where nothing has happened yet: a command that did nothing leaves
+    // the program as it found it for the next one.
+    std::unique_ptr<ProgramHarness> program;
+    for (std::size_t i = 0; i < commands.size(); ++i) {
+        if (static_cast<int>(i % static_cast<std::size_t>(GetParam().shares)) != GetParam().share)
+            continue;
+        const Command& command = commands[i];
+        SCOPED_TRACE(command.name);
+        if (!program) {
+            program = StartWithPicture();
+            ASSERT_TRUE(program->Started()) << program->StartError();
+            ASSERT_TRUE(program->WaitForMainWindow()) << program->Log();
+        }
+        MenuDriver menus(*program);
+        // The pointer rests on the menu's caption before and after, as the click leaves it.
+        const std::vector<QRect> captions = menus.Captions();
+        ASSERT_GT(captions.size(), static_cast<std::size_t>(menu));
+        program->X().MoveTo(captions[static_cast<std::size_t>(menu)].center().x(),
+                            captions[static_cast<std::size_t>(menu)].center().y());
+        const ProgramState before = ObserveProgram(*program);
+        ASSERT_TRUE(ChooseCommand(menus, menu, command)) << "the menu did not open the way to the command";
+        const bool acted = ActedSince(*program, before);
+        ExpectActsOrWaits(waiting, command.name, acted);
+        if (acted)
+            program.reset();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Menus, EveryMenuCommand,
+                         ::testing::Values(MenuShare{0, 0, 1}, MenuShare{1, 0, 1}, MenuShare{2, 0, 1}, MenuShare{3, 0, 1},
+                                           MenuShare{4, 0, 1}, MenuShare{5, 0, 3}, MenuShare{5, 1, 3}, MenuShare{5, 2, 3},
+                                           MenuShare{6, 0, 1}, MenuShare{7, 0, 1}, MenuShare{8, 0, 1}, MenuShare{9, 0, 1}),
+                         [](const ::testing::TestParamInfo<MenuShare>& info) {
+                             return "Menu" + std::to_string(info.param.menu) +
+                                    (info.param.shares > 1 ? "Share" + std::to_string(info.param.share) : std::string());
+                         });
+
+} // namespace
+
+namespace {
+
+// A listed name that no menu entry or button has any more would keep the list from shrinking.
+TEST(WaitingCommands, NameEntriesOfTheMenuTable)
+{
+    std::set<std::string> names;
+    for (const TableMenu& menu : ReadMenuTable()) {
+        names.insert(menu.name);
+        for (const TableEntry& entry : menu.entries) {
+            names.insert(entry.name);
+            names.insert(entry.children.begin(), entry.children.end());
+        }
+    }
+    ASSERT_FALSE(names.empty());
+    for (const TableButton& button : ReadButtonTable())
+        names.insert("Button/" + button.phase);
+    const std::map<std::string, std::string> waiting = ReadWaitingList();
+    EXPECT_FALSE(waiting.empty());
+    for (const auto& [name, part] : waiting) {
+        if (name.rfind("Button/", 0) == 0) {
+            EXPECT_TRUE(names.count(name)) << name << " is no button of app/MainFormToolbars.cpp";
+            continue;
+        }
+        // Entries of menus filled at run time: the table's name of the menu, then places.
+        const std::string table = name.substr(0, name.find('/'));
+        EXPECT_TRUE(names.count(table)) << name << " is no entry of app/MainFormMenu.cpp";
+        EXPECT_TRUE(name == table || std::regex_match(name.substr(table.size()), std::regex("(/[0-9]+)+"))) << name;
+        EXPECT_FALSE(part.empty()) << name << " names no part";
+    }
+}
+
+} // namespace

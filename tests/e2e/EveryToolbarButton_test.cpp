@@ -1,0 +1,116 @@
+// Every enabled button of the main window's toolbars, clicked once with a picture open, does
+// something a user sees, or stands in tests/waiting_commands.txt as "Button/<its picture's name>"
+// with the part it waits for. The buttons are found on the screen by their pictures in the
+// program's toolbar skins: the normal picture for an enabled button, the pressed one for the
+// current tool; a button showing its grey picture is disabled and left alone.
+#include <gtest/gtest.h>
+
+#include "libs/GUI/GButtonPhases.h"
+#include "tests/GUI/SkinTestSupport.h"
+#include "tests/e2e/CommandCheck.h"
+#include "tests/e2e/ToolbarButtons.h"
+#include "tests/support/OutsideTools.h"
+#include "tests/support/ProgramHarness.h"
+
+#include <QImage>
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace lwtest;
+
+// The phases of a toolbar button's pictures.
+constexpr int kToolbarPhaseNormal = 0;
+constexpr int kToolbarPhaseDisabled = 3;
+constexpr int kToolbarPhaseDown = 4;
+
+QImage ToolbarPhaseImage(const GBitmap* bitmap)
+{
+    if (!bitmap || !bitmap->GetPixels())
+        return {};
+    QImage image(bitmap->GetWidth(), bitmap->GetHeight(), QImage::Format_ARGB32);
+    for (int y = 0; y < bitmap->GetHeight(); ++y)
+        for (int x = 0; x < bitmap->GetWidth(); ++x)
+            image.setPixel(x, y, bitmap->GetPixels()[y * bitmap->GetWidth() + x]);
+    return image;
+}
+
+// The toolbars stand below the menu bar and, for the tools, down the left side.
+const QRect kToolbarArea(0, 40, 1280, 700);
+
+struct ShownButton {
+    TableButton button;
+    QRect frame;
+    bool enabled = false;
+};
+
+class EveryToolbarButton : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(EveryToolbarButton, ActsOrWaitsForItsPart)
+{
+    LW_REQUIRE_OUTSIDE(HaveVirtualDisplay(), "/usr/bin/Xvfb");
+    const std::string bar = GetParam();
+    const std::map<std::string, std::string> waiting = ReadWaitingList();
+    std::vector<TableButton> table;
+    for (const TableButton& b : ReadButtonTable())
+        if (b.bar == bar)
+            table.push_back(b);
+    ASSERT_FALSE(table.empty()) << "no " << bar << " buttons in app/MainFormToolbars.cpp";
+
+    SkinSrv& skins = ProgramSkins();
+    std::vector<ShownButton> shown;
+    {
+        const std::unique_ptr<ProgramHarness> program = StartWithPicture();
+        ASSERT_TRUE(program->Started()) << program->StartError();
+        ASSERT_TRUE(program->WaitForMainWindow()) << program->Log();
+        const QImage screen = program->SettledScreen();
+        for (const TableButton& b : table) {
+            GSkin* skin = bar == "Tools" ? skins.GetToolsTbButtonsSkin() : skins.GetMainTbButtonsSkin();
+            GButtonPhases* phases = skin ? skin->GetButtonPhases(b.phase.c_str()) : nullptr;
+            ASSERT_NE(phases, nullptr) << b.phase << " has no pictures in the toolbar skin";
+            std::optional<ShownButton> found;
+            for (const int phase : {kToolbarPhaseNormal, kToolbarPhaseDown, kToolbarPhaseDisabled}) {
+                const QImage picture = ToolbarPhaseImage(phases->GetPhase(phase));
+                const std::optional<QPoint> at = picture.isNull() ? std::nullopt : FindButtonPicture(screen, picture, kToolbarArea);
+                if (at) {
+                    found = ShownButton{b, QRect(*at, picture.size()), phase != kToolbarPhaseDisabled};
+                    break;
+                }
+            }
+            ASSERT_TRUE(found) << "the " << b.phase << " button is not on the screen";
+            shown.push_back(*found);
+        }
+    }
+
+    // Each button from a start where nothing has happened yet, as for the menus.
+    std::unique_ptr<ProgramHarness> program;
+    for (const ShownButton& button : shown) {
+        if (!button.enabled)
+            continue;
+        const std::string name = "Button/" + button.button.phase;
+        SCOPED_TRACE(name);
+        if (!program) {
+            program = StartWithPicture();
+            ASSERT_TRUE(program->Started()) << program->StartError();
+            ASSERT_TRUE(program->WaitForMainWindow()) << program->Log();
+        }
+        // The pointer rests on the button before the click, as a user's does.
+        const QPoint centre = button.frame.center();
+        program->X().MoveTo(centre.x(), centre.y());
+        const ProgramState before = ObserveProgram(*program);
+        program->X().Click(centre.x(), centre.y());
+        const bool acted = ActedSince(*program, before);
+        ExpectActsOrWaits(waiting, name, acted);
+        if (acted)
+            program.reset();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Bars, EveryToolbarButton, ::testing::Values("Standard", "OneClick", "Effects", "Zoom", "Tools"),
+                         [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
+
+} // namespace

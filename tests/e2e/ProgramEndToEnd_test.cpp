@@ -1,0 +1,311 @@
+// The built program driven as a user drives it: a picture given on the command line, commands
+// chosen from the menus with the keys, dialogs answered with the mouse, and the results checked
+// on the screen and in the files written.
+#include <gtest/gtest.h>
+
+#include "tests/e2e/MenuTable.h"
+#include "tests/e2e/TestPicture.h"
+#include "tests/support/OutsideTools.h"
+#include "tests/support/ProgramHarness.h"
+
+#include <QImage>
+
+#include <algorithm>
+#include <cstdlib>
+#include <functional>
+#include <unistd.h>
+#include <memory>
+#include <string>
+
+namespace {
+
+using namespace lwtest;
+
+// The effect menu's places: its groups' sub-menus and their effects are sorted by name.
+constexpr int kEffectsMenuColourFilters = 4;
+constexpr int kColourFilterBrightnessContrast = 2;
+constexpr int kColourFilterNegative = 7;
+
+// The save dialog's places: the Options button at the bottom right under Cancel, Save right of
+// the name field.
+QPoint SaveDialogOptionsButton(const QRect& dialog)
+{
+    return QPoint(dialog.right() - 50, dialog.bottom() - 42);
+}
+
+QPoint SaveDialogSaveButton(const QRect& dialog)
+{
+    return QPoint(dialog.right() - 50, dialog.bottom() - 103);
+}
+
+// Converts a picture of the working folder with ImageMagick, as an outside writer.
+void Convert(ProgramHarness& program, const std::string& from, const std::string& to, const std::string& options = {})
+{
+    const std::string command = "cd '" + program.WorkFolder() + "' && /usr/bin/convert " + from + " " + options + " " + to;
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+}
+
+class ProgramEndToEnd : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        LW_REQUIRE_OUTSIDE(HaveVirtualDisplay(), "/usr/bin/Xvfb");
+        m_table = ReadMenuTable();
+        ASSERT_FALSE(m_table.empty()) << "app/MainFormMenu.cpp not read";
+    }
+
+    // Starts the program on `arguments`, with the test picture as "picture.png" in its working
+    // folder and whatever `prepare` puts there.
+    void Start(const std::vector<std::string>& arguments, const std::function<void(ProgramHarness&)>& prepare = {})
+    {
+        const QImage picture = m_picture;
+        m_program = std::make_unique<ProgramHarness>(arguments, [&](ProgramHarness& p) {
+            picture.save(QString::fromStdString(p.WorkFolder() + "/picture.png"));
+            if (prepare)
+                prepare(p);
+        });
+        ASSERT_TRUE(m_program->Started()) << m_program->StartError();
+        ASSERT_TRUE(m_program->WaitForMainWindow()) << m_program->Log();
+    }
+
+    // Chooses an entry of a menu of the bar by the table's names.
+    void ChooseFromMenu(const std::string& menu, const std::string& entry)
+    {
+        const MenuPlace place = FindMenuPlace(m_table, menu, entry);
+        ASSERT_GE(place.entry, 0) << menu << " / " << entry << " not in the menu table";
+        MenuDriver menus(*m_program);
+        ASSERT_TRUE(menus.Open(place.menu)) << menu;
+        ASSERT_TRUE(menus.Highlight(place.entry, -1)) << entry;
+        ASSERT_TRUE(menus.Choose()) << entry;
+    }
+
+    void ChooseColourFilter(int effect)
+    {
+        MenuDriver menus(*m_program);
+        ASSERT_TRUE(menus.Open(FindMenuPlace(m_table, "EffectsMI").menu));
+        ASSERT_TRUE(menus.Highlight(kEffectsMenuColourFilters, -1));
+        ASSERT_TRUE(menus.OpenSubMenu());
+        ASSERT_TRUE(menus.Highlight(effect, 0));
+        ASSERT_TRUE(menus.Choose());
+    }
+
+    // Waits for `picture` to stand at `at` on the screen.
+    bool ShowsAt(const QImage& picture, const QPoint& at, std::chrono::milliseconds bound = 10s)
+    {
+        const QRect area(at, picture.size());
+        return PollUntil([&] { return SamePixels(m_program->X().Grab(area), picture); }, bound);
+    }
+
+    // The program's newest window once it shows `count` windows.
+    std::optional<XWindowInfo> WaitForWindow(std::size_t count)
+    {
+        const auto windows = m_program->WaitForWindowCount(count);
+        if (!windows)
+            return std::nullopt;
+        m_program->SettledScreen();
+        const auto now = m_program->ProgramWindows();
+        return now.empty() ? std::nullopt : std::optional<XWindowInfo>(now.back());
+    }
+
+    // The save dialog's Options button opens the options of the dialog's type: a window of its
+    // own over the save dialog.
+    void ExpectOptionsWindow(const XWindowInfo& dialog)
+    {
+        const QPoint options = SaveDialogOptionsButton(dialog.frame);
+        m_program->X().Click(options.x(), options.y());
+        const std::optional<XWindowInfo> window = WaitForWindow(3);
+        ASSERT_TRUE(window) << "the Options button opened no window";
+        EXPECT_NE(window->id, dialog.id);
+        EXPECT_TRUE(window->frame.intersects(dialog.frame)) << "the options stand away from the save dialog";
+    }
+
+    bool WaitForWindowsGone(std::size_t left)
+    {
+        return PollUntil([&] { return m_program->ProgramWindows().size() <= left; }, 10s);
+    }
+
+    const QImage m_picture = EndToEndPicture();
+    std::vector<TableMenu> m_table;
+    std::unique_ptr<ProgramHarness> m_program;
+};
+
+TEST_F(ProgramEndToEnd, NegativeShowsThePictureInverted)
+{
+    Start({"picture.png"});
+    const std::optional<QPoint> at = FindOnScreen(m_program->SettledScreen(), m_picture);
+    ASSERT_TRUE(at) << "the picture of the command line is not on the screen";
+    ChooseColourFilter(kColourFilterNegative);
+    EXPECT_TRUE(ShowsAt(Inverted(m_picture), *at)) << "Effects > colour filter > Negative";
+}
+
+// Not yet: Negative, an effect without parameters, begins an effect session as every effect does,
+// and a session is accepted only from the effect parameter window (not built yet): until then
+// Edit > Undo stays disabled after it.
+TEST_F(ProgramEndToEnd, DISABLED_NegativeIsUndoneAndRedoneFromTheEditMenu)
+{
+    Start({"picture.png"});
+    const std::optional<QPoint> at = FindOnScreen(m_program->SettledScreen(), m_picture);
+    ASSERT_TRUE(at) << "the picture of the command line is not on the screen";
+
+    ChooseColourFilter(kColourFilterNegative);
+    ASSERT_TRUE(ShowsAt(Inverted(m_picture), *at)) << "Effects > colour filter > Negative";
+    ChooseFromMenu("EditMI", "UndoItem");
+    EXPECT_TRUE(ShowsAt(m_picture, *at)) << "Edit > Undo";
+    ChooseFromMenu("EditMI", "RedoItem");
+    EXPECT_TRUE(ShowsAt(Inverted(m_picture), *at)) << "Edit > Redo";
+}
+
+TEST_F(ProgramEndToEnd, BrightnessContrastBeginsItsEffectSession)
+{
+    Start({"picture.png"});
+    const QImage before = m_program->SettledScreen();
+    const std::optional<QPoint> at = FindOnScreen(before, m_picture);
+    ASSERT_TRUE(at);
+    const std::vector<QRect> captions = MenuBarCaptions(before);
+    ASSERT_FALSE(captions.empty());
+
+    ChooseColourFilter(kColourFilterBrightnessContrast);
+    // The session takes the commands that would leave it: the file buttons of the toolbar below
+    // the menu bar go grey. The picture stays as it is: the neutral parameters change nothing.
+    const QRect toolbar(0, captions.front().bottom() + 6, 260, 28);
+    EXPECT_TRUE(PollUntil([&] { return m_program->X().Grab(toolbar) != before.copy(toolbar); }, 10s))
+        << "no effect session began";
+    EXPECT_TRUE(ShowsAt(m_picture, *at, 1s));
+    EXPECT_TRUE(m_program->Running()) << m_program->Log();
+}
+
+TEST_F(ProgramEndToEnd, SaveAsPngThroughTheSaveDialogWritesThePicture)
+{
+    Start({"picture.png"});
+    ChooseFromMenu("FileMI", "FileSaveAsItem");
+    const std::optional<XWindowInfo> dialog = WaitForWindow(2);
+    ASSERT_TRUE(dialog) << "no save dialog";
+    // The name field has the focus with the picture's name selected: typing replaces it. The
+    // type stays the picture's own, PNG.
+    ASSERT_TRUE(m_program->X().Type("saved.png"));
+    const QPoint save = SaveDialogSaveButton(dialog->frame);
+    m_program->X().Click(save.x(), save.y());
+    ASSERT_TRUE(WaitForWindowsGone(1)) << "the save dialog stays open";
+
+    const std::string saved = m_program->WorkFolder() + "/saved.png";
+    QImage read;
+    EXPECT_TRUE(PollUntil([&] { return !(read = QImage(QString::fromStdString(saved))).isNull(); }, 10s)) << saved;
+    EXPECT_TRUE(SamePixels(read, m_picture));
+}
+
+TEST_F(ProgramEndToEnd, SaveAsJpegOptionsButtonOpensTheJpegOptions)
+{
+    LW_REQUIRE_OUTSIDE(access("/usr/bin/convert", X_OK) == 0, "/usr/bin/convert (ImageMagick)");
+    Start({"picture.jpg"}, [](ProgramHarness& p) { Convert(p, "picture.png", "picture.jpg"); });
+    ChooseFromMenu("FileMI", "FileSaveAsItem");
+    const std::optional<XWindowInfo> dialog = WaitForWindow(2);
+    ASSERT_TRUE(dialog) << "no save dialog";
+    ExpectOptionsWindow(*dialog);
+}
+
+// Not yet: the PNG encoder has no options window, and the button, enabled for PNG, does nothing.
+TEST_F(ProgramEndToEnd, DISABLED_SaveAsPngOptionsButtonOpensThePngOptions)
+{
+    Start({"picture.png"});
+    ChooseFromMenu("FileMI", "FileSaveAsItem");
+    const std::optional<XWindowInfo> dialog = WaitForWindow(2);
+    ASSERT_TRUE(dialog) << "no save dialog";
+    ExpectOptionsWindow(*dialog);
+}
+
+// The preferences' page of other settings (the one the dialog opens on) starts with the EXIF
+// switch; OK is at the bottom, left of the middle.
+QPoint PreferencesExifSwitch(const QRect& dialog)
+{
+    return QPoint(dialog.left() + 30, dialog.top() + 103);
+}
+
+QPoint PreferencesOk(const QRect& dialog)
+{
+    return QPoint(dialog.left() + 146, dialog.bottom() - 27);
+}
+
+// The picture information's OK button, in the middle of its bottom.
+QPoint InformationOk(const QRect& dialog)
+{
+    return QPoint(dialog.center().x(), dialog.bottom() - 17);
+}
+
+// The picture information's tab headers, below its title: an "EXIF" tab joins "General" when the
+// picture brought EXIF data.
+QRect InformationTabs(const QRect& dialog)
+{
+    return QRect(dialog.left(), dialog.top() + 22, dialog.width(), 30);
+}
+
+class ProgramReadExif : public ProgramEndToEnd {
+protected:
+    // Switches the preferences' EXIF setting over and closes them with OK.
+    void SwitchReadExif()
+    {
+        ChooseFromMenu("FileMI", "PrefsItem");
+        const std::optional<XWindowInfo> prefs = WaitForWindow(2);
+        ASSERT_TRUE(prefs) << "no preferences";
+        const QPoint box = PreferencesExifSwitch(prefs->frame);
+        const QRect around(box - QPoint(8, 8), QSize(16, 16));
+        const QImage before = m_program->X().Grab(around);
+        m_program->X().Click(box.x(), box.y());
+        ASSERT_TRUE(PollUntil([&] { return m_program->X().Grab(around) != before; }, 5s)) << "the EXIF switch did not change";
+        const QPoint ok = PreferencesOk(prefs->frame);
+        m_program->X().Click(ok.x(), ok.y());
+        ASSERT_TRUE(WaitForWindowsGone(1)) << "the preferences stay open";
+    }
+
+    // Opens a picture of the working folder through File > Open, shows its information and
+    // keeps the information's tab headers in `tabs`; closes the information and the picture again.
+    void TabsOfOpened(const std::string& name, QImage& tabs)
+    {
+        ChooseFromMenu("FileMI", "FileOpenItem");
+        ASSERT_TRUE(WaitForWindow(2)) << "no open dialog";
+        // The dialog starts in the program's folder: the name goes with its folder, in the
+        // program's form of a host path.
+        std::string path = "Z:" + m_program->WorkFolder() + "/" + name;
+        std::replace(path.begin(), path.end(), '/', '\\');
+        m_program->X().Type(path);
+        m_program->X().Key("Return");
+        ASSERT_TRUE(WaitForWindowsGone(1)) << "the open dialog stays open";
+        m_program->SettledScreen();
+        ChooseFromMenu("PictureMI", "PicInfoItem");
+        const std::optional<XWindowInfo> information = WaitForWindow(2);
+        ASSERT_TRUE(information) << "no picture information for " << name;
+        tabs = m_program->X().Grab(InformationTabs(information->frame));
+        const QPoint ok = InformationOk(information->frame);
+        m_program->X().Click(ok.x(), ok.y());
+        ASSERT_TRUE(WaitForWindowsGone(1)) << "the picture information stays open";
+        ChooseFromMenu("FileMI", "FileCloseItem");
+        m_program->SettledScreen();
+    }
+};
+
+TEST_F(ProgramReadExif, PreferencesSwitchWhetherTheInformationShowsExif)
+{
+    LW_REQUIRE_OUTSIDE(access("/usr/bin/convert", X_OK) == 0, "/usr/bin/convert (ImageMagick)");
+    LW_REQUIRE_OUTSIDE(access("/usr/bin/exiftool", X_OK) == 0, "/usr/bin/exiftool");
+    Start({}, [](ProgramHarness& p) {
+        Convert(p, "picture.png", "plain.jpg", "-strip");
+        Convert(p, "picture.png", "photo.jpg", "-strip");
+        const std::string exif = "cd '" + p.WorkFolder() +
+                                 "' && /usr/bin/exiftool -q -overwrite_original -Make=Tester -Model=T1 "
+                                 "'-DateTimeOriginal=2020:01:02 03:04:05' photo.jpg";
+        ASSERT_EQ(std::system(exif.c_str()), 0) << exif;
+    });
+    // The tabs of a picture without EXIF data, and of one with.
+    QImage none, shown, off, on;
+    ASSERT_NO_FATAL_FAILURE(TabsOfOpened("plain.jpg", none));
+    ASSERT_NO_FATAL_FAILURE(TabsOfOpened("photo.jpg", shown));
+    EXPECT_NE(shown, none) << "the EXIF data of photo.jpg is not shown";
+
+    ASSERT_NO_FATAL_FAILURE(SwitchReadExif()); // off
+    ASSERT_NO_FATAL_FAILURE(TabsOfOpened("photo.jpg", off));
+    EXPECT_EQ(off, none) << "EXIF data shown with reading EXIF switched off";
+    ASSERT_NO_FATAL_FAILURE(SwitchReadExif()); // on again
+    ASSERT_NO_FATAL_FAILURE(TabsOfOpened("photo.jpg", on));
+    EXPECT_EQ(on, shown) << "EXIF data not shown with reading EXIF switched on again";
+}
+
+} // namespace

@@ -1,0 +1,129 @@
+// The harness itself: the program runs from a scratch copy of its folder, so what it writes (its
+// settings file) never reaches the build's program folder, and everything the harness started ends
+// with it, however the test ends.
+#include <gtest/gtest.h>
+
+#include "tests/e2e/CommandCheck.h"
+#include "tests/e2e/MenuTable.h"
+#include "tests/support/OutsideTools.h"
+#include "tests/support/ProgramHarness.h"
+
+#include <cerrno>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+
+namespace {
+
+using namespace lwtest;
+namespace fs = std::filesystem;
+
+// Every file of a folder with its size and time of change.
+std::map<std::string, std::pair<std::uintmax_t, fs::file_time_type>> FolderSnapshot(const std::string& folder)
+{
+    std::map<std::string, std::pair<std::uintmax_t, fs::file_time_type>> files;
+    std::error_code ec;
+    for (auto it = fs::recursive_directory_iterator(folder, ec); !ec && it != fs::recursive_directory_iterator(); it.increment(ec))
+        if (it->is_regular_file())
+            files[it->path().string()] = {it->file_size(), it->last_write_time()};
+    return files;
+}
+
+bool ProcessGone(pid_t pid)
+{
+    return pid <= 0 || (kill(pid, 0) != 0 && errno == ESRCH);
+}
+
+void WriteHarnessFixture(const fs::path& path, const std::string& text, bool executable = false)
+{
+    fs::create_directories(path.parent_path());
+    std::ofstream(path) << text;
+    if (executable)
+        fs::permissions(path, fs::perms::owner_exec, fs::perm_options::add);
+}
+
+// A program folder as a build and an earlier start leave it: the copy links what is never written,
+// copies what may be, and leaves out the build's own files and the settings of the earlier start.
+TEST(ProgramHarness, CopiesTheProgramFolderWithoutItsSettings)
+{
+    ScratchFolder scratch("copy");
+    ASSERT_FALSE(scratch.Path().empty());
+    const fs::path from = fs::path(scratch.Path()) / "app";
+    WriteHarnessFixture(from / "lumidarwell", "program", true);
+    WriteHarnessFixture(from / "libStandIn.so", "library");
+    WriteHarnessFixture(from / "Install.cfg", "[Web]");
+    WriteHarnessFixture(from / "lumidarwell.ini", "[RecentFiles]\nFile1=Z:\\old.bmp");
+    WriteHarnessFixture(from / "skins" / "skin.ini", "[Skin]");
+    WriteHarnessFixture(from / "CMakeFiles" / "x.o", "object");
+    WriteHarnessFixture(from / "libapp.a", "archive");
+    const fs::path to = fs::path(scratch.Path()) / "copy";
+    ASSERT_TRUE(CopyProgramFolder(from.string(), to.string()));
+
+    EXPECT_TRUE(fs::equivalent(from / "lumidarwell", to / "lumidarwell")) << "the executable is linked";
+    EXPECT_TRUE(fs::equivalent(from / "libStandIn.so", to / "libStandIn.so")) << "a library is linked";
+    ASSERT_TRUE(fs::exists(to / "Install.cfg"));
+    EXPECT_FALSE(fs::equivalent(from / "Install.cfg", to / "Install.cfg")) << "a data file is copied";
+    EXPECT_TRUE(fs::exists(to / "skins" / "skin.ini")) << "data of the subfolders is kept, .ini or not";
+    EXPECT_FALSE(fs::exists(to / "lumidarwell.ini")) << "the earlier start's settings";
+    EXPECT_FALSE(fs::exists(to / "CMakeFiles"));
+    EXPECT_FALSE(fs::exists(to / "libapp.a"));
+    // What the program writes into its copy stays there.
+    std::ofstream(to / "Install.cfg", std::ios::app) << "changed";
+    std::ifstream original(from / "Install.cfg");
+    std::string text;
+    std::getline(original, text);
+    EXPECT_EQ(text, "[Web]");
+}
+
+TEST(ProgramHarness, TheProgramWritesItsSettingsIntoTheScratchCopyOnly)
+{
+    LW_REQUIRE_OUTSIDE(HaveVirtualDisplay(), "/usr/bin/Xvfb");
+    const auto before = FolderSnapshot(BuiltProgramFolderHost());
+    ASSERT_FALSE(before.empty()) << BuiltProgramFolderHost();
+    std::string scratch;
+    {
+        // With a picture, so that the File menu shows its recent file entry as the table has it.
+        const std::unique_ptr<ProgramHarness> started = StartWithPicture();
+        ProgramHarness& program = *started;
+        ASSERT_TRUE(program.Started()) << program.StartError();
+        ASSERT_TRUE(program.WaitForMainWindow()) << program.Log();
+        scratch = program.ScratchPath();
+        const std::string settings = program.ProgramFolder() + "/lumidarwell.ini";
+        // File > Exit: the program ends the way a user ends it, writing its settings.
+        const std::vector<TableMenu> table = ReadMenuTable();
+        const MenuPlace exit = FindMenuPlace(table, "FileMI", "FileExitItem");
+        ASSERT_GE(exit.entry, 0);
+        MenuDriver menus(program);
+        ASSERT_TRUE(menus.Open(exit.menu));
+        ASSERT_TRUE(menus.Highlight(exit.entry, -1));
+        ASSERT_TRUE(menus.Choose());
+        EXPECT_TRUE(PollUntil([&] { return !program.Running(); }, 20s)) << "File > Exit did not end the program";
+        EXPECT_EQ(program.Stop(), 0) << "the program's exit code, kept from when it ended";
+        EXPECT_TRUE(fs::exists(settings)) << "no settings written in the copy";
+    }
+    EXPECT_EQ(FolderSnapshot(BuiltProgramFolderHost()), before) << "the build's program folder changed";
+    EXPECT_FALSE(fs::exists(scratch)) << "the scratch folder stays";
+}
+
+TEST(ProgramHarness, EndsTheProgramAndItsDisplayWhenTheTestStopsEarly)
+{
+    LW_REQUIRE_OUTSIDE(HaveVirtualDisplay(), "/usr/bin/Xvfb");
+    pid_t programPid = -1;
+    pid_t serverPid = -1;
+    {
+        ProgramHarness program;
+        ASSERT_TRUE(program.Started()) << program.StartError();
+        ASSERT_TRUE(program.WaitForMainWindow()) << program.Log();
+        programPid = program.ProgramPid();
+        serverPid = program.ServerPid();
+        ASSERT_GT(programPid, 0);
+        ASSERT_GT(serverPid, 0);
+        // A failed assertion leaves the scope here with both running.
+    }
+    EXPECT_TRUE(ProcessGone(programPid));
+    EXPECT_TRUE(ProcessGone(serverPid));
+}
+
+} // namespace

@@ -1,0 +1,533 @@
+#include "tests/support/ProgramHarness.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+#include <thread>
+
+namespace fs = std::filesystem;
+
+namespace lwtest {
+
+bool PollUntil(const std::function<bool()>& done, std::chrono::milliseconds bound)
+{
+    const auto end = std::chrono::steady_clock::now() + bound;
+    for (;;) {
+        if (done())
+            return true;
+        if (std::chrono::steady_clock::now() >= end)
+            return false;
+        std::this_thread::sleep_for(15ms);
+    }
+}
+
+ScratchFolder::ScratchFolder(const std::string& name)
+{
+    const char* profile = std::getenv("LW_PROFILE_DIR");
+    std::string pattern = std::string(profile && *profile ? profile : "/tmp") + "/" + name + "-XXXXXX";
+    if (mkdtemp(pattern.data()))
+        m_path = pattern;
+}
+
+ScratchFolder::~ScratchFolder()
+{
+    if (m_path.empty())
+        return;
+    std::error_code ec;
+    fs::remove_all(m_path, ec);
+}
+
+bool CopyProgramFolder(const std::string& source, const std::string& target)
+{
+    std::error_code ec;
+    fs::create_directories(target, ec);
+    if (ec)
+        return false;
+    for (auto it = fs::recursive_directory_iterator(source, ec); !ec && it != fs::recursive_directory_iterator();
+         it.increment(ec)) {
+        const fs::path relative = fs::relative(it->path(), source, ec);
+        const std::string first = relative.begin()->string();
+        // The settings files the program writes next to itself (a program started from the build
+        // folder by hand leaves them there) stay out: every start begins with fresh settings.
+        const bool settings = relative.has_parent_path() ? false : relative.extension() == ".ini";
+        if (first == "CMakeFiles" || first == "cmake_install.cmake" || relative.extension() == ".a" || settings) {
+            if (it->is_directory())
+                it.disable_recursion_pending();
+            continue;
+        }
+        const fs::path to = fs::path(target) / relative;
+        if (it->is_directory()) {
+            fs::create_directories(to, ec);
+        } else if (it->is_regular_file()) {
+            const auto perms = it->status().permissions();
+            const bool image = (perms & fs::perms::owner_exec) != fs::perms::none || relative.extension() == ".so";
+            bool linked = false;
+            if (image) {
+                // Another file system takes no link: a copy serves as well.
+                fs::create_hard_link(it->path(), to, ec);
+                linked = !ec;
+                ec.clear();
+            }
+            if (!linked)
+                fs::copy_file(it->path(), to, fs::copy_options::overwrite_existing, ec);
+        }
+        if (ec)
+            return false;
+    }
+    return !ec;
+}
+
+ProgramHarness::ProgramHarness(const std::vector<std::string>& arguments,
+                               const std::function<void(ProgramHarness&)>& prepare)
+    : m_scratch("program")
+{
+    if (m_scratch.Path().empty()) {
+        m_error = "no scratch folder";
+        return;
+    }
+    const std::string root = m_scratch.Path();
+    m_programFolder = root + "/app";
+    m_workFolder = root + "/work";
+    m_log = root + "/program.log";
+    if (!CopyProgramFolder(BuiltProgramFolderHost(), m_programFolder)) {
+        m_error = "could not copy " + BuiltProgramFolderHost();
+        return;
+    }
+    std::error_code ec;
+    for (const char* folder : {"/work", "/home", "/home/.config", "/home/.local/share", "/home/.cache", "/profile", "/run"})
+        fs::create_directories(root + folder, ec);
+    fs::permissions(root + "/run", fs::perms::owner_all, ec);
+    if (prepare)
+        prepare(*this);
+    m_server = StartVirtualServer(root + "/xvfb.log");
+    if (!m_server.Running()) {
+        m_error = "no virtual X server: " + detail::ReadAll(root + "/xvfb.log");
+        return;
+    }
+    m_x = std::make_unique<XSession>(m_server.display);
+    if (!m_x->Connected()) {
+        m_error = "cannot open display " + m_server.display + " with its test extension";
+        return;
+    }
+    // Started as scripts/run.sh starts it: in the caller's folder, names relative to it.
+    std::vector<std::string> command = {"/bin/sh", "-c", "cd \"$0\" && exec \"$@\"", m_workFolder,
+                                        m_programFolder + "/lumidarwell"};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    m_pid = detail::SpawnWithOutput(command,
+                                    {"DISPLAY=" + m_server.display, "QT_QPA_PLATFORM=xcb", "HOME=" + root + "/home",
+                                     "XDG_CONFIG_HOME=" + root + "/home/.config",
+                                     "XDG_DATA_HOME=" + root + "/home/.local/share",
+                                     "XDG_CACHE_HOME=" + root + "/home/.cache", "XDG_RUNTIME_DIR=" + root + "/run",
+                                     "LW_PROFILE_DIR=" + root + "/profile"},
+                                    m_log);
+    if (m_pid <= 0)
+        m_error = "could not start " + m_programFolder + "/lumidarwell";
+}
+
+ProgramHarness::~ProgramHarness()
+{
+    Stop();
+    m_x.reset();
+    StopVirtualServer(m_server);
+}
+
+bool ProgramHarness::Running()
+{
+    if (m_pid <= 0 || m_exitCode)
+        return false;
+    int status = 0;
+    if (waitpid(m_pid, &status, WNOHANG) != m_pid)
+        return true;
+    // Reaped here: the pid may name another process from now on, so it is never signalled again.
+    m_exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return false;
+}
+
+std::string ProgramHarness::Log() const
+{
+    return m_log.empty() ? std::string() : detail::ReadAll(m_log);
+}
+
+int ProgramHarness::Stop()
+{
+    if (m_pid <= 0)
+        return -1;
+    if (Running()) {
+        kill(m_pid, SIGTERM);
+        m_exitCode = detail::WaitFor(m_pid, std::chrono::seconds(10));
+    }
+    return *m_exitCode;
+}
+
+std::vector<XWindowInfo> ProgramHarness::ProgramWindows()
+{
+    std::vector<XWindowInfo> mine;
+    if (!m_x)
+        return mine;
+    for (const XWindowInfo& w : m_x->Windows())
+        if (w.pid == m_pid && w.frame.width() > 1 && w.frame.height() > 1)
+            mine.push_back(w);
+    return mine;
+}
+
+std::optional<std::vector<XWindowInfo>> ProgramHarness::WaitForWindowCount(std::size_t count,
+                                                                           std::chrono::milliseconds bound)
+{
+    std::vector<XWindowInfo> windows;
+    if (!PollUntil([&] { return (windows = ProgramWindows()).size() >= count || !Running(); }, bound) ||
+        windows.size() < count)
+        return std::nullopt;
+    return windows;
+}
+
+bool ProgramHarness::WaitForMainWindow(std::chrono::milliseconds bound)
+{
+    if (!Started())
+        return false;
+    const auto shown = [&] {
+        for (const XWindowInfo& w : ProgramWindows())
+            if (w.frame.width() >= 600 && w.frame.height() >= 400)
+                return true;
+        return false;
+    };
+    if (!PollUntil([&] { return shown() || !Running(); }, bound) || !Running())
+        return false;
+    // Shown is not yet drawn: the window is ready once its menu bar stands on the screen.
+    return PollUntil([&] { return !MenuBarCaptions(SettledScreen()).empty() || !Running(); }, bound) && Running();
+}
+
+QImage ProgramHarness::SettledScreen(std::chrono::milliseconds bound)
+{
+    if (!m_x)
+        return {};
+    // Settled: the same picture for a fifth of a second, long enough for a program kept waiting by
+    // a loaded machine to have drawn what it was drawing.
+    QImage last = m_x->Grab();
+    auto sameSince = std::chrono::steady_clock::now();
+    PollUntil(
+        [&] {
+            std::this_thread::sleep_for(40ms);
+            QImage now = m_x->Grab();
+            const auto at = std::chrono::steady_clock::now();
+            if (now != last) {
+                last = std::move(now);
+                sameSince = at;
+            }
+            return at - sameSince >= 200ms;
+        },
+        bound);
+    return last;
+}
+
+std::optional<QPoint> FindOnScreen(const QImage& screen, const QImage& picture, const QRect& area)
+{
+    const QImage p = picture.convertToFormat(QImage::Format_RGB32);
+    const QRect within = area.isNull() ? screen.rect() : area.intersected(screen.rect());
+    if (p.isNull() || screen.isNull())
+        return std::nullopt;
+    const QRgb first = p.pixel(0, 0) | 0xFF000000u;
+    for (int y = within.top(); y + p.height() - 1 <= within.bottom(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(screen.constScanLine(y));
+        for (int x = within.left(); x + p.width() - 1 <= within.right(); ++x) {
+            if ((line[x] | 0xFF000000u) != first)
+                continue;
+            bool match = true;
+            for (int py = 0; match && py < p.height(); ++py) {
+                const auto* s = reinterpret_cast<const QRgb*>(screen.constScanLine(y + py)) + x;
+                const auto* q = reinterpret_cast<const QRgb*>(p.constScanLine(py));
+                for (int px = 0; match && px < p.width(); ++px)
+                    match = (s[px] | 0xFF000000u) == (q[px] | 0xFF000000u);
+            }
+            if (match)
+                return QPoint(x, y);
+        }
+    }
+    return std::nullopt;
+}
+
+QImage Inverted(const QImage& picture)
+{
+    QImage result = picture.convertToFormat(QImage::Format_RGB32);
+    result.invertPixels();
+    return result;
+}
+
+bool SamePixels(const QImage& a, const QImage& b, int tolerance)
+{
+    if (a.size() != b.size() || a.isNull())
+        return false;
+    const QImage x = a.convertToFormat(QImage::Format_RGB32);
+    const QImage y = b.convertToFormat(QImage::Format_RGB32);
+    for (int row = 0; row < x.height(); ++row)
+        for (int col = 0; col < x.width(); ++col) {
+            const QRgb p = x.pixel(col, row);
+            const QRgb q = y.pixel(col, row);
+            if (std::abs(qRed(p) - qRed(q)) > tolerance || std::abs(qGreen(p) - qGreen(q)) > tolerance ||
+                std::abs(qBlue(p) - qBlue(q)) > tolerance)
+                return false;
+        }
+    return true;
+}
+
+std::vector<QRect> MenuBarCaptions(const QImage& screen)
+{
+    // The captions are the first band of dark text below the top of the screen, left of the
+    // child window buttons on the right.
+    const auto dark = [](QRgb p) { return qRed(p) < 70 && qGreen(p) < 70 && qBlue(p) < 70; };
+    const int right = std::min(screen.width(), screen.width() * 3 / 4);
+    int top = -1;
+    int bottom = -1;
+    for (int y = 20; y < std::min(screen.height(), 120); ++y) {
+        int count = 0;
+        for (int x = 0; x < right; ++x)
+            count += dark(screen.pixel(x, y)) ? 1 : 0;
+        if (count > 0 && top < 0)
+            top = y;
+        if (count == 0 && top >= 0) {
+            bottom = y;
+            break;
+        }
+    }
+    std::vector<QRect> captions;
+    if (top < 0 || bottom < 0)
+        return captions;
+    int start = -1;
+    int lastInk = -100;
+    for (int x = 0; x <= right; ++x) {
+        bool ink = false;
+        for (int y = top; x < right && y < bottom && !ink; ++y)
+            ink = dark(screen.pixel(x, y));
+        if (ink) {
+            if (start < 0)
+                start = x;
+            lastInk = x;
+        } else if (start >= 0 && x - lastInk > 7) {
+            captions.emplace_back(QPoint(start, top), QPoint(lastInk, bottom - 1));
+            start = -1;
+        }
+    }
+    return captions;
+}
+
+} // namespace lwtest
+
+namespace lwtest {
+
+namespace {
+
+// How long one step of a menu (a popup opening, the highlight moving) may take: generous, since
+// a loaded machine is slow and the wait ends as soon as the step shows.
+constexpr std::chrono::milliseconds kMenuStepBound = 10s;
+
+bool IsMenuHighlight(QRgb p)
+{
+    return qBlue(p) > 80 && qBlue(p) > qRed(p) + 40 && qBlue(p) > qGreen(p) + 30;
+}
+
+std::vector<unsigned long> WindowIds(ProgramHarness& program)
+{
+    std::vector<unsigned long> ids;
+    for (const XWindowInfo& w : program.ProgramWindows())
+        ids.push_back(w.id);
+    return ids;
+}
+
+} // namespace
+
+std::vector<QRect> MenuDriver::Captions()
+{
+    return MenuBarCaptions(m_program.SettledScreen());
+}
+
+std::optional<QRect> MenuDriver::Open(int index)
+{
+    const std::vector<QRect> captions = Captions();
+    if (index < 0 || index >= static_cast<int>(captions.size()))
+        return std::nullopt;
+    const std::vector<unsigned long> before = WindowIds(m_program);
+    m_program.X().Click(captions[static_cast<std::size_t>(index)].center().x(),
+                        captions[static_cast<std::size_t>(index)].center().y());
+    std::optional<XWindowInfo> popup;
+    PollUntil(
+        [&] {
+            for (const XWindowInfo& w : m_program.ProgramWindows())
+                if (std::find(before.begin(), before.end(), w.id) == before.end())
+                    popup = w;
+            return popup.has_value();
+        },
+        kMenuStepBound);
+    m_popups.clear();
+    m_popupIds.clear();
+    if (!popup)
+        return std::nullopt;
+    m_popups.push_back(popup->frame);
+    m_popupIds.push_back(popup->id);
+    // The popup is shown once its frame is drawn: its bottom row is no longer the screen's.
+    m_program.SettledScreen(2s);
+    return popup->frame;
+}
+
+std::optional<QRect> MenuDriver::HighlightBand()
+{
+    if (m_popups.empty())
+        return std::nullopt;
+    const QRect frame = m_popups.back();
+    const QImage image = m_program.X().Grab(frame);
+    if (image.isNull())
+        return std::nullopt;
+    std::optional<QRect> band;
+    int top = -1;
+    for (int y = 0; y <= image.height(); ++y) {
+        const bool lit = y < image.height() && IsMenuHighlight(image.pixel(5, y));
+        if (lit && top < 0)
+            top = y;
+        if (!lit && top >= 0) {
+            if (band)
+                return std::nullopt; // an old highlight not yet repainted
+            band = QRect(0, top, image.width(), y - top);
+            top = -1;
+        }
+    }
+    return band;
+}
+
+std::vector<ShownMenuEntry> MenuDriver::Entries(bool firstSelected)
+{
+    std::vector<ShownMenuEntry> entries;
+    if (m_popups.empty())
+        return entries;
+    std::optional<QRect> first;
+    std::optional<QRect> last;
+    const auto record = [&](const QRect& band) {
+        const QImage image = m_program.X().Grab(m_popups.back());
+        ShownMenuEntry entry;
+        entry.band = band;
+        entry.enabled = false;
+        const QRgb fill = image.pixel(5, band.center().y());
+        const auto differs = [&](QRgb p) {
+            return std::abs(qRed(p) - qRed(fill)) + std::abs(qGreen(p) - qGreen(fill)) + std::abs(qBlue(p) - qBlue(fill)) > 90;
+        };
+        const int arrowLeft = image.width() - 3 - 14 + 3;
+        for (int y = band.top(); y <= band.bottom(); ++y) {
+            for (int x = 17; x < arrowLeft - 1; ++x) {
+                const QRgb p = image.pixel(x, y);
+                entry.enabled = entry.enabled || (qRed(p) > 230 && qGreen(p) > 230 && qBlue(p) > 230);
+            }
+            for (int x = arrowLeft; x < arrowLeft + 6 && x < image.width(); ++x)
+                entry.subMenu = entry.subMenu || differs(image.pixel(x, y));
+        }
+        entries.push_back(entry);
+    };
+    // The highlight moves with every key and comes back to the first entry after the last.
+    const auto waitForMove = [&] {
+        std::optional<QRect> band;
+        PollUntil([&] { return (band = HighlightBand()) && (!last || *band != *last); }, kMenuStepBound);
+        return band;
+    };
+    if (!firstSelected)
+        m_program.X().Key("Down");
+    first = waitForMove();
+    if (!first)
+        return entries;
+    last = first;
+    record(*first);
+    // A popup of one entry is its entry and the frame around it: the highlight has nowhere to go.
+    if (m_popups.back().height() <= first->height() + 2 * 3 + 2)
+        return entries;
+    for (int i = 0; i < 200; ++i) {
+        m_program.X().Key("Down");
+        const std::optional<QRect> band = waitForMove();
+        if (!band || *band == *last || *band == *first)
+            break;
+        last = band;
+        record(*band);
+    }
+    return entries;
+}
+
+bool MenuDriver::Highlight(int n, int current)
+{
+    std::optional<QRect> last = current >= 0 ? HighlightBand() : std::nullopt;
+    for (int i = current; i < n; ++i) {
+        m_program.X().Key("Down");
+        std::optional<QRect> band;
+        if (!PollUntil([&] { return (band = HighlightBand()) && (!last || *band != *last); }, kMenuStepBound))
+            return false;
+        last = band;
+    }
+    return true;
+}
+
+std::optional<QRect> MenuDriver::OpenSubMenu()
+{
+    const std::vector<unsigned long> before = WindowIds(m_program);
+    m_program.X().Key("Right");
+    std::optional<XWindowInfo> popup;
+    PollUntil(
+        [&] {
+            for (const XWindowInfo& w : m_program.ProgramWindows())
+                if (std::find(before.begin(), before.end(), w.id) == before.end())
+                    popup = w;
+            return popup.has_value();
+        },
+        kMenuStepBound);
+    if (!popup)
+        return std::nullopt;
+    m_popups.push_back(popup->frame);
+    m_popupIds.push_back(popup->id);
+    return popup->frame;
+}
+
+bool MenuDriver::Choose()
+{
+    m_program.X().Key("Return");
+    const std::vector<unsigned long> popups = m_popupIds;
+    m_popups.clear();
+    m_popupIds.clear();
+    return PollUntil(
+        [&] {
+            for (const XWindowInfo& w : m_program.ProgramWindows())
+                if (std::find(popups.begin(), popups.end(), w.id) != popups.end())
+                    return false;
+            return true;
+        },
+        kMenuStepBound);
+}
+
+void MenuDriver::CloseSubMenu()
+{
+    if (m_popupIds.size() < 2)
+        return;
+    const unsigned long popup = m_popupIds.back();
+    m_popups.pop_back();
+    m_popupIds.pop_back();
+    m_program.X().Key("Left");
+    PollUntil(
+        [&] {
+            for (const XWindowInfo& w : m_program.ProgramWindows())
+                if (w.id == popup)
+                    return false;
+            return true;
+        },
+        kMenuStepBound);
+}
+
+void MenuDriver::CloseAll()
+{
+    const std::vector<unsigned long> popups = m_popupIds;
+    for (std::size_t i = 0; i < popups.size(); ++i)
+        m_program.X().Key("Escape");
+    m_popups.clear();
+    m_popupIds.clear();
+    PollUntil(
+        [&] {
+            for (const XWindowInfo& w : m_program.ProgramWindows())
+                if (std::find(popups.begin(), popups.end(), w.id) != popups.end())
+                    return false;
+            return true;
+        },
+        kMenuStepBound);
+}
+
+} // namespace lwtest

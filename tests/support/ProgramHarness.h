@@ -1,0 +1,163 @@
+// Runs the built program the way a user does and drives it from outside: a virtual X server of its
+// own, a scratch copy of the program folder (the program writes its settings next to itself, and
+// tests never write into the build's program folder), a private profile (HOME, XDG folders and the
+// program's own profile folder inside the scratch folder), real keyboard and mouse input and the
+// screen read back. Everything it starts ends with it, on a failed assertion too.
+#pragma once
+
+#include "tests/support/ProgramFolder.h"
+#include "tests/support/VirtualDisplay.h"
+#include "tests/support/XSession.h"
+
+#include <QImage>
+#include <QRect>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace lwtest {
+
+using namespace std::chrono_literals;
+
+// Polls `done` every few milliseconds until it answers true or `bound` has passed; its last answer.
+bool PollUntil(const std::function<bool()>& done, std::chrono::milliseconds bound);
+
+// A scratch folder under the test process's profile folder, removed with the object.
+class ScratchFolder {
+public:
+    explicit ScratchFolder(const std::string& name);
+    ~ScratchFolder();
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+    const std::string& Path() const { return m_path; }
+
+private:
+    std::string m_path;
+};
+
+// Copies the program folder into `target`: executables and libraries as hard links (a running
+// image is never written), every other file as a copy the program may change; the build's own
+// files (CMake's, static libraries) and the settings files a program started there wrote (*.ini
+// beside the executable) stay out. False when something could not be copied.
+bool CopyProgramFolder(const std::string& source, const std::string& target);
+
+class ProgramHarness {
+public:
+    // Starts a virtual X server and the program copied into a scratch folder, in the scratch
+    // working folder, with `arguments` (names relative to WorkFolder() are fine). `prepare` runs
+    // after the copy and before the start (to put settings or pictures in place).
+    explicit ProgramHarness(const std::vector<std::string>& arguments = {},
+                            const std::function<void(ProgramHarness&)>& prepare = {});
+    ~ProgramHarness();
+    ProgramHarness(const ProgramHarness&) = delete;
+    ProgramHarness& operator=(const ProgramHarness&) = delete;
+
+    // What went wrong while starting, empty when the server and the program were started.
+    const std::string& StartError() const { return m_error; }
+    bool Started() const { return m_error.empty(); }
+    bool Running();
+    // The program's output so far, for failure messages.
+    std::string Log() const;
+
+    const std::string& ProgramFolder() const { return m_programFolder; }
+    const std::string& ScratchPath() const { return m_scratch.Path(); }
+    // The program's process while it runs (-1 when it could not be started).
+    pid_t ProgramPid() const { return m_pid; }
+    pid_t ServerPid() const { return m_server.pid; }
+    const std::string& WorkFolder() const { return m_workFolder; }
+    XSession& X() { return *m_x; }
+
+    // Waits until the program shows its main window (a window of the program covering most of
+    // the screen) with its menu bar drawn, and the screen stops changing; false when that did not
+    // happen in time.
+    bool WaitForMainWindow(std::chrono::milliseconds bound = 60s);
+    // The screen once it has stayed the same for a moment (the last grab when it never settles).
+    QImage SettledScreen(std::chrono::milliseconds bound = 10s);
+    // The program's viewable top-level windows.
+    std::vector<XWindowInfo> ProgramWindows();
+    // Waits until the program shows `count` top-level windows, or more; the windows.
+    std::optional<std::vector<XWindowInfo>> WaitForWindowCount(std::size_t count, std::chrono::milliseconds bound = 10s);
+
+    // Ends the program (asked first, killed when it does not end); its exit status (-1: killed).
+    int Stop();
+
+private:
+    ScratchFolder m_scratch;
+    std::string m_programFolder;
+    std::string m_workFolder;
+    std::string m_log;
+    VirtualServer m_server;
+    std::unique_ptr<XSession> m_x;
+    pid_t m_pid = -1;
+    std::optional<int> m_exitCode; // set once the program has ended and been reaped
+    std::string m_error;
+};
+
+// Where `picture` stands on `screen` pixel for pixel (its top left corner), searched in `area`
+// (the whole screen when empty).
+std::optional<QPoint> FindOnScreen(const QImage& screen, const QImage& picture, const QRect& area = QRect());
+
+// The picture with every colour channel inverted.
+QImage Inverted(const QImage& picture);
+
+// Whether two pictures are the same size and every channel of every pixel differs by at most
+// `tolerance`.
+bool SamePixels(const QImage& a, const QImage& b, int tolerance = 0);
+
+// The menu bar of the main window as it stands on the screen: one rectangle per menu caption,
+// left to right.
+std::vector<QRect> MenuBarCaptions(const QImage& screen);
+
+} // namespace lwtest
+
+namespace lwtest {
+
+// One entry of an open popup menu as the screen shows it (separators are not entries).
+struct ShownMenuEntry {
+    QRect band;          // in the popup, popup coordinates
+    bool enabled = true;
+    bool subMenu = false;
+};
+
+// Drives the program's menus as a user does: a click on a caption of the menu bar opens its menu,
+// the arrow keys move the highlight, Right opens a sub-menu and Return chooses. Every step waits
+// for the screen to show its result.
+class MenuDriver {
+public:
+    explicit MenuDriver(ProgramHarness& program) : m_program(program) {}
+
+    // The menu-bar captions of the settled screen.
+    std::vector<QRect> Captions();
+    // Opens the menu of caption `index`; the popup's frame, nothing when no popup appeared.
+    std::optional<QRect> Open(int index);
+    // The entries of the deepest open popup, found by walking the highlight once around (the
+    // highlight ends where it started). `firstSelected`: a sub-menu opened by key highlights its
+    // first entry already.
+    std::vector<ShownMenuEntry> Entries(bool firstSelected);
+    // Moves the highlight of the deepest popup to its entry `n` (counting entries, not
+    // separators), from the highlight it has now (`current`, -1 for none).
+    bool Highlight(int n, int current);
+    // Opens the highlighted entry's sub-menu; its frame.
+    std::optional<QRect> OpenSubMenu();
+    // Chooses the highlighted entry and waits until the menu's popups have closed.
+    bool Choose();
+    // Closes the deepest popup when it is a sub-menu.
+    void CloseSubMenu();
+    // Closes every open popup.
+    void CloseAll();
+    // The popups open now, outermost first.
+    const std::vector<QRect>& Popups() const { return m_popups; }
+
+private:
+    std::optional<QRect> HighlightBand();
+
+    ProgramHarness& m_program;
+    std::vector<QRect> m_popups;
+    std::vector<unsigned long> m_popupIds;
+};
+
+} // namespace lwtest

@@ -1,0 +1,231 @@
+#include "tests/support/XSession.h"
+
+#include <X11/XKBlib.h>
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+
+#include <cstring>
+#include <sstream>
+
+namespace lwtest {
+
+namespace {
+
+// A window listed a moment ago may be gone when it is asked about: such errors are answers, not
+// reasons to end the process (Xlib's default handler exits).
+int IgnoreXSessionErrors(Display*, XErrorEvent*)
+{
+    return 0;
+}
+
+} // namespace
+
+struct XSession::Impl {
+    Display* display = nullptr;
+    bool haveTest = false;
+
+    ::Window Root() const { return DefaultRootWindow(display); }
+
+    bool Press(const std::vector<KeyCode>& codes)
+    {
+        for (KeyCode code : codes)
+            XTestFakeKeyEvent(display, code, True, CurrentTime);
+        for (auto it = codes.rbegin(); it != codes.rend(); ++it)
+            XTestFakeKeyEvent(display, *it, False, CurrentTime);
+        XSync(display, False);
+        return true;
+    }
+
+    KeyCode CodeOf(const std::string& name) const
+    {
+        std::string x = name;
+        if (name == "ctrl")
+            x = "Control_L";
+        else if (name == "shift")
+            x = "Shift_L";
+        else if (name == "alt")
+            x = "Alt_L";
+        const KeySym sym = XStringToKeysym(x.c_str());
+        return sym == NoSymbol ? 0 : XKeysymToKeycode(display, sym);
+    }
+};
+
+XSession::XSession(const std::string& display) : m_impl(std::make_unique<Impl>())
+{
+    XSetErrorHandler(IgnoreXSessionErrors);
+    m_impl->display = XOpenDisplay(display.c_str());
+    if (!m_impl->display)
+        return;
+    int event = 0, error = 0, major = 0, minor = 0;
+    m_impl->haveTest = XTestQueryExtension(m_impl->display, &event, &error, &major, &minor);
+}
+
+XSession::~XSession()
+{
+    if (m_impl->display)
+        XCloseDisplay(m_impl->display);
+}
+
+bool XSession::Connected() const
+{
+    return m_impl->display && m_impl->haveTest;
+}
+
+QSize XSession::ScreenSize() const
+{
+    if (!m_impl->display)
+        return {};
+    return QSize(DisplayWidth(m_impl->display, DefaultScreen(m_impl->display)),
+                 DisplayHeight(m_impl->display, DefaultScreen(m_impl->display)));
+}
+
+QImage XSession::Grab(const QRect& area)
+{
+    if (!m_impl->display)
+        return {};
+    XSync(m_impl->display, False);
+    const QRect screen(QPoint(0, 0), ScreenSize());
+    const QRect r = area.isNull() ? screen : area.intersected(screen);
+    if (r.isEmpty())
+        return {};
+    XImage* image = XGetImage(m_impl->display, m_impl->Root(), r.x(), r.y(), static_cast<unsigned>(r.width()),
+                              static_cast<unsigned>(r.height()), AllPlanes, ZPixmap);
+    if (!image)
+        return {};
+    QImage result(r.width(), r.height(), QImage::Format_RGB32);
+    for (int y = 0; y < r.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(result.scanLine(y));
+        if (image->bits_per_pixel == 32 && image->red_mask == 0xFF0000 && image->blue_mask == 0xFF) {
+            std::memcpy(line, image->data + static_cast<std::ptrdiff_t>(y) * image->bytes_per_line,
+                        static_cast<std::size_t>(r.width()) * 4);
+            for (int x = 0; x < r.width(); ++x)
+                line[x] |= 0xFF000000u;
+        } else {
+            for (int x = 0; x < r.width(); ++x) {
+                const unsigned long p = XGetPixel(image, x, y);
+                line[x] = qRgb(static_cast<int>((p & image->red_mask) >> 16), static_cast<int>((p & image->green_mask) >> 8),
+                               static_cast<int>(p & image->blue_mask));
+            }
+        }
+    }
+    XDestroyImage(image);
+    return result;
+}
+
+std::vector<XWindowInfo> XSession::Windows()
+{
+    std::vector<XWindowInfo> windows;
+    if (!m_impl->display)
+        return windows;
+    XSync(m_impl->display, False);
+    ::Window root = 0, parent = 0;
+    ::Window* children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(m_impl->display, m_impl->Root(), &root, &parent, &children, &count))
+        return windows;
+    const Atom pidAtom = XInternAtom(m_impl->display, "_NET_WM_PID", True);
+    for (unsigned i = 0; i < count; ++i) {
+        XWindowAttributes attributes{};
+        if (!XGetWindowAttributes(m_impl->display, children[i], &attributes) || attributes.map_state != IsViewable)
+            continue;
+        XWindowInfo info;
+        info.id = children[i];
+        info.frame = QRect(attributes.x, attributes.y, attributes.width, attributes.height);
+        char* name = nullptr;
+        if (XFetchName(m_impl->display, children[i], &name) && name) {
+            info.name = name;
+            XFree(name);
+        }
+        if (pidAtom != None) {
+            Atom type = None;
+            int format = 0;
+            unsigned long items = 0, after = 0;
+            unsigned char* data = nullptr;
+            if (XGetWindowProperty(m_impl->display, children[i], pidAtom, 0, 1, False, XA_CARDINAL, &type, &format,
+                                   &items, &after, &data) == Success &&
+                data) {
+                if (items == 1 && format == 32)
+                    info.pid = *reinterpret_cast<long*>(data);
+                XFree(data);
+            }
+        }
+        windows.push_back(info);
+    }
+    if (children)
+        XFree(children);
+    return windows;
+}
+
+unsigned long XSession::SelectionOwner(const std::string& selection)
+{
+    if (!m_impl->display)
+        return 0;
+    const Atom atom = XInternAtom(m_impl->display, selection.c_str(), False);
+    return XGetSelectionOwner(m_impl->display, atom);
+}
+
+bool XSession::Key(const std::string& combination)
+{
+    if (!Connected())
+        return false;
+    std::vector<KeyCode> codes;
+    std::stringstream parts(combination);
+    std::string part;
+    while (std::getline(parts, part, '+')) {
+        const KeyCode code = m_impl->CodeOf(part.empty() ? "plus" : part);
+        if (!code)
+            return false;
+        codes.push_back(code);
+    }
+    return !codes.empty() && m_impl->Press(codes);
+}
+
+bool XSession::Type(const std::string& text)
+{
+    if (!Connected())
+        return false;
+    for (const char c : text) {
+        if (c < 32 || c > 126)
+            continue;
+        const KeySym sym = static_cast<KeySym>(static_cast<unsigned char>(c));
+        const KeyCode code = XKeysymToKeycode(m_impl->display, sym);
+        if (!code)
+            return false;
+        // A character on the shifted level of its key is typed with shift.
+        const bool shifted = XkbKeycodeToKeysym(m_impl->display, code, 0, 0) != sym;
+        std::vector<KeyCode> codes;
+        if (shifted)
+            codes.push_back(m_impl->CodeOf("shift"));
+        codes.push_back(code);
+        m_impl->Press(codes);
+    }
+    return true;
+}
+
+void XSession::MoveTo(int x, int y)
+{
+    if (!Connected())
+        return;
+    XTestFakeMotionEvent(m_impl->display, DefaultScreen(m_impl->display), x, y, CurrentTime);
+    XSync(m_impl->display, False);
+}
+
+void XSession::Click(int x, int y, int button)
+{
+    if (!Connected())
+        return;
+    MoveTo(x, y);
+    XTestFakeButtonEvent(m_impl->display, static_cast<unsigned>(button), True, CurrentTime);
+    XTestFakeButtonEvent(m_impl->display, static_cast<unsigned>(button), False, CurrentTime);
+    XSync(m_impl->display, False);
+}
+
+void XSession::DoubleClick(int x, int y)
+{
+    Click(x, y);
+    Click(x, y);
+}
+
+} // namespace lwtest

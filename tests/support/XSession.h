@@ -1,0 +1,59 @@
+// A client connection to an X display for tests that drive a program from outside: reads the
+// screen back, lists the top-level windows and sends real keyboard and mouse input through the
+// server's test extension (XTest), as a user's devices would. The X headers stay in XSession.cpp:
+// their names (Window, Screen, None…) clash with the window system's own.
+#pragma once
+
+#include <QImage>
+#include <QRect>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace lwtest {
+
+struct XWindowInfo {
+    unsigned long id = 0;
+    QRect frame;           // screen coordinates
+    std::string name;      // WM_NAME, empty when none
+    long pid = 0;          // _NET_WM_PID, 0 when not set
+};
+
+class XSession {
+public:
+    explicit XSession(const std::string& display);
+    ~XSession();
+    XSession(const XSession&) = delete;
+    XSession& operator=(const XSession&) = delete;
+
+    // Whether the display was opened and has the test extension.
+    bool Connected() const;
+
+    // The screen (or the part of it), RGB32; null when not connected. Earlier requests are
+    // flushed and the server has handled them when the picture is taken.
+    QImage Grab(const QRect& area = QRect());
+    QSize ScreenSize() const;
+
+    // The viewable top-level windows, bottom to top.
+    std::vector<XWindowInfo> Windows();
+
+    // The window owning the selection ("CLIPBOARD", "PRIMARY"), 0 for none.
+    unsigned long SelectionOwner(const std::string& selection);
+
+    // Presses and releases a key combination: key names as X names them, joined by '+'
+    // ("ctrl+z", "Return", "shift+Tab", "alt+F4"; ctrl, shift and alt stand for the left keys).
+    // False when a name has no key on this keyboard.
+    bool Key(const std::string& combination);
+    // Types the text's printable ASCII characters one key at a time.
+    bool Type(const std::string& text);
+    void MoveTo(int x, int y);
+    void Click(int x, int y, int button = 1);
+    void DoubleClick(int x, int y);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> m_impl;
+};
+
+} // namespace lwtest
