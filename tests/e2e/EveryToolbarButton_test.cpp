@@ -5,7 +5,7 @@
 // current tool; a button showing its grey picture is disabled and left alone.
 #include <gtest/gtest.h>
 
-#include "libs/GUI/GButtonPhases.h"
+#include "kit/GButtonPhases.h"
 #include "tests/GUI/SkinTestSupport.h"
 #include "tests/e2e/CommandCheck.h"
 #include "tests/e2e/ToolbarButtons.h"
