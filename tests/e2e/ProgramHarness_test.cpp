@@ -77,7 +77,7 @@ TEST(ProgramHarness, CopiesTheProgramFolderWithoutItsSettings)
     EXPECT_EQ(text, "[Web]");
 }
 
-TEST(ProgramHarness, TheProgramWritesItsSettingsIntoTheScratchCopyOnly)
+TEST(ProgramHarness, TheProgramWritesItsSettingsIntoItsScratchProfileOnly)
 {
     LW_REQUIRE_OUTSIDE(HaveVirtualDisplay(), "/usr/bin/Xvfb");
     const auto before = FolderSnapshot(BuiltProgramFolderHost());
@@ -90,7 +90,17 @@ TEST(ProgramHarness, TheProgramWritesItsSettingsIntoTheScratchCopyOnly)
         ASSERT_TRUE(program.Started()) << program.StartError();
         ASSERT_TRUE(program.WaitForMainWindow()) << program.Log();
         scratch = program.ScratchPath();
-        const std::string settings = program.ProgramFolder() + "/lumidarwell.ini";
+        // The settings go to the per-user folder of the program's profile (on its drive C:), never
+        // beside the program.
+        const std::string beside = program.ProgramFolder() + "/lumidarwell.ini";
+        const auto settingsInProfile = [&] {
+            std::error_code ec;
+            for (auto it = fs::recursive_directory_iterator(scratch + "/profile", ec);
+                 !ec && it != fs::recursive_directory_iterator(); it.increment(ec))
+                if (it->path().filename() == "lumidarwell.ini")
+                    return true;
+            return false;
+        };
         // File > Exit: the program ends the way a user ends it, writing its settings.
         const std::vector<TableMenu> table = ReadMenuTable();
         const MenuPlace exit = FindMenuPlace(table, "FileMI", "FileExitItem");
@@ -101,7 +111,8 @@ TEST(ProgramHarness, TheProgramWritesItsSettingsIntoTheScratchCopyOnly)
         ASSERT_TRUE(menus.Choose());
         EXPECT_TRUE(PollUntil([&] { return !program.Running(); }, 20s)) << "File > Exit did not end the program";
         EXPECT_EQ(program.Stop(), 0) << "the program's exit code, kept from when it ended";
-        EXPECT_TRUE(fs::exists(settings)) << "no settings written in the copy";
+        EXPECT_TRUE(settingsInProfile()) << "no settings written in the program's profile";
+        EXPECT_FALSE(fs::exists(beside)) << "settings written beside the program";
     }
     EXPECT_EQ(FolderSnapshot(BuiltProgramFolderHost()), before) << "the build's program folder changed";
     EXPECT_FALSE(fs::exists(scratch)) << "the scratch folder stays";
