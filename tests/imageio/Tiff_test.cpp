@@ -211,7 +211,7 @@ TEST(TiffCodec, Identity)
     EXPECT_EQ(codec.GetName(), GString("Tagged Image File Format"));
     EXPECT_EQ(codec.GetExtensions(), GString("tif;tiff"));
     EXPECT_FALSE(codec.IsStreamBased());
-    EXPECT_FALSE(codec.KeepsAlpha());
+    EXPECT_TRUE(codec.KeepsAlpha());
     EXPECT_TRUE(codec.IsWritable());
     EXPECT_TRUE(codec.HasSaveParams());
     std::int32_t compression = -1;
@@ -277,8 +277,8 @@ TEST(TiffCodec, LayoutsAndCompressionsAgainstLibtiffTools)
         {"jpeg", "colour.tif", {"-c", "jpeg:90", "-r", "16"}, COMPRESSION_JPEG, 24, false},
         {"grey", "grey.tif", {"-c", "none", "-r", "3"}, COMPRESSION_NONE, 208, true},
         {"grey jpeg", "grey.tif", {"-c", "jpeg", "-r", "16"}, COMPRESSION_JPEG, 208, false},
-        {"fax g4", "bilevel.tif", {"-c", "g4"}, COMPRESSION_CCITTFAX4, 208, false},
-        {"fax g3", "bilevel.tif", {"-c", "g3:2d"}, COMPRESSION_CCITTFAX3, 208, false},
+        {"fax g4", "bilevel.tif", {"-c", "g4"}, COMPRESSION_CCITTFAX4, 201, false},
+        {"fax g3", "bilevel.tif", {"-c", "g3:2d"}, COMPRESSION_CCITTFAX3, 201, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
