@@ -267,6 +267,14 @@ void CxKitPicture::DrawOverBlack(std::uint8_t* target) const
         out[i] = Over(m_pixels[i], 0) & 0x00FFFFFFu;
 }
 
+void CxKitPicture::CopyWithAlpha(std::uint8_t* target) const
+{
+    auto* out = reinterpret_cast<std::uint32_t*>(target);
+    const std::size_t count = PixelCount();
+    for (std::size_t i = 0; i < count; ++i)
+        out[i] = PixelAt(i);
+}
+
 std::vector<std::uint32_t> CxKitPicture::GetPixels() const
 {
     std::vector<std::uint32_t> pixels(PixelCount());

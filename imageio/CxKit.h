@@ -71,6 +71,9 @@ public:
     // The same drawing over black, straight into width x height 32-bit pixels (rows without
     // gaps); the alpha bytes written are 0.
     void DrawOverBlack(std::uint8_t* target) const;
+    // The pixels themselves with their alpha, straight into width x height 32-bit pixels (rows
+    // without gaps, 0xAARRGGBB words).
+    void CopyWithAlpha(std::uint8_t* target) const;
 
     // The picture as a packed 24-bit device-independent bitmap (header, rows bottom-up, each
     // padded to 4 bytes), empty when it cannot be had.

@@ -1,6 +1,6 @@
 // Transparency through the load and save service: a picture file with alpha made by ImageMagick's
-// convert opens with that alpha in the background layer, and saving in the same format writes it
-// back, as convert reads it again. Opaque pictures are saved without an alpha channel.
+// convert (PNG, TGA, TIFF, ICO) opens with that alpha in the background layer, and saving in the
+// same format writes it back, as convert reads it again. Opaque pictures are saved without an alpha channel.
 #include "imageio/LoaderSrv.h"
 
 #include "LoaderTestSupport.h"
@@ -146,6 +146,7 @@ TEST(AlphaRoundTrip, FilesWithAlphaOpenAndSaveWithIt)
         {"TGA 32-bit", "tga", {"-orient", "TopLeft"}, ImageFormatTGA, false},
         {"TIFF unassociated alpha", "tif", {"-define", "tiff:alpha=unassociated"}, ImageFormatTIFF, false},
         {"TIFF associated alpha", "tif", {"-define", "tiff:alpha=associated"}, ImageFormatTIFF, true},
+        {"ICO 32-bit", "ico", {}, ImageFormatICO, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

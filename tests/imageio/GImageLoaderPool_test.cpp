@@ -27,8 +27,8 @@ struct FormatRow {
 const FormatRow kFormats[] = {
     {ImageFormatBMP, "Windows Bitmap", "bmp;dib;rle", true, true, false, true, true, true},
     {ImageFormatWMF, "Windows Metafile", "wmf;emf", false, false, false, false, false, false},
-    {ImageFormatICO, "Windows Icon", "ico", false, false, false, true, false, false},
-    {ImageFormatGIF, "CompuServe GIF", "gif", false, false, false, true, false, true},
+    {ImageFormatICO, "Windows Icon", "ico", false, true, false, true, false, false},
+    {ImageFormatGIF, "CompuServe GIF", "gif", false, true, false, true, false, true},
     {ImageFormatJPEG, "JPEG Image", "jpg;jpe;jpeg;jfif", true, false, false, true, false, true},
     {ImageFormatKVB, "Oskiv Bitmap", "kvb", true, false, false, true, false, false},
     {ImageFormatVMI, "Oskiv Lumidar Well Image", "vmi", true, true, true, true, false, false},
