@@ -88,6 +88,9 @@ public:
     // 8-bit indices into that palette (opaque).
     bool ReduceToPalette(const std::uint8_t* palette, int colours);
     const std::vector<std::uint8_t>& GetIndices() const { return m_indices; }
+    // After ReduceToPalette: every pixel whose alpha in bgra (the picture's B, G, R, A bytes, rows
+    // without gaps) is below 128 takes the index, which a GIF then names as its transparent one.
+    void MarkTransparent(const std::uint8_t* bgra, int index);
 
 // The coding of the next save (a KitGif value for GIF; other kit types ignore it).
     void SetCodecOption(int option, int kitType);
@@ -116,4 +119,5 @@ private:
     std::vector<std::uint32_t> m_palette;
     bool m_opaque = false; // every pixel's alpha is 255
     int m_gifOption = KitGifLzw;
+    int m_transparentIndex = -1;
 };

@@ -1,6 +1,7 @@
 // GImageLoaderGIF: GIF pictures through the imaging kit. Reading takes the file's first image on
 // its logical screen; its transparent index and what the image leaves of the screen uncovered
-// open transparent (alpha 0). Writing reduces the picture
+// open transparent (alpha 0). A picture with pixels less than half opaque is written with 255
+// colours and index 255 as the transparent one. Writing reduces the picture
 // to a 256-colour palette of the colour quantizer with error diffusion and codes it as the
 // "Compression" setting says: 0 uncompressed, 1 LZW, 2 run-length (any other value LZW).
 #pragma once

@@ -201,3 +201,33 @@ TEST(AlphaRoundTrip, OpaquePicturesSaveWithoutAlpha)
         ExpectSameAlphaPicture(BackgroundBytes(*reopened), source, false);
     }
 }
+
+// GIF keeps one transparent index: pixels less than half opaque are written with it and open
+// with alpha 0; the other pixels stay opaque with their colours (few enough for the palette).
+TEST(AlphaRoundTrip, GifTransparentIndex)
+{
+    PNMORACLE_REQUIRE(kConvertAlpha);
+    loadertest::FakeShell shell;
+    TempDir dir;
+    ASSERT_TRUE(dir.Ok());
+    LW::Picture picture(GSize(kAlphaW, kAlphaH));
+    picture.SetResolution(72, 72);
+    std::vector<std::uint8_t> expected;
+    for (int i = 0; i < kAlphaW * kAlphaH; ++i) {
+        const std::uint8_t alpha = static_cast<std::uint8_t>(i % 3 == 0 ? 0 : i % 3 == 1 ? 100 : 255);
+        const std::uint8_t blue = i % 2 ? 200 : 40;
+        expected.insert(expected.end(), {blue, 90, 10, static_cast<std::uint8_t>(alpha < 128 ? 0 : 255)});
+        picture.GetBackground()->GetPixMap()->GetBits()[i] = 0x000A5A00u | blue | std::uint32_t{alpha} << 24;
+    }
+    const std::string saved = dir.File("saved.gif");
+    LoaderSrv service;
+    ASSERT_EQ(service.Save(WinName(saved), picture, ImageFormatGIF, nullptr), 0);
+    const ToolView back = ReadWithConvert(saved, dir);
+    EXPECT_TRUE(back.alpha) << "saved without a transparent index";
+    ExpectSameAlphaPicture(back.bgra, expected, false);
+
+    LW::Picture* opened = nullptr;
+    ASSERT_EQ(service.Load(WinName(saved), opened, 0, false, false, nullptr), LoaderSrv::Loaded);
+    std::unique_ptr<LW::Picture> reopened(opened);
+    ExpectSameAlphaPicture(BackgroundBytes(*reopened), expected, false);
+}
