@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -172,7 +173,10 @@ inline void ExerciseFileName(GImageLoader& codec, const GFileName& input, std::u
 
 // Codecs reading from a memory stream over the bytes, with the EXIF record asked for in the reduced
 // header read. An empty picture is not read further.
-inline void ExerciseMemory(GImageLoader& codec, const std::uint8_t* data, std::size_t size, std::uint64_t maxPixels)
+// readExif also asks for the EXIF record on the full read (a codec may then lay the pixels out
+// by what the record says).
+inline void ExerciseMemory(GImageLoader& codec, const std::uint8_t* data, std::size_t size, std::uint64_t maxPixels,
+                           bool readExif = false)
 {
     {
         GMemStream stream(data, static_cast<std::int32_t>(size));
@@ -182,10 +186,14 @@ inline void ExerciseMemory(GImageLoader& codec, const std::uint8_t* data, std::s
     }
     const FuzzPixelCap cap(maxPixels);
     GImage image(nullptr);
+    image.SetReadExif(readExif);
     GMemStream stream(data, static_cast<std::int32_t>(size));
     GImageSource source;
     source.stream = &stream;
-    if (codec.ReadHeader(source, image, nullptr) != ImgOk)
+    const GImageStatus header = codec.ReadHeader(source, image, nullptr);
+    const std::unique_ptr<ExifTags> exif(image.GetExif());
+    image.SetExif(nullptr);
+    if (header != ImgOk)
         return;
     GLayerDesc* layer = LayerToRead(image, maxPixels, false);
     if (!layer)

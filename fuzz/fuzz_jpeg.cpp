@@ -9,5 +9,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     GImageLoaderJPG codec;
     lwfuzz::ExerciseMemory(codec, data, size, 1u << 22);
+    // Again with the EXIF record read, so an orientation tag lays the pixels out upright.
+    lwfuzz::ExerciseMemory(codec, data, size, 1u << 22, true);
     return 0;
 }

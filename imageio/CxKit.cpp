@@ -257,6 +257,14 @@ void CxKitPicture::DrawOverBlack(std::uint8_t* target) const
         out[i] = Over(m_pixels[i], 0) & 0x00FFFFFFu;
 }
 
+void CxKitPicture::CopyWithAlpha(std::uint8_t* target) const
+{
+    auto* out = reinterpret_cast<std::uint32_t*>(target);
+    const std::size_t count = PixelCount();
+    for (std::size_t i = 0; i < count; ++i)
+        out[i] = PixelAt(i);
+}
+
 std::vector<std::uint32_t> CxKitPicture::GetPixels() const
 {
     std::vector<std::uint32_t> pixels(PixelCount());
@@ -379,6 +387,17 @@ bool CxKitPicture::ReduceToPalette(const std::uint8_t* palette, int colours)
     return true;
 }
 
+void CxKitPicture::MarkTransparent(const std::uint8_t* bgra, int index)
+{
+    if (!bgra || index < 0 || index > 255 || m_indices.size() != PixelCount())
+        return;
+    for (std::size_t i = 0; i < m_indices.size(); ++i) {
+        if (bgra[4 * i + 3] < 128)
+            m_indices[i] = static_cast<std::uint8_t>(index);
+    }
+    m_transparentIndex = index;
+}
+
 void CxKitPicture::SetCodecOption(int option, int kitType)
 {
     if (kitType == KitTypeGif)
@@ -400,7 +419,8 @@ bool CxKitPicture::Save(const GFileName& fileName, int kitType)
     bool ok = false;
     try {
         ok = kitType == KitTypeGif
-                 ? cxkit::EncodeGif(*stream, m_width, m_height, m_indices.data(), m_palette.data(), m_gifOption, error)
+                 ? cxkit::EncodeGif(*stream, m_width, m_height, m_indices.data(), m_palette.data(), m_gifOption, error,
+                                   m_transparentIndex)
                  : cxkit::EncodeIco(*stream, m_width, m_height, GetPixels().data(), error);
     } catch (const std::bad_alloc&) {
         ok = false;

@@ -71,6 +71,9 @@ public:
     // The same drawing over black, straight into width x height 32-bit pixels (rows without
     // gaps); the alpha bytes written are 0.
     void DrawOverBlack(std::uint8_t* target) const;
+    // The pixels themselves with their alpha, straight into width x height 32-bit pixels (rows
+    // without gaps, 0xAARRGGBB words).
+    void CopyWithAlpha(std::uint8_t* target) const;
 
     // The picture as a packed 24-bit device-independent bitmap (header, rows bottom-up, each
     // padded to 4 bytes), empty when it cannot be had.
@@ -85,6 +88,9 @@ public:
     // 8-bit indices into that palette (opaque).
     bool ReduceToPalette(const std::uint8_t* palette, int colours);
     const std::vector<std::uint8_t>& GetIndices() const { return m_indices; }
+    // After ReduceToPalette: every pixel whose alpha in bgra (the picture's B, G, R, A bytes, rows
+    // without gaps) is below 128 takes the index, which a GIF then names as its transparent one.
+    void MarkTransparent(const std::uint8_t* bgra, int index);
 
 // The coding of the next save (a KitGif value for GIF; other kit types ignore it).
     void SetCodecOption(int option, int kitType);
@@ -113,4 +119,5 @@ private:
     std::vector<std::uint32_t> m_palette;
     bool m_opaque = false; // every pixel's alpha is 255
     int m_gifOption = KitGifLzw;
+    int m_transparentIndex = -1;
 };

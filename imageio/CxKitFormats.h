@@ -46,9 +46,10 @@ constexpr std::uint64_t kMaxPixelsPerByte = 8256;
 // besides the framework's size check (the working memory of a reduced copy): a GIF beyond it is
 // refused, an icon takes its largest entry within it.
 bool DecodeGif(GStream& stream, DecodedPicture& out, GString& error, std::uint64_t maxPixels);
-// indices: width x height palette indices, rows top-down; palette: 256 colours 0x00RRGGBB.
+// indices: width x height palette indices, rows top-down; palette: 256 colours 0x00RRGGBB;
+// transparent: the index a graphic control block names transparent (GIF89a), or -1 for none.
 bool EncodeGif(GStream& stream, int width, int height, const std::uint8_t* indices, const std::uint32_t* palette,
-               int coding, GString& error);
+               int coding, GString& error, int transparent = -1);
 
 bool DecodeIco(GStream& stream, DecodedPicture& out, GString& error, std::uint64_t maxPixels);
 // One 32-bit entry with an AND mask taken from alpha (alpha 0: masked).

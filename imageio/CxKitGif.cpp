@@ -370,7 +370,7 @@ bool WriteCodes(GifFileType* gif, int width, int height, const std::uint8_t* ind
 } // namespace
 
 bool EncodeGif(GStream& stream, int width, int height, const std::uint8_t* indices, const std::uint32_t* palette,
-               int coding, GString& error)
+               int coding, GString& error, int transparent)
 {
     if (width <= 0 || height <= 0 || width > 65535 || height > 65535) {
         error = "GIF pictures are 1 to 65535 pixels a side";
@@ -390,8 +390,16 @@ bool EncodeGif(GStream& stream, int width, int height, const std::uint8_t* indic
             map->Colors[i].Green = static_cast<GifByteType>(palette[i] >> 8);
             map->Colors[i].Blue = static_cast<GifByteType>(palette[i]);
         }
-        ok = EGifPutScreenDesc(gif, width, height, 8, 0, map) == GIF_OK
-             && EGifPutImageDesc(gif, 0, 0, width, height, false, nullptr) == GIF_OK;
+        const bool marked = transparent >= 0 && transparent <= 255;
+        if (marked)
+            EGifSetGifVersion(gif, true);
+        ok = EGifPutScreenDesc(gif, width, height, 8, 0, map) == GIF_OK;
+        if (ok && marked) {
+            // Graphic control block: transparent colour flag, no delay, the index.
+            const GifByteType control[4] = {0x01, 0, 0, static_cast<GifByteType>(transparent)};
+            ok = EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, 4, control) == GIF_OK;
+        }
+        ok = ok && EGifPutImageDesc(gif, 0, 0, width, height, false, nullptr) == GIF_OK;
     }
     if (ok && (coding == KitGifUncompressed || coding == KitGifRunLength)) {
         ok = WriteCodes(gif, width, height, indices, coding);

@@ -182,9 +182,13 @@ GImageStatus GCxImageLoader::ReadFilePixels(const GFileName& fileName, GImage& i
     if (layer.width != static_cast<std::uint32_t>(picture->GetWidth())
         || layer.height != static_cast<std::uint32_t>(picture->GetHeight()))
         return ImgInvalidHeader;
-    // Drawn over black straight into the layer: what a fresh section drawn into and copied out
-    // would hold, without a second picture-sized buffer.
-    picture->DrawOverBlack(layer.pixels);
+    // A codec that keeps alpha gives the pixels as they are; the others draw over black straight
+    // into the layer: what a fresh section drawn into and copied out would hold, without a second
+    // picture-sized buffer.
+    if (KeepsAlpha())
+        picture->CopyWithAlpha(layer.pixels);
+    else
+        picture->DrawOverBlack(layer.pixels);
     return ImgOk;
 }
 

@@ -1,6 +1,7 @@
 #include "imageio/GImage.h"
 
 #include "document/GProgressListener.h"
+#include "imageio/ExifTags.h"
 #include "imageio/FileReplace.h"
 #include "imageio/GImageLoader.h"
 #include "imageio/GImageLoaderPool.h"
@@ -155,8 +156,13 @@ GImageStatus GImage::PreparePixelRead(const GImageSource& source)
         if (!checker)
             return ImgNoCodec;
         GImage fresh(m_pool);
+        // Read as the first header read was (a picture turned upright by its EXIF orientation
+        // has its sides exchanged); the EXIF record it makes is not kept.
+        fresh.SetReadExif(GetReadExif());
         const std::int32_t start = source.stream ? source.stream->Tell() : 0;
         const GImageStatus status = checker->ReadHeader(source, fresh, nullptr);
+        delete fresh.GetExif();
+        fresh.SetExif(nullptr);
         if (source.stream && !source.stream->Seek(start, 0))
             return ImgReadWriteError;
         if (status != ImgOk)

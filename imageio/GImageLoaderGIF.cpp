@@ -51,17 +51,25 @@ GImageStatus GImageLoaderGIF::WriteFile(const GFileName& fileName, GImage& image
                                    static_cast<std::size_t>(layer.width) * 4))
         return ImgNoMemory;
 
+    // Pixels less than half opaque become transparent: they take the last index, which the
+    // quantizer then leaves free.
+    bool transparent = false;
+    for (std::uint64_t i = 0, n = layer.PixelCount(); i < n && !transparent; ++i)
+        transparent = layer.pixels[4 * i + 3] < 128;
+    const int colours = transparent ? 255 : 256;
     // The quantizer takes the picture as 24 bits a pixel (it refuses 32).
     std::vector<std::uint8_t> palette(256 * 4, 0);
     {
         const std::vector<std::uint8_t> dib = picture->GetDib24();
-        ColorQuantizer quantizer(256, 8);
+        ColorQuantizer quantizer(static_cast<unsigned>(colours), 8);
         if (dib.empty() || !quantizer.ProcessImage(dib.data(), dib.size()))
             return ImgNoMemory;
         quantizer.GetColorTable(palette.data());
     }
-    if (!picture->ReduceToPalette(palette.data(), 256))
+    if (!picture->ReduceToPalette(palette.data(), colours))
         return ImgNoMemory;
+    if (transparent)
+        picture->MarkTransparent(layer.pixels, 255);
     picture->SetCodecOption(CodingOf(m_saveParams), KitTypeGif);
     if (!picture->Save(fileName, KitTypeGif)) {
         m_lastError = picture->GetLastError();

@@ -1,5 +1,7 @@
 // GImageLoaderGIF: GIF pictures through the imaging kit. Reading takes the file's first image on
-// its logical screen (uncovered and transparent pixels arrive black). Writing reduces the picture
+// its logical screen; its transparent index and what the image leaves of the screen uncovered
+// open transparent (alpha 0). A picture with pixels less than half opaque is written with 255
+// colours and index 255 as the transparent one. Writing reduces the picture
 // to a 256-colour palette of the colour quantizer with error diffusion and codes it as the
 // "Compression" setting says: 0 uncompressed, 1 LZW, 2 run-length (any other value LZW).
 #pragma once
@@ -14,6 +16,7 @@ public:
     GString GetName() const override { return "CompuServe GIF"; }
     GString GetExtensions() const override { return "gif"; }
     bool HasSaveParams() const override { return true; }
+    bool KeepsAlpha() const override { return true; }
     int GetKitType() const override { return 1; }
     // At most 256 colours, converted by the codec itself.
     void AddEncodingLimits(const GImage& image, GEncodingLimits& limits) const override;

@@ -1,6 +1,7 @@
 // GImageLoaderICO: Windows icons through the imaging kit. Reading takes the entry with the most
-// pixels, then the most bits a pixel (bitmap and PNG entries); writing writes one 32-bit entry
-// whose AND mask comes from alpha.
+// pixels, then the most bits a pixel (bitmap and PNG entries), with its alpha (32-bit and PNG
+// entries) or its AND mask as transparency; writing writes one 32-bit entry with alpha whose AND
+// mask comes from alpha.
 #pragma once
 
 #include "imageio/GImageLoader.h"
@@ -11,6 +12,7 @@ public:
     GString GetName() const override { return "Windows Icon"; }
     GString GetExtensions() const override { return "ico"; }
     bool HasSaveParams() const override { return false; }
+    bool KeepsAlpha() const override { return true; }
     int GetKitType() const override { return 2; }
     // Sides above 255 pixels, which the caller scales down (the codec does not).
     void AddEncodingLimits(const GImage& image, GEncodingLimits& limits) const override;

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -339,8 +340,35 @@ GImageStatus DecodeReducedCopy(DecodeJob& job, GStream& stream, ThumbnailRequest
     return ImgOk;
 }
 
-// The full-quality decode into the layer's memory; the file must still have the layer's size.
-GImageStatus DecodePixels(DecodeJob& job, GStream& stream, GLayerDesc& layer, GProgressListener* progress)
+// Where the decoded pixel (x, y) of a stored picture of width x height goes in the upright layer
+// for an EXIF orientation: word index origin + x * dx + y * dy.
+struct OrientedPlacement {
+    std::int64_t origin = 0;
+    std::int64_t dx = 1;
+    std::int64_t dy = 0;
+
+    OrientedPlacement(int orientation, std::int64_t width, std::int64_t height)
+    {
+        // Orientations 5 to 8 turn the picture: the layer is height pixels wide.
+        const std::int64_t w = width, h = height;
+        switch (orientation) {
+        case 2: origin = w - 1; dx = -1; dy = w; break;                 // mirrored left to right
+        case 3: origin = (h - 1) * w + w - 1; dx = -1; dy = -w; break;  // turned 180 degrees
+        case 4: origin = (h - 1) * w; dx = 1; dy = -w; break;           // mirrored top to bottom
+        case 5: origin = 0; dx = h; dy = 1; break;                      // transposed
+        case 6: origin = h - 1; dx = h; dy = -1; break;                 // turned 90 degrees clockwise
+        case 7: origin = (w - 1) * h + h - 1; dx = -h; dy = -1; break;  // transversed
+        case 8: origin = (w - 1) * h; dx = -h; dy = 1; break;           // turned 90 degrees anticlockwise
+        default: origin = 0; dx = 1; dy = w; break;
+        }
+    }
+};
+
+// The full-quality decode into the layer's memory; the file must still have the layer's size
+// (with its sides exchanged for orientations 5 to 8). An orientation other than 1 places each
+// decoded pixel where the upright picture has it, so the layer holds the picture upright.
+GImageStatus DecodePixels(DecodeJob& job, GStream& stream, GLayerDesc& layer, GProgressListener* progress,
+                          int orientation)
 {
     job.cinfo.err = InitJpegErrors(job.errors);
     if (setjmp(job.errors.jump)) {
@@ -352,7 +380,9 @@ GImageStatus DecodePixels(DecodeJob& job, GStream& stream, GLayerDesc& layer, GP
     LimitJpegMemory(job.cinfo, ImageMaxWorkBytes);
     AttachSource(job.cinfo, job.source, stream);
     jpeg_read_header(&job.cinfo, TRUE);
-    if (job.cinfo.image_width != layer.width || job.cinfo.image_height != layer.height) {
+    const bool turned = orientation >= 5 && orientation <= 8;
+    if (job.cinfo.image_width != (turned ? layer.height : layer.width)
+        || job.cinfo.image_height != (turned ? layer.width : layer.height)) {
         jpeg_destroy_decompress(&job.cinfo);
         return ImgInvalidHeader;
     }
@@ -371,6 +401,37 @@ GImageStatus DecodePixels(DecodeJob& job, GStream& stream, GLayerDesc& layer, GP
     if (progress)
         progress->Begin(height);
     job.cut.Begin(job.cinfo);
+    if (orientation >= 2 && orientation <= 8) {
+        const OrientedPlacement place(orientation, width, height);
+        auto* words = reinterpret_cast<std::uint32_t*>(layer.pixels);
+        for (std::uint32_t y = 0; y < height; ++y) {
+            if (progress)
+                progress->Step(y);
+            const std::int64_t rowStart = place.origin + static_cast<std::int64_t>(y) * place.dy;
+            if (job.cut.Reached(job.cinfo, job.source)) {
+                const std::uint32_t word = MissingBlockWord(components);
+                for (std::uint32_t i = 0; i < width; ++i)
+                    words[rowStart + static_cast<std::int64_t>(i) * place.dx] = word;
+                continue;
+            }
+            jpeg_read_scanlines(&job.cinfo, scanline, 1);
+            const JSAMPLE* row = scanline[0];
+            for (std::uint32_t i = 0; i < width; ++i) {
+                std::uint32_t word = 0;
+                if (components == 4) {
+                    word = CmykToWord(row + 4 * i);
+                } else if (components == 1 || components == 3) {
+                    std::memcpy(&word, row + 4 * i, 4);
+                    word &= 0x00FFFFFFu;
+                }
+                words[rowStart + static_cast<std::int64_t>(i) * place.dx] = word;
+            }
+        }
+        if (job.cinfo.output_scanline >= job.cinfo.output_height)
+            jpeg_finish_decompress(&job.cinfo);
+        jpeg_destroy_decompress(&job.cinfo);
+        return ImgOk;
+    }
     for (std::uint32_t y = 0; y < height; ++y) {
         if (progress)
             progress->Step(y);
@@ -546,7 +607,7 @@ GImageStatus JPGLoader::ReadJpegPixels(GStream& stream, GImage& image)
     if (!layer.pixels)
         return ImgNoPixelMemory;
     auto job = std::make_unique<DecodeJob>();
-    return DecodePixels(*job, stream, layer, image.GetProgressListener());
+    return DecodePixels(*job, stream, layer, image.GetProgressListener(), m_orientation);
 }
 
 GImageStatus JPGLoader::WriteJpeg(GStream& stream, GImage& image)
@@ -598,8 +659,26 @@ GImageLoaderJPG::GImageLoaderJPG()
     m_saveParams.SetInt("Quality", 75);
 }
 
+void JPGLoader::ApplyExifOrientation(GImage& image)
+{
+    ExifTags* exif = image.GetExif();
+    if (!exif || !exif->GetBlock() || image.GetLayers().size() != 1)
+        return;
+    const int orientation = ExifBlockOrientation(exif->GetBlock());
+    if (orientation == 1)
+        return;
+    m_orientation = orientation;
+    GLayerDesc& layer = image.GetLayers()[0];
+    if (orientation >= 5)
+        std::swap(layer.width, layer.height);
+    // The picture is upright now: its EXIF data says so, and a save writes orientation 1.
+    SetExifBlockOrientation(exif->GetBlock(), 1);
+    exif->SetTag(274, "Orientation", "Top-Left");
+}
+
 GImageStatus GImageLoaderJPG::ReadStreamHeader(GStream& stream, GImage& image, ThumbnailRequest* request)
 {
+    m_orientation = 1;
     const bool keepExif = image.GetReadExif();
     if (keepExif || request) {
         auto* exif = new ExifTags();
@@ -607,6 +686,9 @@ GImageStatus GImageLoaderJPG::ReadStreamHeader(GStream& stream, GImage& image, T
         image.SetExif(exif);
     }
     const GImageStatus status = ReadJpegHeader(stream, image, request, true);
+    // A picture opened with its EXIF data is shown upright as its orientation tag says.
+    if (status == ImgOk && keepExif && !request)
+        ApplyExifOrientation(image);
     if (!keepExif && image.GetExif()) {
         // The record served only to find an embedded thumbnail.
         delete image.GetExif();

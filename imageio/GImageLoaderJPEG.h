@@ -25,6 +25,13 @@ protected:
     GImageStatus ReadJpegHeader(GStream& stream, GImage& image, ThumbnailRequest* request, bool useEmbeddedThumbnail);
     GImageStatus ReadJpegPixels(GStream& stream, GImage& image);
     GImageStatus WriteJpeg(GStream& stream, GImage& image);
+    // With the image's EXIF data read: an orientation other than 1 is kept for the pixel read,
+    // which then fills the layer upright (its sides exchanged for orientations 5 to 8), and the
+    // EXIF data is set to orientation 1.
+    void ApplyExifOrientation(GImage& image);
+
+    // The EXIF orientation the pixel read applies (1: as stored).
+    int m_orientation = 1;
 };
 
 class GImageLoaderJPG final : public JPGLoader {

@@ -128,16 +128,20 @@ png_size_t SetReadTransformations(PngFile& f, int& passes)
         if (png_get_valid(png, f.info, PNG_INFO_tRNS))
             png_set_tRNS_to_alpha(png);
     }
+    // One transparent grey or colour (a tRNS chunk without a palette) becomes an alpha channel.
+    const bool keyed = f.colorType != PNG_COLOR_TYPE_PALETTE && (f.colorType & PNG_COLOR_MASK_ALPHA) == 0
+                       && png_get_valid(png, f.info, PNG_INFO_tRNS);
+    if (keyed)
+        png_set_tRNS_to_alpha(png);
     if (f.colorType == PNG_COLOR_TYPE_GRAY || f.colorType == PNG_COLOR_TYPE_GRAY_ALPHA) {
         if (f.bitDepth < 8)
             png_set_expand_gray_1_2_4_to_8(png);
         png_set_gray_to_rgb(png);
     }
     png_set_bgr(png);
-    const bool hasAlpha = (f.colorType & PNG_COLOR_MASK_ALPHA) != 0
-                          || (f.colorType == PNG_COLOR_TYPE_PALETTE && png_get_valid(png, f.info, PNG_INFO_tRNS));
+    const bool hasAlpha = (f.colorType & PNG_COLOR_MASK_ALPHA) != 0 || png_get_valid(png, f.info, PNG_INFO_tRNS);
     if (!hasAlpha)
-        png_set_filler(png, 0, PNG_FILLER_AFTER);
+        png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
     if (f.bitDepth == 16)
         png_set_strip_16(png);
     passes = png_set_interlace_handling(png);
@@ -192,17 +196,28 @@ bool ReadSampledRows(PngFile& f, int passes, const ThumbnailSampler& sampler, st
     return true;
 }
 
-// Writes the whole picture: header, pHYs, rows (each turned into R, G, B bytes in rgbRow, which
-// holds a row), end. False on a library error. Every row is filtered by its left neighbour (Sub)
+// True when some pixel of the layer is not fully opaque.
+bool HasTransparencyPng(const std::uint8_t* pixels, png_uint_32 width, png_uint_32 height)
+{
+    const std::uint64_t count = static_cast<std::uint64_t>(width) * height;
+    for (std::uint64_t i = 0; i < count; ++i) {
+        if (pixels[4 * i + 3] != 255)
+            return true;
+    }
+    return false;
+}
+
+// Writes the whole picture: header, pHYs, rows (each turned into R, G, B bytes, and A when alpha
+// is set, in rgbRow, which holds a row), end. False on a library error. Every row is filtered by its left neighbour (Sub)
 // and compressed at zlib level 3 tuned for filtered data: for photographs this writes files no
 // larger than the library's adaptive filters at its default level, several times faster.
 bool WriteAll(PngFile& f, const std::uint8_t* pixels, png_uint_32 width, png_uint_32 height, png_uint_32 xPerMetre,
-              png_uint_32 yPerMetre, GProgressListener* progress, std::uint8_t* rgbRow)
+              png_uint_32 yPerMetre, bool alpha, GProgressListener* progress, std::uint8_t* rgbRow)
 {
     if (setjmp(png_jmpbuf(f.png)))
         return false;
     png_init_io(f.png, f.file);
-    png_set_IHDR(f.png, f.info, width, height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+    png_set_IHDR(f.png, f.info, width, height, 8, alpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_set_pHYs(f.png, f.info, xPerMetre, yPerMetre, PNG_RESOLUTION_METER);
     png_set_filter(f.png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
@@ -213,14 +228,18 @@ bool WriteAll(PngFile& f, const std::uint8_t* pixels, png_uint_32 width, png_uin
     if (progress)
         progress->Begin(static_cast<unsigned>(height));
     const std::size_t stride = static_cast<std::size_t>(width) * 4u;
+    const std::size_t channels = alpha ? 4u : 3u;
     for (png_uint_32 i = 0; i < height; ++i) {
         if (progress)
             progress->Step(static_cast<unsigned>(i));
         const std::uint8_t* src = pixels + stride * i;
         for (png_uint_32 x = 0; x < width; ++x) {
-            rgbRow[3 * x] = src[4 * x + 2];
-            rgbRow[3 * x + 1] = src[4 * x + 1];
-            rgbRow[3 * x + 2] = src[4 * x];
+            std::uint8_t* out = rgbRow + channels * x;
+            out[0] = src[4 * x + 2];
+            out[1] = src[4 * x + 1];
+            out[2] = src[4 * x];
+            if (alpha)
+                out[3] = src[4 * x + 3];
         }
         png_write_row(f.png, rgbRow);
     }
@@ -389,15 +408,17 @@ GImageStatus GImageLoaderPNG::WriteFile(const GFileName& fileName, GImage& image
         ClosePng(f);
         return ImgLibraryError;
     }
+    const bool alpha = HasTransparencyPng(desc.pixels, desc.width, desc.height);
     std::vector<std::uint8_t> rgbRow;
     try {
-        rgbRow.resize(static_cast<std::size_t>(desc.width) * 3u);
+        rgbRow.resize(static_cast<std::size_t>(desc.width) * (alpha ? 4u : 3u));
     } catch (const std::bad_alloc&) {
         ClosePng(f);
         return ImgNoMemory;
     }
     const bool written = WriteAll(f, desc.pixels, desc.width, desc.height, PixelsPerMetre(image.GetXResolution()),
-                                  PixelsPerMetre(image.GetYResolution()), image.GetProgressListener(), rgbRow.data());
+                                  PixelsPerMetre(image.GetYResolution()), alpha, image.GetProgressListener(),
+                                  rgbRow.data());
     if (!written && f.message[0])
         m_lastError = f.message;
     const bool closed = ClosePng(f);

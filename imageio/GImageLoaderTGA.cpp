@@ -46,11 +46,14 @@ struct TgaInfo {
     int bytesPerPixel = 0;
     bool bottomUp = false;
     bool rightToLeft = false;
-    std::uint32_t table[256] = {}; // colour-mapped: 0xFFRRGGBB of each index, black beyond the map
+    // The descriptor declares 8 alpha bits: the alpha byte of 32-bit pixels and map entries and of
+    // 16-bit grey is the pixel's alpha. Without that declaration the fourth byte is not alpha.
+    bool alpha = false;
+    std::uint32_t table[256] = {}; // colour-mapped: 0xAARRGGBB of each index, opaque black beyond the map
 };
 
-// The colour map of a colour-mapped file: entries of 3 or 4 bytes (blue, green, red, alpha
-// dropped) stored from firstEntry on; only indices below 256 can be used by 8-bit pixels.
+// The colour map of a colour-mapped file: entries of 3 or 4 bytes (blue, green, red, alpha kept
+// when the file declares it) stored from firstEntry on; only indices below 256 can be used by 8-bit pixels.
 GImageStatus ReadColourMap(ByteReader& in, unsigned firstEntry, unsigned length, unsigned entryBytes, TgaInfo& info)
 {
     std::fill(std::begin(info.table), std::end(info.table), kOpaqueGImageLoaderTGA);
@@ -59,7 +62,8 @@ GImageStatus ReadColourMap(ByteReader& in, unsigned firstEntry, unsigned length,
     for (unsigned k = 0; k < used; ++k) {
         if (!in.Read(entry, entryBytes))
             return ImgReadWriteError;
-        info.table[firstEntry + k] = kOpaqueGImageLoaderTGA | (std::uint32_t{entry[2]} << 16) | (std::uint32_t{entry[1]} << 8) | entry[0];
+        const std::uint32_t alpha = entryBytes == 4 && info.alpha ? std::uint32_t{entry[3]} << 24 : kOpaqueGImageLoaderTGA;
+        info.table[firstEntry + k] = alpha | (std::uint32_t{entry[2]} << 16) | (std::uint32_t{entry[1]} << 8) | entry[0];
     }
     return in.Skip(static_cast<std::uint64_t>(length - used) * entryBytes) ? ImgOk : ImgReadWriteError;
 }
@@ -111,6 +115,7 @@ GImageStatus ReadTgaHeader(ByteReader& in, TgaInfo& info)
     if ((alphaBits != 0 && alphaBits != 8) || mapType != (info.kind == kMapped ? 1 : 0))
         return ImgUnsupported;
     info.bytesPerPixel = info.kind == kMapped ? 1 : depth / 8;
+    info.alpha = alphaBits == 8 && (h[17] & 0x0F) == 8;
     info.bottomUp = (h[17] & kTopDown) == 0;
     info.rightToLeft = (h[17] & kRightToLeft) != 0;
     if (info.kind != kMapped)
@@ -192,8 +197,10 @@ void ConvertRow(const TgaInfo& info, const std::uint8_t* src, std::uint8_t* dst,
     case 2:
         if (info.kind == kGreyTGA) {
             // Grey and alpha: the grey byte comes first.
-            for (std::int64_t x = 0; x < width; ++x, out += step)
-                StorePixel(out, kOpaqueGImageLoaderTGA | src[2 * x] * 0x010101u);
+            for (std::int64_t x = 0; x < width; ++x, out += step) {
+                const std::uint32_t alpha = info.alpha ? std::uint32_t{src[2 * x + 1]} << 24 : kOpaqueGImageLoaderTGA;
+                StorePixel(out, alpha | src[2 * x] * 0x010101u);
+            }
         } else {
             for (std::int64_t x = 0; x < width; ++x, out += step) {
                 const std::uint32_t v = lw::LoadLE16(src + 2 * x);
@@ -203,8 +210,11 @@ void ConvertRow(const TgaInfo& info, const std::uint8_t* src, std::uint8_t* dst,
         return;
     default: {
         const std::size_t bytes = static_cast<std::size_t>(info.bytesPerPixel);
-        for (std::int64_t x = 0; x < width; ++x, out += step, src += bytes)
-            StorePixel(out, kOpaqueGImageLoaderTGA | (std::uint32_t{src[2]} << 16) | (std::uint32_t{src[1]} << 8) | src[0]);
+        const bool alpha = info.alpha && bytes == 4;
+        for (std::int64_t x = 0; x < width; ++x, out += step, src += bytes) {
+            const std::uint32_t a = alpha ? std::uint32_t{src[3]} << 24 : kOpaqueGImageLoaderTGA;
+            StorePixel(out, a | (std::uint32_t{src[2]} << 16) | (std::uint32_t{src[1]} << 8) | src[0]);
+        }
         return;
     }
     }

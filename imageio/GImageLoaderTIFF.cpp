@@ -262,6 +262,43 @@ bool RightOrigin(std::uint16_t orientation)
            || orientation == ORIENTATION_RIGHTTOP || orientation == ORIENTATION_RIGHTBOT;
 }
 
+// The colour-mode code of the file's samples: grey 200 + bits (with alpha 300 + bits), palette
+// 100 + bits, RGB 24 or 48 (with alpha 32 or 64), CMYK 400; 0 for any other layout.
+std::uint16_t TiffColorMode(TIFF* tif)
+{
+    std::uint16_t bits = 1, samples = 1, photometric = PHOTOMETRIC_MINISBLACK, extraCount = 0;
+    std::uint16_t* extraTypes = nullptr;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &bits);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &samples);
+    if (!TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &photometric))
+        photometric = samples >= 3 ? PHOTOMETRIC_RGB : PHOTOMETRIC_MINISBLACK;
+    if (!TIFFGetField(tif, TIFFTAG_EXTRASAMPLES, &extraCount, &extraTypes) || !extraTypes)
+        extraCount = 0;
+    const bool alpha = extraCount > 0 && (extraTypes[0] == EXTRASAMPLE_ASSOCALPHA || extraTypes[0] == EXTRASAMPLE_UNASSALPHA);
+    const int colours = samples - extraCount;
+    switch (photometric) {
+    case PHOTOMETRIC_MINISBLACK:
+    case PHOTOMETRIC_MINISWHITE:
+        if (colours != 1)
+            return 0;
+        if (alpha)
+            return bits == 8 || bits == 16 ? static_cast<std::uint16_t>(300 + bits) : 0;
+        return bits == 1 || bits == 2 || bits == 4 || bits == 8 || bits == 16 ? static_cast<std::uint16_t>(200 + bits) : 0;
+    case PHOTOMETRIC_PALETTE:
+        return colours == 1 && (bits == 1 || bits == 2 || bits == 4 || bits == 8) ? static_cast<std::uint16_t>(100 + bits)
+                                                                                  : 0;
+    case PHOTOMETRIC_RGB:
+    case PHOTOMETRIC_YCBCR:
+        if (colours != 3 || (bits != 8 && bits != 16))
+            return 0;
+        return static_cast<std::uint16_t>((alpha ? 32 : 24) * (bits / 8));
+    case PHOTOMETRIC_SEPARATED:
+        return colours == 4 && bits == 8 ? 400 : 0;
+    default:
+        return 0;
+    }
+}
+
 // Everything the reduced copy needs: the sampled picture rows and columns, and where their
 // output goes.
 struct CopyPlan {
@@ -461,13 +498,7 @@ GImageStatus GImageLoaderTIF::ReadFileHeader(const GFileName& fileName, GImage& 
     desc.width = width;
     desc.height = height;
     image.AddLayer(desc);
-    std::uint16_t samples = 0;
-    if (TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &samples)) {
-        if (samples == 1)
-            image.SetColorMode(208);
-        else if (samples == 3)
-            image.SetColorMode(24);
-    }
+    image.SetColorMode(TiffColorMode(tif));
 
     if (request && TIFFIsTiled(tif) && SizeProc(&file) <= ImagePreviewMaxBytes) {
         // The library reads uncompressed tiles only from a file in memory; a file that fits the
@@ -567,10 +598,19 @@ GImageStatus GImageLoaderTIF::WriteFile(const GFileName& fileName, GImage& image
 
     TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, width);
     TIFFSetField(tif, TIFFTAG_IMAGELENGTH, height);
+    // Straight (unassociated) alpha as a fourth sample, only where some pixel is not opaque.
+    bool alpha = false;
+    for (std::uint64_t i = 0, n = desc.PixelCount(); i < n && !alpha; ++i)
+        alpha = desc.pixels[4 * i + 3] != 255;
+    const std::uint32_t channels = alpha ? 4u : 3u;
     TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
     TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 3);
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, channels);
     TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
+    if (alpha) {
+        const std::uint16_t extra[1] = {EXTRASAMPLE_UNASSALPHA};
+        TIFFSetField(tif, TIFFTAG_EXTRASAMPLES, 1, extra);
+    }
     const std::uint32_t rowsPerStrip = std::max<std::uint32_t>(1, TIFFDefaultStripSize(tif, 0));
     TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, rowsPerStrip);
     switch (compression) {
@@ -596,7 +636,7 @@ GImageStatus GImageLoaderTIF::WriteFile(const GFileName& fileName, GImage& image
 
     const std::uint32_t bandRows = std::min(rowsPerStrip, height);
     std::unique_ptr<std::uint8_t[]> strip(new (std::nothrow)
-                                              std::uint8_t[static_cast<std::size_t>(width) * bandRows * 3u]);
+                                              std::uint8_t[static_cast<std::size_t>(width) * bandRows * channels]);
     if (!strip) {
         TIFFClose(tif);
         return ImgNoMemory;
@@ -610,10 +650,12 @@ GImageStatus GImageLoaderTIF::WriteFile(const GFileName& fileName, GImage& image
         const std::uint32_t rows = std::min(bandRows, height - top);
         std::uint8_t* out = strip.get();
         const std::uint8_t* in = desc.pixels + static_cast<std::size_t>(top) * width * 4u;
-        for (std::size_t n = static_cast<std::size_t>(rows) * width; n > 0; --n, in += 4, out += 3) {
+        for (std::size_t n = static_cast<std::size_t>(rows) * width; n > 0; --n, in += 4, out += channels) {
             out[0] = in[2];
             out[1] = in[1];
             out[2] = in[0];
+            if (alpha)
+                out[3] = in[3];
         }
         // Each strip with its own size: the last one holds only the rows that remain.
         const tmsize_t bytes = TIFFVStripSize(tif, rows);

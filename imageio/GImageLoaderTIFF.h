@@ -1,7 +1,8 @@
 // GImageLoaderTIF: Tagged Image File Format files through libtiff. Reading goes through the
 // library's RGBA image interface, so every variant it can turn into RGBA pixels opens (strips and
-// tiles; no compression, PackBits, LZW, Deflate, CCITT fax, JPEG, ...). Writing makes a big-endian
-// 8-bit RGB file in strips, compressed as the save setting "Compression" asks: 0 none,
+// tiles; no compression, PackBits, LZW, Deflate, CCITT fax, JPEG, ...); an alpha extra sample
+// (associated or unassociated) is kept as straight alpha. Writing makes a big-endian 8-bit RGB
+// file in strips (RGB with an unassociated alpha sample when some pixel is not opaque), compressed as the save setting "Compression" asks: 0 none,
 // 1 PackBits, 2 LZW, 3 Deflate (the last two with horizontal differencing). The library reaches
 // the file only through a platform file handle, never through a host path.
 #pragma once
@@ -18,6 +19,7 @@ public:
     bool CapabilityQuery2() const override { return true; }
     bool IsWritable() const override { return true; }
     bool HasSaveParams() const override { return true; }
+    bool KeepsAlpha() const override { return true; }
 
     // Values of the "Compression" save setting.
     enum : int { CompressNone = 0, CompressPackBits = 1, CompressLZW = 2, CompressDeflate = 3 };

@@ -32,6 +32,7 @@ constexpr std::uint16_t kTagThumbnailLength = 514;
 constexpr std::uint16_t kTagExifPointerJpegMemory = 34665;
 constexpr std::uint16_t kTagPixelXDimension = 40962;
 constexpr std::uint16_t kTagPixelYDimension = 40963;
+constexpr std::uint16_t kTagOrientationJpegMemory = 274;
 // Files larger than this are not turned in memory.
 constexpr std::uint64_t kMaxTransformFile = std::uint64_t{1} << 30;
 
@@ -510,6 +511,59 @@ std::uint32_t UpdateExifBlock(std::uint8_t*& block, const std::uint8_t* pixels, 
     std::free(block);
     block = rebuilt;
     return static_cast<std::uint32_t>(thumbnailLength);
+}
+
+namespace {
+
+// The TIFF offset of the first directory's Orientation entry (one SHORT) in the block, or 0.
+std::uint64_t FindOrientationEntryJpegMemory(std::uint8_t* block, TiffView& tiff)
+{
+    if (!block)
+        return 0;
+    const std::uint32_t blockLength = Be16(block);
+    if (blockLength < 16 || std::memcmp(block + 2, "Exif\0\0", 6) != 0)
+        return 0;
+    tiff = TiffView{block + 8, blockLength - 8u, false};
+    if (block[8] == 'M' && block[9] == 'M')
+        tiff.bigEndian = true;
+    else if (block[8] != 'I' || block[9] != 'I')
+        return 0;
+    if (tiff.U16(2) != 42)
+        return 0;
+    const std::uint32_t d = tiff.U32(4);
+    if (!tiff.Has(d, 2))
+        return 0;
+    const std::uint32_t count = tiff.U16(d);
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const std::uint64_t e = d + 2 + 12ull * i;
+        if (!tiff.Has(e, 12))
+            return 0;
+        if (tiff.U16(e) == kTagOrientationJpegMemory)
+            return tiff.U16(e + 2) == 3 && tiff.U32(e + 4) == 1 ? e : 0;
+    }
+    return 0;
+}
+
+} // namespace
+
+int ExifBlockOrientation(const std::uint8_t* block)
+{
+    TiffView tiff{nullptr, 0, false};
+    const std::uint64_t entry = FindOrientationEntryJpegMemory(const_cast<std::uint8_t*>(block), tiff);
+    if (entry == 0)
+        return 1;
+    const std::uint32_t value = tiff.U16(entry + 8);
+    return value >= 1 && value <= 8 ? static_cast<int>(value) : 1;
+}
+
+bool SetExifBlockOrientation(std::uint8_t* block, int orientation)
+{
+    TiffView tiff{nullptr, 0, false};
+    const std::uint64_t entry = FindOrientationEntryJpegMemory(block, tiff);
+    if (entry == 0 || orientation < 1 || orientation > 8)
+        return false;
+    tiff.Put16(entry + 8, static_cast<std::uint32_t>(orientation));
+    return true;
 }
 
 std::uint8_t* TransformJpegMemory(const std::uint8_t* data, std::size_t& length, int transform)

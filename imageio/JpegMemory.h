@@ -62,6 +62,12 @@ bool JpegRoundTrip(const std::uint8_t* source, std::uint8_t* destination, int wi
 std::uint32_t UpdateExifBlock(std::uint8_t*& block, const std::uint8_t* pixels, int width, int height,
                               int transform, bool makeThumbnail);
 
+// The Orientation (1..8) of an EXIF block's first directory (length field first, as above); 1
+// when the block has none or an invalid one.
+int ExifBlockOrientation(const std::uint8_t* block);
+// Rewrites that Orientation entry in place; false when the block has no such entry.
+bool SetExifBlockOrientation(std::uint8_t* block, int orientation);
+
 // The transformed JPEG (partial edge blocks trimmed, no markers copied) and its length in place of
 // the input length; null on any library error or warning.
 std::uint8_t* TransformJpegMemory(const std::uint8_t* data, std::size_t& length, int transform);

@@ -166,6 +166,65 @@ TEST_F(OpenDialogExTest, InformationLinesAndPreview)
     EXPECT_EQ(outside, RGB(255, 255, 255));
 }
 
+// A little-endian TIFF of 4 x 3 pixels of 16-bit samples: RGB (samples 3) or grey (samples 1),
+// one uncompressed strip.
+void WriteDeepTiff(const std::filesystem::path& path, std::uint16_t samples)
+{
+    std::vector<std::uint8_t> f = {'I', 'I', 42, 0, 8, 0, 0, 0};
+    const auto put16 = [&](std::uint32_t v) { f.insert(f.end(), {std::uint8_t(v), std::uint8_t(v >> 8)}); };
+    const auto put32 = [&](std::uint32_t v) { put16(v & 0xFFFF); put16(v >> 16); };
+    const std::uint32_t pixelBytes = 4 * 3 * 2u * samples;
+    const std::uint32_t bitsAt = 8 + 2 + 9 * 12 + 4;
+    const std::uint32_t dataAt = bitsAt + 6;
+    const auto entry = [&](std::uint16_t tag, std::uint16_t type, std::uint32_t count, std::uint32_t value) {
+        put16(tag);
+        put16(type);
+        put32(count);
+        put32(value);
+    };
+    put16(9);
+    entry(256, 3, 1, 4);
+    entry(257, 3, 1, 3);
+    if (samples == 1)
+        entry(258, 3, 1, 16);
+    else
+        entry(258, 3, 3, bitsAt);
+    entry(259, 3, 1, 1);
+    entry(262, 3, 1, samples == 1 ? 1 : 2);
+    entry(273, 4, 1, dataAt);
+    entry(277, 3, 1, samples);
+    entry(278, 3, 1, 3);
+    entry(279, 4, 1, pixelBytes);
+    put32(0);
+    for (int i = 0; i < 3; ++i)
+        put16(16);
+    for (std::uint32_t i = 0; i < pixelBytes; ++i)
+        f.push_back(static_cast<std::uint8_t>(i * 37));
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(f.data()), static_cast<std::streamsize>(f.size()));
+}
+
+// A 16-bit TIFF shows its own depth, not that of the 8-bit picture it opens as.
+TEST_F(OpenDialogExTest, DepthLineOfSixteenBitFiles)
+{
+    WriteDeepTiff(m_host / "deep.tif", 3);
+    WriteDeepTiff(m_host / "deepgrey.tif", 1);
+    OpenDialogEx dialog(false);
+    std::string colour, grey;
+    Drive({
+        [&](HWND d) {
+            Select(d, "deep.tif");
+            colour = Line(117);
+            Select(d, "deepgrey.tif");
+            grey = Line(117);
+            SendMessageA(d, WM_CLOSE, 0, 0);
+        },
+    });
+    bool browser = false;
+    dialog.Execute(browser);
+    EXPECT_EQ(colour, "281 biljoen kleuren (48bit)");
+    EXPECT_EQ(grey, "65536 kleuren (16bit)");
+}
+
 TEST_F(OpenDialogExTest, PreviewSwitchOffDrawsNothing)
 {
     OpenDialogEx dialog(false);

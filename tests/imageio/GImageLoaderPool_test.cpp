@@ -27,22 +27,22 @@ struct FormatRow {
 const FormatRow kFormats[] = {
     {ImageFormatBMP, "Windows Bitmap", "bmp;dib;rle", true, true, false, true, true, true},
     {ImageFormatWMF, "Windows Metafile", "wmf;emf", false, false, false, false, false, false},
-    {ImageFormatICO, "Windows Icon", "ico", false, false, false, true, false, false},
-    {ImageFormatGIF, "CompuServe GIF", "gif", false, false, false, true, false, true},
+    {ImageFormatICO, "Windows Icon", "ico", false, true, false, true, false, false},
+    {ImageFormatGIF, "CompuServe GIF", "gif", false, true, false, true, false, true},
     {ImageFormatJPEG, "JPEG Image", "jpg;jpe;jpeg;jfif", true, false, false, true, false, true},
     {ImageFormatKVB, "Oskiv Bitmap", "kvb", true, false, false, true, false, false},
     {ImageFormatVMI, "Oskiv Lumidar Well Image", "vmi", true, true, true, true, false, false},
     {ImageFormatPCD, "Kodak Photo CD", "pcd", false, false, false, false, true, false},
     {ImageFormatPCX, "ZSoft Paintbrush", "pcx", true, false, false, true, false, false},
-    {ImageFormatPNG, "Portable Network Graphics", "png", false, false, false, true, false, false},
+    {ImageFormatPNG, "Portable Network Graphics", "png", false, true, false, true, false, false},
     {ImageFormatPPM, "Portable Pixmap", "ppm", true, false, false, true, false, true},
     {ImageFormatPGM, "Portable Greymap", "pgm", true, false, false, true, false, true},
     {ImageFormatPBM, "Portable Bitmap", "pbm", true, false, false, false, false, true},
     {ImageFormatPSD, "Adobe Photoshop", "psd", true, true, true, true, false, true},
     {ImageFormatRAS, "Sun Rasterfile", "ras;rast;sun", true, false, false, true, false, false},
     {ImageFormatLBM, "Amiga Interchange Format", "lbm;iff", true, false, false, false, false, false},
-    {ImageFormatTGA, "Truevision (Targa)", "tga", true, false, false, true, false, true},
-    {ImageFormatTIFF, "Tagged Image File Format", "tif;tiff", false, false, false, true, false, true},
+    {ImageFormatTGA, "Truevision (Targa)", "tga", true, true, false, true, false, true},
+    {ImageFormatTIFF, "Tagged Image File Format", "tif;tiff", false, true, false, true, false, true},
 };
 
 } // namespace

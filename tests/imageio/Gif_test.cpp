@@ -238,7 +238,7 @@ TEST_F(GifTest, ComposedFilesPlaceTheFirstImageOnTheScreen)
     }
 }
 
-TEST_F(GifTest, TransparentPixelsArriveBlack)
+TEST_F(GifTest, TransparentPixelsOpenTransparent)
 {
     PNMORACLE_REQUIRE(kPamToGif);
     const Picture picture{3, 1, {Rgb(255, 0, 0), Rgb(0, 255, 0), Rgb(255, 0, 0)}};
@@ -254,7 +254,7 @@ TEST_F(GifTest, TransparentPixelsArriveBlack)
     layer.pixels = reinterpret_cast<std::uint8_t*>(pixels.data());
     layer.bitsPerPixel = 32;
     ASSERT_EQ(image->ReadPixels(WinName(gif)), ImgOk);
-    EXPECT_EQ(pixels, (std::vector<std::uint32_t>{0xFF000000u, 0xFF00FF00u, 0xFF000000u}));
+    EXPECT_EQ(pixels, (std::vector<std::uint32_t>{0x00000000u, 0xFF00FF00u, 0x00000000u}));
 }
 
 TEST_F(GifTest, ReadsWhatTheOutsideWriterWrites)

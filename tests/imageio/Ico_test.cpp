@@ -135,18 +135,6 @@ Picture Channel(const Picture& p, int shift)
     return out;
 }
 
-// What the codec delivers: colours blended over black by alpha, alpha 0.
-Picture OverBlack(const Picture& p)
-{
-    Picture out{p.width, p.height, {}};
-    for (std::uint32_t v : p.pixels) {
-        const std::uint32_t a = v >> 24;
-        const auto scale = [a](std::uint32_t c) { return (c * a + 127) / 255; };
-        out.pixels.push_back(scale(v >> 16 & 255) << 16 | scale(v >> 8 & 255) << 8 | scale(v & 255));
-    }
-    return out;
-}
-
 Picture ColoursIco(Picture p)
 {
     for (auto& v : p.pixels)
@@ -187,10 +175,10 @@ TEST_F(IcoTest, RoundTripKeepsPixelsAndAlpha)
     EXPECT_EQ(kit->GetDepth(), 32);
     EXPECT_EQ(Picture({kit->GetWidth(), kit->GetHeight(), kit->GetPixels()}), picture);
 
-    // The codec delivers the colours drawn over black.
+    // The codec delivers every pixel with its alpha.
     const FileResult r = Load(path);
     ASSERT_EQ(r.pixels, ImgOk);
-    EXPECT_EQ(r.picture, OverBlack(picture));
+    EXPECT_EQ(r.picture, picture);
     EXPECT_EQ(r.colorMode, 0); // 32 bits a pixel sets no colour mode
 
     if (lwtest::OutsidePresent(HaveTool(kConvertIco), kConvertIco)) {
@@ -260,12 +248,12 @@ TEST_F(IcoTest, ThirtyTwoBitEntriesTakeAlphaOrTheirMask)
     // Alpha in the entry: the mask is ignored.
     e.values = {0xFF112233u, 0x00445566u};
     Picture r = Load(Write(MakeIco({EntryBytes(e)}))).picture;
-    EXPECT_EQ(ColoursIco(r), (Picture{2, 1, {0x112233u, 0}}));
+    EXPECT_EQ(r, (Picture{2, 1, {0xFF112233u, 0x00445566u}}));
     // Alpha 0 everywhere (an old-style icon): opaque but for the mask.
     e.values = {0x00112233u, 0x00445566u};
     e.masked = {true, false};
     r = Load(Write(MakeIco({EntryBytes(e)}))).picture;
-    EXPECT_EQ(ColoursIco(r), (Picture{2, 1, {0, 0x445566u}}));
+    EXPECT_EQ(r, (Picture{2, 1, {0, 0xFF445566u}}));
 }
 
 TEST_F(IcoTest, ReadsTheLargestEntryThenTheDeepest)

@@ -168,7 +168,7 @@ TEST(PngCodec, Identity)
     EXPECT_EQ(codec.GetName(), GString("Portable Network Graphics"));
     EXPECT_EQ(codec.GetExtensions(), GString("png"));
     EXPECT_FALSE(codec.IsStreamBased());
-    EXPECT_FALSE(codec.KeepsAlpha());
+    EXPECT_TRUE(codec.KeepsAlpha());
     EXPECT_TRUE(codec.IsWritable());
     EXPECT_FALSE(codec.HasSaveParams());
     EXPECT_FALSE(codec.HasLoadParams());
@@ -266,7 +266,7 @@ TEST(PngCodec, EveryColourTypeAndDepthAgainstNetpbm)
     }
 }
 
-// Pictures written by the codec: the tool reads the same pixels, the file is 8-bit RGB without
+// Pictures written by the codec: the tool reads the same pixels, the file is 8-bit RGB with
 // alpha and carries the resolution in pHYs; the codec reads its own file back.
 TEST(PngCodec, WrittenFilesAgainstNetpbm)
 {
@@ -287,14 +287,14 @@ TEST(PngCodec, WrittenFilesAgainstNetpbm)
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
         Picture picture = MakePicture(c.width, c.height, static_cast<unsigned>(c.width));
-        // Transparent pixels are written opaque: the file has no alpha.
+        // One transparent pixel: the file takes an alpha channel.
         picture.pixels[0] &= 0x00FFFFFFu;
         const std::string png = dir.File("out.png");
         ASSERT_EQ(EncodeFile(picture, png, c.xDpi, c.yDpi), ImgOk);
         const Bytes file = ReadHostFile(png);
         ASSERT_GT(file.size(), 33u);
         EXPECT_EQ(file[24], 8);
-        EXPECT_EQ(file[25], 2);
+        EXPECT_EQ(file[25], 6);
         const std::string text(file.begin(), file.end());
         const std::size_t phys = text.find("pHYs");
         ASSERT_NE(phys, std::string::npos);
@@ -310,8 +310,8 @@ TEST(PngCodec, WrittenFilesAgainstNetpbm)
         EXPECT_EQ(ToolToPnmAny({kPngToPnm, png}, dir), OpaquePicture(picture));
         const FileResult back = DecodeFile(png);
         ASSERT_EQ(back.pixels, ImgOk);
-        EXPECT_EQ(back.colorMode, 24);
-        EXPECT_EQ(OpaquePicture(back.picture), OpaquePicture(picture));
+        EXPECT_EQ(back.colorMode, 32);
+        EXPECT_EQ(back.picture, picture);
         if (c.xDpi == 300) {
             EXPECT_EQ(back.xDpi, 300u);
             EXPECT_EQ(back.yDpi, 300u);

@@ -102,7 +102,7 @@ TEST(TGACodec, Identity)
     EXPECT_EQ(codec.GetFormat(), ImageFormatTGA);
     EXPECT_EQ(std::string(codec.GetName().c_str()), "Truevision (Targa)");
     EXPECT_EQ(std::string(codec.GetExtensions().c_str()), "tga");
-    EXPECT_FALSE(codec.KeepsAlpha());
+    EXPECT_TRUE(codec.KeepsAlpha());
     EXPECT_TRUE(codec.IsWritable());
     EXPECT_TRUE(codec.HasSaveParams());
     std::int32_t compression = -1;
@@ -139,8 +139,8 @@ TEST(TGACodec, RoundTrips)
             ASSERT_EQ(d.headerStatus, ImgOk);
             ASSERT_EQ(d.pixelStatus, ImgOk);
             EXPECT_EQ(d.colorMode, c.depth);
-            // Alpha is never kept.
-            EXPECT_EQ(d.picture, Opaque(c.picture));
+            // A 32-bit file keeps every alpha byte; a 24-bit one opens opaque.
+            EXPECT_EQ(d.picture, c.depth == 32 ? c.picture : Opaque(c.picture));
         }
     }
 }
@@ -343,21 +343,38 @@ TEST(TGACodec, LayoutsAndOrientations)
         {"16 bits: 0x7FFF gives 248, the top bit ignored",
          spec([](TgaSpec& s) { s.depth = 16; s.data = {0xFF, 0x7F, 0x1F, 0x80, 0xE0, 0x03, 0x00, 0x7C}; }),
          {Rgb(248, 248, 248), Rgb(0, 0, 248), Rgb(0, 248, 0), Rgb(248, 0, 0)}, 16},
-        {"32 bits: alpha dropped", spec([](TgaSpec& s) {
+        {"32 bits with 8 alpha bits: alpha kept", spec([](TgaSpec& s) {
              s.depth = 32;
              s.descriptor = 0x28;
+             s.data = {1, 2, 3, 0, 4, 5, 6, 9, 7, 8, 9, 128, 10, 11, 12, 255};
+         }),
+         {Rgb(3, 2, 1, 0), Rgb(6, 5, 4, 9), Rgb(9, 8, 7, 128), p3}, 32},
+        {"32 bits without alpha bits in the descriptor: opaque", spec([](TgaSpec& s) {
+             s.depth = 32;
+             s.descriptor = 0x20;
              s.data = {1, 2, 3, 0, 4, 5, 6, 9, 7, 8, 9, 128, 10, 11, 12, 255};
          }),
          {p0, p1, p2, p3}, 32},
         {"grey", spec([](TgaSpec& s) { s.type = 3; s.depth = 8; s.data = {0, 1, 128, 255}; }),
          {GreyTGA(0), GreyTGA(1), GreyTGA(128), GreyTGA(255)}, 208},
-        {"grey with alpha: the grey byte", spec([](TgaSpec& s) {
+        {"grey with alpha: the grey byte and its alpha", spec([](TgaSpec& s) {
              s.type = 3;
              s.depth = 16;
              s.descriptor = 0x28;
              s.data = {10, 0, 20, 255, 30, 7, 40, 128};
          }),
-         {GreyTGA(10), GreyTGA(20), GreyTGA(30), GreyTGA(40)}, 16},
+         {Rgb(10, 10, 10, 0), GreyTGA(20), Rgb(30, 30, 30, 7), Rgb(40, 40, 40, 128)}, 16},
+        {"colour map of 32-bit entries with 8 alpha bits: alpha kept", spec([](TgaSpec& s) {
+             s.type = 1;
+             s.mapType = 1;
+             s.mapLength = 2;
+             s.entrySize = 32;
+             s.depth = 8;
+             s.descriptor = 0x28;
+             s.map = {1, 2, 3, 0, 4, 5, 6, 77};
+             s.data = {0, 1, 1, 0};
+         }),
+         {Rgb(3, 2, 1, 0), Rgb(6, 5, 4, 77), Rgb(6, 5, 4, 77), Rgb(3, 2, 1, 0)}, 208},
         {"colour map from entry 2, 32-bit entries, alpha dropped; indices beyond the map black", spec([](TgaSpec& s) {
              s.type = 1;
              s.mapType = 1;

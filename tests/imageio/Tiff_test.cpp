@@ -211,7 +211,7 @@ TEST(TiffCodec, Identity)
     EXPECT_EQ(codec.GetName(), GString("Tagged Image File Format"));
     EXPECT_EQ(codec.GetExtensions(), GString("tif;tiff"));
     EXPECT_FALSE(codec.IsStreamBased());
-    EXPECT_FALSE(codec.KeepsAlpha());
+    EXPECT_TRUE(codec.KeepsAlpha());
     EXPECT_TRUE(codec.IsWritable());
     EXPECT_TRUE(codec.HasSaveParams());
     std::int32_t compression = -1;
@@ -277,8 +277,8 @@ TEST(TiffCodec, LayoutsAndCompressionsAgainstLibtiffTools)
         {"jpeg", "colour.tif", {"-c", "jpeg:90", "-r", "16"}, COMPRESSION_JPEG, 24, false},
         {"grey", "grey.tif", {"-c", "none", "-r", "3"}, COMPRESSION_NONE, 208, true},
         {"grey jpeg", "grey.tif", {"-c", "jpeg", "-r", "16"}, COMPRESSION_JPEG, 208, false},
-        {"fax g4", "bilevel.tif", {"-c", "g4"}, COMPRESSION_CCITTFAX4, 208, false},
-        {"fax g3", "bilevel.tif", {"-c", "g3:2d"}, COMPRESSION_CCITTFAX3, 208, false},
+        {"fax g4", "bilevel.tif", {"-c", "g4"}, COMPRESSION_CCITTFAX4, 201, false},
+        {"fax g3", "bilevel.tif", {"-c", "g3:2d"}, COMPRESSION_CCITTFAX3, 201, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -309,6 +309,41 @@ TEST(TiffCodec, LayoutsAndCompressionsAgainstLibtiffTools)
 
 // Files written with each compression setting: libtiff's tools read the same pixels, the file is
 // big-endian with the tags asked for, and every strip holds exactly its own rows.
+// The colour mode follows the file's samples and their bits, 16-bit files included (files made
+// by ImageMagick's convert).
+TEST(TiffCodec, ColourModeOfTheFilesSamples)
+{
+    constexpr const char* kConvertTiff = "/usr/bin/convert";
+    PNMORACLE_REQUIRE(kConvertTiff);
+    TempDir dir;
+    ASSERT_TRUE(dir.Ok());
+    struct Case {
+        const char* name;
+        std::vector<std::string> options;
+        std::uint16_t mode;
+    };
+    const Case cases[] = {
+        {"RGB 8", {"xc:rgb(200,100,50)", "-depth", "8"}, 24},
+        {"RGB 16", {"xc:rgb(200,100,50)", "-depth", "16"}, 48},
+        {"RGBA 8", {"xc:rgba(200,100,50,0.5)", "-depth", "8"}, 32},
+        {"RGBA 16", {"xc:rgba(200,100,50,0.5)", "-depth", "16"}, 64},
+        {"grey 8", {"xc:gray(40%)", "-colorspace", "gray", "-depth", "8"}, 208},
+        {"grey 16", {"xc:gray(40%)", "-colorspace", "gray", "-depth", "16"}, 216},
+        {"grey and alpha 8", {"xc:graya(40%,0.5)", "-colorspace", "gray", "-depth", "8"}, 308},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> args{kConvertTiff, "-size", "5x4"};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        args.push_back(dir.File("made.tif"));
+        ASSERT_EQ(RunTool(args), 0);
+        const FileResult got = DecodeFileTiff(dir.File("made.tif"));
+        ASSERT_EQ(got.header, ImgOk);
+        ASSERT_EQ(got.pixels, ImgOk) << got.error;
+        EXPECT_EQ(got.colorMode, c.mode);
+    }
+}
+
 TEST(TiffCodec, WrittenFiles)
 {
     PNMORACLE_REQUIRE(kTiff2Rgba);

@@ -1,0 +1,166 @@
+// EXIF orientation on open: with "process EXIF data" on, a JPEG opens upright as its orientation
+// tag says (ImageMagick's convert -auto-orient is the oracle), and a save writes orientation 1
+// with an upright thumbnail, so opening the saved file again turns nothing. With the setting off
+// the picture opens as stored. Test files are made by convert and tagged by exiftool.
+#include "imageio/LoaderSrv.h"
+
+#include "LoaderTestSupport.h"
+#include "PNMOracle.h"
+#include "document/Layer.h"
+#include "document/Picture.h"
+#include "document/PixMapARGB32.h"
+#include "imageio/ExifTags.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace pnmoracle;
+
+namespace {
+
+constexpr const char* kConvertOrient = "/usr/bin/convert";
+constexpr const char* kExiftoolOrient = "/usr/bin/exiftool";
+
+// 32 x 16 pixels: four blocks of one colour each (red, green / blue, white), on JPEG block edges.
+Picture Quadrants()
+{
+    Picture p{32, 16, std::vector<std::uint32_t>(32 * 16)};
+    for (int y = 0; y < 16; ++y) {
+        for (int x = 0; x < 32; ++x) {
+            const bool right = x >= 16, bottom = y >= 8;
+            p.pixels[static_cast<std::size_t>(y) * 32 + x] =
+                !bottom ? (right ? Rgb(0, 200, 0) : Rgb(220, 0, 0)) : (right ? Rgb(255, 255, 255) : Rgb(0, 0, 210));
+        }
+    }
+    return p;
+}
+
+Picture BackgroundOf(const LW::Picture& picture)
+{
+    Picture p;
+    p.width = picture.GetWidth();
+    p.height = picture.GetHeight();
+    const auto* bits = picture.GetBackground()->GetPixMap()->GetBits();
+    p.pixels.assign(bits, bits + static_cast<std::size_t>(p.width) * static_cast<std::size_t>(p.height));
+    return p;
+}
+
+// Same size, and every colour sample within the tolerance (two decoders of one JPEG file).
+void ExpectNear(const Picture& got, const Picture& want, int tolerance = 24)
+{
+    ASSERT_EQ(got.width, want.width);
+    ASSERT_EQ(got.height, want.height);
+    int reported = 0;
+    for (std::size_t i = 0; i < got.pixels.size() && reported < 4; ++i) {
+        for (int shift = 0; shift < 24; shift += 8) {
+            const int a = static_cast<int>((got.pixels[i] >> shift) & 255);
+            const int b = static_cast<int>((want.pixels[i] >> shift) & 255);
+            if (std::abs(a - b) > tolerance) {
+                ++reported;
+                ADD_FAILURE() << "pixel " << i % got.width << "," << i / got.width << ": " << std::hex
+                              << got.pixels[i] << " against " << want.pixels[i];
+                break;
+            }
+        }
+    }
+}
+
+std::string ExifValue(const std::string& tag, const std::string& file, const TempDir& dir)
+{
+    const std::string out = dir.File("exif.txt");
+    if (RunTool({kExiftoolOrient, "-s3", "-n", "-" + tag, file}, "", out) != 0)
+        return "?";
+    const Bytes bytes = ReadHostFile(out);
+    std::string text(bytes.begin(), bytes.end());
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
+        text.pop_back();
+    return text;
+}
+
+class ExifOrientation : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        LW_REQUIRE_OUTSIDE(HaveTool(kConvertOrient), kConvertOrient);
+        LW_REQUIRE_OUTSIDE(HaveTool(kExiftoolOrient), kExiftoolOrient);
+        ASSERT_TRUE(dir.Ok());
+        WriteHostFile(dir.File("source.ppm"), MakePpm(Quadrants()));
+        ASSERT_EQ(RunTool({kConvertOrient, dir.File("source.ppm"), "-quality", "95", dir.File("stored.jpg")}), 0);
+        // The thumbnail of the picture as stored, half its size.
+        ASSERT_EQ(RunTool({kConvertOrient, dir.File("source.ppm"), "-resize", "16x8", dir.File("thumb.jpg")}), 0);
+    }
+
+    // The stored picture tagged with the orientation and carrying the thumbnail.
+    std::string Tagged(int orientation)
+    {
+        const std::string file = dir.File("o" + std::to_string(orientation) + ".jpg");
+        std::filesystem::copy_file(dir.File("stored.jpg"), file, std::filesystem::copy_options::overwrite_existing);
+        EXPECT_EQ(RunTool({kExiftoolOrient, "-q", "-overwrite_original", "-n", "-Orientation=" + std::to_string(orientation),
+                           "-Make=Lumicam", "-ThumbnailImage<=" + dir.File("thumb.jpg"), file}),
+                  0);
+        return file;
+    }
+
+    std::unique_ptr<LW::Picture> Open(const std::string& file)
+    {
+        LW::Picture* picture = nullptr;
+        EXPECT_EQ(service.Load(WinName(file), picture, 0, true, false, nullptr), LoaderSrv::Loaded);
+        return std::unique_ptr<LW::Picture>(picture);
+    }
+
+    TempDir dir;
+    loadertest::FakeShell shell;
+    loadertest::FakeSettings settings;
+    LoaderSrv service;
+};
+
+} // namespace
+
+// Every orientation opens as the oracle turns it; the saved file says orientation 1, its
+// thumbnail is upright, and it opens again the same way up.
+TEST_F(ExifOrientation, OpensUprightAndSavesWithoutTurningTwice)
+{
+    for (int orientation = 1; orientation <= 8; ++orientation) {
+        SCOPED_TRACE("orientation " + std::to_string(orientation));
+        const std::string file = Tagged(orientation);
+        ASSERT_EQ(ExifValue("Orientation", file, dir), std::to_string(orientation));
+        const Picture upright = ToolToPnm({kConvertOrient, file, "-auto-orient", "ppm:-"}, dir);
+        ASSERT_EQ(upright.width, orientation >= 5 ? 16 : 32);
+
+        std::unique_ptr<LW::Picture> picture = Open(file);
+        ASSERT_TRUE(picture);
+        ExpectNear(BackgroundOf(*picture), upright);
+        ASSERT_NE(picture->GetExifTags(), nullptr);
+
+        const std::string saved = dir.File("saved.jpg");
+        ASSERT_EQ(service.Save(WinName(saved), *picture, ImageFormatJPEG, nullptr), 0);
+        EXPECT_EQ(ExifValue("Orientation", saved, dir), "1");
+        EXPECT_EQ(ExifValue("Make", saved, dir), "Lumicam");
+        ASSERT_EQ(RunTool({kExiftoolOrient, "-b", "-ThumbnailImage", saved}, "", dir.File("t.jpg")), 0);
+        const Picture thumbnail = ToolToPnm({kConvertOrient, dir.File("t.jpg"), "ppm:-"}, dir);
+        EXPECT_EQ(thumbnail.width > thumbnail.height, upright.width > upright.height) << "thumbnail not upright";
+
+        std::unique_ptr<LW::Picture> again = Open(saved);
+        ASSERT_TRUE(again);
+        ExpectNear(BackgroundOf(*again), upright, 32);
+    }
+}
+
+// With "process EXIF data" off the picture opens as stored, whatever its tag says.
+TEST_F(ExifOrientation, SettingOffOpensAsStored)
+{
+    settings.readExif = false;
+    const Picture stored = ToolToPnm({kConvertOrient, dir.File("stored.jpg"), "ppm:-"}, dir);
+    for (int orientation : {3, 6, 8}) {
+        SCOPED_TRACE("orientation " + std::to_string(orientation));
+        std::unique_ptr<LW::Picture> picture = Open(Tagged(orientation));
+        ASSERT_TRUE(picture);
+        ExpectNear(BackgroundOf(*picture), stored);
+        EXPECT_EQ(picture->GetExifTags(), nullptr);
+    }
+}
