@@ -9,6 +9,7 @@
 
 #include <xcb/xcb.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
@@ -268,6 +269,9 @@ bool DisplayReachable(const char* qpaPlatform, const char* display)
 
 namespace {
 
+// The display connection the probe took and keeps (see DisplayAccepts).
+std::atomic<xcb_connection_t*> g_keptDisplayConnection{nullptr};
+
 // The outcome of one connection attempt, shared with the thread that makes it: the attempt may
 // outlive the wait for it.
 struct DisplayProbeStartup {
@@ -295,7 +299,14 @@ bool DisplayAccepts(const char* display, std::chrono::milliseconds limit)
         std::thread([probe, named, name] {
             xcb_connection_t* connection = xcb_connect(named ? name.c_str() : nullptr, nullptr);
             const bool accepted = xcb_connection_has_error(connection) == 0;
-            xcb_disconnect(connection);
+            // A server whose last client leaves starts afresh and refuses connections meanwhile
+            // (a bare virtual server without a window manager does): the connection that was
+            // taken stays open for the life of the process, so the window system's own
+            // connection never meets that moment.
+            if (accepted)
+                g_keptDisplayConnection.store(connection);
+            else
+                xcb_disconnect(connection);
             std::lock_guard<std::mutex> lock(probe->mutex);
             probe->done = true;
             probe->accepted = accepted;

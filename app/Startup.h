@@ -59,7 +59,8 @@ bool DisplayReachable(const char* qpaPlatform, const char* display);
 // Whether the X server of the display (null: DISPLAY's) lets this process in: the connection's
 // set-up with the user's X authority is answered with success within `limit`. A server that
 // refuses (no or a wrong authority, a full server) or does not answer in time gives false; the
-// refusal's own text is kept off standard error.
+// refusal's own text is kept off standard error. An accepted connection stays open for the life of
+// the process: a server left without clients would start afresh and refuse the next one a moment.
 bool DisplayAccepts(const char* display, std::chrono::milliseconds limit);
 // The line a start without a display writes to standard error.
 inline constexpr const char* kNoDisplayMessage =

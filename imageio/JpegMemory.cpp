@@ -520,7 +520,7 @@ std::uint64_t FindOrientationEntryJpegMemory(std::uint8_t* block, TiffView& tiff
 {
     if (!block)
         return 0;
-    const std::uint32_t blockLength = Be16(block);
+    const std::uint32_t blockLength = lw::LoadBE16(block);
     if (blockLength < 16 || std::memcmp(block + 2, "Exif\0\0", 6) != 0)
         return 0;
     tiff = TiffView{block + 8, blockLength - 8u, false};
