@@ -112,6 +112,7 @@ TAboutBox::TAboutBox(TComponent* owner, const GSkin* skin) : DialogSkinForm(owne
     UsLink = AddLink(kUsAddress, 96, 184, kLinkWidth, 13);
     EuropeLink = AddLink(kEuropeAddress, 96, 208, kLinkWidth, 13);
     OkButton = new ModalResultButton(this, LoadGStr(kStrOk), 218, 344, 65, 25, kModalOk);
+    OkButton->MakeDefault();
 
     Logo = new GcImage(nullptr, SkinLogo(skin));
     Logo->MoveTo(380, 28);

@@ -27,6 +27,7 @@
 #include "platform/vcl/ComCtrls.h"
 #include "platform/vcl/Grids.h"
 #include "platform/vcl/StdCtrls.h"
+#include "platform/win32/WinInput.h"
 #include "platform/win32/WinMemory.h"
 #include "tests/app/ShellWindowTestSupport.h"
 #include "tests/support/OutsideTools.h"
@@ -373,6 +374,30 @@ TEST_F(PictureDialogTest, TheAboutBoxShowsTitleVersionCreditsAndMemory)
         ClickLeft(*box.OkButton, GPoint(10, 10));
     });
     EXPECT_EQ(box.RunModal(), kModalOk);
+}
+
+// Enter presses OK in the information dialogs (a dialog that ignored it is closed with Cancel at
+// the next idle time).
+TEST_F(PictureDialogTest, EnterPressesOkInTheInformationDialogs)
+{
+    auto picture = MakePicture(64, 48, 1);
+    LoaderSrv loader;
+    TPicInfoDialog info(nullptr, picture.get(), &loader);
+    TAboutBox about(nullptr);
+    for (SkinForm* dialog : {static_cast<SkinForm*>(&info), static_cast<SkinForm*>(&about)}) {
+        SCOPED_TRACE(dialog->ClassName().c_str());
+        int idles = 0;
+        const auto previous = lwplatform::test::SetModalIdleHook([&] {
+            if (++idles == 1)
+                lwplatform::InjectKeyPress(VK_RETURN);
+            else
+                dialog->SetModalResult(kModalCancel);
+            return true;
+        });
+        EXPECT_EQ(dialog->RunModal(), kModalOk);
+        lwplatform::test::SetModalIdleHook(previous);
+        EXPECT_GE(idles, 1);
+    }
 }
 
 TEST_F(PictureDialogTest, ASkinWithoutALogoGivesAnEmptyPictureComponent)
