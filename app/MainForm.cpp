@@ -112,8 +112,10 @@ TMainForm::TMainForm(TComponent* owner, MainFormFactories factories)
     BuildMenu();
     FindMenuItem("AutoUpdateMI")->SetVisible(true);
     FindMenuItem("OnlineWorkshopsMI")->SetVisible(true);
-    if (Application)
+    if (Application) {
         Application->SetHintShortCuts(true);
+        Application->OnHint = [this](TObject*) { ApplicationHintChanged(); };
+    }
 
     BuildPanels();
     SetWindowTextA(Handle(), GetCaption().c_str());
@@ -251,6 +253,8 @@ void TMainForm::CreateFxParamsTimer()
 TMainForm::~TMainForm()
 {
     WindowProc = OldWindowProc;
+    if (Application)
+        Application->OnHint = nullptr;
     if (GetProgressSink() == this)
         SetProgressSink(nullptr);
     // Popping the sessions below must not bring controls in line that are already gone.
