@@ -118,7 +118,11 @@ TMainForm::TMainForm(TComponent* owner, MainFormFactories factories)
     }
 
     BuildPanels();
-    SetWindowTextA(Handle(), GetCaption().c_str());
+    // The title bar (drawn by the skinned form from its caption) and the task bar (the window's
+    // text) show the program title with maker and version.
+    const GString title = Core::GetProgramTitle(true, true);
+    SkinForm::SetCaption(title);
+    SetWindowTextA(Handle(), title.c_str());
     SetMenuTexts();
 
     FramePanel = new GcPictureFramePanel(RootPanel);
