@@ -313,7 +313,7 @@ TEST_F(MainFormFilesTest, LoadFailuresNameTheFileAndSayWhatItIsAndACancelledLoad
     WriteHostFile("rauschen.jpg", std::string(64, '\x5a') + std::string(8, '\x01'));
     // A bitmap that holds JPEG data, a variant the reader does not take.
     std::string bitmap = "BM";
-    bitmap += std::string("\x46\0\0\0\0\0\0\0\x36\0\0\0\x28\0\0\0\x04\0\0\0\x04\0\0\0\x01\0\x18\0\x04\0\0\0", 34);
+    bitmap += std::string("\x46\0\0\0\0\0\0\0\x36\0\0\0\x28\0\0\0\x04\0\0\0\x04\0\0\0\x01\0\x18\0\x04\0\0\0", 32);
     bitmap += std::string(64, '\x01');
     WriteHostFile("vreemd.bmp", bitmap);
     const struct {
