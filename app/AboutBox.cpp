@@ -1,5 +1,6 @@
 #include "app/AboutBox.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -14,6 +15,7 @@
 #include "kit/SkinSrv.h"
 #include "kit/TWebLink.h"
 #include "platform/vcl/ExtCtrls.h"
+#include "platform/vcl/Graphics.h"
 #include "platform/vcl/StdCtrls.h"
 
 namespace {
@@ -34,7 +36,14 @@ constexpr int kStrPhysical = 49890;
 constexpr int kStrSwap = 49256;
 constexpr int kStrFree = 49516;
 
-constexpr int kLinkWidth = 140;
+// The three address rows of the left-hand column (below the copyright text): a caption, and the
+// link on the line under it, which leaves the link the column's whole width.
+constexpr int kLinkRowTop = 146;
+constexpr int kLinkRowHeight = 40;
+constexpr int kLinkOffset = 15;
+constexpr int kLinkLeft = 16;
+// The links end before the right-hand column, which starts at 248.
+constexpr int kLinkWidth = 248 - 6 - kLinkLeft;
 
 // Red 218, green 219, blue 224.
 constexpr TColor kPanelColor = static_cast<TColor>(14736346);
@@ -107,19 +116,20 @@ TAboutBox::TAboutBox(TComponent* owner, const GSkin* skin) : DialogSkinForm(owne
     Version = AddLabel(LoadRStr(kStrVersion) + " " + GetProductVersionString(4).c_str(), 16, 40, 55, 18, false);
     UseHeavyFont(Version, -13);
     AddLabel(LoadRStr(kStrRights), 16, 64, 83, 13, false);
-    // Wide enough for the program's own addresses.
-    WebLink = AddLink(LoadGStr(kStrWebAddress), 96, 160, kLinkWidth, 13);
-    UsLink = AddLink(kUsAddress, 96, 184, kLinkWidth, 13);
-    EuropeLink = AddLink(kEuropeAddress, 96, 208, kLinkWidth, 13);
+    // Each link under its caption, as wide as its address, at most up to the right-hand column.
+    WebLink = AddLink(LoadGStr(kStrWebAddress), kLinkLeft, kLinkRowTop + kLinkOffset, kLinkWidth, 13);
+    UsLink = AddLink(kUsAddress, kLinkLeft, kLinkRowTop + kLinkRowHeight + kLinkOffset, kLinkWidth, 13);
+    EuropeLink = AddLink(kEuropeAddress, kLinkLeft, kLinkRowTop + 2 * kLinkRowHeight + kLinkOffset, kLinkWidth, 13);
     OkButton = new ModalResultButton(this, LoadGStr(kStrOk), 218, 344, 65, 25, kModalOk);
+    OkButton->MakeDefault();
 
     Logo = new GcImage(nullptr, SkinLogo(skin));
     Logo->MoveTo(380, 28);
     Logo->SetParentWindow(Panel);
 
-    AddLabel(LoadRStr(kStrWebsite) + ":", 16, 160, 42, 13, false);
-    AddLabel(LoadRStr(kStrUs) + ":", 16, 184, 52, 13, false);
-    AddLabel(LoadRStr(kStrEurope) + ":", 16, 208, 64, 13, false);
+    AddLabel(LoadRStr(kStrWebsite) + ":", 16, kLinkRowTop, kLinkWidth, 13, false);
+    AddLabel(LoadRStr(kStrUs) + ":", 16, kLinkRowTop + kLinkRowHeight, kLinkWidth, 13, false);
+    AddLabel(LoadRStr(kStrEurope) + ":", 16, kLinkRowTop + 2 * kLinkRowHeight, kLinkWidth, 13, false);
     AddLabel(LoadRStr(kStrProtection), 16, 100, 209, 39, true);
     AddLabel(LoadRStr(kStrTrademark), 248, 100, 233, 45, true);
     AddLabel(LoadRStr(kStrOtherTrademarks), 248, 144, 233, 65, true);
@@ -161,7 +171,13 @@ GcWebLink* TAboutBox::AddLink(const GString& address, int left, int top, int wid
 {
     auto* link = new GcWebLink(nullptr);
     link->SetCaption(address);
-    link->SetBounds(left, top, width, height);
     link->SetParentWindow(Panel);
+    // As wide as the address in the link's font, at most the width given.
+    if (TWebLink* label = link->GetLink()) {
+        TBitmap measure(1, 1);
+        measure.Canvas()->Font()->Assign(*label->Font());
+        width = std::min(width, measure.Canvas()->TextWidth(address.c_str()) + 2);
+    }
+    link->SetBounds(left, top, width, height);
     return link;
 }

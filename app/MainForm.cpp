@@ -112,11 +112,17 @@ TMainForm::TMainForm(TComponent* owner, MainFormFactories factories)
     BuildMenu();
     FindMenuItem("AutoUpdateMI")->SetVisible(true);
     FindMenuItem("OnlineWorkshopsMI")->SetVisible(true);
-    if (Application)
+    if (Application) {
         Application->SetHintShortCuts(true);
+        Application->OnHint = [this](TObject*) { ApplicationHintChanged(); };
+    }
 
     BuildPanels();
-    SetWindowTextA(Handle(), GetCaption().c_str());
+    // The title bar (drawn by the skinned form from its caption) and the task bar (the window's
+    // text) show the program title with maker and version.
+    const GString title = Core::GetProgramTitle(true, true);
+    SkinForm::SetCaption(title);
+    SetWindowTextA(Handle(), title.c_str());
     SetMenuTexts();
 
     FramePanel = new GcPictureFramePanel(RootPanel);
@@ -251,6 +257,8 @@ void TMainForm::CreateFxParamsTimer()
 TMainForm::~TMainForm()
 {
     WindowProc = OldWindowProc;
+    if (Application)
+        Application->OnHint = nullptr;
     if (GetProgressSink() == this)
         SetProgressSink(nullptr);
     // Popping the sessions below must not bring controls in line that are already gone.

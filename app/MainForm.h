@@ -389,6 +389,9 @@ public:
     void ZoomOutItemClick() override;
     // Esc and F9 end full screen; the keypad's + and - zoom; only with an active picture window.
     void FormShortCut(TWMKey& key, bool& handled);
+    // The application's hint changed: the status bar shows it (the long hint of the highlighted
+    // menu command, empty once the menu closes).
+    void ApplicationHintChanged();
     void FullScreenItemClick();
     // Window
     void WindowsMIClick();

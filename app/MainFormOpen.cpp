@@ -21,6 +21,7 @@
 #include "document/PixMapARGB32.h"
 #include "document/Picture.h"
 #include "imageio/FileDlgFilter.h"
+#include "imageio/LoadMessages.h"
 #include "imageio/LoaderSrv.h"
 #include "libs/GCL/GDirScan.h"
 #include "libs/GCL/GExceptions.h"
@@ -30,6 +31,8 @@
 #include "kit/KitMessageBox.h"
 #include "kit/GcForm.h"
 #include "platform/vcl/Forms.h"
+#include "platform/win32/WinFile.h"
+#include "platform/win32/WinPath.h"
 #include "platform/win32/WinUser.h"
 
 TPicFrame* TMainForm::FindFrameOfFile(const GString& path) const
@@ -110,6 +113,13 @@ TPicFrame* TMainForm::OpenPictureFile(const GString& path)
         return open;
     }
     if (!GFileName(path).FileExists()) {
+        // A name with a character no file name may hold here (a host file named "a:b.jpg") is not
+        // missing: say why it cannot be opened.
+        DWORD nameError = 0;
+        if (lwplatform::NormalizeWindowsPath(path.c_str(), &nameError).empty() && nameError == ERROR_INVALID_NAME) {
+            ShowErrorBox(InvalidFileNameText(path));
+            return nullptr;
+        }
         GString quoted("\"");
         quoted += path;
         quoted += "\"";
@@ -130,8 +140,14 @@ TPicFrame* TMainForm::OpenPictureFile(const GString& path)
     }
     if (result != LoaderSrv::Loaded || !picture) {
         delete picture;
-        ShowErrorBox(LoadGStr(result == LoaderSrv::Unsupported ? 50342 : 49630));
+        ShowErrorBox(LoadFailureText(*loader, GFileName(path), result, loader->GetLastLoadReport()));
         UpdateRecentFile(path, true);
+        return nullptr;
+    }
+    // A file whose data ended early or was damaged: the user decides whether to keep what was read.
+    const GString damage = DamagedFileQuestion(GFileName(path), loader->GetLastLoadReport());
+    if (!damage.IsEmpty() && ShowMessageBox(damage, kMsgButtonsYesNo, kMsgIconWarning, false) != kMsgResultYes) {
+        delete picture;
         return nullptr;
     }
     TPicFrame* frame = AddPictureWindow(picture);

@@ -1,5 +1,5 @@
 // The main window's zoom steps, its own shortcut keys, the progress bar of its status bar (the
-// program's progress display) and the about box.
+// program's progress display), the menu commands' hints in the status bar and the about box.
 #include "app/MainForm.h"
 
 #include <cmath>
@@ -10,6 +10,7 @@
 #include "app/PicFrame.h"
 #include "document/SessionSrv.h"
 #include "kit/GcStatusBar.h"
+#include "platform/vcl/Forms.h"
 #include "platform/win32/WinUser.h"
 
 namespace {
@@ -82,6 +83,12 @@ void TMainForm::FormShortCut(TWMKey& key, bool& handled)
         StepZoom(key.CharCode == VK_ADD);
         handled = true;
     }
+}
+
+void TMainForm::ApplicationHintChanged()
+{
+    if (Application)
+        ShowStatusText(GString(Application->Hint().c_str()));
 }
 
 void TMainForm::SetMainProgress(int done, int total)

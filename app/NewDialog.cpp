@@ -14,6 +14,7 @@
 #include "kit/GcNumEdit.h"
 #include "kit/SkinSrv.h"
 #include "kit/TMyColorDialog.h"
+#include "platform/vcl/Graphics.h"
 #include "platform/vcl/StdCtrls.h"
 
 namespace {
@@ -43,6 +44,38 @@ std::unique_ptr<GcNumEdit> PlaceNumEdit(TWinControl* parent, int left, int top, 
 }
 
 } // namespace
+
+// The captions of the size group stand in a column left of their fields, which start at 104 (the
+// paper colour's at 120). When the widest caption needs more room in the dialog's font, the fields
+// and what follows them move right, and the groups, the dialog and its buttons widen with them, so
+// no field covers a caption.
+void TNewDialog::FitCaptionColumnOfNew(TNewDialog& d)
+{
+    int widest = 0;
+    {
+        TBitmap measure(1, 1);
+        measure.Canvas()->Font()->Assign(*d.Label7->Font());
+        for (TLabel* label : {d.Label7, d.Label2, d.Label3, d.Label1})
+            widest = std::max(widest, measure.Canvas()->TextWidth(label->Caption()));
+    }
+    // Captions start at 8 and keep 6 pixels to their field.
+    const int grow = std::max(0, 8 + widest + 6 - 104);
+    if (grow == 0)
+        return;
+    for (TLabel* label : {d.Label7, d.Label2, d.Label3, d.Label1})
+        label->SetWidth(label->Width() + grow);
+    for (TControl* control : {static_cast<TControl*>(d.StandardBox), static_cast<TControl*>(d.Label8),
+                              static_cast<TControl*>(d.Label6), static_cast<TControl*>(d.Label9)})
+        control->SetLeft(control->Left() + grow);
+    for (GcComponent* field : {static_cast<GcComponent*>(d.m_widthEdit.get()), static_cast<GcComponent*>(d.m_heightEdit.get()),
+                               static_cast<GcComponent*>(d.m_chooser.get())})
+        field->MoveTo(field->GetLeft() + grow, field->GetTop());
+    d.GroupBox1->SetWidth(d.GroupBox1->Width() + grow);
+    d.ResBox->SetWidth(d.ResBox->Width() + grow);
+    for (GcButton* button : {d.m_ok.get(), d.m_cancel.get()})
+        button->MoveTo(button->GetLeft() + grow / 2, button->GetTop());
+    SetSkinClientSize(d, 254 + grow, 283);
+}
 
 TNewDialog::TNewDialog(TComponent* owner) : DialogSkinForm(owner)
 {
@@ -89,6 +122,8 @@ TNewDialog::TNewDialog(TComponent* owner) : DialogSkinForm(owner)
     m_cancel->SetShortCutKey(27);
     m_ok->SetOnClick(new GFunctor1_void<TNewDialog, GcButton*>(this, &TNewDialog::OkPressed));
     m_cancel->SetOnClick(new GFunctor1_void<TNewDialog, GcButton*>(this, &TNewDialog::CancelPressed));
+
+    FitCaptionColumnOfNew(*this);
 
     StandardBox->SetItemIndex(memory.sizeIndex);
     m_paperColor = memory.paperColor;

@@ -60,6 +60,8 @@ private:
     void PaperColorChanged(CtColorChooser* chooser);
     void OkPressed(GcButton* button);
     void CancelPressed(GcButton* button);
+    // Widens the size group's caption column to its widest caption (see the source).
+    static void FitCaptionColumnOfNew(TNewDialog& dialog);
 
     // The colour itself; the chooser holds the colour as shown.
     std::uint32_t m_paperColor = 0xFFFFFF;

@@ -136,6 +136,7 @@ TPicInfoDialog::TPicInfoDialog(TComponent* owner, LW::Picture* picture, LoaderSr
     ExifGrid->SetFont(tahoma);
 
     OkButton = new ModalResultButton(this, LoadGStr(kStrOkPicInfoDialog), 172, 190, 73, 25, kModalOk);
+    OkButton->MakeDefault();
     OnShow = [this](TObject*) { FormShow(); };
 }
 

@@ -116,8 +116,24 @@ TPrefsDialog::TPrefsDialog(TComponent* owner) : DialogSkinForm(owner), m_copy(Co
     GammaImage->Picture()->Bitmap()->SetSize(GammaImage->Width(), GammaImage->Height());
     DrawGammaTestImage();
 
-    m_ok = MakeFormButton(*this, 49860, 108, 261, 73, 25);
-    m_cancel = MakeFormButton(*this, 49185, 196, 261, 73, 25);
+    // The tabs take two rows in the program's language, which leaves the sheets less height than
+    // their contents need: the page control, the dialog and the buttons below grow by the rest.
+    int needed = 0;
+    for (int i = 0; i < PageControl1->PageCount(); ++i) {
+        const TTabSheet* sheet = PageControl1->Pages(i);
+        for (int j = 0; j < sheet->ControlCount(); ++j) {
+            const TControl* control = sheet->Controls(j);
+            needed = std::max(needed, control->Top() + control->Height() + 4);
+        }
+    }
+    const TRect display = PageControl1->DisplayRect();
+    const int grow = std::max(0, needed - static_cast<int>(display.bottom - display.top));
+    if (grow > 0) {
+        PageControl1->SetHeight(PageControl1->Height() + grow);
+        SetSkinClientSize(*this, 377, 297 + grow);
+    }
+    m_ok = MakeFormButton(*this, 49860, 108, 261 + grow, 73, 25);
+    m_cancel = MakeFormButton(*this, 49185, 196, 261 + grow, 73, 25);
     m_ok->SetOnClick(new GFunctor1_void<TPrefsDialog, GcButton*>(this, &TPrefsDialog::OkPressed));
     m_cancel->SetOnClick(new GFunctor1_void<TPrefsDialog, GcButton*>(this, &TPrefsDialog::CancelPressed));
     BindHandlers();

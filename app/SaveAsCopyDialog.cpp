@@ -36,7 +36,9 @@ TSaveAsCopyDialog::TSaveAsCopyDialog(TComponent* owner) : DialogSkinForm(owner)
     PlaceInClient(this, ShowNotAgainCB, 8, 110, 257, 25);
     ShowNotAgainCB->SetCaption(LoadRStr(kStrShowNotAgain));
 
-    OkButton = new ModalResultButton(this, "OK", 28, 145, 80, 25, kModalOk);
+    auto* ok = new ModalResultButton(this, "OK", 28, 145, 80, 25, kModalOk);
+    ok->MakeDefault();
+    OkButton = ok;
     CancelButton = new ModalResultButton(this, LoadRStr(kStrCancelSaveAsCopyDialog).c_str(), 150, 145, 80, 25, kModalCancel);
 }
 

@@ -20,6 +20,12 @@ public:
     // click gives the form.
     ModalResultButton(SkinForm* form, const GString& caption, int left, int top, int width, int height, int result);
 
+    // Makes the button the form's default: Enter (without Ctrl or Alt) ends the form with the
+    // button's result while the button is enabled, as a click does. Kit buttons take no keys of
+    // their own, so the form's shortcut handler does it; the form's other shortcuts still come
+    // first.
+    void MakeDefault();
+
 private:
     void Clicked(GcButton* button);
 

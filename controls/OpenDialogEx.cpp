@@ -10,6 +10,7 @@
 #include "platform/win32/WinControls.h"
 #include "platform/win32/WinFile.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 
@@ -180,20 +181,31 @@ void OpenDialogEx::InitDialog(HWND hook, LPARAM record)
     HWND preview = GetDlgItem(hook, PreviewId);
     RECT r = ControlRectIn(preview, hook);
     MoveWindow(preview, r.left, r.top, PreviewAreaSize, PreviewAreaSize, TRUE);
-    PlaceBrowserButton(hook);
     m_thumbnail.Clear();
     CheckDlgButton(hook, PreviewSwitchId, m_preview ? BST_CHECKED : BST_UNCHECKED);
     SetWindowLongPtrA(hook, GWLP_USERDATA, record);
     SetDlgItemTextA(hook, InfoGroupId, Text(InfoStringId).c_str());
     SetDlgItemTextA(hook, PreviewSwitchId, Text(SwitchStringId).c_str());
     SetDlgItemTextA(hook, BrowserButtonId, Text(BrowserStringId).c_str());
+    PlaceBrowserButton(hook);
 }
 
 void OpenDialogEx::PlaceBrowserButton(HWND hook) const
 {
+    // Under the Cancel button and 10 pixels wider to its left, or as wide as its text needs (with
+    // a margin of 8 on either side), keeping the right edge in line with Cancel.
+    HWND button = GetDlgItem(hook, BrowserButtonId);
+    char text[256] = {};
+    GetWindowTextA(button, text, sizeof text);
+    HDC dc = GetDC(button);
+    const HGDIOBJ previous = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageA(button, WM_GETFONT, 0, 0)));
+    SIZE size{};
+    GetTextExtentPoint32A(dc, text, static_cast<int>(std::strlen(text)), &size);
+    SelectObject(dc, previous);
+    ReleaseDC(button, dc);
     const RECT cancel = ControlRectIn(GetDlgItem(GetParent(hook), IDCANCEL), hook);
-    MoveWindow(GetDlgItem(hook, BrowserButtonId), cancel.left - 10, cancel.bottom + 8,
-               cancel.right - cancel.left + 10, cancel.bottom - cancel.top, TRUE);
+    const int width = std::max<int>(cancel.right - cancel.left + 10, size.cx + 16);
+    MoveWindow(button, cancel.right - width, cancel.bottom + 8, width, cancel.bottom - cancel.top, TRUE);
 }
 
 void OpenDialogEx::ShowUnavailable(HWND hook)

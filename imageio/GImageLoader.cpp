@@ -29,6 +29,7 @@ GImageStatus GStreamImageLoader::ReadHeader(const GImageSource& source, GImage& 
 
 GImageStatus GStreamImageLoader::ReadPixels(const GImageSource& source, GImage& image)
 {
+    m_readDefect = ReadDefect();
     if (!source.stream)
         return ImgNotStreamBased;
     return ReadStreamPixels(*source.stream, image);
@@ -65,6 +66,7 @@ GImageStatus GFileImageLoader::ReadHeader(const GImageSource& source, GImage& im
 
 GImageStatus GFileImageLoader::ReadPixels(const GImageSource& source, GImage& image)
 {
+    m_readDefect = ReadDefect();
     if (source.fileName.IsEmpty())
         return ImgReadWriteError;
     return ReadFilePixels(source.fileName, image);

@@ -71,8 +71,22 @@ public:
     const GString& GetLastError() const { return m_lastError; }
     void SetLastError(const GString& text) { m_lastError = text; }
 
+    // What the last pixel read met in the file's data. A codec that finds the data ended early or
+    // damaged fills in the rest of the picture and still answers ImgOk; it says so here, with the
+    // rows of the picture that came from the file before the fault (rows 0 when it cannot tell,
+    // as with a progressive file, whose scans all come before the first row).
+    struct ReadDefect {
+        bool damaged = false;
+        std::uint32_t rowsRead = 0;
+        std::uint32_t rows = 0;
+    };
+    const ReadDefect& GetReadDefect() const { return m_readDefect; }
+
 protected:
+    void SetReadDefect(const ReadDefect& defect) { m_readDefect = defect; }
+
     GString m_lastError;
+    ReadDefect m_readDefect;
     GParamSet m_loadParams;
     GParamSet m_saveParams;
 };

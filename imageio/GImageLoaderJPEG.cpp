@@ -181,6 +181,7 @@ struct DecodeJob {
     jpeg_decompress_struct cinfo;
     JpegStreamSource source;
     TruncationCut cut;
+    bool multiScan = false;
 };
 
 // Reads rows until row has been read into scanline; false when the rows from the cut on are
@@ -391,6 +392,7 @@ GImageStatus DecodePixels(DecodeJob& job, GStream& stream, GLayerDesc& layer, GP
         job.cinfo.out_color_space = JCS_EXT_BGRX;
     else if (components == 4)
         job.cinfo.out_color_space = JCS_CMYK;
+    job.multiScan = jpeg_has_multiple_scans(&job.cinfo);
     jpeg_start_decompress(&job.cinfo);
 
     const std::uint32_t width = job.cinfo.output_width;
@@ -462,8 +464,9 @@ GImageStatus DecodePixels(DecodeJob& job, GStream& stream, GLayerDesc& layer, GP
             }
         }
     }
-    // A cut decode leaves rows the library never gave out: it is ended without finishing.
-    if (job.cinfo.output_scanline >= job.cinfo.output_height)
+    // A cut decode leaves rows the library never gave out: it is ended without finishing. So is a
+    // damaged one: what follows its damage is no marker the library could finish on.
+    if (job.cinfo.output_scanline >= job.cinfo.output_height && !job.errors.damaged)
         jpeg_finish_decompress(&job.cinfo);
     jpeg_destroy_decompress(&job.cinfo);
     return ImgOk;
@@ -607,7 +610,19 @@ GImageStatus JPGLoader::ReadJpegPixels(GStream& stream, GImage& image)
     if (!layer.pixels)
         return ImgNoPixelMemory;
     auto job = std::make_unique<DecodeJob>();
-    return DecodePixels(*job, stream, layer, image.GetProgressListener(), m_orientation);
+    const GImageStatus status = DecodePixels(*job, stream, layer, image.GetProgressListener(), m_orientation);
+    if (status == ImgOk && job->errors.damaged) {
+        // A multi-scan file reads every scan before its first row, and a picture turned upright
+        // from its EXIF orientation has its stored rows across: the row says nothing there.
+        ReadDefect defect;
+        defect.damaged = true;
+        defect.rows = layer.height;
+        defect.rowsRead = job->multiScan || m_orientation >= 5
+                              ? 0
+                              : std::min<std::uint32_t>(job->errors.damageRow, layer.height);
+        SetReadDefect(defect);
+    }
+    return status;
 }
 
 GImageStatus JPGLoader::WriteJpeg(GStream& stream, GImage& image)

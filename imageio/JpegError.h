@@ -13,6 +13,10 @@
 struct JpegErrorManager {
     jpeg_error_mgr pub;
     std::jmp_buf jump;
+    // A decompressor met data that ended early or was corrupt (the library fills in the rest), and
+    // the output row it had reached then.
+    bool damaged;
+    JDIMENSION damageRow;
 };
 
 // The largest number of scans a progressive file may have.
@@ -32,6 +36,24 @@ inline void JpegErrorExit(j_common_ptr cinfo)
 
 inline void JpegNoOutput(j_common_ptr) {}
 
+// Counts warnings as the library's own routine does and notes the first one that means lost
+// picture data. Warnings about odd but readable files (unknown revisions, extra bytes between
+// markers, colour transform codes) do not count as damage.
+inline void JpegNoteWarnings(j_common_ptr cinfo, int level)
+{
+    if (level >= 0)
+        return;
+    auto* manager = reinterpret_cast<JpegErrorManager*>(cinfo->err);
+    ++manager->pub.num_warnings;
+    const int code = manager->pub.msg_code;
+    const bool lost = code == JWRN_JPEG_EOF || code == JWRN_HIT_MARKER || code == JWRN_HUFF_BAD_CODE ||
+                      code == JWRN_MUST_RESYNC || code == JWRN_ARITH_BAD_CODE;
+    if (lost && !manager->damaged && cinfo->is_decompressor) {
+        manager->damaged = true;
+        manager->damageRow = reinterpret_cast<j_decompress_ptr>(cinfo)->output_scanline;
+    }
+}
+
 inline void JpegScanLimitMonitor(j_common_ptr cinfo)
 {
     if (!cinfo->is_decompressor)
@@ -49,6 +71,9 @@ inline jpeg_error_mgr* InitJpegErrors(JpegErrorManager& errors)
     jpeg_std_error(&errors.pub);
     errors.pub.error_exit = JpegErrorExit;
     errors.pub.output_message = JpegNoOutput;
+    errors.pub.emit_message = JpegNoteWarnings;
+    errors.damaged = false;
+    errors.damageRow = 0;
     return &errors.pub;
 }
 

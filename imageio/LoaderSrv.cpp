@@ -239,6 +239,10 @@ std::uint8_t LoaderSrv::Load(const GFileName& fileName, LW::Picture*& picture, s
     std::unique_ptr<GImage> image(m_pool->NewImage());
     image->SetReadExif(readExif && ReadExifSetting());
     const GImageStatus status = image->Load(fileName);
+    m_lastLoad = LoadReport();
+    m_lastLoad.status = status;
+    m_lastLoad.format = image->GetLoader() ? image->GetLoader()->GetFormat() : GImageFormat(ImageFormatNone);
+    m_lastLoad.headerRead = status == ImgOk;
     // Until a picture takes it over, the block the header read made is the service's.
     std::unique_ptr<ExifTags, void (*)(ExifTags*)> exif(image->GetExif(), DeleteExifTags);
     image->SetExif(nullptr);
@@ -256,8 +260,11 @@ std::uint8_t LoaderSrv::Load(const GFileName& fileName, LW::Picture*& picture, s
     made->SetFileName(fileName);
     if (progress)
         image->SetProgressListener(&m_progress);
-    if (image->ReadPixels(fileName) != ImgOk)
+    m_lastLoad.status = image->ReadPixels(fileName);
+    if (m_lastLoad.status != ImgOk)
         return Failed;
+    if (const GImageLoader* codec = image->GetLoader())
+        m_lastLoad.defect = codec->GetReadDefect();
 
     if (JpxSetting()) {
         auto sidecar = std::make_unique<JPX>(fileName);

@@ -13,6 +13,7 @@
 #include "document/GImageFormat.h"
 #include "document/GProgressListener.h"
 #include "document/OperationServices.h"
+#include "imageio/GImageLoader.h"
 #include "libs/GCL/GFileName.h"
 #include "libs/GCL/GSize.h"
 #include "libs/GCL/GString.h"
@@ -46,6 +47,18 @@ public:
     LoaderSrv(const LoaderSrv&) = delete;
     LoaderSrv& operator=(const LoaderSrv&) = delete;
     virtual ~LoaderSrv();
+
+    // What the last Load met, for telling the user: the image's status where it failed (ImgOk
+    // when it did not fail there), the format of the codec that tried the file (none when no
+    // codec took it), whether the header had been read, and the pixel read's defect when the
+    // file's data ended early or was damaged and the picture holds only what could be read.
+    struct LoadReport {
+        GImageStatus status = 0;
+        GImageFormat format = ImageFormatNone;
+        bool headerRead = false;
+        GImageLoader::ReadDefect defect;
+    };
+    const LoadReport& GetLastLoadReport() const { return m_lastLoad; }
 
     // Reads the file into a new picture of the kind (3 and 4 the editor pictures, others plain),
     // owned by the caller; null unless the result is Loaded. progress reports to the service's
@@ -104,4 +117,5 @@ private:
 
     std::unique_ptr<GImageLoaderPool> m_pool;
     ProgressListener m_progress;
+    LoadReport m_lastLoad;
 };

@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -539,6 +540,59 @@ void MakeHookDialog(FileDialog& s);
 void PlaceControls(FileDialog& s);
 void Fill(FileDialog& s);
 
+// A control's rectangle in its dialog's client coordinates.
+RECT ClientRectOfFileDialogItem(HWND dialog, HWND item)
+{
+    RECT r{};
+    GetWindowRect(item, &r);
+    MapWindowPoints(nullptr, dialog, reinterpret_cast<LPPOINT>(&r), 2);
+    return r;
+}
+
+// The captions of the left column ("Look in", "File name", "Files of type") are as wide as their
+// texts need in the dialog's font: where the widest one needs more than the template gives, the
+// fields right of them start later and keep their right edges, so no field covers a caption in
+// any language.
+void FitCaptionColumnOfFileDialog(HWND dialog)
+{
+    static constexpr int kCaptions[] = {stc4, stc3, stc2};
+    static constexpr int kFields[] = {cmb2, edt1, cmb1};
+    HDC dc = GetDC(dialog);
+    const HGDIOBJ previous = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageA(dialog, WM_GETFONT, 0, 0)));
+    int widest = 0;
+    for (int id : kCaptions) {
+        char text[256] = {};
+        GetDlgItemTextA(dialog, id, text, sizeof text);
+        // The mnemonic's marker takes no room ("&&" stands for one ampersand).
+        std::string shown;
+        for (const char* c = text; *c; ++c) {
+            if (*c == '&' && c[1] != '\0')
+                ++c;
+            shown += *c;
+        }
+        SIZE size{};
+        GetTextExtentPoint32A(dc, shown.c_str(), static_cast<int>(shown.size()), &size);
+        widest = std::max(widest, static_cast<int>(size.cx));
+    }
+    SelectObject(dc, previous);
+    ReleaseDC(dialog, dc);
+    HWND first = GetDlgItem(dialog, stc3);
+    if (!first)
+        return;
+    const int fieldsFrom = ClientRectOfFileDialogItem(dialog, first).left + widest + 4;
+    for (int i = 0; i < 3; ++i) {
+        HWND caption = GetDlgItem(dialog, kCaptions[i]);
+        HWND field = GetDlgItem(dialog, kFields[i]);
+        if (!caption || !field)
+            continue;
+        const RECT c = ClientRectOfFileDialogItem(dialog, caption);
+        MoveWindow(caption, c.left, c.top, std::max<int>(c.right - c.left, widest + 1), c.bottom - c.top, TRUE);
+        const RECT f = ClientRectOfFileDialogItem(dialog, field);
+        if (f.left < fieldsFrom && f.right > fieldsFrom)
+            MoveWindow(field, fieldsFrom, f.top, f.right - fieldsFrom, f.bottom - f.top, TRUE);
+    }
+}
+
 INT_PTR CALLBACK FileDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message == WM_INITDIALOG) {
@@ -546,6 +600,7 @@ INT_PTR CALLBACK FileDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
         SetWindowLongPtrA(dialog, DWLP_USER, lParam);
         s->dialog = dialog;
         Fill(*s);
+        FitCaptionColumnOfFileDialog(dialog);
         MakeHookDialog(*s);
         PlaceControls(*s);
         SetFocus(GetDlgItem(dialog, edt1));

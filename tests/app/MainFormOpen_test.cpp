@@ -360,24 +360,37 @@ private:
     LoaderDialogs* m_previous = nullptr;
 };
 
-TEST_F(MainFormFilesTest, LoadFailuresAreReportedAndACancelledLoadEndsQuietly)
+// Each failure names the file and says what it is: empty, text, a format no codec knows, not a
+// file of the format its extension names, a variant the codec cannot read.
+TEST_F(MainFormFilesTest, LoadFailuresNameTheFileAndSayWhatItIsAndACancelledLoadEndsQuietly)
 {
     TMainForm& f = BuildShown();
     CancellingDialogsOfFiles dialogs;
     std::string photoCd(786432, '\0');
     photoCd.replace(2048, 7, "PCD_IPI");
     WriteHostFile("scan.pcd", photoCd);
-    WriteHostFile("kaputt.bmp", "BM not really a bitmap");
-    WriteHostFile("rauschen.dat", std::string(64, '\x5a'));
+    WriteHostFile("leeg.jpg", "");
+    WriteHostFile("notities.jpg", "Boodschappen:\r\n- brood\r\n- kaas\r\n");
+    WriteHostFile("rauschen.dat", std::string(64, '\x5a') + std::string(8, '\x01'));
+    WriteHostFile("rauschen.jpg", std::string(64, '\x5a') + std::string(8, '\x01'));
+    // A bitmap that holds JPEG data, a variant the reader does not take.
+    std::string bitmap = "BM";
+    bitmap += std::string("\x46\0\0\0\0\0\0\0\x36\0\0\0\x28\0\0\0\x04\0\0\0\x04\0\0\0\x01\0\x18\0\x04\0\0\0", 32);
+    bitmap += std::string(64, '\x01');
+    WriteHostFile("vreemd.bmp", bitmap);
     const struct {
         const char* name;
-        const char* message;
+        const char* message;  // after the quoted name; null for no message
         bool keptInRecentList;
     } cases[] = {
         {"scan.pcd", nullptr, true},
-        {"kaputt.bmp", "Het beeld kan niet worden geladen omdat de daarvoor benodigde eigenschap van het "
-                       "beeldbestandsformaat niet ondersteund wordt.", false},
-        {"rauschen.dat", "Geen geschikte plug-in gevonden!", false},
+        {"leeg.jpg", " is leeg (0 bytes) en bevat geen afbeelding.", false},
+        {"notities.jpg", " is een tekstbestand en geen afbeelding.", false},
+        {"rauschen.dat", " heeft een onbekend bestandsformaat: geen geschikte plug-in gevonden.", false},
+        {"rauschen.jpg", " kan niet als JPEG Image worden gelezen: het is beschadigd of het is geen bestand van dit formaat.",
+         false},
+        {"vreemd.bmp", " kan niet worden geladen omdat de daarvoor benodigde eigenschap van het beeldbestandsformaat "
+                       "niet ondersteund wordt.", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -387,7 +400,7 @@ TEST_F(MainFormFilesTest, LoadFailuresAreReportedAndACancelledLoadEndsQuietly)
         EXPECT_EQ(f.OpenPictureFile(path.c_str()), nullptr);
         if (c.message) {
             ASSERT_EQ(m_messages.size(), 1u);
-            EXPECT_EQ(m_messages[0], c.message);
+            EXPECT_EQ(m_messages[0], "Het bestand \"" + path + "\"" + c.message);
         } else {
             EXPECT_TRUE(m_messages.empty());
         }
@@ -396,6 +409,80 @@ TEST_F(MainFormFilesTest, LoadFailuresAreReportedAndACancelledLoadEndsQuietly)
     }
     EXPECT_EQ(f.FramePanel->GetFrameCount(), 0);
     EXPECT_EQ(Counted("OpenedImages"), 0);
+}
+
+// A JPEG cut in half: the question says it is damaged and how many rows were read; Yes opens what
+// was read, No opens nothing.
+TEST_F(MainFormFilesTest, ADamagedPictureSaysHowMuchWasReadAndOpensOnlyWhenKept)
+{
+    TMainForm& f = BuildShown();
+    LW::Picture picture(GSize(64, 256));
+    // Noise, so the file's data is spread evenly over the rows.
+    std::uint32_t* bits = picture.GetLayer(0)->GetPixMap()->GetBits();
+    std::uint32_t state = 4242;
+    for (int i = 0; i < 64 * 256; ++i) {
+        state = state * 1103515245u + 12345u;
+        bits[i] = 0xFF000000u | (state >> 8 & 0xFFFFFFu);
+    }
+    const std::string whole = std::string(m_folder.c_str()) + "heel.jpg";
+    ASSERT_EQ(Loader().Save(GFileName(whole.c_str()), picture, ImageFormatJPEG, nullptr), 0);
+    const std::string bytes = ReadHostFile("heel.jpg");
+    WriteHostFile("half.jpg", bytes.substr(0, bytes.size() / 2));
+    const std::string half = std::string(m_folder.c_str()) + "half.jpg";
+
+    std::vector<lwplatform::MessageBoxRequest> asked;
+    int answer = IDNO;
+    lwplatform::SetMessageBoxHook([&](const lwplatform::MessageBoxRequest& request) {
+        asked.push_back(request);
+        return answer;
+    });
+    EXPECT_NE(f.OpenPictureFile(whole.c_str()), nullptr);
+    EXPECT_TRUE(asked.empty());
+
+    for (const int given : {IDNO, IDYES}) {
+        answer = given;
+        asked.clear();
+        TPicFrame* frame = f.OpenPictureFile(half.c_str());
+        ASSERT_EQ(asked.size(), 1u);
+        EXPECT_EQ(asked[0].type & MB_TYPEMASK, UINT(MB_YESNO));
+        const std::string& text = asked[0].text;
+        EXPECT_EQ(text.rfind("Het bestand \"" + half + "\" is beschadigd of onvolledig: alleen de bovenste ", 0), 0u) << text;
+        unsigned read = 0, rows = 0;
+        const std::size_t at = text.find("bovenste ");
+        ASSERT_EQ(std::sscanf(text.c_str() + at, "bovenste %u van de %u beeldlijnen", &read, &rows), 2) << text;
+        EXPECT_EQ(rows, 256u);
+        EXPECT_GT(read, 64u);
+        EXPECT_LT(read, 192u);
+        EXPECT_NE(text.find("Wilt u het gelezen deel openen?"), std::string::npos);
+        if (given == IDNO) {
+            EXPECT_EQ(frame, nullptr);
+            EXPECT_EQ(f.FramePanel->GetFrameCount(), 1);
+        } else {
+            ASSERT_NE(frame, nullptr);
+            EXPECT_EQ(frame->GetPicture()->GetHeight(), 256);
+            EXPECT_EQ(f.FramePanel->GetFrameCount(), 2);
+        }
+    }
+}
+
+// A host file whose name holds a character no name may have here is refused with the reason, in
+// the host form a command line gives and in the Windows form alike; it is not "not found".
+TEST_F(MainFormFilesTest, ANameWithAColonIsRefusedWithTheReason)
+{
+    TMainForm& f = BuildShown();
+    WritePicture("gewoon.png", ImageFormatPNG);
+    std::filesystem::copy_file(HostFile("gewoon.png"), HostFile("a:b.png"));
+    for (const std::string& path : {HostFile("a:b.png"), std::string(m_folder.c_str()) + "a:b.png"}) {
+        SCOPED_TRACE(path);
+        m_messages.clear();
+        EXPECT_EQ(f.OpenPictureFile(path.c_str()), nullptr);
+        ASSERT_EQ(m_messages.size(), 1u);
+        EXPECT_EQ(m_messages[0], "Het bestand \"" + path +
+                                     "\" kan niet worden geopend omdat de naam een teken bevat dat in bestandsnamen "
+                                     "niet is toegestaan (\\ : * ? \" < > |). Geef het bestand een andere naam en open "
+                                     "het opnieuw.");
+    }
+    EXPECT_EQ(f.FramePanel->GetFrameCount(), 0);
 }
 
 TEST_F(MainFormFilesTest, CapturesTakeTheNextFreeNumberAndNeverOverwrite)

@@ -56,6 +56,53 @@ TEST_F(MainFormScreenshotTest, MainWindowWithAllToolbars)
     EXPECT_TRUE(Save(tools, "main_window_tools_zoom_down.png"));
 }
 
+// Every title bar shows its caption: the main window's, the active picture window's and the
+// inactive one's. The caption's ink lies right of the logo and left of the caption buttons.
+TEST_F(MainFormScreenshotTest, TitleBarsShowTheirCaptions)
+{
+    WorkAreaHost screen(RECT{0, 0, 1280, 1024});
+    TMainForm& f = BuildShown();
+    auto* first = new LW::Picture(GSize(300, 200));
+    first->SetFileName("C:\\Fotos\\eerste.jpg");
+    auto* second = new LW::Picture(GSize(300, 200));
+    second->SetFileName("C:\\Fotos\\tweede.jpg");
+    TPicFrame* inactive = OpenFrame(f, first, GRect(5, 5, 405, 305));
+    TPicFrame* active = OpenFrame(f, second, GRect(420, 5, 820, 305));
+    // Each window was active once; the one activated last stays so.
+    f.FramePanel->ActivateFrame(inactive);
+    f.FramePanel->ActivateFrame(active);
+    ASSERT_EQ(f.GetActiveFrame(), active);
+    lwplatform::PaintPendingWindows();
+    const QImage image = lwplatform::PresentedTopLevelImage(f.Handle());
+    ASSERT_EQ(image.size(), QSize(1280, 800));
+    EXPECT_TRUE(Save(image, "main_window_title_bars.png"));
+
+    RECT main{};
+    GetWindowRect(f.Handle(), &main);
+    const GFormSkin* mainSkin = f.GetSkin();
+    ASSERT_NE(mainSkin, nullptr);
+    // The main window: its title bar from the logo's end to the caption buttons.
+    const QRect mainTitle(240, mainSkin->GetBorderTop(), 1280 - 240 - 100, mainSkin->GetTitleBarHeight());
+    EXPECT_GT(lwtest::CountDark(image, mainTitle, 100), 30) << "the main window's caption is drawn";
+    for (TPicFrame* frame : {inactive, active}) {
+        SCOPED_TRACE(frame == active ? "active picture window" : "inactive picture window");
+        const GFormSkin* skin = frame->GetSkin();
+        ASSERT_NE(skin, nullptr);
+        const QRect window = lwtest::WindowRectIn(frame->Handle(), f.Handle());
+        const QRect title(window.left() + 40, window.top() + skin->GetBorderTop(), window.width() - 140,
+                          skin->GetTitleBarHeight());
+        const QImage part = image.copy(title);
+        // The caption's ink: pixels far from the title bar's ground colour at the row's end.
+        int ink = 0;
+        for (int y = 0; y < part.height(); ++y) {
+            const QRgb ground = part.pixel(part.width() - 1, y);
+            for (int x = 0; x < part.width(); ++x)
+                ink += lwtest::NearColour(part.pixel(x, y), ground, 60) ? 0 : 1;
+        }
+        EXPECT_GT(ink, 30) << "the caption is drawn";
+    }
+}
+
 TEST_F(MainFormScreenshotTest, WindowMenuDroppedDown)
 {
     WorkAreaHost screen(RECT{0, 0, 1280, 1024});

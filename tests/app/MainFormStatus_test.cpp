@@ -12,6 +12,8 @@
 #include "tests/app/DialogTestSupport.h"
 #include "tests/app/NewsPanelTestSupport.h"
 #include "tests/GUI/SkinFormTestSupport.h"
+#include "tests/support/IdleScript.h"
+#include "tests/support/ScreenshotChecks.h"
 
 namespace {
 
@@ -169,6 +171,46 @@ TEST_F(MainFormStatusTest, ProgressShowsInTheStatusBarThroughTheProgramsSink)
     form.reset();
     EXPECT_EQ(GetProgressSink(), nullptr) << "the window takes itself out when it goes";
     SetMainProgress(5, 10);
+}
+
+// Highlighting a command of the File menu shows its long hint in the status bar, drawn on the
+// screen; closing the menu empties the status bar again.
+TEST_F(MainFormStatusTest, TheStatusBarShowsTheHintOfTheHighlightedMenuCommand)
+{
+    WorkAreaHost screenArea(RECT{0, 0, 1280, 1024});
+    TMainForm& f = BuildShown();
+    TStatusBar* bar = f.StatusBar->GetStatusBar();
+    ASSERT_NE(bar, nullptr);
+    const auto previous = lwplatform::SetPopupMenuHook([](const lwplatform::PopupMenuRequest&) { return lwplatform::kShowPopupMenu; });
+    std::string hint;
+    std::string shown;
+    int inkWhileOpen = -1;
+    QRect area;
+    lwtest::IdleScript script;
+    // Up from the top: the last command, Exit, which has a hint.
+    script.Then([] { lwplatform::InjectKeyPress(VK_UP); });
+    script.Then([&] {
+        hint = Application->Hint().str();
+        shown = bar->SimpleText().str();
+        lwplatform::PaintPendingWindows();
+        const QImage image = lwplatform::PresentedTopLevelImage(f.Handle());
+        area = lwtest::WindowRectIn(bar->Handle(), f.Handle()).adjusted(4, 3, -24, -3);
+        inkWhileOpen = lwtest::CountDark(image, area);
+        std::filesystem::create_directories("screenshots");
+        image.save("screenshots/main_window_status_hint.png", "PNG");
+    });
+    script.Then([] { lwplatform::InjectKeyPress(VK_ESCAPE); });
+    NcTextButton* file = f.GetMenuBarButton(0);
+    PressAt(f, file->GetX() + 3, file->GetY() + 3);
+    ReleaseAt(f, file->GetX() + 3, file->GetY() + 3);
+    PumpMessages();
+    lwplatform::SetPopupMenuHook(previous);
+    ASSERT_FALSE(hint.empty()) << "a command of the File menu was highlighted " << script.Left() << " [" << shown << "]";
+    EXPECT_EQ(shown, hint);
+    EXPECT_GT(inkWhileOpen, 20) << "the hint's text is drawn in the status bar";
+    EXPECT_TRUE(bar->SimpleText().IsEmpty());
+    lwplatform::PaintPendingWindows();
+    EXPECT_EQ(lwtest::CountDark(lwplatform::PresentedTopLevelImage(f.Handle()), area), 0);
 }
 
 TEST_F(MainFormStatusTest, TheAboutBoxRunsModallyOwnedByTheMainWindowAndGoesAfterwards)

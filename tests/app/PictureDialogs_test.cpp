@@ -27,9 +27,11 @@
 #include "platform/vcl/ComCtrls.h"
 #include "platform/vcl/Grids.h"
 #include "platform/vcl/StdCtrls.h"
+#include "platform/win32/WinInput.h"
 #include "platform/win32/WinMemory.h"
 #include "tests/app/ShellWindowTestSupport.h"
 #include "tests/support/OutsideTools.h"
+#include "tests/support/ScreenshotChecks.h"
 
 namespace {
 
@@ -373,6 +375,61 @@ TEST_F(PictureDialogTest, TheAboutBoxShowsTitleVersionCreditsAndMemory)
         ClickLeft(*box.OkButton, GPoint(10, 10));
     });
     EXPECT_EQ(box.RunModal(), kModalOk);
+}
+
+// Enter presses OK in the information dialogs (a dialog that ignored it is closed with Cancel at
+// the next idle time).
+TEST_F(PictureDialogTest, EnterPressesOkInTheInformationDialogs)
+{
+    auto picture = MakePicture(64, 48, 1);
+    LoaderSrv loader;
+    TPicInfoDialog info(nullptr, picture.get(), &loader);
+    TAboutBox about(nullptr);
+    for (SkinForm* dialog : {static_cast<SkinForm*>(&info), static_cast<SkinForm*>(&about)}) {
+        SCOPED_TRACE(dialog->ClassName().c_str());
+        int idles = 0;
+        const auto previous = lwplatform::test::SetModalIdleHook([&] {
+            if (++idles == 1)
+                lwplatform::InjectKeyPress(VK_RETURN);
+            else
+                dialog->SetModalResult(kModalCancel);
+            return true;
+        });
+        EXPECT_EQ(dialog->RunModal(), kModalOk);
+        lwplatform::test::SetModalIdleHook(previous);
+        EXPECT_GE(idles, 1);
+    }
+}
+
+// The About box's links show their whole addresses: each is as wide as its text in its font, ends
+// before the right-hand column, and its last characters are drawn on the screen.
+TEST_F(PictureDialogTest, TheAboutBoxLinksShowTheirWholeAddresses)
+{
+    TAboutBox box(nullptr);
+    box.Show();
+    PaintNow();
+    lwplatform::PaintPendingWindows();
+    const QImage image = lwplatform::PresentedTopLevelImage(box.Handle());
+    ASSERT_FALSE(image.isNull());
+    RECT window{};
+    GetWindowRect(box.Handle(), &window);
+    const TPoint panel = box.Panel->ClientToScreen(TPoint(0, 0));
+    for (GcWebLink* link : {box.WebLink, box.UsLink, box.EuropeLink}) {
+        TWebLink* label = link->GetLink();
+        ASSERT_NE(label, nullptr);
+        SCOPED_TRACE(label->Caption().c_str());
+        TBitmap measure(1, 1);
+        measure.Canvas()->Font()->Assign(*label->Font());
+        const int text = measure.Canvas()->TextWidth(label->Caption());
+        EXPECT_LE(text, link->GetWidth());
+        EXPECT_LE(text, label->Width());
+        const GPoint at = link->ClientToScreen(GPoint(0, 0));
+        EXPECT_LE(at.x - panel.x + link->GetWidth(), 248) << "the link ends before the right-hand column";
+        // Blue ink in the text's last six columns.
+        const QRect tail(at.x - window.left + text - 6, at.y - window.top, 6, link->GetHeight());
+        const int ink = lwtest::CountPixels(image, tail, [](QRgb p) { return qBlue(p) > qRed(p) + 60; });
+        EXPECT_GT(ink, 0) << "the address is drawn to its end";
+    }
 }
 
 TEST_F(PictureDialogTest, ASkinWithoutALogoGivesAnEmptyPictureComponent)

@@ -16,6 +16,7 @@
 #include "platform/vcl/Graphics.h"
 #include "tests/app/AppTestSupport.h"
 #include "tests/app/DialogTestSupport.h"
+#include "tests/support/ScreenshotChecks.h"
 
 namespace {
 
@@ -268,6 +269,52 @@ TEST_F(PrefsDialogTest, EveryConstructionIsCounted)
     { TPrefsDialog second(nullptr); }
     EXPECT_EQ(core.GetUserLogSrv()->Get("PrefsDlgOpened"), 2);
     TheCore = nullptr;
+}
+
+// Every sheet shows its contents whole below the two rows of tabs: each control of a sheet lies
+// inside the page control's display area, and the bottom line of each sheet's frame is drawn on
+// the screen.
+TEST_F(PrefsDialogTest, EverySheetShowsItsContentsWhole)
+{
+    TPrefsDialog dialog(nullptr);
+    ModalStep step([&] {
+        RECT window{};
+        GetWindowRect(dialog.Handle(), &window);
+        for (int page = 0; page < dialog.PageControl1->PageCount(); ++page) {
+            TTabSheet* sheet = dialog.PageControl1->Pages(page);
+            SCOPED_TRACE(sheet->Caption().c_str());
+            dialog.PageControl1->SetActivePageIndex(page);
+            PaintNow();
+            lwplatform::PaintPendingWindows();
+            const QImage image = lwplatform::PresentedTopLevelImage(dialog.Handle());
+            const TRect display = dialog.PageControl1->DisplayRect();
+            const TPoint origin = dialog.PageControl1->ClientToScreen(TPoint(0, 0));
+            const TPoint sheetOrigin = sheet->ClientToScreen(TPoint(0, 0));
+            for (int i = 0; i < sheet->ControlCount(); ++i) {
+                const TControl* control = sheet->Controls(i);
+                const int bottom = sheetOrigin.y - origin.y + control->Top() + control->Height();
+                EXPECT_LE(bottom, display.bottom) << control->ClassName().c_str() << " reaches below the sheet";
+                if (!dynamic_cast<const TGroupBox*>(control))
+                    continue;
+                // The frame's bottom line is drawn with the sheet's ground on both sides of it: most
+                // of its row differs from the ground, the rows 3 above and 3 below are ground.
+                const int y = sheetOrigin.y - window.top + control->Top() + control->Height() - 2;
+                const int left = sheetOrigin.x - window.left + control->Left() + 4;
+                const int width = control->Width() - 8;
+                const QRgb ground = image.pixel(left, y - 3);
+                int drawn = 0;
+                int groundBelow = 0;
+                for (int x = left; x < left + width; ++x) {
+                    drawn += lwtest::NearColour(image.pixel(x, y), ground, 16) ? 0 : 1;
+                    groundBelow += lwtest::NearColour(image.pixel(x, y + 3), ground, 0) ? 1 : 0;
+                }
+                EXPECT_GT(drawn, width * 3 / 4) << "the frame's bottom line is drawn";
+                EXPECT_GT(groundBelow, width * 3 / 4) << "the sheet goes on below the frame";
+            }
+        }
+        dialog.SetModalResult(2);
+    });
+    EXPECT_EQ(dialog.RunModal(), 2);
 }
 
 TEST_F(PrefsDialogTest, ScreenshotsOfTheFourSheets)

@@ -14,6 +14,7 @@
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Graphics.h"
 #include "platform/vcl/StdCtrls.h"
+#include "platform/win32/WinInput.h"
 #include "platform/win32/WinModal.h"
 #include "platform/win32/WinUser.h"
 #include "tests/GUI/KitTestSupport.h"
@@ -187,6 +188,25 @@ void ExpectDrawn(SkinForm& dialog, std::initializer_list<GcButton*> buttons)
 
 // The dialogs as the program shows them, with the program's skins: framed, their kit buttons
 // drawn inside the client area where the clicks go.
+// Enter answers the replace-or-copy question with OK, keeping the choice as OK does.
+TEST_F(ShellDialogTest, EnterAnswersTheSaveQuestionWithOk)
+{
+    Config.savePicturesAsCopy = false;
+    Config.suppressSaveAsCopyQuestion = false;
+    TSaveAsCopyDialog dialog(nullptr);
+    int idles = 0;
+    const auto previous = lwplatform::test::SetModalIdleHook([&] {
+        if (++idles == 1)
+            lwplatform::InjectKeyPress(VK_RETURN);
+        else
+            dialog.SetModalResult(kModalCancel);
+        return true;
+    });
+    EXPECT_EQ(dialog.Run(), kModalOk);
+    lwplatform::test::SetModalIdleHook(previous);
+    EXPECT_TRUE(Config.savePicturesAsCopy);
+}
+
 TEST_F(ShellDialogTest, TheKitButtonsAreDrawnWhereTheyAreClicked)
 {
     ASSERT_TRUE(lwres::RegisterProgramResources());

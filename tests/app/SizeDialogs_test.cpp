@@ -17,6 +17,7 @@
 #include "platform/vcl/ComCtrls.h"
 #include "platform/vcl/ExtCtrls.h"
 #include "tests/app/DialogTestSupport.h"
+#include "tests/support/ScreenshotChecks.h"
 
 namespace {
 
@@ -26,6 +27,33 @@ std::string TextOf(const TControl* control)
 }
 
 class SizeDialogsTest : public SkinnedDialogTest {};
+
+// The pixels of the area of the image that differ in darkness from the text drawn alone in the
+// font at (0, 0) on a white ground of the area's size; *alone gets the dark pixels of that text.
+int InkDifferenceOfSize(const QImage& image, const QRect& area, const TFont& font, const AnsiString& text, int* alone)
+{
+    TBitmap bitmap;
+    bitmap.SetPixelFormat(pf32bit);
+    bitmap.SetSize(area.width(), area.height());
+    TCanvas* canvas = bitmap.Canvas();
+    canvas->Brush()->SetColor(clWhite);
+    canvas->FillRect(TRect(0, 0, area.width(), area.height()));
+    canvas->Font()->Assign(font);
+    canvas->TextOut(0, 0, text);
+    *alone = 0;
+    int differing = 0;
+    for (int y = 0; y < area.height(); ++y) {
+        const auto* row = static_cast<const std::uint8_t*>(bitmap.ScanLine(y));
+        for (int x = 0; x < area.width(); ++x) {
+            const bool inkAlone = row[4 * x] <= 90 && row[4 * x + 1] <= 90 && row[4 * x + 2] <= 90;
+            const QRgb p = image.pixel(area.left() + x, area.top() + y);
+            const bool inkShown = qRed(p) <= 90 && qGreen(p) <= 90 && qBlue(p) <= 90;
+            *alone += inkAlone ? 1 : 0;
+            differing += inkAlone != inkShown ? 1 : 0;
+        }
+    }
+    return differing;
+}
 
 // ---- New picture ----
 
@@ -75,6 +103,45 @@ TEST_F(SizeDialogsTest, TheNewPictureDialogOffersItsLastAcceptedValues)
     EXPECT_EQ(again.GetWidth(), 640);
     EXPECT_EQ(again.GetDpiX(), 300);
     EXPECT_EQ(again.StandardBox->ItemIndex(), 2);
+}
+
+// The captions of the size group are not covered by their fields: each caption's text, measured in
+// its font, ends before the fields of its row, and no white field pixel lies on it on the screen.
+TEST_F(SizeDialogsTest, TheNewPictureCaptionsAreNotCoveredByTheirFields)
+{
+    TNewDialog dialog(nullptr);
+    dialog.Show();
+    PaintNow();
+    lwplatform::PaintPendingWindows();
+    const QImage image = lwplatform::PresentedTopLevelImage(dialog.Handle());
+    ASSERT_FALSE(image.isNull());
+    RECT window{};
+    GetWindowRect(dialog.Handle(), &window);
+    const struct {
+        TLabel* caption;
+        int fieldLeft;  // in the group
+    } rows[] = {
+        {dialog.Label7, dialog.StandardBox->Left()},
+        {dialog.Label2, dialog.WidthEdit->GetLeft()},
+        {dialog.Label3, dialog.HeightEdit->GetLeft()},
+        {dialog.Label1, dialog.PaperColorChooser->GetLeft()},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.caption->Caption().c_str());
+        TBitmap measure(1, 1);
+        measure.Canvas()->Font()->Assign(*row.caption->Font());
+        const int text = measure.Canvas()->TextWidth(row.caption->Caption());
+        EXPECT_LE(row.caption->Left() + text, row.fieldLeft);
+        EXPECT_LE(text, row.caption->Width());
+        const TPoint at = dialog.GroupBox1->ClientToScreen(TPoint(row.caption->Left(), row.caption->Top()));
+        const QRect area(at.x - window.left, at.y - window.top, text, row.caption->Height());
+        // The caption on the screen is its text drawn alone: a field over its end would take ink
+        // away or add its own.
+        int alone = 0;
+        const int differing = InkDifferenceOfSize(image, area, *row.caption->Font(), row.caption->Caption(), &alone);
+        EXPECT_GT(alone, 0);
+        EXPECT_LE(differing, alone / 20) << "a field covers the caption";
+    }
 }
 
 TEST_F(SizeDialogsTest, TheNewPictureColourIsShownCorrectedButHandedOutAsChosen)

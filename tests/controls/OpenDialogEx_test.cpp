@@ -14,6 +14,7 @@
 #include "platform/win32/WinControls.h"
 #include "platform/win32/WinModal.h"
 #include "platform/win32/WinPath.h"
+#include "tests/support/ScreenshotChecks.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -115,6 +116,61 @@ TEST_F(OpenDialogExTest, RecordOfBothForms)
         EXPECT_TRUE(dialog.GetFileNames().empty());
         EXPECT_TRUE(dialog.GetFirstFolder().IsEmpty());
     }
+}
+
+// Every caption, button and check box of the open dialog (the system's part and the program's)
+// fits its text: the text's width in the control's font, with the room a check box's mark or a
+// button's frame takes, fits the control, and on the screen no ink touches the control's right
+// edge, where a cut-off text would end.
+TEST_F(OpenDialogExTest, EveryTextFitsItsControl)
+{
+    const OpenFileDlgFilter filter(true);
+    OpenDialogEx dialog(false);
+    dialog.SetFilter(filter.GetFilter());
+    dialog.SetFilterIndex(1);
+    int checked = 0;
+    Drive({
+        [&](HWND d) {
+            PaintPendingWindows();
+            const QImage image = PresentedTopLevelImage(d);
+            for (const lwtest::ChildWindow& child : lwtest::VisibleChildWindows(d)) {
+                const bool button = EqualsNoCase(child.className, "Button");
+                if (child.text.empty() || (!button && !EqualsNoCase(child.className, "Static")))
+                    continue;
+                const UINT type = static_cast<UINT>(GetWindowLongA(child.window, GWL_STYLE)) & 0xFu;
+                if (button && type == BS_GROUPBOX)
+                    continue;
+                SCOPED_TRACE(child.text);
+                std::string shown;
+                for (std::size_t i = 0; i < child.text.size(); ++i) {
+                    if (child.text[i] == '&' && i + 1 < child.text.size())
+                        ++i;
+                    shown += child.text[i];
+                }
+                HDC dc = GetDC(child.window);
+                const HGDIOBJ previous = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageA(child.window, WM_GETFONT, 0, 0)));
+                SIZE size{};
+                GetTextExtentPoint32A(dc, shown.c_str(), static_cast<int>(shown.size()), &size);
+                SelectObject(dc, previous);
+                ReleaseDC(child.window, dc);
+                const bool box = button && (type == BS_CHECKBOX || type == BS_AUTOCHECKBOX || type == 0x4u || type == 0x9u);
+                const int room = !button ? 0 : box ? 16 : 8;
+                RECT client{};
+                GetClientRect(child.window, &client);
+                EXPECT_LE(size.cx + room, client.right) << child.className;
+                // No ink in the two columns inside the right edge (inside a push button's frame).
+                const QRect r = lwtest::WindowRectIn(child.window, d);
+                const int inset = button && !box ? 3 : 0;
+                const QRect edge(r.right() - inset - 1, r.top() + inset, 2, r.height() - 2 * inset);
+                EXPECT_EQ(lwtest::CountDark(image, edge), 0) << "text runs into the right edge";
+                ++checked;
+            }
+            SendMessageA(d, WM_CLOSE, 0, 0);
+        },
+    });
+    bool browser = false;
+    EXPECT_FALSE(dialog.Execute(browser));
+    EXPECT_GE(checked, 8) << "the captions, the buttons and the check box were seen";
 }
 
 // The information lines per file, and the preview drawn centred through the gamma tables.
@@ -280,7 +336,7 @@ TEST_F(OpenDialogExTest, BrowserButtonPlaceAndAnswer)
     EXPECT_NE(cancels[0].left, cancels[1].left);
     for (std::size_t i = 0; i < 2; ++i) {
         SCOPED_TRACE(std::to_string(cancels[i].left) + "," + std::to_string(cancels[i].top) + "," + std::to_string(cancels[i].bottom) + " " + std::to_string(buttons[i].left) + "," + std::to_string(buttons[i].top));
-        EXPECT_EQ(buttons[i].left, cancels[i].left - 10);
+        EXPECT_LE(buttons[i].left, cancels[i].left - 10) << "at least 10 wider than Cancel, wider for its text";
         EXPECT_EQ(buttons[i].top, cancels[i].bottom + 8);
         EXPECT_EQ(buttons[i].right, cancels[i].right);
         EXPECT_EQ(buttons[i].bottom - buttons[i].top, cancels[i].bottom - cancels[i].top);

@@ -307,6 +307,59 @@ TEST(JpegDecode, ArithmeticCodedFileCutShortStopsAtItsEnd)
             ASSERT_EQ(box[static_cast<std::size_t>(j) * 16 + i], 0x808080u) << i << "," << j;
 }
 
+// The pixel read says when a file's data ended early or was corrupt, with the rows that came from
+// the file before that; a multi-scan file, read whole before its first row, gives no row count.
+// Odd but whole files (bytes after the end marker or before a marker) are not damaged.
+TEST(JpegDecode, DataThatEndsEarlyIsReportedWithTheRowsRead)
+{
+    PNMORACLE_REQUIRE(kCjpeg);
+    const TempDir dir;
+    ASSERT_TRUE(dir.Ok());
+    Picture p{64, 512, {}};
+    std::uint32_t state = 777;
+    for (int i = 0; i < 64 * 512; ++i) {
+        state = state * 1103515245u + 12345u;
+        p.pixels.push_back(0xFF000000u | (state >> 8 & 0xFFFFFFu));
+    }
+    const Bytes baseline = CjpegOf(p, dir, {"-quality", "90"});
+    const auto half = [](const Bytes& b) { return Bytes(b.begin(), b.begin() + static_cast<std::ptrdiff_t>(b.size() / 2)); };
+    Bytes trailing = baseline;
+    trailing.insert(trailing.end(), {'j', 'u', 'n', 'k', 0, 1, 2});
+    Bytes beforeScan = baseline;
+    beforeScan.insert(beforeScan.begin() + static_cast<std::ptrdiff_t>(FindMarker(baseline, 0xDA)), {0x00, 0x11});
+    Bytes corrupt = baseline;
+    const std::size_t scan = FindMarker(baseline, 0xDA);
+    for (std::size_t i = scan + (baseline.size() - scan) / 2; i < scan + (baseline.size() - scan) / 2 + 64; ++i)
+        corrupt[i] = 0xFF;
+    const struct {
+        const char* name;
+        Bytes file;
+        bool damaged;
+        std::uint32_t minRows, maxRows;
+    } cases[] = {
+        {"whole", baseline, false, 0, 0},
+        {"bytes after the end", trailing, false, 0, 0},
+        {"bytes before the scan", beforeScan, false, 0, 0},
+        {"baseline cut in half", half(baseline), true, 200, 280},
+        {"baseline with a corrupt middle", corrupt, true, 200, 280},
+        {"arithmetic cut in half", half(CjpegOf(p, dir, {"-arithmetic", "-quality", "90"})), true, 200, 280},
+        {"progressive cut in half", half(CjpegOf(p, dir, {"-progressive", "-quality", "90"})), true, 0, 0},
+    };
+    GImageLoaderJPG codec;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Decoded d = Decode(codec, c.file);
+        ASSERT_EQ(d.pixelStatus, ImgOk);
+        const GImageLoader::ReadDefect& defect = codec.GetReadDefect();
+        EXPECT_EQ(defect.damaged, c.damaged);
+        if (!c.damaged)
+            continue;
+        EXPECT_EQ(defect.rows, 512u);
+        EXPECT_GE(defect.rowsRead, c.minRows);
+        EXPECT_LE(defect.rowsRead, c.maxRows);
+    }
+}
+
 TEST(JpegDecode, PixelReadRefusesAFileOfAnotherSize)
 {
     PNMORACLE_REQUIRE(kCjpeg);
