@@ -41,7 +41,7 @@ TEST(ProgramDialogs, FileDialogTemplatesHoldTheirControls)
          {{"Button", 112, 4, 0, 136, 47, false},
           {"Static", 114, 150, 18, 120, 110, false},
           {"Static", 115, 12, 11, 124, 9, false},
-          {"Button", 116, 55, 52, 88, 9, true},
+          {"Button", 116, 4, 52, 136, 9, true}, // across the information group, so its text fits
           {"Static", 117, 12, 22, 124, 9, false},
           {"Static", 118, 12, 33, 124, 9, false},
           {"Button", 120, 222, 4, 50, 14, true}}},
