@@ -6,6 +6,7 @@
 #include "app/Core.h"
 #include "app/DialogMemory.h"
 #include "app/HistogramDialog.h"
+#include "app/MainForm.h"
 #include "app/MainFormBase.h"
 #include "app/ObjectManager.h"
 #include "app/PicFrame.h"
@@ -14,6 +15,7 @@
 #include "document/EffectHost.h"
 #include "document/Picture.h"
 #include "document/ShellServices.h"
+#include "effects/gui/EffectParameterDlg.h"
 #include "imageio/LoaderServices.h"
 #include "kit/DisplayGamma.h"
 #include "kit/GCanvas.h"
@@ -30,6 +32,12 @@ public:
     void SetForegroundColor(const GColor& colour) override { Config.foregroundColor = colour; }
     bool IsEffectSessionActive() const override { return m_core.IsEffectSessionActive(); }
     const std::uint8_t* GetDisplayTables() const override { return GetDisplayGammaTables(); }
+    void OnEffectChanged(LW::Effect& effect) override
+    {
+        TMainForm* window = GetMainWindow();
+        if (window && window->EffectParamsDlg)
+            window->EffectParamsDlg->OnEffectChanged(effect);
+    }
 
 private:
     Core& m_core;
