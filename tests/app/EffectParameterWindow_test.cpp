@@ -11,6 +11,9 @@
 #include "effects/gui/EffectParameterDlg.h"
 #include "kit/GcComboBox.h"
 #include "kit/GcTrackBar.h"
+#include "libs/GCL/GParamSet.h"
+#include "platform/vcl/ExtCtrls.h"
+#include "platform/win32/WinClock.h"
 #include "platform/win32/WinModal.h"
 
 namespace {
@@ -55,10 +58,12 @@ protected:
     }
 
     // A shown main window with one picture window of a 40 x 30 picture whose pixels all differ.
-    LW::Picture* OpenPicture(TMainForm& f)
+    LW::Picture* OpenPicture(TMainForm& f, TPicFrame** frame = nullptr)
     {
         auto* picture = new LW::Picture(GSize(40, 30));
-        OpenFrame(f, picture, GRect(5, 5, 205, 160));
+        TPicFrame* opened = OpenFrame(f, picture, GRect(5, 5, 205, 160));
+        if (frame)
+            *frame = opened;
         auto* map = picture->GetBackground()->GetPixMap();
         std::uint32_t* bits = map->GetBits();
         for (int i = 0; i < map->GetWidth() * map->GetHeight(); ++i)
@@ -253,6 +258,50 @@ TEST_F(EffectParameterWindowTest, ADragOfTheTransparencyBarFollowsLiveAndRecords
     ASSERT_TRUE(picture->Undo());
     EXPECT_EQ(layer->GetFxMixTransp(), 20) << "undo goes back to the value before the drag";
     EXPECT_EQ(bar->GetPosition(), 20);
+}
+
+// Leaving a picture window cancels its effect session: the edit still held by the timer goes with
+// the session and never lands on the picture that is active when the timer would fire.
+TEST_F(EffectParameterWindowTest, AnEditPendingAtAWindowSwitchGoesWithTheCancelledSession)
+{
+    TMainForm& f = BuildShown();
+    TPicFrame* firstFrame = nullptr;
+    TPicFrame* secondFrame = nullptr;
+    LW::Picture* first = OpenPicture(f, &firstFrame);
+    LW::Picture* second = OpenPicture(f, &secondFrame);
+    f.FramePanel->ActivateFrame(firstFrame);
+    PumpMessages();
+    ASSERT_EQ(f.GetActivePicture(), first);
+    const std::vector<std::uint32_t> before = EffectWindowPixels(*first->GetBackground());
+    TMenuItem* brightContrast = EffectItem(f, 6);
+    ASSERT_NE(brightContrast, nullptr);
+    brightContrast->Click();
+    PumpMessages();
+    LW::Layer* layer = first->GetBackground();
+    ASSERT_EQ(f.EffectParamsDlg->GetObject(), layer);
+    LW::Effect* effect = layer->GetEffect();
+    ASSERT_NE(effect, nullptr);
+
+    // The panel's edit: the effect notifies the window through the shell's host.
+    GParamSet params;
+    effect->GetParams(params);
+    params.SetInt("Brightness", 50);
+    effect->SetParams(params);
+    effect->OnPanelChanged();
+    ASSERT_TRUE(f.FxParamsTimer->Enabled());
+    lwplatform::test::AdvanceClock(100);
+    PumpMessages();
+
+    f.FramePanel->ActivateFrame(secondFrame);
+    PumpMessages();
+    ASSERT_EQ(f.GetActivePicture(), second);
+    EXPECT_EQ(EffectSession(first), nullptr);
+    EXPECT_EQ(f.EffectParamsDlg->GetEffect(), nullptr);
+    lwplatform::test::AdvanceClock(1000);
+    PumpMessages();
+    EXPECT_EQ(UndoSteps(first), 0);
+    EXPECT_EQ(UndoSteps(second), 0);
+    EXPECT_EQ(EffectWindowPixels(*first->GetBackground()), before);
 }
 
 } // namespace
