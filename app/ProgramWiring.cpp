@@ -6,6 +6,8 @@
 #include "document/EffectFactory.h"
 #include "document/OperationServices.h"
 #include "effects/EffectSrv.h"
+#include "effects/gui/ProgressDialog.h"
+#include "effects/gui/VignetteDialog.h"
 #include "imageio/LoaderServices.h"
 #include "imageio/LoaderSettings.h"
 #include "kit/SkinForm.h"
@@ -46,7 +48,10 @@ MainFormsFactories ProgramFormsFactories()
 
     MainFormFactories& w = f.mainWindow;
     w.fileBrowser = {};    // the image browser window
-    w.valueDialog = {};    // the pixel-count dialog of the effect parameter window's dialogs
+    // The pixel-count dialog of the selection and object commands.
+    w.valueDialog = [](TComponent* owner) -> std::unique_ptr<ValueDialog> {
+        return std::make_unique<TVignetteDialog>(owner);
+    };
     w.batchDialog = {};    // the batch converter
     w.layoutPrint = {};    // the print layout window
     w.mergeImages = {};    // the panorama merge dialog
@@ -73,9 +78,10 @@ void WireProgram(Core& core)
     SkinForm::SetWindowColorProvider([] { return Config.panelColor; });
     SetMainFormsFactories(ProgramFormsFactories());
 
+    // The progress dialog of long merges.
+    LW::SetProgressDialogFactory([] { return MakeProgressDialog(); });
+
     // Left empty until their parts exist:
-    // The progress dialog of long merges, with the effect parameter window's dialogs:
-    LW::SetProgressDialogFactory({});
     // SetEffectPanelMaker: the effects' panels, one entry per effect with a panel
     // EffectSrv::SetPluginHost: the filter plug-in host
     // SetGradientPickerServices: the gradient library with its chooser

@@ -13,6 +13,8 @@
 #include "document/Picture.h"
 #include "document/PixMapARGB32.h"
 #include "effects/EffectSrv.h"
+#include "effects/gui/ProgressDialog.h"
+#include "effects/gui/VignetteDialog.h"
 #include "imageio/LoaderServices.h"
 #include "imageio/LoaderSettings.h"
 #include "imageio/LoaderSrv.h"
@@ -53,6 +55,14 @@ TEST_F(ProgramWiringTest, WiringInstallsTheServicesOfTheCoreAndTheSettingsAndUnw
     EXPECT_EQ(GetSkinSrv(), core().GetSkinSrv());
     ASSERT_NE(GetLoaderDialogs(), nullptr);
     EXPECT_NE(GetLoaderShell(), nullptr);
+    // The progress dialog of long merges and the pixel-count dialog of the selection commands.
+    {
+        const std::unique_ptr<LW::ProgressDialog> progress(LW::CreateProgressDialog());
+        EXPECT_NE(dynamic_cast<TProgressDialog*>(progress.get()), nullptr);
+        const MainFormsFactories forms = ProgramFormsFactories();
+        ASSERT_TRUE(forms.mainWindow.valueDialog);
+        EXPECT_NE(dynamic_cast<TVignetteDialog*>(forms.mainWindow.valueDialog(nullptr).get()), nullptr);
+    }
 
     // The load settings follow the settings record, changes made after the wiring included.
     LoaderSettings* settings = GetLoaderSettings();
