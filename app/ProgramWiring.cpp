@@ -6,6 +6,7 @@
 #include "document/EffectFactory.h"
 #include "document/OperationServices.h"
 #include "effects/EffectSrv.h"
+#include "effects/gui/ColorAdjustPanels.h"
 #include "effects/gui/ProgressDialog.h"
 #include "effects/gui/VignetteDialog.h"
 #include "imageio/LoaderServices.h"
@@ -82,7 +83,8 @@ void WireProgram(Core& core)
     LW::SetProgressDialogFactory([] { return MakeProgressDialog(); });
 
     // Left empty until their parts exist:
-    // SetEffectPanelMaker: the effects' panels, one entry per effect with a panel
+    // The effects' panels; the others follow as their panels are built.
+    RegisterEffectPanels();
     // EffectSrv::SetPluginHost: the filter plug-in host
     // SetGradientPickerServices: the gradient library with its chooser
     // LW::SetDrawLineOpMaker: the brush engine's strokes (until then the picture's own line)
@@ -94,6 +96,7 @@ void UnwireProgram()
         return;
     g_wired = false;
     SetMainFormsFactories({});
+    UnregisterEffectPanels();
     LW::SetProgressDialogFactory({});
     SkinForm::SetWindowColorProvider({});
     SetLoaderSettings(nullptr);

@@ -8,10 +8,13 @@
 #include "document/EffectFactory.h"
 #include "document/EffectModalSession.h"
 #include "effects/EffectSrv.h"
+#include "effects/gui/ColorAdjustPanels.h"
 #include "effects/gui/EffectParameterDlg.h"
+#include "kit/GcButton.h"
 #include "kit/GcComboBox.h"
 #include "kit/GcTrackBar.h"
 #include "libs/GCL/GParamSet.h"
+#include "platform/vcl/ComCtrls.h"
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/win32/WinClock.h"
 #include "platform/win32/WinModal.h"
@@ -46,6 +49,7 @@ protected:
     {
         MainFormTest::SetUp();
         InstallShellServices(core());
+        RegisterEffectPanels();
         m_previousFactory = LW::SetEffectFactory(core().GetEffectSrv());
     }
     void TearDown() override
@@ -53,6 +57,7 @@ protected:
         CloseFrames();
         form.reset();
         LW::SetEffectFactory(m_previousFactory);
+        UnregisterEffectPanels();
         UninstallShellServices();
         MainFormTest::TearDown();
     }
@@ -302,6 +307,72 @@ TEST_F(EffectParameterWindowTest, AnEditPendingAtAWindowSwitchGoesWithTheCancell
     EXPECT_EQ(UndoSteps(first), 0);
     EXPECT_EQ(UndoSteps(second), 0);
     EXPECT_EQ(EffectWindowPixels(*first->GetBackground()), before);
+}
+
+// The brightness slider of the real panel in the real window, on the manual clock.
+TEST_F(EffectParameterWindowTest, BrightnessSliderMovesBecomeOneStepAfterThePauseAndResetIsOneStep)
+{
+    TMainForm& f = BuildShown();
+    LW::Picture* picture = OpenPicture(f);
+    const std::vector<std::uint32_t> before = EffectWindowPixels(*picture->GetBackground());
+    TMenuItem* item = EffectItem(f, 6);
+    ASSERT_NE(item, nullptr);
+    item->Click();
+    PumpMessages();
+    TEffectParameterDlg& dlg = *f.EffectParamsDlg;
+    auto* panel = dynamic_cast<TFxBrightContrastDlg*>(dlg.EmbeddedPanel());
+    ASSERT_NE(panel, nullptr);
+    EXPECT_TRUE(panel->Visible());
+    EXPECT_TRUE(dlg.FastPreviewButton()->IsVisible());
+    EXPECT_TRUE(dlg.ResetParamsButton()->IsVisible());
+    EXPECT_EQ(dlg.GetHeight(), dlg.BlendModeBox()->GetHeight() + panel->Height() + 75);
+    const auto wait = [](std::uint32_t ms) {
+        lwplatform::test::AdvanceClock(ms);
+        PumpMessages();
+    };
+
+    // Three moves 100 ms apart: one step, 350 ms after the last.
+    panel->BrightBar->SetPosition(20);
+    wait(100);
+    panel->BrightBar->SetPosition(35);
+    wait(100);
+    panel->BrightBar->SetPosition(50);
+    wait(349);
+    EXPECT_EQ(UndoSteps(picture), 0);
+    wait(1);
+    EXPECT_EQ(UndoSteps(picture), 1);
+    const std::vector<std::uint32_t> brighter = EffectWindowPixels(*picture->GetBackground());
+    EXPECT_NE(brighter, before);
+
+    // Away and back within the pause: nothing.
+    panel->BrightBar->SetPosition(80);
+    wait(100);
+    panel->BrightBar->SetPosition(50);
+    wait(400);
+    EXPECT_EQ(UndoSteps(picture), 1);
+
+    // Reset after edits: one step; at the defaults: none.
+    ClickButton(dlg.ResetParamsButton());
+    wait(350);
+    EXPECT_EQ(UndoSteps(picture), 2);
+    EXPECT_EQ(panel->BrightBar->Position(), 0);
+    EXPECT_TRUE(dlg.GetEffect()->IsNeutral());
+    ClickButton(dlg.ResetParamsButton());
+    wait(350);
+    EXPECT_EQ(UndoSteps(picture), 2);
+
+    // Undo of the reset brings 50 back to the panel and the picture.
+    ASSERT_TRUE(picture->Undo());
+    EXPECT_EQ(panel->BrightBar->Position(), 50);
+    EXPECT_EQ(EffectWindowPixels(*picture->GetBackground()), brighter);
+
+    // Apply keeps the picture; undo restores it exactly.
+    ClickButton(dlg.ApplyButton());
+    PumpMessages();
+    EXPECT_EQ(EffectSession(picture), nullptr);
+    EXPECT_EQ(EffectWindowPixels(*picture->GetBackground()), brighter);
+    ASSERT_TRUE(picture->Undo());
+    EXPECT_EQ(EffectWindowPixels(*picture->GetBackground()), before);
 }
 
 } // namespace
