@@ -380,6 +380,8 @@ public:
     // ---- EffectWindowHost (the rest) ----
     void InvalidatePictureRect(LW::Picture* picture, const GRect& rect) override;
     void CountEffectUsage(const char* name) override { CountUsage(name); }
+    void SetMainWindowEnabled(bool enabled) override { SetEnabled(enabled); }
+    TComponent* PreviewOwner() override { return this; }
     // View
     void ViewMIClick();
     void AdaptWindowSizeMIClick();

@@ -1,10 +1,12 @@
 #include "effects/gui/EffectParameterDlg.h"
 
 #include "document/Effect.h"
+#include "document/EffectFactory.h"
 #include "document/EffectPanel.h"
 #include "document/Layer.h"
 #include "document/Picture.h"
 #include "effects/gui/EffectWindowHost.h"
+#include "effects/gui/PreviewBoxDlg.h"
 #include "kit/GSkin.h"
 #include "kit/GcButton.h"
 #include "kit/GcComboBox.h"
@@ -100,6 +102,12 @@ TEffectParameterDlg::TEffectParameterDlg(GcContainer* owner, EffectWindowHost& h
 
 TEffectParameterDlg::~TEffectParameterDlg()
 {
+    // An open preview goes now, with its copy.
+    if (m_preview) {
+        delete m_preview;
+        m_preview = nullptr;
+        m_host.SetMainWindowEnabled(true);
+    }
     // The panel belongs to its effect and the listeners to the layer: both are handed back before
     // the controls and the host go.
     Unbind(false);
@@ -137,6 +145,9 @@ void TEffectParameterDlg::Unbind(bool layerGoing)
 
 void TEffectParameterDlg::SetObject(LW::Layer* layer)
 {
+    // The preview renders from the bound layer's maps: it ends first, without accepting.
+    if (m_preview)
+        EndPreview(false);
     // An edit younger than the timer's interval lands on the layer it was made on.
     if (m_object && layer && layer != m_object)
         m_host.FlushEffectParameters(m_object);
@@ -221,7 +232,13 @@ void TEffectParameterDlg::EnableButtons(bool enabled)
 
 void TEffectParameterDlg::OnEffectChanged(LW::Effect& effect)
 {
-    if (m_suppress || &effect != GetEffect())
+    if (m_suppress)
+        return;
+    if (m_preview && &effect == GetPreviewEffect()) {
+        m_preview->RequestRender();
+        return;
+    }
+    if (&effect != GetEffect() || m_preview)
         return;
     m_host.RestartFxParamsTimer();
 }
@@ -232,6 +249,8 @@ void TEffectParameterDlg::OnLayerDestroyed(LW::Layer* layer)
 {
     if (layer != m_object)
         return;
+    if (m_preview)
+        EndPreview(false);
     Unbind(true);
     m_object = nullptr;
     SetEnabled(false);
@@ -298,7 +317,64 @@ void TEffectParameterDlg::PaintBrushClicked(GcButton* button)
 
 void TEffectParameterDlg::FastPreviewClicked(GcButton*)
 {
-    // The fast-preview window opens here once it exists.
+    OpenPreview();
+}
+
+LW::Effect* TEffectParameterDlg::GetPreviewEffect() const
+{
+    return m_preview ? m_preview->GetCopy() : nullptr;
+}
+
+void TEffectParameterDlg::OpenPreview()
+{
+    LW::Effect* effect = GetEffect();
+    if (!effect || m_preview)
+        return;
+    std::unique_ptr<LW::Effect> copy(LW::CreateEffect(effect->GetId(), -1));
+    if (!copy)
+        return;
+    copy->CopyParamsFrom(*effect);
+    copy->UpdatePanel();
+    // Whatever fails while the window is made leaves the program as it was: enabled.
+    try {
+        EnableButtons(false);
+        m_host.SetMainWindowEnabled(false);
+        m_preview = new TPreviewBoxDlg(m_host.PreviewOwner(), *this, std::move(copy), *m_object);
+        m_preview->Show();
+        m_preview->RequestRender();
+    } catch (...) {
+        delete m_preview;
+        m_preview = nullptr;
+        m_host.SetMainWindowEnabled(true);
+        EnableButtons(true);
+    }
+}
+
+void TEffectParameterDlg::EndPreview(bool accept)
+{
+    if (!m_preview)
+        return;
+    LW::Effect* effect = GetEffect();
+    if (accept && effect) {
+        effect->CopyParamsFrom(*m_preview->GetCopy());
+        // The panel shows the accepted values at once.
+        effect->UpdatePanel();
+        m_host.RestartFxParamsTimer();
+    }
+    ClosePreview();
+}
+
+void TEffectParameterDlg::ClosePreview()
+{
+    if (!m_preview)
+        return;
+    TPreviewBoxDlg* window = m_preview;
+    m_preview = nullptr;
+    window->Hide();
+    // Its own buttons and keys may be what ends it: it goes once their handler has returned.
+    window->Release();
+    m_host.SetMainWindowEnabled(true);
+    EnableButtons(true);
 }
 
 void TEffectParameterDlg::ResetParamsClicked(GcButton*)

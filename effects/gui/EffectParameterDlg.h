@@ -13,6 +13,7 @@ class EffectWindowHost;
 class GcButton;
 class GcComboBox;
 class GcTrackBar;
+class TPreviewBoxDlg;
 class TWinControl;
 
 namespace LW {
@@ -36,6 +37,15 @@ public:
     void OnEffectChanged(LW::Effect& effect);
     // PaintBrush, FastPreview, ResetParams, Apply and Cancel together.
     void EnableButtons(bool enabled);
+
+    // The fast-preview window on a copy of the bound effect: the buttons and the main window are
+    // disabled while it is open. EndPreview with accept hands the copy's parameters to the bound
+    // effect; either way ClosePreview deletes the window once the handler in hand has returned.
+    void OpenPreview();
+    void EndPreview(bool accept);
+    void ClosePreview();
+    TPreviewBoxDlg* GetPreviewWindow() const { return m_preview; }
+    LW::Effect* GetPreviewEffect() const;
 
     void DoLayout() override;
 
@@ -74,6 +84,7 @@ private:
     EffectWindowHost& m_host;
     LW::Layer* m_object = nullptr;
     TWinControl* m_panel = nullptr;
+    TPreviewBoxDlg* m_preview = nullptr;
     bool m_suppress = false;
     // The layer's transparency before the first tracking move of a drag; -1 outside a drag.
     int m_dragFrom = -1;

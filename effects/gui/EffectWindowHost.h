@@ -3,6 +3,7 @@
 #pragma once
 
 class GRect;
+class TComponent;
 
 namespace LW {
 class Layer;
@@ -24,6 +25,9 @@ public:
     virtual void InvalidatePictureRect(LW::Picture* picture, const GRect& rect) = 0;
     // Counts one use under the usage counter's name.
     virtual void CountEffectUsage(const char* name) = 0;
+    // The main window is disabled while the fast-preview window is open; it owns that window.
+    virtual void SetMainWindowEnabled(bool enabled) = 0;
+    virtual TComponent* PreviewOwner() = 0;
 
 protected:
     ~EffectWindowHost() = default;

@@ -3,15 +3,21 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <stdexcept>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "document/EffectFactory.h"
 #include "document/EffectPanel.h"
 #include "document/Layer.h"
 #include "document/Object.h"
 #include "document/Picture.h"
 #include "effects/gui/EffectParameterDlg.h"
 #include "effects/gui/EffectWindowHost.h"
+#include "controls/PreviewBoxEx3.h"
+#include "effects/gui/PreviewBoxDlg.h"
+#include "platform/win32/WinInput.h"
 #include "kit/GcButton.h"
 #include "kit/GcComboBox.h"
 #include "kit/GcTrackBar.h"
@@ -39,6 +45,15 @@ public:
     void SetEffectPaintMode(bool paintMode) override { calls.push_back(paintMode ? "paint on" : "paint off"); }
     void InvalidatePictureRect(LW::Picture*, const GRect& rect) override { invalidated.push_back(rect); }
     void CountEffectUsage(const char* name) override { calls.push_back(std::string("count ") + name); }
+    void SetMainWindowEnabled(bool enabled) override
+    {
+        if (!enabled && throwOnDisable)
+            throw std::runtime_error("injected");
+        mainEnabled = enabled;
+    }
+    TComponent* PreviewOwner() override { return nullptr; }
+    bool mainEnabled = true;
+    bool throwOnDisable = false;
     int Count(const std::string& call) const
     {
         int n = 0;
@@ -308,6 +323,154 @@ TEST_F(EffectParameterDlgTest, TransparencyRecordsFromTheValueBeforeTheChangeAnd
     ReleaseLeft(*bar, GPoint(thumb, y));
     EXPECT_EQ(host.Count("count FxPaintModeTranspChanged"), 1);
     EXPECT_EQ(layer->GetFxMixTransp(), 20);
+}
+
+// ---- The fast-preview window ----
+
+// The document's effect factory for the copies: fake effects with a panel.
+class PreviewCopies : public LW::EffectFactory {
+public:
+    LW::Effect* CreateEffect(EffectId id, int) override
+    {
+        ++made;
+        return id == 5 ? new PanelFakeEffect(true) : nullptr;
+    }
+    int made = 0;
+};
+
+class PreviewWindowTest : public EffectParameterDlgTest {
+protected:
+    void SetUp() override
+    {
+        EffectParameterDlgTest::SetUp();
+        m_previousFactory = LW::SetEffectFactory(&copies);
+        layer = AddLayer(new PanelFakeEffect(true));
+        dlg->SetObject(layer);
+        bound = dynamic_cast<FakeEffect*>(layer->GetEffect());
+        bound->level = 4;
+    }
+    void TearDown() override
+    {
+        LW::SetEffectFactory(m_previousFactory);
+        EffectParameterDlgTest::TearDown();
+    }
+    FakeEffect* Copy() const { return dynamic_cast<FakeEffect*>(dlg->GetPreviewEffect()); }
+    void ExpectAllEnabled()
+    {
+        EXPECT_EQ(dlg->GetPreviewWindow(), nullptr);
+        EXPECT_TRUE(host.mainEnabled);
+        for (GcButton* button : {dlg->PaintBrushButton(), dlg->FastPreviewButton(), dlg->ResetParamsButton(),
+                                 dlg->ApplyButton(), dlg->CancelButton()})
+            EXPECT_TRUE(button->IsEnabled());
+    }
+
+    PreviewCopies copies;
+    LW::Layer* layer = nullptr;
+    FakeEffect* bound = nullptr;
+
+private:
+    LW::EffectFactory* m_previousFactory = nullptr;
+};
+
+TEST_F(PreviewWindowTest, OpeningCopiesTheEffectDisablesEverythingAndCopyEditsOnlyRender)
+{
+    ClickLeft(*dlg->FastPreviewButton(), GPoint(3, 3));
+    TPreviewBoxDlg* window = dlg->GetPreviewWindow();
+    ASSERT_NE(window, nullptr);
+    ASSERT_NE(Copy(), nullptr);
+    EXPECT_NE(Copy(), bound);
+    EXPECT_EQ(Copy()->level, 4) << "the copy starts with the bound effect's parameters";
+    EXPECT_FALSE(host.mainEnabled);
+    EXPECT_FALSE(dlg->ApplyButton()->IsEnabled());
+    EXPECT_FALSE(dlg->FastPreviewButton()->IsEnabled());
+    EXPECT_TRUE(window->Visible());
+    EXPECT_EQ(window->GetCaption(), GString("Snelvoorbeeld"));
+    auto* copyPanel = dynamic_cast<TWinControl*>(Copy()->GetPanel());
+    ASSERT_NE(copyPanel, nullptr);
+    EXPECT_EQ(copyPanel->Parent(), window);
+    // Too small a size is refused.
+    window->SetBounds(window->Left(), window->Top(), 300, 200);
+    EXPECT_GE(window->Width(), TPreviewBoxDlg::kMinWidth);
+    EXPECT_GE(window->Height(), TPreviewBoxDlg::kMinHeight);
+
+    // An edit of the copy renders the preview again and leaves the timer alone; so does a notice
+    // of the bound effect or of a stranger while the preview is open.
+    Copy()->level = 9;
+    dlg->OnEffectChanged(*Copy());
+    dlg->OnEffectChanged(*bound);
+    EXPECT_EQ(host.Count("restart"), 0);
+    EXPECT_EQ(bound->level, 4);
+    // A second open while one is open does nothing.
+    dlg->OpenPreview();
+    EXPECT_EQ(copies.made, 1);
+}
+
+TEST_F(PreviewWindowTest, OkHandsTheParametersOverWithOneTimerRestartAndTheOthersChangeNothing)
+{
+    const struct {
+        const char* name;
+        bool accepts;
+        std::function<void(TPreviewBoxDlg&)> end;
+    } cases[] = {
+        {"OK", true, [](TPreviewBoxDlg& w) { ClickLeft(*w.GetOkButton(), GPoint(5, 5)); }},
+        {"Cancel", false, [](TPreviewBoxDlg& w) { ClickLeft(*w.GetCancelButton(), GPoint(5, 5)); }},
+        {"Escape", false,
+         [](TPreviewBoxDlg& w) {
+             w.GetPreviewBox()->SetFocus();
+             PumpMessages();
+             lwplatform::InjectKeyPress(VK_ESCAPE);
+             PumpMessages();
+         }},
+        {"close box", false, [](TPreviewBoxDlg& w) { w.Close(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        bound->level = 4;
+        host.calls.clear();
+        dlg->OpenPreview();
+        TPreviewBoxDlg* window = dlg->GetPreviewWindow();
+        ASSERT_NE(window, nullptr);
+        Copy()->level = 12;
+        c.end(*window);
+        PumpMessages();
+        EXPECT_EQ(bound->level, c.accepts ? 12 : 4);
+        EXPECT_EQ(host.Count("restart"), c.accepts ? 1 : 0);
+        ExpectAllEnabled();
+    }
+}
+
+TEST_F(PreviewWindowTest, AFailureWhileOpeningAndARebindLeaveEverythingEnabled)
+{
+    host.throwOnDisable = true;
+    dlg->OpenPreview();
+    ExpectAllEnabled();
+    host.throwOnDisable = false;
+
+    // Rebinding while the preview is open ends it without accepting.
+    dlg->OpenPreview();
+    ASSERT_NE(dlg->GetPreviewWindow(), nullptr);
+    Copy()->level = 30;
+    LW::Layer* other = AddLayer(new PanelFakeEffect(true));
+    dlg->SetObject(other);
+    PumpMessages();
+    EXPECT_EQ(bound->level, 4);
+    ExpectAllEnabled();
+
+    // The bound layer going while the preview is open ends it too.
+    dlg->OpenPreview();
+    ASSERT_NE(dlg->GetPreviewWindow(), nullptr);
+    ASSERT_TRUE(picture->RemoveLayerDirect(other, true));
+    PumpMessages();
+    EXPECT_EQ(dlg->GetPreviewWindow(), nullptr);
+    EXPECT_TRUE(host.mainEnabled);
+    EXPECT_FALSE(dlg->IsEnabled()) << "nothing bound any more";
+
+    // Without a bound effect there is nothing to preview.
+    dlg->SetObject(nullptr);
+    const int made = copies.made;
+    dlg->OpenPreview();
+    EXPECT_EQ(copies.made, made);
+    EXPECT_EQ(dlg->GetPreviewWindow(), nullptr);
 }
 
 } // namespace
