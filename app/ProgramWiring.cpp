@@ -35,7 +35,6 @@ CoreFactories ProgramCoreFactories()
     CoreFactories f = CoreFactories::Standard();
     // Left empty until their parts exist:
     f.brushSrv = {};    // the brush service: the brush engine and its brush files
-    f.presetSrv = {};   // the preset service: the effect presets with their preset dialogs
     f.toolModeSrv = {}; // the tool service: the tool framework
     return f;
 }

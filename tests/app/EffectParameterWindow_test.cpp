@@ -10,6 +10,7 @@
 #include "effects/EffectSrv.h"
 #include "effects/gui/ColorAdjustPanels.h"
 #include "effects/gui/EffectParameterDlg.h"
+#include "effects/gui/PreviewBoxDlg.h"
 #include "kit/GcButton.h"
 #include "kit/GcComboBox.h"
 #include "kit/GcTrackBar.h"
@@ -373,6 +374,58 @@ TEST_F(EffectParameterWindowTest, BrightnessSliderMovesBecomeOneStepAfterThePaus
     EXPECT_EQ(EffectWindowPixels(*picture->GetBackground()), brighter);
     ASSERT_TRUE(picture->Undo());
     EXPECT_EQ(EffectWindowPixels(*picture->GetBackground()), before);
+}
+
+// The fast-preview window of the real panel: its edits stay in the copy until OK, and Apply right
+// after OK keeps what the preview showed, the timer's pause notwithstanding.
+TEST_F(EffectParameterWindowTest, PreviewOkFollowedAtOnceByApplyKeepsThePreviewedValues)
+{
+    TMainForm& f = BuildShown();
+    LW::Picture* picture = OpenPicture(f);
+    const std::vector<std::uint32_t> before = EffectWindowPixels(*picture->GetBackground());
+    TMenuItem* item = EffectItem(f, 6);
+    ASSERT_NE(item, nullptr);
+    item->Click();
+    PumpMessages();
+    TEffectParameterDlg& dlg = *f.EffectParamsDlg;
+    auto* panel = dynamic_cast<TFxBrightContrastDlg*>(dlg.EmbeddedPanel());
+    ASSERT_NE(panel, nullptr);
+
+    ClickButton(dlg.FastPreviewButton());
+    PumpMessages();
+    TPreviewBoxDlg* window = dlg.GetPreviewWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_FALSE(f.Enabled());
+    auto* copyPanel = dynamic_cast<TFxBrightContrastDlg*>(dlg.GetPreviewEffect()->GetPanel());
+    ASSERT_NE(copyPanel, nullptr);
+    EXPECT_EQ(copyPanel->Parent(), window);
+    copyPanel->BrightBar->SetPosition(60);
+    EXPECT_FALSE(f.FxParamsTimer->Enabled()) << "edits in the preview restart no timer";
+    EXPECT_EQ(panel->BrightBar->Position(), 0);
+
+    ClickButton(window->GetOkButton());
+    PumpMessages();
+    EXPECT_EQ(dlg.GetPreviewWindow(), nullptr);
+    EXPECT_TRUE(f.Enabled());
+    EXPECT_EQ(panel->BrightBar->Position(), 60) << "the bound panel shows the accepted values";
+    ASSERT_TRUE(f.FxParamsTimer->Enabled());
+
+    ClickButton(dlg.ApplyButton());
+    PumpMessages();
+    EXPECT_EQ(EffectSession(picture), nullptr);
+    // What the effect makes of the original with Brightness 60.
+    std::unique_ptr<LW::Effect> reference(core().GetEffectSrv()->CreateEffect(6, -1));
+    ASSERT_NE(reference, nullptr);
+    GParamSet params;
+    reference->GetParams(params);
+    params.SetInt("Brightness", 60);
+    reference->SetParams(params);
+    PixMapARGB32 source(GSize(40, 30));
+    std::copy(before.begin(), before.end(), source.GetBits());
+    PixMapARGB32 expected(source);
+    ASSERT_TRUE(reference->Apply(GRect(0, 0, 40, 30), expected, source, nullptr));
+    const std::vector<std::uint32_t> wanted(expected.GetBits(), expected.GetBits() + 40 * 30);
+    EXPECT_EQ(EffectWindowPixels(*picture->GetBackground()), wanted);
 }
 
 } // namespace

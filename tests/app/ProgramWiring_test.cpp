@@ -13,6 +13,7 @@
 #include "document/Picture.h"
 #include "document/PixMapARGB32.h"
 #include "effects/EffectSrv.h"
+#include "effects/PresetSrv.h"
 #include "effects/gui/ProgressDialog.h"
 #include "effects/gui/VignetteDialog.h"
 #include "imageio/LoaderServices.h"
@@ -50,6 +51,14 @@ TEST_F(ProgramWiringTest, WiringInstallsTheServicesOfTheCoreAndTheSettingsAndUnw
 {
     WireProgram(core());
     EXPECT_EQ(LW::GetEffectFactory(), core().GetEffectSrv());
+    // The preset service names the program folder's "presets".
+    {
+        const CoreFactories program = ProgramCoreFactories();
+        ASSERT_TRUE(program.presetSrv);
+        const std::unique_ptr<PresetSrv> presets(program.presetSrv(GFileName("Z:\\lw\\presets")));
+        ASSERT_NE(presets, nullptr);
+        EXPECT_EQ(presets->GetFolder(), GString("Z:\\lw\\presets"));
+    }
     std::unique_ptr<LW::Effect> negative(LW::CreateEffect(kNegativeEffect, -1));
     EXPECT_NE(negative, nullptr);
     EXPECT_EQ(GetSkinSrv(), core().GetSkinSrv());
