@@ -21,6 +21,7 @@
 #include "kit/GCanvas.h"
 #include "kit/KitMessageBox.h"
 #include "kit/KitShellServices.h"
+#include "kit/TMyColorDialog.h"
 #include "platform/vcl/Graphics.h"
 
 namespace {
@@ -32,6 +33,16 @@ public:
     void SetForegroundColor(const GColor& colour) override { Config.foregroundColor = colour; }
     bool IsEffectSessionActive() const override { return m_core.IsEffectSessionActive(); }
     const std::uint8_t* GetDisplayTables() const override { return GetDisplayGammaTables(); }
+    // The program's colour dialog, preset with the colour; its colour on OK.
+    bool PickColor(std::uint32_t colorRef, std::uint32_t& chosen) override
+    {
+        TMyColorDialog dialog(nullptr);
+        dialog.CurrentColor = colorRef & 0xFFFFFFu;
+        if (dialog.RunModal() != 1)
+            return false;
+        chosen = dialog.CurrentColor & 0xFFFFFFu;
+        return true;
+    }
     void OnEffectChanged(LW::Effect& effect) override
     {
         TMainForm* window = GetMainWindow();
