@@ -67,6 +67,7 @@ TEffectParameterDlg::TEffectParameterDlg(GcContainer* owner, EffectWindowHost& h
     m_blendMode->SetOnChange(
         new GFunctor1_void<TEffectParameterDlg, GcComboBox*>(this, &TEffectParameterDlg::BlendModeChanged));
     m_blendMode->SetParent(this);
+    m_blendMode->UnparkHost();
 
     m_transparency = new GcTrackBar(this);
     m_transparency->SetBounds(120, 5, 81, 20);
@@ -112,6 +113,8 @@ TEffectParameterDlg::~TEffectParameterDlg()
     // the controls and the host go.
     Unbind(false);
     m_object = nullptr;
+    // The combo box's host goes back to the parking panel before this window's host goes.
+    m_blendMode->ParkHost();
 }
 
 LW::Effect* TEffectParameterDlg::GetEffect() const

@@ -25,9 +25,12 @@ TPreviewBoxDlg::TPreviewBoxDlg(TComponent* owner, TEffectParameterDlg& opener, s
     m_box = new TPreviewBoxEx3(this);
     m_box->SetParent(this);
     SetCaption("Snelvoorbeeld");
+    SetColor(static_cast<TColor>(SkinForm::GetWindowColor().ToColorRef()));
     // Renders of the copy never move the main window's progress bar.
     m_copy->ResetProgress();
     m_panel = dynamic_cast<TWinControl*>(m_copy->GetPanel());
+    // The window exists before the panel moves in, so that the panel becomes its child window.
+    HandleNeeded();
     if (m_panel) {
         m_panel->SetParent(this);
         m_panel->Show();

@@ -2,6 +2,7 @@
 // shell's services as the program installs them: an effect chosen from the Effects menu shows
 // the window, Apply keeps the result as one undo step, Cancel reverts.
 #include "tests/app/MainFormTestSupport.h"
+#include "tests/support/Screenshots.h"
 
 #include "app/NotFixedDialog.h"
 #include "app/ShellServices.h"
@@ -10,6 +11,7 @@
 #include "effects/EffectSrv.h"
 #include "effects/gui/ColorAdjustPanels.h"
 #include "effects/gui/EffectParameterDlg.h"
+#include "controls/PreviewBoxEx3.h"
 #include "effects/gui/PreviewBoxDlg.h"
 #include "kit/GcButton.h"
 #include "kit/GcComboBox.h"
@@ -426,6 +428,67 @@ TEST_F(EffectParameterWindowTest, PreviewOkFollowedAtOnceByApplyKeepsThePreviewe
     ASSERT_TRUE(reference->Apply(GRect(0, 0, 40, 30), expected, source, nullptr));
     const std::vector<std::uint32_t> wanted(expected.GetBits(), expected.GetBits() + 40 * 30);
     EXPECT_EQ(EffectWindowPixels(*picture->GetBackground()), wanted);
+}
+
+// ---- Screenshots ----
+
+TEST_F(EffectParameterWindowTest, ScreenshotsOfTheParameterWindowWithEachPanelAndOfThePreviewWindow)
+{
+    TMainForm& f = BuildShown();
+    LW::Picture* picture = OpenPicture(f);
+    const struct {
+        EffectId id;
+        const char* file;
+    } shots[] = {
+        {0, "effect_parameters_no_panel.png"},
+        {6, "effect_parameters_bright_contrast.png"},
+        {7, "effect_parameters_rgb.png"},
+        {8, "effect_parameters_hsb.png"},
+        {9, "effect_parameters_gamma.png"},
+    };
+    TEffectParameterDlg& dlg = *f.EffectParamsDlg;
+    for (const auto& shot : shots) {
+        SCOPED_TRACE(shot.file);
+        TMenuItem* item = EffectItem(f, shot.id);
+        ASSERT_NE(item, nullptr);
+        item->Click();
+        PumpMessages();
+        ASSERT_TRUE(dlg.IsVisible());
+        lwplatform::PaintPendingWindows();
+        const QImage screen = lwplatform::PresentedTopLevelImage(f.Handle());
+        RECT main{};
+        RECT window{};
+        GetWindowRect(f.Handle(), &main);
+        GetWindowRect(dlg.GetHost()->Handle(), &window);
+        const QImage part = screen.copy(window.left - main.left, window.top - main.top, window.right - window.left,
+                                        window.bottom - window.top);
+        ASSERT_FALSE(part.isNull());
+        EXPECT_EQ(part.width(), 212);
+        // Something is drawn: the window is not one flat colour.
+        bool varied = false;
+        for (int y = 0; y < part.height() && !varied; ++y)
+            for (int x = 0; x < part.width() && !varied; ++x)
+                varied = part.pixel(x, y) != part.pixel(0, 0);
+        EXPECT_TRUE(varied);
+        EXPECT_TRUE(lwtest::SaveScreenshot(part, shot.file));
+        if (shot.id == 6) {
+            ClickButton(dlg.FastPreviewButton());
+            PumpMessages();
+            TPreviewBoxDlg* preview = dlg.GetPreviewWindow();
+            ASSERT_NE(preview, nullptr);
+            for (int i = 0; i < 2000 && !preview->GetPreviewBox()->RenderIdle(); ++i)
+                PumpMessages();
+            lwplatform::PaintPendingWindows();
+            const QImage previewShot = lwplatform::PresentedTopLevelImage(preview->Handle());
+            EXPECT_FALSE(previewShot.isNull());
+            EXPECT_TRUE(lwtest::SaveScreenshot(previewShot, "effect_preview_window.png"));
+            ClickButton(preview->GetCancelButton());
+            PumpMessages();
+        }
+        ClickButton(dlg.ApplyButton());
+        PumpMessages();
+        ASSERT_EQ(EffectSession(picture), nullptr);
+    }
 }
 
 } // namespace

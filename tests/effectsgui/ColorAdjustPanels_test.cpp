@@ -206,6 +206,7 @@ TEST_F(ColorAdjustPanelsTest, GammaBindSpreadsTheChangeClampedAndUnboundChannels
     auto& dlg = Make<FxGamma, TFxGammaDlg>();
     EXPECT_EQ(dlg.ClientHeight(), 167);
     ASSERT_TRUE(dlg.Channels->Checked());
+    EXPECT_EQ(std::string(dlg.Channels->Caption().c_str()), "Kanalen verbinden");
     GParamSet set = Params();
     set.SetFloat("Blue", 6.8f);
     effect->SetParams(set);

@@ -14,6 +14,7 @@
 #include "resources/ProgramResources.h"
 #include "tests/GUI/KitTestSupport.h"
 #include "tests/GUI/SkinTestSupport.h"
+#include "tests/support/FormScreenshot.h"
 #include "tests/support/IdleScript.h"
 
 namespace {
@@ -99,6 +100,25 @@ TEST_F(EffectDialogsTest, ProgressDialogShowsOneSmoothBarAndNoCloseButton)
     progress.Advance(3);
     progress.Advance(2);
     EXPECT_EQ(bar->Position(), 5);
+}
+
+TEST_F(EffectDialogsTest, ScreenshotsOfThePixelCountAndProgressDialogs)
+{
+    TVignetteDialog vignette(nullptr);
+    vignette.SetGroupCaption("Vignet");
+    vignette.SetValue(20);
+    const QImage first = lwtest::ShowAndShoot(vignette);
+    ASSERT_FALSE(first.isNull());
+    EXPECT_TRUE(lwtest::SaveScreenshot(first, "vignette_dialog.png"));
+    vignette.Hide();
+
+    TProgressDialog progress(nullptr);
+    progress.SetCaption("Samenvoegen");
+    progress.SetMaximum(10);
+    progress.Advance(4);
+    const QImage second = lwtest::ShowAndShoot(progress);
+    ASSERT_FALSE(second.isNull());
+    EXPECT_TRUE(lwtest::SaveScreenshot(second, "progress_dialog.png"));
 }
 
 } // namespace
