@@ -6,6 +6,7 @@
 #include "document/Layer.h"
 #include "document/Picture.h"
 #include "effects/gui/EffectWindowHost.h"
+#include "effects/gui/InternEffectPanel.h"
 #include "effects/gui/PreviewBoxDlg.h"
 #include "kit/GSkin.h"
 #include "kit/GcButton.h"
@@ -131,6 +132,8 @@ bool TEffectParameterDlg::HasEffectPanel() const
 void TEffectParameterDlg::Unbind(bool layerGoing)
 {
     if (m_panel) {
+        if (auto* panel = dynamic_cast<InternEffectPanel*>(m_panel))
+            panel->SetDestroyNotice({});
         RemoveWinControl(m_panel);
         m_panel = nullptr;
     }
@@ -186,6 +189,13 @@ void TEffectParameterDlg::SetObject(LW::Layer* layer)
         if (auto* panel = dynamic_cast<TWinControl*>(effect->GetPanel()))
             if (AddWinControl(panel)) {
                 m_panel = panel;
+                // A panel deleted with its effect while shown here leaves the container first.
+                if (auto* own = dynamic_cast<InternEffectPanel*>(panel))
+                    own->SetDestroyNotice([this, panel] {
+                        RemoveWinControl(panel);
+                        if (m_panel == panel)
+                            m_panel = nullptr;
+                    });
                 panel->SetEnabled(true);
                 panel->Show();
             }

@@ -36,7 +36,11 @@ InternEffectPanel::InternEffectPanel(TComponent* owner, InternEffect& effect) : 
     SetColor(static_cast<TColor>(SkinForm::GetWindowColor().ToColorRef()));
 }
 
-InternEffectPanel::~InternEffectPanel() = default;
+InternEffectPanel::~InternEffectPanel()
+{
+    if (auto notice = std::move(m_destroyNotice))
+        notice();
+}
 
 void InternEffectPanel::UpdateControls()
 {

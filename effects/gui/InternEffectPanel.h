@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "document/EffectPanel.h"
 #include "platform/vcl/Forms.h"
@@ -43,11 +44,16 @@ public:
 
     InternEffect& GetEffect() const { return m_effect; }
 
+    // Called first thing when the panel is destroyed, so that a window that shows it lets go of it
+    // (empty: nobody). The window that embeds the panel sets it and clears it when it removes it.
+    void SetDestroyNotice(std::function<void()> notice) { m_destroyNotice = std::move(notice); }
+
 protected:
     // The panel's own loading of its controls from the effect's parameters.
     virtual void LoadControls() = 0;
 
 private:
     InternEffect& m_effect;
+    std::function<void()> m_destroyNotice;
     bool m_loading = false;
 };

@@ -13,6 +13,8 @@
 #include "document/Layer.h"
 #include "document/Object.h"
 #include "document/Picture.h"
+#include "effects/FxBrightContrast.h"
+#include "effects/gui/ColorAdjustPanels.h"
 #include "effects/gui/EffectParameterDlg.h"
 #include "effects/gui/EffectWindowHost.h"
 #include "controls/PreviewBoxEx3.h"
@@ -265,6 +267,25 @@ TEST_F(EffectParameterDlgTest, DeletingTheBoundLayerUnbindsOnceAndFormerLayersAr
     dlg = nullptr;
     EXPECT_EQ(PanelOf(last)->Parent(), nullptr) << "the panel went back to its effect";
     EXPECT_TRUE(picture->RemoveLayerDirect(last, true));
+}
+
+TEST_F(EffectParameterDlgTest, APanelDeletedWithItsEffectWhileShownLeavesTheWindowFirst)
+{
+    RegisterEffectPanels();
+    auto* object = new LW::Object(GPoint(2, 2), GSize(10, 8), picture.get());
+    ASSERT_TRUE(picture->InsertLayer(object, -1));
+    ASSERT_TRUE(object->AttachEffect(new FxBrightContrast(), 0));
+    dlg->SetObject(object);
+    ASSERT_NE(dynamic_cast<TFxBrightContrastDlg*>(dlg->EmbeddedPanel()), nullptr);
+    // The effect goes without the window being unbound first.
+    object->DetachEffect(false, false, true);
+    EXPECT_EQ(dlg->EmbeddedPanel(), nullptr);
+    EXPECT_TRUE(dlg->GetWinControls().empty());
+    // Rebinding and destroying the window touch no freed panel.
+    LW::Layer* other = AddLayer(new PanelFakeEffect(true));
+    dlg->SetObject(other);
+    EXPECT_EQ(dlg->EmbeddedPanel(), PanelOf(other));
+    UnregisterEffectPanels();
 }
 
 TEST_F(EffectParameterDlgTest, NoticesResetAndButtonsReachTheMainWindow)
