@@ -85,6 +85,7 @@ CoreFactories CoreFactories::Standard()
     f.effectSrv = [](const GFileName& folder) { return new EffectSrv(folder); };
     f.loaderSrv = [] { return new LoaderSrv(); };
     f.skinSrv = [](const GFileName& folder) { return new SkinSrv(folder); };
+    f.presetSrv = [](const GFileName& presets) { return new PresetSrv(presets); };
     return f;
 }
 

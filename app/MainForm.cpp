@@ -20,6 +20,7 @@
 #include "document/EditorPictures.h"
 #include "document/Picture.h"
 #include "document/SessionSrv.h"
+#include "effects/gui/EffectParameterDlg.h"
 #include "libs/GCL/GFunctor.h"
 #include "libs/GCL/GIniFile.h"
 #include "libs/GCL/GResource.h"
@@ -315,6 +316,9 @@ void TMainForm::DestroyOwned()
     for (GcToolBar* bar : {StandardToolBar, OneClickToolBar, EffectsToolBar, ZoomToolBar, ToolsToolBar})
         delete bar;
     delete StatusBar;
+    // The effect parameter window hands the effect's panel back before the panels go.
+    delete EffectParamsDlg;
+    EffectParamsDlg = nullptr;
     // The hosts take their forms with them; the core's pointers to those forms go too.
     if (TheCore && ObjectManagerHost)
         TheCore->objectManager = nullptr;
@@ -335,6 +339,10 @@ bool TMainForm::AfterCreate()
     ObjectManagerHost->SetCaption(LoadGStr(49855));
     ObjectManagerHost->SetVisible(false);
     ObjectManagerHost->SetParent(ToolWinPanel);
+    EffectParamsDlg = new TEffectParameterDlg(ToolWinPanel, *this);
+    EffectParamsDlg->SetCaption(LoadGStr(49429));
+    EffectParamsDlg->SetVisible(false);
+    EffectParamsDlg->SetParent(ToolWinPanel);
     BrushHost = new GcForm(ToolWinPanel, nullptr);
     BrushHost->SetCaption(LoadGStr(49891));
     BrushHost->SetVisible(false);

@@ -20,6 +20,7 @@
 #include "document/GImageFormat.h"
 #include "document/GProgressListener.h"
 #include "document/Session.h"
+#include "effects/gui/EffectWindowHost.h"
 #include "libs/GCL/GHtmlHelp.h"
 #include "libs/GCL/GTimer.h"
 #include "kit/SkinFormKinds.h"
@@ -46,6 +47,7 @@ class GcToolWinPanel;
 class GcTrackBar;
 class GSkin;
 class NFCListener;
+class TEffectParameterDlg;
 class TForm;
 class TOpenDialog;
 class TSaveDialog;
@@ -104,7 +106,8 @@ class TMainForm : public MainSkinForm,
                   public LW::SessionFrame,
                   public ProgressSink,
                   public PicBrowserHost,
-                  public UpdateHost {
+                  public UpdateHost,
+                  public EffectWindowHost {
 public:
     explicit TMainForm(TComponent* owner, MainFormFactories factories = {});
     ~TMainForm() override;
@@ -121,8 +124,10 @@ public:
     void UpdateBrushOutline() override {}
     int NextUntitledNumber() override { return UntitledCounter++; }
     void UpdatePictureCaption(LW::Picture*) override {}
-    void SetEffectPanelLayer(LW::Layer*) override {}
-    // Records the parameter change that the effect-parameter timer still holds back.
+    // Binds the effect parameter window to the layer (null: none).
+    void SetEffectPanelLayer(LW::Layer* layer) override;
+    // Records the parameter change that the effect-parameter timer still holds back, for the
+    // given layer on its own picture (null: the active picture's current layer).
     void FlushEffectParameters(LW::Layer* layer) override;
     void ShowStatusText(const GString& text) override;
 
@@ -372,11 +377,16 @@ public:
     bool StartEffectShown(ToolModeID tool, EffectId effect, int preset);
     // Effect edits: every parameter change restarts the timer; 350 ms after the last one the
     // change is recorded as one undoable step.
-    void RestartFxParamsTimer();
+    void RestartFxParamsTimer() override;
     void DeleteFxParamsTimer();
-    void ApplyEffectSession();
-    void CancelEffectSession();
-    void SetEffectPaintMode(bool paintMode);
+    void ApplyEffectSession() override;
+    void CancelEffectSession() override;
+    void SetEffectPaintMode(bool paintMode) override;
+    // ---- EffectWindowHost (the rest) ----
+    void InvalidatePictureRect(LW::Picture* picture, const GRect& rect) override;
+    void CountEffectUsage(const char* name) override { CountUsage(name); }
+    void SetMainWindowEnabled(bool enabled) override { SetEnabled(enabled); }
+    TComponent* PreviewOwner() override { return this; }
     // View
     void ViewMIClick();
     void AdaptWindowSizeMIClick();
@@ -509,6 +519,8 @@ public:
     int FirstEffectItem = 0;
     int EndEffectItem = 0;
     GcForm* ObjectManagerHost = nullptr;
+    // The effect parameter window, shown while an effect session runs.
+    TEffectParameterDlg* EffectParamsDlg = nullptr;
     GcForm* BrushHost = nullptr;
     GcForm* PicBrowserHost = nullptr;
     GcForm* FxBrowserHost = nullptr;

@@ -6,6 +6,8 @@
 #include <memory>
 
 #include "app/Core.h"
+#include "app/PicFrame.h"
+#include "effects/gui/EffectParameterDlg.h"
 #include "document/ActnLayer.h"
 #include "document/Layer.h"
 #include "document/Picture.h"
@@ -33,13 +35,14 @@ void TMainForm::DeleteFxParamsTimer()
     FxParamsTimer = nullptr;
 }
 
-void TMainForm::OnFxParamsTimer(TObject*)
+namespace {
+
+// Records one step taking the layer's effect from the last recorded parameters to its current
+// ones, on the layer's own picture; nothing when they are equal.
+void RecordFxParamsStep(LW::Layer* layer)
 {
-    if (FxParamsTimer)
-        FxParamsTimer->SetEnabled(false);
-    LW::Picture* picture = GetActivePicture();
-    LW::Layer* layer = picture ? picture->GetCurrentLayer() : nullptr;
-    if (!layer || !layer->GetEffect())
+    LW::Picture* picture = layer ? layer->GetPicture() : nullptr;
+    if (!picture || !layer->GetEffect())
         return;
     GParamSet current;
     const GParamSet* recorded = layer->GetRecordedEffectParams();
@@ -48,10 +51,41 @@ void TMainForm::OnFxParamsTimer(TObject*)
     picture->Do(new (std::nothrow) LW::ActnChangeFxParams(picture, layer->GetIndex(), *recorded, current));
 }
 
-void TMainForm::FlushEffectParameters(LW::Layer*)
+} // namespace
+
+void TMainForm::OnFxParamsTimer(TObject*)
 {
-    if (FxParamsTimer && FxParamsTimer->Enabled())
+    if (FxParamsTimer)
+        FxParamsTimer->SetEnabled(false);
+    LW::Picture* picture = GetActivePicture();
+    RecordFxParamsStep(picture ? picture->GetCurrentLayer() : nullptr);
+}
+
+void TMainForm::FlushEffectParameters(LW::Layer* layer)
+{
+    if (!FxParamsTimer || !FxParamsTimer->Enabled())
+        return;
+    if (!layer) {
         OnFxParamsTimer(FxParamsTimer);
+        return;
+    }
+    // The edit belongs to the given layer, whichever picture window is active now.
+    FxParamsTimer->SetEnabled(false);
+    RecordFxParamsStep(layer);
+}
+
+void TMainForm::SetEffectPanelLayer(LW::Layer* layer)
+{
+    if (EffectParamsDlg)
+        EffectParamsDlg->SetObject(layer);
+}
+
+void TMainForm::InvalidatePictureRect(LW::Picture* picture, const GRect& rect)
+{
+    TPicFrame* frame = GetActiveFrame();
+    if (!frame || !picture || frame->GetPicture() != picture)
+        return;
+    frame->InvalidateRect(frame->PictureRectToClient(rect, true));
 }
 
 void TMainForm::ApplyEffectSession()

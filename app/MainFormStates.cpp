@@ -14,6 +14,7 @@
 #include "document/Layer.h"
 #include "document/Picture.h"
 #include "document/SessionSrv.h"
+#include "effects/gui/EffectParameterDlg.h"
 #include "effects/EffectSrv.h"
 #include "libs/GCL/GResource.h"
 #include "kit/GcButton.h"
@@ -446,6 +447,7 @@ void TMainForm::ApplyControlVisibility(TPicFrame* /*frame*/)
         {ZoomToolBar, LW::Ctl::ZoomBar},       {BrushHost, LW::Ctl::BrushWindow},
         {ObjectManagerHost, LW::Ctl::ObjectManagerWindow}, {FxBrowserHost, LW::Ctl::EffectBrowserWindow},
         {PicBrowserHost, LW::Ctl::PicBrowserWindow}, {StatusBar, LW::Ctl::StatusBar},
+        {EffectParamsDlg, LW::Ctl::EffectParamPanel},
     };
     for (const auto& [control, id] : controls)
         if (control)

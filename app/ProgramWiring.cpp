@@ -6,6 +6,9 @@
 #include "document/EffectFactory.h"
 #include "document/OperationServices.h"
 #include "effects/EffectSrv.h"
+#include "effects/gui/ColorAdjustPanels.h"
+#include "effects/gui/ProgressDialog.h"
+#include "effects/gui/VignetteDialog.h"
 #include "imageio/LoaderServices.h"
 #include "imageio/LoaderSettings.h"
 #include "kit/SkinForm.h"
@@ -32,7 +35,6 @@ CoreFactories ProgramCoreFactories()
     CoreFactories f = CoreFactories::Standard();
     // Left empty until their parts exist:
     f.brushSrv = {};    // the brush service: the brush engine and its brush files
-    f.presetSrv = {};   // the preset service: the effect presets with their preset dialogs
     f.toolModeSrv = {}; // the tool service: the tool framework
     return f;
 }
@@ -46,7 +48,10 @@ MainFormsFactories ProgramFormsFactories()
 
     MainFormFactories& w = f.mainWindow;
     w.fileBrowser = {};    // the image browser window
-    w.valueDialog = {};    // the pixel-count dialog of the effect parameter window's dialogs
+    // The pixel-count dialog of the selection and object commands.
+    w.valueDialog = [](TComponent* owner) -> std::unique_ptr<ValueDialog> {
+        return std::make_unique<TVignetteDialog>(owner);
+    };
     w.batchDialog = {};    // the batch converter
     w.layoutPrint = {};    // the print layout window
     w.mergeImages = {};    // the panorama merge dialog
@@ -73,10 +78,12 @@ void WireProgram(Core& core)
     SkinForm::SetWindowColorProvider([] { return Config.panelColor; });
     SetMainFormsFactories(ProgramFormsFactories());
 
+    // The progress dialog of long merges.
+    LW::SetProgressDialogFactory([] { return MakeProgressDialog(); });
+
     // Left empty until their parts exist:
-    // The progress dialog of long merges, with the effect parameter window's dialogs:
-    LW::SetProgressDialogFactory({});
-    // SetEffectPanelMaker: the effects' panels, one entry per effect with a panel
+    // The effects' panels; the others follow as their panels are built.
+    RegisterEffectPanels();
     // EffectSrv::SetPluginHost: the filter plug-in host
     // SetGradientPickerServices: the gradient library with its chooser
     // LW::SetDrawLineOpMaker: the brush engine's strokes (until then the picture's own line)
@@ -88,6 +95,7 @@ void UnwireProgram()
         return;
     g_wired = false;
     SetMainFormsFactories({});
+    UnregisterEffectPanels();
     LW::SetProgressDialogFactory({});
     SkinForm::SetWindowColorProvider({});
     SetLoaderSettings(nullptr);

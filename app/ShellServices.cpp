@@ -6,6 +6,7 @@
 #include "app/Core.h"
 #include "app/DialogMemory.h"
 #include "app/HistogramDialog.h"
+#include "app/MainForm.h"
 #include "app/MainFormBase.h"
 #include "app/ObjectManager.h"
 #include "app/PicFrame.h"
@@ -14,11 +15,13 @@
 #include "document/EffectHost.h"
 #include "document/Picture.h"
 #include "document/ShellServices.h"
+#include "effects/gui/EffectParameterDlg.h"
 #include "imageio/LoaderServices.h"
 #include "kit/DisplayGamma.h"
 #include "kit/GCanvas.h"
 #include "kit/KitMessageBox.h"
 #include "kit/KitShellServices.h"
+#include "kit/TMyColorDialog.h"
 #include "platform/vcl/Graphics.h"
 
 namespace {
@@ -30,6 +33,22 @@ public:
     void SetForegroundColor(const GColor& colour) override { Config.foregroundColor = colour; }
     bool IsEffectSessionActive() const override { return m_core.IsEffectSessionActive(); }
     const std::uint8_t* GetDisplayTables() const override { return GetDisplayGammaTables(); }
+    // The program's colour dialog, preset with the colour; its colour on OK.
+    bool PickColor(std::uint32_t colorRef, std::uint32_t& chosen) override
+    {
+        TMyColorDialog dialog(nullptr);
+        dialog.CurrentColor = colorRef & 0xFFFFFFu;
+        if (dialog.RunModal() != 1)
+            return false;
+        chosen = dialog.CurrentColor & 0xFFFFFFu;
+        return true;
+    }
+    void OnEffectChanged(LW::Effect& effect) override
+    {
+        TMainForm* window = GetMainWindow();
+        if (window && window->EffectParamsDlg)
+            window->EffectParamsDlg->OnEffectChanged(effect);
+    }
 
 private:
     Core& m_core;

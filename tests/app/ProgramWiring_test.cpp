@@ -13,6 +13,9 @@
 #include "document/Picture.h"
 #include "document/PixMapARGB32.h"
 #include "effects/EffectSrv.h"
+#include "effects/PresetSrv.h"
+#include "effects/gui/ProgressDialog.h"
+#include "effects/gui/VignetteDialog.h"
 #include "imageio/LoaderServices.h"
 #include "imageio/LoaderSettings.h"
 #include "imageio/LoaderSrv.h"
@@ -48,11 +51,27 @@ TEST_F(ProgramWiringTest, WiringInstallsTheServicesOfTheCoreAndTheSettingsAndUnw
 {
     WireProgram(core());
     EXPECT_EQ(LW::GetEffectFactory(), core().GetEffectSrv());
+    // The preset service names the program folder's "presets".
+    {
+        const CoreFactories program = ProgramCoreFactories();
+        ASSERT_TRUE(program.presetSrv);
+        const std::unique_ptr<PresetSrv> presets(program.presetSrv(GFileName("Z:\\lw\\presets")));
+        ASSERT_NE(presets, nullptr);
+        EXPECT_EQ(presets->GetFolder(), GString("Z:\\lw\\presets"));
+    }
     std::unique_ptr<LW::Effect> negative(LW::CreateEffect(kNegativeEffect, -1));
     EXPECT_NE(negative, nullptr);
     EXPECT_EQ(GetSkinSrv(), core().GetSkinSrv());
     ASSERT_NE(GetLoaderDialogs(), nullptr);
     EXPECT_NE(GetLoaderShell(), nullptr);
+    // The progress dialog of long merges and the pixel-count dialog of the selection commands.
+    {
+        const std::unique_ptr<LW::ProgressDialog> progress(LW::CreateProgressDialog());
+        EXPECT_NE(dynamic_cast<TProgressDialog*>(progress.get()), nullptr);
+        const MainFormsFactories forms = ProgramFormsFactories();
+        ASSERT_TRUE(forms.mainWindow.valueDialog);
+        EXPECT_NE(dynamic_cast<TVignetteDialog*>(forms.mainWindow.valueDialog(nullptr).get()), nullptr);
+    }
 
     // The load settings follow the settings record, changes made after the wiring included.
     LoaderSettings* settings = GetLoaderSettings();

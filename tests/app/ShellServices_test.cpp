@@ -9,10 +9,13 @@
 #include "document/ShellServices.h"
 #include "imageio/LoaderServices.h"
 #include "kit/DisplayGamma.h"
+#include "kit/GcButton.h"
 #include "kit/KitShellServices.h"
+#include "kit/TMyColorDialog.h"
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/win32/WinMessageBox.h"
 #include "tests/app/AppTestSupport.h"
+#include "tests/support/IdleScript.h"
 
 namespace {
 
@@ -44,8 +47,6 @@ TEST_F(ShellServicesTest, TheLowerLayersReachTheSettingsAndTheCore)
     LW::HostSetForegroundColor(GColor(9, 8, 7, 255));
     EXPECT_EQ(Config.foregroundColor.ToRGB(), 0x090807u);
     EXPECT_FALSE(LW::HostEffectSessionActive());
-    std::uint32_t chosen = 0;
-    EXPECT_FALSE(LW::HostPickColor(0, chosen));
     EXPECT_EQ(LW::HostPickGradient(), nullptr);
 
     EXPECT_EQ(LW::GetPictureShell()->GetSessionSrv(), m_core->GetSessionSrv());
@@ -60,6 +61,37 @@ TEST_F(ShellServicesTest, TheLowerLayersReachTheSettingsAndTheCore)
     auto* panel = new TPanel(nullptr);
     m_core->SetParkingPanel(panel);
     EXPECT_EQ(GetParkingPanel(), panel);
+}
+
+TEST_F(ShellServicesTest, PickColorRunsTheColourDialogAndAnswersItsColourOrACancel)
+{
+    for (const bool ok : {true, false}) {
+        SCOPED_TRACE(ok ? "OK" : "Cancel");
+        lwtest::IdleScript script;
+        std::uint32_t preset = 0;
+        bool seen = false;
+        std::uint32_t picked = 0;
+        script.Then([&] {
+            auto* dialog = dynamic_cast<TMyColorDialog*>(TWinControl::FindControl(GetActiveWindow()));
+            if (!dialog)
+                return;
+            seen = true;
+            preset = dialog->CurrentColor;
+            // The user's pick: a swatch's colour, then OK or Cancel.
+            dialog->TakeColorFrom(dialog->GetSwatch(3));
+            picked = dialog->CurrentColor & 0xFFFFFFu;
+            GcButton* button = ok ? dialog->GetOkButton() : dialog->GetCancelButton();
+            const GPoint centre(button->GetWidth() / 2, button->GetHeight() / 2);
+            button->MouseDown(ssLeft, centre);
+            button->MouseUp(TShiftState(), centre);
+        });
+        std::uint32_t chosen = 7;
+        EXPECT_EQ(LW::HostPickColor(0x00332211u, chosen), ok);
+        EXPECT_TRUE(seen);
+        EXPECT_EQ(preset, 0x00332211u);
+        EXPECT_NE(picked, 0x00332211u);
+        EXPECT_EQ(chosen, ok ? picked : 7u);
+    }
 }
 
 TEST_F(ShellServicesTest, TheDisplayTablesFollowTheGammaSettings)

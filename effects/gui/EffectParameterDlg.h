@@ -1,0 +1,98 @@
+// TEffectParameterDlg: the tool panel beside the picture windows while an effect is attached to
+// the current layer. It embeds the effect's own panel and holds the controls every effect shares:
+// blend mode, transparency, paint mode, fast preview, reset, Apply and Cancel.
+//
+// The window never owns the effect's panel: it embeds exactly the panel it was given and removes
+// that one again before it binds another layer, before the layer goes and before it is destroyed.
+// It keeps one destruction listener on the bound layer and none on any other.
+#pragma once
+
+#include "kit/GcContainer.h"
+
+class EffectWindowHost;
+class GcButton;
+class GcComboBox;
+class GcTrackBar;
+class TPreviewBoxDlg;
+class TWinControl;
+
+namespace LW {
+class Effect;
+class Layer;
+}
+
+class TEffectParameterDlg : public GcContainer {
+public:
+    // Builds the controls; nothing bound.
+    TEffectParameterDlg(GcContainer* owner, EffectWindowHost& host);
+    ~TEffectParameterDlg() override;
+
+    // Binds the window to a layer (null: none). Binding another layer first records the edit the
+    // main window's timer still holds for the bound one.
+    void SetObject(LW::Layer* layer);
+    LW::Layer* GetObject() const { return m_object; }
+    // The bound layer's effect, or null.
+    LW::Effect* GetEffect() const;
+    // A real parameter change of an effect; acts only for the bound layer's effect.
+    void OnEffectChanged(LW::Effect& effect);
+    // PaintBrush, FastPreview, ResetParams, Apply and Cancel together.
+    void EnableButtons(bool enabled);
+
+    // The fast-preview window on a copy of the bound effect: the buttons and the main window are
+    // disabled while it is open. EndPreview with accept hands the copy's parameters to the bound
+    // effect; either way ClosePreview deletes the window once the handler in hand has returned.
+    void OpenPreview();
+    void EndPreview(bool accept);
+    void ClosePreview();
+    TPreviewBoxDlg* GetPreviewWindow() const { return m_preview; }
+    LW::Effect* GetPreviewEffect() const;
+
+    void DoLayout() override;
+
+    // The controls (for the main window's tests and the screenshots).
+    GcComboBox* BlendModeBox() const { return m_blendMode; }
+    GcTrackBar* TransparencyBar() const { return m_transparency; }
+    GcButton* PaintBrushButton() const { return m_paintBrush; }
+    GcButton* FastPreviewButton() const { return m_fastPreview; }
+    GcButton* ResetParamsButton() const { return m_resetParams; }
+    GcButton* ApplyButton() const { return m_apply; }
+    GcButton* CancelButton() const { return m_cancel; }
+    // The panel embedded now, or null.
+    TWinControl* EmbeddedPanel() const { return m_panel; }
+
+    static constexpr int kWidth = 212;
+
+private:
+    // Takes the panel out and unhooks the layer's listeners; the destruction listener too unless
+    // the layer is being destroyed (then the layer is only forgotten).
+    void Unbind(bool layerGoing);
+    void UpdateSize();
+    bool HasEffectPanel() const;
+
+    void OnLayerDestroyed(LW::Layer* layer);
+    void OnFxMixOpChanged(LW::Layer* layer);
+    void OnFxMixTranspChanged(LW::Layer* layer);
+    void OnFxPaintModeChanged(LW::Layer* layer);
+    void BlendModeChanged(GcComboBox* box);
+    void TransparencyChanged(GcTrackBar* bar, bool tracking);
+    void PaintBrushClicked(GcButton* button);
+    void FastPreviewClicked(GcButton* button);
+    void ResetParamsClicked(GcButton* button);
+    void ApplyClicked(GcButton* button);
+    void CancelClicked(GcButton* button);
+
+    EffectWindowHost& m_host;
+    LW::Layer* m_object = nullptr;
+    TWinControl* m_panel = nullptr;
+    TPreviewBoxDlg* m_preview = nullptr;
+    bool m_suppress = false;
+    // The layer's transparency before the first tracking move of a drag; -1 outside a drag.
+    int m_dragFrom = -1;
+    GcComboBox* m_blendMode = nullptr;
+    GcTrackBar* m_transparency = nullptr;
+    GcButton* m_paintBrush = nullptr;
+    GcButton* m_fastPreview = nullptr;
+    GcButton* m_resetParams = nullptr;
+    GcButton* m_apply = nullptr;
+    GcButton* m_cancel = nullptr;
+};

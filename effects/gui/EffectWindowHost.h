@@ -1,0 +1,34 @@
+// EffectWindowHost: what the effect parameter window asks of the main window. The main window
+// implements it; tests give a recording fake.
+#pragma once
+
+class GRect;
+class TComponent;
+
+namespace LW {
+class Layer;
+class Picture;
+}
+
+class EffectWindowHost {
+public:
+    // A real parameter change: restarts the 350 ms timer whose expiry records one undo step.
+    virtual void RestartFxParamsTimer() = 0;
+    // Records the change the timer still holds back, for that layer on its own picture.
+    virtual void FlushEffectParameters(LW::Layer* layer) = 0;
+    // Ends the effect session keeping the result, or asking whether to drop it.
+    virtual void ApplyEffectSession() = 0;
+    virtual void CancelEffectSession() = 0;
+    // Switches the effect's paint mode (with the brush tool) as one undo step.
+    virtual void SetEffectPaintMode(bool paintMode) = 0;
+    // Repaints a rectangle of the picture (picture coordinates) in its active picture window.
+    virtual void InvalidatePictureRect(LW::Picture* picture, const GRect& rect) = 0;
+    // Counts one use under the usage counter's name.
+    virtual void CountEffectUsage(const char* name) = 0;
+    // The main window is disabled while the fast-preview window is open; it owns that window.
+    virtual void SetMainWindowEnabled(bool enabled) = 0;
+    virtual TComponent* PreviewOwner() = 0;
+
+protected:
+    ~EffectWindowHost() = default;
+};

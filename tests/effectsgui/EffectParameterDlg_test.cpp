@@ -1,0 +1,497 @@
+// The effect parameter window on its own: a real picture with layers carrying effects, and a
+// recording stand-in for the main window.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <stdexcept>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "document/EffectFactory.h"
+#include "document/EffectPanel.h"
+#include "document/Layer.h"
+#include "document/Object.h"
+#include "document/Picture.h"
+#include "effects/FxBrightContrast.h"
+#include "effects/gui/ColorAdjustPanels.h"
+#include "effects/gui/EffectParameterDlg.h"
+#include "effects/gui/EffectWindowHost.h"
+#include "controls/PreviewBoxEx3.h"
+#include "effects/gui/PreviewBoxDlg.h"
+#include "platform/win32/WinInput.h"
+#include "kit/GcButton.h"
+#include "kit/GcComboBox.h"
+#include "kit/GcTrackBar.h"
+#include "libs/GCL/GResource.h"
+#include "libs/GCL/GclInit.h"
+#include "platform/vcl/Forms.h"
+#include "platform/win32/WinResource.h"
+#include "resources/ProgramResources.h"
+#include "tests/GUI/KitTestSupport.h"
+#include "tests/document/FakeEffect.h"
+
+namespace {
+
+// The main window as the parameter window sees it: every call in order.
+class RecordingWindowHost : public EffectWindowHost {
+public:
+    void RestartFxParamsTimer() override { calls.push_back("restart"); }
+    void FlushEffectParameters(LW::Layer* layer) override
+    {
+        calls.push_back("flush");
+        flushed.push_back(layer);
+    }
+    void ApplyEffectSession() override { calls.push_back("apply"); }
+    void CancelEffectSession() override { calls.push_back("cancel"); }
+    void SetEffectPaintMode(bool paintMode) override { calls.push_back(paintMode ? "paint on" : "paint off"); }
+    void InvalidatePictureRect(LW::Picture*, const GRect& rect) override { invalidated.push_back(rect); }
+    void CountEffectUsage(const char* name) override { calls.push_back(std::string("count ") + name); }
+    void SetMainWindowEnabled(bool enabled) override
+    {
+        if (!enabled && throwOnDisable)
+            throw std::runtime_error("injected");
+        mainEnabled = enabled;
+    }
+    TComponent* PreviewOwner() override { return nullptr; }
+    bool mainEnabled = true;
+    bool throwOnDisable = false;
+    int Count(const std::string& call) const
+    {
+        int n = 0;
+        for (const std::string& c : calls)
+            n += c == call;
+        return n;
+    }
+
+    std::vector<std::string> calls;
+    std::vector<LW::Layer*> flushed;
+    std::vector<GRect> invalidated;
+};
+
+// An effect panel as the panels are: a borderless form that the effect owns.
+class DlgTestPanel : public TForm, public EffectPanel {
+public:
+    DlgTestPanel() : TForm(nullptr)
+    {
+        SetBorderStyle(bsNone);
+        SetBounds(0, 0, 180, 96);
+    }
+    void UpdateControls() override { ++loads; }
+    int loads = 0;
+};
+
+// The fake effect with a panel it owns, or without one.
+class PanelFakeEffect : public FakeEffect {
+public:
+    explicit PanelFakeEffect(bool withPanel) : FakeEffect(nullptr, withPanel ? 5 : 0)
+    {
+        if (withPanel)
+            panel = std::make_unique<DlgTestPanel>();
+    }
+    bool HasPanel() const override { return panel != nullptr; }
+    EffectPanel* GetPanel() const override { return panel.get(); }
+    std::unique_ptr<DlgTestPanel> panel;
+};
+
+class EffectParameterDlgTest : public KitTest {
+protected:
+    void SetUp() override
+    {
+        KitTest::SetUp();
+        lwres::RegisterProgramResources();
+        m_previousModule = GetResourceModule();
+        GclInitialize(GetModuleHandleA(nullptr));
+        picture = std::make_unique<LW::Picture>(GSize(40, 30));
+        ASSERT_TRUE(picture->PushDefaultModalSession());
+        dlg = new TEffectParameterDlg(nullptr, host);
+        dlg->SetParentWindow(Form(260, 260));
+    }
+    void TearDown() override
+    {
+        delete dlg;
+        picture.reset();
+        GclUninitialize();
+        GclInitialize(m_previousModule);
+        KitTest::TearDown();
+    }
+
+    // A new object layer of the picture with the effect attached (null: none).
+    LW::Layer* AddLayer(PanelFakeEffect* effect)
+    {
+        auto* object = new LW::Object(GPoint(2, 2), GSize(10, 8), picture.get());
+        EXPECT_TRUE(picture->InsertLayer(object, -1));
+        if (effect) {
+            EXPECT_TRUE(object->AttachEffect(effect, 0));
+        }
+        return object;
+    }
+    DlgTestPanel* PanelOf(LW::Layer* layer) const
+    {
+        auto* effect = dynamic_cast<PanelFakeEffect*>(layer->GetEffect());
+        return effect ? effect->panel.get() : nullptr;
+    }
+
+    RecordingWindowHost host;
+    std::unique_ptr<LW::Picture> picture;
+    TEffectParameterDlg* dlg = nullptr;
+
+private:
+    HINSTANCE m_previousModule = nullptr;
+};
+
+TEST_F(EffectParameterDlgTest, BindingLaysOutThePanelAndTheButtonRowsForEachKindOfLayer)
+{
+    LW::Layer* withPanel = AddLayer(new PanelFakeEffect(true));
+    LW::Layer* noPanel = AddLayer(new PanelFakeEffect(false));
+    LW::Layer* noEffect = AddLayer(nullptr);
+    const int combo = dlg->BlendModeBox()->GetHeight();
+    const int button = dlg->ApplyButton()->GetHeight();
+    ASSERT_EQ(button, 25);
+    struct Case {
+        const char* name;
+        LW::Layer* layer;
+        bool enabled;
+        bool panel;
+    } cases[] = {
+        {"panel", withPanel, true, true},
+        {"no panel", noPanel, true, false},
+        {"no effect", noEffect, false, false},
+        {"null", nullptr, false, false},
+        {"panel again", withPanel, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dlg->SetObject(c.layer);
+        EXPECT_EQ(dlg->GetObject(), c.layer);
+        EXPECT_EQ(dlg->IsEnabled(), c.enabled);
+        EXPECT_EQ(dlg->GetWidth(), 212);
+        EXPECT_EQ(dlg->FastPreviewButton()->IsVisible(), c.panel);
+        EXPECT_EQ(dlg->ResetParamsButton()->IsVisible(), c.panel);
+        EXPECT_TRUE(dlg->ApplyButton()->IsVisible());
+        EXPECT_TRUE(dlg->CancelButton()->IsVisible());
+        EXPECT_TRUE(dlg->PaintBrushButton()->IsVisible());
+        const int x = (212 - 89 - 89 - 5) / 2;
+        EXPECT_EQ(x, 14);
+        EXPECT_EQ(dlg->PaintBrushButton()->GetLeft(), x);
+        EXPECT_EQ(dlg->ApplyButton()->GetLeft(), x);
+        EXPECT_EQ(dlg->CancelButton()->GetLeft(), x + 89 + 5);
+        if (c.panel) {
+            DlgTestPanel* panel = PanelOf(c.layer);
+            ASSERT_NE(panel, nullptr);
+            EXPECT_EQ(dlg->EmbeddedPanel(), panel);
+            EXPECT_EQ(dlg->GetCaption(), GString("Fake"));
+            EXPECT_TRUE(panel->Visible());
+            EXPECT_EQ(panel->Left(), (212 - 180) / 2);
+            EXPECT_EQ(panel->Top(), combo + 10);
+            EXPECT_EQ(dlg->PaintBrushButton()->GetTop(), combo + 96 + 15);
+            EXPECT_EQ(dlg->FastPreviewButton()->GetLeft(), x + 89 + 5);
+            EXPECT_EQ(dlg->ResetParamsButton()->GetLeft(),
+                      dlg->FastPreviewButton()->GetLeft() + dlg->FastPreviewButton()->GetWidth() + 5);
+            EXPECT_EQ(dlg->GetHeight(), combo + 96 + 75);
+        } else {
+            EXPECT_EQ(dlg->EmbeddedPanel(), nullptr);
+            EXPECT_EQ(dlg->PaintBrushButton()->GetTop(), combo + 10);
+            EXPECT_EQ(dlg->GetHeight(), combo + 70);
+        }
+        EXPECT_EQ(dlg->ApplyButton()->GetTop(), dlg->PaintBrushButton()->GetTop() + button + 5);
+    }
+    // The panel left the window when another layer was bound, and belongs to its effect still.
+    dlg->SetObject(noPanel);
+    EXPECT_EQ(PanelOf(withPanel)->Parent(), nullptr);
+    EXPECT_FALSE(PanelOf(withPanel)->Visible());
+}
+
+TEST_F(EffectParameterDlgTest, TheSameLayerKeepsTheControlsAndAnotherResetsThemWithoutRecording)
+{
+    LW::Layer* first = AddLayer(new PanelFakeEffect(true));
+    LW::Layer* second = AddLayer(new PanelFakeEffect(true));
+    dlg->SetObject(first);
+    ASSERT_TRUE(picture->ChangeFxMixOp(first->GetIndex(), 4));
+    ASSERT_TRUE(picture->ChangeFxMixTransp(first->GetIndex(), 0, 30));
+    // The layer's listeners move the controls without firing their handlers.
+    EXPECT_EQ(dlg->BlendModeBox()->GetItemIndex(), 4);
+    EXPECT_EQ(dlg->TransparencyBar()->GetPosition(), 30);
+    ASSERT_TRUE(picture->ChangeFxPaintMode(first->GetIndex(), true));
+    EXPECT_TRUE(dlg->PaintBrushButton()->IsDown());
+    EXPECT_EQ(host.calls, std::vector<std::string>{});
+
+    dlg->SetObject(first);
+    EXPECT_EQ(dlg->BlendModeBox()->GetItemIndex(), 4);
+    EXPECT_EQ(dlg->TransparencyBar()->GetPosition(), 30);
+    EXPECT_EQ(host.calls, std::vector<std::string>{}) << "rebinding the same layer flushes nothing";
+
+    dlg->SetObject(second);
+    EXPECT_EQ(dlg->BlendModeBox()->GetItemIndex(), 0);
+    EXPECT_EQ(dlg->TransparencyBar()->GetPosition(), 0);
+    EXPECT_FALSE(dlg->PaintBrushButton()->IsDown());
+    // Another layer: the edit the timer holds lands on the layer it was made on.
+    EXPECT_EQ(host.calls, std::vector<std::string>{"flush"});
+    EXPECT_EQ(host.flushed, std::vector<LW::Layer*>{first});
+    // The first layer's listeners are gone: its changes no longer reach the controls.
+    ASSERT_TRUE(picture->ChangeFxMixOp(first->GetIndex(), 7));
+    EXPECT_EQ(dlg->BlendModeBox()->GetItemIndex(), 0);
+
+    // The session's end unbinds with null after its result was taken: no flush.
+    dlg->SetObject(nullptr);
+    EXPECT_EQ(host.Count("flush"), 1);
+}
+
+TEST_F(EffectParameterDlgTest, DeletingTheBoundLayerUnbindsOnceAndFormerLayersAreLeftAlone)
+{
+    LW::Layer* bound = AddLayer(new PanelFakeEffect(true));
+    LW::Layer* former = AddLayer(new PanelFakeEffect(true));
+    dlg->SetObject(former);
+    for (int i = 0; i < 1000; ++i)
+        dlg->SetObject(bound);
+    ASSERT_EQ(dlg->GetObject(), bound);
+    ASSERT_NE(dlg->EmbeddedPanel(), nullptr);
+
+    // A layer that once was bound goes: nothing changes.
+    ASSERT_TRUE(picture->RemoveLayerDirect(former, true));
+    EXPECT_EQ(dlg->GetObject(), bound);
+    EXPECT_TRUE(dlg->IsEnabled());
+
+    // The bound layer goes (with its effect and panel): the window lets go of both.
+    ASSERT_TRUE(picture->RemoveLayerDirect(bound, true));
+    EXPECT_EQ(dlg->GetObject(), nullptr);
+    EXPECT_EQ(dlg->EmbeddedPanel(), nullptr);
+    EXPECT_FALSE(dlg->IsEnabled());
+    EXPECT_TRUE(dlg->GetWinControls().empty());
+
+    // A window destroyed while bound leaves no listener behind on the layer (the layer's later
+    // deletion would otherwise call into the freed window).
+    LW::Layer* last = AddLayer(new PanelFakeEffect(true));
+    dlg->SetObject(last);
+    delete dlg;
+    dlg = nullptr;
+    EXPECT_EQ(PanelOf(last)->Parent(), nullptr) << "the panel went back to its effect";
+    EXPECT_TRUE(picture->RemoveLayerDirect(last, true));
+}
+
+TEST_F(EffectParameterDlgTest, APanelDeletedWithItsEffectWhileShownLeavesTheWindowFirst)
+{
+    RegisterEffectPanels();
+    auto* object = new LW::Object(GPoint(2, 2), GSize(10, 8), picture.get());
+    ASSERT_TRUE(picture->InsertLayer(object, -1));
+    ASSERT_TRUE(object->AttachEffect(new FxBrightContrast(), 0));
+    dlg->SetObject(object);
+    ASSERT_NE(dynamic_cast<TFxBrightContrastDlg*>(dlg->EmbeddedPanel()), nullptr);
+    // The effect goes without the window being unbound first.
+    object->DetachEffect(false, false, true);
+    EXPECT_EQ(dlg->EmbeddedPanel(), nullptr);
+    EXPECT_TRUE(dlg->GetWinControls().empty());
+    // Rebinding and destroying the window touch no freed panel.
+    LW::Layer* other = AddLayer(new PanelFakeEffect(true));
+    dlg->SetObject(other);
+    EXPECT_EQ(dlg->EmbeddedPanel(), PanelOf(other));
+    UnregisterEffectPanels();
+}
+
+TEST_F(EffectParameterDlgTest, NoticesResetAndButtonsReachTheMainWindow)
+{
+    LW::Layer* layer = AddLayer(new PanelFakeEffect(true));
+    dlg->SetObject(layer);
+    PanelFakeEffect other(true);
+    dlg->OnEffectChanged(other);
+    EXPECT_EQ(host.calls, std::vector<std::string>{}) << "a notice from another effect is ignored";
+    dlg->OnEffectChanged(*layer->GetEffect());
+    EXPECT_EQ(host.calls, std::vector<std::string>{"restart"});
+
+    host.calls.clear();
+    auto* effect = dynamic_cast<FakeEffect*>(layer->GetEffect());
+    effect->level = 9;
+    ClickLeft(*dlg->ResetParamsButton(), GPoint(3, 3));
+    EXPECT_EQ(host.calls, std::vector<std::string>{"restart"}) << "a reset gives exactly one notice";
+
+    host.calls.clear();
+    ClickLeft(*dlg->PaintBrushButton(), GPoint(3, 3));
+    ClickLeft(*dlg->PaintBrushButton(), GPoint(3, 3));
+    ClickLeft(*dlg->ApplyButton(), GPoint(3, 3));
+    ClickLeft(*dlg->CancelButton(), GPoint(3, 3));
+    EXPECT_EQ(host.calls, (std::vector<std::string>{"paint on", "paint off", "flush", "apply", "flush", "cancel"}));
+    EXPECT_EQ(host.flushed, (std::vector<LW::Layer*>{layer, layer}));
+
+    // Without a bound layer the window is disabled and notices are ignored.
+    dlg->SetObject(nullptr);
+    host.calls.clear();
+    dlg->OnEffectChanged(other);
+    EXPECT_EQ(host.calls, std::vector<std::string>{});
+}
+
+TEST_F(EffectParameterDlgTest, TransparencyRecordsFromTheValueBeforeTheChangeAndCounts)
+{
+    LW::Layer* layer = AddLayer(new PanelFakeEffect(true));
+    dlg->SetObject(layer);
+    GcTrackBar* bar = dlg->TransparencyBar();
+    ASSERT_TRUE(picture->ChangeFxMixTransp(layer->GetIndex(), 0, 20));
+    ASSERT_EQ(bar->GetPosition(), 20);
+
+    // A click on the rail: the thumb jumps (tracking) and the release records from 20.
+    const int y = bar->GetHeight() / 2;
+    PressLeft(*bar, GPoint(bar->GetWidth() - 2, y));
+    EXPECT_EQ(layer->GetFxMixTransp(), 100) << "the picture follows at once";
+    EXPECT_FALSE(host.invalidated.empty());
+    ReleaseLeft(*bar, GPoint(bar->GetWidth() - 2, y));
+    EXPECT_EQ(host.Count("count FxPaintModeTranspChanged"), 1);
+    ASSERT_TRUE(picture->Undo());
+    EXPECT_EQ(layer->GetFxMixTransp(), 20);
+    EXPECT_EQ(bar->GetPosition(), 20);
+
+    // A press and release on the thumb that moves nothing records nothing.
+    const int thumb = bar->GetThumbX() + bar->GetThumbWidth() / 2;
+    PressLeft(*bar, GPoint(thumb, y));
+    ReleaseLeft(*bar, GPoint(thumb, y));
+    EXPECT_EQ(host.Count("count FxPaintModeTranspChanged"), 1);
+    EXPECT_EQ(layer->GetFxMixTransp(), 20);
+}
+
+// ---- The fast-preview window ----
+
+// The document's effect factory for the copies: fake effects with a panel.
+class PreviewCopies : public LW::EffectFactory {
+public:
+    LW::Effect* CreateEffect(EffectId id, int) override
+    {
+        ++made;
+        return id == 5 ? new PanelFakeEffect(true) : nullptr;
+    }
+    int made = 0;
+};
+
+class PreviewWindowTest : public EffectParameterDlgTest {
+protected:
+    void SetUp() override
+    {
+        EffectParameterDlgTest::SetUp();
+        m_previousFactory = LW::SetEffectFactory(&copies);
+        layer = AddLayer(new PanelFakeEffect(true));
+        dlg->SetObject(layer);
+        bound = dynamic_cast<FakeEffect*>(layer->GetEffect());
+        bound->level = 4;
+    }
+    void TearDown() override
+    {
+        LW::SetEffectFactory(m_previousFactory);
+        EffectParameterDlgTest::TearDown();
+    }
+    FakeEffect* Copy() const { return dynamic_cast<FakeEffect*>(dlg->GetPreviewEffect()); }
+    void ExpectAllEnabled()
+    {
+        EXPECT_EQ(dlg->GetPreviewWindow(), nullptr);
+        EXPECT_TRUE(host.mainEnabled);
+        for (GcButton* button : {dlg->PaintBrushButton(), dlg->FastPreviewButton(), dlg->ResetParamsButton(),
+                                 dlg->ApplyButton(), dlg->CancelButton()})
+            EXPECT_TRUE(button->IsEnabled());
+    }
+
+    PreviewCopies copies;
+    LW::Layer* layer = nullptr;
+    FakeEffect* bound = nullptr;
+
+private:
+    LW::EffectFactory* m_previousFactory = nullptr;
+};
+
+TEST_F(PreviewWindowTest, OpeningCopiesTheEffectDisablesEverythingAndCopyEditsOnlyRender)
+{
+    ClickLeft(*dlg->FastPreviewButton(), GPoint(3, 3));
+    TPreviewBoxDlg* window = dlg->GetPreviewWindow();
+    ASSERT_NE(window, nullptr);
+    ASSERT_NE(Copy(), nullptr);
+    EXPECT_NE(Copy(), bound);
+    EXPECT_EQ(Copy()->level, 4) << "the copy starts with the bound effect's parameters";
+    EXPECT_FALSE(host.mainEnabled);
+    EXPECT_FALSE(dlg->ApplyButton()->IsEnabled());
+    EXPECT_FALSE(dlg->FastPreviewButton()->IsEnabled());
+    EXPECT_TRUE(window->Visible());
+    EXPECT_EQ(window->GetCaption(), GString("Snelvoorbeeld"));
+    auto* copyPanel = dynamic_cast<TWinControl*>(Copy()->GetPanel());
+    ASSERT_NE(copyPanel, nullptr);
+    EXPECT_EQ(copyPanel->Parent(), window);
+    // Too small a size is refused.
+    window->SetBounds(window->Left(), window->Top(), 300, 200);
+    EXPECT_GE(window->Width(), TPreviewBoxDlg::kMinWidth);
+    EXPECT_GE(window->Height(), TPreviewBoxDlg::kMinHeight);
+
+    // An edit of the copy renders the preview again and leaves the timer alone; so does a notice
+    // of the bound effect or of a stranger while the preview is open.
+    Copy()->level = 9;
+    dlg->OnEffectChanged(*Copy());
+    dlg->OnEffectChanged(*bound);
+    EXPECT_EQ(host.Count("restart"), 0);
+    EXPECT_EQ(bound->level, 4);
+    // A second open while one is open does nothing.
+    dlg->OpenPreview();
+    EXPECT_EQ(copies.made, 1);
+}
+
+TEST_F(PreviewWindowTest, OkHandsTheParametersOverWithOneTimerRestartAndTheOthersChangeNothing)
+{
+    const struct {
+        const char* name;
+        bool accepts;
+        std::function<void(TPreviewBoxDlg&)> end;
+    } cases[] = {
+        {"OK", true, [](TPreviewBoxDlg& w) { ClickLeft(*w.GetOkButton(), GPoint(5, 5)); }},
+        {"Cancel", false, [](TPreviewBoxDlg& w) { ClickLeft(*w.GetCancelButton(), GPoint(5, 5)); }},
+        {"Escape", false,
+         [](TPreviewBoxDlg& w) {
+             w.GetPreviewBox()->SetFocus();
+             PumpMessages();
+             lwplatform::InjectKeyPress(VK_ESCAPE);
+             PumpMessages();
+         }},
+        {"close box", false, [](TPreviewBoxDlg& w) { w.Close(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        bound->level = 4;
+        host.calls.clear();
+        dlg->OpenPreview();
+        TPreviewBoxDlg* window = dlg->GetPreviewWindow();
+        ASSERT_NE(window, nullptr);
+        Copy()->level = 12;
+        c.end(*window);
+        PumpMessages();
+        EXPECT_EQ(bound->level, c.accepts ? 12 : 4);
+        EXPECT_EQ(host.Count("restart"), c.accepts ? 1 : 0);
+        ExpectAllEnabled();
+    }
+}
+
+TEST_F(PreviewWindowTest, AFailureWhileOpeningAndARebindLeaveEverythingEnabled)
+{
+    host.throwOnDisable = true;
+    dlg->OpenPreview();
+    ExpectAllEnabled();
+    host.throwOnDisable = false;
+
+    // Rebinding while the preview is open ends it without accepting.
+    dlg->OpenPreview();
+    ASSERT_NE(dlg->GetPreviewWindow(), nullptr);
+    Copy()->level = 30;
+    LW::Layer* other = AddLayer(new PanelFakeEffect(true));
+    dlg->SetObject(other);
+    PumpMessages();
+    EXPECT_EQ(bound->level, 4);
+    ExpectAllEnabled();
+
+    // The bound layer going while the preview is open ends it too.
+    dlg->OpenPreview();
+    ASSERT_NE(dlg->GetPreviewWindow(), nullptr);
+    ASSERT_TRUE(picture->RemoveLayerDirect(other, true));
+    PumpMessages();
+    EXPECT_EQ(dlg->GetPreviewWindow(), nullptr);
+    EXPECT_TRUE(host.mainEnabled);
+    EXPECT_FALSE(dlg->IsEnabled()) << "nothing bound any more";
+
+    // Without a bound effect there is nothing to preview.
+    dlg->SetObject(nullptr);
+    const int made = copies.made;
+    dlg->OpenPreview();
+    EXPECT_EQ(copies.made, made);
+    EXPECT_EQ(dlg->GetPreviewWindow(), nullptr);
+}
+
+} // namespace
