@@ -3,7 +3,12 @@
 // on the screen and in the files written.
 #include <gtest/gtest.h>
 
+#include "kit/GBitmap.h"
+#include "kit/GSkin.h"
+#include "kit/SkinSrv.h"
+#include "tests/GUI/SkinTestSupport.h"
 #include "tests/e2e/MenuTable.h"
+#include "tests/e2e/ToolbarButtons.h"
 #include "tests/e2e/TestPicture.h"
 #include "tests/support/OutsideTools.h"
 #include "tests/support/ProgramHarness.h"
@@ -96,6 +101,35 @@ protected:
         return PollUntil([&] { return SamePixels(m_program->X().Grab(area), picture); }, bound);
     }
 
+    // Waits for `picture` anywhere on the screen: the effect parameter window docks beside the
+    // picture windows when an effect begins, and the frame panel places its windows anew.
+    std::optional<QPoint> WaitForPicture(const QImage& picture, std::chrono::milliseconds bound = 10s)
+    {
+        std::optional<QPoint> at;
+        PollUntil([&] { return (at = FindOnScreen(m_program->X().Grab(), picture)).has_value(); }, bound);
+        return at;
+    }
+
+    bool ShowsInverted() { return WaitForPicture(Inverted(m_picture)).has_value(); }
+
+    // Presses the effect parameter window's Apply button: the left button of its second row, one
+    // button height and five pixels below the paint button, which shows the icon skin's
+    // "PaintBrush" picture.
+    void PressApply()
+    {
+        const GBitmap* glyph = ProgramSkins().GetIconsSkin()->GetSnippet("PaintBrush");
+        ASSERT_NE(glyph, nullptr);
+        QImage picture(glyph->GetWidth(), glyph->GetHeight(), QImage::Format_ARGB32);
+        for (int y = 0; y < glyph->GetHeight(); ++y)
+            for (int x = 0; x < glyph->GetWidth(); ++x)
+                picture.setPixel(x, y, glyph->GetPixels()[y * glyph->GetWidth() + x]);
+        const QImage screen = m_program->SettledScreen();
+        const QRect right(screen.width() * 2 / 3, 60, screen.width() / 3, 200);
+        const std::optional<QPoint> brush = FindButtonPicture(screen, picture, right);
+        ASSERT_TRUE(brush) << "no effect parameter window with its paint button";
+        m_program->X().Click(brush->x() + 30, brush->y() + 30);
+    }
+
     // The program's newest window once it shows `count` windows.
     std::optional<XWindowInfo> WaitForWindow(std::size_t count)
     {
@@ -135,24 +169,24 @@ TEST_F(ProgramEndToEnd, NegativeShowsThePictureInverted)
     const std::optional<QPoint> at = FindOnScreen(m_program->SettledScreen(), m_picture);
     ASSERT_TRUE(at) << "the picture of the command line is not on the screen";
     ChooseColourFilter(kColourFilterNegative);
-    EXPECT_TRUE(ShowsAt(Inverted(m_picture), *at)) << "Effects > colour filter > Negative";
+    EXPECT_TRUE(ShowsInverted()) << "Effects > colour filter > Negative";
 }
 
-// Not yet: Negative, an effect without parameters, begins an effect session as every effect does,
-// and a session is accepted only from the effect parameter window (not built yet): until then
-// Edit > Undo stays disabled after it.
-TEST_F(ProgramEndToEnd, DISABLED_NegativeIsUndoneAndRedoneFromTheEditMenu)
+// Negative begins an effect session like every effect; Apply in the effect parameter window keeps
+// it as one step, which Edit > Undo takes back exactly and Edit > Redo does again.
+TEST_F(ProgramEndToEnd, NegativeIsAppliedThenUndoneAndRedoneFromTheEditMenu)
 {
     Start({"picture.png"});
-    const std::optional<QPoint> at = FindOnScreen(m_program->SettledScreen(), m_picture);
-    ASSERT_TRUE(at) << "the picture of the command line is not on the screen";
+    ASSERT_TRUE(FindOnScreen(m_program->SettledScreen(), m_picture)) << "the picture of the command line is not on the screen";
 
     ChooseColourFilter(kColourFilterNegative);
-    ASSERT_TRUE(ShowsAt(Inverted(m_picture), *at)) << "Effects > colour filter > Negative";
+    ASSERT_TRUE(ShowsInverted()) << "Effects > colour filter > Negative";
+    PressApply();
+    ASSERT_TRUE(WaitForPicture(Inverted(m_picture))) << "Apply";
     ChooseFromMenu("EditMI", "UndoItem");
-    EXPECT_TRUE(ShowsAt(m_picture, *at)) << "Edit > Undo";
+    EXPECT_TRUE(WaitForPicture(m_picture)) << "Edit > Undo";
     ChooseFromMenu("EditMI", "RedoItem");
-    EXPECT_TRUE(ShowsAt(Inverted(m_picture), *at)) << "Edit > Redo";
+    EXPECT_TRUE(WaitForPicture(Inverted(m_picture))) << "Edit > Redo";
 }
 
 TEST_F(ProgramEndToEnd, BrightnessContrastBeginsItsEffectSession)
@@ -197,16 +231,6 @@ TEST_F(ProgramEndToEnd, SaveAsJpegOptionsButtonOpensTheJpegOptions)
 {
     LW_REQUIRE_OUTSIDE(access("/usr/bin/convert", X_OK) == 0, "/usr/bin/convert (ImageMagick)");
     Start({"picture.jpg"}, [](ProgramHarness& p) { Convert(p, "picture.png", "picture.jpg"); });
-    ChooseFromMenu("FileMI", "FileSaveAsItem");
-    const std::optional<XWindowInfo> dialog = WaitForWindow(2);
-    ASSERT_TRUE(dialog) << "no save dialog";
-    ExpectOptionsWindow(*dialog);
-}
-
-// Not yet: the PNG encoder has no options window, and the button, enabled for PNG, does nothing.
-TEST_F(ProgramEndToEnd, DISABLED_SaveAsPngOptionsButtonOpensThePngOptions)
-{
-    Start({"picture.png"});
     ChooseFromMenu("FileMI", "FileSaveAsItem");
     const std::optional<XWindowInfo> dialog = WaitForWindow(2);
     ASSERT_TRUE(dialog) << "no save dialog";
