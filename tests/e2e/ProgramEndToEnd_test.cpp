@@ -189,6 +189,57 @@ TEST_F(ProgramEndToEnd, NegativeIsAppliedThenUndoneAndRedoneFromTheEditMenu)
     EXPECT_TRUE(WaitForPicture(Inverted(m_picture))) << "Edit > Redo";
 }
 
+// The history's shortcuts act on the history as it stands, without a menu opened first: after
+// Apply, Ctrl+Z undoes and Ctrl+Y redoes at once.
+TEST_F(ProgramEndToEnd, UndoAndRedoShortcutsFollowTheHistory)
+{
+    Start({"picture.png"});
+    ASSERT_TRUE(FindOnScreen(m_program->SettledScreen(), m_picture));
+    ChooseColourFilter(kColourFilterNegative);
+    ASSERT_TRUE(ShowsInverted()) << "Effects > colour filter > Negative";
+    PressApply();
+    ASSERT_TRUE(WaitForPicture(Inverted(m_picture))) << "Apply";
+    ASSERT_TRUE(m_program->X().Key("ctrl+z"));
+    EXPECT_TRUE(WaitForPicture(m_picture)) << "Ctrl+Z";
+    ASSERT_TRUE(m_program->X().Key("ctrl+y"));
+    EXPECT_TRUE(WaitForPicture(Inverted(m_picture))) << "Ctrl+Y";
+}
+
+// Keys reach the main window after a dialog ends: Ctrl+O, Escape and Ctrl+O again open the second
+// open dialog by keys alone.
+TEST_F(ProgramEndToEnd, ShortcutsWorkAgainAfterADialogCloses)
+{
+    Start({"picture.png"});
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_TRUE(m_program->X().Key("ctrl+o"));
+        ASSERT_TRUE(WaitForWindow(2)) << "Ctrl+O opened no dialog, round " << round + 1;
+        ASSERT_TRUE(m_program->X().Key("Escape"));
+        ASSERT_TRUE(WaitForWindowsGone(1)) << "Escape left the dialog open, round " << round + 1;
+    }
+}
+
+// The open dialog's name field takes a host path: the picture typed as /…/other.png opens.
+TEST_F(ProgramEndToEnd, TheOpenDialogTakesAHostPath)
+{
+    const QImage other = Inverted(m_picture);
+    Start({"picture.png"}, [&](ProgramHarness& p) { other.save(QString::fromStdString(p.WorkFolder() + "/other.png")); });
+    ASSERT_TRUE(m_program->X().Key("ctrl+o"));
+    ASSERT_TRUE(WaitForWindow(2)) << "Ctrl+O opened no dialog";
+    ASSERT_TRUE(m_program->X().Type(m_program->WorkFolder() + "/other.png"));
+    ASSERT_TRUE(m_program->X().Key("Return"));
+    EXPECT_TRUE(WaitForPicture(other)) << "the picture of the typed host path did not open";
+}
+
+// The keypad's + zooms in: the picture no longer stands on the screen at its own size.
+TEST_F(ProgramEndToEnd, KeypadPlusZoomsIn)
+{
+    Start({"picture.png"});
+    ASSERT_TRUE(FindOnScreen(m_program->SettledScreen(), m_picture));
+    ASSERT_TRUE(m_program->X().Key("KP_Add"));
+    EXPECT_TRUE(PollUntil([&] { return !FindOnScreen(m_program->X().Grab(), m_picture); }, 10s))
+        << "keypad + did not zoom";
+}
+
 TEST_F(ProgramEndToEnd, BrightnessContrastBeginsItsEffectSession)
 {
     Start({"picture.png"});
