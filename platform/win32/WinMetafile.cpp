@@ -118,6 +118,31 @@ UINT GetEnhMetaFileHeader(HENHMETAFILE metafile, UINT size, ENHMETAHEADER* heade
     return copied;
 }
 
+namespace {
+
+// The header's description and pixel-format fields point into the header record; the drawing
+// library reads what they name without looking where it ends. Fields that do not lie wholly
+// inside the record (and the bytes present) are cleared in the copy handed to it: they describe
+// the file and draw nothing.
+void SanitizeHeaderStrings(std::vector<BYTE>& bytes)
+{
+    if (bytes.size() < 88)
+        return;
+    BYTE* p = bytes.data();
+    const std::uint64_t record = std::min<std::uint64_t>(Get32(p + 4), bytes.size());
+    const auto clear = [p](std::size_t at) { std::memset(p + at, 0, 8); };
+    const std::uint64_t count = Get32(p + 60), at = Get32(p + 64);
+    if ((count != 0 || at != 0) && (count == 0 || at < 88 || at > record || (record - at) / 2 < count))
+        clear(60);
+    if (record >= 100) {
+        const std::uint64_t size = Get32(p + 88), place = Get32(p + 92);
+        if ((size != 0 || place != 0) && (size == 0 || place < 100 || place > record || record - place < size))
+            clear(88);
+    }
+}
+
+} // namespace
+
 BOOL PlayEnhMetaFile(HDC dc, HENHMETAFILE metafile, const RECT* rect)
 {
     using namespace lwplatform::gdi;
@@ -132,6 +157,7 @@ BOOL PlayEnhMetaFile(HDC dc, HENHMETAFILE metafile, const RECT* rect)
             return FALSE;
         bytes = m->bytes;
     }
+    SanitizeHeaderStrings(bytes);
     generatorOptions options{};
     options.nameSpace = nullptr;
     options.verbose = false;
