@@ -41,6 +41,7 @@ struct Visible {
     double left = 0, top = 0, right = 0, bottom = 0;
     double unitsPerPixel = 1;
     double diagonal = 1;
+    double penLimit = 1; // the widest pen a shape is drawn with
 };
 
 Visible VisibleOf(wmfAPI* api, const wmfDC* dc)
@@ -52,9 +53,12 @@ Visible VisibleOf(wmfAPI* api, const wmfDC* dc)
     const double h = static_cast<double>(box.BR.y) - box.TL.y;
     v.unitsPerPixel = std::max(w / std::max(1u, device->width), h / std::max(1u, device->height));
     v.diagonal = std::hypot(w, h);
+    // A pen twice as wide as the picture's shorter side covers it across wherever it runs; the
+    // drawing library's work grows with the square of the width, so a wider one only costs time.
+    v.penLimit = std::min(v.diagonal, 2 * std::min(w, h) + 8 * v.unitsPerPixel);
     // Wide enough that a pen along the edge of the clipped shape leaves no mark on the picture.
     const double pen = dc && dc->pen ? std::max(std::abs(dc->pen->width), std::abs(dc->pen->height)) : 0;
-    const double margin = std::min(pen, v.diagonal) + 4 * v.unitsPerPixel;
+    const double margin = std::min(pen, v.penLimit) + 4 * v.unitsPerPixel;
     v.left = box.TL.x - margin;
     v.top = box.TL.y - margin;
     v.right = box.BR.x + margin;
@@ -227,7 +231,7 @@ void FillClippedPolygon(wmfAPI* api, wmfDC* dc, const Points& polygon, const Vis
 void DrawLine(wmfAPI* api, wmfDrawLine_t* line)
 {
     const Visible v = VisibleOf(api, line->dc);
-    const PenLimit pen(line->dc, v.diagonal);
+    const PenLimit pen(line->dc, v.penLimit);
     wmfDrawLine_t clipped = *line;
     if (ClipSegment(clipped.from, clipped.to, v))
         g_device.drawLine(api, &clipped);
@@ -236,7 +240,7 @@ void DrawLine(wmfAPI* api, wmfDrawLine_t* line)
 void PolyLine(wmfAPI* api, wmfPolyLine_t* line)
 {
     const Visible v = VisibleOf(api, line->dc);
-    const PenLimit pen(line->dc, v.diagonal);
+    const PenLimit pen(line->dc, v.penLimit);
     DrawClippedLines(api, line->dc, Points(line->pt, line->pt + line->count), v);
 }
 
@@ -245,14 +249,14 @@ void DrawPolygon(wmfAPI* api, wmfPolyLine_t* polygon)
     if (polygon->count < 3 || !AllFinite(polygon->pt, polygon->count))
         return;
     const Visible v = VisibleOf(api, polygon->dc);
-    const PenLimit pen(polygon->dc, v.diagonal);
+    const PenLimit pen(polygon->dc, v.penLimit);
     FillClippedPolygon(api, polygon->dc, Points(polygon->pt, polygon->pt + polygon->count), v);
 }
 
 void DrawPolypolygon(wmfAPI* api, wmfPolyPoly_t* polygons)
 {
     const Visible v = VisibleOf(api, polygons->dc);
-    const PenLimit pen(polygons->dc, v.diagonal);
+    const PenLimit pen(polygons->dc, v.penLimit);
     std::vector<Points> clipped;
     for (U16 i = 0; i < polygons->npoly; ++i) {
         if (!polygons->pt[i] || polygons->count[i] < 3 || !AllFinite(polygons->pt[i], polygons->count[i]))
@@ -278,7 +282,7 @@ void DrawRectangle(wmfAPI* api, wmfDrawRectangle_t* rectangle)
     if (!Finite(rectangle->TL) || !Finite(rectangle->BR))
         return;
     const Visible v = VisibleOf(api, rectangle->dc);
-    const PenLimit pen(rectangle->dc, v.diagonal);
+    const PenLimit pen(rectangle->dc, v.penLimit);
     wmfDrawRectangle_t clipped = *rectangle;
     clipped.TL = Clamped(rectangle->TL, v);
     clipped.BR = Clamped(rectangle->BR, v);
@@ -352,7 +356,7 @@ void DrawArcShape(wmfAPI* api, wmfDrawArc_t* arc)
     if (Shape != ArcShape::Ellipse && (!Finite(arc->start) || !Finite(arc->end)))
         return;
     const Visible v = VisibleOf(api, arc->dc);
-    const PenLimit pen(arc->dc, v.diagonal);
+    const PenLimit pen(arc->dc, v.penLimit);
     Points outline = ArcPoints(*arc, Shape == ArcShape::Ellipse, v);
     const wmfD_Coord centre{(arc->TL.x + arc->BR.x) / 2, (arc->TL.y + arc->BR.y) / 2};
     if (Shape == ArcShape::Pie) {

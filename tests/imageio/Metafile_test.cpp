@@ -310,6 +310,24 @@ TEST_F(MetafileTest, EllipsesAreFilled)
     }
 }
 
+// A pen far wider than the picture is drawn no wider than twice the picture's shorter side (the
+// drawing library's work grows with the square of the width, a found file took minutes): it
+// still covers the picture across wherever the line runs.
+TEST_F(MetafileTest, APenWiderThanThePictureStillCoversItAcross)
+{
+    const Placeable box{0, 0, 400, 10, 96};
+    const std::vector<Bytes> shapes = {Rec(0x02FA, {0, 30000, 0, int(kBlue & 0xFFFF), int(kBlue >> 16)}), Select(2),
+                                       Rec(0x0214, {5, 100}), Rec(0x0213, {5, 300})};
+    const std::string path = Write(MakeWmf(Scene(400, 10, shapes), &box));
+    GImageLoaderWMF codec;
+    const FileResult ours = DecodeFile(codec, path);
+    ASSERT_EQ(ours.pixels, ImgOk);
+    const Picture opaque = Opaque(ours.picture);
+    for (int y = 0; y < 10; ++y)
+        for (int x : {100, 200, 300})
+            EXPECT_EQ(opaque.At(x, y), 0xFF0000FFu) << x << "," << y;
+}
+
 TEST_F(MetafileTest, ArcsPiesAndChordsAgreeWithImageMagick)
 {
     PNMORACLE_REQUIRE(kConvertMetafile);
