@@ -15,13 +15,8 @@
 #include <cstring>
 #include <vector>
 
-// Dialogs measure their fonts, which starts Qt's font database on fontconfig. fontconfig keeps
-// the configuration it reads then (and the font sets it sorts) in memory that LeakSanitizer sees
-// as lost at exit; that memory is the library's, not ours.
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:libfontconfig.so\n";
-}
+// Dialogs measure their fonts, which starts Qt's font database on fontconfig.
+#include "FuzzFontconfigLeaks.h"
 
 namespace lwfuzz {
 

@@ -3,6 +3,8 @@
 // size only and the reduced copy draws at the copy's size; pictures beyond a few million pixels
 // are not drawn whole.
 #include "FuzzCodecHarness.h"
+// The player draws the metafile's text through Qt, which starts fontconfig.
+#include "FuzzFontconfigLeaks.h"
 #include "imageio/GImageLoaderWMF.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "FuzzFontconfigLeaks.h"
 #include "document/Layer.h"
 #include "document/Object.h"
 #include "document/Picture.h"
@@ -97,11 +98,6 @@ void Populate(LW::Picture& picture)
 }
 
 } // namespace
-
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:libfontconfig.so\n";
-}
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "FuzzFontconfigLeaks.h"
 #include "document/PixMapARGB32.h"
 #include "document/TextObject.h"
 #include "libs/GCL/GExceptions.h"
@@ -60,13 +61,6 @@ void Edit(LW::TextObject& object, F&& edit)
 
 } // namespace
 
-// The font configuration library links its patterns to their elements by offsets, which the leak
-// checker cannot follow: every pattern the font engines keep (the configuration, the fallback
-// fonts looked up for characters a font lacks) would be reported as lost.
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:libfontconfig.so\n";
-}
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
