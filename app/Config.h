@@ -15,7 +15,7 @@
 #include "kit/DisplayGamma.h"
 
 class GIniFile;
-class Gradient;
+class GradientBase;
 class Gradients;
 
 struct ConfigRecord {
@@ -55,7 +55,7 @@ struct ConfigRecord {
     GImageFormat defaultSaveFormat = 5;
     // The library is the main window's; the current gradient points into it.
     const Gradients* gradients = nullptr;
-    const Gradient* currentGradient = nullptr;
+    const GradientBase* currentGradient = nullptr;
 };
 
 // The one settings record of the program.

@@ -315,7 +315,7 @@ void Core::PopToolMode()
     SetToolMode(pushed, false);
 }
 
-void Core::SetCurrentToolBrush(LW::Brush* brush)
+void Core::SetCurrentToolBrush(LW::BrushBase* brush)
 {
     ToolMode* current = m_toolMode ? m_toolMode->GetCurrent() : nullptr;
     if (current)

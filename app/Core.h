@@ -29,7 +29,7 @@ class UserLogSrv;
 struct AutoUpdateSharedData;
 
 namespace LW {
-class Brush;
+class BrushBase;
 class Layer;
 class SessionSrv;
 }
@@ -101,7 +101,7 @@ public:
     bool SetToolMode(ToolModeID id, bool force);
     void PushToolMode(ToolModeID id);
     void PopToolMode();
-    void SetCurrentToolBrush(LW::Brush* brush);
+    void SetCurrentToolBrush(LW::BrushBase* brush);
     void OnToolBrushChanged();
 
     bool IsEffectSessionActive() const;

@@ -100,7 +100,7 @@ void UseBrushTemplate(int n)
     BrushSrv* brushes = TheCore ? TheCore->GetBrushSrv() : nullptr;
     if (!tool || !brushes)
         return;
-    if (LW::Brush* brush = brushes->CloneTemplate(n))
+    if (LW::BrushBase* brush = brushes->CloneTemplate(n))
         tool->SetBrush(brush);
 }
 

@@ -572,7 +572,7 @@ void TPicFrame::BrushHoldTick(GTimer*)
     if (!(KeysAndButtonsNow() & (ssLeft | ssRight)))
         return;
     ToolMode* tool = GetCurrentTool(false);
-    LW::Brush* brush = tool ? tool->GetBrush() : nullptr;
+    LW::BrushBase* brush = tool ? tool->GetBrush() : nullptr;
     if (!brush || !picture)
         return;
     const int spray = brush->GetSpray();

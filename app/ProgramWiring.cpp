@@ -13,6 +13,7 @@
 #include "imageio/LoaderSettings.h"
 #include "kit/SkinForm.h"
 #include "kit/SkinSrv.h"
+#include "tools/ToolHost.h"
 
 namespace {
 
@@ -25,7 +26,15 @@ public:
     bool Jpx() const override { return Config.jpxSidecar; }
 };
 
+// The tools' view of the program: its folder is the core's.
+class ProgramToolHost final : public ToolHost {
+public:
+    GString ProgramFolder() const override { return core ? GString(*core) : GString(); }
+    const Core* core = nullptr;
+};
+
 ConfigLoaderSettings g_wiredLoaderSettings;
+ProgramToolHost g_wiredToolHost;
 bool g_wired = false;
 
 } // namespace
@@ -75,6 +84,8 @@ void WireProgram(Core& core)
     LW::SetEffectFactory(core.GetEffectSrv());
     InstallKitLoaderDialogs();
     SetLoaderSettings(&g_wiredLoaderSettings);
+    g_wiredToolHost.core = &core;
+    SetToolHost(&g_wiredToolHost);
     SkinForm::SetWindowColorProvider([] { return Config.panelColor; });
     SetMainFormsFactories(ProgramFormsFactories());
 
@@ -98,6 +109,8 @@ void UnwireProgram()
     UnregisterEffectPanels();
     LW::SetProgressDialogFactory({});
     SkinForm::SetWindowColorProvider({});
+    SetToolHost(nullptr);
+    g_wiredToolHost.core = nullptr;
     SetLoaderSettings(nullptr);
     SetLoaderDialogs(nullptr);
     LW::SetEffectFactory(nullptr);

@@ -16,7 +16,7 @@
 
 namespace LW {
 
-class Brush;
+class BrushBase;
 class WarpWindow;
 
 // The selection becomes the layer's alpha channel at its place.
@@ -31,7 +31,7 @@ public:
 // is borrowed and handed to the operation when the action is built, and not kept after.
 class ActnSelectionPaint : public LayerAction {
 public:
-    ActnSelectionPaint(Picture* picture, int index, const BrushStroke& stroke, Brush* brush, std::uint8_t mode)
+    ActnSelectionPaint(Picture* picture, int index, const BrushStroke& stroke, BrushBase* brush, std::uint8_t mode)
         : LayerAction(picture, index), stroke(stroke), brush(brush), mode(mode)
     {
     }
@@ -40,7 +40,7 @@ public:
 
 private:
     BrushStroke stroke;
-    Brush* brush;
+    BrushBase* brush;
     std::uint8_t mode;
 };
 
@@ -69,7 +69,7 @@ private:
 class ActnFillGradient : public LayerAction {
 public:
     ActnFillGradient(Picture* picture, int index, EffectId effectId, std::uint8_t sessionFlag, const GPoint& start,
-                     const GPoint& end, const Gradient* gradient, const GradientFillSettings& settings)
+                     const GPoint& end, const GradientBase* gradient, const GradientFillSettings& settings)
         : LayerAction(picture, index), effectId(effectId), sessionFlag(sessionFlag), start(start), end(end),
           gradient(gradient), settings(settings)
     {
@@ -82,7 +82,7 @@ private:
     std::uint8_t sessionFlag;
     GPoint start;
     GPoint end;
-    const Gradient* gradient;
+    const GradientBase* gradient;
     GradientFillSettings settings;
 };
 

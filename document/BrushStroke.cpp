@@ -2,9 +2,9 @@
 
 #include <cstddef>
 
-LW::Brush::~Brush() = default;
+LW::BrushBase::~BrushBase() = default;
 
-ClipRect BrushStroke::GetBounds(const BrushStroke& stroke, LW::Brush& brush, LW::Effect* effect)
+ClipRect BrushStroke::GetBounds(const BrushStroke& stroke, LW::BrushBase& brush, LW::Effect* effect)
 {
     ClipRect result;
     if (stroke.empty())

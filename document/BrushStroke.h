@@ -1,7 +1,7 @@
 // BrushStroke: the points of the brush stroke being painted, kept so that the area the whole
 // stroke touched can be computed again later (the paint session records it as one change, the
 // paint operations back up exactly that area). The brush knows the size of its dabs; the
-// picture document sees it only through the narrow LW::Brush interface below, which the painting
+// picture document sees it only through the narrow LW::BrushBase interface below, which the painting
 // tools' brushes implement.
 #pragma once
 
@@ -16,9 +16,9 @@ class Effect;
 class Layer;
 
 // What the picture document asks of a painting brush.
-class Brush {
+class BrushBase {
 public:
-    virtual ~Brush();
+    virtual ~BrushBase();
     // Prepares the brush for a new stroke and resets its stroke state.
     virtual void BeginStroke() = 0;
     // Marks the stroke as having painted no dab yet.
@@ -56,5 +56,5 @@ public:
     // The union of the brush's segment rectangles of consecutive points (the stroke state reset
     // before each point recorded with restart); (0, 0, 0, 0) for fewer than two points. effect is
     // the one attached to the painted layer, or null.
-    static ClipRect GetBounds(const BrushStroke& stroke, LW::Brush& brush, LW::Effect* effect);
+    static ClipRect GetBounds(const BrushStroke& stroke, LW::BrushBase& brush, LW::Effect* effect);
 };

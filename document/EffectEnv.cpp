@@ -50,7 +50,7 @@ std::uint32_t EffectEnvStd::PickColor(std::uint32_t color)
 
 void EffectEnvStd::PickGradient(std::uint32_t colors[256])
 {
-    const Gradient* gradient = LW::HostPickGradient();
+    const GradientBase* gradient = LW::HostPickGradient();
     if (!gradient)
         return;
     for (int i = 0; i < 256; ++i)

@@ -38,7 +38,7 @@ bool HostPickColor(std::uint32_t colorRef, std::uint32_t& chosen)
     return g_host && g_host->PickColor(colorRef, chosen);
 }
 
-const Gradient* HostPickGradient()
+const GradientBase* HostPickGradient()
 {
     return g_host ? g_host->PickGradient() : nullptr;
 }

@@ -10,7 +10,7 @@
 
 #include "libs/GCL/GColor.h"
 
-class Gradient;
+class GradientBase;
 
 namespace LW {
 
@@ -36,7 +36,7 @@ public:
     }
     // Runs the gradient dialog: the chosen gradient (the program's, not the caller's), or null
     // when the dialog was cancelled or the chosen gradient does not exist.
-    virtual const Gradient* PickGradient() { return nullptr; }
+    virtual const GradientBase* PickGradient() { return nullptr; }
     // A real parameter change of the effect, from its panel: the effect parameter window
     // re-renders its preview or restarts the parameter timer.
     virtual void OnEffectChanged(Effect& effect) { (void)effect; }
@@ -54,7 +54,7 @@ GColor HostForegroundColor();
 bool HostEffectSessionActive();
 const std::uint8_t* HostDisplayTables();
 bool HostPickColor(std::uint32_t colorRef, std::uint32_t& chosen);
-const Gradient* HostPickGradient();
+const GradientBase* HostPickGradient();
 void HostNotifyEffectChanged(Effect& effect);
 // Sets the installed host's foreground colour; nothing without a host.
 void HostSetForegroundColor(const GColor& colour);

@@ -7,12 +7,12 @@
 
 #include <cstdint>
 
-class Gradient {
+class GradientBase {
 public:
-    Gradient() = default;
-    Gradient(const Gradient&) = delete;
-    Gradient& operator=(const Gradient&) = delete;
-    virtual ~Gradient() = default;
+    GradientBase() = default;
+    GradientBase(const GradientBase&) = delete;
+    GradientBase& operator=(const GradientBase&) = delete;
+    virtual ~GradientBase() = default;
 
     // The colour at pos within from..to: red in bits 0-7, green in 8-15, blue in 16-23 and the
     // transparency (0 opaque) in 24-31; 0 when to < from.

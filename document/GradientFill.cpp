@@ -74,7 +74,7 @@ std::int64_t RawLevel(const LevelParams& p, std::int64_t dx, std::int64_t dy)
 
 } // namespace
 
-bool Layer::FillGradient(const GPoint& start, const GPoint& end, const Gradient* gradient,
+bool Layer::FillGradient(const GPoint& start, const GPoint& end, const GradientBase* gradient,
                          const GradientFillSettings& settings, bool paintColors)
 {
     if (!effect || !fxMask || !gradient)

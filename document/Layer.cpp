@@ -451,7 +451,7 @@ bool Layer::CropToContent()
     return true;
 }
 
-bool Layer::PaintSegment(const GPoint& from, const GPoint& to, Brush* brush, int mode)
+bool Layer::PaintSegment(const GPoint& from, const GPoint& to, BrushBase* brush, int mode)
 {
     if (!brush)
         return false;

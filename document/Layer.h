@@ -37,7 +37,7 @@
 class GParamSet;
 class GProgressListener;
 class GStream;
-class Gradient;
+class GradientBase;
 class PixChannel;
 class PixMapARGB32;
 class Selection;
@@ -45,7 +45,7 @@ struct GradientFillSettings;
 
 namespace LW {
 
-class Brush;
+class BrushBase;
 class Effect;
 class Layer;
 class Picture;
@@ -138,7 +138,7 @@ public:
     bool CropToContent();
     // Paints a brush segment between two picture points: false without a brush. The points become
     // layer coordinates of the brush tip's top-left corner.
-    bool PaintSegment(const GPoint& from, const GPoint& to, Brush* brush, int mode);
+    bool PaintSegment(const GPoint& from, const GPoint& to, BrushBase* brush, int mode);
 
     // --- deformation
     const DeformQuad& GetDeformation() const { return quad; }
@@ -209,7 +209,7 @@ public:
     // Adds a gradient's opacity into the effect mask and, with paintColors, blends its colours
     // into the effect result. Points in layer coordinates. False without an effect, without a
     // gradient, for an unknown fill mode, or when the colour table cannot be had.
-    bool FillGradient(const GPoint& start, const GPoint& end, const Gradient* gradient,
+    bool FillGradient(const GPoint& start, const GPoint& end, const GradientBase* gradient,
                       const GradientFillSettings& settings, bool paintColors);
 
 protected:

@@ -12,7 +12,7 @@
 
 namespace LW {
 
-PaintModalSession::PaintModalSession(Picture* picture, Layer* layer, EffectId effectId, Brush* brush,
+PaintModalSession::PaintModalSession(Picture* picture, Layer* layer, EffectId effectId, BrushBase* brush,
                                      const GString& name, std::uint8_t mixOp, int transparency)
     : ModalSession(picture), layer(layer), effectId(effectId), brush(brush), name(name), mixOp(mixOp),
       transparency(transparency)

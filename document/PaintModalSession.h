@@ -9,13 +9,13 @@
 
 namespace LW {
 
-class Brush;
+class BrushBase;
 class Layer;
 
 class PaintModalSession : public ModalSession {
 public:
     // The brush is not owned; transparency is 100 minus the panel's opacity.
-    PaintModalSession(Picture* picture, Layer* layer, EffectId effectId, Brush* brush, const GString& name,
+    PaintModalSession(Picture* picture, Layer* layer, EffectId effectId, BrushBase* brush, const GString& name,
                       std::uint8_t mixOp, int transparency);
 
     SessionKind GetKind() const override { return SessionKind::Paint; }
@@ -33,7 +33,7 @@ public:
 private:
     Layer* layer;  // not owned
     EffectId effectId;
-    Brush* brush;  // not owned
+    BrushBase* brush;  // not owned
     GString name;
     std::uint8_t mixOp;
     int transparency;

@@ -16,7 +16,7 @@
 
 namespace LW {
 
-class Brush;
+class BrushBase;
 class WarpWindow;
 
 // --- properties (the region: the layer's effect rectangle unless said otherwise)
@@ -247,7 +247,7 @@ private:
 class PicOpFillGradient : public EffectSessionBackupLayerPicOp {
 public:
     PicOpFillGradient(Picture* picture, int layerIndex, EffectId effectId, std::uint8_t sessionFlag,
-                      const GPoint& start, const GPoint& end, const Gradient* gradient,
+                      const GPoint& start, const GPoint& end, const GradientBase* gradient,
                       const GradientFillSettings& settings)
         : EffectSessionBackupLayerPicOp(picture, layerIndex, effectId, sessionFlag), start(start), end(end),
           gradient(gradient), settings(settings)
@@ -261,7 +261,7 @@ public:
 private:
     GPoint start;
     GPoint end;
-    const Gradient* gradient;
+    const GradientBase* gradient;
     GradientFillSettings settings;
 };
 
@@ -272,7 +272,7 @@ private:
 // background). The brush is borrowed for the one run.
 class PicOpDrawLine : public NoBackupLayerPicOp {
 public:
-    PicOpDrawLine(Picture* picture, int layerIndex, const GPoint& from, const GPoint& to, Brush* brush,
+    PicOpDrawLine(Picture* picture, int layerIndex, const GPoint& from, const GPoint& to, BrushBase* brush,
                   std::uint8_t paintMode)
         : NoBackupLayerPicOp(picture, layerIndex), from(from), to(to), brush(brush), paintMode(paintMode)
     {
@@ -284,7 +284,7 @@ public:
 private:
     GPoint from;
     GPoint to;
-    Brush* brush;
+    BrushBase* brush;
     std::uint8_t paintMode;
 };
 

@@ -110,7 +110,7 @@ bool PicOpSelectionFromLayer::Execute()
 }
 
 PicOpPaintSelection::PicOpPaintSelection(Picture* picture, int /*layerIndex*/, const BrushStroke& stroke,
-                                         Brush* brush, std::uint8_t /*unused*/)
+                                         BrushBase* brush, std::uint8_t /*unused*/)
     : BackupSelectionPicOp(picture)
 {
     if (!picture)

@@ -15,7 +15,7 @@ class BrushStroke;
 
 namespace LW {
 
-class Brush;
+class BrushBase;
 
 // The picture's bounds as the region: the operations that may change any sample.
 class WholeSelectionPicOp : public BackupSelectionPicOp {
@@ -146,7 +146,7 @@ private:
 class PicOpPaintSelection : public BackupSelectionPicOp {
 public:
     // Without a brush the stroke adds nothing to the region.
-    PicOpPaintSelection(Picture* picture, int layerIndex, const BrushStroke& stroke, Brush* brush,
+    PicOpPaintSelection(Picture* picture, int layerIndex, const BrushStroke& stroke, BrushBase* brush,
                         std::uint8_t unused);
     ClipRect GetOpRect() const override { return region; }
     bool FirstBackupFromSnapshot() const override;

@@ -628,7 +628,7 @@ bool Picture::CloseModalSession(std::uint8_t mode)
 
 // --- painting record
 
-bool Picture::PaintLine(const GPoint& from, const GPoint& to, Brush* brush, std::uint8_t lineType,
+bool Picture::PaintLine(const GPoint& from, const GPoint& to, BrushBase* brush, std::uint8_t lineType,
                         std::uint8_t mode)
 {
     if (!brush)

@@ -26,7 +26,7 @@
 
 class DeformQuad;
 class ExifTags;
-class Gradient;
+class GradientBase;
 struct GradientFillSettings;
 struct P2D;
 class GStream;
@@ -36,7 +36,7 @@ struct MagicWandTolerance;
 
 namespace LW {
 
-class Brush;
+class BrushBase;
 class DeformationOverlay;
 class Layer;
 class TextTag;
@@ -312,7 +312,7 @@ public:
     // recorded the stroke). False, nothing appended, without a brush, when the line operation
     // fails or cannot be made, and while an effect session is open for line types 0 and 1 on a
     // layer not in effect paint mode.
-    bool PaintLine(const GPoint& from, const GPoint& to, Brush* brush, std::uint8_t lineType,
+    bool PaintLine(const GPoint& from, const GPoint& to, BrushBase* brush, std::uint8_t lineType,
                    std::uint8_t mode);
 
     // --- object factories: a new object owned by this picture but not in its layer list, or
@@ -372,7 +372,7 @@ public:
     bool SelectionFromLayer(int index);
     // Records a selection-brush stroke already painted into the mask; the brush is borrowed for
     // the call.
-    bool PaintSelection(int index, const BrushStroke& stroke, Brush* brush, std::uint8_t mode);
+    bool PaintSelection(int index, const BrushStroke& stroke, BrushBase* brush, std::uint8_t mode);
     // Layers and objects.
     // Places obj (keepInside: clamped into the picture where it fits) and inserts it at index (-1:
     // on top) as the active object. Takes ownership of obj when it is recorded (and deletes it
@@ -418,7 +418,7 @@ public:
                    std::uint8_t blendMode, int transparency);
     // The gradient is borrowed for the call; the panel's settings are copied.
     bool FillGradient(int index, std::uint8_t effectId, std::uint8_t sessionFlag, const GPoint& start,
-                      const GPoint& end, const Gradient* gradient, const GradientFillSettings& settings);
+                      const GPoint& end, const GradientBase* gradient, const GradientFillSettings& settings);
 
     // --- history
     // Performs the action and records it in the topmost session; takes ownership in every case.

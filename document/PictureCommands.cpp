@@ -96,7 +96,7 @@ bool Picture::SelectByFloodFill(std::uint8_t mode, const GPoint& seed, const Mag
 
 bool Picture::SelectionFromLayer(int index) { return Do(new (std::nothrow) ActnSelectionFromLayer(this, index)); }
 
-bool Picture::PaintSelection(int index, const BrushStroke& stroke, Brush* brush, std::uint8_t mode)
+bool Picture::PaintSelection(int index, const BrushStroke& stroke, BrushBase* brush, std::uint8_t mode)
 {
     return Do(new (std::nothrow) ActnSelectionPaint(this, index, stroke, brush, mode));
 }
@@ -318,7 +318,7 @@ bool Picture::FloodFill(std::uint8_t enabled, const GPoint& p, const MagicWandTo
 }
 
 bool Picture::FillGradient(int index, std::uint8_t effectId, std::uint8_t sessionFlag, const GPoint& start,
-                           const GPoint& end, const Gradient* gradient, const GradientFillSettings& settings)
+                           const GPoint& end, const GradientBase* gradient, const GradientFillSettings& settings)
 {
     return Do(new (std::nothrow) ActnFillGradient(this, index, effectId, sessionFlag, start, end, gradient, settings));
 }

@@ -50,7 +50,7 @@ DrawLineOpMaker SetDrawLineOpMaker(DrawLineOpMaker maker)
 }
 
 PicOp* MakeDrawLineOp(Picture* picture, int layerIndex, std::uint8_t mode, const GPoint& from,
-                      const GPoint& to, Brush* brush, std::uint8_t lineType)
+                      const GPoint& to, BrushBase* brush, std::uint8_t lineType)
 {
     const DrawLineOpMaker& maker = LineOpMaker();
     if (maker)

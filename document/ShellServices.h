@@ -14,7 +14,7 @@
 
 namespace LW {
 
-class Brush;
+class BrushBase;
 class Layer;
 class PicOp;
 class Picture;
@@ -81,11 +81,11 @@ PictureViewBase* CreatePictureView();
 // PicOpDrawLine is made (it does not use the mode byte).
 using DrawLineOpMaker =
     std::function<PicOp*(Picture* picture, int layerIndex, std::uint8_t mode, const GPoint& from,
-                         const GPoint& to, Brush* brush, std::uint8_t lineType)>;
+                         const GPoint& to, BrushBase* brush, std::uint8_t lineType)>;
 // Installs the maker (empty: none) and returns the one installed before.
 DrawLineOpMaker SetDrawLineOpMaker(DrawLineOpMaker maker);
 // A new line operation from the installed maker, else a PicOpDrawLine.
 PicOp* MakeDrawLineOp(Picture* picture, int layerIndex, std::uint8_t mode, const GPoint& from,
-                      const GPoint& to, Brush* brush, std::uint8_t lineType);
+                      const GPoint& to, BrushBase* brush, std::uint8_t lineType);
 
 } // namespace LW

@@ -34,7 +34,7 @@ void GcGradientPicker::PaintBackground(TCanvas* canvas)
 void GcGradientPicker::MouseDown(TShiftState shift, const GPoint& point)
 {
     GcComponent::MouseDown(shift, point);
-    const Gradient* chosen = nullptr;
+    const GradientBase* chosen = nullptr;
     if (g_services && g_services->RunGradientDialog(chosen) == 1)
         g_services->SetCurrentGradient(chosen);
     Repaint();

@@ -9,17 +9,17 @@
 
 #include "kit/GcComponent.h"
 
-class Gradient;
+class GradientBase;
 
 class GradientPickerServices {
 public:
     // The settings' current gradient (null for none) and its replacement.
-    virtual const Gradient* CurrentGradient() = 0;
-    virtual void SetCurrentGradient(const Gradient* gradient) = 0;
+    virtual const GradientBase* CurrentGradient() = 0;
+    virtual void SetCurrentGradient(const GradientBase* gradient) = 0;
     // Draws a gradient of the library into the rectangle, shown through the display tables.
-    virtual void DrawGradient(const Gradient* gradient, HDC dc, const RECT& rect, const std::uint8_t* tables) = 0;
+    virtual void DrawGradient(const GradientBase* gradient, HDC dc, const RECT& rect, const std::uint8_t* tables) = 0;
     // Runs the gradient chooser modally; its modal result (1 for OK) and, on OK, the chosen one.
-    virtual int RunGradientDialog(const Gradient*& chosen) = 0;
+    virtual int RunGradientDialog(const GradientBase*& chosen) = 0;
 
 protected:
     ~GradientPickerServices() = default;

@@ -2,12 +2,12 @@
 #pragma once
 
 namespace LW {
-class Brush;
+class BrushBase;
 }
 
 class TBrushDialog {
 public:
     virtual ~TBrushDialog() = default;
     // Shows the brush (null: none).
-    virtual void SetBrush(LW::Brush* brush) = 0;
+    virtual void SetBrush(LW::BrushBase* brush) = 0;
 };

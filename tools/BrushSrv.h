@@ -3,7 +3,7 @@
 #pragma once
 
 namespace LW {
-class Brush;
+class BrushBase;
 }
 
 class BrushSrv {
@@ -12,5 +12,5 @@ public:
     // Reads the brush file of the program folder; false when it is missing.
     virtual bool Load() = 0;
     // A new copy of brush template n (the caller owns it), or null when there is none.
-    virtual LW::Brush* CloneTemplate(int /*n*/) const { return nullptr; }
+    virtual LW::BrushBase* CloneTemplate(int /*n*/) const { return nullptr; }
 };

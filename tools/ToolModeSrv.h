@@ -8,7 +8,7 @@
 #include "tools/OverlayObject.h"
 
 namespace LW {
-class Brush;
+class BrushBase;
 }
 class ToolFrame;
 
@@ -54,8 +54,8 @@ public:
     virtual ~ToolMode() = default;
     virtual ToolModeID GetId() const = 0;
     // The tool's brush, or null for a tool without one.
-    virtual LW::Brush* GetBrush() const = 0;
-    virtual void SetBrush(LW::Brush* brush) = 0;
+    virtual LW::BrushBase* GetBrush() const = 0;
+    virtual void SetBrush(LW::BrushBase* brush) = 0;
 
     // The events a picture window delivers; the points are the client point and the picture point.
     virtual bool UsesDragThreshold() const { return false; }

@@ -63,7 +63,7 @@ bool InternEffectPanel::PickColor(std::uint32_t current, std::uint32_t& chosen)
     return true;
 }
 
-const Gradient* InternEffectPanel::PickGradient()
+const GradientBase* InternEffectPanel::PickGradient()
 {
     return LW::HostPickGradient();
 }

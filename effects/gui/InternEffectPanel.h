@@ -14,7 +14,7 @@
 #include "document/EffectPanel.h"
 #include "platform/vcl/Forms.h"
 
-class Gradient;
+class GradientBase;
 class InternEffect;
 class TBitmap;
 
@@ -34,7 +34,7 @@ public:
     // The colour dialog preset with a parameter colour 0x00RRGGBB; true with the chosen one.
     static bool PickColor(std::uint32_t current, std::uint32_t& chosen);
     // The gradient dialog: the chosen gradient, or null when cancelled.
-    static const Gradient* PickGradient();
+    static const GradientBase* PickGradient();
     // A parameter colour 0x00RRGGBB as the picture is shown: each byte through its display table.
     static std::uint32_t ToDisplayColor(std::uint32_t colour);
     // Takes the selection band (TBS_ENABLESELRANGE) off a track bar window.

@@ -13,7 +13,7 @@
 
 namespace {
 
-class FlatGradient : public Gradient {
+class FlatGradient : public GradientBase {
 public:
     explicit FlatGradient(COLORREF colour) : colour(colour) {}
     std::uint32_t ColorAt(int, int, int) const override { return colour; }
@@ -24,9 +24,9 @@ public:
 // answers the chooser with a chosen result.
 class FakeServices : public GradientPickerServices {
 public:
-    const Gradient* CurrentGradient() override { return current; }
-    void SetCurrentGradient(const Gradient* gradient) override { current = gradient; }
-    void DrawGradient(const Gradient* gradient, HDC dc, const RECT& rect, const std::uint8_t* tables) override
+    const GradientBase* CurrentGradient() override { return current; }
+    void SetCurrentGradient(const GradientBase* gradient) override { current = gradient; }
+    void DrawGradient(const GradientBase* gradient, HDC dc, const RECT& rect, const std::uint8_t* tables) override
     {
         drawn.push_back(rect);
         drawnTables = tables;
@@ -34,15 +34,15 @@ public:
         FillRect(dc, &rect, brush);
         DeleteObject(brush);
     }
-    int RunGradientDialog(const Gradient*& chosen) override
+    int RunGradientDialog(const GradientBase*& chosen) override
     {
         ++dialogs;
         chosen = answer;
         return result;
     }
 
-    const Gradient* current = nullptr;
-    const Gradient* answer = nullptr;
+    const GradientBase* current = nullptr;
+    const GradientBase* answer = nullptr;
     int result = 2;
     int dialogs = 0;
     std::vector<RECT> drawn;

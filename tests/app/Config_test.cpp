@@ -17,13 +17,13 @@ namespace {
 class FakeGradients : public Gradients {
 public:
     explicit FakeGradients(int n) : m_storage(static_cast<std::size_t>(n) + 1) {}
-    const Gradient* GetGradient(int index) const override
+    const GradientBase* GetGradient(int index) const override
     {
         if (index >= Count())
             return nullptr;
         return Entry(index <= 0 ? 0 : index);
     }
-    int IndexOf(const Gradient* gradient) const override
+    int IndexOf(const GradientBase* gradient) const override
     {
         for (int i = 0; i < Count(); ++i)
             if (Entry(i) == gradient)
@@ -31,11 +31,11 @@ public:
         return Count();
     }
     // An address that is no entry.
-    const Gradient* Stranger() const { return Entry(Count()); }
+    const GradientBase* Stranger() const { return Entry(Count()); }
 
 private:
     int Count() const { return static_cast<int>(m_storage.size()) - 1; }
-    const Gradient* Entry(int i) const { return reinterpret_cast<const Gradient*>(&m_storage[static_cast<std::size_t>(i)]); }
+    const GradientBase* Entry(int i) const { return reinterpret_cast<const GradientBase*>(&m_storage[static_cast<std::size_t>(i)]); }
     std::vector<char> m_storage;
 };
 

@@ -12,8 +12,8 @@ namespace {
 struct FakeTool : ToolMode {
     explicit FakeTool(ToolModeID id) : id(id) {}
     ToolModeID GetId() const override { return id; }
-    LW::Brush* GetBrush() const override { return nullptr; }
-    void SetBrush(LW::Brush*) override {}
+    LW::BrushBase* GetBrush() const override { return nullptr; }
+    void SetBrush(LW::BrushBase*) override {}
     void Activate(ToolFrame* frame) override { activated.push_back(frame); }
     void RefreshView(ToolFrame* frame) override { refreshed.push_back(frame); }
     ToolModeID id;

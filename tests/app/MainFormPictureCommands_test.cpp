@@ -25,8 +25,8 @@ using MainFormPictureCommandsTest = MainFormTest;
 struct RecordingDeformationTool : FakeTool, DeformationToolMode {
     RecordingDeformationTool() : FakeTool(ToolObjectMover) {}
     ToolModeID GetId() const override { return ToolObjectMover; }
-    LW::Brush* GetBrush() const override { return nullptr; }
-    void SetBrush(LW::Brush*) override {}
+    LW::BrushBase* GetBrush() const override { return nullptr; }
+    void SetBrush(LW::BrushBase*) override {}
     void SetMode(std::uint8_t mode) override { modes.push_back(mode); }
     std::vector<int> modes;
 };

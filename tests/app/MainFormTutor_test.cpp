@@ -84,20 +84,20 @@ public:
 
 struct TemplateBrushes : BrushSrv {
     bool Load() override { return true; }
-    LW::Brush* CloneTemplate(int n) const override
+    LW::BrushBase* CloneTemplate(int n) const override
     {
         asked.push_back(n);
         // Any distinct non-null address stands for a copy; the fake tool never uses it.
-        return reinterpret_cast<LW::Brush*>(static_cast<std::uintptr_t>(0x1000 + n));
+        return reinterpret_cast<LW::BrushBase*>(static_cast<std::uintptr_t>(0x1000 + n));
     }
     mutable std::vector<int> asked;
 };
 
 struct LassoTool : FakeTool, SelLassoToolMode {
     LassoTool() : FakeTool(ToolLassoSelection) {}
-    void SetBrush(LW::Brush* brush) override { brushes.push_back(brush); }
+    void SetBrush(LW::BrushBase* brush) override { brushes.push_back(brush); }
     void SetMagnetic(bool on) override { magnetic.push_back(on); }
-    std::vector<LW::Brush*> brushes;
+    std::vector<LW::BrushBase*> brushes;
     std::vector<bool> magnetic;
 };
 

@@ -24,7 +24,7 @@
 namespace {
 
 // A brush with a spray value that counts its stroke resets.
-struct SprayBrush : LW::Brush {
+struct SprayBrush : LW::BrushBase {
     void BeginStroke() override {}
     void ResetStroke() override { ++resets; }
     bool IsStrokeReset() const override { return false; }
@@ -49,8 +49,8 @@ struct ToolEvent {
 struct RecordingTool : ToolMode {
     explicit RecordingTool(ToolModeID id) : id(id) {}
     ToolModeID GetId() const override { return id; }
-    LW::Brush* GetBrush() const override { return brush; }
-    void SetBrush(LW::Brush*) override {}
+    LW::BrushBase* GetBrush() const override { return brush; }
+    void SetBrush(LW::BrushBase*) override {}
     bool UsesDragThreshold() const override { return threshold; }
     bool CapturesMouse() const override { return captures; }
     bool AllowsSpaceHand() const override { return spaceHand; }
@@ -89,7 +89,7 @@ struct RecordingTool : ToolMode {
     bool threshold = false;
     bool captures = true;
     bool spaceHand = true;
-    LW::Brush* brush = nullptr;
+    LW::BrushBase* brush = nullptr;
     OverlayObjectVector overlays;
     std::vector<ToolEvent> events;
 };

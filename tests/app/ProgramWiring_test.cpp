@@ -6,6 +6,7 @@
 
 #include "app/PicFrame.h"
 #include "app/ProgramWiring.h"
+#include "tools/ToolHost.h"
 #include "document/EffectFactory.h"
 #include "document/EffectModalSession.h"
 #include "document/Layer.h"
@@ -62,6 +63,8 @@ TEST_F(ProgramWiringTest, WiringInstallsTheServicesOfTheCoreAndTheSettingsAndUnw
     std::unique_ptr<LW::Effect> negative(LW::CreateEffect(kNegativeEffect, -1));
     EXPECT_NE(negative, nullptr);
     EXPECT_EQ(GetSkinSrv(), core().GetSkinSrv());
+    // The tools find the program's folder through their host.
+    EXPECT_EQ(ToolProgramFolder(), GString(core()));
     ASSERT_NE(GetLoaderDialogs(), nullptr);
     EXPECT_NE(GetLoaderShell(), nullptr);
     // The progress dialog of long merges and the pixel-count dialog of the selection commands.
@@ -112,6 +115,7 @@ TEST_F(ProgramWiringTest, WiringInstallsTheServicesOfTheCoreAndTheSettingsAndUnw
     EXPECT_EQ(GetSkinSrv(), nullptr);
     EXPECT_EQ(SkinForm::GetWindowColor().ToRGB(), GColor(GetSysColor(COLOR_WINDOW) | 0xFF000000u).ToRGB());
     EXPECT_EQ(LW::CreateProgressDialog(), nullptr);
+    EXPECT_EQ(GetToolHost(), nullptr);
 }
 
 TEST_F(ProgramWiringTest, AnEffectCommandOfTheWiredMainWindowShowsItsEffectAndUndoAndRedoFollowOnScreen)

@@ -9,7 +9,7 @@ namespace {
 
 // A brush whose segment rectangle is the box of the two points grown by its tip radius (and by a
 // margin when an effect is given); it records what it was asked.
-class FakeStrokeBrush : public LW::Brush {
+class FakeStrokeBrush : public LW::BrushBase {
 public:
     void BeginStroke() override { log.push_back("begin"); }
     void ResetStroke() override { log.push_back("reset"); }

@@ -117,7 +117,7 @@ public:
             chosen = colorAnswer;
         return colorDialogOk;
     }
-    const Gradient* PickGradient() override
+    const GradientBase* PickGradient() override
     {
         ++gradientDialogs;
         return gradientAnswer;
@@ -130,7 +130,7 @@ public:
     bool colorDialogOk = false;
     std::uint32_t colorAnswer = 0;
     std::vector<std::uint32_t> colorDialogs;
-    const Gradient* gradientAnswer = nullptr;
+    const GradientBase* gradientAnswer = nullptr;
     int gradientDialogs = 0;
     std::vector<LW::Effect*> changedEffects;
     int foregroundSets = 0;
@@ -140,7 +140,7 @@ private:
 };
 
 // A gradient answering from a function of (from, to, pos).
-class FakeGradient : public Gradient {
+class FakeGradient : public GradientBase {
 public:
     explicit FakeGradient(std::function<std::uint32_t(int, int, int)> f) : f(std::move(f)) {}
     std::uint32_t ColorAt(int from, int to, int pos) const override

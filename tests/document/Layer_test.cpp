@@ -440,7 +440,7 @@ TEST_F(LayerTest, FreeRotationWithAMaskHidesTheProgressBarAndResetsTheQuad)
 namespace {
 
 // A brush that records the segment it is asked to paint.
-struct SegmentBrush : LW::Brush {
+struct SegmentBrush : LW::BrushBase {
     int tipWidth = 5;
     int tipHeight = 4;
     std::vector<int> args;

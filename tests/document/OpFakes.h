@@ -120,7 +120,7 @@ public:
 // every pixel step along the segment (layer coordinates of the tip's top-left corner, which on the
 // background are picture coordinates); modes 0 and 1 do the same in the layer's effect mask, when
 // it has one. The segment rectangle is the points' bounds grown by the tip and one pixel.
-class SquareBrush : public LW::Brush {
+class SquareBrush : public LW::BrushBase {
 public:
     static constexpr int kTip = 5;
     ~SquareBrush() override

@@ -18,7 +18,7 @@ using LW::Object;
 using LW::Picture;
 
 // A brush that knows only whether it placed a dab since its stroke was reset.
-class DabBrush : public LW::Brush {
+class DabBrush : public LW::BrushBase {
 public:
     void BeginStroke() override { reset = true; }
     void ResetStroke() override { reset = true; }
@@ -43,7 +43,7 @@ struct LineOpLog {
     std::uint8_t mode = 99;
     std::uint8_t lineType = 99;
     GPoint from, to;
-    LW::Brush* brush = nullptr;
+    LW::BrushBase* brush = nullptr;
     bool fail = false;  // the next operations fail
 };
 
@@ -76,7 +76,7 @@ protected:
     void SetUp() override
     {
         previousMaker = LW::SetDrawLineOpMaker([this](Picture* p, int index, std::uint8_t mode, const GPoint& from,
-                                                      const GPoint& to, LW::Brush* brush, std::uint8_t lineType) {
+                                                      const GPoint& to, LW::BrushBase* brush, std::uint8_t lineType) {
             ++ops.made;
             ops.picture = p;
             ops.layerIndex = index;

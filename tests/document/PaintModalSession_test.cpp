@@ -19,7 +19,7 @@ struct FactoryPaintModalSession : EffectFactory {
 };
 
 // Every segment touches the 4 x 4 square at its start point.
-struct SquareBrushPaintModalSession : Brush {
+struct SquareBrushPaintModalSession : BrushBase {
     void BeginStroke() override {}
     void ResetStroke() override {}
     bool IsStrokeReset() const override { return false; }
