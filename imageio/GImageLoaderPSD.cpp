@@ -1016,8 +1016,9 @@ GImageStatus CheckLayersToWrite(const GLayerDescs& layers, bool packBits)
     return ImgOk;
 }
 
-// The channels a description is written with: the background as red, green and blue, every
-// other layer with its transparency first. Each id with the pixel byte it comes from.
+// The channels a description is written with: an opaque background as red, green and blue, every
+// other layer (and a background with transparent pixels, whose transparency would otherwise be
+// lost) with its transparency first. Each id with the pixel byte it comes from.
 struct ChannelOut {
     std::int16_t id;
     int byte;
@@ -1030,21 +1031,33 @@ struct ChannelList {
     std::size_t count;
 };
 
-ChannelList ChannelsOf(std::size_t index)
+bool HasTransparentPixel(const GLayerDesc& desc)
 {
-    if (index == 0)
+    if (!desc.pixels)
+        return false;
+    const std::uint64_t count = desc.PixelCount();
+    for (std::uint64_t i = 0; i < count; ++i)
+        if (desc.pixels[4 * i + 3] != 255)
+            return true;
+    return false;
+}
+
+ChannelList ChannelsOf(std::size_t index, bool backgroundAlpha)
+{
+    if (index == 0 && !backgroundAlpha)
         return {kBackgroundChannels, std::size(kBackgroundChannels)};
     return {kLayerChannels, std::size(kLayerChannels)};
 }
 
 // Writes a layer record; lengthAt receives where each channel's byte length field lies.
-void WriteLayerRecord(PsdOutput& out, const GLayerDesc& desc, std::size_t index, std::vector<std::int64_t>& lengthAt)
+void WriteLayerRecord(PsdOutput& out, const GLayerDesc& desc, std::size_t index, bool backgroundAlpha,
+                      std::vector<std::int64_t>& lengthAt)
 {
     out.U32(static_cast<std::uint32_t>(desc.y));
     out.U32(static_cast<std::uint32_t>(desc.x));
     out.U32(static_cast<std::uint32_t>(desc.y + static_cast<std::int32_t>(desc.height)));
     out.U32(static_cast<std::uint32_t>(desc.x + static_cast<std::int32_t>(desc.width)));
-    const ChannelList channels = ChannelsOf(index);
+    const ChannelList channels = ChannelsOf(index, backgroundAlpha);
     out.U16(static_cast<std::uint32_t>(channels.count));
     for (std::size_t c = 0; c < channels.count; ++c) {
         out.U16(static_cast<std::uint16_t>(channels.begin[c].id));
@@ -1111,10 +1124,10 @@ std::uint64_t WriteChannel(PsdOutput& out, const GLayerDesc& desc, int byte, boo
     return static_cast<std::uint64_t>(out.Tell() - start);
 }
 
-// The layer section of a picture with more than one description: the records, every channel's
-// data, then the section and layer information lengths.
-void WriteLayerSection(PsdOutput& out, const GLayerDescs& layers, bool packBits, RowProgress& progress,
-                       std::vector<std::uint8_t>& plane, std::vector<std::uint8_t>& packed)
+// The layer section of a picture with more than one description, or with a transparent
+// background: the records, every channel's data, then the section and layer information lengths.
+void WriteLayerSection(PsdOutput& out, const GLayerDescs& layers, bool backgroundAlpha, bool packBits,
+                       RowProgress& progress, std::vector<std::uint8_t>& plane, std::vector<std::uint8_t>& packed)
 {
     const std::int64_t sectionAt = out.Tell();
     out.U32(0);
@@ -1122,11 +1135,11 @@ void WriteLayerSection(PsdOutput& out, const GLayerDescs& layers, bool packBits,
     out.U16(static_cast<std::uint32_t>(layers.size()));
     std::vector<std::int64_t> lengthAt;
     for (std::size_t n = 0; n < layers.size(); ++n)
-        WriteLayerRecord(out, layers[n], n, lengthAt);
+        WriteLayerRecord(out, layers[n], n, backgroundAlpha, lengthAt);
     std::vector<std::uint8_t> table;
     std::size_t field = 0;
     for (std::size_t n = 0; n < layers.size(); ++n) {
-        const ChannelList channels = ChannelsOf(n);
+        const ChannelList channels = ChannelsOf(n, backgroundAlpha);
         for (std::size_t c = 0; c < channels.count; ++c, ++field) {
             const std::uint64_t length =
                 WriteChannel(out, layers[n], channels.begin[c].byte, packBits, progress, plane, packed, table);
@@ -1293,13 +1306,16 @@ GImageStatus GImageLoaderPSD::WriteStream(GStream& stream, GImage& image)
     if (accepted != ImgOk)
         return accepted;
 
-    // Rows written: the channels of every record (with more than one layer) and the merged planes.
+    // A single opaque layer is the merged image alone; otherwise the layers get records.
+    const bool backgroundAlpha = HasTransparentPixel(layers[0]);
+    const bool layerSection = layers.size() > 1 || backgroundAlpha;
+    // Rows written: the channels of every record (with a layer section) and the merged planes.
     std::size_t widest = 0;
     std::uint64_t rows = 3 * std::uint64_t{layers[0].height};
     for (std::size_t n = 0; n < layers.size(); ++n) {
         widest = std::max<std::size_t>(widest, layers[n].width);
-        if (layers.size() > 1)
-            rows += layers[n].height * std::uint64_t{ChannelsOf(n).count};
+        if (layerSection)
+            rows += layers[n].height * std::uint64_t{ChannelsOf(n, backgroundAlpha).count};
     }
     std::vector<std::uint8_t> plane;
     std::vector<std::uint8_t> packed;
@@ -1339,10 +1355,10 @@ GImageStatus GImageLoaderPSD::WriteStream(GStream& stream, GImage& image)
     }
 
     RowProgress progress(image.GetProgressListener(), rows);
-    if (layers.size() == 1)
+    if (!layerSection)
         out.U32(0);
     else
-        WriteLayerSection(out, layers, packBits, progress, plane, packed);
+        WriteLayerSection(out, layers, backgroundAlpha, packBits, progress, plane, packed);
     const GImageStatus merged = WriteMerged(out, layers, packBits, progress, plane, packed);
     if (merged != ImgOk)
         return merged;

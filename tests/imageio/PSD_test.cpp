@@ -423,8 +423,9 @@ TEST(PSDCodec, FlatRoundTrips)
             EXPECT_EQ(d.xDpi, 300u);
             EXPECT_EQ(d.yDpi, 150u);
             ASSERT_EQ(d.layers.size(), 1u);
-            // A single layer is stored as the merged image alone, which has no alpha.
-            EXPECT_EQ(d.layers[0], Opaque(source));
+            // An opaque single layer is stored as the merged image alone; one with transparent
+            // pixels also as a layer record, so that its transparency comes back.
+            EXPECT_EQ(d.layers[0], source);
         }
     }
 }
@@ -446,8 +447,8 @@ TEST(PSDCodec, LayeredRoundTrips)
         ASSERT_EQ(d.header, ImgOk);
         ASSERT_EQ(d.pixels, ImgOk);
         ASSERT_EQ(d.descs.size(), layers.size());
-        // The background: canvas-sized at the origin, plain, without alpha.
-        EXPECT_EQ(d.layers[0], Opaque(layers[0].picture));
+        // The background: canvas-sized at the origin, plain, its transparent pixels kept.
+        EXPECT_EQ(d.layers[0], layers[0].picture);
         EXPECT_STREQ(d.descs[0].name.c_str(), "");
         struct Expected {
             const char* name;
@@ -749,6 +750,13 @@ TEST(PSDCodec, OurFilesReadByImageMagick)
         for (std::size_t n = 1; n < layers.size(); ++n)
             EXPECT_EQ(rgba(name, n + 1, layers[n].picture.width, layers[n].picture.height), layers[n].picture) << n;
     }
+    // A lone layer with transparent pixels is read back with its transparency.
+    const Picture lone = WithAlpha(MakePicture(12, 9, 35), 13);
+    GImageStatus status = 0xFF;
+    const std::string name = dir.File("lone.psd");
+    WriteHostFile(name, EncodeLayers({{lone}}, true, status));
+    ASSERT_EQ(status, ImgOk);
+    EXPECT_EQ(rgba(name, 1, 12, 9), lone);
 }
 
 TEST(PSDCodec, ReadsImageMagickFiles)
