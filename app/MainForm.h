@@ -96,7 +96,9 @@ struct MainFormFactories {
     std::function<TutorPanelPort*(TComponent* owner)> tutorPanel;
     TutorPageSessionFactory tutorPage;
     // The warp window on a layer of the picture, run by the warp button.
-    std::function<std::unique_ptr<WarpDialog>(TComponent* owner, LW::Picture& picture, LW::Layer& layer)> warpForm;
+    std::function<std::unique_ptr<WarpDialog>(TComponent* owner, EffectWindowHost& host, LW::Picture& picture,
+                                              LW::Layer& layer)>
+        warpForm;
     // The plug-in folder settings dialog: runs modally and gives its modal result (1 is OK).
     std::function<int(TComponent* owner)> pluginPrefs;
 };
@@ -385,6 +387,7 @@ public:
     // ---- EffectWindowHost (the rest) ----
     void InvalidatePictureRect(LW::Picture* picture, const GRect& rect) override;
     void CountEffectUsage(const char* name) override { CountUsage(name); }
+    GColor PictureWindowColor() override;
     void SetMainWindowEnabled(bool enabled) override { SetEnabled(enabled); }
     TComponent* PreviewOwner() override { return this; }
     // View

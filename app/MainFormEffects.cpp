@@ -327,6 +327,11 @@ void TMainForm::PluginPrefsItemClick()
 
 // ---- Warp ----
 
+GColor TMainForm::PictureWindowColor()
+{
+    return Config.workspaceColor;
+}
+
 void TMainForm::WarpButtonClick()
 {
     LW::Picture* picture = GetActivePicture();
@@ -336,7 +341,7 @@ void TMainForm::WarpButtonClick()
     CountUsage("FxIconWarp");
     if (!m_factories.warpForm)
         return;
-    const std::unique_ptr<WarpDialog> warp = m_factories.warpForm(this, *picture, *layer);
+    const std::unique_ptr<WarpDialog> warp = m_factories.warpForm(this, *this, *picture, *layer);
     if (!warp || warp->RunModal() != kOkResult)
         return;
     // The warp action reads the window only while it is first done: undo and redo do without it.

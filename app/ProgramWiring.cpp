@@ -9,6 +9,7 @@
 #include "effects/gui/ColorAdjustPanels.h"
 #include "effects/gui/ProgressDialog.h"
 #include "effects/gui/VignetteDialog.h"
+#include "effects/gui/WarpForm.h"
 #include "imageio/LoaderServices.h"
 #include "imageio/LoaderSettings.h"
 #include "kit/SkinForm.h"
@@ -68,7 +69,11 @@ MainFormsFactories ProgramFormsFactories()
     w.captureService = {}; // screen capture's service with its hot key
     w.tutorPanel = {};     // the tutor panel
     w.tutorPage = {};      // the tutor's task pages
-    w.warpForm = {};       // the interactive warp window
+    // The interactive warp window.
+    w.warpForm = [](TComponent* owner, EffectWindowHost& host, LW::Picture& picture,
+                    LW::Layer& layer) -> std::unique_ptr<WarpDialog> {
+        return std::make_unique<TWarpForm>(owner, host, picture, layer);
+    };
     w.pluginPrefs = {};    // the filter plug-ins' folder preferences
     return f;
 }

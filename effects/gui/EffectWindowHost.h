@@ -2,6 +2,8 @@
 // implements it; tests give a recording fake.
 #pragma once
 
+#include "libs/GCL/GColor.h"
+
 class GRect;
 class TComponent;
 
@@ -25,6 +27,9 @@ public:
     virtual void InvalidatePictureRect(LW::Picture* picture, const GRect& rect) = 0;
     // Counts one use under the usage counter's name.
     virtual void CountEffectUsage(const char* name) = 0;
+    // The background colour of the picture windows (the warp window's preview shows it around
+    // the layer).
+    virtual GColor PictureWindowColor() = 0;
     // The main window is disabled while the fast-preview window is open; it owns that window.
     virtual void SetMainWindowEnabled(bool enabled) = 0;
     virtual TComponent* PreviewOwner() = 0;

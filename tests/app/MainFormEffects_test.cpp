@@ -514,7 +514,7 @@ TEST_F(MainFormEffectsTest, WarpIsAppliedByItsWindowAndUndoneAndRedoneAfterTheWi
     bool gone = false;
     int answer = 2;
     MainFormFactories factories;
-    factories.warpForm = [&](TComponent*, LW::Picture&, LW::Layer& layer) {
+    factories.warpForm = [&](TComponent*, EffectWindowHost&, LW::Picture&, LW::Layer& layer) {
         gone = false;
         return std::unique_ptr<WarpDialog>(new FakeWarp(layer, answer, &gone));
     };

@@ -7,6 +7,8 @@
 #include "app/PicFrame.h"
 #include "app/ProgramWiring.h"
 #include "tools/ToolHost.h"
+#include "effects/gui/WarpForm.h"
+#include "document/Picture.h"
 #include "document/EffectFactory.h"
 #include "document/EffectModalSession.h"
 #include "document/Layer.h"
@@ -74,6 +76,13 @@ TEST_F(ProgramWiringTest, WiringInstallsTheServicesOfTheCoreAndTheSettingsAndUnw
         const MainFormsFactories forms = ProgramFormsFactories();
         ASSERT_TRUE(forms.mainWindow.valueDialog);
         EXPECT_NE(dynamic_cast<TVignetteDialog*>(forms.mainWindow.valueDialog(nullptr).get()), nullptr);
+        // The warp button's window.
+        ASSERT_TRUE(forms.mainWindow.warpForm);
+        LW::Picture picture(GSize(8, 8));
+        ASSERT_TRUE(picture.PushDefaultModalSession());
+        EXPECT_NE(dynamic_cast<TWarpForm*>(
+                      forms.mainWindow.warpForm(nullptr, Build(), picture, *picture.GetBackground()).get()),
+                  nullptr);
     }
 
     // The load settings follow the settings record, changes made after the wiring included.

@@ -47,6 +47,7 @@ public:
     void SetEffectPaintMode(bool paintMode) override { calls.push_back(paintMode ? "paint on" : "paint off"); }
     void InvalidatePictureRect(LW::Picture*, const GRect& rect) override { invalidated.push_back(rect); }
     void CountEffectUsage(const char* name) override { calls.push_back(std::string("count ") + name); }
+    GColor PictureWindowColor() override { return GColor(119, 119, 119, 255); }
     void SetMainWindowEnabled(bool enabled) override
     {
         if (!enabled && throwOnDisable)

@@ -6,6 +6,10 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
 #include <cstring>
 #include <sstream>
 
@@ -226,6 +230,23 @@ void XSession::DoubleClick(int x, int y)
 {
     Click(x, y);
     Click(x, y);
+}
+
+void XSession::Drag(int x0, int y0, int x1, int y1, int steps, int button)
+{
+    if (!Connected())
+        return;
+    MoveTo(x0, y0);
+    XTestFakeButtonEvent(m_impl->display, static_cast<unsigned>(button), True, CurrentTime);
+    XSync(m_impl->display, False);
+    steps = std::max(steps, 1);
+    for (int i = 1; i <= steps; ++i) {
+        // A pause between moves lets the program see each one as a user's hand gives them.
+        std::this_thread::sleep_for(std::chrono::milliseconds(15));
+        MoveTo(x0 + (x1 - x0) * i / steps, y0 + (y1 - y0) * i / steps);
+    }
+    XTestFakeButtonEvent(m_impl->display, static_cast<unsigned>(button), False, CurrentTime);
+    XSync(m_impl->display, False);
 }
 
 } // namespace lwtest

@@ -50,6 +50,8 @@ public:
     void MoveTo(int x, int y);
     void Click(int x, int y, int button = 1);
     void DoubleClick(int x, int y);
+    // Presses the button at (x0, y0), moves to (x1, y1) in `steps` even moves and releases it.
+    void Drag(int x0, int y0, int x1, int y1, int steps = 10, int button = 1);
 
 private:
     struct Impl;
