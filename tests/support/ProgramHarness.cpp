@@ -110,10 +110,18 @@ ProgramHarness::ProgramHarness(const std::vector<std::string>& arguments,
         m_error = "cannot open display " + m_server.display + " with its test extension";
         return;
     }
+    m_arguments = arguments;
+    Launch();
+}
+
+void ProgramHarness::Launch()
+{
+    const std::string root = m_scratch.Path();
+    m_exitCode.reset();
     // Started as scripts/run.sh starts it: in the caller's folder, names relative to it.
     std::vector<std::string> command = {"/bin/sh", "-c", "cd \"$0\" && exec \"$@\"", m_workFolder,
                                         m_programFolder + "/lumidarwell"};
-    command.insert(command.end(), arguments.begin(), arguments.end());
+    command.insert(command.end(), m_arguments.begin(), m_arguments.end());
     m_pid = detail::SpawnWithOutput(command,
                                     {"DISPLAY=" + m_server.display, "QT_QPA_PLATFORM=xcb", "HOME=" + root + "/home",
                                      "XDG_CONFIG_HOME=" + root + "/home/.config",
@@ -123,6 +131,15 @@ ProgramHarness::ProgramHarness(const std::vector<std::string>& arguments,
                                     m_log);
     if (m_pid <= 0)
         m_error = "could not start " + m_programFolder + "/lumidarwell";
+}
+
+bool ProgramHarness::Restart()
+{
+    if (!Started() || !m_x)
+        return false;
+    Stop();
+    Launch();
+    return Started();
 }
 
 ProgramHarness::~ProgramHarness()

@@ -84,8 +84,14 @@ public:
 
     // Ends the program (asked first, killed when it does not end); its exit status (-1: killed).
     int Stop();
+    // Ends the program and starts it again with the same arguments, folders, profile and X
+    // server, as a user starts it a second time; false when it could not be started.
+    bool Restart();
 
 private:
+    void Launch();
+
+    std::vector<std::string> m_arguments;
     ScratchFolder m_scratch;
     std::string m_programFolder;
     std::string m_workFolder;

@@ -1,0 +1,199 @@
+// The user filter's named kernels in the built program: a kernel typed into the panel and saved
+// under a name comes back when it is chosen again after another one, and it is still in the list
+// when the program is started a second time.
+#include <gtest/gtest.h>
+
+#include "tests/e2e/MenuTable.h"
+#include "tests/e2e/TestPicture.h"
+#include "tests/support/OutsideTools.h"
+#include "tests/support/ProgramHarness.h"
+
+#include <QImage>
+
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace lwtest;
+
+// The Effects menu's places: after the repeat item and the paint effect, the group sub-menus
+// sorted by name; "Overige filters" is the fifth, and the user filter is its first entry.
+constexpr int kEffectsMenuOtherFilters = 5;
+constexpr int kOtherFilterUserFilter = 0;
+
+// The panel's kernel centre edit is the only field in the system's info background.
+constexpr QRgb kConvolutionCentreColour = qRgb(255, 255, 225);
+
+// Places in the panel, from the centre of the kernel's centre edit: the edits stand 36 pixels
+// apart across and 24 down; divisor, bias, preset list and Save button below the grid.
+QPoint ConvolutionKernelEdit(const QPoint& centre, int row, int column)
+{
+    return centre + QPoint(36 * (column - 2), 24 * (row - 2));
+}
+const QPoint kConvolutionDivisorFromCentre(-36, 86);
+const QPoint kConvolutionBiasFromCentre(80, 86);
+const QPoint kConvolutionPresetBoxFromCentre(-4, 124);
+const QPoint kConvolutionSaveFromCentre(-47, 156);
+// The grid with divisor and bias, without the preset list (whose text follows the choice).
+QRect ConvolutionValuesArea(const QPoint& centre)
+{
+    return QRect(centre.x() - 96, centre.y() - 76, 193, 175);
+}
+
+// One record of the preset file: the name zero-padded to 256 bytes, 25 weights, divisor, bias and
+// four reserved bytes, little-endian.
+std::vector<unsigned char> ConvolutionE2ERecord(const std::string& name, std::int32_t weight, std::int32_t divisor)
+{
+    std::vector<unsigned char> bytes(368, 0);
+    std::memcpy(bytes.data(), name.data(), name.size());
+    auto put = [&](std::size_t at, std::int32_t v) {
+        for (int k = 0; k < 4; ++k)
+            bytes[at + static_cast<std::size_t>(k)] = static_cast<unsigned char>(static_cast<std::uint32_t>(v) >> (8 * k));
+    };
+    for (std::size_t i = 0; i < 25; ++i)
+        put(256 + 4 * i, weight);
+    put(356, divisor);
+    return bytes;
+}
+
+class ConvolutionPresetsEndToEnd : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        LW_REQUIRE_OUTSIDE(HaveVirtualDisplay(), "/usr/bin/Xvfb");
+        m_table = ReadMenuTable();
+        ASSERT_FALSE(m_table.empty()) << "app/MainFormMenu.cpp not read";
+    }
+
+    // Effects > Overige filters > Gebruikersfilter; the centre of the panel's centre edit.
+    std::optional<QPoint> OpenUserFilter()
+    {
+        MenuDriver menus(*m_program);
+        if (!menus.Open(FindMenuPlace(m_table, "EffectsMI").menu) || !menus.Highlight(kEffectsMenuOtherFilters, -1) ||
+            !menus.OpenSubMenu() || !menus.Highlight(kOtherFilterUserFilter, 0) || !menus.Choose())
+            return std::nullopt;
+        std::optional<QPoint> centre;
+        PollUntil([&] { return (centre = CentreEdit(m_program->X().Grab())).has_value(); }, 10s);
+        if (centre)
+            m_program->SettledScreen();
+        return centre;
+    }
+
+    // The middle of the pixels in the centre edit's colour, in the right part of the screen where
+    // the effect parameter window stands.
+    static std::optional<QPoint> CentreEdit(const QImage& screen)
+    {
+        QRect found;
+        for (int y = 0; y < screen.height(); ++y)
+            for (int x = screen.width() / 2; x < screen.width(); ++x)
+                if ((screen.pixel(x, y) & 0xffffff) == (kConvolutionCentreColour & 0xffffff))
+                    found |= QRect(x, y, 1, 1);
+        if (found.isEmpty() || found.width() > 40 || found.height() > 30)
+            return std::nullopt;
+        return found.center();
+    }
+
+    // Replaces an edit's text: a click into it, the old text selected, the new one typed over it.
+    void TypeInto(const QPoint& at, const std::string& text)
+    {
+        // Each step waits for the screen to show it: keys sent at once with the click can reach
+        // the program before the click has moved the focus.
+        m_program->X().Click(at.x(), at.y());
+        m_program->SettledScreen();
+        m_program->X().Key("End");
+        m_program->X().Key("shift+Home");
+        m_program->SettledScreen();
+        m_program->X().Type(text);
+        m_program->SettledScreen();
+    }
+
+    // Opens the preset list and chooses its first ("Home") or last ("End") entry.
+    void ChoosePreset(const QPoint& centre, const std::string& key)
+    {
+        const QPoint box = centre + kConvolutionPresetBoxFromCentre;
+        m_program->X().Click(box.x(), box.y());
+        m_program->SettledScreen();
+        m_program->X().Key(key);
+        m_program->X().Key("Return");
+    }
+
+    bool AreaShows(const QRect& area, const QImage& expected, std::chrono::milliseconds bound = 10s)
+    {
+        return PollUntil([&] { return m_program->X().Grab(area) == expected; }, bound);
+    }
+
+    std::vector<TableMenu> m_table;
+    std::unique_ptr<ProgramHarness> m_program;
+};
+
+TEST_F(ConvolutionPresetsEndToEnd, ASavedKernelComesBackWhenChosenAndStaysListedAfterARestart)
+{
+    const QImage picture = EndToEndPicture();
+    m_program = std::make_unique<ProgramHarness>(std::vector<std::string>{"picture.png"}, [&](ProgramHarness& p) {
+        picture.save(QString::fromStdString(p.WorkFolder() + "/picture.png"));
+        // One kernel the user saved before: the neighbourhood's mean.
+        std::filesystem::create_directories(p.ProgramFolder() + "/fx");
+        std::ofstream out(p.ProgramFolder() + "/fx/filtermatrix.dat", std::ios::binary | std::ios::trunc);
+        const std::vector<unsigned char> record = ConvolutionE2ERecord("Vervagen", 1, 25);
+        out.write(reinterpret_cast<const char*>(record.data()), static_cast<std::streamsize>(record.size()));
+    });
+    ASSERT_TRUE(m_program->Started()) << m_program->StartError();
+    ASSERT_TRUE(m_program->WaitForMainWindow()) << m_program->Log();
+
+    std::optional<QPoint> centre = OpenUserFilter();
+    ASSERT_TRUE(centre) << "Effects > Overige filters > Gebruikersfilter shows no convolution panel";
+
+    const QRect values = ConvolutionValuesArea(*centre);
+    const QImage identity = m_program->X().Grab(values);
+
+    // A kernel of the user's: three weights, divisor and bias.
+    TypeInto(ConvolutionKernelEdit(*centre, 0, 0), "3");
+    TypeInto(ConvolutionKernelEdit(*centre, 1, 3), "-4");
+    TypeInto(ConvolutionKernelEdit(*centre, 4, 4), "9");
+    TypeInto(*centre + kConvolutionDivisorFromCentre, "5");
+    TypeInto(*centre + kConvolutionBiasFromCentre, "12");
+
+    // Saved under a name through the name dialog, confirmed with its OK button.
+    const std::size_t windows = m_program->ProgramWindows().size();
+    const QPoint save = *centre + kConvolutionSaveFromCentre;
+    m_program->X().Click(save.x(), save.y());
+    const auto opened = m_program->WaitForWindowCount(windows + 1);
+    ASSERT_TRUE(opened) << "Save opened no name dialog";
+    m_program->SettledScreen();
+    const QRect dialog = m_program->ProgramWindows().back().frame;
+    ASSERT_TRUE(m_program->X().Type("Mijn kernel"));
+    const int border = (dialog.width() - 205) / 2;
+    m_program->X().Click(dialog.left() + border + 59, dialog.bottom() - border - 17);
+    ASSERT_TRUE(PollUntil([&] { return m_program->ProgramWindows().size() <= windows; }, 10s)) << "the name dialog stays open";
+    // The saved kernel chosen at once: the values as typed, with the focus in the list (no
+    // edit's caret in the picture).
+    ChoosePreset(*centre, "End");
+    const QImage typed = m_program->SettledScreen().copy(values);
+    EXPECT_NE(typed, identity) << "the saved preset shows the kernel the panel opened with";
+
+    // Another preset, then the saved one: the typed kernel is back.
+    ChoosePreset(*centre, "Home");
+    ASSERT_TRUE(PollUntil([&] { return m_program->X().Grab(values) != typed; }, 10s)) << "choosing the other preset changed nothing";
+    const QImage other = m_program->SettledScreen().copy(values);
+    ChoosePreset(*centre, "End");
+    EXPECT_TRUE(AreaShows(values, typed)) << "the saved kernel did not come back";
+
+    // A second start: the saved kernel is still in the list, its last entry.
+    ASSERT_TRUE(m_program->Restart()) << m_program->StartError();
+    ASSERT_TRUE(m_program->WaitForMainWindow()) << m_program->Log();
+    centre = OpenUserFilter();
+    ASSERT_TRUE(centre) << "no convolution panel after the restart";
+    ChoosePreset(*centre, "Home");
+    ASSERT_TRUE(AreaShows(ConvolutionValuesArea(*centre), other)) << "the first preset is gone after the restart";
+    ChoosePreset(*centre, "End");
+    EXPECT_TRUE(AreaShows(ConvolutionValuesArea(*centre), typed)) << "the saved kernel is not listed after the restart";
+}
+
+} // namespace
