@@ -188,12 +188,7 @@ GFileName Core::GetIniFileName()
 
 GFileName Core::GetUserFolder()
 {
-    char config[MAX_PATH] = {};
-    if (FAILED(SHGetFolderPathA(nullptr, CSIDL_APPDATA | CSIDL_FLAG_CREATE, nullptr, 0, config)))
-        return GFileName();
-    const GFileName folder(GString(config) + "\\" + GetResourceModuleFileName().GetName(false));
-    CreateDirectoryA(folder.c_str(), nullptr);
-    return folder.WithSeparator();
+    return GetUserDataFolder();
 }
 
 void Core::MoveOldSettings()

@@ -20,7 +20,7 @@ void PutInt32(unsigned char* p, std::int32_t v)
 
 } // namespace
 
-ConvolutionPresets::ConvolutionPresets(const GFileName& programFolder) : folder(programFolder.WithSeparator()) {}
+ConvolutionPresets::ConvolutionPresets(const GFileName& presetFolder) : folder(presetFolder.WithSeparator()) {}
 
 GFileName ConvolutionPresets::FileName() const
 {

@@ -1,7 +1,8 @@
 // ConvolutionPresets: the user's named kernels of the convolution effect, each a name and a
 // parameter set with the effect's keys "Kernel", "Divisor" and "Bias". They live in
-// "fx\filtermatrix.dat" below the program folder: records of 368 bytes one after another, no
-// header, little-endian:
+// "fx\filtermatrix.dat" below the folder given (the program gives the user's own folder, since
+// the program folder may not be writable): records of 368 bytes one after another, no header,
+// little-endian:
 //   0    char[256]  name, zero-padded (a name of 256 bytes has no zero)
 //   256  int32[25]  kernel, row by row
 //   356  int32      divisor
@@ -29,7 +30,7 @@ public:
     static constexpr std::size_t kRecordSize = 368;
     static constexpr std::size_t kNameSize = 256;
 
-    explicit ConvolutionPresets(const GFileName& programFolder);
+    explicit ConvolutionPresets(const GFileName& folder);
 
     // The list becomes the file's records in file order; a trailing part shorter than a record is
     // left out. A missing or unreadable file gives an empty list.

@@ -16,6 +16,7 @@
 #include "effects/FxColorize.h"
 #include "effects/FxConcentricWaves.h"
 #include "effects/FxConvolution.h"
+#include "libs/GCL/GResource.h"
 #include "effects/FxDeinterlace.h"
 #include "effects/FxDentBump.h"
 #include "effects/FxEdges.h"
@@ -68,6 +69,14 @@ LW::Effect* MakeInFolder(const GFileName& programFolder)
     return new Fx(programFolder);
 }
 
+// Effects whose files the user writes (saved presets): they live in the user's own folder, since
+// the program folder may not be writable.
+template <class Fx>
+LW::Effect* MakeInUserFolder(const GFileName& /*programFolder*/)
+{
+    return new Fx(GetUserDataFolder());
+}
+
 // id, group, name string, maker.
 constexpr EffectTableEntry kTable[] = {
     {0, 1000, 49784, Make<FxNegative>},             // "Negatief"
@@ -105,7 +114,7 @@ constexpr EffectTableEntry kTable[] = {
     {32, 9000, 49770, Make<FxPixelize>},            // "Mozaïek"
     {33, 12000, 49530, Make<FxGaussBlur>},          // "Gaussiaanse vervaging"
     {34, 0, 49639, Make<FxClone>},                  // "Klonen"
-    {35, 14000, 49281, MakeInFolder<FxConvolution>}, // "Gebruikersfilter"
+    {35, 14000, 49281, MakeInUserFolder<FxConvolution>}, // "Gebruikersfilter"
     {EffectIdPaint, 0, 49715, Make<FxPaint>},       // "Verf"
     {37, 14000, 50004, Make<FxFlipPage>},           // "Omdraaien"
     {38, 1000, 49968, Make<FxRedEyesRemoval>},      // "Rode ogen verwijderen"

@@ -20,7 +20,7 @@ const ParamTable<ConvolutionParams> kTableFxConvolution{
 
 } // namespace
 
-FxConvolution::FxConvolution(const GFileName& programFolder) : ParamEffect(35, kTableFxConvolution), programFolder(programFolder)
+FxConvolution::FxConvolution(const GFileName& presetFolder) : ParamEffect(35, kTableFxConvolution), presetFolder(presetFolder)
 {
     InitParams();
 }

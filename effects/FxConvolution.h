@@ -17,14 +17,14 @@ struct ConvolutionParams {
 
 class FxConvolution : public ParamEffect<ConvolutionParams> {
 public:
-    // programFolder: where the preset file lives (the panel reads and writes it).
-    explicit FxConvolution(const GFileName& programFolder = GFileName());
+    // presetFolder: where the preset file lives (the panel reads and writes it).
+    explicit FxConvolution(const GFileName& presetFolder = GFileName());
 
     void GetParams(GParamSet& set) const override;
     void SetParams(const GParamSet& set) override;
     bool Apply(const GRect& rect, PixMapARGB32& dst, const PixMapARGB32& src, PixChannel* mask) override;
 
-    const GFileName& GetProgramFolder() const { return programFolder; }
+    const GFileName& GetPresetFolder() const { return presetFolder; }
 
     // The panel's ranges: weights and bias -255..255, divisor 1..255 (0 would divide by zero,
     // larger weights overflow the sums).
@@ -34,5 +34,5 @@ protected:
     void Normalize(ConvolutionParams& p, ParamSource source) const override;
 
 private:
-    GFileName programFolder;
+    GFileName presetFolder;
 };

@@ -66,7 +66,7 @@ std::unique_ptr<GcButton> MakeConvolutionButton(TFxConvolutionDlg& panel, int st
 } // namespace
 
 TFxConvolutionDlg::TFxConvolutionDlg(FxConvolution& effect)
-    : InternEffectPanel(nullptr, effect), m_fx(effect), m_presets(effect.GetProgramFolder())
+    : InternEffectPanel(nullptr, effect), m_fx(effect), m_presets(effect.GetPresetFolder())
 {
     SetClientWidth(210);
     SetClientHeight(257);

@@ -1,7 +1,9 @@
 #include "libs/GCL/GResource.h"
 
 #include "platform/win32/WinMessageBox.h"
+#include "platform/win32/WinFile.h"
 #include "platform/win32/WinResource.h"
+#include "platform/win32/WinShellFolder.h"
 
 #include <cstdio>
 #include <cstring>
@@ -32,6 +34,16 @@ GFileName GetResourceModuleFileName()
     if (!lwplatform::GetModuleFileNameOf(GetResourceModule(), name))
         return GFileName();
     return GFileName(name.c_str());
+}
+
+GFileName GetUserDataFolder()
+{
+    char config[MAX_PATH] = {};
+    if (FAILED(SHGetFolderPathA(nullptr, CSIDL_APPDATA | CSIDL_FLAG_CREATE, nullptr, 0, config)))
+        return GFileName();
+    const GFileName folder(GString(config) + "\\" + GetResourceModuleFileName().GetName(false));
+    CreateDirectoryA(folder.c_str(), nullptr);
+    return folder.WithSeparator();
 }
 
 GString GetProductVersionString(int parts)

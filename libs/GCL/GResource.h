@@ -10,6 +10,11 @@
 HINSTANCE GetResourceModule();
 // The full file name of the resource module; empty when the system cannot tell it.
 GFileName GetResourceModuleFileName();
+// The user's own folder of the program (the per-user application data folder, named after the
+// resource module), created when missing, with a trailing separator; empty when the system has
+// none. What the user makes and keeps (settings, saved presets) goes there, never into the
+// program's folder, which may not be writable.
+GFileName GetUserDataFolder();
 // The product version of the resource module's version block with 1 to 4 parts ("2", "2.1",
 // "2.1.0", "2.1.0.37"); empty for any other count and when the module has no version block.
 GString GetProductVersionString(int parts);

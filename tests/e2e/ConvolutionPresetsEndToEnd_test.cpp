@@ -133,19 +133,38 @@ protected:
     std::unique_ptr<ProgramHarness> m_program;
 };
 
+// The program's own folder in the application data of the scratch profile (users/<login>/
+// AppData/Roaming/lumidarwell on the profile's drive C:); empty when there is none.
+std::string UserFolderOfProgram(const std::string& scratch)
+{
+    std::error_code ec;
+    const std::filesystem::path users = std::filesystem::path(scratch) / "profile" / "c" / "users";
+    for (const auto& entry : std::filesystem::directory_iterator(users, ec)) {
+        const std::filesystem::path folder = entry.path() / "AppData" / "Roaming" / "lumidarwell";
+        if (std::filesystem::is_directory(folder, ec))
+            return folder.string();
+    }
+    return {};
+}
+
 TEST_F(ConvolutionPresetsEndToEnd, ASavedKernelComesBackWhenChosenAndStaysListedAfterARestart)
 {
     const QImage picture = EndToEndPicture();
     m_program = std::make_unique<ProgramHarness>(std::vector<std::string>{"picture.png"}, [&](ProgramHarness& p) {
         picture.save(QString::fromStdString(p.WorkFolder() + "/picture.png"));
-        // One kernel the user saved before: the neighbourhood's mean.
-        std::filesystem::create_directories(p.ProgramFolder() + "/fx");
-        std::ofstream out(p.ProgramFolder() + "/fx/filtermatrix.dat", std::ios::binary | std::ios::trunc);
-        const std::vector<unsigned char> record = ConvolutionE2ERecord("Vervagen", 1, 25);
-        out.write(reinterpret_cast<const char*>(record.data()), static_cast<std::streamsize>(record.size()));
     });
     ASSERT_TRUE(m_program->Started()) << m_program->StartError();
     ASSERT_TRUE(m_program->WaitForMainWindow()) << m_program->Log();
+    // One kernel the user saved before, the neighbourhood's mean, in the user's own folder of the
+    // program (made at the start), where saved kernels are kept.
+    const std::string user = UserFolderOfProgram(m_program->ScratchPath());
+    ASSERT_FALSE(user.empty()) << "the program made no folder of its own in the user's profile";
+    {
+        std::filesystem::create_directories(user + "/fx");
+        std::ofstream out(user + "/fx/filtermatrix.dat", std::ios::binary | std::ios::trunc);
+        const std::vector<unsigned char> record = ConvolutionE2ERecord("Vervagen", 1, 25);
+        out.write(reinterpret_cast<const char*>(record.data()), static_cast<std::streamsize>(record.size()));
+    }
 
     std::optional<QPoint> centre = OpenUserFilter();
     ASSERT_TRUE(centre) << "Effects > Overige filters > Gebruikersfilter shows no convolution panel";
@@ -194,6 +213,8 @@ TEST_F(ConvolutionPresetsEndToEnd, ASavedKernelComesBackWhenChosenAndStaysListed
     ASSERT_TRUE(AreaShows(ConvolutionValuesArea(*centre), other)) << "the first preset is gone after the restart";
     ChoosePreset(*centre, "End");
     EXPECT_TRUE(AreaShows(ConvolutionValuesArea(*centre), typed)) << "the saved kernel is not listed after the restart";
+    EXPECT_FALSE(std::filesystem::exists(m_program->ProgramFolder() + "/fx/filtermatrix.dat"))
+        << "saved kernels went into the program's folder";
 }
 
 } // namespace
