@@ -182,9 +182,19 @@ bool PeekInternal(MSG* out, HWND filter, UINT low, UINT high, bool remove)
             return m.hwnd == nullptr;
         return filter == nullptr || MatchesWindowFilter(m.hwnd, filter);
     };
+    // Keyboard input goes to the window that has the focus when it is read, as on Windows: keys
+    // typed right after a click reach the control the click gave the focus to.
+    const HWND focus = GetFocus();
+    const auto routed = [focus](MSG m) {
+        if (focus && m.message >= WM_KEYFIRST && m.message <= WM_KEYLAST)
+            m.hwnd = focus;
+        return m;
+    };
     std::unique_lock<std::mutex> lock(q.mutex);
     for (auto* source : {&q.posted, &q.input}) {
         for (auto it = source->begin(); it != source->end(); ++it) {
+            if (source == &q.input)
+                *it = routed(*it);
             if (!passes(*it))
                 continue;
             MSG msg = *it;

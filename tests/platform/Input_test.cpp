@@ -242,6 +242,32 @@ TEST_F(InputTest, KeysGoToTheFocusAndKeyStateFollowsTheQueue)
     EXPECT_TRUE(InputOf().empty());
 }
 
+// Keys typed ahead go where the focus is when they are read, as on Windows: a click on another
+// field followed at once by typing (both queued before the program reads either) types into the
+// field the click moved the focus to.
+TEST_F(InputTest, KeysTypedAheadGoToTheFocusWhenTheyAreRead)
+{
+    HWND top = MakeTop(WS_POPUP | WS_VISIBLE, 0, 0, 100, 100);
+    HWND first = MakeChild(top, 1, 0, 0, 50, 20);
+    HWND second = MakeChild(top, 2, 0, 30, 50, 20);
+    Pump();
+    SetFocus(first);
+    Log().clear();
+    lwplatform::InjectKeyPress('X');
+    lwplatform::InjectText("y");
+    // What the click's handler does when it is read before the keys.
+    SetFocus(second);
+    Pump();
+    EXPECT_EQ(Kinds(InputOf(second)), (std::vector<UINT>{WM_KEYDOWN, WM_CHAR, WM_KEYUP, WM_CHAR}));
+    EXPECT_TRUE(InputOf(first).empty());
+    // With no focus at all they stay with the window they were queued for.
+    SetFocus(nullptr);
+    Log().clear();
+    lwplatform::InjectKeyPress('Z');
+    Pump();
+    EXPECT_EQ(InputOf(second).size(), 0u);
+}
+
 TEST_F(InputTest, TypedTextGivesOneCharacterPerCodePointAndDropsMalformedBytes)
 {
     HWND top = MakeTop(WS_POPUP | WS_VISIBLE, 0, 0, 100, 100);
