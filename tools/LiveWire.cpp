@@ -1,0 +1,394 @@
+#include "tools/LiveWire.h"
+
+#include "document/Layer.h"
+#include "document/Picture.h"
+#include "document/PixMapARGB32.h"
+#include "libs/GCL/GPolygon.h"
+#include "platform/win32/WinUser.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+// Direction i leads from a cell to its neighbour (dx, dy); the opposite is (i + 4) mod 8.
+constexpr int kLiveWireDx[8] = {-1, 0, 1, 1, 1, 0, -1, -1};
+constexpr int kLiveWireDy[8] = {-1, -1, -1, 0, 1, 1, 1, 0};
+constexpr float kLiveWireDiagonal = 0.70710677f;
+
+// The edge direction of a cell, (vertical gradient, -horizontal gradient), scaled to length 1
+// unless it is (nearly) zero.
+inline void LiveWireEdgeDirection(const std::uint8_t* cell, float& ux, float& uy)
+{
+    ux = static_cast<float>(static_cast<std::int8_t>(cell[7]));
+    uy = -static_cast<float>(static_cast<std::int8_t>(cell[6]));
+    const float length = std::sqrt(ux * ux + uy * uy);
+    if (length >= 0.000001f) {
+        ux /= length;
+        uy /= length;
+    }
+}
+
+// The cost of the step (lx, ly) between cells of edge directions p and q, the step's factor f and
+// q's inverted gradient magnitude: 1..255.
+inline int LiveWireLinkCost(float px, float py, float qx, float qy, float lx, float ly, float f,
+                            std::uint8_t invertedMagnitude)
+{
+    float a = px * lx + py * ly;
+    float b = qx * lx + qy * ly;
+    if (a < 0) {
+        a = -a;
+        b = -b;
+    }
+    // Rounding can push a product of unit vectors past 1, where acos has no value.
+    a = std::clamp(a, -1.0f, 1.0f);
+    b = std::clamp(b, -1.0f, 1.0f);
+    const float directionTerm = (std::acos(a) + std::acos(b)) * 76.5f * 0.21220659f;
+    const float gradientTerm = 0.7f * static_cast<float>(invertedMagnitude);
+    const float cost = (gradientTerm + directionTerm) * f;
+    return std::clamp(static_cast<int>(cost), 1, 255);
+}
+
+} // namespace
+
+bool LiveWire::QueuedInputWaiting()
+{
+    return (GetQueueStatus(QS_KEY | QS_MOUSEMOVE | QS_MOUSEBUTTON) >> 16) != 0;
+}
+
+LiveWire::LiveWire(InputPending pending, std::uint32_t poolLimit) : inputPending(std::move(pending)), pool(poolLimit)
+{
+}
+
+LiveWire::~LiveWire()
+{
+    EmptyQueue();
+}
+
+bool LiveWire::InputWaiting() const
+{
+    return inputPending ? inputPending() : QueuedInputWaiting();
+}
+
+bool LiveWire::SetPicture(LW::Picture* newPicture)
+{
+    EmptyQueue();
+    running = false;
+    grid.reset();
+    picture = newPicture;
+    bits = nullptr;
+    if (!picture) {
+        width = height = 0;
+        return false;
+    }
+    width = picture->GetWidth();
+    height = picture->GetHeight();
+    // The queue's nodes hold coordinates in 16 bits.
+    if (width < 1 || height < 1 || width > 65535 || height > 65535)
+        return false;
+    grid.reset(static_cast<std::uint8_t*>(std::calloc(std::size_t{9} * static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 1)));
+    if (!grid)
+        return false;
+    TakeMap();
+    return true;
+}
+
+void LiveWire::Clear()
+{
+    EmptyQueue();
+    running = false;
+    grid.reset();
+}
+
+void LiveWire::TakeMap()
+{
+    bits = nullptr;
+    mapWidth = mapHeight = 0;
+    LW::Layer* background = picture ? picture->GetBackground() : nullptr;
+    const PixMapARGB32* map = background ? background->GetPixMap() : nullptr;
+    if (!map || !map->GetBits())
+        return;
+    bits = map->GetBits();
+    mapWidth = map->GetWidth();
+    mapHeight = map->GetHeight();
+}
+
+void LiveWire::ComputeFeatures(int x, int y, std::uint8_t* cell) const
+{
+    int gx = 0;
+    int gy = 0;
+    const int maxX = std::min(width, mapWidth) - 1;
+    const int maxY = std::min(height, mapHeight) - 1;
+    if (bits && maxX >= 0 && maxY >= 0) {
+        const int xs[3] = {std::clamp(x - 1, 0, maxX), std::clamp(x, 0, maxX), std::clamp(x + 1, 0, maxX)};
+        const std::uint32_t* rows[3];
+        for (int r = 0; r < 3; ++r)
+            rows[r] = bits + static_cast<std::size_t>(std::clamp(y - 1 + r, 0, maxY)) * static_cast<std::size_t>(mapWidth);
+        int best = -1;
+        // Red, green, blue: the channel with the largest |gx| + |gy| wins, the first on ties.
+        for (int shift = 16; shift >= 0; shift -= 8) {
+            int v[3][3];
+            for (int r = 0; r < 3; ++r)
+                for (int c = 0; c < 3; ++c)
+                    v[r][c] = static_cast<int>((rows[r][xs[c]] >> shift) & 0xFFu);
+            const int cx = (v[0][2] + 2 * v[1][2] + v[2][2]) - (v[0][0] + 2 * v[1][0] + v[2][0]);
+            const int cy = (v[0][0] + 2 * v[0][1] + v[0][2]) - (v[2][0] + 2 * v[2][1] + v[2][2]);
+            const int m = std::abs(cx) + std::abs(cy);
+            if (m > best) {
+                best = m;
+                gx = cx;
+                gy = cy;
+            }
+        }
+    }
+    const int magnitude = std::abs(gx) + std::abs(gy);
+    cell[5] = static_cast<std::uint8_t>(255 - std::min(magnitude >> 2, 255));
+    cell[6] = static_cast<std::uint8_t>(static_cast<std::int8_t>(gx >> 3));
+    cell[7] = static_cast<std::uint8_t>(static_cast<std::int8_t>(gy >> 3));
+    cell[4] |= 0x20;
+}
+
+void LiveWire::Link(ListNode* node)
+{
+    ListNode*& head = buckets[node->cost];
+    node->prev = nullptr;
+    node->next = head;
+    if (head)
+        head->prev = node;
+    head = node;
+}
+
+void LiveWire::Unlink(ListNode* node)
+{
+    if (node->prev)
+        node->prev->next = node->next;
+    else
+        buckets[node->cost] = node->next;
+    if (node->next)
+        node->next->prev = node->prev;
+    node->next = node->prev = nullptr;
+}
+
+void LiveWire::EmptyQueue()
+{
+    for (ListNode*& head : buckets) {
+        for (ListNode* node = head; node;) {
+            ListNode* next = node->next;
+            pool.Give(node->index);
+            node = next;
+        }
+        head = nullptr;
+    }
+}
+
+bool LiveWire::StartSearch(const GPoint& from, const GPoint& to)
+{
+    EmptyQueue();
+    running = false;
+    current = 0;
+    TakeMap();
+    std::uint8_t* const end = grid.get() + std::size_t{9} * static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+    for (std::uint8_t* c = grid.get(); c != end; c += 9) {
+        c[4] &= 0x20;
+        c[8] = 0;
+    }
+    std::uint32_t index = 0;
+    try {
+        index = pool.Take();
+    } catch (const GExNoMemory&) {
+        return false;
+    }
+    ListNode* node = &pool[index];
+    node->index = index;
+    node->x = static_cast<std::uint16_t>(from.x);
+    node->y = static_cast<std::uint16_t>(from.y);
+    node->cost = 0;
+    std::uint8_t* cell = Cell(from.x, from.y);
+    std::memcpy(cell, &index, 4);
+    if (!(cell[4] & 0x20))
+        ComputeFeatures(from.x, from.y, cell);
+    cell[4] |= 0x40;
+    Link(node);
+    toSettle = static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height);
+    seed = from;
+    target = to;
+    running = true;
+    return true;
+}
+
+void LiveWire::Expand(bool stopOnInput, bool stopAtTarget)
+{
+    std::ptrdiff_t offsets[8];
+    float stepX[8];
+    float stepY[8];
+    float factor[8];
+    for (int d = 0; d < 8; ++d) {
+        offsets[d] = 9 * (static_cast<std::ptrdiff_t>(kLiveWireDy[d]) * width + kLiveWireDx[d]);
+        const bool diagonal = kLiveWireDx[d] != 0 && kLiveWireDy[d] != 0;
+        stepX[d] = diagonal ? static_cast<float>(kLiveWireDx[d]) * kLiveWireDiagonal : static_cast<float>(kLiveWireDx[d]);
+        stepY[d] = diagonal ? static_cast<float>(kLiveWireDy[d]) * kLiveWireDiagonal : static_cast<float>(kLiveWireDy[d]);
+        factor[d] = diagonal ? 1.0f : kLiveWireDiagonal;
+    }
+    const std::uint8_t* const targetCell = Cell(target.x, target.y);
+    for (;;) {
+        if (stopOnInput && toSettle % 4096 == 0 && InputWaiting())
+            return;
+        if (toSettle == 0)
+            return;
+        for (int scanned = 0; !buckets[current]; ++current) {
+            if (++scanned > 256) { // nothing queued: cannot happen on a connected grid
+                toSettle = 0;
+                return;
+            }
+        }
+        ListNode* node = buckets[current];
+        Unlink(node);
+        const int x = node->x;
+        const int y = node->y;
+        std::uint8_t* cell = Cell(x, y);
+        cell[4] |= 0x80;
+        --toSettle;
+        float px = 0;
+        float py = 0;
+        LiveWireEdgeDirection(cell, px, py);
+        const bool interior = x > 0 && y > 0 && x < width - 1 && y < height - 1;
+        try {
+            for (int d = 7; d >= 0; --d) {
+                const int nx = x + kLiveWireDx[d];
+                const int ny = y + kLiveWireDy[d];
+                if (!interior && (nx < 0 || ny < 0 || nx >= width || ny >= height))
+                    continue;
+                std::uint8_t* q = cell + offsets[d];
+                if (q[4] & 0x80)
+                    continue;
+                if (!(q[4] & 0x20))
+                    ComputeFeatures(nx, ny, q);
+                float qx = 0;
+                float qy = 0;
+                LiveWireEdgeDirection(q, qx, qy);
+                const auto g = static_cast<std::uint8_t>(
+                    node->cost + LiveWireLinkCost(px, py, qx, qy, stepX[d], stepY[d], factor[d], q[5]));
+                ListNode* next = nullptr;
+                if (q[4] & 0x40) {
+                    std::uint32_t index = 0;
+                    std::memcpy(&index, q, 4);
+                    next = &pool[index];
+                    if (!IsBetterCost(g, next->cost, current))
+                        continue;
+                    Unlink(next);
+                } else {
+                    const std::uint32_t index = pool.Take();
+                    next = &pool[index];
+                    next->index = index;
+                    next->x = static_cast<std::uint16_t>(nx);
+                    next->y = static_cast<std::uint16_t>(ny);
+                    std::memcpy(q, &index, 4);
+                }
+                q[4] = static_cast<std::uint8_t>((q[4] & 0xF8) | 0x40 | ((d + 4) & 7));
+                next->cost = g;
+                Link(next);
+            }
+        } catch (const GExNoMemory&) {
+            // No node for a neighbour: the search cannot go on correctly. It ends; the requests
+            // answer null until the next start.
+            pool.Give(node->index);
+            EmptyQueue();
+            running = false;
+            return;
+        }
+        pool.Give(node->index);
+        if (stopAtTarget && cell == targetCell)
+            return;
+    }
+}
+
+std::unique_ptr<LW::LiveWirePath> LiveWire::TracePath()
+{
+    GPolygon points; // from the target back to the seed
+    bool frozen = false;
+    std::size_t cut = 0;
+    int previousCount = 0;
+    GPoint p = target;
+    // Every step leads to a cell settled earlier, so the walk ends at the seed; the bound only
+    // guards against a damaged grid.
+    const std::uint64_t bound = static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height);
+    while (p != seed) {
+        if (points.size() >= bound)
+            return nullptr;
+        points.push_back(p);
+        std::uint8_t* cell = Cell(p.x, p.y);
+        if (!frozen) {
+            const int count = ++cell[8];
+            if (count - previousCount > 10) {
+                frozen = true;
+                cut = points.size() - 1;
+            }
+            previousCount = count;
+        }
+        const int d = cell[4] & 7;
+        p = GPoint(p.x + kLiveWireDx[d], p.y + kLiveWireDy[d]);
+        if (!Inside(p))
+            return nullptr;
+    }
+    points.push_back(seed);
+    std::reverse(points.begin(), points.end());
+    // A frozen path ends at the cell where the freeze was found.
+    points.resize(points.size() - cut);
+    auto path = std::make_unique<LW::LiveWirePath>();
+    path->points = std::move(points);
+    path->complete = frozen;
+    return path;
+}
+
+void LiveWire::SetStartPoint(const GPoint& point)
+{
+    if (!grid || !Inside(point))
+        return;
+    if (StartSearch(point, point))
+        Expand(true, false);
+}
+
+std::unique_ptr<LW::LiveWirePath> LiveWire::GetPathTo(const GPoint& point)
+{
+    if (!grid || !running || !Inside(point))
+        return nullptr;
+    target = point;
+    if (!Settled(point)) {
+        Expand(true, true);
+        if (!running || !Settled(point))
+            return nullptr;
+    }
+    return TracePath();
+}
+
+std::unique_ptr<LW::LiveWirePath> LiveWire::ContinueSearch()
+{
+    if (!grid || !running || InputWaiting())
+        return nullptr;
+    Expand(true, true);
+    if (!running || !(Cell(target.x, target.y)[4] & 0x40))
+        return nullptr;
+    return TracePath();
+}
+
+std::unique_ptr<LW::LiveWirePath> LiveWire::GetCurrentPath()
+{
+    if (!grid || !running)
+        return nullptr;
+    if (!Settled(target))
+        Expand(false, true);
+    if (!running)
+        return nullptr;
+    return TracePath();
+}
+
+std::unique_ptr<LW::LiveWirePath> LiveWire::FindPath(const GPoint& from, const GPoint& to)
+{
+    if (!grid || !Inside(from) || !Inside(to) || !StartSearch(from, to))
+        return nullptr;
+    Expand(false, true);
+    if (!running)
+        return nullptr;
+    return TracePath();
+}
