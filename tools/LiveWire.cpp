@@ -90,6 +90,7 @@ bool LiveWire::SetPicture(LW::Picture* newPicture)
     grid.reset(static_cast<std::uint8_t*>(std::calloc(std::size_t{9} * static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 1)));
     if (!grid)
         return false;
+    ForgetReached();
     TakeMap();
     return true;
 }
@@ -149,6 +150,26 @@ void LiveWire::ComputeFeatures(int x, int y, std::uint8_t* cell) const
     cell[4] |= 0x20;
 }
 
+void LiveWire::ComputeFeatureRun(int x, int y) const
+{
+    // Features of a cell's neighbours are asked for soon after its own: computing them for an
+    // aligned run of the row reads the pixels in order.
+    const int first = x & ~15;
+    const int end = std::min(first + 16, width);
+    std::uint8_t* cell = Cell(first, y);
+    for (int cx = first; cx < end; ++cx, cell += 9)
+        if (!(cell[4] & 0x20))
+            ComputeFeatures(cx, y, cell);
+}
+
+void LiveWire::MarkReached(int x, int y)
+{
+    reachedLeft = std::min(reachedLeft, x);
+    reachedRight = std::max(reachedRight, x);
+    reachedTop = std::min(reachedTop, y);
+    reachedBottom = std::max(reachedBottom, y);
+}
+
 void LiveWire::Link(ListNode* node)
 {
     ListNode*& head = buckets[node->cost];
@@ -188,11 +209,16 @@ bool LiveWire::StartSearch(const GPoint& from, const GPoint& to)
     running = false;
     current = 0;
     TakeMap();
-    std::uint8_t* const end = grid.get() + std::size_t{9} * static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
-    for (std::uint8_t* c = grid.get(); c != end; c += 9) {
-        c[4] &= 0x20;
-        c[8] = 0;
+    // Flags other than "features computed", directions and trace counts were set only on cells
+    // reached since the last start, all within the reached box.
+    for (int y = reachedTop; y <= reachedBottom; ++y) {
+        std::uint8_t* const end = Cell(reachedRight + 1, y);
+        for (std::uint8_t* c = Cell(reachedLeft, y); c != end; c += 9) {
+            c[4] &= 0x20;
+            c[8] = 0;
+        }
     }
+    ForgetReached();
     std::uint32_t index = 0;
     try {
         index = pool.Take();
@@ -207,14 +233,29 @@ bool LiveWire::StartSearch(const GPoint& from, const GPoint& to)
     std::uint8_t* cell = Cell(from.x, from.y);
     std::memcpy(cell, &index, 4);
     if (!(cell[4] & 0x20))
-        ComputeFeatures(from.x, from.y, cell);
+        ComputeFeatureRun(from.x, from.y);
     cell[4] |= 0x40;
+    MarkReached(from.x, from.y);
     Link(node);
     toSettle = static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height);
     seed = from;
     target = to;
     running = true;
     return true;
+}
+
+void LiveWire::PrefetchCells(const ListNode* node) const
+{
+    // The three rows of the node's 3 x 3 neighbourhood, 27 bytes each.
+    const std::int64_t x = std::max(node->x - 1, 0);
+    for (int dy = -1; dy <= 1; ++dy) {
+        const std::int64_t y = node->y + dy;
+        if (y < 0 || y >= height)
+            continue;
+        const std::uint8_t* row = Cell(x, y);
+        __builtin_prefetch(row, 1);
+        __builtin_prefetch(row + 26, 1);
+    }
 }
 
 void LiveWire::Expand(bool stopOnInput, bool stopAtTarget)
@@ -243,6 +284,13 @@ void LiveWire::Expand(bool stopOnInput, bool stopAtTarget)
             }
         }
         ListNode* node = buckets[current];
+        // The bucket's next nodes are expanded next (new costs never land in the current
+        // bucket): their cells are fetched while this one is worked on.
+        if (ListNode* ahead = node->next) {
+            PrefetchCells(ahead);
+            if (ahead->next)
+                PrefetchCells(ahead->next);
+        }
         Unlink(node);
         const int x = node->x;
         const int y = node->y;
@@ -263,7 +311,7 @@ void LiveWire::Expand(bool stopOnInput, bool stopAtTarget)
                 if (q[4] & 0x80)
                     continue;
                 if (!(q[4] & 0x20))
-                    ComputeFeatures(nx, ny, q);
+                    ComputeFeatureRun(nx, ny);
                 float qx = 0;
                 float qy = 0;
                 LiveWireEdgeDirection(q, qx, qy);
@@ -284,6 +332,7 @@ void LiveWire::Expand(bool stopOnInput, bool stopAtTarget)
                     next->x = static_cast<std::uint16_t>(nx);
                     next->y = static_cast<std::uint16_t>(ny);
                     std::memcpy(q, &index, 4);
+                    MarkReached(nx, ny);
                 }
                 q[4] = static_cast<std::uint8_t>((q[4] & 0xF8) | 0x40 | ((d + 4) & 7));
                 next->cost = g;

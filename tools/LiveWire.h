@@ -82,10 +82,18 @@ private:
     bool InputWaiting() const;
     void TakeMap();
     void ComputeFeatures(int x, int y, std::uint8_t* cell) const;
+    void ComputeFeatureRun(int x, int y) const;
+    void MarkReached(int x, int y);
+    void ForgetReached()
+    {
+        reachedLeft = reachedTop = 65536;
+        reachedRight = reachedBottom = -1;
+    }
     void EmptyQueue();
     void Link(ListNode* node);
     void Unlink(ListNode* node);
     bool StartSearch(const GPoint& seed, const GPoint& target);
+    void PrefetchCells(const ListNode* node) const;
     void Expand(bool stopOnInput, bool stopAtTarget);
     std::unique_ptr<LW::LiveWirePath> TracePath();
 
@@ -107,6 +115,11 @@ private:
     ListNode* buckets[256] = {};
     std::uint8_t current = 0;
     std::uint64_t toSettle = 0;
+    // The box of the cells reached since the last start (empty: left > right).
+    int reachedLeft = 65536;
+    int reachedTop = 65536;
+    int reachedRight = -1;
+    int reachedBottom = -1;
     GPoint seed;
     GPoint target;
     bool running = false;
