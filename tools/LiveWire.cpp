@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 
 namespace {
 
@@ -30,24 +31,54 @@ inline void LiveWireEdgeDirection(const std::uint8_t* cell, float& ux, float& uy
     }
 }
 
-// The cost of the step (lx, ly) between cells of edge directions p and q, the step's factor f and
-// q's inverted gradient magnitude: 1..255.
-inline int LiveWireLinkCost(float px, float py, float qx, float qy, float lx, float ly, float f,
-                            std::uint8_t invertedMagnitude)
+// The step from direction d: (dx, dy) for straight steps, scaled to length 1 for diagonal ones.
+inline float LiveWireStepX(int d)
 {
-    float a = px * lx + py * ly;
-    float b = qx * lx + qy * ly;
-    if (a < 0) {
-        a = -a;
-        b = -b;
-    }
-    // Rounding can push a product of unit vectors past 1, where acos has no value.
-    a = std::clamp(a, -1.0f, 1.0f);
-    b = std::clamp(b, -1.0f, 1.0f);
-    const float directionTerm = (std::acos(a) + std::acos(b)) * 76.5f * 0.21220659f;
-    const float gradientTerm = 0.7f * static_cast<float>(invertedMagnitude);
-    const float cost = (gradientTerm + directionTerm) * f;
-    return std::clamp(static_cast<int>(cost), 1, 255);
+    return kLiveWireDy[d] != 0 ? static_cast<float>(kLiveWireDx[d]) * kLiveWireDiagonal : static_cast<float>(kLiveWireDx[d]);
+}
+inline float LiveWireStepY(int d)
+{
+    return kLiveWireDx[d] != 0 ? static_cast<float>(kLiveWireDy[d]) * kLiveWireDiagonal : static_cast<float>(kLiveWireDy[d]);
+}
+
+// The direction term's angles depend only on a cell's two gradient bytes and the step's
+// direction, so they are computed once for all 65536 byte pairs: for each direction d the arc
+// cosine of the product of the cell's edge direction with the step, and whether that product is
+// negative. The step of direction (d + 4) mod 8 is exactly the negated step of d, so its angle is
+// the arc cosine of exactly the negated product.
+struct LiveWireAngleTable {
+    float angle[65536][8];
+    std::uint8_t negative[65536];
+};
+
+const LiveWireAngleTable& LiveWireAngles()
+{
+    static const std::unique_ptr<LiveWireAngleTable> table = [] {
+        auto t = std::make_unique<LiveWireAngleTable>();
+        for (int v = 0; v < 65536; ++v) {
+            std::uint8_t cell[9] = {};
+            cell[6] = static_cast<std::uint8_t>(v >> 8);
+            cell[7] = static_cast<std::uint8_t>(v);
+            float ux = 0;
+            float uy = 0;
+            LiveWireEdgeDirection(cell, ux, uy);
+            t->negative[v] = 0;
+            for (int d = 0; d < 8; ++d) {
+                const float product = ux * LiveWireStepX(d) + uy * LiveWireStepY(d);
+                if (product < 0)
+                    t->negative[v] = static_cast<std::uint8_t>(t->negative[v] | (1u << d));
+                // Rounding can push a product of unit vectors past 1, where acos has no value.
+                t->angle[v][d] = std::acos(std::clamp(product, -1.0f, 1.0f));
+            }
+        }
+        return t;
+    }();
+    return *table;
+}
+
+inline int LiveWireAngleIndex(const std::uint8_t* cell)
+{
+    return (cell[6] << 8) | cell[7];
 }
 
 } // namespace
@@ -260,16 +291,12 @@ void LiveWire::PrefetchCells(const ListNode* node) const
 
 void LiveWire::Expand(bool stopOnInput, bool stopAtTarget)
 {
+    const LiveWireAngleTable& angles = LiveWireAngles();
     std::ptrdiff_t offsets[8];
-    float stepX[8];
-    float stepY[8];
     float factor[8];
     for (int d = 0; d < 8; ++d) {
         offsets[d] = 9 * (static_cast<std::ptrdiff_t>(kLiveWireDy[d]) * width + kLiveWireDx[d]);
-        const bool diagonal = kLiveWireDx[d] != 0 && kLiveWireDy[d] != 0;
-        stepX[d] = diagonal ? static_cast<float>(kLiveWireDx[d]) * kLiveWireDiagonal : static_cast<float>(kLiveWireDx[d]);
-        stepY[d] = diagonal ? static_cast<float>(kLiveWireDy[d]) * kLiveWireDiagonal : static_cast<float>(kLiveWireDy[d]);
-        factor[d] = diagonal ? 1.0f : kLiveWireDiagonal;
+        factor[d] = kLiveWireDx[d] != 0 && kLiveWireDy[d] != 0 ? 1.0f : kLiveWireDiagonal;
     }
     const std::uint8_t* const targetCell = Cell(target.x, target.y);
     for (;;) {
@@ -297,9 +324,9 @@ void LiveWire::Expand(bool stopOnInput, bool stopAtTarget)
         std::uint8_t* cell = Cell(x, y);
         cell[4] |= 0x80;
         --toSettle;
-        float px = 0;
-        float py = 0;
-        LiveWireEdgeDirection(cell, px, py);
+        const int fromAngles = LiveWireAngleIndex(cell);
+        const float* anglesP = angles.angle[fromAngles];
+        const unsigned negativeP = angles.negative[fromAngles];
         const bool interior = x > 0 && y > 0 && x < width - 1 && y < height - 1;
         try {
             for (int d = 7; d >= 0; --d) {
@@ -312,11 +339,15 @@ void LiveWire::Expand(bool stopOnInput, bool stopAtTarget)
                     continue;
                 if (!(q[4] & 0x20))
                     ComputeFeatureRun(nx, ny);
-                float qx = 0;
-                float qy = 0;
-                LiveWireEdgeDirection(q, qx, qy);
-                const auto g = static_cast<std::uint8_t>(
-                    node->cost + LiveWireLinkCost(px, py, qx, qy, stepX[d], stepY[d], factor[d], q[5]));
+                // Link cost: with a = the step's product with p's edge direction and b with q's,
+                // both negated when a < 0, (acos a + acos b) x 76.5 x 2 / (3 pi) plus 0.7 x q's
+                // inverted magnitude, times 1 / sqrt 2 for straight steps; 1..255.
+                const int e = (negativeP >> d) & 1u ? (d + 4) & 7 : d;
+                const float directionTerm =
+                    (anglesP[e] + angles.angle[LiveWireAngleIndex(q)][e]) * 76.5f * 0.21220659f;
+                const float gradientTerm = 0.7f * static_cast<float>(q[5]);
+                const int link = std::clamp(static_cast<int>((gradientTerm + directionTerm) * factor[d]), 1, 255);
+                const auto g = static_cast<std::uint8_t>(node->cost + link);
                 ListNode* next = nullptr;
                 if (q[4] & 0x40) {
                     std::uint32_t index = 0;

@@ -22,7 +22,7 @@
 
 namespace {
 
-using Points = GVector<GPoint>;
+using LassoWirePoints = GVector<GPoint>;
 
 class LassoWireShell : public LW::PictureShell {
 public:
@@ -48,7 +48,7 @@ struct LassoWireOverlay : LW::PolygonOverlay {
     {
         points.insert(points.end(), first, last);
     }
-    Points points;
+    LassoWirePoints points;
 };
 
 struct LassoWireTool : LW::LassoToolPort {
@@ -123,7 +123,7 @@ TEST_F(LiveWireLassoTest, MagneticSegmentsBetweenClicksOnADiscsRimFollowTheRim)
     const GPoint clicks[] = {GPoint(40, 10), GPoint(20, 30), GPoint(40, 50)};
     for (const GPoint& click : clicks) {
         s->TrackPoint(click, false);
-        const Points& band = tool.rubber.points;
+        const LassoWirePoints& band = tool.rubber.points;
         ASSERT_GE(band.size(), 20u) << click.x << "," << click.y;
         EXPECT_EQ(band.back(), click);
         for (const GPoint& p : band)
@@ -134,7 +134,7 @@ TEST_F(LiveWireLassoTest, MagneticSegmentsBetweenClicksOnADiscsRimFollowTheRim)
         EXPECT_EQ(tool.committed.points.back(), click);
     }
     EXPECT_EQ(s->GetAnchors().size(), 4u);
-    const Points outline = tool.committed.points;
+    const LassoWirePoints outline = tool.committed.points;
     // A click at the first point closes the lasso along the last quarter of the rim.
     s->AddPoint(GPoint(61, 31));
     EXPECT_EQ(picture->FindModalSession(9), nullptr);
@@ -184,7 +184,7 @@ TEST_F(LiveWireLassoTest, APictureTooWideForTheSearchLeavesTheLassoFreeHand)
     EXPECT_EQ(tool.rubber.points.back(), GPoint(65000, 3));
     EXPECT_LE(tool.rubber.points.size(), 3u);
     s->AddPoint(GPoint(65000, 3));
-    EXPECT_EQ(tool.committed.points, (Points{GPoint(10, 1), GPoint(65000, 3)}));
+    EXPECT_EQ(tool.committed.points, (LassoWirePoints{GPoint(10, 1), GPoint(65000, 3)}));
 }
 
 } // namespace

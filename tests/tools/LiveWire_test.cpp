@@ -22,7 +22,7 @@
 
 namespace {
 
-using Points = GVector<GPoint>;
+using WirePoints = GVector<GPoint>;
 
 std::unique_ptr<LW::Picture> WirePicture(int width, int height, const std::function<std::uint32_t(int, int)>& colour)
 {
@@ -34,19 +34,19 @@ std::unique_ptr<LW::Picture> WirePicture(int width, int height, const std::funct
     return picture;
 }
 
-std::unique_ptr<LW::Picture> UniformPicture(int width, int height)
+std::unique_ptr<LW::Picture> UniformWirePicture(int width, int height)
 {
     return WirePicture(width, height, [](int, int) { return 0xFF808080u; });
 }
 
 // Never any input.
-bool NoInput()
+bool NoWireInput()
 {
     return false;
 }
 
 // Input that arrives after a number of questions; counts them.
-struct InputAfter {
+struct WireInputAfter {
     int quiet = 0;
     int asked = 0;
     bool operator()() { return ++asked > quiet; }
@@ -118,31 +118,31 @@ TEST(LiveWireQueue, ANewCostIsBetterWhenItLiesCyclicallyBetweenTheCurrentBucketA
 TEST(LiveWire, SeedAsTargetAndAOnePixelPictureGiveTheSeedAloneNeverFrozen)
 {
     {
-        auto picture = UniformPicture(1, 1);
-        LiveWire wire(NoInput);
+        auto picture = UniformWirePicture(1, 1);
+        LiveWire wire(NoWireInput);
         ASSERT_TRUE(wire.SetPicture(picture.get()));
         wire.SetStartPoint(GPoint(0, 0));
         EXPECT_EQ(wire.CellsToSettle(), 0u);
         for (int i = 0; i < 15; ++i) {
             auto path = wire.GetPathTo(GPoint(0, 0));
             ASSERT_NE(path, nullptr);
-            EXPECT_EQ(path->points, (Points{GPoint(0, 0)}));
+            EXPECT_EQ(path->points, (WirePoints{GPoint(0, 0)}));
             EXPECT_FALSE(path->complete) << i;
         }
         EXPECT_EQ(wire.GetPathTo(GPoint(1, 0)), nullptr);
         EXPECT_EQ(wire.GetPathTo(GPoint(0, -1)), nullptr);
         auto found = wire.FindPath(GPoint(0, 0), GPoint(0, 0));
         ASSERT_NE(found, nullptr);
-        EXPECT_EQ(found->points, (Points{GPoint(0, 0)}));
+        EXPECT_EQ(found->points, (WirePoints{GPoint(0, 0)}));
     }
-    auto picture = UniformPicture(7, 5);
-    LiveWire wire(NoInput);
+    auto picture = UniformWirePicture(7, 5);
+    LiveWire wire(NoWireInput);
     ASSERT_TRUE(wire.SetPicture(picture.get()));
     wire.SetStartPoint(GPoint(3, 2));
     for (int i = 0; i < 15; ++i) {
         auto path = wire.ContinueSearch(); // the target is the seed until a path is asked for
         ASSERT_NE(path, nullptr);
-        EXPECT_EQ(path->points, (Points{GPoint(3, 2)}));
+        EXPECT_EQ(path->points, (WirePoints{GPoint(3, 2)}));
         EXPECT_FALSE(path->complete);
     }
 }
@@ -151,12 +151,12 @@ TEST(LiveWire, OnAUniformPictureTheFirstCellToReachAnotherStaysItsPredecessorOnE
 {
     // Straight steps cost 162, diagonal ones 229 here. (2, 1) is reached first from (1, 0) and
     // (1, 2) from (0, 1) for 391; (1, 1), settled later, offers both the same 391.
-    auto picture = UniformPicture(6, 6);
-    LiveWire wire(NoInput);
+    auto picture = UniformWirePicture(6, 6);
+    LiveWire wire(NoWireInput);
     ASSERT_TRUE(wire.SetPicture(picture.get()));
     const struct {
         GPoint target;
-        Points path;
+        WirePoints path;
     } cases[] = {
         {GPoint(2, 1), {GPoint(0, 0), GPoint(1, 0), GPoint(2, 1)}},
         {GPoint(1, 2), {GPoint(0, 0), GPoint(0, 1), GPoint(1, 2)}},
@@ -173,11 +173,11 @@ TEST(LiveWire, OnAUniformPictureTheFirstCellToReachAnotherStaysItsPredecessorOnE
 
 TEST(LiveWire, TheEleventhTraceToOneTargetReportsTheWholePathFrozen)
 {
-    auto picture = UniformPicture(12, 6);
-    LiveWire wire(NoInput);
+    auto picture = UniformWirePicture(12, 6);
+    LiveWire wire(NoWireInput);
     ASSERT_TRUE(wire.SetPicture(picture.get()));
     wire.SetStartPoint(GPoint(1, 1));
-    const Points straight{GPoint(1, 1), GPoint(2, 1), GPoint(3, 1), GPoint(4, 1), GPoint(5, 1), GPoint(6, 1)};
+    const WirePoints straight{GPoint(1, 1), GPoint(2, 1), GPoint(3, 1), GPoint(4, 1), GPoint(5, 1), GPoint(6, 1)};
     for (int trace = 1; trace <= 10; ++trace) {
         auto path = trace % 2 ? wire.GetPathTo(GPoint(6, 1)) : wire.ContinueSearch();
         ASSERT_NE(path, nullptr);
@@ -201,7 +201,7 @@ TEST(LiveWire, AFreezeFoundInsideThePathCutsItAtTheCellWhereItWasFound)
     // without freezing (ten to (8, 1), one to (9, 1)); a path that leaves the row before (9, 1)
     // freezes at the last cell it shares with the row, where its count jumps by more than 10.
     auto picture = WirePicture(14, 8, [](int, int y) { return y <= 1 ? 0xFF000000u : 0xFFFFFFFFu; });
-    LiveWire reference(NoInput);
+    LiveWire reference(NoWireInput);
     ASSERT_TRUE(reference.SetPicture(picture.get()));
     auto full = reference.FindPath(GPoint(1, 1), GPoint(9, 5));
     ASSERT_NE(full, nullptr);
@@ -210,7 +210,7 @@ TEST(LiveWire, AFreezeFoundInsideThePathCutsItAtTheCellWhereItWasFound)
         ++junction;
     ASSERT_GT(junction, 0u) << "the path leaves the row at once: no inner freeze to see";
 
-    LiveWire wire(NoInput);
+    LiveWire wire(NoWireInput);
     ASSERT_TRUE(wire.SetPicture(picture.get()));
     wire.SetStartPoint(GPoint(1, 1));
     for (int i = 0; i < 10; ++i) {
@@ -225,7 +225,7 @@ TEST(LiveWire, AFreezeFoundInsideThePathCutsItAtTheCellWhereItWasFound)
     auto cut = wire.GetPathTo(GPoint(9, 5));
     ASSERT_NE(cut, nullptr);
     EXPECT_TRUE(cut->complete);
-    EXPECT_EQ(cut->points, Points(full->points.begin(), full->points.begin() + static_cast<std::ptrdiff_t>(junction) + 1));
+    EXPECT_EQ(cut->points, WirePoints(full->points.begin(), full->points.begin() + static_cast<std::ptrdiff_t>(junction) + 1));
     // The next trace of that target finds the same jump at the same cell.
     auto again = wire.GetPathTo(GPoint(9, 5));
     ASSERT_NE(again, nullptr);
@@ -236,8 +236,8 @@ TEST(LiveWire, AFreezeFoundInsideThePathCutsItAtTheCellWhereItWasFound)
 TEST(LiveWire, InputStopsTheSeedsExpansionPartWayAndTheCurrentPathFinishesWithoutAskingAgain)
 {
     // 100 x 100 cells: the first question comes when 8192 are left (1808 settled).
-    auto picture = UniformPicture(100, 100);
-    InputAfter input; // input waits from the first question on
+    auto picture = UniformWirePicture(100, 100);
+    WireInputAfter input; // input waits from the first question on
     LiveWire wire(std::ref(input));
     ASSERT_TRUE(wire.SetPicture(picture.get()));
     wire.SetStartPoint(GPoint(50, 50));
@@ -246,7 +246,7 @@ TEST(LiveWire, InputStopsTheSeedsExpansionPartWayAndTheCurrentPathFinishesWithou
     // A settled target is traced at once, without asking.
     auto near = wire.GetPathTo(GPoint(51, 50));
     ASSERT_NE(near, nullptr);
-    EXPECT_EQ(near->points, (Points{GPoint(50, 50), GPoint(51, 50)}));
+    EXPECT_EQ(near->points, (WirePoints{GPoint(50, 50), GPoint(51, 50)}));
     EXPECT_EQ(input.asked, 1);
     // A far one needs the search, which stops for the waiting input.
     EXPECT_EQ(wire.GetPathTo(GPoint(2, 97)), nullptr);
@@ -262,14 +262,14 @@ TEST(LiveWire, InputStopsTheSeedsExpansionPartWayAndTheCurrentPathFinishesWithou
     EXPECT_LT(wire.CellsToSettle(), 8192u);
 
     // Input that comes later: the seed settles 1808 + 4096 cells before it stops.
-    InputAfter later{1};
+    WireInputAfter later{1};
     LiveWire second(std::ref(later));
     ASSERT_TRUE(second.SetPicture(picture.get()));
     second.SetStartPoint(GPoint(0, 0));
     EXPECT_EQ(later.asked, 2);
     EXPECT_EQ(second.CellsToSettle(), 4096u);
     // Without input the search settles everything.
-    LiveWire quiet(NoInput);
+    LiveWire quiet(NoWireInput);
     ASSERT_TRUE(quiet.SetPicture(picture.get()));
     quiet.SetStartPoint(GPoint(99, 99));
     EXPECT_EQ(quiet.CellsToSettle(), 0u);
@@ -277,8 +277,8 @@ TEST(LiveWire, InputStopsTheSeedsExpansionPartWayAndTheCurrentPathFinishesWithou
 
 TEST(LiveWire, PointsOutsideThePictureAnswerNullAndChangeNothing)
 {
-    auto picture = UniformPicture(9, 7);
-    LiveWire wire(NoInput);
+    auto picture = UniformWirePicture(9, 7);
+    LiveWire wire(NoWireInput);
     ASSERT_TRUE(wire.SetPicture(picture.get()));
     wire.SetStartPoint(GPoint(2, 2));
     auto before = wire.GetPathTo(GPoint(6, 3));
@@ -309,24 +309,24 @@ TEST(LiveWire, WithoutGridOrNodesEveryRequestAnswersNull)
         EXPECT_EQ(wire.FindPath(GPoint(0, 0), GPoint(2, 1)), nullptr);
     };
     {
-        LiveWire wire(NoInput);
+        LiveWire wire(NoWireInput);
         EXPECT_FALSE(wire.SetPicture(nullptr));
         allNull(wire, "no picture");
-        auto wide = UniformPicture(65536, 2);
+        auto wide = UniformWirePicture(65536, 2);
         EXPECT_FALSE(wire.SetPicture(wide.get()));
         allNull(wire, "65536 wide");
-        auto high = UniformPicture(2, 65536);
+        auto high = UniformWirePicture(2, 65536);
         EXPECT_FALSE(wire.SetPicture(high.get()));
         allNull(wire, "65536 high");
-        auto widest = UniformPicture(65535, 2);
+        auto widest = UniformWirePicture(65535, 2);
         EXPECT_TRUE(wire.SetPicture(widest.get()));
         auto path = wire.FindPath(GPoint(0, 0), GPoint(65534, 1));
         ASSERT_NE(path, nullptr);
         EXPECT_EQ(path->points.back(), GPoint(65534, 1));
     }
     {
-        auto picture = UniformPicture(8, 8);
-        LiveWire wire(NoInput);
+        auto picture = UniformWirePicture(8, 8);
+        LiveWire wire(NoWireInput);
         ASSERT_TRUE(wire.SetPicture(picture.get()));
         wire.SetStartPoint(GPoint(4, 4));
         ASSERT_NE(wire.GetPathTo(GPoint(0, 0)), nullptr);
@@ -337,12 +337,12 @@ TEST(LiveWire, WithoutGridOrNodesEveryRequestAnswersNull)
     }
     {
         // Six nodes cannot hold the search's front.
-        auto picture = UniformPicture(30, 30);
-        LiveWire wire(NoInput, 6);
+        auto picture = UniformWirePicture(30, 30);
+        LiveWire wire(NoWireInput, 6);
         ASSERT_TRUE(wire.SetPicture(picture.get()));
         allNull(wire, "pool exhausted");
         // A pool of 2046 nodes is plenty for 900 cells.
-        LiveWire enough(NoInput, 2046);
+        LiveWire enough(NoWireInput, 2046);
         ASSERT_TRUE(enough.SetPicture(picture.get()));
         enough.SetStartPoint(GPoint(1, 1));
         EXPECT_EQ(enough.CellsToSettle(), 0u);
@@ -485,7 +485,7 @@ TEST(LiveWire, PathsCostAsLittleAsThePlainShortestPathsOnRandomAndEdgeRichPictur
         SCOPED_TRACE(c.name);
         auto picture = WirePicture(c.w, c.h, c.colour);
         const auto features = WireReferenceFeatures(*picture);
-        const auto pathCost = [&](const Points& path) {
+        const auto pathCost = [&](const WirePoints& path) {
             long long total = 0;
             for (std::size_t i = 1; i < path.size(); ++i) {
                 const int dx = path[i].x - path[i - 1].x, dy = path[i].y - path[i - 1].y;
@@ -495,7 +495,7 @@ TEST(LiveWire, PathsCostAsLittleAsThePlainShortestPathsOnRandomAndEdgeRichPictur
             }
             return total;
         };
-        LiveWire wire(NoInput);
+        LiveWire wire(NoWireInput);
         ASSERT_TRUE(wire.SetPicture(picture.get()));
         for (int round = 0; round < 3; ++round) {
             const GPoint seed(static_cast<int>(random() % static_cast<unsigned>(c.w)),
