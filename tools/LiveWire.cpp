@@ -291,6 +291,9 @@ void LiveWire::PrefetchCells(const ListNode* node) const
 
 void LiveWire::Expand(bool stopOnInput, bool stopAtTarget)
 {
+    // The background's pixels as they are now: features are read from the map the picture holds
+    // at this moment, never from one it has dropped since.
+    TakeMap();
     const LiveWireAngleTable& angles = LiveWireAngles();
     std::ptrdiff_t offsets[8];
     float factor[8];

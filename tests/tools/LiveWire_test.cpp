@@ -171,6 +171,31 @@ TEST(LiveWire, OnAUniformPictureTheFirstCellToReachAnotherStaysItsPredecessorOnE
     }
 }
 
+TEST(LiveWire, WithinOneCostBucketTheLastQueuedCellIsExpandedFirst)
+{
+    // 64 x 64 cells: input waiting at the first question stops the seed before it expands; the
+    // search to a target then stops once the target is expanded, which shows the order. The
+    // seed queues its straight neighbours (cost 162) in direction order 7, 5, 3, 1.
+    auto picture = UniformWirePicture(64, 64);
+    bool input = true;
+    LiveWire wire([&input] { return input; });
+    ASSERT_TRUE(wire.SetPicture(picture.get()));
+    const struct {
+        GPoint target;
+        std::uint64_t settled; // the seed, then the bucket's cells up to the target
+    } cases[] = {{GPoint(32, 31), 2}, {GPoint(33, 32), 3}, {GPoint(32, 33), 4}, {GPoint(31, 32), 5}};
+    for (const auto& c : cases) {
+        input = true;
+        wire.SetStartPoint(GPoint(32, 32));
+        ASSERT_EQ(wire.CellsToSettle(), 4096u);
+        input = false;
+        auto path = wire.GetPathTo(c.target);
+        ASSERT_NE(path, nullptr);
+        EXPECT_EQ(path->points, (WirePoints{GPoint(32, 32), c.target}));
+        EXPECT_EQ(wire.CellsToSettle(), 4096u - c.settled) << c.target.x << "," << c.target.y;
+    }
+}
+
 TEST(LiveWire, TheEleventhTraceToOneTargetReportsTheWholePathFrozen)
 {
     auto picture = UniformWirePicture(12, 6);
