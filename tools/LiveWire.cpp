@@ -277,15 +277,14 @@ bool LiveWire::StartSearch(const GPoint& from, const GPoint& to)
 
 void LiveWire::PrefetchCells(const ListNode* node) const
 {
-    // The three rows of the node's 3 x 3 neighbourhood, 27 bytes each.
-    const std::int64_t x = std::max(node->x - 1, 0);
-    for (int dy = -1; dy <= 1; ++dy) {
-        const std::int64_t y = node->y + dy;
-        if (y < 0 || y >= height)
-            continue;
-        const std::uint8_t* row = Cell(x, y);
-        __builtin_prefetch(row, 1);
-        __builtin_prefetch(row + 26, 1);
+    // The three rows of the node's 3 x 3 neighbourhood (up to 27 bytes each), within the grid.
+    const int left = std::max(node->x - 1, 0);
+    const int right = std::min(node->x + 1, width - 1);
+    const int top = std::max(node->y - 1, 0);
+    const int bottom = std::min(node->y + 1, height - 1);
+    for (int y = top; y <= bottom; ++y) {
+        __builtin_prefetch(Cell(left, y), 1);
+        __builtin_prefetch(Cell(right, y) + 8, 1);
     }
 }
 
