@@ -4,6 +4,7 @@
 #include "app/ShellServices.h"
 #include "controls/EncoderOptionsDialogs.h"
 #include "document/EffectFactory.h"
+#include "document/LassoToolModalSession.h"
 #include "document/OperationServices.h"
 #include "effects/EffectSrv.h"
 #include "effects/gui/ColorAdjustPanels.h"
@@ -15,6 +16,7 @@
 #include "imageio/LoaderSettings.h"
 #include "kit/SkinForm.h"
 #include "kit/SkinSrv.h"
+#include "tools/LiveWire.h"
 #include "tools/ToolHost.h"
 
 namespace {
@@ -92,6 +94,8 @@ void WireProgram(Core& core)
     SetLoaderSettings(&g_wiredLoaderSettings);
     g_wiredToolHost.core = &core;
     SetToolHost(&g_wiredToolHost);
+    // The magnetic lasso's path search, one for each lasso session.
+    LW::SetLiveWireMaker([] { return std::make_unique<LiveWire>(); });
     SkinForm::SetWindowColorProvider([] { return Config.panelColor; });
     SetMainFormsFactories(ProgramFormsFactories());
 
@@ -117,6 +121,7 @@ void UnwireProgram()
     UnregisterConvolutionPanel();
     LW::SetProgressDialogFactory({});
     SkinForm::SetWindowColorProvider({});
+    LW::SetLiveWireMaker({});
     SetToolHost(nullptr);
     g_wiredToolHost.core = nullptr;
     SetLoaderSettings(nullptr);

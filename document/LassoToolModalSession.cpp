@@ -6,8 +6,28 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace LW {
+
+namespace {
+LiveWireMaker& InstalledLiveWireMaker()
+{
+    static LiveWireMaker maker;
+    return maker;
+}
+} // namespace
+
+LiveWireMaker SetLiveWireMaker(LiveWireMaker maker)
+{
+    return std::exchange(InstalledLiveWireMaker(), std::move(maker));
+}
+
+std::unique_ptr<LiveWireSearch> MakeLiveWire()
+{
+    const LiveWireMaker& maker = InstalledLiveWireMaker();
+    return maker ? maker() : nullptr;
+}
 
 LassoToolModalSession::LassoToolModalSession(Picture* picture, LassoWindowPort* window,
                                              std::unique_ptr<LiveWireSearch> search)

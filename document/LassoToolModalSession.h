@@ -11,6 +11,7 @@
 #include "libs/GCL/GVector.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 namespace LW {
@@ -41,6 +42,13 @@ public:
     // Stops the search and frees the grid.
     virtual void Clear() = 0;
 };
+
+// Makes the path search of a new lasso session (the caller owns it), or null.
+using LiveWireMaker = std::function<std::unique_ptr<LiveWireSearch>()>;
+// Installs the maker (empty: none) and returns the one installed before.
+LiveWireMaker SetLiveWireMaker(LiveWireMaker maker);
+// A new search from the installed maker; null without one (a lasso without a search is free-hand).
+std::unique_ptr<LiveWireSearch> MakeLiveWire();
 
 // A polygon overlay on the picture window; every change repaints it.
 class PolygonOverlay {

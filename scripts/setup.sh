@@ -16,6 +16,8 @@ packages=(
   shared-mime-info
   # The peers the benchmarks compare against: every machine builds the same benchmarks.
   libopencv-dev libmagick++-dev libvips-dev libpixman-1-dev exiv2
+  # The magnetic path search's peer, run by Debian's interpreter (/usr/bin/python3).
+  python3-skimage
 )
 
 # "--bench" once installed the benchmarks' peers apart; they are part of the list above now, and

@@ -6,6 +6,7 @@
 
 #include "app/PicFrame.h"
 #include "app/ProgramWiring.h"
+#include "tools/LiveWire.h"
 #include "tools/ToolHost.h"
 #include "effects/gui/WarpForm.h"
 #include "document/Picture.h"
@@ -67,6 +68,8 @@ TEST_F(ProgramWiringTest, WiringInstallsTheServicesOfTheCoreAndTheSettingsAndUnw
     EXPECT_EQ(GetSkinSrv(), core().GetSkinSrv());
     // The tools find the program's folder through their host.
     EXPECT_EQ(ToolProgramFolder(), GString(core()));
+    // Each lasso session gets a path search of its own.
+    EXPECT_NE(dynamic_cast<LiveWire*>(LW::MakeLiveWire().get()), nullptr);
     ASSERT_NE(GetLoaderDialogs(), nullptr);
     EXPECT_NE(GetLoaderShell(), nullptr);
     // The progress dialog of long merges and the pixel-count dialog of the selection commands.
@@ -125,6 +128,7 @@ TEST_F(ProgramWiringTest, WiringInstallsTheServicesOfTheCoreAndTheSettingsAndUnw
     EXPECT_EQ(SkinForm::GetWindowColor().ToRGB(), GColor(GetSysColor(COLOR_WINDOW) | 0xFF000000u).ToRGB());
     EXPECT_EQ(LW::CreateProgressDialog(), nullptr);
     EXPECT_EQ(GetToolHost(), nullptr);
+    EXPECT_EQ(LW::MakeLiveWire(), nullptr);
 }
 
 TEST_F(ProgramWiringTest, AnEffectCommandOfTheWiredMainWindowShowsItsEffectAndUndoAndRedoFollowOnScreen)
