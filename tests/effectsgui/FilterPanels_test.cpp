@@ -545,3 +545,218 @@ TEST_F(FilterPanelsTest, CaptionsAndTextsComeFromTheStringTable)
 }
 
 } // namespace
+
+namespace {
+
+// The colour a swatch shows at (3, 2) of a colour button's glyph, 0x00RRGGBB.
+std::uint32_t SwatchFilterPanels(TablePanel& panel, const char* button)
+{
+    auto* bitBtn = panel.Find<TBitBtn>(button);
+    if (!bitBtn)
+        return 0xFFFFFFFFu;
+    const auto screen = static_cast<std::uint32_t>(bitBtn->Glyph()->Canvas()->Pixel(3, 2)) & 0xFFFFFFu;
+    return ((screen & 0xFFu) << 16) | (screen & 0xFF00u) | ((screen >> 16) & 0xFFu);
+}
+
+TEST_F(FilterPanelsTest, EmbossDirectionEditAndDialAndTheEditsThatFollowTheirBars)
+{
+    TablePanel* made = Make(46);
+    ASSERT_NE(made, nullptr);
+    TablePanel& panel = *made;
+    auto* dial = panel.Find<TDirectionControl>("DirDial");
+    auto* dirEdit = panel.Find<TIntEdit>("DirEdit");
+    ASSERT_TRUE(dial && dirEdit);
+    EXPECT_EQ(dirEdit->Max(), 360);
+
+    // Typed degrees store hundredths and turn the dial.
+    Type(dirEdit, "359");
+    EXPECT_EQ(Value("Direction"), 35900);
+    EXPECT_EQ(dial->GetDirection(), 35900);
+
+    // The dial stores its direction; the edit shows it in degrees.
+    const std::size_t notices = Notices();
+    ClickFilterPanels(dial, dial->Width() / 2 - 12, dial->Height() / 2);
+    EXPECT_EQ(Value("Direction"), 27000);
+    EXPECT_EQ(dirEdit->Position(), 270);
+    EXPECT_EQ(Notices(), notices + 1);
+
+    // 360 typed is a full turn: stored as 36000, the dial shows it modulo 36000.
+    Type(dirEdit, "360");
+    EXPECT_EQ(Value("Direction"), 36000);
+    EXPECT_EQ(dial->GetDirection(), 0);
+
+    // A reload: the gloss, depth, smoothing and reflection edits are not loaded but follow their
+    // bars; the light intensity's bar stops at 1 while its edit shows 0 and the effect keeps 0.
+    SetValue("Glanz", 250);
+    SetValue("Depth", 40);
+    SetValue("Smooth", 20);
+    SetValue("Metal", 128);
+    SetValue("EnvLight", 0);
+    SetValue("Direction", 4550);
+    const std::size_t before = Notices();
+    effect->UpdatePanel();
+    EXPECT_EQ(Notices(), before);
+    const struct {
+        const char* bar;
+        const char* edit;
+        int value;
+    } follow[] = {
+        {"GlanzBar", "GlanzEdit", 250},
+        {"DepthBar", "DepthEdit", 40},
+        {"SmoothBar", "SmoothEdit", 20},
+        {"MetalBar", "MetalEdit", 128},
+    };
+    for (const auto& f : follow) {
+        EXPECT_EQ(panel.Find<TTrackBar>(f.bar)->Position(), f.value) << f.bar;
+        EXPECT_EQ(panel.Find<TIntEdit>(f.edit)->Position(), f.value) << f.edit;
+    }
+    EXPECT_EQ(panel.Find<TTrackBar>("EnvBar")->Position(), 1);
+    EXPECT_EQ(panel.Find<TIntEdit>("EnvEdit")->Position(), 0);
+    EXPECT_EQ(Value("EnvLight"), 0);
+    EXPECT_EQ(dial->GetDirection(), 4550);
+    EXPECT_EQ(dirEdit->Position(), 45);
+
+    // Typing 0 into the intensity edit stores 0 while its bar rests at 1.
+    panel.Find<TTrackBar>("EnvBar")->SetPosition(30);
+    EXPECT_EQ(Value("EnvLight"), 30);
+    Type(panel.Find<TIntEdit>("EnvEdit"), "0");
+    EXPECT_EQ(Value("EnvLight"), 0);
+    EXPECT_EQ(panel.Find<TTrackBar>("EnvBar")->Position(), 1);
+
+    // The light colour: the pick is stored and the swatch shows it.
+    host.colorDialogOk = true;
+    host.colorAnswer = 0x00336699u;
+    ClickFilterPanels(panel.Control("ColorButton"));
+    EXPECT_EQ(Value("Color"), 0x996633);
+    EXPECT_EQ(SwatchFilterPanels(panel, "ColorButton"), 0x996633u);
+}
+
+TEST_F(FilterPanelsTest, BumpMapColourAndItsLabelAreEnabledOnlyWithMetallic)
+{
+    TablePanel* made = Make(44);
+    ASSERT_NE(made, nullptr);
+    TablePanel& panel = *made;
+    TControl* button = panel.Control("ColorButton");
+    TControl* label = panel.Control("Lichtfarbe");
+    auto* box = panel.Find<TCheckBox>("MetallicBox");
+    ASSERT_TRUE(button && label && box);
+    ASSERT_TRUE(box->Checked());
+    EXPECT_TRUE(button->Enabled());
+    EXPECT_TRUE(label->Enabled());
+    EXPECT_EQ(panel.Find<TTrackBar>("VertBar")->Orientation(), trVertical);
+    EXPECT_EQ(std::string(panel.Find<TMemo>("Memo1")->Lines()->Strings(1).c_str()), "lichtbron");
+    EXPECT_TRUE(panel.Find<TMemo>("Memo1")->ReadOnly());
+
+    ClickFilterPanels(box, 6, box->Height() / 2);
+    EXPECT_EQ(Value("Metallic"), 0);
+    EXPECT_FALSE(button->Enabled());
+    EXPECT_FALSE(label->Enabled());
+    host.colorDialogOk = true;
+    host.colorAnswer = 0x000000FFu;
+    ClickFilterPanels(button);
+    EXPECT_TRUE(host.colorDialogs.empty()) << "a disabled colour button opened the dialog";
+
+    // A reload follows the parameter.
+    SetValue("Metallic", 1);
+    effect->UpdatePanel();
+    EXPECT_TRUE(box->Checked());
+    EXPECT_TRUE(button->Enabled());
+    EXPECT_TRUE(label->Enabled());
+    ClickFilterPanels(button);
+    EXPECT_EQ(Value("Color"), 0xFF0000);
+    EXPECT_EQ(SwatchFilterPanels(panel, "ColorButton"), 0xFF0000u);
+}
+
+TEST_F(FilterPanelsTest, ColourButtonsStoreThePickAndKeepTheirRulesWhenCancelled)
+{
+    // Perspective: the background takes the alpha byte 0xFF with a chosen colour and keeps
+    // whatever it had when the dialog is cancelled.
+    {
+        TablePanel* made = Make(50);
+        ASSERT_NE(made, nullptr);
+        SetValue("BackgroundColor", 0x00112233);
+        effect->UpdatePanel();
+        EXPECT_EQ(SwatchFilterPanels(*made, "BackButton"), 0x112233u);
+        const std::size_t notices = Notices();
+        host.colorDialogOk = false;
+        ClickFilterPanels(made->Control("BackButton"));
+        EXPECT_EQ(Value("BackgroundColor"), 0x00112233);
+        EXPECT_EQ(Notices(), notices);
+        ASSERT_EQ(host.colorDialogs.size(), 1u);
+        EXPECT_EQ(host.colorDialogs[0], 0x332211u) << "the dialog starts on the current colour";
+        host.colorDialogOk = true;
+        host.colorAnswer = 0x00CCBBAAu;
+        ClickFilterPanels(made->Control("BackButton"));
+        EXPECT_EQ(static_cast<std::uint32_t>(static_cast<std::int32_t>(Value("BackgroundColor"))), 0xFFAABBCCu);
+        EXPECT_EQ(SwatchFilterPanels(*made, "BackButton"), 0xAABBCCu);
+        EXPECT_EQ(Notices(), notices + 1);
+        EXPECT_EQ(made->Find<TTrackBar>("RBar")->Orientation(), trVertical);
+    }
+    // Barrel and page flip: a pick reloads every control.
+    for (const EffectId id : {EffectId(55), EffectId(37)}) {
+        TablePanel* made = Make(id);
+        ASSERT_NE(made, nullptr);
+        const char* key = id == 55 ? "Value" : "Width";
+        SetValue(key, 42); // behind the panel's back
+        host.colorDialogOk = true;
+        host.colorAnswer = 0x00010203u;
+        ClickFilterPanels(made->Control("BackButton"));
+        EXPECT_EQ(made->Find<TTrackBar>("HorzBar")->Position(), 42) << int(id);
+        EXPECT_EQ(Value(id == 55 ? "Color" : "BackgroundColor"), 0x030201) << int(id);
+    }
+}
+
+TEST_F(FilterPanelsTest, PageFlipCornersRadiosAndTheEditsThatFollowTheirBars)
+{
+    TablePanel* made = Make(37);
+    ASSERT_NE(made, nullptr);
+    TablePanel& panel = *made;
+    const struct {
+        const char* button;
+        int edge;
+    } corners[] = {{"LTButton", 2}, {"RTButton", 0}, {"RBButton", 1}, {"LBButton", 3}};
+    for (const auto& c : corners) {
+        ClickFilterPanels(panel.Control(c.button));
+        EXPECT_EQ(Value("Edge"), c.edge) << c.button;
+        EXPECT_TRUE(panel.Find<TSpeedButton>(c.button)->Down());
+    }
+    // The program's reload puts the corner's button down and fires nothing.
+    SetValue("Edge", 2);
+    const std::size_t notices = Notices();
+    effect->UpdatePanel();
+    EXPECT_TRUE(panel.Find<TSpeedButton>("LTButton")->Down());
+    EXPECT_FALSE(panel.Find<TSpeedButton>("LBButton")->Down());
+    EXPECT_EQ(Notices(), notices);
+
+    ClickFilterPanels(panel.Control("VertRadio"), 6, 8);
+    EXPECT_EQ(Value("Vertical"), 1);
+    ClickFilterPanels(panel.Control("HorzRadio"), 6, 8);
+    EXPECT_EQ(Value("Vertical"), 0);
+
+    SetValue("Width", 35);
+    SetValue("Height", 65);
+    effect->UpdatePanel();
+    EXPECT_EQ(panel.Find<TIntEdit>("WidthEdit")->Position(), 35);
+    EXPECT_EQ(panel.Find<TIntEdit>("HeightEdit")->Position(), 65);
+    Type(panel.Find<TIntEdit>("HeightEdit"), "8");
+    EXPECT_EQ(Value("Height"), 8);
+    EXPECT_EQ(panel.Find<TTrackBar>("VertBar")->Position(), 8);
+}
+
+TEST_F(FilterPanelsTest, GaussianRadiiAreWholeNumbersShownTruncated)
+{
+    for (const EffectId id : {EffectId(33), EffectId(14), EffectId(12)}) {
+        TablePanel* made = Make(id);
+        ASSERT_NE(made, nullptr);
+        SCOPED_TRACE(int(id));
+        SetValue("Sigma", 7.9);
+        effect->UpdatePanel();
+        EXPECT_EQ(made->Find<TTrackBar>("ValueBar")->Position(), 7);
+        EXPECT_EQ(made->Find<TIntEdit>("ValueEdit")->Position(), 7);
+        EXPECT_FLOAT_EQ(static_cast<float>(Value("Sigma")), 7.9f) << "the load keeps the radius";
+        made->Find<TTrackBar>("ValueBar")->SetPosition(5);
+        EXPECT_FLOAT_EQ(static_cast<float>(Value("Sigma")), 5.0f);
+    }
+}
+
+} // namespace
