@@ -222,6 +222,18 @@ void XSession::Click(int x, int y, int button)
     XSync(m_impl->display, False);
 }
 
+void XSession::Drag(int fromX, int fromY, int toX, int toY, int button)
+{
+    if (!Connected())
+        return;
+    MoveTo(fromX, fromY);
+    XTestFakeButtonEvent(m_impl->display, static_cast<unsigned>(button), True, CurrentTime);
+    XSync(m_impl->display, False);
+    MoveTo(toX, toY);
+    XTestFakeButtonEvent(m_impl->display, static_cast<unsigned>(button), False, CurrentTime);
+    XSync(m_impl->display, False);
+}
+
 void XSession::DoubleClick(int x, int y)
 {
     Click(x, y);

@@ -49,6 +49,8 @@ public:
     bool Type(const std::string& text);
     void MoveTo(int x, int y);
     void Click(int x, int y, int button = 1);
+    // Presses the button at one point, moves to the other with it held and lets go there.
+    void Drag(int fromX, int fromY, int toX, int toY, int button = 1);
     void DoubleClick(int x, int y);
 
 private:
