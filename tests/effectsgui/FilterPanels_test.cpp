@@ -250,6 +250,11 @@ TEST_F(FilterPanelsTest, EveryControlStoresItsKeyWithOneNoticeAndLoadingStoresNo
             else
                 EXPECT_DOUBLE_EQ(Value(key), expected);
             EXPECT_EQ(Notices(), notices + 1);
+            // The control's handler again at the value the parameter has: nothing to tell.
+            if (row.kind != PanelKind::ColorButton) {
+                panel.RowChanged(i);
+                EXPECT_EQ(Notices(), notices + 1) << "a handler at the parameter's own value notified";
+            }
         }
     }
 }
