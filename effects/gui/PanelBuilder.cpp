@@ -227,6 +227,7 @@ void TablePanel::Build()
     SetClientHeight(m_spec.clientHeight);
     SetCaption(m_spec.caption ? AnsiString(LoadGStr(m_spec.caption).c_str()) : AnsiString(GetEffect().GetName().c_str()));
     m_controls.assign(m_spec.rows.size(), nullptr);
+    m_editPositions.assign(m_spec.rows.size(), 0);
     for (std::size_t i = 0; i < m_spec.rows.size(); ++i)
         MakeRow(i);
     for (std::size_t i = 0; i < m_spec.rows.size(); ++i) {
@@ -314,6 +315,7 @@ void TablePanel::MakeRow(std::size_t i)
         edit->SetBounds(row.left, row.top, row.width, row.height);
         edit->SetMin(min);
         edit->SetMax(max);
+        m_editPositions[i] = edit->Position();
         edit->OnChange = [this, i](TObject*) { RowChanged(i); };
         made = edit;
         break;
@@ -466,6 +468,7 @@ void TablePanel::SetRow(std::size_t i, double value)
         break;
     case PanelKind::IntEdit:
         static_cast<TIntEdit*>(control)->SetPosition(shown / row.scale);
+        m_editPositions[i] = static_cast<TIntEdit*>(control)->Position();
         break;
     case PanelKind::CheckBox:
         static_cast<TCheckBox*>(control)->SetChecked(value != 0);
@@ -534,10 +537,16 @@ void TablePanel::RowChanged(std::size_t i)
         return;
     }
     switch (row.kind) {
-    case PanelKind::IntEdit:
-        if (row.rule == PanelEditRule::Modified && !static_cast<TCustomEdit*>(m_controls[i])->Modified())
+    case PanelKind::IntEdit: {
+        // A text that is no number puts the edit back on the number it showed and still raises
+        // the change: only a number that differs from the one shown before is an edit.
+        const int position = static_cast<TIntEdit*>(m_controls[i])->Position();
+        const bool same = position == m_editPositions[i];
+        m_editPositions[i] = position;
+        if (same || (row.rule == PanelEditRule::Modified && !static_cast<TCustomEdit*>(m_controls[i])->Modified()))
             return;
         break;
+    }
     case PanelKind::Radio:
         // Only the button that became checked stores.
         if (!static_cast<TRadioButton*>(m_controls[i])->Checked())

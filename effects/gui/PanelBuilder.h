@@ -9,7 +9,8 @@
 // - while the panel loads (UpdateControls), handlers store nothing; a control whose row is not
 //   loaded follows its key's loaded control through that control's handler;
 // - a number edit with the Modified rule acts only on text the user changed; with EveryChange it
-//   acts on every change of its text.
+//   acts on every change of its text; either way only on a number other than the one it showed,
+//   so a text that is no number (which the edit puts back) stores nothing.
 //
 // Ranges: a bar or edit takes the panel range of its key from the effect's parameter table unless
 // its row gives its own. A value beyond the range stays in the effect while the control shows the
@@ -279,5 +280,7 @@ private:
     PanelSpec m_spec;
     std::unique_ptr<PanelParams> m_params;
     std::vector<TControl*> m_controls;
+    // The number each edit row showed last (so a repaired text is no edit).
+    std::vector<int> m_editPositions;
     bool m_mirroring = false;
 };

@@ -418,6 +418,39 @@ TEST_F(FilterPanelsTest, TypedTextOutsideTheRangeStoresTheLimitAndTextThatIsNoNu
     EXPECT_EQ(Notices(), notices);
 }
 
+TEST_F(FilterPanelsTest, TextThatIsNoNumberStoresNothingInAnyEdit)
+{
+    // Values the edits cannot show as they are: between their steps, or beyond their range.
+    const struct {
+        EffectId id;
+        const char* key;
+        double value;
+    } odd[] = {
+        {33, "Sigma", 7.9}, {46, "Direction", 4550}, {22, "Threshold", 200}, {14, "Sigma", 3.5},
+    };
+    for (const EffectId id : FilterPanelEffects()) {
+        TablePanel* made = Make(id);
+        ASSERT_NE(made, nullptr);
+        TablePanel& panel = *made;
+        for (const auto& o : odd)
+            if (o.id == id)
+                SetValue(o.key, o.value);
+        effect->UpdatePanel();
+        for (std::size_t i = 0; i < panel.Spec().rows.size(); ++i) {
+            const PanelRow& row = panel.Spec().rows[i];
+            if (row.kind != PanelKind::IntEdit)
+                continue;
+            SCOPED_TRACE(std::string(panel.ClassName().c_str()) + " " + row.name);
+            const std::string key = KeyOf(id, row.key);
+            const double before = Value(key);
+            const std::size_t notices = Notices();
+            Type(static_cast<TIntEdit*>(panel.ControlAt(i)), "abc");
+            EXPECT_EQ(Value(key), before);
+            EXPECT_EQ(Notices(), notices);
+        }
+    }
+}
+
 TEST_F(FilterPanelsTest, TheRankPanelServesFourEffectsAndSpotRemovalRaisesItsMinimaAndRenamesItsLabels)
 {
     const struct {
