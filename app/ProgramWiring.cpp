@@ -9,6 +9,7 @@
 #include "effects/EffectSrv.h"
 #include "effects/gui/ColorAdjustPanels.h"
 #include "effects/gui/ConvolutionPanel.h"
+#include "effects/gui/FilterPanels.h"
 #include "effects/gui/ProgressDialog.h"
 #include "effects/gui/VignetteDialog.h"
 #include "effects/gui/WarpForm.h"
@@ -106,6 +107,7 @@ void WireProgram(Core& core)
     // The effects' panels; the others follow as their panels are built.
     RegisterEffectPanels();
     RegisterConvolutionPanel();
+    RegisterFilterPanels();
     // EffectSrv::SetPluginHost: the filter plug-in host
     // SetGradientPickerServices: the gradient library with its chooser
     // LW::SetDrawLineOpMaker: the brush engine's strokes (until then the picture's own line)
@@ -117,6 +119,7 @@ void UnwireProgram()
         return;
     g_wired = false;
     SetMainFormsFactories({});
+    UnregisterFilterPanels();
     UnregisterEffectPanels();
     UnregisterConvolutionPanel();
     LW::SetProgressDialogFactory({});
