@@ -387,6 +387,8 @@ public:
     void CountEffectUsage(const char* name) override { CountUsage(name); }
     void SetMainWindowEnabled(bool enabled) override { SetEnabled(enabled); }
     TComponent* PreviewOwner() override { return this; }
+    void PushToolMode(int tool) override;
+    void PopToolMode() override;
     // View
     void ViewMIClick();
     void AdaptWindowSizeMIClick();

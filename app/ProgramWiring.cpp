@@ -7,6 +7,7 @@
 #include "document/OperationServices.h"
 #include "effects/EffectSrv.h"
 #include "effects/gui/ColorAdjustPanels.h"
+#include "effects/gui/ColorEffectPanels.h"
 #include "effects/gui/ProgressDialog.h"
 #include "effects/gui/VignetteDialog.h"
 #include "imageio/LoaderServices.h"
@@ -84,6 +85,7 @@ void WireProgram(Core& core)
     // Left empty until their parts exist:
     // The effects' panels; the others follow as their panels are built.
     RegisterEffectPanels();
+    RegisterColorEffectPanels();
     // EffectSrv::SetPluginHost: the filter plug-in host
     // SetGradientPickerServices: the gradient library with its chooser
     // LW::SetDrawLineOpMaker: the brush engine's strokes (until then the picture's own line)

@@ -39,6 +39,8 @@ public:
     void CountEffectUsage(const char*) override {}
     void SetMainWindowEnabled(bool) override {}
     TComponent* PreviewOwner() override { return nullptr; }
+    void PushToolMode(int) override {}
+    void PopToolMode() override {}
     int restarts = 0;
 };
 
