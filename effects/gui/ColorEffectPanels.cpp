@@ -277,7 +277,7 @@ void TFxColorBalanceDlg::BarChange(int channel)
 {
     if (IsLoading() || m_mirroring)
         return;
-    Finish(channel, edits[channel]->Position(), bars[channel]->Position(), true);
+    Finish(channel, bars[channel]->Position(), true);
 }
 
 void TFxColorBalanceDlg::EditChange(int channel)
@@ -285,15 +285,16 @@ void TFxColorBalanceDlg::EditChange(int channel)
     // Only the user's own typing counts here.
     if (IsLoading() || m_mirroring || !edits[channel]->Modified())
         return;
-    Finish(channel, bars[channel]->Position(), edits[channel]->Position(), false);
+    Finish(channel, edits[channel]->Position(), false);
 }
 
-void TFxColorBalanceDlg::Finish(int channel, int before, int now, bool fromBar)
+void TFxColorBalanceDlg::Finish(int channel, int now, bool fromBar)
 {
-    const int d = now - before;
     const bool linked = m_link && m_link->IsChecked();
     ColorBalanceParams p = m_fx.Values();
     std::int32_t* shifts = BalanceRangeShifts(p, std::clamp(m_fx.GetRange(), 0, 2));
+    // The move, from the value stored for the channel (what its paired control showed).
+    const int d = now - shifts[channel];
     {
         PanelMirrorScope mirror(m_mirroring);
         if (fromBar)
@@ -304,7 +305,7 @@ void TFxColorBalanceDlg::Finish(int channel, int before, int now, bool fromBar)
         for (int c = 0; linked && d != 0 && c < 3; ++c) {
             if (c == channel)
                 continue;
-            const int moved = std::clamp(edits[c]->Position() + d, -100, 100);
+            const int moved = std::clamp(shifts[c] + d, -100, 100);
             edits[c]->SetPosition(moved);
             bars[c]->SetPosition(moved);
             shifts[c] = moved;

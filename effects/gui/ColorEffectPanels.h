@@ -115,7 +115,7 @@ protected:
 private:
     // The new value of one channel in the range shown: with the link on the other two move by
     // the same amount (held to -100..100). One store, one notice.
-    void Finish(int channel, int before, int now, bool fromBar);
+    void Finish(int channel, int now, bool fromBar);
     FxColorBalance& m_fx;
     std::unique_ptr<GcCheckBox> m_link;
     bool m_mirroring = false;
