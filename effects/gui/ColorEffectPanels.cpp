@@ -397,11 +397,12 @@ TFxColorGradientDlg::TFxColorGradientDlg(FxColorGradient& effect) : InternEffect
     GradientButton->OnClick = [this](TObject*) { GradientButtonClick(); };
     ReverseBox = new TCheckBox(this);
     ReverseBox->SetParent(this);
-    ReverseBox->SetBounds(16, 56, 113, 17);
+    // Wider than designed: the text would be cut off at 113 pixels.
+    ReverseBox->SetBounds(16, 56, 180, 17);
     ReverseBox->SetCaption(LoadGStr(50135).c_str());
     ReverseBox->OnClick = [this](TObject*) { ReverseBoxClick(); };
     Label2 = MakeColorEffectLabel(*this, this, LoadGStr(49434), 8, 80);
-    Label2->SetWidth(86);
+    Label2->SetWidth(88);
     ModeBox = new TComboBox(this);
     ModeBox->SetParent(this);
     ModeBox->SetStyle(csDropDownList);

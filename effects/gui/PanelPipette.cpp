@@ -9,9 +9,10 @@
 
 PanelPipette::PanelPipette(TWinControl& panel, int left, int top) : m_button(std::make_unique<GcButton>(nullptr))
 {
+    // The phases live with the main tool bar's buttons (the tool bar shows the same tool).
     SkinSrv* skins = GetSkinSrv();
-    GSkin* icons = skins ? skins->GetIconsSkin() : nullptr;
-    if (GButtonPhases* phases = icons ? icons->GetButtonPhases("WhiteBalance") : nullptr)
+    GSkin* buttons = skins ? skins->GetMainTbButtonsSkin() : nullptr;
+    if (GButtonPhases* phases = buttons ? buttons->GetButtonPhases("WhiteBalance") : nullptr)
         m_button->SetPhases(phases);
     else
         m_button->SetBounds(0, 0, 25, 25);
