@@ -10,6 +10,7 @@
 
 #include "controls/HiLoBar.h"
 #include "controls/Histogram.h"
+#include "document/EffectFactory.h"
 #include "document/Layer.h"
 #include "document/Object.h"
 #include "document/Picture.h"
@@ -40,6 +41,12 @@ public:
     void PushToolMode(int tool) override { calls.push_back("push " + std::to_string(tool)); }
     void PopToolMode() override { calls.push_back("pop"); }
     std::vector<std::string> calls;
+};
+
+// The fast-preview window's copies of the levels effect.
+class LevelsCopies : public LW::EffectFactory {
+public:
+    LW::Effect* CreateEffect(EffectId id, int) override { return id == 42 ? new FxLevelBalance() : nullptr; }
 };
 
 class LevelsPanelTest : public ColorEffectPanelTest {
@@ -266,6 +273,19 @@ TEST_F(LevelsPanelTest, HistogramCountsTheLayerThePanelIsShownForOnceForEachLaye
     ASSERT_NE(other, nullptr);
     EXPECT_EQ(other->Histogram->Counts()[255], 8);
     EXPECT_EQ(other->Histogram->Counts()[10], 0);
+
+    // The preview window's copy shows the same layer's counts, and its pipette is off.
+    LevelsCopies copies;
+    LW::EffectFactory* previous = LW::SetEffectFactory(&copies);
+    dlg->OpenPreview();
+    ASSERT_NE(dlg->GetPreviewEffect(), nullptr);
+    auto* copyPanel = dynamic_cast<TFxLevelBalanceDlg*>(dlg->GetPreviewEffect()->GetPanel());
+    ASSERT_NE(copyPanel, nullptr);
+    EXPECT_FALSE(copyPanel->PipetteButton()->IsEnabled());
+    EXPECT_EQ(copyPanel->Histogram->Counts()[255], 8);
+    dlg->EndPreview(false);
+    PumpMessages();
+    LW::SetEffectFactory(previous);
     delete dlg;
 }
 
