@@ -11,12 +11,32 @@
 #include <vector>
 
 #include "controls/CurveEdit.h"
+#include "document/Picture.h"
 #include "effects/FxToneCurve.h"
+#include "effects/gui/EffectWindowHost.h"
 #include "effects/gui/ToneCurvePanel.h"
 #include "kit/GcButton.h"
 #include "libs/GCL/GColor.h"
 
 namespace {
+
+// The main window's tool calls, counted.
+class ToneCurveToolHost : public EffectWindowHost {
+public:
+    void RestartFxParamsTimer() override {}
+    void FlushEffectParameters(LW::Layer*) override {}
+    void ApplyEffectSession() override {}
+    void CancelEffectSession() override {}
+    void SetEffectPaintMode(bool) override {}
+    void InvalidatePictureRect(LW::Picture*, const GRect&) override {}
+    void CountEffectUsage(const char*) override {}
+    void SetMainWindowEnabled(bool) override {}
+    TComponent* PreviewOwner() override { return nullptr; }
+    void PushToolMode(int tool) override { pushed = tool; }
+    void PopToolMode() override { ++pops; }
+    int pushed = 0;
+    int pops = 0;
+};
 
 class ToneCurvePanelTest : public ColorEffectPanelTest {
 protected:
@@ -98,6 +118,17 @@ TEST_F(ToneCurvePanelTest, ConstructionEndsOnTheGreyCurveInMode1AndTheChannelLis
     ASSERT_NE(dlg.CurveEdit->Channel(), nullptr);
     EXPECT_EQ(dlg.CurveEdit->Channel()->GetChannelIndex(), 0);
     EXPECT_TRUE(effect->IsNeutral());
+    // The pipette waits for the main window's interface, which only the parameter window hands over.
+    ASSERT_NE(dlg.PipetteButton(), nullptr);
+    EXPECT_FALSE(dlg.PipetteButton()->IsEnabled());
+    LW::Picture picture(GSize(4, 4));
+    ToneCurveToolHost tools;
+    dlg.ShownForLayer(*picture.GetBackground(), &tools);
+    ClickLeft(*dlg.PipetteButton(), GPoint(5, 5));
+    EXPECT_EQ(tools.pushed, 200);
+    dlg.ReleasePipette();
+    EXPECT_FALSE(dlg.PipetteButton()->IsDown());
+    EXPECT_EQ(tools.pops, 0) << "released without its click action";
 
     // Each entry hands its curve, the panel's copy of it, to the control; nothing is stored.
     const GParamSet before = Params();
