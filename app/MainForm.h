@@ -390,6 +390,8 @@ public:
     GColor PictureWindowColor() override;
     void SetMainWindowEnabled(bool enabled) override { SetEnabled(enabled); }
     TComponent* PreviewOwner() override { return this; }
+    void PushToolMode(int tool) override;
+    void PopToolMode() override;
     // View
     void ViewMIClick();
     void AdaptWindowSizeMIClick();

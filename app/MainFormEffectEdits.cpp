@@ -113,3 +113,15 @@ void TMainForm::SetEffectPaintMode(bool paintMode)
     if (picture)
         picture->ChangeFxPaintMode(picture->GetActiveIndex(), paintMode);
 }
+
+void TMainForm::PushToolMode(int tool)
+{
+    if (TheCore && tool >= 0 && tool <= 255)
+        TheCore->PushToolMode(static_cast<ToolModeID>(tool));
+}
+
+void TMainForm::PopToolMode()
+{
+    if (TheCore)
+        TheCore->PopToolMode();
+}

@@ -10,6 +10,7 @@
 #include "effects/gui/ColorAdjustPanels.h"
 #include "effects/gui/ConvolutionPanel.h"
 #include "effects/gui/FilterPanels.h"
+#include "effects/gui/ColorEffectPanels.h"
 #include "effects/gui/ProgressDialog.h"
 #include "effects/gui/VignetteDialog.h"
 #include "effects/gui/WarpForm.h"
@@ -108,6 +109,7 @@ void WireProgram(Core& core)
     RegisterEffectPanels();
     RegisterConvolutionPanel();
     RegisterFilterPanels();
+    RegisterColorEffectPanels();
     // EffectSrv::SetPluginHost: the filter plug-in host
     // SetGradientPickerServices: the gradient library with its chooser
     // LW::SetDrawLineOpMaker: the brush engine's strokes (until then the picture's own line)
@@ -122,6 +124,7 @@ void UnwireProgram()
     UnregisterFilterPanels();
     UnregisterEffectPanels();
     UnregisterConvolutionPanel();
+    UnregisterColorEffectPanels();
     LW::SetProgressDialogFactory({});
     SkinForm::SetWindowColorProvider({});
     LW::SetLiveWireMaker({});

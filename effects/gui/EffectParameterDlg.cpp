@@ -190,12 +190,14 @@ void TEffectParameterDlg::SetObject(LW::Layer* layer)
             if (AddWinControl(panel)) {
                 m_panel = panel;
                 // A panel deleted with its effect while shown here leaves the container first.
-                if (auto* own = dynamic_cast<InternEffectPanel*>(panel))
+                if (auto* own = dynamic_cast<InternEffectPanel*>(panel)) {
                     own->SetDestroyNotice([this, panel] {
                         RemoveWinControl(panel);
                         if (m_panel == panel)
                             m_panel = nullptr;
                     });
+                    own->ShownForLayer(*layer, &m_host);
+                }
                 panel->SetEnabled(true);
                 panel->Show();
             }

@@ -34,6 +34,11 @@ public:
     virtual void SetMainWindowEnabled(bool enabled) = 0;
     virtual TComponent* PreviewOwner() = 0;
 
+    // The pipette of the levels and tone-curve panels: switches to the given tool (200, the
+    // white-balance tool), remembering the current one, and back to the remembered tool.
+    virtual void PushToolMode(int tool) = 0;
+    virtual void PopToolMode() = 0;
+
 protected:
     ~EffectWindowHost() = default;
 };

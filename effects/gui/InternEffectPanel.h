@@ -14,9 +14,14 @@
 #include "document/EffectPanel.h"
 #include "platform/vcl/Forms.h"
 
+class EffectWindowHost;
 class GradientBase;
 class InternEffect;
 class TBitmap;
+
+namespace LW {
+class Layer;
+}
 
 class InternEffectPanel : public TForm, public EffectPanel {
 public:
@@ -47,6 +52,16 @@ public:
     // Called first thing when the panel is destroyed, so that a window that shows it lets go of it
     // (empty: nobody). The window that embeds the panel sets it and clears it when it removes it.
     void SetDestroyNotice(std::function<void()> notice) { m_destroyNotice = std::move(notice); }
+
+    // The window that shows the panel names the layer it is shown for, each time it binds it, and
+    // the main window's interface (null in the fast-preview window, whose copy of the effect must
+    // not switch the main window's tool). Panels that show something of the layer or reach the
+    // main window take them; the others ignore the call.
+    virtual void ShownForLayer(LW::Layer& layer, EffectWindowHost* host)
+    {
+        (void)layer;
+        (void)host;
+    }
 
 protected:
     // The panel's own loading of its controls from the effect's parameters.

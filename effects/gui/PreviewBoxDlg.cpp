@@ -7,6 +7,7 @@
 #include "document/Layer.h"
 #include "effects/gui/EffectParameterDlg.h"
 #include "effects/gui/EffectProvider.h"
+#include "effects/gui/InternEffectPanel.h"
 #include "kit/GcButton.h"
 #include "libs/GCL/GFunctor.h"
 #include "platform/win32/WinUser.h"
@@ -35,6 +36,9 @@ TPreviewBoxDlg::TPreviewBoxDlg(TComponent* owner, TEffectParameterDlg& opener, s
         m_panel->SetParent(this);
         m_panel->Show();
     }
+    // The copy's panel shows the same layer; it has no way to the main window's tools.
+    if (auto* own = dynamic_cast<InternEffectPanel*>(m_copy->GetPanel()))
+        own->ShownForLayer(m_layer, nullptr);
     m_provider = std::make_unique<EffectProvider>(*m_copy);
     m_ok = MakeFormButton(*this, kPreviewOkText, 46, 256, 73, 25);
     m_cancel = MakeFormButton(*this, kPreviewCancelText, 138, 256, 73, 25);

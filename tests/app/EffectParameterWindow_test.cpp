@@ -10,6 +10,7 @@
 #include "document/EffectModalSession.h"
 #include "effects/EffectSrv.h"
 #include "effects/gui/ColorAdjustPanels.h"
+#include "effects/gui/ColorEffectPanels.h"
 #include "effects/gui/EffectParameterDlg.h"
 #include "controls/PreviewBoxEx3.h"
 #include "effects/gui/PreviewBoxDlg.h"
@@ -53,6 +54,7 @@ protected:
         MainFormTest::SetUp();
         InstallShellServices(core());
         RegisterEffectPanels();
+        RegisterColorEffectPanels();
         m_previousFactory = LW::SetEffectFactory(core().GetEffectSrv());
     }
     void TearDown() override
@@ -60,6 +62,7 @@ protected:
         CloseFrames();
         form.reset();
         LW::SetEffectFactory(m_previousFactory);
+        UnregisterColorEffectPanels();
         UnregisterEffectPanels();
         UninstallShellServices();
         MainFormTest::TearDown();

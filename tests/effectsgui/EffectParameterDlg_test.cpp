@@ -55,6 +55,8 @@ public:
         mainEnabled = enabled;
     }
     TComponent* PreviewOwner() override { return nullptr; }
+    void PushToolMode(int tool) override { calls.push_back("push " + std::to_string(tool)); }
+    void PopToolMode() override { calls.push_back("pop"); }
     bool mainEnabled = true;
     bool throwOnDisable = false;
     int Count(const std::string& call) const

@@ -40,6 +40,8 @@ public:
     GColor PictureWindowColor() override { return GColor(119, 119, 119, 255); }
     void SetMainWindowEnabled(bool) override {}
     TComponent* PreviewOwner() override { return nullptr; }
+    void PushToolMode(int) override {}
+    void PopToolMode() override {}
     int restarts = 0;
 };
 
