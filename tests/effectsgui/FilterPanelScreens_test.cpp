@@ -37,6 +37,8 @@ public:
     void InvalidatePictureRect(LW::Picture*, const GRect&) override {}
     void CountEffectUsage(const char*) override {}
     GColor PictureWindowColor() override { return GColor(119, 119, 119, 255); }
+    void PushToolMode(int) override {}
+    void PopToolMode() override {}
     void SetMainWindowEnabled(bool) override {}
     TComponent* PreviewOwner() override { return nullptr; }
 };

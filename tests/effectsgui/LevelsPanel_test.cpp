@@ -36,6 +36,7 @@ public:
     void SetEffectPaintMode(bool) override {}
     void InvalidatePictureRect(LW::Picture*, const GRect&) override {}
     void CountEffectUsage(const char*) override {}
+    GColor PictureWindowColor() override { return GColor(119, 119, 119, 255); }
     void SetMainWindowEnabled(bool) override {}
     TComponent* PreviewOwner() override { return nullptr; }
     void PushToolMode(int tool) override { calls.push_back("push " + std::to_string(tool)); }

@@ -16,7 +16,9 @@
 #include "kit/GcButton.h"
 #include "libs/GCL/GResource.h"
 #include "libs/GCL/GclInit.h"
+#include "platform/vcl/ComCtrls.h"
 #include "platform/vcl/ExtCtrls.h"
+#include "platform/vcl/StdCtrls.h"
 #include "platform/win32/WinInput.h"
 #include "platform/win32/WinResource.h"
 #include "resources/ProgramResources.h"
@@ -36,6 +38,8 @@ public:
     void InvalidatePictureRect(LW::Picture*, const GRect&) override {}
     void CountEffectUsage(const char* name) override { counted.push_back(name); }
     GColor PictureWindowColor() override { return GColor(10, 20, 30, 255); }
+    void PushToolMode(int) override {}
+    void PopToolMode() override {}
     void SetMainWindowEnabled(bool) override {}
     TComponent* PreviewOwner() override { return nullptr; }
 
