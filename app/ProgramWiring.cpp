@@ -1,6 +1,9 @@
 #include "app/ProgramWiring.h"
 
+#include <memory>
+
 #include "app/Config.h"
+#include "app/GradientPickerServices.h"
 #include "app/ShellServices.h"
 #include "controls/EncoderOptionsDialogs.h"
 #include "document/EffectFactory.h"
@@ -13,6 +16,7 @@
 #include "imageio/LoaderSettings.h"
 #include "kit/SkinForm.h"
 #include "kit/SkinSrv.h"
+#include "tools/Gradients.h"
 #include "tools/ToolHost.h"
 
 namespace {
@@ -35,6 +39,9 @@ public:
 
 ConfigLoaderSettings g_wiredLoaderSettings;
 ProgramToolHost g_wiredToolHost;
+// The gradient library of the program's folder, and the picker that shows the settings' gradient.
+std::unique_ptr<Gradients> g_wiredGradients;
+ConfigGradientPicker g_wiredGradientPicker;
 bool g_wired = false;
 
 } // namespace
@@ -86,6 +93,12 @@ void WireProgram(Core& core)
     SetLoaderSettings(&g_wiredLoaderSettings);
     g_wiredToolHost.core = &core;
     SetToolHost(&g_wiredToolHost);
+    // The gradient library is read from the program folder (through the tool host) before the
+    // main window reads the settings, which pick their current gradient from it.
+    g_wiredGradients = std::make_unique<Gradients>();
+    Config.gradients = g_wiredGradients.get();
+    Config.currentGradient = nullptr;
+    SetGradientPickerServices(&g_wiredGradientPicker);
     SkinForm::SetWindowColorProvider([] { return Config.panelColor; });
     SetMainFormsFactories(ProgramFormsFactories());
 
@@ -96,7 +109,8 @@ void WireProgram(Core& core)
     // The effects' panels; the others follow as their panels are built.
     RegisterEffectPanels();
     // EffectSrv::SetPluginHost: the filter plug-in host
-    // SetGradientPickerServices: the gradient library with its chooser
+    // The gradient chooser of the picker: the gradient dialogs (until then the picker's press
+    // answers Cancel)
     // LW::SetDrawLineOpMaker: the brush engine's strokes (until then the picture's own line)
 }
 
@@ -109,6 +123,10 @@ void UnwireProgram()
     UnregisterEffectPanels();
     LW::SetProgressDialogFactory({});
     SkinForm::SetWindowColorProvider({});
+    SetGradientPickerServices(nullptr);
+    Config.currentGradient = nullptr;
+    Config.gradients = nullptr;
+    g_wiredGradients.reset();
     SetToolHost(nullptr);
     g_wiredToolHost.core = nullptr;
     SetLoaderSettings(nullptr);
