@@ -396,10 +396,13 @@ Gradient* Gradients::ReadFile(const GFileName& fileName)
 
     const GString base = fileName.GetName(true);
     auto* gradient = new Gradient(base.Left(std::max(0, base.GetLength() - 4)));
+    GradientStop* last = nullptr;
     for (std::uint32_t k = 0; k < count; ++k) {
         const std::uint8_t* r = records.data() + static_cast<std::size_t>(k) * 12;
         const std::uint32_t word = GradientReadLe32(r);
-        gradient->AppendStop(word & 0xFFFF, word >> 16, GradientReadLe32(r + 4), GradientReadLe32(r + 8));
+        auto* stop = new GradientStop{word & 0xFFFF, word >> 16, GradientReadLe32(r + 4), GradientReadLe32(r + 8), nullptr};
+        (last ? last->next : gradient->m_stops) = stop;
+        last = stop;
     }
     return gradient;
 }
