@@ -18,12 +18,12 @@
 
 namespace {
 
-constexpr std::uint32_t kUntouched = 0x12345678u;
+constexpr std::uint32_t kGradientUntouched = 0x12345678u;
 
-// A memory DC on a top-down 32-bit section of w × h filled with kUntouched.
-class DrawTarget {
+// A memory DC on a top-down 32-bit section of w × h filled with kGradientUntouched.
+class GradientDrawTarget {
 public:
-    DrawTarget(int w, int h) : width(w), height(h)
+    GradientDrawTarget(int w, int h) : width(w), height(h)
     {
         BITMAPINFO info{};
         info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
@@ -36,11 +36,11 @@ public:
         bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &p, nullptr, 0);
         bits = static_cast<std::uint32_t*>(p);
         for (int i = 0; i < w * h; ++i)
-            bits[i] = kUntouched;
+            bits[i] = kGradientUntouched;
         dc = CreateCompatibleDC(nullptr);
         old = SelectObject(dc, bitmap);
     }
-    ~DrawTarget()
+    ~GradientDrawTarget()
     {
         SelectObject(dc, old);
         DeleteDC(dc);
@@ -61,11 +61,11 @@ public:
     HGDIOBJ old = nullptr;
 };
 
-using Tables = std::array<std::uint8_t, 768>;
+using GradientTables = std::array<std::uint8_t, 768>;
 
-Tables IdentityTables()
+GradientTables GradientIdentityTables()
 {
-    Tables t{};
+    GradientTables t{};
     for (int i = 0; i < 768; ++i)
         t[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(i);
     return t;
@@ -73,7 +73,7 @@ Tables IdentityTables()
 
 // The pixel the drawing rules give for column i and row j (counted from the bottom), without the
 // alpha byte: the colour through the tables, mixed with the checker value by its transparency.
-std::uint32_t ExpectedGradientPixel(const Gradient* g, int w, int i, int j, const Tables& t)
+std::uint32_t ExpectedGradientPixel(const Gradient* g, int w, int i, int j, const GradientTables& t)
 {
     const std::uint32_t c = Gradients::ColorAt(g, 0, static_cast<unsigned>(w - 1), static_cast<unsigned>(i));
     const unsigned a = c >> 24;
@@ -86,7 +86,7 @@ std::uint32_t ExpectedGradientPixel(const Gradient* g, int w, int i, int j, cons
 }
 
 // Compares every pixel of the rectangle with the rules and checks that nothing around it changed.
-void ExpectDrawnAsTheRulesSay(const DrawTarget& target, const Gradient* g, const RECT& r, const Tables& t)
+void ExpectGradientDrawnAsTheRulesSay(const GradientDrawTarget& target, const Gradient* g, const RECT& r, const GradientTables& t)
 {
     const int w = r.right - r.left;
     const int h = r.bottom - r.top;
@@ -96,7 +96,7 @@ void ExpectDrawnAsTheRulesSay(const DrawTarget& target, const Gradient* g, const
             const bool inside = x >= r.left && x < r.right && y >= r.top && y < r.bottom;
             const std::uint32_t got = target.At(x, y);
             const std::uint32_t want =
-                inside ? ExpectedGradientPixel(g, w, x - r.left, h - 1 - (y - r.top), t) : kUntouched;
+                inside ? ExpectedGradientPixel(g, w, x - r.left, h - 1 - (y - r.top), t) : kGradientUntouched;
             if ((inside ? (got & 0xFFFFFF) : got) != want && ++wrong <= 5)
                 ADD_FAILURE() << "pixel (" << x << ", " << y << "): " << std::hex << got << " instead of " << want;
         }
@@ -111,15 +111,15 @@ protected:
 TEST_F(GradientDraw, TheDefaultGradientLiesOverACheckerboardCountedFromTheBottom)
 {
     library.Add(Gradients::NewDefault());
-    DrawTarget target(80, 40);
+    GradientDrawTarget target(80, 40);
     const RECT r{10, 5, 74, 35};
-    const Tables identity = IdentityTables();
+    const GradientTables identity = GradientIdentityTables();
     EXPECT_NE(library.Draw(0, target.dc, r.left, r.top, r.right, r.bottom, identity.data()), 0);
-    ExpectDrawnAsTheRulesSay(target, library.GetGradient(0), r, identity);
+    ExpectGradientDrawnAsTheRulesSay(target, library.GetGradient(0), r, identity);
     // A fully transparent gradient shows the checker alone; the bottom row is row 0, dark where
     // column and row lie in squares of the same parity.
-    library.Add(MakeGradient("Transparent", {{0, 0x8000, 0xFF000000u, 0}, {0xFFFF, 0x8000, 0xFF000000u, 0}}));
-    DrawTarget checker(80, 40);
+    library.Add(MakeTestGradient("Transparent", {{0, 0x8000, 0xFF000000u, 0}, {0xFFFF, 0x8000, 0xFF000000u, 0}}));
+    GradientDrawTarget checker(80, 40);
     EXPECT_NE(library.Draw(1, checker.dc, r.left, r.top, r.right, r.bottom, identity.data()), 0);
     const struct {
         int x, y;
@@ -129,29 +129,29 @@ TEST_F(GradientDraw, TheDefaultGradientLiesOverACheckerboardCountedFromTheBottom
     for (const auto& sq : squares)
         EXPECT_EQ(checker.At(sq.x, sq.y) & 0xFFFFFF, sq.value) << sq.x << ", " << sq.y;
     // A null table draws the colours as they are.
-    DrawTarget plain(80, 40);
+    GradientDrawTarget plain(80, 40);
     EXPECT_NE(library.Draw(0, plain.dc, r.left, r.top, r.right, r.bottom, nullptr), 0);
-    ExpectDrawnAsTheRulesSay(plain, library.GetGradient(0), r, identity);
+    ExpectGradientDrawnAsTheRulesSay(plain, library.GetGradient(0), r, identity);
 }
 
 TEST_F(GradientDraw, EveryChannelGoesThroughItsDisplayTable)
 {
     // Opaque red to blue, and green half transparent over the checker.
-    library.Add(MakeGradient("a", {{0, 0x8000, 0x000000FFu, 0}, {0xFFFF, 0x8000, 0x00FF0000u, 0}}));
-    library.Add(MakeGradient("b", {{0, 0x8000, 0x8000FF00u, 0}, {0xFFFF, 0x8000, 0x80204060u, 0}}));
-    Tables t{};
+    library.Add(MakeTestGradient("a", {{0, 0x8000, 0x000000FFu, 0}, {0xFFFF, 0x8000, 0x00FF0000u, 0}}));
+    library.Add(MakeTestGradient("b", {{0, 0x8000, 0x8000FF00u, 0}, {0xFFFF, 0x8000, 0x80204060u, 0}}));
+    GradientTables t{};
     for (int i = 0; i < 256; ++i) {
         t[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(255 - i);           // red inverted
         t[static_cast<std::size_t>(256 + i)] = static_cast<std::uint8_t>(i / 2);       // green halved
         t[static_cast<std::size_t>(512 + i)] = static_cast<std::uint8_t>(i < 128 ? 0 : 255); // blue stepped
     }
     for (int index = 0; index < 2; ++index) {
-        DrawTarget target(50, 30);
+        GradientDrawTarget target(50, 30);
         const RECT r{0, 0, 50, 30};
         EXPECT_NE(library.Draw(index, target.dc, r.left, r.top, r.right, r.bottom, t.data()), 0);
-        ExpectDrawnAsTheRulesSay(target, library.GetGradient(index), r, t);
+        ExpectGradientDrawnAsTheRulesSay(target, library.GetGradient(index), r, t);
     }
-    DrawTarget target(50, 30);
+    GradientDrawTarget target(50, 30);
     library.Draw(0, target.dc, 0, 0, 50, 30, t.data());
     EXPECT_EQ(target.At(0, 0) & 0xFFFFFF, 0x000000u); // red 255 inverted, blue 0 stepped down
     // Almost blue: red near 0 inverted to near 255, blue stepped up.
@@ -162,7 +162,7 @@ TEST_F(GradientDraw, EveryChannelGoesThroughItsDisplayTable)
 TEST_F(GradientDraw, OneDrawingBitmapServesEqualSizes)
 {
     library.Add(Gradients::NewDefault());
-    DrawTarget target(120, 30);
+    GradientDrawTarget target(120, 30);
     library.Draw(0, target.dc, 0, 0, 100, 20, nullptr);
     library.Draw(0, target.dc, 10, 5, 110, 25, nullptr);
     EXPECT_EQ(library.GetDrawingBitmapsMade(), 1);
@@ -176,7 +176,7 @@ TEST_F(GradientDraw, OneDrawingBitmapServesEqualSizes)
 TEST_F(GradientDraw, NoGradientOrNoAreaDrawsNothing)
 {
     library.Add(Gradients::NewDefault());
-    DrawTarget target(40, 40);
+    GradientDrawTarget target(40, 40);
     const struct {
         int index;
         RECT r;
@@ -192,17 +192,17 @@ TEST_F(GradientDraw, NoGradientOrNoAreaDrawsNothing)
     EXPECT_EQ(library.GetDrawingBitmapsMade(), 0);
     for (int y = 0; y < 40; ++y)
         for (int x = 0; x < 40; ++x)
-            ASSERT_EQ(target.At(x, y), kUntouched);
+            ASSERT_EQ(target.At(x, y), kGradientUntouched);
     EXPECT_EQ(Gradients(nullptr).Draw(0, target.dc, 0, 0, 10, 10, nullptr), 0);
 }
 
 TEST_F(GradientDraw, TheDefaultGradientOverItsCheckerboardAsAPicture)
 {
     library.Add(Gradients::NewDefault());
-    DrawTarget target(256, 48);
-    const Tables identity = IdentityTables();
+    GradientDrawTarget target(256, 48);
+    const GradientTables identity = GradientIdentityTables();
     ASSERT_NE(library.Draw(0, target.dc, 0, 0, 256, 48, identity.data()), 0);
-    ExpectDrawnAsTheRulesSay(target, library.GetGradient(0), RECT{0, 0, 256, 48}, identity);
+    ExpectGradientDrawnAsTheRulesSay(target, library.GetGradient(0), RECT{0, 0, 256, 48}, identity);
     EXPECT_TRUE(lwtest::SaveScreenshot(target.Image(), "GradientDefault.png"));
 }
 

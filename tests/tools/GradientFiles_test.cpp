@@ -18,7 +18,7 @@ using GradientFiles = GradientFolderTest;
 TEST_F(GradientFiles, ATwoStopGradientIsWrittenAsThirtyTwoBytesAndReadsBackEqual)
 {
     const std::unique_ptr<Gradient> g(
-        MakeGradient("Pair", {{0x0102, 0x0304, 0x05060708u, 0x090A0B0Cu}, {0xFFFF, 0x8000, 0x80000000u, 0}}));
+        MakeTestGradient("Pair", {{0x0102, 0x0304, 0x05060708u, 0x090A0B0Cu}, {0xFFFF, 0x8000, 0x80000000u, 0}}));
     g->SetModified(true);
     ASSERT_TRUE(Gradients::WriteFile(g.get()));
     EXPECT_FALSE(g->IsModified());
@@ -34,7 +34,7 @@ TEST_F(GradientFiles, ATwoStopGradientIsWrittenAsThirtyTwoBytesAndReadsBackEqual
     const std::unique_ptr<Gradient> back(Gradients::ReadFile(Gradients::GetFilePath(g.get())));
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(std::string(back->GetName().c_str()), "Pair");
-    EXPECT_EQ(StopsOf(back.get()), StopsOf(g.get()));
+    EXPECT_EQ(GradientStopsOf(back.get()), GradientStopsOf(g.get()));
     EXPECT_FALSE(back->IsModified());
     EXPECT_TRUE(messages.empty());
 }
@@ -43,7 +43,7 @@ TEST_F(GradientFiles, AFailedWriteKeepsTheOldFileAndTheModifiedFlagAndShowsTheMe
 {
     const std::string old = GradientFileBytes({{0, 0x8000, 1, 0}});
     WriteGradientFile("Kept.vmg", old);
-    const std::unique_ptr<Gradient> g(MakeGradient("Kept", {{0, 0x8000, 2, 0}, {0xFFFF, 0x8000, 3, 0}}));
+    const std::unique_ptr<Gradient> g(MakeTestGradient("Kept", {{0, 0x8000, 2, 0}, {0xFFFF, 0x8000, 3, 0}}));
     const std::string path = Gradients::GetFilePath(g.get()).c_str();
     for (const lwplatform::FileFault fault : {lwplatform::FileFault::Write, lwplatform::FileFault::Rename}) {
         messages.clear();
@@ -72,8 +72,8 @@ TEST_F(GradientFiles, AFailedWriteKeepsTheOldFileAndTheModifiedFlagAndShowsTheMe
 TEST_F(GradientFiles, SaveModifiedWritesTheModifiedGradientsOnly)
 {
     Gradients library(nullptr);
-    library.Add(MakeGradient("Changed", {{0, 0x8000, 1, 0}}));
-    library.Add(MakeGradient("Same", {{0, 0x8000, 2, 0}}));
+    library.Add(MakeTestGradient("Changed", {{0, 0x8000, 1, 0}}));
+    library.Add(MakeTestGradient("Same", {{0, 0x8000, 2, 0}}));
     library.Add(Gradients::NewDefault());
     library.GetGradient(0)->SetModified(true);
     library.SaveModified();
@@ -83,7 +83,7 @@ TEST_F(GradientFiles, SaveModifiedWritesTheModifiedGradientsOnly)
     // What was saved is what a new library reads.
     const Gradients reread;
     ASSERT_EQ(reread.GetCount(), 2);
-    EXPECT_EQ(StopsOf(reread.GetGradient(1)), StopsOf(library.GetGradient(1)));
+    EXPECT_EQ(GradientStopsOf(reread.GetGradient(1)), GradientStopsOf(library.GetGradient(1)));
 }
 
 } // namespace

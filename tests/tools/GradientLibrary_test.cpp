@@ -12,9 +12,9 @@
 
 namespace {
 
-const std::vector<GradientFileStop> kTwoStops = {{0, 0x8000, 0x000000FFu, 0}, {0xFFFF, 0x8000, 0x00FF0000u, 0}};
+const std::vector<GradientFileStop> kGradientTwoStops = {{0, 0x8000, 0x000000FFu, 0}, {0xFFFF, 0x8000, 0x00FF0000u, 0}};
 
-std::vector<std::string> NamesOf(const Gradients& library)
+std::vector<std::string> GradientNamesOf(const Gradients& library)
 {
     std::vector<std::string> names;
     for (int i = 0; i < library.GetCount(); ++i)
@@ -28,15 +28,15 @@ TEST_F(GradientLibrary, AnEmptyOrMissingFolderGivesExactlyTheDefaultGradient)
 {
     {
         const Gradients library;
-        EXPECT_EQ(NamesOf(library), std::vector<std::string>{"Default"});
+        EXPECT_EQ(GradientNamesOf(library), std::vector<std::string>{"Default"});
         EXPECT_TRUE(library.GetGradient(0)->IsModified());
-        EXPECT_EQ(StopsOf(library.GetGradient(0)),
+        EXPECT_EQ(GradientStopsOf(library.GetGradient(0)),
                   (std::vector<GradientFileStop>{{0, 0x8000, 0xFFFFFFFFu, 0}, {0xFFFF, 0x8000, 0, 0}}));
     }
     std::filesystem::remove_all(m_host + "/gradients");
-    EXPECT_EQ(NamesOf(Gradients()), std::vector<std::string>{"Default"});
+    EXPECT_EQ(GradientNamesOf(Gradients()), std::vector<std::string>{"Default"});
     SetToolHost(nullptr);
-    EXPECT_EQ(NamesOf(Gradients()), std::vector<std::string>{"Default"});
+    EXPECT_EQ(GradientNamesOf(Gradients()), std::vector<std::string>{"Default"});
 }
 
 TEST_F(GradientLibrary, OneValidFileGivesThatGradientOnlyAsItWasStored)
@@ -45,10 +45,10 @@ TEST_F(GradientLibrary, OneValidFileGivesThatGradientOnlyAsItWasStored)
         {0, 0x1234, 0x11223344u, 0xDEADBEEFu}, {0x9000, 0xFFFF, 0x80A0B0C0u, 7}, {0x4000, 0, 0, 0}};
     WriteGradientFile("Mine.vmg", GradientFileBytes(stops));
     const Gradients library;
-    ASSERT_EQ(NamesOf(library), std::vector<std::string>{"Mine"});
+    ASSERT_EQ(GradientNamesOf(library), std::vector<std::string>{"Mine"});
     const Gradient* g = library.GetGradient(0);
     // In file order (no sorting), the reserved words carried, nothing selected or modified.
-    EXPECT_EQ(StopsOf(g), stops);
+    EXPECT_EQ(GradientStopsOf(g), stops);
     EXPECT_FALSE(g->IsModified());
     EXPECT_EQ(g->GetSelectedStop(), nullptr);
     EXPECT_EQ(g->GetSelectedMidpoint(), nullptr);
@@ -58,30 +58,30 @@ TEST_F(GradientLibrary, NamesAreOrderedByTheirCaseFoldedBytes)
 {
     // "Éb" before "éa" by raw bytes and by ASCII-only lower-casing; folded, "éa" comes first.
     for (const char* name : {"sunset.vmg", "Autumn.vmg", "\xC3\x89" "b.vmg", "\xC3\xA9" "a.vmg", "zebra.vmg", "Zany.vmg"})
-        WriteGradientFile(name, GradientFileBytes(kTwoStops));
-    EXPECT_EQ(NamesOf(Gradients()), (std::vector<std::string>{"Autumn", "sunset", "Zany", "zebra", "\xC3\xA9" "a",
+        WriteGradientFile(name, GradientFileBytes(kGradientTwoStops));
+    EXPECT_EQ(GradientNamesOf(Gradients()), (std::vector<std::string>{"Autumn", "sunset", "Zany", "zebra", "\xC3\xA9" "a",
                                                               "\xC3\x89" "b"}));
 }
 
 TEST_F(GradientLibrary, FilesThatHoldNoWholeGradientAreSkippedSilently)
 {
-    std::string cut = GradientFileBytes(kTwoStops);
+    std::string cut = GradientFileBytes(kGradientTwoStops);
     cut.resize(cut.size() - 1);
     const struct {
         const char* name;
         std::string bytes;
     } files[] = {
-        {"good.vmg", GradientFileBytes(kTwoStops)},
-        {"magic.vmg", GradientFileBytes(kTwoStops, -1, "VMGX")},
+        {"good.vmg", GradientFileBytes(kGradientTwoStops)},
+        {"magic.vmg", GradientFileBytes(kGradientTwoStops, -1, "VMGX")},
         {"empty.vmg", ""},
         {"header.vmg", std::string("VMG")},
         {"nostops.vmg", GradientFileBytes({}, 0)},
-        {"negative.vmg", GradientFileBytes(kTwoStops, 0xFFFFFFFFu)},
-        {"lying.vmg", GradientFileBytes(kTwoStops, 3)},
-        {"huge.vmg", GradientFileBytes(kTwoStops, 0x7FFFFFFF)},
+        {"negative.vmg", GradientFileBytes(kGradientTwoStops, 0xFFFFFFFFu)},
+        {"lying.vmg", GradientFileBytes(kGradientTwoStops, 3)},
+        {"huge.vmg", GradientFileBytes(kGradientTwoStops, 0x7FFFFFFF)},
         {"cut.vmg", cut},
-        {".hidden.vmg", GradientFileBytes(kTwoStops)},
-        {"other.txt", GradientFileBytes(kTwoStops)},
+        {".hidden.vmg", GradientFileBytes(kGradientTwoStops)},
+        {"other.txt", GradientFileBytes(kGradientTwoStops)},
     };
     for (const auto& f : files)
         WriteGradientFile(f.name, f.bytes);
@@ -90,9 +90,9 @@ TEST_F(GradientLibrary, FilesThatHoldNoWholeGradientAreSkippedSilently)
     std::vector<GradientFileStop> many(Gradients::kMaxStops + 1, GradientFileStop{0x100, 0x8000, 0, 0});
     WriteGradientFile("many.vmg", GradientFileBytes(many));
     // Bytes after the last stop are not the reader's concern.
-    WriteGradientFile("trailing.vmg", GradientFileBytes(kTwoStops) + "more");
+    WriteGradientFile("trailing.vmg", GradientFileBytes(kGradientTwoStops) + "more");
 
-    EXPECT_EQ(NamesOf(Gradients()), (std::vector<std::string>{"good", "trailing"}));
+    EXPECT_EQ(GradientNamesOf(Gradients()), (std::vector<std::string>{"good", "trailing"}));
     EXPECT_TRUE(messages.empty());
     // The reader on its own.
     const GString folder = m_toolHost.folder + "gradients\\";
@@ -111,8 +111,8 @@ TEST_F(GradientLibrary, ANameIsTheFileNameCutToSixtyThreeBytes)
     // 62 letters and a two-byte character: the character does not fit whole and is left out.
     const std::string accented = std::string(62, 'a') + "\xC3\xA9" + "z";
     for (const std::string& name : {seventy, accented})
-        WriteGradientFile(name + ".vmg", GradientFileBytes(kTwoStops));
-    EXPECT_EQ(NamesOf(Gradients()), (std::vector<std::string>{std::string(62, 'a'), std::string(63, 'n')}));
+        WriteGradientFile(name + ".vmg", GradientFileBytes(kGradientTwoStops));
+    EXPECT_EQ(GradientNamesOf(Gradients()), (std::vector<std::string>{std::string(62, 'a'), std::string(63, 'n')}));
     EXPECT_EQ(Gradient(std::string(63, 'x').c_str()).GetName().GetLength(), 63);
 }
 
@@ -123,8 +123,8 @@ TEST_F(GradientLibrary, IndexRulesAddRemoveAndCopies)
     EXPECT_EQ(library.GetGradient(0), nullptr);
     EXPECT_EQ(library.GetGradient(-1), nullptr);
     for (const char* name : {"b", "C", "a"})
-        library.Add(MakeGradient(name, kTwoStops));
-    EXPECT_EQ(NamesOf(library), (std::vector<std::string>{"a", "b", "C"}));
+        library.Add(MakeTestGradient(name, kGradientTwoStops));
+    EXPECT_EQ(GradientNamesOf(library), (std::vector<std::string>{"a", "b", "C"}));
     EXPECT_EQ(library.GetGradient(-1), library.GetGradient(0));
     EXPECT_EQ(library.GetGradient(3), nullptr);
     EXPECT_EQ(library.IndexOf(nullptr), 3);
@@ -132,7 +132,7 @@ TEST_F(GradientLibrary, IndexRulesAddRemoveAndCopies)
     const Gradient stranger("b");
     EXPECT_EQ(library.IndexOf(&stranger), 3);
     // A second gradient of an equal name goes after the first.
-    Gradient* second = MakeGradient("B", kTwoStops);
+    Gradient* second = MakeTestGradient("B", kGradientTwoStops);
     library.Add(second);
     EXPECT_EQ(library.IndexOf(second), 2);
 
@@ -142,11 +142,11 @@ TEST_F(GradientLibrary, IndexRulesAddRemoveAndCopies)
     original->SetSelectedStop(original->GetFirstStop());
     original->SetSelectedMidpointStop(original->GetFirstStop());
     const Gradients copy(&library);
-    ASSERT_EQ(NamesOf(copy), NamesOf(library));
+    ASSERT_EQ(GradientNamesOf(copy), GradientNamesOf(library));
     const Gradient* copied = copy.GetGradient(0);
     EXPECT_NE(copied, original);
     EXPECT_NE(copied->GetFirstStop(), original->GetFirstStop());
-    EXPECT_EQ(StopsOf(copied), StopsOf(original));
+    EXPECT_EQ(GradientStopsOf(copied), GradientStopsOf(original));
     EXPECT_FALSE(copied->IsModified());
     EXPECT_EQ(copied->GetSelectedStop(), nullptr);
     EXPECT_EQ(copied->GetSelectedMidpoint(), nullptr);
@@ -156,7 +156,7 @@ TEST_F(GradientLibrary, IndexRulesAddRemoveAndCopies)
     const std::unique_ptr<Gradient> removed(library.Remove(1));
     ASSERT_NE(removed, nullptr);
     EXPECT_EQ(std::string(removed->GetName().c_str()), "b");
-    EXPECT_EQ(NamesOf(library), (std::vector<std::string>{"a", "B", "C"}));
+    EXPECT_EQ(GradientNamesOf(library), (std::vector<std::string>{"a", "B", "C"}));
     EXPECT_EQ(library.Remove(3), nullptr);
     EXPECT_EQ(library.Remove(-1), nullptr);
 }
@@ -164,7 +164,7 @@ TEST_F(GradientLibrary, IndexRulesAddRemoveAndCopies)
 TEST(DeliveredGradients, TheProgramComesWithAtLeastFortyFiveReadableGradients)
 {
     GradientFolderHost host;
-    host.folder = TestExecutableFolder();
+    host.folder = GradientTestExecutableFolder();
     SetToolHost(&host);
     const Gradients library;
     SetToolHost(nullptr);

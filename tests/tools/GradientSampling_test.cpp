@@ -51,7 +51,7 @@ TEST(GradientSampling, TheDocumentsSeamAnswersTheLibrarysColorAt)
 TEST(GradientSampling, FindSegmentGivesTheStopThatBeginsTheSegmentHoldingT)
 {
     const std::unique_ptr<Gradient> g(
-        MakeGradient("g", {{0x1000, 0x8000, 1, 0}, {0x8000, 0x8000, 2, 0}, {0xF000, 0x8000, 3, 0}}));
+        MakeTestGradient("g", {{0x1000, 0x8000, 1, 0}, {0x8000, 0x8000, 2, 0}, {0xF000, 0x8000, 3, 0}}));
     const struct {
         unsigned t;
         std::uint32_t stopColor;
@@ -71,7 +71,7 @@ TEST(GradientSampling, TheMidpointBendsTheBlendBetweenTwoStops)
     // Black opaque to white half transparent (transparency 0x80), over the whole axis, so u = t.
     auto blend = [](std::uint32_t midpoint, unsigned t) {
         const std::unique_ptr<Gradient> g(
-            MakeGradient("g", {{0, midpoint, 0x00000000u, 0}, {0xFFFF, 0x8000, 0x80FFFFFFu, 0}}));
+            MakeTestGradient("g", {{0, midpoint, 0x00000000u, 0}, {0xFFFF, 0x8000, 0x80FFFFFFu, 0}}));
         return Gradients::Interpolate(g->GetFirstStop(), t);
     };
     // Each byte: (next × h + own × (0x10000 − h)) >> 16.
@@ -102,7 +102,7 @@ TEST(GradientSampling, TheMidpointBendsTheBlendBetweenTwoStops)
 TEST(GradientSampling, StopsAtOnePositionBlendTheirSegmentAtTheMidpointsPlace)
 {
     // A hard edge at 0x4000: the segment of the two equal positions takes u = 0x7FFF.
-    const std::unique_ptr<Gradient> g(MakeGradient(
+    const std::unique_ptr<Gradient> g(MakeTestGradient(
         "g", {{0, 0x8000, 0x000000FFu, 0}, {0x4000, 0x8000, 0x000000FFu, 0}, {0x4000, 0x8000, 0x00FF0000u, 0},
               {0xFFFF, 0x8000, 0x00FF0000u, 0}}));
     const GradientStop* edge = Gradients::GetStop(g.get(), 1);

@@ -16,14 +16,14 @@ class GradientStops : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        library.Add(MakeGradient(
+        library.Add(MakeTestGradient(
             "g", {{0x1000, 0x8000, 0x000000FFu, 0}, {0x8000, 0x8000, 0x0000FF00u, 0}, {0xF000, 0x8000, 0x00FF0000u, 0}}));
         g = library.GetGradient(0);
     }
     std::vector<std::uint32_t> Positions() const
     {
         std::vector<std::uint32_t> positions;
-        for (const GradientFileStop& s : StopsOf(g))
+        for (const GradientFileStop& s : GradientStopsOf(g))
             positions.push_back(s.position);
         return positions;
     }
@@ -63,7 +63,7 @@ TEST_F(GradientStops, AStopIsSelectedWithinEightHundredUnitsAndATieGoesToTheNext
     }
     // Two stops 1000 apart: the position halfway between them selects the later one.
     Gradients pair(nullptr);
-    pair.Add(MakeGradient("p", {{0x1000, 0x8000, 0, 0}, {0x1000 + 1000, 0x8000, 0, 0}}));
+    pair.Add(MakeTestGradient("p", {{0x1000, 0x8000, 0, 0}, {0x1000 + 1000, 0x8000, 0, 0}}));
     ASSERT_TRUE(pair.SelectStopAt(0, 0x1000 + 500));
     EXPECT_EQ(pair.GetGradient(0)->GetSelectedStop(), Gradients::GetStop(pair.GetGradient(0), 1));
     EXPECT_FALSE(Gradients(nullptr).SelectStopAt(0, 5));
@@ -85,7 +85,7 @@ TEST_F(GradientStops, AMidpointIsSelectedWithinEightHundredUnitsOfItsPlace)
     EXPECT_FALSE(library.SelectMidpointAt(0, 0xF800));
     // Stops at one position: their midpoint is selected wherever pos lies in their segment.
     Gradients edge(nullptr);
-    edge.Add(MakeGradient("e", {{0x4000, 0x8000, 0, 0}, {0x4000, 0x8000, 0, 0}}));
+    edge.Add(MakeTestGradient("e", {{0x4000, 0x8000, 0, 0}, {0x4000, 0x8000, 0, 0}}));
     EXPECT_FALSE(edge.SelectMidpointAt(0, 0x5000)); // past the last stop
     EXPECT_TRUE(edge.SelectMidpointAt(0, 0x1000));  // before the first: its segment
     EXPECT_EQ(edge.GetGradient(0)->GetSelectedMidpoint(), edge.GetGradient(0)->GetFirstStop());

@@ -51,7 +51,7 @@ inline std::string GradientFileBytes(const std::vector<GradientFileStop>& stops,
 }
 
 // The stops of a gradient as records, for comparisons.
-inline std::vector<GradientFileStop> StopsOf(const Gradient* gradient)
+inline std::vector<GradientFileStop> GradientStopsOf(const Gradient* gradient)
 {
     std::vector<GradientFileStop> stops;
     for (const GradientStop* s = gradient ? gradient->GetFirstStop() : nullptr; s; s = s->next)
@@ -65,7 +65,7 @@ inline bool operator==(const GradientFileStop& a, const GradientFileStop& b)
 }
 
 // A gradient of the given stops, in the given order.
-inline Gradient* MakeGradient(const char* name, const std::vector<GradientFileStop>& stops)
+inline Gradient* MakeTestGradient(const char* name, const std::vector<GradientFileStop>& stops)
 {
     auto* gradient = new Gradient(name);
     for (const GradientFileStop& s : stops)
@@ -138,7 +138,7 @@ private:
 };
 
 // The Windows-form folder of the test executables, which holds the delivered "gradients".
-inline GString TestExecutableFolder()
+inline GString GradientTestExecutableFolder()
 {
     return (lwplatform::FromHostPath(lwplatform::ProgramFolderHost()) + "\\").c_str();
 }
