@@ -53,7 +53,8 @@ struct ConfigRecord {
     int mergeDlgWidth = 656;
     int mergeDlgHeight = 522;
     GImageFormat defaultSaveFormat = 5;
-    // The library is the main window's; the current gradient points into it.
+    // The gradient library, made by the program's wiring before the settings are read; the
+    // current gradient points into it.
     const Gradients* gradients = nullptr;
     const GradientBase* currentGradient = nullptr;
 };

@@ -1,6 +1,9 @@
 #include "app/ProgramWiring.h"
 
+#include <memory>
+
 #include "app/Config.h"
+#include "app/GradientPickerServices.h"
 #include "app/ShellServices.h"
 #include "controls/EncoderOptionsDialogs.h"
 #include "document/EffectFactory.h"
@@ -19,6 +22,7 @@
 #include "kit/SkinForm.h"
 #include "kit/SkinSrv.h"
 #include "tools/LiveWire.h"
+#include "tools/Gradients.h"
 #include "tools/ToolHost.h"
 
 namespace {
@@ -41,6 +45,9 @@ public:
 
 ConfigLoaderSettings g_wiredLoaderSettings;
 ProgramToolHost g_wiredToolHost;
+// The gradient library of the program's folder, and the picker that shows the settings' gradient.
+std::unique_ptr<Gradients> g_wiredGradients;
+ConfigGradientPicker g_wiredGradientPicker;
 bool g_wired = false;
 
 } // namespace
@@ -98,6 +105,12 @@ void WireProgram(Core& core)
     SetToolHost(&g_wiredToolHost);
     // The magnetic lasso's path search, one for each lasso session.
     LW::SetLiveWireMaker([] { return std::make_unique<LiveWire>(); });
+    // The gradient library is read from the program folder (through the tool host) before the
+    // main window reads the settings, which pick their current gradient from it.
+    g_wiredGradients = std::make_unique<Gradients>();
+    Config.gradients = g_wiredGradients.get();
+    Config.currentGradient = nullptr;
+    SetGradientPickerServices(&g_wiredGradientPicker);
     SkinForm::SetWindowColorProvider([] { return Config.panelColor; });
     SetMainFormsFactories(ProgramFormsFactories());
 
@@ -111,7 +124,8 @@ void WireProgram(Core& core)
     RegisterFilterPanels();
     RegisterColorEffectPanels();
     // EffectSrv::SetPluginHost: the filter plug-in host
-    // SetGradientPickerServices: the gradient library with its chooser
+    // The gradient chooser of the picker: the gradient dialogs (until then the picker's press
+    // answers Cancel)
     // LW::SetDrawLineOpMaker: the brush engine's strokes (until then the picture's own line)
 }
 
@@ -128,6 +142,10 @@ void UnwireProgram()
     LW::SetProgressDialogFactory({});
     SkinForm::SetWindowColorProvider({});
     LW::SetLiveWireMaker({});
+    SetGradientPickerServices(nullptr);
+    Config.currentGradient = nullptr;
+    Config.gradients = nullptr;
+    g_wiredGradients.reset();
     SetToolHost(nullptr);
     g_wiredToolHost.core = nullptr;
     SetLoaderSettings(nullptr);

@@ -12,31 +12,22 @@
 
 namespace {
 
-// A library of n gradients with the library's own index rules. Its entries are only told apart by
-// their addresses (the settings never look into a gradient).
-class FakeGradients : public Gradients {
+// A library of n gradients named in index order. The settings only keep and compare pointers.
+class TestGradients : public Gradients {
 public:
-    explicit FakeGradients(int n) : m_storage(static_cast<std::size_t>(n) + 1) {}
-    const GradientBase* GetGradient(int index) const override
+    explicit TestGradients(int n) : Gradients(nullptr)
     {
-        if (index >= Count())
-            return nullptr;
-        return Entry(index <= 0 ? 0 : index);
+        for (int i = 0; i < n; ++i) {
+            GString name;
+            name.Format("g%03d", i);
+            Add(new Gradient(name));
+        }
     }
-    int IndexOf(const GradientBase* gradient) const override
-    {
-        for (int i = 0; i < Count(); ++i)
-            if (Entry(i) == gradient)
-                return i;
-        return Count();
-    }
-    // An address that is no entry.
-    const GradientBase* Stranger() const { return Entry(Count()); }
+    // A gradient that is no entry.
+    const GradientBase* Stranger() const { return &m_stranger; }
 
 private:
-    int Count() const { return static_cast<int>(m_storage.size()) - 1; }
-    const GradientBase* Entry(int i) const { return reinterpret_cast<const GradientBase*>(&m_storage[static_cast<std::size_t>(i)]); }
-    std::vector<char> m_storage;
+    Gradient m_stranger{"stranger"};
 };
 
 class ConfigTest : public ProgramFolderTest {
@@ -140,7 +131,7 @@ TEST_F(ConfigTest, TheGammaSettingsReachTheDisplayTables)
 
 TEST_F(ConfigTest, TheCurrentGradientFollowsTheLibrarysIndexRules)
 {
-    const FakeGradients library(5);
+    const TestGradients library(5);
     struct Case {
         const char* text;
         int index;
@@ -169,7 +160,7 @@ TEST_F(ConfigTest, TheFirstRunDateIsWrittenOnce)
 
 TEST_F(ConfigTest, TheFirstCloseWritesEveryKeyInOrder)
 {
-    const FakeGradients library(50);
+    const TestGradients library(50);
     Config.gradients = &library;
     Config.currentGradient = library.GetGradient(44);
     Config.openFolder = "C:\\Open\\";

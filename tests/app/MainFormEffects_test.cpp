@@ -13,6 +13,7 @@
 #include <QPainter>
 
 #include "app/NotFixedDialog.h"
+#include "document/EffectModalSession.h"
 #include "document/Object.h"
 #include "document/Selection.h"
 #include "effects/EffectSrv.h"

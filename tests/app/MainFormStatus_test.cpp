@@ -6,6 +6,7 @@
 #include "document/GProgressListener.h"
 #include "kit/GcPanel.h"
 #include "kit/GcStatusBar.h"
+#include "kit/NcButton.h"
 #include "platform/com/HtmlHelp.h"
 #include "platform/vcl/ComCtrls.h"
 #include "platform/win32/WinRegistry.h"

@@ -1,0 +1,34 @@
+#include "app/GradientPickerServices.h"
+
+#include "app/Config.h"
+#include "tools/Gradients.h"
+
+namespace {
+
+// The modal result of a chooser closed with Cancel.
+constexpr int kGradientChooserCancel = 2;
+
+} // namespace
+
+const GradientBase* ConfigGradientPicker::CurrentGradient()
+{
+    return Config.currentGradient;
+}
+
+void ConfigGradientPicker::SetCurrentGradient(const GradientBase* gradient)
+{
+    Config.currentGradient = gradient;
+}
+
+void ConfigGradientPicker::DrawGradient(const GradientBase* gradient, HDC dc, const RECT& rect, const std::uint8_t* tables)
+{
+    // A gradient outside the library (none included) has the library's count as its index, which
+    // draws nothing.
+    if (Config.gradients)
+        Config.gradients->Draw(Config.gradients->IndexOf(gradient), dc, rect.left, rect.top, rect.right, rect.bottom, tables);
+}
+
+int ConfigGradientPicker::RunGradientDialog(const GradientBase*& /*chosen*/)
+{
+    return kGradientChooserCancel;
+}

@@ -1,0 +1,185 @@
+// The gradient library: the folder scan (what is read, what is skipped, the name order), "Default"
+// only for an empty folder, the index rules, copies, and the gradients delivered with the program.
+#include "tools/Gradients.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tests/tools/GradientTestSupport.h"
+
+namespace {
+
+const std::vector<GradientFileStop> kGradientTwoStops = {{0, 0x8000, 0x000000FFu, 0}, {0xFFFF, 0x8000, 0x00FF0000u, 0}};
+
+std::vector<std::string> GradientNamesOf(const Gradients& library)
+{
+    std::vector<std::string> names;
+    for (int i = 0; i < library.GetCount(); ++i)
+        names.emplace_back(library.GetGradient(i)->GetName().c_str());
+    return names;
+}
+
+using GradientLibrary = GradientFolderTest;
+
+TEST_F(GradientLibrary, AnEmptyOrMissingFolderGivesExactlyTheDefaultGradient)
+{
+    {
+        const Gradients library;
+        EXPECT_EQ(GradientNamesOf(library), std::vector<std::string>{"Default"});
+        EXPECT_TRUE(library.GetGradient(0)->IsModified());
+        EXPECT_EQ(GradientStopsOf(library.GetGradient(0)),
+                  (std::vector<GradientFileStop>{{0, 0x8000, 0xFFFFFFFFu, 0}, {0xFFFF, 0x8000, 0, 0}}));
+    }
+    std::filesystem::remove_all(m_host + "/gradients");
+    EXPECT_EQ(GradientNamesOf(Gradients()), std::vector<std::string>{"Default"});
+    SetToolHost(nullptr);
+    EXPECT_EQ(GradientNamesOf(Gradients()), std::vector<std::string>{"Default"});
+}
+
+TEST_F(GradientLibrary, OneValidFileGivesThatGradientOnlyAsItWasStored)
+{
+    const std::vector<GradientFileStop> stops = {
+        {0, 0x1234, 0x11223344u, 0xDEADBEEFu}, {0x9000, 0xFFFF, 0x80A0B0C0u, 7}, {0x4000, 0, 0, 0}};
+    WriteGradientFile("Mine.vmg", GradientFileBytes(stops));
+    const Gradients library;
+    ASSERT_EQ(GradientNamesOf(library), std::vector<std::string>{"Mine"});
+    const Gradient* g = library.GetGradient(0);
+    // In file order (no sorting), the reserved words carried, nothing selected or modified.
+    EXPECT_EQ(GradientStopsOf(g), stops);
+    EXPECT_FALSE(g->IsModified());
+    EXPECT_EQ(g->GetSelectedStop(), nullptr);
+    EXPECT_EQ(g->GetSelectedMidpoint(), nullptr);
+}
+
+TEST_F(GradientLibrary, NamesAreOrderedByTheirCaseFoldedBytes)
+{
+    // "Éb" before "éa" by raw bytes and by ASCII-only lower-casing; folded, "éa" comes first.
+    for (const char* name : {"sunset.vmg", "Autumn.vmg", "\xC3\x89" "b.vmg", "\xC3\xA9" "a.vmg", "zebra.vmg", "Zany.vmg"})
+        WriteGradientFile(name, GradientFileBytes(kGradientTwoStops));
+    EXPECT_EQ(GradientNamesOf(Gradients()), (std::vector<std::string>{"Autumn", "sunset", "Zany", "zebra", "\xC3\xA9" "a",
+                                                              "\xC3\x89" "b"}));
+}
+
+TEST_F(GradientLibrary, FilesThatHoldNoWholeGradientAreSkippedSilently)
+{
+    std::string cut = GradientFileBytes(kGradientTwoStops);
+    cut.resize(cut.size() - 1);
+    const struct {
+        const char* name;
+        std::string bytes;
+    } files[] = {
+        {"good.vmg", GradientFileBytes(kGradientTwoStops)},
+        {"magic.vmg", GradientFileBytes(kGradientTwoStops, -1, "VMGX")},
+        {"empty.vmg", ""},
+        {"header.vmg", std::string("VMG")},
+        {"nostops.vmg", GradientFileBytes({}, 0)},
+        {"negative.vmg", GradientFileBytes(kGradientTwoStops, 0xFFFFFFFFu)},
+        {"lying.vmg", GradientFileBytes(kGradientTwoStops, 3)},
+        {"huge.vmg", GradientFileBytes(kGradientTwoStops, 0x7FFFFFFF)},
+        {"cut.vmg", cut},
+        {".hidden.vmg", GradientFileBytes(kGradientTwoStops)},
+        {"other.txt", GradientFileBytes(kGradientTwoStops)},
+    };
+    for (const auto& f : files)
+        WriteGradientFile(f.name, f.bytes);
+    std::filesystem::create_directories(m_host + "/gradients/folder.vmg");
+    // More than the axis has positions.
+    std::vector<GradientFileStop> many(Gradients::kMaxStops + 1, GradientFileStop{0x100, 0x8000, 0, 0});
+    WriteGradientFile("many.vmg", GradientFileBytes(many));
+    // Bytes after the last stop are not the reader's concern.
+    WriteGradientFile("trailing.vmg", GradientFileBytes(kGradientTwoStops) + "more");
+
+    EXPECT_EQ(GradientNamesOf(Gradients()), (std::vector<std::string>{"good", "trailing"}));
+    EXPECT_TRUE(messages.empty());
+    // The reader on its own.
+    const GString folder = m_toolHost.folder + "gradients\\";
+    for (const char* name : {"magic.vmg", "nostops.vmg", "negative.vmg", "lying.vmg", "cut.vmg", "missing.vmg", "many.vmg"})
+        EXPECT_EQ(std::unique_ptr<Gradient>(Gradients::ReadFile(GFileName(folder + name))), nullptr) << name;
+    std::vector<GradientFileStop> most(Gradients::kMaxStops, GradientFileStop{0x100, 0x8000, 0, 0});
+    WriteGradientFile("most.vmg", GradientFileBytes(most));
+    const std::unique_ptr<Gradient> full(Gradients::ReadFile(GFileName(folder + "most.vmg")));
+    ASSERT_NE(full, nullptr);
+    EXPECT_EQ(Gradients::GetStopCount(full.get()), static_cast<int>(Gradients::kMaxStops));
+}
+
+TEST_F(GradientLibrary, ANameIsTheFileNameCutToSixtyThreeBytes)
+{
+    const std::string seventy(70, 'n');
+    // 62 letters and a two-byte character: the character does not fit whole and is left out.
+    const std::string accented = std::string(62, 'a') + "\xC3\xA9" + "z";
+    for (const std::string& name : {seventy, accented})
+        WriteGradientFile(name + ".vmg", GradientFileBytes(kGradientTwoStops));
+    EXPECT_EQ(GradientNamesOf(Gradients()), (std::vector<std::string>{std::string(62, 'a'), std::string(63, 'n')}));
+    EXPECT_EQ(Gradient(std::string(63, 'x').c_str()).GetName().GetLength(), 63);
+}
+
+TEST_F(GradientLibrary, IndexRulesAddRemoveAndCopies)
+{
+    Gradients library(nullptr);
+    EXPECT_EQ(library.GetCount(), 0);
+    EXPECT_EQ(library.GetGradient(0), nullptr);
+    EXPECT_EQ(library.GetGradient(-1), nullptr);
+    for (const char* name : {"b", "C", "a"})
+        library.Add(MakeTestGradient(name, kGradientTwoStops));
+    EXPECT_EQ(GradientNamesOf(library), (std::vector<std::string>{"a", "b", "C"}));
+    EXPECT_EQ(library.GetGradient(-1), library.GetGradient(0));
+    EXPECT_EQ(library.GetGradient(3), nullptr);
+    EXPECT_EQ(library.IndexOf(nullptr), 3);
+    EXPECT_EQ(library.IndexOf(library.GetGradient(2)), 2);
+    const Gradient stranger("b");
+    EXPECT_EQ(library.IndexOf(&stranger), 3);
+    // A second gradient of an equal name goes after the first.
+    Gradient* second = MakeTestGradient("B", kGradientTwoStops);
+    library.Add(second);
+    EXPECT_EQ(library.IndexOf(second), 2);
+
+    // A copy is deep and plain: its own stops, nothing selected, nothing modified.
+    Gradient* original = library.GetGradient(0);
+    original->SetModified(true);
+    original->SetSelectedStop(original->GetFirstStop());
+    original->SetSelectedMidpointStop(original->GetFirstStop());
+    const Gradients copy(&library);
+    ASSERT_EQ(GradientNamesOf(copy), GradientNamesOf(library));
+    const Gradient* copied = copy.GetGradient(0);
+    EXPECT_NE(copied, original);
+    EXPECT_NE(copied->GetFirstStop(), original->GetFirstStop());
+    EXPECT_EQ(GradientStopsOf(copied), GradientStopsOf(original));
+    EXPECT_FALSE(copied->IsModified());
+    EXPECT_EQ(copied->GetSelectedStop(), nullptr);
+    EXPECT_EQ(copied->GetSelectedMidpoint(), nullptr);
+    EXPECT_EQ(Gradients::CopyGradient(nullptr), nullptr);
+    EXPECT_EQ(Gradients(nullptr).GetCount(), 0);
+
+    const std::unique_ptr<Gradient> removed(library.Remove(1));
+    ASSERT_NE(removed, nullptr);
+    EXPECT_EQ(std::string(removed->GetName().c_str()), "b");
+    EXPECT_EQ(GradientNamesOf(library), (std::vector<std::string>{"a", "B", "C"}));
+    EXPECT_EQ(library.Remove(3), nullptr);
+    EXPECT_EQ(library.Remove(-1), nullptr);
+}
+
+TEST(DeliveredGradients, TheProgramComesWithAtLeastFortyFiveReadableGradients)
+{
+    GradientFolderHost host;
+    host.folder = GradientTestExecutableFolder();
+    SetToolHost(&host);
+    const Gradients library;
+    SetToolHost(nullptr);
+    std::size_t files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(lwplatform::ProgramFolderHost() + "/gradients"))
+        files += entry.path().extension() == ".vmg" ? 1 : 0;
+    // Index 44 is the settings' default gradient.
+    ASSERT_GE(library.GetCount(), 45);
+    EXPECT_EQ(static_cast<std::size_t>(library.GetCount()), files) << "every delivered file reads";
+    for (int i = 0; i < library.GetCount(); ++i) {
+        const Gradient* g = library.GetGradient(i);
+        EXPECT_NE(std::string(g->GetName().c_str()), "Default");
+        EXPECT_GE(Gradients::GetStopCount(g), 2) << g->GetName().c_str();
+        EXPECT_FALSE(g->IsModified());
+    }
+}
+
+} // namespace

@@ -1,0 +1,626 @@
+#include "tools/Gradients.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <utility>
+
+#include "imageio/FileReplace.h"
+#include "kit/KitMessageBox.h"
+#include "libs/GCL/GDirScan.h"
+#include "libs/GCL/GFileStream.h"
+#include "libs/GCL/GResource.h"
+#include "platform/win32/WinPath.h"
+#include "tools/ToolHost.h"
+
+namespace {
+
+constexpr int kStrGradientFileNotOpened = 49624;
+constexpr unsigned kGradientSelectReach = 800;
+constexpr std::uint32_t kGradientNewMidpoint = 0x7FFF;
+
+std::uint32_t GradientReadLe32(const std::uint8_t* p)
+{
+    return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
+           (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+}
+
+void GradientPutLe32(std::vector<std::uint8_t>& out, std::uint32_t value)
+{
+    out.push_back(static_cast<std::uint8_t>(value));
+    out.push_back(static_cast<std::uint8_t>(value >> 8));
+    out.push_back(static_cast<std::uint8_t>(value >> 16));
+    out.push_back(static_cast<std::uint8_t>(value >> 24));
+}
+
+void DeleteGradientStops(GradientStop* stop)
+{
+    while (stop) {
+        GradientStop* next = stop->next;
+        delete stop;
+        stop = next;
+    }
+}
+
+GradientStop* LastGradientStop(GradientStop* stop)
+{
+    while (stop && stop->next)
+        stop = stop->next;
+    return stop;
+}
+
+bool GradientHoldsStop(const Gradient* gradient, const GradientStop* stop)
+{
+    for (const GradientStop* s = gradient->GetFirstStop(); s; s = s->next)
+        if (s == stop)
+            return true;
+    return false;
+}
+
+unsigned GradientDistance(unsigned a, unsigned b)
+{
+    return a > b ? a - b : b - a;
+}
+
+} // namespace
+
+// --- Gradient ---------------------------------------------------------------------------------
+
+Gradient::Gradient(const GString& name)
+{
+    SetName(name);
+}
+
+Gradient::~Gradient()
+{
+    DeleteGradientStops(m_stops);
+}
+
+std::uint32_t Gradient::ColorAt(int from, int to, int pos) const
+{
+    return Gradients::ColorAt(this, static_cast<unsigned>(from), static_cast<unsigned>(to), static_cast<unsigned>(pos));
+}
+
+void Gradient::SetName(const GString& name)
+{
+    if (name.GetLength() <= kMaxNameLength) {
+        m_name = name;
+        return;
+    }
+    int length = kMaxNameLength;
+    // A UTF-8 continuation byte at the cut: step back to the start of its character.
+    while (length > 0 && (static_cast<unsigned char>(name[length]) & 0xC0) == 0x80)
+        --length;
+    m_name = name.Left(length);
+}
+
+GradientStop* Gradient::AppendStop(std::uint32_t position, std::uint32_t midpoint, std::uint32_t color,
+                                   std::uint32_t reserved)
+{
+    auto* stop = new GradientStop{position, midpoint, color, reserved, nullptr};
+    if (GradientStop* last = LastGradientStop(m_stops))
+        last->next = stop;
+    else
+        m_stops = stop;
+    return stop;
+}
+
+// --- The library ------------------------------------------------------------------------------
+
+Gradients::Gradients()
+{
+    LoadFolder();
+    if (m_list.empty())
+        Add(NewDefault());
+}
+
+Gradients::Gradients(const Gradients* source)
+{
+    if (!source)
+        return;
+    m_list.reserve(source->m_list.size());
+    for (const std::unique_ptr<Gradient>& gradient : source->m_list)
+        m_list.emplace_back(CopyGradient(gradient.get()));
+}
+
+Gradients::~Gradients()
+{
+    FreeBitmap();
+}
+
+Gradient* Gradients::GetGradient(int index) const
+{
+    if (m_list.empty() || index >= GetCount())
+        return nullptr;
+    return m_list[static_cast<std::size_t>(std::max(index, 0))].get();
+}
+
+int Gradients::IndexOf(const GradientBase* gradient) const
+{
+    for (std::size_t i = 0; i < m_list.size(); ++i)
+        if (m_list[i].get() == gradient)
+            return static_cast<int>(i);
+    return GetCount();
+}
+
+void Gradients::Add(Gradient* gradient)
+{
+    if (!gradient)
+        return;
+    m_list.emplace_back(gradient);
+    if (m_list.size() > 1)
+        SortByName();
+}
+
+Gradient* Gradients::Remove(int index)
+{
+    if (index < 0 || index >= GetCount())
+        return nullptr;
+    Gradient* gradient = m_list[static_cast<std::size_t>(index)].release();
+    m_list.erase(m_list.begin() + index);
+    return gradient;
+}
+
+void Gradients::SortByName()
+{
+    // Names are file names: they compare as the file layer folds their case (non-ASCII capitals
+    // included), then byte by byte. A stable sort keeps equal names in their order.
+    std::vector<std::pair<std::string, std::unique_ptr<Gradient>>> keyed;
+    keyed.reserve(m_list.size());
+    for (std::unique_ptr<Gradient>& gradient : m_list) {
+        const GString& name = gradient->GetName();
+        keyed.emplace_back(lwplatform::FoldCase(std::string_view(name.c_str(), static_cast<std::size_t>(name.GetLength()))),
+                           std::move(gradient));
+    }
+    // std::string compares its bytes as unsigned values.
+    std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (std::size_t i = 0; i < keyed.size(); ++i)
+        m_list[i] = std::move(keyed[i].second);
+}
+
+Gradient* Gradients::NewDefault()
+{
+    auto* gradient = new Gradient("Default");
+    gradient->AppendStop(0, 0x8000, 0xFFFFFFFFu);
+    gradient->AppendStop(0xFFFF, 0x8000, 0);
+    gradient->SetModified(true);
+    return gradient;
+}
+
+Gradient* Gradients::CopyGradient(const Gradient* gradient)
+{
+    if (!gradient)
+        return nullptr;
+    auto* copy = new Gradient(gradient->GetName());
+    GradientStop* last = nullptr;
+    for (const GradientStop* s = gradient->GetFirstStop(); s; s = s->next) {
+        auto* stop = new GradientStop{s->position, s->midpoint, s->color, s->reserved, nullptr};
+        (last ? last->next : copy->m_stops) = stop;
+        last = stop;
+    }
+    return copy;
+}
+
+// --- Sampling ---------------------------------------------------------------------------------
+
+std::uint32_t Gradients::ColorAt(const Gradient* gradient, unsigned from, unsigned to, unsigned pos)
+{
+    if (!gradient || to < from)
+        return 0;
+    if (pos < from || pos >= 0x80000000u)
+        pos = from;
+    if (pos > to)
+        pos = to;
+    // The divisor is the range length plus one, so pos = to samples just below 0xFFFF. In 64 bits
+    // the division never meets a zero divisor (the full 32-bit range) nor an overflowing product;
+    // for every range callers use (below 65537 steps) the result is the 32-bit one.
+    const std::uint64_t span = static_cast<std::uint64_t>(to - from) + 1;
+    const auto t = static_cast<unsigned>(static_cast<std::uint64_t>(pos - from) * 0xFFFFu / span);
+    return Interpolate(FindSegment(gradient, t), t);
+}
+
+std::uint32_t Gradients::Interpolate(const GradientStop* stop, unsigned t)
+{
+    if (!stop)
+        return 0;
+    if (t <= stop->position || !stop->next)
+        return stop->color;
+    const GradientStop* next = stop->next;
+    const unsigned u = next->position == stop->position
+                           ? 0x7FFFu
+                           : (t - stop->position) * 0xFFFFu / (next->position - stop->position);
+    const unsigned m = stop->midpoint;
+    unsigned h = 0;
+    if (m >= u)
+        h = m == 0 ? 0 : u * 0x8000u / m;
+    else
+        h = m == 0xFFFFu ? 0x10000u : (u - m) * 0x8000u / (0xFFFFu - m) + 0x8000u;
+    std::uint32_t result = 0;
+    for (int shift = 0; shift < 32; shift += 8) {
+        const unsigned a = (stop->color >> shift) & 0xFFu;
+        const unsigned b = (next->color >> shift) & 0xFFu;
+        result |= (((b * h + a * (0x10000u - h)) >> 16) & 0xFFu) << shift;
+    }
+    return result;
+}
+
+GradientStop* Gradients::FindSegment(const Gradient* gradient, unsigned t)
+{
+    if (!gradient)
+        return nullptr;
+    GradientStop* stop = gradient->GetFirstStop();
+    if (!stop || t < stop->position)
+        return stop;
+    for (; stop->next; stop = stop->next)
+        if (stop->position <= t && t < stop->next->position)
+            return stop;
+    return stop;
+}
+
+// --- Drawing ----------------------------------------------------------------------------------
+
+bool Gradients::PrepareBitmap(int width, int height) const
+{
+    if (m_bitmap && m_info.bmiHeader.biWidth == width && m_info.bmiHeader.biHeight == height)
+        return true;
+    FreeBitmap();
+    m_info = BITMAPINFO{};
+    m_info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    m_info.bmiHeader.biWidth = width;
+    m_info.bmiHeader.biHeight = height; // positive: rows bottom-up
+    m_info.bmiHeader.biPlanes = 1;
+    m_info.bmiHeader.biBitCount = 32;
+    m_info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    m_bitmap = CreateDIBSection(nullptr, &m_info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (!m_bitmap || !bits) {
+        FreeBitmap();
+        return false;
+    }
+    m_bits = static_cast<std::uint8_t*>(bits);
+    ++m_bitmapsMade;
+    return true;
+}
+
+void Gradients::FreeBitmap() const
+{
+    if (m_bitmap)
+        DeleteObject(m_bitmap);
+    m_bitmap = nullptr;
+    m_bits = nullptr;
+}
+
+int Gradients::Draw(int index, HDC dc, int left, int top, int right, int bottom, const std::uint8_t* tables) const
+{
+    const Gradient* gradient = GetGradient(index);
+    if (!gradient)
+        return 0;
+    const std::int64_t w64 = static_cast<std::int64_t>(right) - left;
+    const std::int64_t h64 = static_cast<std::int64_t>(bottom) - top;
+    // An empty or inverted rectangle (a grid cell smaller than its margins) draws nothing.
+    if (w64 <= 0 || h64 <= 0 || w64 > 0x7FFFFFFF || h64 > 0x7FFFFFFF)
+        return 0;
+    const int w = static_cast<int>(w64);
+    const int h = static_cast<int>(h64);
+    if (!PrepareBitmap(w, h))
+        return 0;
+
+    std::uint8_t identity[768];
+    if (!tables) {
+        for (int i = 0; i < 768; ++i)
+            identity[i] = static_cast<std::uint8_t>(i & 0xFF);
+        tables = identity;
+    }
+    // Each column's colour once, as the pixel over either checker square (B, G, R, A bytes).
+    std::vector<std::uint32_t> overLight(static_cast<std::size_t>(w));
+    std::vector<std::uint32_t> overDark(static_cast<std::size_t>(w));
+    for (int i = 0; i < w; ++i) {
+        const std::uint32_t c = ColorAt(gradient, 0, static_cast<unsigned>(w - 1), static_cast<unsigned>(i));
+        const unsigned red = tables[c & 0xFF];
+        const unsigned green = tables[256 + ((c >> 8) & 0xFF)];
+        const unsigned blue = tables[512 + ((c >> 16) & 0xFF)];
+        const unsigned a = c >> 24;
+        auto mix = [a](unsigned value, unsigned k) { return (value * (255 - a) + k * a) / 255; };
+        auto pixel = [](unsigned r, unsigned g, unsigned b) { return 0xFF000000u | (r << 16) | (g << 8) | b; };
+        if (a == 0) {
+            overLight[static_cast<std::size_t>(i)] = overDark[static_cast<std::size_t>(i)] = pixel(red, green, blue);
+        } else {
+            overLight[static_cast<std::size_t>(i)] = pixel(mix(red, 255), mix(green, 255), mix(blue, 255));
+            overDark[static_cast<std::size_t>(i)] = pixel(mix(red, 136), mix(green, 136), mix(blue, 136));
+        }
+    }
+    // Rows counted from the bottom (the section is bottom-up); the light square where exactly one
+    // of (i & 8) and (j & 8) is set.
+    for (int j = 0; j < h; ++j) {
+        std::uint8_t* row = m_bits + static_cast<std::size_t>(j) * static_cast<std::size_t>(w) * 4;
+        for (int i = 0; i < w; ++i) {
+            const std::uint32_t value = ((i ^ j) & 8) ? overLight[static_cast<std::size_t>(i)]
+                                                      : overDark[static_cast<std::size_t>(i)];
+            row[4 * i] = static_cast<std::uint8_t>(value);
+            row[4 * i + 1] = static_cast<std::uint8_t>(value >> 8);
+            row[4 * i + 2] = static_cast<std::uint8_t>(value >> 16);
+            row[4 * i + 3] = static_cast<std::uint8_t>(value >> 24);
+        }
+    }
+
+    HDC memory = CreateCompatibleDC(dc);
+    if (!memory)
+        return 0;
+    HGDIOBJ old = SelectObject(memory, m_bitmap);
+    BitBlt(dc, left, top, w, h, memory, 0, 0, SRCCOPY);
+    SelectObject(memory, old);
+    DeleteDC(memory);
+    return 1;
+}
+
+// --- Files ------------------------------------------------------------------------------------
+
+void Gradients::LoadFolder()
+{
+    const GString program = ToolProgramFolder();
+    if (program.IsEmpty())
+        return;
+    const GFileName folder = GFileName(program).WithSeparator() + "gradients\\";
+    if (!GFileName(folder).DirExists())
+        return;
+    // Files are read by their full path, so the scan never changes the current folder.
+    for (GDirScan scan(folder + "*.vmg"); scan.IsValid(); scan.Next()) {
+        const GString name = scan.GetFileName();
+        if (name.IsEmpty() || name[0] == '.' || scan.IsDirectory())
+            continue;
+        if (Gradient* gradient = ReadFile(folder + name))
+            m_list.emplace_back(gradient);
+    }
+    SortByName();
+}
+
+Gradient* Gradients::ReadFile(const GFileName& fileName)
+{
+    std::unique_ptr<GFileStream> in = OpenFileStream(fileName, 0, 0);
+    if (!in)
+        return nullptr;
+    std::uint8_t header[8];
+    if (in->Read(header, 8) != 8 || std::memcmp(header, "VMGD", 4) != 0)
+        return nullptr;
+    // A gradient has at least one stop, and every stop the count announces must be present.
+    const std::uint32_t count = GradientReadLe32(header + 4);
+    if (count < 1 || count > kMaxStops)
+        return nullptr;
+    const std::int64_t left = in->BytesLeft();
+    if (left < 0 || static_cast<std::uint64_t>(left) < static_cast<std::uint64_t>(count) * 12)
+        return nullptr;
+    std::vector<std::uint8_t> records(static_cast<std::size_t>(count) * 12);
+    if (in->Read(records.data(), static_cast<std::int32_t>(records.size())) != static_cast<std::int32_t>(records.size()))
+        return nullptr;
+
+    const GString base = fileName.GetName(true);
+    auto* gradient = new Gradient(base.Left(std::max(0, base.GetLength() - 4)));
+    GradientStop* last = nullptr;
+    for (std::uint32_t k = 0; k < count; ++k) {
+        const std::uint8_t* r = records.data() + static_cast<std::size_t>(k) * 12;
+        const std::uint32_t word = GradientReadLe32(r);
+        auto* stop = new GradientStop{word & 0xFFFF, word >> 16, GradientReadLe32(r + 4), GradientReadLe32(r + 8), nullptr};
+        (last ? last->next : gradient->m_stops) = stop;
+        last = stop;
+    }
+    return gradient;
+}
+
+bool Gradients::WriteFile(Gradient* gradient)
+{
+    if (!gradient)
+        return false;
+    std::vector<std::uint8_t> bytes{'V', 'M', 'G', 'D'};
+    GradientPutLe32(bytes, static_cast<std::uint32_t>(GetStopCount(gradient)));
+    for (const GradientStop* s = gradient->GetFirstStop(); s; s = s->next) {
+        GradientPutLe32(bytes, ((s->midpoint & 0xFFFF) << 16) | (s->position & 0xFFFF));
+        GradientPutLe32(bytes, s->color);
+        GradientPutLe32(bytes, s->reserved);
+    }
+    const GFileName path = GetFilePath(gradient);
+    // Without a program folder there is no gradients folder to write into.
+    if (!ToolProgramFolder().IsEmpty() && ReplaceFileContent(path, bytes.data(), bytes.size())) {
+        gradient->SetModified(false);
+        return true;
+    }
+    // The old file stays as it was; the user learns that the gradient was not saved.
+    GString text = LoadGStr(kStrGradientFileNotOpened);
+    const int at = text.Find("%s");
+    if (at >= 0)
+        text = text.Left(at) + path + text.Mid(at + 2);
+    ShowMessageBox(text, kMsgButtonsOk, kMsgIconWarning, false);
+    return false;
+}
+
+void Gradients::SaveModified()
+{
+    for (const std::unique_ptr<Gradient>& gradient : m_list)
+        if (gradient->IsModified())
+            WriteFile(gradient.get());
+}
+
+GFileName Gradients::GetFilePath(const Gradient* gradient)
+{
+    GFileName path = ToolProgramFolder();
+    if (!path.IsEmpty())
+        path.AddSeparator();
+    path += "gradients\\";
+    if (gradient)
+        path += gradient->GetName();
+    path += ".vmg";
+    return path;
+}
+
+// --- Stop editing -----------------------------------------------------------------------------
+
+int Gradients::GetStopCount(const Gradient* gradient)
+{
+    int count = 0;
+    if (gradient)
+        for (const GradientStop* s = gradient->GetFirstStop(); s; s = s->next)
+            ++count;
+    return count;
+}
+
+GradientStop* Gradients::GetStop(const Gradient* gradient, unsigned k)
+{
+    if (!gradient)
+        return nullptr;
+    GradientStop* stop = gradient->GetFirstStop();
+    for (; stop && k > 0; --k)
+        stop = stop->next;
+    return stop;
+}
+
+GradientStop* Gradients::FindPrevStop(const Gradient* gradient, const GradientStop* stop)
+{
+    if (!gradient)
+        return nullptr;
+    for (GradientStop* s = gradient->GetFirstStop(); s && s->next; s = s->next)
+        if (s->next == stop)
+            return s;
+    return nullptr;
+}
+
+bool Gradients::SelectStopAt(int index, unsigned pos)
+{
+    Gradient* gradient = GetGradient(index);
+    if (!gradient)
+        return false;
+    GradientStop* segment = FindSegment(gradient, pos);
+    if (!segment)
+        return false;
+    GradientStop* first = gradient->GetFirstStop();
+    GradientStop* selected = nullptr;
+    if (pos <= first->position) {
+        if (GradientDistance(pos, first->position) < kGradientSelectReach)
+            selected = first;
+    } else {
+        const unsigned d1 = GradientDistance(pos, segment->position);
+        const unsigned d2 = segment->next ? GradientDistance(segment->next->position, pos) : 0x1FFFFu;
+        if (d1 < d2) {
+            if (d1 < kGradientSelectReach)
+                selected = segment;
+        } else if (d2 < kGradientSelectReach) {
+            selected = segment->next; // a tie goes to the next stop
+        }
+    }
+    gradient->SetSelectedStop(selected);
+    return true;
+}
+
+bool Gradients::SelectMidpointAt(int index, unsigned pos)
+{
+    Gradient* gradient = GetGradient(index);
+    GradientStop* segment = FindSegment(gradient, pos);
+    if (!segment || !segment->next)
+        return false;
+    const GradientStop* next = segment->next;
+    if (next->position == segment->position) {
+        gradient->SetSelectedMidpointStop(segment);
+        return true;
+    }
+    // Signed 64-bit: a position before the first stop lies before its segment.
+    const std::int64_t width = static_cast<std::int64_t>(next->position) - segment->position;
+    const std::int64_t u = (static_cast<std::int64_t>(pos) - segment->position) * 0xFFFF / width;
+    const std::int64_t distance = std::abs(static_cast<std::int64_t>(segment->midpoint) - u);
+    // 800 axis units, in the midpoint's fractions of the segment.
+    const bool near = width > 0 ? distance < 52428000 / width : distance < 52428000 / -width;
+    gradient->SetSelectedMidpointStop(near ? segment : nullptr);
+    return true;
+}
+
+bool Gradients::InsertStop(Gradient* gradient, GradientStop* stop, unsigned pos)
+{
+    if (!gradient || !stop || pos == stop->position || !GradientHoldsStop(gradient, stop))
+        return false;
+    if (pos < stop->position) {
+        if (stop != gradient->GetFirstStop())
+            return false;
+        // The first stop moves to pos; a new stop keeps its old place and colour.
+        auto* added = new GradientStop{stop->position, kGradientNewMidpoint, stop->color, 0, stop->next};
+        stop->next = added;
+        stop->position = pos;
+        gradient->SetSelectedStop(stop);
+    } else {
+        auto* added = new GradientStop{pos, kGradientNewMidpoint, Interpolate(stop, pos), 0, stop->next};
+        stop->next = added;
+        stop->midpoint = kGradientNewMidpoint;
+        gradient->SetSelectedStop(added);
+    }
+    gradient->SetModified(true);
+    return true;
+}
+
+void Gradients::MoveSelectedStop(int index, unsigned pos)
+{
+    Gradient* gradient = GetGradient(index);
+    if (!gradient)
+        return;
+    GradientStop* selected = gradient->GetSelectedStop();
+    if (selected && selected->position == pos)
+        return;
+    if (selected) {
+        selected->position = pos;
+        SortStops(gradient);
+    }
+    gradient->SetModified(true);
+}
+
+void Gradients::SetSelectedMidpoint(int index, unsigned pos)
+{
+    Gradient* gradient = GetGradient(index);
+    if (!gradient)
+        return;
+    GradientStop* stop = gradient->GetSelectedMidpoint();
+    if (stop && stop->next) {
+        const GradientStop* next = stop->next;
+        if (pos <= stop->position)
+            stop->midpoint = 0;
+        else if (pos >= next->position)
+            stop->midpoint = 0xFFFF;
+        else
+            stop->midpoint = (pos - stop->position) * 0xFFFFu / (next->position - stop->position);
+    }
+    gradient->SetModified(true);
+}
+
+bool Gradients::DeleteStop(Gradient* gradient, GradientStop* stop)
+{
+    if (!gradient || !stop || !GradientHoldsStop(gradient, stop))
+        return false;
+    GradientStop* first = gradient->GetFirstStop();
+    if (first == stop && !stop->next)
+        return false;
+    if (first == stop) {
+        gradient->m_stops = stop->next;
+    } else {
+        GradientStop* prev = FindPrevStop(gradient, stop);
+        prev->next = stop->next;
+        prev->midpoint = kGradientNewMidpoint;
+    }
+    // Neither selection may keep pointing at the deleted stop.
+    if (gradient->GetSelectedStop() == stop)
+        gradient->SetSelectedStop(nullptr);
+    if (gradient->GetSelectedMidpoint() == stop)
+        gradient->SetSelectedMidpointStop(nullptr);
+    delete stop;
+    gradient->SetModified(true);
+    return true;
+}
+
+void Gradients::SortStops(Gradient* gradient)
+{
+    if (!gradient || !gradient->m_stops)
+        return;
+    std::vector<GradientStop*> stops;
+    for (GradientStop* s = gradient->m_stops; s; s = s->next)
+        stops.push_back(s);
+    std::stable_sort(stops.begin(), stops.end(),
+                     [](const GradientStop* a, const GradientStop* b) { return a->position < b->position; });
+    for (std::size_t i = 0; i + 1 < stops.size(); ++i)
+        stops[i]->next = stops[i + 1];
+    stops.back()->next = nullptr;
+    gradient->m_stops = stops.front();
+}
