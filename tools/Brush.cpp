@@ -661,32 +661,31 @@ void Brush::PaintDots(BrushDabTarget& target, std::int64_t x, std::int64_t y, bo
                 continue;
             const std::size_t py = static_cast<std::size_t>(oy + row);
             const std::uint8_t* tipRow = tip.data() + static_cast<std::size_t>(row) * static_cast<std::size_t>(side);
-            std::uint8_t* coverRow = target.cover + py * target.coverStride + static_cast<std::size_t>(ox);
+            // Rows start at the layer's column 0; the tip's column col lies at ox + col.
+            std::uint8_t* coverRow = target.cover + py * target.coverStride;
             const std::uint8_t* limitRow = nullptr;
             if (target.limit) {
                 limitRow = py < static_cast<std::size_t>(target.limitHeight) ? target.limit + py * target.limitWidth : nullptr;
             }
             const std::size_t limitEnd = limitRow ? target.limitWidth : 0;
             int raisedFrom = -1, raisedTo = -1;
-            std::uint32_t* colourRow =
-                target.paintColor ? target.colour + py * target.colourStride + static_cast<std::size_t>(ox) : nullptr;
-            const std::uint32_t* sourceRow =
-                target.source ? target.source + py * target.colourStride + static_cast<std::size_t>(ox) : nullptr;
+            std::uint32_t* colourRow = target.paintColor ? target.colour + py * target.colourStride : nullptr;
+            const std::uint32_t* sourceRow = target.source ? target.source + py * target.colourStride : nullptr;
             for (int col = from; col < to; ++col) {
+                const std::size_t x = static_cast<std::size_t>(ox + col);
                 const int t = tipRow[col];
                 int b = target.coverWeight[t];
                 int w = target.colourWeight[t];
                 if (target.limit) {
-                    const std::size_t lx = static_cast<std::size_t>(ox + col);
-                    const int s = lx < limitEnd ? limitRow[lx] : 0;
+                    const int s = x < limitEnd ? limitRow[x] : 0;
                     b = b * s / 255;
                     w = w * s / 255;
                 }
-                const int v = coverRow[col];
+                const int v = coverRow[x];
                 if (erase) {
-                    coverRow[col] = static_cast<std::uint8_t>(std::max(v - b, 0));
+                    coverRow[x] = static_cast<std::uint8_t>(std::max(v - b, 0));
                 } else {
-                    coverRow[col] = static_cast<std::uint8_t>(std::min(v + b, 255));
+                    coverRow[x] = static_cast<std::uint8_t>(std::min(v + b, 255));
                     if (b > 0) {
                         if (raisedFrom < 0)
                             raisedFrom = col;
@@ -695,8 +694,8 @@ void Brush::PaintDots(BrushDabTarget& target, std::int64_t x, std::int64_t y, bo
                 }
                 if (!colourRow)
                     continue;
-                const std::uint32_t old = colourRow[col];
-                const std::uint32_t aim = sourceRow ? sourceRow[col]
+                const std::uint32_t old = colourRow[x];
+                const std::uint32_t aim = sourceRow ? sourceRow[x]
                                                     : (static_cast<std::uint32_t>(target.color[0]) |
                                                        static_cast<std::uint32_t>(target.color[1]) << 8 |
                                                        static_cast<std::uint32_t>(target.color[2]) << 16);
@@ -711,7 +710,7 @@ void Brush::PaintDots(BrushDabTarget& target, std::int64_t x, std::int64_t y, bo
                 }
                 const int alpha = std::min(static_cast<int>(old >> 24) + b, 255);
                 result |= static_cast<std::uint32_t>(alpha) << 24;
-                colourRow[col] = result;
+                colourRow[x] = result;
                 if (sums) {
                     target.sums[0] += w;
                     target.sums[1] += static_cast<std::int64_t>(w) * (result & 0xFF);
@@ -754,16 +753,19 @@ void Brush::PaintSelectionDab(BrushDabTarget& target, int x, int y)
                 if (from >= to)
                     continue;
                 const std::uint8_t* tipRow = tip.data() + static_cast<std::size_t>(row) * static_cast<std::size_t>(side);
-                std::uint8_t* selRow = target.cover + static_cast<std::size_t>(oy + row) * target.coverStride +
-                                       static_cast<std::size_t>(ox);
+                // The tip's columns from..to land on the mask's columns first...first + (to - from).
+                const std::size_t first = static_cast<std::size_t>(ox + from);
+                std::uint8_t* selRow = target.cover + static_cast<std::size_t>(oy + row) * target.coverStride + first;
+                tipRow += from;
+                const int count = to - from;
                 if (add) {
-                    for (int col = from; col < to; ++col)
+                    for (int col = 0; col < count; ++col)
                         selRow[col] = static_cast<std::uint8_t>(std::min(selRow[col] + tipRow[col], 255));
                     // Tip spans start and end on non-zero values: the span is raised to non-zero.
                     target.Note(target.raised, static_cast<int>(ox + from), static_cast<int>(oy + row),
                                 static_cast<int>(ox + to), static_cast<int>(oy + row + 1));
                 } else {
-                    for (int col = from; col < to; ++col)
+                    for (int col = 0; col < count; ++col)
                         selRow[col] = static_cast<std::uint8_t>(std::max(selRow[col] - tipRow[col], 0));
                 }
             }
