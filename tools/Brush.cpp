@@ -7,6 +7,10 @@
 #include <numbers>
 #include <new>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
+
 #include "document/ColorSpace.h"
 #include "document/Effect.h"
 #include "document/EffectHost.h"
@@ -16,6 +20,12 @@
 #include "document/Selection.h"
 #include "platform/vcl/Graphics.h"
 #include "tools/BrushTip.h"
+
+// The dab rows are plain loops over bytes that the vectoriser may widen without changing a result.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC push_options
+#pragma GCC optimize("tree-vectorize")
+#endif
 
 namespace LW {
 
@@ -632,11 +642,108 @@ void Brush::PaintDab(BrushDabTarget& target, int x, int y)
     }
 }
 
+namespace {
+
+// t x level / 255 for t, level in 0..255: (x + 1 + (x >> 8)) >> 8 equals x / 255 for every product
+// of two bytes, and keeps to 16 bits, so the loops below run on wide registers.
+inline std::uint16_t BrushCoverWeight(std::uint8_t t, std::uint16_t level)
+{
+    const std::uint16_t x = static_cast<std::uint16_t>(t * level);
+    return static_cast<std::uint16_t>((x + 1 + (x >> 8)) >> 8);
+}
+
+// The weights of 16 (32) tip values at once, in 16-bit lanes: (x + 1 + (x >> 8)) >> 8 of x = t level.
+#if defined(__x86_64__) || defined(__i386__)
+inline __m128i BrushWeights128(__m128i t, __m128i level)
+{
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i one = _mm_set1_epi16(1);
+    __m128i lo = _mm_mullo_epi16(_mm_unpacklo_epi8(t, zero), level);
+    __m128i hi = _mm_mullo_epi16(_mm_unpackhi_epi8(t, zero), level);
+    lo = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(lo, one), _mm_srli_epi16(lo, 8)), 8);
+    hi = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(hi, one), _mm_srli_epi16(hi, 8)), 8);
+    return _mm_packus_epi16(lo, hi);
+}
+
+__attribute__((target("avx2"))) inline __m256i BrushWeights256(__m256i t, __m256i level)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i one = _mm256_set1_epi16(1);
+    __m256i lo = _mm256_mullo_epi16(_mm256_unpacklo_epi8(t, zero), level);
+    __m256i hi = _mm256_mullo_epi16(_mm256_unpackhi_epi8(t, zero), level);
+    lo = _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(lo, one), _mm256_srli_epi16(lo, 8)), 8);
+    hi = _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(hi, one), _mm256_srli_epi16(hi, 8)), 8);
+    // The lane-wise unpack and pack keep every byte in its place.
+    return _mm256_packus_epi16(lo, hi);
+}
+
+// Coverage only, without a selection limit, along a row: v := min(255, v + b) or max(0, v - b).
+// Each byte's result depends only on its own old value, so a row that is not a whole number of
+// registers ends with one register over its last bytes, computed from the old values before the
+// loop stores anything and stored after it.
+__attribute__((target("avx2"))) void BrushCoverRowAvx2(std::uint8_t* cover, const std::uint8_t* tipRow, int n,
+                                                       std::uint16_t level, bool erase)
+{
+    const __m256i lv = _mm256_set1_epi16(static_cast<short>(level));
+    const auto step = [&](int i) {
+        const __m256i t = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(tipRow + i));
+        const __m256i b = level == 255 ? t : BrushWeights256(t, lv);
+        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(cover + i));
+        return erase ? _mm256_subs_epu8(v, b) : _mm256_adds_epu8(v, b);
+    };
+    const __m256i last = step(n - 32);
+    for (int i = 0; i + 32 < n; i += 32)
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(cover + i), step(i));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(cover + n - 32), last);
+}
+
+void BrushCoverRowSse2(std::uint8_t* cover, const std::uint8_t* tipRow, int n, std::uint16_t level, bool erase)
+{
+    const __m128i lv = _mm_set1_epi16(static_cast<short>(level));
+    const auto step = [&](int i) {
+        const __m128i t = _mm_loadu_si128(reinterpret_cast<const __m128i*>(tipRow + i));
+        const __m128i b = level == 255 ? t : BrushWeights128(t, lv);
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cover + i));
+        return erase ? _mm_subs_epu8(v, b) : _mm_adds_epu8(v, b);
+    };
+    const __m128i last = step(n - 16);
+    for (int i = 0; i + 16 < n; i += 16)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(cover + i), step(i));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(cover + n - 16), last);
+}
+#endif
+
+void BrushCoverRow(std::uint8_t* cover, const std::uint8_t* tipRow, int n, std::uint16_t level, bool erase)
+{
+#if defined(__x86_64__) || defined(__i386__)
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2 && n >= 32) {
+        BrushCoverRowAvx2(cover, tipRow, n, level, erase);
+        return;
+    }
+    if (n >= 16) {
+        BrushCoverRowSse2(cover, tipRow, n, level, erase);
+        return;
+    }
+#endif
+    for (int i = 0; i < n; ++i) {
+        const int b = BrushCoverWeight(tipRow[i], level);
+        cover[i] = static_cast<std::uint8_t>(erase ? std::max(cover[i] - b, 0) : std::min(cover[i] + b, 255));
+    }
+}
+
+} // namespace
+
 void Brush::PaintDots(BrushDabTarget& target, std::int64_t x, std::int64_t y, bool& firstDot)
 {
     const int side = params.tipSide;
     const bool erase = target.mode == 1;
-    const bool anyWeight = (intensity >> 8) > 0;
+    const int level = intensity >> 8;
+    const bool anyWeight = level > 0;
+    // The coverage alone, unlimited: whole rows at once. A tip value raises a sample to non-zero
+    // when t x level reaches 255.
+    const bool coverOnly = !target.paintColor && !target.limit;
+    const int raisingValue = anyWeight ? (255 + level - 1) / level : 256;
     for (int dot = 0; dot < target.limits.dots; ++dot) {
         int dx = 0, dy = 0;
         Scatter(target.limits, dx, dy);
@@ -663,6 +770,21 @@ void Brush::PaintDots(BrushDabTarget& target, std::int64_t x, std::int64_t y, bo
             const std::uint8_t* tipRow = tip.data() + static_cast<std::size_t>(row) * static_cast<std::size_t>(side);
             // Rows start at the layer's column 0; the tip's column col lies at ox + col.
             std::uint8_t* coverRow = target.cover + py * target.coverStride;
+            if (coverOnly) {
+                std::uint8_t* cover = coverRow + static_cast<std::size_t>(ox + from);
+                BrushCoverRow(cover, tipRow + from, to - from, static_cast<std::uint16_t>(level), erase);
+                if (erase)
+                    continue;
+                int first = from, end = to;
+                while (first < end && tipRow[first] < raisingValue)
+                    ++first;
+                while (end > first && tipRow[end - 1] < raisingValue)
+                    --end;
+                if (first < end)
+                    target.Note(target.raised, static_cast<int>(ox + first), static_cast<int>(py),
+                                static_cast<int>(ox + end), static_cast<int>(py + 1));
+                continue;
+            }
             const std::uint8_t* limitRow = nullptr;
             if (target.limit) {
                 limitRow = py < static_cast<std::size_t>(target.limitHeight) ? target.limit + py * target.limitWidth : nullptr;
@@ -818,3 +940,7 @@ void Brush::DrawPreview(TBitmap& bitmap) const
 }
 
 } // namespace LW
+
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC pop_options
+#endif

@@ -216,6 +216,45 @@ TEST_F(BrushDabTest, PaintAndEraseCoverageAndColour)
     EXPECT_TRUE(layer->GetMaskChannel(false)->IsEmpty());
 }
 
+TEST_F(BrushDabTest, WideTipCoverageAtFallingIntensity)
+{
+    // A 45-pixel tip of assorted values, dabs at one place while the intensity falls: the rows
+    // run through the wide loops and their tails at every level.
+    const int side = 45;
+    Bytes mask(side * side);
+    std::uint32_t state = 7;
+    for (auto& m : mask) {
+        state = state * 1664525u + 1013904223u;
+        m = static_cast<std::uint8_t>(state >> 24);
+    }
+    for (int mode : {kPaint, kErase}) {
+        SCOPED_TRACE(mode);
+        BrushParams p = PlainBlock(side);
+        p.fader = 2900;
+        auto brush = MakeBrush(p, mask);
+        auto layer = PaintLayer(GSize(50, 47));
+        std::fill(Cover(*layer), Cover(*layer) + 50 * 47, mode == kErase ? 255 : 0);
+        layer->GetMaskChannel(false)->UpdateBounds();
+        std::vector<int> expected(Cover(*layer), Cover(*layer) + 50 * 47);
+        brush->BeginStroke();
+        for (int dab = 0; dab < 24; ++dab) {
+            const int level = brush->GetIntensity() >> 8;
+            brush->ResetStroke();
+            brush->PaintSegment(*layer, 3, 1, 3, 1, mode, false);
+            for (int y = 0; y < side; ++y)
+                for (int x = 0; x < side; ++x) {
+                    int& v = expected[static_cast<std::size_t>((y + 1) * 50 + x + 3)];
+                    const int b = mask[static_cast<std::size_t>(y * side + x)] * level / 255;
+                    v = mode == kErase ? std::max(v - b, 0) : std::min(v + b, 255);
+                }
+            ASSERT_EQ(std::vector<int>(Cover(*layer), Cover(*layer) + 50 * 47), expected) << "dab " << dab;
+            const GRect bounds = layer->GetMaskChannel(false)->GetSelectionBounds();
+            layer->GetMaskChannel(false)->UpdateBounds();
+            ASSERT_EQ(bounds, layer->GetMaskChannel(false)->GetSelectionBounds()) << "dab " << dab;
+        }
+    }
+}
+
 TEST_F(BrushDabTest, SelectionLimitsTheBackgroundOnly)
 {
     Picture picture(GSize(6, 4));
