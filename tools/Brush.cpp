@@ -424,6 +424,7 @@ struct BrushDabTarget {
     std::uint8_t color[3] = {0, 0, 0};
     std::uint8_t coverWeight[256] = {};
     std::uint8_t colourWeight[256] = {};
+    int strength = 255;
     bool pickUp = false;
     std::int64_t sums[4] = {0, 0, 0, 0};
 
@@ -609,6 +610,7 @@ void Brush::PaintDab(BrushDabTarget& target, int x, int y)
     orbitIndex = 0;
 
     const int level = intensity >> 8;
+    target.strength = strength;
     for (int t = 0; t < 256; ++t) {
         target.coverWeight[t] = static_cast<std::uint8_t>(t * level / 255);
         target.colourWeight[t] = static_cast<std::uint8_t>((t * strength / 255) * level / 255);
@@ -732,6 +734,76 @@ void BrushCoverRow(std::uint8_t* cover, const std::uint8_t* tipRow, int n, std::
     }
 }
 
+#if defined(__x86_64__) || defined(__i386__)
+// x / 255 in 16-bit lanes for x up to 255 x 255.
+__attribute__((target("avx2"))) inline __m128i BrushDiv255(__m128i x)
+{
+    return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(x, _mm_set1_epi16(1)), _mm_srli_epi16(x, 8)), 8);
+}
+
+// Each of four pixels' 16-bit weights (lanes 0..3 of w) in the four lanes of its channels.
+__attribute__((target("avx2"))) inline __m256i BrushSpreadWeights(__m128i w)
+{
+    const __m128i pairs = _mm_unpacklo_epi16(w, w);
+    return _mm256_set_m128i(_mm_unpackhi_epi32(pairs, pairs), _mm_unpacklo_epi32(pairs, pairs));
+}
+
+// One channel step of four pixels in 16-bit lanes: (w g + (255 - w) o + 255) >> 8, written as
+// (255 o + w (g - o) + 255) >> 8, whose value stays within 16 bits (the products wrap and the sum
+// comes back); where w > 0 and nothing changed, one step toward g. The alpha lanes take
+// min(255, o + b).
+__attribute__((target("avx2"))) inline __m256i BrushBlendQuad(__m256i o, __m256i g, __m256i w, __m256i b)
+{
+    const __m256i c255 = _mm256_set1_epi16(255);
+    const __m256i x = _mm256_add_epi16(_mm256_add_epi16(_mm256_mullo_epi16(o, c255), _mm256_mullo_epi16(w, _mm256_sub_epi16(g, o))), c255);
+    __m256i n = _mm256_srli_epi16(x, 8);
+    const __m256i same = _mm256_and_si256(_mm256_cmpeq_epi16(n, o), _mm256_cmpgt_epi16(w, _mm256_setzero_si256()));
+    n = _mm256_sub_epi16(n, _mm256_and_si256(same, _mm256_cmpgt_epi16(g, o)));
+    n = _mm256_add_epi16(n, _mm256_and_si256(same, _mm256_cmpgt_epi16(o, g)));
+    const __m256i alpha = _mm256_min_epi16(_mm256_add_epi16(o, b), c255);
+    return _mm256_blend_epi16(n, alpha, 0x88);
+}
+
+// Paint or Erase with colour and no selection limit, eight pixels at a time: the coverage, then
+// each pixel's colour toward its aim (the source row, or the constant colour). Answers how many
+// pixels it did (a multiple of eight); the caller does the rest.
+__attribute__((target("avx2"))) int BrushColourRowAvx2(std::uint8_t* cover, std::uint32_t* colour,
+                                                       const std::uint32_t* source, std::uint32_t constant,
+                                                       const std::uint8_t* tipRow, int n, int strength, int level,
+                                                       bool erase)
+{
+    const __m128i lv = _mm_set1_epi16(static_cast<short>(level));
+    const __m128i sv = _mm_set1_epi16(static_cast<short>(strength));
+    const __m256i fixedAim = _mm256_cvtepu8_epi16(_mm_set1_epi32(static_cast<int>(constant)));
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m128i t = _mm_cvtepu8_epi16(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(tipRow + i)));
+        const __m128i b = BrushDiv255(_mm_mullo_epi16(t, lv));
+        const __m128i w = BrushDiv255(_mm_mullo_epi16(BrushDiv255(_mm_mullo_epi16(t, sv)), lv));
+        const __m128i bytes = _mm_packus_epi16(b, b);
+        const __m128i v = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(cover + i));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(cover + i), erase ? _mm_subs_epu8(v, bytes) : _mm_adds_epu8(v, bytes));
+
+        const __m256i pixels = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(colour + i));
+        const __m256i oLow = _mm256_cvtepu8_epi16(_mm256_castsi256_si128(pixels));
+        const __m256i oHigh = _mm256_cvtepu8_epi16(_mm256_extracti128_si256(pixels, 1));
+        __m256i gLow = fixedAim, gHigh = fixedAim;
+        if (source) {
+            const __m256i aims = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(source + i));
+            gLow = _mm256_cvtepu8_epi16(_mm256_castsi256_si128(aims));
+            gHigh = _mm256_cvtepu8_epi16(_mm256_extracti128_si256(aims, 1));
+        }
+        const __m256i low = BrushBlendQuad(oLow, gLow, BrushSpreadWeights(w), BrushSpreadWeights(b));
+        const __m256i high = BrushBlendQuad(oHigh, gHigh, BrushSpreadWeights(_mm_unpackhi_epi64(w, w)),
+                                            BrushSpreadWeights(_mm_unpackhi_epi64(b, b)));
+        // The lane-wise pack interleaves pairs of pixels; the permutation puts them in order.
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(colour + i),
+                            _mm256_permute4x64_epi64(_mm256_packus_epi16(low, high), 0xD8));
+    }
+    return i;
+}
+#endif
+
 } // namespace
 
 void Brush::PaintDots(BrushDabTarget& target, std::int64_t x, std::int64_t y, bool& firstDot)
@@ -793,7 +865,31 @@ void Brush::PaintDots(BrushDabTarget& target, std::int64_t x, std::int64_t y, bo
             int raisedFrom = -1, raisedTo = -1;
             std::uint32_t* colourRow = target.paintColor ? target.colour + py * target.colourStride : nullptr;
             const std::uint32_t* sourceRow = target.source ? target.source + py * target.colourStride : nullptr;
-            for (int col = from; col < to; ++col) {
+            int start = from;
+#if defined(__x86_64__) || defined(__i386__)
+            static const bool avx2 = __builtin_cpu_supports("avx2");
+            if (avx2 && colourRow && !target.limit && !sums) {
+                const std::size_t at = static_cast<std::size_t>(ox + from);
+                const std::uint32_t constant = static_cast<std::uint32_t>(target.color[0]) |
+                                               static_cast<std::uint32_t>(target.color[1]) << 8 |
+                                               static_cast<std::uint32_t>(target.color[2]) << 16;
+                start += BrushColourRowAvx2(coverRow + at, colourRow + at, sourceRow ? sourceRow + at : nullptr,
+                                            constant, tipRow + from, to - from, target.strength, level, erase);
+            }
+#endif
+            if (!erase && !target.limit) {
+                // Unlimited, a sample is raised to non-zero exactly where t x level reaches 255.
+                int first = from, end = to;
+                while (first < end && tipRow[first] < raisingValue)
+                    ++first;
+                while (end > first && tipRow[end - 1] < raisingValue)
+                    --end;
+                if (first < end) {
+                    raisedFrom = first;
+                    raisedTo = end;
+                }
+            }
+            for (int col = start; col < to; ++col) {
                 const std::size_t x = static_cast<std::size_t>(ox + col);
                 const int t = tipRow[col];
                 int b = target.coverWeight[t];
@@ -808,7 +904,7 @@ void Brush::PaintDots(BrushDabTarget& target, std::int64_t x, std::int64_t y, bo
                     coverRow[x] = static_cast<std::uint8_t>(std::max(v - b, 0));
                 } else {
                     coverRow[x] = static_cast<std::uint8_t>(std::min(v + b, 255));
-                    if (b > 0) {
+                    if (b > 0 && target.limit) {
                         if (raisedFrom < 0)
                             raisedFrom = col;
                         raisedTo = col + 1;
