@@ -683,19 +683,21 @@ __attribute__((target("avx2"))) inline __m256i BrushWeights256(__m256i t, __m256
 // Each byte's result depends only on its own old value, so a row that is not a whole number of
 // registers ends with one register over its last bytes, computed from the old values before the
 // loop stores anything and stored after it.
+__attribute__((target("avx2"))) inline __m256i BrushCoverStepAvx2(const std::uint8_t* cover, const std::uint8_t* tipRow,
+                                                                   int i, std::uint16_t level, bool erase)
+{
+    const __m256i t = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(tipRow + i));
+    const __m256i b = level == 255 ? t : BrushWeights256(t, _mm256_set1_epi16(static_cast<short>(level)));
+    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(cover + i));
+    return erase ? _mm256_subs_epu8(v, b) : _mm256_adds_epu8(v, b);
+}
+
 __attribute__((target("avx2"))) void BrushCoverRowAvx2(std::uint8_t* cover, const std::uint8_t* tipRow, int n,
                                                        std::uint16_t level, bool erase)
 {
-    const __m256i lv = _mm256_set1_epi16(static_cast<short>(level));
-    const auto step = [&](int i) {
-        const __m256i t = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(tipRow + i));
-        const __m256i b = level == 255 ? t : BrushWeights256(t, lv);
-        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(cover + i));
-        return erase ? _mm256_subs_epu8(v, b) : _mm256_adds_epu8(v, b);
-    };
-    const __m256i last = step(n - 32);
+    const __m256i last = BrushCoverStepAvx2(cover, tipRow, n - 32, level, erase);
     for (int i = 0; i + 32 < n; i += 32)
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(cover + i), step(i));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(cover + i), BrushCoverStepAvx2(cover, tipRow, i, level, erase));
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(cover + n - 32), last);
 }
 
