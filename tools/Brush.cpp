@@ -631,8 +631,8 @@ void Brush::PaintDab(BrushDabTarget& target, int x, int y)
         intensity = 0;
 
     if (target.pickUp) {
-        const int fore[3] = {HostForegroundColor().blue >> 8, HostForegroundColor().green >> 8,
-                             HostForegroundColor().red >> 8};
+        const GColor foreground = HostForegroundColor();
+        const int fore[3] = {foreground.blue >> 8, foreground.green >> 8, foreground.red >> 8};
         int picked[3];
         for (int c = 0; c < 3; ++c) {
             const int average = target.sums[0] > 0 ? static_cast<int>(target.sums[c + 1] / target.sums[0]) : target.color[c];
