@@ -717,10 +717,21 @@ void BrushCoverRowSse2(std::uint8_t* cover, const std::uint8_t* tipRow, int n, s
 }
 #endif
 
-void BrushCoverRow(std::uint8_t* cover, const std::uint8_t* tipRow, int n, std::uint16_t level, bool erase)
+// Whether the processor has AVX2, asked once.
+bool BrushHaveAvx2()
 {
 #if defined(__x86_64__) || defined(__i386__)
     static const bool avx2 = __builtin_cpu_supports("avx2");
+    return avx2;
+#else
+    return false;
+#endif
+}
+
+inline void BrushCoverRow(std::uint8_t* cover, const std::uint8_t* tipRow, int n, std::uint16_t level, bool erase,
+                          bool avx2)
+{
+#if defined(__x86_64__) || defined(__i386__)
     if (avx2 && n >= 32) {
         BrushCoverRowAvx2(cover, tipRow, n, level, erase);
         return;
@@ -730,6 +741,7 @@ void BrushCoverRow(std::uint8_t* cover, const std::uint8_t* tipRow, int n, std::
         return;
     }
 #endif
+    (void)avx2;
     for (int i = 0; i < n; ++i) {
         const int b = BrushCoverWeight(tipRow[i], level);
         cover[i] = static_cast<std::uint8_t>(erase ? std::max(cover[i] - b, 0) : std::min(cover[i] + b, 255));
@@ -818,6 +830,7 @@ void Brush::PaintDots(BrushDabTarget& target, std::int64_t x, std::int64_t y, bo
     // when t x level reaches 255.
     const bool coverOnly = !target.paintColor && !target.limit;
     const int raisingValue = anyWeight ? (255 + level - 1) / level : 256;
+    const bool avx2 = BrushHaveAvx2();
     for (int dot = 0; dot < target.limits.dots; ++dot) {
         int dx = 0, dy = 0;
         Scatter(target.limits, dx, dy);
@@ -835,6 +848,40 @@ void Brush::PaintDots(BrushDabTarget& target, std::int64_t x, std::int64_t y, bo
             continue;
         target.Note(target.touched, static_cast<int>(ox + colFrom), static_cast<int>(oy + rowFrom),
                     static_cast<int>(ox + colTo), static_cast<int>(oy + rowTo));
+        if (coverOnly) {
+            // Tip spans start and end on non-zero values, which at full intensity all raise.
+            int left = colTo, right = colFrom, top = -1, bottom = -1;
+            for (int row = rowFrom; row < rowTo; ++row) {
+                const int from = std::max(colFrom, tipSpans[2 * static_cast<std::size_t>(row)]);
+                const int to = std::min(colTo, tipSpans[2 * static_cast<std::size_t>(row) + 1]);
+                if (from >= to)
+                    continue;
+                const std::uint8_t* tipRow = tip.data() + static_cast<std::size_t>(row) * static_cast<std::size_t>(side);
+                std::uint8_t* cover = target.cover + static_cast<std::size_t>(oy + row) * target.coverStride +
+                                      static_cast<std::size_t>(ox + from);
+                BrushCoverRow(cover, tipRow + from, to - from, static_cast<std::uint16_t>(level), erase, avx2);
+                if (erase)
+                    continue;
+                int first = from, end = to;
+                if (level < 255) {
+                    while (first < end && tipRow[first] < raisingValue)
+                        ++first;
+                    while (end > first && tipRow[end - 1] < raisingValue)
+                        --end;
+                    if (first == end)
+                        continue;
+                }
+                left = std::min(left, first);
+                right = std::max(right, end);
+                if (top < 0)
+                    top = row;
+                bottom = row + 1;
+            }
+            if (top >= 0)
+                target.Note(target.raised, static_cast<int>(ox + left), static_cast<int>(oy + top),
+                            static_cast<int>(ox + right), static_cast<int>(oy + bottom));
+            continue;
+        }
         for (int row = rowFrom; row < rowTo; ++row) {
             const int from = std::max(colFrom, tipSpans[2 * static_cast<std::size_t>(row)]);
             const int to = std::min(colTo, tipSpans[2 * static_cast<std::size_t>(row) + 1]);
@@ -844,21 +891,6 @@ void Brush::PaintDots(BrushDabTarget& target, std::int64_t x, std::int64_t y, bo
             const std::uint8_t* tipRow = tip.data() + static_cast<std::size_t>(row) * static_cast<std::size_t>(side);
             // Rows start at the layer's column 0; the tip's column col lies at ox + col.
             std::uint8_t* coverRow = target.cover + py * target.coverStride;
-            if (coverOnly) {
-                std::uint8_t* cover = coverRow + static_cast<std::size_t>(ox + from);
-                BrushCoverRow(cover, tipRow + from, to - from, static_cast<std::uint16_t>(level), erase);
-                if (erase)
-                    continue;
-                int first = from, end = to;
-                while (first < end && tipRow[first] < raisingValue)
-                    ++first;
-                while (end > first && tipRow[end - 1] < raisingValue)
-                    --end;
-                if (first < end)
-                    target.Note(target.raised, static_cast<int>(ox + first), static_cast<int>(py),
-                                static_cast<int>(ox + end), static_cast<int>(py + 1));
-                continue;
-            }
             const std::uint8_t* limitRow = nullptr;
             if (target.limit) {
                 limitRow = py < static_cast<std::size_t>(target.limitHeight) ? target.limit + py * target.limitWidth : nullptr;
@@ -869,7 +901,6 @@ void Brush::PaintDots(BrushDabTarget& target, std::int64_t x, std::int64_t y, bo
             const std::uint32_t* sourceRow = target.source ? target.source + py * target.colourStride : nullptr;
             int start = from;
 #if defined(__x86_64__) || defined(__i386__)
-            static const bool avx2 = __builtin_cpu_supports("avx2");
             if (avx2 && colourRow && !target.limit && !sums) {
                 const std::size_t at = static_cast<std::size_t>(ox + from);
                 const std::uint32_t constant = static_cast<std::uint32_t>(target.color[0]) |
