@@ -247,4 +247,22 @@ TEST_F(ColorPanelsEndToEnd, ThresholdTurnsThePictureBlackAndWhite)
     ExpectApplyThenUndo();
 }
 
+// Typing right after a click: the digits typed at once after a double click on the threshold
+// edit reach that edit (the keys are read after the click moved the focus), and Enter takes them.
+TEST_F(ColorPanelsEndToEnd, DigitsTypedAtOnceAfterADoubleClickReachTheThresholdEdit)
+{
+    ChooseColourFilter(kColourFilterThreshold);
+    const std::optional<QPoint> panel = PanelOrigin(133);
+    ASSERT_TRUE(panel) << "no effect parameter window";
+    const QRect area = PictureInItsRows(BlackAndWhite);
+    ASSERT_FALSE(area.isEmpty()) << "the picture did not turn black and white";
+    // The threshold edit stands at (168, 106) in the panel.
+    const QPoint edit(panel->x() + 168 + 12, panel->y() + 106 + 10);
+    m_program->X().DoubleClick(edit.x(), edit.y());
+    ASSERT_TRUE(m_program->X().Type("255"));
+    ASSERT_TRUE(m_program->X().Key("Return"));
+    EXPECT_TRUE(PollUntil([&] { return AllBlack(m_program->X().Grab(area)); }, 10s))
+        << "the typed threshold 255 did not make every pixel black";
+}
+
 } // namespace
