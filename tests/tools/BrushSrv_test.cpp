@@ -82,7 +82,8 @@ BytesBrushSrv RecordBrushSrv(const BytesBrushSrv& nameField, int side, int maskS
         block[offset / 4] = value;
     for (std::int32_t f : block)
         Put32BrushSrv(r, f);
-    for (int i = 0; i < maskSide * maskSide && maskSide > 0 && maskSide <= 64; ++i)
+    const int maskBytes = maskSide > 0 && maskSide <= 64 ? maskSide * maskSide : 0;
+    for (int i = 0; i < maskBytes; ++i)
         r.push_back(static_cast<char>(i * 37 + side));
     return r;
 }

@@ -1,0 +1,80 @@
+// Fuzz target: the brush template file "Brushes\brshs.dat" of the program folder holding
+// arbitrary bytes, loaded by the brush service as the program's start-up does. Every template
+// read must have a side and a tip mask the brush works with, fit in the bytes the file holds, and
+// come back unchanged when written as a record and read again; a clone of each must equal it.
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <vector>
+
+#include "FuzzFileInput.h"
+#include "libs/GCL/GMemStream.h"
+#include "tools/Brush.h"
+#include "tools/BrushFiles.h"
+#include "tools/BrushSrv.h"
+#include "tools/ToolHost.h"
+
+namespace {
+
+class FuzzToolHostTemplates final : public ToolHost {
+public:
+    GString ProgramFolder() const override { return lwfuzz::TheFolder("brush_templates").windows; }
+};
+
+bool SameBrushFuzzTemplates(const LW::Brush& a, const LW::Brush& b)
+{
+    if (a.GetName() != b.GetName() || a.GetMaskSide() != b.GetMaskSide())
+        return false;
+    for (int i = 0; i < LW::BrushParams::kFieldCount; ++i)
+        if (a.GetParams().Field(i) != b.GetParams().Field(i))
+            return false;
+    const std::size_t n = static_cast<std::size_t>(a.GetMaskSide()) * static_cast<std::size_t>(a.GetMaskSide());
+    return std::memcmp(a.GetTipMask(), b.GetTipMask(), n) == 0;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    if (size > lwfuzz::kMaxInputBytes)
+        return 0;
+    static FuzzToolHostTemplates host;
+    SetToolHost(&host);
+    lwfuzz::Folder& folder = lwfuzz::TheFolder("brush_templates");
+    std::filesystem::create_directories(folder.host + "/Brushes");
+    lwfuzz::WriteInputUnflushed("brush_templates", "Brushes/brshs.dat", data, size);
+
+    BrushSrv brushes;
+    if (!brushes.Load())
+        std::abort();
+    std::size_t used = 0;
+    std::vector<std::uint8_t> record;
+    for (const auto& brush : brushes.GetTemplates()) {
+        const int side = brush->GetMaskSide();
+        if (side < 1 || side > LW::Brush::kMaxSide || brush->GetSize() < 1 || brush->GetSize() > LW::Brush::kMaxSide)
+            std::abort();
+        used += 204 + static_cast<std::size_t>(side) * static_cast<std::size_t>(side);
+        if (used > size || brush->GetName().GetLength() > 63)
+            std::abort();
+
+        // Written as a record and read back: the same block, mask and name.
+        record.assign(204 + static_cast<std::size_t>(side) * static_cast<std::size_t>(side), 0);
+        GMemStream out(record.data(), static_cast<std::int32_t>(record.size()));
+        if (!LW::WriteBrushTemplateRecord(out, *brush))
+            std::abort();
+        GMemStream in(record.data(), static_cast<std::int32_t>(record.size()));
+        LW::BrushTemplateRecord back;
+        if (!LW::ReadBrushTemplateRecord(in, back))
+            std::abort();
+        const LW::Brush again(back.params, back.mask.data(), back.name);
+        if (!SameBrushFuzzTemplates(again, *brush))
+            std::abort();
+        const std::unique_ptr<LW::Brush> clone(brush->Clone());
+        if (!SameBrushFuzzTemplates(*clone, *brush))
+            std::abort();
+    }
+    if (!brushes.GetTemplates().empty() && brushes.FindTemplate(brushes.GetTemplate(0)->GetName()) == nullptr)
+        std::abort();
+    SetToolHost(nullptr);
+    return 0;
+}
