@@ -80,6 +80,53 @@ void Selection::GrowBounds(const GRect& r)
         bounds.Unite(GRect(minX, minY, maxX + 1, maxY + 1));
 }
 
+void Selection::RaiseBounds(const GRect& nonZeroBox)
+{
+    const GRect area = GRect::Intersect(GetRect(), nonZeroBox.Normalized());
+    if (!area.IsEmpty())
+        bounds.Unite(area);
+}
+
+void Selection::LowerBounds(const GRect& touched)
+{
+    const GRect old = bounds;
+    if (old.IsEmpty() || GRect::Intersect(old, touched.Normalized()).IsEmpty())
+        return;
+    const unsigned char* bits = GetBits();
+    const std::size_t stride = static_cast<std::size_t>(GetWidth());
+    const auto rowUsed = [&](int y) {
+        const unsigned char* row = bits + static_cast<std::size_t>(y) * stride;
+        for (int x = old.left; x < old.right; ++x)
+            if (row[x] != 0)
+                return true;
+        return false;
+    };
+    // Rows from the top and the bottom until one holds a sample; then, within those rows, the
+    // columns from either side.
+    int top = old.top;
+    while (top < old.bottom && !rowUsed(top))
+        ++top;
+    bounds.Clear();
+    if (top == old.bottom)
+        return;
+    int bottom = old.bottom - 1;
+    while (!rowUsed(bottom))
+        --bottom;
+    const auto columnUsed = [&](int x) {
+        for (int y = top; y <= bottom; ++y)
+            if (bits[static_cast<std::size_t>(y) * stride + static_cast<std::size_t>(x)] != 0)
+                return true;
+        return false;
+    };
+    int left = old.left;
+    while (!columnUsed(left))
+        ++left;
+    int right = old.right - 1;
+    while (!columnUsed(right))
+        --right;
+    bounds = ClipRect(left, top, right + 1, bottom + 1);
+}
+
 bool Selection::SetSize(const GSize& newSize)
 {
     if (newSize == size)

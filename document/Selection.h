@@ -92,6 +92,12 @@ public:
     // after samples inside r were written through GetBits and only raised (a brush adding to the
     // mask), at the cost of r rather than of the whole mask.
     void GrowBounds(const GRect& r);
+    // The refresh after samples were only raised by a loop that tracked the box of the samples
+    // it left non-zero: the bounds unite with that box (clipped to the mask). Costs nothing.
+    void RaiseBounds(const GRect& nonZeroBox);
+    // The refresh after samples inside touched were only lowered: nothing when touched misses the
+    // bounds, otherwise the bounds are found again, searching only inside the old bounds.
+    void LowerBounds(const GRect& touched);
     // The bounding box of the non-zero samples, (0, 0, 0, 0) when none.
     const ClipRect& GetSelectionBounds() const { return bounds; }
 

@@ -95,6 +95,41 @@ private:
     std::minstd_rand engine;
 };
 
+// The block's values as the brush computes with them: each field limited to the range where its
+// arithmetic stays safe, values with a meaning of their own (dotRadius -1, orbitNum 0) kept.
+struct BrushLimits {
+    int size = 1;           // 1..1024 (0 and below: 1)
+    int pressure = 100;     // 0..100
+    int step = 1;           // 1..5000
+    int soft = 0;           // 0..100
+    int flat = 0;           // 0..100 (100 and above all give a band of one row)
+    int rotate = 0;         // as stored
+    int hold = 0;           // 0..100
+    int change = 0;         // 0..100
+    int dots = 1;           // 0..100
+    int dotRadius = 0;      // -1..100
+    int dotHue = 0;         // 0..100
+    int dotSat = 0;         // 0..100
+    int dotBright = 0;      // 0..100
+    bool dotLinear = false;
+    int fader = 0;          // 0..0xFF00 (anything larger also ends a stroke after one dab)
+    int smear = 0;          // 0..100
+    int dotHueMax = 0;      // 0..255
+    int dotSatMax = 0;      // 0..255
+    int dotBrightMax = 0;   // 0..255
+    bool orbitsOn = false;
+    int orbitNum = 0;       // 0..100 (the orbit table has entries 0..100)
+    int orbitRadius = 0;    // 0..100
+    int orbitRotSpeed = 0;  // 0..100
+    bool orbitsMiddle = false;
+    int orbitSpeedGrow = 0; // 0..100
+    int orbitGrowAm = 0;    // 0..100
+
+    explicit BrushLimits(const BrushParams& params);
+};
+
+struct BrushDabTarget;
+
 class Brush : public BrushBase {
 public:
     // The largest tip and mask side the brush works with.
@@ -233,11 +268,20 @@ private:
     };
 
     void Changed(bool rebuild);
+    bool NextOrbit(std::int64_t& x, std::int64_t& y, std::int64_t cx, std::int64_t cy, const BrushLimits& limits);
+    void Scatter(const BrushLimits& limits, int& dx, int& dy);
+    void PaintDab(BrushDabTarget& target, int x, int y);
+    void PaintSelectionDab(BrushDabTarget& target, int x, int y);
+    void PaintDots(BrushDabTarget& target, std::int64_t x, std::int64_t y, bool& firstDot);
+    void SmearDab(BrushDabTarget& target, int x, int y);
 
     BrushParams params;
     char name[64] = {};
     std::vector<std::uint8_t> tipMask;
     std::vector<std::uint8_t> tip;
+    // Per row of the working tip: the first non-zero column and one past the last (0, 0 for an
+    // empty row).
+    std::vector<int> tipSpans;
     std::unique_ptr<GFunctorBase1_void<Brush*>> changed;
     BrushRandom random;
 
