@@ -7,6 +7,10 @@
 #include <numbers>
 #include <new>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
+
 #include "document/ColorSpace.h"
 #include "document/Effect.h"
 #include "document/EffectHost.h"
@@ -16,6 +20,12 @@
 #include "document/Selection.h"
 #include "platform/vcl/Graphics.h"
 #include "tools/BrushTip.h"
+
+// The dab rows are plain loops over bytes that the vectoriser may widen without changing a result.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC push_options
+#pragma GCC optimize("tree-vectorize")
+#endif
 
 namespace LW {
 
@@ -414,6 +424,7 @@ struct BrushDabTarget {
     std::uint8_t color[3] = {0, 0, 0};
     std::uint8_t coverWeight[256] = {};
     std::uint8_t colourWeight[256] = {};
+    int strength = 255;
     bool pickUp = false;
     std::int64_t sums[4] = {0, 0, 0, 0};
 
@@ -599,6 +610,7 @@ void Brush::PaintDab(BrushDabTarget& target, int x, int y)
     orbitIndex = 0;
 
     const int level = intensity >> 8;
+    target.strength = strength;
     for (int t = 0; t < 256; ++t) {
         target.coverWeight[t] = static_cast<std::uint8_t>(t * level / 255);
         target.colourWeight[t] = static_cast<std::uint8_t>((t * strength / 255) * level / 255);
@@ -619,8 +631,8 @@ void Brush::PaintDab(BrushDabTarget& target, int x, int y)
         intensity = 0;
 
     if (target.pickUp) {
-        const int fore[3] = {HostForegroundColor().blue >> 8, HostForegroundColor().green >> 8,
-                             HostForegroundColor().red >> 8};
+        const GColor foreground = HostForegroundColor();
+        const int fore[3] = {foreground.blue >> 8, foreground.green >> 8, foreground.red >> 8};
         int picked[3];
         for (int c = 0; c < 3; ++c) {
             const int average = target.sums[0] > 0 ? static_cast<int>(target.sums[c + 1] / target.sums[0]) : target.color[c];
@@ -632,11 +644,193 @@ void Brush::PaintDab(BrushDabTarget& target, int x, int y)
     }
 }
 
+namespace {
+
+// t x level / 255 for t, level in 0..255: (x + 1 + (x >> 8)) >> 8 equals x / 255 for every product
+// of two bytes, and keeps to 16 bits, so the loops below run on wide registers.
+inline std::uint16_t BrushCoverWeight(std::uint8_t t, std::uint16_t level)
+{
+    const std::uint16_t x = static_cast<std::uint16_t>(t * level);
+    return static_cast<std::uint16_t>((x + 1 + (x >> 8)) >> 8);
+}
+
+// The weights of 16 (32) tip values at once, in 16-bit lanes: (x + 1 + (x >> 8)) >> 8 of x = t level.
+#if defined(__x86_64__) || defined(__i386__)
+inline __m128i BrushWeights128(__m128i t, __m128i level)
+{
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i one = _mm_set1_epi16(1);
+    __m128i lo = _mm_mullo_epi16(_mm_unpacklo_epi8(t, zero), level);
+    __m128i hi = _mm_mullo_epi16(_mm_unpackhi_epi8(t, zero), level);
+    lo = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(lo, one), _mm_srli_epi16(lo, 8)), 8);
+    hi = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(hi, one), _mm_srli_epi16(hi, 8)), 8);
+    return _mm_packus_epi16(lo, hi);
+}
+
+__attribute__((target("avx2"))) inline __m256i BrushWeights256(__m256i t, __m256i level)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i one = _mm256_set1_epi16(1);
+    __m256i lo = _mm256_mullo_epi16(_mm256_unpacklo_epi8(t, zero), level);
+    __m256i hi = _mm256_mullo_epi16(_mm256_unpackhi_epi8(t, zero), level);
+    lo = _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(lo, one), _mm256_srli_epi16(lo, 8)), 8);
+    hi = _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(hi, one), _mm256_srli_epi16(hi, 8)), 8);
+    // The lane-wise unpack and pack keep every byte in its place.
+    return _mm256_packus_epi16(lo, hi);
+}
+
+// Coverage only, without a selection limit, along a row: v := min(255, v + b) or max(0, v - b).
+// Each byte's result depends only on its own old value, so a row that is not a whole number of
+// registers ends with one register over its last bytes, computed from the old values before the
+// loop stores anything and stored after it.
+__attribute__((target("avx2"))) inline __m256i BrushCoverStepAvx2(const std::uint8_t* cover, const std::uint8_t* tipRow,
+                                                                   int i, std::uint16_t level, bool erase)
+{
+    const __m256i t = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(tipRow + i));
+    const __m256i b = level == 255 ? t : BrushWeights256(t, _mm256_set1_epi16(static_cast<short>(level)));
+    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(cover + i));
+    return erase ? _mm256_subs_epu8(v, b) : _mm256_adds_epu8(v, b);
+}
+
+__attribute__((target("avx2"))) void BrushCoverRowAvx2(std::uint8_t* cover, const std::uint8_t* tipRow, int n,
+                                                       std::uint16_t level, bool erase)
+{
+    const __m256i last = BrushCoverStepAvx2(cover, tipRow, n - 32, level, erase);
+    for (int i = 0; i + 32 < n; i += 32)
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(cover + i), BrushCoverStepAvx2(cover, tipRow, i, level, erase));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(cover + n - 32), last);
+}
+
+void BrushCoverRowSse2(std::uint8_t* cover, const std::uint8_t* tipRow, int n, std::uint16_t level, bool erase)
+{
+    const __m128i lv = _mm_set1_epi16(static_cast<short>(level));
+    const auto step = [&](int i) {
+        const __m128i t = _mm_loadu_si128(reinterpret_cast<const __m128i*>(tipRow + i));
+        const __m128i b = level == 255 ? t : BrushWeights128(t, lv);
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cover + i));
+        return erase ? _mm_subs_epu8(v, b) : _mm_adds_epu8(v, b);
+    };
+    const __m128i last = step(n - 16);
+    for (int i = 0; i + 16 < n; i += 16)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(cover + i), step(i));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(cover + n - 16), last);
+}
+#endif
+
+// Whether the processor has AVX2, asked once.
+bool BrushHaveAvx2()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    return avx2;
+#else
+    return false;
+#endif
+}
+
+inline void BrushCoverRow(std::uint8_t* cover, const std::uint8_t* tipRow, int n, std::uint16_t level, bool erase,
+                          bool avx2)
+{
+#if defined(__x86_64__) || defined(__i386__)
+    if (avx2 && n >= 32) {
+        BrushCoverRowAvx2(cover, tipRow, n, level, erase);
+        return;
+    }
+    if (n >= 16) {
+        BrushCoverRowSse2(cover, tipRow, n, level, erase);
+        return;
+    }
+#endif
+    (void)avx2;
+    for (int i = 0; i < n; ++i) {
+        const int b = BrushCoverWeight(tipRow[i], level);
+        cover[i] = static_cast<std::uint8_t>(erase ? std::max(cover[i] - b, 0) : std::min(cover[i] + b, 255));
+    }
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+// x / 255 in 16-bit lanes for x up to 255 x 255.
+__attribute__((target("avx2"))) inline __m128i BrushDiv255(__m128i x)
+{
+    return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(x, _mm_set1_epi16(1)), _mm_srli_epi16(x, 8)), 8);
+}
+
+// Each of four pixels' 16-bit weights (lanes 0..3 of w) in the four lanes of its channels.
+__attribute__((target("avx2"))) inline __m256i BrushSpreadWeights(__m128i w)
+{
+    const __m128i pairs = _mm_unpacklo_epi16(w, w);
+    return _mm256_set_m128i(_mm_unpackhi_epi32(pairs, pairs), _mm_unpacklo_epi32(pairs, pairs));
+}
+
+// One channel step of four pixels in 16-bit lanes: (w g + (255 - w) o + 255) >> 8, written as
+// (255 o + w (g - o) + 255) >> 8, whose value stays within 16 bits (the products wrap and the sum
+// comes back); where w > 0 and nothing changed, one step toward g. The alpha lanes take
+// min(255, o + b).
+__attribute__((target("avx2"))) inline __m256i BrushBlendQuad(__m256i o, __m256i g, __m256i w, __m256i b)
+{
+    const __m256i c255 = _mm256_set1_epi16(255);
+    const __m256i x = _mm256_add_epi16(_mm256_add_epi16(_mm256_mullo_epi16(o, c255), _mm256_mullo_epi16(w, _mm256_sub_epi16(g, o))), c255);
+    __m256i n = _mm256_srli_epi16(x, 8);
+    const __m256i same = _mm256_and_si256(_mm256_cmpeq_epi16(n, o), _mm256_cmpgt_epi16(w, _mm256_setzero_si256()));
+    n = _mm256_sub_epi16(n, _mm256_and_si256(same, _mm256_cmpgt_epi16(g, o)));
+    n = _mm256_add_epi16(n, _mm256_and_si256(same, _mm256_cmpgt_epi16(o, g)));
+    const __m256i alpha = _mm256_min_epi16(_mm256_add_epi16(o, b), c255);
+    return _mm256_blend_epi16(n, alpha, 0x88);
+}
+
+// Paint or Erase with colour and no selection limit, eight pixels at a time: the coverage, then
+// each pixel's colour toward its aim (the source row, or the constant colour). Answers how many
+// pixels it did (a multiple of eight); the caller does the rest.
+__attribute__((target("avx2"))) int BrushColourRowAvx2(std::uint8_t* cover, std::uint32_t* colour,
+                                                       const std::uint32_t* source, std::uint32_t constant,
+                                                       const std::uint8_t* tipRow, int n, int strength, int level,
+                                                       bool erase)
+{
+    const __m128i lv = _mm_set1_epi16(static_cast<short>(level));
+    const __m128i sv = _mm_set1_epi16(static_cast<short>(strength));
+    const __m256i fixedAim = _mm256_cvtepu8_epi16(_mm_set1_epi32(static_cast<int>(constant)));
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m128i t = _mm_cvtepu8_epi16(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(tipRow + i)));
+        const __m128i b = BrushDiv255(_mm_mullo_epi16(t, lv));
+        const __m128i w = BrushDiv255(_mm_mullo_epi16(BrushDiv255(_mm_mullo_epi16(t, sv)), lv));
+        const __m128i bytes = _mm_packus_epi16(b, b);
+        const __m128i v = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(cover + i));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(cover + i), erase ? _mm_subs_epu8(v, bytes) : _mm_adds_epu8(v, bytes));
+
+        const __m256i pixels = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(colour + i));
+        const __m256i oLow = _mm256_cvtepu8_epi16(_mm256_castsi256_si128(pixels));
+        const __m256i oHigh = _mm256_cvtepu8_epi16(_mm256_extracti128_si256(pixels, 1));
+        __m256i gLow = fixedAim, gHigh = fixedAim;
+        if (source) {
+            const __m256i aims = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(source + i));
+            gLow = _mm256_cvtepu8_epi16(_mm256_castsi256_si128(aims));
+            gHigh = _mm256_cvtepu8_epi16(_mm256_extracti128_si256(aims, 1));
+        }
+        const __m256i low = BrushBlendQuad(oLow, gLow, BrushSpreadWeights(w), BrushSpreadWeights(b));
+        const __m256i high = BrushBlendQuad(oHigh, gHigh, BrushSpreadWeights(_mm_unpackhi_epi64(w, w)),
+                                            BrushSpreadWeights(_mm_unpackhi_epi64(b, b)));
+        // The lane-wise pack interleaves pairs of pixels; the permutation puts them in order.
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(colour + i),
+                            _mm256_permute4x64_epi64(_mm256_packus_epi16(low, high), 0xD8));
+    }
+    return i;
+}
+#endif
+
+} // namespace
+
 void Brush::PaintDots(BrushDabTarget& target, std::int64_t x, std::int64_t y, bool& firstDot)
 {
     const int side = params.tipSide;
     const bool erase = target.mode == 1;
-    const bool anyWeight = (intensity >> 8) > 0;
+    const int level = intensity >> 8;
+    const bool anyWeight = level > 0;
+    // The coverage alone, unlimited: whole rows at once. A tip value raises a sample to non-zero
+    // when t x level reaches 255.
+    const bool coverOnly = !target.paintColor && !target.limit;
+    const int raisingValue = anyWeight ? (255 + level - 1) / level : 256;
+    const bool avx2 = BrushHaveAvx2();
     for (int dot = 0; dot < target.limits.dots; ++dot) {
         int dx = 0, dy = 0;
         Scatter(target.limits, dx, dy);
@@ -654,6 +848,40 @@ void Brush::PaintDots(BrushDabTarget& target, std::int64_t x, std::int64_t y, bo
             continue;
         target.Note(target.touched, static_cast<int>(ox + colFrom), static_cast<int>(oy + rowFrom),
                     static_cast<int>(ox + colTo), static_cast<int>(oy + rowTo));
+        if (coverOnly) {
+            // Tip spans start and end on non-zero values, which at full intensity all raise.
+            int left = colTo, right = colFrom, top = -1, bottom = -1;
+            for (int row = rowFrom; row < rowTo; ++row) {
+                const int from = std::max(colFrom, tipSpans[2 * static_cast<std::size_t>(row)]);
+                const int to = std::min(colTo, tipSpans[2 * static_cast<std::size_t>(row) + 1]);
+                if (from >= to)
+                    continue;
+                const std::uint8_t* tipRow = tip.data() + static_cast<std::size_t>(row) * static_cast<std::size_t>(side);
+                std::uint8_t* cover = target.cover + static_cast<std::size_t>(oy + row) * target.coverStride +
+                                      static_cast<std::size_t>(ox + from);
+                BrushCoverRow(cover, tipRow + from, to - from, static_cast<std::uint16_t>(level), erase, avx2);
+                if (erase)
+                    continue;
+                int first = from, end = to;
+                if (level < 255) {
+                    while (first < end && tipRow[first] < raisingValue)
+                        ++first;
+                    while (end > first && tipRow[end - 1] < raisingValue)
+                        --end;
+                    if (first == end)
+                        continue;
+                }
+                left = std::min(left, first);
+                right = std::max(right, end);
+                if (top < 0)
+                    top = row;
+                bottom = row + 1;
+            }
+            if (top >= 0)
+                target.Note(target.raised, static_cast<int>(ox + left), static_cast<int>(oy + top),
+                            static_cast<int>(ox + right), static_cast<int>(oy + bottom));
+            continue;
+        }
         for (int row = rowFrom; row < rowTo; ++row) {
             const int from = std::max(colFrom, tipSpans[2 * static_cast<std::size_t>(row)]);
             const int to = std::min(colTo, tipSpans[2 * static_cast<std::size_t>(row) + 1]);
@@ -671,7 +899,30 @@ void Brush::PaintDots(BrushDabTarget& target, std::int64_t x, std::int64_t y, bo
             int raisedFrom = -1, raisedTo = -1;
             std::uint32_t* colourRow = target.paintColor ? target.colour + py * target.colourStride : nullptr;
             const std::uint32_t* sourceRow = target.source ? target.source + py * target.colourStride : nullptr;
-            for (int col = from; col < to; ++col) {
+            int start = from;
+#if defined(__x86_64__) || defined(__i386__)
+            if (avx2 && colourRow && !target.limit && !sums) {
+                const std::size_t at = static_cast<std::size_t>(ox + from);
+                const std::uint32_t constant = static_cast<std::uint32_t>(target.color[0]) |
+                                               static_cast<std::uint32_t>(target.color[1]) << 8 |
+                                               static_cast<std::uint32_t>(target.color[2]) << 16;
+                start += BrushColourRowAvx2(coverRow + at, colourRow + at, sourceRow ? sourceRow + at : nullptr,
+                                            constant, tipRow + from, to - from, target.strength, level, erase);
+            }
+#endif
+            if (!erase && !target.limit) {
+                // Unlimited, a sample is raised to non-zero exactly where t x level reaches 255.
+                int first = from, end = to;
+                while (first < end && tipRow[first] < raisingValue)
+                    ++first;
+                while (end > first && tipRow[end - 1] < raisingValue)
+                    --end;
+                if (first < end) {
+                    raisedFrom = first;
+                    raisedTo = end;
+                }
+            }
+            for (int col = start; col < to; ++col) {
                 const std::size_t x = static_cast<std::size_t>(ox + col);
                 const int t = tipRow[col];
                 int b = target.coverWeight[t];
@@ -686,7 +937,7 @@ void Brush::PaintDots(BrushDabTarget& target, std::int64_t x, std::int64_t y, bo
                     coverRow[x] = static_cast<std::uint8_t>(std::max(v - b, 0));
                 } else {
                     coverRow[x] = static_cast<std::uint8_t>(std::min(v + b, 255));
-                    if (b > 0) {
+                    if (b > 0 && target.limit) {
                         if (raisedFrom < 0)
                             raisedFrom = col;
                         raisedTo = col + 1;
@@ -818,3 +1069,7 @@ void Brush::DrawPreview(TBitmap& bitmap) const
 }
 
 } // namespace LW
+
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC pop_options
+#endif

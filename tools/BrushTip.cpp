@@ -43,6 +43,35 @@ const double* BrushSoftQuarterRoots()
     return table.data();
 }
 
+// acc[i] += k x src[i] along a row: one multiplication and one addition per element, in the
+// same order whatever the register width, so every width gives the same doubles.
+void BrushSoftAccumulate(double* __restrict acc, const double* __restrict src, double k, std::size_t n)
+{
+    for (std::size_t i = 0; i < n; ++i)
+        acc[i] += k * src[i];
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+__attribute__((target("avx2"))) void BrushSoftAccumulateAvx2(double* __restrict acc, const double* __restrict src,
+                                                             double k, std::size_t n)
+{
+    for (std::size_t i = 0; i < n; ++i)
+        acc[i] += k * src[i];
+}
+#endif
+
+void BrushSoftAccumulateRow(double* acc, const double* src, double k, std::size_t n)
+{
+#if defined(__x86_64__) || defined(__i386__)
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2) {
+        BrushSoftAccumulateAvx2(acc, src, k, n);
+        return;
+    }
+#endif
+    BrushSoftAccumulate(acc, src, k, n);
+}
+
 } // namespace
 
 void ScaleBrushTip(const std::uint8_t* mask, int maskSide, int size, int pressure, std::vector<std::uint8_t>& tip)
@@ -138,19 +167,13 @@ void SoftenBrushTip(std::vector<std::uint8_t>& tip, int side, int soft)
                 const int from = row - radius + i;
                 if (from < 0 || from >= side || !rowUsed[static_cast<std::size_t>(from)])
                     continue;
-                const double k = kernel[static_cast<std::size_t>(i)];
-                const double* q = quarter.data() + static_cast<std::size_t>(from) * stride;
-                for (std::size_t col = 0; col < stride; ++col)
-                    column[col] += k * q[col];
+                BrushSoftAccumulateRow(column, quarter.data() + static_cast<std::size_t>(from) * stride,
+                                       kernel[static_cast<std::size_t>(i)], stride);
             }
             // Per pixel: the sum over the window's columns, in column order.
             std::fill(sums.begin(), sums.end(), 0.0);
-            for (int j = 0; j < window; ++j) {
-                const double k = kernel[static_cast<std::size_t>(j)];
-                const double* from = columns.data() + j;
-                for (std::size_t col = 0; col < stride; ++col)
-                    sums[col] += k * from[col];
-            }
+            for (int j = 0; j < window; ++j)
+                BrushSoftAccumulateRow(sums.data(), columns.data() + j, kernel[static_cast<std::size_t>(j)], stride);
             for (std::size_t col = 0; col < stride; ++col) {
                 if (src[col] == 0) {
                     dst[col] = 0;

@@ -216,6 +216,114 @@ TEST_F(BrushDabTest, PaintAndEraseCoverageAndColour)
     EXPECT_TRUE(layer->GetMaskChannel(false)->IsEmpty());
 }
 
+TEST_F(BrushDabTest, WideTipCoverageAtFallingIntensity)
+{
+    // A 45-pixel tip of assorted values, dabs at one place while the intensity falls: the rows
+    // run through the wide loops and their tails at every level.
+    const int side = 45;
+    Bytes mask(side * side);
+    std::uint32_t state = 7;
+    for (auto& m : mask) {
+        state = state * 1664525u + 1013904223u;
+        m = static_cast<std::uint8_t>(state >> 24);
+    }
+    for (int mode : {kPaint, kErase}) {
+        SCOPED_TRACE(mode);
+        BrushParams p = PlainBlock(side);
+        p.fader = 2900;
+        auto brush = MakeBrush(p, mask);
+        auto layer = PaintLayer(GSize(50, 47));
+        std::fill(Cover(*layer), Cover(*layer) + 50 * 47, mode == kErase ? 255 : 0);
+        layer->GetMaskChannel(false)->UpdateBounds();
+        std::vector<int> expected(Cover(*layer), Cover(*layer) + 50 * 47);
+        brush->BeginStroke();
+        for (int dab = 0; dab < 24; ++dab) {
+            const int level = brush->GetIntensity() >> 8;
+            brush->ResetStroke();
+            brush->PaintSegment(*layer, 3, 1, 3, 1, mode, false);
+            for (int y = 0; y < side; ++y)
+                for (int x = 0; x < side; ++x) {
+                    int& v = expected[static_cast<std::size_t>((y + 1) * 50 + x + 3)];
+                    const int b = mask[static_cast<std::size_t>(y * side + x)] * level / 255;
+                    v = mode == kErase ? std::max(v - b, 0) : std::min(v + b, 255);
+                }
+            ASSERT_EQ(std::vector<int>(Cover(*layer), Cover(*layer) + 50 * 47), expected) << "dab " << dab;
+            const GRect bounds = layer->GetMaskChannel(false)->GetSelectionBounds();
+            layer->GetMaskChannel(false)->UpdateBounds();
+            ASSERT_EQ(bounds, layer->GetMaskChannel(false)->GetSelectionBounds()) << "dab " << dab;
+        }
+    }
+}
+
+TEST_F(BrushDabTest, WideTipColourAtFallingIntensity)
+{
+    // As above with the colour map: rows long enough for the wide loops, every weight from 0 to
+    // 255 and old values equal to the aim (where the blend alone does not move).
+    const int side = 45;
+    Bytes mask(side * side);
+    std::uint32_t state = 11;
+    const auto next = [&state] {
+        state = state * 1664525u + 1013904223u;
+        return state;
+    };
+    for (auto& m : mask)
+        m = static_cast<std::uint8_t>(next() >> 24);
+    struct Case {
+        int mode;
+        int smear; // (100 - smear) x 255 / 100 is the colour strength
+    };
+    for (const Case c : {Case{kPaint, 0}, Case{kPaint, 37}, Case{kErase, 0}, Case{kErase, 81}}) {
+        SCOPED_TRACE(std::to_string(c.mode) + " smear " + std::to_string(c.smear));
+        host.foreground = GColor(200, 17, 90, 255);
+        BrushParams p = PlainBlock(side);
+        p.fader = 2300;
+        p.smear = c.smear;
+        auto brush = MakeBrush(p, mask);
+        const int w = 50, h = 47;
+        auto layer = PaintLayer(GSize(w, h));
+        std::uint32_t* work = Work(*layer);
+        std::uint32_t* source = layer->GetPixMap(true)->GetBits();
+        for (int i = 0; i < w * h; ++i) {
+            source[i] = next();
+            // A quarter of the pixels already hold their aim.
+            work[i] = i % 4 == 0 ? (c.mode == kErase ? source[i] : 0xFF5A11C8u) : next();
+            Cover(*layer)[i] = static_cast<std::uint8_t>(next() >> 24);
+        }
+        layer->GetMaskChannel(false)->UpdateBounds();
+        std::vector<std::uint32_t> expected(work, work + w * h);
+        std::vector<int> expectedCover(Cover(*layer), Cover(*layer) + w * h);
+        const int strength = (100 - c.smear) * 255 / 100;
+        brush->BeginStroke();
+        for (int dab = 0; dab < 30; ++dab) {
+            const int level = brush->GetIntensity() >> 8;
+            brush->ResetStroke();
+            brush->PaintSegment(*layer, 2, 1, 2, 1, c.mode, true);
+            for (int y = 0; y < side; ++y)
+                for (int x = 0; x < side; ++x) {
+                    const std::size_t i = static_cast<std::size_t>((y + 1) * w + x + 2);
+                    const int t = mask[static_cast<std::size_t>(y * side + x)];
+                    const int b = t * level / 255;
+                    const int weight = (t * strength / 255) * level / 255;
+                    int& v = expectedCover[i];
+                    v = c.mode == kErase ? std::max(v - b, 0) : std::min(v + b, 255);
+                    if (t == 0)
+                        continue;
+                    const std::uint32_t o = expected[i];
+                    const std::uint32_t aim = c.mode == kErase ? source[i] : 0x00C8115Au;
+                    expected[i] = Pixel(std::min(static_cast<int>(o >> 24) + b, 255),
+                                        Blend(weight, (aim >> 16) & 0xFF, (o >> 16) & 0xFF),
+                                        Blend(weight, (aim >> 8) & 0xFF, (o >> 8) & 0xFF),
+                                        Blend(weight, aim & 0xFF, o & 0xFF));
+                }
+            ASSERT_EQ(std::vector<std::uint32_t>(work, work + w * h), expected) << "dab " << dab;
+            ASSERT_EQ(std::vector<int>(Cover(*layer), Cover(*layer) + w * h), expectedCover) << "dab " << dab;
+            const GRect bounds = layer->GetMaskChannel(false)->GetSelectionBounds();
+            layer->GetMaskChannel(false)->UpdateBounds();
+            ASSERT_EQ(bounds, layer->GetMaskChannel(false)->GetSelectionBounds()) << "dab " << dab;
+        }
+    }
+}
+
 TEST_F(BrushDabTest, SelectionLimitsTheBackgroundOnly)
 {
     Picture picture(GSize(6, 4));
