@@ -2,6 +2,9 @@
 // arbitrary bytes, loaded by the brush service as the program's start-up does. Every template
 // read must have a side and a tip mask the brush works with, fit in the bytes the file holds, and
 // come back unchanged when written as a record and read again; a clone of each must equal it.
+// Inputs whose tip rebuilds would take long (see the budget below) are left out.
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -32,11 +35,35 @@ bool SameBrushFuzzTemplates(const LW::Brush& a, const LW::Brush& b)
     return std::memcmp(a.GetTipMask(), b.GetTipMask(), n) == 0;
 }
 
+// The tip rebuild's work for the templates of the input: each working tip costs its side squared
+// twice, a rotation sixteen times more, and a soft edge four times more for every row of its
+// window. The brush
+// accepts sides up to 1024, where one softened template costs a second in the program and minutes
+// under the sanitizers; exploration keeps to inputs whose rebuilds stay within a budget (the unit
+// tests of the brush cover the large sides).
+constexpr std::int64_t kRebuildBudgetFuzzTemplates = std::int64_t(1) << 23;
+
+bool WithinRebuildBudgetFuzzTemplates(const std::uint8_t* data, std::size_t size)
+{
+    GMemStream in(data, static_cast<std::int32_t>(size));
+    LW::BrushTemplateRecord record;
+    std::int64_t work = 0;
+    while (LW::ReadBrushTemplateRecord(in, record)) {
+        const std::int64_t side = record.params.size == 0 ? record.params.tipSide : record.params.size;
+        const std::int64_t soft = std::clamp(record.params.soft, 0, 100);
+        const std::int64_t window = soft > 0 ? 2 * (soft * side / 200 + 1) + 1 : 0;
+        work += side * side * (2 + (record.params.rotate != 0 ? 16 : 0) + 4 * window);
+        if (work > kRebuildBudgetFuzzTemplates)
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    if (size > lwfuzz::kMaxInputBytes)
+    if (size > lwfuzz::kMaxInputBytes || !WithinRebuildBudgetFuzzTemplates(data, size))
         return 0;
     static FuzzToolHostTemplates host;
     SetToolHost(&host);
