@@ -82,6 +82,7 @@ CoreFactories CoreFactories::Standard()
     f.memSrv = [] { return new MemSrv(); };
     f.sessionSrv = [] { return new LW::SessionSrv(); };
     f.userLogSrv = [](const GFileName& folder) { return new UserLogSrv(folder); };
+    f.brushSrv = [] { return new BrushSrv(); };
     f.effectSrv = [](const GFileName& folder) { return new EffectSrv(folder); };
     f.loaderSrv = [] { return new LoaderSrv(); };
     f.skinSrv = [](const GFileName& folder) { return new SkinSrv(folder); };

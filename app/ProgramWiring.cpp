@@ -23,6 +23,7 @@
 #include "kit/SkinSrv.h"
 #include "tools/LiveWire.h"
 #include "tools/Gradients.h"
+#include "tools/BrushSrv.h"
 #include "tools/ToolHost.h"
 
 namespace {
@@ -36,10 +37,15 @@ public:
     bool Jpx() const override { return Config.jpxSidecar; }
 };
 
-// The tools' view of the program: its folder is the core's.
+// The tools' view of the program: its folder is the core's (before the wiring, that of the core
+// being started).
 class ProgramToolHost final : public ToolHost {
 public:
-    GString ProgramFolder() const override { return core ? GString(*core) : GString(); }
+    GString ProgramFolder() const override
+    {
+        const Core* folder = core ? core : TheCore;
+        return folder ? GString(*folder) : GString();
+    }
     const Core* core = nullptr;
 };
 
@@ -55,8 +61,14 @@ bool g_wired = false;
 CoreFactories ProgramCoreFactories()
 {
     CoreFactories f = CoreFactories::Standard();
+    // The brush service reads its template file under the program folder while the core starts,
+    // before WireProgram: the tools' host goes in first.
+    f.brushSrv = [standard = f.brushSrv]() -> BrushSrv* {
+        if (!GetToolHost())
+            SetToolHost(&g_wiredToolHost);
+        return standard();
+    };
     // Left empty until their parts exist:
-    f.brushSrv = {};    // the brush service: the brush engine and its brush files
     f.toolModeSrv = {}; // the tool service: the tool framework
     return f;
 }

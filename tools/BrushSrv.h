@@ -1,16 +1,63 @@
-// The brush service as the shell uses it: it reads the program's brush file and hands out copies of
-// its brush templates.
+// The brush service: the brush templates, the named brushes the user picks from and from which
+// every brush tool takes its first brush. It reads them from the template file "Brushes\brshs.dat"
+// under the program folder (BrushFiles.h) and writes them back there. Tools and windows work on
+// clones of templates, never on the templates themselves. Listeners hear when the list changes.
 #pragma once
+
+#include <memory>
+#include <vector>
+
+#include "libs/GCL/GFunctor.h"
+#include "libs/GCL/GString.h"
 
 namespace LW {
 class BrushBase;
+class Brush;
 }
+
+class BrushSrv;
+using CbBrushSrvChangedVector = std::vector<std::unique_ptr<GFunctorBase1_void<BrushSrv*>>>;
 
 class BrushSrv {
 public:
-    virtual ~BrushSrv() = default;
-    // Reads the brush file of the program folder; false when it is missing.
-    virtual bool Load() = 0;
+    using Templates = std::vector<std::unique_ptr<LW::Brush>>;
+
+    // An empty service.
+    BrushSrv();
+    // Deletes every template, then every callback.
+    virtual ~BrushSrv();
+    BrushSrv(const BrushSrv&) = delete;
+    BrushSrv& operator=(const BrushSrv&) = delete;
+
+    // Reads the template file in place of the templates held: false when it cannot be opened,
+    // true otherwise (an empty file gives no templates). A record cut short or out of bounds ends
+    // the list, keeping the records before it. No notification.
+    virtual bool Load();
+    // Writes every template to the template file: the file is replaced only once every record was
+    // written; false (the old file untouched) when the file could not be written whole.
+    bool Save();
+
+    // The templates in file order.
+    const Templates& GetTemplates() const { return m_templates; }
+    // The template at index; an index outside the list raises std::out_of_range ("vector").
+    LW::Brush* GetTemplate(int index) const;
+    // The first template whose name has exactly these bytes, or null.
+    LW::Brush* FindTemplate(const GString& name) const;
+    // Takes ownership, appends and notifies. Does not save.
+    void AddTemplate(LW::Brush* brush);
+    // Removes and deletes the first template of that name and notifies; nothing when there is none.
+    // Does not save.
+    void RemoveTemplate(const GString& name);
+
+    // Takes ownership of the callback; callbacks live as long as the service.
+    void AddChangedCallback(GFunctorBase1_void<BrushSrv*>* callback);
+    // Calls every callback with the service, in the order they were added.
+    void NotifyChanged();
+
     // A new copy of brush template n (the caller owns it), or null when there is none.
-    virtual LW::BrushBase* CloneTemplate(int /*n*/) const { return nullptr; }
+    virtual LW::BrushBase* CloneTemplate(int n) const;
+
+private:
+    CbBrushSrvChangedVector m_callbacks;
+    Templates m_templates; // after the callbacks: destroyed first
 };

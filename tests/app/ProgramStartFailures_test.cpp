@@ -112,7 +112,7 @@ std::string CopyProgramStartFailures(const std::string& folder, const std::strin
     fs::remove_all(copy);
     fs::create_directories(copy / "skins" / "wl" / "classic");
     fs::copy_file(built / "lumidarwell", copy / "lumidarwell");
-    for (const char* name : {"Install.cfg", "fx", "presets", "help"})
+    for (const char* name : {"Install.cfg", "fx", "presets", "help", "Brushes"})
         if (fs::exists(built / name))
             fs::create_symlink(built / name, copy / name);
     for (const auto& entry : fs::directory_iterator(built / "skins" / "wl" / "classic"))

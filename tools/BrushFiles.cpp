@@ -1,0 +1,140 @@
+#include "tools/BrushFiles.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
+#include "imageio/FileReplace.h"
+#include "libs/GCL/GFileStream.h"
+#include "tools/ToolHost.h"
+
+namespace LW {
+
+namespace {
+
+constexpr std::uint8_t kTipMagicBrushFiles[4] = {'T', 'B', 'S', '\n'};
+
+std::int32_t Int32AtBrushFiles(const std::uint8_t* p)
+{
+    const std::uint32_t v = static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8)
+                            | (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+    return static_cast<std::int32_t>(v);
+}
+
+void PutInt32BrushFiles(std::uint8_t* p, std::int32_t value)
+{
+    const auto v = static_cast<std::uint32_t>(value);
+    for (int k = 0; k < 4; ++k)
+        p[k] = static_cast<std::uint8_t>(v >> (8 * k));
+}
+
+bool ReadAllBrushFiles(GStream& in, void* buffer, std::int32_t count)
+{
+    return in.Read(buffer, count) == count;
+}
+
+// Reads side x side bytes of a tip when the stream still holds them (so that a lying side never
+// allocates more than the file can give); false when it does not.
+bool ReadTipBytesBrushFiles(GStream& in, int side, std::vector<std::uint8_t>& bytes)
+{
+    const std::int64_t count = static_cast<std::int64_t>(side) * side;
+    const std::int64_t left = in.BytesLeft();
+    if (left >= 0 && left < count)
+        return false;
+    bytes.assign(static_cast<std::size_t>(count), 0);
+    return ReadAllBrushFiles(in, bytes.data(), static_cast<std::int32_t>(count));
+}
+
+bool SideInRangeBrushFiles(std::int32_t side)
+{
+    return side >= 1 && side <= Brush::kMaxSide;
+}
+
+GFileName UnderProgramFolderBrushFiles(const char* relative)
+{
+    GString folder = ToolProgramFolder();
+    if (folder.IsEmpty())
+        return GFileName();
+    GFileName name(folder);
+    name.AddSeparator();
+    return GFileName(name + relative);
+}
+
+} // namespace
+
+bool ReadBrushTemplateRecord(GStream& in, BrushTemplateRecord& record)
+{
+    std::uint8_t head[kBrushNameBytes + kBrushBlockBytes];
+    if (!ReadAllBrushFiles(in, head, sizeof head))
+        return false;
+    // The name field need not hold a zero byte: it is read within its 64 bytes.
+    char name[kBrushNameBytes + 1] = {};
+    std::memcpy(name, head, kBrushNameBytes);
+    record.name = GString(name);
+    for (int i = 0; i < BrushParams::kFieldCount; ++i)
+        record.params.Field(i) = Int32AtBrushFiles(head + kBrushNameBytes + 4 * i);
+    const std::int32_t size = record.params.size == 0 ? record.params.tipSide : record.params.size;
+    if (!SideInRangeBrushFiles(size) || !SideInRangeBrushFiles(record.params.maskSide))
+        return false;
+    return ReadTipBytesBrushFiles(in, record.params.maskSide, record.mask);
+}
+
+bool WriteBrushTemplateRecord(GStream& out, const Brush& brush)
+{
+    std::uint8_t head[kBrushNameBytes + kBrushBlockBytes] = {};
+    const GString name = brush.GetName();
+    std::memcpy(head, name.c_str(), std::min<std::size_t>(static_cast<std::size_t>(name.GetLength()), kBrushNameBytes - 1));
+    const BrushParams& params = brush.GetParams();
+    for (int i = 0; i < BrushParams::kFieldCount; ++i)
+        PutInt32BrushFiles(head + kBrushNameBytes + 4 * i, params.Field(i));
+    if (out.Write(head, sizeof head) != static_cast<std::int32_t>(sizeof head))
+        return false;
+    const std::int64_t side = brush.GetMaskSide();
+    const auto count = static_cast<std::int32_t>(side * side);
+    return out.Write(brush.GetTipMask(), count) == count && !out.HasError();
+}
+
+std::vector<BrushTip> ReadBrushTips(GStream& in)
+{
+    std::vector<BrushTip> tips;
+    while (tips.size() < static_cast<std::size_t>(kMaxBrushTips)) {
+        std::uint8_t head[8];
+        if (!ReadAllBrushFiles(in, head, 4) || std::memcmp(head, kTipMagicBrushFiles, 4) != 0)
+            break;
+        if (!ReadAllBrushFiles(in, head + 4, 4))
+            break;
+        BrushTip tip;
+        tip.side = Int32AtBrushFiles(head + 4);
+        if (!SideInRangeBrushFiles(tip.side) || !ReadTipBytesBrushFiles(in, tip.side, tip.bytes))
+            break;
+        tips.push_back(std::move(tip));
+    }
+    return tips;
+}
+
+std::vector<BrushTip> ReadBrushTipFile(const GFileName& fileName)
+{
+    if (fileName.IsEmpty())
+        return {};
+    const std::unique_ptr<GFileStream> in = OpenFileStream(fileName, 0, 0);
+    if (!in)
+        return {};
+    return ReadBrushTips(*in);
+}
+
+GFileName BrushTemplateFileName()
+{
+    return UnderProgramFolderBrushFiles("Brushes\\brshs.dat");
+}
+
+GFileName BrushTipFileName()
+{
+    return UnderProgramFolderBrushFiles("Brushes\\brshp.dat");
+}
+
+std::vector<BrushTip> ReadProgramBrushTips()
+{
+    return ReadBrushTipFile(BrushTipFileName());
+}
+
+} // namespace LW

@@ -1,0 +1,101 @@
+#include "tools/BrushSrv.h"
+
+#include <stdexcept>
+
+#include "imageio/FileReplace.h"
+#include "libs/GCL/GFileStream.h"
+#include "tools/Brush.h"
+#include "tools/BrushFiles.h"
+
+BrushSrv::BrushSrv() = default;
+
+BrushSrv::~BrushSrv()
+{
+    m_templates.clear();
+    m_callbacks.clear();
+}
+
+bool BrushSrv::Load()
+{
+    const GFileName fileName = LW::BrushTemplateFileName();
+    if (fileName.IsEmpty())
+        return false;
+    const std::unique_ptr<GFileStream> in = OpenFileStream(fileName, 0, 0);
+    if (!in)
+        return false;
+    Templates loaded;
+    LW::BrushTemplateRecord record;
+    while (LW::ReadBrushTemplateRecord(*in, record))
+        loaded.push_back(std::make_unique<LW::Brush>(record.params, record.mask.data(), record.name));
+    m_templates = std::move(loaded);
+    return true;
+}
+
+bool BrushSrv::Save()
+{
+    const GFileName target = LW::BrushTemplateFileName();
+    if (target.IsEmpty())
+        return false;
+    GFileName tempName;
+    std::unique_ptr<GFileStream> out = CreateTempBeside(target, tempName);
+    if (!out)
+        return false;
+    bool ok = true;
+    for (const auto& brush : m_templates)
+        if (!(ok = LW::WriteBrushTemplateRecord(*out, *brush)))
+            break;
+    return CommitTempFile(std::move(out), tempName, target, ok) && ok;
+}
+
+LW::Brush* BrushSrv::GetTemplate(int index) const
+{
+    if (index < 0 || static_cast<std::size_t>(index) >= m_templates.size())
+        throw std::out_of_range("vector");
+    return m_templates[static_cast<std::size_t>(index)].get();
+}
+
+LW::Brush* BrushSrv::FindTemplate(const GString& name) const
+{
+    for (const auto& brush : m_templates)
+        if (brush->GetName() == name)
+            return brush.get();
+    return nullptr;
+}
+
+void BrushSrv::AddTemplate(LW::Brush* brush)
+{
+    if (!brush)
+        return;
+    m_templates.emplace_back(brush);
+    NotifyChanged();
+}
+
+void BrushSrv::RemoveTemplate(const GString& name)
+{
+    for (auto it = m_templates.begin(); it != m_templates.end(); ++it)
+        if ((*it)->GetName() == name) {
+            m_templates.erase(it);
+            NotifyChanged();
+            return;
+        }
+}
+
+void BrushSrv::AddChangedCallback(GFunctorBase1_void<BrushSrv*>* callback)
+{
+    if (callback)
+        m_callbacks.emplace_back(callback);
+}
+
+void BrushSrv::NotifyChanged()
+{
+    // By index: a callback may add further callbacks.
+    for (std::size_t i = 0; i < m_callbacks.size(); ++i)
+        (*m_callbacks[i])(this);
+}
+
+LW::BrushBase* BrushSrv::CloneTemplate(int n) const
+{
+    if (n < 0 || static_cast<std::size_t>(n) >= m_templates.size())
+        return nullptr;
+    return m_templates[static_cast<std::size_t>(n)]->Clone();
+}
