@@ -37,10 +37,10 @@ bool SameBrushFuzzTemplates(const LW::Brush& a, const LW::Brush& b)
 
 // The tip rebuild's work for the templates of the input: each working tip costs its side squared
 // twice, a rotation sixteen times more, and a soft edge four times more for every row of its
-// window. The brush
-// accepts sides up to 1024, where one softened template costs a second in the program and minutes
-// under the sanitizers; exploration keeps to inputs whose rebuilds stay within a budget (the unit
-// tests of the brush cover the large sides).
+// window. The brush accepts sides up to 1024, where one softened tip takes a second to build (the
+// program builds a template's tip only when it is first used, so loading stays cheap) and minutes
+// under the sanitizers; since this target clones every template, exploration keeps to inputs whose
+// rebuilds stay within a budget (the unit tests of the brush cover the large sides).
 constexpr std::int64_t kRebuildBudgetFuzzTemplates = std::int64_t(1) << 23;
 
 bool WithinRebuildBudgetFuzzTemplates(const std::uint8_t* data, std::size_t size)

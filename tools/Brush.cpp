@@ -78,6 +78,24 @@ Brush::Brush(const BrushParams& block, const std::uint8_t* mask, const GString& 
     intensity = kFullIntensity;
 }
 
+Brush::Brush(const BrushParams& block, const std::uint8_t* mask, const GString& brushName, DeferTip)
+    : params(block)
+{
+    if (params.size == 0)
+        params.size = params.tipSide;
+    const int n = params.maskSide;
+    if (mask && n >= 1 && n <= kMaxSide) {
+        tipMask.assign(mask, mask + static_cast<std::size_t>(n) * static_cast<std::size_t>(n));
+    } else {
+        params.maskSide = 1;
+        tipMask.assign(1, 0);
+    }
+    SetName(brushName);
+    tipDeferred = true;
+    ResetStroke();
+    intensity = kFullIntensity;
+}
+
 Brush::~Brush() = default;
 
 Brush* Brush::Clone() const
@@ -219,6 +237,7 @@ BrushLimits::BrushLimits(const BrushParams& p)
 
 void Brush::RebuildTip()
 {
+    tipDeferred = false;
     const BrushLimits limits(params);
     BrushTipSettings settings;
     settings.size = limits.size;
@@ -233,7 +252,14 @@ void Brush::RebuildTip()
         side = BuildBrushTip(tipMask.data(), params.maskSide, settings, built);
         spans.resize(2 * static_cast<std::size_t>(side));
     } catch (const std::bad_alloc&) {
-        // The working tip stays as it was, consistent with tipSide.
+        // The working tip stays as it was, consistent with tipSide; a brush that never had one
+        // gets an empty single pixel, so nothing reads past its tip.
+        const std::size_t have = static_cast<std::size_t>(std::max(params.tipSide, 0));
+        if (tip.size() != have * have || tipSpans.size() != 2 * have) {
+            tip.assign(1, 0);
+            tipSpans.assign(2, 0);
+            params.tipSide = 1;
+        }
         return;
     }
     for (int row = 0; row < side; ++row) {
@@ -256,6 +282,7 @@ void Brush::RebuildTip()
 
 void Brush::BeginStroke()
 {
+    EnsureTip();
     const BrushLimits limits(params);
     intensity = kFullIntensity;
     strokeColor = HostForegroundColor();
@@ -286,6 +313,7 @@ bool Brush::IsStrokeReset() const
 
 GRect Brush::GetSegmentRect(const GPoint& from, const GPoint& to, Effect* effect)
 {
+    EnsureTip();
     const BrushLimits limits(params);
     const int side = params.tipSide;
     const int half = side / 2;
@@ -453,6 +481,7 @@ struct BrushDabTarget {
 
 bool Brush::PaintSegment(Layer& layer, int x0, int y0, int x1, int y1, int mode, bool paintColor)
 {
+    EnsureTip();
     if (mode < 0 || mode > 3)
         return true;
     BrushDabTarget target(params);
@@ -1031,6 +1060,7 @@ void Brush::PaintSelectionDab(BrushDabTarget& target, int x, int y)
 
 void Brush::DrawPreview(TBitmap& bitmap) const
 {
+    EnsureTip();
     bitmap.SetPixelFormat(pf24bit);
     bitmap.SetSize(64, 64);
     bitmap.SetTransparentColor(static_cast<TColor>(0xFF00FF));

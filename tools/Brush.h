@@ -143,6 +143,11 @@ public:
     // outside 1..kMaxSide or a null mask gives a 1 x 1 empty mask) and the name (see SetName);
     // builds the working tip and resets the stroke. No changed callback.
     Brush(const BrushParams& params, const std::uint8_t* tipMask, const GString& name);
+    // The same, but the working tip is built only when it is first needed (a tip of a large, soft
+    // brush takes long to build): the templates read from a file are built so, since most of them
+    // are never used. Until then tipSide is the block's own.
+    struct DeferTip {};
+    Brush(const BrushParams& params, const std::uint8_t* tipMask, const GString& name, DeferTip);
     ~Brush() override;
     Brush(const Brush&) = delete;
     Brush& operator=(const Brush&) = delete;
@@ -161,11 +166,19 @@ public:
     void SetParams(const BrushParams& block);
 
     const std::uint8_t* GetTipMask() const { return tipMask.data(); }
-    const std::uint8_t* GetTip() const { return tip.data(); }
-    int GetTipSide() const { return params.tipSide; }
+    const std::uint8_t* GetTip() const
+    {
+        EnsureTip();
+        return tip.data();
+    }
+    int GetTipSide() const
+    {
+        EnsureTip();
+        return params.tipSide;
+    }
     int GetMaskSide() const { return params.maskSide; }
-    int GetTipWidth() const override { return params.tipSide; }
-    int GetTipHeight() const override { return params.tipSide; }
+    int GetTipWidth() const override { return GetTipSide(); }
+    int GetTipHeight() const override { return GetTipSide(); }
 
     // Replaces the tip mask with a copy of n x n bytes (n outside 1..kMaxSide or null bytes: nothing
     // changes), sets maskSide and tipSide to n and rebuilds the tip. Does not notify.
@@ -237,6 +250,12 @@ public:
 
     // Derives the working tip from the tip mask and the block.
     void RebuildTip();
+    // Builds the working tip of a brush made with DeferTip, once.
+    void EnsureTip() const
+    {
+        if (tipDeferred)
+            const_cast<Brush*>(this)->RebuildTip();
+    }
 
     // BrushBase.
     void BeginStroke() override;
@@ -282,6 +301,7 @@ private:
     // Per row of the working tip: the first non-zero column and one past the last (0, 0 for an
     // empty row).
     std::vector<int> tipSpans;
+    bool tipDeferred = false;
     std::unique_ptr<GFunctorBase1_void<Brush*>> changed;
     BrushRandom random;
 

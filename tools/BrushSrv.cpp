@@ -26,7 +26,7 @@ bool BrushSrv::Load()
     Templates loaded;
     LW::BrushTemplateRecord record;
     while (LW::ReadBrushTemplateRecord(*in, record))
-        loaded.push_back(std::make_unique<LW::Brush>(record.params, record.mask.data(), record.name));
+        loaded.push_back(std::make_unique<LW::Brush>(record.params, record.mask.data(), record.name, LW::Brush::DeferTip{}));
     m_templates = std::move(loaded);
     return true;
 }

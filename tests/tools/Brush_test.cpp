@@ -947,3 +947,40 @@ TEST(BrushGolden, SoftStrokeWithDotsAndOrbits)
 }
 
 } // namespace
+
+// A template read from a file builds its working tip only when it is first needed; from then on it
+// is the brush an eager build gives, whatever is asked first.
+TEST(BrushDeferredTip, ATipBuiltOnFirstUseEqualsTheOneBuiltAtOnce)
+{
+    struct Case {
+        int side, size, soft, rotate;
+    };
+    const Case cases[] = {{9, 9, 0, 0}, {16, 31, 50, 45}, {20, 12, 100, 90}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.side << "/" << c.size << "/" << c.soft << "/" << c.rotate);
+        BrushParams p = PlainBlock(c.side);
+        p.size = c.size;
+        p.soft = c.soft;
+        p.rotate = c.rotate;
+        Bytes mask(static_cast<std::size_t>(c.side) * static_cast<std::size_t>(c.side));
+        for (std::size_t i = 0; i < mask.size(); ++i)
+            mask[i] = static_cast<std::uint8_t>((i * 37) & 255);
+        const Brush eager(p, mask.data(), "eager");
+        for (int first = 0; first < 3; ++first) {
+            Brush deferred(p, mask.data(), "deferred", Brush::DeferTip{});
+            EXPECT_EQ(deferred.GetParams().tipSide, c.side) << "nothing built before it is needed";
+            // Whichever is asked first builds it.
+            if (first == 0) {
+                EXPECT_EQ(deferred.GetTipWidth(), eager.GetTipWidth());
+            } else if (first == 1) {
+                EXPECT_EQ(deferred.GetSegmentRect(GPoint(5, 5), GPoint(40, 9), nullptr),
+                          const_cast<Brush&>(eager).GetSegmentRect(GPoint(5, 5), GPoint(40, 9), nullptr));
+            } else {
+                deferred.BeginStroke();
+            }
+            const int side = eager.GetTipSide();
+            ASSERT_EQ(deferred.GetTipSide(), side);
+            EXPECT_EQ(Bytes(deferred.GetTip(), deferred.GetTip() + side * side), Bytes(eager.GetTip(), eager.GetTip() + side * side));
+        }
+    }
+}
