@@ -1,0 +1,140 @@
+// What a new user meets first, through the built program: the open dialog's double click and
+// Enter, the recent files, a save that fails, and dialogs that show their texts whole.
+#include <gtest/gtest.h>
+
+#include "tests/e2e/MenuTable.h"
+#include "tests/e2e/TestPicture.h"
+#include "tests/support/OutsideTools.h"
+#include "tests/support/ProgramHarness.h"
+
+#include <QImage>
+
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+using namespace lwtest;
+
+// The open dialog's file list: its rows are 18 pixels high, the first one's middle 71 pixels
+// below the dialog's top and 45 right of its left edge.
+QPoint OpenDialogRow(const QRect& dialog, int row)
+{
+    return QPoint(dialog.left() + 45, dialog.top() + 71 + 18 * row);
+}
+
+class NewUserEndToEnd : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        LW_REQUIRE_OUTSIDE(HaveVirtualDisplay(), "/usr/bin/Xvfb");
+        m_table = ReadMenuTable();
+        ASSERT_FALSE(m_table.empty()) << "app/MainFormMenu.cpp not read";
+    }
+
+    void Start(const std::vector<std::string>& arguments, const std::function<void(ProgramHarness&)>& prepare = {})
+    {
+        m_program = std::make_unique<ProgramHarness>(arguments, prepare);
+        ASSERT_TRUE(m_program->Started()) << m_program->StartError();
+        ASSERT_TRUE(m_program->WaitForMainWindow()) << m_program->Log();
+    }
+
+    void ChooseFromMenu(const std::string& menu, const std::string& entry)
+    {
+        const MenuPlace place = FindMenuPlace(m_table, menu, entry);
+        ASSERT_GE(place.entry, 0) << menu << " / " << entry << " not in the menu table";
+        MenuDriver menus(*m_program);
+        ASSERT_TRUE(menus.Open(place.menu)) << menu;
+        ASSERT_TRUE(menus.Highlight(place.entry, -1)) << entry;
+        ASSERT_TRUE(menus.Choose()) << entry;
+    }
+
+    // The program's newest window once it shows `count` windows, on a settled screen.
+    std::optional<XWindowInfo> WaitForWindow(std::size_t count)
+    {
+        if (!m_program->WaitForWindowCount(count))
+            return std::nullopt;
+        m_program->SettledScreen();
+        const auto now = m_program->ProgramWindows();
+        return now.empty() ? std::nullopt : std::optional<XWindowInfo>(now.back());
+    }
+
+    bool WaitForWindowsGone(std::size_t left)
+    {
+        return PollUntil([&] { return m_program->ProgramWindows().size() <= left; }, 10s);
+    }
+
+    std::optional<QPoint> WaitForPicture(const QImage& picture, std::chrono::milliseconds bound = 10s)
+    {
+        std::optional<QPoint> at;
+        PollUntil([&] { return (at = FindOnScreen(m_program->X().Grab(), picture)).has_value(); }, bound);
+        return at;
+    }
+
+    // Opens the open dialog with Ctrl+O and shows the folder `folder` of the working folder in it.
+    std::optional<XWindowInfo> OpenDialogOn(const std::string& folder)
+    {
+        if (!m_program->X().Key("ctrl+o"))
+            return std::nullopt;
+        const std::optional<XWindowInfo> dialog = WaitForWindow(2);
+        if (!dialog)
+            return std::nullopt;
+        m_program->X().Type(m_program->WorkFolder() + "/" + folder);
+        m_program->X().Key("Return");
+        m_program->SettledScreen();
+        return dialog;
+    }
+
+    const QImage m_picture = EndToEndPicture();
+    std::vector<TableMenu> m_table;
+    std::unique_ptr<ProgramHarness> m_program;
+};
+
+// A folder "dir" with a folder "sub" (listed first) and a.png; in "sub" a folder "deeper" and the
+// inverted picture c.png (the second entry, so no two clicks land on one place).
+void PutOpenDialogFolders(ProgramHarness& p)
+{
+    const QImage picture = EndToEndPicture();
+    for (const char* folder : {"/dir", "/dir/sub", "/dir/sub/deeper"})
+        ASSERT_EQ(mkdir((p.WorkFolder() + folder).c_str(), 0755), 0) << folder;
+    ASSERT_TRUE(picture.save(QString::fromStdString(p.WorkFolder() + "/dir/a.png")));
+    ASSERT_TRUE(Inverted(picture).save(QString::fromStdString(p.WorkFolder() + "/dir/sub/c.png")));
+}
+
+// A double click, or Enter on the entry selected, opens a folder of the list in the dialog and a
+// file as the picture: the dialog closes and the picture shows.
+TEST_F(NewUserEndToEnd, DoubleClickOrEnterInTheOpenDialogOpensAFolderThenAFile)
+{
+    const struct {
+        const char* name;
+        std::function<void(XSession&, const QPoint&)> choose;
+    } ways[] = {
+        {"double click", [](XSession& x, const QPoint& at) { x.DoubleClick(at.x(), at.y()); }},
+        {"click and Enter",
+         [](XSession& x, const QPoint& at) {
+             x.Click(at.x(), at.y());
+             x.Key("Return");
+         }},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.name);
+        Start({}, PutOpenDialogFolders);
+        const std::optional<XWindowInfo> dialog = OpenDialogOn("dir");
+        ASSERT_TRUE(dialog) << "Ctrl+O opened no dialog";
+        // The first entry is the folder "sub"; once it is open, its second entry is c.png.
+        way.choose(m_program->X(), OpenDialogRow(dialog->frame, 0));
+        m_program->SettledScreen();
+        ASSERT_EQ(m_program->ProgramWindows().size(), 2u) << "choosing a folder closed the dialog";
+        way.choose(m_program->X(), OpenDialogRow(dialog->frame, 1));
+        ASSERT_TRUE(WaitForWindowsGone(1)) << "choosing a file left the dialog open";
+        EXPECT_TRUE(WaitForPicture(Inverted(m_picture))) << "c.png of the folder sub did not open";
+        m_program.reset();
+    }
+}
+
+} // namespace
