@@ -90,6 +90,37 @@ protected:
         return dialog;
     }
 
+    // File > Close on the picture in front; waits until `shown` has left the screen.
+    void CloseThePicture(const QImage& shown)
+    {
+        ChooseFromMenu("FileMI", "FileCloseItem");
+        ASSERT_TRUE(PollUntil([&] { return !FindOnScreen(m_program->X().Grab(), shown); }, 10s)) << "File > Close";
+    }
+
+    // Opens File > recent files and leaves it open; false when it did not open.
+    bool OpenRecentMenu(MenuDriver& menus)
+    {
+        const MenuPlace place = FindMenuPlace(m_table, "FileMI", "MRUFilesMI");
+        return place.entry >= 0 && menus.Open(place.menu) && menus.Highlight(place.entry, -1) && menus.OpenSubMenu();
+    }
+
+    // The number of entries of File > recent files (0 when the sub-menu does not open).
+    std::size_t RecentEntries()
+    {
+        MenuDriver menus(*m_program);
+        const std::size_t count = OpenRecentMenu(menus) ? menus.Entries(true).size() : 0;
+        menus.CloseAll();
+        return count;
+    }
+
+    void ChooseRecent(int n)
+    {
+        MenuDriver menus(*m_program);
+        ASSERT_TRUE(OpenRecentMenu(menus)) << "File > recent files";
+        ASSERT_TRUE(menus.Highlight(n, 0)) << "recent entry " << n + 1;
+        ASSERT_TRUE(menus.Choose()) << "recent entry " << n + 1;
+    }
+
     const QImage m_picture = EndToEndPicture();
     std::vector<TableMenu> m_table;
     std::unique_ptr<ProgramHarness> m_program;
@@ -135,6 +166,55 @@ TEST_F(NewUserEndToEnd, DoubleClickOrEnterInTheOpenDialogOpensAFolderThenAFile)
         EXPECT_TRUE(WaitForPicture(Inverted(m_picture))) << "c.png of the folder sub did not open";
         m_program.reset();
     }
+}
+
+// The recent files, newest first: File > recent files > entry 1 reopens a closed picture. An entry
+// whose file is gone opens a message naming the file (a longer name makes a wider message) and
+// leaves the list.
+TEST_F(NewUserEndToEnd, RecentFilesOpenTheirPictureAndAGoneOneIsNamedAndLeavesTheList)
+{
+    const std::string shortName = "g.png";
+    const std::string longName = "a_gone_picture_with_a_name_much_longer_than_the_other.png";
+    Start({"picture.png"}, [&](ProgramHarness& p) {
+        const QImage picture = EndToEndPicture();
+        ASSERT_TRUE(picture.save(QString::fromStdString(p.WorkFolder() + "/picture.png")));
+        for (const std::string& name : {shortName, longName})
+            ASSERT_TRUE(Inverted(picture).save(QString::fromStdString(p.WorkFolder() + "/" + name)));
+    });
+    ASSERT_TRUE(WaitForPicture(m_picture));
+    ASSERT_NO_FATAL_FAILURE(CloseThePicture(m_picture));
+    ASSERT_EQ(RecentEntries(), 1u);
+    ASSERT_NO_FATAL_FAILURE(ChooseRecent(0));
+    EXPECT_TRUE(WaitForPicture(m_picture)) << "the recent entry did not open its picture";
+    ASSERT_NO_FATAL_FAILURE(CloseThePicture(m_picture));
+
+    // Two more pictures, opened and closed, then removed behind the program's back.
+    for (const std::string& name : {shortName, longName}) {
+        ASSERT_TRUE(m_program->X().Key("ctrl+o"));
+        ASSERT_TRUE(WaitForWindow(2)) << "Ctrl+O opened no dialog";
+        ASSERT_TRUE(m_program->X().Type(m_program->WorkFolder() + "/" + name));
+        ASSERT_TRUE(m_program->X().Key("Return"));
+        ASSERT_TRUE(WaitForWindowsGone(1)) << name;
+        ASSERT_NO_FATAL_FAILURE(CloseThePicture(Inverted(m_picture)));
+        ASSERT_EQ(std::remove((m_program->WorkFolder() + "/" + name).c_str()), 0) << name;
+    }
+    ASSERT_EQ(RecentEntries(), 3u);
+
+    // The newest entry first: the long name, then the short one; each gone entry leaves the list.
+    int widths[2] = {};
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_NO_FATAL_FAILURE(ChooseRecent(0));
+        const std::optional<XWindowInfo> message = WaitForWindow(2);
+        ASSERT_TRUE(message) << "no message for a gone file, round " << round + 1;
+        widths[round] = message->frame.width();
+        ASSERT_TRUE(m_program->X().Key("Return"));
+        ASSERT_TRUE(WaitForWindowsGone(1)) << "the message stays open";
+        EXPECT_EQ(RecentEntries(), 2u - round) << "the gone file stays in the list, round " << round + 1;
+    }
+    EXPECT_GE(widths[0] - widths[1], 150) << "the message does not show the file's name (" << widths[0] << " and "
+                                          << widths[1] << " pixels wide)";
+    ASSERT_NO_FATAL_FAILURE(ChooseRecent(0));
+    EXPECT_TRUE(WaitForPicture(m_picture)) << "the remaining entry did not open its picture";
 }
 
 } // namespace
