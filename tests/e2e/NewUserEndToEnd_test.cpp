@@ -121,6 +121,38 @@ protected:
         ASSERT_TRUE(menus.Choose()) << "recent entry " << n + 1;
     }
 
+    // File > Save As with `name` typed into the dialog's name field and Enter.
+    void SaveAs(const std::string& name)
+    {
+        ChooseFromMenu("FileMI", "FileSaveAsItem");
+        const std::optional<XWindowInfo> dialog = WaitForWindow(2);
+        ASSERT_TRUE(dialog) << "no save dialog";
+        ASSERT_TRUE(m_program->X().Type(name));
+        ASSERT_TRUE(m_program->X().Key("Return"));
+        const auto dialogGone = [&] {
+            for (const XWindowInfo& w : m_program->ProgramWindows())
+                if (w.id == dialog->id)
+                    return false;
+            return true;
+        };
+        ASSERT_TRUE(PollUntil(dialogGone, 10s)) << "the save dialog stays open";
+    }
+
+    // Window > pictures as the screen shows it: the picture windows by their captions (null
+    // when the sub-menu does not open).
+    QImage WindowList()
+    {
+        MenuDriver menus(*m_program);
+        const MenuPlace place = FindMenuPlace(m_table, "WindowsMI");
+        QImage shown;
+        if (place.menu >= 0 && menus.Open(place.menu) && menus.Highlight(0, -1))
+            if (const std::optional<QRect> list = menus.OpenSubMenu())
+                shown = m_program->SettledScreen().copy(*list);
+        menus.CloseAll();
+        m_program->SettledScreen();
+        return shown;
+    }
+
     const QImage m_picture = EndToEndPicture();
     std::vector<TableMenu> m_table;
     std::unique_ptr<ProgramHarness> m_program;
@@ -215,6 +247,29 @@ TEST_F(NewUserEndToEnd, RecentFilesOpenTheirPictureAndAGoneOneIsNamedAndLeavesTh
                                           << widths[1] << " pixels wide)";
     ASSERT_NO_FATAL_FAILURE(ChooseRecent(0));
     EXPECT_TRUE(WaitForPicture(m_picture)) << "the remaining entry did not open its picture";
+}
+
+// A Save As into a folder that takes no files (for every user, root too) shows the error and
+// leaves the picture its name: Window > pictures lists it as before. A save that succeeds renames
+// it there.
+TEST_F(NewUserEndToEnd, AFailedSaveAsKeepsThePicturesName)
+{
+    Start({"picture.png"}, [&](ProgramHarness& p) {
+        ASSERT_TRUE(EndToEndPicture().save(QString::fromStdString(p.WorkFolder() + "/picture.png")));
+    });
+    ASSERT_TRUE(WaitForPicture(m_picture));
+    const QImage before = WindowList();
+    ASSERT_FALSE(before.isNull()) << "Window > pictures did not open";
+
+    ASSERT_NO_FATAL_FAILURE(SaveAs("/proc/neu.png"));
+    ASSERT_TRUE(WaitForWindow(2)) << "no error for a save into /proc";
+    ASSERT_TRUE(m_program->X().Key("Return"));
+    ASSERT_TRUE(WaitForWindowsGone(1)) << "the error stays open";
+    EXPECT_EQ(WindowList(), before) << "the failed save renamed the picture";
+
+    ASSERT_NO_FATAL_FAILURE(SaveAs("renamed.png"));
+    ASSERT_TRUE(PollUntil([&] { return access((m_program->WorkFolder() + "/renamed.png").c_str(), F_OK) == 0; }, 10s));
+    EXPECT_TRUE(PollUntil([&] { return WindowList() != before; }, 10s)) << "the window list does not show the name";
 }
 
 } // namespace
