@@ -23,7 +23,7 @@ using namespace lwtest;
 
 // The open dialog's file list: its rows are 18 pixels high, the first one's middle 71 pixels
 // below the dialog's top and 45 right of its left edge.
-QPoint OpenDialogRow(const QRect& dialog, int row)
+QPoint NewUserOpenDialogRow(const QRect& dialog, int row)
 {
     return QPoint(dialog.left() + 45, dialog.top() + 71 + 18 * row);
 }
@@ -160,7 +160,7 @@ protected:
 
 // A folder "dir" with a folder "sub" (listed first) and a.png; in "sub" a folder "deeper" and the
 // inverted picture c.png (the second entry, so no two clicks land on one place).
-void PutOpenDialogFolders(ProgramHarness& p)
+void PutNewUserFolders(ProgramHarness& p)
 {
     const QImage picture = EndToEndPicture();
     for (const char* folder : {"/dir", "/dir/sub", "/dir/sub/deeper"})
@@ -186,14 +186,14 @@ TEST_F(NewUserEndToEnd, DoubleClickOrEnterInTheOpenDialogOpensAFolderThenAFile)
     };
     for (const auto& way : ways) {
         SCOPED_TRACE(way.name);
-        Start({}, PutOpenDialogFolders);
+        Start({}, PutNewUserFolders);
         const std::optional<XWindowInfo> dialog = OpenDialogOn("dir");
         ASSERT_TRUE(dialog) << "Ctrl+O opened no dialog";
         // The first entry is the folder "sub"; once it is open, its second entry is c.png.
-        way.choose(m_program->X(), OpenDialogRow(dialog->frame, 0));
+        way.choose(m_program->X(), NewUserOpenDialogRow(dialog->frame, 0));
         m_program->SettledScreen();
         ASSERT_EQ(m_program->ProgramWindows().size(), 2u) << "choosing a folder closed the dialog";
-        way.choose(m_program->X(), OpenDialogRow(dialog->frame, 1));
+        way.choose(m_program->X(), NewUserOpenDialogRow(dialog->frame, 1));
         ASSERT_TRUE(WaitForWindowsGone(1)) << "choosing a file left the dialog open";
         EXPECT_TRUE(WaitForPicture(Inverted(m_picture))) << "c.png of the folder sub did not open";
         m_program.reset();
@@ -270,6 +270,104 @@ TEST_F(NewUserEndToEnd, AFailedSaveAsKeepsThePicturesName)
     ASSERT_NO_FATAL_FAILURE(SaveAs("renamed.png"));
     ASSERT_TRUE(PollUntil([&] { return access((m_program->WorkFolder() + "/renamed.png").c_str(), F_OK) == 0; }, 10s));
     EXPECT_TRUE(PollUntil([&] { return WindowList() != before; }, 10s)) << "the window list does not show the name";
+}
+
+// A text of a dialog as it must show: its ink lies in `area` (dialog frame coordinates: from the
+// left edge of the caption's room to the last column before what follows it, a field, a frame or
+// a button's edge), spans at least `width` pixels (the whole text as the program's fonts draw it,
+// so a text cut by its control falls short) and leaves the area's last two columns clear (a text
+// too wide for its room runs into what follows).
+struct NewUserDialogText {
+    const char* text;
+    QRect area;
+    int width;
+};
+
+// The bounding box of the dark pixels (text ink) of `area` in `image`.
+QRect NewUserInkBox(const QImage& image, const QRect& area)
+{
+    QRect box;
+    const QRect inside = area & image.rect();
+    for (int y = inside.top(); y <= inside.bottom(); ++y)
+        for (int x = inside.left(); x <= inside.right(); ++x) {
+            const QRgb p = image.pixel(x, y);
+            if (qRed(p) <= 90 && qGreen(p) <= 90 && qBlue(p) <= 90)
+                box |= QRect(x, y, 1, 1);
+        }
+    return box;
+}
+
+void ExpectNewUserTextsWhole(const QImage& dialog, const std::vector<NewUserDialogText>& texts)
+{
+    for (const NewUserDialogText& t : texts) {
+        SCOPED_TRACE(t.text);
+        const QRect ink = NewUserInkBox(dialog, t.area);
+        EXPECT_GE(ink.width(), t.width) << "the text is not drawn whole";
+        EXPECT_LE(ink.right(), t.area.right() - 2) << "the text runs into the edge of its room";
+    }
+}
+
+// Dialogs show their texts whole in the built program: the open dialog's captions, buttons and
+// check box, the preferences' page to its bottom with OK and Cancel, the new picture dialog's
+// captions left of their fields.
+TEST_F(NewUserEndToEnd, DialogsShowTheirTextsWhole)
+{
+    const std::vector<NewUserDialogText> open = {
+        {"Zoeken in:", QRect(QPoint(8, 32), QPoint(104, 52)), 57},
+        {"Bestandsnaam:", QRect(QPoint(8, 218), QPoint(104, 238)), 84},
+        {"Bestandstype:", QRect(QPoint(8, 247), QPoint(104, 266)), 77},
+        {"Omhoog", QRect(QPoint(344, 35), QPoint(410, 49)), 45},
+        {"Openen", QRect(QPoint(344, 220), QPoint(410, 236)), 42},
+        {"Annuleren", QRect(QPoint(344, 249), QPoint(410, 264)), 56},
+        {"Bestandsbeheer", QRect(QPoint(311, 281), QPoint(410, 294)), 89},
+        {"Informatie afbeelding", QRect(QPoint(14, 278), QPoint(212, 291)), 118},
+        {"Voorbeeld weergeven", QRect(QPoint(24, 362), QPoint(300, 380)), 123},
+    };
+    const std::vector<NewUserDialogText> preferences = {
+        {"Gammamonitor", QRect(QPoint(10, 30), QPoint(108, 47)), 86},
+        {"Ongedaan maken/herhalen", QRect(QPoint(112, 30), QPoint(274, 47)), 151},
+        {"Diashow", QRect(QPoint(278, 30), QPoint(332, 47)), 44},
+        {"Anders", QRect(QPoint(10, 49), QPoint(61, 66)), 38},
+        {"Overige instellingen", QRect(QPoint(20, 74), QPoint(366, 90)), 110},
+        {"EXIF-gegevens verwerken", QRect(QPoint(38, 96), QPoint(364, 111)), 144},
+        {"Bij openen vensterafmeting aanpassen", QRect(QPoint(38, 118), QPoint(364, 133)), 219},
+        {"Bij starten JPX-informatie gebruiken", QRect(QPoint(38, 140), QPoint(364, 155)), 199},
+        {"Zet beeldbeschrijving in tekstvoorwerp om", QRect(QPoint(56, 162), QPoint(364, 177)), 240},
+        {"Automatisch beeldkopie\xC3\xABn aanleggen", QRect(QPoint(38, 184), QPoint(364, 199)), 210},
+        {"\"News Center\" weergeven", QRect(QPoint(38, 206), QPoint(364, 221)), 146},
+        {"Aantal onlangs geopende bestanden in het menu bestand", QRect(QPoint(20, 246), QPoint(310, 278)), 242},
+        {"OK", QRect(QPoint(114, 300), QPoint(180, 319)), 14},
+        {"Annuleren", QRect(QPoint(202, 300), QPoint(268, 319)), 56},
+    };
+    const std::vector<NewUserDialogText> newPicture = {
+        {"Afmeting afbeelding", QRect(QPoint(10, 27), QPoint(273, 42)), 112},
+        {"Standaardafmeting:", QRect(QPoint(10, 53), QPoint(132, 72)), 108},
+        {"pixels", QRect(QPoint(228, 53), QPoint(273, 72)), 30},
+        {"Breedte:", QRect(QPoint(10, 82), QPoint(132, 98)), 45},
+        {"Hoogte:", QRect(QPoint(10, 110), QPoint(132, 126)), 40},
+        {"Papierkleur:", QRect(QPoint(10, 148), QPoint(148, 168)), 64},
+        {"Resolutie", QRect(QPoint(10, 188), QPoint(273, 202)), 49},
+        {"dpi horizontaal", QRect(QPoint(92, 212), QPoint(273, 228)), 81},
+        {"dpi verticaal", QRect(QPoint(92, 244), QPoint(273, 260)), 67},
+        {"OK", QRect(QPoint(64, 283), QPoint(129, 299)), 14},
+        {"Annuleren", QRect(QPoint(155, 283), QPoint(221, 299)), 56},
+    };
+    const struct {
+        const char* entry;
+        const std::vector<NewUserDialogText>& texts;
+    } dialogs[] = {{"FileOpenItem", open}, {"PrefsItem", preferences}, {"FileNewItem", newPicture}};
+    for (const auto& d : dialogs) {
+        SCOPED_TRACE(d.entry);
+        Start({"picture.png"}, [](ProgramHarness& p) {
+            ASSERT_TRUE(EndToEndPicture().save(QString::fromStdString(p.WorkFolder() + "/picture.png")));
+        });
+        ChooseFromMenu("FileMI", d.entry);
+        const std::optional<XWindowInfo> window = WaitForWindow(2);
+        ASSERT_TRUE(window) << "no dialog";
+        const QImage shown = m_program->SettledScreen().copy(window->frame);
+        ExpectNewUserTextsWhole(shown, d.texts);
+        m_program.reset();
+    }
 }
 
 } // namespace
