@@ -21,6 +21,17 @@ namespace {
 
 using namespace lwtest;
 
+// The pixels of `area` in `image` that have exactly the colour `colour`.
+int CountNewUserColour(const QImage& image, const QRect& area, QRgb colour)
+{
+    int count = 0;
+    const QRect inside = area & image.rect();
+    for (int y = inside.top(); y <= inside.bottom(); ++y)
+        for (int x = inside.left(); x <= inside.right(); ++x)
+            count += (image.pixel(x, y) & 0xFFFFFFu) == (colour & 0xFFFFFFu) ? 1 : 0;
+    return count;
+}
+
 // The open dialog's file list: its rows are 18 pixels high, the first one's middle 71 pixels
 // below the dialog's top and 45 right of its left edge.
 QPoint NewUserOpenDialogRow(const QRect& dialog, int row)
@@ -368,6 +379,44 @@ TEST_F(NewUserEndToEnd, DialogsShowTheirTextsWhole)
         ExpectNewUserTextsWhole(shown, d.texts);
         m_program.reset();
     }
+}
+
+// The object manager in the column right of the pictures: its layer list and its controls.
+QRect NewUserObjectManagerArea(const QImage& screen)
+{
+    return QRect(screen.width() - 190, 90, 184, 236);
+}
+
+// The object manager shows no block of the picture area's grey when it appears beside a picture,
+// nor after a layered PSD opened through the open dialog, and lists the PSD's layers.
+TEST_F(NewUserEndToEnd, TheObjectManagerShowsNoGreyBlockBesideAPictureNorAfterAPsdOpens)
+{
+    LW_REQUIRE_OUTSIDE(access("/usr/bin/convert", X_OK) == 0, "/usr/bin/convert (ImageMagick)");
+    Start({"picture.png"}, [](ProgramHarness& p) {
+        ASSERT_TRUE(EndToEndPicture().save(QString::fromStdString(p.WorkFolder() + "/picture.png")));
+        // A background and two layers, one of them placed inside the picture.
+        const std::string psd = "cd '" + p.WorkFolder() +
+                                "' && /usr/bin/convert -size 200x150 xc:white \\( -size 200x150 xc:orange \\) "
+                                "\\( -size 120x80 xc:blue -page +40+30 \\) -depth 8 layered.psd";
+        ASSERT_EQ(std::system(psd.c_str()), 0) << psd;
+    });
+    const QImage before = m_program->SettledScreen();
+    // The picture area's grey, far from the picture in the middle.
+    const QRgb grey = before.pixel(100, before.height() - 100);
+    ChooseFromMenu("WindowsMI", "ObjectManagerTwMI");
+    const QImage shown = m_program->SettledScreen();
+    const QRect area = NewUserObjectManagerArea(shown);
+    ASSERT_NE(shown.copy(area), before.copy(area)) << "Window > Object manager showed nothing";
+    EXPECT_EQ(CountNewUserColour(shown, area, grey), 0) << "a grey block over the object manager beside a picture";
+
+    ASSERT_TRUE(m_program->X().Key("ctrl+o"));
+    ASSERT_TRUE(WaitForWindow(2)) << "Ctrl+O opened no dialog";
+    ASSERT_TRUE(m_program->X().Type(m_program->WorkFolder() + "/layered.psd"));
+    ASSERT_TRUE(m_program->X().Key("Return"));
+    ASSERT_TRUE(WaitForWindowsGone(1)) << "the PSD did not open";
+    const QImage opened = m_program->SettledScreen();
+    EXPECT_NE(opened.copy(area), shown.copy(area)) << "the object manager does not show the PSD's layers";
+    EXPECT_EQ(CountNewUserColour(opened, area, grey), 0) << "a grey block over the object manager after the PSD";
 }
 
 } // namespace
