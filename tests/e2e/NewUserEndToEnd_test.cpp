@@ -2,6 +2,7 @@
 // Enter, the recent files, a save that fails, and dialogs that show their texts whole.
 #include <gtest/gtest.h>
 
+#include "tests/e2e/EndToEndSteps.h"
 #include "tests/e2e/MenuTable.h"
 #include "tests/e2e/TestPicture.h"
 #include "tests/support/OutsideTools.h"
@@ -57,35 +58,12 @@ protected:
 
     void ChooseFromMenu(const std::string& menu, const std::string& entry)
     {
-        const MenuPlace place = FindMenuPlace(m_table, menu, entry);
-        ASSERT_GE(place.entry, 0) << menu << " / " << entry << " not in the menu table";
-        MenuDriver menus(*m_program);
-        ASSERT_TRUE(menus.Open(place.menu)) << menu;
-        ASSERT_TRUE(menus.Highlight(place.entry, -1)) << entry;
-        ASSERT_TRUE(menus.Choose()) << entry;
+        ChooseMenuEntry(*m_program, m_table, menu, entry);
     }
 
-    // The program's newest window once it shows `count` windows, on a settled screen.
-    std::optional<XWindowInfo> WaitForWindow(std::size_t count)
-    {
-        if (!m_program->WaitForWindowCount(count))
-            return std::nullopt;
-        m_program->SettledScreen();
-        const auto now = m_program->ProgramWindows();
-        return now.empty() ? std::nullopt : std::optional<XWindowInfo>(now.back());
-    }
-
-    bool WaitForWindowsGone(std::size_t left)
-    {
-        return PollUntil([&] { return m_program->ProgramWindows().size() <= left; }, 10s);
-    }
-
-    std::optional<QPoint> WaitForPicture(const QImage& picture, std::chrono::milliseconds bound = 10s)
-    {
-        std::optional<QPoint> at;
-        PollUntil([&] { return (at = FindOnScreen(m_program->X().Grab(), picture)).has_value(); }, bound);
-        return at;
-    }
+    std::optional<XWindowInfo> WaitForWindow(std::size_t count) { return NewestWindowOnceShown(*m_program, count); }
+    bool WaitForWindowsGone(std::size_t left) { return WaitForWindowsAtMost(*m_program, left); }
+    std::optional<QPoint> WaitForPicture(const QImage& picture) { return WaitForPictureOnScreen(*m_program, picture); }
 
     // Opens the open dialog with Ctrl+O and shows the folder `folder` of the working folder in it.
     std::optional<XWindowInfo> OpenDialogOn(const std::string& folder)
