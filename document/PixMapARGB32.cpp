@@ -666,6 +666,17 @@ bool PixMapARGB32::MixMaps(const PixMapARGB32& source, const PixMapARGB32& effec
     const std::uint32_t* eff = effect.GetBits();
     const unsigned char* maskBytes = maskMap ? maskMap->GetBytes() : nullptr;
     std::uint32_t* shown = GetBits();
+    // Normal mode, no transparency and no mask: the mixed pixel is the effect's pixel itself, so
+    // the rows are copied (or left as they are when the effect was computed into this map).
+    if (!maskBytes && f == 0 && (mode == BlendNormal || mode >= BlendModeCount)) {
+        if (eff != shown) {
+            for (int y = top; y < bottom; ++y) {
+                const std::size_t i = PixelIndex(left, y, size.cx);
+                std::memmove(shown + i, eff + i, static_cast<std::size_t>(right - left) * sizeof(std::uint32_t));
+            }
+        }
+        return true;
+    }
     auto rowsBody = [&](int, int begin, int end) {
         for (int y = top + begin; y < top + end; ++y) {
             for (int x = left; x < right; ++x) {

@@ -27,7 +27,18 @@ private:
 
 InternEffect::InternEffect(EffectId id) : id(id) {}
 
-InternEffect::~InternEffect() = default;
+InternEffect::~InternEffect()
+{
+    // The member is cleared before the panel goes, so its destructor's ForgetPanel finds nothing
+    // to let go of.
+    delete panel.release();
+}
+
+void InternEffect::ForgetPanel(const EffectPanel* gone)
+{
+    if (gone && panel.get() == gone)
+        static_cast<void>(panel.release());
+}
 
 std::uint16_t InternEffect::GetGroup() const
 {

@@ -30,6 +30,9 @@ public:
     void OnPanelChanged() override;
 
     bool IsUpdating() const { return updating; }
+    // The panel is being destroyed by somebody else (a window it was parented to): the effect
+    // lets go of it without deleting it, and runs without panel from then on.
+    void ForgetPanel(const EffectPanel* gone);
 
 protected:
     explicit InternEffect(EffectId id);

@@ -29,6 +29,15 @@ void SetColorPanelClient(InternEffectPanel& panel, int width, int height)
     panel.SetClientHeight(height);
 }
 
+// Stores one field of an effect's parameters through its setter.
+template <class Fx, class Params, class Value>
+void SetColorPanelField(Fx& fx, Value Params::*field, Value value)
+{
+    Params p = fx.Values();
+    p.*field = value;
+    fx.SetValues(p);
+}
+
 } // namespace
 
 // ---- Brightness / contrast ----------------------------------------------------------------------
@@ -37,18 +46,21 @@ TFxBrightContrastDlg::TFxBrightContrastDlg(FxBrightContrast& effect) : InternEff
 {
     SetColorPanelClient(*this, 208, 138);
     SetCaption(effect.GetName().c_str());
-    Label1 = MakePanelLabel(*this, 49556, 4, 4);
-    BrightBar = MakePanelTrackBar(*this, 0, 20, 169, -255, 255, 32);
-    BrightBar->SetLineSize(2);
-    BrightEdit = MakePanelIntEdit(*this, 164, 20, -255, 255);
-    Label2 = MakePanelLabel(*this, 49648, 4, 48);
-    ContrastBar = MakePanelTrackBar(*this, 0, 64, 169, -128, 127, 16);
-    ContrastEdit = MakePanelIntEdit(*this, 164, 64, -128, 127);
-    Label3 = MakePanelLabel(*this, 49524, 4, 92);
-    GammaBar = MakePanelTrackBar(*this, 0, 108, 169, 25, 250, 10);
-    GammaBar->SetPosition(100);
-    GammaEdit = MakePanelFloatEdit(*this, 164, 108, 0.25f, 2.5f);
-    GammaEdit->SetPosition(1.0f);
+    m_bright = MakePanelIntRow(*this, 49556, {4, 0, 20, 169, 164, 20}, -255, 255, 32);
+    m_bright.bar->SetLineSize(2);
+    m_contrast = MakePanelIntRow(*this, 49648, {48, 0, 64, 169, 164, 64}, -128, 127, 16);
+    const PanelFloatRow gamma = MakePanelFloatRow(*this, 49524, {92, 0, 108, 169, 164, 108}, 25, 250, 10, 0.25f, 2.5f);
+    gamma.bar->SetPosition(100);
+    gamma.edit->SetPosition(1.0f);
+    Label1 = m_bright.label;
+    BrightBar = m_bright.bar;
+    BrightEdit = m_bright.edit;
+    Label2 = m_contrast.label;
+    ContrastBar = m_contrast.bar;
+    ContrastEdit = m_contrast.edit;
+    Label3 = gamma.label;
+    GammaBar = gamma.bar;
+    GammaEdit = gamma.edit;
     BrightBar->OnChange = [this](TObject*) { BrightBarChange(); };
     BrightEdit->OnChange = [this](TObject*) { BrightEditChange(); };
     ContrastBar->OnChange = [this](TObject*) { ContrastBarChange(); };
@@ -70,214 +82,140 @@ void TFxBrightContrastDlg::LoadControls()
 
 void TFxBrightContrastDlg::BrightBarChange()
 {
-    if (IsLoading() || m_mirroring)
-        return;
-    BrightContrastParams p = m_fx.Values();
-    p.brightness = BrightBar->Position();
-    m_fx.SetValues(p);
-    {
-        PanelMirrorScope mirror(m_mirroring);
-        BrightEdit->SetPosition(p.brightness);
-    }
-    NotifyChanged();
+    RunPanelIntRowChange(*this, m_mirroring, m_bright, true,
+                         [this](int value) { SetColorPanelField(m_fx, &BrightContrastParams::brightness, value); });
 }
 
 void TFxBrightContrastDlg::BrightEditChange()
 {
-    if (IsLoading() || m_mirroring)
-        return;
-    BrightContrastParams p = m_fx.Values();
-    p.brightness = BrightEdit->Position();
-    m_fx.SetValues(p);
-    {
-        PanelMirrorScope mirror(m_mirroring);
-        BrightBar->SetPosition(p.brightness);
-    }
-    NotifyChanged();
+    RunPanelIntRowChange(*this, m_mirroring, m_bright, false,
+                         [this](int value) { SetColorPanelField(m_fx, &BrightContrastParams::brightness, value); });
 }
 
 void TFxBrightContrastDlg::ContrastBarChange()
 {
-    if (IsLoading() || m_mirroring)
-        return;
-    BrightContrastParams p = m_fx.Values();
-    p.contrast = ContrastBar->Position();
-    m_fx.SetValues(p);
-    {
-        PanelMirrorScope mirror(m_mirroring);
-        ContrastEdit->SetPosition(p.contrast);
-    }
-    NotifyChanged();
+    RunPanelIntRowChange(*this, m_mirroring, m_contrast, true,
+                         [this](int value) { SetColorPanelField(m_fx, &BrightContrastParams::contrast, value); });
 }
 
 void TFxBrightContrastDlg::ContrastEditChange()
 {
-    if (IsLoading() || m_mirroring)
-        return;
-    BrightContrastParams p = m_fx.Values();
-    p.contrast = ContrastEdit->Position();
-    m_fx.SetValues(p);
-    {
-        PanelMirrorScope mirror(m_mirroring);
-        ContrastBar->SetPosition(p.contrast);
-    }
-    NotifyChanged();
+    RunPanelIntRowChange(*this, m_mirroring, m_contrast, false,
+                         [this](int value) { SetColorPanelField(m_fx, &BrightContrastParams::contrast, value); });
 }
 
 void TFxBrightContrastDlg::GammaBarChange()
 {
-    if (IsLoading() || m_mirroring)
-        return;
-    BrightContrastParams p = m_fx.Values();
-    p.gamma = static_cast<float>(GammaBar->Position() * 0.01);
-    m_fx.SetValues(p);
-    {
-        PanelMirrorScope mirror(m_mirroring);
-        GammaEdit->SetPosition(p.gamma);
-    }
-    NotifyChanged();
+    float gamma = 0;
+    RunPanelPairChange(
+        *this, m_mirroring,
+        [&] {
+            gamma = static_cast<float>(GammaBar->Position() * 0.01);
+            SetColorPanelField(m_fx, &BrightContrastParams::gamma, gamma);
+        },
+        [&] { GammaEdit->SetPosition(gamma); });
 }
 
 void TFxBrightContrastDlg::GammaEditChange()
 {
-    if (IsLoading() || m_mirroring)
-        return;
-    BrightContrastParams p = m_fx.Values();
-    // The small addition keeps trunc(Gamma x 100) on the typed hundredth.
-    p.gamma = GammaEdit->Position() + 0.0001f;
-    m_fx.SetValues(p);
-    {
-        PanelMirrorScope mirror(m_mirroring);
-        GammaBar->SetPosition(ColorPanelGammaBar(p.gamma));
+    float gamma = 0;
+    RunPanelPairChange(
+        *this, m_mirroring,
+        [&] {
+            // The small addition keeps trunc(Gamma x 100) on the typed hundredth.
+            gamma = GammaEdit->Position() + 0.0001f;
+            SetColorPanelField(m_fx, &BrightContrastParams::gamma, gamma);
+        },
+        [&] { GammaBar->SetPosition(ColorPanelGammaBar(gamma)); });
+}
+
+// ---- Three whole-number channels -------------------------------------------------------------
+
+void IntChannelsPanel::ConnectChannel(int channel)
+{
+    channels[channel].bar->OnChange = [this, channel](TObject*) { BarChange(channel); };
+    channels[channel].edit->OnChange = [this, channel](TObject*) { EditChange(channel); };
+}
+
+void IntChannelsPanel::ShowChannels(const int (&values)[3])
+{
+    for (int c = 0; c < 3; ++c) {
+        channels[c].bar->SetPosition(values[c]);
+        channels[c].edit->SetPosition(values[c]);
     }
-    NotifyChanged();
+}
+
+void IntChannelsPanel::BarChange(int channel)
+{
+    RunPanelIntRowChange(*this, m_mirroring, channels[channel], true, [this, channel](int v) { Store(channel, v); });
+}
+
+void IntChannelsPanel::EditChange(int channel)
+{
+    RunPanelIntRowChange(*this, m_mirroring, channels[channel], false, [this, channel](int v) { Store(channel, v); });
 }
 
 // ---- Red / green / blue -----------------------------------------------------------------------
 
-TFxRGBDlg::TFxRGBDlg(FxRGB& effect) : InternEffectPanel(nullptr, effect), m_fx(effect)
+TFxRGBDlg::TFxRGBDlg(FxRGB& effect) : IntChannelsPanel(effect), m_fx(effect)
 {
     SetColorPanelClient(*this, 211, 127);
     SetCaption(effect.GetName().c_str());
     const int texts[3] = {49960, 49549, 49338};
     for (int c = 0; c < 3; ++c) {
         const int y = 16 + 40 * c;
-        PanelIntChannel& ch = channels[c];
-        ch.label = MakePanelLabel(*this, texts[c], 4, y - 15);
-        ch.bar = MakePanelTrackBar(*this, 0, y, 169, -255, 255, 32);
-        ch.bar->SetPageSize(16);
-        ch.edit = MakePanelIntEdit(*this, 169, y, -255, 255);
-        ch.bar->OnChange = [this, c](TObject*) { BarChange(c); };
-        ch.edit->OnChange = [this, c](TObject*) { EditChange(c); };
+        channels[c] = MakePanelIntRow(*this, texts[c], {y - 15, 0, y, 169, 169, y}, -255, 255, 32);
+        channels[c].bar->SetPageSize(16);
+        ConnectChannel(c);
     }
 }
 
 void TFxRGBDlg::LoadControls()
 {
     const RGBParams p = m_fx.Values();
-    const int values[3] = {p.red, p.green, p.blue};
-    for (int c = 0; c < 3; ++c) {
-        channels[c].bar->SetPosition(values[c]);
-        channels[c].edit->SetPosition(values[c]);
-    }
+    ShowChannels({p.red, p.green, p.blue});
 }
 
 void TFxRGBDlg::Store(int channel, int value)
 {
-    RGBParams p = m_fx.Values();
-    (channel == 0 ? p.red : channel == 1 ? p.green : p.blue) = value;
-    m_fx.SetValues(p);
-}
-
-void TFxRGBDlg::BarChange(int channel)
-{
-    if (IsLoading() || m_mirroring)
-        return;
-    const int value = channels[channel].bar->Position();
-    Store(channel, value);
-    {
-        PanelMirrorScope mirror(m_mirroring);
-        channels[channel].edit->SetPosition(value);
-    }
-    NotifyChanged();
-}
-
-void TFxRGBDlg::EditChange(int channel)
-{
-    if (IsLoading() || m_mirroring)
-        return;
-    const int value = channels[channel].edit->Position();
-    Store(channel, value);
-    {
-        PanelMirrorScope mirror(m_mirroring);
-        channels[channel].bar->SetPosition(value);
-    }
-    NotifyChanged();
+    constexpr int RGBParams::*kFields[3] = {&RGBParams::red, &RGBParams::green, &RGBParams::blue};
+    SetColorPanelField(m_fx, kFields[channel], value);
 }
 
 // ---- Hue / saturation / brightness ------------------------------------------------------------
 
-TFxHSBDlg::TFxHSBDlg(FxHSB& effect) : InternEffectPanel(nullptr, effect), m_fx(effect)
+TFxHSBDlg::TFxHSBDlg(FxHSB& effect) : IntChannelsPanel(effect), m_fx(effect)
 {
     SetColorPanelClient(*this, 210, 133);
     SetCaption(effect.GetName().c_str());
     const int texts[3] = {49481, 49973, 49556};
     const int barTops[3] = {22, 66, 106};
-    const int editTops[3] = {20, 64, 104};
     for (int c = 0; c < 3; ++c) {
-        PanelIntChannel& ch = channels[c];
         const int min = c == 0 ? 0 : -100;
         const int max = c == 0 ? 360 : 100;
-        ch.label = MakePanelLabel(*this, texts[c], 4, barTops[c] - 16);
-        ch.bar = MakePanelTrackBar(*this, 2, barTops[c], 167, min, max, c == 0 ? 30 : 10);
-        ch.edit = MakePanelIntEdit(*this, 168, editTops[c], min, max);
-        ch.bar->OnChange = [this, c](TObject*) { BarChange(c); };
-        ch.edit->OnChange = [this, c](TObject*) { EditChange(c); };
+        const int top = barTops[c];
+        const int frequency = c == 0 ? 30 : 10;
+        channels[c] = MakePanelIntRow(*this, texts[c], {top - 16, 2, top, 167, 168, top - 2}, min, max, frequency);
+        ConnectChannel(c);
     }
 }
 
 void TFxHSBDlg::LoadControls()
 {
     const HSBParams p = m_fx.Values();
-    const int values[3] = {p.hue, p.saturation, p.brightness};
-    for (int c = 0; c < 3; ++c) {
-        channels[c].bar->SetPosition(values[c]);
-        channels[c].edit->SetPosition(values[c]);
-    }
+    ShowChannels({p.hue, p.saturation, p.brightness});
 }
 
 void TFxHSBDlg::Store(int channel, int value)
 {
-    HSBParams p = m_fx.Values();
-    (channel == 0 ? p.hue : channel == 1 ? p.saturation : p.brightness) = value;
-    m_fx.SetValues(p);
-}
-
-void TFxHSBDlg::BarChange(int channel)
-{
-    if (IsLoading() || m_mirroring)
-        return;
-    const int value = channels[channel].bar->Position();
-    Store(channel, value);
-    {
-        PanelMirrorScope mirror(m_mirroring);
-        channels[channel].edit->SetPosition(value);
-    }
-    NotifyChanged();
+    constexpr int HSBParams::*kFields[3] = {&HSBParams::hue, &HSBParams::saturation, &HSBParams::brightness};
+    SetColorPanelField(m_fx, kFields[channel], value);
 }
 
 void TFxHSBDlg::EditChange(int channel)
 {
-    // Only the user's own typing counts here.
-    if (IsLoading() || m_mirroring || !channels[channel].edit->Modified())
-        return;
-    const int value = channels[channel].edit->Position();
-    Store(channel, value);
-    {
-        PanelMirrorScope mirror(m_mirroring);
-        channels[channel].bar->SetPosition(value);
-    }
-    NotifyChanged();
+    if (channels[channel].edit->Modified())
+        IntChannelsPanel::EditChange(channel);
 }
 
 // ---- Gamma per channel ------------------------------------------------------------------------
@@ -289,11 +227,13 @@ TFxGammaDlg::TFxGammaDlg(FxGamma& effect) : InternEffectPanel(nullptr, effect), 
     const int texts[3] = {49960, 49549, 49338};
     for (int c = 0; c < 3; ++c) {
         const int y = 20 + 48 * c;
-        labels[c] = MakePanelLabel(*this, texts[c], 4, y - 16);
-        bars[c] = MakePanelTrackBar(*this, 0, y, 169, 25, 700, 25);
+        const PanelFloatRow row =
+            MakePanelFloatRow(*this, texts[c], {y - 16, 0, y, 169, 168, y}, 25, 700, 25, 0.25f, 7.0f);
+        labels[c] = row.label;
+        bars[c] = row.bar;
+        edits[c] = row.edit;
         bars[c]->SetPageSize(10);
         bars[c]->SetPosition(100);
-        edits[c] = MakePanelFloatEdit(*this, 168, y, 0.25f, 7.0f);
         edits[c]->SetPosition(1.0f);
         bars[c]->OnChange = [this, c](TObject*) { BarChange(c); };
         edits[c]->OnChange = [this, c](TObject*) { EditChange(c); };

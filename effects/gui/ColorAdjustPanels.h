@@ -4,6 +4,7 @@
 #pragma once
 
 #include "effects/gui/InternEffectPanel.h"
+#include "effects/gui/PanelControls.h"
 
 class FxBrightContrast;
 class FxGamma;
@@ -42,52 +43,62 @@ protected:
 
 private:
     FxBrightContrast& m_fx;
+    PanelIntRow m_bright;
+    PanelIntRow m_contrast;
     bool m_mirroring = false;
 };
 
 // The three channels of TFxRGBDlg and TFxHSBDlg: a bar and a whole-number edit each.
-struct PanelIntChannel {
-    TTrackBar* bar = nullptr;
-    TIntEdit* edit = nullptr;
-    TLabel* label = nullptr;
+using PanelIntChannel = PanelIntRow;
+
+// A panel of three whole-number channels, a row each: a change of a bar or an edit stores the
+// channel's value, moves its paired control and notifies.
+class IntChannelsPanel : public InternEffectPanel {
+public:
+    PanelIntChannel channels[3];
+    void BarChange(int channel);
+    virtual void EditChange(int channel);
+
+protected:
+    explicit IntChannelsPanel(InternEffect& effect) : InternEffectPanel(nullptr, effect) {}
+    // Hands the channel's two change events to BarChange and EditChange.
+    void ConnectChannel(int channel);
+    // Shows each channel's value in its bar and its edit.
+    void ShowChannels(const int (&values)[3]);
+    virtual void Store(int channel, int value) = 0;
+
+private:
+    bool m_mirroring = false;
 };
 
-class TFxRGBDlg : public InternEffectPanel {
+class TFxRGBDlg : public IntChannelsPanel {
 public:
+    // Channels: red, green, blue.
     explicit TFxRGBDlg(FxRGB& effect);
     AnsiString ClassName() const override { return "TFxRGBDlg"; }
 
-    // Red, green, blue.
-    PanelIntChannel channels[3];
-    void BarChange(int channel);
-    void EditChange(int channel);
-
 protected:
     void LoadControls() override;
+    void Store(int channel, int value) override;
 
 private:
-    void Store(int channel, int value);
     FxRGB& m_fx;
-    bool m_mirroring = false;
 };
 
-class TFxHSBDlg : public InternEffectPanel {
+class TFxHSBDlg : public IntChannelsPanel {
 public:
+    // Channels: hue, saturation, brightness.
     explicit TFxHSBDlg(FxHSB& effect);
     AnsiString ClassName() const override { return "TFxHSBDlg"; }
-
-    // Hue, saturation, brightness.
-    PanelIntChannel channels[3];
-    void BarChange(int channel);
-    void EditChange(int channel);
+    // Only the user's own typing counts.
+    void EditChange(int channel) override;
 
 protected:
     void LoadControls() override;
+    void Store(int channel, int value) override;
 
 private:
-    void Store(int channel, int value);
     FxHSB& m_fx;
-    bool m_mirroring = false;
 };
 
 class TFxGammaDlg : public InternEffectPanel {

@@ -40,6 +40,9 @@ InternEffectPanel::~InternEffectPanel()
 {
     if (auto notice = std::move(m_destroyNotice))
         notice();
+    // A panel that dies with a window rather than with its effect: the effect must not delete it
+    // again (when the effect deletes it, it has let go already and this does nothing).
+    m_effect.ForgetPanel(this);
 }
 
 void InternEffectPanel::UpdateControls()

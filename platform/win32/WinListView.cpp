@@ -1794,10 +1794,19 @@ LRESULT Message(HWND window, const ViewPtr& s, UINT message, WPARAM wParam, LPAR
     case WM_CAPTURECHANGED:
         s->pressed = false;
         return 0;
-    case WM_LBUTTONDBLCLK:
+    case WM_LBUTTONDBLCLK: {
         KillTimer(window, kEditTimer);
+        // The second press selects the item under the pointer as a press does, so a double click
+        // acts on the item it is on also when the list changed since its first press (a folder
+        // opened by the first click and Enter).
+        UINT flags = 0;
+        const int index = ItemAt(window, s, p, &flags);
+        if (Valid(*s, index) && !(ItemOf(*s, index).state & LVIS_SELECTED) &&
+            !Choose(window, s, index, (wParam & MK_SHIFT) != 0, (wParam & MK_CONTROL) != 0))
+            return 0;
         NotifySimple(window, NM_DBLCLK);
         return 0;
+    }
     case WM_TIMER:
         if (wParam == kEditTimer) {
             KillTimer(window, kEditTimer);

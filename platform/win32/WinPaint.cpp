@@ -115,17 +115,18 @@ void Invalidate(HWND window, const QRegion* area, UINT flags, bool top)
         WindowPtr cw = Find(c);
         if (!cw || !(cw->style & WS_VISIBLE))
             continue;
-        const QRect childRect = ToQRect(cw->rect).translated(-w->client.left, -w->client.top);
+        // A child's rectangles are kept in this window's client coordinates, as the area is.
+        const QRect childRect = ToQRect(cw->rect);
         if (area && !area->intersects(childRect))
             continue;
         // Into the child's client coordinates.
-        const QPoint shift(cw->client.left - w->client.left, cw->client.top - w->client.top);
+        const QPoint shift(cw->client.left, cw->client.top);
         QRegion sub = area ? area->translated(-shift) : QRegion();
         UINT childFlags = flags & ~(RDW_UPDATENOW | RDW_ERASENOW);
         if (flags & RDW_INVALIDATE) {
             const RECT in = NonClientInsets(*cw);
             const bool hasFrame = in.left || in.top || in.right || in.bottom;
-            if (hasFrame && (!area || !QRegion(childRect).subtracted(ToQRect(cw->client).translated(-w->client.left, -w->client.top)).intersected(*area).isEmpty()))
+            if (hasFrame && (!area || !QRegion(childRect).subtracted(ToQRect(cw->client)).intersected(*area).isEmpty()))
                 cw->frameDirty = true;
         }
         Invalidate(c, area ? &sub : nullptr, childFlags, false);
@@ -696,7 +697,7 @@ int ScrollWindowEx(HWND window, int dx, int dy, LPCRECT scrollRect, LPCRECT clip
         const std::vector<HWND> children = w->children;
         for (HWND c : children) {
             WindowPtr cw = Find(c);
-            if (!cw || (scrollRect && !ToQRect(cw->rect).translated(-w->client.left, -w->client.top).intersects(scroll)))
+            if (!cw || (scrollRect && !ToQRect(cw->rect).intersects(scroll)))
                 continue;
             SetWindowPos(c, nullptr, cw->rect.left + dx, cw->rect.top + dy, 0, 0,
                          SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW);

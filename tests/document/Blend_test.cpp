@@ -234,24 +234,29 @@ TEST(MixMaps, MatchesReferenceInsideTheRectangleAndLeavesTheRest)
     PixChannel mask(size);
     for (int i = 0; i < 17 * 13; ++i)
         mask.GetBits()[i] = static_cast<unsigned char>(i % 3 == 0 ? 0 : (i % 3 == 1 ? 255 : rng()));
-    for (int mode = 0; mode < 19; ++mode)
+    // Numbers past the last mode mix as normal; the effect map may be the shown map itself (the
+    // preview computes the effect into the map it shows).
+    for (int mode = 0; mode < 21; ++mode)
         for (int t : {0, 40, 100, -3, 250})
-            for (bool withMask : {false, true}) {
-                PixMapARGB32 got(shown);
-                ASSERT_TRUE(got.MixMaps(source, effect, withMask ? &mask : nullptr, t,
-                                        static_cast<unsigned char>(mode), -2, 3, 12, 40));
-                for (int y = 0; y < 13; ++y)
-                    for (int x = 0; x < 17; ++x) {
-                        const int i = y * 17 + x;
-                        const bool inside = x < 12 && y >= 3;
-                        const std::uint32_t want =
-                            inside ? ReferenceMix(source.GetBits()[i], effect.GetBits()[i],
-                                                  withMask ? mask.GetBits()[i] : 255, t,
-                                                  static_cast<unsigned char>(mode))
-                                   : shown.GetBits()[i];
-                        ASSERT_EQ(got.GetBits()[i], want) << mode << " " << t << " " << x << "," << y;
-                    }
-            }
+            for (bool withMask : {false, true})
+                for (bool inPlace : {false, true}) {
+                    PixMapARGB32 got(inPlace ? effect : shown);
+                    const PixMapARGB32& over = inPlace ? got : effect;
+                    ASSERT_TRUE(got.MixMaps(source, over, withMask ? &mask : nullptr, t,
+                                            static_cast<unsigned char>(mode == 20 ? 200 : mode), -2, 3, 12, 40));
+                    for (int y = 0; y < 13; ++y)
+                        for (int x = 0; x < 17; ++x) {
+                            const int i = y * 17 + x;
+                            const bool inside = x < 12 && y >= 3;
+                            const std::uint32_t want =
+                                inside ? ReferenceMix(source.GetBits()[i], effect.GetBits()[i],
+                                                      withMask ? mask.GetBits()[i] : 255, t,
+                                                      static_cast<unsigned char>(mode == 20 ? 200 : mode))
+                                       : (inPlace ? effect : shown).GetBits()[i];
+                            ASSERT_EQ(got.GetBits()[i], want)
+                                << mode << " " << t << " " << inPlace << " " << x << "," << y;
+                        }
+                }
 }
 
 TEST(MixMaps, MaskZeroAndFullTransparencyGiveTheSourceExactly)

@@ -154,6 +154,31 @@ TEST_F(InternEffectPanelTest, ColoursGoThroughTheHostAndTheDisplayTables)
     EXPECT_EQ(host.gradientDialogs, 1);
 }
 
+TEST_F(InternEffectPanelTest, APanelThatDiesWithItsWindowIsNotDeletedAgainByItsEffect)
+{
+    ASSERT_NE(panel, nullptr);
+    // The class library deletes a window's children with it: here the panel goes with the
+    // window, while its effect lives on.
+    auto* window = new TForm(nullptr);
+    window->SetBounds(0, 0, 300, 120);
+    panel->SetParent(window);
+    delete window;
+    panel = nullptr;
+    EXPECT_EQ(effect->GetPanel(), nullptr);
+
+    // The effect runs on without panel: a reload and an edit touch nothing freed, and deleting
+    // the effect (TearDown) deletes nothing twice.
+    BrightContrastParams p = effect->Values();
+    p.brightness = 30;
+    effect->SetValues(p);
+    effect->UpdatePanel();
+    EXPECT_EQ(effect->Values().brightness, 30);
+    p.brightness = 35;
+    effect->SetValues(p);
+    effect->OnPanelChanged();
+    EXPECT_EQ(host.changedEffects.size(), 1u);
+}
+
 TEST_F(InternEffectPanelTest, TrackBarsLoseTheirSelectionBand)
 {
     ASSERT_NE(panel, nullptr);

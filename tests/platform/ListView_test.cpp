@@ -179,6 +179,31 @@ TEST_F(ListViewTest, KeysDoubleClickAndReturn)
     EXPECT_EQ(Focused(), 3);
 }
 
+// The second press of a double click selects the item under the pointer before NM_DBLCLK, also
+// when the list lost its selection between the two presses (a file dialog that opened a folder).
+TEST_F(ListViewTest, TheSecondPressOfADoubleClickSelectsTheItemItIsOn)
+{
+    MakeView(12);
+    std::set<int> selectedAtDoubleClick;
+    auto recordChanges = Handler();
+    Handler() = [&, recordChanges](HWND w, UINT message, WPARAM wParam, LPARAM lParam) -> std::optional<LRESULT> {
+        if (message == WM_NOTIFY && reinterpret_cast<const NMHDR*>(lParam)->code == NM_DBLCLK)
+            selectedAtDoubleClick = Selected();
+        return recordChanges(w, message, wParam, lParam);
+    };
+    const RECT r = ItemRect(3, LVIR_LABEL);
+    Click(view, r.left + 3, r.top + 3);
+    ASSERT_EQ(Selected(), (std::set<int>{3}));
+    LVITEMA clear{};
+    clear.stateMask = LVIS_SELECTED;
+    SendMessageA(view, LVM_SETITEMSTATE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&clear));
+    ASSERT_TRUE(Selected().empty());
+    Click(view, r.left + 3, r.top + 3);
+    EXPECT_EQ(CountCode(WM_NOTIFY, NM_DBLCLK, view), 1);
+    EXPECT_EQ(selectedAtDoubleClick, (std::set<int>{3}));
+    EXPECT_EQ(Selected(), (std::set<int>{3}));
+}
+
 TEST_F(ListViewTest, ItemMessages)
 {
     MakeView(3);

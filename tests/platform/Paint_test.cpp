@@ -356,3 +356,30 @@ TEST_F(PaintFixture, WindowDcsDrawWithTheWindowOrigin)
     ASSERT_TRUE(screen);
     ReleaseDC(nullptr, screen);
 }
+
+// An area invalidated with its children reaches a grandchild under it: the area is carried into
+// each child's own client coordinates, whatever the place of the window it was given to.
+TEST_F(PaintFixture, AnAreaInvalidatedWithChildrenReachesTheGrandchildUnderIt)
+{
+    HWND top = Make("Quiet", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 200, 200);
+    HWND middle = Make("Quiet", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 50, 40, 120, 120, top);
+    HWND inner = Make("Painter", WS_CHILD | WS_VISIBLE, 10, 10, 30, 30, middle);
+    ASSERT_TRUE(top && middle && inner);
+    Pump();
+    const struct {
+        HWND window;
+        RECT area;
+        int innerPaints;
+    } cases[] = {
+        {middle, RECT{10, 10, 20, 20}, 1}, // over the grandchild
+        {middle, RECT{60, 60, 80, 80}, 0}, // beside it
+        {top, RECT{65, 55, 70, 60}, 1},    // over it, from the top-level window
+        {top, RECT{5, 5, 40, 40}, 0},      // where the middle window's offset would put it
+    };
+    for (const auto& c : cases) {
+        g_paints.clear();
+        RedrawWindow(c.window, &c.area, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
+        Pump();
+        EXPECT_EQ(PaintsOf(inner), c.innerPaints) << c.area.left << "," << c.area.top;
+    }
+}

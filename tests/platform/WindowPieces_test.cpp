@@ -245,6 +245,23 @@ TEST_F(ScrollTest, ScrollAndClipRectanglesLimitTheCopy)
     EXPECT_TRUE(EqualRect(&pending, &expected));
 }
 
+// With a scroll rectangle, SW_SCROLLCHILDREN moves the children inside it, found in the window's
+// own client coordinates wherever the window stands.
+TEST_F(ScrollTest, AScrollRectangleMovesTheChildrenInsideIt)
+{
+    HWND inside = MakeChild(window, 1, 20, 20, 10, 10);
+    HWND outside = MakeChild(window, 2, 70, 30, 10, 10);
+    lwplatform::PaintPendingWindows();
+    const RECT area{0, 0, 50, 50};
+    ScrollWindowEx(window, 5, 3, &area, nullptr, nullptr, nullptr, SW_SCROLLCHILDREN);
+    RECT r{};
+    GetWindowRect(inside, &r);
+    EXPECT_EQ(r.left, 50 + 25);
+    EXPECT_EQ(r.top, 50 + 23);
+    GetWindowRect(outside, &r);
+    EXPECT_EQ(r.left, 50 + 70) << "a child outside the scroll rectangle stays";
+}
+
 TEST_F(ScrollTest, PendingUpdatesAndChildrenMoveWithTheContents)
 {
     const RECT dirty{50, 0, 60, 60};

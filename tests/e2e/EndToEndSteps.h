@@ -1,0 +1,57 @@
+// Steps the end-to-end tests take in the running program, as a user does: a menu entry chosen by
+// the menu table's names, waiting for a new window, for windows to go and for a picture to show.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include "tests/e2e/MenuTable.h"
+#include "tests/support/ProgramHarness.h"
+
+#include <QImage>
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace lwtest {
+
+// Chooses `entry` of the menu `menu` of the bar, both by their names in the menu table; a step
+// that did not happen fails the test.
+inline void ChooseMenuEntry(ProgramHarness& program, const std::vector<TableMenu>& table, const std::string& menu,
+                            const std::string& entry)
+{
+    const MenuPlace place = FindMenuPlace(table, menu, entry);
+    ASSERT_GE(place.entry, 0) << menu << " / " << entry << " not in the menu table";
+    MenuDriver menus(program);
+    ASSERT_TRUE(menus.Open(place.menu)) << menu;
+    ASSERT_TRUE(menus.Highlight(place.entry, -1)) << entry;
+    ASSERT_TRUE(menus.Choose()) << entry;
+}
+
+// The program's newest window once it shows `count` windows or more, on a settled screen.
+inline std::optional<XWindowInfo> NewestWindowOnceShown(ProgramHarness& program, std::size_t count)
+{
+    if (!program.WaitForWindowCount(count))
+        return std::nullopt;
+    program.SettledScreen();
+    const std::vector<XWindowInfo> now = program.ProgramWindows();
+    return now.empty() ? std::nullopt : std::optional<XWindowInfo>(now.back());
+}
+
+// Waits until the program shows `left` windows or fewer.
+inline bool WaitForWindowsAtMost(ProgramHarness& program, std::size_t left)
+{
+    return PollUntil([&] { return program.ProgramWindows().size() <= left; }, std::chrono::seconds(10));
+}
+
+// Waits for `picture` anywhere on the screen; where it stands.
+inline std::optional<QPoint> WaitForPictureOnScreen(ProgramHarness& program, const QImage& picture,
+                                                    std::chrono::milliseconds bound = std::chrono::seconds(10))
+{
+    std::optional<QPoint> at;
+    PollUntil([&] { return (at = FindOnScreen(program.X().Grab(), picture)).has_value(); }, bound);
+    return at;
+}
+
+} // namespace lwtest

@@ -1,0 +1,400 @@
+// What a new user meets first, through the built program: the open dialog's double click and
+// Enter, the recent files, a save that fails, and dialogs that show their texts whole.
+#include <gtest/gtest.h>
+
+#include "tests/e2e/EndToEndSteps.h"
+#include "tests/e2e/MenuTable.h"
+#include "tests/e2e/TestPicture.h"
+#include "tests/support/OutsideTools.h"
+#include "tests/support/ProgramHarness.h"
+
+#include <QImage>
+
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+using namespace lwtest;
+
+// The pixels of `area` in `image` that have exactly the colour `colour`.
+int CountNewUserColour(const QImage& image, const QRect& area, QRgb colour)
+{
+    int count = 0;
+    const QRect inside = area & image.rect();
+    for (int y = inside.top(); y <= inside.bottom(); ++y)
+        for (int x = inside.left(); x <= inside.right(); ++x)
+            count += (image.pixel(x, y) & 0xFFFFFFu) == (colour & 0xFFFFFFu) ? 1 : 0;
+    return count;
+}
+
+// The open dialog's file list: its rows are 18 pixels high, the first one's middle 71 pixels
+// below the dialog's top and 45 right of its left edge.
+QPoint NewUserOpenDialogRow(const QRect& dialog, int row)
+{
+    return QPoint(dialog.left() + 45, dialog.top() + 71 + 18 * row);
+}
+
+class NewUserEndToEnd : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        LW_REQUIRE_OUTSIDE(HaveVirtualDisplay(), "/usr/bin/Xvfb");
+        m_table = ReadMenuTable();
+        ASSERT_FALSE(m_table.empty()) << "app/MainFormMenu.cpp not read";
+    }
+
+    void Start(const std::vector<std::string>& arguments, const std::function<void(ProgramHarness&)>& prepare = {})
+    {
+        m_program = std::make_unique<ProgramHarness>(arguments, prepare);
+        ASSERT_TRUE(m_program->Started()) << m_program->StartError();
+        ASSERT_TRUE(m_program->WaitForMainWindow()) << m_program->Log();
+    }
+
+    void ChooseFromMenu(const std::string& menu, const std::string& entry)
+    {
+        ChooseMenuEntry(*m_program, m_table, menu, entry);
+    }
+
+    std::optional<XWindowInfo> WaitForWindow(std::size_t count) { return NewestWindowOnceShown(*m_program, count); }
+    bool WaitForWindowsGone(std::size_t left) { return WaitForWindowsAtMost(*m_program, left); }
+    std::optional<QPoint> WaitForPicture(const QImage& picture) { return WaitForPictureOnScreen(*m_program, picture); }
+
+    // Opens the open dialog with Ctrl+O and shows the folder `folder` of the working folder in it.
+    std::optional<XWindowInfo> OpenDialogOn(const std::string& folder)
+    {
+        if (!m_program->X().Key("ctrl+o"))
+            return std::nullopt;
+        const std::optional<XWindowInfo> dialog = WaitForWindow(2);
+        if (!dialog)
+            return std::nullopt;
+        m_program->X().Type(m_program->WorkFolder() + "/" + folder);
+        m_program->X().Key("Return");
+        m_program->SettledScreen();
+        return dialog;
+    }
+
+    // File > Close on the picture in front; waits until `shown` has left the screen.
+    void CloseThePicture(const QImage& shown)
+    {
+        ChooseFromMenu("FileMI", "FileCloseItem");
+        ASSERT_TRUE(PollUntil([&] { return !FindOnScreen(m_program->X().Grab(), shown); }, 10s)) << "File > Close";
+    }
+
+    // Opens File > recent files and leaves it open; false when it did not open.
+    bool OpenRecentMenu(MenuDriver& menus)
+    {
+        const MenuPlace place = FindMenuPlace(m_table, "FileMI", "MRUFilesMI");
+        return place.entry >= 0 && menus.Open(place.menu) && menus.Highlight(place.entry, -1) && menus.OpenSubMenu();
+    }
+
+    // The number of entries of File > recent files (0 when the sub-menu does not open).
+    std::size_t RecentEntries()
+    {
+        MenuDriver menus(*m_program);
+        const std::size_t count = OpenRecentMenu(menus) ? menus.Entries(true).size() : 0;
+        menus.CloseAll();
+        return count;
+    }
+
+    void ChooseRecent(int n)
+    {
+        MenuDriver menus(*m_program);
+        ASSERT_TRUE(OpenRecentMenu(menus)) << "File > recent files";
+        ASSERT_TRUE(menus.Highlight(n, 0)) << "recent entry " << n + 1;
+        ASSERT_TRUE(menus.Choose()) << "recent entry " << n + 1;
+    }
+
+    // File > Save As with `name` typed into the dialog's name field and Enter.
+    void SaveAs(const std::string& name)
+    {
+        ChooseFromMenu("FileMI", "FileSaveAsItem");
+        const std::optional<XWindowInfo> dialog = WaitForWindow(2);
+        ASSERT_TRUE(dialog) << "no save dialog";
+        ASSERT_TRUE(m_program->X().Type(name));
+        ASSERT_TRUE(m_program->X().Key("Return"));
+        const auto dialogGone = [&] {
+            for (const XWindowInfo& w : m_program->ProgramWindows())
+                if (w.id == dialog->id)
+                    return false;
+            return true;
+        };
+        ASSERT_TRUE(PollUntil(dialogGone, 10s)) << "the save dialog stays open";
+    }
+
+    // Window > pictures as the screen shows it: the picture windows by their captions (null
+    // when the sub-menu does not open).
+    QImage WindowList()
+    {
+        MenuDriver menus(*m_program);
+        const MenuPlace place = FindMenuPlace(m_table, "WindowsMI");
+        QImage shown;
+        if (place.menu >= 0 && menus.Open(place.menu) && menus.Highlight(0, -1))
+            if (const std::optional<QRect> list = menus.OpenSubMenu())
+                shown = m_program->SettledScreen().copy(*list);
+        menus.CloseAll();
+        m_program->SettledScreen();
+        return shown;
+    }
+
+    const QImage m_picture = EndToEndPicture();
+    std::vector<TableMenu> m_table;
+    std::unique_ptr<ProgramHarness> m_program;
+};
+
+// A folder "dir" with a folder "sub" (listed first) and a.png; in "sub" a folder "deeper" and the
+// inverted picture c.png (the second entry, so no two clicks land on one place).
+void PutNewUserFolders(ProgramHarness& p)
+{
+    const QImage picture = EndToEndPicture();
+    for (const char* folder : {"/dir", "/dir/sub", "/dir/sub/deeper"})
+        ASSERT_EQ(mkdir((p.WorkFolder() + folder).c_str(), 0755), 0) << folder;
+    ASSERT_TRUE(picture.save(QString::fromStdString(p.WorkFolder() + "/dir/a.png")));
+    ASSERT_TRUE(Inverted(picture).save(QString::fromStdString(p.WorkFolder() + "/dir/sub/c.png")));
+}
+
+// A double click, or Enter on the entry selected, opens a folder of the list in the dialog and a
+// file as the picture: the dialog closes and the picture shows.
+TEST_F(NewUserEndToEnd, DoubleClickOrEnterInTheOpenDialogOpensAFolderThenAFile)
+{
+    const struct {
+        const char* name;
+        std::function<void(XSession&, const QPoint&)> choose;
+    } ways[] = {
+        {"double click", [](XSession& x, const QPoint& at) { x.DoubleClick(at.x(), at.y()); }},
+        {"click and Enter",
+         [](XSession& x, const QPoint& at) {
+             x.Click(at.x(), at.y());
+             x.Key("Return");
+         }},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.name);
+        Start({}, PutNewUserFolders);
+        const std::optional<XWindowInfo> dialog = OpenDialogOn("dir");
+        ASSERT_TRUE(dialog) << "Ctrl+O opened no dialog";
+        // The first entry is the folder "sub"; once it is open, its second entry is c.png.
+        way.choose(m_program->X(), NewUserOpenDialogRow(dialog->frame, 0));
+        m_program->SettledScreen();
+        ASSERT_EQ(m_program->ProgramWindows().size(), 2u) << "choosing a folder closed the dialog";
+        way.choose(m_program->X(), NewUserOpenDialogRow(dialog->frame, 1));
+        ASSERT_TRUE(WaitForWindowsGone(1)) << "choosing a file left the dialog open";
+        EXPECT_TRUE(WaitForPicture(Inverted(m_picture))) << "c.png of the folder sub did not open";
+        m_program.reset();
+    }
+}
+
+// The recent files, newest first: File > recent files > entry 1 reopens a closed picture. An entry
+// whose file is gone opens a message naming the file (a longer name makes a wider message) and
+// leaves the list.
+TEST_F(NewUserEndToEnd, RecentFilesOpenTheirPictureAndAGoneOneIsNamedAndLeavesTheList)
+{
+    const std::string shortName = "g.png";
+    const std::string longName = "a_gone_picture_with_a_name_much_longer_than_the_other.png";
+    Start({"picture.png"}, [&](ProgramHarness& p) {
+        const QImage picture = EndToEndPicture();
+        ASSERT_TRUE(picture.save(QString::fromStdString(p.WorkFolder() + "/picture.png")));
+        for (const std::string& name : {shortName, longName})
+            ASSERT_TRUE(Inverted(picture).save(QString::fromStdString(p.WorkFolder() + "/" + name)));
+    });
+    ASSERT_TRUE(WaitForPicture(m_picture));
+    ASSERT_NO_FATAL_FAILURE(CloseThePicture(m_picture));
+    ASSERT_EQ(RecentEntries(), 1u);
+    ASSERT_NO_FATAL_FAILURE(ChooseRecent(0));
+    EXPECT_TRUE(WaitForPicture(m_picture)) << "the recent entry did not open its picture";
+    ASSERT_NO_FATAL_FAILURE(CloseThePicture(m_picture));
+
+    // Two more pictures, opened and closed, then removed behind the program's back.
+    for (const std::string& name : {shortName, longName}) {
+        ASSERT_TRUE(m_program->X().Key("ctrl+o"));
+        ASSERT_TRUE(WaitForWindow(2)) << "Ctrl+O opened no dialog";
+        ASSERT_TRUE(m_program->X().Type(m_program->WorkFolder() + "/" + name));
+        ASSERT_TRUE(m_program->X().Key("Return"));
+        ASSERT_TRUE(WaitForWindowsGone(1)) << name;
+        ASSERT_NO_FATAL_FAILURE(CloseThePicture(Inverted(m_picture)));
+        ASSERT_EQ(std::remove((m_program->WorkFolder() + "/" + name).c_str()), 0) << name;
+    }
+    ASSERT_EQ(RecentEntries(), 3u);
+
+    // The newest entry first: the long name, then the short one; each gone entry leaves the list.
+    int widths[2] = {};
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_NO_FATAL_FAILURE(ChooseRecent(0));
+        const std::optional<XWindowInfo> message = WaitForWindow(2);
+        ASSERT_TRUE(message) << "no message for a gone file, round " << round + 1;
+        widths[round] = message->frame.width();
+        ASSERT_TRUE(m_program->X().Key("Return"));
+        ASSERT_TRUE(WaitForWindowsGone(1)) << "the message stays open";
+        EXPECT_EQ(RecentEntries(), 2u - round) << "the gone file stays in the list, round " << round + 1;
+    }
+    EXPECT_GE(widths[0] - widths[1], 150) << "the message does not show the file's name (" << widths[0] << " and "
+                                          << widths[1] << " pixels wide)";
+    ASSERT_NO_FATAL_FAILURE(ChooseRecent(0));
+    EXPECT_TRUE(WaitForPicture(m_picture)) << "the remaining entry did not open its picture";
+}
+
+// A Save As into a folder that takes no files (for every user, root too) shows the error and
+// leaves the picture its name: Window > pictures lists it as before. A save that succeeds renames
+// it there.
+TEST_F(NewUserEndToEnd, AFailedSaveAsKeepsThePicturesName)
+{
+    Start({"picture.png"}, [&](ProgramHarness& p) {
+        ASSERT_TRUE(EndToEndPicture().save(QString::fromStdString(p.WorkFolder() + "/picture.png")));
+    });
+    ASSERT_TRUE(WaitForPicture(m_picture));
+    const QImage before = WindowList();
+    ASSERT_FALSE(before.isNull()) << "Window > pictures did not open";
+
+    ASSERT_NO_FATAL_FAILURE(SaveAs("/proc/neu.png"));
+    ASSERT_TRUE(WaitForWindow(2)) << "no error for a save into /proc";
+    ASSERT_TRUE(m_program->X().Key("Return"));
+    ASSERT_TRUE(WaitForWindowsGone(1)) << "the error stays open";
+    EXPECT_EQ(WindowList(), before) << "the failed save renamed the picture";
+
+    ASSERT_NO_FATAL_FAILURE(SaveAs("renamed.png"));
+    ASSERT_TRUE(PollUntil([&] { return access((m_program->WorkFolder() + "/renamed.png").c_str(), F_OK) == 0; }, 10s));
+    EXPECT_TRUE(PollUntil([&] { return WindowList() != before; }, 10s)) << "the window list does not show the name";
+}
+
+// A text of a dialog as it must show: its ink lies in `area` (dialog frame coordinates: from the
+// left edge of the caption's room to the last column before what follows it, a field, a frame or
+// a button's edge), spans at least `width` pixels (the whole text as the program's fonts draw it,
+// so a text cut by its control falls short) and leaves the area's last two columns clear (a text
+// too wide for its room runs into what follows).
+struct NewUserDialogText {
+    const char* text;
+    QRect area;
+    int width;
+};
+
+// The bounding box of the dark pixels (text ink) of `area` in `image`.
+QRect NewUserInkBox(const QImage& image, const QRect& area)
+{
+    QRect box;
+    const QRect inside = area & image.rect();
+    for (int y = inside.top(); y <= inside.bottom(); ++y)
+        for (int x = inside.left(); x <= inside.right(); ++x) {
+            const QRgb p = image.pixel(x, y);
+            if (qRed(p) <= 90 && qGreen(p) <= 90 && qBlue(p) <= 90)
+                box |= QRect(x, y, 1, 1);
+        }
+    return box;
+}
+
+void ExpectNewUserTextsWhole(const QImage& dialog, const std::vector<NewUserDialogText>& texts)
+{
+    for (const NewUserDialogText& t : texts) {
+        SCOPED_TRACE(t.text);
+        const QRect ink = NewUserInkBox(dialog, t.area);
+        EXPECT_GE(ink.width(), t.width) << "the text is not drawn whole";
+        EXPECT_LE(ink.right(), t.area.right() - 2) << "the text runs into the edge of its room";
+    }
+}
+
+// Dialogs show their texts whole in the built program: the open dialog's captions, buttons and
+// check box, the preferences' page to its bottom with OK and Cancel, the new picture dialog's
+// captions left of their fields.
+TEST_F(NewUserEndToEnd, DialogsShowTheirTextsWhole)
+{
+    const std::vector<NewUserDialogText> open = {
+        {"Zoeken in:", QRect(QPoint(8, 32), QPoint(104, 52)), 57},
+        {"Bestandsnaam:", QRect(QPoint(8, 218), QPoint(104, 238)), 84},
+        {"Bestandstype:", QRect(QPoint(8, 247), QPoint(104, 266)), 77},
+        {"Omhoog", QRect(QPoint(344, 35), QPoint(410, 49)), 45},
+        {"Openen", QRect(QPoint(344, 220), QPoint(410, 236)), 42},
+        {"Annuleren", QRect(QPoint(344, 249), QPoint(410, 264)), 56},
+        {"Bestandsbeheer", QRect(QPoint(311, 281), QPoint(410, 294)), 89},
+        {"Informatie afbeelding", QRect(QPoint(14, 278), QPoint(212, 291)), 118},
+        {"Voorbeeld weergeven", QRect(QPoint(24, 362), QPoint(300, 380)), 123},
+    };
+    const std::vector<NewUserDialogText> preferences = {
+        {"Gammamonitor", QRect(QPoint(10, 30), QPoint(108, 47)), 86},
+        {"Ongedaan maken/herhalen", QRect(QPoint(112, 30), QPoint(274, 47)), 151},
+        {"Diashow", QRect(QPoint(278, 30), QPoint(332, 47)), 44},
+        {"Anders", QRect(QPoint(10, 49), QPoint(61, 66)), 38},
+        {"Overige instellingen", QRect(QPoint(20, 74), QPoint(366, 90)), 110},
+        {"EXIF-gegevens verwerken", QRect(QPoint(38, 96), QPoint(364, 111)), 144},
+        {"Bij openen vensterafmeting aanpassen", QRect(QPoint(38, 118), QPoint(364, 133)), 219},
+        {"Bij starten JPX-informatie gebruiken", QRect(QPoint(38, 140), QPoint(364, 155)), 199},
+        {"Zet beeldbeschrijving in tekstvoorwerp om", QRect(QPoint(56, 162), QPoint(364, 177)), 240},
+        {"Automatisch beeldkopie\xC3\xABn aanleggen", QRect(QPoint(38, 184), QPoint(364, 199)), 210},
+        {"\"News Center\" weergeven", QRect(QPoint(38, 206), QPoint(364, 221)), 146},
+        {"Aantal onlangs geopende bestanden in het menu bestand", QRect(QPoint(20, 246), QPoint(310, 278)), 242},
+        {"OK", QRect(QPoint(114, 300), QPoint(180, 319)), 14},
+        {"Annuleren", QRect(QPoint(202, 300), QPoint(268, 319)), 56},
+    };
+    const std::vector<NewUserDialogText> newPicture = {
+        {"Afmeting afbeelding", QRect(QPoint(10, 27), QPoint(273, 42)), 112},
+        {"Standaardafmeting:", QRect(QPoint(10, 53), QPoint(132, 72)), 108},
+        {"pixels", QRect(QPoint(228, 53), QPoint(273, 72)), 30},
+        {"Breedte:", QRect(QPoint(10, 82), QPoint(132, 98)), 45},
+        {"Hoogte:", QRect(QPoint(10, 110), QPoint(132, 126)), 40},
+        {"Papierkleur:", QRect(QPoint(10, 148), QPoint(148, 168)), 64},
+        {"Resolutie", QRect(QPoint(10, 188), QPoint(273, 202)), 49},
+        {"dpi horizontaal", QRect(QPoint(92, 212), QPoint(273, 228)), 81},
+        {"dpi verticaal", QRect(QPoint(92, 244), QPoint(273, 260)), 67},
+        {"OK", QRect(QPoint(64, 283), QPoint(129, 299)), 14},
+        {"Annuleren", QRect(QPoint(155, 283), QPoint(221, 299)), 56},
+    };
+    const struct {
+        const char* entry;
+        const std::vector<NewUserDialogText>& texts;
+    } dialogs[] = {{"FileOpenItem", open}, {"PrefsItem", preferences}, {"FileNewItem", newPicture}};
+    for (const auto& d : dialogs) {
+        SCOPED_TRACE(d.entry);
+        Start({"picture.png"}, [](ProgramHarness& p) {
+            ASSERT_TRUE(EndToEndPicture().save(QString::fromStdString(p.WorkFolder() + "/picture.png")));
+        });
+        ChooseFromMenu("FileMI", d.entry);
+        const std::optional<XWindowInfo> window = WaitForWindow(2);
+        ASSERT_TRUE(window) << "no dialog";
+        const QImage shown = m_program->SettledScreen().copy(window->frame);
+        ExpectNewUserTextsWhole(shown, d.texts);
+        m_program.reset();
+    }
+}
+
+// The object manager in the column right of the pictures: its layer list and its controls.
+QRect NewUserObjectManagerArea(const QImage& screen)
+{
+    return QRect(screen.width() - 190, 90, 184, 236);
+}
+
+// The object manager shows no block of the picture area's grey when it appears beside a picture,
+// nor after a layered PSD opened through the open dialog, and lists the PSD's layers.
+TEST_F(NewUserEndToEnd, TheObjectManagerShowsNoGreyBlockBesideAPictureNorAfterAPsdOpens)
+{
+    LW_REQUIRE_OUTSIDE(access("/usr/bin/convert", X_OK) == 0, "/usr/bin/convert (ImageMagick)");
+    Start({"picture.png"}, [](ProgramHarness& p) {
+        ASSERT_TRUE(EndToEndPicture().save(QString::fromStdString(p.WorkFolder() + "/picture.png")));
+        // A background and two layers, one of them placed inside the picture.
+        const std::string psd = "cd '" + p.WorkFolder() +
+                                "' && /usr/bin/convert -size 200x150 xc:white \\( -size 200x150 xc:orange \\) "
+                                "\\( -size 120x80 xc:blue -page +40+30 \\) -depth 8 layered.psd";
+        ASSERT_EQ(std::system(psd.c_str()), 0) << psd;
+    });
+    const QImage before = m_program->SettledScreen();
+    // The picture area's grey, far from the picture in the middle.
+    const QRgb grey = before.pixel(100, before.height() - 100);
+    ChooseFromMenu("WindowsMI", "ObjectManagerTwMI");
+    const QImage shown = m_program->SettledScreen();
+    const QRect area = NewUserObjectManagerArea(shown);
+    ASSERT_NE(shown.copy(area), before.copy(area)) << "Window > Object manager showed nothing";
+    EXPECT_EQ(CountNewUserColour(shown, area, grey), 0) << "a grey block over the object manager beside a picture";
+
+    ASSERT_TRUE(m_program->X().Key("ctrl+o"));
+    ASSERT_TRUE(WaitForWindow(2)) << "Ctrl+O opened no dialog";
+    ASSERT_TRUE(m_program->X().Type(m_program->WorkFolder() + "/layered.psd"));
+    ASSERT_TRUE(m_program->X().Key("Return"));
+    ASSERT_TRUE(WaitForWindowsGone(1)) << "the PSD did not open";
+    const QImage opened = m_program->SettledScreen();
+    EXPECT_NE(opened.copy(area), shown.copy(area)) << "the object manager does not show the PSD's layers";
+    EXPECT_EQ(CountNewUserColour(opened, area, grey), 0) << "a grey block over the object manager after the PSD";
+}
+
+} // namespace
