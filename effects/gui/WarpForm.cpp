@@ -108,8 +108,8 @@ std::uint32_t WarpBackgroundPixel(const GColor& color)
 
 } // namespace
 
-TWarpForm::TWarpForm(TComponent* owner, EffectWindowHost& host, LW::Picture& picture, LW::Layer& layer)
-    : ResizeSkinForm(owner), m_host(host), m_picture(picture), m_layer(layer), m_mesh(layer)
+TWarpForm::TWarpForm(TComponent* owner, EffectWindowHost& host, LW::Picture& /*picture*/, LW::Layer& layer)
+    : ResizeSkinForm(owner), m_host(host), m_layer(layer), m_mesh(layer)
 {
     SetCaption(LoadGStr(kWarpCaption));
     SetColor(static_cast<TColor>(SkinForm::GetWindowColor().ToColorRef()));

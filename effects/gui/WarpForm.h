@@ -123,7 +123,6 @@ private:
     void UndoRedo(bool undo);
 
     EffectWindowHost& m_host;
-    LW::Picture& m_picture;
     LW::Layer& m_layer;
     WarpMesh m_mesh;
     std::unique_ptr<WarpUndoStore> m_undo_store;
