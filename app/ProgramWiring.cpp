@@ -8,6 +8,7 @@
 #include "effects/EffectSrv.h"
 #include "effects/gui/ColorAdjustPanels.h"
 #include "effects/gui/ConvolutionPanel.h"
+#include "effects/gui/HighlightPanel.h"
 #include "effects/gui/ProgressDialog.h"
 #include "effects/gui/VignetteDialog.h"
 #include "effects/gui/WarpForm.h"
@@ -102,6 +103,8 @@ void WireProgram(Core& core)
     // The effects' panels; the others follow as their panels are built.
     RegisterEffectPanels();
     RegisterConvolutionPanel();
+    // The highlight effect's panel.
+    RegisterHighlightPanel();
     // EffectSrv::SetPluginHost: the filter plug-in host
     // SetGradientPickerServices: the gradient library with its chooser
     // LW::SetDrawLineOpMaker: the brush engine's strokes (until then the picture's own line)
@@ -115,6 +118,7 @@ void UnwireProgram()
     SetMainFormsFactories({});
     UnregisterEffectPanels();
     UnregisterConvolutionPanel();
+    UnregisterHighlightPanel();
     LW::SetProgressDialogFactory({});
     SkinForm::SetWindowColorProvider({});
     SetToolHost(nullptr);
