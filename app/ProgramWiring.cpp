@@ -9,6 +9,7 @@
 #include "effects/gui/ColorAdjustPanels.h"
 #include "effects/gui/ConvolutionPanel.h"
 #include "effects/gui/HighlightPanel.h"
+#include "effects/gui/PennoraPanel.h"
 #include "effects/gui/ProgressDialog.h"
 #include "effects/gui/VignetteDialog.h"
 #include "effects/gui/WarpForm.h"
@@ -103,8 +104,9 @@ void WireProgram(Core& core)
     // The effects' panels; the others follow as their panels are built.
     RegisterEffectPanels();
     RegisterConvolutionPanel();
-    // The highlight effect's panel.
+    // The highlight and painterly effects' panels.
     RegisterHighlightPanel();
+    RegisterPennoraPanel();
     // EffectSrv::SetPluginHost: the filter plug-in host
     // SetGradientPickerServices: the gradient library with its chooser
     // LW::SetDrawLineOpMaker: the brush engine's strokes (until then the picture's own line)
@@ -119,6 +121,7 @@ void UnwireProgram()
     UnregisterEffectPanels();
     UnregisterConvolutionPanel();
     UnregisterHighlightPanel();
+    UnregisterPennoraPanel();
     LW::SetProgressDialogFactory({});
     SkinForm::SetWindowColorProvider({});
     SetToolHost(nullptr);
