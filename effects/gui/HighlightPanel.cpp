@@ -89,6 +89,7 @@ TPSaveDialog::TPSaveDialog(TComponent* owner) : TEditDlg(owner, HighlightColonTe
 {
     GetEdit()->SetMaxLength(kNameBytes);
     SetText(LoadGStr(50105));
+    TakePresetDialogKeys(*this);
 }
 
 // ---- The panel --------------------------------------------------------------------------------

@@ -152,6 +152,7 @@ TFxPennoraSaveDlg::TFxPennoraSaveDlg(TComponent* owner) : TEditDlg(owner, Pennor
 {
     GetEdit()->SetMaxLength(kNameChars);
     SetText(LoadGStr(50105));
+    TakePresetDialogKeys(*this);
 }
 
 // ---- The panel --------------------------------------------------------------------------------

@@ -1,8 +1,22 @@
-// Cutting a typed preset name to the room its field or file name has. Names are UTF-8: a cut
-// never splits a character, so the stored name is always whole text.
+// The name of a new preset: the name dialog's keys, and cutting a typed name to the room its field
+// or file name has. Names are UTF-8: a cut never splits a character, so the stored name is always
+// whole text.
 #pragma once
 
+#include "kit/TEditDlg.h"
 #include "libs/GCL/GString.h"
+#include "platform/win32/WinUser.h"
+
+// Escape anywhere in a preset's name dialog cancels it, Enter accepts the name.
+inline void TakePresetDialogKeys(TEditDlg& dialog)
+{
+    dialog.OnShortCut = [&dialog](TWMKey& key, bool& handled) {
+        if (key.CharCode == VK_ESCAPE || key.CharCode == VK_RETURN) {
+            handled = true;
+            dialog.SetModalResult(key.CharCode == VK_RETURN ? 1 : 2);
+        }
+    };
+}
 
 // At most maxBytes bytes of the name, ending on a character boundary.
 inline GString CutPresetNameBytes(const GString& name, int maxBytes)

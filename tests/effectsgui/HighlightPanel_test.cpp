@@ -21,9 +21,11 @@
 #include "effects/gui/EffectParameterDlg.h"
 #include "effects/gui/EffectWindowHost.h"
 #include "effects/gui/HighlightPanel.h"
+#include "effects/gui/PennoraPanel.h"
 #include "effects/gui/PresetNameField.h"
 #include "imageio/LoaderServices.h"
 #include "imageio/LoaderSrv.h"
+#include "kit/GcEdit.h"
 #include "kit/TEditDlg.h"
 #include "kit/TIntEdit.h"
 #include "libs/GCL/GResource.h"
@@ -562,6 +564,41 @@ TEST_F(HighlightPanelTest, APresetNameIsCutToItsFieldOnACharacterBoundary)
     const std::string stored = panel.Presets().Get(0).name.c_str();
     EXPECT_LE(stored.size(), 63u);
     EXPECT_EQ(stored, std::string(62, 'n'));
+}
+
+// Both presets' name dialogs: their texts, Escape cancels and Enter accepts the name shown.
+TEST_F(HighlightPanelTest, TheNameDialogsStartUntitledAndTakeEscapeAndEnter)
+{
+    const struct {
+        const char* name;
+        std::function<std::unique_ptr<TEditDlg>()> make;
+        int maxLength;
+        int key;
+        int result;
+    } cases[] = {
+        {"highlight, Escape", [] { return std::make_unique<TPSaveDialog>(nullptr); }, 63, VK_ESCAPE, 2},
+        {"highlight, Enter", [] { return std::make_unique<TPSaveDialog>(nullptr); }, 63, VK_RETURN, 1},
+        {"painterly, Escape", [] { return std::make_unique<TFxPennoraSaveDlg>(nullptr); }, 64, VK_ESCAPE, 2},
+        {"painterly, Enter", [] { return std::make_unique<TFxPennoraSaveDlg>(nullptr); }, 64, VK_RETURN, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<TEditDlg> dialog = c.make();
+        EXPECT_EQ(std::string(dialog->GetCaption().c_str()), "Instellingen opslaan als..");
+        EXPECT_EQ(std::string(dialog->GetText().c_str()), "Naamloos");
+        EXPECT_EQ(dialog->GetEdit()->MaxLength(), c.maxLength);
+        // The key ends the dialog: the loop never comes back for more input.
+        int idles = 0;
+        lwplatform::test::SetModalIdleHook([&] {
+            if (idles++ > 0)
+                return false;
+            lwplatform::InjectKeyPress(c.key);
+            return true;
+        });
+        EXPECT_EQ(dialog->RunModal(), c.result);
+        EXPECT_EQ(idles, 1);
+        lwplatform::test::SetModalIdleHook({});
+    }
 }
 
 // The layer's panel and the preview copy's panel edit one file: neither loses the other's presets.
