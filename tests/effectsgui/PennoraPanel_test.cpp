@@ -460,6 +460,8 @@ TEST_F(PennoraPanelTest, LoadButtonsStoreABareNameInTheDefaultFolderAndAFullPath
     TFxPennoraDlg& panel = Make();
     const std::string brushes = lwplatform::FromHostPath((FxHost() / "pnr_brushes").string());
     const std::string papers = lwplatform::FromHostPath((FxHost() / "pnr_paper").string());
+    std::string upperBrushes = brushes;
+    upperBrushes.replace(upperBrushes.size() - std::string("pnr_brushes").size(), std::string::npos, "PNR_Brushes");
     const std::string elsewhere = lwplatform::FromHostPath((FxHost().parent_path().parent_path() / "elsewhere" / "vreemd.bmp").string());
     const struct {
         bool brush;
@@ -469,6 +471,9 @@ TEST_F(PennoraPanelTest, LoadButtonsStoreABareNameInTheDefaultFolderAndAFullPath
     } cases[] = {
         {true, brushes + "\\ander.bmp", "ander.bmp", 1},
         {true, "", "ander.bmp", 0},
+        // The default folder is recognised whatever the case of its name.
+        {true, upperBrushes + "\\t_brush2.bmp", "t_brush2.bmp", 1},
+        {true, brushes + "\\ander.bmp", "ander.bmp", 1},
         {true, elsewhere, elsewhere, 1},
         {false, papers + "\\ruw.bmp", "ruw.bmp", 1},
         {false, "", "ruw.bmp", 0},
