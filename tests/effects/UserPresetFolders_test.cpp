@@ -118,8 +118,11 @@ TEST(UserPresetFoldersTest, TheEffectTableGivesBothEffectsTheUsersOwnFolder)
     std::unique_ptr<LW::Effect> painterly(effects.CreateEffect(EffectIdPainterly, -1));
     auto* pennora = dynamic_cast<FxPennora*>(painterly.get());
     ASSERT_NE(pennora, nullptr);
-    EXPECT_EQ(std::string(pennora->GetPresetList().WritableFolder().c_str()),
-              std::string((GetUserDataFolder() + "fx\\pnr_presets\\").c_str()));
+    // The user's folder is made (empty: this program folder has no presets) and taken away again,
+    // so that the other tests of this process still read the program folder's presets.
+    const GFileName made = pennora->GetPresetList().WritableFolder();
+    EXPECT_EQ(std::string(made.c_str()), std::string((GetUserDataFolder() + "fx\\pnr_presets\\").c_str()));
+    EXPECT_TRUE(::RemoveDirectoryA((GetUserDataFolder() + "fx\\pnr_presets").c_str()));
 }
 
 } // namespace
