@@ -14,6 +14,8 @@
 #include "effects/gui/ConvolutionPanel.h"
 #include "effects/gui/FilterPanels.h"
 #include "effects/gui/ColorEffectPanels.h"
+#include "effects/gui/HighlightPanel.h"
+#include "effects/gui/PennoraPanel.h"
 #include "effects/gui/ProgressDialog.h"
 #include "effects/gui/VignetteDialog.h"
 #include "effects/gui/WarpForm.h"
@@ -135,6 +137,9 @@ void WireProgram(Core& core)
     RegisterConvolutionPanel();
     RegisterFilterPanels();
     RegisterColorEffectPanels();
+    // The highlight and painterly effects' panels.
+    RegisterHighlightPanel();
+    RegisterPennoraPanel();
     // EffectSrv::SetPluginHost: the filter plug-in host
     // The gradient chooser of the picker: the gradient dialogs (until then the picker's press
     // answers Cancel)
@@ -151,6 +156,8 @@ void UnwireProgram()
     UnregisterEffectPanels();
     UnregisterConvolutionPanel();
     UnregisterColorEffectPanels();
+    UnregisterHighlightPanel();
+    UnregisterPennoraPanel();
     LW::SetProgressDialogFactory({});
     SkinForm::SetWindowColorProvider({});
     LW::SetLiveWireMaker({});

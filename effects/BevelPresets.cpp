@@ -81,8 +81,9 @@ std::vector<std::uint8_t> EncodePresets(const std::vector<BevelPreset>& presets)
 void BevelPresetList::Load()
 {
     presets.clear();
+    const GFileName& source = delivered.IsEmpty() || file.FileExists() ? file : delivered;
     try {
-        GFileStream stream(file, 0, 0);
+        GFileStream stream(source, 0, 0);
         presets = bevel::ReadPresets(stream);
     } catch (const GExFileStreamError&) {
     }

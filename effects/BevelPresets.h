@@ -51,11 +51,18 @@ std::vector<std::uint8_t> EncodePresets(const std::vector<BevelPreset>& presets)
 // The preset list the highlight panel keeps. Every change re-reads the file first and writes the
 // whole list back through a temporary file, so two lists editing one file lose nothing of each
 // other's.
+//
+// The presets that come with the program may lie in a folder the user cannot write: with a
+// delivered file given, the list reads it for as long as the user's own file does not exist, and
+// the first change writes the user's file (the delivered presets with the change), which is read
+// from then on. The delivered file is never written.
 class BevelPresetList {
 public:
     explicit BevelPresetList(const GFileName& file) : file(file) {}
+    BevelPresetList(const GFileName& file, const GFileName& delivered) : file(file), delivered(delivered) {}
 
-    // Takes the file's presets (none when it is missing or not a preset file).
+    // Takes the file's presets (none when it is missing or not a preset file); while the file is
+    // missing, those of the delivered file.
     void Load();
     // Writes the list (the folder is created when missing); false, the old file as it was, when
     // that fails.
@@ -79,5 +86,6 @@ public:
 
 private:
     GFileName file;
+    GFileName delivered;
     std::vector<BevelPreset> presets;
 };

@@ -77,6 +77,14 @@ LW::Effect* MakeInUserFolder(const GFileName& /*programFolder*/)
     return new Fx(GetUserDataFolder());
 }
 
+// Effects that come with presets in the program folder and keep the ones the user saves in the
+// user's own folder.
+template <class Fx>
+LW::Effect* MakeWithUserPresets(const GFileName& programFolder)
+{
+    return new Fx(programFolder, GetUserDataFolder());
+}
+
 // id, group, name string, maker.
 constexpr EffectTableEntry kTable[] = {
     {0, 1000, 49784, Make<FxNegative>},             // "Negatief"
@@ -123,9 +131,9 @@ constexpr EffectTableEntry kTable[] = {
     {41, 1000, 49475, Make<FxColorBalance>},        // "Kleurbalans"
     {42, 1000, 49417, Make<FxLevelBalance>},        // "Compensatielaag"
     {44, 6000, 49348, Make<FxBumpMap>},             // "Bumpmap"
-    {45, 14000, 49561, MakeInFolder<FxHighlight>},  // "Markeren"
+    {45, 14000, 49561, MakeWithUserPresets<FxHighlight>},  // "Markeren"
     {46, 6000, 49914, Make<FxEmboss>},              // "Bosseleren"
-    {EffectIdPainterly, 2000, 49236, MakeInFolder<FxPennora>}, // "Schilderij"
+    {EffectIdPainterly, 2000, 49236, MakeWithUserPresets<FxPennora>}, // "Schilderij"
     {50, 10000, 49888, Make<FxPerspective>},        // "Perspectief"
     {51, 1000, 49435, Make<FxColorize>},            // "Tint"
     {53, 7000, 49937, Make<FxNoiseSurp>},           // "Ruisonderdrukking"

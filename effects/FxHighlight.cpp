@@ -203,8 +203,10 @@ int DistanceBand(const HighlightParams& p)
 
 } // namespace
 
-FxHighlight::FxHighlight(const GFileName& programFolder)
-    : ParamEffect(45, kTableFxHighlight), presetFile(programFolder.WithSeparator() + "fx\\bevel1.dat")
+FxHighlight::FxHighlight(const GFileName& programFolder, const GFileName& userFolder)
+    : ParamEffect(45, kTableFxHighlight), programFolder(programFolder.WithSeparator()),
+      presetFile((userFolder.IsEmpty() ? programFolder : userFolder).WithSeparator() + "fx\\bevel1.dat"),
+      deliveredPresetFile(programFolder.WithSeparator() + "fx\\bevel1.dat")
 {
     InitParams();
 }

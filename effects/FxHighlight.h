@@ -27,8 +27,9 @@ struct HighlightParams {
 
 class FxHighlight : public ParamEffect<HighlightParams> {
 public:
-    // The presets live in programFolder + "fx\bevel1.dat".
-    explicit FxHighlight(const GFileName& programFolder);
+    // The presets that come with the program live in programFolder + "fx\bevel1.dat"; the user's
+    // own list in userFolder + "fx\bevel1.dat" (empty: the program folder holds both).
+    explicit FxHighlight(const GFileName& programFolder, const GFileName& userFolder = GFileName());
 
     void SetDefaults() override;
     // False, nothing written, when the maps differ in size or the working buffers cannot be had.
@@ -42,7 +43,11 @@ public:
     GString GetPresetName() const;
     void SetPresetName(const GString& name);
 
+    // The file the user's presets are written to, and the delivered one read until it exists
+    // (the same file when there is no user folder).
     const GFileName& GetPresetFile() const { return presetFile; }
+    const GFileName& GetDeliveredPresetFile() const { return deliveredPresetFile; }
+    const GFileName& GetProgramFolder() const { return programFolder; }
 
     static const ParamTable<HighlightParams>& Params();
     // The height table T of a profile: T(i) interpolates the profile at i / 8.
@@ -59,7 +64,9 @@ protected:
     void Normalize(HighlightParams& p, ParamSource source) const override;
 
 private:
+    GFileName programFolder;
     GFileName presetFile;
+    GFileName deliveredPresetFile;
     mutable std::mutex nameLock;
     GString presetName;
 };

@@ -396,8 +396,9 @@ int ThreadsFor(long long pixels)
 
 } // namespace
 
-FxPennora::FxPennora(const GFileName& programFolder)
-    : ParamEffect(EffectIdPainterly, kTableFxPennora), baseFolder(programFolder.WithSeparator() + "fx\\"), presets(baseFolder)
+FxPennora::FxPennora(const GFileName& programFolder, const GFileName& userFolder)
+    : ParamEffect(EffectIdPainterly, kTableFxPennora), baseFolder(programFolder.WithSeparator() + "fx\\"),
+      presets(baseFolder, userFolder.IsEmpty() ? GFileName() : GFileName(userFolder.WithSeparator() + "fx\\"))
 {
     presets.Fill();
     InitParams();

@@ -52,8 +52,9 @@ struct PennoraParams {
 class FxPennora : public ParamEffect<PennoraParams> {
 public:
     // The base folder is programFolder + "fx\"; the preset list is filled from it and the default
-    // bitmaps are read from it.
-    explicit FxPennora(const GFileName& programFolder);
+    // bitmaps are read from it. The presets the user saves or deletes go to userFolder + "fx\"
+    // (empty: the base folder), see PennoraPresetList.
+    explicit FxPennora(const GFileName& programFolder, const GFileName& userFolder = GFileName());
     ~FxPennora() override;
 
     // "Brush" and "Paper", then the 27 integers.

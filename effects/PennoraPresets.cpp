@@ -83,7 +83,7 @@ bool ReadPennoraPreset(FxPennora& effect, const GString& presetName)
     if (presetName.IsEmpty() || HasSeparator(presetName))
         return false;
     std::vector<std::uint8_t> bytes;
-    const GFileName file = effect.GetBaseFolder() + "pnr_presets\\" + presetName;
+    const GFileName file = effect.GetPresetList().PresetFolder() + presetName;
     // A preset is one small record; anything far longer is not one.
     if (!fxdata::ReadWholeFile(file, 64 * 1024, bytes))
         return false;
@@ -105,11 +105,44 @@ bool WritePennoraPreset(FxPennora& effect, const GString& presetName)
     std::vector<std::uint8_t> bytes;
     if (!pennora::EncodePreset(brush, paper, p, bytes))
         return false;
+    const GFileName folder = effect.GetPresetList().WritableFolder();
+    if (folder.IsEmpty())
+        return false;
     effect.SetValues(p);
-    return fxdata::ReplaceFile(effect.GetBaseFolder() + "pnr_presets\\" + presetName, bytes);
+    return fxdata::ReplaceFile(folder + presetName, bytes);
 }
 
-PennoraPresetList::PennoraPresetList(const GFileName& baseFolder) : baseFolder(baseFolder) {}
+PennoraPresetList::PennoraPresetList(const GFileName& baseFolder, const GFileName& userFolder)
+    : baseFolder(baseFolder), userFolder(userFolder.IsEmpty() ? baseFolder : userFolder)
+{
+}
+
+GFileName PennoraPresetList::PresetFolder() const
+{
+    return GFileName(userFolder + "pnr_presets").DirExists() ? userFolder + "pnr_presets\\" : baseFolder + "pnr_presets\\";
+}
+
+GFileName PennoraPresetList::WritableFolder() const
+{
+    const GFileName user = userFolder + "pnr_presets\\";
+    if (GFileName(userFolder + "pnr_presets").DirExists())
+        return user;
+    if (!fxdata::EnsureFolder(user))
+        return GFileName();
+    // The user's folder starts as a copy of the program's presets, so the list stays whole.
+    const GFileName delivered = baseFolder + "pnr_presets\\";
+    if (delivered.CompareNoCase(user) != 0) {
+        for (GDirScan scan(delivered + "*"); scan.IsValid(); scan.Next()) {
+            const GString name = scan.GetFileName();
+            if (scan.IsDirectory() || name.IsEmpty() || name[0] == '.')
+                continue;
+            std::vector<std::uint8_t> bytes;
+            if (fxdata::ReadWholeFile(delivered + name, 64 * 1024, bytes))
+                fxdata::ReplaceFile(user + name, bytes);
+        }
+    }
+    return user;
+}
 
 void PennoraPresetList::Fill()
 {
@@ -155,7 +188,8 @@ bool PennoraPresetList::DeleteSelected(FxPennora& effect)
 {
     if (selected < 0)
         return false;
-    if (!::DeleteFileA((PresetFolder() + names[static_cast<std::size_t>(selected)]).c_str()))
+    const GFileName folder = WritableFolder();
+    if (folder.IsEmpty() || !::DeleteFileA((folder + names[static_cast<std::size_t>(selected)]).c_str()))
         return false;
     Fill();
     effect.SetSelectedPreset(-1);

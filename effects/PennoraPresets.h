@@ -6,6 +6,12 @@
 //   524  108  27 int32 in the order of PennoraParams
 // PennoraPresetList is the sorted list of those files that the panel shows and that the effect's
 // built-in preset numbers index.
+//
+// The presets that come with the program lie in the program's base folder, which the user may not
+// be able to write. With a user folder given, the list reads the program's presets until the
+// user's own presets folder exists; the first save or delete makes that folder with a copy of the
+// program's presets and then changes it, and it is read from then on. The program's folder is
+// never written.
 #pragma once
 
 #include <cstdint>
@@ -48,8 +54,9 @@ class PennoraPresetList {
 public:
     enum class SaveResult { Saved, Exists, Failed };
 
-    // baseFolder: the effect's base folder (with its trailing backslash).
-    explicit PennoraPresetList(const GFileName& baseFolder);
+    // baseFolder: the effect's base folder (with its trailing backslash); userFolder: the base
+    // folder of the user's presets (empty: the same).
+    explicit PennoraPresetList(const GFileName& baseFolder, const GFileName& userFolder = GFileName());
 
     // The names of all files in the presets folder (not folders, not names beginning with "."),
     // sorted without regard to case; empty when the folder is missing. No entry is selected.
@@ -71,10 +78,15 @@ public:
     // file cannot be deleted.
     bool DeleteSelected(FxPennora& effect);
 
-    GFileName PresetFolder() const { return baseFolder + "pnr_presets\\"; }
+    // The folder the list is read from.
+    GFileName PresetFolder() const;
+    // The folder presets are written to and deleted from: the user's, made with a copy of the
+    // program's presets when it does not exist yet. Empty when it cannot be made.
+    GFileName WritableFolder() const;
 
 private:
     GFileName baseFolder;
+    GFileName userFolder;
     std::vector<GString> names;
     int selected = -1;
 };

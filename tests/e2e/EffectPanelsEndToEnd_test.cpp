@@ -1,0 +1,137 @@
+// The highlight and painterly panels in the built program: the effect chosen from the Effects
+// menu shows its panel, a slider moved with the mouse changes the picture on the screen, Apply
+// keeps the change, and Ctrl+Z brings back the original pixels.
+#include <gtest/gtest.h>
+
+#include "kit/GBitmap.h"
+#include "kit/GSkin.h"
+#include "kit/SkinSrv.h"
+#include "tests/GUI/SkinTestSupport.h"
+#include "tests/e2e/MenuTable.h"
+#include "tests/e2e/TestPicture.h"
+#include "tests/e2e/ToolbarButtons.h"
+#include "tests/support/OutsideTools.h"
+#include "tests/support/ProgramHarness.h"
+
+#include <QImage>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace lwtest;
+
+// The Effects menu's places: the group sub-menus sorted by name after the repeat item and the
+// paint effect. "Artistiek filter" (the painterly effect's group) is the third entry, "Overige
+// filters" the sixth; "Schilderij" is the only entry of the former, "Markeren" the second of the
+// latter.
+constexpr int kPanelsE2EMenuArtistic = 2;
+constexpr int kPanelsE2EPainterly = 0;
+constexpr int kPanelsE2EMenuOtherFilters = 5;
+constexpr int kPanelsE2EHighlight = 1;
+
+class EffectPanelsEndToEnd : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        LW_REQUIRE_OUTSIDE(HaveVirtualDisplay(), "/usr/bin/Xvfb");
+        m_table = ReadMenuTable();
+        ASSERT_FALSE(m_table.empty()) << "app/MainFormMenu.cpp not read";
+        const QImage picture = m_picture;
+        m_program = std::make_unique<ProgramHarness>(std::vector<std::string>{"picture.png"}, [&](ProgramHarness& p) {
+            picture.save(QString::fromStdString(p.WorkFolder() + "/picture.png"));
+        });
+        ASSERT_TRUE(m_program->Started()) << m_program->StartError();
+        ASSERT_TRUE(m_program->WaitForMainWindow()) << m_program->Log();
+    }
+
+    bool ChooseEffect(int group, int entry)
+    {
+        MenuDriver menus(*m_program);
+        return menus.Open(FindMenuPlace(m_table, "EffectsMI").menu) && menus.Highlight(group, -1) &&
+               menus.OpenSubMenu() && menus.Highlight(entry, 0) && menus.Choose();
+    }
+
+    // The effect parameter window's paint button: the top left of its "PaintBrush" picture, in
+    // the right part of the screen where the window stands.
+    std::optional<QPoint> PaintButton()
+    {
+        const GBitmap* glyph = ProgramSkins().GetIconsSkin()->GetSnippet("PaintBrush");
+        if (!glyph)
+            return std::nullopt;
+        QImage picture(glyph->GetWidth(), glyph->GetHeight(), QImage::Format_ARGB32);
+        for (int y = 0; y < glyph->GetHeight(); ++y)
+            for (int x = 0; x < glyph->GetWidth(); ++x)
+                picture.setPixel(x, y, glyph->GetPixels()[y * glyph->GetWidth() + x]);
+        const QImage screen = m_program->SettledScreen();
+        const QRect right(screen.width() * 2 / 3, 60, screen.width() / 3, screen.height() - 60);
+        return FindButtonPicture(screen, picture, right);
+    }
+
+    // The bounds of the pixels that differ between two pictures of one size (empty: none).
+    static QRect Differences(const QImage& a, const QImage& b)
+    {
+        QRect found;
+        for (int y = 0; y < a.height(); ++y)
+            for (int x = 0; x < a.width(); ++x)
+                if (a.pixel(x, y) != b.pixel(x, y))
+                    found |= QRect(x, y, 1, 1);
+        return found;
+    }
+
+    // Opens an effect, clicks a slider of its panel near its right end (placed from the paint
+    // button), applies and undoes. The picture window may move when the parameter window docks
+    // beside it, and the effect may change the picture at once: the slider's change is found as
+    // a change of the screen left of the parameter window.
+    void SliderApplyUndo(int group, int entry, const QPoint& sliderFromBrush, int sliderWidth)
+    {
+        ASSERT_TRUE(FindOnScreen(m_program->SettledScreen(), m_picture)) << "the picture is not on the screen";
+        ASSERT_TRUE(ChooseEffect(group, entry)) << "the effect is not in the Effects menu";
+        const std::optional<QPoint> brush = PaintButton();
+        ASSERT_TRUE(brush) << "no effect parameter window with its paint button";
+        const QImage opened = m_program->SettledScreen();
+        const QRect pictures(40, 80, brush->x() - 80, opened.height() - 120);
+        const QImage before = opened.copy(pictures);
+
+        const QPoint slider = *brush + sliderFromBrush;
+        m_program->X().Click(slider.x() + sliderWidth - 6, slider.y());
+        ASSERT_TRUE(PollUntil([&] { return m_program->X().Grab(pictures) != before; }, 10s))
+            << "moving the slider did not change the picture";
+        const QImage changed = m_program->SettledScreen().copy(pictures);
+        const QRect moved = Differences(before, changed);
+        ASSERT_FALSE(moved.isEmpty());
+        const QImage changedPicture = changed.copy(moved);
+
+        m_program->X().Click(brush->x() + 30, brush->y() + 30); // Apply
+        ASSERT_TRUE(PollUntil([&] { return !PaintButton().has_value(); }, 10s)) << "Apply left the parameter window open";
+        EXPECT_TRUE(PollUntil([&] { return FindOnScreen(m_program->X().Grab(), changedPicture).has_value(); }, 10s))
+            << "Apply did not keep the changed picture";
+
+        ASSERT_TRUE(m_program->X().Key("ctrl+z"));
+        EXPECT_TRUE(PollUntil([&] { return FindOnScreen(m_program->X().Grab(), m_picture).has_value(); }, 10s))
+            << "Ctrl+Z did not bring back the original pixels";
+        EXPECT_TRUE(m_program->Running()) << m_program->Log();
+    }
+
+    const QImage m_picture = EndToEndPicture();
+    std::vector<TableMenu> m_table;
+    std::unique_ptr<ProgramHarness> m_program;
+};
+
+// The light sheet's intensity slider: 194 pixels above the paint button's picture.
+TEST_F(EffectPanelsEndToEnd, HighlightIntensitySliderChangesThePictureApplyKeepsItAndUndoRestoresIt)
+{
+    SliderApplyUndo(kPanelsE2EMenuOtherFilters, kPanelsE2EHighlight, QPoint(-12, -194), 150);
+}
+
+// The brush sheet's density slider: 223 pixels above the paint button's picture (the painterly
+// panel is the taller one).
+TEST_F(EffectPanelsEndToEnd, PainterlyDensitySliderChangesThePictureApplyKeepsItAndUndoRestoresIt)
+{
+    SliderApplyUndo(kPanelsE2EMenuArtistic, kPanelsE2EPainterly, QPoint(-12, -223), 146);
+}
+
+} // namespace
