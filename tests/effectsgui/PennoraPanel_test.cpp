@@ -112,6 +112,8 @@ public:
     void SetEffectPaintMode(bool) override {}
     void InvalidatePictureRect(LW::Picture*, const GRect&) override {}
     void CountEffectUsage(const char*) override {}
+    void PushToolMode(int) override {}
+    void PopToolMode() override {}
     GColor PictureWindowColor() override { return GColor(119, 119, 119, 255); }
     void SetMainWindowEnabled(bool) override {}
     TComponent* PreviewOwner() override { return nullptr; }
