@@ -7,6 +7,7 @@
 #include "document/LassoToolModalSession.h"
 #include "document/OperationServices.h"
 #include "effects/EffectSrv.h"
+#include "effects/PSPluginHost.h"
 #include "effects/gui/ColorAdjustPanels.h"
 #include "effects/gui/ConvolutionPanel.h"
 #include "effects/gui/ProgressDialog.h"
@@ -38,6 +39,8 @@ public:
 };
 
 ConfigLoaderSettings g_wiredLoaderSettings;
+// The filter plug-in host: its table lives as long as the program (the libraries stay loaded).
+PSPluginHost g_wiredPluginHost;
 ProgramToolHost g_wiredToolHost;
 bool g_wired = false;
 
@@ -102,11 +105,14 @@ void WireProgram(Core& core)
     // The progress dialog of long merges.
     LW::SetProgressDialogFactory([] { return MakeProgressDialog(); });
 
+    // The filter plug-ins: found in the configured folders and run by the host.
+    if (EffectSrv* effects = core.GetEffectSrv())
+        effects->SetPluginHost(&g_wiredPluginHost);
+
     // Left empty until their parts exist:
     // The effects' panels; the others follow as their panels are built.
     RegisterEffectPanels();
     RegisterConvolutionPanel();
-    // EffectSrv::SetPluginHost: the filter plug-in host
     // SetGradientPickerServices: the gradient library with its chooser
     // LW::SetDrawLineOpMaker: the brush engine's strokes (until then the picture's own line)
 }
@@ -123,6 +129,9 @@ void UnwireProgram()
     SkinForm::SetWindowColorProvider({});
     LW::SetLiveWireMaker({});
     SetToolHost(nullptr);
+    if (g_wiredToolHost.core && g_wiredToolHost.core->GetEffectSrv())
+        g_wiredToolHost.core->GetEffectSrv()->SetPluginHost(nullptr);
+    g_wiredPluginHost.Clear();
     g_wiredToolHost.core = nullptr;
     SetLoaderSettings(nullptr);
     SetLoaderDialogs(nullptr);

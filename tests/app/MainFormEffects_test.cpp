@@ -142,9 +142,10 @@ void CollectLeaves(const TMenuItem* menu, std::vector<const TMenuItem*>& leaves)
 // directory elsewhere, as scanning sub-folders does.
 class FakePluginHost : public PluginHost {
 public:
-    std::vector<PluginDescription> ScanFolder(const GString& folder, bool anyFile) override
+    std::vector<PluginDescription> ScanFolder(const GString& folder, bool anyFile, bool subFolders) override
     {
         scans.emplace_back(folder.c_str(), anyFile);
+        subFolderScans.push_back(subFolders);
         SetCurrentDirectoryA(elsewhere.c_str());
         const auto found = folders.find(folder.c_str());
         return found == folders.end() ? std::vector<PluginDescription>() : found->second;
@@ -155,6 +156,7 @@ public:
     }
     std::map<std::string, std::vector<PluginDescription>> folders;
     std::vector<std::pair<std::string, bool>> scans;
+    std::vector<bool> subFolderScans;
     std::vector<std::pair<int, std::string>> accepted;
     std::string elsewhere;
 };
