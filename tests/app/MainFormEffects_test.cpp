@@ -371,6 +371,7 @@ TEST_F(MainFormEffectsTest, PluginSubmenuHoldsSettingsSeparatorAndLeegUntilAScan
     TMainForm& g = Build(std::move(factories));
     Config.filterPluginDirs = "C:\\A;C:\\B;";
     Config.filterPluginType = false;
+    Config.filterPluginSubs = true;
     host.scans.clear();
     host.accepted.clear();
     g.PluginMenu->Items(0)->Click();
@@ -379,6 +380,7 @@ TEST_F(MainFormEffectsTest, PluginSubmenuHoldsSettingsSeparatorAndLeegUntilAScan
     answer = 1;
     g.PluginMenu->Items(0)->Click();
     EXPECT_EQ(host.scans, (std::vector<std::pair<std::string, bool>>{{"C:\\A", true}, {"C:\\B", true}}));
+    EXPECT_EQ(host.subFolderScans, (std::vector<bool>{true, true})) << "\"Subs\" reaches the scan";
 
     // One submenu per category (found ignoring case); a repeated plug-in and one without a name
     // are left out; the numbers count the accepted plug-ins.
