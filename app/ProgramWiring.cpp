@@ -10,6 +10,7 @@
 #include "effects/PSPluginHost.h"
 #include "effects/gui/ColorAdjustPanels.h"
 #include "effects/gui/ConvolutionPanel.h"
+#include "effects/gui/PluginPrefs.h"
 #include "effects/gui/ProgressDialog.h"
 #include "effects/gui/VignetteDialog.h"
 #include "effects/gui/WarpForm.h"
@@ -80,7 +81,19 @@ MainFormsFactories ProgramFormsFactories()
                     LW::Layer& layer) -> std::unique_ptr<WarpDialog> {
         return std::make_unique<TWarpForm>(owner, host, picture, layer);
     };
-    w.pluginPrefs = {};    // the filter plug-ins' folder preferences
+    // The filter plug-ins' folder preferences: the settings' three values go in, and come back
+    // into the settings on OK.
+    w.pluginPrefs = [](TComponent* owner) -> int {
+        TPluginPrefs dialog(owner, PluginPrefsValues{Config.filterPluginDirs, Config.filterPluginType,
+                                                     Config.filterPluginSubs});
+        const int result = dialog.ShowModal();
+        if (result == TPluginPrefs::ResultOk) {
+            Config.filterPluginDirs = dialog.GetValues().dirs;
+            Config.filterPluginType = dialog.GetValues().onlyFilterFiles;
+            Config.filterPluginSubs = dialog.GetValues().subFolders;
+        }
+        return result;
+    };
     return f;
 }
 

@@ -9,8 +9,8 @@
 //   "LWRS", entry count (u32), then each entry:
 //     type key, name key, language (u16), data offset (u32) and data size (u32) from the start
 //     of the block;
-//   a key is a form byte, then for form 0 a number (u16), for form 1 a length byte (1 to 255)
-//   and that many text bytes (no NUL).
+//   a key is a form byte, then for form 0 a number (u16, 1 to 65535), for form 1 a length byte
+//   (1 to 255) and that many text bytes (no NUL).
 // A directory with any fault registers nothing.
 #pragma once
 
@@ -44,7 +44,7 @@ struct LibraryResourceEntry {
 
 // Reads a directory block; false (and no entries) for any fault: a wrong tag, an entry or key
 // running past the block, a text key that is empty or holds a NUL, a form other than 0 or 1, or
-// data outside the block.
+// a number key of 0, data outside the block.
 bool ParseLibraryResources(const unsigned char* bytes, std::size_t size, std::vector<LibraryResourceEntry>& entries);
 
 // A resource as a library's author lists it, for writing a directory block.

@@ -384,7 +384,8 @@ public:
             return false;
         if (form == 0) {
             unsigned number = 0;
-            if (!U16(number))
+            // Resource numbers run from 1: the number 0 would be a null name.
+            if (!U16(number) || number == 0)
                 return false;
             key.isNumber = true;
             key.number = static_cast<WORD>(number);

@@ -212,6 +212,12 @@ TEST(PluginResources, LibraryResourceDirectoryIsReadWithBounds)
         {"count the block cannot hold", with(7, 0x40)},
         {"unknown key form", with(8, 7)},
         {"empty text key", with(9, 0)},
+        {"number key 0 (a null name)", [&] {
+             Bytes copy = good;
+             copy[15] = 0; // the first entry's name number 16000 (after its form byte 14)
+             copy[16] = 0;
+             return copy;
+         }()},
         {"data past the block", truncated},
         {"tag only", Bytes{'L', 'W', 'R', 'S'}},
     };
