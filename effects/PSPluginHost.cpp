@@ -207,19 +207,48 @@ std::uint64_t PlugRectArea(const Rect32& r)
 }
 
 // Sizes a buffer for a request of that many bytes; false when it is above the cap or memory runs
-// out.
-bool PlugSize(std::vector<std::uint8_t>& buffer, std::uint64_t bytes)
+// out. The bytes are cleared when zero is set (a request whose pixels do not all lie in the layer).
+bool PlugSize(std::vector<std::uint8_t>& buffer, std::uint64_t bytes, bool zero)
 {
     if (bytes > kPlugMaxBuffer)
         return false;
     try {
         if (buffer.size() < bytes)
             buffer.resize(static_cast<std::size_t>(bytes));
-        std::fill_n(buffer.begin(), static_cast<std::size_t>(bytes), std::uint8_t(0));
+        if (zero)
+            std::fill_n(buffer.begin(), static_cast<std::size_t>(bytes), std::uint8_t(0));
     } catch (const std::bad_alloc&) {
         return false;
     }
     return true;
+}
+
+// The part of a request that lies in the layer (64-bit; empty when none does).
+struct PlugSpan {
+    std::int64_t left, top, right, bottom;
+    bool Empty() const { return right <= left || bottom <= top; }
+};
+
+PlugSpan PlugClip(const Rect32& r, int width, int height)
+{
+    return {std::max<std::int64_t>(r.left, 0), std::max<std::int64_t>(r.top, 0), std::min<std::int64_t>(r.right, width),
+            std::min<std::int64_t>(r.bottom, height)};
+}
+
+bool PlugInside(const Rect32& r, int width, int height)
+{
+    return r.left >= 0 && r.top >= 0 && r.right <= width && r.bottom <= height;
+}
+
+// Pixels to interleaved R, G, B.
+void PlugToRGB(const std::uint32_t* src, std::uint8_t* dst, std::int64_t count)
+{
+    for (std::int64_t i = 0; i < count; ++i, dst += 3) {
+        const std::uint32_t p = src[i];
+        dst[0] = static_cast<std::uint8_t>(p >> 16);
+        dst[1] = static_cast<std::uint8_t>(p >> 8);
+        dst[2] = static_cast<std::uint8_t>(p);
+    }
 }
 
 // The source position of a buffer position at a 16.16 rate, in 64 bits.
@@ -294,6 +323,12 @@ void PlugWriteBack(PlugRunState& run)
     for (std::int64_t y = top; y < bottom; ++y) {
         const std::uint8_t* row = run.outBuffer.data() + static_cast<std::size_t>(((y - req.top) * reqWidth + (left - req.left)) * 3);
         std::uint32_t* dst = out + static_cast<std::size_t>(y * p.width);
+        if (!unmatte) {
+            for (std::int64_t x = left; x < right; ++x, row += 3)
+                dst[x] = (dst[x] & 0xFF000000u) | static_cast<std::uint32_t>(row[0]) << 16 |
+                         static_cast<std::uint32_t>(row[1]) << 8 | row[2];
+            continue;
+        }
         for (std::int64_t x = left; x < right; ++x, row += 3) {
             std::uint32_t& pixel = dst[x];
             int v[3] = {row[0], row[1], row[2]};
@@ -334,9 +369,25 @@ bool PlugAdvance(PlugRunState& run)
     if (inRate >= 0x10000 && !PlugRectEmpty(r.inRect)) {
         const std::uint64_t width = static_cast<std::uint64_t>(static_cast<std::int64_t>(r.inRect.right) - r.inRect.left);
         const std::uint64_t bytes = PlugRectArea(r.inRect) * 3;
-        if (width * 3 > INT32_MAX || !PlugSize(run.inBuffer, bytes))
+        const bool direct = inRate == 0x10000;
+        if (width * 3 > INT32_MAX || !PlugSize(run.inBuffer, bytes, !direct || !PlugInside(r.inRect, p.width, p.height)))
             return false;
-        const std::int64_t h = static_cast<std::int64_t>(r.inRect.bottom) - r.inRect.top;
+        const std::int64_t h = direct ? 0 : static_cast<std::int64_t>(r.inRect.bottom) - r.inRect.top;
+        // At the rate 1 the layer's rows are read straight: the part inside, row by row.
+        const PlugSpan span = PlugClip(r.inRect, p.width, p.height);
+        const bool straight = run.handling[0] <= kInputStraightData || run.handling[0] == kInputDefringe ||
+                              run.handling[0] == kInputFillMask;
+        for (std::int64_t y = span.top; direct && !span.Empty() && y < span.bottom; ++y) {
+            std::uint8_t* dst = run.inBuffer.data() +
+                                static_cast<std::size_t>(((y - r.inRect.top) * static_cast<std::int64_t>(width) + (span.left - r.inRect.left)) * 3);
+            const std::uint32_t* src = layer + static_cast<std::size_t>(y * p.width + span.left);
+            if (straight) {
+                PlugToRGB(src, dst, span.right - span.left);
+            } else {
+                for (std::int64_t x = span.left; x < span.right; ++x, dst += 3)
+                    PlugInputPixel(run, src[x - span.left], dst);
+            }
+        }
         for (std::int64_t row = 0; row < h; ++row) {
             const std::int64_t y = PlugSample(r.inRect.top + row, inRate);
             if (y < 0 || y >= p.height)
@@ -356,7 +407,7 @@ bool PlugAdvance(PlugRunState& run)
     // Mask: the selection on the background, the layer's alpha on an object.
     if (r.haveMask && maskRate >= 0x10000 && !PlugRectEmpty(r.maskRect)) {
         const std::uint64_t width = static_cast<std::uint64_t>(static_cast<std::int64_t>(r.maskRect.right) - r.maskRect.left);
-        if (width > INT32_MAX || !PlugSize(run.maskBuffer, PlugRectArea(r.maskRect)))
+        if (width > INT32_MAX || !PlugSize(run.maskBuffer, PlugRectArea(r.maskRect), true))
             return false;
         const PixChannel* channel = p.isObject ? nullptr : p.selection;
         const std::int64_t h = static_cast<std::int64_t>(r.maskRect.bottom) - r.maskRect.top;
@@ -384,25 +435,16 @@ bool PlugAdvance(PlugRunState& run)
     // Output: pre-filled with the current pixels unless the plug-in writes them all itself.
     if (!PlugRectEmpty(r.outRect)) {
         const std::uint64_t width = static_cast<std::uint64_t>(static_cast<std::int64_t>(r.outRect.right) - r.outRect.left);
-        if (width * 3 > INT32_MAX || !PlugSize(run.outBuffer, PlugRectArea(r.outRect) * 3))
+        const bool prefill = !(run.handling[2] & kFlagDontCopyToDestination);
+        if (width * 3 > INT32_MAX ||
+            !PlugSize(run.outBuffer, PlugRectArea(r.outRect) * 3, !prefill || !PlugInside(r.outRect, p.width, p.height)))
             return false;
-        if (!(run.handling[2] & kFlagDontCopyToDestination)) {
-            const std::uint32_t* current = p.output->GetBits();
-            const std::int64_t top = std::max<std::int64_t>(r.outRect.top, 0);
-            const std::int64_t bottom = std::min<std::int64_t>(r.outRect.bottom, p.height);
-            const std::int64_t left = std::max<std::int64_t>(r.outRect.left, 0);
-            const std::int64_t right = std::min<std::int64_t>(r.outRect.right, p.width);
-            for (std::int64_t y = top; y < bottom; ++y) {
-                std::uint8_t* dst = run.outBuffer.data() +
-                                    static_cast<std::size_t>(((y - r.outRect.top) * static_cast<std::int64_t>(width) + (left - r.outRect.left)) * 3);
-                for (std::int64_t x = left; x < right; ++x, dst += 3) {
-                    const std::uint32_t pixel = current[static_cast<std::size_t>(y * p.width + x)];
-                    dst[0] = PlugChannel(pixel, 16);
-                    dst[1] = PlugChannel(pixel, 8);
-                    dst[2] = PlugChannel(pixel, 0);
-                }
-            }
-        }
+        const PlugSpan span = PlugClip(r.outRect, p.width, p.height);
+        for (std::int64_t y = span.top; prefill && !span.Empty() && y < span.bottom; ++y)
+            PlugToRGB(p.output->GetBits() + static_cast<std::size_t>(y * p.width + span.left),
+                      run.outBuffer.data() +
+                          static_cast<std::size_t>(((y - r.outRect.top) * static_cast<std::int64_t>(width) + (span.left - r.outRect.left)) * 3),
+                      span.right - span.left);
         r.outData = run.outBuffer.data();
         r.outRowBytes = static_cast<std::int32_t>(width * 3);
         run.pending = r.outRect;
@@ -718,10 +760,15 @@ void PlugMaskBlend(const PluginRunParams& p)
                 continue;
             const std::uint32_t n = out[i];
             const std::uint32_t o = in[i];
+            if (m == 0) {
+                out[i] = (n & 0xFF000000u) | (o & 0x00FFFFFFu);
+                continue;
+            }
             std::uint32_t result = n & 0xFF000000u;
             for (int shift = 0; shift < 24; shift += 8) {
-                const unsigned c = (m * ((n >> shift) & 0xFF) + (255 - m) * ((o >> shift) & 0xFF)) / 255;
-                result |= c << shift;
+                const unsigned v = m * ((n >> shift) & 0xFF) + (255 - m) * ((o >> shift) & 0xFF);
+                // v / 255, exactly, for v up to 255 x 255.
+                result |= ((v + 1 + (v >> 8)) >> 8) << shift;
             }
             out[i] = result;
         }

@@ -514,3 +514,124 @@ TEST_F(PluginRunTest, OneUndoRestoresWhatARunThroughThePictureChanged)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(PluginRunTest, ASoftSelectionBlendsTheOutputByItsMaskExactly)
+{
+    ASSERT_TRUE(picture->GetSelection(false)->SelectRectangle(0, GRect(6, 5, 30, 28), 4));
+    const PixChannel& mask = *picture->GetSelection(false);
+    const std::vector<std::uint32_t> before = PixelsOf(Background());
+    ASSERT_TRUE(Run("Inverter", Background()));
+    const std::vector<std::uint32_t> after = PixelsOf(Background());
+    int partial = 0;
+    for (std::size_t i = 0; i < after.size(); ++i) {
+        const unsigned m = mask.GetBits()[i];
+        partial += m > 0 && m < 255;
+        std::uint32_t expected = before[i] & 0xFF000000u;
+        for (int shift = 0; shift < 24; shift += 8) {
+            const unsigned old = (before[i] >> shift) & 0xFF;
+            expected |= ((m * (255 - old) + (255 - m) * old) / 255) << shift;
+        }
+        ASSERT_EQ(after[i], expected) << i << " mask " << m;
+    }
+    EXPECT_GT(partial, 0) << "the selection has soft edges";
+}
+
+// One request through advance state on a 3 x 1 layer whose pixels have alpha 0, 128 and 255.
+struct HandlingRun {
+    std::unique_ptr<PixMapARGB32> input;
+    std::unique_ptr<PixMapARGB32> output;
+    PluginRunParams params;
+    std::uint8_t cases[7][4] = {};
+    fplug::FilterRecord* record = nullptr;
+
+    HandlingRun(std::uint8_t inHandling, std::uint8_t outHandling, bool isObject)
+        : input(new PixMapARGB32(GSize(3, 1)))
+    {
+        input->GetBits()[0] = 0x00102030u;
+        input->GetBits()[1] = 0x80102030u;
+        input->GetBits()[2] = 0xFF102030u;
+        output.reset(new PixMapARGB32(*input));
+        for (auto& entry : cases) {
+            entry[0] = inHandling;
+            entry[1] = outHandling;
+        }
+        params.input = input.get();
+        params.output = output.get();
+        params.width = 3;
+        params.height = 1;
+        params.isObject = isObject;
+        params.cases = cases;
+        params.drawColor = GColor(0x11, 0x22, 0x33, 255);
+    }
+    bool Begin() { return pluginrun::BeginForTest(params, params.isObject ? 3 : 1, &record); }
+    std::vector<int> Input() const
+    {
+        const auto* bytes = static_cast<const std::uint8_t*>(record->inData);
+        return std::vector<int>(bytes, bytes + 9);
+    }
+};
+
+TEST(PluginHandling, InputHandlingComposesTransparentPixelsAsTheCaseAsks)
+{
+    struct Case {
+        const char* what;
+        std::uint8_t handling;
+        bool isObject;
+        std::vector<int> expected; // R, G, B of the three pixels (alpha 0, 128, 255)
+    };
+    const Case cases[] = {
+        {"straight", fplug::kInputStraightData, true, {0x10, 0x20, 0x30, 0x10, 0x20, 0x30, 0x10, 0x20, 0x30}},
+        {"black matte", fplug::kInputBlackMat, true, {0, 0, 0, 8, 16, 24, 0x10, 0x20, 0x30}},
+        {"white matte", fplug::kInputWhiteMat, true, {255, 255, 255, 135, 143, 151, 0x10, 0x20, 0x30}},
+        {"grey matte without mask", fplug::kInputGrayMat, false, {0x10, 0x20, 0x30, 0x10, 0x20, 0x30, 0x10, 0x20, 0x30}},
+        {"grey zap", fplug::kInputGrayZap, true, {128, 128, 128, 0x10, 0x20, 0x30, 0x10, 0x20, 0x30}},
+        {"foreground zap", fplug::kInputForegroundZap, true, {0x11, 0x22, 0x33, 0x10, 0x20, 0x30, 0x10, 0x20, 0x30}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        HandlingRun run(c.handling, fplug::kOutputStraightData, c.isObject);
+        ASSERT_TRUE(run.Begin());
+        run.record->inRect = {0, 0, 3, 1};
+        ASSERT_EQ(run.record->advanceState(), 0);
+        EXPECT_EQ(run.Input(), c.expected);
+        pluginrun::EndForTest();
+    }
+}
+
+TEST(PluginHandling, MatteOutputIsTakenOffTheMatteOnWriteBack)
+{
+    struct Case {
+        const char* what;
+        std::uint8_t handling;
+        std::uint32_t expected[3];
+    };
+    // The plug-in writes 200, 100, 50 into every pixel; alpha 0, 128 and 255.
+    const Case cases[] = {
+        {"straight", fplug::kOutputStraightData, {0x00C86432u, 0x80C86432u, 0xFFC86432u}},
+        {"fill mask like straight", fplug::kOutputFillMask, {0x00C86432u, 0x80C86432u, 0xFFC86432u}},
+        // (255 v - (255 - 128) x 255) / 128, clamped: 145, 0, 0; alpha 0 keeps the pixel.
+        {"white matte", fplug::kOutputWhiteMat, {0x00102030u, 0x80910000u, 0xFFC86432u}},
+        // 255 v / 128, clamped: 255, 199, 99.
+        {"black matte", fplug::kOutputBlackMat, {0x00102030u, 0x80FFC763u, 0xFFC86432u}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        HandlingRun run(fplug::kInputStraightData, c.handling, true);
+        ASSERT_TRUE(run.Begin());
+        run.record->outRect = {0, 0, 3, 1};
+        ASSERT_EQ(run.record->advanceState(), 0);
+        auto* out = static_cast<std::uint8_t*>(run.record->outData);
+        for (int i = 0; i < 3; ++i) {
+            out[i * 3] = 200;
+            out[i * 3 + 1] = 100;
+            out[i * 3 + 2] = 50;
+        }
+        pluginrun::EndForTest();
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(run.output->GetBits()[i], c.expected[i]) << i;
+    }
+}
+
+} // namespace
