@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QWindow>
+
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
@@ -25,6 +29,7 @@
 #include "platform/win32/WinPath.h"
 #include "platform/win32/WinProcess.h"
 #include "platform/win32/WinResource.h"
+#include "platform/win32/WinScreen.h"
 #include "platform/win32/WinUser.h"
 #include "tests/document/FakeEffect.h"
 #include "tests/document/FakeShell.h"
@@ -632,6 +637,45 @@ TEST(PluginHandling, MatteOutputIsTakenOffTheMatteOnWriteBack)
         for (int i = 0; i < 3; ++i)
             EXPECT_EQ(run.output->GetBits()[i], c.expected[i]) << i;
     }
+}
+
+} // namespace
+
+namespace {
+
+LRESULT CALLBACK PluginEscapeProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
+TEST_F(PluginRunTest, EscapeWaitingAtTheScreenEndsALongRunOnTheMainThread)
+{
+    ASSERT_TRUE(lwplatform::StartScreen());
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = PluginEscapeProc;
+    wc.lpszClassName = "PluginEscapeWindow";
+    RegisterClassA(&wc);
+    HWND window = CreateWindowExA(0, "PluginEscapeWindow", "main", WS_POPUP | WS_VISIBLE, 10, 10, 120, 80, nullptr,
+                                  nullptr, nullptr, nullptr);
+    ASSERT_NE(window, nullptr);
+    SetActiveWindow(window);
+    SetFocus(window);
+    QWindow* shown = lwplatform::ScreenWindowOf(window);
+    ASSERT_NE(shown, nullptr);
+
+    // The run polls the abort check until Escape is seen (within a bound of polls); the key is
+    // native input nobody has taken yet, not a state of the key table.
+    const StandinControl inverter = Control(0);
+    inverter.Reset();
+    inverter.Set("waitForAbort", 1000000);
+    EXPECT_GE(GetAsyncKeyState(VK_ESCAPE), 0);
+    QCoreApplication::postEvent(shown, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+    const std::vector<std::uint32_t> before = PixelsOf(Background());
+    EXPECT_FALSE(Run("Inverter", Background()));
+    EXPECT_EQ(inverter.Calls(), "1 2 3 case1 aborted");
+    EXPECT_EQ(PixelsOf(Background()), before);
+    DestroyWindow(window);
+    lwplatform::StopScreen();
 }
 
 } // namespace
