@@ -513,6 +513,7 @@ TEST_F(PluginRunTest, OneUndoRestoresWhatARunThroughThePictureChanged)
         const std::vector<std::uint32_t> before = PixelsOf(layer);
         ASSERT_TRUE(picture->ApplyPSPlugin(c.layer, area, NumberOf("Inverter")));
         EXPECT_NE(PixelsOf(layer), before);
+        EXPECT_STREQ(picture->GetUndoName().c_str(), "Inverter (Plug-infilter)") << "the undo entry names the plug-in";
         ASSERT_TRUE(picture->Undo());
         EXPECT_EQ(PixelsOf(layer), before);
     }
