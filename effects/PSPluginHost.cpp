@@ -7,6 +7,11 @@
 #include <set>
 #include <string>
 
+#if defined(__x86_64__)
+#include <emmintrin.h>
+#include <tmmintrin.h>
+#endif
+
 #include "document/EffectHost.h"
 #include "document/GProgressListener.h"
 #include "document/Layer.h"
@@ -240,9 +245,52 @@ bool PlugInside(const Rect32& r, int width, int height)
     return r.left >= 0 && r.top >= 0 && r.right <= width && r.bottom <= height;
 }
 
+#if defined(__x86_64__)
+// Four pixels at a time by a byte shuffle: 16 bytes are stored for 12, so the loop stops while 2
+// pixels are left, whose bytes the overlap may touch and the caller writes afterwards.
+__attribute__((target("ssse3"))) std::int64_t PlugToRGBSsse3(const std::uint32_t* src, std::uint8_t* dst, std::int64_t count)
+{
+    const __m128i order = _mm_setr_epi8(2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1);
+    std::int64_t i = 0;
+    for (; count - i >= 6; i += 4, dst += 12)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst),
+                         _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i)), order));
+    return i;
+}
+
+// R, G, B back into four pixels at a time, their alpha kept; 16 bytes are read for 12, so the loop
+// stops while 2 pixels are left.
+__attribute__((target("ssse3"))) std::int64_t PlugFromRGBSsse3(const std::uint8_t* row, std::uint32_t* dst, std::int64_t count)
+{
+    const __m128i order = _mm_setr_epi8(2, 1, 0, -1, 5, 4, 3, -1, 8, 7, 6, -1, 11, 10, 9, -1);
+    const __m128i alpha = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+    std::int64_t i = 0;
+    for (; count - i >= 6; i += 4, row += 12) {
+        const __m128i rgb = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row)), order);
+        __m128i* at = reinterpret_cast<__m128i*>(dst + i);
+        _mm_storeu_si128(at, _mm_or_si128(rgb, _mm_and_si128(_mm_loadu_si128(at), alpha)));
+    }
+    return i;
+}
+
+bool PlugHaveSsse3()
+{
+    static const bool have = __builtin_cpu_supports("ssse3");
+    return have;
+}
+#endif
+
 // Pixels to interleaved R, G, B.
 void PlugToRGB(const std::uint32_t* src, std::uint8_t* dst, std::int64_t count)
 {
+    std::int64_t done = 0;
+#if defined(__x86_64__)
+    if (PlugHaveSsse3())
+        done = PlugToRGBSsse3(src, dst, count);
+#endif
+    src += done;
+    dst += done * 3;
+    count -= done;
     for (std::int64_t i = 0; i < count; ++i, dst += 3) {
         const std::uint32_t p = src[i];
         dst[0] = static_cast<std::uint8_t>(p >> 16);
@@ -324,7 +372,15 @@ void PlugWriteBack(PlugRunState& run)
         const std::uint8_t* row = run.outBuffer.data() + static_cast<std::size_t>(((y - req.top) * reqWidth + (left - req.left)) * 3);
         std::uint32_t* dst = out + static_cast<std::size_t>(y * p.width);
         if (!unmatte) {
-            for (std::int64_t x = left; x < right; ++x, row += 3)
+            std::int64_t x = left;
+#if defined(__x86_64__)
+            if (PlugHaveSsse3()) {
+                const std::int64_t done = PlugFromRGBSsse3(row, dst + left, right - left);
+                x += done;
+                row += done * 3;
+            }
+#endif
+            for (; x < right; ++x, row += 3)
                 dst[x] = (dst[x] & 0xFF000000u) | static_cast<std::uint32_t>(row[0]) << 16 |
                          static_cast<std::uint32_t>(row[1]) << 8 | row[2];
             continue;
@@ -743,34 +799,73 @@ void PlugFillRecord(PlugRunState& run, int filterCase)
 }
 
 // Blends the output with the input by the selection: m x new + (255 - m) x old, over 255.
+// One pixel of the blend: m x new + (255 - m) x old over 255 for B, G and R, alpha of new.
+std::uint32_t PlugBlendPixel(std::uint32_t n, std::uint32_t o, unsigned m)
+{
+    std::uint32_t result = n & 0xFF000000u;
+    for (int shift = 0; shift < 24; shift += 8) {
+        const unsigned v = m * ((n >> shift) & 0xFF) + (255 - m) * ((o >> shift) & 0xFF);
+        // v / 255, exactly, for v up to 255 x 255.
+        result |= ((v + 1 + (v >> 8)) >> 8) << shift;
+    }
+    return result;
+}
+
+#if defined(__x86_64__)
+// The same for four pixels at a time in 16-bit lanes (the sums stay below 65536 and the division
+// is the same exact one); the number of pixels done.
+std::int64_t PlugBlendRowSse2(std::uint32_t* out, const std::uint32_t* in, const std::uint8_t* mask, std::int64_t count)
+{
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i full = _mm_set1_epi16(255);
+    const __m128i one = _mm_set1_epi16(1);
+    const __m128i alpha = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+    std::int64_t i = 0;
+    for (; i + 4 <= count; i += 4) {
+        std::uint32_t maskWord = 0;
+        std::memcpy(&maskWord, mask + i, 4);
+        __m128i m = _mm_cvtsi32_si128(static_cast<int>(maskWord));
+        m = _mm_unpacklo_epi8(m, m);
+        m = _mm_unpacklo_epi16(m, m); // each mask byte four times
+        const __m128i mLo = _mm_unpacklo_epi8(m, zero);
+        const __m128i mHi = _mm_unpackhi_epi8(m, zero);
+        const __m128i n = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out + i));
+        const __m128i o = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+        const auto blend = [&](__m128i nw, __m128i od, __m128i mw) {
+            __m128i v = _mm_add_epi16(_mm_mullo_epi16(mw, nw), _mm_mullo_epi16(_mm_sub_epi16(full, mw), od));
+            v = _mm_add_epi16(_mm_add_epi16(v, one), _mm_srli_epi16(v, 8));
+            return _mm_srli_epi16(v, 8);
+        };
+        const __m128i lo = blend(_mm_unpacklo_epi8(n, zero), _mm_unpacklo_epi8(o, zero), mLo);
+        const __m128i hi = blend(_mm_unpackhi_epi8(n, zero), _mm_unpackhi_epi8(o, zero), mHi);
+        const __m128i rgb = _mm_andnot_si128(alpha, _mm_packus_epi16(lo, hi));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_or_si128(rgb, _mm_and_si128(n, alpha)));
+    }
+    return i;
+}
+#endif
+
+// Blends the output with the input by the selection (outside the selection channel m is 0).
 void PlugMaskBlend(const PluginRunParams& p)
 {
     if (!p.selection)
         return;
     const int w = std::min(p.width, p.selection->GetWidth());
     const int h = std::min(p.height, p.selection->GetHeight());
-    std::uint32_t* out = p.output->GetBits();
-    const std::uint32_t* in = p.input->GetBits();
-    const std::uint8_t* mask = p.selection->GetBits();
+    const std::size_t maskWidth = static_cast<std::size_t>(p.selection->GetWidth());
     for (int y = 0; y < p.height; ++y) {
-        for (int x = 0; x < p.width; ++x) {
-            const std::size_t i = static_cast<std::size_t>(y) * static_cast<std::size_t>(p.width) + static_cast<std::size_t>(x);
-            const unsigned m = (x < w && y < h) ? mask[static_cast<std::size_t>(y) * static_cast<std::size_t>(p.selection->GetWidth()) + static_cast<std::size_t>(x)] : 0;
-            if (m == 255)
-                continue;
-            const std::uint32_t n = out[i];
-            const std::uint32_t o = in[i];
-            if (m == 0) {
-                out[i] = (n & 0xFF000000u) | (o & 0x00FFFFFFu);
-                continue;
-            }
-            std::uint32_t result = n & 0xFF000000u;
-            for (int shift = 0; shift < 24; shift += 8) {
-                const unsigned v = m * ((n >> shift) & 0xFF) + (255 - m) * ((o >> shift) & 0xFF);
-                // v / 255, exactly, for v up to 255 x 255.
-                result |= ((v + 1 + (v >> 8)) >> 8) << shift;
-            }
-            out[i] = result;
+        std::uint32_t* out = p.output->GetBits() + static_cast<std::size_t>(y) * static_cast<std::size_t>(p.width);
+        const std::uint32_t* in = p.input->GetBits() + static_cast<std::size_t>(y) * static_cast<std::size_t>(p.width);
+        const std::uint8_t* mask = y < h ? p.selection->GetBits() + static_cast<std::size_t>(y) * maskWidth : nullptr;
+        std::int64_t x = 0;
+#if defined(__x86_64__)
+        if (mask)
+            x = PlugBlendRowSse2(out, in, mask, w);
+#endif
+        for (; x < p.width; ++x) {
+            const unsigned m = mask && x < w ? mask[x] : 0;
+            if (m != 255)
+                out[x] = m == 0 ? (out[x] & 0xFF000000u) | (in[x] & 0x00FFFFFFu) : PlugBlendPixel(out[x], in[x], m);
         }
     }
 }
