@@ -224,7 +224,7 @@ void TMainForm::BuildPluginMenu()
     EffectSrv* effects = TheCore ? TheCore->GetEffectSrv() : nullptr;
     if (!PluginMenu || !effects)
         return;
-    effects->BuildPluginMenu(*PluginMenu, PluginFolders{Config.filterPluginDirs, Config.filterPluginType},
+    effects->BuildPluginMenu(*PluginMenu, PluginFolders{Config.filterPluginDirs, Config.filterPluginType, Config.filterPluginSubs},
                              [this](TObject* sender) { PluginMIClicked(sender); });
 }
 

@@ -10,12 +10,14 @@
 #include "document/LassoToolModalSession.h"
 #include "document/OperationServices.h"
 #include "effects/EffectSrv.h"
+#include "effects/PSPluginHost.h"
 #include "effects/gui/ColorAdjustPanels.h"
 #include "effects/gui/ConvolutionPanel.h"
 #include "effects/gui/FilterPanels.h"
 #include "effects/gui/ColorEffectPanels.h"
 #include "effects/gui/HighlightPanel.h"
 #include "effects/gui/PennoraPanel.h"
+#include "effects/gui/PluginPrefs.h"
 #include "effects/gui/ProgressDialog.h"
 #include "effects/gui/VignetteDialog.h"
 #include "effects/gui/WarpForm.h"
@@ -52,6 +54,8 @@ public:
 };
 
 ConfigLoaderSettings g_wiredLoaderSettings;
+// The filter plug-in host: its table lives as long as the program (the libraries stay loaded).
+PSPluginHost g_wiredPluginHost;
 ProgramToolHost g_wiredToolHost;
 // The gradient library of the program's folder, and the picker that shows the settings' gradient.
 std::unique_ptr<Gradients> g_wiredGradients;
@@ -100,7 +104,19 @@ MainFormsFactories ProgramFormsFactories()
                     LW::Layer& layer) -> std::unique_ptr<WarpDialog> {
         return std::make_unique<TWarpForm>(owner, host, picture, layer);
     };
-    w.pluginPrefs = {};    // the filter plug-ins' folder preferences
+    // The filter plug-ins' folder preferences: the settings' three values go in, and come back
+    // into the settings on OK.
+    w.pluginPrefs = [](TComponent* owner) -> int {
+        TPluginPrefs dialog(owner, PluginPrefsValues{Config.filterPluginDirs, Config.filterPluginType,
+                                                     Config.filterPluginSubs});
+        const int result = dialog.ShowModal();
+        if (result == TPluginPrefs::ResultOk) {
+            Config.filterPluginDirs = dialog.GetValues().dirs;
+            Config.filterPluginType = dialog.GetValues().onlyFilterFiles;
+            Config.filterPluginSubs = dialog.GetValues().subFolders;
+        }
+        return result;
+    };
     return f;
 }
 
@@ -131,16 +147,19 @@ void WireProgram(Core& core)
     // The progress dialog of long merges.
     LW::SetProgressDialogFactory([] { return MakeProgressDialog(); });
 
-    // Left empty until their parts exist:
-    // The effects' panels; the others follow as their panels are built.
+    // The filter plug-ins: found in the configured folders and run by the host.
+    if (EffectSrv* effects = core.GetEffectSrv())
+        effects->SetPluginHost(&g_wiredPluginHost);
+
+    // The effects' panels.
     RegisterEffectPanels();
     RegisterConvolutionPanel();
     RegisterFilterPanels();
     RegisterColorEffectPanels();
-    // The highlight and painterly effects' panels.
     RegisterHighlightPanel();
     RegisterPennoraPanel();
-    // EffectSrv::SetPluginHost: the filter plug-in host
+
+    // Left empty until their parts exist:
     // The gradient chooser of the picker: the gradient dialogs (until then the picker's press
     // answers Cancel)
     // LW::SetDrawLineOpMaker: the brush engine's strokes (until then the picture's own line)
@@ -166,6 +185,9 @@ void UnwireProgram()
     Config.gradients = nullptr;
     g_wiredGradients.reset();
     SetToolHost(nullptr);
+    if (g_wiredToolHost.core && g_wiredToolHost.core->GetEffectSrv())
+        g_wiredToolHost.core->GetEffectSrv()->SetPluginHost(nullptr);
+    g_wiredPluginHost.Clear();
     g_wiredToolHost.core = nullptr;
     SetLoaderSettings(nullptr);
     SetLoaderDialogs(nullptr);

@@ -27,9 +27,14 @@ LW::Effect* EffectSrv::CreateEffect(EffectId id, int preset)
     return effect.release();
 }
 
-GString EffectSrv::GetPluginName(int) const
+GString EffectSrv::GetPluginName(int number) const
 {
-    return GString();
+    return pluginHost ? pluginHost->GetName(number) : GString();
+}
+
+bool EffectSrv::ApplyPlugin(LW::Layer& layer, const GRect& rect, int pluginId)
+{
+    return pluginHost && pluginHost->Apply(layer, rect, pluginId);
 }
 
 std::span<const EffectId> EffectSrv::GetEffectList() const
@@ -71,12 +76,14 @@ void EffectSrv::BuildPluginMenu(TMenuItem& menu, const PluginFolders& folders,
     while (menu.Count() > kFixedPluginItems)
         menu.Delete(menu.Count() - 1);
     plugins.clear();
+    if (pluginHost)
+        pluginHost->Clear();
     if (pluginHost) {
         const CurrentDirKeeper keeper;
         for (const GString& folder : folders.dirs.Split(";")) {
             if (folder.IsEmpty())
                 continue;
-            for (const PluginDescription& plugin : pluginHost->ScanFolder(folder, !folders.onlyFilterFiles))
+            for (const PluginDescription& plugin : pluginHost->ScanFolder(folder, !folders.onlyFilterFiles, folders.subFolders))
                 AddPlugin(menu, plugin, onClick);
         }
     }

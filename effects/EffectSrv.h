@@ -26,19 +26,39 @@ struct PluginDescription {
 class PluginHost {
 public:
     virtual ~PluginHost() = default;
-    // The usable filters in the folder and its sub-folders, at any depth; every file is tried
-    // when anyFile, otherwise only "*.8bf" files.
-    virtual std::vector<PluginDescription> ScanFolder(const GString& folder, bool anyFile) = 0;
+    // The usable filters in the folder, and with subFolders in its sub-folders at any depth; every
+    // file is tried when anyFile, otherwise only "*.8bf" files.
+    virtual std::vector<PluginDescription> ScanFolder(const GString& folder, bool anyFile, bool subFolders) = 0;
     // The registry accepted the description under the number.
     virtual void Accept(int number, const PluginDescription& description) = 0;
+    // A rebuild starts: the numbers given so far are void.
+    virtual void Clear() {}
+    // The display name of the plug-in under the number; empty when there is none.
+    virtual GString GetName(int number) const
+    {
+        (void)number;
+        return GString();
+    }
+    // Runs the plug-in under the number on the layer, writing only inside rect (layer
+    // coordinates); false when it did not run to the end.
+    virtual bool Apply(LW::Layer& layer, const GRect& rect, int number)
+    {
+        (void)layer;
+        (void)rect;
+        (void)number;
+        return false;
+    }
 };
 
-// Where the plug-in menu looks for plug-ins: the folders joined with ";" and whether every file
-// is tried or only "*.8bf" files.
+// Where the plug-in menu looks for plug-ins: the folders joined with ";", whether every file
+// is tried or only "*.8bf" files, and whether sub-folders are searched.
 struct PluginFolders {
     GString dirs;
     bool onlyFilterFiles = true;
+    bool subFolders = false;
 };
+
+struct PluginScanSink;
 
 class EffectSrv : public LW::EffectFactory {
 public:
@@ -55,6 +75,8 @@ public:
 
     // The display name of a filter plug-in; empty for numbers not in the plug-in table.
     GString GetPluginName(int number) const override;
+    // Runs the filter plug-in through the host; false without a host or when it did not run.
+    bool ApplyPlugin(LW::Layer& layer, const GRect& rect, int pluginId) override;
 
     // The built-in effects of the Effects menu, in registry order.
     std::span<const EffectId> GetEffectList() const;
@@ -68,6 +90,15 @@ public:
     // disabled "Leeg" when none was found. The current directory is the same afterwards.
     void BuildPluginMenu(TMenuItem& menu, const PluginFolders& folders,
                          const std::function<void(TObject*)>& onClick);
+
+    // Collects the plug-in descriptions of the files of a folder (a Windows-form path), and with
+    // subFolders of its sub-folders; symbolic links to folders are not followed and no folder is
+    // visited twice. The current directory is not changed. A folder that cannot be read adds
+    // nothing.
+    static void ScanPluginFolder(const GString& folder, bool anyFile, bool subFolders, PluginScanSink& sink);
+    // Loads the library (a full path) and collects the descriptions its resources give; false when
+    // it does not load. Libraries stay loaded.
+    static bool LoadPluginFile(const GString& path, PluginScanSink& sink);
 
 private:
     // Adds the plug-in unless one of the same category and name is in the menu already.

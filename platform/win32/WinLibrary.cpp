@@ -1,5 +1,7 @@
 #include "platform/win32/WinLibrary.h"
 
+#include "platform/win32/LibraryResources.h"
+
 #include "platform/win32/WinFile.h"
 #include "platform/win32/WinGdi.h"
 #include "platform/win32/WinMenu.h"
@@ -11,6 +13,7 @@
 #include <dlfcn.h>
 #include <sys/stat.h>
 
+#include <cstdint>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -255,11 +258,26 @@ HMODULE LoadLibraryA(LPCSTR fileName)
         SetLastError(ERROR_BAD_EXE_FORMAT);
         return nullptr;
     }
-    std::lock_guard<std::mutex> guard(M());
-    Loaded& loaded = Table()[handle];
-    if (loaded.count == 0)
-        loaded.hostPath = path;
-    ++loaded.count;
+    bool first = false;
+    {
+        std::lock_guard<std::mutex> guard(M());
+        Loaded& loaded = Table()[handle];
+        first = loaded.count == 0;
+        if (first)
+            loaded.hostPath = path;
+        ++loaded.count;
+    }
+    // A library of ours may carry a resource directory: its entries become the module's resources.
+    if (first) {
+        if (void* symbol = dlsym(handle, lwplatform::kLibraryResourcesExport)) {
+            const unsigned char* bytes = nullptr;
+            std::uint64_t size = 0;
+            reinterpret_cast<lwplatform::LibraryResourcesProc>(symbol)(&bytes, &size);
+            if (bytes && size <= SIZE_MAX)
+                lwplatform::RegisterLibraryResources(reinterpret_cast<HMODULE>(handle), lwplatform::FromHostPath(path),
+                                                     bytes, static_cast<std::size_t>(size));
+        }
+    }
     return reinterpret_cast<HMODULE>(handle);
 }
 
@@ -304,11 +322,170 @@ BOOL FreeLibrary(HMODULE module)
             return FALSE;
         }
         const bool builtin = it->second.builtin != nullptr;
-        if (--it->second.count == 0)
+        const bool last = --it->second.count == 0;
+        if (last)
             Table().erase(it);
         if (builtin)
             return TRUE;
+        if (last)
+            lwplatform::UnregisterLibraryResources(module);
     }
     dlclose(handle);
     return TRUE;
 }
+
+// ---------------------------------------------------------------------------------------------
+// Resource directories of libraries
+
+namespace {
+
+constexpr unsigned char kLibResTag[4] = {'L', 'W', 'R', 'S'};
+
+// A bounded reader over the directory block.
+class LibResReader {
+public:
+    LibResReader(const unsigned char* bytes, std::size_t size) : bytes(bytes), size(size) {}
+    bool U8(unsigned& value)
+    {
+        if (size - pos < 1)
+            return false;
+        value = bytes[pos++];
+        return true;
+    }
+    bool U16(unsigned& value)
+    {
+        if (size - pos < 2)
+            return false;
+        value = static_cast<unsigned>(bytes[pos]) | static_cast<unsigned>(bytes[pos + 1]) << 8;
+        pos += 2;
+        return true;
+    }
+    bool U32(std::uint32_t& value)
+    {
+        if (size - pos < 4)
+            return false;
+        value = static_cast<std::uint32_t>(bytes[pos]) | static_cast<std::uint32_t>(bytes[pos + 1]) << 8 |
+                static_cast<std::uint32_t>(bytes[pos + 2]) << 16 | static_cast<std::uint32_t>(bytes[pos + 3]) << 24;
+        pos += 4;
+        return true;
+    }
+    bool Text(std::size_t length, std::string& text)
+    {
+        if (size - pos < length)
+            return false;
+        text.assign(reinterpret_cast<const char*>(bytes + pos), length);
+        pos += length;
+        return text.find('\0') == std::string::npos;
+    }
+    bool Key(lwplatform::LibraryResourceKey& key)
+    {
+        unsigned form = 0;
+        if (!U8(form))
+            return false;
+        if (form == 0) {
+            unsigned number = 0;
+            // Resource numbers run from 1: the number 0 would be a null name.
+            if (!U16(number) || number == 0)
+                return false;
+            key.isNumber = true;
+            key.number = static_cast<WORD>(number);
+            return true;
+        }
+        unsigned length = 0;
+        if (form != 1 || !U8(length) || length == 0)
+            return false;
+        key.isNumber = false;
+        return Text(length, key.text);
+    }
+    std::size_t Remaining() const { return size - pos; }
+
+private:
+    const unsigned char* bytes;
+    std::size_t size;
+    std::size_t pos = 0;
+};
+
+// The smallest entry: two number keys, language, offset and size.
+constexpr std::size_t kLibResMinEntry = 3 + 3 + 2 + 4 + 4;
+
+void PutLibResU16(std::vector<unsigned char>& out, unsigned value)
+{
+    out.push_back(static_cast<unsigned char>(value & 0xFF));
+    out.push_back(static_cast<unsigned char>((value >> 8) & 0xFF));
+}
+
+void PutLibResU32(std::vector<unsigned char>& out, std::size_t at, std::uint32_t value)
+{
+    for (int i = 0; i < 4; ++i)
+        out[at + static_cast<std::size_t>(i)] = static_cast<unsigned char>((value >> (8 * i)) & 0xFF);
+}
+
+void PutLibResKey(std::vector<unsigned char>& out, const lwplatform::LibraryResourceKey& key)
+{
+    if (key.isNumber) {
+        out.push_back(0);
+        PutLibResU16(out, key.number);
+        return;
+    }
+    out.push_back(1);
+    out.push_back(static_cast<unsigned char>(key.text.size()));
+    out.insert(out.end(), key.text.begin(), key.text.end());
+}
+
+} // namespace
+
+namespace lwplatform {
+
+bool ParseLibraryResources(const unsigned char* bytes, std::size_t size, std::vector<LibraryResourceEntry>& entries)
+{
+    entries.clear();
+    if (!bytes || size < 8 || std::memcmp(bytes, kLibResTag, 4) != 0)
+        return false;
+    LibResReader reader(bytes + 4, size - 4);
+    std::uint32_t count = 0;
+    reader.U32(count);
+    // Each entry takes at least kLibResMinEntry bytes: a count the block cannot hold is a fault,
+    // found before anything is reserved.
+    if (count > reader.Remaining() / kLibResMinEntry)
+        return false;
+    entries.reserve(count);
+    for (std::uint32_t i = 0; i < count; ++i) {
+        LibraryResourceEntry entry;
+        unsigned language = 0;
+        std::uint32_t offset = 0;
+        std::uint32_t length = 0;
+        if (!reader.Key(entry.type) || !reader.Key(entry.name) || !reader.U16(language) || !reader.U32(offset) ||
+            !reader.U32(length) || offset > size || length > size - offset) {
+            entries.clear();
+            return false;
+        }
+        entry.language = static_cast<WORD>(language);
+        entry.offset = offset;
+        entry.size = length;
+        entries.push_back(std::move(entry));
+    }
+    return true;
+}
+
+std::vector<unsigned char> BuildLibraryResources(const std::vector<LibraryResourceSource>& resources)
+{
+    std::vector<unsigned char> out(kLibResTag, kLibResTag + 4);
+    out.resize(8);
+    PutLibResU32(out, 4, static_cast<std::uint32_t>(resources.size()));
+    std::vector<std::size_t> offsetAt;
+    for (const LibraryResourceSource& r : resources) {
+        PutLibResKey(out, r.type);
+        PutLibResKey(out, r.name);
+        PutLibResU16(out, r.language);
+        offsetAt.push_back(out.size());
+        out.resize(out.size() + 8);
+    }
+    for (std::size_t i = 0; i < resources.size(); ++i) {
+        PutLibResU32(out, offsetAt[i], static_cast<std::uint32_t>(out.size()));
+        PutLibResU32(out, offsetAt[i] + 4, static_cast<std::uint32_t>(resources[i].data.size()));
+        out.insert(out.end(), resources[i].data.begin(), resources[i].data.end());
+    }
+    return out;
+}
+
+} // namespace lwplatform

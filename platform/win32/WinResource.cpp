@@ -1,5 +1,7 @@
 #include "platform/win32/WinResource.h"
 
+#include "platform/win32/LibraryResources.h"
+
 #include "platform/win32/WinFile.h"
 #include "platform/win32/WinGdi.h"
 #include "platform/win32/WinLibrary.h"
@@ -46,6 +48,9 @@ struct Module {
     bool hasVersion = false;
     lwplatform::ModuleVersion version{};
     std::vector<std::unique_ptr<Resource>> resources;
+    // A loaded library's directory block, which holds all its resource data.
+    const unsigned char* libraryBlock = nullptr;
+    std::size_t libraryBlockSize = 0;
 };
 
 // The address of a resource of 0 bytes.
@@ -660,6 +665,59 @@ bool RegisterResource(HINSTANCE module, LPCSTR type, LPCSTR name, LANGID languag
     resource->handle = registry.nextResource++;
     found->resources.push_back(std::move(resource));
     return true;
+}
+
+bool RegisterLibraryResources(HMODULE library, const std::string& fileName, const unsigned char* bytes,
+                              std::size_t size)
+{
+    std::vector<LibraryResourceEntry> entries;
+    if (!library || !ParseLibraryResources(bytes, size, entries))
+        return false;
+    auto module = std::make_unique<Module>();
+    module->fileName = fileName;
+    module->libraryBlock = bytes;
+    module->libraryBlockSize = size;
+    for (const LibraryResourceEntry& entry : entries) {
+        auto resource = std::make_unique<Resource>();
+        resource->type = entry.type.isNumber ? KeyOf(MAKEINTRESOURCEA(entry.type.number)) : KeyOf(entry.type.text.c_str());
+        resource->name = entry.name.isNumber ? KeyOf(MAKEINTRESOURCEA(entry.name.number)) : KeyOf(entry.name.text.c_str());
+        resource->language = entry.language;
+        resource->size = entry.size;
+        resource->data = entry.size ? bytes + entry.offset : kNoBytes;
+        bool twice = false;
+        for (const auto& r : module->resources)
+            twice = twice || (r->type == resource->type && r->name == resource->name && r->language == resource->language);
+        if (!twice)
+            module->resources.push_back(std::move(resource));
+    }
+    RegistryWinResource& registry = GetRegistry();
+    std::lock_guard guard(registry.lock);
+    if (registry.created.count(library))
+        return false;
+    module->serial = registry.nextModule++;
+    for (auto& r : module->resources)
+        r->handle = registry.nextResource++;
+    registry.created.emplace(library, std::move(module));
+    return true;
+}
+
+bool LibraryResourceBlock(HMODULE library, const unsigned char** start, std::size_t* size)
+{
+    RegistryWinResource& registry = GetRegistry();
+    std::lock_guard guard(registry.lock);
+    const auto it = registry.created.find(library);
+    if (it == registry.created.end() || !it->second->libraryBlock)
+        return false;
+    *start = it->second->libraryBlock;
+    *size = it->second->libraryBlockSize;
+    return true;
+}
+
+void UnregisterLibraryResources(HMODULE library)
+{
+    RegistryWinResource& registry = GetRegistry();
+    std::lock_guard guard(registry.lock);
+    registry.created.erase(library);
 }
 
 bool FindResourceBlock(const void* address, const unsigned char** start, std::size_t* size)

@@ -143,9 +143,10 @@ void CollectLeaves(const TMenuItem* menu, std::vector<const TMenuItem*>& leaves)
 // directory elsewhere, as scanning sub-folders does.
 class FakePluginHost : public PluginHost {
 public:
-    std::vector<PluginDescription> ScanFolder(const GString& folder, bool anyFile) override
+    std::vector<PluginDescription> ScanFolder(const GString& folder, bool anyFile, bool subFolders) override
     {
         scans.emplace_back(folder.c_str(), anyFile);
+        subFolderScans.push_back(subFolders);
         SetCurrentDirectoryA(elsewhere.c_str());
         const auto found = folders.find(folder.c_str());
         return found == folders.end() ? std::vector<PluginDescription>() : found->second;
@@ -156,6 +157,7 @@ public:
     }
     std::map<std::string, std::vector<PluginDescription>> folders;
     std::vector<std::pair<std::string, bool>> scans;
+    std::vector<bool> subFolderScans;
     std::vector<std::pair<int, std::string>> accepted;
     std::string elsewhere;
 };
@@ -370,6 +372,7 @@ TEST_F(MainFormEffectsTest, PluginSubmenuHoldsSettingsSeparatorAndLeegUntilAScan
     TMainForm& g = Build(std::move(factories));
     Config.filterPluginDirs = "C:\\A;C:\\B;";
     Config.filterPluginType = false;
+    Config.filterPluginSubs = true;
     host.scans.clear();
     host.accepted.clear();
     g.PluginMenu->Items(0)->Click();
@@ -378,6 +381,7 @@ TEST_F(MainFormEffectsTest, PluginSubmenuHoldsSettingsSeparatorAndLeegUntilAScan
     answer = 1;
     g.PluginMenu->Items(0)->Click();
     EXPECT_EQ(host.scans, (std::vector<std::pair<std::string, bool>>{{"C:\\A", true}, {"C:\\B", true}}));
+    EXPECT_EQ(host.subFolderScans, (std::vector<bool>{true, true})) << "\"Subs\" reaches the scan";
 
     // One submenu per category (found ignoring case); a repeated plug-in and one without a name
     // are left out; the numbers count the accepted plug-ins.
