@@ -61,11 +61,14 @@ public:
     // dot (a dot at the start does not count), a dot, the extension, behind the prefix.
     static GFileName OutputName(const GFileName& prefix, const GFileName& input, const GString& extension);
 
+    // The rest of ProcessFile for a loaded picture: flattening for a format without layers, the
+    // actions, the overwrite question and the save; true when saved. The first action that fails
+    // ends it unsaved, with its log line.
+    bool ConvertPicture(LW::Picture& picture, const GFileName& input);
+
 private:
     // Applies one action; false when it failed (the file is then not saved).
     bool ApplyAction(LW::Picture& picture, const BatchAction& action);
-    // The actions and the save of one loaded picture; true when saved.
-    bool ConvertPicture(LW::Picture& picture, const GFileName& input);
 
     BatchRunSettings m_settings;
     BatchRunEvents& m_events;
