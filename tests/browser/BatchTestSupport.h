@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -68,6 +69,8 @@ public:
     }
     bool Apply(const GRect& rect, PixMapARGB32& dst, const PixMapARGB32& src, PixChannel* mask) override
     {
+        if (OnApply())
+            OnApply()();
         const int w = src.GetWidth();
         for (int y = rect.top; y < rect.bottom; ++y)
             for (int x = rect.left; x < rect.right; ++x) {
@@ -80,6 +83,12 @@ public:
     }
 
     std::int32_t red = 255;
+    // Run at each Apply while set (a test's doings while a file is worked on).
+    static std::function<void()>& OnApply()
+    {
+        static std::function<void()> hook;
+        return hook;
+    }
 
 private:
     EffectId id;
