@@ -3,7 +3,6 @@
 #include <memory>
 
 #include "app/Config.h"
-#include "app/MainForm.h"
 #include "app/UserLogSrv.h"
 #include "app/GradientPickerServices.h"
 #include "app/ShellServices.h"
@@ -47,14 +46,20 @@ public:
     const Core* core = nullptr;
 };
 
+// The Effects menu's place in the main window's menu bar.
+constexpr int kBatchEffectsMenuBarItem = 5;
+
 // The batch converter's view of the program: the main window's Effects menu, the core's settings
 // file, program folder, title texts and usage counts.
 class ProgramBrowserHost final : public BrowserHost {
 public:
     TMenuItem* GetEffectsMenu() override
     {
-        auto* main = dynamic_cast<TMainForm*>(mainForm);
-        return main ? main->FindMenuItem("EffectsMI") : nullptr;
+        // The menu bar's sixth popup, whose items the Effects menu's building filled.
+        auto* main = dynamic_cast<SkinForm*>(mainForm);
+        if (!main || main->GetMenuBarButtonCount() <= kBatchEffectsMenuBarItem)
+            return nullptr;
+        return main->GetMenuBarItem(kBatchEffectsMenuBarItem);
     }
     void BringMainWindowToTop() override
     {
