@@ -27,6 +27,7 @@
 #include "platform/vcl/Menus.h"
 #include "platform/vcl/StdCtrls.h"
 #include "platform/win32/WinFile.h"
+#include "platform/win32/WinPath.h"
 
 namespace {
 
@@ -80,9 +81,8 @@ GString BatchHomeFolder()
     const char* home = std::getenv("HOME");
     if (!home || !*home)
         return "C:\\";
-    char buffer[4096];
-    const DWORD n = GetFullPathNameA(home, sizeof buffer, buffer, nullptr);
-    return n > 0 && n < sizeof buffer ? GString(buffer) : GString("C:\\");
+    const std::string windows = lwplatform::FromHostPath(home);
+    return windows.empty() ? GString("C:\\") : GString(windows.c_str());
 }
 
 void SwapBatchLines(TStrings* lines, int a, int b)

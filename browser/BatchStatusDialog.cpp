@@ -26,7 +26,9 @@ TBatchStatusDialog::TBatchStatusDialog(TComponent* owner, GImageFormat format, B
 {
     SetClientAreaSize(377, 288);
     SetCaption(LoadGStr(kStrRunCaption));
+    // No close box: the run ends by its own buttons.
     SetBorderIcons(TBorderIcons());
+    m_closeButtonShown = false;
     LogMemo = Place<TMemo>(this, 8, 8, 361, 177);
     LogMemo->SetReadOnly(true);
     LogMemo->SetScrollBars(ssVertical);
@@ -180,6 +182,12 @@ void TBatchStatusDialog::ShowProgress(int position)
         return;
     ProgressBar->SetPosition(position);
     ProgressBar->Update();
+}
+
+bool TBatchStatusDialog::MayClose()
+{
+    // Closing by the keyboard while files are converted would skip the end of the run.
+    return !IsRunning() && DialogSkinForm::MayClose();
 }
 
 void TBatchStatusDialog::OkPressed(GcButton*)

@@ -60,6 +60,9 @@ public:
     GcButton* GetOkButton() const { return m_ok.get(); }
     GcButton* GetCancelButton() const { return m_cancel.get(); }
 
+protected:
+    bool MayClose() override;
+
 private:
     void OkPressed(GcButton* button);
     void CancelPressed(GcButton* button);

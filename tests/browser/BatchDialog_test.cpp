@@ -13,6 +13,8 @@
 #include "platform/vcl/ComCtrls.h"
 #include "platform/vcl/Dialogs.h"
 #include "platform/vcl/StdCtrls.h"
+#include "platform/win32/WinCommonDialog.h"
+#include "platform/win32/WinPath.h"
 #include "tests/browser/BatchDialogTestSupport.h"
 
 using namespace batchtest;
@@ -356,4 +358,35 @@ TEST_F(BatchDialogTest, CancelLeavesTheRecordAndOkWritesIt)
         ASSERT_NE(shown, nullptr);
         EXPECT_EQ(d.GetActions()[0].I32(BatchField::Angle), ok ? 90 : 0) << ok;
     }
+}
+
+TEST_F(BatchDialogTest, PicturesFromTheOpenDialogAndItsFolderRemembered)
+{
+    std::filesystem::create_directories(m_host / "pics");
+    auto p = NumberedPicture(2, 2);
+    SavePicture(*p, "pics\\a.png", ImageFormatPNG);
+    SavePicture(*p, "pics\\b.png", ImageFormatPNG);
+    TBatchDialog d(nullptr, host);
+    // Without settings the picture dialog starts in the user's home folder.
+    const char* home = std::getenv("HOME");
+    ASSERT_NE(home, nullptr);
+    EXPECT_EQ(std::string(d.BOpenDialog->InitialDir.c_str()), lwplatform::FromHostPath(home));
+
+    std::vector<lwplatform::FileDialogRequest> asked;
+    lwplatform::SetFileDialogHook([&](const lwplatform::FileDialogRequest& r, const lwplatform::FileDialogDriver&) {
+        asked.push_back(r);
+        lwplatform::FileDialogAnswer answer;
+        answer.names = {Win("pics\\a.png").c_str(), Win("pics\\b.png").c_str()};
+        return answer;
+    });
+    d.AddPicturesClick();
+    d.AddPicturesClick(); // duplicates are not checked
+    lwplatform::SetFileDialogHook({});
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_EQ(asked[0].title, "Afbeelding(en) selecteren");
+    EXPECT_NE(asked[0].flags & OFN_ALLOWMULTISELECT, 0u);
+    EXPECT_NE(asked[0].flags & OFN_FILEMUSTEXIST, 0u);
+    EXPECT_EQ(asked[1].folder, m_folder + "\\pics");
+    EXPECT_EQ(d.InputList->Items()->Count(), 4);
+    EXPECT_EQ(std::string(d.InputList->Items()->Strings(1).c_str()), m_folder + "\\pics\\b.png");
 }
