@@ -7,6 +7,7 @@
 #include "platform/vcl/ComCtrls.h"
 #include "platform/vcl/StdCtrls.h"
 #include "platform/win32/WinClock.h"
+#include "platform/win32/WinControls.h"
 #include "tests/browser/BatchDialogTestSupport.h"
 
 using namespace batchtest;
@@ -263,4 +264,83 @@ TEST_F(BatchStatusTest, StartRunsAndRemembersTheDestinationAmongTheRecentFolders
     again.OverwriteBox->SetChecked(true);
     again.CancelClick();
     EXPECT_FALSE(std::filesystem::exists(m_host / "settings.ini"));
+}
+
+TEST_F(BatchStatusTest, TheBarMovesInsideALargeFileAndStandsAtFilesDoneBetweenFiles)
+{
+    std::vector<GString> inputs = ThreeInputs();
+    auto large = NumberedPicture(1600, 1200);
+    SavePicture(*large, "in\\large.png", ImageFormatPNG);
+    inputs.insert(inputs.begin() + 1, Win("in\\large.png"));
+    BatchAction half = BatchAction::Resize();
+    half.SetField(BatchField::PercentMode, 1);
+    half.SetField(BatchField::WidthPercent, 50);
+    half.SetField(BatchField::Interpolation, 2);
+
+    RecordingSink sink;
+    ProgressSink* outer = SetProgressSink(&sink);
+    TBatchStatusDialog s(nullptr, ImageFormatPNG, &host);
+    s.SetSettings(Settings(inputs, {half}));
+    struct Step {
+        int position;
+        int index;
+        std::string status;
+    };
+    std::vector<Step> steps;
+    // Every position the bar takes, with the file in hand and the status line's text.
+    const TWndMethod previous = s.ProgressBar->WindowProc;
+    s.ProgressBar->WindowProc = [&](TMessage& m) {
+        previous(m);
+        if (m.Msg == PBM_SETPOS && s.GetRun())
+            steps.push_back({s.ProgressBar->Position(), s.GetRun()->GetIndex(), s.StatusLine->Text().c_str()});
+    };
+    // Every text the status line shows.
+    std::vector<std::string> statuses;
+    const TWndMethod previousStatus = s.StatusLine->WindowProc;
+    s.StatusLine->WindowProc = [&](TMessage& m) {
+        previousStatus(m);
+        if (m.Msg == WM_SETTEXT)
+            statuses.emplace_back(s.StatusLine->Text().c_str());
+    };
+    int idles = 0;
+    lwplatform::test::SetModalIdleHook([&] {
+        if (++idles > 100)
+            return false;
+        if (s.IsFinished()) {
+            s.SetModalResult(TBatchStatusDialog::kModalOk);
+            return true;
+        }
+        lwplatform::test::AdvanceClock(10);
+        return true;
+    });
+    s.Execute();
+    lwplatform::test::SetModalIdleHook({});
+    s.ProgressBar->WindowProc = previous;
+    s.StatusLine->WindowProc = previousStatus;
+    EXPECT_EQ(GetProgressSink(), &sink);
+    SetProgressSink(outer);
+
+    // Inside the large file (index 1) the bar rises from 100 toward 200 while it is read and
+    // scaled; between files it stands at files done x 100.
+    std::vector<int> inside;
+    for (const Step& st : steps)
+        if (st.index == 1 && st.position > 100 && st.position < 200)
+            inside.push_back(st.position);
+    EXPECT_GE(inside.size(), 2u);
+    EXPECT_TRUE(std::is_sorted(inside.begin(), inside.end()));
+    const bool movedWhileReading = std::any_of(steps.begin(), steps.end(), [](const Step& st) {
+        return st.index == 1 && st.status == "Lezen..." && st.position > 100;
+    });
+    EXPECT_TRUE(movedWhileReading);
+    // Each file shows its steps in the status line, and an empty line after it.
+    std::vector<std::string> perFile = {"Lezen...", "Schalen...", "Schrijven...", ""};
+    std::vector<std::string> want;
+    for (int i = 0; i < 4; ++i)
+        want.insert(want.end(), perFile.begin(), perFile.end());
+    EXPECT_EQ(statuses, want);
+    std::vector<int> between;
+    for (const Step& st : steps)
+        if (st.status.empty() && st.position > 0)
+            between.push_back(st.position);
+    EXPECT_EQ(between, (std::vector<int>{100, 200, 300, 400}));
 }
