@@ -1,9 +1,14 @@
 // The batch converter in the built program, driven as a user drives it: File > Batchverwerking,
-// two pictures added through the open dialog, "Verticaal spiegelen" moved into the action list,
-// PNG chosen as the type, a destination typed, Start, and OK in the run window. The converted
-// files must stand in the destination with the flipped pixels.
+// pictures added through the open dialog, the actions taken from the tree or from a script in the
+// program folder's "Scripts", PNG chosen as the type, a destination typed, Start, and OK in the
+// run window. The converted files must stand in the destination with the pixels of the actions.
 #include <gtest/gtest.h>
 
+#include "browser/BatchAction.h"
+#include "document/Layer.h"
+#include "document/Picture.h"
+#include "document/PixMapARGB32.h"
+#include "effects/EffectSrv.h"
 #include "imageio/FileDlgFilter.h"
 #include "imageio/LoaderServices.h"
 #include "imageio/LoaderSrv.h"
@@ -54,6 +59,16 @@ int PngLineOfTypeList()
 QImage Rgb(const QImage& image)
 {
     return image.convertToFormat(QImage::Format_RGB32);
+}
+
+// The tint effect, as the program's Effects menu offers it.
+constexpr EffectId kBatchE2ETint = 51;
+
+// The picture's background as 0xAARRGGBB rows.
+std::vector<std::uint32_t> BatchE2EPixels(const LW::Picture& p)
+{
+    const PixMapARGB32* map = p.GetLayer(0)->GetPixMap();
+    return std::vector<std::uint32_t>(map->GetBits(), map->GetBits() + static_cast<std::size_t>(p.GetWidth()) * p.GetHeight());
 }
 
 } // namespace
@@ -153,5 +168,122 @@ TEST(BatchEndToEnd, TwoPicturesFlippedIntoPngThroughTheFileMenu)
     const QPoint r = ClientOrigin(run.frame, kRunClientWidth, kRunClientHeight);
     program.X().Click(r.x() + 8 + 36, r.y() + 256 + 12);
     EXPECT_TRUE(PollUntil([&] { return program.ProgramWindows().size() == 1; }, 10s)) << "the run window stays";
+    EXPECT_TRUE(program.Running()) << program.Log();
+}
+
+// A script in the program folder's "Scripts" with "Verticaal spiegelen" and the tint effect: loaded
+// with "Script laden...", run over a BMP, a PNG and a JPEG into PNG. Each output holds the pixels
+// the same actions give in this process; the tint runs only when the program installs its effect
+// factory.
+TEST(BatchEndToEnd, AScriptWithAFlipAndAnEffectConvertsThreeFormats)
+{
+    LW_REQUIRE_OUTSIDE(HaveVirtualDisplay(), "/usr/bin/Xvfb");
+    const std::vector<TableMenu> table = ReadMenuTable();
+    const MenuPlace batch = FindMenuPlace(table, "FileMI", "BatchItem");
+    ASSERT_GE(batch.entry, 0);
+    const int pngLine = PngLineOfTypeList();
+    ASSERT_GE(pngLine, 0);
+
+    // The script, made from the effect's own record as the converter makes it.
+    EffectSrv effects("C:\\");
+    LW::EffectFactory* previousFactory = LW::SetEffectFactory(&effects);
+    BatchActionList actions = {BatchAction::Flip(kBatchFlipVertical)};
+    {
+        std::unique_ptr<LW::Effect> tint(effects.CreateEffect(kBatchE2ETint, -1));
+        ASSERT_TRUE(tint && tint->GetParamRecord());
+        actions.push_back(*BatchAction::FromEffectRecord(*tint->GetParamRecord()));
+    }
+    const std::vector<std::uint8_t> script = ScriptBytes(actions);
+
+    const QImage picture = EndToEndPicture();
+    ProgramHarness program({"picture.png"}, [&](ProgramHarness& p) {
+        picture.save(QString::fromStdString(p.WorkFolder() + "/picture.png"));
+        picture.save(QString::fromStdString(p.WorkFolder() + "/one.bmp"), "BMP");
+        Inverted(picture).save(QString::fromStdString(p.WorkFolder() + "/two.png"));
+        picture.scaled(40, 30).save(QString::fromStdString(p.WorkFolder() + "/three.jpg"), "JPEG", 90);
+        std::filesystem::create_directories(p.ProgramFolder() + "/Scripts");
+        std::ofstream out(p.ProgramFolder() + "/Scripts/tint.vms", std::ios::binary);
+        out.write(reinterpret_cast<const char*>(script.data()), static_cast<std::streamsize>(script.size()));
+    });
+    ASSERT_TRUE(program.Started()) << program.StartError();
+    ASSERT_TRUE(program.WaitForMainWindow()) << program.Log();
+    const std::string work = program.WorkFolder();
+
+    {
+        MenuDriver menus(program);
+        ASSERT_TRUE(menus.Open(batch.menu));
+        ASSERT_TRUE(menus.Highlight(batch.entry, -1));
+        ASSERT_TRUE(menus.Choose());
+    }
+    ASSERT_TRUE(program.WaitForWindowCount(2)) << "File > Batchverwerking opened no window";
+    program.SettledScreen();
+    const XWindowInfo dialog = program.ProgramWindows().back();
+    const QPoint c = ClientOrigin(dialog.frame, kBatchClientWidth, kBatchClientHeight);
+    auto click = [&](int x, int y) {
+        program.X().Click(c.x() + x, c.y() + y);
+        program.SettledScreen(2s);
+    };
+    auto answerOpenDialog = [&](const std::string& names) {
+        ASSERT_TRUE(program.WaitForWindowCount(3)) << "no open dialog";
+        program.SettledScreen();
+        ASSERT_TRUE(program.X().Type(names));
+        ASSERT_TRUE(program.X().Key("Return"));
+        ASSERT_TRUE(PollUntil([&] { return program.ProgramWindows().size() == 2; }, 10s)) << "the open dialog stays";
+        program.SettledScreen();
+    };
+
+    // "Afbeelding toevoegen...": the three pictures.
+    click(4 + 344 + 62, 0 + 16 + 12);
+    answerOpenDialog("\"" + work + "/one.bmp\" \"" + work + "/two.png\" \"" + work + "/three.jpg\"");
+    // "Script laden...": the script dialog starts in the program folder's "Scripts".
+    click(4 + 240 + 54, 152 + 176 + 12);
+    answerOpenDialog("tint.vms");
+    // PNG, and the destination.
+    click(4 + 112 + 100, 364 + 18 + 10);
+    for (int i = 0; i < pngLine; ++i)
+        ASSERT_TRUE(program.X().Key("Down"));
+    ASSERT_TRUE(program.X().Key("Return"));
+    program.SettledScreen(2s);
+    std::filesystem::create_directories(work + "/out");
+    click(4 + 112 + 100, 364 + 50 + 10);
+    ASSERT_TRUE(program.X().Key("ctrl+a"));
+    ASSERT_TRUE(program.X().Type(lwplatform::FromHostPath(work + "/out")));
+    program.SettledScreen(2s);
+    click(8 + 36, 472 + 12);
+
+    const std::vector<std::string> names = {"one", "two", "three"};
+    ASSERT_TRUE(PollUntil([&] {
+        for (const std::string& n : names)
+            if (!std::filesystem::exists(work + "/out/" + n + ".png"))
+                return false;
+        return true;
+    }, 30s)) << "the run wrote no PNG files; " << program.Log();
+    ASSERT_TRUE(PollUntil([&] { return program.ProgramWindows().size() == 2; }, 10s));
+    SaveScreenshot(program.SettledScreen(), "batch_run_script_program.png");
+
+    // The same actions here, on the same inputs read by the same loader.
+    LoaderSrv loader;
+    LoaderSrv* previousLoader = SetCurrentLoaderSrv(&loader);
+    const std::vector<std::string> inputs = {"one.bmp", "two.png", "three.jpg"};
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        LW::Picture* in = nullptr;
+        LW::Picture* out = nullptr;
+        ASSERT_EQ(loader.Load(GFileName(lwplatform::FromHostPath(work + "/" + inputs[i]).c_str()), in, 0, false, false, nullptr), LoaderSrv::Loaded);
+        ASSERT_EQ(loader.Load(GFileName(lwplatform::FromHostPath(work + "/out/" + names[i] + ".png").c_str()), out, 0, false, false, nullptr), LoaderSrv::Loaded);
+        std::unique_ptr<LW::Picture> expected(in);
+        std::unique_ptr<LW::Picture> got(out);
+        const std::vector<std::uint32_t> flippedOnly = [&] {
+            std::unique_ptr<LW::Picture> copy(expected->Clone());
+            EXPECT_EQ(BatchActionFlipVertical(*copy, actions[0]), BatchApplyResult::Applied);
+            return BatchE2EPixels(*copy);
+        }();
+        EXPECT_EQ(BatchActionFlipVertical(*expected, actions[0]), BatchApplyResult::Applied);
+        EXPECT_EQ(BatchActionEffect(*expected, actions[1], {}), BatchApplyResult::Applied);
+        ASSERT_EQ(got->GetSize(), expected->GetSize()) << names[i];
+        EXPECT_EQ(BatchE2EPixels(*got), BatchE2EPixels(*expected)) << names[i] << ": flipped and tinted";
+        EXPECT_NE(BatchE2EPixels(*got), flippedOnly) << names[i] << ": the tint did not run";
+    }
+    SetCurrentLoaderSrv(previousLoader);
+    LW::SetEffectFactory(previousFactory);
     EXPECT_TRUE(program.Running()) << program.Log();
 }
