@@ -26,9 +26,9 @@ TBatchStatusDialog::TBatchStatusDialog(TComponent* owner, GImageFormat format, B
 {
     SetClientAreaSize(377, 288);
     SetCaption(LoadGStr(kStrRunCaption));
-    // No close box: the run ends by its own buttons.
+    // No border icons; the skin's frame still draws its close box, which MayClose refuses while
+    // files are converted.
     SetBorderIcons(TBorderIcons());
-    m_closeButtonShown = false;
     LogMemo = Place<TMemo>(this, 8, 8, 361, 177);
     LogMemo->SetReadOnly(true);
     LogMemo->SetScrollBars(ssVertical);

@@ -84,6 +84,7 @@ TEST_F(BatchStatusTest, OneFilePerTickTenMillisecondsApartThenTheFinish)
         }
         if (s.IsRunning()) {
             EXPECT_EQ(GetProgressSink(), static_cast<ProgressSink*>(&s));
+            EXPECT_FALSE(s.CloseWindow()) << "the run window does not close while files are converted";
         }
         lwplatform::test::AdvanceClock(5);
         return true;
