@@ -112,6 +112,33 @@ TEST_F(BatchScreenshotTest, TheRunWindowDuringAndAfterARun)
         EXPECT_GE(s.ProgressBar->Position(), 100);
         EXPECT_LT(s.ProgressBar->Position(), 200);
         EXPECT_TRUE(ShootBatchWindow(s.Handle(), "batch_run_during.png"));
+        // Read back from the window: the bar filled to its position's share, the status line
+        // showing text.
+        lwplatform::PaintPendingWindows();
+        const QImage shown = lwplatform::PresentedTopLevelImage(s.Handle()).convertToFormat(QImage::Format_RGB32);
+        RECT frame{};
+        GetWindowRect(s.Handle(), &frame);
+        POINT client{0, 0};
+        ClientToScreen(s.Handle(), &client);
+        const int ox = client.x - frame.left;
+        const int oy = client.y - frame.top;
+        const int barY = oy + 208 + 8;
+        const int barLeft = ox + 8 + 3;
+        const int barRight = ox + 8 + 361 - 3;
+        const QRgb fill = shown.pixel(barLeft + 1, barY);
+        int filledTo = barLeft;
+        for (int x = barLeft; x < barRight; ++x)
+            if (shown.pixel(x, barY) == fill)
+                filledTo = x;
+        const double shownShare = static_cast<double>(filledTo - barLeft) / (barRight - barLeft);
+        const double wantShare = static_cast<double>(s.ProgressBar->Position()) / s.ProgressBar->Max();
+        EXPECT_NEAR(shownShare, wantShare, 0.05);
+        const QRgb statusBackground = shown.pixel(ox + 8 + 360, oy + 232 + 8);
+        int textPixels = 0;
+        for (int x = ox + 8; x < ox + 8 + 120; ++x)
+            for (int y = oy + 232; y < oy + 232 + 17; ++y)
+                textPixels += shown.pixel(x, y) != statusBackground ? 1 : 0;
+        EXPECT_GT(textPixels, 20) << "the status line shows no text";
     };
     int idles = 0;
     lwplatform::test::SetModalIdleHook([&] {

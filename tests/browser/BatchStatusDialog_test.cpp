@@ -68,6 +68,14 @@ TEST_F(BatchStatusTest, OneFilePerTickTenMillisecondsApartThenTheFinish)
         int index;
     };
     std::vector<Seen> seen;
+    // The log's line count at each of its paints.
+    std::vector<int> paintedLines;
+    const TWndMethod previousLog = s.LogMemo->WindowProc;
+    s.LogMemo->WindowProc = [&](TMessage& m) {
+        if (m.Msg == WM_PAINT)
+            paintedLines.push_back(s.LogMemo->Lines()->Count());
+        previousLog(m);
+    };
     const std::uint64_t start = lwplatform::ClockMilliseconds();
     int idles = 0;
     lwplatform::test::SetModalIdleHook([&] {
@@ -91,7 +99,18 @@ TEST_F(BatchStatusTest, OneFilePerTickTenMillisecondsApartThenTheFinish)
     });
     EXPECT_EQ(s.Execute(), TBatchStatusDialog::kModalOk);
     lwplatform::test::SetModalIdleHook({});
+    s.LogMemo->WindowProc = previousLog;
     SetProgressSink(outer);
+
+    // The log is painted with each file's last line before the next file's first line comes.
+    const std::vector<std::string> lines = LogOf(s);
+    for (int file = 2; file <= 3; ++file) {
+        const auto next = std::find(lines.begin(), lines.end(), "Converteren afbeelding nr. " + std::to_string(file));
+        ASSERT_NE(next, lines.end());
+        const int before = static_cast<int>(next - lines.begin());
+        EXPECT_NE(std::find(paintedLines.begin(), paintedLines.end(), before), paintedLines.end())
+            << "no paint of the log between file " << file - 1 << " and file " << file;
+    }
 
     // The index grows by one per 10 ms of the clock: never two files in one tick, never a 100 ms
     // pause.
