@@ -3,8 +3,11 @@
 #include <memory>
 
 #include "app/Config.h"
+#include "app/UserLogSrv.h"
 #include "app/GradientPickerServices.h"
 #include "app/ShellServices.h"
+#include "browser/BatchDialog.h"
+#include "browser/BrowserHost.h"
 #include "controls/EncoderOptionsDialogs.h"
 #include "document/EffectFactory.h"
 #include "document/LassoToolModalSession.h"
@@ -53,9 +56,50 @@ public:
     const Core* core = nullptr;
 };
 
+// The Effects menu's place in the main window's menu bar.
+constexpr int kBatchEffectsMenuBarItem = 5;
+
+// The batch converter's view of the program: the main window's Effects menu, the core's settings
+// file, program folder, title texts and usage counts.
+class ProgramBrowserHost final : public BrowserHost {
+public:
+    TMenuItem* GetEffectsMenu() override
+    {
+        // The menu bar's sixth popup, whose items the Effects menu's building filled.
+        auto* main = dynamic_cast<SkinForm*>(mainForm);
+        if (!main || main->GetMenuBarButtonCount() <= kBatchEffectsMenuBarItem)
+            return nullptr;
+        return main->GetMenuBarItem(kBatchEffectsMenuBarItem);
+    }
+    void BringMainWindowToTop() override
+    {
+        if (auto* main = dynamic_cast<SkinForm*>(mainForm))
+            main->BringToTop();
+    }
+    GString FormatWithTitle(int stringId) override { return Core::FormatWithTitle(stringId); }
+    std::unique_ptr<GIniFile> OpenIniFile() override
+    {
+        return std::unique_ptr<GIniFile>(core ? core->GetIniFile() : nullptr);
+    }
+    GFileName GetProgramFolder() override
+    {
+        GFileName folder = core ? GFileName(*core) : GFileName();
+        folder.AddSeparator();
+        return folder;
+    }
+    void CountUsage(const GString& counter) override
+    {
+        if (core && core->GetUserLogSrv())
+            core->GetUserLogSrv()->Count(counter);
+    }
+    const Core* core = nullptr;
+    TComponent* mainForm = nullptr;
+};
+
 ConfigLoaderSettings g_wiredLoaderSettings;
 // The filter plug-in host: its table lives as long as the program (the libraries stay loaded).
 PSPluginHost g_wiredPluginHost;
+ProgramBrowserHost g_wiredBrowserHost;
 ProgramToolHost g_wiredToolHost;
 // The gradient library of the program's folder, and the picker that shows the settings' gradient.
 std::unique_ptr<Gradients> g_wiredGradients;
@@ -92,7 +136,11 @@ MainFormsFactories ProgramFormsFactories()
     w.valueDialog = [](TComponent* owner) -> std::unique_ptr<ValueDialog> {
         return std::make_unique<TVignetteDialog>(owner);
     };
-    w.batchDialog = {};    // the batch converter
+    // The batch converter, with the main window that opens it as its owner.
+    w.batchDialog = [](TComponent* owner) -> BatchDialogPort* {
+        g_wiredBrowserHost.mainForm = owner;
+        return new TBatchDialog(owner, g_wiredBrowserHost);
+    };
     w.layoutPrint = {};    // the print layout window
     w.mergeImages = {};    // the panorama merge dialog
     w.captureDialog = {};  // screen capture
@@ -133,6 +181,7 @@ void WireProgram(Core& core)
     SetLoaderSettings(&g_wiredLoaderSettings);
     g_wiredToolHost.core = &core;
     SetToolHost(&g_wiredToolHost);
+    g_wiredBrowserHost.core = &core;
     // The magnetic lasso's path search, one for each lasso session.
     LW::SetLiveWireMaker([] { return std::make_unique<LiveWire>(); });
     // The gradient library is read from the program folder (through the tool host) before the
@@ -189,6 +238,8 @@ void UnwireProgram()
         g_wiredToolHost.core->GetEffectSrv()->SetPluginHost(nullptr);
     g_wiredPluginHost.Clear();
     g_wiredToolHost.core = nullptr;
+    g_wiredBrowserHost.core = nullptr;
+    g_wiredBrowserHost.mainForm = nullptr;
     SetLoaderSettings(nullptr);
     SetLoaderDialogs(nullptr);
     LW::SetEffectFactory(nullptr);

@@ -5,6 +5,7 @@
 #include <QImage>
 
 #include "app/PicFrame.h"
+#include "browser/BatchDialog.h"
 #include "app/ProgramWiring.h"
 #include "tools/LiveWire.h"
 #include "tools/ToolHost.h"
@@ -77,6 +78,10 @@ TEST_F(ProgramWiringTest, WiringInstallsTheServicesOfTheCoreAndTheSettingsAndUnw
         const std::unique_ptr<LW::ProgressDialog> progress(LW::CreateProgressDialog());
         EXPECT_NE(dynamic_cast<TProgressDialog*>(progress.get()), nullptr);
         const MainFormsFactories forms = ProgramFormsFactories();
+        // The batch converter.
+        ASSERT_TRUE(forms.mainWindow.batchDialog);
+        const std::unique_ptr<BatchDialogPort> batch(forms.mainWindow.batchDialog(nullptr));
+        EXPECT_NE(dynamic_cast<TBatchDialog*>(batch.get()), nullptr);
         ASSERT_TRUE(forms.mainWindow.valueDialog);
         EXPECT_NE(dynamic_cast<TVignetteDialog*>(forms.mainWindow.valueDialog(nullptr).get()), nullptr);
         // The warp button's window.

@@ -1,0 +1,32 @@
+// What the image browser and the batch converter need of the program's main window and shell:
+// its Effects menu, bringing it to the top, texts with the program title, the settings file, the
+// program folder and the usage counts. The program implements it from its main window; tests use
+// a fake.
+#pragma once
+
+#include <memory>
+
+#include "libs/GCL/GFileName.h"
+#include "libs/GCL/GIniFile.h"
+#include "libs/GCL/GString.h"
+
+class TMenuItem;
+
+class BrowserHost {
+public:
+    // The main window's Effects menu (its items: captions, Tag with the effect id in the low
+    // byte, sub-menus, "-" separators); null when there is none.
+    virtual TMenuItem* GetEffectsMenu() = 0;
+    virtual void BringMainWindowToTop() = 0;
+    // The string-table text with "%s" replaced by the program title.
+    virtual GString FormatWithTitle(int stringId) = 0;
+    // The settings file (a new object for the caller); null when it cannot be reached.
+    virtual std::unique_ptr<GIniFile> OpenIniFile() = 0;
+    // The program folder with its trailing backslash.
+    virtual GFileName GetProgramFolder() = 0;
+    // Adds one to the named usage counter.
+    virtual void CountUsage(const GString& counter) = 0;
+
+protected:
+    ~BrowserHost() = default;
+};
