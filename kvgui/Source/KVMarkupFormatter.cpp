@@ -1,0 +1,186 @@
+#include "kvgui/Source/KVMarkupFormatter.h"
+
+#include "platform/win32/WinGdi.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr size_t kMarkupMaxCachedFonts = 64;
+
+int32_t MarkupRectWidth(const RECT& r)
+{
+    return r.right - r.left;
+}
+
+int32_t MarkupRectHeight(const RECT& r)
+{
+    return r.bottom - r.top;
+}
+
+} // namespace
+
+void SimpleFormatter::Format(const SharedRef<IRenderTarget>& target, const RECT* rect,
+                             const SharedRef<IGraphicalEntity>& entity)
+{
+    if (!m_owner || !rect)
+        return;
+    IGraphicalEntity* owner = m_owner;
+    // The owner may be the last holder of runs that the entity shares; keep it while laying out.
+    const SharedRef<IGraphicalEntity> heldOwner = owner->weak_from_this().lock();
+    owner->RemoveAllChildren();
+    if (!entity)
+        return;
+
+    const int64_t width = MarkupRectWidth(*rect);
+    bool newLine = true;
+    bool newBlock = true;
+    int32_t maxDescent = 0;
+    RECT lineRect{0, 0, 0, 0};
+    int32_t lineY = 0;
+    int64_t x = 0;
+    SharedRef<IGraphicalEntity> line;
+    SharedRef<IGraphicalEntity> block;
+
+    for (int i = 0; i < entity->GetChildCount(); ++i) {
+        SharedRef<IGraphicalEntity> child;
+        entity->GetChild(&child, &i);
+        if (!child)
+            continue;
+        if (child->IsContainer()) {
+            owner->AddChild(child);
+            continue;
+        }
+        RECT childRect{};
+        child->Measure(&childRect, target);
+        const int32_t childWidth = MarkupRectWidth(childRect);
+        const int32_t childHeight = MarkupRectHeight(childRect);
+        maxDescent = std::max(maxDescent, child->GetDescent());
+        if (width < x + childWidth || child->IsLineBreak())
+            newLine = true;
+        if (newBlock) {
+            block = std::make_shared<FormattingEntity>();
+            owner->AddChild(block);
+            newBlock = false;
+        }
+        if (newLine) {
+            lineY += MarkupRectHeight(lineRect);
+            x = 0;
+            line = std::make_shared<FormattingEntity>();
+            const POINT at{0, lineY};
+            line->SetPosition(&at);
+            block->AddChild(line);
+            newLine = false;
+        }
+        if (!child->IsLineBreak() && (childHeight > 0 || childWidth > 0)) {
+            line->AddChild(child);
+            LayoutLine(line, target, &lineRect, maxDescent, rect);
+        }
+        x += childWidth;
+    }
+}
+
+void SimpleFormatter::LayoutLine(const SharedRef<IGraphicalEntity>& line, const SharedRef<IRenderTarget>& target,
+                                 RECT* lineRect, int32_t maxDescent, const RECT* rect)
+{
+    POINT linePos{};
+    line->GetPosition(&linePos);
+    line->Measure(lineRect, target);
+    const int32_t lineWidth = MarkupRectWidth(*lineRect);
+    const int32_t lineHeight = MarkupRectHeight(*lineRect);
+    const int32_t rectWidth = MarkupRectWidth(*rect);
+    const int32_t rectHeight = MarkupRectHeight(*rect);
+
+    int32_t offset = 0;
+    if (m_horizontal == kCentre)
+        offset = (rectWidth - lineWidth) / 2;
+    else if (m_horizontal == kRight)
+        offset = rectWidth - lineWidth;
+    lineRect->left = offset;
+    lineRect->right = offset + lineWidth;
+    if (m_vertical == 1) {
+        lineRect->top = (rectHeight - lineHeight) / 2;
+        lineRect->bottom = lineRect->top + lineHeight;
+    } else if (m_vertical == 2) {
+        lineRect->top = rectHeight - lineHeight;
+        lineRect->bottom = rectHeight;
+    }
+
+    int32_t x = offset;
+    for (int i = 0; i < line->GetChildCount(); ++i) {
+        SharedRef<IGraphicalEntity> run;
+        line->GetChild(&run, &i);
+        if (!run)
+            continue;
+        RECT size{};
+        run->GetSize(&size);
+        const int32_t runHeight = MarkupRectHeight(size);
+        const int32_t y = linePos.y + (lineHeight - runHeight) - (maxDescent - run->GetDescent());
+        run->SetPosition(&x, &y);
+        x += MarkupRectWidth(size);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+
+GDIRenderTarget::~GDIRenderTarget()
+{
+    for (auto& [key, font] : m_fonts)
+        DeleteObject(font);
+}
+
+HFONT GDIRenderTarget::FontFor(const EntityFormat& f)
+{
+    FontKey key{f.height,    f.width,       f.escapement,   f.orientation,  f.weight,  f.italic,
+                f.underline, f.strikeOut,   f.charSet,      f.outPrecision, f.clipPrecision, f.quality,
+                f.pitchAndFamily, f.faceName};
+    auto it = m_fonts.find(key);
+    if (it != m_fonts.end())
+        return it->second;
+    if (m_fonts.size() >= kMarkupMaxCachedFonts) {
+        for (auto& [k, font] : m_fonts)
+            DeleteObject(font);
+        m_fonts.clear();
+    }
+    HFONT font = CreateFontA(f.height, f.width, f.escapement, f.orientation, f.weight, f.italic, f.underline,
+                             f.strikeOut, f.charSet, f.outPrecision, f.clipPrecision, f.quality, f.pitchAndFamily,
+                             f.faceName.c_str());
+    if (font)
+        m_fonts.emplace(std::move(key), font);
+    return font;
+}
+
+EntitySize* GDIRenderTarget::DrawText(EntitySize* size, const std::string& text, const EntityFormat* format,
+                                      const RECT* rect, int* descent, const int* flags)
+{
+    RECT copy = rect ? *rect : RECT{0, 0, 0, 0};
+    if (m_dc && format) {
+        HFONT font = FontFor(*format);
+        HGDIOBJ previous = font ? SelectObject(m_dc, font) : nullptr;
+        TEXTMETRICA metrics{};
+        if (GetTextMetricsA(m_dc, &metrics) && descent)
+            *descent = metrics.tmDescent;
+        SetBkMode(m_dc, TRANSPARENT);
+        SetTextColor(m_dc, RGB(format->color.red, format->color.green, format->color.blue));
+        const UINT drawFlags = static_cast<UINT>(flags ? *flags : 0) | DT_NOPREFIX;
+        DrawTextA(m_dc, text.data(), static_cast<int>(std::min<size_t>(text.size(), INT32_MAX)), &copy, drawFlags);
+        if (previous)
+            SelectObject(m_dc, previous);
+    }
+    if (size) {
+        size->width = copy.right - copy.left;
+        size->height = copy.bottom - copy.top;
+    }
+    return size;
+}
+
+void GDIRenderTarget::FillRect(const int* left, const int* top, const int* right, const int* bottom,
+                               const EntityColor* color)
+{
+    if (!m_dc || !left || !top || !right || !bottom || !color)
+        return;
+    const COLORREF c = RGB(color->red, color->green, color->blue);
+    SetBkColor(m_dc, c);
+    const RECT r{*left, *top, *right, *bottom};
+    ExtTextOutA(m_dc, 0, 0, ETO_OPAQUE, &r, nullptr, 0, nullptr);
+}
