@@ -160,6 +160,9 @@ public:
     IGraphicalEntity* GetParent() const override { return m_parent; }
     void SetParent(IGraphicalEntity* parent) override { m_parent = parent; }
 
+    // The formatter, which for a built tree carries the alignment the markup's root asked for.
+    SharedRef<IFormatter> GetFormatter() const { return m_formatter; }
+
     // Lays the entity's children out into the rectangle; the lines become this container's
     // children.
     void Format(const SharedRef<IGraphicalEntity>& entity, const SharedRef<IRenderTarget>& target, const RECT* rect);
