@@ -41,6 +41,15 @@ void SimpleFormatter::Format(const SharedRef<IRenderTarget>& target, const RECT*
     int64_t x = 0;
     SharedRef<IGraphicalEntity> line;
     SharedRef<IGraphicalEntity> block;
+    // A line is laid out once, when it is complete, with the largest descent as of its last
+    // placed run: the same positions as laying it out again after every placement, in linear time.
+    SharedRef<IGraphicalEntity> pending;
+    int32_t pendingDescent = 0;
+    auto layoutPending = [&] {
+        if (pending)
+            LayoutLine(pending, target, &lineRect, pendingDescent, rect);
+        pending.reset();
+    };
 
     for (int i = 0; i < entity->GetChildCount(); ++i) {
         SharedRef<IGraphicalEntity> child;
@@ -64,6 +73,7 @@ void SimpleFormatter::Format(const SharedRef<IRenderTarget>& target, const RECT*
             newBlock = false;
         }
         if (newLine) {
+            layoutPending();
             lineY += MarkupRectHeight(lineRect);
             x = 0;
             line = std::make_shared<FormattingEntity>();
@@ -74,10 +84,12 @@ void SimpleFormatter::Format(const SharedRef<IRenderTarget>& target, const RECT*
         }
         if (!child->IsLineBreak() && (childHeight > 0 || childWidth > 0)) {
             line->AddChild(child);
-            LayoutLine(line, target, &lineRect, maxDescent, rect);
+            pending = line;
+            pendingDescent = maxDescent;
         }
         x += childWidth;
     }
+    layoutPending();
 }
 
 void SimpleFormatter::LayoutLine(const SharedRef<IGraphicalEntity>& line, const SharedRef<IRenderTarget>& target,
