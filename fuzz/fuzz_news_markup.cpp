@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+// The render target draws text through Qt, which starts fontconfig.
+#include "FuzzFontconfigLeaks.h"
 #include "kvgui/Source/KVEntityBuilder.h"
 #include "kvgui/Source/KVMarkupFormatter.h"
 #include "platform/win32/WinGdi.h"
