@@ -137,45 +137,62 @@ void SimpleFormatter::LayoutLine(const SharedRef<IGraphicalEntity>& line, const 
 
 GDIRenderTarget::~GDIRenderTarget()
 {
-    for (auto& [key, font] : m_fonts)
-        DeleteObject(font);
+    for (auto& [key, cached] : m_fonts)
+        DeleteObject(cached.font);
 }
 
-HFONT GDIRenderTarget::FontFor(const EntityFormat& f)
+GDIRenderTarget::CachedFont* GDIRenderTarget::FontFor(const EntityFormat& f)
 {
     FontKey key{f.height,    f.width,       f.escapement,   f.orientation,  f.weight,  f.italic,
                 f.underline, f.strikeOut,   f.charSet,      f.outPrecision, f.clipPrecision, f.quality,
                 f.pitchAndFamily, f.faceName};
     auto it = m_fonts.find(key);
     if (it != m_fonts.end())
-        return it->second;
+        return &it->second;
     if (m_fonts.size() >= kMarkupMaxCachedFonts) {
-        for (auto& [k, font] : m_fonts)
-            DeleteObject(font);
+        for (auto& [k, cached] : m_fonts)
+            DeleteObject(cached.font);
         m_fonts.clear();
     }
     HFONT font = CreateFontA(f.height, f.width, f.escapement, f.orientation, f.weight, f.italic, f.underline,
                              f.strikeOut, f.charSet, f.outPrecision, f.clipPrecision, f.quality, f.pitchAndFamily,
                              f.faceName.c_str());
-    if (font)
-        m_fonts.emplace(std::move(key), font);
-    return font;
+    if (!font)
+        return nullptr;
+    CachedFont cached{font, 0, false};
+    return &m_fonts.emplace(std::move(key), cached).first->second;
 }
 
 EntitySize* GDIRenderTarget::DrawText(EntitySize* size, const std::string& text, const EntityFormat* format,
                                       const RECT* rect, int* descent, const int* flags)
 {
     RECT copy = rect ? *rect : RECT{0, 0, 0, 0};
+    const UINT drawFlags = static_cast<UINT>(flags ? *flags : 0) | DT_NOPREFIX;
     if (m_dc && format) {
-        HFONT font = FontFor(*format);
-        HGDIOBJ previous = font ? SelectObject(m_dc, font) : nullptr;
-        TEXTMETRICA metrics{};
-        if (GetTextMetricsA(m_dc, &metrics) && descent)
-            *descent = metrics.tmDescent;
-        SetBkMode(m_dc, TRANSPARENT);
-        SetTextColor(m_dc, RGB(format->color.red, format->color.green, format->color.blue));
-        const UINT drawFlags = static_cast<UINT>(flags ? *flags : 0) | DT_NOPREFIX;
-        DrawTextA(m_dc, text.data(), static_cast<int>(std::min<size_t>(text.size(), INT32_MAX)), &copy, drawFlags);
+        CachedFont* cached = FontFor(*format);
+        HGDIOBJ previous = cached ? SelectObject(m_dc, cached->font) : nullptr;
+        if (!cached || !cached->metricsKnown) {
+            TEXTMETRICA metrics{};
+            const bool known = GetTextMetricsA(m_dc, &metrics);
+            if (known && cached) {
+                cached->descent = metrics.tmDescent;
+                cached->metricsKnown = true;
+            }
+            if (known && descent)
+                *descent = metrics.tmDescent;
+        } else if (descent) {
+            *descent = cached->descent;
+        }
+        // Blanks without underline or strike-out leave no ink with the transparent background:
+        // only their size is needed.
+        const bool blank = !(drawFlags & DT_CALCRECT) && !format->underline && !format->strikeOut &&
+                           text.find_first_not_of(' ') == std::string::npos;
+        if (!blank) {
+            SetBkMode(m_dc, TRANSPARENT);
+            SetTextColor(m_dc, RGB(format->color.red, format->color.green, format->color.blue));
+            DrawTextA(m_dc, text.data(), static_cast<int>(std::min<size_t>(text.size(), INT32_MAX)), &copy,
+                      drawFlags);
+        }
         if (previous)
             SelectObject(m_dc, previous);
     }

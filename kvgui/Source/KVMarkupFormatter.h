@@ -38,7 +38,7 @@ private:
 };
 
 // Draws on a device context that the caller keeps valid while the target is used. The fonts it
-// creates are kept per format until the target goes.
+// creates, and their descents, are kept per format until the target goes.
 class GDIRenderTarget : public IRenderTarget {
 public:
     explicit GDIRenderTarget(HDC dc) : m_dc(dc) {}
@@ -52,10 +52,15 @@ public:
                          int* descent, const int* flags) override;
 
 private:
-    HFONT FontFor(const EntityFormat& format);
+    struct CachedFont {
+        HFONT font;
+        int descent;
+        bool metricsKnown;
+    };
+    CachedFont* FontFor(const EntityFormat& format);
 
     HDC m_dc;
     using FontKey = std::tuple<int32_t, int32_t, int32_t, int32_t, int32_t, uint8_t, uint8_t, uint8_t, uint8_t, uint8_t,
                                uint8_t, uint8_t, uint8_t, std::string>;
-    std::map<FontKey, HFONT> m_fonts;
+    std::map<FontKey, CachedFont> m_fonts;
 };

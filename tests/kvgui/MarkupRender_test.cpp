@@ -98,6 +98,18 @@ TEST_F(MarkupCanvas, MeasuringDrawsNothingDrawingUsesTheFormat)
             red |= At(x, y) == 0xC80000;
     EXPECT_TRUE(red);
 
+    // Blanks: no ink unless underlined; the size and descent as for any text.
+    EntityFormat plain;
+    const RECT blankRect{10, 150, 60, 170};
+    int blankDescent = -1;
+    target.DrawText(&size, "   ", &plain, &blankRect, &blankDescent, &none);
+    EXPECT_EQ(size.width, 50);
+    EXPECT_GT(blankDescent, 0);
+    EXPECT_EQ(InkIn(10, 150, 60, 170), 0);
+    plain.underline = 1;
+    target.DrawText(&size, "   ", &plain, &blankRect, &blankDescent, &none);
+    EXPECT_GT(InkIn(10, 150, 60, 170), 0) << "an underlined blank draws its line";
+
     const int l = 300, t = 200, r = 320, b = 210;
     const EntityColor green{0, 160, 0};
     target.FillRect(&l, &t, &r, &b, &green);
