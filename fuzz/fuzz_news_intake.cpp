@@ -52,7 +52,8 @@ private:
     {
         std::memset(out, 0, n);
         const std::size_t k = std::min(n, m_data.size() - m_at);
-        std::memcpy(out, m_data.data() + m_at, k);
+        if (k > 0)
+            std::memcpy(out, m_data.data() + m_at, k);
         m_at += k;
     }
     HRESULT Serve(NewsItemRecord* record)
