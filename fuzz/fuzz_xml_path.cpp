@@ -11,7 +11,7 @@
 
 #include "libs/GCL/GString.h"
 #include "libs/XML/PathAccessXmlDoc.h"
-#include "libs/XML/XmlNestingScan.h"
+#include "platform/com/XmlNestingScan.h"
 #include "platform/win32/WinMessageBox.h"
 
 namespace {

@@ -8,7 +8,7 @@ packages=(
   clang libclang-rt-14-dev lld
   qt6-base-dev qt6-base-dev-tools
   zlib1g-dev libpng-dev libjpeg62-turbo-dev libturbojpeg0-dev libtiff-dev
-  libtinyxml-dev libminizip-dev libgif-dev libwmf-dev
+  libtinyxml-dev libminizip-dev libgif-dev libwmf-dev libcurl4-openssl-dev ca-certificates
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   xdg-utils fonts-dejavu-core fontconfig xvfb xauth libxtst-dev libxcb1-dev
   netpbm imagemagick xdotool libtiff-tools libjpeg-turbo-progs libimage-exiftool-perl unzip locales

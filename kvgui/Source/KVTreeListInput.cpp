@@ -9,11 +9,11 @@
 
 namespace {
 
-constexpr UINT kSelected = 0x02;
-constexpr UINT kExpanded = 0x04;
+constexpr UINT kInputSelected = 0x02;
+constexpr UINT kInputExpanded = 0x04;
 constexpr UINT kMovable = 0x10;
-constexpr UINT kChecked = 0x20;
-constexpr UINT kUnchecked = 0x40;
+constexpr UINT kInputChecked = 0x20;
+constexpr UINT kInputUnchecked = 0x40;
 
 
 POINT PointOf(LPARAM lParam) { return POINT{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))}; }
@@ -46,7 +46,7 @@ bool CKVTreeListCtrl::InTree(TreeElement* element) const
 void CKVTreeListCtrl::DeselectAll()
 {
     for (TreeElement* e = FirstChild(&m_root); e; e = NextInTree(e))
-        e->state &= ~kSelected;
+        e->state &= ~kInputSelected;
 }
 
 // Selects the items between two items of the display order, both included, in either order.
@@ -72,7 +72,7 @@ void CKVTreeListCtrl::SelectRange(TreeElement* from, TreeElement* to)
     if (!found)
         std::swap(first, last);
     for (TreeElement* e = first; e; e = next(e)) {
-        e->state |= kSelected;
+        e->state |= kInputSelected;
         if (e == last)
             break;
     }
@@ -83,7 +83,7 @@ void CKVTreeListCtrl::ClickSelect(HTREEITEM item, UINT keyFlags, int cause)
     if (!item || IsSpecial(item))
         return;
     TreeElement* e = Element(item);
-    const bool wasSelected = e->state & kSelected;
+    const bool wasSelected = e->state & kInputSelected;
     const bool multiple = m_style & KVTV_MULTIPLE_SELECTION;
     const bool ctrl = keyFlags & MK_CONTROL;
     TreeElement* anchor = Element(GetNextItem(nullptr, TVGN_CARET));
@@ -93,9 +93,9 @@ void CKVTreeListCtrl::ClickSelect(HTREEITEM item, UINT keyFlags, int cause)
             SelectRange(anchor ? anchor : e, e);
     }
     if (wasSelected && ((m_style & KVTV_ALTERNATE_SELECTION) || ctrl))
-        e->state &= ~kSelected;
+        e->state &= ~kInputSelected;
     else
-        e->state |= kSelected;
+        e->state |= kInputSelected;
     Notify(TLCN_SELCHANGED, cause);
 }
 
@@ -105,7 +105,7 @@ BOOL CKVTreeListCtrl::SelectItemEx(HTREEITEM item, BOOL extend)
         return FALSE;
     if (!((m_style & KVTV_MULTIPLE_SELECTION) && extend))
         DeselectAll();
-    Element(item)->state |= kSelected;
+    Element(item)->state |= kInputSelected;
     if (!(m_style & KVTV_TVS_DISABLEDRAGDROP))
         RebuildDragList();
     Repaint();
@@ -164,7 +164,7 @@ HTREEITEM CKVTreeListCtrl::HitTestPoint(POINT client, bool* missedIcon)
             }
             return Handle(e);
         }
-        if (descend && (e->state & kExpanded) && e->children.count > 0) {
+        if (descend && (e->state & kInputExpanded) && e->children.count > 0) {
             e = FirstChild(e);
             continue;
         }
@@ -193,7 +193,7 @@ bool CKVTreeListCtrl::ButtonHit(TreeElement* e, POINT content)
 
 bool CKVTreeListCtrl::CheckBoxHit(TreeElement* e, POINT content)
 {
-    if (!(m_style & KVTV_CHECKBOXES) || !(e->state & (kChecked | kUnchecked)))
+    if (!(m_style & KVTV_CHECKBOXES) || !(e->state & (kInputChecked | kInputUnchecked)))
         return false;
     const int left = e->rect.left + ((m_style & KVTV_TVS_HASBUTTONS) ? m_buttonWidth : 0);
     return content.x >= left && content.x < left + m_buttonWidth;
@@ -201,7 +201,7 @@ bool CKVTreeListCtrl::CheckBoxHit(TreeElement* e, POINT content)
 
 void CKVTreeListCtrl::ToggleCheck(TreeElement* e)
 {
-    e->state ^= kChecked | kUnchecked;
+    e->state ^= kInputChecked | kInputUnchecked;
     Repaint();
     Notify(TLCN_ITEMCHECKED, reinterpret_cast<LPARAM>(Handle(e)));
 }
@@ -422,8 +422,8 @@ void CKVTreeListCtrl::UpdateBand()
     for (TreeElement* e = FirstChild(&m_root); e; e = NextInTree(e)) {
         RECT inside{};
         const bool in = ::IntersectRect(&inside, &e->rect, &band) != FALSE;
-        if (in != ((e->state & kSelected) != 0)) {
-            e->state ^= kSelected;
+        if (in != ((e->state & kInputSelected) != 0)) {
+            e->state ^= kInputSelected;
             changed = true;
         }
     }
@@ -487,7 +487,7 @@ HTREEITEM CKVTreeListCtrl::KeyTarget(WPARAM key, HTREEITEM caret, bool extend)
     const int columns = std::max(1, RectWidth(m_rects.item) / std::max(m_tileWidth, 1));
     const int perColumn = std::max(1, static_cast<int>(GetVisibleCount()));
     auto endOfRun = [&](HTREEITEM from) {
-        for (HTREEITEM n = GetNextVisibleItem(from); n && (Element(n)->state & kSelected); n = GetNextVisibleItem(n))
+        for (HTREEITEM n = GetNextVisibleItem(from); n && (Element(n)->state & kInputSelected); n = GetNextVisibleItem(n))
             from = n;
         return from;
     };
@@ -532,11 +532,11 @@ void CKVTreeListCtrl::DeleteSelected()
     // Deleting an item frees its subtree: an item below another listed one goes with it.
     std::vector<TreeElement*> selected;
     for (TreeElement* e = FirstChild(&m_root); e; e = NextInTree(e))
-        if (e->state & kSelected)
+        if (e->state & kInputSelected)
             selected.push_back(e);
     auto listedAbove = [&](TreeElement* e) {
         for (TreeElement* p = e->parent; p && p != &m_root; p = p->parent)
-            if (p->state & kSelected)
+            if (p->state & kInputSelected)
                 return true;
         return false;
     };
@@ -572,7 +572,7 @@ void CKVTreeListCtrl::OnKey(UINT message, WPARAM key, LPARAM flags)
         }
         return;
     case VK_SPACE:
-        if (caret && (m_style & KVTV_CHECKBOXES) && (Element(caret)->state & (kChecked | kUnchecked)))
+        if (caret && (m_style & KVTV_CHECKBOXES) && (Element(caret)->state & (kInputChecked | kInputUnchecked)))
             ToggleCheck(Element(caret));
         return;
     case VK_PRIOR:

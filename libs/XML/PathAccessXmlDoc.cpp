@@ -5,7 +5,7 @@
 #include "libs/GCL/GDebug.h"
 #include "libs/GCL/GFileStream.h"
 #include "libs/GCL/GStringVector.h"
-#include "libs/XML/XmlNestingScan.h"
+#include "platform/com/XmlNestingScan.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 #include "libs/XML/PathAccessXmlDoc.h"
-#include "libs/XML/XmlNestingScan.h"
+#include "platform/com/XmlNestingScan.h"
 
 #include "libs/GCL/GFileStream.h"
 #include "platform/win32/WinFile.h"

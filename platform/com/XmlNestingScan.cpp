@@ -1,4 +1,4 @@
-#include "libs/XML/XmlNestingScan.h"
+#include "platform/com/XmlNestingScan.h"
 
 #include <cctype>
 #include <cstring>

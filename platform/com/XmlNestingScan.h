@@ -1,8 +1,8 @@
 // The element nesting depth that the XML parser would reach on a text, found without recursion.
 //
-// The parser under PathAccessXmlDoc descends recursively, one level per open element, and so
-// does the destruction of the tree it builds: a text nested deeply enough would exhaust the
-// stack. This scanner walks the text with the parser's own rules for where markup, text,
+// The XML parser the program's readers use (TinyXML) descends recursively, one level per open
+// element, and so does the destruction of the tree it builds: a text nested deeply enough would
+// exhaust the stack. This scanner walks the text with the parser's own rules for where markup, text,
 // comments, CDATA sections, attribute values and entities end (including its reading of
 // multi-byte UTF-8 characters once a declaration or byte order mark selects UTF-8), keeping the
 // open elements on a counter instead of the stack. Where the parser stops with an error the scan
