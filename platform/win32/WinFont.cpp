@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <string>
+#include <unordered_map>
 
 using namespace lwplatform::gdi;
 
@@ -97,9 +99,11 @@ bool lwplatform::EnsureGuiApplication()
 
 namespace lwplatform::gdi {
 
-QFont QFontOf(const LOGFONTA& lf)
+namespace {
+
+// Builds the Qt font of a logical font (see QFontOf).
+QFont BuildQFontOf(const LOGFONTA& lf)
 {
-    EnsureGuiApplication();
     QFont f;
     f.setFamilies(FamiliesFor(lf));
     f.setStyleHint((lf.lfPitchAndFamily & 0x3) == FIXED_PITCH ? QFont::Monospace : QFont::SansSerif);
@@ -138,6 +142,48 @@ QFont QFontOf(const LOGFONTA& lf)
         if (avg > 0)
             f.setStretch(static_cast<int>(std::clamp<qint64>(static_cast<qint64>(lf.lfWidth) * 100 / avg, 1, 4000)));
     }
+    return f;
+}
+
+// Qt fonts already built, by their logical font: text is drawn and measured a run at a time, and
+// finding the matching face anew for every run cost more than the drawing itself. A logical font
+// always gives the same Qt font, so the cache needs no invalidation; it is emptied when full.
+struct QFontCacheOfLogFont {
+    std::mutex mutex;
+    std::unordered_map<std::string, QFont> fonts;
+};
+
+QFontCacheOfLogFont& TheQFontCache()
+{
+    static QFontCacheOfLogFont cache;
+    return cache;
+}
+
+constexpr std::size_t kQFontCacheLimit = 512;
+
+} // namespace
+
+QFont QFontOf(const LOGFONTA& lf)
+{
+    EnsureGuiApplication();
+    // The key: every field, the face name up to its end (bytes after it do not count).
+    LOGFONTA key = lf;
+    const std::size_t faceLength = strnlen(key.lfFaceName, LF_FACESIZE);
+    std::memset(key.lfFaceName + faceLength, 0, LF_FACESIZE - faceLength);
+    std::string id(sizeof key, '\0');
+    std::memcpy(id.data(), &key, sizeof key);
+    QFontCacheOfLogFont& cache = TheQFontCache();
+    {
+        std::lock_guard<std::mutex> lock(cache.mutex);
+        const auto found = cache.fonts.find(id);
+        if (found != cache.fonts.end())
+            return found->second;
+    }
+    const QFont f = BuildQFontOf(lf);
+    std::lock_guard<std::mutex> lock(cache.mutex);
+    if (cache.fonts.size() >= kQFontCacheLimit)
+        cache.fonts.clear();
+    cache.fonts.emplace(std::move(id), f);
     return f;
 }
 
