@@ -13,8 +13,7 @@ extern const std::size_t kProgramDialogCount;
 extern const EmbeddedResource kProgramCursors[];
 extern const std::size_t kProgramCursorCount;
 // The tutor's dialog templates ("TUTOR_..."), table written by resources/CMakeLists.txt.
-extern const EmbeddedResource kTutorTemplates[];
-extern const std::size_t kTutorTemplateCount;
+std::size_t TutorTemplateTable(const EmbeddedResource*& table);
 extern const unsigned char kBitmapSepia[];
 extern const std::size_t kBitmapSepiaSize;
 extern const unsigned char kBitmapTrackBar_RAIL[];
@@ -94,8 +93,10 @@ bool RegisterProgramResources()
             registered = lwplatform::RegisterResource(program, RT_GROUP_CURSOR, c.name, c.language, c.data, c.size) &&
                          registered;
         }
-        for (std::size_t i = 0; i < kTutorTemplateCount; ++i) {
-            const EmbeddedResource& t = kTutorTemplates[i];
+        const EmbeddedResource* tutorTemplates = nullptr;
+        const std::size_t tutorTemplateCount = TutorTemplateTable(tutorTemplates);
+        for (std::size_t i = 0; i < tutorTemplateCount; ++i) {
+            const EmbeddedResource& t = tutorTemplates[i];
             registered = lwplatform::RegisterResource(program, RT_RCDATA, t.name, t.language, t.data, t.size) &&
                          registered;
         }
