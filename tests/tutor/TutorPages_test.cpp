@@ -19,8 +19,8 @@ protected:
     {
         if (!m_tutor) {
             m_tutor = std::make_unique<Tutor>(nullptr);
-            m_tutor->SetBounds(0, 0, 290, 900);
-            m_tutor->SetParentWindow(Form(290, 900));
+            m_tutor->SetBounds(0, 0, 290, 640);
+            m_tutor->SetParentWindow(Form(290, 640));
         }
         return *m_tutor;
     }
