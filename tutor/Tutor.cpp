@@ -163,8 +163,11 @@ Tutor::Tutor(GcContainer* owner) : GcPanel(owner, new BorderLayout())
     m_categories[1] = new DetailedImageEditingDlg(this, "TUTOR_CAT_2", this);
     m_categories[2] = new EffectsAndFiltersDlg(this, "TUTOR_CAT_3", this);
     m_categories[3] = new ChangeImageFormatDlg(this, "TUTOR_CAT_4", this);
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < 4; ++i) {
         m_snaps[i] = new GcSnapPanel(this, m_categories[i]);
+        // A section is as high as its header and, while open, its links.
+        m_snaps[i]->SetSizeFixed(false);
+    }
 
     for (GcSnapPanel* snap : m_snaps)
         snap->SetColor(kTutorSnapColor);

@@ -80,8 +80,12 @@ TEST_F(TutorPanelTest, LinksCarryPagesOneToNineteenInOrderAndStartThem)
     // A click on the third category's second link and on the fourth's last.
     auto* third = static_cast<EffectsAndFiltersDlg*>(t.GetCategory(2));
     auto* fourth = static_cast<ChangeImageFormatDlg*>(t.GetCategory(3));
-    third->LinkPennora->Click(0, GPoint(3, 3));
-    fourth->LinkPageSize->Click(0, GPoint(3, 3));
+    t.GetSnapPanel(2)->Expand();
+    t.GetSnapPanel(3)->Expand();
+    PaintNow();
+    ClickLeft(*third->LinkPennora, GPoint(3, 3));
+    SeparateClicks();
+    ClickLeft(*fourth->LinkPageSize, GPoint(3, 3));
     EXPECT_EQ(host.calls, (std::vector<std::string>{"start 12", "start 19"}));
     // The captions that differ from the page titles on purpose.
     EXPECT_EQ(std::string(static_cast<DetailedImageEditingDlg*>(t.GetCategory(1))->LinkBrightenAreas->GetCaption().c_str()),
