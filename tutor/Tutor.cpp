@@ -146,7 +146,7 @@ void TutorMenuFooter::OnClose(GcButton*)
 
 // ---- Tutor ----
 
-Tutor::Tutor(GcContainer* owner) : GcPanel(owner, new BorderLayout())
+Tutor::Tutor(GcContainer* owner, const TutorPageEntry* pages) : GcPanel(owner, new BorderLayout()), m_pages(pages)
 {
     const TutorHost* host = GetTutorHost();
     SetColor(host ? host->DialogColor() : kTutorDefaultColor);
@@ -208,7 +208,7 @@ void Tutor::ShowPage(int pageValue)
                              1464);
             return;
         }
-        const TutorPageEntry& entry = kTutorPages[signedPage - 1];
+        const TutorPageEntry& entry = m_pages[signedPage - 1];
         TutorPageDlg* made = nullptr;
         try {
             if (entry.create)

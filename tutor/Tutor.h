@@ -69,8 +69,9 @@ extern const TutorPageEntry kTutorPages[19];
 class Tutor : public GcPanel, public TutorPanelPort {
 public:
     // Builds the panel in the category view; a category template that cannot be read or lacks
-    // one of its links raises ExGcDialogTemplateError.
-    explicit Tutor(GcContainer* owner);
+    // one of its links raises ExGcDialogTemplateError. The page table is the program's unless
+    // another of 19 rows is given (tests).
+    explicit Tutor(GcContainer* owner, const TutorPageEntry* pages = kTutorPages);
     ~Tutor() override;
     // Nothing: the children cover the panel.
     void PaintBackground(TCanvas* canvas) override;
@@ -94,6 +95,7 @@ public:
     CategoryDlg* GetCategory(int i) const { return m_categories[i]; }
 
 private:
+    const TutorPageEntry* m_pages;
     std::uint8_t m_page = 0;
     TutorPageDlg* m_pageDialog = nullptr;
     GcPanel* m_content = nullptr;

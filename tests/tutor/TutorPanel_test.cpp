@@ -11,7 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -201,15 +203,31 @@ TEST_F(TutorPanelTest, APageOverAnotherReplacesItAndAFailedBuildKeepsTheView)
     EXPECT_EQ(t.GetPageDialog()->GetPage(), 14);
 }
 
-TEST_F(TutorPanelTest, AFailingPageBuildIsReportedWithItsTemplate)
+TEST_F(TutorPanelTest, AFailingPageBuildIsReportedWithItsTemplateAndTheViewStays)
 {
-    // A template without a name its class binds: the test module's own page 13 template.
+    // Page 13's class over a template without the bar it binds, in a table of the test's own.
     static const std::string broken = R"(<?xml version="1.0" encoding="iso-8859-1"?>
 <Dialog caption="Rotatie-effect"><Layout class="FlowLayout" orientation="vertical" hgap="8" vgap="8"/></Dialog>
 )";
     ASSERT_TRUE(lwplatform::RegisterResource(nullptr, RT_RCDATA, "TEST_TUTOR_BROKEN_PAGE", 0, broken.data(),
                                              broken.size(), lwplatform::ResourceData::Copied));
-    EXPECT_THROW(RotationBlurDlg(nullptr, "TEST_TUTOR_BROKEN_PAGE", nullptr), ExGcDialogTemplateError);
+    TutorPageEntry pages[19];
+    std::copy(std::begin(kTutorPages), std::end(kTutorPages), pages);
+    pages[12].resourceName = "TEST_TUTOR_BROKEN_PAGE";
+    Tutor t(nullptr, pages);
+    const std::string before = lwplatform::CurrentDirectory();
+    for (int shown : {0, 2}) {
+        t.ShowPage(shown);
+        TutorPageDlg* page = t.GetPageDialog();
+        MessageRecorder recorder;
+        t.ShowPage(13);
+        EXPECT_EQ(TutorMessages(recorder), (std::vector<std::string>{"[GcDialog] Component missed: TbRotAmount",
+                                                                     "[Tutor] Error while loading tutor page dialog: "
+                                                                     "TEST_TUTOR_BROKEN_PAGE"}));
+        EXPECT_EQ(t.GetPageNumber(), shown);
+        EXPECT_EQ(t.GetPageDialog(), page);
+        EXPECT_EQ(lwplatform::CurrentDirectory(), before);
+    }
 }
 
 TEST_F(TutorPanelTest, FooterButtonsReachTheHost)
