@@ -17,6 +17,8 @@
 namespace {
 
 constexpr int kWidth = 200;
+// The tutor panel's background (the settings' dialog colour).
+const QColor kPanelColour(235, 236, 238);
 constexpr int kHeight = 90;
 
 // A framed landscape: sky, hills and a sun, the stand-in for "a photo" in the illustrations.
@@ -177,8 +179,9 @@ int main(int argc, char** argv)
         if (!QDir().mkpath(folder))
             return 1;
         for (const Picture& picture : Pictures()) {
-            QImage image(picture.width, picture.height, QImage::Format_ARGB32);
-            image.fill(Qt::transparent);
+            // Opaque on the panel's colour: the pages show pictures without their alpha.
+            QImage image(picture.width, picture.height, QImage::Format_RGB32);
+            image.fill(kPanelColour);
             QPainter p(&image);
             p.setRenderHint(QPainter::Antialiasing);
             picture.draw(p);
