@@ -447,7 +447,7 @@ void TMainForm::ApplyControlVisibility(TPicFrame* /*frame*/)
         {ZoomToolBar, LW::Ctl::ZoomBar},       {BrushHost, LW::Ctl::BrushWindow},
         {ObjectManagerHost, LW::Ctl::ObjectManagerWindow}, {FxBrowserHost, LW::Ctl::EffectBrowserWindow},
         {PicBrowserHost, LW::Ctl::PicBrowserWindow}, {StatusBar, LW::Ctl::StatusBar},
-        {EffectParamsDlg, LW::Ctl::EffectParamPanel},
+        {EffectParamsDlg, LW::Ctl::EffectParamPanel}, {dynamic_cast<GcComponent*>(Tutor), LW::Ctl::TutorPanel},
     };
     for (const auto& [control, id] : controls)
         if (control)

@@ -32,6 +32,8 @@
 #include "tools/Gradients.h"
 #include "tools/BrushSrv.h"
 #include "tools/ToolHost.h"
+#include "tutor/Tutor.h"
+#include "tutor/TutorHost.h"
 
 namespace {
 
@@ -96,10 +98,34 @@ public:
     TComponent* mainForm = nullptr;
 };
 
+// The tutor's view of the program: the main window that made the panel, the program folder and
+// the settings' dialog colour.
+class ProgramTutorHost final : public TutorHost {
+public:
+    bool StartTutorPage(int page) override { return form && form->StartTutorPage(page); }
+    bool EndTutorPageSession(bool accept) override { return form && form->EndTutorPageSession(accept); }
+    bool EndTutorMenuSession() override { return form && form->EndTutorMenuSession(); }
+    void TutorPageControlCommand(int command) override
+    {
+        if (form)
+            form->TutorPageControlCommand(command);
+    }
+    void TutorSetEffectParam(int number, int value) override
+    {
+        if (form)
+            form->TutorSetEffectParam(number, value);
+    }
+    GString ProgramFolder() const override { return TheCore ? GString(*TheCore) : GString(Core::GetModuleFolder()); }
+    GColor DialogColor() const override { return Config.panelColor; }
+    TMainForm* form = nullptr;
+};
+
+
 ConfigLoaderSettings g_wiredLoaderSettings;
 // The filter plug-in host: its table lives as long as the program (the libraries stay loaded).
 PSPluginHost g_wiredPluginHost;
 ProgramBrowserHost g_wiredBrowserHost;
+ProgramTutorHost g_wiredTutorHost;
 ProgramToolHost g_wiredToolHost;
 // The gradient library of the program's folder, and the picker that shows the settings' gradient.
 std::unique_ptr<Gradients> g_wiredGradients;
@@ -145,7 +171,17 @@ MainFormsFactories ProgramFormsFactories()
     w.mergeImages = {};    // the panorama merge dialog
     w.captureDialog = {};  // screen capture
     w.captureService = {}; // screen capture's service with its hot key
-    w.tutorPanel = {};     // the tutor panel
+    // The tutor panel, docked beside the tools toolbar at the left and hidden until a tutor
+    // session shows it.
+    w.tutorPanel = [](TComponent* owner) -> TutorPanelPort* {
+        auto* form = dynamic_cast<TMainForm*>(owner);
+        g_wiredTutorHost.form = form;
+        auto* tutor = new Tutor(nullptr);
+        tutor->Hide();
+        if (form && form->ToolsPanel)
+            tutor->SetParent(form->ToolsPanel);
+        return tutor;
+    };
     w.tutorPage = {};      // the tutor's task pages
     // The interactive warp window.
     w.warpForm = [](TComponent* owner, EffectWindowHost& host, LW::Picture& picture,
@@ -191,6 +227,7 @@ void WireProgram(Core& core)
     Config.currentGradient = nullptr;
     SetGradientPickerServices(&g_wiredGradientPicker);
     SkinForm::SetWindowColorProvider([] { return Config.panelColor; });
+    SetTutorHost(&g_wiredTutorHost);
     SetMainFormsFactories(ProgramFormsFactories());
 
     // The progress dialog of long merges.
@@ -220,6 +257,8 @@ void UnwireProgram()
         return;
     g_wired = false;
     SetMainFormsFactories({});
+    SetTutorHost(nullptr);
+    g_wiredTutorHost.form = nullptr;
     UnregisterFilterPanels();
     UnregisterEffectPanels();
     UnregisterConvolutionPanel();

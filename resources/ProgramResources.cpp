@@ -12,6 +12,8 @@ extern const EmbeddedResource kProgramDialogs[];
 extern const std::size_t kProgramDialogCount;
 extern const EmbeddedResource kProgramCursors[];
 extern const std::size_t kProgramCursorCount;
+// The tutor's dialog templates ("TUTOR_..."), table written by resources/CMakeLists.txt.
+std::size_t TutorTemplateTable(const EmbeddedResource*& table);
 extern const unsigned char kBitmapSepia[];
 extern const std::size_t kBitmapSepiaSize;
 extern const unsigned char kBitmapTrackBar_RAIL[];
@@ -89,6 +91,13 @@ bool RegisterProgramResources()
         for (std::size_t i = 0; i < kProgramCursorCount; ++i) {
             const EmbeddedResource& c = kProgramCursors[i];
             registered = lwplatform::RegisterResource(program, RT_GROUP_CURSOR, c.name, c.language, c.data, c.size) &&
+                         registered;
+        }
+        const EmbeddedResource* tutorTemplates = nullptr;
+        const std::size_t tutorTemplateCount = TutorTemplateTable(tutorTemplates);
+        for (std::size_t i = 0; i < tutorTemplateCount; ++i) {
+            const EmbeddedResource& t = tutorTemplates[i];
+            registered = lwplatform::RegisterResource(program, RT_RCDATA, t.name, t.language, t.data, t.size) &&
                          registered;
         }
         const EmbeddedBitmap bitmaps[] = {

@@ -1,0 +1,121 @@
+// The tutor as the program wires it: the panel docked beside the tools toolbar, shown exactly while
+// a tutor session is open, its close button ending the tutor menu, and page 7's bars setting the
+// brightness effect's parameters through the main window's table.
+#include "tests/app/MainFormTestSupport.h"
+
+#include <map>
+
+#include "app/ProgramWiring.h"
+#include "document/Effect.h"
+#include "document/Layer.h"
+#include "document/Picture.h"
+#include "kit/GcButton.h"
+#include "kit/SkinSrv.h"
+#include "kit/GcTrackBar.h"
+#include "libs/GCL/GParamSet.h"
+#include "tutor/Tutor.h"
+#include "tutor/TutorHost.h"
+#include "tutor/TutorPageDlg.h"
+
+namespace {
+
+// The brightness and contrast effect's parameters as the page sets them.
+class TutorBrightnessEffect : public LW::Effect {
+public:
+    EffectId GetId() const override { return 6; }
+    std::uint16_t GetGroup() const override { return 0; }
+    GString GetName() const override { return "Test"; }
+    void GetParams(GParamSet& params) const override
+    {
+        params.SetInt("Brightness", brightness);
+        params.SetInt("Contrast", contrast);
+        params.SetFloat("Gamma", gamma);
+    }
+    void SetParams(const GParamSet& params) override
+    {
+        params.GetInt("Brightness", brightness);
+        params.GetInt("Contrast", contrast);
+        params.GetFloat("Gamma", gamma);
+    }
+    void SetDefaults() override {}
+    void OnPanelChanged() override { ++changes; }
+    std::int32_t brightness = 0;
+    std::int32_t contrast = 0;
+    float gamma = 1.0f;
+    int changes = 0;
+};
+
+class TutorWiringTest : public MainFormTest {
+protected:
+    void AddFactories(CoreFactories& f) override
+    {
+        const CoreFactories program = ProgramCoreFactories();
+        f.effectSrv = program.effectSrv;
+        f.loaderSrv = program.loaderSrv;
+    }
+    void TearDown() override
+    {
+        CloseFrames();
+        form.reset();
+        UnwireProgram();
+        SetSkinSrv(&ProgramSkins());
+        MainFormTest::TearDown();
+    }
+    // The main window with the program's factories and an open picture.
+    TMainForm& BuildWired()
+    {
+        WireProgram(core());
+        SetSkinSrv(&ProgramSkins());
+        TMainForm& f = BuildShown(ProgramFormsFactories().mainWindow);
+        picture = new LW::Picture(GSize(40, 30));
+        TPicFrame* frame = OpenFrame(f, picture, GRect(5, 5, 205, 160));
+        f.FramePanel->ActivateFrame(frame);
+        PumpMessages();
+        return f;
+    }
+    LW::Picture* picture = nullptr;
+};
+
+TEST_F(TutorWiringTest, ThePanelIsDockedAndShownWhileTheTutorMenuIsOpen)
+{
+    TMainForm& f = BuildWired();
+    auto* tutor = dynamic_cast<Tutor*>(f.Tutor);
+    ASSERT_NE(tutor, nullptr);
+    EXPECT_EQ(tutor->GetParent(), f.ToolsPanel);
+    EXPECT_FALSE(tutor->IsVisible());
+    EXPECT_NE(GetTutorHost(), nullptr);
+
+    ASSERT_TRUE(f.StartTutorPage(0));
+    PumpMessages();
+    EXPECT_TRUE(tutor->IsVisible());
+    EXPECT_EQ(tutor->GetPageNumber(), 0);
+    // "Sluiten" ends the tutor menu, and the panel goes with it.
+    tutor->OnMenuClose();
+    PumpMessages();
+    EXPECT_FALSE(sessions->HasSession(LW::SessionKind::TutorMenu));
+    EXPECT_FALSE(tutor->IsVisible());
+    UnwireProgram();
+    EXPECT_EQ(GetTutorHost(), nullptr);
+}
+
+TEST_F(TutorWiringTest, PageSevensBarsSetBrightnessContrastAndGamma)
+{
+    TMainForm& f = BuildWired();
+    auto* tutor = dynamic_cast<Tutor*>(f.Tutor);
+    ASSERT_NE(tutor, nullptr);
+    auto* effect = new TutorBrightnessEffect();
+    ASSERT_TRUE(picture->GetCurrentLayer()->AttachEffect(effect, 0));
+    tutor->ShowPage(7);
+    auto* page = dynamic_cast<BrightenAreasDlg*>(tutor->GetPageDialog());
+    ASSERT_NE(page, nullptr);
+    page->TbBrightness->SetPosition(-40, true);
+    page->TbContrast->SetPosition(25, true);
+    page->TbGamma->SetPosition(120, true);
+    EXPECT_EQ(effect->brightness, -40);
+    EXPECT_EQ(effect->contrast, 25);
+    EXPECT_FLOAT_EQ(effect->gamma, 1.2f);
+    EXPECT_EQ(effect->changes, 3);
+    tutor->ShowPage(0);
+}
+
+} // namespace

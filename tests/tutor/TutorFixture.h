@@ -1,0 +1,75 @@
+// The tutor tests' fixture: the kit's test set-up with the program's resources and skins, a fake
+// tutor host that records every call, and the debug messages recorded.
+#pragma once
+
+#include "libs/GCL/GFileName.h"
+#include "tests/GUI/KitTestSupport.h"
+#include "tests/GUI/SkinTestSupport.h"
+#include "platform/win32/WinPath.h"
+#include "platform/win32/WinProcess.h"
+#include "tutor/TutorHost.h"
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// One call the panel or a page made, as text: "start 12", "end 1", "close", "command 6",
+// "param 18 0".
+struct RecordingTutorHost : TutorHost {
+    std::vector<std::string> calls;
+    GString folder;
+    bool StartTutorPage(int page) override
+    {
+        calls.push_back("start " + std::to_string(page));
+        return true;
+    }
+    bool EndTutorPageSession(bool accept) override
+    {
+        calls.push_back(std::string("end ") + (accept ? "1" : "0"));
+        return true;
+    }
+    bool EndTutorMenuSession() override
+    {
+        calls.push_back("close");
+        return true;
+    }
+    void TutorPageControlCommand(int command) override { calls.push_back("command " + std::to_string(command)); }
+    void TutorSetEffectParam(int number, int value) override
+    {
+        calls.push_back("param " + std::to_string(number) + " " + std::to_string(value));
+    }
+    GString ProgramFolder() const override { return folder; }
+    GColor DialogColor() const override { return GColor(235, 236, 238, 255); }
+};
+
+// The messages recorded, as their message part (after the source line).
+[[maybe_unused]] std::vector<std::string> TutorMessages(const MessageRecorder& recorder)
+{
+    std::vector<std::string> out;
+    for (const std::string& text : recorder.texts) {
+        const std::size_t at = text.find("\n\n");
+        out.push_back(at == std::string::npos ? text : text.substr(at + 2));
+    }
+    return out;
+}
+
+class TutorTest : public KitTest {
+protected:
+    void SetUp() override
+    {
+        KitTest::SetUp();
+        ProgramSkins();
+        // The tests' folder holds "media\Tutor" as the program folder does.
+        host.folder = GString((lwplatform::FromHostPath(lwplatform::ProgramFolderHost()) + "\\").c_str());
+        SetTutorHost(&host);
+    }
+    void TearDown() override
+    {
+        SetTutorHost(nullptr);
+        KitTest::TearDown();
+    }
+    RecordingTutorHost host;
+};
+
+} // namespace

@@ -1,0 +1,30 @@
+// What the tutor panel and its dialogs ask of the program: the main window's tutor operations, the
+// program folder (its "media\Tutor" pictures) and the dialog background colour of the settings.
+// The program installs its host at start-up; tests install a fake that records the calls.
+#pragma once
+
+#include "libs/GCL/GColor.h"
+#include "libs/GCL/GString.h"
+
+class TutorHost {
+public:
+    virtual ~TutorHost() = default;
+    // Opens the tutor menu and, for a page 1 to 19 with an active picture, that task page.
+    virtual bool StartTutorPage(int page) = 0;
+    // Ends the open task page: accept (true) or cancel.
+    virtual bool EndTutorPageSession(bool accept) = 0;
+    // Closes the tutor menu (the panel disappears).
+    virtual bool EndTutorMenuSession() = 0;
+    // A page button's command code, applied to the current tool or effect.
+    virtual void TutorPageControlCommand(int command) = 0;
+    // A page track bar's parameter code and position, set on the current layer's effect.
+    virtual void TutorSetEffectParam(int number, int value) = 0;
+    // The program folder, with a trailing backslash.
+    virtual GString ProgramFolder() const = 0;
+    // The dialog background colour of the settings.
+    virtual GColor DialogColor() const = 0;
+};
+
+// The installed host (null before the program installs one). Not owned.
+TutorHost* GetTutorHost();
+void SetTutorHost(TutorHost* host);
