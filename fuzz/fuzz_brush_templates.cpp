@@ -83,6 +83,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         used += 204 + static_cast<std::size_t>(side) * static_cast<std::size_t>(side);
         if (used > size || brush->GetName().GetLength() > 63)
             std::abort();
+        // A template builds its working tip when first used, which sets the tip side the block
+        // carries; use it first, as painting with it would, so the copies below compare alike.
+        if (brush->GetTipSide() < 1)
+            std::abort();
 
         // Written as a record and read back: the same block, mask and name.
         record.assign(204 + static_cast<std::size_t>(side) * static_cast<std::size_t>(side), 0);
