@@ -102,6 +102,23 @@ CWnd* DesignerMakeControl(DesignerType type)
     }
 }
 
+// Whether the object is of the class the factory makes for the type.
+bool DesignerObjectMatches(CWnd* window, DesignerType type)
+{
+    switch (type) {
+    case DesignerType::UniButton:
+        return dynamic_cast<CKV_UniButton*>(window) != nullptr;
+    case DesignerType::Static:
+        return dynamic_cast<CKV_Static*>(window) != nullptr;
+    case DesignerType::Fader:
+        return dynamic_cast<CKV_Fader*>(window) != nullptr;
+    case DesignerType::ScrollBar:
+        return dynamic_cast<CKV_ScrollBar*>(window) != nullptr;
+    default:
+        return false;
+    }
+}
+
 bool DesignerIsEmpty(const RECT& r)
 {
     return r.right <= r.left || r.bottom <= r.top;
@@ -557,8 +574,18 @@ bool CKV_BeautyDialogDesigner::CreateControl(int n)
     ControlInfo& info = m_controls[static_cast<std::size_t>(n)];
     const bool unknown = std::strcmp(info.type, "unknown") == 0;
     if (info.valid && !unknown) {
-        info.owned = 0;
         const DesignerType type = DesignerFactoryType(info.type);
+        // Run again on a record whose object the factory made: that object stays (a second one
+        // would leak the first); an object of another class (the type was changed) goes.
+        if (info.owned && info.window && info.window != existing) {
+            if (DesignerObjectMatches(info.window, type))
+                return true;
+            CWnd* old = info.window;
+            info.window = nullptr;
+            info.handle = nullptr;
+            delete old;
+        }
+        info.owned = 0;
         if (type == DesignerType::None)
             return false;
         if (existing) {

@@ -289,8 +289,11 @@ TEST_F(DesignerTest, FactoryAndTemplateApplicationEdgeCases)
         SCOPED_TRACE(c.name);
         const int n = dialog.FindControlInfo(c.name);
         ASSERT_GE(n, 0);
+        CWnd* const before = Info(dialog, c.name).window;
         EXPECT_EQ(dialog.CreateControl(n), c.created);
         const ControlInfo info = Info(dialog, c.name);
+        // Running the factory again keeps the object it made at the load.
+        EXPECT_EQ(info.window, before);
         EXPECT_EQ(info.window != nullptr, c.hasObject);
         EXPECT_EQ(dialog.ApplyControlTemplate(n), c.applied);
         EXPECT_EQ(Info(dialog, c.name).handle != nullptr, c.hasWindow);
