@@ -49,7 +49,6 @@ ON_MESSAGE(WM_SIZE, OnSizeMessage)
 ON_MESSAGE(WM_ACTIVATE, OnActivateMessage)
 ON_MESSAGE(WM_GETMINMAXINFO, OnGetMinMaxInfoMessage)
 ON_MESSAGE(WM_SETTEXT, OnSetTextMessage)
-ON_MESSAGE(WM_NOTIFY, OnNotifyMessage)
 END_MESSAGE_MAP()
 
 CKV_BeautyDialog::CKV_BeautyDialog()
@@ -334,10 +333,13 @@ void CKV_BeautyDialog::CreateSystemButtons()
     auto make = [&](int right) {
         auto* button = new CKV_UniButton;
         const RECT r{rc.right - right - 10, rc.top + 5, rc.right - right, rc.top + 15};
-        if (!button->Create("", kBeautySystemButtonStyle, r, this, static_cast<UINT>(GetFreeDialogItemId(m_hWnd)))) {
+        const UINT id = static_cast<UINT>(GetFreeDialogItemId(m_hWnd));
+        if (!button->Create("", kBeautySystemButtonStyle, r, this, id)) {
             delete button;
             return static_cast<CKV_UniButton*>(nullptr);
         }
+        // A button with the defaults: it knows its parent, so that its clicks are reported.
+        button->InitButton(id, "", 0, 0);
         button->AddListenerWithMask(static_cast<CKV_UniButtonListener*>(this), 0);
         return button;
     };
@@ -627,18 +629,22 @@ LRESULT CKV_BeautyDialog::OnSetTextMessage(WPARAM wParam, LPARAM lParam)
     return result;
 }
 
-LRESULT CKV_BeautyDialog::OnNotifyMessage(WPARAM wParam, LPARAM lParam)
+BOOL CKV_BeautyDialog::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result)
 {
     auto* header = reinterpret_cast<NMHDR*>(lParam);
     if (header && header->code == TTN_NEEDTEXTA && header->idFrom == 0) {
         auto* info = reinterpret_cast<NMTTDISPINFOA*>(lParam);
-        if (!(info->uFlags & TTF_IDISHWND))
-            return FALSE;
-        LRESULT result = 0;
-        CKV_Sender sender(static_cast<CDialog*>(this));
-        return NotifyEvent19(&sender, static_cast<UINT>(wParam), header, &result) ? TRUE : FALSE;
+        LRESULT answer = 0;
+        bool answered = false;
+        if (info->uFlags & TTF_IDISHWND) {
+            CKV_Sender sender(static_cast<CDialog*>(this));
+            answered = NotifyEvent19(&sender, static_cast<UINT>(wParam), header, &answer);
+        }
+        if (result)
+            *result = answered ? TRUE : FALSE;
+        return TRUE;
     }
-    return DefWindowProc(WM_NOTIFY, wParam, lParam);
+    return CDialog::OnNotify(wParam, lParam, result);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -108,6 +108,7 @@ public:
     void OnButtonClicked(CKV_Sender* sender, UINT flags, POINT point) override;
 
 protected:
+    BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
     void CreateSystemButtons();
     void DeleteSystemButtons();
     void RemoveDialogFrame();
@@ -126,7 +127,6 @@ protected:
     LRESULT OnActivateMessage(WPARAM, LPARAM);
     LRESULT OnGetMinMaxInfoMessage(WPARAM, LPARAM);
     LRESULT OnSetTextMessage(WPARAM, LPARAM);
-    LRESULT OnNotifyMessage(WPARAM, LPARAM);
 
     UINT m_templateId = 0;
     CWnd* m_parent = nullptr;
