@@ -10,7 +10,6 @@
 #include "kvgui/Source/KVGUIUtils.h"
 #include "kvgui/Source/KVIniFileReader.h"
 #include "kvgui/Source/KVLayoutManager.h"
-#include "platform/mfc/CWinApp.h"
 #include "platform/win32/WinDialogTemplate.h"
 
 #include <algorithm>
@@ -84,7 +83,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size > lwfuzz::kMaxInputBytes)
         return 0;
     lwfuzz::FuzzParent();
-    static CWinApp app("fuzz-dialog-ini");
     static CKVGUIUtils library;
     WriteDialogIniFixedFiles();
     const std::string input(reinterpret_cast<const char*>(data), size);

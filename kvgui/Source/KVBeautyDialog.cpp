@@ -30,6 +30,13 @@ bool BeautyInside(const RECT& r, POINT p)
     return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom;
 }
 
+// The dialog's own message that brings its tool-tip tools up to date.
+UINT BeautyToolTipsMessage()
+{
+    static const UINT message = ::RegisterWindowMessageA("KVBeautyDialog.UpdateToolTips");
+    return message;
+}
+
 HWND BeautyHandle(const CWnd* window)
 {
     return window ? window->GetSafeHwnd() : nullptr;
@@ -49,6 +56,7 @@ ON_MESSAGE(WM_SIZE, OnSizeMessage)
 ON_MESSAGE(WM_ACTIVATE, OnActivateMessage)
 ON_MESSAGE(WM_GETMINMAXINFO, OnGetMinMaxInfoMessage)
 ON_MESSAGE(WM_SETTEXT, OnSetTextMessage)
+ON_MESSAGE(WM_PARENTNOTIFY, OnParentNotifyMessage)
 END_MESSAGE_MAP()
 
 CKV_BeautyDialog::CKV_BeautyDialog()
@@ -239,8 +247,10 @@ int CKV_BeautyDialog::ApplyTemplate(const DialogTemplate* record)
     }
     if (options & KVBDLG_OPT_REGIONPOINTS)
         SetRegionPoints(&record->regionPoints);
-    // KVBDLG_OPT_ENABLE_TOOLTIPS: the tool-tip texts are asked of the designer's listeners
-    // (OnNotifyMessage); the tool-tip window itself is not made here.
+    if ((options & KVBDLG_OPT_ENABLE_TOOLTIPS) && m_hWnd) {
+        // Controls made later (the dialog INI's) become tools as they are created.
+        m_toolTips = EnableToolTips(TRUE) != FALSE;
+    }
     return 1;
 }
 
@@ -416,6 +426,12 @@ BOOL CKV_BeautyDialog::PreTranslateMessage(MSG* msg)
 
 LRESULT CKV_BeautyDialog::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
+    if (message == BeautyToolTipsMessage() && message != 0) {
+        m_toolTipsPending = false;
+        if (m_toolTips)
+            EnableToolTips(TRUE);
+        return 0;
+    }
     if (m_flags & KVBDLG_FLG_OFFER_MESSAGES) {
         LRESULT result = 0;
         CKV_Sender sender(static_cast<CDialog*>(this));
@@ -620,6 +636,17 @@ LRESULT CKV_BeautyDialog::OnGetMinMaxInfoMessage(WPARAM wParam, LPARAM lParam)
     return DefWindowProc(WM_GETMINMAXINFO, wParam, lParam);
 }
 
+LRESULT CKV_BeautyDialog::OnParentNotifyMessage(WPARAM wParam, LPARAM lParam)
+{
+    // A new child becomes a tool once its creation (and its object's hold on its window
+    // procedure) is complete: the tools are brought up to date from the queue.
+    if (LOWORD(wParam) == WM_CREATE && m_toolTips && !m_toolTipsPending) {
+        m_toolTipsPending = true;
+        PostMessage(BeautyToolTipsMessage(), 0, 0);
+    }
+    return DefWindowProc(WM_PARENTNOTIFY, wParam, lParam);
+}
+
 LRESULT CKV_BeautyDialog::OnSetTextMessage(WPARAM wParam, LPARAM lParam)
 {
     const LRESULT result = DefWindowProc(WM_SETTEXT, wParam, lParam);
@@ -632,13 +659,16 @@ LRESULT CKV_BeautyDialog::OnSetTextMessage(WPARAM wParam, LPARAM lParam)
 BOOL CKV_BeautyDialog::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result)
 {
     auto* header = reinterpret_cast<NMHDR*>(lParam);
-    if (header && header->code == TTN_NEEDTEXTA && header->idFrom == 0) {
+    // The request of a tip (a popup of control id 0); a tool named by its window handle is asked
+    // of the listeners with that window's control id.
+    if (header && header->code == TTN_NEEDTEXTA && ::GetDlgCtrlID(header->hwndFrom) == 0) {
         auto* info = reinterpret_cast<NMTTDISPINFOA*>(lParam);
         LRESULT answer = 0;
         bool answered = false;
         if (info->uFlags & TTF_IDISHWND) {
             CKV_Sender sender(static_cast<CDialog*>(this));
-            answered = NotifyEvent19(&sender, static_cast<UINT>(wParam), header, &answer);
+            const UINT id = static_cast<UINT>(::GetDlgCtrlID(reinterpret_cast<HWND>(header->idFrom)));
+            answered = NotifyEvent19(&sender, id, header, &answer);
         }
         if (result)
             *result = answered ? TRUE : FALSE;

@@ -127,6 +127,7 @@ protected:
     LRESULT OnActivateMessage(WPARAM, LPARAM);
     LRESULT OnGetMinMaxInfoMessage(WPARAM, LPARAM);
     LRESULT OnSetTextMessage(WPARAM, LPARAM);
+    LRESULT OnParentNotifyMessage(WPARAM, LPARAM);
 
     UINT m_templateId = 0;
     CWnd* m_parent = nullptr;
@@ -167,4 +168,6 @@ protected:
     DWORD m_localeInitSize = 0;
     std::unique_ptr<CKVDCLayer> m_backgroundImage;
     std::unique_ptr<CKVDCLayer> m_backgroundCache;
+    bool m_toolTips = false;
+    bool m_toolTipsPending = false;
 };

@@ -1,9 +1,11 @@
 #include "platform/mfc/CWnd.h"
 
 #include "platform/mfc/CMenu.h"
+#include "platform/win32/WinControls.h"
 
 #include <cstdio>
 #include <map>
+#include <set>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -335,4 +337,54 @@ LPCSTR AfxRegisterWndClass(UINT classStyle, HCURSOR cursor, HBRUSH background, H
     }
     // The text stays where it is for as long as the process runs, whatever resets the classes.
     return registered.emplace(name, name).first->second.c_str();
+}
+
+namespace {
+
+// The tip of each window that enabled tool tips, and the tools it was given.
+struct WndToolTips {
+    HWND tip = nullptr;
+    std::set<HWND> tools;
+};
+
+std::map<HWND, WndToolTips>& ToolTipsOfWindows()
+{
+    static std::map<HWND, WndToolTips> tips;
+    return tips;
+}
+
+} // namespace
+
+BOOL CWnd::EnableToolTips(BOOL enable)
+{
+    if (!m_hWnd)
+        return FALSE;
+    WndToolTips& state = ToolTipsOfWindows()[m_hWnd];
+    if (!state.tip || !::IsWindow(state.tip) || ::GetWindow(state.tip, GW_OWNER) != m_hWnd) {
+        if (!enable)
+            return TRUE;
+        state.tools.clear();
+        state.tip = ::CreateWindowExA(0, TOOLTIPS_CLASSA, nullptr, WS_POPUP | TTS_ALWAYSTIP, 0, 0, 0, 0, m_hWnd, nullptr,
+                                      nullptr, nullptr);
+        if (!state.tip)
+            return FALSE;
+    }
+    if (enable) {
+        for (auto it = state.tools.begin(); it != state.tools.end();)
+            it = ::IsWindow(*it) ? std::next(it) : state.tools.erase(it);
+        for (HWND child = ::GetWindow(m_hWnd, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
+            if (state.tools.count(child))
+                continue;
+            TOOLINFOA tool{};
+            tool.cbSize = sizeof tool;
+            tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+            tool.hwnd = m_hWnd;
+            tool.uId = reinterpret_cast<UINT_PTR>(child);
+            tool.lpszText = LPSTR_TEXTCALLBACKA;
+            if (::SendMessageA(state.tip, TTM_ADDTOOLA, 0, reinterpret_cast<LPARAM>(&tool)))
+                state.tools.insert(child);
+        }
+    }
+    ::SendMessageA(state.tip, TTM_ACTIVATE, enable ? TRUE : FALSE, 0);
+    return TRUE;
 }

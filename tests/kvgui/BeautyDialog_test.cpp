@@ -317,6 +317,35 @@ TEST_F(DesignerTest, ToolTipTextsAndTextChangesGoToTheListeners)
     dialog.RemoveListener(&second);
 }
 
+TEST_F(DesignerTest, ToolTipsAskTheListenersAfterTheHoverTime)
+{
+    SkinnedTestDialog dialog;
+    ASSERT_TRUE(dialog.Make(50, 40, 300, 200));
+    DesignerEventRecorder recorder;
+    recorder.tipAnswer = true;
+    dialog.AddListener(&recorder);
+    DialogTemplate t;
+    t.options = KVBDLG_OPT_ENABLE_TOOLTIPS;
+    ASSERT_EQ(dialog.ApplyTemplate(&t), 1);
+    // A control made afterwards (as the dialog INI's are) becomes a tool too.
+    CWnd later;
+    ASSERT_TRUE(later.CreateEx(0, "Static", "later", WS_CHILD | WS_VISIBLE | SS_NOTIFY, 150, 100, 60, 30, dialog.GetSafeHwnd(), 555));
+    const RECT led = WindowRectOf(CWnd::FromHandle(::GetDlgItem(dialog.GetSafeHwnd(), kvdlgtest::kLedId)));
+    // While the pointer moves on over the item, nothing is asked.
+    for (int i = 0; i < 10; ++i) {
+        lwplatform::InjectMouseMove(led.left + 1 + i, led.top + 2);
+        kvtest::Advance(40);
+    }
+    EXPECT_EQ(recorder.Count("19"), 0);
+    kvtest::Advance(1500);
+    EXPECT_EQ(recorder.Count("19:1007"), 1);
+    const RECT laterRect = WindowRectOf(&later);
+    lwplatform::InjectMouseMove(laterRect.left + 5, laterRect.top + 5);
+    kvtest::Advance(1500);
+    EXPECT_EQ(recorder.Count("19:555"), 1);
+    dialog.RemoveListener(&recorder);
+}
+
 TEST_F(DesignerTest, CaptionHeightStaysInsideTheClientArea)
 {
     SkinnedTestDialog dialog;

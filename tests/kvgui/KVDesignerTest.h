@@ -168,9 +168,9 @@ public:
         *result = messageResult;
         return messageAnswer;
     }
-    bool OnToolTipText(CKV_Sender*, UINT, NMHDR*, LRESULT*) override
+    bool OnToolTipText(CKV_Sender*, UINT id, NMHDR*, LRESULT*) override
     {
-        events.push_back("19");
+        events.push_back("19:" + std::to_string(id));
         return tipAnswer;
     }
 
