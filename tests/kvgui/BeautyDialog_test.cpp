@@ -346,6 +346,49 @@ TEST_F(DesignerTest, ToolTipsAskTheListenersAfterTheHoverTime)
     dialog.RemoveListener(&recorder);
 }
 
+TEST_F(DesignerTest, TheBitmapFontCaptionFollowsActivation)
+{
+    // A font of six glyphs (codes 65 to 70), all dark.
+    PutBmp("cap.bmp", 47, 10, 0, 0, 0);
+    Put("cap.bmp.description.txt", "caption font\n10\n0x10\n010\n10\n"
+                                   "c. 65 : 8\nc. 66 : 9\nc. 67 : 8\nc. 68 : 8\nc. 69 : 7\nc. 70 : 7\n");
+    SkinnedTestDialog dialog;
+    ASSERT_TRUE(dialog.Make(0, 0, 300, 200));
+    dialog.SetWindowText("ABC");
+    CaptionTemplate caption;
+    std::snprintf(caption.path, sizeof caption.path, "%s", (folder + "cap").c_str());
+    caption.flags = KVBDLG_CFM_USEDIALOGTEXT;
+    caption.fontcolor = RGB(255, 0, 0);
+    caption.inactivecolor = RGB(0, 0, 255);
+    caption.background = RGB(255, 255, 255);
+    caption.height = 10;
+    caption.position[0] = 5;
+    caption.position[1] = 5;
+    ASSERT_TRUE(dialog.SetCaptionFont(&caption));
+    auto count = [](const Canvas& canvas, COLORREF colour) { return canvas.Count(RECT{0, 0, 100, 30}, colour); };
+    for (const UINT state : {WA_INACTIVE, WA_ACTIVE, WA_CLICKACTIVE}) {
+        SCOPED_TRACE(state);
+        dialog.SendMessage(WM_ACTIVATE, state, 0);
+        Canvas canvas(300, 200);
+        dialog.DrawCaption(&canvas.dc);
+        const bool active = state != WA_INACTIVE;
+        EXPECT_EQ(count(canvas, RGB(255, 0, 0)) > 0, active);
+        EXPECT_EQ(count(canvas, RGB(0, 0, 255)) > 0, !active);
+    }
+    // The caption text from a control: its text becomes the dialog's; a missing control fails.
+    caption.flags = 0;
+    caption.ID = 999;
+    EXPECT_FALSE(dialog.SetCaptionFont(&caption));
+    caption.ID = kvdlgtest::kLabelId;
+    EXPECT_TRUE(dialog.SetCaptionFont(&caption));
+    EXPECT_EQ(dialog.GetWindowText(), CString("Label"));
+    // A font that cannot be loaded leaves the dialog without a caption font.
+    std::snprintf(caption.path, sizeof caption.path, "%s", (folder + "missing").c_str());
+    EXPECT_FALSE(dialog.SetCaptionFont(&caption));
+    EXPECT_EQ(dialog.GetCaptionFont(), nullptr);
+    EXPECT_FALSE(dialog.SetCaptionFont(nullptr));
+}
+
 TEST_F(DesignerTest, CaptionHeightStaysInsideTheClientArea)
 {
     SkinnedTestDialog dialog;
