@@ -121,5 +121,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         dialog.DestroyWindow();
     }
     lwfuzz::Drain();
+    // The temporary window objects go, as the program's idle time removes them.
+    CWnd::DeleteTempMap();
     return 0;
 }
