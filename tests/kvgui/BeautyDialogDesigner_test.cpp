@@ -433,7 +433,7 @@ TEST_F(DesignerTest, AlignmentRulesFollowTheSizeOfTheDialog)
     SkinnedTestDialog dialog;
     ASSERT_TRUE(dialog.Make(50, 40, 300, 200));
     ASSERT_TRUE(Load(dialog, std::string(kDialogSection) +
-                                 "[corner]\ncreate=create\ntype=CKV_Static\nposition=240,170,290,190\ntemplate=stat\n"
+                                 "[corner]\ncreate=create\ntype=CKV_UniButton\nposition=240,170,290,190\ntemplate=btn\n"
                                  "style=WS_CHILD|WS_VISIBLE\n"
                                  "[half]\ncreate=create\ntype=CKV_Static\nposition=0,0,10,10\ntemplate=stat\nstyle=WS_CHILD\n"
                                  "[middle]\ncreate=create\ntype=CKV_Static\nposition=0,0,40,20\ntemplate=stat\nstyle=WS_CHILD\n"

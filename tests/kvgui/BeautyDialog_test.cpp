@@ -409,13 +409,13 @@ TEST_F(DesignerTest, CaptionHeightStaysInsideTheClientArea)
 
 TEST_F(DesignerTest, WindowShapesAndTheirPriority)
 {
-    // A region bitmap whose left five columns are magenta (and a near-magenta column within the
-    // tolerance), the rest grey.
+    // A region bitmap whose left columns are magenta or near it, the rest grey.
     auto shape = Solid(300, 200, RGB(128, 128, 128));
     for (int y = 0; y < 200; ++y) {
         BYTE* row = shape->RowPointer(y);
-        for (int x = 0; x < 6; ++x) {
-            const COLORREF c = x < 5 ? RGB(255, 0, 255) : RGB(235, 20, 235);
+        for (int x = 0; x < 7; ++x) {
+            // Magenta, then one step within the tolerance of 20 per channel and one beyond it.
+            const COLORREF c = x < 5 ? RGB(255, 0, 255) : (x == 5 ? RGB(235, 20, 235) : RGB(234, 21, 234));
             row[x * 3] = GetBValue(c);
             row[x * 3 + 1] = GetGValue(c);
             row[x * 3 + 2] = GetRValue(c);
@@ -433,7 +433,7 @@ TEST_F(DesignerTest, WindowShapesAndTheirPriority)
         POINT outside[2];
     };
     const Case cases[] = {
-        {"bitmap wins over corners", true, {40, 40}, true, {{7, 100}, {150, 1}}, {{2, 100}, {4, 1}}},
+        {"bitmap wins over corners", true, {40, 40}, true, {{6, 100}, {150, 1}}, {{5, 100}, {4, 1}}},
         {"rounded corners", false, {40, 40}, true, {{150, 100}, {1, 100}}, {{1, 1}, {298, 198}}},
         {"one corner size: the points apply", false, {40, 0}, true, {{150, 100}, {195, 5}}, {{150, 0}, {299, 2}}},
     };
