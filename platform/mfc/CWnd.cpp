@@ -129,11 +129,31 @@ BOOL CWnd::SubclassDlgItem(UINT id, CWnd* parent)
     return parent && SubclassWindow(::GetDlgItem(parent->m_hWnd, static_cast<int>(id)));
 }
 
+namespace {
+
+// The previous procedures of windows whose object let go while someone who subclassed them later
+// (a tool tip watching its tool, say) still calls this framework's procedure: their messages,
+// WM_NCDESTROY included, go on to that procedure.
+std::unordered_map<HWND, WNDPROC>& DetachedSuperProcs()
+{
+    static std::unordered_map<HWND, WNDPROC> procs;
+    return procs;
+}
+
+} // namespace
+
 HWND CWnd::UnsubclassWindow()
 {
-    if (m_pfnSuper && ::IsWindow(m_hWnd) &&
-        reinterpret_cast<WNDPROC>(::GetWindowLongPtrA(m_hWnd, GWLP_WNDPROC)) == &AfxWndProc)
-        ::SetWindowLongPtrA(m_hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(m_pfnSuper));
+    if (m_pfnSuper && ::IsWindow(m_hWnd)) {
+        if (reinterpret_cast<WNDPROC>(::GetWindowLongPtrA(m_hWnd, GWLP_WNDPROC)) == &AfxWndProc)
+            ::SetWindowLongPtrA(m_hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(m_pfnSuper));
+        else {
+            auto& detached = DetachedSuperProcs();
+            for (auto it = detached.begin(); it != detached.end();)
+                it = ::IsWindow(it->first) ? std::next(it) : detached.erase(it);
+            detached[m_hWnd] = m_pfnSuper;
+        }
+    }
     m_pfnSuper = nullptr;
     return Detach();
 }
@@ -306,8 +326,16 @@ LRESULT CALLBACK AfxWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
         object = t_creatingCWnd;
         object->Attach(window);
     }
-    if (!object)
-        return ::DefWindowProcA(window, message, wParam, lParam);
+    if (!object) {
+        auto& detached = DetachedSuperProcs();
+        const auto it = detached.find(window);
+        if (it == detached.end())
+            return ::DefWindowProcA(window, message, wParam, lParam);
+        const WNDPROC super = it->second;
+        if (message == WM_NCDESTROY)
+            detached.erase(it);
+        return ::CallWindowProcA(super, window, message, wParam, lParam);
+    }
     const LRESULT result = object->WindowProc(message, wParam, lParam);
     if (message == WM_NCDESTROY && CWnd::FromHandlePermanent(window) == object) {
         object->UnsubclassWindow();

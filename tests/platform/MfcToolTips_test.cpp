@@ -1,6 +1,8 @@
 // The library framework's tool tips for child windows: one tip owned by the window, every child a
 // tool named by its handle, children made later added by a second call, no tool twice, and the
-// text asked of the window after the pointer rested on a child.
+// text asked of the window after the pointer rested on a child. And a window object letting go of
+// a window that was subclassed again after it (as a tip watches its tools): the window's own
+// procedure still gets its last messages.
 #include "WindowTestSupport.h"
 
 #include "platform/mfc/CWnd.h"
@@ -8,7 +10,9 @@
 #include "platform/win32/WinControls.h"
 #include "platform/win32/WinInput.h"
 
+#include <algorithm>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -45,6 +49,42 @@ HWND TipOf(HWND owner)
 }
 
 class MfcToolTips : public WindowSystemTest {};
+
+std::vector<UINT>& OwnProcMessages()
+{
+    static std::vector<UINT> messages;
+    return messages;
+}
+
+LRESULT CALLBACK OwnProcOfWindow(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    OwnProcMessages().push_back(message);
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
+WNDPROC g_laterSuper = nullptr;
+
+LRESULT CALLBACK LaterSubclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return CallWindowProcA(g_laterSuper, window, message, wParam, lParam);
+}
+
+TEST_F(MfcToolTips, AnObjectLettingGoOfAWindowSubclassedAfterItPassesItsMessagesOn)
+{
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = OwnProcOfWindow;
+    wc.lpszClassName = "MfcOwnProcWindow";
+    RegisterClassA(&wc);
+    auto object = std::make_unique<CWnd>();
+    ASSERT_TRUE(object->CreateEx(0, "MfcOwnProcWindow", "w", WS_POPUP, 0, 0, 50, 50, nullptr, 0));
+    HWND window = object->GetSafeHwnd();
+    g_laterSuper = reinterpret_cast<WNDPROC>(::GetWindowLongPtrA(window, GWLP_WNDPROC));
+    ::SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(LaterSubclassProc));
+    OwnProcMessages().clear();
+    object.reset(); // lets go of the window and destroys it
+    EXPECT_FALSE(::IsWindow(window));
+    EXPECT_NE(std::find(OwnProcMessages().begin(), OwnProcMessages().end(), WM_NCDESTROY), OwnProcMessages().end());
+}
 
 TEST_F(MfcToolTips, ChildrenBecomeToolsOnceAndTheOwnerIsAskedForTheText)
 {
