@@ -47,6 +47,9 @@ HWND BeautyHandle(const CWnd* window)
 BEGIN_MESSAGE_MAP(CKV_BeautyDialog, CDialog)
 ON_MESSAGE(WM_CREATE, OnCreateMessage)
 ON_MESSAGE(WM_DESTROY, OnDestroyMessage)
+ON_MESSAGE(WM_REFLECT_BASE + WM_CTLCOLORDLG, OnReflectedCtlColorMessage)
+ON_MESSAGE(OCM_CTLCOLORSTATIC, OnReflectedCtlColorMessage)
+ON_MESSAGE(OCM_CTLCOLORBTN, OnReflectedCtlColorMessage)
 ON_MESSAGE(WM_ERASEBKGND, OnEraseBkgndMessage)
 ON_MESSAGE(WM_LBUTTONDOWN, OnLButtonDownMessage)
 ON_MESSAGE(WM_MOUSEWHEEL, OnMouseWheelMessage)
@@ -56,6 +59,7 @@ ON_MESSAGE(WM_SIZE, OnSizeMessage)
 ON_MESSAGE(WM_ACTIVATE, OnActivateMessage)
 ON_MESSAGE(WM_GETMINMAXINFO, OnGetMinMaxInfoMessage)
 ON_MESSAGE(WM_SETTEXT, OnSetTextMessage)
+ON_MESSAGE(WM_MEASUREITEM, OnMeasureItemMessage)
 ON_MESSAGE(WM_PARENTNOTIFY, OnParentNotifyMessage)
 END_MESSAGE_MAP()
 
@@ -460,6 +464,18 @@ LRESULT CKV_BeautyDialog::OnDestroyMessage(WPARAM wParam, LPARAM lParam)
     m_backgroundCache.reset();
     DeleteSystemButtons();
     return DefWindowProc(WM_DESTROY, wParam, lParam);
+}
+
+LRESULT CKV_BeautyDialog::OnReflectedCtlColorMessage(WPARAM, LPARAM)
+{
+    return (m_flags & KVBDLG_FLG_CUSTOMBKGND) ? reinterpret_cast<LRESULT>(m_backgroundBrush) : 0;
+}
+
+LRESULT CKV_BeautyDialog::OnMeasureItemMessage(WPARAM wParam, LPARAM lParam)
+{
+    if (m_flags & KVBDLG_FLG_MEASUREPOPUPITEMS)
+        CKV_Menu::RouteMeasureItem(this, static_cast<int>(wParam), reinterpret_cast<MEASUREITEMSTRUCT*>(lParam));
+    return DefWindowProc(WM_MEASUREITEM, wParam, lParam);
 }
 
 LRESULT CKV_BeautyDialog::OnEraseBkgndMessage(WPARAM wParam, LPARAM lParam)

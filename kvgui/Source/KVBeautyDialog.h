@@ -128,6 +128,8 @@ protected:
     LRESULT OnGetMinMaxInfoMessage(WPARAM, LPARAM);
     LRESULT OnSetTextMessage(WPARAM, LPARAM);
     LRESULT OnParentNotifyMessage(WPARAM, LPARAM);
+    LRESULT OnReflectedCtlColorMessage(WPARAM, LPARAM);
+    LRESULT OnMeasureItemMessage(WPARAM, LPARAM);
 
     UINT m_templateId = 0;
     CWnd* m_parent = nullptr;

@@ -601,6 +601,13 @@ TEST_F(DesignerTest, BackgroundPaintingByTheEraseFlags)
     }
     SkinnedTestDialog dialog;
     ASSERT_TRUE(dialog.Make(0, 0, 300, 200));
+    // The colour query reflected to the dialog answers its brush only with a custom background.
+    dialog.SetBackgroundColor(kColour);
+    EXPECT_EQ(dialog.SendMessage(OCM_CTLCOLORSTATIC, 0, 0), 0);
+    dialog.ModifyFlags(KVBDLG_FLG_CUSTOMBKGND, false);
+    EXPECT_NE(dialog.SendMessage(OCM_CTLCOLORSTATIC, 0, 0), 0);
+    EXPECT_EQ(dialog.SetBackgroundColor(static_cast<COLORREF>(-1)), kColour);
+    EXPECT_EQ(dialog.SendMessage(OCM_CTLCOLORSTATIC, 0, 0), 0);
     const RECT outside{30, 20, 60, 40};
     EXPECT_FALSE(dialog.SetBackgroundBitmap(picture.get(), &outside));
     EXPECT_FALSE(dialog.SetBackgroundBitmap(nullptr, &outside));
