@@ -19,6 +19,8 @@
 #include "kvgui/Source/KVUniButtonTemplate.h"
 
 #include <algorithm>
+#include <climits>
+#include <unordered_set>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -915,13 +917,12 @@ void CKV_BeautyDialogDesigner::ReadAlignmentSections(CKVIniFileReader* reader)
 {
     if (!m_layout || !reader)
         return;
-    const std::vector<std::string> sections = DesignerSectionNames(reader);
-    if (sections.empty())
-        return;
-    for (int n = 1;; ++n) {
+    const std::vector<std::string> names = DesignerSectionNames(reader);
+    const std::unordered_set<std::string> sections(names.begin(), names.end());
+    for (int n = 1; n < INT_MAX; ++n) {
         char section[32];
         std::snprintf(section, sizeof section, "ALIGNMENT%d", n);
-        if (std::find(sections.begin(), sections.end(), section) == sections.end())
+        if (!sections.count(section))
             break;
         char key[kDesignerAlignmentCapacity];
         char value[kDesignerAlignmentCapacity];
