@@ -1,7 +1,8 @@
 // Screenshot for review of a skinned dialog built from a dialog INI file and its template file
-// (written by the test): a gradient background, rounded corners, system buttons, skinned buttons,
-// statics, a fader and a scroll bar. The presented image is written into the build folder's
-// "screenshots"; the background, the cut corners (transparent) and a button face are checked.
+// (written by the test): a gradient background, a window region from a bitmap with magenta
+// corners, a caption drawn with a bitmap font, system buttons, skinned buttons, statics, a fader
+// and a scroll bar. The presented image is written into the build folder's "screenshots"; the
+// background, the cut corners (transparent), the caption and a button face are checked.
 #include "KVDesignerTest.h"
 
 #include "tests/support/Screenshots.h"
@@ -30,15 +31,44 @@ std::unique_ptr<CKV_DIB> DialogGradient(int width, int height, COLORREF from, CO
     return dib;
 }
 
+// A region picture: grey, with magenta quarter circles of radius r cut from the corners.
+std::unique_ptr<CKV_DIB> RegionPicture(int width, int height, int r)
+{
+    auto dib = kvtest::Solid(width, height, RGB(128, 128, 128));
+    for (int y = 0; y < height; ++y) {
+        BYTE* row = dib->RowPointer(y);
+        for (int x = 0; x < width; ++x) {
+            const int dx = x < r ? r - x : (x >= width - r ? x - (width - r - 1) : 0);
+            const int dy = y < r ? r - y : (y >= height - r ? y - (height - r - 1) : 0);
+            if (dx * dx + dy * dy > r * r) {
+                row[x * 3] = 255;
+                row[x * 3 + 1] = 0;
+                row[x * 3 + 2] = 255;
+            }
+        }
+    }
+    return dib;
+}
+
 TEST_F(DesignerTest, SkinnedDialogFromItsIniFileScreenshot)
 {
     SaveBmp("bg.bmp", *DialogGradient(360, 240, RGB(40, 60, 110), RGB(150, 170, 210)));
+    SaveBmp("shape.bmp", *RegionPicture(360, 240, 9));
+    // A bitmap font of the letters A to F, all dark.
+    PutBmp("cap.bmp", 47, 10, 0, 0, 0);
+    Put("cap.bmp.description.txt", "caption font\n10\n0x10\n010\n10\n"
+                                   "c. 65 : 8\nc. 66 : 9\nc. 67 : 8\nc. 68 : 8\nc. 69 : 7\nc. 70 : 7\n");
     PutBmp("face.bmp", 70, 24, 40, 160, 60);
     PutBmp("sys.bmp", 10, 10, 30, 30, 200);
     Put("skin.ini", "[General]\ndibStandard=bg.bmp\ndibPressed=face.bmp\ndibHilite=face.bmp\ndibDisabled=face.bmp\n"
-                    "dib5=face.bmp\ndib6=sys.bmp\n"
+                    "dib5=face.bmp\ndib6=sys.bmp\ndib7=shape.bmp\n"
                     "[dlg]\ncontrolClass=CKV_BeautyDialog\n"
-                    "options=KVBDLG_OPT_INIT|KVBDLG_OPT_BACKGROUNDDIB|KVBDLG_OPT_REGIONCORNERS|KVBDLG_OPT_CAPTIONBARHEIGHT\n"
+                    "options=KVBDLG_OPT_INIT|KVBDLG_OPT_BACKGROUNDDIB|KVBDLG_OPT_REGIONDIB|KVBDLG_OPT_REGIONCORNERS|"
+                    "KVBDLG_OPT_CAPTIONBARHEIGHT|KVBDLG_OPT_CAPTIONFONT\n"
+                    "regionDialogDib=dib7\nregionDIB.source=0,0,360,240\n"
+                    "caption.path=cap\ncaption.flags=KVBDLG_CFM_USEDIALOGTEXT\ncaption.fontcolor=255,255,255\n"
+                    "caption.inactivecolor=255,255,0\ncaption.background=40,60,110\ncaption.height=12\n"
+                    "caption.position=120,6,0,0\n"
                     "flags=KVBDLG_FLG_CLOSE_BUTTON|KVBDLG_FLG_MAXIMIZE_BUTTON|KVBDLG_FLG_RESTORE_BUTTON|"
                     "KVBDLG_FLG_MINIMIZE_BUTTON|KVBDLG_FLG_SOLIDERASEBKGND|KVBDLG_FLG_DRAGNDROP\n"
                     "backgroundplacement=0,0,360,240\nregionCorners=40,40\ncaptionbar=24\ncloseButtonTemplate=sysbtn\n"
@@ -52,7 +82,7 @@ TEST_F(DesignerTest, SkinnedDialogFromItsIniFileScreenshot)
     SkinnedTestDialog dialog;
     ASSERT_TRUE(dialog.Make(40, 30, 200, 100));
     ASSERT_TRUE(dialog.AddControlName("IDC_BTN_LED", kvdlgtest::kLedId, nullptr, nullptr));
-    ASSERT_TRUE(Load(dialog, "[dialog]\ncontrolTemplateFile=skin.ini\ntemplate=dlg\ntext=Skinned dialog\n"
+    ASSERT_TRUE(Load(dialog, "[dialog]\ncontrolTemplateFile=skin.ini\ntemplate=dlg\ntext=FACADE\n"
                              "position=0,0,360,240\n"
                              "[IDC_BTN_LED]\ncreate=subclass\ntype=CKV_UniButton\ntemplate=btn\nposition=20,40,90,64\n"
                              "text=LED\n"
@@ -75,9 +105,20 @@ TEST_F(DesignerTest, SkinnedDialogFromItsIniFileScreenshot)
     ASSERT_EQ(shot.width(), 360);
     EXPECT_TRUE(lwtest::SaveScreenshot(shot, "kvgui_skinned_dialog.png"));
 
-    // The cut corners are transparent; the background shows its gradient inside.
+    // The cut corners are transparent (the region bitmap wins over the corner sizes, whose
+    // 40-pixel ellipse would also cut (3, 3)); the background shows its gradient inside.
     EXPECT_EQ(qAlpha(shot.pixel(0, 0)), 0);
     EXPECT_EQ(qAlpha(shot.pixel(359, 239)), 0);
+    EXPECT_EQ(qAlpha(shot.pixel(4, 4)), 255);
+    EXPECT_EQ(qAlpha(shot.pixel(180, 0)), 255);
+    // The caption's letters in white (active) or yellow (inactive) on the caption background.
+    int letters = 0;
+    for (int y = 6; y < 18; ++y)
+        for (int x = 120; x < 180; ++x) {
+            const QRgb p = shot.pixel(x, y);
+            letters += qRed(p) == 255 && qGreen(p) == 255;
+        }
+    EXPECT_GT(letters, 20);
     const QRgb top = shot.pixel(180, 30);
     const QRgb bottom = shot.pixel(180, 190);
     EXPECT_EQ(qAlpha(top), 255);
