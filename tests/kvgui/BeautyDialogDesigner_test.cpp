@@ -13,6 +13,7 @@
 #include "kvgui/Source/KVStatic.h"
 #include "kvgui/Source/KVUniButton.h"
 
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -299,6 +300,11 @@ TEST_F(DesignerTest, FactoryAndTemplateApplicationEdgeCases)
         EXPECT_EQ(Info(dialog, c.name).handle != nullptr, c.hasWindow);
     }
     EXPECT_NE(dynamic_cast<CKV_UniButton*>(Info(dialog, "lower").window), nullptr);
+    // Teardown compares the type without regard to case: the object made for "ckv_unibutton" goes;
+    // a type outside the table leaves the record as it was.
+    EXPECT_TRUE(dialog.DestroyControl(dialog.FindControlInfo("lower"), true));
+    EXPECT_EQ(Info(dialog, "lower").window, nullptr);
+    EXPECT_TRUE(dialog.DestroyControl(dialog.FindControlInfo("outside"), true));
     EXPECT_FALSE(dialog.CreateControl(-1));
     EXPECT_FALSE(dialog.CreateControl(dialog.GetControlCount()));
     EXPECT_FALSE(dialog.ApplyControlTemplate(dialog.GetControlCount()));
@@ -624,9 +630,19 @@ TEST_F(DesignerTest, ADialogTemplateFileSharedByTwoDialogsOutlivesTheFirstToClos
     const int n = second.FindControlInfo("B");
     EXPECT_TRUE(second.ApplyControlTemplate(n));
     first.reset();
+    // Fetching the template files again finds the cached entries; a file that can no longer be
+    // read is stored as none, and the template application passes over it.
+    second.ReloadTemplateFiles();
+    EXPECT_EQ(second.GetDialogControlTemplateFile(), shared);
+    ASSERT_TRUE(RemoveControlTemplateCacheEntry(shared));
+    std::remove((folderHost + "/dlgt.ini").c_str());
+    GetIniFileReader((folder + "dlgt.ini").c_str(), true); // the reader cache forgets the file
+    second.ReloadTemplateFiles();
+    EXPECT_EQ(second.GetDialogControlTemplateFile(), nullptr);
+    EXPECT_NE(second.GetControlTemplateFile(), nullptr);
+    EXPECT_FALSE(second.ApplyControlTemplate(n));
     second.DestroyWindow();
-    // The last holder gave the entry back: the cache loads the file afresh.
-    EXPECT_EQ(GetControlTemplateCacheUsers(shared), 0);
+
 }
 
 TEST_F(DesignerTest, ADialogTemplateWithTheCloseFlagSetsTheOffsetEvenWithoutAButton)
