@@ -7,6 +7,8 @@
 #include "kvgui/Source/KV_DIB.h"
 #include "platform/win32/WinControls.h"
 #include "platform/win32/WinInput.h"
+#include "platform/win32/WinResource.h"
+#include "platform/win32/WinSystem.h"
 
 #include <cstring>
 
@@ -667,6 +669,49 @@ TEST_F(DesignerTest, BackBufferCompositionAndBackgroundCache)
     Canvas copy(310, 210);
     cached.SendMessage(WM_ERASEBKGND, reinterpret_cast<WPARAM>(copy.dc.GetSafeHdc()), 0);
     EXPECT_EQ(copy.Pixel(20, 20), RGB(0, 0, 180));
+}
+
+TEST_F(DesignerTest, CreateUsesTheLocaleTemplateOrFallsBackToTheResource)
+{
+    ASSERT_TRUE(lwplatform::EnsureGuiApplication());
+    HINSTANCE module = lwplatform::CreateResourceModule("KVNFCHost.dll");
+    lwplatform::DialogDescription d;
+    d.style = WS_POPUP | DS_SETFONT;
+    d.cx = 100;
+    d.cy = 50;
+    d.pointSize = 8;
+    d.face = "MS Sans Serif";
+    lwplatform::DialogItemDescription item;
+    item.className = "Button";
+    item.id = kvdlgtest::kLedId;
+    item.style = WS_CHILD | WS_VISIBLE;
+    item.cx = 30;
+    item.cy = 10;
+    d.items = {item};
+    const std::vector<BYTE> bytes = lwplatform::BuildDialogTemplate(d);
+    ASSERT_TRUE(lwplatform::RegisterResource(module, RT_DIALOG, MAKEINTRESOURCEA(101), 0, bytes.data(), bytes.size()));
+    AfxSetResourceHandle(module);
+    struct Case {
+        LCID locale;
+        const char* face;
+    };
+    const Case cases[] = {{0x0411, "Tahoma"}, {0x0407, "MS Sans Serif"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.face);
+        lwplatform::SetSystemDefaultLCIDForTesting(c.locale);
+        CKV_BeautyDialog dialog(101, nullptr, 0x1);
+        ASSERT_TRUE(dialog.Create(101, nullptr));
+        EXPECT_NE(::GetDlgItem(dialog.GetSafeHwnd(), kvdlgtest::kLedId), nullptr);
+        HFONT font = reinterpret_cast<HFONT>(dialog.SendMessage(WM_GETFONT, 0, 0));
+        LOGFONT logFont{};
+        ASSERT_NE(font, nullptr);
+        ::GetObjectA(font, sizeof logFont, &logFont);
+        EXPECT_STREQ(logFont.lfFaceName, c.face);
+        dialog.DestroyWindow();
+    }
+    lwplatform::SetSystemDefaultLCIDForTesting(0);
+    AfxSetResourceHandle(nullptr);
+    lwplatform::DestroyResourceModule(module);
 }
 
 TEST_F(DesignerTest, ReportFailureShowsAndEndsAsTheModeSays)
