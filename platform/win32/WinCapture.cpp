@@ -1,0 +1,287 @@
+#include "platform/win32/WinCapture.h"
+
+#include "platform/win32/WinCaptureInternal.h"
+#include "platform/win32/WinFile.h"
+#include "platform/win32/WinScreen.h"
+#include "platform/win32/WinUser.h"
+
+#include <QGuiApplication>
+#include <QPixmap>
+#include <QScreen>
+
+#include <algorithm>
+#include <cstring>
+#include <mutex>
+
+namespace {
+
+// Outside windows get handles no window of the system can have: a tag in the high bits and the X
+// window id (or all ones for the test screen's window) in the low 32 bits.
+constexpr std::uint64_t kOutsideTagWinCapture = 0x4C57000000000000ull;
+constexpr std::uint64_t kFakeOutsideWinCapture = kOutsideTagWinCapture | 0xFFFFFFFFull;
+
+struct CaptureStateWinCapture {
+    std::mutex lock;
+    std::shared_ptr<const lwplatform::test::FakeScreen> fake;
+    lwplatform::test::HotKeyHook hook;
+    std::vector<lwplatform::test::HotKeyRegistration> keys;
+};
+
+CaptureStateWinCapture& StateWinCapture()
+{
+    static CaptureStateWinCapture* state = new CaptureStateWinCapture;
+    return *state;
+}
+
+std::shared_ptr<const lwplatform::test::FakeScreen> FakeWinCapture()
+{
+    CaptureStateWinCapture& s = StateWinCapture();
+    std::lock_guard guard(s.lock);
+    return s.fake;
+}
+
+bool SameKeyWinCapture(const lwplatform::test::HotKeyRegistration& r, UINT modifiers, UINT key)
+{
+    return r.modifiers == modifiers && r.key == key;
+}
+
+// Drops the registrations of destroyed windows, releasing their grabs.
+void DropDeadKeysWinCapture(bool display)
+{
+    CaptureStateWinCapture& s = StateWinCapture();
+    std::vector<lwplatform::test::HotKeyRegistration> dead;
+    {
+        std::lock_guard guard(s.lock);
+        auto alive = std::stable_partition(s.keys.begin(), s.keys.end(),
+                                           [](const auto& r) { return IsWindow(r.window) != FALSE; });
+        dead.assign(alive, s.keys.end());
+        s.keys.erase(alive, s.keys.end());
+    }
+    if (display)
+        for (const auto& r : dead)
+            lwplatform::x11::UngrabKey(r.modifiers, r.key);
+}
+
+void PostHotKeyWinCapture(UINT modifiers, UINT key)
+{
+    DropDeadKeysWinCapture(true);
+    CaptureStateWinCapture& s = StateWinCapture();
+    std::vector<lwplatform::test::HotKeyRegistration> targets;
+    {
+        std::lock_guard guard(s.lock);
+        for (const auto& r : s.keys)
+            if (SameKeyWinCapture(r, modifiers, key))
+                targets.push_back(r);
+    }
+    for (const auto& r : targets)
+        PostMessageA(r.window, WM_HOTKEY, static_cast<WPARAM>(r.id), MAKELPARAM(modifiers, key));
+}
+
+} // namespace
+
+namespace lwplatform::detail {
+
+ScreenRead ReadScreenArea(const QRect& area, QImage* image, QRect* bounds)
+{
+    if (const auto fake = FakeWinCapture()) {
+        if (!fake->readable || fake->width <= 0 || fake->height <= 0 ||
+            fake->pixels.size() < static_cast<std::size_t>(fake->width) * static_cast<std::size_t>(fake->height))
+            return ScreenRead::Failed;
+        const QRect b = area.intersected(QRect(0, 0, fake->width, fake->height));
+        *bounds = b;
+        *image = QImage(std::max(b.width(), 1), std::max(b.height(), 1), QImage::Format_ARGB32);
+        if (image->isNull())
+            return ScreenRead::Failed;
+        image->fill(0xFF000000u);
+        for (int y = 0; y < b.height(); ++y) {
+            const std::uint32_t* in = fake->pixels.data() + static_cast<std::size_t>(b.top() + y) * fake->width + b.left();
+            auto* out = reinterpret_cast<std::uint32_t*>(image->scanLine(y));
+            for (int x = 0; x < b.width(); ++x)
+                out[x] = in[x] | 0xFF000000u;
+        }
+        return ScreenRead::Done;
+    }
+    if (!ScreenIsDisplay())
+        return ScreenRead::NotDisplay;
+    // Only the X clients are on the root window of a Wayland session's X server: the others'
+    // windows would read black.
+    if (x11::IsWaylandSession())
+        return ScreenRead::Failed;
+    QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return ScreenRead::Failed;
+    const QRect b = area.intersected(screen->geometry());
+    *bounds = b;
+    if (b.isEmpty()) {
+        *image = QImage(1, 1, QImage::Format_ARGB32);
+        image->fill(0xFF000000u);
+        return image->isNull() ? ScreenRead::Failed : ScreenRead::Done;
+    }
+    const QPixmap grabbed = screen->grabWindow(0, b.x() - screen->geometry().x(), b.y() - screen->geometry().y(),
+                                               b.width(), b.height());
+    if (grabbed.isNull())
+        return ScreenRead::Failed;
+    *image = grabbed.toImage().convertToFormat(QImage::Format_RGB32).convertToFormat(QImage::Format_ARGB32);
+    if (image->isNull() || image->width() < b.width() || image->height() < b.height())
+        return ScreenRead::Failed;
+    return ScreenRead::Done;
+}
+
+bool OutsideWindowGeometry(HWND window, RECT* frame, RECT* client)
+{
+    const auto value = reinterpret_cast<std::uint64_t>(window);
+    if ((value & 0xFFFF000000000000ull) != kOutsideTagWinCapture)
+        return false;
+    if (value == kFakeOutsideWinCapture) {
+        const auto fake = FakeWinCapture();
+        if (!fake || !fake->hasForeground)
+            return false;
+        *frame = fake->foregroundFrame;
+        *client = fake->foregroundClient;
+        return true;
+    }
+    if (!x11::Available())
+        return false;
+    return x11::WindowGeometry(static_cast<unsigned long>(value & 0xFFFFFFFFull), frame, client);
+}
+
+HWND OutsideForegroundWindow()
+{
+    if (const auto fake = FakeWinCapture())
+        return fake->hasForeground ? reinterpret_cast<HWND>(kFakeOutsideWinCapture) : nullptr;
+    if (!ScreenIsDisplay() || !x11::Available())
+        return nullptr;
+    RECT frame{}, inner{};
+    const unsigned long id = x11::ActiveWindow(&frame, &inner);
+    if (id == 0 || id > 0xFFFFFFFEul)
+        return nullptr;
+    return reinterpret_cast<HWND>(kOutsideTagWinCapture | id);
+}
+
+} // namespace lwplatform::detail
+
+namespace lwplatform {
+
+bool ScreenReadsDisplay()
+{
+    return FakeWinCapture() != nullptr || ScreenIsDisplay();
+}
+
+namespace test {
+
+std::shared_ptr<const FakeScreen> SetFakeScreen(std::shared_ptr<const FakeScreen> screen)
+{
+    CaptureStateWinCapture& s = StateWinCapture();
+    std::lock_guard guard(s.lock);
+    std::swap(s.fake, screen);
+    return screen;
+}
+
+HotKeyHook SetHotKeyHook(HotKeyHook hook)
+{
+    CaptureStateWinCapture& s = StateWinCapture();
+    std::lock_guard guard(s.lock);
+    std::swap(s.hook, hook);
+    return hook;
+}
+
+std::vector<HotKeyRegistration> RegisteredHotKeys()
+{
+    DropDeadKeysWinCapture(false);
+    CaptureStateWinCapture& s = StateWinCapture();
+    std::lock_guard guard(s.lock);
+    return s.keys;
+}
+
+bool FireHotKey(UINT modifiers, UINT key)
+{
+    DropDeadKeysWinCapture(false);
+    bool held = false;
+    {
+        CaptureStateWinCapture& s = StateWinCapture();
+        std::lock_guard guard(s.lock);
+        held = std::any_of(s.keys.begin(), s.keys.end(),
+                           [&](const HotKeyRegistration& r) { return SameKeyWinCapture(r, modifiers, key); });
+    }
+    if (held)
+        PostHotKeyWinCapture(modifiers, key);
+    return held;
+}
+
+} // namespace test
+} // namespace lwplatform
+
+BOOL RegisterHotKey(HWND window, int id, UINT modifiers, UINT virtualKey)
+{
+    if (!IsWindow(window)) {
+        SetLastError(1400u); // ERROR_INVALID_WINDOW_HANDLE
+        return FALSE;
+    }
+    modifiers &= (MOD_ALT | MOD_CONTROL | MOD_SHIFT | MOD_WIN);
+    lwplatform::test::HotKeyHook hook;
+    {
+        CaptureStateWinCapture& s = StateWinCapture();
+        std::lock_guard guard(s.lock);
+        hook = s.hook;
+    }
+    const bool display = !hook;
+    DropDeadKeysWinCapture(display);
+    // The same window and id again: the earlier key is released first.
+    UnregisterHotKey(window, id);
+    const lwplatform::test::HotKeyRegistration r{window, id, modifiers, virtualKey};
+    bool granted = false;
+    if (hook) {
+        granted = hook(r);
+    } else if (lwplatform::ScreenIsDisplay() && lwplatform::x11::Available() && !lwplatform::x11::IsWaylandSession()) {
+        bool ours = false;
+        {
+            CaptureStateWinCapture& s = StateWinCapture();
+            std::lock_guard guard(s.lock);
+            ours = std::any_of(s.keys.begin(), s.keys.end(),
+                               [&](const auto& k) { return SameKeyWinCapture(k, modifiers, virtualKey); });
+        }
+        // A key this program holds already is held by another window: refused, as Windows does.
+        granted = !ours && lwplatform::x11::GrabKey(modifiers, virtualKey);
+        if (granted)
+            lwplatform::x11::SetKeyPressHandler(&PostHotKeyWinCapture);
+    }
+    if (!granted) {
+        SetLastError(ERROR_HOTKEY_ALREADY_REGISTERED);
+        return FALSE;
+    }
+    CaptureStateWinCapture& s = StateWinCapture();
+    std::lock_guard guard(s.lock);
+    s.keys.push_back(r);
+    return TRUE;
+}
+
+BOOL UnregisterHotKey(HWND window, int id)
+{
+    CaptureStateWinCapture& s = StateWinCapture();
+    bool display = false;
+    lwplatform::test::HotKeyRegistration released{};
+    bool found = false;
+    {
+        std::lock_guard guard(s.lock);
+        display = !s.hook;
+        auto it = std::find_if(s.keys.begin(), s.keys.end(),
+                               [&](const auto& r) { return r.window == window && r.id == id; });
+        if (it != s.keys.end()) {
+            released = *it;
+            s.keys.erase(it);
+            found = true;
+        }
+    }
+    if (!found) {
+        SetLastError(ERROR_HOTKEY_NOT_REGISTERED);
+        return FALSE;
+    }
+    if (display && lwplatform::x11::Available())
+        lwplatform::x11::UngrabKey(released.modifiers, released.key);
+    return TRUE;
+}
+
+BOOL AttachThreadInput(DWORD, DWORD, BOOL)
+{
+    return TRUE;
+}
