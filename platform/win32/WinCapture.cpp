@@ -2,15 +2,19 @@
 
 #include "platform/win32/WinCaptureInternal.h"
 #include "platform/win32/WinFile.h"
+#include "platform/win32/WinIconInternal.h"
 #include "platform/win32/WinScreen.h"
 #include "platform/win32/WinUser.h"
 
 #include <QGuiApplication>
+#include <QPainter>
+#include <QPolygon>
 #include <QPixmap>
 #include <QScreen>
 
 #include <algorithm>
 #include <cstring>
+#include <map>
 #include <mutex>
 
 namespace {
@@ -75,6 +79,71 @@ void PostHotKeyWinCapture(UINT modifiers, UINT key)
     }
     for (const auto& r : targets)
         PostMessageA(r.window, WM_HOTKEY, static_cast<WPARAM>(r.id), MAKELPARAM(modifiers, key));
+}
+
+// The picture of a standard cursor: black outline, white inside, transparent elsewhere.
+lwplatform::detail::IconPicture StandardCursorPictureWinCapture(UINT id)
+{
+    lwplatform::detail::IconPicture picture;
+    picture.icon = false;
+    picture.color = QImage(32, 32, QImage::Format_ARGB32);
+    picture.color.fill(0u);
+    {
+        QPainter painter(&picture.color);
+        painter.setRenderHint(QPainter::Antialiasing, false);
+        if (id == 32513) { // IDC_IBEAM
+            painter.fillRect(QRect(12, 4, 9, 3), Qt::black);
+            painter.fillRect(QRect(15, 7, 3, 18), Qt::black);
+            painter.fillRect(QRect(12, 25, 9, 3), Qt::black);
+            painter.fillRect(QRect(13, 5, 7, 1), Qt::white);
+            painter.fillRect(QRect(16, 6, 1, 20), Qt::white);
+            painter.fillRect(QRect(13, 26, 7, 1), Qt::white);
+            picture.hotSpot = POINT{16, 16};
+        } else if (id == 32515) { // IDC_CROSS
+            painter.fillRect(QRect(15, 4, 3, 25), Qt::black);
+            painter.fillRect(QRect(4, 15, 25, 3), Qt::black);
+            painter.fillRect(QRect(16, 5, 1, 23), Qt::white);
+            painter.fillRect(QRect(5, 16, 23, 1), Qt::white);
+            picture.hotSpot = POINT{16, 16};
+        } else {
+            const QPolygon arrow({QPoint(0, 0), QPoint(0, 16), QPoint(4, 12), QPoint(7, 19), QPoint(9, 18),
+                                  QPoint(6, 11), QPoint(11, 11)});
+            painter.setPen(Qt::black);
+            painter.setBrush(Qt::white);
+            painter.drawPolygon(arrow);
+            picture.hotSpot = POINT{0, 0};
+        }
+    }
+    picture.mask = QImage(32, 32, QImage::Format_Grayscale8);
+    for (int y = 0; y < 32; ++y) {
+        const auto* c = reinterpret_cast<const quint32*>(picture.color.constScanLine(y));
+        uchar* m = picture.mask.scanLine(y);
+        for (int x = 0; x < 32; ++x)
+            m[x] = (c[x] >> 24) ? 0 : 255;
+    }
+    picture.alpha = false;
+    return picture;
+}
+
+// The icon handle that holds a cursor's picture: the cursor itself when it is a loaded one, a
+// shared picture of the standard shape for a standard one, else null.
+HICON CursorIconWinCapture(HCURSOR cursor)
+{
+    HICON asIcon = reinterpret_cast<HICON>(cursor);
+    if (lwplatform::detail::FindIcon(asIcon))
+        return asIcon;
+    const auto id = reinterpret_cast<ULONG_PTR>(cursor);
+    if (id < 32512 || id > 32767 || LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(id)) != cursor)
+        return nullptr;
+    static std::mutex lock;
+    static auto* made = new std::map<ULONG_PTR, HICON>;
+    std::lock_guard guard(lock);
+    auto it = made->find(id);
+    if (it != made->end())
+        return it->second;
+    HICON icon = lwplatform::detail::RegisterIcon(StandardCursorPictureWinCapture(static_cast<UINT>(id)), true);
+    (*made)[id] = icon;
+    return icon;
 }
 
 } // namespace
@@ -279,6 +348,21 @@ BOOL UnregisterHotKey(HWND window, int id)
     if (display && lwplatform::x11::Available())
         lwplatform::x11::UngrabKey(released.modifiers, released.key);
     return TRUE;
+}
+
+BOOL GetIconInfo(HCURSOR cursor, PICONINFO info)
+{
+    HICON icon = CursorIconWinCapture(cursor);
+    if (!icon || !GetIconInfo(icon, info))
+        return FALSE;
+    info->fIcon = FALSE;
+    return TRUE;
+}
+
+BOOL DrawIcon(HDC dc, int x, int y, HCURSOR cursor)
+{
+    HICON icon = CursorIconWinCapture(cursor);
+    return icon ? DrawIcon(dc, x, y, icon) : FALSE;
 }
 
 BOOL AttachThreadInput(DWORD, DWORD, BOOL)

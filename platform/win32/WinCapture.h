@@ -23,6 +23,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/win32/WinImageList.h"
 #include "platform/win32/WinTypes.h"
 
 #define MOD_ALT 0x0001u
@@ -34,6 +35,12 @@
 
 BOOL RegisterHotKey(HWND window, int id, UINT modifiers, UINT virtualKey);
 BOOL UnregisterHotKey(HWND window, int id);
+// A cursor's picture and hot spot (ICONINFO with fIcon false), and drawing it with its mask, for
+// the loaded cursors and for the standard ones (IDC_*), which are drawn here as 32 x 32 pictures
+// of their shapes: the arrow (hot spot at its tip), the I-beam and the cross (hot spot at the
+// centre); the other standard shapes draw as the arrow.
+BOOL GetIconInfo(HCURSOR cursor, PICONINFO info);
+BOOL DrawIcon(HDC dc, int x, int y, HCURSOR cursor);
 // One input queue serves every window here: attaching always succeeds and changes nothing.
 BOOL AttachThreadInput(DWORD attachThread, DWORD toThread, BOOL attach);
 
