@@ -18,6 +18,8 @@ public:
     virtual void AddCapturedPicture(LW::Picture* picture, bool bringToFront) = 0;
     // The window that receives WM_HOTKEY.
     virtual HWND MainWindowHandle() const = 0;
+    // The program's name, as the dialog's "open in" choice shows it.
+    virtual GString ProgramTitle() const = 0;
     // The settings INI file (section "Capture").
     virtual GFileName SettingsIniFile() const = 0;
 };

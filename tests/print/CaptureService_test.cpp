@@ -49,6 +49,7 @@ public:
         restore.push_back(bringToFront);
     }
     HWND MainWindowHandle() const override { return window; }
+    GString ProgramTitle() const override { return "Lumidarwell"; }
     GFileName SettingsIniFile() const override { return ini; }
 
     HWND window = nullptr;
