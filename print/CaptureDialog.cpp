@@ -73,7 +73,7 @@ TCaptureDialog::TCaptureDialog(TComponent* owner, const CaptureSettings& setting
     AreaDesktop = PlaceRadioCaptureDialog(GroupBox1, 49528, 20, 24, 193);
     AreaWin = PlaceRadioCaptureDialog(GroupBox1, 49194, 20, 48, 193);
     AreaClient = PlaceRadioCaptureDialog(GroupBox1, 49607, 20, 72, 193);
-    CursorBox = PlaceCheckCaptureDialog(GroupBox1, 49740, 212, 72, 153);
+    CursorBox = PlaceCheckCaptureDialog(GroupBox1, 49740, 212, 72, 168);
 
     GroupBox2 = PlaceGroupCaptureDialog(this, 49195, 4, 112, 385, 133);
     ActivateHotkey = PlaceRadioCaptureDialog(GroupBox2, 49596, 20, 24, 345);
@@ -99,12 +99,14 @@ TCaptureDialog::TCaptureDialog(TComponent* owner, const CaptureSettings& setting
     OpenInLW = Place<TRadioButton>(GroupBox3, 20, 24, 345, 17);
     OpenInLW->SetCaption(openText.c_str());
     SaveAsFile = PlaceRadioCaptureDialog(GroupBox3, 50379, 20, 48, 345);
-    Label1 = PlaceLabel(GroupBox3, (LoadGStr(49364) + ":").c_str(), 63, 76, 42);
+    // The two labels end where their boxes begin, 7 pixels before them; they reach further left
+    // than their texts need in the dialog's face, so a wider face is not cut.
+    Label1 = PlaceLabel(GroupBox3, (LoadGStr(49364) + ":").c_str(), 8, 76, 97);
     Label1->SetAlignment(taRightJustify);
     TypeCombo = Place<TComboBox>(GroupBox3, 112, 72, 177, 21);
     TypeCombo->SetStyle(csDropDownList);
     TypeCombo->SetDropDownCount(20);
-    Label2 = PlaceLabel(GroupBox3, LoadGStr(50217).c_str(), 56, 104, 50);
+    Label2 = PlaceLabel(GroupBox3, LoadGStr(50217).c_str(), 8, 104, 98);
     Label2->SetAlignment(taRightJustify);
     DestDirBox = Place<TComboBox>(GroupBox3, 112, 100, 177, 21);
     DestDirBox->SetStyle(csDropDown);

@@ -274,7 +274,7 @@ TEST_F(CaptureDialogTest, ScreenshotsOfDefaultAndTimerToFile)
         const char* name;
         bool timerToFile;
     };
-    for (const Row& row : {Row{"capture_dialog_default", false}, Row{"capture_dialog_timer_file", true}}) {
+    for (const Row& row : {Row{"capture_dialog_default.png", false}, Row{"capture_dialog_timer_file.png", true}}) {
         CaptureSettings in = Defaults();
         if (row.timerToFile) {
             in.hotKeyMode = false;
