@@ -5,7 +5,7 @@
 // ImageMagick's grab of the root window, another client's window named active is the foreground
 // window with its frame and inner area, a hot key fires on injected keys, and a key held by another
 // client cannot be registered.
-#include "XCaptureClient.h"
+#include "tests/support/XCaptureClient.h"
 #include "XClientSupport.h"
 
 #include "tests/support/DisplayPump.h"

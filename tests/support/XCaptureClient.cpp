@@ -1,4 +1,4 @@
-#include "XCaptureClient.h"
+#include "tests/support/XCaptureClient.h"
 
 #include <chrono>
 #include <thread>
@@ -21,9 +21,9 @@ std::uint32_t OutsidePatternColor(int x, int y)
            static_cast<std::uint32_t>(((x + y) * 3) & 0xFF);
 }
 
-XCaptureClient* OpenPatternWindow(int x, int y, int w, int h, const int extents[4])
+XCaptureClient* OpenPatternWindow(int x, int y, int w, int h, const int extents[4], const char* name)
 {
-    Display* display = XOpenDisplay(nullptr);
+    Display* display = XOpenDisplay(name);
     if (!display)
         return nullptr;
     const int screen = DefaultScreen(display);
@@ -66,9 +66,44 @@ XCaptureClient* OpenPatternWindow(int x, int y, int w, int h, const int extents[
     return client;
 }
 
-XCaptureClient* HoldControlKeyGrab(unsigned long keysym)
+XCaptureClient* OpenTwoColourWindow(int x, int y, int w, int h, std::uint32_t left, std::uint32_t right,
+                                    const char* name)
 {
-    Display* display = XOpenDisplay(nullptr);
+    Display* display = XOpenDisplay(name);
+    if (!display)
+        return nullptr;
+    const int screen = DefaultScreen(display);
+    XSetWindowAttributes attributes{};
+    attributes.override_redirect = True;
+    attributes.background_pixel = left;
+    const Window window = XCreateWindow(display, RootWindow(display, screen), x, y, static_cast<unsigned>(w),
+                                        static_cast<unsigned>(h), 0, CopyFromParent, InputOutput, CopyFromParent,
+                                        CWOverrideRedirect | CWBackPixel, &attributes);
+    // The right half: a child window of the other colour.
+    XSetWindowAttributes half{};
+    half.background_pixel = right;
+    const Window child = XCreateWindow(display, window, w / 2, 0, static_cast<unsigned>(w - w / 2),
+                                       static_cast<unsigned>(h), 0, CopyFromParent, InputOutput, CopyFromParent,
+                                       CWBackPixel, &half);
+    XMapWindow(display, child);
+    XMapRaised(display, window);
+    XSync(display, False);
+    XWindowAttributes state{};
+    for (int i = 0; i < 250; ++i) {
+        XGetWindowAttributes(display, window, &state);
+        if (state.map_state == IsViewable)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    auto* client = new XCaptureClient;
+    client->display = display;
+    client->window = window;
+    return client;
+}
+
+XCaptureClient* HoldControlKeyGrab(unsigned long keysym, const char* name)
+{
+    Display* display = XOpenDisplay(name);
     if (!display)
         return nullptr;
     const KeyCode code = XKeysymToKeycode(display, static_cast<KeySym>(keysym));
@@ -77,6 +112,14 @@ XCaptureClient* HoldControlKeyGrab(unsigned long keysym)
     auto* client = new XCaptureClient;
     client->display = display;
     return client;
+}
+
+void RaiseXCaptureClient(XCaptureClient* client)
+{
+    if (!client || !client->window)
+        return;
+    XRaiseWindow(client->display, client->window);
+    XSync(client->display, False);
 }
 
 void CloseXCaptureClient(XCaptureClient* client)
