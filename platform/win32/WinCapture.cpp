@@ -186,11 +186,20 @@ ScreenRead ReadScreenArea(const QRect& area, QImage* image, QRect* bounds)
         image->fill(0xFF000000u);
         return image->isNull() ? ScreenRead::Failed : ScreenRead::Done;
     }
+    // The X server's reply is taken over as it is, else Qt's grab is read.
+    if (x11::Available() && screen->geometry().topLeft() == QPoint(0, 0) &&
+        x11::ReadRootArea(b.x(), b.y(), b.width(), b.height(), image))
+        return ScreenRead::Done;
     const QPixmap grabbed = screen->grabWindow(0, b.x() - screen->geometry().x(), b.y() - screen->geometry().y(),
                                                b.width(), b.height());
     if (grabbed.isNull())
         return ScreenRead::Failed;
-    *image = grabbed.toImage().convertToFormat(QImage::Format_RGB32).convertToFormat(QImage::Format_ARGB32);
+    // RGB32 holds its pixels as opaque ARGB32 does: the grab is taken over without a copy.
+    QImage taken = grabbed.toImage();
+    if (taken.format() != QImage::Format_RGB32)
+        taken = taken.convertToFormat(QImage::Format_RGB32);
+    taken.reinterpretAsFormat(QImage::Format_ARGB32);
+    *image = std::move(taken);
     if (image->isNull() || image->width() < b.width() || image->height() < b.height())
         return ScreenRead::Failed;
     return ScreenRead::Done;

@@ -33,6 +33,10 @@ namespace lwplatform::x11 {
 bool Available();
 // True when that X display belongs to a Wayland session (only the X clients can be read).
 bool IsWaylandSession();
+// Reads an area of the root window (root coordinates, inside the screen) as opaque ARGB32 pixels
+// straight from the server's reply, without a copy; false where the server's pixel layout is not
+// 32-bit little-endian true colour of depth 24 (the caller then reads through Qt).
+bool ReadRootArea(int x, int y, int width, int height, QImage* image);
 // Passive grab of the key (MOD_* bits, a virtual key F1..F12 and the letters and digits) on the
 // root window for every Num Lock and Caps Lock state; false when the grab is refused.
 bool GrabKey(UINT modifiers, UINT virtualKey);

@@ -161,6 +161,46 @@ bool IsWaylandSession()
     return (wayland && *wayland) || (session && std::strcmp(session, "wayland") == 0);
 }
 
+bool ReadRootArea(int x, int y, int width, int height, QImage* image)
+{
+    QNativeInterface::QX11Application* native = NativeX11();
+    if (!native || !native->connection() || width <= 0 || height <= 0 || width > 32767 || height > 32767)
+        return false;
+    xcb_connection_t* c = native->connection();
+    const xcb_setup_t* setup = xcb_get_setup(c);
+    xcb_screen_iterator_t screens = xcb_setup_roots_iterator(setup);
+    if (!screens.rem || screens.data->root_depth != 24 || setup->image_byte_order != XCB_IMAGE_ORDER_LSB_FIRST)
+        return false;
+    bool thirtyTwo = false;
+    for (xcb_format_iterator_t f = xcb_setup_pixmap_formats_iterator(setup); f.rem; xcb_format_next(&f))
+        if (f.data->depth == 24)
+            thirtyTwo = f.data->bits_per_pixel == 32;
+    if (!thirtyTwo)
+        return false;
+    xcb_get_image_reply_t* reply =
+        xcb_get_image_reply(c,
+                            xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, screens.data->root, static_cast<std::int16_t>(x),
+                                          static_cast<std::int16_t>(y), static_cast<std::uint16_t>(width),
+                                          static_cast<std::uint16_t>(height), ~0u),
+                            nullptr);
+    if (!reply)
+        return false;
+    const std::size_t bytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4;
+    if (reply->depth != 24 || static_cast<std::size_t>(xcb_get_image_data_length(reply)) < bytes) {
+        std::free(reply);
+        return false;
+    }
+    // The fourth byte of each pixel is padding: made opaque in place.
+    auto* pixels = reinterpret_cast<std::uint32_t*>(xcb_get_image_data(reply));
+    const std::size_t count = bytes / 4;
+    for (std::size_t i = 0; i < count; ++i)
+        pixels[i] |= 0xFF000000u;
+    // The picture keeps the reply's memory, which goes with the last copy of it.
+    *image = QImage(reinterpret_cast<uchar*>(pixels), width, height, static_cast<qsizetype>(width) * 4,
+                    QImage::Format_ARGB32, [](void* info) { std::free(info); }, reply);
+    return !image->isNull();
+}
+
 bool GrabKey(UINT modifiers, UINT virtualKey)
 {
     QNativeInterface::QX11Application* x = NativeX11();
