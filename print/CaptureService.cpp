@@ -225,7 +225,8 @@ HCURSOR CaptureClass::GetCursorHandle() const
     const DWORD thread = under ? GetWindowThreadProcessId(under, nullptr) : 0;
     if (thread && thread != GetCurrentThreadId())
         AttachThreadInput(GetCurrentThreadId(), thread, TRUE);
-    HCURSOR cursor = GetCursor();
+    // Over no window of the program the display's own cursor is the one shown.
+    HCURSOR cursor = under ? GetCursor() : lwplatform::OutsideCursor();
     if (thread && thread != GetCurrentThreadId())
         AttachThreadInput(GetCurrentThreadId(), thread, FALSE);
     return cursor ? cursor : LoadCursorA(nullptr, IDC_ARROW);

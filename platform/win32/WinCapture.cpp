@@ -240,6 +240,32 @@ HWND OutsideForegroundWindow()
 
 namespace lwplatform {
 
+HCURSOR OutsideCursor()
+{
+    if (!ScreenIsDisplay() || !x11::Available())
+        return nullptr;
+    detail::IconPicture picture;
+    if (!x11::CurrentCursorImage(&picture.color, &picture.hotSpot))
+        return nullptr;
+    picture.icon = false;
+    picture.alpha = detail::HasAlpha(picture.color);
+    picture.mask = QImage(picture.color.size(), QImage::Format_Grayscale8);
+    for (int y = 0; y < picture.color.height(); ++y) {
+        const auto* c = reinterpret_cast<const quint32*>(picture.color.constScanLine(y));
+        uchar* m = picture.mask.scanLine(y);
+        for (int x = 0; x < picture.color.width(); ++x)
+            m[x] = (c[x] >> 24) ? 0 : 255;
+    }
+    // One outside cursor at a time: the previous picture is forgotten.
+    static std::mutex lock;
+    static HICON previous = nullptr;
+    std::lock_guard guard(lock);
+    if (previous)
+        detail::ForgetIcon(previous);
+    previous = detail::RegisterIcon(std::move(picture), false);
+    return reinterpret_cast<HCURSOR>(previous);
+}
+
 bool ScreenReadsDisplay()
 {
     return FakeWinCapture() != nullptr || ScreenIsDisplay();

@@ -46,6 +46,11 @@ BOOL AttachThreadInput(DWORD attachThread, DWORD toThread, BOOL attach);
 
 namespace lwplatform {
 
+// The cursor the display shows where the mouse is over no window of the program (the X server's
+// current cursor picture with its hot spot), as a cursor handle valid until the next call; null
+// without a display that can tell.
+HCURSOR OutsideCursor();
+
 // True when the screen DC reads the screen the user sees (a display, or a test screen).
 bool ScreenReadsDisplay();
 

@@ -37,6 +37,9 @@ bool IsWaylandSession();
 // straight from the server's reply, without a copy; false where the server's pixel layout is not
 // 32-bit little-endian true colour of depth 24 (the caller then reads through Qt).
 bool ReadRootArea(int x, int y, int width, int height, QImage* image);
+// The X server's current cursor picture (ARGB32, not premultiplied) and its hot spot; false when
+// the server cannot tell (no XFixes).
+bool CurrentCursorImage(QImage* image, POINT* hotSpot);
 // Passive grab of the key (MOD_* bits, a virtual key F1..F12 and the letters and digits) on the
 // root window for every Num Lock and Caps Lock state; false when the grab is refused.
 bool GrabKey(UINT modifiers, UINT virtualKey);

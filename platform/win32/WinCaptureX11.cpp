@@ -9,9 +9,11 @@
 #include <QtGui/qguiapplication_platform.h>
 
 #include <X11/Xlib.h>
+#include <X11/extensions/Xfixes.h>
 #include <X11/keysym.h>
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <cstring>
@@ -199,6 +201,33 @@ bool ReadRootArea(int x, int y, int width, int height, QImage* image)
     *image = QImage(reinterpret_cast<uchar*>(pixels), width, height, static_cast<qsizetype>(width) * 4,
                     QImage::Format_ARGB32, [](void* info) { std::free(info); }, reply);
     return !image->isNull();
+}
+
+bool CurrentCursorImage(QImage* image, POINT* hotSpot)
+{
+    QNativeInterface::QX11Application* native = NativeX11();
+    Display* display = native ? native->display() : nullptr;
+    int event = 0, error = 0;
+    if (!display || !XFixesQueryExtension(display, &event, &error))
+        return false;
+    XFixesCursorImage* cursor = XFixesGetCursorImage(display);
+    if (!cursor)
+        return false;
+    const bool sized = cursor->width > 0 && cursor->height > 0 && cursor->width <= 256 && cursor->height <= 256;
+    if (sized) {
+        // One pixel a long, premultiplied ARGB in its low 32 bits.
+        QImage premultiplied(cursor->width, cursor->height, QImage::Format_ARGB32_Premultiplied);
+        for (int y = 0; y < cursor->height; ++y) {
+            auto* row = reinterpret_cast<std::uint32_t*>(premultiplied.scanLine(y));
+            for (int x = 0; x < cursor->width; ++x)
+                row[x] = static_cast<std::uint32_t>(cursor->pixels[static_cast<std::size_t>(y) * cursor->width + x]);
+        }
+        *image = premultiplied.convertToFormat(QImage::Format_ARGB32);
+        hotSpot->x = std::min<LONG>(cursor->xhot, cursor->width - 1);
+        hotSpot->y = std::min<LONG>(cursor->yhot, cursor->height - 1);
+    }
+    XFree(cursor);
+    return sized && !image->isNull();
 }
 
 bool GrabKey(UINT modifiers, UINT virtualKey)

@@ -4,7 +4,7 @@
 // hook. On a real display (a virtual X server started by the test): the screen read equals
 // ImageMagick's grab of the root window, another client's window named active is the foreground
 // window with its frame and inner area, a hot key fires on injected keys, and a key held by another
-// client cannot be registered.
+// client cannot be registered, and over no window of ours the server's cursor is the one shown.
 #include "tests/support/XCaptureClient.h"
 #include "XClientSupport.h"
 
@@ -425,6 +425,34 @@ LW_CHILD_TEST_F(CaptureDisplayChild, HotKeyFiresOnInjectedKeysAndAKeyHeldElsewhe
     EXPECT_TRUE(UnregisterHotKey(window, 0xA000));
 }
 
+LW_CHILD_TEST_F(CaptureDisplayChild, OverNoWindowOfOursTheServersCursorIsTheOneShown)
+{
+    ASSERT_TRUE(lwtest::FakeXClick(640, 500)); // the pointer over the bare root window
+    lwtest::PumpDisplay(std::chrono::milliseconds(100));
+    HCURSOR cursor = lwplatform::OutsideCursor();
+    ASSERT_NE(cursor, nullptr);
+    ICONINFO info{};
+    ASSERT_TRUE(GetIconInfo(cursor, &info));
+    EXPECT_FALSE(info.fIcon);
+    BITMAP colour{};
+    ASSERT_NE(GetObjectA(info.hbmColor, sizeof colour, &colour), 0);
+    EXPECT_LT(static_cast<LONG>(info.xHotspot), colour.bmWidth);
+    EXPECT_LT(static_cast<LONG>(info.yHotspot), colour.bmHeight);
+    DeleteObject(info.hbmMask);
+    DeleteObject(info.hbmColor);
+    CaptureTarget target(64, 64);
+    HBRUSH grey = CreateSolidBrush(RGB(128, 128, 128));
+    RECT all{0, 0, 64, 64};
+    FillRect(target.dc, &all, grey);
+    DeleteObject(grey);
+    ASSERT_TRUE(DrawIcon(target.dc, 0, 0, cursor));
+    int changed = 0;
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x)
+            changed += target.At(x, y) != 0x808080u;
+    EXPECT_GT(changed, 0);
+}
+
 TEST(CaptureDisplay, ScreenReadForegroundAndHotKeysOnAnXServer)
 {
     LW_REQUIRE_OUTSIDE(lwtest::HaveVirtualDisplay(), "Xvfb");
@@ -439,5 +467,5 @@ TEST(CaptureDisplay, ScreenReadForegroundAndHotKeysOnAnXServer)
         unsetenv("DBUS_SESSION_BUS_ADDRESS");
     ASSERT_TRUE(run.started) << "Xvfb did not start: " << run.serverLog;
     EXPECT_EQ(run.exitCode, 0) << run.output;
-    EXPECT_NE(run.output.find("[  PASSED  ] 3 tests"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("[  PASSED  ] 4 tests"), std::string::npos) << run.output;
 }
