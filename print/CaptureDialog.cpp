@@ -102,11 +102,13 @@ TCaptureDialog::TCaptureDialog(TComponent* owner, const CaptureSettings& setting
     // The two labels end where their boxes begin, 7 pixels before them; they reach further left
     // than their texts need in the dialog's face, so a wider face is not cut.
     Label1 = PlaceLabel(GroupBox3, (LoadGStr(49364) + ":").c_str(), 8, 76, 97);
+    Label1->SetAutoSize(false);
     Label1->SetAlignment(taRightJustify);
     TypeCombo = Place<TComboBox>(GroupBox3, 112, 72, 177, 21);
     TypeCombo->SetStyle(csDropDownList);
     TypeCombo->SetDropDownCount(20);
     Label2 = PlaceLabel(GroupBox3, LoadGStr(50217).c_str(), 8, 104, 98);
+    Label2->SetAutoSize(false);
     Label2->SetAlignment(taRightJustify);
     DestDirBox = Place<TComboBox>(GroupBox3, 112, 100, 177, 21);
     DestDirBox->SetStyle(csDropDown);
