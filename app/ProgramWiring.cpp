@@ -28,6 +28,8 @@
 #include "imageio/LoaderSettings.h"
 #include "kit/SkinForm.h"
 #include "kit/SkinSrv.h"
+#include "print/CaptureDialog.h"
+#include "print/CaptureService.h"
 #include "tools/LiveWire.h"
 #include "tools/Gradients.h"
 #include "tools/BrushSrv.h"
@@ -169,8 +171,11 @@ MainFormsFactories ProgramFormsFactories()
     };
     w.layoutPrint = {};    // the print layout window
     w.mergeImages = {};    // the panorama merge dialog
-    w.captureDialog = {};  // screen capture
-    w.captureService = {}; // screen capture's service with its hot key
+    // Screen capture: its options dialog, and its service with the hot key and the delay timer.
+    w.captureDialog = [](TComponent* owner, const CaptureSettings& settings) -> CaptureDialogPort* {
+        return new TCaptureDialog(owner, settings);
+    };
+    w.captureService = []() -> CaptureServicePort* { return new CaptureClass; };
     // The tutor panel, docked beside the tools toolbar at the left and hidden until a tutor
     // session shows it.
     w.tutorPanel = [](TComponent* owner) -> TutorPanelPort* {
