@@ -11,7 +11,11 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/Xfixes.h>
 #include <X11/keysym.h>
+#include <xcb/shm.h>
 #include <xcb/xcb.h>
+
+#include <sys/ipc.h>
+#include <sys/shm.h>
 
 #include <algorithm>
 #include <array>
@@ -163,6 +167,64 @@ bool IsWaylandSession()
     return (wayland && *wayland) || (session && std::strcmp(session, "wayland") == 0);
 }
 
+// The picture's memory when the server wrote it into a shared segment: detached with the last copy
+// of the picture.
+void DetachCaptureSegment(void* address)
+{
+    shmdt(address);
+}
+
+// Reads the area through a shared-memory segment, where the server offers one: the pixels then
+// cross no socket, which for a whole screen is most of the time a read takes. False (nothing
+// read) where the extension is missing (a display on another machine) or the segment cannot be
+// had; the caller then reads through the connection.
+bool ReadRootAreaShared(xcb_connection_t* c, xcb_window_t root, int x, int y, int width, int height, QImage* image)
+{
+    const xcb_query_extension_reply_t* extension = xcb_get_extension_data(c, &xcb_shm_id);
+    if (!extension || !extension->present)
+        return false;
+    const std::size_t bytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4;
+    const int id = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
+    if (id < 0)
+        return false;
+    void* address = shmat(id, nullptr, 0);
+    if (address == reinterpret_cast<void*>(-1)) {
+        shmctl(id, IPC_RMID, nullptr);
+        return false;
+    }
+    const xcb_shm_seg_t segment = xcb_generate_id(c);
+    xcb_generic_error_t* attachError = xcb_request_check(c, xcb_shm_attach_checked(c, segment, static_cast<std::uint32_t>(id), 0));
+    // Marked for removal at once: the segment goes when both sides have let go of it.
+    shmctl(id, IPC_RMID, nullptr);
+    if (attachError) {
+        std::free(attachError);
+        shmdt(address);
+        return false;
+    }
+    xcb_shm_get_image_reply_t* reply = xcb_shm_get_image_reply(
+        c,
+        xcb_shm_get_image(c, root, static_cast<std::int16_t>(x), static_cast<std::int16_t>(y),
+                          static_cast<std::uint16_t>(width), static_cast<std::uint16_t>(height), ~0u,
+                          XCB_IMAGE_FORMAT_Z_PIXMAP, segment, 0),
+        nullptr);
+    xcb_shm_detach(c, segment);
+    xcb_flush(c);
+    const bool read = reply && reply->depth == 24 && static_cast<std::size_t>(reply->size) >= bytes;
+    std::free(reply);
+    if (!read) {
+        shmdt(address);
+        return false;
+    }
+    // The fourth byte of each pixel is padding: made opaque in place.
+    auto* pixels = static_cast<std::uint32_t*>(address);
+    const std::size_t count = bytes / 4;
+    for (std::size_t i = 0; i < count; ++i)
+        pixels[i] |= 0xFF000000u;
+    *image = QImage(static_cast<uchar*>(address), width, height, static_cast<qsizetype>(width) * 4, QImage::Format_ARGB32,
+                    DetachCaptureSegment, address);
+    return !image->isNull();
+}
+
 bool ReadRootArea(int x, int y, int width, int height, QImage* image)
 {
     QNativeInterface::QX11Application* native = NativeX11();
@@ -179,6 +241,8 @@ bool ReadRootArea(int x, int y, int width, int height, QImage* image)
             thirtyTwo = f.data->bits_per_pixel == 32;
     if (!thirtyTwo)
         return false;
+    if (ReadRootAreaShared(c, screens.data->root, x, y, width, height, image))
+        return true;
     xcb_get_image_reply_t* reply =
         xcb_get_image_reply(c,
                             xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, screens.data->root, static_cast<std::int16_t>(x),
