@@ -341,3 +341,45 @@ TEST_F(VclListViewTest, ADerivedClassTakesCustomDrawAndDisplayInfo)
 }
 
 } // namespace
+
+namespace {
+
+// Orders rows by the first letter of their caption only, so rows of one letter compare equal.
+int CompareFirstLetter(LPARAM a, LPARAM b, LPARAM descending)
+{
+    const char x = reinterpret_cast<TListItem*>(a)->Caption().c_str()[0];
+    const char y = reinterpret_cast<TListItem*>(b)->Caption().c_str()[0];
+    const int order = x < y ? -1 : x > y ? 1 : 0;
+    return descending ? -order : order;
+}
+
+TEST_F(VclListViewTest, CustomSortReordersTheWindowAndTheItemsAlike)
+{
+    TListView* view = MakeView(vsReport);
+    view->Items()->Add()->SetCaption("dew.jpg");
+    view->Items()->Add()->SetCaption("bay.jpg");
+    const auto captions = [view] {
+        std::vector<std::string> items, rows;
+        for (int i = 0; i < view->Items()->Count(); ++i) {
+            items.push_back(view->Items()->Item(i)->Caption().c_str());
+            char text[64] = {};
+            LVITEMA row{};
+            row.pszText = text;
+            row.cchTextMax = sizeof text;
+            SendMessageA(view->Handle(), LVM_GETITEMTEXTA, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&row));
+            rows.push_back(text);
+        }
+        EXPECT_EQ(items, rows) << "Items follows the window's order";
+        return items;
+    };
+    ASSERT_TRUE(view->CustomSort(CompareFirstLetter, 1));
+    EXPECT_EQ(captions(), (std::vector<std::string>{"tide.gif", "dunes.png", "dew.jpg", "beach.jpg", "bay.jpg"}))
+        << "rows that compare equal keep their order";
+    ASSERT_TRUE(view->CustomSort(CompareFirstLetter, 0));
+    EXPECT_EQ(captions(), (std::vector<std::string>{"beach.jpg", "bay.jpg", "dunes.png", "dew.jpg", "tide.gif"}));
+    const TPoint second = Middle(view->Items()->Item(1)->DisplayRect(drLabel));
+    EXPECT_EQ(view->GetItemAt(second.x, second.y), view->Items()->Item(1));
+    EXPECT_FALSE(view->CustomSort(nullptr, 0));
+}
+
+} // namespace
