@@ -24,6 +24,7 @@ constexpr UINT_PTR kEditTimer = 1;
 struct ViewItem {
     std::vector<std::string> texts{std::string()}; // the label and the sub-items' texts
     bool textCallback = false;
+    std::vector<bool> subCallbacks; // by sub-item: its text is asked of the parent
     int width = -1; // of the label in the view's font, measured when first needed
     int image = 0;
     LPARAM param = 0;
@@ -146,6 +147,9 @@ std::string TextOf(HWND window, const ViewPtr& s, int index, int sub)
     const ViewItem& item = ItemOf(*s, index);
     if (sub == 0 && item.textCallback)
         return AskText(window, s, index, 0);
+    if (sub > 0 && static_cast<std::size_t>(sub) < item.subCallbacks.size() &&
+        item.subCallbacks[static_cast<std::size_t>(sub)])
+        return AskText(window, s, index, sub);
     if (static_cast<std::size_t>(sub) < item.texts.size())
         return item.texts[static_cast<std::size_t>(sub)];
     return {};
@@ -1206,6 +1210,11 @@ void ApplyText(ViewItem& item, int sub, LPCSTR text)
     if (static_cast<std::size_t>(sub) >= item.texts.size())
         item.texts.resize(static_cast<std::size_t>(sub) + 1);
     item.texts[static_cast<std::size_t>(sub)] = text && text != LPSTR_TEXTCALLBACKA ? text : "";
+    if (sub > 0) {
+        if (static_cast<std::size_t>(sub) >= item.subCallbacks.size())
+            item.subCallbacks.resize(static_cast<std::size_t>(sub) + 1);
+        item.subCallbacks[static_cast<std::size_t>(sub)] = text == LPSTR_TEXTCALLBACKA;
+    }
     if (sub == 0) {
         item.textCallback = false;
         item.width = -1;

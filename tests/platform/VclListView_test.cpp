@@ -308,9 +308,14 @@ protected:
             }
             if (header->code == LVN_GETDISPINFOA) {
                 auto* info = reinterpret_cast<NMLVDISPINFOA*>(message.LParam);
-                if ((info->item.mask & LVIF_TEXT) && info->item.pszText && info->item.cchTextMax > 0)
-                    std::snprintf(info->item.pszText, static_cast<std::size_t>(info->item.cchTextMax), "row %d",
-                                  info->item.iItem);
+                if ((info->item.mask & LVIF_TEXT) && info->item.pszText && info->item.cchTextMax > 0) {
+                    if (info->item.iSubItem == 0)
+                        std::snprintf(info->item.pszText, static_cast<std::size_t>(info->item.cchTextMax), "row %d",
+                                      info->item.iItem);
+                    else
+                        std::snprintf(info->item.pszText, static_cast<std::size_t>(info->item.cchTextMax),
+                                      "row %d sub %d", info->item.iItem, info->item.iSubItem);
+                }
                 return;
             }
         }
@@ -338,6 +343,31 @@ TEST_F(VclListViewTest, ADerivedClassTakesCustomDrawAndDisplayInfo)
     item.cchTextMax = sizeof text;
     SendMessageA(view->Handle(), LVM_GETITEMTEXTA, 1, reinterpret_cast<LPARAM>(&item));
     EXPECT_STREQ(text, "row 1");
+
+    // Sub-item texts given as callbacks are asked for with their own sub-item number; a text set
+    // later is kept again.
+    struct Case {
+        int subItem;
+        LPSTR set;
+        const char* shown;
+    } const cases[] = {
+        {3, LPSTR_TEXTCALLBACKA, "row 1 sub 3"},
+        {1, LPSTR_TEXTCALLBACKA, "row 1 sub 1"},
+        {3, const_cast<LPSTR>("kept"), "kept"},
+        {2, nullptr, ""},
+    };
+    for (const Case& c : cases) {
+        if (c.set) {
+            LVITEMA sub{};
+            sub.iSubItem = c.subItem;
+            sub.pszText = c.set;
+            SendMessageA(view->Handle(), LVM_SETITEMTEXTA, 1, reinterpret_cast<LPARAM>(&sub));
+        }
+        item.iSubItem = c.subItem;
+        text[0] = '\0';
+        SendMessageA(view->Handle(), LVM_GETITEMTEXTA, 1, reinterpret_cast<LPARAM>(&item));
+        EXPECT_STREQ(text, c.shown) << c.subItem;
+    }
 }
 
 } // namespace
