@@ -753,10 +753,6 @@ void DrawItem(HWND window, const ViewPtr& s, HDC dc, int index, const ItemLook& 
     const int image = ImageOf(window, s, index);
     if (!s->alive || !Valid(*s, index))
         return;
-    HIMAGELIST images = view == LVS_ICON ? s->normal : s->small;
-    if (images)
-        ImageList_Draw(images, image, dc, l.icon.left, l.icon.top + (view == LVS_ICON ? 0 : 1),
-                       ILD_TRANSPARENT);
     const std::string text = TextOf(window, s, index, 0);
     if (!s->alive || !Valid(*s, index))
         return;
@@ -774,6 +770,11 @@ void DrawItem(HWND window, const ViewPtr& s, HDC dc, int index, const ItemLook& 
         FillRect(dc, &back, brush);
         DeleteObject(brush);
     }
+    // The picture goes over the backgrounds (a report row's text background spans the row).
+    HIMAGELIST images = view == LVS_ICON ? s->normal : s->small;
+    if (images)
+        ImageList_Draw(images, image, dc, l.icon.left, l.icon.top + (view == LVS_ICON ? 0 : 1),
+                       ILD_TRANSPARENT);
     SetTextColor(dc, look.selected && s->focused ? GetSysColor(COLOR_HIGHLIGHTTEXT) : look.text);
     RECT inner = label;
     if (view == LVS_ICON) {

@@ -6,6 +6,8 @@
 
 #include "browser/FileListView.h"
 #include "document/GImageFormat.h"
+#include "document/Layer.h"
+#include "document/PixMapARGB32.h"
 #include "document/Picture.h"
 #include "imageio/LoaderServices.h"
 #include "imageio/LoaderSrv.h"
@@ -61,6 +63,13 @@ protected:
     void SavePicture(const char* name, GImageFormat format, int width, int height)
     {
         LW::Picture picture(GSize(width, height));
+        // A soft gradient, so thumbnails show something.
+        std::uint32_t* bits = picture.GetBackground()->GetPixMap()->GetBits();
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                bits[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)] =
+                    0xFF000000u | static_cast<std::uint32_t>(255 * x / width) << 16 |
+                    static_cast<std::uint32_t>(255 * y / height) << 8 | 0x60u;
         ASSERT_EQ(service.Save(GFileName((folder + "\\" + name).c_str()), picture, format, nullptr), 0) << name;
     }
     // A view built as its users build it.

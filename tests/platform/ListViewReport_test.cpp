@@ -416,6 +416,10 @@ TEST_F(ListViewViewsTest, CustomDrawStagesColoursAndAClearedSelection)
         return Pixel(view, 150, (r.top + r.bottom) / 2);
     };
     EXPECT_EQ(Middle(0), Rgb(tint));
+    // The text background spans the row; the item's picture is drawn over it.
+    const RECT icon0 = ItemRect(0, LVIR_ICON);
+    ASSERT_GT(icon0.right - icon0.left, 0);
+    EXPECT_LT(CountPixels(view, icon0, Rgb(tint)), (icon0.right - icon0.left) * (icon0.bottom - icon0.top));
     EXPECT_EQ(Middle(1), SysRgb(COLOR_HIGHLIGHT));
     EXPECT_EQ(Middle(2), Rgb(RGB(200, 20, 20))) << "the cleared selection paints the handler's colours";
     // The skipped row leaves no text.
