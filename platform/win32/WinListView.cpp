@@ -971,6 +971,9 @@ void KeyDown(HWND window, const ViewPtr& s, WPARAM key)
         Focus(window, s, target);
         return;
     }
+    // Without an anchor (a selection the program made) Shift+keys extend from the focused item.
+    if (ShiftDown() && !Valid(*s, s->anchor))
+        s->anchor = FocusedItem(*s);
     Choose(window, s, target, ShiftDown(), false);
 }
 

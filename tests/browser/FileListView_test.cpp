@@ -357,3 +357,99 @@ TEST_F(FileListViewTest, AlbumModeListsTheAlbumsPathsInItsOrder)
 }
 
 } // namespace
+
+namespace {
+
+class FileListInputTest : public FileListViewTest {
+protected:
+    POINT HeaderPoint(int x, int y) const
+    {
+        POINT p{x, y};
+        ClientToScreen(Header(), &p);
+        return p;
+    }
+    RECT HeaderItem(int position) const
+    {
+        RECT r{};
+        SendMessageA(Header(), HDM_GETITEMRECT, static_cast<WPARAM>(position), reinterpret_cast<LPARAM>(&r));
+        return r;
+    }
+    COLORREF HeaderPixel(int x, int y) const
+    {
+        POINT p = HeaderPoint(x, y);
+        HWND top = GetAncestor(Header(), GA_ROOT);
+        RECT window{};
+        GetWindowRect(top, &window);
+        return WindowPixel(top, p.x - window.left, p.y - window.top);
+    }
+};
+
+TEST_F(FileListInputTest, ShiftArrowsExtendTheSelection)
+{
+    TFileListView& v = MakeView(vsReport);
+    v.SetPath(folder);
+    ASSERT_GT(v.Items()->Count(), 3);
+    SetFocus(v.Handle());
+    lwplatform::InjectKey(VK_SHIFT, true);
+    lwplatform::InjectKeyPress(VK_DOWN);
+    lwplatform::InjectKeyPress(VK_DOWN);
+    lwplatform::InjectKey(VK_SHIFT, false);
+    PumpMessages();
+    EXPECT_EQ(v.SelCount(), 3);
+    EXPECT_TRUE(v.Items()->Item(2)->Focused());
+    lwplatform::InjectKeyPress(VK_DOWN);
+    PumpMessages();
+    EXPECT_EQ(v.SelCount(), 1);
+}
+
+TEST_F(FileListInputTest, ADraggedDividerSurvivesHidingTheColumn)
+{
+    TFileListView& v = MakeView(vsReport);
+    v.SetPath(folder);
+    PaintNow();
+    const RECT size = HeaderItem(1);
+    const int y = (size.top + size.bottom) / 2;
+    const POINT from = HeaderPoint(size.right - 1, y);
+    const POINT to = HeaderPoint(size.right + 36, y);
+    lwplatform::InjectMouseMove(from.x, from.y);
+    lwplatform::InjectMouseButton(lwplatform::MouseButton::Left, true, from.x, from.y);
+    lwplatform::InjectMouseMove((from.x + to.x) / 2, to.y);
+    lwplatform::InjectMouseMove(to.x, to.y);
+    lwplatform::InjectMouseButton(lwplatform::MouseButton::Left, false, to.x, to.y);
+    PumpMessages();
+    const auto dragged = static_cast<int>(SendMessageA(v.Handle(), LVM_GETCOLUMNWIDTH, 1, 0));
+    EXPECT_GT(dragged, 80) << "the divider moved";
+    v.SetCVisible_Size(false);
+    EXPECT_EQ(v.CW_Size(), dragged);
+    v.SetCVisible_Size(true);
+    EXPECT_EQ(SendMessageA(v.Handle(), LVM_GETCOLUMNWIDTH, 1, 0), dragged);
+}
+
+TEST_F(FileListInputTest, AHeaderThatLostItsGlyphKeepsItsCaption)
+{
+    TFileListView& v = MakeView(vsReport);
+    v.SetPath(folder);
+    v.SetSortCat(scrName);
+    v.SetSortCat(scrDate);
+    const auto glyphs = HeaderGlyphs();
+    ASSERT_EQ(glyphs[0].first & 0x3000, 0);
+    ASSERT_EQ(glyphs[0].first & HDF_OWNERDRAW, HDF_OWNERDRAW) << "the owner-draw bit stays";
+    PaintNow();
+    const RECT name = HeaderItem(0);
+    int text = 0;
+    for (int y = name.top + 2; y < name.bottom - 2; ++y)
+        for (int x = name.left + 2; x < name.left + 60; ++x)
+            if (HeaderPixel(x, y) == ColorToRGB(clBtnText))
+                ++text;
+    EXPECT_GT(text, 10) << "the caption is drawn";
+    // The sorted header shows the glyph's grey right of its caption.
+    const RECT date = HeaderItem(3);
+    int glyph = 0;
+    for (int y = date.top; y < date.bottom; ++y)
+        for (int x = date.left; x < date.right; ++x)
+            if (HeaderPixel(x, y) == ColorToRGB(clBtnShadow))
+                ++glyph;
+    EXPECT_GE(glyph, 20) << "the triangle";
+}
+
+} // namespace
