@@ -53,11 +53,17 @@ void CopyListText(LPSTR buffer, int size, const AnsiString& text)
     buffer[n] = '\0';
 }
 
-// The last element of an absolute list, copied as a list of its own.
+// The last element of an absolute list, copied as a list of its own. Items follow each other at
+// any byte offset: their counts are read bytewise.
 LPITEMIDLIST LastItemOfList(LPCITEMIDLIST list)
 {
+    const auto countOf = [](LPCITEMIDLIST item) {
+        WORD count = 0;
+        std::memcpy(&count, item, sizeof count);
+        return count;
+    };
     LPCITEMIDLIST last = nullptr;
-    for (LPCITEMIDLIST item = list; item && item->mkid.cb >= sizeof(WORD); item = ILGetNext(item))
+    for (LPCITEMIDLIST item = list; item && countOf(item) >= sizeof(WORD); item = ILGetNext(item))
         last = item;
     return last ? ILClone(last) : nullptr;
 }
