@@ -53,6 +53,7 @@ struct ViewState : ControlState {
     int anchor = -1; // where Shift selections start
     bool focused = false;
     bool updatingBar = false;
+    bool barsPending = false; // changes made while the window was hidden (or its redraw off)
     // A left press on the view: no NM_CLICK once it became a drag.
     bool pressed = false;
     bool dragged = false;
@@ -454,6 +455,13 @@ void UpdateBars(HWND window, const ViewPtr& s)
 
 void Refresh(HWND window, const ViewPtr& s)
 {
+    // A hidden window (WM_SETREDRAW FALSE hides it) lays out its bars once, when it shows again:
+    // a batch of items costs one layout, not one per item.
+    if (!(static_cast<DWORD>(GetWindowLongA(window, GWL_STYLE)) & WS_VISIBLE)) {
+        s->barsPending = true;
+        return;
+    }
+    s->barsPending = false;
     UpdateBars(window, s);
     Redraw(window);
 }
@@ -1773,10 +1781,18 @@ LRESULT Message(HWND window, const ViewPtr& s, UINT message, WPARAM wParam, LPAR
         Refresh(window, s);
         return 0;
     case WM_PAINT:
+        if (s->barsPending)
+            Refresh(window, s);
         Paint(window, s);
         return 0;
     case WM_ERASEBKGND:
         return 1;
+    case WM_SETREDRAW: {
+        const LRESULT result = DefWindowProcA(window, message, wParam, lParam);
+        if (wParam && s->barsPending)
+            Refresh(window, s);
+        return result;
+    }
     case WM_SIZE:
     case WM_STYLECHANGED:
         Refresh(window, s);
