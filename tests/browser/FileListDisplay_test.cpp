@@ -37,6 +37,10 @@ class FileListDisplayChild : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        // No desktop session bus on the private X server: a click that activates the window would
+        // have the toolkit start one for its input and accessibility services, whose bus thread
+        // keeps buffers that the process never gets back.
+        setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
         lwplatform::test::ResetWindowSystem();
         lwplatform::test::UseRealClock();
         ASSERT_TRUE(lwplatform::StartScreen());
