@@ -176,7 +176,7 @@ TEST_F(AlbumTest, AFailedWriteKeepsTheOldFileAndSaysSo)
         lwplatform::SetFileFaultHook(nullptr);
         EXPECT_EQ(HostText("kept.vml"), "\"" + windows + "B.png\"\r\n");
         ASSERT_EQ(boxes.size(), 1u);
-        EXPECT_NE(boxes[0].find(LoadGStr(49493).c_str()), std::string::npos) << boxes[0];
+        EXPECT_NE(boxes[0].find("Fout tijdens schrijven"), std::string::npos) << boxes[0];
         EXPECT_NE(boxes[0].find(windows + "kept.vml"), std::string::npos) << boxes[0];
     }
     EXPECT_FALSE(std::filesystem::exists(host + "/kept.vml.tmp"));
@@ -190,7 +190,7 @@ TEST_F(AlbumTest, AFailedReadShowsTheAlbumEmptyWithAnErrorBox)
     EXPECT_FALSE(album.Load());
     EXPECT_EQ(album.Paths()->Count(), 0);
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_NE(boxes[0].find(LoadGStr(49492).c_str()), std::string::npos) << boxes[0];
+    EXPECT_NE(boxes[0].find("Fout bij lezen"), std::string::npos) << boxes[0];
     EXPECT_NE(boxes[0].find(windows + "nothing.vml"), std::string::npos) << boxes[0];
 }
 
