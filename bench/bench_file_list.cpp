@@ -157,17 +157,25 @@ void BM_ThumbnailPass(benchmark::State& state)
     FileListBench& b = Bench();
     const std::string folder = WindowsFolder(b.photos);
     double longestTick = 0;
+    std::vector<double> ticks;
     const double seconds = bench::MeanRunSeconds(state, [&] {
         auto view = b.MakeView(true);
         view->SetPath(folder);
         for (int i = 0; i < view->Items()->Count(); ++i) {
             const auto t0 = std::chrono::steady_clock::now();
             TFileListView::DescOf(view->Items()->Item(i))->MakeThumbnail(view->ThumbWidth(), view->ThumbHeight());
-            longestTick = std::max(longestTick, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+            const double tick = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+            longestTick = std::max(longestTick, tick);
+            ticks.push_back(tick);
         }
     });
     bench::OurSeconds()["thumbs"] = seconds;
     state.counters["longest_tick_ms"] = longestTick * 1000;
+    // The longest tick is at the mercy of the machine's other work; the 95th percentile shows the
+    // ticks a user sees.
+    std::sort(ticks.begin(), ticks.end());
+    if (!ticks.empty())
+        state.counters["p95_tick_ms"] = ticks[ticks.size() * 95 / 100] * 1000;
     state.counters["pictures"] = kThumbnailPictures;
 }
 BENCHMARK(BM_ThumbnailPass)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
