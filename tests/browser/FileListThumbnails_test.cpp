@@ -206,6 +206,13 @@ TEST_F(FileListThumbnailTest, ThumbnailCellsAreDrawnByTheView)
     EXPECT_LT(CountColour(inner, ColorToRGB(clBtnFace)), area) << "the icon is drawn";
 
     lwtest::SaveScreenshot(ViewShot(), "file_list_thumbnails.png");
+
+    // Without the keyboard focus the selected item is selected but not active: the face colour.
+    SetFocus(nullptr);
+    InvalidateRect(v.Handle(), nullptr, TRUE);
+    PaintNow();
+    EXPECT_EQ(CountColour(activeLabel, ColorToRGB(clHighlight)), 0);
+    EXPECT_GT(CountColour(activeLabel, ColorToRGB(clBtnFace)), 0) << "a selected label without the focus";
     v.SetThumbnailView(false);
     lwtest::SaveScreenshot(ViewShot(), "file_list_icons.png");
 }
