@@ -854,11 +854,18 @@ void PaintItems(HWND window, const ViewPtr& s, HDC dc)
     const bool showSelection = s->focused || (StyleOf(window) & LVS_SHOWSELALWAYS);
     const COLORREF text = GetSysColor(Enabled(window) ? COLOR_WINDOWTEXT : COLOR_GRAYTEXT);
     const RECT client = ClientOf(window);
+    // Only the items that meet the area being painted are drawn (and asked about).
+    RECT clip{};
+    const int clipKind = GetClipBox(dc, &clip);
+    const bool clipped = clipKind == SIMPLEREGION || clipKind == COMPLEXREGION;
     const auto range = PaintRange(window, s);
     for (int i = range.first; i < range.second && s->alive && i < Count(*s); ++i) {
         const ItemLayout l = LayOut(window, s, i);
         if (l.bounds.bottom <= HeaderHeight(window, *s) || l.bounds.top >= client.bottom || l.bounds.right <= 0 ||
             l.bounds.left >= client.right)
+            continue;
+        RECT meet{};
+        if (clipped && !IntersectRect(&meet, &l.bounds, &clip))
             continue;
         if (owner) {
             DrawOwnerRow(window, s, dc, i);

@@ -85,6 +85,52 @@ TEST_F(FileListThumbnailTest, OneThumbnailPerTickThenTheTimerStops)
     EXPECT_EQ(Thumbnails(), 0);
 }
 
+// Records which items the list view draws.
+class TDrawCountingFileList : public TFileListView {
+public:
+    explicit TDrawCountingFileList(TComponent* owner) : TFileListView(owner) {}
+    std::vector<int> drawn;
+
+protected:
+    void WndProc(TMessage& message) override
+    {
+        if (message.Msg == CN_NOTIFY && message.LParam) {
+            const auto* draw = reinterpret_cast<const NMLVCUSTOMDRAW*>(message.LParam);
+            if (draw->nmcd.hdr.code == NM_CUSTOMDRAW && draw->nmcd.dwDrawStage == CDDS_ITEMPREPAINT)
+                drawn.push_back(static_cast<int>(draw->nmcd.dwItemSpec));
+        }
+        TFileListView::WndProc(message);
+    }
+};
+
+TEST_F(FileListThumbnailTest, EachTickRedrawsOnlyTheItemWithTheNewThumbnail)
+{
+    auto counting = std::make_unique<TDrawCountingFileList>(nullptr);
+    TDrawCountingFileList& v = *counting;
+    v.SetParent(Form(600, 400));
+    v.SetBounds(0, 0, 600, 400);
+    v.SetViewStyle(vsIcon);
+    v.SetThumbnailView(true);
+    v.EndInit();
+    v.DescFactory = MakeTestFileDesc;
+    v.SetSortCat(scrName);
+    view = std::move(counting);
+    v.SetPath(folder);
+    PaintNow();
+    for (int tick = 0; tick < 12 && TimerOn(); ++tick) {
+        const int before = Thumbnails();
+        v.drawn.clear();
+        Tick();
+        PaintNow();
+        if (Thumbnails() == before + 1) {
+            ASSERT_EQ(v.drawn.size(), 1u) << "tick " << tick;
+            EXPECT_NE(TFileListView::DescOf(v.Items()->Item(v.drawn[0]))->GetBitmap(), nullptr)
+                << "the item drawn is the one with the new thumbnail";
+        }
+    }
+    EXPECT_EQ(Thumbnails(), 4);
+}
+
 TEST_F(FileListThumbnailTest, ItemsGoingWhileThePassRunsEndIt)
 {
     struct Case {

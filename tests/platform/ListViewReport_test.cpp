@@ -428,6 +428,30 @@ TEST_F(ListViewViewsTest, CustomDrawStagesColoursAndAClearedSelection)
               200 * (skipped.bottom - skipped.top));
 }
 
+TEST_F(ListViewViewsTest, OnlyTheItemsInTheInvalidAreaAreDrawn)
+{
+    MakeView(LVS_REPORT, 6);
+    AddColumn(0, "Name", 200);
+    lwplatform::PaintPendingWindows();
+    std::vector<DWORD_PTR> drawn;
+    Handler() = [&](HWND, UINT message, WPARAM, LPARAM lParam) -> std::optional<LRESULT> {
+        if (message != WM_NOTIFY || reinterpret_cast<const NMHDR*>(lParam)->code != NM_CUSTOMDRAW)
+            return std::nullopt;
+        auto* cd = reinterpret_cast<NMLVCUSTOMDRAW*>(lParam);
+        if (cd->nmcd.dwDrawStage == CDDS_ITEMPREPAINT)
+            drawn.push_back(cd->nmcd.dwItemSpec);
+        return cd->nmcd.dwDrawStage == CDDS_PREPAINT ? CDRF_NOTIFYITEMDRAW : CDRF_DODEFAULT;
+    };
+    const RECT third = ItemRect(3, LVIR_ICON);
+    InvalidateRect(view, &third, FALSE);
+    lwplatform::PaintPendingWindows();
+    EXPECT_EQ(drawn, std::vector<DWORD_PTR>{3});
+    drawn.clear();
+    InvalidateRect(view, nullptr, FALSE);
+    lwplatform::PaintPendingWindows();
+    EXPECT_EQ(drawn.size(), 6u);
+}
+
 TEST_F(ListViewViewsTest, ClickNoticesFollowTheStateChangeAndAStateSetToItselfIsSilent)
 {
     MakeView(LVS_REPORT, 3);
