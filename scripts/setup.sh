@@ -15,7 +15,7 @@ packages=(
   libemf2svg-dev qt6-svg-dev giflib-tools libwmf-bin icoutils fonts-urw-base35 libmagickcore-6.q16-6-extra
   shared-mime-info
   # The peers the benchmarks compare against: every machine builds the same benchmarks.
-  libopencv-dev libmagick++-dev libvips-dev libpixman-1-dev exiv2
+  libopencv-dev libmagick++-dev libvips-dev libvips-tools libpixman-1-dev exiv2
   # The magnetic path search's peer, run by Debian's interpreter (/usr/bin/python3).
   python3-skimage
 )
