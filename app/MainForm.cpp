@@ -178,8 +178,15 @@ TMainForm::TMainForm(TComponent* owner, MainFormFactories factories)
     BuildMenuBar(MainMenu1);
     FillToolBars();
     PlaceToolBars();
-    if (TheCore)
-        TheCore->SetToolMode(static_cast<ToolModeID>(facts.currentTool), false);
+    if (TheCore) {
+        // A start-up tool that names no tool (a hand-edited settings file) falls back to the Zoom.
+        const bool inRange = facts.currentTool >= 0 && facts.currentTool <= 255;
+        auto startup = inRange ? static_cast<ToolModeID>(facts.currentTool) : ToolZoom;
+        const ToolModeSrv* tools = TheCore->GetToolModeSrv();
+        if (tools && !tools->GetToolMode(startup))
+            startup = ToolZoom;
+        TheCore->SetToolMode(startup, false);
+    }
     if (m_factories.tutorPanel)
         Tutor = m_factories.tutorPanel(this);
     if (m_factories.captureService)
@@ -333,7 +340,7 @@ void TMainForm::DestroyOwned()
 bool TMainForm::AfterCreate()
 {
     if (TheCore && TheCore->GetToolModeSrv() && TheCore->GetToolModeSrv()->GetCurrent())
-        TheCore->SetToolMode(TheCore->GetToolModeSrv()->GetCurrent()->GetId(), true);
+        TheCore->SetToolMode(TheCore->GetToolModeSrv()->GetCurrent()->GetID(), true);
 
     ObjectManagerHost = new GcForm(ToolWinPanel, TheCore ? TheCore->objectManager : nullptr);
     ObjectManagerHost->SetCaption(LoadGStr(49855));

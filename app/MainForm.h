@@ -240,7 +240,8 @@ public:
     void UpdateSelLassoButton(int mode);
     void ToggleBrushWindow();
     void ShowObjectManager();
-    void RelayoutToolParams();
+    void RelayoutToolParams() override;
+    TPicFrame* ActiveToolFrame() const override { return GetActiveFrame(); }
     void OnColorChooserChanged(CtColorChooser* chooser);
     void CreateFxParamsTimer();
     void SyncZoomControls(TPicFrame* frame);

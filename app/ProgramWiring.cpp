@@ -4,6 +4,8 @@
 
 #include "app/Config.h"
 #include "app/GradientPickerServices.h"
+#include "app/MainFormBase.h"
+#include "app/PicFrame.h"
 #include "app/ShellServices.h"
 #include "controls/EncoderOptionsDialogs.h"
 #include "document/EffectFactory.h"
@@ -40,7 +42,25 @@ public:
 class ProgramToolHost final : public ToolHost {
 public:
     GString ProgramFolder() const override { return core ? GString(*core) : GString(); }
-    const Core* core = nullptr;
+    ToolFrame* GetActiveFrame() const override { return MainForm ? MainForm->ActiveToolFrame() : nullptr; }
+    LW::Picture* GetActivePicture() const override { return MainForm ? MainForm->GetActivePicture() : nullptr; }
+    ToolModeSrv* GetToolModeSrv() const override { return core ? core->GetToolModeSrv() : nullptr; }
+    void OnToolBrushChanged() override
+    {
+        if (core)
+            core->OnToolBrushChanged();
+    }
+    void RelayoutToolParams() override
+    {
+        if (MainForm)
+            MainForm->RelayoutToolParams();
+    }
+    void ShowStatus(const GString& text) override
+    {
+        if (MainForm)
+            MainForm->ShowStatusText(text);
+    }
+    Core* core = nullptr;
 };
 
 ConfigLoaderSettings g_wiredLoaderSettings;
@@ -57,7 +77,7 @@ CoreFactories ProgramCoreFactories()
     CoreFactories f = CoreFactories::Standard();
     // Left empty until their parts exist:
     f.brushSrv = {};    // the brush service: the brush engine and its brush files
-    f.toolModeSrv = {}; // the tool service: the tool framework
+    // The tool service (CoreFactories::Standard) builds the tools of StandardToolCreationTable.
     return f;
 }
 
