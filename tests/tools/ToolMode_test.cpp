@@ -4,6 +4,7 @@
 
 #include "document/BrushStroke.h"
 #include "document/Object.h"
+#include "document/PixMapARGB32.h"
 #include "tests/tools/ToolTestSupport.h"
 
 namespace {
