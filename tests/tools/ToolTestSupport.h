@@ -49,6 +49,19 @@ public:
     void InvalidateClient() override { ++clientInvalidations; }
     void InvalidateRect(const GRect& r) override { invalidated.push_back(r); }
     void Refresh() override {}
+    void RepaintDirty() override { ++repaints; }
+    void SetShowSelection(bool show) override { showSelection = show; }
+    bool SetMouseCursor(GMouseCursorIcon icon) override
+    {
+        cursor = icon;
+        return true;
+    }
+    bool CaptureMouse() override { return captured = true; }
+    bool ReleaseMouse() override
+    {
+        captured = false;
+        return true;
+    }
     void AddOverlay(OverlayObject* overlay) override { overlay->SetFrame(this); }
     void RemoveOverlay(OverlayObject* overlay) override { overlay->SetFrame(nullptr); }
     void EnableBrushHoldTimer(bool) override {}
@@ -63,6 +76,11 @@ public:
     int hpos = 0;
     int vpos = 0;
     int clientInvalidations = 0;
+    int repaints = 0;
+    bool showSelection = true;
+    bool captured = false;
+    // The last cursor a tool set.
+    GMouseCursorIcon cursor = 0;
     std::vector<GRect> invalidated;
 };
 
