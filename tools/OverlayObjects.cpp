@@ -146,17 +146,27 @@ void BrushOutlineOvOb::Draw(const OverlayDrawContext& c)
     const int mapW = c.map->GetWidth();
     const int mapH = c.map->GetHeight();
     auto cell = [mask, n](std::int64_t row, std::int64_t col) { return mask[row * n + col] != 0; };
-    // Rows outside the block invert nothing; a row's columns run from its start (the state
-    // machine needs them) up to the block's right edge.
+    // Rows outside the block invert nothing; a row's columns run up to the block's right edge.
     const int firstRow = std::max(0, -y0);
     const int lastRow = std::min(s, mapH - y0);
     const int lastCol = std::min(s, mapW - x0);
+    // Columns left of the block invert nothing either, but the walk's state at the block's edge
+    // depends on them. After a column whose next column reads the same mask cell the state is
+    // that cell's (both branches agree), so the walk may start there; at zooms above 1 such a
+    // column lies at most a few columns back. Else it starts at the row's beginning.
+    const int firstCol = std::max(0, -x0);
+    int resume = 0;
+    for (int k = firstCol - 1; k >= 0 && k >= firstCol - 4; --k)
+        if (((k + 1) * step) >> 16 == (k * step) >> 16) {
+            resume = k + 1;
+            break;
+        }
     for (int j = firstRow; j < lastRow; ++j) {
         const int y = y0 + j;
         const std::int64_t v = j * step;
         const std::int64_t r = v >> 16;
-        bool inside = false;
-        for (int i = 0; i < lastCol; ++i) {
+        bool inside = resume > 0 && cell(r, ((resume - 1) * step) >> 16);
+        for (int i = resume; i < lastCol; ++i) {
             const int x = x0 + i;
             const std::int64_t u = i * step;
             const std::int64_t col = u >> 16;

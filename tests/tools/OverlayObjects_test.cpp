@@ -369,6 +369,26 @@ TEST_F(BrushOutlineTest, RingMaskOutlinesBothEdgesAndClipsToTheBlock)
         if (q.x >= 10 && q.y >= 10 && q.x < 16 && q.y < 16)
             expected.push_back(GPoint(q.x - 10, q.y - 10));
     EXPECT_EQ(OvInverted(part), expected);
+
+    // At zooms above 1 the walk starts near the block's edge: blocks of 7 x 7 pixels give the same
+    // outline as one block holding it all.
+    for (double zoom : {2.0, 3.0, 4.0, 1.5}) {
+        frame.zoom = zoom;
+        PixMapARGB32 whole(GSize(70, 70));
+        whole.Fill(GColor(0, 0, 0, 0));
+        outline.Paint(OverlayDrawContext{0, 0, &whole});
+        ASSERT_FALSE(OvInverted(whole).empty());
+        std::vector<GPoint> tiled;
+        for (int by = 0; by < 70; by += 7)
+            for (int bx = 0; bx < 70; bx += 7) {
+                PixMapARGB32 tile(GSize(7, 7));
+                tile.Fill(GColor(0, 0, 0, 0));
+                outline.Paint(OverlayDrawContext{bx, by, &tile});
+                for (const GPoint& q : OvInverted(tile))
+                    tiled.push_back(GPoint(q.x + bx, q.y + by));
+            }
+        EXPECT_EQ(OvSorted(tiled), OvInverted(whole)) << zoom;
+    }
 }
 
 } // namespace
