@@ -80,7 +80,10 @@ public:
     virtual bool WantsAutoScroll(bool leftButtonDown) const { return leftButtonDown; }
     // The name of the tool's picture in the tool-button skin; empty for the Hand.
     virtual GString GetName() const = 0;
-    // The tool's parameter panel, or null (the Hand).
+    // The tool's parameter panel, or null (the Hand). A tool creates its panel in its constructor
+    // and stores it only when the panel's constructor has returned: a panel that calls back into
+    // its tool while it is being built (selecting its first brush, shape or mode) finds this null,
+    // and the tool's handlers of such calls do nothing with a null panel.
     virtual ToolParamsDlg* GetParamsDlg() const = 0;
     // The tool's own brush, or null for a tool without one.
     virtual LW::BrushBase* GetBrush() const { return brush; }
