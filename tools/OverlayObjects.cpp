@@ -155,6 +155,8 @@ void BrushOutlineOvOb::Draw(const OverlayDrawContext& c)
     // that cell's (both branches agree), so the walk may start there; at zooms above 1 such a
     // column lies at most a few columns back. Else it starts at the row's beginning.
     const int firstCol = std::max(0, -x0);
+    if (firstCol >= lastCol)
+        return; // the square lies wholly left or right of the block
     int resume = 0;
     for (int k = firstCol - 1; k >= 0 && k >= firstCol - 4; --k)
         if (((k + 1) * step) >> 16 == (k * step) >> 16) {
