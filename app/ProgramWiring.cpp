@@ -5,6 +5,8 @@
 #include "app/Config.h"
 #include "app/UserLogSrv.h"
 #include "app/GradientPickerServices.h"
+#include "app/MainFormBase.h"
+#include "app/PicFrame.h"
 #include "app/ShellServices.h"
 #include "browser/BatchDialog.h"
 #include "browser/BrowserHost.h"
@@ -57,7 +59,25 @@ public:
         const Core* folder = core ? core : TheCore;
         return folder ? GString(*folder) : GString();
     }
-    const Core* core = nullptr;
+    ToolFrame* GetActiveFrame() const override { return MainForm ? MainForm->ActiveToolFrame() : nullptr; }
+    LW::Picture* GetActivePicture() const override { return MainForm ? MainForm->GetActivePicture() : nullptr; }
+    ToolModeSrv* GetToolModeSrv() const override { return core ? core->GetToolModeSrv() : nullptr; }
+    void OnToolBrushChanged() override
+    {
+        if (core)
+            core->OnToolBrushChanged();
+    }
+    void RelayoutToolParams() override
+    {
+        if (MainForm)
+            MainForm->RelayoutToolParams();
+    }
+    void ShowStatus(const GString& text) override
+    {
+        if (MainForm)
+            MainForm->ShowStatusText(text);
+    }
+    Core* core = nullptr;
 };
 
 // The Effects menu's place in the main window's menu bar.
@@ -146,8 +166,7 @@ CoreFactories ProgramCoreFactories()
             SetToolHost(&g_wiredToolHost);
         return standard();
     };
-    // Left empty until their parts exist:
-    f.toolModeSrv = {}; // the tool service: the tool framework
+    // The tool service (CoreFactories::Standard) builds the tools of StandardToolCreationTable.
     return f;
 }
 

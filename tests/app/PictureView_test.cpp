@@ -33,7 +33,6 @@ namespace {
 using LW::Picture;
 using LW::PictureView;
 using LW::RenderRequest;
-using LW::ThumbnailRequest;
 
 constexpr std::uint32_t kBackground = 0xFF777777;
 constexpr std::uint32_t kMarker = 0xFF123456;
@@ -297,7 +296,7 @@ TEST_F(RendererTest, LayersAreSkippedWhenTransparentOrHiddenAndBlendedOtherwise)
 
     // A thumbnail of the hidden layer alone shows it; of all layers it does not.
     PixMapARGB32 thumb(GSize(32, 32));
-    ThumbnailRequest request{picture.get(), nullptr, &thumb, GRect(0, 0, 32, 32), 0, 0, 32, 32, hidden->GetIndex()};
+    LW::ThumbnailRequest request{picture.get(), nullptr, &thumb, GRect(0, 0, 32, 32), 0, 0, 32, 32, hidden->GetIndex()};
     view.RenderThumbnail(request);
     EXPECT_EQ(Px(thumb, 3, 3), 0xFF0000u);
     request.layerIndex = -1;
@@ -511,7 +510,7 @@ TEST_F(RendererTest, ThumbnailsZoomByTheLargerRatioAndWriteNothingPastThePicture
         FillMap(*picture->GetLayer(0)->GetPixMap(), 0xFF3050A0);
         PixMapARGB32 dest(GSize(50, 40));
         FillMap(dest, kMarker);
-        ThumbnailRequest request{picture.get(), nullptr, &dest, GRect(0, 0, 50, 40), 5, 4, c.boxW, c.boxH, -1};
+        LW::ThumbnailRequest request{picture.get(), nullptr, &dest, GRect(0, 0, 50, 40), 5, 4, c.boxW, c.boxH, -1};
         view.RenderThumbnail(request);
         for (int y = 0; y < 40; ++y)
             for (int x = 0; x < 50; ++x) {
@@ -539,7 +538,7 @@ TEST_F(RendererTest, WidePicturesStepInSixtyFourBits)
     // columns 8c .. 8c + 4 (the sixth has weight 0), giving 8c + 2 in each byte.
     PixMapARGB32 dest(GSize(5000, 1));
     FillMap(dest, kMarker);
-    ThumbnailRequest request{picture.get(), nullptr, &dest, GRect(0, 0, 5000, 1), 0, 0, 5000, 1, -1};
+    LW::ThumbnailRequest request{picture.get(), nullptr, &dest, GRect(0, 0, 5000, 1), 0, 0, 5000, 1, -1};
     view.RenderThumbnail(request);
     for (int c = 0; c < 5000; ++c)
         ASSERT_EQ(Px(dest, c, 0), static_cast<std::uint32_t>(8 * c + 2)) << c;
