@@ -22,6 +22,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 namespace {
@@ -167,23 +168,42 @@ bool IsWaylandSession()
     return (wayland && *wayland) || (session && std::strcmp(session, "wayland") == 0);
 }
 
-// The picture's memory when the server wrote it into a shared segment: detached with the last copy
-// of the picture.
-void DetachCaptureSegment(void* address)
+// The shared segment the server writes screen reads into, kept between reads of the same
+// connection so that a read touches memory already mapped (a fresh segment of a whole screen
+// costs more in page faults than the copy out of it).
+struct CaptureSegment {
+    std::mutex mutex;
+    xcb_connection_t* connection = nullptr;
+    xcb_shm_seg_t segment = 0;
+    void* address = nullptr;
+    std::size_t bytes = 0;
+};
+
+CaptureSegment& TheCaptureSegment()
 {
-    shmdt(address);
+    static CaptureSegment segment;
+    return segment;
 }
 
-// Reads the area through a shared-memory segment, where the server offers one: the pixels then
-// cross no socket, which for a whole screen is most of the time a read takes. False (nothing
-// read) where the extension is missing (a display on another machine) or the segment cannot be
-// had; the caller then reads through the connection.
-bool ReadRootAreaShared(xcb_connection_t* c, xcb_window_t root, int x, int y, int width, int height, QImage* image)
+void DropCaptureSegment(CaptureSegment& s)
 {
-    const xcb_query_extension_reply_t* extension = xcb_get_extension_data(c, &xcb_shm_id);
-    if (!extension || !extension->present)
-        return false;
-    const std::size_t bytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4;
+    if (s.address) {
+        if (s.connection)
+            xcb_shm_detach(s.connection, s.segment);
+        shmdt(s.address);
+    }
+    s.connection = nullptr;
+    s.segment = 0;
+    s.address = nullptr;
+    s.bytes = 0;
+}
+
+// A segment of at least `bytes` attached on the connection; false when none can be had.
+bool EnsureCaptureSegment(CaptureSegment& s, xcb_connection_t* c, std::size_t bytes)
+{
+    if (s.address && s.connection == c && s.bytes >= bytes)
+        return true;
+    DropCaptureSegment(s);
     const int id = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
     if (id < 0)
         return false;
@@ -201,28 +221,52 @@ bool ReadRootAreaShared(xcb_connection_t* c, xcb_window_t root, int x, int y, in
         shmdt(address);
         return false;
     }
+    s.connection = c;
+    s.segment = segment;
+    s.address = address;
+    s.bytes = bytes;
+    return true;
+}
+
+// Reads the area through a shared-memory segment, where the server offers one: the pixels then
+// cross no socket, which for a whole screen is most of the time a read takes. False (nothing
+// read) where the extension is missing (a display on another machine) or the segment cannot be
+// had; the caller then reads through the connection.
+bool ReadRootAreaShared(xcb_connection_t* c, xcb_window_t root, int x, int y, int width, int height, QImage* image)
+{
+    const xcb_query_extension_reply_t* extension = xcb_get_extension_data(c, &xcb_shm_id);
+    if (!extension || !extension->present)
+        return false;
+    const std::size_t bytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4;
+    CaptureSegment& s = TheCaptureSegment();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    if (!EnsureCaptureSegment(s, c, bytes))
+        return false;
     xcb_shm_get_image_reply_t* reply = xcb_shm_get_image_reply(
         c,
         xcb_shm_get_image(c, root, static_cast<std::int16_t>(x), static_cast<std::int16_t>(y),
                           static_cast<std::uint16_t>(width), static_cast<std::uint16_t>(height), ~0u,
-                          XCB_IMAGE_FORMAT_Z_PIXMAP, segment, 0),
+                          XCB_IMAGE_FORMAT_Z_PIXMAP, s.segment, 0),
         nullptr);
-    xcb_shm_detach(c, segment);
-    xcb_flush(c);
     const bool read = reply && reply->depth == 24 && static_cast<std::size_t>(reply->size) >= bytes;
     std::free(reply);
     if (!read) {
-        shmdt(address);
+        DropCaptureSegment(s);
         return false;
     }
-    // The fourth byte of each pixel is padding: made opaque in place.
-    auto* pixels = static_cast<std::uint32_t*>(address);
-    const std::size_t count = bytes / 4;
-    for (std::size_t i = 0; i < count; ++i)
-        pixels[i] |= 0xFF000000u;
-    *image = QImage(static_cast<uchar*>(address), width, height, static_cast<qsizetype>(width) * 4, QImage::Format_ARGB32,
-                    DetachCaptureSegment, address);
-    return !image->isNull();
+    QImage picture(width, height, QImage::Format_ARGB32);
+    if (picture.isNull())
+        return false;
+    // Copied out of the segment with the fourth byte of each pixel, padding, made opaque.
+    const auto* from = static_cast<const std::uint32_t*>(s.address);
+    for (int row = 0; row < height; ++row) {
+        auto* to = reinterpret_cast<std::uint32_t*>(picture.scanLine(row));
+        const std::uint32_t* line = from + static_cast<std::size_t>(row) * static_cast<std::size_t>(width);
+        for (int col = 0; col < width; ++col)
+            to[col] = line[col] | 0xFF000000u;
+    }
+    *image = std::move(picture);
+    return true;
 }
 
 bool ReadRootArea(int x, int y, int width, int height, QImage* image)
