@@ -32,8 +32,11 @@
 #include "tools/Gradients.h"
 #include "tools/BrushSrv.h"
 #include "tools/ToolHost.h"
+#include "tools/SelLassoToolMode.h"
+#include "tools/ToolModeSrv.h"
 #include "tutor/Tutor.h"
 #include "tutor/TutorHost.h"
+#include "tutor/TutorPageSession.h"
 
 namespace {
 
@@ -117,6 +120,40 @@ public:
     }
     GString ProgramFolder() const override { return TheCore ? GString(*TheCore) : GString(Core::GetModuleFolder()); }
     GColor DialogColor() const override { return Config.panelColor; }
+    bool MaximizeActiveFrame() override
+    {
+        TPicFrame* frame = form ? form->GetActiveFrame() : nullptr;
+        if (!frame)
+            return false;
+        frame->Maximize();
+        return true;
+    }
+    bool SetToolMode(int tool) override
+    {
+        return TheCore && TheCore->SetToolMode(static_cast<ToolModeID>(tool), false);
+    }
+    bool StartEffect(int tool, int effect, int preset) override
+    {
+        return TheCore &&
+               TheCore->StartEffect(static_cast<ToolModeID>(tool), static_cast<EffectId>(effect), preset);
+    }
+    void SetLassoPolygon() override
+    {
+        ToolModeSrv* tools = TheCore ? TheCore->GetToolModeSrv() : nullptr;
+        if (auto* lasso = dynamic_cast<SelLassoToolMode*>(tools ? tools->GetToolMode(5) : nullptr))
+            lasso->SetMagnetic(false);
+    }
+    void CountUsage(const GString& name) override
+    {
+        if (TheCore && TheCore->GetUserLogSrv())
+            TheCore->GetUserLogSrv()->Count(name);
+    }
+    void ViewAll() override
+    {
+        if (form)
+            form->ViewAllItemClick();
+    }
+    GColor ForegroundColor() const override { return Config.foregroundColor; }
     TMainForm* form = nullptr;
 };
 
@@ -182,7 +219,7 @@ MainFormsFactories ProgramFormsFactories()
             tutor->SetParent(form->ToolsPanel);
         return tutor;
     };
-    w.tutorPage = {};      // the tutor's task pages
+    w.tutorPage = &MakeTutorPageSession;  // the tutor's task pages
     // The interactive warp window.
     w.warpForm = [](TComponent* owner, EffectWindowHost& host, LW::Picture& picture,
                     LW::Layer& layer) -> std::unique_ptr<WarpDialog> {

@@ -23,6 +23,23 @@ public:
     virtual GString ProgramFolder() const = 0;
     // The dialog background colour of the settings.
     virtual GColor DialogColor() const = 0;
+
+    // --- what a task page's session asks of the program
+    // Maximises the active picture window; false when no picture window is active.
+    virtual bool MaximizeActiveFrame() = 0;
+    // Makes the tool current (not forced); true when it is.
+    virtual bool SetToolMode(int tool) = 0;
+    // Starts the effect with the tool (preset -1: none); its own modal session opens on the active
+    // picture. True when it started.
+    virtual bool StartEffect(int tool, int effect, int preset) = 0;
+    // Switches the lasso tool to polygon mode (not magnetic).
+    virtual void SetLassoPolygon() = 0;
+    // Counts one use under the name in the usage log.
+    virtual void CountUsage(const GString& name) = 0;
+    // Shows the active picture whole.
+    virtual void ViewAll() = 0;
+    // The foreground colour of the settings, which fills new canvas areas.
+    virtual GColor ForegroundColor() const = 0;
 };
 
 // The installed host (null before the program installs one). Not owned.
