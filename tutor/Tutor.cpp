@@ -13,6 +13,7 @@
 #include "tutor/CategoryDlg.h"
 #include "tutor/TutorHost.h"
 #include "tutor/TutorPageDlg.h"
+#include "tutor/TutorSizePages.h"
 
 namespace {
 
@@ -71,8 +72,8 @@ const TutorPageEntry kTutorPages[19] = {
     {"TUTOR_ROTATE_PICTURE", &MakeTutorPage<RotatePictureDlg>, 4},
     {"TUTOR_MIRROR_PICTURE", &MakeTutorPage<MirrorPictureDlg>, 4},
     {"TUTOR_CROP_PICTURE", &MakeTutorPage<CropPictureDlg>, 4},
-    {"TUTOR_SCALE_PICTURE", nullptr, 4},
-    {"TUTOR_PAGE_SIZE", nullptr, 4},
+    {"TUTOR_SCALE_PICTURE", &MakeTutorPage<ScalePictureDlg>, 4},
+    {"TUTOR_PAGE_SIZE", &MakeTutorPage<PageSizeDlg>, 4},
 };
 
 // ---- Header and footers ----

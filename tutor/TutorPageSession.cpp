@@ -10,6 +10,7 @@
 #include "tutor/Tutor.h"
 #include "tutor/TutorHost.h"
 #include "tutor/TutorPageDlg.h"
+#include "tutor/TutorSizePages.h"
 
 namespace {
 
@@ -136,6 +137,11 @@ bool TutorPageModalSession::Begin()
         m_snapshot.reset();
         return false;
     }
+    // The size pages start from the picture's size.
+    if (auto* scale = dynamic_cast<ScalePictureDlg*>(m_tutor->GetPageDialog()))
+        scale->SetSize(picture->GetSize());
+    else if (auto* pageSize = dynamic_cast<PageSizeDlg*>(m_tutor->GetPageDialog()))
+        pageSize->SetSize(picture->GetSize());
     char counter[16];
     std::snprintf(counter, sizeof counter, "Tutor%03d", static_cast<int>(m_page));
     host->CountUsage(GString(counter));
@@ -144,7 +150,18 @@ bool TutorPageModalSession::Begin()
 
 void TutorPageModalSession::FinishPage()
 {
-    (void)this;
+    TutorHost* host = GetTutorHost();
+    TutorPageDlg* page = m_tutor && m_tutor->GetPageNumber() == m_page ? m_tutor->GetPageDialog() : nullptr;
+    if (auto* scale = dynamic_cast<ScalePictureDlg*>(page)) {
+        picture->ScaleDirect(scale->GetSize(), 2);
+        if (host)
+            host->ViewAll();
+    } else if (auto* pageSize = dynamic_cast<PageSizeDlg*>(page)) {
+        picture->ResizeCanvasDirect(pageSize->GetSize(), static_cast<std::uint8_t>(pageSize->GetPlacement()),
+                                    host ? host->ForegroundColor() : GColor(255, 0, 0, 255));
+        if (host)
+            host->ViewAll();
+    }
 }
 
 LW::PictureAction* TutorPageModalSession::Finish(bool accept, bool)

@@ -10,6 +10,8 @@
 #include "tutor/Tutor.h"
 #include "tutor/TutorPageDlg.h"
 #include "tutor/TutorPageSession.h"
+#include "tutor/TutorSizePages.h"
+#include "kit/GcNumEdit.h"
 
 #include <gtest/gtest.h>
 
@@ -250,6 +252,53 @@ TEST_F(TutorPageSessionTest, AFailedRestoreIsReportedAndTheTasksChangesStay)
                          "afbeelding."});
     EXPECT_EQ(Pixels(*picture), turned);
     EXPECT_EQ(picture->GetStepCount(), 0);
+}
+
+// The size pages start from the picture's size; accepted, the picture takes the page's size and
+// is shown whole, as one step; cancelled, neither the picture nor the view changes.
+TEST_F(TutorPageSessionTest, TheSizePagesResizeThePictureOnAccept)
+{
+    const struct {
+        int page;
+        bool accept;
+        GSize result;
+        std::vector<std::string> finishCalls;
+        const char* step;
+    } cases[] = {
+        {18, true, GSize(3, 2), {"view all"}, "Afbeelding schalen (Opgavenassistent)"},
+        {18, false, GSize(6, 4), {}, nullptr},
+        {19, true, GSize(8, 4), {"view all"}, "Paginaformaat wijzigen (Opgavenassistent)"},
+        {19, false, GSize(6, 4), {}, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.page << (c.accept ? " accepted" : " cancelled"));
+        ReadFailingPicture* on = MakePicture();
+        const PixelState before = Pixels(*on);
+        ASSERT_TRUE(Start(on, c.page));
+        if (auto* scale = dynamic_cast<ScalePictureDlg*>(Panel().GetPageDialog())) {
+            EXPECT_EQ(scale->GetSize(), GSize(6, 4));
+            scale->NeWidthPercent->SetValue(50);
+            scale->OnWidthPercentChanged(scale->NeWidthPercent);
+            scale->NeHeightPercent->SetValue(50);
+            scale->OnHeightPercentChanged(scale->NeHeightPercent);
+        } else if (auto* pageSize = dynamic_cast<PageSizeDlg*>(Panel().GetPageDialog())) {
+            EXPECT_EQ(pageSize->GetSize(), GSize(6, 4));
+            pageSize->NeWidthPixel->SetValue(8);
+        } else {
+            FAIL() << "no size page";
+        }
+        host.calls.clear();
+        ASSERT_TRUE(on->CloseModalSession(c.accept ? 1 : 2));
+        EXPECT_EQ(on->GetSize(), c.result);
+        EXPECT_EQ(host.calls, c.finishCalls);
+        if (c.step) {
+            EXPECT_EQ(UndoNames(*on), std::vector<std::string>{c.step});
+            ASSERT_TRUE(on->Undo());
+        } else {
+            EXPECT_EQ(on->GetStepCount(), 0);
+        }
+        EXPECT_EQ(Pixels(*on), before);
+    }
 }
 
 TEST_F(TutorPageSessionTest, ThePageSessionDisablesTheTasksItemsAndShowsThePanel)
