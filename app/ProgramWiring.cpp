@@ -9,9 +9,12 @@
 #include "browser/BatchDialog.h"
 #include "browser/BrowserHost.h"
 #include "controls/EncoderOptionsDialogs.h"
+#include "document/Effect.h"
 #include "document/EffectFactory.h"
+#include "document/Layer.h"
 #include "document/LassoToolModalSession.h"
 #include "document/OperationServices.h"
+#include "document/Picture.h"
 #include "effects/EffectSrv.h"
 #include "effects/PSPluginHost.h"
 #include "effects/gui/ColorAdjustPanels.h"
@@ -154,7 +157,38 @@ public:
             form->ViewAllItemClick();
     }
     GColor ForegroundColor() const override { return Config.foregroundColor; }
+    LW::Effect* CurrentEffect() override
+    {
+        LW::Picture* picture = form ? form->GetActivePicture() : nullptr;
+        LW::Layer* layer = picture ? picture->GetCurrentLayer() : nullptr;
+        return layer ? layer->GetEffect() : nullptr;
+    }
+    bool PainterlyPresets(GString& items, int& selected) override
+    {
+        TFxPennoraDlg* panel = PainterlyPanel();
+        if (!panel)
+            return false;
+        items = GString(panel->PresetList->Items()->Text().c_str());
+        selected = panel->PresetList->ItemIndex();
+        return true;
+    }
+    void ChoosePainterlyPreset(int index) override
+    {
+        if (TFxPennoraDlg* panel = PainterlyPanel()) {
+            panel->PresetList->SetItemIndex(index);
+            panel->PresetListChange();
+        }
+    }
     TMainForm* form = nullptr;
+
+private:
+    // The painterly effect's own panel, when the current layer carries that effect.
+    TFxPennoraDlg* PainterlyPanel()
+    {
+        LW::Effect* effect = CurrentEffect();
+        auto* panel = effect ? dynamic_cast<TFxPennoraDlg*>(effect->GetPanel()) : nullptr;
+        return panel && panel->PresetList ? panel : nullptr;
+    }
 };
 
 

@@ -6,6 +6,10 @@
 #include "libs/GCL/GColor.h"
 #include "libs/GCL/GString.h"
 
+namespace LW {
+class Effect;
+}
+
 class TutorHost {
 public:
     virtual ~TutorHost() = default;
@@ -40,6 +44,13 @@ public:
     virtual void ViewAll() = 0;
     // The foreground colour of the settings, which fills new canvas areas.
     virtual GColor ForegroundColor() const = 0;
+    // The effect on the active picture's current layer, or null (not owned).
+    virtual LW::Effect* CurrentEffect() = 0;
+    // The preset list of the painterly effect's own panel, when the current layer's effect is that
+    // effect with its panel: the entries one a line and the selected index.
+    virtual bool PainterlyPresets(GString& items, int& selected) = 0;
+    // Selects that entry of the painterly panel's preset list and loads the preset into the effect.
+    virtual void ChoosePainterlyPreset(int index) = 0;
 };
 
 // The installed host (null before the program installs one). Not owned.

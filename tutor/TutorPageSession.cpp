@@ -3,12 +3,14 @@
 #include <cstdio>
 
 #include "document/ActnSessionResult.h"
+#include "document/Layer.h"
 #include "document/Picture.h"
 #include "kit/KitMessageBox.h"
 #include "libs/GCL/GResource.h"
 #include "libs/GCL/GTmpFileStream.h"
 #include "tutor/Tutor.h"
 #include "tutor/TutorHost.h"
+#include "tutor/TutorEffectPages.h"
 #include "tutor/TutorPageDlg.h"
 #include "tutor/TutorSizePages.h"
 
@@ -137,8 +139,10 @@ bool TutorPageModalSession::Begin()
         m_snapshot.reset();
         return false;
     }
-    // The size pages start from the picture's size.
-    if (auto* scale = dynamic_cast<ScalePictureDlg*>(m_tutor->GetPageDialog()))
+    // The painterly page starts from its effect, the size pages from the picture's size.
+    if (auto* painterly = dynamic_cast<PennoraDlg*>(m_tutor->GetPageDialog()))
+        painterly->SetEffect(picture->GetCurrentLayer() ? picture->GetCurrentLayer()->GetEffect() : nullptr);
+    else if (auto* scale = dynamic_cast<ScalePictureDlg*>(m_tutor->GetPageDialog()))
         scale->SetSize(picture->GetSize());
     else if (auto* pageSize = dynamic_cast<PageSizeDlg*>(m_tutor->GetPageDialog()))
         pageSize->SetSize(picture->GetSize());

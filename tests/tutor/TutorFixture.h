@@ -71,6 +71,26 @@ struct RecordingTutorHost : TutorHost {
     void CountUsage(const GString& name) override { calls.push_back(std::string("count ") + name.c_str()); }
     void ViewAll() override { calls.push_back("view all"); }
     GColor ForegroundColor() const override { return foreground; }
+    // The effect pages' view: the current effect and the painterly panel's presets.
+    LW::Effect* effect = nullptr;
+    bool hasPresets = false;
+    GString presetItems;
+    int presetSelected = -1;
+    std::function<void(int)> onChoosePreset;
+    LW::Effect* CurrentEffect() override { return effect; }
+    bool PainterlyPresets(GString& items, int& selected) override
+    {
+        items = presetItems;
+        selected = presetSelected;
+        return hasPresets;
+    }
+    void ChoosePainterlyPreset(int index) override
+    {
+        calls.push_back("preset " + std::to_string(index));
+        presetSelected = index;
+        if (onChoosePreset)
+            onChoosePreset(index);
+    }
 };
 
 // The messages recorded, as their message part (after the source line).

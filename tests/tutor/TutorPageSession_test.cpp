@@ -153,10 +153,12 @@ TEST_F(TutorPageSessionTest, BeginStartsThePagesWorkAndCountsTheTask)
         std::vector<std::string> calls;
     } cases[] = {
         {1, {"maximize", "tool 101", "command 1", "count Tutor001"}},
+        {3, {"maximize", "effect 4 9 -1", "count Tutor003"}},
         {4, {"maximize", "effect 4 13 -1", "count Tutor004"}},
         {6, {"maximize", "tool 5", "lasso polygon", "count Tutor006"}},
         // The paint brush with the second brush button's template (command 1: template 4).
         {7, {"maximize", "effect 11 6 1", "command 1", "count Tutor007"}},
+        {12, {"maximize", "effect 4 47 -1", "count Tutor012"}},
         {15, {"maximize", "tool 3", "count Tutor015"}},
         {17, {"maximize", "tool 8", "count Tutor017"}},
     };
