@@ -179,6 +179,10 @@ public:
             panel->PresetListChange();
         }
     }
+    // The text tool's parameter panel is not part of the program yet: the title page works on its
+    // own controls alone.
+    TutorTextPanel* TextPanel() override { return nullptr; }
+    TWinControl* ParkingPanel() override { return TheCore ? TheCore->GetParkingPanel() : nullptr; }
     TMainForm* form = nullptr;
 
 private:

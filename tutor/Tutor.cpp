@@ -15,6 +15,7 @@
 #include "tutor/TutorEffectPages.h"
 #include "tutor/TutorPageDlg.h"
 #include "tutor/TutorSizePages.h"
+#include "tutor/TutorTitlePage.h"
 
 namespace {
 
@@ -64,7 +65,7 @@ const TutorPageEntry kTutorPages[19] = {
     {"TUTOR_EXTRACT_OBJECTS", &MakeTutorPage<ExtractObjectsDlg>, 2},
     {"TUTOR_BRIGHTEN_AREAS", &MakeTutorPage<BrightenAreasDlg>, 2},
     {"TUTOR_REMOVE_SCRATCHES", &MakeTutorPage<RemoveScratchesDlg>, 2},
-    {"TUTOR_EDIT_TITLE", nullptr, 2},
+    {"TUTOR_EDIT_TITLE", &MakeTutorPage<EditTitleDlg>, 2},
     {"TUTOR_CLONE", &MakeTutorPage<CloneDlg>, 2},
     {"TUTOR_WARP", &MakeTutorPage<WarpDlg>, 3},
     {"TUTOR_PENNORA", &MakeTutorPage<PennoraDlg>, 3},

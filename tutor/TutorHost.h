@@ -6,6 +6,9 @@
 #include "libs/GCL/GColor.h"
 #include "libs/GCL/GString.h"
 
+class TutorTextPanel;
+class TWinControl;
+
 namespace LW {
 class Effect;
 }
@@ -51,6 +54,10 @@ public:
     virtual bool PainterlyPresets(GString& items, int& selected) = 0;
     // Selects that entry of the painterly panel's preset list and loads the preset into the effect.
     virtual void ChoosePainterlyPreset(int index) = 0;
+    // The text tool's parameter panel (null while the program has none).
+    virtual TutorTextPanel* TextPanel() = 0;
+    // The hidden panel window controls wait on before a page takes them in.
+    virtual TWinControl* ParkingPanel() = 0;
 };
 
 // The installed host (null before the program installs one). Not owned.

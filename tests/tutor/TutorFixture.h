@@ -84,6 +84,11 @@ struct RecordingTutorHost : TutorHost {
         selected = presetSelected;
         return hasPresets;
     }
+    // The title page's text panel and the parking panel (null unless a test gives them).
+    TutorTextPanel* textPanel = nullptr;
+    TWinControl* parking = nullptr;
+    TutorTextPanel* TextPanel() override { return textPanel; }
+    TWinControl* ParkingPanel() override { return parking; }
     void ChoosePainterlyPreset(int index) override
     {
         calls.push_back("preset " + std::to_string(index));

@@ -159,6 +159,7 @@ TEST_F(TutorPageSessionTest, BeginStartsThePagesWorkAndCountsTheTask)
         // The paint brush with the second brush button's template (command 1: template 4).
         {7, {"maximize", "effect 11 6 1", "command 1", "count Tutor007"}},
         {12, {"maximize", "effect 4 47 -1", "count Tutor012"}},
+        {9, {"maximize", "tool 9", "count Tutor009"}},
         {15, {"maximize", "tool 3", "count Tutor015"}},
         {17, {"maximize", "tool 8", "count Tutor017"}},
     };
