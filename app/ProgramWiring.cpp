@@ -128,7 +128,9 @@ public:
         TPicFrame* frame = form ? form->GetActiveFrame() : nullptr;
         if (!frame)
             return false;
-        frame->Maximize();
+        // Maximize toggles: a window already maximised stays so.
+        if (!frame->IsMaximized())
+            frame->Maximize();
         return true;
     }
     bool SetToolMode(int tool) override

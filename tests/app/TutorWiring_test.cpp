@@ -160,6 +160,8 @@ TEST_F(TutorWiringTest, TheProgramsPageSessionRunsATaskAsOneUndoStep)
     PumpMessages();
     EXPECT_EQ(tutor->GetPageNumber(), 15);
     EXPECT_EQ(picture->GetTopModalSession()->GetKind(), LW::SessionKind::TutorPage);
+    ASSERT_NE(f.GetActiveFrame(), nullptr);
+    EXPECT_TRUE(f.GetActiveFrame()->IsMaximized());
     // A second page on the same picture is refused and changes nothing.
     EXPECT_FALSE(f.StartTutorPage(16));
     EXPECT_EQ(tutor->GetPageNumber(), 15);
@@ -223,7 +225,11 @@ TEST_F(TutorWiringTest, ApplyWithAnotherPictureActiveEndsOnlyThePagesPicture)
 TEST_F(TutorWiringTest, ClosingTheProgramWithATaskOpenRunsClean)
 {
     TMainForm& f = BuildWired();
+    // A window maximised already stays maximised when a task begins.
+    f.GetActiveFrame()->Maximize();
+    ASSERT_TRUE(f.GetActiveFrame()->IsMaximized());
     ASSERT_TRUE(f.StartTutorPage(16));
+    EXPECT_TRUE(f.GetActiveFrame()->IsMaximized());
     f.TutorPageControlCommand(15);  // mirror
     PumpMessages();
     EXPECT_EQ(picture->GetTopModalSession()->GetKind(), LW::SessionKind::TutorPage);
