@@ -29,6 +29,7 @@
 #include "effects/gui/WarpForm.h"
 #include "imageio/LoaderServices.h"
 #include "imageio/LoaderSettings.h"
+#include "kit/GcForm.h"
 #include "kit/SkinForm.h"
 #include "kit/SkinSrv.h"
 #include "tools/LiveWire.h"
@@ -185,9 +186,31 @@ public:
     // own controls alone.
     TutorTextPanel* TextPanel() override { return nullptr; }
     TWinControl* ParkingPanel() override { return TheCore ? TheCore->GetParkingPanel() : nullptr; }
+    bool EmbedWarpForm(LW::Picture& picture, LW::Layer& layer) override
+    {
+        if (!form)
+            return false;
+        auto* warp = new TWarpForm(nullptr, *form, picture, layer);
+        warp->HideOkCancel();
+        form->EmbedForm(warp);
+        m_warp = warp;
+        return true;
+    }
+    void EndWarpForm(bool apply) override
+    {
+        TWarpForm* warp = m_warp;
+        m_warp = nullptr;
+        // Only the window this host embedded, and only while the main window still holds it.
+        if (!warp || !form || !form->EmbeddedForm || form->EmbeddedForm->GetForm() != warp)
+            return;
+        if (apply)
+            warp->ApplyToLayer();
+        form->RemoveEmbeddedForm();
+    }
     TMainForm* form = nullptr;
 
 private:
+    TWarpForm* m_warp = nullptr;
     // The painterly effect's own panel, when the current layer carries that effect.
     TFxPennoraDlg* PainterlyPanel()
     {

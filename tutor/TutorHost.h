@@ -11,6 +11,8 @@ class TWinControl;
 
 namespace LW {
 class Effect;
+class Layer;
+class Picture;
 }
 
 class TutorHost {
@@ -54,6 +56,12 @@ public:
     virtual bool PainterlyPresets(GString& items, int& selected) = 0;
     // Selects that entry of the painterly panel's preset list and loads the preset into the effect.
     virtual void ChoosePainterlyPreset(int index) = 0;
+    // Shows the warp window for the picture's layer in the main window in place of the picture
+    // windows; false when it cannot be made.
+    virtual bool EmbedWarpForm(LW::Picture& picture, LW::Layer& layer) = 0;
+    // Renders the embedded warp window into its layer when applying, then removes and deletes it;
+    // nothing without one.
+    virtual void EndWarpForm(bool apply) = 0;
     // The text tool's parameter panel (null while the program has none).
     virtual TutorTextPanel* TextPanel() = 0;
     // The hidden panel window controls wait on before a page takes them in.

@@ -85,8 +85,12 @@ bool TutorPageModalSession::StartWork()
     if (!host || m_page < 1 || m_page > 19)
         return false;
     const TutorPageStart& start = kTutorPageStarts[m_page - 1];
-    if (m_page == 5 || m_page == 11)
-        return false;  // the embedded panorama and warp dialogs are not part of the program yet
+    if (m_page == 5)
+        return false;  // the embedded panorama dialog is not part of the program yet
+    if (m_page == 11) {
+        LW::Layer* layer = picture->GetCurrentLayer() ? picture->GetCurrentLayer() : picture->GetLayer(0);
+        return layer && host->EmbedWarpForm(*picture, *layer);
+    }
     if (start.tool == 0)
         return true;
     if (start.effect != 0)
@@ -100,6 +104,9 @@ bool TutorPageModalSession::StartWork()
 
 void TutorPageModalSession::UndoStart()
 {
+    if (m_page == 11)
+        if (TutorHost* host = GetTutorHost())
+            host->EndWarpForm(false);
     // Sessions the start opened above this one (an effect's) end with cancel, from the top.
     while (picture->GetTopModalSession() && picture->GetTopModalSession() != this) {
         LW::ModalSession* top = picture->GetTopModalSession();
@@ -156,7 +163,10 @@ void TutorPageModalSession::FinishPage()
 {
     TutorHost* host = GetTutorHost();
     TutorPageDlg* page = m_tutor && m_tutor->GetPageNumber() == m_page ? m_tutor->GetPageDialog() : nullptr;
-    if (auto* scale = dynamic_cast<ScalePictureDlg*>(page)) {
+    if (m_page == 11) {
+        if (host)
+            host->EndWarpForm(true);
+    } else if (auto* scale = dynamic_cast<ScalePictureDlg*>(page)) {
         picture->ScaleDirect(scale->GetSize(), 2);
         if (host)
             host->ViewAll();
@@ -174,6 +184,9 @@ LW::PictureAction* TutorPageModalSession::Finish(bool accept, bool)
         return nullptr;
     if (accept)
         FinishPage();
+    else if (m_page == 11)
+        if (TutorHost* host = GetTutorHost())
+            host->EndWarpForm(false);
     // The step is named after the page (Begin refused a task without its page).
     GString caption;
     if (m_tutor && m_tutor->GetPageDialog() && m_tutor->GetPageNumber() == m_page)

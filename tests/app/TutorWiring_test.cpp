@@ -12,7 +12,9 @@
 #include "document/Layer.h"
 #include "document/ModalSession.h"
 #include "document/Picture.h"
+#include "effects/gui/WarpForm.h"
 #include "kit/GcButton.h"
+#include "kit/GcForm.h"
 #include "kit/SkinSrv.h"
 #include "kit/GcTrackBar.h"
 #include "libs/GCL/GParamSet.h"
@@ -218,6 +220,30 @@ TEST_F(TutorWiringTest, ApplyWithAnotherPictureActiveEndsOnlyThePagesPicture)
     EXPECT_EQ(tutor->GetPageNumber(), 0);
     // No page left: ending again answers false.
     EXPECT_FALSE(f.EndTutorPageSession(true));
+}
+
+// The warp page shows the warp window in place of the picture windows until the task ends.
+TEST_F(TutorWiringTest, TheWarpPageEmbedsTheWarpWindowUntilTheTaskEnds)
+{
+    TMainForm& f = BuildWired();
+    auto* tutor = dynamic_cast<Tutor*>(f.Tutor);
+    ASSERT_NE(tutor, nullptr);
+    for (const bool accept : {false, true}) {
+        SCOPED_TRACE(accept);
+        ASSERT_TRUE(f.StartTutorPage(11));
+        PumpMessages();
+        ASSERT_NE(f.EmbeddedForm, nullptr);
+        EXPECT_NE(dynamic_cast<TWarpForm*>(f.EmbeddedForm->GetForm()), nullptr);
+        EXPECT_FALSE(f.FramePanel->IsVisible());
+        if (accept)
+            tutor->OnPageApply();
+        else
+            tutor->OnPageCancel();
+        PumpMessages();
+        EXPECT_EQ(f.EmbeddedForm, nullptr);
+        EXPECT_TRUE(f.FramePanel->IsVisible());
+        EXPECT_EQ(picture->GetModalSessionCount(), 1);
+    }
 }
 
 // The program closing with a task open: the picture windows delete their page sessions before the

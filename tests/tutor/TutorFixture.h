@@ -88,6 +88,13 @@ struct RecordingTutorHost : TutorHost {
     TutorTextPanel* textPanel = nullptr;
     TWinControl* parking = nullptr;
     TutorTextPanel* TextPanel() override { return textPanel; }
+    bool warpResult = true;
+    bool EmbedWarpForm(LW::Picture&, LW::Layer&) override
+    {
+        calls.push_back("embed warp");
+        return warpResult;
+    }
+    void EndWarpForm(bool apply) override { calls.push_back(std::string("end warp ") + (apply ? "1" : "0")); }
     TWinControl* ParkingPanel() override { return parking; }
     void ChoosePainterlyPreset(int index) override
     {

@@ -158,6 +158,7 @@ TEST_F(TutorPageSessionTest, BeginStartsThePagesWorkAndCountsTheTask)
         {6, {"maximize", "tool 5", "lasso polygon", "count Tutor006"}},
         // The paint brush with the second brush button's template (command 1: template 4).
         {7, {"maximize", "effect 11 6 1", "command 1", "count Tutor007"}},
+        {11, {"maximize", "embed warp", "count Tutor011"}},
         {12, {"maximize", "effect 4 47 -1", "count Tutor012"}},
         {9, {"maximize", "tool 9", "count Tutor009"}},
         {15, {"maximize", "tool 3", "count Tutor015"}},
@@ -187,7 +188,7 @@ TEST_F(TutorPageSessionTest, RefusedBeginsLeaveNothingOpen)
         {"effect refused", 4, true, true, false},
         {"no such page", 20, true, true, true},
         {"panorama dialog not available", 5, true, true, true},
-        {"warp form not available", 11, true, true, true},
+        {"warp window not made", 11, true, true, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -195,6 +196,7 @@ TEST_F(TutorPageSessionTest, RefusedBeginsLeaveNothingOpen)
         host.frameActive = c.frame;
         host.toolResult = c.tool;
         host.effectResult = c.effect;
+        host.warpResult = c.page != 11;
         EXPECT_FALSE(Start(picture, c.page));
         EXPECT_EQ(picture->GetModalSessionCount(), 1);
         EXPECT_EQ(Panel().GetPageNumber(), 0);
@@ -301,6 +303,18 @@ TEST_F(TutorPageSessionTest, TheSizePagesResizeThePictureOnAccept)
             EXPECT_EQ(on->GetStepCount(), 0);
         }
         EXPECT_EQ(Pixels(*on), before);
+    }
+}
+
+// The warp page's window is rendered into the layer on accept and removed either way.
+TEST_F(TutorPageSessionTest, TheWarpPageEndsItsEmbeddedWindow)
+{
+    for (const bool accept : {true, false}) {
+        SCOPED_TRACE(accept);
+        ASSERT_TRUE(Start(picture, 11));
+        host.calls.clear();
+        ASSERT_TRUE(picture->CloseModalSession(accept ? 1 : 2));
+        EXPECT_EQ(host.calls, std::vector<std::string>{accept ? "end warp 1" : "end warp 0"});
     }
 }
 
