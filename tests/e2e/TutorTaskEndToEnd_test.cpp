@@ -1,6 +1,7 @@
 // A tutor task in the built program: the Tasks menu's "Afbeelding roteren" opens its page in the
 // panel, the page's "90° rechts roteren" clicked twice turns the picture on the screen, "Toepassen"
-// ends the task, and one Ctrl+Z brings the picture back as it was.
+// ends the task, and one Ctrl+Z brings the picture back as it was; "Annuleren" instead gives the
+// picture back at once and leaves nothing to undo.
 #include <gtest/gtest.h>
 
 #include "tests/e2e/CommandCheck.h"
@@ -29,6 +30,7 @@ constexpr int kTasksFormatSubMenu = 4;
 // caption line, then the buttons 30 high, 8 apart.
 constexpr int kTaskBarHeight = 30;
 constexpr int kTaskApplyX = 10 + 40;
+constexpr int kTaskCancelX = 100 + 40;
 constexpr int kTaskPageGap = 8;
 constexpr int kTaskCaptionLine = 18;
 constexpr int kTaskButtonHeight = 30;
@@ -56,15 +58,21 @@ int TaskHeaderTop(const QImage& screen, int x)
     return -1;
 }
 
-TEST(TutorTaskEndToEnd, TheRotatePageTurnsThePictureAsOneUndoStep)
+// The rotate page opened through the Tasks menu in a started program, its picture turned by 180
+// degrees with the page's "90° rechts roteren" clicked twice; where the footer stands.
+struct RotatedTask {
+    std::unique_ptr<ProgramHarness> program;
+    QPoint footer;
+    int left = 0;
+};
+
+void OpenRotatePageAndTurnTwice(RotatedTask& task)
 {
-    LW_REQUIRE_OUTSIDE(HaveVirtualDisplay(), "/usr/bin/Xvfb");
     const std::vector<TableMenu> table = ReadMenuTable();
     ASSERT_FALSE(table.empty());
     const QImage picture = EndToEndPicture();
-    const QImage turned = picture.mirrored(true, true);
-    const std::unique_ptr<ProgramHarness> started = StartWithPicture();
-    ProgramHarness& program = *started;
+    task.program = StartWithPicture();
+    ProgramHarness& program = *task.program;
     ASSERT_TRUE(program.Started()) << program.StartError();
     ASSERT_TRUE(program.WaitForMainWindow()) << program.Log();
     ASSERT_TRUE(WaitForPictureOnScreen(program, picture).has_value()) << program.Log();
@@ -84,8 +92,9 @@ TEST(TutorTaskEndToEnd, TheRotatePageTurnsThePictureAsOneUndoStep)
     SaveScreenshot(page, "tutor_task_rotate_page.png");
     footer = TaskFooterCorner(page);
     ASSERT_TRUE(footer.has_value());
-    const int left = footer->x();
-    const int top = TaskHeaderTop(page, left + 100);
+    task.footer = *footer;
+    task.left = footer->x();
+    const int top = TaskHeaderTop(page, task.left + 100);
     ASSERT_GE(top, 0);
     ASSERT_TRUE(FindOnScreen(page, picture).has_value()) << "the picture is not shown while the page opens";
 
@@ -93,14 +102,24 @@ TEST(TutorTaskEndToEnd, TheRotatePageTurnsThePictureAsOneUndoStep)
     const int contentTop = top + kTaskBarHeight;
     const int buttonY = contentTop + kTaskPageGap + kTaskCaptionLine + kTaskPageGap + kTaskButtonHeight +
                         kTaskPageGap + kTaskButtonHeight / 2;
-    program.X().Click(left + kTaskPageGap + 50, buttonY);
+    program.X().Click(task.left + kTaskPageGap + 50, buttonY);
     program.SettledScreen();
-    program.X().Click(left + kTaskPageGap + 50, buttonY);
-    ASSERT_TRUE(WaitForPictureOnScreen(program, turned).has_value())
+    program.X().Click(task.left + kTaskPageGap + 50, buttonY);
+    ASSERT_TRUE(WaitForPictureOnScreen(program, picture.mirrored(true, true)).has_value())
         << "the picture was not turned by 180 degrees\n" << program.Log();
+}
 
-    // "Toepassen": the panel returns to its categories, the picture stays turned.
-    program.X().Click(left + kTaskApplyX, footer->y() - kTaskBarHeight / 2);
+TEST(TutorTaskEndToEnd, TheRotatePageTurnsThePictureAsOneUndoStep)
+{
+    LW_REQUIRE_OUTSIDE(HaveVirtualDisplay(), "/usr/bin/Xvfb");
+    const QImage picture = EndToEndPicture();
+    const QImage turned = picture.mirrored(true, true);
+    RotatedTask task;
+    ASSERT_NO_FATAL_FAILURE(OpenRotatePageAndTurnTwice(task));
+    ProgramHarness& program = *task.program;
+
+    // "Toepassen": the picture stays turned.
+    program.X().Click(task.left + kTaskApplyX, task.footer.y() - kTaskBarHeight / 2);
     const QImage applied = program.SettledScreen();
     EXPECT_TRUE(FindOnScreen(applied, turned).has_value()) << "the turn did not stay after Toepassen";
 
@@ -109,6 +128,26 @@ TEST(TutorTaskEndToEnd, TheRotatePageTurnsThePictureAsOneUndoStep)
     EXPECT_TRUE(WaitForPictureOnScreen(program, picture).has_value()) << "Ctrl+Z did not give the picture back\n"
                                                                       << program.Log();
     EXPECT_FALSE(FindOnScreen(program.SettledScreen(), turned).has_value());
+}
+
+TEST(TutorTaskEndToEnd, CancelGivesThePictureBackAndLeavesNothingToUndo)
+{
+    LW_REQUIRE_OUTSIDE(HaveVirtualDisplay(), "/usr/bin/Xvfb");
+    const QImage picture = EndToEndPicture();
+    const QImage turned = picture.mirrored(true, true);
+    RotatedTask task;
+    ASSERT_NO_FATAL_FAILURE(OpenRotatePageAndTurnTwice(task));
+    ProgramHarness& program = *task.program;
+
+    // "Annuleren" stands beside "Toepassen".
+    program.X().Click(task.left + kTaskCancelX, task.footer.y() - kTaskBarHeight / 2);
+    EXPECT_TRUE(WaitForPictureOnScreen(program, picture).has_value()) << "Annuleren did not give the picture back\n"
+                                                                      << program.Log();
+    // Nothing to undo: Ctrl+Z leaves the picture as it is.
+    ASSERT_TRUE(program.X().Key("ctrl+z"));
+    const QImage after = program.SettledScreen();
+    EXPECT_TRUE(FindOnScreen(after, picture).has_value());
+    EXPECT_FALSE(FindOnScreen(after, turned).has_value());
 }
 
 } // namespace
