@@ -20,6 +20,7 @@
 #include "effects/FxHighlight.h"
 #include "effects/gui/EffectParameterDlg.h"
 #include "effects/gui/EffectWindowHost.h"
+#include "tests/effectsgui/QuietWindowHost.h"
 #include "effects/gui/HighlightPanel.h"
 #include "effects/gui/PennoraPanel.h"
 #include "effects/gui/PresetNameField.h"
@@ -91,21 +92,7 @@ const HighlightFixturePreset kHighlightFixed{"Vast", {9000, 12, 60, 70, 80, 150,
 const HighlightFixturePreset kHighlightOwn{"Eigen", {27000, 20, 40, 30, 50, 200, 45, 128, 0xFF8000, 5}, 0, 1};
 const HighlightFixturePreset kHighlightWide{"Breed", {0, 63, 75, 50, 100, 100, 0, 0, 0xFFFFFF, 6}, 1, 1};
 
-class QuietHighlightWindowHost : public EffectWindowHost {
-public:
-    void RestartFxParamsTimer() override {}
-    void FlushEffectParameters(LW::Layer*) override {}
-    void ApplyEffectSession() override {}
-    void CancelEffectSession() override {}
-    void SetEffectPaintMode(bool) override {}
-    void InvalidatePictureRect(LW::Picture*, const GRect&) override {}
-    void CountEffectUsage(const char*) override {}
-    void PushToolMode(int) override {}
-    void PopToolMode() override {}
-    GColor PictureWindowColor() override { return GColor(119, 119, 119, 255); }
-    void SetMainWindowEnabled(bool) override {}
-    TComponent* PreviewOwner() override { return nullptr; }
-};
+using QuietHighlightWindowHost = QuietEffectWindowHost;
 
 class HighlightPanelTest : public KitTest {
 protected:

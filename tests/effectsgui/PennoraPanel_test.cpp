@@ -20,6 +20,7 @@
 #include "effects/FxPennora.h"
 #include "effects/gui/EffectParameterDlg.h"
 #include "effects/gui/EffectWindowHost.h"
+#include "tests/effectsgui/QuietWindowHost.h"
 #include "effects/gui/PennoraPanel.h"
 #include "kit/TEditDlg.h"
 #include "kit/TIntEdit.h"
@@ -103,21 +104,7 @@ std::vector<unsigned char> PennoraPresetBytes(const std::string& brush, const st
     return out;
 }
 
-class QuietPennoraWindowHost : public EffectWindowHost {
-public:
-    void RestartFxParamsTimer() override {}
-    void FlushEffectParameters(LW::Layer*) override {}
-    void ApplyEffectSession() override {}
-    void CancelEffectSession() override {}
-    void SetEffectPaintMode(bool) override {}
-    void InvalidatePictureRect(LW::Picture*, const GRect&) override {}
-    void CountEffectUsage(const char*) override {}
-    void PushToolMode(int) override {}
-    void PopToolMode() override {}
-    GColor PictureWindowColor() override { return GColor(119, 119, 119, 255); }
-    void SetMainWindowEnabled(bool) override {}
-    TComponent* PreviewOwner() override { return nullptr; }
-};
+using QuietPennoraWindowHost = QuietEffectWindowHost;
 
 // The fixture brush: 5 x 3, value 10 x column + 100 x row + 1.
 std::vector<std::uint8_t> PennoraFixtureBrush()
