@@ -134,6 +134,6 @@ void BM_ImageMagick_ConvertToNull(benchmark::State& state)
 
 BENCHMARK(BM_DecodeOnly)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_OpenToFirstPaint)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_ImageMagick_ConvertToNull)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_ImageMagick_ConvertToNull)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
 } // namespace
