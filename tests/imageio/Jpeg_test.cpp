@@ -160,6 +160,16 @@ TEST(JpegDecode, MatchesDjpeg)
         ASSERT_EQ(d.pixelStatus, ImgOk);
         EXPECT_EQ(d.colorMode, c.colorMode);
         EXPECT_EQ(Opaque(d.picture), DjpegOf(jpeg, dir));
+        // The in-memory decode gives the same colours and keeps the memory's alpha bytes.
+        Picture memory{37, 29, std::vector<std::uint32_t>(37 * 29)};
+        for (std::size_t i = 0; i < memory.pixels.size(); ++i)
+            memory.pixels[i] = static_cast<std::uint32_t>(i * 13 & 255) << 24 | 0x123456u;
+        const std::vector<std::uint32_t> before = memory.pixels;
+        ASSERT_TRUE(DecodeJpegMemory(jpeg.data(), jpeg.size(), reinterpret_cast<std::uint8_t*>(memory.pixels.data()), 37, 29));
+        for (std::size_t i = 0; i < memory.pixels.size(); ++i) {
+            ASSERT_EQ(memory.pixels[i] >> 24, before[i] >> 24);
+            ASSERT_EQ(memory.pixels[i] & 0x00FFFFFFu, d.picture.pixels[i] & 0x00FFFFFFu);
+        }
     }
 }
 
