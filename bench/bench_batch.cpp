@@ -194,6 +194,6 @@ void BM_Mogrify(benchmark::State& state)
     }
     unsetenv("MAGICK_THREAD_LIMIT");
 }
-BENCHMARK(BM_Mogrify)->Arg(0)->Arg(1)->Unit(benchmark::kSecond)->Iterations(1)->UseManualTime()->UseRealTime();
+BENCHMARK(BM_Mogrify)->Arg(0)->Arg(1)->Unit(benchmark::kSecond)->Iterations(1)->UseManualTime();
 
 } // namespace

@@ -178,6 +178,6 @@ void BM_PeerMcpFirstPath2MP(benchmark::State& state)
 
 BENCHMARK(BM_LiveWireSettle12MP)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_LiveWireSettleAgain12MP)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_PeerMcpSettle12MP)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_PeerMcpSettle12MP)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_LiveWireFirstPath2MP)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
-BENCHMARK(BM_PeerMcpFirstPath2MP)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_PeerMcpFirstPath2MP)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
