@@ -319,6 +319,32 @@ int DrawHalvedOpaqueRun(std::uint32_t* dst, const std::uint32_t* row0, const std
     }
     return c;
 }
+
+// The quartering of a run of screen pixels from the start of a row, as the halving above: while
+// the spans are four adjacent source pixels each and the 4 x 4 means come out opaque.
+int DrawQuarteredOpaqueRun(std::uint32_t* dst, const std::uint32_t* const* rows, const Span* cols, int n)
+{
+    const __m128i zero = _mm_setzero_si128();
+    int c = 0;
+    for (; c < n; ++c) {
+        const int lo = cols[c].lo;
+        if (!cols[c].uniform || cols[c].count != 4 || (c > 0 && lo != cols[c - 1].lo + 4))
+            break;
+        // 16-bit lanes hold a channel's sums (at most 16 x 255).
+        __m128i sum = zero;
+        for (int j = 0; j < 4; ++j) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[j] + lo));
+            sum = _mm_add_epi16(sum, _mm_add_epi16(_mm_unpacklo_epi8(v, zero), _mm_unpackhi_epi8(v, zero)));
+        }
+        sum = _mm_add_epi16(sum, _mm_srli_si128(sum, 8));
+        const std::uint32_t mean =
+            static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(_mm_srli_epi16(sum, 4), zero)));
+        if (mean >> 24 != 255)
+            break;
+        dst[c] = mean & 0xFFFFFF;
+    }
+    return c;
+}
 #endif
 
 // Halvings and quarterings (block means) and strong reductions, whose spans lie far apart: each
@@ -338,6 +364,10 @@ void DrawReducedByPixels(const LW::RenderBlock& b, const PixMapARGB32& pix, cons
 #ifdef __SSE2__
         if (rs.uniform && rs.count == 2 && mode == BlendNormal && k == 255)
             c = DrawHalvedOpaqueRun(dst, Row(pix, rs.lo), Row(pix, rs.lo + 1), cols, n);
+        if (rs.uniform && rs.count == 4 && mode == BlendNormal && k == 255) {
+            const std::uint32_t* rows[4] = {Row(pix, rs.lo), Row(pix, rs.lo + 1), Row(pix, rs.lo + 2), Row(pix, rs.lo + 3)};
+            c = DrawQuarteredOpaqueRun(dst, rows, cols, n);
+        }
 #endif
         for (; c < n; ++c) {
             const Span& cs = cols[c];
