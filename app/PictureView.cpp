@@ -107,40 +107,13 @@ void DrawMagnified(const LW::RenderBlock& b, const PixMapARGB32& pix, const GRec
     }
     if (last < 0)
         return;
-    const bool opaqueCopy = mode == BlendNormal && k == 255;
-    // Screen columns first..last reading successive source columns (zoom 1).
-    bool contiguous = true;
-    for (int c = first; c <= last && contiguous; ++c)
-        contiguous = cols[c] == cols[first] + (c - first);
     for (int r = 0; r < pa.bottom - pa.top; ++r) {
         const std::int64_t ly = ((b.y16 + r * b.step) >> 16) - lr.top;
         if (ly < 0 || ly >= h)
             continue;
         const std::uint32_t* src = Row(pix, static_cast<int>(ly));
         std::uint32_t* dst = Row(tile, pa.top + r) + pa.left;
-        int c = first;
-        if (opaqueCopy) {
-            // Four screen pixels at a time while their source pixels are all opaque: the normal
-            // mode at full opacity draws them as their colours.
-            for (; c + 3 <= last; c += 4) {
-                std::uint32_t s[4];
-                if (contiguous) {
-                    std::memcpy(s, src + cols[c], sizeof s);
-                } else {
-                    for (int i = 0; i < 4; ++i)
-                        s[i] = src[cols[c + i]];
-                }
-                if ((s[0] & s[1] & s[2] & s[3]) >> 24 != 255) {
-                    for (int i = 0; i < 4; ++i)
-                        if (s[i] >> 24)
-                            dst[c + i] = Blend(dst[c + i], s[i], mode, transp, k);
-                    continue;
-                }
-                for (int i = 0; i < 4; ++i)
-                    dst[c + i] = s[i] & 0xFFFFFF;
-            }
-        }
-        for (; c <= last; ++c) {
+        for (int c = first; c <= last; ++c) {
             const std::uint32_t s = src[cols[c]];
             if (s >> 24)
                 dst[c] = Blend(dst[c], s, mode, transp, k);
