@@ -98,7 +98,43 @@ bool FxRelief::Apply(const GRect& rect, PixMapARGB32& dst, const PixMapARGB32& s
                 for (x = in1; x < x1; ++x)
                     add(x, row[std::clamp(x + t.dx, 0, m.width - 1)]);
             }
-            for (int x = x0; x < x1; ++x) {
+            int x = x0;
+#ifdef __SSE2__
+            if (p.mode == 1 || p.mode == 2) {
+                // The sums plus 128 (mode 1) or plus the pixel's own bytes (mode 2), clamped to
+                // 0..255 by the saturating packs; the unused lane is dropped.
+                const __m128i zero = _mm_setzero_si128(), half = _mm_set1_epi32(128);
+                for (; x < x1; ++x) {
+                    const std::size_t i = m.Index(x, y);
+                    const std::uint32_t s = m.src[i];
+                    if (m.MaskAt(i) == 0) {
+                        m.PutColour(i, s);
+                        continue;
+                    }
+                    const __m128i sum =
+                        _mm_loadu_si128(reinterpret_cast<const __m128i*>(&sums[static_cast<std::size_t>(x - x0) * 4]));
+                    const __m128i own = p.mode == 1 ? half
+                                                    : _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(s)), zero), zero);
+                    const __m128i v = _mm_add_epi32(sum, own);
+                    const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(v, v), zero);
+                    m.PutColour(i, static_cast<std::uint32_t>(_mm_cvtsi128_si32(bytes)) & 0xFFFFFFu);
+                }
+            }
+#endif
+            if (p.mode == 0) {
+                // Grey: the mean of the three sums plus 128 in every channel.
+                for (; x < x1; ++x) {
+                    const std::size_t i = m.Index(x, y);
+                    if (m.MaskAt(i) == 0) {
+                        m.PutColour(i, m.src[i]);
+                        continue;
+                    }
+                    const int* sum = &sums[static_cast<std::size_t>(x - x0) * 4];
+                    const auto g = static_cast<std::uint32_t>(std::clamp((sum[0] + sum[1] + sum[2]) / 3 + 128, 0, 255));
+                    m.PutColour(i, g * 0x010101u);
+                }
+            }
+            for (; x < x1; ++x) {
                 const std::size_t i = m.Index(x, y);
                 const std::uint32_t s = m.src[i];
                 if (m.MaskAt(i) == 0) {
