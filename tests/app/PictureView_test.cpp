@@ -130,6 +130,55 @@ TEST_F(RendererTest, NearestNeighbourCopiesAtOneAndReplicatesAtTwoAndThree)
     }
 }
 
+// Opaque, transparent and translucent pixels side by side, magnified and halved: each screen pixel
+// is its source pixel (or block mean) blended over the checkerboard, whichever path draws it.
+TEST_F(RendererTest, MixedAlphaDrawsAsBlendedOverTheBackgroundAtEveryZoom)
+{
+    const int w = 61;
+    const int h = 23;
+    auto picture = std::make_unique<Picture>(GSize(w, h));
+    PixMapARGB32& src = *picture->GetLayer(0)->GetPixMap();
+    std::uint32_t seed = 99;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            seed = seed * 1664525u + 1013904223u;
+            const unsigned pick = seed >> 28; // 0..15
+            const std::uint32_t alpha = pick < 12 ? 255u : pick < 14 ? 0u : (seed >> 8 & 0xFFu);
+            SetPx(src, x, y, alpha << 24 | (seed >> 4 & 0xFFFFFFu));
+        }
+    auto empty = std::make_unique<Picture>(GSize(w, h));
+    FillMap(*empty->GetLayer(0)->GetPixMap(), 0x00000000);
+    const GSize client(140, 50);
+    for (int z : {1, 2, 3, 4}) {
+        auto out = Draw(*picture, client, z);
+        auto background = Draw(*empty, client, z);
+        const int step = 65536 / z;
+        for (int y = 0; y < std::min(client.cy, h * z); ++y)
+            for (int x = 0; x < std::min(client.cx, w * z); ++x) {
+                const std::uint32_t s = Px(src, (x * step) >> 16, (y * step) >> 16);
+                const std::uint32_t under = Px(*background, x, y);
+                const std::uint32_t expected = s >> 24 ? BlendPixelRGB(under, s, BlendNormal, 0) : under;
+                ASSERT_EQ(Px(*out, x, y), expected) << "zoom " << z << " at " << x << ", " << y;
+            }
+    }
+    auto out = Draw(*picture, client, 0.5);
+    auto background = Draw(*empty, client, 0.5);
+    for (int y = 0; y < h / 2; ++y)
+        for (int x = 0; x < w / 2; ++x) {
+            std::uint32_t mean = 0;
+            for (int shift : {0, 8, 16, 24}) {
+                unsigned sum = 0;
+                for (int j = 0; j < 2; ++j)
+                    for (int i = 0; i < 2; ++i)
+                        sum += Px(src, 2 * x + i, 2 * y + j) >> shift & 0xFFu;
+                mean |= (sum / 4) << shift;
+            }
+            const std::uint32_t under = Px(*background, x, y);
+            const std::uint32_t expected = mean >> 24 ? BlendPixelRGB(under, mean, BlendNormal, 0) : under;
+            ASSERT_EQ(Px(*out, x, y), expected) << "zoom 0.5 at " << x << ", " << y;
+        }
+}
+
 TEST_F(RendererTest, ReductionAveragesBoxesAndGivesTheLastSourceColumnNoWeight)
 {
     auto picture = RampPicture(64, 48);
