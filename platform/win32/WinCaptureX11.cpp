@@ -169,14 +169,16 @@ bool IsWaylandSession()
 }
 
 // The shared segment the server writes screen reads into, kept between reads of the same
-// connection so that a read touches memory already mapped (a fresh segment of a whole screen
-// costs more in page faults than the copy out of it).
+// connection so that a read touches memory already mapped (a fresh segment of a whole screen costs
+// more in page faults than the read). The picture of a read is lent out over the segment itself;
+// while it is lent, reads go over the connection instead.
 struct CaptureSegment {
     std::mutex mutex;
     xcb_connection_t* connection = nullptr;
     xcb_shm_seg_t segment = 0;
     void* address = nullptr;
     std::size_t bytes = 0;
+    bool lent = false;
 };
 
 CaptureSegment& TheCaptureSegment()
@@ -228,10 +230,18 @@ bool EnsureCaptureSegment(CaptureSegment& s, xcb_connection_t* c, std::size_t by
     return true;
 }
 
+// The last copy of a picture lent over the segment is gone: the segment may be read into again.
+void ReturnCaptureSegment(void* segment)
+{
+    auto* s = static_cast<CaptureSegment*>(segment);
+    std::lock_guard<std::mutex> lock(s->mutex);
+    s->lent = false;
+}
+
 // Reads the area through a shared-memory segment, where the server offers one: the pixels then
 // cross no socket, which for a whole screen is most of the time a read takes. False (nothing
-// read) where the extension is missing (a display on another machine) or the segment cannot be
-// had; the caller then reads through the connection.
+// read) where the extension is missing (a display on another machine), the segment cannot be had
+// or is still lent out; the caller then reads through the connection.
 bool ReadRootAreaShared(xcb_connection_t* c, xcb_window_t root, int x, int y, int width, int height, QImage* image)
 {
     const xcb_query_extension_reply_t* extension = xcb_get_extension_data(c, &xcb_shm_id);
@@ -239,8 +249,8 @@ bool ReadRootAreaShared(xcb_connection_t* c, xcb_window_t root, int x, int y, in
         return false;
     const std::size_t bytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4;
     CaptureSegment& s = TheCaptureSegment();
-    std::lock_guard<std::mutex> lock(s.mutex);
-    if (!EnsureCaptureSegment(s, c, bytes))
+    std::unique_lock<std::mutex> lock(s.mutex);
+    if (s.lent || !EnsureCaptureSegment(s, c, bytes))
         return false;
     xcb_shm_get_image_reply_t* reply = xcb_shm_get_image_reply(
         c,
@@ -254,18 +264,19 @@ bool ReadRootAreaShared(xcb_connection_t* c, xcb_window_t root, int x, int y, in
         DropCaptureSegment(s);
         return false;
     }
-    QImage picture(width, height, QImage::Format_ARGB32);
-    if (picture.isNull())
+    // The fourth byte of each pixel is padding: made opaque in place.
+    auto* pixels = static_cast<std::uint32_t*>(s.address);
+    const std::size_t count = bytes / 4;
+    for (std::size_t i = 0; i < count; ++i)
+        pixels[i] |= 0xFF000000u;
+    s.lent = true;
+    lock.unlock();
+    *image = QImage(static_cast<uchar*>(s.address), width, height, static_cast<qsizetype>(width) * 4,
+                    QImage::Format_ARGB32, ReturnCaptureSegment, &s);
+    if (image->isNull()) {
+        ReturnCaptureSegment(&s);
         return false;
-    // Copied out of the segment with the fourth byte of each pixel, padding, made opaque.
-    const auto* from = static_cast<const std::uint32_t*>(s.address);
-    for (int row = 0; row < height; ++row) {
-        auto* to = reinterpret_cast<std::uint32_t*>(picture.scanLine(row));
-        const std::uint32_t* line = from + static_cast<std::size_t>(row) * static_cast<std::size_t>(width);
-        for (int col = 0; col < width; ++col)
-            to[col] = line[col] | 0xFF000000u;
     }
-    *image = std::move(picture);
     return true;
 }
 
