@@ -1,6 +1,6 @@
 // Screenshots of the effect parameter window with each of the nine colour-effect panels, bound to
 // a layer of a small photo-like picture (the levels histogram shows its counts).
-#include "tests/effectsgui/ColorEffectPanelTestSupport.h"
+#include "tests/effectsgui/EffectPanelTestSupport.h"
 
 #include <QImage>
 

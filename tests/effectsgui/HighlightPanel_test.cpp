@@ -48,6 +48,7 @@
 #include "tests/document/FakeEffect.h"
 #include "tests/support/ProgramFolder.h"
 #include "tests/support/Screenshots.h"
+#include "tests/effectsgui/PanelInput.h"
 
 #include <QImage>
 #include <QPainter>
@@ -173,33 +174,9 @@ protected:
         return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
 
-    static void Type(TCustomEdit* edit, const char* text)
-    {
-        edit->SetFocus();
-        edit->SelectAll();
-        PumpMessages();
-        lwplatform::InjectText(text);
-        PumpMessages();
-    }
-    static void Key(TWinControl* control, int key)
-    {
-        control->SetFocus();
-        PumpMessages();
-        lwplatform::InjectKeyPress(key);
-        PumpMessages();
-    }
-    // A left click at a point of a control.
-    static void Click(TControl* control, int x, int y)
-    {
-        const TPoint at = control->ClientToScreen(TPoint(x, y));
-        lwplatform::InjectMouseMove(at.x, at.y);
-        PumpMessages();
-        lwplatform::InjectMouseButton(lwplatform::MouseButton::Left, true, at.x, at.y);
-        PumpMessages();
-        lwplatform::InjectMouseButton(lwplatform::MouseButton::Left, false, at.x, at.y);
-        PumpMessages();
-        SeparateClicks();
-    }
+    static void Type(TCustomEdit* edit, const char* text) { TypeIntoPanelEdit(edit, text); }
+    static void Key(TWinControl* control, int key) { PressKeyOnPanelControl(control, key); }
+    static void Click(TControl* control, int x, int y) { ClickPanelControlAt(control, x, y); }
     // Taken out of its window and shown in one again.
     static void Rebind(TFxHighlightDlg& panel)
     {

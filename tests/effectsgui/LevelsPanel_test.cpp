@@ -1,7 +1,7 @@
 // The levels panel on its real effect: what each control stores in the channel the selector
 // names, the gamma bar's scale and gamma 0, the pipette through the main window's interface, and
 // the histogram of the layer the parameter window shows the panel for.
-#include "tests/effectsgui/ColorEffectPanelTestSupport.h"
+#include "tests/effectsgui/EffectPanelTestSupport.h"
 
 #include <cmath>
 #include <functional>

@@ -43,6 +43,7 @@
 #include "tests/GUI/KitTestSupport.h"
 #include "tests/document/FakeEffect.h"
 #include "tests/support/Screenshots.h"
+#include "tests/effectsgui/PanelInput.h"
 
 namespace {
 
@@ -191,32 +192,9 @@ protected:
     }
     FxPennora& Fx(std::size_t n = 0) { return *effects.at(n); }
 
-    static void Type(TCustomEdit* edit, const char* text)
-    {
-        edit->SetFocus();
-        edit->SelectAll();
-        PumpMessages();
-        lwplatform::InjectText(text);
-        PumpMessages();
-    }
-    static void Key(TWinControl* control, int key)
-    {
-        control->SetFocus();
-        PumpMessages();
-        lwplatform::InjectKeyPress(key);
-        PumpMessages();
-    }
-    static void Click(TControl* control, int x, int y)
-    {
-        const TPoint at = control->ClientToScreen(TPoint(x, y));
-        lwplatform::InjectMouseMove(at.x, at.y);
-        PumpMessages();
-        lwplatform::InjectMouseButton(lwplatform::MouseButton::Left, true, at.x, at.y);
-        PumpMessages();
-        lwplatform::InjectMouseButton(lwplatform::MouseButton::Left, false, at.x, at.y);
-        PumpMessages();
-        SeparateClicks();
-    }
+    static void Type(TCustomEdit* edit, const char* text) { TypeIntoPanelEdit(edit, text); }
+    static void Key(TWinControl* control, int key) { PressKeyOnPanelControl(control, key); }
+    static void Click(TControl* control, int x, int y) { ClickPanelControlAt(control, x, y); }
     static void Sheet(TFxPennoraDlg& panel, TTabSheet* sheet)
     {
         panel.PageControl->SetActivePage(sheet);

@@ -2,7 +2,7 @@
 // shows a curve as stored, Delete and Smooth, the white point, freehand tables that survive mode
 // switches on other channels, and the mode the control edits in after a reload and in the
 // preview's copy.
-#include "tests/effectsgui/ColorEffectPanelTestSupport.h"
+#include "tests/effectsgui/EffectPanelTestSupport.h"
 
 #include <cmath>
 #include <cstdlib>

@@ -1,6 +1,6 @@
-// What the tests of the colour-effect panels share: a fixture with the program's strings, the
-// panel makers and a recording effect host, the effect made with its panel and shown in a form,
-// its parameters read back by key, and the user's input injected at a VCL control.
+// What the tests of the effect panels share: a fixture with the program's strings, one set of
+// panel makers registered and a recording effect host, the effect made with its panel and shown in
+// a form, its parameters read back by key, and the user's input injected at a VCL control.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "effects/InternEffect.h"
+#include "effects/gui/ColorAdjustPanels.h"
 #include "effects/gui/ColorEffectPanels.h"
 #include "libs/GCL/GParamSet.h"
 #include "libs/GCL/GclInit.h"
@@ -19,10 +20,14 @@
 #include "resources/ProgramResources.h"
 #include "tests/GUI/KitTestSupport.h"
 #include "tests/document/FakeEffect.h"
+#include "tests/effectsgui/PanelInput.h"
 
 namespace {
 
-class ColorEffectPanelTest : public KitTest {
+// The fixture for the panels that Register makes (Unregister removes them again), shown in a form
+// FormHeight pixels high.
+template <void (*Register)(), void (*Unregister)(), int FormHeight>
+class EffectPanelTest : public KitTest {
 protected:
     void SetUp() override
     {
@@ -32,12 +37,12 @@ protected:
         GclInitialize(GetModuleHandleA(nullptr));
         m_separator = DecimalSeparator;
         DecimalSeparator = '.';
-        RegisterColorEffectPanels();
+        Register();
     }
     void TearDown() override
     {
         effect.reset();
-        UnregisterColorEffectPanels();
+        Unregister();
         DecimalSeparator = m_separator;
         GclUninitialize();
         GclInitialize(m_previousModule);
@@ -51,7 +56,7 @@ protected:
         effect = std::make_unique<Fx>();
         auto* panel = dynamic_cast<Dlg*>(effect->GetPanel());
         EXPECT_NE(panel, nullptr);
-        panel->SetParent(Form(260, 320));
+        panel->SetParent(Form(260, FormHeight));
         panel->Show();
         PumpMessages();
         return *panel;
@@ -66,6 +71,12 @@ protected:
     {
         int v = 0;
         Params().GetInt(key, v);
+        return v;
+    }
+    float Float(const char* key) const
+    {
+        float v = 0;
+        Params().GetFloat(key, v);
         return v;
     }
     bool Bool(const char* key) const
@@ -83,22 +94,9 @@ protected:
     std::size_t Notices() const { return host.changedEffects.size(); }
 
     // The user's typing into an edit: focused, its text selected, then the keys.
-    static void Type(TCustomEdit* edit, const char* text)
-    {
-        edit->SetFocus();
-        edit->SelectAll();
-        PumpMessages();
-        lwplatform::InjectText(text);
-        PumpMessages();
-    }
+    static void Type(TCustomEdit* edit, const char* text) { TypeIntoPanelEdit(edit, text); }
     // A key pressed while the control has the focus.
-    static void Key(TWinControl* control, int virtualKey)
-    {
-        control->SetFocus();
-        PumpMessages();
-        lwplatform::InjectKeyPress(virtualKey);
-        PumpMessages();
-    }
+    static void Key(TWinControl* control, int virtualKey) { PressKeyOnPanelControl(control, virtualKey); }
     // Mouse input at a client point of a control.
     static void MoveTo(const TControl* control, int x, int y)
     {
@@ -116,12 +114,7 @@ protected:
         lwplatform::InjectMouseButton(lwplatform::MouseButton::Left, down, p.x, p.y);
         PumpMessages();
     }
-    static void Click(const TControl* control, int x, int y)
-    {
-        Press(control, x, y, true);
-        Press(control, x, y, false);
-        SeparateClicks();
-    }
+    static void Click(const TControl* control, int x, int y) { ClickPanelControlAt(control, x, y); }
     static void ClickMiddle(const TControl* control) { Click(control, control->Width() / 2, control->Height() / 2); }
 
     FakeEffectHost host;
@@ -131,5 +124,8 @@ private:
     HINSTANCE m_previousModule = nullptr;
     char m_separator = '.';
 };
+
+using ColorEffectPanelTest = EffectPanelTest<RegisterColorEffectPanels, UnregisterColorEffectPanels, 320>;
+using ColorAdjustPanelsTest = EffectPanelTest<RegisterEffectPanels, UnregisterEffectPanels, 200>;
 
 } // namespace
