@@ -275,8 +275,18 @@ TargetPainter::TargetPainter(const Target& t)
     if (!img || img->isNull() || t.allowed.isEmpty())
         return;
     uchar* bits = t.bitmap ? const_cast<uchar*>(img->constBits()) : img->bits();
-    view = QImage(bits, img->width(), img->height(), img->bytesPerLine(), QImage::Format_RGB32);
-    painter = std::make_unique<QPainter>(&view);
+    QImage* surface = &view;
+    if (t.bitmap) {
+        // A painter's engine costs more to set up than a word of text costs to draw: the bitmap
+        // keeps its view, and so the engine, for the next call.
+        QImage& kept = t.bitmap->paintView;
+        if (kept.constBits() != bits || kept.size() != img->size() || kept.bytesPerLine() != img->bytesPerLine())
+            kept = QImage(bits, img->width(), img->height(), img->bytesPerLine(), QImage::Format_RGB32);
+        surface = &kept;
+    } else {
+        view = QImage(bits, img->width(), img->height(), img->bytesPerLine(), QImage::Format_RGB32);
+    }
+    painter = std::make_unique<QPainter>(surface);
     QTransform tr = QTransform::fromTranslate(t.origin.x(), t.origin.y());
     if (t.bitmap && t.bitmap->bottomUp)
         tr = tr * QTransform(1, 0, 0, -1, 0, img->height());

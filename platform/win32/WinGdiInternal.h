@@ -75,6 +75,9 @@ struct Bitmap : Object {
     bool dibSection = false;
     bool bottomUp = false;
     std::unique_ptr<uchar[]> storage; // a DIB section's memory, shared with image
+    // The 32-bit view that painters draw into, kept with its paint engine between drawing calls
+    // (made anew when the image's memory changes).
+    QImage paintView;
     int width() const { return image.width(); }
     int height() const { return image.height(); }
     // Pixel row y counted from the top of the picture. Written through the constant row so

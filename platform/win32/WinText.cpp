@@ -2,14 +2,68 @@
 // UTF-8; glyphs are drawn through QPainter with the DC's font, colours and alignment.
 #include "platform/win32/WinGdiInternal.h"
 
+#include <QCoreApplication>
 #include <QFontMetrics>
+#include <QGlyphRun>
+#include <QHash>
+#include <QTextLayout>
+#include <QThread>
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <unordered_map>
 
 using namespace lwplatform::gdi;
 
 namespace {
+
+// What the GUI thread keeps of one logical font: its Qt font, its metrics, and the texts measured
+// and shaped in it. Text drawn a word or a short label at a time (markup views, lists, menus)
+// repeats the same strings in the same few fonts, and shaping them anew for every measurement and
+// every drawing is most of the work. Glyph runs hold font engines of the thread that made them,
+// so other threads measure and shape for themselves.
+// A quick hash for the short texts of the tables below (Qt's own seeded hash costs more than the
+// lookups save on words of a few letters); the tables' bounded size bounds a collision's cost.
+struct ShortTextHash {
+    std::size_t operator()(const QString& s) const noexcept
+    {
+        std::uint64_t h = 14695981039346656037ull;
+        for (const QChar c : s) {
+            h ^= c.unicode();
+            h *= 1099511628211ull;
+        }
+        return static_cast<std::size_t>(h);
+    }
+};
+
+struct FontTextTable {
+    struct Shaped {
+        int width = -1;
+        bool shaped = false;
+        qreal ascent = 0;
+        QList<QGlyphRun> runs;
+    };
+    static constexpr qsizetype kTextLimit = 4096;   // starts over when full
+    static constexpr qsizetype kLongestText = 256;  // longer texts are not kept
+
+    QFont font;
+    int ascent = 0;
+    int height = 0;
+    int externalLeading = 0;
+    int aveCharWidth = 0;
+    std::unordered_map<QString, Shaped, ShortTextHash> texts;
+
+    // The entry of a text, or null for a text too long to keep.
+    Shaped* Find(const QString& text)
+    {
+        if (text.size() > kLongestText)
+            return nullptr;
+        if (static_cast<qsizetype>(texts.size()) >= kTextLimit && !texts.count(text))
+            texts.clear();
+        return &texts[text];
+    }
+};
 
 struct TextStyle {
     QFont font;
@@ -18,22 +72,67 @@ struct TextStyle {
     int externalLeading = 0;
     int aveCharWidth = 0;
     int escapement = 0; // tenths of a degree, counter-clockwise
+    std::shared_ptr<FontTextTable> table; // null off the GUI thread
 };
+
+void MeasureFontTable(FontTextTable& t)
+{
+    const QFontMetrics fm(t.font);
+    t.ascent = fm.ascent();
+    t.height = fm.ascent() + fm.descent();
+    t.externalLeading = std::max(0, fm.leading());
+    t.aveCharWidth = std::max(1, fm.horizontalAdvance(QLatin1Char('x')));
+}
+
+// The GUI thread's table of a logical font (made on first use), or null on another thread.
+std::shared_ptr<FontTextTable> GuiFontTable(const LOGFONTA& lf)
+{
+    const QCoreApplication* app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() != app->thread())
+        return nullptr;
+    // Kept for the life of the process: its glyph runs must not outlive the font engines.
+    static auto* const tables = new QHash<QByteArray, std::shared_ptr<FontTextTable>>;
+    LOGFONTA key = lf;
+    const std::size_t faceLength = strnlen(key.lfFaceName, LF_FACESIZE);
+    std::memset(key.lfFaceName + faceLength, 0, LF_FACESIZE - faceLength);
+    // Text is mostly drawn in runs of one font: the last one answers without a lookup.
+    static LOGFONTA lastKey{};
+    static auto* const last = new std::shared_ptr<FontTextTable>;
+    if (*last && std::memcmp(&lastKey, &key, sizeof key) == 0)
+        return *last;
+    const QByteArray id(reinterpret_cast<const char*>(&key), sizeof key);
+    std::shared_ptr<FontTextTable> table;
+    if (const auto found = tables->constFind(id); found != tables->constEnd()) {
+        table = found.value();
+    } else {
+        if (tables->size() >= 256)
+            tables->clear();
+        table = std::make_shared<FontTextTable>();
+        table->font = QFontOf(lf);
+        MeasureFontTable(*table);
+        tables->insert(id, table);
+    }
+    lastKey = key;
+    *last = table;
+    return table;
+}
 
 std::optional<TextStyle> StyleOf(DC* dc)
 {
     if (!EnsureGuiApplication())
         return std::nullopt;
     Font* f = CurrentFont(dc);
-    TextStyle s;
-    s.font = QFontOf(f->lf);
-    const QFontMetrics fm(s.font);
-    s.ascent = fm.ascent();
-    s.height = fm.ascent() + fm.descent();
-    s.externalLeading = std::max(0, fm.leading());
-    s.aveCharWidth = std::max(1, fm.horizontalAdvance(QLatin1Char('x')));
-    s.escapement = f->lf.lfEscapement;
-    return s;
+    std::shared_ptr<FontTextTable> table = GuiFontTable(f->lf);
+    std::optional<FontTextTable> own;
+    const FontTextTable* t = table.get();
+    if (!t) {
+        own.emplace();
+        own->font = QFontOf(f->lf);
+        MeasureFontTable(*own);
+        t = &*own;
+    }
+    return TextStyle{t->font, t->ascent, t->height, t->externalLeading, t->aveCharWidth,
+                     static_cast<int>(f->lf.lfEscapement), std::move(table)};
 }
 
 QString Decode(LPCSTR text, qint64 length)
@@ -43,12 +142,53 @@ QString Decode(LPCSTR text, qint64 length)
     return QString::fromUtf8(text, static_cast<qsizetype>(length));
 }
 
+// Draws text at its baseline from the kept glyph runs; false when they cannot serve (another
+// thread, a long text, or lines drawn under or through the glyphs).
+bool DrawShapedText(QPainter& p, const TextStyle& st, QPointF base, const QString& s)
+{
+    const QFont& font = st.font;
+    if (!st.table || font.underline() || font.strikeOut() || font.overline())
+        return false;
+    FontTextTable::Shaped* entry = st.table->Find(s);
+    if (!entry)
+        return false;
+    if (!entry->shaped) {
+        QTextLayout layout(s, font);
+        QTextOption option;
+        option.setWrapMode(QTextOption::NoWrap);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        const QTextLine line = layout.createLine();
+        layout.endLayout();
+        if (!line.isValid())
+            return false;
+        entry->ascent = line.ascent();
+        entry->runs = layout.glyphRuns();
+        entry->shaped = true;
+    }
+    const QPointF origin(base.x(), base.y() - entry->ascent);
+    for (const QGlyphRun& run : entry->runs)
+        p.drawGlyphRun(origin, run);
+    return true;
+}
+
+int PlainWidth(const TextStyle& st, const QString& s)
+{
+    FontTextTable::Shaped* entry = st.table ? st.table->Find(s) : nullptr;
+    if (entry && entry->width >= 0)
+        return entry->width;
+    const int width = QFontMetrics(st.font).horizontalAdvance(s);
+    if (entry)
+        entry->width = width;
+    return width;
+}
+
 // Width of a string; with tab expansion each tab moves to the next multiple of 8 average widths.
 int Width(const TextStyle& st, const QString& s, bool expandTabs)
 {
-    const QFontMetrics fm(st.font);
     if (!expandTabs || !s.contains(QLatin1Char('\t')))
-        return fm.horizontalAdvance(s);
+        return PlainWidth(st, s);
+    const QFontMetrics fm(st.font);
     const int tab = 8 * st.aveCharWidth;
     int pos = 0;
     const QStringList parts = s.split(QLatin1Char('\t'));
@@ -103,7 +243,7 @@ void DrawRun(DC* dc, const Target& t, const TextStyle& st, QPoint at, const QStr
             if (i + 1 < parts.size())
                 pos = (pos / tab + 1) * tab;
         }
-    } else {
+    } else if (st.escapement != 0 || !DrawShapedText(p, st, base, s)) {
         p.drawText(base, s);
     }
     if (underlineIndex >= 0 && underlineIndex < s.size()) {

@@ -7,6 +7,8 @@
 #include <QRect>
 
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -300,6 +302,68 @@ TEST(Text, ViewportOriginAndClipApplyToText)
     IntersectClipRect(d.dc, 0, 0, 3, 40);
     TextOutA(d.dc, 0, 0, "WWWW", 4);
     EXPECT_LT(d.Ink().right(), 3);
+}
+
+// The GUI thread keeps the words it has measured and shaped, and the DC's bitmap keeps its paint
+// engine between calls; other threads shape every time. Both must give the same widths and the
+// same pixels, drawn once or again, on a fresh bitmap or over earlier text.
+TEST(Text, KeptWordsMeasureAndDrawAsOtherThreadsDo)
+{
+    struct Look {
+        int height;
+        int weight;
+        BYTE italic;
+        BYTE underline;
+        const char* face;
+    };
+    const Look looks[] = {{-16, FW_NORMAL, 0, 0, "Tahoma"},
+                          {-13, FW_BOLD, 1, 0, "Times New Roman"},
+                          {-30, FW_NORMAL, 0, 1, "Arial"},
+                          {-12, FW_NORMAL, 0, 0, "Courier New"}};
+    const std::vector<std::string> words = {"news", "Wij", "\xC3\xA9t\xC3\xA9", "office", "a b", "x"};
+    struct Drawn {
+        std::vector<int> widths;
+        std::vector<std::uint32_t> pixels;
+    };
+    // Draws every word in every look twice, each at its own place; the second pass goes over the
+    // first with another colour, on the same bitmap.
+    auto draw = [&looks, &words]() {
+        Drawn out;
+        GdiCanvas canvas(240, 60 * 4 * 2, kWhiteText);
+        SetBkMode(canvas.dc, TRANSPARENT);
+        for (int pass = 0; pass < 2; ++pass) {
+            SetTextColor(canvas.dc, pass ? RGB(200, 30, 40) : RGB(0, 0, 0));
+            for (std::size_t l = 0; l < std::size(looks); ++l) {
+                const Look& k = looks[l];
+                HFONT font = CreateFontA(k.height, 0, 0, 0, k.weight, k.italic, k.underline, 0, DEFAULT_CHARSET, 0, 0,
+                                         DEFAULT_QUALITY, 0, k.face);
+                HGDIOBJ old = SelectObject(canvas.dc, font);
+                int x = 2;
+                for (const std::string& w : words) {
+                    SIZE size{};
+                    GetTextExtentPoint32A(canvas.dc, w.c_str(), static_cast<int>(w.size()), &size);
+                    out.widths.push_back(size.cx);
+                    TextOutA(canvas.dc, x, static_cast<int>(l) * 60 + pass * 3, w.c_str(), static_cast<int>(w.size()));
+                    RECT r{x, 240 + static_cast<int>(l) * 60, 240, 480};
+                    DrawTextA(canvas.dc, w.c_str(), static_cast<int>(w.size()), &r, DT_SINGLELINE | DT_NOPREFIX);
+                    x += std::max<int>(size.cx, 1) % 40 + 2;
+                }
+                SelectObject(canvas.dc, old);
+                DeleteObject(font);
+            }
+        }
+        out.pixels.assign(canvas.bits, canvas.bits + canvas.w * canvas.h);
+        return out;
+    };
+    const Drawn first = draw();
+    const Drawn again = draw();
+    Drawn elsewhere;
+    std::thread worker([&]() { elsewhere = draw(); });
+    worker.join();
+    EXPECT_EQ(first.widths, elsewhere.widths);
+    EXPECT_EQ(first.widths, again.widths);
+    EXPECT_TRUE(first.pixels == elsewhere.pixels) << "the GUI thread's kept glyphs draw other pixels";
+    EXPECT_TRUE(first.pixels == again.pixels);
 }
 
 } // namespace
