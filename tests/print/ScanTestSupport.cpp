@@ -1,0 +1,48 @@
+#include "tests/print/ScanTestSupport.h"
+
+#include "platform/win32/WinUser.h"
+
+namespace scantest {
+
+namespace {
+
+TestHost* g_scanTestHost = nullptr;
+
+LRESULT CALLBACK ScanTestWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == LW::kScannerImageMessage && g_scanTestHost) {
+        g_scanTestHost->imageMessages.push_back(wParam);
+        if (g_scanTestHost->client) {
+            TMessage m{message, wParam, lParam, 0};
+            g_scanTestHost->client->OnImageReceived(m);
+        } else if (wParam) {
+            GlobalFree(reinterpret_cast<HGLOBAL>(wParam));
+        }
+        return 0;
+    }
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
+} // namespace
+
+TestHost::TestHost()
+{
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = ScanTestWindowProc;
+    wc.lpszClassName = "ScanTestWindow";
+    RegisterClassA(&wc);
+    window = CreateWindowExA(0, "ScanTestWindow", "scan", WS_OVERLAPPEDWINDOW, 0, 0, 200, 100, nullptr, nullptr,
+                             nullptr, nullptr);
+    g_scanTestHost = this;
+    LW::SetScanHost(this);
+}
+
+TestHost::~TestHost()
+{
+    LW::SetScanHost(nullptr);
+    g_scanTestHost = nullptr;
+    if (window)
+        DestroyWindow(window);
+}
+
+} // namespace scantest
