@@ -86,7 +86,8 @@ TEST_F(ScanClientTest, ApplicationIdentityIsThisProgram)
     EXPECT_EQ(id.Version.Language, TWLG_USA);
     EXPECT_EQ(id.ProtocolMajor, 1);
     EXPECT_EQ(id.ProtocolMinor, 7);
-    EXPECT_EQ(id.SupportedGroups, DG_CONTROL | DG_IMAGE);
+    const TW_UINT32 groups = id.SupportedGroups; // a copy: the record is packed
+    EXPECT_EQ(groups, DG_CONTROL | DG_IMAGE);
     EXPECT_STREQ(id.Manufacturer.text, "Oskiv");
     ExpectFlags(*client, {false, false, false});
 }
