@@ -31,6 +31,7 @@
 #include "tools/LiveWire.h"
 #include "tools/Gradients.h"
 #include "tools/BrushSrv.h"
+#include "print/PImport.h"
 #include "tools/ToolHost.h"
 #include "tutor/Tutor.h"
 #include "tutor/TutorHost.h"
@@ -183,6 +184,8 @@ MainFormsFactories ProgramFormsFactories()
         return tutor;
     };
     w.tutorPage = {};      // the tutor's task pages
+    // The scanner client over the data source manager of the Windows folder.
+    w.scanner = []() -> std::unique_ptr<LW::ScannerClient> { return std::make_unique<PImport>(); };
     // The interactive warp window.
     w.warpForm = [](TComponent* owner, EffectWindowHost& host, LW::Picture& picture,
                     LW::Layer& layer) -> std::unique_ptr<WarpDialog> {
