@@ -12,7 +12,7 @@
 #include "platform/win32/WinGlobal.h"
 #include "platform/win32/WinLibrary.h"
 #include "print/ShellPrintPorts.h"
-#include "print/TwainRecords.h"
+#include "platform/win32/WinTwain.h"
 
 class PImport : public LW::ScannerClient {
 public:
