@@ -3,6 +3,11 @@
 // calls out of their state fail with a sequence error.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
 #include "platform/win32/WinLibrary.h"
 #include "platform/win32/WinMessageBox.h"
 #include "tests/print/ScanTestSupport.h"
@@ -29,6 +34,12 @@ class TwainStandinTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        // A SANE configuration that names no backend: no scanner of the machine is probed.
+        char dir[] = "/tmp/lw-sane-XXXXXX";
+        ASSERT_NE(mkdtemp(dir), nullptr);
+        configDir = dir;
+        std::ofstream(configDir + "/dll.conf") << "";
+        setenv("SANE_CONFIG_DIR", configDir.c_str(), 1);
         module = LoadLibraryA("TWAIN_32.DLL");
         ASSERT_NE(module, nullptr) << "the manager stand-in is built beside the tests";
         entry = reinterpret_cast<DSMENTRYPROC>(GetProcAddress(module, "DSM_Entry"));
@@ -49,6 +60,9 @@ protected:
             setHook(nullptr);
         if (module)
             FreeLibrary(module);
+        unsetenv("SANE_CONFIG_DIR");
+        std::error_code ec;
+        std::filesystem::remove_all(configDir, ec);
     }
     // Hands the window's queued messages to the client as the main window does while scanning.
     void PumpToClient()
@@ -61,6 +75,7 @@ protected:
     }
 
     TestHost host;
+    std::string configDir;
     HMODULE module = nullptr;
     DSMENTRYPROC entry = nullptr;
     SetSelectHook setHook = nullptr;
