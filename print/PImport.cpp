@@ -127,7 +127,7 @@ bool PImport::OpenManager()
         if (GFileName(path.c_str()).FileExists())
             module = LoadLibraryA(path.c_str());
         if (module)
-            entry = reinterpret_cast<DSMENTRYPROC>(GetProcAddress(module, "DSM_Entry"));
+            entry = reinterpret_cast<DSMENTRYPROC>(GetProcAddress(module, MAKEINTRESOURCEA(1)));
         if (!module || !entry) {
             UnloadManager();
             ShowErrorBox("Error in Open, LoadLibrary, or GetProcAddress.\nTwain DLL may not exist.");

@@ -14,6 +14,7 @@
 #include <sane/sane.h>
 
 #include "platform/win32/WinGlobal.h"
+#include "platform/win32/WinLibrary.h"
 #include "platform/win32/WinProfile.h"
 #include "platform/win32/WinTwain.h"
 #include "platform/win32/WinUser.h"
@@ -516,3 +517,7 @@ extern "C" __attribute__((visibility("default"))) void LwTwainSetSelectHook(Twai
 {
     TheTwainManager().selectHook = hook;
 }
+
+// The manager's entry is its export number 1.
+extern "C" __attribute__((visibility("default"))) const LwOrdinalExport LwOrdinalTable[] = {{1, "DSM_Entry"},
+                                                                                          {0, nullptr}};
