@@ -87,6 +87,7 @@ CoreFactories CoreFactories::Standard()
     f.loaderSrv = [] { return new LoaderSrv(); };
     f.skinSrv = [](const GFileName& folder) { return new SkinSrv(folder); };
     f.presetSrv = [](const GFileName& presets) { return new PresetSrv(presets); };
+    f.toolModeSrv = [] { return new ToolModeSrv(StandardToolCreationTable()); };
     return f;
 }
 
@@ -280,7 +281,7 @@ void Core::SetParkingPanel(TWinControl* panel)
 bool Core::SetToolMode(ToolModeID id, bool force)
 {
     ToolMode* current = m_toolMode ? m_toolMode->GetCurrent() : nullptr;
-    if (!force && current && current->GetId() == id)
+    if (!force && current && current->GetID() == id)
         return true;
     if (m_toolMode)
         m_toolMode->SetCurrent(id);
@@ -298,7 +299,7 @@ bool Core::SetToolMode(ToolModeID id, bool force)
 void Core::PushToolMode(ToolModeID id)
 {
     ToolMode* current = m_toolMode ? m_toolMode->GetCurrent() : nullptr;
-    m_pushedTool = current ? current->GetId() : 0;
+    m_pushedTool = current ? current->GetID() : 0;
     SetToolMode(id, false);
 }
 

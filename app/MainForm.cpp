@@ -33,6 +33,7 @@
 #include "kit/GcForm.h"
 #include "kit/GcPanel.h"
 #include "kit/GcStatusBar.h"
+#include "tools/ToolParamsTb.h"
 #include "kit/GcToolBar.h"
 #include "kit/GcTrackBar.h"
 #include "kit/KitMessageBox.h"
@@ -178,8 +179,15 @@ TMainForm::TMainForm(TComponent* owner, MainFormFactories factories)
     BuildMenuBar(MainMenu1);
     FillToolBars();
     PlaceToolBars();
-    if (TheCore)
-        TheCore->SetToolMode(static_cast<ToolModeID>(facts.currentTool), false);
+    if (TheCore) {
+        // A start-up tool that names no tool (a hand-edited settings file) falls back to the Zoom.
+        const bool inRange = facts.currentTool >= 0 && facts.currentTool <= 255;
+        auto startup = inRange ? static_cast<ToolModeID>(facts.currentTool) : ToolModeID(ToolZoom);
+        const ToolModeSrv* tools = TheCore->GetToolModeSrv();
+        if (tools && !tools->GetToolMode(startup))
+            startup = ToolZoom;
+        TheCore->SetToolMode(startup, false);
+    }
     if (m_factories.tutorPanel)
         Tutor = m_factories.tutorPanel(this);
     if (m_factories.captureService)
@@ -202,7 +210,9 @@ void TMainForm::BuildPanels()
     MainToolBarPanel = new GcMainToolBarPanel(RootPanel);
     MainToolBarPanel->SetColor(Config.panelColor);
     MainToolBarPanel->SetParent(NorthPanel);
-    // The tool-parameter toolbar (caption 50296) goes below MainToolBarPanel once it exists.
+    ToolParamsBar = new ToolParamsTb(nullptr);
+    ToolParamsBar->SetCaption(LoadGStr(50296));
+    ToolParamsBar->SetParent(NorthPanel);
 
     ToolsPanel = new GcToolBarPanel(RootPanel);
     ToolsPanel->SetLayoutRegion(kWest);
@@ -318,6 +328,9 @@ void TMainForm::DestroyOwned()
     for (GcToolBar* bar : {StandardToolBar, OneClickToolBar, EffectsToolBar, ZoomToolBar, ToolsToolBar})
         delete bar;
     delete StatusBar;
+    // The panels' controls that the bar shows stay the panels'.
+    delete ToolParamsBar;
+    ToolParamsBar = nullptr;
     // The effect parameter window hands the effect's panel back before the panels go.
     delete EffectParamsDlg;
     EffectParamsDlg = nullptr;
@@ -335,7 +348,7 @@ void TMainForm::DestroyOwned()
 bool TMainForm::AfterCreate()
 {
     if (TheCore && TheCore->GetToolModeSrv() && TheCore->GetToolModeSrv()->GetCurrent())
-        TheCore->SetToolMode(TheCore->GetToolModeSrv()->GetCurrent()->GetId(), true);
+        TheCore->SetToolMode(TheCore->GetToolModeSrv()->GetCurrent()->GetID(), true);
 
     ObjectManagerHost = new GcForm(ToolWinPanel, TheCore ? TheCore->objectManager : nullptr);
     ObjectManagerHost->SetCaption(LoadGStr(49855));
@@ -421,7 +434,7 @@ void TMainForm::StandardToolBarMIClick()
 
 void TMainForm::ToolParamsMIClick()
 {
-    // The tool-parameter toolbar (control 33) is switched here once it exists.
+    ToggleComponent(ToolParamsBar, LW::Ctl::ToolParamBar);
 }
 
 void TMainForm::ToggleBrushWindow()
@@ -481,7 +494,8 @@ void TMainForm::ShowObjectManager()
 
 void TMainForm::RelayoutToolParams()
 {
-    // Lays out the tool-parameter toolbar once it exists.
+    if (ToolParamsBar)
+        ToolParamsBar->UpdateLayout();
 }
 
 void TMainForm::ShowStatusText(const GString& text)

@@ -44,6 +44,7 @@ class GcStatusBar;
 class GcToolBar;
 class GcToolBarPanel;
 class GcToolWinPanel;
+class ToolParamsTb;
 class GcTrackBar;
 class GSkin;
 class NFCListener;
@@ -125,7 +126,7 @@ public:
     // ---- MainFormBase ----
     LW::Picture* GetActivePicture() override;
     void OnToolModeChanged(ToolModeID id) override;
-    void UpdateBrushOutline() override {}
+    void UpdateBrushOutline() override;
     int NextUntitledNumber() override { return UntitledCounter++; }
     void UpdatePictureCaption(LW::Picture*) override {}
     // Binds the effect parameter window to the layer (null: none).
@@ -242,7 +243,8 @@ public:
     void UpdateSelLassoButton(int mode);
     void ToggleBrushWindow();
     void ShowObjectManager();
-    void RelayoutToolParams();
+    void RelayoutToolParams() override;
+    TPicFrame* ActiveToolFrame() const override { return GetActiveFrame(); }
     void OnColorChooserChanged(CtColorChooser* chooser);
     void CreateFxParamsTimer();
     void SyncZoomControls(TPicFrame* frame);
@@ -512,6 +514,8 @@ public:
     GcToolBar* EffectsToolBar = nullptr;
     GcToolBar* ZoomToolBar = nullptr;
     GcToolBar* ToolsToolBar = nullptr;
+    // The tool-parameter bar below the main toolbars (control 33).
+    ToolParamsTb* ToolParamsBar = nullptr;
     GcButtonGroup* ToolButtonGroup = nullptr;
     CtColorChooser* ColorChooser = nullptr;
     GcTrackBar* ZoomTrackBar = nullptr;

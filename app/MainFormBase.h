@@ -26,6 +26,10 @@ public:
     virtual void OnToolModeChanged(ToolModeID id) = 0;
     // Repaints the brush outline of the active picture window.
     virtual void UpdateBrushOutline() = 0;
+    // The active picture window, or null.
+    virtual TPicFrame* ActiveToolFrame() const { return nullptr; }
+    // Lays out the tool-parameter toolbar again.
+    virtual void RelayoutToolParams() {}
     // The running number of new pictures' names.
     virtual int NextUntitledNumber() = 0;
     // Rebuilds the caption of the picture's window.

@@ -40,7 +40,7 @@ MainWindowFacts FactsOfClose(TMainForm& form)
     facts.newsItemStates = form.GetNewsItemStates();
     ToolModeSrv* tools = TheCore ? TheCore->GetToolModeSrv() : nullptr;
     if (ToolMode* current = tools ? tools->GetCurrent() : nullptr)
-        facts.currentTool = current->GetId();
+        facts.currentTool = current->GetID();
     facts.statusBarVisible = form.StatusBar && form.StatusBar->IsVisible();
     facts.singlePreview = TPreviewBoxEx3::GetSinglePreview();
     return facts;

@@ -236,8 +236,8 @@ ToolModeID TMainForm::ToolForEffect(EffectId effect) const
         return ToolPaintBrush;
     ToolModeSrv* tools = TheCore ? TheCore->GetToolModeSrv() : nullptr;
     ToolMode* current = tools ? tools->GetCurrent() : nullptr;
-    if (current && tools->IsSelectionTool(current->GetId()))
-        return current->GetId();
+    if (current && tools->IsSelectionTool(current->GetID()))
+        return current->GetID();
     return ToolRectSelection;
 }
 

@@ -73,7 +73,7 @@ void TMainForm::OnActiveLayerChanged(LW::Picture* picture)
     const int index = picture->GetActiveIndex();
     picture->SetActiveIndex(index);
     if (ToolMode* tool = CurrentToolOfPictures())
-        tool->RefreshView(frame);
+        tool->PictureChanged(frame);
     frame->RepaintDirty();
     if (TheCore && TheCore->objectManager)
         TheCore->objectManager->SelectRow(index);

@@ -21,6 +21,7 @@
 #include "kit/GcForm.h"
 #include "kit/GcPanel.h"
 #include "kit/GcStatusBar.h"
+#include "tools/ToolParamsTb.h"
 #include "kit/GcToolBar.h"
 #include "kit/TMyColorDialog.h"
 #include "platform/vcl/Forms.h"
@@ -321,7 +322,7 @@ void TMainForm::WindowsMIClick()
     const std::pair<const char*, bool> checks[] = {
         {"BrowserItem", FileBrowser && FileBrowser->Visible()},
         {"ToolsToolBarMI", ToolsToolBar && ToolsToolBar->IsVisible()},
-        {"ToolParamsMI", false},
+        {"ToolParamsMI", ToolParamsBar && ToolParamsBar->IsVisible()},
         {"StandardToolBarMI", StandardToolBar && StandardToolBar->IsVisible()},
         {"OneClickToolBarMI", OneClickToolBar && OneClickToolBar->IsVisible()},
         {"EffectsToolBarMI", EffectsToolBar && EffectsToolBar->IsVisible()},
@@ -430,6 +431,7 @@ void TMainForm::ApplyControlStates()
             button->SetEnabled(EnabledByStates(static_cast<LW::ControlID>(LW::Ctl::FirstToolButton + i)));
     const std::pair<GcComponent*, LW::ControlID> controls[] = {
         {ColorChooser, LW::Ctl::PaintColour},         {ToolsToolBar, LW::Ctl::ToolsBar},
+        {ToolParamsBar, LW::Ctl::ToolParamBar},
         {OneClickToolBar, LW::Ctl::OneClickBar},      {EffectsToolBar, LW::Ctl::EffectsBar},
         {ZoomToolBar, LW::Ctl::ZoomBar},              {ObjectManagerHost, LW::Ctl::ObjectManagerWindow},
         {PicBrowserHost, LW::Ctl::PicBrowserWindow},
@@ -444,6 +446,7 @@ void TMainForm::ApplyControlVisibility(TPicFrame* /*frame*/)
 {
     const std::pair<GcComponent*, LW::ControlID> controls[] = {
         {ToolsToolBar, LW::Ctl::ToolsBar},     {EffectsToolBar, LW::Ctl::EffectsBar},
+        {ToolParamsBar, LW::Ctl::ToolParamBar},
         {ZoomToolBar, LW::Ctl::ZoomBar},       {BrushHost, LW::Ctl::BrushWindow},
         {ObjectManagerHost, LW::Ctl::ObjectManagerWindow}, {FxBrowserHost, LW::Ctl::EffectBrowserWindow},
         {PicBrowserHost, LW::Ctl::PicBrowserWindow}, {StatusBar, LW::Ctl::StatusBar},

@@ -7,6 +7,7 @@
 
 #include "app/Config.h"
 #include "app/Core.h"
+#include "app/PicFrame.h"
 #include "app/UserLogSrv.h"
 #include "app/ZoomControls.h"
 #include "document/Picture.h"
@@ -20,6 +21,8 @@
 #include "kit/GcToolBar.h"
 #include "kit/SkinSrv.h"
 #include "kit/TMyColorDialog.h"
+#include "tools/OverlayObjects.h"
+#include "tools/ToolParamsTb.h"
 
 enum class Bar : std::uint8_t { Standard, OneClick, Effects, Zoom, Tools };
 enum class Kind : std::uint8_t { Command, Tool, Effect };
@@ -278,12 +281,35 @@ void TMainForm::CountUsage(const char* name)
 
 void TMainForm::OnToolModeChanged(ToolModeID id)
 {
+    ToolModeSrv* tools = TheCore ? TheCore->GetToolModeSrv() : nullptr;
+    if (ToolParamsBar)
+        ToolParamsBar->SetToolMode(tools ? tools->GetCurrent() : nullptr);
     if (!ToolButtonGroup)
         return;
     if (GcButton* button = ToolButtonOf(id))
         button->SetDown(true);
     else
         ToolButtonGroup->ReleaseOthers(nullptr);
+}
+
+void TMainForm::UpdateBrushOutline()
+{
+    // The outline follows the current tool's brush: its old and new place are repainted.
+    TPicFrame* frame = GetActiveFrame();
+    ToolModeSrv* tools = TheCore ? TheCore->GetToolModeSrv() : nullptr;
+    const ToolMode* tool = tools ? tools->GetCurrent() : nullptr;
+    const OverlayObjectVector* overlays = tool ? tool->GetOverlays() : nullptr;
+    if (!frame || !overlays)
+        return;
+    bool changed = false;
+    for (OverlayObject* overlay : *overlays) {
+        if (!dynamic_cast<BrushOutlineOvOb*>(overlay) || !overlay->IsVisible())
+            continue;
+        frame->InvalidateRect(GRect::Union(overlay->GetLastBounds(), overlay->GetBounds()));
+        changed = true;
+    }
+    if (changed)
+        frame->RepaintDirty();
 }
 
 void TMainForm::ShowForegroundColor()

@@ -494,7 +494,7 @@ void TPicFrame::SetTemporaryTool(ToolModeID id)
 {
     ToolModeSrv* srv = Tools();
     ToolMode* tool = GetCurrentTool(true);
-    if (!srv || (tool && tool->GetId() == id))
+    if (!srv || (tool && tool->GetID() == id))
         return;
     srv->SetTemporary(id);
     ResendMouseMove(true);

@@ -93,10 +93,13 @@ public:
     void ClearDirtyRect() { dirty = GRect(); }
     void Refresh() override;
     void RenderToBuffer(const GRect& client);
-    void RepaintDirty();
+    void RepaintDirty() override;
+    bool SetMouseCursor(GMouseCursorIcon icon) override { return SkinForm::SetMouseCursor(icon); }
+    bool CaptureMouse() override { return SkinForm::CaptureMouse(); }
+    bool ReleaseMouse() override { return SkinForm::ReleaseMouse(); }
     void AddOverlay(OverlayObject* overlay) override;
     void RemoveOverlay(OverlayObject* overlay) override;
-    void SetShowSelection(bool show) { showSelection = show; }
+    void SetShowSelection(bool show) override { showSelection = show; }
     // Redraws the whole window from its picture.
     void RepaintWindow() override { SkinForm::RepaintWindow(); }
 

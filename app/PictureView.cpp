@@ -255,6 +255,71 @@ void DrawReducedByRows(const LW::RenderBlock& b, const PixMapARGB32& pix, const 
     }
 }
 
+#ifdef __SSE2__
+// The halving of a run of screen pixels from the start of a row, four at a time: while four
+// successive spans are two adjacent source pixels each and the four 2 x 2 means come out opaque,
+// they are the screen pixels (the normal mode at full opacity draws an opaque pixel as its colour).
+// The means are the block means' own: floor(sum / 4) per channel. Answers the first screen pixel
+// not drawn, from which the general loop goes on.
+int DrawHalvedOpaqueRun(std::uint32_t* dst, const std::uint32_t* row0, const std::uint32_t* row1, const Span* cols,
+                        int n)
+{
+    const __m128i zero = _mm_setzero_si128();
+    int c = 0;
+    for (; c + 4 <= n; c += 4) {
+        const int lo = cols[c].lo;
+        bool adjacent = true;
+        for (int i = 0; i < 4; ++i)
+            adjacent &= cols[c + i].uniform && cols[c + i].count == 2 && cols[c + i].lo == lo + 2 * i;
+        if (!adjacent)
+            break;
+        // Eight source pixels of each row; 16-bit lanes hold a channel's sums (at most 4 x 255).
+        const __m128i a0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row0 + lo));
+        const __m128i a1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row0 + lo + 4));
+        const __m128i b0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row1 + lo));
+        const __m128i b1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row1 + lo + 4));
+        const __m128i v01 = _mm_add_epi16(_mm_unpacklo_epi8(a0, zero), _mm_unpacklo_epi8(b0, zero)); // pixels 0, 1
+        const __m128i v23 = _mm_add_epi16(_mm_unpackhi_epi8(a0, zero), _mm_unpackhi_epi8(b0, zero)); // pixels 2, 3
+        const __m128i v45 = _mm_add_epi16(_mm_unpacklo_epi8(a1, zero), _mm_unpacklo_epi8(b1, zero));
+        const __m128i v67 = _mm_add_epi16(_mm_unpackhi_epi8(a1, zero), _mm_unpackhi_epi8(b1, zero));
+        const __m128i s01 = _mm_add_epi16(_mm_unpacklo_epi64(v01, v23), _mm_unpackhi_epi64(v01, v23)); // means 0, 1
+        const __m128i s23 = _mm_add_epi16(_mm_unpacklo_epi64(v45, v67), _mm_unpackhi_epi64(v45, v67)); // means 2, 3
+        const __m128i means = _mm_packus_epi16(_mm_srli_epi16(s01, 2), _mm_srli_epi16(s23, 2));
+        const __m128i alpha = _mm_srli_epi32(means, 24);
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(alpha, _mm_set1_epi32(255))) != 0xFFFF)
+            break;
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + c), _mm_and_si128(means, _mm_set1_epi32(0x00FFFFFF)));
+    }
+    return c;
+}
+
+// The quartering of a run of screen pixels from the start of a row, as the halving above: while
+// the spans are four adjacent source pixels each and the 4 x 4 means come out opaque.
+int DrawQuarteredOpaqueRun(std::uint32_t* dst, const std::uint32_t* const* rows, const Span* cols, int n)
+{
+    const __m128i zero = _mm_setzero_si128();
+    int c = 0;
+    for (; c < n; ++c) {
+        const int lo = cols[c].lo;
+        if (!cols[c].uniform || cols[c].count != 4 || (c > 0 && lo != cols[c - 1].lo + 4))
+            break;
+        // 16-bit lanes hold a channel's sums (at most 16 x 255).
+        __m128i sum = zero;
+        for (int j = 0; j < 4; ++j) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[j] + lo));
+            sum = _mm_add_epi16(sum, _mm_add_epi16(_mm_unpacklo_epi8(v, zero), _mm_unpackhi_epi8(v, zero)));
+        }
+        sum = _mm_add_epi16(sum, _mm_srli_si128(sum, 8));
+        const std::uint32_t mean =
+            static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(_mm_srli_epi16(sum, 4), zero)));
+        if (mean >> 24 != 255)
+            break;
+        dst[c] = mean & 0xFFFFFF;
+    }
+    return c;
+}
+#endif
+
 // Halvings and quarterings (block means) and strong reductions, whose spans lie far apart: each
 // screen pixel sums its own source pixels.
 void DrawReducedByPixels(const LW::RenderBlock& b, const PixMapARGB32& pix, const Span* cols, std::int64_t sy0,
@@ -268,7 +333,16 @@ void DrawReducedByPixels(const LW::RenderBlock& b, const PixMapARGB32& pix, cons
         if (!rs.count)
             continue;
         std::uint32_t* dst = Row(*b.tile, pa.top + r) + pa.left;
-        for (int c = 0; c < n; ++c) {
+        int c = 0;
+#ifdef __SSE2__
+        if (rs.uniform && rs.count == 2 && mode == BlendNormal && k == 255)
+            c = DrawHalvedOpaqueRun(dst, Row(pix, rs.lo), Row(pix, rs.lo + 1), cols, n);
+        if (rs.uniform && rs.count == 4 && mode == BlendNormal && k == 255) {
+            const std::uint32_t* rows[4] = {Row(pix, rs.lo), Row(pix, rs.lo + 1), Row(pix, rs.lo + 2), Row(pix, rs.lo + 3)};
+            c = DrawQuarteredOpaqueRun(dst, rows, cols, n);
+        }
+#endif
+        for (; c < n; ++c) {
             const Span& cs = cols[c];
             if (!cs.count)
                 continue;

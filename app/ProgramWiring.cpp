@@ -5,13 +5,18 @@
 #include "app/Config.h"
 #include "app/UserLogSrv.h"
 #include "app/GradientPickerServices.h"
+#include "app/MainFormBase.h"
+#include "app/PicFrame.h"
 #include "app/ShellServices.h"
 #include "browser/BatchDialog.h"
 #include "browser/BrowserHost.h"
 #include "controls/EncoderOptionsDialogs.h"
+#include "document/Effect.h"
 #include "document/EffectFactory.h"
+#include "document/Layer.h"
 #include "document/LassoToolModalSession.h"
 #include "document/OperationServices.h"
+#include "document/Picture.h"
 #include "effects/EffectSrv.h"
 #include "effects/PSPluginHost.h"
 #include "effects/gui/ColorAdjustPanels.h"
@@ -26,15 +31,21 @@
 #include "effects/gui/WarpForm.h"
 #include "imageio/LoaderServices.h"
 #include "imageio/LoaderSettings.h"
+#include "kit/GcForm.h"
 #include "kit/SkinForm.h"
 #include "kit/SkinSrv.h"
+#include "print/CaptureDialog.h"
+#include "print/CaptureService.h"
 #include "tools/LiveWire.h"
 #include "tools/Gradients.h"
 #include "tools/BrushSrv.h"
 #include "print/PImport.h"
 #include "tools/ToolHost.h"
+#include "tools/SelLassoToolMode.h"
+#include "tools/ToolModeSrv.h"
 #include "tutor/Tutor.h"
 #include "tutor/TutorHost.h"
+#include "tutor/TutorPageSession.h"
 
 namespace {
 
@@ -56,7 +67,25 @@ public:
         const Core* folder = core ? core : TheCore;
         return folder ? GString(*folder) : GString();
     }
-    const Core* core = nullptr;
+    ToolFrame* GetActiveFrame() const override { return MainForm ? MainForm->ActiveToolFrame() : nullptr; }
+    LW::Picture* GetActivePicture() const override { return MainForm ? MainForm->GetActivePicture() : nullptr; }
+    ToolModeSrv* GetToolModeSrv() const override { return core ? core->GetToolModeSrv() : nullptr; }
+    void OnToolBrushChanged() override
+    {
+        if (core)
+            core->OnToolBrushChanged();
+    }
+    void RelayoutToolParams() override
+    {
+        if (MainForm)
+            MainForm->RelayoutToolParams();
+    }
+    void ShowStatus(const GString& text) override
+    {
+        if (MainForm)
+            MainForm->ShowStatusText(text);
+    }
+    Core* core = nullptr;
 };
 
 // The Effects menu's place in the main window's menu bar.
@@ -118,7 +147,100 @@ public:
     }
     GString ProgramFolder() const override { return TheCore ? GString(*TheCore) : GString(Core::GetModuleFolder()); }
     GColor DialogColor() const override { return Config.panelColor; }
+    bool MaximizeActiveFrame() override
+    {
+        TPicFrame* frame = form ? form->GetActiveFrame() : nullptr;
+        if (!frame)
+            return false;
+        // Maximize toggles: a window already maximised stays so.
+        if (!frame->IsMaximized())
+            frame->Maximize();
+        return true;
+    }
+    bool SetToolMode(int tool) override
+    {
+        return TheCore && TheCore->SetToolMode(static_cast<ToolModeID>(tool), false);
+    }
+    bool StartEffect(int tool, int effect, int preset) override
+    {
+        return TheCore &&
+               TheCore->StartEffect(static_cast<ToolModeID>(tool), static_cast<EffectId>(effect), preset);
+    }
+    void SetLassoPolygon() override
+    {
+        ToolModeSrv* tools = TheCore ? TheCore->GetToolModeSrv() : nullptr;
+        if (auto* lasso = dynamic_cast<SelLassoToolMode*>(tools ? tools->GetToolMode(5) : nullptr))
+            lasso->SetMagnetic(false);
+    }
+    void CountUsage(const GString& name) override
+    {
+        if (TheCore && TheCore->GetUserLogSrv())
+            TheCore->GetUserLogSrv()->Count(name);
+    }
+    void ViewAll() override
+    {
+        if (form)
+            form->ViewAllItemClick();
+    }
+    GColor ForegroundColor() const override { return Config.foregroundColor; }
+    LW::Effect* CurrentEffect() override
+    {
+        LW::Picture* picture = form ? form->GetActivePicture() : nullptr;
+        LW::Layer* layer = picture ? picture->GetCurrentLayer() : nullptr;
+        return layer ? layer->GetEffect() : nullptr;
+    }
+    bool PainterlyPresets(GString& items, int& selected) override
+    {
+        TFxPennoraDlg* panel = PainterlyPanel();
+        if (!panel)
+            return false;
+        items = GString(panel->PresetList->Items()->Text().c_str());
+        selected = panel->PresetList->ItemIndex();
+        return true;
+    }
+    void ChoosePainterlyPreset(int index) override
+    {
+        if (TFxPennoraDlg* panel = PainterlyPanel()) {
+            panel->PresetList->SetItemIndex(index);
+            panel->PresetListChange();
+        }
+    }
+    // The text tool's parameter panel is not part of the program yet: the title page works on its
+    // own controls alone.
+    TutorTextPanel* TextPanel() override { return nullptr; }
+    TWinControl* ParkingPanel() override { return TheCore ? TheCore->GetParkingPanel() : nullptr; }
+    bool EmbedWarpForm(LW::Picture& picture, LW::Layer& layer) override
+    {
+        if (!form)
+            return false;
+        auto* warp = new TWarpForm(nullptr, *form, picture, layer);
+        warp->HideOkCancel();
+        form->EmbedForm(warp);
+        m_warp = warp;
+        return true;
+    }
+    void EndWarpForm(bool apply) override
+    {
+        TWarpForm* warp = m_warp;
+        m_warp = nullptr;
+        // Only the window this host embedded, and only while the main window still holds it.
+        if (!warp || !form || !form->EmbeddedForm || form->EmbeddedForm->GetForm() != warp)
+            return;
+        if (apply)
+            warp->ApplyToLayer();
+        form->RemoveEmbeddedForm();
+    }
     TMainForm* form = nullptr;
+
+private:
+    TWarpForm* m_warp = nullptr;
+    // The painterly effect's own panel, when the current layer carries that effect.
+    TFxPennoraDlg* PainterlyPanel()
+    {
+        LW::Effect* effect = CurrentEffect();
+        auto* panel = effect ? dynamic_cast<TFxPennoraDlg*>(effect->GetPanel()) : nullptr;
+        return panel && panel->PresetList ? panel : nullptr;
+    }
 };
 
 
@@ -145,8 +267,7 @@ CoreFactories ProgramCoreFactories()
             SetToolHost(&g_wiredToolHost);
         return standard();
     };
-    // Left empty until their parts exist:
-    f.toolModeSrv = {}; // the tool service: the tool framework
+    // The tool service (CoreFactories::Standard) builds the tools of StandardToolCreationTable.
     return f;
 }
 
@@ -170,8 +291,11 @@ MainFormsFactories ProgramFormsFactories()
     };
     w.layoutPrint = {};    // the print layout window
     w.mergeImages = {};    // the panorama merge dialog
-    w.captureDialog = {};  // screen capture
-    w.captureService = {}; // screen capture's service with its hot key
+    // Screen capture: its options dialog, and its service with the hot key and the delay timer.
+    w.captureDialog = [](TComponent* owner, const CaptureSettings& settings) -> CaptureDialogPort* {
+        return new TCaptureDialog(owner, settings);
+    };
+    w.captureService = []() -> CaptureServicePort* { return new CaptureClass; };
     // The tutor panel, docked beside the tools toolbar at the left and hidden until a tutor
     // session shows it.
     w.tutorPanel = [](TComponent* owner) -> TutorPanelPort* {
@@ -183,7 +307,7 @@ MainFormsFactories ProgramFormsFactories()
             tutor->SetParent(form->ToolsPanel);
         return tutor;
     };
-    w.tutorPage = {};      // the tutor's task pages
+    w.tutorPage = &MakeTutorPageSession;  // the tutor's task pages
     // The scanner client over the data source manager of the Windows folder.
     w.scanner = []() -> std::unique_ptr<LW::ScannerClient> { return std::make_unique<PImport>(); };
     // The interactive warp window.

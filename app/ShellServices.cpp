@@ -6,6 +6,7 @@
 #include "app/Core.h"
 #include "app/DialogMemory.h"
 #include "app/HistogramDialog.h"
+#include "app/CaptureHostServices.h"
 #include "app/MainForm.h"
 #include "app/MainFormBase.h"
 #include "app/ObjectManager.h"
@@ -213,6 +214,8 @@ void InstallShellServices(Core& core)
     LW::InstallPictureViewFactory(true);
     SetLayerThumbnailRenderer(RenderLayerThumbnailByView);
     TPicFrame::SetObjectManagerRefresh([](TObjectManager* manager) { manager->Refresh(); });
+    // Screen captures go to the main window.
+    InstallCaptureHost();
 }
 
 void UninstallShellServices()
@@ -230,6 +233,7 @@ void UninstallShellServices()
     LW::InstallPictureViewFactory(false);
     SetLayerThumbnailRenderer({});
     TPicFrame::SetObjectManagerRefresh({});
+    UninstallCaptureHost();
     delete g_installed;
     g_installed = nullptr;
 }

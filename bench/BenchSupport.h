@@ -5,6 +5,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
@@ -129,20 +130,49 @@ inline int ThreadsOf(const benchmark::State& state, int arg = 1)
     return state.range(arg) == 0 ? AllCores() : static_cast<int>(state.range(arg));
 }
 
+// The times of one case over the repetitions of a run: assigning a time adds it, reading gives the
+// median of those added so far, so a ratio printed with the last repetition is one of medians.
+class RunSeconds {
+public:
+    RunSeconds& operator=(double seconds)
+    {
+        m_runs.push_back(seconds);
+        return *this;
+    }
+    operator double() const
+    {
+        if (m_runs.empty())
+            return 0;
+        std::vector<double> sorted(m_runs);
+        std::sort(sorted.begin(), sorted.end());
+        const std::size_t n = sorted.size();
+        return n % 2 ? sorted[n / 2] : (sorted[n / 2 - 1] + sorted[n / 2]) / 2;
+    }
+
+private:
+    std::vector<double> m_runs;
+};
+
 // Our own times by case, kept so a peer's benchmark can report its ratio to ours.
-inline std::map<std::string, double>& OurSeconds()
+inline std::map<std::string, RunSeconds>& OurSeconds()
 {
-    static std::map<std::string, double> seconds;
+    static std::map<std::string, RunSeconds> seconds;
     return seconds;
 }
 
 // A peer's benchmark reports ours/peer, our time for the same case over its own (below 1: we are
-// faster), when ours has run; and the thread count.
-inline void ReportRatio(benchmark::State& state, const std::string& key, double peerSeconds, int threads)
+// faster), when ours has run; and the thread count. Both are the medians of the repetitions run
+// so far (--benchmark_repetitions), not the last repetition's times.
+// The peer's times are kept by the calling function and the case.
+inline void ReportRatio(benchmark::State& state, const std::string& key, double peerSeconds, int threads,
+                        const char* peerFunction = __builtin_FUNCTION())
 {
+    static std::map<std::string, RunSeconds> peers;
+    RunSeconds& peer = peers[std::string(peerFunction) + "\n" + key];
+    peer = peerSeconds;
     const auto it = OurSeconds().find(key);
     if (it != OurSeconds().end() && peerSeconds > 0)
-        state.counters["ours/peer"] = it->second / peerSeconds;
+        state.counters["ours/peer"] = it->second / static_cast<double>(peer);
     state.counters["threads"] = threads;
 }
 

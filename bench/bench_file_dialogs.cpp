@@ -78,7 +78,7 @@ void BM_PreviewDjpegScale8(benchmark::State& state)
     for (auto _ : state)
         bench::RunTool({"/usr/bin/djpeg", "-scale", "1/8", "-outfile", "/dev/null", In().dir + "/big.jpg"});
 }
-BENCHMARK(BM_PreviewDjpegScale8)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_PreviewDjpegScale8)->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseRealTime();
 
 void BM_WizardRoundTrip1080pQ30(benchmark::State& state)
 {
@@ -106,6 +106,6 @@ void BM_WizardCjpegThenDjpeg(benchmark::State& state)
         bench::RunTool({"/usr/bin/djpeg", "-outfile", "/dev/null", encoded});
     }
 }
-BENCHMARK(BM_WizardCjpegThenDjpeg)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_WizardCjpegThenDjpeg)->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseRealTime();
 
 } // namespace

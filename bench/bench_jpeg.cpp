@@ -128,7 +128,7 @@ void BM_DecodeDjpeg(benchmark::State& state)
     for (auto _ : state)
         bench::RunTool({"/usr/bin/djpeg", "-outfile", "/dev/null", In().dir + "/a.jpg"});
 }
-BENCHMARK(BM_DecodeDjpeg)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_DecodeDjpeg)->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseRealTime();
 
 void BM_EncodeOurs(benchmark::State& state)
 {
@@ -145,7 +145,7 @@ void BM_EncodeCjpeg(benchmark::State& state)
     for (auto _ : state)
         bench::RunTool({"/usr/bin/cjpeg", "-quality", "75", "-sample", "1x1", "-dct", "int", "-outfile", "/dev/null", In().dir + "/a.ppm"});
 }
-BENCHMARK(BM_EncodeCjpeg)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_EncodeCjpeg)->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseRealTime();
 
 void Reduced(benchmark::State& state, const Bytes& file)
 {
@@ -186,7 +186,7 @@ void BM_Thumbnail24MpDjpegScale8(benchmark::State& state)
     for (auto _ : state)
         bench::RunTool({"/usr/bin/djpeg", "-scale", "1/8", "-dct", "fast", "-nosmooth", "-outfile", "/dev/null", In().dir + "/big.jpg"});
 }
-BENCHMARK(BM_Thumbnail24MpDjpegScale8)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_Thumbnail24MpDjpegScale8)->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseRealTime();
 
 void BM_RotateOurs(benchmark::State& state)
 {
@@ -204,7 +204,7 @@ void BM_RotateJpegtran(benchmark::State& state)
     for (auto _ : state)
         bench::RunTool({"/usr/bin/jpegtran", "-rotate", "90", "-trim", "-outfile", In().dir + "/rot-tool.jpg", In().dir + "/a.jpg"});
 }
-BENCHMARK(BM_RotateJpegtran)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_RotateJpegtran)->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseRealTime();
 
 // An arithmetic-coded file made by cjpeg from 64 x 32 noise pixels, its frame then claiming
 // 8000 x 8000: about 2 KB whose data ends at the top of the picture.
@@ -289,6 +289,6 @@ void BM_ArithmeticClaiming8000Djpeg(benchmark::State& state)
     }
     bench::ReportRatio(state, "arithmetic 8000 x 8000 from 2 KB", total / runs, 1);
 }
-BENCHMARK(BM_ArithmeticClaiming8000Djpeg)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ArithmeticClaiming8000Djpeg)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 } // namespace

@@ -206,7 +206,7 @@ void BM_LoadDjpeg(benchmark::State& state)
     for (auto _ : state)
         bench::RunTool({"/usr/bin/djpeg", "-outfile", "/dev/null", file});
 }
-BENCHMARK(BM_LoadDjpeg)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_LoadDjpeg)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 
 void BM_SaveService(benchmark::State& state)
 {
@@ -247,7 +247,7 @@ void BM_SaveCjpeg(benchmark::State& state)
     for (auto _ : state)
         bench::RunTool({"/usr/bin/cjpeg", "-quality", "75", "-sample", "1x1", "-dct", "int", "-outfile", out, in});
 }
-BENCHMARK(BM_SaveCjpeg)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_SaveCjpeg)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 
 // Each file as the thumbnail list describes it: its find data and header, and with summary the
 // EXIF summary (with the preview from the embedded thumbnail) as well; with summaryOnly the header
@@ -307,7 +307,7 @@ void BM_Exiv2PrintSummary1000(benchmark::State& state)
         bench::RunTool(args);
     state.counters["files"] = kCameraFiles;
 }
-BENCHMARK(BM_Exiv2PrintSummary1000)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_Exiv2PrintSummary1000)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 
 void BM_Exiv2PrintAll1000(benchmark::State& state)
 {
@@ -320,6 +320,6 @@ void BM_Exiv2PrintAll1000(benchmark::State& state)
         bench::RunTool(args);
     state.counters["files"] = kCameraFiles;
 }
-BENCHMARK(BM_Exiv2PrintAll1000)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_Exiv2PrintAll1000)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 
 } // namespace

@@ -29,9 +29,17 @@ namespace {
 constexpr int kW = 6000;
 constexpr int kH = 4000;
 
+// The folder of the picture file. A static of its own, so it is removed at exit although the
+// program's services and window below are never taken down.
+bench::TempFolder& OpenFolder()
+{
+    static bench::TempFolder folder("open");
+    return folder;
+}
+
 // The program's services and its main window, made once, headless.
 struct OpenBench {
-    OpenBench() : folder("open")
+    OpenBench() : folder(OpenFolder())
     {
         setenv("QT_QPA_PLATFORM", "offscreen", 0);
         lwres::RegisterProgramResources();
@@ -58,7 +66,7 @@ struct OpenBench {
         hostPath = folder.HostFile("photo.jpg");
     }
 
-    bench::TempFolder folder;
+    bench::TempFolder& folder;
     std::unique_ptr<Core> core;
     std::unique_ptr<TMainForm> form;
     GFileName path;

@@ -40,8 +40,8 @@ GString Text(int id)
 int DepthStringId(int bitsPerPixel)
 {
     switch (bitsPerPixel) {
-    case 64: return 49184;
-    case 48: return 49183;
+    case 64: return 59862;
+    case 48: return 59861;
     case 0:
     case 32: return 49164;
     case 24: return 49165;

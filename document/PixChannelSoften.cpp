@@ -153,6 +153,8 @@ __attribute__((target("avx2"))) void RowPassAvx2(const double* pad, const double
         const __m128i w23 = _mm_packs_epi32(i2, i3);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm_packus_epi16(w01, w23));
     }
+    // The scalar rest is compiled without AVX: clear the vector registers' upper halves first.
+    _mm256_zeroupper();
     RowPassScalar(pad + x, k, taps, s2v, width - x, out + x);
 }
 
@@ -225,6 +227,8 @@ __attribute__((target("avx512f"))) void RowPassAvx512(const double* pad, const d
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm512_maskz_cvtepi32_epi8(0xFFFF, i01));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x + 16), _mm512_maskz_cvtepi32_epi8(0xFFFF, i23));
     }
+    // The scalar rest is compiled without AVX: clear the vector registers' upper halves first.
+    _mm256_zeroupper();
     RowPassScalar(pad + x, k, taps, s2v, width - x, out + x);
 }
 

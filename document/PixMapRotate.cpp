@@ -63,7 +63,12 @@ struct Tap {
     double wLo;   // weight of lo; hi takes the rest
 };
 
-inline Tap MakeTap(double j, int extent, bool soft, bool edgeIsAxisAligned)
+// The per-pixel helpers below are forced inline: the AVX2 row loop must not call code compiled
+// without AVX while its vector registers' upper halves are in use (each such call pays a
+// state transition), and inlined they are compiled with the loop's own instruction set.
+#define LW_ROTATE_INLINE inline __attribute__((always_inline))
+
+LW_ROTATE_INLINE Tap MakeTap(double j, int extent, bool soft, bool edgeIsAxisAligned)
 {
     if (soft) {
         if (j < 1)
@@ -119,7 +124,7 @@ inline std::uint32_t Bilinear(std::uint32_t sLM, std::uint32_t sNM, std::uint32_
     return static_cast<std::uint32_t>(_mm_cvtsi128_si32(bytes));
 }
 
-inline int BilinearMask(int sLM, int sNM, int sLO, int sNO, double wL, double wM)
+LW_ROTATE_INLINE int BilinearMask(int sLM, int sNM, int sLO, int sNO, double wL, double wM)
 {
     const double rowM = (sLM - sNM) * wL + sNM;
     const double rowO = (sLO - sNO) * wL + sNO;
@@ -193,7 +198,7 @@ struct PixelTaps {
     std::uint32_t lm, nm, lo, no;
     double wL, wM;
 
-    PixelTaps(const RotateJob& j, double J, double K, unsigned char* maskOut)
+    LW_ROTATE_INLINE PixelTaps(const RotateJob& j, double J, double K, unsigned char* maskOut)
     {
         if (J >= 1 && J <= j.w - 2 && K >= 1 && K <= j.h - 2 && !maskOut) {
             // Well inside: no border push, every tap inside, and the taps and weights formed as
@@ -325,6 +330,8 @@ int TruncToInt(double v)
 }
 
 } // namespace
+
+#undef LW_ROTATE_INLINE
 
 void RotateForcePortablePath(bool portable)
 {

@@ -5,6 +5,10 @@
 #include <numbers>
 #include <vector>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include "effects/AreaFrame.h"
 
 namespace {
@@ -57,7 +61,8 @@ bool FxRelief::Apply(const GRect& rect, PixMapARGB32& dst, const PixMapARGB32& s
     return ApplyArea(*this, rect, dst, src, mask, {}, [&](const areaframe::Maps& m, int y0, int y1) {
         const int x0 = std::max(rect.left, 0), x1 = std::min(rect.right, m.width);
         const int n = x1 - x0;
-        std::vector<int> sums(static_cast<std::size_t>(n) * 3);
+        // Blue, green, red and an unused lane per column, so a pixel's sums are one vector.
+        std::vector<int> sums(static_cast<std::size_t>(n) * 4);
         // Columns whose taps all lie inside need no clamping.
         const int in0 = std::clamp(-left, x0, x1), in1 = std::clamp(m.width - right, in0, x1);
         for (int y = y0; y < y1; ++y) {
@@ -65,26 +70,78 @@ bool FxRelief::Apply(const GRect& rect, PixMapARGB32& dst, const PixMapARGB32& s
             for (const TapFxRelief& t : taps) {
                 const std::uint32_t* row = m.src + m.Index(0, std::clamp(y + t.dy, 0, m.height - 1));
                 auto add = [&](int x, std::uint32_t px) {
-                    int* s = &sums[static_cast<std::size_t>(x - x0) * 3];
+                    int* s = &sums[static_cast<std::size_t>(x - x0) * 4];
                     s[0] += t.sign * static_cast<int>(px & 0xFF);
                     s[1] += t.sign * static_cast<int>(px >> 8 & 0xFF);
                     s[2] += t.sign * static_cast<int>(px >> 16 & 0xFF);
                 };
                 for (int x = x0; x < in0; ++x)
                     add(x, row[std::clamp(x + t.dx, 0, m.width - 1)]);
-                for (int x = in0; x < in1; ++x)
+                int x = in0;
+#ifdef __SSE2__
+                // Four columns at a time: each pixel's bytes widened to the four lanes of its sums.
+                const __m128i zero = _mm_setzero_si128();
+                for (; x + 4 <= in1; x += 4) {
+                    const __m128i px = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x + t.dx));
+                    const __m128i lo = _mm_unpacklo_epi8(px, zero), hi = _mm_unpackhi_epi8(px, zero);
+                    const __m128i four[4] = {_mm_unpacklo_epi16(lo, zero), _mm_unpackhi_epi16(lo, zero),
+                                             _mm_unpacklo_epi16(hi, zero), _mm_unpackhi_epi16(hi, zero)};
+                    auto* s = reinterpret_cast<__m128i*>(&sums[static_cast<std::size_t>(x - x0) * 4]);
+                    for (int q = 0; q < 4; ++q) {
+                        const __m128i old = _mm_loadu_si128(s + q);
+                        _mm_storeu_si128(s + q, t.sign < 0 ? _mm_sub_epi32(old, four[q]) : _mm_add_epi32(old, four[q]));
+                    }
+                }
+#endif
+                for (; x < in1; ++x)
                     add(x, row[x + t.dx]);
-                for (int x = in1; x < x1; ++x)
+                for (x = in1; x < x1; ++x)
                     add(x, row[std::clamp(x + t.dx, 0, m.width - 1)]);
             }
-            for (int x = x0; x < x1; ++x) {
+            int x = x0;
+#ifdef __SSE2__
+            if (p.mode == 1 || p.mode == 2) {
+                // The sums plus 128 (mode 1) or plus the pixel's own bytes (mode 2), clamped to
+                // 0..255 by the saturating packs; the unused lane is dropped.
+                const __m128i zero = _mm_setzero_si128(), half = _mm_set1_epi32(128);
+                for (; x < x1; ++x) {
+                    const std::size_t i = m.Index(x, y);
+                    const std::uint32_t s = m.src[i];
+                    if (m.MaskAt(i) == 0) {
+                        m.PutColour(i, s);
+                        continue;
+                    }
+                    const __m128i sum =
+                        _mm_loadu_si128(reinterpret_cast<const __m128i*>(&sums[static_cast<std::size_t>(x - x0) * 4]));
+                    const __m128i own = p.mode == 1 ? half
+                                                    : _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(s)), zero), zero);
+                    const __m128i v = _mm_add_epi32(sum, own);
+                    const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(v, v), zero);
+                    m.PutColour(i, static_cast<std::uint32_t>(_mm_cvtsi128_si32(bytes)) & 0xFFFFFFu);
+                }
+            }
+#endif
+            if (p.mode == 0) {
+                // Grey: the mean of the three sums plus 128 in every channel.
+                for (; x < x1; ++x) {
+                    const std::size_t i = m.Index(x, y);
+                    if (m.MaskAt(i) == 0) {
+                        m.PutColour(i, m.src[i]);
+                        continue;
+                    }
+                    const int* sum = &sums[static_cast<std::size_t>(x - x0) * 4];
+                    const auto g = static_cast<std::uint32_t>(std::clamp((sum[0] + sum[1] + sum[2]) / 3 + 128, 0, 255));
+                    m.PutColour(i, g * 0x010101u);
+                }
+            }
+            for (; x < x1; ++x) {
                 const std::size_t i = m.Index(x, y);
                 const std::uint32_t s = m.src[i];
                 if (m.MaskAt(i) == 0) {
                     m.PutColour(i, s);
                     continue;
                 }
-                const int* sum = &sums[static_cast<std::size_t>(x - x0) * 3];
+                const int* sum = &sums[static_cast<std::size_t>(x - x0) * 4];
                 int v[3] = {sum[0], sum[1], sum[2]};
                 if (p.mode == 0)
                     v[0] = v[1] = v[2] = (sum[0] + sum[1] + sum[2]) / 3 + 128;

@@ -109,6 +109,8 @@ LW_TARGET_AVX2 void RowAvx2(const Op& op, const std::uint32_t* s, std::uint32_t*
             _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), out);
         }
     }
+    // The scalar rest is compiled without AVX: clear the vector registers' upper halves first.
+    _mm256_zeroupper();
     RowScalar(op, s + i, d + i, m ? m + i : nullptr, n - i);
 }
 
@@ -134,6 +136,8 @@ LW_TARGET_AVX512 void RowAvx512(const Op& op, const std::uint32_t* s, std::uint3
         RowAvx2(op, s, d, m, n);
         return;
     }
+    // The scalar rest is compiled without AVX: clear the vector registers' upper halves first.
+    _mm256_zeroupper();
     RowScalar(op, s + i, d + i, m ? m + i : nullptr, n - i);
 }
 

@@ -29,6 +29,8 @@ LW_TARGET_AVX2 void UpdateAvx2(std::int32_t* lanes, const std::uint32_t* add, co
             v = _mm256_sub_epi32(v, _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(drop + i))));
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(lanes + 4 * i), v);
     }
+    // The scalar rest is compiled without AVX: clear the vector registers' upper halves first.
+    _mm256_zeroupper();
     UpdateScalar(lanes + 4 * i, add ? add + i : nullptr, drop ? drop + i : nullptr, n - i);
 }
 
@@ -43,6 +45,8 @@ LW_TARGET_AVX512 void UpdateAvx512(std::int32_t* lanes, const std::uint32_t* add
             v = _mm512_sub_epi32(v, avx512::WidenBytes(_mm_loadu_si128(reinterpret_cast<const __m128i*>(drop + i))));
         _mm512_storeu_si512(lanes + 4 * i, v);
     }
+    // The scalar rest is compiled without AVX: clear the vector registers' upper halves first.
+    _mm256_zeroupper();
     UpdateScalar(lanes + 4 * i, add ? add + i : nullptr, drop ? drop + i : nullptr, n - i);
 }
 
@@ -101,6 +105,8 @@ LW_TARGET_AVX2 void DivideAvx2(const std::int32_t* sums, const float* counts, st
         out[i] = static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm256_castsi256_si128(bytes)));
         out[i + 1] = static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm256_extracti128_si256(bytes, 1)));
     }
+    // The scalar rest is compiled without AVX: clear the vector registers' upper halves first.
+    _mm256_zeroupper();
     DivideScalar(sums + 4 * i, counts + i, out + i, n - i);
 }
 
@@ -115,6 +121,8 @@ LW_TARGET_AVX512 void DivideAvx512(const std::int32_t* sums, const float* counts
         const __m512i q = avx512::Truncate(_mm512_div_ps(s, c));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm512_maskz_cvtepi32_epi8(avx512::kAll, q));
     }
+    // The scalar rest is compiled without AVX: clear the vector registers' upper halves first.
+    _mm256_zeroupper();
     DivideScalar(sums + 4 * i, counts + i, out + i, n - i);
 }
 

@@ -70,6 +70,8 @@ public:
     bool IsFolder() const { return m_isFolder; }
     int GetIconIndex() const { return m_iconIndex; }
     DWORD GetAttributes() const { return m_find.dwFileAttributes; }
+    // The item's absolute id list (null when the descriptor has none).
+    LPCITEMIDLIST GetAbsoluteList() const { return m_absolute; }
     const WIN32_FIND_DATAA& GetFindData() const { return m_find; }
     // The image information (picture size, depth, preview size); null for none.
     virtual const Thumbnail* GetThumbnail() const { return nullptr; }

@@ -175,7 +175,11 @@ GImageStatus GImage::PreparePixelRead(const GImageSource& source)
         }
     }
 
-    // Rows a codec does not reach (a file that ends early) are defined: transparent black.
+    // Rows a codec does not reach (a file that ends early) are defined: transparent black (made
+    // opaque after the read unless the codec keeps alpha). A codec that defines every byte itself
+    // is spared the pass.
+    if (m_loader->DefinesEveryPixel(source, *this))
+        return ImgOk;
     for (GLayerDesc& desc : m_layers)
         std::memset(desc.pixels, 0, static_cast<std::size_t>(desc.ByteCount()));
     return ImgOk;
@@ -185,8 +189,15 @@ GImageStatus GImage::ReadPixelsFrom(const GImageSource& source)
 {
     GImageStatus status = PreparePixelRead(source);
     if (status == ImgOk) {
+        const bool defined = m_loader->DefinesEveryPixel(source, *this);
         status = m_loader->ReadPixels(source, *this);
-        ForceOpaque();
+        if (defined && status == ImgInvalidHeader) {
+            // Refused before decoding, the memory untouched: defined as any other unread rows.
+            for (GLayerDesc& desc : m_layers)
+                std::memset(desc.pixels, 0, static_cast<std::size_t>(desc.ByteCount()));
+        }
+        if (!defined || status == ImgInvalidHeader)
+            ForceOpaque();
     }
     EndProgress();
     return status;

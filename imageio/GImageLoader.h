@@ -63,6 +63,17 @@ public:
     // the reopened file against the descriptions. A codec whose caller picks the size between the
     // two reads (a resolution choice) answers false and checks the sizes itself.
     virtual bool PixelSizesFollowHeader() const { return true; }
+    // True when the pixel read of this source into the image's descriptions will itself define
+    // every byte of every description, whatever it returns but ImgInvalidHeader (a file refused
+    // before decoding, which leaves the memory as it was): pixels it does not decode are opaque
+    // black and every alpha byte is 255. GImage then neither zeroes the memory first nor sets the
+    // alpha after, which saves two passes over a large picture.
+    virtual bool DefinesEveryPixel(const GImageSource& source, const GImage& image) const
+    {
+        (void)source;
+        (void)image;
+        return false;
+    }
 
     GParamSet& GetLoadParams() { return m_loadParams; }
     GParamSet& GetSaveParams() { return m_saveParams; }

@@ -182,6 +182,9 @@ struct DecodeJob {
     JpegStreamSource source;
     TruncationCut cut;
     bool multiScan = false;
+    // The full-quality decode defines every byte of the layer: rows from this one on are filled
+    // with opaque black when it stops early (none when the layer was filled before decoding).
+    std::uint32_t undefinedFrom = 0;
 };
 
 // Reads rows until row has been read into scanline; false when the rows from the cut on are
@@ -368,12 +371,25 @@ struct OrientedPlacement {
 // The full-quality decode into the layer's memory; the file must still have the layer's size
 // (with its sides exchanged for orientations 5 to 8). An orientation other than 1 places each
 // decoded pixel where the upright picture has it, so the layer holds the picture upright.
+// Rows from the job's first undefined row on become opaque black, as a decode that stops early
+// leaves them.
+void FillUndecodedRows(const DecodeJob& job, GLayerDesc& layer)
+{
+    auto* words = reinterpret_cast<std::uint32_t*>(layer.pixels);
+    const std::size_t from = static_cast<std::size_t>(job.undefinedFrom) * layer.width;
+    const std::size_t end = static_cast<std::size_t>(layer.height) * layer.width;
+    if (from < end)
+        std::fill(words + from, words + end, 0xFF000000u);
+}
+
 GImageStatus DecodePixels(DecodeJob& job, GStream& stream, GLayerDesc& layer, GProgressListener* progress,
                           int orientation)
 {
     job.cinfo.err = InitJpegErrors(job.errors);
+    job.undefinedFrom = 0;
     if (setjmp(job.errors.jump)) {
         jpeg_destroy_decompress(&job.cinfo);
+        FillUndecodedRows(job, layer);
         return FailureOf(job);
     }
     jpeg_create_decompress(&job.cinfo);
@@ -385,11 +401,11 @@ GImageStatus DecodePixels(DecodeJob& job, GStream& stream, GLayerDesc& layer, GP
     if (job.cinfo.image_width != (turned ? layer.height : layer.width)
         || job.cinfo.image_height != (turned ? layer.width : layer.height)) {
         jpeg_destroy_decompress(&job.cinfo);
-        return ImgInvalidHeader;
+        return ImgInvalidHeader; // refused before decoding: the layer is left as it was
     }
     const int components = job.cinfo.num_components;
     if (components == 1 || components == 3)
-        job.cinfo.out_color_space = JCS_EXT_BGRX;
+        job.cinfo.out_color_space = JCS_EXT_BGRA; // the library sets every alpha byte to 255
     else if (components == 4)
         job.cinfo.out_color_space = JCS_CMYK;
     job.multiScan = jpeg_has_multiple_scans(&job.cinfo);
@@ -404,6 +420,11 @@ GImageStatus DecodePixels(DecodeJob& job, GStream& stream, GLayerDesc& layer, GP
         progress->Begin(height);
     job.cut.Begin(job.cinfo);
     if (orientation >= 2 && orientation <= 8) {
+        // Stored rows land across the layer: it is filled first, so a decode that stops early
+        // leaves opaque black wherever it did not reach.
+        job.undefinedFrom = 0;
+        FillUndecodedRows(job, layer);
+        job.undefinedFrom = layer.height;
         const OrientedPlacement place(orientation, width, height);
         auto* words = reinterpret_cast<std::uint32_t*>(layer.pixels);
         for (std::uint32_t y = 0; y < height; ++y) {
@@ -411,7 +432,7 @@ GImageStatus DecodePixels(DecodeJob& job, GStream& stream, GLayerDesc& layer, GP
                 progress->Step(y);
             const std::int64_t rowStart = place.origin + static_cast<std::int64_t>(y) * place.dy;
             if (job.cut.Reached(job.cinfo, job.source)) {
-                const std::uint32_t word = MissingBlockWord(components);
+                const std::uint32_t word = MissingBlockWord(components) | 0xFF000000u;
                 for (std::uint32_t i = 0; i < width; ++i)
                     words[rowStart + static_cast<std::int64_t>(i) * place.dx] = word;
                 continue;
@@ -426,7 +447,7 @@ GImageStatus DecodePixels(DecodeJob& job, GStream& stream, GLayerDesc& layer, GP
                     std::memcpy(&word, row + 4 * i, 4);
                     word &= 0x00FFFFFFu;
                 }
-                words[rowStart + static_cast<std::int64_t>(i) * place.dx] = word;
+                words[rowStart + static_cast<std::int64_t>(i) * place.dx] = word | 0xFF000000u;
             }
         }
         if (job.cinfo.output_scanline >= job.cinfo.output_height)
@@ -437,32 +458,23 @@ GImageStatus DecodePixels(DecodeJob& job, GStream& stream, GLayerDesc& layer, GP
     for (std::uint32_t y = 0; y < height; ++y) {
         if (progress)
             progress->Step(y);
-        std::uint8_t* out = layer.pixels + static_cast<std::size_t>(y) * width * 4;
+        auto* out = reinterpret_cast<std::uint32_t*>(layer.pixels) + static_cast<std::size_t>(y) * width;
         if (job.cut.Reached(job.cinfo, job.source)) {
-            const std::uint32_t word = MissingBlockWord(components);
-            for (std::uint32_t i = 0; i < width; ++i) {
-                out[4 * i] = static_cast<std::uint8_t>(word);
-                out[4 * i + 1] = static_cast<std::uint8_t>(word >> 8);
-                out[4 * i + 2] = static_cast<std::uint8_t>(word >> 16);
-            }
+            std::fill(out, out + width, MissingBlockWord(components) | 0xFF000000u);
+            job.undefinedFrom = y + 1;
             continue;
         }
         if (components == 1 || components == 3) {
-            // Straight into the row: bytes B, G, R and a fourth byte that the framework sets.
-            JSAMPROW direct = out;
+            // Straight into the row: bytes B, G, R and alpha 255.
+            JSAMPROW direct = reinterpret_cast<JSAMPROW>(out);
             jpeg_read_scanlines(&job.cinfo, &direct, 1);
         } else {
             jpeg_read_scanlines(&job.cinfo, scanline, 1);
-            if (components == 4) {
-                const JSAMPLE* row = scanline[0];
-                for (std::uint32_t i = 0; i < width; ++i) {
-                    const std::uint32_t word = CmykToWord(row + 4 * i);
-                    out[4 * i] = static_cast<std::uint8_t>(word);
-                    out[4 * i + 1] = static_cast<std::uint8_t>(word >> 8);
-                    out[4 * i + 2] = static_cast<std::uint8_t>(word >> 16);
-                }
-            }
+            const JSAMPLE* row = scanline[0];
+            for (std::uint32_t i = 0; i < width; ++i)
+                out[i] = (components == 4 ? CmykToWord(row + 4 * i) : 0u) | 0xFF000000u;
         }
+        job.undefinedFrom = y + 1;
     }
     // A cut decode leaves rows the library never gave out: it is ended without finishing. So is a
     // damaged one: what follows its damage is no marker the library could finish on.
@@ -715,6 +727,14 @@ GImageStatus GImageLoaderJPG::ReadStreamHeader(GStream& stream, GImage& image, T
 GImageStatus GImageLoaderJPG::ReadStreamPixels(GStream& stream, GImage& image)
 {
     return ReadJpegPixels(stream, image);
+}
+
+bool GImageLoaderJPG::DefinesEveryPixel(const GImageSource& source, const GImage& image) const
+{
+    // The pixel read then reaches the full-quality decode, which fills the whole layer on every
+    // path (ReadJpegPixels' own checks refuse the same images).
+    const GLayerDescs& layers = image.GetLayers();
+    return source.stream && layers.size() == 1 && layers[0].bitsPerPixel == 32 && layers[0].pixels;
 }
 
 GImageStatus GImageLoaderJPG::WriteStream(GStream& stream, GImage& image)

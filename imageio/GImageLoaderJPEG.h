@@ -46,5 +46,6 @@ public:
 protected:
     GImageStatus ReadStreamHeader(GStream& stream, GImage& image, ThumbnailRequest* request) override;
     GImageStatus ReadStreamPixels(GStream& stream, GImage& image) override;
+    bool DefinesEveryPixel(const GImageSource& source, const GImage& image) const override;
     GImageStatus WriteStream(GStream& stream, GImage& image) override;
 };

@@ -6,6 +6,8 @@
 
 #include <tiffio.h>
 
+#include <immintrin.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdarg>
@@ -456,6 +458,50 @@ GImageStatus ReadThumbnail(TIFF* tif, std::uint32_t width, std::uint32_t height,
     return ImgOk;
 }
 
+// B, G, R, A words to R, G, B, A: one word operation a pixel, which the compiler vectorises.
+void TiffRgbaFromBgra(const std::uint8_t* in, std::uint8_t* out, std::size_t count)
+{
+    for (std::size_t i = 0; i < count; ++i) {
+        std::uint32_t w;
+        std::memcpy(&w, in + 4 * i, 4);
+        w = (w & 0xFF00FF00u) | (w >> 16 & 0xFFu) | (w & 0xFFu) << 16;
+        std::memcpy(out + 4 * i, &w, 4);
+    }
+}
+
+void TiffRgbFromBgraScalar(const std::uint8_t* in, std::uint8_t* out, std::size_t count)
+{
+    for (std::size_t i = 0; i < count; ++i, in += 4, out += 3) {
+        out[0] = in[2];
+        out[1] = in[1];
+        out[2] = in[0];
+    }
+}
+
+// B, G, R, A to R, G, B: four pixels a byte shuffle.
+__attribute__((target("ssse3"))) void TiffRgbFromBgraSsse3(const std::uint8_t* in, std::uint8_t* out,
+                                                            std::size_t count)
+{
+    const __m128i order = _mm_setr_epi8(2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1);
+    std::size_t i = 0;
+    for (; i + 4 <= count; i += 4) {
+        const __m128i v = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 4 * i)), order);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 3 * i), v);
+        const std::uint32_t last = static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(v, 8)));
+        std::memcpy(out + 3 * i + 8, &last, 4);
+    }
+    TiffRgbFromBgraScalar(in + 4 * i, out + 3 * i, count - i);
+}
+
+void TiffRgbFromBgra(const std::uint8_t* in, std::uint8_t* out, std::size_t count)
+{
+    static const bool ssse3 = __builtin_cpu_supports("ssse3");
+    if (ssse3)
+        TiffRgbFromBgraSsse3(in, out, count);
+    else
+        TiffRgbFromBgraScalar(in, out, count);
+}
+
 } // namespace
 
 GImageLoaderTIF::GImageLoaderTIF()
@@ -650,13 +696,11 @@ GImageStatus GImageLoaderTIF::WriteFile(const GFileName& fileName, GImage& image
         const std::uint32_t rows = std::min(bandRows, height - top);
         std::uint8_t* out = strip.get();
         const std::uint8_t* in = desc.pixels + static_cast<std::size_t>(top) * width * 4u;
-        for (std::size_t n = static_cast<std::size_t>(rows) * width; n > 0; --n, in += 4, out += channels) {
-            out[0] = in[2];
-            out[1] = in[1];
-            out[2] = in[0];
-            if (alpha)
-                out[3] = in[3];
-        }
+        const std::size_t count = static_cast<std::size_t>(rows) * width;
+        if (alpha)
+            TiffRgbaFromBgra(in, out, count);
+        else
+            TiffRgbFromBgra(in, out, count);
         // Each strip with its own size: the last one holds only the rows that remain.
         const tmsize_t bytes = TIFFVStripSize(tif, rows);
         if (bytes <= 0 || TIFFWriteEncodedStrip(tif, stripIndex, strip.get(), bytes) < 0) {

@@ -116,10 +116,11 @@ bool DecodeInto(MemoryDecodeJob& job, const std::uint8_t* data, std::size_t leng
         return false;
     }
     const int components = job.cinfo.num_components;
-    if (components == 3)
-        job.cinfo.out_color_space = JCS_RGB;
-    else if (components == 1)
-        job.cinfo.out_color_space = JCS_GRAYSCALE;
+    // Colour and grey come out of the library as B, G, R and a filler byte, in the layout of the
+    // pixels; the pixels' own alpha is kept.
+    const bool bgrx = components == 3 || components == 1;
+    if (bgrx)
+        job.cinfo.out_color_space = JCS_EXT_BGRX;
     jpeg_start_decompress(&job.cinfo);
     const std::size_t rowStride = static_cast<std::size_t>(job.cinfo.output_width) * job.cinfo.output_components;
     JSAMPARRAY scanline = (*job.cinfo.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&job.cinfo), JPOOL_IMAGE,
@@ -127,17 +128,16 @@ bool DecodeInto(MemoryDecodeJob& job, const std::uint8_t* data, std::size_t leng
     while (job.cinfo.output_scanline < job.cinfo.output_height) {
         const JDIMENSION y = job.cinfo.output_scanline;
         jpeg_read_scanlines(&job.cinfo, scanline, 1);
+        if (!bgrx)
+            continue;
         std::uint8_t* out = pixels + static_cast<std::size_t>(y) * static_cast<std::size_t>(width) * 4;
         const JSAMPLE* in = scanline[0];
-        if (components == 3) {
-            for (int x = 0; x < width; ++x, out += 4, in += 3) {
-                out[0] = in[2];
-                out[1] = in[1];
-                out[2] = in[0];
-            }
-        } else if (components == 1) {
-            for (int x = 0; x < width; ++x, out += 4)
-                out[0] = out[1] = out[2] = in[x];
+        for (int x = 0; x < width; ++x) {
+            std::uint32_t colour, kept;
+            std::memcpy(&colour, in + 4 * x, 4);
+            std::memcpy(&kept, out + 4 * x, 4);
+            kept = (colour & 0x00FFFFFFu) | (kept & 0xFF000000u);
+            std::memcpy(out + 4 * x, &kept, 4);
         }
     }
     jpeg_finish_decompress(&job.cinfo);

@@ -202,21 +202,51 @@ bool TDirTree::AddFolderItem(TTreeNode* parent, IShellFolder* folder, LPCITEMIDL
         AttributesOf(folder, relative, SFGAO_HASSUBFOLDER | SFGAO_FILESYSTEM | SFGAO_FOLDER | SFGAO_FILESYSANCESTOR);
     if (!(attributes & SFGAO_FOLDER) || !(attributes & (SFGAO_FILESYSTEM | SFGAO_FILESYSANCESTOR)))
         return false;
-    char name[MAX_PATH] = "";
-    if (folder->GetDisplayNameOf(relative, SHGDN_NORMAL, name, sizeof name) != S_OK)
+    std::string name;
+    if (!GetDisplayName(folder, relative, name))
         return false;
     if (checkDuplicates) {
         for (TTreeNode* child = parent->GetFirstChild(); child; child = child->GetNextSibling())
-            if (child->Text() == name)
+            if (child->Text() == name.c_str())
                 return false;
     }
     auto* data = new TreeNodeData(folder, relative, parentAbsolute);
-    TTreeNode* node = Items()->AddChildObject(parent, name, data);
+    data->isFolder = 1;
+    GetIconIndexes(data->absolute, data->imageIndex, data->selectedIndex);
+    TTreeNode* node = Items()->AddChildObject(parent, name.c_str(), data);
     node->SetHasChildren(attributes & SFGAO_HASSUBFOLDER);
-    const std::string path = (attributes & SFGAO_FILESYSTEM) ? lwplatform::PathOfIdList(data->absolute) : "";
-    node->SetImageIndex(IconOf(path, false));
-    node->SetSelectedIndex(IconOf(path, true));
+    node->SetImageIndex(data->imageIndex);
+    node->SetSelectedIndex(data->selectedIndex);
     return true;
+}
+
+bool TDirTree::GetDisplayName(IShellFolder* folder, LPCITEMIDLIST relative, std::string& name)
+{
+    char text[MAX_PATH] = "";
+    if (!folder || folder->GetDisplayNameOf(relative, SHGDN_NORMAL, text, sizeof text) != S_OK)
+        return false;
+    name = text;
+    return true;
+}
+
+void TDirTree::GetIconIndexes(LPCITEMIDLIST absolute, int& image, int& selected)
+{
+    const std::string path = lwplatform::PathOfIdList(absolute);
+    const DWORD attributes = path.empty() ? INVALID_FILE_ATTRIBUTES : GetFileAttributesA(path.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        SHFILEINFOA info{};
+        image = selected = SHGetFileInfoA(path.c_str(), 0, &info, sizeof info, SHGFI_SYSICONINDEX | SHGFI_SMALLICON)
+                               ? info.iIcon
+                               : static_cast<int>(lwplatform::SmallIcon::OtherFile);
+        return;
+    }
+    image = IconOf(path, false);
+    selected = IconOf(path, true);
+}
+
+ULONG TDirTree::GetAttributes(IShellFolder* folder, LPCITEMIDLIST relative, ULONG asked)
+{
+    return folder ? AttributesOf(folder, relative, asked) : 0;
 }
 
 IShellFolder* TDirTree::BindNodeFolder(TTreeNode* node) const

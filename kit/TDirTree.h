@@ -17,11 +17,15 @@
 class TImageList;
 
 // The payload of every node but the root: the folder holding the item (a reference held), the
-// item's list within it and its absolute list (both freed with the payload).
+// item's list within it and its absolute list (both freed with the payload), whether the item is a
+// folder (1) or a file (0), and its icon indexes in the small system list (closed and open).
 struct TreeNodeData {
     IShellFolder* parentFolder = nullptr;
     LPITEMIDLIST relative = nullptr;
     LPITEMIDLIST absolute = nullptr;
+    int isFolder = 1;
+    int imageIndex = 0;
+    int selectedIndex = 0;
 
     TreeNodeData(IShellFolder* folder, LPCITEMIDLIST relativeList, LPCITEMIDLIST parentAbsolute);
     ~TreeNodeData();
@@ -67,6 +71,13 @@ protected:
     virtual bool AddFolderItem(TTreeNode* parent, IShellFolder* folder, LPCITEMIDLIST relative,
                                LPCITEMIDLIST parentAbsolute, bool checkDuplicates);
     void WndProc(TMessage& message) override;
+    // The item's normal display name; false when the folder cannot give it.
+    static bool GetDisplayName(IShellFolder* folder, LPCITEMIDLIST relative, std::string& name);
+    // The small system icons of an absolute item (closed and open): computer, drive, folder, or
+    // the file's kind.
+    static void GetIconIndexes(LPCITEMIDLIST absolute, int& image, int& selected);
+    // The attributes asked for that the item has.
+    static ULONG GetAttributes(IShellFolder* folder, LPCITEMIDLIST relative, ULONG asked);
     // The folder of a node's item, or null.
     IShellFolder* BindNodeFolder(TTreeNode* node) const;
 

@@ -34,6 +34,10 @@ extern const unsigned char kBitmapSplash[];
 extern const std::size_t kBitmapSplashSize;
 extern const unsigned char kBitmapObjectEyes[];
 extern const std::size_t kBitmapObjectEyesSize;
+extern const unsigned char kBitmapLvUp[];
+extern const std::size_t kBitmapLvUpSize;
+extern const unsigned char kBitmapLvDown[];
+extern const std::size_t kBitmapLvDownSize;
 
 namespace {
 // A .bmp file's header before the packed DIB that an RT_BITMAP resource holds.
@@ -111,6 +115,8 @@ bool RegisterProgramResources()
             {"PREV_DOUBLEBM", kBitmap_PREV_DOUBLEBM, kBitmap_PREV_DOUBLEBMSize},
             {"BMP_SPLASH", kBitmapSplash, kBitmapSplashSize},
             {"BMP_OBJECT_EYES", kBitmapObjectEyes, kBitmapObjectEyesSize},
+            {"BMP_LVUP", kBitmapLvUp, kBitmapLvUpSize},
+            {"BMP_LVDOWN", kBitmapLvDown, kBitmapLvDownSize},
         };
         for (const EmbeddedBitmap& b : bitmaps) {
             registered = b.size > kBmpFileHeader &&

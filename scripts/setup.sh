@@ -10,12 +10,12 @@ packages=(
   zlib1g-dev libpng-dev libjpeg62-turbo-dev libturbojpeg0-dev libtiff-dev
   libtinyxml-dev libminizip-dev libgif-dev libwmf-dev libcurl4-openssl-dev ca-certificates
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  xdg-utils fonts-dejavu-core fontconfig xvfb xauth libxtst-dev libxcb1-dev
+  xdg-utils fonts-dejavu-core fontconfig xvfb xauth libxtst-dev libxcb1-dev libxcb-shm0-dev libxfixes-dev
   netpbm imagemagick xdotool libxml2-utils libtiff-tools libjpeg-turbo-progs libimage-exiftool-perl unzip locales
   libemf2svg-dev qt6-svg-dev giflib-tools libwmf-bin icoutils fonts-urw-base35 libmagickcore-6.q16-6-extra
   shared-mime-info
   # The peers the benchmarks compare against: every machine builds the same benchmarks.
-  libopencv-dev libmagick++-dev libvips-dev libpixman-1-dev exiv2
+  libopencv-dev libmagick++-dev libvips-dev libvips-tools libpixman-1-dev exiv2
   # The magnetic path search's peer, run by Debian's interpreter (/usr/bin/python3).
   python3-skimage
   # The scanner stand-in reads SANE devices; scanimage is the tests' oracle, the test backend their device.

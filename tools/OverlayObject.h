@@ -1,6 +1,7 @@
 // Overlay objects: feedback drawn over the picture in a picture window (outlines, handles, the
 // brush tip), never part of the picture. The renderer paints each visible overlay into every block
-// its bounds meet; an overlay invalidates its old and new area in its window when it changes.
+// its bounds meet by inverting the block's pixels; an overlay invalidates its old and new area in
+// its window when it changes. The kinds the tools use are in tools/OverlayObjects.h.
 #pragma once
 
 #include "libs/GCL/GRect.h"
@@ -25,18 +26,11 @@ public:
 
     bool IsVisible() const { return visible; }
     // Stores the flag; a change invalidates the overlay's bounds in its window.
-    void SetVisible(bool value)
-    {
-        if (value == visible)
-            return;
-        visible = value;
-        if (ToolFrame* f = GetFrame())
-            f->InvalidateRect(GetBounds());
-    }
+    void SetVisible(bool value);
     void SetFrame(ToolFrame* value) { frame = value; }
-    // The window given by SetFrame, else the one the tools follow (null here: the tools' own
-    // overlays find their window through the tool service).
-    virtual ToolFrame* GetFrame() const { return frame; }
+    // The window given by SetFrame, else the active picture window of the tool host (the tools'
+    // own overlays follow the active window), else null.
+    ToolFrame* GetFrame() const;
     // Draws and remembers the bounds it drew in. Only the renderer calls it.
     void Paint(const OverlayDrawContext& context)
     {
@@ -44,6 +38,12 @@ public:
         lastBounds = GetBounds();
     }
     const GRect& GetLastBounds() const { return lastBounds; }
+
+protected:
+    // After a change of shape: unless only moved is asked and the visible overlay's bounds did not
+    // change, the overlay becomes visible and the union of its last drawn and new bounds is
+    // invalidated in its window.
+    void Invalidate(bool onlyIfMoved);
 
 private:
     bool visible = false;

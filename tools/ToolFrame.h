@@ -6,6 +6,7 @@
 
 #include "libs/GCL/GPoint.h"
 #include "libs/GCL/GRect.h"
+#include "kit/GcTypes.h"
 
 namespace LW {
 class Picture;
@@ -26,6 +27,16 @@ public:
     virtual void InvalidateClient() = 0;
     virtual void InvalidateRect(const GRect& client) = 0;
     virtual void Refresh() = 0;
+    // Paints what was invalidated now.
+    virtual void RepaintDirty() = 0;
+    // Whether the window draws the selection's outline (the tools that show their own outline
+    // switch it off while they work).
+    virtual void SetShowSelection(bool show) = 0;
+    // The pointer's shape over the window: a system cursor (-14..0) or a program cursor (1..21).
+    virtual bool SetMouseCursor(GMouseCursorIcon icon) = 0;
+    // The mouse capture of the window between a press and its release.
+    virtual bool CaptureMouse() = 0;
+    virtual bool ReleaseMouse() = 0;
     virtual void AddOverlay(OverlayObject* overlay) = 0;
     virtual void RemoveOverlay(OverlayObject* overlay) = 0;
     virtual void EnableBrushHoldTimer(bool enable) = 0;

@@ -1,9 +1,16 @@
 // ToolHost: what the painting tools and their engines need from the program around them. The
 // program installs its host at start-up; tests install a fake. Without a host the engines work on
-// defaults (no program folder: files under it are not found).
+// defaults (no program folder: files under it are not found; no window, no picture, no status
+// line, and the shell's notifications go nowhere).
 #pragma once
 
 #include "libs/GCL/GString.h"
+
+namespace LW {
+class Picture;
+}
+class ToolFrame;
+class ToolModeSrv;
 
 class ToolHost {
 public:
@@ -11,6 +18,20 @@ public:
     // The program's own folder, in Windows form with a trailing backslash ("C:\...\"): the
     // brushes and gradients delivered with the program live under it.
     virtual GString ProgramFolder() const = 0;
+    // The main window's active picture window and its picture; null without a main window or an
+    // open picture.
+    virtual ToolFrame* GetActiveFrame() const { return nullptr; }
+    virtual LW::Picture* GetActivePicture() const { return nullptr; }
+    // The program's tool service, or null while it does not exist.
+    virtual ToolModeSrv* GetToolModeSrv() const { return nullptr; }
+    // A tool took a new brush: the brush window and the active window's outline follow it. Must
+    // tolerate a missing brush window, main window and tool service (tools are built before them).
+    virtual void OnToolBrushChanged() {}
+    // A panel changed the size, number or state of its controls: the tool-parameter bar lays out
+    // again.
+    virtual void RelayoutToolParams() {}
+    // The text in the main window's status bar.
+    virtual void ShowStatus(const GString& /*text*/) {}
 };
 
 // Installs the host the tools use (null removes it); the caller keeps it alive while installed.

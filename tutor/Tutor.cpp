@@ -12,7 +12,10 @@
 #include "platform/vcl/Graphics.h"
 #include "tutor/CategoryDlg.h"
 #include "tutor/TutorHost.h"
+#include "tutor/TutorEffectPages.h"
 #include "tutor/TutorPageDlg.h"
+#include "tutor/TutorSizePages.h"
+#include "tutor/TutorTitlePage.h"
 
 namespace {
 
@@ -56,23 +59,23 @@ GcButton* MakeTutorBarButton(GcContainer* bar, int textId, int left)
 const TutorPageEntry kTutorPages[19] = {
     {"TUTOR_RED_EYES", &MakeTutorPage<RedEyesDlg>, 1},
     {"TUTOR_OPT_LIGHT", &MakeTutorPage<OptLightDlg>, 1},
-    {"TUTOR_OPT_COLOR", nullptr, 1},
+    {"TUTOR_OPT_COLOR", &MakeTutorPage<OptColorDlg>, 1},
     {"TUTOR_OPT_SHARPEN", &MakeTutorPage<OptSharpenDlg>, 1},
     {"TUTOR_CREATE_PANORAMA", &MakeTutorPage<CreatePanoramaDlg>, 2},
     {"TUTOR_EXTRACT_OBJECTS", &MakeTutorPage<ExtractObjectsDlg>, 2},
     {"TUTOR_BRIGHTEN_AREAS", &MakeTutorPage<BrightenAreasDlg>, 2},
     {"TUTOR_REMOVE_SCRATCHES", &MakeTutorPage<RemoveScratchesDlg>, 2},
-    {"TUTOR_EDIT_TITLE", nullptr, 2},
+    {"TUTOR_EDIT_TITLE", &MakeTutorPage<EditTitleDlg>, 2},
     {"TUTOR_CLONE", &MakeTutorPage<CloneDlg>, 2},
     {"TUTOR_WARP", &MakeTutorPage<WarpDlg>, 3},
-    {"TUTOR_PENNORA", nullptr, 3},
+    {"TUTOR_PENNORA", &MakeTutorPage<PennoraDlg>, 3},
     {"TUTOR_ROTATION_BLUR", &MakeTutorPage<RotationBlurDlg>, 3},
     {"TUTOR_EMBOSS", &MakeTutorPage<EmbossDlg>, 3},
     {"TUTOR_ROTATE_PICTURE", &MakeTutorPage<RotatePictureDlg>, 4},
     {"TUTOR_MIRROR_PICTURE", &MakeTutorPage<MirrorPictureDlg>, 4},
     {"TUTOR_CROP_PICTURE", &MakeTutorPage<CropPictureDlg>, 4},
-    {"TUTOR_SCALE_PICTURE", nullptr, 4},
-    {"TUTOR_PAGE_SIZE", nullptr, 4},
+    {"TUTOR_SCALE_PICTURE", &MakeTutorPage<ScalePictureDlg>, 4},
+    {"TUTOR_PAGE_SIZE", &MakeTutorPage<PageSizeDlg>, 4},
 };
 
 // ---- Header and footers ----

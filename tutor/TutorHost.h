@@ -6,6 +6,15 @@
 #include "libs/GCL/GColor.h"
 #include "libs/GCL/GString.h"
 
+class TutorTextPanel;
+class TWinControl;
+
+namespace LW {
+class Effect;
+class Layer;
+class Picture;
+}
+
 class TutorHost {
 public:
     virtual ~TutorHost() = default;
@@ -23,6 +32,40 @@ public:
     virtual GString ProgramFolder() const = 0;
     // The dialog background colour of the settings.
     virtual GColor DialogColor() const = 0;
+
+    // --- what a task page's session asks of the program
+    // Maximises the active picture window; false when no picture window is active.
+    virtual bool MaximizeActiveFrame() = 0;
+    // Makes the tool current (not forced); true when it is.
+    virtual bool SetToolMode(int tool) = 0;
+    // Starts the effect with the tool (preset -1: none); its own modal session opens on the active
+    // picture. True when it started.
+    virtual bool StartEffect(int tool, int effect, int preset) = 0;
+    // Switches the lasso tool to polygon mode (not magnetic).
+    virtual void SetLassoPolygon() = 0;
+    // Counts one use under the name in the usage log.
+    virtual void CountUsage(const GString& name) = 0;
+    // Shows the active picture whole.
+    virtual void ViewAll() = 0;
+    // The foreground colour of the settings, which fills new canvas areas.
+    virtual GColor ForegroundColor() const = 0;
+    // The effect on the active picture's current layer, or null (not owned).
+    virtual LW::Effect* CurrentEffect() = 0;
+    // The preset list of the painterly effect's own panel, when the current layer's effect is that
+    // effect with its panel: the entries one a line and the selected index.
+    virtual bool PainterlyPresets(GString& items, int& selected) = 0;
+    // Selects that entry of the painterly panel's preset list and loads the preset into the effect.
+    virtual void ChoosePainterlyPreset(int index) = 0;
+    // Shows the warp window for the picture's layer in the main window in place of the picture
+    // windows; false when it cannot be made.
+    virtual bool EmbedWarpForm(LW::Picture& picture, LW::Layer& layer) = 0;
+    // Renders the embedded warp window into its layer when applying, then removes and deletes it;
+    // nothing without one.
+    virtual void EndWarpForm(bool apply) = 0;
+    // The text tool's parameter panel (null while the program has none).
+    virtual TutorTextPanel* TextPanel() = 0;
+    // The hidden panel window controls wait on before a page takes them in.
+    virtual TWinControl* ParkingPanel() = 0;
 };
 
 // The installed host (null before the program installs one). Not owned.

@@ -45,6 +45,8 @@ struct DialogInfo {
     CString controlTemplateFile;
     CString dialogControlTemplateFile;
     CString generalControlsFile;
+    CString dialogIniFlags;
+    DWORD designerFlags = 0;
 };
 
 // Event bits of the designer's events, for listener masks.

@@ -55,6 +55,7 @@ struct TemplateFileCacheRecord {
     std::string fileName;
     std::string folder;
     std::unique_ptr<CKVControlTemplateCacheEntry> entry;
+    int users = 0;
 };
 
 enum class LoadState { NotTried, Loaded, Failed };
@@ -279,7 +280,7 @@ CKVControlTemplateCacheEntry* GetControlTemplateCacheEntry(const char* folder, c
     auto entry = std::make_unique<CKVControlTemplateCacheEntry>();
     if (!entry->Load(folder, fileName))
         return nullptr;
-    g_templateCache->push_back({fileName, folder, std::move(entry)});
+    g_templateCache->push_back({fileName, folder, std::move(entry), 0});
     return g_templateCache->back().entry.get();
 }
 
@@ -293,6 +294,43 @@ bool RemoveControlTemplateCacheEntry(CKVControlTemplateCacheEntry* entry)
             return true;
         }
     return false;
+}
+
+bool HoldControlTemplateCacheEntry(CKVControlTemplateCacheEntry* entry)
+{
+    if (!g_templateCache || !entry)
+        return false;
+    for (TemplateFileCacheRecord& record : *g_templateCache)
+        if (record.entry.get() == entry) {
+            ++record.users;
+            return true;
+        }
+    return false;
+}
+
+bool ReleaseControlTemplateCacheEntry(CKVControlTemplateCacheEntry* entry, bool removeWhenUnused)
+{
+    if (!g_templateCache || !entry)
+        return false;
+    for (auto it = g_templateCache->begin(); it != g_templateCache->end(); ++it)
+        if (it->entry.get() == entry) {
+            if (it->users > 0)
+                --it->users;
+            if (removeWhenUnused && it->users == 0)
+                g_templateCache->erase(it);
+            return true;
+        }
+    return false;
+}
+
+int GetControlTemplateCacheUsers(const CKVControlTemplateCacheEntry* entry)
+{
+    if (!g_templateCache || !entry)
+        return 0;
+    for (const TemplateFileCacheRecord& record : *g_templateCache)
+        if (record.entry.get() == entry)
+            return record.users;
+    return 0;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -48,6 +48,12 @@ bool TrimIniReaderCache(std::uint32_t targetBytes);
 // Template-file cache.
 CKVControlTemplateCacheEntry* GetControlTemplateCacheEntry(const char* folder, const char* fileName);
 bool RemoveControlTemplateCacheEntry(CKVControlTemplateCacheEntry* entry);
+// User counts of cached template files: every holder that keeps an entry (a dialog's designer)
+// takes a user and gives it back; with removeWhenUnused the entry is freed once no user is left.
+// False for an entry that is not cached.
+bool HoldControlTemplateCacheEntry(CKVControlTemplateCacheEntry* entry);
+bool ReleaseControlTemplateCacheEntry(CKVControlTemplateCacheEntry* entry, bool removeWhenUnused);
+int GetControlTemplateCacheUsers(const CKVControlTemplateCacheEntry* entry);
 
 // Optional system functions of Msimg32.dll, loaded on first use; null when missing.
 using AlphaBlendProc = decltype(&::AlphaBlend);

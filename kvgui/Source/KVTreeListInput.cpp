@@ -18,7 +18,7 @@ constexpr UINT kInputUnchecked = 0x40;
 
 POINT PointOf(LPARAM lParam) { return POINT{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))}; }
 
-bool KeyHeld(int key) { return (::GetKeyState(key) & 0x8000) != 0; }
+bool KeyHeldTreeListInput(int key) { return (::GetKeyState(key) & 0x8000) != 0; }
 
 } // namespace
 
@@ -563,7 +563,7 @@ void CKVTreeListCtrl::OnKey(UINT message, WPARAM key, LPARAM flags)
     if (!(m_style & KVTV_ENABLEKEYBOARD) || (message != WM_KEYDOWN && message != WM_SYSKEYDOWN))
         return;
     HTREEITEM caret = GetNextItem(nullptr, TVGN_CARET);
-    const bool extend = (m_style & KVTV_MULTIPLE_SELECTION) && KeyHeld(VK_SHIFT);
+    const bool extend = (m_style & KVTV_MULTIPLE_SELECTION) && KeyHeldTreeListInput(VK_SHIFT);
     switch (key) {
     case VK_RETURN:
         if (caret) {

@@ -1,9 +1,11 @@
 #include "platform/mfc/CWnd.h"
 
 #include "platform/mfc/CMenu.h"
+#include "platform/win32/WinControls.h"
 
 #include <cstdio>
 #include <map>
+#include <set>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -127,11 +129,31 @@ BOOL CWnd::SubclassDlgItem(UINT id, CWnd* parent)
     return parent && SubclassWindow(::GetDlgItem(parent->m_hWnd, static_cast<int>(id)));
 }
 
+namespace {
+
+// The previous procedures of windows whose object let go while someone who subclassed them later
+// (a tool tip watching its tool, say) still calls this framework's procedure: their messages,
+// WM_NCDESTROY included, go on to that procedure.
+std::unordered_map<HWND, WNDPROC>& DetachedSuperProcs()
+{
+    static std::unordered_map<HWND, WNDPROC> procs;
+    return procs;
+}
+
+} // namespace
+
 HWND CWnd::UnsubclassWindow()
 {
-    if (m_pfnSuper && ::IsWindow(m_hWnd) &&
-        reinterpret_cast<WNDPROC>(::GetWindowLongPtrA(m_hWnd, GWLP_WNDPROC)) == &AfxWndProc)
-        ::SetWindowLongPtrA(m_hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(m_pfnSuper));
+    if (m_pfnSuper && ::IsWindow(m_hWnd)) {
+        if (reinterpret_cast<WNDPROC>(::GetWindowLongPtrA(m_hWnd, GWLP_WNDPROC)) == &AfxWndProc)
+            ::SetWindowLongPtrA(m_hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(m_pfnSuper));
+        else {
+            auto& detached = DetachedSuperProcs();
+            for (auto it = detached.begin(); it != detached.end();)
+                it = ::IsWindow(it->first) ? std::next(it) : detached.erase(it);
+            detached[m_hWnd] = m_pfnSuper;
+        }
+    }
     m_pfnSuper = nullptr;
     return Detach();
 }
@@ -304,8 +326,16 @@ LRESULT CALLBACK AfxWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
         object = t_creatingCWnd;
         object->Attach(window);
     }
-    if (!object)
-        return ::DefWindowProcA(window, message, wParam, lParam);
+    if (!object) {
+        auto& detached = DetachedSuperProcs();
+        const auto it = detached.find(window);
+        if (it == detached.end())
+            return ::DefWindowProcA(window, message, wParam, lParam);
+        const WNDPROC super = it->second;
+        if (message == WM_NCDESTROY)
+            detached.erase(it);
+        return ::CallWindowProcA(super, window, message, wParam, lParam);
+    }
     const LRESULT result = object->WindowProc(message, wParam, lParam);
     if (message == WM_NCDESTROY && CWnd::FromHandlePermanent(window) == object) {
         object->UnsubclassWindow();
@@ -335,4 +365,54 @@ LPCSTR AfxRegisterWndClass(UINT classStyle, HCURSOR cursor, HBRUSH background, H
     }
     // The text stays where it is for as long as the process runs, whatever resets the classes.
     return registered.emplace(name, name).first->second.c_str();
+}
+
+namespace {
+
+// The tip of each window that enabled tool tips, and the tools it was given.
+struct WndToolTips {
+    HWND tip = nullptr;
+    std::set<HWND> tools;
+};
+
+std::map<HWND, WndToolTips>& ToolTipsOfWindows()
+{
+    static std::map<HWND, WndToolTips> tips;
+    return tips;
+}
+
+} // namespace
+
+BOOL CWnd::EnableToolTips(BOOL enable)
+{
+    if (!m_hWnd)
+        return FALSE;
+    WndToolTips& state = ToolTipsOfWindows()[m_hWnd];
+    if (!state.tip || !::IsWindow(state.tip) || ::GetWindow(state.tip, GW_OWNER) != m_hWnd) {
+        if (!enable)
+            return TRUE;
+        state.tools.clear();
+        state.tip = ::CreateWindowExA(0, TOOLTIPS_CLASSA, nullptr, WS_POPUP | TTS_ALWAYSTIP, 0, 0, 0, 0, m_hWnd, nullptr,
+                                      nullptr, nullptr);
+        if (!state.tip)
+            return FALSE;
+    }
+    if (enable) {
+        for (auto it = state.tools.begin(); it != state.tools.end();)
+            it = ::IsWindow(*it) ? std::next(it) : state.tools.erase(it);
+        for (HWND child = ::GetWindow(m_hWnd, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
+            if (state.tools.count(child))
+                continue;
+            TOOLINFOA tool{};
+            tool.cbSize = sizeof tool;
+            tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+            tool.hwnd = m_hWnd;
+            tool.uId = reinterpret_cast<UINT_PTR>(child);
+            tool.lpszText = LPSTR_TEXTCALLBACKA;
+            if (::SendMessageA(state.tip, TTM_ADDTOOLA, 0, reinterpret_cast<LPARAM>(&tool)))
+                state.tools.insert(child);
+        }
+    }
+    ::SendMessageA(state.tip, TTM_ACTIVATE, enable ? TRUE : FALSE, 0);
+    return TRUE;
 }

@@ -151,6 +151,11 @@ public:
     BOOL SubclassDlgItem(UINT id, CWnd* parent);
     // Restores the previous procedure and detaches.
     HWND UnsubclassWindow();
+    // Tool tips for the child windows: a "tooltips_class32" tip owned by this window, with every
+    // child window as a tool named by its handle (TTF_IDISHWND | TTF_SUBCLASS), whose text is asked
+    // of this window with TTN_NEEDTEXTA. Calling it again adds the children made since; FALSE
+    // deactivates the tip. False when the tip cannot be made.
+    BOOL EnableToolTips(BOOL enable = TRUE);
 
     // Creates a window of the class (null: a class of this framework's own procedure) owned by
     // this object from its first message on.

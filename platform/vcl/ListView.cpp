@@ -583,6 +583,39 @@ void TCustomListView::Arrange(TListArrangement how)
     SendMessageA(Handle(), LVM_ARRANGE, code, 0);
 }
 
+bool TCustomListView::CustomSort(PFNLVCOMPARE compare, LPARAM data)
+{
+    if (!compare)
+        return false;
+    std::vector<TListItem*>& items = m_items->m_items;
+    if (!HandleAllocated()) {
+        std::stable_sort(items.begin(), items.end(), [&](TListItem* a, TListItem* b) {
+            return compare(reinterpret_cast<LPARAM>(a), reinterpret_cast<LPARAM>(b), data) < 0;
+        });
+        return true;
+    }
+    if (!SendMessageA(Handle(), LVM_SORTITEMS, static_cast<WPARAM>(data), reinterpret_cast<LPARAM>(compare)))
+        return false;
+    // The rows' parameters are the items: read the new order back.
+    std::vector<TListItem*> order;
+    order.reserve(items.size());
+    for (int row = 0; row < static_cast<int>(items.size()); ++row) {
+        LVITEMA item{};
+        item.mask = LVIF_PARAM;
+        item.iItem = row;
+        if (!SendMessageA(Handle(), LVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&item)))
+            return false;
+        order.push_back(reinterpret_cast<TListItem*>(item.lParam));
+    }
+    std::vector<TListItem*> check = order, held = items;
+    std::sort(check.begin(), check.end());
+    std::sort(held.begin(), held.end());
+    if (check != held)
+        return false;
+    items = std::move(order);
+    return true;
+}
+
 TListItem* TCustomListView::ItemOfRow(int row) const
 {
     return m_items->Item(row);

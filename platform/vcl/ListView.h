@@ -244,6 +244,10 @@ public:
     TViewStyle ViewStyle() const { return m_viewStyle; }
     void SetViewStyle(TViewStyle style);
     void Arrange(TListArrangement how);
+    // Sorts the rows with the comparison (LVM_SORTITEMS: called with the two items as TListItem
+    // pointers and data; a stable sort), and Items follows the window's new order. False when the
+    // class refused.
+    bool CustomSort(PFNLVCOMPARE compare, LPARAM data);
 
     // The item at a point of the client area, or null.
     TListItem* GetItemAt(int x, int y) const;

@@ -795,7 +795,8 @@ using LPNMLVCUSTOMDRAW = NMLVCUSTOMDRAW*;
 // goes up without a drag; LVN_BEGINDRAG when the pointer leaves the drag rectangle with the left
 // button held on an item. A double click sends NM_DBLCLK, Enter NM_RETURN.
 // Texts and images given as LPSTR_TEXTCALLBACKA and I_IMAGECALLBACK are asked for through
-// LVN_GETDISPINFOA with a buffer of cchTextMax bytes, read back within it. LVM_SORTITEMS is a
+// LVN_GETDISPINFOA with a buffer of cchTextMax bytes, read back within it; a sub-item's text is
+// asked for with the sub-item's own number (iSubItem), wherever its column stands. LVM_SORTITEMS is a
 // stable merge sort that keeps every item once whatever the comparison answers.
 // LVS_OWNERDRAWFIXED report rows are drawn by the parent (WM_DRAWITEM, ODT_LISTVIEW); otherwise
 // NM_CUSTOMDRAW (NMLVCUSTOMDRAW) lets the parent set an item's colours and state before it is

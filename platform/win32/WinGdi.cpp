@@ -1,5 +1,6 @@
 // Device contexts, GDI objects, bitmaps, DIBs, blits, pens, brushes and shapes on QImage memory.
 #include "platform/win32/WinGdiInternal.h"
+#include "platform/win32/WinCaptureInternal.h"
 #include "platform/win32/WinSystem.h"
 
 #include <QPainterPath>
@@ -1389,6 +1390,27 @@ BlitSource SourceOfDC(DC* dc, const QRect& needed, QRect* full = nullptr)
     return s;
 }
 
+// The screen DC as a source reads the screen itself where there is one to read: Done with `s` filled,
+// Failed when it cannot be read, NotDisplay for the window system's own desktop.
+lwplatform::detail::ScreenRead ScreenSourceWinGdi(DC* dc, const QRect& needed, BlitSource& s)
+{
+    if (!dc->surface || !lwplatform::detail::IsScreenSurface(dc->surface))
+        return lwplatform::detail::ScreenRead::NotDisplay;
+    QRect bounds;
+    const auto read = lwplatform::detail::ReadScreenArea(needed, &s.image, &bounds);
+    if (read != lwplatform::detail::ScreenRead::Done)
+        return read;
+    s.bkColor = dc->s.bkColor;
+    if (bounds.isEmpty()) {
+        // nothing readable: every pixel is skipped
+        s.bounds = QRect();
+        return read;
+    }
+    s.bounds = bounds;
+    s.offset = bounds.topLeft();
+    return read;
+}
+
 // Core of the blits: dest rect (device, sizes may be negative to mirror) from source rect (image
 // coordinates of src). Dest pixels whose source pixel lies outside the source bounds stay.
 void BlitCore(DC* d, QRect dst, int dw, int dh, const BlitSource* src, int sx, int sy, int sw, int sh, DWORD rop)
@@ -1498,7 +1520,12 @@ BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC srcDC, int xSrc, 
     if (!s)
         return FALSE;
     const QPoint sp = ToDevice(s, xSrc, ySrc);
-    BlitSource src = SourceOfDC(s, SourceArea(sp.x(), sp.y(), width, height));
+    BlitSource src;
+    const auto screenRead = ScreenSourceWinGdi(s, SourceArea(sp.x(), sp.y(), width, height), src);
+    if (screenRead == lwplatform::detail::ScreenRead::Failed)
+        return FALSE;
+    if (screenRead == lwplatform::detail::ScreenRead::NotDisplay)
+        src = SourceOfDC(s, SourceArea(sp.x(), sp.y(), width, height));
     if (src.image.isNull())
         return FALSE;
     if (rop == SRCCOPY && width > 0 && height > 0 && FastCopy(d, dp.x(), dp.y(), width, height, src, sp.x(), sp.y()))
@@ -1522,7 +1549,12 @@ BOOL StretchBlt(HDC dest, int xDest, int yDest, int destWidth, int destHeight, H
     if (!s || srcWidth == 0 || srcHeight == 0)
         return FALSE;
     const QPoint sp = ToDevice(s, xSrc, ySrc);
-    BlitSource src = SourceOfDC(s, SourceArea(sp.x(), sp.y(), srcWidth, srcHeight));
+    BlitSource src;
+    const auto screenRead = ScreenSourceWinGdi(s, SourceArea(sp.x(), sp.y(), srcWidth, srcHeight), src);
+    if (screenRead == lwplatform::detail::ScreenRead::Failed)
+        return FALSE;
+    if (screenRead == lwplatform::detail::ScreenRead::NotDisplay)
+        src = SourceOfDC(s, SourceArea(sp.x(), sp.y(), srcWidth, srcHeight));
     if (src.image.isNull())
         return FALSE;
     if (rop == SRCCOPY && destWidth == srcWidth && destHeight == srcHeight && destWidth > 0 && destHeight > 0 &&

@@ -3,6 +3,7 @@
 // and sizing windows from their frames.
 #include "platform/win32/WinInput.h"
 
+#include "platform/win32/WinCaptureInternal.h"
 #include "platform/win32/WinClock.h"
 #include "platform/win32/WinRemoteMessage.h"
 #include "platform/win32/WinScreen.h"
@@ -707,7 +708,9 @@ BOOL SetForegroundWindow(HWND window)
 
 HWND GetForegroundWindow()
 {
-    return SWinInput().active;
+    if (HWND active = SWinInput().active)
+        return active;
+    return lwplatform::detail::OutsideForegroundWindow();
 }
 
 short GetKeyState(int virtualKey)

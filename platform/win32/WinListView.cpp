@@ -24,6 +24,7 @@ constexpr UINT_PTR kEditTimer = 1;
 struct ViewItem {
     std::vector<std::string> texts{std::string()}; // the label and the sub-items' texts
     bool textCallback = false;
+    std::vector<bool> subCallbacks; // by sub-item: its text is asked of the parent
     int width = -1; // of the label in the view's font, measured when first needed
     int image = 0;
     LPARAM param = 0;
@@ -52,6 +53,7 @@ struct ViewState : ControlState {
     int anchor = -1; // where Shift selections start
     bool focused = false;
     bool updatingBar = false;
+    bool barsPending = false; // changes made while the window was hidden (or its redraw off)
     // A left press on the view: no NM_CLICK once it became a drag.
     bool pressed = false;
     bool dragged = false;
@@ -146,6 +148,9 @@ std::string TextOf(HWND window, const ViewPtr& s, int index, int sub)
     const ViewItem& item = ItemOf(*s, index);
     if (sub == 0 && item.textCallback)
         return AskText(window, s, index, 0);
+    if (sub > 0 && static_cast<std::size_t>(sub) < item.subCallbacks.size() &&
+        item.subCallbacks[static_cast<std::size_t>(sub)])
+        return AskText(window, s, index, sub);
     if (static_cast<std::size_t>(sub) < item.texts.size())
         return item.texts[static_cast<std::size_t>(sub)];
     return {};
@@ -450,6 +455,13 @@ void UpdateBars(HWND window, const ViewPtr& s)
 
 void Refresh(HWND window, const ViewPtr& s)
 {
+    // A hidden window (WM_SETREDRAW FALSE hides it) lays out its bars once, when it shows again:
+    // a batch of items costs one layout, not one per item.
+    if (!(static_cast<DWORD>(GetWindowLongA(window, GWL_STYLE)) & WS_VISIBLE)) {
+        s->barsPending = true;
+        return;
+    }
+    s->barsPending = false;
     UpdateBars(window, s);
     Redraw(window);
 }
@@ -749,10 +761,6 @@ void DrawItem(HWND window, const ViewPtr& s, HDC dc, int index, const ItemLook& 
     const int image = ImageOf(window, s, index);
     if (!s->alive || !Valid(*s, index))
         return;
-    HIMAGELIST images = view == LVS_ICON ? s->normal : s->small;
-    if (images)
-        ImageList_Draw(images, image, dc, l.icon.left, l.icon.top + (view == LVS_ICON ? 0 : 1),
-                       ILD_TRANSPARENT);
     const std::string text = TextOf(window, s, index, 0);
     if (!s->alive || !Valid(*s, index))
         return;
@@ -770,6 +778,11 @@ void DrawItem(HWND window, const ViewPtr& s, HDC dc, int index, const ItemLook& 
         FillRect(dc, &back, brush);
         DeleteObject(brush);
     }
+    // The picture goes over the backgrounds (a report row's text background spans the row).
+    HIMAGELIST images = view == LVS_ICON ? s->normal : s->small;
+    if (images)
+        ImageList_Draw(images, image, dc, l.icon.left, l.icon.top + (view == LVS_ICON ? 0 : 1),
+                       ILD_TRANSPARENT);
     SetTextColor(dc, look.selected && s->focused ? GetSysColor(COLOR_HIGHLIGHTTEXT) : look.text);
     RECT inner = label;
     if (view == LVS_ICON) {
@@ -841,11 +854,18 @@ void PaintItems(HWND window, const ViewPtr& s, HDC dc)
     const bool showSelection = s->focused || (StyleOf(window) & LVS_SHOWSELALWAYS);
     const COLORREF text = GetSysColor(Enabled(window) ? COLOR_WINDOWTEXT : COLOR_GRAYTEXT);
     const RECT client = ClientOf(window);
+    // Only the items that meet the area being painted are drawn (and asked about).
+    RECT clip{};
+    const int clipKind = GetClipBox(dc, &clip);
+    const bool clipped = clipKind == SIMPLEREGION || clipKind == COMPLEXREGION;
     const auto range = PaintRange(window, s);
     for (int i = range.first; i < range.second && s->alive && i < Count(*s); ++i) {
         const ItemLayout l = LayOut(window, s, i);
         if (l.bounds.bottom <= HeaderHeight(window, *s) || l.bounds.top >= client.bottom || l.bounds.right <= 0 ||
             l.bounds.left >= client.right)
+            continue;
+        RECT meet{};
+        if (clipped && !IntersectRect(&meet, &l.bounds, &clip))
             continue;
         if (owner) {
             DrawOwnerRow(window, s, dc, i);
@@ -966,6 +986,9 @@ void KeyDown(HWND window, const ViewPtr& s, WPARAM key)
         Focus(window, s, target);
         return;
     }
+    // Without an anchor (a selection the program made) Shift+keys extend from the focused item.
+    if (ShiftDown() && !Valid(*s, s->anchor))
+        s->anchor = FocusedItem(*s);
     Choose(window, s, target, ShiftDown(), false);
 }
 
@@ -1206,6 +1229,11 @@ void ApplyText(ViewItem& item, int sub, LPCSTR text)
     if (static_cast<std::size_t>(sub) >= item.texts.size())
         item.texts.resize(static_cast<std::size_t>(sub) + 1);
     item.texts[static_cast<std::size_t>(sub)] = text && text != LPSTR_TEXTCALLBACKA ? text : "";
+    if (sub > 0) {
+        if (static_cast<std::size_t>(sub) >= item.subCallbacks.size())
+            item.subCallbacks.resize(static_cast<std::size_t>(sub) + 1);
+        item.subCallbacks[static_cast<std::size_t>(sub)] = text == LPSTR_TEXTCALLBACKA;
+    }
     if (sub == 0) {
         item.textCallback = false;
         item.width = -1;
@@ -1760,10 +1788,18 @@ LRESULT Message(HWND window, const ViewPtr& s, UINT message, WPARAM wParam, LPAR
         Refresh(window, s);
         return 0;
     case WM_PAINT:
+        if (s->barsPending)
+            Refresh(window, s);
         Paint(window, s);
         return 0;
     case WM_ERASEBKGND:
         return 1;
+    case WM_SETREDRAW: {
+        const LRESULT result = DefWindowProcA(window, message, wParam, lParam);
+        if (wParam && s->barsPending)
+            Refresh(window, s);
+        return result;
+    }
     case WM_SIZE:
     case WM_STYLECHANGED:
         Refresh(window, s);

@@ -5,6 +5,7 @@
 #include "platform/win32/WinGdi.h"
 #include "platform/win32/WinWindowHost.h"
 #include "platform/win32/WinWindowInternal.h"
+#include "platform/win32/WinCaptureInternal.h"
 
 #include <algorithm>
 #include <array>
@@ -247,6 +248,11 @@ HFONT CaptionFont(bool small)
 } // namespace
 
 namespace lwplatform::detail {
+
+bool IsScreenSurface(const QImage* surface)
+{
+    return surface && surface == &ScreenImage();
+}
 
 void ResizeImage(Window& w)
 {

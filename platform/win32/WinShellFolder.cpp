@@ -3,6 +3,8 @@
 #include "platform/win32/WinFile.h"
 #include "platform/win32/WinPath.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <pwd.h>
@@ -110,6 +112,15 @@ std::vector<std::string> EntriesOf(const std::string& folder, DWORD flags)
             names.push_back(name);
     } while (FindNextFileA(find, &data));
     FindClose(find);
+    // Name order without regard to case (ASCII letters), bytewise between case variants.
+    std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+        const auto lower = [](unsigned char c) { return static_cast<unsigned char>(std::tolower(c)); };
+        const bool less = std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
+                                                       [&](char x, char y) { return lower(x) < lower(y); });
+        const bool greater = std::lexicographical_compare(b.begin(), b.end(), a.begin(), a.end(),
+                                                          [&](char x, char y) { return lower(x) < lower(y); });
+        return less || (!greater && a < b);
+    });
     return names;
 }
 
@@ -225,13 +236,18 @@ public:
         return S_OK;
     }
 
-    HRESULT GetDisplayNameOf(LPCITEMIDLIST list, DWORD, LPSTR name, UINT size) override
+    HRESULT GetDisplayNameOf(LPCITEMIDLIST list, DWORD flags, LPSTR name, UINT size) override
     {
         if (!name || size == 0)
             return E_POINTER;
+        name[0] = '\0';
         const Elements target = Absolute(list);
         std::string shown;
-        if (target.empty())
+        if (flags & SHGDN_FORPARSING) {
+            shown = IsComputer(target) ? std::string(lwplatform::ComputerItemName) : PathOf(target);
+            if (shown.empty())
+                return E_FAIL;
+        } else if (target.empty())
             shown = lwplatform::DesktopDisplayName;
         else if (IsComputer(target))
             shown = lwplatform::ComputerDisplayName;

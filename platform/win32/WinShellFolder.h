@@ -5,8 +5,8 @@
 //
 // The desktop holds the virtual computer item first (its children are the mapped drives, in drive
 // order), then the entries of the desktop directory. File-system folders list their entries in the
-// order the file layer gives them; hidden entries only with SHCONTF_INCLUDEHIDDEN. Strings are
-// UTF-8 (the ANSI forms of the calls).
+// name order (letter case aside, then bytewise, so a listing is the same from run to run); hidden
+// entries only with SHCONTF_INCLUDEHIDDEN. Strings are UTF-8 (the ANSI forms of the calls).
 #pragma once
 
 #include "platform/com/Ole.h"
@@ -22,6 +22,7 @@ constexpr ULONG SFGAO_FILESYSTEM = 0x40000000;
 constexpr ULONG SFGAO_HASSUBFOLDER = 0x80000000;
 
 constexpr DWORD SHGDN_NORMAL = 0;
+constexpr DWORD SHGDN_FORPARSING = 0x8000;
 
 constexpr int CSIDL_DESKTOP = 0x0000;
 constexpr int CSIDL_DRIVES = 0x0011;
@@ -43,8 +44,9 @@ protected:
 struct IShellFolder {
     virtual ULONG AddRef() = 0;
     virtual ULONG Release() = 0;
-    // The list of a Windows-form path, relative to the desktop (only the desktop parses); E_FAIL
-    // for a path that does not resolve. `attributes` (in: the ones asked for) may be null.
+    // The list of a Windows-form path, relative to the desktop (only the desktop parses), each
+    // element in its spelling on disk (found without regard to case); E_FAIL for a path that does
+    // not resolve. `attributes` (in: the ones asked for) may be null.
     virtual HRESULT ParseDisplayName(HWND owner, void* reserved, LPCSTR name, ULONG* eaten, LPITEMIDLIST* list,
                                      ULONG* attributes) = 0;
     // The folder of an item (a relative list of one or more elements); E_FAIL for files and items
@@ -53,7 +55,9 @@ struct IShellFolder {
     virtual HRESULT EnumObjects(HWND owner, DWORD flags, IEnumIDList** enumerator) = 0;
     // The attributes asked for in *attributes that all the items have.
     virtual HRESULT GetAttributesOf(UINT count, LPCITEMIDLIST* lists, ULONG* attributes) = 0;
-    // The item's name as shown (at most size - 1 bytes and a zero).
+    // The item's name (at most size - 1 bytes and a zero): as shown (SHGDN_NORMAL: a file's name
+    // with its extension, a drive as "C:"), or with SHGDN_FORPARSING the full Windows-form path
+    // (a drive root keeps its backslash; the computer item gives its element name).
     virtual HRESULT GetDisplayNameOf(LPCITEMIDLIST list, DWORD flags, LPSTR name, UINT size) = 0;
 
 protected:

@@ -12,6 +12,7 @@
 #include "platform/win32/WinRemoteMessage.h"
 #include "platform/win32/WinWindowHost.h"
 #include "platform/win32/WinWindowInternal.h"
+#include "platform/win32/WinCaptureInternal.h"
 
 #include <algorithm>
 #include <cctype>
@@ -2003,6 +2004,11 @@ BOOL ShowWindow(HWND window, int command)
 BOOL GetWindowRect(HWND window, LPRECT rect)
 {
     WindowPtr w = Find(window);
+    RECT outside{}, outsideClient{};
+    if (!w && rect && lwplatform::detail::OutsideWindowGeometry(window, &outside, &outsideClient)) {
+        *rect = outside;
+        return TRUE;
+    }
     if (!w || !rect) {
         SetLastError(ERROR_INVALID_WINDOW_HANDLE_CODE);
         return FALSE;
@@ -2014,6 +2020,11 @@ BOOL GetWindowRect(HWND window, LPRECT rect)
 BOOL GetClientRect(HWND window, LPRECT rect)
 {
     WindowPtr w = Find(window);
+    RECT outside{}, outsideClient{};
+    if (!w && rect && lwplatform::detail::OutsideWindowGeometry(window, &outside, &outsideClient)) {
+        *rect = RECT{0, 0, outsideClient.right - outsideClient.left, outsideClient.bottom - outsideClient.top};
+        return TRUE;
+    }
     if (!w || !rect) {
         SetLastError(ERROR_INVALID_WINDOW_HANDLE_CODE);
         return FALSE;
@@ -2025,6 +2036,12 @@ BOOL GetClientRect(HWND window, LPRECT rect)
 BOOL ClientToScreen(HWND window, LPPOINT point)
 {
     WindowPtr w = Find(window);
+    RECT outside{}, outsideClient{};
+    if (!w && point && lwplatform::detail::OutsideWindowGeometry(window, &outside, &outsideClient)) {
+        point->x += outsideClient.left;
+        point->y += outsideClient.top;
+        return TRUE;
+    }
     if (!w || !point)
         return FALSE;
     const RECT c = ScreenClient(*w);

@@ -11,11 +11,12 @@ namespace {
 
 struct FakeTool : ToolMode {
     explicit FakeTool(ToolModeID id) : id(id) {}
-    ToolModeID GetId() const override { return id; }
-    LW::BrushBase* GetBrush() const override { return nullptr; }
-    void SetBrush(LW::BrushBase*) override {}
+    ToolModeID GetID() const override { return id; }
+    std::uint8_t GetGroup() const override { return id >= 4 && id <= 7 ? ToolGroupSelection : ToolGroupView; }
+    GString GetName() const override { return GString(); }
+    ToolParamsDlg* GetParamsDlg() const override { return nullptr; }
     void Activate(ToolFrame* frame) override { activated.push_back(frame); }
-    void RefreshView(ToolFrame* frame) override { refreshed.push_back(frame); }
+    void PictureChanged(ToolFrame* frame) override { refreshed.push_back(frame); }
     ToolModeID id;
     // The windows the tool was activated on and refreshed for.
     std::vector<ToolFrame*> activated;

@@ -158,7 +158,7 @@ TEST_F(MainFormEditTest, APasteLandsAtTheSelectionsCornerKeptInsideAndMakesTheMo
         EXPECT_EQ(pasted->GetPosition(), c.at);
         EXPECT_EQ(pasted->GetSize(), GSize(40, 30));
         EXPECT_EQ(PixelOf(pasted, 5, 5), 0xFF0AC80Au);
-        EXPECT_EQ(tools->current->GetId(), ToolObjectMover);
+        EXPECT_EQ(tools->current->GetID(), ToolObjectMover);
     }
     EXPECT_EQ(Counted("EditPasteAsObject"), 3);
     EXPECT_EQ(FramePanelCount(f), 1) << "pasted into the open picture";

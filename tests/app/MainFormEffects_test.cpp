@@ -432,7 +432,7 @@ TEST_F(MainFormEffectsTest, BrowserItemsStartTheirEffectWithItsPreset)
         effects.created.clear();
         tools->current = tools->tools[ToolPipette].get();
         ASSERT_TRUE(f.ApplyBrowserEffect(row.item)) << row.item;
-        EXPECT_EQ(tools->current->GetId(), row.effect == 22 ? ToolPaintBrush : ToolRectSelection) << row.item;
+        EXPECT_EQ(tools->current->GetID(), row.effect == 22 ? ToolPaintBrush : ToolRectSelection) << row.item;
         ASSERT_NE(EffectSession(picture), nullptr) << row.item;
         EXPECT_EQ(EffectSession(picture)->GetEffectId(), row.effect) << row.item;
         ASSERT_FALSE(effects.created.empty());

@@ -24,9 +24,10 @@ using MainFormPictureCommandsTest = MainFormTest;
 // The object tool of the fake tool service, recording the modes it is put into.
 struct RecordingDeformationTool : FakeTool, DeformationToolMode {
     RecordingDeformationTool() : FakeTool(ToolObjectMover) {}
-    ToolModeID GetId() const override { return ToolObjectMover; }
-    LW::BrushBase* GetBrush() const override { return nullptr; }
-    void SetBrush(LW::BrushBase*) override {}
+    ToolModeID GetID() const override { return ToolObjectMover; }
+    std::uint8_t GetGroup() const override { return ToolGroupObject; }
+    GString GetName() const override { return GString("Mover"); }
+    ToolParamsDlg* GetParamsDlg() const override { return nullptr; }
     void SetMode(std::uint8_t mode) override { modes.push_back(mode); }
     std::vector<int> modes;
 };
@@ -129,7 +130,7 @@ TEST_F(MainFormPictureCommandsTest, ObjectMenuCommandsWorkOnTheActiveObjectAndSw
         if (c.counter) {
             EXPECT_EQ(Counted(c.counter), before + 1);
         }
-        EXPECT_EQ(tools->current->GetId(), c.objectTool ? ToolObjectMover : ToolRectSelection);
+        EXPECT_EQ(tools->current->GetID(), c.objectTool ? ToolObjectMover : ToolRectSelection);
         if (c.movedTo >= 0) {
             EXPECT_EQ(picture->IndexOf(active), c.movedTo);
         }
@@ -189,13 +190,13 @@ TEST_F(MainFormPictureCommandsTest, SkewAndFreeRotationPutTheObjectToolIntoItsMo
     tools->SetCurrent(ToolRectSelection);
     f.ObjSkewItemClick();
     EXPECT_EQ(deformation->modes, std::vector<int>{DeformationToolMode::Skew});
-    EXPECT_EQ(tools->current->GetId(), ToolObjectMover);
+    EXPECT_EQ(tools->current->GetID(), ToolObjectMover);
     EXPECT_EQ(Counted("ObjSkew"), 1);
 
     tools->SetCurrent(ToolRectSelection);
     f.ObjRotFreeItemClick();
     EXPECT_EQ(deformation->modes, (std::vector<int>{DeformationToolMode::Skew, DeformationToolMode::Rotate}));
-    EXPECT_EQ(tools->current->GetId(), ToolObjectMover);
+    EXPECT_EQ(tools->current->GetID(), ToolObjectMover);
     EXPECT_EQ(picture->GetStepCount(), steps) << "the tool does the rotation, the command changes nothing";
     EXPECT_EQ(Counted("ObjMirror"), 0);
 }

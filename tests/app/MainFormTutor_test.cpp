@@ -5,6 +5,7 @@
 
 #include <map>
 
+#include "document/BrushStroke.h"
 #include "document/Effect.h"
 #include "document/ModalSession.h"
 #include "libs/GCL/GParamSet.h"
@@ -82,20 +83,31 @@ public:
     int defaults = 0;
 };
 
+// A copy of a template: the tool that takes it owns and deletes it.
+struct TutorTemplateBrush : LW::BrushBase {
+    void BeginStroke() override {}
+    void ResetStroke() override {}
+    bool IsStrokeReset() const override { return true; }
+    GRect GetSegmentRect(const GPoint&, const GPoint&, LW::Effect*) override { return GRect(); }
+    int GetTipWidth() const override { return 1; }
+    int GetTipHeight() const override { return 1; }
+    bool PaintSegment(LW::Layer&, int, int, int, int, int, bool) override { return false; }
+};
+
 struct TemplateBrushes : BrushSrv {
     bool Load() override { return true; }
     LW::BrushBase* CloneTemplate(int n) const override
     {
         asked.push_back(n);
-        // Any distinct non-null address stands for a copy; the fake tool never uses it.
-        return reinterpret_cast<LW::BrushBase*>(static_cast<std::uintptr_t>(0x1000 + n));
+        return new TutorTemplateBrush();
     }
     mutable std::vector<int> asked;
 };
 
 struct LassoTool : FakeTool, SelLassoToolMode {
     LassoTool() : FakeTool(ToolLassoSelection) {}
-    void SetBrush(LW::BrushBase* brush) override { brushes.push_back(brush); }
+    // Each brush the tool takes.
+    void ParamsChanged() override { brushes.push_back(GetBrush()); }
     void SetMagnetic(bool on) override { magnetic.push_back(on); }
     std::vector<LW::BrushBase*> brushes;
     std::vector<bool> magnetic;

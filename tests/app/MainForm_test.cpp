@@ -145,7 +145,7 @@ TEST_F(MainFormTest, FirstStartPlacesTheWindowMaximizedWithDefaults)
     EXPECT_EQ(f.GetTop(), 0);
     EXPECT_EQ(f.GetWidth(), 1024);
     EXPECT_EQ(f.GetHeight(), 768);
-    EXPECT_TRUE(tools->current && tools->current->GetId() == 3);
+    EXPECT_TRUE(tools->current && tools->current->GetID() == 3);
     EXPECT_TRUE(f.FindButton("Zoom")->IsDown());
     EXPECT_TRUE(f.StatusBar->IsVisible());
     EXPECT_EQ(GetWindowLongA(f.Handle(), GWL_EXSTYLE) & WS_EX_ACCEPTFILES, WS_EX_ACCEPTFILES);

@@ -48,9 +48,11 @@ struct ToolEvent {
 // Records every event with its points; its answers are set per test.
 struct RecordingTool : ToolMode {
     explicit RecordingTool(ToolModeID id) : id(id) {}
-    ToolModeID GetId() const override { return id; }
+    ToolModeID GetID() const override { return id; }
+    std::uint8_t GetGroup() const override { return ToolGroupView; }
+    GString GetName() const override { return GString(); }
+    ToolParamsDlg* GetParamsDlg() const override { return nullptr; }
     LW::BrushBase* GetBrush() const override { return brush; }
-    void SetBrush(LW::BrushBase*) override {}
     bool UsesDragThreshold() const override { return threshold; }
     bool CapturesMouse() const override { return captures; }
     bool AllowsSpaceHand() const override { return spaceHand; }

@@ -33,7 +33,6 @@ namespace {
 using LW::Picture;
 using LW::PictureView;
 using LW::RenderRequest;
-using LW::ThumbnailRequest;
 
 constexpr std::uint32_t kBackground = 0xFF777777;
 constexpr std::uint32_t kMarker = 0xFF123456;
@@ -129,6 +128,55 @@ TEST_F(RendererTest, NearestNeighbourCopiesAtOneAndReplicatesAtTwoAndThree)
                 ASSERT_EQ(Px(*out, x, y), expected) << "zoom " << z << " at " << x << ", " << y;
             }
     }
+}
+
+// Opaque, transparent and translucent pixels side by side, magnified and halved: each screen pixel
+// is its source pixel (or block mean) blended over the checkerboard, whichever path draws it.
+TEST_F(RendererTest, MixedAlphaDrawsAsBlendedOverTheBackgroundAtEveryZoom)
+{
+    const int w = 61;
+    const int h = 23;
+    auto picture = std::make_unique<Picture>(GSize(w, h));
+    PixMapARGB32& src = *picture->GetLayer(0)->GetPixMap();
+    std::uint32_t seed = 99;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            seed = seed * 1664525u + 1013904223u;
+            const unsigned pick = seed >> 28; // 0..15
+            const std::uint32_t alpha = pick < 12 ? 255u : pick < 14 ? 0u : (seed >> 8 & 0xFFu);
+            SetPx(src, x, y, alpha << 24 | (seed >> 4 & 0xFFFFFFu));
+        }
+    auto empty = std::make_unique<Picture>(GSize(w, h));
+    FillMap(*empty->GetLayer(0)->GetPixMap(), 0x00000000);
+    const GSize client(140, 50);
+    for (int z : {1, 2, 3, 4}) {
+        auto out = Draw(*picture, client, z);
+        auto background = Draw(*empty, client, z);
+        const int step = 65536 / z;
+        for (int y = 0; y < std::min(client.cy, h * z); ++y)
+            for (int x = 0; x < std::min(client.cx, w * z); ++x) {
+                const std::uint32_t s = Px(src, (x * step) >> 16, (y * step) >> 16);
+                const std::uint32_t under = Px(*background, x, y);
+                const std::uint32_t expected = s >> 24 ? BlendPixelRGB(under, s, BlendNormal, 0) : under;
+                ASSERT_EQ(Px(*out, x, y), expected) << "zoom " << z << " at " << x << ", " << y;
+            }
+    }
+    auto out = Draw(*picture, client, 0.5);
+    auto background = Draw(*empty, client, 0.5);
+    for (int y = 0; y < h / 2; ++y)
+        for (int x = 0; x < w / 2; ++x) {
+            std::uint32_t mean = 0;
+            for (int shift : {0, 8, 16, 24}) {
+                unsigned sum = 0;
+                for (int j = 0; j < 2; ++j)
+                    for (int i = 0; i < 2; ++i)
+                        sum += Px(src, 2 * x + i, 2 * y + j) >> shift & 0xFFu;
+                mean |= (sum / 4) << shift;
+            }
+            const std::uint32_t under = Px(*background, x, y);
+            const std::uint32_t expected = mean >> 24 ? BlendPixelRGB(under, mean, BlendNormal, 0) : under;
+            ASSERT_EQ(Px(*out, x, y), expected) << "zoom 0.5 at " << x << ", " << y;
+        }
 }
 
 TEST_F(RendererTest, ReductionAveragesBoxesAndGivesTheLastSourceColumnNoWeight)
@@ -297,7 +345,7 @@ TEST_F(RendererTest, LayersAreSkippedWhenTransparentOrHiddenAndBlendedOtherwise)
 
     // A thumbnail of the hidden layer alone shows it; of all layers it does not.
     PixMapARGB32 thumb(GSize(32, 32));
-    ThumbnailRequest request{picture.get(), nullptr, &thumb, GRect(0, 0, 32, 32), 0, 0, 32, 32, hidden->GetIndex()};
+    LW::ThumbnailRequest request{picture.get(), nullptr, &thumb, GRect(0, 0, 32, 32), 0, 0, 32, 32, hidden->GetIndex()};
     view.RenderThumbnail(request);
     EXPECT_EQ(Px(thumb, 3, 3), 0xFF0000u);
     request.layerIndex = -1;
@@ -511,7 +559,7 @@ TEST_F(RendererTest, ThumbnailsZoomByTheLargerRatioAndWriteNothingPastThePicture
         FillMap(*picture->GetLayer(0)->GetPixMap(), 0xFF3050A0);
         PixMapARGB32 dest(GSize(50, 40));
         FillMap(dest, kMarker);
-        ThumbnailRequest request{picture.get(), nullptr, &dest, GRect(0, 0, 50, 40), 5, 4, c.boxW, c.boxH, -1};
+        LW::ThumbnailRequest request{picture.get(), nullptr, &dest, GRect(0, 0, 50, 40), 5, 4, c.boxW, c.boxH, -1};
         view.RenderThumbnail(request);
         for (int y = 0; y < 40; ++y)
             for (int x = 0; x < 50; ++x) {
@@ -539,7 +587,7 @@ TEST_F(RendererTest, WidePicturesStepInSixtyFourBits)
     // columns 8c .. 8c + 4 (the sixth has weight 0), giving 8c + 2 in each byte.
     PixMapARGB32 dest(GSize(5000, 1));
     FillMap(dest, kMarker);
-    ThumbnailRequest request{picture.get(), nullptr, &dest, GRect(0, 0, 5000, 1), 0, 0, 5000, 1, -1};
+    LW::ThumbnailRequest request{picture.get(), nullptr, &dest, GRect(0, 0, 5000, 1), 0, 0, 5000, 1, -1};
     view.RenderThumbnail(request);
     for (int c = 0; c < 5000; ++c)
         ASSERT_EQ(Px(dest, c, 0), static_cast<std::uint32_t>(8 * c + 2)) << c;

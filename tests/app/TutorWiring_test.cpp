@@ -4,12 +4,17 @@
 #include "tests/app/MainFormTestSupport.h"
 
 #include <map>
+#include <string>
+#include <vector>
 
 #include "app/ProgramWiring.h"
 #include "document/Effect.h"
 #include "document/Layer.h"
+#include "document/ModalSession.h"
 #include "document/Picture.h"
+#include "effects/gui/WarpForm.h"
 #include "kit/GcButton.h"
+#include "kit/GcForm.h"
 #include "kit/SkinSrv.h"
 #include "kit/GcTrackBar.h"
 #include "libs/GCL/GParamSet.h"
@@ -116,6 +121,144 @@ TEST_F(TutorWiringTest, PageSevensBarsSetBrightnessContrastAndGamma)
     EXPECT_FLOAT_EQ(effect->gamma, 1.2f);
     EXPECT_EQ(effect->changes, 3);
     tutor->ShowPage(0);
+}
+
+} // namespace
+
+namespace {
+
+// A session the second picture holds while the first picture's task ends.
+class TutorWiringOtherSession : public LW::ModalSession {
+public:
+    explicit TutorWiringOtherSession(LW::Picture* picture) : ModalSession(picture) {}
+    LW::SessionKind GetKind() const override { return LW::SessionKind::Effect; }
+    bool Begin() override { return true; }
+    void End() override {}
+    GString GetCaption() const override { return GString("other"); }
+    LW::PictureAction* Finish(bool, bool) override
+    {
+        ++finished;
+        return nullptr;
+    }
+    static inline int finished = 0;
+};
+
+std::vector<std::string> TutorWiringUndoNames(const LW::Picture& p)
+{
+    std::vector<std::string> names;
+    for (const LW::PictureAction* a : p.GetTopModalSession()->GetUndoList())
+        names.push_back(a->GetName().c_str());
+    return names;
+}
+
+// The program's tutorPage entry makes the real page session: the page's turn button works on the
+// picture, "Toepassen" leaves one step named after the page, and its undo gives the picture back.
+TEST_F(TutorWiringTest, TheProgramsPageSessionRunsATaskAsOneUndoStep)
+{
+    TMainForm& f = BuildWired();
+    auto* tutor = dynamic_cast<Tutor*>(f.Tutor);
+    ASSERT_NE(tutor, nullptr);
+    ASSERT_TRUE(f.StartTutorPage(15));
+    PumpMessages();
+    EXPECT_EQ(tutor->GetPageNumber(), 15);
+    EXPECT_EQ(picture->GetTopModalSession()->GetKind(), LW::SessionKind::TutorPage);
+    ASSERT_NE(f.GetActiveFrame(), nullptr);
+    EXPECT_TRUE(f.GetActiveFrame()->IsMaximized());
+    // A second page on the same picture is refused and changes nothing.
+    EXPECT_FALSE(f.StartTutorPage(16));
+    EXPECT_EQ(tutor->GetPageNumber(), 15);
+
+    f.TutorPageControlCommand(12);  // turn right
+    PumpMessages();
+    EXPECT_EQ(picture->GetSize(), GSize(30, 40));
+    tutor->OnPageApply();
+    PumpMessages();
+    EXPECT_EQ(tutor->GetPageNumber(), 0);
+    EXPECT_EQ(picture->GetModalSessionCount(), 1);
+    EXPECT_EQ(TutorWiringUndoNames(*picture), std::vector<std::string>{"Afbeelding roteren (Opgavenassistent)"});
+    ASSERT_TRUE(picture->Undo());
+    EXPECT_EQ(picture->GetSize(), GSize(40, 30));
+}
+
+TEST_F(TutorWiringTest, CancelTakesTheTaskBackWithoutAStep)
+{
+    TMainForm& f = BuildWired();
+    auto* tutor = dynamic_cast<Tutor*>(f.Tutor);
+    ASSERT_NE(tutor, nullptr);
+    ASSERT_TRUE(f.StartTutorPage(15));
+    f.TutorPageControlCommand(12);
+    PumpMessages();
+    tutor->OnPageCancel();
+    PumpMessages();
+    EXPECT_EQ(picture->GetSize(), GSize(40, 30));
+    EXPECT_EQ(picture->GetStepCount(), 0);
+    EXPECT_EQ(tutor->GetPageNumber(), 0);
+}
+
+// "Toepassen" pressed while another picture window is active ends the page of the picture that
+// holds it; the active picture's own sessions stay open.
+TEST_F(TutorWiringTest, ApplyWithAnotherPictureActiveEndsOnlyThePagesPicture)
+{
+    TMainForm& f = BuildWired();
+    auto* tutor = dynamic_cast<Tutor*>(f.Tutor);
+    ASSERT_NE(tutor, nullptr);
+    ASSERT_TRUE(f.StartTutorPage(15));
+    auto* second = new LW::Picture(GSize(20, 10));
+    TPicFrame* frame = OpenFrame(f, second, GRect(30, 30, 200, 150));
+    f.FramePanel->ActivateFrame(frame);
+    PumpMessages();
+    ASSERT_EQ(f.GetActivePicture(), second);
+    TutorWiringOtherSession::finished = 0;
+    ASSERT_TRUE(second->PushModalSession(new TutorWiringOtherSession(second)));
+    const int secondSessions = second->GetModalSessionCount();
+
+    tutor->OnPageApply();
+    PumpMessages();
+    EXPECT_EQ(picture->FindModalSession(static_cast<std::uint8_t>(LW::SessionKind::TutorPage)), nullptr);
+    EXPECT_EQ(second->GetModalSessionCount(), secondSessions);
+    EXPECT_EQ(TutorWiringOtherSession::finished, 0);
+    EXPECT_EQ(tutor->GetPageNumber(), 0);
+    // No page left: ending again answers false.
+    EXPECT_FALSE(f.EndTutorPageSession(true));
+}
+
+// The warp page shows the warp window in place of the picture windows until the task ends.
+TEST_F(TutorWiringTest, TheWarpPageEmbedsTheWarpWindowUntilTheTaskEnds)
+{
+    TMainForm& f = BuildWired();
+    auto* tutor = dynamic_cast<Tutor*>(f.Tutor);
+    ASSERT_NE(tutor, nullptr);
+    for (const bool accept : {false, true}) {
+        SCOPED_TRACE(accept);
+        ASSERT_TRUE(f.StartTutorPage(11));
+        PumpMessages();
+        ASSERT_NE(f.EmbeddedForm, nullptr);
+        EXPECT_NE(dynamic_cast<TWarpForm*>(f.EmbeddedForm->GetForm()), nullptr);
+        EXPECT_FALSE(f.FramePanel->IsVisible());
+        if (accept)
+            tutor->OnPageApply();
+        else
+            tutor->OnPageCancel();
+        PumpMessages();
+        EXPECT_EQ(f.EmbeddedForm, nullptr);
+        EXPECT_TRUE(f.FramePanel->IsVisible());
+        EXPECT_EQ(picture->GetModalSessionCount(), 1);
+    }
+}
+
+// The program closing with a task open: the picture windows delete their page sessions before the
+// main window deletes the panel.
+TEST_F(TutorWiringTest, ClosingTheProgramWithATaskOpenRunsClean)
+{
+    TMainForm& f = BuildWired();
+    // A window maximised already stays maximised when a task begins.
+    f.GetActiveFrame()->Maximize();
+    ASSERT_TRUE(f.GetActiveFrame()->IsMaximized());
+    ASSERT_TRUE(f.StartTutorPage(16));
+    EXPECT_TRUE(f.GetActiveFrame()->IsMaximized());
+    f.TutorPageControlCommand(15);  // mirror
+    PumpMessages();
+    EXPECT_EQ(picture->GetTopModalSession()->GetKind(), LW::SessionKind::TutorPage);
 }
 
 } // namespace

@@ -22,80 +22,11 @@
 #include "platform/win32/WinInput.h"
 #include "platform/win32/WinResource.h"
 #include "resources/ProgramResources.h"
+#include "tests/effectsgui/EffectPanelTestSupport.h"
 #include "tests/GUI/KitTestSupport.h"
 #include "tests/document/FakeEffect.h"
 
 namespace {
-
-class ColorAdjustPanelsTest : public KitTest {
-protected:
-    void SetUp() override
-    {
-        KitTest::SetUp();
-        lwres::RegisterProgramResources();
-        m_previousModule = GetResourceModule();
-        GclInitialize(GetModuleHandleA(nullptr));
-        m_separator = DecimalSeparator;
-        DecimalSeparator = '.';
-        RegisterEffectPanels();
-    }
-    void TearDown() override
-    {
-        effect.reset();
-        UnregisterEffectPanels();
-        DecimalSeparator = m_separator;
-        GclUninitialize();
-        GclInitialize(m_previousModule);
-        KitTest::TearDown();
-    }
-
-    // Makes the effect (with its panel) and shows the panel in the test's form.
-    template <class Fx, class Dlg>
-    Dlg& Make()
-    {
-        effect = std::make_unique<Fx>();
-        auto* panel = dynamic_cast<Dlg*>(effect->GetPanel());
-        EXPECT_NE(panel, nullptr);
-        panel->SetParent(Form(260, 200));
-        panel->Show();
-        PumpMessages();
-        return *panel;
-    }
-    GParamSet Params() const
-    {
-        GParamSet set;
-        effect->GetParams(set);
-        return set;
-    }
-    int Int(const char* key) const
-    {
-        int v = 0;
-        Params().GetInt(key, v);
-        return v;
-    }
-    float Float(const char* key) const
-    {
-        float v = 0;
-        Params().GetFloat(key, v);
-        return v;
-    }
-    // The user's typing into an edit: focused, its text selected, then the keys.
-    static void Type(TCustomEdit* edit, const char* text)
-    {
-        edit->SetFocus();
-        edit->SelectAll();
-        PumpMessages();
-        lwplatform::InjectText(text);
-        PumpMessages();
-    }
-
-    FakeEffectHost host;
-    std::unique_ptr<InternEffect> effect;
-
-private:
-    HINSTANCE m_previousModule = nullptr;
-    char m_separator = '.';
-};
 
 TEST_F(ColorAdjustPanelsTest, BrightContrastControlsStoreTheirParameterWithOneNoticeAndLoadingStoresNothing)
 {

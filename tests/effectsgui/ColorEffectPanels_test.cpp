@@ -1,7 +1,7 @@
 // The panels of threshold, posterize, pixelize and deinterlace on their real effects, driven by
 // injected keys, typing and clicks: what each control stores, the edits' modified-flag rules, and
 // that a reload stores nothing and notifies nothing.
-#include "tests/effectsgui/ColorEffectPanelTestSupport.h"
+#include "tests/effectsgui/EffectPanelTestSupport.h"
 
 #include <functional>
 #include <string>

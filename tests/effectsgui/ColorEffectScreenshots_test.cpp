@@ -1,6 +1,6 @@
 // Screenshots of the effect parameter window with each of the nine colour-effect panels, bound to
 // a layer of a small photo-like picture (the levels histogram shows its counts).
-#include "tests/effectsgui/ColorEffectPanelTestSupport.h"
+#include "tests/effectsgui/EffectPanelTestSupport.h"
 
 #include <QImage>
 
@@ -22,6 +22,7 @@
 #include "effects/FxToneCurve.h"
 #include "effects/gui/EffectParameterDlg.h"
 #include "effects/gui/EffectWindowHost.h"
+#include "tests/effectsgui/QuietWindowHost.h"
 #include "kit/SkinSrv.h"
 #include "platform/win32/WinWindowHost.h"
 #include "tests/GUI/SkinTestSupport.h"
@@ -29,21 +30,7 @@
 
 namespace {
 
-class ScreenshotWindowHost : public EffectWindowHost {
-public:
-    void RestartFxParamsTimer() override {}
-    void FlushEffectParameters(LW::Layer*) override {}
-    void ApplyEffectSession() override {}
-    void CancelEffectSession() override {}
-    void SetEffectPaintMode(bool) override {}
-    void InvalidatePictureRect(LW::Picture*, const GRect&) override {}
-    void CountEffectUsage(const char*) override {}
-    GColor PictureWindowColor() override { return GColor(119, 119, 119, 255); }
-    void SetMainWindowEnabled(bool) override {}
-    TComponent* PreviewOwner() override { return nullptr; }
-    void PushToolMode(int) override {}
-    void PopToolMode() override {}
-};
+using ScreenshotWindowHost = QuietEffectWindowHost;
 
 class ColorEffectScreenshotsTest : public ColorEffectPanelTest {
 protected:

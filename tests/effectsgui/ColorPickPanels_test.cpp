@@ -1,7 +1,7 @@
 // The panels of colour balance, colorize and colour gradient on their real effects: the linked
 // channels and the range switch of the balance, the colours and gradients picked through the
 // effect host, and the glyphs drawn through the display tables.
-#include "tests/effectsgui/ColorEffectPanelTestSupport.h"
+#include "tests/effectsgui/EffectPanelTestSupport.h"
 
 #include <array>
 #include <functional>

@@ -22,6 +22,7 @@
 #include "effects/gui/ConvolutionPanel.h"
 #include "effects/gui/EffectParameterDlg.h"
 #include "effects/gui/EffectWindowHost.h"
+#include "tests/effectsgui/QuietWindowHost.h"
 #include "kit/GcButton.h"
 #include "kit/GcComboBox.h"
 #include "kit/TEditDlg.h"
@@ -76,21 +77,7 @@ ConvolutionFixtureRecord ConvolutionFilled(const std::string& name, std::int32_t
 }
 
 // The main window as the parameter window sees it: nothing to do here.
-class QuietWindowHost : public EffectWindowHost {
-public:
-    void RestartFxParamsTimer() override {}
-    void FlushEffectParameters(LW::Layer*) override {}
-    void ApplyEffectSession() override {}
-    void CancelEffectSession() override {}
-    void SetEffectPaintMode(bool) override {}
-    void InvalidatePictureRect(LW::Picture*, const GRect&) override {}
-    void CountEffectUsage(const char*) override {}
-    GColor PictureWindowColor() override { return GColor(119, 119, 119, 255); }
-    void PushToolMode(int) override {}
-    void PopToolMode() override {}
-    void SetMainWindowEnabled(bool) override {}
-    TComponent* PreviewOwner() override { return nullptr; }
-};
+using QuietWindowHost = QuietEffectWindowHost;
 
 class ConvolutionPanelTest : public KitTest {
 protected:

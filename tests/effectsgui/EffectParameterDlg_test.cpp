@@ -17,6 +17,7 @@
 #include "effects/gui/ColorAdjustPanels.h"
 #include "effects/gui/EffectParameterDlg.h"
 #include "effects/gui/EffectWindowHost.h"
+#include "tests/effectsgui/QuietWindowHost.h"
 #include "controls/PreviewBoxEx3.h"
 #include "effects/gui/PreviewBoxDlg.h"
 #include "platform/win32/WinInput.h"
@@ -34,7 +35,7 @@
 namespace {
 
 // The main window as the parameter window sees it: every call in order.
-class RecordingWindowHost : public EffectWindowHost {
+class RecordingWindowHost : public QuietEffectWindowHost {
 public:
     void RestartFxParamsTimer() override { calls.push_back("restart"); }
     void FlushEffectParameters(LW::Layer* layer) override
@@ -47,14 +48,12 @@ public:
     void SetEffectPaintMode(bool paintMode) override { calls.push_back(paintMode ? "paint on" : "paint off"); }
     void InvalidatePictureRect(LW::Picture*, const GRect& rect) override { invalidated.push_back(rect); }
     void CountEffectUsage(const char* name) override { calls.push_back(std::string("count ") + name); }
-    GColor PictureWindowColor() override { return GColor(119, 119, 119, 255); }
     void SetMainWindowEnabled(bool enabled) override
     {
         if (!enabled && throwOnDisable)
             throw std::runtime_error("injected");
         mainEnabled = enabled;
     }
-    TComponent* PreviewOwner() override { return nullptr; }
     void PushToolMode(int tool) override { calls.push_back("push " + std::to_string(tool)); }
     void PopToolMode() override { calls.push_back("pop"); }
     bool mainEnabled = true;

@@ -13,6 +13,7 @@
 #include "effects/EffectSrv.h"
 #include "effects/gui/EffectParameterDlg.h"
 #include "effects/gui/EffectWindowHost.h"
+#include "tests/effectsgui/QuietWindowHost.h"
 #include "effects/gui/FilterPanels.h"
 #include "libs/GCL/GFileName.h"
 #include "libs/GCL/GResource.h"
@@ -27,21 +28,7 @@
 namespace {
 
 // The main window as the parameter window sees it: nothing to do for a picture.
-class ScreensWindowHost : public EffectWindowHost {
-public:
-    void RestartFxParamsTimer() override {}
-    void FlushEffectParameters(LW::Layer*) override {}
-    void ApplyEffectSession() override {}
-    void CancelEffectSession() override {}
-    void SetEffectPaintMode(bool) override {}
-    void InvalidatePictureRect(LW::Picture*, const GRect&) override {}
-    void CountEffectUsage(const char*) override {}
-    GColor PictureWindowColor() override { return GColor(119, 119, 119, 255); }
-    void PushToolMode(int) override {}
-    void PopToolMode() override {}
-    void SetMainWindowEnabled(bool) override {}
-    TComponent* PreviewOwner() override { return nullptr; }
-};
+using ScreensWindowHost = QuietEffectWindowHost;
 
 class FilterPanelScreensTest : public KitTest {
 protected:

@@ -31,6 +31,7 @@
 #include "resources/ProgramResources.h"
 #include "tests/GUI/KitTestSupport.h"
 #include "tests/document/FakeEffect.h"
+#include "tests/effectsgui/PanelInput.h"
 
 namespace {
 
@@ -167,14 +168,7 @@ protected:
     std::size_t Notices() const { return host.changedEffects.size(); }
 
     // The user's typing into an edit: focused, its text selected, then the keys.
-    static void Type(TCustomEdit* edit, const char* text)
-    {
-        edit->SetFocus();
-        edit->SelectAll();
-        PumpMessages();
-        lwplatform::InjectText(text);
-        PumpMessages();
-    }
+    static void Type(TCustomEdit* edit, const char* text) { TypeIntoPanelEdit(edit, text); }
     FakeEffectHost host;
     std::unique_ptr<EffectSrv> srv;
     std::unique_ptr<LW::Effect> effect;

@@ -20,6 +20,7 @@
 #include "effects/FxHighlight.h"
 #include "effects/gui/EffectParameterDlg.h"
 #include "effects/gui/EffectWindowHost.h"
+#include "tests/effectsgui/QuietWindowHost.h"
 #include "effects/gui/HighlightPanel.h"
 #include "effects/gui/PennoraPanel.h"
 #include "effects/gui/PresetNameField.h"
@@ -47,6 +48,7 @@
 #include "tests/document/FakeEffect.h"
 #include "tests/support/ProgramFolder.h"
 #include "tests/support/Screenshots.h"
+#include "tests/effectsgui/PanelInput.h"
 
 #include <QImage>
 #include <QPainter>
@@ -91,21 +93,7 @@ const HighlightFixturePreset kHighlightFixed{"Vast", {9000, 12, 60, 70, 80, 150,
 const HighlightFixturePreset kHighlightOwn{"Eigen", {27000, 20, 40, 30, 50, 200, 45, 128, 0xFF8000, 5}, 0, 1};
 const HighlightFixturePreset kHighlightWide{"Breed", {0, 63, 75, 50, 100, 100, 0, 0, 0xFFFFFF, 6}, 1, 1};
 
-class QuietHighlightWindowHost : public EffectWindowHost {
-public:
-    void RestartFxParamsTimer() override {}
-    void FlushEffectParameters(LW::Layer*) override {}
-    void ApplyEffectSession() override {}
-    void CancelEffectSession() override {}
-    void SetEffectPaintMode(bool) override {}
-    void InvalidatePictureRect(LW::Picture*, const GRect&) override {}
-    void CountEffectUsage(const char*) override {}
-    void PushToolMode(int) override {}
-    void PopToolMode() override {}
-    GColor PictureWindowColor() override { return GColor(119, 119, 119, 255); }
-    void SetMainWindowEnabled(bool) override {}
-    TComponent* PreviewOwner() override { return nullptr; }
-};
+using QuietHighlightWindowHost = QuietEffectWindowHost;
 
 class HighlightPanelTest : public KitTest {
 protected:
@@ -186,33 +174,9 @@ protected:
         return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
 
-    static void Type(TCustomEdit* edit, const char* text)
-    {
-        edit->SetFocus();
-        edit->SelectAll();
-        PumpMessages();
-        lwplatform::InjectText(text);
-        PumpMessages();
-    }
-    static void Key(TWinControl* control, int key)
-    {
-        control->SetFocus();
-        PumpMessages();
-        lwplatform::InjectKeyPress(key);
-        PumpMessages();
-    }
-    // A left click at a point of a control.
-    static void Click(TControl* control, int x, int y)
-    {
-        const TPoint at = control->ClientToScreen(TPoint(x, y));
-        lwplatform::InjectMouseMove(at.x, at.y);
-        PumpMessages();
-        lwplatform::InjectMouseButton(lwplatform::MouseButton::Left, true, at.x, at.y);
-        PumpMessages();
-        lwplatform::InjectMouseButton(lwplatform::MouseButton::Left, false, at.x, at.y);
-        PumpMessages();
-        SeparateClicks();
-    }
+    static void Type(TCustomEdit* edit, const char* text) { TypeIntoPanelEdit(edit, text); }
+    static void Key(TWinControl* control, int key) { PressKeyOnPanelControl(control, key); }
+    static void Click(TControl* control, int x, int y) { ClickPanelControlAt(control, x, y); }
     // Taken out of its window and shown in one again.
     static void Rebind(TFxHighlightDlg& panel)
     {

@@ -1,7 +1,7 @@
 // The levels panel on its real effect: what each control stores in the channel the selector
 // names, the gamma bar's scale and gamma 0, the pipette through the main window's interface, and
 // the histogram of the layer the parameter window shows the panel for.
-#include "tests/effectsgui/ColorEffectPanelTestSupport.h"
+#include "tests/effectsgui/EffectPanelTestSupport.h"
 
 #include <cmath>
 #include <functional>
@@ -18,6 +18,7 @@
 #include "effects/FxLevelBalance.h"
 #include "effects/gui/EffectParameterDlg.h"
 #include "effects/gui/EffectWindowHost.h"
+#include "tests/effectsgui/QuietWindowHost.h"
 #include "effects/gui/LevelsPanel.h"
 #include "kit/GcButton.h"
 #include "kit/TFloatEdit.h"
@@ -27,18 +28,8 @@
 namespace {
 
 // The main window as the panels see it: the tool calls in order.
-class LevelsRecordingHost : public EffectWindowHost {
+class LevelsRecordingHost : public QuietEffectWindowHost {
 public:
-    void RestartFxParamsTimer() override {}
-    void FlushEffectParameters(LW::Layer*) override {}
-    void ApplyEffectSession() override {}
-    void CancelEffectSession() override {}
-    void SetEffectPaintMode(bool) override {}
-    void InvalidatePictureRect(LW::Picture*, const GRect&) override {}
-    void CountEffectUsage(const char*) override {}
-    GColor PictureWindowColor() override { return GColor(119, 119, 119, 255); }
-    void SetMainWindowEnabled(bool) override {}
-    TComponent* PreviewOwner() override { return nullptr; }
     void PushToolMode(int tool) override { calls.push_back("push " + std::to_string(tool)); }
     void PopToolMode() override { calls.push_back("pop"); }
     std::vector<std::string> calls;

@@ -20,6 +20,7 @@
 #include "effects/FxPennora.h"
 #include "effects/gui/EffectParameterDlg.h"
 #include "effects/gui/EffectWindowHost.h"
+#include "tests/effectsgui/QuietWindowHost.h"
 #include "effects/gui/PennoraPanel.h"
 #include "kit/TEditDlg.h"
 #include "kit/TIntEdit.h"
@@ -42,6 +43,7 @@
 #include "tests/GUI/KitTestSupport.h"
 #include "tests/document/FakeEffect.h"
 #include "tests/support/Screenshots.h"
+#include "tests/effectsgui/PanelInput.h"
 
 namespace {
 
@@ -103,21 +105,7 @@ std::vector<unsigned char> PennoraPresetBytes(const std::string& brush, const st
     return out;
 }
 
-class QuietPennoraWindowHost : public EffectWindowHost {
-public:
-    void RestartFxParamsTimer() override {}
-    void FlushEffectParameters(LW::Layer*) override {}
-    void ApplyEffectSession() override {}
-    void CancelEffectSession() override {}
-    void SetEffectPaintMode(bool) override {}
-    void InvalidatePictureRect(LW::Picture*, const GRect&) override {}
-    void CountEffectUsage(const char*) override {}
-    void PushToolMode(int) override {}
-    void PopToolMode() override {}
-    GColor PictureWindowColor() override { return GColor(119, 119, 119, 255); }
-    void SetMainWindowEnabled(bool) override {}
-    TComponent* PreviewOwner() override { return nullptr; }
-};
+using QuietPennoraWindowHost = QuietEffectWindowHost;
 
 // The fixture brush: 5 x 3, value 10 x column + 100 x row + 1.
 std::vector<std::uint8_t> PennoraFixtureBrush()
@@ -204,32 +192,9 @@ protected:
     }
     FxPennora& Fx(std::size_t n = 0) { return *effects.at(n); }
 
-    static void Type(TCustomEdit* edit, const char* text)
-    {
-        edit->SetFocus();
-        edit->SelectAll();
-        PumpMessages();
-        lwplatform::InjectText(text);
-        PumpMessages();
-    }
-    static void Key(TWinControl* control, int key)
-    {
-        control->SetFocus();
-        PumpMessages();
-        lwplatform::InjectKeyPress(key);
-        PumpMessages();
-    }
-    static void Click(TControl* control, int x, int y)
-    {
-        const TPoint at = control->ClientToScreen(TPoint(x, y));
-        lwplatform::InjectMouseMove(at.x, at.y);
-        PumpMessages();
-        lwplatform::InjectMouseButton(lwplatform::MouseButton::Left, true, at.x, at.y);
-        PumpMessages();
-        lwplatform::InjectMouseButton(lwplatform::MouseButton::Left, false, at.x, at.y);
-        PumpMessages();
-        SeparateClicks();
-    }
+    static void Type(TCustomEdit* edit, const char* text) { TypeIntoPanelEdit(edit, text); }
+    static void Key(TWinControl* control, int key) { PressKeyOnPanelControl(control, key); }
+    static void Click(TControl* control, int x, int y) { ClickPanelControlAt(control, x, y); }
     static void Sheet(TFxPennoraDlg& panel, TTabSheet* sheet)
     {
         panel.PageControl->SetActivePage(sheet);

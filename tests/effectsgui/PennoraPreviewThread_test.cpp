@@ -21,6 +21,7 @@
 #include "effects/FxPennora.h"
 #include "effects/gui/EffectParameterDlg.h"
 #include "effects/gui/EffectWindowHost.h"
+#include "tests/effectsgui/QuietWindowHost.h"
 #include "effects/gui/PennoraPanel.h"
 #include "effects/gui/PreviewBoxDlg.h"
 #include "libs/GCL/GResource.h"
@@ -36,20 +37,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class PennoraThreadHost : public EffectWindowHost {
+class PennoraThreadHost : public QuietEffectWindowHost {
 public:
     void RestartFxParamsTimer() override { ++restarts; }
-    void FlushEffectParameters(LW::Layer*) override {}
-    void ApplyEffectSession() override {}
-    void CancelEffectSession() override {}
-    void SetEffectPaintMode(bool) override {}
-    void InvalidatePictureRect(LW::Picture*, const GRect&) override {}
-    void CountEffectUsage(const char*) override {}
-    void PushToolMode(int) override {}
-    void PopToolMode() override {}
-    GColor PictureWindowColor() override { return GColor(119, 119, 119, 255); }
-    void SetMainWindowEnabled(bool) override {}
-    TComponent* PreviewOwner() override { return nullptr; }
     int restarts = 0;
 };
 

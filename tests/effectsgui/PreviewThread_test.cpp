@@ -16,6 +16,7 @@
 #include "effects/gui/ColorAdjustPanels.h"
 #include "effects/gui/EffectParameterDlg.h"
 #include "effects/gui/EffectWindowHost.h"
+#include "tests/effectsgui/QuietWindowHost.h"
 #include "effects/gui/PreviewBoxDlg.h"
 #include "kit/TIntEdit.h"
 #include "libs/GCL/GResource.h"
@@ -28,20 +29,9 @@
 
 namespace {
 
-class PreviewThreadHost : public EffectWindowHost {
+class PreviewThreadHost : public QuietEffectWindowHost {
 public:
     void RestartFxParamsTimer() override { ++restarts; }
-    void FlushEffectParameters(LW::Layer*) override {}
-    void ApplyEffectSession() override {}
-    void CancelEffectSession() override {}
-    void SetEffectPaintMode(bool) override {}
-    void InvalidatePictureRect(LW::Picture*, const GRect&) override {}
-    void CountEffectUsage(const char*) override {}
-    GColor PictureWindowColor() override { return GColor(119, 119, 119, 255); }
-    void SetMainWindowEnabled(bool) override {}
-    TComponent* PreviewOwner() override { return nullptr; }
-    void PushToolMode(int) override {}
-    void PopToolMode() override {}
     int restarts = 0;
 };
 

@@ -2,7 +2,7 @@
 // shows a curve as stored, Delete and Smooth, the white point, freehand tables that survive mode
 // switches on other channels, and the mode the control edits in after a reload and in the
 // preview's copy.
-#include "tests/effectsgui/ColorEffectPanelTestSupport.h"
+#include "tests/effectsgui/EffectPanelTestSupport.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -14,6 +14,7 @@
 #include "document/Picture.h"
 #include "effects/FxToneCurve.h"
 #include "effects/gui/EffectWindowHost.h"
+#include "tests/effectsgui/QuietWindowHost.h"
 #include "effects/gui/ToneCurvePanel.h"
 #include "kit/GcButton.h"
 #include "libs/GCL/GColor.h"
@@ -21,18 +22,8 @@
 namespace {
 
 // The main window's tool calls, counted.
-class ToneCurveToolHost : public EffectWindowHost {
+class ToneCurveToolHost : public QuietEffectWindowHost {
 public:
-    void RestartFxParamsTimer() override {}
-    void FlushEffectParameters(LW::Layer*) override {}
-    void ApplyEffectSession() override {}
-    void CancelEffectSession() override {}
-    void SetEffectPaintMode(bool) override {}
-    void InvalidatePictureRect(LW::Picture*, const GRect&) override {}
-    void CountEffectUsage(const char*) override {}
-    GColor PictureWindowColor() override { return GColor(119, 119, 119, 255); }
-    void SetMainWindowEnabled(bool) override {}
-    TComponent* PreviewOwner() override { return nullptr; }
     void PushToolMode(int tool) override { pushed = tool; }
     void PopToolMode() override { ++pops; }
     int pushed = 0;

@@ -12,6 +12,7 @@
 #include "document/Picture.h"
 #include "document/PixMapARGB32.h"
 #include "effects/gui/EffectWindowHost.h"
+#include "tests/effectsgui/QuietWindowHost.h"
 #include "effects/gui/WarpForm.h"
 #include "kit/GcButton.h"
 #include "libs/GCL/GResource.h"
@@ -28,20 +29,10 @@
 
 namespace {
 
-class WarpTestHost : public EffectWindowHost {
+class WarpTestHost : public QuietEffectWindowHost {
 public:
-    void RestartFxParamsTimer() override {}
-    void FlushEffectParameters(LW::Layer*) override {}
-    void ApplyEffectSession() override {}
-    void CancelEffectSession() override {}
-    void SetEffectPaintMode(bool) override {}
-    void InvalidatePictureRect(LW::Picture*, const GRect&) override {}
     void CountEffectUsage(const char* name) override { counted.push_back(name); }
     GColor PictureWindowColor() override { return GColor(10, 20, 30, 255); }
-    void PushToolMode(int) override {}
-    void PopToolMode() override {}
-    void SetMainWindowEnabled(bool) override {}
-    TComponent* PreviewOwner() override { return nullptr; }
 
     std::vector<std::string> counted;
 };

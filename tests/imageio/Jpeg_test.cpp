@@ -160,6 +160,16 @@ TEST(JpegDecode, MatchesDjpeg)
         ASSERT_EQ(d.pixelStatus, ImgOk);
         EXPECT_EQ(d.colorMode, c.colorMode);
         EXPECT_EQ(Opaque(d.picture), DjpegOf(jpeg, dir));
+        // The in-memory decode gives the same colours and keeps the memory's alpha bytes.
+        Picture memory{37, 29, std::vector<std::uint32_t>(37 * 29)};
+        for (std::size_t i = 0; i < memory.pixels.size(); ++i)
+            memory.pixels[i] = static_cast<std::uint32_t>(i * 13 & 255) << 24 | 0x123456u;
+        const std::vector<std::uint32_t> before = memory.pixels;
+        ASSERT_TRUE(DecodeJpegMemory(jpeg.data(), jpeg.size(), reinterpret_cast<std::uint8_t*>(memory.pixels.data()), 37, 29));
+        for (std::size_t i = 0; i < memory.pixels.size(); ++i) {
+            ASSERT_EQ(memory.pixels[i] >> 24, before[i] >> 24);
+            ASSERT_EQ(memory.pixels[i] & 0x00FFFFFFu, d.picture.pixels[i] & 0x00FFFFFFu);
+        }
     }
 }
 
@@ -357,6 +367,57 @@ TEST(JpegDecode, DataThatEndsEarlyIsReportedWithTheRowsRead)
         EXPECT_EQ(defect.rows, 512u);
         EXPECT_GE(defect.rowsRead, c.minRows);
         EXPECT_LE(defect.rowsRead, c.maxRows);
+    }
+}
+
+// The pixel read through GImage decodes straight into memory that was never cleared: whatever the
+// file holds, every byte comes out as the decode into zeroed memory with alpha set to 255 gives.
+TEST(JpegDecode, ReadThroughGImageDefinesEveryPixelOfUnclearedMemory)
+{
+    PNMORACLE_REQUIRE(kCjpeg);
+    const TempDir dir;
+    ASSERT_TRUE(dir.Ok());
+    Picture p{48, 256, {}};
+    std::uint32_t state = 4242;
+    for (int i = 0; i < 48 * 256; ++i) {
+        state = state * 1103515245u + 12345u;
+        p.pixels.push_back(0xFF000000u | (state >> 8 & 0xFFFFFFu));
+    }
+    const auto half = [](const Bytes& b) { return Bytes(b.begin(), b.begin() + static_cast<std::ptrdiff_t>(b.size() / 2)); };
+    const Bytes baseline = CjpegOf(p, dir, {});
+    Bytes corrupt = baseline;
+    const std::size_t scan = FindMarker(baseline, 0xDA);
+    for (std::size_t i = scan + (baseline.size() - scan) / 2; i < scan + (baseline.size() - scan) / 2 + 64; ++i)
+        corrupt[i] = 0xFF;
+    const struct {
+        const char* name;
+        Bytes file;
+    } cases[] = {
+        {"whole", baseline},
+        {"grey", CjpegOf(p, dir, {"-grayscale"})},
+        {"baseline cut in half", half(baseline)},
+        {"corrupt middle", corrupt},
+        {"arithmetic cut in half", half(CjpegOf(p, dir, {"-arithmetic"}))},
+        {"progressive cut in half", half(CjpegOf(p, dir, {"-progressive"}))},
+    };
+    GImageLoaderPool pool{GString()};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        GImageLoaderJPG bare;
+        Decoded expected = Decode(bare, c.file);
+        ASSERT_EQ(expected.pixelStatus, ImgOk);
+        for (std::uint32_t& px : expected.picture.pixels)
+            px |= 0xFF000000u;
+
+        std::unique_ptr<GImage> image(pool.NewImage());
+        GMemStream stream(c.file.data(), static_cast<std::int32_t>(c.file.size()));
+        ASSERT_EQ(image->LoadStream(stream, ImageFormatJPEG), ImgOk);
+        std::vector<std::uint32_t> memory(48 * 256, 0xA5A5A5A5u);
+        image->GetLayers()[0].pixels = reinterpret_cast<std::uint8_t*>(memory.data());
+        image->GetLayers()[0].bitsPerPixel = 32;
+        ASSERT_TRUE(stream.Seek(0, 0));
+        ASSERT_EQ(image->ReadPixelsStream(stream), ImgOk);
+        EXPECT_TRUE(memory == expected.picture.pixels);
     }
 }
 

@@ -416,12 +416,40 @@ TEST_F(ListViewViewsTest, CustomDrawStagesColoursAndAClearedSelection)
         return Pixel(view, 150, (r.top + r.bottom) / 2);
     };
     EXPECT_EQ(Middle(0), Rgb(tint));
+    // The text background spans the row; the item's picture is drawn over it.
+    const RECT icon0 = ItemRect(0, LVIR_ICON);
+    ASSERT_GT(icon0.right - icon0.left, 0);
+    EXPECT_LT(CountPixels(view, icon0, Rgb(tint)), (icon0.right - icon0.left) * (icon0.bottom - icon0.top));
     EXPECT_EQ(Middle(1), SysRgb(COLOR_HIGHLIGHT));
     EXPECT_EQ(Middle(2), Rgb(RGB(200, 20, 20))) << "the cleared selection paints the handler's colours";
     // The skipped row leaves no text.
     const RECT skipped = ItemRect(3);
     EXPECT_EQ(CountPixels(view, RECT{0, skipped.top, 200, skipped.bottom}, SysRgb(COLOR_WINDOW)),
               200 * (skipped.bottom - skipped.top));
+}
+
+TEST_F(ListViewViewsTest, OnlyTheItemsInTheInvalidAreaAreDrawn)
+{
+    MakeView(LVS_REPORT, 6);
+    AddColumn(0, "Name", 200);
+    lwplatform::PaintPendingWindows();
+    std::vector<DWORD_PTR> drawn;
+    Handler() = [&](HWND, UINT message, WPARAM, LPARAM lParam) -> std::optional<LRESULT> {
+        if (message != WM_NOTIFY || reinterpret_cast<const NMHDR*>(lParam)->code != NM_CUSTOMDRAW)
+            return std::nullopt;
+        auto* cd = reinterpret_cast<NMLVCUSTOMDRAW*>(lParam);
+        if (cd->nmcd.dwDrawStage == CDDS_ITEMPREPAINT)
+            drawn.push_back(cd->nmcd.dwItemSpec);
+        return cd->nmcd.dwDrawStage == CDDS_PREPAINT ? CDRF_NOTIFYITEMDRAW : CDRF_DODEFAULT;
+    };
+    const RECT third = ItemRect(3, LVIR_ICON);
+    InvalidateRect(view, &third, FALSE);
+    lwplatform::PaintPendingWindows();
+    EXPECT_EQ(drawn, std::vector<DWORD_PTR>{3});
+    drawn.clear();
+    InvalidateRect(view, nullptr, FALSE);
+    lwplatform::PaintPendingWindows();
+    EXPECT_EQ(drawn.size(), 6u);
 }
 
 TEST_F(ListViewViewsTest, ClickNoticesFollowTheStateChangeAndAStateSetToItselfIsSilent)

@@ -153,6 +153,21 @@ TEST_F(ListViewTest, CtrlAndShiftClicksSelectSeveralWithANotificationPerChange)
     EXPECT_TRUE(Selected().empty());
 }
 
+TEST_F(ListViewTest, ShiftKeysExtendFromAProgramMadeSelection)
+{
+    MakeView(12);
+    SetFocus(view);
+    LVITEMA state{};
+    state.state = LVIS_SELECTED | LVIS_FOCUSED;
+    state.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+    SendMessageA(view, LVM_SETITEMSTATE, 2, reinterpret_cast<LPARAM>(&state));
+    Key(VK_DOWN, true);
+    Key(VK_DOWN, true);
+    EXPECT_EQ(Selected(), (std::set<int>{2, 3, 4})) << "the focused item is the anchor";
+    Key(VK_UP, true);
+    EXPECT_EQ(Selected(), (std::set<int>{2, 3}));
+}
+
 TEST_F(ListViewTest, KeysDoubleClickAndReturn)
 {
     MakeView(12);

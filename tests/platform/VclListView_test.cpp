@@ -308,9 +308,14 @@ protected:
             }
             if (header->code == LVN_GETDISPINFOA) {
                 auto* info = reinterpret_cast<NMLVDISPINFOA*>(message.LParam);
-                if ((info->item.mask & LVIF_TEXT) && info->item.pszText && info->item.cchTextMax > 0)
-                    std::snprintf(info->item.pszText, static_cast<std::size_t>(info->item.cchTextMax), "row %d",
-                                  info->item.iItem);
+                if ((info->item.mask & LVIF_TEXT) && info->item.pszText && info->item.cchTextMax > 0) {
+                    if (info->item.iSubItem == 0)
+                        std::snprintf(info->item.pszText, static_cast<std::size_t>(info->item.cchTextMax), "row %d",
+                                      info->item.iItem);
+                    else
+                        std::snprintf(info->item.pszText, static_cast<std::size_t>(info->item.cchTextMax),
+                                      "row %d sub %d", info->item.iItem, info->item.iSubItem);
+                }
                 return;
             }
         }
@@ -338,6 +343,73 @@ TEST_F(VclListViewTest, ADerivedClassTakesCustomDrawAndDisplayInfo)
     item.cchTextMax = sizeof text;
     SendMessageA(view->Handle(), LVM_GETITEMTEXTA, 1, reinterpret_cast<LPARAM>(&item));
     EXPECT_STREQ(text, "row 1");
+
+    // Sub-item texts given as callbacks are asked for with their own sub-item number; a text set
+    // later is kept again.
+    struct Case {
+        int subItem;
+        LPSTR set;
+        const char* shown;
+    } const cases[] = {
+        {3, LPSTR_TEXTCALLBACKA, "row 1 sub 3"},
+        {1, LPSTR_TEXTCALLBACKA, "row 1 sub 1"},
+        {3, const_cast<LPSTR>("kept"), "kept"},
+        {2, nullptr, ""},
+    };
+    for (const Case& c : cases) {
+        if (c.set) {
+            LVITEMA sub{};
+            sub.iSubItem = c.subItem;
+            sub.pszText = c.set;
+            SendMessageA(view->Handle(), LVM_SETITEMTEXTA, 1, reinterpret_cast<LPARAM>(&sub));
+        }
+        item.iSubItem = c.subItem;
+        text[0] = '\0';
+        SendMessageA(view->Handle(), LVM_GETITEMTEXTA, 1, reinterpret_cast<LPARAM>(&item));
+        EXPECT_STREQ(text, c.shown) << c.subItem;
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Orders rows by the first letter of their caption only, so rows of one letter compare equal.
+int CompareFirstLetter(LPARAM a, LPARAM b, LPARAM descending)
+{
+    const char x = reinterpret_cast<TListItem*>(a)->Caption().c_str()[0];
+    const char y = reinterpret_cast<TListItem*>(b)->Caption().c_str()[0];
+    const int order = x < y ? -1 : x > y ? 1 : 0;
+    return descending ? -order : order;
+}
+
+TEST_F(VclListViewTest, CustomSortReordersTheWindowAndTheItemsAlike)
+{
+    TListView* view = MakeView(vsReport);
+    view->Items()->Add()->SetCaption("dew.jpg");
+    view->Items()->Add()->SetCaption("bay.jpg");
+    const auto captions = [view] {
+        std::vector<std::string> items, rows;
+        for (int i = 0; i < view->Items()->Count(); ++i) {
+            items.push_back(view->Items()->Item(i)->Caption().c_str());
+            char text[64] = {};
+            LVITEMA row{};
+            row.pszText = text;
+            row.cchTextMax = sizeof text;
+            SendMessageA(view->Handle(), LVM_GETITEMTEXTA, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&row));
+            rows.push_back(text);
+        }
+        EXPECT_EQ(items, rows) << "Items follows the window's order";
+        return items;
+    };
+    ASSERT_TRUE(view->CustomSort(CompareFirstLetter, 1));
+    EXPECT_EQ(captions(), (std::vector<std::string>{"tide.gif", "dunes.png", "dew.jpg", "beach.jpg", "bay.jpg"}))
+        << "rows that compare equal keep their order";
+    ASSERT_TRUE(view->CustomSort(CompareFirstLetter, 0));
+    EXPECT_EQ(captions(), (std::vector<std::string>{"beach.jpg", "bay.jpg", "dunes.png", "dew.jpg", "tide.gif"}));
+    const TPoint second = Middle(view->Items()->Item(1)->DisplayRect(drLabel));
+    EXPECT_EQ(view->GetItemAt(second.x, second.y), view->Items()->Item(1));
+    EXPECT_FALSE(view->CustomSort(nullptr, 0));
 }
 
 } // namespace

@@ -68,6 +68,8 @@ public:
     // The program's process while it runs (-1 when it could not be started).
     pid_t ProgramPid() const { return m_pid; }
     pid_t ServerPid() const { return m_server.pid; }
+    // The X server's display name (":N"), for another client of the test.
+    const std::string& DisplayName() const { return m_server.display; }
     const std::string& WorkFolder() const { return m_workFolder; }
     XSession& X() { return *m_x; }
 

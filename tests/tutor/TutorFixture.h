@@ -9,6 +9,7 @@
 #include "platform/win32/WinProcess.h"
 #include "tutor/TutorHost.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,67 @@ struct RecordingTutorHost : TutorHost {
     }
     GString ProgramFolder() const override { return folder; }
     GColor DialogColor() const override { return GColor(235, 236, 238, 255); }
+    // The page session's calls: "maximize", "tool 3", "effect 4 47 -1", "lasso polygon",
+    // "count Tutor007", "view all". The answers are settable.
+    bool frameActive = true;
+    bool toolResult = true;
+    bool effectResult = true;
+    std::function<bool(int, int, int)> onStartEffect;
+    GColor foreground{255, 0, 0, 255};
+    bool MaximizeActiveFrame() override
+    {
+        calls.push_back("maximize");
+        return frameActive;
+    }
+    bool SetToolMode(int tool) override
+    {
+        calls.push_back("tool " + std::to_string(tool));
+        return toolResult;
+    }
+    bool StartEffect(int tool, int effect, int preset) override
+    {
+        calls.push_back("effect " + std::to_string(tool) + " " + std::to_string(effect) + " " +
+                        std::to_string(preset));
+        if (onStartEffect)
+            return onStartEffect(tool, effect, preset);
+        return effectResult;
+    }
+    void SetLassoPolygon() override { calls.push_back("lasso polygon"); }
+    void CountUsage(const GString& name) override { calls.push_back(std::string("count ") + name.c_str()); }
+    void ViewAll() override { calls.push_back("view all"); }
+    GColor ForegroundColor() const override { return foreground; }
+    // The effect pages' view: the current effect and the painterly panel's presets.
+    LW::Effect* effect = nullptr;
+    bool hasPresets = false;
+    GString presetItems;
+    int presetSelected = -1;
+    std::function<void(int)> onChoosePreset;
+    LW::Effect* CurrentEffect() override { return effect; }
+    bool PainterlyPresets(GString& items, int& selected) override
+    {
+        items = presetItems;
+        selected = presetSelected;
+        return hasPresets;
+    }
+    // The title page's text panel and the parking panel (null unless a test gives them).
+    TutorTextPanel* textPanel = nullptr;
+    TWinControl* parking = nullptr;
+    TutorTextPanel* TextPanel() override { return textPanel; }
+    bool warpResult = true;
+    bool EmbedWarpForm(LW::Picture&, LW::Layer&) override
+    {
+        calls.push_back("embed warp");
+        return warpResult;
+    }
+    void EndWarpForm(bool apply) override { calls.push_back(std::string("end warp ") + (apply ? "1" : "0")); }
+    TWinControl* ParkingPanel() override { return parking; }
+    void ChoosePainterlyPreset(int index) override
+    {
+        calls.push_back("preset " + std::to_string(index));
+        presetSelected = index;
+        if (onChoosePreset)
+            onChoosePreset(index);
+    }
 };
 
 // The messages recorded, as their message part (after the source line).

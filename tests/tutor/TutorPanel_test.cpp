@@ -197,10 +197,16 @@ TEST_F(TutorPanelTest, APageOverAnotherReplacesItAndAFailedBuildKeepsTheView)
         pages += dynamic_cast<TutorPageDlg*>(child) != nullptr;
     EXPECT_EQ(pages, 1);
     EXPECT_EQ(std::string(t.GetHeader()->GetCaption().c_str()), "Bosseleren");
-    // A page whose class is not among the panel's builds nothing: the view stays.
-    t.ShowPage(3);
-    EXPECT_EQ(t.GetPageNumber(), 14);
-    EXPECT_EQ(t.GetPageDialog()->GetPage(), 14);
+    // A page whose class is not among the panel's (a table of the test's own) builds nothing:
+    // the view stays.
+    TutorPageEntry ownPages[19];
+    std::copy(std::begin(kTutorPages), std::end(kTutorPages), ownPages);
+    ownPages[2].create = nullptr;
+    Tutor other(nullptr, ownPages);
+    other.ShowPage(14);
+    other.ShowPage(3);
+    EXPECT_EQ(other.GetPageNumber(), 14);
+    EXPECT_EQ(other.GetPageDialog()->GetPage(), 14);
 }
 
 TEST_F(TutorPanelTest, AFailingPageBuildIsReportedWithItsTemplateAndTheViewStays)

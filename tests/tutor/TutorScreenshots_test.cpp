@@ -40,7 +40,7 @@ TEST_F(TutorScreenshotsTest, CategoryViewAndPageViewsForReview)
     EXPECT_TRUE(lwtest::SaveScreenshot(categories, "tutor_categories.png"));
     const int categoryColours = TutorShotColours(categories);
     EXPECT_GT(categoryColours, 20);
-    for (int page : {1, 2, 8, 14}) {
+    for (int page : {1, 2, 3, 8, 9, 12, 14, 18, 19}) {
         tutor.ShowPage(page);
         PaintNow();
         const QImage shot = lwtest::ComposeTopLevels({form->Handle()}, &area);

@@ -1,0 +1,81 @@
+#!/usr/bin/env python3
+"""Runs the benchmark programs that time us beside a peer and prints one table of the comparisons.
+
+Each program runs pinned to one processor (taskset -c CPU), with its repetitions interleaved at
+random (so a slow spell of a loaded machine spreads over both sides), and reports in JSON. Every
+benchmark of a peer that carries the counter "ours/peer" gives a row: the operation (the peer
+benchmark's name, which names the case), the peer's median time, our time (the ratio times the
+peer's time), the ratio and the thread count. The ratio a peer benchmark reports is that of the
+medians of the repetitions run so far (bench/BenchSupport.h), so the last repetition's is the
+ratio of the medians over the whole run.
+
+Usage: bench/compare.py [--build DIR] [--cpu N] [--repetitions N] [--filter REGEX] [PROGRAM...]
+Programs default to those below; a name is looked up in DIR/bench (default build/bench).
+"""
+import argparse
+import json
+import os
+import subprocess
+import sys
+
+DEFAULT_PROGRAMS = [
+    'bench_rotate', 'bench_soften', 'bench_effects_rank_geometry', 'bench_effects_point',
+    'bench_effects_filters', 'bench_picture_view', 'bench_quad', 'bench_selection', 'bench_morph',
+    'bench_resample', 'bench_blend', 'bench_pngtiff', 'bench_kitcodecs',
+]
+
+
+def run(program, cpu, repetitions, flt):
+    args = ['taskset', '-c', str(cpu), program, '--benchmark_format=json',
+            f'--benchmark_repetitions={repetitions}', '--benchmark_enable_random_interleaving=true',
+            '--benchmark_report_aggregates_only=false']
+    if flt:
+        args.append(f'--benchmark_filter={flt}')
+    done = subprocess.run(args, capture_output=True, text=True)
+    if done.returncode != 0 or not done.stdout.strip():
+        print(f'{os.path.basename(program)}: failed ({done.returncode})', file=sys.stderr)
+        return []
+    return json.loads(done.stdout).get('benchmarks', [])
+
+
+def rows(benchmarks):
+    # The last repetition of each peer benchmark carries the ratio of the medians; its median
+    # aggregate gives the peer's median time.
+    last, median = {}, {}
+    for b in benchmarks:
+        name = b.get('run_name', b['name'])
+        if b.get('run_type') == 'aggregate':
+            if b.get('aggregate_name') == 'median':
+                median[name] = b
+        elif 'ours/peer' in b:
+            last[name] = b
+    for name, b in last.items():
+        peer = median.get(name, b)
+        unit = {'ns': 1e-6, 'us': 1e-3, 'ms': 1.0, 's': 1e3}[b.get('time_unit', 'ns')]
+        peer_ms = peer['real_time'] * unit
+        ratio = b['ours/peer']
+        yield name, peer_ms * ratio, peer_ms, ratio, int(b.get('threads', 1))
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument('--build', default='build')
+    parser.add_argument('--cpu', type=int, default=0)
+    parser.add_argument('--repetitions', type=int, default=5)
+    parser.add_argument('--filter', default='')
+    parser.add_argument('programs', nargs='*')
+    options = parser.parse_args()
+    programs = options.programs or DEFAULT_PROGRAMS
+    print(f'{"operation":<64} {"ours ms":>10} {"peer ms":>10} {"ours/peer":>9} {"threads":>7}')
+    for p in programs:
+        path = p if os.sep in p else os.path.join(options.build, 'bench', p)
+        if not os.access(path, os.X_OK):
+            print(f'{p}: not built', file=sys.stderr)
+            continue
+        for name, ours, peer, ratio, threads in rows(run(path, options.cpu, options.repetitions, options.filter)):
+            print(f'{os.path.basename(p) + ":" + name:<64.64} {ours:>10.2f} {peer:>10.2f} {ratio:>9.2f} {threads:>7}')
+    return 0
+
+
+if __name__ == '__main__':
+    sys.exit(main())

@@ -1,0 +1,204 @@
+#include "browser/Album.h"
+
+#include "kit/KitMessageBox.h"
+#include "libs/GCL/GResource.h"
+#include "platform/win32/WinFile.h"
+#include "platform/win32/WinPath.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kAlbumReadErrorId = 49492;
+constexpr int kAlbumWriteErrorId = 49493;
+// A file whose path is longer than the system's path limit cannot exist.
+constexpr std::size_t kAlbumPathLimit = MAX_PATH;
+
+bool AlbumFileExists(const std::string& path)
+{
+    if (path.empty() || path.size() >= kAlbumPathLimit)
+        return false;
+    const DWORD attributes = GetFileAttributesA(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool AlbumIsFolder(const std::string& path)
+{
+    const DWORD attributes = GetFileAttributesA(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+void ShowAlbumError(int id, const std::string& fileName)
+{
+    ShowErrorBox(GString(LoadGStr(id).c_str()) + "\n" + GString(fileName.c_str()));
+}
+
+// The whole file through the file layer; false when it cannot be opened or read.
+bool ReadAlbumFile(const std::string& fileName, std::string& text)
+{
+    HANDLE file = CreateFileA(fileName.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return false;
+    text.clear();
+    char buffer[16384];
+    DWORD got = 0;
+    bool ok = true;
+    for (;;) {
+        if (!ReadFile(file, buffer, sizeof buffer, &got, nullptr)) {
+            ok = false;
+            break;
+        }
+        if (got == 0)
+            break;
+        text.append(buffer, got);
+    }
+    CloseHandle(file);
+    return ok;
+}
+
+bool WriteAlbumFile(const std::string& fileName, const std::string& text)
+{
+    HANDLE file =
+        CreateFileA(fileName.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return false;
+    DWORD written = 0;
+    const bool ok = text.empty() || (WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr) &&
+                                     written == text.size());
+    return CloseHandle(file) && ok;
+}
+
+} // namespace
+
+// ---- AlbumPaths -------------------------------------------------------------------------------
+
+const std::string& AlbumPaths::Get(int index) const
+{
+    static const std::string empty;
+    return index >= 0 && index < Count() ? m_paths[static_cast<std::size_t>(index)] : empty;
+}
+
+std::size_t AlbumPaths::LowerBound(const std::string& folded) const
+{
+    const auto it = std::lower_bound(m_entries.begin(), m_entries.end(), folded,
+                                     [](const Entry& e, const std::string& key) { return e.folded < key; });
+    return static_cast<std::size_t>(it - m_entries.begin());
+}
+
+int AlbumPaths::IndexOf(std::string_view path) const
+{
+    const std::string folded = lwplatform::FoldCase(path);
+    const std::size_t at = LowerBound(folded);
+    return at < m_entries.size() && m_entries[at].folded == folded ? static_cast<int>(at) : -1;
+}
+
+int AlbumPaths::Add(const std::string& path)
+{
+    std::string folded = lwplatform::FoldCase(path);
+    const std::size_t at = LowerBound(folded);
+    if (at < m_entries.size() && m_entries[at].folded == folded)
+        return static_cast<int>(at);
+    m_entries.insert(m_entries.begin() + static_cast<std::ptrdiff_t>(at), Entry{path, std::move(folded)});
+    m_paths.insert(m_paths.begin() + static_cast<std::ptrdiff_t>(at), path);
+    return static_cast<int>(at);
+}
+
+void AlbumPaths::Delete(int index)
+{
+    if (index < 0 || index >= Count())
+        return;
+    m_entries.erase(m_entries.begin() + index);
+    m_paths.erase(m_paths.begin() + index);
+}
+
+void AlbumPaths::Clear()
+{
+    m_entries.clear();
+    m_paths.clear();
+}
+
+void AlbumPaths::Assign(const std::vector<std::string>& paths)
+{
+    Clear();
+    for (const std::string& path : paths)
+        Add(path);
+}
+
+// ---- Album ------------------------------------------------------------------------------------
+
+std::vector<std::string> Album::ParseText(std::string_view text)
+{
+    std::vector<std::string> paths;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find_first_of("\r\n", start);
+        if (end == std::string_view::npos)
+            end = text.size();
+        const std::string_view line = text.substr(start, end - start);
+        const std::size_t open = line.find('"');
+        if (open != std::string_view::npos) {
+            const std::size_t close = line.find('"', open + 1);
+            if (close != std::string_view::npos && close > open + 1)
+                paths.emplace_back(line.substr(open + 1, close - open - 1));
+        }
+        // CR LF is one line end.
+        start = end + ((end + 1 < text.size() && text[end] == '\r' && text[end + 1] == '\n') ? 2 : 1);
+    }
+    return paths;
+}
+
+std::string Album::FormatText(const std::vector<std::string>& paths)
+{
+    std::string text;
+    for (const std::string& path : paths)
+        text += "\"" + path + "\"\r\n";
+    return text;
+}
+
+void Album::SetFileName(const std::string& fileName)
+{
+    if (!m_fileName.empty())
+        Save();
+    m_fileName = fileName;
+}
+
+bool Album::Load()
+{
+    std::string text;
+    if (m_fileName.empty()) {
+        m_paths.Clear();
+        return false;
+    }
+    if (!ReadAlbumFile(m_fileName, text)) {
+        m_paths.Clear();
+        ShowAlbumError(kAlbumReadErrorId, m_fileName);
+        return false;
+    }
+    std::vector<std::string> kept;
+    for (std::string& path : ParseText(text))
+        if (AlbumFileExists(path))
+            kept.push_back(std::move(path));
+    m_paths.Assign(kept);
+    return true;
+}
+
+bool Album::Save()
+{
+    if (m_fileName.empty() || m_fileName.size() < 4)
+        return true;
+    if (lwplatform::FoldCase(m_fileName.substr(m_fileName.size() - 4)) != ".vml" || AlbumIsFolder(m_fileName))
+        return true;
+    std::vector<std::string> existing;
+    for (int i = 0; i < m_paths.Count(); ++i)
+        if (AlbumFileExists(m_paths.Get(i)))
+            existing.push_back(m_paths.Get(i));
+    const std::string temporary = m_fileName + ".tmp";
+    if (!WriteAlbumFile(temporary, FormatText(existing)) ||
+        !MoveFileExA(temporary.c_str(), m_fileName.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+        DeleteFileA(temporary.c_str());
+        ShowAlbumError(kAlbumWriteErrorId, m_fileName);
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,86 @@
+// Albums: named collections of picture files from any folders, stored as ".vml" files of quoted
+// paths. The paths are kept sorted without regard to letter case and each path at most once (two
+// case variants of one path are one entry); paths keep the spelling they were given.
+//
+// An album file is UTF-8 text, one picture a line: a double quote, the full Windows-form path, a
+// double quote, CR LF. Loading and saving drop the paths of files that no longer exist, so an album
+// forgets pictures that were deleted or moved outside the program.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The sorted path list of an album.
+class AlbumPaths {
+public:
+    int Count() const { return static_cast<int>(m_paths.size()); }
+    // The path at an index; empty out of range.
+    const std::string& Get(int index) const;
+    const std::string& operator[](int index) const { return Get(index); }
+    // Adds a path at its sorted place; a path already held (in any case) is not added again.
+    // Returns the index of the path.
+    int Add(const std::string& path);
+    // The index of the path compared without case; -1 when it is not held.
+    int IndexOf(std::string_view path) const;
+    void Delete(int index);
+    void Clear();
+    // Replaces the list by the given paths (sorted, duplicates dropped).
+    void Assign(const std::vector<std::string>& paths);
+    // Brackets a batch of changes (kept for the callers' symmetry; the list is always sorted).
+    void BeginUpdate() { ++m_updateCount; }
+    void EndUpdate()
+    {
+        if (m_updateCount > 0)
+            --m_updateCount;
+    }
+    int UpdateCount() const { return m_updateCount; }
+
+private:
+    // The first index whose path does not sort before the given one.
+    std::size_t LowerBound(const std::string& folded) const;
+
+    struct Entry {
+        std::string path;
+        std::string folded;
+    };
+    std::vector<Entry> m_entries;
+    std::vector<std::string> m_paths;
+    int m_updateCount = 0;
+};
+
+class Album {
+public:
+    Album() = default;
+    // Does not save.
+    ~Album() = default;
+    Album(const Album&) = delete;
+    Album& operator=(const Album&) = delete;
+
+    const std::string& FileName() const { return m_fileName; }
+    // Saves the album in use (when its name is not empty), then takes the new name; the paths stay
+    // as they are until Load.
+    void SetFileName(const std::string& fileName);
+    // Replaces the paths by those of the album file that name existing files. A file that cannot
+    // be read leaves the album empty and shows an error box naming it; false then.
+    bool Load();
+    // Writes the paths of existing files to the album file through a temporary file that replaces
+    // it. Nothing is written for an empty name, a name not ending in ".vml" (any case) or the name
+    // of a folder (true: nothing to do). A failed write keeps the old file and shows an error box
+    // naming the album; false then.
+    bool Save();
+
+    AlbumPaths* Paths() { return &m_paths; }
+    const AlbumPaths* Paths() const { return &m_paths; }
+
+    // The path of each line of an album file's text: what stands between the first two double
+    // quotes of the line (a line with fewer than two quotes gives nothing, nor does an empty path).
+    // Lines end at CR, LF or CR LF. Existence is not checked.
+    static std::vector<std::string> ParseText(std::string_view text);
+    // The file text of the paths: each quoted and followed by CR LF.
+    static std::string FormatText(const std::vector<std::string>& paths);
+
+private:
+    std::string m_fileName;
+    AlbumPaths m_paths;
+};

@@ -1,0 +1,197 @@
+// Albums: the file's lines and what they yield, the sorted path list without case duplicates,
+// loading and saving (missing files dropped, only ".vml" names written, the album in use saved on a
+// switch, a failed write keeping the old file with an error box, a failed read showing one).
+#include "browser/Album.h"
+#include "libs/GCL/GResource.h"
+#include "platform/win32/WinFile.h"
+#include "platform/win32/WinMessageBox.h"
+#include "platform/win32/WinPath.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+class AlbumTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char name[] = "/tmp/lw-album-XXXXXX";
+        host = mkdtemp(name);
+        windows = lwplatform::FromHostPath(host) + "\\";
+        for (const char* file : {"a.jpg", "B.png", "c.gif"})
+            std::ofstream(host + "/" + file) << "x";
+        std::filesystem::create_directories(host + "/folder.vml");
+        lwplatform::SetMessageBoxHook([this](const lwplatform::MessageBoxRequest& request) {
+            boxes.push_back(request.text);
+            return IDOK;
+        });
+    }
+    void TearDown() override
+    {
+        lwplatform::SetMessageBoxHook(nullptr);
+        lwplatform::SetFileFaultHook(nullptr);
+        std::filesystem::remove_all(host);
+    }
+    std::string HostText(const std::string& file) const
+    {
+        std::ifstream in(host + "/" + file, std::ios::binary);
+        std::ostringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    static std::vector<std::string> All(const Album& album)
+    {
+        std::vector<std::string> paths;
+        for (int i = 0; i < album.Paths()->Count(); ++i)
+            paths.push_back(album.Paths()->Get(i));
+        return paths;
+    }
+    std::string host, windows;
+    std::vector<std::string> boxes;
+};
+
+TEST(AlbumText, EachLineYieldsTheTextBetweenItsFirstTwoQuotes)
+{
+    struct Case {
+        const char* text;
+        std::vector<std::string> paths;
+    } const cases[] = {
+        {"", {}},
+        {"\"C:\\a.jpg\"\r\n", {"C:\\a.jpg"}},
+        {"\"C:\\a.jpg\" \"C:\\b.jpg\"\r\n", {"C:\\a.jpg"}},
+        {"no quotes\r\n\"one quote\r\n", {}},
+        {"\"\"\r\n", {}},
+        {"lead \"C:\\a.jpg\" trail", {"C:\\a.jpg"}},
+        {"\"C:\\a\"\r\"C:\\b\"\n\"C:\\c\"\r\n\"C:\\d\"", {"C:\\a", "C:\\b", "C:\\c", "C:\\d"}},
+        {"\"C:\\a\r\nb\"", {}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Album::ParseText(c.text), c.paths) << c.text;
+    EXPECT_EQ(Album::FormatText({"C:\\a.jpg", "C:\\b.jpg"}), "\"C:\\a.jpg\"\r\n\"C:\\b.jpg\"\r\n");
+    EXPECT_EQ(Album::FormatText({}), "");
+}
+
+TEST(AlbumPathList, SortedWithoutCaseAndEachPathOnce)
+{
+    AlbumPaths paths;
+    EXPECT_EQ(paths.Add("C:\\b.jpg"), 0);
+    EXPECT_EQ(paths.Add("C:\\A.jpg"), 0);
+    EXPECT_EQ(paths.Add("c:\\a.JPG"), 0) << "a case variant is the path already held";
+    EXPECT_EQ(paths.Add("C:\\C.jpg"), 2);
+    EXPECT_EQ(paths.Count(), 3);
+    EXPECT_EQ(paths.Get(0), "C:\\A.jpg") << "the spelling first given is kept";
+    EXPECT_EQ(paths.IndexOf("C:\\B.JPG"), 1);
+    EXPECT_EQ(paths.IndexOf("C:\\d.jpg"), -1);
+    paths.Delete(paths.IndexOf("c:\\b.jpg"));
+    EXPECT_EQ(paths.IndexOf("C:\\b.jpg"), -1);
+    paths.Delete(7);
+    EXPECT_EQ(paths.Count(), 2);
+    EXPECT_EQ(paths.Get(5), "");
+}
+
+TEST_F(AlbumTest, RoundTripDropsMissingFilesAndCaseDuplicates)
+{
+    const std::string file = windows + "trip.vml";
+    {
+        std::ofstream out(host + "/trip.vml", std::ios::binary);
+        out << "\"" << windows << "B.png\"\r\n\"" << windows << "A.JPG\"\r\n\"" << windows << "a.jpg\"\r\n\""
+            << windows << "missing.jpg\"\r\n\"" << windows << "folder.vml\"\r\n";
+    }
+    Album album;
+    album.SetFileName(file);
+    ASSERT_TRUE(album.Load());
+    EXPECT_EQ(All(album), (std::vector<std::string>{windows + "A.JPG", windows + "B.png"}));
+    album.Paths()->Add(windows + "c.gif");
+    album.Paths()->Add(windows + "gone.gif");
+    ASSERT_TRUE(album.Save());
+    EXPECT_EQ(HostText("trip.vml"),
+              "\"" + windows + "A.JPG\"\r\n\"" + windows + "B.png\"\r\n\"" + windows + "c.gif\"\r\n");
+    Album again;
+    again.SetFileName(file);
+    ASSERT_TRUE(again.Load());
+    EXPECT_EQ(All(again), (std::vector<std::string>{windows + "A.JPG", windows + "B.png", windows + "c.gif"}));
+    EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(AlbumTest, SavingFollowsTheNameRules)
+{
+    struct Case {
+        const char* name;
+        bool written;
+    } const cases[] = {
+        {"plain.vml", true}, {"CAPS.VML", true}, {"other.txt", false}, {"vml", false}, {"folder.vml", false},
+    };
+    for (const Case& c : cases) {
+        Album album;
+        album.SetFileName(windows + c.name);
+        album.Paths()->Add(windows + "a.jpg");
+        EXPECT_TRUE(album.Save()) << c.name;
+        EXPECT_EQ(std::filesystem::is_regular_file(host + "/" + c.name), c.written) << c.name;
+    }
+    EXPECT_EQ(HostText("CAPS.VML"), "\"" + windows + "a.jpg\"\r\n");
+    std::filesystem::remove(host + "/a.jpg");
+    std::filesystem::remove(host + "/B.png");
+    Album emptied;
+    emptied.SetFileName(windows + "plain.vml");
+    emptied.Paths()->Add(windows + "a.jpg");
+    ASSERT_TRUE(emptied.Save());
+    EXPECT_EQ(HostText("plain.vml"), "") << "an album whose pictures were all deleted is an empty file";
+    EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(AlbumTest, SwitchingSavesTheAlbumInUseAndDeletingDoesNot)
+{
+    {
+        Album album;
+        album.SetFileName(windows + "first.vml");
+        album.Paths()->Add(windows + "a.jpg");
+        album.SetFileName("");
+        EXPECT_EQ(HostText("first.vml"), "\"" + windows + "a.jpg\"\r\n");
+        EXPECT_EQ(album.Paths()->Count(), 1) << "the paths stay until the next load";
+        std::filesystem::remove(host + "/first.vml");
+        album.SetFileName("");
+        EXPECT_FALSE(std::filesystem::exists(host + "/first.vml")) << "no album in use: nothing saved";
+        album.SetFileName(windows + "second.vml");
+    }
+    EXPECT_FALSE(std::filesystem::exists(host + "/second.vml")) << "deleting an album does not save";
+}
+
+TEST_F(AlbumTest, AFailedWriteKeepsTheOldFileAndSaysSo)
+{
+    std::ofstream(host + "/kept.vml", std::ios::binary) << "\"" << windows << "B.png\"\r\n";
+    for (const lwplatform::FileFault fault : {lwplatform::FileFault::Write, lwplatform::FileFault::Rename}) {
+        boxes.clear();
+        // The album object is deleted at the end of each round, which does not save.
+        lwplatform::SetFileFaultHook([fault](lwplatform::FileFault f, const std::string&) { return f == fault; });
+        Album album;
+        album.SetFileName(windows + "kept.vml");
+        album.Paths()->Add(windows + "a.jpg");
+        EXPECT_FALSE(album.Save());
+        lwplatform::SetFileFaultHook(nullptr);
+        EXPECT_EQ(HostText("kept.vml"), "\"" + windows + "B.png\"\r\n");
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_NE(boxes[0].find("Fout tijdens schrijven"), std::string::npos) << boxes[0];
+        EXPECT_NE(boxes[0].find(windows + "kept.vml"), std::string::npos) << boxes[0];
+    }
+    EXPECT_FALSE(std::filesystem::exists(host + "/kept.vml.tmp"));
+}
+
+TEST_F(AlbumTest, AFailedReadShowsTheAlbumEmptyWithAnErrorBox)
+{
+    Album album;
+    album.Paths()->Add(windows + "a.jpg");
+    album.SetFileName(windows + "nothing.vml");
+    EXPECT_FALSE(album.Load());
+    EXPECT_EQ(album.Paths()->Count(), 0);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].find("Fout bij lezen"), std::string::npos) << boxes[0];
+    EXPECT_NE(boxes[0].find(windows + "nothing.vml"), std::string::npos) << boxes[0];
+}
+
+} // namespace
