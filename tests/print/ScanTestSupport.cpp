@@ -1,5 +1,9 @@
 #include "tests/print/ScanTestSupport.h"
 
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+
 #include "platform/win32/WinUser.h"
 
 namespace scantest {
@@ -43,6 +47,29 @@ TestHost::~TestHost()
     g_scanTestHost = nullptr;
     if (window)
         DestroyWindow(window);
+}
+
+const std::string& SaneConfigDir()
+{
+    struct Folder {
+        Folder()
+        {
+            char dir[] = "/tmp/lw-sane-XXXXXX";
+            if (mkdtemp(dir))
+                path = dir;
+            // Without a trailing colon: /etc/sane.d is not read.
+            setenv("SANE_CONFIG_DIR", path.c_str(), 1);
+        }
+        ~Folder()
+        {
+            std::error_code ec;
+            if (!path.empty())
+                std::filesystem::remove_all(path, ec);
+        }
+        std::string path;
+    };
+    static const Folder folder;
+    return folder.path;
 }
 
 } // namespace scantest

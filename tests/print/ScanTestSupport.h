@@ -267,4 +267,9 @@ inline std::uint32_t PixelRgb(LW::Picture& picture, int x, int y)
     return (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[1]) << 8) | p[0];
 }
 
+// SANE takes the folder of its configuration from the environment once in a process and keeps
+// its scanner backends loaded: every scanner test of the program uses this one folder (made on
+// first use, named in SANE_CONFIG_DIR, removed at exit) and writes the files it needs into it.
+const std::string& SaneConfigDir();
+
 } // namespace scantest

@@ -106,12 +106,9 @@ class TwainSaneTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char dir[] = "/tmp/lw-sane-XXXXXX";
-        ASSERT_NE(mkdtemp(dir), nullptr);
-        configDir = dir;
+        configDir = scantest::SaneConfigDir();
+        ASSERT_FALSE(configDir.empty());
         std::ofstream(configDir + "/dll.conf") << "test\n";
-        // Without a trailing colon: /etc/sane.d is not read.
-        setenv("SANE_CONFIG_DIR", configDir.c_str(), 1);
         module = LoadLibraryA("TWAIN_32.DLL");
         ASSERT_NE(module, nullptr);
         entry = reinterpret_cast<DSMENTRYPROC>(GetProcAddress(module, "DSM_Entry"));
@@ -121,9 +118,6 @@ protected:
     {
         if (module)
             FreeLibrary(module);
-        unsetenv("SANE_CONFIG_DIR");
-        std::error_code ec;
-        std::filesystem::remove_all(configDir, ec);
     }
     // The test backend's settings: every default written out (a file that leaves some out makes
     // the backend misbehave), then the case's own lines, which win.

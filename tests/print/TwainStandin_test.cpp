@@ -35,11 +35,9 @@ protected:
     void SetUp() override
     {
         // A SANE configuration that names no backend: no scanner of the machine is probed.
-        char dir[] = "/tmp/lw-sane-XXXXXX";
-        ASSERT_NE(mkdtemp(dir), nullptr);
-        configDir = dir;
+        configDir = scantest::SaneConfigDir();
+        ASSERT_FALSE(configDir.empty());
         std::ofstream(configDir + "/dll.conf") << "";
-        setenv("SANE_CONFIG_DIR", configDir.c_str(), 1);
         module = LoadLibraryA("TWAIN_32.DLL");
         ASSERT_NE(module, nullptr) << "the manager stand-in is built beside the tests";
         entry = reinterpret_cast<DSMENTRYPROC>(GetProcAddress(module, "DSM_Entry"));
@@ -60,9 +58,6 @@ protected:
             setHook(nullptr);
         if (module)
             FreeLibrary(module);
-        unsetenv("SANE_CONFIG_DIR");
-        std::error_code ec;
-        std::filesystem::remove_all(configDir, ec);
     }
     // Hands the window's queued messages to the client as the main window does while scanning.
     void PumpToClient()

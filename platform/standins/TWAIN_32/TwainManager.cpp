@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <dlfcn.h>
+#include <link.h>
 #include <string>
 #include <vector>
 
@@ -75,6 +77,24 @@ std::vector<std::string> TwainSourceNames()
     return names;
 }
 
+// Keeps SANE and every scanner backend it has loaded in memory for the life of the process. The
+// dll backend unloads the backends when SANE ends, and backends keep allocations of theirs in
+// their own data until then; unloading this library would take SANE down the same way. Kept
+// loaded, they find their data again when SANE starts anew (each start still reads its
+// configuration and ends cleanly).
+int TwainPinSaneLibrary(dl_phdr_info* info, std::size_t, void*)
+{
+    const char* name = info->dlpi_name;
+    if (name && std::strstr(name, "/libsane"))
+        dlopen(name, RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
+    return 0;
+}
+
+void TwainPinSaneLibraries()
+{
+    dl_iterate_phdr(&TwainPinSaneLibrary, nullptr);
+}
+
 void TwainStartSane(TwainManagerState& m)
 {
     if (m.saneStarted)
@@ -88,6 +108,8 @@ void TwainStartSane(TwainManagerState& m)
             if (list[i]->name && std::strlen(list[i]->name) < sizeof(TW_STR32) - 1)
                 m.saneDevices.push_back(list[i]->name);
     }
+    if (m.saneStarted)
+        TwainPinSaneLibraries();
 }
 
 void TwainStopSane(TwainManagerState& m)
@@ -95,8 +117,10 @@ void TwainStopSane(TwainManagerState& m)
     if (m.sane)
         sane_close(m.sane);
     m.sane = nullptr;
-    if (m.saneStarted)
+    if (m.saneStarted) {
+        TwainPinSaneLibraries();
         sane_exit();
+    }
     m.saneStarted = false;
     m.saneDevices.clear();
 }
