@@ -205,10 +205,13 @@ TEST_F(TwainSaneTest, ScansEqualScanimagesOutput)
     }
 }
 
-TEST_F(TwainSaneTest, ForcedReadFailureOpensNothingAndEndsTheSession)
+// A page the manager cannot deliver (1-bit colour) opens nothing and ends the session. (A read
+// error forced in the test backend is not used: the backend then cancels its reader thread in
+// the middle of writing, which can leave the memory allocator locked in the test process.)
+TEST_F(TwainSaneTest, APageThatCannotBeDeliveredOpensNothingAndEndsTheSession)
 {
     LW_REQUIRE_OUTSIDE(SaneTestBackendPresent(), "scanimage and SANE's test backend");
-    WriteTestConf("mode Color\ndepth 8\nread-status-code \"SANE_STATUS_IO_ERROR\"\n");
+    WriteTestConf("mode Color\ndepth 1\ntest-picture \"Grid\"\n");
     TestHost host;
     ScanThroughClient(host, "test:0");
     EXPECT_TRUE(host.pictures.empty());
