@@ -192,6 +192,8 @@ TMainForm::TMainForm(TComponent* owner, MainFormFactories factories)
         Tutor = m_factories.tutorPanel(this);
     if (m_factories.captureService)
         Capture = m_factories.captureService();
+    if (m_factories.scanner)
+        Receiver.scanner = m_factories.scanner();
     SetProgressSink(this);
 }
 

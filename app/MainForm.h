@@ -102,6 +102,8 @@ struct MainFormFactories {
         warpForm;
     // The plug-in folder settings dialog: runs modally and gives its modal result (1 is OK).
     std::function<int(TComponent* owner)> pluginPrefs;
+    // The scanner client, made with the main window and owned by its receiver.
+    std::function<std::unique_ptr<LW::ScannerClient>()> scanner;
 };
 
 class TMainForm : public MainSkinForm,

@@ -8,28 +8,16 @@
 
 #include "libs/GCL/GString.h"
 #include "platform/vcl/Controls.h"
+#include "print/ShellPrintPorts.h"
 
 class TMainForm;
 
 namespace LW {
 
-class ScannerClient {
-public:
-    virtual ~ScannerClient() = default;
-    // The client's own image message.
-    virtual void OnImageReceived(TMessage& message) = 0;
-    // Every other message while a scan runs; the message goes on to the window afterwards.
-    virtual void ProcessEvent(TMessage& message) = 0;
-    virtual void Acquire() = 0;
-    virtual void SelectSource() = 0;
-};
-
 struct ReceiverParts {
     std::unique_ptr<ScannerClient> scanner;
 };
 
-// The scanner client's own image message.
-inline constexpr UINT kScannerImageMessage = WM_USER + 666;
 // The capture service's hot key.
 inline constexpr WPARAM kCaptureHotKey = 0xA000;
 

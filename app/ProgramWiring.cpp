@@ -39,6 +39,7 @@
 #include "tools/LiveWire.h"
 #include "tools/Gradients.h"
 #include "tools/BrushSrv.h"
+#include "print/PImport.h"
 #include "tools/ToolHost.h"
 #include "tools/SelLassoToolMode.h"
 #include "tools/ToolModeSrv.h"
@@ -307,6 +308,8 @@ MainFormsFactories ProgramFormsFactories()
         return tutor;
     };
     w.tutorPage = &MakeTutorPageSession;  // the tutor's task pages
+    // The scanner client over the data source manager of the Windows folder.
+    w.scanner = []() -> std::unique_ptr<LW::ScannerClient> { return std::make_unique<PImport>(); };
     // The interactive warp window.
     w.warpForm = [](TComponent* owner, EffectWindowHost& host, LW::Picture& picture,
                     LW::Layer& layer) -> std::unique_ptr<WarpDialog> {

@@ -11,6 +11,7 @@
 #include "app/MainFormBase.h"
 #include "app/ObjectManager.h"
 #include "app/PicFrame.h"
+#include "app/Startup.h"
 #include "app/PictureWindowLink.h"
 #include "app/UserLogSrv.h"
 #include "document/EffectHost.h"
@@ -23,6 +24,8 @@
 #include "kit/KitMessageBox.h"
 #include "kit/KitShellServices.h"
 #include "kit/TMyColorDialog.h"
+#include "libs/GCL/TConsole.h"
+#include "print/ShellPrintPorts.h"
 #include "platform/vcl/Graphics.h"
 
 namespace {
@@ -141,12 +144,55 @@ void RenderLayerThumbnailByView(LW::Picture& picture, int layerIndex, TCanvas* c
     view->RenderThumbnail(request);
 }
 
+// The scanner client's view of the main window and the program's services.
+class ShellScanHost final : public LW::ScanHostPort {
+public:
+    explicit ShellScanHost(Core& core) : m_core(core) {}
+    HWND ScanWindow() const override
+    {
+        TMainForm* window = GetMainWindow();
+        return window ? window->Handle() : nullptr;
+    }
+    void OnScanSourceClosed() override
+    {
+        if (TMainForm* window = GetMainWindow())
+            window->OnScanSourceClosed();
+    }
+    int NextUntitledNumber() override
+    {
+        TMainForm* window = GetMainWindow();
+        return window ? window->NextUntitledNumber() : 0;
+    }
+    bool AddPictureWindow(LW::Picture* picture) override
+    {
+        TMainForm* window = GetMainWindow();
+        return window && window->AddPictureWindow(picture) != nullptr;
+    }
+    void CountUsage(const GString& name) override
+    {
+        if (m_core.GetUserLogSrv())
+            m_core.GetUserLogSrv()->Count(name);
+    }
+    void DebugPrint(const char* text) override
+    {
+        if (TConsole* console = GetDebugConsole())
+            console->Print(text);
+    }
+
+private:
+    Core& m_core;
+};
+
 struct Installed {
-    explicit Installed(Core& core) : effectHost(core), pictureShell(core), modalShell(core), loaderShell(core) {}
+    explicit Installed(Core& core)
+        : effectHost(core), pictureShell(core), modalShell(core), loaderShell(core), scanHost(core)
+    {
+    }
     ShellEffectHost effectHost;
     ShellPictureShell pictureShell;
     ShellModalSessionShell modalShell;
     ShellLoaderShell loaderShell;
+    ShellScanHost scanHost;
 };
 
 Installed* g_installed = nullptr;
@@ -161,6 +207,7 @@ void InstallShellServices(Core& core)
     LW::SetPictureShell(&g_installed->pictureShell);
     LW::SetModalSessionShell(&g_installed->modalShell);
     SetLoaderShell(&g_installed->loaderShell);
+    LW::SetScanHost(&g_installed->scanHost);
     SetDisplayGammaSettingsProvider([] { return Config.gamma; });
     SetParkingPanelProvider([&core] { return core.GetParkingPanel(); });
     SetPanelColorProvider([] { return Config.panelColor; });
@@ -179,6 +226,7 @@ void UninstallShellServices()
     LW::SetPictureShell(nullptr);
     LW::SetModalSessionShell(nullptr);
     SetLoaderShell(nullptr);
+    LW::SetScanHost(nullptr);
     SetDisplayGammaSettingsProvider({});
     SetParkingPanelProvider({});
     SetPanelColorProvider({});

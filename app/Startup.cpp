@@ -153,6 +153,11 @@ void RunFirstInstance(IPCInfo& block, const GStringVector& arguments)
 
 } // namespace
 
+TConsole* GetDebugConsole()
+{
+    return g_console;
+}
+
 void SetMainFormsFactories(MainFormsFactories factories)
 {
     g_factories = std::move(factories);

@@ -42,6 +42,10 @@ bool CreateMainForms();
 // that no host took over are deleted here.
 void DestroyMainForms();
 
+// The debug console made with the main forms; null before and after them.
+class TConsole;
+TConsole* GetDebugConsole();
+
 // The outcome of looking for a running instance: the block when this process is the first one,
 // the running main window when another one is ready, neither when the wait ran out.
 struct InstanceClaim {

@@ -283,7 +283,7 @@ HMODULE LoadLibraryA(LPCSTR fileName)
 
 FARPROC GetProcAddress(HMODULE module, LPCSTR procName)
 {
-    if (!procName || IS_INTRESOURCE(procName)) {
+    if (!procName) {
         SetLastError(ERROR_PROC_NOT_FOUND);
         return nullptr;
     }
@@ -296,6 +296,21 @@ FARPROC GetProcAddress(HMODULE module, LPCSTR procName)
             return nullptr;
         }
         builtin = it->second.builtin;
+    }
+    if (IS_INTRESOURCE(procName)) {
+        // By number: the library's ordinal table names the export (built-in modules have none).
+        const auto ordinal = static_cast<unsigned short>(reinterpret_cast<ULONG_PTR>(procName));
+        const auto* table = builtin ? nullptr
+                                    : static_cast<const LwOrdinalExport*>(
+                                          dlsym(reinterpret_cast<void*>(module), kOrdinalTableSymbol));
+        for (; ordinal != 0 && table && table->ordinal != 0; ++table)
+            if (table->ordinal == ordinal && table->name) {
+                if (void* symbol = dlsym(reinterpret_cast<void*>(module), table->name))
+                    return reinterpret_cast<FARPROC>(symbol);
+                break;
+            }
+        SetLastError(ERROR_PROC_NOT_FOUND);
+        return nullptr;
     }
     if (builtin) {
         FARPROC address = FindBuiltinExport(*builtin, procName);

@@ -29,8 +29,18 @@ using FARPROC = void (*)();
 // Null on failure: ERROR_MOD_NOT_FOUND (no file) or ERROR_BAD_EXE_FORMAT (the file is no library
 // of this system). Loading the same file again returns the same handle and counts it.
 HMODULE LoadLibraryA(LPCSTR fileName);
-// Null (ERROR_PROC_NOT_FOUND) when the library does not export the name; names only (no ordinals).
+// Null (ERROR_PROC_NOT_FOUND) when the library does not export the name. A number given as
+// MAKEINTRESOURCEA(n) is looked up in the library's ordinal table (LwOrdinalExport): a library
+// without one, or a number it does not list, gives ERROR_PROC_NOT_FOUND.
 FARPROC GetProcAddress(HMODULE module, LPCSTR procName);
+
+// A library of ours that exports functions by number lists them in an array of these under the
+// C-linkage name kOrdinalTableSymbol, ended by an entry with number 0.
+struct LwOrdinalExport {
+    unsigned short ordinal;
+    const char* name;
+};
+inline constexpr const char* kOrdinalTableSymbol = "LwOrdinalTable";
 // Unloads when the count reaches 0. FALSE (ERROR_INVALID_HANDLE) for an unknown handle.
 BOOL FreeLibrary(HMODULE module);
 

@@ -1,0 +1,237 @@
+// The program's data source manager over SANE's test backend: each scan the client receives
+// equals scanimage's output of the same device with the same settings, pixel for pixel.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+
+#include "platform/win32/WinLibrary.h"
+#include "tests/print/ScanTestSupport.h"
+#include "tests/support/OutsideTools.h"
+
+using namespace twain;
+using scantest::PixelRgb;
+using scantest::TestHost;
+
+namespace {
+
+// A picture read from scanimage's PNM output, as 0xRRGGBB per pixel (16-bit samples: high byte).
+struct PnmPicture {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint32_t> pixels;
+};
+
+bool ReadPnm(const std::string& bytes, PnmPicture& out)
+{
+    std::istringstream in(bytes);
+    std::string magic;
+    in >> magic;
+    int maxval = 1;
+    auto skip = [&in]() {
+        in >> std::ws;
+        while (in.peek() == '#') {
+            std::string line;
+            std::getline(in, line);
+            in >> std::ws;
+        }
+    };
+    skip();
+    in >> out.width;
+    skip();
+    in >> out.height;
+    if (magic != "P4") {
+        skip();
+        in >> maxval;
+    }
+    in.get();
+    if (!in || out.width <= 0 || out.height <= 0)
+        return false;
+    const std::size_t start = static_cast<std::size_t>(in.tellg());
+    const auto* p = reinterpret_cast<const std::uint8_t*>(bytes.data()) + start;
+    const std::size_t left = bytes.size() - start;
+    const int sampleBytes = maxval > 255 ? 2 : 1;
+    out.pixels.resize(static_cast<std::size_t>(out.width) * out.height);
+    for (int y = 0; y < out.height; ++y)
+        for (int x = 0; x < out.width; ++x) {
+            std::uint32_t rgb = 0;
+            if (magic == "P4") {
+                const std::size_t rowBytes = (out.width + 7) / 8;
+                if (y * rowBytes + x / 8 >= left)
+                    return false;
+                const bool black = (p[y * rowBytes + x / 8] >> (7 - x % 8)) & 1;
+                rgb = black ? 0 : 0xffffff;
+            } else {
+                const int channels = magic == "P6" ? 3 : 1;
+                const std::size_t at = (static_cast<std::size_t>(y) * out.width + x) * channels * sampleBytes;
+                if (at + channels * sampleBytes > left)
+                    return false;
+                std::uint32_t c[3];
+                for (int i = 0; i < 3; ++i)
+                    c[i] = p[at + (channels == 3 ? i : 0) * sampleBytes]; // PNM keeps the high byte first
+                rgb = (c[0] << 16) | (c[1] << 8) | c[2];
+            }
+            out.pixels[static_cast<std::size_t>(y) * out.width + x] = rgb;
+        }
+    return true;
+}
+
+std::string RunForOutput(const std::string& command)
+{
+    std::string out;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe)
+        return out;
+    char buffer[65536];
+    std::size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
+        out.append(buffer, n);
+    pclose(pipe);
+    return out;
+}
+
+bool SaneTestBackendPresent()
+{
+    return std::system("command -v scanimage >/dev/null 2>&1") == 0 &&
+           (std::filesystem::exists("/usr/lib/x86_64-linux-gnu/sane/libsane-test.so.1") ||
+            std::filesystem::exists("/usr/lib/sane/libsane-test.so.1"));
+}
+
+class TwainSaneTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        configDir = scantest::SaneConfigDir();
+        ASSERT_FALSE(configDir.empty());
+        std::ofstream(configDir + "/dll.conf") << "test\n";
+        module = LoadLibraryA("TWAIN_32.DLL");
+        ASSERT_NE(module, nullptr);
+        entry = reinterpret_cast<DSMENTRYPROC>(GetProcAddress(module, "DSM_Entry"));
+        ASSERT_NE(entry, nullptr);
+    }
+    void TearDown() override
+    {
+        if (module)
+            FreeLibrary(module);
+    }
+    // The test backend's settings: every default written out (a file that leaves some out makes
+    // the backend misbehave), then the case's own lines, which win.
+    void WriteTestConf(const std::string& lines)
+    {
+        std::ofstream(configDir + "/test.conf")
+            << "number_of_devices 2\nmode Gray\ndepth 8\nhand-scanner false\nthree-pass false\n"
+               "three-pass-order RGB\nresolution_min 1.0\nresolution_max 1200.0\nresolution_quant 1.0\n"
+               "resolution 50.0\ntest-picture \"Solid black\"\ninvert-endianess false\nread-limit false\n"
+               "read-limit-size 1\nread-delay false\nread-delay-duration 1000\nread-status-code \"Default\"\n"
+               "fuzzy-parameters false\nppl-loss 0\nnon-blocking false\nselect-fd false\n"
+               "enable-test-options false\ngeometry_min 0.0\ngeometry_max 200.0\ngeometry_quant 1.0\n"
+               "tl_x 0.0\ntl_y 0.0\nbr_x 80.0\nbr_y 100.0\n"
+            << lines;
+    }
+    // Opens the named device through the client and takes its scan; the pictures end up in host.
+    void ScanThroughClient(TestHost& host, const std::string& device)
+    {
+        PImport client;
+        client.SetEntryForTesting([this](TW_IDENTITY* origin, TW_IDENTITY* dest, TW_UINT32 group, TW_UINT16 dat,
+                                         TW_UINT16 msg, TW_MEMREF data) {
+            if (group == DG_CONTROL && dat == DAT_IDENTITY && msg == MSG_OPENDS)
+                ScriptedName(*static_cast<TW_IDENTITY*>(data));
+            return entry(origin, dest, group, dat, msg, data);
+        });
+        wanted = device;
+        host.client = &client;
+        ASSERT_TRUE(client.AcquireScan());
+        MSG msg;
+        for (int i = 0; i < 100 && PeekMessageA(&msg, host.window, 0, 0, PM_REMOVE); ++i) {
+            TMessage m{msg.message, msg.wParam, msg.lParam, 0};
+            client.ProcessEvent(m);
+        }
+        EXPECT_FALSE(client.ManagerOpen());
+        host.client = nullptr;
+    }
+    // The client asks for the default source; the test names the device instead.
+    void ScriptedName(TW_IDENTITY& id) { scantest::ScriptedManager::SetName(id.ProductName, wanted); }
+
+    std::string configDir;
+    std::string wanted;
+    HMODULE module = nullptr;
+    DSMENTRYPROC entry = nullptr;
+};
+
+} // namespace
+
+TEST_F(TwainSaneTest, ScansEqualScanimagesOutput)
+{
+    LW_REQUIRE_OUTSIDE(SaneTestBackendPresent(), "scanimage and SANE's test backend");
+    struct Case {
+        const char* name;
+        const char* conf;
+    };
+    const Case cases[] = {
+        {"colour 8-bit", "mode Color\ndepth 8\ntest-picture \"Color pattern\"\n"},
+        {"grey 8-bit", "mode Gray\ndepth 8\ntest-picture \"Color pattern\"\n"},
+        {"grey 1-bit", "mode Gray\ndepth 1\ntest-picture \"Grid\"\n"},
+        {"colour 16-bit", "mode Color\ndepth 16\ntest-picture \"Color pattern\"\n"},
+        {"three-pass", "mode Color\ndepth 8\nthree-pass true\ntest-picture \"Color pattern\"\n"},
+        {"hand scanner", "mode Color\ndepth 8\nhand-scanner true\ntest-picture \"Color pattern\"\n"},
+        {"short reads", "mode Color\ndepth 8\nread-limit true\nread-limit-size 17\ntest-picture \"Color pattern\"\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteTestConf(c.conf);
+        PnmPicture oracle;
+        ASSERT_TRUE(ReadPnm(RunForOutput("SANE_CONFIG_DIR='" + configDir +
+                                         "' timeout 60 scanimage -d test:1 --format=pnm 2>/dev/null"),
+                            oracle));
+        TestHost host;
+        ScanThroughClient(host, "test:1");
+        ASSERT_EQ(host.pictures.size(), 1u);
+        LW::Picture& picture = *host.pictures[0];
+        ASSERT_EQ(picture.GetBackground()->GetPixMap()->GetSize(), GSize(oracle.width, oracle.height));
+        int wrong = 0;
+        for (int y = 0; y < oracle.height; ++y)
+            for (int x = 0; x < oracle.width; ++x)
+                if (PixelRgb(picture, x, y) != oracle.pixels[static_cast<std::size_t>(y) * oracle.width + x] &&
+                    wrong++ < 3)
+                    ADD_FAILURE() << "pixel " << x << "," << y << ": " << std::hex << PixelRgb(picture, x, y)
+                                  << " != " << oracle.pixels[static_cast<std::size_t>(y) * oracle.width + x];
+        EXPECT_EQ(wrong, 0);
+        EXPECT_EQ(host.closedCalls, 1);
+    }
+}
+
+// A page the manager cannot deliver (1-bit colour) opens nothing and ends the session. (A read
+// error forced in the test backend is not used: the backend then cancels its reader thread in
+// the middle of writing, which can leave the memory allocator locked in the test process.)
+TEST_F(TwainSaneTest, APageThatCannotBeDeliveredOpensNothingAndEndsTheSession)
+{
+    LW_REQUIRE_OUTSIDE(SaneTestBackendPresent(), "scanimage and SANE's test backend");
+    WriteTestConf("mode Color\ndepth 1\ntest-picture \"Grid\"\n");
+    TestHost host;
+    ScanThroughClient(host, "test:0");
+    EXPECT_TRUE(host.pictures.empty());
+    ASSERT_EQ(host.imageMessages.size(), 1u);
+    EXPECT_EQ(host.imageMessages[0], 0u);
+    EXPECT_EQ(host.closedCalls, 1);
+}
+
+TEST_F(TwainSaneTest, TheDevicesAreListedForTheSelection)
+{
+    LW_REQUIRE_OUTSIDE(SaneTestBackendPresent(), "scanimage and SANE's test backend");
+    WriteTestConf("");
+    TW_IDENTITY app{};
+    HWND window = nullptr;
+    ASSERT_EQ(entry(&app, nullptr, DG_CONTROL, DAT_PARENT, MSG_OPENDSM, &window), TWRC_SUCCESS);
+    for (const char* device : {"test:0", "test:1"}) {
+        TW_IDENTITY source{};
+        scantest::ScriptedManager::SetName(source.ProductName, device);
+        EXPECT_EQ(entry(&app, nullptr, DG_CONTROL, DAT_IDENTITY, MSG_OPENDS, &source), TWRC_SUCCESS) << device;
+        EXPECT_EQ(entry(&app, nullptr, DG_CONTROL, DAT_IDENTITY, MSG_CLOSEDS, &source), TWRC_SUCCESS);
+    }
+    EXPECT_EQ(entry(&app, nullptr, DG_CONTROL, DAT_PARENT, MSG_CLOSEDSM, &window), TWRC_SUCCESS);
+}
