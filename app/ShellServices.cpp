@@ -24,6 +24,8 @@
 #include "kit/KitShellServices.h"
 #include "kit/TMyColorDialog.h"
 #include "platform/vcl/Graphics.h"
+#include "tools/GradientDialog.h"
+#include "tools/Gradients.h"
 
 namespace {
 
@@ -43,6 +45,14 @@ public:
             return false;
         chosen = dialog.CurrentColor & 0xFFFFFFu;
         return true;
+    }
+    // The gradient chooser: the gradient of the row chosen with OK, none after Cancel.
+    const GradientBase* PickGradient() override
+    {
+        TGradientDialog dialog(nullptr);
+        if (dialog.RunModal() != TGradientDialog::ResultOk)
+            return nullptr;
+        return dialog.GetSelectedGradient();
     }
     void OnEffectChanged(LW::Effect& effect) override
     {
