@@ -694,6 +694,18 @@ void TGradientEditor::DeleteClick(GcButton*)
 
 void TGradientEditor::OkClick(GcButton*)
 {
+    // A removed gradient's name given again in other letter case: the file layer would find the
+    // old file by its name and keep its spelling, so the old file goes before the new one is
+    // written.
+    if (m_working && m_removed)
+        for (int i = 0; i < m_removed->GetCount(); ++i) {
+            const Gradient* gone = m_removed->GetGradient(i);
+            for (int k = 0; k < m_working->GetCount(); ++k) {
+                const GString& name = m_working->GetGradient(k)->GetName();
+                if (name != gone->GetName() && lwplatform::EqualsNoCase(name.c_str(), gone->GetName().c_str()))
+                    Gradients::GetFilePath(gone).Delete();
+            }
+        }
     if (m_working)
         for (int i = 0; i < m_working->GetCount(); ++i)
             if (Gradient* gradient = m_working->GetGradient(i); gradient->IsModified())
