@@ -67,11 +67,11 @@ const BrushRowSpec kBrushRows[] = {
     {"BrushHold", 1, 49483, false, 6, 136, 30, 0, 100, &LW::Brush::GetHold, &LW::Brush::SetHold, false},
     {"BrushSmear", 1, 49987, false, 6, 136, 54, 0, 100, &LW::Brush::GetSmear, &LW::Brush::SetSmear, false},
     {"BrushFader", 1, 49248, true, 6, 136, 78, 0, 100, &LW::Brush::GetFader, &LW::Brush::SetFader, false},
-    {"BrushDots", 2, 49233, true, 6, 136, 6, 1, 100, &LW::Brush::GetDots, &LW::Brush::SetDots, false},
-    {"BrushDotRadius", 2, 49921, true, 6, 136, 30, 0, 100, &LW::Brush::GetDotRadius, &LW::Brush::SetDotRadius, false},
-    {"BrushDotHue", 2, 0, false, 0, 0, 86, 0, 100, &LW::Brush::GetDotHue, &LW::Brush::SetDotHue, false},
-    {"BrushDotSat", 2, 0, false, 0, 0, 124, 0, 100, &LW::Brush::GetDotSat, &LW::Brush::SetDotSat, false},
-    {"BrushDotBright", 2, 0, false, 0, 0, 162, 0, 100, &LW::Brush::GetDotBright, &LW::Brush::SetDotBright, false},
+    {"BrushDots", 2, 49233, true, 6, 136, 2, 1, 100, &LW::Brush::GetDots, &LW::Brush::SetDots, false},
+    {"BrushDotRadius", 2, 49921, true, 6, 136, 25, 0, 100, &LW::Brush::GetDotRadius, &LW::Brush::SetDotRadius, false},
+    {"BrushDotHue", 2, 0, false, 0, 0, 62, 0, 100, &LW::Brush::GetDotHue, &LW::Brush::SetDotHue, false},
+    {"BrushDotSat", 2, 0, false, 0, 0, 100, 0, 100, &LW::Brush::GetDotSat, &LW::Brush::SetDotSat, false},
+    {"BrushDotBright", 2, 0, false, 0, 0, 138, 0, 100, &LW::Brush::GetDotBright, &LW::Brush::SetDotBright, false},
     {"BrushOrbitNum", 3, 49235, true, 6, 136, 28, 1, 100, &LW::Brush::GetOrbitNum, &LW::Brush::SetOrbitNum, false},
     {"BrushOrbitRadius", 3, 49921, true, 6, 136, 52, 0, 100, &LW::Brush::GetOrbitRadius, &LW::Brush::SetOrbitRadius,
      false},
@@ -91,9 +91,9 @@ struct BrushRangeSpec {
     void (LW::Brush::*set)(int);
 };
 const BrushRangeSpec kBrushRanges[] = {
-    {49481, 72, &LW::Brush::GetDotHueMax, &LW::Brush::SetDotHueMax},
-    {49973, 110, &LW::Brush::GetDotSatMax, &LW::Brush::SetDotSatMax},
-    {49556, 148, &LW::Brush::GetDotBrightMax, &LW::Brush::SetDotBrightMax},
+    {49481, 50, &LW::Brush::GetDotHueMax, &LW::Brush::SetDotHueMax},
+    {49973, 88, &LW::Brush::GetDotSatMax, &LW::Brush::SetDotSatMax},
+    {49556, 126, &LW::Brush::GetDotBrightMax, &LW::Brush::SetDotBrightMax},
 };
 
 // The tab captions in tab order.
@@ -261,19 +261,19 @@ void TBrushDialog::Build()
     };
 
     // The dots tab: the speed column's heading, the three ranges and the linear switch.
-    MakeBrushLabel(this, Sheets[2], BrushText(49532, true), 130, 58, 60);
+    MakeBrushLabel(this, Sheets[2], BrushText(49532, true), 130, 48, 60);
     for (std::size_t i = 0; i < m_ranges.size(); ++i) {
         const BrushRangeSpec& spec = kBrushRanges[i];
         MakeBrushLabel(this, Sheets[2], BrushText(spec.labelId, false), 6, spec.top, 120);
         Range& range = m_ranges[i];
         range.bar = new TTrackBar(this);
         range.bar->SetParent(Sheets[2]);
-        range.bar->SetBounds(0, spec.top + 14, 108, 22);
+        range.bar->SetBounds(0, spec.top + 12, 108, 22);
         range.bar->SetRange(0, 255);
         range.bar->SetTickStyle(tsNone);
         const HWND bar = range.bar->Handle();
         SetWindowLongA(bar, GWL_STYLE, GetWindowLongA(bar, GWL_STYLE) & ~static_cast<LONG_PTR>(TBS_ENABLESELRANGE));
-        range.label = MakeBrushLabel(this, Sheets[2], "0", 110, spec.top + 18, 28);
+        range.label = MakeBrushLabel(this, Sheets[2], "0", 110, spec.top + 16, 28);
         range.get = spec.get;
         range.set = spec.set;
         range.bar->OnChange = [this, i](TObject*) { RangeChange(m_ranges[i]); };
@@ -281,7 +281,7 @@ void TBrushDialog::Build()
     m_ranges[0].bar->SetName("BrushDotHueMax");
     m_ranges[1].bar->SetName("BrushDotSatMax");
     m_ranges[2].bar->SetName("BrushDotBrightMax");
-    BrushDotLinear = MakeBrushCheckBox(this, Sheets[2], 49683, 6, 188);
+    BrushDotLinear = MakeBrushCheckBox(this, Sheets[2], 49683, 6, 164);
     BrushDotLinear->OnClick = [this](TObject*) { BrushDotLinearClick(); };
 
     // The orbits tab.

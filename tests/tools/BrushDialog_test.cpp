@@ -223,8 +223,8 @@ TEST_F(BrushDialogTest, ShowsThePaintBrushAndOnlyTheNoticeForAToolWithoutBrush)
     EXPECT_EQ(std::string(dialog->FindParam("BrushSize")->edit->Text().c_str()), "12");
     EXPECT_EQ(Lines(*dialog->TemplatesListBox), (std::vector<std::string>{"Round", "Wide", "Mine"}));
     EXPECT_FALSE(dialog->GetDeleteButton()->IsEnabled());
-    const char* tabs[] = {"brush_window_shape", "brush_window_colour", "brush_window_dots", "brush_window_orbits",
-                          "brush_window_templates"};
+    const char* tabs[] = {"brush_window_shape.png", "brush_window_colour.png", "brush_window_dots.png",
+                          "brush_window_orbits.png", "brush_window_templates.png"};
     for (int i = 0; i < 5; ++i) {
         dialog->PageControl->SetActivePageIndex(i);
         lwtest::SaveScreenshot(lwtest::ShowAndShoot(*dialog), tabs[i]);
@@ -478,7 +478,7 @@ TEST_F(BrushDialogTest, TipChooserGridClickArithmeticWithScrollingAndHiding)
     dialog->BrushShapeClick();
     PumpMessages();
     EXPECT_TRUE(chooser->Visible());
-    lwtest::SaveScreenshot(lwtest::ShowAndShoot(*chooser), "brush_tip_chooser");
+    lwtest::SaveScreenshot(lwtest::ShowAndShoot(*chooser), "brush_tip_chooser.png");
 
     LW::Brush* brush = ToolBrush();
     brush->SetSoft(40);

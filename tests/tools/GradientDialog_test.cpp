@@ -178,7 +178,7 @@ TEST_F(GradientDialogTest, ChooserListsSwatchesSelectsTheCurrentAndADoubleClickC
     EXPECT_EQ(result, TGradientDialog::ResultOk);
     EXPECT_EQ(chooser.GetSelectedGradient(), host.library->GetGradient(0));
     ASSERT_FALSE(shot.isNull());
-    lwtest::SaveScreenshot(shot, "gradient_chooser");
+    lwtest::SaveScreenshot(shot, "gradient_chooser.png");
     // The swatch: a black frame 2 pixels in from the cell's sides, the gradient (red first) inside.
     RECT client{};
     GetClientRect(chooser.GradientGrid->Handle(), &client);
@@ -234,7 +234,7 @@ TEST_F(GradientDialogTest, StopRowSelectsNearStopsAndInsertsElsewhereWithTheGrad
         editor.EditorMouseMove(ssLeft, 509, 75);
         EXPECT_EQ(g->GetFirstStop()->midpoint, 0xFFFFu);
         editor.EditorMouseUp();
-        lwtest::SaveScreenshot(lwtest::ShowAndShoot(editor), "gradient_editor");
+        lwtest::SaveScreenshot(lwtest::ShowAndShoot(editor), "gradient_editor.png");
         editor.SetModalResult(TGradientEditor::ResultCancel);
     }});
     EXPECT_EQ(result, TGradientEditor::ResultCancel);
