@@ -4,6 +4,11 @@
 // settings re-pointed, and a gradient fill made before stays right through undo and redo.
 #include "tests/app/MainFormTestSupport.h"
 
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "app/ProgramWiring.h"
@@ -14,6 +19,7 @@
 #include "document/PixMapARGB32.h"
 #include "kit/GcButton.h"
 #include "kit/GcForm.h"
+#include "kit/GcGradientPicker.h"
 #include "kit/SkinSrv.h"
 #include "platform/vcl/Grids.h"
 #include "tests/support/IdleScript.h"
@@ -38,6 +44,29 @@ protected:
         UnwireProgram();
         SetSkinSrv(&ProgramSkins());
         MainFormTest::TearDown();
+    }
+    // Three gradients in the program folder, read by the wiring: "A", "B" and "C", black to
+    // white, red to blue, green to black.
+    void WriteThreeGradients()
+    {
+        std::filesystem::create_directories(m_host + "/gradients");
+        const std::pair<const char*, std::pair<std::uint32_t, std::uint32_t>> files[] = {
+            {"A", {0x000000u, 0xFFFFFFu}}, {"B", {0x0000FFu, 0xFF0000u}}, {"C", {0x00FF00u, 0x000000u}}};
+        for (const auto& [name, colours] : files) {
+            std::string bytes = "VMGD";
+            const auto put = [&bytes](std::uint32_t v) {
+                for (int k = 0; k < 4; ++k)
+                    bytes += static_cast<char>((v >> (8 * k)) & 0xFF);
+            };
+            put(2);
+            put(0x8000u << 16);
+            put(colours.first);
+            put(0);
+            put(0x8000u << 16 | 0xFFFF);
+            put(colours.second);
+            put(0);
+            std::ofstream(m_host + "/gradients/" + name + ".vmg", std::ios::binary) << bytes;
+        }
     }
     // The active window as a form of the given class.
     template <class T>
@@ -70,10 +99,11 @@ TEST_F(BrushGradientWindowsTest, TheStartUpEmbedsTheBrushWindowInTheBrushHostAnd
 
 TEST_F(BrushGradientWindowsTest, AnEffectsGradientPickAnswersTheChosenRowOnOkAndNoneOnCancel)
 {
+    WriteThreeGradients();
     WireProgram(core());
     SetSkinSrv(&ProgramSkins());
     ASSERT_NE(Config.gradients, nullptr);
-    ASSERT_GE(Config.gradients->GetCount(), 1);
+    ASSERT_EQ(Config.gradients->GetCount(), 3);
     Config.currentGradient = Config.gradients->GetGradient(0);
     {
         lwtest::IdleScript script;
@@ -96,13 +126,38 @@ TEST_F(BrushGradientWindowsTest, AnEffectsGradientPickAnswersTheChosenRowOnOkAnd
     }
 }
 
+TEST_F(BrushGradientWindowsTest, TheGradientPickersServicesRunTheChooserAndTakeItsChoice)
+{
+    WriteThreeGradients();
+    WireProgram(core());
+    SetSkinSrv(&ProgramSkins());
+    GradientPickerServices* services = SetGradientPickerServices(nullptr);
+    SetGradientPickerServices(services);
+    ASSERT_NE(services, nullptr);
+    ASSERT_EQ(Config.gradients->GetCount(), 3);
+    Config.currentGradient = Config.gradients->GetGradient(0);
+    lwtest::IdleScript script;
+    script.Then([] {
+        auto* chooser = Active<TGradientDialog>();
+        ASSERT_NE(chooser, nullptr);
+        EXPECT_EQ(chooser->GradientGrid->Row(), 1) << "the current gradient's row";
+        chooser->GradientGrid->SetRow(chooser->GradientGrid->RowCount() - 1);
+        chooser->GetOkButton()->PushDown();
+    });
+    const GradientBase* chosen = nullptr;
+    EXPECT_EQ(services->RunGradientDialog(chosen), 1);
+    EXPECT_EQ(chosen, Config.gradients->GetGradient(Config.gradients->GetCount() - 1));
+}
+
 TEST_F(BrushGradientWindowsTest, TheEditorsOkReplacesTheLibraryAndAFillMadeBeforeSurvivesUndoAndRedo)
 {
+    WriteThreeGradients();
     WireProgram(core());
     SetSkinSrv(&ProgramSkins());
     ASSERT_NE(Config.gradients, nullptr);
     const Gradients* before = Config.gradients;
     const int count = before->GetCount();
+    ASSERT_EQ(count, 3);
     Config.currentGradient = before->GetGradient(count - 1);
 
     LW::Picture picture(GSize(40, 12));

@@ -461,6 +461,32 @@ TEST_F(BrushDialogTest, TipGlyphsAreDrawnUnscaledUpTo32AndScaledWithTheirSideAbo
     EXPECT_EQ(static_cast<std::uint32_t*>(glyph.ScanLine(2))[28] & 0xFFFFFF, 0xFFFFFFu);
 }
 
+TEST_F(BrushDialogTest, TheChooserReadsTheProgramsTipFileAndAMissingFileGivesNoButtons)
+{
+    {
+        TBitmapChooser empty(nullptr);
+        EXPECT_EQ(empty.GetTipCount(), 0);
+        EXPECT_EQ(empty.ScrollBox1->VertScrollBar()->Range(), 0);
+    }
+    // Five tips of sides 1 to 5, then a record without the magic that ends the list.
+    std::string bytes;
+    for (int side = 1; side <= 5; ++side) {
+        bytes += "TBS\n";
+        for (int k = 0; k < 4; ++k)
+            bytes += static_cast<char>((side >> (8 * k)) & 0xFF);
+        bytes += std::string(static_cast<std::size_t>(side * side), static_cast<char>(side * 40));
+    }
+    bytes += "XXXX";
+    std::ofstream(m_dir / "Brushes" / "brshp.dat", std::ios::binary) << bytes;
+    TBitmapChooser chooser(nullptr);
+    ASSERT_EQ(chooser.GetTipCount(), 5);
+    EXPECT_EQ(chooser.GetButton(4)->Left(), 0);
+    EXPECT_EQ(chooser.GetButton(4)->Top(), 36) << "five tips give two rows";
+    EXPECT_EQ(chooser.ScrollBox1->VertScrollBar()->Range(), 72);
+    // The glyph of tip 3 (side 3, value 120): grey 135 at the centre.
+    EXPECT_EQ(static_cast<std::uint32_t*>(chooser.GetButton(2)->Glyph()->ScanLine(15))[15] & 0xFFFFFF, 0x878787u);
+}
+
 TEST_F(BrushDialogTest, TipChooserGridClickArithmeticWithScrollingAndHiding)
 {
     // Sides 5 to 33 and 300: eight rows, more than the chooser shows at once.
