@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "kit/DisplayGamma.h"
 #include "kit/GcButton.h"
 #include "kit/SkinSrv.h"
 #include "kit/TEditDlg.h"
@@ -311,6 +312,32 @@ TEST_F(GradientDialogTest, TransparencyPercentRoundsBothWaysAndTheArrowsStoreWha
     }});
 }
 
+TEST_F(GradientDialogTest, TheColourChooserHoldsTheStopsOwnColourWhateverTheDisplayGamma)
+{
+    WriteGradientFile("Gamma.vmg", GradientFileBytes({{0, 0x8000, 0x40336699u, 0}, {0xFFFF, 0x8000, 0, 0}}));
+    host.library = std::make_unique<Gradients>();
+    SetDisplayGammaSettingsProvider([] { return DisplayGammaSettings{true, 2.2, 2.2, 2.2}; });
+    InitDisplayGamma();
+    RunEditorAlone(0, {[&](TGradientEditor& editor) {
+        Gradient* g = editor.GetCurrentGradient();
+        PressImage(editor, 4, 5);
+        ASSERT_EQ(g->GetSelectedStop(), g->GetFirstStop());
+        EXPECT_EQ(editor.GetColorChooser()->GetColor(), 0x996633u);
+        // The dialog confirmed without a change: the stop stays as it is.
+        editor.ColorChange(editor.GetColorChooser());
+        EXPECT_EQ(g->GetFirstStop()->color, 0x40336699u);
+        EXPECT_FALSE(g->IsModified());
+        // A new colour keeps the stop's transparency.
+        editor.GetColorChooser()->SetColor(0x112233u);
+        editor.ColorChange(editor.GetColorChooser());
+        EXPECT_EQ(g->GetFirstStop()->color, 0x40332211u);
+        EXPECT_TRUE(g->IsModified());
+        editor.SetModalResult(TGradientEditor::ResultCancel);
+    }});
+    SetDisplayGammaSettingsProvider({});
+    InitDisplayGamma();
+}
+
 // Runs an action of the editor; each name dialog it opens takes the next answer (null cancels).
 // Answers how many dialogs opened.
 std::size_t ActGradient(TGradientEditor& editor, void (TGradientEditor::*action)(GcButton*),
@@ -346,7 +373,6 @@ std::vector<std::string> GradientNamesOfEditor(const Gradients& library)
 TEST_F(GradientDialogTest, ActionsCheckNamesAndAnOkCloseLeavesTheFilesAsTheWorkingLibrary)
 {
     LoadTwo();
-    const std::string betaBytes = ReadGradientFile("Beta.vmg");
     int result = RunEditorAlone(0, {[&](TGradientEditor& editor) {
         // New: an empty name is asked again silently, a taken name (other case) with 49449.
         EXPECT_EQ(ActGradient(editor, &TGradientEditor::NewClick, {"", "beta", "a|b", "Sunset"}), 4u);
@@ -378,28 +404,29 @@ TEST_F(GradientDialogTest, ActionsCheckNamesAndAnOkCloseLeavesTheFilesAsTheWorki
         EXPECT_EQ(GradientNamesOfEditor(*editor.GetWorkingLibrary()),
                   (std::vector<std::string>{"ALPHA", "Alpha 2", "Omega", "Sunset"}));
         EXPECT_EQ(GradientFolderNames(), (std::vector<std::string>{"Alpha.vmg", "Beta.vmg"})) << "nothing written yet";
-        editor.SetCurrentIndex(3);
+        // The deleted name given again, to a new gradient with a third stop.
+        EXPECT_EQ(ActGradient(editor, &TGradientEditor::NewClick, {"Beta"}), 1u);
+        PressImage(editor, 130, 5);
+        EXPECT_EQ(Gradients::GetStopCount(editor.GetCurrentGradient()), 3);
+        editor.SetCurrentIndex(4);
         ClickLeft(*editor.GetOkButton(), GPoint(5, 5));
     }});
     EXPECT_EQ(result, TGradientEditor::ResultOk);
-    // Beta's file is gone, Alpha's file holds the copy of Beta under the reused name, the others
-    // are new.
-    const std::vector<std::string> files = GradientFolderNames();
-    EXPECT_EQ(files.size(), 4u);
-    EXPECT_EQ(std::count(files.begin(), files.end(), "Beta.vmg"), 0);
-    EXPECT_EQ(std::count(files.begin(), files.end(), "Omega.vmg"), 1);
-    EXPECT_EQ(std::count(files.begin(), files.end(), "Sunset.vmg"), 1);
-    EXPECT_EQ(std::count(files.begin(), files.end(), "Alpha 2.vmg"), 1);
+    // The files are the working library: Alpha's file holds the copy of Beta under the name given
+    // in other case, Beta's the new gradient, the others are new.
+    EXPECT_EQ(GradientFolderNames(),
+              (std::vector<std::string>{"ALPHA.vmg", "Alpha 2.vmg", "Beta.vmg", "Omega.vmg", "Sunset.vmg"}));
     std::unique_ptr<Gradients> reread = std::make_unique<Gradients>();
-    EXPECT_EQ(GradientNamesOfEditor(*reread), (std::vector<std::string>{"ALPHA", "Alpha 2", "Omega", "Sunset"}));
-    EXPECT_EQ(GradientStopsOf(reread->GetGradient(0)), GradientStopsOf(host.library->GetGradient(0)));
-    EXPECT_EQ(GradientStopsOf(reread->GetGradient(3)),
+    EXPECT_EQ(GradientNamesOfEditor(*reread),
+              (std::vector<std::string>{"ALPHA", "Alpha 2", "Beta", "Omega", "Sunset"}));
+    EXPECT_EQ(GradientStopsOf(reread->GetGradient(0)),
               (std::vector<GradientFileStop>{{0, 0x8000, 0xFFFFFFFF, 0}, {0xFFFF, 0x8000, 0, 0}}));
+    EXPECT_EQ(GradientStopsOf(reread->GetGradient(2)).size(), 3u);
+    EXPECT_EQ(GradientStopsOf(reread->GetGradient(3)).size(), 3u) << "Omega is the renamed Alpha";
     // The host's library was replaced by the edited one, with the current gradient in it.
     EXPECT_EQ(host.replacements, 1);
     EXPECT_EQ(GradientNamesOfEditor(*host.library), GradientNamesOfEditor(*reread));
-    EXPECT_EQ(host.current, host.library->GetGradient(3));
-    (void)betaBytes;
+    EXPECT_EQ(host.current, host.library->GetGradient(4));
 }
 
 TEST_F(GradientDialogTest, NewThenCancelWritesNothingAndTheLastGradientStays)
