@@ -41,7 +41,7 @@ constexpr int kBrushRowHeight = 21;
 
 // One row of a parameter tab: the edit's name, tab, label (string, ":" appended or not, its left
 // and width), the row's top, the range and the brush's field.
-struct BrushRowSpec {
+struct BrushRowLayout {
     const char* name;
     int sheet;
     int labelId;
@@ -56,7 +56,7 @@ struct BrushRowSpec {
     bool preview;
 };
 
-const BrushRowSpec kBrushRows[] = {
+const BrushRowLayout kBrushRows[] = {
     {"BrushSize", 0, 49543, true, 78, 64, 6, 1, 200, &LW::Brush::GetSize, &LW::Brush::SetSize, true},
     {"BrushStep", 0, 49187, true, 78, 64, 30, 1, 5000, &LW::Brush::GetStep, &LW::Brush::SetStep, false},
     {"BrushRotate", 0, 49392, true, 6, 136, 80, 0, 359, &LW::Brush::GetRotate, &LW::Brush::SetRotate, true},
@@ -84,13 +84,13 @@ const BrushRowSpec kBrushRows[] = {
 };
 
 // The colour-wander ranges on the dots tab: label string and top of the label row.
-struct BrushRangeSpec {
+struct BrushRangeLayout {
     int labelId;
     int top;
     int (LW::Brush::*get)() const;
     void (LW::Brush::*set)(int);
 };
-const BrushRangeSpec kBrushRanges[] = {
+const BrushRangeLayout kBrushRanges[] = {
     {49481, 50, &LW::Brush::GetDotHueMax, &LW::Brush::SetDotHueMax},
     {49973, 88, &LW::Brush::GetDotSatMax, &LW::Brush::SetDotSatMax},
     {49556, 126, &LW::Brush::GetDotBrightMax, &LW::Brush::SetDotBrightMax},
@@ -208,28 +208,28 @@ void TBrushDialog::Build()
     BrushShape->OnClick = [this](TObject*) { BrushShapeClick(); };
 
     m_params.reserve(std::size(kBrushRows));
-    for (const BrushRowSpec& spec : kBrushRows) {
-        TTabSheet* sheet = Sheets[static_cast<std::size_t>(spec.sheet)];
-        if (spec.labelId)
-            MakeBrushLabel(this, sheet, BrushText(spec.labelId, spec.colon), spec.labelLeft, spec.top + 3, spec.labelWidth);
+    for (const BrushRowLayout& layout : kBrushRows) {
+        TTabSheet* sheet = Sheets[static_cast<std::size_t>(layout.sheet)];
+        if (layout.labelId)
+            MakeBrushLabel(this, sheet, BrushText(layout.labelId, layout.colon), layout.labelLeft, layout.top + 3, layout.labelWidth);
         Param param;
-        param.name = spec.name;
+        param.name = layout.name;
         param.edit = new TEdit(this);
-        param.edit->SetName(spec.name);
+        param.edit->SetName(layout.name);
         param.edit->SetParent(sheet);
-        param.edit->SetBounds(kBrushEditLeft, spec.top, kBrushEditWidth, kBrushRowHeight);
+        param.edit->SetBounds(kBrushEditLeft, layout.top, kBrushEditWidth, kBrushRowHeight);
         param.upDown = new TUpDown(this);
-        param.upDown->SetName(std::string(spec.name) + "A");
+        param.upDown->SetName(std::string(layout.name) + "A");
         param.upDown->SetParent(sheet);
-        param.upDown->SetBounds(kBrushUpDownLeft, spec.top, kBrushUpDownWidth, kBrushRowHeight);
-        param.upDown->SetMin(spec.minimum);
-        param.upDown->SetMax(spec.maximum);
+        param.upDown->SetBounds(kBrushUpDownLeft, layout.top, kBrushUpDownWidth, kBrushRowHeight);
+        param.upDown->SetMin(layout.minimum);
+        param.upDown->SetMax(layout.maximum);
         param.upDown->SetAssociate(param.edit);
-        param.minimum = spec.minimum;
-        param.maximum = spec.maximum;
-        param.get = spec.get;
-        param.set = spec.set;
-        param.preview = spec.preview;
+        param.minimum = layout.minimum;
+        param.maximum = layout.maximum;
+        param.get = layout.get;
+        param.set = layout.set;
+        param.preview = layout.preview;
         m_params.push_back(param);
     }
     // The handlers find their row by index: the vector no longer grows.
@@ -263,19 +263,19 @@ void TBrushDialog::Build()
     // The dots tab: the speed column's heading, the three ranges and the linear switch.
     MakeBrushLabel(this, Sheets[2], BrushText(49532, true), 130, 48, 60);
     for (std::size_t i = 0; i < m_ranges.size(); ++i) {
-        const BrushRangeSpec& spec = kBrushRanges[i];
-        MakeBrushLabel(this, Sheets[2], BrushText(spec.labelId, false), 6, spec.top, 120);
+        const BrushRangeLayout& layout = kBrushRanges[i];
+        MakeBrushLabel(this, Sheets[2], BrushText(layout.labelId, false), 6, layout.top, 120);
         Range& range = m_ranges[i];
         range.bar = new TTrackBar(this);
         range.bar->SetParent(Sheets[2]);
-        range.bar->SetBounds(0, spec.top + 12, 108, 22);
+        range.bar->SetBounds(0, layout.top + 12, 108, 22);
         range.bar->SetRange(0, 255);
         range.bar->SetTickStyle(tsNone);
         const HWND bar = range.bar->Handle();
         SetWindowLongA(bar, GWL_STYLE, GetWindowLongA(bar, GWL_STYLE) & ~static_cast<LONG_PTR>(TBS_ENABLESELRANGE));
-        range.label = MakeBrushLabel(this, Sheets[2], "0", 110, spec.top + 16, 28);
-        range.get = spec.get;
-        range.set = spec.set;
+        range.label = MakeBrushLabel(this, Sheets[2], "0", 110, layout.top + 16, 28);
+        range.get = layout.get;
+        range.set = layout.set;
         range.bar->OnChange = [this, i](TObject*) { RangeChange(m_ranges[i]); };
     }
     m_ranges[0].bar->SetName("BrushDotHueMax");
