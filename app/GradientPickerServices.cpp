@@ -1,14 +1,8 @@
 #include "app/GradientPickerServices.h"
 
 #include "app/Config.h"
+#include "tools/GradientDialog.h"
 #include "tools/Gradients.h"
-
-namespace {
-
-// The modal result of a chooser closed with Cancel.
-constexpr int kGradientChooserCancel = 2;
-
-} // namespace
 
 const GradientBase* ConfigGradientPicker::CurrentGradient()
 {
@@ -28,7 +22,11 @@ void ConfigGradientPicker::DrawGradient(const GradientBase* gradient, HDC dc, co
         Config.gradients->Draw(Config.gradients->IndexOf(gradient), dc, rect.left, rect.top, rect.right, rect.bottom, tables);
 }
 
-int ConfigGradientPicker::RunGradientDialog(const GradientBase*& /*chosen*/)
+int ConfigGradientPicker::RunGradientDialog(const GradientBase*& chosen)
 {
-    return kGradientChooserCancel;
+    TGradientDialog dialog(nullptr);
+    const int result = dialog.RunModal();
+    if (result == TGradientDialog::ResultOk)
+        chosen = dialog.GetSelectedGradient();
+    return result;
 }

@@ -1,6 +1,5 @@
 // The kit's gradient picker as the program answers it: the current gradient is the settings' own,
-// drawn by the program's gradient library. Until the gradient chooser exists the chooser answers
-// Cancel, so a press only repaints the picker.
+// drawn by the program's gradient library, and a press runs the gradient chooser.
 #pragma once
 
 #include "kit/GcGradientPicker.h"

@@ -10,6 +10,7 @@
 #include "app/GcNFC.h"
 #include "app/GcPictureFramePanel.h"
 #include "app/ObjectManager.h"
+#include "tools/BrushDialog.h"
 #include "app/RecentFiles.h"
 #include "app/PicFrame.h"
 #include "app/UserLogSrv.h"
@@ -337,6 +338,8 @@ void TMainForm::DestroyOwned()
     // The hosts take their forms with them; the core's pointers to those forms go too.
     if (TheCore && ObjectManagerHost)
         TheCore->objectManager = nullptr;
+    if (TheCore && BrushHost)
+        TheCore->brushDialog = nullptr;
     delete RootPanel;
     RootPanel = nullptr;
     // The frame panel was a child of the root panel.
@@ -358,7 +361,7 @@ bool TMainForm::AfterCreate()
     EffectParamsDlg->SetCaption(LoadGStr(49429));
     EffectParamsDlg->SetVisible(false);
     EffectParamsDlg->SetParent(ToolWinPanel);
-    BrushHost = new GcForm(ToolWinPanel, nullptr);
+    BrushHost = new GcForm(ToolWinPanel, TheCore ? TheCore->brushDialog : nullptr);
     BrushHost->SetCaption(LoadGStr(49891));
     BrushHost->SetVisible(false);
     BrushHost->SetParent(ToolWinPanel);

@@ -38,6 +38,7 @@
 #include "print/CaptureService.h"
 #include "tools/LiveWire.h"
 #include "tools/Gradients.h"
+#include "tools/BrushDialog.h"
 #include "tools/BrushSrv.h"
 #include "print/PImport.h"
 #include "tools/ToolHost.h"
@@ -57,6 +58,9 @@ public:
     bool ReadExif() const override { return Config.readExif; }
     bool Jpx() const override { return Config.jpxSidecar; }
 };
+
+// The gradient library of the program's folder; the gradient editor's OK replaces it.
+std::unique_ptr<Gradients> g_wiredGradients;
 
 // The tools' view of the program: its folder is the core's (before the wiring, that of the core
 // being started).
@@ -84,6 +88,28 @@ public:
     {
         if (MainForm)
             MainForm->ShowStatusText(text);
+    }
+    BrushSrv* GetBrushSrv() const override { return core ? core->GetBrushSrv() : nullptr; }
+    void SetCurrentToolBrush(LW::BrushBase* brush) override
+    {
+        ToolModeSrv* tools = core ? core->GetToolModeSrv() : nullptr;
+        if (tools && tools->GetCurrent())
+            core->SetCurrentToolBrush(brush);
+        else
+            delete brush;
+    }
+    const Gradients* GetGradients() const override { return Config.gradients; }
+    const GradientBase* GetCurrentGradient() const override { return Config.currentGradient; }
+    // The settings and the gradient picker (which reads the settings) follow the new library; the
+    // old one goes with every pointer into it re-pointed.
+    void ReplaceGradients(Gradients* library, int currentIndex) override
+    {
+        std::unique_ptr<Gradients> fresh(library);
+        if (!g_wiredGradients || !fresh)
+            return;
+        g_wiredGradients = std::move(fresh);
+        Config.gradients = g_wiredGradients.get();
+        Config.currentGradient = g_wiredGradients->GetGradient(currentIndex);
     }
     Core* core = nullptr;
 };
@@ -250,8 +276,7 @@ PSPluginHost g_wiredPluginHost;
 ProgramBrowserHost g_wiredBrowserHost;
 ProgramTutorHost g_wiredTutorHost;
 ProgramToolHost g_wiredToolHost;
-// The gradient library of the program's folder, and the picker that shows the settings' gradient.
-std::unique_ptr<Gradients> g_wiredGradients;
+// The picker that shows the settings' gradient.
 ConfigGradientPicker g_wiredGradientPicker;
 bool g_wired = false;
 
@@ -274,7 +299,19 @@ CoreFactories ProgramCoreFactories()
 MainFormsFactories ProgramFormsFactories()
 {
     MainFormsFactories f;
-    f.brushDialog = {}; // the brush window
+    // The brush window, kept in the core; the main window's brush host embeds it.
+    f.brushDialog.create = []() -> bool {
+        if (!TheCore)
+            return false;
+        TheCore->brushDialog = new TBrushDialog(nullptr);
+        return true;
+    };
+    f.brushDialog.destroy = []() {
+        if (TheCore) {
+            delete TheCore->brushDialog;
+            TheCore->brushDialog = nullptr;
+        }
+    };
     f.fxBrowser = {};   // the effect browser
     f.picBrowser = {};  // the picture browser
 
@@ -373,8 +410,6 @@ void WireProgram(Core& core)
     RegisterPennoraPanel();
 
     // Left empty until their parts exist:
-    // The gradient chooser of the picker: the gradient dialogs (until then the picker's press
-    // answers Cancel)
     // LW::SetDrawLineOpMaker: the brush engine's strokes (until then the picture's own line)
 }
 

@@ -27,6 +27,8 @@
 #include "libs/GCL/TConsole.h"
 #include "print/ShellPrintPorts.h"
 #include "platform/vcl/Graphics.h"
+#include "tools/GradientDialog.h"
+#include "tools/Gradients.h"
 
 namespace {
 
@@ -46,6 +48,14 @@ public:
             return false;
         chosen = dialog.CurrentColor & 0xFFFFFFu;
         return true;
+    }
+    // The gradient chooser: the gradient of the row chosen with OK, none after Cancel.
+    const GradientBase* PickGradient() override
+    {
+        TGradientDialog dialog(nullptr);
+        if (dialog.RunModal() != TGradientDialog::ResultOk)
+            return nullptr;
+        return dialog.GetSelectedGradient();
     }
     void OnEffectChanged(LW::Effect& effect) override
     {

@@ -2,6 +2,10 @@
 
 #include <atomic>
 
+#include "document/BrushStroke.h"
+#include "tools/Gradients.h"
+#include "tools/ToolModeSrv.h"
+
 namespace {
 std::atomic<ToolHost*> g_toolHost{nullptr};
 } // namespace
@@ -20,4 +24,18 @@ GString ToolProgramFolder()
 {
     ToolHost* host = GetToolHost();
     return host ? host->ProgramFolder() : GString();
+}
+
+void ToolHost::SetCurrentToolBrush(LW::BrushBase* brush)
+{
+    ToolModeSrv* tools = GetToolModeSrv();
+    if (ToolMode* current = tools ? tools->GetCurrent() : nullptr)
+        current->SetBrush(brush);
+    else
+        delete brush;
+}
+
+void ToolHost::ReplaceGradients(Gradients* library, int /*currentIndex*/)
+{
+    delete library;
 }

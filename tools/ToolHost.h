@@ -7,8 +7,12 @@
 #include "libs/GCL/GString.h"
 
 namespace LW {
+class BrushBase;
 class Picture;
 }
+class BrushSrv;
+class GradientBase;
+class Gradients;
 class ToolFrame;
 class ToolModeSrv;
 
@@ -32,6 +36,20 @@ public:
     virtual void RelayoutToolParams() {}
     // The text in the main window's status bar.
     virtual void ShowStatus(const GString& /*text*/) {}
+
+    // The brush window and the gradient dialogs.
+    // The brush templates, or null while there are none.
+    virtual BrushSrv* GetBrushSrv() const { return nullptr; }
+    // The current tool takes the brush over (deleting its own); without a current tool the brush
+    // is deleted.
+    virtual void SetCurrentToolBrush(LW::BrushBase* brush);
+    // The program's gradient library and its current gradient (null while there are none).
+    virtual const Gradients* GetGradients() const { return nullptr; }
+    virtual const GradientBase* GetCurrentGradient() const { return nullptr; }
+    // The gradient editor was confirmed: the library takes the place of the program's (which is
+    // deleted), and its gradient at currentIndex becomes the current one. Without a program
+    // library to replace, the new one is deleted.
+    virtual void ReplaceGradients(Gradients* library, int currentIndex);
 };
 
 // Installs the host the tools use (null removes it); the caller keeps it alive while installed.
