@@ -14,10 +14,13 @@
 #include <QImage>
 
 #include <chrono>
+#include <cstdio>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -26,6 +29,12 @@ using namespace lwtest;
 // The Tasks menu's fourth sub-menu (counting entries, not separators), whose first entry is the
 // rotate page.
 constexpr int kTasksFormatSubMenu = 4;
+constexpr int kTasksPictureSizeEntry = 3;
+// The picture-size page's percent row: its width and height edits, from the panel's left and the
+// header's top.
+constexpr int kSizePagePercentRowY = 127;
+constexpr int kSizePageWidthPercentX = 98;
+constexpr int kSizePageHeightPercentX = 208;
 // The panel's header and footer height, the footer's apply button and the page's layout: the
 // caption line, then the buttons 30 high, 8 apart.
 constexpr int kTaskBarHeight = 30;
@@ -34,6 +43,20 @@ constexpr int kTaskCancelX = 100 + 40;
 constexpr int kTaskPageGap = 8;
 constexpr int kTaskCaptionLine = 18;
 constexpr int kTaskButtonHeight = 30;
+
+// `identify`'s "WxH" of a picture file.
+std::string RunIdentify(const std::string& path)
+{
+    const std::string command = "/usr/bin/identify -format '%wx%h' '" + path + "' 2>/dev/null";
+    std::string out;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[128];
+        while (std::fgets(buffer, sizeof buffer, pipe))
+            out += buffer;
+        pclose(pipe);
+    }
+    return out;
+}
 
 // The footer's light grey run at the screen's left: its bottom row and its left end.
 std::optional<QPoint> TaskFooterCorner(const QImage& screen)
@@ -148,6 +171,77 @@ TEST(TutorTaskEndToEnd, CancelGivesThePictureBackAndLeavesNothingToUndo)
     const QImage after = program.SettledScreen();
     EXPECT_TRUE(FindOnScreen(after, picture).has_value());
     EXPECT_FALSE(FindOnScreen(after, turned).has_value());
+}
+
+// The picture-size page (the Tasks menu's fourth sub-menu, its fourth entry) at 50 % with
+// "Toepassen" halves the picture: saved through the save dialog, `identify` measures the file at
+// half the size. A second run ended with "Annuleren" saves the picture at its own size.
+void SetPictureSizeAndEnd(bool apply, const std::string& savedName, std::string& measured)
+{
+    const std::vector<TableMenu> table = ReadMenuTable();
+    ASSERT_FALSE(table.empty());
+    const QImage picture = EndToEndPicture();
+    std::unique_ptr<ProgramHarness> started = StartWithPicture();
+    ProgramHarness& program = *started;
+    ASSERT_TRUE(program.Started()) << program.StartError();
+    ASSERT_TRUE(program.WaitForMainWindow()) << program.Log();
+    ASSERT_TRUE(WaitForPictureOnScreen(program, picture).has_value()) << program.Log();
+    {
+        MenuDriver menus(program);
+        ASSERT_TRUE(menus.Open(FindMenuPlace(table, "TasksMI").menu));
+        ASSERT_TRUE(menus.Highlight(kTasksFormatSubMenu, -1));
+        ASSERT_TRUE(menus.OpenSubMenu());
+        ASSERT_TRUE(menus.Highlight(kTasksPictureSizeEntry, 0));
+        ASSERT_TRUE(menus.Choose());
+    }
+    std::optional<QPoint> footer;
+    ASSERT_TRUE(PollUntil([&] { return (footer = TaskFooterCorner(program.X().Grab())).has_value(); },
+                          std::chrono::seconds(10)))
+        << "no page footer on the screen\n" << program.Log();
+    const QImage page = program.SettledScreen();
+    SaveScreenshot(page, "tutor_task_size_page.png");
+    footer = TaskFooterCorner(page);
+    ASSERT_TRUE(footer.has_value());
+    const int left = footer->x();
+    const int top = TaskHeaderTop(page, left + 100);
+    ASSERT_GE(top, 0);
+
+    // The percent row's two edits hold "100": each is cleared and given "50".
+    for (const int x : {kSizePageWidthPercentX, kSizePageHeightPercentX}) {
+        program.X().Click(left + x, top + kSizePagePercentRowY);
+        program.SettledScreen();
+        // The digits selected and typed over (an emptied edit would show its least value at once).
+        ASSERT_TRUE(program.X().Key("End"));
+        ASSERT_TRUE(program.X().Key("shift+Home"));
+        ASSERT_TRUE(program.X().Type("50"));
+    }
+    program.SettledScreen();
+    program.X().Click(left + (apply ? kTaskApplyX : kTaskCancelX), footer->y() - kTaskBarHeight / 2);
+    SaveScreenshot(program.SettledScreen(), apply ? "tutor_task_size_applied.png" : "tutor_task_size_cancelled.png");
+
+    ChooseMenuEntry(program, table, "FileMI", "FileSaveAsItem");
+    const std::optional<XWindowInfo> dialog = NewestWindowOnceShown(program, 2);
+    ASSERT_TRUE(dialog) << "no save dialog";
+    ASSERT_TRUE(program.X().Type(savedName));
+    ASSERT_TRUE(program.X().Key("Return"));
+    const std::string saved = program.WorkFolder() + "/" + savedName;
+    ASSERT_TRUE(PollUntil([&] { return access(saved.c_str(), R_OK) == 0 && !QImage(QString::fromStdString(saved)).isNull(); },
+                          std::chrono::seconds(10)))
+        << "nothing saved as " << saved << "\n" << program.Log();
+    measured = RunIdentify(saved);
+}
+
+TEST(TutorTaskEndToEnd, ThePictureSizePageAtFiftyPercentHalvesTheSavedPicture)
+{
+    LW_REQUIRE_OUTSIDE(HaveVirtualDisplay(), "/usr/bin/Xvfb");
+    LW_REQUIRE_OUTSIDE(access("/usr/bin/identify", X_OK) == 0, "/usr/bin/identify (ImageMagick)");
+    const QImage picture = EndToEndPicture();
+    std::string applied;
+    ASSERT_NO_FATAL_FAILURE(SetPictureSizeAndEnd(true, "half.png", applied));
+    EXPECT_EQ(applied, std::to_string(picture.width() / 2) + "x" + std::to_string(picture.height() / 2));
+    std::string cancelled;
+    ASSERT_NO_FATAL_FAILURE(SetPictureSizeAndEnd(false, "same.png", cancelled));
+    EXPECT_EQ(cancelled, std::to_string(picture.width()) + "x" + std::to_string(picture.height()));
 }
 
 } // namespace
