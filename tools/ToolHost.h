@@ -4,11 +4,15 @@
 // line, and the shell's notifications go nowhere).
 #pragma once
 
+#include "libs/GCL/GPoint.h"
 #include "libs/GCL/GString.h"
 
 namespace LW {
+class Effect;
+class Layer;
 class Picture;
 }
+class BrushSrv;
 class ToolFrame;
 class ToolModeSrv;
 
@@ -32,6 +36,19 @@ public:
     virtual void RelayoutToolParams() {}
     // The text in the main window's status bar.
     virtual void ShowStatus(const GString& /*text*/) {}
+    // The program's brush templates, or null while the service does not exist.
+    virtual BrushSrv* GetBrushSrv() const { return nullptr; }
+    // Shows or hides the brush window.
+    virtual void ToggleBrushWindow() {}
+    // The main tool bar's selection-shape button shows the rectangle (0) or the ellipse (1).
+    virtual void UpdateSelFormButton(int /*shape*/) {}
+    // The clone effect attached to a layer for a stroke copies from the source layer (null: from
+    // nowhere) at the offset (source minus destination, in layer coordinates). False, nothing set,
+    // when the effect is not the clone effect.
+    virtual bool SetCloneSource(LW::Effect* /*effect*/, LW::Layer* /*source*/, const GPoint& /*offset*/)
+    {
+        return false;
+    }
 };
 
 // Installs the host the tools use (null removes it); the caller keeps it alive while installed.
