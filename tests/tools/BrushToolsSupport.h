@@ -126,6 +126,16 @@ protected:
         brush->SetSize(size);
         return brush;
     }
+    // A square brush of full coverage: every pixel it touches takes the effect whole.
+    static LW::Brush* HardBrush(int side)
+    {
+        LW::BrushParams p;
+        p.tipSide = side;
+        p.size = side;
+        p.maskSide = side;
+        const std::vector<std::uint8_t> mask(static_cast<std::size_t>(side) * side, 255);
+        return new LW::Brush(p, mask.data(), GString("Hard"));
+    }
     // Press, one move with the button held, release: as the picture window delivers a drag.
     void Drag(ToolMode& tool, const GPoint& from, const GPoint& to, int button = ToolButtonLeft,
               std::uint8_t shift = 0, ToolFrame* in = nullptr)
