@@ -296,6 +296,13 @@ CoreFactories ProgramCoreFactories()
         return standard();
     };
     // The tool service (CoreFactories::Standard) builds the tools of StandardToolCreationTable.
+    // Their panels take their buttons' pictures from the skins while they are built, before the
+    // wiring: the skins of the core being started (made just before the tool service) go in first.
+    f.toolModeSrv = [standard = f.toolModeSrv]() -> ToolModeSrv* {
+        if (!GetSkinSrv() && TheCore)
+            SetSkinSrv(TheCore->GetSkinSrv());
+        return standard();
+    };
     return f;
 }
 

@@ -117,8 +117,11 @@ void CloneToolMode::MouseMove(ToolFrame* frame, const GPoint& client, const GPoi
 void CloneToolMode::MouseUp(ToolFrame* frame, const GPoint& client, const GPoint& p, std::uint8_t shift, int button)
 {
     if (markerShown) {
-        if (sourceFrame)
+        // The cross's last place is drawn again without it.
+        if (sourceFrame) {
+            sourceFrame->InvalidateRect(marker->GetLastBounds());
             sourceFrame->RemoveOverlay(marker);
+        }
         markerShown = false;
     }
     if (button == ToolButtonLeft)
