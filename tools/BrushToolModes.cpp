@@ -59,6 +59,12 @@ void BrushToolMode::MouseLeaveWindow(ToolFrame*)
     outline->SetVisible(false);
 }
 
+void BrushToolMode::Activate(ToolFrame*)
+{
+    if (PaintToolModeDlg* panel = GetBrushPanel())
+        panel->ReparentBrushCombo();
+}
+
 void BrushToolMode::OnBrushChanged(LW::Brush* edited)
 {
     PaintToolModeDlg* panel = GetBrushPanel();

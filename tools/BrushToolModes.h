@@ -30,6 +30,8 @@ public:
     // Shows the brush's name in the panel, hears the brush's edits and gives it to the outline.
     void ParamsChanged() override;
     void MouseLeaveWindow(ToolFrame* frame) override;
+    // The template box's window control comes back from wherever it was parked.
+    void Activate(ToolFrame* frame) override;
 
     // The brush was edited (brush window): the panel shows its name followed by "*".
     void OnBrushChanged(LW::Brush* brush);

@@ -72,6 +72,8 @@ TEST_F(CloneToolTest, TheFirstStrokeFixesTheOffsetAndLaterStrokesKeepIt)
     EXPECT_EQ(tool->GetSourceLayer(), picture->GetBackground());
 
     tool->MouseDown(&frame, GPoint(150, 120), GPoint(150, 120), 0, ToolButtonLeft);
+    ASSERT_NE(picture->GetBackground()->GetEffect(), nullptr);
+    EXPECT_EQ(picture->GetBackground()->GetEffect()->GetId(), 34);
     EXPECT_EQ(tool->GetOffset(), GPoint(-50, -20));
     EXPECT_FALSE(tool->IsOffsetPending());
     EXPECT_TRUE(tool->IsMarkerShown());

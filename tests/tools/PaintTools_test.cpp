@@ -3,6 +3,7 @@
 // cancelled preparation; both buttons and the middle one; the outline; the panel's brush name.
 #include "tests/tools/BrushToolsSupport.h"
 
+#include <algorithm>
 #include <functional>
 
 #include "document/ModalSession.h"
@@ -213,6 +214,19 @@ TEST_F(PaintToolsTest, WithoutTemplatesAToolHasNoBrushAndPaintsNothing)
     EXPECT_EQ(picture->GetStepCount(), steps);
     EXPECT_EQ(LayerPixels(*picture->GetBackground()), before);
     host.brushes = &brushes;
+}
+
+TEST_F(PaintToolsTest, TheStandardTableMakesTheseToolsInTheServicesOrder)
+{
+    const std::vector<ToolModeID> mine = {11, 12, 4, 6, 101, 102, 103, 104};
+    std::vector<ToolModeID> made;
+    for (const auto& make : StandardToolCreationTable()) {
+        std::unique_ptr<ToolMode> tool(make());
+        ASSERT_NE(tool, nullptr);
+        if (std::find(mine.begin(), mine.end(), tool->GetID()) != mine.end())
+            made.push_back(tool->GetID());
+    }
+    EXPECT_EQ(made, mine);
 }
 
 } // namespace

@@ -125,6 +125,33 @@ TEST_F(SelFormToolTest, StatusLineWhileDraggingAndAfter)
     EXPECT_EQ(LastStatus(), "  (40,30)");
 }
 
+// A window that counts the context menus asked of it.
+class MenuCountingFrame : public FakeToolFrame {
+public:
+    void ShowContextMenu(const GPoint& point, bool isScreenPoint) override
+    {
+        menus.push_back(point);
+        screenPoints += isScreenPoint ? 1 : 0;
+    }
+    std::vector<GPoint> menus;
+    int screenPoints = 0;
+};
+
+TEST_F(SelFormToolTest, TheRightButtonOpensTheContextMenuAndTheMiddleOneNothing)
+{
+    MenuCountingFrame window;
+    window.picture = picture.get();
+    const int steps = picture->GetStepCount();
+    Drag(*tool, GPoint(10, 10), GPoint(40, 40), ToolButtonRight, 0, &window);
+    ASSERT_EQ(window.menus.size(), 1u);
+    EXPECT_EQ(window.menus[0], GPoint(40, 40));
+    EXPECT_EQ(window.screenPoints, 0) << "a client point";
+    Drag(*tool, GPoint(10, 10), GPoint(40, 40), ToolButtonMiddle, 0, &window);
+    EXPECT_EQ(window.menus.size(), 1u);
+    EXPECT_FALSE(tool->IsPressed());
+    EXPECT_EQ(picture->GetStepCount(), steps);
+}
+
 TEST_F(SelFormToolTest, APressOnAnObjectSelectsNothing)
 {
     LW::Object* object = AddObject(GPoint(40, 40), GSize(30, 30));

@@ -68,16 +68,26 @@ TEST_F(SelPaintToolTest, EveryCombineModeAndButtonUndoesAndRedoesToTheSelections
     }
 }
 
-TEST_F(SelPaintToolTest, WhileStrokingTheMaskChangesAlready)
+TEST_F(SelPaintToolTest, SubtractingRemovesWhilePaintingAlready)
 {
-    ASSERT_TRUE(picture->SelectAll());
-    tool->GetPanel()->SetSelMode(2);
-    tool->MouseDown(&frame, GPoint(50, 50), GPoint(50, 50), 0, ToolButtonLeft);
-    tool->MouseMove(&frame, GPoint(90, 50), GPoint(90, 50), kHeldLeft);
-    EXPECT_EQ(SelectedAt(*picture, 70, 50), 0) << "subtract removes while painting";
-    EXPECT_EQ(SelectedAt(*picture, 70, 100), 255);
-    tool->MouseUp(&frame, GPoint(90, 50), GPoint(90, 50), 0, ToolButtonLeft);
-    EXPECT_EQ(SelectedAt(*picture, 70, 50), 0);
+    const struct {
+        std::uint8_t combine;
+        int button;
+        std::uint8_t held;
+    } cases[] = {{2, ToolButtonLeft, kHeldLeft}, {0, ToolButtonRight, kHeldRight}, {1, ToolButtonRight, kHeldRight}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.combine) + " button " + std::to_string(c.button));
+        NewPicture();
+        ASSERT_TRUE(picture->SelectAll());
+        tool->GetPanel()->SetSelMode(c.combine);
+        tool->MouseDown(&frame, GPoint(50, 50), GPoint(50, 50), 0, c.button);
+        tool->MouseMove(&frame, GPoint(90, 50), GPoint(90, 50), c.held);
+        EXPECT_EQ(SelectedAt(*picture, 70, 50), 0) << "removed while the button is held";
+        EXPECT_EQ(SelectedAt(*picture, 70, 100), 255);
+        tool->MouseUp(&frame, GPoint(90, 50), GPoint(90, 50), 0, c.button);
+        EXPECT_EQ(SelectedAt(*picture, 70, 50), 0);
+        EXPECT_EQ(SelectedAt(*picture, 70, 100), 255);
+    }
 }
 
 TEST_F(SelPaintToolTest, AStrokeOutsideThePictureRecordsNoStepAndKeepsTheSelection)
