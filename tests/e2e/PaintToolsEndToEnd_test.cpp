@@ -8,6 +8,7 @@
 #include "kit/GSkin.h"
 #include "kit/SkinSrv.h"
 #include "tests/GUI/SkinTestSupport.h"
+#include "tests/e2e/MenuTable.h"
 #include "tests/e2e/ToolbarButtons.h"
 #include "tests/support/OutsideTools.h"
 #include "tests/support/ProgramHarness.h"
@@ -193,6 +194,22 @@ TEST_F(PaintToolsEndToEnd, TheCloneBrushCopiesFromTheShiftClickedPlace)
             << x << ": " << std::hex << shown.pixel(x, 80) << " for " << picture.pixel(x - 70, 30);
     EXPECT_TRUE(shown.pixel(100, 20) == picture.pixel(100, 20)) << "away from the stroke nothing changed";
     EXPECT_TRUE(program->Running()) << program->Log();
+}
+
+TEST_F(PaintToolsEndToEnd, AfterTheToolsPanelsWereShownTheProgramEndsCleanly)
+{
+    for (const char* tool : {"Paint", "SelRect", "SelPaint", "Clone", "Pen"})
+        ChooseTool(tool);
+    // File > Exit: the tools and their panels are deleted with the rest.
+    const std::vector<TableMenu> table = ReadMenuTable();
+    const MenuPlace exit = FindMenuPlace(table, "FileMI", "FileExitItem");
+    ASSERT_GE(exit.entry, 0);
+    MenuDriver menus(*program);
+    ASSERT_TRUE(menus.Open(exit.menu));
+    ASSERT_TRUE(menus.Highlight(exit.entry, -1));
+    ASSERT_TRUE(menus.Choose());
+    EXPECT_TRUE(PollUntil([&] { return !program->Running(); }, 20s)) << "File > Exit did not end the program";
+    EXPECT_EQ(program->Stop(), 0) << program->Log();
 }
 
 } // namespace
