@@ -48,32 +48,32 @@ public:
 };
 
 // The mouse buttons held in a move's shift state.
-constexpr std::uint8_t kHeldLeft = 8;
-constexpr std::uint8_t kHeldRight = 16;
+constexpr std::uint8_t kBrushToolsHeldLeft = 8;
+constexpr std::uint8_t kBrushToolsHeldRight = 16;
 
 using PixelsBrushTools = std::vector<std::uint32_t>;
 
-[[maybe_unused]] PixelsBrushTools LayerPixels(const LW::Layer& layer)
+[[maybe_unused]] PixelsBrushTools LayerPixelsBrushTools(const LW::Layer& layer)
 {
     const PixMapARGB32* map = layer.GetPixMap();
     const std::uint32_t* bits = map->GetBits();
     return PixelsBrushTools(bits, bits + static_cast<std::size_t>(map->GetWidth()) * map->GetHeight());
 }
 
-[[maybe_unused]] std::vector<unsigned char> SelectionBytes(const LW::Picture& picture)
+[[maybe_unused]] std::vector<unsigned char> SelectionBytesBrushTools(const LW::Picture& picture)
 {
     const Selection* s = picture.GetSelection();
     const unsigned char* bits = s->GetBits();
     return std::vector<unsigned char>(bits, bits + static_cast<std::size_t>(picture.GetWidth()) * picture.GetHeight());
 }
 
-[[maybe_unused]] int SelectedAt(const LW::Picture& picture, int x, int y)
+[[maybe_unused]] int SelectedAtBrushTools(const LW::Picture& picture, int x, int y)
 {
     return picture.GetSelection()->GetBits()[static_cast<std::size_t>(y) * picture.GetWidth() + x];
 }
 
 // Every pixel its own colour, opaque.
-[[maybe_unused]] void FillPattern(LW::Layer& layer)
+[[maybe_unused]] void FillPatternBrushTools(LW::Layer& layer)
 {
     PixMapARGB32* map = layer.GetPixMap();
     std::uint32_t* bits = map->GetBits();
@@ -103,7 +103,7 @@ protected:
     {
         picture = std::make_unique<LW::Picture>(GSize(200, 160));
         picture->PushDefaultModalSession();
-        FillPattern(*picture->GetBackground());
+        FillPatternBrushTools(*picture->GetBackground());
         frame.picture = picture.get();
     }
     void TearDown() override
@@ -141,7 +141,7 @@ protected:
               std::uint8_t shift = 0, ToolFrame* in = nullptr)
     {
         ToolFrame* f = in ? in : &frame;
-        const std::uint8_t held = button == ToolButtonRight ? kHeldRight : button == ToolButtonLeft ? kHeldLeft : 32;
+        const std::uint8_t held = button == ToolButtonRight ? kBrushToolsHeldRight : button == ToolButtonLeft ? kBrushToolsHeldLeft : 32;
         tool.MouseDown(f, from, from, shift, button);
         tool.MouseMove(f, to, to, static_cast<std::uint8_t>(shift | held));
         tool.MouseUp(f, to, to, shift, button);

@@ -13,7 +13,7 @@
 namespace {
 
 // A window that keeps the overlays attached to it.
-class OverlayListFrame : public FakeToolFrame {
+class CloneOverlayListFrame : public FakeToolFrame {
 public:
     void AddOverlay(OverlayObject* overlay) override
     {
@@ -45,7 +45,7 @@ protected:
     {
         return pixels[static_cast<std::size_t>(y) * 200 + x];
     }
-    std::uint32_t Now(int x, int y) const { return At(LayerPixels(*picture->GetBackground()), x, y); }
+    std::uint32_t Now(int x, int y) const { return At(LayerPixelsBrushTools(*picture->GetBackground()), x, y); }
     // A click: press and release at one point.
     void Click(const GPoint& p, int button, std::uint8_t shift = 0, ToolFrame* in = nullptr)
     {
@@ -63,10 +63,10 @@ protected:
 
 TEST_F(CloneToolTest, TheFirstStrokeFixesTheOffsetAndLaterStrokesKeepIt)
 {
-    const PixelsBrushTools original = LayerPixels(*picture->GetBackground());
+    const PixelsBrushTools original = LayerPixelsBrushTools(*picture->GetBackground());
     const int steps = picture->GetStepCount();
     Click(GPoint(100, 100), ToolButtonRight);
-    EXPECT_EQ(LayerPixels(*picture->GetBackground()), original) << "defining paints nothing";
+    EXPECT_EQ(LayerPixelsBrushTools(*picture->GetBackground()), original) << "defining paints nothing";
     EXPECT_EQ(picture->GetStepCount(), steps);
     EXPECT_TRUE(tool->IsOffsetPending());
     EXPECT_EQ(tool->GetSourceLayer(), picture->GetBackground());
@@ -88,25 +88,25 @@ TEST_F(CloneToolTest, TheFirstStrokeFixesTheOffsetAndLaterStrokesKeepIt)
 
     // Later strokes keep the offset: (60, 40) copies from (10, 20); (10, 10) would copy from
     // (-40, -10), outside the picture, so its pixels stay.
-    PixelsBrushTools before = LayerPixels(*picture->GetBackground());
+    PixelsBrushTools before = LayerPixelsBrushTools(*picture->GetBackground());
     Click(GPoint(60, 40), ToolButtonLeft);
     EXPECT_EQ(tool->GetOffset(), GPoint(-50, -20));
     EXPECT_EQ(Now(60, 40), At(before, 10, 20));
-    before = LayerPixels(*picture->GetBackground());
+    before = LayerPixelsBrushTools(*picture->GetBackground());
     Click(GPoint(10, 10), ToolButtonLeft);
-    EXPECT_EQ(LayerPixels(*picture->GetBackground()), before);
+    EXPECT_EQ(LayerPixelsBrushTools(*picture->GetBackground()), before);
 }
 
 TEST_F(CloneToolTest, ShiftLeftDefinesAndPaintsAtOnceWithTheOffsetInForceBefore)
 {
     Click(GPoint(100, 100), ToolButtonRight);
     Click(GPoint(150, 120), ToolButtonLeft);
-    PixelsBrushTools before = LayerPixels(*picture->GetBackground());
+    PixelsBrushTools before = LayerPixelsBrushTools(*picture->GetBackground());
     Click(GPoint(80, 60), ToolButtonLeft, 1);
     EXPECT_EQ(Now(80, 60), At(before, 30, 40)) << "painted with (-50, -20)";
     EXPECT_TRUE(tool->IsOffsetPending());
     EXPECT_EQ(tool->GetSourcePoint(), GPoint(80, 60));
-    before = LayerPixels(*picture->GetBackground());
+    before = LayerPixelsBrushTools(*picture->GetBackground());
     Click(GPoint(120, 100), ToolButtonLeft);
     EXPECT_EQ(tool->GetOffset(), GPoint(-40, -40));
     EXPECT_EQ(Now(120, 100), At(before, 80, 60));
@@ -126,17 +126,17 @@ TEST_F(CloneToolTest, ADeletedSourceLayerLeavesAStrokeWithoutMarkerAndPixels)
     EXPECT_EQ(tool->GetSourceFrame(), nullptr);
     EXPECT_FALSE(tool->IsOffsetPending());
 
-    const PixelsBrushTools before = LayerPixels(*picture->GetBackground());
+    const PixelsBrushTools before = LayerPixelsBrushTools(*picture->GetBackground());
     tool->MouseDown(&frame, GPoint(30, 30), GPoint(30, 30), 0, ToolButtonLeft);
     EXPECT_FALSE(tool->IsMarkerShown());
-    tool->MouseMove(&frame, GPoint(60, 30), GPoint(60, 30), kHeldLeft);
+    tool->MouseMove(&frame, GPoint(60, 30), GPoint(60, 30), kBrushToolsHeldLeft);
     tool->MouseUp(&frame, GPoint(60, 30), GPoint(60, 30), 0, ToolButtonLeft);
-    EXPECT_EQ(LayerPixels(*picture->GetBackground()), before);
+    EXPECT_EQ(LayerPixelsBrushTools(*picture->GetBackground()), before);
 }
 
 TEST_F(CloneToolTest, FromAnotherWindowTheMarkerShowsThereDuringTheStrokeOnly)
 {
-    OverlayListFrame sourceFrame;
+    CloneOverlayListFrame sourceFrame;
     LW::Picture source(GSize(200, 160));
     source.PushDefaultModalSession();
     source.GetBackground()->GetPixMap()->Fill(GColor(250, 20, 120, 255));
@@ -146,19 +146,19 @@ TEST_F(CloneToolTest, FromAnotherWindowTheMarkerShowsThereDuringTheStrokeOnly)
     EXPECT_EQ(tool->GetSourceFrame(), &sourceFrame);
 
     host.frame = &frame;
-    const std::uint32_t sourcePixel = LayerPixels(*source.GetBackground())[100 * 200 + 100];
+    const std::uint32_t sourcePixel = LayerPixelsBrushTools(*source.GetBackground())[100 * 200 + 100];
     tool->MouseDown(&frame, GPoint(40, 50), GPoint(40, 50), 0, ToolButtonLeft);
     ASSERT_EQ(sourceFrame.attached.size(), 1u);
     EXPECT_EQ(sourceFrame.attached[0], tool->GetMarker());
     const int repaints = sourceFrame.repaints;
-    tool->MouseMove(&frame, GPoint(41, 50), GPoint(41, 50), kHeldLeft);
+    tool->MouseMove(&frame, GPoint(41, 50), GPoint(41, 50), kBrushToolsHeldLeft);
     EXPECT_GT(sourceFrame.repaints, repaints) << "the source window follows the marker";
     EXPECT_EQ(tool->GetMarker()->GetPosition().x, 101);
     tool->MouseUp(&frame, GPoint(41, 50), GPoint(41, 50), 0, ToolButtonLeft);
     EXPECT_TRUE(sourceFrame.attached.empty());
     EXPECT_EQ(Now(40, 50), sourcePixel);
     // The source window's own picture is untouched.
-    EXPECT_EQ(LayerPixels(*source.GetBackground())[100 * 200 + 100], sourcePixel);
+    EXPECT_EQ(LayerPixelsBrushTools(*source.GetBackground())[100 * 200 + 100], sourcePixel);
     tool.reset();
 }
 

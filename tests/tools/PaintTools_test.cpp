@@ -47,28 +47,28 @@ TEST_F(PaintToolsTest, EachToolPaintsOneStepWithItsEffectAndUndoGivesThePixelsBa
             tool->GetPanel()->GetStyleBox()->SetItemIndex(lines ? 1 : 0, false);
             ASSERT_EQ(tool->GetPanel()->IsLineMode(), lines);
 
-            const PixelsBrushTools before = LayerPixels(*picture->GetBackground());
+            const PixelsBrushTools before = LayerPixelsBrushTools(*picture->GetBackground());
             const int steps = picture->GetStepCount();
             tool->MouseDown(&frame, GPoint(10, 10), GPoint(10, 10), 0, ToolButtonLeft);
             ASSERT_NE(picture->GetBackground()->GetEffect(), nullptr);
             EXPECT_EQ(picture->GetBackground()->GetEffect()->GetId(), c.effect);
-            tool->MouseMove(&frame, GPoint(60, 10), GPoint(60, 10), kHeldLeft);
+            tool->MouseMove(&frame, GPoint(60, 10), GPoint(60, 10), kBrushToolsHeldLeft);
             if (lines) {
-                EXPECT_EQ(LayerPixels(*picture->GetBackground()), before) << "nothing before the release";
+                EXPECT_EQ(LayerPixelsBrushTools(*picture->GetBackground()), before) << "nothing before the release";
             }
             tool->MouseUp(&frame, GPoint(60, 10), GPoint(60, 10), 0, ToolButtonLeft);
 
             EXPECT_EQ(picture->GetBackground()->GetEffect(), nullptr);
             EXPECT_EQ(picture->GetStepCount(), steps + 1);
             EXPECT_STREQ(picture->GetUndoName().c_str(), LoadGStr(c.actionName).c_str());
-            const PixelsBrushTools after = LayerPixels(*picture->GetBackground());
+            const PixelsBrushTools after = LayerPixelsBrushTools(*picture->GetBackground());
             if (c.id == ToolPaintBrush || c.id == ToolPen) {
                 EXPECT_NE(after, before);
             }
             ASSERT_TRUE(picture->Undo());
-            EXPECT_EQ(LayerPixels(*picture->GetBackground()), before);
+            EXPECT_EQ(LayerPixelsBrushTools(*picture->GetBackground()), before);
             ASSERT_TRUE(picture->Redo());
-            EXPECT_EQ(LayerPixels(*picture->GetBackground()), after);
+            EXPECT_EQ(LayerPixelsBrushTools(*picture->GetBackground()), after);
         }
     }
 }
@@ -91,33 +91,33 @@ public:
 TEST_F(PaintToolsTest, ARefusedPreparationCancelsTheSession)
 {
     RefusingPaintTool tool;
-    const PixelsBrushTools before = LayerPixels(*picture->GetBackground());
+    const PixelsBrushTools before = LayerPixelsBrushTools(*picture->GetBackground());
     const int steps = picture->GetStepCount();
     tool.MouseDown(&frame, GPoint(10, 10), GPoint(10, 10), 0, ToolButtonLeft);
     EXPECT_FALSE(tool.IsPressed());
     const LW::ModalSession* top = picture->GetTopModalSession();
     EXPECT_TRUE(!top || top->GetKind() != LW::SessionKind::Paint);
     EXPECT_EQ(picture->GetBackground()->GetEffect(), nullptr);
-    tool.MouseMove(&frame, GPoint(60, 10), GPoint(60, 10), kHeldLeft);
+    tool.MouseMove(&frame, GPoint(60, 10), GPoint(60, 10), kBrushToolsHeldLeft);
     tool.MouseUp(&frame, GPoint(60, 10), GPoint(60, 10), 0, ToolButtonLeft);
     EXPECT_EQ(picture->GetStepCount(), steps);
-    EXPECT_EQ(LayerPixels(*picture->GetBackground()), before);
+    EXPECT_EQ(LayerPixelsBrushTools(*picture->GetBackground()), before);
 }
 
 TEST_F(PaintToolsTest, BothButtonsPauseTheStrokeWhileTheLastPointFollows)
 {
     PaintBrushToolMode tool;
     tool.SetBrush(SizedBrush(4));
-    const PixelsBrushTools original = LayerPixels(*picture->GetBackground());
+    const PixelsBrushTools original = LayerPixelsBrushTools(*picture->GetBackground());
     const auto at = [&](const PixelsBrushTools& p, int x, int y) { return p[static_cast<std::size_t>(y) * 200 + x]; };
     tool.MouseDown(&frame, GPoint(10, 20), GPoint(10, 20), 0, ToolButtonLeft);
-    tool.MouseMove(&frame, GPoint(30, 20), GPoint(30, 20), kHeldLeft);
+    tool.MouseMove(&frame, GPoint(30, 20), GPoint(30, 20), kBrushToolsHeldLeft);
     // Both held: no paint along (30, 20) to (90, 20), but the stroke goes on from (90, 20).
-    tool.MouseMove(&frame, GPoint(90, 20), GPoint(90, 20), kHeldLeft | kHeldRight);
+    tool.MouseMove(&frame, GPoint(90, 20), GPoint(90, 20), kBrushToolsHeldLeft | kBrushToolsHeldRight);
     EXPECT_EQ(tool.GetLastPoint(), GPoint(90, 20));
-    tool.MouseMove(&frame, GPoint(90, 80), GPoint(90, 80), kHeldLeft);
+    tool.MouseMove(&frame, GPoint(90, 80), GPoint(90, 80), kBrushToolsHeldLeft);
     tool.MouseUp(&frame, GPoint(90, 80), GPoint(90, 80), 0, ToolButtonLeft);
-    const PixelsBrushTools painted = LayerPixels(*picture->GetBackground());
+    const PixelsBrushTools painted = LayerPixelsBrushTools(*picture->GetBackground());
     EXPECT_NE(at(painted, 20, 20), at(original, 20, 20));
     EXPECT_EQ(at(painted, 60, 20), at(original, 60, 20)) << "nothing between the pause's ends";
     EXPECT_NE(at(painted, 90, 50), at(original, 90, 50));
@@ -126,10 +126,10 @@ TEST_F(PaintToolsTest, BothButtonsPauseTheStrokeWhileTheLastPointFollows)
 TEST_F(PaintToolsTest, TheMiddleButtonPaintsNothingAndRecordsNoStep)
 {
     PaintBrushToolMode tool;
-    const PixelsBrushTools before = LayerPixels(*picture->GetBackground());
+    const PixelsBrushTools before = LayerPixelsBrushTools(*picture->GetBackground());
     const int steps = picture->GetStepCount();
     Drag(tool, GPoint(10, 10), GPoint(60, 10), ToolButtonMiddle);
-    EXPECT_EQ(LayerPixels(*picture->GetBackground()), before);
+    EXPECT_EQ(LayerPixelsBrushTools(*picture->GetBackground()), before);
     EXPECT_EQ(picture->GetStepCount(), steps);
     const LW::ModalSession* top = picture->GetTopModalSession();
     EXPECT_TRUE(!top || top->GetKind() != LW::SessionKind::Paint) << "the session is closed";
@@ -141,14 +141,14 @@ TEST_F(PaintToolsTest, OverAnotherLayerTheCursorSaysNotAllowedButPaintingGoesOn)
     picture->SetActiveIndex(0);
     PaintBrushToolMode tool;
     tool.SetBrush(SizedBrush(4));
-    const PixelsBrushTools before = LayerPixels(*picture->GetBackground());
+    const PixelsBrushTools before = LayerPixelsBrushTools(*picture->GetBackground());
     tool.MouseDown(&frame, GPoint(60, 10), GPoint(60, 10), 0, ToolButtonLeft);
-    tool.MouseMove(&frame, GPoint(80, 10), GPoint(80, 10), kHeldLeft);
+    tool.MouseMove(&frame, GPoint(80, 10), GPoint(80, 10), kBrushToolsHeldLeft);
     EXPECT_EQ(frame.cursor, -3);
-    tool.MouseMove(&frame, GPoint(130, 10), GPoint(130, 10), kHeldLeft);
+    tool.MouseMove(&frame, GPoint(130, 10), GPoint(130, 10), kBrushToolsHeldLeft);
     EXPECT_EQ(frame.cursor, -7);
     tool.MouseUp(&frame, GPoint(130, 10), GPoint(130, 10), 0, ToolButtonLeft);
-    const PixelsBrushTools after = LayerPixels(*picture->GetBackground());
+    const PixelsBrushTools after = LayerPixelsBrushTools(*picture->GetBackground());
     EXPECT_NE(after[10 * 200 + 120], before[10 * 200 + 120]) << "the background under the object was painted";
 }
 
@@ -205,14 +205,14 @@ TEST_F(PaintToolsTest, WithoutTemplatesAToolHasNoBrushAndPaintsNothing)
     host.brushes = &empty;
     PaintBrushToolMode tool;
     EXPECT_EQ(tool.GetBrush(), nullptr);
-    const PixelsBrushTools before = LayerPixels(*picture->GetBackground());
+    const PixelsBrushTools before = LayerPixelsBrushTools(*picture->GetBackground());
     const int steps = picture->GetStepCount();
     Drag(tool, GPoint(10, 10), GPoint(60, 10));
     const LW::ModalSession* top = picture->GetTopModalSession();
     EXPECT_TRUE(!top || top->GetKind() != LW::SessionKind::Paint) << "no session opened";
     EXPECT_FALSE(tool.IsPressed());
     EXPECT_EQ(picture->GetStepCount(), steps);
-    EXPECT_EQ(LayerPixels(*picture->GetBackground()), before);
+    EXPECT_EQ(LayerPixelsBrushTools(*picture->GetBackground()), before);
     host.brushes = &brushes;
 }
 

@@ -87,7 +87,7 @@ TEST_F(SelFormToolTest, TheSelectedRectangleOfEachStyleAndDrag)
             Panel()->GetHeightEdit()->SetValue(20);
         const int steps = picture->GetStepCount();
         tool->MouseDown(&frame, c.from, c.from, c.shift, ToolButtonLeft);
-        tool->MouseMove(&frame, c.to, c.to, static_cast<std::uint8_t>(c.shift | kHeldLeft));
+        tool->MouseMove(&frame, c.to, c.to, static_cast<std::uint8_t>(c.shift | kBrushToolsHeldLeft));
         EXPECT_EQ(tool->GetBand()->GetRect(), c.band);
         tool->MouseUp(&frame, c.to, c.to, c.shift, ToolButtonLeft);
         EXPECT_FALSE(tool->GetBand()->IsVisible());
@@ -101,7 +101,7 @@ TEST_F(SelFormToolTest, TheEllipseIsAnchoredAtItsCentre)
     tool->SetShape(1);
     EXPECT_STREQ(tool->GetName().c_str(), "SelEllipse");
     tool->MouseDown(&frame, GPoint(100, 100), GPoint(100, 100), 0, ToolButtonLeft);
-    tool->MouseMove(&frame, GPoint(130, 120), GPoint(130, 120), kHeldLeft);
+    tool->MouseMove(&frame, GPoint(130, 120), GPoint(130, 120), kBrushToolsHeldLeft);
     EXPECT_TRUE(tool->GetBand()->IsEllipse());
     EXPECT_EQ(tool->GetBand()->GetRect(), GRect(100, 100, 131, 121));
     EXPECT_EQ(LastStatus(), std::string("(100,100)->(131,121)  [31,21] ") + LoadGStr(49154).c_str());
@@ -109,8 +109,8 @@ TEST_F(SelFormToolTest, TheEllipseIsAnchoredAtItsCentre)
     const GRect bounds = picture->GetSelection()->GetSelectionBounds();
     EXPECT_TRUE(GRect(69, 79, 131, 121).Contains(bounds));
     EXPECT_GE(bounds.right - bounds.left, 58);
-    EXPECT_EQ(SelectedAt(*picture, 100, 100), 255);
-    EXPECT_EQ(SelectedAt(*picture, 72, 82), 0) << "outside the ellipse, inside its rectangle";
+    EXPECT_EQ(SelectedAtBrushTools(*picture, 100, 100), 255);
+    EXPECT_EQ(SelectedAtBrushTools(*picture, 72, 82), 0) << "outside the ellipse, inside its rectangle";
 }
 
 TEST_F(SelFormToolTest, StatusLineWhileDraggingAndAfter)
@@ -119,14 +119,14 @@ TEST_F(SelFormToolTest, StatusLineWhileDraggingAndAfter)
     EXPECT_EQ(LastStatus(), "  (7,8)");
     EXPECT_EQ(frame.cursor, -3);
     tool->MouseDown(&frame, GPoint(10, 10), GPoint(10, 10), 4, ToolButtonLeft);
-    tool->MouseMove(&frame, GPoint(40, 30), GPoint(40, 30), 4 | kHeldLeft);
+    tool->MouseMove(&frame, GPoint(40, 30), GPoint(40, 30), 4 | kBrushToolsHeldLeft);
     EXPECT_EQ(LastStatus(), std::string("(10,10)->(41,41)  [31,31] ") + LoadGStr(49153).c_str());
     tool->MouseUp(&frame, GPoint(40, 30), GPoint(40, 30), 4, ToolButtonLeft);
     EXPECT_EQ(LastStatus(), "  (40,30)");
 }
 
 // A window that counts the context menus asked of it.
-class MenuCountingFrame : public FakeToolFrame {
+class SelFormMenuFrame : public FakeToolFrame {
 public:
     void ShowContextMenu(const GPoint& point, bool isScreenPoint) override
     {
@@ -139,7 +139,7 @@ public:
 
 TEST_F(SelFormToolTest, TheRightButtonOpensTheContextMenuAndTheMiddleOneNothing)
 {
-    MenuCountingFrame window;
+    SelFormMenuFrame window;
     window.picture = picture.get();
     const int steps = picture->GetStepCount();
     Drag(*tool, GPoint(10, 10), GPoint(40, 40), ToolButtonRight, 0, &window);

@@ -50,21 +50,21 @@ TEST_F(SelPaintToolTest, EveryCombineModeAndButtonUndoesAndRedoesToTheSelections
         // A rectangle, and the stroke crossing its left part and going on outside it.
         ASSERT_TRUE(picture->SelectRectangle(0, GRect(20, 20, 120, 100), 0));
         tool->GetPanel()->SetSelMode(c.combine);
-        const std::vector<unsigned char> before = SelectionBytes(*picture);
+        const std::vector<unsigned char> before = SelectionBytesBrushTools(*picture);
         const int steps = picture->GetStepCount();
         Drag(*tool, GPoint(30, 60), GPoint(30, 140), c.button);
         EXPECT_EQ(picture->GetStepCount(), steps + 1);
-        EXPECT_EQ(SelectedAt(*picture, 30, 60), c.underStroke);
-        EXPECT_EQ(SelectedAt(*picture, 30, 130), c.underStroke == 255 ? 255 : 0);
-        EXPECT_EQ(SelectedAt(*picture, 100, 60), c.rectangleAway);
+        EXPECT_EQ(SelectedAtBrushTools(*picture, 30, 60), c.underStroke);
+        EXPECT_EQ(SelectedAtBrushTools(*picture, 30, 130), c.underStroke == 255 ? 255 : 0);
+        EXPECT_EQ(SelectedAtBrushTools(*picture, 100, 60), c.rectangleAway);
         EXPECT_EQ(picture->GetSelection(true), nullptr) << "the snapshot is dropped";
-        const std::vector<unsigned char> after = SelectionBytes(*picture);
+        const std::vector<unsigned char> after = SelectionBytesBrushTools(*picture);
         ASSERT_TRUE(picture->Undo());
-        EXPECT_EQ(SelectionBytes(*picture), before);
+        EXPECT_EQ(SelectionBytesBrushTools(*picture), before);
         ASSERT_TRUE(picture->Redo());
-        EXPECT_EQ(SelectionBytes(*picture), after);
+        EXPECT_EQ(SelectionBytesBrushTools(*picture), after);
         ASSERT_TRUE(picture->Undo());
-        EXPECT_EQ(SelectionBytes(*picture), before);
+        EXPECT_EQ(SelectionBytesBrushTools(*picture), before);
     }
 }
 
@@ -74,7 +74,7 @@ TEST_F(SelPaintToolTest, SubtractingRemovesWhilePaintingAlready)
         std::uint8_t combine;
         int button;
         std::uint8_t held;
-    } cases[] = {{2, ToolButtonLeft, kHeldLeft}, {0, ToolButtonRight, kHeldRight}, {1, ToolButtonRight, kHeldRight}};
+    } cases[] = {{2, ToolButtonLeft, kBrushToolsHeldLeft}, {0, ToolButtonRight, kBrushToolsHeldRight}, {1, ToolButtonRight, kBrushToolsHeldRight}};
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.combine) + " button " + std::to_string(c.button));
         NewPicture();
@@ -82,25 +82,25 @@ TEST_F(SelPaintToolTest, SubtractingRemovesWhilePaintingAlready)
         tool->GetPanel()->SetSelMode(c.combine);
         tool->MouseDown(&frame, GPoint(50, 50), GPoint(50, 50), 0, c.button);
         tool->MouseMove(&frame, GPoint(90, 50), GPoint(90, 50), c.held);
-        EXPECT_EQ(SelectedAt(*picture, 70, 50), 0) << "removed while the button is held";
-        EXPECT_EQ(SelectedAt(*picture, 70, 100), 255);
+        EXPECT_EQ(SelectedAtBrushTools(*picture, 70, 50), 0) << "removed while the button is held";
+        EXPECT_EQ(SelectedAtBrushTools(*picture, 70, 100), 255);
         tool->MouseUp(&frame, GPoint(90, 50), GPoint(90, 50), 0, c.button);
-        EXPECT_EQ(SelectedAt(*picture, 70, 50), 0);
-        EXPECT_EQ(SelectedAt(*picture, 70, 100), 255);
+        EXPECT_EQ(SelectedAtBrushTools(*picture, 70, 50), 0);
+        EXPECT_EQ(SelectedAtBrushTools(*picture, 70, 100), 255);
     }
 }
 
 TEST_F(SelPaintToolTest, AStrokeOutsideThePictureRecordsNoStepAndKeepsTheSelection)
 {
     ASSERT_TRUE(picture->SelectRectangle(0, GRect(20, 20, 120, 100), 0));
-    const std::vector<unsigned char> before = SelectionBytes(*picture);
+    const std::vector<unsigned char> before = SelectionBytesBrushTools(*picture);
     const int steps = picture->GetStepCount();
     for (const bool lines : {false, true}) {
         tool->GetPanel()->GetStyleBox()->SetItemIndex(lines ? 1 : 0, false);
         Drag(*tool, GPoint(-200, -100), GPoint(-100, -100));
         EXPECT_EQ(picture->GetStepCount(), steps) << lines;
         // A "new" stroke cleared the selection at its press: with nothing recorded it comes back.
-        EXPECT_EQ(SelectionBytes(*picture), before) << lines;
+        EXPECT_EQ(SelectionBytesBrushTools(*picture), before) << lines;
         EXPECT_EQ(picture->GetSelection(true), nullptr);
         EXPECT_TRUE(picture->GetBrushStroke().empty());
     }
@@ -110,16 +110,16 @@ TEST_F(SelPaintToolTest, WithAnActiveObjectAPressShowsNotAllowedAndPaintsNothing
 {
     LW::Object* object = AddObject(GPoint(40, 40), GSize(40, 40));
     ASSERT_TRUE(picture->SelectRectangle(0, GRect(100, 100, 150, 150), 0));
-    const std::vector<unsigned char> before = SelectionBytes(*picture);
+    const std::vector<unsigned char> before = SelectionBytesBrushTools(*picture);
     const int steps = picture->GetStepCount();
     tool->MouseDown(&frame, GPoint(50, 50), GPoint(50, 50), 0, ToolButtonLeft);
     EXPECT_EQ(picture->GetActiveObject(), object);
     EXPECT_FALSE(tool->IsPressed());
     EXPECT_EQ(frame.cursor, -7);
-    tool->MouseMove(&frame, GPoint(10, 10), GPoint(10, 10), kHeldLeft);
+    tool->MouseMove(&frame, GPoint(10, 10), GPoint(10, 10), kBrushToolsHeldLeft);
     EXPECT_EQ(frame.cursor, -7);
     tool->MouseUp(&frame, GPoint(10, 10), GPoint(10, 10), 0, ToolButtonLeft);
-    EXPECT_EQ(SelectionBytes(*picture), before);
+    EXPECT_EQ(SelectionBytesBrushTools(*picture), before);
     EXPECT_EQ(picture->GetStepCount(), steps);
 }
 
@@ -131,25 +131,25 @@ TEST_F(SelPaintToolTest, ALinePressedOnAnObjectPaintsTheSelectionUnderThePointer
     tool->MouseDown(&frame, GPoint(100, 100), GPoint(100, 100), 0, ToolButtonLeft);
     EXPECT_EQ(picture->GetActiveObject(), object);
     EXPECT_TRUE(tool->IsPressed()) << "a line goes on over an object";
-    tool->MouseMove(&frame, GPoint(150, 100), GPoint(150, 100), kHeldLeft);
-    EXPECT_EQ(SelectedAt(*picture, 125, 100), 0) << "nothing before the release";
+    tool->MouseMove(&frame, GPoint(150, 100), GPoint(150, 100), kBrushToolsHeldLeft);
+    EXPECT_EQ(SelectedAtBrushTools(*picture, 125, 100), 0) << "nothing before the release";
     tool->MouseUp(&frame, GPoint(150, 100), GPoint(150, 100), 0, ToolButtonLeft);
     EXPECT_EQ(picture->GetStepCount(), steps + 1);
-    EXPECT_EQ(SelectedAt(*picture, 100, 100), 255);
-    EXPECT_EQ(SelectedAt(*picture, 125, 100), 255);
-    EXPECT_EQ(SelectedAt(*picture, 125, 130), 0);
+    EXPECT_EQ(SelectedAtBrushTools(*picture, 100, 100), 255);
+    EXPECT_EQ(SelectedAtBrushTools(*picture, 125, 100), 255);
+    EXPECT_EQ(SelectedAtBrushTools(*picture, 125, 130), 0);
 }
 
 TEST_F(SelPaintToolTest, UndoAndRedoAfterTheBrushWasReplacedReadNoFreedBrush)
 {
     Drag(*tool, GPoint(30, 30), GPoint(90, 30));
-    const std::vector<unsigned char> after = SelectionBytes(*picture);
+    const std::vector<unsigned char> after = SelectionBytesBrushTools(*picture);
     // Another template: the tool deletes the brush the stroke was painted with.
     tool->GetPanel()->GetTemplateBox()->SetItemIndex(3, true);
     ASSERT_TRUE(picture->Undo());
-    EXPECT_EQ(SelectedAt(*picture, 60, 30), 0);
+    EXPECT_EQ(SelectedAtBrushTools(*picture, 60, 30), 0);
     ASSERT_TRUE(picture->Redo());
-    EXPECT_EQ(SelectionBytes(*picture), after);
+    EXPECT_EQ(SelectionBytesBrushTools(*picture), after);
 }
 
 TEST_F(SelPaintToolTest, ThePanelListsTheCombineButtonsFirst)
