@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "document/ModalSession.h"
+#include "kit/GcButton.h"
 #include "kit/GcComboBox.h"
 #include "tools/BrushToolModes.h"
 #include "tools/OverlayObjects.h"
@@ -184,6 +185,10 @@ TEST_F(PaintToolsTest, ThePanelShowsTheBrushNameWithAStarAfterAnEditAndPlainAfte
     EXPECT_NE(tool.GetBrush(), brushes.GetTemplate(2));
     EXPECT_EQ(panel->GetShownBrushName().c_str(), third);
     EXPECT_EQ(tool.GetOutline()->GetStoredBrush(), tool.GetBrush());
+    // The brush-window button asks the main window to show or hide it.
+    host.calls.clear();
+    panel->GetBrushWindowButton()->PushDown();
+    EXPECT_EQ(host.calls, std::vector<std::string>{"brush window"});
 }
 
 TEST_F(PaintToolsTest, TheTemplateListFollowsTheServiceAndAPanelLeavesNoCallbackBehind)
