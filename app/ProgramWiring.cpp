@@ -5,6 +5,7 @@
 #include "app/Config.h"
 #include "app/UserLogSrv.h"
 #include "app/GradientPickerServices.h"
+#include "app/MainForm.h"
 #include "app/MainFormBase.h"
 #include "app/PicFrame.h"
 #include "app/ShellServices.h"
@@ -17,7 +18,9 @@
 #include "document/LassoToolModalSession.h"
 #include "document/OperationServices.h"
 #include "document/Picture.h"
+#include "document/Object.h"
 #include "effects/EffectSrv.h"
+#include "effects/FxClone.h"
 #include "effects/PSPluginHost.h"
 #include "effects/gui/ColorAdjustPanels.h"
 #include "effects/gui/ConvolutionPanel.h"
@@ -89,7 +92,32 @@ public:
         if (MainForm)
             MainForm->ShowStatusText(text);
     }
-    BrushSrv* GetBrushSrv() const override { return core ? core->GetBrushSrv() : nullptr; }
+    // While the core starts, the tools are built before the wiring: the core being started.
+    BrushSrv* GetBrushSrv() const override
+    {
+        const Core* holder = core ? core : TheCore;
+        return holder ? holder->GetBrushSrv() : nullptr;
+    }
+    void ToggleBrushWindow() override
+    {
+        if (auto* form = dynamic_cast<TMainForm*>(MainForm))
+            form->ToggleBrushWindow();
+    }
+    void UpdateSelFormButton(int shape) override
+    {
+        if (auto* form = dynamic_cast<TMainForm*>(MainForm))
+            form->UpdateSelFormButton(shape);
+    }
+    // The clone brush's effect copies from an object of the picture (the background is one too).
+    bool SetCloneSource(LW::Effect* effect, LW::Layer* source, const GPoint& offset) override
+    {
+        auto* clone = dynamic_cast<FxClone*>(effect);
+        if (!clone)
+            return false;
+        clone->SetSource(dynamic_cast<LW::Object*>(source));
+        clone->SetOffset(offset.x, offset.y);
+        return true;
+    }
     void SetCurrentToolBrush(LW::BrushBase* brush) override
     {
         ToolModeSrv* tools = core ? core->GetToolModeSrv() : nullptr;
@@ -293,6 +321,13 @@ CoreFactories ProgramCoreFactories()
         return standard();
     };
     // The tool service (CoreFactories::Standard) builds the tools of StandardToolCreationTable.
+    // Their panels take their buttons' pictures from the skins while they are built, before the
+    // wiring: the skins of the core being started (made just before the tool service) go in first.
+    f.toolModeSrv = [standard = f.toolModeSrv]() -> ToolModeSrv* {
+        if (!GetSkinSrv() && TheCore)
+            SetSkinSrv(TheCore->GetSkinSrv());
+        return standard();
+    };
     return f;
 }
 

@@ -86,6 +86,13 @@ void BrushSrv::AddChangedCallback(GFunctorBase1_void<BrushSrv*>* callback)
         m_callbacks.emplace_back(callback);
 }
 
+bool BrushSrv::RemoveChangedCallback(const GFunctorBase1_void<BrushSrv*>& callback)
+{
+    const auto before = m_callbacks.size();
+    std::erase_if(m_callbacks, [&](const auto& held) { return held && held->Equals(callback); });
+    return m_callbacks.size() != before;
+}
+
 void BrushSrv::NotifyChanged()
 {
     // By index: a callback may add further callbacks.

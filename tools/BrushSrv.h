@@ -51,6 +51,9 @@ public:
 
     // Takes ownership of the callback; callbacks live as long as the service.
     void AddChangedCallback(GFunctorBase1_void<BrushSrv*>* callback);
+    // Deletes every callback equal to this one (same object and member); true when one was found.
+    // A panel that dies before the service takes its callback back this way.
+    bool RemoveChangedCallback(const GFunctorBase1_void<BrushSrv*>& callback);
     // Calls every callback with the service, in the order they were added.
     void NotifyChanged();
 

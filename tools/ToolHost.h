@@ -4,10 +4,13 @@
 // line, and the shell's notifications go nowhere).
 #pragma once
 
+#include "libs/GCL/GPoint.h"
 #include "libs/GCL/GString.h"
 
 namespace LW {
 class BrushBase;
+class Effect;
+class Layer;
 class Picture;
 }
 class BrushSrv;
@@ -38,8 +41,6 @@ public:
     virtual void ShowStatus(const GString& /*text*/) {}
 
     // The brush window and the gradient dialogs.
-    // The brush templates, or null while there are none.
-    virtual BrushSrv* GetBrushSrv() const { return nullptr; }
     // The current tool takes the brush over (deleting its own); without a current tool the brush
     // is deleted.
     virtual void SetCurrentToolBrush(LW::BrushBase* brush);
@@ -50,6 +51,19 @@ public:
     // deleted), and its gradient at currentIndex becomes the current one. Without a program
     // library to replace, the new one is deleted.
     virtual void ReplaceGradients(Gradients* library, int currentIndex);
+    // The program's brush templates, or null while the service does not exist.
+    virtual BrushSrv* GetBrushSrv() const { return nullptr; }
+    // Shows or hides the brush window.
+    virtual void ToggleBrushWindow() {}
+    // The main tool bar's selection-shape button shows the rectangle (0) or the ellipse (1).
+    virtual void UpdateSelFormButton(int /*shape*/) {}
+    // The clone effect attached to a layer for a stroke copies from the source layer (null: from
+    // nowhere) at the offset (source minus destination, in layer coordinates). False, nothing set,
+    // when the effect is not the clone effect.
+    virtual bool SetCloneSource(LW::Effect* /*effect*/, LW::Layer* /*source*/, const GPoint& /*offset*/)
+    {
+        return false;
+    }
 };
 
 // Installs the host the tools use (null removes it); the caller keeps it alive while installed.

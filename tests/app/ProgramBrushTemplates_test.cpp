@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,11 @@
 #include "tools/Brush.h"
 #include "tools/BrushSrv.h"
 #include "tools/ToolHost.h"
+#include "document/Layer.h"
+#include "document/Picture.h"
+#include "effects/FxClone.h"
+#include "effects/EffectSrv.h"
+#include "tools/ToolModeSrv.h"
 
 namespace {
 
@@ -77,6 +83,59 @@ TEST_F(ProgramBrushTemplates, WithoutTheTemplateFileTheStartUpShowsTheMessageAnd
     EXPECT_EQ(Start(core, started), std::vector<std::string>{"Penselen\\brshs.dat niet gevonden"});
     EXPECT_FALSE(started);
     EXPECT_EQ(core.GetBrushSrv(), nullptr);
+}
+
+TEST_F(ProgramBrushTemplates, TheProgramsToolsTakeTheirBrushesAndTheCloneSourceGoesThroughTheHost)
+{
+    namespace fs = std::filesystem;
+    fs::create_directories(m_host + "/Brushes");
+    fs::copy_file(fs::path(lwplatform::ProgramFolderHost()) / "Brushes" / "brshs.dat", m_host + "/Brushes/brshs.dat");
+    CoreFactories f = BrushesOnly();
+    f.toolModeSrv = ProgramCoreFactories().toolModeSrv;
+    Core core(f);
+    bool started = false;
+    EXPECT_EQ(Start(core, started), std::vector<std::string>{});
+    ASSERT_TRUE(started);
+    ToolModeSrv* tools = core.GetToolModeSrv();
+    ASSERT_NE(tools, nullptr);
+    const struct {
+        ToolModeID id;
+        const char* brush; // null: a tool without brush
+    } expected[] = {{11, "Round"}, {12, "Pen"}, {4, nullptr}, {6, "Round"},
+                    {101, "Round"}, {102, "Round"}, {103, "Round"}, {104, "Round"}};
+    for (const auto& e : expected) {
+        ToolMode* tool = tools->GetToolMode(e.id);
+        ASSERT_NE(tool, nullptr) << int(e.id);
+        EXPECT_EQ(tool->GetID(), e.id);
+        EXPECT_NE(tool->GetParamsDlg(), nullptr) << int(e.id);
+        auto* brush = dynamic_cast<LW::Brush*>(tool->GetBrush());
+        if (!e.brush) {
+            EXPECT_EQ(brush, nullptr) << int(e.id);
+            continue;
+        }
+        ASSERT_NE(brush, nullptr) << int(e.id);
+        EXPECT_EQ(brush->GetName(), GString(e.brush)) << int(e.id);
+        EXPECT_NE(brush, core.GetBrushSrv()->GetTemplate(e.id == 12 ? 23 : 0)) << "a copy";
+    }
+    EXPECT_TRUE(tools->IsSelectionTool(4));
+    EXPECT_TRUE(tools->IsSelectionTool(6));
+
+    // The clone brush's effect takes its source and offset through the host; other effects not.
+    ToolHost* host = GetToolHost();
+    ASSERT_NE(host, nullptr);
+    EXPECT_EQ(host->GetBrushSrv(), core.GetBrushSrv());
+    LW::Picture picture(GSize(20, 10));
+    FxClone clone;
+    EXPECT_TRUE(host->SetCloneSource(&clone, picture.GetBackground(), GPoint(-5, 3)));
+    EXPECT_EQ(clone.GetSource(), picture.GetBackground());
+    EXPECT_EQ(clone.GetOffsetX(), -5);
+    EXPECT_EQ(clone.GetOffsetY(), 3);
+    EXPECT_TRUE(host->SetCloneSource(&clone, nullptr, GPoint(0, 0)));
+    EXPECT_EQ(clone.GetSource(), nullptr);
+    EffectSrv effects{GFileName("C:\\Program\\")};
+    std::unique_ptr<LW::Effect> paint(effects.CreateEffect(36, -1));
+    ASSERT_NE(paint, nullptr);
+    EXPECT_FALSE(host->SetCloneSource(paint.get(), picture.GetBackground(), GPoint(1, 1)));
 }
 
 } // namespace

@@ -186,6 +186,18 @@ bool XSession::Key(const std::string& combination)
     return !codes.empty() && m_impl->Press(codes);
 }
 
+bool XSession::HoldKey(const std::string& name, bool down)
+{
+    if (!Connected())
+        return false;
+    const KeyCode code = m_impl->CodeOf(name);
+    if (!code)
+        return false;
+    XTestFakeKeyEvent(m_impl->display, code, down ? True : False, CurrentTime);
+    XSync(m_impl->display, False);
+    return true;
+}
+
 bool XSession::Type(const std::string& text)
 {
     if (!Connected())

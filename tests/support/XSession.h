@@ -45,6 +45,9 @@ public:
     // ("ctrl+z", "Return", "shift+Tab", "alt+F4"; ctrl, shift and alt stand for the left keys).
     // False when a name has no key on this keyboard.
     bool Key(const std::string& combination);
+    // Presses (down) or releases one key by its X name ("shift" the left one), to hold it around
+    // clicks and drags. False when the name has no key on this keyboard.
+    bool HoldKey(const std::string& name, bool down);
     // Types the text's printable ASCII characters one key at a time.
     bool Type(const std::string& text);
     void MoveTo(int x, int y);
