@@ -47,6 +47,7 @@ class FloodFillToolModeDlg : public ToolParamsDlg, public PaintFxModeDlg, public
 public:
     FloodFillToolModeDlg(GcContainer* owner, FloodFillToolMode* tool);
     ~FloodFillToolModeDlg() override;
+    FloodFillToolMode* GetTool() const { return tool; }
 
 private:
     FloodFillToolMode* tool;
@@ -65,6 +66,8 @@ public:
     // Selects the item, also while the box's window control stands elsewhere.
     void SetSampleIndex(int index);
     int GetSampleIndex() const;
+    // The swatch's colour (the panel's own background colour stays GcComponent::SetColor).
+    using GcComponent::SetColor;
     void SetColor(const ColorVCL& color);
     GcPipette* GetSwatch() const { return swatch; }
     GcComboBox* GetSampleBox() const { return sampleBox; }

@@ -39,7 +39,9 @@ public:
     void SetItalic(bool down);
     void SetUnderline(bool down);
     void SetStrikeout(bool down);
-    // 0xRRGGBB.
+    // The colour chooser's colour, 0xRRGGBB (the panel's own background colour stays
+    // GcComponent::SetColor).
+    using GcComponent::SetColor;
     void SetColor(int rgb);
     // Deletes the style dialog, when there is one.
     void CloseTextDialog();
