@@ -45,6 +45,9 @@ SelLassoToolMode::SelLassoToolMode()
 
 SelLassoToolMode::~SelLassoToolMode()
 {
+    // A lasso still running is dropped while its overlays exist (its end reads them and calls
+    // back).
+    CloseSession(nullptr, 2);
     overlays.clear();
 }
 

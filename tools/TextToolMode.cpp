@@ -89,6 +89,13 @@ TextToolMode::TextToolMode()
 
 TextToolMode::~TextToolMode()
 {
+    // An edit still running is dropped while the tool exists: its session ends by calling back.
+    // (A picture that went first has ended it already, and its pointer is null then.)
+    if (picture && edited) {
+        const LW::ModalSession* top = picture->GetTopModalSession();
+        if (top && top->GetKind() == LW::SessionKind::TextTool)
+            picture->CloseModalSession(2);
+    }
     caretTimer->Stop();
     LW::TextTag::DeleteChain(tagBackup);
     tagBackup = nullptr;
