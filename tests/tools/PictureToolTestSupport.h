@@ -66,6 +66,13 @@ public:
     LW::SessionButtonBar* bar = nullptr;
 };
 
+// The window also counts the context menus the tools open.
+class PictureToolFrame : public FakeToolFrame {
+public:
+    void ShowContextMenu(const GPoint&, bool) override { ++contextMenus; }
+    int contextMenus = 0;
+};
+
 class PictureToolTest : public KitTest {
 protected:
     void SetUp() override
@@ -144,7 +151,7 @@ protected:
     PictureToolShell shell;
     PictureToolEffectHost effects;
     PictureToolHost host;
-    FakeToolFrame frame;
+    PictureToolFrame frame;
     std::vector<std::unique_ptr<LW::Picture>> pictures;
 };
 

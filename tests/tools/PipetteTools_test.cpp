@@ -170,8 +170,10 @@ TEST_F(PipetteToolTest, TheWhiteBalanceHandsItsColourToToneCurveOrLevelsAndAlway
         }
         effects.foreground = GColor(200, 180, 160, 255);
         host.calls.clear();
+        const int menus = frame.contextMenus;
         Release(tool, &frame, GPoint(5, 5), c.button);
         EXPECT_EQ(host.calls, c.calls) << c.what;
+        EXPECT_EQ(frame.contextMenus - menus, c.button == ToolButtonRight ? 1 : 0) << c.what;
         host.calls.clear();
         tool.Deactivate(&frame);
         EXPECT_EQ(host.calls, c.effect == 39 || c.effect == 42

@@ -174,7 +174,11 @@ TEST_F(WandFillToolTest, AFillOutsideThePictureOnlyChangesTheActiveObject)
     Press(tool, &frame, GPoint(-5, 50));
     EXPECT_EQ(Steps(picture), 0u);
     Press(tool, &frame, GPoint(5, 5), ToolButtonMiddle);
+    Release(tool, &frame, GPoint(5, 5), ToolButtonMiddle);
     EXPECT_EQ(Steps(picture), 0u);
+    EXPECT_EQ(frame.contextMenus, 0);
+    Release(tool, &frame, GPoint(5, 5), ToolButtonRight);
+    EXPECT_EQ(frame.contextMenus, 1) << "the right button's release opens the context menu";
     Move(tool, &frame, GPoint(5, 5));
     EXPECT_EQ(frame.cursor, 9);
     EXPECT_STREQ(tool.GetName().c_str(), "FloodFill");
