@@ -14,6 +14,7 @@
 #include "tools/OverlayObjects.h"
 #include "tools/PipetteToolMode.h"
 #include "tools/SelToolPanels.h"
+#include "tools/ToolParamsTb.h"
 
 namespace {
 
@@ -189,7 +190,7 @@ TEST_F(PipetteToolTest, TheWhiteBalanceHandsItsColourToToneCurveOrLevelsAndAlway
     EXPECT_EQ(host.calls[0], std::string("status   (4,5) ") + LoadGStr(50363).c_str());
 }
 
-TEST_F(PipetteToolTest, ThePanelsItemsAndChoosingOneWhileTheBoxIsParked)
+TEST_F(PipetteToolTest, ThePanelsItemsAndChoosingOneWhileAnotherToolsControlsStandInTheBar)
 {
     PipetteToolMode tool;
     PipetteToolModeDlg& panel = *tool.GetPanel();
@@ -206,13 +207,27 @@ TEST_F(PipetteToolTest, ThePanelsItemsAndChoosingOneWhileTheBoxIsParked)
     EXPECT_EQ(panel.GetSampleIndex(), 1);
     EXPECT_EQ(panel.GetControls().size(), 4u);
     EXPECT_EQ(panel.GetSwatch()->GetSize(), GSize(30, 21));
-    // While another tool's controls stand in the bar the box is parked: the choice still holds.
-    panel.GetSampleBox()->ParkHost();
+    // While another tool's controls stand in the bar the choice still holds, and shows once the
+    // pipette's controls are back.
+    WhiteBalanceToolMode other;
+    ToolParamsTb bar(nullptr);
+    Form()->SetBounds(0, 0, 900, 33);
+    bar.SetBounds(0, 0, 900, 33);
+    bar.SetParentWindow(Form());
+    bar.SetToolMode(&tool);
+    bar.SetToolMode(&other);
+    PumpMessages();
     panel.SetSampleIndex(2);
     EXPECT_EQ(panel.GetSampleIndex(), 2);
     EXPECT_EQ(panel.GetSampleSide(), 3);
+    bar.SetToolMode(&tool);
+    PumpMessages();
+    EXPECT_EQ(panel.GetSampleIndex(), 2);
+    EXPECT_STREQ(panel.GetSampleBox()->GetText().c_str(), (GString("3x3 ") + LoadGStr(50284) + " " + LoadGStr(50307)).c_str());
     panel.SetSampleIndex(6);
     EXPECT_EQ(panel.GetSampleSide(), 11);
+    bar.SetToolMode(nullptr);
+    bar.SetParentWindow(nullptr);
 }
 
 } // namespace
