@@ -6,6 +6,7 @@
 #include "document/TextTag.h"
 #include "libs/GCL/GFunctor.h"
 #include "libs/GCL/GTimer.h"
+#include "libs/GCL/GWindows1252.h"
 #include "platform/vcl/Forms.h"
 #include "platform/win32/WinUser.h"
 #include "tools/TextToolModeDlg.h"
@@ -37,19 +38,6 @@ bool IsTextEditingKey(int key)
     default:
         return false;
     }
-}
-
-// The typed character (a Windows-1252 byte as the window delivers it) in UTF-8.
-GString TextCharOfKey(unsigned char code)
-{
-    GString text;
-    if (code < 0x80) {
-        text += static_cast<char>(code);
-    } else {
-        text += static_cast<char>(0xC0 | (code >> 6));
-        text += static_cast<char>(0x80 | (code & 0x3F));
-    }
-    return text;
 }
 
 } // namespace
@@ -243,11 +231,12 @@ bool TextToolMode::KeyDown(ToolFrame*, const ToolKeyEvent& key)
 
 void TextToolMode::KeyPress(ToolFrame*, char key)
 {
-    const auto code = static_cast<unsigned char>(key);
-    // Enter, Backspace, Escape, Tab and Ctrl+letter act through KeyDown only.
-    if (!IsEditing() || !edited || code < 32 || code == 127)
+    // Enter, Backspace, Escape, Tab and Ctrl+letter act through KeyDown only; no control
+    // character reaches the text.
+    const char32_t code = Windows1252ToUnicode(static_cast<unsigned char>(key));
+    if (!IsEditing() || !edited || code < 32 || (code >= 0x7F && code <= 0x9F))
         return;
-    edited->InsertChar(TextCharOfKey(code));
+    edited->InsertChar(Windows1252ToUtf8(&key, 1));
     RestartCaret();
     InvalidateWindow();
 }

@@ -7,6 +7,9 @@
 #include "app/ProgramWiring.h"
 #include "document/LassoToolModalSession.h"
 #include "document/Selection.h"
+#include "document/TextObject.h"
+#include "document/TextTag.h"
+#include "platform/win32/WinInput.h"
 #include "kit/GcComboBox.h"
 #include "platform/win32/WinClock.h"
 #include "tools/SelLassoToolMode.h"
@@ -66,7 +69,17 @@ TEST_F(PictureToolsWiringTest, ClosingAWindowEndsItsTextAndItsLassoBeforeTheWind
     ASSERT_TRUE(core().SetToolMode(ToolText, true));
     PressAt(*text, window, GPoint(20, 20));
     ASSERT_TRUE(text->IsEditing());
-    text->KeyPress(window, 'H');
+    // Typed at the window: characters of the text's set go in (a euro sign too), others and
+    // control characters do not.
+    ::SetFocus(window->Handle());
+    PumpMessages();
+    lwplatform::InjectText("H\u20AC\u4E2D\u0100\u00E9\x01!");
+    PumpMessages();
+    ASSERT_NE(text->GetEditedText(), nullptr);
+    std::string typed;
+    for (const LW::TextTag* t = text->GetEditedText()->GetFirstTag(); t && !t->IsLineBreak(); t = t->next)
+        typed += static_cast<char>(t->code);
+    EXPECT_EQ(typed, "H\x80\xE9!");
     f.FileClose1Execute();
     EXPECT_EQ(f.FramePanel->GetFrameCount(), 0);
     EXPECT_FALSE(text->IsEditing());

@@ -220,8 +220,12 @@ TEST_F(TextToolTest, KeysWhileEditingAndControlCharactersNeverReachTheText)
     EXPECT_TRUE(Key(*tool, &frame, 13)); // Enter: a line break
     EXPECT_TRUE(Key(*tool, &frame, 8));  // Backspace: it goes again
     EXPECT_TRUE(Key(*tool, &frame, 13));
-    tool->KeyPress(&frame, static_cast<char>(0xE9)); // é
-    EXPECT_EQ(TextOfObject(tool->GetEditedText()), "ab c\n\xE9\n");
+    // Windows-1252 characters: é, the euro sign; an unassigned byte (a control character) is not
+    // one.
+    for (unsigned char c : {0xE9, 0x80, 0x81})
+        tool->KeyPress(&frame, static_cast<char>(c));
+    EXPECT_EQ(TextOfObject(tool->GetEditedText()), "ab c\n\xE9\x80\n");
+    EXPECT_TRUE(Key(*tool, &frame, 8));
     EXPECT_TRUE(Key(*tool, &frame, 46) && Key(*tool, &frame, 37) && Key(*tool, &frame, 46));
     EXPECT_EQ(TextOfObject(tool->GetEditedText()), "ab c\n\n");
 
