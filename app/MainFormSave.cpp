@@ -221,6 +221,17 @@ bool TMainForm::OnFrameClosing(TPicFrame* frame)
         return true;
     if (TheCore && TheCore->IsEffectSessionActive() && !TheCore->EndEffectSession(2, true))
         return false;
+    // The tools' sessions (a text being typed, a lasso, a crop) end while the window and its
+    // picture still exist, each as the main window ends it on deactivation: their ends reach back
+    // into the window and the tool.
+    for (LW::ModalSession* top = picture->GetTopModalSession(); top; top = picture->GetTopModalSession()) {
+        const LW::SessionKind kind = top->GetKind();
+        if (kind != LW::SessionKind::TextTool && kind != LW::SessionKind::Lasso && kind != LW::SessionKind::Crop &&
+            kind != LW::SessionKind::Tool)
+            break;
+        if (!picture->CloseModalSession(static_cast<std::uint8_t>(top->GetCloseMode())))
+            return false;
+    }
     if (picture->IsModified()) {
         GString text;
         text.Format(LoadGStr(kSaveChangesStringId).c_str(), picture->GetName().c_str());

@@ -1,5 +1,7 @@
 #include "app/PicFrame.h"
 
+#include "libs/GCL/GWindows1252.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -734,10 +736,25 @@ void TPicFrame::FormDblClick(TObject*)
     afterDoubleClick = true;
 }
 
+void TPicFrame::WndProc(TMessage& message)
+{
+    if (message.Msg == WM_CHAR)
+        typedCharacter = static_cast<unsigned>(message.WParam);
+    PictureFrameSkinForm::WndProc(message);
+}
+
 void TPicFrame::FormKeyPress(TObject*, char& key)
 {
-    if (ToolMode* tool = GetCurrentTool(true))
-        tool->KeyPress(this, key);
+    ToolMode* tool = GetCurrentTool(true);
+    if (!tool)
+        return;
+    // The tools take a Windows-1252 character: the typed one when the set has it (the key event
+    // holds only its low byte), none when the set lacks it.
+    const auto byte = static_cast<unsigned char>(key);
+    unsigned char code = byte;
+    if ((typedCharacter & 0xFFu) == byte && !UnicodeToWindows1252(static_cast<char32_t>(typedCharacter), code))
+        return;
+    tool->KeyPress(this, static_cast<char>(code));
 }
 
 void TPicFrame::FormMouseDown(TObject*, TMouseButton button, TShiftState shift, int x, int y)

@@ -160,6 +160,8 @@ public:
     void FormClose(TObject* sender, TCloseAction& action);
     void FormDblClick(TObject* sender);
     void FormKeyPress(TObject* sender, char& key);
+    // Keeps the code point of a typed character: the class library's key event passes one byte.
+    void WndProc(TMessage& message) override;
     void FormMouseDown(TObject* sender, TMouseButton button, TShiftState shift, int x, int y);
     void FormMouseMove(TObject* sender, TShiftState shift, int x, int y);
     void FormMouseUp(TObject* sender, TMouseButton button, TShiftState shift, int x, int y);
@@ -190,6 +192,8 @@ private:
     DWORD lastMoveTime = 0;
     GPoint autoScrollPoint;
     bool afterDoubleClick = false;
+    // The code point of the character being typed (WM_CHAR).
+    unsigned typedCharacter = 0;
     int outlinePhase = 0;
     std::unique_ptr<GTimer> autoScrollTimer;
     std::unique_ptr<GTimer> brushHoldTimer;

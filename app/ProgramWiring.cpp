@@ -47,7 +47,16 @@
 #include "tools/ToolHost.h"
 #include "tools/SelLassoToolMode.h"
 #include "tools/ToolModeSrv.h"
+#include "tools/TextToolMode.h"
+#include "tools/TextToolModeDlg.h"
+#include "effects/FxLevelBalance.h"
+#include "effects/FxToneCurve.h"
+#include "effects/gui/LevelsPanel.h"
+#include "effects/gui/ToneCurvePanel.h"
+#include "app/MainForm.h"
+#include "tools/ToolParamsTb.h"
 #include "tutor/Tutor.h"
+#include "tutor/TutorTitlePage.h"
 #include "tutor/TutorHost.h"
 #include "tutor/TutorPageSession.h"
 
@@ -139,8 +148,97 @@ public:
         Config.gradients = g_wiredGradients.get();
         Config.currentGradient = g_wiredGradients->GetGradient(currentIndex);
     }
+    void ShowForegroundColor() override
+    {
+        if (auto* form = dynamic_cast<TMainForm*>(MainForm))
+            form->ShowForegroundColor();
+    }
+    void PopToolMode() override
+    {
+        if (core)
+            core->PopToolMode();
+    }
+    void UpdateSelLassoButton(int mode) override
+    {
+        if (auto* form = dynamic_cast<TMainForm*>(MainForm))
+            form->UpdateSelLassoButton(mode);
+    }
+    bool SetEffectWhitePoint(LW::Effect& effect, const GColor& color) override
+    {
+        if (auto* curve = dynamic_cast<FxToneCurve*>(&effect)) {
+            curve->SetWhitePoint(color);
+            return true;
+        }
+        if (auto* levels = dynamic_cast<FxLevelBalance*>(&effect)) {
+            levels->SetWhitePoint(color);
+            return true;
+        }
+        return false;
+    }
+    void ReleaseEffectPipette(LW::Effect& effect) override
+    {
+        if (auto* curve = dynamic_cast<TFxToneCurveDlg*>(effect.GetPanel()))
+            curve->ReleasePipette();
+        else if (auto* levels = dynamic_cast<TFxLevelBalanceDlg*>(effect.GetPanel()))
+            levels->ReleasePipette();
+    }
+    LW::SessionButtonBar* GetSessionButtonBar() const override
+    {
+        auto* form = dynamic_cast<TMainForm*>(MainForm);
+        return form ? form->ToolParamsBar : nullptr;
+    }
     Core* core = nullptr;
 };
+
+// The title page's link to the text tool's panel: the panel's state and lists pass through, and
+// the panel's reports go to the linked page.
+class ProgramTutorTextPanel final : public TutorTextPanel, public TextPanelPage {
+public:
+    // The text tool's panel, or null while the tools do not exist.
+    static TextToolModeDlg* Panel()
+    {
+        ToolModeSrv* tools = TheCore ? TheCore->GetToolModeSrv() : nullptr;
+        auto* text = dynamic_cast<TextToolMode*>(tools ? tools->GetToolMode(ToolText) : nullptr);
+        return text ? text->GetPanel() : nullptr;
+    }
+    TutorTextDlgControlsState GetControlsState() const override
+    {
+        TutorTextDlgControlsState state;
+        if (TextToolModeDlg* panel = Panel())
+            panel->GetControlsState(state);
+        return state;
+    }
+    void SetControlsState(const TutorTextDlgControlsState& state) override
+    {
+        if (TextToolModeDlg* panel = Panel())
+            panel->SetControlsState(state);
+    }
+    GString GetFontItems() const override
+    {
+        TextToolModeDlg* panel = Panel();
+        return panel ? panel->GetFontItems() : GString();
+    }
+    GString GetSizeItems() const override
+    {
+        TextToolModeDlg* panel = Panel();
+        return panel ? panel->GetSizeItems() : GString();
+    }
+    void SetEditTitleDlg(EditTitleDlg* value) override
+    {
+        page = value;
+        if (TextToolModeDlg* panel = Panel())
+            panel->SetEditTitleDlg(value ? this : nullptr);
+    }
+    void SetTextStyle(const TutorTextDlgControlsState& state) override
+    {
+        if (page)
+            page->SetTextStyle(state);
+    }
+
+private:
+    EditTitleDlg* page = nullptr;
+};
+ProgramTutorTextPanel g_wiredTutorTextPanel;
 
 // The Effects menu's place in the main window's menu bar.
 constexpr int kBatchEffectsMenuBarItem = 5;
@@ -259,9 +357,11 @@ public:
             panel->PresetListChange();
         }
     }
-    // The text tool's parameter panel is not part of the program yet: the title page works on its
-    // own controls alone.
-    TutorTextPanel* TextPanel() override { return nullptr; }
+    // The text tool's parameter panel (none while the tools do not exist).
+    TutorTextPanel* TextPanel() override
+    {
+        return ProgramTutorTextPanel::Panel() ? &g_wiredTutorTextPanel : nullptr;
+    }
     TWinControl* ParkingPanel() override { return TheCore ? TheCore->GetParkingPanel() : nullptr; }
     bool EmbedWarpForm(LW::Picture& picture, LW::Layer& layer) override
     {

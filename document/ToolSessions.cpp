@@ -45,7 +45,7 @@ PictureAction* TextToolModalSession::Finish(bool accept, bool)
         buttons->HideSessionButtons();
     if (!tool)
         return nullptr;
-    std::unique_ptr<PictureAction> action(tool->FinishEditing());
+    std::unique_ptr<PictureAction> action(tool->FinishEditing(accept));
     return accept ? Applied(action.release()) : nullptr;
 }
 

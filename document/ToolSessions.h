@@ -22,9 +22,9 @@ public:
 class TextToolPort {
 public:
     virtual ~TextToolPort() = default;
-    // Ends the editing; the action it produced (adding a text layer or changing one), not yet
-    // initialised, or null. The caller owns it.
-    virtual PictureAction* FinishEditing() = 0;
+    // Ends the editing, accepted (ok) or cancelled; the action it produced (adding a text layer
+    // or changing one), not yet initialised, or null. The caller owns it.
+    virtual PictureAction* FinishEditing(bool ok) = 0;
 };
 
 // What the crop session asks of the crop tool.

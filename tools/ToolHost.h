@@ -7,11 +7,13 @@
 #include "libs/GCL/GPoint.h"
 #include "libs/GCL/GString.h"
 
+class GColor;
 namespace LW {
 class BrushBase;
 class Effect;
 class Layer;
 class Picture;
+class SessionButtonBar;
 }
 class BrushSrv;
 class GradientBase;
@@ -64,6 +66,21 @@ public:
     {
         return false;
     }
+
+    // What the lasso, pipette, white-balance and text tools ask of the shell.
+    // The foreground colour was set (through the effect host): the main window's swatch shows it.
+    virtual void ShowForegroundColor() {}
+    // Back to the tool that was current before the last push; nothing when none was pushed.
+    virtual void PopToolMode() {}
+    // The lasso button of the tools bar shows the freehand (0) or the magnetic (1) lasso.
+    virtual void UpdateSelLassoButton(int /*mode*/) {}
+    // The colour becomes the white point of the effect when it is the tone curve or the levels
+    // effect; false for any other effect.
+    virtual bool SetEffectWhitePoint(LW::Effect& /*effect*/, const GColor& /*color*/) { return false; }
+    // The effect's panel (tone curve or levels) lets its pipette button up.
+    virtual void ReleaseEffectPipette(LW::Effect& /*effect*/) {}
+    // The Ok and Cancel buttons of the tool-parameter bar, or null.
+    virtual LW::SessionButtonBar* GetSessionButtonBar() const { return nullptr; }
 };
 
 // Installs the host the tools use (null removes it); the caller keeps it alive while installed.

@@ -3,25 +3,9 @@
 // the text tool makes.
 #pragma once
 
-#include <cstdint>
-
-#include "libs/GCL/GString.h"
+#include "controls/TutorTextDlgControlsState.h"
 
 class EditTitleDlg;
-
-// The text panel's main settings, copied by value. Directions are in whole degrees.
-struct TutorTextDlgControlsState {
-    GString font;
-    GString size;
-    bool bold = false;
-    bool italic = false;
-    bool underline = false;
-    std::uint32_t color = 0;  // 0x00RRGGBB
-    bool shadow = false;
-    int shadowDirection = 0;
-    bool relief = false;
-    int reliefDirection = 0;
-};
 
 class TutorTextPanel {
 public:

@@ -106,8 +106,8 @@ struct TemplateBrushes : BrushSrv {
 
 struct LassoTool : FakeTool, SelLassoToolMode {
     LassoTool() : FakeTool(ToolLassoSelection) {}
-    // Each brush the tool takes.
-    void ParamsChanged() override { brushes.push_back(GetBrush()); }
+    // Each brush the tool takes (the tool's brush is the stand-in's: the lasso part has none).
+    void ParamsChanged() override { brushes.push_back(FakeTool::GetBrush()); }
     void SetMagnetic(bool on) override { magnetic.push_back(on); }
     std::vector<LW::BrushBase*> brushes;
     std::vector<bool> magnetic;

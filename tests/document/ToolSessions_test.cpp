@@ -31,15 +31,17 @@ struct FakeCropTool : CropToolPort {
 };
 
 struct FakeTextTool : TextToolPort {
-    PictureAction* FinishEditing() override
+    PictureAction* FinishEditing(bool ok) override
     {
         ++finished;
+        lastOk = ok;
         return produce ? new LogAction(picture, "text", log) : nullptr;
     }
     Picture* picture = nullptr;
     CallLog log;
     bool produce = true;
     int finished = 0;
+    bool lastOk = false;
 };
 
 class ToolSessionTest : public ::testing::Test {
@@ -139,6 +141,7 @@ TEST_F(ToolSessionTest, TextSessionTakesTheToolsActionWhenAcceptedOnly)
         EXPECT_STREQ(session->GetCaption().c_str(), "Tekstbewerking");
         ASSERT_TRUE(picture->CloseModalSession(c.mode)) << c.what;
         EXPECT_EQ(text.finished, 1) << c.what;
+        EXPECT_EQ(text.lastOk, c.mode == 1) << c.what;
         EXPECT_EQ(buttons.hidden, 1) << c.what;
         EXPECT_EQ(Bottom()->GetUndoList().size(), c.actions) << c.what;
         EXPECT_EQ(text.log, c.calls) << c.what;
