@@ -10,6 +10,7 @@
 #include "app/ShellServices.h"
 #include "browser/BatchDialog.h"
 #include "browser/BrowserHost.h"
+#include "browser/ImageBrowser.h"
 #include "controls/EncoderOptionsDialogs.h"
 #include "document/Effect.h"
 #include "document/EffectFactory.h"
@@ -17,6 +18,8 @@
 #include "document/LassoToolModalSession.h"
 #include "document/OperationServices.h"
 #include "document/Picture.h"
+#include "document/Session.h"
+#include "document/SessionSrv.h"
 #include "effects/EffectSrv.h"
 #include "effects/PSPluginHost.h"
 #include "effects/gui/ColorAdjustPanels.h"
@@ -123,6 +126,14 @@ public:
         if (core && core->GetUserLogSrv())
             core->GetUserLogSrv()->Count(counter);
     }
+    // The image browser is control 41 of the main window's default session.
+    void SetBrowserShown(bool shown) override
+    {
+        LW::SessionSrv* sessions = core ? core->GetSessionSrv() : nullptr;
+        if (auto* session = dynamic_cast<LW::DefaultSession*>(sessions ? sessions->GetDefaultSession() : nullptr))
+            session->SetVisible(LW::Ctl::ImageBrowserWindow, shown);
+    }
+    GColor PanelColor() override { return Config.panelColor; }
     const Core* core = nullptr;
     TComponent* mainForm = nullptr;
 };
@@ -278,7 +289,8 @@ MainFormsFactories ProgramFormsFactories()
     f.picBrowser = {};  // the picture browser
 
     MainFormFactories& w = f.mainWindow;
-    w.fileBrowser = {};    // the image browser window
+    // The image browser window, made on its first command and owned by the main window.
+    w.fileBrowser = [](TComponent* owner) -> TForm* { return new TImageBrowser(owner, g_wiredBrowserHost); };
     // The pixel-count dialog of the selection and object commands.
     w.valueDialog = [](TComponent* owner) -> std::unique_ptr<ValueDialog> {
         return std::make_unique<TVignetteDialog>(owner);
