@@ -626,6 +626,9 @@ void TImageBrowser::DirTreeDirChange(TObject*, const std::string&)
     const std::string path = m_dirTree->GetSelectedPath();
     if (path.empty())
         return;
+    // The folder shown stays in sight in the tree, however deep it lies.
+    if (TTreeNode* node = m_dirTree->Selected())
+        node->MakeVisible();
     m_fileViewer->SetPath(path);
     FileViewerChange(m_fileViewer, nullptr, ctState);
 }

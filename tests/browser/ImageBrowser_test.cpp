@@ -231,8 +231,15 @@ TEST_F(ImageBrowserTest, ADoubleClickOnAFolderItemEntersIt)
 {
     MakeShown();
     ShowTestFolder();
-    Select({"nopics"});
-    browser->FileViewerDblClick(browser->FileViewer());
+    // Two clicks of the mouse on the folder's picture.
+    const TRect r = ItemNamed("nopics")->DisplayRect(drBounds);
+    POINT p{(r.left + r.right) / 2, r.top + 10};
+    ClientToScreen(browser->FileViewer()->Handle(), &p);
+    for (int i = 0; i < 2; ++i) {
+        lwplatform::InjectMouseClick(lwplatform::MouseButton::Left, p.x, p.y);
+        PumpMessages();
+        lwplatform::test::AdvanceClock(50);
+    }
     PumpMessages();
     EXPECT_EQ(browser->DirTree()->GetSelectedPath(), folder + "\\nopics\\");
     EXPECT_NE(ItemNamed("inner"), nullptr);
