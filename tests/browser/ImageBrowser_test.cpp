@@ -208,7 +208,15 @@ TEST_F(ImageBrowserTest, ClosingThroughTheFrameRecordsTheBrowserAsNotShown)
 TEST_F(ImageBrowserTest, FolderModeTitlesAndTheParentFolderButton)
 {
     MakeShown();
-    ShowTestFolder();
+    // The open dialog's "Browser" button hands its folder over.
+    browser->SelectFolder(GFileName(folder.c_str()));
+    PumpMessages();
+    EXPECT_NE(ItemNamed("a.jpg"), nullptr);
+    // The main window's refresh after its preferences reads the folder again.
+    SavePicture("late.png", ImageFormatPNG, 8, 8);
+    EXPECT_EQ(ItemNamed("late.png"), nullptr);
+    static_cast<ImageBrowserPort&>(*browser).UpdateItemClick();
+    EXPECT_NE(ItemNamed("late.png"), nullptr);
     EXPECT_EQ(Title(), "Bestandsbeheer -- Map: " + folder);
     EXPECT_TRUE(Enabled(TImageBrowser::ParentFolderButton));
 
