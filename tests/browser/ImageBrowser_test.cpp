@@ -823,3 +823,19 @@ TEST_F(ImageBrowserTest, AnAlbumRenamedInTheTreeWithKeysReachesTheEditedHandler)
     PumpMessages();
     EXPECT_NE(edited.find("new"), std::string::npos) << edited;
 }
+
+TEST_F(ImageBrowserTest, ActivationTakesStayOnTopWindowsOutOfTheTopBandUntilItEnds)
+{
+    MakeShown();
+    TForm floating(nullptr);
+    floating.SetBounds(10, 10, 100, 80);
+    floating.Show();
+    SetWindowPos(floating.Handle(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    PumpMessages();
+    const auto topMost = [&] { return (GetWindowLongA(floating.Handle(), GWL_EXSTYLE) & WS_EX_TOPMOST) != 0; };
+    ASSERT_TRUE(topMost());
+    browser->Activated();
+    EXPECT_FALSE(topMost());
+    browser->Deactivated();
+    EXPECT_TRUE(topMost());
+}
