@@ -38,7 +38,7 @@ struct ImageBrowserButtonRow {
 using ImageBrowserClick = GFunctor1_void<TImageBrowser, GcButton*>;
 
 // The path's extension is ".vml" (any case).
-bool IsAlbumPath(const std::string& path)
+bool ImageBrowserIsAlbumPath(const std::string& path)
 {
     const std::size_t slash = path.find_last_of('\\');
     const std::size_t dot = path.find_last_of('.');
@@ -51,14 +51,14 @@ bool IsAlbumPath(const std::string& path)
 }
 
 // The node's payload, or null (the first node of a rooted tree has none).
-TreeNodeData* NodeDataOf(const TTreeNode* node)
+TreeNodeData* ImageBrowserNodeData(const TTreeNode* node)
 {
     return node ? static_cast<TreeNodeData*>(node->Data()) : nullptr;
 }
 
 // The file-system path of the node's parent folder; empty when the node has no parent in the tree
 // or its parent is no file-system folder (the computer above a drive).
-std::string ParentFolderPath(TDirTree* tree, TTreeNode* node)
+std::string ImageBrowserParentPath(TDirTree* tree, TTreeNode* node)
 {
     TTreeNode* parent = node ? node->Parent() : nullptr;
     return parent ? tree->GetNodePath(parent) : std::string();
@@ -615,7 +615,7 @@ bool TImageBrowser::AlbumMode() const
 
 bool TImageBrowser::AlbumSelected() const
 {
-    return IsAlbumPath(m_albumTree->GetSelectedPath());
+    return ImageBrowserIsAlbumPath(m_albumTree->GetSelectedPath());
 }
 
 void TImageBrowser::DirTreeDirChange(TObject*, const std::string&)
@@ -644,7 +644,7 @@ void TImageBrowser::AlbumTreeDirChange(TObject*, const std::string&)
         return;
     m_fileViewer->FAlbum()->SetFileName(std::string());
     m_fileViewer->Clear();
-    TreeNodeData* data = NodeDataOf(node);
+    TreeNodeData* data = ImageBrowserNodeData(node);
     if (!data)
         return;
     if (!data->isFolder) {
@@ -657,7 +657,7 @@ void TImageBrowser::AlbumTreeDirChange(TObject*, const std::string&)
 
 bool TImageBrowser::OpenAlbum(const std::string& path)
 {
-    if (!IsAlbumPath(path))
+    if (!ImageBrowserIsAlbumPath(path))
         return false;
     Album* album = m_fileViewer->FAlbum();
     album->SetFileName(path);
@@ -700,7 +700,7 @@ void TImageBrowser::ParentFolderButtonClick()
         return;
     if (tree->IsEditing())
         node->EndEdit(true);
-    const std::string parent = ParentFolderPath(tree, node);
+    const std::string parent = ImageBrowserParentPath(tree, node);
     if (!parent.empty())
         tree->SelectPath(parent);
 }
@@ -723,7 +723,7 @@ void TImageBrowser::UpdateCaption()
     GString title;
     if (AlbumMode()) {
         TTreeNode* node = m_albumTree->Selected();
-        parentFlag = node && !ParentFolderPath(m_albumTree, node).empty();
+        parentFlag = node && !ImageBrowserParentPath(m_albumTree, node).empty();
         // The selected path without the root's length of characters; a path shorter than the root
         // (the albums folder gone from outside) leaves nothing.
         const std::string& selected = m_albumTree->GetSelectedPath();
@@ -732,17 +732,17 @@ void TImageBrowser::UpdateCaption()
         bool addFlag = false;
         if (!node || relative.empty()) {
             title = texts.albums;
-        } else if (IsAlbumPath(selected)) {
+        } else if (ImageBrowserIsAlbumPath(selected)) {
             title = texts.albumsAlbum + relative.c_str();
             addFlag = true;
         } else {
-            const TreeNodeData* data = NodeDataOf(node);
+            const TreeNodeData* data = ImageBrowserNodeData(node);
             title = (!data || data->isFolder ? texts.albumsFolder : texts.albumsFile) + relative.c_str();
         }
         AddImgButton->SetEnabled(addFlag);
     } else {
         TTreeNode* node = m_dirTree->Selected();
-        parentFlag = node && !ParentFolderPath(m_dirTree, node).empty();
+        parentFlag = node && !ImageBrowserParentPath(m_dirTree, node).empty();
         std::string folder = m_dirTree->GetSelectedPath();
         if (!folder.empty() && folder.back() == '\\')
             folder.pop_back();

@@ -16,16 +16,16 @@
 namespace {
 
 // What the selected items of the list have in common.
-struct BrowserSelectionFacts {
+struct ImageBrowserSelectionFacts {
     int count = 0;
     bool allPictures = true;
     bool allJpeg = true;
     bool anyFolder = false;
 };
 
-BrowserSelectionFacts GatherSelection(const TFileListView& list)
+ImageBrowserSelectionFacts ImageBrowserGatherSelection(const TFileListView& list)
 {
-    BrowserSelectionFacts facts;
+    ImageBrowserSelectionFacts facts;
     facts.count = list.SelCount();
     for (TListItem* item = list.GetNextItem(nullptr, sdAll, isSelected); item;
          item = list.GetNextItem(item, sdAll, isSelected)) {
@@ -40,7 +40,7 @@ BrowserSelectionFacts GatherSelection(const TFileListView& list)
     return facts;
 }
 
-AnsiString FormatBrowserText(const char* format, const AnsiString& first)
+AnsiString ImageBrowserFormatText(const char* format, const AnsiString& first)
 {
     char text[1024];
     std::snprintf(text, sizeof text, format, first.c_str());
@@ -67,7 +67,7 @@ void TImageBrowser::FileViewerChange(TObject*, TListItem*, TItemChange)
 {
     if (m_destroying)
         return;
-    const BrowserSelectionFacts facts = GatherSelection(*m_fileViewer);
+    const ImageBrowserSelectionFacts facts = ImageBrowserGatherSelection(*m_fileViewer);
     GString counts;
     if (facts.count > 0)
         counts.Format(Texts().objectsSelected.c_str(), facts.count);
@@ -83,7 +83,7 @@ void TImageBrowser::FileViewerChange(TObject*, TListItem*, TItemChange)
         const AnsiString date = desc->GetDateText();
         AnsiString sizeAndDate;
         if (size.IsEmpty()) {
-            sizeAndDate = FormatBrowserText("%s ", date);
+            sizeAndDate = ImageBrowserFormatText("%s ", date);
         } else {
             char text[1024];
             std::snprintf(text, sizeof text, "%s,  %s ", size.c_str(), date.c_str());
@@ -141,7 +141,7 @@ void TImageBrowser::StatusBarDrawPanel(TStatusBar* statusBar, TStatusPanel* pane
 
 void TImageBrowser::ThumbMenuPopup(TObject*)
 {
-    const BrowserSelectionFacts facts = GatherSelection(*m_fileViewer);
+    const ImageBrowserSelectionFacts facts = ImageBrowserGatherSelection(*m_fileViewer);
     const bool none = facts.count == 0;
     const bool one = facts.count == 1;
     const bool album = AlbumMode();
