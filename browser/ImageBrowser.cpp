@@ -88,6 +88,7 @@ TImageBrowser::TImageBrowser(TComponent* owner, BrowserHost& host) : ResizeSkinF
     BuildTrees();
     BuildFileViewer();
     BuildMenus();
+    LoadPictures();
     SetCaption(Texts().browser);
 
     // The description store, shared with the lists' descriptors while the browser lives.
@@ -488,6 +489,48 @@ void TImageBrowser::BuildMenus()
     ATDeleteItem = add(albumRoot, LoadGStr(49700), handler(&TImageBrowser::ATDeleteItemClick));
     ATRenameItem = add(albumRoot, LoadGStr(50106), handler(&TImageBrowser::ATRenameItemClick));
     m_albumTree->SetPopupMenu(AlbumTreePopup);
+}
+
+namespace {
+
+// The pictures of the program's "BMP_BROWSER_MENU" row, in its order.
+enum ImageBrowserPicture : int {
+    kPicOpen, kPicPrint, kPicSlideShow, kPicCopy, kPicMove, kPicDelete, kPicRename, kPicUpdate, kPicView,
+    kPicSort, kPicFilter, kPicJpeg, kPicAddImages, kPicNewAlbum
+};
+// The row's transparent colour.
+constexpr TColor kImageBrowserPictureKey = static_cast<TColor>(0x00FF00FF);
+
+} // namespace
+
+void TImageBrowser::LoadPictures()
+{
+    TBitmap row;
+    if (!row.LoadFromResourceName(GetModuleHandleA(nullptr), "BMP_BROWSER_MENU"))
+        return;
+    ImageList->SetSize(16, 16);
+    ImageList->AddMasked(&row, kImageBrowserPictureKey);
+    AlbumTreePopup->SetImages(ImageList);
+    const std::pair<TMenuItem*, int> items[] = {
+        {OpenItem, kPicOpen},          {PrintItem, kPicPrint},       {SlideshowItem, kPicSlideShow},
+        {CopyToItem, kPicCopy},        {MoveToItem, kPicMove},       {DeleteItem, kPicDelete},
+        {RenameItem, kPicRename},      {UpdateItem, kPicUpdate},     {ViewItem, kPicView},
+        {SortItem, kPicSort},          {FilterItem, kPicFilter},     {JPEGTrafoItem, kPicJpeg},
+        {AddImgItem, kPicAddImages},   {InsertInAlbumItem, kPicAddImages}, {ATNewAlbumItem, kPicNewAlbum},
+        {ATNewDirItem, kPicOpen},      {ATDeleteItem, kPicDelete},   {ATRenameItem, kPicRename},
+    };
+    for (const auto& [item, picture] : items)
+        item->SetImageIndex(picture);
+    // The panel's buttons take theirs as glyphs on the transparent colour.
+    ImageList->SetBkColor(kImageBrowserPictureKey);
+    const std::pair<TSpeedButton*, int> buttons[] = {
+        {AddImgButton, kPicAddImages}, {NewAlbumButton, kPicNewAlbum}, {NewFolderButton, kPicOpen}};
+    for (const auto& [button, picture] : buttons) {
+        TBitmap glyph;
+        ImageList->GetBitmap(picture, &glyph);
+        button->SetGlyph(glyph);
+    }
+    ImageList->SetBkColor(clNone);
 }
 
 // ---- Settings -------------------------------------------------------------------------------------

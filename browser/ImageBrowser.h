@@ -231,6 +231,8 @@ private:
     void BuildTrees();
     void BuildFileViewer();
     void BuildMenus();
+    // The menu items' pictures and the album panel's button glyphs, from the program's resources.
+    void LoadPictures();
     void ReadSettings();
     void WriteSettings();
     void FormResize(TObject* sender);

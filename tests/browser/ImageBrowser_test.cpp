@@ -79,6 +79,13 @@ TEST_F(ImageBrowserTest, ConstructionBuildsTheWindowAndPublishesTheDescriptionSt
     ASSERT_EQ(b.StatusBar->Panels()->Count(), 5);
     EXPECT_EQ(b.StatusBar->Panels()->Items(1)->Style(), psOwnerDraw);
     EXPECT_EQ(std::string(b.AddImgButton->Caption().c_str()), "Toevoegen...");
+    // The pictures of the menus and of the album panel's buttons.
+    EXPECT_EQ(b.ImageList->Count(), 14);
+    EXPECT_EQ(b.ThumbMenu->Images(), b.ImageList);
+    EXPECT_EQ(b.AlbumTreePopup->Images(), b.ImageList);
+    for (const TMenuItem* item : {b.OpenItem, b.DeleteItem, b.ViewItem, b.ATNewAlbumItem})
+        EXPECT_GE(item->ImageIndex(), 0) << item->Caption().c_str();
+    EXPECT_EQ(b.NewFolderButton->Glyph()->Width(), 16);
 
     browser.reset();
     EXPECT_EQ(GetCurrentDescriptION(), nullptr);
