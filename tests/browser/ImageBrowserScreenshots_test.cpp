@@ -5,7 +5,9 @@
 
 #include <QImage>
 
+#include "platform/win32/WinInput.h"
 #include "platform/win32/WinWindowHost.h"
+#include "tests/support/IdleScript.h"
 #include "tests/browser/ImageBrowserTestSupport.h"
 #include "tests/support/Screenshots.h"
 
@@ -48,6 +50,23 @@ TEST_F(ImageBrowserTest, ScreenshotsOfTheThumbnailAndReportViewsAndAnAlbum)
         Tick(10);
     PumpMessages();
     EXPECT_TRUE(ShootImageBrowser(browser->Handle(), "image_browser_thumbnails.png"));
+
+    // The list's context menu with its pictures, as it pops up over the selection.
+    {
+        lwplatform::SetPopupMenuHook([](const lwplatform::PopupMenuRequest&) { return lwplatform::kShowPopupMenu; });
+        lwtest::IdleScript script;
+        bool shot = false;
+        script.Then([] { lwplatform::InjectKeyPress(VK_DOWN); });
+        script.Then([&] {
+            if (HWND popup = FindWindowA("#32768", nullptr))
+                shot = ShootImageBrowser(popup, "image_browser_context_menu.png");
+            lwplatform::InjectKeyPress(VK_ESCAPE);
+        });
+        browser->ThumbMenu->Popup(300, 200);
+        PumpMessages();
+        EXPECT_TRUE(shot);
+        lwplatform::SetPopupMenuHook({});
+    }
 
     browser->SetViewMode(TImageBrowser::ViewDetails);
     ASSERT_EQ(browser->ColumnBits(), 31);
