@@ -1,7 +1,7 @@
 // The image browser in the built program, driven as a user drives it: Ctrl+B opens it on the
-// folder it showed last, a double click on a folder lists that folder's pictures as thumbnails,
-// the View button's menu switches to the report view, and after the program ends and starts again
-// Ctrl+B opens the browser in the report view on the same folder at the same place.
+// folder it showed last, a click on a folder in its folder tree lists that folder's pictures as
+// thumbnails, the View button's menu switches to the report view, and after the program ends and
+// starts again Ctrl+B opens the browser in the report view on the same folder at the same place.
 #include <gtest/gtest.h>
 
 #include "kit/GButtonPhases.h"
@@ -69,6 +69,26 @@ QRect BrowserE2EBox(const QImage& screen, const QRect& area, QRgb colour)
     return box;
 }
 
+// The band of rows of `area` holding `run` to `most` pixels of exactly the colour: its box.
+QRect BrowserE2EBand(const QImage& screen, const QRect& area, QRgb colour, int run, int most)
+{
+    QRect band;
+    const QRect within = area.intersected(screen.rect());
+    for (int y = within.top(); y <= within.bottom(); ++y) {
+        int count = 0;
+        int left = -1, right = -1;
+        for (int x = within.left(); x <= within.right(); ++x)
+            if ((screen.pixel(x, y) & 0xFFFFFF) == (colour & 0xFFFFFF)) {
+                ++count;
+                left = left < 0 ? x : left;
+                right = x;
+            }
+        if (count >= run && count <= most)
+            band = band.united(QRect(left, y, right - left + 1, 1));
+    }
+    return band;
+}
+
 QImage BrowserE2EPhase(const GBitmap* bitmap)
 {
     if (!bitmap || !bitmap->GetPixels())
@@ -118,28 +138,28 @@ TEST(ImageBrowserEndToEnd, CtrlBOpensTheBrowserThatListsAFolderAndKeepsItsViewAc
     const QImage opened = EndToEndPicture();
     ProgramHarness program({"picture.png"}, [&](ProgramHarness& p) {
         opened.save(QString::fromStdString(p.WorkFolder() + "/picture.png"));
-        std::filesystem::create_directories(p.WorkFolder() + "/photos/pics");
-        for (int i = 0; i < 3; ++i) {
-            QImage picture(80, 60, QImage::Format_RGB32);
-            picture.fill(colours[i]);
-            picture.save(QString::fromStdString(p.WorkFolder() + "/photos/pics/p" + std::to_string(i) + ".png"));
-        }
     });
     ASSERT_TRUE(program.Started()) << program.StartError();
     ASSERT_TRUE(program.WaitForMainWindow()) << program.Log();
-    const std::string photos = lwplatform::FromHostPath(program.WorkFolder() + "/photos");
-    const std::string pics = photos + "\\pics\\";
+    // The pictures in "pics" on the user's drive C:, a short way down the folder tree.
+    const std::string pics = program.ScratchPath() + "/profile/c/pics";
+    std::filesystem::create_directories(pics);
+    for (int i = 0; i < 3; ++i) {
+        QImage picture(80, 60, QImage::Format_RGB32);
+        picture.fill(colours[i]);
+        picture.save(QString::fromStdString(pics + "/p" + std::to_string(i) + ".png"));
+    }
     const std::string user = BrowserE2EUserFolder(program.ScratchPath());
     ASSERT_FALSE(user.empty()) << "the program made no folder of its own in the profile";
     const GFileName settingsFile(lwplatform::FromHostPath(user + "/lumidarwell.ini").c_str());
     {
-        // Where the user left the browser last time: its place and the photos folder.
+        // Where the user left the browser last time: its place and the drive C:.
         GIniFile settings(settingsFile);
         settings.WriteInt("ImageBrowser", "FloatXPos", 60);
         settings.WriteInt("ImageBrowser", "FloatYPos", 70);
         settings.WriteInt("ImageBrowser", "FloatDX", 900);
         settings.WriteInt("ImageBrowser", "FloatDY", 640);
-        settings.WriteString("RecentFiles", "ImgBrowserDir", (photos + "\\").c_str());
+        settings.WriteString("RecentFiles", "ImgBrowserDir", "C:\\");
     }
 
     // Ctrl+B opens the browser.
@@ -152,13 +172,17 @@ TEST(ImageBrowserEndToEnd, CtrlBOpensTheBrowserThatListsAFolderAndKeepsItsViewAc
     EXPECT_EQ(frame.topLeft(), QPoint(60, 70));
     EXPECT_EQ(frame.size(), QSize(900, 640));
 
-    // The list, right of the trees, shows the photos folder: its one folder, top left.
+    // The folder tree shows C: selected (grey while the tree has no focus) with its folders below,
+    // "pics" first: a click on its name lists it.
     const QRgb white = BrowserE2ESysColour(COLOR_WINDOW);
-    const QRect list =
-        BrowserE2EBox(screen, QRect(frame.left() + 175, frame.top() + 50, frame.width() - 175, frame.height() - 80), white);
-    ASSERT_GT(list.width(), 300) << "no list in the browser";
-    ASSERT_GT(list.height(), 300) << "no list in the browser";
-    program.X().DoubleClick(list.left() + 40, list.top() + 40);
+    const QRect tree = BrowserE2EBox(screen, QRect(frame.left() + 4, frame.top() + 60, 170, frame.height() - 100), white);
+    ASSERT_GT(tree.height(), 200) << "no folder tree in the browser";
+    const QRect selected = BrowserE2EBand(screen, tree.adjusted(2, 2, -2, -2), qRgb(212, 208, 200), 10, 60);
+    ASSERT_TRUE(selected.isValid() && selected.height() < 30)
+        << "no selected folder in the tree " << selected.x() << "," << selected.y() << " " << selected.width() << "x"
+        << selected.height();
+    program.X().Click(selected.right() + 10, selected.center().y() + selected.height());
+    const QRect list(frame.left() + 180, frame.top() + 60, frame.width() - 190, frame.height() - 100);
     ASSERT_TRUE(PollUntil(
         [&] {
             screen = program.SettledScreen(3s);
@@ -170,8 +194,8 @@ TEST(ImageBrowserEndToEnd, CtrlBOpensTheBrowserThatListsAFolderAndKeepsItsViewAc
         20s))
         << "the pictures' colours are not in the list";
     SaveScreenshot(screen.copy(frame), "image_browser_program_thumbnails.png");
-    // The status bar below the list shows the count: dark text left of the status bar's first panel.
-    const QRect status(frame.left() + 8, list.bottom() + 4, 200, frame.bottom() - list.bottom() - 8);
+    // The status bar below the list shows the count: dark text in its first panel.
+    const QRect status(frame.left() + 8, frame.bottom() - 24, 200, 20);
     EXPECT_GT(BrowserE2ECount(screen, status, qRgb(0, 0, 0), 40), 10) << "no text in the status bar";
 
     // The View button's menu: "Meer informatie", its fifth entry, chosen by keys.
@@ -208,13 +232,13 @@ TEST(ImageBrowserEndToEnd, CtrlBOpensTheBrowserThatListsAFolderAndKeepsItsViewAc
         ASSERT_TRUE(menus.Open(exit.menu));
         ASSERT_TRUE(menus.Highlight(exit.entry, -1));
         ASSERT_TRUE(menus.Choose());
-        ASSERT_TRUE(PollUntil([&] { return !program.Running(); }, 20s)) << "File > Exit did not end the program" << program.Log();
+        ASSERT_TRUE(PollUntil([&] { return !program.Running(); }, 20s)) << "File > Exit did not end the program";
         EXPECT_EQ(program.Stop(), 0);
     }
     {
         GIniFile settings(settingsFile);
         EXPECT_EQ(settings.ReadInt("ImageBrowser", "ViewStyle", -1), 0);
-        EXPECT_EQ(std::string(settings.ReadString("RecentFiles", "ImgBrowserDir", "").c_str()), pics);
+        EXPECT_EQ(std::string(settings.ReadString("RecentFiles", "ImgBrowserDir", "").c_str()), "C:\\pics\\");
     }
     ASSERT_TRUE(program.Restart()) << program.StartError();
     ASSERT_TRUE(program.WaitForMainWindow()) << program.Log();
