@@ -50,6 +50,16 @@ bool ImageBrowserIsAlbumPath(const std::string& path)
     return ext == ".vml";
 }
 
+// Two folder paths name one folder: equal without regard to case and a trailing backslash.
+bool ImageBrowserSamePath(const std::string& a, const std::string& b)
+{
+    const std::string x = AddTrailingBackslash(a);
+    const std::string y = AddTrailingBackslash(b);
+    return x.size() == y.size() && std::equal(x.begin(), x.end(), y.begin(), [](char p, char q) {
+               return std::tolower(static_cast<unsigned char>(p)) == std::tolower(static_cast<unsigned char>(q));
+           });
+}
+
 // The node's payload, or null (the first node of a rooted tree has none).
 TreeNodeData* ImageBrowserNodeData(const TTreeNode* node)
 {
@@ -129,6 +139,10 @@ TImageBrowser::TImageBrowser(TComponent* owner, BrowserHost& host) : ResizeSkinF
         FormConstrainedResize(sender, minWidth, minHeight, maxWidth, maxHeight);
     };
     OnResize = [this](TObject* sender) { FormResize(sender); };
+    // A size from the settings below the minimum grows to it (a maximised window does so when it
+    // is restored).
+    if (!IsMaximized())
+        SetBounds(Left(), Top(), Width(), Height());
     FormResize(this);
 }
 
@@ -672,6 +686,10 @@ void TImageBrowser::DirTreeDirChange(TObject*, const std::string&)
     // The folder shown stays in sight in the tree, however deep it lies.
     if (TTreeNode* node = m_dirTree->Selected())
         node->MakeVisible();
+    // In album mode the list keeps showing the album (the window shown again, a folder handed over
+    // by the open dialog); the folder is listed when the folders tab comes back.
+    if (AlbumMode())
+        return;
     m_fileViewer->SetPath(path);
     FileViewerChange(m_fileViewer, nullptr, ctState);
 }
@@ -719,6 +737,12 @@ void TImageBrowser::TreePageChange(TObject*)
     if (TreePage->ActivePage() == TabSheet1) {
         SaveAlbum();
         m_fileViewer->SetUseAlbum(false);
+        // A folder chosen while the album was shown.
+        const std::string selected = m_dirTree->GetSelectedPath();
+        if (!selected.empty() && !ImageBrowserSamePath(selected, m_fileViewer->Path())) {
+            m_fileViewer->SetPath(selected);
+            FileViewerChange(m_fileViewer, nullptr, ctState);
+        }
     } else if (TreePage->ActivePage() == TabSheet2) {
         m_fileViewer->SetUseAlbum(true);
         if (!m_albumTree->Selected())

@@ -350,6 +350,33 @@ TEST_F(ImageBrowserTest, AnAlbumIsSavedOnEveryChangeAndRefreshKeepsAnUnsavedAddi
     EXPECT_NE(saved.str().find("Zee.PNG"), std::string::npos);
 }
 
+TEST_F(ImageBrowserTest, AnAlbumShownStaysListedWhenTheWindowIsShownAgainOrAFolderIsHandedOver)
+{
+    const std::string album = WriteAlbum("trip.vml", {host + "/a.jpg"});
+    MakeShown();
+    ShowTestFolder();
+    ShowAlbumsTab();
+    browser->AlbumTree()->SetSelectedPath(album);
+    ASSERT_TRUE(browser->OpenAlbum(album));
+    browser->UpdateCaption();
+    ASSERT_EQ(browser->FileViewer()->Items()->Count(), 1);
+    browser->Hide();
+    browser->Show();
+    PumpMessages();
+    browser->SelectFolder(GFileName((folder + "\\sub").c_str()));
+    PumpMessages();
+    EXPECT_TRUE(browser->FileViewer()->UseAlbum());
+    EXPECT_EQ(browser->FileViewer()->Items()->Count(), 1);
+    EXPECT_NE(ItemNamed("a.jpg"), nullptr);
+    EXPECT_EQ(Title(), "Albums -- Album: trip.vml");
+    // Back on the folders tab, the folder handed over is listed.
+    browser->TreePage->SetActivePage(browser->TabSheet1);
+    browser->TreePageChange(browser->TreePage);
+    EXPECT_EQ(browser->DirTree()->GetSelectedPath(), folder + "\\sub\\");
+    EXPECT_EQ(browser->FileViewer()->Items()->Count(), 0);
+    EXPECT_EQ(Title(), "Bestandsbeheer -- Map: " + folder + "\\sub");
+}
+
 TEST_F(ImageBrowserTest, TheAlbumsFolderRemovedFromOutsideGivesTheAlbumsTitle)
 {
     const std::string album = WriteAlbum("gone.vml", {host + "/a.jpg"});
@@ -747,7 +774,11 @@ TEST_F(ImageBrowserTest, ToolBarPopupsShowTheSubmenuBelowTheButtonAndGiveItsItem
 
 TEST_F(ImageBrowserTest, TheWindowIsNeverSmallerThanItsMinimum)
 {
+    // Not from the settings either.
+    WriteSettings("[ImageBrowser]\nFloatXPos=10\nFloatYPos=10\nFloatDX=300\nFloatDY=200\n");
     MakeShown();
+    EXPECT_EQ(browser->Width(), 640);
+    EXPECT_EQ(browser->Height(), 480);
     browser->SetBounds(10, 10, 300, 200);
     EXPECT_EQ(browser->Width(), 640);
     EXPECT_EQ(browser->Height(), 480);
