@@ -316,6 +316,13 @@ TEST_F(ImageBrowserTest, AlbumModeTitlesAndTheAddButton)
     EXPECT_EQ(Title(), "Albums -- Map: trips\\");
     EXPECT_FALSE(browser->AddImgButton->Enabled());
     EXPECT_EQ(browser->FileViewer()->Items()->Count(), 0);
+
+    // Up one level: the albums root, which has no level above in the album tree.
+    browser->ParentFolderButtonClick();
+    PumpMessages();
+    EXPECT_EQ(browser->AlbumTree()->Selected(), browser->AlbumTree()->Items()->GetFirstNode());
+    EXPECT_EQ(Title(), "Albums");
+    EXPECT_FALSE(Enabled(TImageBrowser::ParentFolderButton));
 }
 
 TEST_F(ImageBrowserTest, AnAlbumIsSavedOnEveryChangeAndRefreshKeepsAnUnsavedAddition)
