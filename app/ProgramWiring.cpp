@@ -11,6 +11,7 @@
 #include "app/ShellServices.h"
 #include "browser/BatchDialog.h"
 #include "browser/BrowserHost.h"
+#include "browser/ImageBrowser.h"
 #include "controls/EncoderOptionsDialogs.h"
 #include "document/Effect.h"
 #include "document/EffectFactory.h"
@@ -19,6 +20,8 @@
 #include "document/OperationServices.h"
 #include "document/Picture.h"
 #include "document/Object.h"
+#include "document/Session.h"
+#include "document/SessionSrv.h"
 #include "effects/EffectSrv.h"
 #include "effects/FxClone.h"
 #include "effects/PSPluginHost.h"
@@ -276,6 +279,14 @@ public:
         if (core && core->GetUserLogSrv())
             core->GetUserLogSrv()->Count(counter);
     }
+    // The image browser is control 41 of the main window's default session.
+    void SetBrowserShown(bool shown) override
+    {
+        LW::SessionSrv* sessions = core ? core->GetSessionSrv() : nullptr;
+        if (auto* session = dynamic_cast<LW::DefaultSession*>(sessions ? sessions->GetDefaultSession() : nullptr))
+            session->SetVisible(LW::Ctl::ImageBrowserWindow, shown);
+    }
+    GColor PanelColor() override { return Config.panelColor; }
     const Core* core = nullptr;
     TComponent* mainForm = nullptr;
 };
@@ -451,7 +462,8 @@ MainFormsFactories ProgramFormsFactories()
     f.picBrowser = {};  // the picture browser
 
     MainFormFactories& w = f.mainWindow;
-    w.fileBrowser = {};    // the image browser window
+    // The image browser window, made on its first command and owned by the main window.
+    w.fileBrowser = [](TComponent* owner) -> TForm* { return new TImageBrowser(owner, g_wiredBrowserHost); };
     // The pixel-count dialog of the selection and object commands.
     w.valueDialog = [](TComponent* owner) -> std::unique_ptr<ValueDialog> {
         return std::make_unique<TVignetteDialog>(owner);

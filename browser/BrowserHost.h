@@ -6,6 +6,7 @@
 
 #include <memory>
 
+#include "libs/GCL/GColor.h"
 #include "libs/GCL/GFileName.h"
 #include "libs/GCL/GIniFile.h"
 #include "libs/GCL/GString.h"
@@ -26,6 +27,10 @@ public:
     virtual GFileName GetProgramFolder() = 0;
     // Adds one to the named usage counter.
     virtual void CountUsage(const GString& counter) = 0;
+    // Records in the main window's default session whether the image browser is shown.
+    virtual void SetBrowserShown(bool /*shown*/) {}
+    // The settings' panel colour, which the image browser's bars take.
+    virtual GColor PanelColor() { return GColor(0xD4, 0xD0, 0xC8, 0xFF); }
 
 protected:
     ~BrowserHost() = default;

@@ -38,6 +38,8 @@ extern const unsigned char kBitmapLvUp[];
 extern const std::size_t kBitmapLvUpSize;
 extern const unsigned char kBitmapLvDown[];
 extern const std::size_t kBitmapLvDownSize;
+extern const unsigned char kBitmapBrowserMenu[];
+extern const std::size_t kBitmapBrowserMenuSize;
 
 namespace {
 // A .bmp file's header before the packed DIB that an RT_BITMAP resource holds.
@@ -117,6 +119,7 @@ bool RegisterProgramResources()
             {"BMP_OBJECT_EYES", kBitmapObjectEyes, kBitmapObjectEyesSize},
             {"BMP_LVUP", kBitmapLvUp, kBitmapLvUpSize},
             {"BMP_LVDOWN", kBitmapLvDown, kBitmapLvDownSize},
+            {"BMP_BROWSER_MENU", kBitmapBrowserMenu, kBitmapBrowserMenuSize},
         };
         for (const EmbeddedBitmap& b : bitmaps) {
             registered = b.size > kBmpFileHeader &&

@@ -412,6 +412,12 @@ void Paint(HWND window)
             menu = level ? FindMenu(level->menu) : nullptr;
             if (!level || !menu || !Alive(t))
                 break;
+            // The sub-menu arrow is the menu's own, over what the owner drew.
+            if (item.subMenu)
+                DrawArrow(dc, level->rects[i],
+                          GetSysColor(selected                      ? COLOR_HIGHLIGHTTEXT
+                                      : (item.state & MF_GRAYED) != 0 ? COLOR_GRAYTEXT
+                                                                      : COLOR_MENUTEXT));
             continue;
         }
         if (selected) {

@@ -192,6 +192,10 @@ DWORD_PTR SHGetFileInfoA(LPCSTR path, DWORD, SHFILEINFOA* info, UINT size, UINT 
     if (!path || !info || size < sizeof(SHFILEINFOA))
         return 0;
     std::memset(info, 0, sizeof(SHFILEINFOA));
+    // The empty path asks for the system image list alone (how a caller fetches its handle once).
+    if (!(flags & SHGFI_PIDL) && path[0] == '\0' && (flags & SHGFI_SYSICONINDEX))
+        return reinterpret_cast<DWORD_PTR>((flags & SHGFI_SMALLICON) ? lwplatform::SystemSmallIconList()
+                                                                     : lwplatform::SystemLargeIconList());
     const std::string windows =
         (flags & SHGFI_PIDL) ? lwplatform::PathOfIdList(reinterpret_cast<LPCITEMIDLIST>(path)) : std::string(path);
     const lwplatform::ResolvedPath resolved = lwplatform::ResolvePath(windows);

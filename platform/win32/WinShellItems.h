@@ -59,7 +59,8 @@ constexpr UINT SHGFI_PIDL = 0x000000008;
 
 // The item's type name (SHGFI_TYPENAME) and icon index (SHGFI_SYSICONINDEX). With SHGFI_PIDL the
 // path is an item-id list. With SHGFI_SYSICONINDEX the answer is the system image list the index
-// belongs to: the large-icon list, or the small-icon list with SHGFI_SMALLICON. Type names come from the MIME database in the user's language: a folder
+// belongs to: the large-icon list, or the small-icon list with SHGFI_SMALLICON; the empty path
+// answers that list alone. Type names come from the MIME database in the user's language: a folder
 // is "Bestandsmap", a file of unknown type "<EXT>-bestand". Nonzero on success.
 DWORD_PTR SHGetFileInfoA(LPCSTR path, DWORD attributes, SHFILEINFOA* info, UINT size, UINT flags);
 

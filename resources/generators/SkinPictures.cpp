@@ -6,6 +6,10 @@
 //
 // Usage: SkinPictures <descriptor> <output.jpg> [<width> <height>]
 // Without a size the picture is as large as the pieces need.
+//
+// Second use: SkinPictures --strip <output.bmp> <side> <name>... draws the pictograms of the names
+// side by side, each <side> pixels square, on magenta (the transparent colour of image lists), as
+// a 24-bit BMP: the menu and button pictures of windows built in code.
 #include <QColor>
 #include <QImage>
 #include <QBrush>
@@ -1280,10 +1284,41 @@ bool WriteJpeg(const QImage& image, const char* file)
     return std::fclose(out) == 0;
 }
 
+// The pictograms of the names in a row on magenta, drawn without smoothing so that no pixel mixes
+// with the transparent colour.
+int DrawStrip(int argc, char** argv)
+{
+    const int side = std::atoi(argv[3]);
+    const int count = argc - 4;
+    if (side <= 0 || side > 64 || count <= 0) {
+        std::fprintf(stderr, "SkinPictures: --strip needs a side of 1 to 64 and at least one name\n");
+        return 2;
+    }
+    QImage image(side * count, side, QImage::Format_RGB888);
+    image.fill(QColor(255, 0, 255));
+    for (int i = 0; i < count; ++i) {
+        QPainter p(&image);
+        p.setClipRect(QRect(i * side, 0, side, side));
+        p.translate(i * side, 0);
+        p.scale(side / 16.0, side / 16.0);
+        if (!Pictogram(p, argv[4 + i])) {
+            std::fprintf(stderr, "SkinPictures: no pictogram for %s\n", argv[4 + i]);
+            return 1;
+        }
+    }
+    if (!image.save(QString::fromLocal8Bit(argv[2]), "BMP")) {
+        std::fprintf(stderr, "SkinPictures: cannot write %s\n", argv[2]);
+        return 1;
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    if (argc >= 5 && std::string(argv[1]) == "--strip")
+        return DrawStrip(argc, argv);
     if (argc != 3 && argc != 5) {
         std::fprintf(stderr, "usage: SkinPictures <descriptor> <output.jpg> [<width> <height>]\n");
         return 2;

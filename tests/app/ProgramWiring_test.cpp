@@ -6,6 +6,11 @@
 
 #include "app/PicFrame.h"
 #include "browser/BatchDialog.h"
+#include "browser/AlbumTree.h"
+#include "browser/ImageBrowser.h"
+#include "libs/GCL/GIniFile.h"
+#include "kit/ColorVCL.h"
+#include "platform/vcl/ComCtrls.h"
 #include "app/ProgramWiring.h"
 #include "tools/LiveWire.h"
 #include "tools/ToolHost.h"
@@ -214,6 +219,44 @@ TEST_F(ProgramWiringTest, TheMainWindowMadeByTheStartUpGetsTheWiredFactories)
     made->PluginPrefsItemClick();
     EXPECT_EQ(prefsRuns, 1);
     DestroyMainForms();
+}
+
+// The View menu's browser command of the started program makes the image browser, with the
+// settings' panel colour and the albums folder under the program folder; closing it through its
+// frame records control 41 as not shown, and the main window's end deletes it, writing its settings.
+TEST_F(ProgramWiringTest, TheBrowserCommandOpensTheImageBrowserWiredToTheMainWindow)
+{
+    WireProgram(core());
+    SetSkinSrv(&ProgramSkins());
+    SetMainFormsFactories(ProgramFormsFactories());
+    ASSERT_TRUE(CreateMainForms());
+    TMainForm* made = GetMainWindow();
+    ASSERT_NE(made, nullptr);
+    ASSERT_TRUE(made->AfterCreate());
+    made->BrowserItemClick();
+    auto* browser = dynamic_cast<TImageBrowser*>(made->FileBrowser);
+    ASSERT_NE(browser, nullptr);
+    // The default session's record of the browser: -1 none, 0 hidden, 1 shown.
+    ASSERT_NE(core().GetSessionSrv()->GetDefaultSession(), nullptr);
+    const auto recorded = [this]() {
+        auto* session = dynamic_cast<LW::DefaultSession*>(core().GetSessionSrv()->GetDefaultSession());
+        const auto& map = session->GetVisibilityMap();
+        const auto found = map.find(LW::Ctl::ImageBrowserWindow);
+        return found == map.end() ? -1 : found->second ? 1 : 0;
+    };
+    EXPECT_TRUE(browser->Visible());
+    EXPECT_EQ(recorded(), 1);
+    EXPECT_EQ(browser->StatusBar->Color(), static_cast<TColor>(ColorVCL(Config.panelColor).ToTColor()));
+    EXPECT_EQ(browser->AlbumTree()->GetRootPath(), lwplatform::FromHostPath(HostFile("albums")) + "\\");
+    EXPECT_TRUE(std::filesystem::is_directory(HostFile("albums")));
+
+    EXPECT_TRUE(browser->CloseWindow());
+    EXPECT_FALSE(browser->Visible());
+    EXPECT_EQ(recorded(), 0);
+    browser->SetViewMode(TImageBrowser::ViewList);
+    DestroyMainForms();
+    const std::unique_ptr<GIniFile> ini(core().GetIniFile());
+    EXPECT_EQ(ini->ReadInt("ImageBrowser", "ViewStyle", -1), 1);
 }
 
 } // namespace

@@ -473,6 +473,40 @@ TEST_F(MenuTest, OwnerDrawnEntriesAreMeasuredOnceAndDrawnSelected)
     DestroyMenu(menu);
 }
 
+TEST_F(MenuTest, AnOwnerDrawnEntryWithASubMenuShowsTheArrowOverWhatTheOwnerDrew)
+{
+    HMENU sub = CreatePopupMenu();
+    AppendMenuA(sub, MF_STRING, kOpenMenu, "&Open");
+    HMENU menu = CreatePopupMenu();
+    AppendMenuA(menu, MF_OWNERDRAW | MF_POPUP, reinterpret_cast<UINT_PTR>(sub),
+                reinterpret_cast<LPCSTR>(static_cast<ULONG_PTR>(0xABCD)));
+    AppendMenuA(menu, MF_OWNERDRAW, kDrawnMenu, reinterpret_cast<LPCSTR>(static_cast<ULONG_PTR>(0xABCE)));
+    Script script;
+    int dark[2] = {0, 0};
+    script.Then([&] {
+        lwplatform::PaintPendingWindows();
+        HWND popup = PopupWindows().front();
+        const QImage image = lwplatform::PresentedTopLevelImage(popup);
+        RECT frame{};
+        GetWindowRect(popup, &frame);
+        for (int i = 0; i < 2; ++i) {
+            RECT r{};
+            GetMenuItemRect(nullptr, menu, static_cast<UINT>(i), &r);
+            OffsetRect(&r, -frame.left, -frame.top);
+            // The arrow's column at the entry's right end.
+            for (int y = r.top; y < r.bottom; ++y)
+                for (int x = r.right - 14; x < r.right; ++x)
+                    if (qGray(image.pixel(x, y)) < 80)
+                        ++dark[i];
+        }
+    });
+    script.Then([] { Key(VK_ESCAPE); });
+    Track(menu);
+    EXPECT_GT(dark[0], 3) << "the sub-menu's entry shows its arrow";
+    EXPECT_EQ(dark[1], 0) << "an entry without a sub-menu has none";
+    DestroyMenu(menu);
+}
+
 // Where an entry's dark text lies: the label before the widest gap of empty columns, the shortcut
 // text after it.
 struct EntryInk {

@@ -264,4 +264,11 @@ TEST(ShellItems, FileInfoAnswersTheSystemIconListOfItsSize)
         EXPECT_EQ(info.iIcon, static_cast<int>(c.icon));
         EXPECT_EQ(SHGetFileInfoA(c.path.c_str(), 0, &info, sizeof info, SHGFI_TYPENAME), 1u);
     }
+    // The empty path answers the list alone; without the icon flag it is no item.
+    SHFILEINFOA info{};
+    EXPECT_EQ(reinterpret_cast<HIMAGELIST>(SHGetFileInfoA("", 0, &info, sizeof info, SHGFI_SYSICONINDEX | SHGFI_SMALLICON)),
+              lwplatform::SystemSmallIconList());
+    EXPECT_EQ(reinterpret_cast<HIMAGELIST>(SHGetFileInfoA("", 0, &info, sizeof info, SHGFI_SYSICONINDEX)),
+              lwplatform::SystemLargeIconList());
+    EXPECT_EQ(SHGetFileInfoA("", 0, &info, sizeof info, SHGFI_TYPENAME), 0u);
 }

@@ -1,0 +1,257 @@
+// The image browser in the built program, driven as a user drives it: Ctrl+B opens it on the
+// folder it showed last, a click on a folder in its folder tree lists that folder's pictures as
+// thumbnails, the View button's menu switches to the report view, and after the program ends and
+// starts again Ctrl+B opens the browser in the report view on the same folder at the same place.
+#include <gtest/gtest.h>
+
+#include "kit/GButtonPhases.h"
+#include "kit/GSkin.h"
+#include "kit/SkinSrv.h"
+#include "libs/GCL/GIniFile.h"
+#include "platform/win32/WinPath.h"
+#include "platform/win32/WinSystem.h"
+#include "tests/GUI/SkinTestSupport.h"
+#include "tests/e2e/MenuTable.h"
+#include "tests/e2e/TestPicture.h"
+#include "tests/e2e/ToolbarButtons.h"
+#include "tests/support/OutsideTools.h"
+#include "tests/support/ProgramHarness.h"
+#include "tests/support/Screenshots.h"
+
+#include <QImage>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace lwtest;
+
+// The program's folder in the scratch profile's application data, where its settings live.
+std::string BrowserE2EUserFolder(const std::string& scratch)
+{
+    std::error_code ec;
+    const std::filesystem::path users = std::filesystem::path(scratch) / "profile" / "c" / "users";
+    for (const auto& entry : std::filesystem::directory_iterator(users, ec)) {
+        const std::filesystem::path folder = entry.path() / "AppData" / "Roaming" / "lumidarwell";
+        if (std::filesystem::is_directory(folder, ec))
+            return folder.string();
+    }
+    return {};
+}
+
+// The pixels of `area` within `tolerance` of the colour.
+int BrowserE2ECount(const QImage& screen, const QRect& area, QRgb colour, int tolerance)
+{
+    int count = 0;
+    const QRect within = area.intersected(screen.rect());
+    for (int y = within.top(); y <= within.bottom(); ++y)
+        for (int x = within.left(); x <= within.right(); ++x) {
+            const QRgb p = screen.pixel(x, y);
+            if (std::abs(qRed(p) - qRed(colour)) <= tolerance && std::abs(qGreen(p) - qGreen(colour)) <= tolerance &&
+                std::abs(qBlue(p) - qBlue(colour)) <= tolerance)
+                ++count;
+        }
+    return count;
+}
+
+// The bounding box of the pixels of exactly the colour in `area`.
+QRect BrowserE2EBox(const QImage& screen, const QRect& area, QRgb colour)
+{
+    QRect box;
+    const QRect within = area.intersected(screen.rect());
+    for (int y = within.top(); y <= within.bottom(); ++y)
+        for (int x = within.left(); x <= within.right(); ++x)
+            if ((screen.pixel(x, y) & 0xFFFFFF) == (colour & 0xFFFFFF))
+                box = box.united(QRect(x, y, 1, 1));
+    return box;
+}
+
+// The band of rows of `area` holding `run` to `most` pixels of exactly the colour: its box.
+QRect BrowserE2EBand(const QImage& screen, const QRect& area, QRgb colour, int run, int most)
+{
+    QRect band;
+    const QRect within = area.intersected(screen.rect());
+    for (int y = within.top(); y <= within.bottom(); ++y) {
+        int count = 0;
+        int left = -1, right = -1;
+        for (int x = within.left(); x <= within.right(); ++x)
+            if ((screen.pixel(x, y) & 0xFFFFFF) == (colour & 0xFFFFFF)) {
+                ++count;
+                left = left < 0 ? x : left;
+                right = x;
+            }
+        if (count >= run && count <= most)
+            band = band.united(QRect(left, y, right - left + 1, 1));
+    }
+    return band;
+}
+
+QImage BrowserE2EPhase(const GBitmap* bitmap)
+{
+    if (!bitmap || !bitmap->GetPixels())
+        return {};
+    QImage image(bitmap->GetWidth(), bitmap->GetHeight(), QImage::Format_ARGB32);
+    for (int y = 0; y < bitmap->GetHeight(); ++y)
+        for (int x = 0; x < bitmap->GetWidth(); ++x)
+            image.setPixel(x, y, bitmap->GetPixels()[y * bitmap->GetWidth() + x]);
+    return image;
+}
+
+// The program's window that is not the main window (the one covering most of the screen).
+std::optional<XWindowInfo> BrowserE2EWindow(ProgramHarness& program)
+{
+    for (const XWindowInfo& w : program.ProgramWindows())
+        if (w.frame.width() < 1100)
+            return w;
+    return std::nullopt;
+}
+
+QRgb BrowserE2ESysColour(int index)
+{
+    const COLORREF c = GetSysColor(index);
+    return qRgb(GetRValue(c), GetGValue(c), GetBValue(c));
+}
+
+// The share of pixels two pictures of one size have in common.
+double BrowserE2ESame(const QImage& a, const QImage& b)
+{
+    if (a.size() != b.size() || a.isNull())
+        return 0.0;
+    long same = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            if ((a.pixel(x, y) & 0xFFFFFF) == (b.pixel(x, y) & 0xFFFFFF))
+                ++same;
+    return static_cast<double>(same) / (static_cast<double>(a.width()) * a.height());
+}
+
+} // namespace
+
+TEST(ImageBrowserEndToEnd, CtrlBOpensTheBrowserThatListsAFolderAndKeepsItsViewAcrossARestart)
+{
+    LW_REQUIRE_OUTSIDE(HaveVirtualDisplay(), "/usr/bin/Xvfb");
+    const QRgb colours[] = {qRgb(220, 30, 30), qRgb(30, 200, 60), qRgb(40, 60, 220)};
+    // Started with a picture, as the menu table lists the File menu (with its recent file entry).
+    const QImage opened = EndToEndPicture();
+    ProgramHarness program({"picture.png"}, [&](ProgramHarness& p) {
+        opened.save(QString::fromStdString(p.WorkFolder() + "/picture.png"));
+    });
+    ASSERT_TRUE(program.Started()) << program.StartError();
+    ASSERT_TRUE(program.WaitForMainWindow()) << program.Log();
+    // The pictures in "pics" on the user's drive C:, a short way down the folder tree.
+    const std::string pics = program.ScratchPath() + "/profile/c/pics";
+    std::filesystem::create_directories(pics);
+    for (int i = 0; i < 3; ++i) {
+        QImage picture(80, 60, QImage::Format_RGB32);
+        picture.fill(colours[i]);
+        picture.save(QString::fromStdString(pics + "/p" + std::to_string(i) + ".png"));
+    }
+    const std::string user = BrowserE2EUserFolder(program.ScratchPath());
+    ASSERT_FALSE(user.empty()) << "the program made no folder of its own in the profile";
+    const GFileName settingsFile(lwplatform::FromHostPath(user + "/lumidarwell.ini").c_str());
+    {
+        // Where the user left the browser last time: its place and the drive C:.
+        GIniFile settings(settingsFile);
+        settings.WriteInt("ImageBrowser", "FloatXPos", 60);
+        settings.WriteInt("ImageBrowser", "FloatYPos", 70);
+        settings.WriteInt("ImageBrowser", "FloatDX", 900);
+        settings.WriteInt("ImageBrowser", "FloatDY", 640);
+        settings.WriteString("RecentFiles", "ImgBrowserDir", "C:\\");
+    }
+
+    // Ctrl+B opens the browser.
+    ASSERT_TRUE(program.X().Key("ctrl+b"));
+    ASSERT_TRUE(program.WaitForWindowCount(2)) << "Ctrl+B opened no window; " << program.Log();
+    QImage screen = program.SettledScreen();
+    std::optional<XWindowInfo> window = BrowserE2EWindow(program);
+    ASSERT_TRUE(window);
+    const QRect frame = window->frame;
+    EXPECT_EQ(frame.topLeft(), QPoint(60, 70));
+    EXPECT_EQ(frame.size(), QSize(900, 640));
+
+    // The folder tree shows C: selected (grey while the tree has no focus) with its folders below,
+    // "pics" first: a click on its name lists it.
+    const QRgb white = BrowserE2ESysColour(COLOR_WINDOW);
+    const QRect tree = BrowserE2EBox(screen, QRect(frame.left() + 4, frame.top() + 60, 170, frame.height() - 100), white);
+    ASSERT_GT(tree.height(), 200) << "no folder tree in the browser";
+    const QRect selected = BrowserE2EBand(screen, tree.adjusted(2, 2, -2, -2), qRgb(212, 208, 200), 10, 60);
+    ASSERT_TRUE(selected.isValid() && selected.height() < 30)
+        << "no selected folder in the tree " << selected.x() << "," << selected.y() << " " << selected.width() << "x"
+        << selected.height();
+    program.X().Click(selected.right() + 10, selected.center().y() + selected.height());
+    const QRect list(frame.left() + 180, frame.top() + 60, frame.width() - 190, frame.height() - 100);
+    ASSERT_TRUE(PollUntil(
+        [&] {
+            screen = program.SettledScreen(3s);
+            for (const QRgb c : colours)
+                if (BrowserE2ECount(screen, list, c, 12) < 400)
+                    return false;
+            return true;
+        },
+        20s))
+        << "the pictures' colours are not in the list";
+    SaveScreenshot(screen.copy(frame), "image_browser_program_thumbnails.png");
+    // The status bar below the list shows the count: dark text in its first panel.
+    const QRect status(frame.left() + 8, frame.bottom() - 24, 200, 20);
+    EXPECT_GT(BrowserE2ECount(screen, status, qRgb(0, 0, 0), 40), 10) << "no text in the status bar";
+
+    // The View button's menu: "Meer informatie", its fifth entry, chosen by keys.
+    SkinSrv& skins = ProgramSkins();
+    GButtonPhases* viewPhases = skins.GetBrowserSkin() ? skins.GetBrowserSkin()->GetButtonPhases("View") : nullptr;
+    ASSERT_NE(viewPhases, nullptr);
+    const QImage viewPicture = BrowserE2EPhase(viewPhases->GetPhase(0));
+    const std::optional<QPoint> view = FindButtonPicture(screen, viewPicture, QRect(frame.left(), frame.top(), frame.width(), 90));
+    ASSERT_TRUE(view) << "the View button is not in the browser's tool bar";
+    program.X().Click(view->x() + viewPicture.width() / 2, view->y() + viewPicture.height() / 2);
+    ASSERT_TRUE(program.WaitForWindowCount(3)) << "the View button showed no menu";
+    program.SettledScreen(2s);
+    for (int i = 0; i < 5; ++i)
+        ASSERT_TRUE(program.X().Key("Down"));
+    ASSERT_TRUE(program.X().Key("Return"));
+    ASSERT_TRUE(PollUntil(
+        [&] {
+            screen = program.SettledScreen(3s);
+            return program.ProgramWindows().size() == 2 && BrowserE2ECount(screen, list, colours[0], 12) < 100 &&
+                   BrowserE2ECount(screen, list, colours[2], 12) < 100;
+        },
+        20s))
+        << "the list did not change to the report view";
+    const QImage report = screen.copy(frame);
+    SaveScreenshot(report, "image_browser_program_report.png");
+
+    // The program ends as a user ends it (File > Exit), and starts again: the browser comes back as
+    // it was.
+    {
+        const std::vector<TableMenu> table = ReadMenuTable();
+        const MenuPlace exit = FindMenuPlace(table, "FileMI", "FileExitItem");
+        ASSERT_GE(exit.entry, 0);
+        MenuDriver menus(program);
+        ASSERT_TRUE(menus.Open(exit.menu));
+        ASSERT_TRUE(menus.Highlight(exit.entry, -1));
+        ASSERT_TRUE(menus.Choose());
+        ASSERT_TRUE(PollUntil([&] { return !program.Running(); }, 20s)) << "File > Exit did not end the program";
+        EXPECT_EQ(program.Stop(), 0);
+    }
+    {
+        GIniFile settings(settingsFile);
+        EXPECT_EQ(settings.ReadInt("ImageBrowser", "ViewStyle", -1), 0);
+        EXPECT_EQ(std::string(settings.ReadString("RecentFiles", "ImgBrowserDir", "").c_str()), "C:\\pics\\");
+    }
+    ASSERT_TRUE(program.Restart()) << program.StartError();
+    ASSERT_TRUE(program.WaitForMainWindow()) << program.Log();
+    ASSERT_TRUE(program.X().Key("ctrl+b"));
+    ASSERT_TRUE(program.WaitForWindowCount(2)) << "Ctrl+B opened no window after the restart";
+    ASSERT_TRUE(PollUntil(
+        [&] {
+            screen = program.SettledScreen(3s);
+            window = BrowserE2EWindow(program);
+            return window && window->frame == frame && BrowserE2ESame(screen.copy(frame), report) > 0.9;
+        },
+        20s))
+        << "the browser did not come back in the report view on the same folder; "
+        << BrowserE2ESame(screen.copy(frame), report);
+    EXPECT_TRUE(program.Running()) << program.Log();
+}
