@@ -18,6 +18,7 @@
 #include "imageio/LibraryVersions.h"
 #include "imageio/LoaderSrv.h"
 #include "libs/GCL/GMemStream.h"
+#include "platform/vcl/ExtCtrls.h"
 #include "kit/GSkin.h"
 #include "kit/GSkinDescriptor.h"
 #include "kit/GcImage.h"
