@@ -46,6 +46,8 @@ public:
     void SetRootPath(const std::string& path);
     const std::string& GetRootPath() const { return m_rootPath; }
     void SetDirectory(const std::string& path);
+    // The folder SetDirectory last went to (empty before).
+    const std::string& GetDirectory() const { return m_currentDirectory; }
     void SetSelectedPath(const std::string& path) { m_selectedPath = path; }
     const std::string& GetSelectedPath() const { return m_selectedPath; }
     const std::string& GetDesktopPath() const { return m_desktopPath; }
