@@ -216,8 +216,7 @@ void PicThumbBrowserItem::MouseUp(TShiftState, const GPoint&)
 TThumbBrowser::TThumbBrowser(TComponent* owner) : ScrollSkinForm(owner)
 {
     SetBorderIcons(0);
-    SetClientWidth(244);
-    SetClientHeight(213);
+    SetStripClientSize(244, 213);
     OnResize = [this](TObject*) { FormResize(); };
 }
 
@@ -234,6 +233,11 @@ void TThumbBrowser::DeleteItems()
         delete item;
 }
 
+void TThumbBrowser::SetStripClientSize(int width, int height)
+{
+    SetSize(GSize(width + GetFrameWidth(true), height + GetFrameHeight(true)));
+}
+
 void TThumbBrowser::FormResize()
 {
     Relayout();
@@ -242,7 +246,7 @@ void TThumbBrowser::FormResize()
 void TThumbBrowser::Relayout()
 {
     int x = m_hGap, y = m_vGap;
-    const int width = ClientWidth();
+    const int width = GetClientWidth();
     for (BrowserItem* item : m_items) {
         if (width - m_itemWidth - kThumbRowSlack < x) {
             x = m_hGap;
@@ -269,7 +273,8 @@ FXBrowser::FXBrowser(TComponent* owner, ThumbBrowserHost& host) : TThumbBrowser(
     SetCaption(LoadGStr(49424));
     m_itemWidth = kItemWidth;
     m_itemHeight = kItemHeight;
-    SetClientHeight(kItemHeight);
+    // One row of samples shows whole, captions included.
+    SetStripClientSize(244, kItemHeight);
     Fill();
 }
 
@@ -327,7 +332,7 @@ TPicBrowser::TPicBrowser(TComponent* owner, ThumbBrowserHost& host, PicBrowserHo
     m_itemHeight = kItemHeight;
     m_hGap = 5;
     m_vGap = 5;
-    SetClientHeight(100);
+    SetStripClientSize(244, 100);
 }
 
 TPicBrowser::~TPicBrowser()

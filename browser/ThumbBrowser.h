@@ -156,6 +156,8 @@ public:
 
     void Relayout();
     void FormResize();
+    // Sizes the window so that the area inside the skin's frame is width x height.
+    void SetStripClientSize(int width, int height);
 
     int ItemCount() const { return static_cast<int>(m_items.size()); }
     BrowserItem* Item(int index) const { return m_items[static_cast<std::size_t>(index)]; }

@@ -99,7 +99,7 @@ protected:
     TPicBrowser& MakePicBrowser(int clientWidth)
     {
         pics = std::make_unique<TPicBrowser>(nullptr, host, host);
-        pics->SetClientWidth(clientWidth);
+        pics->SetStripClientSize(clientWidth, 100);
         pics->Show();
         PumpMessages();
         return *pics;
@@ -194,7 +194,7 @@ TEST_F(ThumbBrowserTest, TheEffectBrowserShowsItsSamplesWithCaptions)
             indexes.push_back(i);
     WriteSamples(indexes);
     fx = std::make_unique<FXBrowser>(nullptr, host);
-    fx->SetClientWidth(600);
+    fx->SetStripClientSize(600, FXBrowser::kItemHeight);
     fx->Show();
     PumpMessages();
     EXPECT_EQ(std::string(fx->GetCaption().c_str()), "Effect browser");
