@@ -25,9 +25,9 @@
 #include "platform/vcl/StdCtrls.h"
 #include "platform/win32/WinMessageBox.h"
 #include "platform/win32/WinPath.h"
+#include "platform/win32/WinProcess.h"
 #include "platform/win32/WinWindowHost.h"
 #include "tests/GUI/SkinTestSupport.h"
-#include "tests/support/ProgramFolder.h"
 #include "tests/support/Screenshots.h"
 
 namespace {
@@ -59,7 +59,11 @@ public:
         const GSize size(picture->GetWidth(), picture->GetHeight());
         canvas.StretchBits(GRect(x, y, x + width, y + height), GRect(0, 0, size.cx, size.cy), pixels->GetBits(), size);
     }
-    GFileName GetProgramFolder() override { return GFileName(lwtest::BuiltProgramFolder().c_str()); }
+    // The samples the build draws beside the test executables.
+    GFileName GetProgramFolder() override
+    {
+        return GFileName((lwplatform::FromHostPath(lwplatform::ProgramFolderHost()) + "\\").c_str());
+    }
     void ActivatePicture(LW::Picture*) override {}
     int DropOnPicture(LW::Picture*, GClipboardFormat, const void*, std::size_t) override { return 0; }
 };
@@ -163,7 +167,7 @@ TEST_F(BrowserScreenshotTest, TheEffectBrowserAndThePictureBrowser)
     FXBrowser fx(nullptr, thumbs);
     fx.SetStripClientSize(700, FXBrowser::kItemHeight);
     fx.Show();
-    EXPECT_GT(fx.ItemCount(), 0) << "the program folder's samples";
+    EXPECT_EQ(fx.ItemCount(), FXBrowser::kSampleCount) << "the samples the build drew";
     EXPECT_TRUE(ShootBrowserWindow(fx.Handle(), "effect_browser.png"));
 
     std::vector<std::unique_ptr<LW::Picture>> pictures;
