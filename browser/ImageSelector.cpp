@@ -495,20 +495,11 @@ void TImageSelector::StartSearch()
 bool TImageSelector::SearchFolder(const std::string& pattern, const std::string& folder, bool subfolders)
 {
     const std::string dir = AddTrailingBackslash(folder);
-    // One pass over the folder: the entries matching the pattern are listed, the folders are
-    // remembered for the walk below (the same names a second pass over "*.*" would give).
-    std::vector<std::string> folders;
     WIN32_FIND_DATAA found{};
-    HANDLE find = FindFirstFileA((dir + "*").c_str(), &found);
+    HANDLE find = FindFirstFileA((dir + pattern).c_str(), &found);
     if (find != INVALID_HANDLE_VALUE) {
         do {
-            if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-                // Links are not followed: a link to a folder above would make the walk endless.
-                if (subfolders && !(found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) && found.cFileName[0] != '.')
-                    folders.emplace_back(found.cFileName);
-                continue;
-            }
-            if (m_searchStopped || !lwplatform::MatchesPattern(pattern, found.cFileName))
+            if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
                 continue;
             DirView->AddFilteredFile(dir + found.cFileName);
             if (GetButton(StopButton)->IsClickPending())
@@ -516,6 +507,7 @@ bool TImageSelector::SearchFolder(const std::string& pattern, const std::string&
             if (DirView->FAlbum()->Paths()->Count() >= kMaxFound) {
                 ShowErrorBox(LoadGStr(kSelStrTooMany));
                 m_searchStopped = true;
+                break;
             }
         } while (FindNextFileA(find, &found));
         FindClose(find);
@@ -526,10 +518,24 @@ bool TImageSelector::SearchFolder(const std::string& pattern, const std::string&
         m_searchStopped = true;
     if (m_searchStopped || !subfolders)
         return !m_searchStopped;
-    for (const std::string& name : folders)
-        if (!SearchFolder(pattern, dir + name, true))
-            return false;
-    return true;
+
+    // The folders only: the listing leaves plain files out without asking for their details.
+    find = FindFirstFileExA((dir + "*.*").c_str(), FindExInfoBasic, &found, FindExSearchLimitToDirectories, nullptr, 0);
+    if (find == INVALID_HANDLE_VALUE)
+        return true;
+    bool goOn = true;
+    do {
+        // Links are not followed: a link to a folder above would make the walk endless.
+        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ||
+            (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) || found.cFileName[0] == '.')
+            continue;
+        if (!SearchFolder(pattern, dir + found.cFileName, true)) {
+            goOn = false;
+            break;
+        }
+    } while (FindNextFileA(find, &found));
+    FindClose(find);
+    return goOn;
 }
 
 void TImageSelector::BrowseFolder()

@@ -1215,10 +1215,20 @@ BOOL SetFileAttributesA(LPCSTR fileName, DWORD attributes)
 
 HANDLE FindFirstFileA(LPCSTR fileName, LPWIN32_FIND_DATAA findData)
 {
-    if (!fileName || !findData) {
+    return FindFirstFileExA(fileName, FindExInfoStandard, findData, FindExSearchNameMatch, nullptr, 0);
+}
+
+HANDLE FindFirstFileExA(LPCSTR fileName, FINDEX_INFO_LEVELS infoLevel, LPVOID findDataOut, FINDEX_SEARCH_OPS searchOp,
+                        LPVOID searchFilter, DWORD additionalFlags)
+{
+    auto* findData = static_cast<LPWIN32_FIND_DATAA>(findDataOut);
+    if (!fileName || !findData || searchFilter || additionalFlags ||
+        (infoLevel != FindExInfoStandard && infoLevel != FindExInfoBasic) ||
+        (searchOp != FindExSearchNameMatch && searchOp != FindExSearchLimitToDirectories)) {
         Fail(ERROR_INVALID_PARAMETER);
         return INVALID_HANDLE_VALUE;
     }
+    const bool directoriesOnly = searchOp == FindExSearchLimitToDirectories;
     const lwplatform::ResolvedPath path = lwplatform::ResolvePath(fileName, true);
     if (!path.ok()) {
         Fail(path.error);
@@ -1251,6 +1261,8 @@ HANDLE FindFirstFileA(LPCSTR fileName, LPWIN32_FIND_DATAA findData)
         while (dirent* e = readdir(dir)) {
             const std::string name = e->d_name;
             if (name == "." || name == "..")
+                continue;
+            if (directoriesOnly && e->d_type != DT_UNKNOWN && e->d_type != DT_DIR && e->d_type != DT_LNK)
                 continue;
             if (name.size() < MAX_PATH && lwplatform::IsWindowsCompatibleName(name) &&
                 lwplatform::MatchesPattern(pattern, name))
