@@ -15,6 +15,7 @@
 #include "app/PicFrame.h"
 #include "app/UserLogSrv.h"
 #include "app/ZoomControls.h"
+#include "browser/ThumbBrowser.h"
 #include "controls/PreviewBoxEx3.h"
 #include "document/Clipboard.h"
 #include "document/DVDLayoutPicture.h"
@@ -340,6 +341,10 @@ void TMainForm::DestroyOwned()
         TheCore->objectManager = nullptr;
     if (TheCore && BrushHost)
         TheCore->brushDialog = nullptr;
+    if (TheCore && PicBrowserHost)
+        TheCore->picBrowser = nullptr;
+    if (TheCore && FxBrowserHost)
+        TheCore->fxBrowser = nullptr;
     delete RootPanel;
     RootPanel = nullptr;
     // The frame panel was a child of the root panel.
@@ -365,10 +370,11 @@ bool TMainForm::AfterCreate()
     BrushHost->SetCaption(LoadGStr(49891));
     BrushHost->SetVisible(false);
     BrushHost->SetParent(ToolWinPanel);
-    PicBrowserHost = new GcForm(SouthPanel, nullptr);
+    // The two thumbnail strips the start-up made; the hosts take them over.
+    PicBrowserHost = new GcForm(SouthPanel, TheCore ? dynamic_cast<TForm*>(TheCore->picBrowser) : nullptr);
     PicBrowserHost->SetCaption(LoadGStr(50278));
     PicBrowserHost->SetParent(SouthPanel);
-    FxBrowserHost = new GcForm(SouthPanel, nullptr);
+    FxBrowserHost = new GcForm(SouthPanel, TheCore ? TheCore->fxBrowser : nullptr);
     FxBrowserHost->SetCaption(LoadGStr(49424));
     FxBrowserHost->SetVisible(false);
     FxBrowserHost->SetParent(SouthPanel);

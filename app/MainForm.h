@@ -14,7 +14,7 @@
 #include "app/AutoUpdate.h"
 #include "app/MainFormBase.h"
 #include "app/MainFormReceiver.h"
-#include "app/PicBrowser.h"
+#include "browser/PicBrowser.h"
 #include "browser/ShellBrowserPorts.h"
 #include "document/Effect.h"
 #include "document/GImageFormat.h"

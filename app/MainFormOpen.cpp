@@ -12,7 +12,7 @@
 #include "app/GcPictureFramePanel.h"
 #include "app/NewDialog.h"
 #include "app/ObjectManager.h"
-#include "app/PicBrowser.h"
+#include "browser/PicBrowser.h"
 #include "app/PicFrame.h"
 #include "app/ShellDialogParts.h"
 #include "controls/OpenDialogEx.h"

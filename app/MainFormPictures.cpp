@@ -5,7 +5,7 @@
 #include "app/Core.h"
 #include "app/GcPictureFramePanel.h"
 #include "app/ObjectManager.h"
-#include "app/PicBrowser.h"
+#include "browser/PicBrowser.h"
 #include "app/PicFrame.h"
 #include "document/EditorPictures.h"
 #include "document/Layer.h"

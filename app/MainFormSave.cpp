@@ -6,7 +6,7 @@
 #include "app/Core.h"
 #include "app/GcPictureFramePanel.h"
 #include "app/ObjectManager.h"
-#include "app/PicBrowser.h"
+#include "browser/PicBrowser.h"
 #include "app/PicFrame.h"
 #include "app/SaveAsCopyDialog.h"
 #include "app/ShellDialogParts.h"

@@ -8,10 +8,12 @@
 #include "app/MainForm.h"
 #include "app/MainFormBase.h"
 #include "app/PicFrame.h"
+#include "app/PictureView.h"
 #include "app/ShellServices.h"
 #include "browser/BatchDialog.h"
 #include "browser/BrowserHost.h"
 #include "browser/ImageBrowser.h"
+#include "browser/ThumbBrowser.h"
 #include "controls/EncoderOptionsDialogs.h"
 #include "document/Effect.h"
 #include "document/EffectFactory.h"
@@ -408,11 +410,48 @@ private:
     }
 };
 
+// The thumbnail strips' view of the program: the main window's browser effects, the picture
+// renderer for their thumbnails and the program folder.
+class ProgramThumbHost final : public ThumbBrowserHost {
+public:
+    void ApplyBrowserEffect(int index) override
+    {
+        if (auto* form = dynamic_cast<TMainForm*>(MainForm))
+            form->ApplyBrowserEffect(index);
+    }
+    void RenderThumbnail(LW::Picture* picture, GCanvas& canvas, const GRect& clip, int x, int y, int width,
+                         int height) override
+    {
+        if (!m_view)
+            m_view = std::make_unique<LW::PictureView>();
+        LW::ThumbnailRequest request;
+        request.picture = picture;
+        request.canvas = &canvas;
+        request.clip = clip;
+        request.x = x;
+        request.y = y;
+        request.width = width;
+        request.height = height;
+        m_view->RenderThumbnail(request);
+    }
+    GFileName GetProgramFolder() override
+    {
+        GFileName folder = core ? GFileName(*core) : GFileName();
+        folder.AddSeparator();
+        return folder;
+    }
+    void Reset() { m_view.reset(); }
+    const Core* core = nullptr;
+
+private:
+    std::unique_ptr<LW::PictureView> m_view;
+};
 
 ConfigLoaderSettings g_wiredLoaderSettings;
 // The filter plug-in host: its table lives as long as the program (the libraries stay loaded).
 PSPluginHost g_wiredPluginHost;
 ProgramBrowserHost g_wiredBrowserHost;
+ProgramThumbHost g_wiredThumbHost;
 ProgramTutorHost g_wiredTutorHost;
 ProgramToolHost g_wiredToolHost;
 // The picker that shows the settings' gradient.
@@ -458,8 +497,33 @@ MainFormsFactories ProgramFormsFactories()
             TheCore->brushDialog = nullptr;
         }
     };
-    f.fxBrowser = {};   // the effect browser
-    f.picBrowser = {};  // the picture browser
+    // The effect browser and the picture browser, kept in Core until the main window's south
+    // panel takes them over.
+    f.fxBrowser = {[] {
+                       if (!TheCore)
+                           return false;
+                       TheCore->fxBrowser = new FXBrowser(nullptr, g_wiredThumbHost);
+                       return true;
+                   },
+                   [] {
+                       if (TheCore) {
+                           delete TheCore->fxBrowser;
+                           TheCore->fxBrowser = nullptr;
+                       }
+                   }};
+    f.picBrowser = {[] {
+                        auto* form = dynamic_cast<TMainForm*>(MainForm);
+                        if (!TheCore || !form)
+                            return false;
+                        TheCore->picBrowser = new TPicBrowser(nullptr, g_wiredThumbHost, *form);
+                        return true;
+                    },
+                    [] {
+                        if (TheCore) {
+                            delete TheCore->picBrowser;
+                            TheCore->picBrowser = nullptr;
+                        }
+                    }};
 
     MainFormFactories& w = f.mainWindow;
     // The image browser window, made on its first command and owned by the main window.
@@ -529,6 +593,7 @@ void WireProgram(Core& core)
     g_wiredToolHost.core = &core;
     SetToolHost(&g_wiredToolHost);
     g_wiredBrowserHost.core = &core;
+    g_wiredThumbHost.core = &core;
     // The magnetic lasso's path search, one for each lasso session.
     LW::SetLiveWireMaker([] { return std::make_unique<LiveWire>(); });
     // The gradient library is read from the program folder (through the tool host) before the
@@ -588,6 +653,8 @@ void UnwireProgram()
     g_wiredToolHost.core = nullptr;
     g_wiredBrowserHost.core = nullptr;
     g_wiredBrowserHost.mainForm = nullptr;
+    g_wiredThumbHost.core = nullptr;
+    g_wiredThumbHost.Reset();
     SetLoaderSettings(nullptr);
     SetLoaderDialogs(nullptr);
     LW::SetEffectFactory(nullptr);

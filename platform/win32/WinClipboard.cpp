@@ -784,7 +784,21 @@ bool AddGlobalToMimeData(QMimeData* mime, UINT format, HGLOBAL block)
         std::vector<std::string> names;
         if (!ParseFileDrop(data.data(), data.size(), &names))
             return false;
-        mime->setData("text/uri-list", QByteArray::fromStdString(UriListFromWindowsPaths(names)));
+        const std::string uris = UriListFromWindowsPaths(names);
+        mime->setData("text/uri-list", QByteArray::fromStdString(uris));
+        // The desktop's file managers paste copied files from this type: "copy", then the same
+        // URLs, one a line.
+        std::string copied = "copy";
+        std::size_t at = 0;
+        while (at < uris.size()) {
+            std::size_t end = uris.find("\r\n", at);
+            if (end == std::string::npos)
+                end = uris.size();
+            if (end > at)
+                copied += "\n" + uris.substr(at, end - at);
+            at = end + 2;
+        }
+        mime->setData("x-special/gnome-copied-files", QByteArray::fromStdString(copied));
         return true;
     }
     default:

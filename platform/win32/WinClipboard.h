@@ -5,7 +5,8 @@
 // Other programs see the clipboard through the desktop's clipboard (Qt) with these types:
 //   CF_TEXT (UTF-8, NUL-terminated)          <-> text/plain
 //   CF_DIB / CF_BITMAP                        <-> an image
-//   CF_HDROP (file list, Windows paths)       <-> text/uri-list (local files; host paths)
+//   CF_HDROP (file list, Windows paths)       <-> text/uri-list (local files; host paths), also
+//                                                offered as x-special/gnome-copied-files
 //   "Lumidarwell Layer 1.0" (registered)      <-> application/x-lumidarwell-layer-1.0
 // What the program places is published when it closes the clipboard; what another program placed
 // is converted when it is read, and checked against its sizes first. As on Windows, CF_DIB and

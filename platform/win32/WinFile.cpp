@@ -1215,10 +1215,20 @@ BOOL SetFileAttributesA(LPCSTR fileName, DWORD attributes)
 
 HANDLE FindFirstFileA(LPCSTR fileName, LPWIN32_FIND_DATAA findData)
 {
-    if (!fileName || !findData) {
+    return FindFirstFileExA(fileName, FindExInfoStandard, findData, FindExSearchNameMatch, nullptr, 0);
+}
+
+HANDLE FindFirstFileExA(LPCSTR fileName, FINDEX_INFO_LEVELS infoLevel, LPVOID findDataOut, FINDEX_SEARCH_OPS searchOp,
+                        LPVOID searchFilter, DWORD additionalFlags)
+{
+    auto* findData = static_cast<LPWIN32_FIND_DATAA>(findDataOut);
+    if (!fileName || !findData || searchFilter || additionalFlags ||
+        (infoLevel != FindExInfoStandard && infoLevel != FindExInfoBasic) ||
+        (searchOp != FindExSearchNameMatch && searchOp != FindExSearchLimitToDirectories)) {
         Fail(ERROR_INVALID_PARAMETER);
         return INVALID_HANDLE_VALUE;
     }
+    const bool directoriesOnly = searchOp == FindExSearchLimitToDirectories;
     const lwplatform::ResolvedPath path = lwplatform::ResolvePath(fileName, true);
     if (!path.ok()) {
         Fail(path.error);
@@ -1252,11 +1262,12 @@ HANDLE FindFirstFileA(LPCSTR fileName, LPWIN32_FIND_DATAA findData)
             const std::string name = e->d_name;
             if (name == "." || name == "..")
                 continue;
+            if (directoriesOnly && e->d_type != DT_UNKNOWN && e->d_type != DT_DIR && e->d_type != DT_LNK)
+                continue;
             if (name.size() < MAX_PATH && lwplatform::IsWindowsCompatibleName(name) &&
                 lwplatform::MatchesPattern(pattern, name))
                 names.push_back(name);
         }
-        closedir(dir);
         std::sort(names.begin(), names.end());
         // Every folder but a drive root lists "." and ".." first.
         if (path.windows.rfind('\\') > 2) {
@@ -1264,16 +1275,35 @@ HANDLE FindFirstFileA(LPCSTR fileName, LPWIN32_FIND_DATAA findData)
                 if (lwplatform::MatchesPattern(pattern, dots))
                     names.insert(names.begin(), dots);
         }
+        // The entries are asked relative to the open folder: one lookup of the name, not of the
+        // whole path, which makes long walks through deep trees much cheaper.
+        const int folderFd = dirfd(dir);
         for (const std::string& name : names) {
             struct stat st;
-            const std::string host = name == "." ? folder : name == ".." ? ParentOf(folder) : folder + "/" + name;
-            if (!StatFollowing(host, st))
+            if (name == "." || name == "..") {
+                if (!StatFollowing(name == "." ? folder : ParentOf(folder), st))
+                    continue;
+                find->entries.emplace_back();
+                FillFindData(find->entries.back(), st, name);
+                continue;
+            }
+            struct stat own;
+            if (fstatat(folderFd, name.c_str(), &own, AT_SYMLINK_NOFOLLOW) != 0)
                 continue; // vanished meanwhile
+            const bool link = S_ISLNK(own.st_mode);
+            // A link shows its target's attributes with the link mark, or the mark alone (with a
+            // name's hidden mark) when its target is missing.
+            const bool target = link && fstatat(folderFd, name.c_str(), &st, 0) == 0;
+            if (!target)
+                st = own;
             find->entries.emplace_back();
-            FillFindData(find->entries.back(), st, name);
-            if (name != "." && name != "..")
-                find->entries.back().dwFileAttributes = MarkLink(find->entries.back().dwFileAttributes, host);
+            WIN32_FIND_DATAA& entry = find->entries.back();
+            FillFindData(entry, st, name);
+            if (link)
+                entry.dwFileAttributes = target ? (entry.dwFileAttributes & ~FILE_ATTRIBUTE_NORMAL) | FILE_ATTRIBUTE_REPARSE_POINT
+                                                : FILE_ATTRIBUTE_REPARSE_POINT | (entry.dwFileAttributes & FILE_ATTRIBUTE_HIDDEN);
         }
+        closedir(dir);
     }
     const std::vector<std::string> hidden = HiddenNames(folder);
     for (WIN32_FIND_DATAA& entry : find->entries) {

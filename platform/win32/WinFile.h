@@ -182,6 +182,14 @@ BOOL SetFileAttributesA(LPCSTR fileName, DWORD attributes);
 // come first (except at a drive root); entries in byte order of their names. Host names that
 // cannot be written in Windows form are skipped.
 HANDLE FindFirstFileA(LPCSTR fileName, LPWIN32_FIND_DATAA findData);
+// The same scan. FindExSearchLimitToDirectories, as on Windows a hint, leaves out the entries the
+// folder's listing names as plain files without asking for their details (links and entries of
+// an unknown kind stay, so callers still check the attributes); both info levels fill the whole
+// record. No search filter or further flags.
+enum FINDEX_INFO_LEVELS { FindExInfoStandard = 0, FindExInfoBasic = 1 };
+enum FINDEX_SEARCH_OPS { FindExSearchNameMatch = 0, FindExSearchLimitToDirectories = 1 };
+HANDLE FindFirstFileExA(LPCSTR fileName, FINDEX_INFO_LEVELS infoLevel, LPVOID findData, FINDEX_SEARCH_OPS searchOp,
+                        LPVOID searchFilter, DWORD additionalFlags);
 BOOL FindNextFileA(HANDLE findFile, LPWIN32_FIND_DATAA findData);
 BOOL FindClose(HANDLE findFile);
 

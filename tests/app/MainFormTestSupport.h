@@ -13,7 +13,7 @@
 #include "app/Core.h"
 #include "app/GcPictureFramePanel.h"
 #include "app/MainForm.h"
-#include "app/PicBrowser.h"
+#include "browser/PicBrowser.h"
 #include "app/PicFrame.h"
 #include "app/PictureView.h"
 #include "app/UserLogSrv.h"

@@ -4,6 +4,7 @@
 // position, label editing refused, and album mode.
 #include "tests/browser/FileListViewTestSupport.h"
 
+#include "libs/GCL/GResource.h"
 #include "platform/win32/WinFile.h"
 
 namespace {

@@ -361,7 +361,7 @@ TEST_F(DesktopClipboardTest, WhatTheProgramPlacesIsPublishedInTheDesktopTypes)
     SetClipboardData(CF_TEXT, BlockWith(std::string("gr\xC3\xBC\xC3\x9F" "e\0junk", 12)));
     SetClipboardData(layer, BlockWith(record));
     SetClipboardData(CF_BITMAP, SmallBitmap(2, 2, 0xFF00FF00u));
-    SetClipboardData(CF_HDROP, lwplatform::MakeFileDrop({"Z:\\tmp\\x.jpg"}));
+    SetClipboardData(CF_HDROP, lwplatform::MakeFileDrop({"Z:\\tmp\\x.jpg", "Z:\\tmp\\y z.png"}));
     ASSERT_TRUE(CloseClipboard());
 
     const QMimeData* mime = Desktop()->mimeData();
@@ -370,7 +370,9 @@ TEST_F(DesktopClipboardTest, WhatTheProgramPlacesIsPublishedInTheDesktopTypes)
     EXPECT_EQ(mime->data("application/x-lumidarwell-layer-1.0"), QByteArray(record.data(), 12));
     ASSERT_TRUE(mime->hasImage());
     EXPECT_EQ(qvariant_cast<QImage>(mime->imageData()).size(), QSize(2, 2));
-    EXPECT_EQ(mime->urls(), QList<QUrl>{QUrl::fromLocalFile("/tmp/x.jpg")});
+    EXPECT_EQ(mime->urls(), (QList<QUrl>{QUrl::fromLocalFile("/tmp/x.jpg"), QUrl::fromLocalFile("/tmp/y z.png")}));
+    // File managers paste copied files from their own type: "copy", then the same URLs.
+    EXPECT_EQ(mime->data("x-special/gnome-copied-files"), QByteArray("copy\nfile:///tmp/x.jpg\nfile:///tmp/y%20z.png"));
     // Our own publication reads back from our own data.
     EXPECT_TRUE(IsClipboardFormatAvailable(layer));
     EXPECT_TRUE(GetClipboardOwner() == nullptr);

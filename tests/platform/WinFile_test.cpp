@@ -384,6 +384,25 @@ TEST_F(WinFileTest, FindFirstAndNext)
     EXPECT_EQ(GetLastError(), ERROR_INVALID_NAME);
     EXPECT_FALSE(FindNextFileA(nullptr, &data));
     EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
+    // Limited to folders: the plain files are left out; a link stays, marked as one.
+    ASSERT_EQ(symlink(H("a.jpg").c_str(), H("link.jpg").c_str()), 0);
+    std::vector<std::string> folders;
+    h = FindFirstFileExA(W("*").c_str(), FindExInfoBasic, &data, FindExSearchLimitToDirectories, nullptr, 0);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    do {
+        folders.push_back(data.cFileName);
+        if (folders.back() == "link.jpg") {
+            EXPECT_TRUE(data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT);
+        }
+        if (folders.back() == "sub") {
+            EXPECT_EQ(data.dwFileAttributes, FILE_ATTRIBUTE_DIRECTORY);
+        }
+    } while (FindNextFileA(h, &data));
+    FindClose(h);
+    EXPECT_EQ(folders, (std::vector<std::string>{".", "..", "link.jpg", "sub"}));
+    EXPECT_EQ(FindFirstFileExA(W("*").c_str(), FindExInfoStandard, &data, FindExSearchNameMatch, &data, 0),
+              INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
     // A drive root lists no dots.
     std::vector<std::string> root = Scan("C:\\*");
     EXPECT_EQ(std::count(root.begin(), root.end(), "."), 0);
