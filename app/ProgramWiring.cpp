@@ -5,7 +5,10 @@
 #include "app/Config.h"
 #include "app/UserLogSrv.h"
 #include "app/GradientPickerServices.h"
+#include "app/MainForm.h"
 #include "app/MainFormBase.h"
+#include "app/PicBrowser.h"
+#include "app/PictureView.h"
 #include "app/PicFrame.h"
 #include "app/ShellServices.h"
 #include "browser/BatchDialog.h"
@@ -19,6 +22,7 @@
 #include "document/Picture.h"
 #include "effects/EffectSrv.h"
 #include "effects/PSPluginHost.h"
+#include "effects/ViewEffect.h"
 #include "effects/gui/ColorAdjustPanels.h"
 #include "effects/gui/ConvolutionPanel.h"
 #include "effects/gui/FilterPanels.h"
@@ -42,6 +46,7 @@
 #include "tools/ToolHost.h"
 #include "tools/SelLassoToolMode.h"
 #include "tools/ToolModeSrv.h"
+#include "tools/ToolParamsTb.h"
 #include "tutor/Tutor.h"
 #include "tutor/TutorHost.h"
 #include "tutor/TutorPageSession.h"
@@ -83,6 +88,58 @@ public:
     {
         if (MainForm)
             MainForm->ShowStatusText(text);
+    }
+    ViewEffect* NewShadingEffect() override
+    {
+        // The crop tool's shading: brightness and contrast with the brightness lowered by 70.
+        bool made = false;
+        auto effect = std::make_unique<ViewEffect>(6, GRect(), made);
+        if (!made || !effect->GetEffect())
+            return nullptr;
+        GParamSet params;
+        effect->GetEffect()->GetParams(params);
+        params.SetInt("Brightness", -70);
+        effect->GetEffect()->SetParams(params);
+        return effect.release();
+    }
+    void SetViewEffectRect(ViewEffect* effect, const GRect& r) override
+    {
+        if (effect)
+            effect->SetRect(r);
+    }
+    void AddViewEffect(LW::Picture* picture, ViewEffect* effect) override
+    {
+        if (auto* view = picture ? dynamic_cast<LW::PictureView*>(picture->GetView()) : nullptr)
+            view->AddViewEffect(effect);
+    }
+    void RemoveViewEffect(LW::Picture* picture, ViewEffect* effect) override
+    {
+        if (auto* view = picture ? dynamic_cast<LW::PictureView*>(picture->GetView()) : nullptr)
+            view->RemoveViewEffect(effect);
+    }
+    void DeleteViewEffect(ViewEffect* effect) override { delete effect; }
+    LW::SessionButtonBar* GetSessionButtonBar() const override
+    {
+        auto* main = dynamic_cast<TMainForm*>(MainForm);
+        return main ? main->ToolParamsBar : nullptr;
+    }
+    void ZoomActualPixels() override
+    {
+        if (MainForm)
+            MainForm->Zoom100ButtonClick();
+    }
+    void ZoomFitWindow() override
+    {
+        if (MainForm)
+            MainForm->ViewAllItemClick();
+    }
+    bool IsWindowFit() const override { return core && core->adaptWindowSize.Get(); }
+    bool IsEffectSessionActive() const override { return core && core->IsEffectSessionActive(); }
+    const GradientBase* GetCurrentGradient() const override;
+    void UpdatePictureName(LW::Picture* picture) override
+    {
+        if (core && core->picBrowser && picture)
+            core->picBrowser->UpdatePictureName(picture);
     }
     Core* core = nullptr;
 };
@@ -252,6 +309,8 @@ ProgramToolHost g_wiredToolHost;
 // The gradient library of the program's folder, and the picker that shows the settings' gradient.
 std::unique_ptr<Gradients> g_wiredGradients;
 ConfigGradientPicker g_wiredGradientPicker;
+
+const GradientBase* ProgramToolHost::GetCurrentGradient() const { return g_wiredGradientPicker.CurrentGradient(); }
 bool g_wired = false;
 
 } // namespace
