@@ -34,7 +34,26 @@ bool CropToolMode::IsCropSessionRunning(const LW::Picture* picture)
     return session && session->GetKind() == LW::SessionKind::Crop;
 }
 
-GRect CropToolMode::GetCropRect() const { return frame->GetQuad().GetBounds(); }
+GRect CropToolMode::GetCropRect() const
+{
+    // The bounding rectangle of the four corners themselves: measured through the quad's
+    // mapping, a corner at 50 may come back as 49.99... and lose the picture's last row (and a
+    // quad without width or height has no mapping at all).
+    const DeformQuad& quad = frame->GetQuad();
+    double minX = quad.GetCorner(0).x, maxX = minX;
+    double minY = quad.GetCorner(0).y, maxY = minY;
+    for (int i = 1; i < 4; ++i) {
+        const P2D c = quad.GetCorner(i);
+        minX = std::min(minX, c.x);
+        maxX = std::max(maxX, c.x);
+        minY = std::min(minY, c.y);
+        maxY = std::max(maxY, c.y);
+    }
+    const auto toInt = [](double v) {
+        return v >= 2147483647.0 ? 2147483647 : v <= -2147483648.0 ? -2147483647 - 1 : v == v ? static_cast<int>(v) : 0;
+    };
+    return GRect(toInt(minX), toInt(minY), toInt(maxX), toInt(maxY));
+}
 
 void CropToolMode::RemoveOverlays()
 {
