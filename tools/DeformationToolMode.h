@@ -66,8 +66,9 @@ public:
     ToolParamsDlg* GetParamsDlg() const override { return panel; }
     DeformationToolModeDlg* GetPanel() const { return panel; }
 
-    // Stores the mode and hands it to the panel and the frame; repaints the active window.
-    void SetMode(std::uint8_t mode);
+    // Stores the mode and hands it to the panel and the frame; repaints the active window. The
+    // Object menu's commands switch the mode through it.
+    virtual void SetMode(std::uint8_t mode);
     std::uint8_t GetMode() const { return mode; }
 
     void MouseDown(ToolFrame* frame, const GPoint& client, const GPoint& p, std::uint8_t shift, int button) override;
