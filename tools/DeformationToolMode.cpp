@@ -7,6 +7,7 @@
 #include "document/Picture.h"
 #include "kit/GSkin.h"
 #include "kit/GcButton.h"
+#include "kit/SkinSrv.h"
 #include "kit/GcImage.h"
 #include "kit/GcNumEdit.h"
 #include "libs/GCL/GFunctor.h"
@@ -62,7 +63,9 @@ constexpr DeformDlgButton kDeformStepButtons[9] = {
 
 GcButton* DeformDlgNewButton(GcContainer* owner, const DeformDlgButton& kind)
 {
-    GSkin* skin = ToolParamsSkin();
+    // The panel's buttons wear the tools bar's button pictures.
+    SkinSrv* skins = GetSkinSrv();
+    GSkin* skin = skins ? skins->GetToolsTbButtonsSkin() : nullptr;
     auto* button = new GcButton(owner);
     button->SetPhases(skin ? skin->GetButtonPhases(kind.phases) : nullptr);
     button->SetHint(LoadGStr(kind.hint));

@@ -5,6 +5,7 @@
 
 #include "kit/GSkin.h"
 #include "kit/GcButton.h"
+#include "kit/SkinSrv.h"
 #include "libs/GCL/GFunctor.h"
 #include "libs/GCL/GResource.h"
 #include "tools/ToolFrame.h"
@@ -14,7 +15,9 @@ namespace {
 
 GcButton* ZoomDlgButton(GcContainer* owner, const char* phases, int hint)
 {
-    GSkin* skin = ToolParamsSkin();
+    // The panel's buttons wear the tools bar's button pictures.
+    SkinSrv* skins = GetSkinSrv();
+    GSkin* skin = skins ? skins->GetToolsTbButtonsSkin() : nullptr;
     auto* button = new GcButton(owner);
     button->SetPhases(skin ? skin->GetButtonPhases(phases) : nullptr);
     button->SetHint(LoadGStr(hint));

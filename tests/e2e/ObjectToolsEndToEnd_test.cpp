@@ -78,6 +78,10 @@ protected:
         program->X().Drag(origin.x() + x0, origin.y() + y0, origin.x() + x1, origin.y() + y1);
         program->SettledScreen();
     }
+    bool ShowsAt(const QImage& image, const QPoint& at)
+    {
+        return PollUntil([&] { return SamePixels(program->X().Grab(QRect(at, image.size())), image); }, 10s);
+    }
     void Undo()
     {
         ASSERT_TRUE(program->X().Key("ctrl+z"));
@@ -117,6 +121,34 @@ TEST_F(ObjectToolsEndToEnd, CropHorizonGradientAndZoomWorkOnThePictureAndUndo)
     program->X().Click(origin.x() + 32, origin.y() + 24);
     const QImage doubled = picture.copy(24, 18, 16, 12).scaled(32, 24);
     EXPECT_TRUE(Find(doubled)) << "the middle of the picture at twice its size";
+}
+
+TEST_F(ObjectToolsEndToEnd, ObjectToolMovesAndScalesAPastedObjectOneUndoStepEach)
+{
+    // The picture copied and pasted as an object over itself, at (0, 0); the object tool takes it.
+    ASSERT_TRUE(program->X().Key("ctrl+c"));
+    program->SettledScreen();
+    ASSERT_TRUE(program->X().Key("ctrl+v"));
+    program->SettledScreen();
+    // Inside the frame's edges the picture shows as it was (the layer panel that opened beside
+    // it may have moved it).
+    const QImage inner = picture.copy(5, 5, 40, 30);
+    const std::optional<QPoint> at = Find(inner);
+    ASSERT_TRUE(at) << "the pasted object";
+    origin = *at - QPoint(5, 5);
+
+    // Dragged by (10, 6): the object's pixels stand there, over the background.
+    Drag(32, 24, 42, 30);
+    EXPECT_TRUE(ShowsAt(inner, origin + QPoint(15, 11))) << "the object moved with the pointer";
+    ASSERT_TRUE(program->X().Key("ctrl+z"));
+    EXPECT_TRUE(ShowsAt(inner, origin + QPoint(5, 5))) << "one Ctrl+Z puts it back";
+
+    // The bottom-right corner handle pulled in: the object shrinks.
+    Drag(60, 44, 40, 30);
+    EXPECT_TRUE(PollUntil([&] { return !SamePixels(program->X().Grab(QRect(origin + QPoint(5, 5), inner.size())), inner); }, 10s))
+        << "the object scaled";
+    ASSERT_TRUE(program->X().Key("ctrl+z"));
+    EXPECT_TRUE(ShowsAt(inner, origin + QPoint(5, 5))) << "one Ctrl+Z gives the old size back";
 }
 
 } // namespace
