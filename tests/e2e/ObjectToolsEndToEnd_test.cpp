@@ -11,6 +11,7 @@
 #include "tests/e2e/ToolbarButtons.h"
 #include "tests/support/OutsideTools.h"
 #include "tests/support/ProgramHarness.h"
+#include "tests/support/Screenshots.h"
 
 #include <QImage>
 
@@ -98,6 +99,7 @@ TEST_F(ObjectToolsEndToEnd, CropHorizonGradientAndZoomWorkOnThePictureAndUndo)
     // Crop: a band from (10, 10) to the pixel (39, 29), Enter: the window shows that part alone.
     ChooseTool("Crop");
     Drag(10, 10, 39, 29);
+    SaveScreenshot(program->SettledScreen(), "crop_tool_shading_program.png");
     ASSERT_TRUE(program->X().Key("Return"));
     const QImage cropped = picture.copy(10, 10, 30, 20);
     ASSERT_TRUE(Find(cropped)) << "the cropped picture";
@@ -112,6 +114,7 @@ TEST_F(ObjectToolsEndToEnd, CropHorizonGradientAndZoomWorkOnThePictureAndUndo)
 
     // Gradient: a drag across the picture fills it with the current gradient.
     ChooseTool("Gradient");
+    SaveScreenshot(program->SettledScreen().copy(0, 0, 1280, 130), "gradient_panel_toolbar_program.png");
     Drag(0, 24, 63, 24);
     EXPECT_TRUE(Gone(picture)) << "the picture filled";
     Undo();
@@ -136,6 +139,17 @@ TEST_F(ObjectToolsEndToEnd, ObjectToolMovesAndScalesAPastedObjectOneUndoStepEach
     const std::optional<QPoint> at = Find(inner);
     ASSERT_TRUE(at) << "the pasted object";
     origin = *at - QPoint(5, 5);
+    const QImage screen = program->SettledScreen();
+    SaveScreenshot(screen.copy(0, 0, 1280, 130), "object_panel_toolbar_program.png");
+    // The frame in each mode, chosen with the panel's mode buttons.
+    const char* modes[] = {"ObjectScale", "ObjectRotate", "ObjectSkew", "ObjectDeformation", "ObjectPerspective"};
+    for (const char* mode : modes) {
+        ChooseTool(mode);
+        const QImage shown = program->SettledScreen();
+        SaveScreenshot(shown.copy(QRect(origin - QPoint(40, 40), QSize(144, 128))),
+                       std::string("object_frame_") + mode + "_program.png");
+    }
+    ChooseTool("ObjectScale");
 
     // Dragged by (10, 6): the object's pixels stand there, over the background.
     Drag(32, 24, 42, 30);
