@@ -24,7 +24,8 @@ public:
 private:
     void OnAutoCropChanged(GcCheckBox*);
 
-    HorizonToolMode* tool;
+    // The tool the panel belongs to (its switches need nothing of it).
+    [[maybe_unused]] HorizonToolMode* tool;
     GcCheckBox* autoCrop = nullptr;
     GcCheckBox* keepAspect = nullptr;
 };
