@@ -16,6 +16,11 @@ CropToolMode::CropToolMode()
 
 CropToolMode::~CropToolMode()
 {
+    // A crop session still open on a picture must not call back into a tool that is gone.
+    if (shadedPicture)
+        if (auto* session = dynamic_cast<LW::CropModalSession*>(
+                shadedPicture->FindModalSession(static_cast<std::uint8_t>(LW::SessionKind::Crop))))
+            session->DetachTool();
     ToolHost* host = GetToolHost();
     for (ViewEffect*& effect : shading) {
         if (effect && host) {

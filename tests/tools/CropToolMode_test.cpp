@@ -145,3 +145,17 @@ TEST_F(CropToolTest, PanelIsEmptyAndTheToolIsTheObjectGroupsCrop)
     for (const auto& [code, cursor] : codes)
         EXPECT_EQ(DeformToolMode::GetCursor(code), cursor) << code;
 }
+
+TEST_F(CropToolTest, SessionOutlivingItsToolCallsNothingBack)
+{
+    auto gone = std::make_unique<CropToolMode>();
+    gone->MouseDown(&frame, GPoint(20, 20), GPoint(20, 20), 8, ToolButtonLeft);
+    gone->MouseMove(&frame, GPoint(60, 60), GPoint(60, 60), 8);
+    gone->MouseUp(&frame, GPoint(60, 60), GPoint(60, 60), 0, ToolButtonLeft);
+    ASSERT_TRUE(CropToolMode::IsCropSessionRunning(picture.get()));
+    gone.reset();
+    // The tool took its shading with it; accepting the orphaned session crops nothing.
+    EXPECT_TRUE(host.shown.empty());
+    EXPECT_TRUE(picture->CloseModalSession(1));
+    EXPECT_EQ(picture->GetWidth(), 200);
+}
