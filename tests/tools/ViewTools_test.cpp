@@ -25,8 +25,8 @@ protected:
         frame.picture = picture.get();
         host.frame = &frame;
     }
-    std::unique_ptr<LW::Picture> picture = PictureWithObject(&object);
     LW::Object* object = nullptr;
+    std::unique_ptr<LW::Picture> picture = PictureWithObject(&object);
     ObjToolFrame frame;
     ObjToolHost host;
 };
@@ -240,4 +240,24 @@ TEST_F(GradientToolTest, GradientInAnEffectSessionTellsOnlyTransparencyShowsAndF
     const int steps = picture->GetStepCount();
     DragFromTo(gradient, frame, GPoint(0, 0), GPoint(100, 0));
     EXPECT_EQ(picture->GetStepCount(), steps + 1);
+}
+
+TEST_F(GradientToolTest, GradientInAnEffectSessionPaintsIntoTheLayersOwnEffect)
+{
+    GradientToolMode gradient;
+    std::unique_ptr<Gradient> colours(Gradients::NewDefault());
+    host.gradient = colours.get();
+    host.effectSession = true;
+    // The object carries the session's effect (brightness and contrast, painted in).
+    ASSERT_TRUE(object->AttachEffect(LW::CreateEffect(6, -1), 1));
+    const LW::Effect* sessionEffect = object->GetEffect();
+    ASSERT_NE(sessionEffect, nullptr);
+    const int steps = picture->GetStepCount();
+    // A click: a line of length 0 goes to the fill.
+    ClickAt(gradient, frame, GPoint(60, 50));
+    EXPECT_EQ(gradient.GetLine().GetStart(), gradient.GetLine().GetEnd());
+    EXPECT_EQ(picture->GetStepCount(), steps + 1);
+    // Filled into that effect: it is still the layer's effect (a fill outside a session attaches
+    // a paint effect of its own and takes it off again, and with it the layer's effect).
+    EXPECT_EQ(object->GetEffect(), sessionEffect);
 }
