@@ -8,6 +8,10 @@
 #include "libs/GCL/GResource.h"
 #include "tools/GradientToolMode.h"
 #include "tools/HorizonToolMode.h"
+#include "tools/ToolModeSrv.h"
+
+#include <memory>
+#include <vector>
 
 TEST(GradientToolPanel, StartsLinearWithoutRepetitionsOrLimitAndReportsOnlyKnownModes)
 {
@@ -52,4 +56,20 @@ TEST(HorizonToolPanel, ClearingAutoCropDisablesKeepAspectButKeepsItsTick)
     EXPECT_TRUE(panel.KeepAspectRatio());
     panel.GetAutoCropBox()->SetChecked(true);
     EXPECT_TRUE(panel.GetKeepAspectBox()->IsEnabled());
+}
+
+TEST(StandardToolTable, ObjectCropAndViewToolsComeInTheirOrderOfCreation)
+{
+    // The program's order of creation, of which these tools are a part: zoom, gradient, crop,
+    // object, horizon, hand.
+    std::vector<int> ids;
+    for (const auto& make : StandardToolCreationTable()) {
+        std::unique_ptr<ToolMode> tool(make());
+        if (!tool)
+            continue;
+        const int id = tool->GetID();
+        if (id == 3 || id == 10 || id == 8 || id == 1 || id == 14 || id == 2)
+            ids.push_back(id);
+    }
+    EXPECT_EQ(ids, (std::vector<int>{3, 10, 8, 1, 14, 2}));
 }
