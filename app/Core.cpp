@@ -159,12 +159,18 @@ bool Core::CreateServices()
         ShowErrorBox(text);
         return false;
     }
+    // The tools' panels, made next, take their button pictures from the skins: the skin service
+    // must be the installed one by then (the wiring installs the same one again).
+    if (m_skin && !::GetSkinSrv())
+        SetSkinSrv(m_skin);
     return Make(m_factories.toolModeSrv, m_toolMode);
 }
 
 void Core::DeleteServices()
 {
     DeleteService(m_toolMode);
+    if (m_skin && ::GetSkinSrv() == m_skin)
+        SetSkinSrv(nullptr);
     DeleteService(m_skin);
     if (m_loader && GetCurrentLoaderSrv() == m_loader)
         SetCurrentLoaderSrv(nullptr);

@@ -114,6 +114,17 @@ public:
     // ---- Menus, foreground switch, drops ----
     void ShowContextMenu(const GPoint& point, bool isScreenPoint) override;
     void ShowViewMenu(const GPoint& clientPoint) override;
+
+    // ---- The object, crop and view tools ----
+    void SetZoomCentred(double value, const GPoint& centre, bool resizeWindow) override { SetZoom(value, centre, resizeWindow); }
+    GSize GetClientAreaSize() const override { return SkinForm::GetClientSize(); }
+    GPoint GetScrollPosition() const override { return GPoint(GetHPos(), GetVPos()); }
+    void ScrollToPosition(const GPoint& position) override { SkinForm::ScrollTo(position); }
+    GPoint ScreenPointToClient(const GPoint& screen) const override { return SkinForm::ScreenToClient(screen); }
+    void RepaintWholeWindow() override { SkinForm::RepaintWindow(); }
+    bool AddDragOutHandler(GDropSourceTypeHandler* handler) override { return AddDropSourceHandler(handler); }
+    bool RemoveDragOutHandler(GDropSourceTypeHandler* handler) override { return RemoveDropSourceHandler(handler); }
+    char RunDragOut(char* effect) override { return DoDragDrop(effect); }
     void RenameObjectClick(TObject* sender);
     void OnForegroundClick(GcButton* button);
     void RegisterDropTargets();

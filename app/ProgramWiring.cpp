@@ -7,6 +7,8 @@
 #include "app/GradientPickerServices.h"
 #include "app/MainForm.h"
 #include "app/MainFormBase.h"
+#include "app/PicBrowser.h"
+#include "app/PictureView.h"
 #include "app/PicFrame.h"
 #include "app/PictureView.h"
 #include "app/ShellServices.h"
@@ -27,6 +29,7 @@
 #include "effects/EffectSrv.h"
 #include "effects/FxClone.h"
 #include "effects/PSPluginHost.h"
+#include "effects/ViewEffect.h"
 #include "effects/gui/ColorAdjustPanels.h"
 #include "effects/gui/ConvolutionPanel.h"
 #include "effects/gui/FilterPanels.h"
@@ -191,6 +194,52 @@ public:
     {
         auto* form = dynamic_cast<TMainForm*>(MainForm);
         return form ? form->ToolParamsBar : nullptr;
+    }
+    ViewEffect* NewShadingEffect() override
+    {
+        // The crop tool's shading: brightness and contrast with the brightness lowered by 70.
+        bool made = false;
+        auto effect = std::make_unique<ViewEffect>(6, GRect(), made);
+        if (!made || !effect->GetEffect())
+            return nullptr;
+        GParamSet params;
+        effect->GetEffect()->GetParams(params);
+        params.SetInt("Brightness", -70);
+        effect->GetEffect()->SetParams(params);
+        return effect.release();
+    }
+    void SetViewEffectRect(ViewEffect* effect, const GRect& r) override
+    {
+        if (effect)
+            effect->SetRect(r);
+    }
+    void AddViewEffect(LW::Picture* picture, ViewEffect* effect) override
+    {
+        if (auto* view = picture ? dynamic_cast<LW::PictureView*>(picture->GetView()) : nullptr)
+            view->AddViewEffect(effect);
+    }
+    void RemoveViewEffect(LW::Picture* picture, ViewEffect* effect) override
+    {
+        if (auto* view = picture ? dynamic_cast<LW::PictureView*>(picture->GetView()) : nullptr)
+            view->RemoveViewEffect(effect);
+    }
+    void DeleteViewEffect(ViewEffect* effect) override { delete effect; }
+    void ZoomActualPixels() override
+    {
+        if (MainForm)
+            MainForm->Zoom100ButtonClick();
+    }
+    void ZoomFitWindow() override
+    {
+        if (MainForm)
+            MainForm->ViewAllItemClick();
+    }
+    bool IsWindowFit() const override { return core && core->adaptWindowSize.Get(); }
+    bool IsEffectSessionActive() const override { return core && core->IsEffectSessionActive(); }
+    void UpdatePictureName(LW::Picture* picture) override
+    {
+        if (core && core->picBrowser && picture)
+            core->picBrowser->UpdatePictureName(picture);
     }
     Core* core = nullptr;
 };
@@ -456,6 +505,7 @@ ProgramTutorHost g_wiredTutorHost;
 ProgramToolHost g_wiredToolHost;
 // The picker that shows the settings' gradient.
 ConfigGradientPicker g_wiredGradientPicker;
+
 bool g_wired = false;
 
 } // namespace

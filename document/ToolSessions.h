@@ -93,6 +93,8 @@ public:
     // Accepted: the crop rectangle within the picture, cropped by a recorded action; none when
     // that rectangle is empty.
     PictureAction* Finish(bool accept, bool undoOn) override;
+    // The tool is going away: the session asks nothing more of it (it then crops nothing).
+    void DetachTool() { tool = nullptr; }
 
 private:
     CropToolPort* tool;

@@ -6,7 +6,10 @@
 
 #include "libs/GCL/GPoint.h"
 #include "libs/GCL/GRect.h"
+#include "libs/GCL/GSize.h"
 #include "kit/GcTypes.h"
+
+class GDropSourceTypeHandler;
 
 namespace LW {
 class Picture;
@@ -45,6 +48,28 @@ public:
     virtual void ResendMouseMove(bool refresh) = 0;
     virtual void ShowContextMenu(const GPoint& point, bool isScreenPoint) = 0;
     virtual void ShowViewMenu(const GPoint& clientPoint) = 0;
+
+    // The view and drag services of the object, crop and view tools. The defaults stand for a
+    // window without scroll bars, drag source or screen position.
+    // The zoom (clamped by the window) centred on a picture point.
+    virtual void SetZoomCentred(double zoom, const GPoint& /*centre*/, bool resizeWindow) { SetZoom(zoom, resizeWindow); }
+    virtual GSize GetClientAreaSize() const { return GSize(); }
+    // The positions of the horizontal and vertical scroll bars, and scrolling to new ones.
+    virtual GPoint GetScrollPosition() const { return GPoint(); }
+    virtual void ScrollToPosition(const GPoint& /*position*/) {}
+    virtual GPoint ScreenPointToClient(const GPoint& screen) const { return screen; }
+    // Paints the whole window now.
+    virtual void RepaintWholeWindow() { RepaintDirty(); }
+    // The window's drag source: handlers offered by the next drag, and the drag itself
+    // (GDropSource::DoDragDrop's answer; 2 without a drag source).
+    virtual bool AddDragOutHandler(GDropSourceTypeHandler* /*handler*/) { return false; }
+    virtual bool RemoveDragOutHandler(GDropSourceTypeHandler* /*handler*/) { return false; }
+    virtual char RunDragOut(char* effect)
+    {
+        if (effect)
+            *effect = 0;
+        return 2;
+    }
 
 protected:
     ~ToolFrame() = default;

@@ -5,9 +5,12 @@
 #pragma once
 
 #include "libs/GCL/GPoint.h"
+#include "libs/GCL/GRect.h"
 #include "libs/GCL/GString.h"
 
 class GColor;
+class GradientBase;
+class ViewEffect;
 namespace LW {
 class BrushBase;
 class Effect;
@@ -81,6 +84,24 @@ public:
     virtual void ReleaseEffectPipette(LW::Effect& /*effect*/) {}
     // The Ok and Cancel buttons of the tool-parameter bar, or null.
     virtual LW::SessionButtonBar* GetSessionButtonBar() const { return nullptr; }
+
+    // What the object, crop and view tools use of the program (without a program: nothing).
+    // The crop tool's shading: a brightness view effect (effect 6, "Brightness" -70) with an
+    // empty rectangle, or null; its rectangle; showing it in a picture's view and taking it out;
+    // deleting it.
+    virtual ViewEffect* NewShadingEffect() { return nullptr; }
+    virtual void SetViewEffectRect(ViewEffect* /*effect*/, const GRect& /*picture*/) {}
+    virtual void AddViewEffect(LW::Picture* /*picture*/, ViewEffect* /*effect*/) {}
+    virtual void RemoveViewEffect(LW::Picture* /*picture*/, ViewEffect* /*effect*/) {}
+    virtual void DeleteViewEffect(ViewEffect* /*effect*/) {}
+    // The main window's zoom commands and the setting that resizes a window to its zoomed picture.
+    virtual void ZoomActualPixels() {}
+    virtual void ZoomFitWindow() {}
+    virtual bool IsWindowFit() const { return false; }
+    // An effect session runs in the main window.
+    virtual bool IsEffectSessionActive() const { return false; }
+    // The picture browser shows the picture's entry anew.
+    virtual void UpdatePictureName(LW::Picture* /*picture*/) {}
 };
 
 // Installs the host the tools use (null removes it); the caller keeps it alive while installed.

@@ -16,6 +16,8 @@
 #include "libs/GCL/GResource.h"
 #include "tools/Brush.h"
 #include "tools/DeformationOvOb.h"
+#include "tools/DeformationToolMode.h"
+#include "tools/GradientToolMode.h"
 #include "tools/OverlayObjects.h"
 #include "tools/ToolParamsDlg.h"
 #include "tools/ToolParamsTb.h"
@@ -133,6 +135,38 @@ TEST_F(ToolScreenshotTest, EveryOverlayKindInOneRenderBlock)
         for (int x = 0; x < 256; ++x)
             shot.setPixel(x, y, block.GetBits()[y * 256 + x] | 0xFF000000u);
     EXPECT_TRUE(lwtest::SaveScreenshot(shot, "tool_overlays.png"));
+}
+
+TEST_F(ToolScreenshotTest, ToolParamsBarWithTheObjectAndTheGradientPanels)
+{
+    DeformationToolMode mover;
+    GradientToolMode gradient;
+    DeformationToolModeDlg* objectPanel = mover.GetPanel();
+    objectPanel->SetChildrenEnabled(true);
+    objectPanel->SetMode(0);
+    // Every button wears its picture of the tools bar's skin.
+    for (int i = 0; i < 5; ++i)
+        EXPECT_NE(objectPanel->GetModeButton(i)->GetPhases(), nullptr) << i;
+    for (int i = 0; i < 9; ++i)
+        EXPECT_NE(objectPanel->GetStepButton(i)->GetPhases(), nullptr) << i;
+    EXPECT_NE(objectPanel->GetKeepAspectButton()->GetPhases(), nullptr);
+    const struct {
+        ToolMode* tool;
+        const char* file;
+    } shots[] = {{&mover, "tool_params_bar_object.png"}, {&gradient, "tool_params_bar_gradient.png"}};
+    for (const auto& shot : shots) {
+        ToolParamsTb bar(nullptr);
+        Form()->SetBounds(0, 0, 1100, 33);
+        bar.SetBounds(0, 0, 1100, 33);
+        bar.SetParentWindow(Form());
+        bar.SetToolMode(shot.tool);
+        PaintNow();
+        QRect area;
+        const QImage image = lwtest::ComposeTopLevels({Form()->Handle()}, &area);
+        ASSERT_FALSE(image.isNull());
+        EXPECT_TRUE(lwtest::SaveScreenshot(image, shot.file));
+        bar.SetToolMode(nullptr);
+    }
 }
 
 } // namespace

@@ -1,0 +1,168 @@
+// The crop, horizon, gradient and zoom tools in the built program, driven with the mouse and the
+// keys on the test picture, each result checked on the screen and undone with Ctrl+Z.
+#include <gtest/gtest.h>
+
+#include "kit/GButtonPhases.h"
+#include "kit/GSkin.h"
+#include "kit/SkinSrv.h"
+#include "tests/GUI/SkinTestSupport.h"
+#include "tests/e2e/CommandCheck.h"
+#include "tests/e2e/TestPicture.h"
+#include "tests/e2e/ToolbarButtons.h"
+#include "tests/support/OutsideTools.h"
+#include "tests/support/ProgramHarness.h"
+#include "tests/support/Screenshots.h"
+
+#include <QImage>
+
+#include <memory>
+#include <optional>
+
+namespace {
+
+using namespace lwtest;
+
+// A phase picture of a tools-bar button as an image.
+QImage ObjToolsButtonImage(const char* phase, int index)
+{
+    GSkin* skin = ProgramSkins().GetToolsTbButtonsSkin();
+    GButtonPhases* phases = skin ? skin->GetButtonPhases(phase) : nullptr;
+    const GBitmap* bitmap = phases ? phases->GetPhase(index) : nullptr;
+    if (!bitmap || !bitmap->GetPixels())
+        return {};
+    QImage image(bitmap->GetWidth(), bitmap->GetHeight(), QImage::Format_ARGB32);
+    for (int y = 0; y < bitmap->GetHeight(); ++y)
+        for (int x = 0; x < bitmap->GetWidth(); ++x)
+            image.setPixel(x, y, bitmap->GetPixels()[y * bitmap->GetWidth() + x]);
+    return image;
+}
+
+class ObjectToolsEndToEnd : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        LW_REQUIRE_OUTSIDE(HaveVirtualDisplay(), "/usr/bin/Xvfb");
+        program = StartWithPicture();
+        ASSERT_TRUE(program->Started()) << program->StartError();
+        ASSERT_TRUE(program->WaitForMainWindow()) << program->Log();
+        const std::optional<QPoint> at = Find(picture);
+        ASSERT_TRUE(at) << "the picture is not on the screen";
+        origin = *at;
+    }
+    std::optional<QPoint> Find(const QImage& image)
+    {
+        std::optional<QPoint> at;
+        PollUntil([&] { return (at = FindOnScreen(program->X().Grab(), image)).has_value(); }, 10s);
+        return at;
+    }
+    bool Gone(const QImage& image)
+    {
+        return PollUntil([&] { return !FindOnScreen(program->X().Grab(), image).has_value(); }, 10s);
+    }
+    // Clicks the tool's button in the tools bar (its normal or its pressed picture).
+    void ChooseTool(const char* phase)
+    {
+        const QImage screen = program->SettledScreen();
+        std::optional<QPoint> at;
+        QImage shown;
+        for (int index : {0, 4}) {
+            shown = ObjToolsButtonImage(phase, index);
+            if (!shown.isNull() && (at = FindButtonPicture(screen, shown, QRect(0, 40, 1280, 700))))
+                break;
+        }
+        ASSERT_TRUE(at) << phase << " button not on the screen";
+        program->X().Click(at->x() + shown.width() / 2, at->y() + shown.height() / 2);
+        program->SettledScreen();
+    }
+    void Drag(int x0, int y0, int x1, int y1)
+    {
+        program->X().Drag(origin.x() + x0, origin.y() + y0, origin.x() + x1, origin.y() + y1);
+        program->SettledScreen();
+    }
+    bool ShowsAt(const QImage& image, const QPoint& at)
+    {
+        return PollUntil([&] { return SamePixels(program->X().Grab(QRect(at, image.size())), image); }, 10s);
+    }
+    void Undo()
+    {
+        ASSERT_TRUE(program->X().Key("ctrl+z"));
+        ASSERT_TRUE(Find(picture)) << "Ctrl+Z brings the picture back";
+    }
+
+    const QImage picture = EndToEndPicture();
+    std::unique_ptr<ProgramHarness> program;
+    QPoint origin;
+};
+
+TEST_F(ObjectToolsEndToEnd, CropHorizonGradientAndZoomWorkOnThePictureAndUndo)
+{
+    // Crop: a band from (10, 10) to the pixel (39, 29), Enter: the window shows that part alone.
+    ChooseTool("Crop");
+    Drag(10, 10, 39, 29);
+    SaveScreenshot(program->SettledScreen(), "crop_tool_shading_program.png");
+    ASSERT_TRUE(program->X().Key("Return"));
+    const QImage cropped = picture.copy(10, 10, 30, 20);
+    ASSERT_TRUE(Find(cropped)) << "the cropped picture";
+    EXPECT_TRUE(Gone(picture));
+    Undo();
+
+    // Horizon: a slanted line; the release straightens the picture (turned, it is another).
+    ChooseTool("Horizon");
+    Drag(5, 10, 60, 20);
+    EXPECT_TRUE(Gone(picture)) << "the picture turned";
+    Undo();
+
+    // Gradient: a drag across the picture fills it with the current gradient.
+    ChooseTool("Gradient");
+    SaveScreenshot(program->SettledScreen().copy(0, 0, 1280, 130), "gradient_panel_toolbar_program.png");
+    Drag(0, 24, 63, 24);
+    EXPECT_TRUE(Gone(picture)) << "the picture filled";
+    Undo();
+
+    // Zoom: a click doubles the zoom, centred on the clicked point.
+    ChooseTool("Zoom");
+    program->X().Click(origin.x() + 32, origin.y() + 24);
+    const QImage doubled = picture.copy(24, 18, 16, 12).scaled(32, 24);
+    EXPECT_TRUE(Find(doubled)) << "the middle of the picture at twice its size";
+}
+
+TEST_F(ObjectToolsEndToEnd, ObjectToolMovesAndScalesAPastedObjectOneUndoStepEach)
+{
+    // The picture copied and pasted as an object over itself, at (0, 0); the object tool takes it.
+    ASSERT_TRUE(program->X().Key("ctrl+c"));
+    program->SettledScreen();
+    ASSERT_TRUE(program->X().Key("ctrl+v"));
+    program->SettledScreen();
+    // Inside the frame's edges the picture shows as it was (the layer panel that opened beside
+    // it may have moved it).
+    const QImage inner = picture.copy(5, 5, 40, 30);
+    const std::optional<QPoint> at = Find(inner);
+    ASSERT_TRUE(at) << "the pasted object";
+    origin = *at - QPoint(5, 5);
+    const QImage screen = program->SettledScreen();
+    SaveScreenshot(screen.copy(0, 0, 1280, 130), "object_panel_toolbar_program.png");
+    // The frame in each mode, chosen with the panel's mode buttons.
+    const char* modes[] = {"ObjectScale", "ObjectRotate", "ObjectSkew", "ObjectDeformation", "ObjectPerspective"};
+    for (const char* mode : modes) {
+        ChooseTool(mode);
+        const QImage shown = program->SettledScreen();
+        SaveScreenshot(shown.copy(QRect(origin - QPoint(40, 40), QSize(144, 128))),
+                       std::string("object_frame_") + mode + "_program.png");
+    }
+    ChooseTool("ObjectScale");
+
+    // Dragged by (10, 6): the object's pixels stand there, over the background.
+    Drag(32, 24, 42, 30);
+    EXPECT_TRUE(ShowsAt(inner, origin + QPoint(15, 11))) << "the object moved with the pointer";
+    ASSERT_TRUE(program->X().Key("ctrl+z"));
+    EXPECT_TRUE(ShowsAt(inner, origin + QPoint(5, 5))) << "one Ctrl+Z puts it back";
+
+    // The bottom-right corner handle pulled in: the object shrinks.
+    Drag(60, 44, 40, 30);
+    EXPECT_TRUE(PollUntil([&] { return !SamePixels(program->X().Grab(QRect(origin + QPoint(5, 5), inner.size())), inner); }, 10s))
+        << "the object scaled";
+    ASSERT_TRUE(program->X().Key("ctrl+z"));
+    EXPECT_TRUE(ShowsAt(inner, origin + QPoint(5, 5))) << "one Ctrl+Z gives the old size back";
+}
+
+} // namespace
