@@ -7,7 +7,7 @@
 #include "app/GradientPickerServices.h"
 #include "app/MainForm.h"
 #include "app/MainFormBase.h"
-#include "app/PicBrowser.h"
+#include "browser/PicBrowser.h"
 #include "app/PictureView.h"
 #include "app/PicFrame.h"
 #include "app/PictureView.h"

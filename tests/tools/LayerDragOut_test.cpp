@@ -16,6 +16,7 @@
 #include "platform/win32/WinInput.h"
 #include "platform/win32/WinModal.h"
 #include "platform/win32/WinUser.h"
+#include "platform/win32/WinWindowHost.h"
 #include "tests/support/MessagePump.h"
 #include "tests/tools/ObjectToolTestSupport.h"
 #include "tools/DeformationToolMode.h"

@@ -3,6 +3,7 @@
 // zoom commands, and a picture with one object.
 #pragma once
 
+#include "document/PixMapARGB32.h"
 #include <functional>
 #include <memory>
 #include <string>

@@ -4,6 +4,7 @@
 // shell calls these tools make, and pictures with a window that converts like the real one.
 #pragma once
 
+#include "document/ModalSession.h"
 #include "tests/GUI/KitTestSupport.h"
 #include "tests/GUI/SkinTestSupport.h"
 #include "tests/tools/ToolTestSupport.h"
