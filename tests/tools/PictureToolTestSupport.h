@@ -76,6 +76,12 @@ public:
 
 class PictureToolTest : public KitTest {
 protected:
+    // The skins and strings are there before a derived fixture's tool builds its panel.
+    PictureToolTest()
+    {
+        ProgramSkins();
+        lwres::RegisterProgramResources();
+    }
     void SetUp() override
     {
         KitTest::SetUp();
