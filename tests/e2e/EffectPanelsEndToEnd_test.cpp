@@ -93,7 +93,8 @@ protected:
         const std::optional<QPoint> brush = PaintButton();
         ASSERT_TRUE(brush) << "no effect parameter window with its paint button";
         const QImage opened = m_program->SettledScreen();
-        const QRect pictures(40, 80, brush->x() - 80, opened.height() - 120);
+        // Above the picture strip at the bottom, whose thumbnail follows the picture too.
+        const QRect pictures(40, 80, brush->x() - 80, opened.height() * 3 / 4 - 80);
         const QImage before = opened.copy(pictures);
 
         const QPoint slider = *brush + sliderFromBrush;

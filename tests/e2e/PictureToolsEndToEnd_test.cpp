@@ -162,7 +162,9 @@ TEST_F(PictureToolsEndToEnd, ThePipetteOnARedAreaMakesTheForegroundSwatchRed)
         for (int y = m_area.top(); y <= m_area.bottom(); ++y)
             for (int x = m_area.left(); x <= m_area.right(); ++x)
                 screen.setPixel(x, y, 0);
-        return CountNear(screen, kRed, 2);
+        // The swatches stand in the bars at the top; the picture strip at the bottom shows the
+        // picture's own reds in its thumbnail.
+        return CountNear(screen.copy(0, 0, screen.width(), screen.height() * 3 / 4), kRed, 2);
     };
     ASSERT_LT(redOutsideThePicture(), 20) << "the swatch is not that red before";
     ChooseTool("Pipette");
