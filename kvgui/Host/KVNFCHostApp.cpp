@@ -40,6 +40,10 @@ class CKVNFCHostApp : public CWinApp {
 public:
     CKVNFCHostApp() : CWinApp(nullptr)
     {
+        // The class library's window maps are made before this object is complete, so that they
+        // outlive it at the process's end (statics go in the reverse order of their making).
+        CWnd::DeleteTempMap();
+        CWnd::FromHandlePermanent(nullptr);
         m_module = lwplatform::CreateResourceModule(kNewsHostModuleName);
         if (m_module) {
             for (std::size_t i = 0; i < lwres::kNewsHostDialogsCount; ++i) {
