@@ -216,6 +216,9 @@ void CKV_NewsFeedCenterDlgView::Refresh(bool forceDefault)
     button->SetIconAnimation(&animation);
     button->StartIconAnimation();
     button->SetText(caption.c_str());
+    // The window's own text follows the caption, for whoever reads window texts.
+    if (button->GetSafeHwnd())
+        ::DefWindowProcA(button->GetSafeHwnd(), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(caption.c_str()));
 }
 
 void CKV_NewsFeedCenterDlgView::ShowDropDown(bool show)
