@@ -45,6 +45,9 @@ CKV_DropDownDialog::CKV_DropDownDialog(CKV_DropDownContainer* container, CWnd* o
     : CKV_LayeredWindow(owner), m_owner(owner), m_container(container),
       m_clock(std::make_unique<CKVHighPerformanceTimer>())
 {
+    // The layered window starts visible; a popup shows only when asked to.
+    if (GetSafeHwnd())
+        ::ShowWindow(m_hWnd, SW_HIDE);
 }
 
 CKV_DropDownDialog::~CKV_DropDownDialog()
