@@ -330,6 +330,9 @@ bool CKV_NewsFeedCenterDlg::Finish()
             RemoveItem(nullptr);
             m_listFlags &= ~kPlaceholderShown;
             m_listFlags |= kHasNews;
+            // The placeholder held the selection: the first news row takes it.
+            if (m_list.GetView() && !m_list.GetFirstSelectedRow() && m_list.GetCount() > 0)
+                m_list.SelectRow(m_list.GetRowAt(0), true, false);
         }
     } else if (!(m_listFlags & kPlaceholderShown) || !RowOf(nullptr)) {
         AddItem(nullptr);
