@@ -5,6 +5,7 @@
 #include "platform/win32/WinResource.h"
 #include "platform/win32/WinUser.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -83,6 +84,7 @@ int ClientEmulator::Create(const NFCHostParams* params)
         return kNoLedDialog;
     const std::string skinFolder = ClientSkinFolder(params->bitmapFolder);
     m_ledDialog->LoadDesign(params->ledDialogIni ? params->ledDialogIni : "", skinFolder.c_str());
+    FitLedDialog(params->hostWindow);
 
     m_control = std::make_unique<CKV_NewsFeedControl>();
     NewsControlSettings settings;
@@ -118,6 +120,26 @@ int ClientEmulator::Create(const NFCHostParams* params)
     if (m_control && m_control->GetView())
         m_control->GetView()->Refresh(false);
     return kCreated;
+}
+
+// A host window smaller than the LED dialog (the program's news panel) holds it whole: the
+// dialog and its button take the host's client area.
+void ClientEmulator::FitLedDialog(HWND hostWindow)
+{
+    RECT host{};
+    RECT led{};
+    HWND dialog = m_ledDialog ? m_ledDialog->GetSafeHwnd() : nullptr;
+    if (!dialog || !::GetClientRect(hostWindow, &host) || !::GetWindowRect(dialog, &led))
+        return;
+    const int width = host.right - host.left, height = host.bottom - host.top;
+    if (width <= 0 || height <= 0 || (led.right - led.left <= width && led.bottom - led.top <= height))
+        return;
+    ::SetWindowPos(dialog, nullptr, 0, 0, std::min<int>(width, led.right - led.left),
+                   std::min<int>(height, led.bottom - led.top), SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOMOVE);
+    RECT client{};
+    ::GetClientRect(dialog, &client);
+    if (HWND button = ::GetDlgItem(dialog, CKV_NFCBeautyDialog::kLedButtonId))
+        ::MoveWindow(button, 0, 0, client.right, client.bottom, TRUE);
 }
 
 HWND ClientEmulator::GetLEDWindow() const

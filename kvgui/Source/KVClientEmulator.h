@@ -53,6 +53,7 @@ public:
 
 private:
     void TakeDown();
+    void FitLedDialog(HWND hostWindow);
 
     std::unique_ptr<CKV_NewsFeedControl> m_control;
     std::unique_ptr<CKV_NFCBeautyDialog> m_ledDialog;

@@ -3,7 +3,7 @@
 //    rim, written as a .cur file into a C++ source (NewsHostLinkCursor, NewsHostLinkCursorSize);
 //  - the skin of the news dialogs in a folder ("Bitmaps\kvgui.4.0\" of the program folder): the
 //    dialog INI files "NFCHostDlg_DLL.ini" and "NewsFeedControlDlg.ini", the control-template file
-//    they name and the skin pictures. The LED button's icon strip has six 16 x 16 frames, two per
+//    they name and the skin pictures. The LED button's icon strip has six 12 x 12 frames, two per
 //    category colour (lit, then dim): orange for offers (frames 0, 1), blue for support (2, 3),
 //    green for tips (4, 5).
 // Usage: NewsHostSkin <cursor.cpp> <skin folder>
@@ -79,7 +79,7 @@ std::function<SkinRgb(int, int)> SkinFace(int width, int height, SkinRgb top, Sk
 constexpr SkinRgb kLedFrames[6] = {
     {255, 140, 0}, {120, 66, 0}, {30, 110, 255}, {14, 52, 120}, {40, 200, 60}, {18, 90, 28},
 };
-constexpr int kLedSide = 16;
+constexpr int kLedSide = 12;
 
 SkinRgb LedIconPixel(int x, int y)
 {
@@ -187,9 +187,9 @@ constexpr const char* kNewsHostTemplates =
     "hiliteButtonDib=dibLed\n"
     "placement=0,0,135,24\n"
     "iconStaticDib=dibLedIcons\n"
-    "iconPlacement=0,0,96,16\n"
+    "iconPlacement=0,0,72,12\n"
     "iconCount=6\n"
-    "iconOffset=4,4,0,0\n"
+    "iconOffset=3,2,0,0\n"
     "textColor=255,255,255\n"
     "pressedColor=255,255,255\n"
     "mouseOverColor=255,255,200\n"
