@@ -224,6 +224,12 @@ void CKV_NewsFeedCenterDlg::CreateList(const CString& templateName, const RECT& 
         m_list.ApplyTemplate(&viewTemplate);
     CKV_KVTLCView* view = m_list.GetView();
     view->SetViewMode(6);
+    // One item a page: a row takes the list's visible area (the default size without one).
+    const RECT visible = view->GetListClientRect();
+    if (visible.right - visible.left > m_margins.left && visible.bottom - visible.top > m_margins.top) {
+        m_rowWidth = visible.right - visible.left;
+        m_rowHeight = visible.bottom - visible.top;
+    }
     view->SetCellSize(m_rowWidth, m_rowHeight);
     if (!m_listColumns.empty()) {
         const std::size_t quote = m_listColumns.find('"');

@@ -176,17 +176,21 @@ constexpr const char* kNewsHostTemplates =
     "dibPressed=nfc_face_pressed.bmp\n"
     "dibHilite=nfc_face_hilite.bmp\n"
     "dibDisabled=nfc_face_disabled.bmp\n"
-    "dibLed=nfc_led.bmp\n"
-    "dibLedIcons=nfc_led_icons.bmp\n"
+    "dib5=nfc_led.bmp\n"
+    "dib6=nfc_led_icons.bmp\n"
     "\n"
     "[ledButton]\n"
     "controlClass=CKV_UniButton\n"
-    "options=KVB_OPT_INIT|KVB_OPT_SETICONDIB|KVB_OPT_SETICONOFFSET|KVB_OPT_TEXTCOLOR\n"
-    "standardButtonDib=dibLed\n"
-    "pressedButtonDib=dibLed\n"
-    "hiliteButtonDib=dibLed\n"
+    "options=KVB_OPT_INIT|KVB_OPT_SETICONDIB|KVB_OPT_SETICONOFFSET|KVB_OPT_TEXTCOLOR|KVB_OPT_PREGENERICSTRUCT\n"
+    "extendedFlags=KVB_XFLG_GENERICDRAWING\n"
+    "genericDrawing.source=0,0,135,24\n"
+    "genericDrawing.borders=3,3,3,3\n"
+    "genericDrawing.center=KVDIB_IMG_STRETCH\n"
+    "standardButtonDib=dib5\n"
+    "pressedButtonDib=dib5\n"
+    "hiliteButtonDib=dib5\n"
     "placement=0,0,135,24\n"
-    "iconStaticDib=dibLedIcons\n"
+    "iconStaticDib=dib6\n"
     "iconPlacement=0,0,72,12\n"
     "iconCount=6\n"
     "iconOffset=3,2,0,0\n"
@@ -198,7 +202,11 @@ constexpr const char* kNewsHostTemplates =
     "\n"
     "[nfcButton]\n"
     "controlClass=CKV_UniButton\n"
-    "options=KVB_OPT_INIT|KVB_OPT_TEXTCOLOR\n"
+    "options=KVB_OPT_INIT|KVB_OPT_TEXTCOLOR|KVB_OPT_PREGENERICSTRUCT\n"
+    "extendedFlags=KVB_XFLG_GENERICDRAWING\n"
+    "genericDrawing.source=0,0,60,20\n"
+    "genericDrawing.borders=3,3,3,3\n"
+    "genericDrawing.center=KVDIB_IMG_STRETCH\n"
     "standardButtonDib=dibStandard\n"
     "pressedButtonDib=dibPressed\n"
     "hiliteButtonDib=dibHilite\n"
@@ -209,6 +217,13 @@ constexpr const char* kNewsHostTemplates =
     "mouseOverColor=255,255,200\n"
     "hiliteColor=255,255,255\n"
     "disabledColor=150,160,175\n"
+    "\n"
+    "[nfcDialog]\n"
+    "controlClass=CKV_BeautyDialog\n"
+    "options=KVBDLG_OPT_INIT|KVBDLG_OPT_REGIONCORNERS\n"
+    "flags=KVBDLG_FLG_SOLIDERASEBKGND|KVBDLG_FLG_CUSTOMBKGND\n"
+    "backgroundColor=226,231,240\n"
+    "regionCorners=14,14\n"
     "\n"
     "[nfcStatic]\n"
     "controlClass=CKV_Static\n"
@@ -232,12 +247,20 @@ constexpr const char* kNewsHostLedDialog =
 std::string NewsCentreDialogIni()
 {
     std::ostringstream s;
-    s << "[dialog]\ncontrolTemplateFile=NewsHostControls.ini\n";
-    for (const char* name : {"IDC_NFC_BUTTON_UPDATE", "IDC_NFC_BUTTON_HELP", "IDC_NFC_BUTTON_ITEM_DELETE",
-                             "IDC_NFC_BUTTON_PREV", "IDC_NFC_BUTTON_NEXT"})
-        s << "\n[" << name << "]\ncreate=subclass\ntype=CKV_UniButton\ntemplate=nfcButton\n";
-    for (const char* name : {"IDC_NFC_CAPTION_TITLE", "IDC_NFC_CAPTION_DESCRIPTION"})
-        s << "\n[" << name << "]\ncreate=subclass\ntype=CKV_Static\ntemplate=nfcStatic\n";
+    s << "[dialog]\ncontrolTemplateFile=NewsHostControls.ini\ntemplate=nfcDialog\n";
+    const struct {
+        const char* name;
+        const char* text;
+    } buttons[] = {{"IDC_NFC_BUTTON_UPDATE", "News Actualiseren"},
+                   {"IDC_NFC_BUTTON_HELP", "Hulp"},
+                   {"IDC_NFC_BUTTON_ITEM_DELETE", "Wissen"},
+                   {"IDC_NFC_BUTTON_PREV", "<"},
+                   {"IDC_NFC_BUTTON_NEXT", ">"}};
+    for (const auto& button : buttons)
+        s << "\n[" << button.name << "]\ncreate=subclass\ntype=CKV_UniButton\ntemplate=nfcButton\ntext=" << button.text
+          << "\n";
+    s << "\n[IDC_NFC_CAPTION_TITLE]\ncreate=subclass\ntype=CKV_Static\ntemplate=nfcStatic\ntext=News Center\n";
+    s << "\n[IDC_NFC_CAPTION_DESCRIPTION]\ncreate=subclass\ntype=CKV_Static\ntemplate=nfcStatic\n";
     s << "\n[IDC_NFC_KVTLC_ITEMLIST]\ncreate=subclass\ntype=unknown\ntemplate=nfcList\n";
     return s.str();
 }
