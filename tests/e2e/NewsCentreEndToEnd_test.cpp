@@ -149,9 +149,27 @@ TEST(NewsCentreEndToEnd, TheLedOpensTheNewsCentreWhoseSecondItemIsReadAndKept)
     EXPECT_TRUE(PollUntil([&] { return program.ProgramWindows().size() <= before; }, 10s)) << "still dropped down";
 
     // The program keeps the read mark of the second item in its settings.
-    program.Stop();
+    // Ended as a user ends it (the main window's close button), so that it writes its settings.
+    QRect main;
+    for (const XWindowInfo& w : program.ProgramWindows())
+        if (w.frame.width() * w.frame.height() > main.width() * main.height())
+            main = w.frame;
+    program.X().Click(main.right() - 17, main.top() + 15);
+    const bool ended = PollUntil([&] { return !program.Running(); }, 20s);
+    if (!ended)
+        SaveScreenshot(program.X().Grab(), "news_centre_program_not_ended.png");
+    EXPECT_TRUE(ended) << "the program did not end";
+    const int exitCode = program.Stop();
+    std::string found;
+    {
+        std::error_code ec;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(program.ScratchPath(), ec))
+            if (entry.path().extension() == ".ini")
+                found += entry.path().string() + "\n";
+    }
     const std::string settings = NewsSettingsText(program.ScratchPath());
-    ASSERT_FALSE(settings.empty()) << "no settings file with the news states";
+    ASSERT_FALSE(settings.empty()) << "no settings file with the news states; exit " << exitCode << "; files:\n"
+                                   << found << program.Log();
     const std::size_t at = settings.find("ItemStates=");
     ASSERT_NE(at, std::string::npos) << settings;
     const std::string states = settings.substr(at, settings.find('\n', at) - at);
