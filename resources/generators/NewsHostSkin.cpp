@@ -4,8 +4,8 @@
 //  - the skin of the news dialogs in a folder ("Bitmaps\kvgui.4.0\" of the program folder): the
 //    dialog INI files "NFCHostDlg_DLL.ini" and "NewsFeedControlDlg.ini", the control-template file
 //    they name and the skin pictures. The LED button's icon strip has six 12 x 12 frames, two per
-//    category colour (lit, then dim): orange for offers (frames 0, 1), blue for support (2, 3),
-//    green for tips (4, 5).
+//    category colour (dim, then lit, so that a blink ends lit): orange for offers (frames 0, 1),
+//    blue for support (2, 3), green for tips (4, 5).
 // Usage: NewsHostSkin <cursor.cpp> <skin folder>
 #include <cstdint>
 #include <cstdio>
@@ -75,9 +75,9 @@ std::function<SkinRgb(int, int)> SkinFace(int width, int height, SkinRgb top, Sk
     };
 }
 
-// The category colours of the LED, lit and dim, in frame order.
+// The category colours of the LED, dim and lit, in frame order.
 constexpr SkinRgb kLedFrames[6] = {
-    {255, 140, 0}, {120, 66, 0}, {30, 110, 255}, {14, 52, 120}, {40, 200, 60}, {18, 90, 28},
+    {120, 66, 0}, {255, 140, 0}, {14, 52, 120}, {30, 110, 255}, {18, 90, 28}, {40, 200, 60},
 };
 constexpr int kLedSide = 12;
 
