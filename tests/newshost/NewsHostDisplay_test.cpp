@@ -84,6 +84,12 @@ protected:
     HWND Popup() { return NewsCentre() ? GetParent(NewsCentre()) : nullptr; }
     bool Open()
     {
+        // The program's window active first, as when the user works in it.
+        RECT host{};
+        GetWindowRect(hostWindow, &host);
+        NewsClickAt((host.left + host.right) / 2, (host.top + host.bottom) / 2);
+        NewsDisplayPumpUntil([&] { return GetActiveWindow() == hostWindow; });
+        lwtest::PumpDisplay(std::chrono::milliseconds(100));
         const bool opened =
             NewsClickOn(LedButton()) && NewsDisplayPumpUntil([&] { return Popup() && IsWindowVisible(Popup()); });
         if (!opened) {
@@ -167,7 +173,15 @@ TEST(NewsHostDisplay, TheNewsCentreOnAnXServer)
 {
     LW_REQUIRE_OUTSIDE(lwtest::HaveVirtualDisplay(), "/usr/bin/Xvfb");
     LW_REQUIRE_OUTSIDE(access("/usr/bin/xdotool", X_OK) == 0, "/usr/bin/xdotool");
+    // No session bus for the display's Qt (its connection is never freed).
+    const char* bus = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+    const std::string savedBus = bus ? bus : "";
+    setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
     const lwtest::DisplayRun run = lwtest::RunOnVirtualDisplay("NewsHostDisplayChild.*", "news-host-display");
+    if (bus)
+        setenv("DBUS_SESSION_BUS_ADDRESS", savedBus.c_str(), 1);
+    else
+        unsetenv("DBUS_SESSION_BUS_ADDRESS");
     ASSERT_TRUE(run.started) << "Xvfb did not start: " << run.serverLog;
     EXPECT_EQ(run.exitCode, 0) << run.output;
     EXPECT_NE(run.output.find("[  PASSED  ] 1 test"), std::string::npos) << run.output;
