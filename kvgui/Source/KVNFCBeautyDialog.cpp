@@ -2,6 +2,7 @@
 
 #include "platform/win32/WinControls.h"
 
+#include <cstring>
 #include <vector>
 
 CKV_NFCBeautyDialog::CKV_NFCBeautyDialog() = default;
@@ -16,7 +17,51 @@ CKV_NFCBeautyDialog::~CKV_NFCBeautyDialog()
 bool CKV_NFCBeautyDialog::LoadDesign(const char* iniName, const char* folder)
 {
     AddControlName("IDC_BTN_LED", kLedButtonId, nullptr, nullptr);
-    return LoadDialogIni(folder ? folder : "", iniName ? iniName : "", this);
+    const bool loaded = LoadDialogIni(folder ? folder : "", iniName ? iniName : "", this);
+    // The skinned button answers its mouse messages itself, under the tip that watches the LED
+    // button's window: the dialog passes the button's pointer moves and presses on to the tips of
+    // its window (owned, as popups, by its top-level window).
+    if (auto* button = dynamic_cast<CKV_UniButton*>(GetControlWindow("IDC_BTN_LED")))
+        button->AddListenerWithMask(static_cast<CKV_UniButtonListener*>(this), 0);
+    return loaded;
+}
+
+void CKV_NFCBeautyDialog::RelayToTips(CKV_Sender* sender, UINT message, POINT point)
+{
+    auto* button = sender ? static_cast<CKV_UniButton*>(sender->sender) : nullptr;
+    if (!button || !GetSafeHwnd() || !button->GetSafeHwnd() || ::GetParent(button->GetSafeHwnd()) != m_hWnd)
+        return;
+    struct Owned {
+        HWND owner;
+        std::vector<HWND> tips;
+    } owned{::GetAncestor(m_hWnd, GA_ROOT), {}};
+    ::EnumWindows(
+        [](HWND window, LPARAM param) -> BOOL {
+            auto* o = reinterpret_cast<Owned*>(param);
+            char name[32] = {};
+            ::GetClassNameA(window, name, sizeof name);
+            if (::GetWindow(window, GW_OWNER) == o->owner && std::strcmp(name, TOOLTIPS_CLASSA) == 0)
+                o->tips.push_back(window);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&owned));
+    MSG msg{};
+    msg.hwnd = button->GetSafeHwnd();
+    msg.message = message;
+    msg.lParam = MAKELPARAM(point.x, point.y);
+    ::GetCursorPos(&msg.pt);
+    for (HWND tip : owned.tips)
+        ::SendMessageA(tip, TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&msg));
+}
+
+void CKV_NFCBeautyDialog::OnButtonMouseMove(CKV_Sender* sender, POINT point)
+{
+    RelayToTips(sender, WM_MOUSEMOVE, point);
+}
+
+void CKV_NFCBeautyDialog::OnButtonPressed(CKV_Sender* sender, UINT, POINT point)
+{
+    RelayToTips(sender, WM_LBUTTONDOWN, point);
 }
 
 BOOL CKV_NFCBeautyDialog::OnInitDialog()

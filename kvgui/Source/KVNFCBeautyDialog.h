@@ -31,11 +31,16 @@ public:
     BOOL OnInitDialog() override;
     // A tip asked for a tool named by its window: every listener is asked with its control id.
     bool OnToolTipNeedText(UINT id, NMHDR* record, LRESULT* result);
+    // The LED button's pointer moves and presses, passed on to the dialog's tips.
+    void OnButtonMouseMove(CKV_Sender* sender, POINT point) override;
+    void OnButtonPressed(CKV_Sender* sender, UINT flags, POINT point) override;
 
 protected:
     BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
+    void RelayToTips(CKV_Sender* sender, UINT message, POINT point);
+
     KVGuardWord m_tipGuard;
 };

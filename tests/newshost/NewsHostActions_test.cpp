@@ -3,7 +3,9 @@
 // inside each kind of notification.
 #include "tests/newshost/NewsHostTest.h"
 
+#include "platform/win32/WinClock.h"
 #include "platform/win32/WinControls.h"
+#include "platform/win32/WinInput.h"
 
 namespace {
 
@@ -178,6 +180,50 @@ TEST_F(NewsHostActions, TheProgramMayEndTheHostInsideEveryNotification)
         heard.onAction = nullptr;
         heard.onLed = nullptr;
     }
+}
+
+} // namespace
+
+namespace {
+
+using namespace newshosttest;
+
+class NewsHostTips : public NewsHostFixture {};
+
+TEST_F(NewsHostTips, TheLedsTipAsksForTheShownTitle)
+{
+    lwplatform::test::UseManualClock();
+    FeedEntry e;
+    e.title = "Nieuwe penselen";
+    ASSERT_EQ(Start(PutFeed(Feed({e}))), 0);
+    RECT led{};
+    GetWindowRect(LedButton(), &led);
+    // The pointer rests on the LED button past the hover time.
+    lwplatform::InjectMouseMove((led.left + led.right) / 2, (led.top + led.bottom) / 2);
+    lwtest::Pump();
+    for (int i = 0; i < 20 && heard.ledTexts.empty(); ++i) {
+        lwplatform::test::AdvanceClock(100);
+        lwtest::Pump();
+    }
+    ASSERT_EQ(heard.ledTexts.size(), 1u) << "the tip asked once";
+    EXPECT_EQ(heard.ledTexts[0], "Nieuwe penselen");
+    EXPECT_EQ(heard.lengths[0], 15);
+
+    // A tool named by a rectangle, or another control than the LED button, asks nobody.
+    HWND dialog = host->GetLEDWindow();
+    struct Case {
+        UINT flags;
+        HWND tool;
+    } cases[] = {{0, LedButton()}, {TTF_IDISHWND, dialog}};
+    for (const Case& c : cases) {
+        NMTTDISPINFOA info{};
+        info.hdr.idFrom = reinterpret_cast<UINT_PTR>(c.tool);
+        info.hdr.code = TTN_NEEDTEXTA;
+        info.uFlags = c.flags;
+        SendMessageA(dialog, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&info));
+    }
+    EXPECT_EQ(heard.ledTexts.size(), 1u);
+    lwplatform::test::UseRealClock();
 }
 
 } // namespace
