@@ -127,6 +127,27 @@ TEST_F(NewsHostActions, LedCaptionPerCategoryUntilTheNewsCentreWasOpened)
     }
 }
 
+TEST_F(NewsHostActions, AnUpdateInsideTheNotificationLeavesNoStaleItem)
+{
+    // The listener updates while it is told of a delete or a link: the feed answers at once and the
+    // items of the event are rebuilt under it; the host marks and removes only what it still holds.
+    StartWithThree();
+    heard.onAction = [&](NewsItemAction*) { EXPECT_TRUE(host->UpdateNews(TRUE)); };
+    Press(1009);
+    ASSERT_EQ(heard.actions.size(), 1u);
+    EXPECT_EQ(heard.states.size(), 2u) << "the update reported inside the notification";
+    EXPECT_EQ(host->QueryView(), 2);
+    ItemStatePair* pairs = nullptr;
+    const int count = host->GetItemStates(&pairs);
+    ASSERT_EQ(count, 3);
+    for (int i = 0; i < count; ++i)
+        EXPECT_EQ((pairs[i].state & kNewsItemDeleted) != 0, pairs[i].id == 3) << pairs[i].id;
+    Click(LedButton());
+    Press(1003);
+    EXPECT_EQ(heard.actions.size(), 2u);
+    EXPECT_EQ(host->QueryView(), 2);
+}
+
 TEST_F(NewsHostActions, StoredStatesComeBackAfterEveryUpdate)
 {
     StartWithThree();
@@ -209,12 +230,15 @@ TEST_F(NewsHostTips, TheLedsTipAsksForTheShownTitle)
     EXPECT_EQ(heard.ledTexts[0], "Nieuwe penselen");
     EXPECT_EQ(heard.lengths[0], 15);
 
-    // A tool named by a rectangle, or another control than the LED button, asks nobody.
+    // A tool named by a rectangle, or another control than the LED button (1008), asks nobody.
     HWND dialog = host->GetLEDWindow();
+    HWND other = CreateWindowExA(0, "Static", "", WS_CHILD, 0, 0, 5, 5, dialog,
+                                 reinterpret_cast<HMENU>(static_cast<INT_PTR>(1008)), nullptr, nullptr);
+    ASSERT_TRUE(other);
     struct Case {
         UINT flags;
         HWND tool;
-    } cases[] = {{0, LedButton()}, {TTF_IDISHWND, dialog}};
+    } cases[] = {{0, LedButton()}, {TTF_IDISHWND, other}};
     for (const Case& c : cases) {
         NMTTDISPINFOA info{};
         info.hdr.idFrom = reinterpret_cast<UINT_PTR>(c.tool);
