@@ -2,6 +2,7 @@
 // dropped-down news centre with an item's bold title, body and link; PNG screenshots for review.
 #include "tests/newshost/NewsHostTest.h"
 
+#include "platform/win32/WinClock.h"
 #include "platform/win32/WinWindowHost.h"
 #include "tests/support/Screenshots.h"
 
@@ -108,6 +109,39 @@ TEST_F(NewsHostPictures, TheOpenNewsCentre)
         }
     EXPECT_GT(blue, 20);
     EXPECT_GT(dark, 200);
+}
+
+} // namespace
+
+namespace {
+
+using namespace newshosttest;
+
+TEST_F(NewsHostPictures, TheLedBlinksThreeTimesThenStaysLit)
+{
+    // The service's category 3 is support: frames 2 (dim blue) and 3 (lit blue), 800 ms a frame.
+    lwplatform::test::UseManualClock();
+    FeedEntry e;
+    e.category = 3;
+    ASSERT_EQ(Start(PutFeed(Feed({e}))), 0);
+    EXPECT_EQ(LedText(), "Support");
+    auto frame = [&] {
+        RECT led{}, window{};
+        GetWindowRect(host->GetLEDWindow(), &led);
+        GetWindowRect(hostWindow, &window);
+        const QImage image = HostImage().copy(led.left - window.left, led.top - window.top, led.right - led.left,
+                                              led.bottom - led.top);
+        const int lit = Count(image, 0x1E6EFF), dim = Count(image, 0x0E3478);
+        return lit > 20 ? 'L' : dim > 20 ? 'D' : '?';
+    };
+    std::string frames(1, frame());
+    for (int i = 0; i < 8; ++i) {
+        lwplatform::test::AdvanceClock(800);
+        lwtest::Pump();
+        frames += frame();
+    }
+    EXPECT_EQ(frames, "DLDLDLLLL");
+    lwplatform::test::UseRealClock();
 }
 
 } // namespace
