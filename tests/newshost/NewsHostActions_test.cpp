@@ -148,6 +148,29 @@ TEST_F(NewsHostActions, AnUpdateInsideTheNotificationLeavesNoStaleItem)
     EXPECT_EQ(host->QueryView(), 2);
 }
 
+TEST_F(NewsHostActions, AnUpdateWithANewItemSaysSo)
+{
+    FeedEntry one;
+    one.id = 1;
+    ASSERT_EQ(Start(PutFeed(Feed({one}))), 0);
+    FeedEntry two;
+    two.id = 2;
+    PutFeed(Feed({one, two}));
+    heard.onAction = [&](NewsItemAction* action) {
+        if (action->action == kNewsActionUpdate) {
+            EXPECT_TRUE(host->UpdateNews(TRUE));
+        }
+    };
+    Click(LedButton());
+    Press(1003);
+    ASSERT_EQ(heard.states.size(), 2u);
+    EXPECT_EQ(heard.states[1], kNewsUpdateSucceeded | kNewsNewItems | kNewsUserRequest);
+    Click(LedButton());
+    Press(1003);
+    ASSERT_EQ(heard.states.size(), 3u);
+    EXPECT_EQ(heard.states[2], kNewsUpdateSucceeded | kNewsUserRequest);
+}
+
 TEST_F(NewsHostActions, StoredStatesComeBackAfterEveryUpdate)
 {
     StartWithThree();
