@@ -109,6 +109,13 @@ TEST_F(NewsHostLifecycle, CreateCodes)
     // A second Create replaces the parts.
     EXPECT_EQ(host->Create(&good), 0);
     EXPECT_EQ(host->QueryView(), 1);
+    // Null pointers at the boundary: nothing stored, nothing read.
+    ItemStatePair* none = nullptr;
+    host->SetItemStates(&none, 3);
+    host->SetItemStates(nullptr, 3);
+    EXPECT_EQ(host->GetItemStates(nullptr), 1) << "the count, nothing stored";
+    EXPECT_EQ(host->GetNewItemCount(nullptr), 0);
+    EXPECT_FALSE(host->PreTranslateMessage(nullptr));
 }
 
 TEST_F(NewsHostLifecycle, CloseDuringAStalledFetchReturnsAtOnceAndNotifiesNothingMore)
