@@ -259,7 +259,8 @@ std::string NewsCentreDialogIni()
     for (const auto& button : buttons)
         s << "\n[" << button.name << "]\ncreate=subclass\ntype=CKV_UniButton\ntemplate=nfcButton\ntext=" << button.text
           << "\n";
-    s << "\n[IDC_NFC_CAPTION_TITLE]\ncreate=subclass\ntype=CKV_Static\ntemplate=nfcStatic\ntext=News Center\n";
+    s << "\n[IDC_NFC_CAPTION_TITLE]\ncreate=subclass\ntype=CKV_Static\ntemplate=nfcStatic\ntext=News Center\n"
+         "position=30,7,190,22\n";
     s << "\n[IDC_NFC_CAPTION_DESCRIPTION]\ncreate=subclass\ntype=CKV_Static\ntemplate=nfcStatic\n";
     s << "\n[IDC_NFC_KVTLC_ITEMLIST]\ncreate=subclass\ntype=unknown\ntemplate=nfcList\n";
     return s.str();
