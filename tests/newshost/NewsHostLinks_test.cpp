@@ -44,6 +44,30 @@ protected:
             }
         return false;
     }
+    // The deepest visible window at a screen point and the point in its client area.
+    static HWND WindowAt(HWND top, POINT screen, LPARAM* at)
+    {
+        HWND window = top;
+        for (;;) {
+            POINT client = screen;
+            ScreenToClient(window, &client);
+            HWND child = ChildWindowFromPointEx(window, client, CWP_SKIPINVISIBLE);
+            if (!child || child == window)
+                break;
+            window = child;
+        }
+        POINT client = screen;
+        ScreenToClient(window, &client);
+        *at = MAKELPARAM(client.x, client.y);
+        return window;
+    }
+    static void MoveTo(HWND top, POINT screen)
+    {
+        LPARAM at = 0;
+        HWND window = WindowAt(top, screen, &at);
+        SetCursorPos(screen.x, screen.y);
+        SendMessageA(window, WM_MOUSEMOVE, 0, at);
+    }
     // A click at a screen point, given to the deepest visible window there.
     static void ClickAt(HWND top, POINT screen)
     {
@@ -107,6 +131,12 @@ TEST_F(NewsHostLinks, ALinkClickReportsOnlyAddressesTheDesktopMayOpen)
         POINT link{};
         ASSERT_TRUE(FindLink(&link)) << "the link is drawn";
         EXPECT_EQ(StateOf(5) & kNewsItemRead, 0u);
+        // Over the link the pointer becomes the library's link cursor.
+        HCURSOR arrow = LoadCursorA(nullptr, IDC_ARROW);
+        SetCursor(arrow);
+        MoveTo(NewsCentre(), link);
+        EXPECT_NE(GetCursor(), arrow);
+        EXPECT_NE(GetCursor(), nullptr);
         ClickAt(NewsCentre(), link);
         ASSERT_EQ(heard.actions.size(), 1u);
         EXPECT_EQ(heard.actions[0].action, c.action);
