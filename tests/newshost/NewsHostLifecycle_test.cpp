@@ -118,6 +118,15 @@ TEST_F(NewsHostLifecycle, CreateCodes)
     EXPECT_FALSE(host->PreTranslateMessage(nullptr));
 }
 
+TEST_F(NewsHostLifecycle, TheServicesApplicationQuestionReachesTheListener)
+{
+    controls.askInformation = 1;
+    setControls(&controls);
+    ASSERT_EQ(Start(PutFeed(Feed({FeedEntry{}}))), 0);
+    EXPECT_GE(heard.applicationInfos, 1);
+    EXPECT_EQ(heard.states.size(), 1u);
+}
+
 TEST_F(NewsHostLifecycle, CloseDuringAStalledFetchReturnsAtOnceAndNotifiesNothingMore)
 {
     CannedHttpServer server;
