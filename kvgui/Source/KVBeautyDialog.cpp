@@ -9,6 +9,7 @@
 #include "kvgui/Source/KV_DIB.h"
 #include "platform/win32/WinControls.h"
 #include "platform/win32/WinGlobal.h"
+#include "platform/win32/WinResource.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -150,6 +151,14 @@ BOOL CKV_BeautyDialog::Create(UINT templateId, CWnd* parent)
     m_templateId = templateId;
     if ((m_options & 0x1) && PrepareLocaleTemplate())
         return CDialog::CreateIndirect(m_localeTemplate, parent, nullptr);
+    // The library's own templates come from its resource module, whatever module the process's
+    // resource handle names.
+    if (HMODULE module = KVResourceModule()) {
+        HRSRC resource = ::FindResourceA(module, MAKEINTRESOURCEA(templateId), RT_DIALOG);
+        HGLOBAL data = resource ? ::LoadResource(module, resource) : nullptr;
+        if (const void* dialogTemplate = data ? ::LockResource(data) : nullptr)
+            return CDialog::CreateIndirect(dialogTemplate, parent, module);
+    }
     return CDialog::Create(templateId, parent);
 }
 

@@ -1,7 +1,9 @@
 // Turns the dialog sources under resources/dialogs into dialog templates (the binary form of
 // platform/win32/WinDialogTemplate.h) and writes them as a C++ source of lwres::EmbeddedResource
 // records (resources/ProgramResources.h), registered as RT_DIALOG resources of the program.
-// Usage: DialogTemplates <output.cpp> <source.dlg>...
+// Usage: DialogTemplates <output.cpp> [--symbol <name>] <source.dlg>...
+// --symbol names the table and its count (default kProgramDialogs, kProgramDialogCount), so that a
+// second set of dialogs (the news host library's) gets a table of its own.
 //
 // Source format, one statement a line; "#" starts a comment line, empty lines are skipped:
 //   dialog <name>               starts a dialog (its resource name)
@@ -210,8 +212,16 @@ int main(int argc, char** argv)
         return 2;
     }
     std::vector<Dialog> dialogs;
+    std::string symbol = "kProgramDialogs";
+    std::string countSymbol = "kProgramDialogCount";
+    int first = 2;
+    if (argc > 3 && std::string(argv[2]) == "--symbol") {
+        symbol = argv[3];
+        countSymbol = symbol + "Count";
+        first = 4;
+    }
     try {
-        for (int i = 2; i < argc; ++i)
+        for (int i = first; i < argc; ++i)
             for (Dialog& d : ReadSource(argv[i]))
                 dialogs.push_back(std::move(d));
     } catch (const Failure& failure) {
@@ -231,17 +241,16 @@ int main(int argc, char** argv)
         out << "\n};\n";
     }
     out << "} // namespace\n\n"
-           "extern const EmbeddedResource kProgramDialogs[];\n"
-           "extern const std::size_t kProgramDialogCount;\n"
-           "const EmbeddedResource kProgramDialogs[] = {\n";
+        << "extern const EmbeddedResource " << symbol << "[];\n"
+        << "extern const std::size_t " << countSymbol << ";\n"
+        << "const EmbeddedResource " << symbol << "[] = {\n";
     for (std::size_t i = 0; i < dialogs.size(); ++i)
         out << "    {\"" << Escaped(dialogs[i].name) << "\", " << dialogs[i].language << ", kDialog" << i
             << ", sizeof kDialog" << i << "},\n";
     if (dialogs.empty())
         out << "    {nullptr, 0, nullptr, 0},\n";
     out << "};\n"
-           "const std::size_t kProgramDialogCount = "
-        << dialogs.size() << ";\n} // namespace lwres\n";
+        << "const std::size_t " << countSymbol << " = " << dialogs.size() << ";\n} // namespace lwres\n";
     std::ofstream file(argv[1], std::ios::binary | std::ios::trunc);
     file << out.str();
     return file.good() ? 0 : 1;

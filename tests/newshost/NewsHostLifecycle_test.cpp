@@ -1,0 +1,144 @@
+// The host's life cycle through the boundary: creation codes, the first update over HTTP, a
+// failed update keeping the items, the stored states, the queries, Close and the end.
+#include "tests/newshost/NewsHostTest.h"
+
+namespace {
+
+using namespace newshosttest;
+
+class NewsHostLifecycle : public NewsHostFixture {};
+
+TEST_F(NewsHostLifecycle, FirstUpdateOverHttpThenAFailedOneKeepsTheItems)
+{
+    CannedHttpServer server;
+    FeedEntry one;
+    one.id = 11;
+    one.category = 1;
+    one.title = "Workshop";
+    FeedEntry two;
+    two.id = 12;
+    two.category = 3;
+    two.title = "Offer";
+    two.start = "2004-03-06T12:00:00Z";
+    server.Set("/news.xml", CannedHttpServer::Answer(200, Feed({one, two})));
+
+    // Item 12 was read in an earlier run; 99 is an item the feed no longer has.
+    ASSERT_EQ(Start(server.Url("/news.xml"), {{12, kNewsItemRead}, {99, kNewsItemDeleted}}), 0);
+    ItemStatePair* pairs = nullptr;
+    EXPECT_EQ(host->GetItemStates(&pairs), 0) << "no items before the first result";
+    ASSERT_NE(pairs, nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return !heard.states.empty(); })) << "the first update's result";
+    EXPECT_EQ(heard.states[0] & kNewsUpdateSucceeded, kNewsUpdateSucceeded);
+    EXPECT_EQ(heard.states[0] & kNewsUserRequest, 0) << "automatic mode";
+
+    EXPECT_EQ(host->QueryView(), 2);
+    EXPECT_EQ(host->GetShownCategory(), 2) << "the latest item is current (the service's category 3)";
+    const int count = host->GetItemStates(&pairs);
+    ASSERT_EQ(count, 2);
+    for (int i = 0; i < count; ++i)
+        EXPECT_EQ(pairs[i].state, pairs[i].id == 12 ? kNewsItemRead : 0u) << pairs[i].id;
+    struct CountCase {
+        int category;
+        int expected;
+    } counts[] = {{1, 1}, {2, 0}, {3, 1}, {0, 0}, {7, 0}};
+    for (const CountCase& c : counts) {
+        int category = c.category;
+        EXPECT_EQ(host->GetNewItemCount(&category), c.expected) << c.category;
+    }
+    EXPECT_EQ(host->GetNewItemCount(nullptr), 0);
+
+    // A server error: the failed state, the items stay.
+    server.Set("/news.xml", CannedHttpServer::Answer(500, "broken"));
+    ASSERT_TRUE(host->UpdateNews(TRUE));
+    ASSERT_TRUE(PumpUntil([&] { return heard.states.size() >= 2; }));
+    EXPECT_EQ(heard.states[1] & kNewsUpdateSucceeded, 0);
+    EXPECT_EQ(host->QueryView(), 2);
+
+    // Blocked updates: nothing asked, nothing notified.
+    host->EnableUpdates(FALSE);
+    EXPECT_FALSE(host->UpdateNews(TRUE));
+    lwtest::Pump();
+    EXPECT_EQ(heard.states.size(), 2u);
+    host->EnableUpdates(TRUE);
+
+    EXPECT_TRUE(host->RemoveListener(&heard));
+    EXPECT_EQ(host->Close(), 0);
+    EXPECT_EQ(host->Close(), 3);
+    // Closed: every query answers its neutral value, Create answers 1.
+    const NFCHostParams p = Params(server.Url("/news.xml"));
+    EXPECT_EQ(host->Create(&p), 1);
+    EXPECT_FALSE(host->AddListener(&heard));
+    EXPECT_FALSE(host->RemoveListener(&heard));
+    EXPECT_EQ(host->GetLEDWindow(), nullptr);
+    EXPECT_FALSE(host->UpdateNews(TRUE));
+    EXPECT_EQ(host->QueryView(), 0);
+    EXPECT_EQ(host->GetShownCategory(), 0);
+    EXPECT_EQ(host->GetItemStates(&pairs), 0);
+    EXPECT_EQ(remove(&host), 0);
+    EXPECT_EQ(host, nullptr);
+    EXPECT_EQ(remove(&host), 0) << "a null host";
+    EXPECT_EQ(remove(nullptr), 0) << "a null argument";
+    EXPECT_EQ(instantiate(nullptr), 2);
+}
+
+TEST_F(NewsHostLifecycle, CreateCodes)
+{
+    const std::string feed = PutFeed(Feed({FeedEntry{}}));
+    ASSERT_EQ(instantiate(&host), 0);
+    EXPECT_EQ(host->Create(nullptr), 7);
+    // Each text the host needs, left out in turn.
+    const char* NFCHostParams::*texts[] = {&NFCHostParams::newsDialogIni, &NFCHostParams::bitmapFolder,
+                                           &NFCHostParams::feedUrl, &NFCHostParams::installDate,
+                                           &NFCHostParams::productPath};
+    for (auto text : texts) {
+        NFCHostParams p = Params(feed);
+        p.*text = nullptr;
+        EXPECT_EQ(host->Create(&p), 7);
+    }
+    NFCHostParams bad = Params(feed);
+    bad.hostWindow = reinterpret_cast<HWND>(static_cast<std::uintptr_t>(0x7fff1234));
+    EXPECT_EQ(host->Create(&bad), 5) << "a handle that names no window";
+    NFCHostParams noSkin = Params(feed);
+    noSkin.ledDialogIni = "Missing.ini";
+    EXPECT_EQ(host->Create(&noSkin), 2) << "the LED button is no skinned button";
+    // The host still works after the failures.
+    NFCHostParams good = Params(feed);
+    EXPECT_EQ(host->Create(&good), 0);
+    EXPECT_NE(host->GetLEDWindow(), nullptr);
+    EXPECT_EQ(host->QueryView(), 1) << "a file feed answers during Create";
+    // A second Create replaces the parts.
+    EXPECT_EQ(host->Create(&good), 0);
+    EXPECT_EQ(host->QueryView(), 1);
+    // Null pointers at the boundary: nothing stored, nothing read.
+    ItemStatePair* none = nullptr;
+    host->SetItemStates(&none, 3);
+    host->SetItemStates(nullptr, 3);
+    EXPECT_EQ(host->GetItemStates(nullptr), 1) << "the count, nothing stored";
+    EXPECT_EQ(host->GetNewItemCount(nullptr), 0);
+    EXPECT_FALSE(host->PreTranslateMessage(nullptr));
+}
+
+TEST_F(NewsHostLifecycle, TheServicesApplicationQuestionReachesTheListener)
+{
+    controls.askInformation = 1;
+    setControls(&controls);
+    ASSERT_EQ(Start(PutFeed(Feed({FeedEntry{}}))), 0);
+    EXPECT_GE(heard.applicationInfos, 1);
+    EXPECT_EQ(heard.states.size(), 1u);
+}
+
+TEST_F(NewsHostLifecycle, CloseDuringAStalledFetchReturnsAtOnceAndNotifiesNothingMore)
+{
+    CannedHttpServer server;
+    server.Set("/stall.xml", CannedHttpServer::Answer(200, "", "", CannedHttpServer::Mode::Stall));
+    ASSERT_EQ(Start(server.Url("/stall.xml")), 0);
+    ASSERT_TRUE(PumpUntil([&] { return server.Requests("/stall.xml") > 0; }, 5000));
+    const auto before = std::chrono::steady_clock::now();
+    EXPECT_EQ(host->Close(), 0);
+    const auto took = std::chrono::steady_clock::now() - before;
+    EXPECT_LT(took, std::chrono::milliseconds(2000)) << "Close waits for no stall";
+    PumpUntil([] { return false; }, 300);
+    EXPECT_TRUE(heard.states.empty());
+}
+
+} // namespace
