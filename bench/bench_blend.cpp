@@ -1,6 +1,7 @@
 // PixMapARGB32::Blend in normal mode with transparency 0 of two 4096 x 4096 maps, an opaque and a
-// half-transparent overlay, beside a memcpy of the same bytes in the same run. The argument is
-// the thread count (1, then every core); counters: ours_ms, memcpy_ms and ratio = ours / memcpy.
+// half-transparent overlay, beside a memcpy of the same bytes in the same run, split over the same
+// threads in bands of rows. The argument is the thread count (1, then every core); counters:
+// ours_ms, memcpy_ms and ratio = ours / memcpy.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -26,9 +27,20 @@ void FillMap(PixMapARGB32& map, std::uint32_t alpha, unsigned seed)
         bits[i] = (rng() & 0x00FFFFFFu) | alpha << 24;
 }
 
+// The peer: memcpy of the map's bytes, in bands of 64 rows over `threads` threads of the same pool.
+void CopyInBands(unsigned char* to, const std::uint32_t* from, int threads)
+{
+    const std::size_t rowBytes = static_cast<std::size_t>(kSide) * 4;
+    const auto* source = reinterpret_cast<const unsigned char*>(from);
+    ParallelChunks(threads, kSide, 64, [&](int, int begin, int end) {
+        std::memcpy(to + begin * rowBytes, source + begin * rowBytes, (end - begin) * rowBytes);
+    });
+}
+
 void BlendVsMemcpy(benchmark::State& state, std::uint32_t overlayAlpha)
 {
-    SetPixelThreadCount(static_cast<int>(state.range(0)));
+    const int threads = static_cast<int>(state.range(0));
+    SetPixelThreadCount(threads);
     PixMapARGB32 base{GSize(kSide, kSide)}, over{GSize(kSide, kSide)}, work{GSize(kSide, kSide)};
     FillMap(base, 255, 1);
     FillMap(over, overlayAlpha, 2);
@@ -44,7 +56,7 @@ void BlendVsMemcpy(benchmark::State& state, std::uint32_t overlayAlpha)
         const auto t0 = Clock::now();
         work.Blend(over, GPoint(0, 0), 0, BlendNormal);
         const auto t1 = Clock::now();
-        std::memcpy(copy.data(), over.GetBits(), bytes);
+        CopyInBands(copy.data(), over.GetBits(), threads);
         const auto t2 = Clock::now();
         benchmark::DoNotOptimize(work.GetBits());
         benchmark::DoNotOptimize(copy.data());
