@@ -89,7 +89,15 @@ struct RotatedTask {
     int left = 0;
 };
 
-void OpenRotatePageAndTurnTwice(RotatedTask& task)
+// A program started with the test picture shown, with the task page of the Tasks menu's format
+// sub-menu entry open in the panel: where the page's footer (its left end) and header top stand.
+struct OpenTaskPage {
+    std::unique_ptr<ProgramHarness> program;
+    QPoint footer;
+    int top = 0;
+};
+
+void OpenFormatTaskPage(int entry, const char* screenshot, OpenTaskPage& task)
 {
     const std::vector<TableMenu> table = ReadMenuTable();
     ASSERT_FALSE(table.empty());
@@ -99,12 +107,14 @@ void OpenRotatePageAndTurnTwice(RotatedTask& task)
     ASSERT_TRUE(program.Started()) << program.StartError();
     ASSERT_TRUE(program.WaitForMainWindow()) << program.Log();
     ASSERT_TRUE(WaitForPictureOnScreen(program, picture).has_value()) << program.Log();
-
     {
         MenuDriver menus(program);
         ASSERT_TRUE(menus.Open(FindMenuPlace(table, "TasksMI").menu));
         ASSERT_TRUE(menus.Highlight(kTasksFormatSubMenu, -1));
         ASSERT_TRUE(menus.OpenSubMenu());
+        if (entry > 0) {
+            ASSERT_TRUE(menus.Highlight(entry, 0));
+        }
         ASSERT_TRUE(menus.Choose());
     }
     std::optional<QPoint> footer;
@@ -112,14 +122,25 @@ void OpenRotatePageAndTurnTwice(RotatedTask& task)
                           std::chrono::seconds(10)))
         << "no page footer on the screen\n" << program.Log();
     const QImage page = program.SettledScreen();
-    SaveScreenshot(page, "tutor_task_rotate_page.png");
+    SaveScreenshot(page, screenshot);
     footer = TaskFooterCorner(page);
     ASSERT_TRUE(footer.has_value());
     task.footer = *footer;
-    task.left = footer->x();
-    const int top = TaskHeaderTop(page, task.left + 100);
-    ASSERT_GE(top, 0);
+    task.top = TaskHeaderTop(page, footer->x() + 100);
+    ASSERT_GE(task.top, 0);
     ASSERT_TRUE(FindOnScreen(page, picture).has_value()) << "the picture is not shown while the page opens";
+}
+
+void OpenRotatePageAndTurnTwice(RotatedTask& task)
+{
+    const QImage picture = EndToEndPicture();
+    OpenTaskPage open;
+    ASSERT_NO_FATAL_FAILURE(OpenFormatTaskPage(0, "tutor_task_rotate_page.png", open));
+    task.program = std::move(open.program);
+    ProgramHarness& program = *task.program;
+    task.footer = open.footer;
+    task.left = open.footer.x();
+    const int top = open.top;
 
     // The second button: "90° rechts roteren".
     const int contentTop = top + kTaskBarHeight;
@@ -178,33 +199,12 @@ TEST(TutorTaskEndToEnd, CancelGivesThePictureBackAndLeavesNothingToUndo)
 // half the size. A second run ended with "Annuleren" saves the picture at its own size.
 void SetPictureSizeAndEnd(bool apply, const std::string& savedName, std::string& measured)
 {
+    OpenTaskPage open;
+    ASSERT_NO_FATAL_FAILURE(OpenFormatTaskPage(kTasksPictureSizeEntry, "tutor_task_size_page.png", open));
+    ProgramHarness& program = *open.program;
     const std::vector<TableMenu> table = ReadMenuTable();
-    ASSERT_FALSE(table.empty());
-    const QImage picture = EndToEndPicture();
-    std::unique_ptr<ProgramHarness> started = StartWithPicture();
-    ProgramHarness& program = *started;
-    ASSERT_TRUE(program.Started()) << program.StartError();
-    ASSERT_TRUE(program.WaitForMainWindow()) << program.Log();
-    ASSERT_TRUE(WaitForPictureOnScreen(program, picture).has_value()) << program.Log();
-    {
-        MenuDriver menus(program);
-        ASSERT_TRUE(menus.Open(FindMenuPlace(table, "TasksMI").menu));
-        ASSERT_TRUE(menus.Highlight(kTasksFormatSubMenu, -1));
-        ASSERT_TRUE(menus.OpenSubMenu());
-        ASSERT_TRUE(menus.Highlight(kTasksPictureSizeEntry, 0));
-        ASSERT_TRUE(menus.Choose());
-    }
-    std::optional<QPoint> footer;
-    ASSERT_TRUE(PollUntil([&] { return (footer = TaskFooterCorner(program.X().Grab())).has_value(); },
-                          std::chrono::seconds(10)))
-        << "no page footer on the screen\n" << program.Log();
-    const QImage page = program.SettledScreen();
-    SaveScreenshot(page, "tutor_task_size_page.png");
-    footer = TaskFooterCorner(page);
-    ASSERT_TRUE(footer.has_value());
-    const int left = footer->x();
-    const int top = TaskHeaderTop(page, left + 100);
-    ASSERT_GE(top, 0);
+    const int left = open.footer.x();
+    const int top = open.top;
 
     // The percent row's two edits hold "100": each is cleared and given "50".
     for (const int x : {kSizePageWidthPercentX, kSizePageHeightPercentX}) {
@@ -216,7 +216,7 @@ void SetPictureSizeAndEnd(bool apply, const std::string& savedName, std::string&
         ASSERT_TRUE(program.X().Type("50"));
     }
     program.SettledScreen();
-    program.X().Click(left + (apply ? kTaskApplyX : kTaskCancelX), footer->y() - kTaskBarHeight / 2);
+    program.X().Click(left + (apply ? kTaskApplyX : kTaskCancelX), open.footer.y() - kTaskBarHeight / 2);
     SaveScreenshot(program.SettledScreen(), apply ? "tutor_task_size_applied.png" : "tutor_task_size_cancelled.png");
 
     ChooseMenuEntry(program, table, "FileMI", "FileSaveAsItem");
