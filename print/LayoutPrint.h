@@ -1,0 +1,208 @@
+// The print layout window: one printer page with picture boxes, their texts, a header and a footer,
+// margins and a raster, measured in the chosen printer's pixels and printed as one page in bands.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "document/Picture.h"
+#include "document/Thumbnail.h"
+#include "kit/SkinFormKinds.h"
+#include "libs/GCL/GString.h"
+#include "platform/win32/WinGdi.h"
+#include "print/ShellPrintPorts.h"
+
+namespace LW {
+class ProgressDialog;
+}
+class GcButton;
+class GIniFile;
+class TFileListView;
+class TPanel;
+class TPaintBox;
+class TScrollBox;
+
+// The window's settings (section "Print"), clamped as they are read.
+struct LayoutPrintSettings {
+    double RasterWidth = 10.0, RasterHeight = 10.0;
+    int RasterUnit = 0;
+    bool RasterShow = true, RasterAlign = false;
+    double BorderLeft = 8.0, BorderTop = 8.0, BorderRight = 8.0, BorderBottom = 8.0;
+    int BorderUnit = 0;
+    int OrderLines = 2, OrderColumns = 2;
+    double OrderHorz = 8.0, OrderVert = 20.0;
+    int OrderUnit = 0;
+    GString DefaultText;
+    LOGFONTA boxFont{}, headerFont{}, footerFont{};
+    COLORREF SubColor = 0, HeaderColor = 0, FooterColor = 0;
+    int SubAlign = 0, HeaderAlign = 1, FooterAlign = 1;
+
+    void Load(const GIniFile& ini);
+    void Save(GIniFile& ini) const;
+};
+
+// The packed font word: height in bits 16..31, weight / 100 in bits 8..15, italic 2, underline 1,
+// strike-out 4.
+std::int32_t PackFontAttr(const LOGFONTA& font);
+void UnpackFontAttr(std::int32_t word, LOGFONTA& font);
+// Every occurrence of what, scanning on behind each replacement.
+GString ReplaceAll(const GString& text, const GString& what, const GString& with);
+
+// One picture box on the page.
+struct PrintImgDef {
+    LW::Picture* picture = nullptr; // editor boxes; not owned
+    Thumbnail info;                 // file boxes
+    std::uint32_t* pixels = nullptr; // file boxes: width x height words 0xAARRGGBB, owned (LocalFree-free: new[])
+    bool fromEditor = false;
+    GString path;
+    bool keepAspect = true;
+    RECT rect{};
+    GString text;
+    GString textTemplate;
+    GString description;
+
+    PrintImgDef() = default;
+    PrintImgDef(const PrintImgDef&) = delete;
+    PrintImgDef& operator=(const PrintImgDef&) = delete;
+    ~PrintImgDef();
+    int PictureWidth() const;
+    int PictureHeight() const;
+    double XResolution() const;
+    double YResolution() const;
+    // (width / height) / (x resolution / y resolution); the ratio is 1 when a resolution is 0.
+    double Aspect() const;
+};
+
+class TLayoutPrint : public ResizeSkinForm, public LayoutPrintPort {
+public:
+    explicit TLayoutPrint(TComponent* owner);
+    ~TLayoutPrint() override;
+    AnsiString ClassName() const override { return "TLayoutPrint"; }
+
+    // LayoutPrintPort.
+    void SetSinglePicture(LW::Picture* picture) override;
+    void BeginUpdate() override;
+    void EndUpdate() override;
+    bool HasFile(const GString& fileName) const override;
+    void AddFile(const GString& fileName) override;
+    void ScrollList(int dx, int dy) override;
+    int ShowModal() override;
+
+    // State (names as the settings and the page use them).
+    LayoutPrintSettings settings;
+    GString headerText, footerText;
+    bool listEditorPictures = true;
+    bool singlePictureMode = false;
+    LW::Picture* pendingPicture = nullptr;
+    DWORD printDialogFlags = 0;
+    HDC printerDC = nullptr;
+    int zoomPercent = 100;
+    RECT previewPage{};
+    int pageOffsetX = 0, pageOffsetY = 0;
+    int pageWidth = 0, pageHeight = 0;
+    std::vector<std::unique_ptr<PrintImgDef>> boxes;
+    PrintImgDef* selectedBox = nullptr;
+
+    // Page geometry.
+    double MmToDevice(double value, bool horizontal) const;
+    double DeviceToMm(double pixels, bool horizontal) const;
+    double InchToDevice(double value, bool horizontal) const;
+    double DeviceToInch(double pixels, bool horizontal) const;
+    // A length in a unit (0 mm, 1 inch) to page pixels and back.
+    double UnitToDevice(double value, int unit, bool horizontal) const;
+    double DeviceToUnit(double pixels, int unit, bool horizontal) const;
+    RECT GetPrintableRect() const;
+    RECT GetContentRect() const;
+    void ClampMargins();
+    void UpdatePageGeometry();
+    void UpdateScrollRanges();
+    RECT PageToPreview(const RECT& r) const;
+    RECT PageToScreen(const RECT& r) const;
+    RECT PreviewToPage(const RECT& r) const;
+    RECT ScreenToPage(const RECT& r) const;
+    void ZoomInButtonClick();
+    void ZoomOutButtonClick();
+    void PageSizeButtonClick();
+    // The preview area's client rectangle (the scroll box's client area).
+    RECT PreviewClientRect() const;
+    // Horizontal and vertical scroll position.
+    int scrollX = 0, scrollY = 0, scrollRangeX = 0, scrollRangeY = 0;
+
+    // Text blocks and fonts.
+    LOGFONTA ScalePrinterFont(const LOGFONTA& font) const;
+    LOGFONTA ScalePreviewFont(const LOGFONTA& font) const;
+    static void SetTextAlignment(HDC dc, int align);
+    RECT MeasureTextBlock(HDC measureDC, const GString& text, int left, int right, int refX, int startY, double hScale,
+                          double vScale) const;
+    void DrawTextBlock(HDC targetDC, HDC measureDC, const GString& text, int left, int right, int refX, int startY,
+                       double hScale, double vScale) const;
+    void PrintHeader(HDC dc);
+    void PrintFooter(HDC dc);
+    void PrintBoxText(PrintImgDef* box, HDC dc);
+    void ChooseBoxFont();
+    void ChooseHeaderFont();
+    void ChooseFooterFont();
+
+    // Boxes.
+    void AddPendingPicture(LW::Picture* picture);
+    void AddEditorPictureBox(LW::Picture* picture, int x, int y, bool select);
+    // A file box from a file; false when no box was made (unreadable file, no memory).
+    bool AddFileBox(const GString& path, const GString& description, int x, int y, bool select);
+    void PlaceBoxAt(PrintImgDef* box, int x, int y);
+    void FitBoxIntoCell(PrintImgDef* box, int left, int top, int right, int bottom);
+    // The nine placements: horizontal 0 left, 1 middle, 2 right; vertical likewise top/middle/bottom.
+    void PlaceBox(int horizontal, int vertical);
+    void PageSizeItemClick();
+    void KeepAspectItemClick();
+    void UpdateBoxText(PrintImgDef* box);
+    void DeleteBox(PrintImgDef* box);
+    void DeleteAllBoxes();
+    void RemoveItemClick();
+    void SelectBox(PrintImgDef* box);
+
+    // Printer and printing.
+    HDC GetPrinterDC();
+    void ShowPrintDialog();
+    void PrintPage();
+    void PrintImage(PrintImgDef* box, HDC dc);
+    void PrintBoxPicture(PrintImgDef* box, HDC dc);
+    void GetBoxRow(const PrintImgDef* box, int row, std::uint8_t* destination) const;
+    // The rows of one band for a picture width (64 KB, at least one row).
+    static int BandRows(int width);
+    // The four extents of a box's mapping: window (wx, wy), viewport (vx, vy), computed in 64 bits
+    // and halved together while a viewport extent exceeds 16000.
+    static void BoxExtents(std::int64_t bw, std::int64_t bh, std::int64_t w, std::int64_t h, int dpiX, int dpiY,
+                           std::int64_t out[4]);
+    // The progress reached by the last print (boxes x 100 at most).
+    int lastProgress = 0;
+
+    // Forgets the printer chosen in this program run (for tests).
+    static void ForgetChosenPrinter();
+
+    // Handlers.
+    void FormShow();
+    void FormClose();
+    void FormKeyDown(WORD key);
+    void PreviewScrollBoxResize();
+
+    // Controls.
+    TPanel* ToolBar = nullptr;
+    TPanel* LeftPanel = nullptr;
+    TPanel* BottomPanel = nullptr;
+    TScrollBox* PreviewScrollBox = nullptr;
+    TPaintBox* PreviewArea = nullptr;
+    TFileListView* thumbList = nullptr;
+    std::vector<std::unique_ptr<GcButton>> buttons;
+    std::vector<GString> listedFiles;
+
+private:
+    struct BoundCall;
+    void CloseClick();
+    void BuildForm();
+    void SetPrinterDC(HDC dc);
+    void ClampBoxToAspect(PrintImgDef* box);
+    int m_updateDepth = 0;
+    std::vector<std::unique_ptr<BoundCall>> boundCalls_;
+    LW::ProgressDialog* progress_ = nullptr;
+};

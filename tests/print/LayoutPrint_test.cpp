@@ -1,0 +1,354 @@
+// The print layout window on a test printer: its settings read and clamped, the page geometry and
+// its mappings, the text blocks measured with fixed advances, the picture boxes' sizes and texts,
+// and printing in bands with the faults mended (64-bit extents, a failing StartPage, no printer).
+#include "tests/controls/ControlsTestSupport.h"
+
+#include "libs/GCL/GIniFile.h"
+#include "platform/win32/WinMessageBox.h"
+#include "platform/win32/WinPrintJob.h"
+#include "platform/win32/WinPrintFontDialog.h"
+#include "platform/win32/WinPrinter.h"
+#include "print/LayoutPrint.h"
+#include "print/LayoutPrintHost.h"
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+class FakeLayoutPrintHost final : public LayoutPrintHost {
+public:
+    GFileName iniFile;
+    std::vector<std::string> counts;
+    GFileName SettingsIniFile() const override { return iniFile; }
+    GString FormatWithTitle(int) const override { return "Lumidarwell afbeelding"; }
+    void Count(const GString& name) override { counts.emplace_back(name.c_str()); }
+    bool JpxEnabled() const override { return false; }
+    COLORREF WorkspaceColor() const override { return 0x777777; }
+    RECT MainWindowBounds() const override { return RECT{}; }
+    bool MainWindowMinimized() const override { return false; }
+    bool MainWindowMaximized() const override { return false; }
+};
+
+class LayoutPrintTest : public ControlsTest {
+protected:
+    void SetUp() override
+    {
+        ControlsTest::SetUp();
+        dir_ = std::filesystem::temp_directory_path() / "lw_layout_print_test";
+        std::filesystem::remove_all(dir_);
+        std::filesystem::create_directories(dir_);
+        host_.iniFile = GFileName(lwplatform::FromHostPath((dir_ / "settings.ini").string()).c_str());
+        SetLayoutPrintHost(&host_);
+        lwplatform::SetMessageBoxHook([this](const lwplatform::MessageBoxRequest& r) {
+            boxes.push_back(r.text);
+            return IDOK;
+        });
+        UsePrinter({.name = "Lab", .width = 4960, .height = 7016, .dpiX = 600, .dpiY = 600, .fixedAdvance = 10,
+                    .fixedLineHeight = 20});
+    }
+    void TearDown() override
+    {
+        TLayoutPrint::ForgetChosenPrinter();
+        lwplatform::SetPrinterListHook(nullptr);
+        lwplatform::test::RemoveTestPrinters();
+        lwplatform::SetMessageBoxHook({});
+        SetLayoutPrintHost(nullptr);
+        std::filesystem::remove_all(dir_);
+        ControlsTest::TearDown();
+    }
+    // The test printer as the only (default) printer.
+    void UsePrinter(const lwplatform::test::TestPrinterSpec& spec)
+    {
+        TLayoutPrint::ForgetChosenPrinter();
+        log = lwplatform::test::InstallTestPrinter(spec);
+        const std::string name = spec.name;
+        lwplatform::SetPrinterListHook([name] {
+            return std::vector<lwplatform::PrinterDescription>{{name, "winspool", "", true, {DMPAPER_A4}, {600}}};
+        });
+    }
+    void WriteIni(const std::string& lines)
+    {
+        std::ofstream out(dir_ / "settings.ini");
+        out << "[Print]\n" << lines;
+    }
+    // A file box with its own pixels, as a loaded file gives it.
+    PrintImgDef* AddPixelsBox(TLayoutPrint& w, int width, int height, double dpi, std::uint32_t (*pixel)(int, int))
+    {
+        auto box = std::make_unique<PrintImgDef>();
+        box->info.width = width;
+        box->info.height = height;
+        box->info.xResolution = box->info.yResolution = dpi;
+        box->info.bitsPerPixel = 24;
+        box->pixels = new std::uint32_t[static_cast<size_t>(width) * height];
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                box->pixels[static_cast<size_t>(y) * width + x] = pixel(x, y);
+        box->path = "Z:\\tmp\\beach.jpg";
+        PrintImgDef* raw = box.get();
+        w.boxes.push_back(std::move(box));
+        return raw;
+    }
+
+    std::filesystem::path dir_;
+    FakeLayoutPrintHost host_;
+    std::shared_ptr<lwplatform::test::TestPrinterLog> log;
+    std::vector<std::string> boxes;
+};
+
+} // namespace
+
+TEST_F(LayoutPrintTest, SettingsAreClampedInTableOrderAndFontWordsRoundTrip)
+{
+    struct Case {
+        const char* ini;
+        double rasterWidth;
+        int rasterUnit, orderLines, subAlign;
+    } cases[] = {
+        {"RasterUnit=7\nRasterWidth=0.5\n", 1.0, 0, 2, 0},
+        {"RasterUnit=1\nRasterWidth=0.5\nOrderLines=0\nSubAlign=-3\n", 0.5, 1, 1, 0},
+        {"RasterWidth=nan\nOrderLines=12\nSubAlign=5\n", 1.0, 0, 8, 2},
+        {"RasterWidth=abc\n", 1.0, 0, 2, 0},
+    };
+    for (const Case& c : cases) {
+        WriteIni(c.ini);
+        TLayoutPrint w(nullptr);
+        EXPECT_EQ(w.settings.RasterWidth, c.rasterWidth) << c.ini;
+        EXPECT_EQ(w.settings.RasterUnit, c.rasterUnit) << c.ini;
+        EXPECT_EQ(w.settings.OrderLines, c.orderLines) << c.ini;
+        EXPECT_EQ(w.settings.SubAlign, c.subAlign) << c.ini;
+    }
+
+    WriteIni("BorderLeft=inf\nSubFont=" + std::string(40, 'F') + "\nSubAttr=" + std::to_string((7 << 16) | (2 << 8) | 1) + "\n");
+    {
+        TLayoutPrint w(nullptr);
+        EXPECT_EQ(w.settings.BorderLeft, 0.0); // not a finite number: 0
+        EXPECT_EQ(std::string(w.settings.boxFont.lfFaceName), std::string(31, 'F'));
+        EXPECT_EQ(w.settings.boxFont.lfHeight, 7);
+        EXPECT_EQ(w.settings.boxFont.lfWeight, 200);
+        EXPECT_EQ(w.settings.boxFont.lfUnderline, 1);
+        EXPECT_EQ(w.settings.boxFont.lfItalic, 0);
+        EXPECT_EQ(PackFontAttr(w.settings.boxFont), (7 << 16) | (2 << 8) | 1);
+        EXPECT_EQ(w.settings.boxFont.lfOutPrecision, 5);
+        EXPECT_EQ(w.settings.boxFont.lfQuality, PROOF_QUALITY);
+        EXPECT_EQ(w.settings.headerFont.lfQuality, 0);
+        w.settings.headerFont.lfItalic = 1;
+        w.settings.headerFont.lfStrikeOut = 1;
+    }
+    // The destructor wrote the settings; the defaults of the words, italic stored as 2, strike-out as 4.
+    GIniFile ini(host_.iniFile);
+    EXPECT_EQ(ini.ReadInt("Print", "SubAttr", 0), (7 << 16) | (2 << 8) | 1);
+    EXPECT_EQ(ini.ReadInt("Print", "HeaderAttr", 0), -1178624 + 2 + 4);
+    EXPECT_EQ(ini.ReadInt("Print", "FooterAttr", 0), -1178624);
+    LOGFONTA f{};
+    UnpackFontAttr(-1178624 + 6, f);
+    EXPECT_EQ(f.lfItalic, 2);
+    EXPECT_EQ(f.lfStrikeOut, 4);
+}
+
+TEST_F(LayoutPrintTest, GeometryMarginsMappingsAndZoom)
+{
+    UsePrinter({.name = "Wide", .width = 6000, .height = 3000, .dpiX = 600, .dpiY = 300, .fixedAdvance = 10,
+                .fixedLineHeight = 20});
+    WriteIni("BorderLeft=25.4\nBorderTop=25.4\nBorderRight=200\nBorderBottom=0\n");
+    TLayoutPrint w(nullptr);
+    w.UpdatePageGeometry();
+    EXPECT_EQ(w.pageWidth, 6000);
+    // 25.4 mm is 600 pixels across and 300 down; 200 mm on a 254 mm page is cut to a third.
+    const RECT p = w.GetPrintableRect();
+    EXPECT_EQ(p.left, 600);
+    EXPECT_EQ(p.top, 300);
+    EXPECT_NEAR(w.settings.BorderRight, 2000 / 600.0 * 25.4, 1e-9);
+    EXPECT_EQ(p.right, 4000);
+    // An empty header and footer each take 4 pixels.
+    const RECT c = w.GetContentRect();
+    EXPECT_EQ(c.top, 304);
+    EXPECT_EQ(c.bottom, 2996);
+
+    // The mappings: two ratios to the preview, one back.
+    w.previewPage = RECT{0, 0, 600, 200};
+    w.pageOffsetX = 10;
+    w.pageOffsetY = 20;
+    const RECT s = w.PageToScreen(RECT{600, 300, 1200, 600});
+    EXPECT_EQ(s.left, 70);
+    EXPECT_EQ(s.top, 40);
+    const RECT back = w.ScreenToPage(RECT{70, 40, 130, 60});
+    EXPECT_EQ(back.left, 600);
+    EXPECT_EQ(back.top, 200); // one ratio, 10 pixels a preview pixel, on both axes
+    // A preview of no or negative size maps to nothing.
+    w.previewPage = RECT{0, 0, -3, 100};
+    const RECT none = w.PageToPreview(RECT{1, 1, 2, 2});
+    EXPECT_EQ(none.left | none.top | none.right | none.bottom, 0);
+
+    for (auto [steps, in, expected] : {std::tuple{3, true, 400}, std::tuple{3, false, 25}}) {
+        w.zoomPercent = 100;
+        std::vector<int> seen;
+        for (int i = 0; i < steps; ++i) {
+            in ? w.ZoomInButtonClick() : w.ZoomOutButtonClick();
+            seen.push_back(w.zoomPercent);
+        }
+        EXPECT_EQ(seen.back(), expected);
+        EXPECT_EQ(seen[1], expected);
+    }
+}
+
+TEST_F(LayoutPrintTest, TextBlocksWrapAtBlanksAndBreakLines)
+{
+    TLayoutPrint w(nullptr);
+    EXPECT_EQ(std::string(ReplaceAll("A\tB", "\t", "        ").c_str()), "A        B");
+    HDC dc = w.printerDC;
+    ASSERT_NE(dc, nullptr);
+    struct Case {
+        const char* text;
+        int right; // wrap area 0..right
+        int lines;
+        int widest;
+    } cases[] = {
+        {"one two three", 79, 2, 130},   // "one two" fits in 80: two lines
+        {"a\n\rb", 1000, 2, 10},
+        {"a\r\nb", 1000, 2, 10},
+        {"a\n\nb", 1000, 3, 10},
+        {"", 1000, 0, 0},
+        {"abcdefghij", 39, 3, 100},      // cut inside the word at 4 characters
+        {"abc", 4, 3, 10},               // nothing fits: one character a line
+    };
+    for (const Case& c : cases) {
+        const RECT r = w.MeasureTextBlock(dc, c.text, 0, c.right, 0, 100, 1, 1);
+        EXPECT_EQ(r.bottom - r.top, c.lines * 20 + 4) << c.text;
+        EXPECT_EQ(r.top, 100);
+    }
+
+    // Drawn on the printer: the blank at the break is not drawn on the next line.
+    const DOCINFOA doc{DOCINFOA_SIZE_32, "t", nullptr, nullptr, 0};
+    ASSERT_GT(StartDocA(dc, &doc), 0);
+    ASSERT_GT(StartPage(dc), 0);
+    w.DrawTextBlock(dc, dc, "one two three", 0, 79, 0, 100, 1, 1);
+    EndPage(dc);
+    EndDoc(dc);
+    ASSERT_EQ(log->texts.size(), 2u);
+    EXPECT_EQ(log->texts[0].text, "one two");
+    EXPECT_EQ(log->texts[1].text, "three");
+    EXPECT_EQ(log->texts[1].y, 120);
+    EXPECT_EQ(log->texts[0].advances, std::vector<double>(7, 10.0));
+}
+
+TEST_F(LayoutPrintTest, BoxesGetTheirNaturalSizeAspectAndText)
+{
+    TLayoutPrint w(nullptr);
+    w.UpdatePageGeometry();
+    const RECT c = w.GetContentRect();
+
+    PrintImgDef* box = AddPixelsBox(w, 1500, 1000, 300, [](int, int) -> std::uint32_t { return 0; });
+    w.PlaceBoxAt(box, w.PageToScreen(c).left, w.PageToScreen(c).top);
+    EXPECT_EQ(box->rect.right - box->rect.left, 3000);
+    EXPECT_EQ(box->rect.bottom - box->rect.top, 2000);
+
+    // A resolution of 1e-300 gives a size beyond int: capped to the content area, aspect kept.
+    box->info.xResolution = box->info.yResolution = 1e-300;
+    w.PlaceBoxAt(box, 0, 0);
+    EXPECT_EQ(box->rect.right - box->rect.left, c.right - c.left);
+    EXPECT_EQ(box->rect.bottom - box->rect.top, (c.right - c.left) * 2 / 3);
+
+    box->info.width = 800;
+    box->info.height = 600;
+    box->info.xResolution = box->info.yResolution = 72;
+    box->textTemplate = "<name> <size><resolution>";
+    w.UpdateBoxText(box);
+    EXPECT_EQ(std::string(box->text.c_str()), "beach.jpg 800x600\n72.00; 72.00 dpi");
+
+    // Fitting: aspect 2 in a 1000 x 1000 cell; a cell without area gives the least box.
+    box->info.width = 200;
+    box->info.height = 100;
+    w.FitBoxIntoCell(box, 0, 0, 1000, 1000);
+    EXPECT_EQ(box->rect.left, 0);
+    EXPECT_EQ(box->rect.top, 250);
+    EXPECT_EQ(box->rect.right, 1000);
+    EXPECT_EQ(box->rect.bottom, 750);
+    w.FitBoxIntoCell(box, 100, 100, 100, 50);
+    EXPECT_EQ(box->rect.right - box->rect.left, 8);
+    EXPECT_EQ(box->rect.bottom - box->rect.top, 8);
+
+    // An editor picture with resolutions 300 x 10 gets 72 x 72 dpi.
+    LW::Picture picture(GSize(100, 50));
+    picture.SetResolution(300, 10);
+    w.AddPendingPicture(&picture);
+    EXPECT_EQ(picture.GetXResolution(), 72.0);
+    EXPECT_EQ(picture.GetYResolution(), 72.0);
+    EXPECT_EQ(w.selectedBox, w.boxes.back().get());
+}
+
+TEST_F(LayoutPrintTest, BandsAndExtents)
+{
+    EXPECT_EQ(TLayoutPrint::BandRows(1000), 16);
+    EXPECT_EQ(TLayoutPrint::BandRows(20000), 1);
+    std::int64_t e[4];
+    TLayoutPrint::BoxExtents(5000, 5000, 100, 100, 600, 600, e);
+    EXPECT_EQ(e[0], 300);
+    EXPECT_EQ(e[2], 15000);
+    // A 9999-inch box at 600 dpi: the products need 64 bits; halved together.
+    TLayoutPrint::BoxExtents(9999LL * 600, 100, 100, 100, 600, 600, e);
+    EXPECT_EQ(e[2], (9999LL * 600 * 600 / 100) >> 12);
+    EXPECT_EQ(e[3], 600 >> 12);
+    EXPECT_EQ(e[0], 0);
+}
+
+TEST_F(LayoutPrintTest, PrintingAPageInAbuttingBands)
+{
+    TLayoutPrint w(nullptr);
+    w.UpdatePageGeometry();
+    w.headerText = "Head";
+    PrintImgDef* a = AddPixelsBox(w, 1000, 40, 300, [](int x, int) -> std::uint32_t { return x < 500 ? 0xFFFF0000 : 0xFF0000FF; });
+    a->rect = RECT{600, 600, 1599, 1699};
+    PrintImgDef* b = AddPixelsBox(w, 30, 30, 300, [](int, int) -> std::uint32_t { return 0xFF00FF00; });
+    b->rect = RECT{2000, 2000, 2299, 2299};
+    w.PrintPage();
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(log->finishedPages, 1);
+    EXPECT_EQ(log->calls.front(), "StartDoc Lumidarwell afbeelding");
+    EXPECT_EQ(w.lastProgress, 200);
+    // Box a: 40 rows in bands of 16 rows, each band starting where the last stopped.
+    int bandsOfA = 0;
+    int nextTop = -1;
+    for (const auto& img : log->images) {
+        if (img.sourceWidth != 1000)
+            continue;
+        if (nextTop >= 0)
+            EXPECT_EQ(img.dest.top, nextTop);
+        else
+            EXPECT_NEAR(img.dest.top, 600, 30); // the band origin goes through the halved extents
+        EXPECT_EQ(img.sourceHeight, bandsOfA < 2 ? 16 : 8);
+        nextTop = img.dest.bottom;
+        ++bandsOfA;
+    }
+    EXPECT_EQ(bandsOfA, 3);
+    EXPECT_NEAR(nextTop, 1700, 30);
+    EXPECT_EQ(log->PixelAt(700, 1000), RGB(255, 0, 0));
+    EXPECT_EQ(log->PixelAt(1500, 1000), RGB(0, 0, 255));
+    EXPECT_EQ(log->PixelAt(2100, 2100), RGB(0, 255, 0));
+    ASSERT_FALSE(log->texts.empty());
+    EXPECT_EQ(log->texts.front().text, "Head");
+    EXPECT_EQ(host_.counts, std::vector<std::string>{"PrintedMultiPicPages"});
+}
+
+TEST_F(LayoutPrintTest, FailuresStartPageAndNoPrinter)
+{
+    UsePrinter({.name = "Broken", .failStartPage = true});
+    {
+        TLayoutPrint w(nullptr);
+        w.PrintPage();
+        EXPECT_EQ(boxes, std::vector<std::string>{"failed StartPage"});
+        EXPECT_EQ(log->calls, (std::vector<std::string>{"StartDoc Lumidarwell afbeelding", "AbortDoc"}));
+    }
+    boxes.clear();
+    TLayoutPrint::ForgetChosenPrinter();
+    lwplatform::SetPrinterListHook([] { return std::vector<lwplatform::PrinterDescription>{}; });
+    TLayoutPrint w(nullptr);
+    EXPECT_EQ(w.printerDC, nullptr);
+    w.singlePictureMode = true;
+    w.PrintPage();
+    EXPECT_EQ(boxes, std::vector<std::string>{"Geen standaardprinter geïnstalleerd!"});
+    EXPECT_EQ(host_.counts.back(), "PrintedSinglePicPages");
+}
