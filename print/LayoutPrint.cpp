@@ -21,7 +21,12 @@
 #include "libs/GCL/GFunctor.h"
 #include "libs/GCL/GIniFile.h"
 #include "libs/GCL/GResource.h"
+#include "platform/vcl/Buttons.h"
+#include "platform/vcl/ComCtrls.h"
 #include "platform/vcl/ExtCtrls.h"
+#include "platform/vcl/Menus.h"
+#include "platform/vcl/StdCtrls.h"
+#include "kit/TFloatEdit.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/Printers.h"
 #include "platform/win32/WinFile.h"
@@ -34,6 +39,7 @@
 namespace {
 
 LayoutPrintHost* g_layoutPrintHost = nullptr;
+TLayoutPrint::ThumbnailLoader g_thumbnailLoader;
 
 // The printer chosen in this program run, shared by every print layout window.
 HGLOBAL g_printerDevNames = nullptr;
@@ -241,7 +247,11 @@ void LayoutPrintSettings::Save(GIniFile& ini) const
 // ---------------------------------------------------------------------------------------------
 // Boxes
 
-PrintImgDef::~PrintImgDef() { delete[] pixels; }
+PrintImgDef::~PrintImgDef()
+{
+    if (pixels)
+        GlobalFree(GlobalHandle(pixels));
+}
 
 int PrintImgDef::PictureWidth() const { return fromEditor ? (picture ? picture->GetWidth() : 0) : info.width; }
 int PrintImgDef::PictureHeight() const { return fromEditor ? (picture ? picture->GetHeight() : 0) : info.height; }
@@ -258,13 +268,6 @@ double PrintImgDef::Aspect() const
 // ---------------------------------------------------------------------------------------------
 // The window
 
-// A button's click bound to an operation of the window.
-struct TLayoutPrint::BoundCall {
-    TLayoutPrint* self;
-    void (TLayoutPrint::*fn)();
-    void Call(GcButton*) { (self->*fn)(); }
-};
-
 TLayoutPrint::TLayoutPrint(TComponent* owner) : ResizeSkinForm(owner)
 {
     BuildForm();
@@ -278,11 +281,17 @@ TLayoutPrint::TLayoutPrint(TComponent* owner) : ResizeSkinForm(owner)
     } else {
         settings.Load(GIniFile(GFileName("")));
     }
+    DefaultImgText->SetText(settings.DefaultText.c_str());
     headerText = "";
     footerText = "";
     listEditorPictures = true;
     singlePictureMode = false;
     pendingPicture = nullptr;
+    UnitBox->SetItemIndex(0);
+    UpdatePositionEdits();
+    ImgTextEdit->SetEnabled(false);
+    buttons.back()->SetEnabled(false);
+    ShowSettings();
 }
 
 TLayoutPrint::~TLayoutPrint()
@@ -294,61 +303,6 @@ TLayoutPrint::~TLayoutPrint()
     }
     buttons.clear();
     SetPrinterDC(nullptr);
-}
-
-void TLayoutPrint::BuildForm()
-{
-    SetColor(clAppWorkSpace);
-    SetBounds(0, 0, 800, 600);
-    ToolBar = new TPanel(this);
-    ToolBar->SetParent(this);
-    ToolBar->SetAlign(alTop);
-    ToolBar->SetHeight(33);
-    BottomPanel = new TPanel(this);
-    BottomPanel->SetParent(this);
-    BottomPanel->SetAlign(alBottom);
-    BottomPanel->SetHeight(107);
-    LeftPanel = new TPanel(this);
-    LeftPanel->SetParent(this);
-    LeftPanel->SetAlign(alLeft);
-    LeftPanel->SetWidth(137);
-    PreviewScrollBox = new TScrollBox(this);
-    PreviewScrollBox->SetParent(this);
-    PreviewScrollBox->SetAlign(alClient);
-    PreviewScrollBox->SetAutoScroll(false);
-    PreviewScrollBox->OnResize = [this](TObject*) { PreviewScrollBoxResize(); };
-    PreviewArea = new TPaintBox(this);
-    PreviewArea->SetParent(PreviewScrollBox);
-    PreviewArea->SetAlign(alClient);
-
-    thumbList = new TFileListView(this);
-    thumbList->SetParent(LeftPanel);
-    thumbList->SetAlign(alClient);
-    thumbList->SetUseAlbum(true);
-    thumbList->SetThumbnailView(true);
-    thumbList->SetThumbWidth(76);
-    thumbList->SetThumbHeight(62);
-    thumbList->SetThumbBorder(4);
-    thumbList->SetTypeFilter(6);
-    thumbList->SetSortForward(true);
-    thumbList->EndInit();
-
-    auto button = [this](TWinControl* parent, const GString& caption, int x, int y, int w, int h,
-                         void (TLayoutPrint::*click)()) {
-        auto b = std::make_unique<GcButton>(nullptr);
-        b->SetCaption(caption);
-        b->SetBounds(x, y, w, h);
-        b->SetParentWindow(parent);
-        auto* bound = new BoundCall{this, click};
-        b->SetOnClick(new GFunctor1_void<BoundCall, GcButton*>(bound, &BoundCall::Call));
-        boundCalls_.emplace_back(bound);
-        buttons.push_back(std::move(b));
-    };
-    button(ToolBar, LoadGStr(49401), 4, 2, 117, 25, &TLayoutPrint::PrintPage);
-    button(ToolBar, LoadGStr(49442), 124, 2, 117, 25, &TLayoutPrint::ShowPrintDialog);
-    button(ToolBar, LoadGStr(49989), 410, 2, 81, 25, &TLayoutPrint::CloseClick);
-    OnShow = [this](TObject*) { FormShow(); };
-    OnClose = [this](TObject*, TCloseAction&) { FormClose(); };
 }
 
 void TLayoutPrint::CloseClick() { CloseWindow(); }
@@ -368,6 +322,11 @@ void TLayoutPrint::ForgetChosenPrinter()
         GlobalFree(g_printerDevMode);
     g_printerDevNames = nullptr;
     g_printerDevMode = nullptr;
+}
+
+TLayoutPrint::ThumbnailLoader TLayoutPrint::SetThumbnailLoader(ThumbnailLoader loader)
+{
+    return std::exchange(g_thumbnailLoader, std::move(loader));
 }
 
 void TLayoutPrint::SetSinglePicture(LW::Picture* picture)
@@ -416,7 +375,12 @@ void TLayoutPrint::FormShow()
     if (singlePictureMode) {
         listEditorPictures = false;
         LeftPanel->SetVisible(false);
+        DefTextBox->SetVisible(false);
+        RemoveItem->SetVisible(false);
+        TabSheet3->SetTabVisible(false);
+        OrderButton->SetVisible(false);
     }
+    dragStartX_ = dragStartY_ = -1;
     SelectBox(nullptr);
     if (LayoutPrintHost* host = GetLayoutPrintHost()) {
         const RECT r = host->MainWindowBounds();
@@ -800,6 +764,81 @@ void TLayoutPrint::PrintBoxText(PrintImgDef* box, HDC dc)
                   RefXLayoutPrint(box->rect, settings.SubAlign), box->rect.bottom, 1, 1);
 }
 
+double TLayoutPrint::PreviewScaleX() const
+{
+    const int pw = previewPage.right - previewPage.left;
+    return pw > 0 && pageWidth > 0 ? static_cast<double>(pageWidth) / pw : 0.0;
+}
+
+double TLayoutPrint::PreviewScaleY() const
+{
+    const int ph = previewPage.bottom - previewPage.top;
+    return ph > 0 && pageHeight > 0 ? static_cast<double>(pageHeight) / ph : 0.0;
+}
+
+namespace {
+
+// The header or footer in the preview: measured with the printer's font on printerDC, drawn with
+// the preview's font, each character at its printer advance scaled to the preview.
+void DrawPreviewLineLayoutPrint(TLayoutPrint& w, HDC dc, const LOGFONTA& font, COLORREF color, int align,
+                                const GString& rawText, bool footer)
+{
+    const double hs = w.PreviewScaleX(), vs = w.PreviewScaleY();
+    if (!dc || !w.printerDC || hs <= 0 || vs <= 0)
+        return;
+    const LOGFONTA previewFont = w.ScalePreviewFont(font);
+    const LOGFONTA printerFont = w.ScalePrinterFont(font);
+    HFONT pf = CreateFontIndirectA(&previewFont);
+    HFONT mf = CreateFontIndirectA(&printerFont);
+    HGDIOBJ oldPreview = SelectObject(dc, pf);
+    HGDIOBJ oldPrinter = SelectObject(w.printerDC, mf);
+    const COLORREF oldColor = SetTextColor(dc, color);
+    const UINT oldAlign = GetTextAlign(dc);
+    const UINT oldPrinterAlign = GetTextAlign(w.printerDC);
+    TLayoutPrint::SetTextAlignment(dc, align);
+    TLayoutPrint::SetTextAlignment(w.printerDC, align);
+    const RECT area = w.GetPrintableRect();
+    const RECT screen = w.PageToScreen(area);
+    const int refX = RefXLayoutPrint(screen, align);
+    const GString text = ReplaceAll(rawText, "\t", "        ");
+    int y = footer ? screen.bottom : screen.top;
+    if (footer) {
+        const RECT m = w.MeasureTextBlock(w.printerDC, text, area.left, area.right, refX, y, hs, vs);
+        y -= m.bottom - m.top - 4; // the lines end at the printable bottom
+    }
+    w.DrawTextBlock(dc, w.printerDC, text, area.left, area.right, refX, y, hs, vs);
+    SetTextAlign(dc, oldAlign);
+    SetTextAlign(w.printerDC, oldPrinterAlign);
+    SetTextColor(dc, oldColor);
+    SelectObject(dc, oldPreview);
+    SelectObject(w.printerDC, oldPrinter);
+    DeleteObject(pf);
+    DeleteObject(mf);
+}
+
+} // namespace
+
+void TLayoutPrint::DrawPreviewHeader(HDC dc)
+{
+    DrawPreviewLineLayoutPrint(*this, dc, settings.headerFont, settings.HeaderColor, settings.HeaderAlign, headerText, false);
+}
+
+void TLayoutPrint::DrawPreviewFooter(HDC dc)
+{
+    DrawPreviewLineLayoutPrint(*this, dc, settings.footerFont, settings.FooterColor, settings.FooterAlign, footerText, true);
+}
+
+void TLayoutPrint::DrawPreviewBoxText(PrintImgDef* box, HDC dc)
+{
+    // The paint handler has selected the box fonts, colour and alignment into both DCs.
+    const double hs = PreviewScaleX(), vs = PreviewScaleY();
+    if (!box || !dc || !printerDC || hs <= 0 || vs <= 0)
+        return;
+    const RECT screen = PageToScreen(box->rect);
+    DrawTextBlock(dc, printerDC, ReplaceAll(box->text, "\t", "        "), box->rect.left, box->rect.right,
+                  RefXLayoutPrint(screen, settings.SubAlign), screen.bottom, hs, vs);
+}
+
 namespace {
 // The font dialog on a LOGFONTA whose height means points: the dialog speaks screen units, so the
 // height is converted before and back after.
@@ -897,24 +936,30 @@ bool TLayoutPrint::AddFileBox(const GString& path, const GString& description, i
 {
     if (GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES)
         return false;
-    LoaderSrv* loader = GetCurrentLoaderSrv();
-    if (!loader)
-        return false;
+    const TLayoutPrint::ThumbnailLoader load = g_thumbnailLoader ? g_thumbnailLoader
+                                                                   : [](const GFileName& file, Thumbnail& info, bool pixels,
+                                                                        const GSize& size, std::uint32_t* buffer) {
+                                                                         LoaderSrv* loader = GetCurrentLoaderSrv();
+                                                                         return loader && loader->LoadThumbnail(file, info, pixels, size, buffer);
+                                                                     };
     auto box = std::make_unique<PrintImgDef>();
     box->fromEditor = false;
     box->path = path;
     box->info.Clear();
-    if (!loader->LoadThumbnail(GFileName(path), box->info, false, GSize(0, 0), nullptr))
+    if (!load(GFileName(path), box->info, false, GSize(0, 0), nullptr))
         return false;
     const std::int64_t w = box->info.width, h = box->info.height;
     // The header is outside data: a side of 0 or less, or more pixels than any loader accepts, gives
     // no box.
     if (w <= 0 || h <= 0 || CheckImageSize(w, h) != ImgOk)
         return false;
-    box->pixels = new (std::nothrow) std::uint32_t[static_cast<std::size_t>(w * h)]();
-    if (!box->pixels)
+    HGLOBAL block = GlobalAlloc(GPTR, static_cast<SIZE_T>(w * h * 4));
+    if (!block)
         return false;
-    if (!loader->LoadThumbnail(GFileName(path), box->info, true, GSize(static_cast<int>(w), static_cast<int>(h)), box->pixels))
+    box->pixels = static_cast<std::uint32_t*>(GlobalLock(block));
+    // The pixels are read into the block at the size the header gave; a failed read, or a second
+    // read that tells another size, drops the box.
+    if (!load(GFileName(path), box->info, true, GSize(static_cast<int>(w), static_cast<int>(h)), box->pixels))
         return false;
     if (box->info.width != w || box->info.height != h)
         return false;
@@ -927,7 +972,7 @@ bool TLayoutPrint::AddFileBox(const GString& path, const GString& description, i
             void* buffer = box->pixels;
             if (jpx.ApplyToBuffer(jw, jh, buffer) && buffer != box->pixels) {
                 // A crop or rotation hands back a new block of the new size; the old one is ours to free.
-                delete[] box->pixels;
+                GlobalFree(GlobalHandle(box->pixels));
                 box->pixels = static_cast<std::uint32_t*>(buffer);
                 box->info.width = jw;
                 box->info.height = jh;
@@ -1102,6 +1147,10 @@ void TLayoutPrint::SelectBox(PrintImgDef* box)
     if (selectedBox == box)
         return;
     selectedBox = box;
+    UpdatePositionEdits();
+    ImgTextEdit->SetEnabled(box != nullptr);
+    ImgTextEdit->SetText(box ? box->textTemplate.c_str() : "");
+    buttons.back()->SetEnabled(box != nullptr);
     Invalidate();
 }
 

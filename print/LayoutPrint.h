@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -18,10 +19,26 @@ class ProgressDialog;
 }
 class GcButton;
 class GIniFile;
+class GSize;
+class GFileName;
+class TBevel;
+class TCheckBox;
+class TComboBox;
 class TFileListView;
+class TFloatEdit;
+class TGroupBox;
+class TLabel;
+class TMemo;
+class TMenuItem;
+class TPageControl;
 class TPanel;
 class TPaintBox;
+class TPopupMenu;
 class TScrollBox;
+class TSpeedButton;
+class TTabSheet;
+class TTrackBar;
+class TEdit;
 
 // The window's settings (section "Print"), clamped as they are read.
 struct LayoutPrintSettings {
@@ -53,7 +70,9 @@ GString ReplaceAll(const GString& text, const GString& what, const GString& with
 struct PrintImgDef {
     LW::Picture* picture = nullptr; // editor boxes; not owned
     Thumbnail info;                 // file boxes
-    std::uint32_t* pixels = nullptr; // file boxes: width x height words 0xAARRGGBB, owned (LocalFree-free: new[])
+    // File boxes: width x height words 0xAARRGGBB, rows from the top, in zero-filled fixed global
+    // memory (GlobalAlloc GPTR), owned and freed with the box.
+    std::uint32_t* pixels = nullptr;
     bool fromEditor = false;
     GString path;
     bool keepAspect = true;
@@ -179,6 +198,34 @@ public:
 
     // Forgets the printer chosen in this program run (for tests).
     static void ForgetChosenPrinter();
+    // How file boxes read a file's header and pixels (LoaderSrv::LoadThumbnail of the current
+    // loader service unless replaced; tests give hostile headers through it). Empty: the default.
+    using ThumbnailLoader = std::function<bool(const GFileName& file, Thumbnail& info, bool pixels, const GSize& size,
+                                               std::uint32_t* buffer)>;
+    static ThumbnailLoader SetThumbnailLoader(ThumbnailLoader loader);
+
+    // Text in the preview: the header, the footer and a box's text, drawn on the paint box's DC at
+    // the places their printer advances give, scaled to the preview (paint-box pixels).
+    void DrawPreviewHeader(HDC dc);
+    void DrawPreviewFooter(HDC dc);
+    void DrawPreviewBoxText(PrintImgDef* box, HDC dc);
+    // Page pixels per preview pixel across and down (0 for an empty preview).
+    double PreviewScaleX() const;
+    double PreviewScaleY() const;
+
+    // The settings controls show the settings (item indexes set this way run no unit handler).
+    void ShowSettings();
+    // A unit switch of one group: 0 raster, 1 margins, 2 spacing.
+    void SwitchUnit(int group, int unit);
+    void UpdatePositionEdits();
+    void AlignClick(TObject* sender);
+    // "TAG >>": the placeholders' menu at the mouse.
+    void ShowInfoMenu();
+    // Arranging and adding pictures: the page-editing and thumbnail-list work, which these
+    // operations will do; for now they do nothing.
+    virtual void ArrangeSelected() {}
+    virtual void RearrangeAll() {}
+    virtual void AddPicturesFromSelector() {}
 
     // Handlers.
     void FormShow();
@@ -189,10 +236,39 @@ public:
     // Controls.
     TPanel* ToolBar = nullptr;
     TPanel* LeftPanel = nullptr;
+    TPanel* LeftButtonPanel = nullptr;
     TPanel* BottomPanel = nullptr;
     TScrollBox* PreviewScrollBox = nullptr;
     TPaintBox* PreviewArea = nullptr;
+    TSpeedButton *OrderButton = nullptr, *AlignButton = nullptr, *PageSizeButton = nullptr, *ZoomInButton = nullptr,
+                 *ZoomOutButton = nullptr;
+    TPageControl* PageControl1 = nullptr;
+    TTabSheet *TabSheet1 = nullptr, *TabSheet2 = nullptr, *Einstellungen = nullptr, *TabSheet3 = nullptr;
+    TGroupBox *Position = nullptr, *TextBox = nullptr, *DefTextBox = nullptr, *HFBox = nullptr, *RasterBox = nullptr,
+              *BorderBox = nullptr, *OrderBox = nullptr;
+    TLabel *XPosLabel = nullptr, *YPosLabel = nullptr, *WidthLabel = nullptr, *HeightLabel = nullptr;
+    TLabel *Label1 = nullptr, *Label2 = nullptr, *Label3 = nullptr, *Label4 = nullptr, *Label5 = nullptr, *Label6 = nullptr,
+           *Label7 = nullptr, *Label8 = nullptr, *Label9 = nullptr, *Label10 = nullptr, *Label11 = nullptr;
+    TLabel *LineLabel = nullptr, *ColumnLabel = nullptr, *LineCount = nullptr, *ColumnCount = nullptr;
+    TComboBox *UnitBox = nullptr, *RasterUnitBox = nullptr, *BorderUnitBox = nullptr, *OrderUnitBox = nullptr;
+    TMemo *ImgTextEdit = nullptr, *DefaultImgText = nullptr;
+    TEdit *HeaderEdit = nullptr, *FooterEdit = nullptr;
+    TSpeedButton *UAlignLeft = nullptr, *UAlignCenter = nullptr, *UAlignRight = nullptr;
+    TSpeedButton *HAlignLeft = nullptr, *HAlignCenter = nullptr, *HAlignRight = nullptr;
+    TSpeedButton *FAlignLeft = nullptr, *FAlignCenter = nullptr, *FAlignRight = nullptr;
+    TCheckBox *RasterAlignBox = nullptr, *RasterShowBox = nullptr;
+    TTrackBar *LineBar = nullptr, *ColumnBar = nullptr;
+    TFloatEdit *XPosEdit = nullptr, *YPosEdit = nullptr, *WidthEdit = nullptr, *HeightEdit = nullptr;
+    TFloatEdit *RasterWidthEdit = nullptr, *RasterHeightEdit = nullptr;
+    TFloatEdit *LeftBorderEdit = nullptr, *RightBorderEdit = nullptr, *BottomBorderEdit = nullptr, *TopBorderEdit = nullptr;
+    TFloatEdit *OrderHorzEdit = nullptr, *OrderVertEdit = nullptr;
+    TPopupMenu *PopupMenu = nullptr, *ThumbPopup = nullptr, *ImgPopupMenu = nullptr;
+    TMenuItem *RemoveItem = nullptr, *PlacementItem = nullptr, *PageSizeItem = nullptr, *KeepAspectItem = nullptr,
+              *AddImgItem = nullptr;
+    TMenuItem* placementItems[9] = {};
     TFileListView* thumbList = nullptr;
+    // The ten skinned buttons in the order: Afdrukken, Setup, Sluiten, Arrangeren, Toevoegen, the
+    // three Lettertype buttons (box, header, footer), Opnieuw arrangeren, TAG >>.
     std::vector<std::unique_ptr<GcButton>> buttons;
     std::vector<GString> listedFiles;
 
@@ -200,9 +276,13 @@ private:
     struct BoundCall;
     void CloseClick();
     void BuildForm();
+    void BuildBottomTabs();
+    void BuildMenus();
+
     void SetPrinterDC(HDC dc);
     void ClampBoxToAspect(PrintImgDef* box);
     int m_updateDepth = 0;
+    int dragStartX_ = -1, dragStartY_ = -1;
     std::vector<std::unique_ptr<BoundCall>> boundCalls_;
     LW::ProgressDialog* progress_ = nullptr;
 };

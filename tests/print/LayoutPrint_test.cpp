@@ -4,12 +4,22 @@
 #include "tests/controls/ControlsTestSupport.h"
 
 #include "libs/GCL/GIniFile.h"
+#include "platform/win32/WinGlobal.h"
 #include "platform/win32/WinMessageBox.h"
 #include "platform/win32/WinPrintJob.h"
 #include "platform/win32/WinPrintFontDialog.h"
 #include "platform/win32/WinPrinter.h"
 #include "print/LayoutPrint.h"
 #include "print/LayoutPrintHost.h"
+#include "document/Layer.h"
+#include "document/Object.h"
+#include "document/PixMapARGB32.h"
+#include "kit/TFloatEdit.h"
+#include "platform/vcl/Buttons.h"
+#include "platform/vcl/ComCtrls.h"
+#include "platform/vcl/ExtCtrls.h"
+#include "platform/vcl/Menus.h"
+#include "platform/vcl/StdCtrls.h"
 
 #include <cmath>
 #include <filesystem>
@@ -19,14 +29,15 @@
 
 namespace {
 
-class FakeLayoutPrintHost final : public LayoutPrintHost {
+class FakeLayoutPrintHost : public LayoutPrintHost {
 public:
     GFileName iniFile;
+    bool jpx = false;
     std::vector<std::string> counts;
     GFileName SettingsIniFile() const override { return iniFile; }
     GString FormatWithTitle(int) const override { return "Lumidarwell afbeelding"; }
     void Count(const GString& name) override { counts.emplace_back(name.c_str()); }
-    bool JpxEnabled() const override { return false; }
+    bool JpxEnabled() const override { return jpx; }
     COLORREF WorkspaceColor() const override { return 0x777777; }
     RECT MainWindowBounds() const override { return RECT{}; }
     bool MainWindowMinimized() const override { return false; }
@@ -351,4 +362,214 @@ TEST_F(LayoutPrintTest, FailuresStartPageAndNoPrinter)
     w.PrintPage();
     EXPECT_EQ(boxes, std::vector<std::string>{"Geen standaardprinter geïnstalleerd!"});
     EXPECT_EQ(host_.counts.back(), "PrintedSinglePicPages");
+}
+
+namespace {
+
+// A loader whose header and pixels the test chooses.
+struct FakeThumbnailsLayoutPrint {
+    Thumbnail header;
+    bool headerOk = true;
+    bool pixelsOk = true;
+    int pixelLoads = 0;
+    std::uint32_t fill = 0xFF112233;
+    TLayoutPrint::ThumbnailLoader Loader()
+    {
+        return [this](const GFileName&, Thumbnail& info, bool pixels, const GSize& size, std::uint32_t* buffer) {
+            if (!pixels) {
+                info = header;
+                return headerOk;
+            }
+            ++pixelLoads;
+            info = header;
+            for (int i = 0; i < size.cx * size.cy; ++i)
+                buffer[i] = fill;
+            return pixelsOk;
+        };
+    }
+};
+
+} // namespace
+
+TEST_F(LayoutPrintTest, FileBoxesRefuseHostileHeadersAndKeepTheSidecarsBlock)
+{
+    const std::string file = (dir_ / "beach.bmp").string();
+    std::ofstream(file) << "x";
+    const GString path = lwplatform::FromHostPath(file).c_str();
+    FakeThumbnailsLayoutPrint fake;
+    const auto previous = TLayoutPrint::SetThumbnailLoader(fake.Loader());
+    TLayoutPrint w(nullptr);
+    w.UpdatePageGeometry();
+
+    struct Case {
+        int width, height;
+        double xdpi, ydpi;
+        bool headerOk, pixelsOk, added;
+    } cases[] = {
+        {100, 0, 72, 72, true, true, false},          // height 0
+        {70000, 70000, 72, 72, true, true, false},    // beyond the loaders' pixel cap
+        {0, 10, 72, 72, true, true, false},
+        {100, 50, 72, 72, false, true, false},         // header not understood
+        {100, 50, 72, 72, true, false, false},         // pixels not read
+        {100, 50, 1e-300, 1e-300, true, true, true},   // a tiny resolution: capped, no overflow
+        {100, 50, 300, 10, true, true, true},          // ratio 30: 72 x 72
+    };
+    for (const Case& c : cases) {
+        fake.header = Thumbnail();
+        fake.header.width = c.width;
+        fake.header.height = c.height;
+        fake.header.xResolution = c.xdpi;
+        fake.header.yResolution = c.ydpi;
+        fake.headerOk = c.headerOk;
+        fake.pixelsOk = c.pixelsOk;
+        const size_t before = w.boxes.size();
+        EXPECT_EQ(w.AddFileBox(path, "", 0, 0, true), c.added) << c.width << "x" << c.height;
+        EXPECT_EQ(w.boxes.size(), before + (c.added ? 1 : 0));
+    }
+    ASSERT_EQ(w.boxes.size(), 2u);
+    const RECT content = w.GetContentRect();
+    EXPECT_EQ(w.boxes[0]->rect.right - w.boxes[0]->rect.left, content.right - content.left);
+    EXPECT_EQ(w.boxes[1]->info.xResolution, 72.0);
+    EXPECT_EQ(w.boxes[1]->info.yResolution, 72.0);
+    EXPECT_EQ(w.boxes[1]->pixels[0], 0xFF112233u);
+
+    // A sidecar that rotates by 30 degrees hands back a new block of another size: the box keeps it,
+    // frees the one it loaded, and reads the new one whole at its size (the sanitizer tree catches a
+    // read of the old block or past the new one).
+    std::ofstream(dir_ / "beach.jpx") << "[Detail]\nRotation=30\n";
+    host_.jpx = true;
+    fake.header.xResolution = fake.header.yResolution = 72;
+    ASSERT_TRUE(w.AddFileBox(path, "", 0, 0, true));
+    host_.jpx = false;
+    PrintImgDef* rotated = w.boxes.back().get();
+    EXPECT_NE(rotated->info.width, 100);
+    EXPECT_NE(rotated->info.height, 50);
+    EXPECT_EQ(GlobalSize(GlobalHandle(rotated->pixels)), static_cast<SIZE_T>(rotated->info.width) * rotated->info.height * 4);
+    std::vector<std::uint8_t> row(static_cast<size_t>(rotated->info.width) * 4);
+    for (int y = 0; y < rotated->info.height; ++y)
+        w.GetBoxRow(rotated, y, row.data());
+    TLayoutPrint::SetThumbnailLoader(previous);
+}
+
+TEST_F(LayoutPrintTest, FontDialogSpeaksScreenUnitsAndTheWordKeepsPoints)
+{
+    TLayoutPrint w(nullptr);
+    LONG shown = 0;
+    lwplatform::SetFontDialogHook([&](const lwplatform::FontDialogRequest& r) -> std::optional<lwplatform::FontDialogChoice> {
+        shown = r.logFont.lfHeight;
+        lwplatform::FontDialogChoice c;
+        c.face = "Arial";
+        c.points = 12;
+        c.color = RGB(0, 0, 128);
+        return c;
+    });
+    w.ChooseBoxFont();
+    lwplatform::SetFontDialogHook({});
+    EXPECT_EQ(shown, -16); // the stored -12 points, shown at 96 dpi
+    EXPECT_EQ(w.settings.boxFont.lfHeight, -12);
+    EXPECT_EQ(w.settings.SubColor, RGB(0, 0, 128));
+    // A 12-point font on a 600-dpi printer.
+    EXPECT_EQ(w.ScalePrinterFont(w.settings.boxFont).lfHeight, -100);
+}
+
+TEST_F(LayoutPrintTest, UnitSwitchActsOnRealChangesAndSinglePictureModeHidesTheMultiPictureParts)
+{
+    WriteIni("BorderLeft=25.4\nRasterUnit=1\nRasterWidth=0.5\n");
+    TLayoutPrint w(nullptr);
+    EXPECT_EQ(w.RasterWidthEdit->Text(), "0.50");
+    w.SwitchUnit(1, 1);
+    EXPECT_NEAR(w.settings.BorderLeft, 1.0, 1e-12);
+    EXPECT_EQ(w.LeftBorderEdit->Text(), "1.00");
+    w.SwitchUnit(1, 1);
+    EXPECT_NEAR(w.settings.BorderLeft, 1.0, 1e-12);
+    w.SwitchUnit(1, 0);
+    EXPECT_NEAR(w.settings.BorderLeft, 25.4, 1e-9);
+
+    LW::Picture picture(GSize(300, 200));
+    picture.SetResolution(300, 300);
+    w.SetSinglePicture(&picture);
+    w.FormShow();
+    EXPECT_FALSE(w.LeftPanel->Visible());
+    EXPECT_FALSE(w.DefTextBox->Visible());
+    EXPECT_FALSE(w.TabSheet3->TabVisible());
+    EXPECT_FALSE(w.OrderButton->Visible());
+    EXPECT_FALSE(w.RemoveItem->Visible());
+    ASSERT_EQ(w.boxes.size(), 1u);
+    EXPECT_EQ(w.selectedBox, w.boxes[0].get());
+    EXPECT_EQ(w.boxes[0]->rect.right - w.boxes[0]->rect.left, 600); // 1 inch at 600 dpi
+    // Delete at the form removes the box; the placements move it.
+    w.PlaceBox(2, 2);
+    const RECT c = w.GetContentRect();
+    EXPECT_EQ(w.boxes[0]->rect.right, c.right);
+    w.FormKeyDown(VK_DELETE);
+    EXPECT_TRUE(w.boxes.empty());
+}
+
+TEST_F(LayoutPrintTest, AnotherPaperEmptiesThePageOrPlacesThePictureAgain)
+{
+    lwplatform::test::InstallTestPrinter({.name = "Small", .width = 2000, .height = 3000, .dpiX = 300, .dpiY = 300});
+    lwplatform::SetPrinterListHook([] {
+        return std::vector<lwplatform::PrinterDescription>{{"Lab", "winspool", "", true, {DMPAPER_A4}, {600}},
+                                                          {"Small", "winspool", "", false, {DMPAPER_A5}, {300}}};
+    });
+    lwplatform::SetPrintDialogHook([](const lwplatform::PrintDialogRequest&) -> std::optional<lwplatform::PrintDialogChoice> {
+        return lwplatform::PrintDialogChoice{"Small", DMPAPER_A5, DMORIENT_PORTRAIT, 300, 1};
+    });
+    LW::Picture picture(GSize(300, 300));
+    picture.SetResolution(300, 300);
+    {
+        TLayoutPrint multi(nullptr);
+        multi.UpdatePageGeometry();
+        multi.AddEditorPictureBox(&picture, 0, 0, true);
+        multi.ShowPrintDialog();
+        EXPECT_EQ(multi.pageWidth, 2000);
+        EXPECT_TRUE(multi.boxes.empty());
+        EXPECT_EQ(multi.selectedBox, nullptr);
+    }
+    // The choice is kept for the next window; single-picture mode places the picture again.
+    TLayoutPrint::ForgetChosenPrinter();
+    TLayoutPrint single(nullptr);
+    EXPECT_EQ(GetDeviceCaps(single.printerDC, HORZRES), 4960);
+    single.SetSinglePicture(&picture);
+    single.FormShow();
+    EXPECT_EQ(single.boxes[0]->rect.right - single.boxes[0]->rect.left, 600);
+    single.ShowPrintDialog();
+    lwplatform::SetPrintDialogHook({});
+    ASSERT_EQ(single.boxes.size(), 1u);
+    EXPECT_EQ(single.boxes[0]->rect.right - single.boxes[0]->rect.left, 300);
+    TLayoutPrint next(nullptr);
+    EXPECT_EQ(GetDeviceCaps(next.printerDC, HORZRES), 2000);
+}
+
+TEST_F(LayoutPrintTest, EditorPicturePrintsVisibleLayersOverTheBackground)
+{
+    LW::Picture picture(GSize(4, 2));
+    picture.SetResolution(72, 72);
+    std::uint32_t* bg = picture.GetLayer(0)->GetPixMap()->GetBits();
+    for (int i = 0; i < 8; ++i)
+        bg[i] = 0xFF808080;
+    // A visible object over columns 1..2 of row 1 whose second pixel has alpha 0, and a hidden one
+    // over everything.
+    auto* shown = new LW::Object(GPoint(1, 1), GSize(2, 1), &picture);
+    shown->GetPixMap()->GetBits()[0] = 0xFFFF0000;
+    shown->GetPixMap()->GetBits()[1] = 0x0000FF00;
+    picture.InsertLayer(shown, -1);
+    auto* hidden = new LW::Object(GPoint(0, 0), GSize(4, 2), &picture);
+    for (int i = 0; i < 8; ++i)
+        hidden->GetPixMap()->GetBits()[i] = 0xFF0000FF;
+    hidden->SetVisible(false);
+    picture.InsertLayer(hidden, -1);
+    TLayoutPrint w(nullptr);
+    w.UpdatePageGeometry();
+    w.AddEditorPictureBox(&picture, 0, 0, false);
+    ASSERT_EQ(w.boxes.size(), 1u);
+    std::vector<std::uint8_t> row(16, 0xEE);
+    w.GetBoxRow(w.boxes[0].get(), 1, row.data());
+    EXPECT_EQ(row[0], 0x80);
+    EXPECT_EQ(row[3], 0xEE); // the fourth byte is not written
+    EXPECT_EQ(row[4 + 2], 0xFF); // red over grey (blue, green, red bytes)
+    EXPECT_EQ(row[4 + 0], 0x00);
+    EXPECT_EQ(row[8 + 1], 0x80); // alpha 0 leaves the grey
+    EXPECT_EQ(row[12 + 0], 0x80); // the hidden layer prints nothing
+    w.GetBoxRow(w.boxes[0].get(), 2, row.data()); // outside: nothing written
 }
