@@ -221,7 +221,7 @@ public:
             ofn.lpstrFile = file;
             ofn.nMaxFile = sizeof file;
             ofn.lpstrDefExt = "pdf";
-            ofn.Flags = OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST;
+            ofn.Flags = OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR; // printing leaves the current folder alone
             if (!GetSaveFileNameA(&ofn)) {
                 SetLastError(ERROR_CANCELLED);
                 return SP_ERROR;
