@@ -11,6 +11,8 @@
 #include "platform/win32/WinPrinter.h"
 #include "print/LayoutPrint.h"
 #include "print/LayoutPrintHost.h"
+#include "tests/support/FormScreenshot.h"
+#include "tests/support/Screenshots.h"
 #include "document/Layer.h"
 #include "document/Object.h"
 #include "document/PixMapARGB32.h"
@@ -572,4 +574,27 @@ TEST_F(LayoutPrintTest, EditorPicturePrintsVisibleLayersOverTheBackground)
     EXPECT_EQ(row[8 + 1], 0x80); // alpha 0 leaves the grey
     EXPECT_EQ(row[12 + 0], 0x80); // the hidden layer prints nothing
     w.GetBoxRow(w.boxes[0].get(), 2, row.data()); // outside: nothing written
+}
+
+TEST_F(LayoutPrintTest, ScreenshotsOfTheFourTabs)
+{
+    WriteIni("DefaultText=<name>\n");
+    TLayoutPrint w(nullptr);
+    w.HeaderEdit->SetText("Kop");
+    std::vector<QImage> shots;
+    const char* const names[4] = {"print_layout_picture_tab.png", "print_layout_text_tab.png", "print_layout_settings_tab.png",
+                                  "print_layout_arrange_tab.png"};
+    for (int tab = 0; tab < 4; ++tab) {
+        w.PageControl1->SetActivePageIndex(tab);
+        const QImage shot = lwtest::ShowAndShoot(w);
+        ASSERT_FALSE(shot.isNull()) << names[tab];
+        EXPECT_GE(shot.width(), 640);
+        EXPECT_GE(shot.height(), 480);
+        EXPECT_TRUE(lwtest::SaveScreenshot(shot, names[tab]));
+        for (const QImage& other : shots)
+            EXPECT_NE(shot, other) << names[tab] << " shows the same as an earlier tab";
+        shots.push_back(shot);
+    }
+    EXPECT_EQ(w.DefaultImgText->Text(), "<name>");
+    w.Hide();
 }
