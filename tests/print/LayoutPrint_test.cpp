@@ -96,7 +96,7 @@ protected:
         box->info.height = height;
         box->info.xResolution = box->info.yResolution = dpi;
         box->info.bitsPerPixel = 24;
-        box->pixels = new std::uint32_t[static_cast<size_t>(width) * height];
+        box->pixels = static_cast<std::uint32_t*>(GlobalLock(GlobalAlloc(GPTR, static_cast<SIZE_T>(width) * height * 4)));
         for (int y = 0; y < height; ++y)
             for (int x = 0; x < width; ++x)
                 box->pixels[static_cast<size_t>(y) * width + x] = pixel(x, y);
