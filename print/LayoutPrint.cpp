@@ -618,6 +618,18 @@ LOGFONTA TLayoutPrint::ScalePreviewFont(const LOGFONTA& font) const
     return f;
 }
 
+LOGFONTA TLayoutPrint::PreviewPixelFont(const LOGFONTA& font) const
+{
+    LOGFONTA f = ScalePreviewFont(font);
+    HDC screen = GetDC(nullptr);
+    const int screenDpi = GetDeviceCaps(screen, LOGPIXELSY);
+    ReleaseDC(nullptr, screen);
+    f.lfHeight = MulDiv(f.lfHeight, screenDpi, 1440);
+    if (f.lfHeight == 0)
+        f.lfHeight = font.lfHeight < 0 ? -1 : 1; // never the default size
+    return f;
+}
+
 void TLayoutPrint::SetTextAlignment(HDC dc, int align)
 {
     if (align == 0)
@@ -786,7 +798,7 @@ void DrawPreviewLineLayoutPrint(TLayoutPrint& w, HDC dc, const LOGFONTA& font, C
     const double hs = w.PreviewScaleX(), vs = w.PreviewScaleY();
     if (!dc || !w.printerDC || hs <= 0 || vs <= 0)
         return;
-    const LOGFONTA previewFont = w.ScalePreviewFont(font);
+    const LOGFONTA previewFont = w.PreviewPixelFont(font);
     const LOGFONTA printerFont = w.ScalePrinterFont(font);
     HFONT pf = CreateFontIndirectA(&previewFont);
     HFONT mf = CreateFontIndirectA(&printerFont);

@@ -150,7 +150,10 @@ public:
 
     // Text blocks and fonts.
     LOGFONTA ScalePrinterFont(const LOGFONTA& font) const;
+    // The preview's font with its height in twips (1/1440 inch), for a paint box in twips.
     LOGFONTA ScalePreviewFont(const LOGFONTA& font) const;
+    // The same height in screen pixels: the preview's texts here are drawn in paint-box pixels.
+    LOGFONTA PreviewPixelFont(const LOGFONTA& font) const;
     static void SetTextAlignment(HDC dc, int align);
     RECT MeasureTextBlock(HDC measureDC, const GString& text, int left, int right, int refX, int startY, double hScale,
                           double vScale) const;
@@ -204,8 +207,10 @@ public:
                                                std::uint32_t* buffer)>;
     static ThumbnailLoader SetThumbnailLoader(ThumbnailLoader loader);
 
-    // Text in the preview: the header, the footer and a box's text, drawn on the paint box's DC at
-    // the places their printer advances give, scaled to the preview (paint-box pixels).
+    // Text in the preview: the header, the footer and a box's text, drawn on the paint box's DC (in
+    // MM_TEXT, paint-box pixels) at the places their printer advances give, scaled to the preview.
+    // DrawPreviewBoxText expects the PreviewPixelFont of the box font on dc and the printer-scaled
+    // box font on printerDC, both with the SubAlign alignment.
     void DrawPreviewHeader(HDC dc);
     void DrawPreviewFooter(HDC dc);
     void DrawPreviewBoxText(PrintImgDef* box, HDC dc);

@@ -598,3 +598,54 @@ TEST_F(LayoutPrintTest, ScreenshotsOfTheFourTabs)
     EXPECT_EQ(w.DefaultImgText->Text(), "<name>");
     w.Hide();
 }
+
+TEST_F(LayoutPrintTest, PreviewHeaderAndFooterStandInTheirBandsOfThePreviewPage)
+{
+    // Measured with the font's own metrics: an 18-point line is about 175 page pixels, 17.5 preview
+    // pixels.
+    UsePrinter({.name = "Metrics", .width = 4960, .height = 7016, .dpiX = 600, .dpiY = 600});
+    TLayoutPrint w(nullptr);
+    w.UpdatePageGeometry();
+    // A preview page of 496 x 701 pixels (a tenth of the page) at (10, 10).
+    w.previewPage = RECT{0, 0, 496, 701};
+    w.pageOffsetX = w.pageOffsetY = 10;
+    w.headerText = "Kop";
+    w.footerText = "Voet";
+    BITMAPINFO bi{};
+    bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    bi.bmiHeader.biWidth = 520;
+    bi.bmiHeader.biHeight = -730;
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    HBITMAP target = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    std::fill_n(static_cast<std::uint32_t*>(bits), 520 * 730, 0xFFFFFFFFu);
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, target);
+    SetBkMode(dc, TRANSPARENT);
+    w.DrawPreviewHeader(dc);
+    w.DrawPreviewFooter(dc);
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    // Dark pixels only in the header's and the footer's bands: the printable area starts 189 page
+    // pixels (8 mm) in, 18.9 preview pixels, and ends as far from the bottom.
+    const auto* p = static_cast<const std::uint32_t*>(bits);
+    int dark[730] = {};
+    for (int y = 0; y < 730; ++y)
+        for (int x = 0; x < 520; ++x)
+            if ((p[y * 520 + x] & 0xFF) < 128)
+                ++dark[y];
+    int inHeader = 0, inFooter = 0, elsewhere = 0;
+    for (int y = 0; y < 730; ++y) {
+        if (y >= 28 && y < 28 + 22)
+            inHeader += dark[y];
+        else if (y >= 10 + 701 - 19 - 22 && y < 10 + 701 - 19 + 2)
+            inFooter += dark[y];
+        else
+            elsewhere += dark[y];
+    }
+    EXPECT_GT(inHeader, 0);
+    EXPECT_GT(inFooter, 0);
+    EXPECT_EQ(elsewhere, 0);
+    DeleteObject(target);
+}
