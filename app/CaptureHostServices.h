@@ -5,3 +5,6 @@
 
 void InstallCaptureHost();
 void UninstallCaptureHost();
+// The print layout window's host (app/LayoutPrintHostServices.cpp).
+void InstallLayoutPrintHost();
+void UninstallLayoutPrintHost();

@@ -47,6 +47,7 @@
 #include "kit/SkinSrv.h"
 #include "print/CaptureDialog.h"
 #include "print/CaptureService.h"
+#include "print/LayoutPrint.h"
 #include "tools/LiveWire.h"
 #include "tools/Gradients.h"
 #include "tools/BrushDialog.h"
@@ -587,7 +588,8 @@ MainFormsFactories ProgramFormsFactories()
         g_wiredBrowserHost.mainForm = owner;
         return new TBatchDialog(owner, g_wiredBrowserHost);
     };
-    w.layoutPrint = {};    // the print layout window
+    // The print layout window.
+    w.layoutPrint = [](TComponent* owner) -> LayoutPrintPort* { return new TLayoutPrint(owner); };
     w.mergeImages = {};    // the panorama merge dialog
     // Screen capture: its options dialog, and its service with the hot key and the delay timer.
     w.captureDialog = [](TComponent* owner, const CaptureSettings& settings) -> CaptureDialogPort* {

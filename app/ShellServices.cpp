@@ -226,6 +226,7 @@ void InstallShellServices(Core& core)
     TPicFrame::SetObjectManagerRefresh([](TObjectManager* manager) { manager->Refresh(); });
     // Screen captures go to the main window.
     InstallCaptureHost();
+    InstallLayoutPrintHost();
 }
 
 void UninstallShellServices()
@@ -244,6 +245,7 @@ void UninstallShellServices()
     SetLayerThumbnailRenderer({});
     TPicFrame::SetObjectManagerRefresh({});
     UninstallCaptureHost();
+    UninstallLayoutPrintHost();
     delete g_installed;
     g_installed = nullptr;
 }

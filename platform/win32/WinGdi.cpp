@@ -251,6 +251,8 @@ std::optional<COLORREF> SysColorBrush(HBRUSH brush)
 Target TargetOf(DC* dc)
 {
     Target t;
+    if (dc->printer)
+        return t; // a printer draws through its device, not into memory
     if (dc->surface) {
         t.image = dc->surface;
         t.origin = dc->origin;
@@ -786,6 +788,8 @@ int GetDeviceCaps(HDC handle, int index)
     DC* dc = AsDC(handle);
     if (!dc)
         return 0;
+    if (dc->printer)
+        return dc->printer->Caps(index);
     switch (index) {
     case BITSPIXEL: return DepthOf(dc);
     case PLANES: return 1;
@@ -849,9 +853,53 @@ int SetStretchBltMode(HDC dc, int mode)
 int SetPolyFillMode(HDC dc, int mode) { return SwapState(dc, &DCState::polyFillMode, mode, mode == ALTERNATE || mode == WINDING, 0); }
 int SetMapMode(HDC handle, int mode)
 {
-    return (AsDC(handle) && mode == MM_TEXT) ? MM_TEXT : 0;
+    DC* dc = AsDC(handle);
+    if (!dc || (mode != MM_TEXT && mode != MM_ANISOTROPIC))
+        return 0;
+    const int previous = dc->s.mapMode;
+    dc->s.mapMode = mode;
+    if (mode == MM_TEXT) {
+        dc->s.windowExt = QSize(1, 1);
+        dc->s.viewportExt = QSize(1, 1);
+    }
+    return previous;
 }
-int GetMapMode(HDC handle) { return AsDC(handle) ? MM_TEXT : 0; }
+int GetMapMode(HDC handle)
+{
+    DC* dc = AsDC(handle);
+    return dc ? dc->s.mapMode : 0;
+}
+
+namespace {
+BOOL SetExtent(HDC handle, QSize DCState::*field, int x, int y, LPSIZE previous)
+{
+    DC* dc = AsDC(handle);
+    if (!dc)
+        return FALSE;
+    const QSize old = dc->s.*field;
+    if (previous)
+        *previous = SIZE{old.width(), old.height()};
+    if (dc->s.mapMode == MM_TEXT)
+        return TRUE;
+    if (x == 0 || y == 0)
+        return FALSE;
+    dc->s.*field = QSize(x, y);
+    return TRUE;
+}
+BOOL GetExtent(HDC handle, QSize DCState::*field, LPSIZE out)
+{
+    DC* dc = AsDC(handle);
+    if (!dc || !out)
+        return FALSE;
+    *out = SIZE{(dc->s.*field).width(), (dc->s.*field).height()};
+    return TRUE;
+}
+} // namespace
+
+BOOL SetWindowExtEx(HDC dc, int x, int y, LPSIZE previous) { return SetExtent(dc, &DCState::windowExt, x, y, previous); }
+BOOL GetWindowExtEx(HDC dc, LPSIZE extent) { return GetExtent(dc, &DCState::windowExt, extent); }
+BOOL SetViewportExtEx(HDC dc, int x, int y, LPSIZE previous) { return SetExtent(dc, &DCState::viewportExt, x, y, previous); }
+BOOL GetViewportExtEx(HDC dc, LPSIZE extent) { return GetExtent(dc, &DCState::viewportExt, extent); }
 
 namespace {
 BOOL SetPoint(HDC handle, QPoint DCState::*field, int x, int y, LPPOINT previous, bool offset)
@@ -1516,11 +1564,70 @@ bool FastCopy(DC* d, int x, int y, int w, int h, const BlitSource& src, int sx, 
 
 } // namespace
 
+namespace {
+
+// A device rectangle from a logical one given by its corner and sizes: both corners are mapped, so
+// rectangles that abut in logical units abut in device pixels too.
+QRect MappedRectWinGdi(const DC* dc, int x, int y, int w, int h)
+{
+    const QPoint a = ToDevice(dc, x, y);
+    const QPoint b = ToDevice(dc, static_cast<int>(std::clamp<qint64>(qint64(x) + w, INT32_MIN, INT32_MAX)),
+                              static_cast<int>(std::clamp<qint64>(qint64(y) + h, INT32_MIN, INT32_MAX)));
+    return QRect(a.x(), a.y(), static_cast<int>(std::clamp<qint64>(qint64(b.x()) - a.x(), INT32_MIN + 1, INT32_MAX)),
+                 static_cast<int>(std::clamp<qint64>(qint64(b.y()) - a.y(), INT32_MIN + 1, INT32_MAX)));
+}
+
+// A blit with a mapping on either side, or onto a printer: both rectangles in device pixels, then
+// a stretch (onto a printer: the source part handed to its device).
+BOOL MappedBlitWinGdi(DC* d, int x, int y, int w, int h, DC* s, int sx, int sy, int sw, int sh, DWORD rop)
+{
+    const QRect dr = MappedRectWinGdi(d, x, y, w, h);
+    if (!RopUsesSource(rop)) {
+        if (!d->printer)
+            BlitCore(d, QRect(dr.topLeft(), QSize(1, 1)), dr.width(), dr.height(), nullptr, 0, 0, dr.width(), dr.height(), rop);
+        return TRUE;
+    }
+    if (!s)
+        return FALSE;
+    const QRect sr = MappedRectWinGdi(s, sx, sy, sw, sh);
+    if (sr.width() == 0 || sr.height() == 0)
+        return FALSE;
+    BlitSource src;
+    const auto screenRead = ScreenSourceWinGdi(s, SourceArea(sr.x(), sr.y(), sr.width(), sr.height()), src);
+    if (screenRead == lwplatform::detail::ScreenRead::Failed)
+        return FALSE;
+    if (screenRead == lwplatform::detail::ScreenRead::NotDisplay)
+        src = SourceOfDC(s, SourceArea(sr.x(), sr.y(), sr.width(), sr.height()));
+    if (src.image.isNull())
+        return FALSE;
+    if (d->printer) {
+        if (dr.width() <= 0 || dr.height() <= 0 || sr.width() <= 0 || sr.height() <= 0 || rop != SRCCOPY)
+            return TRUE; // printers take plain copies, unmirrored
+        const QRect area = SourceArea(sr.x(), sr.y(), sr.width(), sr.height());
+        if (!src.bounds.contains(area))
+            return TRUE;
+        const QImage part = src.image.copy(area.translated(-src.offset));
+        d->printer->DrawImage(dr, part, d->s.stretchMode == HALFTONE);
+        return TRUE;
+    }
+    BlitCore(d, QRect(dr.topLeft(), QSize(1, 1)), dr.width(), dr.height(), &src, sr.x(), sr.y(), sr.width(), sr.height(), rop);
+    return TRUE;
+}
+
+bool NeedsMappedBlitWinGdi(const DC* d, const DC* s)
+{
+    return d->printer || d->s.mapMode != MM_TEXT || (s && s->s.mapMode != MM_TEXT);
+}
+
+} // namespace
+
 BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC srcDC, int xSrc, int ySrc, DWORD rop)
 {
     DC* d = AsDC(dest);
     if (!d)
         return FALSE;
+    if (NeedsMappedBlitWinGdi(d, AsDC(srcDC)))
+        return MappedBlitWinGdi(d, x, y, width, height, AsDC(srcDC), xSrc, ySrc, width, height, rop);
     const QPoint dp = ToDevice(d, x, y);
     if (!RopUsesSource(rop)) {
         BlitCore(d, QRect(dp, QSize(1, 1)), width, height, nullptr, 0, 0, width, height, rop);
@@ -1550,6 +1657,8 @@ BOOL StretchBlt(HDC dest, int xDest, int yDest, int destWidth, int destHeight, H
     DC* d = AsDC(dest);
     if (!d)
         return FALSE;
+    if (NeedsMappedBlitWinGdi(d, AsDC(srcDC)))
+        return MappedBlitWinGdi(d, xDest, yDest, destWidth, destHeight, AsDC(srcDC), xSrc, ySrc, srcWidth, srcHeight, rop);
     const QPoint dp = ToDevice(d, xDest, yDest);
     if (!RopUsesSource(rop)) {
         BlitCore(d, QRect(dp, QSize(1, 1)), destWidth, destHeight, nullptr, 0, 0, destWidth, destHeight, rop);

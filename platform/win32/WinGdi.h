@@ -166,8 +166,10 @@ constexpr int STRETCH_HALFTONE = HALFTONE;
 constexpr int ALTERNATE = 1;
 constexpr int WINDING = 2;
 
-// Mapping mode (only MM_TEXT exists here).
+// Mapping modes: MM_TEXT (one logical unit is one device pixel) and MM_ANISOTROPIC (logical
+// units scale to device pixels by the viewport extent over the window extent, per axis).
 constexpr int MM_TEXT = 1;
+constexpr int MM_ANISOTROPIC = 8;
 
 // Stock objects.
 constexpr int WHITE_BRUSH = 0;
@@ -251,6 +253,11 @@ constexpr int LOGPIXELSY = 90;
 constexpr int SIZEPALETTE = 104;
 constexpr int SHADEBLENDCAPS = 120;
 constexpr int DT_RASDISPLAY = 1;
+constexpr int DT_RASPRINTER = 2;
+constexpr int PHYSICALWIDTH = 110;
+constexpr int PHYSICALHEIGHT = 111;
+constexpr int PHYSICALOFFSETX = 112;
+constexpr int PHYSICALOFFSETY = 113;
 constexpr int RC_BITBLT = 1;
 constexpr int RC_STRETCHBLT = 0x0800;
 constexpr int RC_STRETCHDIB = 0x2000;
@@ -406,8 +413,17 @@ int GetROP2(HDC dc);
 int SetStretchBltMode(HDC dc, int mode);
 int GetStretchBltMode(HDC dc);
 int SetPolyFillMode(HDC dc, int mode);
+// MM_TEXT or MM_ANISOTROPIC; MM_TEXT puts both extents back to 1 x 1. Logical points map to device
+// points by Dx = (Lx - window origin) x viewport extent / window extent + viewport origin (rounded),
+// alike on screen, memory and printer DCs; blits map both corners of their rectangles, so a blit in
+// MM_ANISOTROPIC stretches. Other shapes map their points; pen widths stay in device pixels.
 int SetMapMode(HDC dc, int mode);
-int GetMapMode(HDC dc); // MM_TEXT for every DC, 0 for a bad handle
+int GetMapMode(HDC dc); // 0 for a bad handle
+// Extents: ignored (TRUE) in MM_TEXT; a zero extent is refused.
+BOOL SetWindowExtEx(HDC dc, int x, int y, LPSIZE previous);
+BOOL GetWindowExtEx(HDC dc, LPSIZE extent);
+BOOL SetViewportExtEx(HDC dc, int x, int y, LPSIZE previous);
+BOOL GetViewportExtEx(HDC dc, LPSIZE extent);
 UINT SetTextAlign(HDC dc, UINT align);
 UINT GetTextAlign(HDC dc);
 COLORREF SetDCBrushColor(HDC dc, COLORREF color);

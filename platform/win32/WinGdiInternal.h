@@ -9,8 +9,11 @@
 #include <QPoint>
 #include <QRegion>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace lwplatform::gdi {
@@ -110,7 +113,12 @@ struct DCState {
     QPoint brushOrg;
     QPoint position;
     std::optional<QRegion> clip; // device coordinates
+    int mapMode = MM_TEXT;
+    QSize windowExt{1, 1};
+    QSize viewportExt{1, 1};
 };
+
+struct PrinterDevice;
 
 struct DC : Object {
     DC() : Object(Kind::DC) {}
@@ -121,6 +129,32 @@ struct DC : Object {
     QImage* surface = nullptr; // surface DCs: the image drawn into
     QPoint origin; // surface DCs: image pixel of device point (0, 0)
     QRegion limit; // surface DCs: drawing allowed here (device coordinates)
+    std::shared_ptr<PrinterDevice> printer; // printer DCs: the device their drawing goes to
+};
+
+// A printer's device: a DC made by CreateDCA for a printer draws and measures through it. Device
+// coordinates are the printer's pixels, origin at the printable area's top-left.
+struct PrinterDevice {
+    virtual ~PrinterDevice() = default;
+    virtual int Caps(int index) const = 0;
+    // The job: > 0 on success; <= 0 with the last error set (ERROR_CANCELLED when the user
+    // cancelled, which is not a failure to report).
+    virtual int StartJob(const std::string& name, const std::string& output) = 0;
+    virtual int StartPage() = 0;
+    virtual int EndPage() = 0;
+    // Ends the job; a job without a finished page is aborted (nothing is spooled or left behind).
+    virtual int EndJob() = 0;
+    virtual int AbortJob() = 0;
+    virtual bool InJob() const = 0;
+    // Draws an image into a device rectangle, scaled (smoothly when asked).
+    virtual void DrawImage(const QRect& dest, const QImage& image, bool smooth) = 0;
+    // Draws glyphs from a left baseline point, each glyph at its advance (device units).
+    virtual void DrawGlyphs(QPointF baseline, const QFont& font, const QString& text, const std::vector<double>& advances,
+                            QColor color) = 0;
+    // Line metrics and advances of a font on this device.
+    virtual void LineMetrics(const QFont& font, int* ascent, int* height) const = 0;
+    // Advances from the string's start to the end of each QChar.
+    virtual std::vector<double> Cumulative(const QFont& font, const QString& text) const = 0;
 };
 
 // Handle registry: live objects only; a handle that is not registered is refused.
@@ -165,14 +199,31 @@ struct Target {
 };
 Target TargetOf(DC* dc);
 
+// One axis of the mapping: value x num / den, rounded half away from zero, kept inside int.
+inline int ScaleAxis(qint64 value, int num, int den)
+{
+    const double v = std::round(static_cast<double>(value) * num / den);
+    return static_cast<int>(std::clamp(v, -2147483648.0, 2147483647.0));
+}
+
 // Logical to device coordinates.
 inline QPoint ToDevice(const DC* dc, int x, int y)
 {
-    return QPoint(x - dc->s.windowOrg.x() + dc->s.viewportOrg.x(), y - dc->s.windowOrg.y() + dc->s.viewportOrg.y());
+    if (dc->s.mapMode == MM_TEXT)
+        return QPoint(x - dc->s.windowOrg.x() + dc->s.viewportOrg.x(), y - dc->s.windowOrg.y() + dc->s.viewportOrg.y());
+    const int dx = ScaleAxis(qint64(x) - dc->s.windowOrg.x(), dc->s.viewportExt.width(), dc->s.windowExt.width());
+    const int dy = ScaleAxis(qint64(y) - dc->s.windowOrg.y(), dc->s.viewportExt.height(), dc->s.windowExt.height());
+    return QPoint(static_cast<int>(std::clamp<qint64>(qint64(dx) + dc->s.viewportOrg.x(), INT32_MIN, INT32_MAX)),
+                  static_cast<int>(std::clamp<qint64>(qint64(dy) + dc->s.viewportOrg.y(), INT32_MIN, INT32_MAX)));
 }
 inline QPoint ToLogical(const DC* dc, QPoint p)
 {
-    return QPoint(p.x() + dc->s.windowOrg.x() - dc->s.viewportOrg.x(), p.y() + dc->s.windowOrg.y() - dc->s.viewportOrg.y());
+    if (dc->s.mapMode == MM_TEXT)
+        return QPoint(p.x() + dc->s.windowOrg.x() - dc->s.viewportOrg.x(), p.y() + dc->s.windowOrg.y() - dc->s.viewportOrg.y());
+    const int lx = ScaleAxis(qint64(p.x()) - dc->s.viewportOrg.x(), dc->s.windowExt.width(), dc->s.viewportExt.width());
+    const int ly = ScaleAxis(qint64(p.y()) - dc->s.viewportOrg.y(), dc->s.windowExt.height(), dc->s.viewportExt.height());
+    return QPoint(static_cast<int>(std::clamp<qint64>(qint64(lx) + dc->s.windowOrg.x(), INT32_MIN, INT32_MAX)),
+                  static_cast<int>(std::clamp<qint64>(qint64(ly) + dc->s.windowOrg.y(), INT32_MIN, INT32_MAX)));
 }
 
 // A painter on the target with device coordinates, clipped to the allowed area, aliased.

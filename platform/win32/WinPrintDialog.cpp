@@ -2,6 +2,7 @@
 // DEVNAMES and DEVMODEA blocks are read within their GlobalSize; the answer is written into new
 // blocks. The test hook's answer is entered into the shown dialog as a person would enter it.
 #include "platform/win32/WinPrintFontDialog.h"
+#include "platform/win32/WinPrintJob.h"
 
 #include "platform/win32/WinCommonDialogInternal.h"
 #include "platform/win32/WinControls.h"
@@ -212,8 +213,18 @@ bool WriteBlocks(LPPRINTDLGA request, const PrintState& s)
         GlobalFree(request->hDevMode);
     request->hDevNames = names;
     request->hDevMode = mode;
-    request->hDC = nullptr; // printer DCs are made by the print layout's own code for now
+    request->hDC = nullptr;
     request->nCopies = static_cast<WORD>(s.choice.copies);
+    if (request->Flags & PD_RETURNDC) {
+        // The chosen printer's DC, made for the chosen paper, orientation and resolution.
+        const DEVMODEA* settings = static_cast<const DEVMODEA*>(GlobalLock(mode));
+        request->hDC = CreateDCA(p.driver.c_str(), p.name.c_str(), p.port.c_str(), settings);
+        GlobalUnlock(mode);
+        if (!request->hDC) {
+            lwplatform::SetCommonDialogError(PDERR_CREATEICFAILURE);
+            return false;
+        }
+    }
     return true;
 }
 

@@ -9,8 +9,9 @@
 // default printer. The given blocks are read within their GlobalSize: a block whose offsets or
 // strings run outside it is taken as absent. On OK new blocks are allocated (GMEM_MOVEABLE), the
 // given ones freed, and Flags written back. PD_RETURNDEFAULT shows nothing and answers the default
-// printer's blocks. There is no page range (PD_NOPAGENUMS and PD_NOSELECTION change nothing), and
-// PD_RETURNDC leaves hDC null until printer DCs exist.
+// printer's blocks. There is no page range (PD_NOPAGENUMS and PD_NOSELECTION change nothing).
+// PD_RETURNDC answers in hDC a DC on the chosen printer (CreateDCA, WinPrintJob.h) for the chosen
+// paper, orientation and resolution; the caller deletes it.
 //
 // Font: the dialog lists the face list, a style (regular, italic, bold, bold italic), a size (8
 // to 72 or typed), with CF_EFFECTS strike-out, underline and one of the 16 basic colours, and a

@@ -1,6 +1,7 @@
 #include "platform/win32/WinPrinter.h"
 
 #include "platform/win32/WinGdi.h"
+#include "platform/win32/WinPrintJob.h"
 
 #include <QPageSize>
 #include <QPrinterInfo>
@@ -74,6 +75,15 @@ std::vector<PrinterDescription> Printers()
         EnsureGuiApplication();
         for (const QPrinterInfo& info : QPrinterInfo::availablePrinters())
             list.push_back(DescriptionOf(info));
+        // The platform's own PDF printer is always there; it is the default when the system has none.
+        PrinterDescription pdf;
+        pdf.name = kPdfPrinterName;
+        pdf.driver = "winspool";
+        pdf.port = "PDF:";
+        pdf.isDefault = std::none_of(list.begin(), list.end(), [](const PrinterDescription& p) { return p.isDefault; });
+        pdf.papers = {9, 1, 5, 8, 11, 13};
+        pdf.resolutions = {600, 300, 1200};
+        list.push_back(pdf);
     }
     list.erase(std::remove_if(list.begin(), list.end(), [](const PrinterDescription& p) { return p.name.empty(); }),
                list.end());

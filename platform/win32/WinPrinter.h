@@ -20,7 +20,9 @@ struct PrinterDescription {
     std::vector<int> resolutions; // dots per inch offered (at least one)
 };
 
-// The printers now installed. Every printer offers at least one paper and one resolution.
+// The printers now installed: the hook's list when one is set; else the system's printers and the
+// platform's PDF printer (the default when the system names none). Every printer offers at least
+// one paper and one resolution.
 std::vector<PrinterDescription> Printers();
 
 // The index of the default printer in a list: the one marked default, else the first; -1 for an

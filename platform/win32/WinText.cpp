@@ -73,6 +73,7 @@ struct TextStyle {
     int aveCharWidth = 0;
     int escapement = 0; // tenths of a degree, counter-clockwise
     std::shared_ptr<FontTextTable> table; // null off the GUI thread
+    std::shared_ptr<PrinterDevice> printer; // text on a printer is measured with its metrics
 };
 
 void MeasureFontTable(FontTextTable& t)
@@ -122,6 +123,16 @@ std::optional<TextStyle> StyleOf(DC* dc)
     if (!EnsureGuiApplication())
         return std::nullopt;
     Font* f = CurrentFont(dc);
+    if (dc->printer) {
+        TextStyle s;
+        s.font = QFontOf(f->lf);
+        s.escapement = f->lf.lfEscapement;
+        s.printer = dc->printer;
+        dc->printer->LineMetrics(s.font, &s.ascent, &s.height);
+        const std::vector<double> x = dc->printer->Cumulative(s.font, QStringLiteral("x"));
+        s.aveCharWidth = std::max(1, static_cast<int>(x.empty() ? 1 : std::lround(x.back())));
+        return s;
+    }
     std::shared_ptr<FontTextTable> table = GuiFontTable(f->lf);
     std::optional<FontTextTable> own;
     const FontTextTable* t = table.get();
@@ -132,7 +143,7 @@ std::optional<TextStyle> StyleOf(DC* dc)
         t = &*own;
     }
     return TextStyle{t->font, t->ascent, t->height, t->externalLeading, t->aveCharWidth,
-                     static_cast<int>(f->lf.lfEscapement), std::move(table)};
+                     static_cast<int>(f->lf.lfEscapement), std::move(table), nullptr};
 }
 
 QString Decode(LPCSTR text, qint64 length)
@@ -186,6 +197,10 @@ int PlainWidth(const TextStyle& st, const QString& s)
 // Width of a string; with tab expansion each tab moves to the next multiple of 8 average widths.
 int Width(const TextStyle& st, const QString& s, bool expandTabs)
 {
+    if (st.printer) {
+        const std::vector<double> c = st.printer->Cumulative(st.font, s);
+        return c.empty() ? 0 : static_cast<int>(std::lround(c.back()));
+    }
     if (!expandTabs || !s.contains(QLatin1Char('\t')))
         return PlainWidth(st, s);
     const QFontMetrics fm(st.font);
@@ -259,7 +274,7 @@ BOOL TextOutImpl(DC* dc, int x, int y, UINT options, const RECT* rect, const QSt
     if (!st)
         return FALSE;
     Target t = TargetOf(dc);
-    if (!t.valid())
+    if (!t.valid() && !dc->printer)
         return FALSE;
     std::optional<QRect> clip;
     if (rect) {
@@ -293,6 +308,22 @@ BOOL TextOutImpl(DC* dc, int x, int y, UINT options, const RECT* rect, const QSt
     else if (align & TA_BOTTOM)
         top -= st->height;
     const QPoint at = ToDevice(dc, left, top);
+    if (dc->printer) {
+        // Each glyph at its advance, the advances mapped like the positions.
+        std::vector<double> adv;
+        const std::vector<double> c = dx ? std::vector<double>() : dc->printer->Cumulative(st->font, s);
+        double previous = 0;
+        for (qsizetype i = 0; i < s.size(); ++i) {
+            const double a = dx ? dx[i] : c[static_cast<size_t>(i)] - previous;
+            if (!dx)
+                previous = c[static_cast<size_t>(i)];
+            adv.push_back(dc->s.mapMode == MM_TEXT ? a : a * dc->s.viewportExt.width() / dc->s.windowExt.width());
+        }
+        dc->printer->DrawGlyphs(QPointF(at.x(), at.y() + st->ascent), st->font, s, adv, QColorOf(dc->s.textColor));
+        if (updateCp && (align & TA_CENTER) != TA_CENTER)
+            dc->s.position.rx() += (align & TA_RIGHT) ? -width : width;
+        return TRUE;
+    }
     if (dc->s.bkMode == OPAQUE && st->escapement == 0) {
         QRegion box(QRect(at.x(), at.y(), width, st->height));
         if (clip)
@@ -375,6 +406,42 @@ BOOL GetTextExtentExPointA(HDC handle, LPCSTR text, int length, int maxExtent, i
     auto st = StyleOf(dc);
     if (!st)
         return FALSE;
+    if (st->printer) {
+        // Extents from the printer's own advances, counted per byte of the string.
+        int fitted = 0;
+        int total = 0;
+        int i = 0;
+        QString sofar;
+        while (i < length) {
+            const unsigned char c = static_cast<unsigned char>(text[i]);
+            int n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 1;
+            n = std::min(n, length - i);
+            sofar += QString::fromUtf8(text + i, n);
+            i += n;
+        }
+        const std::vector<double> cum = st->printer->Cumulative(st->font, sofar);
+        i = 0;
+        qsizetype q = 0;
+        while (i < length) {
+            const unsigned char c = static_cast<unsigned char>(text[i]);
+            int n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 1;
+            n = std::min(n, length - i);
+            q += n == 4 ? 2 : 1;
+            const size_t at = static_cast<size_t>(std::min<qsizetype>(q, static_cast<qsizetype>(cum.size())) - 1);
+            total = cum.empty() ? 0 : static_cast<int>(std::lround(cum[at]));
+            for (int k = 0; k < n; ++k)
+                if (dx)
+                    dx[i + k] = total;
+            if (total <= maxExtent)
+                fitted = i + n;
+            i += n;
+        }
+        if (fit)
+            *fit = fitted;
+        if (size)
+            *size = SIZE{total, st->height};
+        return TRUE;
+    }
     const QFontMetrics fm(st->font);
     int fitted = 0;
     int total = 0;

@@ -69,6 +69,7 @@ using HANDLE = void*;
 
 struct POINT { LONG x; LONG y; };
 struct SIZE { LONG cx; LONG cy; };
+using LPSIZE = SIZE*;
 struct RECT { LONG left; LONG top; LONG right; LONG bottom; };
 // A rectangle's width and height (negative when its sides are the wrong way round).
 inline constexpr int RectWidth(const RECT& r) { return r.right - r.left; }

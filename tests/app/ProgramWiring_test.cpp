@@ -15,6 +15,8 @@
 #include "tools/LiveWire.h"
 #include "tools/ToolHost.h"
 #include "effects/gui/WarpForm.h"
+#include "print/LayoutPrint.h"
+#include "print/LayoutPrintHost.h"
 #include "document/Picture.h"
 #include "document/EffectFactory.h"
 #include "document/EffectModalSession.h"
@@ -96,6 +98,12 @@ TEST_F(ProgramWiringTest, WiringInstallsTheServicesOfTheCoreAndTheSettingsAndUnw
         EXPECT_NE(dynamic_cast<TWarpForm*>(
                       forms.mainWindow.warpForm(nullptr, Build(), picture, *picture.GetBackground()).get()),
                   nullptr);
+        // The print layout window of both print commands, and its host on the program's settings.
+        ASSERT_TRUE(forms.mainWindow.layoutPrint);
+        const std::unique_ptr<LayoutPrintPort> layout(forms.mainWindow.layoutPrint(nullptr));
+        EXPECT_NE(dynamic_cast<TLayoutPrint*>(layout.get()), nullptr);
+        ASSERT_NE(GetLayoutPrintHost(), nullptr);
+        EXPECT_STREQ(GetLayoutPrintHost()->SettingsIniFile().c_str(), Core::GetIniFileName().c_str());
     }
 
     // The load settings follow the settings record, changes made after the wiring included.

@@ -7,6 +7,7 @@
 #include "platform/win32/WinGlobal.h"
 #include "platform/win32/WinModal.h"
 #include "platform/win32/WinPrintFontDialog.h"
+#include "platform/win32/WinPrintJob.h"
 #include "platform/win32/WinPrinter.h"
 #include "platform/win32/WinSystem.h"
 
@@ -153,6 +154,7 @@ TEST_F(PrintDialogTest, ReturnDefaultGivesTheDefaultPrintersBlocksWithoutShowing
         ++hookCalls;
         return std::nullopt;
     });
+    test::InstallTestPrinter({.name = "Office Laser", .width = 2400, .height = 3300, .dpiX = 300, .dpiY = 300});
     PRINTDLGA pd = PrintRequest(PD_RETURNDEFAULT | PD_RETURNDC);
     pd.lStructSize = PRINTDLGA_SIZE_32;
     ASSERT_TRUE(PrintDlgA(&pd));
@@ -167,7 +169,11 @@ TEST_F(PrintDialogTest, ReturnDefaultGivesTheDefaultPrintersBlocksWithoutShowing
     EXPECT_STREQ(reinterpret_cast<const char*>(mode.dmDeviceName), "Office Laser");
     EXPECT_EQ(mode.dmPaperSize, DMPAPER_A4);
     EXPECT_EQ(mode.dmPrintQuality, 300);
-    EXPECT_EQ(pd.hDC, nullptr);
+    // The default printer's DC, which the caller deletes.
+    ASSERT_NE(pd.hDC, nullptr);
+    EXPECT_EQ(GetDeviceCaps(pd.hDC, TECHNOLOGY), DT_RASPRINTER);
+    EXPECT_EQ(GetDeviceCaps(pd.hDC, HORZRES), 2400);
+    EXPECT_TRUE(DeleteDC(pd.hDC));
     EXPECT_EQ(hookCalls, 0);
     EXPECT_TRUE(TopLevelWindows(true).empty());
 
@@ -178,6 +184,13 @@ TEST_F(PrintDialogTest, ReturnDefaultGivesTheDefaultPrintersBlocksWithoutShowing
     EXPECT_EQ(CommDlgExtendedError(), PDERR_INITFAILURE);
     GlobalFree(pd.hDevNames);
     GlobalFree(pd.hDevMode);
+
+    // A listed printer whose device cannot be opened gives no DC and no blocks.
+    test::RemoveTestPrinters();
+    PRINTDLGA noDevice = PrintRequest(PD_RETURNDEFAULT | PD_RETURNDC);
+    EXPECT_FALSE(PrintDlgA(&noDevice));
+    EXPECT_EQ(CommDlgExtendedError(), PDERR_CREATEICFAILURE);
+    EXPECT_EQ(noDevice.hDC, nullptr);
 
     SetPrinterListHook([] { return std::vector<PrinterDescription>{}; });
     PRINTDLGA none = PrintRequest(PD_RETURNDEFAULT);
@@ -203,8 +216,10 @@ TEST_F(PrintDialogTest, ChoosingSecondPrinterA5LandscapeWritesNewBlocksAndFreesT
     pd.hwndOwner = owner;
     pd.hDevNames = NamesBlock("Office Laser");
     pd.hDevMode = ModeBlock("Office Laser", DMPAPER_LETTER, DMORIENT_PORTRAIT, 2);
+    test::InstallTestPrinter({.name = "Photo Inkjet", .width = 4000, .height = 3000, .dpiX = 720, .dpiY = 720});
     const int blocksBefore = GlobalBlockCount();
     ASSERT_TRUE(PrintDlgA(&pd));
+    test::RemoveTestPrinters();
 
     EXPECT_EQ(seen.owner, owner);
     ASSERT_EQ(seen.printers.size(), 2u);
@@ -230,7 +245,9 @@ TEST_F(PrintDialogTest, ChoosingSecondPrinterA5LandscapeWritesNewBlocksAndFreesT
     EXPECT_EQ(mode.dmYResolution, 720);
     EXPECT_EQ(pd.nCopies, 3);
     EXPECT_EQ(pd.Flags & PD_PAGENUMS, 0u);
-    EXPECT_EQ(pd.hDC, nullptr);
+    ASSERT_NE(pd.hDC, nullptr);
+    EXPECT_EQ(GetDeviceCaps(pd.hDC, LOGPIXELSX), 720);
+    EXPECT_TRUE(DeleteDC(pd.hDC));
     // The two given blocks were replaced by two new ones.
     EXPECT_EQ(GlobalBlockCount(), blocksBefore);
     EXPECT_TRUE(IsWindowEnabled(owner));

@@ -1,0 +1,293 @@
+// The print layout window: one printer page with picture boxes, their texts, a header and a footer,
+// margins and a raster, measured in the chosen printer's pixels and printed as one page in bands.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "document/Picture.h"
+#include "document/Thumbnail.h"
+#include "kit/SkinFormKinds.h"
+#include "libs/GCL/GString.h"
+#include "platform/win32/WinGdi.h"
+#include "print/ShellPrintPorts.h"
+
+namespace LW {
+class ProgressDialog;
+}
+class GcButton;
+class GIniFile;
+class GSize;
+class GFileName;
+class TBevel;
+class TCheckBox;
+class TComboBox;
+class TFileListView;
+class TFloatEdit;
+class TGroupBox;
+class TLabel;
+class TMemo;
+class TMenuItem;
+class TPageControl;
+class TPanel;
+class TPaintBox;
+class TPopupMenu;
+class TScrollBox;
+class TSpeedButton;
+class TTabSheet;
+class TTrackBar;
+class TEdit;
+
+// The window's settings (section "Print"), clamped as they are read.
+struct LayoutPrintSettings {
+    double RasterWidth = 10.0, RasterHeight = 10.0;
+    int RasterUnit = 0;
+    bool RasterShow = true, RasterAlign = false;
+    double BorderLeft = 8.0, BorderTop = 8.0, BorderRight = 8.0, BorderBottom = 8.0;
+    int BorderUnit = 0;
+    int OrderLines = 2, OrderColumns = 2;
+    double OrderHorz = 8.0, OrderVert = 20.0;
+    int OrderUnit = 0;
+    GString DefaultText;
+    LOGFONTA boxFont{}, headerFont{}, footerFont{};
+    COLORREF SubColor = 0, HeaderColor = 0, FooterColor = 0;
+    int SubAlign = 0, HeaderAlign = 1, FooterAlign = 1;
+
+    void Load(const GIniFile& ini);
+    void Save(GIniFile& ini) const;
+};
+
+// The packed font word: height in bits 16..31, weight / 100 in bits 8..15, italic 2, underline 1,
+// strike-out 4.
+std::int32_t PackFontAttr(const LOGFONTA& font);
+void UnpackFontAttr(std::int32_t word, LOGFONTA& font);
+// Every occurrence of what, scanning on behind each replacement.
+GString ReplaceAll(const GString& text, const GString& what, const GString& with);
+
+// One picture box on the page.
+struct PrintImgDef {
+    LW::Picture* picture = nullptr; // editor boxes; not owned
+    Thumbnail info;                 // file boxes
+    // File boxes: width x height words 0xAARRGGBB, rows from the top, in zero-filled fixed global
+    // memory (GlobalAlloc GPTR), owned and freed with the box.
+    std::uint32_t* pixels = nullptr;
+    bool fromEditor = false;
+    GString path;
+    bool keepAspect = true;
+    RECT rect{};
+    GString text;
+    GString textTemplate;
+    GString description;
+
+    PrintImgDef() = default;
+    PrintImgDef(const PrintImgDef&) = delete;
+    PrintImgDef& operator=(const PrintImgDef&) = delete;
+    ~PrintImgDef();
+    int PictureWidth() const;
+    int PictureHeight() const;
+    double XResolution() const;
+    double YResolution() const;
+    // (width / height) / (x resolution / y resolution); the ratio is 1 when a resolution is 0.
+    double Aspect() const;
+};
+
+class TLayoutPrint : public ResizeSkinForm, public LayoutPrintPort {
+public:
+    explicit TLayoutPrint(TComponent* owner);
+    ~TLayoutPrint() override;
+    AnsiString ClassName() const override { return "TLayoutPrint"; }
+
+    // LayoutPrintPort.
+    void SetSinglePicture(LW::Picture* picture) override;
+    void BeginUpdate() override;
+    void EndUpdate() override;
+    bool HasFile(const GString& fileName) const override;
+    void AddFile(const GString& fileName) override;
+    void ScrollList(int dx, int dy) override;
+    int ShowModal() override;
+
+    // State (names as the settings and the page use them).
+    LayoutPrintSettings settings;
+    GString headerText, footerText;
+    bool listEditorPictures = true;
+    bool singlePictureMode = false;
+    LW::Picture* pendingPicture = nullptr;
+    DWORD printDialogFlags = 0;
+    HDC printerDC = nullptr;
+    int zoomPercent = 100;
+    RECT previewPage{};
+    int pageOffsetX = 0, pageOffsetY = 0;
+    int pageWidth = 0, pageHeight = 0;
+    std::vector<std::unique_ptr<PrintImgDef>> boxes;
+    PrintImgDef* selectedBox = nullptr;
+
+    // Page geometry.
+    double MmToDevice(double value, bool horizontal) const;
+    double DeviceToMm(double pixels, bool horizontal) const;
+    double InchToDevice(double value, bool horizontal) const;
+    double DeviceToInch(double pixels, bool horizontal) const;
+    // A length in a unit (0 mm, 1 inch) to page pixels and back.
+    double UnitToDevice(double value, int unit, bool horizontal) const;
+    double DeviceToUnit(double pixels, int unit, bool horizontal) const;
+    RECT GetPrintableRect() const;
+    RECT GetContentRect() const;
+    void ClampMargins();
+    void UpdatePageGeometry();
+    void UpdateScrollRanges();
+    RECT PageToPreview(const RECT& r) const;
+    RECT PageToScreen(const RECT& r) const;
+    RECT PreviewToPage(const RECT& r) const;
+    RECT ScreenToPage(const RECT& r) const;
+    void ZoomInButtonClick();
+    void ZoomOutButtonClick();
+    void PageSizeButtonClick();
+    // The preview area's client rectangle (the scroll box's client area).
+    RECT PreviewClientRect() const;
+    // Horizontal and vertical scroll position.
+    int scrollX = 0, scrollY = 0, scrollRangeX = 0, scrollRangeY = 0;
+
+    // Text blocks and fonts.
+    LOGFONTA ScalePrinterFont(const LOGFONTA& font) const;
+    // The preview's font with its height in twips (1/1440 inch), for a paint box in twips.
+    LOGFONTA ScalePreviewFont(const LOGFONTA& font) const;
+    // The same height in screen pixels: the preview's texts here are drawn in paint-box pixels.
+    LOGFONTA PreviewPixelFont(const LOGFONTA& font) const;
+    static void SetTextAlignment(HDC dc, int align);
+    RECT MeasureTextBlock(HDC measureDC, const GString& text, int left, int right, int refX, int startY, double hScale,
+                          double vScale) const;
+    void DrawTextBlock(HDC targetDC, HDC measureDC, const GString& text, int left, int right, int refX, int startY,
+                       double hScale, double vScale) const;
+    void PrintHeader(HDC dc);
+    void PrintFooter(HDC dc);
+    void PrintBoxText(PrintImgDef* box, HDC dc);
+    void ChooseBoxFont();
+    void ChooseHeaderFont();
+    void ChooseFooterFont();
+
+    // Boxes.
+    void AddPendingPicture(LW::Picture* picture);
+    void AddEditorPictureBox(LW::Picture* picture, int x, int y, bool select);
+    // A file box from a file; false when no box was made (unreadable file, no memory).
+    bool AddFileBox(const GString& path, const GString& description, int x, int y, bool select);
+    void PlaceBoxAt(PrintImgDef* box, int x, int y);
+    void FitBoxIntoCell(PrintImgDef* box, int left, int top, int right, int bottom);
+    // The nine placements: horizontal 0 left, 1 middle, 2 right; vertical likewise top/middle/bottom.
+    void PlaceBox(int horizontal, int vertical);
+    void PageSizeItemClick();
+    void KeepAspectItemClick();
+    void UpdateBoxText(PrintImgDef* box);
+    void DeleteBox(PrintImgDef* box);
+    void DeleteAllBoxes();
+    void RemoveItemClick();
+    void SelectBox(PrintImgDef* box);
+
+    // Printer and printing.
+    HDC GetPrinterDC();
+    void ShowPrintDialog();
+    void PrintPage();
+    void PrintImage(PrintImgDef* box, HDC dc);
+    void PrintBoxPicture(PrintImgDef* box, HDC dc);
+    void GetBoxRow(const PrintImgDef* box, int row, std::uint8_t* destination) const;
+    // The rows of one band for a picture width (64 KB, at least one row).
+    static int BandRows(int width);
+    // The four extents of a box's mapping: window (wx, wy), viewport (vx, vy), computed in 64 bits
+    // and halved together while a viewport extent exceeds 16000.
+    static void BoxExtents(std::int64_t bw, std::int64_t bh, std::int64_t w, std::int64_t h, int dpiX, int dpiY,
+                           std::int64_t out[4]);
+    // The progress reached by the last print (boxes x 100 at most).
+    int lastProgress = 0;
+
+    // Forgets the printer chosen in this program run (for tests).
+    static void ForgetChosenPrinter();
+    // How file boxes read a file's header and pixels (LoaderSrv::LoadThumbnail of the current
+    // loader service unless replaced; tests give hostile headers through it). Empty: the default.
+    using ThumbnailLoader = std::function<bool(const GFileName& file, Thumbnail& info, bool pixels, const GSize& size,
+                                               std::uint32_t* buffer)>;
+    static ThumbnailLoader SetThumbnailLoader(ThumbnailLoader loader);
+
+    // Text in the preview: the header, the footer and a box's text, drawn on the paint box's DC (in
+    // MM_TEXT, paint-box pixels) at the places their printer advances give, scaled to the preview.
+    // DrawPreviewBoxText expects the PreviewPixelFont of the box font on dc and the printer-scaled
+    // box font on printerDC, both with the SubAlign alignment.
+    void DrawPreviewHeader(HDC dc);
+    void DrawPreviewFooter(HDC dc);
+    void DrawPreviewBoxText(PrintImgDef* box, HDC dc);
+    // Page pixels per preview pixel across and down (0 for an empty preview).
+    double PreviewScaleX() const;
+    double PreviewScaleY() const;
+
+    // The settings controls show the settings (item indexes set this way run no unit handler).
+    void ShowSettings();
+    // A unit switch of one group: 0 raster, 1 margins, 2 spacing.
+    void SwitchUnit(int group, int unit);
+    void UpdatePositionEdits();
+    void AlignClick(TObject* sender);
+    // "TAG >>": the placeholders' menu at the mouse.
+    void ShowInfoMenu();
+    // Arranging and adding pictures: the page-editing and thumbnail-list work, which these
+    // operations will do; for now they do nothing.
+    virtual void ArrangeSelected() {}
+    virtual void RearrangeAll() {}
+    virtual void AddPicturesFromSelector() {}
+
+    // Handlers.
+    void FormShow();
+    void FormClose();
+    void FormKeyDown(WORD key);
+    void PreviewScrollBoxResize();
+
+    // Controls.
+    TPanel* ToolBar = nullptr;
+    TPanel* LeftPanel = nullptr;
+    TPanel* LeftButtonPanel = nullptr;
+    TPanel* BottomPanel = nullptr;
+    TScrollBox* PreviewScrollBox = nullptr;
+    TPaintBox* PreviewArea = nullptr;
+    TSpeedButton *OrderButton = nullptr, *AlignButton = nullptr, *PageSizeButton = nullptr, *ZoomInButton = nullptr,
+                 *ZoomOutButton = nullptr;
+    TPageControl* PageControl1 = nullptr;
+    TTabSheet *TabSheet1 = nullptr, *TabSheet2 = nullptr, *Einstellungen = nullptr, *TabSheet3 = nullptr;
+    TGroupBox *Position = nullptr, *TextBox = nullptr, *DefTextBox = nullptr, *HFBox = nullptr, *RasterBox = nullptr,
+              *BorderBox = nullptr, *OrderBox = nullptr;
+    TLabel *XPosLabel = nullptr, *YPosLabel = nullptr, *WidthLabel = nullptr, *HeightLabel = nullptr;
+    TLabel *Label1 = nullptr, *Label2 = nullptr, *Label3 = nullptr, *Label4 = nullptr, *Label5 = nullptr, *Label6 = nullptr,
+           *Label7 = nullptr, *Label8 = nullptr, *Label9 = nullptr, *Label10 = nullptr, *Label11 = nullptr;
+    TLabel *LineLabel = nullptr, *ColumnLabel = nullptr, *LineCount = nullptr, *ColumnCount = nullptr;
+    TComboBox *UnitBox = nullptr, *RasterUnitBox = nullptr, *BorderUnitBox = nullptr, *OrderUnitBox = nullptr;
+    TMemo *ImgTextEdit = nullptr, *DefaultImgText = nullptr;
+    TEdit *HeaderEdit = nullptr, *FooterEdit = nullptr;
+    TSpeedButton *UAlignLeft = nullptr, *UAlignCenter = nullptr, *UAlignRight = nullptr;
+    TSpeedButton *HAlignLeft = nullptr, *HAlignCenter = nullptr, *HAlignRight = nullptr;
+    TSpeedButton *FAlignLeft = nullptr, *FAlignCenter = nullptr, *FAlignRight = nullptr;
+    TCheckBox *RasterAlignBox = nullptr, *RasterShowBox = nullptr;
+    TTrackBar *LineBar = nullptr, *ColumnBar = nullptr;
+    TFloatEdit *XPosEdit = nullptr, *YPosEdit = nullptr, *WidthEdit = nullptr, *HeightEdit = nullptr;
+    TFloatEdit *RasterWidthEdit = nullptr, *RasterHeightEdit = nullptr;
+    TFloatEdit *LeftBorderEdit = nullptr, *RightBorderEdit = nullptr, *BottomBorderEdit = nullptr, *TopBorderEdit = nullptr;
+    TFloatEdit *OrderHorzEdit = nullptr, *OrderVertEdit = nullptr;
+    TPopupMenu *PopupMenu = nullptr, *ThumbPopup = nullptr, *ImgPopupMenu = nullptr;
+    TMenuItem *RemoveItem = nullptr, *PlacementItem = nullptr, *PageSizeItem = nullptr, *KeepAspectItem = nullptr,
+              *AddImgItem = nullptr;
+    TMenuItem* placementItems[9] = {};
+    TFileListView* thumbList = nullptr;
+    // The ten skinned buttons in the order: Afdrukken, Setup, Sluiten, Arrangeren, Toevoegen, the
+    // three Lettertype buttons (box, header, footer), Opnieuw arrangeren, TAG >>.
+    std::vector<std::unique_ptr<GcButton>> buttons;
+    std::vector<GString> listedFiles;
+
+private:
+    struct BoundCall;
+    void CloseClick();
+    void BuildForm();
+    void BuildBottomTabs();
+    void BuildMenus();
+
+    void SetPrinterDC(HDC dc);
+    void ClampBoxToAspect(PrintImgDef* box);
+    int m_updateDepth = 0;
+    int dragStartX_ = -1, dragStartY_ = -1;
+    std::vector<std::unique_ptr<BoundCall>> boundCalls_;
+    LW::ProgressDialog* progress_ = nullptr;
+};

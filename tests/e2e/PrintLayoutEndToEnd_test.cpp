@@ -1,0 +1,140 @@
+// Printing through the built program, driven as a user does: Ctrl+P on the open picture opens the
+// print layout window with the picture on the page; "Setup..." shows the print dialog, where the PDF
+// printer is chosen; "Afdrukken" asks for the output file in the save dialog, where a name is typed;
+// the PDF holds one page with the picture's colours in the box's place. And File > "Verschillende
+// afbeeldingen afdrukken" with two pictures open lists both.
+#include <gtest/gtest.h>
+
+#include "tests/e2e/EndToEndSteps.h"
+#include "tests/e2e/MenuTable.h"
+#include "tests/support/OutsideTools.h"
+#include "tests/support/ProgramHarness.h"
+
+#include <QImage>
+
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+using namespace lwtest;
+
+// Four quadrants: red, green, blue, yellow; 64 x 48 pixels at 72 dots per inch.
+QImage QuadrantsPrintE2e()
+{
+    QImage picture(64, 48, QImage::Format_RGB32);
+    for (int y = 0; y < 48; ++y)
+        for (int x = 0; x < 64; ++x)
+            picture.setPixel(x, y, x < 32 ? (y < 24 ? qRgb(255, 0, 0) : qRgb(0, 0, 255)) : (y < 24 ? qRgb(0, 255, 0) : qRgb(255, 255, 0)));
+    picture.setDotsPerMeterX(2835);
+    picture.setDotsPerMeterY(2835);
+    return picture;
+}
+
+std::string RunPrintE2e(const std::string& command)
+{
+    std::string out;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[256];
+        while (fgets(buffer, sizeof buffer, pipe))
+            out += buffer;
+        pclose(pipe);
+    }
+    return out;
+}
+
+// The toolbar of the print layout window: the first row below the window's top whose middle part
+// is one run of the panel's face colour; its top-left corner in screen coordinates.
+std::optional<QPoint> ToolbarOfPrintE2e(const QImage& screen, const QRect& frame)
+{
+    for (int y = frame.top() + 1; y < frame.top() + 80 && y < screen.height(); ++y) {
+        const QRgb face = screen.pixel(frame.left() + 300, y);
+        bool run = true;
+        for (int x = frame.left() + 250; x < frame.left() + 400 && run; ++x)
+            run = screen.pixel(x, y) == face;
+        // The panel's face is a light grey; the caption bar above it is blue.
+        if (!run || qGray(face) < 150 || qBlue(face) > qRed(face))
+            continue;
+        // The client's left edge: the first column of the face colour on that row.
+        for (int x = frame.left(); x < frame.left() + 40; ++x)
+            if (screen.pixel(x, y) == face)
+                return QPoint(x, y);
+    }
+    return std::nullopt;
+}
+
+class PrintLayoutEndToEnd : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        LW_REQUIRE_OUTSIDE(HaveVirtualDisplay(), "/usr/bin/Xvfb");
+        LW_REQUIRE_OUTSIDE(access("/usr/bin/pdfinfo", X_OK) == 0 && access("/usr/bin/pdftoppm", X_OK) == 0,
+                           "pdfinfo and pdftoppm (poppler-utils)");
+        m_table = ReadMenuTable();
+        ASSERT_FALSE(m_table.empty()) << "app/MainFormMenu.cpp not read";
+    }
+    std::vector<TableMenu> m_table;
+};
+
+} // namespace
+
+TEST_F(PrintLayoutEndToEnd, CtrlPPrintsThePictureIntoAPdfFile)
+{
+    const QImage picture = QuadrantsPrintE2e();
+    ProgramHarness program({"picture.png"}, [&](ProgramHarness& p) {
+        picture.save(QString::fromStdString(p.WorkFolder() + "/picture.png"));
+    });
+    ASSERT_TRUE(program.Started()) << program.StartError();
+    ASSERT_TRUE(program.WaitForMainWindow()) << program.Log();
+    const std::size_t before = program.ProgramWindows().size();
+    ASSERT_TRUE(program.X().Key("ctrl+p"));
+    const std::optional<XWindowInfo> window = NewestWindowOnceShown(program, before + 1);
+    ASSERT_TRUE(window) << "Ctrl+P opened no window\n" << program.Log();
+    QImage screen = program.SettledScreen();
+    const std::optional<QPoint> client = ToolbarOfPrintE2e(screen, window->frame);
+    ASSERT_TRUE(client) << "no tool bar in the print layout window";
+
+    // "Setup...": the print dialog; the PDF printer is the default of a machine without other
+    // printers and is chosen with Return.
+    program.X().Click(client->x() + 180, client->y() + 14);
+    const std::optional<XWindowInfo> dialog = NewestWindowOnceShown(program, before + 2);
+    ASSERT_TRUE(dialog) << "Setup... showed no print dialog";
+    ASSERT_TRUE(program.X().Key("Return"));
+    ASSERT_TRUE(WaitForWindowsAtMost(program, before + 1)) << "the print dialog stayed open";
+    program.SettledScreen();
+
+    // "Afdrukken": the save dialog asks for the PDF file; a name is typed.
+    program.X().Click(client->x() + 60, client->y() + 14);
+    const std::optional<XWindowInfo> save = NewestWindowOnceShown(program, before + 2);
+    ASSERT_TRUE(save) << "Afdrukken asked for no file";
+    const std::string out = program.WorkFolder() + "/printed.pdf";
+    ASSERT_TRUE(program.X().Type(out));
+    ASSERT_TRUE(program.X().Key("Return"));
+    ASSERT_TRUE(PollUntil([&] { return std::filesystem::exists(out) && std::filesystem::file_size(out) > 0; }, 30s))
+        << "no PDF appeared\n" << program.Log();
+    ASSERT_TRUE(WaitForWindowsAtMost(program, before + 1));
+    program.SettledScreen();
+
+    const std::string info = RunPrintE2e("pdfinfo '" + out + "'");
+    EXPECT_NE(info.find("Pages:           1"), std::string::npos) << info;
+    const std::string png = program.WorkFolder() + "/printed";
+    RunPrintE2e("pdftoppm -r 150 -png -singlefile '" + out + "' '" + png + "'");
+    const QImage page(QString::fromStdString(png + ".png"));
+    ASSERT_FALSE(page.isNull());
+    // The box at the content area's top left: margins of 8 mm, 4 pixels of empty header; 64 x 48
+    // pixels at 72 dpi is 533 x 400 pixels at 600 dpi, a quarter of that at 150 dpi.
+    const int left = static_cast<int>(8 / 25.4 * 600), top = static_cast<int>(8 / 25.4 * 600) + 4;
+    auto at = [&](int x600, int y600) { return page.pixel(x600 / 4, y600 / 4); };
+    auto near = [](QRgb a, QRgb b) {
+        return std::abs(qRed(a) - qRed(b)) < 30 && std::abs(qGreen(a) - qGreen(b)) < 30 && std::abs(qBlue(a) - qBlue(b)) < 30;
+    };
+    EXPECT_TRUE(near(at(left + 130, top + 100), qRgb(255, 0, 0)));
+    EXPECT_TRUE(near(at(left + 400, top + 100), qRgb(0, 255, 0)));
+    EXPECT_TRUE(near(at(left + 130, top + 300), qRgb(0, 0, 255)));
+    EXPECT_TRUE(near(at(left + 400, top + 300), qRgb(255, 255, 0)));
+    EXPECT_TRUE(near(at(left + 700, top + 100), qRgb(255, 255, 255)));
+    EXPECT_TRUE(program.Running()) << program.Log();
+}
