@@ -11,10 +11,13 @@
 // selected) and a zeroed scratch mask in subtract mode, whose claimed samples are then cleared in
 // the selection.
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <memory>
+
+#include <immintrin.h>
 
 #include "document/MagicWandTolerance.h"
 #include "document/PixMapARGB32.h"
@@ -97,16 +100,153 @@ struct Claimed {
     }
 };
 
+// The walk's row operations one sample at a time, for any match.
 template <class Match>
-Claimed Walk(const std::uint32_t* pixels, unsigned char* mask, int w, int h, int seedX, int seedY,
-             std::uint32_t* stack, const Match& match)
+struct SampleRowsFloodFill {
+    const std::uint32_t* pixels;
+    unsigned char* mask;
+    const Match& match;
+
+    bool Claimable(std::size_t i) const { return mask[i] == 0 && match(pixels[i]); }
+    // Claims the claimable samples left of l in the row (stopping at the first other); the new l.
+    int ExtendLeft(std::size_t row, int l) const
+    {
+        while (l > 0 && Claimable(row + l - 1))
+            mask[row + --l] = 255;
+        return l;
+    }
+    // The same rightwards of r in a row of w samples; the new r.
+    int ExtendRight(std::size_t row, int r, int w) const
+    {
+        while (r + 1 < w && Claimable(row + r + 1))
+            mask[row + ++r] = 255;
+        return r;
+    }
+    // Claims and pushes the first sample of each claimable run in l..r of the row; the new top.
+    std::size_t Scan(std::size_t row, int l, int r, std::uint32_t* stack, std::size_t top) const
+    {
+        bool inRun = false;
+        for (int cx = l; cx <= r; ++cx) {
+            const std::size_t j = row + cx;
+            if (Claimable(j)) {
+                if (!inRun) {
+                    mask[j] = 255;
+                    stack[top++] = static_cast<std::uint32_t>(j);
+                    inRun = true;
+                }
+            } else {
+                inRun = false;
+            }
+        }
+        return top;
+    }
+};
+
+// The red, green and blue match eight samples at a time: a pixel matches when each colour byte's
+// distance from the seed's is at most that channel's tolerance (bytes of `limits`, tolerances
+// from 0 up, those above 255 counting as 255).
+__attribute__((target("avx2"))) inline unsigned ClaimBitsFloodFill(const std::uint32_t* px, const unsigned char* mk,
+                                                                   __m256i seed, __m256i limits)
+{
+    const __m256i p = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(px));
+    const __m256i d = _mm256_or_si256(_mm256_subs_epu8(p, seed), _mm256_subs_epu8(seed, p));
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i near = _mm256_cmpeq_epi32(_mm256_subs_epu8(d, limits), zero);
+    const __m256i free = _mm256_cmpeq_epi32(_mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(mk))), zero);
+    return static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_and_si256(near, free))));
+}
+
+struct RgbRowsFloodFill {
+    const std::uint32_t* pixels;
+    unsigned char* mask;
+    RgbMatch match;
+    std::uint32_t seed;   // the seed's pixel
+    std::uint32_t limits; // blue, green and red tolerances in their bytes, 255 in alpha's
+
+    bool Claimable(std::size_t i) const { return mask[i] == 0 && match(pixels[i]); }
+
+    __attribute__((target("avx2"))) int ExtendLeft(std::size_t row, int l) const
+    {
+        const __m256i s = _mm256_set1_epi32(static_cast<int>(seed)), t = _mm256_set1_epi32(static_cast<int>(limits));
+        while (l >= 8) {
+            const std::size_t at = row + static_cast<std::size_t>(l - 8);
+            const unsigned bits = ClaimBitsFloodFill(pixels + at, mask + at, s, t);
+            // The claimable samples next to l, from the block's top down.
+            const int n = std::countl_one(static_cast<std::uint8_t>(bits));
+            std::memset(mask + row + (l - n), 255, static_cast<std::size_t>(n));
+            l -= n;
+            if (n < 8)
+                return l;
+        }
+        while (l > 0 && Claimable(row + l - 1))
+            mask[row + --l] = 255;
+        return l;
+    }
+
+    __attribute__((target("avx2"))) int ExtendRight(std::size_t row, int r, int w) const
+    {
+        const __m256i s = _mm256_set1_epi32(static_cast<int>(seed)), t = _mm256_set1_epi32(static_cast<int>(limits));
+        while (r + 8 < w) {
+            const std::size_t at = row + static_cast<std::size_t>(r + 1);
+            const unsigned bits = ClaimBitsFloodFill(pixels + at, mask + at, s, t);
+            const int n = std::countr_one(bits);
+            std::memset(mask + at, 255, static_cast<std::size_t>(n));
+            r += n;
+            if (n < 8)
+                return r;
+        }
+        while (r + 1 < w && Claimable(row + r + 1))
+            mask[row + ++r] = 255;
+        return r;
+    }
+
+    __attribute__((target("avx2"))) std::size_t Scan(std::size_t row, int l, int r, std::uint32_t* stack,
+                                                     std::size_t top) const
+    {
+        const __m256i s = _mm256_set1_epi32(static_cast<int>(seed)), t = _mm256_set1_epi32(static_cast<int>(limits));
+        unsigned inRun = 0; // 1 while the sample before the block was claimable
+        int cx = l;
+        for (; cx + 8 <= r + 1; cx += 8) {
+            const std::size_t at = row + static_cast<std::size_t>(cx);
+            const unsigned bits = ClaimBitsFloodFill(pixels + at, mask + at, s, t);
+            // A run starts at a claimable sample whose left neighbour was not.
+            for (unsigned starts = bits & ~((bits << 1) | inRun); starts != 0; starts &= starts - 1) {
+                const std::size_t j = at + static_cast<std::size_t>(std::countr_zero(starts));
+                mask[j] = 255;
+                stack[top++] = static_cast<std::uint32_t>(j);
+            }
+            inRun = bits >> 7 & 1;
+        }
+        for (; cx <= r; ++cx) {
+            const std::size_t j = row + cx;
+            if (Claimable(j)) {
+                if (!inRun) {
+                    mask[j] = 255;
+                    stack[top++] = static_cast<std::uint32_t>(j);
+                    inRun = 1;
+                }
+            } else {
+                inRun = 0;
+            }
+        }
+        return top;
+    }
+};
+
+bool HaveAvx2FloodFill()
+{
+    static const bool have = __builtin_cpu_supports("avx2");
+    return have;
+}
+
+template <class Rows>
+Claimed Walk(const Rows& rows, int w, int h, int seedX, int seedY, std::uint32_t* stack)
 {
     Claimed claimed;
-    auto claimable = [&](std::size_t i) { return mask[i] == 0 && match(pixels[i]); };
     const std::size_t seed = static_cast<std::size_t>(seedY) * w + seedX;
-    if (!claimable(seed))
+    if (!rows.Claimable(seed))
         return claimed;
-    mask[seed] = 255;
+    rows.mask[seed] = 255;
     std::size_t top = 0;
     stack[top++] = static_cast<std::uint32_t>(seed);
     while (top > 0) {
@@ -114,29 +254,13 @@ Claimed Walk(const std::uint32_t* pixels, unsigned char* mask, int w, int h, int
         const int y = static_cast<int>(i / static_cast<std::size_t>(w));
         const int x = static_cast<int>(i - static_cast<std::size_t>(y) * w);
         const std::size_t rowStart = static_cast<std::size_t>(y) * w;
-        int l = x, r = x;
-        while (l > 0 && claimable(rowStart + l - 1))
-            mask[rowStart + --l] = 255;
-        while (r + 1 < w && claimable(rowStart + r + 1))
-            mask[rowStart + ++r] = 255;
+        const int l = rows.ExtendLeft(rowStart, x);
+        const int r = rows.ExtendRight(rowStart, x, w);
         claimed.Add(l, r, y);
         for (int ny : {y - 1, y + 1}) {
             if (ny < 0 || ny >= h)
                 continue;
-            const std::size_t nrow = static_cast<std::size_t>(ny) * w;
-            bool inRun = false;
-            for (int cx = l; cx <= r; ++cx) {
-                const std::size_t j = nrow + cx;
-                if (claimable(j)) {
-                    if (!inRun) {
-                        mask[j] = 255;
-                        stack[top++] = static_cast<std::uint32_t>(j);
-                        inRun = true;
-                    }
-                } else {
-                    inRun = false;
-                }
-            }
+            top = rows.Scan(static_cast<std::size_t>(ny) * w, l, r, stack, top);
         }
     }
     return claimed;
@@ -200,10 +324,21 @@ bool Selection::SelectByFloodFill(const PixMapARGB32& map, unsigned char mode, c
     if (hueMode) {
         const HsbMatch m{seedHue, seedSaturation, seedBrightness,
                          scaledTolerances[0], scaledTolerances[1], scaledTolerances[2]};
-        claimed = Walk(map.GetBits(), walkMask, w, h, seed.x, seed.y, stackEntries, m);
+        const SampleRowsFloodFill<HsbMatch> rows{map.GetBits(), walkMask, m};
+        claimed = Walk(rows, w, h, seed.x, seed.y, stackEntries);
     } else {
         const RgbMatch m{seedRed, seedGreen, seedBlue, tolerances[0], tolerances[1], tolerances[2]};
-        claimed = Walk(map.GetBits(), walkMask, w, h, seed.x, seed.y, stackEntries, m);
+        if (HaveAvx2FloodFill() && tolerances[0] >= 0 && tolerances[1] >= 0 && tolerances[2] >= 0) {
+            auto limit = [](int t) { return static_cast<std::uint32_t>(std::min(t, 255)); };
+            const std::uint32_t seedPixel = map.GetBits()[static_cast<std::size_t>(seed.y) * w + seed.x];
+            const RgbRowsFloodFill rows{map.GetBits(), walkMask, m, seedPixel,
+                                        0xFF000000u | limit(tolerances[0]) << 16 | limit(tolerances[1]) << 8 |
+                                            limit(tolerances[2])};
+            claimed = Walk(rows, w, h, seed.x, seed.y, stackEntries);
+        } else {
+            const SampleRowsFloodFill<RgbMatch> rows{map.GetBits(), walkMask, m};
+            claimed = Walk(rows, w, h, seed.x, seed.y, stackEntries);
+        }
     }
 
     if (subtract) {

@@ -308,6 +308,115 @@ bool WindowExtremeRows(const WindowExtremeJob& job, int x0, int x1, int y0, int 
     return true;
 }
 
+namespace {
+
+// Radius 1 without the block machinery: per output row the extreme of the three source rows
+// (those inside the map) into a row padded by one neutral sample each side, then of three
+// neighbours along it. A shrink's window reaching outside gives 0, so its border samples are 0.
+template <bool Max>
+__attribute__((target("avx2"))) inline __m256i ExtremeOf3x3Morph(__m256i a, __m256i b)
+{
+    return Max ? _mm256_max_epu8(a, b) : _mm256_min_epu8(a, b);
+}
+
+// One output row from the source rows above (a), at (b) and below (c) the row; a row outside the
+// map is given as b (no change to the extreme). edge: the row lies on the map's top or bottom.
+template <bool Max>
+__attribute__((target("avx2"))) void RadiusOneRowAvx2(const unsigned char* a, const unsigned char* b,
+                                                       const unsigned char* c, size_t w, bool edge,
+                                                       unsigned char* column, unsigned char* out)
+{
+    if (!Max && edge) {
+        std::memset(out, 0, w);
+        return;
+    }
+    // column[1 + x] = extreme of the rows at x; column[0] and column[w + 1] neutral.
+    const unsigned char neutral = Max ? 0 : 255;
+    column[0] = neutral;
+    column[w + 1] = neutral;
+    size_t x = 0;
+    for (; x + 32 <= w; x += 32) {
+        const __m256i va = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + x));
+        const __m256i vb = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + x));
+        const __m256i vc = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(c + x));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(column + 1 + x),
+                            ExtremeOf3x3Morph<Max>(ExtremeOf3x3Morph<Max>(va, vb), vc));
+    }
+    for (; x < w; ++x) {
+        const unsigned char ab = Max ? std::max(a[x], b[x]) : std::min(a[x], b[x]);
+        column[1 + x] = Max ? std::max(ab, c[x]) : std::min(ab, c[x]);
+    }
+    for (x = 0; x + 32 <= w; x += 32) {
+        const __m256i l = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(column + x));
+        const __m256i m = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(column + x + 1));
+        const __m256i r = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(column + x + 2));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), ExtremeOf3x3Morph<Max>(ExtremeOf3x3Morph<Max>(l, m), r));
+    }
+    for (; x < w; ++x) {
+        const unsigned char lm = Max ? std::max(column[x], column[x + 1]) : std::min(column[x], column[x + 1]);
+        out[x] = Max ? std::max(lm, column[x + 2]) : std::min(lm, column[x + 2]);
+    }
+    if (!Max) {
+        out[0] = 0;
+        out[w - 1] = 0;
+    }
+}
+
+// Radius 1 in place. Rows go in chunks of kRadiusOneChunk; the source rows on each side of every
+// chunk boundary are kept first, since the neighbouring chunk may overwrite them before they are
+// read, and within a chunk each row's source is kept before its result replaces it.
+constexpr int kRadiusOneChunk = 64;
+
+bool GrowShrinkRadiusOne(bool grow, unsigned char* bytes, int width, int height)
+{
+    const size_t w = static_cast<size_t>(width);
+    const int threads = PixelThreadsFor(static_cast<long long>(w) * static_cast<long long>(height) * 8, 1 << 20);
+    const int chunks = (height - 1) / kRadiusOneChunk + 1;
+    std::unique_ptr<unsigned char[]> edges(new (std::nothrow) unsigned char[2 * w * static_cast<size_t>(chunks)]);
+    std::vector<std::unique_ptr<unsigned char[]>> work(static_cast<size_t>(threads));
+    if (!edges)
+        return false;
+    for (auto& b : work) {
+        b.reset(new (std::nothrow) unsigned char[3 * w + 2]);
+        if (!b)
+            return false;
+    }
+    // edges[2k]: source row k * chunk - 1, edges[2k + 1]: source row k * chunk (k >= 1).
+    for (int k = 1; k < chunks; ++k) {
+        const size_t y = static_cast<size_t>(k) * kRadiusOneChunk;
+        std::memcpy(edges.get() + 2 * static_cast<size_t>(k) * w, bytes + (y - 1) * w, 2 * w);
+    }
+    ParallelRows(threads, height, kRadiusOneChunk, true, [&](int worker, int y0, int y1) {
+        unsigned char* prev = work[static_cast<size_t>(worker)].get();
+        unsigned char* cur = prev + w;
+        unsigned char* column = cur + w;
+        const unsigned char* above = nullptr;
+        if (y0 > 0) {
+            std::memcpy(prev, edges.get() + 2 * static_cast<size_t>(y0 / kRadiusOneChunk) * w, w);
+            above = prev;
+        }
+        for (int y = y0; y < y1; ++y) {
+            unsigned char* row = bytes + static_cast<size_t>(y) * w;
+            std::memcpy(cur, row, w);
+            const unsigned char* below = nullptr;
+            if (y + 1 < y1)
+                below = row + w;
+            else if (y + 1 < height)
+                below = edges.get() + (2 * static_cast<size_t>(y1 / kRadiusOneChunk) + 1) * w;
+            const bool edge = y == 0 || y + 1 == height;
+            if (grow)
+                RadiusOneRowAvx2<true>(above ? above : cur, cur, below ? below : cur, w, edge, column, row);
+            else
+                RadiusOneRowAvx2<false>(above ? above : cur, cur, below ? below : cur, w, edge, column, row);
+            std::swap(prev, cur);
+            above = prev;
+        }
+    });
+    return true;
+}
+
+} // namespace
+
 void GrowShrinkForceScalarPath(bool scalar)
 {
     g_forceScalarPixChannelMorph = scalar;
@@ -324,6 +433,8 @@ bool GrowShrinkChannelSamples(int radius, unsigned char* bytes, const GSize& siz
     const int width = std::max(size.cx, 0);
     const int height = std::max(size.cy, 0);
     const size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
+    if (r == 1 && width >= 3 && height >= 3 && HaveAvx2PixChannelMorph() && !g_forceScalarPixChannelMorph)
+        return GrowShrinkRadiusOne(grow, bytes, width, height);
 
     std::unique_ptr<unsigned char[]> out(new (std::nothrow) unsigned char[count == 0 ? 1 : count]);
     if (!out)

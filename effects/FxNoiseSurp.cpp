@@ -61,7 +61,14 @@ LW_TARGET_AVX512 int Span512(const Maps& maps, int x, int y, int count, int t)
     const __m512i colour = _mm512_set1_epi32(static_cast<int>(areaframe::kColour));
     const __m512i limit = _mm512_set1_epi8(static_cast<char>(std::clamp(t, 0, 255)));
     int done = 0;
-    for (; done + 16 <= count; done += 16, x += 16) {
+    // A row end short of a whole vector takes the last 16 columns again: the columns already
+    // done get the same bytes once more.
+    for (bool last = false; !last && count >= 16; done += 16, x += 16) {
+        if (done + 16 >= count) {
+            x += count - 16 - done;
+            done = count - 16;
+            last = true;
+        }
         __m512i v[9];
         ranknet::LoadWindow<1>(maps.src, w, x, y, v);
         const std::size_t i = maps.Index(x, y);
@@ -87,7 +94,14 @@ LW_TARGET_AVX2 int Span256(const Maps& maps, int x, int y, int count, int t)
     const __m256i limit = _mm256_set1_epi8(static_cast<char>(std::clamp(t, 0, 255)));
     const __m256i zero = _mm256_setzero_si256();
     int done = 0;
-    for (; done + 8 <= count; done += 8, x += 8) {
+    // A row end short of a whole vector takes the last 8 columns again: the columns already
+    // done get the same bytes once more.
+    for (bool last = false; !last && count >= 8; done += 8, x += 8) {
+        if (done + 8 >= count) {
+            x += count - 8 - done;
+            done = count - 8;
+            last = true;
+        }
         __m256i v[9];
         ranknet::LoadWindow<1>(maps.src, w, x, y, v);
         const std::size_t i = maps.Index(x, y);

@@ -67,7 +67,14 @@ LW_TARGET_AVX512 int Span512(const Maps& maps, int x, int y, int count, int tole
     const __m512i ones = _mm512_set1_epi8(1);
     const __m512i full = _mm512_set1_epi8(static_cast<char>(0xFF));
     int done = 0;
-    for (; done + 16 <= count; done += 16, x += 16) {
+    // A row end short of a whole vector takes the last 16 columns again: the columns already
+    // done get the same bytes once more.
+    for (bool last = false; !last && count >= 16; done += 16, x += 16) {
+        if (done + 16 >= count) {
+            x += count - 16 - done;
+            done = count - 16;
+            last = true;
+        }
         __m512i v[N];
         ranknet::LoadWindow<R>(maps.src, w, x, y, v);
         const __m512i c = v[N / 2];

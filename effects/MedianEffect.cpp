@@ -115,7 +115,14 @@ LW_TARGET_AVX512 void NetworkRun512(const Job& j, int x, int y, int count)
 {
     constexpr int N = (2 * R + 1) * (2 * R + 1);
     const std::size_t w = static_cast<std::size_t>(j.m.width);
-    for (int e = x + count; x + 16 <= e; x += 16) {
+    // A row end short of a whole vector takes the last sixteen columns again: the columns already
+    // done get the same bytes once more.
+    const int e = x + count;
+    for (bool last = false; !last && count >= 16; x += 16) {
+        if (x + 16 >= e) {
+            x = e - 16;
+            last = true;
+        }
         __m512i v[N];
         ranknet::LoadWindow<R>(j.m.src, w, x, y, v);
         const std::size_t i = j.m.Index(x, y);
@@ -137,7 +144,12 @@ LW_TARGET_AVX2 void NetworkRun256(const Job& j, int x, int y, int count)
     constexpr int N = (2 * R + 1) * (2 * R + 1);
     const std::size_t w = static_cast<std::size_t>(j.m.width);
     const __m256i alpha = _mm256_set1_epi32(static_cast<int>(areaframe::kAlpha));
-    for (int e = x + count; x + 8 <= e; x += 8) {
+    const int e = x + count;
+    for (bool last = false; !last && count >= 8; x += 8) {
+        if (x + 8 >= e) {
+            x = e - 8;
+            last = true;
+        }
         __m256i v[N];
         ranknet::LoadWindow<R>(j.m.src, w, x, y, v);
         const std::size_t i = j.m.Index(x, y);
@@ -190,42 +202,55 @@ LW_TARGET_AVX512 inline SortedTriples SortTriples(const std::uint32_t* r1, std::
 // entry lies below all others and whose entries (1, 2), (2, 1), (2, 2) each lie above at least
 // five: the fourth smallest of nine is the third smallest of the five entries (0, 1), (0, 2),
 // (1, 0), (1, 1), (2, 0), and those need only part of each row's sort.
+LW_TARGET_AVX512 inline void FourthOfNineAt(const Job& j, int x, int y, const SortedTriples& prev,
+                                            const SortedTriples& cur, const SortedTriples& next)
+{
+    const __m512i a0 = _mm512_maskz_alignr_epi32(0xFFFF, cur.lo, prev.lo, 15), c0 = _mm512_maskz_alignr_epi32(0xFFFF, next.lo, cur.lo, 1);
+    const __m512i a1 = _mm512_maskz_alignr_epi32(0xFFFF, cur.mid, prev.mid, 15), c1 = _mm512_maskz_alignr_epi32(0xFFFF, next.mid, cur.mid, 1);
+    const __m512i a2 = _mm512_maskz_alignr_epi32(0xFFFF, cur.hi, prev.hi, 15), c2 = _mm512_maskz_alignr_epi32(0xFFFF, next.hi, cur.hi, 1);
+    __m512i v[5] = {Med3(a0, cur.lo, c0), _mm512_max_epu8(_mm512_max_epu8(a0, cur.lo), c0),
+                    _mm512_min_epu8(_mm512_min_epu8(a1, cur.mid), c1), Med3(a1, cur.mid, c1),
+                    _mm512_min_epu8(_mm512_min_epu8(a2, cur.hi), c2)};
+    __m512i t = ranknet::Select<5, 2>(v);
+    const std::size_t i = j.m.Index(x, y);
+    if (j.spot || j.m.mask) {
+        const __m512i s = _mm512_loadu_si512(j.m.src + i);
+        if (j.spot)
+            t = Spot512(s, t, j.threshold);
+        if (j.m.mask) {
+            const __m512i mb = _mm512_maskz_cvtepu8_epi32(0xFFFF, _mm_loadu_si128(reinterpret_cast<const __m128i*>(j.m.mask + i)));
+            t = _mm512_mask_blend_epi32(_mm512_test_epi32_mask(mb, mb), s, t);
+        }
+    }
+    avx512::StoreColour(j.m.dst + i, t);
+}
+
+// The columns x..x+count-1 (count >= 16) of row y, x - 1 and x + count inside the map.
 LW_TARGET_AVX512 int FourthOfNine512(const Job& j, int x, int y, int count)
 {
-    const int n = count / 16 * 16;
-    if (n == 0)
+    if (count < 16)
         return 0;
+    const int n = count / 16 * 16;
     const std::size_t w = static_cast<std::size_t>(j.m.width);
     const std::uint32_t* row = j.m.src + static_cast<std::size_t>(y) * w;
-    std::uint32_t* dst = j.m.dst;
     // The vector before the first holds column x - 1 in its last lane; the one after the last,
     // column x + n in its first.
     SortedTriples prev = SortTriples(row + x - 16, w, 0x8000);
     SortedTriples cur = SortTriples(row + x, w, 0xFFFF);
     for (int k = 0; k < n; k += 16) {
         const SortedTriples next = SortTriples(row + x + k + 16, w, k + 16 < n ? __mmask16(0xFFFF) : __mmask16(1));
-        const __m512i a0 = _mm512_maskz_alignr_epi32(0xFFFF, cur.lo, prev.lo, 15), c0 = _mm512_maskz_alignr_epi32(0xFFFF, next.lo, cur.lo, 1);
-        const __m512i a1 = _mm512_maskz_alignr_epi32(0xFFFF, cur.mid, prev.mid, 15), c1 = _mm512_maskz_alignr_epi32(0xFFFF, next.mid, cur.mid, 1);
-        const __m512i a2 = _mm512_maskz_alignr_epi32(0xFFFF, cur.hi, prev.hi, 15), c2 = _mm512_maskz_alignr_epi32(0xFFFF, next.hi, cur.hi, 1);
-        __m512i v[5] = {Med3(a0, cur.lo, c0), _mm512_max_epu8(_mm512_max_epu8(a0, cur.lo), c0),
-                        _mm512_min_epu8(_mm512_min_epu8(a1, cur.mid), c1), Med3(a1, cur.mid, c1),
-                        _mm512_min_epu8(_mm512_min_epu8(a2, cur.hi), c2)};
-        __m512i t = ranknet::Select<5, 2>(v);
-        const std::size_t i = j.m.Index(x + k, y);
-        if (j.spot || j.m.mask) {
-            const __m512i s = _mm512_loadu_si512(j.m.src + i);
-            if (j.spot)
-                t = Spot512(s, t, j.threshold);
-            if (j.m.mask) {
-                const __m512i mb = _mm512_maskz_cvtepu8_epi32(0xFFFF, _mm_loadu_si128(reinterpret_cast<const __m128i*>(j.m.mask + i)));
-                t = _mm512_mask_blend_epi32(_mm512_test_epi32_mask(mb, mb), s, t);
-            }
-        }
-        avx512::StoreColour(dst + i, t);
+        FourthOfNineAt(j, x + k, y, prev, cur, next);
         prev = cur;
         cur = next;
     }
-    return n;
+    if (n < count) {
+        // The row's end short of a whole vector: its last sixteen columns once more (those
+        // already done get the same bytes again).
+        const int last = x + count - 16;
+        FourthOfNineAt(j, last, y, SortTriples(row + last - 16, w, 0x8000), SortTriples(row + last, w, 0xFFFF),
+                       SortTriples(row + last + 16, w, 1));
+    }
+    return count;
 }
 
 // The columns x..x+count-1 of row y, every window inside the map; returns the columns done.
@@ -236,11 +261,11 @@ int NetworkSpan(PixelPath path, const Job& j, int x, int y, int count)
         return FourthOfNine512(j, x, y, count);
     if (path == PixelPath::Avx512) {
         NetworkRun512<R>(j, x, y, count);
-        return count / 16 * 16;
+        return count >= 16 ? count : 0;
     }
     if (path == PixelPath::Avx2) {
         NetworkRun256<R>(j, x, y, count);
-        return count / 8 * 8;
+        return count >= 8 ? count : 0;
     }
     return 0;
 }

@@ -69,7 +69,7 @@ TEST(PixChannelMorph, MatchesTheReferenceOnBothPaths)
         {1, 1, 1},    {1, 1, -1},   {1, 1, 99},   {1, 1, -99},  {7, 1, 2},    {1, 7, -2},
         {9, 9, 4},    {9, 9, -4},   {9, 9, -5},   {70, 40, 1},  {70, 40, -1}, {70, 40, 3},
         {70, 40, -3}, {130, 90, 17}, {130, 90, -17}, {250, 210, 99}, {250, 210, -99}, {45, 250, 64},
-        {45, 250, -22},
+        {45, 250, -22}, {3, 3, 1},   {3, 3, -1},   {33, 5, 1},   {33, 5, -1},  {64, 3, -1},  {97, 11, 1},
     };
     unsigned seed = 10;
     for (const auto& c : cases) {
@@ -229,5 +229,21 @@ TEST(PixChannelMorph, WindowExtremesOfRectanglesMatchTheReference)
                     EXPECT_EQ(next, std::max(part[3], part[2]));
                 }
         }
+    }
+}
+
+// Radius 1 works in place in chunks of rows: the rows beside each chunk boundary must be read as
+// they were, whichever chunk runs first.
+TEST(PixChannelMorph, RadiusOneInPlaceMatchesTheReferenceOnEveryThreadCount)
+{
+    const int w = 1000, h = 333;
+    const auto in = RandomMask(w, h, 7);
+    for (int radius : {1, -1}) {
+        const auto expected = ReferenceGrowShrink(in, w, h, radius);
+        for (int threads : {1, 3, 8}) {
+            SetPixelThreadCount(threads);
+            EXPECT_EQ(Morph(in, w, h, radius), expected) << "r " << radius << " threads " << threads;
+        }
+        SetPixelThreadCount(0);
     }
 }

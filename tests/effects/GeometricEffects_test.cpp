@@ -657,3 +657,36 @@ TEST(GeometricEffectsTest, ParametersRecordsAndPresets)
 }
 
 } // namespace
+
+// The twirl's vector rows decide most pixels from a rotation with series sine and cosine and leave
+// those near a pixel boundary to the formula: on maps large enough for turns of many pixels and
+// many sample points near boundaries, every path gives the formula's bytes, also in a rectangle
+// that starts off the vector grid and on a map several tiles wide.
+TEST(GeometricEffectsTest, TwirlVectorRowsGiveTheFormulasBytes)
+{
+    struct Size {
+        int w, h;
+    };
+    unsigned seed = 900;
+    for (const Size sz : {Size{203, 151}, Size{64, 257}, Size{600, 70}})
+        for (int factor : {-500, -100, 0, 37, 500}) {
+            const Reference ref = Twirl(factor);
+            const auto src = RandomMap(sz.w, sz.h, seed++);
+            const auto before = RandomMap(sz.w, sz.h, seed++);
+            const auto mask = RandomMask(sz.w, sz.h, seed++);
+            auto fx = ref.make();
+            for (const GRect& r : {GRect(0, 0, sz.w, sz.h), GRect(13, 7, sz.w - 5, sz.h - 9)})
+                for (PixChannel* m : {static_cast<PixChannel*>(nullptr), mask.get()}) {
+                    const PixMapARGB32 want = areatest::Expected(*before, *src, m, r, ref.written, ref.maskedWhole,
+                                                                 [&](int x, int y) {
+                                                                     return ref.pixel(*src, x, y, MaskOf(m, sz.w, x, y));
+                                                                 });
+                    for (PixelPath path : {PixelPath::Scalar, PixelPath::Avx512}) {
+                        efftest::PathLimit limit(path);
+                        EXPECT_EQ(areatest::FirstDifference(areatest::Run(*fx, r, *before, *src, m), want), "")
+                            << ref.name << " " << sz.w << "x" << sz.h << " rect " << r.left << (m ? " masked" : "")
+                            << " path " << int(path);
+                    }
+                }
+        }
+}

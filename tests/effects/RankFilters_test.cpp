@@ -95,12 +95,12 @@ TEST(RankFiltersTest, EveryFilterMatchesThePlainRuleOnEveryPath)
     struct Case {
         int w, h, a, b;
     };
-    // Network windows (1, 1 and 2, 2), histogram windows of every shape, windows larger than the
-    // map, one-pixel-wide maps.
+    // Network windows (1, 1 and 2, 2), also with rows whose inner run is one vector and a few
+    // columns, histogram windows of every shape, windows larger than the map, one-pixel-wide maps.
     const Case cases[] = {
         {37, 23, 1, 1}, {41, 19, 2, 2}, {37, 23, 0, 0}, {37, 23, 1, 0}, {37, 23, 0, 3}, {40, 30, 3, 3},
         {29, 31, 5, 2}, {300, 9, 7, 1}, {30, 20, 63, 63}, {1, 17, 2, 2},  {19, 1, 1, 1}, {1, 1, 4, 4},
-        {2, 2, 1, 1},   {17, 3, 2, 2},  {3, 40, 1, 1},
+        {2, 2, 1, 1},   {17, 3, 2, 2},  {3, 40, 1, 1}, {20, 6, 1, 1}, {21, 7, 2, 2}, {12, 5, 1, 1},
     };
     unsigned seed = 1;
     for (const Case& c : cases) {
