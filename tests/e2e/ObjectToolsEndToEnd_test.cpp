@@ -165,4 +165,58 @@ TEST_F(ObjectToolsEndToEnd, ObjectToolMovesAndScalesAPastedObjectOneUndoStepEach
     EXPECT_TRUE(ShowsAt(inner, origin + QPoint(5, 5))) << "one Ctrl+Z gives the old size back";
 }
 
+// Two pictures open; the object pasted into the first is dragged out of its window by the object
+// tool and dropped on the other window, which gains it as a layer centred on the drop point.
+TEST(ObjectToolsTwoWindowsEndToEnd, AnObjectDraggedOntoAnotherPictureWindowBecomesItsLayerUndoneInOneStep)
+{
+    LW_REQUIRE_OUTSIDE(HaveVirtualDisplay(), "/usr/bin/Xvfb");
+    const QImage picture = EndToEndPicture();
+    QImage plain(64, 48, QImage::Format_RGB32);
+    plain.fill(qRgb(13, 201, 77));
+    ProgramHarness program({"picture.png", "plain.png"}, [&](ProgramHarness& p) {
+        picture.save(QString::fromStdString(p.WorkFolder() + "/picture.png"));
+        plain.save(QString::fromStdString(p.WorkFolder() + "/plain.png"));
+    });
+    ASSERT_TRUE(program.Started()) << program.StartError();
+    ASSERT_TRUE(program.WaitForMainWindow()) << program.Log();
+    const auto find = [&](const QImage& image) {
+        std::optional<QPoint> at;
+        PollUntil([&] { return (at = FindOnScreen(program.X().Grab(), image)).has_value(); }, 10s);
+        return at;
+    };
+    std::optional<QPoint> target = find(plain);
+    ASSERT_TRUE(target) << "the second picture is not on the screen";
+    std::optional<QPoint> source = find(picture);
+    SaveScreenshot(program.SettledScreen(), "object_drag_two_windows_program.png");
+    ASSERT_TRUE(source) << "the first picture is not on the screen";
+
+    // The first window made active, its picture copied and pasted as an object over itself.
+    program.X().Click(source->x() + 32, source->y() + 24);
+    program.SettledScreen();
+    ASSERT_TRUE(program.X().Key("ctrl+c"));
+    program.SettledScreen();
+    ASSERT_TRUE(program.X().Key("ctrl+v"));
+    program.SettledScreen();
+    const QImage inner = picture.copy(5, 5, 40, 30);
+    const std::optional<QPoint> pasted = find(inner);
+    ASSERT_TRUE(pasted) << "the pasted object";
+    source = *pasted - QPoint(5, 5);
+    target = find(plain);
+    ASSERT_TRUE(target) << "the second picture after the paste";
+
+    // The object dragged by its middle onto the middle of the second picture.
+    program.X().Drag(source->x() + 32, source->y() + 24, target->x() + 32, target->y() + 24, 24);
+    const QPoint landed = *target;
+    EXPECT_TRUE(PollUntil([&] { return SamePixels(program.X().Grab(QRect(landed, picture.size())), picture); }, 10s))
+        << "the second picture shows the object over it";
+    SaveScreenshot(program.SettledScreen(), "object_dropped_on_other_window_program.png");
+    EXPECT_TRUE(PollUntil([&] { return SamePixels(program.X().Grab(QRect(*source + QPoint(5, 5), inner.size())), inner); }, 10s))
+        << "the object stays where it was in the first picture";
+
+    // One Ctrl+Z in the window that took it removes the layer.
+    ASSERT_TRUE(program.X().Key("ctrl+z"));
+    EXPECT_TRUE(PollUntil([&] { return SamePixels(program.X().Grab(QRect(landed, plain.size())), plain); }, 10s))
+        << "one Ctrl+Z removes the dropped layer";
+}
+
 } // namespace
