@@ -7,6 +7,7 @@
 #include "kit/SkinSrv.h"
 #include "tests/GUI/SkinTestSupport.h"
 #include "tests/e2e/CommandCheck.h"
+#include "tests/e2e/MenuTable.h"
 #include "tests/e2e/TestPicture.h"
 #include "tests/e2e/ToolbarButtons.h"
 #include "tests/support/OutsideTools.h"
@@ -15,6 +16,7 @@
 
 #include <QImage>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 
@@ -165,15 +167,15 @@ TEST_F(ObjectToolsEndToEnd, ObjectToolMovesAndScalesAPastedObjectOneUndoStepEach
     EXPECT_TRUE(ShowsAt(inner, origin + QPoint(5, 5))) << "one Ctrl+Z gives the old size back";
 }
 
-// Two pictures open; the object pasted into the first is dragged out of its window by the object
-// tool and dropped on the other window, which gains it as a layer centred on the drop point.
+// Two pictures open side by side; an object pasted into one is dragged out of its window by the
+// object tool and dropped on the other window, which gains it as a layer centred on the drop point.
 TEST(ObjectToolsTwoWindowsEndToEnd, AnObjectDraggedOntoAnotherPictureWindowBecomesItsLayerUndoneInOneStep)
 {
     LW_REQUIRE_OUTSIDE(HaveVirtualDisplay(), "/usr/bin/Xvfb");
     const QImage picture = EndToEndPicture();
     QImage plain(64, 48, QImage::Format_RGB32);
     plain.fill(qRgb(13, 201, 77));
-    ProgramHarness program({"picture.png", "plain.png"}, [&](ProgramHarness& p) {
+    ProgramHarness program({"plain.png", "picture.png"}, [&](ProgramHarness& p) {
         picture.save(QString::fromStdString(p.WorkFolder() + "/picture.png"));
         plain.save(QString::fromStdString(p.WorkFolder() + "/plain.png"));
     });
@@ -184,15 +186,29 @@ TEST(ObjectToolsTwoWindowsEndToEnd, AnObjectDraggedOntoAnotherPictureWindowBecom
         PollUntil([&] { return (at = FindOnScreen(program.X().Grab(), image)).has_value(); }, 10s);
         return at;
     };
+    // The windows opened maximized beside the picture strip: Window > Arrange > side by side.
+    ASSERT_TRUE(find(picture)) << "the picture is not on the screen";
+    {
+        const std::vector<TableMenu> table = ReadMenuTable();
+        const MenuPlace place = FindMenuPlace(table, "WindowsMI", "ArrangeWindowsMI");
+        ASSERT_GE(place.entry, 0);
+        const auto& arrange = table[static_cast<std::size_t>(place.menu)].entries[static_cast<std::size_t>(place.entry)];
+        const auto side = std::find(arrange.children.begin(), arrange.children.end(), "TileFramesHorzMI");
+        ASSERT_NE(side, arrange.children.end());
+        MenuDriver menus(program);
+        ASSERT_TRUE(menus.Open(place.menu));
+        ASSERT_TRUE(menus.Highlight(place.entry, -1));
+        ASSERT_TRUE(menus.OpenSubMenu());
+        ASSERT_TRUE(menus.Highlight(static_cast<int>(side - arrange.children.begin()), 0));
+        ASSERT_TRUE(menus.Choose());
+    }
     std::optional<QPoint> target = find(plain);
-    ASSERT_TRUE(target) << "the second picture is not on the screen";
+    ASSERT_TRUE(target) << "the plain picture is not on the screen";
     std::optional<QPoint> source = find(picture);
-    SaveScreenshot(program.SettledScreen(), "object_drag_two_windows_program.png");
-    ASSERT_TRUE(source) << "the first picture is not on the screen";
+    ASSERT_TRUE(source) << "the picture is not on the screen";
 
-    // The first window made active, its picture copied and pasted as an object over itself.
-    program.X().Click(source->x() + 32, source->y() + 24);
-    program.SettledScreen();
+    // The window opened last is the active one: its picture copied and pasted as an object over
+    // itself.
     ASSERT_TRUE(program.X().Key("ctrl+c"));
     program.SettledScreen();
     ASSERT_TRUE(program.X().Key("ctrl+v"));
@@ -202,16 +218,17 @@ TEST(ObjectToolsTwoWindowsEndToEnd, AnObjectDraggedOntoAnotherPictureWindowBecom
     ASSERT_TRUE(pasted) << "the pasted object";
     source = *pasted - QPoint(5, 5);
     target = find(plain);
-    ASSERT_TRUE(target) << "the second picture after the paste";
+    ASSERT_TRUE(target) << "the plain picture after the paste";
+    SaveScreenshot(program.SettledScreen(), "object_before_drag_to_other_window_program.png");
 
-    // The object dragged by its middle onto the middle of the second picture.
+    // The object dragged by its middle onto the middle of the plain picture.
     program.X().Drag(source->x() + 32, source->y() + 24, target->x() + 32, target->y() + 24, 24);
     const QPoint landed = *target;
     EXPECT_TRUE(PollUntil([&] { return SamePixels(program.X().Grab(QRect(landed, picture.size())), picture); }, 10s))
-        << "the second picture shows the object over it";
+        << "the plain picture shows the object over it";
     SaveScreenshot(program.SettledScreen(), "object_dropped_on_other_window_program.png");
     EXPECT_TRUE(PollUntil([&] { return SamePixels(program.X().Grab(QRect(*source + QPoint(5, 5), inner.size())), inner); }, 10s))
-        << "the object stays where it was in the first picture";
+        << "the object stays where it was in its own picture";
 
     // One Ctrl+Z in the window that took it removes the layer.
     ASSERT_TRUE(program.X().Key("ctrl+z"));
