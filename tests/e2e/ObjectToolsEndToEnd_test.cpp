@@ -169,6 +169,7 @@ TEST_F(ObjectToolsEndToEnd, ObjectToolMovesAndScalesAPastedObjectOneUndoStepEach
 
 // Two pictures open side by side; an object pasted into one is dragged out of its window by the
 // object tool and dropped on the other window, which gains it as a layer centred on the drop point.
+// A file dropped on a picture window still opens.
 TEST(ObjectToolsTwoWindowsEndToEnd, AnObjectDraggedOntoAnotherPictureWindowBecomesItsLayerUndoneInOneStep)
 {
     LW_REQUIRE_OUTSIDE(HaveVirtualDisplay(), "/usr/bin/Xvfb");
@@ -234,6 +235,13 @@ TEST(ObjectToolsTwoWindowsEndToEnd, AnObjectDraggedOntoAnotherPictureWindowBecom
     ASSERT_TRUE(program.X().Key("ctrl+z"));
     EXPECT_TRUE(PollUntil([&] { return SamePixels(program.X().Grab(QRect(landed, plain.size())), plain); }, 10s))
         << "one Ctrl+Z removes the dropped layer";
+
+    // A picture file dropped on a picture window opens in a window of its own.
+    const QImage third = Inverted(picture);
+    const std::string thirdPath = program.WorkFolder() + "/third.png";
+    ASSERT_TRUE(third.save(QString::fromStdString(thirdPath)));
+    EXPECT_TRUE(program.X().DropFiles(landed.x() + 32, landed.y() + 24, {thirdPath})) << "the window takes the file";
+    EXPECT_TRUE(find(third)) << "the dropped file opened";
 }
 
 } // namespace
