@@ -85,6 +85,7 @@ TPicFrame* TMainForm::AddPictureWindow(LW::Picture* picture)
     picture->SetUndoOptions(Config.undo);
     auto* frame = new TPicFrame(nullptr, picture, FramePanel);
     FramePanel->AddFrame(frame);
+    frame->RegisterDropTargets();
     if (TheCore && TheCore->objectManager)
         TheCore->objectManager->SetPicture(picture);
     GString counter;

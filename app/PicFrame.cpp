@@ -26,7 +26,9 @@
 #include "kit/GcButton.h"
 #include "kit/SkinSrv.h"
 #include "kit/TEditDlg.h"
+#include "platform/win32/WinClipboard.h"
 #include "platform/win32/WinClock.h"
+#include "platform/win32/WinGlobal.h"
 #include "platform/win32/WinSystem.h"
 #include "platform/win32/WinUser.h"
 
@@ -145,6 +147,26 @@ void PicFrameDropDIBHandler::Drop(const void* data, SIZE_T size, const POINTL& p
     frame->DropData(GCF_DIB, data, size, point);
 }
 
+void PicFrameDropFilesHandler::Drop(const void* data, SIZE_T size, const POINTL& point)
+{
+    // The list is read within its size and written anew, so the receiver never sees the
+    // sender's bytes; it is posted because opening a file may show a box, which must not run
+    // inside the drop.
+    std::vector<std::string> names;
+    if (!lwplatform::ParseFileDrop(data, static_cast<std::size_t>(size), &names) || names.empty())
+        return;
+    HWND receiver = frame->Handle();
+    while (receiver && !(GetWindowLongA(receiver, GWL_EXSTYLE) & WS_EX_ACCEPTFILES))
+        receiver = GetAncestor(receiver, GA_PARENT);
+    if (!receiver)
+        return;
+    POINT client{point.x, point.y};
+    ScreenToClient(receiver, &client);
+    HGLOBAL list = lwplatform::MakeFileDrop(names, client);
+    if (list && !PostMessageA(receiver, WM_DROPFILES, reinterpret_cast<WPARAM>(list), 0))
+        GlobalFree(list);
+}
+
 // ---- Construction ----
 
 TPicFrame::TPicFrame(TComponent* owner, LW::Picture* picture, GcPictureFramePanel* framePanel)
@@ -152,6 +174,7 @@ TPicFrame::TPicFrame(TComponent* owner, LW::Picture* picture, GcPictureFramePane
       picture(picture),
       layerDropHandler(this),
       dibDropHandler(this),
+      filesDropHandler(this),
       framePanel(framePanel)
 {
     SetColor(clGray);
@@ -930,6 +953,7 @@ void TPicFrame::RegisterDropTargets()
 {
     AddDropTargetHandler(&layerDropHandler);
     AddDropTargetHandler(&dibDropHandler);
+    AddDropTargetHandler(&filesDropHandler);
     RegisterDropTarget();
 }
 

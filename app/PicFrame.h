@@ -4,7 +4,7 @@
 // picture's renderer draw it, and hands every mouse and key event to the current tool. Three timers
 // animate the selection outline, repeat brush dabs while the pointer rests, and scroll while the
 // pointer rests near the edge during a drag. It also carries the context menu, the view menu, the
-// foreground switch of DVD-layout backgrounds and the two drop handlers.
+// foreground switch of DVD-layout backgrounds and the drop handlers.
 #pragma once
 
 #include <functional>
@@ -44,6 +44,19 @@ class PicFrameDropDIBHandler : public GDropTargetTypeHandler {
 public:
     explicit PicFrameDropDIBHandler(TPicFrame* frame) : frame(frame) {}
     GClipboardFormat GetFormat() override { return GCF_DIB; }
+    void Drop(const void* data, SIZE_T size, const POINTL& point) override;
+
+private:
+    TPicFrame* frame;
+};
+
+// Passes files dropped on the window on to the nearest enclosing window that takes dropped files
+// (the main window), as if they had been dropped there: the window's drop target would otherwise
+// refuse them, since no other handler reads a file list.
+class PicFrameDropFilesHandler : public GDropTargetTypeHandler {
+public:
+    explicit PicFrameDropFilesHandler(TPicFrame* frame) : frame(frame) {}
+    GClipboardFormat GetFormat() override { return GCF_FILES; }
     void Drop(const void* data, SIZE_T size, const POINTL& point) override;
 
 private:
@@ -218,6 +231,7 @@ private:
     GPoint downPoint;
     PicFrameDropPCLayer1Handler layerDropHandler;
     PicFrameDropDIBHandler dibDropHandler;
+    PicFrameDropFilesHandler filesDropHandler;
     GcPictureFramePanel* framePanel;
     // The overlay lists of the request being drawn (kept to avoid allocating per request).
     OverlayObjectVectors requestOverlays;

@@ -57,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     (void)registered;
     const UINT layer = GetClipboardFormatNumber(GCF_LAYER);
     const UINT formats[] = {CF_TEXT, CF_DIB, CF_HDROP, layer};
-    const GClipboardFormat ids[] = {GCF_TEXT, GCF_DIB, GCF_LAYER, GCF_LAYER};
+    const GClipboardFormat ids[] = {GCF_TEXT, GCF_DIB, GCF_FILES, GCF_LAYER};
     const unsigned pick = data[0] % 4;
     const uint8_t* payload = data + 1;
     const size_t length = size - 1;

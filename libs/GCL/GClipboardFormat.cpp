@@ -40,6 +40,7 @@ FORMATETC MakeFormatEtc(GClipboardFormat id)
     case GCF_TEXT: format.cfFormat = CF_TEXT; break;
     case GCF_BITMAP: format.cfFormat = CF_BITMAP; break;
     case GCF_DIB: format.cfFormat = CF_DIB; break;
+    case GCF_FILES: format.cfFormat = CF_HDROP; break;
     default: format.cfFormat = static_cast<CLIPFORMAT>(GetClipboardFormatNumber(id)); break;
     }
     format.ptd = nullptr;

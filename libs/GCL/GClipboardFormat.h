@@ -1,6 +1,7 @@
 // Clipboard formats by a small id, and helpers shared by drag and drop and the clipboard.
-// Positive ids are the program's own formats, registered by name; three negative ids stand for
-// standard formats: -1 text (CF_TEXT), -2 bitmap (CF_BITMAP), -3 device-independent bitmap (CF_DIB).
+// Positive ids are the program's own formats, registered by name; negative ids stand for standard
+// formats: -1 text (CF_TEXT), -2 bitmap (CF_BITMAP), -3 device-independent bitmap (CF_DIB), -4 a
+// list of files (CF_HDROP).
 #pragma once
 
 #include "libs/GCL/GString.h"
@@ -11,6 +12,7 @@ using GClipboardFormat = signed char;
 constexpr GClipboardFormat GCF_TEXT = -1;
 constexpr GClipboardFormat GCF_BITMAP = -2;
 constexpr GClipboardFormat GCF_DIB = -3;
+constexpr GClipboardFormat GCF_FILES = -4;
 // The program's own layer format, "Lumidarwell Layer 1.0".
 constexpr GClipboardFormat GCF_LAYER = 1;
 
@@ -21,7 +23,7 @@ bool RegisterClipboardFormatId(GClipboardFormat id, const GString& name);
 unsigned GetClipboardFormatNumber(GClipboardFormat id);
 
 // A request for the format through global memory: no target device, content aspect, index -1.
-// Negative ids give CF_TEXT, CF_BITMAP, CF_DIB; others the registered number.
+// Negative ids give CF_TEXT, CF_BITMAP, CF_DIB, CF_HDROP; others the registered number.
 FORMATETC MakeFormatEtc(GClipboardFormat id);
 
 // A new fixed block of the same size with a copy of the bytes; null when the handle is null or

@@ -74,6 +74,7 @@ TEST(ClipboardFormatTable, FormatEtcAsksThroughGlobalMemory)
         {GCF_TEXT, CF_TEXT},
         {GCF_BITMAP, CF_BITMAP},
         {GCF_DIB, CF_DIB},
+        {GCF_FILES, CF_HDROP},
         {GCF_LAYER, RegisterClipboardFormatA("Lumidarwell Layer 1.0")},
         {99, 0},
     };

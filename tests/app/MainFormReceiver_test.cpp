@@ -4,6 +4,7 @@
 #include "tests/app/MainFormTestSupport.h"
 #include "tests/app/FakeLayoutPrint.h"
 
+#include <QImage>
 #include <QMimeData>
 #include <QUrl>
 
@@ -525,6 +526,52 @@ TEST_F(MainFormReceiverTest, FilesDroppedFromAnotherProgramOpenInOrderWithoutToo
     ASSERT_EQ(pictures.size(), 2u);
     EXPECT_STREQ(pictures[0]->GetFileName().c_str(), b.c_str());
     EXPECT_STREQ(pictures[1]->GetFileName().c_str(), a.c_str());
+    EXPECT_TRUE(m_messages.empty());
+}
+
+TEST_F(MainFormReceiverTest, APictureWindowTakesDroppedBitmapsAndPassesDroppedFilesToTheMainWindow)
+{
+    TMainForm& f = BuildShown();
+    if (!lwplatform::IsOleInitialized()) {
+        ASSERT_TRUE(SUCCEEDED(OleInitialize(nullptr)));
+    }
+    const std::string a = File("a.bmp", Bmp32(1, 2, 3, 255));
+    const std::string b = File("b.bmp", Bmp32(4, 5, 6, 255));
+    const std::string c = File("c.bmp", Bmp32(7, 8, 9, 255));
+    TPicFrame* first = f.OpenPictureFile(GString(a.c_str()));
+    TPicFrame* second = f.OpenPictureFile(GString(b.c_str()));
+    ASSERT_TRUE(first && second);
+    first->SetBoundsRect(GRect(0, 0, 200, 150));
+    second->SetBoundsRect(GRect(300, 0, 500, 150));
+    PumpMessages();
+    ASSERT_EQ(f.GetActiveFrame(), second);
+    const GPoint middle = first->ClientToScreen(GPoint(60, 50));
+    const POINT over{middle.x, middle.y};
+    ASSERT_EQ(WindowFromPoint(over), first->Handle());
+
+    // A bitmap dropped on the inactive window becomes a new layer of its picture, and the window
+    // becomes active.
+    QMimeData bitmap;
+    QImage image(3, 2, QImage::Format_ARGB32);
+    image.fill(qRgb(200, 10, 10));
+    bitmap.setImageData(image);
+    EXPECT_NE(lwplatform::ExternalDragEnter(&bitmap, over, 0, DROPEFFECT_COPY), DWORD(DROPEFFECT_NONE));
+    EXPECT_NE(lwplatform::ExternalDrop(&bitmap, over, 0, DROPEFFECT_COPY), DWORD(DROPEFFECT_NONE));
+    PumpMessages();
+    EXPECT_EQ(f.GetActiveFrame(), first);
+    EXPECT_EQ(first->GetPicture()->GetLayerCount(), 2);
+    EXPECT_EQ(second->GetPicture()->GetLayerCount(), 1);
+
+    // A file dropped on the picture window opens as one dropped on the main window does.
+    QMimeData files;
+    files.setUrls(QList<QUrl>{QUrl::fromLocalFile(QString::fromStdString(HostFile("c.bmp")))});
+    EXPECT_EQ(lwplatform::ExternalDragEnter(&files, over, 0, DROPEFFECT_COPY), DWORD(DROPEFFECT_COPY));
+    EXPECT_EQ(lwplatform::ExternalDrop(&files, over, 0, DROPEFFECT_COPY), DWORD(DROPEFFECT_COPY));
+    PumpMessages();
+    const auto pictures = Pictures(f);
+    ASSERT_EQ(pictures.size(), 3u);
+    EXPECT_STREQ(pictures[2]->GetFileName().c_str(), c.c_str());
+    EXPECT_EQ(first->GetPicture()->GetLayerCount(), 2);
     EXPECT_TRUE(m_messages.empty());
 }
 

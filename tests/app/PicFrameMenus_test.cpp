@@ -9,6 +9,7 @@
 #include "kit/GcButton.h"
 #include "kit/TEditDlg.h"
 #include "platform/com/Ole.h"
+#include "platform/win32/WinClipboard.h"
 #include "platform/win32/WinGlobal.h"
 #include "platform/win32/WinMenu.h"
 #include "platform/win32/WinModal.h"
@@ -346,6 +347,60 @@ TEST_F(PicFrameDropTest, LayerRecordsAndBitmapsReachTheMainWindowWithThePictureP
     EXPECT_EQ(static_cast<unsigned char>(main.drops[1].format), 253u);
     EXPECT_EQ(main.drops[1].size, 60u);
     EXPECT_EQ(main.drops[1].point, second->ClientToPicture(GPoint(30, 40)));
+}
+
+TEST_F(PicFrameDropTest, DroppedFilesGoToTheEnclosingWindowThatTakesFilesAsItsOwnDrop)
+{
+    RecordingMainForm main;
+    TPicFrame* frame = NewFrame(SolidPicture(100, 100, 0xFF808080), GRect(20, 30, 220, 230));
+    PicFrameDropFilesHandler handler(frame);
+    EXPECT_EQ(handler.GetFormat(), GCF_FILES);
+    const std::vector<std::string> names{"Z:\\tmp\\a.jpg", "Z:\\tmp\\b c.png"};
+    const auto blockBytes = [](HGLOBAL block) {
+        const std::string bytes(static_cast<const char*>(GlobalLock(block)), GlobalSize(block));
+        GlobalUnlock(block);
+        GlobalFree(block);
+        return bytes;
+    };
+    const std::string good = blockBytes(lwplatform::MakeFileDrop(names));
+    std::string lying = good;
+    lying[0] = static_cast<char>(0xF0); // the names start past the end of the block
+    const std::string empty = blockBytes(lwplatform::MakeFileDrop({}));
+    const GPoint screen = frame->ClientToScreen(GPoint(40, 50));
+    const struct {
+        const char* name;
+        const std::string& bytes;
+        bool hostTakesFiles;
+        bool posted;
+    } cases[] = {
+        {"a list", good, true, true},
+        {"a header that lies", lying, true, false},
+        {"an empty list", empty, true, false},
+        {"no window takes files", good, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        DragAcceptFiles(host->Handle(), c.hostTakesFiles ? TRUE : FALSE);
+        handler.Drop(c.bytes.data(), c.bytes.size(), POINTL{screen.x, screen.y});
+        MSG msg{};
+        const bool posted = PeekMessageA(&msg, nullptr, WM_DROPFILES, WM_DROPFILES, PM_REMOVE) != FALSE;
+        ASSERT_EQ(posted, c.posted);
+        if (!posted)
+            continue;
+        EXPECT_EQ(msg.hwnd, host->Handle());
+        const auto drop = reinterpret_cast<HDROP>(msg.wParam);
+        std::vector<std::string> got;
+        POINT at{};
+        const std::string copy = blockBytes(drop);
+        ASSERT_TRUE(lwplatform::ParseFileDrop(copy.data(), copy.size(), &got, &at));
+        EXPECT_EQ(got, names);
+        POINT expected{screen.x, screen.y};
+        ScreenToClient(host->Handle(), &expected);
+        EXPECT_EQ(at.x, expected.x);
+        EXPECT_EQ(at.y, expected.y);
+    }
+    DragAcceptFiles(host->Handle(), FALSE);
+    EXPECT_TRUE(main.drops.empty());
 }
 
 // ---- Screenshots ----

@@ -7,6 +7,7 @@
 #include "kit/SkinSrv.h"
 #include "tests/GUI/SkinTestSupport.h"
 #include "tests/e2e/CommandCheck.h"
+#include "tests/e2e/MenuTable.h"
 #include "tests/e2e/TestPicture.h"
 #include "tests/e2e/ToolbarButtons.h"
 #include "tests/support/OutsideTools.h"
@@ -15,6 +16,7 @@
 
 #include <QImage>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 
@@ -163,6 +165,83 @@ TEST_F(ObjectToolsEndToEnd, ObjectToolMovesAndScalesAPastedObjectOneUndoStepEach
         << "the object scaled";
     ASSERT_TRUE(program->X().Key("ctrl+z"));
     EXPECT_TRUE(ShowsAt(inner, origin + QPoint(5, 5))) << "one Ctrl+Z gives the old size back";
+}
+
+// Two pictures open side by side; an object pasted into one is dragged out of its window by the
+// object tool and dropped on the other window, which gains it as a layer centred on the drop point.
+// A file dropped on a picture window still opens.
+TEST(ObjectToolsTwoWindowsEndToEnd, AnObjectDraggedOntoAnotherPictureWindowBecomesItsLayerUndoneInOneStep)
+{
+    LW_REQUIRE_OUTSIDE(HaveVirtualDisplay(), "/usr/bin/Xvfb");
+    const QImage picture = EndToEndPicture();
+    QImage plain(64, 48, QImage::Format_RGB32);
+    plain.fill(qRgb(13, 201, 77));
+    ProgramHarness program({"plain.png", "picture.png"}, [&](ProgramHarness& p) {
+        picture.save(QString::fromStdString(p.WorkFolder() + "/picture.png"));
+        plain.save(QString::fromStdString(p.WorkFolder() + "/plain.png"));
+    });
+    ASSERT_TRUE(program.Started()) << program.StartError();
+    ASSERT_TRUE(program.WaitForMainWindow()) << program.Log();
+    const auto find = [&](const QImage& image) {
+        std::optional<QPoint> at;
+        PollUntil([&] { return (at = FindOnScreen(program.X().Grab(), image)).has_value(); }, 10s);
+        return at;
+    };
+    // The windows opened maximized beside the picture strip: Window > Arrange > side by side.
+    ASSERT_TRUE(find(picture)) << "the picture is not on the screen";
+    {
+        const std::vector<TableMenu> table = ReadMenuTable();
+        const MenuPlace place = FindMenuPlace(table, "WindowsMI", "ArrangeWindowsMI");
+        ASSERT_GE(place.entry, 0);
+        const auto& arrange = table[static_cast<std::size_t>(place.menu)].entries[static_cast<std::size_t>(place.entry)];
+        const auto side = std::find(arrange.children.begin(), arrange.children.end(), "TileFramesHorzMI");
+        ASSERT_NE(side, arrange.children.end());
+        MenuDriver menus(program);
+        ASSERT_TRUE(menus.Open(place.menu));
+        ASSERT_TRUE(menus.Highlight(place.entry, -1));
+        ASSERT_TRUE(menus.OpenSubMenu());
+        ASSERT_TRUE(menus.Highlight(static_cast<int>(side - arrange.children.begin()), 0));
+        ASSERT_TRUE(menus.Choose());
+    }
+    std::optional<QPoint> target = find(plain);
+    ASSERT_TRUE(target) << "the plain picture is not on the screen";
+    std::optional<QPoint> source = find(picture);
+    ASSERT_TRUE(source) << "the picture is not on the screen";
+
+    // The window opened last is the active one: its picture copied and pasted as an object over
+    // itself.
+    ASSERT_TRUE(program.X().Key("ctrl+c"));
+    program.SettledScreen();
+    ASSERT_TRUE(program.X().Key("ctrl+v"));
+    program.SettledScreen();
+    const QImage inner = picture.copy(5, 5, 40, 30);
+    const std::optional<QPoint> pasted = find(inner);
+    ASSERT_TRUE(pasted) << "the pasted object";
+    source = *pasted - QPoint(5, 5);
+    target = find(plain);
+    ASSERT_TRUE(target) << "the plain picture after the paste";
+    SaveScreenshot(program.SettledScreen(), "object_before_drag_to_other_window_program.png");
+
+    // The object dragged by its middle onto the middle of the plain picture.
+    program.X().Drag(source->x() + 32, source->y() + 24, target->x() + 32, target->y() + 24, 24);
+    const QPoint landed = *target;
+    EXPECT_TRUE(PollUntil([&] { return SamePixels(program.X().Grab(QRect(landed, picture.size())), picture); }, 10s))
+        << "the plain picture shows the object over it";
+    SaveScreenshot(program.SettledScreen(), "object_dropped_on_other_window_program.png");
+    EXPECT_TRUE(PollUntil([&] { return SamePixels(program.X().Grab(QRect(*source + QPoint(5, 5), inner.size())), inner); }, 10s))
+        << "the object stays where it was in its own picture";
+
+    // One Ctrl+Z in the window that took it removes the layer.
+    ASSERT_TRUE(program.X().Key("ctrl+z"));
+    EXPECT_TRUE(PollUntil([&] { return SamePixels(program.X().Grab(QRect(landed, plain.size())), plain); }, 10s))
+        << "one Ctrl+Z removes the dropped layer";
+
+    // A picture file dropped on a picture window opens in a window of its own.
+    const QImage third = Inverted(picture);
+    const std::string thirdPath = program.WorkFolder() + "/third.png";
+    ASSERT_TRUE(third.save(QString::fromStdString(thirdPath)));
+    EXPECT_TRUE(program.X().DropFiles(landed.x() + 32, landed.y() + 24, {thirdPath})) << "the window takes the file";
+    EXPECT_TRUE(find(third)) << "the dropped file opened";
 }
 
 } // namespace

@@ -10,6 +10,8 @@
 #include <chrono>
 #include <thread>
 
+#include <cctype>
+#include <cstdio>
 #include <cstring>
 #include <sstream>
 
@@ -259,6 +261,136 @@ void XSession::Drag(int x0, int y0, int x1, int y1, int steps, int button)
     }
     XTestFakeButtonEvent(m_impl->display, static_cast<unsigned>(button), False, CurrentTime);
     XSync(m_impl->display, False);
+}
+
+namespace {
+
+// Waits for the next event of the source window's conversation (its client messages and the
+// selection requests), answering selection requests for the uri-list on the way; false when the
+// bound passed.
+bool NextXdndEvent(Display* display, ::Window source, const std::string& uriList, Atom uriAtom, XEvent* event,
+                   std::chrono::steady_clock::time_point until)
+{
+    while (std::chrono::steady_clock::now() < until) {
+        if (!XPending(display)) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            continue;
+        }
+        XNextEvent(display, event);
+        if (event->type == SelectionRequest) {
+            const XSelectionRequestEvent& request = event->xselectionrequest;
+            XSelectionEvent reply{};
+            reply.type = SelectionNotify;
+            reply.display = display;
+            reply.requestor = request.requestor;
+            reply.selection = request.selection;
+            reply.target = request.target;
+            reply.time = request.time;
+            reply.property = 0;
+            if (request.target == uriAtom && request.property != 0) {
+                XChangeProperty(display, request.requestor, request.property, uriAtom, 8, PropModeReplace,
+                                reinterpret_cast<const unsigned char*>(uriList.data()), static_cast<int>(uriList.size()));
+                reply.property = request.property;
+            }
+            XSendEvent(display, request.requestor, False, NoEventMask, reinterpret_cast<XEvent*>(&reply));
+            XFlush(display);
+            continue;
+        }
+        if (event->type == ClientMessage && event->xclient.window == source)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+bool XSession::DropFiles(int x, int y, const std::vector<std::string>& hostPaths)
+{
+    if (!Connected())
+        return false;
+    Display* display = m_impl->display;
+    const auto atom = [display](const char* name) { return XInternAtom(display, name, False); };
+    const Atom aware = atom("XdndAware"), enter = atom("XdndEnter"), position = atom("XdndPosition");
+    const Atom status = atom("XdndStatus"), drop = atom("XdndDrop"), leave = atom("XdndLeave");
+    const Atom finished = atom("XdndFinished"), selection = atom("XdndSelection");
+    const Atom copy = atom("XdndActionCopy"), uriAtom = atom("text/uri-list");
+
+    // The top-level window under the point that speaks the protocol.
+    ::Window target = 0;
+    for (::Window at = m_impl->Root(), child = 0;; at = child) {
+        int tx = 0, ty = 0;
+        if (!XTranslateCoordinates(display, m_impl->Root(), at, x, y, &tx, &ty, &child) || !child)
+            break;
+        Atom type = 0;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        if (XGetWindowProperty(display, child, aware, 0, 1, False, AnyPropertyType, &type, &format, &count, &after,
+                               &data) == Success && type != 0)
+            target = child;
+        if (data)
+            XFree(data);
+        if (target)
+            break;
+    }
+    if (!target)
+        return false;
+
+    std::string uriList;
+    for (const std::string& path : hostPaths) {
+        uriList += "file://";
+        for (unsigned char c : path) {
+            if (std::isalnum(c) || std::strchr("/-._~", c)) {
+                uriList += static_cast<char>(c);
+            } else {
+                char escaped[4];
+                std::snprintf(escaped, sizeof escaped, "%%%02X", c);
+                uriList += escaped;
+            }
+        }
+        uriList += "\r\n";
+    }
+    const ::Window source = XCreateSimpleWindow(display, m_impl->Root(), 0, 0, 1, 1, 0, 0, 0);
+    XSetSelectionOwner(display, selection, source, CurrentTime);
+    const auto send = [&](Atom type, long l1, long l2, long l3, long l4) {
+        XClientMessageEvent message{};
+        message.type = ClientMessage;
+        message.display = display;
+        message.window = target;
+        message.message_type = type;
+        message.format = 32;
+        message.data.l[0] = static_cast<long>(source);
+        message.data.l[1] = l1;
+        message.data.l[2] = l2;
+        message.data.l[3] = l3;
+        message.data.l[4] = l4;
+        XSendEvent(display, target, False, NoEventMask, reinterpret_cast<XEvent*>(&message));
+        XFlush(display);
+    };
+    send(enter, 5L << 24, static_cast<long>(uriAtom), 0, 0);
+    send(position, 0, (static_cast<long>(x) << 16) | y, CurrentTime, static_cast<long>(copy));
+
+    bool done = false, dropped = false;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    XEvent event{};
+    while (NextXdndEvent(display, source, uriList, uriAtom, &event, until)) {
+        if (event.xclient.message_type == status) {
+            if (dropped)
+                continue;
+            if (!(event.xclient.data.l[1] & 1)) {
+                send(leave, 0, 0, 0, 0);
+                break;
+            }
+            send(drop, 0, CurrentTime, 0, 0);
+            dropped = true;
+        } else if (event.xclient.message_type == finished) {
+            done = (event.xclient.data.l[1] & 1) != 0;
+            break;
+        }
+    }
+    XDestroyWindow(display, source);
+    XSync(display, False);
+    return done;
 }
 
 } // namespace lwtest

@@ -55,6 +55,10 @@ public:
     void DoubleClick(int x, int y);
     // Presses the button at (x0, y0), moves to (x1, y1) in `steps` even moves and releases it.
     void Drag(int x0, int y0, int x1, int y1, int steps = 10, int button = 1);
+    // Drops files on the window under the point as a file manager does, through the display's
+    // drag-and-drop protocol (XDND) with the files as a text/uri-list of host paths. True when
+    // the window accepted the drop and reported it finished.
+    bool DropFiles(int x, int y, const std::vector<std::string>& hostPaths);
 
 private:
     struct Impl;
