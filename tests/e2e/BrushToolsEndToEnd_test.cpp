@@ -212,6 +212,7 @@ TEST_F(BrushToolsEndToEnd, ThePanelsBrushButtonShowsTheBrushWindowWhereATypedSiz
         << "the stroke does not show";
     const int narrow = BrushToolsChangedRows(Shown(), picture, 80, 0, 40);
     EXPECT_GE(narrow, 10);
+    EXPECT_LE(narrow, 24);
 
     ASSERT_TRUE(BrushWindowOnScreen(program->SettledScreen()) == std::nullopt) << "the brush window shows at the start";
     const QPoint brushButton = FindButton(ProgramSkins().GetToolParamsTbSkin(), "BrushDlg");
@@ -223,7 +224,12 @@ TEST_F(BrushToolsEndToEnd, ThePanelsBrushButtonShowsTheBrushWindowWhereATypedSiz
         << "the brush button did not show the brush window";
     window = BrushWindowOnScreen(program->SettledScreen());
     ASSERT_TRUE(window);
-    // Beside the picture, inside the main window (not over its menu bar).
+    // Beside the picture, inside the main window (not over its menu bar). The picture's view
+    // narrowed and centres it anew: found again by its rows the stroke left alone.
+    const QImage untouched = picture.copy(0, 50, picture.width(), picture.height() - 50);
+    const std::optional<QPoint> moved = WaitForPictureOnScreen(*program, untouched);
+    ASSERT_TRUE(moved) << "the picture is gone";
+    at = *moved - QPoint(0, 50);
     EXPECT_GT(window->left(), at.x() + picture.width());
     EXPECT_GT(window->top(), 60);
     SaveScreenshot(program->SettledScreen().copy(window->adjusted(-8, -8, 8, 8)), "brush_window_program.png");
@@ -232,22 +238,23 @@ TEST_F(BrushToolsEndToEnd, ThePanelsBrushButtonShowsTheBrushWindowWhereATypedSiz
     EXPECT_GT(smallTip, 0) << "no tip in the preview";
 
     // 60 typed over the size: the preview's tip grows.
+    // (The whole text selected and typed over: an emptied edit would read as 0 and be repaired.)
     Click(*window, kBrushToolsSizeEdit);
-    for (int i = 0; i < 4; ++i) {
-        ASSERT_TRUE(program->X().Key("End"));
-        ASSERT_TRUE(program->X().Key("BackSpace"));
-    }
+    ASSERT_TRUE(program->X().Key("Home"));
+    ASSERT_TRUE(program->X().Key("shift+End"));
     ASSERT_TRUE(program->X().Type("60"));
     EXPECT_TRUE(PollUntil([&] { return BrushToolsDarkPixels(program->X().Grab(preview)) > 4 * smallTip; }, 10s))
         << "the preview did not show the larger tip";
 
-    // The next stroke, along row 75, is about three times as wide.
+    // The next stroke, along row 75, is about three times as wide (the tip's soft edge, 30%,
+    // fades out of sight).
     const QImage before = Shown();
     Stroke(75);
     ASSERT_TRUE(PollUntil([&] { return program->X().Grab(QRect(at, picture.size())) != before; }, 10s))
         << "the second stroke does not show";
     const int wide = BrushToolsChangedRows(Shown(), picture, 80, 41, 119);
     EXPECT_GE(wide, 2 * narrow) << "narrow " << narrow << ", wide " << wide;
+    EXPECT_LE(wide, 64) << "wider than the typed size";
 
     // The button hides the window again.
     program->X().Click(brushButton.x(), brushButton.y());
