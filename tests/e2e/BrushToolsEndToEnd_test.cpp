@@ -1,8 +1,9 @@
 // The brush window and the gradient chooser with the tools that use them, in the built program:
 // the paint panel's brush button shows and hides the brush window beside the pictures, a size
 // typed there enlarges the preview's tip and widens the next stroke; a brush saved as a template
-// in the window the Window menu shows is listed again after the program was started anew; the gradient tool's picker opens the
-// gradient chooser, and the gradient chosen there fills the next drag.
+// in the window the Window menu shows is listed again after the program was started anew; the
+// gradient tool's picker opens the gradient chooser, and the gradient chosen there fills the next
+// drag.
 #include <gtest/gtest.h>
 
 #include "kit/GBitmap.h"
