@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "controls/PlaceControl.h"
 #include "controls/ReadIntEdit.h"
 #include "kit/GcButton.h"
 #include "kit/KitMessageBox.h"
@@ -266,13 +267,14 @@ void TBrushDialog::Build()
         const BrushRangeLayout& layout = kBrushRanges[i];
         MakeBrushLabel(this, Sheets[2], BrushText(layout.labelId, false), 6, layout.top, 120);
         Range& range = m_ranges[i];
-        range.bar = new TTrackBar(this);
+        // Made without the selection band. Its window is made with the form's: a window asked
+        // for here would make the form's as a window of its own, which stays one when the shell
+        // embeds the form.
+        range.bar = new PlainTrackBar(this);
         range.bar->SetParent(Sheets[2]);
         range.bar->SetBounds(0, layout.top + 12, 108, 22);
         range.bar->SetRange(0, 255);
         range.bar->SetTickStyle(tsNone);
-        const HWND bar = range.bar->Handle();
-        SetWindowLongA(bar, GWL_STYLE, GetWindowLongA(bar, GWL_STYLE) & ~static_cast<LONG_PTR>(TBS_ENABLESELRANGE));
         range.label = MakeBrushLabel(this, Sheets[2], "0", 110, layout.top + 16, 28);
         range.get = layout.get;
         range.set = layout.set;

@@ -21,7 +21,9 @@
 #include "kit/GcForm.h"
 #include "kit/GcGradientPicker.h"
 #include "kit/SkinSrv.h"
+#include "platform/vcl/ComCtrls.h"
 #include "platform/vcl/Grids.h"
+#include "platform/win32/WinControls.h"
 #include "tests/support/IdleScript.h"
 #include "tools/BrushDialog.h"
 #include "tools/GradientDialog.h"
@@ -91,6 +93,14 @@ TEST_F(BrushGradientWindowsTest, TheStartUpEmbedsTheBrushWindowInTheBrushHostAnd
     EXPECT_FALSE(made->BrushHost->IsVisible());
     made->ToggleBrushWindow();
     EXPECT_TRUE(made->BrushHost->IsVisible());
+    // Shown inside the main window, not as a window of its own (one made before the embedding
+    // stood at the screen's top left, over the menu bar).
+    const HWND brushWindow = core().brushDialog->Handle();
+    EXPECT_TRUE(IsChild(made->Handle(), brushWindow));
+    EXPECT_EQ(GetAncestor(brushWindow, GA_ROOT), made->Handle());
+    // Its track bars still draw no selection band.
+    for (const TBrushDialog::Range& range : core().brushDialog->GetRanges())
+        EXPECT_EQ(GetWindowLongA(range.bar->Handle(), GWL_STYLE) & TBS_ENABLESELRANGE, 0);
     // No tool of the program has a brush yet: the window shows its notice.
     EXPECT_TRUE(core().brushDialog->NoOptions->Visible());
     DestroyMainForms();

@@ -1,0 +1,378 @@
+// The brush window and the gradient chooser with the tools that use them, in the built program:
+// the paint panel's brush button shows and hides the brush window beside the pictures, a size
+// typed there enlarges the preview's tip and widens the next stroke; a brush saved as a template
+// in the window the Window menu shows is listed again after the program was started anew; the
+// gradient tool's picker opens the gradient chooser, and the gradient chosen there fills the next
+// drag.
+#include <gtest/gtest.h>
+
+#include "kit/GBitmap.h"
+#include "kit/GButtonPhases.h"
+#include "kit/GSkin.h"
+#include "kit/SkinSrv.h"
+#include "platform/win32/WinUser.h"
+#include "tests/GUI/SkinTestSupport.h"
+#include "tests/e2e/EndToEndSteps.h"
+#include "tests/e2e/MenuTable.h"
+#include "tests/e2e/ToolbarButtons.h"
+#include "tests/support/OutsideTools.h"
+#include "tests/support/ProgramHarness.h"
+#include "tests/support/Screenshots.h"
+
+#include <QImage>
+
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+#include <optional>
+
+namespace {
+
+using namespace lwtest;
+
+// The brush window's size (its page control fills it) and places in it: the size edit of the
+// shape tab, the preview, the templates tab, that tab's list and its save button.
+constexpr int kBrushToolsWindowWidth = 199;
+constexpr int kBrushToolsWindowHeight = 233;
+const QPoint kBrushToolsSizeEdit(160, 60);
+const QRect kBrushToolsPreview(8, 54, 70, 70);
+const QPoint kBrushToolsTemplatesTab(35, 29);
+const QRect kBrushToolsTemplateList(10, 56, 178, 143);
+const QPoint kBrushToolsSaveButton(54, 217);
+// The gradient chooser's client area, its first row (under a 20-pixel header, from 4,8; 20 pixels
+// high) and its OK button.
+constexpr int kBrushToolsChooserWidth = 301;
+constexpr int kBrushToolsChooserHeight = 334;
+constexpr int kBrushToolsChooserRow0 = 8 + 20;
+const QPoint kBrushToolsChooserOk(48, 316);
+// The row of "Black to White" in the program's gradients (by name: "Amber Glow", "Aqua Fade",
+// "Autumn Leaves", "Black to White" …).
+constexpr int kBrushToolsBlackToWhite = 3;
+// The name dialog's client area and its OK button.
+const QSize kBrushToolsNameDialog(205, 85);
+const QPoint kBrushToolsNameOk(59, 68);
+
+// The top left of a skinned dialog's client area of `size`: in the frame's bottom middle.
+QPoint ClientOf(const QRect& frame, const QSize& size)
+{
+    const int border = (frame.width() - size.width()) / 2;
+    return QPoint(frame.x() + border, frame.y() + frame.height() - border - size.height());
+}
+
+// 160 x 120, no pixel equal to its neighbours, nothing near pure red or grey.
+QImage BrushToolsPicture()
+{
+    QImage picture(160, 120, QImage::Format_RGB32);
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            picture.setPixel(x, y, qRgb(40 + x, 60 + y, (x * 7 + y * 13) & 255));
+    return picture;
+}
+
+QImage BrushToolsButtonPicture(GSkin* skin, const char* phase, int state)
+{
+    GButtonPhases* phases = skin ? skin->GetButtonPhases(phase) : nullptr;
+    const GBitmap* bitmap = phases ? phases->GetPhase(state) : nullptr;
+    if (!bitmap || !bitmap->GetPixels())
+        return {};
+    QImage image(bitmap->GetWidth(), bitmap->GetHeight(), QImage::Format_ARGB32);
+    for (int y = 0; y < bitmap->GetHeight(); ++y)
+        for (int x = 0; x < bitmap->GetWidth(); ++x)
+            image.setPixel(x, y, bitmap->GetPixels()[y * bitmap->GetWidth() + x]);
+    return image;
+}
+
+// The centre of a button of the skin on the screen (normal or down).
+std::optional<QPoint> BrushToolsButton(const QImage& screen, GSkin* skin, const char* phase)
+{
+    for (const int state : {0, 4}) {
+        const QImage picture = BrushToolsButtonPicture(skin, phase, state);
+        if (picture.isNull())
+            continue;
+        if (const std::optional<QPoint> at = FindButtonPicture(screen, picture, QRect(0, 40, 1280, 700)))
+            return QPoint(at->x() + picture.width() / 2, at->y() + picture.height() / 2);
+    }
+    return std::nullopt;
+}
+
+// The brush window on the screen: in the right half, the first column that runs the window's
+// height in the face colour of its page control (its left edge), from the window's top.
+std::optional<QRect> BrushWindowOnScreen(const QImage& screen)
+{
+    const QRgb face = 0xFF000000u | qRgb(GetRValue(GetSysColor(COLOR_BTNFACE)), GetGValue(GetSysColor(COLOR_BTNFACE)),
+                                         GetBValue(GetSysColor(COLOR_BTNFACE)));
+    for (int x = screen.width() / 2; x < screen.width(); ++x) {
+        int run = 0;
+        for (int y = 40; y < screen.height(); ++y) {
+            run = (screen.pixel(x, y) | 0xFF000000u) == face ? run + 1 : 0;
+            if (run == kBrushToolsWindowHeight - 1)
+                return QRect(x, y - run + 1, kBrushToolsWindowWidth, kBrushToolsWindowHeight);
+        }
+    }
+    return std::nullopt;
+}
+
+// The dark pixels of the preview (the tip is drawn black on white).
+int BrushToolsDarkPixels(const QImage& preview)
+{
+    int dark = 0;
+    for (int y = 0; y < preview.height(); ++y)
+        for (int x = 0; x < preview.width(); ++x)
+            dark += qGray(preview.pixel(x, y)) < 128;
+    return dark;
+}
+
+// How many rows of `column` in [top, bottom] the screen shows clearly unlike the picture.
+int BrushToolsChangedRows(const QImage& shown, const QImage& picture, int column, int top, int bottom)
+{
+    int rows = 0;
+    for (int y = top; y <= bottom; ++y) {
+        const QRgb a = shown.pixel(column, y);
+        const QRgb b = picture.pixel(column, y);
+        rows += std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b)) > 24;
+    }
+    return rows;
+}
+
+class BrushToolsEndToEnd : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        LW_REQUIRE_OUTSIDE(HaveVirtualDisplay(), "/usr/bin/Xvfb");
+        program = std::make_unique<ProgramHarness>(std::vector<std::string>{"picture.png"}, [&](ProgramHarness& p) {
+            picture.save(QString::fromStdString(p.WorkFolder() + "/picture.png"));
+        });
+        ASSERT_TRUE(program->Started()) << program->StartError();
+        FindPicture();
+    }
+    void FindPicture()
+    {
+        ASSERT_TRUE(program->WaitForMainWindow()) << program->Log();
+        const std::optional<QPoint> found = WaitForPictureOnScreen(*program, picture);
+        ASSERT_TRUE(found) << "the picture of the command line is not on the screen";
+        at = *found;
+    }
+    // Where a button of the skin shows, once it does.
+    QPoint FindButton(GSkin* skin, const char* phase)
+    {
+        std::optional<QPoint> button;
+        EXPECT_TRUE(PollUntil([&] { return (button = BrushToolsButton(program->X().Grab(), skin, phase)).has_value(); }, 10s))
+            << "no " << phase << " button on the screen";
+        return button.value_or(QPoint(-1, -1));
+    }
+    // Clicks the tool's button and waits until it shows pressed (the tool's panel is up then).
+    void ChooseTool(const char* phase)
+    {
+        GSkin* skin = ProgramSkins().GetToolsTbButtonsSkin();
+        const QPoint button = FindButton(skin, phase);
+        ASSERT_GE(button.x(), 0);
+        program->X().Click(button.x(), button.y());
+        const QImage down = BrushToolsButtonPicture(skin, phase, 4);
+        ASSERT_FALSE(down.isNull());
+        ASSERT_TRUE(PollUntil([&] { return FindButtonPicture(program->X().Grab(), down, QRect(0, 40, 1280, 700)).has_value(); }, 10s))
+            << "the " << phase << " button does not show pressed";
+        PointerAway();
+    }
+    // The brush window once the screen shows it (after Window > brush window when it does not
+    // show yet).
+    std::optional<QRect> ShowBrushWindow()
+    {
+        if (std::optional<QRect> shown = BrushWindowOnScreen(program->SettledScreen()))
+            return shown;
+        ChooseMenuEntry(*program, ReadMenuTable(), "WindowsMI", "BrushTwMI");
+        PollUntil([&] { return BrushWindowOnScreen(program->X().Grab()).has_value(); }, 10s);
+        // Where it stands once the main window's layout has settled.
+        return BrushWindowOnScreen(program->SettledScreen());
+    }
+    // A click in the brush window, once the window shows its result.
+    void Click(const QRect& window, const QPoint& place)
+    {
+        program->X().Click(window.x() + place.x(), window.y() + place.y());
+        program->SettledScreen();
+    }
+    void Stroke(int y)
+    {
+        program->X().Drag(at.x() + 20, at.y() + y, at.x() + 140, at.y() + y, 16);
+        PointerAway();
+    }
+    QImage Shown() { return program->SettledScreen().copy(QRect(at, picture.size())); }
+    // The pointer leaves the picture window (the brush outline goes with it) and the buttons.
+    void PointerAway() { program->X().MoveTo(1200, 780); }
+
+    const QImage picture = BrushToolsPicture();
+    std::unique_ptr<ProgramHarness> program;
+    QPoint at;
+};
+
+TEST_F(BrushToolsEndToEnd, ThePanelsBrushButtonShowsTheBrushWindowWhereATypedSizeWidensTheNextStroke)
+{
+    ChooseTool("Paint");
+    // A stroke with the first template (size 20) along row 15.
+    Stroke(15);
+    ASSERT_TRUE(PollUntil([&] { return !FindOnScreen(program->X().Grab(), picture).has_value(); }, 10s))
+        << "the stroke does not show";
+    const int narrow = BrushToolsChangedRows(Shown(), picture, 80, 0, 40);
+    EXPECT_GE(narrow, 10);
+    EXPECT_LE(narrow, 24);
+
+    ASSERT_TRUE(BrushWindowOnScreen(program->SettledScreen()) == std::nullopt) << "the brush window shows at the start";
+    const QPoint brushButton = FindButton(ProgramSkins().GetToolParamsTbSkin(), "BrushDlg");
+    ASSERT_GE(brushButton.x(), 0);
+    program->X().Click(brushButton.x(), brushButton.y());
+    PointerAway();
+    std::optional<QRect> window;
+    ASSERT_TRUE(PollUntil([&] { return BrushWindowOnScreen(program->X().Grab()).has_value(); }, 10s))
+        << "the brush button did not show the brush window";
+    window = BrushWindowOnScreen(program->SettledScreen());
+    ASSERT_TRUE(window);
+    // Beside the picture, inside the main window (not over its menu bar). The picture's view
+    // narrowed and centres it anew: found again by its rows the stroke left alone.
+    const QImage untouched = picture.copy(0, 50, picture.width(), picture.height() - 50);
+    const std::optional<QPoint> moved = WaitForPictureOnScreen(*program, untouched);
+    ASSERT_TRUE(moved) << "the picture is gone";
+    at = *moved - QPoint(0, 50);
+    EXPECT_GT(window->left(), at.x() + picture.width());
+    EXPECT_GT(window->top(), 60);
+    SaveScreenshot(program->SettledScreen().copy(window->adjusted(-8, -8, 8, 8)), "brush_window_program.png");
+    const QRect preview = kBrushToolsPreview.translated(window->topLeft());
+    const int smallTip = BrushToolsDarkPixels(program->SettledScreen().copy(preview));
+    EXPECT_GT(smallTip, 0) << "no tip in the preview";
+
+    // 60 typed over the size: the preview's tip grows.
+    // (The whole text selected and typed over: an emptied edit would read as 0 and be repaired.)
+    Click(*window, kBrushToolsSizeEdit);
+    ASSERT_TRUE(program->X().Key("Home"));
+    ASSERT_TRUE(program->X().Key("shift+End"));
+    ASSERT_TRUE(program->X().Type("60"));
+    EXPECT_TRUE(PollUntil([&] { return BrushToolsDarkPixels(program->X().Grab(preview)) > 4 * smallTip; }, 10s))
+        << "the preview did not show the larger tip";
+
+    // The next stroke, along row 75, is about three times as wide (the tip's soft edge, 30%,
+    // fades out of sight).
+    const QImage before = Shown();
+    Stroke(75);
+    ASSERT_TRUE(PollUntil([&] { return program->X().Grab(QRect(at, picture.size())) != before; }, 10s))
+        << "the second stroke does not show";
+    const int wide = BrushToolsChangedRows(Shown(), picture, 80, 41, 119);
+    EXPECT_GE(wide, 2 * narrow) << "narrow " << narrow << ", wide " << wide;
+    EXPECT_LE(wide, 64) << "wider than the typed size";
+
+    // The button hides the window again.
+    program->X().Click(brushButton.x(), brushButton.y());
+    PointerAway();
+    EXPECT_TRUE(PollUntil([&] { return !BrushWindowOnScreen(program->X().Grab()).has_value(); }, 10s))
+        << "a second click did not hide the brush window";
+    EXPECT_TRUE(program->Running()) << program->Log();
+}
+
+TEST_F(BrushToolsEndToEnd, ABrushSavedAsATemplateIsListedAfterTheProgramStartsAgain)
+{
+    ChooseTool("Paint");
+    std::optional<QRect> window = ShowBrushWindow();
+    ASSERT_TRUE(window) << "no brush window";
+    Click(*window, kBrushToolsTemplatesTab);
+    // The list's last lines, the last one selected (a click on the first line, then End).
+    const auto listEnd = [&](const QRect& shown) {
+        Click(shown, kBrushToolsTemplateList.topLeft() + QPoint(40, 6));
+        EXPECT_TRUE(program->X().Key("End"));
+        return program->SettledScreen().copy(kBrushToolsTemplateList.translated(shown.topLeft()));
+    };
+    const QImage unsaved = listEnd(*window);
+
+    const std::size_t windows = program->ProgramWindows().size();
+    Click(*window, kBrushToolsSaveButton);
+    const std::optional<XWindowInfo> ask = NewestWindowOnceShown(*program, windows + 1);
+    ASSERT_TRUE(ask) << "the save button asked no name";
+    // The name field holds the shown brush's name: replaced by the new one.
+    ASSERT_TRUE(program->X().Key("Home"));
+    ASSERT_TRUE(program->X().Key("shift+End"));
+    ASSERT_TRUE(program->X().Key("Delete"));
+    ASSERT_TRUE(program->X().Type("Wide Brush"));
+    program->SettledScreen();
+    const QPoint ok = ClientOf(ask->frame, kBrushToolsNameDialog) + kBrushToolsNameOk;
+    program->X().Click(ok.x(), ok.y());
+    ASSERT_TRUE(WaitForWindowsAtMost(*program, windows)) << "the name dialog did not close";
+    const QImage saved = listEnd(*window);
+    EXPECT_NE(saved, unsaved) << "the list did not take the new template";
+    SaveScreenshot(saved, "brush_templates_saved_program.png");
+
+    ASSERT_TRUE(program->Restart()) << program->StartError();
+    FindPicture();
+    ChooseTool("Paint");
+    window = ShowBrushWindow();
+    ASSERT_TRUE(window) << "no brush window after the restart";
+    Click(*window, kBrushToolsTemplatesTab);
+    EXPECT_EQ(listEnd(*window), saved) << "the saved template is not listed after the restart";
+    EXPECT_TRUE(program->Running()) << program->Log();
+}
+
+// The centre of the gradient tool's picker: its black frame, 100 x 17, in the panel's bar.
+std::optional<QPoint> GradientPickerOnScreen(const QImage& screen)
+{
+    for (int y = 60; y < 200; ++y) {
+        int run = 0;
+        for (int x = 0; x < screen.width() / 2; ++x) {
+            run = (screen.pixel(x, y) & 0xFFFFFFu) == 0 ? run + 1 : 0;
+            if (run == 100 && (screen.pixel(x + 1, y) & 0xFFFFFFu) != 0 && (screen.pixel(x, y + 16) & 0xFFFFFFu) == 0)
+                return QPoint(x - 49, y + 8);
+        }
+    }
+    return std::nullopt;
+}
+
+// Whether every pixel is grey and the pixels reach from dark to light.
+bool BrushToolsGreyRamp(const QImage& image)
+{
+    int darkest = 255;
+    int lightest = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb p = image.pixel(x, y);
+            if (std::abs(qRed(p) - qGreen(p)) > 6 || std::abs(qGreen(p) - qBlue(p)) > 6)
+                return false;
+            darkest = std::min(darkest, qGreen(p));
+            lightest = std::max(lightest, qGreen(p));
+        }
+    return darkest < 40 && lightest > 215;
+}
+
+TEST_F(BrushToolsEndToEnd, TheGradientToolsPickerOpensTheChooserAndTheChosenGradientFillsTheNextDrag)
+{
+    ChooseTool("Gradient");
+    // The settings' first gradient ("Amber Glow") is coloured.
+    program->X().Drag(at.x(), at.y() + 60, at.x() + 159, at.y() + 60, 16);
+    PointerAway();
+    ASSERT_TRUE(PollUntil([&] { return !FindOnScreen(program->X().Grab(), picture).has_value(); }, 10s))
+        << "the first drag did not fill";
+    EXPECT_FALSE(BrushToolsGreyRamp(Shown()));
+    ASSERT_TRUE(program->X().Key("ctrl+z"));
+    ASSERT_TRUE(WaitForPictureOnScreen(*program, picture)) << "Ctrl+Z did not give the picture back";
+
+    const std::optional<QPoint> picker = GradientPickerOnScreen(program->SettledScreen());
+    ASSERT_TRUE(picker) << "no gradient picker in the tool's panel";
+    const std::size_t windows = program->ProgramWindows().size();
+    program->X().Click(picker->x(), picker->y());
+    const std::optional<XWindowInfo> chooser = NewestWindowOnceShown(*program, windows + 1);
+    ASSERT_TRUE(chooser) << "the picker did not open the gradient chooser";
+    const QPoint client = ClientOf(chooser->frame, QSize(kBrushToolsChooserWidth, kBrushToolsChooserHeight));
+    // The grid opens at the current gradient: a click on its first visible row, then Home and
+    // the arrow down to the row wanted.
+    program->X().Click(client.x() + 200, client.y() + kBrushToolsChooserRow0 + 10);
+    program->SettledScreen();
+    ASSERT_TRUE(program->X().Key("Home"));
+    for (int row = 0; row < kBrushToolsBlackToWhite; ++row)
+        ASSERT_TRUE(program->X().Key("Down"));
+    SaveScreenshot(program->SettledScreen().copy(chooser->frame), "gradient_chooser_program.png");
+    program->X().Click(client.x() + kBrushToolsChooserOk.x(), client.y() + kBrushToolsChooserOk.y());
+    ASSERT_TRUE(WaitForWindowsAtMost(*program, windows)) << "OK did not close the chooser";
+
+    // The next drag fills with black to white.
+    program->X().Drag(at.x(), at.y() + 60, at.x() + 159, at.y() + 60, 16);
+    PointerAway();
+    EXPECT_TRUE(PollUntil([&] { return BrushToolsGreyRamp(program->X().Grab(QRect(at, picture.size()))); }, 10s))
+        << "the drag did not fill with the chosen gradient";
+    SaveScreenshot(program->SettledScreen().copy(0, 0, 1280, 130), "gradient_tool_panel_program.png");
+    EXPECT_TRUE(program->Running()) << program->Log();
+}
+
+} // namespace
