@@ -12,6 +12,7 @@
 #include "kvgui/Source/KVLayoutManager.h"
 #include "kvgui/Source/KVListTemplates.h"
 #include "kvgui/Source/KVScrollBar.h"
+#include "kvgui/Source/KVSpinButtonCtrl.h"
 #include "kvgui/Source/KVStatic.h"
 #include "kvgui/Source/KVStaticTemplates.h"
 #include "kvgui/Source/KVStringAndIntTable.h"
@@ -99,6 +100,8 @@ CWnd* DesignerMakeControl(DesignerType type)
         return new CKV_Fader;
     case DesignerType::ScrollBar:
         return new CKV_ScrollBar;
+    case DesignerType::SpinButtonCtrl:
+        return new CKV_SpinButtonCtrl;
     default:
         return nullptr;
     }
@@ -116,6 +119,8 @@ bool DesignerObjectMatches(CWnd* window, DesignerType type)
         return dynamic_cast<CKV_Fader*>(window) != nullptr;
     case DesignerType::ScrollBar:
         return dynamic_cast<CKV_ScrollBar*>(window) != nullptr;
+    case DesignerType::SpinButtonCtrl:
+        return dynamic_cast<CKV_SpinButtonCtrl*>(window) != nullptr;
     default:
         return false;
     }
@@ -783,6 +788,17 @@ bool CKV_BeautyDialogDesigner::ApplyControlTemplate(int n)
                 return false;
             ScrollBarTemplate copy = DesignerCopy<ScrollBarTemplate>::Make(record.data);
             fill(copy, KVSB_OPT_CREATE, KVSB_OPT_SUBCLASS, KVSB_OPT_MOVEWINDOW);
+            control->ApplyTemplate(parent, id, &copy);
+            appliedStyle = copy.style;
+            applied = true;
+            break;
+        }
+        case DesignerType::SpinButtonCtrl: {
+            auto* control = dynamic_cast<CKV_SpinButtonCtrl*>(window);
+            if (!control)
+                return false;
+            SpinButtonTemplate copy = DesignerCopy<SpinButtonTemplate>::Make(record.data);
+            fill(copy, KVSP_OPT_CREATE, KVSP_OPT_SUBCLASS, KVSP_OPT_MOVEWINDOW);
             control->ApplyTemplate(parent, id, &copy);
             appliedStyle = copy.style;
             applied = true;
