@@ -3,6 +3,7 @@
 #include "kvgui/Source/KVBeautyDialog.h"
 #include "kvgui/Source/KVControlTemplateCacheEntry.h"
 #include "kvgui/Source/KVDialogTemplate.h"
+#include "kvgui/Source/KVEdit.h"
 #include "kvgui/Source/KVFader.h"
 #include "kvgui/Source/KVFaderTemplates.h"
 #include "kvgui/Source/KVFlagVocabulary.h"
@@ -102,6 +103,9 @@ CWnd* DesignerMakeControl(DesignerType type)
         return new CKV_ScrollBar;
     case DesignerType::SpinButtonCtrl:
         return new CKV_SpinButtonCtrl;
+    case DesignerType::Edit:
+        // No owner, KVE_FLG_TEMPEDIT, no extended flags: skins set their flags in the template.
+        return new CKV_Edit(nullptr, KVE_FLG_TEMPEDIT, 0);
     default:
         return nullptr;
     }
@@ -121,6 +125,8 @@ bool DesignerObjectMatches(CWnd* window, DesignerType type)
         return dynamic_cast<CKV_ScrollBar*>(window) != nullptr;
     case DesignerType::SpinButtonCtrl:
         return dynamic_cast<CKV_SpinButtonCtrl*>(window) != nullptr;
+    case DesignerType::Edit:
+        return dynamic_cast<CKV_Edit*>(window) != nullptr;
     default:
         return false;
     }
@@ -788,6 +794,18 @@ bool CKV_BeautyDialogDesigner::ApplyControlTemplate(int n)
                 return false;
             ScrollBarTemplate copy = DesignerCopy<ScrollBarTemplate>::Make(record.data);
             fill(copy, KVSB_OPT_CREATE, KVSB_OPT_SUBCLASS, KVSB_OPT_MOVEWINDOW);
+            control->ApplyTemplate(parent, id, &copy);
+            appliedStyle = copy.style;
+            applied = true;
+            break;
+        }
+        case DesignerType::Edit: {
+            auto* control = dynamic_cast<CKV_Edit*>(window);
+            if (!control)
+                return false;
+            EditTemplate copy = DesignerCopy<EditTemplate>::Make(record.data);
+            fill(copy, KVE_OPT_CREATE, KVE_OPT_SUBCLASS, KVE_OPT_MOVEWINDOW);
+            NotifyEvent12(&sender, &copy, &id, &nameCopy);
             control->ApplyTemplate(parent, id, &copy);
             appliedStyle = copy.style;
             applied = true;

@@ -1,0 +1,47 @@
+#include "KVDesignerTest.h"
+#include "kvgui/Source/KVEdit.h"
+#include "kvgui/Source/KVFlagVocabulary.h"
+#include "kvgui/Source/KVSpinButtonCtrl.h"
+
+using namespace kvdlgtest;
+
+namespace {
+
+const char kFactoryDialogSection[] = "[dialog]\ncontrolTemplateFile=t.ini\nname=Main\ntext=Skinned\nposition=0,0,300,200\n";
+
+const char kFactoryTemplates[] = "[edit]\ncontrolClass=CKV_Edit\n"
+                                 "[editValue]\ncontrolClass=CKV_Edit\noptions=KVE_OPT_INITFLAGS\nflags=KVE_FLOAT_EDIT\n"
+                                 "[spin]\ncontrolClass=CKV_SpinButtonCtrl\noptions=KVSP_OPT_INIT\n"
+                                 "flags=KVSP_FLAG_OWNERDRAWN\n";
+
+TEST_F(DesignerTest, FactoryMakesEditsAndSpinButtonsFromTheirTemplates)
+{
+    Put("t.ini", std::string(kTemplateGeneral) + kFactoryTemplates);
+    SkinnedTestDialog dialog;
+    ASSERT_TRUE(dialog.Make());
+    ASSERT_TRUE(Load(dialog, std::string(kFactoryDialogSection) +
+                                 "[plain]\ncreate=create\ntype=CKV_Edit\nposition=5,5,105,25\ntemplate=edit\n"
+                                 "style=WS_CHILD|WS_VISIBLE|WS_BORDER\n"
+                                 "[value]\ncreate=create\ntype=CKV_Edit\nposition=5,35,105,55\ntemplate=editValue\n"
+                                 "style=WS_CHILD|WS_VISIBLE|WS_BORDER\n"
+                                 "[arrows]\ncreate=create\ntype=CKV_SpinButtonCtrl\nposition=110,35,126,55\n"
+                                 "template=spin\nstyle=WS_CHILD|WS_VISIBLE\n"));
+    // Without flags in its template the edit keeps the factory's KVE_FLG_TEMPEDIT.
+    auto* plain = dynamic_cast<CKV_Edit*>(Info(dialog, "plain").window);
+    ASSERT_NE(plain, nullptr);
+    ASSERT_NE(plain->GetSafeHwnd(), nullptr);
+    EXPECT_EQ(plain->GetFlags(), static_cast<DWORD>(KVE_FLG_TEMPEDIT));
+    EXPECT_EQ(plain->GetExtendedFlags(), 0u);
+    auto* value = dynamic_cast<CKV_Edit*>(Info(dialog, "value").window);
+    ASSERT_NE(value, nullptr);
+    EXPECT_EQ(value->GetFlags(), static_cast<DWORD>(KVE_FLOAT_EDIT));
+    RECT r = dialog.ChildRect(value->GetSafeHwnd());
+    EXPECT_EQ(r.top, 35);
+    auto* spin = dynamic_cast<CKV_SpinButtonCtrl*>(Info(dialog, "arrows").window);
+    ASSERT_NE(spin, nullptr);
+    ASSERT_NE(spin->GetSafeHwnd(), nullptr);
+    EXPECT_EQ(spin->GetFlags(), static_cast<DWORD>(KVSP_FLAG_OWNERDRAWN));
+    EXPECT_EQ(spin->GetDownRect().bottom, 20);
+}
+
+} // namespace
