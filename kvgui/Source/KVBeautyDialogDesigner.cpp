@@ -1,6 +1,7 @@
 #include "kvgui/Source/KVBeautyDialogDesigner.h"
 
 #include "kvgui/Source/KVBeautyDialog.h"
+#include "kvgui/Source/KVColorFrame.h"
 #include "kvgui/Source/KVControlTemplateCacheEntry.h"
 #include "kvgui/Source/KVDialogTemplate.h"
 #include "kvgui/Source/KVEdit.h"
@@ -103,6 +104,8 @@ CWnd* DesignerMakeControl(DesignerType type)
         return new CKV_ScrollBar;
     case DesignerType::SpinButtonCtrl:
         return new CKV_SpinButtonCtrl;
+    case DesignerType::ColorFrame:
+        return new CKV_ColorFrame;
     case DesignerType::Edit:
         // No owner, KVE_FLG_TEMPEDIT, no extended flags: skins set their flags in the template.
         return new CKV_Edit(nullptr, KVE_FLG_TEMPEDIT, 0);
@@ -127,6 +130,8 @@ bool DesignerObjectMatches(CWnd* window, DesignerType type)
         return dynamic_cast<CKV_SpinButtonCtrl*>(window) != nullptr;
     case DesignerType::Edit:
         return dynamic_cast<CKV_Edit*>(window) != nullptr;
+    case DesignerType::ColorFrame:
+        return dynamic_cast<CKV_ColorFrame*>(window) != nullptr;
     default:
         return false;
     }
@@ -794,6 +799,21 @@ bool CKV_BeautyDialogDesigner::ApplyControlTemplate(int n)
                 return false;
             ScrollBarTemplate copy = DesignerCopy<ScrollBarTemplate>::Make(record.data);
             fill(copy, KVSB_OPT_CREATE, KVSB_OPT_SUBCLASS, KVSB_OPT_MOVEWINDOW);
+            control->ApplyTemplate(parent, id, &copy);
+            appliedStyle = copy.style;
+            applied = true;
+            break;
+        }
+        case DesignerType::ColorFrame: {
+            auto* control = dynamic_cast<CKV_ColorFrame*>(window);
+            if (!control)
+                return false;
+            ColorFrameTemplate copy = DesignerCopy<ColorFrameTemplate>::Make(record.data);
+            fill(copy, KVCOLF_OPT_CREATE, KVCOLF_OPT_SUBCLASS, KVCOLF_OPT_MOVEWINDOW);
+            if (!rec.text.IsEmpty()) {
+                DesignerCopyText<ColorFrameTemplate>(copy.caption, sizeof copy.caption, rec.text);
+                copy.options |= KVCOLF_OPT_SETTEXT;
+            }
             control->ApplyTemplate(parent, id, &copy);
             appliedStyle = copy.style;
             applied = true;

@@ -1,4 +1,5 @@
 #include "KVDesignerTest.h"
+#include "kvgui/Source/KVColorFrame.h"
 #include "kvgui/Source/KVEdit.h"
 #include "kvgui/Source/KVFlagVocabulary.h"
 #include "kvgui/Source/KVSpinButtonCtrl.h"
@@ -12,9 +13,11 @@ const char kFactoryDialogSection[] = "[dialog]\ncontrolTemplateFile=t.ini\nname=
 const char kFactoryTemplates[] = "[edit]\ncontrolClass=CKV_Edit\n"
                                  "[editValue]\ncontrolClass=CKV_Edit\noptions=KVE_OPT_INITFLAGS\nflags=KVE_FLOAT_EDIT\n"
                                  "[spin]\ncontrolClass=CKV_SpinButtonCtrl\noptions=KVSP_OPT_INIT\n"
-                                 "flags=KVSP_FLAG_OWNERDRAWN\n";
+                                 "flags=KVSP_FLAG_OWNERDRAWN\n"
+                                 "[frame]\ncontrolClass=CKV_ColorFrame\noptions=KVCOLF_OPT_SETFLAGS\n"
+                                 "flags=KVCOLF_FLG_SIMPLE\n";
 
-TEST_F(DesignerTest, FactoryMakesEditsAndSpinButtonsFromTheirTemplates)
+TEST_F(DesignerTest, FactoryMakesEditsSpinButtonsAndFramesFromTheirTemplates)
 {
     Put("t.ini", std::string(kTemplateGeneral) + kFactoryTemplates);
     SkinnedTestDialog dialog;
@@ -25,7 +28,9 @@ TEST_F(DesignerTest, FactoryMakesEditsAndSpinButtonsFromTheirTemplates)
                                  "[value]\ncreate=create\ntype=CKV_Edit\nposition=5,35,105,55\ntemplate=editValue\n"
                                  "style=WS_CHILD|WS_VISIBLE|WS_BORDER\n"
                                  "[arrows]\ncreate=create\ntype=CKV_SpinButtonCtrl\nposition=110,35,126,55\n"
-                                 "template=spin\nstyle=WS_CHILD|WS_VISIBLE\n"));
+                                 "template=spin\nstyle=WS_CHILD|WS_VISIBLE\n"
+                                 "[group]\ncreate=create\ntype=CKV_ColorFrame\nposition=150,5,290,100\n"
+                                 "template=frame\nstyle=WS_CHILD|WS_VISIBLE\ntext=Group\n"));
     // Without flags in its template the edit keeps the factory's KVE_FLG_TEMPEDIT.
     auto* plain = dynamic_cast<CKV_Edit*>(Info(dialog, "plain").window);
     ASSERT_NE(plain, nullptr);
@@ -42,6 +47,12 @@ TEST_F(DesignerTest, FactoryMakesEditsAndSpinButtonsFromTheirTemplates)
     ASSERT_NE(spin->GetSafeHwnd(), nullptr);
     EXPECT_EQ(spin->GetFlags(), static_cast<DWORD>(KVSP_FLAG_OWNERDRAWN));
     EXPECT_EQ(spin->GetDownRect().bottom, 20);
+    auto* frame = dynamic_cast<CKV_ColorFrame*>(Info(dialog, "group").window);
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->GetFlags(), static_cast<DWORD>(KVCOLF_FLG_SIMPLE));
+    char text[16] = {};
+    ::GetWindowTextA(frame->GetSafeHwnd(), text, sizeof text);
+    EXPECT_STREQ(text, "Group");
 }
 
 } // namespace
