@@ -1,5 +1,6 @@
 #include "kvgui/Source/KVEdit.h"
 
+#include "kvgui/Source/KVColorFrame.h"
 #include "kvgui/Source/KVFlagVocabulary.h"
 #include "kvgui/Source/KVStaticTemplates.h"
 
@@ -150,6 +151,8 @@ bool CKV_Edit::ApplyTemplate(CWnd* dialog, int id, const EditTemplate* t)
     if ((o & KVE_OPT_MOVEWINDOW) && GetSafeHwnd())
         SetWindowPos(nullptr, t->rect.left, t->rect.top, t->rect.right - t->rect.left, t->rect.bottom - t->rect.top,
                      SWP_NOZORDER | SWP_NOACTIVATE);
+    if (o & KVE_OPT_NONCLIENTEDGE)
+        SetNonClientEdge(t->nonClientEdge);
     if (o & KVE_OPT_INIT) {
         // Step, maximum and minimum travel as the bits of three floats.
         float numbers[3];
@@ -160,6 +163,10 @@ bool CKV_Edit::ApplyTemplate(CWnd* dialog, int id, const EditTemplate* t)
         SetFlags(t->flags, t->extendedFlags);
     if (o & KVE_OPT_CUSTOMCOLORS)
         SetColors(t->backgroundColor, t->textColor, t->dialogColor);
+    if (o & KVE_OPT_COLORFRAME)
+        MakeColorFrame(nullptr);
+    if (o & (KVE_OPT_BORDERINDENT | KVE_OPT_ACTIVEBORDER))
+        SetBorderIndent(t->border.left, t->border.top, t->border.right, t->border.bottom);
     if (o & KVE_OPT_LEVELDISPLAY)
         SetLevelDisplay(t->reserved3[4], t->reserved3[5], static_cast<int>(t->reserved3[6] & 0xFFFF),
                         static_cast<int>(t->reserved3[7] & 0xFFFF));
@@ -169,6 +176,11 @@ bool CKV_Edit::ApplyTemplate(CWnd* dialog, int id, const EditTemplate* t)
         SetFontIndirect(t->font);
     if ((o & KVE_OPT_SET_DEFAULT_GUI_FONT) && GetSafeHwnd())
         SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(::GetStockObject(DEFAULT_GUI_FONT)), TRUE);
+    if ((o & KVE_OPT_COLORFRAME_FLAGS) && m_colorFrame)
+        m_colorFrame->SetFlags(t->frameFlags);
+    if ((o & KVE_OPT_COLORFRAME_GRAPHICS) && m_colorFrame)
+        m_colorFrame->SetGraphics(t->frameDib, &t->framePlacement, t->frameMargins.left, t->frameMargins.top,
+                                  t->frameMargins.right, t->frameMargins.bottom);
     return true;
 }
 
@@ -181,7 +193,78 @@ void CKV_Edit::SetFlags(DWORD flags, DWORD xflags)
         m_likeStatic = true;
     if (m_flags & KVE_DONT_HANDLE_UP_DOWN)
         m_keyMask &= ~0x30u;
+    if (m_flags & KVE_BORDER_OWNERDRAWN) {
+        MakeColorFrame(nullptr);
+        if ((m_xflags & KVE_XFLG_NOBORDERRESIZE) || !GetSafeHwnd()) {
+            RecomputeFrame();
+        } else {
+            RECT r{};
+            ::GetWindowRect(GetSafeHwnd(), &r);
+            if (HWND parent = ::GetParent(GetSafeHwnd()))
+                ::MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&r), 2);
+            const RECT& b = m_borderIndent;
+            ::SetWindowPos(GetSafeHwnd(), nullptr, r.left - b.left, r.top - b.top,
+                           r.right - r.left + b.left + b.right, r.bottom - r.top + b.top + b.bottom,
+                           SWP_FRAMECHANGED | SWP_NOZORDER | SWP_NOACTIVATE);
+        }
+    }
     UpdateFrame();
+}
+
+void CKV_Edit::RecomputeFrame()
+{
+    if (GetSafeHwnd())
+        ::SetWindowPos(GetSafeHwnd(), nullptr, 0, 0, 0, 0,
+                       SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void CKV_Edit::MakeColorFrame(const ColorFrameTemplate* t)
+{
+    m_colorFrame = std::make_unique<CKV_ColorFrame>();
+    if (t) {
+        // Only the look: the painter has no window of its own.
+        ColorFrameTemplate copy = *t;
+        copy.options &= ~static_cast<DWORD>(KVCOLF_OPT_SUBCLASS | KVCOLF_OPT_CREATE | KVCOLF_OPT_MOVEWINDOW |
+                                             KVCOLF_OPT_SETTEXT);
+        m_colorFrame->ApplyTemplate(this, 0, &copy);
+    } else {
+        m_colorFrame->SetFlags(KVCOLF_FLG_EDIT);
+    }
+}
+
+void CKV_Edit::SetBorderIndent(int left, int top, int right, int bottom)
+{
+    const RECT old = m_borderIndent;
+    m_borderIndent = {left, top, right, bottom};
+    if (!(m_flags & KVE_BORDER_OWNERDRAWN) || !GetSafeHwnd())
+        return;
+    if (m_xflags & KVE_XFLG_NOBORDERRESIZE) {
+        RecomputeFrame();
+        return;
+    }
+    RECT r{};
+    ::GetWindowRect(GetSafeHwnd(), &r);
+    if (HWND parent = ::GetParent(GetSafeHwnd()))
+        ::MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&r), 2);
+    const int dl = left - old.left, dt = top - old.top, dr = right - old.right, db = bottom - old.bottom;
+    ::SetWindowPos(GetSafeHwnd(), nullptr, r.left - dl, r.top - dt, r.right - r.left + dl + dr,
+                   r.bottom - r.top + dt + db, SWP_FRAMECHANGED | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+RECT CKV_Edit::SetNonClientEdge(const RECT& edge)
+{
+    const RECT old = m_ncEdge;
+    m_ncEdge = edge;
+    if (!GetSafeHwnd())
+        return old;
+    const DWORD ex = static_cast<DWORD>(::GetWindowLongPtrA(GetSafeHwnd(), GWL_EXSTYLE));
+    if (ex & 0x800200u) {
+        ::SetWindowLongPtrA(GetSafeHwnd(), GWL_EXSTYLE, ex & ~0x800200u);
+        RecomputeFrame();
+    } else if (!::EqualRect(&old, &edge)) {
+        RecomputeFrame();
+    }
+    return old;
 }
 
 void CKV_Edit::Init(float step, float maximum, float minimum, DWORD flags, HFONT font, DWORD xflags)
@@ -227,9 +310,7 @@ void CKV_Edit::SetLevelDisplay(COLORREF bar, COLORREF strip, int stripHeight, in
     m_levelBkColor = strip;
     m_levelStripHeight = std::max(0, stripHeight);
     m_levelBarHeight = std::max(0, barHeight);
-    if (GetSafeHwnd())
-        ::SetWindowPos(GetSafeHwnd(), nullptr, 0, 0, 0, 0,
-                       SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    RecomputeFrame();
 }
 
 void CKV_Edit::SetFontIndirect(const LOGFONTA& font)
@@ -529,9 +610,8 @@ void CKV_Edit::UpdateFrame()
         m_runtime |= KVE_RUNTIME_HAS_EDITFRAME;
     else
         m_runtime &= ~static_cast<DWORD>(KVE_RUNTIME_HAS_EDITFRAME);
-    if (before != m_runtime && GetSafeHwnd())
-        ::SetWindowPos(GetSafeHwnd(), nullptr, 0, 0, 0, 0,
-                       SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    if (before != m_runtime)
+        RecomputeFrame();
 }
 
 HBRUSH CKV_Edit::BrushFor(HBRUSH* brush, COLORREF* madeFor, COLORREF color)
@@ -672,7 +752,20 @@ LRESULT CKV_Edit::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         FireEditEvent(KVE_EVENT_ENABLE, &sender, wParam != 0);
         return r;
     }
+    case WM_NCCALCSIZE:
+        return OnNcCalcSize(wParam, lParam);
+    case WM_PAINT:
+        if (m_flags & KVE_LEVELDISPLAY) {
+            HDC dc = ::GetWindowDC(GetSafeHwnd());
+            DrawLevelStrip(dc);
+            ::ReleaseDC(GetSafeHwnd(), dc);
+        }
+        break;
     case WM_NCPAINT:
+        if (m_flags & KVE_BORDER_OWNERDRAWN) {
+            PaintNonClient();
+            return 0;
+        }
         if (m_likeStatic && !(m_runtime & KVE_RUNTIME_HAS_EDITFRAME)) {
             // Like a static: no frame, the ring shows the static background.
             if (m_staticBkColor != CLR_INVALID) {
@@ -862,5 +955,87 @@ LRESULT CKV_Edit::OnDestroy(WPARAM wParam, LPARAM lParam)
         ::DeleteObject(m_font);
         m_font = nullptr;
     }
+    m_colorFrame.reset();
     return r;
+}
+
+LRESULT CKV_Edit::OnNcCalcSize(WPARAM wParam, LPARAM lParam)
+{
+    RECT* client = wParam ? &reinterpret_cast<NCCALCSIZE_PARAMS*>(lParam)->rgrc[0] : reinterpret_cast<RECT*>(lParam);
+    if (!client)
+        return CEdit::WindowProc(WM_NCCALCSIZE, wParam, lParam);
+    const RECT window = *client;
+    client->left += m_ncEdge.left;
+    client->top += m_ncEdge.top;
+    client->right -= m_ncEdge.right;
+    client->bottom -= m_ncEdge.bottom;
+    const LRESULT r = CEdit::WindowProc(WM_NCCALCSIZE, wParam, lParam);
+    if (m_flags & KVE_BORDER_OWNERDRAWN) {
+        client->left += m_borderIndent.left;
+        client->top += m_borderIndent.top;
+        client->right -= m_borderIndent.right;
+        client->bottom -= m_borderIndent.bottom;
+        if (m_flags & KVE_LEVELDISPLAY)
+            client->bottom -= m_levelStripHeight;
+    }
+    // A frame larger than the window leaves an empty client area, never an inverted one.
+    client->right = std::max(client->right, client->left);
+    client->bottom = std::max(client->bottom, client->top);
+    m_ncDelta = {client->left - window.left, client->top - window.top, window.right - client->right,
+                 window.bottom - client->bottom};
+    return r;
+}
+
+void CKV_Edit::DrawLevelStrip(HDC dc)
+{
+    if (!dc || !(m_flags & KVE_LEVELDISPLAY) || !GetSafeHwnd())
+        return;
+    RECT window{};
+    ::GetWindowRect(GetSafeHwnd(), &window);
+    const int width = window.right - window.left;
+    const int height = window.bottom - window.top;
+    const RECT strip{m_ncDelta.left, height - m_ncDelta.bottom, width - m_ncDelta.right,
+                     height - m_ncDelta.bottom + m_levelStripHeight};
+    if (strip.right <= strip.left || strip.bottom <= strip.top)
+        return;
+    HBRUSH back = ::CreateSolidBrush(m_levelBkColor);
+    ::FillRect(dc, &strip, back);
+    ::DeleteObject(back);
+    const int bar = LevelBarWidth(strip.right - strip.left);
+    if (bar > 0 && m_levelBarHeight > 0) {
+        const RECT filled{strip.left, strip.top, strip.left + bar, strip.top + m_levelBarHeight};
+        HBRUSH brush = ::CreateSolidBrush(m_levelColor);
+        ::FillRect(dc, &filled, brush);
+        ::DeleteObject(brush);
+    }
+}
+
+void CKV_Edit::PaintNonClient()
+{
+    HWND self = GetSafeHwnd();
+    HDC dc = ::GetWindowDC(self);
+    if (!dc)
+        return;
+    RECT window{};
+    ::GetWindowRect(self, &window);
+    const int width = window.right - window.left;
+    const int height = window.bottom - window.top;
+    // The ring around the client area in the field's background, then the frame inside the indent.
+    const int saved = ::SaveDC(dc);
+    ::ExcludeClipRect(dc, m_ncDelta.left, m_ncDelta.top, width - m_ncDelta.right, height - m_ncDelta.bottom);
+    const COLORREF ground = m_bkColor != CLR_INVALID                    ? m_bkColor
+                            : (m_likeStatic && m_staticBkColor != CLR_INVALID) ? m_staticBkColor
+                                                                            : ::GetSysColor(COLOR_WINDOW);
+    const RECT all{0, 0, width, height};
+    HBRUSH brush = ::CreateSolidBrush(ground);
+    ::FillRect(dc, &all, brush);
+    ::DeleteObject(brush);
+    if (m_colorFrame && (m_runtime & KVE_RUNTIME_HAS_EDITFRAME)) {
+        const DWORD ex = static_cast<DWORD>(::GetWindowLongPtrA(self, GWL_EXSTYLE));
+        m_colorFrame->DrawFrame(dc, m_borderIndent.left, m_borderIndent.top, width - m_borderIndent.right,
+                                height - m_borderIndent.bottom, ex, true);
+    }
+    ::RestoreDC(dc, saved);
+    DrawLevelStrip(dc);
+    ::ReleaseDC(self, dc);
 }

@@ -9,10 +9,13 @@
 #include "kvgui/Source/KVListener.h"
 #include "platform/mfc/CEdit.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
 struct EditTemplate;
+struct ColorFrameTemplate;
+class CKV_ColorFrame;
 
 class CKV_EditListener : public CKV_Listener {
 public:
@@ -98,6 +101,12 @@ public:
     void SetColors(COLORREF background, COLORREF text, COLORREF staticBackground, COLORREF staticText = CLR_INVALID);
     void SetLevelDisplay(COLORREF bar, COLORREF strip, int stripHeight, int barHeight);
     void SetFontIndirect(const LOGFONTA& font);
+    // The painter of the owner-drawn border (flags KVCOLF_FLG_EDIT without a template).
+    void MakeColorFrame(const ColorFrameTemplate* t);
+    CKV_ColorFrame* GetColorFrame() const { return m_colorFrame.get(); }
+    void SetBorderIndent(int left, int top, int right, int bottom);
+    RECT SetNonClientEdge(const RECT& edge);
+    RECT GetNonClientDelta() const { return m_ncDelta; }
     // The value-text table (not owned; null detaches it).
     void SetValueTextTable(const KVEditValueTextTable* table) { m_valueTextTable = table; }
     std::string GetEditText() const;
@@ -129,6 +138,10 @@ private:
     std::string Text() const;
     void SetTextQuietly(const std::string& text);
     void UpdateFrame();
+    void RecomputeFrame();
+    void DrawLevelStrip(HDC windowDc);
+    void PaintNonClient();
+    LRESULT OnNcCalcSize(WPARAM wParam, LPARAM lParam);
     HBRUSH BrushFor(HBRUSH* brush, COLORREF* madeFor, COLORREF color);
     void FreeBrushes();
     int ControlId() const;
@@ -178,6 +191,10 @@ private:
     int m_levelStripHeight = 5;
     int m_levelBarHeight = 2;
     HFONT m_font = nullptr;
+    std::unique_ptr<CKV_ColorFrame> m_colorFrame;
+    RECT m_ncEdge{};
+    RECT m_ncDelta{};
+    RECT m_borderIndent{3, 3, 3, 3};
     const KVEditValueTextTable* m_valueTextTable = nullptr;
     // Set while the edit writes its own text, whose change it reports itself.
     int m_writingText = 0;

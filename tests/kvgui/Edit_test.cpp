@@ -1,4 +1,5 @@
 #include "KVControlTest.h"
+#include "kvgui/Source/KVColorFrame.h"
 #include "kvgui/Source/KVEdit.h"
 #include "kvgui/Source/KVFlagVocabulary.h"
 #include "kvgui/Source/KVStaticTemplates.h"
@@ -379,6 +380,52 @@ TEST_F(EditValue, LevelBarStaysWithinTheStrip)
     }
     edit.SetMaximum(0);
     EXPECT_EQ(edit.LevelBarWidth(100), 0); // maximum equals minimum: no bar
+}
+
+TEST_F(EditValue, OwnerDrawnBorderAndLevelStripSitAroundTheText)
+{
+    CKV_Edit edit;
+    ASSERT_TRUE(edit.CreateEx(WS_EX_CLIENTEDGE, "Edit", "50", WS_CHILD | WS_VISIBLE, 30, 30, 104, 24,
+                              parent.GetSafeHwnd(), 13));
+    edit.SetLevelDisplay(RGB(0, 0, 220), RGB(255, 255, 255), 5, 2);
+    edit.SetColors(RGB(240, 240, 200), RGB(0, 0, 0), CLR_INVALID);
+    edit.SetMaximum(100);
+    edit.SetFlags(KVE_FLOAT_EDIT | KVE_BORDER_OWNERDRAWN | KVE_LEVELDISPLAY, 0);
+    ASSERT_NE(edit.GetColorFrame(), nullptr);
+    EXPECT_EQ(edit.GetColorFrame()->GetFlags(), static_cast<DWORD>(KVCOLF_FLG_EDIT));
+    // The window grew by the border indent (3) on each side.
+    RECT window{};
+    edit.GetWindowRect(&window);
+    parent.ScreenToClient(&window);
+    EXPECT_EQ(window.left, 27);
+    EXPECT_EQ(window.top, 27);
+    EXPECT_EQ(window.right - window.left, 110);
+    EXPECT_EQ(window.bottom - window.top, 30);
+    // Client edge 2 plus indent 3 on each side, and the strip below.
+    const RECT delta = edit.GetNonClientDelta();
+    EXPECT_EQ(delta.left, 5);
+    EXPECT_EQ(delta.top, 5);
+    EXPECT_EQ(delta.right, 5);
+    EXPECT_EQ(delta.bottom, 10);
+    lwplatform::PaintPendingWindows();
+    const QImage shown = lwplatform::PresentedTopLevelImage(parent.GetSafeHwnd());
+    ASSERT_FALSE(shown.isNull());
+    auto at = [&](int x, int y) {
+        const QRgb v = shown.pixel(window.left + x, window.top + y);
+        return RGB(qRed(v), qGreen(v), qBlue(v));
+    };
+    // The sunken edge drawn outside the indented rectangle: shadow, then dark shadow.
+    EXPECT_EQ(at(1, 10), ::GetSysColor(COLOR_BTNSHADOW));
+    EXPECT_EQ(at(2, 10), ::GetSysColor(COLOR_3DDKSHADOW));
+    EXPECT_EQ(at(0, 10), RGB(240, 240, 200));
+    // Strip 100 wide at row 20 (30 - 10): the bar covers half of it, two rows high.
+    EXPECT_EQ(at(5, 20), RGB(0, 0, 220));
+    EXPECT_EQ(at(54, 21), RGB(0, 0, 220));
+    EXPECT_EQ(at(55, 20), RGB(255, 255, 255));
+    EXPECT_EQ(at(5, 22), RGB(255, 255, 255));
+    // A typed value far outside the range fills the strip, no more.
+    ::SetWindowTextA(edit.GetSafeHwnd(), "1e300");
+    EXPECT_EQ(edit.LevelBarWidth(100), 100);
 }
 
 TEST_F(EditValue, ValueTextTableShowsAndReadsEntries)
