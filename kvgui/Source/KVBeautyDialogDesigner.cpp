@@ -12,6 +12,7 @@
 #include "kvgui/Source/KVIniFileReader.h"
 #include "kvgui/Source/KVIniValues.h"
 #include "kvgui/Source/KVLayoutManager.h"
+#include "kvgui/Source/KVListBox.h"
 #include "kvgui/Source/KVListTemplates.h"
 #include "kvgui/Source/KVScrollBar.h"
 #include "kvgui/Source/KVSpinButtonCtrl.h"
@@ -106,6 +107,8 @@ CWnd* DesignerMakeControl(DesignerType type)
         return new CKV_SpinButtonCtrl;
     case DesignerType::ColorFrame:
         return new CKV_ColorFrame;
+    case DesignerType::ListBox:
+        return new CKV_ListBox;
     case DesignerType::Edit:
         // No owner, KVE_FLG_TEMPEDIT, no extended flags: skins set their flags in the template.
         return new CKV_Edit(nullptr, KVE_FLG_TEMPEDIT, 0);
@@ -132,6 +135,8 @@ bool DesignerObjectMatches(CWnd* window, DesignerType type)
         return dynamic_cast<CKV_Edit*>(window) != nullptr;
     case DesignerType::ColorFrame:
         return dynamic_cast<CKV_ColorFrame*>(window) != nullptr;
+    case DesignerType::ListBox:
+        return dynamic_cast<CKV_ListBox*>(window) != nullptr;
     default:
         return false;
     }
@@ -799,6 +804,17 @@ bool CKV_BeautyDialogDesigner::ApplyControlTemplate(int n)
                 return false;
             ScrollBarTemplate copy = DesignerCopy<ScrollBarTemplate>::Make(record.data);
             fill(copy, KVSB_OPT_CREATE, KVSB_OPT_SUBCLASS, KVSB_OPT_MOVEWINDOW);
+            control->ApplyTemplate(parent, id, &copy);
+            appliedStyle = copy.style;
+            applied = true;
+            break;
+        }
+        case DesignerType::ListBox: {
+            auto* control = dynamic_cast<CKV_ListBox*>(window);
+            if (!control)
+                return false;
+            ListBoxTemplate copy = DesignerCopy<ListBoxTemplate>::Make(record.data);
+            fill(copy, KVL_OPT_CREATE, KVL_OPT_SUBCLASS, KVL_OPT_MOVEWINDOW);
             control->ApplyTemplate(parent, id, &copy);
             appliedStyle = copy.style;
             applied = true;

@@ -23,6 +23,7 @@ public:
     }
     int DeleteString(UINT index) { return Send(LB_DELETESTRING, index, 0); }
     void ResetContent() { Send(LB_RESETCONTENT, 0, 0); }
+    int GetTextLen(int index) const { return Send(LB_GETTEXTLEN, static_cast<WPARAM>(index), 0); }
     int GetCount() const { return Send(LB_GETCOUNT, 0, 0); }
     int GetCurSel() const { return Send(LB_GETCURSEL, 0, 0); }
     int SetCurSel(int index) { return Send(LB_SETCURSEL, static_cast<WPARAM>(index), 0); }

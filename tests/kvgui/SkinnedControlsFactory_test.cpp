@@ -2,6 +2,7 @@
 #include "kvgui/Source/KVColorFrame.h"
 #include "kvgui/Source/KVEdit.h"
 #include "kvgui/Source/KVFlagVocabulary.h"
+#include "kvgui/Source/KVListBox.h"
 #include "kvgui/Source/KVSpinButtonCtrl.h"
 
 using namespace kvdlgtest;
@@ -15,9 +16,10 @@ const char kFactoryTemplates[] = "[edit]\ncontrolClass=CKV_Edit\n"
                                  "[spin]\ncontrolClass=CKV_SpinButtonCtrl\noptions=KVSP_OPT_INIT\n"
                                  "flags=KVSP_FLAG_OWNERDRAWN\n"
                                  "[frame]\ncontrolClass=CKV_ColorFrame\noptions=KVCOLF_OPT_SETFLAGS\n"
-                                 "flags=KVCOLF_FLG_SIMPLE\n";
+                                 "flags=KVCOLF_FLG_SIMPLE\n"
+                                 "[items]\ncontrolClass=CKV_ListBox\n";
 
-TEST_F(DesignerTest, FactoryMakesEditsSpinButtonsAndFramesFromTheirTemplates)
+TEST_F(DesignerTest, FactoryMakesTheSkinnedControlsFromTheirTemplates)
 {
     Put("t.ini", std::string(kTemplateGeneral) + kFactoryTemplates);
     SkinnedTestDialog dialog;
@@ -30,7 +32,9 @@ TEST_F(DesignerTest, FactoryMakesEditsSpinButtonsAndFramesFromTheirTemplates)
                                  "[arrows]\ncreate=create\ntype=CKV_SpinButtonCtrl\nposition=110,35,126,55\n"
                                  "template=spin\nstyle=WS_CHILD|WS_VISIBLE\n"
                                  "[group]\ncreate=create\ntype=CKV_ColorFrame\nposition=150,5,290,100\n"
-                                 "template=frame\nstyle=WS_CHILD|WS_VISIBLE\ntext=Group\n"));
+                                 "template=frame\nstyle=WS_CHILD|WS_VISIBLE\ntext=Group\n"
+                                 "[names]\ncreate=create\ntype=CKV_ListBox\nposition=5,110,105,190\n"
+                                 "template=items\nstyle=WS_CHILD|WS_VISIBLE|WS_BORDER\n"));
     // Without flags in its template the edit keeps the factory's KVE_FLG_TEMPEDIT.
     auto* plain = dynamic_cast<CKV_Edit*>(Info(dialog, "plain").window);
     ASSERT_NE(plain, nullptr);
@@ -53,6 +57,11 @@ TEST_F(DesignerTest, FactoryMakesEditsSpinButtonsAndFramesFromTheirTemplates)
     char text[16] = {};
     ::GetWindowTextA(frame->GetSafeHwnd(), text, sizeof text);
     EXPECT_STREQ(text, "Group");
+    // The list box draws its items itself.
+    auto* list = dynamic_cast<CKV_ListBox*>(Info(dialog, "names").window);
+    ASSERT_NE(list, nullptr);
+    ASSERT_NE(list->GetSafeHwnd(), nullptr);
+    EXPECT_TRUE(::GetWindowLongPtrA(list->GetSafeHwnd(), GWL_STYLE) & LBS_OWNERDRAWFIXED);
 }
 
 } // namespace
