@@ -2,6 +2,7 @@
 
 #include "kvgui/Source/KVBeautyDialog.h"
 #include "kvgui/Source/KVColorFrame.h"
+#include "kvgui/Source/KVDateTimeCtrl.h"
 #include "kvgui/Source/KVControlTemplateCacheEntry.h"
 #include "kvgui/Source/KVDialogTemplate.h"
 #include "kvgui/Source/KVEdit.h"
@@ -109,6 +110,8 @@ CWnd* DesignerMakeControl(DesignerType type)
         return new CKV_ColorFrame;
     case DesignerType::ListBox:
         return new CKV_ListBox;
+    case DesignerType::DateTimeCtrl:
+        return new CKV_DateTimeCtrl;
     case DesignerType::Edit:
         // No owner, KVE_FLG_TEMPEDIT, no extended flags: skins set their flags in the template.
         return new CKV_Edit(nullptr, KVE_FLG_TEMPEDIT, 0);
@@ -137,6 +140,8 @@ bool DesignerObjectMatches(CWnd* window, DesignerType type)
         return dynamic_cast<CKV_ColorFrame*>(window) != nullptr;
     case DesignerType::ListBox:
         return dynamic_cast<CKV_ListBox*>(window) != nullptr;
+    case DesignerType::DateTimeCtrl:
+        return dynamic_cast<CKV_DateTimeCtrl*>(window) != nullptr;
     default:
         return false;
     }
@@ -805,6 +810,19 @@ bool CKV_BeautyDialogDesigner::ApplyControlTemplate(int n)
             ScrollBarTemplate copy = DesignerCopy<ScrollBarTemplate>::Make(record.data);
             fill(copy, KVSB_OPT_CREATE, KVSB_OPT_SUBCLASS, KVSB_OPT_MOVEWINDOW);
             control->ApplyTemplate(parent, id, &copy);
+            appliedStyle = copy.style;
+            applied = true;
+            break;
+        }
+        case DesignerType::DateTimeCtrl: {
+            auto* control = dynamic_cast<CKV_DateTimeCtrl*>(window);
+            if (!control)
+                return false;
+            DateTimeTemplate copy = DesignerCopy<DateTimeTemplate>::Make(record.data);
+            fill(copy, KVDTC_OPTION_CREATE, KVDTC_OPTION_SUBCLASS, KVDTC_OPTION_MOVEWINDOW);
+            copy.parent = parent ? parent->GetSafeHwnd() : nullptr;
+            copy.id = id;
+            control->ApplyTemplate(&copy);
             appliedStyle = copy.style;
             applied = true;
             break;
