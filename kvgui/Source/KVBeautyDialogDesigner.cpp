@@ -14,6 +14,7 @@
 #include "kvgui/Source/KVIniValues.h"
 #include "kvgui/Source/KVLayoutManager.h"
 #include "kvgui/Source/KVListBox.h"
+#include "kvgui/Source/KVRichEditCtrlEx.h"
 #include "kvgui/Source/KVListTemplates.h"
 #include "kvgui/Source/KVScrollBar.h"
 #include "kvgui/Source/KVSpinButtonCtrl.h"
@@ -112,6 +113,8 @@ CWnd* DesignerMakeControl(DesignerType type)
         return new CKV_ListBox;
     case DesignerType::DateTimeCtrl:
         return new CKV_DateTimeCtrl;
+    case DesignerType::RichEditCtrlEx:
+        return new CKV_RichEditCtrlEx;
     case DesignerType::Edit:
         // No owner, KVE_FLG_TEMPEDIT, no extended flags: skins set their flags in the template.
         return new CKV_Edit(nullptr, KVE_FLG_TEMPEDIT, 0);
@@ -142,6 +145,8 @@ bool DesignerObjectMatches(CWnd* window, DesignerType type)
         return dynamic_cast<CKV_ListBox*>(window) != nullptr;
     case DesignerType::DateTimeCtrl:
         return dynamic_cast<CKV_DateTimeCtrl*>(window) != nullptr;
+    case DesignerType::RichEditCtrlEx:
+        return dynamic_cast<CKV_RichEditCtrlEx*>(window) != nullptr;
     default:
         return false;
     }
@@ -809,6 +814,17 @@ bool CKV_BeautyDialogDesigner::ApplyControlTemplate(int n)
                 return false;
             ScrollBarTemplate copy = DesignerCopy<ScrollBarTemplate>::Make(record.data);
             fill(copy, KVSB_OPT_CREATE, KVSB_OPT_SUBCLASS, KVSB_OPT_MOVEWINDOW);
+            control->ApplyTemplate(parent, id, &copy);
+            appliedStyle = copy.style;
+            applied = true;
+            break;
+        }
+        case DesignerType::RichEditCtrlEx: {
+            auto* control = dynamic_cast<CKV_RichEditCtrlEx*>(window);
+            if (!control)
+                return false;
+            RichEditTemplate copy = DesignerCopy<RichEditTemplate>::Make(record.data);
+            fill(copy, KVRE_OPT_CREATE, KVRE_OPT_SUBCLASS, KVRE_OPT_MOVEWINDOW);
             control->ApplyTemplate(parent, id, &copy);
             appliedStyle = copy.style;
             applied = true;

@@ -19,7 +19,13 @@ HMODULE g_afxRichEditModule = nullptr;
 
 BOOL AfxInitRichEdit2()
 {
-    if (!g_afxRichEditModule)
-        g_afxRichEditModule = ::LoadLibraryA("RICHED20.DLL");
-    return g_afxRichEditModule != nullptr;
+    // Asked each time (a module switched off fails), but held once.
+    HMODULE module = ::LoadLibraryA("RICHED20.DLL");
+    if (!module)
+        return FALSE;
+    if (g_afxRichEditModule)
+        ::FreeLibrary(module);
+    else
+        g_afxRichEditModule = module;
+    return TRUE;
 }

@@ -39,6 +39,6 @@ public:
     }
 };
 
-// Loads "RICHED20.DLL" on the first successful call and keeps it loaded; later calls load nothing
-// again. FALSE while the module cannot be loaded (a later call tries again).
+// Loads "RICHED20.DLL" and keeps one load of it for the process; later calls hold no further
+// load. FALSE while the module cannot be loaded.
 BOOL AfxInitRichEdit2();
