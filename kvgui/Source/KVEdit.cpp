@@ -1,7 +1,9 @@
 #include "kvgui/Source/KVEdit.h"
 
 #include "kvgui/Source/KVColorFrame.h"
+#include "kvgui/Source/KVFaderTemplates.h"
 #include "kvgui/Source/KVFlagVocabulary.h"
+#include "kvgui/Source/KVGUIUtils.h"
 #include "kvgui/Source/KVStaticTemplates.h"
 
 #include <algorithm>
@@ -131,6 +133,7 @@ CKV_Edit::CKV_Edit(CWnd* owner, DWORD flags, DWORD xflags)
 
 CKV_Edit::~CKV_Edit()
 {
+    DestroyOwnScrollBars(3);
     FreeBrushes();
     if (m_font)
         ::DeleteObject(m_font);
@@ -181,6 +184,62 @@ bool CKV_Edit::ApplyTemplate(CWnd* dialog, int id, const EditTemplate* t)
     if ((o & KVE_OPT_COLORFRAME_GRAPHICS) && m_colorFrame)
         m_colorFrame->SetGraphics(t->frameDib, &t->framePlacement, t->frameMargins.left, t->frameMargins.top,
                                   t->frameMargins.right, t->frameMargins.bottom);
+    if (!GetSafeHwnd())
+        return true;
+    if (o & KVE_OPT_SCROLLBARSIZE) {
+        // The frame grows so that the client area loses the given bar sizes.
+        RECT window{}, client{};
+        GetWindowRect(&window);
+        GetClientRect(&client);
+        int width = window.right - window.left, height = window.bottom - window.top;
+        if (t->scrollBarSize[0])
+            width = 2 * width - (client.right - client.left) - t->scrollBarSize[0];
+        if (t->scrollBarSize[1])
+            height = 2 * height - (client.bottom - client.top) - t->scrollBarSize[1];
+        SetWindowPos(nullptr, 0, 0, std::max(0, width), std::max(0, height),
+                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    if (o & KVE_OPT_HIDESCROLLBARS) {
+        // The client area grown by the non-client sizes, cut where the own bars take over.
+        RECT client{};
+        GetClientRect(&client);
+        const bool h = (m_xflags & KVE_XFLG_USEKVSCROLLBARH) != 0, v = (m_xflags & KVE_XFLG_USEKVSCROLLBARV) != 0;
+        const LONG right = (v || !h) ? m_ncDelta.left + client.right : m_ncDelta.left + client.right + m_ncDelta.right;
+        const LONG bottom = (h || !v) ? m_ncDelta.top + client.bottom : m_ncDelta.top + client.bottom + m_ncDelta.bottom;
+        ::SetWindowRgn(GetSafeHwnd(), ::CreateRectRgn(0, 0, right, bottom), TRUE);
+    }
+    RECT window{}, client{};
+    GetWindowRect(&window);
+    dialog->ScreenToClient(&window);
+    GetClientRect(&client);
+    const LONG cw = client.right, ch = client.bottom;
+    const RECT& d = m_ncDelta;
+    auto ownBar = [&](int kind, const ScrollBarPart& part, const RECT& offset) {
+        if (!part.templateData) {
+            CreateOwnScrollBar(kind, nullptr);
+            return;
+        }
+        ScrollBarTemplate copy = *part.templateData;
+        if (o & KVE_OPT_CREATEKVSCROLLBARS) {
+            copy.options = (copy.options & ~static_cast<DWORD>(KVSB_OPT_SUBCLASS)) | KVSB_OPT_CREATE;
+            copy.style = part.style;
+            copy.flags |= KVSB_FLAG_NOINTERNALUPDATE;
+            RECT r = kind == 0 ? RECT{window.left, window.top + d.top + ch, window.left + d.left + d.right + cw,
+                                      window.bottom}
+                               : RECT{window.left + d.left + cw, window.top, window.right,
+                                      window.top + d.top + d.bottom + ch};
+            r.left += offset.left;
+            r.top += offset.top;
+            r.right -= offset.right;
+            r.bottom -= offset.bottom;
+            copy.rect = r;
+        }
+        CreateOwnScrollBar(kind, &copy);
+    };
+    if (o & KVE_OPT_KVSCROLLBARH)
+        ownBar(0, t->scrollBarH, t->scrollBarHOffset);
+    if (o & KVE_OPT_KVSCROLLBARV)
+        ownBar(1, t->scrollBarV, t->scrollBarVOffset);
     return true;
 }
 
@@ -209,6 +268,7 @@ void CKV_Edit::SetFlags(DWORD flags, DWORD xflags)
         }
     }
     UpdateFrame();
+    DestroyOwnScrollBars(3);
 }
 
 void CKV_Edit::RecomputeFrame()
@@ -637,10 +697,115 @@ void CKV_Edit::FreeBrushes()
     m_answeredBrush = nullptr;
 }
 
+CKV_ScrollBar* CKV_Edit::GetOwnScrollBar(int kind, bool create)
+{
+    if (kind != 0 && kind != 1)
+        return nullptr;
+    std::unique_ptr<CKV_ScrollBar>& bar = kind == 0 ? m_hScrollBar : m_vScrollBar;
+    if (!bar && create) {
+        bar = std::make_unique<CKV_ScrollBar>();
+        bar->AddListenerWithMask(this, 0);
+    }
+    return bar.get();
+}
+
+void CKV_Edit::DestroyOwnScrollBars(int which)
+{
+    for (int kind = 0; kind < 2; ++kind) {
+        if (which != 3 && which != kind)
+            continue;
+        std::unique_ptr<CKV_ScrollBar>& bar = kind == 0 ? m_hScrollBar : m_vScrollBar;
+        if (bar) {
+            bar->RemoveListener(this);
+            bar.reset();
+        }
+    }
+}
+
+bool CKV_Edit::CreateOwnScrollBar(int kind, const ScrollBarTemplate* t)
+{
+    const DWORD bit = kind == 0 ? KVE_XFLG_USEKVSCROLLBARH : KVE_XFLG_USEKVSCROLLBARV;
+    HWND self = GetSafeHwnd();
+    HWND parentWindow = self ? ::GetParent(self) : nullptr;
+    if (!(m_xflags & bit) || !parentWindow || (kind != 0 && kind != 1))
+        return false;
+    CKV_ScrollBar* bar = GetOwnScrollBar(kind, true);
+    CWnd* dialog = CWnd::FromHandle(parentWindow);
+    bool ok = false;
+    if (t) {
+        ok = bar->ApplyTemplate(dialog, GetFreeDialogItemId(parentWindow), t);
+    } else {
+        // Beside the client area, inside the window: along the right or the bottom edge.
+        RECT window{}, client{};
+        ::GetWindowRect(self, &window);
+        ::GetClientRect(self, &client);
+        ::MapWindowPoints(self, nullptr, reinterpret_cast<POINT*>(&client), 2);
+        RECT r = kind == 1 ? RECT{client.right, client.top, window.right, client.bottom}
+                           : RECT{client.left, client.bottom, client.right, window.bottom};
+        ::MapWindowPoints(nullptr, parentWindow, reinterpret_cast<POINT*>(&r), 2);
+        ok = bar->Create(WS_CHILD | WS_VISIBLE | (kind == 1 ? SBS_VERT : 0), r, dialog,
+                         static_cast<UINT>(GetFreeDialogItemId(parentWindow))) != FALSE;
+    }
+    if (ok) {
+        bar->SetFlags(bar->GetFlags() | KVSB_FLAG_NOINTERNALUPDATE);
+        ::SetWindowPos(bar->GetSafeHwnd(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        SyncOwnScrollBars(kind);
+    }
+    return ok;
+}
+
+void CKV_Edit::SyncOwnScrollBars(int which)
+{
+    HWND self = GetSafeHwnd();
+    if (!self)
+        return;
+    for (int kind = 0; kind < 2; ++kind) {
+        if (which != 3 && which != kind)
+            continue;
+        CKV_ScrollBar* bar = GetOwnScrollBar(kind, false);
+        if (!bar || !bar->GetSafeHwnd())
+            continue;
+        SCROLLINFO info{};
+        info.cbSize = sizeof info;
+        info.fMask = 0x17;
+        if (!::GetScrollInfo(self, kind == 0 ? SB_HORZ : SB_VERT, &info))
+            continue;
+        info.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+        bar->SetScrollInfo(&info, true);
+    }
+}
+
+void CKV_Edit::OnScrollPositionChanged(CKV_Sender* sender, SCROLLINFO* info)
+{
+    if (!info || !GetSafeHwnd() || !sender)
+        return;
+    if (m_vScrollBar && sender->sender == static_cast<CScrollBar*>(m_vScrollBar.get()))
+        ::SendMessageA(GetSafeHwnd(), EM_LINESCROLL, 0, info->nPos - GetFirstVisibleLine());
+    else if (m_hScrollBar && sender->sender == static_cast<CScrollBar*>(m_hScrollBar.get()))
+        ::SendMessageA(GetSafeHwnd(), WM_HSCROLL, MAKEWPARAM(SB_THUMBPOSITION, info->nPos), 0);
+}
+
+void CKV_Edit::OnScrollButton(CKV_Sender* sender, SCROLLINFO*, bool less)
+{
+    if (!GetSafeHwnd() || !sender)
+        return;
+    if (m_vScrollBar && sender->sender == static_cast<CScrollBar*>(m_vScrollBar.get()))
+        ::SendMessageA(GetSafeHwnd(), WM_VSCROLL, less ? SB_LINEUP : SB_LINEDOWN, 0);
+    else if (m_hScrollBar && sender->sender == static_cast<CScrollBar*>(m_hScrollBar.get()))
+        ::SendMessageA(GetSafeHwnd(), WM_HSCROLL, less ? SB_LINELEFT : SB_LINERIGHT, 0);
+    SyncOwnScrollBars(3);
+}
+
 BOOL CKV_Edit::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
 {
     if (message == WM_COMMAND) {
         const UINT code = HIWORD(wParam);
+        if (code == EN_UPDATE)
+            SyncOwnScrollBars(3);
+        else if (code == EN_HSCROLL)
+            SyncOwnScrollBars(0);
+        else if (code == EN_VSCROLL)
+            SyncOwnScrollBars(1);
         // The edit's own notifications pass to the parent; the system edit's report of a text
         // the edit wrote itself is dropped (the edit reports that change its own way).
         if (m_firing)
@@ -934,6 +1099,7 @@ LRESULT CKV_Edit::OnSetText(WPARAM wParam, LPARAM lParam)
         }
     }
     const LRESULT r = CEdit::WindowProc(WM_SETTEXT, wParam, lParam);
+    SyncOwnScrollBars(3);
     if (ValueMode()) {
         CKV_Sender sender(this, ControlId());
         FireEditEvent(KVE_EVENT_UPDATE, &sender);

@@ -7,6 +7,7 @@
 
 #include "kvgui/Source/KVControlIdentification.h"
 #include "kvgui/Source/KVListener.h"
+#include "kvgui/Source/KVScrollBar.h"
 #include "platform/mfc/CEdit.h"
 
 #include <memory>
@@ -64,7 +65,10 @@ std::string KVEditSafeFormat(const char* format);
 // The value written with a format checked by KVEditSafeFormat, bounded.
 std::string KVEditFormatValue(const char* format, double value);
 
-class CKV_Edit : public CEdit, public CKV_EditListenerAccu, public CIKV_ControlIdentification {
+class CKV_Edit : public CEdit,
+                 public CKV_EditListenerAccu,
+                 public CIKV_ControlIdentification,
+                 public CKV_ScrollBarListener {
     DECLARE_DYNCREATE(CKV_Edit)
 public:
     static constexpr float kNoBound = 100000.0f;
@@ -126,6 +130,16 @@ public:
 
     void SetControlValue(float value, unsigned index, unsigned component) override;
     float GetControlValue(unsigned index, unsigned component) override;
+
+    // Own scroll bars (kind 0 horizontal, 1 vertical), only with the extended flag of that kind:
+    // set up from a template, or else a plain bar beside the client area.
+    CKV_ScrollBar* GetOwnScrollBar(int kind, bool create);
+    bool CreateOwnScrollBar(int kind, const ScrollBarTemplate* t);
+    void DestroyOwnScrollBars(int which);
+    // Copies the edit's scroll information (0 horizontal, 1 vertical, 3 both) to its own bars.
+    void SyncOwnScrollBars(int which);
+    void OnScrollPositionChanged(CKV_Sender* sender, SCROLLINFO* info) override;
+    void OnScrollButton(CKV_Sender* sender, SCROLLINFO* info, bool less) override;
 
     BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -192,6 +206,8 @@ private:
     int m_levelBarHeight = 2;
     HFONT m_font = nullptr;
     std::unique_ptr<CKV_ColorFrame> m_colorFrame;
+    std::unique_ptr<CKV_ScrollBar> m_hScrollBar;
+    std::unique_ptr<CKV_ScrollBar> m_vScrollBar;
     RECT m_ncEdge{};
     RECT m_ncDelta{};
     RECT m_borderIndent{3, 3, 3, 3};

@@ -1,7 +1,9 @@
 #include "KVControlTest.h"
 #include "kvgui/Source/KVColorFrame.h"
 #include "kvgui/Source/KVEdit.h"
+#include "kvgui/Source/KVFaderTemplates.h"
 #include "kvgui/Source/KVFlagVocabulary.h"
+#include "kvgui/Source/KVScrollBar.h"
 #include "kvgui/Source/KVStaticTemplates.h"
 #include "platform/win32/WinInput.h"
 
@@ -426,6 +428,52 @@ TEST_F(EditValue, OwnerDrawnBorderAndLevelStripSitAroundTheText)
     // A typed value far outside the range fills the strip, no more.
     ::SetWindowTextA(edit.GetSafeHwnd(), "1e300");
     EXPECT_EQ(edit.LevelBarWidth(100), 100);
+}
+
+TEST_F(EditValue, OwnScrollBarsFollowTheText)
+{
+    ScrollBarTemplate bar;
+    EditTemplate t;
+    t.options = KVE_OPT_CREATE | KVE_OPT_INITFLAGS | KVE_OPT_HIDESCROLLBARS | KVE_OPT_KVSCROLLBARV |
+                KVE_OPT_CREATEKVSCROLLBARS;
+    t.style = WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL;
+    t.rect = {20, 20, 160, 80};
+    t.extendedFlags = KVE_XFLG_USEKVSCROLLBARV;
+    t.scrollBarV.templateData = &bar;
+    t.scrollBarV.style = WS_CHILD | WS_VISIBLE | SBS_VERT;
+    CKV_Edit edit;
+    ASSERT_TRUE(edit.ApplyTemplate(&parent, 14, &t));
+    CKV_ScrollBar* own = edit.GetOwnScrollBar(1, false);
+    ASSERT_NE(own, nullptr);
+    ASSERT_NE(own->GetSafeHwnd(), nullptr);
+    EXPECT_EQ(edit.GetOwnScrollBar(0, false), nullptr);
+    // Without the extended flag of that kind no bar is made.
+    EXPECT_FALSE(edit.CreateOwnScrollBar(0, &bar));
+    // The frame's own bar is clipped away by the window region.
+    HRGN region = ::CreateRectRgn(0, 0, 0, 0);
+    EXPECT_NE(::GetWindowRgn(edit.GetSafeHwnd(), region), ERROR);
+    ::DeleteObject(region);
+    edit.SetFocus();
+    Pump();
+    for (int i = 0; i < 12; ++i) {
+        lwplatform::InjectText("line");
+        lwplatform::InjectKeyPress(VK_RETURN);
+    }
+    Pump();
+    ASSERT_GT(edit.GetFirstVisibleLine(), 0);
+    SCROLLINFO native{};
+    native.cbSize = sizeof native;
+    native.fMask = SIF_ALL;
+    ASSERT_TRUE(::GetScrollInfo(edit.GetSafeHwnd(), SB_VERT, &native));
+    SCROLLINFO mirrored{};
+    mirrored.cbSize = sizeof mirrored;
+    own->GetScrollInfo(&mirrored, SIF_ALL);
+    EXPECT_EQ(mirrored.nPos, native.nPos);
+    EXPECT_EQ(mirrored.nMax, native.nMax);
+    EXPECT_EQ(mirrored.nPage, native.nPage);
+    // New flags drop the own bars.
+    edit.SetFlags(0, 0);
+    EXPECT_EQ(edit.GetOwnScrollBar(1, false), nullptr);
 }
 
 TEST_F(EditValue, ValueTextTableShowsAndReadsEntries)
