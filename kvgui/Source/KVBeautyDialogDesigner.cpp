@@ -2,6 +2,7 @@
 
 #include "kvgui/Source/KVBeautyDialog.h"
 #include "kvgui/Source/KVColorFrame.h"
+#include "kvgui/Source/KVComboBox.h"
 #include "kvgui/Source/KVDateTimeCtrl.h"
 #include "kvgui/Source/KVControlTemplateCacheEntry.h"
 #include "kvgui/Source/KVDialogTemplate.h"
@@ -111,6 +112,8 @@ CWnd* DesignerMakeControl(DesignerType type)
         return new CKV_ColorFrame;
     case DesignerType::ListBox:
         return new CKV_ListBox;
+    case DesignerType::ComboBox:
+        return new CKV_ComboBox;
     case DesignerType::DateTimeCtrl:
         return new CKV_DateTimeCtrl;
     case DesignerType::RichEditCtrlEx:
@@ -143,6 +146,8 @@ bool DesignerObjectMatches(CWnd* window, DesignerType type)
         return dynamic_cast<CKV_ColorFrame*>(window) != nullptr;
     case DesignerType::ListBox:
         return dynamic_cast<CKV_ListBox*>(window) != nullptr;
+    case DesignerType::ComboBox:
+        return dynamic_cast<CKV_ComboBox*>(window) != nullptr;
     case DesignerType::DateTimeCtrl:
         return dynamic_cast<CKV_DateTimeCtrl*>(window) != nullptr;
     case DesignerType::RichEditCtrlEx:
@@ -839,6 +844,17 @@ bool CKV_BeautyDialogDesigner::ApplyControlTemplate(int n)
             copy.parent = parent ? parent->GetSafeHwnd() : nullptr;
             copy.id = id;
             control->ApplyTemplate(&copy);
+            appliedStyle = copy.style;
+            applied = true;
+            break;
+        }
+        case DesignerType::ComboBox: {
+            auto* control = dynamic_cast<CKV_ComboBox*>(window);
+            if (!control)
+                return false;
+            ComboBoxTemplate copy = DesignerCopy<ComboBoxTemplate>::Make(record.data);
+            fill(copy, KVCB_OPT_CREATE, KVCB_OPT_SUBCLASS, KVCB_OPT_MOVEWINDOW);
+            control->ApplyTemplate(parent, id, &copy);
             appliedStyle = copy.style;
             applied = true;
             break;
