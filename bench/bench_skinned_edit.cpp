@@ -1,12 +1,19 @@
 // Value steps and typing in the library's value-mode edit (one change notice and one repaint per
-// step or character) beside a QDoubleSpinBox doing the same offscreen. The QApplication is made
-// before anything of the platform runs, so that the platform uses it.
+// step or character) beside a QDoubleSpinBox doing the same offscreen, and opening a menu-mode
+// combo box of 200 items (the popup answered at once by the window system's menu hook) beside a
+// QComboBox showing and hiding its popup. The QApplication is made before anything of the
+// platform runs, so that the platform uses it.
+#include "kvgui/Source/KVComboBox.h"
 #include "kvgui/Source/KVEdit.h"
+#include "kvgui/Source/KVListTemplates.h"
+#include "kvgui/Source/KV_DIB.h"
+#include "platform/win32/WinMenu.h"
 #include "kvgui/Source/KVFlagVocabulary.h"
 #include "kvgui/Source/KVGUIUtils.h"
 #include "platform/mfc/CWinApp.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -14,6 +21,7 @@
 #include <benchmark/benchmark.h>
 
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -136,5 +144,49 @@ void BM_QDoubleSpinBox_Typing(benchmark::State& state)
     state.SetItemsProcessed(characters);
 }
 BENCHMARK(BM_QDoubleSpinBox_Typing);
+
+constexpr int kComboItems = 200;
+
+void BM_SkinnedCombo_OpenMenu(benchmark::State& state)
+{
+    EditScene scene;
+    lwplatform::SetPopupMenuHook([](const lwplatform::PopupMenuRequest&) -> UINT { return 0; });
+    CKV_DIB picture;
+    picture.Create(40, 20, 24, 0);
+    ComboBoxTemplate t;
+    t.options = KVCB_OPT_CREATE | KVCB_OPT_INIT;
+    t.style = WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST;
+    t.rect = {10, 34, 130, 54};
+    t.flags = KVCB_STYLE_OTHER;
+    t.standardDib = &picture;
+    t.pressedDib = &picture;
+    t.comboDIBPlacement = {0, 0, 24, 20};
+    t.buttonDIBPlacement = {24, 0, 40, 20};
+    CKV_ComboBox combo;
+    combo.ApplyTemplate(&scene.parent, 8, &t);
+    for (int i = 0; i < kComboItems; ++i)
+        combo.AddString(("Item " + std::to_string(i)).c_str());
+    for (auto _ : state)
+        combo.ShowMenu();
+    state.SetItemsProcessed(state.iterations() * kComboItems);
+    lwplatform::SetPopupMenuHook({});
+}
+BENCHMARK(BM_SkinnedCombo_OpenMenu);
+
+void BM_QComboBox_OpenPopup(benchmark::State& state)
+{
+    SkinnedEditApp();
+    QComboBox combo;
+    for (int i = 0; i < kComboItems; ++i)
+        combo.addItem(QString("Item %1").arg(i));
+    combo.resize(120, 22);
+    combo.show();
+    for (auto _ : state) {
+        combo.showPopup();
+        combo.hidePopup();
+    }
+    state.SetItemsProcessed(state.iterations() * kComboItems);
+}
+BENCHMARK(BM_QComboBox_OpenPopup);
 
 } // namespace

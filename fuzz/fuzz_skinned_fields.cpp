@@ -1,4 +1,5 @@
-// Fuzz target: the skinned edit, colour frame, spin button and list box set up from template
+// Fuzz target: the skinned edit, colour frame, spin button, list box, combo box, date field and
+// rich edit set up from template
 // records filled from the input (numbers, flags, rectangles, colours, the edit's value format;
 // pictures are chosen among a few generated ones), then painted, dragged, clicked, wheeled, keyed,
 // given typed text from the input and run through their timers.
@@ -6,6 +7,11 @@
 #include "FuzzWindowHarness.h"
 
 #include "kvgui/Source/KVColorFrame.h"
+#include "kvgui/Source/KVComboBox.h"
+#include "kvgui/Source/KVDateTimeCtrl.h"
+#include "kvgui/Source/KVRichEditCtrlEx.h"
+#include "kvgui/Source/KVUniButtonTemplate.h"
+#include "platform/win32/WinMenu.h"
 #include "kvgui/Source/KVEdit.h"
 #include "kvgui/Source/KVFaderTemplates.h"
 #include "kvgui/Source/KVFlagVocabulary.h"
@@ -129,7 +135,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (b.U8() & 1)
         ::CreateWindowExA(0, (b.U8() & 1) ? "Edit" : "ListBox", "item", WS_CHILD | WS_VISIBLE, 4, 4, 60, 20,
                           parent.GetSafeHwnd(), reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), nullptr, nullptr);
-    switch (b.U8() % 4) {
+    static const bool hooked = [] {
+        // Popup menus answer at once: the first entry or nothing.
+        lwplatform::SetPopupMenuHook([](const lwplatform::PopupMenuRequest& r) -> UINT {
+            return r.entries.empty() ? 0 : r.entries.front().id;
+        });
+        lwplatform::SetDateCalendarHook([](const lwplatform::DateCalendarRequest&) {
+            return lwplatform::DateCalendarAnswer{};
+        });
+        return true;
+    }();
+    (void)hooked;
+    switch (b.U8() % 7) {
     case 0: {
         EditTemplate t;
         t.options = b.U32();
@@ -190,6 +207,79 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             spin.SetImage(static_cast<int>(b.U8()) - 2, Picture(b), nullptr, nullptr);
             ExerciseField(spin, b);
         }
+        break;
+    }
+    case 4: {
+        ComboBoxTemplate t;
+        t.options = b.U32() & ~static_cast<DWORD>(KVCB_OPT_CUSTOMCOMBO);
+        t.style = ChildStyle(b);
+        t.rect = b.Rect();
+        t.flags = b.U32();
+        t.standardDib = Picture(b);
+        t.pressedDib = Picture(b);
+        t.comboDIBPlacement = b.SmallRect();
+        t.buttonDIBPlacement = b.SmallRect();
+        t.buttonId = 100 + (b.U8() % 8);
+        t.leftPixels = b.Small();
+        t.menuAlign = b.U8() % 4;
+        t.menuBreakString = FieldsText(b, 4).c_str();
+        CKV_ComboBox combo;
+        if (combo.ApplyTemplate(&parent, id, &t) && combo.GetSafeHwnd()) {
+            for (int i = 0, n = b.U8() % 10; i < n; ++i) {
+                const int at = combo.AddString(FieldsText(b, 16).c_str());
+                if (at >= 0)
+                    combo.SetItemData(at, b.U32());
+            }
+            combo.SetCurSel(static_cast<int>(b.U8() % 12) - 1);
+            combo.ShowMenu();
+            combo.SelectNext(b.U8() % 12);
+            combo.SelectPrevious(b.U8() % 12);
+            ExerciseField(combo, b);
+            if (CKV_UniButton* button = combo.GetButton())
+                if (button->GetSafeHwnd())
+                    ExerciseField(*button, b);
+        }
+        break;
+    }
+    case 5: {
+        UniButtonTemplate button;
+        SpinButtonTemplate spin;
+        spin.options = b.U32();
+        spin.flags = b.U32();
+        DateTimeTemplate t;
+        t.options = b.U32();
+        t.rect = b.Rect();
+        t.parent = parent.GetSafeHwnd();
+        t.id = id;
+        t.style = ChildStyle(b);
+        t.flags = b.U32();
+        t.dropdownTemplate = (b.U8() & 1) ? &button : nullptr;
+        t.spinTemplate = (b.U8() & 1) ? &spin : nullptr;
+        t.backgroundDib = Picture(b);
+        t.background.source = b.SmallRect();
+        t.nonclientedge = b.SmallRect();
+        CKV_DateTimeCtrl date;
+        if (date.ApplyTemplate(&t))
+            ExerciseField(date, b);
+        break;
+    }
+    case 6: {
+        ScrollBarTemplate bar;
+        bar.style = ChildStyle(b);
+        RichEditTemplate t;
+        t.options = b.U32();
+        t.style = ChildStyle(b);
+        t.rect = b.Rect();
+        t.flags = b.U32();
+        t.colorBackground = b.U32();
+        t.scrollBarSize[0] = b.Small();
+        t.scrollBarSize[1] = b.Small();
+        t.scrollBarH.templateData = (b.U8() & 1) ? &bar : nullptr;
+        t.scrollBarV.templateData = (b.U8() & 1) ? &bar : nullptr;
+        t.scrollBarV.style = ChildStyle(b);
+        CKV_RichEditCtrlEx rich;
+        if (rich.ApplyTemplate(&parent, id, &t))
+            ExerciseField(rich, b);
         break;
     }
     default: {

@@ -1,5 +1,8 @@
 #include "KVDesignerTest.h"
 #include "kvgui/Source/KVColorFrame.h"
+#include "kvgui/Source/KVComboBox.h"
+#include "kvgui/Source/KVDateTimeCtrl.h"
+#include "kvgui/Source/KVRichEditCtrlEx.h"
 #include "kvgui/Source/KVEdit.h"
 #include "kvgui/Source/KVFlagVocabulary.h"
 #include "kvgui/Source/KVListBox.h"
@@ -17,7 +20,10 @@ const char kFactoryTemplates[] = "[edit]\ncontrolClass=CKV_Edit\n"
                                  "flags=KVSP_FLAG_OWNERDRAWN\n"
                                  "[frame]\ncontrolClass=CKV_ColorFrame\noptions=KVCOLF_OPT_SETFLAGS\n"
                                  "flags=KVCOLF_FLG_SIMPLE\n"
-                                 "[items]\ncontrolClass=CKV_ListBox\n";
+                                 "[items]\ncontrolClass=CKV_ListBox\n"
+                                 "[choice]\ncontrolClass=CKV_ComboBox\n"
+                                 "[day]\ncontrolClass=CKV_DateTimeCtrl\n"
+                                 "[notes]\ncontrolClass=CKV_RichEditCtrlEx\n";
 
 TEST_F(DesignerTest, FactoryMakesTheSkinnedControlsFromTheirTemplates)
 {
@@ -34,7 +40,13 @@ TEST_F(DesignerTest, FactoryMakesTheSkinnedControlsFromTheirTemplates)
                                  "[group]\ncreate=create\ntype=CKV_ColorFrame\nposition=150,5,290,100\n"
                                  "template=frame\nstyle=WS_CHILD|WS_VISIBLE\ntext=Group\n"
                                  "[names]\ncreate=create\ntype=CKV_ListBox\nposition=5,110,105,190\n"
-                                 "template=items\nstyle=WS_CHILD|WS_VISIBLE|WS_BORDER\n"));
+                                 "template=items\nstyle=WS_CHILD|WS_VISIBLE|WS_BORDER\n"
+                                 "[pick]\ncreate=create\ntype=CKV_ComboBox\nposition=110,110,200,200\n"
+                                 "template=choice\nstyle=WS_CHILD|WS_VISIBLE|CBS_DROPDOWNLIST\n"
+                                 "[when]\ncreate=create\ntype=CKV_DateTimeCtrl\nposition=110,60,200,80\n"
+                                 "template=day\nstyle=WS_CHILD|WS_VISIBLE\n"
+                                 "[text]\ncreate=create\ntype=CKV_RichEditCtrlEx\nposition=210,110,290,190\n"
+                                 "template=notes\nstyle=WS_CHILD|WS_VISIBLE|ES_MULTILINE\n"));
     // Without flags in its template the edit keeps the factory's KVE_FLG_TEMPEDIT.
     auto* plain = dynamic_cast<CKV_Edit*>(Info(dialog, "plain").window);
     ASSERT_NE(plain, nullptr);
@@ -62,6 +74,17 @@ TEST_F(DesignerTest, FactoryMakesTheSkinnedControlsFromTheirTemplates)
     ASSERT_NE(list, nullptr);
     ASSERT_NE(list->GetSafeHwnd(), nullptr);
     EXPECT_TRUE(::GetWindowLongPtrA(list->GetSafeHwnd(), GWL_STYLE) & LBS_OWNERDRAWFIXED);
+    for (const char* name : {"pick", "when", "text"}) {
+        SCOPED_TRACE(name);
+        const ControlInfo info = Info(dialog, name);
+        ASSERT_NE(info.window, nullptr);
+        EXPECT_NE(info.handle, nullptr);
+    }
+    EXPECT_NE(dynamic_cast<CKV_ComboBox*>(Info(dialog, "pick").window), nullptr);
+    EXPECT_NE(dynamic_cast<CKV_DateTimeCtrl*>(Info(dialog, "when").window), nullptr);
+    EXPECT_NE(dynamic_cast<CKV_RichEditCtrlEx*>(Info(dialog, "text").window), nullptr);
+    // The combo box draws its items itself.
+    EXPECT_TRUE(dynamic_cast<CKV_ComboBox*>(Info(dialog, "pick").window)->GetFlags() & KVCB_STYLE_ENABLE_DISABLE);
 }
 
 } // namespace
