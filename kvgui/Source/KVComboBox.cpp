@@ -327,6 +327,8 @@ void CKV_ComboBox::Select(int index)
 
 void CKV_ComboBox::SelectNext(int n)
 {
+    // A step of 0 (or less) would never leave an empty item.
+    n = std::max(n, 1);
     const int count = CComboBox::GetCount();
     if (count <= 0)
         return;
@@ -347,6 +349,7 @@ void CKV_ComboBox::SelectNext(int n)
 
 void CKV_ComboBox::SelectPrevious(int n)
 {
+    n = std::max(n, 1);
     const int count = CComboBox::GetCount();
     if (count <= 0)
         return;

@@ -208,6 +208,11 @@ TEST_F(ComboBox, KeysStepOverEmptyItemsAndFixedTextStays)
     combo.SelectPrevious(1);
     EXPECT_EQ(combo.GetCurSel(), 0);
     EXPECT_EQ(combo.GetButtonText(), "One");
+    // Steps of no length count as one (they would never leave an empty item).
+    combo.SelectNext(0);
+    EXPECT_EQ(combo.GetCurSel(), 3);
+    combo.SelectPrevious(-5);
+    EXPECT_EQ(combo.GetCurSel(), 0);
 
     CKV_ComboBox fixed;
     MakeMenuMode(fixed, KVCB_FIXED_TEXT, {"One", "Two"});
