@@ -156,6 +156,22 @@ CKV_ScrollBar* CKV_ListBox::GetOwnScrollBar(bool vertical) const
     return vertical ? m_vScrollBar.get() : m_hScrollBar.get();
 }
 
+namespace {
+
+// Gives the bar the range, page and position unless it has them already: a bar that repaints
+// for nothing would have the list erase, and so update it, again.
+void ListBoxSetBarInfo(CKV_ScrollBar* bar, SCROLLINFO& info)
+{
+    SCROLLINFO current{};
+    current.cbSize = sizeof current;
+    if (bar->GetScrollInfo(&current, SIF_RANGE | SIF_PAGE | SIF_POS) && current.nMin == info.nMin &&
+        current.nMax == info.nMax && current.nPage == info.nPage && current.nPos == info.nPos)
+        return;
+    bar->SetScrollInfo(&info, true);
+}
+
+} // namespace
+
 void CKV_ListBox::UpdateScrollBars()
 {
     HWND self = GetSafeHwnd();
@@ -175,7 +191,7 @@ void CKV_ListBox::UpdateScrollBars()
         info.nMax = count - 1;
         info.nPage = itemHeight > 0 ? static_cast<UINT>((client.bottom - client.top) / itemHeight) : 1u;
         info.nPos = top;
-        m_vScrollBar->SetScrollInfo(&info, true);
+        ListBoxSetBarInfo(m_vScrollBar.get(), info);
     }
     if ((m_flags & KVL_FLG_KV_HSCROLLBAR) && m_hScrollBar && m_hScrollBar->GetSafeHwnd()) {
         HDC dc = ::GetDC(self);
@@ -194,7 +210,8 @@ void CKV_ListBox::UpdateScrollBars()
         if (old)
             ::SelectObject(dc, old);
         ::ReleaseDC(self, dc);
-        SetHorizontalExtent(widest);
+        if (GetHorizontalExtent() != widest)
+            SetHorizontalExtent(widest);
         SCROLLINFO current{};
         current.cbSize = sizeof current;
         m_hScrollBar->GetScrollInfo(&current, SIF_POS);
@@ -205,7 +222,7 @@ void CKV_ListBox::UpdateScrollBars()
         info.nMax = widest;
         info.nPage = static_cast<UINT>(client.right - client.left);
         info.nPos = current.nPos;
-        m_hScrollBar->SetScrollInfo(&info, true);
+        ListBoxSetBarInfo(m_hScrollBar.get(), info);
     }
 }
 
@@ -226,8 +243,14 @@ void CKV_ListBox::DrawItem(DRAWITEMSTRUCT* item)
         return;
     HDC dc = item->hDC;
     const bool selected = (item->itemState & ODS_SELECTED) != 0;
+    // Only the part of the item inside the client area is drawn.
+    RECT client{};
+    RECT area{};
+    ::GetClientRect(GetSafeHwnd(), &client);
+    if (!::IntersectRect(&area, &item->rcItem, &client))
+        return;
     HBRUSH brush = ::CreateSolidBrush(selected ? m_selectedBkColor : m_bkColor);
-    ::FillRect(dc, &item->rcItem, brush);
+    ::FillRect(dc, &area, brush);
     ::DeleteObject(brush);
     char text[256] = {};
     const int index = static_cast<int>(item->itemID);

@@ -151,6 +151,34 @@ TEST_F(ListBox, ItemsAndBackgroundInTheirColours)
     EXPECT_NE(list.GetBackgroundBrush(), nullptr);
 }
 
+TEST_F(ListBox, UpdatingUnchangedBarsRepaintsNothing)
+{
+    // Every style bit a skin may set, both own bars: a repaint must not keep the bars and the
+    // list invalidating each other.
+    ListBoxTemplate t;
+    t.options = KVL_OPT_CREATE | KVL_OPT_INIT | KVL_OPT_SETCOLOR | KVL_OPT_KVSCROLLBARS | KVL_OPT_HIDE_SCROLLBARS;
+    t.style = (0xFFFFFF66u & ~static_cast<DWORD>(WS_POPUP)) | WS_CHILD;
+    t.rect = {191, 191, 191, 191};
+    t.flags = 0xFFFFFFFFu;
+    t.vScrollBar = &bar;
+    t.hScrollBar = &bar;
+    CKV_ListBox list;
+    ASSERT_TRUE(list.ApplyTemplate(&parent, 42, &t));
+    for (const char* name : {"one", "two", "three"})
+        list.AddString(name);
+    Pump();
+    list.SetWindowPos(nullptr, 0, 0, 60, 90, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    list.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_FRAME);
+    lwplatform::PaintPendingWindows();
+    Pump();
+    lwplatform::PaintPendingWindows();
+    // Nothing changed: updating the bars leaves every window painted.
+    list.UpdateScrollBars();
+    for (HWND w : {list.GetSafeHwnd(), list.GetOwnScrollBar(true)->GetSafeHwnd(),
+                   list.GetOwnScrollBar(false)->GetSafeHwnd()})
+        EXPECT_FALSE(::GetUpdateRect(w, nullptr, FALSE));
+}
+
 TEST_F(ListBox, NullRecordIsAcceptedAndFailedStepsAnswerFalse)
 {
     CKV_ListBox list;
