@@ -1,16 +1,19 @@
 // On a real display (a virtual X server started by the test): a skinned dialog built from a test
-// skin that names the library's frame, edit, spin button, list box, date field and rich edit.
-// xdotool types a value into the value-mode edit, turns the wheel over it and opens the date
-// field's calendar through its skinned drop button; a grab of the X screen (ImageMagick's import)
-// is kept as a screenshot. The checks run in a child process on the display.
+// skin that names the library's frame, edit, spin button, list box, combo box, date field and rich
+// edit. xdotool types a value into the value-mode edit, turns the wheel over it, opens the
+// menu-mode combo box (the window system's menu hook picks the item), and opens the date field's calendar through its skinned
+// drop button; grabs of the X screen (ImageMagick's import) are kept as screenshots. The checks run in a child process on the display.
 #include "KVDesignerTest.h"
 
 #include "kvgui/Source/KVColorFrame.h"
+#include "kvgui/Source/KVComboBox.h"
 #include "kvgui/Source/KVDateTimeCtrl.h"
 #include "kvgui/Source/KVEdit.h"
 #include "kvgui/Source/KVListBox.h"
+#include "kvgui/Source/KVMenu.h"
 #include "kvgui/Source/KVRichEditCtrlEx.h"
 #include "kvgui/Source/KVSpinButtonCtrl.h"
+#include "platform/win32/WinMenu.h"
 #include "platform/win32/WinScreen.h"
 #include "tests/support/DisplayPump.h"
 #include "tests/support/OutsideTools.h"
@@ -78,8 +81,9 @@ LW_CHILD_TEST_F(SkinnedFieldsDisplayChild, TypingWheelAndCalendarOnTheSkinnedCon
 {
     PutBmp("bg.bmp", 360, 240, 230, 230, 230);
     PutBmp("arrow.bmp", 17, 22, 180, 100, 60);
+    PutBmp("combo.bmp", 40, 20, 120, 160, 220);
     Put("skin.ini", "[General]\ndibStandard=bg.bmp\ndibPressed=bg.bmp\ndibHilite=bg.bmp\ndibDisabled=bg.bmp\n"
-                    "dib6=arrow.bmp\n"
+                    "dib6=arrow.bmp\ndib8=combo.bmp\n"
                     "[dlg]\ncontrolClass=CKV_BeautyDialog\noptions=KVBDLG_OPT_INIT|KVBDLG_OPT_BACKGROUNDDIB\n"
                     "flags=KVBDLG_FLG_SOLIDERASEBKGND\nbackgroundplacement=0,0,360,240\n"
                     "[frame]\ncontrolClass=CKV_ColorFrame\noptions=KVCOLF_OPT_SETFLAGS\nflags=KVCOLF_FLG_SIMPLE\n"
@@ -88,7 +92,10 @@ LW_CHILD_TEST_F(SkinnedFieldsDisplayChild, TypingWheelAndCalendarOnTheSkinnedCon
                     "[spin]\ncontrolClass=CKV_SpinButtonCtrl\n"
                     "[list]\ncontrolClass=CKV_ListBox\n"
                     "[date]\ncontrolClass=CKV_DateTimeCtrl\noptions=KVDTC_OPTION_INIT\nflags=KVDTC_FLAG_CUSTOMDROPDOWN\n"
-                    "[rich]\ncontrolClass=CKV_RichEditCtrlEx\n");
+                    "[rich]\ncontrolClass=CKV_RichEditCtrlEx\n"
+                    "[combo]\ncontrolClass=CKV_ComboBox\noptions=KVCB_OPT_INIT|KVCB_OPT_GETBUTTONID|KVCB_OPT_MENUALIGN\n"
+                    "flags=KVCB_STYLE_OTHER\nstandardComboBoxDib=dib8\npressedComboBoxDib=dib8\n"
+                    "comboDIB.placement=0,0,24,20\nbuttonDIB.placement=24,0,40,20\nmenuAlign=2\n");
     SkinnedTestDialog dialog;
     ASSERT_TRUE(dialog.Make(100, 100, 360, 240));
     ASSERT_TRUE(Load(dialog, "[dialog]\ncontrolTemplateFile=skin.ini\ntemplate=dlg\ntext=Fields\nposition=0,0,360,240\n"
@@ -103,7 +110,9 @@ LW_CHILD_TEST_F(SkinnedFieldsDisplayChild, TypingWheelAndCalendarOnTheSkinnedCon
                              "[D]\ncreate=create\ntype=CKV_DateTimeCtrl\ntemplate=date\nposition=20,60,180,84\n"
                              "style=WS_CHILD|WS_VISIBLE|WS_BORDER\n"
                              "[R]\ncreate=create\ntype=CKV_RichEditCtrlEx\ntemplate=rich\nposition=20,130,340,220\n"
-                             "style=WS_CHILD|WS_VISIBLE|WS_BORDER|ES_MULTILINE\n"));
+                             "style=WS_CHILD|WS_VISIBLE|WS_BORDER|ES_MULTILINE\n"
+                             "[C]\ncreate=create\ntype=CKV_ComboBox\ntemplate=combo\nposition=200,92,340,112\n"
+                             "style=WS_CHILD|WS_VISIBLE|CBS_DROPDOWNLIST\n"));
     auto* value = dynamic_cast<CKV_Edit*>(Info(dialog, "V").window);
     auto* date = dynamic_cast<CKV_DateTimeCtrl*>(Info(dialog, "D").window);
     auto* list = dynamic_cast<CKV_ListBox*>(Info(dialog, "L").window);
@@ -118,6 +127,12 @@ LW_CHILD_TEST_F(SkinnedFieldsDisplayChild, TypingWheelAndCalendarOnTheSkinnedCon
     value->SetMinimum(CKV_Edit::kNoBound);
     for (const char* name : {"Alpha", "Beta", "Gamma"})
         list->AddString(name);
+    auto* combo = dynamic_cast<CKV_ComboBox*>(Info(dialog, "C").window);
+    ASSERT_NE(combo, nullptr);
+    for (const char* name : {"Small", "Medium", "Large"})
+        combo->AddString(name);
+    combo->SetCurSel(0);
+    ASSERT_NE(combo->GetButton(), nullptr);
     ASSERT_NE(lwtest::WaitExposed(dialog.GetSafeHwnd()), nullptr);
 
     // Typing a value with a comma and Enter.
@@ -137,6 +152,23 @@ LW_CHILD_TEST_F(SkinnedFieldsDisplayChild, TypingWheelAndCalendarOnTheSkinnedCon
     EXPECT_TRUE(FieldsDisplayPumpUntil([&] { return FieldsText(value->GetSafeHwnd()) == "13.50"; }))
         << FieldsText(value->GetSafeHwnd());
 
+    // A click on the combo's button opens its menu; the menu hook answers for the person and
+    // picks the third entry, "Large".
+    std::filesystem::create_directories("screenshots");
+    int menus = 0;
+    auto previous = lwplatform::SetPopupMenuHook([&](const lwplatform::PopupMenuRequest& request) -> UINT {
+        ++menus;
+        return request.entries.size() == 3 ? request.entries[2].id : 0;
+    });
+    RECT cb{};
+    combo->GetButton()->GetWindowRect(&cb);
+    ASSERT_TRUE(FieldsXdotool({"mousemove", std::to_string(cb.left + 10), std::to_string((cb.top + cb.bottom) / 2),
+                               "click", "1"}));
+    EXPECT_TRUE(FieldsDisplayPumpUntil([&] { return combo->GetCurSel() == 2; })) << combo->GetCurSel();
+    lwplatform::SetPopupMenuHook(previous);
+    EXPECT_EQ(menus, 1);
+    EXPECT_EQ(combo->GetButtonText(), "Large");
+
     // The date field's skinned drop button opens the picker's calendar.
     ASSERT_NE(date->GetButton().GetSafeHwnd(), nullptr);
     RECT b{};
@@ -150,7 +182,6 @@ LW_CHILD_TEST_F(SkinnedFieldsDisplayChild, TypingWheelAndCalendarOnTheSkinnedCon
     lwtest::PumpDisplay(std::chrono::milliseconds(300));
 
     // The X screen as a user sees it.
-    std::filesystem::create_directories("screenshots");
     const std::string shot = "screenshots/kvgui_fields_display.png";
     ASSERT_TRUE(FieldsRun({"/usr/bin/import", "-window", "root", shot}, "/tmp/kvgui-fields-import.log"));
     const QImage screen(QString::fromStdString(shot));
