@@ -1,6 +1,9 @@
 #include "kvgui/Source/KVComboBox.h"
 
+#include "kvgui/Source/KVEdit.h"
 #include "kvgui/Source/KVFlagVocabulary.h"
+#include "kvgui/Source/KVStaticTemplates.h"
+#include "kvgui/Source/KVUniButtonTemplate.h"
 #include "kvgui/Source/KVGUIUtils.h"
 #include "kvgui/Source/KVListTemplates.h"
 #include "kvgui/Source/KVMenu.h"
@@ -41,6 +44,12 @@ bool CKV_ComboBoxListenerAccu::FireItemText(CKV_Sender* s, int index, std::strin
         m_guard, 0x20, [&](CKV_ComboBoxListener* l) { return l->OnComboItemText(s, index, text); });
 }
 
+bool CKV_ComboBoxListenerAccu::FireCustomButton(CKV_Sender* s, CKV_UniButton* button, const UniButtonTemplate* t)
+{
+    return FanOutFirstTrue<CKV_ComboBoxListener>(
+        m_guard, 0x8, [&](CKV_ComboBoxListener* l) { return l->OnComboCustomButton(s, button, t); });
+}
+
 CKV_ComboBox::CKV_ComboBox()
 {
     LOGFONTA font{};
@@ -52,6 +61,12 @@ CKV_ComboBox::CKV_ComboBox()
 
 CKV_ComboBox::~CKV_ComboBox()
 {
+    if (m_customButton)
+        m_customButton->RemoveListener(this);
+    m_customButton.reset();
+    if (m_customEdit && m_customEdit->GetSafeHwnd())
+        m_customEdit->UnsubclassWindow();
+    m_customEdit.reset();
     if (m_button)
         m_button->RemoveListener(this);
     m_button.reset();
@@ -116,8 +131,58 @@ bool CKV_ComboBox::ApplyTemplate(CWnd* dialog, int id, const ComboBoxTemplate* t
                                 t->buttonHighlightColor, t->buttonDisabledColor, false);
     if (m_menu && (o & KVCB_OPT_MENUPROPS))
         m_menu->ApplyTemplate(&t->menu);
+    if (o & KVCB_OPT_CUSTOMCOMBO)
+        SetCustom(t->customTemplate, t->customEditTemplate);
     if (o & KVCB_OPT_MENUBREAK)
         m_menuBreakString = static_cast<const char*>(t->menuBreakString);
+    return true;
+}
+
+RECT CKV_ComboBox::CustomArrowArea() const
+{
+    RECT client{};
+    if (GetSafeHwnd())
+        ::GetClientRect(GetSafeHwnd(), &client);
+    ::InflateRect(&client, -::GetSystemMetrics(SM_CXEDGE), -::GetSystemMetrics(SM_CYEDGE));
+    return RECT{client.right - ::GetSystemMetrics(SM_CXVSCROLL), client.top, client.right, client.bottom};
+}
+
+bool CKV_ComboBox::SetCustom(const UniButtonTemplate* buttonTemplate, const EditTemplate* editTemplate)
+{
+    HWND self = GetSafeHwnd();
+    if (!self)
+        return false;
+    m_flags |= 0x80;
+    const DWORD style = static_cast<DWORD>(::GetWindowLongPtrA(self, GWL_STYLE));
+    const DWORD added = 0x210u & ~m_styleBeforeSubclass;
+    ::SetWindowLongPtrA(self, GWL_STYLE, static_cast<LONG_PTR>((style & ~added) | WS_CLIPCHILDREN));
+    HWND editChild = ::GetDlgItem(self, 1001);
+    if (editTemplate && editChild && !CWnd::FromHandlePermanent(editChild)) {
+        // Skins set the edit's flags; without them it is a temporary edit.
+        m_customEdit = std::make_unique<CKV_Edit>(nullptr, KVE_FLG_TEMPEDIT, 0);
+        if (!m_customEdit->SubclassWindow(editChild)) {
+            m_customEdit.reset();
+            return false;
+        }
+        EditTemplate copy = *editTemplate;
+        copy.options &= ~static_cast<DWORD>(KVE_OPT_SUBCLASS | KVE_OPT_CREATE);
+        m_customEdit->ApplyTemplate(this, 1001, &copy);
+    }
+    if (!m_customButton) {
+        m_customButton = std::make_unique<CKV_UniButton>();
+        if (!m_customButton->Create("", WS_CHILD | WS_VISIBLE | 0x100, CustomArrowArea(), this, 101)) {
+            m_customButton.reset();
+            return false;
+        }
+        m_customButton->AddListenerWithMask(this, 0);
+    }
+    CKV_Sender sender(this, ::GetDlgCtrlID(self));
+    const bool answered = FireCustomButton(&sender, m_customButton.get(), buttonTemplate);
+    if (!answered && buttonTemplate) {
+        UniButtonTemplate copy = *buttonTemplate;
+        copy.options &= ~static_cast<DWORD>(KVB_OPT_CREATE | KVB_OPT_SUBCLASS | KVB_OPT_MOVEWINDOW);
+        m_customButton->ApplyTemplate(this, 101, &copy);
+    }
     return true;
 }
 
@@ -493,8 +558,17 @@ int CKV_ComboBox::OnButtonKeyMessage(CKV_Sender*, MSG* message)
     return 0;
 }
 
-void CKV_ComboBox::OnButtonReleased(CKV_Sender*, UINT, POINT)
+void CKV_ComboBox::OnButtonReleased(CKV_Sender* sender, UINT flags, POINT point)
 {
+    // The custom arrow passes its click on once the button is released (the button holds the
+    // mouse while pressed), so that the combo opens its own list.
+    if (m_customButton && sender && sender->sender == static_cast<void*>(m_customButton.get())) {
+        const RECT area = CustomArrowArea();
+        const LPARAM at = MAKELPARAM(point.x + area.left, point.y + area.top);
+        SendMessage(WM_LBUTTONDOWN, flags | MK_LBUTTON, at);
+        SendMessage(WM_LBUTTONUP, flags & ~static_cast<UINT>(MK_LBUTTON), at);
+        return;
+    }
     ShowMenu();
 }
 
@@ -625,6 +699,10 @@ LRESULT CKV_ComboBox::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_MOVE:
     case WM_SIZE: {
         const LRESULT r = CComboBox::WindowProc(message, wParam, lParam);
+        if (message == WM_SIZE && m_customButton && m_customButton->GetSafeHwnd()) {
+            const RECT area = CustomArrowArea();
+            m_customButton->MoveWindow(&area, TRUE);
+        }
         if (MenuMode() && m_button && m_button->GetSafeHwnd() && ::GetParent(GetSafeHwnd())) {
             RECT w{};
             GetWindowRect(&w);
@@ -634,6 +712,10 @@ LRESULT CKV_ComboBox::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         }
         return r;
     }
+    case WM_DESTROY:
+        if (m_customEdit && m_customEdit->GetSafeHwnd())
+            m_customEdit->UnsubclassWindow();
+        break;
     case WM_ENABLE: {
         const LRESULT r = CComboBox::WindowProc(message, wParam, lParam);
         if (m_button && m_button->GetSafeHwnd())

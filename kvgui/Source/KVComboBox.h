@@ -14,7 +14,9 @@
 #include <string>
 
 class CKV_DIB;
+class CKV_Edit;
 class CKV_Menu;
+struct EditTemplate;
 struct ComboBoxTemplate;
 
 class CKV_ComboBoxListener : public CKV_Listener {
@@ -32,6 +34,7 @@ protected:
     void FireComboSelChange(CKV_Sender* s);
     void FireMenuOpening(CKV_Sender* s);
     bool FireItemText(CKV_Sender* s, int index, std::string& text);
+    bool FireCustomButton(CKV_Sender* s, CKV_UniButton* button, const UniButtonTemplate* t);
 
 private:
     KVGuardWord m_guard;
@@ -67,6 +70,13 @@ public:
     int AddBitmapItem(const KVComboBitmapItem* item, const char* text);
     int InsertBitmapItem(int index, const KVComboBitmapItem* item, const char* text);
     void ShowMenu();
+    // Custom mode: a skinned button over the arrow (its presses open the combo's own list) and,
+    // with an edit template, a skinned edit over the combo's edit child. False when a part
+    // cannot be made.
+    bool SetCustom(const UniButtonTemplate* button, const EditTemplate* edit);
+    CKV_UniButton* GetCustomButton() const { return m_customButton.get(); }
+    CKV_Edit* GetCustomEdit() const { return m_customEdit.get(); }
+    RECT CustomArrowArea() const;
     bool FireSelChange();
     bool IsItemEnabled(int index) const;
     DWORD GetFlags() const { return m_flags; }
@@ -83,7 +93,7 @@ public:
     int Redraw(int unused) override;
 
     int OnButtonKeyMessage(CKV_Sender*, MSG* message) override;
-    void OnButtonReleased(CKV_Sender*, UINT, POINT) override;
+    void OnButtonReleased(CKV_Sender*, UINT flags, POINT point) override;
 
     BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -128,4 +138,6 @@ private:
     int m_maxBitmapWidth = 0;
     int m_maxBitmapHeight = 0;
     bool m_inSelEndOk = false;
+    std::unique_ptr<CKV_UniButton> m_customButton;
+    std::unique_ptr<CKV_Edit> m_customEdit;
 };

@@ -1,5 +1,8 @@
 #include "KVControlTest.h"
 #include "kvgui/Source/KVComboBox.h"
+#include "kvgui/Source/KVEdit.h"
+#include "kvgui/Source/KVStaticTemplates.h"
+#include "kvgui/Source/KVUniButtonTemplate.h"
 #include "kvgui/Source/KVFlagVocabulary.h"
 #include "kvgui/Source/KVListTemplates.h"
 #include "kvgui/Source/KVMenu.h"
@@ -352,6 +355,62 @@ TEST_F(ComboBox, SelEndOkWithoutAnEnabledMatchRestoresTheText)
         EXPECT_STREQ(text, c.text);
     }
     combo.RemoveListener(&counter);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ComboBox, CustomModeArrowOpensTheListAndSurvivesItsTemporaryEdit)
+{
+    CKV_ComboBox combo;
+    ComboBoxTemplate t;
+    t.options = KVCB_OPT_CREATE;
+    t.style = WS_CHILD | WS_VISIBLE | CBS_DROPDOWN;
+    t.rect = {20, 20, 160, 200};
+    ASSERT_TRUE(combo.ApplyTemplate(&parent, 35, &t));
+    for (const char* name : {"North", "South", "East"})
+        combo.AddString(name);
+    UniButtonTemplate buttonTemplate;
+    EditTemplate editTemplate;
+    ASSERT_TRUE(combo.SetCustom(&buttonTemplate, &editTemplate));
+    EXPECT_TRUE(combo.GetFlags() & 0x80);
+    EXPECT_TRUE(::GetWindowLongPtrA(combo.GetSafeHwnd(), GWL_STYLE) & WS_CLIPCHILDREN);
+    ASSERT_NE(combo.GetCustomButton(), nullptr);
+    ASSERT_NE(combo.GetCustomEdit(), nullptr);
+    EXPECT_EQ(combo.GetCustomEdit()->GetSafeHwnd(), ::GetDlgItem(combo.GetSafeHwnd(), 1001));
+    EXPECT_EQ(combo.GetCustomEdit()->GetFlags(), static_cast<DWORD>(KVE_FLG_TEMPEDIT));
+    // The button covers the arrow.
+    RECT button{};
+    combo.GetCustomButton()->GetWindowRect(&button);
+    combo.ScreenToClient(&button);
+    const RECT area = combo.CustomArrowArea();
+    EXPECT_TRUE(::EqualRect(&button, &area));
+
+    auto clickArrow = [&] {
+        lwplatform::PaintPendingWindows();
+        RECT b{};
+        combo.GetCustomButton()->GetWindowRect(&b);
+        lwplatform::InjectMouseClick(lwplatform::MouseButton::Left, (b.left + b.right) / 2, (b.top + b.bottom) / 2);
+        Pump();
+    };
+    clickArrow();
+    EXPECT_TRUE(combo.GetDroppedState());
+    combo.ShowDropDown(FALSE);
+    Pump();
+    // The temporary edit goes when it loses the focus; the combo keeps working.
+    combo.GetCustomEdit()->SetFocus();
+    Pump();
+    parent.SetFocus();
+    Pump();
+    EXPECT_EQ(combo.GetCustomEdit()->GetSafeHwnd(), nullptr);
+    EXPECT_EQ(::GetDlgItem(combo.GetSafeHwnd(), 1001), nullptr);
+    clickArrow();
+    EXPECT_TRUE(combo.GetDroppedState());
+    combo.ShowDropDown(FALSE);
+    Pump();
+    EXPECT_EQ(combo.SetCurSel(2), 2);
+    EXPECT_EQ(combo.GetCurSel(), 2);
 }
 
 } // namespace
