@@ -211,7 +211,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     case 4: {
         ComboBoxTemplate t;
-        t.options = b.U32() & ~static_cast<DWORD>(KVCB_OPT_CUSTOMCOMBO);
+        t.options = b.U32();
         t.style = ChildStyle(b);
         t.rect = b.Rect();
         t.flags = b.U32();
