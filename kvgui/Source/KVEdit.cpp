@@ -168,6 +168,8 @@ bool CKV_Edit::ApplyTemplate(CWnd* dialog, int id, const EditTemplate* t)
         SetColors(t->backgroundColor, t->textColor, t->dialogColor);
     if (o & KVE_OPT_COLORFRAME)
         MakeColorFrame(nullptr);
+    if (o & KVE_OPT_BACKGROUND)
+        SetBackground(1, t->backgroundDib, &t->background.source, &t->background);
     if (o & (KVE_OPT_BORDERINDENT | KVE_OPT_ACTIVEBORDER))
         SetBorderIndent(t->border.left, t->border.top, t->border.right, t->border.bottom);
     if (o & KVE_OPT_LEVELDISPLAY)
@@ -686,8 +688,48 @@ HBRUSH CKV_Edit::BrushFor(HBRUSH* brush, COLORREF* madeFor, COLORREF color)
     return *brush;
 }
 
+bool CKV_Edit::SetBackground(int use, const CKV_DIB* bitmap, const RECT* source, const BitmapPlacement* placement)
+{
+    if (!bitmap || bitmap->IsEmpty())
+        return false;
+    const RECT whole{0, 0, bitmap->Width(), bitmap->AbsHeight()};
+    RECT part = whole;
+    if (source && !::IsRectEmpty(source) && !::IntersectRect(&part, source, &whole))
+        return false;
+    if (placement)
+        m_backgroundPlacement = *placement;
+    if (use != 1)
+        return true;
+    auto copy = std::make_unique<CKV_DIB>();
+    if (!copy->CopyRect(bitmap, &part))
+        return false;
+    m_backgroundDib = std::move(copy);
+    if (m_patternBrush) {
+        ::DeleteObject(m_patternBrush);
+        m_patternBrush = nullptr;
+    }
+    if (m_patternBitmap) {
+        ::DeleteObject(m_patternBitmap);
+        m_patternBitmap = nullptr;
+    }
+    if ((m_flags & KVE_BITMAPSIZE) && GetSafeHwnd())
+        SetWindowPos(nullptr, 0, 0, m_backgroundDib->Width(), m_backgroundDib->AbsHeight(),
+                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    if (GetSafeHwnd())
+        Invalidate(TRUE);
+    return true;
+}
+
 void CKV_Edit::FreeBrushes()
 {
+    if (m_patternBrush) {
+        ::DeleteObject(m_patternBrush);
+        m_patternBrush = nullptr;
+    }
+    if (m_patternBitmap) {
+        ::DeleteObject(m_patternBitmap);
+        m_patternBitmap = nullptr;
+    }
     for (HBRUSH* brush : {&m_bkBrush, &m_staticBrush})
         if (*brush) {
             ::DeleteObject(*brush);
@@ -836,6 +878,28 @@ BOOL CKV_Edit::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT
             ::SetBkColor(dc, m_bkColor);
             brush = BrushFor(&m_bkBrush, &m_bkBrushColor, m_bkColor);
         }
+        if (HasBackground()) {
+            if (!brush || (m_xflags & KVE_XFLG_FIXSMEAREDCHARS))
+                ::SetBkMode(dc, TRANSPARENT);
+            if (!m_patternBrush) {
+                RECT client{};
+                ::GetClientRect(GetSafeHwnd(), &client);
+                if (client.right > 0 && client.bottom > 0) {
+                    HDC screen = ::GetDC(nullptr);
+                    m_patternBitmap = ::CreateCompatibleBitmap(screen, client.right, client.bottom);
+                    HDC memory = ::CreateCompatibleDC(screen);
+                    HGDIOBJ old = ::SelectObject(memory, m_patternBitmap);
+                    m_backgroundDib->StretchDraw(memory, 0, 0, client.right, client.bottom, 0, 0,
+                                                 m_backgroundDib->Width(), m_backgroundDib->AbsHeight(), SRCCOPY);
+                    ::SelectObject(memory, old);
+                    ::DeleteDC(memory);
+                    ::ReleaseDC(nullptr, screen);
+                    m_patternBrush = ::CreatePatternBrush(m_patternBitmap);
+                }
+            }
+            if (m_patternBrush)
+                brush = m_patternBrush;
+        }
         m_answeredBrush = brush;
         if (!brush)
             return FALSE;
@@ -919,6 +983,27 @@ LRESULT CKV_Edit::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     }
     case WM_NCCALCSIZE:
         return OnNcCalcSize(wParam, lParam);
+    case WM_SIZE:
+        // The pattern is drawn again at the new size.
+        if (m_patternBrush) {
+            ::DeleteObject(m_patternBrush);
+            m_patternBrush = nullptr;
+        }
+        if (m_patternBitmap) {
+            ::DeleteObject(m_patternBitmap);
+            m_patternBitmap = nullptr;
+        }
+        break;
+    case WM_ERASEBKGND:
+        if ((m_flags & KVE_ERASE_BKGND) && m_bkColor != CLR_INVALID) {
+            RECT client{};
+            GetClientRect(&client);
+            HBRUSH brush = ::CreateSolidBrush(m_bkColor);
+            ::FillRect(reinterpret_cast<HDC>(wParam), &client, brush);
+            ::DeleteObject(brush);
+            return 1;
+        }
+        break;
     case WM_PAINT:
         if (m_flags & KVE_LEVELDISPLAY) {
             HDC dc = ::GetWindowDC(GetSafeHwnd());

@@ -5,7 +5,10 @@
 // focus, a level strip under the text, a value-text table, and listeners.
 #pragma once
 
+#include "kvgui/Source/KVBitmapPlacement.h"
 #include "kvgui/Source/KVControlIdentification.h"
+#include "kvgui/Source/KVTemplateReaders.h"
+#include "kvgui/Source/KV_DIB.h"
 #include "kvgui/Source/KVListener.h"
 #include "kvgui/Source/KVScrollBar.h"
 #include "platform/mfc/CEdit.h"
@@ -105,6 +108,10 @@ public:
     void SetColors(COLORREF background, COLORREF text, COLORREF staticBackground, COLORREF staticText = CLR_INVALID);
     void SetLevelDisplay(COLORREF bar, COLORREF strip, int stripHeight, int barHeight);
     void SetFontIndirect(const LOGFONTA& font);
+    // The part of the bitmap (clipped to it) drawn behind the text when use is 1; false without
+    // a bitmap or with a source outside it.
+    bool SetBackground(int use, const CKV_DIB* bitmap, const RECT* source, const BitmapPlacement* placement);
+    bool HasBackground() const { return m_backgroundDib && !m_backgroundDib->IsEmpty(); }
     // The painter of the owner-drawn border (flags KVCOLF_FLG_EDIT without a template).
     void MakeColorFrame(const ColorFrameTemplate* t);
     CKV_ColorFrame* GetColorFrame() const { return m_colorFrame.get(); }
@@ -200,6 +207,11 @@ private:
     HBRUSH m_staticBrush = nullptr;
     COLORREF m_staticBrushColor = CLR_INVALID;
     HBRUSH m_answeredBrush = nullptr;
+    std::unique_ptr<CKV_DIB> m_backgroundDib;
+    BitmapPlacement m_backgroundPlacement = DefaultBitmapPlacement();
+    // The background drawn at client size as a pattern brush, kept until the size changes.
+    HBITMAP m_patternBitmap = nullptr;
+    HBRUSH m_patternBrush = nullptr;
     COLORREF m_levelColor;
     COLORREF m_levelBkColor = RGB(255, 255, 255);
     int m_levelStripHeight = 5;

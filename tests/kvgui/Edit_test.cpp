@@ -476,6 +476,37 @@ TEST_F(EditValue, OwnScrollBarsFollowTheText)
     EXPECT_EQ(edit.GetOwnScrollBar(1, false), nullptr);
 }
 
+TEST_F(EditValue, BackgroundPictureFillsTheFieldAndSizesIt)
+{
+    CKV_Edit edit;
+    Make(edit, "", KVE_BITMAPSIZE);
+    auto picture = Solid(60, 30, RGB(20, 90, 160));
+    const RECT outside{70, 0, 90, 10};
+    EXPECT_FALSE(edit.SetBackground(1, nullptr, nullptr, nullptr));
+    EXPECT_FALSE(edit.SetBackground(1, picture.get(), &outside, nullptr));
+    EXPECT_FALSE(edit.HasBackground());
+    // A source reaching past the picture is clipped to it: 50 x 30.
+    const RECT source{10, 0, 200, 30};
+    ASSERT_TRUE(edit.SetBackground(1, picture.get(), &source, nullptr));
+    RECT window{};
+    edit.GetWindowRect(&window);
+    EXPECT_EQ(window.right - window.left, 50);
+    EXPECT_EQ(window.bottom - window.top, 30);
+    edit.Invalidate(TRUE);
+    edit.UpdateWindow();
+    HBRUSH first = edit.CurrentBackgroundBrush();
+    ASSERT_NE(first, nullptr);
+    edit.Invalidate(TRUE);
+    edit.UpdateWindow();
+    EXPECT_EQ(edit.CurrentBackgroundBrush(), first);
+    lwplatform::PaintPendingWindows();
+    const QImage shown = lwplatform::PresentedTopLevelImage(parent.GetSafeHwnd());
+    POINT inside{40, 20};
+    ::ClientToScreen(edit.GetSafeHwnd(), &inside);
+    ::ScreenToClient(parent.GetSafeHwnd(), &inside);
+    EXPECT_EQ(shown.pixel(inside.x, inside.y) & 0xFFFFFFu, 0x145AA0u);
+}
+
 TEST_F(EditValue, ValueTextTableShowsAndReadsEntries)
 {
     CKV_Edit edit;
