@@ -1,8 +1,12 @@
 #include "kvgui/Source/KVBeautyDialogDesigner.h"
 
 #include "kvgui/Source/KVBeautyDialog.h"
+#include "kvgui/Source/KVColorFrame.h"
+#include "kvgui/Source/KVComboBox.h"
+#include "kvgui/Source/KVDateTimeCtrl.h"
 #include "kvgui/Source/KVControlTemplateCacheEntry.h"
 #include "kvgui/Source/KVDialogTemplate.h"
+#include "kvgui/Source/KVEdit.h"
 #include "kvgui/Source/KVFader.h"
 #include "kvgui/Source/KVFaderTemplates.h"
 #include "kvgui/Source/KVFlagVocabulary.h"
@@ -10,8 +14,11 @@
 #include "kvgui/Source/KVIniFileReader.h"
 #include "kvgui/Source/KVIniValues.h"
 #include "kvgui/Source/KVLayoutManager.h"
+#include "kvgui/Source/KVListBox.h"
+#include "kvgui/Source/KVRichEditCtrlEx.h"
 #include "kvgui/Source/KVListTemplates.h"
 #include "kvgui/Source/KVScrollBar.h"
+#include "kvgui/Source/KVSpinButtonCtrl.h"
 #include "kvgui/Source/KVStatic.h"
 #include "kvgui/Source/KVStaticTemplates.h"
 #include "kvgui/Source/KVStringAndIntTable.h"
@@ -99,6 +106,21 @@ CWnd* DesignerMakeControl(DesignerType type)
         return new CKV_Fader;
     case DesignerType::ScrollBar:
         return new CKV_ScrollBar;
+    case DesignerType::SpinButtonCtrl:
+        return new CKV_SpinButtonCtrl;
+    case DesignerType::ColorFrame:
+        return new CKV_ColorFrame;
+    case DesignerType::ListBox:
+        return new CKV_ListBox;
+    case DesignerType::ComboBox:
+        return new CKV_ComboBox;
+    case DesignerType::DateTimeCtrl:
+        return new CKV_DateTimeCtrl;
+    case DesignerType::RichEditCtrlEx:
+        return new CKV_RichEditCtrlEx;
+    case DesignerType::Edit:
+        // No owner, KVE_FLG_TEMPEDIT, no extended flags: skins set their flags in the template.
+        return new CKV_Edit(nullptr, KVE_FLG_TEMPEDIT, 0);
     default:
         return nullptr;
     }
@@ -116,6 +138,20 @@ bool DesignerObjectMatches(CWnd* window, DesignerType type)
         return dynamic_cast<CKV_Fader*>(window) != nullptr;
     case DesignerType::ScrollBar:
         return dynamic_cast<CKV_ScrollBar*>(window) != nullptr;
+    case DesignerType::SpinButtonCtrl:
+        return dynamic_cast<CKV_SpinButtonCtrl*>(window) != nullptr;
+    case DesignerType::Edit:
+        return dynamic_cast<CKV_Edit*>(window) != nullptr;
+    case DesignerType::ColorFrame:
+        return dynamic_cast<CKV_ColorFrame*>(window) != nullptr;
+    case DesignerType::ListBox:
+        return dynamic_cast<CKV_ListBox*>(window) != nullptr;
+    case DesignerType::ComboBox:
+        return dynamic_cast<CKV_ComboBox*>(window) != nullptr;
+    case DesignerType::DateTimeCtrl:
+        return dynamic_cast<CKV_DateTimeCtrl*>(window) != nullptr;
+    case DesignerType::RichEditCtrlEx:
+        return dynamic_cast<CKV_RichEditCtrlEx*>(window) != nullptr;
     default:
         return false;
     }
@@ -783,6 +819,90 @@ bool CKV_BeautyDialogDesigner::ApplyControlTemplate(int n)
                 return false;
             ScrollBarTemplate copy = DesignerCopy<ScrollBarTemplate>::Make(record.data);
             fill(copy, KVSB_OPT_CREATE, KVSB_OPT_SUBCLASS, KVSB_OPT_MOVEWINDOW);
+            control->ApplyTemplate(parent, id, &copy);
+            appliedStyle = copy.style;
+            applied = true;
+            break;
+        }
+        case DesignerType::RichEditCtrlEx: {
+            auto* control = dynamic_cast<CKV_RichEditCtrlEx*>(window);
+            if (!control)
+                return false;
+            RichEditTemplate copy = DesignerCopy<RichEditTemplate>::Make(record.data);
+            fill(copy, KVRE_OPT_CREATE, KVRE_OPT_SUBCLASS, KVRE_OPT_MOVEWINDOW);
+            control->ApplyTemplate(parent, id, &copy);
+            appliedStyle = copy.style;
+            applied = true;
+            break;
+        }
+        case DesignerType::DateTimeCtrl: {
+            auto* control = dynamic_cast<CKV_DateTimeCtrl*>(window);
+            if (!control)
+                return false;
+            DateTimeTemplate copy = DesignerCopy<DateTimeTemplate>::Make(record.data);
+            fill(copy, KVDTC_OPTION_CREATE, KVDTC_OPTION_SUBCLASS, KVDTC_OPTION_MOVEWINDOW);
+            copy.parent = parent ? parent->GetSafeHwnd() : nullptr;
+            copy.id = id;
+            control->ApplyTemplate(&copy);
+            appliedStyle = copy.style;
+            applied = true;
+            break;
+        }
+        case DesignerType::ComboBox: {
+            auto* control = dynamic_cast<CKV_ComboBox*>(window);
+            if (!control)
+                return false;
+            ComboBoxTemplate copy = DesignerCopy<ComboBoxTemplate>::Make(record.data);
+            fill(copy, KVCB_OPT_CREATE, KVCB_OPT_SUBCLASS, KVCB_OPT_MOVEWINDOW);
+            control->ApplyTemplate(parent, id, &copy);
+            appliedStyle = copy.style;
+            applied = true;
+            break;
+        }
+        case DesignerType::ListBox: {
+            auto* control = dynamic_cast<CKV_ListBox*>(window);
+            if (!control)
+                return false;
+            ListBoxTemplate copy = DesignerCopy<ListBoxTemplate>::Make(record.data);
+            fill(copy, KVL_OPT_CREATE, KVL_OPT_SUBCLASS, KVL_OPT_MOVEWINDOW);
+            control->ApplyTemplate(parent, id, &copy);
+            appliedStyle = copy.style;
+            applied = true;
+            break;
+        }
+        case DesignerType::ColorFrame: {
+            auto* control = dynamic_cast<CKV_ColorFrame*>(window);
+            if (!control)
+                return false;
+            ColorFrameTemplate copy = DesignerCopy<ColorFrameTemplate>::Make(record.data);
+            fill(copy, KVCOLF_OPT_CREATE, KVCOLF_OPT_SUBCLASS, KVCOLF_OPT_MOVEWINDOW);
+            if (!rec.text.IsEmpty()) {
+                DesignerCopyText<ColorFrameTemplate>(copy.caption, sizeof copy.caption, rec.text);
+                copy.options |= KVCOLF_OPT_SETTEXT;
+            }
+            control->ApplyTemplate(parent, id, &copy);
+            appliedStyle = copy.style;
+            applied = true;
+            break;
+        }
+        case DesignerType::Edit: {
+            auto* control = dynamic_cast<CKV_Edit*>(window);
+            if (!control)
+                return false;
+            EditTemplate copy = DesignerCopy<EditTemplate>::Make(record.data);
+            fill(copy, KVE_OPT_CREATE, KVE_OPT_SUBCLASS, KVE_OPT_MOVEWINDOW);
+            NotifyEvent12(&sender, &copy, &id, &nameCopy);
+            control->ApplyTemplate(parent, id, &copy);
+            appliedStyle = copy.style;
+            applied = true;
+            break;
+        }
+        case DesignerType::SpinButtonCtrl: {
+            auto* control = dynamic_cast<CKV_SpinButtonCtrl*>(window);
+            if (!control)
+                return false;
+            SpinButtonTemplate copy = DesignerCopy<SpinButtonTemplate>::Make(record.data);
+            fill(copy, KVSP_OPT_CREATE, KVSP_OPT_SUBCLASS, KVSP_OPT_MOVEWINDOW);
             control->ApplyTemplate(parent, id, &copy);
             appliedStyle = copy.style;
             applied = true;

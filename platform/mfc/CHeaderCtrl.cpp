@@ -1,4 +1,3 @@
 #include "platform/mfc/CHeaderCtrl.h"
 
 IMPLEMENT_DYNCREATE(CHeaderCtrl, CWnd)
-IMPLEMENT_DYNCREATE(CEdit, CWnd)

@@ -1,6 +1,7 @@
-// The library framework's header control ("SysHeader32") and multi-line edit field ("Edit").
+// The library framework's header control ("SysHeader32"); its edit field lives in CEdit.h.
 #pragma once
 
+#include "platform/mfc/CEdit.h"
 #include "platform/mfc/CWnd.h"
 #include "platform/win32/WinControls.h"
 
@@ -40,16 +41,4 @@ public:
     }
     // The owner-drawn column's drawing, called by the framework for WM_DRAWITEM of its own window.
     virtual void DrawItem(DRAWITEMSTRUCT*) {}
-};
-
-class CEdit : public CWnd {
-    DECLARE_DYNCREATE(CEdit)
-public:
-    CEdit() = default;
-
-    using CWnd::Create;
-    BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id)
-    {
-        return CWnd::Create("Edit", "", style, rect, parent, id);
-    }
 };
