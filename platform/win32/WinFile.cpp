@@ -1066,6 +1066,11 @@ BOOL CopyFileA(LPCSTR existingFileName, LPCSTR newFileName, BOOL failIfExists)
         Fail(!from.ok() ? from.error : to.error);
         return FALSE;
     }
+    // Writing the copy counts as opening the target for writing.
+    if (Faulted(lwplatform::FileFault::Write, to.windows)) {
+        Fail(ERROR_ACCESS_DENIED);
+        return FALSE;
+    }
     struct stat src, dst;
     if (stat(from.host.c_str(), &src) != 0) {
         Fail(ErrorForPath(errno, from.host));
