@@ -160,6 +160,9 @@ public:
     // Opens the selected pictures in the editor; a folder in the selection is entered instead and
     // ends the visit.
     void OpenSelected();
+    // Renames the item's file to the new name through its shell folder, then its facts, its
+    // description and (in album mode) the album follow; false when refused (nothing changes).
+    bool RenameListItem(TListItem* item, const AnsiString& newName);
     // The selected items in the order the user selected them (items selected by other means
     // follow in list order).
     std::vector<TListItem*> SelectedItems() const;

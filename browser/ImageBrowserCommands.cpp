@@ -4,6 +4,7 @@
 // the album tree's own commands.
 #include "browser/Album.h"
 #include "browser/AlbumTree.h"
+#include "browser/BatchRenaming.h"
 #include "browser/BrowserHost.h"
 #include "browser/FileListView.h"
 #include "browser/ImageBrowser.h"
@@ -22,6 +23,7 @@
 #include "platform/win32/WinGlobal.h"
 #include "platform/win32/WinPath.h"
 #include "platform/win32/WinShellDialog.h"
+#include "platform/win32/WinShellFolder.h"
 #include "platform/win32/WinShellItems.h"
 
 #include <algorithm>
@@ -138,6 +140,36 @@ bool BrowserCmdLastWriteEqual(const std::string& a, const std::string& b)
     FindClose(hb);
     return fa.ftLastWriteTime.dwLowDateTime == fb.ftLastWriteTime.dwLowDateTime &&
            fa.ftLastWriteTime.dwHighDateTime == fb.ftLastWriteTime.dwHighDateTime;
+}
+
+// The code points of UTF-8 text (a broken sequence gives U+FFFD).
+std::u32string BrowserCmdWide(const std::string& text)
+{
+    std::u32string out;
+    for (std::size_t i = 0; i < text.size();) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        const int extra = c < 0x80 ? 0 : (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : -1;
+        if (extra < 0 || i + static_cast<std::size_t>(extra) >= text.size() + (extra == 0 ? 1 : 0)) {
+            if (extra != 0) {
+                out += U'\uFFFD';
+                ++i;
+                continue;
+            }
+        }
+        char32_t code = extra == 0 ? c : c & (0x3F >> extra);
+        bool ok = true;
+        for (int k = 1; k <= extra; ++k) {
+            const unsigned char next = static_cast<unsigned char>(text[i + static_cast<std::size_t>(k)]);
+            if ((next & 0xC0) != 0x80) {
+                ok = false;
+                break;
+            }
+            code = (code << 6) | (next & 0x3F);
+        }
+        out += ok ? code : U'\uFFFD';
+        i += ok ? static_cast<std::size_t>(extra) + 1 : 1;
+    }
+    return out;
 }
 
 void BrowserCmdWarn(int id)
@@ -746,4 +778,106 @@ void TImageBrowser::ATDeleteItemClick(TObject*)
             gone->Delete();
     }
     UpdateCaption();
+}
+
+// ---- Renaming -------------------------------------------------------------------------------------
+
+bool TImageBrowser::RenameListItem(TListItem* item, const AnsiString& newName)
+{
+    FileDescBase* desc = TFileListView::DescOf(item);
+    if (!desc)
+        return false;
+    const std::string oldPath = BrowserCmdPathOf(item);
+    const std::size_t slash = oldPath.find_last_of('\\');
+    if (oldPath.empty() || slash == std::string::npos)
+        return false;
+    const std::string folderPath = oldPath.substr(0, slash + 1);
+    IShellFolder* desktop = nullptr;
+    if (SHGetDesktopFolder(&desktop) != S_OK || !desktop)
+        return false;
+    LPITEMIDLIST folderList = nullptr;
+    IShellFolder* folder = nullptr;
+    bool renamed = false;
+    if (desktop->ParseDisplayName(Handle(), nullptr, folderPath.c_str(), nullptr, &folderList, nullptr) == S_OK &&
+        desktop->BindToObject(folderList, nullptr, &folder) == S_OK && folder) {
+        // The item's own element: the last one of the path's list.
+        LPITEMIDLIST full = lwplatform::MakeIdListOfPath(oldPath);
+        LPCITEMIDLIST last = full;
+        for (LPCITEMIDLIST at = full; at && at->mkid.cb; at = ILGetNext(at))
+            last = at;
+        std::wstring wide;
+        for (const char32_t c : BrowserCmdWide(newName.c_str()))
+            wide += static_cast<wchar_t>(c);
+        LPITEMIDLIST newRelative = nullptr;
+        if (last && folder->SetNameOf(Handle(), last, wide.c_str(), 0xE0, &newRelative) == S_OK && newRelative) {
+            char shown[MAX_PATH] = "";
+            folder->GetDisplayNameOf(newRelative, SHGDN_NORMAL, shown, sizeof shown);
+            desc->TakeNewIdLists(folderList, newRelative);
+            desc->SetDisplayName(shown);
+            desc->LoadInfo();
+            const std::string newPath = BrowserCmdPathOf(item);
+            if (!m_descriptions->GetDescription(oldPath.c_str()).IsEmpty() &&
+                !m_descriptions->MoveEntry(oldPath.c_str(), newPath.c_str()))
+                ShowMessageBox(LoadGStr(49493), kMsgButtonsOk, kMsgIconError, false);
+            desc->LoadInfo();
+            if (AlbumMode()) {
+                AlbumPaths* paths = m_fileViewer->FAlbum()->Paths();
+                const int at = paths->IndexOf(oldPath);
+                if (at >= 0) {
+                    paths->Delete(at);
+                    paths->Add(newPath);
+                }
+            }
+            m_fileViewer->Invalidate();
+            renamed = true;
+        }
+        ILFree(full);
+        folder->Release();
+    }
+    ILFree(folderList);
+    desktop->Release();
+    return renamed;
+}
+
+void TImageBrowser::RenameItemClick(TObject*)
+{
+    if (m_fileViewer->SelCount() >= 2) {
+        BatchrenameItemClick(nullptr);
+        return;
+    }
+    if (TListItem* item = m_fileViewer->Selected())
+        item->EditCaption();
+}
+
+void TImageBrowser::FileViewerEdited(TObject*, TListItem* item, AnsiString& text)
+{
+    RenameListItem(item, text);
+    if (item)
+        text = item->Caption();
+    FileViewerChange(m_fileViewer, item, ctState);
+}
+
+void TImageBrowser::BatchrenameItemClick(TObject*)
+{
+    const std::vector<TListItem*> items = SelectedItems();
+    if (items.empty())
+        return;
+    TBatchrenaming dialog(this);
+    for (TListItem* item : items)
+        if (TFileListView::DescOf(item))
+            dialog.Items().push_back(item);
+    if (dialog.RunModal() != TBatchrenaming::kModalOk)
+        return;
+    const std::string nameTemplate = dialog.TemplateText();
+    int number = dialog.StartNumber();
+    for (TListItem* item : dialog.Items()) {
+        const FileDescBase* desc = TFileListView::DescOf(item);
+        if (desc) {
+            const std::string newName = BuildNameFromTemplate(desc->GetDisplayName().c_str(), nameTemplate, number);
+            RenameListItem(item, newName.c_str());
+        }
+        // The number grows whether or not the rename succeeded.
+        ++number;
+    }
+    FileViewerChange(m_fileViewer, nullptr, ctState);
 }

@@ -328,8 +328,5 @@ void TImageBrowser::PopupFilterMenu(GcButton* button)
 // ---- Commands built with the browser's file operations, renaming, albums, opening and
 // descriptions. Until then their menu items, buttons and events reach these and nothing happens.
 
-void TImageBrowser::RenameItemClick(TObject*) {}
-void TImageBrowser::BatchrenameItemClick(TObject*) {}
 void TImageBrowser::AddImgItemClick(TObject*) {}
 void TImageBrowser::AlbumTreeEdited(TObject*, TTreeNode*, AnsiString&) {}
-void TImageBrowser::FileViewerEdited(TObject*, TListItem*, AnsiString&) {}

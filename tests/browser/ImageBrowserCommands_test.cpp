@@ -322,4 +322,71 @@ TEST_F(ImageBrowserCommandsTest, JpegTransformsTurnJpegsOnlyAndNameTheFilesThatF
     EXPECT_EQ(boxes[0].find("a.jpg"), std::string::npos);
 }
 
+TEST_F(ImageBrowserCommandsTest, RenameRefusesWhatWindowsRefusesAndCarriesTheDescription)
+{
+    std::ofstream(host + "/taken.jpg") << "keep me";
+    MakeShown();
+    ShowTestFolder();
+    ASSERT_TRUE(browser->Descriptions()->SetDescription((folder + "\\m.bmp").c_str(), "square"));
+    const std::string before = [&] {
+        std::ifstream in(host + "/m.bmp", std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }();
+    const char* refused[] = {"taken.jpg", "TAKEN.JPG", "a/b.bmp", "", "..", "x:y.bmp", "a.jpg"};
+    for (const char* name : refused) {
+        SCOPED_TRACE(name);
+        boxes.clear();
+        EXPECT_FALSE(browser->RenameListItem(ItemNamed("m.bmp"), name));
+        EXPECT_EQ(boxes.size(), 1u);
+        EXPECT_TRUE(fs::exists(host + "/m.bmp"));
+        EXPECT_EQ(Describe(folder + "\\m.bmp"), "square");
+    }
+    EXPECT_FALSE(fs::exists(host + "/a"));
+    std::ifstream taken(host + "/taken.jpg");
+    std::string text;
+    std::getline(taken, text);
+    EXPECT_EQ(text, "keep me");
+
+    // Trailing dots and blanks are trimmed; the item, its path and the description follow.
+    boxes.clear();
+    TListItem* item = ItemNamed("m.bmp");
+    EXPECT_TRUE(browser->RenameListItem(item, "square.bmp. "));
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_TRUE(fs::exists(host + "/square.bmp"));
+    EXPECT_FALSE(fs::exists(host + "/m.bmp"));
+    EXPECT_EQ(std::string(TFileListView::DescOf(item)->GetDisplayName().c_str()), "square.bmp");
+    EXPECT_EQ(lwplatform::PathOfIdList(TFileListView::DescOf(item)->GetAbsoluteList()), folder + "\\square.bmp");
+    EXPECT_EQ(Describe(folder + "\\square.bmp"), "square");
+    EXPECT_EQ(Describe(folder + "\\m.bmp"), "");
+    // A change of letter case alone is taken.
+    EXPECT_TRUE(browser->RenameListItem(item, "Square.BMP"));
+    EXPECT_TRUE(fs::exists(host + "/Square.BMP"));
+    EXPECT_FALSE(fs::exists(host + "/square.bmp"));
+    EXPECT_EQ(std::string(TFileListView::DescOf(item)->GetDisplayName().c_str()), "Square.BMP");
+
+    // The edited handler: the list keeps drawing from the file information, not the typed text.
+    AnsiString typed = "renamed.bmp";
+    browser->FileViewerEdited(browser->FileViewer(), item, typed);
+    EXPECT_TRUE(fs::exists(host + "/renamed.bmp"));
+    EXPECT_EQ(typed, item->Caption());
+    const std::string after = [&] {
+        std::ifstream in(host + "/renamed.bmp", std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }();
+    EXPECT_EQ(after, before);
+}
+
+TEST_F(ImageBrowserCommandsTest, RenamingInAnAlbumUpdatesTheAlbumPath)
+{
+    const std::string album = WriteAlbum("keep.vml", {host + "/a.jpg"});
+    MakeShown();
+    ShowAlbumsTab();
+    browser->AlbumTree()->SetSelectedPath(album);
+    ASSERT_TRUE(browser->OpenAlbum(album));
+    ASSERT_TRUE(browser->RenameListItem(ItemNamed("a.jpg"), "b.jpg"));
+    const AlbumPaths* paths = browser->FileViewer()->FAlbum()->Paths();
+    ASSERT_EQ(paths->Count(), 1);
+    EXPECT_EQ(paths->Get(0), folder + "\\b.jpg");
+}
+
 } // namespace
