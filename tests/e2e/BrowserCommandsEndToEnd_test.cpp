@@ -1,11 +1,17 @@
 // The image browser's file commands in the built program, driven only by injected input: the
 // Delete key on a selected picture, its question answered with Enter, moves the file to the
-// desktop's trash (the desktop's own trash listing names it), and a double click on a picture opens
+// desktop's trash (the desktop's own trash listing names it), the Rename button with a typed name and
+// Enter renames one, and a double click on a picture opens
 // it in a picture window of the main window.
 #include <gtest/gtest.h>
 
+#include "kit/GButtonPhases.h"
+#include "kit/GSkin.h"
+#include "kit/SkinSrv.h"
 #include "libs/GCL/GIniFile.h"
 #include "platform/win32/WinPath.h"
+#include "tests/GUI/SkinTestSupport.h"
+#include "tests/e2e/ToolbarButtons.h"
 #include "tests/support/OutsideTools.h"
 #include "tests/support/ProgramHarness.h"
 #include "tests/support/Screenshots.h"
@@ -52,6 +58,17 @@ int BrowserCmdE2ECount(const QImage& screen, const QRect& area, QRgb colour, QRe
     return count;
 }
 
+QImage BrowserCmdE2EPhase(const GBitmap* bitmap)
+{
+    if (!bitmap || !bitmap->GetPixels())
+        return {};
+    QImage image(bitmap->GetWidth(), bitmap->GetHeight(), QImage::Format_ARGB32);
+    for (int y = 0; y < bitmap->GetHeight(); ++y)
+        for (int x = 0; x < bitmap->GetWidth(); ++x)
+            image.setPixel(x, y, bitmap->GetPixels()[y * bitmap->GetWidth() + x]);
+    return image;
+}
+
 std::string BrowserCmdE2ERun(const std::string& command)
 {
     std::string out;
@@ -66,7 +83,7 @@ std::string BrowserCmdE2ERun(const std::string& command)
 
 } // namespace
 
-TEST(BrowserCommandsEndToEnd, TheDeleteKeyMovesAPictureToTheTrashAndADoubleClickOpensOne)
+TEST(BrowserCommandsEndToEnd, DeleteToTheTrashRenameAndADoubleClickThatOpens)
 {
     LW_REQUIRE_OUTSIDE(HaveVirtualDisplay(), "/usr/bin/Xvfb");
     LW_REQUIRE_OUTSIDE(std::system("command -v trash-list >/dev/null 2>&1") == 0, "trash-list (trash-cli)");
@@ -127,6 +144,28 @@ TEST(BrowserCommandsEndToEnd, TheDeleteKeyMovesAPictureToTheTrashAndADoubleClick
         },
         20s))
         << "the deleted picture is still listed";
+
+    // The blue picture selected, the Rename button, a typed name and Enter rename it.
+    QRect blue;
+    BrowserCmdE2ECount(screen, list, colours[2], &blue);
+    ASSERT_TRUE(blue.isValid());
+    program.X().Click(blue.center().x(), blue.center().y());
+    screen = program.SettledScreen(2s);
+    SkinSrv& skins = ProgramSkins();
+    GButtonPhases* renamePhases = skins.GetBrowserSkin() ? skins.GetBrowserSkin()->GetButtonPhases("Rename") : nullptr;
+    ASSERT_NE(renamePhases, nullptr);
+    const QImage renamePicture = BrowserCmdE2EPhase(renamePhases->GetPhase(0));
+    const std::optional<QPoint> rename =
+        FindButtonPicture(screen, renamePicture, QRect(60, 70, 900, 90));
+    ASSERT_TRUE(rename) << "the Rename button is not in the browser's tool bar";
+    program.X().Click(rename->x() + renamePicture.width() / 2, rename->y() + renamePicture.height() / 2);
+    program.SettledScreen(2s);
+    ASSERT_TRUE(program.X().Type("renamed.png"));
+    ASSERT_TRUE(program.X().Key("Return"));
+    ASSERT_TRUE(PollUntil([&] { return std::filesystem::exists(pics + "/renamed.png"); }, 20s))
+        << "the picture was not renamed; " << program.Log();
+    EXPECT_FALSE(std::filesystem::exists(pics + "/p2.png"));
+    screen = program.SettledScreen(3s);
 
     // A double click on the green picture opens it at full size in a picture window.
     QRect green;
