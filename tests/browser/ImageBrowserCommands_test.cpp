@@ -4,7 +4,12 @@
 // deletes go to a trash under the test's own data folder.
 #include "tests/browser/ImageBrowserTestSupport.h"
 
+#include "browser/BatchRenaming.h"
+#include "controls/DescriptionDialog.h"
 #include "imageio/JpegMemory.h"
+#include "kit/TIntEdit.h"
+#include "platform/vcl/StdCtrls.h"
+#include "platform/win32/WinModal.h"
 #include "platform/win32/WinClipboard.h"
 #include "platform/win32/WinFileOperation.h"
 #include "platform/win32/WinGlobal.h"
@@ -387,6 +392,85 @@ TEST_F(ImageBrowserCommandsTest, RenamingInAnAlbumUpdatesTheAlbumPath)
     const AlbumPaths* paths = browser->FileViewer()->FAlbum()->Paths();
     ASSERT_EQ(paths->Count(), 1);
     EXPECT_EQ(paths->Get(0), folder + "\\b.jpg");
+}
+
+// Runs the action while the idle hook finds the browser's dialog of type D and hands it to act
+// once; the dialog found, or null.
+template <class D, class Action>
+D* RunWithBrowserDialog(TImageBrowser& browser, const std::function<void(D&)>& act, Action action)
+{
+    D* shown = nullptr;
+    lwplatform::test::SetModalIdleHook([&] {
+        if (shown)
+            return false;
+        for (int i = 0; i < browser.ComponentCount(); ++i)
+            if ((shown = dynamic_cast<D*>(browser.Components(i))))
+                break;
+        if (!shown)
+            return false;
+        PumpMessages();
+        act(*shown);
+        return true;
+    });
+    action();
+    lwplatform::test::SetModalIdleHook({});
+    return shown;
+}
+
+TEST_F(ImageBrowserCommandsTest, DescribeStoresTheTextCancelChangesNothingAndEmptyClearsIt)
+{
+    MakeShown();
+    ASSERT_TRUE(browser->Descriptions()->SetDescription((folder + "\\a.jpg").c_str(), "old"));
+    ShowTestFolder();
+    Select({"a.jpg"});
+    const struct {
+        const char* text;
+        bool ok;
+        const char* stored;
+    } cases[] = {{"sunset at sea", false, "old"}, {"sunset at sea", true, "sunset at sea"}, {"", true, ""}};
+    std::string shownBefore = "old";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.text) + (c.ok ? " OK" : " Cancel"));
+        std::string seen;
+        ASSERT_NE(RunWithBrowserDialog<TDescriptionDialog>(
+                      *browser,
+                      [&](TDescriptionDialog& d) {
+                          seen = d.GetDescription().c_str();
+                          d.GetMemo()->SetText(c.text);
+                          if (c.ok)
+                              ClickLeft(*d.GetOkButton(), GPoint(10, 10));
+                          else
+                              ClickLeft(*d.GetCancelButton(), GPoint(10, 10));
+                      },
+                      [&] { browser->DescribeItemClick(nullptr); }),
+                  nullptr);
+        EXPECT_EQ(seen, shownBefore); // the dialog starts with the item's description
+        EXPECT_EQ(Describe(folder + "\\a.jpg"), c.stored);
+        EXPECT_EQ(std::string(TFileListView::DescOf(ItemNamed("a.jpg"))->GetDescription().c_str()), c.stored);
+        shownBefore = c.stored;
+    }
+    EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(ImageBrowserCommandsTest, ABatchRenameGoesOnNumberingPastARefusedName)
+{
+    std::ofstream(host + "/shot02.bmp") << "in the way";
+    MakeShown();
+    ShowTestFolder();
+    Select({"a.jpg", "m.bmp", "Zee.PNG"});
+    ASSERT_NE(RunWithBrowserDialog<TBatchrenaming>(
+                  *browser,
+                  [&](TBatchrenaming& d) {
+                      d.TemplateEdit->SetText("shot##");
+                      d.StartEdit->SetPosition(1);
+                      ClickLeft(*d.RenameButton(), GPoint(10, 10));
+                  },
+                  [&] { browser->RenameItemClick(nullptr); }),
+              nullptr);
+    EXPECT_TRUE(fs::exists(host + "/shot01.jpg"));
+    EXPECT_TRUE(fs::exists(host + "/m.bmp")); // shot02.bmp was taken
+    EXPECT_TRUE(fs::exists(host + "/shot03.PNG"));
+    EXPECT_EQ(CountBoxes("shot02.bmp"), 1);
 }
 
 } // namespace
