@@ -802,9 +802,14 @@ bool TImageBrowser::RenameListItem(TListItem* item, const AnsiString& newName)
         desktop->BindToObject(folderList, nullptr, &folder) == S_OK && folder) {
         // The item's own element: the last one of the path's list.
         LPITEMIDLIST full = lwplatform::MakeIdListOfPath(oldPath);
-        LPCITEMIDLIST last = full;
-        for (LPCITEMIDLIST at = full; at && at->mkid.cb; at = ILGetNext(at))
-            last = at;
+        // (Items may lie at odd addresses: their counts are read only through ILGetNext.)
+        LPCITEMIDLIST last = nullptr;
+        for (LPCITEMIDLIST at = full; at;) {
+            LPCITEMIDLIST next = ILGetNext(at);
+            if (next)
+                last = at;
+            at = next;
+        }
         std::wstring wide;
         for (const char32_t c : BrowserCmdWide(newName.c_str()))
             wide += static_cast<wchar_t>(c);
