@@ -33,7 +33,24 @@ struct FileOpRun {
     int error = 0;
     // True while every part of the current source was done (a move removes the source only then).
     bool complete = true;
+    // Some file was copied and is not flushed to the disk yet.
+    bool copied = false;
 };
+
+void FileOpFailCall(FileOpRun& run, const std::string& what, const std::string& host);
+
+// Puts the copies made so far on the disk; a failure counts as a failed write.
+bool FileOpFlush(FileOpRun& run, const std::string& destinationHost)
+{
+    if (!run.copied)
+        return true;
+    run.copied = false;
+    if (lwplatform::SyncHostFileSystem(destinationHost))
+        return true;
+    SetLastError(ERROR_WRITE_FAULT);
+    FileOpFailCall(run, "write to", destinationHost);
+    return false;
+}
 
 std::string FileOpParentOf(const std::string& host)
 {
@@ -246,8 +263,11 @@ void FileOpCopyFile(FileOpRun& run, const std::string& source, const std::string
         run.complete = false;
         return;
     }
-    if (!CopyFileA(from.c_str(), to.c_str(), FALSE))
+    // Flushed once for the whole operation (FileOpFlush), not file by file.
+    if (!lwplatform::CopyFileUnsynced(from.c_str(), to.c_str(), FALSE))
         FileOpFailCall(run, "copy", source);
+    else
+        run.copied = true;
 }
 
 void FileOpCopyFolder(FileOpRun& run, const std::string& source, const std::string& target)
@@ -545,7 +565,7 @@ int SHFileOperationA(LPSHFILEOPSTRUCTA operation)
         } else {
             // Another file system: a copy, then the source goes only when all of it arrived.
             FileOpCopyEntry(run, source, target);
-            if (run.complete && !FileOpStop(run)) {
+            if (run.complete && !FileOpStop(run) && FileOpFlush(run, dest.host)) {
                 const bool removed = isFolder && !S_ISLNK(src.st_mode) ? FileOpRemoveTree(source)
                                                                        : unlink(source.c_str()) == 0;
                 if (!removed) {
@@ -555,6 +575,7 @@ int SHFileOperationA(LPSHFILEOPSTRUCTA operation)
             }
         }
     }
+    FileOpFlush(run, dest.host);
     operation->fAnyOperationsAborted = run.aborted ? TRUE : FALSE;
     return run.error;
 }
