@@ -886,3 +886,46 @@ void TImageBrowser::BatchrenameItemClick(TObject*)
     }
     FileViewerChange(m_fileViewer, nullptr, ctState);
 }
+
+void TImageBrowser::AlbumTreeEdited(TObject*, TTreeNode* node, AnsiString& text)
+{
+    TreeNodeData* data = node ? static_cast<TreeNodeData*>(node->Data()) : nullptr;
+    if (!data || !data->parentFolder || !data->relative) {
+        if (node)
+            text = node->Text();
+        return;
+    }
+    const std::string oldPath = lwplatform::PathOfIdList(data->absolute);
+    Album* album = m_fileViewer->FAlbum();
+    const bool shown = !oldPath.empty() && lwplatform::EqualsNoCase(album->FileName(), oldPath);
+    // The album shown is written before its file changes name: a new name without ".vml" would
+    // make every later save write nothing and lose what was added.
+    if (shown)
+        album->Save();
+    std::wstring wide;
+    for (const char32_t c : BrowserCmdWide(text.c_str()))
+        wide += static_cast<wchar_t>(c);
+    LPITEMIDLIST newRelative = nullptr;
+    if (data->parentFolder->SetNameOf(Handle(), data->relative, wide.c_str(), 0xE0, &newRelative) != S_OK ||
+        !newRelative) {
+        text = node->Text();
+        UpdateCaption();
+        return;
+    }
+    const std::size_t slash = oldPath.find_last_of('\\');
+    LPITEMIDLIST parentList = lwplatform::MakeIdListOfPath(oldPath.substr(0, slash == std::string::npos ? 0 : slash));
+    ILFree(data->absolute);
+    ILFree(data->relative);
+    data->relative = newRelative;
+    data->absolute = ILCombine(parentList, newRelative);
+    ILFree(parentList);
+    const std::string newPath = lwplatform::PathOfIdList(data->absolute);
+    if (!m_descriptions->GetDescription(oldPath.c_str()).IsEmpty() &&
+        !m_descriptions->MoveEntry(oldPath.c_str(), newPath.c_str()))
+        ShowMessageBox(LoadGStr(49493), kMsgButtonsOk, kMsgIconError, false);
+    if (shown)
+        album->FileRenamed(newPath);
+    if (m_albumTree->Selected() == node)
+        m_albumTree->SetSelectedPath(newPath);
+    UpdateCaption();
+}

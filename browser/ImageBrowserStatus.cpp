@@ -329,4 +329,3 @@ void TImageBrowser::PopupFilterMenu(GcButton* button)
 // descriptions. Until then their menu items, buttons and events reach these and nothing happens.
 
 void TImageBrowser::AddImgItemClick(TObject*) {}
-void TImageBrowser::AlbumTreeEdited(TObject*, TTreeNode*, AnsiString&) {}

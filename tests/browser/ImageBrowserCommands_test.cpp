@@ -473,4 +473,47 @@ TEST_F(ImageBrowserCommandsTest, ABatchRenameGoesOnNumberingPastARefusedName)
     EXPECT_EQ(CountBoxes("shot02.bmp"), 1);
 }
 
+TEST_F(ImageBrowserCommandsTest, RenamingTheAlbumShownKeepsItsUnsavedPicturesUnderTheNewName)
+{
+    const std::string album = WriteAlbum("keep.vml", {host + "/a.jpg"});
+    MakeShown();
+    ShowAlbumsTab();
+    TTreeNode* node = nullptr;
+    for (TTreeNode* child = browser->AlbumTree()->Items()->GetFirstNode()->GetFirstChild(); child;
+         child = child->GetNextSibling())
+        if (child->Text() == "keep.vml")
+            node = child;
+    ASSERT_NE(node, nullptr);
+    browser->AlbumTree()->SetSelected(node);
+    browser->AlbumTree()->SetSelectedPath(album);
+    ASSERT_TRUE(browser->OpenAlbum(album));
+    browser->FileViewer()->AddFile(folder + "\\m.bmp"); // not saved yet
+
+    // A refused name keeps everything; a name without ".vml" still keeps the addition.
+    AnsiString text = "a/b";
+    browser->AlbumTreeEdited(browser->AlbumTree(), node, text);
+    EXPECT_EQ(text, node->Text());
+    EXPECT_TRUE(fs::exists(programHost + "/albums/keep.vml"));
+    text = "holiday";
+    browser->AlbumTreeEdited(browser->AlbumTree(), node, text);
+    EXPECT_FALSE(fs::exists(programHost + "/albums/keep.vml"));
+    std::ifstream in(programHost + "/albums/holiday");
+    std::stringstream saved;
+    saved << in.rdbuf();
+    EXPECT_NE(saved.str().find("m.bmp"), std::string::npos) << saved.str();
+    EXPECT_EQ(browser->FileViewer()->FAlbum()->FileName(), lwplatform::FromHostPath(programHost + "/albums/holiday"));
+
+    // Renamed again to an album name: the next switch saves under it.
+    text = "trip.vml";
+    browser->AlbumTreeEdited(browser->AlbumTree(), node, text);
+    browser->FileViewer()->AddFile(folder + "\\Zee.PNG");
+    browser->AlbumTree()->SetSelected(browser->AlbumTree()->Items()->GetFirstNode());
+    browser->AlbumTreeDirChange(browser->AlbumTree(), browser->AlbumTree()->GetSelectedPath());
+    std::ifstream trip(programHost + "/albums/trip.vml");
+    std::stringstream tripText;
+    tripText << trip.rdbuf();
+    EXPECT_NE(tripText.str().find("Zee.PNG"), std::string::npos) << tripText.str();
+    EXPECT_FALSE(fs::exists(programHost + "/albums/holiday"));
+}
+
 } // namespace
