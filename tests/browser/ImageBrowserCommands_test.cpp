@@ -516,4 +516,82 @@ TEST_F(ImageBrowserCommandsTest, RenamingTheAlbumShownKeepsItsUnsavedPicturesUnd
     EXPECT_FALSE(fs::exists(programHost + "/albums/holiday"));
 }
 
+TEST_F(ImageBrowserCommandsTest, DroppingOnTheTreeAndTheListMovesOnOneFileSystem)
+{
+    MakeShown();
+    ShowTestFolder();
+    TDirTree* tree = browser->DirTree();
+    ASSERT_TRUE(browser->Descriptions()->SetDescription((folder + "\\m.bmp").c_str(), "moved along"));
+
+    // The list's selection dropped on a folder item of the list: moved (one file system).
+    Select({"m.bmp"});
+    TListItem* sub = ItemNamed("sub");
+    ASSERT_NE(sub, nullptr);
+    const TRect box = sub->DisplayRect(drBounds);
+    const int x = (box.left + box.right) / 2, y = (box.top + box.bottom) / 2;
+    bool accept = false;
+    browser->FileViewerDragOver(browser->FileViewer(), browser->FileViewer(), x, y, dsDragMove, accept);
+    EXPECT_TRUE(accept);
+    browser->FileViewerDragOver(browser->FileViewer(), browser->AlbumTree(), x, y, dsDragMove, accept);
+    EXPECT_FALSE(accept) << "the album tree is no drag source";
+    browser->FileViewerDragDrop(browser->FileViewer(), browser->FileViewer(), x, y);
+    EXPECT_TRUE(fs::exists(host + "/sub/m.bmp"));
+    EXPECT_FALSE(fs::exists(host + "/m.bmp"));
+    EXPECT_EQ(Describe(folder + "\\sub\\m.bmp"), "moved along");
+
+    // The tree's selected folder dragged onto itself is refused; onto another folder it moves, and
+    // the tree steps up to the moved folder's parent.
+    tree->SelectPath(folder + "\\sub");
+    PumpMessages();
+    tree->SetDropTarget(tree->Selected());
+    browser->DirTreeDragOver(tree, tree, 0, 0, dsDragMove, accept);
+    EXPECT_FALSE(accept);
+    TTreeNode* nopics = tree->FindNode(folder + "\\nopics");
+    ASSERT_NE(nopics, nullptr);
+    tree->SetDropTarget(nopics);
+    browser->DirTreeDragOver(tree, tree, 0, 0, dsDragMove, accept);
+    EXPECT_TRUE(accept);
+    browser->DirTreeDragDrop(tree, tree, 0, 0);
+    PumpMessages();
+    EXPECT_TRUE(fs::exists(host + "/nopics/sub/m.bmp"));
+    EXPECT_FALSE(fs::exists(host + "/sub"));
+    std::string shown = tree->GetSelectedPath();
+    if (!shown.empty() && shown.back() == '\\')
+        shown.pop_back();
+    EXPECT_EQ(shown, folder);
+    EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(ImageBrowserCommandsTest, NewAlbumsTakeFreeNamesAndTheAlbumsFolderCannotBeDeleted)
+{
+    MakeShown();
+    ShowAlbumsTab();
+    TAlbumTree* tree = browser->AlbumTree();
+    tree->SetSelected(tree->Items()->GetFirstNode());
+    browser->ATNewAlbumItemClick(nullptr);
+    PumpMessages();
+    if (tree->IsEditing())
+        tree->Selected()->EndEdit(true);
+    browser->ATNewAlbumItemClick(nullptr);
+    PumpMessages();
+    if (tree->IsEditing())
+        tree->Selected()->EndEdit(true);
+    EXPECT_TRUE(fs::exists(programHost + "/albums/Nieuw album.vml"));
+    EXPECT_TRUE(fs::exists(programHost + "/albums/Nieuw album (2).vml"));
+
+    tree->SetSelected(tree->Items()->GetFirstNode());
+    browser->ATDeleteItemClick(nullptr);
+    EXPECT_TRUE(questions.empty());
+    EXPECT_TRUE(fs::is_directory(programHost + "/albums"));
+
+    // An album deleted goes to the trash after the question.
+    TTreeNode* second = tree->FindNode(lwplatform::FromHostPath(programHost + "/albums/Nieuw album (2).vml"));
+    ASSERT_NE(second, nullptr);
+    tree->SetSelected(second);
+    browser->ATDeleteItemClick(nullptr);
+    EXPECT_EQ(questions.size(), 1u);
+    EXPECT_FALSE(fs::exists(programHost + "/albums/Nieuw album (2).vml"));
+    EXPECT_TRUE(fs::exists(programHost + "/data/Trash/files/Nieuw album (2).vml"));
+}
+
 } // namespace
