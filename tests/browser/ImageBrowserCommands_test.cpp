@@ -305,6 +305,17 @@ TEST_F(ImageBrowserCommandsTest, JpegTransformsTurnJpegsOnlyAndNameTheFilesThatF
         return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     };
     const std::string brokenBefore = read("broken.jpg");
+    // The outside oracle: jpegtran's lossless turn of the originals.
+    const bool haveJpegtran = std::system("command -v jpegtran >/dev/null 2>&1") == 0;
+    if (!haveJpegtran && std::getenv("CI"))
+        ADD_FAILURE() << "jpegtran is missing: scripts/setup.sh installs it";
+    for (const char* name : {"a", "b"}) {
+        const std::string command = "jpegtran -rotate 90 -perfect -outfile '" + programHost + "/" + name + ".oracle' '" +
+                                    host + "/" + name + ".jpg'";
+        if (haveJpegtran) {
+            ASSERT_EQ(std::system(command.c_str()), 0);
+        }
+    }
     const std::string pngBefore = read("Zee.PNG");
     MakeShown();
     ShowTestFolder();
@@ -320,6 +331,21 @@ TEST_F(ImageBrowserCommandsTest, JpegTransformsTurnJpegsOnlyAndNameTheFilesThatF
     EXPECT_NE(dims("a.jpg").find("48"), std::string::npos);
     EXPECT_EQ(dims("a.jpg").find("64") > dims("a.jpg").find("48"), true) << dims("a.jpg");
     EXPECT_EQ(dims("b.jpg").find("16") < dims("b.jpg").find("32"), true) << dims("b.jpg");
+    // From the frame header on, each turned file is the oracle's.
+    const auto fromFrame = [](const std::string& bytes) {
+        for (std::size_t i = 0; i + 1 < bytes.size(); ++i)
+            if (static_cast<unsigned char>(bytes[i]) == 0xFF &&
+                (static_cast<unsigned char>(bytes[i + 1]) == 0xC0 || static_cast<unsigned char>(bytes[i + 1]) == 0xC2))
+                return bytes.substr(i);
+        return std::string();
+    };
+    for (const char* name : {"a", "b"})
+        if (haveJpegtran) {
+            std::ifstream in(programHost + "/" + name + ".oracle", std::ios::binary);
+            const std::string oracle((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            EXPECT_FALSE(fromFrame(oracle).empty());
+            EXPECT_TRUE(fromFrame(read(std::string(name) + ".jpg")) == fromFrame(oracle)) << name;
+        }
     EXPECT_EQ(read("Zee.PNG"), pngBefore);
     EXPECT_EQ(read("broken.jpg"), brokenBefore);
     ASSERT_EQ(boxes.size(), 1u);
