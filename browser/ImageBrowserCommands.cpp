@@ -710,6 +710,25 @@ void TImageBrowser::JPG90ItemClick(TObject* sender)
 
 // ---- Albums ---------------------------------------------------------------------------------------
 
+void TImageBrowser::AddImgItemClick(TObject*)
+{
+    if (!AlbumMode())
+        return;
+    std::string start;
+    if (std::unique_ptr<GIniFile> ini = m_host.OpenIniFile())
+        start = ini->ReadString("RecentFiles", "BrowserAddPicPath", "").c_str();
+    TImageSelector selector(this, start, [this] { return m_host.OpenIniFile(); });
+    if (selector.RunModal() == TImageSelector::kModalOk) {
+        m_fileViewer->BeginUpdate();
+        for (const std::string& f : selector.ChosenFiles())
+            m_fileViewer->AddFile(f);
+        m_fileViewer->EndUpdate();
+        FileViewerChange(m_fileViewer, nullptr, ctState);
+    }
+    if (std::unique_ptr<GIniFile> ini = m_host.OpenIniFile())
+        ini->WriteString("RecentFiles", "BrowserAddPicPath", selector.GetDirectory().c_str());
+}
+
 void TImageBrowser::InsertInAlbumItemClick(TObject*)
 {
     if (AlbumMode())

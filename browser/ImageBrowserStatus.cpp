@@ -328,4 +328,3 @@ void TImageBrowser::PopupFilterMenu(GcButton* button)
 // ---- Commands built with the browser's file operations, renaming, albums, opening and
 // descriptions. Until then their menu items, buttons and events reach these and nothing happens.
 
-void TImageBrowser::AddImgItemClick(TObject*) {}

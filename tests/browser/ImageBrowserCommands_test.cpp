@@ -5,6 +5,7 @@
 #include "tests/browser/ImageBrowserTestSupport.h"
 
 #include "browser/BatchRenaming.h"
+#include "browser/ImageSelector.h"
 #include "controls/DescriptionDialog.h"
 #include "imageio/JpegMemory.h"
 #include "kit/TIntEdit.h"
@@ -618,6 +619,29 @@ TEST_F(ImageBrowserCommandsTest, NewAlbumsTakeFreeNamesAndTheAlbumsFolderCannotB
     EXPECT_EQ(questions.size(), 1u);
     EXPECT_FALSE(fs::exists(programHost + "/albums/Nieuw album (2).vml"));
     EXPECT_TRUE(fs::exists(programHost + "/data/Trash/files/Nieuw album (2).vml"));
+}
+
+TEST_F(ImageBrowserCommandsTest, PicturesAddedThroughTheSelectorJoinTheAlbumOnce)
+{
+    const std::string album = WriteAlbum("keep.vml", {host + "/a.jpg"});
+    MakeShown();
+    ShowAlbumsTab();
+    browser->AlbumTree()->SetSelectedPath(album);
+    ASSERT_TRUE(browser->OpenAlbum(album));
+    ASSERT_NE(RunWithBrowserDialog<TImageSelector>(
+                  *browser,
+                  [&](TImageSelector& s) {
+                      s.ImageView->AddFile(folder + "\\a.jpg");
+                      s.ImageView->AddFile(folder + "\\m.bmp");
+                      ClickLeft(*s.GetButton(TImageSelector::OkButton), GPoint(5, 5));
+                  },
+                  [&] { browser->AddImgItemClick(nullptr); }),
+              nullptr);
+    const AlbumPaths* paths = browser->FileViewer()->FAlbum()->Paths();
+    ASSERT_EQ(paths->Count(), 2);
+    EXPECT_EQ(ItemCount(), 2);
+    EXPECT_NE(ItemNamed("m.bmp"), nullptr);
+    EXPECT_NE(SettingsText().find("BrowserAddPicPath"), std::string::npos);
 }
 
 } // namespace
