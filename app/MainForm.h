@@ -466,6 +466,8 @@ public:
     // ---- Commands from outside (MainFormReceiver.cpp) ----
     // The print layout with the one file, run modally.
     void PrintFile(const GString& fileName);
+    // The print layout with these files in order, not taking the open pictures, run modally.
+    void PrintFiles(const std::vector<GString>& fileNames);
     // The tutor page of an assistant number; 0 for numbers without a page.
     static int AssistantToTutorPage(int assistant);
     void StartAssistant(int assistant);

@@ -274,6 +274,22 @@ void TMainForm::PrintFile(const GString& fileName)
     layout->ShowModal();
 }
 
+void TMainForm::PrintFiles(const std::vector<GString>& fileNames)
+{
+    if (!m_factories.layoutPrint)
+        return;
+    const std::unique_ptr<LayoutPrintPort> layout(m_factories.layoutPrint(this));
+    if (!layout)
+        return;
+    layout->SetTakeOpenPictures(false);
+    layout->BeginUpdate();
+    for (const GString& fileName : fileNames)
+        layout->AddFile(fileName);
+    layout->EndUpdate();
+    layout->ScrollList(16, 0);
+    layout->ShowModal();
+}
+
 int TMainForm::AssistantToTutorPage(int assistant)
 {
     static constexpr int kPages[] = {0, 0, 7, 8, 6, 11, 12, 9, 5, 1, 4, 3};

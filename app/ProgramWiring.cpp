@@ -6,6 +6,7 @@
 #include "app/UserLogSrv.h"
 #include "app/GradientPickerServices.h"
 #include "app/MainForm.h"
+#include "app/Slideshow.h"
 #include "app/MainFormBase.h"
 #include "browser/PicBrowser.h"
 #include "app/PictureView.h"
@@ -339,6 +340,26 @@ public:
             session->SetVisible(LW::Ctl::ImageBrowserWindow, shown);
     }
     GColor PanelColor() override { return Config.panelColor; }
+    void OpenPictureFile(const GFileName& path) override
+    {
+        if (auto* form = dynamic_cast<TMainForm*>(mainForm))
+            form->OpenPictureFile(GString(path.c_str()));
+    }
+    void PrintFiles(const std::vector<GString>& paths) override
+    {
+        if (auto* form = dynamic_cast<TMainForm*>(mainForm))
+            form->PrintFiles(paths);
+    }
+    void RunSlideshow(const std::vector<GString>& paths, int display, int intervalMs, bool loop) override
+    {
+        TSlideshowWindow show(mainForm);
+        for (const GString& path : paths)
+            show.files->Add(AnsiString(path.c_str()));
+        show.display = display;
+        show.interval = intervalMs;
+        show.loop = loop;
+        show.ShowModal();
+    }
     const Core* core = nullptr;
     TComponent* mainForm = nullptr;
 };
@@ -578,7 +599,10 @@ MainFormsFactories ProgramFormsFactories()
 
     MainFormFactories& w = f.mainWindow;
     // The image browser window, made on its first command and owned by the main window.
-    w.fileBrowser = [](TComponent* owner) -> TForm* { return new TImageBrowser(owner, g_wiredBrowserHost); };
+    w.fileBrowser = [](TComponent* owner) -> TForm* {
+        g_wiredBrowserHost.mainForm = owner;
+        return new TImageBrowser(owner, g_wiredBrowserHost);
+    };
     // The pixel-count dialog of the selection and object commands.
     w.valueDialog = [](TComponent* owner) -> std::unique_ptr<ValueDialog> {
         return std::make_unique<TVignetteDialog>(owner);

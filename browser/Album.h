@@ -61,6 +61,8 @@ public:
     // Saves the album in use (when its name is not empty), then takes the new name; the paths stay
     // as they are until Load.
     void SetFileName(const std::string& fileName);
+    // The album's file was renamed: takes the new name without saving.
+    void FileRenamed(const std::string& fileName) { m_fileName = fileName; }
     // Replaces the paths by those of the album file that name existing files. A file that cannot
     // be read leaves the album empty and shows an error box naming it; false then.
     bool Load();

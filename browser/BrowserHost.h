@@ -5,6 +5,7 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "libs/GCL/GColor.h"
 #include "libs/GCL/GFileName.h"
@@ -29,6 +30,17 @@ public:
     virtual void CountUsage(const GString& counter) = 0;
     // Records in the main window's default session whether the image browser is shown.
     virtual void SetBrowserShown(bool /*shown*/) {}
+    // Opens the picture in the editor (an open picture's window is brought forward instead).
+    virtual void OpenPictureFile(const GFileName& /*path*/) {}
+    // The print layout window with these pictures, not taking the editor's open pictures; shown
+    // modally. Nothing when the program has no print layout.
+    virtual void PrintFiles(const std::vector<GString>& /*paths*/) {}
+    // The slideshow of these pictures with the display mode, milliseconds between pictures and
+    // loop flag; shown modally.
+    virtual void RunSlideshow(const std::vector<GString>& /*paths*/, int /*display*/, int /*intervalMs*/,
+                              bool /*loop*/)
+    {
+    }
     // The settings' panel colour, which the image browser's bars take.
     virtual GColor PanelColor() { return GColor(0xD4, 0xD0, 0xC8, 0xFF); }
 

@@ -162,6 +162,7 @@ TImageBrowser::~TImageBrowser()
     m_dirTree->OnDirChange = nullptr;
     m_albumTree->OnDirChange = nullptr;
     m_fileViewer->OnChange = nullptr;
+    m_fileViewer->OnDeletion = m_listDeletion;
     m_fileViewer->OnSortChange = nullptr;
     TreePage->OnChange = nullptr;
     StatusBar->OnDrawPanel = nullptr;
@@ -373,7 +374,22 @@ void TImageBrowser::BuildFileViewer()
     m_fileViewer->SetTypeFilter(kFilterFolders | kFilterPictures | kFilterHidden);
     m_fileViewer->SetSortForward(true);
     m_fileViewer->OnChange = [this](TObject* sender, TListItem* item, TItemChange change) {
+        if (item) {
+            const auto at = std::find(m_selectionOrder.begin(), m_selectionOrder.end(), item);
+            if (item->Selected() && at == m_selectionOrder.end())
+                m_selectionOrder.push_back(item);
+            else if (!item->Selected() && at != m_selectionOrder.end())
+                m_selectionOrder.erase(at);
+        }
         FileViewerChange(sender, item, change);
+    };
+    // A deleted item leaves the selection order before the list frees it.
+    m_listDeletion = m_fileViewer->OnDeletion;
+    m_fileViewer->OnDeletion = [this](TObject* sender, TListItem* item) {
+        m_selectionOrder.erase(std::remove(m_selectionOrder.begin(), m_selectionOrder.end(), item),
+                               m_selectionOrder.end());
+        if (m_listDeletion)
+            m_listDeletion(sender, item);
     };
     m_fileViewer->OnDblClick = [this](TObject* sender) { FileViewerDblClick(sender); };
     m_fileViewer->OnDragDrop = [this](TObject* sender, TObject* source, int x, int y) {
@@ -770,17 +786,6 @@ void TImageBrowser::ParentFolderButtonClick()
     const std::string parent = ImageBrowserParentPath(tree, node);
     if (!parent.empty())
         tree->SelectPath(parent);
-}
-
-void TImageBrowser::FileViewerDblClick(TObject*)
-{
-    TListItem* item = m_fileViewer->Selected();
-    FileDescBase* desc = TFileListView::DescOf(item);
-    if (!desc || !desc->IsFolder())
-        return;
-    const std::string path = lwplatform::PathOfIdList(desc->GetAbsoluteList());
-    if (!path.empty())
-        m_dirTree->SelectPath(path);
 }
 
 void TImageBrowser::UpdateCaption()

@@ -16,11 +16,13 @@
 #include "imageio/FileDesc.h"
 #include "kit/SkinFormKinds.h"
 #include "platform/vcl/ComCtrls.h"
+#include "platform/win32/WinFileOperation.h"
 #include "platform/win32/WinShellFolder.h"
 
 #include <array>
 #include <memory>
 #include <string>
+#include <vector>
 
 class BrowserHost;
 class DescriptION;
@@ -144,6 +146,29 @@ public:
     void DirTreeDragOver(TObject* sender, TObject* source, int x, int y, TDragState state, bool& accept);
     void DirTreeDragDrop(TObject* sender, TObject* source, int x, int y);
 
+    // ---- File operations and hand-overs ----
+    // Copies (2), moves (1) or deletes (3) the NUL-separated path list (each path followed by a NUL,
+    // the whole by one more) into the destination folder, keeps the descriptions in step with what
+    // really happened and steps the tree back to an existing folder; the shell's result.
+    int DoFileOperation(const std::string& pathList, const std::string& destination, UINT operation);
+    // Whether the user aborted any part of the last file operation.
+    bool AnyOperationsAborted() const { return m_fileOp.fAnyOperationsAborted != FALSE; }
+    // Drops the list's selection, or the folder tree's selected folder, into the destination: a
+    // move on the same file system, else a copy.
+    int DropListSelection(const std::string& destination);
+    int DropTreeFolder(const std::string& destination);
+    // Opens the selected pictures in the editor; a folder in the selection is entered instead and
+    // ends the visit.
+    void OpenSelected();
+    // Renames the item's file to the new name through its shell folder, then its facts, its
+    // description and (in album mode) the album follow; false when refused (nothing changes).
+    bool RenameListItem(TListItem* item, const AnsiString& newName);
+    // The selected items in the order the user selected them (items selected by other means
+    // follow in list order).
+    std::vector<TListItem*> SelectedItems() const;
+    // The full paths of the selected items with file information, in selection order.
+    std::vector<std::string> SelectedPaths() const;
+
     // ---- Parts, for the main window's commands and for tests ----
     TDirTree* DirTree() const { return m_dirTree; }
     TAlbumTree* AlbumTree() const { return m_albumTree; }
@@ -256,4 +281,9 @@ private:
     std::unique_ptr<DescriptION> m_descriptions;
     HIMAGELIST m_smallImages = nullptr;
     bool m_destroying = false;
+    SHFILEOPSTRUCTA m_fileOp{};
+    // Items in the order they became selected (compared only, never dereferenced).
+    mutable std::vector<const TListItem*> m_selectionOrder;
+    // The list's own deletion handler, which the browser's runs after its own.
+    TLVDeletedEvent m_listDeletion;
 };

@@ -328,29 +328,3 @@ void TImageBrowser::PopupFilterMenu(GcButton* button)
 // ---- Commands built with the browser's file operations, renaming, albums, opening and
 // descriptions. Until then their menu items, buttons and events reach these and nothing happens.
 
-void TImageBrowser::SearchButtonClick() {}
-void TImageBrowser::OpenItemClick(TObject*) {}
-void TImageBrowser::PrintItemClick(TObject*) {}
-void TImageBrowser::SlideshowButtonClick(TObject*) {}
-void TImageBrowser::CopyToItemClick(TObject*) {}
-void TImageBrowser::MoveToItemClick(TObject*) {}
-void TImageBrowser::DeleteItemClick(TObject*) {}
-void TImageBrowser::RenameItemClick(TObject*) {}
-void TImageBrowser::BatchrenameItemClick(TObject*) {}
-void TImageBrowser::DescribeItemClick(TObject*) {}
-void TImageBrowser::JPG90ItemClick(TObject*) {}
-void TImageBrowser::ClipboardCopyItemClick(TObject*) {}
-void TImageBrowser::ClipboardInsertItemClick(TObject*) {}
-void TImageBrowser::InsertInAlbumItemClick(TObject*) {}
-void TImageBrowser::AddImgItemClick(TObject*) {}
-void TImageBrowser::ATNewAlbumItemClick(TObject*) {}
-void TImageBrowser::ATNewDirItemClick(TObject*) {}
-void TImageBrowser::ATDeleteItemClick(TObject*) {}
-void TImageBrowser::ATRenameItemClick(TObject*) {}
-void TImageBrowser::AlbumTreeEdited(TObject*, TTreeNode*, AnsiString&) {}
-void TImageBrowser::FileViewerEdited(TObject*, TListItem*, AnsiString&) {}
-void TImageBrowser::FileViewerKeyDown(TObject*, WORD&, TShiftState) {}
-void TImageBrowser::FileViewerDragOver(TObject*, TObject*, int, int, TDragState, bool&) {}
-void TImageBrowser::FileViewerDragDrop(TObject*, TObject*, int, int) {}
-void TImageBrowser::DirTreeDragOver(TObject*, TObject*, int, int, TDragState, bool&) {}
-void TImageBrowser::DirTreeDragDrop(TObject*, TObject*, int, int) {}

@@ -222,6 +222,14 @@ bool FileDescBase::DrawPreview(int left, int top, int right, int bottom, bool se
     return true;
 }
 
+void FileDescBase::TakeNewIdLists(LPCITEMIDLIST folder, LPITEMIDLIST relative)
+{
+    FreePidl(m_absolute);
+    FreePidl(m_relative);
+    m_relative = relative;
+    m_absolute = ConcatPidl(folder, relative);
+}
+
 FileDesc::FileDesc(HDC dc, LPCITEMIDLIST parent, LPITEMIDLIST child) : FileDescBase(dc)
 {
     m_relative = child;

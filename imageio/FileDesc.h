@@ -64,6 +64,9 @@ public:
 
     void SetDisplayName(const AnsiString& name) { m_displayName = name; }
     const AnsiString& GetDisplayName() const { return m_displayName; }
+    // The item was renamed: takes the new relative list (owned from now on) and joins it to the
+    // folder's absolute list; the old lists are freed. LoadInfo reads the facts again.
+    void TakeNewIdLists(LPCITEMIDLIST folder, LPITEMIDLIST relative);
     bool IsLoaded() const { return !m_notLoaded; }
     bool HasImageInfo() const { return m_hasImageInfo; }
     bool IsJpeg() const { return m_isJpeg; }

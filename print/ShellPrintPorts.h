@@ -27,6 +27,8 @@ public:
     // Scrolls the file list by pixels.
     virtual void ScrollList(int dx, int dy) = 0;
     virtual int ShowModal() = 0;
+    // Whether the window takes the pictures open in the editor when it is shown (before ShowModal).
+    virtual void SetTakeOpenPictures(bool /*take*/) {}
 };
 
 // The panorama dialog, shown modally and deleted after. Its list and crop choice are read after OK.

@@ -330,7 +330,7 @@ BOOL RenameNoReplace(const std::string& from, const std::string& to)
 }
 
 // Copies a regular file to a temporary name beside the target, then renames it into place.
-BOOL CopyHostFile(const std::string& from, const std::string& to, bool failIfExists)
+BOOL CopyHostFile(const std::string& from, const std::string& to, bool failIfExists, bool sync = true)
 {
     const int in = open(from.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (in < 0) {
@@ -386,7 +386,7 @@ BOOL CopyHostFile(const std::string& from, const std::string& to, bool failIfExi
     }
     close(in);
     // The copy is on the disk before it takes its name, and its name after.
-    if (ok && fsync(out) != 0 && errno != EINVAL && errno != ENOTSUP) {
+    if (ok && sync && fsync(out) != 0 && errno != EINVAL && errno != ENOTSUP) {
         ok = false;
         Fail(ERROR_WRITE_FAULT);
     }
@@ -399,7 +399,7 @@ BOOL CopyHostFile(const std::string& from, const std::string& to, bool failIfExi
         if (!renamed) {
             Fail(errno == EEXIST ? ERROR_FILE_EXISTS : FromErrno(errno));
             ok = false;
-        } else if (!lwplatform::SyncHostFolder(ParentOf(to))) {
+        } else if (sync && !lwplatform::SyncHostFolder(ParentOf(to))) {
             Fail(ERROR_WRITE_FAULT);
             ok = false;
         }
@@ -1054,7 +1054,9 @@ BOOL MoveFileA(LPCSTR existingFileName, LPCSTR newFileName)
     return MoveFileExA(existingFileName, newFileName, 0);
 }
 
-BOOL CopyFileA(LPCSTR existingFileName, LPCSTR newFileName, BOOL failIfExists)
+namespace {
+
+BOOL CopyFileImpl(LPCSTR existingFileName, LPCSTR newFileName, BOOL failIfExists, bool sync)
 {
     if (!existingFileName || !newFileName) {
         Fail(ERROR_INVALID_PARAMETER);
@@ -1064,6 +1066,11 @@ BOOL CopyFileA(LPCSTR existingFileName, LPCSTR newFileName, BOOL failIfExists)
     const lwplatform::ResolvedPath to = lwplatform::ResolvePath(newFileName);
     if (!from.ok() || !to.ok()) {
         Fail(!from.ok() ? from.error : to.error);
+        return FALSE;
+    }
+    // Writing the copy counts as opening the target for writing.
+    if (Faulted(lwplatform::FileFault::Write, to.windows)) {
+        Fail(ERROR_ACCESS_DENIED);
         return FALSE;
     }
     struct stat src, dst;
@@ -1093,8 +1100,34 @@ BOOL CopyFileA(LPCSTR existingFileName, LPCSTR newFileName, BOOL failIfExists)
             return FALSE;
         }
     }
-    return CopyHostFile(from.host, to.host, failIfExists != FALSE);
+    return CopyHostFile(from.host, to.host, failIfExists != FALSE, sync);
 }
+
+} // namespace
+
+BOOL CopyFileA(LPCSTR existingFileName, LPCSTR newFileName, BOOL failIfExists)
+{
+    return CopyFileImpl(existingFileName, newFileName, failIfExists, true);
+}
+
+namespace lwplatform {
+
+BOOL CopyFileUnsynced(LPCSTR existingFileName, LPCSTR newFileName, BOOL failIfExists)
+{
+    return CopyFileImpl(existingFileName, newFileName, failIfExists, false);
+}
+
+bool SyncHostFileSystem(const std::string& hostPath)
+{
+    const int fd = open(hostPath.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0)
+        return false;
+    const bool ok = syncfs(fd) == 0;
+    close(fd);
+    return ok;
+}
+
+} // namespace lwplatform
 
 BOOL CreateDirectoryA(LPCSTR pathName, LPSECURITY_ATTRIBUTES)
 {

@@ -259,6 +259,13 @@ bool SyncHostFolder(const std::string& hostFolder);
 // Flushes a host file's content to the disk (the same).
 bool SyncHostFile(const std::string& hostFile);
 
+// CopyFileA without its flushes (the copy's content and its folder entry), with the same checks,
+// names and fault hook: for copying many files and flushing their file system once afterwards
+// with SyncHostFileSystem, before anything relies on the copies being on the disk.
+BOOL CopyFileUnsynced(LPCSTR existingFileName, LPCSTR newFileName, BOOL failIfExists);
+// Flushes the whole file system holding the host path to the disk; false when it cannot.
+bool SyncHostFileSystem(const std::string& hostPath);
+
 // Windows FILETIME of a host time.
 FILETIME ToFileTime(std::int64_t seconds, std::int64_t nanoseconds);
 

@@ -64,7 +64,7 @@ std::size_t RecordsLength(const BYTE* data, std::size_t size)
     return 0;
 }
 
-EnhMetaFile* Find(HENHMETAFILE metafile)
+EnhMetaFile* FindEnhMetaFile(HENHMETAFILE metafile)
 {
     const auto found = RegistryWinMetafile().find(metafile);
     return found == RegistryWinMetafile().end() ? nullptr : found->second.get();
@@ -90,7 +90,7 @@ HENHMETAFILE SetEnhMetaFileBits(UINT size, const BYTE* data)
 UINT GetEnhMetaFileHeader(HENHMETAFILE metafile, UINT size, ENHMETAHEADER* header)
 {
     std::lock_guard<std::mutex> guard(RegistryLock());
-    const EnhMetaFile* m = Find(metafile);
+    const EnhMetaFile* m = FindEnhMetaFile(metafile);
     if (!m)
         return 0;
     const BYTE* p = m->bytes.data();
@@ -152,7 +152,7 @@ BOOL PlayEnhMetaFile(HDC dc, HENHMETAFILE metafile, const RECT* rect)
     std::vector<BYTE> bytes;
     {
         std::lock_guard<std::mutex> guard(RegistryLock());
-        const EnhMetaFile* m = Find(metafile);
+        const EnhMetaFile* m = FindEnhMetaFile(metafile);
         if (!m)
             return FALSE;
         bytes = m->bytes;

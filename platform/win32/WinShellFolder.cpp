@@ -1,11 +1,13 @@
 #include "platform/win32/WinShellFolder.h"
 
 #include "platform/win32/WinFile.h"
+#include "platform/win32/WinMessageBox.h"
 #include "platform/win32/WinPath.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <cstdint>
 #include <cstring>
 #include <pwd.h>
 #include <string>
@@ -261,7 +263,71 @@ public:
         return S_OK;
     }
 
+    HRESULT SetNameOf(HWND owner, LPCITEMIDLIST list, const wchar_t* name, DWORD, LPITEMIDLIST* newList) override
+    {
+        if (newList)
+            *newList = nullptr;
+        if (!list || !name)
+            return E_INVALIDARG;
+        const Elements target = Absolute(list);
+        if (target.size() != m_elements.size() + 1 || IsComputer(m_elements) || m_elements.empty())
+            return E_INVALIDARG;
+        const std::string oldPath = PathOf(target);
+        if (oldPath.empty() || GetFileAttributesA(oldPath.c_str()) == INVALID_FILE_ATTRIBUTES)
+            return E_FAIL;
+        std::string typed = ShellFolderUtf8(name);
+        while (!typed.empty() && (typed.back() == '.' || typed.back() == ' '))
+            typed.pop_back();
+        const std::string shown = ShellFolderUtf8(name);
+        if (typed.empty() || typed.find_first_of("\\/:*?\"<>|") != std::string::npos) {
+            MessageBoxA(owner,
+                        ("'" + shown + "' is not a valid file name.\n\nA file name cannot be empty or contain any of "
+                                       "the following characters: \\ / : * ? \" < > |")
+                            .c_str(),
+                        "Error Renaming File", MB_OK | MB_ICONERROR);
+            return static_cast<HRESULT>(0x80070000u | ERROR_INVALID_NAME);
+        }
+        const std::string folder = PathOf(m_elements);
+        const std::string newPath = (folder.back() == '\\' ? folder : folder + "\\") + typed;
+        if (!MoveFileExA(oldPath.c_str(), newPath.c_str(), 0)) {
+            const DWORD error = GetLastError();
+            const std::string why = error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS
+                                        ? "A file or folder with the name '" + typed + "' already exists."
+                                        : "The file cannot be renamed (error " + std::to_string(error) + ").";
+            MessageBoxA(owner, ("Cannot rename " + target.back() + ": " + why).c_str(), "Error Renaming File",
+                        MB_OK | MB_ICONERROR);
+            return static_cast<HRESULT>(0x80070000u | ((error ? error : ERROR_ACCESS_DENIED) & 0xFFFFu));
+        }
+        if (newList)
+            *newList = OneElementList(typed);
+        return S_OK;
+    }
+
 private:
+    static std::string ShellFolderUtf8(const wchar_t* text)
+    {
+        std::string out;
+        for (; *text; ++text) {
+            const std::uint32_t c = static_cast<std::uint32_t>(*text);
+            if (c < 0x80) {
+                out += static_cast<char>(c);
+            } else if (c < 0x800) {
+                out += static_cast<char>(0xC0 | (c >> 6));
+                out += static_cast<char>(0x80 | (c & 0x3F));
+            } else if (c < 0x10000) {
+                out += static_cast<char>(0xE0 | (c >> 12));
+                out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+                out += static_cast<char>(0x80 | (c & 0x3F));
+            } else if (c < 0x110000) {
+                out += static_cast<char>(0xF0 | (c >> 18));
+                out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+                out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+                out += static_cast<char>(0x80 | (c & 0x3F));
+            }
+        }
+        return out;
+    }
+
     Elements Absolute(LPCITEMIDLIST list) const
     {
         Elements e = m_elements;

@@ -59,6 +59,20 @@ struct IShellFolder {
     // with its extension, a drive as "C:"), or with SHGDN_FORPARSING the full Windows-form path
     // (a drive root keeps its backslash; the computer item gives its element name).
     virtual HRESULT GetDisplayNameOf(LPCITEMIDLIST list, DWORD flags, LPSTR name, UINT size) = 0;
+    // Renames a file-system item of this folder (a one-element relative list) within the folder and
+    // answers the new relative list (free it with ILFree) in *newList (may be null). The name is
+    // taken as shown: trailing dots and blanks are trimmed as Windows does; an empty name, "." and
+    // "..", the characters \ / : * ? " < > | and an existing name (found without regard to case)
+    // are refused with an error box owned by the owner window, and nothing changes. A change of
+    // letter case alone is allowed. The flags are not used.
+    virtual HRESULT SetNameOf(HWND owner, LPCITEMIDLIST list, const wchar_t* name, DWORD flags,
+                              LPITEMIDLIST* newList)
+    {
+        (void)owner, (void)list, (void)name, (void)flags;
+        if (newList)
+            *newList = nullptr;
+        return E_NOTIMPL;
+    }
 
 protected:
     virtual ~IShellFolder() = default;

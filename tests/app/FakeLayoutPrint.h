@@ -36,6 +36,7 @@ public:
     {
         m_log.calls.push_back("scroll " + std::to_string(dx) + "," + std::to_string(dy));
     }
+    void SetTakeOpenPictures(bool take) override { m_log.calls.push_back(take ? "take 1" : "take 0"); }
     int ShowModal() override
     {
         m_log.calls.push_back("modal");

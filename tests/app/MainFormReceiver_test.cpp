@@ -354,6 +354,17 @@ TEST_F(MainFormReceiverTest, PrintRunsTheLayoutWithTheOneFileScrolled)
     EXPECT_EQ(log.calls, (std::vector<std::string>{"begin", "end", "scroll 16,0", "modal"}));
 }
 
+TEST_F(MainFormReceiverTest, PrintingSeveralFilesKeepsTheirOrderAndLeavesTheOpenPicturesOut)
+{
+    LayoutPrintLog log;
+    MainFormFactories factories;
+    factories.layoutPrint = [&](TComponent*) { return new FakeLayoutPrint(log); };
+    TMainForm& f = BuildShown(std::move(factories));
+    f.PrintFiles({GString("Z:\\p\\b.jpg"), GString("Z:\\p\\a.jpg")});
+    EXPECT_EQ(log.calls, (std::vector<std::string>{"take 0", "begin", "add Z:\\p\\b.jpg", "add Z:\\p\\a.jpg", "end",
+                                                   "scroll 16,0", "modal"}));
+}
+
 TEST_F(MainFormReceiverTest, TemplateEditorPicturesAreOpenedMovedOrRefused)
 {
     TMainForm& f = BuildShown();

@@ -36,7 +36,25 @@ public:
     void CountUsage(const GString& counter) override { ++counts[counter.c_str()]; }
     void SetBrowserShown(bool shown) override { shownRecords.push_back(shown); }
     GColor PanelColor() override { return GColor(0x30, 0x60, 0x90, 0xFF); }
+    void OpenPictureFile(const GFileName& path) override { opened.emplace_back(path.c_str()); }
+    void PrintFiles(const std::vector<GString>& paths) override
+    {
+        printed.emplace_back();
+        for (const GString& p : paths)
+            printed.back().emplace_back(p.c_str());
+    }
+    void RunSlideshow(const std::vector<GString>& paths, int display, int intervalMs, bool loop) override
+    {
+        slideshows.emplace_back();
+        for (const GString& p : paths)
+            slideshows.back().emplace_back(p.c_str());
+        slideshowSettings = {display, intervalMs, loop ? 1 : 0};
+    }
 
+    std::vector<std::string> opened;
+    std::vector<std::vector<std::string>> printed;
+    std::vector<std::vector<std::string>> slideshows;
+    std::vector<int> slideshowSettings;
     GFileName iniFile;
     GFileName programFolder;
     std::map<std::string, int> counts;

@@ -1,0 +1,647 @@
+// The image browser's commands on files: copy, move and delete with the descriptions following,
+// the clipboard, albums, opening, printing, the slideshow and lossless JPEG transforms. File
+// operations run through the platform's service with its question answered by the test hook;
+// deletes go to a trash under the test's own data folder.
+#include "tests/browser/ImageBrowserTestSupport.h"
+
+#include "browser/BatchRenaming.h"
+#include "browser/ImageSelector.h"
+#include "controls/DescriptionDialog.h"
+#include "imageio/JpegMemory.h"
+#include "kit/TIntEdit.h"
+#include "platform/vcl/StdCtrls.h"
+#include "platform/win32/WinModal.h"
+#include "platform/win32/WinClipboard.h"
+#include "platform/win32/WinFileOperation.h"
+#include "platform/win32/WinGlobal.h"
+#include "platform/win32/WinMessageBox.h"
+#include "platform/win32/WinPrinter.h"
+#include "platform/win32/WinShellDialog.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class ImageBrowserCommandsTest : public ImageBrowserTest {
+protected:
+    void SetUp() override
+    {
+        ImageBrowserTest::SetUp();
+        const char* old = std::getenv("XDG_DATA_HOME");
+        hadDataHome = old != nullptr;
+        oldDataHome = old ? old : "";
+        setenv("XDG_DATA_HOME", (programHost + "/data").c_str(), 1);
+        lwplatform::SetMessageBoxHook([this](const lwplatform::MessageBoxRequest& r) {
+            boxes.push_back(r.text);
+            return IDOK;
+        });
+        lwplatform::SetFileOperationQuestionHook([this](const lwplatform::FileOperationQuestion& q) {
+            questions.push_back(q);
+            return answer;
+        });
+        lwplatform::SetFolderDialogHook(
+            [this](const lwplatform::FolderDialogRequest&) -> std::optional<std::string> { return chosenFolder; });
+    }
+    void TearDown() override
+    {
+        lwplatform::SetMessageBoxHook({});
+        lwplatform::SetFileOperationQuestionHook({});
+        lwplatform::SetFolderDialogHook({});
+        lwplatform::SetPrinterListHook({});
+        lwplatform::SetFileFaultHook({});
+        if (hadDataHome)
+            setenv("XDG_DATA_HOME", oldDataHome.c_str(), 1);
+        else
+            unsetenv("XDG_DATA_HOME");
+        ImageBrowserTest::TearDown();
+    }
+    std::string Describe(const std::string& path) { return browser->Descriptions()->GetDescription(path.c_str()).c_str(); }
+    int CountBoxes(const std::string& text) const
+    {
+        int n = 0;
+        for (const std::string& b : boxes)
+            n += b.find(text) != std::string::npos;
+        return n;
+    }
+    void PutFilesOnClipboard(const std::vector<std::string>& paths)
+    {
+        ASSERT_TRUE(OpenClipboard(nullptr));
+        EmptyClipboard();
+        SetClipboardData(CF_HDROP, lwplatform::MakeFileDrop(paths));
+        CloseClipboard();
+    }
+    std::vector<std::string> ClipboardFiles(std::size_t* size = nullptr)
+    {
+        std::vector<std::string> names;
+        if (!OpenClipboard(nullptr))
+            return names;
+        if (HGLOBAL data = static_cast<HGLOBAL>(GetClipboardData(CF_HDROP))) {
+            const std::size_t bytes = GlobalSize(data);
+            if (size)
+                *size = bytes;
+            lwplatform::ParseFileDrop(GlobalLock(data), bytes, &names);
+            GlobalUnlock(data);
+        }
+        CloseClipboard();
+        return names;
+    }
+    int ItemCount() const { return browser->FileViewer()->Items()->Count(); }
+
+    bool hadDataHome = false;
+    std::string oldDataHome;
+    std::vector<std::string> boxes;
+    std::vector<lwplatform::FileOperationQuestion> questions;
+    lwplatform::FileOperationAnswer answer = lwplatform::FileOperationAnswer::Yes;
+    std::optional<std::string> chosenFolder;
+};
+
+TEST_F(ImageBrowserCommandsTest, CopyAndMoveCarryTheDescriptionsAndAddNoMessage)
+{
+    MakeShown();
+    ShowTestFolder();
+    ASSERT_TRUE(browser->Descriptions()->SetDescription((folder + "\\a.jpg").c_str(), "sunset"));
+    ASSERT_TRUE(browser->Descriptions()->SetDescription((folder + "\\m.bmp").c_str(), "square"));
+
+    Select({"a.jpg", "m.bmp"});
+    chosenFolder = folder + "\\sub";
+    browser->CopyToItemClick(nullptr);
+    EXPECT_TRUE(fs::exists(host + "/sub/a.jpg"));
+    EXPECT_TRUE(fs::exists(host + "/a.jpg"));
+    EXPECT_EQ(Describe(folder + "\\sub\\a.jpg"), "sunset");
+    EXPECT_EQ(Describe(folder + "\\sub\\m.bmp"), "square");
+    EXPECT_EQ(Describe(folder + "\\a.jpg"), "sunset");
+
+    // The move: the description goes with the file.
+    ShowTestFolder();
+    Select({"a.jpg"});
+    chosenFolder = folder + "\\nopics";
+    browser->MoveToItemClick(nullptr);
+    EXPECT_FALSE(fs::exists(host + "/a.jpg"));
+    EXPECT_TRUE(fs::exists(host + "/nopics/a.jpg"));
+    EXPECT_EQ(Describe(folder + "\\nopics\\a.jpg"), "sunset");
+    EXPECT_EQ(Describe(folder + "\\a.jpg"), "");
+    EXPECT_TRUE(boxes.empty());
+
+    // Cancelled folder dialog: nothing happens.
+    ShowTestFolder();
+    Select({"m.bmp"});
+    chosenFolder.reset();
+    browser->MoveToItemClick(nullptr);
+    EXPECT_TRUE(fs::exists(host + "/m.bmp"));
+}
+
+TEST_F(ImageBrowserCommandsTest, ADescriptionThatCannotBeWrittenGivesOneBoxWhileTheFilesMove)
+{
+    MakeShown();
+    ShowTestFolder();
+    ASSERT_TRUE(browser->Descriptions()->SetDescription((folder + "\\a.jpg").c_str(), "one"));
+    ASSERT_TRUE(browser->Descriptions()->SetDescription((folder + "\\m.bmp").c_str(), "two"));
+    lwplatform::SetFileFaultHook([](lwplatform::FileFault, const std::string& path) {
+        return path.find("descript.ion") != std::string::npos || path.find("DESCRIPT.ION") != std::string::npos ||
+               path.find(".tmp") != std::string::npos;
+    });
+    Select({"a.jpg", "m.bmp"});
+    chosenFolder = folder + "\\sub";
+    browser->MoveToItemClick(nullptr);
+    EXPECT_TRUE(fs::exists(host + "/sub/a.jpg"));
+    EXPECT_TRUE(fs::exists(host + "/sub/m.bmp"));
+    EXPECT_EQ(CountBoxes(LoadGStr(49493).c_str()), 1);
+}
+
+TEST_F(ImageBrowserCommandsTest, DeleteGoesToTheTrashAfterTheQuestionAndCancelKeepsTheItems)
+{
+    MakeShown();
+    ShowTestFolder();
+    ASSERT_TRUE(browser->Descriptions()->SetDescription((folder + "\\m.bmp").c_str(), "gone soon"));
+    const int before = ItemCount();
+    Select({"m.bmp"});
+    answer = lwplatform::FileOperationAnswer::Cancel;
+    WORD key = VK_DELETE;
+    browser->FileViewerKeyDown(browser->FileViewer(), key, TShiftState());
+    EXPECT_EQ(questions.size(), 1u);
+    EXPECT_EQ(ItemCount(), before);
+    EXPECT_TRUE(fs::exists(host + "/m.bmp"));
+    EXPECT_EQ(Describe(folder + "\\m.bmp"), "gone soon");
+
+    answer = lwplatform::FileOperationAnswer::Yes;
+    browser->DeleteItemClick(nullptr);
+    EXPECT_EQ(ItemCount(), before - 1);
+    EXPECT_EQ(ItemNamed("m.bmp"), nullptr);
+    EXPECT_FALSE(fs::exists(host + "/m.bmp"));
+    EXPECT_TRUE(fs::exists(programHost + "/data/Trash/files/m.bmp"));
+    EXPECT_TRUE(fs::exists(programHost + "/data/Trash/info/m.bmp.trashinfo"));
+    EXPECT_EQ(Describe(folder + "\\m.bmp"), "");
+    EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(ImageBrowserCommandsTest, AlbumModeDeletesFromTheAlbumOnlyAndPastesOnlyPictures)
+{
+    const std::string album = WriteAlbum("keep.vml", {host + "/a.jpg", host + "/m.bmp"});
+    MakeShown();
+    ShowAlbumsTab();
+    browser->AlbumTree()->SetSelectedPath(album);
+    ASSERT_TRUE(browser->OpenAlbum(album));
+    ASSERT_EQ(ItemCount(), 2);
+    Select({"a.jpg"});
+    browser->DeleteItemClick(nullptr);
+    EXPECT_TRUE(questions.empty());
+    EXPECT_EQ(ItemCount(), 1);
+    EXPECT_TRUE(fs::exists(host + "/a.jpg"));
+    EXPECT_EQ(browser->FileViewer()->FAlbum()->Paths()->Count(), 1);
+
+    // Two pictures (one already held) and a text file: the pictures join, one message.
+    PutFilesOnClipboard({folder + "\\a.jpg", folder + "\\m.bmp", folder + "\\notes.txt"});
+    browser->ClipboardInsertItemClick(nullptr);
+    EXPECT_EQ(CountBoxes(LoadGStr(49605).c_str()), 1);
+    EXPECT_EQ(browser->FileViewer()->FAlbum()->Paths()->Count(), 2);
+    EXPECT_EQ(ItemCount(), 2);
+    EXPECT_TRUE(fs::exists(host + "/notes.txt"));
+}
+
+TEST_F(ImageBrowserCommandsTest, ClipboardCopyThenPasteIntoTheFolderOrTheSelectedFolderItem)
+{
+    MakeShown();
+    ShowTestFolder();
+    Select({"a.jpg", "m.bmp"});
+    browser->ClipboardCopyItemClick(nullptr);
+    std::size_t size = 0;
+    const std::vector<std::string> names = ClipboardFiles(&size);
+    ASSERT_EQ(names, (std::vector<std::string>{folder + "\\a.jpg", folder + "\\m.bmp"}));
+    // The header, each path with its NUL, one more NUL.
+    EXPECT_EQ(size, 20 + names[0].size() + 1 + names[1].size() + 1 + 1);
+
+    // With a folder item selected the files go into it; otherwise into the folder shown, where a
+    // file pasted onto itself takes the next free number.
+    Select({"sub"});
+    browser->ClipboardInsertItemClick(nullptr);
+    EXPECT_TRUE(fs::exists(host + "/sub/a.jpg"));
+    EXPECT_TRUE(fs::exists(host + "/sub/m.bmp"));
+    Select({"a.jpg"});
+    browser->ClipboardInsertItemClick(nullptr);
+    EXPECT_TRUE(fs::exists(host + "/a (2).jpg"));
+    EXPECT_NE(ItemNamed("a (2).jpg"), nullptr);
+    EXPECT_TRUE(questions.empty());
+
+    // The clipboard held by another owner: nothing placed, and the block freed.
+    PutFilesOnClipboard({folder + "\\notes.txt"});
+    const int blocks = lwplatform::GlobalBlockCount();
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    Select({"m.bmp"});
+    browser->ClipboardCopyItemClick(nullptr);
+    CloseClipboard();
+    EXPECT_EQ(lwplatform::GlobalBlockCount(), blocks);
+    EXPECT_EQ(ClipboardFiles(), (std::vector<std::string>{folder + "\\notes.txt"}));
+}
+
+TEST_F(ImageBrowserCommandsTest, OpeningPrintingAndTheSlideshowHandOverThePaths)
+{
+    MakeShown();
+    ShowTestFolder();
+    // A folder first in the selection is entered and nothing opens.
+    Select({"nopics", "a.jpg", "m.bmp"});
+    WORD enter = VK_RETURN;
+    browser->FileViewerKeyDown(browser->FileViewer(), enter, TShiftState());
+    PumpMessages();
+    EXPECT_TRUE(browserHost.opened.empty());
+    std::string shown = browser->FileViewer()->Path();
+    if (!shown.empty() && shown.back() == '\\')
+        shown.pop_back();
+    EXPECT_EQ(shown, folder + "\\nopics");
+    // A folder without pictures starts no slideshow.
+    Select({});
+    browser->SlideshowButtonClick(nullptr);
+    EXPECT_TRUE(browserHost.slideshows.empty());
+    EXPECT_EQ(CountBoxes(LoadGStr(49873).c_str()), 1);
+
+    ShowTestFolder();
+    Select({"a.jpg", "m.bmp"});
+    browser->FileViewerDblClick(browser->FileViewer());
+    EXPECT_EQ(browserHost.opened, (std::vector<std::string>{folder + "\\a.jpg", folder + "\\m.bmp"}));
+
+    // Without a printer: the message and no layout; with one, the selected pictures in order.
+    lwplatform::SetPrinterListHook([] { return std::vector<lwplatform::PrinterDescription>{}; });
+    browser->PrintItemClick(nullptr);
+    EXPECT_EQ(CountBoxes(LoadGStr(49631).c_str()), 1);
+    EXPECT_TRUE(browserHost.printed.empty());
+    lwplatform::SetPrinterListHook([] {
+        lwplatform::PrinterDescription p;
+        p.name = "Office";
+        p.papers = {9};
+        p.resolutions = {300};
+        return std::vector<lwplatform::PrinterDescription>{p};
+    });
+    browser->PrintItemClick(nullptr);
+    ASSERT_EQ(browserHost.printed.size(), 1u);
+    EXPECT_EQ(browserHost.printed[0], (std::vector<std::string>{folder + "\\a.jpg", folder + "\\m.bmp"}));
+
+    // The slideshow without a selection: every picture in list order, with the settings.
+    WriteSettings("[Slideshow]\nInterval=500\nDisplay=3\nLoop=0\n");
+    Select({});
+    browser->SlideshowButtonClick(nullptr);
+    std::vector<std::string> pictures;
+    for (int i = 0; i < ItemCount(); ++i) {
+        const FileDescBase* desc = TFileListView::DescOf(browser->FileViewer()->Items()->Item(i));
+        if (desc->HasImageInfo())
+            pictures.push_back(lwplatform::PathOfIdList(desc->GetAbsoluteList()));
+    }
+    ASSERT_EQ(browserHost.slideshows.size(), 1u);
+    EXPECT_GE(pictures.size(), 3u);
+    EXPECT_EQ(browserHost.slideshows[0], pictures);
+    EXPECT_EQ(browserHost.slideshowSettings, (std::vector<int>{3, 180000, 0}));
+}
+
+TEST_F(ImageBrowserCommandsTest, JpegTransformsTurnJpegsOnlyAndNameTheFilesThatFailed)
+{
+    SavePicture("b.jpg", ImageFormatJPEG, 32, 16);
+    SavePicture("broken.jpg", ImageFormatJPEG, 32, 16);
+    const auto read = [&](const std::string& name) {
+        std::ifstream in(host + "/" + name, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    const std::string brokenBefore = read("broken.jpg");
+    // The outside oracle: jpegtran's lossless turn of the originals.
+    const bool haveJpegtran = std::system("command -v jpegtran >/dev/null 2>&1") == 0;
+    if (!haveJpegtran && std::getenv("CI"))
+        ADD_FAILURE() << "jpegtran is missing: scripts/setup.sh installs it";
+    for (const char* name : {"a", "b"}) {
+        const std::string command = "jpegtran -rotate 90 -perfect -outfile '" + programHost + "/" + name + ".oracle' '" +
+                                    host + "/" + name + ".jpg'";
+        if (haveJpegtran) {
+            ASSERT_EQ(std::system(command.c_str()), 0);
+        }
+    }
+    const std::string pngBefore = read("Zee.PNG");
+    MakeShown();
+    ShowTestFolder();
+    Select({"a.jpg", "b.jpg", "broken.jpg", "Zee.PNG"});
+    // The turned file of broken.jpg cannot replace it.
+    lwplatform::SetFileFaultHook([](lwplatform::FileFault fault, const std::string& path) {
+        return fault == lwplatform::FileFault::Rename && path.find("broken.jpg") != std::string::npos;
+    });
+    browser->JPG90ItemClick(browser->JPG90Item);
+    const auto dims = [&](const std::string& name) {
+        return std::string(TFileListView::DescOf(ItemNamed(name))->GetDimensionsText().c_str());
+    };
+    EXPECT_NE(dims("a.jpg").find("48"), std::string::npos);
+    EXPECT_EQ(dims("a.jpg").find("64") > dims("a.jpg").find("48"), true) << dims("a.jpg");
+    EXPECT_EQ(dims("b.jpg").find("16") < dims("b.jpg").find("32"), true) << dims("b.jpg");
+    // From the frame header on, each turned file is the oracle's.
+    const auto fromFrame = [](const std::string& bytes) {
+        for (std::size_t i = 0; i + 1 < bytes.size(); ++i)
+            if (static_cast<unsigned char>(bytes[i]) == 0xFF &&
+                (static_cast<unsigned char>(bytes[i + 1]) == 0xC0 || static_cast<unsigned char>(bytes[i + 1]) == 0xC2))
+                return bytes.substr(i);
+        return std::string();
+    };
+    for (const char* name : {"a", "b"})
+        if (haveJpegtran) {
+            std::ifstream in(programHost + "/" + name + ".oracle", std::ios::binary);
+            const std::string oracle((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            EXPECT_FALSE(fromFrame(oracle).empty());
+            EXPECT_TRUE(fromFrame(read(std::string(name) + ".jpg")) == fromFrame(oracle)) << name;
+        }
+    EXPECT_EQ(read("Zee.PNG"), pngBefore);
+    EXPECT_EQ(read("broken.jpg"), brokenBefore);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].find("broken.jpg"), std::string::npos);
+    EXPECT_EQ(boxes[0].find("a.jpg"), std::string::npos);
+}
+
+TEST_F(ImageBrowserCommandsTest, RenameRefusesWhatWindowsRefusesAndCarriesTheDescription)
+{
+    std::ofstream(host + "/taken.jpg") << "keep me";
+    MakeShown();
+    ShowTestFolder();
+    ASSERT_TRUE(browser->Descriptions()->SetDescription((folder + "\\m.bmp").c_str(), "square"));
+    const std::string before = [&] {
+        std::ifstream in(host + "/m.bmp", std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }();
+    const char* refused[] = {"taken.jpg", "TAKEN.JPG", "a/b.bmp", "", "..", "x:y.bmp", "a.jpg"};
+    for (const char* name : refused) {
+        SCOPED_TRACE(name);
+        boxes.clear();
+        EXPECT_FALSE(browser->RenameListItem(ItemNamed("m.bmp"), name));
+        EXPECT_EQ(boxes.size(), 1u);
+        EXPECT_TRUE(fs::exists(host + "/m.bmp"));
+        EXPECT_EQ(Describe(folder + "\\m.bmp"), "square");
+    }
+    EXPECT_FALSE(fs::exists(host + "/a"));
+    std::ifstream taken(host + "/taken.jpg");
+    std::string text;
+    std::getline(taken, text);
+    EXPECT_EQ(text, "keep me");
+
+    // Trailing dots and blanks are trimmed; the item, its path and the description follow.
+    boxes.clear();
+    TListItem* item = ItemNamed("m.bmp");
+    EXPECT_TRUE(browser->RenameListItem(item, "square.bmp. "));
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_TRUE(fs::exists(host + "/square.bmp"));
+    EXPECT_FALSE(fs::exists(host + "/m.bmp"));
+    EXPECT_EQ(std::string(TFileListView::DescOf(item)->GetDisplayName().c_str()), "square.bmp");
+    EXPECT_EQ(lwplatform::PathOfIdList(TFileListView::DescOf(item)->GetAbsoluteList()), folder + "\\square.bmp");
+    EXPECT_EQ(Describe(folder + "\\square.bmp"), "square");
+    EXPECT_EQ(Describe(folder + "\\m.bmp"), "");
+    // A change of letter case alone is taken.
+    EXPECT_TRUE(browser->RenameListItem(item, "Square.BMP"));
+    EXPECT_TRUE(fs::exists(host + "/Square.BMP"));
+    EXPECT_FALSE(fs::exists(host + "/square.bmp"));
+    EXPECT_EQ(std::string(TFileListView::DescOf(item)->GetDisplayName().c_str()), "Square.BMP");
+
+    // The edited handler: the list keeps drawing from the file information, not the typed text.
+    AnsiString typed = "renamed.bmp";
+    browser->FileViewerEdited(browser->FileViewer(), item, typed);
+    EXPECT_TRUE(fs::exists(host + "/renamed.bmp"));
+    EXPECT_EQ(typed, item->Caption());
+    const std::string after = [&] {
+        std::ifstream in(host + "/renamed.bmp", std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }();
+    EXPECT_EQ(after, before);
+}
+
+TEST_F(ImageBrowserCommandsTest, RenamingInAnAlbumUpdatesTheAlbumPath)
+{
+    const std::string album = WriteAlbum("keep.vml", {host + "/a.jpg"});
+    MakeShown();
+    ShowAlbumsTab();
+    browser->AlbumTree()->SetSelectedPath(album);
+    ASSERT_TRUE(browser->OpenAlbum(album));
+    ASSERT_TRUE(browser->RenameListItem(ItemNamed("a.jpg"), "b.jpg"));
+    const AlbumPaths* paths = browser->FileViewer()->FAlbum()->Paths();
+    ASSERT_EQ(paths->Count(), 1);
+    EXPECT_EQ(paths->Get(0), folder + "\\b.jpg");
+}
+
+// Runs the action while the idle hook finds the browser's dialog of type D and hands it to act
+// once; the dialog found, or null.
+template <class D, class Action>
+D* RunWithBrowserDialog(TImageBrowser& browser, const std::function<void(D&)>& act, Action action)
+{
+    D* shown = nullptr;
+    lwplatform::test::SetModalIdleHook([&] {
+        if (shown)
+            return false;
+        for (int i = 0; i < browser.ComponentCount(); ++i)
+            if ((shown = dynamic_cast<D*>(browser.Components(i))))
+                break;
+        if (!shown)
+            return false;
+        PumpMessages();
+        act(*shown);
+        return true;
+    });
+    action();
+    lwplatform::test::SetModalIdleHook({});
+    return shown;
+}
+
+TEST_F(ImageBrowserCommandsTest, DescribeStoresTheTextCancelChangesNothingAndEmptyClearsIt)
+{
+    MakeShown();
+    ASSERT_TRUE(browser->Descriptions()->SetDescription((folder + "\\a.jpg").c_str(), "old"));
+    ShowTestFolder();
+    Select({"a.jpg"});
+    const struct {
+        const char* text;
+        bool ok;
+        const char* stored;
+    } cases[] = {{"sunset at sea", false, "old"}, {"sunset at sea", true, "sunset at sea"}, {"", true, ""}};
+    std::string shownBefore = "old";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.text) + (c.ok ? " OK" : " Cancel"));
+        std::string seen;
+        ASSERT_NE(RunWithBrowserDialog<TDescriptionDialog>(
+                      *browser,
+                      [&](TDescriptionDialog& d) {
+                          seen = d.GetDescription().c_str();
+                          d.GetMemo()->SetText(c.text);
+                          if (c.ok)
+                              ClickLeft(*d.GetOkButton(), GPoint(10, 10));
+                          else
+                              ClickLeft(*d.GetCancelButton(), GPoint(10, 10));
+                      },
+                      [&] { browser->DescribeItemClick(nullptr); }),
+                  nullptr);
+        EXPECT_EQ(seen, shownBefore); // the dialog starts with the item's description
+        EXPECT_EQ(Describe(folder + "\\a.jpg"), c.stored);
+        EXPECT_EQ(std::string(TFileListView::DescOf(ItemNamed("a.jpg"))->GetDescription().c_str()), c.stored);
+        shownBefore = c.stored;
+    }
+    EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(ImageBrowserCommandsTest, ABatchRenameGoesOnNumberingPastARefusedName)
+{
+    std::ofstream(host + "/shot02.bmp") << "in the way";
+    MakeShown();
+    ShowTestFolder();
+    Select({"a.jpg", "m.bmp", "Zee.PNG"});
+    ASSERT_NE(RunWithBrowserDialog<TBatchrenaming>(
+                  *browser,
+                  [&](TBatchrenaming& d) {
+                      d.TemplateEdit->SetText("shot##");
+                      d.StartEdit->SetPosition(1);
+                      ClickLeft(*d.RenameButton(), GPoint(10, 10));
+                  },
+                  [&] { browser->RenameItemClick(nullptr); }),
+              nullptr);
+    EXPECT_TRUE(fs::exists(host + "/shot01.jpg"));
+    EXPECT_TRUE(fs::exists(host + "/m.bmp")); // shot02.bmp was taken
+    EXPECT_TRUE(fs::exists(host + "/shot03.PNG"));
+    EXPECT_EQ(CountBoxes("shot02.bmp"), 1);
+}
+
+TEST_F(ImageBrowserCommandsTest, RenamingTheAlbumShownKeepsItsUnsavedPicturesUnderTheNewName)
+{
+    const std::string album = WriteAlbum("keep.vml", {host + "/a.jpg"});
+    MakeShown();
+    ShowAlbumsTab();
+    TTreeNode* node = nullptr;
+    for (TTreeNode* child = browser->AlbumTree()->Items()->GetFirstNode()->GetFirstChild(); child;
+         child = child->GetNextSibling())
+        if (child->Text() == "keep.vml")
+            node = child;
+    ASSERT_NE(node, nullptr);
+    browser->AlbumTree()->SetSelected(node);
+    browser->AlbumTree()->SetSelectedPath(album);
+    ASSERT_TRUE(browser->OpenAlbum(album));
+    browser->FileViewer()->AddFile(folder + "\\m.bmp"); // not saved yet
+
+    // A refused name keeps everything; a name without ".vml" still keeps the addition.
+    AnsiString text = "a/b";
+    browser->AlbumTreeEdited(browser->AlbumTree(), node, text);
+    EXPECT_EQ(text, node->Text());
+    EXPECT_TRUE(fs::exists(programHost + "/albums/keep.vml"));
+    text = "holiday";
+    browser->AlbumTreeEdited(browser->AlbumTree(), node, text);
+    EXPECT_FALSE(fs::exists(programHost + "/albums/keep.vml"));
+    std::ifstream in(programHost + "/albums/holiday");
+    std::stringstream saved;
+    saved << in.rdbuf();
+    EXPECT_NE(saved.str().find("m.bmp"), std::string::npos) << saved.str();
+    EXPECT_EQ(browser->FileViewer()->FAlbum()->FileName(), lwplatform::FromHostPath(programHost + "/albums/holiday"));
+
+    // Renamed again to an album name: the next switch saves under it.
+    text = "trip.vml";
+    browser->AlbumTreeEdited(browser->AlbumTree(), node, text);
+    browser->FileViewer()->AddFile(folder + "\\Zee.PNG");
+    browser->AlbumTree()->SetSelected(browser->AlbumTree()->Items()->GetFirstNode());
+    browser->AlbumTreeDirChange(browser->AlbumTree(), browser->AlbumTree()->GetSelectedPath());
+    std::ifstream trip(programHost + "/albums/trip.vml");
+    std::stringstream tripText;
+    tripText << trip.rdbuf();
+    EXPECT_NE(tripText.str().find("Zee.PNG"), std::string::npos) << tripText.str();
+    EXPECT_FALSE(fs::exists(programHost + "/albums/holiday"));
+}
+
+TEST_F(ImageBrowserCommandsTest, DroppingOnTheTreeAndTheListMovesOnOneFileSystem)
+{
+    MakeShown();
+    ShowTestFolder();
+    TDirTree* tree = browser->DirTree();
+    ASSERT_TRUE(browser->Descriptions()->SetDescription((folder + "\\m.bmp").c_str(), "moved along"));
+
+    // The list's selection dropped on a folder item of the list: moved (one file system).
+    Select({"m.bmp"});
+    TListItem* sub = ItemNamed("sub");
+    ASSERT_NE(sub, nullptr);
+    const TRect box = sub->DisplayRect(drBounds);
+    const int x = (box.left + box.right) / 2, y = (box.top + box.bottom) / 2;
+    bool accept = false;
+    browser->FileViewerDragOver(browser->FileViewer(), browser->FileViewer(), x, y, dsDragMove, accept);
+    EXPECT_TRUE(accept);
+    browser->FileViewerDragOver(browser->FileViewer(), browser->AlbumTree(), x, y, dsDragMove, accept);
+    EXPECT_FALSE(accept) << "the album tree is no drag source";
+    browser->FileViewerDragDrop(browser->FileViewer(), browser->FileViewer(), x, y);
+    EXPECT_TRUE(fs::exists(host + "/sub/m.bmp"));
+    EXPECT_FALSE(fs::exists(host + "/m.bmp"));
+    EXPECT_EQ(Describe(folder + "\\sub\\m.bmp"), "moved along");
+
+    // The tree's selected folder dragged onto itself is refused; onto another folder it moves, and
+    // the tree steps up to the moved folder's parent.
+    tree->SelectPath(folder + "\\sub");
+    PumpMessages();
+    tree->SetDropTarget(tree->Selected());
+    browser->DirTreeDragOver(tree, tree, 0, 0, dsDragMove, accept);
+    EXPECT_FALSE(accept);
+    TTreeNode* nopics = tree->FindNode(folder + "\\nopics");
+    ASSERT_NE(nopics, nullptr);
+    tree->SetDropTarget(nopics);
+    browser->DirTreeDragOver(tree, tree, 0, 0, dsDragMove, accept);
+    EXPECT_TRUE(accept);
+    browser->DirTreeDragDrop(tree, tree, 0, 0);
+    PumpMessages();
+    EXPECT_TRUE(fs::exists(host + "/nopics/sub/m.bmp"));
+    EXPECT_FALSE(fs::exists(host + "/sub"));
+    std::string shown = tree->GetSelectedPath();
+    if (!shown.empty() && shown.back() == '\\')
+        shown.pop_back();
+    EXPECT_EQ(shown, folder);
+    EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(ImageBrowserCommandsTest, NewAlbumsTakeFreeNamesAndTheAlbumsFolderCannotBeDeleted)
+{
+    MakeShown();
+    ShowAlbumsTab();
+    TAlbumTree* tree = browser->AlbumTree();
+    tree->SetSelected(tree->Items()->GetFirstNode());
+    browser->ATNewAlbumItemClick(nullptr);
+    PumpMessages();
+    if (tree->IsEditing())
+        tree->Selected()->EndEdit(true);
+    browser->ATNewAlbumItemClick(nullptr);
+    PumpMessages();
+    if (tree->IsEditing())
+        tree->Selected()->EndEdit(true);
+    EXPECT_TRUE(fs::exists(programHost + "/albums/Nieuw album.vml"));
+    EXPECT_TRUE(fs::exists(programHost + "/albums/Nieuw album (2).vml"));
+
+    tree->SetSelected(tree->Items()->GetFirstNode());
+    browser->ATDeleteItemClick(nullptr);
+    EXPECT_TRUE(questions.empty());
+    EXPECT_TRUE(fs::is_directory(programHost + "/albums"));
+
+    // An album deleted goes to the trash after the question.
+    TTreeNode* second = tree->FindNode(lwplatform::FromHostPath(programHost + "/albums/Nieuw album (2).vml"));
+    ASSERT_NE(second, nullptr);
+    tree->SetSelected(second);
+    browser->ATDeleteItemClick(nullptr);
+    EXPECT_EQ(questions.size(), 1u);
+    EXPECT_FALSE(fs::exists(programHost + "/albums/Nieuw album (2).vml"));
+    EXPECT_TRUE(fs::exists(programHost + "/data/Trash/files/Nieuw album (2).vml"));
+}
+
+TEST_F(ImageBrowserCommandsTest, PicturesAddedThroughTheSelectorJoinTheAlbumOnce)
+{
+    const std::string album = WriteAlbum("keep.vml", {host + "/a.jpg"});
+    MakeShown();
+    ShowAlbumsTab();
+    browser->AlbumTree()->SetSelectedPath(album);
+    ASSERT_TRUE(browser->OpenAlbum(album));
+    ASSERT_NE(RunWithBrowserDialog<TImageSelector>(
+                  *browser,
+                  [&](TImageSelector& s) {
+                      s.ImageView->AddFile(folder + "\\a.jpg");
+                      s.ImageView->AddFile(folder + "\\m.bmp");
+                      ClickLeft(*s.GetButton(TImageSelector::OkButton), GPoint(5, 5));
+                  },
+                  [&] { browser->AddImgItemClick(nullptr); }),
+              nullptr);
+    const AlbumPaths* paths = browser->FileViewer()->FAlbum()->Paths();
+    ASSERT_EQ(paths->Count(), 2);
+    EXPECT_EQ(ItemCount(), 2);
+    EXPECT_NE(ItemNamed("m.bmp"), nullptr);
+    EXPECT_NE(SettingsText().find("BrowserAddPicPath"), std::string::npos);
+}
+
+} // namespace
