@@ -536,7 +536,7 @@ LRESULT ItemMessage(HWND window, const HeaderPtr& s, UINT message, WPARAM wParam
     }
 }
 
-LRESULT Message(HWND window, const HeaderPtr& s, UINT message, WPARAM wParam, LPARAM lParam)
+LRESULT HeaderMessage(HWND window, const HeaderPtr& s, UINT message, WPARAM wParam, LPARAM lParam)
 {
     const POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
     switch (message) {
@@ -579,7 +579,7 @@ LRESULT Message(HWND window, const HeaderPtr& s, UINT message, WPARAM wParam, LP
 
 LRESULT Dispatch(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    return ControlWindowProc<HeaderState>(window, message, wParam, lParam, Message);
+    return ControlWindowProc<HeaderState>(window, message, wParam, lParam, HeaderMessage);
 }
 
 } // namespace

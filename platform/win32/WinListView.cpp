@@ -1779,7 +1779,7 @@ LRESULT ItemMessage(HWND window, const ViewPtr& s, UINT message, WPARAM wParam, 
     }
 }
 
-LRESULT Message(HWND window, const ViewPtr& s, UINT message, WPARAM wParam, LPARAM lParam)
+LRESULT ListViewMessage(HWND window, const ViewPtr& s, UINT message, WPARAM wParam, LPARAM lParam)
 {
     const POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
     switch (message) {
@@ -1905,7 +1905,7 @@ LRESULT Message(HWND window, const ViewPtr& s, UINT message, WPARAM wParam, LPAR
 
 LRESULT DispatchWinListView(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    return ControlWindowProc<ViewState>(window, message, wParam, lParam, Message, NoControlHook{},
+    return ControlWindowProc<ViewState>(window, message, wParam, lParam, ListViewMessage, NoControlHook{},
                                         [](HWND w, const std::shared_ptr<ViewState>& s, WPARAM wp, LPARAM lp) {
                                             if (s->header)
                                                 SendMessageA(s->header, WM_SETFONT, wp, lp);

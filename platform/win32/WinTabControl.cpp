@@ -308,7 +308,7 @@ LRESULT ItemMessage(HWND window, const TabPtr& s, UINT message, WPARAM wParam, L
     }
 }
 
-LRESULT Message(HWND window, const TabPtr& s, UINT message, WPARAM wParam, LPARAM lParam)
+LRESULT TabMessage(HWND window, const TabPtr& s, UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
     case WM_PAINT:
@@ -358,7 +358,7 @@ using namespace lwplatform::controls;
 
 LRESULT CALLBACK TabControlWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    return ControlWindowProc<TabState>(window, message, wParam, lParam, Message);
+    return ControlWindowProc<TabState>(window, message, wParam, lParam, TabMessage);
 }
 
 } // namespace lwplatform::detail

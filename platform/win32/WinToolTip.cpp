@@ -510,7 +510,7 @@ LRESULT ToolMessage(HWND window, const TipPtr& s, UINT message, WPARAM wParam, L
     }
 }
 
-LRESULT Message(HWND window, const TipPtr& s, UINT message, WPARAM wParam, LPARAM lParam)
+LRESULT TipMessage(HWND window, const TipPtr& s, UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
     case WM_PAINT:
@@ -550,7 +550,7 @@ using namespace lwplatform::controls;
 
 LRESULT CALLBACK ToolTipWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    return ControlWindowProc<TipState>(window, message, wParam, lParam, Message);
+    return ControlWindowProc<TipState>(window, message, wParam, lParam, TipMessage);
 }
 
 } // namespace lwplatform::detail
