@@ -186,23 +186,32 @@ void TwainStopSane(TwainManagerState& m)
     m.saneDevices.clear();
 }
 
-// One frame's bytes as SANE delivers them, read to the end (an unknown length included).
-SANE_Status TwainReadSaneFrame(SANE_Handle handle, std::vector<std::uint8_t>& bytes, const std::atomic<bool>& cancel)
+// One frame's bytes as SANE delivers them, read to the end (an unknown length included), straight
+// into the frame's buffer; `expected` (0: unknown) reserves its room at once.
+SANE_Status TwainReadSaneFrame(SANE_Handle handle, std::vector<std::uint8_t>& bytes, std::uint64_t expected,
+                               const std::atomic<bool>& cancel)
 {
-    std::uint8_t buffer[32768];
+    constexpr std::size_t kChunk = 1u << 18;
+    if (expected > 0 && bytes.size() + expected <= kTwainMaxPageBytes)
+        bytes.reserve(bytes.size() + static_cast<std::size_t>(expected));
     for (;;) {
         if (cancel.load())
             return SANE_STATUS_CANCELLED;
+        const std::size_t at = bytes.size();
+        // One byte beyond the cap is asked for, so a page over it is seen.
+        const std::size_t ask = std::min<std::size_t>(kChunk, kTwainMaxPageBytes - at + 1);
+        bytes.resize(at + ask);
         SANE_Int got = 0;
-        const SANE_Status status = sane_read(handle, buffer, sizeof buffer, &got);
+        const SANE_Status status = sane_read(handle, bytes.data() + at, static_cast<SANE_Int>(ask), &got);
+        bytes.resize(at + (status == SANE_STATUS_GOOD && got > 0 && static_cast<std::size_t>(got) <= ask
+                               ? static_cast<std::size_t>(got)
+                               : 0));
         if (status == SANE_STATUS_EOF)
             return SANE_STATUS_GOOD;
         if (status != SANE_STATUS_GOOD)
             return status;
-        if (got < 0 || got > static_cast<SANE_Int>(sizeof buffer) ||
-            bytes.size() + static_cast<std::size_t>(got) > kTwainMaxPageBytes)
+        if (got < 0 || static_cast<std::size_t>(got) > ask || bytes.size() > kTwainMaxPageBytes)
             return SANE_STATUS_INVAL;
-        bytes.insert(bytes.end(), buffer, buffer + got);
     }
 }
 
@@ -232,7 +241,10 @@ SANE_Status TwainReadSanePage(SANE_Handle handle, TwainPage& page, const std::at
             target = &planes[p.format - SANE_FRAME_RED];
         else
             gray = p.format == SANE_FRAME_GRAY;
-        status = TwainReadSaneFrame(handle, *target, cancel);
+        const std::uint64_t expected = p.lines > 0 ? static_cast<std::uint64_t>(p.lines) *
+                                                         static_cast<std::uint64_t>(p.bytes_per_line)
+                                                   : 0;
+        status = TwainReadSaneFrame(handle, *target, expected, cancel);
         if (status != SANE_STATUS_GOOD || p.last_frame)
             break;
     }
@@ -271,6 +283,11 @@ SANE_Status TwainReadSanePage(SANE_Handle handle, TwainPage& page, const std::at
             continue;
         }
         const std::uint64_t channels = gray ? 1 : 3;
+        if (sampleBytes == 1 && !threePass) {
+            // 8-bit samples in one frame are the row as it stands (red, green, blue).
+            std::memcpy(out, single.data() + y * inRow, std::min<std::uint64_t>(inRow, width * channels));
+            continue;
+        }
         for (std::uint64_t x = 0; x < width; ++x)
             for (std::uint64_t c = 0; c < channels; ++c) {
                 const std::uint8_t* from =
