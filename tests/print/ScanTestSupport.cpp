@@ -5,6 +5,7 @@
 #include <system_error>
 #include <thread>
 
+#include "platform/win32/WinMessageBox.h"
 #include "platform/win32/WinUser.h"
 
 namespace scantest {

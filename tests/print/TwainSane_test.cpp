@@ -17,7 +17,6 @@
 #include "tests/print/ScanTestSupport.h"
 #include "tests/support/IdleScript.h"
 #include "tests/support/OutsideTools.h"
-#include "tests/support/Screenshots.h"
 
 using namespace twain;
 using scantest::PixelRgb;
@@ -285,10 +284,6 @@ TEST_F(TwainSaneTest, TheSelectionWindowListsTheDevicesAndKeepsTheChoice)
                 seen.names.push_back(text);
             }
             seen.selected = SendMessageA(list, LB_GETCURSEL, 0, 0);
-            if (seen.names.size() == 2 && seen.selected == 0) {
-                QRect area;
-                EXPECT_TRUE(lwtest::SaveScreenshot(lwtest::ComposeTopLevels({dialog}, &area), "scan_select_source.png"));
-            }
             if (choose >= 0)
                 SendMessageA(list, LB_SETCURSEL, static_cast<WPARAM>(choose), 0);
             SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(choose >= 0 ? IDOK : IDCANCEL, BN_CLICKED), 0);
@@ -346,8 +341,6 @@ TEST_F(TwainSaneTest, TheSourceWindowsSettingsReachTheScanner)
     EXPECT_STREQ(shown, "50");
     ASSERT_TRUE(ChooseInSourceWindow(window, kSaneModeBox, "Gray"));
     SetDlgItemTextA(window, kSaneResolutionEdit, "25");
-    QRect area;
-    EXPECT_TRUE(lwtest::SaveScreenshot(lwtest::ComposeTopLevels({window}, &area), "scan_source_window.png"));
     ASSERT_TRUE(scantest::ScanFromSourceWindow(module, host, client));
     ASSERT_EQ(host.pictures.size(), 1u);
     LW::Picture& picture = *host.pictures[0];
