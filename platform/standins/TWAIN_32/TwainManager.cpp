@@ -15,6 +15,7 @@
 // after page until SANE reports the feeder empty.
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
