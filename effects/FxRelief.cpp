@@ -77,19 +77,26 @@ bool FxRelief::Apply(const GRect& rect, PixMapARGB32& dst, const PixMapARGB32& s
             int inner = in0;
 #ifdef __SSE2__
             {
-                // Four columns at a time, each pixel's bytes widened to the four lanes of its sums,
-                // the sums kept in registers across the taps.
+                // Four columns at a time, each pixel's bytes widened to 16-bit lanes and summed there
+                // across the taps (20 taps of 255 stay far below 2^15), then widened with their sign
+                // to the four lanes of each column's sums.
                 const __m128i zero = _mm_setzero_si128();
+                const std::size_t count = taps.size();
                 for (; inner + 4 <= in1; inner += 4) {
-                    __m128i acc[4] = {zero, zero, zero, zero};
-                    for (std::size_t j = 0; j < taps.size(); ++j) {
+                    __m128i lo = zero, hi = zero;
+                    std::size_t j = 0;
+                    for (; j < behind; ++j) {
                         const __m128i px = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[j] + inner + taps[j].dx));
-                        const __m128i lo = _mm_unpacklo_epi8(px, zero), hi = _mm_unpackhi_epi8(px, zero);
-                        const __m128i four[4] = {_mm_unpacklo_epi16(lo, zero), _mm_unpackhi_epi16(lo, zero),
-                                                 _mm_unpacklo_epi16(hi, zero), _mm_unpackhi_epi16(hi, zero)};
-                        for (int q = 0; q < 4; ++q)
-                            acc[q] = j < behind ? _mm_sub_epi32(acc[q], four[q]) : _mm_add_epi32(acc[q], four[q]);
+                        lo = _mm_sub_epi16(lo, _mm_unpacklo_epi8(px, zero));
+                        hi = _mm_sub_epi16(hi, _mm_unpackhi_epi8(px, zero));
                     }
+                    for (; j < count; ++j) {
+                        const __m128i px = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[j] + inner + taps[j].dx));
+                        lo = _mm_add_epi16(lo, _mm_unpacklo_epi8(px, zero));
+                        hi = _mm_add_epi16(hi, _mm_unpackhi_epi8(px, zero));
+                    }
+                    const __m128i acc[4] = {_mm_srai_epi32(_mm_unpacklo_epi16(lo, lo), 16), _mm_srai_epi32(_mm_unpackhi_epi16(lo, lo), 16),
+                                            _mm_srai_epi32(_mm_unpacklo_epi16(hi, hi), 16), _mm_srai_epi32(_mm_unpackhi_epi16(hi, hi), 16)};
                     auto* out = reinterpret_cast<__m128i*>(&sums[static_cast<std::size_t>(inner - x0) * 4]);
                     for (int q = 0; q < 4; ++q)
                         _mm_storeu_si128(out + q, acc[q]);
