@@ -47,6 +47,35 @@ inline std::uint32_t Blend(std::uint32_t under, std::uint32_t over, std::uint8_t
     return BlendWeighted(under, over, over & 0xFFFFFF, k);
 }
 
+#ifdef __SSE2__
+// Blend in normal mode of four pixels at once, for a layer weight 0 <= k: the integer steps of
+// BlendWeighted, each channel written as (wU * u + (256 - wU) * r) >> 8, which stays below 2^16
+// and so fits a 16-bit lane. Where keep is all ones the screen pixel stays as it is.
+inline __m128i BlendNormal4(__m128i under, __m128i over, __m128i keep, __m128i k32)
+{
+    const __m128i zero = _mm_setzero_si128();
+    __m128i a = _mm_srli_epi32(over, 24);
+    a = _mm_add_epi32(a, _mm_srli_epi32(a, 7)); // alpha 128 and above count one more
+    // k * a <= 255 * 256 fits the low 16 bits of each lane; the high halves multiply zeros.
+    const __m128i wU = _mm_sub_epi32(_mm_set1_epi32(255), _mm_srli_epi32(_mm_mullo_epi16(a, k32), 8));
+    const __m128i w2 = _mm_or_si128(wU, _mm_slli_epi32(wU, 16));
+    const __m128i c256 = _mm_set1_epi16(256);
+    const auto mix = [&](__m128i u, __m128i r, __m128i w) {
+        return _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(u, w), _mm_mullo_epi16(r, _mm_sub_epi16(c256, w))), 8);
+    };
+    const __m128i lo = mix(_mm_unpacklo_epi8(under, zero), _mm_unpacklo_epi8(over, zero), _mm_unpacklo_epi32(w2, w2));
+    const __m128i hi = mix(_mm_unpackhi_epi8(under, zero), _mm_unpackhi_epi8(over, zero), _mm_unpackhi_epi32(w2, w2));
+    const __m128i blended = _mm_and_si128(_mm_packus_epi16(lo, hi), _mm_set1_epi32(0x00FFFFFF));
+    return _mm_or_si128(_mm_and_si128(keep, under), _mm_andnot_si128(keep, blended));
+}
+
+// All ones in the lanes whose pixel has alpha 0.
+inline __m128i AlphaZero4(__m128i v)
+{
+    return _mm_cmpeq_epi32(_mm_srli_epi32(v, 24), _mm_setzero_si128());
+}
+#endif
+
 // Truncation toward zero of a double that fits in 64 bits.
 inline std::int64_t Trunc64(double v) { return static_cast<std::int64_t>(v); }
 
@@ -107,13 +136,31 @@ void DrawMagnified(const LW::RenderBlock& b, const PixMapARGB32& pix, const GRec
     }
     if (last < 0)
         return;
+#ifdef __SSE2__
+    // Normal mode four screen pixels at a time; at zoom 1 the layer columns follow each other.
+    const bool wide = mode == BlendNormal && k >= 0;
+    const bool contiguous = cols[last] - cols[first] == last - first;
+    const __m128i k32 = _mm_set1_epi32(k);
+#endif
     for (int r = 0; r < pa.bottom - pa.top; ++r) {
         const std::int64_t ly = ((b.y16 + r * b.step) >> 16) - lr.top;
         if (ly < 0 || ly >= h)
             continue;
         const std::uint32_t* src = Row(pix, static_cast<int>(ly));
         std::uint32_t* dst = Row(tile, pa.top + r) + pa.left;
-        for (int c = first; c <= last; ++c) {
+        int c = first;
+#ifdef __SSE2__
+        if (wide) {
+            for (; c + 4 <= last + 1; c += 4) {
+                const __m128i s = contiguous ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + cols[c]))
+                                             : _mm_set_epi32(static_cast<int>(src[cols[c + 3]]), static_cast<int>(src[cols[c + 2]]),
+                                                             static_cast<int>(src[cols[c + 1]]), static_cast<int>(src[cols[c]]));
+                __m128i* d = reinterpret_cast<__m128i*>(dst + c);
+                _mm_storeu_si128(d, BlendNormal4(_mm_loadu_si128(d), s, AlphaZero4(s), k32));
+            }
+        }
+#endif
+        for (; c <= last; ++c) {
             const std::uint32_t s = src[cols[c]];
             if (s >> 24)
                 dst[c] = Blend(dst[c], s, mode, transp, k);
@@ -256,14 +303,15 @@ void DrawReducedByRows(const LW::RenderBlock& b, const PixMapARGB32& pix, const 
 }
 
 #ifdef __SSE2__
-// The halving of a run of screen pixels from the start of a row, four at a time: while four
-// successive spans are two adjacent source pixels each and the four 2 x 2 means come out opaque,
-// they are the screen pixels (the normal mode at full opacity draws an opaque pixel as its colour).
-// The means are the block means' own: floor(sum / 4) per channel. Answers the first screen pixel
-// not drawn, from which the general loop goes on.
-int DrawHalvedOpaqueRun(std::uint32_t* dst, const std::uint32_t* row0, const std::uint32_t* row1, const Span* cols,
-                        int n)
+// The halving of a run of screen pixels from the start of a row in normal mode, four at a time:
+// while four successive spans are two adjacent source pixels each, the four 2 x 2 means are blended
+// over the screen pixels. The means are the block means' own: floor(sum / 4) per channel; a block
+// whose alphas are all 0 leaves its screen pixel as it is. Answers the first screen pixel not
+// drawn, from which the general loop goes on.
+int DrawHalvedRun(std::uint32_t* dst, const std::uint32_t* row0, const std::uint32_t* row1, const Span* cols, int n,
+                  int k)
 {
+    const __m128i k32 = _mm_set1_epi32(k);
     const __m128i zero = _mm_setzero_si128();
     int c = 0;
     for (; c + 4 <= n; c += 4) {
@@ -285,10 +333,10 @@ int DrawHalvedOpaqueRun(std::uint32_t* dst, const std::uint32_t* row0, const std
         const __m128i s01 = _mm_add_epi16(_mm_unpacklo_epi64(v01, v23), _mm_unpackhi_epi64(v01, v23)); // means 0, 1
         const __m128i s23 = _mm_add_epi16(_mm_unpacklo_epi64(v45, v67), _mm_unpackhi_epi64(v45, v67)); // means 2, 3
         const __m128i means = _mm_packus_epi16(_mm_srli_epi16(s01, 2), _mm_srli_epi16(s23, 2));
-        const __m128i alpha = _mm_srli_epi32(means, 24);
-        if (_mm_movemask_epi8(_mm_cmpeq_epi32(alpha, _mm_set1_epi32(255))) != 0xFFFF)
-            break;
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + c), _mm_and_si128(means, _mm_set1_epi32(0x00FFFFFF)));
+        // The sums saturated to bytes: an alpha byte 0 there is a block of alpha sum 0.
+        const __m128i keep = AlphaZero4(_mm_packus_epi16(s01, s23));
+        __m128i* d = reinterpret_cast<__m128i*>(dst + c);
+        _mm_storeu_si128(d, BlendNormal4(_mm_loadu_si128(d), means, keep, k32));
     }
     return c;
 }
@@ -335,8 +383,8 @@ void DrawReducedByPixels(const LW::RenderBlock& b, const PixMapARGB32& pix, cons
         std::uint32_t* dst = Row(*b.tile, pa.top + r) + pa.left;
         int c = 0;
 #ifdef __SSE2__
-        if (rs.uniform && rs.count == 2 && mode == BlendNormal && k == 255)
-            c = DrawHalvedOpaqueRun(dst, Row(pix, rs.lo), Row(pix, rs.lo + 1), cols, n);
+        if (rs.uniform && rs.count == 2 && mode == BlendNormal && k >= 0)
+            c = DrawHalvedRun(dst, Row(pix, rs.lo), Row(pix, rs.lo + 1), cols, n, k);
         if (rs.uniform && rs.count == 4 && mode == BlendNormal && k == 255) {
             const std::uint32_t* rows[4] = {Row(pix, rs.lo), Row(pix, rs.lo + 1), Row(pix, rs.lo + 2), Row(pix, rs.lo + 3)};
             c = DrawQuarteredOpaqueRun(dst, rows, cols, n);

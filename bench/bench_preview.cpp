@@ -1,6 +1,8 @@
 // The effect preview box's latency: from a parameter change of a point effect (brightness and
-// contrast) to the updated after view shown on the GUI thread, for an 800 x 600 view of an
-// 800 x 600 picture at 1:1 (goal: under 33 ms, two frames at 60 Hz). The time covers the request,
+// contrast) to the updated after view shown on the GUI thread, at 1:1 for an 800 x 600 view of an
+// 800 x 600 picture (goal: under 33 ms, two frames at 60 Hz) and for a 1920 x 1080 view of a
+// 1920 x 1080 picture (goal: 60 frames a second, under 16.7 ms; the counter "fps" gives the
+// frames a second the loop of changes reaches). The time covers the request,
 // the worker's pass (the effect over the rows shown, the mix with the source, the drawing through
 // the display tables over the checkerboard), the hand-over to the GUI thread and the painting of
 // the after view. Beside it, OpenCV
@@ -11,6 +13,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <memory>
+#include <string>
 
 #include "bench/BenchSupport.h"
 #include "controls/PreviewBoxEx3.h"
@@ -25,13 +28,19 @@
 
 namespace {
 
-constexpr int kW = 800;
-constexpr int kH = 600;
+// The view sizes measured, by the benchmarks' argument.
+constexpr int kSizes[][2] = {{800, 600}, {1920, 1080}};
 
-const std::vector<std::uint32_t>& Input()
+const std::vector<std::uint32_t>& Input(int size)
 {
-    static const std::vector<std::uint32_t> pixels = bench::PhotoLikePixels(kW, kH);
-    return pixels;
+    static const std::vector<std::uint32_t> small = bench::PhotoLikePixels(kSizes[0][0], kSizes[0][1]);
+    static const std::vector<std::uint32_t> large = bench::PhotoLikePixels(kSizes[1][0], kSizes[1][1]);
+    return size == 0 ? small : large;
+}
+
+std::string KeyOfSize(int size)
+{
+    return "preview/" + std::to_string(kSizes[size][0]) + "x" + std::to_string(kSizes[size][1]);
 }
 
 // The preview's effect source over one effect.
@@ -70,7 +79,10 @@ void PumpUntilShown(TPreviewBoxEx3& box, TForm& form)
 void BM_PreviewLatency(benchmark::State& state)
 {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    const PixMapARGB32 source(Input().data(), kW, kH);
+    const int size = static_cast<int>(state.range(0));
+    const int kW = kSizes[size][0];
+    const int kH = kSizes[size][1];
+    const PixMapARGB32 source(Input(size).data(), kW, kH);
     FxBrightContrast effect;
     EffectSource provider(effect);
     TPreviewBoxEx3::SetSinglePreview(true);
@@ -83,7 +95,7 @@ void BM_PreviewLatency(benchmark::State& state)
     box->SetEffectPreview(GRect(0, 0, kW - 1, kH - 1), &source, nullptr, 0, 0, &provider, kW + 40, kH + 50, 0, 0);
     PumpUntilShown(*box, *form);
     if (box->ViewWidth() != kW || box->ViewHeight() != kH || box->Zoom() != 15) {
-        state.SkipWithError("the view is not 800 x 600 at 1:1");
+        state.SkipWithError("the view is not the picture's size at 1:1");
         return;
     }
     int brightness = 0;
@@ -95,8 +107,11 @@ void BM_PreviewLatency(benchmark::State& state)
         PumpUntilShown(*box, *form);
     }
     const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
-    if (state.iterations() > 0)
-        bench::OurSeconds()["preview"] = spent.count() / static_cast<double>(state.iterations());
+    if (state.iterations() > 0) {
+        const double frame = spent.count() / static_cast<double>(state.iterations());
+        bench::OurSeconds()[KeyOfSize(size)] = frame;
+        state.counters["fps"] = 1 / frame;
+    }
     delete box;
 }
 
@@ -104,7 +119,10 @@ void BM_PreviewLatency(benchmark::State& state)
 void BM_OpenCVSamePixelWork(benchmark::State& state)
 {
     cv::setNumThreads(1);
-    const cv::Mat src(kH, kW, CV_8UC4, const_cast<std::uint32_t*>(Input().data()));
+    const int size = static_cast<int>(state.range(0));
+    const int kW = kSizes[size][0];
+    const int kH = kSizes[size][1];
+    const cv::Mat src(kH, kW, CV_8UC4, const_cast<std::uint32_t*>(Input(size).data()));
     cv::Mat effect(kH, kW, CV_8UC4), shown(kH, kW, CV_8UC4);
     std::uint8_t table[256];
     BrightContrastParams p;
@@ -122,13 +140,13 @@ void BM_OpenCVSamePixelWork(benchmark::State& state)
     }
     const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
     if (state.iterations() > 0)
-        bench::ReportRatio(state, "preview", spent.count() / static_cast<double>(state.iterations()), 1);
+        bench::ReportRatio(state, KeyOfSize(size), spent.count() / static_cast<double>(state.iterations()), 1);
 }
 #endif
 
 } // namespace
 
-BENCHMARK(BM_PreviewLatency)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PreviewLatency)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 #ifdef LW_HAVE_OPENCV
-BENCHMARK(BM_OpenCVSamePixelWork)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_OpenCVSamePixelWork)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 #endif

@@ -94,24 +94,44 @@ void RenderPreviewView(const PreviewViewParams& view, const PixMapARGB32& drawn,
     if (computes)
         ComputeShownRows(*effect, source, view.height, s16, offsetY, offsetX, spanRight);
     const std::uint32_t* bits = drawn.GetBits();
+    // The view columns [j0, j1) show pixels of drawn: x = offsetX + ((j * s16) >> 16) never falls
+    // as j grows.
+    const auto columnX = [&](int j) { return offsetX + ((j * s16) >> 16); };
+    int j0 = 0;
+    while (j0 < view.width && columnX(j0) < 0)
+        ++j0;
+    int j1 = j0;
+    while (j1 < view.width && columnX(j1) < width)
+        ++j1;
+    const bool unit = s16 == 65536;
     for (int i = 0; i < view.height; ++i) {
         const std::int64_t y = ((i * s16) >> 16) + offsetY;
-        auto* row = reinterpret_cast<std::uint8_t*>(out + static_cast<std::int64_t>(i) * stride);
+        std::uint32_t* row = out + static_cast<std::int64_t>(i) * stride;
         const bool rowInside = y >= 0 && y < height;
+        const auto checker = [i](int j) -> std::uint32_t { return (((j >> 4) + (i >> 4)) & 1) ? 255u : 204u; };
+        // B, G and R of a pixel, its fourth byte left.
+        const auto put = [row](int j, std::uint32_t b, std::uint32_t g, std::uint32_t r) {
+            row[j] = (row[j] & 0xFF000000u) | b | g << 8 | r << 16;
+        };
+        const int inside0 = rowInside ? j0 : view.width;
+        const int inside1 = rowInside ? j1 : view.width;
+        for (int j = 0; j < inside0; ++j)
+            put(j, checker(j), checker(j), checker(j));
         const std::uint32_t* src = rowInside ? bits + y * drawn.GetWidth() : nullptr;
-        for (int j = 0; j < view.width; ++j) {
-            const int c = (((j >> 4) + (i >> 4)) & 1) ? 255 : 204;
-            std::uint8_t* d = row + j * 4;
-            const std::int64_t x = offsetX + ((j * s16) >> 16);
-            if (!rowInside || x < 0 || x >= width) {
-                d[0] = d[1] = d[2] = static_cast<std::uint8_t>(c);
+        for (int j = inside0; j < inside1; ++j) {
+            const std::uint32_t p = src[unit ? offsetX + j : columnX(j)];
+            const std::uint32_t a = p >> 24;
+            if (a == 255) {
+                // Weight 256: the tables' values themselves.
+                put(j, blue[p & 255], green[(p >> 8) & 255], red[(p >> 16) & 255]);
                 continue;
             }
-            const std::uint32_t p = src[x];
-            const int w = static_cast<int>((p >> 24) * 256 / 255);
-            d[0] = static_cast<std::uint8_t>(c + (((blue[p & 255] - c) * w) >> 8));
-            d[1] = static_cast<std::uint8_t>(c + (((green[(p >> 8) & 255] - c) * w) >> 8));
-            d[2] = static_cast<std::uint8_t>(c + (((red[(p >> 16) & 255] - c) * w) >> 8));
+            const int c = static_cast<int>(checker(j));
+            const int w = static_cast<int>(a * 256 / 255);
+            const auto mix = [c, w](int t) { return static_cast<std::uint32_t>(static_cast<std::uint8_t>(c + (((t - c) * w) >> 8))); };
+            put(j, mix(blue[p & 255]), mix(green[(p >> 8) & 255]), mix(red[(p >> 16) & 255]));
         }
+        for (int j = inside1; j < view.width; ++j)
+            put(j, checker(j), checker(j), checker(j));
     }
 }

@@ -65,10 +65,47 @@ bool FxRelief::Apply(const GRect& rect, PixMapARGB32& dst, const PixMapARGB32& s
         std::vector<int> sums(static_cast<std::size_t>(n) * 4);
         // Columns whose taps all lie inside need no clamping.
         const int in0 = std::clamp(-left, x0, x1), in1 = std::clamp(m.width - right, in0, x1);
+        // The taps come behind the pixel first (k < 0), then ahead of it.
+        const std::size_t behind = static_cast<std::size_t>(p.distance);
+        std::vector<const std::uint32_t*> rows(taps.size());
+        std::vector<std::uint32_t> colour(static_cast<std::size_t>(std::max(n, 0)));
         for (int y = y0; y < y1; ++y) {
             std::fill(sums.begin(), sums.end(), 0);
-            for (const TapFxRelief& t : taps) {
-                const std::uint32_t* row = m.src + m.Index(0, std::clamp(y + t.dy, 0, m.height - 1));
+            for (std::size_t j = 0; j < taps.size(); ++j)
+                rows[j] = m.src + m.Index(0, std::clamp(y + taps[j].dy, 0, m.height - 1));
+            // The inner columns from in0 to inner take their sums in one pass over all taps.
+            int inner = in0;
+#ifdef __SSE2__
+            {
+                // Four columns at a time, each pixel's bytes widened to 16-bit lanes and summed there
+                // across the taps (20 taps of 255 stay far below 2^15), then widened with their sign
+                // to the four lanes of each column's sums.
+                const __m128i zero = _mm_setzero_si128();
+                const std::size_t count = taps.size();
+                for (; inner + 4 <= in1; inner += 4) {
+                    __m128i lo = zero, hi = zero;
+                    std::size_t j = 0;
+                    for (; j < behind; ++j) {
+                        const __m128i px = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[j] + inner + taps[j].dx));
+                        lo = _mm_sub_epi16(lo, _mm_unpacklo_epi8(px, zero));
+                        hi = _mm_sub_epi16(hi, _mm_unpackhi_epi8(px, zero));
+                    }
+                    for (; j < count; ++j) {
+                        const __m128i px = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[j] + inner + taps[j].dx));
+                        lo = _mm_add_epi16(lo, _mm_unpacklo_epi8(px, zero));
+                        hi = _mm_add_epi16(hi, _mm_unpackhi_epi8(px, zero));
+                    }
+                    const __m128i acc[4] = {_mm_srai_epi32(_mm_unpacklo_epi16(lo, lo), 16), _mm_srai_epi32(_mm_unpackhi_epi16(lo, lo), 16),
+                                            _mm_srai_epi32(_mm_unpacklo_epi16(hi, hi), 16), _mm_srai_epi32(_mm_unpackhi_epi16(hi, hi), 16)};
+                    auto* out = reinterpret_cast<__m128i*>(&sums[static_cast<std::size_t>(inner - x0) * 4]);
+                    for (int q = 0; q < 4; ++q)
+                        _mm_storeu_si128(out + q, acc[q]);
+                }
+            }
+#endif
+            for (std::size_t j = 0; j < taps.size(); ++j) {
+                const TapFxRelief& t = taps[j];
+                const std::uint32_t* row = rows[j];
                 auto add = [&](int x, std::uint32_t px) {
                     int* s = &sums[static_cast<std::size_t>(x - x0) * 4];
                     s[0] += t.sign * static_cast<int>(px & 0xFF);
@@ -77,27 +114,45 @@ bool FxRelief::Apply(const GRect& rect, PixMapARGB32& dst, const PixMapARGB32& s
                 };
                 for (int x = x0; x < in0; ++x)
                     add(x, row[std::clamp(x + t.dx, 0, m.width - 1)]);
-                int x = in0;
-#ifdef __SSE2__
-                // Four columns at a time: each pixel's bytes widened to the four lanes of its sums.
-                const __m128i zero = _mm_setzero_si128();
-                for (; x + 4 <= in1; x += 4) {
-                    const __m128i px = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x + t.dx));
-                    const __m128i lo = _mm_unpacklo_epi8(px, zero), hi = _mm_unpackhi_epi8(px, zero);
-                    const __m128i four[4] = {_mm_unpacklo_epi16(lo, zero), _mm_unpackhi_epi16(lo, zero),
-                                             _mm_unpacklo_epi16(hi, zero), _mm_unpackhi_epi16(hi, zero)};
-                    auto* s = reinterpret_cast<__m128i*>(&sums[static_cast<std::size_t>(x - x0) * 4]);
-                    for (int q = 0; q < 4; ++q) {
-                        const __m128i old = _mm_loadu_si128(s + q);
-                        _mm_storeu_si128(s + q, t.sign < 0 ? _mm_sub_epi32(old, four[q]) : _mm_add_epi32(old, four[q]));
-                    }
-                }
-#endif
-                for (; x < in1; ++x)
+                for (int x = inner; x < in1; ++x)
                     add(x, row[x + t.dx]);
-                for (x = in1; x < x1; ++x)
+                for (int x = in1; x < x1; ++x)
                     add(x, row[std::clamp(x + t.dx, 0, m.width - 1)]);
             }
+#ifdef __SSE2__
+            if (p.mode == 0 && n > 0) {
+                // Grey four pixels at a time: the three sums added across lanes, divided by 3 in
+                // single precision (the sums' magnitude stays below 2^15, so the quotient of a
+                // multiple of 3 is exact and any other lies a third away from an integer, and
+                // truncation matches the integer division), plus 128, clamped to 0..255.
+                const __m128i zero = _mm_setzero_si128();
+                const __m128 three = _mm_set1_ps(3.0f);
+                int x = 0;
+                for (; x + 4 <= n; x += 4) {
+                    const auto* v = reinterpret_cast<const __m128i*>(&sums[static_cast<std::size_t>(x) * 4]);
+                    const __m128i v0 = _mm_loadu_si128(v), v1 = _mm_loadu_si128(v + 1);
+                    const __m128i v2 = _mm_loadu_si128(v + 2), v3 = _mm_loadu_si128(v + 3);
+                    const __m128i bg01 = _mm_unpacklo_epi32(v0, v1), bg23 = _mm_unpacklo_epi32(v2, v3);
+                    const __m128i r01 = _mm_unpackhi_epi32(v0, v1), r23 = _mm_unpackhi_epi32(v2, v3);
+                    const __m128i total = _mm_add_epi32(_mm_add_epi32(_mm_unpacklo_epi64(bg01, bg23), _mm_unpackhi_epi64(bg01, bg23)),
+                                                        _mm_unpacklo_epi64(r01, r23));
+                    const __m128i mean = _mm_add_epi32(_mm_cvttps_epi32(_mm_div_ps(_mm_cvtepi32_ps(total), three)), _mm_set1_epi32(128));
+                    __m128i g = _mm_packs_epi32(mean, mean);
+                    g = _mm_min_epi16(_mm_max_epi16(g, zero), _mm_set1_epi16(255));
+                    const __m128i g32 = _mm_unpacklo_epi16(g, zero);
+                    const __m128i grey = _mm_or_si128(_mm_or_si128(g32, _mm_slli_epi32(g32, 8)), _mm_slli_epi32(g32, 16));
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(colour.data() + x), grey);
+                }
+                for (; x < n; ++x) {
+                    const int* sum = &sums[static_cast<std::size_t>(x) * 4];
+                    colour[static_cast<std::size_t>(x)] =
+                        static_cast<std::uint32_t>(std::clamp((sum[0] + sum[1] + sum[2]) / 3 + 128, 0, 255)) * 0x010101u;
+                }
+                const std::size_t i = m.Index(x0, y);
+                areaframe::PutColourRow(colour.data(), m.src + i, m.dst + i, m.mask ? m.mask + i : nullptr, n);
+                continue;
+            }
+#endif
             int x = x0;
 #ifdef __SSE2__
             if (p.mode == 1 || p.mode == 2) {

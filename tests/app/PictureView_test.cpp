@@ -146,37 +146,50 @@ TEST_F(RendererTest, MixedAlphaDrawsAsBlendedOverTheBackgroundAtEveryZoom)
             const std::uint32_t alpha = pick < 12 ? 255u : pick < 14 ? 0u : (seed >> 8 & 0xFFu);
             SetPx(src, x, y, alpha << 24 | (seed >> 4 & 0xFFFFFFu));
         }
+    // Halving blocks whose alphas sum to 1 and to 3: their means have alpha 0 but still blend,
+    // while a block of alpha sum 0 leaves the screen as it is.
+    const std::uint32_t faint[2][4] = {{1, 0, 0, 0}, {1, 1, 0, 1}};
+    for (int b = 0; b < 2; ++b)
+        for (int i = 0; i < 4; ++i)
+            SetPx(src, 6 + 2 * b + i % 2, 4 + i / 2, faint[b][i] << 24 | 0x3C8DF0u);
     auto empty = std::make_unique<Picture>(GSize(w, h));
     FillMap(*empty->GetLayer(0)->GetPixMap(), 0x00000000);
     const GSize client(140, 50);
-    for (int z : {1, 2, 3, 4}) {
-        auto out = Draw(*picture, client, z);
-        auto background = Draw(*empty, client, z);
-        const int step = 65536 / z;
-        for (int y = 0; y < std::min(client.cy, h * z); ++y)
-            for (int x = 0; x < std::min(client.cx, w * z); ++x) {
-                const std::uint32_t s = Px(src, (x * step) >> 16, (y * step) >> 16);
+    // Transparency 100 gives the layer the weight -1.
+    for (int transp : {0, 37, 100}) {
+        SCOPED_TRACE("transparency " + std::to_string(transp));
+        picture->GetLayer(0)->SetMixTransp(transp);
+        for (int z : {1, 2, 3, 4}) {
+            auto out = Draw(*picture, client, z);
+            auto background = Draw(*empty, client, z);
+            const int step = 65536 / z;
+            for (int y = 0; y < std::min(client.cy, h * z); ++y)
+                for (int x = 0; x < std::min(client.cx, w * z); ++x) {
+                    const std::uint32_t s = Px(src, (x * step) >> 16, (y * step) >> 16);
+                    const std::uint32_t under = Px(*background, x, y);
+                    const std::uint32_t expected = s >> 24 ? BlendPixelRGB(under, s, BlendNormal, transp) : under;
+                    ASSERT_EQ(Px(*out, x, y), expected) << "zoom " << z << " at " << x << ", " << y;
+                }
+        }
+        auto out = Draw(*picture, client, 0.5);
+        auto background = Draw(*empty, client, 0.5);
+        for (int y = 0; y < h / 2; ++y)
+            for (int x = 0; x < w / 2; ++x) {
+                std::uint32_t mean = 0;
+                unsigned alphaSum = 0;
+                for (int shift : {0, 8, 16, 24}) {
+                    unsigned sum = 0;
+                    for (int j = 0; j < 2; ++j)
+                        for (int i = 0; i < 2; ++i)
+                            sum += Px(src, 2 * x + i, 2 * y + j) >> shift & 0xFFu;
+                    mean |= (sum / 4) << shift;
+                    alphaSum = sum;
+                }
                 const std::uint32_t under = Px(*background, x, y);
-                const std::uint32_t expected = s >> 24 ? BlendPixelRGB(under, s, BlendNormal, 0) : under;
-                ASSERT_EQ(Px(*out, x, y), expected) << "zoom " << z << " at " << x << ", " << y;
+                const std::uint32_t expected = alphaSum ? BlendPixelRGB(under, mean, BlendNormal, transp) : under;
+                ASSERT_EQ(Px(*out, x, y), expected) << "zoom 0.5 at " << x << ", " << y;
             }
     }
-    auto out = Draw(*picture, client, 0.5);
-    auto background = Draw(*empty, client, 0.5);
-    for (int y = 0; y < h / 2; ++y)
-        for (int x = 0; x < w / 2; ++x) {
-            std::uint32_t mean = 0;
-            for (int shift : {0, 8, 16, 24}) {
-                unsigned sum = 0;
-                for (int j = 0; j < 2; ++j)
-                    for (int i = 0; i < 2; ++i)
-                        sum += Px(src, 2 * x + i, 2 * y + j) >> shift & 0xFFu;
-                mean |= (sum / 4) << shift;
-            }
-            const std::uint32_t under = Px(*background, x, y);
-            const std::uint32_t expected = mean >> 24 ? BlendPixelRGB(under, mean, BlendNormal, 0) : under;
-            ASSERT_EQ(Px(*out, x, y), expected) << "zoom 0.5 at " << x << ", " << y;
-        }
 }
 
 TEST_F(RendererTest, ReductionAveragesBoxesAndGivesTheLastSourceColumnNoWeight)

@@ -69,6 +69,66 @@ TEST(PreviewRenderTest, CheckerboardAroundThePicture)
     EXPECT_EQ(at(32, 32), 0xCCCCCCu);
 }
 
+// Every view pixel at reduced, unit and magnified zooms, with the picture cut off on either side:
+// the table value weighted by A x 256 / 255 over the 16-pixel checker, or the checker outside.
+TEST(PreviewRenderTest, EveryPixelIsItsWeightedTableValueAtEveryZoomAndOffset)
+{
+    const int w = 45, h = 21;
+    PixMapARGB32 map(GSize(w, h));
+    std::uint32_t seed = 7;
+    for (int k = 0; k < w * h; ++k) {
+        seed = seed * 1664525u + 1013904223u;
+        const std::uint32_t pick = seed >> 29;
+        const std::uint32_t alpha = pick < 4 ? 255u : pick == 4 ? 0u : (seed >> 3 & 255u);
+        map.GetBits()[k] = alpha << 24 | (seed >> 5 & 0xFFFFFFu);
+    }
+    std::uint8_t tables[768];
+    for (int k = 0; k < 256; ++k) {
+        tables[k] = static_cast<std::uint8_t>(255 - k);
+        tables[256 + k] = static_cast<std::uint8_t>(k * k / 255);
+        tables[512 + k] = static_cast<std::uint8_t>(k / 2 + 60);
+    }
+    struct Case {
+        int zoom, offsetX, offsetY;
+    };
+    const Case cases[] = {{15, 0, 0}, {15, -20, -5}, {15, 30, 10}, {13, -7, 3}, {13, 40, 0}, {17, -3, -9}, {17, 12, 2}};
+    const int vw = 70, vh = 30;
+    for (const Case& c : cases) {
+        PreviewViewParams view;
+        view.zoom = c.zoom;
+        view.offsetX = c.offsetX;
+        view.offsetY = c.offsetY;
+        view.width = vw;
+        view.height = vh;
+        view.tables = tables;
+        std::vector<std::uint32_t> out(static_cast<std::size_t>(vw + 3) * vh, 0x5A000000u);
+        RenderPreviewView(view, map, map, nullptr, out.data(), vw + 3);
+        const std::int64_t s16 = PreviewScale16(c.zoom);
+        for (int i = 0; i < vh; ++i)
+            for (int j = 0; j < vw + 3; ++j) {
+                std::uint32_t want = 0x5A000000u;
+                if (j < vw) {
+                    const int g = (((j >> 4) + (i >> 4)) & 1) ? 255 : 204;
+                    const std::int64_t x = ((c.offsetX * s16) >> 16) + ((j * s16) >> 16);
+                    const std::int64_t y = ((c.offsetY * s16) >> 16) + ((i * s16) >> 16);
+                    std::uint32_t rgb = static_cast<std::uint32_t>(g) * 0x010101u;
+                    if (x >= 0 && x < w && y >= 0 && y < h) {
+                        const std::uint32_t p = map.GetBits()[y * w + x];
+                        const int a = static_cast<int>((p >> 24) * 256 / 255);
+                        rgb = 0;
+                        for (int ch = 0; ch < 3; ++ch) {
+                            const int t = tables[(2 - ch) * 256 + (p >> (8 * ch) & 255)];
+                            rgb |= static_cast<std::uint32_t>(static_cast<std::uint8_t>(g + (((t - g) * a) >> 8))) << (8 * ch);
+                        }
+                    }
+                    want |= rgb;
+                }
+                ASSERT_EQ(out[static_cast<std::size_t>(i) * (vw + 3) + j], want)
+                    << "zoom " << c.zoom << " offset " << c.offsetX << ", " << c.offsetY << " at " << j << ", " << i;
+            }
+    }
+}
+
 // An after map smaller than the source is read only where it has pixels.
 TEST(PreviewRenderTest, SmallerDrawnMapIsNotOverrun)
 {

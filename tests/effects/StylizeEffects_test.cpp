@@ -167,13 +167,16 @@ std::uint32_t ReliefReference(const PixMapARGB32& s, int x, int y, const ReliefP
 TEST(ReliefTest, EveryPixelIsItsDirectionalDifference)
 {
     const auto src = RandomMap(37, 23, 5);
-    for (const ReliefParams p : {ReliefParams{2, 0, 0}, ReliefParams{1, 0, 1}, ReliefParams{20, 135, 2},
-                                 ReliefParams{5, 359, 0}, ReliefParams{3, 90, 7}, ReliefParams{7, 200, 1}}) {
-        FxRelief fx;
-        fx.SetValues(p);
-        ExpectMatches(fx, *src, [&](int x, int y) { return ReliefReference(*src, x, y, p); },
-                      "relief " + std::to_string(p.distance) + "/" + std::to_string(p.direction));
-    }
+    for (PixelPath path : {PixelPath::Scalar, PixelPath::Avx2})
+        for (const ReliefParams p : {ReliefParams{2, 0, 0}, ReliefParams{1, 0, 1}, ReliefParams{20, 135, 2},
+                                     ReliefParams{5, 359, 0}, ReliefParams{3, 90, 7}, ReliefParams{7, 200, 1},
+                                     ReliefParams{20, 0, 0}, ReliefParams{9, 180, 0}}) {
+            efftest::PathLimit limit(path);
+            FxRelief fx;
+            fx.SetValues(p);
+            ExpectMatches(fx, *src, [&](int x, int y) { return ReliefReference(*src, x, y, p); },
+                          "relief " + std::to_string(p.distance) + "/" + std::to_string(p.direction));
+        }
     // Direction 0, distance 1: S(x) - S(x - 1), the first column against itself.
     FxRelief diff;
     diff.SetValues({1, 0, 1});
