@@ -5,10 +5,12 @@
 #include "kvgui/Source/KVDialogTemplate.h"
 #include "kvgui/Source/KVFader.h"
 #include "kvgui/Source/KVFaderTemplates.h"
+#include "kvgui/Source/KVFarbTafelCtrl.h"
 #include "kvgui/Source/KVFlagVocabulary.h"
 #include "kvgui/Source/KVGUIUtils.h"
 #include "kvgui/Source/KVIniFileReader.h"
 #include "kvgui/Source/KVIniValues.h"
+#include "kvgui/Source/KVKnob.h"
 #include "kvgui/Source/KVLayoutManager.h"
 #include "kvgui/Source/KVListTemplates.h"
 #include "kvgui/Source/KVScrollBar.h"
@@ -99,6 +101,10 @@ CWnd* DesignerMakeControl(DesignerType type)
         return new CKV_Fader;
     case DesignerType::ScrollBar:
         return new CKV_ScrollBar;
+    case DesignerType::Knob:
+        return new CKV_Knob;
+    case DesignerType::FarbTafelCtrl:
+        return new CKV_FarbTafelCtrl;
     default:
         return nullptr;
     }
@@ -116,6 +122,10 @@ bool DesignerObjectMatches(CWnd* window, DesignerType type)
         return dynamic_cast<CKV_Fader*>(window) != nullptr;
     case DesignerType::ScrollBar:
         return dynamic_cast<CKV_ScrollBar*>(window) != nullptr;
+    case DesignerType::Knob:
+        return dynamic_cast<CKV_Knob*>(window) != nullptr;
+    case DesignerType::FarbTafelCtrl:
+        return dynamic_cast<CKV_FarbTafelCtrl*>(window) != nullptr;
     default:
         return false;
     }
@@ -784,6 +794,30 @@ bool CKV_BeautyDialogDesigner::ApplyControlTemplate(int n)
             ScrollBarTemplate copy = DesignerCopy<ScrollBarTemplate>::Make(record.data);
             fill(copy, KVSB_OPT_CREATE, KVSB_OPT_SUBCLASS, KVSB_OPT_MOVEWINDOW);
             control->ApplyTemplate(parent, id, &copy);
+            appliedStyle = copy.style;
+            applied = true;
+            break;
+        }
+        case DesignerType::Knob: {
+            auto* control = dynamic_cast<CKV_Knob*>(window);
+            if (!control)
+                return false;
+            KnobTemplate copy = DesignerCopy<KnobTemplate>::Make(record.data);
+            fill(copy, KVK_OPT_CREATE, KVK_OPT_SUBCLASS, KVK_OPT_MOVEWINDOW);
+            control->ApplyTemplate(parent, id, &copy);
+            appliedStyle = copy.style;
+            applied = true;
+            break;
+        }
+        case DesignerType::FarbTafelCtrl: {
+            auto* control = dynamic_cast<CKV_FarbTafelCtrl*>(window);
+            if (!control)
+                return false;
+            FarbTafelTemplate copy = DesignerCopy<FarbTafelTemplate>::Make(record.data);
+            fill(copy, KVFTC_OPTION_CREATE, KVFTC_OPTION_SUBCLASS, KVFTC_OPTION_MOVEWINDOW);
+            copy.parent = parent ? parent->GetSafeHwnd() : nullptr;
+            copy.id = id;
+            control->ApplyTemplate(&copy);
             appliedStyle = copy.style;
             applied = true;
             break;
