@@ -60,6 +60,9 @@ BOOL CKV_FarbTafelCtrl::ApplyTemplate(const FarbTafelTemplate* t)
     if ((o & KVFTC_OPTION_MOVEWINDOW) && GetSafeHwnd())
         SetWindowPos(nullptr, t->rect.left, t->rect.top, t->rect.right - t->rect.left, t->rect.bottom - t->rect.top,
                      SWP_NOZORDER | SWP_NOACTIVATE);
+    // A created or subclassed window may not have seen a WM_SIZE yet: take its size now.
+    if (GetSafeHwnd())
+        GetClientRect(&m_clientRect);
     if (o & KVFTC_OPTION_INIT)
         Init(t->backgroundDib, &t->placement, t->flags);
     return TRUE;
