@@ -13,6 +13,7 @@
 #include "kvgui/Source/KVKnob.h"
 #include "kvgui/Source/KVLayoutManager.h"
 #include "kvgui/Source/KVListTemplates.h"
+#include "kvgui/Source/KVPeakMeterCtrl.h"
 #include "kvgui/Source/KVScrollBar.h"
 #include "kvgui/Source/KVStatic.h"
 #include "kvgui/Source/KVStaticTemplates.h"
@@ -105,6 +106,8 @@ CWnd* DesignerMakeControl(DesignerType type)
         return new CKV_Knob;
     case DesignerType::FarbTafelCtrl:
         return new CKV_FarbTafelCtrl;
+    case DesignerType::PeakMeterCtrl:
+        return new CKV_PeakMeterCtrl;
     default:
         return nullptr;
     }
@@ -126,6 +129,8 @@ bool DesignerObjectMatches(CWnd* window, DesignerType type)
         return dynamic_cast<CKV_Knob*>(window) != nullptr;
     case DesignerType::FarbTafelCtrl:
         return dynamic_cast<CKV_FarbTafelCtrl*>(window) != nullptr;
+    case DesignerType::PeakMeterCtrl:
+        return dynamic_cast<CKV_PeakMeterCtrl*>(window) != nullptr;
     default:
         return false;
     }
@@ -804,6 +809,18 @@ bool CKV_BeautyDialogDesigner::ApplyControlTemplate(int n)
                 return false;
             KnobTemplate copy = DesignerCopy<KnobTemplate>::Make(record.data);
             fill(copy, KVK_OPT_CREATE, KVK_OPT_SUBCLASS, KVK_OPT_MOVEWINDOW);
+            control->ApplyTemplate(parent, id, &copy);
+            appliedStyle = copy.style;
+            applied = true;
+            break;
+        }
+        case DesignerType::PeakMeterCtrl: {
+            auto* control = dynamic_cast<CKV_PeakMeterCtrl*>(window);
+            if (!control)
+                return false;
+            PeakMeterTemplate copy = DesignerCopy<PeakMeterTemplate>::Make(record.data);
+            fill(copy, KVPM_OPT_CREATE, KVPM_OPT_SUBCLASS, KVPM_OPT_MOVEWINDOW);
+            copy.fullScale = 100.0f;
             control->ApplyTemplate(parent, id, &copy);
             appliedStyle = copy.style;
             applied = true;
