@@ -40,6 +40,9 @@ struct ControlNameEntry {
 };
 
 class CKV_BeautyDialogDesigner : public CKV_BeautyDialogDesignerListenerAccu {
+    // The designer mode changes the records and the template files in place.
+    friend class CKV_BeautyDialogDesignerMode;
+
 public:
     CKV_BeautyDialogDesigner();
     CKV_BeautyDialogDesigner(const CKV_BeautyDialogDesigner&) = delete;
