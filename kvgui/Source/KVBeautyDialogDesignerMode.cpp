@@ -131,6 +131,21 @@ ControlInfo* CKV_BeautyDialogDesignerMode::FindFocused(int* index)
     return nullptr;
 }
 
+bool CKV_BeautyDialogDesignerMode::SetFocusedControl(int index)
+{
+    CKV_BeautyDialogDesigner* designer = Designer();
+    if (!designer || index < -1 || index >= designer->GetControlCount())
+        return false;
+    for (ControlInfo& c : designer->m_controls)
+        c.designerFlags &= ~(KVDM_FOCUSED | KVDM_SELECTED);
+    designer->m_dialogInfo.designerFlags &= ~(KVDM_FOCUSED | KVDM_SELECTED);
+    DWORD& bits = index < 0 ? designer->m_dialogInfo.designerFlags
+                            : designer->m_controls[static_cast<std::size_t>(index)].designerFlags;
+    bits |= KVDM_FOCUSED | KVDM_SELECTED;
+    Redraw(false);
+    return true;
+}
+
 void CKV_BeautyDialogDesignerMode::DrawFrame(HDC dc, const RECT& r, COLORREF colour) const
 {
     HBRUSH brush = ::CreateSolidBrush(colour);

@@ -74,6 +74,9 @@ public:
     bool Redraw(bool refresh);
     // The first record with a window handle and the focused bit; index -1 when none.
     ControlInfo* FindFocused(int* index);
+    // Focuses and selects the record of the index (-1: the dialog), clearing the others' bits, and
+    // shows it in the property window.
+    bool SetFocusedControl(int index);
     void OpenPropertyWindow();
     void ClosePropertyWindow();
     void DropSnapshot();

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <climits>
 #include <cstdlib>
 
 IMPLEMENT_DYNCREATE(CKV_Knob, CBaseCtrl)
@@ -101,7 +102,9 @@ bool CKV_Knob::SetBitmap(CKV_DIB* image, const RECT* source)
 
 void CKV_Knob::SetControlValue(float value, unsigned, unsigned)
 {
-    m_value = static_cast<int>(value);
+    // Truncated toward zero; values beyond the int range stop at its ends and NaN counts as 0.
+    const double v = std::isnan(value) ? 0.0 : std::trunc(static_cast<double>(value));
+    m_value = static_cast<int>(std::clamp(v, static_cast<double>(INT_MIN), static_cast<double>(INT_MAX)));
     if (GetSafeHwnd())
         Invalidate(TRUE);
 }

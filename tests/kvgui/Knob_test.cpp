@@ -5,6 +5,9 @@
 #include "kvgui/Source/KVFlagVocabulary.h"
 #include "kvgui/Source/KVKnob.h"
 
+#include <climits>
+#include <cmath>
+
 namespace {
 
 constexpr int kKnobX = 100, kKnobY = 100; // the parent's screen corner
@@ -265,6 +268,25 @@ TEST_F(KnobTest, ADoubleClickInTheMiddleTogglesDefaultAndRememberedValue)
     doubleClick(4);
     EXPECT_EQ(knob.GetValue(), 70);
     EXPECT_EQ(Posted(), (std::vector<LPARAM>{50, 70, 71, 70}));
+}
+
+TEST_F(KnobTest, ValuesSetFromOutsideAreTruncatedIntoTheIntRange)
+{
+    Make(0, 100, 0);
+    struct Case {
+        float value;
+        int expected;
+    };
+    const Case cases[] = {{41.9f, 41}, {-2.5f, -2}, {3.0e9f, INT_MAX}, {-3.0e9f, INT_MIN}, {std::nanf(""), 0}};
+    for (const Case& c : cases) {
+        knob.SetControlValue(c.value, 0, 0);
+        EXPECT_EQ(knob.GetValue(), c.expected) << c.value;
+        EXPECT_FLOAT_EQ(knob.GetControlValue(0, 0), static_cast<float>(c.expected));
+    }
+    // A value at the int range's end still steps and drags without running over.
+    knob.SetControlValue(3.0e9f, 0, 0);
+    knob.SendMessage(0x4E0, 120, 0);
+    EXPECT_EQ(knob.GetValue(), 100);
 }
 
 TEST_F(KnobTest, ImagesAreCutFromTheSourceAndResizeTheWindowWhenAsked)
