@@ -18,6 +18,7 @@
 #include "kvgui/Source/KVStatic.h"
 #include "kvgui/Source/KVStaticTemplates.h"
 #include "kvgui/Source/KVStringAndIntTable.h"
+#include "kvgui/Source/KVTabStatusCtrls.h"
 #include "kvgui/Source/KVUniButton.h"
 #include "kvgui/Source/KVUniButtonTemplate.h"
 
@@ -108,6 +109,10 @@ CWnd* DesignerMakeControl(DesignerType type)
         return new CKV_FarbTafelCtrl;
     case DesignerType::PeakMeterCtrl:
         return new CKV_PeakMeterCtrl;
+    case DesignerType::TabCtrl:
+        return new CKV_TabCtrl;
+    case DesignerType::StatusBarCtrl:
+        return new CKV_StatusBarCtrl;
     default:
         return nullptr;
     }
@@ -131,6 +136,10 @@ bool DesignerObjectMatches(CWnd* window, DesignerType type)
         return dynamic_cast<CKV_FarbTafelCtrl*>(window) != nullptr;
     case DesignerType::PeakMeterCtrl:
         return dynamic_cast<CKV_PeakMeterCtrl*>(window) != nullptr;
+    case DesignerType::TabCtrl:
+        return dynamic_cast<CKV_TabCtrl*>(window) != nullptr;
+    case DesignerType::StatusBarCtrl:
+        return dynamic_cast<CKV_StatusBarCtrl*>(window) != nullptr;
     default:
         return false;
     }
@@ -687,6 +696,42 @@ struct DesignerCopy {
     }
 };
 
+// The controls that take no template are the standard window classes: their window is created
+// at the record's place with its style, or the dialog item of the name is subclassed, as the
+// record says; then their handle is recorded like any other's.
+bool DesignerMakeWindowOnly(CKV_BeautyDialogDesigner& designer, int n, CWnd* parent)
+{
+    ControlInfo info;
+    if (!designer.GetControlInfo(n, &info) || !info.window || info.window->GetSafeHwnd() || !parent ||
+        !parent->GetSafeHwnd())
+        return false;
+    const char* windowClass = nullptr;
+    switch (DesignerFactoryType(info.type)) {
+    case DesignerType::TabCtrl:
+        windowClass = "SysTabControl32";
+        break;
+    case DesignerType::StatusBarCtrl:
+        windowClass = "msctls_statusbar32";
+        break;
+    default:
+        return false;
+    }
+    int id = designer.GetControlId(info.name);
+    if (!info.create)
+        return id != -1 && info.window->SubclassDlgItem(static_cast<UINT>(id), parent);
+    if (id == -1)
+        id = designer.GetNewControlId(parent, info.name);
+    if (!info.style || DesignerIsEmpty(info.position))
+        return false;
+    const RECT& r = info.position;
+    if (!info.window->CreateEx(info.exStyle, windowClass, info.text.IsEmpty() ? "" : info.text.GetString(), info.style,
+                               r.left, r.top, r.right - r.left, r.bottom - r.top, parent->GetSafeHwnd(),
+                               static_cast<UINT_PTR>(id)))
+        return false;
+    designer.AddControlName(info.name, id, nullptr, nullptr);
+    return true;
+}
+
 } // namespace
 
 bool CKV_BeautyDialogDesigner::ApplyControlTemplate(int n)
@@ -863,6 +908,8 @@ bool CKV_BeautyDialogDesigner::ApplyControlTemplate(int n)
         } else if (after.create) {
             AddControlName(after.name, id, nullptr, nullptr);
         }
+    } else if (DesignerMakeWindowOnly(*this, n, parent)) {
+        // The standard window of a control that takes no template now exists.
     }
     ControlInfo& end = m_controls[static_cast<std::size_t>(n)];
     if (end.window) {

@@ -36,6 +36,7 @@ public:
     CKV_BeautyDialogDesignerInfo() = default;
     ~CKV_BeautyDialogDesignerInfo() override;
 
+    using CWnd::Create;
     // Makes the window beside the dialog (same top and bottom, 200 pixels wide) in browse mode.
     BOOL Create(CWnd* dialog);
     void SetMode(DWORD bits);
