@@ -213,6 +213,9 @@ bool CKV_PeakMeterCtrl::SetBitmap(int index, CKV_DIB* source, const RECT* rect)
     } else if (!image->CopyRect(source, &r)) {
         return false;
     }
+    KVBlitImage& blit = index == 0 ? m_backgroundBlit : m_litBlit;
+    blit.Reset();
+    blit.Prepare(*image, image->Width(), image->AbsHeight());
     if (index == 0 && (m_flags & KVP_BITMAP_SIZE) && GetSafeHwnd())
         SetWindowPos(nullptr, 0, 0, image->Width(), image->AbsHeight(), SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     return true;
@@ -427,8 +430,13 @@ void CKV_PeakMeterCtrl::DrawImagePart(HDC dc, const CKV_DIB* image, const RECT& 
 {
     if (!image || image->IsEmpty() || r.right <= r.left || r.bottom <= r.top)
         return;
-    DrawDIBPart(dc, const_cast<CKV_DIB&>(*image), r.left, r.top, r.left - m_meter.left, r.top - m_meter.top,
-                PeakWidth(r), PeakHeight(r), false);
+    // Clipped to the picture, as the picture drawing does.
+    const int xs = r.left - m_meter.left, ys = r.top - m_meter.top;
+    const int w = std::min(PeakWidth(r), image->Width() - xs), h = std::min(PeakHeight(r), image->AbsHeight() - ys);
+    if (xs < 0 || ys < 0 || w <= 0 || h <= 0)
+        return;
+    const KVBlitImage& blit = image == m_background.get() ? m_backgroundBlit : m_litBlit;
+    blit.Draw(dc, r.left, r.top, xs, ys, w, h, false);
 }
 
 void CKV_PeakMeterCtrl::FillPart(HDC dc, const RECT& r, COLORREF colour) const

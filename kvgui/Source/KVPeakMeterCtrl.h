@@ -125,6 +125,8 @@ private:
     RECT m_meter{};
     RECT m_sources[2]{};
     std::unique_ptr<CKV_DIB> m_background, m_lit;
+    // The two pictures held as bitmaps for plain blits, made again when a picture changes.
+    KVBlitImage m_backgroundBlit, m_litBlit;
     COLORREF m_separation = CLR_INVALID;
     std::vector<ColourEntry> m_colours{{255, 0}};
     int m_peakThickness = 5;
