@@ -14,6 +14,7 @@
 #include "kvgui/Source/KVLayoutManager.h"
 #include "kvgui/Source/KVListTemplates.h"
 #include "kvgui/Source/KVPeakMeterCtrl.h"
+#include "kvgui/Source/KVPointField.h"
 #include "kvgui/Source/KVScrollBar.h"
 #include "kvgui/Source/KVStatic.h"
 #include "kvgui/Source/KVStaticTemplates.h"
@@ -111,6 +112,8 @@ CWnd* DesignerMakeControl(DesignerType type)
         return new CKV_PeakMeterCtrl;
     case DesignerType::TabCtrl:
         return new CKV_TabCtrl;
+    case DesignerType::PointField:
+        return new CKV_PointField(0, nullptr, nullptr);
     case DesignerType::StatusBarCtrl:
         return new CKV_StatusBarCtrl;
     default:
@@ -138,6 +141,8 @@ bool DesignerObjectMatches(CWnd* window, DesignerType type)
         return dynamic_cast<CKV_PeakMeterCtrl*>(window) != nullptr;
     case DesignerType::TabCtrl:
         return dynamic_cast<CKV_TabCtrl*>(window) != nullptr;
+    case DesignerType::PointField:
+        return dynamic_cast<CKV_PointField*>(window) != nullptr;
     case DesignerType::StatusBarCtrl:
         return dynamic_cast<CKV_StatusBarCtrl*>(window) != nullptr;
     default:
@@ -712,6 +717,9 @@ bool DesignerMakeWindowOnly(CKV_BeautyDialogDesigner& designer, int n, CWnd* par
         break;
     case DesignerType::StatusBarCtrl:
         windowClass = "msctls_statusbar32";
+        break;
+    case DesignerType::PointField:
+        windowClass = "Static";
         break;
     default:
         return false;
