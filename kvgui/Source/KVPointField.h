@@ -171,7 +171,7 @@ private:
     DWORD m_flags = 0;
     bool m_infoBox = false, m_rightClick = false, m_reverse = false;
     double m_xMin = 0.0, m_xMax = 100.0, m_yMin = 0.0, m_yMax = 100.0;
-    int m_xMode = 1, m_yMode = 1;
+    int m_yMode = 1; // mapping works only while the output mode is 1
     RECT m_plot{0, 0, 100, 100};
     RECT m_dragRect{0, 0, 100, 100};
     std::vector<PointFieldPoint> m_points;
