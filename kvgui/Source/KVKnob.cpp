@@ -122,8 +122,9 @@ POINT CKV_Knob::NeedleEnd(int clientWidth, int clientHeight) const
 {
     const double a = NeedleDegrees() * kKnobRadiansPerDegree;
     const int cx = clientWidth / 2, cy = clientHeight / 2;
-    const int length = cx - m_needleReduction;
-    return POINT{static_cast<int>(cx - length * std::sin(a)), static_cast<int>(cy + length * std::cos(a))};
+    const double length = static_cast<double>(cx) - m_needleReduction;
+    auto toInt = [](double v) { return static_cast<int>(std::clamp(v, -1.0e9, 1.0e9)); };
+    return POINT{toInt(cx - length * std::sin(a)), toInt(cy + length * std::cos(a))};
 }
 
 void CKV_Knob::PaintTo(HDC dc)
@@ -167,6 +168,11 @@ void CKV_Knob::Clamp()
     m_value = std::clamp(m_value, 0, std::max(m_maximum, 0));
 }
 
+bool CKV_Knob::FarFromDefault() const
+{
+    return std::llabs(static_cast<long long>(m_value) - m_defaultValue) > 1;
+}
+
 void CKV_Knob::SetClamped(long long value)
 {
     m_value = static_cast<int>(std::clamp<long long>(value, 0, std::max(m_maximum, 0)));
@@ -181,7 +187,7 @@ void CKV_Knob::PostValue()
 void CKV_Knob::Press(int x, int y)
 {
     SetFocus();
-    if (std::abs(m_value - m_defaultValue) > 1)
+    if (FarFromDefault())
         m_remembered = m_value;
     m_lastX = x;
     m_lastY = y;
@@ -258,7 +264,7 @@ LRESULT CKV_Knob::OnLButtonDblClk(WPARAM wParam, LPARAM lParam)
         Press(x, GET_Y_LPARAM(lParam));
         return DefWindowProc(WM_LBUTTONDBLCLK, wParam, lParam);
     }
-    m_value = std::abs(m_value - m_defaultValue) <= 1 ? m_remembered : m_defaultValue;
+    m_value = FarFromDefault() ? m_defaultValue : m_remembered;
     PostValue();
     Invalidate(TRUE);
     return DefWindowProc(WM_LBUTTONDBLCLK, wParam, lParam);

@@ -74,6 +74,8 @@ private:
     void DragStep(int x, int y);
     void Clamp();
     void SetClamped(long long value);
+    // More than 1 away from the default value (computed without overflow).
+    bool FarFromDefault() const;
     void PostValue();
 
     int m_id = 0;

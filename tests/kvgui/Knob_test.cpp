@@ -287,6 +287,18 @@ TEST_F(KnobTest, ValuesSetFromOutsideAreTruncatedIntoTheIntRange)
     knob.SetControlValue(3.0e9f, 0, 0);
     knob.SendMessage(0x4E0, 120, 0);
     EXPECT_EQ(knob.GetValue(), 100);
+    // Extreme defaults and needle reductions from a skin: clicks, double clicks and the needle
+    // stay defined.
+    knob.Init(kKnobId, 100, INT_MIN, face.get(), 0, &parent, 0, RECT{0, 0, 40, 40});
+    knob.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(30, 20));
+    knob.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(30, 20));
+    EXPECT_EQ(knob.GetValue(), 1);
+    knob.SendMessage(WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(20, 20));
+    EXPECT_EQ(knob.GetValue(), INT_MIN); // far from the default: to the default
+    knob.SetNeedleReduction(INT_MIN);
+    const POINT end = knob.NeedleEnd(40, 40);
+    EXPECT_GE(end.x, -1000000000);
+    ::ReleaseCapture();
 }
 
 TEST_F(KnobTest, ImagesAreCutFromTheSourceAndResizeTheWindowWhenAsked)
