@@ -37,6 +37,13 @@ double PeakFinite(float v)
     return std::isnan(v) ? 0.0 : static_cast<double>(v);
 }
 
+// Pixel sizes and places from a skin or a host: anything beyond this is off every screen, and
+// keeping them here keeps the drawing's sums inside the int range.
+int PeakSkinPixels(int v)
+{
+    return std::clamp(v, -65536, 65536);
+}
+
 int PeakWidth(const RECT& r)
 {
     return r.right - r.left;
@@ -226,13 +233,15 @@ void CKV_PeakMeterCtrl::SetBars(int count, int thickness, int gap, int offset, C
     if (count < 1 || count > kMaxBars)
         return;
     m_barCount = static_cast<short>(count);
-    m_gap = gap;
+    thickness = PeakSkinPixels(thickness);
+    m_gap = gap = PeakSkinPixels(gap);
     if (offset >= 0)
-        m_firstOffset = offset;
+        m_firstOffset = PeakSkinPixels(offset);
     for (int i = 0; i < count; ++i) {
         Bar& bar = m_bars[static_cast<std::size_t>(i)];
         bar = Bar{};
-        bar.position = PeakTrunc(static_cast<double>(m_firstOffset) + static_cast<double>(i) * (static_cast<double>(thickness) + gap));
+        bar.position = PeakSkinPixels(
+            PeakTrunc(static_cast<double>(m_firstOffset) + static_cast<double>(i) * (static_cast<double>(thickness) + gap)));
         bar.thickness = thickness;
     }
     SetSeparationColor(separation);
@@ -251,7 +260,8 @@ COLORREF CKV_PeakMeterCtrl::SetSeparationColor(COLORREF colour)
 void CKV_PeakMeterCtrl::SetPeakStyle(COLORREF colour, int thickness, int inset)
 {
     m_colours[0] = {colour, 0};
-    m_peakThickness = thickness;
+    m_peakThickness = PeakSkinPixels(thickness);
+    inset = PeakSkinPixels(inset);
     m_peakInset = RECT{inset, inset, inset, inset};
 }
 
@@ -265,16 +275,16 @@ void CKV_PeakMeterCtrl::SetColorTable(const ColourEntry* entries, int count)
 RECT CKV_PeakMeterCtrl::SetPeakInset(int left, int top, int right, int bottom)
 {
     const RECT old = m_peakInset;
-    m_peakInset = RECT{left, top, right, bottom};
+    m_peakInset = RECT{PeakSkinPixels(left), PeakSkinPixels(top), PeakSkinPixels(right), PeakSkinPixels(bottom)};
     return old;
 }
 
 void CKV_PeakMeterCtrl::SetScalePositions(int endOffset, int upperPosition, int lowerPosition, int upperThreshold,
                                           int lowerThreshold)
 {
-    m_endOffset = endOffset;
-    m_upperPosition = upperPosition;
-    m_lowerPosition = lowerPosition;
+    m_endOffset = PeakSkinPixels(endOffset);
+    m_upperPosition = PeakSkinPixels(upperPosition);
+    m_lowerPosition = PeakSkinPixels(lowerPosition);
     m_upperThreshold = upperThreshold;
     m_lowerThreshold = lowerThreshold;
 }

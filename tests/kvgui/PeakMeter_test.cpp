@@ -5,6 +5,8 @@
 #include "kvgui/Source/KVFlagVocabulary.h"
 #include "kvgui/Source/KVPeakMeterCtrl.h"
 
+#include <climits>
+
 namespace {
 
 constexpr COLORREF kMeterBack = RGB(0, 0, 90), kMeterLit = RGB(0, 220, 0), kMeterSeparation = RGB(220, 0, 0);
@@ -105,6 +107,24 @@ TEST_F(PeakMeterTest, BarsLightUpWithSeparationAndPeakMarkersFromTheColourTable)
     EXPECT_EQ(canvas.Pixel(5, 15), RGB(200, 100, 0));
     EXPECT_EQ(canvas.Pixel(17, 15), RGB(255, 0, 255));
     EXPECT_EQ(canvas.Pixel(30, 15), kMeterBack);
+}
+
+TEST_F(PeakMeterTest, ExtremeSizesFromASkinAreKeptToScreenPixels)
+{
+    CKV_PeakMeterCtrl meter;
+    Make(meter, 100, 20, KVP_HORIZONTAL | KVP_DRAWSEPARATION | KVP_DRAWPEAKMAX);
+    meter.SetBars(3, INT_MAX, INT_MAX, INT_MAX, kMeterSeparation);
+    EXPECT_EQ(meter.GetBar(0).position, 65536);
+    EXPECT_EQ(meter.GetBar(0).thickness, 65536);
+    meter.SetPeakStyle(RGB(1, 2, 3), INT_MIN, INT_MAX);
+    EXPECT_EQ(meter.GetPeakThickness(), -65536);
+    meter.SetPeakInset(INT_MAX, INT_MIN, INT_MAX, INT_MIN);
+    meter.SetScalePositions(INT_MIN, INT_MAX, INT_MIN, INT_MAX, INT_MIN);
+    meter.SetBarValue(0, 1.0e30f);
+    kvtest::Canvas canvas(100, 20);
+    meter.PaintTo(canvas.dc.GetSafeHdc()); // nothing runs over (the sanitizers watch)
+    meter.FallOff();
+    EXPECT_GE(meter.GetBar(0).litLevel, 0);
 }
 
 TEST_F(PeakMeterTest, VerticalReversedAndReducedBarsLightTheirOwnStretch)
