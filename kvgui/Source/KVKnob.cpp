@@ -228,7 +228,7 @@ void CKV_Knob::DragStep(int x, int y)
         const double angle = (dx == 0 && dy == 0) ? 0.0 : std::atan2(static_cast<double>(dx), static_cast<double>(-dy));
         const double fraction = full ? angle / (2.0 * 3.141592653589793) + 0.5 : angle * 0.19098593171027442 + 0.5;
         if (full || std::fabs(static_cast<double>(m_value) / m_maximum - fraction) < 0.5)
-            m_value = static_cast<int>(fraction * m_maximum);
+            SetClamped(static_cast<long long>(fraction * m_maximum)); // past the gap's edges: the range's ends
     } else {
         SetClamped(static_cast<long long>(m_value) + (x - m_lastX) + (m_lastY - y));
     }

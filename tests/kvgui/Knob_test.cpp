@@ -192,7 +192,12 @@ TEST_F(KnobTest, RotationWarpsTheCursorOntoTheNeedleThenFollowsTheAngle)
     EXPECT_EQ(knob.GetValue(), 50);
     Move(0, 20);
     EXPECT_EQ(knob.GetValue(), 20);
-    Release(0, 20);
+    Move(20, 0);
+    Move(40, 20);
+    EXPECT_EQ(knob.GetValue(), 80);
+    Move(25, 39); // inside the gap right of its end: the range's end, not beyond it
+    EXPECT_EQ(knob.GetValue(), 100);
+    Release(25, 39);
 
     // A full-turn knob follows across the bottom; a knob taller than wide turns around the
     // centre of its upper square.
