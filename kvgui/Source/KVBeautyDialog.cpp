@@ -76,6 +76,8 @@ CKV_BeautyDialog::CKV_BeautyDialog(UINT templateId, CWnd* parent, UINT options)
 
 CKV_BeautyDialog::~CKV_BeautyDialog()
 {
+    // The property window listens to the designer: it goes while both are whole.
+    ClosePropertyWindow();
     if (m_backgroundBrush)
         ::DeleteObject(m_backgroundBrush);
     m_backgroundBrush = nullptr;

@@ -7,6 +7,7 @@
 
 #include "kvgui/Source/KVBaseCtrl.h"
 #include "kvgui/Source/KVBeautyDialogDesigner.h"
+#include "kvgui/Source/KVBeautyDialogDesignerMode.h"
 #include "kvgui/Source/KVBitmapPlacement.h"
 #include "kvgui/Source/KVControlIdentification.h"
 #include "kvgui/Source/KVDCLayer.h"
@@ -26,19 +27,6 @@ class CKVTexFontMapper;
 inline constexpr DWORD KVBDLG_FLG_OFFER_MESSAGES = 0x1000000;
 // The skinned controls' private mouse-wheel message.
 inline constexpr UINT KVWM_MOUSEWHEEL_REFLECT = WM_USER + 224;
-
-// The designer mode's part of the dialog: its state word. Its behaviour is not switched on here.
-class CKV_BeautyDialogDesignerMode {
-public:
-    CKV_BeautyDialogDesignerMode() = default;
-    virtual ~CKV_BeautyDialogDesignerMode() = default;
-    bool IsDesignerModeOn() const { return m_designerModeOn; }
-
-protected:
-    bool m_designerModeOn = false;
-    DWORD m_designerModeFlags = 0;
-    int m_selectedControl = -1;
-};
 
 class CKV_BeautyDialog : public CDialog,
                          public CKV_UniButtonListener,

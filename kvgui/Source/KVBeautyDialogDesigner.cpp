@@ -9,19 +9,24 @@
 #include "kvgui/Source/KVEdit.h"
 #include "kvgui/Source/KVFader.h"
 #include "kvgui/Source/KVFaderTemplates.h"
+#include "kvgui/Source/KVFarbTafelCtrl.h"
 #include "kvgui/Source/KVFlagVocabulary.h"
 #include "kvgui/Source/KVGUIUtils.h"
 #include "kvgui/Source/KVIniFileReader.h"
 #include "kvgui/Source/KVIniValues.h"
+#include "kvgui/Source/KVKnob.h"
 #include "kvgui/Source/KVLayoutManager.h"
 #include "kvgui/Source/KVListBox.h"
 #include "kvgui/Source/KVRichEditCtrlEx.h"
 #include "kvgui/Source/KVListTemplates.h"
+#include "kvgui/Source/KVPeakMeterCtrl.h"
+#include "kvgui/Source/KVPointField.h"
 #include "kvgui/Source/KVScrollBar.h"
 #include "kvgui/Source/KVSpinButtonCtrl.h"
 #include "kvgui/Source/KVStatic.h"
 #include "kvgui/Source/KVStaticTemplates.h"
 #include "kvgui/Source/KVStringAndIntTable.h"
+#include "kvgui/Source/KVTabStatusCtrls.h"
 #include "kvgui/Source/KVUniButton.h"
 #include "kvgui/Source/KVUniButtonTemplate.h"
 
@@ -101,11 +106,6 @@ CWnd* DesignerMakeControl(DesignerType type)
     case DesignerType::UniButton:
         return new CKV_UniButton;
     case DesignerType::Static:
-        return new CKV_Static;
-    case DesignerType::Fader:
-        return new CKV_Fader;
-    case DesignerType::ScrollBar:
-        return new CKV_ScrollBar;
     case DesignerType::SpinButtonCtrl:
         return new CKV_SpinButtonCtrl;
     case DesignerType::ColorFrame:
@@ -121,6 +121,37 @@ CWnd* DesignerMakeControl(DesignerType type)
     case DesignerType::Edit:
         // No owner, KVE_FLG_TEMPEDIT, no extended flags: skins set their flags in the template.
         return new CKV_Edit(nullptr, KVE_FLG_TEMPEDIT, 0);
+        return new CKV_Static;
+    case DesignerType::Fader:
+        return new CKV_Fader;
+    case DesignerType::ScrollBar:
+        return new CKV_ScrollBar;
+    case DesignerType::Knob:
+        return new CKV_Knob;
+    case DesignerType::FarbTafelCtrl:
+        return new CKV_FarbTafelCtrl;
+    case DesignerType::PeakMeterCtrl:
+        return new CKV_PeakMeterCtrl;
+    case DesignerType::TabCtrl:
+        return new CKV_TabCtrl;
+    case DesignerType::PointField:
+        return new CKV_PointField(0, nullptr, nullptr);
+    case DesignerType::StatusBarCtrl:
+        return new CKV_StatusBarCtrl;
+    case DesignerType::SpinButtonCtrl:
+        return dynamic_cast<CKV_SpinButtonCtrl*>(window) != nullptr;
+    case DesignerType::Edit:
+        return dynamic_cast<CKV_Edit*>(window) != nullptr;
+    case DesignerType::ColorFrame:
+        return dynamic_cast<CKV_ColorFrame*>(window) != nullptr;
+    case DesignerType::ListBox:
+        return dynamic_cast<CKV_ListBox*>(window) != nullptr;
+    case DesignerType::ComboBox:
+        return dynamic_cast<CKV_ComboBox*>(window) != nullptr;
+    case DesignerType::DateTimeCtrl:
+        return dynamic_cast<CKV_DateTimeCtrl*>(window) != nullptr;
+    case DesignerType::RichEditCtrlEx:
+        return dynamic_cast<CKV_RichEditCtrlEx*>(window) != nullptr;
     default:
         return nullptr;
     }
@@ -138,20 +169,18 @@ bool DesignerObjectMatches(CWnd* window, DesignerType type)
         return dynamic_cast<CKV_Fader*>(window) != nullptr;
     case DesignerType::ScrollBar:
         return dynamic_cast<CKV_ScrollBar*>(window) != nullptr;
-    case DesignerType::SpinButtonCtrl:
-        return dynamic_cast<CKV_SpinButtonCtrl*>(window) != nullptr;
-    case DesignerType::Edit:
-        return dynamic_cast<CKV_Edit*>(window) != nullptr;
-    case DesignerType::ColorFrame:
-        return dynamic_cast<CKV_ColorFrame*>(window) != nullptr;
-    case DesignerType::ListBox:
-        return dynamic_cast<CKV_ListBox*>(window) != nullptr;
-    case DesignerType::ComboBox:
-        return dynamic_cast<CKV_ComboBox*>(window) != nullptr;
-    case DesignerType::DateTimeCtrl:
-        return dynamic_cast<CKV_DateTimeCtrl*>(window) != nullptr;
-    case DesignerType::RichEditCtrlEx:
-        return dynamic_cast<CKV_RichEditCtrlEx*>(window) != nullptr;
+    case DesignerType::Knob:
+        return dynamic_cast<CKV_Knob*>(window) != nullptr;
+    case DesignerType::FarbTafelCtrl:
+        return dynamic_cast<CKV_FarbTafelCtrl*>(window) != nullptr;
+    case DesignerType::PeakMeterCtrl:
+        return dynamic_cast<CKV_PeakMeterCtrl*>(window) != nullptr;
+    case DesignerType::TabCtrl:
+        return dynamic_cast<CKV_TabCtrl*>(window) != nullptr;
+    case DesignerType::PointField:
+        return dynamic_cast<CKV_PointField*>(window) != nullptr;
+    case DesignerType::StatusBarCtrl:
+        return dynamic_cast<CKV_StatusBarCtrl*>(window) != nullptr;
     default:
         return false;
     }
@@ -708,6 +737,45 @@ struct DesignerCopy {
     }
 };
 
+// The controls that take no template are the standard window classes: their window is created
+// at the record's place with its style, or the dialog item of the name is subclassed, as the
+// record says; then their handle is recorded like any other's.
+bool DesignerMakeWindowOnly(CKV_BeautyDialogDesigner& designer, int n, CWnd* parent)
+{
+    ControlInfo info;
+    if (!designer.GetControlInfo(n, &info) || !info.window || info.window->GetSafeHwnd() || !parent ||
+        !parent->GetSafeHwnd())
+        return false;
+    const char* windowClass = nullptr;
+    switch (DesignerFactoryType(info.type)) {
+    case DesignerType::TabCtrl:
+        windowClass = "SysTabControl32";
+        break;
+    case DesignerType::StatusBarCtrl:
+        windowClass = "msctls_statusbar32";
+        break;
+    case DesignerType::PointField:
+        windowClass = "Static";
+        break;
+    default:
+        return false;
+    }
+    int id = designer.GetControlId(info.name);
+    if (!info.create)
+        return id != -1 && info.window->SubclassDlgItem(static_cast<UINT>(id), parent);
+    if (id == -1)
+        id = designer.GetNewControlId(parent, info.name);
+    if (!info.style || DesignerIsEmpty(info.position))
+        return false;
+    const RECT& r = info.position;
+    if (!info.window->CreateEx(info.exStyle, windowClass, info.text.IsEmpty() ? "" : info.text.GetString(), info.style,
+                               r.left, r.top, r.right - r.left, r.bottom - r.top, parent->GetSafeHwnd(),
+                               static_cast<UINT_PTR>(id)))
+        return false;
+    designer.AddControlName(info.name, id, nullptr, nullptr);
+    return true;
+}
+
 } // namespace
 
 bool CKV_BeautyDialogDesigner::ApplyControlTemplate(int n)
@@ -824,6 +892,42 @@ bool CKV_BeautyDialogDesigner::ApplyControlTemplate(int n)
             applied = true;
             break;
         }
+        case DesignerType::Knob: {
+            auto* control = dynamic_cast<CKV_Knob*>(window);
+            if (!control)
+                return false;
+            KnobTemplate copy = DesignerCopy<KnobTemplate>::Make(record.data);
+            fill(copy, KVK_OPT_CREATE, KVK_OPT_SUBCLASS, KVK_OPT_MOVEWINDOW);
+            control->ApplyTemplate(parent, id, &copy);
+            appliedStyle = copy.style;
+            applied = true;
+            break;
+        }
+        case DesignerType::PeakMeterCtrl: {
+            auto* control = dynamic_cast<CKV_PeakMeterCtrl*>(window);
+            if (!control)
+                return false;
+            PeakMeterTemplate copy = DesignerCopy<PeakMeterTemplate>::Make(record.data);
+            fill(copy, KVPM_OPT_CREATE, KVPM_OPT_SUBCLASS, KVPM_OPT_MOVEWINDOW);
+            copy.fullScale = 100.0f;
+            control->ApplyTemplate(parent, id, &copy);
+            appliedStyle = copy.style;
+            applied = true;
+            break;
+        }
+        case DesignerType::FarbTafelCtrl: {
+            auto* control = dynamic_cast<CKV_FarbTafelCtrl*>(window);
+            if (!control)
+                return false;
+            FarbTafelTemplate copy = DesignerCopy<FarbTafelTemplate>::Make(record.data);
+            fill(copy, KVFTC_OPTION_CREATE, KVFTC_OPTION_SUBCLASS, KVFTC_OPTION_MOVEWINDOW);
+            copy.parent = parent ? parent->GetSafeHwnd() : nullptr;
+            copy.id = id;
+            control->ApplyTemplate(&copy);
+            appliedStyle = copy.style;
+            applied = true;
+            break;
+        }
         case DesignerType::RichEditCtrlEx: {
             auto* control = dynamic_cast<CKV_RichEditCtrlEx*>(window);
             if (!control)
@@ -932,6 +1036,8 @@ bool CKV_BeautyDialogDesigner::ApplyControlTemplate(int n)
         } else if (after.create) {
             AddControlName(after.name, id, nullptr, nullptr);
         }
+    } else if (DesignerMakeWindowOnly(*this, n, parent)) {
+        // The standard window of a control that takes no template now exists.
     }
     ControlInfo& end = m_controls[static_cast<std::size_t>(n)];
     if (end.window) {

@@ -14,6 +14,7 @@
 #include "platform/mfc/CString.h"
 #include "platform/win32/WinTypes.h"
 
+#include <ctime>
 #include <memory>
 #include <string>
 #include <vector>
@@ -39,6 +40,9 @@ struct ControlNameEntry {
 };
 
 class CKV_BeautyDialogDesigner : public CKV_BeautyDialogDesignerListenerAccu {
+    // The designer mode changes the records and the template files in place.
+    friend class CKV_BeautyDialogDesignerMode;
+
 public:
     CKV_BeautyDialogDesigner();
     CKV_BeautyDialogDesigner(const CKV_BeautyDialogDesigner&) = delete;
@@ -61,8 +65,14 @@ public:
     virtual bool DestroyControl(int n, bool unsubclass);
     virtual int GetNewControlId(CWnd* parent, const char* name);
     virtual bool ReadDialogSection(CKVIniFileReader* reader);
-    // The writer of the dialog INI file comes with the designer mode; this one writes nothing.
-    virtual bool WriteDialogIni() { return false; }
+    // Writes the designer's records back to the dialog INI file it was loaded from, keeping the
+    // old file as a time-stamped backup beside it. The new file replaces the old one only once it
+    // is complete; on any failure the loaded file stays where it was and the result is false. The
+    // outputs (when given) receive the written path and the backup's name.
+    virtual bool WriteDialogIni(CString* pathOut = nullptr, CString* backupOut = nullptr);
+    // The backup name of a dialog INI path at a local time: the path, then the time as
+    // "_Www_Mmm_dd_hh_mm_ss_yyyy_", then ".ini".
+    static CString DialogIniBackupName(const char* path, const std::tm& local);
 
     bool LoadDialogIni(const char* folder, const char* fileName, CWnd* dialog);
     void ReadAllControlSections(CKVIniFileReader* reader);
@@ -101,6 +111,8 @@ public:
     CWnd* GetDialogWindow() const { return m_dialog; }
 
 protected:
+    // The time the writer stamps its backup with.
+    virtual std::time_t DialogIniWriteTime() const { return std::time(nullptr); }
     // The reader of folder + name, or null when the name is empty or refused.
     CKVIniFileReader* SkinReader(const char* name) const;
     CKVControlTemplateCacheEntry* SkinTemplateFile(const char* name) const;

@@ -513,6 +513,11 @@ inline constexpr WORD GET_KEYSTATE_WPARAM(WPARAM wp) { return static_cast<WORD>(
 #define WM_ENTERMENULOOP 0x0211u
 #define WM_EXITMENULOOP 0x0212u
 #define WM_CAPTURECHANGED 0x0215u
+// Joystick messages of a window that captured joystick 1 (tests post them): wParam the buttons
+// (bit 0 button 1), lParam the raw x (low word) and y (high word).
+#define MM_JOY1MOVE 0x03A0u
+#define MM_JOY1BUTTONDOWN 0x03B5u
+#define MM_JOY1BUTTONUP 0x03B7u
 #define WM_MOVING 0x0216u
 #define WM_ENTERSIZEMOVE 0x0231u
 #define WM_EXITSIZEMOVE 0x0232u

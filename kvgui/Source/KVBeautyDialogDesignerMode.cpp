@@ -1,0 +1,434 @@
+#include "kvgui/Source/KVBeautyDialogDesignerMode.h"
+
+#include "kvgui/Source/KVBeautyDialog.h"
+#include "kvgui/Source/KVBeautyDialogDesigner.h"
+#include "kvgui/Source/KVBeautyDialogDesignerInfo.h"
+#include "kvgui/Source/KVControlTemplateCacheEntry.h"
+#include "kvgui/Source/KVDCLayer.h"
+#include "platform/win32/WinGdi.h"
+#include "platform/win32/WinMessageBox.h"
+#include "platform/win32/WinUser.h"
+
+#include <cstring>
+
+namespace {
+
+bool DesignerModeIsEmpty(const RECT& r)
+{
+    return r.left >= r.right || r.top >= r.bottom;
+}
+
+// The control class of a template in the general, then the dialog template file; empty when
+// neither has it.
+CString DesignerModeTemplateClass(CKVControlTemplateCacheEntry* general, CKVControlTemplateCacheEntry* dialog,
+                                  const char* name)
+{
+    for (CKVControlTemplateCacheEntry* file : {general, dialog}) {
+        if (!file || !name)
+            continue;
+        const int found = file->FindByName(name);
+        if (found >= 0)
+            return CString(file->GetRecord(found).controlClass);
+    }
+    return CString();
+}
+
+} // namespace
+
+CKV_BeautyDialogDesignerMode::CKV_BeautyDialogDesignerMode() = default;
+
+CKV_BeautyDialogDesignerMode::~CKV_BeautyDialogDesignerMode()
+{
+    DropSnapshot();
+    ClosePropertyWindow();
+}
+
+CKV_BeautyDialogDesigner* CKV_BeautyDialogDesignerMode::Designer()
+{
+    return dynamic_cast<CKV_BeautyDialogDesigner*>(this);
+}
+
+CWnd* CKV_BeautyDialogDesignerMode::DialogWindow()
+{
+    return dynamic_cast<CWnd*>(this);
+}
+
+COLORREF CKV_BeautyDialogDesignerMode::FrameColour(DWORD state)
+{
+    if (state & KVDM_FOCUSED)
+        return kFocusedFrame;
+    if (state & KVDM_SELECTED)
+        return kSelectedFrame;
+    return kFrame;
+}
+
+bool CKV_BeautyDialogDesignerMode::SetDesignerMode(bool on)
+{
+    CKV_BeautyDialogDesigner* designer = Designer();
+    if (!designer)
+        return false;
+    const bool old = m_active;
+    m_active = on;
+    if (on == old)
+        return old;
+    if (on) {
+        designer->ReloadTemplateFiles();
+        designer->CaptureDialogControls();
+        OpenPropertyWindow();
+    } else {
+        ClosePropertyWindow();
+    }
+    Redraw(true);
+    return old;
+}
+
+void CKV_BeautyDialogDesignerMode::OpenPropertyWindow()
+{
+    CKV_BeautyDialogDesigner* designer = Designer();
+    CWnd* dialog = DialogWindow();
+    if (m_info || !designer || !dialog)
+        return;
+    auto info = std::make_unique<CKV_BeautyDialogDesignerInfo>();
+    if (!info->Create(dialog))
+        return;
+    designer->AddListenerWithMask(info.get(), 0);
+    m_info = std::move(info);
+}
+
+void CKV_BeautyDialogDesignerMode::ClosePropertyWindow()
+{
+    if (!m_info)
+        return;
+    if (CKV_BeautyDialogDesigner* designer = Designer())
+        designer->RemoveListener(m_info.get());
+    // The window may be closing from inside its own button handler: it is taken down now and the
+    // object freed at the next close or with the dialog.
+    if (m_info->GetSafeHwnd())
+        m_info->DestroyWindow();
+    m_retired = std::move(m_info);
+}
+
+void CKV_BeautyDialogDesignerMode::DropSnapshot()
+{
+    m_snapshot.reset();
+}
+
+ControlInfo* CKV_BeautyDialogDesignerMode::FindFocused(int* index)
+{
+    if (index)
+        *index = -1;
+    CKV_BeautyDialogDesigner* designer = Designer();
+    if (!designer)
+        return nullptr;
+    for (std::size_t i = 0; i < designer->m_controls.size(); ++i) {
+        ControlInfo& c = designer->m_controls[i];
+        if (c.handle && (c.designerFlags & KVDM_FOCUSED)) {
+            if (index)
+                *index = static_cast<int>(i);
+            return &c;
+        }
+    }
+    return nullptr;
+}
+
+bool CKV_BeautyDialogDesignerMode::SetFocusedControl(int index)
+{
+    CKV_BeautyDialogDesigner* designer = Designer();
+    if (!designer || index < -1 || index >= designer->GetControlCount())
+        return false;
+    for (ControlInfo& c : designer->m_controls)
+        c.designerFlags &= ~(KVDM_FOCUSED | KVDM_SELECTED);
+    designer->m_dialogInfo.designerFlags &= ~(KVDM_FOCUSED | KVDM_SELECTED);
+    DWORD& bits = index < 0 ? designer->m_dialogInfo.designerFlags
+                            : designer->m_controls[static_cast<std::size_t>(index)].designerFlags;
+    bits |= KVDM_FOCUSED | KVDM_SELECTED;
+    Redraw(false);
+    return true;
+}
+
+void CKV_BeautyDialogDesignerMode::DrawFrame(HDC dc, const RECT& r, COLORREF colour) const
+{
+    HBRUSH brush = ::CreateSolidBrush(colour);
+    ::FrameRect(dc, &r, brush);
+    const RECT corners[4] = {{r.left, r.top, r.left + m_handles.left, r.top + m_handles.top},
+                             {r.right - m_handles.right, r.top, r.right, r.top + m_handles.top},
+                             {r.left, r.bottom - m_handles.bottom, r.left + m_handles.left, r.bottom},
+                             {r.right - m_handles.right, r.bottom - m_handles.bottom, r.right, r.bottom}};
+    for (const RECT& c : corners)
+        ::FillRect(dc, &c, brush);
+    ::DeleteObject(brush);
+}
+
+bool CKV_BeautyDialogDesignerMode::Redraw(bool refresh)
+{
+    CKV_BeautyDialogDesigner* designer = Designer();
+    CWnd* dialog = DialogWindow();
+    if (!designer || !dialog || !dialog->GetSafeHwnd())
+        return false;
+    HWND window = dialog->GetSafeHwnd();
+    if (refresh) {
+        DropSnapshot();
+        ::InvalidateRect(window, nullptr, TRUE);
+        ::UpdateWindow(window);
+        for (HWND child = ::GetWindow(window, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT))
+            ::UpdateWindow(child);
+    }
+    if (m_active) {
+        HDC dc = ::GetDC(window);
+        RECT client{};
+        ::GetClientRect(window, &client);
+        if (!m_snapshot) {
+            m_snapshot = std::make_unique<CKVDCLayer>();
+            m_snapshot->CreateFromDC(dc, client);
+        }
+        CKVDCLayer layer;
+        layer.CreateFromDC(dc, client);
+        ::BitBlt(layer.GetHDC(), 0, 0, client.right, client.bottom, m_snapshot->GetHDC(), 0, 0, SRCCOPY);
+        const DialogInfo& d = designer->m_dialogInfo;
+        DrawFrame(layer.GetHDC(), d.clientRect, FrameColour(d.designerFlags));
+        for (const ControlInfo& c : designer->m_controls)
+            if (c.handle)
+                DrawFrame(layer.GetHDC(), c.position, FrameColour(c.designerFlags));
+        ::BitBlt(dc, 0, 0, client.right, client.bottom, layer.GetHDC(), 0, 0, SRCCOPY);
+        ::ReleaseDC(window, dc);
+        CKV_Sender sender(this);
+        designer->NotifyEvent2(&sender);
+    }
+    return true;
+}
+
+bool CKV_BeautyDialogDesignerMode::ApplyChange(const ChangeRecord* change, int target)
+{
+    CKV_BeautyDialogDesigner* designer = Designer();
+    if (!designer || !m_info || !change)
+        return false;
+    int index = -1;
+    ControlInfo* focused = FindFocused(&index);
+    DialogInfo& dialog = designer->m_dialogInfo;
+    const bool toDialog = (target & 0xFF) == 0;
+    bool changed = false;
+    bool onControl = false;
+    switch (change->kind) {
+    case KVDM_NEW: {
+        if (!designer->m_templates)
+            return false;
+        const CString type =
+            DesignerModeTemplateClass(designer->m_templates, designer->m_dialogTemplates, change->templateName);
+        if (type.IsEmpty() || change->name.IsEmpty() || !designer->CheckControlName(change->name, false) ||
+            change->style == 0 || DesignerModeIsEmpty(change->rect))
+            return false;
+        ControlInfo info;
+        info.name = change->name;
+        info.templateName = change->templateName;
+        info.text = change->text;
+        info.position = change->rect;
+        info.style = change->style;
+        info.exStyle = change->exStyle;
+        info.type = type;
+        info.create = 1;
+        info.valid = 1;
+        info.designerFlags = KVDM_NEW;
+        index = designer->AddControlInfo(&info);
+        changed = true;
+        onControl = true;
+        break;
+    }
+    case KVDM_POSITION:
+    case KVDM_TEXT:
+    case KVDM_TEMPLATE: {
+        if (focused) {
+            if (change->kind == KVDM_POSITION) {
+                focused->position = change->rect;
+            } else if (change->kind == KVDM_TEXT) {
+                focused->text = change->text;
+            } else {
+                const CString type = DesignerModeTemplateClass(designer->m_templates, designer->m_dialogTemplates,
+                                                               change->templateName);
+                if (type.IsEmpty())
+                    return false;
+                if (!focused->owned && std::strcmp(focused->type, "unknown") != 0 &&
+                    std::strcmp(focused->type, type) != 0)
+                    return false;
+                focused->type = type;
+                focused->templateName = change->templateName;
+                focused->valid = 1;
+            }
+            focused->designerFlags |= change->kind;
+            changed = true;
+            onControl = true;
+        } else if (toDialog) {
+            if (change->kind == KVDM_POSITION) {
+                dialog.position = change->rect;
+            } else if (change->kind == KVDM_TEXT) {
+                dialog.text = change->text;
+            } else {
+                if (DesignerModeTemplateClass(designer->m_templates, designer->m_dialogTemplates, change->templateName)
+                        .IsEmpty())
+                    return false;
+                dialog.templateName = change->templateName;
+            }
+            dialog.designerFlags |= change->kind;
+            changed = true;
+        } else {
+            return false;
+        }
+        break;
+    }
+    case KVDM_STYLE:
+    case KVDM_EXSTYLE:
+        if (!focused)
+            return false;
+        (change->kind == KVDM_STYLE ? focused->style : focused->exStyle) =
+            change->kind == KVDM_STYLE ? change->style : change->exStyle;
+        focused->designerFlags |= change->kind;
+        changed = true;
+        onControl = true;
+        break;
+    case KVDM_GENERAL_TEMPLATES:
+    case KVDM_DIALOG_TEMPLATES: {
+        const bool general = change->kind == KVDM_GENERAL_TEMPLATES;
+        CKVControlTemplateCacheEntry** slot = general ? &designer->m_templates : &designer->m_dialogTemplates;
+        if (*slot)
+            return false;
+        const CString& name = general ? change->generalTemplates : change->dialogTemplates;
+        CKVControlTemplateCacheEntry* entry = designer->SkinTemplateFile(name);
+        if (!entry)
+            return false;
+        designer->HoldTemplateFile(slot, entry, false);
+        (general ? dialog.controlTemplateFile : dialog.dialogControlTemplateFile) = name;
+        dialog.designerFlags |= change->kind;
+        changed = true;
+        break;
+    }
+    case KVDM_GENERAL_CONTROLS:
+        dialog.generalControlsFile = change->generalControls;
+        dialog.designerFlags |= KVDM_GENERAL_CONTROLS;
+        changed = true;
+        break;
+    default:
+        return false;
+    }
+    if (onControl && index >= 0)
+        ApplyPendingChanges(static_cast<unsigned>(index));
+    else
+        ApplyDialogChanges();
+    if (changed)
+        Redraw(true);
+    return changed;
+}
+
+bool CKV_BeautyDialogDesignerMode::ApplyPendingChanges(unsigned index)
+{
+    CKV_BeautyDialogDesigner* designer = Designer();
+    if (!designer || index >= designer->m_controls.size())
+        return false;
+    const int n = static_cast<int>(index);
+    auto rec = [&]() -> ControlInfo& { return designer->m_controls[index]; };
+    bool ran = false;
+    if (rec().designerFlags & KVDM_NEW) {
+        rec().designerFlags &= ~KVDM_NEW;
+        designer->CreateControl(n);
+        designer->ApplyControlTemplate(n);
+        for (ControlInfo& c : designer->m_controls)
+            c.designerFlags &= ~(KVDM_FOCUSED | KVDM_SELECTED);
+        designer->m_dialogInfo.designerFlags &= ~(KVDM_FOCUSED | KVDM_SELECTED);
+        rec().designerFlags |= KVDM_FOCUSED | KVDM_SELECTED;
+        ran = true;
+    }
+    auto live = [&] { return rec().handle && ::IsWindow(rec().handle); };
+    auto destroy = [&](bool rebind) {
+        HWND handle = rec().handle;
+        const bool subclassed = !rec().create;
+        designer->DestroyControl(n, subclassed);
+        if (rebind && subclassed && handle && ::IsWindow(handle)) {
+            ControlInfo bound;
+            if (designer->CaptureControlInfo(CWnd::FromHandle(handle), &bound)) {
+                bound.designerFlags = rec().designerFlags;
+                rec() = bound;
+            }
+        }
+    };
+    if (!live())
+        return ran;
+    if (rec().designerFlags & KVDM_RECREATE) {
+        rec().designerFlags &= ~KVDM_RECREATE;
+        destroy(true);
+        ran = true;
+    }
+    if (live() && (rec().designerFlags & KVDM_VISIBILITY)) {
+        rec().designerFlags &= ~KVDM_VISIBILITY;
+        ::ShowWindow(rec().handle, (rec().style & WS_VISIBLE) ? SW_SHOW : SW_HIDE);
+        ran = true;
+    }
+    if (live() && (rec().designerFlags & KVDM_POSITION)) {
+        rec().designerFlags &= ~KVDM_POSITION;
+        const RECT& r = rec().position;
+        ::SetWindowPos(rec().handle, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
+                       SWP_NOZORDER | SWP_NOACTIVATE);
+        ran = true;
+    }
+    if (live() && (rec().designerFlags & KVDM_TEXT)) {
+        rec().designerFlags &= ~KVDM_TEXT;
+        ::SetWindowTextA(rec().handle, rec().text);
+        ran = true;
+    }
+    if (rec().designerFlags & KVDM_TEMPLATE) {
+        rec().designerFlags &= ~KVDM_TEMPLATE;
+        destroy(false);
+        designer->CreateControl(n);
+        designer->ApplyControlTemplate(n);
+        ran = true;
+    }
+    if (live() && (rec().designerFlags & KVDM_STYLE)) {
+        rec().designerFlags &= ~KVDM_STYLE;
+        ::SetWindowLongPtrA(rec().handle, GWL_STYLE, static_cast<LONG_PTR>(rec().style));
+        ran = true;
+    }
+    if (live() && (rec().designerFlags & KVDM_EXSTYLE)) {
+        rec().designerFlags &= ~KVDM_EXSTYLE;
+        ::SetWindowLongPtrA(rec().handle, GWL_EXSTYLE, static_cast<LONG_PTR>(rec().exStyle));
+        ran = true;
+    }
+    return ran;
+}
+
+bool CKV_BeautyDialogDesignerMode::ApplyDialogChanges()
+{
+    CKV_BeautyDialogDesigner* designer = Designer();
+    CWnd* window = DialogWindow();
+    if (!designer || !window)
+        return false;
+    DialogInfo& d = designer->m_dialogInfo;
+    bool handled = false;
+    if (d.designerFlags & KVDM_POSITION) {
+        d.designerFlags &= ~KVDM_POSITION;
+        if (auto* dialog = dynamic_cast<CKV_BeautyDialog*>(window)) {
+            dialog->SetVisibleWindowPos(nullptr, 0, 0, d.position.right - d.position.left,
+                                        d.position.bottom - d.position.top,
+                                        SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+            dialog->GetClientRect(&d.clientRect);
+        }
+        handled = true;
+    }
+    if (d.designerFlags & KVDM_TEXT) {
+        d.designerFlags &= ~KVDM_TEXT;
+        if (window->GetSafeHwnd())
+            window->SetWindowText(d.text);
+        handled = true;
+    }
+    if (d.designerFlags & KVDM_TEMPLATE) {
+        d.designerFlags &= ~KVDM_TEMPLATE;
+        designer->ApplyDialogTemplate();
+        handled = true;
+    }
+    if (d.designerFlags & (KVDM_GENERAL_TEMPLATES | KVDM_DIALOG_TEMPLATES)) {
+        d.designerFlags &= ~(KVDM_GENERAL_TEMPLATES | KVDM_DIALOG_TEMPLATES);
+        handled = true;
+    }
+    if (d.designerFlags & KVDM_GENERAL_CONTROLS) {
+        d.designerFlags &= ~KVDM_GENERAL_CONTROLS;
+        ::MessageBoxA(window->GetSafeHwnd(), kDesignerUpdatedMessage, "Info", MB_OK);
+        handled = true;
+    }
+    return handled;
+}
