@@ -106,6 +106,11 @@ CWnd* DesignerMakeControl(DesignerType type)
     case DesignerType::UniButton:
         return new CKV_UniButton;
     case DesignerType::Static:
+        return new CKV_Static;
+    case DesignerType::Fader:
+        return new CKV_Fader;
+    case DesignerType::ScrollBar:
+        return new CKV_ScrollBar;
     case DesignerType::SpinButtonCtrl:
         return new CKV_SpinButtonCtrl;
     case DesignerType::ColorFrame:
@@ -121,11 +126,6 @@ CWnd* DesignerMakeControl(DesignerType type)
     case DesignerType::Edit:
         // No owner, KVE_FLG_TEMPEDIT, no extended flags: skins set their flags in the template.
         return new CKV_Edit(nullptr, KVE_FLG_TEMPEDIT, 0);
-        return new CKV_Static;
-    case DesignerType::Fader:
-        return new CKV_Fader;
-    case DesignerType::ScrollBar:
-        return new CKV_ScrollBar;
     case DesignerType::Knob:
         return new CKV_Knob;
     case DesignerType::FarbTafelCtrl:
@@ -138,20 +138,6 @@ CWnd* DesignerMakeControl(DesignerType type)
         return new CKV_PointField(0, nullptr, nullptr);
     case DesignerType::StatusBarCtrl:
         return new CKV_StatusBarCtrl;
-    case DesignerType::SpinButtonCtrl:
-        return dynamic_cast<CKV_SpinButtonCtrl*>(window) != nullptr;
-    case DesignerType::Edit:
-        return dynamic_cast<CKV_Edit*>(window) != nullptr;
-    case DesignerType::ColorFrame:
-        return dynamic_cast<CKV_ColorFrame*>(window) != nullptr;
-    case DesignerType::ListBox:
-        return dynamic_cast<CKV_ListBox*>(window) != nullptr;
-    case DesignerType::ComboBox:
-        return dynamic_cast<CKV_ComboBox*>(window) != nullptr;
-    case DesignerType::DateTimeCtrl:
-        return dynamic_cast<CKV_DateTimeCtrl*>(window) != nullptr;
-    case DesignerType::RichEditCtrlEx:
-        return dynamic_cast<CKV_RichEditCtrlEx*>(window) != nullptr;
     default:
         return nullptr;
     }
@@ -169,6 +155,20 @@ bool DesignerObjectMatches(CWnd* window, DesignerType type)
         return dynamic_cast<CKV_Fader*>(window) != nullptr;
     case DesignerType::ScrollBar:
         return dynamic_cast<CKV_ScrollBar*>(window) != nullptr;
+    case DesignerType::SpinButtonCtrl:
+        return dynamic_cast<CKV_SpinButtonCtrl*>(window) != nullptr;
+    case DesignerType::ColorFrame:
+        return dynamic_cast<CKV_ColorFrame*>(window) != nullptr;
+    case DesignerType::ListBox:
+        return dynamic_cast<CKV_ListBox*>(window) != nullptr;
+    case DesignerType::ComboBox:
+        return dynamic_cast<CKV_ComboBox*>(window) != nullptr;
+    case DesignerType::DateTimeCtrl:
+        return dynamic_cast<CKV_DateTimeCtrl*>(window) != nullptr;
+    case DesignerType::RichEditCtrlEx:
+        return dynamic_cast<CKV_RichEditCtrlEx*>(window) != nullptr;
+    case DesignerType::Edit:
+        return dynamic_cast<CKV_Edit*>(window) != nullptr;
     case DesignerType::Knob:
         return dynamic_cast<CKV_Knob*>(window) != nullptr;
     case DesignerType::FarbTafelCtrl:

@@ -47,6 +47,7 @@ std::unique_ptr<CKV_DIB> DialColourTable(int width, int height)
     return dib;
 }
 
+using namespace kvdlgtest;
 using DialControlsScreenshot = DesignerTest;
 
 TEST_F(DialControlsScreenshot, KnobsMetersPointFieldAndColourTable)

@@ -6,6 +6,7 @@
 #include "kvgui/Source/KVPeakMeterCtrl.h"
 
 #include <climits>
+#include <cmath>
 
 namespace {
 
