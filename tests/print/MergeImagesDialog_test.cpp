@@ -13,7 +13,14 @@
 #include "platform/vcl/Menus.h"
 #include "platform/vcl/StdCtrls.h"
 #include "platform/win32/WinModal.h"
+#include "imageio/LoaderSrv.h"
+#include "libs/GCL/GIniFile.h"
+#include "platform/win32/WinPath.h"
+#include "print/LayoutPrintHost.h"
 #include "print/MergeImagesDialog.h"
+
+#include <filesystem>
+#include <fstream>
 
 #include <memory>
 #include <string>
@@ -375,6 +382,132 @@ TEST_F(MergeImagesDialogTest, APreviewWiderThanTenThousandPixelsIsDrawnWhole)
     EXPECT_TRUE(first == 0xFF0000u || first == 0x0000FFu) << first;
     EXPECT_TRUE(second == 0xFF0000u || second == 0x0000FFu) << second;
     EXPECT_EQ(PreviewPixel(12000, 3), 0xFFFFFFu);
+}
+
+// ---- picture files ----------------------------------------------------------------------------
+
+class MergeFileHostMergeTest : public LayoutPrintHost {
+public:
+    GFileName iniFile;
+    bool jpx = false;
+    GFileName SettingsIniFile() const override { return iniFile; }
+    GString FormatWithTitle(int) const override { return "Lumidarwell"; }
+    void Count(const GString&) override {}
+    bool JpxEnabled() const override { return jpx; }
+    COLORREF WorkspaceColor() const override { return 0x777777; }
+    RECT MainWindowBounds() const override { return RECT{}; }
+    bool MainWindowMinimized() const override { return false; }
+    bool MainWindowMaximized() const override { return false; }
+};
+
+// A 24-bit BMP of one colour whose header may claim another size than its rows hold.
+void WriteBmpMergeTest(const std::filesystem::path& path, int width, int height, int claimedWidth,
+                       int claimedHeight)
+{
+    const int stride = (width * 3 + 3) & ~3;
+    const int size = 54 + stride * height;
+    std::string bytes(static_cast<std::size_t>(size), '\0');
+    const auto put = [&](int at, int v, int n) {
+        for (int i = 0; i < n; ++i)
+            bytes[static_cast<std::size_t>(at + i)] = static_cast<char>((v >> (8 * i)) & 255);
+    };
+    bytes[0] = 'B';
+    bytes[1] = 'M';
+    put(2, size, 4);
+    put(10, 54, 4);
+    put(14, 40, 4);
+    put(18, claimedWidth, 4);
+    put(22, claimedHeight, 4);
+    put(26, 1, 2);
+    put(28, 24, 2);
+    for (int i = 54; i < size; ++i)
+        bytes[static_cast<std::size_t>(i)] = static_cast<char>(0x80);
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+class MergeImagesFileTest : public MergeImagesDialogTest {
+protected:
+    void SetUp() override
+    {
+        MergeImagesDialogTest::SetUp();
+        m_previousService = SetCurrentLoaderSrv(&m_service);
+        dir = std::filesystem::temp_directory_path() / "lw_merge_dialog_test";
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+        host.iniFile = GFileName(lwplatform::FromHostPath((dir / "settings.ini").string()).c_str());
+        SetLayoutPrintHost(&host);
+    }
+    void TearDown() override
+    {
+        MergeImagesDialogTest::TearDown();
+        SetLayoutPrintHost(nullptr);
+        SetCurrentLoaderSrv(m_previousService);
+        std::filesystem::remove_all(dir);
+    }
+    std::string Win(const std::string& name) const { return lwplatform::FromHostPath((dir / name).string()); }
+
+    std::filesystem::path dir;
+    MergeFileHostMergeTest host;
+    LoaderSrv m_service;
+    LoaderSrv* m_previousService = nullptr;
+};
+
+// A file element holds the file's pixels at its size; one its edit sidecar turns by 30 degrees
+// holds the new block of the turned size (the old one is freed); an unreadable, missing or lying file gives no element.
+TEST_F(MergeImagesFileTest, FilesBecomeElementsOfTheirSizeOrNoneAtAll)
+{
+    WriteBmpMergeTest(dir / "plain.bmp", 40, 30, 40, 30);
+    WriteBmpMergeTest(dir / "turned.bmp", 40, 30, 40, 30);
+    std::ofstream(dir / "turned.jpx") << "[Detail]\nRotation=30\n";
+    WriteBmpMergeTest(dir / "huge.bmp", 4, 4, 200000, 200000);
+    WriteBmpMergeTest(dir / "zero.bmp", 4, 4, 0, 4);
+    host.jpx = true;
+    TMergeImagesDialog& d = Open();
+    EXPECT_TRUE(d.AddFile(Win("plain.bmp")));
+    ASSERT_EQ(List().size(), 1u);
+    EXPECT_FALSE(List()[0]->isPicture);
+    EXPECT_EQ(List()[0]->width, 40);
+    EXPECT_EQ(List()[0]->height, 30);
+    EXPECT_EQ(List()[0]->pixels[40 * 30 - 1] & 0xFFFFFFu, 0x808080u);
+
+    EXPECT_TRUE(d.AddFile(Win("turned.bmp")));
+    ASSERT_EQ(List().size(), 2u);
+    // The turned size (the part inside the turned picture) and its own block.
+    EXPECT_EQ(List()[1]->width, 26);
+    EXPECT_EQ(List()[1]->height, 19);
+    EXPECT_EQ(List()[1]->pixels[26 * 19 - 1] & 0xFFFFFFu, 0x808080u);
+    // The whole block is read through the preview at 1:1.
+    for (int i = 0; i < 4; ++i)
+        d.ZoomInButtonClick();
+    EXPECT_EQ(PreviewPixel(5, 5), 0x808080u);
+
+    for (const char* name : {"huge.bmp", "zero.bmp", "missing.bmp"}) {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(d.AddFile(Win(name)));
+    }
+    EXPECT_EQ(List().size(), 2u);
+    // A file listed twice stays one line.
+    d.AddListFile(Win("plain.bmp"));
+    d.AddListFile(Win("plain.bmp"));
+    EXPECT_EQ(d.ThumbView->Items()->Count(), 1);
+}
+
+// The dialog's size is read from the settings and written back when it goes.
+TEST_F(MergeImagesFileTest, TheDialogSizeComesFromAndGoesBackToTheSettings)
+{
+    {
+        GIniFile ini(host.iniFile);
+        ini.WriteString("DialogSizes", "MergeDlgWidth", "700");
+        ini.WriteString("DialogSizes", "MergeDlgHeight", "560");
+    }
+    TMergeImagesDialog& d = Open();
+    EXPECT_EQ(d.GetClientWidth(), 700);
+    EXPECT_EQ(d.GetClientHeight(), 560);
+    d.SetBounds(d.Left(), d.Top(), d.Width() + 20, d.Height());
+    dialog.reset();
+    GIniFile ini(host.iniFile);
+    EXPECT_STREQ(ini.ReadString("DialogSizes", "MergeDlgWidth", "").c_str(), "720");
+    EXPECT_STREQ(ini.ReadString("DialogSizes", "MergeDlgHeight", "").c_str(), "560");
 }
 
 } // namespace
