@@ -7,6 +7,7 @@
 #include <string>
 
 #include "browser/FileListView.h"
+#include "browser/ImageSelector.h"
 #include "document/Blend.h"
 #include "document/Layer.h"
 #include "document/OperationServices.h"
@@ -40,6 +41,7 @@ namespace {
 
 LayoutPrintHost* g_layoutPrintHost = nullptr;
 TLayoutPrint::ThumbnailLoader g_thumbnailLoader;
+TLayoutPrint::PictureChooser g_pictureChooserLayoutPrint;
 
 // The printer chosen in this program run, shared by every print layout window.
 HGLOBAL g_printerDevNames = nullptr;
@@ -1406,4 +1408,61 @@ void TLayoutPrint::GetBoxRow(const PrintImgDef* box, int row, std::uint8_t* dest
     }
     for (int x = 0; x < W; ++x)
         put(x, line[static_cast<std::size_t>(x)]);
+}
+
+TLayoutPrint::PictureChooser TLayoutPrint::SetPictureChooser(PictureChooser chooser)
+{
+    return std::exchange(g_pictureChooserLayoutPrint, std::move(chooser));
+}
+
+GSize TLayoutPrint::FitThumbnailSize(std::int64_t w, std::int64_t h, int tw, int th)
+{
+    if (w > 0 && h > 0 && tw > 0 && th > 0 && (w > tw || h > th)) {
+        // tw / th > w / h, compared without division.
+        if (static_cast<std::int64_t>(tw) * h > w * th) {
+            w = w * th / h;
+            h = th;
+        } else {
+            h = h * tw / w;
+            w = tw;
+        }
+    }
+    w = std::max<std::int64_t>(1, std::min<std::int64_t>(w, tw));
+    h = std::max<std::int64_t>(1, std::min<std::int64_t>(h, th));
+    return GSize(static_cast<int>(w), static_cast<int>(h));
+}
+
+void TLayoutPrint::AddPicturesFromSelector()
+{
+    LayoutPrintHost* host = GetLayoutPrintHost();
+    const GFileName iniName = host ? host->SettingsIniFile() : GFileName();
+    std::string folder;
+    if (host)
+        folder = GIniFile(iniName).ReadString("RecentFiles", "PrintLayoutPath", "").c_str();
+    std::vector<std::string> files;
+    std::string lastFolder = folder;
+    bool chosen = false;
+    if (g_pictureChooserLayoutPrint) {
+        chosen = g_pictureChooserLayoutPrint(this, folder, files, lastFolder);
+    } else {
+        TImageSelector selector(this, folder, [host, iniName]() -> std::unique_ptr<GIniFile> {
+            return host ? std::make_unique<GIniFile>(iniName) : nullptr;
+        });
+        chosen = selector.RunModal() == TImageSelector::kModalOk;
+        if (chosen)
+            files = selector.ChosenFiles();
+        lastFolder = selector.GetDirectory();
+    }
+    if (chosen) {
+        BeginUpdate();
+        for (const std::string& file : files) {
+            const GString name(file.c_str());
+            if (!HasFile(name))
+                AddFile(name);
+        }
+        EndUpdate();
+        ScrollList(16, 0);
+    }
+    if (host)
+        GIniFile(iniName).WriteString("RecentFiles", "PrintLayoutPath", lastFolder.c_str());
 }

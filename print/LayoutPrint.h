@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <memory>
 #include <vector>
 
@@ -230,7 +231,17 @@ public:
     // operations will do; for now they do nothing.
     virtual void ArrangeSelected() {}
     virtual void RearrangeAll() {}
-    virtual void AddPicturesFromSelector() {}
+    // "Toevoegen...": the image selector, starting in the folder last shown there; the chosen
+    // files join the list (one item each) and the selector's folder is kept, also after cancel.
+    virtual void AddPicturesFromSelector();
+    // Runs the image selector from a folder: true on OK with the chosen files; the folder it
+    // showed last in either case. Replaceable for tests; empty: the image selector.
+    using PictureChooser = std::function<bool(TComponent* owner, const std::string& startFolder,
+                                              std::vector<std::string>& files, std::string& lastFolder)>;
+    static PictureChooser SetPictureChooser(PictureChooser chooser);
+    // A thumbnail of a w x h picture in a tw x th cell: fitted with its aspect when larger (integer
+    // arithmetic), capped at the cell, at least 1 x 1.
+    static GSize FitThumbnailSize(std::int64_t w, std::int64_t h, int tw, int th);
 
     // Handlers.
     void FormShow();

@@ -649,3 +649,53 @@ TEST_F(LayoutPrintTest, PreviewHeaderAndFooterStandInTheirBandsOfThePreviewPage)
     EXPECT_EQ(elsewhere, 0);
     DeleteObject(target);
 }
+
+TEST(LayoutPrintThumbnails, ThumbnailsAreFittedIntoTheirCellAndAtLeastOnePixel)
+{
+    const struct {
+        int w, h;
+        GSize fitted;
+    } cases[] = {
+        {1000, 500, GSize(76, 38)}, {40, 30, GSize(40, 30)}, {300, 1, GSize(76, 1)},
+        {1, 3000, GSize(1, 62)},    {100, 62, GSize(76, 47)}, {2147483647, 2147483647, GSize(62, 62)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.w) + " x " + std::to_string(c.h));
+        EXPECT_EQ(TLayoutPrint::FitThumbnailSize(c.w, c.h, 76, 62), c.fitted);
+    }
+}
+
+// The selector opens in the folder it showed last, also after a cancel; the chosen files join the
+// list once each.
+TEST_F(LayoutPrintTest, AddingFromTheSelectorKeepsItsFolderAndListsEachFileOnce)
+{
+    WriteIni("");
+    const std::string a = lwplatform::FromHostPath((dir_ / "a.bmp").string());
+    const std::string b = lwplatform::FromHostPath((dir_ / "b.bmp").string());
+    struct Run {
+        bool ok;
+        std::vector<std::string> files;
+        std::string shownLast;
+    };
+    std::vector<Run> runs = {{true, {a, b, a}, "C:\\one"}, {false, {a}, "C:\\two"}, {true, {b}, "C:\\three"}};
+    std::vector<std::string> starts;
+    std::size_t next = 0;
+    const TLayoutPrint::PictureChooser previous = TLayoutPrint::SetPictureChooser(
+        [&](TComponent*, const std::string& start, std::vector<std::string>& files, std::string& last) {
+            starts.push_back(start);
+            const Run& run = runs[next++];
+            files = run.files;
+            last = run.shownLast;
+            return run.ok;
+        });
+    TLayoutPrint w(nullptr);
+    for (std::size_t i = 0; i < runs.size(); ++i)
+        w.AddPicturesFromSelector();
+    TLayoutPrint::SetPictureChooser(previous);
+    EXPECT_EQ(starts, (std::vector<std::string>{"", "C:\\one", "C:\\two"}));
+    ASSERT_EQ(w.listedFiles.size(), 2u);
+    EXPECT_STREQ(w.listedFiles[0].c_str(), a.c_str());
+    EXPECT_STREQ(w.listedFiles[1].c_str(), b.c_str());
+    GIniFile ini(host_.iniFile);
+    EXPECT_STREQ(ini.ReadString("RecentFiles", "PrintLayoutPath", "").c_str(), "C:\\three");
+}
