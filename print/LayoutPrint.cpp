@@ -1466,3 +1466,84 @@ void TLayoutPrint::AddPicturesFromSelector()
     if (host)
         GIniFile(iniName).WriteString("RecentFiles", "PrintLayoutPath", lastFolder.c_str());
 }
+
+RECT TLayoutPrint::MovedBoxRect(PrintImgDef* box, int dx, int dy)
+{
+    RECT r = box->rect;
+    const int previewWidth = previewPage.right - previewPage.left;
+    if (previewWidth == 0 || pageWidth == 0 || pageHeight == 0)
+        return r;
+    const double m = static_cast<double>(pageWidth) / previewWidth;
+    auto ox = static_cast<std::int64_t>(dx * m), oy = static_cast<std::int64_t>(dy * m);
+    if (settings.RasterAlign) {
+        const auto ml = static_cast<std::int64_t>(UnitToDevice(settings.BorderLeft, settings.BorderUnit, true));
+        const auto mt = static_cast<std::int64_t>(UnitToDevice(settings.BorderTop, settings.BorderUnit, false));
+        const double vx = DeviceToUnit(static_cast<double>(r.left + ox - ml), settings.RasterUnit, true);
+        const double vy = DeviceToUnit(static_cast<double>(r.top + oy - mt), settings.RasterUnit, false);
+        if (settings.RasterWidth == 0)
+            settings.RasterWidth = 0.01;
+        if (settings.RasterHeight == 0)
+            settings.RasterHeight = 0.01;
+        auto snap = [](double v, double step) {
+            const double g = std::trunc((std::fabs(v) + step / 2) / step) * step;
+            return v < 0 ? -g : g;
+        };
+        const double gx = snap(vx, settings.RasterWidth), gy = snap(vy, settings.RasterHeight);
+        const double px = UnitToDevice(gx, settings.RasterUnit, true);
+        const double py = UnitToDevice(gy, settings.RasterUnit, false);
+        // A snapped place that no page could have leaves the box where it is.
+        if (!std::isfinite(px) || !std::isfinite(py) || std::fabs(px) > 1e9 || std::fabs(py) > 1e9)
+            return r;
+        ox = static_cast<std::int64_t>(px) + ml - r.left;
+        oy = static_cast<std::int64_t>(py) + mt - r.top;
+    }
+    r.left = static_cast<LONG>(r.left + ox);
+    r.right = static_cast<LONG>(r.right + ox);
+    r.top = static_cast<LONG>(r.top + oy);
+    r.bottom = static_cast<LONG>(r.bottom + oy);
+    return r;
+}
+
+RECT TLayoutPrint::ResizedBoxRect(const PrintImgDef* box, int x, int y, int corner) const
+{
+    const RECT point = ScreenToPage(RECT{x, y, x, y});
+    const int px = point.left, py = point.top;
+    LONG L = box->rect.left, T = box->rect.top, R = box->rect.right, B = box->rect.bottom;
+    const bool left = corner == 0 || corner == 3, top = corner == 0 || corner == 1;
+    (left ? L : R) = px;
+    (top ? T : B) = py;
+    if (L >= R - 8) {
+        if (left)
+            L = R - 8;
+        else
+            R = L + 8;
+    }
+    if (T >= B - 8) {
+        if (top)
+            T = B - 8;
+        else
+            B = T + 8;
+    }
+    if (box->keepAspect) {
+        const double a = box->Aspect();
+        const double d = static_cast<double>(R - L) / static_cast<double>(B - T);
+        if (d < a) {
+            const auto g = static_cast<LONG>((B - T) * a);
+            if (left)
+                L = R - g;
+            else
+                R = L + g;
+            if (L >= R - 8)
+                L = R - 8;
+        } else if (d > a) {
+            const auto g = static_cast<LONG>((R - L) / a);
+            if (top)
+                T = B - g;
+            else
+                B = T + g;
+            if (T >= B - 8)
+                T = B - 8;
+        }
+    }
+    return RECT{L, T, R, B};
+}

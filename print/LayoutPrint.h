@@ -242,6 +242,12 @@ public:
     // A thumbnail of a w x h picture in a tw x th cell: fitted with its aspect when larger (integer
     // arithmetic), capped at the cell, at least 1 x 1.
     static GSize FitThumbnailSize(std::int64_t w, std::int64_t h, int tw, int th);
+    // The box's rectangle moved by (dx, dy) preview pixels; with the raster alignment on, its
+    // top-left corner lands on the raster anchored at the margin corner (halves away from zero).
+    RECT MovedBoxRect(PrintImgDef* box, int dx, int dy);
+    // The box's rectangle with its corner (0 top-left, 1 top-right, 2 bottom-right, 3 bottom-left)
+    // dragged to the paint-box point; never below 8 page pixels, keeping the aspect when asked.
+    RECT ResizedBoxRect(const PrintImgDef* box, int x, int y, int corner) const;
 
     // Handlers.
     void FormShow();

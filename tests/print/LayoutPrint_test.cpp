@@ -699,3 +699,51 @@ TEST_F(LayoutPrintTest, AddingFromTheSelectorKeepsItsFolderAndListsEachFileOnce)
     GIniFile ini(host_.iniFile);
     EXPECT_STREQ(ini.ReadString("RecentFiles", "PrintLayoutPath", "").c_str(), "C:\\three");
 }
+
+// Moves snap the box's corner to the raster anchored at the margin corner, halves away from zero;
+// a resize by the top-left handle keeps the right and bottom edges and the box's aspect.
+TEST_F(LayoutPrintTest, MovesSnapToTheRasterAndCornerResizesKeepTheAspect)
+{
+    UsePrinter({.name = "Square", .width = 6000, .height = 6000, .dpiX = 600, .dpiY = 600, .fixedAdvance = 10,
+                .fixedLineHeight = 20});
+    WriteIni("RasterAlign=1\nRasterWidth=10\nRasterHeight=10\nRasterUnit=0\nBorderLeft=8\nBorderTop=8\n");
+    TLayoutPrint w(nullptr);
+    w.UpdatePageGeometry();
+    w.previewPage = RECT{0, 0, w.pageWidth, w.pageHeight};
+    w.pageOffsetX = w.pageOffsetY = 0;
+    const int ml = static_cast<int>(8 / 25.4 * 600);
+    PrintImgDef box;
+    box.rect = RECT{ml, ml, ml + 100, ml + 100};
+    const auto mm = [](double v) { return static_cast<int>(v / 25.4 * 600); };
+    const struct {
+        double movedMm, landsMm;
+    } cases[] = {{16, 20}, {14, 10}, {-6, -10}, {5.1, 10}, {-4.9, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.movedMm);
+        const RECT r = w.MovedBoxRect(&box, mm(c.movedMm), mm(c.movedMm));
+        EXPECT_EQ(r.left, ml + mm(c.landsMm));
+        EXPECT_EQ(r.top, ml + mm(c.landsMm));
+        EXPECT_EQ(r.right - r.left, 100);
+    }
+    // A raster of 0 becomes 0.01 and stays so.
+    w.settings.RasterWidth = 0;
+    w.MovedBoxRect(&box, 10, 10);
+    EXPECT_EQ(w.settings.RasterWidth, 0.01);
+
+    // 1000 x 500 at aspect 2, the top-left handle dragged up by 300 page pixels.
+    box.info.width = 1000;
+    box.info.height = 500;
+    box.keepAspect = true;
+    box.rect = RECT{1000, 1000, 2000, 1500};
+    ASSERT_DOUBLE_EQ(box.Aspect(), 2.0);
+    const RECT grown = w.ResizedBoxRect(&box, 1000, 700, 0);
+    EXPECT_EQ(grown.right, 2000);
+    EXPECT_EQ(grown.bottom, 1500);
+    EXPECT_EQ(grown.right - grown.left, 1600);
+    EXPECT_EQ(grown.bottom - grown.top, 800);
+    // Dragged past the opposite corner: never below 8 page pixels.
+    box.keepAspect = false;
+    const RECT least = w.ResizedBoxRect(&box, 2500, 1800, 0);
+    EXPECT_EQ(least.right - least.left, 8);
+    EXPECT_EQ(least.bottom - least.top, 8);
+}
