@@ -18,6 +18,7 @@
 #include "platform/win32/WinPath.h"
 #include "print/LayoutPrintHost.h"
 #include "print/MergeImagesDialog.h"
+#include "tests/support/FormScreenshot.h"
 
 #include <filesystem>
 #include <fstream>
@@ -382,6 +383,30 @@ TEST_F(MergeImagesDialogTest, APreviewWiderThanTenThousandPixelsIsDrawnWhole)
     EXPECT_TRUE(first == 0xFF0000u || first == 0x0000FFu) << first;
     EXPECT_TRUE(second == 0xFF0000u || second == 0x0000FFu) << second;
     EXPECT_EQ(PreviewPixel(12000, 3), 0xFFFFFFu);
+}
+
+// For review: three pictures at the first zoom step with the second pair chosen.
+TEST_F(MergeImagesDialogTest, ScreenshotOfThreePicturesWithTheSecondPairChosen)
+{
+    Pic(400, 300, GColor(40, 60, 200, 255));
+    Pic(360, 260, GColor(60, 200, 40, 255));
+    Pic(420, 320, GColor(200, 60, 40, 255));
+    std::vector<LW::Picture*> offered;
+    for (auto& p : pictures)
+        offered.push_back(p.get());
+    dialog = std::make_unique<TMergeImagesDialog>(nullptr, [offered] { return offered; });
+    const QImage first = lwtest::ShowAndShoot(*dialog);
+    ASSERT_FALSE(first.isNull());
+    for (int i = 0; i < 3; ++i)
+        AddEntry(i);
+    dialog->LinkBox->SetItemIndex(1);
+    dialog->LinkBoxChange();
+    dialog->HorzBar->SetPosition(80);
+    EXPECT_EQ(TMergeImagesDialog::ZoomStep(), -4);
+    const QImage shot = lwtest::ShowAndShoot(*dialog);
+    ASSERT_FALSE(shot.isNull());
+    EXPECT_TRUE(lwtest::SaveScreenshot(shot, "panorama_dialog_three_pictures.png"));
+    dialog->Hide();
 }
 
 // ---- picture files ----------------------------------------------------------------------------
