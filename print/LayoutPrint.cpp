@@ -1547,3 +1547,31 @@ RECT TLayoutPrint::ResizedBoxRect(const PrintImgDef* box, int x, int y, int corn
     }
     return RECT{L, T, R, B};
 }
+
+PrintImgDef* TLayoutPrint::BoxAt(int x, int y) const
+{
+    for (auto it = boxes.rbegin(); it != boxes.rend(); ++it) {
+        const RECT r = PageToScreen((*it)->rect);
+        if (r.left <= x && x < r.right && r.top <= y && y < r.bottom)
+            return it->get();
+    }
+    return nullptr;
+}
+
+int TLayoutPrint::HandleAt(int x, int y) const
+{
+    if (!selectedBox)
+        return -1;
+    const RECT r = PageToScreen(selectedBox->rect);
+    const bool atLeft = r.left - 3 <= x && x <= r.left + 2, atRight = r.right - 2 <= x && x <= r.right + 3;
+    const bool atTop = r.top - 3 <= y && y <= r.top + 2, atBottom = r.bottom - 2 <= y && y <= r.bottom + 3;
+    if (atLeft && atTop)
+        return 0;
+    if (atLeft && atBottom)
+        return 3;
+    if (atRight && atBottom)
+        return 2;
+    if (atRight && atTop)
+        return 1;
+    return -1;
+}

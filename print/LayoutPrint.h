@@ -248,6 +248,11 @@ public:
     // The box's rectangle with its corner (0 top-left, 1 top-right, 2 bottom-right, 3 bottom-left)
     // dragged to the paint-box point; never below 8 page pixels, keeping the aspect when asked.
     RECT ResizedBoxRect(const PrintImgDef* box, int x, int y, int corner) const;
+    // The topmost box whose paint-box rectangle holds the point, or null.
+    PrintImgDef* BoxAt(int x, int y) const;
+    // The selected box's handle under the paint-box point (0 top-left, 1 top-right, 2 bottom-right,
+    // 3 bottom-left, tested in the order 0, 3, 2, 1), or -1.
+    int HandleAt(int x, int y) const;
 
     // Handlers.
     void FormShow();

@@ -747,3 +747,39 @@ TEST_F(LayoutPrintTest, MovesSnapToTheRasterAndCornerResizesKeepTheAspect)
     EXPECT_EQ(least.right - least.left, 8);
     EXPECT_EQ(least.bottom - least.top, 8);
 }
+
+// The topmost box wins a press; handles belong to the selected box only, so a press on its handle
+// over another box finds the handle.
+TEST_F(LayoutPrintTest, HitTestsFindTheTopmostBoxAndOnlyTheSelectedBoxesHandles)
+{
+    UsePrinter({.name = "Square", .width = 6000, .height = 6000, .dpiX = 600, .dpiY = 600, .fixedAdvance = 10,
+                .fixedLineHeight = 20});
+    WriteIni("");
+    TLayoutPrint w(nullptr);
+    w.UpdatePageGeometry();
+    w.previewPage = RECT{0, 0, w.pageWidth, w.pageHeight};
+    w.pageOffsetX = w.pageOffsetY = 0;
+    for (const RECT& r : {RECT{100, 100, 300, 300}, RECT{200, 200, 400, 400}}) {
+        w.boxes.push_back(std::make_unique<PrintImgDef>());
+        w.boxes.back()->rect = r;
+    }
+    PrintImgDef* lower = w.boxes[0].get();
+    PrintImgDef* upper = w.boxes[1].get();
+    EXPECT_EQ(w.BoxAt(250, 250), upper);
+    EXPECT_EQ(w.BoxAt(150, 150), lower);
+    EXPECT_EQ(w.BoxAt(400, 400), nullptr); // right and bottom edges are outside
+    EXPECT_EQ(w.HandleAt(100, 100), -1);   // nothing selected: no handles
+    w.selectedBox = lower;
+    const struct {
+        int x, y, handle;
+    } cases[] = {{97, 97, 0}, {102, 102, 0}, {103, 100, -1}, {303, 300, 2}, {298, 298, 2},
+                 {300, 97, 1}, {97, 303, 3}, {200, 200, -1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.x) + "," + std::to_string(c.y));
+        EXPECT_EQ(w.HandleAt(c.x, c.y), c.handle);
+    }
+    // The lower box's bottom-right handle lies inside the upper box.
+    EXPECT_EQ(w.BoxAt(300, 300), upper);
+    w.selectedBox = nullptr;
+    w.boxes.clear();
+}
