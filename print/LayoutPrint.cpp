@@ -1575,3 +1575,48 @@ int TLayoutPrint::HandleAt(int x, int y) const
         return 1;
     return -1;
 }
+
+void TLayoutPrint::MoveBox(PrintImgDef* box, int dx, int dy)
+{
+    if (!box)
+        return;
+    box->rect = MovedBoxRect(box, dx, dy);
+    Invalidate();
+    UpdatePositionEdits();
+}
+
+void TLayoutPrint::ResizeBox(PrintImgDef* box, int x, int y, int corner)
+{
+    if (!box)
+        return;
+    box->rect = ResizedBoxRect(box, x, y, corner);
+    Invalidate();
+    UpdatePositionEdits();
+}
+
+void TLayoutPrint::PreviewBoxMouseDown(TMouseButton button, int x, int y)
+{
+    const int handle = HandleAt(x, y);
+    if (handle == -1)
+        SelectBox(BoxAt(x, y));
+    if (button == mbLeft) {
+        dragStartX = x;
+        dragStartY = y;
+        dragMode = handle != -1 ? handle : (selectedBox ? 4 : -1);
+    } else if (button == mbRight && selectedBox && PopupMenu && PreviewArea) {
+        const TPoint at = PreviewArea->ClientToScreen(TPoint(x, y));
+        PopupMenu->Popup(at.x, at.y);
+    }
+}
+
+void TLayoutPrint::PreviewBoxMouseUp(TMouseButton button, int x, int y)
+{
+    if (button != mbLeft)
+        return;
+    if (selectedBox && dragMode == 4)
+        MoveBox(selectedBox, x - dragStartX, y - dragStartY);
+    else if (selectedBox && dragMode >= 0 && dragMode <= 3)
+        ResizeBox(selectedBox, x, y, dragMode);
+    dragStartX = dragStartY = -1;
+    dragMode = -1;
+}

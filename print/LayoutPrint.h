@@ -253,6 +253,16 @@ public:
     // The selected box's handle under the paint-box point (0 top-left, 1 top-right, 2 bottom-right,
     // 3 bottom-left, tested in the order 0, 3, 2, 1), or -1.
     int HandleAt(int x, int y) const;
+    // The box takes its moved or resized rectangle; the page is repainted and the edits refreshed.
+    void MoveBox(PrintImgDef* box, int dx, int dy);
+    void ResizeBox(PrintImgDef* box, int x, int y, int corner);
+    // The preview's mouse: a press selects the box under it (a handle of the selected box keeps
+    // the selection), a left drag moves the box or resizes it by the handle, applied on release;
+    // a right press on a box shows the box menu, on empty page only deselects.
+    void PreviewBoxMouseDown(TMouseButton button, int x, int y);
+    void PreviewBoxMouseUp(TMouseButton button, int x, int y);
+    // Drag state: the press point (-1 when idle) and the mode: -1 none, 0 to 3 a handle, 4 move.
+    int dragStartX = -1, dragStartY = -1, dragMode = -1;
 
     // Handlers.
     void FormShow();

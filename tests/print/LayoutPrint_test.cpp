@@ -762,6 +762,7 @@ TEST_F(LayoutPrintTest, HitTestsFindTheTopmostBoxAndOnlyTheSelectedBoxesHandles)
     for (const RECT& r : {RECT{100, 100, 300, 300}, RECT{200, 200, 400, 400}}) {
         w.boxes.push_back(std::make_unique<PrintImgDef>());
         w.boxes.back()->rect = r;
+        w.boxes.back()->keepAspect = false;
     }
     PrintImgDef* lower = w.boxes[0].get();
     PrintImgDef* upper = w.boxes[1].get();
@@ -778,8 +779,26 @@ TEST_F(LayoutPrintTest, HitTestsFindTheTopmostBoxAndOnlyTheSelectedBoxesHandles)
         SCOPED_TRACE(std::to_string(c.x) + "," + std::to_string(c.y));
         EXPECT_EQ(w.HandleAt(c.x, c.y), c.handle);
     }
-    // The lower box's bottom-right handle lies inside the upper box.
+    // The lower box's bottom-right handle lies inside the upper box: a press there keeps the
+    // selection and the drag resizes the lower box.
     EXPECT_EQ(w.BoxAt(300, 300), upper);
+    w.PreviewBoxMouseDown(mbLeft, 300, 300);
+    EXPECT_EQ(w.selectedBox, lower);
+    w.PreviewBoxMouseUp(mbLeft, 350, 320);
+    EXPECT_EQ(lower->rect.right, 350);
+    EXPECT_EQ(lower->rect.bottom, 320);
+    EXPECT_EQ(lower->rect.left, 100);
+    // A press on the upper box selects it and the drag moves it.
+    w.PreviewBoxMouseDown(mbLeft, 380, 380);
+    EXPECT_EQ(w.selectedBox, upper);
+    w.PreviewBoxMouseUp(mbLeft, 400, 390);
+    EXPECT_EQ(upper->rect.left, 220);
+    EXPECT_EQ(upper->rect.top, 210);
+    EXPECT_EQ(upper->rect.right, 420);
+    // A right press on empty page deselects (and shows no menu: none is waited for).
+    w.PreviewBoxMouseDown(mbRight, 1000, 1000);
+    w.PreviewBoxMouseUp(mbRight, 1000, 1000);
+    EXPECT_EQ(w.selectedBox, nullptr);
     w.selectedBox = nullptr;
     w.boxes.clear();
 }
