@@ -19,6 +19,7 @@
 #include "libs/GCL/GResource.h"
 #include "libs/GCL/GTmpCurDir.h"
 #include "kit/GcForm.h"
+#include "print/MergeImagesDialog.h"
 #include "kit/KitMessageBox.h"
 
 namespace {
@@ -253,6 +254,10 @@ bool TMainForm::OnFrameClosing(TPicFrame* frame)
     SyncWithFrame(frame, true);
     if (TheCore && TheCore->picBrowser)
         TheCore->picBrowser->RemovePicture(picture);
+    // An embedded panorama dialog lets go of the closing picture.
+    if (EmbeddedForm)
+        if (auto* merge = dynamic_cast<TMergeImagesDialog*>(EmbeddedForm->GetForm()))
+            merge->PictureClosing(picture);
     if (FramePanel && FramePanel->GetFrameCount() == 1) {
         EndTutorMenuSession();
         if (FxBrowserHost && FxBrowserHost->IsVisible())

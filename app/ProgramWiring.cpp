@@ -10,6 +10,7 @@
 #include "app/MainFormBase.h"
 #include "browser/PicBrowser.h"
 #include "app/PictureView.h"
+#include "app/GcPictureFramePanel.h"
 #include "app/PicFrame.h"
 #include "app/PictureView.h"
 #include "app/ShellServices.h"
@@ -49,6 +50,7 @@
 #include "print/CaptureDialog.h"
 #include "print/CaptureService.h"
 #include "print/LayoutPrint.h"
+#include "print/MergeImagesDialog.h"
 #include "tools/LiveWire.h"
 #include "tools/Gradients.h"
 #include "tools/BrushDialog.h"
@@ -364,6 +366,19 @@ public:
     TComponent* mainForm = nullptr;
 };
 
+// The open pictures of the main window's picture windows, asked each time the list is filled.
+TMergeImagesDialog::PictureSource OpenPicturesWiring(TMainForm* form)
+{
+    return [form]() {
+        std::vector<LW::Picture*> pictures;
+        if (form && form->FramePanel)
+            for (TPicFrame* frame : form->FramePanel->GetFrames())
+                if (LW::Picture* picture = frame->GetPicture())
+                    pictures.push_back(picture);
+        return pictures;
+    };
+}
+
 // The tutor's view of the program: the main window that made the panel, the program folder and
 // the settings' dialog colour.
 class ProgramTutorHost final : public TutorHost {
@@ -447,6 +462,41 @@ public:
         return ProgramTutorTextPanel::Panel() ? &g_wiredTutorTextPanel : nullptr;
     }
     TWinControl* ParkingPanel() override { return TheCore ? TheCore->GetParkingPanel() : nullptr; }
+    bool EmbedMergeForm() override
+    {
+        if (!form)
+            return false;
+        auto* merge = new TMergeImagesDialog(nullptr, OpenPicturesWiring(form));
+        merge->PrepareEmbedded();
+        form->EmbedForm(merge);
+        m_merge = merge;
+        return true;
+    }
+    void EndMergeForm(bool accept) override
+    {
+        TMergeImagesDialog* merge = m_merge;
+        m_merge = nullptr;
+        // Only the dialog this host embedded, and only while the main window still holds it.
+        if (!merge || !form || !form->EmbeddedForm || form->EmbeddedForm->GetForm() != merge)
+            return;
+        if (accept) {
+            merge->CloseOk();
+            LW::Picture* panorama = LW::Picture::CreatePanorama(merge->GetMergeList(), merge->IsCropChecked());
+            if (panorama) {
+                TPicFrame* frame = form->AddPictureWindow(panorama);
+                if (!frame) {
+                    delete panorama;
+                } else {
+                    if (!frame->IsMaximized())
+                        frame->Maximize();
+                    CountUsage("PanoramasCreated");
+                }
+            }
+        } else {
+            merge->CloseCancel();
+        }
+        form->RemoveEmbeddedForm();
+    }
     bool EmbedWarpForm(LW::Picture& picture, LW::Layer& layer) override
     {
         if (!form)
@@ -472,6 +522,7 @@ public:
 
 private:
     TWarpForm* m_warp = nullptr;
+    TMergeImagesDialog* m_merge = nullptr;
     // The painterly effect's own panel, when the current layer carries that effect.
     TFxPennoraDlg* PainterlyPanel()
     {
@@ -614,7 +665,10 @@ MainFormsFactories ProgramFormsFactories()
     };
     // The print layout window.
     w.layoutPrint = [](TComponent* owner) -> LayoutPrintPort* { return new TLayoutPrint(owner); };
-    w.mergeImages = {};    // the panorama merge dialog
+    // The panorama merge dialog, offering the main window's open pictures.
+    w.mergeImages = [](TComponent* owner) -> MergeImagesPort* {
+        return new TMergeImagesDialog(owner, OpenPicturesWiring(dynamic_cast<TMainForm*>(owner)));
+    };
     // Screen capture: its options dialog, and its service with the hot key and the delay timer.
     w.captureDialog = [](TComponent* owner, const CaptureSettings& settings) -> CaptureDialogPort* {
         return new TCaptureDialog(owner, settings);

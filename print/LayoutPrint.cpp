@@ -7,6 +7,7 @@
 #include <string>
 
 #include "browser/FileListView.h"
+#include "browser/ImageSelector.h"
 #include "document/Blend.h"
 #include "document/Layer.h"
 #include "document/OperationServices.h"
@@ -40,6 +41,7 @@ namespace {
 
 LayoutPrintHost* g_layoutPrintHost = nullptr;
 TLayoutPrint::ThumbnailLoader g_thumbnailLoader;
+TLayoutPrint::PictureChooser g_pictureChooserLayoutPrint;
 
 // The printer chosen in this program run, shared by every print layout window.
 HGLOBAL g_printerDevNames = nullptr;
@@ -1406,4 +1408,215 @@ void TLayoutPrint::GetBoxRow(const PrintImgDef* box, int row, std::uint8_t* dest
     }
     for (int x = 0; x < W; ++x)
         put(x, line[static_cast<std::size_t>(x)]);
+}
+
+TLayoutPrint::PictureChooser TLayoutPrint::SetPictureChooser(PictureChooser chooser)
+{
+    return std::exchange(g_pictureChooserLayoutPrint, std::move(chooser));
+}
+
+GSize TLayoutPrint::FitThumbnailSize(std::int64_t w, std::int64_t h, int tw, int th)
+{
+    if (w > 0 && h > 0 && tw > 0 && th > 0 && (w > tw || h > th)) {
+        // tw / th > w / h, compared without division.
+        if (static_cast<std::int64_t>(tw) * h > w * th) {
+            w = w * th / h;
+            h = th;
+        } else {
+            h = h * tw / w;
+            w = tw;
+        }
+    }
+    w = std::max<std::int64_t>(1, std::min<std::int64_t>(w, tw));
+    h = std::max<std::int64_t>(1, std::min<std::int64_t>(h, th));
+    return GSize(static_cast<int>(w), static_cast<int>(h));
+}
+
+void TLayoutPrint::AddPicturesFromSelector()
+{
+    LayoutPrintHost* host = GetLayoutPrintHost();
+    const GFileName iniName = host ? host->SettingsIniFile() : GFileName();
+    std::string folder;
+    if (host)
+        folder = GIniFile(iniName).ReadString("RecentFiles", "PrintLayoutPath", "").c_str();
+    std::vector<std::string> files;
+    std::string lastFolder = folder;
+    bool chosen = false;
+    if (g_pictureChooserLayoutPrint) {
+        chosen = g_pictureChooserLayoutPrint(this, folder, files, lastFolder);
+    } else {
+        TImageSelector selector(this, folder, [host, iniName]() -> std::unique_ptr<GIniFile> {
+            return host ? std::make_unique<GIniFile>(iniName) : nullptr;
+        });
+        chosen = selector.RunModal() == TImageSelector::kModalOk;
+        if (chosen)
+            files = selector.ChosenFiles();
+        lastFolder = selector.GetDirectory();
+    }
+    if (chosen) {
+        BeginUpdate();
+        for (const std::string& file : files) {
+            const GString name(file.c_str());
+            if (!HasFile(name))
+                AddFile(name);
+        }
+        EndUpdate();
+        ScrollList(16, 0);
+    }
+    if (host)
+        GIniFile(iniName).WriteString("RecentFiles", "PrintLayoutPath", lastFolder.c_str());
+}
+
+RECT TLayoutPrint::MovedBoxRect(PrintImgDef* box, int dx, int dy)
+{
+    RECT r = box->rect;
+    const int previewWidth = previewPage.right - previewPage.left;
+    if (previewWidth == 0 || pageWidth == 0 || pageHeight == 0)
+        return r;
+    const double m = static_cast<double>(pageWidth) / previewWidth;
+    auto ox = static_cast<std::int64_t>(dx * m), oy = static_cast<std::int64_t>(dy * m);
+    if (settings.RasterAlign) {
+        const auto ml = static_cast<std::int64_t>(UnitToDevice(settings.BorderLeft, settings.BorderUnit, true));
+        const auto mt = static_cast<std::int64_t>(UnitToDevice(settings.BorderTop, settings.BorderUnit, false));
+        const double vx = DeviceToUnit(static_cast<double>(r.left + ox - ml), settings.RasterUnit, true);
+        const double vy = DeviceToUnit(static_cast<double>(r.top + oy - mt), settings.RasterUnit, false);
+        if (settings.RasterWidth == 0)
+            settings.RasterWidth = 0.01;
+        if (settings.RasterHeight == 0)
+            settings.RasterHeight = 0.01;
+        auto snap = [](double v, double step) {
+            const double g = std::trunc((std::fabs(v) + step / 2) / step) * step;
+            return v < 0 ? -g : g;
+        };
+        const double gx = snap(vx, settings.RasterWidth), gy = snap(vy, settings.RasterHeight);
+        const double px = UnitToDevice(gx, settings.RasterUnit, true);
+        const double py = UnitToDevice(gy, settings.RasterUnit, false);
+        // A snapped place that no page could have leaves the box where it is.
+        if (!std::isfinite(px) || !std::isfinite(py) || std::fabs(px) > 1e9 || std::fabs(py) > 1e9)
+            return r;
+        ox = static_cast<std::int64_t>(px) + ml - r.left;
+        oy = static_cast<std::int64_t>(py) + mt - r.top;
+    }
+    r.left = static_cast<LONG>(r.left + ox);
+    r.right = static_cast<LONG>(r.right + ox);
+    r.top = static_cast<LONG>(r.top + oy);
+    r.bottom = static_cast<LONG>(r.bottom + oy);
+    return r;
+}
+
+RECT TLayoutPrint::ResizedBoxRect(const PrintImgDef* box, int x, int y, int corner) const
+{
+    const RECT point = ScreenToPage(RECT{x, y, x, y});
+    const int px = point.left, py = point.top;
+    LONG L = box->rect.left, T = box->rect.top, R = box->rect.right, B = box->rect.bottom;
+    const bool left = corner == 0 || corner == 3, top = corner == 0 || corner == 1;
+    (left ? L : R) = px;
+    (top ? T : B) = py;
+    if (L >= R - 8) {
+        if (left)
+            L = R - 8;
+        else
+            R = L + 8;
+    }
+    if (T >= B - 8) {
+        if (top)
+            T = B - 8;
+        else
+            B = T + 8;
+    }
+    if (box->keepAspect) {
+        const double a = box->Aspect();
+        const double d = static_cast<double>(R - L) / static_cast<double>(B - T);
+        if (d < a) {
+            const auto g = static_cast<LONG>((B - T) * a);
+            if (left)
+                L = R - g;
+            else
+                R = L + g;
+            if (L >= R - 8)
+                L = R - 8;
+        } else if (d > a) {
+            const auto g = static_cast<LONG>((R - L) / a);
+            if (top)
+                T = B - g;
+            else
+                B = T + g;
+            if (T >= B - 8)
+                T = B - 8;
+        }
+    }
+    return RECT{L, T, R, B};
+}
+
+PrintImgDef* TLayoutPrint::BoxAt(int x, int y) const
+{
+    for (auto it = boxes.rbegin(); it != boxes.rend(); ++it) {
+        const RECT r = PageToScreen((*it)->rect);
+        if (r.left <= x && x < r.right && r.top <= y && y < r.bottom)
+            return it->get();
+    }
+    return nullptr;
+}
+
+int TLayoutPrint::HandleAt(int x, int y) const
+{
+    if (!selectedBox)
+        return -1;
+    const RECT r = PageToScreen(selectedBox->rect);
+    const bool atLeft = r.left - 3 <= x && x <= r.left + 2, atRight = r.right - 2 <= x && x <= r.right + 3;
+    const bool atTop = r.top - 3 <= y && y <= r.top + 2, atBottom = r.bottom - 2 <= y && y <= r.bottom + 3;
+    if (atLeft && atTop)
+        return 0;
+    if (atLeft && atBottom)
+        return 3;
+    if (atRight && atBottom)
+        return 2;
+    if (atRight && atTop)
+        return 1;
+    return -1;
+}
+
+void TLayoutPrint::MoveBox(PrintImgDef* box, int dx, int dy)
+{
+    if (!box)
+        return;
+    box->rect = MovedBoxRect(box, dx, dy);
+    Invalidate();
+    UpdatePositionEdits();
+}
+
+void TLayoutPrint::ResizeBox(PrintImgDef* box, int x, int y, int corner)
+{
+    if (!box)
+        return;
+    box->rect = ResizedBoxRect(box, x, y, corner);
+    Invalidate();
+    UpdatePositionEdits();
+}
+
+void TLayoutPrint::PreviewBoxMouseDown(TMouseButton button, int x, int y)
+{
+    const int handle = HandleAt(x, y);
+    if (handle == -1)
+        SelectBox(BoxAt(x, y));
+    if (button == mbLeft) {
+        dragStartX = x;
+        dragStartY = y;
+        dragMode = handle != -1 ? handle : (selectedBox ? 4 : -1);
+    } else if (button == mbRight && selectedBox && PopupMenu && PreviewArea) {
+        const TPoint at = PreviewArea->ClientToScreen(TPoint(x, y));
+        PopupMenu->Popup(at.x, at.y);
+    }
+}
+
+void TLayoutPrint::PreviewBoxMouseUp(TMouseButton button, int x, int y)
+{
+    if (button != mbLeft)
+        return;
+    if (selectedBox && dragMode == 4)
+        MoveBox(selectedBox, x - dragStartX, y - dragStartY);
+    else if (selectedBox && dragMode >= 0 && dragMode <= 3)
+        ResizeBox(selectedBox, x, y, dragMode);
+    dragStartX = dragStartY = -1;
+    dragMode = -1;
 }

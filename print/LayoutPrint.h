@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <memory>
 #include <vector>
 
@@ -230,7 +231,38 @@ public:
     // operations will do; for now they do nothing.
     virtual void ArrangeSelected() {}
     virtual void RearrangeAll() {}
-    virtual void AddPicturesFromSelector() {}
+    // "Toevoegen...": the image selector, starting in the folder last shown there; the chosen
+    // files join the list (one item each) and the selector's folder is kept, also after cancel.
+    virtual void AddPicturesFromSelector();
+    // Runs the image selector from a folder: true on OK with the chosen files; the folder it
+    // showed last in either case. Replaceable for tests; empty: the image selector.
+    using PictureChooser = std::function<bool(TComponent* owner, const std::string& startFolder,
+                                              std::vector<std::string>& files, std::string& lastFolder)>;
+    static PictureChooser SetPictureChooser(PictureChooser chooser);
+    // A thumbnail of a w x h picture in a tw x th cell: fitted with its aspect when larger (integer
+    // arithmetic), capped at the cell, at least 1 x 1.
+    static GSize FitThumbnailSize(std::int64_t w, std::int64_t h, int tw, int th);
+    // The box's rectangle moved by (dx, dy) preview pixels; with the raster alignment on, its
+    // top-left corner lands on the raster anchored at the margin corner (halves away from zero).
+    RECT MovedBoxRect(PrintImgDef* box, int dx, int dy);
+    // The box's rectangle with its corner (0 top-left, 1 top-right, 2 bottom-right, 3 bottom-left)
+    // dragged to the paint-box point; never below 8 page pixels, keeping the aspect when asked.
+    RECT ResizedBoxRect(const PrintImgDef* box, int x, int y, int corner) const;
+    // The topmost box whose paint-box rectangle holds the point, or null.
+    PrintImgDef* BoxAt(int x, int y) const;
+    // The selected box's handle under the paint-box point (0 top-left, 1 top-right, 2 bottom-right,
+    // 3 bottom-left, tested in the order 0, 3, 2, 1), or -1.
+    int HandleAt(int x, int y) const;
+    // The box takes its moved or resized rectangle; the page is repainted and the edits refreshed.
+    void MoveBox(PrintImgDef* box, int dx, int dy);
+    void ResizeBox(PrintImgDef* box, int x, int y, int corner);
+    // The preview's mouse: a press selects the box under it (a handle of the selected box keeps
+    // the selection), a left drag moves the box or resizes it by the handle, applied on release;
+    // a right press on a box shows the box menu, on empty page only deselects.
+    void PreviewBoxMouseDown(TMouseButton button, int x, int y);
+    void PreviewBoxMouseUp(TMouseButton button, int x, int y);
+    // Drag state: the press point (-1 when idle) and the mode: -1 none, 0 to 3 a handle, 4 move.
+    int dragStartX = -1, dragStartY = -1, dragMode = -1;
 
     // Handlers.
     void FormShow();

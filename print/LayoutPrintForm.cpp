@@ -179,6 +179,12 @@ void TLayoutPrint::BuildForm()
     PreviewArea = new TPaintBox(this);
     PreviewArea->SetParent(PreviewScrollBox);
     PreviewArea->SetAlign(alClient);
+    PreviewArea->OnMouseDown = [this](TObject*, TMouseButton button, TShiftState, int x, int y) {
+        PreviewBoxMouseDown(button, x, y);
+    };
+    PreviewArea->OnMouseUp = [this](TObject*, TMouseButton button, TShiftState, int x, int y) {
+        PreviewBoxMouseUp(button, x, y);
+    };
 
     // The tool bar's speed buttons between three bevels.
     for (int x : {244, 300, 384}) {

@@ -62,6 +62,12 @@ public:
     // Renders the embedded warp window into its layer when applying, then removes and deletes it;
     // nothing without one.
     virtual void EndWarpForm(bool apply) = 0;
+    // Shows the panorama dialog in the main window in place of the picture windows; false when it
+    // cannot be made.
+    virtual bool EmbedMergeForm() = 0;
+    // Ends the embedded panorama dialog: when accepting, the panorama of its list opens in a new,
+    // maximised picture window; either way the dialog is removed and deleted. Nothing without one.
+    virtual void EndMergeForm(bool accept) = 0;
     // The text tool's parameter panel (null while the program has none).
     virtual TutorTextPanel* TextPanel() = 0;
     // The hidden panel window controls wait on before a page takes them in.

@@ -86,7 +86,7 @@ bool TutorPageModalSession::StartWork()
         return false;
     const TutorPageStart& start = kTutorPageStarts[m_page - 1];
     if (m_page == 5)
-        return false;  // the embedded panorama dialog is not part of the program yet
+        return host->EmbedMergeForm();
     if (m_page == 11) {
         LW::Layer* layer = picture->GetCurrentLayer() ? picture->GetCurrentLayer() : picture->GetLayer(0);
         return layer && host->EmbedWarpForm(*picture, *layer);
@@ -107,6 +107,9 @@ void TutorPageModalSession::UndoStart()
     if (m_page == 11)
         if (TutorHost* host = GetTutorHost())
             host->EndWarpForm(false);
+    if (m_page == 5)
+        if (TutorHost* host = GetTutorHost())
+            host->EndMergeForm(false);
     // Sessions the start opened above this one (an effect's) end with cancel, from the top.
     while (picture->GetTopModalSession() && picture->GetTopModalSession() != this) {
         LW::ModalSession* top = picture->GetTopModalSession();
@@ -166,6 +169,9 @@ void TutorPageModalSession::FinishPage()
     if (m_page == 11) {
         if (host)
             host->EndWarpForm(true);
+    } else if (m_page == 5) {
+        if (host)
+            host->EndMergeForm(true);
     } else if (auto* scale = dynamic_cast<ScalePictureDlg*>(page)) {
         picture->ScaleDirect(scale->GetSize(), 2);
         if (host)
@@ -184,9 +190,13 @@ LW::PictureAction* TutorPageModalSession::Finish(bool accept, bool)
         return nullptr;
     if (accept)
         FinishPage();
-    else if (m_page == 11)
-        if (TutorHost* host = GetTutorHost())
-            host->EndWarpForm(false);
+    else if (m_page == 11 || m_page == 5)
+        if (TutorHost* host = GetTutorHost()) {
+            if (m_page == 11)
+                host->EndWarpForm(false);
+            else
+                host->EndMergeForm(false);
+        }
     // The step is named after the page (Begin refused a task without its page).
     GString caption;
     if (m_tutor && m_tutor->GetPageDialog() && m_tutor->GetPageNumber() == m_page)

@@ -16,6 +16,7 @@
 #include "tools/ToolHost.h"
 #include "effects/gui/WarpForm.h"
 #include "print/LayoutPrint.h"
+#include "print/MergeImagesDialog.h"
 #include "print/LayoutPrintHost.h"
 #include "document/Picture.h"
 #include "document/EffectFactory.h"
@@ -104,6 +105,10 @@ TEST_F(ProgramWiringTest, WiringInstallsTheServicesOfTheCoreAndTheSettingsAndUnw
         EXPECT_NE(dynamic_cast<TLayoutPrint*>(layout.get()), nullptr);
         ASSERT_NE(GetLayoutPrintHost(), nullptr);
         EXPECT_STREQ(GetLayoutPrintHost()->SettingsIniFile().c_str(), Core::GetIniFileName().c_str());
+        // The panorama dialog of the picture menu.
+        ASSERT_TRUE(forms.mainWindow.mergeImages);
+        const std::unique_ptr<MergeImagesPort> merge(forms.mainWindow.mergeImages(nullptr));
+        EXPECT_NE(dynamic_cast<TMergeImagesDialog*>(merge.get()), nullptr);
     }
 
     // The load settings follow the settings record, changes made after the wiring included.

@@ -18,6 +18,8 @@
 #include "kit/SkinSrv.h"
 #include "kit/GcTrackBar.h"
 #include "libs/GCL/GParamSet.h"
+#include "platform/vcl/StdCtrls.h"
+#include "print/MergeImagesDialog.h"
 #include "tutor/Tutor.h"
 #include "tutor/TutorHost.h"
 #include "tutor/TutorPageDlg.h"
@@ -244,6 +246,77 @@ TEST_F(TutorWiringTest, TheWarpPageEmbedsTheWarpWindowUntilTheTaskEnds)
         EXPECT_TRUE(f.FramePanel->IsVisible());
         EXPECT_EQ(picture->GetModalSessionCount(), 1);
     }
+}
+
+// The panorama page shows the panorama dialog in place of the picture windows; applying opens the
+// merged picture in a new, maximised window, cancelling opens none; either way the dialog goes.
+TEST_F(TutorWiringTest, ThePanoramaPageEmbedsTheDialogAndAppliesItsMerge)
+{
+    TMainForm& f = BuildWired();
+    auto* tutor = dynamic_cast<Tutor*>(f.Tutor);
+    ASSERT_NE(tutor, nullptr);
+    for (const bool accept : {false, true}) {
+        SCOPED_TRACE(accept);
+        const int frames = f.FramePanel->GetFrameCount();
+        ASSERT_TRUE(f.StartTutorPage(5));
+        PumpMessages();
+        ASSERT_NE(f.EmbeddedForm, nullptr);
+        auto* merge = dynamic_cast<TMergeImagesDialog*>(f.EmbeddedForm->GetForm());
+        ASSERT_NE(merge, nullptr);
+        EXPECT_FALSE(merge->OkButton->IsVisible());
+        EXPECT_FALSE(f.FramePanel->IsVisible());
+        // The open picture is listed; it is added twice, side by side.
+        ASSERT_EQ(merge->ThumbView->Items()->Count(), 1);
+        merge->ThumbView->SetItemIndex(0);
+        merge->ThumbViewDblClick();
+        merge->ThumbViewDblClick();
+        ASSERT_EQ(merge->GetMergeList().size(), 2u);
+        if (accept)
+            tutor->OnPageApply();
+        else
+            tutor->OnPageCancel();
+        PumpMessages();
+        EXPECT_EQ(f.EmbeddedForm, nullptr);
+        EXPECT_TRUE(f.FramePanel->IsVisible());
+        EXPECT_EQ(picture->GetModalSessionCount(), 1);
+        ASSERT_EQ(f.FramePanel->GetFrameCount(), frames + (accept ? 1 : 0));
+        if (accept) {
+            TPicFrame* panorama = f.GetActiveFrame();
+            ASSERT_NE(panorama, nullptr);
+            EXPECT_NE(panorama->GetPicture(), picture);
+            EXPECT_EQ(panorama->GetPicture()->GetWidth(), 80);
+            EXPECT_TRUE(panorama->IsMaximized());
+            Forget(panorama);
+            delete panorama;
+            PumpMessages();
+        }
+    }
+}
+
+// A picture closing while the panorama page runs leaves the dialog's list: no element points at
+// it afterwards.
+TEST_F(TutorWiringTest, APictureClosingUnderTheEmbeddedPanoramaDialogLeavesItsList)
+{
+    TMainForm& f = BuildWired();
+    auto* second = new LW::Picture(GSize(20, 10));
+    TPicFrame* secondFrame = OpenFrame(f, second, GRect(30, 30, 200, 150));
+    f.FramePanel->ActivateFrame(f.FramePanel->GetFrames().front());
+    PumpMessages();
+    ASSERT_TRUE(f.StartTutorPage(5));
+    PumpMessages();
+    auto* merge = f.EmbeddedForm ? dynamic_cast<TMergeImagesDialog*>(f.EmbeddedForm->GetForm()) : nullptr;
+    ASSERT_NE(merge, nullptr);
+    ASSERT_EQ(merge->ThumbView->Items()->Count(), 2);
+    for (int i : {0, 1, 0}) {
+        merge->ThumbView->SetItemIndex(i);
+        merge->ThumbViewDblClick();
+    }
+    ASSERT_EQ(merge->GetMergeList().size(), 3u);
+    ASSERT_TRUE(f.OnFrameClosing(secondFrame));
+    EXPECT_EQ(merge->GetMergeList().size(), 2u);
+    for (const LW::MergeElem* element : merge->GetMergeList())
+        EXPECT_NE(element->picture, second);
+    EXPECT_EQ(merge->ThumbView->Items()->Count(), 1);
 }
 
 // The program closing with a task open: the picture windows delete their page sessions before the

@@ -649,3 +649,156 @@ TEST_F(LayoutPrintTest, PreviewHeaderAndFooterStandInTheirBandsOfThePreviewPage)
     EXPECT_EQ(elsewhere, 0);
     DeleteObject(target);
 }
+
+TEST(LayoutPrintThumbnails, ThumbnailsAreFittedIntoTheirCellAndAtLeastOnePixel)
+{
+    const struct {
+        int w, h;
+        GSize fitted;
+    } cases[] = {
+        {1000, 500, GSize(76, 38)}, {40, 30, GSize(40, 30)}, {300, 1, GSize(76, 1)},
+        {1, 3000, GSize(1, 62)},    {100, 62, GSize(76, 47)}, {2147483647, 2147483647, GSize(62, 62)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.w) + " x " + std::to_string(c.h));
+        EXPECT_EQ(TLayoutPrint::FitThumbnailSize(c.w, c.h, 76, 62), c.fitted);
+    }
+}
+
+// The selector opens in the folder it showed last, also after a cancel; the chosen files join the
+// list once each.
+TEST_F(LayoutPrintTest, AddingFromTheSelectorKeepsItsFolderAndListsEachFileOnce)
+{
+    WriteIni("");
+    const std::string a = lwplatform::FromHostPath((dir_ / "a.bmp").string());
+    const std::string b = lwplatform::FromHostPath((dir_ / "b.bmp").string());
+    struct Run {
+        bool ok;
+        std::vector<std::string> files;
+        std::string shownLast;
+    };
+    std::vector<Run> runs = {{true, {a, b, a}, "C:\\one"}, {false, {a}, "C:\\two"}, {true, {b}, "C:\\three"}};
+    std::vector<std::string> starts;
+    std::size_t next = 0;
+    const TLayoutPrint::PictureChooser previous = TLayoutPrint::SetPictureChooser(
+        [&](TComponent*, const std::string& start, std::vector<std::string>& files, std::string& last) {
+            starts.push_back(start);
+            const Run& run = runs[next++];
+            files = run.files;
+            last = run.shownLast;
+            return run.ok;
+        });
+    TLayoutPrint w(nullptr);
+    for (std::size_t i = 0; i < runs.size(); ++i)
+        w.AddPicturesFromSelector();
+    TLayoutPrint::SetPictureChooser(previous);
+    EXPECT_EQ(starts, (std::vector<std::string>{"", "C:\\one", "C:\\two"}));
+    ASSERT_EQ(w.listedFiles.size(), 2u);
+    EXPECT_STREQ(w.listedFiles[0].c_str(), a.c_str());
+    EXPECT_STREQ(w.listedFiles[1].c_str(), b.c_str());
+    GIniFile ini(host_.iniFile);
+    EXPECT_STREQ(ini.ReadString("RecentFiles", "PrintLayoutPath", "").c_str(), "C:\\three");
+}
+
+// Moves snap the box's corner to the raster anchored at the margin corner, halves away from zero;
+// a resize by the top-left handle keeps the right and bottom edges and the box's aspect.
+TEST_F(LayoutPrintTest, MovesSnapToTheRasterAndCornerResizesKeepTheAspect)
+{
+    UsePrinter({.name = "Square", .width = 6000, .height = 6000, .dpiX = 600, .dpiY = 600, .fixedAdvance = 10,
+                .fixedLineHeight = 20});
+    WriteIni("RasterAlign=1\nRasterWidth=10\nRasterHeight=10\nRasterUnit=0\nBorderLeft=8\nBorderTop=8\n");
+    TLayoutPrint w(nullptr);
+    w.UpdatePageGeometry();
+    w.previewPage = RECT{0, 0, w.pageWidth, w.pageHeight};
+    w.pageOffsetX = w.pageOffsetY = 0;
+    const int ml = static_cast<int>(8 / 25.4 * 600);
+    PrintImgDef box;
+    box.rect = RECT{ml, ml, ml + 100, ml + 100};
+    const auto mm = [](double v) { return static_cast<int>(v / 25.4 * 600); };
+    const struct {
+        double movedMm, landsMm;
+    } cases[] = {{16, 20}, {14, 10}, {-6, -10}, {5.1, 10}, {-4.9, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.movedMm);
+        const RECT r = w.MovedBoxRect(&box, mm(c.movedMm), mm(c.movedMm));
+        EXPECT_EQ(r.left, ml + mm(c.landsMm));
+        EXPECT_EQ(r.top, ml + mm(c.landsMm));
+        EXPECT_EQ(r.right - r.left, 100);
+    }
+    // A raster of 0 becomes 0.01 and stays so.
+    w.settings.RasterWidth = 0;
+    w.MovedBoxRect(&box, 10, 10);
+    EXPECT_EQ(w.settings.RasterWidth, 0.01);
+
+    // 1000 x 500 at aspect 2, the top-left handle dragged up by 300 page pixels.
+    box.info.width = 1000;
+    box.info.height = 500;
+    box.keepAspect = true;
+    box.rect = RECT{1000, 1000, 2000, 1500};
+    ASSERT_DOUBLE_EQ(box.Aspect(), 2.0);
+    const RECT grown = w.ResizedBoxRect(&box, 1000, 700, 0);
+    EXPECT_EQ(grown.right, 2000);
+    EXPECT_EQ(grown.bottom, 1500);
+    EXPECT_EQ(grown.right - grown.left, 1600);
+    EXPECT_EQ(grown.bottom - grown.top, 800);
+    // Dragged past the opposite corner: never below 8 page pixels.
+    box.keepAspect = false;
+    const RECT least = w.ResizedBoxRect(&box, 2500, 1800, 0);
+    EXPECT_EQ(least.right - least.left, 8);
+    EXPECT_EQ(least.bottom - least.top, 8);
+}
+
+// The topmost box wins a press; handles belong to the selected box only, so a press on its handle
+// over another box finds the handle.
+TEST_F(LayoutPrintTest, HitTestsFindTheTopmostBoxAndOnlyTheSelectedBoxesHandles)
+{
+    UsePrinter({.name = "Square", .width = 6000, .height = 6000, .dpiX = 600, .dpiY = 600, .fixedAdvance = 10,
+                .fixedLineHeight = 20});
+    WriteIni("");
+    TLayoutPrint w(nullptr);
+    w.UpdatePageGeometry();
+    w.previewPage = RECT{0, 0, w.pageWidth, w.pageHeight};
+    w.pageOffsetX = w.pageOffsetY = 0;
+    for (const RECT& r : {RECT{100, 100, 300, 300}, RECT{200, 200, 400, 400}}) {
+        w.boxes.push_back(std::make_unique<PrintImgDef>());
+        w.boxes.back()->rect = r;
+        w.boxes.back()->keepAspect = false;
+    }
+    PrintImgDef* lower = w.boxes[0].get();
+    PrintImgDef* upper = w.boxes[1].get();
+    EXPECT_EQ(w.BoxAt(250, 250), upper);
+    EXPECT_EQ(w.BoxAt(150, 150), lower);
+    EXPECT_EQ(w.BoxAt(400, 400), nullptr); // right and bottom edges are outside
+    EXPECT_EQ(w.HandleAt(100, 100), -1);   // nothing selected: no handles
+    w.selectedBox = lower;
+    const struct {
+        int x, y, handle;
+    } cases[] = {{97, 97, 0}, {102, 102, 0}, {103, 100, -1}, {303, 300, 2}, {298, 298, 2},
+                 {300, 97, 1}, {97, 303, 3}, {200, 200, -1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.x) + "," + std::to_string(c.y));
+        EXPECT_EQ(w.HandleAt(c.x, c.y), c.handle);
+    }
+    // The lower box's bottom-right handle lies inside the upper box: a press there keeps the
+    // selection and the drag resizes the lower box.
+    EXPECT_EQ(w.BoxAt(300, 300), upper);
+    w.PreviewBoxMouseDown(mbLeft, 300, 300);
+    EXPECT_EQ(w.selectedBox, lower);
+    w.PreviewBoxMouseUp(mbLeft, 350, 320);
+    EXPECT_EQ(lower->rect.right, 350);
+    EXPECT_EQ(lower->rect.bottom, 320);
+    EXPECT_EQ(lower->rect.left, 100);
+    // A press on the upper box selects it and the drag moves it.
+    w.PreviewBoxMouseDown(mbLeft, 380, 380);
+    EXPECT_EQ(w.selectedBox, upper);
+    w.PreviewBoxMouseUp(mbLeft, 400, 390);
+    EXPECT_EQ(upper->rect.left, 220);
+    EXPECT_EQ(upper->rect.top, 210);
+    EXPECT_EQ(upper->rect.right, 420);
+    // A right press on empty page deselects (and shows no menu: none is waited for).
+    w.PreviewBoxMouseDown(mbRight, 1000, 1000);
+    w.PreviewBoxMouseUp(mbRight, 1000, 1000);
+    EXPECT_EQ(w.selectedBox, nullptr);
+    w.selectedBox = nullptr;
+    w.boxes.clear();
+}

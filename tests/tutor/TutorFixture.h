@@ -95,6 +95,13 @@ struct RecordingTutorHost : TutorHost {
         return warpResult;
     }
     void EndWarpForm(bool apply) override { calls.push_back(std::string("end warp ") + (apply ? "1" : "0")); }
+    bool mergeResult = true;
+    bool EmbedMergeForm() override
+    {
+        calls.push_back("embed merge");
+        return mergeResult;
+    }
+    void EndMergeForm(bool accept) override { calls.push_back(std::string("end merge ") + (accept ? "1" : "0")); }
     TWinControl* ParkingPanel() override { return parking; }
     void ChoosePainterlyPreset(int index) override
     {

@@ -158,6 +158,7 @@ TEST_F(TutorPageSessionTest, BeginStartsThePagesWorkAndCountsTheTask)
         {6, {"maximize", "tool 5", "lasso polygon", "count Tutor006"}},
         // The paint brush with the second brush button's template (command 1: template 4).
         {7, {"maximize", "effect 11 6 1", "command 1", "count Tutor007"}},
+        {5, {"maximize", "embed merge", "count Tutor005"}},
         {11, {"maximize", "embed warp", "count Tutor011"}},
         {12, {"maximize", "effect 4 47 -1", "count Tutor012"}},
         {9, {"maximize", "tool 9", "count Tutor009"}},
@@ -187,7 +188,7 @@ TEST_F(TutorPageSessionTest, RefusedBeginsLeaveNothingOpen)
         {"tool refused", 15, true, false, true},
         {"effect refused", 4, true, true, false},
         {"no such page", 20, true, true, true},
-        {"panorama dialog not available", 5, true, true, true},
+        {"panorama dialog not made", 5, true, true, true},
         {"warp window not made", 11, true, true, true},
     };
     for (const auto& c : cases) {
@@ -197,6 +198,7 @@ TEST_F(TutorPageSessionTest, RefusedBeginsLeaveNothingOpen)
         host.toolResult = c.tool;
         host.effectResult = c.effect;
         host.warpResult = c.page != 11;
+        host.mergeResult = c.page != 5;
         EXPECT_FALSE(Start(picture, c.page));
         EXPECT_EQ(picture->GetModalSessionCount(), 1);
         EXPECT_EQ(Panel().GetPageNumber(), 0);
@@ -306,16 +308,22 @@ TEST_F(TutorPageSessionTest, TheSizePagesResizeThePictureOnAccept)
     }
 }
 
-// The warp page's window is rendered into the layer on accept and removed either way.
-TEST_F(TutorPageSessionTest, TheWarpPageEndsItsEmbeddedWindow)
+// The warp and panorama pages' windows are ended with the page's result, accepted or not.
+TEST_F(TutorPageSessionTest, TheEmbeddingPagesEndTheirEmbeddedWindow)
 {
-    for (const bool accept : {true, false}) {
-        SCOPED_TRACE(accept);
-        ASSERT_TRUE(Start(picture, 11));
-        host.calls.clear();
-        ASSERT_TRUE(picture->CloseModalSession(accept ? 1 : 2));
-        EXPECT_EQ(host.calls, std::vector<std::string>{accept ? "end warp 1" : "end warp 0"});
-    }
+    const struct {
+        int page;
+        const char* ended;
+    } cases[] = {{11, "end warp "}, {5, "end merge "}};
+    for (const auto& c : cases)
+        for (const bool accept : {true, false}) {
+            SCOPED_TRACE(c.page);
+            SCOPED_TRACE(accept);
+            ASSERT_TRUE(Start(picture, c.page));
+            host.calls.clear();
+            ASSERT_TRUE(picture->CloseModalSession(accept ? 1 : 2));
+            EXPECT_EQ(host.calls, std::vector<std::string>{std::string(c.ended) + (accept ? "1" : "0")});
+        }
 }
 
 TEST_F(TutorPageSessionTest, ThePageSessionDisablesTheTasksItemsAndShowsThePanel)
