@@ -28,6 +28,7 @@
 #include <fstream>
 #include <string>
 #include <vector>
+#include <unistd.h>
 
 namespace {
 
@@ -51,7 +52,8 @@ protected:
     void SetUp() override
     {
         ControlsTest::SetUp();
-        dir_ = std::filesystem::temp_directory_path() / "lw_layout_print_test";
+        // A folder of this process's own: ctest runs the tests of this program side by side.
+        dir_ = std::filesystem::temp_directory_path() / ("lw_layout_print_test_" + std::to_string(getpid()));
         std::filesystem::remove_all(dir_);
         std::filesystem::create_directories(dir_);
         host_.iniFile = GFileName(lwplatform::FromHostPath((dir_ / "settings.ini").string()).c_str());

@@ -26,6 +26,7 @@
 #include <memory>
 #include <string>
 #include <vector>
+#include <unistd.h>
 
 namespace {
 
@@ -456,7 +457,8 @@ protected:
     {
         MergeImagesDialogTest::SetUp();
         m_previousService = SetCurrentLoaderSrv(&m_service);
-        dir = std::filesystem::temp_directory_path() / "lw_merge_dialog_test";
+        // A folder of this process's own: ctest runs the tests of this program side by side.
+        dir = std::filesystem::temp_directory_path() / ("lw_merge_dialog_test_" + std::to_string(getpid()));
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
         host.iniFile = GFileName(lwplatform::FromHostPath((dir / "settings.ini").string()).c_str());
