@@ -2,9 +2,12 @@
 // setting, workspace colour and main window.
 #include "app/CaptureHostServices.h"
 
+#include <memory>
+
 #include "app/Config.h"
 #include "app/Core.h"
 #include "app/MainForm.h"
+#include "app/PictureView.h"
 #include "app/UserLogSrv.h"
 #include "platform/win32/WinUser.h"
 #include "print/LayoutPrintHost.h"
@@ -40,6 +43,26 @@ public:
         TMainForm* window = GetMainWindow();
         return window && window->HandleAllocated() && IsZoomed(window->Handle());
     }
+    // Editor boxes of the page preview, drawn by a renderer of the window's own.
+    void RenderThumbnail(LW::Picture* picture, GCanvas& canvas, const GRect& clip, int x, int y, int width,
+                         int height) override
+    {
+        if (!m_view)
+            m_view = std::make_unique<LW::PictureView>();
+        LW::ThumbnailRequest request;
+        request.picture = picture;
+        request.canvas = &canvas;
+        request.clip = clip;
+        request.x = x;
+        request.y = y;
+        request.width = width;
+        request.height = height;
+        m_view->RenderThumbnail(request);
+    }
+    void Reset() { m_view.reset(); }
+
+private:
+    std::unique_ptr<LW::PictureView> m_view;
 };
 
 ProgramLayoutPrintHost g_programLayoutPrintHost;
@@ -52,4 +75,5 @@ void UninstallLayoutPrintHost()
 {
     if (GetLayoutPrintHost() == &g_programLayoutPrintHost)
         SetLayoutPrintHost(nullptr);
+    g_programLayoutPrintHost.Reset();
 }

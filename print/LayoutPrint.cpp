@@ -299,6 +299,7 @@ TLayoutPrint::TLayoutPrint(TComponent* owner) : ResizeSkinForm(owner)
 TLayoutPrint::~TLayoutPrint()
 {
     DeleteAllBoxes();
+    DeletePreviewTile();
     if (LayoutPrintHost* host = GetLayoutPrintHost()) {
         GIniFile ini(host->SettingsIniFile());
         settings.Save(ini);
@@ -1596,27 +1597,64 @@ void TLayoutPrint::ResizeBox(PrintImgDef* box, int x, int y, int corner)
 
 void TLayoutPrint::PreviewBoxMouseDown(TMouseButton button, int x, int y)
 {
+    if (PreviewScrollBox && PreviewScrollBox->HandleAllocated() && IsWindowVisible(PreviewScrollBox->Handle()))
+        ::SetFocus(PreviewScrollBox->Handle());
     const int handle = HandleAt(x, y);
     if (handle == -1)
         SelectBox(BoxAt(x, y));
     if (button == mbLeft) {
+        if (PreviewArea)
+            PreviewArea->SetMouseCapture(true);
         dragStartX = x;
         dragStartY = y;
         dragMode = handle != -1 ? handle : (selectedBox ? 4 : -1);
+        // Nothing of the drag is drawn yet; the first outline drawn again removes the selected
+        // box's own dotted outline, so the box is not outlined twice while it is dragged.
+        lastOutline = selectedBox ? PageToScreen(selectedBox->rect) : RECT{-1, 0, -2, 0};
     } else if (button == mbRight && selectedBox && PopupMenu && PreviewArea) {
         const TPoint at = PreviewArea->ClientToScreen(TPoint(x, y));
         PopupMenu->Popup(at.x, at.y);
     }
 }
 
+void TLayoutPrint::PreviewBoxMouseMove(TShiftState shift, int x, int y)
+{
+    const bool dragging = (shift & ssLeft) && dragStartX != -1;
+    int mode = dragMode;
+    if (!dragging) {
+        mode = HandleAt(x, y);
+        if (mode == -1 && BoxAt(x, y))
+            mode = 4;
+    }
+    if (PreviewScrollBox) {
+        const TCursor cursor = mode == 4 ? crSizeAll
+                               : mode == 0 || mode == 2 ? crSizeNWSE
+                               : mode == 1 || mode == 3 ? crSizeNESW
+                                                        : crArrow;
+        PreviewScrollBox->SetCursor(cursor);
+    }
+    if (!dragging || !selectedBox || mode < 0 || mode > 4)
+        return;
+    const RECT candidate = mode == 4 ? MovedBoxRect(selectedBox, x - dragStartX, y - dragStartY)
+                                     : ResizedBoxRect(selectedBox, x, y, mode);
+    const RECT outline = PageToScreen(candidate);
+    if (!(lastOutline.left == -1 && lastOutline.right == -2))
+        DrawDragOutline(lastOutline);
+    DrawDragOutline(outline);
+    lastOutline = outline;
+}
+
 void TLayoutPrint::PreviewBoxMouseUp(TMouseButton button, int x, int y)
 {
     if (button != mbLeft)
         return;
+    if (PreviewArea)
+        PreviewArea->SetMouseCapture(false);
     if (selectedBox && dragMode == 4)
         MoveBox(selectedBox, x - dragStartX, y - dragStartY);
     else if (selectedBox && dragMode >= 0 && dragMode <= 3)
         ResizeBox(selectedBox, x, y, dragMode);
     dragStartX = dragStartY = -1;
     dragMode = -1;
+    lastOutline = RECT{-1, 0, -2, 0};
 }

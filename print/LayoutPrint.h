@@ -264,6 +264,51 @@ public:
     // Drag state: the press point (-1 when idle) and the mode: -1 none, 0 to 3 a handle, 4 move.
     int dragStartX = -1, dragStartY = -1, dragMode = -1;
 
+    // The preview's painting: the grey surroundings, the page with its shadow, the margin outline,
+    // header and footer, every box with its text, the raster dots and the selection marks.
+    // PreviewBoxPaint paints on the paint box's canvas; PaintPreview on any DC, inside its clip box.
+    void PreviewBoxPaint();
+    void PaintPreview(HDC dc);
+    void PaintPageBackground(HDC dc);
+    void PaintMarginFrame(HDC dc);
+    void PaintBox(PrintImgDef* box, HDC dc, const RECT& clip);
+    // An editor box: the picture as the editor shows it; a box that no longer keeps the picture's
+    // proportions gets it stretched onto the whole box, as it prints.
+    void PaintEditorPictureBox(PrintImgDef* box, HDC dc, const RECT& clip);
+    // A file box: its own pixels sampled (nearest, 20.12 fixed point) in 128 x 128 tiles, only the
+    // tiles meeting the clip, through the display gamma.
+    void PaintFileBox(PrintImgDef* box, HDC dc, const RECT& clip);
+    // Fills the scratch tile for the tile whose top-left corner lies (ox, oy) screen pixels inside
+    // the box, width x height of it; the rest of the tile takes the workspace colour.
+    void FillPreviewTile(const PrintImgDef* box, int ox, int oy, int width, int height, std::int64_t stepX,
+                         std::int64_t stepY);
+    void ApplyGammaToTile();
+    void PaintRasterDots(HDC dc, const RECT& clip);
+    // The selected box's corner handles and dotted outline, in the not-xor mix: drawn twice they vanish.
+    void PaintSelection(HDC dc);
+    // The scratch tile (128 x 128 words 0x00RRGGBB, top-down), made at the first file box painted.
+    static constexpr int kPreviewTile = 128;
+    HBITMAP tileBitmap = nullptr;
+    std::uint32_t* tileBits = nullptr;
+    // How many tiles were filled since the window was made (a partial expose fills fewer).
+    int tileFills = 0;
+    void DeletePreviewTile();
+
+    // The mouse over the preview: the cursor by what lies under it; while the left button drags,
+    // the candidate rectangle as a dotted not-xor outline.
+    void PreviewBoxMouseMove(TShiftState shift, int x, int y);
+    // Draws (or, drawn again, removes) a dotted not-xor outline on the paint box.
+    void DrawDragOutline(const RECT& r);
+    // The outline drawn last, in paint-box pixels; left -1 and right -2 mean none.
+    RECT lastOutline{-1, 0, -2, 0};
+
+    // The position edits: a typed value (in the unit of UnitBox) moves or sizes the selected box.
+    void XPosEditChange();
+    void YPosEditChange();
+    void WidthEditChange();
+    void HeightEditChange();
+    bool updatingPositionEdits = false;
+
     // Handlers.
     void FormShow();
     void FormClose();

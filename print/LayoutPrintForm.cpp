@@ -2,6 +2,7 @@
 // limits the window is known by, and their handlers.
 #include "print/LayoutPrint.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -185,6 +186,8 @@ void TLayoutPrint::BuildForm()
     PreviewArea->OnMouseUp = [this](TObject*, TMouseButton button, TShiftState, int x, int y) {
         PreviewBoxMouseUp(button, x, y);
     };
+    PreviewArea->OnMouseMove = [this](TObject*, TShiftState shift, int x, int y) { PreviewBoxMouseMove(shift, x, y); };
+    PreviewArea->OnPaint = [this](TObject*) { PreviewBoxPaint(); };
 
     // The tool bar's speed buttons between three bevels.
     for (int x : {244, 300, 384}) {
@@ -308,6 +311,10 @@ void TLayoutPrint::BuildBottomTabs()
     HeightEdit = PlaceEditLayoutPrintForm(Position, 96, 44, 57, 3, 0, 9999);
     UnitBox = PlaceUnitBoxLayoutPrintForm(Position, 158, 20, 56);
     UnitBox->OnChange = [this](TObject*) { UpdatePositionEdits(); };
+    XPosEdit->OnChange = [this](TObject*) { XPosEditChange(); };
+    YPosEdit->OnChange = [this](TObject*) { YPosEditChange(); };
+    WidthEdit->OnChange = [this](TObject*) { WidthEditChange(); };
+    HeightEdit->OnChange = [this](TObject*) { HeightEditChange(); };
     TextBox = PlaceGroupLayoutPrintForm(TabSheet1, 50071, 228, 2, 396, 73);
     ImgTextEdit = Place<TMemo>(TextBox, 8, 16, 233, 50);
     ImgTextEdit->OnChange = [this](TObject*) {
@@ -594,8 +601,84 @@ void TLayoutPrint::UpdatePositionEdits()
         return;
     const int unit = UnitBox->ItemIndex() == 1 ? 1 : 0;
     const RECT& r = selectedBox->rect;
+    // The values shown here are no typed changes: the edits' handlers leave the box alone.
+    updatingPositionEdits = true;
     XPosEdit->SetPosition(static_cast<float>(DeviceToUnit(r.left, unit, true)));
     YPosEdit->SetPosition(static_cast<float>(DeviceToUnit(r.top, unit, false)));
     WidthEdit->SetPosition(static_cast<float>(DeviceToUnit(r.right - r.left + 1, unit, true)));
     HeightEdit->SetPosition(static_cast<float>(DeviceToUnit(r.bottom - r.top + 1, unit, false)));
+    updatingPositionEdits = false;
+}
+
+namespace {
+
+// A typed edit value in page pixels: the unit of UnitBox converted, truncated toward zero (the
+// edits' range keeps it far inside int).
+int EditPixelsLayoutPrintForm(const TLayoutPrint& w, const TFloatEdit* edit, bool horizontal)
+{
+    const int unit = w.UnitBox->ItemIndex() == 1 ? 1 : 0;
+    const double v = std::trunc(w.UnitToDevice(edit->Position(), unit, horizontal));
+    return std::isfinite(v) ? static_cast<int>(std::clamp(v, -1e9, 1e9)) : 0;
+}
+
+} // namespace
+
+void TLayoutPrint::XPosEditChange()
+{
+    if (updatingPositionEdits || !selectedBox || !XPosEdit->Modified())
+        return;
+    RECT& r = selectedBox->rect;
+    const int v = EditPixelsLayoutPrintForm(*this, XPosEdit, true);
+    r.right = v + (r.right - r.left);
+    r.left = v;
+    Invalidate();
+}
+
+void TLayoutPrint::YPosEditChange()
+{
+    if (updatingPositionEdits || !selectedBox || !YPosEdit->Modified())
+        return;
+    RECT& r = selectedBox->rect;
+    const int v = EditPixelsLayoutPrintForm(*this, YPosEdit, false);
+    r.bottom = v + (r.bottom - r.top);
+    r.top = v;
+    Invalidate();
+}
+
+void TLayoutPrint::WidthEditChange()
+{
+    if (updatingPositionEdits || !selectedBox || !WidthEdit->Modified())
+        return;
+    RECT& r = selectedBox->rect;
+    r.right = r.left + std::max(EditPixelsLayoutPrintForm(*this, WidthEdit, true), 8);
+    const double a = selectedBox->Aspect();
+    if (selectedBox->keepAspect && a > 0 && std::isfinite(a)) {
+        r.bottom = r.top + static_cast<int>(std::clamp(std::trunc((r.right - r.left) / a), 0.0, 1e9));
+        if (r.top >= r.bottom - 8)
+            r.top = r.bottom - 8;
+        const int unit = UnitBox->ItemIndex() == 1 ? 1 : 0;
+        updatingPositionEdits = true;
+        HeightEdit->SetPosition(static_cast<float>(DeviceToUnit(r.bottom - r.top + 1, unit, false)));
+        updatingPositionEdits = false;
+    }
+    Invalidate();
+}
+
+void TLayoutPrint::HeightEditChange()
+{
+    if (updatingPositionEdits || !selectedBox || !HeightEdit->Modified())
+        return;
+    RECT& r = selectedBox->rect;
+    r.bottom = r.top + std::max(EditPixelsLayoutPrintForm(*this, HeightEdit, false), 8);
+    const double a = selectedBox->Aspect();
+    if (selectedBox->keepAspect && a > 0 && std::isfinite(a)) {
+        r.right = r.left + static_cast<int>(std::clamp(std::trunc((r.bottom - r.top) * a), 0.0, 1e9));
+        if (r.left >= r.right - 8)
+            r.left = r.right - 8;
+        const int unit = UnitBox->ItemIndex() == 1 ? 1 : 0;
+        updatingPositionEdits = true;
+        WidthEdit->SetPosition(static_cast<float>(DeviceToUnit(r.right - r.left + 1, unit, true)));
+        updatingPositionEdits = false;
+    }
+    Invalidate();
 }

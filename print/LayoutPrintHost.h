@@ -7,6 +7,12 @@
 #include "libs/GCL/GString.h"
 #include "platform/win32/WinTypes.h"
 
+class GCanvas;
+class GRect;
+namespace LW {
+class Picture;
+}
+
 class LayoutPrintHost {
 public:
     virtual ~LayoutPrintHost() = default;
@@ -24,6 +30,13 @@ public:
     virtual RECT MainWindowBounds() const = 0;
     virtual bool MainWindowMinimized() const = 0;
     virtual bool MainWindowMaximized() const = 0;
+    // Draws the picture as the editor shows it (every visible layer) into (x, y, width, height) of
+    // the canvas, inside the clip, scaled by the larger of the two ratios and cut to that
+    // rectangle. The base draws nothing.
+    virtual void RenderThumbnail(LW::Picture* /*picture*/, GCanvas& /*canvas*/, const GRect& /*clip*/, int /*x*/,
+                                 int /*y*/, int /*width*/, int /*height*/)
+    {
+    }
 };
 
 // The installed host (not owned), or null; returns the previous one.
