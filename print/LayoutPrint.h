@@ -308,6 +308,9 @@ public:
     void WidthEditChange();
     void HeightEditChange();
     bool updatingPositionEdits = false;
+    // The window's repaint takes the preview with it: the scroll box is a child window of its own,
+    // repainted without erasing (the paint covers all of it).
+    void Invalidate() override;
 
     // Handlers.
     void FormShow();

@@ -12,6 +12,7 @@
 #include "libs/GCL/GRect.h"
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Forms.h"
+#include "platform/win32/WinUser.h"
 #include "platform/win32/WinGdi.h"
 #include "print/LayoutPrintHost.h"
 
@@ -75,6 +76,13 @@ RECT ScreenBoxLayoutPrintPaint(const TLayoutPrint& w, const PrintImgDef* box)
 constexpr std::int64_t kMaxStretchPixelsLayoutPrintPaint = std::int64_t(4096) * 4096;
 
 } // namespace
+
+void TLayoutPrint::Invalidate()
+{
+    ResizeSkinForm::Invalidate();
+    if (PreviewScrollBox && PreviewScrollBox->HandleAllocated())
+        ::InvalidateRect(PreviewScrollBox->Handle(), nullptr, FALSE);
+}
 
 void TLayoutPrint::PreviewBoxPaint()
 {

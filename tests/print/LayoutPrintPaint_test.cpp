@@ -466,3 +466,35 @@ TEST_F(LayoutPrintPaintTest, MouseCursorsDragOutlinesAndTypedPositions)
     w.boxes.clear();
     w.selectedBox = nullptr;
 }
+
+// For review: the window with two file boxes on the page, the raster dots, the margin outline and
+// the second box selected; both pictures' colours show in the preview.
+TEST_F(LayoutPrintPaintTest, ScreenshotOfThePagePreview)
+{
+    WriteIni("RasterShow=1\nRasterWidth=10\nRasterHeight=10\n");
+    TLayoutPrint w(nullptr);
+    w.Show();
+    PumpMessages();
+    FileBox(w, 64, 48, RECT{600, 700, 2600, 2200}, [](int x, int y) {
+        return x < 32 ? (y < 24 ? 0xFFE02020u : 0xFF2040E0u) : (y < 24 ? 0xFF20C040u : 0xFFF0D020u);
+    });
+    FileBox(w, 40, 60, RECT{2800, 3000, 4300, 5250}, [](int x, int y) { return 0xFF000000u | ((x * 6) << 16) | ((y * 4) << 8) | 0x80u; });
+    w.SelectBox(w.boxes[1].get());
+    const QImage shot = lwtest::ShowAndShoot(w);
+    ASSERT_FALSE(shot.isNull());
+    EXPECT_TRUE(lwtest::SaveScreenshot(shot, "print_layout_preview.png"));
+    int red = 0, yellow = 0, dots = 0;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x) {
+            const QRgb p = shot.pixel(x, y);
+            red += p == qRgb(0xE0, 0x20, 0x20);
+            yellow += p == qRgb(0xF0, 0xD0, 0x20);
+            dots += p == qRgb(0, 0, 0);
+        }
+    EXPECT_GT(red, 100);
+    EXPECT_GT(yellow, 100);
+    EXPECT_GT(dots, 50);
+    w.Hide();
+    w.boxes.clear();
+    w.selectedBox = nullptr;
+}
