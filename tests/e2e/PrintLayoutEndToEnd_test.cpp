@@ -66,6 +66,21 @@ std::optional<QPoint> ToolbarOfPrintE2e(const QImage& screen, const QRect& frame
     return std::nullopt;
 }
 
+// The bounding box of the pixels near a colour inside an area of the screen, when any.
+std::optional<QRect> ColourBoxPrintE2e(const QImage& screen, const QRect& area, QRgb colour)
+{
+    std::optional<QRect> found;
+    const QRect inside = area.intersected(screen.rect());
+    for (int y = inside.top(); y <= inside.bottom(); ++y)
+        for (int x = inside.left(); x <= inside.right(); ++x) {
+            const QRgb p = screen.pixel(x, y);
+            if (std::abs(qRed(p) - qRed(colour)) < 40 && std::abs(qGreen(p) - qGreen(colour)) < 40 &&
+                std::abs(qBlue(p) - qBlue(colour)) < 40)
+                found = found ? found->united(QRect(x, y, 1, 1)) : QRect(x, y, 1, 1);
+        }
+    return found;
+}
+
 class PrintLayoutEndToEnd : public ::testing::Test {
 protected:
     void SetUp() override
@@ -136,5 +151,60 @@ TEST_F(PrintLayoutEndToEnd, CtrlPPrintsThePictureIntoAPdfFile)
     EXPECT_TRUE(near(at(left + 130, top + 300), qRgb(0, 0, 255)));
     EXPECT_TRUE(near(at(left + 400, top + 300), qRgb(255, 255, 0)));
     EXPECT_TRUE(near(at(left + 700, top + 100), qRgb(255, 255, 255)));
+    EXPECT_TRUE(program.Running()) << program.Log();
+}
+
+// The page preview shows the picture in its box, its four quadrants in their places; a drag of the
+// box's bottom-right handle with the mouse makes the box larger, the picture with it.
+TEST_F(PrintLayoutEndToEnd, ThePreviewShowsThePictureAndACornerDragResizesItsBox)
+{
+    const QImage picture = QuadrantsPrintE2e();
+    ProgramHarness program({"picture.png"}, [&](ProgramHarness& p) {
+        picture.save(QString::fromStdString(p.WorkFolder() + "/picture.png"));
+    });
+    ASSERT_TRUE(program.Started()) << program.StartError();
+    ASSERT_TRUE(program.WaitForMainWindow()) << program.Log();
+    const std::size_t before = program.ProgramWindows().size();
+    ASSERT_TRUE(program.X().Key("ctrl+p"));
+    const std::optional<XWindowInfo> window = NewestWindowOnceShown(program, before + 1);
+    ASSERT_TRUE(window) << "Ctrl+P opened no window\n" << program.Log();
+    // Below the tool bar and right of the (hidden) thumbnail list: the preview.
+    const QRect preview = window->frame.adjusted(0, 60, 0, -140);
+    // Red, the top-left quadrant: the selection marks (drawn in the not-xor mix) turn blue into
+    // yellow at the box's edges, and nothing into red.
+    std::optional<QRect> red;
+    ASSERT_TRUE(PollUntil([&] { return (red = ColourBoxPrintE2e(program.SettledScreen(), preview, qRgb(255, 0, 0))).has_value(); },
+                          20s))
+        << "the picture is not in the page preview\n" << program.Log();
+    const QImage screen = program.SettledScreen();
+    auto near = [](const QImage& image, int x, int y, QRgb c) {
+        const QRgb p = image.pixel(x, y);
+        return std::abs(qRed(p) - qRed(c)) < 40 && std::abs(qGreen(p) - qGreen(c)) < 40 && std::abs(qBlue(p) - qBlue(c)) < 40;
+    };
+    ASSERT_GE(red->width(), 8);
+    ASSERT_GE(red->height(), 6);
+    // Green right of it, blue below it, yellow below-right.
+    EXPECT_TRUE(near(screen, red->right() + 4, red->top() + 4, qRgb(0, 255, 0)));
+    EXPECT_TRUE(near(screen, red->left() + 4, red->bottom() + 4, qRgb(0, 0, 255)));
+    EXPECT_TRUE(near(screen, red->right() + 4, red->bottom() + 4, qRgb(255, 255, 0)));
+
+    // The box's bottom-right corner lies twice the red quadrant's size from its top-left corner;
+    // the selected box's handle is there.
+    const int x0 = red->left() + 2 * red->width(), y0 = red->top() + 2 * red->height();
+    program.X().Drag(x0, y0, x0 + 80, y0 + 60, 16);
+    std::optional<QRect> grown;
+    EXPECT_TRUE(PollUntil(
+        [&] {
+            grown = ColourBoxPrintE2e(program.SettledScreen(), preview, qRgb(255, 0, 0));
+            return grown && grown->width() >= red->width() + 15 && grown->height() >= red->height() + 10;
+        },
+        20s))
+        << "the corner drag did not resize the box: red " << red->width() << " x " << red->height() << ", now "
+        << (grown ? grown->width() : 0) << " x " << (grown ? grown->height() : 0);
+    // The top-left corner stays where it was.
+    if (grown) {
+        EXPECT_NEAR(grown->left(), red->left(), 1);
+        EXPECT_NEAR(grown->top(), red->top(), 1);
+    }
     EXPECT_TRUE(program.Running()) << program.Log();
 }
