@@ -194,6 +194,13 @@ TEST_F(LayoutPrintPaintTest, FileBoxesSampleTheirPixelsInFixedPoint)
     EXPECT_EQ(target.Rgb(10, 69), 9u << 8);
     EXPECT_EQ(target.Rgb(10, 70), 0xFFFFFFu);
     EXPECT_EQ(target.Rgb(260, 20), 0xFFFFFFu);
+
+    // A picture 600000 pixels wide in a box of 100: 24576000 steps a screen pixel, whose products
+    // with the column pass 2^31; column 99 samples source column 597000.
+    PrintImgDef* wide = FileBox(w, 600000, 1, RECT{10, 80, 110, 90}, [](int x, int) { return static_cast<std::uint32_t>(x); });
+    w.PaintBox(wide, target.dc, RECT{0, 0, 300, 100});
+    EXPECT_EQ(target.Rgb(10, 85), 12288000u >> 12);
+    EXPECT_EQ(target.Rgb(10 + 99, 85), 597000u);
 }
 
 // The display gamma is applied to every tile pixel and the fourth byte cleared; a box without
