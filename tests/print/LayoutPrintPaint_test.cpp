@@ -434,6 +434,15 @@ TEST_F(LayoutPrintPaintTest, MouseCursorsDragOutlinesAndTypedPositions)
 
     // The bottom-right handle dragged 10 pixels right and down.
     PrintImgDef* box_ = w.boxes[0].get();
+    // Black pixels of the paint box's row y between two columns, as presented.
+    auto blackOfRow = [&](int y, int x0, int x1) {
+        int n = 0;
+        for (int x = x0; x < x1; ++x)
+            n += (ControlPixel(w.PreviewArea, x, y) & 0xFFFFFFu) == 0;
+        return n;
+    };
+    const int rowBelow = s.bottom + 9; // inside the outline's bottom edge, below the box
+    EXPECT_EQ(blackOfRow(rowBelow, s.left + 4, s.right), 0);
     PressAt(w.PreviewArea, s.right, s.bottom);
     EXPECT_EQ(w.dragMode, 2);
     MouseAt(w.PreviewArea, s.right + 10, s.bottom + 10);
@@ -441,6 +450,8 @@ TEST_F(LayoutPrintPaintTest, MouseCursorsDragOutlinesAndTypedPositions)
     EXPECT_EQ(w.lastOutline.left, outline.left);
     EXPECT_EQ(w.lastOutline.right, outline.right);
     EXPECT_EQ(w.PreviewScrollBox->Cursor(), crSizeNWSE);
+    ASSERT_EQ(outline.bottom - 1, rowBelow);
+    EXPECT_GT(blackOfRow(rowBelow, s.left + 4, s.right), 5); // the dotted outline is on the screen
     const RECT expected = w.ResizedBoxRect(box_, s.right + 10, s.bottom + 10, 2);
     ReleaseAt(w.PreviewArea, s.right + 10, s.bottom + 10);
     EXPECT_EQ(box_->rect.right, expected.right);
