@@ -2,7 +2,8 @@
 // print layout window with the picture on the page; "Setup..." shows the print dialog, where the PDF
 // printer is chosen; "Afdrukken" asks for the output file in the save dialog, where a name is typed;
 // the PDF holds one page with the picture's colours in the box's place. And File > "Verschillende
-// afbeeldingen afdrukken" with two pictures open lists both.
+// afbeeldingen afdrukken" with two pictures open lists both. The page preview shows the picture in
+// its box, and a drag of the box's corner handle resizes it.
 #include <gtest/gtest.h>
 
 #include "tests/e2e/EndToEndSteps.h"
