@@ -5,7 +5,9 @@
 #include "app/Config.h"
 #include "app/Core.h"
 #include "app/MainForm.h"
+#include "app/PictureView.h"
 #include "app/UserLogSrv.h"
+#include "kit/GCanvas.h"
 #include "platform/win32/WinUser.h"
 #include "print/LayoutPrintHost.h"
 
@@ -39,6 +41,28 @@ public:
     {
         TMainForm* window = GetMainWindow();
         return window && window->HandleAllocated() && IsZoomed(window->Handle());
+    }
+    std::vector<LW::Picture*> OpenPictures() const override
+    {
+        TMainForm* window = GetMainWindow();
+        return window ? window->GetPictureList() : std::vector<LW::Picture*>{};
+    }
+    void RenderThumbnail(LW::Picture* picture, HDC dc, const RECT& clip, int x, int y, int width,
+                         int height) override
+    {
+        if (!picture || !dc)
+            return;
+        GCanvas canvas(dc);
+        LW::PictureView view;
+        LW::ThumbnailRequest request;
+        request.picture = picture;
+        request.canvas = &canvas;
+        request.clip = GRect(clip.left, clip.top, clip.right, clip.bottom);
+        request.x = x;
+        request.y = y;
+        request.width = width;
+        request.height = height;
+        view.RenderThumbnail(request);
     }
 };
 

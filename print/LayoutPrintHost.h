@@ -3,9 +3,15 @@
 // window's place. The program installs its answers at start-up; tests install a fake.
 #pragma once
 
+#include <vector>
+
 #include "libs/GCL/GFileName.h"
 #include "libs/GCL/GString.h"
 #include "platform/win32/WinTypes.h"
+
+namespace LW {
+class Picture;
+}
 
 class LayoutPrintHost {
 public:
@@ -24,6 +30,14 @@ public:
     virtual RECT MainWindowBounds() const = 0;
     virtual bool MainWindowMinimized() const = 0;
     virtual bool MainWindowMaximized() const = 0;
+    // The pictures open in the editor, in the main window's order (entries may be null).
+    virtual std::vector<LW::Picture*> OpenPictures() const { return {}; }
+    // Draws the picture as the editor shows it (every visible layer) onto the DC, scaled as the
+    // picture view scales its thumbnails into the destination box at (x, y), only inside clip.
+    virtual void RenderThumbnail(LW::Picture* /*picture*/, HDC /*dc*/, const RECT& /*clip*/, int /*x*/, int /*y*/,
+                                 int /*width*/, int /*height*/)
+    {
+    }
 };
 
 // The installed host (not owned), or null; returns the previous one.
