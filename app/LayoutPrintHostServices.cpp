@@ -9,6 +9,7 @@
 #include "app/MainForm.h"
 #include "app/PictureView.h"
 #include "app/UserLogSrv.h"
+#include "kit/GCanvas.h"
 #include "platform/win32/WinUser.h"
 #include "print/LayoutPrintHost.h"
 
@@ -42,6 +43,11 @@ public:
     {
         TMainForm* window = GetMainWindow();
         return window && window->HandleAllocated() && IsZoomed(window->Handle());
+    }
+    std::vector<LW::Picture*> OpenPictures() const override
+    {
+        TMainForm* window = GetMainWindow();
+        return window ? window->GetPictureList() : std::vector<LW::Picture*>{};
     }
     // Editor boxes of the page preview, drawn by a renderer of the window's own.
     void RenderThumbnail(LW::Picture* picture, GCanvas& canvas, const GRect& clip, int x, int y, int width,

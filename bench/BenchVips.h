@@ -1,10 +1,12 @@
-// libvips for the benchmarks that run it as a peer. glib names a type GString, as our string class
-// is named: include this before any of our headers; glib's name is moved aside while libvips is
-// read, and since C names carry no types its functions still link.
+// libvips for the benchmarks that run it as a peer. glib names types GString and GTimer, as our
+// string and timer classes are named: include this before any of our headers; glib's names are
+// moved aside while libvips is read, and since C names carry no types its functions still link.
 #pragma once
 
 #ifdef LW_HAVE_VIPS
 #define GString GlibString
+#define GTimer GlibTimer
 #include <vips/vips.h>
+#undef GTimer
 #undef GString
 #endif

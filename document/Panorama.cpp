@@ -12,6 +12,10 @@
 #include <new>
 #include <vector>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include "document/Blend.h"
 #include "document/Layer.h"
 #include "document/OperationServices.h"
@@ -118,16 +122,137 @@ void ClampBlends(const MergeElemVector& elements)
 }
 
 // Mixes the scratch pixel into the output pixel by the weight of the new one (0..256).
+// Each channel is (s x weight + o x (256 - weight)) >> 8; red and blue are computed together in
+// one word, as a channel's sum stays below 2^16 and so never carries into its neighbour.
 inline std::uint32_t Mix(std::uint32_t out, std::uint32_t scratch, unsigned weight)
 {
     const unsigned old = 256 - weight;
-    std::uint32_t r = out & 0xFF000000u;
-    for (int shift = 0; shift < 24; shift += 8) {
-        const unsigned s = (scratch >> shift) & 0xFFu;
-        const unsigned o = (out >> shift) & 0xFFu;
-        r |= ((s * weight + o * old) >> 8) << shift;
+    const std::uint32_t rb = (((scratch & 0x00FF00FFu) * weight + (out & 0x00FF00FFu) * old) >> 8) & 0x00FF00FFu;
+    const std::uint32_t g = ((((scratch >> 8) & 0xFFu) * weight + ((out >> 8) & 0xFFu) * old) >> 8) << 8;
+    return (out & 0xFF000000u) | rb | g;
+}
+
+// n source pixels into the output with their top byte set.
+void CopyOpaquePanorama(const std::uint32_t* src, std::uint32_t* out, std::int64_t n)
+{
+    std::int64_t k = 0;
+#ifdef __SSE2__
+    const __m128i opaque = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+    for (; k + 4 <= n; k += 4) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + k));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k), _mm_or_si128(v, opaque));
     }
-    return r;
+#endif
+    for (; k < n; ++k)
+        out[k] = src[k] | 0xFF000000u;
+}
+
+// One element without objects over output columns [start, end) of the row: its source row is
+// sampled column by column (no scratch row) and faded in over the earlier elements. The source
+// column is stepped instead of divided for every pixel, and the fade's three parts (left of it:
+// nothing, inside: mixed, right: the element alone) are found once, so the work per pixel is a
+// load and a store outside the fade. Output columns start + x0 and beyond are not negative.
+void RenderElementSpan(const Prepared& e, const std::uint32_t* line, std::int64_t firstColumn, std::int64_t start,
+                       std::int64_t end, std::int64_t x0, int z, std::uint32_t* out)
+{
+    const std::int64_t f = z > 0 ? 2 * std::int64_t(z) : (z < 0 ? -2 * std::int64_t(z) : 1);
+    // Output column i samples source column c(i) = q(i) - e.x, with q stepping by 1 every f
+    // columns (enlarged), by f every column (reduced) or by 1 (1:1). phase counts the columns
+    // already spent on the current q when enlarged.
+    std::int64_t c = firstColumn;
+    std::int64_t phase = z > 0 ? (start + x0) % f : 0;
+    const std::int64_t advance = z < 0 ? f : 1;
+    auto step = [&]() {
+        if (z > 0) {
+            if (++phase == f) {
+                phase = 0;
+                ++c;
+            }
+        } else {
+            c += advance;
+        }
+    };
+    auto sample = [&](std::int64_t col) -> std::uint32_t {
+        const std::int64_t sx = std::max<std::int64_t>(col, 0);
+        return !line || sx >= e.w ? kWhite : line[sx];
+    };
+    std::int64_t i = start;
+    // Left of the fade: the earlier elements stay.
+    while (i < end && std::max<std::int64_t>(c, 0) < e.fadeStart) {
+        step();
+        ++i;
+    }
+    // The fade: weight l x 256 / fadeWidth of the element, where 0 leaves the output alone. l
+    // only grows, so the quotient is carried along with its remainder instead of divided anew:
+    // the weight rises 256 times at most over the whole fade.
+    std::int64_t lastL = -1, weight = 0, rest = 0;
+    if (z == 0 && line && i < end && c >= e.fadeStart && c < e.w) {
+        // 1:1 inside the source row: l and the source column step by one together.
+        const std::int64_t l0 = c - e.fadeStart;
+        const std::int64_t n = std::min({end - i, e.fadeWidth - l0, e.w - c});
+        weight = l0 * 256 / std::max<std::int64_t>(e.fadeWidth, 1);
+        rest = l0 * 256 % std::max<std::int64_t>(e.fadeWidth, 1);
+        const std::uint32_t* src = line + c;
+        std::uint32_t* dst = out + i;
+        for (std::int64_t k = 0; k < n; ++k) {
+            if (weight != 0)
+                dst[k] = Mix(dst[k], src[k], static_cast<unsigned>(weight));
+            rest += 256;
+            while (rest >= e.fadeWidth) {
+                rest -= e.fadeWidth;
+                ++weight;
+            }
+        }
+        if (n > 0) {
+            // The weight and rest carried are those of the next column's l.
+            lastL = l0 + n;
+            i += n;
+            c += n;
+        }
+    }
+    while (i < end) {
+        const std::int64_t l = std::max<std::int64_t>(c, 0) - e.fadeStart;
+        if (l >= e.fadeWidth)
+            break;
+        if (lastL < 0) {
+            weight = l * 256 / e.fadeWidth;
+            rest = l * 256 % e.fadeWidth;
+        } else if (l != lastL) {
+            rest += (l - lastL) * 256;
+            while (rest >= e.fadeWidth) {
+                rest -= e.fadeWidth;
+                ++weight;
+            }
+        }
+        lastL = l;
+        if (weight != 0)
+            out[i] = Mix(out[i], sample(c), static_cast<unsigned>(weight));
+        step();
+        ++i;
+    }
+    if (i >= end)
+        return;
+    // The element alone. At 1:1 and inside the source row this is a straight copy.
+    if (z == 0 && line && c >= 0 && c + (end - i) <= e.w) {
+        CopyOpaquePanorama(line + c, out + i, end - i);
+        return;
+    }
+    if (z > 0 && line && c >= 0) {
+        // Each source pixel fills f output columns (fewer at the span's ends).
+        while (i < end) {
+            const std::uint32_t p = (c < e.w ? line[c] : kWhite) | 0xFF000000u;
+            const std::int64_t n = std::min<std::int64_t>(f - phase, end - i);
+            std::fill_n(out + i, n, p);
+            i += n;
+            phase = 0;
+            ++c;
+        }
+        return;
+    }
+    for (; i < end; ++i) {
+        out[i] = (sample(c) & 0x00FFFFFFu) | 0xFF000000u;
+        step();
+    }
 }
 
 // One output row: white, then every element in list order over the earlier ones.
@@ -147,6 +272,12 @@ void RenderRow(const std::vector<Prepared>& prepared, int row, std::int64_t x0, 
             continue;
         // The source column under output column i.
         auto column = [&](std::int64_t i) { return RevertZoomStep(i + x0, z) - e.x; };
+
+        const std::uint32_t* line = e.bits ? e.bits + sy * e.w : nullptr;
+        if (e.objects.empty() && start + x0 >= 0) {
+            RenderElementSpan(e, line, column(start), start, end, x0, z, out);
+            continue;
+        }
 
         // The columns left of the fade keep what the earlier elements drew: only the rest of the
         // element's span is rendered into the scratch row.

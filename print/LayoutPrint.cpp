@@ -289,6 +289,7 @@ TLayoutPrint::TLayoutPrint(TComponent* owner) : ResizeSkinForm(owner)
     listEditorPictures = true;
     singlePictureMode = false;
     pendingPicture = nullptr;
+    thumbDC = CreateCompatibleDC(nullptr);
     UnitBox->SetItemIndex(0);
     UpdatePositionEdits();
     ImgTextEdit->SetEnabled(false);
@@ -306,6 +307,9 @@ TLayoutPrint::~TLayoutPrint()
     }
     buttons.clear();
     SetPrinterDC(nullptr);
+    // The list's descriptions have made their bitmaps; the DC is no longer asked for.
+    if (thumbDC)
+        DeleteDC(thumbDC);
 }
 
 void TLayoutPrint::CloseClick() { CloseWindow(); }
@@ -385,6 +389,8 @@ void TLayoutPrint::FormShow()
     }
     dragStartX_ = dragStartY_ = -1;
     SelectBox(nullptr);
+    if (listEditorPictures)
+        ListEditorPictures(thumbList, thumbDC);
     if (LayoutPrintHost* host = GetLayoutPrintHost()) {
         const RECT r = host->MainWindowBounds();
         if (r.right > r.left && r.bottom > r.top)
@@ -397,6 +403,7 @@ void TLayoutPrint::FormShow()
         AddPendingPicture(pendingPicture);
         pendingPicture = nullptr;
     }
+    ThumbViewChange();
 }
 
 void TLayoutPrint::FormClose() { DeleteAllBoxes(); }

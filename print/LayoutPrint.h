@@ -29,6 +29,7 @@ class TFileListView;
 class TFloatEdit;
 class TGroupBox;
 class TLabel;
+class TListItem;
 class TMemo;
 class TMenuItem;
 class TPageControl;
@@ -227,10 +228,35 @@ public:
     void AlignClick(TObject* sender);
     // "TAG >>": the placeholders' menu at the mouse.
     void ShowInfoMenu();
-    // Arranging and adding pictures: the page-editing and thumbnail-list work, which these
-    // operations will do; for now they do nothing.
-    virtual void ArrangeSelected() {}
-    virtual void RearrangeAll() {}
+    // Thumbnail list, drops and arrangement.
+    // Appends one item per picture open in the editor (the host's list, in its order, empty
+    // entries skipped), each with its name, sizes and a thumbnail fitted into the list's cell.
+    static void ListEditorPictures(TFileListView* list, HDC dc);
+    // Whether the window lists the editor's open pictures when it is shown.
+    void SetTakeOpenPictures(bool take) override { listEditorPictures = take; }
+    // "Arrangeren" is enabled exactly while the list has a selection.
+    void ThumbViewChange();
+    // Nothing may be dropped onto the list.
+    bool ThumbViewDragOver(TObject* source) const;
+    // The page takes drags from its own thumbnail list only.
+    bool PreviewBoxDragOver(TObject* source) const;
+    // One selected item becomes a box at the paint-box point and is selected; several are
+    // arranged in the grid after the boxes already on the page.
+    void PreviewBoxDragDrop(TObject* source, int x, int y);
+    // A box of a list item (a file or an open picture) at the paint-box point; null when none was
+    // made (a file that cannot be read).
+    PrintImgDef* AddThumbnailBox(TListItem* item, int x, int y, bool select);
+    // The selected items as boxes, each fitted into the next cell of the grid.
+    void AddSelectedThumbnails();
+    // The cell of the k-th box: OrderLines x OrderColumns over the content area, less half the
+    // spacing on each side; rows beyond OrderLines continue below the content area.
+    RECT ArrangeCell(std::size_t k) const;
+    // "Arrangeren": AddSelectedThumbnails under a wait cursor, then a repaint.
+    virtual void ArrangeSelected();
+    // "Opnieuw arrangeren": every box fitted into its cell again (one box: the whole content area).
+    virtual void RearrangeAll();
+    // The DC the open pictures' list descriptions make their thumbnail bitmaps on.
+    HDC thumbDC = nullptr;
     // "Toevoegen...": the image selector, starting in the folder last shown there; the chosen
     // files join the list (one item each) and the selector's folder is kept, also after cancel.
     virtual void AddPicturesFromSelector();

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "browser/FileListView.h"
+#include "browser/ImageBrowser.h"
 #include "controls/PlaceControl.h"
 #include "kit/GcButton.h"
 #include "kit/GSkin.h"
@@ -239,7 +240,19 @@ void TLayoutPrint::BuildForm()
     thumbList->SetThumbBorder(4);
     thumbList->SetTypeFilter(6);
     thumbList->SetSortForward(true);
+    thumbList->SetDragMode(dmAutomatic);
+    thumbList->SetMultiSelect(true);
+    thumbList->SetTabStop(true);
+    thumbList->OnChange = [this](TObject*, TListItem*, TItemChange) { ThumbViewChange(); };
+    thumbList->OnDragOver = [this](TObject*, TObject* source, int, int, TDragState, bool& accept) {
+        accept = ThumbViewDragOver(source);
+    };
     thumbList->EndInit();
+    thumbList->DescFactory = &CreateBrowserFileDesc;
+    PreviewArea->OnDragOver = [this](TObject*, TObject* source, int, int, TDragState, bool& accept) {
+        accept = PreviewBoxDragOver(source);
+    };
+    PreviewArea->OnDragDrop = [this](TObject*, TObject* source, int x, int y) { PreviewBoxDragDrop(source, x, y); };
 
     // The ten skinned buttons.
     auto button = [this](TWinControl* parent, const GString& caption, int x, int y, int w, int h, int hintId,
@@ -275,6 +288,7 @@ void TLayoutPrint::BuildForm()
     buttons.back()->SetEnabled(false);
 
     BuildMenus();
+    thumbList->SetPopupMenu(ThumbPopup);
     OnShow = [this](TObject*) { FormShow(); };
     OnClose = [this](TObject*, TCloseAction&) { FormClose(); };
     OnKeyDown = [this](TObject*, WORD& key, TShiftState) { FormKeyDown(key); };

@@ -3,6 +3,8 @@
 // window's place. The program installs its answers at start-up; tests install a fake.
 #pragma once
 
+#include <vector>
+
 #include "libs/GCL/GFileName.h"
 #include "libs/GCL/GString.h"
 #include "platform/win32/WinTypes.h"
@@ -30,6 +32,8 @@ public:
     virtual RECT MainWindowBounds() const = 0;
     virtual bool MainWindowMinimized() const = 0;
     virtual bool MainWindowMaximized() const = 0;
+    // The pictures open in the editor, in the main window's order (entries may be null).
+    virtual std::vector<LW::Picture*> OpenPictures() const { return {}; }
     // Draws the picture as the editor shows it (every visible layer) into (x, y, width, height) of
     // the canvas, inside the clip, scaled by the larger of the two ratios and cut to that
     // rectangle. The base draws nothing.

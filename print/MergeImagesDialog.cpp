@@ -1,7 +1,9 @@
 #include "print/MergeImagesDialog.h"
 
 #include <algorithm>
+#include <array>
 #include <climits>
+#include <cstring>
 #include <cstdlib>
 #include <string>
 
@@ -28,6 +30,10 @@
 #include "platform/vcl/Menus.h"
 #include "platform/vcl/StdCtrls.h"
 #include "print/LayoutPrintHost.h"
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -96,6 +102,33 @@ std::unique_ptr<GcButton> PlaceButtonMergeDialog(TWinControl* parent, const GStr
     return button;
 }
 
+// True when the three tables map every value onto itself (no display gamma): the row then only
+// loses its top byte.
+bool IdentityGammaMergeDialog(const std::uint8_t* tables)
+{
+    static const std::array<std::uint8_t, 768> identity = [] {
+        std::array<std::uint8_t, 768> t{};
+        for (int i = 0; i < 768; ++i)
+            t[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(i & 255);
+        return t;
+    }();
+    return std::memcmp(tables, identity.data(), identity.size()) == 0;
+}
+
+void ClearTopBytesMergeDialog(std::uint32_t* pixels, int width)
+{
+    int i = 0;
+#ifdef __SSE2__
+    const __m128i colour = _mm_set1_epi32(0x00FFFFFF);
+    for (; i + 4 <= width; i += 4) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels + i));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(pixels + i), _mm_and_si128(v, colour));
+    }
+#endif
+    for (; i < width; ++i)
+        pixels[i] &= 0x00FFFFFFu;
+}
+
 } // namespace
 
 void PanoramaPreviewRow(int row, std::uint32_t* pixels)
@@ -109,11 +142,21 @@ void PanoramaPreviewRow(int row, std::uint32_t* pixels)
     g_mergeView.scratch = g_mergeScratch.data();
     LW::Picture::RenderPanoramaRow(*g_mergeList, row, g_mergeView, pixels, width);
     const std::uint8_t* gamma = GetDisplayGammaTables();
+    if (IdentityGammaMergeDialog(gamma)) {
+        ClearTopBytesMergeDialog(pixels, width);
+        return;
+    }
+    // Runs of one colour (white around the pictures, enlarged pixels) look their value up once.
+    std::uint32_t lastIn = pixels[0] ^ 1u, lastOut = 0;
     for (int i = 0; i < width; ++i) {
         const std::uint32_t v = pixels[i];
-        pixels[i] = (static_cast<std::uint32_t>(gamma[(v >> 16) & 255]) << 16) |
-                    (static_cast<std::uint32_t>(gamma[256 + ((v >> 8) & 255)]) << 8) |
-                    static_cast<std::uint32_t>(gamma[512 + (v & 255)]);
+        if (v != lastIn) {
+            lastIn = v;
+            lastOut = (static_cast<std::uint32_t>(gamma[(v >> 16) & 255]) << 16) |
+                      (static_cast<std::uint32_t>(gamma[256 + ((v >> 8) & 255)]) << 8) |
+                      static_cast<std::uint32_t>(gamma[512 + (v & 255)]);
+        }
+        pixels[i] = lastOut;
     }
 }
 

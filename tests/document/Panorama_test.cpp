@@ -275,12 +275,23 @@ TEST_F(PanoramaTest, RowsMatchTheDefinitionAtEveryZoomAndScroll)
     OfPicture(&picture, 30, -7)->blendWidth = 100;
     for (std::size_t k = 0; k < pixelStore.back().size(); ++k)
         pixelStore.back()[k] = 0xFF000000u | std::uint32_t(k * 7919u);
+    // Elements without objects: a hard seam (no fade) after a fade band at the overlap's end.
+    MergeElem* d = Raw(9, 20, 0, 4, 2);
+    d->blendWidth = 0;
+    d->blendPos = 50;
+    MergeElem* f = Raw(8, 25, 0, 6, -3);
+    f->blendWidth = 50;
+    f->blendPos = 100;
+    for (std::size_t k = 0; k < 9 * 20; ++k)
+        pixelStore[pixelStore.size() - 2][k] = 0x7F000000u | std::uint32_t(k * 104729u);
+    for (std::size_t k = 0; k < 8 * 25; ++k)
+        pixelStore.back()[k] = std::uint32_t(k * 15485863u);
     const GSize size = Picture::CalcPanoramaSize(list);
-    ASSERT_EQ(size, GSize(60, 37));
+    ASSERT_EQ(size, GSize(67, 38));
     for (int z : {0, 1, 3, -1, -2}) {
-        for (int x0 : {0, 7, 31}) {
+        for (int x0 : {0, 7, 31, 75, 200}) {
             for (int row = 0; row < 40; row += 3) {
-                const int length = 70;
+                const int length = 80;
                 EXPECT_EQ(Row(row, length, x0, 2, z), ReferenceRow(list, row, x0, 2, z, length))
                     << "zoom " << z << " scroll " << x0 << " row " << row;
             }
