@@ -152,9 +152,12 @@ TEST_F(ThumbsLayoutPrintTest, OpenPicturesAreListedWithFittedThumbnailsInMultiPi
         else if (std::string(m.mode) == "from the browser")
             w.SetTakeOpenPictures(false);
         w.Show();
+        // The thumbnails are drawn while the window is shown; the page preview's editor boxes
+        // (single-picture mode) are drawn later, when the window paints.
+        const auto listedRenders = host_.renders;
         lwtest::Pump();
         ASSERT_EQ(w.thumbList->Items()->Count(), m.listed);
-        ASSERT_EQ(host_.renders.size(), static_cast<std::size_t>(m.listed));
+        ASSERT_EQ(listedRenders.size(), static_cast<std::size_t>(m.listed));
         if (m.listed == 0) {
             w.Hide();
             continue;
@@ -177,7 +180,7 @@ TEST_F(ThumbsLayoutPrintTest, OpenPicturesAreListedWithFittedThumbnailsInMultiPi
             EXPECT_EQ(t->height, r.height);
             EXPECT_EQ(t->previewWidth, r.thumbWidth);
             EXPECT_EQ(t->previewHeight, r.thumbHeight);
-            const auto& call = host_.renders[static_cast<std::size_t>(row)];
+            const auto& call = listedRenders[static_cast<std::size_t>(row)];
             EXPECT_EQ(call.picture, r.picture);
             EXPECT_EQ(call.x, 0);
             EXPECT_EQ(call.y, 0);
