@@ -223,6 +223,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         t.leftPixels = b.Small();
         t.menuAlign = b.U8() % 4;
         t.menuBreakString = FieldsText(b, 4).c_str();
+        t.disabledDib = Picture(b);
+        t.comboDisabledDIBPlacement = b.SmallRect();
+        t.hiliteDib = Picture(b);
+        t.comboMouseOverDIBPlacement = b.SmallRect();
+        t.buttonBorder.value = b.U32();
+        t.buttonBorder.rect = b.SmallRect();
+        t.buttonBorder.small = static_cast<WORD>(b.U8());
+        for (DWORD& v : t.buttonBorder.values)
+            v = b.U32();
+        t.buttonTextOffset = b.SmallRect();
+        t.buttonTextFormat = b.U32();
+        t.customBackgroundDib = Picture(b);
+        t.customBackground.source = b.SmallRect();
+        t.customBackground.borders = b.SmallRect();
+        t.customBackground.center = static_cast<WORD>(b.U8() % 8);
         CKV_ComboBox combo;
         if (combo.ApplyTemplate(&parent, id, &t) && combo.GetSafeHwnd()) {
             for (int i = 0, n = b.U8() % 10; i < n; ++i) {
