@@ -6,6 +6,7 @@
 
 #include "kvgui/Source/KVControlIdentification.h"
 #include "kvgui/Source/KVListener.h"
+#include "kvgui/Source/KVTemplateReaders.h"
 #include "kvgui/Source/KVUniButton.h"
 #include "platform/mfc/CComboBox.h"
 
