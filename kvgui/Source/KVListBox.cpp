@@ -268,10 +268,11 @@ void CKV_ListBox::ScrollByOwnBar(bool vertical, WORD code, WORD thumb)
         UpdateScrollBars();
         return;
     }
-    // The list scrolls its items sideways to the position; the bar keeps it.
+    // The list scrolls its items sideways to the position. A thumb message comes from a bar that
+    // has moved already; for the other codes the bar is moved here.
     CListBox::WindowProc(WM_HSCROLL, MAKEWPARAM(SB_THUMBPOSITION, position),
                          reinterpret_cast<LPARAM>(bar->GetSafeHwnd()));
-    if (position != info.nPos)
+    if (code != SB_THUMBTRACK && code != SB_THUMBPOSITION && position != info.nPos)
         bar->SetScrollPos(position, true);
 }
 
