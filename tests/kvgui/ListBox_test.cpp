@@ -223,6 +223,72 @@ TEST_F(ListBoxOwnBars, OwnBarsScrollTheListAndNotTheDialog)
     }
 }
 
+TEST_F(ListBoxOwnBars, EachScrollCodeOfTheOwnBarsMovesTheListWithinItsRange)
+{
+    ListBoxTemplate t;
+    t.options = KVL_OPT_CREATE | KVL_OPT_INIT | KVL_OPT_SETITEMHEIGHT | KVL_OPT_KVSCROLLBARS;
+    t.style = WS_CHILD | WS_VISIBLE;
+    t.rect = {10, 10, 130, 90};
+    t.flags = KVL_FLG_KV_VSCROLLBAR | KVL_FLG_KV_HSCROLLBAR;
+    t.itemHeight = 16;
+    t.vScrollBar = &vertical;
+    t.hScrollBar = &horizontal;
+    CKV_ListBox list;
+    ASSERT_TRUE(list.ApplyTemplate(&parent, 44, &t));
+    for (int i = 0; i < 20; ++i)
+        list.AddString(i == 0 ? "a first item far wider than the list box is, so that it scrolls sideways" : "item");
+    list.UpdateScrollBars();
+    const HWND vbar = list.GetOwnScrollBar(true)->GetSafeHwnd();
+    const HWND hbar = list.GetOwnScrollBar(false)->GetSafeHwnd();
+    SCROLLINFO h{};
+    h.cbSize = sizeof h;
+    list.GetOwnScrollBar(false)->GetScrollInfo(&h, SIF_RANGE | SIF_PAGE);
+    const int page = static_cast<int>(h.nPage);
+    const int lastLeft = h.nMax - page + 1;
+    ASSERT_GT(lastLeft, 2 * page);
+    struct Case {
+        bool vertical;
+        WORD code;
+        WORD thumb;
+        int expected; // top index, or the horizontal bar's position
+    };
+    // 20 items, a page of rows: the last top index shows the last page.
+    const int rows = static_cast<int>(BarInfo(list).nPage);
+    ASSERT_GE(rows, 3);
+    const int lastTop = 20 - rows;
+    const Case cases[] = {
+        {true, SB_LINEDOWN, 0, 1},
+        {true, SB_PAGEDOWN, 0, 1 + rows},
+        {true, SB_THUMBPOSITION, 12, 12},
+        {true, SB_BOTTOM, 0, lastTop},
+        {true, SB_LINEDOWN, 0, lastTop},
+        {true, SB_THUMBTRACK, 200, lastTop},
+        {true, SB_PAGEUP, 0, lastTop - rows},
+        {true, SB_TOP, 0, 0},
+        {true, SB_LINEUP, 0, 0},
+        {false, SB_LINERIGHT, 0, CKV_ListBox::kHorizontalLine},
+        {false, SB_PAGERIGHT, 0, CKV_ListBox::kHorizontalLine + page},
+        {false, SB_LINELEFT, 0, page},
+        {false, SB_RIGHT, 0, lastLeft},
+        {false, SB_LINERIGHT, 0, lastLeft},
+        {false, SB_PAGELEFT, 0, lastLeft - page},
+        {false, SB_LEFT, 0, 0},
+        {false, SB_LINELEFT, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << (c.vertical ? "vertical " : "horizontal ") << c.code);
+        list.SendMessage(c.vertical ? WM_VSCROLL : WM_HSCROLL, MAKEWPARAM(c.code, c.thumb),
+                         reinterpret_cast<LPARAM>(c.vertical ? vbar : hbar));
+        if (c.vertical) {
+            EXPECT_EQ(list.GetTopIndex(), c.expected);
+            EXPECT_EQ(BarInfo(list).nPos, c.expected);
+        } else {
+            list.GetOwnScrollBar(false)->GetScrollInfo(&h, SIF_POS);
+            EXPECT_EQ(h.nPos, c.expected);
+        }
+    }
+}
+
 TEST_F(ListBox, TheFlagNamedReflectKeepsSelectionChangesFromTheParent)
 {
     for (const bool reflect : {false, true}) {
