@@ -239,6 +239,33 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 if (button->GetSafeHwnd())
                     ExerciseField(*button, b);
         }
+        // A second combo from the same record with the button's further looks and the custom
+        // background, read from what is left.
+        t.disabledDib = Picture(b);
+        t.comboDisabledDIBPlacement = b.SmallRect();
+        t.hiliteDib = Picture(b);
+        t.comboMouseOverDIBPlacement = b.SmallRect();
+        t.buttonBorder.value = b.U32();
+        t.buttonBorder.rect = b.SmallRect();
+        t.buttonBorder.small = static_cast<WORD>(b.U8());
+        for (DWORD& v : t.buttonBorder.values)
+            v = b.U32();
+        t.buttonTextOffset = b.SmallRect();
+        t.buttonTextFormat = b.U32();
+        t.customBackgroundDib = Picture(b);
+        t.customBackground.source = b.SmallRect();
+        t.customBackground.borders = b.SmallRect();
+        t.customBackground.center = static_cast<WORD>(b.U8() % 8);
+        t.options |= b.U32() & (KVCB_OPT_SETDISABLED | KVCB_OPT_MOUSEOVERSTATE | KVCB_OPT_BORDERSTYLE |
+                                KVCB_OPT_BUTTONTEXTOFFSET | KVCB_OPT_CUSTOMCOMBO);
+        CKV_ComboBox further;
+        if (further.ApplyTemplate(&parent, id + 1, &t) && further.GetSafeHwnd()) {
+            further.AddString(FieldsText(b, 16).c_str());
+            further.ShowMenu();
+            further.EnableWindow(FALSE);
+            further.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_FRAME);
+            lwfuzz::Drain();
+        }
         break;
     }
     case 5: {

@@ -445,12 +445,47 @@ void CKV_ColorFrame::DrawCaption(HDC dc, const RECT& area, bool outside)
     ::SetBkMode(dc, oldMode);
 }
 
+void CKV_ColorFrame::AddRegion(const tagsKVCOLFRegions& region)
+{
+    m_regions.push_back(std::make_unique<tagsKVCOLFRegions>(region));
+}
+
+void CKV_ColorFrame::ExcludeRegions(HDC dc) const
+{
+    HWND self = GetSafeHwnd();
+    for (const auto& region : m_regions) {
+        RECT r = region->rect;
+        if (region->window) {
+            HWND w = region->window->GetSafeHwnd();
+            // A window's area is placed through this frame's window; a painter without one
+            // (or a window that is gone or hidden) leaves nothing out for it.
+            if (!w || !self || !::IsWindow(w) || !::IsWindowVisible(w))
+                continue;
+            ::GetWindowRect(w, &r);
+            HRGN shape = ::CreateRectRgn(0, 0, 0, 0);
+            RECT box{};
+            if (::GetWindowRgn(w, shape) != ERROR && ::GetRgnBox(shape, &box) != NULLREGION) {
+                ::OffsetRect(&box, r.left, r.top);
+                r = box;
+            }
+            ::DeleteObject(shape);
+            ::MapWindowPoints(nullptr, self, reinterpret_cast<POINT*>(&r), 2);
+        }
+        r.left += region->margins.left;
+        r.top += region->margins.top;
+        r.right += region->margins.right;
+        r.bottom += region->margins.bottom;
+        ::ExcludeClipRect(dc, r.left, r.top, r.right, r.bottom);
+    }
+}
+
 void CKV_ColorFrame::DrawFrame(HDC dc, int left, int top, int right, int bottom, DWORD exStyle, bool outside)
 {
     if (!dc)
         return;
     const RECT area{left, top, right, bottom};
     const int saved = ::SaveDC(dc);
+    ExcludeRegions(dc);
     if (!FrameRectIsZero(m_frameMargins))
         ::ExcludeClipRect(dc, left + m_frameMargins.left, top + m_frameMargins.top, right - m_frameMargins.right,
                           bottom - m_frameMargins.bottom);
@@ -624,6 +659,7 @@ LRESULT CKV_ColorFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
             ::DeleteObject(m_font);
             m_font = nullptr;
         }
+        m_regions.clear();
         return r;
     }
     default:

@@ -12,8 +12,18 @@
 #include "kvgui/Source/KV_DIB.h"
 
 #include <memory>
+#include <vector>
 
 struct ColorFrameTemplate;
+
+// An area that the frame's painting leaves out: the bounding box of a window's region (or its
+// window rectangle) while the window exists and is visible, else the rectangle (frame client
+// coordinates); the margins are added to left, top, right and bottom.
+struct tagsKVCOLFRegions {
+    CWnd* window = nullptr;
+    RECT rect{};
+    RECT margins{};
+};
 
 class CKV_ColorFrameListener : public CKV_Listener {
 public:
@@ -58,6 +68,10 @@ public:
     void SetGraphic(const CKV_DIB* source, const RECT* placement, WORD flags);
     void SetGraphics(const CKV_DIB* source, const RECT* placement, int left, int top, int right, int bottom);
     void CopyAppearanceTo(CKV_ColorFrame* other) const;
+    // The region list: each record is copied and kept until removed or the window goes.
+    void AddRegion(const tagsKVCOLFRegions& region);
+    void RemoveAllRegions() { m_regions.clear(); }
+    int GetRegionCount() const { return static_cast<int>(m_regions.size()); }
     void DrawFrame(HDC dc, int left, int top, int right, int bottom, DWORD exStyle, bool outside);
     static void DrawCornerMarks(HDC dc, int left, int top, int right, int bottom, WORD thickness, const int* lengths,
                                 COLORREF color);
@@ -74,6 +88,7 @@ private:
     void DrawPieces(HDC dc, RECT area, bool outside) const;
     void DrawEdges(HDC dc, const RECT& area, DWORD exStyle, bool outside) const;
     void DrawCaption(HDC dc, const RECT& area, bool outside);
+    void ExcludeRegions(HDC dc) const;
     void OnPaint();
     void OnSize(int cx, int cy);
 
@@ -84,6 +99,7 @@ private:
     COLORREF m_colors[kColorCount];
     std::unique_ptr<CKV_DIB> m_pieces[kPieceCount];
     std::unique_ptr<CKV_DIB> m_graphicBackup;
+    std::vector<std::unique_ptr<tagsKVCOLFRegions>> m_regions;
     BitmapPlacement m_genericPlacement = DefaultBitmapPlacement();
     RECT m_frameMargins{};
     RECT m_textOffset{};

@@ -126,13 +126,35 @@ bool CKV_ComboBox::ApplyTemplate(CWnd* dialog, int id, const ComboBoxTemplate* t
         m_menuAlign = static_cast<int>(t->menuAlign);
     if (o & KVCB_OPT_MENUPOPUPFLAGS)
         m_popupFlags = (m_popupFlags | t->menuPopupFlagsToAdd) & ~t->menuPopupFlagsToRemove;
+    if (m_button && (o & KVCB_OPT_SETDISABLED))
+        m_button->SetImage(6, t->disabledDib, &t->comboDisabledDIBPlacement);
+    if (m_button && (o & KVCB_OPT_MOUSEOVERSTATE))
+        m_button->SetMouseOverImage(t->hiliteDib, &t->comboMouseOverDIBPlacement);
+    if (m_button && (o & KVCB_OPT_BORDERSTYLE)) {
+        // The border values: style, border rectangle, thickness, then corner width, corner
+        // height, pen style and colour.
+        const auto& b = t->buttonBorder;
+        m_button->SetBorderStyleFields(static_cast<WORD>(b.value), b.rect, b.small, static_cast<int>(b.values[0]),
+                                       static_cast<int>(b.values[1]), static_cast<int>(b.values[2]),
+                                       static_cast<COLORREF>(b.values[3]));
+    }
     if (m_button && (o & KVCB_OPT_BUTTONTEXTCOLOR))
         m_button->SetTextColors(t->buttonTextColor, t->buttonPressedColor, t->buttonMouseOverColor,
                                 t->buttonHighlightColor, t->buttonDisabledColor, false);
+    if (m_button && (o & KVCB_OPT_BUTTONTEXTOFFSET)) {
+        const RECT& r = t->buttonTextOffset;
+        m_button->SetTextRect(r.left, r.top, r.right, r.bottom);
+        // A format of 0 leaves the button's own.
+        if (t->buttonTextFormat)
+            m_button->SetTextFormat(t->buttonTextFormat);
+    }
     if (m_menu && (o & KVCB_OPT_MENUPROPS))
         m_menu->ApplyTemplate(&t->menu);
-    if (o & KVCB_OPT_CUSTOMCOMBO)
+    if (o & KVCB_OPT_CUSTOMCOMBO) {
         SetCustom(t->customTemplate, t->customEditTemplate);
+        if (t->customBackgroundDib)
+            SetCustomBackground(t->customBackgroundDib, t->customBackground);
+    }
     if (o & KVCB_OPT_MENUBREAK)
         m_menuBreakString = static_cast<const char*>(t->menuBreakString);
     return true;
@@ -184,6 +206,56 @@ bool CKV_ComboBox::SetCustom(const UniButtonTemplate* buttonTemplate, const Edit
         m_customButton->ApplyTemplate(this, 101, &copy);
     }
     return true;
+}
+
+bool CKV_ComboBox::SetCustomBackground(const CKV_DIB* picture, const BitmapPlacement& placement)
+{
+    m_customBackground.reset();
+    m_customPlacement = placement;
+    if (GetSafeHwnd())
+        Invalidate(TRUE);
+    if (!picture || picture->IsEmpty())
+        return false;
+    auto copy = std::make_unique<CKV_DIB>();
+    const RECT whole{0, 0, picture->Width(), picture->AbsHeight()};
+    if (!copy->CopyRect(picture, &whole))
+        return false;
+    m_customBackground = std::move(copy);
+    return true;
+}
+
+RECT CKV_ComboBox::CustomInnerArea() const
+{
+    RECT inner{};
+    if (GetSafeHwnd())
+        ::GetClientRect(GetSafeHwnd(), &inner);
+    ::InflateRect(&inner, -::GetSystemMetrics(SM_CXEDGE), -::GetSystemMetrics(SM_CYEDGE));
+    inner.right = std::max(inner.left, std::min(inner.right, CustomArrowArea().left));
+    return inner;
+}
+
+// Draws the custom background into the ring between the client area and the edit area (the
+// arrow area belongs to the ring) and takes the ring out of the update region, so that the
+// default painting that follows leaves it as drawn.
+void CKV_ComboBox::PaintCustomBackground()
+{
+    HWND self = GetSafeHwnd();
+    if (!self || !m_customBackground)
+        return;
+    RECT client{};
+    ::GetClientRect(self, &client);
+    const RECT inner = CustomInnerArea();
+    HRGN ring = ::CreateRectRgnIndirect(&client);
+    HRGN hole = ::CreateRectRgnIndirect(&inner);
+    ::CombineRgn(ring, ring, hole, RGN_DIFF);
+    if (HDC dc = ::GetDC(self)) {
+        ::SelectClipRgn(dc, ring);
+        m_customBackground->DrawPlaced(dc, &client, &m_customPlacement);
+        ::ReleaseDC(self, dc);
+    }
+    ::ValidateRgn(self, ring);
+    ::DeleteObject(hole);
+    ::DeleteObject(ring);
 }
 
 int CKV_ComboBox::SetLeftPixels(int pixels)
@@ -488,6 +560,9 @@ void CKV_ComboBox::ShowMenu()
             flags |= MF_GRAYED;
         m_menu->AppendItem(flags, id, text.c_str(), 0);
     }
+    // The button stays pressed while its menu is open.
+    m_button->ShowPressed(true);
+    m_button->UpdateWindow();
     const int selected = GetCurSel();
     if ((m_flags & KVCB_LEAVE_SELECTION) && selected >= 0) {
         MENUITEMINFOA info{};
@@ -507,6 +582,15 @@ void CKV_ComboBox::ShowMenu()
                                                                  : ::GetParent(GetSafeHwnd());
     const UINT command = static_cast<UINT>(
         ::TrackPopupMenu(m_menu->GetSafeHmenu(), m_popupFlags | TPM_RETURNCMD, at.x, at.y, 0, owner, nullptr));
+    if ((m_flags & KVCB_LEAVE_SELECTION) && selected >= 0) {
+        MENUITEMINFOA info{};
+        info.cbSize = sizeof info;
+        info.fMask = MIIM_STATE;
+        info.fState = MFS_UNHILITE;
+        ::SetMenuItemInfoA(m_menu->GetSafeHmenu(), static_cast<UINT>(selected + 1), FALSE, &info);
+    }
+    if (m_button && m_button->GetSafeHwnd())
+        m_button->ShowPressed(false);
     if (command >= 1 && static_cast<int>(command) <= count) {
         Select(static_cast<int>(command) - 1);
     } else if (command > static_cast<UINT>(count)) {
@@ -712,6 +796,10 @@ LRESULT CKV_ComboBox::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         }
         return r;
     }
+    case WM_PAINT:
+        if ((m_flags & 0x80) && m_customBackground)
+            PaintCustomBackground();
+        break;
     case WM_DESTROY:
         if (m_customEdit && m_customEdit->GetSafeHwnd())
             m_customEdit->UnsubclassWindow();

@@ -6,6 +6,7 @@
 
 #include "kvgui/Source/KVControlIdentification.h"
 #include "kvgui/Source/KVListener.h"
+#include "kvgui/Source/KVTemplateReaders.h"
 #include "kvgui/Source/KVUniButton.h"
 #include "platform/mfc/CComboBox.h"
 
@@ -74,9 +75,13 @@ public:
     // with an edit template, a skinned edit over the combo's edit child. False when a part
     // cannot be made.
     bool SetCustom(const UniButtonTemplate* button, const EditTemplate* edit);
+    // The picture drawn around the edit area in custom mode (copied), with its placement.
+    bool SetCustomBackground(const CKV_DIB* picture, const BitmapPlacement& placement);
     CKV_UniButton* GetCustomButton() const { return m_customButton.get(); }
     CKV_Edit* GetCustomEdit() const { return m_customEdit.get(); }
     RECT CustomArrowArea() const;
+    // The client area without the system edges and the arrow area.
+    RECT CustomInnerArea() const;
     bool FireSelChange();
     bool IsItemEnabled(int index) const;
     DWORD GetFlags() const { return m_flags; }
@@ -109,6 +114,7 @@ private:
     void ComposeImage(std::unique_ptr<CKV_DIB>& target, const CKV_DIB* source, const RECT& combo, const RECT& button,
                       int width);
     void Select(int index);
+    void PaintCustomBackground();
 
     DWORD m_flags = 0;
     int m_dialogId = 0;
@@ -140,4 +146,6 @@ private:
     bool m_inSelEndOk = false;
     std::unique_ptr<CKV_UniButton> m_customButton;
     std::unique_ptr<CKV_Edit> m_customEdit;
+    std::unique_ptr<CKV_DIB> m_customBackground;
+    BitmapPlacement m_customPlacement = DefaultBitmapPlacement();
 };

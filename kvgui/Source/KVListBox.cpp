@@ -144,6 +144,8 @@ bool CKV_ListBox::CreateOwnScrollBar(bool vertical, const ScrollBarTemplate* t)
     if (!vertical)
         copy.style = WS_CHILD | WS_VISIBLE | SBS_TOPALIGN;
     auto bar = std::make_unique<CKV_ScrollBar>();
+    // The bar is the dialog's child, but its scroll messages go to the list box.
+    bar->SetOwner(this);
     const bool ok = bar->ApplyTemplate(dialog, GetFreeDialogItemId(parentWindow), &copy);
     (vertical ? m_vScrollBar : m_hScrollBar) = std::move(bar);
     if (ok)
@@ -237,6 +239,43 @@ void CKV_ListBox::PlaceBars()
     }
 }
 
+void CKV_ListBox::ScrollByOwnBar(bool vertical, WORD code, WORD thumb)
+{
+    CKV_ScrollBar* bar = GetOwnScrollBar(vertical);
+    if (!bar || !bar->GetSafeHwnd())
+        return;
+    SCROLLINFO info{};
+    info.cbSize = sizeof info;
+    bar->GetScrollInfo(&info, SIF_RANGE | SIF_PAGE | SIF_POS);
+    const int page = std::max(1, static_cast<int>(info.nPage));
+    const int line = vertical ? 1 : kHorizontalLine;
+    int position = vertical ? GetTopIndex() : info.nPos;
+    switch (code) {
+    case SB_LINEUP: position -= line; break;
+    case SB_LINEDOWN: position += line; break;
+    case SB_PAGEUP: position -= page; break;
+    case SB_PAGEDOWN: position += page; break;
+    case SB_TOP: position = info.nMin; break;
+    case SB_BOTTOM: position = info.nMax; break;
+    case SB_THUMBTRACK:
+    case SB_THUMBPOSITION: position = thumb; break;
+    default: return;
+    }
+    const int last = std::max(info.nMin, info.nMax - page + 1);
+    position = std::clamp(position, info.nMin, last);
+    if (vertical) {
+        SetTopIndex(position);
+        UpdateScrollBars();
+        return;
+    }
+    // The list scrolls its items sideways to the position. A thumb message comes from a bar that
+    // has moved already; for the other codes the bar is moved here.
+    CListBox::WindowProc(WM_HSCROLL, MAKEWPARAM(SB_THUMBPOSITION, position),
+                         reinterpret_cast<LPARAM>(bar->GetSafeHwnd()));
+    if (code != SB_THUMBTRACK && code != SB_THUMBPOSITION && position != info.nPos)
+        bar->SetScrollPos(position, true);
+}
+
 void CKV_ListBox::DrawItem(DRAWITEMSTRUCT* item)
 {
     if (!item || !item->hDC || static_cast<int>(item->itemID) < 0)
@@ -303,6 +342,15 @@ LRESULT CKV_ListBox::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         ::FillRect(reinterpret_cast<HDC>(wParam), &client, Brush());
         UpdateScrollBars();
         return 1;
+    }
+    case WM_VSCROLL:
+    case WM_HSCROLL: {
+        CKV_ScrollBar* bar = GetOwnScrollBar(message == WM_VSCROLL);
+        if (lParam && bar && reinterpret_cast<HWND>(lParam) == bar->GetSafeHwnd()) {
+            ScrollByOwnBar(message == WM_VSCROLL, LOWORD(wParam), HIWORD(wParam));
+            return 0;
+        }
+        break;
     }
     case WM_SIZE:
         PlaceBars();

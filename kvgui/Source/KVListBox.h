@@ -16,6 +16,8 @@ class CKV_ListBox : public CListBox {
 public:
     // Height of the own horizontal bar; the vertical one is the system scroll-bar width wide.
     static constexpr int kHorizontalBarHeight = 15;
+    // Pixels a line step of the own horizontal bar moves the items.
+    static constexpr int kHorizontalLine = 8;
 
     CKV_ListBox();
     ~CKV_ListBox() override;
@@ -43,6 +45,8 @@ protected:
 private:
     RECT BarPlace(bool vertical) const;
     void PlaceBars();
+    // Scrolls the list as a message of its own bar asks (code, thumb position).
+    void ScrollByOwnBar(bool vertical, WORD code, WORD thumb);
     HBRUSH Brush();
 
     std::unique_ptr<CKV_ScrollBar> m_vScrollBar;

@@ -405,6 +405,8 @@ void CKV_ScrollBar::SetThumbSize(float percent)
 
 HWND CKV_ScrollBar::Owner() const
 {
+    if (m_hWndOwner && ::IsWindow(m_hWndOwner))
+        return m_hWndOwner;
     HWND owner = ::GetWindow(m_hWnd, GW_OWNER);
     return owner ? owner : ::GetParent(m_hWnd);
 }

@@ -895,6 +895,19 @@ void CKV_UniButton::OnCaptureLost()
     RedrawButton();
 }
 
+void CKV_UniButton::ShowPressed(bool pressed)
+{
+    if (pressed) {
+        m_state = (m_state & ~kHover) | kPressedLook;
+        m_textColor = m_colors[3];
+    } else {
+        m_state = ((m_style & kToggle) && GetCheck()) ? (m_state | kPressedLook) : (m_state & ~kPressedLook);
+        if (!(m_state & kPressedLook))
+            m_textColor = m_colors[0];
+    }
+    RedrawButton();
+}
+
 void CKV_UniButton::UncheckRadioGroup()
 {
     HWND self = GetSafeHwnd();

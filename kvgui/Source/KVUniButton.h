@@ -135,6 +135,9 @@ public:
     bool SetMouseOverImage(CKV_DIB* picture, const RECT* rect);
     bool SetDisabledImages(int disabledIndex, int disabledCheckedIndex);
     void SetCheck(bool checked, bool redraw);
+    // The pressed look (with the pressed text colour) set from outside, as by an owner whose menu
+    // opens from the button; false gives the look back to the checked state.
+    void ShowPressed(bool pressed);
     bool GetCheck() const { return (m_state & kChecked) != 0; }
     using CKVMultipleTextFormatControl::SetText;
     bool SetText(const char* text);
@@ -147,6 +150,7 @@ public:
     void SetTextColors(COLORREF text, COLORREF pressed, COLORREF mouseOver, COLORREF highlight, COLORREF disabled,
                        bool hover);
     void SetTextRect(int left, int top, int right, int bottom) { m_textInsets = RECT{left, top, right, bottom}; }
+    const RECT& GetTextRect() const { return m_textInsets; }
     void SetTextFormat(UINT format);
     UINT GetTextFormat() const { return m_textFormat; }
     SIZE SetMinTextExtent(int width, int height);

@@ -184,6 +184,9 @@ public:
     CWnd* GetDlgItem(int id) const { return FromHandle(::GetDlgItem(m_hWnd, id)); }
     int GetDlgCtrlID() const { return ::GetDlgCtrlID(m_hWnd); }
     CWnd* GetParent() const { return FromHandle(::GetParent(m_hWnd)); }
+    // A control placed for another window than its parent reports to that owner; null: the parent.
+    void SetOwner(CWnd* owner) { m_hWndOwner = owner ? owner->GetSafeHwnd() : nullptr; }
+    CWnd* GetOwner() const { return m_hWndOwner ? FromHandle(m_hWndOwner) : GetParent(); }
     void GetWindowRect(LPRECT rect) const { ::GetWindowRect(m_hWnd, rect); }
     void GetClientRect(LPRECT rect) const { ::GetClientRect(m_hWnd, rect); }
     void ClientToScreen(LPPOINT point) const { ::ClientToScreen(m_hWnd, point); }
@@ -222,6 +225,8 @@ public:
     int SetWindowRgn(HRGN region, BOOL redraw) { return ::SetWindowRgn(m_hWnd, region, redraw); }
 
     HWND m_hWnd = nullptr;
+    // The window that hears this one's notifications instead of the parent (SetOwner).
+    HWND m_hWndOwner = nullptr;
 
 protected:
     static const AFX_MSGMAP* GetThisMessageMap();

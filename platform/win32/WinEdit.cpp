@@ -784,24 +784,56 @@ void PaintLine(HDC dc, EditState& s, const LineSpan& line, int left, int y, int 
 {
     const std::size_t selFrom = showSelection ? SelMin(s) : 0;
     const std::size_t selTo = showSelection ? SelMax(s) : 0;
+    // Characters are drawn each at its own advance, in runs of one call: the characters between
+    // tabs that share the selection state. A run's advances go to ExtTextOutA (the width on a
+    // character's first byte).
+    std::vector<int> advances;
+    std::size_t runStart = 0;
+    int runX = 0;
+    bool runSelected = false;
+    auto flush = [&]() {
+        if (advances.empty())
+            return;
+        if (runSelected) {
+            int width = 0;
+            for (const int a : advances)
+                width += a;
+            const RECT back{left + runX, y, left + runX + width, y + s.lineHeight};
+            FillRect(dc, &back, GetSysColorBrush(COLOR_HIGHLIGHT));
+        }
+        SetTextColor(dc, runSelected ? GetSysColor(COLOR_HIGHLIGHTTEXT) : text);
+        ExtTextOutA(dc, left + runX, y, 0, nullptr, s.text.data() + runStart, static_cast<UINT>(advances.size()),
+                    advances.data());
+        advances.clear();
+    };
     int x = 0;
     for (std::size_t at = line.start; at < line.end && left + x < clipRight;) {
         std::size_t n = 1;
         const int w = Advance(s, at, x, &n);
         if (left + x + w > clipLeft) {
             const bool selected = at >= selFrom && at < selTo;
-            if (selected) {
-                const RECT back{left + x, y, left + x + w, y + s.lineHeight};
-                FillRect(dc, &back, GetSysColorBrush(COLOR_HIGHLIGHT));
-            }
-            if (s.text[at] != '\t') {
-                SetTextColor(dc, selected ? GetSysColor(COLOR_HIGHLIGHTTEXT) : text);
-                TextOutA(dc, left + x, y, s.text.data() + at, static_cast<int>(n));
+            if (s.text[at] == '\t') {
+                flush();
+                if (selected) {
+                    const RECT back{left + x, y, left + x + w, y + s.lineHeight};
+                    FillRect(dc, &back, GetSysColorBrush(COLOR_HIGHLIGHT));
+                }
+            } else {
+                if (!advances.empty() && selected != runSelected)
+                    flush();
+                if (advances.empty()) {
+                    runStart = at;
+                    runX = x;
+                    runSelected = selected;
+                }
+                advances.push_back(w);
+                advances.insert(advances.end(), n - 1, 0);
             }
         }
         x += w;
         at += n;
     }
+    flush();
 }
 
 void Paint(HWND window, const EditPtr& s)

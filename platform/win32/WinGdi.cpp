@@ -538,6 +538,13 @@ void FillWithBrush(DC* dc, const Target& t, const QRegion& area, Brush* brush)
     const bool solid = brush->style == BS_SOLID;
     const quint32 solidPixel = solid ? BrushPixel(dc, brush, 0, 0) : 0;
     const quint32 hatchPixel = PixelOf(brush->color);
+    if (solid) {
+        const quint32 stored = t.stored(solidPixel);
+        for (const QRect& r : area)
+            for (int y = r.top(); y <= r.bottom(); ++y)
+                std::fill_n(t.pixel(0, y) + r.left(), r.width(), stored);
+        return;
+    }
     for (const QRect& r : area) {
         for (int y = r.top(); y <= r.bottom(); ++y) {
             quint32* row = t.pixel(0, y);

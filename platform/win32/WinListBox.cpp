@@ -404,7 +404,18 @@ void Paint(HWND window, const ListPtr& s)
     EndPaint(window, &ps);
 }
 
-void HorizontalScroll(HWND window, ListState& s, WPARAM wParam)
+// The thumb position of a scroll message: a scroll-bar control sending it (lParam) gives it in the
+// high word, the list's own bar in its tracking position.
+int ThumbOfListScroll(HWND window, int bar, WPARAM wParam, LPARAM lParam)
+{
+    if (lParam)
+        return HIWORD(wParam);
+    SCROLLINFO info{sizeof info, SIF_TRACKPOS, 0, 0, 0, 0, 0};
+    GetScrollInfo(window, bar, &info);
+    return info.nTrackPos;
+}
+
+void HorizontalScroll(HWND window, ListState& s, WPARAM wParam, LPARAM lParam)
 {
     const int page = ClientWidth(window);
     switch (LOWORD(wParam)) {
@@ -415,17 +426,12 @@ void HorizontalScroll(HWND window, ListState& s, WPARAM wParam)
     case SB_LEFT: SetLeft(window, s, 0); break;
     case SB_RIGHT: SetLeft(window, s, s.extent); break;
     case SB_THUMBTRACK:
-    case SB_THUMBPOSITION: {
-        SCROLLINFO info{sizeof info, SIF_TRACKPOS, 0, 0, 0, 0, 0};
-        GetScrollInfo(window, SB_HORZ, &info);
-        SetLeft(window, s, info.nTrackPos);
-        break;
-    }
+    case SB_THUMBPOSITION: SetLeft(window, s, ThumbOfListScroll(window, SB_HORZ, wParam, lParam)); break;
     default: break;
     }
 }
 
-void VerticalScroll(HWND window, ListState& s, WPARAM wParam)
+void VerticalScroll(HWND window, ListState& s, WPARAM wParam, LPARAM lParam)
 {
     const int page = VisibleItems(window, s);
     switch (LOWORD(wParam)) {
@@ -436,12 +442,7 @@ void VerticalScroll(HWND window, ListState& s, WPARAM wParam)
     case SB_TOP: SetTop(window, s, 0); break;
     case SB_BOTTOM: SetTop(window, s, Count(s)); break;
     case SB_THUMBTRACK:
-    case SB_THUMBPOSITION: {
-        SCROLLINFO info{sizeof info, SIF_TRACKPOS, 0, 0, 0, 0, 0};
-        GetScrollInfo(window, SB_VERT, &info);
-        SetTop(window, s, info.nTrackPos);
-        break;
-    }
+    case SB_THUMBPOSITION: SetTop(window, s, ThumbOfListScroll(window, SB_VERT, wParam, lParam)); break;
     default: break;
     }
 }
@@ -761,10 +762,10 @@ LRESULT ListMessage(HWND window, const ListPtr& s, UINT message, WPARAM wParam, 
         Redraw(window);
         return 0;
     case WM_VSCROLL:
-        VerticalScroll(window, *s, wParam);
+        VerticalScroll(window, *s, wParam, lParam);
         return 0;
     case WM_HSCROLL:
-        HorizontalScroll(window, *s, wParam);
+        HorizontalScroll(window, *s, wParam, lParam);
         return 0;
     case WM_MOUSEWHEEL:
         SetTop(window, *s, s->top - GET_WHEEL_DELTA_WPARAM(wParam) / WHEEL_DELTA * kWheelLinesWinListBox);

@@ -241,11 +241,17 @@ void DrawRun(DC* dc, const Target& t, const TextStyle& st, QPoint at, const QStr
         p.translate(-at);
     }
     if (dx) {
+        // Each character by itself at its advance, drawn as TextOutA draws a single character.
         double x = base.x();
-        int i = 0;
-        for (const QChar ch : s) {
-            p.drawText(QPointF(x, base.y()), QString(ch));
-            x += dx[i++];
+        for (qsizetype i = 0; i < s.size();) {
+            const qsizetype n = s[i].isHighSurrogate() && i + 1 < s.size() && s[i + 1].isLowSurrogate() ? 2 : 1;
+            const QString one = s.mid(i, n);
+            const QPointF at(x, base.y());
+            if (st.escapement != 0 || !DrawShapedText(p, st, at, one))
+                p.drawText(at, one);
+            for (qsizetype k = 0; k < n; ++k)
+                x += dx[i + k];
+            i += n;
         }
     } else if (expandTabs && s.contains(QLatin1Char('\t'))) {
         const QFontMetrics fm(st.font);

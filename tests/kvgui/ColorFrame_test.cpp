@@ -4,6 +4,7 @@
 #include "kvgui/Source/KVStaticTemplates.h"
 
 #include <cstring>
+#include <functional>
 
 using namespace kvtest;
 
@@ -204,6 +205,58 @@ TEST_F(ColorFrame, OversizedMarginsAndSmallWindowsLeavePiecesOut)
     const RECT negative{0, 0, 4, 4};
     frame.SetPiece(4, picture.get(), &negative, -3, 2, 0);
     EXPECT_EQ(frame.GetPiece(4), nullptr);
+}
+
+TEST_F(ColorFrame, RegionsAreLeftOutOfThePainting)
+{
+    // The frame at (10, 10) in the dialog: a sibling at (60, 20), 20 x 20, covers (50, 10, 70, 30)
+    // of the frame's client area.
+    CWnd sibling;
+    ASSERT_TRUE(sibling.CreateEx(0, nullptr, "", WS_CHILD | WS_VISIBLE, 60, 20, 20, 20, parent.GetSafeHwnd(), 50));
+    CWnd noWindow;
+    struct Probe {
+        int x, y;
+        bool painted;
+    };
+    struct Case {
+        const char* name;
+        tagsKVCOLFRegions region;
+        std::function<void()> prepare;
+        std::vector<Probe> probes;
+    };
+    const RECT none{};
+    const Case cases[] = {
+        {"rectangle with margins added", {nullptr, RECT{10, 10, 30, 30}, RECT{-2, -2, 2, 2}}, {},
+         {{8, 8, false}, {31, 31, false}, {7, 7, true}, {32, 32, true}, {60, 20, true}}},
+        {"visible window", {&sibling, RECT{0, 0, 100, 100}, none}, [&] { sibling.ShowWindow(SW_SHOW); },
+         {{50, 10, false}, {69, 29, false}, {49, 20, true}, {70, 20, true}, {5, 5, true}}},
+        {"hidden window", {&sibling, none, none}, [&] { sibling.ShowWindow(SW_HIDE); }, {{60, 20, true}}},
+        {"window region's bounding box",
+         {&sibling, none, RECT{0, 0, 1, 1}},
+         [&] {
+             sibling.ShowWindow(SW_SHOW);
+             sibling.SetWindowRgn(::CreateRectRgn(5, 5, 10, 10), FALSE);
+         },
+         {{55, 15, false}, {60, 20, false}, {54, 15, true}, {61, 21, true}}},
+        {"window object without a window", {&noWindow, RECT{0, 0, 100, 100}, none}, {}, {{20, 20, true}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.prepare)
+            c.prepare();
+        CKV_ColorFrame frame;
+        ASSERT_TRUE(frame.Create("", WS_CHILD | WS_VISIBLE, RECT{10, 10, 210, 110}, &parent, 32));
+        frame.SetFlags(KVCOLF_FLG_SOLID | KVCOLF_FLG_NOCAPTION);
+        frame.SetColor(11, RGB(0, 90, 0), FALSE);
+        frame.AddRegion(c.region);
+        Canvas canvas(200, 100, kFrameBack);
+        frame.DrawFrame(canvas.dc, 0, 0, 200, 100, 0, false);
+        for (const Probe& p : c.probes)
+            EXPECT_EQ(canvas.Pixel(p.x, p.y), p.painted ? RGB(0, 90, 0) : kFrameBack) << p.x << "," << p.y;
+        // The records go with the window.
+        frame.DestroyWindow();
+        EXPECT_EQ(frame.GetRegionCount(), 0);
+    }
 }
 
 TEST_F(ColorFrame, CaptionPlacementAndClicks)

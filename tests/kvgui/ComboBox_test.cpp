@@ -8,6 +8,9 @@
 #include "kvgui/Source/KVMenu.h"
 #include "platform/win32/WinInput.h"
 #include "platform/win32/WinMenu.h"
+#include "platform/win32/WinWindowHost.h"
+
+#include <functional>
 
 using namespace kvtest;
 
@@ -71,7 +74,8 @@ protected:
         ControlTest::TearDown();
     }
     // A menu-mode combo at (20, 20), `width` wide, with the items.
-    void MakeMenuMode(CKV_ComboBox& combo, DWORD flags, std::initializer_list<const char*> items, int width = 120)
+    void MakeMenuMode(CKV_ComboBox& combo, DWORD flags, std::initializer_list<const char*> items, int width = 120,
+                      const std::function<void(ComboBoxTemplate&)>& adjust = {})
     {
         ComboBoxTemplate t;
         t.options = KVCB_OPT_CREATE | KVCB_OPT_INIT | KVCB_OPT_LEFTPIXELS;
@@ -84,6 +88,8 @@ protected:
         t.buttonDIBPlacement = {24, 0, 40, 20};
         t.buttonId = 77;
         t.leftPixels = 6;
+        if (adjust)
+            adjust(t);
         ASSERT_TRUE(combo.ApplyTemplate(&parent, 30, &t));
         for (const char* item : items)
             combo.AddString(item);
@@ -180,6 +186,97 @@ TEST_F(ComboBox, MenuOpensAtTheAlignedCorner)
         EXPECT_EQ(requests[0].point.x, c.at.x);
         EXPECT_EQ(requests[0].point.y, c.at.y);
     }
+}
+
+COLORREF ComboShownPixel(HWND topLevel, int x, int y)
+{
+    lwplatform::PaintPendingWindows();
+    const QImage shown = lwplatform::PresentedTopLevelImage(topLevel);
+    if (shown.isNull() || !shown.rect().contains(x, y))
+        return CLR_INVALID;
+    const QRgb v = shown.pixel(x, y);
+    return RGB(qRed(v), qGreen(v), qBlue(v));
+}
+
+TEST_F(ComboBox, ButtonLooksPressedWhileItsMenuIsOpen)
+{
+    const auto pressed = Solid(40, 20, RGB(200, 200, 0));
+    CKV_ComboBox combo;
+    MakeMenuMode(combo, 0, {"One", "Two"}, 120, [&](ComboBoxTemplate& t) { t.pressedDib = pressed.get(); });
+    CKV_UniButton* button = combo.GetButton();
+    ASSERT_NE(button, nullptr);
+    const HWND top = parent.GetSafeHwnd();
+    EXPECT_EQ(ComboShownPixel(top, 22, 30), RGB(200, 0, 0));
+    DWORD stateWhileOpen = 0;
+    COLORREF shownWhileOpen = CLR_INVALID;
+    lwplatform::SetPopupMenuHook([&](const lwplatform::PopupMenuRequest&) {
+        stateWhileOpen = button->GetState();
+        shownWhileOpen = ComboShownPixel(top, 22, 30);
+        return 2u;
+    });
+    combo.ShowMenu();
+    EXPECT_TRUE(stateWhileOpen & CKV_UniButton::kPressedLook);
+    EXPECT_EQ(shownWhileOpen, RGB(200, 200, 0));
+    EXPECT_FALSE(button->GetState() & CKV_UniButton::kPressedLook);
+    EXPECT_EQ(ComboShownPixel(top, 22, 30), RGB(200, 0, 0));
+    EXPECT_EQ(combo.GetCurSel(), 1);
+}
+
+TEST_F(ComboBox, TemplateGivesTheButtonItsDisabledAndHoverPicturesBorderAndTextPlace)
+{
+    const auto disabled = Solid(40, 20, RGB(90, 90, 90));
+    const auto hilite = Solid(40, 20, RGB(250, 250, 0));
+    auto adjust = [&](ComboBoxTemplate& t) {
+        t.options |= KVCB_OPT_SETDISABLED | KVCB_OPT_MOUSEOVERSTATE | KVCB_OPT_BORDERSTYLE | KVCB_OPT_BUTTONTEXTOFFSET;
+        t.disabledDib = disabled.get();
+        t.comboDisabledDIBPlacement = {0, 0, 40, 20};
+        t.hiliteDib = hilite.get();
+        t.comboMouseOverDIBPlacement = {2, 0, 38, 20};
+        t.buttonBorder.value = 0x3;
+        t.buttonBorder.rect = {1, 2, 3, 4};
+        t.buttonBorder.small = 5;
+        t.buttonBorder.values[0] = 7;
+        t.buttonBorder.values[1] = 8;
+        t.buttonBorder.values[2] = PS_DOT;
+        t.buttonBorder.values[3] = RGB(1, 2, 3);
+        t.buttonTextOffset = {9, 1, 30, 2};
+        t.buttonTextFormat = DT_RIGHT | DT_SINGLELINE;
+    };
+    CKV_ComboBox combo;
+    MakeMenuMode(combo, 0, {"One"}, 120, adjust);
+    CKV_UniButton* button = combo.GetButton();
+    ASSERT_NE(button, nullptr);
+    RECT source{};
+    ASSERT_NE(button->GetImage(6, &source), nullptr);
+    EXPECT_EQ(source.right, 40);
+    ASSERT_NE(button->GetImage(7, &source), nullptr);
+    EXPECT_EQ(source.left, 2);
+    EXPECT_TRUE(button->GetStyleBits() & CKV_UniButton::kHoverLook);
+    const KVButtonBorderStyle& border = button->GetBorderStyle();
+    EXPECT_EQ(border.style, 0x3);
+    EXPECT_EQ(border.border.left, 1);
+    EXPECT_EQ(border.border.bottom, 4);
+    EXPECT_EQ(border.thickness, 5);
+    EXPECT_EQ(border.cornerWidth, 7);
+    EXPECT_EQ(border.cornerHeight, 8);
+    EXPECT_EQ(border.penStyle, PS_DOT);
+    EXPECT_EQ(border.color, RGB(1, 2, 3));
+    EXPECT_EQ(button->GetTextRect().left, 9);
+    EXPECT_EQ(button->GetTextRect().right, 30);
+    EXPECT_EQ(button->GetTextFormat(), static_cast<UINT>(DT_RIGHT | DT_SINGLELINE));
+    // A disabled combo shows the disabled picture on its button.
+    combo.EnableWindow(FALSE);
+    EXPECT_EQ(ComboShownPixel(parent.GetSafeHwnd(), 22, 30), RGB(90, 90, 90));
+
+    // Without a button (not menu mode) the options have nothing to reach.
+    CKV_ComboBox plain;
+    ComboBoxTemplate t;
+    t.options = KVCB_OPT_CREATE | KVCB_OPT_INIT;
+    t.style = WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST;
+    t.rect = {20, 60, 140, 160};
+    adjust(t);
+    EXPECT_TRUE(plain.ApplyTemplate(&parent, 36, &t));
+    EXPECT_EQ(plain.GetButton(), nullptr);
 }
 
 TEST_F(ComboBox, LeaveSelectionHighlightsTheSelectedEntry)
@@ -411,6 +508,41 @@ TEST_F(ComboBox, CustomModeArrowOpensTheListAndSurvivesItsTemporaryEdit)
     Pump();
     EXPECT_EQ(combo.SetCurSel(2), 2);
     EXPECT_EQ(combo.GetCurSel(), 2);
+}
+
+TEST_F(ComboBox, CustomBackgroundFillsTheRingAroundTheEditArea)
+{
+    const auto background = Solid(16, 16, RGB(220, 30, 30));
+    UniButtonTemplate buttonTemplate;
+    CKV_ComboBox combo;
+    ComboBoxTemplate t;
+    t.options = KVCB_OPT_CREATE | KVCB_OPT_CUSTOMCOMBO;
+    t.style = WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST;
+    t.rect = {20, 20, 160, 200};
+    t.customTemplate = &buttonTemplate;
+    t.customBackgroundDib = background.get();
+    t.customBackground.center = 1; // stretched over the client area
+    ASSERT_TRUE(combo.ApplyTemplate(&parent, 37, &t));
+    ASSERT_TRUE(combo.GetFlags() & 0x80);
+    combo.Invalidate(TRUE);
+    RECT client{};
+    combo.GetClientRect(&client);
+    const RECT inner = combo.CustomInnerArea();
+    ASSERT_GT(inner.left, client.left);
+    ASSERT_LT(inner.right, combo.CustomArrowArea().left + 1);
+    // The combo's client origin in the top level.
+    POINT origin{0, 0};
+    ::MapWindowPoints(combo.GetSafeHwnd(), parent.GetSafeHwnd(), &origin, 1);
+    const HWND top = parent.GetSafeHwnd();
+    const int middle = (inner.top + inner.bottom) / 2;
+    EXPECT_EQ(ComboShownPixel(top, origin.x + client.left, origin.y + middle), RGB(220, 30, 30));
+    EXPECT_EQ(ComboShownPixel(top, origin.x + inner.left - 1, origin.y + middle), RGB(220, 30, 30));
+    EXPECT_EQ(ComboShownPixel(top, origin.x + 20, origin.y + inner.top - 1), RGB(220, 30, 30));
+    EXPECT_NE(ComboShownPixel(top, origin.x + inner.left + 3, origin.y + middle), RGB(220, 30, 30));
+    // A null picture takes the background away again.
+    EXPECT_FALSE(combo.SetCustomBackground(nullptr, DefaultBitmapPlacement()));
+    lwplatform::PaintPendingWindows();
+    EXPECT_NE(ComboShownPixel(top, origin.x + inner.left - 1, origin.y + middle), RGB(220, 30, 30));
 }
 
 } // namespace

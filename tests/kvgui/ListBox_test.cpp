@@ -4,6 +4,8 @@
 #include "kvgui/Source/KVListBox.h"
 #include "kvgui/Source/KVListTemplates.h"
 #include "kvgui/Source/KVScrollBar.h"
+#include "kvgui/Source/KVStaticTemplates.h"
+#include "kvgui/Source/KVUniButtonTemplate.h"
 #include "platform/win32/WinInput.h"
 
 #include <QImage>
@@ -16,7 +18,14 @@ class SelChangeParent : public ParentWindow {
     DECLARE_MESSAGE_MAP()
 public:
     void OnSelChange() { ++changes; }
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == WM_VSCROLL || message == WM_HSCROLL)
+            scrollSenders.push_back(reinterpret_cast<HWND>(lParam));
+        return ParentWindow::WindowProc(message, wParam, lParam);
+    }
     int changes = 0;
+    std::vector<HWND> scrollSenders;
 };
 
 BEGIN_MESSAGE_MAP(SelChangeParent, ParentWindow)
@@ -99,6 +108,185 @@ TEST_F(ListBox, OwnVerticalBarMirrorsTheList)
     EXPECT_EQ(info.nMax, 9);
     EXPECT_EQ(info.nPage, 5u); // 80 / 16
     EXPECT_EQ(info.nPos, 3);
+}
+
+// Skinned bars (buttons, fader, statics) beside the list; the horizontal one steps by messages.
+class ListBoxOwnBars : public ListBox {
+protected:
+    void SetUp() override
+    {
+        ListBox::SetUp();
+        button.options = KVB_OPT_INIT;
+        button.standardDib = thumb.get();
+        button.placement = RECT{0, 0, 16, 16};
+        statik.options = KVS_OPT_INIT;
+        for (FaderTemplate* f : {&verticalFader, &horizontalFader}) {
+            f->options = KVF_OPT_INIT | KVF_OPT_THUMBDIB;
+            f->thumbDib = thumb.get();
+            f->thumbPlacement = RECT{0, 0, 16, 16};
+        }
+        verticalFader.flags = KVF_GADGETFADER;
+        horizontalFader.flags = KVF_GADGETFADER | KVF_HORIZONTAL;
+        vertical = Bar(true);
+        horizontal = Bar(false);
+    }
+    ScrollBarTemplate Bar(bool isVertical)
+    {
+        ScrollBarTemplate t;
+        t.options = KVSB_OPT_CREATE | KVSB_OPT_INIT | 0x1F0;
+        t.style = WS_CHILD | WS_VISIBLE | (isVertical ? SBS_VERT : 0);
+        t.flags = KVSB_FLAG_USEKVCONTROLS | (isVertical ? KVSB_FLAG_VERTICAL
+                                                        : KVSB_FLAG_HORIZONTAL | KVSB_FLAG_NOINTERNALUPDATE);
+        KVTemplateData* records[5] = {&button, &button, isVertical ? &verticalFader : &horizontalFader, &statik,
+                                      &statik};
+        for (int i = 0; i < 5; ++i) {
+            t.parts[i].templateData = records[i];
+            t.parts[i].style = WS_CHILD | WS_VISIBLE;
+            const DWORD size = i == 2 ? 0 : 16;
+            t.parts[i].further[2] = size;
+            t.parts[i].further[3] = i >= 3 ? 8 : size;
+        }
+        return t;
+    }
+    static void ClickCentre(CWnd* w)
+    {
+        lwplatform::PaintPendingWindows();
+        RECT r{};
+        w->GetWindowRect(&r);
+        lwplatform::InjectMouseClick(lwplatform::MouseButton::Left, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
+        Pump();
+        Advance(600); // no double clicks, no auto-repeat left over
+    }
+    std::unique_ptr<CKV_DIB> thumb = Solid(16, 16, RGB(90, 90, 90));
+    UniButtonTemplate button;
+    StaticTemplate statik;
+    FaderTemplate verticalFader;
+    FaderTemplate horizontalFader;
+    ScrollBarTemplate vertical;
+    ScrollBarTemplate horizontal;
+};
+
+TEST_F(ListBoxOwnBars, OwnBarsScrollTheListAndNotTheDialog)
+{
+    ListBoxTemplate t;
+    t.options = KVL_OPT_CREATE | KVL_OPT_INIT | KVL_OPT_SETITEMHEIGHT | KVL_OPT_KVSCROLLBARS | KVL_OPT_HIDE_SCROLLBARS;
+    t.style = WS_CHILD | WS_VISIBLE | LBS_NOTIFY;
+    t.rect = {10, 10, 130, 90};
+    t.flags = KVL_FLG_KV_VSCROLLBAR | KVL_FLG_KV_HSCROLLBAR;
+    t.itemHeight = 16;
+    t.vScrollBar = &vertical;
+    t.hScrollBar = &horizontal;
+    CKV_ListBox list;
+    ASSERT_TRUE(list.ApplyTemplate(&parent, 43, &t));
+    for (int i = 0; i < 20; ++i)
+        list.AddString(i == 0 ? "a first item far wider than the list box is, so that it scrolls sideways"
+                              : "item");
+    list.UpdateScrollBars();
+    CKV_ScrollBar* vbar = list.GetOwnScrollBar(true);
+    CKV_ScrollBar* hbar = list.GetOwnScrollBar(false);
+    ASSERT_TRUE(vbar && vbar->GetMoreButton() && vbar->GetLessButton());
+    ASSERT_TRUE(hbar && hbar->GetMoreButton());
+    parent.scrollSenders.clear();
+
+    // The vertical bar moves itself and reports its position: the list follows.
+    ClickCentre(vbar->GetMoreButton());
+    EXPECT_EQ(list.GetTopIndex(), 1);
+    ClickCentre(vbar->GetMoreButton());
+    EXPECT_EQ(list.GetTopIndex(), 2);
+    ClickCentre(vbar->GetLessButton());
+    EXPECT_EQ(list.GetTopIndex(), 1);
+    EXPECT_EQ(BarInfo(list).nPos, 1);
+
+    // The horizontal bar asks by line messages: the list moves its items and the bar keeps the place.
+    const HWND top = parent.GetSafeHwnd();
+    POINT origin{0, 0};
+    ::MapWindowPoints(list.GetSafeHwnd(), top, &origin, 1);
+    lwplatform::PaintPendingWindows();
+    const QImage before = lwplatform::PresentedTopLevelImage(top).copy(origin.x, origin.y, 120, 80);
+    ClickCentre(hbar->GetMoreButton());
+    SCROLLINFO info{};
+    info.cbSize = sizeof info;
+    hbar->GetScrollInfo(&info, SIF_POS | SIF_RANGE);
+    EXPECT_EQ(info.nPos, CKV_ListBox::kHorizontalLine);
+    lwplatform::PaintPendingWindows();
+    EXPECT_NE(lwplatform::PresentedTopLevelImage(top).copy(origin.x, origin.y, 120, 80), before);
+    ClickCentre(hbar->GetLessButton());
+    hbar->GetScrollInfo(&info, SIF_POS);
+    EXPECT_EQ(info.nPos, 0);
+    lwplatform::PaintPendingWindows();
+    EXPECT_EQ(lwplatform::PresentedTopLevelImage(top).copy(origin.x, origin.y, 120, 80), before);
+
+    // Neither bar's messages reached the dialog.
+    for (HWND sender : parent.scrollSenders) {
+        EXPECT_NE(sender, vbar->GetSafeHwnd());
+        EXPECT_NE(sender, hbar->GetSafeHwnd());
+    }
+}
+
+TEST_F(ListBoxOwnBars, EachScrollCodeOfTheOwnBarsMovesTheListWithinItsRange)
+{
+    ListBoxTemplate t;
+    t.options = KVL_OPT_CREATE | KVL_OPT_INIT | KVL_OPT_SETITEMHEIGHT | KVL_OPT_KVSCROLLBARS;
+    t.style = WS_CHILD | WS_VISIBLE;
+    t.rect = {10, 10, 130, 90};
+    t.flags = KVL_FLG_KV_VSCROLLBAR | KVL_FLG_KV_HSCROLLBAR;
+    t.itemHeight = 16;
+    t.vScrollBar = &vertical;
+    t.hScrollBar = &horizontal;
+    CKV_ListBox list;
+    ASSERT_TRUE(list.ApplyTemplate(&parent, 44, &t));
+    for (int i = 0; i < 20; ++i)
+        list.AddString(i == 0 ? "a first item far wider than the list box is, so that it scrolls sideways" : "item");
+    list.UpdateScrollBars();
+    const HWND vbar = list.GetOwnScrollBar(true)->GetSafeHwnd();
+    const HWND hbar = list.GetOwnScrollBar(false)->GetSafeHwnd();
+    SCROLLINFO h{};
+    h.cbSize = sizeof h;
+    list.GetOwnScrollBar(false)->GetScrollInfo(&h, SIF_RANGE | SIF_PAGE);
+    const int page = static_cast<int>(h.nPage);
+    const int lastLeft = h.nMax - page + 1;
+    ASSERT_GT(lastLeft, 2 * page);
+    struct Case {
+        bool vertical;
+        WORD code;
+        WORD thumb;
+        int expected; // top index, or the horizontal bar's position
+    };
+    // 20 items, a page of rows: the last top index shows the last page.
+    const int rows = static_cast<int>(BarInfo(list).nPage);
+    ASSERT_GE(rows, 3);
+    const int lastTop = 20 - rows;
+    const Case cases[] = {
+        {true, SB_LINEDOWN, 0, 1},
+        {true, SB_PAGEDOWN, 0, 1 + rows},
+        {true, SB_THUMBPOSITION, 12, 12},
+        {true, SB_BOTTOM, 0, lastTop},
+        {true, SB_LINEDOWN, 0, lastTop},
+        {true, SB_THUMBTRACK, 200, lastTop},
+        {true, SB_PAGEUP, 0, lastTop - rows},
+        {true, SB_TOP, 0, 0},
+        {true, SB_LINEUP, 0, 0},
+        {false, SB_LINERIGHT, 0, CKV_ListBox::kHorizontalLine},
+        {false, SB_PAGERIGHT, 0, CKV_ListBox::kHorizontalLine + page},
+        {false, SB_LINELEFT, 0, page},
+        {false, SB_RIGHT, 0, lastLeft},
+        {false, SB_LINERIGHT, 0, lastLeft},
+        {false, SB_PAGELEFT, 0, lastLeft - page},
+        {false, SB_LEFT, 0, 0},
+        {false, SB_LINELEFT, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << (c.vertical ? "vertical " : "horizontal ") << c.code);
+        list.SendMessage(c.vertical ? WM_VSCROLL : WM_HSCROLL, MAKEWPARAM(c.code, c.thumb),
+                         reinterpret_cast<LPARAM>(c.vertical ? vbar : hbar));
+        if (c.vertical) {
+            EXPECT_EQ(list.GetTopIndex(), c.expected);
+            EXPECT_EQ(BarInfo(list).nPos, c.expected);
+        } else {
+            list.GetOwnScrollBar(false)->GetScrollInfo(&h, SIF_POS);
+            EXPECT_EQ(h.nPos, c.expected);
+        }
+    }
 }
 
 TEST_F(ListBox, TheFlagNamedReflectKeepsSelectionChangesFromTheParent)

@@ -1,10 +1,12 @@
 // Screenshot for review, written into the build folder's "screenshots": an etched and a skinned
 // colour frame with captions, edits (owner-drawn border with a level strip, like-static, custom
 // colours), a list box with its own scroll bar, an owner-drawn spin button and a date field with
-// its skinned drop button. Key pixels are checked.
+// its skinned drop button, a custom-mode combo box with its background around the edit area. Key
+// pixels are checked.
 #include "KVControlTest.h"
 
 #include "kvgui/Source/KVColorFrame.h"
+#include "kvgui/Source/KVComboBox.h"
 #include "kvgui/Source/KVDateTimeCtrl.h"
 #include "kvgui/Source/KVEdit.h"
 #include "kvgui/Source/KVFaderTemplates.h"
@@ -157,6 +159,29 @@ TEST_F(SkinnedFieldsScreenshot, FramesEditsListSpinAndDateField)
     day.wDay = 15;
     date.SetTime(&day);
 
+    // Custom-mode combo box: a skinned arrow and a background picture around the edit area.
+    auto ring = FieldsFramePicture(24, 3, 3);
+    auto comboArrow = Solid(16, 16, RGB(60, 100, 180));
+    UniButtonTemplate arrowTemplate;
+    arrowTemplate.options = KVB_OPT_INIT;
+    arrowTemplate.standardDib = comboArrow.get();
+    arrowTemplate.placement = RECT{0, 0, 16, 16};
+    ComboBoxTemplate comboTemplate;
+    comboTemplate.options = KVCB_OPT_CREATE | KVCB_OPT_CUSTOMCOMBO;
+    comboTemplate.style = WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST;
+    comboTemplate.rect = {250, 170, 420, 270};
+    comboTemplate.customTemplate = &arrowTemplate;
+    comboTemplate.customBackgroundDib = ring.get();
+    comboTemplate.customBackground.center = 1;
+    comboTemplate.customBackground.borders = RECT{3, 3, 3, 3};
+    comboTemplate.customBackground.left = comboTemplate.customBackground.top = 1;
+    comboTemplate.customBackground.right = comboTemplate.customBackground.bottom = 1;
+    CKV_ComboBox combo;
+    ASSERT_TRUE(combo.ApplyTemplate(&dialog, 216, &comboTemplate));
+    for (const char* name : {"Portrait", "Landscape"})
+        combo.SetItemData(combo.AddString(name), CKV_ComboBox::kDataEnable);
+    combo.SetCurSel(1);
+
     lwplatform::PaintPendingWindows();
     const QImage shot = lwplatform::PresentedTopLevelImage(dialog.GetSafeHwnd());
     ASSERT_FALSE(shot.isNull());
@@ -186,6 +211,15 @@ TEST_F(SkinnedFieldsScreenshot, FramesEditsListSpinAndDateField)
     date.GetButton().GetWindowRect(&button);
     dialog.ScreenToClient(&button);
     EXPECT_EQ(pixel((button.left + button.right) / 2, (button.top + button.bottom) / 2), RGB(60, 100, 180));
+    // The combo's ring (its top-left edge from the picture's rim) and its skinned arrow.
+    POINT comboOrigin{0, 0};
+    ::MapWindowPoints(combo.GetSafeHwnd(), dialog.GetSafeHwnd(), &comboOrigin, 1);
+    EXPECT_EQ(pixel(comboOrigin.x + 40, comboOrigin.y), RGB(40, 60, 140));
+    RECT arrowRect{};
+    combo.GetCustomButton()->GetWindowRect(&arrowRect);
+    dialog.ScreenToClient(&arrowRect);
+    EXPECT_EQ(pixel((arrowRect.left + arrowRect.right) / 2, (arrowRect.top + arrowRect.bottom) / 2),
+              RGB(60, 100, 180));
 }
 
 } // namespace

@@ -336,6 +336,76 @@ TEST_F(EditTest, PaintsTextCaretAndSelection)
     DeleteObject(yellow);
 }
 
+TEST_F(EditTest, CharactersAreDrawnOneByOneAtTheirOwnAdvances)
+{
+    // Each character stands at the sum of the widths before it, drawn by itself: no pair of
+    // characters is shaped together (no ligature of "fi", no kerning of "Wa").
+    HWND edit = MakeEdit(ES_AUTOHSCROLL | ES_NOHIDESEL, 240, 22);
+    LOGFONTA lf{};
+    lf.lfHeight = -13;
+    std::strcpy(lf.lfFaceName, "DejaVu Sans");
+    HFONT font = CreateFontIndirectA(&lf);
+    SendMessageA(edit, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+    const std::string text = "Wave fi \xC3\x84\xC3\x96 12,5 AVAT";
+    SetWindowTextA(edit, text.c_str());
+    SendMessageA(edit, EM_SETSEL, 5, 10); // "fi \xC3\x84"
+    SetFocus(parent); // no caret; the selection stays shown
+    Pump();
+    RECT client{};
+    GetClientRect(edit, &client);
+
+    // The reference: every character drawn by TextOutA at its advance.
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = client.right;
+    info.bmiHeader.biHeight = -client.bottom;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    HDC dc = CreateCompatibleDC(nullptr);
+    HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ oldBitmap = SelectObject(dc, bitmap);
+    FillRect(dc, &client, GetSysColorBrush(COLOR_WINDOW));
+    HGDIOBJ oldFont = SelectObject(dc, font);
+    TEXTMETRICA tm{};
+    GetTextMetricsA(dc, &tm);
+    SetBkMode(dc, TRANSPARENT);
+    int x = 2;
+    for (std::size_t at = 0; at < text.size();) {
+        const unsigned char lead = static_cast<unsigned char>(text[at]);
+        const int n = lead < 0x80 ? 1 : (lead >> 5) == 6 ? 2 : 3;
+        SIZE size{};
+        GetTextExtentPoint32A(dc, text.data() + at, n, &size);
+        const bool selected = at >= 5 && at < 10;
+        if (selected) {
+            const RECT back{x, 1, x + size.cx, 1 + tm.tmHeight};
+            FillRect(dc, &back, GetSysColorBrush(COLOR_HIGHLIGHT));
+        }
+        SetTextColor(dc, GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
+        TextOutA(dc, x, 1, text.data() + at, n);
+        x += size.cx;
+        at += static_cast<std::size_t>(n);
+    }
+    SelectObject(dc, oldFont);
+    int different = 0;
+    int ink = 0;
+    const QRgb window = SysRgb(COLOR_WINDOW);
+    for (int yy = 1; yy < client.bottom - 1; ++yy)
+        for (int xx = 2; xx < client.right - 2; ++xx) {
+            const QRgb expected = static_cast<const quint32*>(bits)[yy * client.right + xx] & 0xFFFFFFu;
+            const QRgb shown = Pixel(edit, xx, yy);
+            different += expected != shown;
+            ink += shown != window;
+        }
+    EXPECT_GT(ink, 200);
+    EXPECT_EQ(different, 0);
+    SelectObject(dc, oldBitmap);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+    DestroyWindow(edit);
+    DeleteObject(font);
+}
+
 TEST_F(EditTest, SingleLineScrollsToKeepTheCaretInView)
 {
     HWND edit = MakeEdit(ES_AUTOHSCROLL, 60);

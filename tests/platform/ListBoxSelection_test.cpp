@@ -228,4 +228,23 @@ TEST_F(ListBoxSelectionTest, HorizontalExtentBringsTheBarAndScrollsTheItems)
     EXPECT_GT(CountPixels(list, label, highlightText), 0);
 }
 
+TEST_F(ListBoxSelectionTest, ScrollMessagesFromAScrollBarControlCarryTheirPosition)
+{
+    HWND list = Make("ListBox", "", WS_VSCROLL | WS_HSCROLL | LBS_NOINTEGRALHEIGHT, 10, 10, 120, 60, 100);
+    for (int i = 0; i < 20; ++i)
+        SendMessageA(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>("item"));
+    SendMessageA(list, LB_SETHORIZONTALEXTENT, 400, 0);
+    HWND bar = Make("ScrollBar", "", SBS_VERT, 140, 10, 15, 60, 101);
+    // A scroll-bar control beside the list gives the thumb position in the high word.
+    SendMessageA(list, WM_VSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 5), reinterpret_cast<LPARAM>(bar));
+    EXPECT_EQ(SendMessageA(list, LB_GETTOPINDEX, 0, 0), 5);
+    SendMessageA(list, WM_HSCROLL, MAKEWPARAM(SB_THUMBTRACK, 100), reinterpret_cast<LPARAM>(bar));
+    SCROLLINFO info{sizeof info, SIF_POS, 0, 0, 0, 0, 0};
+    GetScrollInfo(list, SB_HORZ, &info);
+    EXPECT_EQ(info.nPos, 100);
+    // The list's own bar: its tracking position counts, not the high word.
+    SendMessageA(list, WM_VSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 9), 0);
+    EXPECT_EQ(SendMessageA(list, LB_GETTOPINDEX, 0, 0), 5);
+}
+
 } // namespace
