@@ -1,10 +1,14 @@
 #include "kvgui/Source/KVPointField.h"
 
+#include "kvgui/Source/KVDCLayer.h"
+#include "platform/standins/dinput8/JoystickDevice.h"
 #include "platform/win32/WinGdi.h"
+#include "platform/win32/WinJoystick.h"
 #include "platform/win32/WinSystem.h"
 #include "platform/win32/WinUser.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -25,6 +29,7 @@ ON_MESSAGE(0x4E0, OnWheel)
 ON_MESSAGE(MM_JOY1MOVE, OnJoyMove)
 ON_MESSAGE(MM_JOY1BUTTONDOWN, OnJoyButtonDown)
 ON_MESSAGE(MM_JOY1BUTTONUP, OnJoyButtonUp)
+ON_MESSAGE(WM_TIMER, OnTimer)
 END_MESSAGE_MAP()
 
 namespace {
@@ -45,6 +50,112 @@ CKV_PointField::~CKV_PointField()
 {
     if (GetSafeHwnd())
         DestroyWindow();
+    StopJoystickPolling();
+}
+
+bool CKV_PointField::SetLayerOrder(const std::array<DWORD, 5>& order)
+{
+    DWORD seen = 0;
+    for (DWORD bit : order) {
+        if (bit == 0 || (bit & (bit - 1)) || bit > KVPF_LAYER_FOREGROUND || (seen & bit))
+            return false;
+        seen |= bit;
+    }
+    m_layerOrder = order;
+    return true;
+}
+
+bool CKV_PointField::StartJoystickPolling(UINT period)
+{
+    if (!GetSafeHwnd())
+        return false;
+    if (!m_device) {
+        IJoystickDevice* device = nullptr;
+        if (FAILED(JoystickCreateDevice(&device)) || !device)
+            return false;
+        m_device = device;
+        m_device->Acquire();
+    }
+    m_lastJoyX = m_lastJoyY = -1;
+    m_lastJoyButton = false;
+    SetTimer(KVPF_TIMER_JOYSTICK, period ? period : KVPF_JOYSTICK_PERIOD, nullptr);
+    m_polling = true;
+    return true;
+}
+
+void CKV_PointField::StopJoystickPolling()
+{
+    if (m_polling && GetSafeHwnd())
+        KillTimer(KVPF_TIMER_JOYSTICK);
+    m_polling = false;
+    if (m_device) {
+        m_device->Unacquire();
+        m_device->Release();
+        m_device = nullptr;
+    }
+}
+
+bool CKV_PointField::CaptureJoystick(bool on)
+{
+    if (!GetSafeHwnd())
+        return false;
+    if (!on) {
+        if (lwplatform::JoystickCapture() == m_hWnd)
+            joyReleaseCapture(JOYSTICKID1);
+        return true;
+    }
+    return joySetCapture(m_hWnd, JOYSTICKID1, KVPF_JOYSTICK_PERIOD, TRUE) == JOYERR_NOERROR;
+}
+
+POINT CKV_PointField::JoystickPixel() const
+{
+    return ValueToPixel(m_joyX, m_yMax - (m_joyY - m_yMin));
+}
+
+LRESULT CKV_PointField::OnTimer(WPARAM wParam, LPARAM lParam)
+{
+    if (wParam != KVPF_TIMER_JOYSTICK)
+        return DefWindowProc(WM_TIMER, wParam, lParam);
+    if (m_polling)
+        PollJoystick();
+    return 0;
+}
+
+void CKV_PointField::PollJoystick()
+{
+    if (!m_device)
+        return;
+    // A device that lost its input (another user took it) is acquired again and read again.
+    if (m_device->Poll() == JOYDEV_INPUTLOST) {
+        m_device->Acquire();
+        m_device->Poll();
+    }
+    JoystickState80 state{};
+    HRESULT read = m_device->GetDeviceState(sizeof state, &state);
+    if (read == JOYDEV_INPUTLOST || read == JOYDEV_NOTACQUIRED) {
+        m_device->Acquire();
+        read = m_device->GetDeviceState(sizeof state, &state);
+    }
+    if (FAILED(read))
+        return;
+    // The messages carry 16-bit positions.
+    const int x = std::clamp(static_cast<int>(state.x), 0, 0xFFFF);
+    const int y = std::clamp(static_cast<int>(state.y), 0, 0xFFFF);
+    const bool button = (state.buttons[0] & 0x80) != 0;
+    const bool moved = x != m_lastJoyX || y != m_lastJoyY;
+    const bool pressed = button && !m_lastJoyButton, released = !button && m_lastJoyButton;
+    m_lastJoyX = x;
+    m_lastJoyY = y;
+    m_lastJoyButton = button;
+    const LPARAM position = MAKELPARAM(x, y);
+    if (pressed)
+        OnJoyButtonDown(JOY_BUTTON1 | JOY_BUTTON1CHG, position);
+    if (moved)
+        OnJoyMove(button ? JOY_BUTTON1 : 0, position);
+    if (released)
+        OnJoyButtonUp(JOY_BUTTON1CHG, position);
+    if ((pressed || moved || released) && (m_flags & KVPF_ENABLE_JOYSTICK) && GetSafeHwnd())
+        Invalidate(FALSE); // the cross follows
 }
 
 void CKV_PointField::SetPoints(const std::vector<PointFieldPoint>& points)
@@ -413,6 +524,8 @@ LRESULT CKV_PointField::OnDestroy(WPARAM wParam, LPARAM lParam)
     if (m_polling)
         KillTimer(KVPF_TIMER_JOYSTICK);
     m_polling = false;
+    if (lwplatform::JoystickCapture() == m_hWnd)
+        joyReleaseCapture(JOYSTICKID1);
     return DefWindowProc(WM_DESTROY, wParam, lParam);
 }
 
@@ -489,6 +602,91 @@ bool CKV_PointField::DrawInfoBox(CDC* dc)
     return true;
 }
 
+void CKV_PointField::DrawJoystickCross(HDC h) const
+{
+    // Drawn at the pixel the joystick points at, where its moves take the picked point.
+    const POINT c = JoystickPixel();
+    HPEN pen = ::CreatePen(PS_SOLID, 3, 0x0000FF);
+    HGDIOBJ old = ::SelectObject(h, pen);
+    ::MoveToEx(h, c.x - 10, c.y, nullptr);
+    ::LineTo(h, c.x + 10, c.y);
+    ::MoveToEx(h, c.x, c.y - 10, nullptr);
+    ::LineTo(h, c.x, c.y + 10);
+    ::SelectObject(h, old);
+    ::DeleteObject(pen);
+}
+
+void CKV_PointField::DrawStage(DWORD stage, CDC* dc)
+{
+    HDC h = dc->GetSafeHdc();
+    ::SetBkMode(h, TRANSPARENT);
+    RECT plot = m_plot;
+    CKV_Sender s = Sender();
+    switch (stage) {
+    case KVPF_LAYER_BACKGROUND:
+        FanOut<CKV_PointFieldListener>(m_pointGuard, KVPF_EVENT_BACKGROUND,
+                                       [&](CKV_PointFieldListener* l) { l->OnDrawBackground(&plot, dc); });
+        FanOut<CKV_PointFieldListener>(m_pointGuard, KVPF_EVENT_LAYER,
+                                       [&](CKV_PointFieldListener* l) { l->OnDrawLayer(&plot, dc); });
+        if (m_callback)
+            m_callback->CbDrawBackground(m_userValue, dc);
+        else if (m_function)
+            m_function(m_userValue, dc);
+        else
+            DrawBackgroundHook(dc);
+        break;
+    case KVPF_LAYER_MIDDLE:
+        if (m_callback)
+            m_callback->CbDrawMiddle(m_userValue, dc);
+        else if (!m_function)
+            DrawMiddleHook(dc);
+        break;
+    case KVPF_LAYER_POINTS: {
+        std::vector<std::size_t> order(m_points.size());
+        std::iota(order.begin(), order.end(), 0u);
+        std::stable_sort(order.begin(), order.end(),
+                         [&](std::size_t a, std::size_t b) { return m_points[a].orderKey < m_points[b].orderKey; });
+        if (m_reverse)
+            std::reverse(order.begin(), order.end());
+        for (std::size_t i : order) {
+            const PointFieldPoint& pt = m_points[i];
+            if (pt.hidden)
+                continue;
+            const POINT q = ValueToPixel(pt.x, pt.y);
+            // A picture number that names no picture draws the point without one.
+            if (pt.picture >= 1 && static_cast<std::size_t>(pt.picture) <= m_pictures.size()) {
+                CKV_DIB* picture = m_pictures[static_cast<std::size_t>(pt.picture - 1)];
+                const POINT hot = m_hotspots[static_cast<std::size_t>(pt.picture - 1)];
+                if (picture && !picture->IsEmpty())
+                    picture->DrawSkippingMagenta(h, q.x - hot.x, q.y - hot.y);
+            }
+            if (m_callback)
+                m_callback->CbDrawPoint(pt.userData, q.x, q.y, dc);
+            FanOut<CKV_PointFieldListener>(m_pointGuard, KVPF_EVENT_DRAWPOINT, [&](CKV_PointFieldListener* l) {
+                l->OnDrawPoint(&s, pt.userData, q.x, q.y, dc);
+            });
+        }
+        break;
+    }
+    case KVPF_LAYER_INFO:
+        if (m_infoBox)
+            DrawInfoBox(dc);
+        FanOut<CKV_PointFieldListener>(m_pointGuard, KVPF_EVENT_OVERLAY,
+                                       [&](CKV_PointFieldListener* l) { l->OnDrawOverlay(&s, dc); });
+        break;
+    case KVPF_LAYER_FOREGROUND:
+        if (m_callback)
+            m_callback->CbDrawForeground(dc);
+        else
+            DrawForeground(dc);
+        if ((m_flags & KVPF_ENABLE_JOYSTICK) && m_polling)
+            DrawJoystickCross(h);
+        break;
+    default:
+        break;
+    }
+}
+
 void CKV_PointField::PaintTo(CDC* dc)
 {
     if (!dc)
@@ -500,53 +698,35 @@ void CKV_PointField::PaintTo(CDC* dc)
     HBRUSH brush = ::CreateSolidBrush(m_background);
     ::FillRect(h, &client, brush);
     ::DeleteObject(brush);
-    ::SetBkMode(h, TRANSPARENT);
-    RECT plot = m_plot;
-    CKV_Sender s = Sender();
-    FanOut<CKV_PointFieldListener>(m_pointGuard, KVPF_EVENT_BACKGROUND,
-                                   [&](CKV_PointFieldListener* l) { l->OnDrawBackground(&plot, dc); });
-    FanOut<CKV_PointFieldListener>(m_pointGuard, KVPF_EVENT_LAYER,
-                                   [&](CKV_PointFieldListener* l) { l->OnDrawLayer(&plot, dc); });
-    if (m_callback) {
-        m_callback->CbDrawBackground(m_userValue, dc);
-        m_callback->CbDrawMiddle(m_userValue, dc);
-    } else if (m_function) {
-        m_function(m_userValue, dc);
-    } else {
-        DrawBackgroundHook(dc);
-        DrawMiddleHook(dc);
+    static constexpr DWORD kStages[5] = {KVPF_LAYER_BACKGROUND, KVPF_LAYER_MIDDLE, KVPF_LAYER_POINTS,
+                                         KVPF_LAYER_INFO, KVPF_LAYER_FOREGROUND};
+    if (!(m_flags & KVPF_USE_MULTI_LAYER_MODEL) || client.right <= 0 || client.bottom <= 0) {
+        for (DWORD stage : kStages)
+            DrawStage(stage, dc);
+        return;
     }
-    std::vector<std::size_t> order(m_points.size());
-    std::iota(order.begin(), order.end(), 0u);
-    std::stable_sort(order.begin(), order.end(),
-                     [&](std::size_t a, std::size_t b) { return m_points[a].orderKey < m_points[b].orderKey; });
-    if (m_reverse)
-        std::reverse(order.begin(), order.end());
-    for (std::size_t i : order) {
-        const PointFieldPoint& pt = m_points[i];
-        if (pt.hidden)
+    // Multi-layer model: every stage draws into a layer of its own that starts in the key colour;
+    // the layers are then laid over the background in the chosen order, key-coloured pixels left
+    // out, so a stage can be put above or below the others.
+    constexpr COLORREF kPointFieldKey = 0xFF00FF;
+    std::array<CKVDCLayer, 5> layers;
+    HBRUSH key = ::CreateSolidBrush(kPointFieldKey);
+    for (std::size_t i = 0; i < 5; ++i) {
+        layers[i].Create(h, client, 255, false);
+        if (!layers[i].GetHDC())
             continue;
-        const POINT q = ValueToPixel(pt.x, pt.y);
-        // A picture number that names no picture draws the point without one.
-        if (pt.picture >= 1 && static_cast<std::size_t>(pt.picture) <= m_pictures.size()) {
-            CKV_DIB* picture = m_pictures[static_cast<std::size_t>(pt.picture - 1)];
-            const POINT hot = m_hotspots[static_cast<std::size_t>(pt.picture - 1)];
-            if (picture && !picture->IsEmpty())
-                picture->DrawSkippingMagenta(h, q.x - hot.x, q.y - hot.y);
-        }
-        if (m_callback)
-            m_callback->CbDrawPoint(pt.userData, q.x, q.y, dc);
-        FanOut<CKV_PointFieldListener>(m_pointGuard, KVPF_EVENT_DRAWPOINT,
-                                       [&](CKV_PointFieldListener* l) { l->OnDrawPoint(&s, pt.userData, q.x, q.y, dc); });
+        ::FillRect(layers[i].GetHDC(), &client, key);
+        CDC layerDC(layers[i].GetHDC());
+        DrawStage(kStages[i], &layerDC);
+        layerDC.Detach();
     }
-    if (m_infoBox)
-        DrawInfoBox(dc);
-    FanOut<CKV_PointFieldListener>(m_pointGuard, KVPF_EVENT_OVERLAY,
-                                   [&](CKV_PointFieldListener* l) { l->OnDrawOverlay(&s, dc); });
-    if (m_callback)
-        m_callback->CbDrawForeground(dc);
-    else
-        DrawForeground(dc);
+    ::DeleteObject(key);
+    for (DWORD stage : m_layerOrder) {
+        const std::size_t i = static_cast<std::size_t>(std::countr_zero(stage));
+        if (i < layers.size() && layers[i].GetHDC())
+            MaskedTransparentBlt(h, 0, 0, client.right, client.bottom, layers[i].GetHDC(), 0, 0, client.right,
+                                 client.bottom, kPointFieldKey);
+    }
 }
 
 LRESULT CKV_PointField::OnPaint(WPARAM, LPARAM)
