@@ -266,4 +266,91 @@ TEST_F(DesignerModeTest, AMovedControlIsWrittenBackAndLoadedThereAgain)
     again.DestroyWindow();
 }
 
+TEST_F(DesignerModeTest, ControlsAreMovedAndResizedByDraggingTheirFramesAndHandles)
+{
+    HWND label = Info(dialog, "LABEL").handle;
+    HWND led = Info(dialog, "IDC_BTN_LED").handle;
+    ASSERT_NE(label, nullptr);
+    const LONG_PTR labelProc = ::GetWindowLongPtrA(label, GWL_WNDPROC);
+    dialog.SetDesignerMode(true);
+    auto mouse = [&](bool down, bool up, int x, int y) {
+        POINT p{x, y};
+        dialog.ClientToScreen(&p);
+        if (down || up)
+            lwplatform::InjectMouseButton(lwplatform::MouseButton::Left, down, p.x, p.y);
+        else
+            lwplatform::InjectMouseMove(p.x, p.y);
+        kvtest::Pump();
+    };
+    struct Drag {
+        const char* what;
+        POINT from, to;
+        int part;
+        RECT want;
+    };
+    // LABEL starts at (10, 20, 110, 40); handles are 5 x 5 pixels inside its corners.
+    const Drag drags[] = {
+        {"move", {60, 30}, {90, 70}, 0, {40, 60, 140, 80}},
+        {"bottom-right handle", {137, 77}, {157, 97}, 4, {40, 60, 160, 100}},
+        {"top-right handle", {157, 62}, {147, 52}, 2, {40, 50, 150, 100}},
+        {"top-left handle past the opposite corner", {42, 52}, {300, 300}, 1, {149, 99, 150, 100}},
+        {"bottom-right handle of a one-pixel control", {146, 96}, {196, 136}, 4, {149, 99, 200, 140}},
+    };
+    for (const Drag& d : drags) {
+        SCOPED_TRACE(d.what);
+        mouse(true, false, d.from.x, d.from.y);
+        EXPECT_EQ(dialog.GetDragIndex(), Index("LABEL"));
+        EXPECT_EQ(dialog.GetDragPart(), d.part);
+        EXPECT_EQ(::GetCapture(), dialog.GetSafeHwnd());
+        mouse(false, false, (d.from.x + d.to.x) / 2, (d.from.y + d.to.y) / 2);
+        mouse(false, false, d.to.x, d.to.y);
+        mouse(false, true, d.to.x, d.to.y);
+        EXPECT_EQ(dialog.GetDragIndex(), -1);
+        EXPECT_EQ(::GetCapture(), nullptr);
+        const RECT live = dialog.ChildRect(label);
+        const RECT stored = Info(dialog, "LABEL").position;
+        EXPECT_TRUE(::EqualRect(&live, &d.want)) << live.left << "," << live.top << "," << live.right << ","
+                                                 << live.bottom;
+        EXPECT_TRUE(::EqualRect(&stored, &d.want));
+        EXPECT_TRUE(Info(dialog, "LABEL").designerFlags & KVDM_FOCUSED);
+    }
+    EXPECT_STREQ(Window()->GetCell(3).GetString(), "[149, 99]");
+    EXPECT_STREQ(Window()->GetCell(4).GetString(), "51 x 41");
+
+    // A press on the button takes it into the designer's hands, not the button's.
+    mouse(true, false, 50, 70);
+    EXPECT_EQ(dialog.GetDragIndex(), Index("IDC_BTN_LED"));
+    EXPECT_EQ(::GetCapture(), dialog.GetSafeHwnd());
+    mouse(false, true, 50, 70);
+    EXPECT_TRUE(Info(dialog, "IDC_BTN_LED").designerFlags & KVDM_FOCUSED);
+    EXPECT_FALSE(Info(dialog, "LABEL").designerFlags & KVDM_FOCUSED);
+    RECT ledRect = dialog.ChildRect(led);
+    EXPECT_EQ(ledRect.left, 20); // a click without motion changes nothing
+    // A press beside every control shows the dialog.
+    mouse(true, false, 250, 10);
+    mouse(false, true, 250, 10);
+    EXPECT_EQ(dialog.GetDragIndex(), -1);
+    EXPECT_TRUE(Window()->GetState() & KVDI_SHOWS_DIALOG);
+
+    // The new place is written back and found there by the next load.
+    ASSERT_TRUE(dialog.WriteDialogIni());
+    SkinnedTestDialog again;
+    ASSERT_TRUE(again.Make());
+    ASSERT_TRUE(again.AddControlName("IDC_BTN_LED", kLedId, nullptr, nullptr));
+    ASSERT_TRUE(again.LoadDialogIni(folder.c_str(), "d.ini", &again));
+    const ControlInfo reloaded = Info(again, "LABEL");
+    ASSERT_NE(reloaded.handle, nullptr);
+    const RECT r = again.ChildRect(reloaded.handle);
+    const RECT want{149, 99, 200, 140};
+    EXPECT_TRUE(::EqualRect(&r, &want));
+    again.DestroyWindow();
+
+    // Off again: the controls have their own window procedures back.
+    dialog.SetDesignerMode(false);
+    EXPECT_EQ(::GetWindowLongPtrA(label, GWL_WNDPROC), labelProc);
+    mouse(true, false, 120, 120);
+    mouse(false, true, 120, 120);
+    EXPECT_EQ(dialog.GetDragIndex(), -1);
+}
+
 } // namespace
