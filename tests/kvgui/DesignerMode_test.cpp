@@ -272,6 +272,9 @@ TEST_F(DesignerModeTest, ControlsAreMovedAndResizedByDraggingTheirFramesAndHandl
     HWND led = Info(dialog, "IDC_BTN_LED").handle;
     ASSERT_NE(label, nullptr);
     const LONG_PTR labelProc = ::GetWindowLongPtrA(label, GWL_WNDPROC);
+    // A dialog that paints its background, as a skin's dialogs do.
+    dialog.ModifyFlags(KVBDLG_FLG_CUSTOMBKGND | KVBDLG_FLG_SOLIDERASEBKGND, false);
+    dialog.SetBackgroundColor(RGB(230, 230, 230));
     dialog.SetDesignerMode(true);
     auto mouse = [&](bool down, bool up, int x, int y) {
         POINT p{x, y};
@@ -313,6 +316,18 @@ TEST_F(DesignerModeTest, ControlsAreMovedAndResizedByDraggingTheirFramesAndHandl
                                                  << live.bottom;
         EXPECT_TRUE(::EqualRect(&stored, &d.want));
         EXPECT_TRUE(Info(dialog, "LABEL").designerFlags & KVDM_FOCUSED);
+        // The frame is drawn at the new place only: no trace of the old one stays on the dialog.
+        HDC dc = ::GetDC(dialog.GetSafeHwnd());
+        EXPECT_EQ(::GetPixel(dc, d.want.left + 2, d.want.top + 2), RGB(0xF0, 0, 0));
+        const RECT& o = (&d == drags) ? RECT{10, 20, 110, 40} : (&d - 1)->want;
+        RECT near = d.want; // the new frame with its handles, which may stand out of a small control
+        ::InflateRect(&near, 5, 5);
+        for (const POINT p : {POINT{o.left + 1, o.top + 1}, POINT{o.right - 2, o.bottom - 2}}) {
+            if (!::PtInRect(&near, p)) {
+                EXPECT_NE(::GetPixel(dc, p.x, p.y), RGB(0xF0, 0, 0)) << p.x << "," << p.y;
+            }
+        }
+        ::ReleaseDC(dialog.GetSafeHwnd(), dc);
     }
     EXPECT_STREQ(Window()->GetCell(3).GetString(), "[149, 99]");
     EXPECT_STREQ(Window()->GetCell(4).GetString(), "51 x 41");
