@@ -9,8 +9,10 @@
 
 #include <algorithm>
 #include <bit>
+#include <climits>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstdio>
 #include <numeric>
 
@@ -37,6 +39,18 @@ namespace {
 int PointFieldTrunc(double v)
 {
     return std::isnan(v) ? 0 : static_cast<int>(std::clamp(v, -1.0e9, 1.0e9));
+}
+
+// A float of the value; values beyond the float range give its ends, NaN gives 0.
+float PointFieldToFloat(double v)
+{
+    return std::isnan(v) ? 0.0f : static_cast<float>(std::clamp(v, -3.4e38, 3.4e38));
+}
+
+// a + b kept to the int range (pixels near the ends of the coordinate range).
+int PointFieldOffset(long long a, long long b)
+{
+    return static_cast<int>(std::clamp<long long>(a + b, INT_MIN, INT_MAX));
 }
 
 } // namespace
@@ -208,17 +222,19 @@ POINT CKV_PointField::ValueToPixel(double x, double y) const
     if (m_yMode != 1)
         return POINT{0, 0};
     const RECT& p = m_plot;
-    const int px = PointFieldTrunc((p.right - p.left) / (m_xMax - m_xMin) * (x - m_xMin)) + p.left;
-    const int py = PointFieldTrunc((p.bottom - p.top) / (m_yMax - m_yMin) * (m_yMax - y)) + p.top;
-    return POINT{std::clamp(px, static_cast<int>(p.left), static_cast<int>(p.right)),
-                 std::clamp(py, static_cast<int>(p.top), static_cast<int>(p.bottom))};
+    // Widths and sums in double and 64 bits: a plotting rectangle may span the whole int range.
+    const double width = static_cast<double>(p.right) - p.left, height = static_cast<double>(p.bottom) - p.top;
+    const long long px = static_cast<long long>(PointFieldTrunc(width / (m_xMax - m_xMin) * (x - m_xMin))) + p.left;
+    const long long py = static_cast<long long>(PointFieldTrunc(height / (m_yMax - m_yMin) * (m_yMax - y))) + p.top;
+    return POINT{static_cast<LONG>(std::clamp<long long>(px, p.left, p.right)),
+                 static_cast<LONG>(std::clamp<long long>(py, p.top, p.bottom))};
 }
 
 void CKV_PointField::PixelToValue(int px, int py, double* x, double* y) const
 {
     const RECT& p = m_plot;
-    *x = m_xMin + (m_xMax - m_xMin) / (p.right - p.left) * (px - p.left);
-    *y = m_yMax + (m_yMax - m_yMin) / (p.bottom - p.top) * (p.top - py);
+    *x = m_xMin + (m_xMax - m_xMin) / (static_cast<double>(p.right) - p.left) * (static_cast<double>(px) - p.left);
+    *y = m_yMax + (m_yMax - m_yMin) / (static_cast<double>(p.bottom) - p.top) * (static_cast<double>(p.top) - py);
 }
 
 void CKV_PointField::SetPoint(int index, double x, double y)
@@ -232,7 +248,10 @@ void CKV_PointField::SetPoint(int index, double x, double y)
 
 int CKV_PointField::PickNearest(POINT p, bool moveCursor, POINT* at)
 {
-    const long long radius = m_radius;
+    // Squares in 64 bits; radius and offsets beyond any screen are kept to 2^30 so that neither
+    // the limit nor a squared distance can overflow.
+    constexpr long long kPointFieldFar = 1LL << 30;
+    const long long radius = std::min(std::llabs(static_cast<long long>(m_radius)), kPointFieldFar);
     const long long limit = 2 * radius * radius;
     long long best = limit;
     int found = -1;
@@ -241,7 +260,8 @@ int CKV_PointField::PickNearest(POINT p, bool moveCursor, POINT* at)
         if (pt.hidden || (pt.flags & 0x2))
             continue;
         const POINT q = ValueToPixel(pt.x, pt.y);
-        const long long dx = static_cast<long long>(q.x) - p.x, dy = static_cast<long long>(q.y) - p.y;
+        const long long dx = std::clamp(static_cast<long long>(q.x) - p.x, -kPointFieldFar, kPointFieldFar);
+        const long long dy = std::clamp(static_cast<long long>(q.y) - p.y, -kPointFieldFar, kPointFieldFar);
         const long long d2 = dx * dx + dy * dy;
         // Priority 1 keeps the distance, 2 or more makes the point win within reach; 0 counts as 1.
         const long long weighted = d2 * (1 / static_cast<long long>(std::max(pt.priority, 1u)));
@@ -474,8 +494,8 @@ LRESULT CKV_PointField::OnJoyMove(WPARAM wParam, LPARAM lParam)
         return 0;
     const double x = m_xMin + LOWORD(lParam) / xRange * (m_xMax - m_xMin);
     const double y = m_yMin + HIWORD(lParam) / yRange * (m_yMax - m_yMin);
-    m_joyX = static_cast<float>(x);
-    m_joyY = static_cast<float>(y);
+    m_joyX = PointFieldToFloat(x);
+    m_joyY = PointFieldToFloat(y);
     POINT at = ValueToPixel(x, m_yMax - (y - m_yMin));
     if (wParam & 1) {
         if (m_picked < 0)
@@ -546,7 +566,7 @@ float CKV_PointField::GetControlValue(unsigned index, unsigned component)
     const PointFieldPoint& pt = m_points[index];
     const double v = component == 0 ? std::clamp(pt.x, std::min(m_xMin, m_xMax), std::max(m_xMin, m_xMax))
                                     : std::clamp(pt.y, std::min(m_yMin, m_yMax), std::max(m_yMin, m_yMax));
-    return static_cast<float>(v);
+    return PointFieldToFloat(v);
 }
 
 RECT CKV_PointField::InfoBoxRect() const
@@ -554,8 +574,8 @@ RECT CKV_PointField::InfoBoxRect() const
     for (std::size_t i = m_points.size(); i-- > 0;)
         if (m_points[i].picked) {
             const POINT q = ValueToPixel(m_points[i].x, m_points[i].y);
-            const int left = std::max(0, static_cast<int>(q.x) - 85), top = std::max(0, static_cast<int>(q.y) - 50);
-            return RECT{left, top, left + 85, top + ((m_flags & 0x10) ? 39 : 25)};
+            const int left = std::max(0, PointFieldOffset(q.x, -85)), top = std::max(0, PointFieldOffset(q.y, -50));
+            return RECT{left, top, PointFieldOffset(left, 85), PointFieldOffset(top, (m_flags & 0x10) ? 39 : 25)};
         }
     return RECT{};
 }
@@ -608,10 +628,10 @@ void CKV_PointField::DrawJoystickCross(HDC h) const
     const POINT c = JoystickPixel();
     HPEN pen = ::CreatePen(PS_SOLID, 3, 0x0000FF);
     HGDIOBJ old = ::SelectObject(h, pen);
-    ::MoveToEx(h, c.x - 10, c.y, nullptr);
-    ::LineTo(h, c.x + 10, c.y);
-    ::MoveToEx(h, c.x, c.y - 10, nullptr);
-    ::LineTo(h, c.x, c.y + 10);
+    ::MoveToEx(h, PointFieldOffset(c.x, -10), c.y, nullptr);
+    ::LineTo(h, PointFieldOffset(c.x, 10), c.y);
+    ::MoveToEx(h, c.x, PointFieldOffset(c.y, -10), nullptr);
+    ::LineTo(h, c.x, PointFieldOffset(c.y, 10));
     ::SelectObject(h, old);
     ::DeleteObject(pen);
 }
@@ -658,7 +678,8 @@ void CKV_PointField::DrawStage(DWORD stage, CDC* dc)
                 CKV_DIB* picture = m_pictures[static_cast<std::size_t>(pt.picture - 1)];
                 const POINT hot = m_hotspots[static_cast<std::size_t>(pt.picture - 1)];
                 if (picture && !picture->IsEmpty())
-                    picture->DrawSkippingMagenta(h, q.x - hot.x, q.y - hot.y);
+                    picture->DrawSkippingMagenta(h, PointFieldOffset(q.x, -static_cast<long long>(hot.x)),
+                                                 PointFieldOffset(q.y, -static_cast<long long>(hot.y)));
             }
             if (m_callback)
                 m_callback->CbDrawPoint(pt.userData, q.x, q.y, dc);

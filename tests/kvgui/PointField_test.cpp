@@ -7,6 +7,7 @@
 #include "platform/standins/dinput8/JoystickDevice.h"
 #include "platform/win32/WinJoystick.h"
 
+#include <climits>
 #include <cstring>
 #include <string>
 
@@ -186,6 +187,15 @@ TEST_F(PointFieldTest, PickingTakesTheNearestWithinReachPriorityFirstEarlierOnTi
     field.SetCatchRadius(2'000'000'000);
     POINT far{0, 0};
     EXPECT_EQ(field.Pick(&far), 0);
+    field.SetCatchRadius(INT_MIN);
+    far = POINT{0, 0};
+    EXPECT_EQ(field.Pick(&far), 0);
+    // Nor do offsets across the whole coordinate range: the point is beyond any reach.
+    ASSERT_TRUE(field.SetPlotRect(RECT{INT_MIN + 1, INT_MIN + 1, INT_MAX, INT_MAX}));
+    field.SetPoints({Point(0, 0)}); // at the plot's left edge
+    field.SetCatchRadius(10);
+    far = POINT{INT_MAX, INT_MIN + 1};
+    EXPECT_EQ(field.Pick(&far), -1);
 }
 
 TEST_F(PointFieldTest, DragsMoveThePointWhenEveryVoteAgreesAndKeepLockedAxes)
