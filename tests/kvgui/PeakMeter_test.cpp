@@ -203,13 +203,13 @@ TEST_F(PeakMeterTest, TheAnalogNeedleRisesAtOnceFallsByStepsAndIsDrawnBetweenThe
 }
 
 // Per channel within one step of the rounding.
-bool MeterNear(COLORREF a, COLORREF b, int tolerance = 1)
+bool PeakMeterNear(COLORREF a, COLORREF b, int tolerance = 1)
 {
     return std::abs(GetRValue(a) - GetRValue(b)) <= tolerance && std::abs(GetGValue(a) - GetGValue(b)) <= tolerance &&
            std::abs(GetBValue(a) - GetBValue(b)) <= tolerance;
 }
 
-COLORREF MeterMix(COLORREF over, COLORREF under, int alpha)
+COLORREF PeakMeterMix(COLORREF over, COLORREF under, int alpha)
 {
     auto mix = [&](int o, int u) { return (o * alpha + u * (255 - alpha) + 127) / 255; };
     return RGB(mix(GetRValue(over), GetRValue(under)), mix(GetGValue(over), GetGValue(under)),
@@ -225,7 +225,7 @@ TEST_F(PeakMeterTest, TheLitLayerIsBlendedOverTheBackgroundWhereTheSystemBlends)
         COLORREF litPixel;
     };
     const Case cases[] = {
-        {"blended with 140", KVP_HORIZONTAL | KVP_USE_ALPHABLENDING, true, MeterMix(kMeterLit, kMeterBack, 140)},
+        {"blended with 140", KVP_HORIZONTAL | KVP_USE_ALPHABLENDING, true, PeakMeterMix(kMeterLit, kMeterBack, 140)},
         {"no system blending: opaque", KVP_HORIZONTAL | KVP_USE_ALPHABLENDING, false, kMeterLit},
         {"not asked for", KVP_HORIZONTAL, true, kMeterLit},
     };
@@ -239,7 +239,7 @@ TEST_F(PeakMeterTest, TheLitLayerIsBlendedOverTheBackgroundWhereTheSystemBlends)
         meter.SetBarValue(0, 0.5f);
         kvtest::Canvas canvas(100, 20);
         meter.PaintTo(canvas.dc.GetSafeHdc());
-        EXPECT_TRUE(MeterNear(canvas.Pixel(20, 10), c.litPixel)) << std::hex << canvas.Pixel(20, 10);
+        EXPECT_TRUE(PeakMeterNear(canvas.Pixel(20, 10), c.litPixel)) << std::hex << canvas.Pixel(20, 10);
         EXPECT_EQ(canvas.Pixel(70, 10), kMeterBack);
     }
     lwplatform::SetOptionalFunctionAvailable("AlphaBlend", true);
@@ -258,12 +258,12 @@ TEST_F(PeakMeterTest, WithFadingOldLitPartsFadeIntoTheBackgroundPaintByPaint)
     ASSERT_EQ(meter.GetBar(0).litLevel, 45);
     meter.PaintTo(canvas.dc.GetSafeHdc());
     // Pixels no longer lit keep the last picture with the background laid over it at 27 of 255.
-    EXPECT_TRUE(MeterNear(canvas.Pixel(47, 10), MeterMix(kMeterBack, kMeterLit, 27)))
+    EXPECT_TRUE(PeakMeterNear(canvas.Pixel(47, 10), PeakMeterMix(kMeterBack, kMeterLit, 27)))
         << std::hex << canvas.Pixel(47, 10);
     EXPECT_EQ(canvas.Pixel(40, 10), kMeterLit); // still lit: drawn over the faded picture
     for (int i = 0; i < 60; ++i)
         meter.PaintTo(canvas.dc.GetSafeHdc());
-    EXPECT_TRUE(MeterNear(canvas.Pixel(47, 10), kMeterBack, 5)) << std::hex << canvas.Pixel(47, 10);
+    EXPECT_TRUE(PeakMeterNear(canvas.Pixel(47, 10), kMeterBack, 5)) << std::hex << canvas.Pixel(47, 10);
 }
 
 } // namespace

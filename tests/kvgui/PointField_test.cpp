@@ -42,7 +42,7 @@ public:
 };
 
 // A joystick device whose state the test sets; Poll answers "input lost" once when asked to.
-class FakeJoystick : public IJoystickDevice {
+class PointFieldFakeJoystick : public IJoystickDevice {
 public:
     HRESULT Acquire() override
     {
@@ -84,7 +84,7 @@ public:
 };
 
 // Background, middle and foreground stages as squares in their own colours.
-class StageSquares : public PointFieldCallback {
+class PointFieldStageSquares : public PointFieldCallback {
 public:
     static void Fill(CDC* dc, RECT r, COLORREF c)
     {
@@ -353,7 +353,7 @@ TEST_F(PointFieldTest, TheInfoBoxShowsThePickedPointWithAFrameOfItsColourPlusOne
 TEST_F(PointFieldTest, TheJoystickDeviceIsPolledOnTimer666AndItsCrossMarksWhereItPoints)
 {
     EXPECT_FALSE(field.StartJoystickPolling()); // no joystick attached
-    FakeJoystick device;
+    PointFieldFakeJoystick device;
     JoystickSetDeviceForTesting(&device);
     field.SetPoints({Point(50, 50)});
     field.SetJoystickRange(0, 1000, 0, 1000);
@@ -449,7 +449,7 @@ TEST_F(PointFieldTest, CapturedJoystickMessagesFromTheWindowSystemDragThePoint)
 
 TEST_F(PointFieldTest, TheMultiLayerModelComposesItsStagesInTheChosenOrder)
 {
-    StageSquares squares;
+    PointFieldStageSquares squares;
     CKV_PointField layered(0, nullptr, &squares);
     ASSERT_TRUE(layered.Create("", WS_CHILD | WS_VISIBLE, RECT{0, 0, 200, 200}, &parent, 4));
     struct Case {

@@ -33,15 +33,15 @@
 
 namespace {
 
-constexpr const char* kSkinFolderVariable = "LW_KV_SKINNED_DIALOG_FOLDER";
+constexpr const char* kSkinnedDisplayFolderVariable = "LW_KV_SKINNED_DIALOG_FOLDER";
 // The dialog's screen corner and where the colour table goes in designer mode.
-constexpr int kDialogX = 100, kDialogY = 80;
-constexpr RECT kTableAt{120, 20, 220, 100};
-constexpr int kMoveX = 40, kMoveY = 60;
+constexpr int kSkinnedDisplayX = 100, kSkinnedDisplayY = 80;
+constexpr RECT kSkinnedDisplayTableAt{120, 20, 220, 100};
+constexpr int kSkinnedDisplayMoveX = 40, kSkinnedDisplayMoveY = 60;
 
-std::string SkinFolderHost()
+std::string SkinnedDisplayFolder()
 {
-    const char* folder = std::getenv(kSkinFolderVariable);
+    const char* folder = std::getenv(kSkinnedDisplayFolderVariable);
     return folder ? folder : "";
 }
 
@@ -196,10 +196,10 @@ protected:
         create = reinterpret_cast<CreateSkinnedDialogProc>(GetProcAddress(library, kCreateSkinnedDialogExport));
         remove = reinterpret_cast<DeleteSkinnedDialogProc>(GetProcAddress(library, kDeleteSkinnedDialogExport));
         ASSERT_TRUE(create && remove);
-        const std::string host = SkinFolderHost();
+        const std::string host = SkinnedDisplayFolder();
         ASSERT_FALSE(host.empty());
         folder = lwplatform::FromHostPath(host) + "\\";
-        ASSERT_EQ(create(nullptr, kDialogX, kDialogY, folder.c_str(), "d.ini", &dialog), 0);
+        ASSERT_EQ(create(nullptr, kSkinnedDisplayX, kSkinnedDisplayY, folder.c_str(), "d.ini", &dialog), 0);
         ASSERT_NE(dialog, nullptr);
         ASSERT_NE(lwtest::WaitExposed(dialog->GetWindow()), nullptr);
         SkinnedDisplayPump(300);
@@ -230,7 +230,7 @@ LW_CHILD_TEST_F(SkinnedDialogDisplayChild, FirstStart)
     for (const char* name : {"KNOB", "TABLE", "METER", "FIELD"})
         ASSERT_NE(dialog->GetControlWindow(name), nullptr) << name;
     const RECT table = Place("TABLE");
-    EXPECT_TRUE(EqualRect(&table, &kTableAt));
+    EXPECT_TRUE(EqualRect(&table, &kSkinnedDisplayTableAt));
     const RECT knob = SkinnedDisplayScreenRect(dialog->GetControlWindow("KNOB"));
     const RECT tableOnScreen = SkinnedDisplayScreenRect(dialog->GetControlWindow("TABLE"));
     const QImage before = SkinnedDisplayGrab("kv-skinned-dialog-before");
@@ -259,9 +259,9 @@ LW_CHILD_TEST_F(SkinnedDialogDisplayChild, FirstStart)
     EXPECT_FALSE(dialog->SetDesignerMode(true));
     SkinnedDisplayPump(300);
     const POINT grip{(tableOnScreen.left + tableOnScreen.right) / 2, (tableOnScreen.top + tableOnScreen.bottom) / 2};
-    ASSERT_TRUE(SkinnedDisplayDrag(grip, POINT{grip.x + kMoveX, grip.y + kMoveY}));
-    RECT moved = kTableAt;
-    OffsetRect(&moved, kMoveX, kMoveY);
+    ASSERT_TRUE(SkinnedDisplayDrag(grip, POINT{grip.x + kSkinnedDisplayMoveX, grip.y + kSkinnedDisplayMoveY}));
+    RECT moved = kSkinnedDisplayTableAt;
+    OffsetRect(&moved, kSkinnedDisplayMoveX, kSkinnedDisplayMoveY);
     EXPECT_TRUE(SkinnedDisplayPumpUntil([&] {
         const RECT now = Place("TABLE");
         return EqualRect(&now, &moved) != FALSE;
@@ -273,7 +273,7 @@ LW_CHILD_TEST_F(SkinnedDialogDisplayChild, FirstStart)
 
     // Written back: the table's section holds the new place.
     ASSERT_TRUE(dialog->WriteDialogIni());
-    std::ifstream in(SkinFolderHost() + "/d.ini", std::ios::binary);
+    std::ifstream in(SkinnedDisplayFolder() + "/d.ini", std::ios::binary);
     std::stringstream text;
     text << in.rdbuf();
     const std::string ini = text.str();
@@ -289,8 +289,8 @@ LW_CHILD_TEST_F(SkinnedDialogDisplayChild, FirstStart)
 
 LW_CHILD_TEST_F(SkinnedDialogDisplayChild, SecondStart)
 {
-    RECT moved = kTableAt;
-    OffsetRect(&moved, kMoveX, kMoveY);
+    RECT moved = kSkinnedDisplayTableAt;
+    OffsetRect(&moved, kSkinnedDisplayMoveX, kSkinnedDisplayMoveY);
     const RECT table = Place("TABLE");
     EXPECT_TRUE(EqualRect(&table, &moved)) << table.left << "," << table.top;
     const QImage shown = SkinnedDisplayGrab("kv-skinned-dialog-again");
@@ -316,7 +316,7 @@ TEST(SkinnedDialogDisplay, DialsAndDesignerModeThroughTheLibraryOnAnXServer)
     std::filesystem::remove_all(skin);
     std::filesystem::create_directories(skin);
     WriteSkinnedDisplaySkin(skin);
-    setenv(kSkinFolderVariable, skin.c_str(), 1);
+    setenv(kSkinnedDisplayFolderVariable, skin.c_str(), 1);
     const char* bus = std::getenv("DBUS_SESSION_BUS_ADDRESS");
     const std::string savedBus = bus ? bus : "";
     setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
@@ -327,7 +327,7 @@ TEST(SkinnedDialogDisplay, DialsAndDesignerModeThroughTheLibraryOnAnXServer)
         setenv("DBUS_SESSION_BUS_ADDRESS", savedBus.c_str(), 1);
     else
         unsetenv("DBUS_SESSION_BUS_ADDRESS");
-    unsetenv(kSkinFolderVariable);
+    unsetenv(kSkinnedDisplayFolderVariable);
     for (const lwtest::DisplayRun* run : {&first, &second}) {
         ASSERT_TRUE(run->started) << "Xvfb did not start: " << run->serverLog;
         EXPECT_EQ(run->exitCode, 0) << run->output;
