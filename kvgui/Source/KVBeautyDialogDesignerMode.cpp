@@ -7,6 +7,7 @@
 #include "kvgui/Source/KVDCLayer.h"
 #include "platform/win32/WinGdi.h"
 #include "platform/win32/WinMessageBox.h"
+#include "platform/win32/WinSystem.h"
 #include "platform/win32/WinUser.h"
 
 #include <algorithm>
@@ -71,6 +72,16 @@ LRESULT CALLBACK DesignerModeMouseProc(HWND window, UINT message, WPARAM wParam,
             ::MapWindowPoints(window, hook.dialog, &p, 1);
         if (hook.owner->HandleDesignerMouse(message, wParam, p))
             return 0;
+    } else if (message == WM_SETCURSOR && LOWORD(lParam) == HTCLIENT && hook.owner->IsDesignerModeOn()) {
+        POINT p{};
+        ::GetCursorPos(&p);
+        ::ScreenToClient(hook.dialog, &p);
+        int part = 0;
+        if (hook.owner->DesignerHitTest(p, &part) >= 0) {
+            LPCSTR shape = part == 1 || part == 4 ? IDC_SIZENWSE : part ? IDC_SIZENESW : IDC_SIZEALL;
+            ::SetCursor(::LoadCursorA(nullptr, shape));
+            return TRUE;
+        }
     } else if (message == WM_CAPTURECHANGED && window == hook.dialog && hook.owner->GetDragIndex() >= 0 &&
                reinterpret_cast<HWND>(lParam) != window) {
         hook.owner->HandleDesignerMouse(WM_CANCELMODE, 0, POINT{});
@@ -532,6 +543,42 @@ int CKV_BeautyDialogDesignerMode::HandleAt(const RECT& r, POINT p) const
     return 0;
 }
 
+int CKV_BeautyDialogDesignerMode::DesignerHitTest(POINT p, int* part)
+{
+    if (part)
+        *part = 0;
+    CKV_BeautyDialogDesigner* designer = Designer();
+    if (!designer)
+        return -1;
+    // The focused control's handles first, then the smallest control under the point (a control
+    // lying on a larger one stays reachable), the later record on a tie.
+    int focused = -1;
+    if (FindFocused(&focused) && ::IsWindow(designer->m_controls[static_cast<std::size_t>(focused)].handle)) {
+        const int corner = HandleAt(designer->m_controls[static_cast<std::size_t>(focused)].position, p);
+        if (corner) {
+            if (part)
+                *part = corner;
+            return focused;
+        }
+    }
+    int hit = -1;
+    long long best = -1;
+    for (std::size_t i = 0; i < designer->m_controls.size(); ++i) {
+        const ControlInfo& c = designer->m_controls[i];
+        if (!c.handle || !::IsWindow(c.handle) || !::PtInRect(&c.position, p))
+            continue;
+        const long long area = (static_cast<long long>(c.position.right) - c.position.left) *
+                               (static_cast<long long>(c.position.bottom) - c.position.top);
+        if (best < 0 || area <= best) {
+            best = area;
+            hit = static_cast<int>(i);
+        }
+    }
+    if (hit >= 0 && part)
+        *part = HandleAt(designer->m_controls[static_cast<std::size_t>(hit)].position, p);
+    return hit;
+}
+
 void CKV_BeautyDialogDesignerMode::EndDrag()
 {
     const bool dragging = m_drag.index >= 0;
@@ -551,31 +598,10 @@ bool CKV_BeautyDialogDesignerMode::HandleDesignerMouse(UINT message, WPARAM wPar
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK: {
         EndDrag();
-        // The focused control's handles first, then the smallest control under the point (a
-        // control lying on a larger one stays reachable), the later record on a tie.
-        int hit = -1, part = 0;
         int focused = -1;
-        if (FindFocused(&focused) && ::IsWindow(designer->m_controls[static_cast<std::size_t>(focused)].handle)) {
-            part = HandleAt(designer->m_controls[static_cast<std::size_t>(focused)].position, p);
-            if (part)
-                hit = focused;
-        }
-        if (hit < 0) {
-            long long best = -1;
-            for (std::size_t i = 0; i < designer->m_controls.size(); ++i) {
-                const ControlInfo& c = designer->m_controls[i];
-                if (!c.handle || !::IsWindow(c.handle) || !::PtInRect(&c.position, p))
-                    continue;
-                const long long area = static_cast<long long>(c.position.right - c.position.left) *
-                                       (c.position.bottom - c.position.top);
-                if (best < 0 || area <= best) {
-                    best = area;
-                    hit = static_cast<int>(i);
-                }
-            }
-            if (hit >= 0)
-                part = HandleAt(designer->m_controls[static_cast<std::size_t>(hit)].position, p);
-        }
+        FindFocused(&focused);
+        int part = 0;
+        const int hit = DesignerHitTest(p, &part);
         if (hit != focused || hit < 0)
             SetFocusedControl(hit);
         if (hit >= 0) {

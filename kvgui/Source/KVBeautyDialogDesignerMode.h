@@ -94,6 +94,10 @@ public:
     // The record being dragged (-1 when none) and what is dragged: 0 the whole control, 1 to 4
     // the top-left, top-right, bottom-left or bottom-right corner.
     int GetDragIndex() const { return m_drag.index; }
+    // The record a press at the point (dialog client coordinates) would take (-1: the dialog) and
+    // in *part what it would drag. The cursor over it shows the same: a sizing arrow over a corner
+    // handle, the four-way arrow over the rest of a control.
+    int DesignerHitTest(POINT inDialog, int* part);
     int GetDragPart() const { return m_drag.part; }
 
 private:

@@ -9,6 +9,7 @@
 #include "kvgui/Source/KVFader.h"
 #include "kvgui/Source/KVStatic.h"
 #include "platform/win32/WinMessageBox.h"
+#include "platform/win32/WinSystem.h"
 
 #include <fstream>
 #include <sstream>
@@ -285,6 +286,17 @@ TEST_F(DesignerModeTest, ControlsAreMovedAndResizedByDraggingTheirFramesAndHandl
             lwplatform::InjectMouseMove(p.x, p.y);
         kvtest::Pump();
     };
+    // The cursor tells what a press would take: a corner handle, a control, or nothing.
+    struct Hover {
+        POINT at;
+        LPCSTR shape;
+    };
+    const Hover hovers[] = {{{60, 30}, IDC_SIZEALL}, {{12, 22}, IDC_SIZENWSE}, {{107, 22}, IDC_SIZENESW},
+                            {{12, 37}, IDC_SIZENESW}, {{107, 37}, IDC_SIZENWSE}, {{250, 10}, IDC_ARROW}};
+    for (const Hover& h : hovers) {
+        mouse(false, false, h.at.x, h.at.y);
+        EXPECT_EQ(::GetCursor(), ::LoadCursorA(nullptr, h.shape)) << h.at.x << "," << h.at.y;
+    }
     struct Drag {
         const char* what;
         POINT from, to;
