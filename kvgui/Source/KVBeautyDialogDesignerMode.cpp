@@ -7,9 +7,12 @@
 #include "kvgui/Source/KVDCLayer.h"
 #include "platform/win32/WinGdi.h"
 #include "platform/win32/WinMessageBox.h"
+#include "platform/win32/WinSystem.h"
 #include "platform/win32/WinUser.h"
 
+#include <algorithm>
 #include <cstring>
+#include <map>
 
 namespace {
 
@@ -33,12 +36,66 @@ CString DesignerModeTemplateClass(CKVControlTemplateCacheEntry* general, CKVCont
     return CString();
 }
 
+// Windows whose procedure the designer mode stands in front of while it is on.
+struct DesignerModeHook {
+    WNDPROC previous = nullptr;
+    CKV_BeautyDialogDesignerMode* owner = nullptr;
+    HWND dialog = nullptr;
+};
+
+std::map<HWND, DesignerModeHook>& DesignerModeHooks()
+{
+    static std::map<HWND, DesignerModeHook> hooks;
+    return hooks;
+}
+
+bool DesignerModeTakesMouse(UINT message)
+{
+    return message >= WM_MOUSEFIRST && message <= WM_MOUSELAST;
+}
+
+LRESULT CALLBACK DesignerModeMouseProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    auto& hooks = DesignerModeHooks();
+    const auto found = hooks.find(window);
+    if (found == hooks.end())
+        return ::DefWindowProcA(window, message, wParam, lParam);
+    const DesignerModeHook hook = found->second;
+    if (message == WM_NCDESTROY) {
+        hooks.erase(found);
+        ::SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(hook.previous));
+    } else if (DesignerModeTakesMouse(message) && hook.owner->IsDesignerModeOn()) {
+        POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+        if (message == WM_MOUSEWHEEL || message == WM_MOUSEHWHEEL)
+            ::ScreenToClient(hook.dialog, &p);
+        else
+            ::MapWindowPoints(window, hook.dialog, &p, 1);
+        if (hook.owner->HandleDesignerMouse(message, wParam, p))
+            return 0;
+    } else if (message == WM_SETCURSOR && LOWORD(lParam) == HTCLIENT && hook.owner->IsDesignerModeOn()) {
+        POINT p{};
+        ::GetCursorPos(&p);
+        ::ScreenToClient(hook.dialog, &p);
+        int part = 0;
+        if (hook.owner->DesignerHitTest(p, &part) >= 0) {
+            LPCSTR shape = part == 1 || part == 4 ? IDC_SIZENWSE : part ? IDC_SIZENESW : IDC_SIZEALL;
+            ::SetCursor(::LoadCursorA(nullptr, shape));
+            return TRUE;
+        }
+    } else if (message == WM_CAPTURECHANGED && window == hook.dialog && hook.owner->GetDragIndex() >= 0 &&
+               reinterpret_cast<HWND>(lParam) != window) {
+        hook.owner->HandleDesignerMouse(WM_CANCELMODE, 0, POINT{});
+    }
+    return ::CallWindowProcA(hook.previous, window, message, wParam, lParam);
+}
+
 } // namespace
 
 CKV_BeautyDialogDesignerMode::CKV_BeautyDialogDesignerMode() = default;
 
 CKV_BeautyDialogDesignerMode::~CKV_BeautyDialogDesignerMode()
 {
+    HookMouse(false);
     DropSnapshot();
     ClosePropertyWindow();
 }
@@ -75,7 +132,10 @@ bool CKV_BeautyDialogDesignerMode::SetDesignerMode(bool on)
         designer->ReloadTemplateFiles();
         designer->CaptureDialogControls();
         OpenPropertyWindow();
+        HookMouse(true);
     } else {
+        EndDrag();
+        HookMouse(false);
         ClosePropertyWindow();
     }
     Redraw(true);
@@ -312,6 +372,8 @@ bool CKV_BeautyDialogDesignerMode::ApplyChange(const ChangeRecord* change, int t
         ApplyPendingChanges(static_cast<unsigned>(index));
     else
         ApplyDialogChanges();
+    if (changed && m_active)
+        HookMouse(true); // a made or re-made control
     if (changed)
         Redraw(true);
     return changed;
@@ -431,4 +493,169 @@ bool CKV_BeautyDialogDesignerMode::ApplyDialogChanges()
         handled = true;
     }
     return handled;
+}
+
+void CKV_BeautyDialogDesignerMode::HookMouse(bool on)
+{
+    auto& hooks = DesignerModeHooks();
+    const WNDPROC ours = &DesignerModeMouseProc;
+    if (!on) {
+        for (auto it = hooks.begin(); it != hooks.end();) {
+            if (it->second.owner != this) {
+                ++it;
+                continue;
+            }
+            // Only a procedure still in front is taken away; one replaced since keeps its chain.
+            if (::IsWindow(it->first) &&
+                reinterpret_cast<WNDPROC>(::GetWindowLongPtrA(it->first, GWLP_WNDPROC)) == ours)
+                ::SetWindowLongPtrA(it->first, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(it->second.previous));
+            it = hooks.erase(it);
+        }
+        return;
+    }
+    CWnd* dialog = DialogWindow();
+    if (!dialog || !dialog->GetSafeHwnd())
+        return;
+    const HWND top = dialog->GetSafeHwnd();
+    std::vector<HWND> pending{top};
+    while (!pending.empty()) {
+        const HWND window = pending.back();
+        pending.pop_back();
+        for (HWND child = ::GetWindow(window, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT))
+            pending.push_back(child);
+        const WNDPROC current = reinterpret_cast<WNDPROC>(::GetWindowLongPtrA(window, GWLP_WNDPROC));
+        if (current == ours)
+            continue;
+        hooks[window] = DesignerModeHook{current, this, top};
+        ::SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(ours));
+    }
+}
+
+int CKV_BeautyDialogDesignerMode::HandleAt(const RECT& r, POINT p) const
+{
+    const RECT corners[4] = {{r.left, r.top, r.left + m_handles.left, r.top + m_handles.top},
+                             {r.right - m_handles.right, r.top, r.right, r.top + m_handles.top},
+                             {r.left, r.bottom - m_handles.bottom, r.left + m_handles.left, r.bottom},
+                             {r.right - m_handles.right, r.bottom - m_handles.bottom, r.right, r.bottom}};
+    for (int i = 0; i < 4; ++i)
+        if (::PtInRect(&corners[i], p))
+            return i + 1;
+    return 0;
+}
+
+int CKV_BeautyDialogDesignerMode::DesignerHitTest(POINT p, int* part)
+{
+    if (part)
+        *part = 0;
+    CKV_BeautyDialogDesigner* designer = Designer();
+    if (!designer)
+        return -1;
+    // The focused control's handles first, then the smallest control under the point (a control
+    // lying on a larger one stays reachable), the later record on a tie.
+    int focused = -1;
+    if (FindFocused(&focused) && ::IsWindow(designer->m_controls[static_cast<std::size_t>(focused)].handle)) {
+        const int corner = HandleAt(designer->m_controls[static_cast<std::size_t>(focused)].position, p);
+        if (corner) {
+            if (part)
+                *part = corner;
+            return focused;
+        }
+    }
+    int hit = -1;
+    long long best = -1;
+    for (std::size_t i = 0; i < designer->m_controls.size(); ++i) {
+        const ControlInfo& c = designer->m_controls[i];
+        if (!c.handle || !::IsWindow(c.handle) || !::PtInRect(&c.position, p))
+            continue;
+        const long long area = (static_cast<long long>(c.position.right) - c.position.left) *
+                               (static_cast<long long>(c.position.bottom) - c.position.top);
+        if (best < 0 || area <= best) {
+            best = area;
+            hit = static_cast<int>(i);
+        }
+    }
+    if (hit >= 0 && part)
+        *part = HandleAt(designer->m_controls[static_cast<std::size_t>(hit)].position, p);
+    return hit;
+}
+
+void CKV_BeautyDialogDesignerMode::EndDrag()
+{
+    const bool dragging = m_drag.index >= 0;
+    m_drag = DragState{};
+    CWnd* dialog = DialogWindow();
+    if (dragging && dialog && dialog->GetSafeHwnd() && ::GetCapture() == dialog->GetSafeHwnd())
+        ::ReleaseCapture();
+}
+
+bool CKV_BeautyDialogDesignerMode::HandleDesignerMouse(UINT message, WPARAM wParam, POINT p)
+{
+    CKV_BeautyDialogDesigner* designer = Designer();
+    CWnd* dialog = DialogWindow();
+    if (!m_active || !designer || !dialog || !dialog->GetSafeHwnd())
+        return false;
+    switch (message) {
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK: {
+        EndDrag();
+        int focused = -1;
+        FindFocused(&focused);
+        int part = 0;
+        const int hit = DesignerHitTest(p, &part);
+        if (hit != focused || hit < 0)
+            SetFocusedControl(hit);
+        if (hit >= 0) {
+            m_drag = DragState{hit, part, p, designer->m_controls[static_cast<std::size_t>(hit)].position};
+            ::SetCapture(dialog->GetSafeHwnd());
+        }
+        return true;
+    }
+    case WM_MOUSEMOVE: {
+        if (m_drag.index < 0 || m_drag.index >= designer->GetControlCount())
+            return true;
+        if (!(wParam & MK_LBUTTON)) {
+            EndDrag();
+            return true;
+        }
+        const int dx = p.x - m_drag.start.x, dy = p.y - m_drag.start.y;
+        RECT r = m_drag.original;
+        const RECT& o = m_drag.original;
+        switch (m_drag.part) {
+        case 0:
+            ::OffsetRect(&r, dx, dy);
+            break;
+        case 1:
+            r.left = std::min(o.left + dx, o.right - 1);
+            r.top = std::min(o.top + dy, o.bottom - 1);
+            break;
+        case 2:
+            r.right = std::max(o.right + dx, o.left + 1);
+            r.top = std::min(o.top + dy, o.bottom - 1);
+            break;
+        case 3:
+            r.left = std::min(o.left + dx, o.right - 1);
+            r.bottom = std::max(o.bottom + dy, o.top + 1);
+            break;
+        default:
+            r.right = std::max(o.right + dx, o.left + 1);
+            r.bottom = std::max(o.bottom + dy, o.top + 1);
+            break;
+        }
+        const RECT& now = designer->m_controls[static_cast<std::size_t>(m_drag.index)].position;
+        if (!::EqualRect(&r, &now)) {
+            ChangeRecord change;
+            change.rect = r;
+            change.kind = KVDM_POSITION;
+            ApplyChange(&change, 1);
+        }
+        return true;
+    }
+    case WM_LBUTTONUP:
+    case WM_CANCELMODE:
+        EndDrag();
+        return true;
+    default:
+        // Other buttons and the wheel do not reach the controls while they are designed.
+        return true;
+    }
 }

@@ -84,10 +84,40 @@ public:
     // The frame colour of a record's state word.
     static COLORREF FrameColour(DWORD state);
 
+    // Mouse input over the dialog and its controls while designer mode is on (point in the
+    // dialog's client coordinates): a press on a control focuses it and starts moving it, or
+    // resizing it when the press is on one of its corner handles; a press elsewhere focuses the
+    // dialog. Each step of the drag is applied as a position change (live control and record);
+    // the release ends it. The controls themselves get no mouse input meanwhile. True when the
+    // message was taken.
+    bool HandleDesignerMouse(UINT message, WPARAM wParam, POINT inDialog);
+    // The record being dragged (-1 when none) and what is dragged: 0 the whole control, 1 to 4
+    // the top-left, top-right, bottom-left or bottom-right corner.
+    int GetDragIndex() const { return m_drag.index; }
+    // The record a press at the point (dialog client coordinates) would take (-1: the dialog) and
+    // in *part what it would drag. The cursor over it shows the same: a sizing arrow over a corner
+    // handle, the four-way arrow over the rest of a control.
+    int DesignerHitTest(POINT inDialog, int* part);
+    int GetDragPart() const { return m_drag.part; }
+
 private:
     CKV_BeautyDialogDesigner* Designer();
     CWnd* DialogWindow();
     void DrawFrame(HDC dc, const RECT& r, COLORREF colour) const;
+    // Puts the designer's mouse handling in front of the dialog's and every descendant's window
+    // procedure (again after controls were made), or takes it away.
+    void HookMouse(bool on);
+    // The corner handle of the rectangle under the point: 1 to 4, or 0.
+    int HandleAt(const RECT& r, POINT p) const;
+    void EndDrag();
+
+    struct DragState {
+        int index = -1;
+        int part = 0;
+        POINT start{};
+        RECT original{};
+    };
+    DragState m_drag;
 
     bool m_active = false;
     RECT m_handles{5, 5, 5, 5};

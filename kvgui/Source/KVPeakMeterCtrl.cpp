@@ -2,6 +2,7 @@
 
 #include "kvgui/Source/KVFaderTemplates.h"
 #include "kvgui/Source/KVFlagVocabulary.h"
+#include "kvgui/Source/KVGUIUtils.h"
 #include "platform/win32/WinGdi.h"
 #include "platform/win32/WinUser.h"
 
@@ -472,7 +473,9 @@ void CKV_PeakMeterCtrl::DrawBars(HDC dc)
         RECT lit = TrackPart(bar.position, bar.thickness, 0, level);
         if (m_reduction)
             lit = TrackPart(bar.position, bar.thickness, m_length / 2, level);
-        if ((m_flags & KVP_USE_ALPHABLENDING) && lit.right > lit.left && lit.bottom > lit.top) {
+        // Blended only where the system offers alpha blending; otherwise drawn opaque below.
+        const AlphaBlendProc blend = (m_flags & KVP_USE_ALPHABLENDING) ? GetAlphaBlendProc() : nullptr;
+        if (blend && lit.right > lit.left && lit.bottom > lit.top) {
             // The lit part drawn aside and blended over the track.
             const int w = PeakWidth(lit), h = PeakHeight(lit);
             HDC aside = ::CreateCompatibleDC(dc);
@@ -483,7 +486,7 @@ void CKV_PeakMeterCtrl::DrawBars(HDC dc)
                 DrawDIBPart(aside, *m_lit, 0, 0, lit.left - m_meter.left, lit.top - m_meter.top, w, h, false);
             else
                 FillPart(aside, local, bar.colour == CLR_INVALID ? RGB(0, 0, 0) : bar.colour);
-            ::AlphaBlend(dc, lit.left, lit.top, w, h, aside, 0, 0, w, h, BLENDFUNCTION{0, 0, kBlendAlpha, 0});
+            blend(dc, lit.left, lit.top, w, h, aside, 0, 0, w, h, BLENDFUNCTION{0, 0, kBlendAlpha, 0});
             ::SelectObject(aside, old);
             ::DeleteObject(bitmap);
             ::DeleteDC(aside);
@@ -538,14 +541,17 @@ void CKV_PeakMeterCtrl::PaintTo(HDC dc)
     if (m_flags & KVP_ANALOGFADING) {
         if (fresh) {
             DrawImagePart(m_memoryDC, m_background.get(), m_meter);
+        } else if (!GetAlphaBlendProc()) {
+            // Without alpha blending there is no fading: the background is drawn afresh.
+            DrawImagePart(m_memoryDC, m_background.get(), m_meter);
         } else if (m_background && !m_background->IsEmpty()) {
             // Old lit parts and needles fade out under the background faded in over them.
             HDC aside = ::CreateCompatibleDC(dc);
             HBITMAP bitmap = ::CreateCompatibleBitmap(dc, m_meter.right, m_meter.bottom);
             HGDIOBJ old = ::SelectObject(aside, bitmap);
             DrawImagePart(aside, m_background.get(), m_meter);
-            ::AlphaBlend(m_memoryDC, m_meter.left, m_meter.top, w, h, aside, m_meter.left, m_meter.top, w, h,
-                         BLENDFUNCTION{0, 0, kFadingAlpha, 0});
+            GetAlphaBlendProc()(m_memoryDC, m_meter.left, m_meter.top, w, h, aside, m_meter.left, m_meter.top, w, h,
+                                BLENDFUNCTION{0, 0, kFadingAlpha, 0});
             ::SelectObject(aside, old);
             ::DeleteObject(bitmap);
             ::DeleteDC(aside);

@@ -1,12 +1,18 @@
 #include "kvgui/Source/KVPointField.h"
 
+#include "kvgui/Source/KVDCLayer.h"
+#include "platform/standins/dinput8/JoystickDevice.h"
 #include "platform/win32/WinGdi.h"
+#include "platform/win32/WinJoystick.h"
 #include "platform/win32/WinSystem.h"
 #include "platform/win32/WinUser.h"
 
 #include <algorithm>
+#include <bit>
+#include <climits>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstdio>
 #include <numeric>
 
@@ -25,6 +31,7 @@ ON_MESSAGE(0x4E0, OnWheel)
 ON_MESSAGE(MM_JOY1MOVE, OnJoyMove)
 ON_MESSAGE(MM_JOY1BUTTONDOWN, OnJoyButtonDown)
 ON_MESSAGE(MM_JOY1BUTTONUP, OnJoyButtonUp)
+ON_MESSAGE(WM_TIMER, OnTimer)
 END_MESSAGE_MAP()
 
 namespace {
@@ -32,6 +39,18 @@ namespace {
 int PointFieldTrunc(double v)
 {
     return std::isnan(v) ? 0 : static_cast<int>(std::clamp(v, -1.0e9, 1.0e9));
+}
+
+// A float of the value; values beyond the float range give its ends, NaN gives 0.
+float PointFieldToFloat(double v)
+{
+    return std::isnan(v) ? 0.0f : static_cast<float>(std::clamp(v, -3.4e38, 3.4e38));
+}
+
+// a + b kept to the int range (pixels near the ends of the coordinate range).
+int PointFieldOffset(long long a, long long b)
+{
+    return static_cast<int>(std::clamp<long long>(a + b, INT_MIN, INT_MAX));
 }
 
 } // namespace
@@ -45,6 +64,112 @@ CKV_PointField::~CKV_PointField()
 {
     if (GetSafeHwnd())
         DestroyWindow();
+    StopJoystickPolling();
+}
+
+bool CKV_PointField::SetLayerOrder(const std::array<DWORD, 5>& order)
+{
+    DWORD seen = 0;
+    for (DWORD bit : order) {
+        if (bit == 0 || (bit & (bit - 1)) || bit > KVPF_LAYER_FOREGROUND || (seen & bit))
+            return false;
+        seen |= bit;
+    }
+    m_layerOrder = order;
+    return true;
+}
+
+bool CKV_PointField::StartJoystickPolling(UINT period)
+{
+    if (!GetSafeHwnd())
+        return false;
+    if (!m_device) {
+        IJoystickDevice* device = nullptr;
+        if (FAILED(JoystickCreateDevice(&device)) || !device)
+            return false;
+        m_device = device;
+        m_device->Acquire();
+    }
+    m_lastJoyX = m_lastJoyY = -1;
+    m_lastJoyButton = false;
+    SetTimer(KVPF_TIMER_JOYSTICK, period ? period : KVPF_JOYSTICK_PERIOD, nullptr);
+    m_polling = true;
+    return true;
+}
+
+void CKV_PointField::StopJoystickPolling()
+{
+    if (m_polling && GetSafeHwnd())
+        KillTimer(KVPF_TIMER_JOYSTICK);
+    m_polling = false;
+    if (m_device) {
+        m_device->Unacquire();
+        m_device->Release();
+        m_device = nullptr;
+    }
+}
+
+bool CKV_PointField::CaptureJoystick(bool on)
+{
+    if (!GetSafeHwnd())
+        return false;
+    if (!on) {
+        if (lwplatform::JoystickCapture() == m_hWnd)
+            joyReleaseCapture(JOYSTICKID1);
+        return true;
+    }
+    return joySetCapture(m_hWnd, JOYSTICKID1, KVPF_JOYSTICK_PERIOD, TRUE) == JOYERR_NOERROR;
+}
+
+POINT CKV_PointField::JoystickPixel() const
+{
+    return ValueToPixel(m_joyX, m_yMax - (m_joyY - m_yMin));
+}
+
+LRESULT CKV_PointField::OnTimer(WPARAM wParam, LPARAM lParam)
+{
+    if (wParam != KVPF_TIMER_JOYSTICK)
+        return DefWindowProc(WM_TIMER, wParam, lParam);
+    if (m_polling)
+        PollJoystick();
+    return 0;
+}
+
+void CKV_PointField::PollJoystick()
+{
+    if (!m_device)
+        return;
+    // A device that lost its input (another user took it) is acquired again and read again.
+    if (m_device->Poll() == JOYDEV_INPUTLOST) {
+        m_device->Acquire();
+        m_device->Poll();
+    }
+    JoystickState80 state{};
+    HRESULT read = m_device->GetDeviceState(sizeof state, &state);
+    if (read == JOYDEV_INPUTLOST || read == JOYDEV_NOTACQUIRED) {
+        m_device->Acquire();
+        read = m_device->GetDeviceState(sizeof state, &state);
+    }
+    if (FAILED(read))
+        return;
+    // The messages carry 16-bit positions.
+    const int x = std::clamp(static_cast<int>(state.x), 0, 0xFFFF);
+    const int y = std::clamp(static_cast<int>(state.y), 0, 0xFFFF);
+    const bool button = (state.buttons[0] & 0x80) != 0;
+    const bool moved = x != m_lastJoyX || y != m_lastJoyY;
+    const bool pressed = button && !m_lastJoyButton, released = !button && m_lastJoyButton;
+    m_lastJoyX = x;
+    m_lastJoyY = y;
+    m_lastJoyButton = button;
+    const LPARAM position = MAKELPARAM(x, y);
+    if (pressed)
+        OnJoyButtonDown(JOY_BUTTON1 | JOY_BUTTON1CHG, position);
+    if (moved)
+        OnJoyMove(button ? JOY_BUTTON1 : 0, position);
+    if (released)
+        OnJoyButtonUp(JOY_BUTTON1CHG, position);
+    if ((pressed || moved || released) && (m_flags & KVPF_ENABLE_JOYSTICK) && GetSafeHwnd())
+        Invalidate(FALSE); // the cross follows
 }
 
 void CKV_PointField::SetPoints(const std::vector<PointFieldPoint>& points)
@@ -97,17 +222,19 @@ POINT CKV_PointField::ValueToPixel(double x, double y) const
     if (m_yMode != 1)
         return POINT{0, 0};
     const RECT& p = m_plot;
-    const int px = PointFieldTrunc((p.right - p.left) / (m_xMax - m_xMin) * (x - m_xMin)) + p.left;
-    const int py = PointFieldTrunc((p.bottom - p.top) / (m_yMax - m_yMin) * (m_yMax - y)) + p.top;
-    return POINT{std::clamp(px, static_cast<int>(p.left), static_cast<int>(p.right)),
-                 std::clamp(py, static_cast<int>(p.top), static_cast<int>(p.bottom))};
+    // Widths and sums in double and 64 bits: a plotting rectangle may span the whole int range.
+    const double width = static_cast<double>(p.right) - p.left, height = static_cast<double>(p.bottom) - p.top;
+    const long long px = static_cast<long long>(PointFieldTrunc(width / (m_xMax - m_xMin) * (x - m_xMin))) + p.left;
+    const long long py = static_cast<long long>(PointFieldTrunc(height / (m_yMax - m_yMin) * (m_yMax - y))) + p.top;
+    return POINT{static_cast<LONG>(std::clamp<long long>(px, p.left, p.right)),
+                 static_cast<LONG>(std::clamp<long long>(py, p.top, p.bottom))};
 }
 
 void CKV_PointField::PixelToValue(int px, int py, double* x, double* y) const
 {
     const RECT& p = m_plot;
-    *x = m_xMin + (m_xMax - m_xMin) / (p.right - p.left) * (px - p.left);
-    *y = m_yMax + (m_yMax - m_yMin) / (p.bottom - p.top) * (p.top - py);
+    *x = m_xMin + (m_xMax - m_xMin) / (static_cast<double>(p.right) - p.left) * (static_cast<double>(px) - p.left);
+    *y = m_yMax + (m_yMax - m_yMin) / (static_cast<double>(p.bottom) - p.top) * (static_cast<double>(p.top) - py);
 }
 
 void CKV_PointField::SetPoint(int index, double x, double y)
@@ -121,7 +248,10 @@ void CKV_PointField::SetPoint(int index, double x, double y)
 
 int CKV_PointField::PickNearest(POINT p, bool moveCursor, POINT* at)
 {
-    const long long radius = m_radius;
+    // Squares in 64 bits; radius and offsets beyond any screen are kept to 2^30 so that neither
+    // the limit nor a squared distance can overflow.
+    constexpr long long kPointFieldFar = 1LL << 30;
+    const long long radius = std::min(std::llabs(static_cast<long long>(m_radius)), kPointFieldFar);
     const long long limit = 2 * radius * radius;
     long long best = limit;
     int found = -1;
@@ -130,7 +260,8 @@ int CKV_PointField::PickNearest(POINT p, bool moveCursor, POINT* at)
         if (pt.hidden || (pt.flags & 0x2))
             continue;
         const POINT q = ValueToPixel(pt.x, pt.y);
-        const long long dx = static_cast<long long>(q.x) - p.x, dy = static_cast<long long>(q.y) - p.y;
+        const long long dx = std::clamp(static_cast<long long>(q.x) - p.x, -kPointFieldFar, kPointFieldFar);
+        const long long dy = std::clamp(static_cast<long long>(q.y) - p.y, -kPointFieldFar, kPointFieldFar);
         const long long d2 = dx * dx + dy * dy;
         // Priority 1 keeps the distance, 2 or more makes the point win within reach; 0 counts as 1.
         const long long weighted = d2 * (1 / static_cast<long long>(std::max(pt.priority, 1u)));
@@ -363,8 +494,8 @@ LRESULT CKV_PointField::OnJoyMove(WPARAM wParam, LPARAM lParam)
         return 0;
     const double x = m_xMin + LOWORD(lParam) / xRange * (m_xMax - m_xMin);
     const double y = m_yMin + HIWORD(lParam) / yRange * (m_yMax - m_yMin);
-    m_joyX = static_cast<float>(x);
-    m_joyY = static_cast<float>(y);
+    m_joyX = PointFieldToFloat(x);
+    m_joyY = PointFieldToFloat(y);
     POINT at = ValueToPixel(x, m_yMax - (y - m_yMin));
     if (wParam & 1) {
         if (m_picked < 0)
@@ -413,6 +544,8 @@ LRESULT CKV_PointField::OnDestroy(WPARAM wParam, LPARAM lParam)
     if (m_polling)
         KillTimer(KVPF_TIMER_JOYSTICK);
     m_polling = false;
+    if (lwplatform::JoystickCapture() == m_hWnd)
+        joyReleaseCapture(JOYSTICKID1);
     return DefWindowProc(WM_DESTROY, wParam, lParam);
 }
 
@@ -433,7 +566,7 @@ float CKV_PointField::GetControlValue(unsigned index, unsigned component)
     const PointFieldPoint& pt = m_points[index];
     const double v = component == 0 ? std::clamp(pt.x, std::min(m_xMin, m_xMax), std::max(m_xMin, m_xMax))
                                     : std::clamp(pt.y, std::min(m_yMin, m_yMax), std::max(m_yMin, m_yMax));
-    return static_cast<float>(v);
+    return PointFieldToFloat(v);
 }
 
 RECT CKV_PointField::InfoBoxRect() const
@@ -441,8 +574,8 @@ RECT CKV_PointField::InfoBoxRect() const
     for (std::size_t i = m_points.size(); i-- > 0;)
         if (m_points[i].picked) {
             const POINT q = ValueToPixel(m_points[i].x, m_points[i].y);
-            const int left = std::max(0, static_cast<int>(q.x) - 85), top = std::max(0, static_cast<int>(q.y) - 50);
-            return RECT{left, top, left + 85, top + ((m_flags & 0x10) ? 39 : 25)};
+            const int left = std::max(0, PointFieldOffset(q.x, -85)), top = std::max(0, PointFieldOffset(q.y, -50));
+            return RECT{left, top, PointFieldOffset(left, 85), PointFieldOffset(top, (m_flags & 0x10) ? 39 : 25)};
         }
     return RECT{};
 }
@@ -489,6 +622,92 @@ bool CKV_PointField::DrawInfoBox(CDC* dc)
     return true;
 }
 
+void CKV_PointField::DrawJoystickCross(HDC h) const
+{
+    // Drawn at the pixel the joystick points at, where its moves take the picked point.
+    const POINT c = JoystickPixel();
+    HPEN pen = ::CreatePen(PS_SOLID, 3, 0x0000FF);
+    HGDIOBJ old = ::SelectObject(h, pen);
+    ::MoveToEx(h, PointFieldOffset(c.x, -10), c.y, nullptr);
+    ::LineTo(h, PointFieldOffset(c.x, 10), c.y);
+    ::MoveToEx(h, c.x, PointFieldOffset(c.y, -10), nullptr);
+    ::LineTo(h, c.x, PointFieldOffset(c.y, 10));
+    ::SelectObject(h, old);
+    ::DeleteObject(pen);
+}
+
+void CKV_PointField::DrawStage(DWORD stage, CDC* dc)
+{
+    HDC h = dc->GetSafeHdc();
+    ::SetBkMode(h, TRANSPARENT);
+    RECT plot = m_plot;
+    CKV_Sender s = Sender();
+    switch (stage) {
+    case KVPF_LAYER_BACKGROUND:
+        FanOut<CKV_PointFieldListener>(m_pointGuard, KVPF_EVENT_BACKGROUND,
+                                       [&](CKV_PointFieldListener* l) { l->OnDrawBackground(&plot, dc); });
+        FanOut<CKV_PointFieldListener>(m_pointGuard, KVPF_EVENT_LAYER,
+                                       [&](CKV_PointFieldListener* l) { l->OnDrawLayer(&plot, dc); });
+        if (m_callback)
+            m_callback->CbDrawBackground(m_userValue, dc);
+        else if (m_function)
+            m_function(m_userValue, dc);
+        else
+            DrawBackgroundHook(dc);
+        break;
+    case KVPF_LAYER_MIDDLE:
+        if (m_callback)
+            m_callback->CbDrawMiddle(m_userValue, dc);
+        else if (!m_function)
+            DrawMiddleHook(dc);
+        break;
+    case KVPF_LAYER_POINTS: {
+        std::vector<std::size_t> order(m_points.size());
+        std::iota(order.begin(), order.end(), 0u);
+        std::stable_sort(order.begin(), order.end(),
+                         [&](std::size_t a, std::size_t b) { return m_points[a].orderKey < m_points[b].orderKey; });
+        if (m_reverse)
+            std::reverse(order.begin(), order.end());
+        for (std::size_t i : order) {
+            const PointFieldPoint& pt = m_points[i];
+            if (pt.hidden)
+                continue;
+            const POINT q = ValueToPixel(pt.x, pt.y);
+            // A picture number that names no picture draws the point without one.
+            if (pt.picture >= 1 && static_cast<std::size_t>(pt.picture) <= m_pictures.size()) {
+                CKV_DIB* picture = m_pictures[static_cast<std::size_t>(pt.picture - 1)];
+                const POINT hot = m_hotspots[static_cast<std::size_t>(pt.picture - 1)];
+                if (picture && !picture->IsEmpty())
+                    picture->DrawSkippingMagenta(h, PointFieldOffset(q.x, -static_cast<long long>(hot.x)),
+                                                 PointFieldOffset(q.y, -static_cast<long long>(hot.y)));
+            }
+            if (m_callback)
+                m_callback->CbDrawPoint(pt.userData, q.x, q.y, dc);
+            FanOut<CKV_PointFieldListener>(m_pointGuard, KVPF_EVENT_DRAWPOINT, [&](CKV_PointFieldListener* l) {
+                l->OnDrawPoint(&s, pt.userData, q.x, q.y, dc);
+            });
+        }
+        break;
+    }
+    case KVPF_LAYER_INFO:
+        if (m_infoBox)
+            DrawInfoBox(dc);
+        FanOut<CKV_PointFieldListener>(m_pointGuard, KVPF_EVENT_OVERLAY,
+                                       [&](CKV_PointFieldListener* l) { l->OnDrawOverlay(&s, dc); });
+        break;
+    case KVPF_LAYER_FOREGROUND:
+        if (m_callback)
+            m_callback->CbDrawForeground(dc);
+        else
+            DrawForeground(dc);
+        if ((m_flags & KVPF_ENABLE_JOYSTICK) && m_polling)
+            DrawJoystickCross(h);
+        break;
+    default:
+        break;
+    }
+}
+
 void CKV_PointField::PaintTo(CDC* dc)
 {
     if (!dc)
@@ -500,53 +719,35 @@ void CKV_PointField::PaintTo(CDC* dc)
     HBRUSH brush = ::CreateSolidBrush(m_background);
     ::FillRect(h, &client, brush);
     ::DeleteObject(brush);
-    ::SetBkMode(h, TRANSPARENT);
-    RECT plot = m_plot;
-    CKV_Sender s = Sender();
-    FanOut<CKV_PointFieldListener>(m_pointGuard, KVPF_EVENT_BACKGROUND,
-                                   [&](CKV_PointFieldListener* l) { l->OnDrawBackground(&plot, dc); });
-    FanOut<CKV_PointFieldListener>(m_pointGuard, KVPF_EVENT_LAYER,
-                                   [&](CKV_PointFieldListener* l) { l->OnDrawLayer(&plot, dc); });
-    if (m_callback) {
-        m_callback->CbDrawBackground(m_userValue, dc);
-        m_callback->CbDrawMiddle(m_userValue, dc);
-    } else if (m_function) {
-        m_function(m_userValue, dc);
-    } else {
-        DrawBackgroundHook(dc);
-        DrawMiddleHook(dc);
+    static constexpr DWORD kStages[5] = {KVPF_LAYER_BACKGROUND, KVPF_LAYER_MIDDLE, KVPF_LAYER_POINTS,
+                                         KVPF_LAYER_INFO, KVPF_LAYER_FOREGROUND};
+    if (!(m_flags & KVPF_USE_MULTI_LAYER_MODEL) || client.right <= 0 || client.bottom <= 0) {
+        for (DWORD stage : kStages)
+            DrawStage(stage, dc);
+        return;
     }
-    std::vector<std::size_t> order(m_points.size());
-    std::iota(order.begin(), order.end(), 0u);
-    std::stable_sort(order.begin(), order.end(),
-                     [&](std::size_t a, std::size_t b) { return m_points[a].orderKey < m_points[b].orderKey; });
-    if (m_reverse)
-        std::reverse(order.begin(), order.end());
-    for (std::size_t i : order) {
-        const PointFieldPoint& pt = m_points[i];
-        if (pt.hidden)
+    // Multi-layer model: every stage draws into a layer of its own that starts in the key colour;
+    // the layers are then laid over the background in the chosen order, key-coloured pixels left
+    // out, so a stage can be put above or below the others.
+    constexpr COLORREF kPointFieldKey = 0xFF00FF;
+    std::array<CKVDCLayer, 5> layers;
+    HBRUSH key = ::CreateSolidBrush(kPointFieldKey);
+    for (std::size_t i = 0; i < 5; ++i) {
+        layers[i].Create(h, client, 255, false);
+        if (!layers[i].GetHDC())
             continue;
-        const POINT q = ValueToPixel(pt.x, pt.y);
-        // A picture number that names no picture draws the point without one.
-        if (pt.picture >= 1 && static_cast<std::size_t>(pt.picture) <= m_pictures.size()) {
-            CKV_DIB* picture = m_pictures[static_cast<std::size_t>(pt.picture - 1)];
-            const POINT hot = m_hotspots[static_cast<std::size_t>(pt.picture - 1)];
-            if (picture && !picture->IsEmpty())
-                picture->DrawSkippingMagenta(h, q.x - hot.x, q.y - hot.y);
-        }
-        if (m_callback)
-            m_callback->CbDrawPoint(pt.userData, q.x, q.y, dc);
-        FanOut<CKV_PointFieldListener>(m_pointGuard, KVPF_EVENT_DRAWPOINT,
-                                       [&](CKV_PointFieldListener* l) { l->OnDrawPoint(&s, pt.userData, q.x, q.y, dc); });
+        ::FillRect(layers[i].GetHDC(), &client, key);
+        CDC layerDC(layers[i].GetHDC());
+        DrawStage(kStages[i], &layerDC);
+        layerDC.Detach();
     }
-    if (m_infoBox)
-        DrawInfoBox(dc);
-    FanOut<CKV_PointFieldListener>(m_pointGuard, KVPF_EVENT_OVERLAY,
-                                   [&](CKV_PointFieldListener* l) { l->OnDrawOverlay(&s, dc); });
-    if (m_callback)
-        m_callback->CbDrawForeground(dc);
-    else
-        DrawForeground(dc);
+    ::DeleteObject(key);
+    for (DWORD stage : m_layerOrder) {
+        const std::size_t i = static_cast<std::size_t>(std::countr_zero(stage));
+        if (i < layers.size() && layers[i].GetHDC())
+            MaskedTransparentBlt(h, 0, 0, client.right, client.bottom, layers[i].GetHDC(), 0, 0, client.right,
+                                 client.bottom, kPointFieldKey);
+    }
 }
 
 LRESULT CKV_PointField::OnPaint(WPARAM, LPARAM)

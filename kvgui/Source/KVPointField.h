@@ -6,15 +6,28 @@
 #pragma once
 
 #include "kvgui/Source/KVBaseCtrl.h"
+#include "kvgui/Source/KVFlagVocabulary.h"
 #include "kvgui/Source/KVListener.h"
 #include "kvgui/Source/KV_DIB.h"
 
 #include <array>
 #include <vector>
 
+class IJoystickDevice;
+
 inline constexpr UINT KVPF_MSG_CURSOR = 0x476;
 inline constexpr UINT KVPF_MSG_RIGHTCLICK = 0x5400;
 inline constexpr UINT_PTR KVPF_TIMER_JOYSTICK = 666;
+inline constexpr UINT KVPF_JOYSTICK_PERIOD = 50; // milliseconds between two polls
+
+// The painting stages; with the multi-layer model each is drawn into a layer of its own.
+enum : DWORD {
+    KVPF_LAYER_BACKGROUND = 0x1, // background picture, background listeners and callbacks
+    KVPF_LAYER_MIDDLE = 0x2,     // the middle callback or hook
+    KVPF_LAYER_POINTS = 0x4,     // the points' pictures and their draw notifications
+    KVPF_LAYER_INFO = 0x8,       // the info box and the overlay listeners
+    KVPF_LAYER_FOREGROUND = 0x10 // the foreground callback or hook and the joystick cross
+};
 
 struct PointFieldPoint {
     double x = 0.0, y = 0.0;
@@ -110,6 +123,20 @@ public:
     {
         m_joyRange = {xMin, xMax, yMin, yMax};
     }
+    // The order in which the multi-layer model composes its five layers, bottom first: each of the
+    // five stage bits once (else refused). Back to front by default.
+    bool SetLayerOrder(const std::array<DWORD, 5>& order);
+    const std::array<DWORD, 5>& GetLayerOrder() const { return m_layerOrder; }
+    // Polls the attached joystick device on timer 666 every period milliseconds; false when no
+    // device is attached or the window does not exist. Stopping releases the device.
+    bool StartJoystickPolling(UINT period = KVPF_JOYSTICK_PERIOD);
+    void StopJoystickPolling();
+    bool IsJoystickPolling() const { return m_polling; }
+    // Takes joystick 1's messages from the window system (false when no joystick is attached or
+    // another window holds it), or gives them up.
+    bool CaptureJoystick(bool on);
+    // The pixel the joystick points at (where its cross is drawn and a joystick move goes).
+    POINT JoystickPixel() const;
     // Pictures by number (1-based) with their hotspots; not owned.
     void SetPictures(const std::vector<CKV_DIB*>& pictures, const std::vector<POINT>& hotspots);
 
@@ -154,6 +181,10 @@ private:
     LRESULT OnJoyMove(WPARAM, LPARAM);
     LRESULT OnJoyButtonDown(WPARAM, LPARAM);
     LRESULT OnJoyButtonUp(WPARAM, LPARAM);
+    LRESULT OnTimer(WPARAM, LPARAM);
+    void PollJoystick();
+    void DrawStage(DWORD stage, CDC* dc);
+    void DrawJoystickCross(HDC dc) const;
 
     CKV_Sender Sender();
     void Release(bool buttonUp, HWND newCapture, POINT at);
@@ -184,4 +215,9 @@ private:
     float m_joyX = 0.0f, m_joyY = 0.0f;
     bool m_polling = false;
     std::array<int, 4> m_joyRange{0, 65535, 0, 65535};
+    IJoystickDevice* m_device = nullptr;
+    int m_lastJoyX = -1, m_lastJoyY = -1; // raw position of the last poll (-1: none yet)
+    bool m_lastJoyButton = false;
+    std::array<DWORD, 5> m_layerOrder{KVPF_LAYER_BACKGROUND, KVPF_LAYER_MIDDLE, KVPF_LAYER_POINTS, KVPF_LAYER_INFO,
+                                      KVPF_LAYER_FOREGROUND};
 };

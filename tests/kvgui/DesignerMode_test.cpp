@@ -9,6 +9,7 @@
 #include "kvgui/Source/KVFader.h"
 #include "kvgui/Source/KVStatic.h"
 #include "platform/win32/WinMessageBox.h"
+#include "platform/win32/WinSystem.h"
 
 #include <fstream>
 #include <sstream>
@@ -264,6 +265,119 @@ TEST_F(DesignerModeTest, AMovedControlIsWrittenBackAndLoadedThereAgain)
     EXPECT_EQ(r.left, 140);
     EXPECT_EQ(r.top, 150);
     again.DestroyWindow();
+}
+
+TEST_F(DesignerModeTest, ControlsAreMovedAndResizedByDraggingTheirFramesAndHandles)
+{
+    HWND label = Info(dialog, "LABEL").handle;
+    HWND led = Info(dialog, "IDC_BTN_LED").handle;
+    ASSERT_NE(label, nullptr);
+    const LONG_PTR labelProc = ::GetWindowLongPtrA(label, GWL_WNDPROC);
+    // A dialog that paints its background, as a skin's dialogs do.
+    dialog.ModifyFlags(KVBDLG_FLG_CUSTOMBKGND | KVBDLG_FLG_SOLIDERASEBKGND, false);
+    dialog.SetBackgroundColor(RGB(230, 230, 230));
+    dialog.SetDesignerMode(true);
+    auto mouse = [&](bool down, bool up, int x, int y) {
+        POINT p{x, y};
+        dialog.ClientToScreen(&p);
+        if (down || up)
+            lwplatform::InjectMouseButton(lwplatform::MouseButton::Left, down, p.x, p.y);
+        else
+            lwplatform::InjectMouseMove(p.x, p.y);
+        kvtest::Pump();
+    };
+    // The cursor tells what a press would take: a corner handle, a control, or nothing.
+    struct Hover {
+        POINT at;
+        LPCSTR shape;
+    };
+    const Hover hovers[] = {{{60, 30}, IDC_SIZEALL}, {{12, 22}, IDC_SIZENWSE}, {{107, 22}, IDC_SIZENESW},
+                            {{12, 37}, IDC_SIZENESW}, {{107, 37}, IDC_SIZENWSE}, {{250, 10}, IDC_ARROW}};
+    for (const Hover& h : hovers) {
+        mouse(false, false, h.at.x, h.at.y);
+        EXPECT_EQ(::GetCursor(), ::LoadCursorA(nullptr, h.shape)) << h.at.x << "," << h.at.y;
+    }
+    struct Drag {
+        const char* what;
+        POINT from, to;
+        int part;
+        RECT want;
+    };
+    // LABEL starts at (10, 20, 110, 40); handles are 5 x 5 pixels inside its corners.
+    const Drag drags[] = {
+        {"move", {60, 30}, {90, 70}, 0, {40, 60, 140, 80}},
+        {"bottom-right handle", {137, 77}, {157, 97}, 4, {40, 60, 160, 100}},
+        {"top-right handle", {157, 62}, {147, 52}, 2, {40, 50, 150, 100}},
+        {"top-left handle past the opposite corner", {42, 52}, {300, 300}, 1, {149, 99, 150, 100}},
+        {"bottom-right handle of a one-pixel control", {146, 96}, {196, 136}, 4, {149, 99, 200, 140}},
+    };
+    for (const Drag& d : drags) {
+        SCOPED_TRACE(d.what);
+        mouse(true, false, d.from.x, d.from.y);
+        EXPECT_EQ(dialog.GetDragIndex(), Index("LABEL"));
+        EXPECT_EQ(dialog.GetDragPart(), d.part);
+        EXPECT_EQ(::GetCapture(), dialog.GetSafeHwnd());
+        mouse(false, false, (d.from.x + d.to.x) / 2, (d.from.y + d.to.y) / 2);
+        mouse(false, false, d.to.x, d.to.y);
+        mouse(false, true, d.to.x, d.to.y);
+        EXPECT_EQ(dialog.GetDragIndex(), -1);
+        EXPECT_EQ(::GetCapture(), nullptr);
+        const RECT live = dialog.ChildRect(label);
+        const RECT stored = Info(dialog, "LABEL").position;
+        EXPECT_TRUE(::EqualRect(&live, &d.want)) << live.left << "," << live.top << "," << live.right << ","
+                                                 << live.bottom;
+        EXPECT_TRUE(::EqualRect(&stored, &d.want));
+        EXPECT_TRUE(Info(dialog, "LABEL").designerFlags & KVDM_FOCUSED);
+        // The frame is drawn at the new place only: no trace of the old one stays on the dialog.
+        HDC dc = ::GetDC(dialog.GetSafeHwnd());
+        EXPECT_EQ(::GetPixel(dc, d.want.left + 2, d.want.top + 2), RGB(0xF0, 0, 0));
+        const RECT& o = (&d == drags) ? RECT{10, 20, 110, 40} : (&d - 1)->want;
+        RECT near = d.want; // the new frame with its handles, which may stand out of a small control
+        ::InflateRect(&near, 5, 5);
+        for (const POINT p : {POINT{o.left + 1, o.top + 1}, POINT{o.right - 2, o.bottom - 2}}) {
+            if (!::PtInRect(&near, p)) {
+                EXPECT_NE(::GetPixel(dc, p.x, p.y), RGB(0xF0, 0, 0)) << p.x << "," << p.y;
+            }
+        }
+        ::ReleaseDC(dialog.GetSafeHwnd(), dc);
+    }
+    EXPECT_STREQ(Window()->GetCell(3).GetString(), "[149, 99]");
+    EXPECT_STREQ(Window()->GetCell(4).GetString(), "51 x 41");
+
+    // A press on the button takes it into the designer's hands, not the button's.
+    mouse(true, false, 50, 70);
+    EXPECT_EQ(dialog.GetDragIndex(), Index("IDC_BTN_LED"));
+    EXPECT_EQ(::GetCapture(), dialog.GetSafeHwnd());
+    mouse(false, true, 50, 70);
+    EXPECT_TRUE(Info(dialog, "IDC_BTN_LED").designerFlags & KVDM_FOCUSED);
+    EXPECT_FALSE(Info(dialog, "LABEL").designerFlags & KVDM_FOCUSED);
+    RECT ledRect = dialog.ChildRect(led);
+    EXPECT_EQ(ledRect.left, 20); // a click without motion changes nothing
+    // A press beside every control shows the dialog.
+    mouse(true, false, 250, 10);
+    mouse(false, true, 250, 10);
+    EXPECT_EQ(dialog.GetDragIndex(), -1);
+    EXPECT_TRUE(Window()->GetState() & KVDI_SHOWS_DIALOG);
+
+    // The new place is written back and found there by the next load.
+    ASSERT_TRUE(dialog.WriteDialogIni());
+    SkinnedTestDialog again;
+    ASSERT_TRUE(again.Make());
+    ASSERT_TRUE(again.AddControlName("IDC_BTN_LED", kLedId, nullptr, nullptr));
+    ASSERT_TRUE(again.LoadDialogIni(folder.c_str(), "d.ini", &again));
+    const ControlInfo reloaded = Info(again, "LABEL");
+    ASSERT_NE(reloaded.handle, nullptr);
+    const RECT r = again.ChildRect(reloaded.handle);
+    const RECT want{149, 99, 200, 140};
+    EXPECT_TRUE(::EqualRect(&r, &want));
+    again.DestroyWindow();
+
+    // Off again: the controls have their own window procedures back.
+    dialog.SetDesignerMode(false);
+    EXPECT_EQ(::GetWindowLongPtrA(label, GWL_WNDPROC), labelProc);
+    mouse(true, false, 120, 120);
+    mouse(false, true, 120, 120);
+    EXPECT_EQ(dialog.GetDragIndex(), -1);
 }
 
 } // namespace

@@ -202,4 +202,68 @@ TEST_F(PeakMeterTest, TheAnalogNeedleRisesAtOnceFallsByStepsAndIsDrawnBetweenThe
     EXPECT_GT(meter.NeedlePoints(255).second.x, 60);
 }
 
+// Per channel within one step of the rounding.
+bool PeakMeterNear(COLORREF a, COLORREF b, int tolerance = 1)
+{
+    return std::abs(GetRValue(a) - GetRValue(b)) <= tolerance && std::abs(GetGValue(a) - GetGValue(b)) <= tolerance &&
+           std::abs(GetBValue(a) - GetBValue(b)) <= tolerance;
+}
+
+COLORREF PeakMeterMix(COLORREF over, COLORREF under, int alpha)
+{
+    auto mix = [&](int o, int u) { return (o * alpha + u * (255 - alpha) + 127) / 255; };
+    return RGB(mix(GetRValue(over), GetRValue(under)), mix(GetGValue(over), GetGValue(under)),
+               mix(GetBValue(over), GetBValue(under)));
+}
+
+TEST_F(PeakMeterTest, TheLitLayerIsBlendedOverTheBackgroundWhereTheSystemBlends)
+{
+    struct Case {
+        const char* what;
+        DWORD flags;
+        bool systemBlends;
+        COLORREF litPixel;
+    };
+    const Case cases[] = {
+        {"blended with 140", KVP_HORIZONTAL | KVP_USE_ALPHABLENDING, true, PeakMeterMix(kMeterLit, kMeterBack, 140)},
+        {"no system blending: opaque", KVP_HORIZONTAL | KVP_USE_ALPHABLENDING, false, kMeterLit},
+        {"not asked for", KVP_HORIZONTAL, true, kMeterLit},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        library.reset(); // the library looks the optional functions up when it starts
+        lwplatform::SetOptionalFunctionAvailable("AlphaBlend", c.systemBlends);
+        library = std::make_unique<CKVGUIUtils>();
+        CKV_PeakMeterCtrl meter;
+        Make(meter, 100, 20, c.flags);
+        meter.SetBarValue(0, 0.5f);
+        kvtest::Canvas canvas(100, 20);
+        meter.PaintTo(canvas.dc.GetSafeHdc());
+        EXPECT_TRUE(PeakMeterNear(canvas.Pixel(20, 10), c.litPixel)) << std::hex << canvas.Pixel(20, 10);
+        EXPECT_EQ(canvas.Pixel(70, 10), kMeterBack);
+    }
+    lwplatform::SetOptionalFunctionAvailable("AlphaBlend", true);
+}
+
+TEST_F(PeakMeterTest, WithFadingOldLitPartsFadeIntoTheBackgroundPaintByPaint)
+{
+    CKV_PeakMeterCtrl meter;
+    Make(meter, 100, 20, KVP_HORIZONTAL | KVP_ANALOGFADING);
+    meter.SetBarValue(0, 0.5f);
+    kvtest::Canvas canvas(100, 20);
+    meter.PaintTo(canvas.dc.GetSafeHdc()); // the background once, the lit part over it
+    EXPECT_EQ(canvas.Pixel(40, 10), kMeterLit);
+    EXPECT_EQ(canvas.Pixel(80, 10), kMeterBack);
+    meter.FallOff(); // 50 - 5 = 45
+    ASSERT_EQ(meter.GetBar(0).litLevel, 45);
+    meter.PaintTo(canvas.dc.GetSafeHdc());
+    // Pixels no longer lit keep the last picture with the background laid over it at 27 of 255.
+    EXPECT_TRUE(PeakMeterNear(canvas.Pixel(47, 10), PeakMeterMix(kMeterBack, kMeterLit, 27)))
+        << std::hex << canvas.Pixel(47, 10);
+    EXPECT_EQ(canvas.Pixel(40, 10), kMeterLit); // still lit: drawn over the faded picture
+    for (int i = 0; i < 60; ++i)
+        meter.PaintTo(canvas.dc.GetSafeHdc());
+    EXPECT_TRUE(PeakMeterNear(canvas.Pixel(47, 10), kMeterBack, 5)) << std::hex << canvas.Pixel(47, 10);
+}
+
 } // namespace

@@ -4,7 +4,10 @@
 #include "KVControlTest.h"
 
 #include "kvgui/Source/KVPointField.h"
+#include "platform/standins/dinput8/JoystickDevice.h"
+#include "platform/win32/WinJoystick.h"
 
+#include <climits>
 #include <cstring>
 #include <string>
 
@@ -36,6 +39,62 @@ public:
             log.push_back({message, wParam, lParam});
         return ParentWindow::WindowProc(message, wParam, lParam);
     }
+};
+
+// A joystick device whose state the test sets; Poll answers "input lost" once when asked to.
+class PointFieldFakeJoystick : public IJoystickDevice {
+public:
+    HRESULT Acquire() override
+    {
+        ++acquired;
+        return S_OK;
+    }
+    HRESULT Unacquire() override
+    {
+        ++unacquired;
+        return S_OK;
+    }
+    HRESULT Poll() override
+    {
+        ++polls;
+        if (loseInput) {
+            loseInput = false;
+            return JOYDEV_INPUTLOST;
+        }
+        return S_OK;
+    }
+    HRESULT GetDeviceState(DWORD size, void* out) override
+    {
+        if (size != sizeof state)
+            return JOYDEV_INVALIDPARAM;
+        std::memcpy(out, &state, sizeof state);
+        return S_OK;
+    }
+    ULONG Release() override { return static_cast<ULONG>(++released); }
+    void Set(LONG x, LONG y, bool button)
+    {
+        state.x = x;
+        state.y = y;
+        state.buttons[0] = button ? 0x80 : 0;
+    }
+
+    JoystickState80 state{};
+    bool loseInput = false;
+    int acquired = 0, unacquired = 0, polls = 0, released = 0;
+};
+
+// Background, middle and foreground stages as squares in their own colours.
+class PointFieldStageSquares : public PointFieldCallback {
+public:
+    static void Fill(CDC* dc, RECT r, COLORREF c)
+    {
+        HBRUSH b = ::CreateSolidBrush(c);
+        ::FillRect(dc->GetSafeHdc(), &r, b);
+        ::DeleteObject(b);
+    }
+    void CbDrawBackground(int, CDC* dc) override { Fill(dc, RECT{0, 0, 100, 100}, RGB(0, 0, 200)); }
+    void CbDrawMiddle(int, CDC* dc) override { Fill(dc, RECT{50, 50, 150, 150}, RGB(0, 200, 0)); }
+    void CbDrawForeground(CDC* dc) override { Fill(dc, RECT{80, 80, 120, 120}, RGB(250, 250, 250)); }
 };
 
 class PointFieldTest : public kvtest::ControlTest {
@@ -128,6 +187,15 @@ TEST_F(PointFieldTest, PickingTakesTheNearestWithinReachPriorityFirstEarlierOnTi
     field.SetCatchRadius(2'000'000'000);
     POINT far{0, 0};
     EXPECT_EQ(field.Pick(&far), 0);
+    field.SetCatchRadius(INT_MIN);
+    far = POINT{0, 0};
+    EXPECT_EQ(field.Pick(&far), 0);
+    // Nor do offsets across the whole coordinate range: the point is beyond any reach.
+    ASSERT_TRUE(field.SetPlotRect(RECT{INT_MIN + 1, INT_MIN + 1, INT_MAX, INT_MAX}));
+    field.SetPoints({Point(0, 0)}); // at the plot's left edge
+    field.SetCatchRadius(10);
+    far = POINT{INT_MAX, INT_MIN + 1};
+    EXPECT_EQ(field.Pick(&far), -1);
 }
 
 TEST_F(PointFieldTest, DragsMoveThePointWhenEveryVoteAgreesAndKeepLockedAxes)
@@ -280,6 +348,140 @@ TEST_F(PointFieldTest, TheInfoBoxShowsThePickedPointWithAFrameOfItsColourPlusOne
     EXPECT_GT(canvas.Count(box, RGB(0, 0, 0)), 3); // the text
     // Drawing the box clears the marks: the next paint shows none.
     EXPECT_EQ(field.InfoBoxRect().right, 0);
+}
+
+TEST_F(PointFieldTest, TheJoystickDeviceIsPolledOnTimer666AndItsCrossMarksWhereItPoints)
+{
+    EXPECT_FALSE(field.StartJoystickPolling()); // no joystick attached
+    PointFieldFakeJoystick device;
+    JoystickSetDeviceForTesting(&device);
+    field.SetPoints({Point(50, 50)});
+    field.SetJoystickRange(0, 1000, 0, 1000);
+    field.SetFlags(KVPF_ENABLE_JOYSTICK);
+    ASSERT_TRUE(field.StartJoystickPolling());
+    EXPECT_TRUE(field.IsJoystickPolling());
+    EXPECT_EQ(device.acquired, 1);
+
+    device.Set(500, 500, false); // the middle: (50, 50), pixel (100, 100)
+    kvtest::Advance(KVPF_JOYSTICK_PERIOD);
+    EXPECT_EQ(device.polls, 1);
+    EXPECT_EQ(field.GetPicked(), -1);
+    const POINT centre = field.JoystickPixel();
+    EXPECT_EQ(centre.x, 100);
+    EXPECT_EQ(centre.y, 100);
+
+    device.Set(500, 500, true); // button 1 picks the nearest point
+    kvtest::Advance(KVPF_JOYSTICK_PERIOD);
+    EXPECT_EQ(field.GetPicked(), 0);
+    EXPECT_EQ(votes.pressed, std::vector<int>{0});
+
+    // A change waits for the next poll, 50 ms on; lost input is acquired again and read.
+    device.Set(250, 0, true);
+    device.loseInput = true;
+    kvtest::Advance(KVPF_JOYSTICK_PERIOD - 1);
+    EXPECT_DOUBLE_EQ(field.GetPoint(0).x, 50);
+    kvtest::Advance(1);
+    EXPECT_EQ(device.acquired, 2);
+    EXPECT_DOUBLE_EQ(field.GetPoint(0).x, 25);
+    EXPECT_DOUBLE_EQ(field.GetPoint(0).y, 100);
+    EXPECT_EQ(votes.moved, std::vector<int>{0});
+
+    // The cross: red, three pixels wide, arms of ten pixels, on the joystick's pixel (50, 0) in
+    // both painting models.
+    for (DWORD model : {DWORD{0}, KVPF_USE_MULTI_LAYER_MODEL}) {
+        SCOPED_TRACE(model);
+        field.SetFlags(KVPF_ENABLE_JOYSTICK | model);
+        kvtest::Canvas canvas(200, 200);
+        field.PaintTo(&canvas.dc);
+        EXPECT_EQ(canvas.Pixel(50, 5), RGB(255, 0, 0));
+        EXPECT_EQ(canvas.Pixel(41, 1), RGB(255, 0, 0));
+        EXPECT_EQ(canvas.Pixel(58, 0), RGB(255, 0, 0));
+        EXPECT_NE(canvas.Pixel(50, 12), RGB(255, 0, 0));
+        EXPECT_NE(canvas.Pixel(62, 0), RGB(255, 0, 0));
+        field.SetFlags(model); // without the flag: no cross
+        kvtest::Canvas plain(200, 200);
+        field.PaintTo(&plain.dc);
+        EXPECT_EQ(plain.Count(RGB(255, 0, 0)), 0);
+    }
+
+    device.Set(250, 0, false); // release
+    kvtest::Advance(KVPF_JOYSTICK_PERIOD);
+    EXPECT_EQ(field.GetPicked(), -1);
+
+    field.StopJoystickPolling();
+    EXPECT_FALSE(field.IsJoystickPolling());
+    EXPECT_EQ(device.unacquired, 1);
+    EXPECT_EQ(device.released, 1);
+    const int polls = device.polls;
+    kvtest::Advance(3 * KVPF_JOYSTICK_PERIOD);
+    EXPECT_EQ(device.polls, polls);
+
+    // Destroying the window ends the polling too.
+    ASSERT_TRUE(field.StartJoystickPolling());
+    field.DestroyWindow();
+    kvtest::Advance(3 * KVPF_JOYSTICK_PERIOD);
+    EXPECT_EQ(device.polls, polls);
+    field.StopJoystickPolling(); // the device is given back (as the destructor would)
+    EXPECT_EQ(device.released, 2);
+    JoystickSetDeviceForTesting(nullptr);
+}
+
+TEST_F(PointFieldTest, CapturedJoystickMessagesFromTheWindowSystemDragThePoint)
+{
+    EXPECT_FALSE(field.CaptureJoystick(true)); // nothing attached
+    lwplatform::test::SetJoystickAttached(true);
+    ASSERT_TRUE(field.CaptureJoystick(true));
+    field.SetPoints({Point(50, 50)});
+    field.SetJoystickRange(0, 1000, 0, 1000);
+    lwplatform::InjectJoystick(500, 500, 0);
+    lwplatform::InjectJoystick(500, 500, JOY_BUTTON1);
+    lwplatform::InjectJoystick(750, 250, JOY_BUTTON1);
+    kvtest::Pump();
+    EXPECT_DOUBLE_EQ(field.GetPoint(0).x, 75);
+    EXPECT_DOUBLE_EQ(field.GetPoint(0).y, 75);
+    lwplatform::InjectJoystick(750, 250, 0);
+    kvtest::Pump();
+    EXPECT_EQ(field.GetPicked(), -1);
+    EXPECT_TRUE(field.CaptureJoystick(false));
+    EXPECT_EQ(lwplatform::JoystickCapture(), nullptr);
+    lwplatform::test::SetJoystickAttached(false);
+}
+
+TEST_F(PointFieldTest, TheMultiLayerModelComposesItsStagesInTheChosenOrder)
+{
+    PointFieldStageSquares squares;
+    CKV_PointField layered(0, nullptr, &squares);
+    ASSERT_TRUE(layered.Create("", WS_CHILD | WS_VISIBLE, RECT{0, 0, 200, 200}, &parent, 4));
+    struct Case {
+        DWORD flags;
+        std::array<DWORD, 5> order;
+        COLORREF at90, at110, at20, at180;
+    };
+    const COLORREF blue = RGB(0, 0, 200), green = RGB(0, 200, 0), white = RGB(250, 250, 250), black = RGB(0, 0, 0);
+    const Case cases[] = {
+        // One surface: the stages in their own order.
+        {0, {1, 2, 4, 8, 16}, white, white, blue, black},
+        {KVPF_USE_MULTI_LAYER_MODEL, {1, 2, 4, 8, 16}, white, white, blue, black},
+        // Front to back: the background square lies over the others, the middle over the front.
+        {KVPF_USE_MULTI_LAYER_MODEL, {16, 8, 4, 2, 1}, blue, green, blue, black},
+        {KVPF_USE_MULTI_LAYER_MODEL, {2, 16, 4, 8, 1}, blue, white, blue, black},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.order[0]);
+        ASSERT_TRUE(layered.SetLayerOrder(c.order));
+        layered.SetFlags(c.flags);
+        kvtest::Canvas canvas(200, 200);
+        layered.PaintTo(&canvas.dc);
+        EXPECT_EQ(canvas.Pixel(90, 90), c.at90);
+        EXPECT_EQ(canvas.Pixel(110, 110), c.at110);
+        EXPECT_EQ(canvas.Pixel(20, 20), c.at20);
+        EXPECT_EQ(canvas.Pixel(180, 180), c.at180); // the key colour left the background showing
+    }
+    // Each of the five stages exactly once.
+    const std::array<DWORD, 5> refused[] = {{1, 1, 4, 8, 16}, {1, 2, 4, 8, 32}, {0, 2, 4, 8, 16}, {3, 2, 4, 8, 16}};
+    for (const auto& order : refused)
+        EXPECT_FALSE(layered.SetLayerOrder(order));
+    EXPECT_EQ(layered.GetLayerOrder()[0], 2u);
 }
 
 } // namespace
