@@ -26,6 +26,7 @@
 #include "kvgui/Source/KVStatic.h"
 #include "kvgui/Source/KVStaticTemplates.h"
 #include "kvgui/Source/KVStringAndIntTable.h"
+#include "kvgui/Source/KVListCtrl.h"
 #include "kvgui/Source/KVTabStatusCtrls.h"
 #include "kvgui/Source/KVUniButton.h"
 #include "kvgui/Source/KVUniButtonTemplate.h"
@@ -138,6 +139,8 @@ CWnd* DesignerMakeControl(DesignerType type)
         return new CKV_PointField(0, nullptr, nullptr);
     case DesignerType::StatusBarCtrl:
         return new CKV_StatusBarCtrl;
+    case DesignerType::ListCtrl:
+        return new CKV_ListCtrl;
     default:
         return nullptr;
     }
@@ -181,6 +184,8 @@ bool DesignerObjectMatches(CWnd* window, DesignerType type)
         return dynamic_cast<CKV_PointField*>(window) != nullptr;
     case DesignerType::StatusBarCtrl:
         return dynamic_cast<CKV_StatusBarCtrl*>(window) != nullptr;
+    case DesignerType::ListCtrl:
+        return dynamic_cast<CKV_ListCtrl*>(window) != nullptr;
     default:
         return false;
     }
@@ -756,6 +761,9 @@ bool DesignerMakeWindowOnly(CKV_BeautyDialogDesigner& designer, int n, CWnd* par
         break;
     case DesignerType::PointField:
         windowClass = "Static";
+        break;
+    case DesignerType::ListCtrl:
+        windowClass = "SysListView32";
         break;
     default:
         return false;
