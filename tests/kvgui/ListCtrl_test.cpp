@@ -7,8 +7,12 @@
 #include "KVDesignerTest.h"
 #include "tests/support/Screenshots.h"
 
+#include "kvgui/Source/KVFaderTemplates.h"
+#include "kvgui/Source/KVFlagVocabulary.h"
 #include "kvgui/Source/KVListCtrl.h"
 #include "kvgui/Source/KVScrollBar.h"
+#include "kvgui/Source/KVStaticTemplates.h"
+#include "kvgui/Source/KVUniButtonTemplate.h"
 #include "platform/win32/WinInput.h"
 
 #include <QImage>
@@ -428,6 +432,61 @@ TEST_F(ListCtrl, OwnScrollBarsFollowTheListAndScrollIt)
         list->DestroyWindow();
         list->SetOwnScrollBars(nullptr, nullptr); // owned: deleted
     }
+}
+
+TEST_F(ListCtrl, SkinnedOwnBarMovesTheListThroughItsNotifications)
+{
+    Make(0, 60, 30);
+    // A skinned vertical bar: less and more buttons, a thumb fader, two statics.
+    auto thumb = kvtest::Solid(16, 16, RGB(90, 90, 90));
+    UniButtonTemplate button;
+    button.options = KVB_OPT_INIT;
+    button.standardDib = thumb.get();
+    button.placement = RECT{0, 0, 16, 16};
+    StaticTemplate statik;
+    statik.options = KVS_OPT_INIT;
+    FaderTemplate fader;
+    fader.options = KVF_OPT_INIT | KVF_OPT_THUMBDIB;
+    fader.flags = KVF_GADGETFADER;
+    fader.thumbDib = thumb.get();
+    fader.thumbPlacement = RECT{0, 0, 16, 16};
+    ScrollBarTemplate t;
+    t.options = KVSB_OPT_CREATE | KVSB_OPT_INIT | 0x1F0;
+    t.style = WS_CHILD | SBS_VERT;
+    t.rect = RECT{250, 10, 266, 130};
+    t.flags = KVSB_FLAG_USEKVCONTROLS | KVSB_FLAG_VERTICAL;
+    KVTemplateData* records[5] = {&button, &button, &fader, &statik, &statik};
+    for (int i = 0; i < 5; ++i) {
+        t.parts[i].templateData = records[i];
+        t.parts[i].style = WS_CHILD | WS_VISIBLE;
+        const DWORD size = i == 2 ? 0 : 16;
+        t.parts[i].further[2] = size;
+        t.parts[i].further[3] = i >= 3 ? 8 : size;
+    }
+    auto* bar = new CKV_ScrollBar;
+    ASSERT_TRUE(bar->ApplyTemplate(&parent, 73, &t));
+    list->SetOwnScrollBars(bar, nullptr);
+    list->SetRowsAsSteps(true);
+    list->SetFullRect(kPlace);
+    list->UpdateScrollState(true);
+    EXPECT_EQ(list->GetTopIndex(), 0);
+
+    // The more button moves the thumb by one row; the list follows.
+    bar->GetMoreButton()->Click();
+    Pump();
+    EXPECT_EQ(list->GetTopIndex(), 1);
+    EXPECT_EQ(list->GetLastVPos(), 1);
+    // A host setting the bar's position moves the list there.
+    bar->SetScrollPos(10);
+    EXPECT_EQ(list->GetTopIndex(), 10);
+    // The list scrolled by the wheel: the thumb follows without moving the list again.
+    list->SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(WHEEL_DELTA)), 0);
+    const int top = list->GetTopIndex();
+    EXPECT_LT(top, 10);
+    SCROLLINFO info{sizeof info, SIF_ALL, 0, 0, 0, 0, 0};
+    bar->GetScrollInfo(&info, SIF_ALL);
+    EXPECT_EQ(info.nPos, top);
+    EXPECT_EQ(list->GetLastVPos(), top);
 }
 
 using ListCtrlDialog = kvdlgtest::DesignerTest;
