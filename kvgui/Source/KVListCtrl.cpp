@@ -177,6 +177,8 @@ ON_MESSAGE(WM_ERASEBKGND, OnEraseBkgnd)
 ON_MESSAGE(WM_VSCROLL, OnVScroll)
 ON_MESSAGE(WM_HSCROLL, OnHScroll)
 ON_MESSAGE(OCM_DRAWITEM, OnDrawItem)
+ON_MESSAGE(LVM_DELETEITEM, OnDeleteItem)
+ON_MESSAGE(LVM_DELETEALLITEMS, OnDeleteAllItems)
 ON_NOTIFY_REFLECT(NM_CUSTOMDRAW, OnCustomDraw)
 ON_NOTIFY_REFLECT(LVN_INSERTITEM, OnItemsChanged)
 ON_NOTIFY_REFLECT(LVN_DELETEITEM, OnItemsChanged)
@@ -319,7 +321,7 @@ int CKV_ListCtrl::RowHeight() const
 int CKV_ListCtrl::HeaderHeight() const
 {
     HWND header = GetSafeHwnd() ? GetHeaderCtrl() : nullptr;
-    if (!header || !::IsWindowVisible(header))
+    if (!header || !(::GetWindowLongPtrA(header, GWL_STYLE) & WS_VISIBLE))
         return 0;
     RECT r{};
     ::GetWindowRect(header, &r);
@@ -539,11 +541,41 @@ void CKV_ListCtrl::OnCustomDraw(NMHDR* header, LRESULT* result)
     }
 }
 
-void CKV_ListCtrl::OnItemsChanged(NMHDR*, LRESULT* result)
+void CKV_ListCtrl::OnItemsChanged(NMHDR* header, LRESULT* result)
 {
     *result = 0;
+    // The current row keeps naming the same row while others come and go.
+    const auto* change = reinterpret_cast<const NMLISTVIEW*>(header);
+    if (header->code == LVN_DELETEALLITEMS)
+        m_currentRow = -1;
+    else if (header->code == LVN_DELETEITEM && change->iItem == m_currentRow)
+        m_currentRow = -1;
+    else if (header->code == LVN_DELETEITEM && change->iItem >= 0 && change->iItem < m_currentRow)
+        --m_currentRow;
+    else if (header->code == LVN_INSERTITEM && change->iItem >= 0 && change->iItem <= m_currentRow)
+        ++m_currentRow;
+    // A deletion is announced before the row goes: the list is measured after the deleting
+    // message instead.
+    if (header->code != LVN_INSERTITEM)
+        return;
     UpdateScrollState(false);
     RedrawVisible();
+}
+
+LRESULT CKV_ListCtrl::OnDeleteItem(WPARAM wParam, LPARAM lParam)
+{
+    const LRESULT result = DefWindowProc(LVM_DELETEITEM, wParam, lParam);
+    UpdateScrollState(false);
+    RedrawVisible();
+    return result;
+}
+
+LRESULT CKV_ListCtrl::OnDeleteAllItems(WPARAM wParam, LPARAM lParam)
+{
+    const LRESULT result = DefWindowProc(LVM_DELETEALLITEMS, wParam, lParam);
+    UpdateScrollState(false);
+    RedrawVisible();
+    return result;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -131,6 +131,8 @@ private:
     LRESULT OnVScroll(WPARAM, LPARAM);
     LRESULT OnHScroll(WPARAM, LPARAM);
     LRESULT OnDrawItem(WPARAM, LPARAM);
+    LRESULT OnDeleteItem(WPARAM, LPARAM);
+    LRESULT OnDeleteAllItems(WPARAM, LPARAM);
     void OnCustomDraw(NMHDR* header, LRESULT* result);
     void OnItemsChanged(NMHDR* header, LRESULT* result);
     bool OnClickThenParent(LPARAM lParam, LRESULT* result);

@@ -311,6 +311,11 @@ TEST_F(ListCtrl, RowsAndHeaderArePaintedIntoTheLayerAndReported)
     EXPECT_EQ(reports.count, count + 1);
     EXPECT_TRUE(list->IsRowSelected(5));
 
+    // The current row deleted: no row is current any more.
+    EXPECT_EQ(list->GetCurrentRow(), 5);
+    list->DeleteItem(5);
+    EXPECT_EQ(list->GetCurrentRow(), -1);
+
     // An empty list reports its bare background.
     count = reports.count;
     list->DeleteAllItems();
@@ -424,9 +429,13 @@ TEST_F(ListCtrl, OwnScrollBarsFollowTheListAndScrollIt)
         EXPECT_GT(list->GetTopIndex(), 6);
         EXPECT_EQ(info.nPos, list->GetTopIndex() * unit);
 
-        // Rows deleted until all fit: the list takes its whole place again, the bar hides.
-        for (int r = 29; r >= 3; --r)
-            list->DeleteItem(r);
+        // Rows deleted until all fit: the list takes its whole place again, the bar hides (the
+        // list is measured after each deletion, not when it is announced).
+        const int fitting = (kPlace.bottom - kPlace.top) / height;
+        while (list->GetItemCount() > fitting + 1)
+            list->DeleteItem(list->GetItemCount() - 1);
+        EXPECT_EQ(InParent(list->GetSafeHwnd()).right, kPlace.right - 16);
+        list->DeleteItem(fitting);
         EXPECT_EQ(InParent(list->GetSafeHwnd()).right, kPlace.right);
         EXPECT_FALSE(vertical->IsWindowVisible());
         list->DestroyWindow();
