@@ -648,7 +648,10 @@ bool CKV_BeautyDialogDesigner::CreateControl(int n)
     if (info.valid && !unknown) {
         const DesignerType type = DesignerFactoryType(info.type);
         // Run again on a record whose object the factory made: that object stays (a second one
-        // would leak the first); an object of another class (the type was changed) goes.
+        // would leak the first), and stays the record's own when its window exists by now; an
+        // object of another class (the type was changed) goes.
+        if (info.owned && info.window && info.window == existing)
+            return true;
         if (info.owned && info.window && info.window != existing) {
             if (DesignerObjectMatches(info.window, type))
                 return true;
