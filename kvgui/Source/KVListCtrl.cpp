@@ -233,9 +233,20 @@ void CKV_ListCtrl::SetOwnScrollBars(CKV_ScrollBar* vertical, CKV_ScrollBar* hori
 bool CKV_ListCtrl::SetLayerMode(bool on)
 {
     m_layerMode = on;
-    if (!on || !GetSafeHwnd())
+    if (!GetSafeHwnd())
         return !on;
-    ::SetWindowLongPtrA(m_hWnd, GWL_STYLE, static_cast<LONG_PTR>(GetStyle() | LVS_OWNERDRAWFIXED));
+    if (!on) {
+        // The rows go back to the list's own drawing when the layer mode made them owner-drawn.
+        if (m_addedOwnerDraw)
+            ::SetWindowLongPtrA(m_hWnd, GWL_STYLE, static_cast<LONG_PTR>(GetStyle() & ~LVS_OWNERDRAWFIXED));
+        m_addedOwnerDraw = false;
+        Invalidate();
+        return true;
+    }
+    if (!(GetStyle() & LVS_OWNERDRAWFIXED)) {
+        ::SetWindowLongPtrA(m_hWnd, GWL_STYLE, static_cast<LONG_PTR>(GetStyle() | LVS_OWNERDRAWFIXED));
+        m_addedOwnerDraw = true;
+    }
     RECT r{};
     GetClientRect(&r);
     if (m_fullRect.right > m_fullRect.left && m_fullRect.bottom > m_fullRect.top) {
@@ -312,8 +323,7 @@ void CKV_ListCtrl::SetRowSelected(int row, bool selected)
 int CKV_ListCtrl::RowHeight() const
 {
     RECT r{};
-    r.left = LVIR_BOUNDS;
-    if (GetItemCount() > 0 && SendMessage(LVM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&r)) && r.bottom > r.top)
+    if (GetItemCount() > 0 && GetItemRect(0, &r, LVIR_BOUNDS) && r.bottom > r.top)
         return r.bottom - r.top;
     return 1;
 }
@@ -330,7 +340,7 @@ int CKV_ListCtrl::HeaderHeight() const
 
 int CKV_ListCtrl::FirstSelected() const
 {
-    return static_cast<int>(SendMessage(LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
+    return GetNextItem(-1, LVNI_SELECTED);
 }
 
 // The list's vertical position in the own bar's units (rows, or pixels).
@@ -369,8 +379,7 @@ void CKV_ListCtrl::RedrawVisible()
     m_drawnRows = 0;
     for (int row = top; row <= last && row >= 0; ++row) {
         RECT bounds{};
-        bounds.left = LVIR_BOUNDS;
-        if (!SendMessage(LVM_GETITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&bounds)))
+        if (!GetItemRect(row, &bounds, LVIR_BOUNDS))
             continue;
         DRAWITEMSTRUCT dis{};
         dis.CtlType = ODT_LISTVIEW;
@@ -425,14 +434,14 @@ void CKV_ListCtrl::DrawRow(HDC dc, int row, const RECT& bounds)
     const int columns = header ? static_cast<int>(::SendMessageA(header, HDM_GETITEMCOUNT, 0, 0)) : 0;
     std::vector<int> order(static_cast<std::size_t>(std::max(columns, 0)));
     if (columns > 0)
-        SendMessage(LVM_GETCOLUMNORDERARRAY, static_cast<WPARAM>(columns), reinterpret_cast<LPARAM>(order.data()));
+        GetColumnOrderArray(order.data(), columns);
     // Left edge of each column (by index) in the row.
     std::vector<int> lefts(order.size()), widths(order.size());
     int x = bounds.left;
     for (int shown : order) {
         if (shown < 0 || shown >= columns)
             continue;
-        const int width = static_cast<int>(SendMessage(LVM_GETCOLUMNWIDTH, static_cast<WPARAM>(shown)));
+        const int width = GetColumnWidth(shown);
         lefts[static_cast<std::size_t>(shown)] = x;
         widths[static_cast<std::size_t>(shown)] = width;
         x += width;
@@ -441,18 +450,15 @@ void CKV_ListCtrl::DrawRow(HDC dc, int row, const RECT& bounds)
     const bool newlySelected = selected && row != m_currentRow;
     const int previous = m_currentRow;
     RECT previousBounds{};
-    previousBounds.left = LVIR_BOUNDS;
     const bool previousShown = newlySelected && previous >= 0 && previous < GetItemCount() &&
-                               SendMessage(LVM_GETITEMRECT, static_cast<WPARAM>(previous),
-                                           reinterpret_cast<LPARAM>(&previousBounds));
+                               GetItemRect(previous, &previousBounds, LVIR_BOUNDS);
     RECT client{};
     GetClientRect(&client);
     client.top = HeaderHeight();
     for (int c = 0; c < columns; ++c) {
         LVCOLUMNA column{};
         column.mask = LVCF_SUBITEM;
-        const int subItem =
-            SendMessage(LVM_GETCOLUMNA, static_cast<WPARAM>(c), reinterpret_cast<LPARAM>(&column)) ? column.iSubItem : c;
+        const int subItem = GetColumn(c, &column) ? column.iSubItem : c;
         const RECT cell{lefts[static_cast<std::size_t>(c)], bounds.top,
                         lefts[static_cast<std::size_t>(c)] + widths[static_cast<std::size_t>(c)], bounds.bottom};
         const std::string text = GetItemText(row, subItem).GetString();

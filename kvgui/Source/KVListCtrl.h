@@ -180,4 +180,5 @@ private:
     bool m_paintRedrawn = false;
     // Rows that the running redraw draws; the report follows the last of them.
     int m_rowsToDraw = 0;
+    bool m_addedOwnerDraw = false;
 };

@@ -59,7 +59,7 @@ ON_NOTIFY_RANGE(LVN_DELETEALLITEMS, 0, 0xFFFF, OnListNotify)
 ON_NOTIFY_RANGE(LVN_ENDLABELEDITA, 0, 0xFFFF, OnListNotify)
 END_MESSAGE_MAP()
 
-class LayerReports : public CKV_ListCtrlListener {
+class ListCtrlLayerReports : public CKV_ListCtrlListener {
 public:
     void OnListLayerReady(CKV_Sender* sender, CKVDCLayer* layer) override
     {
@@ -128,7 +128,7 @@ protected:
         ::BitBlt(canvas.dc.GetSafeHdc(), 0, 0, r.right, r.bottom, layer->GetHDC(), 0, 0, SRCCOPY);
     }
     // Layer mode over a solid background with the header owner-drawn on its own background.
-    void UseLayer(LayerReports& reports)
+    void UseLayer(ListCtrlLayerReports& reports)
     {
         auto rows = kvtest::Solid(16, 16, kRowsBackground);
         auto head = kvtest::Solid(16, 16, kHeaderBackground);
@@ -248,7 +248,7 @@ TEST_F(ListCtrl, CustomDrawPaintsSelectedRowsInTheListsSelectionColours)
 TEST_F(ListCtrl, RowsAndHeaderArePaintedIntoTheLayerAndReported)
 {
     Make(0, 80, 20);
-    LayerReports reports;
+    ListCtrlLayerReports reports;
     UseLayer(reports);
     ASSERT_GT(reports.count, 0);
     EXPECT_EQ(reports.value, kListId);
@@ -337,7 +337,7 @@ TEST_F(ListCtrl, HorizontalScrollMovesTheListAndTheHeaderByUnits)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Make(0, c.columnWidth, 5);
-        LayerReports reports;
+        ListCtrlLayerReports reports;
         UseLayer(reports);
         const int before = reports.count;
         list->SendMessage(WM_HSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 2), 0);
@@ -528,7 +528,7 @@ TEST_F(ListCtrlDialog, FactoryMakesTheListAtTheIniPlace)
 TEST_F(ListCtrl, ScreenshotWithSkinnedHeader)
 {
     Make(0, 70, 12);
-    LayerReports reports;
+    ListCtrlLayerReports reports;
     // A background with a vertical gradient, a header band in dark blue.
     auto rows = kvtest::Solid(8, 64, 0);
     for (int y = 0; y < 64; ++y)
