@@ -47,6 +47,14 @@ void ListCtrlText(HDC dc, const std::string& text, RECT r, COLORREF color, HFONT
         ::SelectObject(dc, oldFont);
 }
 
+// A text shift beyond any window's size only moves the text out of its cell: shifts are kept
+// within that, so that shifted rectangles stay representable.
+int ListCtrlShift(int shift)
+{
+    constexpr int kListCtrlMaxShift = 1 << 15;
+    return std::clamp(shift, -kListCtrlMaxShift, kListCtrlMaxShift);
+}
+
 bool ListCtrlCopyDib(CKV_DIB& target, const CKV_DIB& source)
 {
     if (source.IsEmpty()) {
@@ -95,8 +103,8 @@ bool CKV_HeaderCtrl::SetBackground(const CKV_DIB& dib)
 
 void CKV_HeaderCtrl::SetTextOffset(int x, int y)
 {
-    m_textOffsetX = x;
-    m_textOffsetY = y;
+    m_textOffsetX = ListCtrlShift(x);
+    m_textOffsetY = ListCtrlShift(y);
 }
 
 LRESULT CKV_HeaderCtrl::OnEraseBkgnd(WPARAM, LPARAM)
@@ -290,8 +298,8 @@ void CKV_ListCtrl::SetRowColors(COLORREF highlight, COLORREF text)
 
 void CKV_ListCtrl::SetTextOffset(int x, int y)
 {
-    m_textOffsetX = x;
-    m_textOffsetY = y;
+    m_textOffsetX = ListCtrlShift(x);
+    m_textOffsetY = ListCtrlShift(y);
 }
 
 bool CKV_ListCtrl::SetBackground(const CKV_DIB& dib)

@@ -326,6 +326,33 @@ TEST_F(ListCtrl, RowsAndHeaderArePaintedIntoTheLayerAndReported)
     EXPECT_GT(canvas.Count(RECT{0, header.bottom, 200, 120}, kRowsBackground), 190 * (119 - header.bottom));
 }
 
+TEST_F(ListCtrl, TextShiftsAtTheIntegerEndsMoveTheTextOutOfItsCells)
+{
+    for (int shift : {INT32_MIN, INT32_MAX}) {
+        SCOPED_TRACE(shift);
+        Make(0, 80, 5);
+        ListCtrlLayerReports reports;
+        UseLayer(reports);
+        list->SetTextOffset(shift, shift);
+        list->GetSkinHeader().SetTextOffset(shift, shift);
+        list->SetRowSelected(1, true);
+        Pump();
+        EXPECT_EQ(list->GetCurrentRow(), 1);
+        Canvas canvas(200, 120);
+        CopyLayer(canvas);
+        // The current row is all highlight: its text went far out of the cells.
+        const RECT row1 = Row(1);
+        EXPECT_EQ(canvas.Count(RECT{0, row1.top, 200, row1.bottom}, kHighlight), 200 * (row1.bottom - row1.top));
+        // The header keeps only its background and dividers.
+        RECT header{};
+        ::GetClientRect(list->GetHeaderCtrl(), &header);
+        const RECT band{0, 0, 200, header.bottom};
+        EXPECT_EQ(canvas.Count(band, kHeaderBackground) + canvas.Count(band, RGB(255, 255, 255)), 200 * header.bottom);
+        list->RemoveListener(&reports);
+        list->DestroyWindow();
+    }
+}
+
 TEST_F(ListCtrl, HorizontalScrollMovesTheListAndTheHeaderByUnits)
 {
     struct Case {
