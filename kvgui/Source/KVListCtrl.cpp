@@ -255,16 +255,22 @@ bool CKV_ListCtrl::SetLayerMode(bool on)
         ::SetWindowLongPtrA(m_hWnd, GWL_STYLE, static_cast<LONG_PTR>(GetStyle() | LVS_OWNERDRAWFIXED));
         m_addedOwnerDraw = true;
     }
+    // The layer covers the client area, or the full rectangle when that is larger, up to the
+    // extent of the dialogs' own back buffers.
+    constexpr long long kListCtrlMaxLayer = 8192;
     RECT r{};
     GetClientRect(&r);
+    long long width = r.right, height = r.bottom;
     if (m_fullRect.right > m_fullRect.left && m_fullRect.bottom > m_fullRect.top) {
-        r.right = std::max<LONG>(r.right, m_fullRect.right - m_fullRect.left);
-        r.bottom = std::max<LONG>(r.bottom, m_fullRect.bottom - m_fullRect.top);
+        width = std::max<long long>(width, static_cast<long long>(m_fullRect.right) - m_fullRect.left);
+        height = std::max<long long>(height, static_cast<long long>(m_fullRect.bottom) - m_fullRect.top);
     }
-    if (r.right <= 0 || r.bottom <= 0)
+    if (width <= 0 || height <= 0)
         return false;
+    width = std::min(width, kListCtrlMaxLayer);
+    height = std::min(height, kListCtrlMaxLayer);
     HDC dc = ::GetDC(m_hWnd);
-    m_layer.Create(dc, RECT{0, 0, r.right, r.bottom}, 255, false);
+    m_layer.Create(dc, RECT{0, 0, static_cast<LONG>(width), static_cast<LONG>(height)}, 255, false);
     ::ReleaseDC(m_hWnd, dc);
     m_header.SetOwnerDrawn(m_headerOwnerDrawn, &m_layer);
     Invalidate();
