@@ -22,13 +22,8 @@
 
 namespace {
 
-using kvtest::Canvas;
-using kvtest::ControlTest;
-using kvtest::ParentWindow;
-using kvtest::Pump;
-
 // A parent whose message map hears the list's notifications that the list leaves to it.
-class ListCtrlParent : public ParentWindow {
+class ListCtrlParent : public kvtest::ParentWindow {
     DECLARE_MESSAGE_MAP()
 public:
     void OnListNotify(NMHDR* header, LRESULT* result)
@@ -51,7 +46,7 @@ public:
     std::string editedText;
 };
 
-BEGIN_MESSAGE_MAP(ListCtrlParent, ParentWindow)
+BEGIN_MESSAGE_MAP(ListCtrlParent, kvtest::ParentWindow)
 ON_NOTIFY_RANGE(NM_CLICK, 0, 0xFFFF, OnListNotify)
 ON_NOTIFY_RANGE(LVN_INSERTITEM, 0, 0xFFFF, OnListNotify)
 ON_NOTIFY_RANGE(LVN_DELETEITEM, 0, 0xFFFF, OnListNotify)
@@ -78,14 +73,14 @@ COLORREF ListCtrlShownPixel(const QImage& shown, int x, int y)
     return RGB(qRed(v), qGreen(v), qBlue(v));
 }
 
-class ListCtrl : public ControlTest {
+class ListCtrl : public kvtest::ControlTest {
 protected:
     static constexpr int kListId = 61;
     static constexpr RECT kPlace{10, 10, 210, 130};
 
     void SetUp() override
     {
-        ControlTest::SetUp();
+        kvtest::ControlTest::SetUp();
         ASSERT_TRUE(parent.Make(100, 100, 300, 200));
     }
     // A report list at kPlace with three columns of the width and the rows "r<n> c<column>".
@@ -121,7 +116,7 @@ protected:
         return r;
     }
     // The layer as it stands, on a canvas of the list's size.
-    void CopyLayer(Canvas& canvas)
+    void CopyLayer(kvtest::Canvas& canvas)
     {
         CKVDCLayer* layer = list->GetLayer();
         const RECT& r = layer->GetRect();
@@ -141,7 +136,7 @@ protected:
         list->AddListener(&reports);
         ASSERT_TRUE(list->SetLayerMode(true));
         list->RedrawWindow();
-        Pump();
+        kvtest::Pump();
     }
 
     static constexpr COLORREF kRowsBackground = RGB(0, 80, 0);
@@ -179,12 +174,12 @@ TEST_F(ListCtrl, PlainListHasNoFrameSwallowsHorizontalScrollsAndRoutesNotificati
     EXPECT_EQ(parent.Heard(LVN_INSERTITEM), 0);
     EXPECT_EQ(parent.Heard(LVN_DELETEITEM), 0);
     EXPECT_EQ(parent.Heard(LVN_DELETEALLITEMS), 0);
-    Pump();
+    kvtest::Pump();
     const RECT row1 = Row(1);
     const RECT place = InParent(list->GetSafeHwnd());
     lwplatform::InjectMouseClick(lwplatform::MouseButton::Left, 100 + place.left + 20,
                                  100 + place.top + (row1.top + row1.bottom) / 2);
-    Pump();
+    kvtest::Pump();
     EXPECT_EQ(parent.Heard(NM_CLICK), 1);
     EXPECT_TRUE(list->GetItemState(1, LVIS_FOCUSED) & LVIS_FOCUSED);
     EXPECT_TRUE(list->IsRowSelected(1));
@@ -194,7 +189,7 @@ TEST_F(ListCtrl, PlainListHasNoFrameSwallowsHorizontalScrollsAndRoutesNotificati
     ASSERT_NE(edit, nullptr);
     ::SetWindowTextA(edit, "renamed");
     lwplatform::InjectKeyPress(VK_RETURN);
-    Pump();
+    kvtest::Pump();
     EXPECT_EQ(parent.Heard(LVN_ENDLABELEDITA), 1);
     EXPECT_EQ(parent.editedText, "renamed");
     EXPECT_STREQ(list->GetItemText(1, 0).GetString(), "renamed");
@@ -256,11 +251,11 @@ TEST_F(ListCtrl, RowsAndHeaderArePaintedIntoTheLayerAndReported)
 
     list->SetRowSelected(2, true);
     const int before = reports.count;
-    Pump();
+    kvtest::Pump();
     // One report for the repaint, after the last visible row.
     EXPECT_EQ(reports.count, before + 1);
     EXPECT_EQ(list->GetCurrentRow(), 2);
-    Canvas canvas(200, 120);
+    kvtest::Canvas canvas(200, 120);
     CopyLayer(canvas);
     const RECT row0 = Row(0);
     const RECT row2 = Row(2);
@@ -289,7 +284,7 @@ TEST_F(ListCtrl, RowsAndHeaderArePaintedIntoTheLayerAndReported)
     // Another row selected: it becomes current, the old one gives its highlight back.
     list->SetRowSelected(2, false);
     list->SetItemState(4, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
-    Pump();
+    kvtest::Pump();
     EXPECT_EQ(list->GetCurrentRow(), 4);
     CopyLayer(canvas);
     // Row 2 is background again, its text in the highlight colour.
@@ -303,7 +298,7 @@ TEST_F(ListCtrl, RowsAndHeaderArePaintedIntoTheLayerAndReported)
     // A key that changes neither the position nor the selection redraws nothing; one that moves
     // the selection redraws at once.
     list->SetFocus();
-    Pump();
+    kvtest::Pump();
     int count = reports.count;
     list->SendMessage(WM_KEYDOWN, VK_SHIFT, 0);
     EXPECT_EQ(reports.count, count);
@@ -320,7 +315,7 @@ TEST_F(ListCtrl, RowsAndHeaderArePaintedIntoTheLayerAndReported)
     count = reports.count;
     list->DeleteAllItems();
     list->RedrawWindow();
-    Pump();
+    kvtest::Pump();
     EXPECT_GT(reports.count, count);
     CopyLayer(canvas);
     EXPECT_GT(canvas.Count(RECT{0, header.bottom, 200, 120}, kRowsBackground), 190 * (119 - header.bottom));
@@ -336,9 +331,9 @@ TEST_F(ListCtrl, TextShiftsAtTheIntegerEndsMoveTheTextOutOfItsCells)
         list->SetTextOffset(shift, shift);
         list->GetSkinHeader().SetTextOffset(shift, shift);
         list->SetRowSelected(1, true);
-        Pump();
+        kvtest::Pump();
         EXPECT_EQ(list->GetCurrentRow(), 1);
-        Canvas canvas(200, 120);
+        kvtest::Canvas canvas(200, 120);
         CopyLayer(canvas);
         // The current row is all highlight: its text went far out of the cells.
         const RECT row1 = Row(1);
@@ -383,7 +378,7 @@ TEST_F(ListCtrl, HorizontalScrollMovesTheListAndTheHeaderByUnits)
         // The divider moved with the offset.
         RECT header{};
         ::GetClientRect(list->GetHeaderCtrl(), &header);
-        Canvas canvas(200, 120);
+        kvtest::Canvas canvas(200, 120);
         CopyLayer(canvas);
         EXPECT_EQ(canvas.Pixel(60, header.bottom - 1), RGB(255, 255, 255));
         EXPECT_EQ(canvas.Pixel(80, header.bottom - 1), kHeaderBackground);
@@ -509,7 +504,7 @@ TEST_F(ListCtrl, SkinnedOwnBarMovesTheListThroughItsNotifications)
 
     // The more button moves the thumb by one row; the list follows.
     bar->GetMoreButton()->Click();
-    Pump();
+    kvtest::Pump();
     EXPECT_EQ(list->GetTopIndex(), 1);
     EXPECT_EQ(list->GetLastVPos(), 1);
     // A host setting the bar's position moves the list there.
@@ -577,9 +572,9 @@ TEST_F(ListCtrl, ScreenshotWithSkinnedHeader)
     ASSERT_TRUE(list->SetLayerMode(true));
     list->SetRowSelected(3, true);
     list->RedrawWindow();
-    Pump();
+    kvtest::Pump();
     ASSERT_GT(reports.count, 0);
-    Canvas canvas(200, 120);
+    kvtest::Canvas canvas(200, 120);
     CopyLayer(canvas);
     QImage shot(200, 120, QImage::Format_RGB32);
     for (int y = 0; y < 120; ++y)
