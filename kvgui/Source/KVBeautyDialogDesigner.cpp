@@ -772,8 +772,15 @@ bool DesignerMakeWindowOnly(CKV_BeautyDialogDesigner& designer, int n, CWnd* par
         return false;
     }
     int id = designer.GetControlId(info.name);
-    if (!info.create)
-        return id != -1 && info.window->SubclassDlgItem(static_cast<UINT>(id), parent);
+    if (!info.create) {
+        if (id == -1 || !info.window->SubclassDlgItem(static_cast<UINT>(id), parent))
+            return false;
+        // An adopted list measures its frame again: it has no non-client area.
+        if (DesignerFactoryType(info.type) == DesignerType::ListCtrl)
+            info.window->SetWindowPos(nullptr, 0, 0, 0, 0,
+                                      SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        return true;
+    }
     if (id == -1)
         id = designer.GetNewControlId(parent, info.name);
     if (!info.style || DesignerIsEmpty(info.position))

@@ -547,6 +547,28 @@ TEST_F(ListCtrlDialog, FactoryMakesTheListAtTheIniPlace)
     EXPECT_EQ(rows->GetItemCount(), 1);
 }
 
+TEST_F(ListCtrlDialog, AnAdoptedListViewLosesItsFrame)
+{
+    kvdlgtest::SkinnedTestDialog dialog;
+    ASSERT_TRUE(dialog.Make());
+    HWND item = ::CreateWindowExA(0, "SysListView32", "", WS_CHILD | WS_VISIBLE | WS_BORDER | LVS_REPORT, 10, 20, 200,
+                                  100, dialog.GetSafeHwnd(), reinterpret_cast<HMENU>(static_cast<INT_PTR>(1200)),
+                                  nullptr, nullptr);
+    ASSERT_NE(item, nullptr);
+    RECT client{};
+    ::GetClientRect(item, &client);
+    ASSERT_LT(client.right, 200); // the border is the frame's
+    ASSERT_TRUE(dialog.AddControlName("IDC_ROWS", 1200, nullptr, nullptr));
+    ASSERT_TRUE(Load(dialog, "[dialog]\ncontrolTemplateFile=t.ini\nname=Main\nposition=0,0,300,200\n"
+                             "[IDC_ROWS]\ncreate=subclass\ntype=CKV_ListCtrl\ntemplate=list\n"));
+    const ControlInfo info = Info(dialog, "IDC_ROWS");
+    ASSERT_NE(dynamic_cast<CKV_ListCtrl*>(info.window), nullptr);
+    EXPECT_EQ(info.handle, item);
+    ::GetClientRect(item, &client);
+    EXPECT_EQ(client.right, 200);
+    EXPECT_EQ(client.bottom, 100);
+}
+
 TEST_F(ListCtrl, ScreenshotWithSkinnedHeader)
 {
     Make(0, 70, 12);
