@@ -26,6 +26,7 @@
 #include "kvgui/Source/KVStatic.h"
 #include "kvgui/Source/KVStaticTemplates.h"
 #include "kvgui/Source/KVStringAndIntTable.h"
+#include "kvgui/Source/KVListCtrl.h"
 #include "kvgui/Source/KVTabStatusCtrls.h"
 #include "kvgui/Source/KVUniButton.h"
 #include "kvgui/Source/KVUniButtonTemplate.h"
@@ -138,6 +139,8 @@ CWnd* DesignerMakeControl(DesignerType type)
         return new CKV_PointField(0, nullptr, nullptr);
     case DesignerType::StatusBarCtrl:
         return new CKV_StatusBarCtrl;
+    case DesignerType::ListCtrl:
+        return new CKV_ListCtrl;
     default:
         return nullptr;
     }
@@ -181,6 +184,8 @@ bool DesignerObjectMatches(CWnd* window, DesignerType type)
         return dynamic_cast<CKV_PointField*>(window) != nullptr;
     case DesignerType::StatusBarCtrl:
         return dynamic_cast<CKV_StatusBarCtrl*>(window) != nullptr;
+    case DesignerType::ListCtrl:
+        return dynamic_cast<CKV_ListCtrl*>(window) != nullptr;
     default:
         return false;
     }
@@ -643,7 +648,10 @@ bool CKV_BeautyDialogDesigner::CreateControl(int n)
     if (info.valid && !unknown) {
         const DesignerType type = DesignerFactoryType(info.type);
         // Run again on a record whose object the factory made: that object stays (a second one
-        // would leak the first); an object of another class (the type was changed) goes.
+        // would leak the first), and stays the record's own when its window exists by now; an
+        // object of another class (the type was changed) goes.
+        if (info.owned && info.window && info.window == existing)
+            return true;
         if (info.owned && info.window && info.window != existing) {
             if (DesignerObjectMatches(info.window, type))
                 return true;
@@ -757,12 +765,22 @@ bool DesignerMakeWindowOnly(CKV_BeautyDialogDesigner& designer, int n, CWnd* par
     case DesignerType::PointField:
         windowClass = "Static";
         break;
+    case DesignerType::ListCtrl:
+        windowClass = "SysListView32";
+        break;
     default:
         return false;
     }
     int id = designer.GetControlId(info.name);
-    if (!info.create)
-        return id != -1 && info.window->SubclassDlgItem(static_cast<UINT>(id), parent);
+    if (!info.create) {
+        if (id == -1 || !info.window->SubclassDlgItem(static_cast<UINT>(id), parent))
+            return false;
+        // An adopted list measures its frame again: it has no non-client area.
+        if (DesignerFactoryType(info.type) == DesignerType::ListCtrl)
+            info.window->SetWindowPos(nullptr, 0, 0, 0, 0,
+                                      SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        return true;
+    }
     if (id == -1)
         id = designer.GetNewControlId(parent, info.name);
     if (!info.style || DesignerIsEmpty(info.position))

@@ -146,6 +146,28 @@ public:
         return static_cast<BOOL>(SendMessage(LVM_SETITEMSTATE, static_cast<WPARAM>(item), reinterpret_cast<LPARAM>(&i)));
     }
     HWND EditLabel(int item) { return reinterpret_cast<HWND>(SendMessage(LVM_EDITLABELA, static_cast<WPARAM>(item))); }
+    // The item's rectangle of the kind (LVIR_BOUNDS, LVIR_ICON, LVIR_LABEL) in client coordinates.
+    BOOL GetItemRect(int item, RECT* rect, UINT code) const
+    {
+        if (!rect)
+            return FALSE;
+        rect->left = static_cast<LONG>(code);
+        return static_cast<BOOL>(SendMessage(LVM_GETITEMRECT, static_cast<WPARAM>(item), reinterpret_cast<LPARAM>(rect)));
+    }
+    // The next item after `start` (-1: from the first) with the state flags (LVNI_…), or -1.
+    int GetNextItem(int start, UINT flags) const
+    {
+        return static_cast<int>(SendMessage(LVM_GETNEXTITEM, static_cast<WPARAM>(start), static_cast<LPARAM>(flags)));
+    }
+    BOOL GetColumn(int column, LVCOLUMNA* c) const
+    {
+        return static_cast<BOOL>(SendMessage(LVM_GETCOLUMNA, static_cast<WPARAM>(column), reinterpret_cast<LPARAM>(c)));
+    }
+    int GetColumnWidth(int column) const { return static_cast<int>(SendMessage(LVM_GETCOLUMNWIDTH, static_cast<WPARAM>(column))); }
+    BOOL GetColumnOrderArray(int* order, int count) const
+    {
+        return static_cast<BOOL>(SendMessage(LVM_GETCOLUMNORDERARRAY, static_cast<WPARAM>(count), reinterpret_cast<LPARAM>(order)));
+    }
     // The owner-drawn row's drawing, called by the framework for WM_DRAWITEM of its own window.
     virtual void DrawItem(DRAWITEMSTRUCT*) {}
 };

@@ -277,8 +277,9 @@ TEST_F(DesignerTest, FactoryAndTemplateApplicationEdgeCases)
     const Case cases[] = {
         // Another letter case: the factory makes the object, the template table does not match.
         {"lower", true, true, true, false},
-        // A type of a class this library does not have yet: no object.
-        {"list", false, false, true, false},
+        // A control without a template: the standard window of its class at the record's place.
+        {"list", true, true, true, true},
+        // A type of a class this library does not have: no object.
         {"outside", false, false, true, false},
         {"wrongClass", true, true, false, false},
         {"noTpl", true, true, false, false},
