@@ -12,6 +12,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <fstream>
+#include <memory>
 #include <mutex>
 #include <pwd.h>
 #include <sys/file.h>
@@ -351,32 +352,55 @@ BOOL CopyHostFile(const std::string& from, const std::string& to, bool failIfExi
         return FALSE;
     }
     bool ok = true;
-    std::vector<char> buffer(1 << 16);
+    // In the kernel first (no trip through this process, and large blocks); file systems that
+    // cannot copy between each other that way are copied through a buffer.
+    bool copied = false;
     for (;;) {
-        const ssize_t n = read(in, buffer.data(), buffer.size());
+        const ssize_t n = copy_file_range(in, nullptr, out, nullptr, std::size_t{1} << 30, 0);
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0) {
+            if (!copied && (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP ||
+                            errno == EBADF)) {
+                break; // fall back to reading and writing
+            }
             ok = false;
-            Fail(ERROR_READ_FAULT);
+            Fail(errno == ENOSPC ? ERROR_DISK_FULL : errno == EIO ? ERROR_READ_FAULT : ERROR_WRITE_FAULT);
             break;
         }
         if (n == 0)
-            break;
-        ssize_t done = 0;
-        while (done < n) {
-            const ssize_t w = write(out, buffer.data() + done, static_cast<std::size_t>(n - done));
-            if (w < 0 && errno == EINTR)
+            break; // the end, or a file whose size the kernel does not know: read what is left
+        copied = true;
+    }
+    if (ok) {
+        constexpr std::size_t kCopyBlock = std::size_t{1} << 20;
+        const auto buffer = std::make_unique_for_overwrite<char[]>(kCopyBlock); // untouched when nothing is left
+        for (;;) {
+            const ssize_t n = read(in, buffer.get(), kCopyBlock);
+            if (n < 0 && errno == EINTR)
                 continue;
-            if (w <= 0) {
+            if (n < 0) {
                 ok = false;
-                Fail(errno == ENOSPC ? ERROR_DISK_FULL : ERROR_WRITE_FAULT);
+                Fail(ERROR_READ_FAULT);
                 break;
             }
-            done += w;
+            if (n == 0)
+                break;
+            ssize_t done = 0;
+            while (done < n) {
+                const ssize_t w = write(out, buffer.get() + done, static_cast<std::size_t>(n - done));
+                if (w < 0 && errno == EINTR)
+                    continue;
+                if (w <= 0) {
+                    ok = false;
+                    Fail(errno == ENOSPC ? ERROR_DISK_FULL : ERROR_WRITE_FAULT);
+                    break;
+                }
+                done += w;
+            }
+            if (!ok)
+                break;
         }
-        if (!ok)
-            break;
     }
     if (ok) {
         // The copy keeps the permissions and the last-write time, as on Windows.
@@ -1056,6 +1080,9 @@ BOOL MoveFileA(LPCSTR existingFileName, LPCSTR newFileName)
 
 namespace {
 
+BOOL CopyCheckedHostFile(const std::string& fromHost, const std::string& toHost, const std::string& toWindows,
+                         BOOL failIfExists, bool sync);
+
 BOOL CopyFileImpl(LPCSTR existingFileName, LPCSTR newFileName, BOOL failIfExists, bool sync)
 {
     if (!existingFileName || !newFileName) {
@@ -1068,21 +1095,29 @@ BOOL CopyFileImpl(LPCSTR existingFileName, LPCSTR newFileName, BOOL failIfExists
         Fail(!from.ok() ? from.error : to.error);
         return FALSE;
     }
+    return CopyCheckedHostFile(from.host, to.host, to.windows, failIfExists, sync);
+}
+
+// CopyFileA's checks and copy on host paths already found (toWindows names the target for the
+// fault hook).
+BOOL CopyCheckedHostFile(const std::string& fromHost, const std::string& toHost, const std::string& toWindows,
+                         BOOL failIfExists, bool sync)
+{
     // Writing the copy counts as opening the target for writing.
-    if (Faulted(lwplatform::FileFault::Write, to.windows)) {
+    if (Faulted(lwplatform::FileFault::Write, toWindows)) {
         Fail(ERROR_ACCESS_DENIED);
         return FALSE;
     }
     struct stat src, dst;
-    if (stat(from.host.c_str(), &src) != 0) {
-        Fail(ErrorForPath(errno, from.host));
+    if (stat(fromHost.c_str(), &src) != 0) {
+        Fail(ErrorForPath(errno, fromHost));
         return FALSE;
     }
     if (!S_ISREG(src.st_mode)) {
         Fail(ERROR_ACCESS_DENIED);
         return FALSE;
     }
-    if (lstat(to.host.c_str(), &dst) == 0) {
+    if (lstat(toHost.c_str(), &dst) == 0) {
         if (failIfExists) {
             Fail(ERROR_FILE_EXISTS);
             return FALSE;
@@ -1095,12 +1130,12 @@ BOOL CopyFileImpl(LPCSTR existingFileName, LPCSTR newFileName, BOOL failIfExists
             Fail(ERROR_SHARING_VIOLATION); // a file cannot be copied onto itself
             return FALSE;
         }
-        if (IsHeldByHandle(to.host)) {
+        if (IsHeldByHandle(toHost)) {
             Fail(ERROR_SHARING_VIOLATION);
             return FALSE;
         }
     }
-    return CopyHostFile(from.host, to.host, failIfExists != FALSE, sync);
+    return CopyHostFile(fromHost, toHost, failIfExists != FALSE, sync);
 }
 
 } // namespace
@@ -1112,9 +1147,14 @@ BOOL CopyFileA(LPCSTR existingFileName, LPCSTR newFileName, BOOL failIfExists)
 
 namespace lwplatform {
 
-BOOL CopyFileUnsynced(LPCSTR existingFileName, LPCSTR newFileName, BOOL failIfExists)
+BOOL CopyHostFileUnsynced(const std::string& fromHost, const std::string& toHost)
 {
-    return CopyFileImpl(existingFileName, newFileName, failIfExists, false);
+    const std::string toWindows = FromHostPath(toHost);
+    if (fromHost.empty() || toWindows.empty()) {
+        Fail(ERROR_INVALID_NAME);
+        return FALSE;
+    }
+    return CopyCheckedHostFile(fromHost, toHost, toWindows, FALSE, false);
 }
 
 bool SyncHostFileSystem(const std::string& hostPath)

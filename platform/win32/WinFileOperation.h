@@ -15,7 +15,10 @@
 // - Source paths are normalised first (no "." or ".." elements), so a list from another program
 //   cannot name a target outside the destination.
 // - A move to another file system copies (times and permissions kept) and removes the sources
-//   only when the copy of that source is complete.
+//   only when the copy of that source is complete and flushed to the disk. A copy is not flushed
+//   (its sources stay).
+// - Target names are found without regard to case, as the file layer finds them; each target
+//   folder is read once per operation for that.
 // - Errors show an error box owned by hwnd (unless FOF_NOERRORUI) and the result is non-zero.
 #pragma once
 

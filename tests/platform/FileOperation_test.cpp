@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -153,6 +154,33 @@ TEST_F(FileOperationTest, CancelStopsAndSetsTheAbortedFlagYesToAllStopsAsking)
     EXPECT_FALSE(aborted);
     EXPECT_EQ(questions.size(), 1u);
     EXPECT_EQ(ReadFileOpText(root / "dst/c.jpg"), "new c");
+}
+
+// Targets are found without regard to case also among the files the same operation has just made
+// (in the target folder and in a folder it created), so a second source whose name differs only
+// in case asks to replace the first instead of standing beside it.
+TEST_F(FileOperationTest, ACaseVariantMadeEarlierInTheSameOperationIsReplacedNotDoubled)
+{
+    Write(root / "src/one/photo.jpg", "first");
+    Write(root / "src/two/PHOTO.JPG", "second");
+    Write(root / "src/one/Album/x.jpg", "first x");
+    Write(root / "src/two/ALBUM/X.jpg", "second x");
+    answers = {FileOperationAnswer::Yes, FileOperationAnswer::No};
+    EXPECT_EQ(Run(FO_COPY,
+                  {root / "src/one/photo.jpg", root / "src/one/Album", root / "src/two/PHOTO.JPG",
+                   root / "src/two/ALBUM"},
+                  root / "dst"),
+              0);
+    ASSERT_EQ(questions.size(), 2u);
+    EXPECT_EQ(questions[0].target, Win(root / "dst/photo.jpg"));
+    EXPECT_EQ(questions[1].target, Win(root / "dst/Album/x.jpg"));
+    std::vector<std::string> names;
+    for (const auto& entry : fs::recursive_directory_iterator(root / "dst"))
+        names.push_back(fs::relative(entry.path(), root / "dst").string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"Album", "Album/x.jpg", "photo.jpg"}));
+    EXPECT_EQ(ReadFileOpText(root / "dst/photo.jpg"), "second"); // Yes
+    EXPECT_EQ(ReadFileOpText(root / "dst/Album/x.jpg"), "first x"); // No
 }
 
 TEST_F(FileOperationTest, OntoItself)
