@@ -139,26 +139,28 @@ lwplatform::FileOperationAnswer FileOpAsk(FileOpRun& run, lwplatform::FileOperat
         return hook(question);
     if (!lwplatform::ModalWindowCanBeAnswered())
         return lwplatform::FileOperationAnswer::Cancel;
-    std::string text;
-    UINT type = MB_ICONQUESTION;
     if (kind == lwplatform::FileOperationQuestionKind::Delete) {
-        text = question.paths.size() == 1 ? "Are you sure you want to move '" + question.paths[0] + "' to the trash?"
-                                          : "Are you sure you want to move these " +
-                                                std::to_string(question.paths.size()) + " items to the trash?";
-        type |= MB_YESNO;
-    } else {
-        text = "The destination already contains '" + question.target + "'.\n\nDo you want to replace it with '" +
-               question.paths.front() + "'?";
-        type |= MB_YESNOCANCEL;
+        const std::string text = question.paths.size() == 1
+                                     ? "Are you sure you want to move '" + question.paths[0] + "' to the trash?"
+                                     : "Are you sure you want to move these " + std::to_string(question.paths.size()) +
+                                           " items to the trash?";
+        return MessageBoxA(run.owner, text.c_str(), "Confirm Delete", MB_YESNO | MB_ICONQUESTION) == IDYES
+                   ? lwplatform::FileOperationAnswer::Yes
+                   : lwplatform::FileOperationAnswer::Cancel;
     }
-    switch (MessageBoxA(run.owner, text.c_str(),
-                        kind == lwplatform::FileOperationQuestionKind::Delete ? "Confirm Delete" : "Confirm Replace",
-                        type)) {
+    lwplatform::MessageBoxRequest box;
+    box.owner = run.owner;
+    box.caption = "Confirm Replace";
+    box.text = "The destination already contains '" + question.target + "'.\n\nDo you want to replace it with '" +
+               question.paths.front() + "'?";
+    box.type = MB_ICONQUESTION;
+    switch (lwplatform::ShowButtonBox(box, {IDYES, IDYESTOALL, IDNO, IDCANCEL})) {
     case IDYES:
         return lwplatform::FileOperationAnswer::Yes;
+    case IDYESTOALL:
+        return lwplatform::FileOperationAnswer::YesToAll;
     case IDNO:
-        return kind == lwplatform::FileOperationQuestionKind::Delete ? lwplatform::FileOperationAnswer::Cancel
-                                                                      : lwplatform::FileOperationAnswer::No;
+        return lwplatform::FileOperationAnswer::No;
     default:
         return lwplatform::FileOperationAnswer::Cancel;
     }

@@ -80,7 +80,8 @@ using FileOperationQuestionHandler = std::function<FileOperationAnswer(const Fil
 
 // Test hook: when set, it answers every question of the file operation and nothing is shown. An
 // empty function removes it. Returns the previous hook. Without a hook the question is a modal
-// box of the window system (Yes, No, Cancel); with nobody to answer it, Cancel.
+// box of the window system (the delete question: Yes, No; the replace question: Yes, Yes to All,
+// No, Cancel); with nobody to answer it, Cancel.
 FileOperationQuestionHandler SetFileOperationQuestionHook(FileOperationQuestionHandler hook);
 
 // The host folder of the trash that a host path's deletion uses (its "files" and "info" are below
