@@ -12,8 +12,11 @@
 #include "platform/vcl/StdCtrls.h"
 #include "platform/win32/WinModal.h"
 #include "platform/win32/WinClipboard.h"
+#include "platform/win32/WinFile.h"
 #include "platform/win32/WinFileOperation.h"
+#include "platform/win32/WinGdi.h"
 #include "platform/win32/WinGlobal.h"
+#include "platform/win32/WinImageList.h"
 #include "platform/win32/WinMessageBox.h"
 #include "platform/win32/WinPrinter.h"
 #include "platform/win32/WinShellDialog.h"
@@ -238,6 +241,20 @@ TEST_F(ImageBrowserCommandsTest, ClipboardCopyThenPasteIntoTheFolderOrTheSelecte
     CloseClipboard();
     EXPECT_EQ(lwplatform::GlobalBlockCount(), blocks);
     EXPECT_EQ(ClipboardFiles(), (std::vector<std::string>{folder + "\\notes.txt"}));
+
+    // Two files at the top of drive C: a block of 20 + 18 + 1 = 39 bytes.
+    const std::string driveC = lwplatform::ProfileDriveRoot();
+    fs::copy_file(host + "/a.jpg", driveC + "/a.jpg", fs::copy_options::overwrite_existing);
+    fs::copy_file(host + "/a.jpg", driveC + "/b.jpg", fs::copy_options::overwrite_existing);
+    browser->DirTree()->SelectPath("C:\\");
+    PumpMessages();
+    Select({"a.jpg", "b.jpg"});
+    browser->ClipboardCopyItemClick(nullptr);
+    size = 0;
+    EXPECT_EQ(ClipboardFiles(&size), (std::vector<std::string>{"C:\\a.jpg", "C:\\b.jpg"}));
+    EXPECT_EQ(size, 39u);
+    fs::remove(driveC + "/a.jpg");
+    fs::remove(driveC + "/b.jpg");
 }
 
 TEST_F(ImageBrowserCommandsTest, OpeningPrintingAndTheSlideshowHandOverThePaths)
@@ -406,6 +423,25 @@ TEST_F(ImageBrowserCommandsTest, RenameRefusesWhatWindowsRefusesAndCarriesTheDes
         return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     }();
     EXPECT_EQ(after, before);
+
+    // A hundred renames leave no icon handle, GDI object or memory block behind.
+    const int icons = lwplatform::IconHandleCount();
+    const int gdiObjects = lwplatform::GdiObjectCount();
+    const int blocks = lwplatform::GlobalBlockCount();
+    for (int i = 0; i < 100; ++i) {
+        AnsiString name = ("r" + std::to_string(i) + ".bmp").c_str();
+        browser->FileViewerEdited(browser->FileViewer(), item, name);
+    }
+    EXPECT_TRUE(fs::exists(host + "/r99.bmp"));
+    EXPECT_EQ(Describe(folder + "\\r99.bmp"), "square");
+    EXPECT_EQ(lwplatform::IconHandleCount(), icons);
+    EXPECT_EQ(lwplatform::GdiObjectCount(), gdiObjects);
+    EXPECT_EQ(lwplatform::GlobalBlockCount(), blocks);
+    // (The icon count sees a handle that stays: one taken from the system list and not yet destroyed.)
+    HICON handed = ImageList_GetIcon(lwplatform::SystemSmallIconList(), 1, 0);
+    EXPECT_EQ(lwplatform::IconHandleCount(), icons + 1);
+    DestroyIcon(handed);
+    EXPECT_EQ(lwplatform::IconHandleCount(), icons);
 }
 
 TEST_F(ImageBrowserCommandsTest, RenamingInAnAlbumUpdatesTheAlbumPath)
