@@ -17,6 +17,7 @@
 #include "platform/win32/WinGdi.h"
 #include "platform/win32/WinGlobal.h"
 #include "platform/win32/WinImageList.h"
+#include "platform/win32/WinInput.h"
 #include "platform/win32/WinMessageBox.h"
 #include "platform/win32/WinPrinter.h"
 #include "platform/win32/WinShellDialog.h"
@@ -616,6 +617,71 @@ TEST_F(ImageBrowserCommandsTest, DroppingOnTheTreeAndTheListMovesOnOneFileSystem
     EXPECT_TRUE(accept);
     browser->DirTreeDragDrop(tree, tree, 0, 0);
     PumpMessages();
+    EXPECT_TRUE(fs::exists(host + "/nopics/sub/m.bmp"));
+    EXPECT_FALSE(fs::exists(host + "/sub"));
+    std::string shown = tree->GetSelectedPath();
+    if (!shown.empty() && shown.back() == '\\')
+        shown.pop_back();
+    EXPECT_EQ(shown, folder);
+    EXPECT_TRUE(boxes.empty());
+}
+
+// The same drags with the mouse: a picture pressed in the list and released on a folder item of
+// the list moves into it; the tree's selected folder dragged back onto itself is refused while
+// dragging (no drop, so no operation and no error box); dragged onto another folder of the tree
+// it moves there, and the tree steps up to the moved folder's parent.
+TEST_F(ImageBrowserCommandsTest, DraggingWithTheMouseBetweenListAndTree)
+{
+    MakeShown();
+    ShowTestFolder();
+    TFileListView* list = browser->FileViewer();
+    TDirTree* tree = browser->DirTree();
+    auto itemPoint = [&](const char* name) {
+        TListItem* item = ItemNamed(name);
+        EXPECT_NE(item, nullptr) << name;
+        const TRect r = item ? item->DisplayRect(drBounds) : TRect();
+        return list->ClientToScreen(TPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2));
+    };
+    auto nodePoint = [&](const std::string& path) {
+        TTreeNode* node = tree->FindNode(path);
+        EXPECT_NE(node, nullptr) << path;
+        const TRect r = node ? node->DisplayRect(true) : TRect();
+        return tree->ClientToScreen(TPoint(r.left + 4, (r.top + r.bottom) / 2));
+    };
+    // Presses at one point, moves there in steps with the button held (past the drag threshold),
+    // and releases.
+    auto drag = [&](TPoint from, const std::vector<TPoint>& via) {
+        lwplatform::InjectMouseMove(from.x, from.y);
+        lwplatform::InjectMouseButton(lwplatform::MouseButton::Left, true, from.x, from.y);
+        PumpMessages();
+        TPoint at = from;
+        for (const TPoint& to : via) {
+            for (int step = 1; step <= 4; ++step) {
+                lwplatform::InjectMouseMove(at.x + (to.x - at.x) * step / 4, at.y + (to.y - at.y) * step / 4);
+                PumpMessages();
+            }
+            at = to;
+        }
+        lwplatform::InjectMouseButton(lwplatform::MouseButton::Left, false, at.x, at.y);
+        PumpMessages();
+        lwplatform::test::AdvanceClock(1000); // the next press is no double click
+        PumpMessages();
+    };
+
+    drag(itemPoint("m.bmp"), {itemPoint("sub")});
+    EXPECT_TRUE(fs::exists(host + "/sub/m.bmp"));
+    EXPECT_FALSE(fs::exists(host + "/m.bmp"));
+
+    tree->SelectPath(folder + "\\sub");
+    PumpMessages();
+    const TPoint sub = nodePoint(folder + "\\sub");
+    const TPoint away = nodePoint(folder + "\\nopics");
+    drag(sub, {TPoint(away.x, away.y), sub});
+    EXPECT_TRUE(fs::exists(host + "/sub/m.bmp"));
+    EXPECT_FALSE(fs::exists(host + "/sub/sub"));
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
+
+    drag(nodePoint(folder + "\\sub"), {nodePoint(folder + "\\nopics")});
     EXPECT_TRUE(fs::exists(host + "/nopics/sub/m.bmp"));
     EXPECT_FALSE(fs::exists(host + "/sub"));
     std::string shown = tree->GetSelectedPath();
