@@ -20,9 +20,18 @@
 #include "platform/win32/WinInput.h"
 #include "platform/win32/WinMessageBox.h"
 #include "platform/win32/WinPrinter.h"
+#include "platform/win32/WinScreen.h"
 #include "platform/win32/WinShellDialog.h"
+#include "tests/support/ChildTest.h"
+#include "tests/support/DisplayPump.h"
+#include "tests/support/OutsideTools.h"
+#include "tests/support/VirtualDisplay.h"
 
 #include <gtest/gtest.h>
+
+#include <QUrl>
+
+#include <sys/wait.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -256,6 +265,67 @@ TEST_F(ImageBrowserCommandsTest, ClipboardCopyThenPasteIntoTheFolderOrTheSelecte
     EXPECT_EQ(size, 39u);
     fs::remove(driveC + "/a.jpg");
     fs::remove(driveC + "/b.jpg");
+}
+
+// Files another program placed on the X clipboard (xclip, as text/uri-list) are pasted into the
+// folder shown: copied there, the sources left as they were.
+class ImageBrowserXclipChild : public ImageBrowserCommandsTest {};
+
+LW_CHILD_TEST_F(ImageBrowserXclipChild, XclipPlacedFilesArePastedIntoTheFolderShown)
+{
+    lwplatform::test::UseRealClock();
+    ASSERT_TRUE(lwplatform::StartScreen());
+    ASSERT_TRUE(lwplatform::ScreenIsDisplay());
+    const std::string elsewhere = programHost + "/elsewhere";
+    fs::create_directories(elsewhere);
+    fs::copy_file(host + "/a.jpg", elsewhere + "/placed one.jpg");
+    std::ofstream(elsewhere + "/list.txt") << "two";
+    MakeShown();
+    ShowTestFolder();
+    lwtest::PumpDisplay(std::chrono::milliseconds(100));
+
+    auto url = [](const std::string& path) {
+        return QUrl::fromLocalFile(QString::fromStdString(path)).toString(QUrl::FullyEncoded).toStdString();
+    };
+    const std::string in = programHost + "/placed.txt";
+    std::ofstream(in) << url(elsewhere + "/placed one.jpg") << "\r\n" << url(elsewhere + "/list.txt") << "\r\n";
+    // xclip keeps serving the selection in the background until another owner takes it.
+    const pid_t xclip = lwtest::detail::SpawnWithOutput(
+        {"/usr/bin/xclip", "-selection", "clipboard", "-t", "text/uri-list", "-i", in}, {}, programHost + "/xclip.out");
+    ASSERT_GT(xclip, 0);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    bool offered = false;
+    while (!offered && std::chrono::steady_clock::now() < end) {
+        lwtest::PumpDisplay(std::chrono::milliseconds(50));
+        offered = IsClipboardFormatAvailable(CF_HDROP) != FALSE;
+    }
+    ASSERT_TRUE(offered);
+    Select({"a.jpg"}); // a picture selected: the files go into the folder shown
+    browser->ClipboardInsertItemClick(nullptr);
+    EXPECT_TRUE(fs::exists(host + "/placed one.jpg"));
+    EXPECT_EQ(fs::file_size(host + "/placed one.jpg"), fs::file_size(host + "/a.jpg"));
+    EXPECT_TRUE(fs::exists(host + "/list.txt"));
+    EXPECT_TRUE(fs::exists(elsewhere + "/placed one.jpg"));
+    EXPECT_NE(ItemNamed("placed one.jpg"), nullptr);
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_TRUE(questions.empty());
+
+    kill(xclip, SIGTERM);
+    waitpid(xclip, nullptr, 0);
+    browser.reset();
+    lwplatform::test::ResetWindowSystem();
+    lwplatform::StopScreen();
+}
+
+TEST(ImageBrowserCommandsDisplay, XclipPlacedFilesArePastedIntoTheFolderShown)
+{
+    LW_REQUIRE_OUTSIDE(lwtest::HaveVirtualDisplay(), "/usr/bin/Xvfb");
+    LW_REQUIRE_OUTSIDE(access("/usr/bin/xclip", X_OK) == 0, "/usr/bin/xclip");
+    const lwtest::DisplayRun run =
+        lwtest::RunOnVirtualDisplay("ImageBrowserXclipChild.XclipPlacedFilesArePastedIntoTheFolderShown", "browser-xclip");
+    ASSERT_TRUE(run.started) << "Xvfb did not start: " << run.serverLog;
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find("[  PASSED  ] 1 test"), std::string::npos) << run.output;
 }
 
 TEST_F(ImageBrowserCommandsTest, OpeningPrintingAndTheSlideshowHandOverThePaths)
