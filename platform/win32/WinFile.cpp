@@ -990,44 +990,35 @@ BOOL DeleteFileA(LPCSTR fileName)
     return TRUE;
 }
 
-BOOL MoveFileExA(LPCSTR existingFileName, LPCSTR newFileName, DWORD flags)
+namespace {
+
+// MoveFileExA on host paths already found (toWindows names the target for the fault hook and gives
+// the spelling of a case-only rename).
+BOOL MoveFoundHostEntry(const std::string& fromHost, const std::string& toHost, const std::string& toWindows,
+                        DWORD flags)
 {
-    if (!existingFileName || !newFileName) {
-        Fail(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
-    const lwplatform::ResolvedPath from = lwplatform::ResolvePath(existingFileName);
-    if (!from.ok()) {
-        Fail(from.error);
-        return FALSE;
-    }
-    lwplatform::ResolvedPath to = lwplatform::ResolvePath(newFileName);
-    if (!to.ok()) {
-        Fail(to.error);
-        return FALSE;
-    }
-    if (Faulted(lwplatform::FileFault::Rename, to.windows)) {
+    if (Faulted(lwplatform::FileFault::Rename, toWindows)) {
         Fail(ERROR_ACCESS_DENIED);
         return FALSE;
     }
     struct stat src, dst;
-    if (lstat(from.host.c_str(), &src) != 0) {
-        Fail(NotFoundError(from.host));
+    if (lstat(fromHost.c_str(), &src) != 0) {
+        Fail(NotFoundError(fromHost));
         return FALSE;
     }
-    if (!S_ISDIR(src.st_mode) && IsHeldByHandle(from.host)) {
+    if (!S_ISDIR(src.st_mode) && IsHeldByHandle(fromHost)) {
         Fail(ERROR_SHARING_VIOLATION);
         return FALSE;
     }
-    std::string target = to.host;
+    std::string target = toHost;
     bool targetExists = lstat(target.c_str(), &dst) == 0;
     if (targetExists && dst.st_dev == src.st_dev && dst.st_ino == src.st_ino) {
         // Renaming a file to a case variant of its own name: take the new spelling as given.
-        const std::size_t slash = to.windows.rfind('\\');
-        target = ParentOf(to.host) + (ParentOf(to.host) == "/" ? "" : "/") + to.windows.substr(slash + 1);
-        if (target == from.host)
+        const std::size_t slash = toWindows.rfind('\\');
+        target = ParentOf(toHost) + (ParentOf(toHost) == "/" ? "" : "/") + toWindows.substr(slash + 1);
+        if (target == fromHost)
             return TRUE;
-        if (rename(from.host.c_str(), target.c_str()) != 0) {
+        if (rename(fromHost.c_str(), target.c_str()) != 0) {
             Fail(FromErrno(errno));
             return FALSE;
         }
@@ -1048,15 +1039,15 @@ BOOL MoveFileExA(LPCSTR existingFileName, LPCSTR newFileName, DWORD flags)
         }
     }
     const bool writeThrough = (flags & MOVEFILE_WRITE_THROUGH) != 0;
-    if (writeThrough && S_ISREG(src.st_mode) && !lwplatform::SyncHostFile(from.host)) {
+    if (writeThrough && S_ISREG(src.st_mode) && !lwplatform::SyncHostFile(fromHost)) {
         Fail(ERROR_WRITE_FAULT);
         return FALSE;
     }
-    const bool moved = targetExists ? rename(from.host.c_str(), target.c_str()) == 0
-                                    : RenameNoReplace(from.host, target);
+    const bool moved = targetExists ? rename(fromHost.c_str(), target.c_str()) == 0
+                                    : RenameNoReplace(fromHost, target);
     if (moved) {
         if (writeThrough && !(lwplatform::SyncHostFolder(ParentOf(target)) &&
-                              (ParentOf(target) == ParentOf(from.host) || lwplatform::SyncHostFolder(ParentOf(from.host))))) {
+                              (ParentOf(target) == ParentOf(fromHost) || lwplatform::SyncHostFolder(ParentOf(fromHost))))) {
             Fail(ERROR_WRITE_FAULT);
             return FALSE;
         }
@@ -1064,14 +1055,49 @@ BOOL MoveFileExA(LPCSTR existingFileName, LPCSTR newFileName, DWORD flags)
     }
     const int e = errno;
     if (e == EXDEV && (flags & MOVEFILE_COPY_ALLOWED) && S_ISREG(src.st_mode)) {
-        if (!CopyHostFile(from.host, target, !targetExists ? true : false))
+        if (!CopyHostFile(fromHost, target, !targetExists ? true : false))
             return FALSE;
-        unlink(from.host.c_str());
+        unlink(fromHost.c_str());
         return TRUE;
     }
     Fail(e == EEXIST ? ERROR_ALREADY_EXISTS : ErrorForPath(e, target));
     return FALSE;
 }
+
+} // namespace
+
+BOOL MoveFileExA(LPCSTR existingFileName, LPCSTR newFileName, DWORD flags)
+{
+    if (!existingFileName || !newFileName) {
+        Fail(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    const lwplatform::ResolvedPath from = lwplatform::ResolvePath(existingFileName);
+    if (!from.ok()) {
+        Fail(from.error);
+        return FALSE;
+    }
+    lwplatform::ResolvedPath to = lwplatform::ResolvePath(newFileName);
+    if (!to.ok()) {
+        Fail(to.error);
+        return FALSE;
+    }
+    return MoveFoundHostEntry(from.host, to.host, to.windows, flags);
+}
+
+namespace lwplatform {
+
+BOOL MoveHostEntry(const std::string& fromHost, const std::string& toHost, DWORD flags)
+{
+    const std::string toWindows = FromHostPath(toHost);
+    if (fromHost.empty() || toWindows.empty()) {
+        Fail(ERROR_INVALID_NAME);
+        return FALSE;
+    }
+    return MoveFoundHostEntry(fromHost, toHost, toWindows, flags);
+}
+
+} // namespace lwplatform
 
 BOOL MoveFileA(LPCSTR existingFileName, LPCSTR newFileName)
 {

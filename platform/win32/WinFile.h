@@ -265,6 +265,10 @@ bool SyncHostFile(const std::string& hostFile);
 // before anything relies on the copies being on the disk. A target whose name Windows cannot
 // spell is refused (ERROR_INVALID_NAME).
 BOOL CopyHostFileUnsynced(const std::string& fromHost, const std::string& toHost);
+// MoveFileExA on host paths the caller has already found (the same checks, flags and fault hook):
+// for moving many entries without looking each name up again. A target whose name Windows cannot
+// spell is refused (ERROR_INVALID_NAME).
+BOOL MoveHostEntry(const std::string& fromHost, const std::string& toHost, DWORD flags);
 // Flushes the whole file system holding the host path to the disk; false when it cannot.
 bool SyncHostFileSystem(const std::string& hostPath);
 

@@ -1,5 +1,6 @@
 // The shell's file operation over the file layer: files are copied and moved with CopyFileA and
-// MoveFileExA (so their guarantees and the test fault hook apply), folders are walked on the host.
+// MoveFileExA (their host-path forms CopyHostFileUnsynced and MoveHostEntry, so their guarantees and
+// the test fault hook apply), folders are walked on the host.
 #include "platform/win32/WinFileOperation.h"
 
 #include "platform/win32/WinFile.h"
@@ -415,11 +416,11 @@ void FileOpMoveEntry(FileOpRun& run, const std::string& source, const std::strin
         }
         if (!FileOpMayReplace(run, source, target))
             return;
-        if (!MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING))
+        if (!lwplatform::MoveHostEntry(source, target, MOVEFILE_REPLACE_EXISTING))
             FileOpFailCall(run, "move", source);
         return;
     }
-    if (!MoveFileExA(from.c_str(), to.c_str(), 0)) {
+    if (!lwplatform::MoveHostEntry(source, target, 0)) {
         FileOpFailCall(run, "move", source);
         return;
     }
@@ -492,7 +493,7 @@ void FileOpTrash(FileOpRun& run, const std::string& host)
             continue;
         }
         const std::string from = FileOpWindows(host), to = FileOpWindows(filesPath);
-        if (!written || !closed || from.empty() || to.empty() || !MoveFileExA(from.c_str(), to.c_str(), 0)) {
+        if (!written || !closed || from.empty() || to.empty() || !lwplatform::MoveHostEntry(host, filesPath, 0)) {
             if (!written || !closed)
                 SetLastError(ERROR_WRITE_FAULT);
             unlink(infoPath.c_str());
