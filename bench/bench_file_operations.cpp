@@ -1,6 +1,7 @@
 // The shell's file operation on many files beside the system's own tools: copying 1,000 files
-// (2 GB in all) beside `cp -a`, moving them to another file system (/dev/shm) beside `mv`, and
-// deleting 1,000 files to the trash beside trash-cli's `trash-put`. The total size can be made
+// (2 GB in all) beside `cp -a`, moving them to another file system (/dev/shm) beside `mv`, moving
+// 1,000 small files within one file system beside `mv`, and deleting 1,000 files to the trash
+// beside trash-cli's `trash-put`. The total size can be made
 // smaller for a quick run with LW_BENCH_FILEOPS_MB (megabytes in all).
 #include "bench/BenchSupport.h"
 
@@ -114,6 +115,28 @@ void BM_FileOpsMoveAcross(benchmark::State& state)
     state.SetLabel(state.range(0) == 0 ? "file operation" : "mv");
 }
 
+// Moves 1,000 small files into another folder of the same file system (renames): by the file
+// operation (0) or by `mv` (1).
+void BM_FileOpsMoveWithin(benchmark::State& state)
+{
+    TempFolder temp("fileops-rename");
+    for (auto _ : state) {
+        state.PauseTiming();
+        FileOpsFill(temp.Host() + "/src", 4096);
+        std::filesystem::create_directories(temp.Host() + "/dst");
+        state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
+        if (state.range(0) == 0)
+            FileOpsRun(FO_MOVE, temp.Host() + "/src", temp.Host() + "/dst", 0);
+        else
+            RunTool({"/bin/sh", "-c", "mv \"$0\"/* \"$1\"/", temp.Host() + "/src", temp.Host() + "/dst"});
+        state.SetIterationTime(FileOpsSeconds(start));
+        std::filesystem::remove_all(temp.Host() + "/dst");
+        std::filesystem::remove_all(temp.Host() + "/src");
+    }
+    state.SetLabel(state.range(0) == 0 ? "file operation" : "mv");
+}
+
 // Deletes 1,000 small files to the trash: by the file operation (0) or by `trash-put` (1).
 void BM_FileOpsDeleteToTrash(benchmark::State& state)
 {
@@ -142,4 +165,5 @@ void BM_FileOpsDeleteToTrash(benchmark::State& state)
 
 BENCHMARK(BM_FileOpsCopy)->Arg(0)->Arg(1)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FileOpsMoveAcross)->Arg(0)->Arg(1)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FileOpsMoveWithin)->Arg(0)->Arg(1)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FileOpsDeleteToTrash)->Arg(0)->Arg(1)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);

@@ -581,6 +581,11 @@ protected:
     void CreateWnd() override;
     void WndProc(TMessage& message) override;
     bool BeginsDragItself() const override { return true; }
+    // While a drag is over the tree, the node under the pointer is its drop target (highlighted)
+    // when OnDragOver is asked; leaving clears it. A drop makes the node under the drop point the
+    // drop target for OnDragDrop and clears it afterwards.
+    void DragOver(TObject* source, int x, int y, TDragState state, bool& accept) override;
+    void DragDrop(TObject* source, int x, int y) override;
     virtual bool CanEdit(TTreeNode* node);
     virtual void Edit(TTreeNode* node, AnsiString& text);
     virtual bool CanExpand(TTreeNode* node);

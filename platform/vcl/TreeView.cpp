@@ -621,6 +621,21 @@ void TCustomTreeView::SetDropTarget(TTreeNode* node)
     SendMessageA(Handle(), TVM_SELECTITEM, TVGN_DROPHILITE, reinterpret_cast<LPARAM>(node ? node->ItemId() : nullptr));
 }
 
+void TCustomTreeView::DragOver(TObject* source, int x, int y, TDragState state, bool& accept)
+{
+    SetDropTarget(state == dsDragLeave ? nullptr : GetNodeAt(x, y));
+    TWinControl::DragOver(source, x, y, state, accept);
+}
+
+void TCustomTreeView::DragDrop(TObject* source, int x, int y)
+{
+    SetDropTarget(GetNodeAt(x, y));
+    const std::shared_ptr<const bool> alive = AliveToken(); // the handler may delete the tree
+    TWinControl::DragDrop(source, x, y);
+    if (*alive)
+        SetDropTarget(nullptr);
+}
+
 TTreeNode* TCustomTreeView::TopItem() const
 {
     return Related(m_items.get(), WindowOf(const_cast<TCustomTreeView*>(this)), TVGN_FIRSTVISIBLE, nullptr);

@@ -134,6 +134,7 @@ constexpr DialogTextPairOfCommonDialog kDialogTextTable[] = {
     {lwplatform::DialogText::Continue, "&Continue", "&Doorgaan"},
     {lwplatform::DialogText::ErrorCaption, "Error", "Fout"},
     {lwplatform::DialogText::FolderTitle, "Browse for Folder", "Map zoeken"},
+    {lwplatform::DialogText::YesToAll, "Yes to &All", "Ja op &alles"},
 };
 
 constexpr bool DialogTextTableInOrder()

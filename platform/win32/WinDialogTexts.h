@@ -36,6 +36,7 @@ enum class DialogText {
     Continue,
     ErrorCaption,       // a message box without a caption
     FolderTitle,        // the folder dialog's caption
+    YesToAll,           // the button of a question that answers Yes for every later case too
     Count
 };
 

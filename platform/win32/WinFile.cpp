@@ -12,6 +12,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <fstream>
+#include <memory>
 #include <mutex>
 #include <pwd.h>
 #include <sys/file.h>
@@ -351,32 +352,55 @@ BOOL CopyHostFile(const std::string& from, const std::string& to, bool failIfExi
         return FALSE;
     }
     bool ok = true;
-    std::vector<char> buffer(1 << 16);
+    // In the kernel first (no trip through this process, and large blocks); file systems that
+    // cannot copy between each other that way are copied through a buffer.
+    bool copied = false;
     for (;;) {
-        const ssize_t n = read(in, buffer.data(), buffer.size());
+        const ssize_t n = copy_file_range(in, nullptr, out, nullptr, std::size_t{1} << 30, 0);
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0) {
+            if (!copied && (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP ||
+                            errno == EBADF)) {
+                break; // fall back to reading and writing
+            }
             ok = false;
-            Fail(ERROR_READ_FAULT);
+            Fail(errno == ENOSPC ? ERROR_DISK_FULL : errno == EIO ? ERROR_READ_FAULT : ERROR_WRITE_FAULT);
             break;
         }
         if (n == 0)
-            break;
-        ssize_t done = 0;
-        while (done < n) {
-            const ssize_t w = write(out, buffer.data() + done, static_cast<std::size_t>(n - done));
-            if (w < 0 && errno == EINTR)
+            break; // the end, or a file whose size the kernel does not know: read what is left
+        copied = true;
+    }
+    if (ok) {
+        constexpr std::size_t kCopyBlock = std::size_t{1} << 20;
+        const auto buffer = std::make_unique_for_overwrite<char[]>(kCopyBlock); // untouched when nothing is left
+        for (;;) {
+            const ssize_t n = read(in, buffer.get(), kCopyBlock);
+            if (n < 0 && errno == EINTR)
                 continue;
-            if (w <= 0) {
+            if (n < 0) {
                 ok = false;
-                Fail(errno == ENOSPC ? ERROR_DISK_FULL : ERROR_WRITE_FAULT);
+                Fail(ERROR_READ_FAULT);
                 break;
             }
-            done += w;
+            if (n == 0)
+                break;
+            ssize_t done = 0;
+            while (done < n) {
+                const ssize_t w = write(out, buffer.get() + done, static_cast<std::size_t>(n - done));
+                if (w < 0 && errno == EINTR)
+                    continue;
+                if (w <= 0) {
+                    ok = false;
+                    Fail(errno == ENOSPC ? ERROR_DISK_FULL : ERROR_WRITE_FAULT);
+                    break;
+                }
+                done += w;
+            }
+            if (!ok)
+                break;
         }
-        if (!ok)
-            break;
     }
     if (ok) {
         // The copy keeps the permissions and the last-write time, as on Windows.
@@ -966,44 +990,35 @@ BOOL DeleteFileA(LPCSTR fileName)
     return TRUE;
 }
 
-BOOL MoveFileExA(LPCSTR existingFileName, LPCSTR newFileName, DWORD flags)
+namespace {
+
+// MoveFileExA on host paths already found (toWindows names the target for the fault hook and gives
+// the spelling of a case-only rename).
+BOOL MoveFoundHostEntry(const std::string& fromHost, const std::string& toHost, const std::string& toWindows,
+                        DWORD flags)
 {
-    if (!existingFileName || !newFileName) {
-        Fail(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
-    const lwplatform::ResolvedPath from = lwplatform::ResolvePath(existingFileName);
-    if (!from.ok()) {
-        Fail(from.error);
-        return FALSE;
-    }
-    lwplatform::ResolvedPath to = lwplatform::ResolvePath(newFileName);
-    if (!to.ok()) {
-        Fail(to.error);
-        return FALSE;
-    }
-    if (Faulted(lwplatform::FileFault::Rename, to.windows)) {
+    if (Faulted(lwplatform::FileFault::Rename, toWindows)) {
         Fail(ERROR_ACCESS_DENIED);
         return FALSE;
     }
     struct stat src, dst;
-    if (lstat(from.host.c_str(), &src) != 0) {
-        Fail(NotFoundError(from.host));
+    if (lstat(fromHost.c_str(), &src) != 0) {
+        Fail(NotFoundError(fromHost));
         return FALSE;
     }
-    if (!S_ISDIR(src.st_mode) && IsHeldByHandle(from.host)) {
+    if (!S_ISDIR(src.st_mode) && IsHeldByHandle(fromHost)) {
         Fail(ERROR_SHARING_VIOLATION);
         return FALSE;
     }
-    std::string target = to.host;
+    std::string target = toHost;
     bool targetExists = lstat(target.c_str(), &dst) == 0;
     if (targetExists && dst.st_dev == src.st_dev && dst.st_ino == src.st_ino) {
         // Renaming a file to a case variant of its own name: take the new spelling as given.
-        const std::size_t slash = to.windows.rfind('\\');
-        target = ParentOf(to.host) + (ParentOf(to.host) == "/" ? "" : "/") + to.windows.substr(slash + 1);
-        if (target == from.host)
+        const std::size_t slash = toWindows.rfind('\\');
+        target = ParentOf(toHost) + (ParentOf(toHost) == "/" ? "" : "/") + toWindows.substr(slash + 1);
+        if (target == fromHost)
             return TRUE;
-        if (rename(from.host.c_str(), target.c_str()) != 0) {
+        if (rename(fromHost.c_str(), target.c_str()) != 0) {
             Fail(FromErrno(errno));
             return FALSE;
         }
@@ -1024,15 +1039,15 @@ BOOL MoveFileExA(LPCSTR existingFileName, LPCSTR newFileName, DWORD flags)
         }
     }
     const bool writeThrough = (flags & MOVEFILE_WRITE_THROUGH) != 0;
-    if (writeThrough && S_ISREG(src.st_mode) && !lwplatform::SyncHostFile(from.host)) {
+    if (writeThrough && S_ISREG(src.st_mode) && !lwplatform::SyncHostFile(fromHost)) {
         Fail(ERROR_WRITE_FAULT);
         return FALSE;
     }
-    const bool moved = targetExists ? rename(from.host.c_str(), target.c_str()) == 0
-                                    : RenameNoReplace(from.host, target);
+    const bool moved = targetExists ? rename(fromHost.c_str(), target.c_str()) == 0
+                                    : RenameNoReplace(fromHost, target);
     if (moved) {
         if (writeThrough && !(lwplatform::SyncHostFolder(ParentOf(target)) &&
-                              (ParentOf(target) == ParentOf(from.host) || lwplatform::SyncHostFolder(ParentOf(from.host))))) {
+                              (ParentOf(target) == ParentOf(fromHost) || lwplatform::SyncHostFolder(ParentOf(fromHost))))) {
             Fail(ERROR_WRITE_FAULT);
             return FALSE;
         }
@@ -1040,14 +1055,49 @@ BOOL MoveFileExA(LPCSTR existingFileName, LPCSTR newFileName, DWORD flags)
     }
     const int e = errno;
     if (e == EXDEV && (flags & MOVEFILE_COPY_ALLOWED) && S_ISREG(src.st_mode)) {
-        if (!CopyHostFile(from.host, target, !targetExists ? true : false))
+        if (!CopyHostFile(fromHost, target, !targetExists ? true : false))
             return FALSE;
-        unlink(from.host.c_str());
+        unlink(fromHost.c_str());
         return TRUE;
     }
     Fail(e == EEXIST ? ERROR_ALREADY_EXISTS : ErrorForPath(e, target));
     return FALSE;
 }
+
+} // namespace
+
+BOOL MoveFileExA(LPCSTR existingFileName, LPCSTR newFileName, DWORD flags)
+{
+    if (!existingFileName || !newFileName) {
+        Fail(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    const lwplatform::ResolvedPath from = lwplatform::ResolvePath(existingFileName);
+    if (!from.ok()) {
+        Fail(from.error);
+        return FALSE;
+    }
+    lwplatform::ResolvedPath to = lwplatform::ResolvePath(newFileName);
+    if (!to.ok()) {
+        Fail(to.error);
+        return FALSE;
+    }
+    return MoveFoundHostEntry(from.host, to.host, to.windows, flags);
+}
+
+namespace lwplatform {
+
+BOOL MoveHostEntry(const std::string& fromHost, const std::string& toHost, DWORD flags)
+{
+    const std::string toWindows = FromHostPath(toHost);
+    if (fromHost.empty() || toWindows.empty()) {
+        Fail(ERROR_INVALID_NAME);
+        return FALSE;
+    }
+    return MoveFoundHostEntry(fromHost, toHost, toWindows, flags);
+}
+
+} // namespace lwplatform
 
 BOOL MoveFileA(LPCSTR existingFileName, LPCSTR newFileName)
 {
@@ -1055,6 +1105,9 @@ BOOL MoveFileA(LPCSTR existingFileName, LPCSTR newFileName)
 }
 
 namespace {
+
+BOOL CopyCheckedHostFile(const std::string& fromHost, const std::string& toHost, const std::string& toWindows,
+                         BOOL failIfExists, bool sync);
 
 BOOL CopyFileImpl(LPCSTR existingFileName, LPCSTR newFileName, BOOL failIfExists, bool sync)
 {
@@ -1068,21 +1121,29 @@ BOOL CopyFileImpl(LPCSTR existingFileName, LPCSTR newFileName, BOOL failIfExists
         Fail(!from.ok() ? from.error : to.error);
         return FALSE;
     }
+    return CopyCheckedHostFile(from.host, to.host, to.windows, failIfExists, sync);
+}
+
+// CopyFileA's checks and copy on host paths already found (toWindows names the target for the
+// fault hook).
+BOOL CopyCheckedHostFile(const std::string& fromHost, const std::string& toHost, const std::string& toWindows,
+                         BOOL failIfExists, bool sync)
+{
     // Writing the copy counts as opening the target for writing.
-    if (Faulted(lwplatform::FileFault::Write, to.windows)) {
+    if (Faulted(lwplatform::FileFault::Write, toWindows)) {
         Fail(ERROR_ACCESS_DENIED);
         return FALSE;
     }
     struct stat src, dst;
-    if (stat(from.host.c_str(), &src) != 0) {
-        Fail(ErrorForPath(errno, from.host));
+    if (stat(fromHost.c_str(), &src) != 0) {
+        Fail(ErrorForPath(errno, fromHost));
         return FALSE;
     }
     if (!S_ISREG(src.st_mode)) {
         Fail(ERROR_ACCESS_DENIED);
         return FALSE;
     }
-    if (lstat(to.host.c_str(), &dst) == 0) {
+    if (lstat(toHost.c_str(), &dst) == 0) {
         if (failIfExists) {
             Fail(ERROR_FILE_EXISTS);
             return FALSE;
@@ -1095,12 +1156,12 @@ BOOL CopyFileImpl(LPCSTR existingFileName, LPCSTR newFileName, BOOL failIfExists
             Fail(ERROR_SHARING_VIOLATION); // a file cannot be copied onto itself
             return FALSE;
         }
-        if (IsHeldByHandle(to.host)) {
+        if (IsHeldByHandle(toHost)) {
             Fail(ERROR_SHARING_VIOLATION);
             return FALSE;
         }
     }
-    return CopyHostFile(from.host, to.host, failIfExists != FALSE, sync);
+    return CopyHostFile(fromHost, toHost, failIfExists != FALSE, sync);
 }
 
 } // namespace
@@ -1112,9 +1173,14 @@ BOOL CopyFileA(LPCSTR existingFileName, LPCSTR newFileName, BOOL failIfExists)
 
 namespace lwplatform {
 
-BOOL CopyFileUnsynced(LPCSTR existingFileName, LPCSTR newFileName, BOOL failIfExists)
+BOOL CopyHostFileUnsynced(const std::string& fromHost, const std::string& toHost)
 {
-    return CopyFileImpl(existingFileName, newFileName, failIfExists, false);
+    const std::string toWindows = FromHostPath(toHost);
+    if (fromHost.empty() || toWindows.empty()) {
+        Fail(ERROR_INVALID_NAME);
+        return FALSE;
+    }
+    return CopyCheckedHostFile(fromHost, toHost, toWindows, FALSE, false);
 }
 
 bool SyncHostFileSystem(const std::string& hostPath)

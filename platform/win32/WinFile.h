@@ -259,10 +259,16 @@ bool SyncHostFolder(const std::string& hostFolder);
 // Flushes a host file's content to the disk (the same).
 bool SyncHostFile(const std::string& hostFile);
 
-// CopyFileA without its flushes (the copy's content and its folder entry), with the same checks,
-// names and fault hook: for copying many files and flushing their file system once afterwards
-// with SyncHostFileSystem, before anything relies on the copies being on the disk.
-BOOL CopyFileUnsynced(LPCSTR existingFileName, LPCSTR newFileName, BOOL failIfExists);
+// CopyFileA (an existing target replaced) on host paths the caller has already found, without
+// its flushes (the copy's content and its folder entry), with the same checks and fault hook: for
+// copying many files and flushing their file system once afterwards with SyncHostFileSystem,
+// before anything relies on the copies being on the disk. A target whose name Windows cannot
+// spell is refused (ERROR_INVALID_NAME).
+BOOL CopyHostFileUnsynced(const std::string& fromHost, const std::string& toHost);
+// MoveFileExA on host paths the caller has already found (the same checks, flags and fault hook):
+// for moving many entries without looking each name up again. A target whose name Windows cannot
+// spell is refused (ERROR_INVALID_NAME).
+BOOL MoveHostEntry(const std::string& fromHost, const std::string& toHost, DWORD flags);
 // Flushes the whole file system holding the host path to the disk; false when it cannot.
 bool SyncHostFileSystem(const std::string& hostPath);
 

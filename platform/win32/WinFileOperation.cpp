@@ -1,5 +1,6 @@
 // The shell's file operation over the file layer: files are copied and moved with CopyFileA and
-// MoveFileExA (so their guarantees and the test fault hook apply), folders are walked on the host.
+// MoveFileExA (their host-path forms CopyHostFileUnsynced and MoveHostEntry, so their guarantees and
+// the test fault hook apply), folders are walked on the host.
 #include "platform/win32/WinFileOperation.h"
 
 #include "platform/win32/WinFile.h"
@@ -17,6 +18,7 @@
 #include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <unordered_map>
 
 namespace {
 
@@ -33,8 +35,13 @@ struct FileOpRun {
     int error = 0;
     // True while every part of the current source was done (a move removes the source only then).
     bool complete = true;
-    // Some file was copied and is not flushed to the disk yet.
+    // Some file was copied and is not flushed to the disk yet (FileOpFlush flushes it before a
+    // move to another file system removes the sources).
     bool copied = false;
+    // The names found in the target folders so far, by their case-folded form (the first in byte
+    // order of the case variants), read once per folder and kept in step with what this run
+    // creates: looking each target up without regard to case then costs no folder scan.
+    std::unordered_map<std::string, std::unordered_map<std::string, std::string>> listings;
 };
 
 void FileOpFailCall(FileOpRun& run, const std::string& what, const std::string& host);
@@ -133,26 +140,28 @@ lwplatform::FileOperationAnswer FileOpAsk(FileOpRun& run, lwplatform::FileOperat
         return hook(question);
     if (!lwplatform::ModalWindowCanBeAnswered())
         return lwplatform::FileOperationAnswer::Cancel;
-    std::string text;
-    UINT type = MB_ICONQUESTION;
     if (kind == lwplatform::FileOperationQuestionKind::Delete) {
-        text = question.paths.size() == 1 ? "Are you sure you want to move '" + question.paths[0] + "' to the trash?"
-                                          : "Are you sure you want to move these " +
-                                                std::to_string(question.paths.size()) + " items to the trash?";
-        type |= MB_YESNO;
-    } else {
-        text = "The destination already contains '" + question.target + "'.\n\nDo you want to replace it with '" +
-               question.paths.front() + "'?";
-        type |= MB_YESNOCANCEL;
+        const std::string text = question.paths.size() == 1
+                                     ? "Are you sure you want to move '" + question.paths[0] + "' to the trash?"
+                                     : "Are you sure you want to move these " + std::to_string(question.paths.size()) +
+                                           " items to the trash?";
+        return MessageBoxA(run.owner, text.c_str(), "Confirm Delete", MB_YESNO | MB_ICONQUESTION) == IDYES
+                   ? lwplatform::FileOperationAnswer::Yes
+                   : lwplatform::FileOperationAnswer::Cancel;
     }
-    switch (MessageBoxA(run.owner, text.c_str(),
-                        kind == lwplatform::FileOperationQuestionKind::Delete ? "Confirm Delete" : "Confirm Replace",
-                        type)) {
+    lwplatform::MessageBoxRequest box;
+    box.owner = run.owner;
+    box.caption = "Confirm Replace";
+    box.text = "The destination already contains '" + question.target + "'.\n\nDo you want to replace it with '" +
+               question.paths.front() + "'?";
+    box.type = MB_ICONQUESTION;
+    switch (lwplatform::ShowButtonBox(box, {IDYES, IDYESTOALL, IDNO, IDCANCEL})) {
     case IDYES:
         return lwplatform::FileOperationAnswer::Yes;
+    case IDYESTOALL:
+        return lwplatform::FileOperationAnswer::YesToAll;
     case IDNO:
-        return kind == lwplatform::FileOperationQuestionKind::Delete ? lwplatform::FileOperationAnswer::Cancel
-                                                                      : lwplatform::FileOperationAnswer::No;
+        return lwplatform::FileOperationAnswer::No;
     default:
         return lwplatform::FileOperationAnswer::Cancel;
     }
@@ -202,15 +211,50 @@ std::string FileOpUniqueName(const std::string& folder, const std::string& name,
     }
 }
 
-// The host path the file layer finds for a name in a folder (a case variant that exists wins).
-std::string FileOpTargetIn(const std::string& folderHost, const std::string& name)
+std::unordered_map<std::string, std::string>& FileOpListing(FileOpRun& run, const std::string& folderHost)
+{
+    const auto found = run.listings.find(folderHost);
+    if (found != run.listings.end())
+        return found->second;
+    std::unordered_map<std::string, std::string>& names = run.listings[folderHost];
+    std::error_code ec;
+    for (fs::directory_iterator it(folderHost, ec), end; !ec && it != end; it.increment(ec)) {
+        std::string name = it->path().filename().string();
+        if (!lwplatform::IsWindowsCompatibleName(name))
+            continue;
+        const auto [entry, added] = names.try_emplace(lwplatform::FoldCase(name), name);
+        if (!added && name < entry->second)
+            entry->second = std::move(name);
+    }
+    return names;
+}
+
+// Keeps the listing of the target's folder in step after this run created the target.
+void FileOpNoteCreated(FileOpRun& run, const std::string& targetHost)
+{
+    const auto listing = run.listings.find(FileOpParentOf(targetHost));
+    if (listing == run.listings.end())
+        return;
+    std::string name = FileOpNameOf(targetHost);
+    const auto [entry, added] = listing->second.try_emplace(lwplatform::FoldCase(name), name);
+    if (!added && name < entry->second)
+        entry->second = std::move(name);
+}
+
+// The host path the file layer finds for a name in a folder (the exact name when it exists, else
+// a case variant that exists, else the name as given); folderHost is a found host path.
+std::string FileOpTargetIn(FileOpRun& run, const std::string& folderHost, const std::string& name)
 {
     const std::string plain = FileOpJoin(folderHost, name);
-    const std::string windows = FileOpWindows(plain);
-    if (windows.empty())
+    struct stat st;
+    if (lstat(plain.c_str(), &st) == 0 || !lwplatform::IsWindowsCompatibleName(name))
         return plain;
-    const lwplatform::ResolvedPath resolved = lwplatform::ResolvePath(windows);
-    return resolved.ok() ? resolved.host : plain;
+    const std::unordered_map<std::string, std::string>& names = FileOpListing(run, folderHost);
+    const auto variant = names.find(lwplatform::FoldCase(name));
+    if (variant == names.end())
+        return plain;
+    const std::string found = FileOpJoin(folderHost, variant->second);
+    return lstat(found.c_str(), &st) == 0 ? found : plain;
 }
 
 void FileOpCopyEntry(FileOpRun& run, const std::string& source, const std::string& target);
@@ -242,7 +286,9 @@ void FileOpCopyLink(FileOpRun& run, const std::string& source, const std::string
     if (symlink(linkTarget.c_str(), target.c_str()) != 0) {
         SetLastError(errno == ENOSPC ? ERROR_DISK_FULL : ERROR_ACCESS_DENIED);
         FileOpFailCall(run, "copy", source);
+        return;
     }
+    FileOpNoteCreated(run, target);
 }
 
 void FileOpCopyFile(FileOpRun& run, const std::string& source, const std::string& target)
@@ -263,11 +309,13 @@ void FileOpCopyFile(FileOpRun& run, const std::string& source, const std::string
         run.complete = false;
         return;
     }
-    // Flushed once for the whole operation (FileOpFlush), not file by file.
-    if (!lwplatform::CopyFileUnsynced(from.c_str(), to.c_str(), FALSE))
+    // Not flushed file by file: a move flushes all its copies once before removing the sources.
+    if (!lwplatform::CopyHostFileUnsynced(source, target)) {
         FileOpFailCall(run, "copy", source);
-    else
-        run.copied = true;
+        return;
+    }
+    run.copied = true;
+    FileOpNoteCreated(run, target);
 }
 
 void FileOpCopyFolder(FileOpRun& run, const std::string& source, const std::string& target)
@@ -285,6 +333,7 @@ void FileOpCopyFolder(FileOpRun& run, const std::string& source, const std::stri
             FileOpFailCall(run, "create", target);
             return;
         }
+        FileOpNoteCreated(run, target);
     }
     std::error_code ec;
     std::vector<std::string> names;
@@ -298,7 +347,7 @@ void FileOpCopyFolder(FileOpRun& run, const std::string& source, const std::stri
     for (const std::string& name : names) {
         if (FileOpStop(run))
             return;
-        FileOpCopyEntry(run, FileOpJoin(source, name), FileOpTargetIn(target, name));
+        FileOpCopyEntry(run, FileOpJoin(source, name), FileOpTargetIn(run, target, name));
     }
 }
 
@@ -352,7 +401,7 @@ void FileOpMoveEntry(FileOpRun& run, const std::string& source, const std::strin
         for (const std::string& name : names) {
             if (FileOpStop(run))
                 break;
-            FileOpMoveEntry(run, FileOpJoin(source, name), FileOpTargetIn(target, name));
+            FileOpMoveEntry(run, FileOpJoin(source, name), FileOpTargetIn(run, target, name));
         }
         if (run.complete)
             rmdir(source.c_str());
@@ -367,12 +416,15 @@ void FileOpMoveEntry(FileOpRun& run, const std::string& source, const std::strin
         }
         if (!FileOpMayReplace(run, source, target))
             return;
-        if (!MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING))
+        if (!lwplatform::MoveHostEntry(source, target, MOVEFILE_REPLACE_EXISTING))
             FileOpFailCall(run, "move", source);
         return;
     }
-    if (!MoveFileExA(from.c_str(), to.c_str(), 0))
+    if (!lwplatform::MoveHostEntry(source, target, 0)) {
         FileOpFailCall(run, "move", source);
+        return;
+    }
+    FileOpNoteCreated(run, target);
 }
 
 std::string FileOpPercentEncode(const std::string& path)
@@ -441,7 +493,7 @@ void FileOpTrash(FileOpRun& run, const std::string& host)
             continue;
         }
         const std::string from = FileOpWindows(host), to = FileOpWindows(filesPath);
-        if (!written || !closed || from.empty() || to.empty() || !MoveFileExA(from.c_str(), to.c_str(), 0)) {
+        if (!written || !closed || from.empty() || to.empty() || !lwplatform::MoveHostEntry(host, filesPath, 0)) {
             if (!written || !closed)
                 SetLastError(ERROR_WRITE_FAULT);
             unlink(infoPath.c_str());
@@ -526,6 +578,8 @@ int SHFileOperationA(LPSHFILEOPSTRUCTA operation)
     }
     std::error_code ec;
     const std::string destReal = fs::weakly_canonical(dest.host, ec).string();
+    // Sources moved to another file system whose copies are complete (and whether each is a tree).
+    std::vector<std::pair<std::string, bool>> copiedAway;
 
     for (const std::string& source : sources) {
         if (FileOpStop(run))
@@ -546,7 +600,7 @@ int SHFileOperationA(LPSHFILEOPSTRUCTA operation)
                 break;
             }
         }
-        std::string target = FileOpTargetIn(dest.host, FileOpNameOf(source));
+        std::string target = FileOpTargetIn(run, dest.host, FileOpNameOf(source));
         struct stat dst;
         const bool same = lstat(target.c_str(), &dst) == 0 && dst.st_dev == src.st_dev && dst.st_ino == src.st_ino;
         if (same) {
@@ -563,19 +617,23 @@ int SHFileOperationA(LPSHFILEOPSTRUCTA operation)
         } else if (src.st_dev == destStat.st_dev) {
             FileOpMoveEntry(run, source, target);
         } else {
-            // Another file system: a copy, then the source goes only when all of it arrived.
+            // Another file system: a copy, and the source goes only when all of it arrived and is
+            // on the disk (one flush for all of them, below).
             FileOpCopyEntry(run, source, target);
-            if (run.complete && !FileOpStop(run) && FileOpFlush(run, dest.host)) {
-                const bool removed = isFolder && !S_ISLNK(src.st_mode) ? FileOpRemoveTree(source)
-                                                                       : unlink(source.c_str()) == 0;
-                if (!removed) {
-                    SetLastError(ERROR_ACCESS_DENIED);
-                    FileOpFailCall(run, "remove", source);
-                }
+            if (run.complete && !FileOpStop(run))
+                copiedAway.emplace_back(source, isFolder && !S_ISLNK(src.st_mode));
+        }
+    }
+    // A copy leaves its sources, so nothing is lost when its copies reach the disk later (as the
+    // system's own copy does it); copies whose sources are removed are flushed first.
+    if (!copiedAway.empty() && FileOpFlush(run, dest.host)) {
+        for (const auto& [source, isTree] : copiedAway) {
+            if (!(isTree ? FileOpRemoveTree(source) : unlink(source.c_str()) == 0)) {
+                SetLastError(ERROR_ACCESS_DENIED);
+                FileOpFailCall(run, "remove", source);
             }
         }
     }
-    FileOpFlush(run, dest.host);
     operation->fAnyOperationsAborted = run.aborted ? TRUE : FALSE;
     return run.error;
 }

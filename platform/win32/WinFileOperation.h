@@ -15,7 +15,10 @@
 // - Source paths are normalised first (no "." or ".." elements), so a list from another program
 //   cannot name a target outside the destination.
 // - A move to another file system copies (times and permissions kept) and removes the sources
-//   only when the copy of that source is complete.
+//   only when the copy of that source is complete and flushed to the disk. A copy is not flushed
+//   (its sources stay).
+// - Target names are found without regard to case, as the file layer finds them; each target
+//   folder is read once per operation for that.
 // - Errors show an error box owned by hwnd (unless FOF_NOERRORUI) and the result is non-zero.
 #pragma once
 
@@ -77,7 +80,8 @@ using FileOperationQuestionHandler = std::function<FileOperationAnswer(const Fil
 
 // Test hook: when set, it answers every question of the file operation and nothing is shown. An
 // empty function removes it. Returns the previous hook. Without a hook the question is a modal
-// box of the window system (Yes, No, Cancel); with nobody to answer it, Cancel.
+// box of the window system (the delete question: Yes, No; the replace question: Yes, Yes to All,
+// No, Cancel); with nobody to answer it, Cancel.
 FileOperationQuestionHandler SetFileOperationQuestionHook(FileOperationQuestionHandler hook);
 
 // The host folder of the trash that a host path's deletion uses (its "files" and "info" are below

@@ -720,4 +720,14 @@ HIMAGELIST SystemLargeIconList()
     return list;
 }
 
+int IconHandleCount()
+{
+    RegistryWinImageList& r = R();
+    std::lock_guard guard(r.lock);
+    int n = 0;
+    for (const auto& [value, entry] : r.icons)
+        n += entry->shared ? 0 : 1;
+    return n;
+}
+
 } // namespace lwplatform

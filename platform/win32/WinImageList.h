@@ -133,4 +133,8 @@ HIMAGELIST SystemSmallIconList();
 // shared as the small one.
 HIMAGELIST SystemLargeIconList();
 
+// The live count of icon and cursor handles that DestroyIcon/DestroyCursor would free (shared ones
+// excluded), for leak tests.
+int IconHandleCount();
+
 } // namespace lwplatform

@@ -992,14 +992,14 @@ void KeyDown(HWND window, const ViewPtr& s, WPARAM key)
     Choose(window, s, target, ShiftDown(), false);
 }
 
-void NotifyActivate(HWND window, const ViewPtr& s, UINT code, POINT p, WPARAM keys)
+LRESULT NotifyActivate(HWND window, const ViewPtr& s, UINT code, POINT p, WPARAM keys)
 {
     NMITEMACTIVATE nm{};
     nm.iItem = ItemAt(window, s, p);
     nm.ptAction = p;
     nm.lParam = Valid(*s, nm.iItem) ? ItemOf(*s, nm.iItem).param : 0;
     nm.uKeyFlags = static_cast<UINT>(keys & (MK_SHIFT | MK_CONTROL));
-    NotifyParent(window, nm.hdr, code);
+    return NotifyParent(window, nm.hdr, code);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -1864,7 +1864,13 @@ LRESULT ListViewMessage(HWND window, const ViewPtr& s, UINT message, WPARAM wPar
             Choose(window, s, index, false, false);
         return 0;
     case WM_RBUTTONUP:
-        NotifyActivate(window, s, NM_RCLICK, p, wParam);
+        // Unless the parent takes the right click (a nonzero answer), the list asks for its
+        // context menu at the pointer.
+        if (NotifyActivate(window, s, NM_RCLICK, p, wParam) == 0 && IsWindow(window)) {
+            POINT screen = p;
+            ClientToScreen(window, &screen);
+            SendMessageA(window, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(window), MAKELPARAM(screen.x, screen.y));
+        }
         return 0;
     case WM_KEYDOWN:
         RelayToTip(window, *s, message, p);

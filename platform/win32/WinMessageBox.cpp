@@ -55,15 +55,15 @@ const char* LabelOf(int id)
     case IDNO: return lwplatform::DialogTextOf(DialogText::No);
     case IDTRYAGAIN: return lwplatform::DialogTextOf(DialogText::TryAgain);
     case IDCONTINUE: return lwplatform::DialogTextOf(DialogText::Continue);
+    case IDYESTOALL: return lwplatform::DialogTextOf(DialogText::YesToAll);
     default: return "";
     }
 }
 
 // The answer of Esc and of the close box: Cancel when the box has one, OK for a lone OK button;
 // none otherwise (such boxes must be answered with a button).
-std::optional<int> EscapeAnswer(UINT type)
+std::optional<int> EscapeAnswer(const std::vector<int>& ids)
 {
-    const std::vector<int>& ids = ButtonsOf(type);
     if (std::find(ids.begin(), ids.end(), IDCANCEL) != ids.end())
         return IDCANCEL;
     if (ids.size() == 1)
@@ -278,7 +278,7 @@ LRESULT CALLBACK BoxProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam
             s->answer = s->ids[static_cast<std::size_t>(s->focus)];
             return 0;
         case VK_ESCAPE:
-            if (const auto answer = EscapeAnswer(s->request.type))
+            if (const auto answer = EscapeAnswer(s->ids))
                 s->answer = *answer;
             return 0;
         case VK_TAB:
@@ -345,7 +345,7 @@ LRESULT CALLBACK BoxProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam
         }
         return 0;
     case WM_CLOSE:
-        if (const auto answer = EscapeAnswer(s->request.type))
+        if (const auto answer = EscapeAnswer(s->ids))
             s->answer = *answer;
         return 0;
     case WM_NCDESTROY:
@@ -370,15 +370,16 @@ bool RegisterBoxClass()
     return RegisterClassA(&wc) != 0;
 }
 
-// Shows the box window and runs its modal loop; nullopt when no window could be made.
-std::optional<int> ShowBoxWindow(const lwplatform::MessageBoxRequest& request)
+// Shows the box window with its buttons and runs its modal loop; nullopt when no window could be
+// made.
+std::optional<int> ShowBoxWindow(const lwplatform::MessageBoxRequest& request, const std::vector<int>& ids,
+                                 int defaultAnswer)
 {
-    if (!RegisterBoxClass())
+    if (ids.empty() || !RegisterBoxClass())
         return std::nullopt;
     BoxState state;
     state.request = request;
-    state.ids = ButtonsOf(request.type);
-    const int defaultAnswer = lwplatform::DefaultMessageBoxAnswer(request.type);
+    state.ids = ids;
     for (std::size_t i = 0; i < state.ids.size(); ++i)
         if (state.ids[i] == defaultAnswer)
             state.focus = static_cast<int>(i);
@@ -423,6 +424,19 @@ MessageBoxHandler SetMessageBoxPresenter(MessageBoxHandler presenter)
     return std::exchange(g_presenter, std::move(presenter));
 }
 
+int ShowButtonBox(const MessageBoxRequest& request, const std::vector<int>& buttons)
+{
+    if (buttons.empty())
+        return IDCANCEL;
+    if (ModalWindowCanBeAnswered()) {
+        if (const auto answer = ShowBoxWindow(request, buttons, buttons.front()))
+            return *answer;
+    }
+    std::fprintf(stderr, "%s: %s\n", request.caption.c_str(), request.text.c_str());
+    std::fflush(stderr);
+    return buttons.front();
+}
+
 int DefaultMessageBoxAnswer(UINT type)
 {
     const std::vector<int>& ids = ButtonsOf(type);
@@ -458,7 +472,7 @@ int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type)
     if (presenter)
         return presenter(request);
     if (lwplatform::ModalWindowCanBeAnswered()) {
-        if (const auto answer = ShowBoxWindow(request))
+        if (const auto answer = ShowBoxWindow(request, ButtonsOf(type), lwplatform::DefaultMessageBoxAnswer(type)))
             return *answer;
     }
     // Nobody could answer a window (no display, or a worker thread): report and take the default.

@@ -17,6 +17,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 // Buttons.
 #define MB_OK 0x00000000u
@@ -68,6 +69,8 @@
 #define IDHELP 9
 #define IDTRYAGAIN 10
 #define IDCONTINUE 11
+// The "Yes to All" button, which only ShowButtonBox offers (no MB_ type names it).
+#define IDYESTOALL 12
 
 int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
 
@@ -90,6 +93,14 @@ MessageBoxHandler SetMessageBoxHook(MessageBoxHandler hook);
 
 // The window system's presenter, used when no hook is set. Returns the previous presenter.
 MessageBoxHandler SetMessageBoxPresenter(MessageBoxHandler presenter);
+
+// A box of the window system with the buttons given (answers of this header, left to right; the
+// first is the default), for the platform's own questions whose buttons no MB_ type names. It is
+// shown and answered as MessageBoxA's window is (the icon of request.type, modality, keys and
+// clicks; Esc and the close box answer Cancel when it is one of the buttons). No hook or
+// presenter is asked: the caller has its own hook. When nobody can answer a window, the caption
+// and text go to standard error and the answer is the first button.
+int ShowButtonBox(const MessageBoxRequest& request, const std::vector<int>& buttons);
 
 // The ID of the default button of a box type (MB_DEFBUTTONn of the buttons MB_OK … MB_CANCELTRYCONTINUE;
 // the first button when n is beyond the buttons).

@@ -967,7 +967,13 @@ LRESULT ViewMessage(HWND window, const TreePtr& s, UINT message, WPARAM wParam, 
         }
         return DefWindowProcA(window, message, wParam, lParam);
     case WM_RBUTTONUP:
-        NotifySimple(window, NM_RCLICK);
+        // Unless the parent takes the right click (a nonzero answer), the tree asks for its
+        // context menu at the pointer.
+        if (NotifySimple(window, NM_RCLICK) == 0 && IsWindow(window)) {
+            POINT screen = p;
+            ClientToScreen(window, &screen);
+            SendMessageA(window, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(window), MAKELPARAM(screen.x, screen.y));
+        }
         return 0;
     case WM_KEYDOWN:
         return Key(window, s, wParam) ? 0 : DefWindowProcA(window, message, wParam, lParam);

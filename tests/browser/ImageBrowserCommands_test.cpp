@@ -12,13 +12,26 @@
 #include "platform/vcl/StdCtrls.h"
 #include "platform/win32/WinModal.h"
 #include "platform/win32/WinClipboard.h"
+#include "platform/win32/WinFile.h"
 #include "platform/win32/WinFileOperation.h"
+#include "platform/win32/WinGdi.h"
 #include "platform/win32/WinGlobal.h"
+#include "platform/win32/WinImageList.h"
+#include "platform/win32/WinInput.h"
 #include "platform/win32/WinMessageBox.h"
 #include "platform/win32/WinPrinter.h"
+#include "platform/win32/WinScreen.h"
 #include "platform/win32/WinShellDialog.h"
+#include "tests/support/ChildTest.h"
+#include "tests/support/DisplayPump.h"
+#include "tests/support/OutsideTools.h"
+#include "tests/support/VirtualDisplay.h"
 
 #include <gtest/gtest.h>
+
+#include <QUrl>
+
+#include <sys/wait.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -238,6 +251,81 @@ TEST_F(ImageBrowserCommandsTest, ClipboardCopyThenPasteIntoTheFolderOrTheSelecte
     CloseClipboard();
     EXPECT_EQ(lwplatform::GlobalBlockCount(), blocks);
     EXPECT_EQ(ClipboardFiles(), (std::vector<std::string>{folder + "\\notes.txt"}));
+
+    // Two files at the top of drive C: a block of 20 + 18 + 1 = 39 bytes.
+    const std::string driveC = lwplatform::ProfileDriveRoot();
+    fs::copy_file(host + "/a.jpg", driveC + "/a.jpg", fs::copy_options::overwrite_existing);
+    fs::copy_file(host + "/a.jpg", driveC + "/b.jpg", fs::copy_options::overwrite_existing);
+    browser->DirTree()->SelectPath("C:\\");
+    PumpMessages();
+    Select({"a.jpg", "b.jpg"});
+    browser->ClipboardCopyItemClick(nullptr);
+    size = 0;
+    EXPECT_EQ(ClipboardFiles(&size), (std::vector<std::string>{"C:\\a.jpg", "C:\\b.jpg"}));
+    EXPECT_EQ(size, 39u);
+    fs::remove(driveC + "/a.jpg");
+    fs::remove(driveC + "/b.jpg");
+}
+
+// Files another program placed on the X clipboard (xclip, as text/uri-list) are pasted into the
+// folder shown: copied there, the sources left as they were.
+class ImageBrowserXclipChild : public ImageBrowserCommandsTest {};
+
+LW_CHILD_TEST_F(ImageBrowserXclipChild, XclipPlacedFilesArePastedIntoTheFolderShown)
+{
+    lwplatform::test::UseRealClock();
+    ASSERT_TRUE(lwplatform::StartScreen());
+    ASSERT_TRUE(lwplatform::ScreenIsDisplay());
+    const std::string elsewhere = programHost + "/elsewhere";
+    fs::create_directories(elsewhere);
+    fs::copy_file(host + "/a.jpg", elsewhere + "/placed one.jpg");
+    std::ofstream(elsewhere + "/list.txt") << "two";
+    MakeShown();
+    ShowTestFolder();
+    lwtest::PumpDisplay(std::chrono::milliseconds(100));
+
+    auto url = [](const std::string& path) {
+        return QUrl::fromLocalFile(QString::fromStdString(path)).toString(QUrl::FullyEncoded).toStdString();
+    };
+    const std::string in = programHost + "/placed.txt";
+    std::ofstream(in) << url(elsewhere + "/placed one.jpg") << "\r\n" << url(elsewhere + "/list.txt") << "\r\n";
+    // xclip keeps serving the selection in the background until another owner takes it.
+    const pid_t xclip = lwtest::detail::SpawnWithOutput(
+        {"/usr/bin/xclip", "-selection", "clipboard", "-t", "text/uri-list", "-i", in}, {}, programHost + "/xclip.out");
+    ASSERT_GT(xclip, 0);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    bool offered = false;
+    while (!offered && std::chrono::steady_clock::now() < end) {
+        lwtest::PumpDisplay(std::chrono::milliseconds(50));
+        offered = IsClipboardFormatAvailable(CF_HDROP) != FALSE;
+    }
+    ASSERT_TRUE(offered);
+    Select({"a.jpg"}); // a picture selected: the files go into the folder shown
+    browser->ClipboardInsertItemClick(nullptr);
+    EXPECT_TRUE(fs::exists(host + "/placed one.jpg"));
+    EXPECT_EQ(fs::file_size(host + "/placed one.jpg"), fs::file_size(host + "/a.jpg"));
+    EXPECT_TRUE(fs::exists(host + "/list.txt"));
+    EXPECT_TRUE(fs::exists(elsewhere + "/placed one.jpg"));
+    EXPECT_NE(ItemNamed("placed one.jpg"), nullptr);
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_TRUE(questions.empty());
+
+    kill(xclip, SIGTERM);
+    waitpid(xclip, nullptr, 0);
+    browser.reset();
+    lwplatform::test::ResetWindowSystem();
+    lwplatform::StopScreen();
+}
+
+TEST(ImageBrowserCommandsDisplay, XclipPlacedFilesArePastedIntoTheFolderShown)
+{
+    LW_REQUIRE_OUTSIDE(lwtest::HaveVirtualDisplay(), "/usr/bin/Xvfb");
+    LW_REQUIRE_OUTSIDE(access("/usr/bin/xclip", X_OK) == 0, "/usr/bin/xclip");
+    const lwtest::DisplayRun run =
+        lwtest::RunOnVirtualDisplay("ImageBrowserXclipChild.XclipPlacedFilesArePastedIntoTheFolderShown", "browser-xclip");
+    ASSERT_TRUE(run.started) << "Xvfb did not start: " << run.serverLog;
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find("[  PASSED  ] 1 test"), std::string::npos) << run.output;
 }
 
 TEST_F(ImageBrowserCommandsTest, OpeningPrintingAndTheSlideshowHandOverThePaths)
@@ -406,6 +494,25 @@ TEST_F(ImageBrowserCommandsTest, RenameRefusesWhatWindowsRefusesAndCarriesTheDes
         return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     }();
     EXPECT_EQ(after, before);
+
+    // A hundred renames leave no icon handle, GDI object or memory block behind.
+    const int icons = lwplatform::IconHandleCount();
+    const int gdiObjects = lwplatform::GdiObjectCount();
+    const int blocks = lwplatform::GlobalBlockCount();
+    for (int i = 0; i < 100; ++i) {
+        AnsiString name = ("r" + std::to_string(i) + ".bmp").c_str();
+        browser->FileViewerEdited(browser->FileViewer(), item, name);
+    }
+    EXPECT_TRUE(fs::exists(host + "/r99.bmp"));
+    EXPECT_EQ(Describe(folder + "\\r99.bmp"), "square");
+    EXPECT_EQ(lwplatform::IconHandleCount(), icons);
+    EXPECT_EQ(lwplatform::GdiObjectCount(), gdiObjects);
+    EXPECT_EQ(lwplatform::GlobalBlockCount(), blocks);
+    // (The icon count sees a handle that stays: one taken from the system list and not yet destroyed.)
+    HICON handed = ImageList_GetIcon(lwplatform::SystemSmallIconList(), 1, 0);
+    EXPECT_EQ(lwplatform::IconHandleCount(), icons + 1);
+    DestroyIcon(handed);
+    EXPECT_EQ(lwplatform::IconHandleCount(), icons);
 }
 
 TEST_F(ImageBrowserCommandsTest, RenamingInAnAlbumUpdatesTheAlbumPath)
@@ -580,6 +687,71 @@ TEST_F(ImageBrowserCommandsTest, DroppingOnTheTreeAndTheListMovesOnOneFileSystem
     EXPECT_TRUE(accept);
     browser->DirTreeDragDrop(tree, tree, 0, 0);
     PumpMessages();
+    EXPECT_TRUE(fs::exists(host + "/nopics/sub/m.bmp"));
+    EXPECT_FALSE(fs::exists(host + "/sub"));
+    std::string shown = tree->GetSelectedPath();
+    if (!shown.empty() && shown.back() == '\\')
+        shown.pop_back();
+    EXPECT_EQ(shown, folder);
+    EXPECT_TRUE(boxes.empty());
+}
+
+// The same drags with the mouse: a picture pressed in the list and released on a folder item of
+// the list moves into it; the tree's selected folder dragged back onto itself is refused while
+// dragging (no drop, so no operation and no error box); dragged onto another folder of the tree
+// it moves there, and the tree steps up to the moved folder's parent.
+TEST_F(ImageBrowserCommandsTest, DraggingWithTheMouseBetweenListAndTree)
+{
+    MakeShown();
+    ShowTestFolder();
+    TFileListView* list = browser->FileViewer();
+    TDirTree* tree = browser->DirTree();
+    auto itemPoint = [&](const char* name) {
+        TListItem* item = ItemNamed(name);
+        EXPECT_NE(item, nullptr) << name;
+        const TRect r = item ? item->DisplayRect(drBounds) : TRect();
+        return list->ClientToScreen(TPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2));
+    };
+    auto nodePoint = [&](const std::string& path) {
+        TTreeNode* node = tree->FindNode(path);
+        EXPECT_NE(node, nullptr) << path;
+        const TRect r = node ? node->DisplayRect(true) : TRect();
+        return tree->ClientToScreen(TPoint(r.left + 4, (r.top + r.bottom) / 2));
+    };
+    // Presses at one point, moves there in steps with the button held (past the drag threshold),
+    // and releases.
+    auto drag = [&](TPoint from, const std::vector<TPoint>& via) {
+        lwplatform::InjectMouseMove(from.x, from.y);
+        lwplatform::InjectMouseButton(lwplatform::MouseButton::Left, true, from.x, from.y);
+        PumpMessages();
+        TPoint at = from;
+        for (const TPoint& to : via) {
+            for (int step = 1; step <= 4; ++step) {
+                lwplatform::InjectMouseMove(at.x + (to.x - at.x) * step / 4, at.y + (to.y - at.y) * step / 4);
+                PumpMessages();
+            }
+            at = to;
+        }
+        lwplatform::InjectMouseButton(lwplatform::MouseButton::Left, false, at.x, at.y);
+        PumpMessages();
+        lwplatform::test::AdvanceClock(1000); // the next press is no double click
+        PumpMessages();
+    };
+
+    drag(itemPoint("m.bmp"), {itemPoint("sub")});
+    EXPECT_TRUE(fs::exists(host + "/sub/m.bmp"));
+    EXPECT_FALSE(fs::exists(host + "/m.bmp"));
+
+    tree->SelectPath(folder + "\\sub");
+    PumpMessages();
+    const TPoint sub = nodePoint(folder + "\\sub");
+    const TPoint away = nodePoint(folder + "\\nopics");
+    drag(sub, {TPoint(away.x, away.y), sub});
+    EXPECT_TRUE(fs::exists(host + "/sub/m.bmp"));
+    EXPECT_FALSE(fs::exists(host + "/sub/sub"));
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
+
+    drag(nodePoint(folder + "\\sub"), {nodePoint(folder + "\\nopics")});
     EXPECT_TRUE(fs::exists(host + "/nopics/sub/m.bmp"));
     EXPECT_FALSE(fs::exists(host + "/sub"));
     std::string shown = tree->GetSelectedPath();

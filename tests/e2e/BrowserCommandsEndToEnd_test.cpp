@@ -2,7 +2,8 @@
 // Delete key on a selected picture, its question answered with Enter, moves the file to the
 // desktop's trash (the desktop's own trash listing names it), the Rename button with a typed name and
 // Enter renames one, and a double click on a picture opens
-// it in a picture window of the main window.
+// it in a picture window of the main window; the list's context menu copies two pictures to the
+// clipboard and pastes them into another folder.
 #include <gtest/gtest.h>
 
 #include "kit/GButtonPhases.h"
@@ -21,6 +22,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -69,6 +72,50 @@ QImage BrowserCmdE2EPhase(const GBitmap* bitmap)
     return image;
 }
 
+// Three pictures of one colour each (red, green, blue) in C:\\pics, p0.png to p2.png.
+const QRgb kBrowserCmdE2EColours[] = {qRgb(220, 30, 30), qRgb(30, 200, 60), qRgb(40, 60, 220)};
+// The browser's file list on the screen, for the window placed by BrowserCmdE2EPrepare.
+const QRect kBrowserCmdE2EList(60 + 180, 70 + 60, 900 - 190, 640 - 100);
+
+// The pictures in `pics` (a host folder under C:), and the browser's place and folder in the
+// settings.
+void BrowserCmdE2EPrepare(ProgramHarness& program, const std::string& pics)
+{
+    std::filesystem::create_directories(pics);
+    for (int i = 0; i < 3; ++i) {
+        QImage picture(240, 180, QImage::Format_RGB32);
+        picture.fill(kBrowserCmdE2EColours[i]);
+        picture.save(QString::fromStdString(pics + "/p" + std::to_string(i) + ".png"));
+    }
+    const std::string user = BrowserCmdE2EUserFolder(program.ScratchPath());
+    ASSERT_FALSE(user.empty()) << "the program made no folder of its own in the profile";
+    GIniFile settings(GFileName(lwplatform::FromHostPath(user + "/lumidarwell.ini").c_str()));
+    settings.WriteInt("ImageBrowser", "FloatXPos", 60);
+    settings.WriteInt("ImageBrowser", "FloatYPos", 70);
+    settings.WriteInt("ImageBrowser", "FloatDX", 900);
+    settings.WriteInt("ImageBrowser", "FloatDY", 640);
+    settings.WriteString("RecentFiles", "ImgBrowserDir", "C:\\pics\\");
+}
+
+// Ctrl+B opens the browser; the screen once the three pictures are listed.
+QImage BrowserCmdE2EOpenBrowser(ProgramHarness& program)
+{
+    QImage screen;
+    EXPECT_TRUE(program.X().Key("ctrl+b"));
+    EXPECT_TRUE(program.WaitForWindowCount(2)) << "Ctrl+B opened no window; " << program.Log();
+    const bool listed = PollUntil(
+        [&] {
+            screen = program.SettledScreen(3s);
+            for (const QRgb c : kBrowserCmdE2EColours)
+                if (BrowserCmdE2ECount(screen, kBrowserCmdE2EList, c) < 400)
+                    return false;
+            return true;
+        },
+        20s);
+    [&] { ASSERT_TRUE(listed) << "the pictures are not listed"; }();
+    return screen;
+}
+
 std::string BrowserCmdE2ERun(const std::string& command)
 {
     std::string out;
@@ -90,39 +137,13 @@ TEST(BrowserCommandsEndToEnd, DeleteToTheTrashRenameAndADoubleClickThatOpens)
     ProgramHarness program(std::vector<std::string>{});
     ASSERT_TRUE(program.Started()) << program.StartError();
     ASSERT_TRUE(program.WaitForMainWindow()) << program.Log();
-    const QRgb colours[] = {qRgb(220, 30, 30), qRgb(30, 200, 60), qRgb(40, 60, 220)};
+    const QRgb* colours = kBrowserCmdE2EColours;
     const std::string pics = program.ScratchPath() + "/profile/c/pics";
-    std::filesystem::create_directories(pics);
-    for (int i = 0; i < 3; ++i) {
-        QImage picture(240, 180, QImage::Format_RGB32);
-        picture.fill(colours[i]);
-        picture.save(QString::fromStdString(pics + "/p" + std::to_string(i) + ".png"));
-    }
-    const std::string user = BrowserCmdE2EUserFolder(program.ScratchPath());
-    ASSERT_FALSE(user.empty()) << "the program made no folder of its own in the profile";
-    {
-        GIniFile settings(GFileName(lwplatform::FromHostPath(user + "/lumidarwell.ini").c_str()));
-        settings.WriteInt("ImageBrowser", "FloatXPos", 60);
-        settings.WriteInt("ImageBrowser", "FloatYPos", 70);
-        settings.WriteInt("ImageBrowser", "FloatDX", 900);
-        settings.WriteInt("ImageBrowser", "FloatDY", 640);
-        settings.WriteString("RecentFiles", "ImgBrowserDir", "C:\\pics\\");
-    }
-
-    ASSERT_TRUE(program.X().Key("ctrl+b"));
-    ASSERT_TRUE(program.WaitForWindowCount(2)) << "Ctrl+B opened no window; " << program.Log();
-    const QRect list(60 + 180, 70 + 60, 900 - 190, 640 - 100);
-    QImage screen;
-    ASSERT_TRUE(PollUntil(
-        [&] {
-            screen = program.SettledScreen(3s);
-            for (const QRgb c : colours)
-                if (BrowserCmdE2ECount(screen, list, c) < 400)
-                    return false;
-            return true;
-        },
-        20s))
-        << "the pictures are not listed";
+    BrowserCmdE2EPrepare(program, pics);
+    ASSERT_FALSE(HasFatalFailure());
+    const QRect list = kBrowserCmdE2EList;
+    QImage screen = BrowserCmdE2EOpenBrowser(program);
+    ASSERT_FALSE(HasFatalFailure());
 
     // The red picture selected, Delete, Enter on the question: into the trash.
     QRect red;
@@ -180,5 +201,97 @@ TEST(BrowserCommandsEndToEnd, DeleteToTheTrashRenameAndADoubleClickThatOpens)
         20s))
         << "no picture window shows the green picture; " << program.Log();
     SaveScreenshot(screen, "browser_commands_program_opened.png");
+    EXPECT_TRUE(program.Running()) << program.Log();
+}
+
+// The list's context menu copies two selected pictures to the clipboard (its sixth entry with two
+// pictures selected: Open, Print, Slideshow, Add to album, Paste, Copy) and pastes them into
+// another folder (its second entry with nothing selected: Slideshow, Paste): the files arrive
+// there with their descriptions; the sources stay.
+TEST(BrowserCommandsEndToEnd, CopyAndPasteThroughTheContextMenu)
+{
+    LW_REQUIRE_OUTSIDE(HaveVirtualDisplay(), "/usr/bin/Xvfb");
+    ProgramHarness program(std::vector<std::string>{});
+    ASSERT_TRUE(program.Started()) << program.StartError();
+    ASSERT_TRUE(program.WaitForMainWindow()) << program.Log();
+    const QRgb* colours = kBrowserCmdE2EColours;
+    const std::string pics = program.ScratchPath() + "/profile/c/pics";
+    BrowserCmdE2EPrepare(program, pics);
+    ASSERT_FALSE(HasFatalFailure());
+    // The second folder is listed after the pictures: End selects it.
+    std::filesystem::create_directories(pics + "/a-second");
+    {
+        std::ofstream descriptions(pics + "/descript.ion", std::ios::binary);
+        descriptions << "p0.png the red one\r\np1.png the green one\r\n";
+    }
+    const QRect list = kBrowserCmdE2EList;
+    QImage screen = BrowserCmdE2EOpenBrowser(program);
+    ASSERT_FALSE(HasFatalFailure());
+
+    QRect red, green;
+    BrowserCmdE2ECount(screen, list, colours[0], &red);
+    BrowserCmdE2ECount(screen, list, colours[1], &green);
+    ASSERT_TRUE(red.isValid() && green.isValid());
+    program.X().Click(red.center().x(), red.center().y());
+    program.SettledScreen(2s);
+    ASSERT_TRUE(program.X().HoldKey("ctrl", true));
+    program.X().Click(green.center().x(), green.center().y());
+    ASSERT_TRUE(program.X().HoldKey("ctrl", false));
+    program.SettledScreen(2s);
+    auto contextMenuEntry = [&](QPoint at, int downs) {
+        program.X().Click(at.x(), at.y(), 3);
+        ASSERT_TRUE(program.WaitForWindowCount(3)) << "no context menu; " << program.Log();
+        program.SettledScreen(2s);
+        for (int i = 0; i < downs; ++i)
+            ASSERT_TRUE(program.X().Key("Down"));
+        program.SettledScreen(1s);
+        ASSERT_TRUE(program.X().Key("Return"));
+        ASSERT_TRUE(PollUntil([&] { return program.ProgramWindows().size() == 2; }, 10s)) << "the menu stayed open";
+    };
+    contextMenuEntry(green.center(), 6);
+    ASSERT_FALSE(HasFatalFailure());
+    program.SettledScreen(2s);
+
+    // Into the second folder: End selects it, Enter enters it (its list shows no picture).
+    ASSERT_TRUE(program.X().Key("End"));
+    program.SettledScreen(2s);
+    ASSERT_TRUE(program.X().Key("Return"));
+    ASSERT_TRUE(PollUntil(
+        [&] {
+            screen = program.SettledScreen(3s);
+            return BrowserCmdE2ECount(screen, list, colours[0]) < 50 && BrowserCmdE2ECount(screen, list, colours[2]) < 50;
+        },
+        20s))
+        << "the second folder was not entered; " << program.Log();
+
+    contextMenuEntry(QPoint(list.center().x(), list.bottom() - 40), 2);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(PollUntil(
+        [&] {
+            return std::filesystem::exists(pics + "/a-second/p0.png") && std::filesystem::exists(pics + "/a-second/p1.png");
+        },
+        20s))
+        << "the pictures were not pasted; " << program.Log();
+    EXPECT_FALSE(std::filesystem::exists(pics + "/a-second/p2.png"));
+    EXPECT_TRUE(std::filesystem::exists(pics + "/p0.png"));
+    EXPECT_EQ(std::filesystem::file_size(pics + "/a-second/p0.png"), std::filesystem::file_size(pics + "/p0.png"));
+    std::string copiedDescriptions;
+    ASSERT_TRUE(PollUntil(
+        [&] {
+            std::ifstream in(pics + "/a-second/descript.ion", std::ios::binary);
+            copiedDescriptions.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+            return copiedDescriptions.find("p1.png the green one") != std::string::npos;
+        },
+        10s))
+        << copiedDescriptions;
+    EXPECT_NE(copiedDescriptions.find("p0.png the red one"), std::string::npos) << copiedDescriptions;
+    // Both are shown in the list of the second folder.
+    ASSERT_TRUE(PollUntil(
+        [&] {
+            screen = program.SettledScreen(3s);
+            return BrowserCmdE2ECount(screen, list, colours[0]) > 400 && BrowserCmdE2ECount(screen, list, colours[1]) > 400;
+        },
+        20s))
+        << "the pasted pictures are not listed";
     EXPECT_TRUE(program.Running()) << program.Log();
 }

@@ -3,15 +3,22 @@
 // to the desktop's trash (checked with trash-cli's listing).
 #include "platform/win32/WinFileOperation.h"
 
+#include "platform/win32/WinClock.h"
 #include "platform/win32/WinFile.h"
+#include "platform/win32/WinInput.h"
 #include "platform/win32/WinMessageBox.h"
+#include "platform/win32/WinModal.h"
 #include "platform/win32/WinPath.h"
+#include "platform/win32/WinUser.h"
+#include "platform/win32/WinWindowHost.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -153,6 +160,93 @@ TEST_F(FileOperationTest, CancelStopsAndSetsTheAbortedFlagYesToAllStopsAsking)
     EXPECT_FALSE(aborted);
     EXPECT_EQ(questions.size(), 1u);
     EXPECT_EQ(ReadFileOpText(root / "dst/c.jpg"), "new c");
+}
+
+// Targets are found without regard to case also among the files the same operation has just made
+// (in the target folder and in a folder it created), so a second source whose name differs only
+// in case asks to replace the first instead of standing beside it.
+TEST_F(FileOperationTest, ACaseVariantMadeEarlierInTheSameOperationIsReplacedNotDoubled)
+{
+    Write(root / "src/one/photo.jpg", "first");
+    Write(root / "src/two/PHOTO.JPG", "second");
+    Write(root / "src/one/Album/x.jpg", "first x");
+    Write(root / "src/two/ALBUM/X.jpg", "second x");
+    answers = {FileOperationAnswer::Yes, FileOperationAnswer::No};
+    EXPECT_EQ(Run(FO_COPY,
+                  {root / "src/one/photo.jpg", root / "src/one/Album", root / "src/two/PHOTO.JPG",
+                   root / "src/two/ALBUM"},
+                  root / "dst"),
+              0);
+    ASSERT_EQ(questions.size(), 2u);
+    EXPECT_EQ(questions[0].target, Win(root / "dst/photo.jpg"));
+    EXPECT_EQ(questions[1].target, Win(root / "dst/Album/x.jpg"));
+    std::vector<std::string> names;
+    for (const auto& entry : fs::recursive_directory_iterator(root / "dst"))
+        names.push_back(fs::relative(entry.path(), root / "dst").string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"Album", "Album/x.jpg", "photo.jpg"}));
+    EXPECT_EQ(ReadFileOpText(root / "dst/photo.jpg"), "second"); // Yes
+    EXPECT_EQ(ReadFileOpText(root / "dst/Album/x.jpg"), "first x"); // No
+}
+
+// Without a hook the replace question is a box of the window system with Yes, Yes to All, No and
+// Cancel, answered by injected keys: Yes to All replaces this target and every later one without
+// asking again; Yes (the default) and No answer for one file; Esc cancels the rest.
+TEST_F(FileOperationTest, TheReplaceBoxOnScreenOffersYesToAll)
+{
+    SetFileOperationQuestionHook({});
+    test::ResetWindowSystem();
+    test::ResetInputState();
+    test::UseManualClock();
+    struct Restore {
+        ~Restore()
+        {
+            test::SetModalIdleHook(nullptr);
+            test::UseRealClock();
+            test::ResetWindowSystem();
+            test::ResetInputState();
+        }
+    } restore;
+    auto key = [](int vk) { return std::function<void()>([vk] { InjectKeyPress(vk); }); };
+    auto letter = [](const char* t) { return std::function<void()>([t] { InjectText(t); }); };
+    struct Case {
+        const char* what;
+        std::vector<std::function<void()>> answers; // one per box shown
+        const char* contents[3];                  // of dst/a.jpg, b.jpg, c.jpg afterwards
+        bool aborted;
+    };
+    const Case cases[] = {
+        {"Yes to All by its letter", {letter("a")}, {"new a", "new b", "new c"}, false},
+        {"Tab to Yes to All and Enter", {[&] { InjectKeyPress(VK_TAB); InjectKeyPress(VK_RETURN); }},
+         {"new a", "new b", "new c"}, false},
+        {"Enter is Yes, then No, then Esc cancels", {key(VK_RETURN), letter("n"), key(VK_ESCAPE)},
+         {"new a", "old b", "old c"}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const char* n : {"a", "b", "c"}) {
+            Write(root / "src" / (std::string(n) + ".jpg"), std::string("new ") + n);
+            Write(root / "dst" / (std::string(n) + ".jpg"), std::string("old ") + n);
+        }
+        std::size_t shown = 0;
+        test::SetModalIdleHook([&] {
+            HWND box = FindWindowA("LwMessageBox", "Confirm Replace");
+            if (!box || shown >= c.answers.size())
+                return false;
+            c.answers[shown++]();
+            return true;
+        });
+        EXPECT_EQ(Run(FO_COPY, {root / "src/a.jpg", root / "src/b.jpg", root / "src/c.jpg"}, root / "dst"), 0);
+        test::SetModalIdleHook(nullptr);
+        test::ResetInputState();
+        EXPECT_EQ(shown, c.answers.size());
+        EXPECT_EQ(aborted, c.aborted);
+        EXPECT_EQ(ReadFileOpText(root / "dst/a.jpg"), c.contents[0]);
+        EXPECT_EQ(ReadFileOpText(root / "dst/b.jpg"), c.contents[1]);
+        EXPECT_EQ(ReadFileOpText(root / "dst/c.jpg"), c.contents[2]);
+        EXPECT_EQ(FindWindowA("LwMessageBox", "Confirm Replace"), nullptr);
+    }
+    EXPECT_TRUE(boxes.empty()); // the question is not a message box
 }
 
 TEST_F(FileOperationTest, OntoItself)

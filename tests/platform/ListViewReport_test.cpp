@@ -457,11 +457,21 @@ TEST_F(ListViewViewsTest, ClickNoticesFollowTheStateChangeAndAStateSetToItselfIs
     MakeView(LVS_REPORT, 3);
     AddColumn(0, "Name", 150);
     std::vector<std::pair<UINT, int>> order; // code, item
+    std::vector<POINT> menus;                 // where WM_CONTEXTMENU asked for a menu
+    LRESULT rightClickAnswer = 0;
     Handler() = [&](HWND, UINT message, WPARAM, LPARAM lParam) -> std::optional<LRESULT> {
+        if (message == WM_CONTEXTMENU) {
+            menus.push_back(POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+            return 0;
+        }
         if (message != WM_NOTIFY)
             return std::nullopt;
         const auto* hdr = reinterpret_cast<const NMHDR*>(lParam);
-        if (hdr->code == NM_CLICK || hdr->code == NM_RCLICK)
+        if (hdr->code == NM_RCLICK) {
+            order.emplace_back(hdr->code, reinterpret_cast<const NMITEMACTIVATE*>(lParam)->iItem);
+            return rightClickAnswer;
+        }
+        if (hdr->code == NM_CLICK)
             order.emplace_back(hdr->code, reinterpret_cast<const NMITEMACTIVATE*>(lParam)->iItem);
         if (hdr->code == LVN_ITEMCHANGED)
             order.emplace_back(hdr->code, reinterpret_cast<const NMLISTVIEW*>(lParam)->iItem);
@@ -481,6 +491,16 @@ TEST_F(ListViewViewsTest, ClickNoticesFollowTheStateChangeAndAStateSetToItselfIs
     lwplatform::InjectMouseClick(lwplatform::MouseButton::Right, at.x, at.y);
     Pump();
     EXPECT_EQ(order.back(), (std::pair<UINT, int>{NM_RCLICK, 1}));
+    // The right click then asks for the context menu at the pointer (screen coordinates), unless
+    // the parent took it.
+    ASSERT_EQ(menus.size(), 1u);
+    EXPECT_EQ(menus[0].x, at.x);
+    EXPECT_EQ(menus[0].y, at.y);
+    rightClickAnswer = 1;
+    lwplatform::InjectMouseClick(lwplatform::MouseButton::Right, at.x, at.y);
+    Pump();
+    EXPECT_EQ(menus.size(), 1u);
+    rightClickAnswer = 0;
 
     // A state set to what it is notifies and repaints nothing.
     lwplatform::PaintPendingWindows();

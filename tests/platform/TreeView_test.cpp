@@ -400,11 +400,31 @@ TEST_F(TreeViewTest, DraggingAnItemBeginsADrag)
     EXPECT_EQ(dragged, two);
     EXPECT_EQ(at.x, label.left + 3);
     EXPECT_EQ(CountCode(WM_NOTIFY, NM_CLICK, tree), 0);
-    // A right click reports NM_RCLICK.
+    // A right click reports NM_RCLICK, then asks for the context menu at the pointer unless the
+    // parent took the click.
+    std::vector<POINT> menus;
+    LRESULT rightClickAnswer = 0;
+    Handler() = [&](HWND, UINT message, WPARAM, LPARAM lParam) -> std::optional<LRESULT> {
+        if (message == WM_CONTEXTMENU) {
+            menus.push_back(POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+            return 0;
+        }
+        if (message == WM_NOTIFY && reinterpret_cast<const NMHDR*>(lParam)->code == NM_RCLICK)
+            return rightClickAnswer;
+        return std::nullopt;
+    };
     const POINT p = ScreenOf(tree, label.left + 3, y);
     lwplatform::InjectMouseClick(lwplatform::MouseButton::Right, p.x, p.y);
     Pump();
     EXPECT_EQ(CountCode(WM_NOTIFY, NM_RCLICK, tree), 1);
+    ASSERT_EQ(menus.size(), 1u);
+    EXPECT_EQ(menus[0].x, p.x);
+    EXPECT_EQ(menus[0].y, p.y);
+    rightClickAnswer = 1;
+    lwplatform::InjectMouseClick(lwplatform::MouseButton::Right, p.x, p.y);
+    Pump();
+    EXPECT_EQ(menus.size(), 1u);
+    Handler() = nullptr;
 }
 
 // Counts the tree's paints through a window procedure put in front of the class's.

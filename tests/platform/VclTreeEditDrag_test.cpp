@@ -197,10 +197,24 @@ TEST_F(VclWindowDragTest, AListItemDraggedOntoATreeNode)
     EXPECT_NE(GetCapture(), list->Handle()) << "the drag holds the capture";
     EXPECT_NE(GetCapture(), nullptr);
     EXPECT_TRUE(Logged("over tree:TListView:Holiday"));
+    // The node under the pointer is the tree's drop target while the drag is over it, also when
+    // the drop comes; afterwards none.
+    EXPECT_EQ(tree->DropTarget(), child);
+    TTreeNode* targetAtDrop = nullptr;
+    tree->OnDragDrop = [&](TObject*, TObject*, int, int) { targetAtDrop = tree->DropTarget(); };
     Release(target);
     EXPECT_FALSE(list->Dragging());
-    ASSERT_FALSE(log.empty());
-    EXPECT_EQ(log.back(), "drop tree:list:Holiday");
+    EXPECT_EQ(targetAtDrop, child);
+    EXPECT_EQ(tree->DropTarget(), nullptr);
+
+    // A drag that leaves the tree takes the drop target with it.
+    PressAndMove(ItemPoint(1), LabelPoint(root));
+    EXPECT_EQ(tree->DropTarget(), root);
+    const TPoint outside = form->ClientToScreen(TPoint(60, 260));
+    InjectMouseMove(outside.x, outside.y);
+    PumpVcl();
+    EXPECT_EQ(tree->DropTarget(), nullptr);
+    Release(outside);
 }
 
 TEST_F(VclWindowDragTest, AClickWithoutAMoveOnlySelects)
