@@ -225,6 +225,9 @@ TMergeImagesDialog::TMergeImagesDialog(TComponent* owner, PictureSource openPict
         height = std::max(200, std::atoi(ini.ReadString("DialogSizes", "MergeDlgHeight", "522").c_str()));
     }
     m_eraseBackground = true;
+    Font()->SetName("MS Sans Serif");
+    Font()->SetHeight(-11);
+    SetPosition(poOwnerFormCenter);
     SetSkinClientSize(*this, width, height);
     SetCaption(LoadGStr(49880).c_str());
 

@@ -434,6 +434,20 @@ TEST_F(MergeImagesDialogTest, ControlsStandInTheirPlacesWithTheirPictures)
         EXPECT_EQ(zoom->Glyph()->Width(), 16);
     }
 
+    // Shown, it stands centred on its owner.
+    {
+        TForm owner(nullptr);
+        owner.SetBounds(100, 80, 900, 700);
+        owner.Show();
+        TMergeImagesDialog owned(&owner);
+        owned.Show();
+        lwtest::Pump();
+        EXPECT_NEAR(owned.Left() + owned.Width() / 2, 100 + 450, 1);
+        EXPECT_NEAR(owned.Top() + owned.Height() / 2, 80 + 350, 1);
+        owned.Hide();
+        owner.Hide();
+    }
+
     // The buttons' pictures, from the program's icons skin.
     SkinSrv* previousSkins = GetSkinSrv();
     SkinSrv skins(TestProgramFolder());
