@@ -229,6 +229,9 @@ TMergeImagesDialog::TMergeImagesDialog(TComponent* owner, PictureSource openPict
     Font()->SetHeight(-11);
     SetPosition(poOwnerFormCenter);
     SetSkinClientSize(*this, width, height);
+    // The window first: the anchored controls below measure their distances from the client
+    // area inside the skinned frame, which only the window has.
+    HandleNeeded();
     SetCaption(LoadGStr(49880).c_str());
 
     Preview = Place<TGroupBox>(this, 4, 3, width - 4, height - 344);

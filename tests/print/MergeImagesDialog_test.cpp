@@ -381,43 +381,51 @@ TEST_F(MergeImagesDialogTest, ThumbnailsDraggedOntoThePreviewOrDoubleClickedJoin
     dialog->Hide();
 }
 
-// The controls stand where the dialog's layout puts them, the edits in their tab order, the track
-// bars without a selection band; the buttons carry their pictures from the icons skin and the
-// zoom buttons their glyphs.
+// The controls stand where the dialog's layout puts them, framed by the program's skins or not
+// (the anchored ones measure from the client area inside the frame); the edits are in their tab
+// order, the track bars without a selection band; the buttons carry their pictures from the icons
+// skin and the zoom buttons their glyphs; shown, the dialog stands centred on its owner.
 TEST_F(MergeImagesDialogTest, ControlsStandInTheirPlacesWithTheirPictures)
 {
-    dialog = std::make_unique<TMergeImagesDialog>(nullptr);
-    TMergeImagesDialog& d = *dialog;
-    ASSERT_EQ(d.GetClientWidth(), 656);
-    ASSERT_EQ(d.GetClientHeight(), 522);
-    const struct {
-        const char* name;
-        TControl* control;
-        RECT place;
-    } places[] = {
-        {"Preview", d.Preview, {4, 3, 656, 181}},
-        {"preview control", d.CallbackPreview, {10, 15, 642, 171}},
-        {"Panel1", d.Panel1, {4, 176, 658, 506}},
-        {"ZoomInButton", d.ZoomInButton, {40, 28, 61, 49}},
-        {"ZoomOutButton", d.ZoomOutButton, {72, 28, 93, 49}},
-        {"OverlappingBox", d.OverlappingBox, {144, 13, 641, 150}},
-        {"HorzBar", d.HorzBar, {208, 16, 433, 41}},
-        {"HorzEdit", d.HorzEdit, {432, 16, 473, 37}},
-        {"VertBar", d.VertBar, {208, 44, 433, 69}},
-        {"GradientWEdit", d.GradientWEdit, {432, 80, 465, 101}},
-        {"GradientPosBar", d.GradientPosBar, {208, 108, 433, 133}},
-        {"ImgBox", d.ImgBox, {4, 165, 641, 298}},
-        {"thumbnail list", d.ThumbView, {8, 14, 497, 127}},
-        {"CropBox", d.CropBox, {30, 305, 215, 322}},
-    };
-    for (const auto& p : places) {
-        SCOPED_TRACE(p.name);
-        const RECT r = p.control->BoundsRect();
-        EXPECT_EQ(r.left, p.place.left);
-        EXPECT_EQ(r.top, p.place.top);
-        EXPECT_EQ(r.right, p.place.right);
-        EXPECT_EQ(r.bottom, p.place.bottom);
+    SkinSrv* previousSkins = GetSkinSrv();
+    SkinSrv skins(TestProgramFolder());
+    for (SkinSrv* installed : {static_cast<SkinSrv*>(nullptr), &skins}) {
+        SCOPED_TRACE(installed ? "skinned" : "plain");
+        SetSkinSrv(installed);
+        dialog = std::make_unique<TMergeImagesDialog>(nullptr);
+        TMergeImagesDialog& d = *dialog;
+        ASSERT_EQ(d.GetClientWidth(), 656);
+        ASSERT_EQ(d.GetClientHeight(), 522);
+        const struct {
+            const char* name;
+            TControl* control;
+            RECT place;
+        } places[] = {
+            {"Preview", d.Preview, {4, 3, 656, 181}},
+            {"preview control", d.CallbackPreview, {10, 15, 642, 171}},
+            {"Panel1", d.Panel1, {4, 176, 658, 506}},
+            {"ZoomInButton", d.ZoomInButton, {40, 28, 61, 49}},
+            {"ZoomOutButton", d.ZoomOutButton, {72, 28, 93, 49}},
+            {"OverlappingBox", d.OverlappingBox, {144, 13, 641, 150}},
+            {"HorzBar", d.HorzBar, {208, 16, 433, 41}},
+            {"HorzEdit", d.HorzEdit, {432, 16, 473, 37}},
+            {"VertBar", d.VertBar, {208, 44, 433, 69}},
+            {"GradientWEdit", d.GradientWEdit, {432, 80, 465, 101}},
+            {"GradientPosBar", d.GradientPosBar, {208, 108, 433, 133}},
+            {"ImgBox", d.ImgBox, {4, 165, 641, 298}},
+            {"thumbnail list", d.ThumbView, {8, 14, 497, 127}},
+            {"CropBox", d.CropBox, {30, 305, 215, 322}},
+        };
+        for (const auto& p : places) {
+            SCOPED_TRACE(p.name);
+            const RECT r = p.control->BoundsRect();
+            EXPECT_EQ(r.left, p.place.left);
+            EXPECT_EQ(r.top, p.place.top);
+            EXPECT_EQ(r.right, p.place.right);
+            EXPECT_EQ(r.bottom, p.place.bottom);
+        }
     }
+    TMergeImagesDialog& d = *dialog;
     EXPECT_EQ(d.ThumbView->TabOrder(), 0);
     EXPECT_EQ(d.HorzEdit->TabOrder(), 2);
     EXPECT_EQ(d.VertEdit->TabOrder(), 5);
@@ -433,34 +441,12 @@ TEST_F(MergeImagesDialogTest, ControlsStandInTheirPlacesWithTheirPictures)
         ASSERT_NE(zoom->Glyph(), nullptr);
         EXPECT_EQ(zoom->Glyph()->Width(), 16);
     }
-
-    // Shown, it stands centred on its owner.
-    {
-        TForm owner(nullptr);
-        owner.SetBounds(100, 80, 900, 700);
-        owner.Show();
-        TMergeImagesDialog owned(&owner);
-        owned.Show();
-        lwtest::Pump();
-        EXPECT_NEAR(owned.Left() + owned.Width() / 2, 100 + 450, 1);
-        EXPECT_NEAR(owned.Top() + owned.Height() / 2, 80 + 350, 1);
-        owned.Hide();
-        owner.Hide();
-    }
-
-    // The buttons' pictures, from the program's icons skin.
-    SkinSrv* previousSkins = GetSkinSrv();
-    SkinSrv skins(TestProgramFolder());
-    SetSkinSrv(&skins);
-    dialog = std::make_unique<TMergeImagesDialog>(nullptr);
     GSkin* icons = skins.GetIconsSkin();
     ASSERT_NE(icons, nullptr);
     const struct {
         const char* icon;
         GcButton* button;
-    } glyphs[] = {{"Picture", dialog->BrowseButton.get()},
-                  {"ArrowsUp", dialog->AddButton.get()},
-                  {"TrashCan", dialog->RemoveButton.get()}};
+    } glyphs[] = {{"Picture", d.BrowseButton.get()}, {"ArrowsUp", d.AddButton.get()}, {"TrashCan", d.RemoveButton.get()}};
     for (const auto& g : glyphs) {
         SCOPED_TRACE(g.icon);
         GBitmap* snippet = icons->GetSnippet(g.icon);
@@ -476,6 +462,19 @@ TEST_F(MergeImagesDialogTest, ControlsStandInTheirPlacesWithTheirPictures)
         EXPECT_GT(differing, 20);
     }
     dialog.reset();
+
+    {
+        TForm owner(nullptr);
+        owner.SetBounds(100, 80, 900, 700);
+        owner.Show();
+        TMergeImagesDialog owned(&owner);
+        owned.Show();
+        lwtest::Pump();
+        EXPECT_NEAR(owned.Left() + owned.Width() / 2, 100 + 450, 1);
+        EXPECT_NEAR(owned.Top() + owned.Height() / 2, 80 + 350, 1);
+        owned.Hide();
+        owner.Hide();
+    }
     SetSkinSrv(previousSkins);
 }
 
@@ -550,6 +549,10 @@ TEST_F(MergeImagesDialogTest, ScreenshotOfThreePicturesWithTheSecondPairChosen)
     Pic(400, 300, GColor(40, 60, 200, 255));
     Pic(360, 260, GColor(60, 200, 40, 255));
     Pic(420, 320, GColor(200, 60, 40, 255));
+    // Framed by the program's skins, with the buttons' icons.
+    SkinSrv* previousSkins = GetSkinSrv();
+    SkinSrv skins(TestProgramFolder());
+    SetSkinSrv(&skins);
     std::vector<LW::Picture*> offered;
     for (auto& p : pictures)
         offered.push_back(p.get());
@@ -566,6 +569,8 @@ TEST_F(MergeImagesDialogTest, ScreenshotOfThreePicturesWithTheSecondPairChosen)
     ASSERT_FALSE(shot.isNull());
     EXPECT_TRUE(lwtest::SaveScreenshot(shot, "panorama_dialog_three_pictures.png"));
     dialog->Hide();
+    dialog.reset();
+    SetSkinSrv(previousSkins);
 }
 
 // ---- picture files ----------------------------------------------------------------------------
