@@ -339,7 +339,7 @@ TEST_F(MergeImagesDialogTest, OnlyADropFromThePictureListAdds)
 }
 
 // With the mouse: a thumbnail dragged from the list onto the preview joins the merge list, as does
-// one double-clicked in the list; the wait cursor is not left behind.
+// one double-clicked in the list; each is added under the wait cursor, which goes afterwards.
 TEST_F(MergeImagesDialogTest, ThumbnailsDraggedOntoThePreviewOrDoubleClickedJoinTheList)
 {
     LW::Picture* a = Pic(100, 20);
@@ -350,6 +350,13 @@ TEST_F(MergeImagesDialogTest, ThumbnailsDraggedOntoThePreviewOrDoubleClickedJoin
     lwtest::Pump();
     TFileListView* list = dialog->ThumbView;
     ASSERT_EQ(list->Items()->Count(), 2);
+    // The cursor while an addition redraws the preview.
+    HCURSOR whileAdding = nullptr;
+    dialog->CallbackPreview->rowFunction = [&whileAdding](int row, std::uint32_t* pixels) {
+        if (row == 0)
+            whileAdding = GetCursor();
+        PanoramaPreviewRow(row, pixels);
+    };
     const auto middleOf = [&](int index) {
         const TRect r = list->Items()->Item(index)->DisplayRect(drIcon);
         return list->ClientToScreen(TPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2));
@@ -368,6 +375,9 @@ TEST_F(MergeImagesDialogTest, ThumbnailsDraggedOntoThePreviewOrDoubleClickedJoin
     ASSERT_EQ(List().size(), 1u) << "the dragged thumbnail was not added";
     EXPECT_EQ(List()[0]->picture, b);
     EXPECT_EQ(dialog->RemoveMenu->Items()->Count(), 1);
+    const HCURSOR wait = LoadCursorA(nullptr, IDC_WAIT);
+    EXPECT_EQ(whileAdding, wait);
+    whileAdding = nullptr;
 
     lwplatform::test::AdvanceClock(1000);
     const TPoint first = middleOf(0);
@@ -377,7 +387,8 @@ TEST_F(MergeImagesDialogTest, ThumbnailsDraggedOntoThePreviewOrDoubleClickedJoin
     ASSERT_EQ(List().size(), 2u) << "the double click added nothing";
     EXPECT_EQ(List()[1]->picture, a);
     EXPECT_EQ(dialog->RemoveMenu->Items()->Count(), 2);
-    EXPECT_NE(GetCursor(), LoadCursorA(nullptr, IDC_WAIT));
+    EXPECT_EQ(whileAdding, wait);
+    EXPECT_NE(GetCursor(), wait);
     dialog->Hide();
 }
 
