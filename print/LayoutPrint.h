@@ -232,6 +232,9 @@ public:
     // Appends one item per picture open in the editor (the host's list, in its order, empty
     // entries skipped), each with its name, sizes and a thumbnail fitted into the list's cell.
     static void ListEditorPictures(TFileListView* list, HDC dc);
+    // The same for the given pictures (the panorama dialog's list); thumbnails are drawn by the
+    // host's renderer, so without a host the items have blank ones.
+    static void ListEditorPictures(TFileListView* list, HDC dc, const std::vector<LW::Picture*>& pictures);
     // Whether the window lists the editor's open pictures when it is shown.
     void SetTakeOpenPictures(bool take) override { listEditorPictures = take; }
     // "Arrangeren" is enabled exactly while the list has a selection.

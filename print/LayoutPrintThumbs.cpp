@@ -60,11 +60,17 @@ void SetCallbacksLayoutPrintThumbs(TFileListView* list, TListItem* item)
 
 void TLayoutPrint::ListEditorPictures(TFileListView* list, HDC dc)
 {
+    if (LayoutPrintHost* host = GetLayoutPrintHost())
+        ListEditorPictures(list, dc, host->OpenPictures());
+}
+
+void TLayoutPrint::ListEditorPictures(TFileListView* list, HDC dc, const std::vector<LW::Picture*>& pictures)
+{
     LayoutPrintHost* host = GetLayoutPrintHost();
-    if (!list || !host)
+    if (!list)
         return;
     const int tw = list->ThumbWidth(), th = list->ThumbHeight();
-    for (LW::Picture* picture : host->OpenPictures()) {
+    for (LW::Picture* picture : pictures) {
         if (!picture)
             continue;
         auto desc = std::make_unique<EditorFileDesc>(dc);
@@ -78,7 +84,7 @@ void TLayoutPrint::ListEditorPictures(TFileListView* list, HDC dc)
         const GSize fitted = FitThumbnailSize(record.width, record.height, tw, th);
         record.previewWidth = fitted.cx;
         record.previewHeight = fitted.cy;
-        if (desc->GetBitmap()) {
+        if (host && desc->GetBitmap()) {
             HDC memory = CreateCompatibleDC(dc);
             HGDIOBJ old = SelectObject(memory, desc->GetBitmap());
             GCanvas canvas(memory);

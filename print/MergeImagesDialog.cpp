@@ -7,28 +7,37 @@
 #include <cstdlib>
 #include <string>
 
+#include "browser/FileListView.h"
+#include "browser/ImageBrowser.h"
 #include "browser/ImageSelector.h"
 #include "controls/ParamsDialog.h"
 #include "controls/PlaceControl.h"
 #include "controls/PreviewBoxEx3.h"
 #include "document/Picture.h"
+#include "imageio/FileDesc.h"
 #include "imageio/GImageLimits.h"
 #include "imageio/Jpx.h"
 #include "imageio/LoaderServices.h"
 #include "imageio/LoaderSrv.h"
 #include "kit/DisplayGamma.h"
+#include "kit/GSkin.h"
 #include "kit/GcButton.h"
+#include "kit/SkinSrv.h"
 #include "kit/TIntEdit.h"
 #include "libs/GCL/GFileName.h"
 #include "libs/GCL/GFunctor.h"
 #include "libs/GCL/GIniFile.h"
 #include "libs/GCL/GResource.h"
+#include "libs/GCL/GTmpWaitCursor.h"
 #include "platform/vcl/Buttons.h"
 #include "platform/vcl/ComCtrls.h"
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/Menus.h"
 #include "platform/vcl/StdCtrls.h"
+#include "platform/win32/WinControls.h"
+#include "platform/win32/WinUser.h"
+#include "print/LayoutPrint.h"
 #include "print/LayoutPrintHost.h"
 
 #ifdef __SSE2__
@@ -78,7 +87,7 @@ int TickFrequencyMergeDialog(int range)
 
 TTrackBar* PlaceBarMergeDialog(TWinControl* parent, int left, int top, int frequency)
 {
-    auto* bar = Place<TTrackBar>(parent, left, top, 225, 25);
+    TTrackBar* bar = Place<PlainTrackBar>(parent, left, top, 225, 25);
     bar->SetFrequency(frequency);
     bar->SetTickStyle(tsAuto);
     return bar;
@@ -92,14 +101,51 @@ TLabel* PlaceRightLabelMergeDialog(TWinControl* parent, const GString& text, int
     return label;
 }
 
+// A skinned button; `icon` names its glyph in the icons skin (none: text only).
 std::unique_ptr<GcButton> PlaceButtonMergeDialog(TWinControl* parent, const GString& caption, int left, int top,
-                                                 int width, int height)
+                                                 int width, int height, const char* icon = nullptr)
 {
     auto button = std::make_unique<GcButton>(nullptr);
     button->SetCaption(caption);
     button->SetBounds(left, top, width, height);
     button->SetParentWindow(parent);
+    if (icon)
+        if (SkinSrv* skins = GetSkinSrv())
+            if (GSkin* icons = skins->GetIconsSkin())
+                if (GBitmap* glyph = icons->GetSnippet(icon))
+                    button->SetGlyph(glyph);
     return button;
+}
+
+// The zoom buttons' glyphs, 16 x 16: a magnifier with a plus or a minus. '#' black, 'o' the lens
+// rim's grey, '.' the glass's light blue, anything else transparent (magenta).
+const char* const kZoomInGlyphMergeDialog[16] = {
+    "                ", "    oooooo      ", "   o......o     ", "  o...##...o    ", "  o...##...o    ",
+    "  o.######.o    ", "  o.######.o    ", "  o...##...o    ", "  o...##...o    ", "   o......o     ",
+    "    oooooo#     ", "          ###   ", "           ###  ", "            ### ", "             ## ",
+    "                "};
+const char* const kZoomOutGlyphMergeDialog[16] = {
+    "                ", "    oooooo      ", "   o......o     ", "  o........o    ", "  o........o    ",
+    "  o.######.o    ", "  o.######.o    ", "  o........o    ", "  o........o    ", "   o......o     ",
+    "    oooooo#     ", "          ###   ", "           ###  ", "            ### ", "             ## ",
+    "                "};
+
+void SetGlyphMergeDialog(TSpeedButton* button, const char* const rows[16])
+{
+    TBitmap glyph(16, 16);
+    TCanvas* canvas = glyph.Canvas();
+    for (int y = 0; y < 16; ++y) {
+        const std::string row = rows[y];
+        for (int x = 0; x < 16; ++x) {
+            const char ch = x < static_cast<int>(row.size()) ? row[static_cast<std::size_t>(x)] : ' ';
+            canvas->SetPixel(x, y,
+                             ch == '#'   ? TColor(0x000000)
+                             : ch == 'o' ? TColor(0x606060)
+                             : ch == '.' ? TColor(0xF0D8B0)
+                                         : TColor(0xFF00FF));
+        }
+    }
+    button->SetGlyph(glyph);
 }
 
 // True when the three tables map every value onto itself (no display gamma): the row then only
@@ -179,32 +225,41 @@ TMergeImagesDialog::TMergeImagesDialog(TComponent* owner, PictureSource openPict
         height = std::max(200, std::atoi(ini.ReadString("DialogSizes", "MergeDlgHeight", "522").c_str()));
     }
     m_eraseBackground = true;
+    Font()->SetName("MS Sans Serif");
+    Font()->SetHeight(-11);
+    SetPosition(poOwnerFormCenter);
     SetSkinClientSize(*this, width, height);
+    // The window first: the anchored controls below measure their distances from the client
+    // area inside the skinned frame, which only the window has.
+    HandleNeeded();
     SetCaption(LoadGStr(49880).c_str());
 
-    Preview = Place<TGroupBox>(this, 4, 3, width - 8, height - 344);
+    Preview = Place<TGroupBox>(this, 4, 3, width - 4, height - 344);
     Preview->SetCaption(LoadGStr(50169).c_str());
     Preview->SetAnchors(static_cast<TAnchors>(akLeft | akTop | akRight | akBottom));
     CallbackPreview = new TCallbackPreview(this);
     CallbackPreview->SetParent(Preview);
-    CallbackPreview->SetBounds(10, 15, width - 28, height - 366);
+    CallbackPreview->SetBounds(10, 15, width - 24, height - 366);
     CallbackPreview->SetAnchors(static_cast<TAnchors>(akLeft | akTop | akRight | akBottom));
     CallbackPreview->SetCursor(crHandPoint);
     CallbackPreview->rowFunction = [](int row, std::uint32_t* pixels) { PanoramaPreviewRow(row, pixels); };
     g_mergePreview = CallbackPreview;
 
-    Panel1 = Place<TPanel>(this, 4, height - 346, width - 2, 330);
+    // The controls below the preview keep their size and follow the dialog's bottom edge.
+    Panel1 = Place<TPanel>(this, 4, height - 346, 654, 330);
     Panel1->SetBevelOuter(bvNone);
-    Panel1->SetAnchors(static_cast<TAnchors>(akLeft | akRight | akBottom));
+    Panel1->SetAnchors(static_cast<TAnchors>(akLeft | akBottom));
 
     ZoomInButton = Place<TSpeedButton>(Panel1, 40, 28, 21, 21);
-    ZoomInButton->SetCaption("+");
+    SetGlyphMergeDialog(ZoomInButton, kZoomInGlyphMergeDialog);
     ZoomInButton->SetHint(LoadGStr(49230).c_str());
     ZoomInButton->SetFlat(true);
     ZoomOutButton = Place<TSpeedButton>(Panel1, 72, 28, 21, 21);
-    ZoomOutButton->SetCaption("-");
+    SetGlyphMergeDialog(ZoomOutButton, kZoomOutGlyphMergeDialog);
     ZoomOutButton->SetHint(LoadGStr(49231).c_str());
     ZoomOutButton->SetFlat(true);
+    for (TSpeedButton* zoom : {ZoomInButton, ZoomOutButton})
+        zoom->SetShowHint(true);
 
     OverlappingBox = Place<TGroupBox>(Panel1, 144, 13, 497, 137);
     OverlappingBox->SetCaption(LoadGStr(50100).c_str());
@@ -214,6 +269,7 @@ TMergeImagesDialog::TMergeImagesDialog(TComponent* owner, PictureSource openPict
     PlaceRightLabelMergeDialog(OverlappingBox, LoadGStr(49582) + ":", 151, 20, 50);
     HorzBar = PlaceBarMergeDialog(OverlappingBox, 208, 16, 10);
     HorzEdit = Place<TIntEdit>(OverlappingBox, 432, 16, 41, 21);
+    HorzEdit->SetTabOrder(2);
     HorzEdit->SetMax(100);
     HorzEditA = Place<TUpDown>(OverlappingBox, 473, 16, 10, 21);
     HorzEditA->SetMin(0);
@@ -221,6 +277,7 @@ TMergeImagesDialog::TMergeImagesDialog(TComponent* owner, PictureSource openPict
     PlaceRightLabelMergeDialog(OverlappingBox, LoadGStr(50144) + ":", 163, 48, 38);
     VertBar = PlaceBarMergeDialog(OverlappingBox, 208, 44, 10);
     VertEdit = Place<TIntEdit>(OverlappingBox, 432, 44, 41, 21);
+    VertEdit->SetTabOrder(5);
     VertEdit->SetMax(100);
     VertEditA = Place<TUpDown>(OverlappingBox, 473, 44, 10, 21);
     VertEditA->SetMin(0);
@@ -229,22 +286,54 @@ TMergeImagesDialog::TMergeImagesDialog(TComponent* owner, PictureSource openPict
     GradientWBar = PlaceBarMergeDialog(OverlappingBox, 208, 80, 5);
     GradientWBar->SetMax(100);
     GradientWEdit = Place<TIntEdit>(OverlappingBox, 432, 80, 33, 21);
+    GradientWEdit->SetTabOrder(8);
     GradientWEdit->SetMax(100);
     PlaceRightLabelMergeDialog(OverlappingBox, LoadGStr(49912), 91, 112, 110);
     GradientPosBar = PlaceBarMergeDialog(OverlappingBox, 208, 108, 5);
     GradientPosBar->SetMax(100);
     GradientPosEdit = Place<TIntEdit>(OverlappingBox, 432, 108, 33, 21);
+    GradientPosEdit->SetTabOrder(10);
     GradientPosEdit->SetMax(100);
 
     ImgBox = Place<TGroupBox>(Panel1, 4, 165, 637, 133);
     ImgBox->SetCaption(LoadGStr(50130).c_str());
-    ThumbView = Place<TListBox>(ImgBox, 8, 14, 489, 113);
+    ImgBox->SetAnchors(static_cast<TAnchors>(akLeft | akBottom));
+    // The open pictures and added files as thumbnails, described as the image browser describes
+    // its files; items are dragged onto the preview.
+    m_thumbDC = CreateCompatibleDC(nullptr);
+    ThumbView = new TFileListView(this);
+    ThumbView->SetParent(ImgBox);
+    ThumbView->SetBounds(8, 14, 489, 113);
+    ThumbView->SetCW_Name(160);
+    ThumbView->SetCW_Size(80);
+    ThumbView->SetCW_Type(120);
+    ThumbView->SetCW_Date(90);
+    ThumbView->SetCW_Media(120);
+    ThumbView->SetCW_Desc(200);
+    ThumbView->SetColor(clAppWorkSpace);
     ThumbView->SetDragMode(dmAutomatic);
-    BrowseButton = PlaceButtonMergeDialog(ImgBox, LoadGStr(49572) + "...", 504, 24, 117, 25);
-    AddButton = PlaceButtonMergeDialog(Panel1, LoadGStr(49304), 5, 64, 134, 25);
+    ThumbView->SetHideSelection(false);
+    ThumbView->SetShowHint(true);
+    ThumbView->SetTabOrder(0);
+    ThumbView->SetViewStyle(vsIcon);
+    ThumbView->SetUseAlbum(true);
+    ThumbView->SetThumbnailView(true);
+    ThumbView->SetItemArrangement(arDefault);
+    ThumbView->SetThumbWidth(84);
+    ThumbView->SetThumbHeight(68);
+    ThumbView->SetThumbBorder(4);
+    ThumbView->SetTypeFilter(kFilterAll);
+    ThumbView->SetSortForward(true);
+    ThumbView->OnChange = [this](TObject*, TListItem*, TItemChange) { ThumbViewChange(); };
+    ThumbView->OnDblClick = [this](TObject*) { ThumbViewDblClick(); };
+    ThumbView->EndInit();
+    ThumbView->DescFactory = &CreateBrowserFileDesc;
+    BrowseButton = PlaceButtonMergeDialog(ImgBox, LoadGStr(49572) + "...", 504, 24, 117, 25, "Picture");
+    AddButton = PlaceButtonMergeDialog(Panel1, LoadGStr(49304), 5, 64, 134, 25, "ArrowsUp");
     AddButton->SetEnabled(false);
-    RemoveButton = PlaceButtonMergeDialog(Panel1, LoadGStr(49302), 5, 96, 134, 25);
+    RemoveButton = PlaceButtonMergeDialog(Panel1, LoadGStr(49302), 5, 96, 134, 25, "TrashCan");
     CropBox = Place<TCheckBox>(Panel1, 30, 305, 185, 17);
+    CropBox->SetAnchors(static_cast<TAnchors>(akLeft | akBottom));
     CropBox->SetCaption(LoadGStr(49925).c_str());
     CropBox->SetChecked(true);
     OkButton = PlaceButtonMergeDialog(Panel1, LoadGStr(49860), 470, 305, 73, 25);
@@ -266,8 +355,6 @@ TMergeImagesDialog::TMergeImagesDialog(TComponent* owner, PictureSource openPict
     GradientWEdit->OnChange = [this](TObject*) { GradientWEditChange(); };
     GradientPosBar->OnChange = [this](TObject*) { GradientPosBarChange(); };
     GradientPosEdit->OnChange = [this](TObject*) { GradientPosEditChange(); };
-    ThumbView->OnClick = [this](TObject*) { ThumbViewChange(); };
-    ThumbView->OnDblClick = [this](TObject*) { ThumbViewDblClick(); };
     CallbackPreview->OnMouseMove = [this](TObject*, TShiftState shift, int x, int y) {
         CallbackPreviewMouseMove(shift, x, y);
     };
@@ -303,6 +390,12 @@ TMergeImagesDialog::~TMergeImagesDialog()
     }
     for (std::size_t i = 0; i < m_list->size(); ++i)
         FreeElementMergeDialog((*m_list)[i]);
+    // The list's descriptions go with it, before the context they were made on.
+    ThumbView->OnChange = nullptr;
+    delete ThumbView;
+    ThumbView = nullptr;
+    if (m_thumbDC)
+        DeleteDC(m_thumbDC);
     // The file-level state is let go only when it is still this dialog's.
     if (g_mergeList == m_list) {
         g_mergeList = nullptr;
@@ -388,23 +481,15 @@ void TMergeImagesDialog::CloseCancel()
 void TMergeImagesDialog::FormShow()
 {
     if (m_openPictures) {
-        std::vector<ListEntry> files;
-        for (const ListEntry& entry : m_entries)
-            if (!entry.picture)
-                files.push_back(entry);
-        m_entries.clear();
-        ThumbView->Items()->Clear();
-        for (LW::Picture* picture : m_openPictures()) {
-            if (!picture)
-                continue;
-            m_entries.push_back({picture, {}});
-            ThumbView->Items()->Add(picture->GetName().c_str());
+        // The open pictures are listed afresh at each showing; added files stay.
+        for (int i = ThumbView->Items()->Count(); i-- > 0;) {
+            TListItem* item = ThumbView->Items()->Item(i);
+            if (dynamic_cast<EditorFileDesc*>(TFileListView::DescOf(item)))
+                ThumbView->DeleteItem(item);
         }
-        for (const ListEntry& entry : files) {
-            m_entries.push_back(entry);
-            ThumbView->Items()->Add(entry.path.c_str());
-        }
+        TLayoutPrint::ListEditorPictures(ThumbView, m_thumbDC, m_openPictures());
     }
+    ThumbViewChange();
     RefreshControls();
     ResizeScratch();
     CallbackPreview->Start();
@@ -417,29 +502,29 @@ void TMergeImagesDialog::FormClose()
 
 void TMergeImagesDialog::ThumbViewChange()
 {
-    AddButton->SetEnabled(ThumbView->ItemIndex() >= 0);
+    if (AddButton && ThumbView)
+        AddButton->SetEnabled(ThumbView->SelCount() > 0);
 }
 
 void TMergeImagesDialog::ThumbViewDblClick()
 {
-    const int index = ThumbView->ItemIndex();
-    if (index < 0 || index >= static_cast<int>(m_entries.size()))
+    TListItem* item = ThumbView->Selected();
+    if (!item)
         return;
-    const ListEntry entry = m_entries[static_cast<std::size_t>(index)];
-    if (entry.picture)
-        AddPicture(entry.picture);
-    else
-        AddFile(entry.path);
+    {
+        GTmpWaitCursor wait;
+        FileDescBase* desc = TFileListView::DescOf(item);
+        if (auto* editor = dynamic_cast<EditorFileDesc*>(desc))
+            AddPicture(editor->GetPicture());
+        else if (auto* file = dynamic_cast<FileDesc*>(desc))
+            AddFile(file->GetPath().c_str());
+    }
     RebuildRemoveMenu();
 }
 
 void TMergeImagesDialog::AddListFile(const std::string& path)
 {
-    for (const ListEntry& entry : m_entries)
-        if (!entry.picture && entry.path == path)
-            return;
-    m_entries.push_back({nullptr, path});
-    ThumbView->Items()->Add(path.c_str());
+    ThumbView->AddFile(path);
 }
 
 void TMergeImagesDialog::AddPicture(LW::Picture* picture)
@@ -560,11 +645,12 @@ void TMergeImagesDialog::PictureClosing(LW::Picture* picture)
     for (int i = static_cast<int>(g_mergeList->size()) - 1; i >= 0; --i)
         if ((*g_mergeList)[static_cast<std::size_t>(i)]->picture == picture)
             RemoveMenuItemClick(i);
-    for (std::size_t i = m_entries.size(); i-- > 0;)
-        if (m_entries[i].picture == picture) {
-            m_entries.erase(m_entries.begin() + static_cast<std::ptrdiff_t>(i));
-            ThumbView->Items()->Delete(static_cast<int>(i));
-        }
+    for (int i = ThumbView->Items()->Count(); i-- > 0;) {
+        TListItem* item = ThumbView->Items()->Item(i);
+        auto* editor = dynamic_cast<EditorFileDesc*>(TFileListView::DescOf(item));
+        if (editor && editor->GetPicture() == picture)
+            ThumbView->DeleteItem(item);
+    }
     ThumbViewChange();
 }
 
@@ -851,9 +937,14 @@ void TMergeImagesDialog::BrowseClick()
     auto selector = std::make_unique<TImageSelector>(this, folder, [host, iniName]() -> std::unique_ptr<GIniFile> {
         return host ? std::make_unique<GIniFile>(iniName) : nullptr;
     });
-    if (selector->RunModal() == TImageSelector::kModalOk)
+    if (selector->RunModal() == TImageSelector::kModalOk) {
+        ThumbView->BeginUpdate();
         for (const std::string& file : selector->ChosenFiles())
             AddListFile(file);
+        ThumbView->EndUpdate();
+        if (ThumbView->HandleAllocated())
+            SendMessageA(ThumbView->Handle(), LVM_SCROLL, 16, 0);
+    }
     // The folder is kept whatever the result.
     if (host) {
         GIniFile ini(iniName);

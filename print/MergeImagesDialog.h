@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "kit/SkinFormKinds.h"
+#include "platform/win32/WinTypes.h"
 #include "print/ShellPrintPorts.h"
 
 class GcButton;
@@ -22,8 +23,8 @@ class TCheckBox;
 class TComboBox;
 class TGroupBox;
 class TIntEdit;
+class TFileListView;
 class TLabel;
-class TListBox;
 class TPanel;
 class TPopupMenu;
 class TSpeedButton;
@@ -70,8 +71,8 @@ public:
     bool CallbackPreviewDragOver(TObject* source) const;
     void CallbackPreviewDragDrop(TObject* source);
 
-    // The list entries: open pictures first, then added files. A file already listed is not
-    // added twice.
+    // The thumbnail list: the open pictures when the dialog is shown, and files added to it. A file
+    // already listed is not added twice.
     void AddListFile(const std::string& path);
     void AddPicture(LW::Picture* picture);
     // False when the file gave no element (unreadable, no pixels, or too large).
@@ -110,7 +111,7 @@ public:
     TTrackBar* GradientPosBar = nullptr;
     TIntEdit* GradientPosEdit = nullptr;
     TGroupBox* ImgBox = nullptr;
-    TListBox* ThumbView = nullptr;
+    TFileListView* ThumbView = nullptr;
     TCheckBox* CropBox = nullptr;
     TPopupMenu* RemoveMenu = nullptr;
     std::unique_ptr<GcButton> BrowseButton;
@@ -121,10 +122,6 @@ public:
 
 private:
     void ButtonClick(GcButton* button);
-    struct ListEntry {
-        LW::Picture* picture = nullptr;
-        std::string path;
-    };
     // After an element changed: scroll clamp and redraw.
     void ElementChanged();
     void Redraw();
@@ -135,7 +132,8 @@ private:
 
     LW::MergeElemVector* m_list = nullptr;
     PictureSource m_openPictures;
-    std::vector<ListEntry> m_entries;
+    // The device context the open pictures' thumbnail descriptions are made on.
+    HDC m_thumbDC = nullptr;
     int m_dragX;
     int m_dragY;
 };

@@ -774,6 +774,24 @@ bool Pictogram(QPainter& p, const std::string& n)
         p.drawLine(QPointF(8, 8), QPointF(3, 13));
         p.drawLine(QPointF(8, 3), QPointF(13, 8));
         p.drawLine(QPointF(13, 8), QPointF(8, 13));
+    } else if (n == "ArrowsUp") {
+        Pen(p, kBlue, 2.0);
+        p.drawLine(QPointF(3, 8), QPointF(8, 3));
+        p.drawLine(QPointF(8, 3), QPointF(13, 8));
+        p.drawLine(QPointF(3, 13), QPointF(8, 8));
+        p.drawLine(QPointF(8, 8), QPointF(13, 13));
+    } else if (n == "TrashCan") {
+        // A bin with a lid and three ribs.
+        Pen(p, kInk, 1.0);
+        p.setBrush(kGrey);
+        p.drawRect(QRectF(2.5, 3.5, 11, 2));
+        p.drawRect(QRectF(6.5, 1.5, 3, 2));
+        p.setBrush(kPaper);
+        p.drawPolygon(QPolygonF() << QPointF(3.5, 5.5) << QPointF(12.5, 5.5) << QPointF(11.5, 14.5)
+                                  << QPointF(4.5, 14.5));
+        Pen(p, kGrey, 1.0);
+        for (double x : {6.0, 8.0, 10.0})
+            p.drawLine(QPointF(x, 7.5), QPointF(x, 12.5));
     } else if (n == "Picture") {
         PictureFrame(p);
     } else if (n == "FastPreview") {

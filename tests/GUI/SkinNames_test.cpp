@@ -45,7 +45,7 @@ constexpr const char* kParamButtons[] = {"SelNew", "SelAdd", "SelSub", "BrushDlg
 constexpr const char* kBrowserButtons[] = {"ParentFolder", "Update", "Search", "Open", "Print", "SlideShow", "Copy",
                                            "Move", "Delete", "Rename", "View", "Sort", "Filter", "Preferences"};
 // Glyphs of the print layout's and the effect window's buttons.
-constexpr const char* kIconGlyphs[] = {"Printer", "Tool", "Exit", "ArrowsRight", "Picture", "PaintBrush"};
+constexpr const char* kIconGlyphs[] = {"Printer", "Tool", "Exit", "ArrowsRight", "Picture", "PaintBrush", "ArrowsUp", "TrashCan"};
 
 const Name kFixedNames[] = {
     // The classic button and the edit frame.

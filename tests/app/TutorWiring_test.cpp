@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/ProgramWiring.h"
+#include "browser/FileListView.h"
 #include "document/Effect.h"
 #include "document/Layer.h"
 #include "document/ModalSession.h"
@@ -250,6 +251,13 @@ TEST_F(TutorWiringTest, TheWarpPageEmbedsTheWarpWindowUntilTheTaskEnds)
 
 // The panorama page shows the panorama dialog in place of the picture windows; applying opens the
 // merged picture in a new, maximised window, cancelling opens none; either way the dialog goes.
+// Selects the panorama dialog's thumbnail at index alone.
+void SelectOnlyTutorWiring(TMergeImagesDialog* merge, int index)
+{
+    for (int i = 0; i < merge->ThumbView->Items()->Count(); ++i)
+        merge->ThumbView->Items()->Item(i)->SetSelected(i == index);
+}
+
 TEST_F(TutorWiringTest, ThePanoramaPageEmbedsTheDialogAndAppliesItsMerge)
 {
     TMainForm& f = BuildWired();
@@ -267,7 +275,7 @@ TEST_F(TutorWiringTest, ThePanoramaPageEmbedsTheDialogAndAppliesItsMerge)
         EXPECT_FALSE(f.FramePanel->IsVisible());
         // The open picture is listed; it is added twice, side by side.
         ASSERT_EQ(merge->ThumbView->Items()->Count(), 1);
-        merge->ThumbView->SetItemIndex(0);
+        SelectOnlyTutorWiring(merge, 0);
         merge->ThumbViewDblClick();
         merge->ThumbViewDblClick();
         ASSERT_EQ(merge->GetMergeList().size(), 2u);
@@ -308,7 +316,7 @@ TEST_F(TutorWiringTest, APictureClosingUnderTheEmbeddedPanoramaDialogLeavesItsLi
     ASSERT_NE(merge, nullptr);
     ASSERT_EQ(merge->ThumbView->Items()->Count(), 2);
     for (int i : {0, 1, 0}) {
-        merge->ThumbView->SetItemIndex(i);
+        SelectOnlyTutorWiring(merge, i);
         merge->ThumbViewDblClick();
     }
     ASSERT_EQ(merge->GetMergeList().size(), 3u);

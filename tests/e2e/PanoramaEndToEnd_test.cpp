@@ -1,6 +1,6 @@
 // The panorama through the built program, driven as a user does: with two pictures open,
-// File > "Panorama-afbeeldingen maken" opens the panorama dialog listing both; a double click on
-// each adds it, the preview shows both side by side, and OK opens the merged picture, as wide as
+// File > "Panorama-afbeeldingen maken" opens the panorama dialog listing both as thumbnails; a
+// double click on each adds it, the preview shows both side by side, and OK opens the merged picture, as wide as
 // the two together, in a new picture window.
 #include <gtest/gtest.h>
 
@@ -35,6 +35,19 @@ int CountInMergeE2e(const QImage& screen, const QRect& area, QRgb colour)
         for (int x = std::max(0, area.left()); x <= area.right() && x < screen.width(); ++x)
             n += NearMergeE2e(screen.pixel(x, y), colour) ? 1 : 0;
     return n;
+}
+
+// The middle of the pixels of the colour inside the area, or none.
+std::optional<QPoint> MiddleOfMergeE2e(const QImage& screen, const QRect& area, QRgb colour)
+{
+    QRect found;
+    for (int y = std::max(0, area.top()); y <= area.bottom() && y < screen.height(); ++y)
+        for (int x = std::max(0, area.left()); x <= area.right() && x < screen.width(); ++x)
+            if (NearMergeE2e(screen.pixel(x, y), colour))
+                found |= QRect(x, y, 1, 1);
+    if (found.isEmpty())
+        return std::nullopt;
+    return found.center();
 }
 
 // A row of the screen holding a run of the left colour followed at once by a run of the right
@@ -90,7 +103,8 @@ TEST(PanoramaEndToEnd, TwoOpenPicturesMergeIntoANewPictureWindow)
     QImage screen = program.SettledScreen();
 
     // The list of pictures: white, in the lower part of the dialog; found from a point inside it
-    // (right of the lines' texts, below them) by walking up and left to its edges.
+    // (right of the two thumbnails) by walking up to its top edge, then left along the edge's
+    // line to the list's left side.
     const QRect frame = dialog->frame;
     const int probeX = frame.left() + 470, probeY = frame.bottom() - 110;
     const QRgb white = qRgb(255, 255, 255);
@@ -98,17 +112,33 @@ TEST(PanoramaEndToEnd, TwoOpenPicturesMergeIntoANewPictureWindow)
     int top = probeY, left = probeX;
     while (screen.pixel(probeX, top - 1) == white)
         --top;
-    while (screen.pixel(left - 1, probeY) == white)
+    const QRgb edge = screen.pixel(probeX, top - 1);
+    while (left > frame.left() && screen.pixel(left - 1, top - 1) == edge)
         --left;
-    // One line per open picture, in their order; each added by a double click.
-    program.X().Click(left + 20, top + 6);
+    ++left;
+    // One thumbnail per open picture, showing its colour; each added by a double click.
+    const QRect list(left, top, 489, 105);
+    std::optional<QPoint> first, second;
+    ASSERT_TRUE(PollUntil(
+        [&] {
+            const QImage shown = program.X().Grab();
+            first = MiddleOfMergeE2e(shown, list, kLeftMergeE2e);
+            second = MiddleOfMergeE2e(shown, list, kRightMergeE2e);
+            return first && second;
+        },
+        10s))
+        << "the list shows no thumbnails of the two pictures\n" << program.Log();
+    program.X().Click(first->x(), first->y());
     program.SettledScreen();
-    program.X().DoubleClick(left + 20, top + 6);
+    program.X().DoubleClick(first->x(), first->y());
     program.SettledScreen();
-    program.X().DoubleClick(left + 20, top + 19);
+    program.X().DoubleClick(second->x(), second->y());
     screen = program.SettledScreen();
-    EXPECT_GT(CountInMergeE2e(screen, frame, kLeftMergeE2e), 0) << "the preview shows no first picture";
-    EXPECT_GT(CountInMergeE2e(screen, frame, kRightMergeE2e), 0) << "the preview shows no second picture";
+    // The preview above the list (the list's top is 357 pixels below the client's top, the
+    // preview's bottom 181).
+    const QRect preview(frame.left(), frame.top(), frame.width(), top - 176 - frame.top());
+    EXPECT_GT(CountInMergeE2e(screen, preview, kLeftMergeE2e), 0) << "the preview shows no first picture";
+    EXPECT_GT(CountInMergeE2e(screen, preview, kRightMergeE2e), 0) << "the preview shows no second picture";
 
     // OK at the dialog's bottom right: the list's top is 357 pixels below the client's top, OK's
     // middle 493 below it and 510 right of the client's left edge, which is 18 left of the list.

@@ -4,6 +4,7 @@
 // equal to the merged picture's.
 #include "tests/controls/ControlsTestSupport.h"
 
+#include "browser/FileListView.h"
 #include "controls/PreviewBoxEx3.h"
 #include "document/Picture.h"
 #include "kit/DisplayGamma.h"
@@ -13,12 +14,19 @@
 #include "platform/vcl/Menus.h"
 #include "platform/vcl/StdCtrls.h"
 #include "platform/win32/WinModal.h"
+#include "imageio/FileDesc.h"
 #include "imageio/LoaderSrv.h"
+#include "kit/GBitmap.h"
+#include "kit/GSkin.h"
+#include "kit/SkinSrv.h"
 #include "libs/GCL/GIniFile.h"
+#include "platform/win32/WinControls.h"
+#include "platform/win32/WinInput.h"
 #include "platform/win32/WinPath.h"
 #include "print/LayoutPrintHost.h"
 #include "print/MergeImagesDialog.h"
 #include "tests/support/FormScreenshot.h"
+#include "tests/support/MessagePump.h"
 
 #include <filesystem>
 #include <fstream>
@@ -58,10 +66,16 @@ protected:
         dialog->FormShow();
         return *dialog;
     }
-    // Adds the list's entry as a double click does.
+    // Selects the list's item at index alone (none for -1).
+    void SelectOnly(int index)
+    {
+        for (int i = 0; i < dialog->ThumbView->Items()->Count(); ++i)
+            dialog->ThumbView->Items()->Item(i)->SetSelected(i == index);
+    }
+    // Adds the list's item as a double click does.
     void AddEntry(int index)
     {
-        dialog->ThumbView->SetItemIndex(index);
+        SelectOnly(index);
         dialog->ThumbViewDblClick();
     }
     const LW::MergeElemVector& List() const { return dialog->GetMergeList(); }
@@ -88,9 +102,13 @@ TEST_F(MergeImagesDialogTest, OnePictureLeavesThePairControlsOffAndTwoFillTheFir
     TMergeImagesDialog& d = Open();
     ASSERT_EQ(d.ThumbView->Items()->Count(), 2);
     EXPECT_FALSE(d.AddButton->IsEnabled());
-    d.ThumbView->SetItemIndex(0);
-    d.ThumbViewChange();
+    // The Add button follows the list's selection.
+    SelectOnly(0);
     EXPECT_TRUE(d.AddButton->IsEnabled());
+    SelectOnly(-1);
+    EXPECT_FALSE(d.AddButton->IsEnabled());
+    d.ThumbViewDblClick(); // nothing selected: nothing added
+    EXPECT_TRUE(List().empty());
 
     AddEntry(0);
     ASSERT_EQ(List().size(), 1u);
@@ -249,8 +267,7 @@ TEST_F(MergeImagesDialogTest, AClosingPictureLeavesTheListAndTheMergeList)
     EXPECT_EQ(d.ThumbView->Items()->Count(), 2);
     for (const LW::MergeElem* element : List())
         EXPECT_NE(element->picture, a);
-    d.ThumbView->SetItemIndex(0);
-    d.ThumbViewDblClick();
+    AddEntry(0);
     EXPECT_EQ(List().back()->picture, b);
 }
 
@@ -312,13 +329,164 @@ TEST_F(MergeImagesDialogTest, OnlyADropFromThePictureListAdds)
 {
     Pic(100, 20);
     TMergeImagesDialog& d = Open();
-    d.ThumbView->SetItemIndex(0);
+    SelectOnly(0);
     EXPECT_FALSE(d.CallbackPreviewDragOver(d.LinkBox));
     d.CallbackPreviewDragDrop(d.LinkBox);
     EXPECT_TRUE(List().empty());
     EXPECT_TRUE(d.CallbackPreviewDragOver(d.ThumbView));
     d.CallbackPreviewDragDrop(d.ThumbView);
     EXPECT_EQ(List().size(), 1u);
+}
+
+// With the mouse: a thumbnail dragged from the list onto the preview joins the merge list, as does
+// one double-clicked in the list; each is added under the wait cursor, which goes afterwards.
+TEST_F(MergeImagesDialogTest, ThumbnailsDraggedOntoThePreviewOrDoubleClickedJoinTheList)
+{
+    LW::Picture* a = Pic(100, 20);
+    LW::Picture* b = Pic(80, 20);
+    std::vector<LW::Picture*> offered{a, b};
+    dialog = std::make_unique<TMergeImagesDialog>(nullptr, [offered] { return offered; });
+    dialog->Show();
+    lwtest::Pump();
+    TFileListView* list = dialog->ThumbView;
+    ASSERT_EQ(list->Items()->Count(), 2);
+    // The cursor while an addition redraws the preview.
+    HCURSOR whileAdding = nullptr;
+    dialog->CallbackPreview->rowFunction = [&whileAdding](int row, std::uint32_t* pixels) {
+        if (row == 0)
+            whileAdding = GetCursor();
+        PanoramaPreviewRow(row, pixels);
+    };
+    const auto middleOf = [&](int index) {
+        const TRect r = list->Items()->Item(index)->DisplayRect(drIcon);
+        return list->ClientToScreen(TPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2));
+    };
+    const TPoint from = middleOf(1);
+    const TPoint to = dialog->CallbackPreview->ClientToScreen(TPoint(60, 40));
+    lwplatform::InjectMouseMove(from.x, from.y);
+    lwplatform::InjectMouseButton(lwplatform::MouseButton::Left, true, from.x, from.y);
+    lwtest::Pump();
+    for (int step = 1; step <= 4; ++step) {
+        lwplatform::InjectMouseMove(from.x + (to.x - from.x) * step / 4, from.y + (to.y - from.y) * step / 4);
+        lwtest::Pump();
+    }
+    lwplatform::InjectMouseButton(lwplatform::MouseButton::Left, false, to.x, to.y);
+    lwtest::Pump();
+    ASSERT_EQ(List().size(), 1u) << "the dragged thumbnail was not added";
+    EXPECT_EQ(List()[0]->picture, b);
+    EXPECT_EQ(dialog->RemoveMenu->Items()->Count(), 1);
+    const HCURSOR wait = LoadCursorA(nullptr, IDC_WAIT);
+    EXPECT_EQ(whileAdding, wait);
+    whileAdding = nullptr;
+
+    lwplatform::test::AdvanceClock(1000);
+    const TPoint first = middleOf(0);
+    lwplatform::InjectMouseClick(lwplatform::MouseButton::Left, first.x, first.y);
+    lwplatform::InjectMouseClick(lwplatform::MouseButton::Left, first.x, first.y);
+    lwtest::Pump();
+    ASSERT_EQ(List().size(), 2u) << "the double click added nothing";
+    EXPECT_EQ(List()[1]->picture, a);
+    EXPECT_EQ(dialog->RemoveMenu->Items()->Count(), 2);
+    EXPECT_EQ(whileAdding, wait);
+    EXPECT_NE(GetCursor(), wait);
+    dialog->Hide();
+}
+
+// The controls stand where the dialog's layout puts them, framed by the program's skins or not
+// (the anchored ones measure from the client area inside the frame); the edits are in their tab
+// order, the track bars without a selection band; the buttons carry their pictures from the icons
+// skin and the zoom buttons their glyphs; shown, the dialog stands centred on its owner.
+TEST_F(MergeImagesDialogTest, ControlsStandInTheirPlacesWithTheirPictures)
+{
+    SkinSrv* previousSkins = GetSkinSrv();
+    SkinSrv skins(TestProgramFolder());
+    for (SkinSrv* installed : {static_cast<SkinSrv*>(nullptr), &skins}) {
+        SCOPED_TRACE(installed ? "skinned" : "plain");
+        SetSkinSrv(installed);
+        dialog = std::make_unique<TMergeImagesDialog>(nullptr);
+        TMergeImagesDialog& d = *dialog;
+        ASSERT_EQ(d.GetClientWidth(), 656);
+        ASSERT_EQ(d.GetClientHeight(), 522);
+        const struct {
+            const char* name;
+            TControl* control;
+            RECT place;
+        } places[] = {
+            {"Preview", d.Preview, {4, 3, 656, 181}},
+            {"preview control", d.CallbackPreview, {10, 15, 642, 171}},
+            {"Panel1", d.Panel1, {4, 176, 658, 506}},
+            {"ZoomInButton", d.ZoomInButton, {40, 28, 61, 49}},
+            {"ZoomOutButton", d.ZoomOutButton, {72, 28, 93, 49}},
+            {"OverlappingBox", d.OverlappingBox, {144, 13, 641, 150}},
+            {"HorzBar", d.HorzBar, {208, 16, 433, 41}},
+            {"HorzEdit", d.HorzEdit, {432, 16, 473, 37}},
+            {"VertBar", d.VertBar, {208, 44, 433, 69}},
+            {"GradientWEdit", d.GradientWEdit, {432, 80, 465, 101}},
+            {"GradientPosBar", d.GradientPosBar, {208, 108, 433, 133}},
+            {"ImgBox", d.ImgBox, {4, 165, 641, 298}},
+            {"thumbnail list", d.ThumbView, {8, 14, 497, 127}},
+            {"CropBox", d.CropBox, {30, 305, 215, 322}},
+        };
+        for (const auto& p : places) {
+            SCOPED_TRACE(p.name);
+            const RECT r = p.control->BoundsRect();
+            EXPECT_EQ(r.left, p.place.left);
+            EXPECT_EQ(r.top, p.place.top);
+            EXPECT_EQ(r.right, p.place.right);
+            EXPECT_EQ(r.bottom, p.place.bottom);
+        }
+    }
+    TMergeImagesDialog& d = *dialog;
+    EXPECT_EQ(d.ThumbView->TabOrder(), 0);
+    EXPECT_EQ(d.HorzEdit->TabOrder(), 2);
+    EXPECT_EQ(d.VertEdit->TabOrder(), 5);
+    EXPECT_EQ(d.GradientWEdit->TabOrder(), 8);
+    EXPECT_EQ(d.GradientPosEdit->TabOrder(), 10);
+    for (TTrackBar* bar : {d.HorzBar, d.VertBar, d.GradientWBar, d.GradientPosBar})
+        EXPECT_EQ(GetWindowLongA(bar->Handle(), GWL_STYLE) & TBS_ENABLESELRANGE, 0);
+    EXPECT_EQ(d.ThumbView->ThumbWidth(), 84);
+    EXPECT_EQ(d.ThumbView->ThumbHeight(), 68);
+    EXPECT_EQ(d.ThumbView->DragMode(), dmAutomatic);
+    for (TSpeedButton* zoom : {d.ZoomInButton, d.ZoomOutButton}) {
+        EXPECT_EQ(zoom->Caption(), AnsiString(""));
+        ASSERT_NE(zoom->Glyph(), nullptr);
+        EXPECT_EQ(zoom->Glyph()->Width(), 16);
+    }
+    GSkin* icons = skins.GetIconsSkin();
+    ASSERT_NE(icons, nullptr);
+    const struct {
+        const char* icon;
+        GcButton* button;
+    } glyphs[] = {{"Picture", d.BrowseButton.get()}, {"ArrowsUp", d.AddButton.get()}, {"TrashCan", d.RemoveButton.get()}};
+    for (const auto& g : glyphs) {
+        SCOPED_TRACE(g.icon);
+        GBitmap* snippet = icons->GetSnippet(g.icon);
+        ASSERT_NE(snippet, nullptr);
+        EXPECT_EQ(g.button->GetGlyph(), snippet);
+        // Drawn, not blank: the pictogram differs from its corner.
+        const std::uint32_t* pixels = snippet->GetPixels();
+        ASSERT_NE(pixels, nullptr);
+        const int count = snippet->GetWidth() * snippet->GetHeight();
+        int differing = 0;
+        for (int i = 0; i < count; ++i)
+            differing += (pixels[i] & 0xFFFFFFu) != (pixels[0] & 0xFFFFFFu);
+        EXPECT_GT(differing, 20);
+    }
+    dialog.reset();
+
+    {
+        TForm owner(nullptr);
+        owner.SetBounds(100, 80, 900, 700);
+        owner.Show();
+        TMergeImagesDialog owned(&owner);
+        owned.Show();
+        lwtest::Pump();
+        EXPECT_NEAR(owned.Left() + owned.Width() / 2, 100 + 450, 1);
+        EXPECT_NEAR(owned.Top() + owned.Height() / 2, 80 + 350, 1);
+        owned.Hide();
+        owner.Hide();
+    }
+    SetSkinSrv(previousSkins);
 }
 
 // The preview at 1:1 shows the rows of the merged picture (without crop), through the display
@@ -392,6 +560,10 @@ TEST_F(MergeImagesDialogTest, ScreenshotOfThreePicturesWithTheSecondPairChosen)
     Pic(400, 300, GColor(40, 60, 200, 255));
     Pic(360, 260, GColor(60, 200, 40, 255));
     Pic(420, 320, GColor(200, 60, 40, 255));
+    // Framed by the program's skins, with the buttons' icons.
+    SkinSrv* previousSkins = GetSkinSrv();
+    SkinSrv skins(TestProgramFolder());
+    SetSkinSrv(&skins);
     std::vector<LW::Picture*> offered;
     for (auto& p : pictures)
         offered.push_back(p.get());
@@ -408,6 +580,8 @@ TEST_F(MergeImagesDialogTest, ScreenshotOfThreePicturesWithTheSecondPairChosen)
     ASSERT_FALSE(shot.isNull());
     EXPECT_TRUE(lwtest::SaveScreenshot(shot, "panorama_dialog_three_pictures.png"));
     dialog->Hide();
+    dialog.reset();
+    SetSkinSrv(previousSkins);
 }
 
 // ---- picture files ----------------------------------------------------------------------------
@@ -517,6 +691,47 @@ TEST_F(MergeImagesFileTest, FilesBecomeElementsOfTheirSizeOrNoneAtAll)
     d.AddListFile(Win("plain.bmp"));
     d.AddListFile(Win("plain.bmp"));
     EXPECT_EQ(d.ThumbView->Items()->Count(), 1);
+}
+
+// The list describes the open pictures as the editor's (name, size, a thumbnail fitted into the
+// 84 x 68 cell) and added files as the browser does; showing again lists the pictures once; a
+// double click on a file adds it as a file element.
+TEST_F(MergeImagesFileTest, TheListDescribesOpenPicturesAndFiles)
+{
+    LW::Picture* wide = Pic(200, 100);
+    LW::Picture* small = Pic(40, 30);
+    WriteBmpMergeTest(dir / "plain.bmp", 40, 30, 40, 30);
+    TMergeImagesDialog& d = Open();
+    d.AddListFile(Win("plain.bmp"));
+    d.FormShow();
+    ASSERT_EQ(d.ThumbView->Items()->Count(), 3);
+    const struct {
+        LW::Picture* picture;
+        int previewWidth, previewHeight;
+    } expected[] = {{wide, 84, 42}, {small, 40, 30}};
+    int files = 0;
+    for (int i = 0; i < 3; ++i) {
+        FileDescBase* desc = TFileListView::DescOf(d.ThumbView->Items()->Item(i));
+        if (dynamic_cast<FileDesc*>(desc)) {
+            ++files;
+            continue;
+        }
+        auto* editor = dynamic_cast<EditorFileDesc*>(desc);
+        ASSERT_NE(editor, nullptr) << i;
+        const auto& e = editor->GetPicture() == wide ? expected[0] : expected[1];
+        ASSERT_EQ(editor->GetPicture(), e.picture);
+        EXPECT_EQ(editor->GetThumbnailRecord().width, e.picture->GetWidth());
+        EXPECT_EQ(editor->GetThumbnailRecord().previewWidth, e.previewWidth);
+        EXPECT_EQ(editor->GetThumbnailRecord().previewHeight, e.previewHeight);
+    }
+    ASSERT_EQ(files, 1);
+    for (int i = 0; i < 3; ++i)
+        if (dynamic_cast<FileDesc*>(TFileListView::DescOf(d.ThumbView->Items()->Item(i))))
+            AddEntry(i);
+    ASSERT_EQ(List().size(), 1u);
+    EXPECT_FALSE(List()[0]->isPicture);
+    EXPECT_EQ(List()[0]->width, 40);
+    EXPECT_EQ(List()[0]->height, 30);
 }
 
 // The dialog's size is read from the settings and written back when it goes.
