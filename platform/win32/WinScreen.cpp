@@ -299,8 +299,11 @@ protected:
             return true;
         case QEvent::WindowActivate:
             // Activated by the display (the window manager): the window system follows, unless a
-            // modal box or dialog holds the window disabled.
-            if (GetActiveWindow() != m_window && IsWindowEnabled(m_window))
+            // modal box or dialog holds the window disabled, or the active window is one this
+            // window owns. The display reports a click's activation only after the click has been
+            // handled, and the click already activated this window here; if it opened a drop-down
+            // or tool window that took the activation, the late report must not close it again.
+            if (GetActiveWindow() != m_window && IsWindowEnabled(m_window) && !OwnsActiveWindow())
                 SetActiveWindow(m_window);
             return QWindow::event(e);
         case QEvent::WindowDeactivate:
@@ -404,6 +407,18 @@ private:
             QCursor::setPos(screen(), QPoint(now.x, now.y));
         }
         e->accept();
+    }
+
+    // True when the window system's active window is owned, directly or through its owners, by
+    // this window.
+    bool OwnsActiveWindow() const
+    {
+        HWND active = GetActiveWindow();
+        for (HWND owner = active ? GetWindow(active, GW_OWNER) : nullptr; owner; owner = GetWindow(owner, GW_OWNER)) {
+            if (GetAncestor(owner, GA_ROOT) == m_window)
+                return true;
+        }
+        return false;
     }
 
     // The display took the activation from this window. When it went to no window of ours (another

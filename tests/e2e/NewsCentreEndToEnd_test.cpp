@@ -123,7 +123,11 @@ TEST(NewsCentreEndToEnd, TheLedOpensTheNewsCentreWhoseSecondItemIsReadAndKept)
     const std::optional<XWindowInfo> popup = NewestWindowOnceShown(program, before + 1);
     ASSERT_TRUE(popup) << "the news centre did not drop down";
     const QRect frame = popup->frame;
-    EXPECT_GE(frame.top(), led->bottom()) << "below the LED";
+    std::string windowList;
+    for (const XWindowInfo& w : program.ProgramWindows())
+        windowList += "\n  '" + w.name + "' " + std::to_string(w.frame.left()) + "," + std::to_string(w.frame.top()) + " " +
+                 std::to_string(w.frame.width()) + "x" + std::to_string(w.frame.height());
+    EXPECT_GE(frame.top(), led->bottom()) << "below the LED; windows before the click: " << before << ", now:" << windowList;
     program.SettledScreen();
     const QRect list(frame.left() + frame.width() * 45 / 400, frame.top() + frame.height() * 55 / 160,
                      frame.width() * 305 / 400, frame.height() * 50 / 160);

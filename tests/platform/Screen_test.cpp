@@ -305,6 +305,20 @@ TEST_F(ScreenTest, ActivationByTheDisplayReachesTheWindowSystem)
     QGuiApplication::sendEvent(ScreenWindowOf(b), &activate);
     EXPECT_EQ(GetActiveWindow(), b);
 
+    // A window b owns (a drop-down a click on b opened) stays active when the display reports
+    // b's activation late; another window's report still takes the activation.
+    HWND popup = CreateWindowExA(WS_EX_TOOLWINDOW, "STATIC", "drop-down", WS_POPUP | WS_VISIBLE, 10, 10, 50, 50, b,
+                                 nullptr, nullptr, nullptr);
+    ASSERT_NE(popup, nullptr);
+    SetActiveWindow(popup);
+    QGuiApplication::sendEvent(ScreenWindowOf(b), &activate);
+    EXPECT_EQ(GetActiveWindow(), popup);
+    QGuiApplication::sendEvent(ScreenWindowOf(a), &activate);
+    EXPECT_EQ(GetActiveWindow(), a);
+    DestroyWindow(popup);
+    QGuiApplication::sendEvent(ScreenWindowOf(b), &activate);
+    EXPECT_EQ(GetActiveWindow(), b);
+
     // A disabled window (held by a modal box) is not activated by the display.
     EnableWindow(a, FALSE);
     QGuiApplication::sendEvent(ScreenWindowOf(a), &activate);
