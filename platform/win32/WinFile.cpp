@@ -624,7 +624,10 @@ HANDLE CreateFileA(LPCSTR fileName, DWORD desiredAccess, DWORD shareMode, LPSECU
     }
     const bool canRead = desiredAccess & (GENERIC_READ | GENERIC_ALL | FILE_READ_DATA);
     const bool canWrite = desiredAccess & (GENERIC_WRITE | GENERIC_ALL | FILE_WRITE_DATA | FILE_APPEND_DATA);
-    if (canWrite && Faulted(lwplatform::FileFault::Write, path.windows)) {
+    // A system module standing in the Windows folder opens for reading only.
+    const bool changes = canWrite || creationDisposition == CREATE_ALWAYS || creationDisposition == TRUNCATE_EXISTING ||
+                         (flagsAndAttributes & FILE_FLAG_DELETE_ON_CLOSE);
+    if ((path.readOnly && changes) || (canWrite && Faulted(lwplatform::FileFault::Write, path.windows))) {
         Fail(ERROR_ACCESS_DENIED);
         return INVALID_HANDLE_VALUE;
     }
@@ -935,6 +938,32 @@ BOOL GetFileTime(HANDLE file, FILETIME* creation, FILETIME* lastAccess, FILETIME
     return TRUE;
 }
 
+HFILE OpenFile(LPCSTR fileName, OFSTRUCT* openBuffer, UINT style)
+{
+    if (!fileName || !openBuffer || style != OF_EXIST) {
+        Fail(ERROR_INVALID_PARAMETER);
+        return HFILE_ERROR;
+    }
+    std::memset(openBuffer, 0, sizeof *openBuffer);
+    openBuffer->cBytes = static_cast<BYTE>(sizeof *openBuffer);
+    const lwplatform::ResolvedPath path = lwplatform::ResolvePath(fileName);
+    DWORD error = path.ok() ? 0 : path.error;
+    struct stat st {};
+    if (!error && !StatFollowing(path.host, st))
+        error = NotFoundError(path.host);
+    else if (!error && S_ISDIR(st.st_mode))
+        error = ERROR_ACCESS_DENIED;
+    if (error) {
+        openBuffer->nErrCode = static_cast<WORD>(error);
+        Fail(error);
+        return HFILE_ERROR;
+    }
+    if (path.windows.size() < sizeof openBuffer->szPathName)
+        std::memcpy(openBuffer->szPathName, path.windows.c_str(), path.windows.size() + 1);
+    openBuffer->fFixedDisk = 1;
+    return 1;
+}
+
 BOOL DeleteFileA(LPCSTR fileName)
 {
     if (!fileName) {
@@ -944,6 +973,10 @@ BOOL DeleteFileA(LPCSTR fileName)
     const lwplatform::ResolvedPath path = lwplatform::ResolvePath(fileName);
     if (!path.ok()) {
         Fail(path.error);
+        return FALSE;
+    }
+    if (path.readOnly) {
+        Fail(ERROR_ACCESS_DENIED);
         return FALSE;
     }
     struct stat st;
@@ -982,7 +1015,7 @@ BOOL MoveFileExA(LPCSTR existingFileName, LPCSTR newFileName, DWORD flags)
         Fail(to.error);
         return FALSE;
     }
-    if (Faulted(lwplatform::FileFault::Rename, to.windows)) {
+    if (from.readOnly || to.readOnly || Faulted(lwplatform::FileFault::Rename, to.windows)) {
         Fail(ERROR_ACCESS_DENIED);
         return FALSE;
     }
@@ -1068,8 +1101,8 @@ BOOL CopyFileImpl(LPCSTR existingFileName, LPCSTR newFileName, BOOL failIfExists
         Fail(!from.ok() ? from.error : to.error);
         return FALSE;
     }
-    // Writing the copy counts as opening the target for writing.
-    if (Faulted(lwplatform::FileFault::Write, to.windows)) {
+    // Writing the copy counts as opening the target for writing; a read-only target refuses it.
+    if (to.readOnly || Faulted(lwplatform::FileFault::Write, to.windows)) {
         Fail(ERROR_ACCESS_DENIED);
         return FALSE;
     }
@@ -1140,6 +1173,10 @@ BOOL CreateDirectoryA(LPCSTR pathName, LPSECURITY_ATTRIBUTES)
         Fail(path.error);
         return FALSE;
     }
+    if (path.readOnly) {
+        Fail(ERROR_ACCESS_DENIED);
+        return FALSE;
+    }
     struct stat st;
     if (lstat(path.host.c_str(), &st) == 0) {
         Fail(ERROR_ALREADY_EXISTS);
@@ -1162,6 +1199,10 @@ BOOL RemoveDirectoryA(LPCSTR pathName)
     const lwplatform::ResolvedPath path = lwplatform::ResolvePath(pathName);
     if (!path.ok()) {
         Fail(path.error);
+        return FALSE;
+    }
+    if (path.readOnly) {
+        Fail(ERROR_ACCESS_DENIED);
         return FALSE;
     }
     if (rmdir(path.host.c_str()) != 0) {
@@ -1202,6 +1243,8 @@ BOOL GetFileAttributesExA(LPCSTR fileName, GET_FILEEX_INFO_LEVELS infoLevel, LPV
     find.dwFileAttributes = MarkLink(AttributesOf(st, BaseOf(path.host)), path.host);
     if (Listed(HiddenNames(ParentOf(path.host)), BaseOf(path.host)))
         find.dwFileAttributes = (find.dwFileAttributes & ~FILE_ATTRIBUTE_NORMAL) | FILE_ATTRIBUTE_HIDDEN;
+    if (path.readOnly)
+        find.dwFileAttributes = (find.dwFileAttributes & ~FILE_ATTRIBUTE_NORMAL) | FILE_ATTRIBUTE_READONLY;
     auto* data = static_cast<WIN32_FILE_ATTRIBUTE_DATA*>(fileInformation);
     data->dwFileAttributes = find.dwFileAttributes;
     data->ftCreationTime = find.ftCreationTime;
@@ -1221,6 +1264,10 @@ BOOL SetFileAttributesA(LPCSTR fileName, DWORD attributes)
     const lwplatform::ResolvedPath path = lwplatform::ResolvePath(fileName);
     if (!path.ok()) {
         Fail(path.error);
+        return FALSE;
+    }
+    if (path.readOnly) {
+        Fail(ERROR_ACCESS_DENIED);
         return FALSE;
     }
     struct stat st;
