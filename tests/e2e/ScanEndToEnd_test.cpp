@@ -131,13 +131,16 @@ TEST(ScanEndToEnd, TheChosenScannerScansIntoANewPictureEqualToScanimagesScan)
     ASSERT_TRUE(PollUntil([&] { return picture.load(QString::fromStdString(saved)); }, 10s))
         << "nothing saved\n" << program.Log();
 
+    // SANE's test backend now and then leaves scanimage itself waiting forever (it ends its reader
+    // thread by cancelling it at any moment): such a run is stopped and scanimage run again.
     const std::string pnm = program.ScratchPath() + "/oracle.pnm";
-    ASSERT_EQ(std::system(("SANE_CONFIG_DIR='" + program.SaneConfigFolder() +
-                           "' timeout 60 scanimage -d test:1 --format=pnm > '" + pnm + "' 2>/dev/null")
-                              .c_str()),
-              0);
     QImage oracle;
-    ASSERT_TRUE(oracle.load(QString::fromStdString(pnm)));
+    for (int attempt = 0; attempt < 3 && oracle.isNull(); ++attempt)
+        if (std::system(("SANE_CONFIG_DIR='" + program.SaneConfigFolder() +
+                         "' timeout 20 scanimage -d test:1 --format=pnm > '" + pnm + "' 2>/dev/null")
+                            .c_str()) == 0)
+            oracle.load(QString::fromStdString(pnm));
+    ASSERT_FALSE(oracle.isNull());
     ASSERT_EQ(picture.size(), oracle.size());
     const QImage a = picture.convertToFormat(QImage::Format_RGB32);
     const QImage b = oracle.convertToFormat(QImage::Format_RGB32);

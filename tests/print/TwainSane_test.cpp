@@ -99,6 +99,20 @@ std::string RunForOutput(const std::string& command)
     return out;
 }
 
+// scanimage's PNM output of the configuration folder's device with the given arguments. SANE's
+// test backend ends its reader thread by cancelling it at any moment, which now and then leaves
+// scanimage itself waiting forever on the memory allocator's lock (about one run in a thousand):
+// such a run is stopped after 20 seconds and scanimage is run again, up to three times.
+bool ScanimagePicture(const std::string& configDir, const std::string& args, PnmPicture& out)
+{
+    for (int attempt = 0; attempt < 3; ++attempt)
+        if (ReadPnm(RunForOutput("SANE_CONFIG_DIR='" + configDir + "' timeout 20 scanimage " + args +
+                                 " --format=pnm 2>/dev/null"),
+                    out))
+            return true;
+    return false;
+}
+
 bool SaneTestBackendPresent()
 {
     return std::system("command -v scanimage >/dev/null 2>&1") == 0 &&
@@ -188,9 +202,7 @@ TEST_F(TwainSaneTest, ScansEqualScanimagesOutput)
         SCOPED_TRACE(c.name);
         WriteTestConf(c.conf);
         PnmPicture oracle;
-        ASSERT_TRUE(ReadPnm(RunForOutput("SANE_CONFIG_DIR='" + configDir +
-                                         "' timeout 60 scanimage -d test:1 --format=pnm 2>/dev/null"),
-                            oracle));
+        ASSERT_TRUE(ScanimagePicture(configDir, "-d test:1", oracle));
         TestHost host;
         ScanThroughClient(host, "test:1");
         ASSERT_EQ(host.pictures.size(), 1u);
@@ -324,10 +336,7 @@ TEST_F(TwainSaneTest, TheSourceWindowsSettingsReachTheScanner)
     LW_REQUIRE_OUTSIDE(SaneTestBackendPresent(), "scanimage and SANE's test backend");
     WriteTestConf("mode Color\ndepth 8\ntest-picture \"Color pattern\"\n");
     PnmPicture oracle;
-    ASSERT_TRUE(ReadPnm(RunForOutput("SANE_CONFIG_DIR='" + configDir +
-                                     "' timeout 60 scanimage -d test:0 --mode Gray --resolution 25 --format=pnm "
-                                     "2>/dev/null"),
-                        oracle));
+    ASSERT_TRUE(ScanimagePicture(configDir, "-d test:0 --mode Gray --resolution 25", oracle));
     TestHost host;
     PImport client;
     client.SetEntryForTesting(entry);

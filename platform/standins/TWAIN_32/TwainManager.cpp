@@ -16,14 +16,22 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <cerrno>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <link.h>
+#include <sched.h>
 #include <string>
 #include <thread>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 #include <vector>
 
 #include <sane/sane.h>
@@ -187,33 +195,210 @@ void TwainStopSane(TwainManagerState& m)
     m.saneDevices.clear();
 }
 
-// One frame's bytes as SANE delivers them, read to the end (an unknown length included), straight
-// into the frame's buffer; `expected` (0: unknown) reserves its room at once.
+// ---- The backend's reader threads ----
+//
+// Several SANE backends (the "test" backend among them) read the device on a thread of their own
+// that writes the frame into a pipe, and end that thread when sane_read has handed out the frame's
+// last byte, or on sane_cancel, by cancelling it asynchronously and joining it. A cancel that
+// lands while the thread is inside the C library's memory allocator (freeing its buffer, or in the
+// thread's own exit, which frees the thread's caches with the allocator's lock held) ends the
+// thread with that lock taken, and the next allocation anywhere in the process waits forever. So
+// the source only lets the backend end its thread at a moment when ending it is safe: when the
+// thread has already ended, or while it waits in a write into the full pipe (or, for a cancel,
+// sleeps), holding no lock. The threads a sane_start creates are the tasks of this process that
+// appear during it and carry the calling thread's name (a new thread inherits it).
+
+// How long the source waits for a reader thread to reach a safe moment before it goes on anyway.
+constexpr auto kTwainReaderWait = std::chrono::seconds(10);
+
+enum class TwainReaderState { Ended, WritingToFullPipe, Sleeping, Busy };
+
+std::vector<pid_t> TwainTaskIds()
+{
+    std::vector<pid_t> ids;
+    if (DIR* dir = opendir("/proc/self/task")) {
+        while (const dirent* entry = readdir(dir))
+            if (entry->d_name[0] >= '0' && entry->d_name[0] <= '9')
+                ids.push_back(static_cast<pid_t>(std::strtol(entry->d_name, nullptr, 10)));
+        closedir(dir);
+    }
+    std::sort(ids.begin(), ids.end());
+    return ids;
+}
+
+// The first line of a file of /proc/self/task/<id>; false when it cannot be read, `gone` telling
+// whether that is because the task has ended.
+bool TwainTaskFile(pid_t id, const char* name, char* text, std::size_t size, bool* gone = nullptr)
+{
+    char path[64];
+    std::snprintf(path, sizeof path, "/proc/self/task/%d/%s", static_cast<int>(id), name);
+    const int fd = open(path, O_RDONLY | O_CLOEXEC);
+    const ssize_t got = fd < 0 ? -1 : read(fd, text, size - 1);
+    const int error = errno;
+    if (fd >= 0)
+        close(fd);
+    if (gone)
+        *gone = got < 0 && (error == ENOENT || error == ESRCH);
+    if (got < 0)
+        return false;
+    text[got] = '\0';
+    if (char* end = std::strchr(text, '\n'))
+        *end = '\0';
+    return true;
+}
+
+TwainReaderState TwainStateOf(pid_t id)
+{
+    char stat[512];
+    bool gone = false;
+    if (!TwainTaskFile(id, "stat", stat, sizeof stat, &gone))
+        return gone ? TwainReaderState::Ended : TwainReaderState::Busy;
+    // The state follows the name, which is in parentheses and may hold any character.
+    const char* paren = std::strrchr(stat, ')');
+    if (!paren || paren[1] != ' ')
+        return TwainReaderState::Busy;
+    if (paren[2] == 'Z' || paren[2] == 'X' || paren[2] == 'x')
+        return TwainReaderState::Ended;
+    // The system call a blocked task waits in, with its arguments; "running" while it runs.
+    char call[256];
+    if (!TwainTaskFile(id, "syscall", call, sizeof call, &gone))
+        return gone ? TwainReaderState::Ended : TwainReaderState::Busy;
+    char* end = nullptr;
+    const long number = std::strtol(call, &end, 10);
+    if (end == call)
+        return TwainReaderState::Busy;
+    if (number == SYS_write) {
+        // A write that blocks into a pipe waits for room: the thread has more of the frame to
+        // write, holds no lock, and the reader's next read cannot complete the frame.
+        const long fd = std::strtol(end, nullptr, 16);
+        struct stat target{};
+        if (fd >= 0 && fd <= INT32_MAX && fstat(static_cast<int>(fd), &target) == 0 && S_ISFIFO(target.st_mode))
+            return TwainReaderState::WritingToFullPipe;
+        return TwainReaderState::Busy;
+    }
+    if (number == SYS_nanosleep || number == SYS_clock_nanosleep)
+        return TwainReaderState::Sleeping;
+    return TwainReaderState::Busy;
+}
+
+struct TwainReaderThreads {
+    std::vector<pid_t> ids;
+};
+
+// sane_start, noting the threads the backend starts for the frame.
+SANE_Status TwainStartFrame(SANE_Handle handle, TwainReaderThreads& readers)
+{
+    const std::vector<pid_t> before = TwainTaskIds();
+    const SANE_Status status = sane_start(handle);
+    readers.ids.clear();
+    if (status != SANE_STATUS_GOOD)
+        return status;
+    char own[64] = {};
+    char name[64];
+    TwainTaskFile(static_cast<pid_t>(syscall(SYS_gettid)), "comm", own, sizeof own);
+    for (pid_t id : TwainTaskIds())
+        if (!std::binary_search(before.begin(), before.end(), id) && TwainTaskFile(id, "comm", name, sizeof name) &&
+            std::strcmp(name, own) == 0)
+            readers.ids.push_back(id);
+    return status;
+}
+
+// Waits until every reader thread of the frame has ended or waits in a write into the full pipe
+// (`forCancel`: or sleeps), so that the backend may end it. False when `cancel` was set meanwhile
+// (the caller then cancels the scan, after waiting again with forCancel).
+bool TwainSettleReaders(TwainReaderThreads& readers, bool forCancel, const std::atomic<bool>* cancel)
+{
+    const auto until = std::chrono::steady_clock::now() + kTwainReaderWait;
+    for (int round = 0;; ++round) {
+        bool settled = true;
+        for (auto it = readers.ids.begin(); it != readers.ids.end();) {
+            const TwainReaderState state = TwainStateOf(*it);
+            if (state == TwainReaderState::Ended) {
+                it = readers.ids.erase(it);
+                continue;
+            }
+            if (state == TwainReaderState::Busy || (state == TwainReaderState::Sleeping && !forCancel))
+                settled = false;
+            ++it;
+        }
+        if (settled)
+            return true;
+        if (cancel && cancel->load())
+            return false;
+        // Past the bound the backend is let go on: a reader that never reaches a safe moment is
+        // a backend that is not waiting for this source.
+        if (std::chrono::steady_clock::now() >= until)
+            return true;
+        // The reader usually needs microseconds; a slow device is polled less often.
+        if (round < 64)
+            sched_yield();
+        else
+            std::this_thread::sleep_for(std::chrono::microseconds(round < 1024 ? 50 : 1000));
+    }
+}
+
+// Ends the device's scan once its reader threads may be ended.
+void TwainCancelScan(SANE_Handle handle, TwainReaderThreads& readers)
+{
+    TwainSettleReaders(readers, true, nullptr);
+    sane_cancel(handle);
+    readers.ids.clear();
+}
+
+// One frame's bytes as SANE delivers them, read to the end (an unknown length included), appended
+// to `bytes`; `expected` (0: unknown) is the frame's size from its parameters. While the frame's
+// size is known, every read leaves at least its last byte unasked, so only the read that completes
+// the frame waits for the reader thread; with an unknown size every read waits for it.
 SANE_Status TwainReadSaneFrame(SANE_Handle handle, std::vector<std::uint8_t>& bytes, std::uint64_t expected,
-                               const std::atomic<bool>& cancel)
+                               TwainReaderThreads& readers, const std::atomic<bool>& cancel)
 {
     constexpr std::size_t kChunk = 1u << 18;
-    if (expected > 0 && bytes.size() + expected <= kTwainMaxPageBytes)
-        bytes.reserve(bytes.size() + static_cast<std::size_t>(expected));
+    const std::size_t start = bytes.size();
+    std::size_t filled = start;
+    // Room for the whole frame at once when its size is known, else grown as it comes.
+    std::size_t room = start + (expected > 0 && start + expected < kTwainMaxPageBytes
+                                    ? static_cast<std::size_t>(expected) + 1
+                                    : kChunk);
+    bytes.resize(room);
+    SANE_Status result = SANE_STATUS_GOOD;
     for (;;) {
-        if (cancel.load())
-            return SANE_STATUS_CANCELLED;
-        const std::size_t at = bytes.size();
+        if (cancel.load()) {
+            result = SANE_STATUS_CANCELLED;
+            break;
+        }
+        if (filled == room) {
+            room = std::min<std::size_t>(room * 2, kTwainMaxPageBytes + 1);
+            bytes.resize(room);
+        }
         // One byte beyond the cap is asked for, so a page over it is seen.
-        const std::size_t ask = std::min<std::size_t>(kChunk, kTwainMaxPageBytes - at + 1);
-        bytes.resize(at + ask);
+        std::size_t ask = std::min<std::size_t>({kChunk, room - filled, kTwainMaxPageBytes + 1 - filled});
+        const std::uint64_t done = filled - start;
+        if (expected > done + 1) {
+            ask = std::min<std::size_t>(ask, static_cast<std::size_t>(expected - done - 1));
+        } else if (!TwainSettleReaders(readers, false, &cancel)) {
+            result = SANE_STATUS_CANCELLED;
+            break;
+        }
         SANE_Int got = 0;
-        const SANE_Status status = sane_read(handle, bytes.data() + at, static_cast<SANE_Int>(ask), &got);
-        bytes.resize(at + (status == SANE_STATUS_GOOD && got > 0 && static_cast<std::size_t>(got) <= ask
-                               ? static_cast<std::size_t>(got)
-                               : 0));
+        const SANE_Status status = sane_read(handle, bytes.data() + filled, static_cast<SANE_Int>(ask), &got);
         if (status == SANE_STATUS_EOF)
-            return SANE_STATUS_GOOD;
-        if (status != SANE_STATUS_GOOD)
-            return status;
-        if (got < 0 || static_cast<std::size_t>(got) > ask || bytes.size() > kTwainMaxPageBytes)
-            return SANE_STATUS_INVAL;
+            break;
+        if (status != SANE_STATUS_GOOD) {
+            result = status;
+            break;
+        }
+        if (got < 0 || static_cast<std::size_t>(got) > ask) {
+            result = SANE_STATUS_INVAL;
+            break;
+        }
+        filled += static_cast<std::size_t>(got);
+        if (filled - start > kTwainMaxPageBytes) {
+            result = SANE_STATUS_INVAL;
+            break;
+        }
     }
+    bytes.resize(filled);
+    return result;
 }
 
 // Reads one page from the open device into the DIB row layout. SANE_STATUS_NO_DOCS when the
@@ -228,8 +413,9 @@ SANE_Status TwainReadSanePage(SANE_Handle handle, TwainPage& page, const std::at
     SANE_Parameters p{};
     SANE_Status status = SANE_STATUS_GOOD;
     bool gray = false;
+    TwainReaderThreads readers;
     for (int frames = 0; frames < 3; ++frames) {
-        status = sane_start(handle);
+        status = TwainStartFrame(handle, readers);
         if (status != SANE_STATUS_GOOD)
             break;
         if (sane_get_parameters(handle, &p) != SANE_STATUS_GOOD || p.pixels_per_line <= 0 ||
@@ -245,12 +431,12 @@ SANE_Status TwainReadSanePage(SANE_Handle handle, TwainPage& page, const std::at
         const std::uint64_t expected = p.lines > 0 ? static_cast<std::uint64_t>(p.lines) *
                                                          static_cast<std::uint64_t>(p.bytes_per_line)
                                                    : 0;
-        status = TwainReadSaneFrame(handle, *target, expected, cancel);
+        status = TwainReadSaneFrame(handle, *target, expected, readers, cancel);
         if (status != SANE_STATUS_GOOD || p.last_frame)
             break;
     }
     if (endScan || status != SANE_STATUS_GOOD)
-        sane_cancel(handle);
+        TwainCancelScan(handle, readers);
     if (status != SANE_STATUS_GOOD)
         return status;
     const bool threePass = !planes[0].empty() || !planes[1].empty() || !planes[2].empty();
