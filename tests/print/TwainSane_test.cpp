@@ -220,19 +220,30 @@ TEST_F(TwainSaneTest, ScansEqualScanimagesOutput)
     }
 }
 
-// A page the manager cannot deliver (1-bit colour) opens nothing and ends the session. (A read
-// error forced in the test backend is not used: the backend then cancels its reader thread in
-// the middle of writing, which can leave the memory allocator locked in the test process.)
-TEST_F(TwainSaneTest, APageThatCannotBeDeliveredOpensNothingAndEndsTheSession)
+// A scan that fails in SANE (a forced read error, which makes the backend end its reader thread
+// in the middle of the frame: a small frame's reader has written all of it, a large one's waits
+// for room in the pipe) or a page the manager cannot deliver (1-bit colour) opens nothing,
+// ends as a failed transfer and ends the session.
+TEST_F(TwainSaneTest, AFailedScanOpensNothingAndEndsTheSession)
 {
     LW_REQUIRE_OUTSIDE(SaneTestBackendPresent(), "scanimage and SANE's test backend");
-    WriteTestConf("mode Color\ndepth 1\ntest-picture \"Grid\"\n");
-    TestHost host;
-    ScanThroughClient(host, "test:0");
-    EXPECT_TRUE(host.pictures.empty());
-    ASSERT_EQ(host.imageMessages.size(), 1u);
-    EXPECT_EQ(host.imageMessages[0], 0u);
-    EXPECT_EQ(host.closedCalls, 1);
+    const char* const cases[] = {
+        "mode Color\ndepth 8\ntest-picture \"Color pattern\"\nread-status-code \"SANE_STATUS_IO_ERROR\"\n"
+        "br_x 20.0\nbr_y 20.0\n",
+        "mode Color\ndepth 8\ntest-picture \"Color pattern\"\nread-status-code \"SANE_STATUS_IO_ERROR\"\n"
+        "br_x 200.0\nbr_y 200.0\nresolution 100\n",
+        "mode Color\ndepth 1\ntest-picture \"Grid\"\n",
+    };
+    for (const char* conf : cases) {
+        SCOPED_TRACE(conf);
+        WriteTestConf(conf);
+        TestHost host;
+        ScanThroughClient(host, "test:0");
+        EXPECT_TRUE(host.pictures.empty());
+        ASSERT_EQ(host.imageMessages.size(), 1u);
+        EXPECT_EQ(host.imageMessages[0], 0u);
+        EXPECT_EQ(host.closedCalls, 1);
+    }
 }
 
 TEST_F(TwainSaneTest, TheDevicesAreListedForTheSelection)
