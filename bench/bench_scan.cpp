@@ -135,13 +135,19 @@ void BM_ScanButtonToOpenedPicture(benchmark::State& state)
         const auto t0 = std::chrono::steady_clock::now();
         if (!press(IDOK))
             return false;
+        // The main window's loop: waits for messages, hands its own to the client while scanning
+        // and dispatches the others.
         MSG msg;
         while (host.pictures == before && client.ManagerOpen()) {
-            if (PeekMessageA(&msg, host.window, 0, 0, PM_REMOVE)) {
+            if (!PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+                WaitMessage();
+                continue;
+            }
+            if (msg.hwnd == host.window) {
                 TMessage m{msg.message, msg.wParam, msg.lParam, 0};
                 client.ProcessEvent(m);
             } else {
-                std::this_thread::yield();
+                DispatchMessageA(&msg);
             }
         }
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();

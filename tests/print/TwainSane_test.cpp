@@ -188,6 +188,11 @@ TEST_F(TwainSaneTest, ScansEqualScanimagesOutput)
     struct Case {
         const char* name;
         const char* conf;
+        // Settings of the scan only, and the columns they take off scanimage's picture: a device
+        // whose rows hold more bytes than its pixels (the backend reports fewer pixels a line but
+        // delivers the same bytes, which scanimage cannot write as PNM).
+        const char* scanOnly = "";
+        int lostColumns = 0;
     };
     const Case cases[] = {
         {"colour 8-bit", "mode Color\ndepth 8\ntest-picture \"Color pattern\"\n"},
@@ -197,20 +202,23 @@ TEST_F(TwainSaneTest, ScansEqualScanimagesOutput)
         {"three-pass", "mode Color\ndepth 8\nthree-pass true\ntest-picture \"Color pattern\"\n"},
         {"hand scanner", "mode Color\ndepth 8\nhand-scanner true\ntest-picture \"Color pattern\"\n"},
         {"short reads", "mode Color\ndepth 8\nread-limit true\nread-limit-size 17\ntest-picture \"Color pattern\"\n"},
+        {"rows longer than their pixels", "mode Color\ndepth 8\ntest-picture \"Color pattern\"\n", "ppl-loss 4\n", 4},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         WriteTestConf(c.conf);
         PnmPicture oracle;
         ASSERT_TRUE(ScanimagePicture(configDir, "-d test:1", oracle));
+        if (*c.scanOnly)
+            WriteTestConf(std::string(c.conf) + c.scanOnly);
         TestHost host;
         ScanThroughClient(host, "test:1");
         ASSERT_EQ(host.pictures.size(), 1u);
         LW::Picture& picture = *host.pictures[0];
-        ASSERT_EQ(picture.GetBackground()->GetPixMap()->GetSize(), GSize(oracle.width, oracle.height));
+        ASSERT_EQ(picture.GetBackground()->GetPixMap()->GetSize(), GSize(oracle.width - c.lostColumns, oracle.height));
         int wrong = 0;
         for (int y = 0; y < oracle.height; ++y)
-            for (int x = 0; x < oracle.width; ++x)
+            for (int x = 0; x < oracle.width - c.lostColumns; ++x)
                 if (PixelRgb(picture, x, y) != oracle.pixels[static_cast<std::size_t>(y) * oracle.width + x] &&
                     wrong++ < 3)
                     ADD_FAILURE() << "pixel " << x << "," << y << ": " << std::hex << PixelRgb(picture, x, y)

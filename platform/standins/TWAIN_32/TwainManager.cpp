@@ -431,6 +431,15 @@ SANE_Status TwainReadSanePage(SANE_Handle handle, TwainPage& page, const std::at
         const std::uint64_t expected = p.lines > 0 ? static_cast<std::uint64_t>(p.lines) *
                                                          static_cast<std::uint64_t>(p.bytes_per_line)
                                                    : 0;
+        if (target == &single && expected > 0) {
+            // Room for the page's rows in the DIB's layout too: they are laid out in this buffer.
+            const std::uint64_t bits = p.depth == 1 ? 1 : p.format == SANE_FRAME_GRAY ? 8 : 24;
+            const std::uint64_t dibBytes =
+                (bits * static_cast<std::uint64_t>(p.pixels_per_line) + 31) / 32 * 4 * static_cast<std::uint64_t>(p.lines);
+            const std::uint64_t room = std::max(expected + 1, dibBytes);
+            if (room <= kTwainMaxPageBytes)
+                single.reserve(static_cast<std::size_t>(room));
+        }
         status = TwainReadSaneFrame(handle, *target, expected, readers, cancel);
         if (status != SANE_STATUS_GOOD || p.last_frame)
             break;
@@ -454,6 +463,32 @@ SANE_Status TwainReadSanePage(SANE_Handle handle, TwainPage& page, const std::at
     page.bitsPerPixel = static_cast<std::int16_t>(p.depth == 1 ? 1 : gray ? 8 : 24);
     page.pixelType = p.depth == 1 ? TWPT_BW : gray ? TWPT_GRAY : TWPT_RGB;
     page.rowBytes = static_cast<std::uint32_t>((page.bitsPerPixel * width + 31) / 32 * 4);
+    const std::uint64_t channels = gray ? 1 : 3;
+    if (!threePass && (p.depth == 1 || sampleBytes == 1)) {
+        // 1-bit rows and 8-bit samples of one frame are the rows as they stand (colour: red, green,
+        // blue): each is moved to its place in the DIB's layout within the buffer read, its
+        // padding cleared. Rows move backwards when they grow, forwards when they shrink.
+        const std::size_t rowBytes = page.rowBytes;
+        const std::size_t from = static_cast<std::size_t>(inRow);
+        const std::size_t keep = static_cast<std::size_t>(
+            std::min<std::uint64_t>(inRow, p.depth == 1 ? (width + 7) / 8 : width * channels));
+        const std::size_t rows = static_cast<std::size_t>(length);
+        auto place = [&single, rowBytes, from, keep](std::size_t y) {
+            std::memmove(single.data() + y * rowBytes, single.data() + y * from, keep);
+            std::memset(single.data() + y * rowBytes + keep, 0, rowBytes - keep);
+        };
+        if (rowBytes > from) {
+            single.resize(rowBytes * rows);
+            for (std::size_t y = rows; y-- > 0;)
+                place(y);
+        } else {
+            for (std::size_t y = 0; y < rows; ++y)
+                place(y);
+            single.resize(rowBytes * rows);
+        }
+        page.rows = std::move(single);
+        return SANE_STATUS_GOOD;
+    }
     page.rows.assign(static_cast<std::size_t>(page.rowBytes) * length, 0);
     // A 16-bit sample in the machine's order: its high byte.
     auto sampleAt = [sampleBytes](const std::uint8_t* at) -> std::uint8_t {
@@ -465,16 +500,6 @@ SANE_Status TwainReadSanePage(SANE_Handle handle, TwainPage& page, const std::at
     };
     for (std::uint64_t y = 0; y < length; ++y) {
         std::uint8_t* out = page.rows.data() + y * page.rowBytes;
-        if (p.depth == 1) {
-            std::memcpy(out, single.data() + y * inRow, std::min<std::uint64_t>(inRow, (width + 7) / 8));
-            continue;
-        }
-        const std::uint64_t channels = gray ? 1 : 3;
-        if (sampleBytes == 1 && !threePass) {
-            // 8-bit samples in one frame are the row as it stands (red, green, blue).
-            std::memcpy(out, single.data() + y * inRow, std::min<std::uint64_t>(inRow, width * channels));
-            continue;
-        }
         for (std::uint64_t x = 0; x < width; ++x)
             for (std::uint64_t c = 0; c < channels; ++c) {
                 const std::uint8_t* from =
