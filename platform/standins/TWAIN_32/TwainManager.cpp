@@ -29,7 +29,6 @@
 #include <sched.h>
 #include <string>
 #include <thread>
-#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 #include <vector>
@@ -204,14 +203,15 @@ void TwainStopSane(TwainManagerState& m)
 // thread's own exit, which frees the thread's caches with the allocator's lock held) ends the
 // thread with that lock taken, and the next allocation anywhere in the process waits forever. So
 // the source only lets the backend end its thread at a moment when ending it is safe: when the
-// thread has already ended, or while it waits in a write into the full pipe (or, for a cancel,
-// sleeps), holding no lock. The threads a sane_start creates are the tasks of this process that
+// thread has already ended, or while it waits in a system call that is neither a lock nor a
+// memory call (above all a write into the full pipe, which only the source's next read ends), so
+// that it holds no lock. The threads a sane_start creates are the tasks of this process that
 // appear during it and carry the calling thread's name (a new thread inherits it).
 
 // How long the source waits for a reader thread to reach a safe moment before it goes on anyway.
 constexpr auto kTwainReaderWait = std::chrono::seconds(10);
 
-enum class TwainReaderState { Ended, WritingToFullPipe, Sleeping, Busy };
+enum class TwainReaderState { Ended, Waiting, Busy };
 
 std::vector<pid_t> TwainTaskIds()
 {
@@ -247,6 +247,8 @@ bool TwainTaskFile(pid_t id, const char* name, char* text, std::size_t size, boo
     return true;
 }
 
+// Ended, Waiting in a system call that may be interrupted safely, or Busy: running, or waiting for
+// a lock or in a memory call.
 TwainReaderState TwainStateOf(pid_t id)
 {
     char stat[512];
@@ -259,26 +261,28 @@ TwainReaderState TwainStateOf(pid_t id)
         return TwainReaderState::Busy;
     if (paren[2] == 'Z' || paren[2] == 'X' || paren[2] == 'x')
         return TwainReaderState::Ended;
-    // The system call a blocked task waits in, with its arguments; "running" while it runs.
+    // The system call a blocked task waits in; "running" while it runs.
     char call[256];
     if (!TwainTaskFile(id, "syscall", call, sizeof call, &gone))
         return gone ? TwainReaderState::Ended : TwainReaderState::Busy;
     char* end = nullptr;
     const long number = std::strtol(call, &end, 10);
-    if (end == call)
+    if (end == call || number < 0)
         return TwainReaderState::Busy;
-    if (number == SYS_write) {
-        // A write that blocks into a pipe waits for room: the thread has more of the frame to
-        // write, holds no lock, and the reader's next read cannot complete the frame.
-        const long fd = std::strtol(end, nullptr, 16);
-        struct stat target{};
-        if (fd >= 0 && fd <= INT32_MAX && fstat(static_cast<int>(fd), &target) == 0 && S_ISFIFO(target.st_mode))
-            return TwainReaderState::WritingToFullPipe;
+    switch (number) {
+    case SYS_futex:
+    case SYS_mmap:
+    case SYS_munmap:
+    case SYS_mremap:
+    case SYS_mprotect:
+    case SYS_madvise:
+    case SYS_brk:
+    case SYS_exit:
+    case SYS_exit_group:
         return TwainReaderState::Busy;
+    default:
+        return TwainReaderState::Waiting;
     }
-    if (number == SYS_nanosleep || number == SYS_clock_nanosleep)
-        return TwainReaderState::Sleeping;
-    return TwainReaderState::Busy;
 }
 
 struct TwainReaderThreads {
@@ -303,10 +307,10 @@ SANE_Status TwainStartFrame(SANE_Handle handle, TwainReaderThreads& readers)
     return status;
 }
 
-// Waits until every reader thread of the frame has ended or waits in a write into the full pipe
-// (`forCancel`: or sleeps), so that the backend may end it. False when `cancel` was set meanwhile
-// (the caller then cancels the scan, after waiting again with forCancel).
-bool TwainSettleReaders(TwainReaderThreads& readers, bool forCancel, const std::atomic<bool>* cancel)
+// Waits until every reader thread of the frame has ended or waits safely, so that the backend may
+// end it. False when `cancel` was set meanwhile (the caller then cancels the scan, which waits
+// again).
+bool TwainSettleReaders(TwainReaderThreads& readers, const std::atomic<bool>* cancel)
 {
     const auto until = std::chrono::steady_clock::now() + kTwainReaderWait;
     for (int round = 0;; ++round) {
@@ -317,7 +321,7 @@ bool TwainSettleReaders(TwainReaderThreads& readers, bool forCancel, const std::
                 it = readers.ids.erase(it);
                 continue;
             }
-            if (state == TwainReaderState::Busy || (state == TwainReaderState::Sleeping && !forCancel))
+            if (state == TwainReaderState::Busy)
                 settled = false;
             ++it;
         }
@@ -340,7 +344,7 @@ bool TwainSettleReaders(TwainReaderThreads& readers, bool forCancel, const std::
 // Ends the device's scan once its reader threads may be ended.
 void TwainCancelScan(SANE_Handle handle, TwainReaderThreads& readers)
 {
-    TwainSettleReaders(readers, true, nullptr);
+    TwainSettleReaders(readers, nullptr);
     sane_cancel(handle);
     readers.ids.clear();
 }
@@ -375,7 +379,7 @@ SANE_Status TwainReadSaneFrame(SANE_Handle handle, std::vector<std::uint8_t>& by
         const std::uint64_t done = filled - start;
         if (expected > done + 1) {
             ask = std::min<std::size_t>(ask, static_cast<std::size_t>(expected - done - 1));
-        } else if (!TwainSettleReaders(readers, false, &cancel)) {
+        } else if (!TwainSettleReaders(readers, &cancel)) {
             result = SANE_STATUS_CANCELLED;
             break;
         }
