@@ -28,7 +28,7 @@ constexpr const char* kTestConfBenchScan =
 
 bool SaneTestBackendBenchScan()
 {
-    return bench::HaveTool("/usr/bin/scanimage") &&
+    return bench::HaveTool("/usr/bin/scanimage") && bench::HaveTool("/usr/bin/timeout") &&
            (std::filesystem::exists("/usr/lib/x86_64-linux-gnu/sane/libsane-test.so.1") ||
             std::filesystem::exists("/usr/lib/sane/libsane-test.so.1"));
 }
@@ -180,13 +180,21 @@ void BM_ScanimageToPnm(benchmark::State& state)
         return;
     }
     SaneFolderBenchScan();
-    const std::vector<std::string> args = {"/usr/bin/scanimage", "-d", "test:0", "--mode", "Color",
-                                           "--resolution", "300", "-l", "0", "-t", "0", "-x", "200", "-y", "200",
-                                           "--format=pnm"};
+    // SANE's test backend ends its reader thread by cancelling it at any moment, which now and then
+    // leaves scanimage waiting forever on the memory allocator's lock: such a run is stopped after
+    // ten seconds and the scan is timed again, up to three times.
+    const std::vector<std::string> args = {"/usr/bin/timeout", "10", "/usr/bin/scanimage", "-d", "test:0", "--mode",
+                                           "Color", "--resolution", "300", "-l", "0", "-t", "0", "-x", "200", "-y",
+                                           "200", "--format=pnm"};
     double total = 0;
     for (auto _ : state) {
-        const auto t0 = std::chrono::steady_clock::now();
-        if (bench::RunTool(args) != 0) {
+        auto t0 = std::chrono::steady_clock::now();
+        int rc = bench::RunTool(args);
+        for (int attempt = 1; rc == 124 && attempt < 3; ++attempt) {
+            t0 = std::chrono::steady_clock::now();
+            rc = bench::RunTool(args);
+        }
+        if (rc != 0) {
             state.SkipWithError("scanimage failed");
             break;
         }
