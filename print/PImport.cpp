@@ -692,12 +692,22 @@ void PImport::OnImageReceived(TMessage& message)
         if (out) {
             const auto* in = static_cast<const std::uint8_t*>(sectionBits);
             const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
-            for (std::size_t i = 0; i < count; ++i) {
-                out[4 * i + 0] = exchangeRedBlue ? in[4 * i + 2] : in[4 * i + 0];
-                out[4 * i + 1] = in[4 * i + 1];
-                out[4 * i + 2] = exchangeRedBlue ? in[4 * i + 0] : in[4 * i + 2];
-                out[4 * i + 3] = 255;
-            }
+            // Whole pixels at a time (bytes 0 and 2 exchanged, byte 3 opaque), which the compiler
+            // turns into vector code.
+            auto copyPixels = [count, in, out](auto pixel) {
+                for (std::size_t i = 0; i < count; ++i) {
+                    std::uint32_t v;
+                    std::memcpy(&v, in + 4 * i, 4);
+                    v = pixel(v);
+                    std::memcpy(out + 4 * i, &v, 4);
+                }
+            };
+            if (exchangeRedBlue)
+                copyPixels([](std::uint32_t v) {
+                    return 0xff000000u | (v & 0x0000ff00u) | ((v >> 16) & 0xffu) | ((v & 0xffu) << 16);
+                });
+            else
+                copyPixels([](std::uint32_t v) { return 0xff000000u | v; });
             GString name = LoadGStr(kScanUntitledStringId);
             name += GString(host->NextUntitledNumber());
             picture->SetFileName(GFileName(name));

@@ -648,7 +648,10 @@ HANDLE CreateFileA(LPCSTR fileName, DWORD desiredAccess, DWORD shareMode, LPSECU
     }
     const bool canRead = desiredAccess & (GENERIC_READ | GENERIC_ALL | FILE_READ_DATA);
     const bool canWrite = desiredAccess & (GENERIC_WRITE | GENERIC_ALL | FILE_WRITE_DATA | FILE_APPEND_DATA);
-    if (canWrite && Faulted(lwplatform::FileFault::Write, path.windows)) {
+    // A system module standing in the Windows folder opens for reading only.
+    const bool changes = canWrite || creationDisposition == CREATE_ALWAYS || creationDisposition == TRUNCATE_EXISTING ||
+                         (flagsAndAttributes & FILE_FLAG_DELETE_ON_CLOSE);
+    if ((path.readOnly && changes) || (canWrite && Faulted(lwplatform::FileFault::Write, path.windows))) {
         Fail(ERROR_ACCESS_DENIED);
         return INVALID_HANDLE_VALUE;
     }
@@ -959,6 +962,32 @@ BOOL GetFileTime(HANDLE file, FILETIME* creation, FILETIME* lastAccess, FILETIME
     return TRUE;
 }
 
+HFILE OpenFile(LPCSTR fileName, OFSTRUCT* openBuffer, UINT style)
+{
+    if (!fileName || !openBuffer || style != OF_EXIST) {
+        Fail(ERROR_INVALID_PARAMETER);
+        return HFILE_ERROR;
+    }
+    std::memset(openBuffer, 0, sizeof *openBuffer);
+    openBuffer->cBytes = static_cast<BYTE>(sizeof *openBuffer);
+    const lwplatform::ResolvedPath path = lwplatform::ResolvePath(fileName);
+    DWORD error = path.ok() ? 0 : path.error;
+    struct stat st {};
+    if (!error && !StatFollowing(path.host, st))
+        error = NotFoundError(path.host);
+    else if (!error && S_ISDIR(st.st_mode))
+        error = ERROR_ACCESS_DENIED;
+    if (error) {
+        openBuffer->nErrCode = static_cast<WORD>(error);
+        Fail(error);
+        return HFILE_ERROR;
+    }
+    if (path.windows.size() < sizeof openBuffer->szPathName)
+        std::memcpy(openBuffer->szPathName, path.windows.c_str(), path.windows.size() + 1);
+    openBuffer->fFixedDisk = 1;
+    return 1;
+}
+
 BOOL DeleteFileA(LPCSTR fileName)
 {
     if (!fileName) {
@@ -968,6 +997,10 @@ BOOL DeleteFileA(LPCSTR fileName)
     const lwplatform::ResolvedPath path = lwplatform::ResolvePath(fileName);
     if (!path.ok()) {
         Fail(path.error);
+        return FALSE;
+    }
+    if (path.readOnly) {
+        Fail(ERROR_ACCESS_DENIED);
         return FALSE;
     }
     struct stat st;
@@ -1082,6 +1115,11 @@ BOOL MoveFileExA(LPCSTR existingFileName, LPCSTR newFileName, DWORD flags)
         Fail(to.error);
         return FALSE;
     }
+    // A system module standing in the Windows folder is neither moved nor replaced.
+    if (from.readOnly || to.readOnly) {
+        Fail(ERROR_ACCESS_DENIED);
+        return FALSE;
+    }
     return MoveFoundHostEntry(from.host, to.host, to.windows, flags);
 }
 
@@ -1119,6 +1157,11 @@ BOOL CopyFileImpl(LPCSTR existingFileName, LPCSTR newFileName, BOOL failIfExists
     const lwplatform::ResolvedPath to = lwplatform::ResolvePath(newFileName);
     if (!from.ok() || !to.ok()) {
         Fail(!from.ok() ? from.error : to.error);
+        return FALSE;
+    }
+    // A read-only target (a system module standing in the Windows folder) refuses the copy.
+    if (to.readOnly) {
+        Fail(ERROR_ACCESS_DENIED);
         return FALSE;
     }
     return CopyCheckedHostFile(from.host, to.host, to.windows, failIfExists, sync);
@@ -1206,6 +1249,10 @@ BOOL CreateDirectoryA(LPCSTR pathName, LPSECURITY_ATTRIBUTES)
         Fail(path.error);
         return FALSE;
     }
+    if (path.readOnly) {
+        Fail(ERROR_ACCESS_DENIED);
+        return FALSE;
+    }
     struct stat st;
     if (lstat(path.host.c_str(), &st) == 0) {
         Fail(ERROR_ALREADY_EXISTS);
@@ -1228,6 +1275,10 @@ BOOL RemoveDirectoryA(LPCSTR pathName)
     const lwplatform::ResolvedPath path = lwplatform::ResolvePath(pathName);
     if (!path.ok()) {
         Fail(path.error);
+        return FALSE;
+    }
+    if (path.readOnly) {
+        Fail(ERROR_ACCESS_DENIED);
         return FALSE;
     }
     if (rmdir(path.host.c_str()) != 0) {
@@ -1268,6 +1319,8 @@ BOOL GetFileAttributesExA(LPCSTR fileName, GET_FILEEX_INFO_LEVELS infoLevel, LPV
     find.dwFileAttributes = MarkLink(AttributesOf(st, BaseOf(path.host)), path.host);
     if (Listed(HiddenNames(ParentOf(path.host)), BaseOf(path.host)))
         find.dwFileAttributes = (find.dwFileAttributes & ~FILE_ATTRIBUTE_NORMAL) | FILE_ATTRIBUTE_HIDDEN;
+    if (path.readOnly)
+        find.dwFileAttributes = (find.dwFileAttributes & ~FILE_ATTRIBUTE_NORMAL) | FILE_ATTRIBUTE_READONLY;
     auto* data = static_cast<WIN32_FILE_ATTRIBUTE_DATA*>(fileInformation);
     data->dwFileAttributes = find.dwFileAttributes;
     data->ftCreationTime = find.ftCreationTime;
@@ -1287,6 +1340,10 @@ BOOL SetFileAttributesA(LPCSTR fileName, DWORD attributes)
     const lwplatform::ResolvedPath path = lwplatform::ResolvePath(fileName);
     if (!path.ok()) {
         Fail(path.error);
+        return FALSE;
+    }
+    if (path.readOnly) {
+        Fail(ERROR_ACCESS_DENIED);
         return FALSE;
     }
     struct stat st;

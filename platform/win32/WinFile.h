@@ -167,6 +167,22 @@ BOOL FlushFileBuffers(HANDLE file);
 BOOL GetFileTime(HANDLE file, FILETIME* creation, FILETIME* lastAccess, FILETIME* lastWrite);
 
 // Deleting or replacing a file that one of our handles holds fails with ERROR_SHARING_VIOLATION.
+// The old open call, for its existence test only: OF_EXIST fills the record's full path and
+// returns a value other than HFILE_ERROR when the file exists; other modes fail
+// (ERROR_INVALID_PARAMETER). Sees what the other file calls see.
+using HFILE = int;
+#define HFILE_ERROR (-1)
+#define OFS_MAXPATHNAME 128
+#define OF_EXIST 0x00004000u
+struct OFSTRUCT {
+    BYTE cBytes;
+    BYTE fFixedDisk;
+    WORD nErrCode;
+    WORD Reserved1;
+    WORD Reserved2;
+    CHAR szPathName[OFS_MAXPATHNAME];
+};
+HFILE OpenFile(LPCSTR fileName, OFSTRUCT* openBuffer, UINT style);
 BOOL DeleteFileA(LPCSTR fileName);
 BOOL MoveFileExA(LPCSTR existingFileName, LPCSTR newFileName, DWORD flags);
 BOOL MoveFileA(LPCSTR existingFileName, LPCSTR newFileName);

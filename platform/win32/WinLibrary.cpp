@@ -17,6 +17,7 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <set>
 #include <span>
 #include <string>
 #include <vector>
@@ -116,6 +117,25 @@ bool IsSystemFolder(const std::string& windowsFolder)
     return false;
 }
 
+std::mutex& AbsentLibrariesMutex()
+{
+    static std::mutex m;
+    return m;
+}
+
+// The libraries switched absent by tests, case-folded.
+std::set<std::string>& AbsentLibraries()
+{
+    static auto* names = new std::set<std::string>;
+    return *names;
+}
+
+bool IsLibraryAbsent(const std::string& name)
+{
+    std::lock_guard<std::mutex> guard(AbsentLibrariesMutex());
+    return !AbsentLibraries().empty() && AbsentLibraries().count(lwplatform::FoldCase(name)) > 0;
+}
+
 bool EndsWithNoCase(const std::string& text, const std::string& suffix)
 {
     return text.size() >= suffix.size() &&
@@ -180,6 +200,8 @@ std::string ResolveLibraryPath(const std::string& fileName)
         const std::string folder = folderPart.empty() ? std::string("\\") : folderPart;
         hostFolder = IsSystemFolder(folder) ? ProgramFolderHost() : ToHostPath(folder);
     }
+    if (hostFolder == ProgramFolderHost() && IsLibraryAbsent(name))
+        return {};
     if (hostFolder.empty())
         return {};
     if (std::string file = FindInFolder(hostFolder, name); !file.empty())
@@ -192,6 +214,31 @@ std::string ResolveLibraryPath(const std::string& fileName)
         }
     }
     return {};
+}
+
+std::string SystemModuleFile(const std::string& windowsPath)
+{
+    std::string folder;
+    std::string name;
+    bool hasFolder = false;
+    SplitLibraryName(windowsPath, folder, name, hasFolder);
+    if (!hasFolder || folder.empty() || !(EndsWithNoCase(name, ".dll") || EndsWithNoCase(name, ".ocx")) ||
+        !IsSystemFolder(folder))
+        return {};
+    return ResolveLibraryPath(windowsPath);
+}
+
+void SetSystemLibraryAbsent(const std::string& fileName, bool absent)
+{
+    std::string folder;
+    std::string name;
+    bool hasFolder = false;
+    SplitLibraryName(fileName, folder, name, hasFolder);
+    std::lock_guard<std::mutex> guard(AbsentLibrariesMutex());
+    if (absent)
+        AbsentLibraries().insert(FoldCase(name));
+    else
+        AbsentLibraries().erase(FoldCase(name));
 }
 
 HMODULE LoadedLibraryHandle(const std::string& fileName)

@@ -53,4 +53,11 @@ HMODULE LoadedLibraryHandle(const std::string& fileName);
 // The host path LoadLibraryA would load for a name, or empty when there is no such file (a
 // built-in system module has none).
 std::string ResolveLibraryPath(const std::string& fileName);
+// The host file that a path in the Windows or system folder naming a library ("X.dll", "X.ocx")
+// stands for when no file of its own lies there: the library LoadLibraryA would load for it, so
+// the file calls and the loader see the same file. Empty for other paths and when there is none.
+std::string SystemModuleFile(const std::string& windowsPath);
+// Test switch: while on, the library of that name (bare, or in the Windows or system folder) is
+// absent for the loader (ERROR_MOD_NOT_FOUND) and for the file calls alike.
+void SetSystemLibraryAbsent(const std::string& fileName, bool absent);
 } // namespace lwplatform

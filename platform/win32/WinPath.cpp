@@ -1,6 +1,7 @@
 #include "platform/win32/WinPath.h"
 
 #include "platform/win32/WinFile.h"
+#include "platform/win32/WinLibrary.h"
 #include "platform/win32/WinUtf8.h"
 
 #include <QString>
@@ -293,7 +294,9 @@ std::string NormalizeWindowsPath(std::string_view path, DWORD* error)
     return NormalizeImpl(path, false, error);
 }
 
-ResolvedPath ResolvePath(std::string_view windowsPath, bool allowWildcards)
+namespace {
+
+ResolvedPath ResolvePathMapped(std::string_view windowsPath, bool allowWildcards, bool mapSystemModules)
 {
     ResolvedPath r;
     r.windows = NormalizeImpl(windowsPath, allowWildcards, &r.error);
@@ -331,12 +334,27 @@ ResolvedPath ResolvePath(std::string_view windowsPath, bool allowWildcards)
         start = end + 1;
     }
     r.host = host;
+    // A system module named in the Windows folder is the library of ours that stands in for it.
+    if (!parentExists && mapSystemModules) {
+        if (std::string module = SystemModuleFile(r.windows); !module.empty()) {
+            r.host = std::move(module);
+            r.readOnly = true;
+        }
+    }
     return r;
+}
+
+} // namespace
+
+ResolvedPath ResolvePath(std::string_view windowsPath, bool allowWildcards)
+{
+    return ResolvePathMapped(windowsPath, allowWildcards, true);
 }
 
 std::string ToHostPath(std::string_view windowsPath, DWORD* error)
 {
-    ResolvedPath r = ResolvePath(windowsPath, false);
+    // Plain host paths: whoever writes through one never reaches the program folder.
+    ResolvedPath r = ResolvePathMapped(windowsPath, false, false);
     if (!r.ok() && error)
         *error = r.error;
     return r.host;

@@ -48,10 +48,14 @@ bool MatchesPattern(std::string_view pattern, std::string_view name);
 
 // A path resolved for the file calls: its Windows form and its host path (empty on failure,
 // with error set). With allowWildcards the last element may hold '*' and '?' (not resolved).
+// A name in the Windows or system folder with no file of its own there ("C:\windows\X.dll") stands
+// for the system module the loader would load for it (lwplatform::SystemModuleFile): its host path
+// is that library's, marked readOnly, and the file calls refuse to change it (ERROR_ACCESS_DENIED).
 struct ResolvedPath {
     std::string windows;
     std::string host;
     DWORD error = 0;
+    bool readOnly = false;
     bool ok() const { return !host.empty(); }
 };
 ResolvedPath ResolvePath(std::string_view windowsPath, bool allowWildcards = false);

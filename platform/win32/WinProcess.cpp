@@ -272,6 +272,9 @@ BOOL PrepareFileStart(LPSHELLEXECUTEINFOA info, std::vector<std::string>& args, 
     const lwplatform::ResolvedPath target = lwplatform::ResolvePath(file);
     if (!target.ok())
         return Failed(info, target.error);
+    // A system module standing in the Windows folder is a library, never a document or program.
+    if (target.readOnly)
+        return Failed(info, ERROR_ACCESS_DENIED);
     struct stat st;
     if (stat(target.host.c_str(), &st) != 0)
         return Failed(info, errno == ENOENT ? ERROR_FILE_NOT_FOUND : ERROR_PATH_NOT_FOUND);

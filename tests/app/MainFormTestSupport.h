@@ -25,6 +25,7 @@
 #include "kit/GcButton.h"
 #include "platform/win32/WinCommonDialog.h"
 #include "platform/win32/WinFile.h"
+#include "platform/win32/WinLibrary.h"
 #include "platform/win32/WinMessageBox.h"
 #include "tests/GUI/KitTestSupport.h"
 #include "tests/GUI/SkinTestSupport.h"
@@ -138,7 +139,7 @@ protected:
         lwplatform::SetMessageBoxHook({});
         lwplatform::SetFileDialogHook(nullptr);
         SetSkinSrv(m_previousSkins);
-        RemoveTwain();
+        UseStandInTwain();
         ProgramFolderTest::TearDown();
     }
 
@@ -221,10 +222,20 @@ protected:
         std::filesystem::create_directories(TwainFile().parent_path());
         std::ofstream(TwainFile()) << "stand-in";
     }
+    // No scan driver: no file in the Windows folder, and the program folder's stand-in manager
+    // switched absent (as on a machine without it).
     static void RemoveTwain()
     {
         std::error_code ec;
         std::filesystem::remove(TwainFile(), ec);
+        lwplatform::SetSystemLibraryAbsent("TWAIN_32.DLL", true);
+    }
+    // The stand-in manager beside the program, as the built program has it.
+    static void UseStandInTwain()
+    {
+        std::error_code ec;
+        std::filesystem::remove(TwainFile(), ec);
+        lwplatform::SetSystemLibraryAbsent("TWAIN_32.DLL", false);
     }
 
     // The default session's record of a control: -1 none, 0 hidden, 1 shown.

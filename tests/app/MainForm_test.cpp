@@ -186,9 +186,24 @@ TEST_F(MainFormTest, StoredBoundsAreRestoredAndImpossibleSizesReadAsDefaults)
 
 TEST_F(MainFormTest, ScanItemsFollowTheScanDriverInTheWindowsFolder)
 {
-    for (bool installed : {false, true}) {
-        SCOPED_TRACE(installed);
-        if (installed)
+    struct Case {
+        const char* name;
+        bool standIn;
+        bool ownFile;
+        bool installed;
+    };
+    const Case cases[] = {
+        {"none", false, false, false},
+        {"a file in the Windows folder", false, true, true},
+        {"the stand-in manager of the program folder", true, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool installed = c.installed;
+        RemoveTwain();
+        if (c.standIn)
+            UseStandInTwain();
+        if (c.ownFile)
             PutTwain();
         TMainForm& f = Build();
         EXPECT_EQ(f.FindMenuItem("ScanItem")->Enabled(), installed);

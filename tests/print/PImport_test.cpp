@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/win32/WinLibrary.h"
 #include "platform/win32/WinMessageBox.h"
 #include "tests/print/ScanTestSupport.h"
 
@@ -145,7 +146,9 @@ TEST_F(ScanClientTest, FailedStartsCloseEverythingAndGiveTheCommandsBack)
 
 TEST_F(ScanClientTest, MissingManagerShowsTheBoxLoadsNothingAndGivesTheCommandsBack)
 {
-    PImport real; // no scripted entry: the Windows folder of the test holds no manager
+    // No scripted entry, and the manager beside the tests switched absent.
+    lwplatform::SetSystemLibraryAbsent("TWAIN_32.DLL", true);
+    PImport real;
     real.SelectSource();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0], "Error in Open, LoadLibrary, or GetProcAddress.\nTwain DLL may not exist.");
@@ -157,6 +160,7 @@ TEST_F(ScanClientTest, MissingManagerShowsTheBoxLoadsNothingAndGivesTheCommandsB
     EXPECT_EQ(boxes.size(), 2u);
     EXPECT_EQ(host.closedCalls, 1);
     ExpectFlags(real, {false, false, false});
+    lwplatform::SetSystemLibraryAbsent("TWAIN_32.DLL", false);
 }
 
 TEST_F(ScanClientTest, TransferReadyWithoutAnAcquisitionIsIgnored)

@@ -3,7 +3,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
+#include <thread>
 
+#include "platform/win32/WinMessageBox.h"
 #include "platform/win32/WinUser.h"
 
 namespace scantest {
@@ -47,6 +49,42 @@ TestHost::~TestHost()
     g_scanTestHost = nullptr;
     if (window)
         DestroyWindow(window);
+}
+
+ManagerHooks HooksOf(HMODULE manager)
+{
+    ManagerHooks hooks;
+    hooks.pressSourceButton = reinterpret_cast<int (*)(int)>(GetProcAddress(manager, "LwTwainPressSourceButton"));
+    hooks.sourceWindow = reinterpret_cast<HWND (*)()>(GetProcAddress(manager, "LwTwainSourceWindow"));
+    hooks.showTestSource = reinterpret_cast<void (*)(int)>(GetProcAddress(manager, "LwTwainShowTestSource"));
+    hooks.restartSane = reinterpret_cast<void (*)()>(GetProcAddress(manager, "LwTwainRestartSane"));
+    return hooks;
+}
+
+bool PumpToClientUntil(TestHost& host, PImport& client, const std::function<bool()>& done,
+                       std::chrono::milliseconds bound)
+{
+    const auto deadline = std::chrono::steady_clock::now() + bound;
+    for (;;) {
+        MSG msg;
+        while (PeekMessageA(&msg, host.window, 0, 0, PM_REMOVE)) {
+            TMessage m{msg.message, msg.wParam, msg.lParam, 0};
+            client.ProcessEvent(m);
+        }
+        if (done())
+            return true;
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
+bool ScanFromSourceWindow(HMODULE manager, TestHost& host, PImport& client)
+{
+    const ManagerHooks hooks = HooksOf(manager);
+    if (!hooks.pressSourceButton || !hooks.pressSourceButton(IDOK))
+        return false;
+    return PumpToClientUntil(host, client, [&client] { return !client.ManagerOpen(); });
 }
 
 const std::string& SaneConfigDir()

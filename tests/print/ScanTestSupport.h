@@ -2,7 +2,9 @@
 // main window does with the image message, for the scanner client's protocol and transfer tests.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -12,6 +14,7 @@
 #include "document/Picture.h"
 #include "document/PixMapARGB32.h"
 #include "platform/win32/WinGlobal.h"
+#include "platform/win32/WinLibrary.h"
 #include "platform/win32/WinUser.h"
 #include "print/PImport.h"
 
@@ -266,6 +269,26 @@ inline std::uint32_t PixelRgb(LW::Picture& picture, int x, int y)
                             4 * (static_cast<std::size_t>(y) * picture.GetBackground()->GetPixMap()->GetSize().cx + x);
     return (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[1]) << 8) | p[0];
 }
+
+// The manager library's test hooks (null when the library has none).
+struct ManagerHooks {
+    int (*pressSourceButton)(int id) = nullptr;
+    HWND (*sourceWindow)() = nullptr;
+    void (*showTestSource)(int shown) = nullptr;
+    // SANE starts anew with the next session and reads its configuration again.
+    void (*restartSane)() = nullptr;
+};
+ManagerHooks HooksOf(HMODULE manager);
+
+// Hands the test window's queued messages to the client, as the main window does while scanning,
+// until `done` holds or the bound passes (the source's worker reads the page meanwhile); false
+// when the bound passed.
+bool PumpToClientUntil(TestHost& host, PImport& client, const std::function<bool()>& done,
+                       std::chrono::milliseconds bound = std::chrono::seconds(60));
+
+// Presses the source window's Scan button and hands the messages to the client until it has
+// closed the manager again: false when there was no window or the bound passed.
+bool ScanFromSourceWindow(HMODULE manager, TestHost& host, PImport& client);
 
 // SANE takes the folder of its configuration from the environment once in a process and keeps
 // its scanner backends loaded: every scanner test of the program uses this one folder (made on

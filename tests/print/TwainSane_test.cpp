@@ -10,8 +10,12 @@
 #include <string>
 #include <unistd.h>
 
+#include "platform/win32/WinClock.h"
+#include "platform/win32/WinControls.h"
+#include "platform/win32/WinDialog.h"
 #include "platform/win32/WinLibrary.h"
 #include "tests/print/ScanTestSupport.h"
+#include "tests/support/IdleScript.h"
 #include "tests/support/OutsideTools.h"
 
 using namespace twain;
@@ -95,6 +99,20 @@ std::string RunForOutput(const std::string& command)
     return out;
 }
 
+// scanimage's PNM output of the configuration folder's device with the given arguments. SANE's
+// test backend ends its reader thread by cancelling it at any moment, which now and then leaves
+// scanimage itself waiting forever on the memory allocator's lock (about one run in a thousand):
+// such a run is stopped after 20 seconds and scanimage is run again, up to three times.
+bool ScanimagePicture(const std::string& configDir, const std::string& args, PnmPicture& out)
+{
+    for (int attempt = 0; attempt < 3; ++attempt)
+        if (ReadPnm(RunForOutput("SANE_CONFIG_DIR='" + configDir + "' timeout 20 scanimage " + args +
+                                 " --format=pnm 2>/dev/null"),
+                    out))
+            return true;
+    return false;
+}
+
 bool SaneTestBackendPresent()
 {
     return std::system("command -v scanimage >/dev/null 2>&1") == 0 &&
@@ -116,6 +134,7 @@ protected:
     }
     void TearDown() override
     {
+        lwplatform::test::UseRealClock();
         if (module)
             FreeLibrary(module);
     }
@@ -132,6 +151,8 @@ protected:
                "enable-test-options false\ngeometry_min 0.0\ngeometry_max 200.0\ngeometry_quant 1.0\n"
                "tl_x 0.0\ntl_y 0.0\nbr_x 80.0\nbr_y 100.0\n"
             << lines;
+        // SANE reads the files when it starts.
+        scantest::HooksOf(module).restartSane();
     }
     // Opens the named device through the client and takes its scan; the pictures end up in host.
     void ScanThroughClient(TestHost& host, const std::string& device)
@@ -146,11 +167,7 @@ protected:
         wanted = device;
         host.client = &client;
         ASSERT_TRUE(client.AcquireScan());
-        MSG msg;
-        for (int i = 0; i < 100 && PeekMessageA(&msg, host.window, 0, 0, PM_REMOVE); ++i) {
-            TMessage m{msg.message, msg.wParam, msg.lParam, 0};
-            client.ProcessEvent(m);
-        }
+        EXPECT_TRUE(scantest::ScanFromSourceWindow(module, host, client));
         EXPECT_FALSE(client.ManagerOpen());
         host.client = nullptr;
     }
@@ -171,6 +188,11 @@ TEST_F(TwainSaneTest, ScansEqualScanimagesOutput)
     struct Case {
         const char* name;
         const char* conf;
+        // Settings of the scan only, and the columns they take off scanimage's picture: a device
+        // whose rows hold more bytes than its pixels (the backend reports fewer pixels a line but
+        // delivers the same bytes, which scanimage cannot write as PNM).
+        const char* scanOnly = "";
+        int lostColumns = 0;
     };
     const Case cases[] = {
         {"colour 8-bit", "mode Color\ndepth 8\ntest-picture \"Color pattern\"\n"},
@@ -180,22 +202,23 @@ TEST_F(TwainSaneTest, ScansEqualScanimagesOutput)
         {"three-pass", "mode Color\ndepth 8\nthree-pass true\ntest-picture \"Color pattern\"\n"},
         {"hand scanner", "mode Color\ndepth 8\nhand-scanner true\ntest-picture \"Color pattern\"\n"},
         {"short reads", "mode Color\ndepth 8\nread-limit true\nread-limit-size 17\ntest-picture \"Color pattern\"\n"},
+        {"rows longer than their pixels", "mode Color\ndepth 8\ntest-picture \"Color pattern\"\n", "ppl-loss 4\n", 4},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         WriteTestConf(c.conf);
         PnmPicture oracle;
-        ASSERT_TRUE(ReadPnm(RunForOutput("SANE_CONFIG_DIR='" + configDir +
-                                         "' timeout 60 scanimage -d test:1 --format=pnm 2>/dev/null"),
-                            oracle));
+        ASSERT_TRUE(ScanimagePicture(configDir, "-d test:1", oracle));
+        if (*c.scanOnly)
+            WriteTestConf(std::string(c.conf) + c.scanOnly);
         TestHost host;
         ScanThroughClient(host, "test:1");
         ASSERT_EQ(host.pictures.size(), 1u);
         LW::Picture& picture = *host.pictures[0];
-        ASSERT_EQ(picture.GetBackground()->GetPixMap()->GetSize(), GSize(oracle.width, oracle.height));
+        ASSERT_EQ(picture.GetBackground()->GetPixMap()->GetSize(), GSize(oracle.width - c.lostColumns, oracle.height));
         int wrong = 0;
         for (int y = 0; y < oracle.height; ++y)
-            for (int x = 0; x < oracle.width; ++x)
+            for (int x = 0; x < oracle.width - c.lostColumns; ++x)
                 if (PixelRgb(picture, x, y) != oracle.pixels[static_cast<std::size_t>(y) * oracle.width + x] &&
                     wrong++ < 3)
                     ADD_FAILURE() << "pixel " << x << "," << y << ": " << std::hex << PixelRgb(picture, x, y)
@@ -205,19 +228,30 @@ TEST_F(TwainSaneTest, ScansEqualScanimagesOutput)
     }
 }
 
-// A page the manager cannot deliver (1-bit colour) opens nothing and ends the session. (A read
-// error forced in the test backend is not used: the backend then cancels its reader thread in
-// the middle of writing, which can leave the memory allocator locked in the test process.)
-TEST_F(TwainSaneTest, APageThatCannotBeDeliveredOpensNothingAndEndsTheSession)
+// A scan that fails in SANE (a forced read error, which makes the backend end its reader thread
+// in the middle of the frame: a small frame's reader has written all of it, a large one's waits
+// for room in the pipe) or a page the manager cannot deliver (1-bit colour) opens nothing,
+// ends as a failed transfer and ends the session.
+TEST_F(TwainSaneTest, AFailedScanOpensNothingAndEndsTheSession)
 {
     LW_REQUIRE_OUTSIDE(SaneTestBackendPresent(), "scanimage and SANE's test backend");
-    WriteTestConf("mode Color\ndepth 1\ntest-picture \"Grid\"\n");
-    TestHost host;
-    ScanThroughClient(host, "test:0");
-    EXPECT_TRUE(host.pictures.empty());
-    ASSERT_EQ(host.imageMessages.size(), 1u);
-    EXPECT_EQ(host.imageMessages[0], 0u);
-    EXPECT_EQ(host.closedCalls, 1);
+    const char* const cases[] = {
+        "mode Color\ndepth 8\ntest-picture \"Color pattern\"\nread-status-code \"SANE_STATUS_IO_ERROR\"\n"
+        "br_x 20.0\nbr_y 20.0\n",
+        "mode Color\ndepth 8\ntest-picture \"Color pattern\"\nread-status-code \"SANE_STATUS_IO_ERROR\"\n"
+        "br_x 200.0\nbr_y 200.0\nresolution 100\n",
+        "mode Color\ndepth 1\ntest-picture \"Grid\"\n",
+    };
+    for (const char* conf : cases) {
+        SCOPED_TRACE(conf);
+        WriteTestConf(conf);
+        TestHost host;
+        ScanThroughClient(host, "test:0");
+        EXPECT_TRUE(host.pictures.empty());
+        ASSERT_EQ(host.imageMessages.size(), 1u);
+        EXPECT_EQ(host.imageMessages[0], 0u);
+        EXPECT_EQ(host.closedCalls, 1);
+    }
 }
 
 TEST_F(TwainSaneTest, TheDevicesAreListedForTheSelection)
@@ -234,4 +268,181 @@ TEST_F(TwainSaneTest, TheDevicesAreListedForTheSelection)
         EXPECT_EQ(entry(&app, nullptr, DG_CONTROL, DAT_IDENTITY, MSG_CLOSEDS, &source), TWRC_SUCCESS);
     }
     EXPECT_EQ(entry(&app, nullptr, DG_CONTROL, DAT_PARENT, MSG_CLOSEDSM, &window), TWRC_SUCCESS);
+}
+
+namespace {
+
+// The items of the source window a user changes.
+constexpr int kSaneModeBox = 201;
+constexpr int kSanePaperBox = 202;
+constexpr int kSaneResolutionEdit = 203;
+
+// Chooses the entry of a combo box of the source window by its text; false when it has none.
+bool ChooseInSourceWindow(HWND window, int item, const char* text)
+{
+    const LRESULT at = SendDlgItemMessageA(window, item, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                                           reinterpret_cast<LPARAM>(text));
+    if (at == CB_ERR)
+        return false;
+    SendDlgItemMessageA(window, item, CB_SETCURSEL, static_cast<WPARAM>(at), 0);
+    return true;
+}
+
+} // namespace
+
+// The selection window lists the devices with the remembered one selected; the choice made there
+// is the client's source and the manager's default from then on. The client loads the manager
+// through the Windows folder's name, as the program does.
+TEST_F(TwainSaneTest, TheSelectionWindowListsTheDevicesAndKeepsTheChoice)
+{
+    LW_REQUIRE_OUTSIDE(SaneTestBackendPresent(), "scanimage and SANE's test backend");
+    WriteTestConf("");
+    lwplatform::test::UseManualClock();
+    TestHost host;
+    PImport client;
+    struct Seen {
+        std::vector<std::string> names;
+        LRESULT selected = -2;
+    };
+    const auto answer = [](Seen& seen, int choose) {
+        return [&seen, choose] {
+            HWND dialog = FindWindowA(nullptr, "Select Source");
+            ASSERT_NE(dialog, nullptr);
+            HWND list = GetDlgItem(dialog, 101);
+            for (LRESULT i = 0; i < SendMessageA(list, LB_GETCOUNT, 0, 0); ++i) {
+                char text[64] = {};
+                SendMessageA(list, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
+                seen.names.push_back(text);
+            }
+            seen.selected = SendMessageA(list, LB_GETCURSEL, 0, 0);
+            if (choose >= 0)
+                SendMessageA(list, LB_SETCURSEL, static_cast<WPARAM>(choose), 0);
+            SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(choose >= 0 ? IDOK : IDCANCEL, BN_CLICKED), 0);
+        };
+    };
+    Seen first;
+    {
+        lwtest::IdleScript script;
+        script.Then(answer(first, 1));
+        client.SelectSource();
+    }
+    EXPECT_EQ(first.names, (std::vector<std::string>{"test:0", "test:1"}));
+    EXPECT_STREQ(client.SourceIdentity().ProductName.text, "test:1");
+    EXPECT_FALSE(client.ManagerOpen());
+    EXPECT_FALSE(client.ManagerLoaded());
+
+    // Shown again: the kept choice is selected; a cancel changes nothing.
+    Seen second;
+    {
+        lwtest::IdleScript script;
+        script.Then(answer(second, -1));
+        client.SelectSource();
+    }
+    EXPECT_EQ(second.selected, 1);
+    EXPECT_STREQ(client.SourceIdentity().ProductName.text, "test:1");
+    TW_IDENTITY app{};
+    TW_IDENTITY source{};
+    HWND window = host.window;
+    ASSERT_EQ(entry(&app, nullptr, DG_CONTROL, DAT_PARENT, MSG_OPENDSM, &window), TWRC_SUCCESS);
+    EXPECT_EQ(entry(&app, nullptr, DG_CONTROL, DAT_IDENTITY, MSG_GETDEFAULT, &source), TWRC_SUCCESS);
+    EXPECT_STREQ(source.ProductName.text, "test:1");
+    EXPECT_EQ(entry(&app, nullptr, DG_CONTROL, DAT_PARENT, MSG_CLOSEDSM, &window), TWRC_SUCCESS);
+}
+
+// What the user sets in the source window is what the scanner scans with.
+TEST_F(TwainSaneTest, TheSourceWindowsSettingsReachTheScanner)
+{
+    LW_REQUIRE_OUTSIDE(SaneTestBackendPresent(), "scanimage and SANE's test backend");
+    WriteTestConf("mode Color\ndepth 8\ntest-picture \"Color pattern\"\n");
+    PnmPicture oracle;
+    ASSERT_TRUE(ScanimagePicture(configDir, "-d test:0 --mode Gray --resolution 25", oracle));
+    TestHost host;
+    PImport client;
+    client.SetEntryForTesting(entry);
+    host.client = &client;
+    ASSERT_TRUE(client.AcquireScan());
+    const scantest::ManagerHooks hooks = scantest::HooksOf(module);
+    HWND window = hooks.sourceWindow();
+    ASSERT_NE(window, nullptr);
+    char shown[32] = {};
+    GetDlgItemTextA(window, kSaneResolutionEdit, shown, sizeof shown);
+    EXPECT_STREQ(shown, "50");
+    ASSERT_TRUE(ChooseInSourceWindow(window, kSaneModeBox, "Gray"));
+    SetDlgItemTextA(window, kSaneResolutionEdit, "25");
+    ASSERT_TRUE(scantest::ScanFromSourceWindow(module, host, client));
+    ASSERT_EQ(host.pictures.size(), 1u);
+    LW::Picture& picture = *host.pictures[0];
+    ASSERT_EQ(picture.GetBackground()->GetPixMap()->GetSize(), GSize(oracle.width, oracle.height));
+    for (int y = 0; y < oracle.height; ++y)
+        for (int x = 0; x < oracle.width; ++x)
+            ASSERT_EQ(PixelRgb(picture, x, y), oracle.pixels[static_cast<std::size_t>(y) * oracle.width + x])
+                << x << "," << y;
+    host.client = nullptr;
+}
+
+// Set to its document feeder, the source delivers page after page until the feeder is empty
+// (SANE's test backend holds ten pages), then the session ends.
+TEST_F(TwainSaneTest, TheFeederDeliversPagesUntilItIsEmpty)
+{
+    LW_REQUIRE_OUTSIDE(SaneTestBackendPresent(), "scanimage and SANE's test backend");
+    WriteTestConf("mode Gray\ndepth 8\ntest-picture \"Grid\"\nbr_x 20.0\nbr_y 20.0\n");
+    TestHost host;
+    PImport client;
+    client.SetEntryForTesting(entry);
+    host.client = &client;
+    ASSERT_TRUE(client.AcquireScan());
+    HWND window = scantest::HooksOf(module).sourceWindow();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(ChooseInSourceWindow(window, kSanePaperBox, "Automatic Document Feeder"));
+    ASSERT_TRUE(scantest::ScanFromSourceWindow(module, host, client));
+    EXPECT_EQ(host.pictures.size(), 10u);
+    EXPECT_EQ(host.imageMessages.size(), 10u);
+    EXPECT_EQ(host.closedCalls, 1);
+    host.client = nullptr;
+}
+
+// Cancel while the page is read stops the read: no picture opens, the transfer ends as cancelled
+// (the image message with 0) and the scan commands come back.
+TEST_F(TwainSaneTest, CancelWhileReadingStopsTheScan)
+{
+    LW_REQUIRE_OUTSIDE(SaneTestBackendPresent(), "scanimage and SANE's test backend");
+    WriteTestConf("mode Color\ndepth 8\ntest-picture \"Color pattern\"\nread-delay true\n"
+                  "read-delay-duration 200000\nread-limit true\nread-limit-size 4096\nbr_x 200.0\nbr_y 200.0\n");
+    TestHost host;
+    PImport client;
+    client.SetEntryForTesting(entry);
+    host.client = &client;
+    ASSERT_TRUE(client.AcquireScan());
+    const scantest::ManagerHooks hooks = scantest::HooksOf(module);
+    ASSERT_EQ(hooks.pressSourceButton(IDOK), 1);
+    HWND window = hooks.sourceWindow();
+    char caption[32] = {};
+    GetDlgItemTextA(window, IDCANCEL, caption, sizeof caption);
+    EXPECT_STREQ(caption, "Cancel");
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(window, IDOK)));
+    ASSERT_EQ(hooks.pressSourceButton(IDCANCEL), 1);
+    EXPECT_TRUE(scantest::PumpToClientUntil(host, client, [&client] { return !client.ManagerOpen(); }));
+    EXPECT_TRUE(host.pictures.empty());
+    EXPECT_EQ(host.imageMessages, (std::vector<WPARAM>{0}));
+    EXPECT_EQ(host.closedCalls, 1);
+    host.client = nullptr;
+}
+
+// The source window's Close asks the client to close the source: nothing is scanned.
+TEST_F(TwainSaneTest, CloseInTheSourceWindowEndsTheSession)
+{
+    LW_REQUIRE_OUTSIDE(SaneTestBackendPresent(), "scanimage and SANE's test backend");
+    WriteTestConf("");
+    TestHost host;
+    PImport client;
+    client.SetEntryForTesting(entry);
+    host.client = &client;
+    ASSERT_TRUE(client.AcquireScan());
+    const scantest::ManagerHooks hooks = scantest::HooksOf(module);
+    ASSERT_EQ(hooks.pressSourceButton(IDCANCEL), 1);
+    EXPECT_TRUE(scantest::PumpToClientUntil(host, client, [&client] { return !client.ManagerOpen(); }));
+    EXPECT_EQ(hooks.sourceWindow(), nullptr);
+    EXPECT_TRUE(host.pictures.empty());
+    EXPECT_EQ(host.closedCalls, 1);
+    host.client = nullptr;
 }

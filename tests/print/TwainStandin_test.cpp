@@ -45,6 +45,11 @@ protected:
         ASSERT_NE(entry, nullptr);
         ASSERT_NE(setHook, nullptr);
         setHook(ChooseForTest);
+        hooks = scantest::HooksOf(module);
+        ASSERT_NE(hooks.showTestSource, nullptr);
+        ASSERT_NE(hooks.restartSane, nullptr);
+        hooks.restartSane();
+        hooks.showTestSource(1);
         client = std::make_unique<PImport>();
         client->SetEntryForTesting(
             [this](TW_IDENTITY* origin, TW_IDENTITY* dest, TW_UINT32 group, TW_UINT16 dat, TW_UINT16 msg,
@@ -56,6 +61,8 @@ protected:
         client.reset();
         if (setHook)
             setHook(nullptr);
+        if (hooks.showTestSource)
+            hooks.showTestSource(0);
         if (module)
             FreeLibrary(module);
     }
@@ -74,6 +81,7 @@ protected:
     HMODULE module = nullptr;
     DSMENTRYPROC entry = nullptr;
     SetSelectHook setHook = nullptr;
+    scantest::ManagerHooks hooks;
     std::unique_ptr<PImport> client;
 };
 
@@ -90,7 +98,13 @@ TEST_F(TwainStandinTest, SelectionIsRememberedAndAScanOpensTheTestPage)
     ASSERT_TRUE(client->AcquireScan());
     EXPECT_STREQ(client->SourceIdentity().ProductName.text, "Test Source");
     EXPECT_NE(client->ApplicationIdentity().Id, 0u);
+    // The source shows its window; nothing is scanned before its Scan button.
     PumpToClient();
+    EXPECT_TRUE(host.pictures.empty());
+    ASSERT_NE(hooks.sourceWindow(), nullptr);
+    EXPECT_TRUE(IsWindowVisible(hooks.sourceWindow()));
+    ASSERT_TRUE(scantest::ScanFromSourceWindow(module, host, *client));
+    EXPECT_EQ(hooks.sourceWindow(), nullptr);
     ASSERT_EQ(host.pictures.size(), 1u);
     LW::Picture& picture = *host.pictures[0];
     ASSERT_EQ(picture.GetBackground()->GetPixMap()->GetSize(), GSize(37, 23));
@@ -153,4 +167,25 @@ TEST_F(TwainStandinTest, CallsOutOfTheirStateAreSequenceErrors)
     EXPECT_EQ(status.ConditionCode, TWCC_SEQERROR);
     EXPECT_EQ(entry(&app, nullptr, DG_CONTROL, DAT_IDENTITY, MSG_CLOSEDS, &source), TWRC_SUCCESS);
     EXPECT_EQ(entry(&app, nullptr, DG_CONTROL, DAT_PARENT, MSG_CLOSEDSM, &window), TWRC_SUCCESS);
+}
+
+// With no scanner (no SANE device, the test source off) the manager says so in its own box, for
+// the selection and for a scan, and nothing stays open; the scan commands come back.
+TEST_F(TwainStandinTest, WithoutAScannerTheManagerSaysSo)
+{
+    hooks.showTestSource(0);
+    std::vector<std::string> boxes;
+    lwplatform::SetMessageBoxHook([&boxes](const lwplatform::MessageBoxRequest& request) {
+        boxes.push_back(request.caption + ": " + request.text);
+        return IDOK;
+    });
+    client->SelectSource();
+    EXPECT_FALSE(client->AcquireScan());
+    lwplatform::SetMessageBoxHook({});
+    const std::string said = "Select Source: No scanner was found. Connect a scanner and try again.";
+    EXPECT_EQ(boxes, (std::vector<std::string>{said, said}));
+    EXPECT_FALSE(client->ManagerOpen());
+    EXPECT_FALSE(client->SourceOpen());
+    EXPECT_EQ(host.closedCalls, 1);
+    EXPECT_EQ(hooks.sourceWindow(), nullptr);
 }

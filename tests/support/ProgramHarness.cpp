@@ -1,5 +1,7 @@
 #include "tests/support/ProgramHarness.h"
 
+#include <fstream>
+
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -98,6 +100,9 @@ ProgramHarness::ProgramHarness(const std::vector<std::string>& arguments,
     for (const char* folder : {"/work", "/home", "/home/.config", "/home/.local/share", "/home/.cache", "/profile", "/run"})
         fs::create_directories(root + folder, ec);
     fs::permissions(root + "/run", fs::perms::owner_all, ec);
+    // Scanners: SANE's test backend only (SaneConfigFolder()), never the machine's scanners.
+    fs::create_directories(SaneConfigFolder(), ec);
+    std::ofstream(SaneConfigFolder() + "/dll.conf") << "test\n";
     if (prepare)
         prepare(*this);
     m_server = StartVirtualServer(root + "/xvfb.log");
@@ -127,7 +132,7 @@ void ProgramHarness::Launch()
                                      "XDG_CONFIG_HOME=" + root + "/home/.config",
                                      "XDG_DATA_HOME=" + root + "/home/.local/share",
                                      "XDG_CACHE_HOME=" + root + "/home/.cache", "XDG_RUNTIME_DIR=" + root + "/run",
-                                     "LW_PROFILE_DIR=" + root + "/profile"},
+                                     "LW_PROFILE_DIR=" + root + "/profile", "SANE_CONFIG_DIR=" + SaneConfigFolder()},
                                     m_log);
     if (m_pid <= 0)
         m_error = "could not start " + m_programFolder + "/lumidarwell";

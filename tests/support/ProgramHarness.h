@@ -71,6 +71,9 @@ public:
     // The X server's display name (":N"), for another client of the test.
     const std::string& DisplayName() const { return m_server.display; }
     const std::string& WorkFolder() const { return m_workFolder; }
+    // The folder of the program's SANE configuration (SANE_CONFIG_DIR): its dll.conf names SANE's
+    // test backend only; a test writes a test.conf there in `prepare`.
+    std::string SaneConfigFolder() const { return m_scratch.Path() + "/sane"; }
     XSession& X() { return *m_x; }
 
     // Waits until the program shows its main window (a window of the program covering most of

@@ -31,9 +31,12 @@ extern "C" const char* __tsan_default_options()
 // The font configuration library links its patterns to their elements by offsets, which the leak
 // checker cannot follow: the configuration and patterns the font engines keep for the life of the
 // process would be reported as lost by every test that measures or draws text.
+// SANE's test backend allocates each frame's buffer on its reader thread and frees it there once
+// the whole frame is written; a scan ended early (a cancel, a read error) ends that thread by
+// cancelling it, and the buffer is lost inside the backend, which the scanner tests do on purpose.
 extern "C" const char* __lsan_default_suppressions()
 {
-    return "leak:libfontconfig.so\n";
+    return "leak:libfontconfig.so\nleak:libsane-test.so\n";
 }
 
 int main(int argc, char** argv)
