@@ -55,6 +55,9 @@ void PutScalar(const Maps& maps, int x, int y, int r, int tolerance)
     maps.PutColour(i, maps.MaskAt(i) == 0 ? maps.src[i] : ScalarPixel(maps, x, y, r, tolerance));
 }
 
+// The colour bytes of sixteen pixels (not their alpha bytes).
+constexpr __mmask64 kColourBytesFxNoiseSurpSel = 0x7777777777777777ULL;
+
 // Values outside the tolerance become 255 and sort after those within (a value of 255 within
 // gives 255 at its rank either way); the sorted list's rank (k + 1) / 2, or 0 for k = 1, is
 // taken lane by lane.
@@ -78,19 +81,37 @@ LW_TARGET_AVX512 int Span512(const Maps& maps, int x, int y, int count, int tole
         __m512i v[N];
         ranknet::LoadWindow<R>(maps.src, w, x, y, v);
         const __m512i c = v[N / 2];
-        __m512i k = _mm512_setzero_si512();
-        for (int j = 0; j < N; ++j) {
-            const __m512i diff = _mm512_or_si512(_mm512_subs_epu8(c, v[j]), _mm512_subs_epu8(v[j], c));
-            const __mmask64 within = _mm512_cmple_epu8_mask(diff, tol);
-            k = _mm512_mask_add_epi8(k, within, k, ones);
-            v[j] = _mm512_mask_blend_epi8(within, full, v[j]);
+        // Where every colour byte of the window lies within the tolerance of its centre (the
+        // common case on smooth pictures), k = N everywhere and the rank is N / 2 + 1, which a
+        // selection network finds without the full sort. Alpha bytes are not written.
+        const __m512i lo = _mm512_subs_epu8(c, tol), hi = _mm512_adds_epu8(c, tol);
+        __mmask64 all = kColourBytesFxNoiseSurpSel, spare = kColourBytesFxNoiseSurpSel;
+#pragma GCC unroll 25
+        for (int j = 0; j < N; j += 2) {
+            all = _mm512_mask_cmple_epu8_mask(_mm512_mask_cmpge_epu8_mask(all, v[j], lo), v[j], hi);
+            if (j + 1 < N)
+                spare = _mm512_mask_cmple_epu8_mask(_mm512_mask_cmpge_epu8_mask(spare, v[j + 1], lo), v[j + 1], hi);
         }
-        ranknet::Sort<N>(v);
-        const __m512i at = _mm512_maskz_avg_epu8(~_mm512_cmpeq_epi8_mask(k, ones), k, _mm512_setzero_si512());
-        __m512i out = v[0];
-        for (int rank = 1; rank <= N / 2 + 1; ++rank)
-            out = _mm512_mask_blend_epi8(_mm512_cmpeq_epi8_mask(at, _mm512_set1_epi8(static_cast<char>(rank))), out,
-                                         v[rank]);
+        __m512i out;
+        if ((all & spare) == kColourBytesFxNoiseSurpSel) {
+            out = ranknet::Select<N, N / 2 + 1>(v);
+        } else {
+            __m512i k = _mm512_setzero_si512();
+#pragma GCC unroll 25
+            for (int j = 0; j < N; ++j) {
+                const __m512i diff = _mm512_or_si512(_mm512_subs_epu8(c, v[j]), _mm512_subs_epu8(v[j], c));
+                const __mmask64 within = _mm512_cmple_epu8_mask(diff, tol);
+                k = _mm512_mask_add_epi8(k, within, k, ones);
+                v[j] = _mm512_mask_blend_epi8(within, full, v[j]);
+            }
+            ranknet::Sort<N>(v);
+            const __m512i at = _mm512_maskz_avg_epu8(~_mm512_cmpeq_epi8_mask(k, ones), k, _mm512_setzero_si512());
+            out = v[0];
+#pragma GCC unroll 25
+            for (int rank = 1; rank <= N / 2 + 1; ++rank)
+                out = _mm512_mask_blend_epi8(_mm512_cmpeq_epi8_mask(at, _mm512_set1_epi8(static_cast<char>(rank))), out,
+                                             v[rank]);
+        }
         const std::size_t i = maps.Index(x, y);
         if (maps.mask) {
             const __m512i mb = _mm512_maskz_cvtepu8_epi32(0xFFFF, _mm_loadu_si128(reinterpret_cast<const __m128i*>(maps.mask + i)));

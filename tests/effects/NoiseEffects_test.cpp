@@ -272,6 +272,47 @@ TEST(NoiseSuppressionTest, BothRulesMatchTheirReferencesOnEveryPath)
     }
 }
 
+// On smooth pictures whole runs of windows lie within the tolerance (the selective rule then takes
+// a shorter way); spots of far colours and random alpha bytes break some runs. Every path gives
+// the reference's bytes.
+TEST(NoiseSuppressionTest, SelectiveRuleOnSmoothPicturesMatchesItsReferenceOnEveryPath)
+{
+    struct Size {
+        int w, h;
+    };
+    unsigned seed = 60;
+    for (const Size s : {Size{75, 14}, Size{40, 9}}) {
+        auto src = RandomMap(s.w, s.h, seed++);
+        for (int y = 0; y < s.h; ++y)
+            for (int x = 0; x < s.w; ++x) {
+                std::uint32_t& p = src->GetBits()[y * s.w + x];
+                const std::uint32_t noise = p & 0x00070707u, alpha = p & 0xFF000000u;
+                p = alpha | (noise + Rgb(60 + x, 90 + 2 * y, 200 - x, 0));
+                if ((x * 7 + y * 3) % 37 == 0)
+                    p ^= 0x00C00000u >> (8 * (x % 3));
+            }
+        const auto before = RandomMap(s.w, s.h, seed++);
+        const auto mask = RandomMask(s.w, s.h, seed++);
+        const GRect all(0, 0, s.w, s.h);
+        for (PixelPath path : {PixelPath::Scalar, PixelPath::Avx2, PixelPath::Avx512}) {
+            efftest::PathLimit limit(path);
+            for (const auto& [amount, strong] : {std::pair{60, false}, std::pair{60, true}, std::pair{100, false},
+                                                 std::pair{20, true}, std::pair{5, false}})
+                for (PixChannel* m : {static_cast<PixChannel*>(nullptr), mask.get()}) {
+                    FxNoiseSurpSel fx;
+                    fx.SetValues({amount, strong});
+                    const PixMapARGB32 want = areatest::Expected(*before, *src, m, all, 0x00FFFFFFu, false,
+                                                                 [&](int x, int y) {
+                                                                     return SelReference(*src, x, y, amount, strong);
+                                                                 });
+                    EXPECT_EQ(areatest::FirstDifference(areatest::Run(fx, all, *before, *src, m), want), "")
+                        << s.w << "x" << s.h << " sel " << amount << "/" << strong << " path " << int(path)
+                        << (m ? " masked" : "");
+                }
+        }
+    }
+}
+
 // A 5 x 5 grey picture of one value with other values at chosen places.
 PixMapARGB32 Flat(int value, std::initializer_list<std::pair<int, int>> spots)
 {
