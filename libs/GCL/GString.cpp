@@ -75,7 +75,11 @@ GString::GString(const GString& other)
 
 GString::GString(Raw, const char* text, int length)
 {
-    Assign(text, length);
+    // A new string owns no buffer yet, so the text cannot lie in it.
+    Reserve(length);
+    if (length > 0)
+        std::memcpy(m_buf, text, static_cast<std::size_t>(length));
+    SetLength(length);
 }
 
 GString::GString(GString&& other) noexcept
@@ -293,24 +297,35 @@ GStringVector GString::Split(const GString& separator) const
     GStringVector pieces;
     if (m_length == 0)
         return pieces;
-    if (separator.m_length > 0) {
-        // Count first: one allocation for the vector instead of a regrowth every few pieces.
-        std::size_t count = 1;
-        const std::string_view text = View(*this), sep = View(separator);
+    const std::string_view text = View(*this), sep = View(separator);
+    if (sep.empty()) {
+        pieces.push_back(GString(Raw{}, m_buf, m_length));
+        return pieces;
+    }
+    // The next separator at or after pos (npos when none): a one-byte separator by memchr.
+    const auto next = [&](std::size_t pos) {
+        if (sep.size() != 1)
+            return text.find(sep, pos);
+        const void* at = std::memchr(text.data() + pos, sep[0], text.size() - pos);
+        return at ? static_cast<std::size_t>(static_cast<const char*>(at) - text.data()) : std::string_view::npos;
+    };
+    // Count first: one allocation for the vector instead of a regrowth every few pieces.
+    std::size_t count = 1;
+    if (sep.size() == 1)
+        count += static_cast<std::size_t>(std::count(text.begin(), text.end(), sep[0]));
+    else
         for (std::size_t at = text.find(sep); at != std::string_view::npos; at = text.find(sep, at + sep.size()))
             ++count;
-        pieces.reserve(count);
-    }
-    int pos = 0;
-    for (;;) {
-        const int found = Find(separator, pos);
-        if (found < 0)
+    pieces.reserve(count);
+    std::size_t pos = 0;
+    for (std::size_t found = next(0); found != std::string_view::npos; found = next(pos)) {
+        pieces.push_back(GString(Raw{}, m_buf + pos, static_cast<int>(found - pos)));
+        pos = found + sep.size();
+        if (pos >= text.size())
             break;
-        pieces.push_back(Mid(pos, found - pos));
-        pos = found + separator.m_length;
     }
-    if (pos < m_length)
-        pieces.push_back(Mid(pos));
+    if (pos < text.size())
+        pieces.push_back(GString(Raw{}, m_buf + pos, static_cast<int>(text.size() - pos)));
     return pieces;
 }
 

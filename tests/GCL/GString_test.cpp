@@ -262,6 +262,8 @@ TEST(GString, Split)
         {"abc", ";", {"abc"}},
         {"a::b::", "::", {"a", "b"}},
         {"a;b;;", ";", {"a", "b", ""}},
+        {"a:::b", "::", {"a", ":b"}},
+        {"x", "xyz", {"x"}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Pieces(GString(c.text).Split(c.separator)), c.pieces) << "'" << c.text << "'";
