@@ -296,9 +296,11 @@ TEST(NoiseSuppressionTest, SelectiveRuleOnSmoothPicturesMatchesItsReferenceOnEve
         const GRect all(0, 0, s.w, s.h);
         for (PixelPath path : {PixelPath::Scalar, PixelPath::Avx2, PixelPath::Avx512}) {
             efftest::PathLimit limit(path);
-            for (const auto& [amount, strong] : {std::pair{60, false}, std::pair{60, true}, std::pair{100, false},
-                                                 std::pair{20, true}, std::pair{5, false}})
+            for (const auto& sel : {std::pair{60, false}, std::pair{60, true}, std::pair{100, false},
+                                    std::pair{20, true}, std::pair{5, false}})
                 for (PixChannel* m : {static_cast<PixChannel*>(nullptr), mask.get()}) {
+                    const int amount = sel.first;
+                    const bool strong = sel.second;
                     FxNoiseSurpSel fx;
                     fx.SetValues({amount, strong});
                     const PixMapARGB32 want = areatest::Expected(*before, *src, m, all, 0x00FFFFFFu, false,
