@@ -168,26 +168,30 @@ LW_QUAD_AVX512 inline __m128i QuadTwoPairs(const int* a, const int* b)
     return _mm_castpd_si128(_mm_loadh_pd(_mm_castsi128_pd(low), reinterpret_cast<const double*>(b)));
 }
 
-// The pixel pairs base[at[k] + offset], base[at[k] + offset + 1] of k = 0..3 (low) and 4..7
-// (high), a pair to each 64-bit lane.
-struct QuadPairs {
-    __m256i low, high;
-};
-
-LW_QUAD_AVX512 inline QuadPairs QuadPairs512(const int* base, const int* at, int offset)
+// The pixel pairs base[at[k] + offset], base[at[k] + offset + 1] of k = 0..7, a pair to each
+// 64-bit lane.
+LW_QUAD_AVX512 inline __m512i QuadPairs512(const int* base, const int* at, int offset)
 {
     const int* p = base + offset;
-    return {_mm256_inserti128_si256(_mm256_castsi128_si256(QuadTwoPairs(p + at[0], p + at[1])),
-                                    QuadTwoPairs(p + at[2], p + at[3]), 1),
-            _mm256_inserti128_si256(_mm256_castsi128_si256(QuadTwoPairs(p + at[4], p + at[5])),
-                                    QuadTwoPairs(p + at[6], p + at[7]), 1)};
+    const __m256i low = _mm256_inserti128_si256(_mm256_castsi128_si256(QuadTwoPairs(p + at[0], p + at[1])),
+                                                QuadTwoPairs(p + at[2], p + at[3]), 1);
+    const __m256i high = _mm256_inserti128_si256(_mm256_castsi128_si256(QuadTwoPairs(p + at[4], p + at[5])),
+                                                 QuadTwoPairs(p + at[6], p + at[7]), 1);
+    const __m512i lower = _mm512_maskz_inserti64x4(0x0F, _mm512_setzero_si512(), low, 0);
+    return _mm512_mask_inserti64x4(lower, 0xF0, lower, high, 1);
 }
 
-// Byte k of the first (second: k + 4) pixel of the eight pairs as doubles; pick holds, in the low
-// byte of each 32-bit lane j, the byte's place 8 j + k (+ 4) in the 64 bytes of the pairs.
-LW_QUAD_AVX512 inline __m512d QuadByte512(const QuadPairs& q, __m256i pick)
+// The bytes at `at` (0..7) of each 64-bit lane of the pairs as the doubles 2^52 + byte: the byte
+// put into the low mantissa bits of 2^52 by one byte permute (the exponent bytes come from the
+// second table). Differences of two such values are exact byte differences.
+LW_QUAD_AVX512 inline __m512d QuadBiasedByte(__m512i pairs, int at)
 {
-    return _mm512_maskz_cvtepi32_pd(0xFF, _mm256_maskz_permutex2var_epi8(0x11111111u, q.low, pick, q.high));
+    // Byte 0 of each lane from the pairs, bytes 1..5 zero, bytes 6 and 7 the exponent 0x43 0x30.
+    const long long zero = 64, e1 = 65, e2 = 66;
+    const long long lane = at | zero << 8 | zero << 16 | zero << 24 | zero << 32 | zero << 40 | e1 << 48 | e2 << 56;
+    const __m512i index = _mm512_add_epi64(_mm512_set1_epi64(lane), _mm512_set_epi64(56, 48, 40, 32, 24, 16, 8, 0));
+    const __m512i exponent = _mm512_maskz_set1_epi32(0x0001, 0x00433000);
+    return _mm512_castsi512_pd(_mm512_permutex2var_epi8(pairs, index, exponent));
 }
 
 // BilinearRowAvx2 eight pixels at a time, with the same operations in the same order.
@@ -230,16 +234,16 @@ LW_QUAD_AVX512 int BilinearRowAvx512(const double* cx0, const double* cx3, const
             alignas(32) int at[8];
             _mm256_store_si256(reinterpret_cast<__m256i*>(at),
                                _mm512_maskz_cvttpd_epi32(0xFF, _mm512_add_pd(_mm512_mul_pd(iv, swd), iu)));
-            const QuadPairs upper = QuadPairs512(base, at, 0), lower = QuadPairs512(base, at, sw);
+            const __m512i upper = QuadPairs512(base, at, 0), lower = QuadPairs512(base, at, sw);
+            const __m512d bias = _mm512_set1_pd(4503599627370496.0); // 2^52
             // value lies in 0..255 + 1e-12 (a weighted mean of bytes), so it needs no clamping.
 #pragma GCC unroll 4
             for (int k = 0; k < 4; ++k) {
-                const __m256i first = _mm256_add_epi32(_mm256_set_epi32(56, 48, 40, 32, 24, 16, 8, 0), _mm256_set1_epi32(k));
-                const __m256i second = _mm256_add_epi32(first, _mm256_set1_epi32(4));
-                const __m512d p00 = QuadByte512(upper, first), p10 = QuadByte512(upper, second);
-                const __m512d p01 = QuadByte512(lower, first), p11 = QuadByte512(lower, second);
-                const __m512d top = _mm512_add_pd(p00, _mm512_mul_pd(_mm512_sub_pd(p10, p00), fu));
-                const __m512d bottom = _mm512_add_pd(p01, _mm512_mul_pd(fu, _mm512_sub_pd(p11, p01)));
+                const __m512d b00 = QuadBiasedByte(upper, k), b10 = QuadBiasedByte(upper, k + 4);
+                const __m512d b01 = QuadBiasedByte(lower, k), b11 = QuadBiasedByte(lower, k + 4);
+                const __m512d p00 = _mm512_sub_pd(b00, bias), p01 = _mm512_sub_pd(b01, bias);
+                const __m512d top = _mm512_add_pd(p00, _mm512_mul_pd(_mm512_sub_pd(b10, b00), fu));
+                const __m512d bottom = _mm512_add_pd(p01, _mm512_mul_pd(fu, _mm512_sub_pd(b11, b01)));
                 const __m512d value = _mm512_add_pd(_mm512_mul_pd(top, oneMinusFv), _mm512_mul_pd(fv, bottom));
                 result = _mm256_or_si256(result, _mm256_slli_epi32(_mm512_maskz_cvttpd_epi32(0xFF, value), 8 * k));
             }
