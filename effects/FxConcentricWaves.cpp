@@ -147,7 +147,7 @@ struct WavesPoints {
     __mmask8 clear; // both coordinates more than the margin from a whole number and below 2^20
 };
 
-LW_TARGET_AVX512 inline WavesPoints WavesPoints8(const areaframe::Maps& m, const WavesSetup& g, const WavesScratch& t,
+LW_TARGET_AVX512 inline __attribute__((always_inline)) WavesPoints WavesPoints8(const areaframe::Maps& m, const WavesSetup& g, const WavesScratch& t,
                                                  int x, std::size_t i, __m512d dyv)
 {
     const int dx0 = x - g.ci;
@@ -202,11 +202,11 @@ LW_TARGET_AVX512 inline __m256 WavesWeight(__m512d v, __m256i& whole)
 // from a whole number in both coordinates (the same corners) and every colour byte is either alike
 // in the four corners (exact in both) or more than 1/2048 from a whole number before truncation
 // (the same byte), the result is the formula's; such pixels and those whose mask value is 0 are
-// written here, the others marked kWavesExact in state and left to the formula. The tables hold
-// the row's columns. Returns the pixels handled, a multiple of 16 up to x1 - x0. The map holds
-// fewer than 2^31 pixels.
+// written here, the others marked kWavesExact in state (and anyExact set) and left to the
+// formula. The tables hold the row's columns. Returns the pixels handled, a multiple of 16 up to
+// x1 - x0. The map holds fewer than 2^31 pixels.
 LW_TARGET_AVX512 int WavesRow512(const areaframe::Maps& m, const WavesSetup& g, const WavesScratch& t, bool hq,
-                                 int x0, int x1, int y, int* state)
+                                 int x0, int x1, int y, int* state, bool& anyExact)
 {
     const __m512d dyv = _mm512_set1_pd(y - g.cj);
     const __m512i alpha = _mm512_set1_epi32(static_cast<int>(areaframe::kAlpha)), w32 = _mm512_set1_epi32(m.width);
@@ -277,6 +277,7 @@ LW_TARGET_AVX512 int WavesRow512(const areaframe::Maps& m, const WavesSetup& g, 
             out = _mm512_mask_mov_epi32(own, selected, _mm512_ternarylogic_epi32(alpha, old, colour, 0xCA));
         }
         const __mmask16 exact = selected & static_cast<__mmask16>(~sure);
+        anyExact |= exact != 0;
         _mm512_mask_storeu_epi32(m.dst + i, static_cast<__mmask16>(~exact), out);
         _mm512_storeu_si512(state + n, _mm512_mask_mov_epi32(_mm512_set1_epi32(kWavesDone), exact,
                                                              _mm512_set1_epi32(kWavesExact)));
@@ -317,8 +318,9 @@ bool FxConcentricWaves::Apply(const GRect& rect, PixMapARGB32& dst, const PixMap
             t.state.resize(static_cast<std::size_t>(x1 - x0) + 16);
             for (int y = y0; y < y1; ++y) {
                 WavesFillTables(g, y - g.cj, static_cast<int>(count), t);
-                const int done = WavesRow512(m, g, t, p.hq, x0, x1, y, t.state.data());
-                for (int at = 0; at < done; ++at)
+                bool anyExact = false;
+                const int done = WavesRow512(m, g, t, p.hq, x0, x1, y, t.state.data(), anyExact);
+                for (int at = 0; anyExact && at < done; ++at)
                     if (t.state[static_cast<std::size_t>(at)] == kWavesExact)
                         WavesPixel(p, m, x0 + at, y, m.Index(x0 + at, y));
                 for (int x = x0 + done; x < x1; ++x) {
