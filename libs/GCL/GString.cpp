@@ -316,16 +316,49 @@ GStringVector GString::Split(const GString& separator) const
     else
         for (std::size_t at = text.find(sep); at != std::string_view::npos; at = text.find(sep, at + sep.size()))
             ++count;
-    pieces.reserve(count);
+    // The first pieces' buffers are taken before the vector's block: the C library's allocator
+    // serves small blocks fastest from those just freed, and a large request first merges all
+    // freed small blocks (of which a split just before leaves many).
+    constexpr std::size_t kEarly = 64;
+    struct Early {
+        char* buffer[kEarly];
+        int length[kEarly];
+        std::size_t made = 0;
+        ~Early()
+        {
+            for (std::size_t k = 0; k < made; ++k)
+                std::free(buffer[k]);
+        }
+    } early;
+    // Pieces from pos on, the next at [pos, end): the first kEarly into early, the others
+    // straight into the vector. pos < text.size() at every piece.
     std::size_t pos = 0;
-    for (std::size_t found = next(0); found != std::string_view::npos; found = next(pos)) {
-        pieces.push_back(GString(Raw{}, m_buf + pos, static_cast<int>(found - pos)));
-        pos = found + sep.size();
-        if (pos >= text.size())
-            break;
+    bool finished = false;
+    while (!finished && early.made < kEarly) {
+        const std::size_t found = next(pos);
+        const std::size_t end = found == std::string_view::npos ? text.size() : found;
+        const int length = static_cast<int>(end - pos);
+        char* buffer = static_cast<char*>(std::malloc(static_cast<std::size_t>(WantedCapacity(length))));
+        if (!buffer)
+            throw GExNoMemory();
+        std::memcpy(buffer, m_buf + pos, end - pos);
+        buffer[length] = '\0';
+        early.buffer[early.made] = buffer;
+        early.length[early.made++] = length;
+        pos = found == std::string_view::npos ? text.size() : found + sep.size();
+        finished = pos >= text.size();
     }
-    if (pos < text.size())
-        pieces.push_back(GString(Raw{}, m_buf + pos, static_cast<int>(text.size() - pos)));
+    pieces.reserve(count);
+    for (std::size_t k = 0; k < early.made; ++k)
+        pieces.push_back(GString(Adopt{}, early.buffer[k], WantedCapacity(early.length[k]), early.length[k]));
+    early.made = 0;
+    while (!finished) {
+        const std::size_t found = next(pos);
+        const std::size_t end = found == std::string_view::npos ? text.size() : found;
+        pieces.push_back(GString(Raw{}, m_buf + pos, static_cast<int>(end - pos)));
+        pos = found == std::string_view::npos ? text.size() : found + sep.size();
+        finished = pos >= text.size();
+    }
     return pieces;
 }
 
