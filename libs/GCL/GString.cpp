@@ -309,13 +309,6 @@ GStringVector GString::Split(const GString& separator) const
         const void* at = std::memchr(text.data() + pos, sep[0], text.size() - pos);
         return at ? static_cast<std::size_t>(static_cast<const char*>(at) - text.data()) : std::string_view::npos;
     };
-    // Count first: one allocation for the vector instead of a regrowth every few pieces.
-    std::size_t count = 1;
-    if (sep.size() == 1)
-        count += static_cast<std::size_t>(std::count(text.begin(), text.end(), sep[0]));
-    else
-        for (std::size_t at = text.find(sep); at != std::string_view::npos; at = text.find(sep, at + sep.size()))
-            ++count;
     // The first pieces' buffers are taken before the vector's block: the C library's allocator
     // serves small blocks fastest from those just freed, and a large request first merges all
     // freed small blocks (of which a split just before leaves many).
@@ -347,6 +340,15 @@ GStringVector GString::Split(const GString& separator) const
         early.length[early.made++] = length;
         pos = found == std::string_view::npos ? text.size() : found + sep.size();
         finished = pos >= text.size();
+    }
+    // One allocation for the vector instead of a regrowth every few pieces: the pieces made, and
+    // those the rest of the line gives.
+    std::size_t count = early.made;
+    if (!finished) {
+        ++count;
+        for (std::size_t at = next(pos); at != std::string_view::npos && at + sep.size() < text.size();
+             at = next(at + sep.size()))
+            ++count;
     }
     pieces.reserve(count);
     for (std::size_t k = 0; k < early.made; ++k)
