@@ -24,7 +24,7 @@ bool HaveAvx2()
     return have;
 }
 
-bool HaveAvx512()
+bool HaveAvx512DeformQuad()
 {
     static const bool have = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("avx512f") &&
                              __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512bw") &&
@@ -497,7 +497,7 @@ void DeformQuad::Render(PixMapARGB32& dst, const PixMapARGB32& src, char quality
         cx6[j] = m[6] * x;
     }
     const bool avx2 = HaveAvx2() && !g_forceScalar && g_vectorBits >= 256;
-    const bool avx512 = avx2 && HaveAvx512() && g_vectorBits >= 512;
+    const bool avx512 = avx2 && HaveAvx512DeformQuad() && g_vectorBits >= 512;
     const int sw = src.GetWidth();
     const int sh = src.GetHeight();
     const std::uint32_t* in = src.GetBits();
