@@ -16,10 +16,19 @@
 namespace {
 
 bool g_forceScalar = false;
+int g_vectorBits = 512;
 
 bool HaveAvx2()
 {
     static const bool have = __builtin_cpu_supports("avx2");
+    return have;
+}
+
+bool HaveAvx512DeformQuad()
+{
+    static const bool have = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("avx512f") &&
+                             __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512bw") &&
+                             __builtin_cpu_supports("avx512vbmi");
     return have;
 }
 
@@ -136,6 +145,139 @@ __attribute__((target("avx2"))) int BilinearRowAvx2(const double* cx0, const dou
     return j;
 }
 
+#define LW_QUAD_AVX512 __attribute__((target("avx2,avx512f,avx512vl,avx512bw,avx512vbmi")))
+
+// Lanes with 0 <= a < limit (NaN never).
+LW_QUAD_AVX512 inline __mmask8 InRange512(__m512d a, __m512d limit)
+{
+    return _mm512_cmp_pd_mask(a, _mm512_setzero_pd(), _CMP_GE_OQ) & _mm512_cmp_pd_mask(a, limit, _CMP_LT_OQ);
+}
+
+// The pixels (x, y) of the lanes marked inside, 0 for the others.
+LW_QUAD_AVX512 inline __m256i GatherPixels512(const int* base, __m512d x, __m512d y, __m512d width, __mmask8 inside)
+{
+    const __m256i idx = _mm512_maskz_cvttpd_epi32(inside, _mm512_add_pd(_mm512_mul_pd(y, width), x));
+    const __m256i lanes = _mm512_maskz_cvttpd_epi32(inside, _mm512_set1_pd(-1.0)); // all ones where inside
+    return _mm256_mask_i32gather_epi32(_mm256_setzero_si256(), base, idx, lanes, 4);
+}
+
+// The pixel pairs at base + a and base + b in the two 64-bit lanes.
+LW_QUAD_AVX512 inline __m128i QuadTwoPairs(const int* a, const int* b)
+{
+    const __m128i low = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(a));
+    return _mm_castpd_si128(_mm_loadh_pd(_mm_castsi128_pd(low), reinterpret_cast<const double*>(b)));
+}
+
+// The pixel pairs base[at[k] + offset], base[at[k] + offset + 1] of k = 0..7, a pair to each
+// 64-bit lane.
+LW_QUAD_AVX512 inline __m512i QuadPairs512(const int* base, const int* at, int offset)
+{
+    const int* p = base + offset;
+    const __m256i low = _mm256_inserti128_si256(_mm256_castsi128_si256(QuadTwoPairs(p + at[0], p + at[1])),
+                                                QuadTwoPairs(p + at[2], p + at[3]), 1);
+    const __m256i high = _mm256_inserti128_si256(_mm256_castsi128_si256(QuadTwoPairs(p + at[4], p + at[5])),
+                                                 QuadTwoPairs(p + at[6], p + at[7]), 1);
+    const __m512i lower = _mm512_maskz_inserti64x4(0x0F, _mm512_setzero_si512(), low, 0);
+    return _mm512_mask_inserti64x4(lower, 0xF0, lower, high, 1);
+}
+
+// The bytes at `at` (0..7) of each 64-bit lane of the pairs as the doubles 2^52 + byte: the byte
+// put into the low mantissa bits of 2^52 by one byte permute (the exponent bytes come from the
+// second table). Differences of two such values are exact byte differences.
+LW_QUAD_AVX512 inline __m512d QuadBiasedByte(__m512i pairs, int at)
+{
+    // Byte 0 of each lane from the pairs, bytes 1..5 zero, bytes 6 and 7 the exponent 0x43 0x30.
+    const long long zero = 64, e1 = 65, e2 = 66;
+    const long long lane = at | zero << 8 | zero << 16 | zero << 24 | zero << 32 | zero << 40 | e1 << 48 | e2 << 56;
+    const __m512i index = _mm512_add_epi64(_mm512_set1_epi64(lane), _mm512_set_epi64(56, 48, 40, 32, 24, 16, 8, 0));
+    const __m512i exponent = _mm512_maskz_set1_epi32(0x0001, 0x00433000);
+    return _mm512_castsi512_pd(_mm512_permutex2var_epi8(pairs, index, exponent));
+}
+
+// BilinearRowAvx2 eight pixels at a time, with the same operations in the same order.
+LW_QUAD_AVX512 int BilinearRowAvx512(const double* cx0, const double* cx3, const double* cx6, int count, double my1,
+                                     double my4, double my7, const double* m, const std::uint32_t* in, int sw, int sh,
+                                     std::uint32_t* row)
+{
+    if (!in)
+        return 0;
+    const __m512d vmy1 = _mm512_set1_pd(my1), vmy4 = _mm512_set1_pd(my4), vmy7 = _mm512_set1_pd(my7);
+    const __m512d m2 = _mm512_set1_pd(m[2]), m5 = _mm512_set1_pd(m[5]), m8 = _mm512_set1_pd(m[8]);
+    const __m512d one = _mm512_set1_pd(1.0), zero = _mm512_setzero_pd();
+    const __m512d swd = _mm512_set1_pd(sw), shd = _mm512_set1_pd(sh);
+    const __m256i byteMax = _mm256_set1_epi32(0xFF), none = _mm256_setzero_si256();
+    const int* base = reinterpret_cast<const int*>(in);
+    int j = 0;
+    for (; j + 8 <= count; j += 8) {
+        const __m512d w = _mm512_add_pd(_mm512_add_pd(_mm512_loadu_pd(cx6 + j), vmy7), m8);
+        const __m512d factor =
+            _mm512_mask_mov_pd(_mm512_maskz_div_pd(0xFF, one, w), _mm512_cmp_pd_mask(w, zero, _CMP_EQ_OQ), one);
+        __m512d u = _mm512_mul_pd(factor, _mm512_add_pd(_mm512_add_pd(_mm512_loadu_pd(cx0 + j), vmy1), m2));
+        __m512d v = _mm512_mul_pd(factor, _mm512_add_pd(_mm512_add_pd(_mm512_loadu_pd(cx3 + j), vmy4), m5));
+        // Lanes whose position is not finite give transparent black, as in the scalar loop:
+        // their weights become 0 and all four samples count as outside.
+        const __mmask8 finite = _mm512_cmp_pd_mask(_mm512_sub_pd(u, u), zero, _CMP_EQ_OQ) &
+                                _mm512_cmp_pd_mask(_mm512_sub_pd(v, v), zero, _CMP_EQ_OQ);
+        u = _mm512_maskz_mov_pd(finite, u);
+        v = _mm512_maskz_mov_pd(finite, v);
+        const __m512d iu = _mm512_maskz_roundscale_pd(0xFF, u, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC);
+        const __m512d iv = _mm512_maskz_roundscale_pd(0xFF, v, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC);
+        const __m512d fu = _mm512_sub_pd(u, iu), fv = _mm512_sub_pd(v, iv);
+        const __m512d iu1 = _mm512_add_pd(iu, one), iv1 = _mm512_add_pd(iv, one);
+        const __mmask8 u0 = InRange512(iu, swd) & finite, u1 = InRange512(iu1, swd) & finite;
+        const __mmask8 v0 = InRange512(iv, shd), v1 = InRange512(iv1, shd);
+        const __m512d oneMinusFv = _mm512_sub_pd(one, fv);
+        __m256i result = none;
+        if ((u0 & u1 & v0 & v1) == 0xFF) {
+            // All four samples inside: each pair of neighbours in a row is one 64-bit load.
+            // The pairs are read one by one: a vector gather costs more than eight plain loads.
+            alignas(32) int at[8];
+            _mm256_store_si256(reinterpret_cast<__m256i*>(at),
+                               _mm512_maskz_cvttpd_epi32(0xFF, _mm512_add_pd(_mm512_mul_pd(iv, swd), iu)));
+            const __m512i upper = QuadPairs512(base, at, 0), lower = QuadPairs512(base, at, sw);
+            const __m512d bias = _mm512_set1_pd(4503599627370496.0); // 2^52
+            // value lies in 0..255 + 1e-12 (a weighted mean of bytes), so it needs no clamping.
+#pragma GCC unroll 4
+            for (int k = 0; k < 4; ++k) {
+                const __m512d b00 = QuadBiasedByte(upper, k), b10 = QuadBiasedByte(upper, k + 4);
+                const __m512d b01 = QuadBiasedByte(lower, k), b11 = QuadBiasedByte(lower, k + 4);
+                const __m512d p00 = _mm512_sub_pd(b00, bias), p01 = _mm512_sub_pd(b01, bias);
+                const __m512d top = _mm512_add_pd(p00, _mm512_mul_pd(_mm512_sub_pd(b10, b00), fu));
+                const __m512d bottom = _mm512_add_pd(p01, _mm512_mul_pd(fu, _mm512_sub_pd(b11, b01)));
+                const __m512d value = _mm512_add_pd(_mm512_mul_pd(top, oneMinusFv), _mm512_mul_pd(fv, bottom));
+                result = _mm256_or_si256(result, _mm256_slli_epi32(_mm512_maskz_cvttpd_epi32(0xFF, value), 8 * k));
+            }
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(row + j), result);
+            continue;
+        }
+        const __m256i q00 = GatherPixels512(base, iu, iv, swd, u0 & v0);
+        const __m256i q10 = GatherPixels512(base, iu1, iv, swd, u1 & v0);
+        const __m256i q01 = GatherPixels512(base, iu, iv1, swd, u0 & v1);
+        const __m256i q11 = GatherPixels512(base, iu1, iv1, swd, u1 & v1);
+        for (int shift = 0; shift < 32; shift += 8) {
+            // Byte shift / 8 of every pixel into its low byte, the others zero.
+            const int k = shift / 8;
+            const __m256i pick = _mm256_set_epi32(
+                static_cast<int>(0x80808000u | static_cast<unsigned>(12 + k)), static_cast<int>(0x80808000u | static_cast<unsigned>(8 + k)),
+                static_cast<int>(0x80808000u | static_cast<unsigned>(4 + k)), static_cast<int>(0x80808000u | static_cast<unsigned>(k)),
+                static_cast<int>(0x80808000u | static_cast<unsigned>(12 + k)), static_cast<int>(0x80808000u | static_cast<unsigned>(8 + k)),
+                static_cast<int>(0x80808000u | static_cast<unsigned>(4 + k)), static_cast<int>(0x80808000u | static_cast<unsigned>(k)));
+            const __m512d p00 = _mm512_maskz_cvtepi32_pd(0xFF, _mm256_shuffle_epi8(q00, pick));
+            const __m512d p10 = _mm512_maskz_cvtepi32_pd(0xFF, _mm256_shuffle_epi8(q10, pick));
+            const __m512d p01 = _mm512_maskz_cvtepi32_pd(0xFF, _mm256_shuffle_epi8(q01, pick));
+            const __m512d p11 = _mm512_maskz_cvtepi32_pd(0xFF, _mm256_shuffle_epi8(q11, pick));
+            const __m512d top = _mm512_add_pd(p00, _mm512_mul_pd(_mm512_sub_pd(p10, p00), fu));
+            const __m512d bottom = _mm512_add_pd(p01, _mm512_mul_pd(fu, _mm512_sub_pd(p11, p01)));
+            const __m512d value = _mm512_add_pd(_mm512_mul_pd(top, oneMinusFv), _mm512_mul_pd(fv, bottom));
+            __m256i b = _mm512_maskz_cvttpd_epi32(0xFF, value);
+            b = _mm256_min_epi32(_mm256_max_epi32(b, none), byteMax);
+            result = _mm256_or_si256(result, _mm256_sll_epi32(b, _mm_cvtsi32_si128(shift)));
+        }
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(row + j), result);
+    }
+    return j;
+}
+
 // Truncation toward zero, compared in double first: saturated to the 32-bit range, NaN as 0.
 std::int32_t TruncSaturated(double v)
 {
@@ -158,6 +300,11 @@ bool Finite(const P2D& p)
 void DeformQuadForceScalarPath(bool scalar)
 {
     g_forceScalar = scalar;
+}
+
+void DeformQuadLimitVectorBits(int bits)
+{
+    g_vectorBits = bits;
 }
 
 void DeformQuad::InitFromRect(const GRect& r)
@@ -349,7 +496,8 @@ void DeformQuad::Render(PixMapARGB32& dst, const PixMapARGB32& src, char quality
         cx3[j] = m[3] * x;
         cx6[j] = m[6] * x;
     }
-    const bool avx2 = HaveAvx2() && !g_forceScalar;
+    const bool avx2 = HaveAvx2() && !g_forceScalar && g_vectorBits >= 256;
+    const bool avx512 = avx2 && HaveAvx512DeformQuad() && g_vectorBits >= 512;
     const int sw = src.GetWidth();
     const int sh = src.GetHeight();
     const std::uint32_t* in = src.GetBits();
@@ -364,6 +512,8 @@ void DeformQuad::Render(PixMapARGB32& dst, const PixMapARGB32& src, char quality
             int first = 0;
             if (quality == 0 && avx2)
                 first = NearestRowAvx2(cx0, cx3, cx6, dw, my1, my4, my7, m, in, sw, sh, row);
+            else if (quality == 1 && avx512)
+                first = BilinearRowAvx512(cx0, cx3, cx6, dw, my1, my4, my7, m, in, sw, sh, row);
             else if (quality == 1 && avx2)
                 first = BilinearRowAvx2(cx0, cx3, cx6, dw, my1, my4, my7, m, in, sw, sh, row);
             for (int j = first; j < dw; ++j) {

@@ -89,3 +89,7 @@ private:
 // Test hook: true makes DeformQuad::Render use its portable path even where the vector path is
 // available.
 void DeformQuadForceScalarPath(bool scalar);
+
+// Test hook: the widest vector registers (0, 256 or 512 bits) DeformQuad::Render may use where
+// the processor has them; 512 (the default) leaves it to the processor.
+void DeformQuadLimitVectorBits(int bits);

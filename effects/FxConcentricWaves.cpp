@@ -1,8 +1,16 @@
 #include "effects/FxConcentricWaves.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <vector>
+
+#include <immintrin.h>
 
 #include "effects/AreaFrame.h"
+#include "effects/PixelPath.h"
+#include "effects/VectorSine.h"
 
 namespace {
 
@@ -43,23 +51,285 @@ void FxConcentricWaves::SamplePoint(const ConcentricWavesParams& p, int w, int h
     sy = h * 0.5 + (r == 0 ? s : s * dy / r);
 }
 
+namespace {
+
+// One pixel whose mask value is not 0, by the sample point's formula: the bilinear sample with
+// the own column and row for corners off the map, or the pixel at the truncated point (its own
+// when that lies off the map).
+void WavesPixel(const ConcentricWavesParams& p, const areaframe::Maps& m, int x, int y, std::size_t i)
+{
+    double sx, sy;
+    FxConcentricWaves::SamplePoint(p, m.width, m.height, x, y, m.MaskAt(i), sx, sy);
+    if (p.hq) {
+        m.PutColour(i, areaframe::SampleOwnEdge(m, sx, sy, x, y));
+        return;
+    }
+    const int ix = areaframe::TruncIndex(sx), iy = areaframe::TruncIndex(sy);
+    const bool inside = ix >= 0 && ix < m.width && iy >= 0 && iy < m.height;
+    m.dst[i] = inside ? m.Src(ix, iy) : m.src[i];
+}
+
+// Pixels the vector row leaves to the formula.
+constexpr int kWavesDone = 0;
+constexpr int kWavesExact = 1;
+
+// What the vector rows share: the centre, the wave's divisor and the displacement factor
+// (m / 255) * amplitude of every mask value m.
+struct WavesSetup {
+    int ci, cj;
+    double halfW, halfH, quarterWave;
+    double factor[256];
+};
+
+// A row's distances r, sines sin(r / quarterWave) and reciprocals 1 / r by the column's distance
+// |dx| from the centre column (the two halves of a row mirror each other), and the row's state.
+struct WavesScratch {
+    std::vector<double> r, sine, inv;
+    std::vector<int> state;
+};
+
+// Fills the tables for |dx| = 0..count-1 (count a multiple of 8) in row distance dy. Where r or
+// the sine's argument reaches 2^20, the reciprocal is NaN, which sends the pixel to the formula.
+LW_TARGET_AVX512 void WavesFillTables(const WavesSetup& g, double dy, int count, WavesScratch& t)
+{
+    const __m512d lanes = _mm512_set_pd(7, 6, 5, 4, 3, 2, 1, 0);
+    const __m512d dy2 = _mm512_set1_pd(dy * dy), quarter = _mm512_set1_pd(g.quarterWave);
+    const __m512d one = _mm512_set1_pd(1.0), far = _mm512_set1_pd(1 << 20);
+    const __m512d nan = _mm512_set1_pd(std::numeric_limits<double>::quiet_NaN());
+    for (int k = 0; k < count; k += 8) {
+        const __m512d dx = _mm512_add_pd(_mm512_set1_pd(k), lanes);
+        const __m512d r = _mm512_maskz_sqrt_pd(0xFF, _mm512_add_pd(_mm512_mul_pd(dx, dx), dy2));
+        const __m512d arg = _mm512_maskz_div_pd(0xFF, r, quarter);
+        __m512d sine, unused;
+        vecsine::SinCos(arg, sine, unused);
+        const __mmask8 near = _mm512_cmp_pd_mask(r, far, _CMP_LT_OQ) & _mm512_cmp_pd_mask(arg, far, _CMP_LT_OQ);
+        _mm512_storeu_pd(t.r.data() + k, r);
+        _mm512_storeu_pd(t.sine.data() + k, sine);
+        _mm512_storeu_pd(t.inv.data() + k, _mm512_mask_div_pd(nan, near, one, r));
+    }
+}
+
+// The table entries of the columns dx0..dx0+7: straight for the right half, reversed for the
+// left one, gathered where the lanes cross the centre.
+LW_TARGET_AVX512 inline __m512d WavesTable(const double* table, int dx0)
+{
+    if (dx0 >= 0)
+        return _mm512_loadu_pd(table + dx0);
+    if (dx0 + 7 <= 0)
+        return _mm512_maskz_permutexvar_pd(0xFF, _mm512_set_epi64(0, 1, 2, 3, 4, 5, 6, 7), _mm512_loadu_pd(table - (dx0 + 7)));
+    const __m256i at = _mm256_abs_epi32(_mm256_add_epi32(_mm256_set1_epi32(dx0), _mm256_set_epi32(7, 6, 5, 4, 3, 2, 1, 0)));
+    return _mm512_mask_i32gather_pd(_mm512_setzero_pd(), 0xFF, at, table, 8);
+}
+
+// Sixteen 32-bit lanes from two halves of eight.
+LW_TARGET_AVX512 inline __m512i WavesJoin(__m256i lo, __m256i hi)
+{
+    return _mm512_mask_inserti64x4(_mm512_maskz_inserti64x4(0x0F, _mm512_setzero_si512(), lo, 0), 0xF0,
+                                   _mm512_setzero_si512(), hi, 1);
+}
+
+LW_TARGET_AVX512 inline __m512 WavesJoin(__m256 lo, __m256 hi)
+{
+    return _mm512_castsi512_ps(WavesJoin(_mm256_castps_si256(lo), _mm256_castps_si256(hi)));
+}
+
+// c where it lies in 0..last, own elsewhere.
+LW_TARGET_AVX512 inline __m512i WavesOwnEdge(__m512i c, __m512i last, __m512i own)
+{
+    const __mmask16 off = _mm512_cmp_epi32_mask(c, _mm512_setzero_si512(), _MM_CMPINT_LT) |
+                          _mm512_cmp_epi32_mask(c, last, _MM_CMPINT_GT);
+    return _mm512_mask_mov_epi32(c, off, own);
+}
+
+// The sample points of eight pixels.
+struct WavesPoints {
+    __m512d sx, sy;
+    __mmask8 clear; // both coordinates more than the margin from a whole number and below 2^20
+};
+
+LW_TARGET_AVX512 inline __attribute__((always_inline)) WavesPoints WavesPoints8(const areaframe::Maps& m, const WavesSetup& g, const WavesScratch& t,
+                                                 int x, std::size_t i, __m512d dyv)
+{
+    const int dx0 = x - g.ci;
+    const __m512d dx = _mm512_add_pd(_mm512_set1_pd(dx0), _mm512_set_pd(7, 6, 5, 4, 3, 2, 1, 0));
+    __m512d factor = _mm512_set1_pd(g.factor[255]);
+    if (m.mask) {
+        const __m256i mk = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(m.mask + i)));
+        factor = _mm512_mask_i32gather_pd(_mm512_setzero_pd(), 0xFF, mk, g.factor, 8);
+    }
+    const __m512d r = WavesTable(t.r.data(), dx0), sine = WavesTable(t.sine.data(), dx0);
+    const __m512d inv = WavesTable(t.inv.data(), dx0);
+    const __m512d s = _mm512_add_pd(r, _mm512_mul_pd(factor, sine));
+    WavesPoints p;
+    p.sx = _mm512_add_pd(_mm512_set1_pd(g.halfW), _mm512_mul_pd(_mm512_mul_pd(s, dx), inv));
+    p.sy = _mm512_add_pd(_mm512_set1_pd(g.halfH), _mm512_mul_pd(_mm512_mul_pd(s, dyv), inv));
+    const __m512d margin = _mm512_set1_pd(1e-5), far = _mm512_set1_pd(1 << 20);
+    p.clear = vecsine::ClearOfWhole(p.sx, margin, far) & vecsine::ClearOfWhole(p.sy, margin, far);
+    return p;
+}
+
+// The lanes whose truncated point lies on the map: -1 < v < size.
+LW_TARGET_AVX512 inline __mmask8 WavesOnMap(const WavesPoints& p, const areaframe::Maps& m)
+{
+    return _mm512_cmp_pd_mask(p.sx, _mm512_set1_pd(-1.0), _CMP_GT_OQ) &
+           _mm512_cmp_pd_mask(p.sx, _mm512_set1_pd(m.width), _CMP_LT_OQ) &
+           _mm512_cmp_pd_mask(p.sy, _mm512_set1_pd(-1.0), _CMP_GT_OQ) &
+           _mm512_cmp_pd_mask(p.sy, _mm512_set1_pd(m.height), _CMP_LT_OQ);
+}
+
+// The bytes `pick` chooses from sixteen pixels as floats.
+LW_TARGET_AVX512 inline __m512 WavesByte(__m512i v, __m512i pick)
+{
+    return _mm512_maskz_cvtepi32_ps(0xFFFF, _mm512_maskz_shuffle_epi8(~0ULL, v, pick));
+}
+
+// The weight of a coordinate (v minus v truncated, raised by 1 when negative) in single precision
+// and the truncated coordinate.
+LW_TARGET_AVX512 inline __m256 WavesWeight(__m512d v, __m256i& whole)
+{
+    const __m512d t = _mm512_maskz_roundscale_pd(0xFF, v, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
+    __m512d f = _mm512_sub_pd(v, t);
+    f = _mm512_mask_add_pd(f, _mm512_cmp_pd_mask(f, _mm512_setzero_pd(), _CMP_LT_OQ), f, _mm512_set1_pd(1.0));
+    whole = _mm512_maskz_cvttpd_epi32(0xFF, t);
+    return _mm512_maskz_cvtpd_ps(0xFF, f);
+}
+
+// The pixels x0.. of row y sixteen at a time. Every step of the sample point is the formula's
+// operation on the same doubles, except the sine (a series within 1e-15 of the library's) and the
+// division by r (a product with 1 / r): with the amplitude at most 2^16 and the point below
+// 2^20, the point lies within 1e-8 of the formula's. The blend runs in single precision, within
+// 2e-4 of the formula's double result for bytes of 0..255. So where the point lies more than 1e-5
+// from a whole number in both coordinates (the same corners) and every colour byte is either alike
+// in the four corners (exact in both) or more than 1/2048 from a whole number before truncation
+// (the same byte), the result is the formula's; such pixels and those whose mask value is 0 are
+// written here, the others marked kWavesExact in state (and anyExact set) and left to the
+// formula. The tables hold the row's columns. Returns the pixels handled, a multiple of 16 up to
+// x1 - x0. The map holds fewer than 2^31 pixels.
+LW_TARGET_AVX512 int WavesRow512(const areaframe::Maps& m, const WavesSetup& g, const WavesScratch& t, bool hq,
+                                 int x0, int x1, int y, int* state, bool& anyExact)
+{
+    const __m512d dyv = _mm512_set1_pd(y - g.cj);
+    const __m512i alpha = _mm512_set1_epi32(static_cast<int>(areaframe::kAlpha)), w32 = _mm512_set1_epi32(m.width);
+    const __m512i ones32 = _mm512_set1_epi32(1), zero32 = _mm512_setzero_si512();
+    const __m512i xLanes = _mm512_set_epi32(15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0);
+    const __m512i ownRow = _mm512_set1_epi32(y), lastCol = _mm512_set1_epi32(m.width - 1),
+                  lastRow = _mm512_set1_epi32(m.height - 1);
+    const __m512 marginF = _mm512_set1_ps(1.0f / 2048);
+    int n = 0;
+    for (; x0 + n + 16 <= x1; n += 16) {
+        const int x = x0 + n;
+        const std::size_t i = m.Index(x, y);
+        const WavesPoints lo = WavesPoints8(m, g, t, x, i, dyv), hi = WavesPoints8(m, g, t, x + 8, i + 8, dyv);
+        __mmask16 sure = static_cast<__mmask16>(lo.clear | (hi.clear << 8));
+        __mmask16 selected = 0xFFFF;
+        if (m.mask) {
+            const __m512i mk = _mm512_maskz_cvtepu8_epi32(0xFFFF, _mm_loadu_si128(reinterpret_cast<const __m128i*>(m.mask + i)));
+            selected = _mm512_test_epi32_mask(mk, mk);
+        }
+        const __m512i own = _mm512_loadu_si512(m.src + i);
+        __m512i out;
+        if (!hq) {
+            const __mmask16 take = selected & sure & static_cast<__mmask16>(WavesOnMap(lo, m) | (WavesOnMap(hi, m) << 8));
+            const __m512i ix = WavesJoin(_mm512_maskz_cvttpd_epi32(static_cast<__mmask8>(take), lo.sx),
+                                         _mm512_maskz_cvttpd_epi32(static_cast<__mmask8>(take >> 8), hi.sx));
+            const __m512i iy = WavesJoin(_mm512_maskz_cvttpd_epi32(static_cast<__mmask8>(take), lo.sy),
+                                         _mm512_maskz_cvttpd_epi32(static_cast<__mmask8>(take >> 8), hi.sy));
+            out = _mm512_mask_i32gather_epi32(own, take, _mm512_add_epi32(_mm512_mullo_epi32(iy, w32), ix), m.src, 4);
+        } else {
+            // Corners by truncation, weights raised by 1 where negative; a corner column off the
+            // map takes the pixel's own column, a row its own row.
+            const __mmask16 live = selected & sure;
+            __m256i cLo, cHi, rLo, rHi;
+            const __m512 fx = WavesJoin(WavesWeight(lo.sx, cLo), WavesWeight(hi.sx, cHi));
+            const __m512 fy = WavesJoin(WavesWeight(lo.sy, rLo), WavesWeight(hi.sy, rHi));
+            const __m512i c0 = _mm512_maskz_mov_epi32(live, WavesJoin(cLo, cHi));
+            const __m512i r0 = _mm512_maskz_mov_epi32(live, WavesJoin(rLo, rHi));
+            const __m512i c1 = _mm512_add_epi32(c0, ones32), r1 = _mm512_add_epi32(r0, ones32);
+            const __m512i ownCol = _mm512_add_epi32(_mm512_set1_epi32(x), xLanes);
+            const __m512i xa = WavesOwnEdge(c0, lastCol, ownCol), xb = WavesOwnEdge(c1, lastCol, ownCol);
+            const __m512i ya = _mm512_mullo_epi32(WavesOwnEdge(r0, lastRow, ownRow), w32);
+            const __m512i yb = _mm512_mullo_epi32(WavesOwnEdge(r1, lastRow, ownRow), w32);
+            const __m512i p00 = _mm512_mask_i32gather_epi32(zero32, live, _mm512_add_epi32(ya, xa), m.src, 4);
+            const __m512i p10 = _mm512_mask_i32gather_epi32(zero32, live, _mm512_add_epi32(ya, xb), m.src, 4);
+            const __m512i p01 = _mm512_mask_i32gather_epi32(zero32, live, _mm512_add_epi32(yb, xa), m.src, 4);
+            const __m512i p11 = _mm512_mask_i32gather_epi32(zero32, live, _mm512_add_epi32(yb, xb), m.src, 4);
+            const __m512i differ = _mm512_ternarylogic_epi32(_mm512_xor_si512(p00, p10), _mm512_xor_si512(p00, p01),
+                                                             _mm512_xor_si512(p00, p11), 0xFE);
+            __m512i colour = zero32;
+            for (unsigned k = 0; k < 3; ++k) {
+                // Byte k of every 32-bit lane into its low byte, the others zero.
+                const __m512i pick = _mm512_set4_epi32(static_cast<int>(0x80808000u | (12u + k)), static_cast<int>(0x80808000u | (8u + k)),
+                                                       static_cast<int>(0x80808000u | (4u + k)), static_cast<int>(0x80808000u | k));
+                const __m512 a00 = WavesByte(p00, pick), a10 = WavesByte(p10, pick);
+                const __m512 a01 = WavesByte(p01, pick), a11 = WavesByte(p11, pick);
+                const __m512 top = _mm512_add_ps(a00, _mm512_mul_ps(_mm512_sub_ps(a10, a00), fx));
+                const __m512 bottom = _mm512_add_ps(a01, _mm512_mul_ps(_mm512_sub_ps(a11, a01), fx));
+                const __m512 v = _mm512_add_ps(top, _mm512_mul_ps(_mm512_sub_ps(bottom, top), fy));
+                const __m512 whole = _mm512_maskz_roundscale_ps(0xFFFF, v, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
+                const __mmask16 alike = _mm512_testn_epi32_mask(differ, _mm512_set1_epi32(static_cast<int>(0xFFu << (8 * k))));
+                sure &= alike | _mm512_cmp_ps_mask(_mm512_abs_ps(_mm512_sub_ps(v, whole)), marginF, _CMP_GT_OQ);
+                // Below a whole number by less than the margin truncates to the number below it;
+                // those lanes are the formula's anyway.
+                const __m512i b = _mm512_maskz_cvttps_epi32(0xFFFF, v);
+                colour = _mm512_or_si512(colour, _mm512_maskz_slli_epi32(0xFFFF, b, 8 * k));
+            }
+            const __m512i old = _mm512_loadu_si512(m.dst + i);
+            out = _mm512_mask_mov_epi32(own, selected, _mm512_ternarylogic_epi32(alpha, old, colour, 0xCA));
+        }
+        const __mmask16 exact = selected & static_cast<__mmask16>(~sure);
+        anyExact |= exact != 0;
+        _mm512_mask_storeu_epi32(m.dst + i, static_cast<__mmask16>(~exact), out);
+        _mm512_storeu_si512(state + n, _mm512_mask_mov_epi32(_mm512_set1_epi32(kWavesDone), exact,
+                                                             _mm512_set1_epi32(kWavesExact)));
+    }
+    return n;
+}
+
+} // namespace
+
 bool FxConcentricWaves::Apply(const GRect& rect, PixMapARGB32& dst, const PixMapARGB32& src, PixChannel* mask)
 {
     const ConcentricWavesParams p = Values();
     areaframe::Options opt;
     opt.maskedWhole = true;
-    return ApplyAreaPixels(
-        *this, rect, dst, src, mask,
-        [&](const areaframe::Maps& m, int x, int y, std::size_t i) {
-            double sx, sy;
-            SamplePoint(p, m.width, m.height, x, y, m.MaskAt(i), sx, sy);
-            if (p.hq) {
-                m.PutColour(i, areaframe::SampleOwnEdge(m, sx, sy, x, y));
-                return;
+    const bool wide = ActivePixelPath() == PixelPath::Avx512 && std::abs(static_cast<long long>(p.amplitude)) <= (1 << 16) &&
+                      static_cast<long long>(dst.GetWidth()) * dst.GetHeight() < (1LL << 31);
+    if (!wide)
+        return ApplyAreaPixels(
+            *this, rect, dst, src, mask,
+            [&](const areaframe::Maps& m, int x, int y, std::size_t i) { WavesPixel(p, m, x, y, i); }, opt);
+    WavesSetup g{};
+    g.ci = dst.GetWidth() / 2;
+    g.cj = dst.GetHeight() / 2;
+    g.halfW = dst.GetWidth() * 0.5;
+    g.halfH = dst.GetHeight() * 0.5;
+    g.quarterWave = p.wave * 0.25;
+    for (int v = 0; v < 256; ++v)
+        g.factor[v] = (v / 255.0) * p.amplitude;
+    return ApplyAreaWith<WavesScratch>(
+        *this, rect, dst, src, mask, opt, [&](const areaframe::Maps& m, WavesScratch& t, int y0, int y1) {
+            const int x0 = std::max(rect.left, 0), x1 = std::min(rect.right, m.width);
+            // The farthest column from the centre, rounded up to whole vectors.
+            const int reach = std::max(std::abs(x0 - g.ci), std::abs(x1 - 1 - g.ci)) + 1;
+            const std::size_t count = static_cast<std::size_t>((reach + 7) / 8 * 8);
+            t.r.resize(count);
+            t.sine.resize(count);
+            t.inv.resize(count);
+            t.state.resize(static_cast<std::size_t>(x1 - x0) + 16);
+            for (int y = y0; y < y1; ++y) {
+                WavesFillTables(g, y - g.cj, static_cast<int>(count), t);
+                bool anyExact = false;
+                const int done = WavesRow512(m, g, t, p.hq, x0, x1, y, t.state.data(), anyExact);
+                for (int at = 0; anyExact && at < done; ++at)
+                    if (t.state[static_cast<std::size_t>(at)] == kWavesExact)
+                        WavesPixel(p, m, x0 + at, y, m.Index(x0 + at, y));
+                for (int x = x0 + done; x < x1; ++x) {
+                    const std::size_t i = m.Index(x, y);
+                    if (m.MaskAt(i) != 0)
+                        WavesPixel(p, m, x, y, i);
+                    else
+                        m.dst[i] = m.src[i];
+                }
             }
-            const int ix = areaframe::TruncIndex(sx), iy = areaframe::TruncIndex(sy);
-            const bool inside = ix >= 0 && ix < m.width && iy >= 0 && iy < m.height;
-            m.dst[i] = inside ? m.Src(ix, iy) : m.src[i];
-        },
-        opt);
+        });
 }

@@ -9,6 +9,7 @@
 
 #include "effects/AreaFrame.h"
 #include "effects/PixelPath.h"
+#include "effects/VectorSine.h"
 
 namespace {
 
@@ -60,64 +61,6 @@ void TwirlPixel(const areaframe::Maps& m, const TwirlGeometry& g, int x, int y, 
 constexpr int kTwirlDone = 0;
 constexpr int kTwirlExact = 1;
 
-// sin a and cos a to within a few units in the last place for |a| below 2^20: a reduced by
-// n * pi/2 in two parts (the first with 33 bits, so n * part is exact), then Taylor series to the
-// 17th and 18th power on |t| <= pi/4 (the first term left out is below 1e-19).
-// c + z * acc, a step of a series by Horner's rule.
-LW_TARGET_AVX512 inline __m512d TwirlStep(__m512d acc, __m512d z, double c)
-{
-    return _mm512_add_pd(_mm512_set1_pd(c), _mm512_mul_pd(z, acc));
-}
-
-// The lanes whose v lies more than `margin` from every whole number and below `far` in size.
-LW_TARGET_AVX512 inline __mmask8 TwirlClear(__m512d v, __m512d margin, __m512d far)
-{
-    const __m512d whole = _mm512_maskz_roundscale_pd(0xFF, v, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
-    return _mm512_cmp_pd_mask(_mm512_abs_pd(_mm512_sub_pd(v, whole)), margin, _CMP_GT_OQ) &
-           _mm512_cmp_pd_mask(_mm512_abs_pd(v), far, _CMP_LT_OQ);
-}
-
-LW_TARGET_AVX512 inline void TwirlSinCos(__m512d a, __m512d& sine, __m512d& cosine)
-{
-    const __m512d n = _mm512_maskz_roundscale_pd(0xFF, _mm512_mul_pd(a, _mm512_set1_pd(2 / std::numbers::pi)),
-                                                 _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
-    const __m512d t = _mm512_sub_pd(_mm512_sub_pd(a, _mm512_mul_pd(n, _mm512_set1_pd(1.57079632673412561417e+00))),
-                                    _mm512_mul_pd(n, _mm512_set1_pd(6.07710050650619224932e-11)));
-    const __m512d z = _mm512_mul_pd(t, t);
-    __m512d sp = _mm512_set1_pd(1.0 / 355687428096000.0);
-    sp = TwirlStep(sp, z, -1.0 / 1307674368000.0);
-    sp = TwirlStep(sp, z, 1.0 / 6227020800.0);
-    sp = TwirlStep(sp, z, -1.0 / 39916800.0);
-    sp = TwirlStep(sp, z, 1.0 / 362880.0);
-    sp = TwirlStep(sp, z, -1.0 / 5040.0);
-    sp = TwirlStep(sp, z, 1.0 / 120.0);
-    sp = TwirlStep(sp, z, -1.0 / 6.0);
-    sp = _mm512_add_pd(t, _mm512_mul_pd(_mm512_mul_pd(t, z), sp));
-    __m512d cp = _mm512_set1_pd(-1.0 / 6402373705728000.0);
-    cp = TwirlStep(cp, z, 1.0 / 20922789888000.0);
-    cp = TwirlStep(cp, z, -1.0 / 87178291200.0);
-    cp = TwirlStep(cp, z, 1.0 / 479001600.0);
-    cp = TwirlStep(cp, z, -1.0 / 3628800.0);
-    cp = TwirlStep(cp, z, 1.0 / 40320.0);
-    cp = TwirlStep(cp, z, -1.0 / 720.0);
-    cp = TwirlStep(cp, z, 1.0 / 24.0);
-    cp = TwirlStep(cp, z, -0.5);
-    cp = TwirlStep(cp, z, 1.0);
-    // The quadrant n mod 4: 1 and 3 swap sine and cosine; sine is negated in 2 and 3, cosine in 1 and 2.
-    const __m512d q = _mm512_sub_pd(n, _mm512_mul_pd(_mm512_set1_pd(4.0),
-                                                     _mm512_maskz_roundscale_pd(0xFF, _mm512_mul_pd(n, _mm512_set1_pd(0.25)),
-                                                                                _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC)));
-    const __mmask8 odd = _mm512_cmp_pd_mask(q, _mm512_set1_pd(1.0), _CMP_EQ_OQ) |
-                         _mm512_cmp_pd_mask(q, _mm512_set1_pd(3.0), _CMP_EQ_OQ);
-    const __mmask8 sineDown = _mm512_cmp_pd_mask(q, _mm512_set1_pd(2.0), _CMP_GE_OQ);
-    const __mmask8 cosineDown = _mm512_cmp_pd_mask(q, _mm512_set1_pd(1.0), _CMP_EQ_OQ) |
-                                _mm512_cmp_pd_mask(q, _mm512_set1_pd(2.0), _CMP_EQ_OQ);
-    const __m512d s = _mm512_mask_blend_pd(odd, sp, cp), c = _mm512_mask_blend_pd(odd, cp, sp);
-    const __m512d zero = _mm512_setzero_pd();
-    sine = _mm512_mask_sub_pd(s, sineDown, zero, s);
-    cosine = _mm512_mask_sub_pd(c, cosineDown, zero, c);
-}
-
 // The pixels x0.. of row y eight at a time, with the turn written as a rotation of the offset
 // from the centre, (x - cx, y - cy), by phi: its sine and cosine by the series above. The turned
 // point lies within 1e-9 of the formula's (both within a few units in the last place of exact
@@ -155,14 +98,14 @@ LW_TARGET_AVX512 int TwirlRow512(const areaframe::Maps& m, const TwirlGeometry& 
         __m512d ring, unused;
         // Products with reciprocals where the formula divides: the point moves by far less than
         // the margin for it.
-        TwirlSinCos(_mm512_mul_pd(r, ringScale), unused, ring);
+        vecsine::SinCos(_mm512_mul_pd(r, ringScale), unused, ring);
         const __m512d phi = _mm512_mul_pd(_mm512_mul_pd(mk, _mm512_mul_pd(_mm512_maskz_sqrt_pd(0xFF, r), turnScale)),
                                           _mm512_mul_pd(ring, ring));
         __m512d sp, cp;
-        TwirlSinCos(phi, sp, cp);
+        vecsine::SinCos(phi, sp, cp);
         const __m512d vx = _mm512_add_pd(cx, _mm512_sub_pd(_mm512_mul_pd(ox, cp), _mm512_mul_pd(oyv, sp)));
         const __m512d vy = _mm512_add_pd(cy, _mm512_add_pd(_mm512_mul_pd(ox, sp), _mm512_mul_pd(oyv, cp)));
-        const __mmask8 sure = TwirlClear(vx, margin, far) & TwirlClear(vy, margin, far);
+        const __mmask8 sure = vecsine::ClearOfWhole(vx, margin, far) & vecsine::ClearOfWhole(vy, margin, far);
         const __mmask8 exact = in & selected & static_cast<__mmask8>(~sure);
         // trunc(v) lies in 0..size-1 exactly when -1 < v < size.
         const __mmask8 onMap = _mm512_cmp_pd_mask(vx, below, _CMP_GT_OQ) & _mm512_cmp_pd_mask(vx, width, _CMP_LT_OQ) &

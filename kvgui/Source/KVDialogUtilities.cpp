@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <strings.h>
@@ -160,6 +161,65 @@ bool SkinScanHasSsse3()
     static const bool has = __builtin_cpu_supports("ssse3");
     return has;
 }
+
+// The key pixels of a row as bits (bit p % 64 of word p / 64 set for pixel p), sixty-four pixels a
+// step: the 192 bytes tested against their channels' ranges into three 64-bit masks, then each
+// pixel's three bits ANDed and gathered. The bits of the last word past the row end are undefined.
+// The low ends and widths of the ranges of 192 bytes (64 pixels), made once per scan.
+struct SkinKeyBytes {
+    alignas(64) std::uint8_t low[192];
+    alignas(64) std::uint8_t width[192];
+    explicit SkinKeyBytes(const KeyRange& range)
+    {
+        for (int j = 0; j < 192; ++j) {
+            low[j] = range.ByteLow(j % 3);
+            width[j] = range.ByteWidth(j % 3);
+        }
+    }
+};
+
+__attribute__((target("avx512f,avx512bw,bmi2"))) void MarkSkinKeyBitsAvx512(const BYTE* row,
+                                                                                     std::size_t width,
+                                                                                     const SkinKeyBytes& range,
+                                                                                     std::uint64_t* bits)
+{
+    __m512i low[3], span[3];
+    for (int k = 0; k < 3; ++k) {
+        low[k] = _mm512_load_si512(range.low + 64 * k);
+        span[k] = _mm512_load_si512(range.width + 64 * k);
+    }
+    // Pixel p's first byte is byte 3p of the 192: in the first mask at 0, 3, .. 63, in the
+    // second at 2, 5, .. 62 (p from 22), in the third at 1, 4, .. 61 (p from 43).
+    constexpr std::uint64_t kFirst = 0x9249249249249249ULL;
+    std::size_t i = 0;
+    for (; i < width; i += 64) {
+        // The last step reads only the row's bytes; its bits past the row end are left to the caller.
+        const std::size_t bytes = 3 * std::min<std::size_t>(64, width - i);
+        std::uint64_t m[4];
+        for (int k = 0; k < 3; ++k) {
+            const std::size_t from = 64 * static_cast<std::size_t>(k);
+            const __mmask64 read = bytes >= from + 64 ? ~__mmask64{0}
+                                   : bytes > from     ? (__mmask64{1} << (bytes - from)) - 1
+                                                      : 0;
+            // Unsigned: v - low wraps above the width when v is below the low end.
+            const __m512i d = _mm512_sub_epi8(_mm512_maskz_loadu_epi8(read, row + 3 * i + from), low[k]);
+            m[k] = _mm512_cmple_epu8_mask(d, span[k]);
+        }
+        m[3] = 0;
+        std::uint64_t all[3];
+        for (int k = 0; k < 3; ++k)
+            all[k] = m[k] & ((m[k] >> 1) | (m[k + 1] << 63)) & ((m[k] >> 2) | (m[k + 1] << 62));
+        bits[i / 64] = _pext_u64(all[0], kFirst) | (_pext_u64(all[1], kFirst << 2) << 22) |
+                       (_pext_u64(all[2], kFirst << 1) << 43);
+    }
+}
+
+bool SkinScanHasAvx512()
+{
+    static const bool has = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+                            __builtin_cpu_supports("bmi2");
+    return has;
+}
 #endif
 
 // A region of the rectangles, built by merging halves: adding rectangles one by one to a growing
@@ -276,8 +336,43 @@ void AddSkinRowRunsOf24BitRows(CRgn* region, const RECT& r, const std::vector<co
                            const KeyRange& transparent)
 {
     const std::size_t width = static_cast<std::size_t>(r.right - r.left);
-    std::vector<unsigned char> marks(width);
     std::vector<RECT> runs;
+    runs.reserve(2 * static_cast<std::size_t>(std::max(0, r.bottom - r.top)));
+#if defined(KV_REGION_HAVE_SSSE3_PATH)
+    if (SkinScanHasAvx512()) {
+        // The key pixels as bits; the runs of opaque pixels are the runs of 0 bits, found a word at
+        // a time.
+        const std::size_t words = (width + 63) / 64;
+        std::vector<std::uint64_t> bits(words);
+        const SkinKeyBytes keyBytes(transparent);
+        for (int y = r.top; y < r.bottom; ++y) {
+            const BYTE* row = rows[static_cast<std::size_t>(y)] + 3 * static_cast<std::size_t>(r.left);
+            MarkSkinKeyBitsAvx512(row, width, keyBytes, bits.data());
+            // Past the row end counts as key, so no run reaches beyond it.
+            if (width % 64)
+                bits[words - 1] |= ~std::uint64_t{0} << (width % 64);
+            // The first bit at or after `from` equal to `want` (width when none).
+            const auto next = [&](std::size_t from, bool want) {
+                for (std::size_t w = from / 64; w < words; ++w) {
+                    std::uint64_t word = want ? bits[w] : ~bits[w];
+                    if (w == from / 64)
+                        word &= ~std::uint64_t{0} << (from % 64);
+                    if (word)
+                        return std::min(width, 64 * w + static_cast<std::size_t>(__builtin_ctzll(word)));
+                }
+                return width;
+            };
+            for (std::size_t x = next(0, false); x < width;) {
+                const std::size_t end = next(x, true);
+                runs.push_back(RECT{r.left + static_cast<LONG>(x), y, r.left + static_cast<LONG>(end), y + 1});
+                x = end < width ? next(end, false) : width;
+            }
+        }
+        AddSkinRunsToRegion(region, runs, true);
+        return;
+    }
+#endif
+    std::vector<unsigned char> marks(width);
     for (int y = r.top; y < r.bottom; ++y) {
         const BYTE* row = rows[static_cast<std::size_t>(y)] + 3 * static_cast<std::size_t>(r.left);
         std::size_t i = 0;

@@ -75,7 +75,11 @@ GString::GString(const GString& other)
 
 GString::GString(Raw, const char* text, int length)
 {
-    Assign(text, length);
+    // A new string owns no buffer yet, so the text cannot lie in it.
+    Reserve(length);
+    if (length > 0)
+        std::memcpy(m_buf, text, static_cast<std::size_t>(length));
+    SetLength(length);
 }
 
 GString::GString(GString&& other) noexcept
@@ -293,24 +297,70 @@ GStringVector GString::Split(const GString& separator) const
     GStringVector pieces;
     if (m_length == 0)
         return pieces;
-    if (separator.m_length > 0) {
-        // Count first: one allocation for the vector instead of a regrowth every few pieces.
-        std::size_t count = 1;
-        const std::string_view text = View(*this), sep = View(separator);
-        for (std::size_t at = text.find(sep); at != std::string_view::npos; at = text.find(sep, at + sep.size()))
+    const std::string_view text = View(*this), sep = View(separator);
+    if (sep.empty()) {
+        pieces.push_back(GString(Raw{}, m_buf, m_length));
+        return pieces;
+    }
+    // The next separator at or after pos (npos when none): a one-byte separator by memchr.
+    const auto next = [&](std::size_t pos) {
+        if (sep.size() != 1)
+            return text.find(sep, pos);
+        const void* at = std::memchr(text.data() + pos, sep[0], text.size() - pos);
+        return at ? static_cast<std::size_t>(static_cast<const char*>(at) - text.data()) : std::string_view::npos;
+    };
+    // The first pieces' buffers are taken before the vector's block: the C library's allocator
+    // serves small blocks fastest from those just freed, and a large request first merges all
+    // freed small blocks (of which a split just before leaves many).
+    constexpr std::size_t kEarly = 64;
+    struct Early {
+        char* buffer[kEarly];
+        int length[kEarly];
+        std::size_t made = 0;
+        ~Early()
+        {
+            for (std::size_t k = 0; k < made; ++k)
+                std::free(buffer[k]);
+        }
+    } early;
+    // Pieces from pos on, the next at [pos, end): the first kEarly into early, the others
+    // straight into the vector. pos < text.size() at every piece.
+    std::size_t pos = 0;
+    bool finished = false;
+    while (!finished && early.made < kEarly) {
+        const std::size_t found = next(pos);
+        const std::size_t end = found == std::string_view::npos ? text.size() : found;
+        const int length = static_cast<int>(end - pos);
+        char* buffer = static_cast<char*>(std::malloc(static_cast<std::size_t>(WantedCapacity(length))));
+        if (!buffer)
+            throw GExNoMemory();
+        std::memcpy(buffer, m_buf + pos, end - pos);
+        buffer[length] = '\0';
+        early.buffer[early.made] = buffer;
+        early.length[early.made++] = length;
+        pos = found == std::string_view::npos ? text.size() : found + sep.size();
+        finished = pos >= text.size();
+    }
+    // One allocation for the vector instead of a regrowth every few pieces: the pieces made, and
+    // those the rest of the line gives.
+    std::size_t count = early.made;
+    if (!finished) {
+        ++count;
+        for (std::size_t at = next(pos); at != std::string_view::npos && at + sep.size() < text.size();
+             at = next(at + sep.size()))
             ++count;
-        pieces.reserve(count);
     }
-    int pos = 0;
-    for (;;) {
-        const int found = Find(separator, pos);
-        if (found < 0)
-            break;
-        pieces.push_back(Mid(pos, found - pos));
-        pos = found + separator.m_length;
+    pieces.reserve(count);
+    for (std::size_t k = 0; k < early.made; ++k)
+        pieces.push_back(GString(Adopt{}, early.buffer[k], WantedCapacity(early.length[k]), early.length[k]));
+    early.made = 0;
+    while (!finished) {
+        const std::size_t found = next(pos);
+        const std::size_t end = found == std::string_view::npos ? text.size() : found;
+        pieces.push_back(GString(Raw{}, m_buf + pos, static_cast<int>(end - pos)));
+        pos = found == std::string_view::npos ? text.size() : found + sep.size();
+        finished = pos >= text.size();
     }
-    if (pos < m_length)
-        pieces.push_back(Mid(pos));
     return pieces;
 }
 

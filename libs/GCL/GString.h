@@ -117,6 +117,9 @@ public:
 private:
     struct Raw {};
     GString(Raw, const char* text, int length);  // exactly these bytes, capacity as Reserve gives
+    struct Adopt {};
+    // Takes over a buffer from the C heap of `capacity` bytes holding `length` bytes and the NUL.
+    GString(Adopt, char* buffer, int capacity, int length) : m_buf(buffer), m_capacity(capacity), m_length(length) {}
     // True when length more characters fit and the capacity rule keeps the buffer for them, so
     // an append can write in place (text from our own buffer then stays where it is, too).
     bool FitsInPlace(std::size_t length) const

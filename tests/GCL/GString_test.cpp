@@ -262,9 +262,31 @@ TEST(GString, Split)
         {"abc", ";", {"abc"}},
         {"a::b::", "::", {"a", "b"}},
         {"a;b;;", ";", {"a", "b", ""}},
+        {"a:::b", "::", {"a", ":b"}},
+        {"x", "xyz", {"x"}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Pieces(GString(c.text).Split(c.separator)), c.pieces) << "'" << c.text << "'";
+    // Lines of more pieces than a split makes before its vector, with and without a last piece:
+    // the pieces and their capacities are those of Mid.
+    for (const char* sep : {";", "::"})
+        for (int fields : {63, 64, 65, 130})
+            for (bool trailing : {false, true}) {
+                std::string line;
+                std::vector<std::string> want;
+                for (int i = 0; i < fields; ++i) {
+                    want.push_back(std::string(static_cast<std::size_t>(i % 7), 'a' + static_cast<char>(i % 26)));
+                    line += want.back() + (i + 1 < fields || trailing ? sep : "");
+                }
+                if (!want.empty() && want.back().empty() && !trailing)
+                    want.pop_back(); // an empty last field without separator is no piece
+                const GStringVector pieces = GString(line.c_str()).Split(sep);
+                EXPECT_EQ(Pieces(pieces), want) << fields << " fields, separator " << sep;
+                for (std::size_t k = 0; k < pieces.size(); ++k) {
+                    EXPECT_EQ(pieces[k].GetCapacity(), GString(want[k].c_str()).Mid(0).GetCapacity()) << k;
+                    EXPECT_EQ(std::strlen(pieces[k].c_str()), want[k].size()) << k; // NUL-terminated
+                }
+            }
 }
 
 TEST(GString, JoinAndContains)

@@ -268,21 +268,52 @@ TEST(DeformQuad, RenderMatchesThePlainReference)
         for (int quality : {0, 1}) {
             const auto expected = ReferenceRender(q, dw, dh, src, quality);
             for (int threads : {1, 8}) {
-                for (bool scalar : {false, true}) {
+                for (int bits : {512, 256, 0}) {
                     SetPixelThreadCount(threads);
-                    DeformQuadForceScalarPath(scalar);
+                    DeformQuadLimitVectorBits(bits);
                     PixMapARGB32 dst(GSize(dw, dh));
                     q.Render(dst, src, static_cast<char>(quality));
                     EXPECT_EQ(Pixels(dst), expected) << "trial " << trial << " quality " << quality << " threads "
-                                                     << threads << (scalar ? " scalar" : " vector");
+                                                     << threads << " vector bits " << bits;
                 }
             }
         }
-        DeformQuadForceScalarPath(false);
+        DeformQuadLimitVectorBits(512);
         ++checked;
     }
     SetPixelThreadCount(0);
     EXPECT_GT(checked, 20);
+}
+
+// Perspective quads several vectors wide, over random pixels and over white (bytes at the top of
+// their range): every vector width gives the plain path's bytes, inside the layer, across its
+// edges and outside it.
+TEST(DeformQuad, EveryVectorWidthGivesThePlainBytesOnLargeQuads)
+{
+    PixMapARGB32 white(GSize(203, 150));
+    for (int i = 0; i < 203 * 150; ++i)
+        white.GetBits()[i] = 0xFFFFFFFFu;
+    PixMapARGB32 noise = RandomMap(203, 150, 5);
+    for (const PixMapARGB32* src : {&noise, &white}) {
+        DeformQuad q;
+        q.InitFromRect(GRect(0, 0, 203, 150));
+        q.SetCorners(0, P2D(0, 9), P2D(190, 0), P2D(178, 107), P2D(11, 99));
+        ASSERT_TRUE(q.IsValid());
+        const GRect b = q.GetBounds();
+        for (int quality : {0, 1}) {
+            DeformQuadLimitVectorBits(0);
+            PixMapARGB32 want(GSize(b.right - b.left, b.bottom - b.top));
+            q.Render(want, *src, static_cast<char>(quality));
+            for (int bits : {512, 256}) {
+                DeformQuadLimitVectorBits(bits);
+                PixMapARGB32 got(GSize(b.right - b.left, b.bottom - b.top));
+                q.Render(got, *src, static_cast<char>(quality));
+                EXPECT_EQ(Pixels(got), Pixels(want)) << "quality " << quality << " vector bits " << bits
+                                                     << (src == &white ? " white" : " noise");
+            }
+        }
+    }
+    DeformQuadLimitVectorBits(512);
 }
 
 TEST(DeformQuad, NearestRoundsHalvesToEvenOnBothPaths)

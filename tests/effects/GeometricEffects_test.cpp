@@ -3,11 +3,16 @@
 // that show what each must do at the centre, at the edges and with the mask.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <numbers>
+#include <random>
+#include <vector>
+
+#include <immintrin.h>
 #include <string>
 
 #include "document/EffectParamRecord.h"
@@ -19,6 +24,8 @@
 #include "effects/FxPerspective.h"
 #include "effects/FxPlanarWaves.h"
 #include "effects/FxTwirl.h"
+#include "effects/PixelPath.h"
+#include "effects/VectorSine.h"
 #include "libs/GCL/GParamSet.h"
 #include "tests/document/FakeEffect.h"
 #include "tests/effects/AreaTestSupport.h"
@@ -658,35 +665,108 @@ TEST(GeometricEffectsTest, ParametersRecordsAndPresets)
 
 } // namespace
 
+namespace {
+
+// A map of 5 x 4 blocks from four colours, so many samples blend alike corners and land on whole
+// numbers.
+std::unique_ptr<PixMapARGB32> BlockMap(int w, int h, unsigned seed)
+{
+    const std::uint32_t colours[4] = {0xFF102030u, 0x80102031u, 0xFFFF2030u, 0x00000000u};
+    auto map = std::make_unique<PixMapARGB32>(GSize(w, h));
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            map->GetBits()[y * w + x] = colours[(x / 5 * 7 + y / 4 * 3 + seed) % 4];
+    return map;
+}
+
+// Every path gives the formula's bytes for each reference on maps of random and of block pixels,
+// with and without a mask, over the whole map and over a rectangle that starts off the vector grid.
+void ExpectEveryPathGivesTheFormulasBytes(const std::vector<Reference>& refs, unsigned seed)
+{
+    struct Size {
+        int w, h;
+    };
+    for (const Size sz : {Size{203, 151}, Size{64, 257}, Size{600, 70}})
+        for (const Reference& ref : refs)
+            for (bool blocks : {false, true}) {
+                const auto src = blocks ? BlockMap(sz.w, sz.h, seed++) : RandomMap(sz.w, sz.h, seed++);
+                const auto before = RandomMap(sz.w, sz.h, seed++);
+                const auto mask = RandomMask(sz.w, sz.h, seed++);
+                auto fx = ref.make();
+                for (const GRect& r : {GRect(0, 0, sz.w, sz.h), GRect(13, 7, sz.w - 5, sz.h - 9)})
+                    for (PixChannel* m : {static_cast<PixChannel*>(nullptr), mask.get()}) {
+                        const PixMapARGB32 want = areatest::Expected(
+                            *before, *src, m, r, ref.written, ref.maskedWhole,
+                            [&](int x, int y) { return ref.pixel(*src, x, y, MaskOf(m, sz.w, x, y)); });
+                        for (PixelPath path : {PixelPath::Scalar, PixelPath::Avx512}) {
+                            efftest::PathLimit limit(path);
+                            EXPECT_EQ(areatest::FirstDifference(areatest::Run(*fx, r, *before, *src, m), want), "")
+                                << ref.name << " " << sz.w << "x" << sz.h << (blocks ? " blocks" : "") << " rect "
+                                << r.left << (m ? " masked" : "") << " path " << int(path);
+                        }
+                    }
+            }
+}
+
+} // namespace
+
 // The twirl's vector rows decide most pixels from a rotation with series sine and cosine and leave
 // those near a pixel boundary to the formula: on maps large enough for turns of many pixels and
 // many sample points near boundaries, every path gives the formula's bytes, also in a rectangle
 // that starts off the vector grid and on a map several tiles wide.
 TEST(GeometricEffectsTest, TwirlVectorRowsGiveTheFormulasBytes)
 {
-    struct Size {
-        int w, h;
-    };
-    unsigned seed = 900;
-    for (const Size sz : {Size{203, 151}, Size{64, 257}, Size{600, 70}})
-        for (int factor : {-500, -100, 0, 37, 500}) {
-            const Reference ref = Twirl(factor);
-            const auto src = RandomMap(sz.w, sz.h, seed++);
-            const auto before = RandomMap(sz.w, sz.h, seed++);
-            const auto mask = RandomMask(sz.w, sz.h, seed++);
-            auto fx = ref.make();
-            for (const GRect& r : {GRect(0, 0, sz.w, sz.h), GRect(13, 7, sz.w - 5, sz.h - 9)})
-                for (PixChannel* m : {static_cast<PixChannel*>(nullptr), mask.get()}) {
-                    const PixMapARGB32 want = areatest::Expected(*before, *src, m, r, ref.written, ref.maskedWhole,
-                                                                 [&](int x, int y) {
-                                                                     return ref.pixel(*src, x, y, MaskOf(m, sz.w, x, y));
-                                                                 });
-                    for (PixelPath path : {PixelPath::Scalar, PixelPath::Avx512}) {
-                        efftest::PathLimit limit(path);
-                        EXPECT_EQ(areatest::FirstDifference(areatest::Run(*fx, r, *before, *src, m), want), "")
-                            << ref.name << " " << sz.w << "x" << sz.h << " rect " << r.left << (m ? " masked" : "")
-                            << " path " << int(path);
-                    }
-                }
+    ExpectEveryPathGivesTheFormulasBytes({Twirl(-500), Twirl(-100), Twirl(0), Twirl(37), Twirl(500)}, 900);
+}
+
+// The concentric waves' vector rows take the sample point with a series sine and blend in vector
+// lanes, leaving points near a pixel boundary and bytes near a whole number to the formula.
+TEST(GeometricEffectsTest, ConcentricWavesVectorRowsGiveTheFormulasBytes)
+{
+    ExpectEveryPathGivesTheFormulasBytes({Concentric(20, 10, true), Concentric(1, 100, true), Concentric(3, 40, false),
+                                          Concentric(100, 1, true), Concentric(7, -65536, true), Concentric(7, 70000, true),
+                                          Concentric(1, 0, false)},
+                                         1300);
+}
+
+namespace {
+
+LW_TARGET_AVX512 void SeriesSinCos(const double* a, double* sine, double* cosine)
+{
+    __m512d s, c;
+    vecsine::SinCos(_mm512_loadu_pd(a), s, c);
+    _mm512_storeu_pd(sine, s);
+    _mm512_storeu_pd(cosine, c);
+}
+
+} // namespace
+
+// The distortions' vector rows rely on their sine and cosine staying within 1e-15 of the
+// library's for arguments below 2^20 in size, near multiples of pi/2 too.
+TEST(GeometricEffectsTest, SeriesSineAndCosineStayWithinTheBoundTheVectorRowsAssume)
+{
+    if (ActivePixelPath() != PixelPath::Avx512)
+        GTEST_SKIP() << "no AVX-512 on this processor";
+    std::mt19937_64 rng(77);
+    std::uniform_real_distribution<double> any(-1048575.0, 1048575.0);
+    std::uniform_int_distribution<int> quarter(-667544, 667544);
+    double worst = 0;
+    for (int round = 0; round < 40000; ++round) {
+        double a[8], s[8], c[8];
+        for (int k = 0; k < 8; ++k) {
+            switch (k % 4) {
+            case 0: a[k] = any(rng); break;
+            case 1: a[k] = quarter(rng) * (kPi / 2); break;
+            case 2: a[k] = quarter(rng) * (kPi / 2) + std::ldexp(any(rng), -40); break;
+            default: a[k] = std::ldexp(any(rng), -(round % 60)); break;
+            }
         }
+        SeriesSinCos(a, s, c);
+        for (int k = 0; k < 8; ++k) {
+            worst = std::max({worst, std::abs(s[k] - std::sin(a[k])), std::abs(c[k] - std::cos(a[k]))});
+            ASSERT_LE(std::abs(s[k] - std::sin(a[k])), 1e-15) << a[k];
+            ASSERT_LE(std::abs(c[k] - std::cos(a[k])), 1e-15) << a[k];
+        }
+    }
+    RecordProperty("worst", std::to_string(worst));
 }

@@ -272,6 +272,59 @@ TEST(NoiseSuppressionTest, BothRulesMatchTheirReferencesOnEveryPath)
     }
 }
 
+// On smooth pictures whole runs of windows lie within the tolerance (the selective rule then takes
+// a shorter way); spots just beyond the tolerance and random alpha bytes break some runs. Every
+// path gives the reference's bytes.
+TEST(NoiseSuppressionTest, SelectiveRuleOnSmoothPicturesMatchesItsReferenceOnEveryPath)
+{
+    struct Size {
+        int w, h;
+    };
+    unsigned seed = 60;
+    for (const Size s : {Size{75, 14}, Size{40, 9}}) {
+        auto src = RandomMap(s.w, s.h, seed++);
+        for (int y = 0; y < s.h; ++y)
+            for (int x = 0; x < s.w; ++x) {
+                std::uint32_t& p = src->GetBits()[y * s.w + x];
+                // Ramps whose nine window values differ, so every rank gives another value.
+                const std::uint32_t alpha = p & 0xFF000000u;
+                p = alpha | Rgb(40 + x + 3 * y, 90 + 2 * y + x % 3, 200 - x, 0);
+                // Spots of red or green a little beyond the tolerances of the amounts below (6, 25
+                // and 76) and within twice them, above the ramps, and pairs of spots of both below
+                // them (two low values out of a window change its rank).
+                const int spot = (x * 7 + y * 3) % 37 == 0 ? 9 : (x + y * 13) % 43 == 0 ? 100 : 0;
+                p = static_cast<std::uint32_t>(static_cast<int>(p) + spot * (x % 2 == 0 ? 0x10000 : 0x100));
+                if ((x / 2 * 5 + y * 11) % 23 == 0)
+                    p -= 40 * 0x10100u;
+            }
+        const auto before = RandomMap(s.w, s.h, seed++);
+        const auto mask = RandomMask(s.w, s.h, seed++);
+        const GRect all(0, 0, s.w, s.h);
+        // One thread takes the rows in long bands, eight in bands of a row or two.
+        for (int threads : {1, 8})
+        for (PixelPath path : {PixelPath::Scalar, PixelPath::Avx2, PixelPath::Avx512}) {
+            efftest::PathLimit limit(path);
+            SetPixelThreadCount(threads);
+            for (const auto& sel : {std::pair{60, false}, std::pair{60, true}, std::pair{100, false},
+                                    std::pair{20, true}, std::pair{5, false}, std::pair{20, false}})
+                for (PixChannel* m : {static_cast<PixChannel*>(nullptr), mask.get()}) {
+                    const int amount = sel.first;
+                    const bool strong = sel.second;
+                    FxNoiseSurpSel fx;
+                    fx.SetValues({amount, strong});
+                    const PixMapARGB32 want = areatest::Expected(*before, *src, m, all, 0x00FFFFFFu, false,
+                                                                 [&](int x, int y) {
+                                                                     return SelReference(*src, x, y, amount, strong);
+                                                                 });
+                    EXPECT_EQ(areatest::FirstDifference(areatest::Run(fx, all, *before, *src, m), want), "")
+                        << s.w << "x" << s.h << " sel " << amount << "/" << strong << " path " << int(path)
+                        << (m ? " masked" : "") << " threads " << threads;
+                }
+        }
+    }
+    SetPixelThreadCount(0);
+}
+
 // A 5 x 5 grey picture of one value with other values at chosen places.
 PixMapARGB32 Flat(int value, std::initializer_list<std::pair<int, int>> spots)
 {
