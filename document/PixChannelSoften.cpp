@@ -32,14 +32,50 @@ const GaussTable& Gauss()
 }
 
 struct SoftenJob {
-    const unsigned char* src; // width x height samples, one byte each
-    unsigned char* out;       // width x height output samples
+    const unsigned char* src; // width x height samples, one byte each (the channel itself when contiguous)
+    unsigned char* bytes;     // the channel the output rows go to
+    size_t step;              // 1, or 4 with the sample at `offset`
+    int offset;
     int width;
     int height;
     int radius;
     const double* k; // 2R + 1 weights
     double s2;       // S * S
 };
+
+// A band of rows y0..y1-1 softened in place. The source rows of the bands beside it that its
+// windows reach are copied (halo) before any band starts; its own output rows wait in a ring until
+// no window of the band reads their source rows any more. A channel softened from a gathered copy
+// needs no halo.
+struct SoftenBand {
+    int y0 = 0;
+    int y1 = 0;
+    int above = 0; // halo rows y0-above..y0-1, then y1..y1+below-1
+    int below = 0;
+    std::unique_ptr<unsigned char[]> halo;
+};
+
+const unsigned char* SoftenSourceRow(const SoftenJob& j, const SoftenBand& b, int r)
+{
+    const size_t w = static_cast<size_t>(j.width);
+    if (b.halo && r < b.y0)
+        return b.halo.get() + static_cast<size_t>(r - (b.y0 - b.above)) * w;
+    if (b.halo && r >= b.y1)
+        return b.halo.get() + static_cast<size_t>(b.above + r - b.y1) * w;
+    return j.src + static_cast<size_t>(r) * w;
+}
+
+void StoreSoftenRow(const SoftenJob& j, int y, const unsigned char* row)
+{
+    const size_t w = static_cast<size_t>(j.width);
+    if (j.step == 1) {
+        std::memcpy(j.bytes + static_cast<size_t>(y) * w, row, w);
+        return;
+    }
+    unsigned char* p = j.bytes + static_cast<size_t>(j.offset) + static_cast<size_t>(y) * w * j.step;
+    for (size_t x = 0; x < w; ++x)
+        p[x * j.step] = row[x];
+}
 
 // Column sums over `count` rows: col[c] = sum over i (ascending) of rows[i][c] * weights[i], the
 // first term assigned (0 + a == a).
@@ -355,19 +391,21 @@ void RowPass(Path path, const double* pad, const double* k, int taps, double s2,
         RowPassScalar(pad, k, taps, s2, width, out);
 }
 
-// Rows y0..y1-1, kSoftenRowsAtOnce at a time; pads holds kSoftenRowsAtOnce padded rows of
-// width + 2R column sums whose R places at either end stay 0.
-void SoftenRows(const SoftenJob& j, int y0, int y1, double* const* pads, Path path)
+// The band's rows kSoftenRowsAtOnce at a time; pads holds kSoftenRowsAtOnce padded rows of
+// width + 2R column sums whose R places at either end stay 0, ring R + kSoftenRowsAtOnce rows.
+void SoftenBandRows(const SoftenJob& j, const SoftenBand& b, double* const* pads, unsigned char* ring, Path path)
 {
     const unsigned char* rows[2 * kMaxSoftenRadius + kSoftenRowsAtOnce];
     const size_t w = static_cast<size_t>(j.width);
-    for (int y = y0; y < y1; y += kSoftenRowsAtOnce) {
-        const int outputs = std::min(kSoftenRowsAtOnce, y1 - y);
+    const int ringRows = j.radius + kSoftenRowsAtOnce;
+    int pending = b.y0; // the first output row not yet stored
+    for (int y = b.y0; y < b.y1; y += kSoftenRowsAtOnce) {
+        const int outputs = std::min(kSoftenRowsAtOnce, b.y1 - y);
         // The source rows of all the outputs' windows that lie inside the channel.
         const int lo = std::max(0, y - j.radius);
         const int hi = std::min(j.height - 1, y + outputs - 1 + j.radius);
         for (int r = lo; r <= hi; ++r)
-            rows[r - lo] = j.src + static_cast<size_t>(r) * w;
+            rows[r - lo] = SoftenSourceRow(j, b, r);
         ColumnRows job{rows, hi - lo + 1, {}, {}, {}, {}};
         for (int m = 0; m < outputs; ++m) {
             const int r0 = std::max(0, y + m - j.radius);
@@ -379,7 +417,13 @@ void SoftenRows(const SoftenJob& j, int y0, int y1, double* const* pads, Path pa
         }
         ColumnRowsPass(path, job, w);
         for (int m = 0; m < outputs; ++m)
-            RowPass(path, pads[m], j.k, 2 * j.radius + 1, j.s2, j.width, j.out + static_cast<size_t>(y + m) * w);
+            RowPass(path, pads[m], j.k, 2 * j.radius + 1, j.s2, j.width,
+                    ring + static_cast<size_t>((y + m) % ringRows) * w);
+        // The next outputs read source rows from next - R on.
+        const int next = y + outputs;
+        const int keep = next < b.y1 ? next - j.radius : b.y1;
+        for (; pending < keep; ++pending)
+            StoreSoftenRow(j, pending, ring + static_cast<size_t>(pending % ringRows) * w);
     }
 }
 
@@ -587,9 +631,6 @@ bool SoftenChannelSamples(int radius, bool showProgress, unsigned char* bytes, c
     const size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
     const size_t step = stride == 1 ? 1 : 4;
 
-    std::unique_ptr<unsigned char[]> out(new (std::nothrow) unsigned char[count]);
-    if (!out)
-        return false;
     // A strided channel is gathered into one byte per sample first, so both passes read
     // contiguous rows.
     std::unique_ptr<unsigned char[]> gathered;
@@ -606,15 +647,23 @@ bool SoftenChannelSamples(int radius, bool showProgress, unsigned char* bytes, c
 
     double weights[2 * kMaxSoftenRadius + 1];
     const double sum = SoftenKernel(radius, weights);
-    const SoftenJob job{src, out.get(), width, height, radius, weights, sum * sum};
+    const SoftenJob job{src, bytes, step, offset, width, height, radius, weights, sum * sum};
 
     const int threads = PixelThreadsFor(static_cast<long long>(count) * (2 * radius + 1), 1 << 20);
-    const size_t padLen = static_cast<size_t>(width) + 2 * static_cast<size_t>(radius);
-    // kSoftenRowsAtOnce padded rows per thread, one block each.
+    const int bandRows = (height + threads - 1) / threads;
+    const int bandCount = (height + bandRows - 1) / bandRows;
+    const size_t w = static_cast<size_t>(width);
+    const size_t padLen = w + 2 * static_cast<size_t>(radius);
+    // kSoftenRowsAtOnce padded rows and the ring of output rows per thread, one block each.
     const size_t block = padLen * kSoftenRowsAtOnce;
+    const size_t ringLen = w * static_cast<size_t>(radius + kSoftenRowsAtOnce);
     std::vector<std::unique_ptr<double[]>> pads;
+    std::vector<std::unique_ptr<unsigned char[]>> rings;
+    std::vector<SoftenBand> bands;
     try {
         pads.resize(static_cast<size_t>(threads));
+        rings.resize(static_cast<size_t>(threads));
+        bands.resize(static_cast<size_t>(bandCount));
     } catch (const std::bad_alloc&) {
         return false;
     }
@@ -624,22 +673,42 @@ bool SoftenChannelSamples(int radius, bool showProgress, unsigned char* bytes, c
             return false;
         std::fill(pad.get(), pad.get() + block, 0.0);
     }
+    for (auto& ring : rings) {
+        ring.reset(new (std::nothrow) unsigned char[ringLen]);
+        if (!ring)
+            return false;
+    }
+    for (int i = 0; i < bandCount; ++i) {
+        SoftenBand& b = bands[static_cast<size_t>(i)];
+        b.y0 = i * bandRows;
+        b.y1 = std::min(height, b.y0 + bandRows);
+        if (step != 1)
+            continue;
+        b.above = b.y0 - std::max(0, b.y0 - radius);
+        b.below = std::min(height, b.y1 + radius) - b.y1;
+        if (b.above + b.below == 0)
+            continue;
+        b.halo.reset(new (std::nothrow) unsigned char[static_cast<size_t>(b.above + b.below) * w]);
+        if (!b.halo)
+            return false;
+    }
+    // Every band's halo is copied before any band writes its rows.
+    for (SoftenBand& b : bands) {
+        if (!b.halo)
+            continue;
+        std::memcpy(b.halo.get(), src + static_cast<size_t>(b.y0 - b.above) * w, static_cast<size_t>(b.above) * w);
+        std::memcpy(b.halo.get() + static_cast<size_t>(b.above) * w, src + static_cast<size_t>(b.y1) * w,
+                    static_cast<size_t>(b.below) * w);
+    }
     const Path path = ChosenPath();
 
-    ParallelRows(threads, height, 8, showProgress, [&](int worker, int y0, int y1) {
+    ParallelRows(threads, height, bandRows, showProgress, [&](int worker, int y0, int) {
         double* rowsOfPads[kSoftenRowsAtOnce];
         for (int m = 0; m < kSoftenRowsAtOnce; ++m)
             rowsOfPads[m] = pads[static_cast<size_t>(worker)].get() + static_cast<size_t>(m) * padLen;
-        SoftenRows(job, y0, y1, rowsOfPads, path);
+        SoftenBandRows(job, bands[static_cast<size_t>(y0 / bandRows)], rowsOfPads,
+                       rings[static_cast<size_t>(worker)].get(), path);
     });
-
-    if (step == 1) {
-        std::memcpy(bytes, out.get(), count);
-    } else {
-        unsigned char* p = bytes + offset;
-        for (size_t i = 0; i < count; ++i)
-            p[i * step] = out[i];
-    }
     return true;
 }
 

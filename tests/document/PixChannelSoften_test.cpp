@@ -179,21 +179,32 @@ TEST(PixChannelSoften, StridedChannelTouchesOnlyItsByte)
     }
 }
 
+// Rows go in bands over the threads (a band's output rows wait until no window of it reads their
+// source rows, the rows it reads from its neighbours copied first). The larger cases have work for
+// every thread asked for, with bands thinner than the radius, and a strided channel among them.
 TEST(PixChannelSoften, ResultDoesNotDependOnTheThreadCount)
 {
-    const int w = 257, h = 190, radius = 9;
-    const auto in = RandomSamples(w, h, 5);
-    std::vector<std::vector<unsigned char>> results;
-    for (int threads : {1, 3, 8}) {
-        SetPixelThreadCount(threads);
-        auto data = in;
-        ASSERT_TRUE(SoftenChannelSamples(radius, false, data.data(), GSize(w, h), 1, 0));
-        results.push_back(data);
+    struct Case {
+        int w, h, radius, stride;
+    };
+    const std::vector<Case> cases = {{257, 190, 9, 1}, {301, 190, 80, 1}, {301, 190, 40, 1}, {257, 97, 60, 4}, {64, 45, 127, 1}};
+    unsigned seed = 5;
+    for (const Case& c : cases) {
+        const auto in = RandomSamples(c.w, c.h, seed++);
+        const auto expected = ReferenceSoften(in, c.w, c.h, c.radius);
+        for (int threads : {1, 3, 8}) {
+            SetPixelThreadCount(threads);
+            std::vector<unsigned char> data(in.size() * static_cast<size_t>(c.stride), 0x5A);
+            for (size_t i = 0; i < in.size(); ++i)
+                data[i * static_cast<size_t>(c.stride)] = in[i];
+            ASSERT_TRUE(SoftenChannelSamples(c.radius, false, data.data(), GSize(c.w, c.h), c.stride, 0));
+            std::vector<unsigned char> result(in.size());
+            for (size_t i = 0; i < in.size(); ++i)
+                result[i] = data[i * static_cast<size_t>(c.stride)];
+            EXPECT_EQ(result, expected) << c.w << "x" << c.h << " R " << c.radius << " threads " << threads;
+        }
     }
     SetPixelThreadCount(0);
-    EXPECT_EQ(results[0], ReferenceSoften(in, w, h, radius));
-    EXPECT_EQ(results[1], results[0]);
-    EXPECT_EQ(results[2], results[0]);
 }
 
 TEST(PixChannelSoften, RadiusZeroOrNegativeChangesNothing)
