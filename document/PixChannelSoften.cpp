@@ -650,7 +650,12 @@ bool SoftenChannelSamples(int radius, bool showProgress, unsigned char* bytes, c
     const SoftenJob job{src, bytes, step, offset, width, height, radius, weights, sum * sum};
 
     const int threads = PixelThreadsFor(static_cast<long long>(count) * (2 * radius + 1), 1 << 20);
-    const int bandRows = (height + threads - 1) / threads;
+    // Up to four bands per thread, so a thread held up elsewhere leaves its later bands to the
+    // others, but bands at least 4R rows tall (when there are rows enough), so that the halos
+    // copied stay small beside the rows softened.
+    int bandRows = (height + threads - 1) / threads;
+    if (threads > 1)
+        bandRows = std::max((height + 4 * threads - 1) / (4 * threads), std::min(4 * radius, bandRows));
     const int bandCount = (height + bandRows - 1) / bandRows;
     const size_t w = static_cast<size_t>(width);
     const size_t padLen = w + 2 * static_cast<size_t>(radius);
