@@ -419,7 +419,6 @@ TEST(PixChannelSoftenRect, MatchesTheReferenceOnEveryPathAndThreadCount)
 TEST(PixChannelSoftenRect, EveryRadiusGivesTheReferenceBytesOnEveryPath)
 {
     const int w = 45, h = 17;
-    const GRect r(3, 2, 44, 17);
     auto join = [&](const std::vector<unsigned char>& b, const std::vector<unsigned char>& g,
                     const std::vector<unsigned char>& red) {
         std::vector<std::uint32_t> in(b.size());
@@ -428,17 +427,24 @@ TEST(PixChannelSoftenRect, EveryRadiusGivesTheReferenceBytesOnEveryPath)
         return in;
     };
     const size_t n = static_cast<size_t>(w) * h;
-    const std::vector<std::vector<std::uint32_t>> pictures = {
-        join(BlockySamples(w, h, 21), BlockySamples(w, h, 22), BlockySamples(w, h, 23)),
-        std::vector<std::uint32_t>(n, 0x00FF11C8u), // B 200, G 17, R 255
-        std::vector<std::uint32_t>(n, 0x80630180u), // B 128, G 1, R 99
+    // A few rows each (the reference's cost grows with R squared per row), the last rows of the
+    // map among them.
+    struct Picture {
+        std::vector<std::uint32_t> pixels;
+        GRect r;
+    };
+    const std::vector<Picture> pictures = {
+        {join(BlockySamples(w, h, 21), BlockySamples(w, h, 22), BlockySamples(w, h, 23)), GRect(3, 11, 44, 17)},
+        {std::vector<std::uint32_t>(n, 0x00FF11C8u), GRect(3, 5, 44, 7)}, // B 200, G 17, R 255
+        {std::vector<std::uint32_t>(n, 0x80630180u), GRect(0, 0, 45, 2)}, // B 128, G 1, R 99
     };
     for (size_t picture = 0; picture < pictures.size(); ++picture)
         for (int radius = 1; radius <= kMaxSoftenRadius; ++radius) {
-            const auto expected = ReferenceRect(pictures[picture], w, h, radius, r);
+            const GRect& r = pictures[picture].r;
+            const auto expected = ReferenceRect(pictures[picture].pixels, w, h, radius, r);
             for (int limit : {0, 1, 2}) {
                 ScalarPathPixChannelSoften path(limit);
-                const RectRun run = RunRect(pictures[picture], w, h, radius, r);
+                const RectRun run = RunRect(pictures[picture].pixels, w, h, radius, r);
                 ASSERT_TRUE(run.ok);
                 ASSERT_EQ(run.pixels, expected) << "picture " << picture << " R " << radius << " path limit " << limit;
             }
