@@ -9,7 +9,10 @@
 //     samples outside the channel counting 0;
 //   - the output sample is trunc(V / (S*S)) when S*S > 0.001, else 0.
 // Terms of samples outside the channel are +0 and adding +0 leaves a sum unchanged, so the fast
-// path skips them; it vectorises across columns, which keeps each sum's own order.
+// path skips them; it vectorises across columns and sums the columns of four output rows in one
+// sweep over their source rows, which keeps each sum's own order. It forms the quotient as
+// V * (1 / (S*S)) where that lies farther than 1e-9 from a whole number (both then truncate alike:
+// the two differ by far less) and by the division elsewhere.
 #pragma once
 
 #include <cstdint>

@@ -73,6 +73,25 @@ std::vector<unsigned char> RandomSamples(int w, int h, unsigned seed)
     return v;
 }
 
+// Flat blocks of several levels, ramps and noise.
+std::vector<unsigned char> BlockySamples(int w, int h, unsigned seed)
+{
+    std::mt19937 gen(seed);
+    const unsigned char levels[] = {0, 255, 200, 17, 128, 1};
+    std::vector<unsigned char> v(static_cast<size_t>(w) * h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            unsigned char& s = v[static_cast<size_t>(y) * w + x];
+            const int bx = x / 11, by = y / 7;
+            switch ((bx + 2 * by) % 4) {
+            case 0: case 3: s = levels[(3 * bx + by) % 6]; break;
+            case 1: s = static_cast<unsigned char>(x * 5 + y * 3); break;
+            default: s = static_cast<unsigned char>(gen()); break;
+            }
+        }
+    return v;
+}
+
 // 0: the widest vector path the processor has, 1: AVX2 at most, 2: the portable path.
 class ScalarPathPixChannelSoften {
 public:
@@ -110,6 +129,34 @@ TEST(PixChannelSoften, MatchesTheReferenceOnBothPaths)
     }
 }
 
+// Sizes that leave every remainder of the vector blocks (columns by 32, 8 and 4, rows by 4 in
+// bands of 8) at every radius the soften takes. Windows wholly inside a flat area have V within
+// rounding of a whole multiple of S^2, where a quotient not formed as V / S^2 can truncate to the
+// level below or above: the flat pictures meet such levels (255 at R 4 and 5, 17 at R 8) at every
+// radius whose window fits.
+TEST(PixChannelSoften, EveryRadiusGivesTheReferenceBytesOnEveryPath)
+{
+    const int w = 77, h = 23;
+    struct Picture {
+        std::vector<unsigned char> samples;
+        int radii;
+    };
+    std::vector<Picture> pictures = {{BlockySamples(w, h, 11), kMaxSoftenRadius}};
+    for (unsigned char level : {255, 17, 200})
+        pictures.push_back({std::vector<unsigned char>(static_cast<size_t>(w) * h, level), (h - 1) / 2});
+    for (const Picture& picture : pictures)
+        for (int radius = 1; radius <= picture.radii; ++radius) {
+            const auto expected = ReferenceSoften(picture.samples, w, h, radius);
+            for (int limit : {0, 1, 2}) {
+                ScalarPathPixChannelSoften path(limit);
+                auto data = picture.samples;
+                ASSERT_TRUE(SoftenChannelSamples(radius, false, data.data(), GSize(w, h), 1, 0));
+                ASSERT_EQ(data, expected) << "R " << radius << " path limit " << limit << " first sample "
+                                          << int(picture.samples[0]);
+            }
+        }
+}
+
 TEST(PixChannelSoften, StridedChannelTouchesOnlyItsByte)
 {
     const int w = 23, h = 11, radius = 4;
@@ -132,21 +179,32 @@ TEST(PixChannelSoften, StridedChannelTouchesOnlyItsByte)
     }
 }
 
+// Rows go in bands over the threads (a band's output rows wait until no window of it reads their
+// source rows, the rows it reads from its neighbours copied first). The larger cases have work for
+// every thread asked for, with bands thinner than the radius, and a strided channel among them.
 TEST(PixChannelSoften, ResultDoesNotDependOnTheThreadCount)
 {
-    const int w = 257, h = 190, radius = 9;
-    const auto in = RandomSamples(w, h, 5);
-    std::vector<std::vector<unsigned char>> results;
-    for (int threads : {1, 3, 8}) {
-        SetPixelThreadCount(threads);
-        auto data = in;
-        ASSERT_TRUE(SoftenChannelSamples(radius, false, data.data(), GSize(w, h), 1, 0));
-        results.push_back(data);
+    struct Case {
+        int w, h, radius, stride;
+    };
+    const std::vector<Case> cases = {{257, 190, 9, 1}, {301, 190, 80, 1}, {301, 190, 40, 1}, {257, 97, 60, 4}, {64, 45, 127, 1}};
+    unsigned seed = 5;
+    for (const Case& c : cases) {
+        const auto in = RandomSamples(c.w, c.h, seed++);
+        const auto expected = ReferenceSoften(in, c.w, c.h, c.radius);
+        for (int threads : {1, 3, 8}) {
+            SetPixelThreadCount(threads);
+            std::vector<unsigned char> data(in.size() * static_cast<size_t>(c.stride), 0x5A);
+            for (size_t i = 0; i < in.size(); ++i)
+                data[i * static_cast<size_t>(c.stride)] = in[i];
+            ASSERT_TRUE(SoftenChannelSamples(c.radius, false, data.data(), GSize(c.w, c.h), c.stride, 0));
+            std::vector<unsigned char> result(in.size());
+            for (size_t i = 0; i < in.size(); ++i)
+                result[i] = data[i * static_cast<size_t>(c.stride)];
+            EXPECT_EQ(result, expected) << c.w << "x" << c.h << " R " << c.radius << " threads " << threads;
+        }
     }
     SetPixelThreadCount(0);
-    EXPECT_EQ(results[0], ReferenceSoften(in, w, h, radius));
-    EXPECT_EQ(results[1], results[0]);
-    EXPECT_EQ(results[2], results[0]);
 }
 
 TEST(PixChannelSoften, RadiusZeroOrNegativeChangesNothing)
@@ -354,6 +412,43 @@ TEST(PixChannelSoftenRect, MatchesTheReferenceOnEveryPathAndThreadCount)
             }
     }
     SetPixelThreadCount(0);
+}
+
+// Edges repeat, so a uniform picture has flat windows at every radius; its levels meet radii
+// where the quotient's form matters (255 at R 4, 5, 18, 59 ...; 128 and 1 at R 15, 32, 51 ...).
+TEST(PixChannelSoftenRect, EveryRadiusGivesTheReferenceBytesOnEveryPath)
+{
+    const int w = 45, h = 17;
+    auto join = [&](const std::vector<unsigned char>& b, const std::vector<unsigned char>& g,
+                    const std::vector<unsigned char>& red) {
+        std::vector<std::uint32_t> in(b.size());
+        for (size_t i = 0; i < in.size(); ++i)
+            in[i] = 0x7F000000u | static_cast<std::uint32_t>(red[i]) << 16 | static_cast<std::uint32_t>(g[i]) << 8 | b[i];
+        return in;
+    };
+    const size_t n = static_cast<size_t>(w) * h;
+    // A few rows each (the reference's cost grows with R squared per row), the last rows of the
+    // map among them.
+    struct Picture {
+        std::vector<std::uint32_t> pixels;
+        GRect r;
+    };
+    const std::vector<Picture> pictures = {
+        {join(BlockySamples(w, h, 21), BlockySamples(w, h, 22), BlockySamples(w, h, 23)), GRect(3, 11, 44, 17)},
+        {std::vector<std::uint32_t>(n, 0x00FF11C8u), GRect(3, 5, 44, 7)}, // B 200, G 17, R 255
+        {std::vector<std::uint32_t>(n, 0x80630180u), GRect(0, 0, 45, 2)}, // B 128, G 1, R 99
+    };
+    for (size_t picture = 0; picture < pictures.size(); ++picture)
+        for (int radius = 1; radius <= kMaxSoftenRadius; ++radius) {
+            const GRect& r = pictures[picture].r;
+            const auto expected = ReferenceRect(pictures[picture].pixels, w, h, radius, r);
+            for (int limit : {0, 1, 2}) {
+                ScalarPathPixChannelSoften path(limit);
+                const RectRun run = RunRect(pictures[picture].pixels, w, h, radius, r);
+                ASSERT_TRUE(run.ok);
+                ASSERT_EQ(run.pixels, expected) << "picture " << picture << " R " << radius << " path limit " << limit;
+            }
+        }
 }
 
 TEST(PixChannelSoftenRect, AFlatPictureStaysFlatUpToTheCornersAndEdgesRepeat)
