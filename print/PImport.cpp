@@ -667,7 +667,7 @@ void PImport::OnImageReceived(TMessage& message)
     } catch (const std::bad_alloc&) {
     }
     PixMapARGB32* map = picture ? picture->GetBackground()->GetPixMap() : nullptr;
-    std::uint8_t* out = map ? map->GetBytes() : nullptr;
+    std::uint32_t* out = map ? map->GetBits() : nullptr;
     HDC windowDc = GetDC(window);
     bool copied = out != nullptr;
     if (copied) {
@@ -678,19 +678,16 @@ void PImport::OnImageReceived(TMessage& message)
         rowInfo.bmiHeader.biPlanes = 1;
         rowInfo.bmiHeader.biBitCount = 32;
         rowInfo.bmiHeader.biCompression = BI_RGB;
-        const std::size_t rowBytes = static_cast<std::size_t>(width) * 4;
         std::vector<std::uint32_t> row(static_cast<std::size_t>(width));
         // Whole pixels at a time (bytes 0 and 2 exchanged, byte 3 opaque), which the compiler
         // turns into vector code.
-        auto copyRow = [width](const std::uint32_t* in, std::uint8_t* to, auto pixel) {
-            for (int i = 0; i < width; ++i) {
-                const std::uint32_t v = pixel(in[i]);
-                std::memcpy(to + 4 * static_cast<std::size_t>(i), &v, 4);
-            }
+        auto copyRow = [width](const std::uint32_t* __restrict in, std::uint32_t* __restrict to, auto pixel) {
+            for (int i = 0; i < width; ++i)
+                to[i] = pixel(in[i]);
         };
         for (int y = 0; y < height && copied; ++y) {
             copied = GetDIBits(windowDc, deviceBitmap, static_cast<UINT>(y), 1, row.data(), &rowInfo, DIB_RGB_COLORS) == 1;
-            std::uint8_t* to = out + rowBytes * static_cast<std::size_t>(y);
+            std::uint32_t* to = out + static_cast<std::size_t>(width) * static_cast<std::size_t>(y);
             if (copied && exchangeRedBlue)
                 copyRow(row.data(), to, [](std::uint32_t v) {
                     return 0xff000000u | (v & 0x0000ff00u) | ((v >> 16) & 0xffu) | ((v & 0xffu) << 16);

@@ -1070,11 +1070,22 @@ void DecodeRow(const DibLayout& d, const BYTE* src, quint32* out)
     case 32:
         std::memcpy(out, src, static_cast<size_t>(d.width) * 4);
         break;
-    case 24:
-        for (int x = 0; x < d.width; ++x)
+    case 24: {
+        int x = 0;
+        if constexpr (std::endian::native == std::endian::little) {
+            // Four bytes at a time, the fourth (the next pixel's blue) replaced by an opaque alpha;
+            // the last pixel is read byte by byte so that no byte past the row is touched.
+            for (; x + 1 < d.width; ++x) {
+                quint32 v;
+                std::memcpy(&v, src + 3 * x, 4);
+                out[x] = 0xFF000000u | (v & 0x00FFFFFFu);
+            }
+        }
+        for (; x < d.width; ++x)
             out[x] = 0xFF000000u | (static_cast<quint32>(src[3 * x + 2]) << 16) |
                      (static_cast<quint32>(src[3 * x + 1]) << 8) | src[3 * x];
         break;
+    }
     case 8:
         for (int x = 0; x < d.width; ++x)
             out[x] = d.palette[src[x]];
