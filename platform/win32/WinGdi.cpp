@@ -8,6 +8,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__)
+#include <tmmintrin.h>
+#endif
 
 #include <algorithm>
 #include <atomic>
@@ -1053,6 +1056,29 @@ std::optional<DibLayout> ParseDib(const BITMAPINFO* info, UINT usage)
     return d;
 }
 
+#if defined(__x86_64__)
+// 24-bit pixels to opaque 32-bit ones, four at a time from 16 bytes read (of which 12 are used):
+// answers how many pixels it did, leaving at least the last six to the caller so that no read
+// passes the row's last byte.
+__attribute__((target("ssse3"))) int Expand24RowsSsse3(const BYTE* src, quint32* out, int width)
+{
+    const __m128i shuffle = _mm_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
+    const __m128i alpha = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+    int x = 0;
+    for (; x + 6 <= width; x += 4) {
+        const __m128i in = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 3 * x));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm_or_si128(_mm_shuffle_epi8(in, shuffle), alpha));
+    }
+    return x;
+}
+
+bool HaveSsse3WinGdi()
+{
+    static const bool have = __builtin_cpu_supports("ssse3");
+    return have;
+}
+#endif
+
 // Decodes DIB row `memRow` (memory order) into 32-bit pixels.
 void DecodeRow(const DibLayout& d, const BYTE* src, quint32* out)
 {
@@ -1072,6 +1098,10 @@ void DecodeRow(const DibLayout& d, const BYTE* src, quint32* out)
         break;
     case 24: {
         int x = 0;
+#if defined(__x86_64__)
+        if (HaveSsse3WinGdi())
+            x = Expand24RowsSsse3(src, out, d.width);
+#endif
         if constexpr (std::endian::native == std::endian::little) {
             // Four bytes at a time, the fourth (the next pixel's blue) replaced by an opaque alpha;
             // the last pixel is read byte by byte so that no byte past the row is touched.
