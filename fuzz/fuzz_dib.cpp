@@ -1,6 +1,7 @@
 // A packed DIB (header, colour table, pixels) as it arrives from the clipboard or a drop: the
 // sizes are checked against the bytes held, then the DIB is drawn, stretched and unstretched,
-// into a small 32-bit DIB section.
+// into a small 32-bit DIB section; made into a bitmap with its rows, copied from there into the
+// section, and its rows set into a small bitmap a band at a time.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -55,6 +56,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                       DIB_RGB_COLORS, SRCCOPY);
         SetDIBitsToDevice(dc, 3, 2, static_cast<DWORD>(width), static_cast<DWORD>(height), 0, 0, 0,
                           static_cast<UINT>(height), bits, info, DIB_RGB_COLORS);
+        HBITMAP made = CreateDIBitmap(nullptr, &info->bmiHeader, CBM_INIT, bits, info, DIB_RGB_COLORS);
+        HDC from = made ? CreateCompatibleDC(nullptr) : nullptr;
+        if (from) {
+            HGDIOBJ oldFrom = SelectObject(from, made);
+            BitBlt(dc, -5, 3, 60, 40, from, 2, -1, SRCCOPY);
+            SelectObject(from, oldFrom);
+            DeleteDC(from);
+        }
+        if (made)
+            DeleteObject(made);
+        HBITMAP small = CreateBitmap(40, 24, 1, 32, nullptr);
+        if (small) {
+            const UINT half = static_cast<UINT>(height / 2);
+            SetDIBits(nullptr, small, half, static_cast<UINT>(height) - half, bits, info, DIB_RGB_COLORS);
+            DeleteObject(small);
+        }
         SelectObject(dc, old);
     }
     if (section)

@@ -5,6 +5,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "document/Layer.h"
 #include "document/Picture.h"
@@ -656,78 +657,56 @@ void PImport::OnImageReceived(TMessage& message)
         ResetDib();
         return;
     }
-    HDC windowDc = GetDC(window);
-    BITMAPINFO sectionInfo{};
-    sectionInfo.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    sectionInfo.bmiHeader.biWidth = width;
-    sectionInfo.bmiHeader.biHeight = height;
-    sectionInfo.bmiHeader.biPlanes = 1;
-    sectionInfo.bmiHeader.biBitCount = 32;
-    sectionInfo.bmiHeader.biCompression = BI_RGB;
-    void* sectionBits = nullptr;
-    HBITMAP section = CreateDIBSection(windowDc, &sectionInfo, DIB_RGB_COLORS, &sectionBits, nullptr, 0);
-    if (!section || !sectionBits) {
-        if (section)
-            DeleteObject(section);
-        ReleaseDC(window, windowDc);
-        ResetDib();
-        return;
+    // The display bitmap's rows are read back as a bottom-up 32-bit DIB, one row at a time, and
+    // each row goes straight into the picture: the rows come out in the order the DIB block holds
+    // them (first row at the top) and in true colours.
+    std::unique_ptr<LW::Picture> picture;
+    try {
+        picture = std::make_unique<LW::Picture>(GSize(width, height));
+    } catch (const GExNoMemory&) {
+    } catch (const std::bad_alloc&) {
     }
-    HDC fromDc = CreateCompatibleDC(windowDc);
-    HDC toDc = CreateCompatibleDC(windowDc);
-    HGDIOBJ oldFrom = fromDc ? SelectObject(fromDc, deviceBitmap) : nullptr;
-    HGDIOBJ oldTo = toDc ? SelectObject(toDc, section) : nullptr;
-    bool copied = false;
-    if (fromDc && toDc)
-        copied = BitBlt(toDc, 0, 0, width, height, fromDc, 0, 0, SRCCOPY) != FALSE;
+    PixMapARGB32* map = picture ? picture->GetBackground()->GetPixMap() : nullptr;
+    std::uint32_t* out = map ? map->GetBits() : nullptr;
+    HDC windowDc = GetDC(window);
+    bool copied = out != nullptr;
     if (copied) {
-        std::unique_ptr<LW::Picture> picture;
-        try {
-            picture = std::make_unique<LW::Picture>(GSize(width, height));
-        } catch (const GExNoMemory&) {
-        } catch (const std::bad_alloc&) {
-        }
-        PixMapARGB32* map = picture ? picture->GetBackground()->GetPixMap() : nullptr;
-        std::uint8_t* out = map ? map->GetBytes() : nullptr;
-        if (out) {
-            const auto* in = static_cast<const std::uint8_t*>(sectionBits);
-            const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
-            // Whole pixels at a time (bytes 0 and 2 exchanged, byte 3 opaque), which the compiler
-            // turns into vector code.
-            auto copyPixels = [count, in, out](auto pixel) {
-                for (std::size_t i = 0; i < count; ++i) {
-                    std::uint32_t v;
-                    std::memcpy(&v, in + 4 * i, 4);
-                    v = pixel(v);
-                    std::memcpy(out + 4 * i, &v, 4);
-                }
-            };
-            if (exchangeRedBlue)
-                copyPixels([](std::uint32_t v) {
+        BITMAPINFO rowInfo{};
+        rowInfo.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+        rowInfo.bmiHeader.biWidth = width;
+        rowInfo.bmiHeader.biHeight = height;
+        rowInfo.bmiHeader.biPlanes = 1;
+        rowInfo.bmiHeader.biBitCount = 32;
+        rowInfo.bmiHeader.biCompression = BI_RGB;
+        std::vector<std::uint32_t> row(static_cast<std::size_t>(width));
+        // Whole pixels at a time (bytes 0 and 2 exchanged, byte 3 opaque), which the compiler
+        // turns into vector code.
+        auto copyRow = [width](const std::uint32_t* __restrict in, std::uint32_t* __restrict to, auto pixel) {
+            for (int i = 0; i < width; ++i)
+                to[i] = pixel(in[i]);
+        };
+        for (int y = 0; y < height && copied; ++y) {
+            copied = GetDIBits(windowDc, deviceBitmap, static_cast<UINT>(y), 1, row.data(), &rowInfo, DIB_RGB_COLORS) == 1;
+            std::uint32_t* to = out + static_cast<std::size_t>(width) * static_cast<std::size_t>(y);
+            if (copied && exchangeRedBlue)
+                copyRow(row.data(), to, [](std::uint32_t v) {
                     return 0xff000000u | (v & 0x0000ff00u) | ((v >> 16) & 0xffu) | ((v & 0xffu) << 16);
                 });
-            else
-                copyPixels([](std::uint32_t v) { return 0xff000000u | v; });
-            GString name = LoadGStr(kScanUntitledStringId);
-            name += GString(host->NextUntitledNumber());
-            picture->SetFileName(GFileName(name));
-            picture->SetModified(false);
-            LW::Picture* shown = picture.release();
-            if (host->AddPictureWindow(shown))
-                host->CountUsage("ScannedImages");
-            else
-                delete shown;
+            else if (copied)
+                copyRow(row.data(), to, [](std::uint32_t v) { return 0xff000000u | v; });
         }
     }
-    if (fromDc) {
-        SelectObject(fromDc, oldFrom);
-        DeleteDC(fromDc);
-    }
-    if (toDc) {
-        SelectObject(toDc, oldTo);
-        DeleteDC(toDc);
-    }
-    DeleteObject(section);
     ReleaseDC(window, windowDc);
+    if (copied) {
+        GString name = LoadGStr(kScanUntitledStringId);
+        name += GString(host->NextUntitledNumber());
+        picture->SetFileName(GFileName(name));
+        picture->SetModified(false);
+        LW::Picture* shown = picture.release();
+        if (host->AddPictureWindow(shown))
+            host->CountUsage("ScannedImages");
+        else
+            delete shown;
+    }
     ResetDib();
 }

@@ -8,6 +8,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__)
+#include <tmmintrin.h>
+#endif
 
 #include <algorithm>
 #include <atomic>
@@ -87,7 +90,8 @@ qint64 BitmapRowBytes(const Bitmap* b)
     return b->bitsPixel == 32 ? w * 4 : ((w * b->bitsPixel + 15) / 16) * 2;
 }
 
-Bitmap* NewBitmap(int w, int h, int bitsPixel, quint32 fill)
+// A new bitmap filled with `fill`, or left unfilled when every pixel is written next.
+Bitmap* NewBitmap(int w, int h, int bitsPixel, std::optional<quint32> fill)
 {
     if (!SizeAcceptable(w, h, 4))
         return nullptr;
@@ -95,7 +99,8 @@ Bitmap* NewBitmap(int w, int h, int bitsPixel, quint32 fill)
     b->image = QImage(w, h, QImage::Format_ARGB32);
     if (b->image.isNull())
         return nullptr;
-    b->image.fill(fill);
+    if (fill)
+        b->image.fill(*fill);
     b->bitsPixel = bitsPixel;
     Bitmap* raw = b.get();
     Register(std::move(b));
@@ -1051,6 +1056,29 @@ std::optional<DibLayout> ParseDib(const BITMAPINFO* info, UINT usage)
     return d;
 }
 
+#if defined(__x86_64__)
+// 24-bit pixels to opaque 32-bit ones, four at a time from 16 bytes read (of which 12 are used):
+// answers how many pixels it did, leaving at least the last six to the caller so that no read
+// passes the row's last byte.
+__attribute__((target("ssse3"))) int Expand24RowsSsse3(const BYTE* src, quint32* out, int width)
+{
+    const __m128i shuffle = _mm_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
+    const __m128i alpha = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+    int x = 0;
+    for (; x + 6 <= width; x += 4) {
+        const __m128i in = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 3 * x));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm_or_si128(_mm_shuffle_epi8(in, shuffle), alpha));
+    }
+    return x;
+}
+
+bool HaveSsse3WinGdi()
+{
+    static const bool have = __builtin_cpu_supports("ssse3");
+    return have;
+}
+#endif
+
 // Decodes DIB row `memRow` (memory order) into 32-bit pixels.
 void DecodeRow(const DibLayout& d, const BYTE* src, quint32* out)
 {
@@ -1068,11 +1096,26 @@ void DecodeRow(const DibLayout& d, const BYTE* src, quint32* out)
     case 32:
         std::memcpy(out, src, static_cast<size_t>(d.width) * 4);
         break;
-    case 24:
-        for (int x = 0; x < d.width; ++x)
+    case 24: {
+        int x = 0;
+#if defined(__x86_64__)
+        if (HaveSsse3WinGdi())
+            x = Expand24RowsSsse3(src, out, d.width);
+#endif
+        if constexpr (std::endian::native == std::endian::little) {
+            // Four bytes at a time, the fourth (the next pixel's blue) replaced by an opaque alpha;
+            // the last pixel is read byte by byte so that no byte past the row is touched.
+            for (; x + 1 < d.width; ++x) {
+                quint32 v;
+                std::memcpy(&v, src + 3 * x, 4);
+                out[x] = 0xFF000000u | (v & 0x00FFFFFFu);
+            }
+        }
+        for (; x < d.width; ++x)
             out[x] = 0xFF000000u | (static_cast<quint32>(src[3 * x + 2]) << 16) |
                      (static_cast<quint32>(src[3 * x + 1]) << 8) | src[3 * x];
         break;
+    }
     case 8:
         for (int x = 0; x < d.width; ++x)
             out[x] = d.palette[src[x]];
@@ -1198,13 +1241,19 @@ HBITMAP CreateDIBitmap(HDC handle, const BITMAPINFOHEADER* header, DWORD init, c
     if (!header || header->biWidth <= 0 || header->biHeight == 0 || header->biHeight == INT32_MIN)
         return nullptr;
     const LONG h = header->biHeight < 0 ? -header->biHeight : header->biHeight;
-    HBITMAP bmp = CreateCompatibleBitmap(handle ? handle : nullptr, header->biWidth, h);
-    if (!handle && bmp) {
-        DeleteObject(bmp);
-        Bitmap* b = NewBitmap(header->biWidth, h, 32, 0xFF000000u);
-        bmp = static_cast<HBITMAP>(static_cast<void*>(b));
+    // Compatible with the DC given (as deep as it is); without one a 32-bit bitmap.
+    const DC* dc = AsDC(handle);
+    const int depth = !handle ? 32 : dc ? DepthOf(dc) : ScreenBitsPixel();
+    const bool initialise = (init & CBM_INIT) && bits && info;
+    // Left unfilled when the bits given cover every pixel (all rows, at least the full width).
+    bool covered = false;
+    if (initialise) {
+        const auto d = ParseDib(info, usage);
+        covered = d && d->height == h && d->width >= header->biWidth;
     }
-    if (bmp && (init & CBM_INIT) && bits && info) {
+    Bitmap* b = NewBitmap(header->biWidth, h, depth, covered ? std::nullopt : std::optional<quint32>(0xFF000000u));
+    HBITMAP bmp = static_cast<HBITMAP>(static_cast<void*>(b));
+    if (bmp && initialise) {
         if (SetDIBits(handle, bmp, 0, static_cast<UINT>(h), bits, info, usage) == 0) {
             DeleteObject(bmp);
             return nullptr;
@@ -1219,18 +1268,34 @@ int SetDIBits(HDC /*dc*/, HBITMAP bitmap, UINT start, UINT lines, const void* bi
     auto d = ParseDib(info, usage);
     if (!b || !d || !bits || start >= static_cast<UINT>(d->height))
         return 0;
-    QRect band;
-    QImage img = DecodeDib(*d, bits, start, lines, &band);
-    if (img.isNull())
-        return 0;
-    band = band.intersected(QRect(0, 0, b->width(), b->height()));
-    for (int y = band.top(); y <= band.bottom(); ++y) {
-        auto* out = reinterpret_cast<quint32*>(b->row(y));
-        const auto* in = reinterpret_cast<const quint32*>(img.constScanLine(y));
-        for (int x = 0; x < band.width(); ++x)
-            out[x] = StoredPixel(b->bitsPixel, in[x]);
+    // Rows are decoded straight into the bitmap's rows; a row wider than the bitmap goes through
+    // one row of scratch first, of which the bitmap keeps its width.
+    const qint64 first = start;
+    const qint64 count = std::min<qint64>(lines, d->height - first);
+    const int keep = std::min(d->width, b->width());
+    std::vector<quint32> scratch;
+    if (d->width > b->width())
+        scratch.resize(static_cast<size_t>(d->width));
+    const auto* base = static_cast<const BYTE*>(bits);
+    int written = 0;
+    for (qint64 i = 0; i < count; ++i) {
+        const qint64 scan = first + i;
+        const qint64 y = d->topDown ? scan : d->height - 1 - scan;
+        if (y >= b->height())
+            continue;
+        auto* out = reinterpret_cast<quint32*>(b->row(static_cast<int>(y)));
+        if (scratch.empty()) {
+            DecodeRow(*d, base + i * d->stride, out);
+        } else {
+            DecodeRow(*d, base + i * d->stride, scratch.data());
+            std::memcpy(out, scratch.data(), static_cast<size_t>(keep) * 4);
+        }
+        if (b->bitsPixel != 32)
+            for (int x = 0; x < keep; ++x)
+                out[x] = StoredPixel(b->bitsPixel, out[x]);
+        ++written;
     }
-    return band.height();
+    return written;
 }
 
 namespace {
@@ -1569,6 +1634,50 @@ bool FastCopy(DC* d, int x, int y, int w, int h, const BlitSource& src, int sx, 
     return true;
 }
 
+// The bytes an image's pixels occupy.
+std::pair<const uchar*, const uchar*> ImageBytesWinGdi(const QImage& image)
+{
+    const uchar* first = image.constBits();
+    return {first, first + image.sizeInBytes()};
+}
+
+// A plain copy from a memory DC's bitmap read in place, without first copying the source: only
+// where the source's pixels cannot change while they are read, that is when the destination holds
+// other memory or, in the same bitmap, an area that does not overlap the source's. False leaves
+// the blit to the general path (which copies the source first).
+bool DirectCopyWinGdi(DC* d, int x, int y, int w, int h, DC* s, int sx, int sy)
+{
+    if (!s->memory || s->information || s->printer || s->surface)
+        return false;
+    const Target ts = TargetOf(s);
+    Target t = TargetOf(d);
+    if (!ts.bitmap || !t.valid() || ts.mono() != t.mono() || ts.width <= 0 || ts.height <= 0)
+        return false;
+    const QRect srcRect = SourceArea(sx, sy, w, h).intersected(ts.readable());
+    const qint64 shiftX = qint64(x) - sx, shiftY = qint64(y) - sy;
+    if (srcRect.isEmpty() || std::abs(shiftX) > kMaxSideWinGdi * 4 || std::abs(shiftY) > kMaxSideWinGdi * 4)
+        return true;
+    const QRect dstRect = srcRect.translated(static_cast<int>(shiftX), static_cast<int>(shiftY));
+    const auto from = ImageBytesWinGdi(ts.bitmap->image);
+    const auto to = ImageBytesWinGdi(t.bitmap ? t.bitmap->image : *t.image);
+    if (from.first < to.second && to.first < from.second) {
+        if (t.bitmap != ts.bitmap || t.origin != ts.origin || dstRect.intersects(srcRect))
+            return false;
+    }
+    const QRegion area = t.allowed.intersected(dstRect);
+    const bool quantise = t.bitmap && t.bitmap->bitsPixel == 16 && ts.bitmap->bitsPixel != 16;
+    for (const QRect& r : area) {
+        for (int yy = r.top(); yy <= r.bottom(); ++yy) {
+            const quint32* in = ts.pixel(static_cast<int>(r.left() - shiftX), static_cast<int>(yy - shiftY));
+            quint32* out = t.pixel(r.left(), yy);
+            std::memcpy(out, in, static_cast<size_t>(r.width()) * 4);
+            for (int i = 0; quantise && i < r.width(); ++i)
+                out[i] = StoredPixel(16, out[i]);
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 namespace {
@@ -1644,6 +1753,8 @@ BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC srcDC, int xSrc, 
     if (!s)
         return FALSE;
     const QPoint sp = ToDevice(s, xSrc, ySrc);
+    if (rop == SRCCOPY && width > 0 && height > 0 && DirectCopyWinGdi(d, dp.x(), dp.y(), width, height, s, sp.x(), sp.y()))
+        return TRUE;
     BlitSource src;
     const auto screenRead = ScreenSourceWinGdi(s, SourceArea(sp.x(), sp.y(), width, height), src);
     if (screenRead == lwplatform::detail::ScreenRead::Failed)
@@ -1675,6 +1786,9 @@ BOOL StretchBlt(HDC dest, int xDest, int yDest, int destWidth, int destHeight, H
     if (!s || srcWidth == 0 || srcHeight == 0)
         return FALSE;
     const QPoint sp = ToDevice(s, xSrc, ySrc);
+    if (rop == SRCCOPY && destWidth == srcWidth && destHeight == srcHeight && destWidth > 0 && destHeight > 0 &&
+        DirectCopyWinGdi(d, dp.x(), dp.y(), destWidth, destHeight, s, sp.x(), sp.y()))
+        return TRUE;
     BlitSource src;
     const auto screenRead = ScreenSourceWinGdi(s, SourceArea(sp.x(), sp.y(), srcWidth, srcHeight), src);
     if (screenRead == lwplatform::detail::ScreenRead::Failed)
