@@ -278,21 +278,33 @@ int TImageBrowser::DoFileOperation(const std::string& pathList, const std::strin
     return result;
 }
 
+namespace {
+
+// The folder the user picks for a copy or move (titled by the string `titleId`), with its
+// trailing separator; empty when cancelled.
+std::string BrowserCmdChooseFolder(HWND owner, int titleId)
+{
+    const std::string title = LoadGStr(titleId).c_str();
+    BROWSEINFOA info{};
+    info.hwndOwner = owner;
+    info.lpszTitle = title.c_str();
+    info.ulFlags = BIF_RETURNONLYFSDIRS | BIF_NEWDIALOGSTYLE;
+    LPITEMIDLIST chosen = SHBrowseForFolderA(&info);
+    if (!chosen)
+        return {};
+    const std::string destination = BrowserCmdTrailing(lwplatform::PathOfIdList(chosen));
+    CoTaskMemFree(chosen);
+    return destination;
+}
+
+} // namespace
+
 void TImageBrowser::CopyToItemClick(TObject*)
 {
     const std::vector<std::string> paths = SelectedPaths();
     if (paths.empty())
         return;
-    const std::string title = LoadGStr(49656).c_str();
-    BROWSEINFOA info{};
-    info.hwndOwner = Handle();
-    info.lpszTitle = title.c_str();
-    info.ulFlags = BIF_RETURNONLYFSDIRS | BIF_NEWDIALOGSTYLE;
-    LPITEMIDLIST chosen = SHBrowseForFolderA(&info);
-    if (!chosen)
-        return;
-    const std::string destination = BrowserCmdTrailing(lwplatform::PathOfIdList(chosen));
-    CoTaskMemFree(chosen);
+    const std::string destination = BrowserCmdChooseFolder(Handle(), 49656);
     if (destination.empty())
         return;
     DoFileOperation(BrowserCmdPathList(paths), destination, FO_COPY);
@@ -306,16 +318,7 @@ void TImageBrowser::MoveToItemClick(TObject*)
     const std::vector<std::string> paths = SelectedPaths();
     if (paths.empty())
         return;
-    const std::string title = LoadGStr(50138).c_str();
-    BROWSEINFOA info{};
-    info.hwndOwner = Handle();
-    info.lpszTitle = title.c_str();
-    info.ulFlags = BIF_RETURNONLYFSDIRS | BIF_NEWDIALOGSTYLE;
-    LPITEMIDLIST chosen = SHBrowseForFolderA(&info);
-    if (!chosen)
-        return;
-    const std::string destination = BrowserCmdTrailing(lwplatform::PathOfIdList(chosen));
-    CoTaskMemFree(chosen);
+    const std::string destination = BrowserCmdChooseFolder(Handle(), 50138);
     if (destination.empty())
         return;
     DoFileOperation(BrowserCmdPathList(paths), destination, FO_MOVE);
