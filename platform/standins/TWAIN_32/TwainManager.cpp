@@ -26,6 +26,7 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <link.h>
+#include <pthread.h>
 #include <memory>
 #include <sched.h>
 #include <string>
@@ -438,12 +439,43 @@ SANE_Status TwainReadSaneFrame(SANE_Handle handle, TwainBytes& bytes, std::uint6
     return result;
 }
 
+// While a page is read, the reading thread keeps to the processor it runs on, and so does the
+// reader thread the backend starts for each frame (a new thread takes its creator's processors):
+// the two hand the page over through a pipe some 64 KB at a time, and spread over two processors
+// each hand-over waits for an idle processor to wake, which made the read several times slower
+// than the device. The thread's own processors are given back afterwards.
+class TwainKeepToOneProcessor {
+public:
+    TwainKeepToOneProcessor()
+    {
+        const int cpu = sched_getcpu();
+        if (cpu < 0 || cpu >= CPU_SETSIZE || pthread_getaffinity_np(pthread_self(), sizeof saved_, &saved_) != 0)
+            return;
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(cpu, &one);
+        kept_ = pthread_setaffinity_np(pthread_self(), sizeof one, &one) == 0;
+    }
+    ~TwainKeepToOneProcessor()
+    {
+        if (kept_)
+            pthread_setaffinity_np(pthread_self(), sizeof saved_, &saved_);
+    }
+    TwainKeepToOneProcessor(const TwainKeepToOneProcessor&) = delete;
+    TwainKeepToOneProcessor& operator=(const TwainKeepToOneProcessor&) = delete;
+
+private:
+    cpu_set_t saved_{};
+    bool kept_ = false;
+};
+
 // Reads one page from the open device into the DIB row layout. SANE_STATUS_NO_DOCS when the
 // feeder is empty, SANE_STATUS_CANCELLED when `cancel` stopped the read, another failure when SANE
 // failed or the page has a form the source does not deliver. With endScan the device's scan is
 // ended afterwards (a feeder's batch stays open between its pages).
 SANE_Status TwainReadSanePage(SANE_Handle handle, TwainPage& page, const std::atomic<bool>& cancel, bool endScan)
 {
+    const TwainKeepToOneProcessor oneProcessor;
     // The block of the page read before is read into again when it is large enough: its memory is
     // already the process's, so the read does not fault every page of a fresh block in.
     TwainBytes single = std::move(page.rows);
