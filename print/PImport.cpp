@@ -426,7 +426,10 @@ TW_UINT16 PImport::TransferImages(HWND window)
             failImage(nullptr);
             continue;
         }
-        HGLOBAL block = GlobalAlloc(GHND, static_cast<SIZE_T>(layout.bitsSize + kDibExtraBytes));
+        // The block is not zero-filled as a whole: the strips write its rows, so only the header and
+        // table and, once the transfer is done, the bytes no strip wrote are cleared (a fresh block
+        // of megabytes is then touched once, by the strips).
+        HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, static_cast<SIZE_T>(layout.bitsSize + kDibExtraBytes));
         auto* base = block ? static_cast<std::uint8_t*>(GlobalLock(block)) : nullptr;
         if (!base) {
             if (block)
@@ -434,6 +437,7 @@ TW_UINT16 PImport::TransferImages(HWND window)
             abandonAll();
             return TWRC_FAILURE;
         }
+        std::memset(base, 0, kDibExtraBytes);
         auto* header = reinterpret_cast<BITMAPINFOHEADER*>(base);
         header->biSize = kDibHeaderBytes;
         header->biWidth = info.ImageWidth;
@@ -525,6 +529,9 @@ TW_UINT16 PImport::TransferImages(HWND window)
                 if (rc == TWRC_SUCCESS)
                     continue;
             } else if (rc == TWRC_XFERDONE) {
+                std::uint8_t* const end = base + layout.bitsSize + kDibExtraBytes;
+                std::uint8_t* const unwritten = bits + written + strip.BytesWritten;
+                std::memset(unwritten, 0, static_cast<std::size_t>(end - unwritten));
                 GlobalUnlock(block);
                 SetCursor(arrowCursor);
                 pending = EndTransfer();

@@ -238,6 +238,10 @@ TEST_F(ScanClientTest, PicturesShowTheScanUprightInTrueColours)
     };
     ScriptedImage rgb = PatternImage(2, 2, 24, TWPT_RGB, 64);
     rgb.rows = {0x10, 0x20, 0x30, 0x40, 0x50, 0x60, 0, 0, 0x70, 0x80, 0x90, 0xa0, 0xb0, 0xc0, 0, 0};
+    // A source that says it is done after the first row: the rows no strip wrote are black (rows
+    // long enough that the second lies beyond the header and table allowance of the block).
+    ScriptedImage rgbEndedEarly = PatternImage(400, 2, 24, TWPT_RGB, 4096);
+    rgbEndedEarly.rows.resize(1200);
     ScriptedImage grey = PatternImage(2, 2, 8, TWPT_GRAY, 64);
     grey.rows = {0x11, 0x22, 0, 0, 0x33, 0x44, 0, 0};
     ScriptedImage bwChocolate = PatternImage(2, 2, 1, TWPT_BW, 64);
@@ -257,6 +261,7 @@ TEST_F(ScanClientTest, PicturesShowTheScanUprightInTrueColours)
     palette0.paletteCount = 0;
     const Case cases[] = {
         {"rgb", rgb, 0x102030, 0x405060, 0xa0b0c0},
+        {"rgb ended after its first row", rgbEndedEarly, 0x000102, 0x030405, 0x000000},
         {"grey", grey, 0x111111, 0x222222, 0x444444},
         {"bw chocolate", bwChocolate, 0x000000, 0xffffff, 0x000000},
         {"bw vanilla", bwVanilla, 0xffffff, 0x000000, 0xffffff},

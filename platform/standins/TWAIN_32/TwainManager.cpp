@@ -26,11 +26,14 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <link.h>
+#include <pthread.h>
+#include <memory>
 #include <sched.h>
 #include <string>
 #include <thread>
 #include <sys/syscall.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 #include <sane/sane.h>
@@ -65,6 +68,33 @@ constexpr int kTestPageLength = 23;
 
 using TwainSelectHook = int (*)(const char* const* names, int count, int current);
 
+// Bytes that a resize leaves as they are: a page's buffer is written whole by the read (or laid
+// out and padded explicitly), so filling megabytes with zeros first would only touch every page
+// of a fresh block one more time.
+template <class T>
+struct TwainUninitAllocator : std::allocator<T> {
+    template <class U>
+    struct rebind {
+        using other = TwainUninitAllocator<U>;
+    };
+    TwainUninitAllocator() = default;
+    template <class U>
+    TwainUninitAllocator(const TwainUninitAllocator<U>&) noexcept
+    {
+    }
+    template <class U>
+    void construct(U* at) noexcept
+    {
+        ::new (static_cast<void*>(at)) U;
+    }
+    template <class U, class... Args>
+    void construct(U* at, Args&&... args)
+    {
+        ::new (static_cast<void*>(at)) U(std::forward<Args>(args)...);
+    }
+};
+using TwainBytes = std::vector<std::uint8_t, TwainUninitAllocator<std::uint8_t>>;
+
 // A page read from a source, in DIB row layout.
 struct TwainPage {
     std::int32_t width = 0;
@@ -72,7 +102,11 @@ struct TwainPage {
     std::int16_t bitsPerPixel = 0;
     std::int16_t pixelType = 0;
     std::uint32_t rowBytes = 0;
-    std::vector<std::uint8_t> rows;
+    // Row y of the image starts at y * stride in `rows`; its first `keep` bytes are the DIB row's
+    // samples, the rest of rowBytes is padding, cleared as the row is handed out.
+    std::uint32_t stride = 0;
+    std::uint32_t keep = 0;
+    TwainBytes rows;
     bool failed = false;
     bool cancelled = false;
 };
@@ -353,7 +387,7 @@ void TwainCancelScan(SANE_Handle handle, TwainReaderThreads& readers)
 // to `bytes`; `expected` (0: unknown) is the frame's size from its parameters. While the frame's
 // size is known, every read leaves at least its last byte unasked, so only the read that completes
 // the frame waits for the reader thread; with an unknown size every read waits for it.
-SANE_Status TwainReadSaneFrame(SANE_Handle handle, std::vector<std::uint8_t>& bytes, std::uint64_t expected,
+SANE_Status TwainReadSaneFrame(SANE_Handle handle, TwainBytes& bytes, std::uint64_t expected,
                                TwainReaderThreads& readers, const std::atomic<bool>& cancel)
 {
     constexpr std::size_t kChunk = 1u << 18;
@@ -405,15 +439,49 @@ SANE_Status TwainReadSaneFrame(SANE_Handle handle, std::vector<std::uint8_t>& by
     return result;
 }
 
+// While a page is read, the reading thread keeps to the processor it runs on, and so does the
+// reader thread the backend starts for each frame (a new thread takes its creator's processors):
+// the two hand the page over through a pipe some 64 KB at a time, and spread over two processors
+// each hand-over waits for an idle processor to wake, which made the read several times slower
+// than the device. The thread's own processors are given back afterwards.
+class TwainKeepToOneProcessor {
+public:
+    TwainKeepToOneProcessor()
+    {
+        const int cpu = sched_getcpu();
+        if (cpu < 0 || cpu >= CPU_SETSIZE || pthread_getaffinity_np(pthread_self(), sizeof saved_, &saved_) != 0)
+            return;
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(cpu, &one);
+        kept_ = pthread_setaffinity_np(pthread_self(), sizeof one, &one) == 0;
+    }
+    ~TwainKeepToOneProcessor()
+    {
+        if (kept_)
+            pthread_setaffinity_np(pthread_self(), sizeof saved_, &saved_);
+    }
+    TwainKeepToOneProcessor(const TwainKeepToOneProcessor&) = delete;
+    TwainKeepToOneProcessor& operator=(const TwainKeepToOneProcessor&) = delete;
+
+private:
+    cpu_set_t saved_{};
+    bool kept_ = false;
+};
+
 // Reads one page from the open device into the DIB row layout. SANE_STATUS_NO_DOCS when the
 // feeder is empty, SANE_STATUS_CANCELLED when `cancel` stopped the read, another failure when SANE
 // failed or the page has a form the source does not deliver. With endScan the device's scan is
 // ended afterwards (a feeder's batch stays open between its pages).
 SANE_Status TwainReadSanePage(SANE_Handle handle, TwainPage& page, const std::atomic<bool>& cancel, bool endScan)
 {
+    const TwainKeepToOneProcessor oneProcessor;
+    // The block of the page read before is read into again when it is large enough: its memory is
+    // already the process's, so the read does not fault every page of a fresh block in.
+    TwainBytes single = std::move(page.rows);
+    single.clear();
     page = {};
-    std::vector<std::uint8_t> planes[3];
-    std::vector<std::uint8_t> single;
+    TwainBytes planes[3];
     SANE_Parameters p{};
     SANE_Status status = SANE_STATUS_GOOD;
     bool gray = false;
@@ -427,7 +495,7 @@ SANE_Status TwainReadSanePage(SANE_Handle handle, TwainPage& page, const std::at
             status = SANE_STATUS_INVAL;
             break;
         }
-        std::vector<std::uint8_t>* target = &single;
+        TwainBytes* target = &single;
         if (p.format == SANE_FRAME_RED || p.format == SANE_FRAME_GREEN || p.format == SANE_FRAME_BLUE)
             target = &planes[p.format - SANE_FRAME_RED];
         else
@@ -435,15 +503,6 @@ SANE_Status TwainReadSanePage(SANE_Handle handle, TwainPage& page, const std::at
         const std::uint64_t expected = p.lines > 0 ? static_cast<std::uint64_t>(p.lines) *
                                                          static_cast<std::uint64_t>(p.bytes_per_line)
                                                    : 0;
-        if (target == &single && expected > 0) {
-            // Room for the page's rows in the DIB's layout too: they are laid out in this buffer.
-            const std::uint64_t bits = p.depth == 1 ? 1 : p.format == SANE_FRAME_GRAY ? 8 : 24;
-            const std::uint64_t dibBytes =
-                (bits * static_cast<std::uint64_t>(p.pixels_per_line) + 31) / 32 * 4 * static_cast<std::uint64_t>(p.lines);
-            const std::uint64_t room = std::max(expected + 1, dibBytes);
-            if (room <= kTwainMaxPageBytes)
-                single.reserve(static_cast<std::size_t>(room));
-        }
         status = TwainReadSaneFrame(handle, *target, expected, readers, cancel);
         if (status != SANE_STATUS_GOOD || p.last_frame)
             break;
@@ -470,29 +529,16 @@ SANE_Status TwainReadSanePage(SANE_Handle handle, TwainPage& page, const std::at
     const std::uint64_t channels = gray ? 1 : 3;
     if (!threePass && (p.depth == 1 || sampleBytes == 1)) {
         // 1-bit rows and 8-bit samples of one frame are the rows as they stand (colour: red, green,
-        // blue): each is moved to its place in the DIB's layout within the buffer read, its
-        // padding cleared. Rows move backwards when they grow, forwards when they shrink.
-        const std::size_t rowBytes = page.rowBytes;
-        const std::size_t from = static_cast<std::size_t>(inRow);
-        const std::size_t keep = static_cast<std::size_t>(
-            std::min<std::uint64_t>(inRow, p.depth == 1 ? (width + 7) / 8 : width * channels));
-        const std::size_t rows = static_cast<std::size_t>(length);
-        auto place = [&single, rowBytes, from, keep](std::size_t y) {
-            std::memmove(single.data() + y * rowBytes, single.data() + y * from, keep);
-            std::memset(single.data() + y * rowBytes + keep, 0, rowBytes - keep);
-        };
-        if (rowBytes > from) {
-            single.resize(rowBytes * rows);
-            for (std::size_t y = rows; y-- > 0;)
-                place(y);
-        } else {
-            for (std::size_t y = 0; y < rows; ++y)
-                place(y);
-            single.resize(rowBytes * rows);
-        }
+        // blue): they stay where the read put them and are padded to the DIB's layout as the
+        // strips copy them, so the page is not moved through once more.
+        page.stride = static_cast<std::uint32_t>(inRow);
+        page.keep = static_cast<std::uint32_t>(
+            std::min<std::uint64_t>({inRow, page.rowBytes, p.depth == 1 ? (width + 7) / 8 : width * channels}));
         page.rows = std::move(single);
         return SANE_STATUS_GOOD;
     }
+    page.stride = page.rowBytes;
+    page.keep = page.rowBytes;
     page.rows.assign(static_cast<std::size_t>(page.rowBytes) * length, 0);
     // A 16-bit sample in the machine's order: its high byte.
     auto sampleAt = [sampleBytes](const std::uint8_t* at) -> std::uint8_t {
@@ -561,6 +607,8 @@ void TwainMakeTestPage(TwainPage& page)
     page.bitsPerPixel = 24;
     page.pixelType = TWPT_RGB;
     page.rowBytes = (24u * kTestPageWidth + 31) / 32 * 4;
+    page.stride = page.rowBytes;
+    page.keep = page.rowBytes;
     page.rows.assign(static_cast<std::size_t>(page.rowBytes) * kTestPageLength, 0);
     for (int y = 0; y < kTestPageLength; ++y)
         for (int x = 0; x < kTestPageWidth; ++x) {
@@ -1013,8 +1061,8 @@ TW_UINT16 TwainSourceCall(TwainManagerState& m, TW_UINT32 group, TW_UINT16 dat, 
             if (m.state == 5 && !m.reading) {
                 if (m.reader.joinable())
                     m.reader.join();
-                m.page = std::move(m.readPage);
-                m.readPage = {};
+                // The page transferred before leaves its block to the next read.
+                std::swap(m.page, m.readPage);
                 TwainShowReading(m, false, m.page.cancelled ? "Cancelled." : m.page.failed ? "The scan failed." : "Ready.");
                 // A feeder's count stays open (-1) until SANE reports it empty.
                 m.pending = m.feeder && !m.page.failed && !m.page.cancelled ? -1 : 1;
@@ -1069,7 +1117,16 @@ TW_UINT16 TwainSourceCall(TwainManagerState& m, TW_UINT32 group, TW_UINT16 dat, 
         const std::uint64_t rows = std::min<std::uint64_t>(strip->Memory.Length / row, rowsLeft);
         if (rows == 0 || !strip->Memory.TheMem)
             return TwainFail(TWCC_BADVALUE);
-        std::memcpy(strip->Memory.TheMem, page.rows.data() + m.rowsDone * row, rows * row);
+        auto* to = static_cast<std::uint8_t*>(strip->Memory.TheMem);
+        if (page.stride == row && page.keep == row) {
+            std::memcpy(to, page.rows.data() + m.rowsDone * row, rows * row);
+        } else {
+            const std::uint8_t* from = page.rows.data() + m.rowsDone * page.stride;
+            for (std::uint64_t y = 0; y < rows; ++y, to += row, from += page.stride) {
+                std::memcpy(to, from, page.keep);
+                std::memset(to + page.keep, 0, row - page.keep);
+            }
+        }
         strip->Compression = 0;
         strip->BytesPerRow = row;
         strip->Columns = static_cast<TW_UINT32>(page.width);
@@ -1225,6 +1282,9 @@ extern "C" __attribute__((visibility("default"))) TW_UINT16 DSM_Entry(TW_IDENTIT
                 return TwainFail(TWCC_SEQERROR);
             m.state = 3;
             TwainCloseSourceWindow(m);
+            // The pages' blocks are not kept for a source opened later.
+            m.readPage = {};
+            m.page = {};
             if (m.sane)
                 sane_close(m.sane);
             m.sane = nullptr;
