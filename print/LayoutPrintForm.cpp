@@ -9,6 +9,7 @@
 #include "browser/FileListView.h"
 #include "browser/ImageBrowser.h"
 #include "controls/PlaceControl.h"
+#include "controls/RowsGlyph.h"
 #include "kit/GcButton.h"
 #include "kit/GSkin.h"
 #include "kit/SkinSrv.h"
@@ -32,8 +33,6 @@ struct TLayoutPrint::BoundCall {
 };
 
 namespace {
-
-constexpr TColor kGlyphKeyLayoutPrintForm = 0xFF00FF; // the glyphs' transparent colour
 
 // The authored glyphs: 16 x 16, '#' black, '+' dark grey, anything else transparent.
 const char* const kGlyphOrderLayoutPrintForm[16] = {
@@ -77,26 +76,12 @@ const char* const kGlyphRightLayoutPrintForm[16] = {
     "   ############ ", "                ", "       ######## ", "                ", "                ",
     "                "};
 
-void DrawGlyphLayoutPrintForm(TSpeedButton* button, const char* const rows[16])
-{
-    TBitmap glyph(16, 16);
-    TCanvas* c = glyph.Canvas();
-    for (int y = 0; y < 16; ++y) {
-        const std::string row = rows[y];
-        for (int x = 0; x < 16; ++x) {
-            const char ch = x < static_cast<int>(row.size()) ? row[static_cast<std::size_t>(x)] : ' ';
-            c->SetPixel(x, y, ch == '#' ? TColor(0x000000) : ch == '+' ? TColor(0x808080) : kGlyphKeyLayoutPrintForm);
-        }
-    }
-    button->SetGlyph(glyph);
-}
-
 TSpeedButton* PlaceSpeedLayoutPrintForm(TWinControl* parent, int x, int y, int group, const char* const glyph[16])
 {
     auto* b = Place<TSpeedButton>(parent, x, y, 23, 22);
     b->SetFlat(true);
     b->SetGroupIndex(group);
-    DrawGlyphLayoutPrintForm(b, glyph);
+    SetRowsGlyph(b, glyph, {{'#', TColor(0x000000)}, {'+', TColor(0x808080)}});
     return b;
 }
 

@@ -13,6 +13,7 @@
 #include "controls/ParamsDialog.h"
 #include "controls/PlaceControl.h"
 #include "controls/PreviewBoxEx3.h"
+#include "controls/RowsGlyph.h"
 #include "document/Picture.h"
 #include "imageio/FileDesc.h"
 #include "imageio/GImageLimits.h"
@@ -130,23 +131,6 @@ const char* const kZoomOutGlyphMergeDialog[16] = {
     "    oooooo#     ", "          ###   ", "           ###  ", "            ### ", "             ## ",
     "                "};
 
-void SetGlyphMergeDialog(TSpeedButton* button, const char* const rows[16])
-{
-    TBitmap glyph(16, 16);
-    TCanvas* canvas = glyph.Canvas();
-    for (int y = 0; y < 16; ++y) {
-        const std::string row = rows[y];
-        for (int x = 0; x < 16; ++x) {
-            const char ch = x < static_cast<int>(row.size()) ? row[static_cast<std::size_t>(x)] : ' ';
-            canvas->SetPixel(x, y,
-                             ch == '#'   ? TColor(0x000000)
-                             : ch == 'o' ? TColor(0x606060)
-                             : ch == '.' ? TColor(0xF0D8B0)
-                                         : TColor(0xFF00FF));
-        }
-    }
-    button->SetGlyph(glyph);
-}
 
 // True when the three tables map every value onto itself (no display gamma): the row then only
 // loses its top byte.
@@ -251,11 +235,11 @@ TMergeImagesDialog::TMergeImagesDialog(TComponent* owner, PictureSource openPict
     Panel1->SetAnchors(static_cast<TAnchors>(akLeft | akBottom));
 
     ZoomInButton = Place<TSpeedButton>(Panel1, 40, 28, 21, 21);
-    SetGlyphMergeDialog(ZoomInButton, kZoomInGlyphMergeDialog);
+    SetRowsGlyph(ZoomInButton, kZoomInGlyphMergeDialog, {{'#', TColor(0x000000)}, {'o', TColor(0x606060)}, {'.', TColor(0xF0D8B0)}});
     ZoomInButton->SetHint(LoadGStr(49230).c_str());
     ZoomInButton->SetFlat(true);
     ZoomOutButton = Place<TSpeedButton>(Panel1, 72, 28, 21, 21);
-    SetGlyphMergeDialog(ZoomOutButton, kZoomOutGlyphMergeDialog);
+    SetRowsGlyph(ZoomOutButton, kZoomOutGlyphMergeDialog, {{'#', TColor(0x000000)}, {'o', TColor(0x606060)}, {'.', TColor(0xF0D8B0)}});
     ZoomOutButton->SetHint(LoadGStr(49231).c_str());
     ZoomOutButton->SetFlat(true);
     for (TSpeedButton* zoom : {ZoomInButton, ZoomOutButton})
