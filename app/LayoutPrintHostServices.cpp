@@ -8,6 +8,7 @@
 #include "app/Core.h"
 #include "app/MainForm.h"
 #include "app/PictureView.h"
+#include "app/ThumbnailRenderer.h"
 #include "app/UserLogSrv.h"
 #include "kit/GCanvas.h"
 #include "platform/win32/WinUser.h"
@@ -53,22 +54,12 @@ public:
     void RenderThumbnail(LW::Picture* picture, GCanvas& canvas, const GRect& clip, int x, int y, int width,
                          int height) override
     {
-        if (!m_view)
-            m_view = std::make_unique<LW::PictureView>();
-        LW::ThumbnailRequest request;
-        request.picture = picture;
-        request.canvas = &canvas;
-        request.clip = clip;
-        request.x = x;
-        request.y = y;
-        request.width = width;
-        request.height = height;
-        m_view->RenderThumbnail(request);
+        m_thumbnails.Render(picture, canvas, clip, x, y, width, height);
     }
-    void Reset() { m_view.reset(); }
+    void Reset() { m_thumbnails.Reset(); }
 
 private:
-    std::unique_ptr<LW::PictureView> m_view;
+    LW::ThumbnailRenderer m_thumbnails;
 };
 
 ProgramLayoutPrintHost g_programLayoutPrintHost;

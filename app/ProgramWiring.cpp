@@ -10,9 +10,9 @@
 #include "app/MainFormBase.h"
 #include "browser/PicBrowser.h"
 #include "app/PictureView.h"
+#include "app/ThumbnailRenderer.h"
 #include "app/GcPictureFramePanel.h"
 #include "app/PicFrame.h"
-#include "app/PictureView.h"
 #include "app/ShellServices.h"
 #include "browser/BatchDialog.h"
 #include "browser/BrowserHost.h"
@@ -544,17 +544,7 @@ public:
     void RenderThumbnail(LW::Picture* picture, GCanvas& canvas, const GRect& clip, int x, int y, int width,
                          int height) override
     {
-        if (!m_view)
-            m_view = std::make_unique<LW::PictureView>();
-        LW::ThumbnailRequest request;
-        request.picture = picture;
-        request.canvas = &canvas;
-        request.clip = clip;
-        request.x = x;
-        request.y = y;
-        request.width = width;
-        request.height = height;
-        m_view->RenderThumbnail(request);
+        m_thumbnails.Render(picture, canvas, clip, x, y, width, height);
     }
     GFileName GetProgramFolder() override
     {
@@ -562,11 +552,11 @@ public:
         folder.AddSeparator();
         return folder;
     }
-    void Reset() { m_view.reset(); }
+    void Reset() { m_thumbnails.Reset(); }
     const Core* core = nullptr;
 
 private:
-    std::unique_ptr<LW::PictureView> m_view;
+    LW::ThumbnailRenderer m_thumbnails;
 };
 
 ConfigLoaderSettings g_wiredLoaderSettings;
