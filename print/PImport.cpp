@@ -5,10 +5,14 @@
 #include <memory>
 #include <new>
 #include <string>
-#include <vector>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 #include "document/Layer.h"
 #include "document/Picture.h"
+#include "document/PixChannelParallel.h"
 #include "document/PixMapARGB32.h"
 #include "imageio/GImageLimits.h"
 #include "kit/KitMessageBox.h"
@@ -631,6 +635,96 @@ bool ScanDibBlockSound(const std::uint8_t* base, std::uint64_t blockSize)
     return need <= blockSize;
 }
 
+// Pixels a band of the receiver's conversion holds at least, and below which it stays on the
+// calling thread.
+constexpr long long kScanRowsGrain = 1 << 17;
+
+#if defined(__x86_64__)
+// Samples red, green, blue to opaque 32-bit pixels, four at a time from 16 bytes read (12 used):
+// answers how many pixels it did, leaving at least the last six to the caller so that no read
+// passes the row's last sample.
+__attribute__((target("ssse3"))) int ScanRgbToPixelsSsse3(const std::uint8_t* in, std::uint32_t* out, int width)
+{
+    const __m128i shuffle = _mm_setr_epi8(2, 1, 0, -1, 5, 4, 3, -1, 8, 7, 6, -1, 11, 10, 9, -1);
+    const __m128i alpha = _mm_set1_epi32(static_cast<int>(0xff000000u));
+    int x = 0;
+    for (; x + 6 <= width; x += 4) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 3 * x));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm_or_si128(_mm_shuffle_epi8(v, shuffle), alpha));
+    }
+    return x;
+}
+
+bool ScanHaveSsse3()
+{
+    static const bool have = __builtin_cpu_supports("ssse3");
+    return have;
+}
+#endif
+
+// One 24-bit row of the block (samples in the source's order: red, green, blue) as picture pixels.
+void ScanRgbRowToPixels(const std::uint8_t* in, std::uint32_t* out, int width)
+{
+    int x = 0;
+#if defined(__x86_64__)
+    if (ScanHaveSsse3())
+        x = ScanRgbToPixelsSsse3(in, out, width);
+#endif
+    for (; x < width; ++x)
+        out[x] = 0xff000000u | (static_cast<std::uint32_t>(in[3 * x]) << 16) |
+                 (static_cast<std::uint32_t>(in[3 * x + 1]) << 8) | in[3 * x + 2];
+}
+
+// One row of 4- or 8-bit colour indices as picture pixels through the block's table.
+void ScanIndexedRowToPixels(const std::uint8_t* in, std::uint32_t* out, int width, int bits,
+                            const std::uint32_t* table)
+{
+    if (bits == 8) {
+        for (int x = 0; x < width; ++x)
+            out[x] = table[in[x]];
+        return;
+    }
+    for (int x = 0; x < width; ++x)
+        out[x] = table[(in[x / 2] >> ((x & 1) ? 0 : 4)) & 0xf];
+}
+
+// The picture's pixels straight from a sound block of 4, 8 or 24 bits: row y of the picture is
+// row y of the block, which the source filled top row first; 24-bit samples come red first, a
+// table holds blue, green, red. Table entries the header does not count are opaque black. Bands of
+// rows go to the pixel workers, each thread writing (and so first touching) its own rows.
+void ScanBlockToPixels(const std::uint8_t* base, const BITMAPINFOHEADER& header, std::uint32_t* out)
+{
+    const int width = header.biWidth;
+    const int height = header.biHeight;
+    const int bits = header.biBitCount;
+    const int colors = PImport::DibColorCount(&header);
+    const std::uint8_t* rows = base + kDibHeaderBytes + 4u * static_cast<unsigned>(colors);
+    const std::size_t rowBytes = (static_cast<std::size_t>(bits) * static_cast<std::size_t>(width) + 31) / 32 * 4;
+    std::uint32_t table[256];
+    if (bits <= 8) {
+        const int full = 1 << bits;
+        const int used = colors == 0 || colors > full ? full : colors;
+        const auto* entries = reinterpret_cast<const RGBQUAD*>(base + kDibHeaderBytes);
+        for (int i = 0; i < full; ++i)
+            table[i] = i < used ? 0xff000000u | (static_cast<std::uint32_t>(entries[i].rgbRed) << 16) |
+                                      (static_cast<std::uint32_t>(entries[i].rgbGreen) << 8) | entries[i].rgbBlue
+                                : 0xff000000u;
+    }
+    const long long pixels = static_cast<long long>(width) * height;
+    const int threads = PixelThreadsFor(pixels, kScanRowsGrain);
+    const int bandRows = static_cast<int>(std::max<long long>(1, kScanRowsGrain / 4 / width));
+    ParallelChunks(threads, height, bandRows, [&](int, int first, int end) {
+        for (int y = first; y < end; ++y) {
+            const std::uint8_t* in = rows + rowBytes * static_cast<std::size_t>(y);
+            std::uint32_t* to = out + static_cast<std::size_t>(width) * static_cast<std::size_t>(y);
+            if (bits == 24)
+                ScanRgbRowToPixels(in, to, width);
+            else
+                ScanIndexedRowToPixels(in, to, width, bits, table);
+        }
+    });
+}
+
 } // namespace
 
 void PImport::OnImageReceived(TMessage& message)
@@ -656,17 +750,17 @@ void PImport::OnImageReceived(TMessage& message)
     }
     const int width = header.biWidth;
     const int height = header.biHeight;
-    // A palette's table is already blue-green-red; only 24-bit samples come red first.
-    const bool exchangeRedBlue = header.biBitCount == 24;
+    // A black-and-white scan goes through the monochrome display bitmap, which matches its two
+    // table colours to black and white; the other kinds are converted straight from the block.
+    const bool monochrome = header.biBitCount == 1;
 
-    deviceBitmap = DibToBitmap(window, dibHandle);
-    if (!deviceBitmap) {
-        ResetDib();
-        return;
+    if (monochrome) {
+        deviceBitmap = DibToBitmap(window, dibHandle);
+        if (!deviceBitmap) {
+            ResetDib();
+            return;
+        }
     }
-    // The display bitmap's rows are read back as a bottom-up 32-bit DIB, one row at a time, and
-    // each row goes straight into the picture: the rows come out in the order the DIB block holds
-    // them (first row at the top) and in true colours.
     std::unique_ptr<LW::Picture> picture;
     try {
         picture = std::make_unique<LW::Picture>(GSize(width, height));
@@ -675,9 +769,19 @@ void PImport::OnImageReceived(TMessage& message)
     }
     PixMapARGB32* map = picture ? picture->GetBackground()->GetPixMap() : nullptr;
     std::uint32_t* out = map ? map->GetBits() : nullptr;
-    HDC windowDc = GetDC(window);
     bool copied = out != nullptr;
-    if (copied) {
+    if (copied && !monochrome) {
+        const auto* bytes = static_cast<const std::uint8_t*>(GlobalLock(dibHandle));
+        copied = bytes != nullptr;
+        if (copied) {
+            ScanBlockToPixels(bytes, header, out);
+            GlobalUnlock(dibHandle);
+        }
+    } else if (copied) {
+        // The display bitmap's rows are read back as a bottom-up 32-bit DIB, one row at a time,
+        // straight into the picture: the rows come out in the order the block holds them (first
+        // row at the top).
+        HDC windowDc = GetDC(window);
         BITMAPINFO rowInfo{};
         rowInfo.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
         rowInfo.bmiHeader.biWidth = width;
@@ -685,25 +789,14 @@ void PImport::OnImageReceived(TMessage& message)
         rowInfo.bmiHeader.biPlanes = 1;
         rowInfo.bmiHeader.biBitCount = 32;
         rowInfo.bmiHeader.biCompression = BI_RGB;
-        std::vector<std::uint32_t> row(static_cast<std::size_t>(width));
-        // Whole pixels at a time (bytes 0 and 2 exchanged, byte 3 opaque), which the compiler
-        // turns into vector code.
-        auto copyRow = [width](const std::uint32_t* __restrict in, std::uint32_t* __restrict to, auto pixel) {
-            for (int i = 0; i < width; ++i)
-                to[i] = pixel(in[i]);
-        };
         for (int y = 0; y < height && copied; ++y) {
-            copied = GetDIBits(windowDc, deviceBitmap, static_cast<UINT>(y), 1, row.data(), &rowInfo, DIB_RGB_COLORS) == 1;
             std::uint32_t* to = out + static_cast<std::size_t>(width) * static_cast<std::size_t>(y);
-            if (copied && exchangeRedBlue)
-                copyRow(row.data(), to, [](std::uint32_t v) {
-                    return 0xff000000u | (v & 0x0000ff00u) | ((v >> 16) & 0xffu) | ((v & 0xffu) << 16);
-                });
-            else if (copied)
-                copyRow(row.data(), to, [](std::uint32_t v) { return 0xff000000u | v; });
+            copied = GetDIBits(windowDc, deviceBitmap, static_cast<UINT>(y), 1, to, &rowInfo, DIB_RGB_COLORS) == 1;
+            for (int x = 0; copied && x < width; ++x)
+                to[x] |= 0xff000000u;
         }
+        ReleaseDC(window, windowDc);
     }
-    ReleaseDC(window, windowDc);
     if (copied) {
         GString name = LoadGStr(kScanUntitledStringId);
         name += GString(host->NextUntitledNumber());
