@@ -106,21 +106,15 @@ struct KeptBuffersCloserGString {
 };
 thread_local KeptBuffersCloserGString t_keptCloserGString;
 
-// The class of a power-of-two capacity, or -1 when buffers of it are not kept.
-int KeptClassGString(int capacity)
-{
-    const int c = std::countr_zero(static_cast<unsigned>(capacity));
-    return c < kKeptClassesGString ? c : -1;
-}
-
 // A buffer of the power-of-two `capacity` from the C heap (a kept one when there is); null when
 // the heap has none.
 char* NewBufferGString(int capacity)
 {
     if constexpr (kKeepBuffersGString) {
-        const int c = KeptClassGString(capacity);
+        // A power-of-two capacity's class is its exponent.
+        const int c = std::countr_zero(static_cast<unsigned>(capacity));
         KeptBuffersGString& kept = t_keptGString;
-        if (c >= 0 && kept.count[c] > 0)
+        if (c < kKeptClassesGString && kept.count[c] > 0)
             return kept.buffer[c][--kept.count[c]];
     }
     return static_cast<char*>(std::malloc(static_cast<std::size_t>(capacity)));
@@ -130,9 +124,9 @@ char* NewBufferGString(int capacity)
 void FreeBufferGString(char* buffer, int capacity)
 {
     if constexpr (kKeepBuffersGString) {
-        const int c = KeptClassGString(capacity);
+        const int c = std::countr_zero(static_cast<unsigned>(capacity));
         KeptBuffersGString& kept = t_keptGString;
-        if (c >= 0 && !kept.closed && kept.count[c] < kKeptPerClassGString) {
+        if (c < kKeptClassesGString && !kept.closed && kept.count[c] < kKeptPerClassGString) {
             if (!kept.registered) {
                 // Reaching the closer sets up its destructor for this thread.
                 t_keptCloserGString.armed = true;
