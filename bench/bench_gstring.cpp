@@ -1,9 +1,14 @@
 // GString beside std::string doing the same work: appending short pieces, formatting a line of
-// mixed values, and splitting a separated line into pieces.
+// mixed values, and splitting a separated line into pieces. The "Beside" benchmarks run batches of
+// ours and of std::string's in turns (which goes first alternates), each batch timed on the
+// thread's CPU clock, and report the median batch times and the ratio of the medians (below 1: we
+// are faster), the figure to trust on a busy machine; run pinned to one core.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
+#include <time.h>
 #include <vector>
 
 #include "libs/GCL/GString.h"
@@ -106,6 +111,99 @@ void BM_Split_std(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
+// CPU seconds of the calling thread.
+double ThreadSecondsGStringBench()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+double MedianGStringBench(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const std::size_t mid = values.size() / 2;
+    return values.empty() ? 0 : values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
+}
+
+// Batches of `batch` calls of ours and of the peer in turns; reports nanoseconds a call.
+template <class Ours, class Peer>
+void InTurnsGStringBench(benchmark::State& state, int batch, Ours&& ours, Peer&& peer)
+{
+    std::vector<double> oursTimes, peerTimes;
+    const auto timed = [batch](auto& body, std::vector<double>& into) {
+        const double t0 = ThreadSecondsGStringBench();
+        for (int i = 0; i < batch; ++i)
+            body();
+        into.push_back((ThreadSecondsGStringBench() - t0) / batch);
+    };
+    bool oursFirst = true;
+    for (auto _ : state) {
+        if (oursFirst) {
+            timed(ours, oursTimes);
+            timed(peer, peerTimes);
+        } else {
+            timed(peer, peerTimes);
+            timed(ours, oursTimes);
+        }
+        oursFirst = !oursFirst;
+    }
+    const double o = MedianGStringBench(oursTimes), p = MedianGStringBench(peerTimes);
+    state.counters["ours_ns"] = o * 1e9;
+    state.counters["peer_ns"] = p * 1e9;
+    state.counters["ours/peer"] = p > 0 ? o / p : 0;
+}
+
+void BM_SplitBesideStd(benchmark::State& state)
+{
+    const std::string text = SeparatedLine(static_cast<int>(state.range(0)));
+    const GString line(text.c_str());
+    const GString separator(";");
+    const std::string stdSeparator(";");
+    InTurnsGStringBench(
+        state, 200,
+        [&] {
+            GStringVector pieces = line.Split(separator);
+            benchmark::DoNotOptimize(pieces.data());
+        },
+        [&] {
+            std::vector<std::string> pieces;
+            std::size_t pos = 0;
+            for (;;) {
+                const std::size_t found = text.find(stdSeparator, pos);
+                if (found == std::string::npos)
+                    break;
+                pieces.emplace_back(text, pos, found - pos);
+                pos = found + stdSeparator.size();
+            }
+            if (pos < text.size())
+                pieces.emplace_back(text, pos);
+            benchmark::DoNotOptimize(pieces.data());
+        });
+}
+
+void BM_FormatBesideStd(benchmark::State& state)
+{
+    GString ours;
+    std::string peer;
+    int i = 0, j = 0;
+    InTurnsGStringBench(
+        state, 200,
+        [&] {
+            ours.Format("Layer %d: %s (%.2f%%) at %u", i, "Background", 37.5 + i, 4000000000u);
+            benchmark::DoNotOptimize(ours.c_str());
+            ++i;
+        },
+        [&] {
+            peer.resize(1023);
+            const int n = std::snprintf(peer.data(), peer.size() + 1, "Layer %d: %s (%.2f%%) at %u", j,
+                                        "Background", 37.5 + j, 4000000000u);
+            peer.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
+            benchmark::DoNotOptimize(peer.data());
+            ++j;
+        });
+}
+
 }  // namespace
 
 BENCHMARK(BM_Append_GString)->Arg(16)->Arg(1000);
@@ -114,3 +212,5 @@ BENCHMARK(BM_Format_GString);
 BENCHMARK(BM_Format_std);
 BENCHMARK(BM_Split_GString)->Arg(8)->Arg(64);
 BENCHMARK(BM_Split_std)->Arg(8)->Arg(64);
+BENCHMARK(BM_SplitBesideStd)->Arg(8)->Arg(64)->Iterations(301);
+BENCHMARK(BM_FormatBesideStd)->Iterations(301);

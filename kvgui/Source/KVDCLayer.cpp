@@ -8,9 +8,9 @@
 #include "platform/win32/WinUser.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <vector>
 
 namespace {
 
@@ -251,16 +251,24 @@ bool CKVDCLayer::BlendInMemory(const CKVDCLayer& other)
     if (mine.bmBitsPixel != 32 || theirs.bmBitsPixel != 32 || mine.bmWidth != theirs.bmWidth ||
         mine.bmHeight != theirs.bmHeight)
         return false;
-    const LONG n = static_cast<LONG>(std::int64_t{mine.bmWidth} * std::abs(mine.bmHeight) * 4);
-    // One buffer per thread, kept between calls: a fresh one each time costs more than the blend.
-    thread_local std::vector<BYTE> scratch;
-    scratch.resize(2 * static_cast<std::size_t>(n));
-    BYTE* target = scratch.data();
-    BYTE* source = target + n;
-    if (GetBitmapBits(m_data->bitmap, n, target) != n || GetBitmapBits(other.m_data->bitmap, n, source) != n)
+    // Both layers' rows are read and written where they lie: no copy of either bitmap.
+    std::ptrdiff_t targetStep = 0;
+    std::ptrdiff_t sourceStep = 0;
+    BYTE* target = lwplatform::BitmapPixelRows(m_data->bitmap, &targetStep);
+    const BYTE* source = lwplatform::BitmapPixelRows(other.m_data->bitmap, &sourceStep);
+    if (!target || !source)
         return false;
-    KVBlendBytes(target, source, static_cast<std::size_t>(n), other.m_data->alpha / 255.0f);
-    return SetBitmapBits(m_data->bitmap, static_cast<DWORD>(n), target) == n;
+    const std::size_t rowBytes = static_cast<std::size_t>(mine.bmWidth) * 4;
+    const int rows = std::abs(mine.bmHeight);
+    const float a = other.m_data->alpha / 255.0f;
+    const auto packed = static_cast<std::ptrdiff_t>(rowBytes);
+    if (targetStep == packed && sourceStep == packed) {
+        KVBlendBytes(target, source, rowBytes * static_cast<std::size_t>(rows), a);
+        return true;
+    }
+    for (int y = 0; y < rows; ++y, target += targetStep, source += sourceStep)
+        KVBlendBytes(target, source, rowBytes, a);
+    return true;
 }
 
 bool CKVDCLayer::BlendFrom(const CKVDCLayer& other)

@@ -12,6 +12,10 @@
 #include <memory>
 #include <string_view>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "libs/GCL/GStream.h"
 
 namespace {
@@ -57,6 +61,103 @@ char AsciiUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 
 
 std::string_view View(const GString& s) { return std::string_view(s.c_str(), s.GetLength()); }
 
+// Buffers of the small capacities that a thread's strings give back are kept for the next strings
+// that thread makes: splitting a line or building many short strings then takes its buffers
+// without the C heap, whose own per-thread cache keeps only a few blocks of a size. Every kept
+// buffer came from the C heap with at least its class's capacity, so a string may realloc or free
+// it as any other. The AddressSanitizer build leaves this out: it watches each buffer's own life
+// (a buffer used after its string ended must not be handed on at once).
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kKeepBuffersGString = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kKeepBuffersGString = false;
+#else
+constexpr bool kKeepBuffersGString = true;
+#endif
+#else
+constexpr bool kKeepBuffersGString = true;
+#endif
+constexpr int kKeptClassesGString = 7;   // capacities 1, 2, 4, ..., 64
+constexpr int kKeptPerClassGString = 128;
+
+// Zero-initialised and trivially destructible, so that reaching it costs no guard.
+struct KeptBuffersGString {
+    char* buffer[kKeptClassesGString][kKeptPerClassGString];
+    int count[kKeptClassesGString];
+    bool registered;  // the thread's closer is set up
+    bool closed;      // the thread is ending: buffers go straight back to the heap
+};
+thread_local KeptBuffersGString t_keptGString;
+
+// Gives the kept buffers back to the heap when the thread ends.
+struct KeptBuffersCloserGString {
+    bool armed = false;
+    ~KeptBuffersCloserGString()
+    {
+        KeptBuffersGString& kept = t_keptGString;
+        for (int c = 0; c < kKeptClassesGString; ++c) {
+            for (int k = 0; k < kept.count[c]; ++k)
+                std::free(kept.buffer[c][k]);
+            kept.count[c] = 0;
+        }
+        kept.closed = true;
+    }
+};
+thread_local KeptBuffersCloserGString t_keptCloserGString;
+
+// A buffer of the power-of-two `capacity` from the C heap (a kept one when there is); null when
+// the heap has none.
+char* NewBufferGString(int capacity)
+{
+    if constexpr (kKeepBuffersGString) {
+        // A power-of-two capacity's class is its exponent.
+        const int c = std::countr_zero(static_cast<unsigned>(capacity));
+        KeptBuffersGString& kept = t_keptGString;
+        if (c < kKeptClassesGString && kept.count[c] > 0)
+            return kept.buffer[c][--kept.count[c]];
+    }
+    return static_cast<char*>(std::malloc(static_cast<std::size_t>(capacity)));
+}
+
+// Ends a string's buffer of the power-of-two `capacity` (which it holds at least).
+void FreeBufferGString(char* buffer, int capacity)
+{
+    if constexpr (kKeepBuffersGString) {
+        const int c = std::countr_zero(static_cast<unsigned>(capacity));
+        KeptBuffersGString& kept = t_keptGString;
+        if (c < kKeptClassesGString && !kept.closed && kept.count[c] < kKeptPerClassGString) {
+            if (!kept.registered) {
+                // Reaching the closer sets up its destructor for this thread.
+                t_keptCloserGString.armed = true;
+                kept.registered = true;
+            }
+            kept.buffer[c][kept.count[c]++] = buffer;
+            return;
+        }
+    }
+    std::free(buffer);
+}
+
+// Calls at(i) for every index i of text, in order, where the byte c stands.
+template <class At>
+void ForEachByteGString(std::string_view text, char c, At&& at)
+{
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i wanted = _mm_set1_epi8(c);
+    for (; i + 16 <= text.size(); i += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i));
+        for (auto mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, wanted))); mask != 0;
+             mask &= mask - 1)
+            at(i + static_cast<std::size_t>(std::countr_zero(mask)));
+    }
+#endif
+    for (; i < text.size(); ++i)
+        if (text[i] == c)
+            at(i);
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -75,8 +176,16 @@ GString::GString(const GString& other)
 
 GString::GString(Raw, const char* text, int length)
 {
-    // A new string owns no buffer yet, so the text cannot lie in it.
-    Reserve(length);
+    // A new string owns no buffer yet, so the text cannot lie in it and the capacity is the one
+    // Reserve would choose.
+    if (length > kMaxLength)
+        throw GExNoMemory();
+    const int capacity = WantedCapacity(length);
+    char* buffer = NewBufferGString(capacity);
+    if (!buffer)
+        throw GExNoMemory();
+    m_buf = buffer;
+    m_capacity = capacity;
     if (length > 0)
         std::memcpy(m_buf, text, static_cast<std::size_t>(length));
     SetLength(length);
@@ -118,7 +227,7 @@ GString::GString(double value, int precision)
 GString::~GString()
 {
     if (m_capacity > 0)
-        std::free(m_buf);
+        FreeBufferGString(m_buf, m_capacity);
 }
 
 GString& GString::operator=(const GString& other)
@@ -132,7 +241,7 @@ GString& GString::operator=(GString&& other) noexcept
 {
     if (this != &other) {
         if (m_capacity > 0)
-            std::free(m_buf);
+            FreeBufferGString(m_buf, m_capacity);
         m_buf = other.m_buf;
         m_capacity = other.m_capacity;
         m_length = other.m_length;
@@ -172,8 +281,8 @@ void GString::Reserve(int count)
     if (wanted <= m_capacity && (m_capacity <= 128 || m_capacity <= 2 * wanted))
         return;
     // realloc keeps the old buffer on failure, so the string stays intact when we throw.
-    char* grown = static_cast<char*>(m_capacity > 0 ? std::realloc(m_buf, static_cast<std::size_t>(wanted))
-                                                    : std::malloc(static_cast<std::size_t>(wanted)));
+    char* grown = m_capacity > 0 ? static_cast<char*>(std::realloc(m_buf, static_cast<std::size_t>(wanted)))
+                                 : NewBufferGString(wanted);
     if (!grown)
         throw GExNoMemory();
     m_buf = grown;
@@ -274,7 +383,7 @@ GString GString::Mid(int start, int count) const
         count = available;
     if (count < 0)
         return GString("");
-    GString piece(Raw{}, c_str() + start, count);
+    GString piece(Raw(), c_str() + start, count);
     return piece;
 }
 
@@ -298,68 +407,54 @@ GStringVector GString::Split(const GString& separator) const
     if (m_length == 0)
         return pieces;
     const std::string_view text = View(*this), sep = View(separator);
+    const Raw raw;
     if (sep.empty()) {
-        pieces.push_back(GString(Raw{}, m_buf, m_length));
+        pieces.emplace_back(raw, m_buf, m_length);
         return pieces;
     }
-    // The next separator at or after pos (npos when none): a one-byte separator by memchr.
-    const auto next = [&](std::size_t pos) {
-        if (sep.size() != 1)
-            return text.find(sep, pos);
-        const void* at = std::memchr(text.data() + pos, sep[0], text.size() - pos);
-        return at ? static_cast<std::size_t>(static_cast<const char*>(at) - text.data()) : std::string_view::npos;
-    };
-    // The first pieces' buffers are taken before the vector's block: the C library's allocator
-    // serves small blocks fastest from those just freed, and a large request first merges all
-    // freed small blocks (of which a split just before leaves many).
-    constexpr std::size_t kEarly = 64;
-    struct Early {
-        char* buffer[kEarly];
-        int length[kEarly];
-        std::size_t made = 0;
-        ~Early()
-        {
-            for (std::size_t k = 0; k < made; ++k)
-                std::free(buffer[k]);
-        }
-    } early;
-    // Pieces from pos on, the next at [pos, end): the first kEarly into early, the others
-    // straight into the vector. pos < text.size() at every piece.
-    std::size_t pos = 0;
-    bool finished = false;
-    while (!finished && early.made < kEarly) {
-        const std::size_t found = next(pos);
-        const std::size_t end = found == std::string_view::npos ? text.size() : found;
-        const int length = static_cast<int>(end - pos);
-        char* buffer = static_cast<char*>(std::malloc(static_cast<std::size_t>(WantedCapacity(length))));
-        if (!buffer)
-            throw GExNoMemory();
-        std::memcpy(buffer, m_buf + pos, end - pos);
-        buffer[length] = '\0';
-        early.buffer[early.made] = buffer;
-        early.length[early.made++] = length;
-        pos = found == std::string_view::npos ? text.size() : found + sep.size();
-        finished = pos >= text.size();
+    if (sep.size() == 1) {
+        // Every separator is seen twice, sixteen bytes at a time: once to size the vector, once
+        // to cut the pieces.
+        std::size_t separators = 0;
+        ForEachByteGString(text, sep[0], [&](std::size_t) { ++separators; });
+        pieces.reserve(separators + (text.back() == sep[0] ? 0 : 1));
+        std::size_t pos = 0;
+        ForEachByteGString(text, sep[0], [&](std::size_t at) {
+            pieces.emplace_back(raw, m_buf + pos, static_cast<int>(at - pos));
+            pos = at + 1;
+        });
+        if (pos < text.size())
+            pieces.emplace_back(raw, m_buf + pos, static_cast<int>(text.size() - pos));
+        return pieces;
     }
-    // One allocation for the vector instead of a regrowth every few pieces: the pieces made, and
-    // those the rest of the line gives.
-    std::size_t count = early.made;
-    if (!finished) {
+    // Longer separators: one pass finds the pieces, noting the ends of the first ones and only
+    // counting the rest, so the vector is allocated once and the noted pieces are not searched
+    // for again.
+    constexpr std::size_t kNotedEnds = 64;
+    std::size_t ends[kNotedEnds];
+    std::size_t count = 0;
+    std::size_t resume = 0;  // where the search continues after the noted pieces
+    for (std::size_t pos = 0; pos < text.size();) {
+        const std::size_t found = text.find(sep, pos);
+        const std::size_t end = found == std::string_view::npos ? text.size() : found;
+        pos = found == std::string_view::npos ? text.size() : found + sep.size();
+        if (count < kNotedEnds) {
+            ends[count] = end;
+            resume = pos;
+        }
         ++count;
-        for (std::size_t at = next(pos); at != std::string_view::npos && at + sep.size() < text.size();
-             at = next(at + sep.size()))
-            ++count;
     }
     pieces.reserve(count);
-    for (std::size_t k = 0; k < early.made; ++k)
-        pieces.push_back(GString(Adopt{}, early.buffer[k], WantedCapacity(early.length[k]), early.length[k]));
-    early.made = 0;
-    while (!finished) {
-        const std::size_t found = next(pos);
+    std::size_t pos = 0;
+    for (std::size_t k = 0; k < count && k < kNotedEnds; ++k) {
+        pieces.emplace_back(raw, m_buf + pos, static_cast<int>(ends[k] - pos));
+        pos = ends[k] + sep.size();
+    }
+    for (pos = resume; pos < text.size();) {
+        const std::size_t found = text.find(sep, pos);
         const std::size_t end = found == std::string_view::npos ? text.size() : found;
-        pieces.push_back(GString(Raw{}, m_buf + pos, static_cast<int>(end - pos)));
+        pieces.emplace_back(raw, m_buf + pos, static_cast<int>(end - pos));
         pos = found == std::string_view::npos ? text.size() : found + sep.size();
-        finished = pos >= text.size();
     }
     return pieces;
 }

@@ -114,12 +114,16 @@ public:
     bool Write(GStream& stream) const;
     bool Read(GStream& stream);
 
+    // A tag only GString makes: the constructor taking it is public so that containers can build
+    // strings in place (Split), yet only GString's own code can call it.
+    class Raw {
+        friend class GString;
+        Raw() = default;
+    };
+    // Exactly these bytes (0 <= length <= kMaxLength), capacity as Reserve gives.
+    GString(Raw, const char* text, int length);
+
 private:
-    struct Raw {};
-    GString(Raw, const char* text, int length);  // exactly these bytes, capacity as Reserve gives
-    struct Adopt {};
-    // Takes over a buffer from the C heap of `capacity` bytes holding `length` bytes and the NUL.
-    GString(Adopt, char* buffer, int capacity, int length) : m_buf(buffer), m_capacity(capacity), m_length(length) {}
     // True when length more characters fit and the capacity rule keeps the buffer for them, so
     // an append can write in place (text from our own buffer then stays where it is, too).
     bool FitsInPlace(std::size_t length) const

@@ -2513,6 +2513,16 @@ QImage ImageOfBitmap(HBITMAP bitmap)
     return out;
 }
 
+BYTE* BitmapPixelRows(HBITMAP bitmap, std::ptrdiff_t* step)
+{
+    Bitmap* b = AsBitmap(bitmap);
+    if (!b || b->stock || b->bitsPixel != 32 || b->image.isNull() || !step)
+        return nullptr;
+    const std::ptrdiff_t bytesPerLine = b->image.bytesPerLine();
+    *step = b->bottomUp ? -bytesPerLine : bytesPerLine;
+    return b->row(0);
+}
+
 bool DibSizes(const BITMAPINFOHEADER* header, UINT usage, std::size_t* headerBytes, std::size_t* imageBytes)
 {
     if (!header || header->biSize < sizeof(BITMAPINFOHEADER) || header->biSize > 4096)

@@ -592,6 +592,12 @@ void SetSurfaceClip(HDC dc, POINT origin, const QRegion& clip);
 
 // The pixels of a bitmap as a 32-bit image, rows top-down (a copy); null image for a bad handle.
 QImage ImageOfBitmap(HBITMAP bitmap);
+// The pixel rows of a 32-bit bitmap, for code that reads and writes them in place (as
+// GetBitmapBits and SetBitmapBits would, without the copies): the first byte of the top row, and
+// in *step the bytes from one row to the next one down (negative for a bottom-up DIB section).
+// Null for a bad handle, a stock bitmap and bitmaps of other depths (1 and 16 bits), whose bytes
+// only GetBitmapBits gives. The rows stay where they are until the bitmap is deleted.
+BYTE* BitmapPixelRows(HBITMAP bitmap, std::ptrdiff_t* step);
 // Sizes of a DIB in memory: the header with its palette or colour masks, and the pixel rows.
 // False for a header these functions do not accept. Readers of outside data (clipboard, drops,
 // files) check both against the bytes they hold before handing a DIB to SetDIBits,

@@ -264,6 +264,8 @@ TEST(GString, Split)
         {"a;b;;", ";", {"a", "b", ""}},
         {"a:::b", "::", {"a", ":b"}},
         {"x", "xyz", {"x"}},
+        {"\xC3" "a\xC3\xC3" "b\xC3", "\xC3", {"", "a", "", "b"}},  // a byte above 127
+        {"0123456789abcde;0123456789abcde;;", ";", {"0123456789abcde", "0123456789abcde", ""}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Pieces(GString(c.text).Split(c.separator)), c.pieces) << "'" << c.text << "'";
