@@ -381,10 +381,13 @@ __attribute__((target("avx2"))) inline __m256i EvenWordsPictureView(__m256i a, _
 // DrawHalvedPairs eight screen pixels at a time. Each pixel's blue and red bytes (and its green
 // and alpha bytes) are two 16-bit lanes; the two rows are added lane by lane, then each pixel's
 // word is added to its right neighbour's, so the even words hold the 2 x 2 sums. A block whose
-// mean is opaque in a layer of full opacity is its own blend. Answers the number of screen pixels
-// drawn (count rounded down to eight).
+// mean is opaque in a layer of full opacity is its own blend. The source rows the next screen row
+// reads (`ahead` pixels on, 0 when there are none) are asked for meanwhile: each row's part is
+// short, too short for the processor to see it coming. Answers the number of screen pixels drawn
+// (count rounded down to eight).
 __attribute__((target("avx2"))) int DrawHalvedPairsAvx2(std::uint32_t* dst, const std::uint32_t* row0,
-                                                        const std::uint32_t* row1, int count, int k)
+                                                        const std::uint32_t* row1, int count, int k,
+                                                        std::size_t ahead)
 {
     const __m256i k32 = _mm256_set1_epi32(k);
     const __m256i low = _mm256_set1_epi16(0x00FF);
@@ -393,6 +396,10 @@ __attribute__((target("avx2"))) int DrawHalvedPairsAvx2(std::uint32_t* dst, cons
     const __m256i zero = _mm256_setzero_si256();
     int c = 0;
     for (; c + 8 <= count; c += 8) {
+        if (ahead) {
+            _mm_prefetch(reinterpret_cast<const char*>(row0 + 2 * c + ahead), _MM_HINT_T0);
+            _mm_prefetch(reinterpret_cast<const char*>(row1 + 2 * c + ahead), _MM_HINT_T0);
+        }
         __m256i sums[2][2]; // [half][blue and red, green and alpha]
         for (int h = 0; h < 2; ++h) {
             const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row0 + 2 * c + 8 * h));
@@ -528,7 +535,9 @@ void DrawReducedByPixels(const LW::RenderBlock& b, const PixMapARGB32& pix, cons
             const std::uint32_t* row0 = Row(pix, rs.lo) + cols[pairFirst].lo;
             const std::uint32_t* row1 = Row(pix, rs.lo + 1) + cols[pairFirst].lo;
             const int count = pairEnd - pairFirst;
-            int done = HaveAvx2PictureView() ? DrawHalvedPairsAvx2(dst + c, row0, row1, count, k) : 0;
+            // The next screen row reads the two source rows after these.
+            const std::size_t ahead = rs.lo + 3 < pix.GetHeight() ? 2 * static_cast<std::size_t>(pix.GetWidth()) : 0;
+            int done = HaveAvx2PictureView() ? DrawHalvedPairsAvx2(dst + c, row0, row1, count, k, ahead) : 0;
             done += DrawHalvedPairs(dst + c + done, row0 + 2 * done, row1 + 2 * done, count - done, k);
             c += done;
         }
