@@ -257,6 +257,19 @@ Claimed Walk(const Rows& rows, int w, int h, int seedX, int seedY, std::uint32_t
         const int l = rows.ExtendLeft(rowStart, x);
         const int r = rows.ExtendRight(rowStart, x, w);
         claimed.Add(l, r, y);
+        // The walk goes on mostly in the direction it came from: the rows a few away are read by
+        // the next spans' scans. Asking for them now hides most of their memory latency.
+        for (int py : {y - 3, y + 3}) {
+            if (py < 0 || py >= h)
+                continue;
+            const std::size_t at = static_cast<std::size_t>(py) * w;
+            const char* p0 = reinterpret_cast<const char*>(rows.pixels + at + l);
+            const char* p1 = reinterpret_cast<const char*>(rows.pixels + at + r);
+            for (const char* p = p0; p <= p1 + 63; p += 64)
+                __builtin_prefetch(p);
+            __builtin_prefetch(rows.mask + at + l);
+            __builtin_prefetch(rows.mask + at + r);
+        }
         for (int ny : {y - 1, y + 1}) {
             if (ny < 0 || ny >= h)
                 continue;
