@@ -1,9 +1,13 @@
 #include "app/PictureView.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <exception>
+#include <mutex>
+#include <thread>
 
 #ifdef __SSE2__
 #include <immintrin.h>
@@ -902,61 +906,117 @@ void PictureView::RenderBlocks(const Loop& loop, BlockRenderer& renderer)
     const int down = (loop.area.bottom - loop.area.top - 1) / tileHeight + 1;
     const int total = across * down;
     const int threads = std::min(PixelThreadsFor(static_cast<long long>(total) * tileWidth * tileHeight, 65536), total);
-    const int perBatch = std::max(1, EnsureTiles(std::max(threads, 1)));
-    batch.resize(static_cast<std::size_t>(perBatch));
+    // Blocks are composed on any thread and finished and put out on this one, in block order,
+    // while later blocks are composed: block i uses tile i % slots, free again once block
+    // i - slots is finished.
+    const int slots = std::max(1, EnsureTiles(threads > 1 ? std::min(2 * threads, total) : 1));
+    batch.resize(static_cast<std::size_t>(slots));
 
-    for (int start = 0; start < total; start += perBatch) {
-        const int count = std::min(perBatch, total - start);
-        for (int k = 0; k < count; ++k) {
-            LW::RenderBlock& b = batch[static_cast<std::size_t>(k)];
-            b = LW::RenderBlock{};
-            const int index = start + k;
-            b.x = loop.area.left + (index % across) * tileWidth;
-            b.y = loop.area.top + (index / across) * tileHeight;
-            b.picture = loop.picture;
-            b.tile = tiles[static_cast<std::size_t>(k)].get();
-            b.layerIndex = loop.layerIndex;
-            b.overlays = loop.overlays;
-            b.viewEffects = loop.viewEffects;
-            b.extent = extent;
-            b.hpos = loop.hpos;
-            b.vpos = loop.vpos;
-            b.step = step;
-            b.hpos16 = hpos16;
-            b.vpos16 = vpos16;
-            const GRect block = GRect::Intersect(loop.area, GRect(b.x, b.y, b.x + tileWidth, b.y + tileHeight));
-            const GRect pictureArea = GRect::Intersect(extent, block);
-            const GPoint origin(b.x, b.y);
-            b.block = block - origin;
-            b.pictureArea = pictureArea.IsEmpty() ? GRect() : pictureArea - origin;
-            if (!b.pictureArea.IsEmpty()) {
-                const std::int64_t left = ((b.x + b.pictureArea.left) * step + hpos16) >> 16;
-                std::int64_t right = ((b.x + b.pictureArea.right) * step + hpos16) >> 16;
-                const std::int64_t top = ((b.y + b.pictureArea.top) * step + vpos16) >> 16;
-                std::int64_t bottom = ((b.y + b.pictureArea.bottom) * step + vpos16) >> 16;
-                if (right == left)
-                    right = left + 1;
-                if (bottom == top)
-                    bottom = top + 1;
-                b.source = GRect(static_cast<int>(left), static_cast<int>(top), static_cast<int>(right),
-                                 static_cast<int>(bottom));
-                b.x16 = (b.x + b.pictureArea.left) * step + hpos16;
-                b.y16 = (b.y + b.pictureArea.top) * step + vpos16;
+    const auto prepare = [&](LW::RenderBlock& b, int index) {
+        b = LW::RenderBlock{};
+        b.x = loop.area.left + (index % across) * tileWidth;
+        b.y = loop.area.top + (index / across) * tileHeight;
+        b.picture = loop.picture;
+        b.tile = tiles[static_cast<std::size_t>(index % slots)].get();
+        b.layerIndex = loop.layerIndex;
+        b.overlays = loop.overlays;
+        b.viewEffects = loop.viewEffects;
+        b.extent = extent;
+        b.hpos = loop.hpos;
+        b.vpos = loop.vpos;
+        b.step = step;
+        b.hpos16 = hpos16;
+        b.vpos16 = vpos16;
+        const GRect block = GRect::Intersect(loop.area, GRect(b.x, b.y, b.x + tileWidth, b.y + tileHeight));
+        const GRect pictureArea = GRect::Intersect(extent, block);
+        const GPoint origin(b.x, b.y);
+        b.block = block - origin;
+        b.pictureArea = pictureArea.IsEmpty() ? GRect() : pictureArea - origin;
+        if (!b.pictureArea.IsEmpty()) {
+            const std::int64_t left = ((b.x + b.pictureArea.left) * step + hpos16) >> 16;
+            std::int64_t right = ((b.x + b.pictureArea.right) * step + hpos16) >> 16;
+            const std::int64_t top = ((b.y + b.pictureArea.top) * step + vpos16) >> 16;
+            std::int64_t bottom = ((b.y + b.pictureArea.bottom) * step + vpos16) >> 16;
+            if (right == left)
+                right = left + 1;
+            if (bottom == top)
+                bottom = top + 1;
+            b.source = GRect(static_cast<int>(left), static_cast<int>(top), static_cast<int>(right), static_cast<int>(bottom));
+            b.x16 = (b.x + b.pictureArea.left) * step + hpos16;
+            b.y16 = (b.y + b.pictureArea.top) * step + vpos16;
+        }
+    };
+
+    std::atomic<int> next{0};     // the next block to compose
+    std::atomic<int> finished{0}; // blocks finished so far
+    const std::unique_ptr<std::atomic<bool>[]> composed(new std::atomic<bool>[static_cast<std::size_t>(total)]());
+    // Takes the next block if it is below limit; -1 when there is none to take now.
+    const auto take = [&](int limit) {
+        int n = next.load(std::memory_order_relaxed);
+        while (n < total && n < limit)
+            if (next.compare_exchange_weak(n, n + 1, std::memory_order_relaxed))
+                return n;
+        return -1;
+    };
+    // The first exception thrown by a block's work, passed on once every thread is done; the
+    // other threads stop taking blocks.
+    std::atomic<bool> failed{false};
+    std::exception_ptr error;
+    std::mutex errorLock;
+    const auto fail = [&] {
+        {
+            const std::lock_guard<std::mutex> lock(errorLock);
+            if (!error)
+                error = std::current_exception();
+        }
+        failed.store(true, std::memory_order_release);
+        next.store(total, std::memory_order_relaxed);
+    };
+    const auto compose = [&](int index) {
+        LW::RenderBlock& b = batch[static_cast<std::size_t>(index % slots)];
+        prepare(b, index);
+        if (!b.block.IsEmpty())
+            renderer.Compose(b);
+        composed[static_cast<std::size_t>(index)].store(true, std::memory_order_release);
+    };
+    const auto work = [&](int worker) {
+        try {
+            if (worker != 0) {
+                while (next.load(std::memory_order_relaxed) < total) {
+                    const int index = take(finished.load(std::memory_order_acquire) + slots);
+                    if (index >= 0)
+                        compose(index);
+                    else
+                        std::this_thread::yield();
+                }
+                return;
             }
+            // This thread: finishes the blocks in order, composing blocks itself while the next
+            // one to finish is not taken by another thread; it never waits for a block nobody took.
+            for (int done = 0; done < total && !failed.load(std::memory_order_acquire);) {
+                if (composed[static_cast<std::size_t>(done)].load(std::memory_order_acquire)) {
+                    LW::RenderBlock& b = batch[static_cast<std::size_t>(done % slots)];
+                    if (!b.block.IsEmpty()) {
+                        renderer.Finish(b);
+                        Output(loop, b);
+                    }
+                    finished.store(++done, std::memory_order_release);
+                    continue;
+                }
+                const int index = take(done + slots);
+                if (index >= 0)
+                    compose(index);
+                else
+                    std::this_thread::yield();
+            }
+        } catch (...) {
+            fail();
         }
-        ParallelChunks(count > 1 ? threads : 1, count, 1, [&](int, int begin, int end) {
-            for (int k = begin; k < end; ++k)
-                if (!batch[static_cast<std::size_t>(k)].block.IsEmpty())
-                    renderer.Compose(batch[static_cast<std::size_t>(k)]);
-        });
-        for (int k = 0; k < count; ++k) {
-            LW::RenderBlock& b = batch[static_cast<std::size_t>(k)];
-            if (b.block.IsEmpty())
-                continue;
-            renderer.Finish(b);
-            Output(loop, b);
-        }
-    }
+    };
+    const PixelWork run = [](void* context, int worker) noexcept { (*static_cast<decltype(work)*>(context))(worker); };
+    RunOnPixelWorkers(threads, run, const_cast<void*>(static_cast<const void*>(&work)));
+    if (error)
+        std::rethrow_exception(error);
 }
 
 void PictureView::Output(const Loop& loop, const LW::RenderBlock& b)
