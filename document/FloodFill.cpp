@@ -250,9 +250,11 @@ struct RgbRowsFloodFill {
     }
 };
 
-// The red, green and blue match on a walk mask that was all 0: each row is marked before the walk
-// first reads it, 1 where the pixel does not match, so the walk itself reads one byte a sample,
-// 32 at a time, and a sample is claimable where it is 0. UnmarkRows turns the marks back to 0.
+// The red, green and blue match on a walk mask that starts empty (new mode's selection, subtract
+// mode's scratch mask): each row is marked before the walk first reads it, 0 where the pixel
+// matches and 1 where not, so the walk itself reads one byte a sample, 32 at a time, and a sample
+// is claimable where it is 0. UnmarkRows turns the marks back to 0. A row is read only once marked,
+// so new mode's selection need not be cleared first.
 struct MarkedRowsFloodFill {
     const std::uint32_t* pixels;
     unsigned char* mask;
@@ -381,14 +383,18 @@ struct MarkedRowsFloodFill {
         return top;
     }
 
-    // The marks of the marked rows back to 0; claimed samples stay 255.
-    __attribute__((target("avx2"))) void UnmarkRows(int h) const
+    // The marks of the marked rows back to 0; claimed samples stay 255. With clearOthers the rows
+    // the walk never reached are cleared.
+    __attribute__((target("avx2"))) void UnmarkRows(int h, bool clearOthers) const
     {
         const __m256i ones = _mm256_set1_epi8(-1);
         for (int y = 0; y < h; ++y) {
-            if (!marked[y])
-                continue;
             unsigned char* mk = mask + static_cast<std::size_t>(y) * static_cast<std::size_t>(w);
+            if (!marked[y]) {
+                if (clearOthers)
+                    std::memset(mk, 0, static_cast<std::size_t>(w));
+                continue;
+            }
             int x = 0;
             for (; x + 32 <= w; x += 32) {
                 __m256i* p = reinterpret_cast<__m256i*>(mk + x);
@@ -476,8 +482,12 @@ bool Selection::SelectByFloodFill(const PixMapARGB32& map, unsigned char mode, c
         }
     }
 
+    const bool seedInside = seed.x >= 0 && seed.y >= 0 && seed.x < w && seed.y < h;
     if (mode == SelModeNew) {
-        PixChannel::Fill(0);
+        // The marking walk writes every row itself: each row it reaches when marking it, the
+        // others when it clears the marks.
+        if (!(marking && seedInside))
+            PixChannel::Fill(0);
         bounds.Clear();
     }
     hueMode = tolerance.hsb != 0 ? 1 : 0;
@@ -488,7 +498,7 @@ bool Selection::SelectByFloodFill(const PixMapARGB32& map, unsigned char mode, c
     scaledTolerances[1] = tolerances[1] / 100.0;
     scaledTolerances[2] = tolerances[2] / 100.0;
 
-    if (seed.x < 0 || seed.y < 0 || seed.x >= w || seed.y >= h) {
+    if (!seedInside) {
         UpdateBounds();
         return true;
     }
@@ -525,7 +535,7 @@ bool Selection::SelectByFloodFill(const PixMapARGB32& map, unsigned char mode, c
                 claimed = Walk(rows, w, h, seed.x, seed.y, stackEntries);
                 // The scratch mask of subtract mode is read for its claimed samples only.
                 if (!subtract)
-                    rows.UnmarkRows(h);
+                    rows.UnmarkRows(h, true);
             } else {
                 const RgbRowsFloodFill rows{map.GetBits(), walkMask, m, seedPixel, limits};
                 claimed = Walk(rows, w, h, seed.x, seed.y, stackEntries);
