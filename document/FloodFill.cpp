@@ -103,10 +103,9 @@ struct Claimed {
 inline void PrefetchPixelRowFloodFill(const std::uint32_t* pixels, const unsigned char* mask, std::size_t row, int l,
                                       int r)
 {
-    const char* p0 = reinterpret_cast<const char*>(pixels + row + l);
-    const char* p1 = reinterpret_cast<const char*>(pixels + row + r);
-    for (const char* p = p0; p <= p1 + 63; p += 64)
-        __builtin_prefetch(p);
+    for (int x = l; x <= r; x += 16)
+        __builtin_prefetch(pixels + row + x);
+    __builtin_prefetch(pixels + row + r);
     __builtin_prefetch(mask + row + l);
     __builtin_prefetch(mask + row + r);
 }
@@ -296,8 +295,9 @@ struct MarkedRowsFloodFill {
 
     void Prefetch(std::size_t row, int l, int r) const
     {
-        for (const unsigned char* p = mask + row + l; p <= mask + row + r + 63; p += 64)
-            __builtin_prefetch(p);
+        for (int x = l; x <= r; x += 64)
+            __builtin_prefetch(mask + row + x);
+        __builtin_prefetch(mask + row + r);
     }
 
     // The bits of the 0 samples of mk[0..31].
