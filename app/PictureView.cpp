@@ -93,25 +93,24 @@ void BlockRenderer::FillChecker(const LW::RenderBlock& b, int shift)
 {
     PixMapARGB32& tile = *b.tile;
     const int bit = 1 << shift;
-    for (int i = b.pictureArea.top; i < b.pictureArea.bottom; ++i) {
-        std::uint32_t* row = Row(tile, i);
-        const int yy = b.y + i + b.vpos;
-        int j = b.pictureArea.left;
-#ifdef __SSE2__
-        // Four pixels at a time: the colour of each from the bit of its column and row.
-        const __m128i yv = _mm_set1_epi32(yy), bits = _mm_set1_epi32(bit);
-        const __m128i light = _mm_set1_epi32(static_cast<int>(kCheckerLight)), dark = _mm_set1_epi32(static_cast<int>(kCheckerDark));
-        const int x0 = b.x + j + b.hpos;
-        __m128i xv = _mm_setr_epi32(x0, x0 + 1, x0 + 2, x0 + 3);
-        for (; j + 4 <= b.pictureArea.right; j += 4, xv = _mm_add_epi32(xv, _mm_set1_epi32(4))) {
-            const __m128i isDark = _mm_cmpeq_epi32(_mm_and_si128(_mm_xor_si128(xv, yv), bits), _mm_setzero_si128());
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(row + j),
-                             _mm_or_si128(_mm_and_si128(isDark, dark), _mm_andnot_si128(isDark, light)));
-        }
-#endif
-        for (; j < b.pictureArea.right; ++j)
-            row[j] = ((yy ^ (b.x + j + b.hpos)) & bit) ? kCheckerLight : kCheckerDark;
+    const int left = b.pictureArea.left;
+    const int n = b.pictureArea.right - left;
+    const auto colour = [&](int yy, int j) { return ((yy ^ (b.x + j + b.hpos)) & bit) ? kCheckerLight : kCheckerDark; };
+    // Each row is one of two patterns, by the row's bit: both are made once and copied.
+    constexpr int kPatternWidth = 256;
+    if (n > kPatternWidth) {
+        for (int i = b.pictureArea.top; i < b.pictureArea.bottom; ++i)
+            for (int j = left; j < b.pictureArea.right; ++j)
+                Row(tile, i)[j] = colour(b.y + i + b.vpos, j);
+        return;
     }
+    std::uint32_t patterns[2][kPatternWidth];
+    for (int j = 0; j < n; ++j) {
+        patterns[0][j] = colour(0, left + j);
+        patterns[1][j] = colour(bit, left + j);
+    }
+    for (int i = b.pictureArea.top; i < b.pictureArea.bottom; ++i)
+        std::memcpy(Row(tile, i) + left, patterns[((b.y + i + b.vpos) & bit) ? 1 : 0], static_cast<std::size_t>(n) * 4);
 }
 
 void BlockRenderer::DrawLayers(const LW::RenderBlock& b, int shift)
