@@ -1,12 +1,16 @@
 #include "app/PictureView.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <exception>
+#include <mutex>
+#include <thread>
 
 #ifdef __SSE2__
-#include <emmintrin.h>
+#include <immintrin.h>
 #endif
 
 #include "app/Config.h"
@@ -89,12 +93,24 @@ void BlockRenderer::FillChecker(const LW::RenderBlock& b, int shift)
 {
     PixMapARGB32& tile = *b.tile;
     const int bit = 1 << shift;
-    for (int i = b.pictureArea.top; i < b.pictureArea.bottom; ++i) {
-        std::uint32_t* row = Row(tile, i);
-        const int yy = b.y + i + b.vpos;
-        for (int j = b.pictureArea.left; j < b.pictureArea.right; ++j)
-            row[j] = ((yy ^ (b.x + j + b.hpos)) & bit) ? kCheckerLight : kCheckerDark;
+    const int left = b.pictureArea.left;
+    const int n = b.pictureArea.right - left;
+    const auto colour = [&](int yy, int j) { return ((yy ^ (b.x + j + b.hpos)) & bit) ? kCheckerLight : kCheckerDark; };
+    // Each row is one of two patterns, by the row's bit: both are made once and copied.
+    constexpr int kPatternWidth = 256;
+    if (n > kPatternWidth) {
+        for (int i = b.pictureArea.top; i < b.pictureArea.bottom; ++i)
+            for (int j = left; j < b.pictureArea.right; ++j)
+                Row(tile, i)[j] = colour(b.y + i + b.vpos, j);
+        return;
     }
+    std::uint32_t patterns[2][kPatternWidth];
+    for (int j = 0; j < n; ++j) {
+        patterns[0][j] = colour(0, left + j);
+        patterns[1][j] = colour(bit, left + j);
+    }
+    for (int i = b.pictureArea.top; i < b.pictureArea.bottom; ++i)
+        std::memcpy(Row(tile, i) + left, patterns[((b.y + i + b.vpos) & bit) ? 1 : 0], static_cast<std::size_t>(n) * 4);
 }
 
 void BlockRenderer::DrawLayers(const LW::RenderBlock& b, int shift)
@@ -303,29 +319,22 @@ void DrawReducedByRows(const LW::RenderBlock& b, const PixMapARGB32& pix, const 
 }
 
 #ifdef __SSE2__
-// The halving of a run of screen pixels from the start of a row in normal mode, four at a time:
-// while four successive spans are two adjacent source pixels each, the four 2 x 2 means are blended
-// over the screen pixels. The means are the block means' own: floor(sum / 4) per channel; a block
-// whose alphas are all 0 leaves its screen pixel as it is. Answers the first screen pixel not
-// drawn, from which the general loop goes on.
-int DrawHalvedRun(std::uint32_t* dst, const std::uint32_t* row0, const std::uint32_t* row1, const Span* cols, int n,
-                  int k)
+// The halving of count screen pixels in normal mode, whose spans are the source pixel pairs
+// following each other from row0 and row1 on (two rows of 2 * count pixels), four at a time: the
+// 2 x 2 means blended over the screen pixels. The means are the block means' own: floor(sum / 4)
+// per channel; a block whose alphas are all 0 leaves its screen pixel as it is. Answers the number
+// of screen pixels drawn (count rounded down to four).
+int DrawHalvedPairs(std::uint32_t* dst, const std::uint32_t* row0, const std::uint32_t* row1, int count, int k)
 {
     const __m128i k32 = _mm_set1_epi32(k);
     const __m128i zero = _mm_setzero_si128();
     int c = 0;
-    for (; c + 4 <= n; c += 4) {
-        const int lo = cols[c].lo;
-        bool adjacent = true;
-        for (int i = 0; i < 4; ++i)
-            adjacent &= cols[c + i].uniform && cols[c + i].count == 2 && cols[c + i].lo == lo + 2 * i;
-        if (!adjacent)
-            break;
+    for (; c + 4 <= count; c += 4) {
         // Eight source pixels of each row; 16-bit lanes hold a channel's sums (at most 4 x 255).
-        const __m128i a0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row0 + lo));
-        const __m128i a1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row0 + lo + 4));
-        const __m128i b0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row1 + lo));
-        const __m128i b1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row1 + lo + 4));
+        const __m128i a0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row0 + 2 * c));
+        const __m128i a1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row0 + 2 * c + 4));
+        const __m128i b0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row1 + 2 * c));
+        const __m128i b1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row1 + 2 * c + 4));
         const __m128i v01 = _mm_add_epi16(_mm_unpacklo_epi8(a0, zero), _mm_unpacklo_epi8(b0, zero)); // pixels 0, 1
         const __m128i v23 = _mm_add_epi16(_mm_unpackhi_epi8(a0, zero), _mm_unpackhi_epi8(b0, zero)); // pixels 2, 3
         const __m128i v45 = _mm_add_epi16(_mm_unpacklo_epi8(a1, zero), _mm_unpacklo_epi8(b1, zero));
@@ -339,6 +348,90 @@ int DrawHalvedRun(std::uint32_t* dst, const std::uint32_t* row0, const std::uint
         _mm_storeu_si128(d, BlendNormal4(_mm_loadu_si128(d), means, keep, k32));
     }
     return c;
+}
+
+// (u * w + (256 - w) * r) >> 8 in 16-bit lanes.
+__attribute__((target("avx2"))) inline __m256i MixPictureView(__m256i u, __m256i r, __m256i w)
+{
+    const __m256i rest = _mm256_sub_epi16(_mm256_set1_epi16(256), w);
+    return _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(u, w), _mm256_mullo_epi16(r, rest)), 8);
+}
+
+// BlendNormal4 on eight pixels.
+__attribute__((target("avx2"))) inline __m256i BlendNormal8(__m256i under, __m256i over, __m256i keep, __m256i k32)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    __m256i a = _mm256_srli_epi32(over, 24);
+    a = _mm256_add_epi32(a, _mm256_srli_epi32(a, 7));
+    const __m256i wU = _mm256_sub_epi32(_mm256_set1_epi32(255), _mm256_srli_epi32(_mm256_mullo_epi16(a, k32), 8));
+    const __m256i w2 = _mm256_or_si256(wU, _mm256_slli_epi32(wU, 16));
+    // The unpacks work within each 128-bit half, alike for the pixels and their weights.
+    const __m256i lo = MixPictureView(_mm256_unpacklo_epi8(under, zero), _mm256_unpacklo_epi8(over, zero),
+                                      _mm256_unpacklo_epi32(w2, w2));
+    const __m256i hi = MixPictureView(_mm256_unpackhi_epi8(under, zero), _mm256_unpackhi_epi8(over, zero),
+                                      _mm256_unpackhi_epi32(w2, w2));
+    const __m256i blended = _mm256_and_si256(_mm256_packus_epi16(lo, hi), _mm256_set1_epi32(0x00FFFFFF));
+    return _mm256_or_si256(_mm256_and_si256(keep, under), _mm256_andnot_si256(keep, blended));
+}
+
+// The even words of a and b (four each), in the order a0 a2 a4 a6 b0 b2 b4 b6.
+__attribute__((target("avx2"))) inline __m256i EvenWordsPictureView(__m256i a, __m256i b)
+{
+    const __m256i order = _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7);
+    return _mm256_permutevar8x32_epi32(_mm256_blend_epi32(a, _mm256_slli_epi64(b, 32), 0xAA), order);
+}
+
+// DrawHalvedPairs eight screen pixels at a time. Each pixel's blue and red bytes (and its green
+// and alpha bytes) are two 16-bit lanes; the two rows are added lane by lane, then each pixel's
+// word is added to its right neighbour's, so the even words hold the 2 x 2 sums. A block whose
+// mean is opaque in a layer of full opacity is its own blend. The source rows the next screen row
+// reads (`ahead` pixels on, 0 when there are none) are asked for meanwhile: each row's part is
+// short, too short for the processor to see it coming. Answers the number of screen pixels drawn
+// (count rounded down to eight).
+__attribute__((target("avx2"))) int DrawHalvedPairsAvx2(std::uint32_t* dst, const std::uint32_t* row0,
+                                                        const std::uint32_t* row1, int count, int k,
+                                                        std::size_t ahead)
+{
+    const __m256i k32 = _mm256_set1_epi32(k);
+    const __m256i low = _mm256_set1_epi16(0x00FF);
+    const __m256i rgb = _mm256_set1_epi32(0x00FFFFFF);
+    const __m256i ones = _mm256_set1_epi32(-1);
+    const __m256i zero = _mm256_setzero_si256();
+    int c = 0;
+    for (; c + 8 <= count; c += 8) {
+        if (ahead) {
+            _mm_prefetch(reinterpret_cast<const char*>(row0 + 2 * c + ahead), _MM_HINT_T0);
+            _mm_prefetch(reinterpret_cast<const char*>(row1 + 2 * c + ahead), _MM_HINT_T0);
+        }
+        __m256i sums[2][2]; // [half][blue and red, green and alpha]
+        for (int h = 0; h < 2; ++h) {
+            const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row0 + 2 * c + 8 * h));
+            const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row1 + 2 * c + 8 * h));
+            const __m256i even = _mm256_add_epi16(_mm256_and_si256(a, low), _mm256_and_si256(b, low));
+            const __m256i odd = _mm256_add_epi16(_mm256_srli_epi16(a, 8), _mm256_srli_epi16(b, 8));
+            sums[h][0] = _mm256_add_epi16(even, _mm256_srli_epi64(even, 32));
+            sums[h][1] = _mm256_add_epi16(odd, _mm256_srli_epi64(odd, 32));
+        }
+        const __m256i br = EvenWordsPictureView(sums[0][0], sums[1][0]);
+        const __m256i ga = EvenWordsPictureView(sums[0][1], sums[1][1]);
+        const __m256i means = _mm256_or_si256(_mm256_srli_epi16(br, 2), _mm256_slli_epi16(_mm256_srli_epi16(ga, 2), 8));
+        __m256i* d = reinterpret_cast<__m256i*>(dst + c);
+        if (k == 255 && _mm256_testc_si256(means, _mm256_andnot_si256(rgb, ones))) {
+            _mm256_storeu_si256(d, _mm256_and_si256(means, rgb));
+            continue;
+        }
+        const __m256i keep = _mm256_cmpeq_epi32(_mm256_srli_epi32(ga, 16), zero); // alpha sum 0
+        if (_mm256_testc_si256(keep, ones))
+            continue;
+        _mm256_storeu_si256(d, BlendNormal8(_mm256_loadu_si256(d), means, keep, k32));
+    }
+    return c;
+}
+
+bool HaveAvx2PictureView()
+{
+    static const bool have = __builtin_cpu_supports("avx2");
+    return have;
 }
 
 // The quartering of a run of screen pixels from the start of a row, as the halving above: while
@@ -376,24 +469,30 @@ void DrawReducedByPixels(const LW::RenderBlock& b, const PixMapARGB32& pix, cons
     const int k = BlendWeightOfTransparency(transp);
     const GRect& pa = b.pictureArea;
     const int n = pa.right - pa.left;
+    // The screen columns pairFirst .. pairEnd - 1 whose spans are source pixel pairs following each
+    // other (in a halving, every column inside the layer but its last): the same for every row.
+    int pairFirst = 0;
+    int pairEnd = 0;
+#ifdef __SSE2__
+    if (mode == BlendNormal && k >= 0) {
+        const auto pair = [&](int c) { return cols[c].uniform && cols[c].count == 2; };
+        while (pairFirst < n && !pair(pairFirst))
+            ++pairFirst;
+        pairEnd = pairFirst;
+        while (pairEnd < n && pair(pairEnd) && cols[pairEnd].lo == cols[pairFirst].lo + 2 * (pairEnd - pairFirst))
+            ++pairEnd;
+    }
+#endif
     for (int r = 0; r < pa.bottom - pa.top; ++r) {
         const Span rs = MakeSpan(sy0 + r * b.step, b.step, pix.GetHeight());
         if (!rs.count)
             continue;
         std::uint32_t* dst = Row(*b.tile, pa.top + r) + pa.left;
-        int c = 0;
-#ifdef __SSE2__
-        if (rs.uniform && rs.count == 2 && mode == BlendNormal && k >= 0)
-            c = DrawHalvedRun(dst, Row(pix, rs.lo), Row(pix, rs.lo + 1), cols, n, k);
-        if (rs.uniform && rs.count == 4 && mode == BlendNormal && k == 255) {
-            const std::uint32_t* rows[4] = {Row(pix, rs.lo), Row(pix, rs.lo + 1), Row(pix, rs.lo + 2), Row(pix, rs.lo + 3)};
-            c = DrawQuarteredOpaqueRun(dst, rows, cols, n);
-        }
-#endif
-        for (; c < n; ++c) {
+        // The screen pixel c from its own source pixels.
+        const auto drawPixel = [&](int c) {
             const Span& cs = cols[c];
             if (!cs.count)
-                continue;
+                return;
             if (rs.uniform && cs.uniform && rs.count == cs.count) {
                 // The mean of a 2 x 2 or 4 x 4 block, two channels a word (sums stay below 2^16).
                 constexpr std::uint32_t m = 0x00FF00FF;
@@ -406,10 +505,10 @@ void DrawReducedByPixels(const LW::RenderBlock& b, const PixMapARGB32& pix, cons
                     }
                 }
                 if ((ga >> 16) == 0)
-                    continue;
+                    return;
                 const int shift = cs.count == 2 ? 2 : 4;
                 dst[c] = Blend(dst[c], ((br >> shift) & m) | ((ga >> shift) & m) << 8, mode, transp, k);
-                continue;
+                return;
             }
             unsigned sb = 0, sg = 0, sr = 0, sa = 0;
             for (int j = 0; j < rs.count; ++j) {
@@ -430,7 +529,28 @@ void DrawReducedByPixels(const LW::RenderBlock& b, const PixMapARGB32& pix, cons
                 sa += ra * wr;
             }
             PutReduced(dst[c], sb, sg, sr, sa, cs.inverse * rs.inverse, mode, transp, k);
+        };
+        int c = 0;
+#ifdef __SSE2__
+        if (rs.uniform && rs.count == 2 && pairEnd > pairFirst) {
+            for (; c < pairFirst; ++c)
+                drawPixel(c);
+            const std::uint32_t* row0 = Row(pix, rs.lo) + cols[pairFirst].lo;
+            const std::uint32_t* row1 = Row(pix, rs.lo + 1) + cols[pairFirst].lo;
+            const int count = pairEnd - pairFirst;
+            // The next screen row reads the two source rows after these.
+            const std::size_t ahead = rs.lo + 3 < pix.GetHeight() ? 2 * static_cast<std::size_t>(pix.GetWidth()) : 0;
+            int done = HaveAvx2PictureView() ? DrawHalvedPairsAvx2(dst + c, row0, row1, count, k, ahead) : 0;
+            done += DrawHalvedPairs(dst + c + done, row0 + 2 * done, row1 + 2 * done, count - done, k);
+            c += done;
         }
+        if (rs.uniform && rs.count == 4 && mode == BlendNormal && k == 255) {
+            const std::uint32_t* rows[4] = {Row(pix, rs.lo), Row(pix, rs.lo + 1), Row(pix, rs.lo + 2), Row(pix, rs.lo + 3)};
+            c = DrawQuarteredOpaqueRun(dst, rows, cols, n);
+        }
+#endif
+        for (; c < n; ++c)
+            drawPixel(c);
     }
 }
 
@@ -568,9 +688,17 @@ void BlockRenderer::ApplyDisplayTables(const LW::RenderBlock& b)
 
 void FrameBlockRenderer::Compose(LW::RenderBlock& b)
 {
-    b.tile->FillRect(b.tile->GetRect(), Config.workspaceColor);
-    if (b.pictureArea.IsEmpty())
+    // The workspace colour around the picture area; the checkerboard fills the area itself.
+    const GRect all = b.tile->GetRect();
+    const GRect& pa = b.pictureArea;
+    if (pa.IsEmpty()) {
+        b.tile->FillRect(all, Config.workspaceColor);
         return;
+    }
+    b.tile->FillRect(GRect(all.left, all.top, all.right, pa.top), Config.workspaceColor);
+    b.tile->FillRect(GRect(all.left, pa.bottom, all.right, all.bottom), Config.workspaceColor);
+    b.tile->FillRect(GRect(all.left, pa.top, pa.left, pa.bottom), Config.workspaceColor);
+    b.tile->FillRect(GRect(pa.right, pa.top, all.right, pa.bottom), Config.workspaceColor);
     DrawLayers(b, 3);
     if (foreground && b.picture->GetKind() == 2) {
         const auto* dvd = dynamic_cast<const DVDLayoutBackgroundPicture*>(b.picture);
@@ -777,61 +905,117 @@ void PictureView::RenderBlocks(const Loop& loop, BlockRenderer& renderer)
     const int down = (loop.area.bottom - loop.area.top - 1) / tileHeight + 1;
     const int total = across * down;
     const int threads = std::min(PixelThreadsFor(static_cast<long long>(total) * tileWidth * tileHeight, 65536), total);
-    const int perBatch = std::max(1, EnsureTiles(std::max(threads, 1)));
-    batch.resize(static_cast<std::size_t>(perBatch));
+    // Blocks are composed on any thread and finished and put out on this one, in block order,
+    // while later blocks are composed: block i uses tile i % slots, free again once block
+    // i - slots is finished.
+    const int slots = std::max(1, EnsureTiles(threads > 1 ? std::min(2 * threads, total) : 1));
+    batch.resize(static_cast<std::size_t>(slots));
 
-    for (int start = 0; start < total; start += perBatch) {
-        const int count = std::min(perBatch, total - start);
-        for (int k = 0; k < count; ++k) {
-            LW::RenderBlock& b = batch[static_cast<std::size_t>(k)];
-            b = LW::RenderBlock{};
-            const int index = start + k;
-            b.x = loop.area.left + (index % across) * tileWidth;
-            b.y = loop.area.top + (index / across) * tileHeight;
-            b.picture = loop.picture;
-            b.tile = tiles[static_cast<std::size_t>(k)].get();
-            b.layerIndex = loop.layerIndex;
-            b.overlays = loop.overlays;
-            b.viewEffects = loop.viewEffects;
-            b.extent = extent;
-            b.hpos = loop.hpos;
-            b.vpos = loop.vpos;
-            b.step = step;
-            b.hpos16 = hpos16;
-            b.vpos16 = vpos16;
-            const GRect block = GRect::Intersect(loop.area, GRect(b.x, b.y, b.x + tileWidth, b.y + tileHeight));
-            const GRect pictureArea = GRect::Intersect(extent, block);
-            const GPoint origin(b.x, b.y);
-            b.block = block - origin;
-            b.pictureArea = pictureArea.IsEmpty() ? GRect() : pictureArea - origin;
-            if (!b.pictureArea.IsEmpty()) {
-                const std::int64_t left = ((b.x + b.pictureArea.left) * step + hpos16) >> 16;
-                std::int64_t right = ((b.x + b.pictureArea.right) * step + hpos16) >> 16;
-                const std::int64_t top = ((b.y + b.pictureArea.top) * step + vpos16) >> 16;
-                std::int64_t bottom = ((b.y + b.pictureArea.bottom) * step + vpos16) >> 16;
-                if (right == left)
-                    right = left + 1;
-                if (bottom == top)
-                    bottom = top + 1;
-                b.source = GRect(static_cast<int>(left), static_cast<int>(top), static_cast<int>(right),
-                                 static_cast<int>(bottom));
-                b.x16 = (b.x + b.pictureArea.left) * step + hpos16;
-                b.y16 = (b.y + b.pictureArea.top) * step + vpos16;
+    const auto prepare = [&](LW::RenderBlock& b, int index) {
+        b = LW::RenderBlock{};
+        b.x = loop.area.left + (index % across) * tileWidth;
+        b.y = loop.area.top + (index / across) * tileHeight;
+        b.picture = loop.picture;
+        b.tile = tiles[static_cast<std::size_t>(index % slots)].get();
+        b.layerIndex = loop.layerIndex;
+        b.overlays = loop.overlays;
+        b.viewEffects = loop.viewEffects;
+        b.extent = extent;
+        b.hpos = loop.hpos;
+        b.vpos = loop.vpos;
+        b.step = step;
+        b.hpos16 = hpos16;
+        b.vpos16 = vpos16;
+        const GRect block = GRect::Intersect(loop.area, GRect(b.x, b.y, b.x + tileWidth, b.y + tileHeight));
+        const GRect pictureArea = GRect::Intersect(extent, block);
+        const GPoint origin(b.x, b.y);
+        b.block = block - origin;
+        b.pictureArea = pictureArea.IsEmpty() ? GRect() : pictureArea - origin;
+        if (!b.pictureArea.IsEmpty()) {
+            const std::int64_t left = ((b.x + b.pictureArea.left) * step + hpos16) >> 16;
+            std::int64_t right = ((b.x + b.pictureArea.right) * step + hpos16) >> 16;
+            const std::int64_t top = ((b.y + b.pictureArea.top) * step + vpos16) >> 16;
+            std::int64_t bottom = ((b.y + b.pictureArea.bottom) * step + vpos16) >> 16;
+            if (right == left)
+                right = left + 1;
+            if (bottom == top)
+                bottom = top + 1;
+            b.source = GRect(static_cast<int>(left), static_cast<int>(top), static_cast<int>(right), static_cast<int>(bottom));
+            b.x16 = (b.x + b.pictureArea.left) * step + hpos16;
+            b.y16 = (b.y + b.pictureArea.top) * step + vpos16;
+        }
+    };
+
+    std::atomic<int> next{0};     // the next block to compose
+    std::atomic<int> finished{0}; // blocks finished so far
+    const std::unique_ptr<std::atomic<bool>[]> composed(new std::atomic<bool>[static_cast<std::size_t>(total)]());
+    // Takes the next block if it is below limit; -1 when there is none to take now.
+    const auto take = [&](int limit) {
+        int n = next.load(std::memory_order_relaxed);
+        while (n < total && n < limit)
+            if (next.compare_exchange_weak(n, n + 1, std::memory_order_relaxed))
+                return n;
+        return -1;
+    };
+    // The first exception thrown by a block's work, passed on once every thread is done; the
+    // other threads stop taking blocks.
+    std::atomic<bool> failed{false};
+    std::exception_ptr error;
+    std::mutex errorLock;
+    const auto fail = [&] {
+        {
+            const std::lock_guard<std::mutex> lock(errorLock);
+            if (!error)
+                error = std::current_exception();
+        }
+        failed.store(true, std::memory_order_release);
+        next.store(total, std::memory_order_relaxed);
+    };
+    const auto compose = [&](int index) {
+        LW::RenderBlock& b = batch[static_cast<std::size_t>(index % slots)];
+        prepare(b, index);
+        if (!b.block.IsEmpty())
+            renderer.Compose(b);
+        composed[static_cast<std::size_t>(index)].store(true, std::memory_order_release);
+    };
+    const auto work = [&](int worker) {
+        try {
+            if (worker != 0) {
+                while (next.load(std::memory_order_relaxed) < total) {
+                    const int index = take(finished.load(std::memory_order_acquire) + slots);
+                    if (index >= 0)
+                        compose(index);
+                    else
+                        std::this_thread::yield();
+                }
+                return;
             }
+            // This thread: finishes the blocks in order, composing blocks itself while the next
+            // one to finish is not taken by another thread; it never waits for a block nobody took.
+            for (int done = 0; done < total && !failed.load(std::memory_order_acquire);) {
+                if (composed[static_cast<std::size_t>(done)].load(std::memory_order_acquire)) {
+                    LW::RenderBlock& b = batch[static_cast<std::size_t>(done % slots)];
+                    if (!b.block.IsEmpty()) {
+                        renderer.Finish(b);
+                        Output(loop, b);
+                    }
+                    finished.store(++done, std::memory_order_release);
+                    continue;
+                }
+                const int index = take(done + slots);
+                if (index >= 0)
+                    compose(index);
+                else
+                    std::this_thread::yield();
+            }
+        } catch (...) {
+            fail();
         }
-        ParallelChunks(count > 1 ? threads : 1, count, 1, [&](int, int begin, int end) {
-            for (int k = begin; k < end; ++k)
-                if (!batch[static_cast<std::size_t>(k)].block.IsEmpty())
-                    renderer.Compose(batch[static_cast<std::size_t>(k)]);
-        });
-        for (int k = 0; k < count; ++k) {
-            LW::RenderBlock& b = batch[static_cast<std::size_t>(k)];
-            if (b.block.IsEmpty())
-                continue;
-            renderer.Finish(b);
-            Output(loop, b);
-        }
-    }
+    };
+    const PixelWork run = [](void* context, int worker) noexcept { (*static_cast<decltype(work)*>(context))(worker); };
+    RunOnPixelWorkers(threads, run, const_cast<void*>(static_cast<const void*>(&work)));
+    if (error)
+        std::rethrow_exception(error);
 }
 
 void PictureView::Output(const Loop& loop, const LW::RenderBlock& b)

@@ -100,6 +100,16 @@ struct Claimed {
     }
 };
 
+inline void PrefetchPixelRowFloodFill(const std::uint32_t* pixels, const unsigned char* mask, std::size_t row, int l,
+                                      int r)
+{
+    for (int x = l; x <= r; x += 16)
+        __builtin_prefetch(pixels + row + x);
+    __builtin_prefetch(pixels + row + r);
+    __builtin_prefetch(mask + row + l);
+    __builtin_prefetch(mask + row + r);
+}
+
 // The walk's row operations one sample at a time, for any match.
 template <class Match>
 struct SampleRowsFloodFill {
@@ -108,6 +118,10 @@ struct SampleRowsFloodFill {
     const Match& match;
 
     bool Claimable(std::size_t i) const { return mask[i] == 0 && match(pixels[i]); }
+    // Makes row y ready for the walk (nothing to do here).
+    void PrepareRow(int) const {}
+    // Asks for the pixels and samples of x = l..r of the row starting at `row`.
+    void Prefetch(std::size_t row, int l, int r) const { PrefetchPixelRowFloodFill(pixels, mask, row, l, r); }
     // Claims the claimable samples left of l in the row (stopping at the first other); the new l.
     int ExtendLeft(std::size_t row, int l) const
     {
@@ -164,6 +178,8 @@ struct RgbRowsFloodFill {
     std::uint32_t limits; // blue, green and red tolerances in their bytes, 255 in alpha's
 
     bool Claimable(std::size_t i) const { return mask[i] == 0 && match(pixels[i]); }
+    void PrepareRow(int) const {}
+    void Prefetch(std::size_t row, int l, int r) const { PrefetchPixelRowFloodFill(pixels, mask, row, l, r); }
 
     __attribute__((target("avx2"))) int ExtendLeft(std::size_t row, int l) const
     {
@@ -233,6 +249,163 @@ struct RgbRowsFloodFill {
     }
 };
 
+// The red, green and blue match on a walk mask that starts empty (new mode's selection, subtract
+// mode's scratch mask): each row is marked before the walk first reads it, 0 where the pixel
+// matches and 1 where not, so the walk itself reads one byte a sample, 32 at a time, and a sample
+// is claimable where it is 0. UnmarkRows turns the marks back to 0. A row is read only once marked,
+// so new mode's selection need not be cleared first.
+struct MarkedRowsFloodFill {
+    const std::uint32_t* pixels;
+    unsigned char* mask;
+    unsigned char* marked; // per row: 1 once marked
+    int w;
+    std::size_t total; // samples of the mask
+    RgbMatch match;
+    std::uint32_t seed, limits; // as RgbRowsFloodFill's
+
+    bool Claimable(std::size_t i) const { return mask[i] == 0; }
+
+    __attribute__((target("avx2"))) void PrepareRow(int y) const
+    {
+        if (marked[y])
+            return;
+        marked[y] = 1;
+        const __m256i s = _mm256_set1_epi32(static_cast<int>(seed)), t = _mm256_set1_epi32(static_cast<int>(limits));
+        const __m256i zero = _mm256_setzero_si256(), one = _mm256_set1_epi8(1);
+        // The packs interleave the 128-bit halves: this puts the 32 samples back in order.
+        const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
+        const std::size_t row = static_cast<std::size_t>(y) * static_cast<std::size_t>(w);
+        const std::uint32_t* px = pixels + row;
+        unsigned char* mk = mask + row;
+        int x = 0;
+        for (; x + 32 <= w; x += 32) {
+            __m256i near[4];
+            for (int q = 0; q < 4; ++q) {
+                const __m256i p = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(px + x + 8 * q));
+                const __m256i d = _mm256_or_si256(_mm256_subs_epu8(p, s), _mm256_subs_epu8(s, p));
+                near[q] = _mm256_cmpeq_epi32(_mm256_subs_epu8(d, t), zero);
+            }
+            const __m256i packed = _mm256_packs_epi16(_mm256_packs_epi32(near[0], near[1]), _mm256_packs_epi32(near[2], near[3]));
+            const __m256i marks = _mm256_andnot_si256(_mm256_permutevar8x32_epi32(packed, order), one);
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(mk + x), marks);
+        }
+        for (; x < w; ++x)
+            mk[x] = match(px[x]) ? 0 : 1;
+    }
+
+    void Prefetch(std::size_t row, int l, int r) const
+    {
+        for (int x = l; x <= r; x += 64)
+            __builtin_prefetch(mask + row + x);
+        __builtin_prefetch(mask + row + r);
+    }
+
+    // The bits of the 0 samples of mk[0..31].
+    __attribute__((target("avx2"))) static unsigned Free32(const unsigned char* mk)
+    {
+        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(mk));
+        return static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(v, _mm256_setzero_si256())));
+    }
+
+    // The bits of the 0 samples of the n samples (1 to 32) from i on, read in one block that may
+    // reach past them (but not past the mask): bit k is sample i + k.
+    __attribute__((target("avx2"))) unsigned FreeBits(std::size_t i, int n) const
+    {
+        if (i + 32 <= total)
+            return Free32(mask + i) & (n == 32 ? ~0u : (1u << n) - 1);
+        if (i + static_cast<std::size_t>(n) >= 32)
+            return Free32(mask + i + static_cast<std::size_t>(n) - 32) >> (32 - n);
+        unsigned bits = 0;
+        for (int k = 0; k < n; ++k)
+            bits |= static_cast<unsigned>(mask[i + static_cast<std::size_t>(k)] == 0) << k;
+        return bits;
+    }
+
+    __attribute__((target("avx2"))) int ExtendLeft(std::size_t row, int l) const
+    {
+        while (l >= 32) {
+            unsigned char* at = mask + row + static_cast<std::size_t>(l - 32);
+            const unsigned bits = Free32(at);
+            if (bits == ~0u) {
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(at), _mm256_set1_epi8(-1));
+                l -= 32;
+                continue;
+            }
+            // The claimable samples next to l, from the block's top down.
+            const int n = std::countl_one(bits);
+            std::memset(mask + row + (l - n), 255, static_cast<std::size_t>(n));
+            return l - n;
+        }
+        if (l == 0)
+            return 0;
+        // The first l samples of the row, the last of them in the top bit.
+        const int n = std::countl_one(FreeBits(row, l) << (32 - l));
+        std::memset(mask + row + (l - n), 255, static_cast<std::size_t>(n));
+        return l - n;
+    }
+
+    __attribute__((target("avx2"))) int ExtendRight(std::size_t row, int r, int w) const
+    {
+        while (r + 32 < w) {
+            unsigned char* at = mask + row + static_cast<std::size_t>(r + 1);
+            const unsigned bits = Free32(at);
+            if (bits == ~0u) {
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(at), _mm256_set1_epi8(-1));
+                r += 32;
+                continue;
+            }
+            const int n = std::countr_one(bits);
+            std::memset(at, 255, static_cast<std::size_t>(n));
+            return r + n;
+        }
+        if (r + 1 >= w)
+            return r;
+        const int n = std::countr_one(FreeBits(row + static_cast<std::size_t>(r + 1), w - 1 - r));
+        std::memset(mask + row + static_cast<std::size_t>(r + 1), 255, static_cast<std::size_t>(n));
+        return r + n;
+    }
+
+    __attribute__((target("avx2"))) std::size_t Scan(std::size_t row, int l, int r, std::uint32_t* stack,
+                                                     std::size_t top) const
+    {
+        unsigned inRun = 0; // 1 while the sample before the block was claimable
+        for (int cx = l; cx <= r; cx += 32) {
+            const std::size_t at = row + static_cast<std::size_t>(cx);
+            const unsigned bits = FreeBits(at, std::min(32, r + 1 - cx));
+            // A run starts at a claimable sample whose left neighbour was not.
+            for (unsigned starts = bits & ~((bits << 1) | inRun); starts != 0; starts &= starts - 1) {
+                const std::size_t j = at + static_cast<std::size_t>(std::countr_zero(starts));
+                mask[j] = 255;
+                stack[top++] = static_cast<std::uint32_t>(j);
+            }
+            inRun = bits >> 31;
+        }
+        return top;
+    }
+
+    // The marks of the marked rows back to 0; claimed samples stay 255. With clearOthers the rows
+    // the walk never reached are cleared.
+    __attribute__((target("avx2"))) void UnmarkRows(int h, bool clearOthers) const
+    {
+        const __m256i ones = _mm256_set1_epi8(-1);
+        for (int y = 0; y < h; ++y) {
+            unsigned char* mk = mask + static_cast<std::size_t>(y) * static_cast<std::size_t>(w);
+            if (!marked[y]) {
+                if (clearOthers)
+                    std::memset(mk, 0, static_cast<std::size_t>(w));
+                continue;
+            }
+            int x = 0;
+            for (; x + 32 <= w; x += 32) {
+                __m256i* p = reinterpret_cast<__m256i*>(mk + x);
+                _mm256_storeu_si256(p, _mm256_cmpeq_epi8(_mm256_loadu_si256(p), ones));
+            }
+            for (; x < w; ++x)
+                mk[x] = mk[x] == 255 ? 255 : 0;
+        }
+    }
+};
+
 bool HaveAvx2FloodFill()
 {
     static const bool have = __builtin_cpu_supports("avx2");
@@ -244,6 +417,7 @@ Claimed Walk(const Rows& rows, int w, int h, int seedX, int seedY, std::uint32_t
 {
     Claimed claimed;
     const std::size_t seed = static_cast<std::size_t>(seedY) * w + seedX;
+    rows.PrepareRow(seedY);
     if (!rows.Claimable(seed))
         return claimed;
     rows.mask[seed] = 255;
@@ -251,15 +425,22 @@ Claimed Walk(const Rows& rows, int w, int h, int seedX, int seedY, std::uint32_t
     stack[top++] = static_cast<std::uint32_t>(seed);
     while (top > 0) {
         const std::size_t i = stack[--top];
-        const int y = static_cast<int>(i / static_cast<std::size_t>(w));
+        // Sample indices are below 2^31: a 32-bit division.
+        const int y = static_cast<int>(static_cast<std::uint32_t>(i) / static_cast<std::uint32_t>(w));
         const int x = static_cast<int>(i - static_cast<std::size_t>(y) * w);
         const std::size_t rowStart = static_cast<std::size_t>(y) * w;
         const int l = rows.ExtendLeft(rowStart, x);
         const int r = rows.ExtendRight(rowStart, x, w);
         claimed.Add(l, r, y);
+        // The walk goes on mostly in the direction it came from: the rows a few away are read by
+        // the next spans' scans. Asking for them now hides most of their memory latency.
+        for (int py : {y - 3, y + 3})
+            if (py >= 0 && py < h)
+                rows.Prefetch(static_cast<std::size_t>(py) * w, l, r);
         for (int ny : {y - 1, y + 1}) {
             if (ny < 0 || ny >= h)
                 continue;
+            rows.PrepareRow(ny);
             top = rows.Scan(static_cast<std::size_t>(ny) * w, l, r, stack, top);
         }
     }
@@ -276,9 +457,15 @@ bool Selection::SelectByFloodFill(const PixMapARGB32& map, unsigned char mode, c
     const int w = size.cx, h = size.cy;
     const std::size_t count = static_cast<std::size_t>(std::max(w, 0)) * static_cast<std::size_t>(std::max(h, 0));
     const bool subtract = mode == SelModeSubtract;
+    // The red, green and blue match eight samples at a time; where the walk mask starts all 0 (new
+    // and subtract modes), rows are marked before the walk (MarkedRowsFloodFill).
+    const bool vectorRgb = tolerance.hsb == 0 && HaveAvx2FloodFill() && tolerance.tolerance1 >= 0 &&
+                           tolerance.tolerance2 >= 0 && tolerance.tolerance3 >= 0;
+    const bool marking = vectorRgb && (mode == SelModeNew || subtract);
 
-    // Work memory first: the stack, and the scratch walk mask of subtract mode.
-    std::unique_ptr<ServiceBlock> stack, scratch;
+    // Work memory first: the stack, the scratch walk mask of subtract mode and the row flags of
+    // the marking walk.
+    std::unique_ptr<ServiceBlock> stack, scratch, rowFlags;
     if (count > 0) {
         stack = std::make_unique<ServiceBlock>(count * sizeof(std::uint32_t), false);
         if (!stack->Get())
@@ -288,10 +475,19 @@ bool Selection::SelectByFloodFill(const PixMapARGB32& map, unsigned char mode, c
             if (!scratch->Get())
                 return false;
         }
+        if (marking) {
+            rowFlags = std::make_unique<ServiceBlock>(static_cast<std::size_t>(h), true);
+            if (!rowFlags->Get())
+                return false;
+        }
     }
 
+    const bool seedInside = seed.x >= 0 && seed.y >= 0 && seed.x < w && seed.y < h;
     if (mode == SelModeNew) {
-        PixChannel::Fill(0);
+        // The marking walk writes every row itself: each row it reaches when marking it, the
+        // others when it clears the marks.
+        if (!(marking && seedInside))
+            PixChannel::Fill(0);
         bounds.Clear();
     }
     hueMode = tolerance.hsb != 0 ? 1 : 0;
@@ -302,7 +498,7 @@ bool Selection::SelectByFloodFill(const PixMapARGB32& map, unsigned char mode, c
     scaledTolerances[1] = tolerances[1] / 100.0;
     scaledTolerances[2] = tolerances[2] / 100.0;
 
-    if (seed.x < 0 || seed.y < 0 || seed.x >= w || seed.y >= h) {
+    if (!seedInside) {
         UpdateBounds();
         return true;
     }
@@ -328,13 +524,22 @@ bool Selection::SelectByFloodFill(const PixMapARGB32& map, unsigned char mode, c
         claimed = Walk(rows, w, h, seed.x, seed.y, stackEntries);
     } else {
         const RgbMatch m{seedRed, seedGreen, seedBlue, tolerances[0], tolerances[1], tolerances[2]};
-        if (HaveAvx2FloodFill() && tolerances[0] >= 0 && tolerances[1] >= 0 && tolerances[2] >= 0) {
+        if (vectorRgb) {
             auto limit = [](int t) { return static_cast<std::uint32_t>(std::min(t, 255)); };
             const std::uint32_t seedPixel = map.GetBits()[static_cast<std::size_t>(seed.y) * w + seed.x];
-            const RgbRowsFloodFill rows{map.GetBits(), walkMask, m, seedPixel,
-                                        0xFF000000u | limit(tolerances[0]) << 16 | limit(tolerances[1]) << 8 |
-                                            limit(tolerances[2])};
-            claimed = Walk(rows, w, h, seed.x, seed.y, stackEntries);
+            const std::uint32_t limits =
+                0xFF000000u | limit(tolerances[0]) << 16 | limit(tolerances[1]) << 8 | limit(tolerances[2]);
+            if (marking) {
+                const MarkedRowsFloodFill rows{map.GetBits(), walkMask, static_cast<unsigned char*>(rowFlags->Get()),
+                                               w, count, m, seedPixel, limits};
+                claimed = Walk(rows, w, h, seed.x, seed.y, stackEntries);
+                // The scratch mask of subtract mode is read for its claimed samples only.
+                if (!subtract)
+                    rows.UnmarkRows(h, true);
+            } else {
+                const RgbRowsFloodFill rows{map.GetBits(), walkMask, m, seedPixel, limits};
+                claimed = Walk(rows, w, h, seed.x, seed.y, stackEntries);
+            }
         } else {
             const SampleRowsFloodFill<RgbMatch> rows{map.GetBits(), walkMask, m};
             claimed = Walk(rows, w, h, seed.x, seed.y, stackEntries);
@@ -348,7 +553,7 @@ bool Selection::SelectByFloodFill(const PixMapARGB32& map, unsigned char mode, c
         for (int y = claimed.top; y < claimed.bottom; ++y) {
             const std::size_t row = static_cast<std::size_t>(y) * w;
             for (int x = claimed.left; x < claimed.right; ++x)
-                if (reached[row + x])
+                if (reached[row + x] == 255)
                     bits[row + x] = 0;
         }
         UpdateBounds();

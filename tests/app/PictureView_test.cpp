@@ -216,6 +216,7 @@ TEST_F(RendererTest, ReductionAveragesBoxesAndGivesTheLastSourceColumnNoWeight)
 
 // Source span of a screen pixel starting at 16.16 position s: up to six pixels, the first
 // weighted by the part the span covers, the inner ones 256, the last by the part of it reached.
+// A span starting left of the layer starts at its first pixel.
 struct RefSpan {
     int lo = 0;
     std::vector<unsigned> weights;
@@ -224,7 +225,7 @@ struct RefSpan {
 RefSpan ReferenceSpan(std::int64_t s, std::int64_t step, int size)
 {
     RefSpan span;
-    const std::int64_t i0 = s >> 16;
+    const std::int64_t i0 = std::max<std::int64_t>(s >> 16, 0);
     const std::int64_t i1 = std::min<std::int64_t>({(s + step) >> 16, size - 1, i0 + 5});
     if (i1 <= i0)
         return span;
@@ -305,6 +306,91 @@ TEST_F(RendererTest, HalvingAndQuarteringATranslucentLayerBlendTheMeanOfEachBloc
                 const std::uint32_t expected = (mean >> 24) ? BlendPixelRGB(0x204060, mean, 0, 0) : 0x204060u;
                 ASSERT_EQ(Px(*out, x, y), expected) << "1/" << n << " at " << x << ", " << y;
             }
+    }
+}
+
+// The mean of a layer's pixels under a column and a row span, channel by channel with alpha;
+// false when no alpha weighs in (the screen pixel then stays as it is).
+bool ReferenceMean(const PixMapARGB32& src, const RefSpan& cs, const RefSpan& rs, std::uint32_t& mean)
+{
+    mean = 0;
+    unsigned alphaSum = 0;
+    for (int shift : {0, 8, 16, 24}) {
+        unsigned sum = 0, div = 0;
+        for (std::size_t j = 0; j < rs.weights.size(); ++j)
+            for (std::size_t i = 0; i < cs.weights.size(); ++i) {
+                const std::uint32_t p = Px(src, cs.lo + static_cast<int>(i), rs.lo + static_cast<int>(j));
+                sum += ((p >> shift) & 0xFF) * rs.weights[j] * cs.weights[i];
+                div += rs.weights[j] * cs.weights[i];
+            }
+        mean |= (sum / div) << shift;
+        alphaSum = sum;
+    }
+    return alphaSum != 0;
+}
+
+// Halvings of two layers, the upper one placed at even and odd offsets, into clients whose widths
+// are no multiple of the pixels drawn at once, scrolled by odd amounts and wider than one block:
+// each screen pixel is each layer's block mean blended in turn over the checkerboard. The lower
+// layer is opaque on its left part (whole runs of opaque means) and of mixed alpha on the right.
+TEST_F(RendererTest, HalvingTwoLayersAtAnyPlacementAndWidthBlendsEachBlockMean)
+{
+    const int w = 700;
+    const int h = 46;
+    std::uint32_t seed = 4242;
+    const auto next = [&] { return seed = seed * 1664525u + 1013904223u; };
+    const auto mixedAlpha = [&](std::uint32_t v) {
+        const unsigned pick = v >> 28;
+        return (pick < 10 ? 255u : pick < 13 ? 0u : (v >> 8 & 0xFFu)) << 24 | (next() & 0xFFFFFFu);
+    };
+    auto picture = std::make_unique<Picture>(GSize(w, h));
+    PixMapARGB32& base = *picture->GetLayer(0)->GetPixMap();
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            SetPx(base, x, y, x < 330 ? 0xFF000000u | (next() >> 8) : mixedAlpha(next()));
+    auto empty = std::make_unique<Picture>(GSize(w, h));
+    FillMap(*empty->GetLayer(0)->GetPixMap(), 0x00000000);
+    const GSize objectSize(611, 37);
+    struct Client {
+        int width;
+        int hpos;
+    };
+    const Client clients[] = {{350, 0}, {173, 0}, {201, 3}, {90, 131}};
+    for (int ox : {0, 1, 3, 6}) {
+        auto* obj = new LW::Object(GPoint(ox, ox + 1), objectSize, picture.get());
+        PixMapARGB32& top = *obj->GetPixMap();
+        for (int y = 0; y < objectSize.cy; ++y)
+            for (int x = 0; x < objectSize.cx; ++x)
+                SetPx(top, x, y, x % 200 < 90 ? 0xFF000000u | (next() >> 8) : mixedAlpha(next()));
+        ASSERT_TRUE(picture->InsertLayer(obj, -1));
+        for (int transp : {0, 37}) {
+            obj->SetMixTransp(transp);
+            for (const Client& client : clients) {
+                const GSize size(client.width, h / 2);
+                auto out = Draw(*picture, size, 0.5, client.hpos);
+                auto background = Draw(*empty, size, 0.5, client.hpos);
+                for (int y = 0; y < size.cy; ++y)
+                    for (int x = 0; x < size.cx; ++x) {
+                        std::uint32_t expected = Px(*background, x, y);
+                        struct Placed {
+                            const PixMapARGB32& map;
+                            GPoint at;
+                            int transparency;
+                        };
+                        for (const Placed& layer : {Placed{base, GPoint(0, 0), 0}, Placed{top, GPoint(ox, ox + 1), transp}}) {
+                            const std::int64_t step = 2 << 16;
+                            const RefSpan cs = ReferenceSpan((2 * (x + client.hpos) - layer.at.x) * 65536LL, step, layer.map.GetWidth());
+                            const RefSpan rs = ReferenceSpan((2 * y - layer.at.y) * 65536LL, step, layer.map.GetHeight());
+                            std::uint32_t mean = 0;
+                            if (!cs.weights.empty() && !rs.weights.empty() && ReferenceMean(layer.map, cs, rs, mean))
+                                expected = BlendPixelRGB(expected, mean, BlendNormal, layer.transparency);
+                        }
+                        ASSERT_EQ(Px(*out, x, y), expected) << "offset " << ox << " transparency " << transp << " client "
+                                                            << client.width << " + " << client.hpos << " at " << x << ", " << y;
+                    }
+            }
+        }
+        ASSERT_TRUE(picture->RemoveLayerDirect(obj, true));
     }
 }
 
@@ -611,12 +697,16 @@ TEST_F(RendererTest, AnyThreadCountGivesTheSameImage)
     auto picture = RampPicture(900, 700);
     AddObject(*picture, GRect(100, 100, 600, 500), 0x80FF4020);
     const GSize client(800, 600);
-    for (double zoom : {0.3, 1.0, 2.5}) {
+    // Twelve blocks: with two and three threads the ring of tiles goes round several times.
+    for (double zoom : {0.3, 0.5, 1.0, 2.5}) {
         SetPixelThreadCount(1);
         auto one = Draw(*picture, client, zoom, 11, 7);
-        SetPixelThreadCount(4);
-        auto four = Draw(*picture, client, zoom, 11, 7);
-        EXPECT_EQ(std::memcmp(one->GetBits(), four->GetBits(), static_cast<std::size_t>(800) * 600 * 4), 0) << zoom;
+        for (int threads : {2, 3, 4, 8}) {
+            SetPixelThreadCount(threads);
+            auto many = Draw(*picture, client, zoom, 11, 7);
+            EXPECT_EQ(std::memcmp(one->GetBits(), many->GetBits(), static_cast<std::size_t>(800) * 600 * 4), 0)
+                << zoom << " on " << threads << " threads";
+        }
     }
 }
 

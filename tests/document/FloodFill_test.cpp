@@ -143,6 +143,44 @@ TEST(FloodFill, RandomMapsMatchTheConnectedArea)
     }
 }
 
+// Long runs, as in photographs with large even areas: few specks and short walls, so spans reach
+// across whole rows and the walk's blocks of samples are often all claimable. Widths around the
+// block sizes, seeds anywhere (the last row included) and every mode, against the plain search.
+TEST(FloodFill, LongRunsMatchTheConnectedAreaAtEveryWidth)
+{
+    std::mt19937 gen(11);
+    const std::uint32_t ground = 0xFF3060A0, near = 0xFF3262A1, wall = 0xFFF0F0F0;
+    const MagicWandTolerance tolerances[] = {Rgb(0, 0, 0), Rgb(2, 2, 1)};
+    int round = 0;
+    for (int w : {1, 7, 31, 32, 33, 63, 64, 65, 100, 257})
+        for (int h : {1, 2, 29}) {
+            std::vector<std::uint32_t> px(static_cast<size_t>(w) * h, ground);
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x) {
+                    const unsigned r = gen() % 64;
+                    const bool inWall = (x % 37 == 20 && y % 12 < 9) || (y % 9 == 4 && x % 50 < 30);
+                    px[static_cast<size_t>(y) * w + x] = inWall || r == 0 ? wall : r < 8 ? near : ground;
+                }
+            const PixMapARGB32 map = MapOf(w, h, px);
+            for (unsigned char mode : {0, 1, 2}) {
+                ++round;
+                std::vector<unsigned char> start(px.size());
+                if (mode != 0)
+                    for (auto& b : start)
+                        b = gen() % 5 == 0 ? 255 : 0;
+                const MagicWandTolerance& t = tolerances[round % 2];
+                const GPoint seed(static_cast<int>(gen() % w), round % 4 == 0 ? h - 1 : static_cast<int>(gen() % h));
+                Selection sel(GSize(w, h));
+                std::memcpy(sel.GetBits(), start.data(), start.size());
+                sel.UpdateBounds();
+                ASSERT_TRUE(sel.SelectByFloodFill(map, mode, seed, t));
+                ASSERT_EQ(Samples(sel), ReferenceFill(start, w, h, px, mode, seed, t))
+                    << w << " x " << h << " mode " << int(mode) << " seed " << seed.x << ", " << seed.y;
+                ASSERT_EQ(GRect(sel.GetSelectionBounds()), sel.GetBounds());
+            }
+        }
+}
+
 TEST(FloodFill, RgbTolerancePerChannel)
 {
     // Seed 100,100,100; the neighbours differ in one channel by 5.
