@@ -319,13 +319,24 @@ LW_ROTATE_AVX512 void RotateRowsAvx512(const RotateJob& j, int y0, int y1)
     // Columns of kTile pixels down the rows, so the source band a tile reads, a turned tile,
     // stays in the cache from one row to the next.
     constexpr int kTile = 1024;
+    // The groups of a tile's row that go through the vectors: first their taps and weights are
+    // formed, then their samples gathered, so the gathers follow one another closely.
+    struct alignas(64) RotateGroup {
+        double wL[8], wM[8];
+        int atM[16]; // the indices of L then N in row M: one 16-lane gather
+        int atO[16]; // the same in row O
+        int x;
+        __mmask8 inside, outside;
+        bool adjacent;
+    };
+    std::vector<RotateGroup> groups(kTile / 8);
     for (int tx = 0; tx < j.nw; tx += kTile) {
         for (int y = y0; y < y1; ++y) {
             std::uint32_t* out = j.dst + static_cast<size_t>(y) * j.nw;
             const double dy = y - j.p0.y;
             const __m512d e2xdy = _mm512_set1_pd(j.e2.x * dy), dye1x = _mm512_set1_pd(dy * j.e1.x);
             const int tileEnd = std::min(j.nw, tx + kTile);
-            int x = tx;
+            int x = tx, count = 0;
             for (; x + 8 <= tileEnd; x += 8) {
                 const __m512d dx = _mm512_sub_pd(_mm512_add_pd(_mm512_set1_pd(x), lanes), p0x);
                 const __m512d J = _mm512_mul_pd(w, _mm512_div_pd(_mm512_sub_pd(e2xdy, _mm512_mul_pd(e2y, dx)), den));
@@ -349,29 +360,41 @@ LW_ROTATE_AVX512 void RotateRowsAvx512(const RotateJob& j, int y0, int y1)
                 }
                 const __m256i l = _mm512_maskz_cvttpd_epi32(inside, J), n = _mm512_maskz_cvttpd_epi32(inside, _mm512_add_pd(J, one));
                 const __m256i m = _mm512_maskz_cvttpd_epi32(inside, K), o = _mm512_maskz_cvttpd_epi32(inside, _mm512_add_pd(K, one));
-                const __m512d wL = _mm512_sub_pd(one, _mm512_sub_pd(J, _mm512_maskz_cvtepi32_pd(0xFF, l)));
-                const __m512d wM = _mm512_sub_pd(one, _mm512_sub_pd(K, _mm512_maskz_cvtepi32_pd(0xFF, m)));
+                RotateGroup& gr = groups[count++];
+                gr.x = x;
+                gr.inside = inside;
+                gr.outside = outside;
+                _mm512_store_pd(gr.wL, _mm512_sub_pd(one, _mm512_sub_pd(J, _mm512_maskz_cvtepi32_pd(0xFF, l))));
+                _mm512_store_pd(gr.wM, _mm512_sub_pd(one, _mm512_sub_pd(K, _mm512_maskz_cvtepi32_pd(0xFF, m))));
                 const __m256i rowM = _mm256_mullo_epi32(m, wv), rowO = _mm256_mullo_epi32(o, wv);
+                gr.adjacent = (_mm256_mask_cmpeq_epi32_mask(inside, n, _mm256_add_epi32(l, one32)) &
+                               _mm256_mask_cmpeq_epi32_mask(inside, o, _mm256_add_epi32(m, one32))) == inside;
+                _mm256_store_si256(reinterpret_cast<__m256i*>(gr.atM), _mm256_add_epi32(rowM, l));
+                _mm256_store_si256(reinterpret_cast<__m256i*>(gr.atM + 8), _mm256_add_epi32(rowM, n));
+                _mm256_store_si256(reinterpret_cast<__m256i*>(gr.atO), _mm256_add_epi32(rowO, l));
+                _mm256_store_si256(reinterpret_cast<__m256i*>(gr.atO + 8), _mm256_add_epi32(rowO, n));
+            }
+            // The groups inside, their samples gathered one group after another.
+            for (int g = 0; g < count; ++g) {
+                const RotateGroup& gr = groups[g];
+                const __mmask8 inside = gr.inside;
+                const __m512d wL = _mm512_load_pd(gr.wL), wM = _mm512_load_pd(gr.wM);
                 const __m512i zero = _mm512_setzero_si512();
-                const __mmask16 both = static_cast<__mmask16>(inside | inside << 8);
                 // Row M: L then N; row O likewise.
                 __m512i pm, po;
-                const __mmask8 adjacent = _mm256_mask_cmpeq_epi32_mask(inside, n, _mm256_add_epi32(l, one32)) &
-                                          _mm256_mask_cmpeq_epi32_mask(inside, o, _mm256_add_epi32(m, one32));
-                if (adjacent == inside) {
+                if (gr.adjacent) {
                     // N = L + 1 and O = M + 1 in every lane: each pair of taps is one 64-bit load,
                     // its two pixels then split to the lane layout above.
-                    const __m512i pairsM = _mm512_mask_i32gather_epi64(zero, inside, _mm256_add_epi32(rowM, l), j.src, 4);
-                    const __m512i pairsO = _mm512_mask_i32gather_epi64(zero, inside, _mm256_add_epi32(rowO, l), j.src, 4);
+                    const __m512i pairsM = _mm512_mask_i32gather_epi64(
+                        zero, inside, _mm256_load_si256(reinterpret_cast<const __m256i*>(gr.atM)), j.src, 4);
+                    const __m512i pairsO = _mm512_mask_i32gather_epi64(
+                        zero, inside, _mm256_load_si256(reinterpret_cast<const __m256i*>(gr.atO)), j.src, 4);
                     pm = _mm512_maskz_permutexvar_epi32(0xFFFF, split, pairsM);
                     po = _mm512_maskz_permutexvar_epi32(0xFFFF, split, pairsO);
                 } else {
-                    const __m512i atM = _mm512_maskz_inserti64x4(0xFF, _mm512_maskz_inserti64x4(0x0F, zero, _mm256_add_epi32(rowM, l), 0),
-                                                                 _mm256_add_epi32(rowM, n), 1);
-                    const __m512i atO = _mm512_maskz_inserti64x4(0xFF, _mm512_maskz_inserti64x4(0x0F, zero, _mm256_add_epi32(rowO, l), 0),
-                                                                 _mm256_add_epi32(rowO, n), 1);
-                    pm = _mm512_mask_i32gather_epi32(zero, both, atM, j.src, 4);
-                    po = _mm512_mask_i32gather_epi32(zero, both, atO, j.src, 4);
+                    const __mmask16 both = static_cast<__mmask16>(inside | inside << 8);
+                    pm = _mm512_mask_i32gather_epi32(zero, both, _mm512_load_si512(gr.atM), j.src, 4);
+                    po = _mm512_mask_i32gather_epi32(zero, both, _mm512_load_si512(gr.atO), j.src, 4);
                 }
                 __m256i result = _mm256_setzero_si256();
                 for (int c = 0; c < 4; ++c) {
@@ -387,8 +410,8 @@ LW_ROTATE_AVX512 void RotateRowsAvx512(const RotateJob& j, int y0, int y1)
                     const __m256i v = _mm512_maskz_cvttpd_epi32(0xFF, _mm512_add_pd(ro, _mm512_mul_pd(_mm512_sub_pd(rm, ro), wM)));
                     result = _mm256_or_si256(result, _mm256_slli_epi32(v, 8 * c));
                 }
-                result = _mm256_mask_blend_epi32(outside, result, fill);
-                _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), result);
+                result = _mm256_mask_blend_epi32(gr.outside, result, fill);
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + gr.x), result);
             }
             if (x < tileEnd) {
                 const int rest = tileEnd - x;
