@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <numbers>
 #include <vector>
 
@@ -175,7 +176,8 @@ LW_TARGET_AVX512 void TwirlPairRow512(const areaframe::Maps& m, const TwirlGeome
     const __m512i ownLanes = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 0, 0, 0, 0, 0, 0, 0, 0);
     const __m512i reversed = _mm512_setr_epi32(7, 6, 5, 4, 3, 2, 1, 0, 8, 9, 10, 11, 12, 13, 14, 15);
     const __m512d full = _mm512_set1_pd(255.0);
-    const int rowStart = static_cast<int>(m.Index(0, y));
+    // Indices of pixels beyond the map may pass 2^31 - 1: formed in 64 bits, they wrap unused.
+    const auto rowStart = static_cast<std::int64_t>(m.Index(0, y));
     for (int n = 0; n < count; n += 8) {
         const int x = xr + n;
         const __m512d xv = _mm512_add_pd(_mm512_set1_pd(x), lanes);
@@ -188,11 +190,11 @@ LW_TARGET_AVX512 void TwirlPairRow512(const areaframe::Maps& m, const TwirlGeome
                                           _mm512_mul_pd(ring, ring));
         __m512d sp, cp;
         vecsine::SinCos(phi, sp, cp);
-        const __m512i ownRight = _mm512_add_epi32(_mm512_set1_epi32(rowStart + x), ownLanes);
+        const __m512i ownRight = _mm512_add_epi32(_mm512_set1_epi32(static_cast<int>(rowStart + x)), ownLanes);
         _mm512_mask_storeu_epi32(right + n, 0x00FF, TwirlIndex512(k, ox, oyv, sp, cp, in, ownRight));
         // Lane l of the mirrored group is pixel 2 cx - x - l: reversed into pixel order.
         const __m512d oxMirror = _mm512_sub_pd(_mm512_sub_pd(twoCx, xv), cx);
-        const __m512i ownLeft = _mm512_sub_epi32(_mm512_set1_epi32(rowStart + 2 * g.cx - x), ownLanes);
+        const __m512i ownLeft = _mm512_sub_epi32(_mm512_set1_epi32(static_cast<int>(rowStart + 2 * g.cx - x)), ownLanes);
         const __m512i mirror = TwirlIndex512(k, oxMirror, oyv, sp, cp, in, ownLeft);
         _mm512_mask_storeu_epi32(left + (count - n - 8), 0x00FF, _mm512_maskz_permutexvar_epi32(0xFFFF, reversed, mirror));
     }
