@@ -20,7 +20,10 @@
 //                   warpPerspective (bilinear) for the perspective
 //   twirl, concentric waves
 //                   OpenCV remap and libvips mapim given the same ready map (rough: they do not
-//                   compute the map)
+//                   compute the map, ours computes every pixel's sample point)
+//   twirl           OpenCV computing the map too (BM_OpenCV_TwirlWithMap): its array functions
+//                   form each pixel's distance, angle, turn and turned point in single precision
+//                   from the pixels' offsets, then remap samples: the work ours does
 //   chromatic aberration, page flip: ours alone, as time per megapixel (ms_per_MP).
 // ImageMagick's rank filters visit the whole window at every pixel; they are timed on a band of
 // rows of the picture and scaled to the whole (magick_rows tells the band).
@@ -296,6 +299,53 @@ void BM_OpenCV(benchmark::State& state)
         benchmark::DoNotOptimize(dst.data);
     });
 }
+
+// The twirl's peer given the pixels' offsets from the centre only: the turned point of every
+// pixel from OpenCV's array functions (single precision, so a rough match of ours), then the
+// nearest-sample remap.
+void BM_OpenCV_TwirlWithMap(benchmark::State& state)
+{
+    const int threads = ThreadsOf(state, 0);
+    cv::setNumThreads(threads);
+    const cv::Mat src(kH, kW, CV_8UC4, const_cast<unsigned char*>(InputBytes()));
+    cv::Mat dst(kH, kW, CV_8UC4);
+    const int cx = kW / 2, cy = kH / 2, bigR = std::min(cx, cy);
+    cv::Mat ox(kH, kW, CV_32F), oy(kH, kW, CV_32F);
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) {
+            ox.at<float>(y, x) = static_cast<float>(x - cx);
+            oy.at<float>(y, x) = static_cast<float>(y - cy);
+        }
+    const cv::Mat ones = cv::Mat::ones(kH, kW, CV_32F);
+    cv::Mat r, root, ringAngle, ringCos, ringSin, cos2, turn, outside, theta, mapX, mapY;
+    auto body = [&] {
+        cv::magnitude(ox, oy, r);
+        cv::sqrt(r, root);
+        r.convertTo(ringAngle, CV_32F, kPi / 2 / bigR);
+        cv::polarToCart(ones, ringAngle, ringCos, ringSin);
+        cv::multiply(ringCos, ringCos, cos2);
+        cv::multiply(root, cos2, turn, 10.0 * kTwirl / -2500.0); // 10 / k
+        cv::compare(r, bigR, outside, cv::CMP_GE);
+        turn.setTo(0, outside);
+        cv::phase(ox, oy, theta);
+        cv::add(theta, turn, theta);
+        cv::polarToCart(r, theta, mapX, mapY);
+        cv::add(mapX, cv::Scalar(cx), mapX);
+        cv::add(mapY, cv::Scalar(cy), mapY);
+        cv::remap(src, dst, mapX, mapY, cv::INTER_NEAREST);
+        benchmark::DoNotOptimize(dst.data);
+    };
+    body(); // warm-up
+    double total = 0;
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        body();
+        const double s = std::chrono::duration<double>(Clock::now() - t0).count();
+        total += s;
+        state.SetIterationTime(s);
+    }
+    ReportRatio(state, Key(Twirl, threads), total / static_cast<double>(state.iterations()), threads);
+}
 #endif
 
 #ifdef LW_HAVE_VIPS
@@ -478,6 +528,7 @@ void AllCases(benchmark::internal::Benchmark* b)
 BENCHMARK(BM_Ours)->Apply(AllCases)->Iterations(3);
 #ifdef LW_HAVE_OPENCV
 BENCHMARK(BM_OpenCV)->Apply(OpenCVCases)->Iterations(3);
+BENCHMARK(BM_OpenCV_TwirlWithMap)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 #endif
 #ifdef LW_HAVE_VIPS
 BENCHMARK(BM_Vips)->Apply(VipsCases)->Iterations(2);

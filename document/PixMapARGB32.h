@@ -138,6 +138,10 @@ RotatedHalfSize RotatedInnerSize(int width, int height, double angle);
 // available, so both can be compared with a reference.
 void RotateForcePortablePath(bool portable);
 
+// Test hook: true keeps PixMapARGB32::Rotate on its AVX2 rows where the AVX-512 ones are
+// available.
+void RotateForceAvx2Path(bool avx2);
+
 // Test hook: false keeps the normal-mode blend on its 4-pixel vector path where the 8-pixel one
 // is available, so both can be compared with the per-pixel blend.
 void PixMapBlendUseWideVectors(bool enabled);

@@ -11,8 +11,9 @@
 //                    value = trunc(rowO + (rowM - rowO) wM), samples outside reading the fill byte.
 // The source positions of a run of pixels are formed four at a time and the four bytes of a pixel
 // go through the bilinear step as the lanes of one vector (two SSE2 vectors where AVX2 is
-// missing), which keeps every lane's operations and their order; rows are independent and run
-// on several threads.
+// missing), which keeps every lane's operations and their order. Where AVX-512 is there and no
+// mask is turned along, eight pixels at a time take the same operations lane by lane, one
+// channel of eight pixels per vector. Rows are independent and run on several threads.
 #include <immintrin.h>
 
 #include <algorithm>
@@ -279,15 +280,173 @@ __attribute__((target("avx2"))) void RotateRowsAvx2(const RotateJob& j, int y0, 
     }
 }
 
+#define LW_ROTATE_AVX512 __attribute__((target("avx2,avx512f,avx512vl,avx512bw,avx512vbmi")))
+
+// Whole rows eight pixels at a time, for maps without a mask whose pixel count stays below 2^31
+// (so a sample's index fits 32 bits) and whose placed edges are not parallel (den != 0). The
+// source positions are formed as in SourcePositions, lane by lane. Where every lane of a group
+// lies well inside (the first branch of PixelTaps) or so far outside that all four taps read the
+// fill (the result is then the fill itself: every difference is 0), the group goes through the
+// vectors: the taps and weights as in PixelTaps, the samples gathered, and the bilinear step of
+// BilinearAvx2 done for eight pixels per channel. Other groups, the border crossings, and the
+// last pixels of a row go through PixelTaps one by one.
+LW_ROTATE_AVX512 void RotateRowsAvx512(const RotateJob& j, int y0, int y1)
+{
+    const __m512d lanes = _mm512_setr_pd(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m512d p0x = _mm512_set1_pd(j.p0.x);
+    const __m512d e2y = _mm512_set1_pd(j.e2.y), e1y = _mm512_set1_pd(j.e1.y);
+    const __m512d den = _mm512_set1_pd(j.den), w = _mm512_set1_pd(j.w), h = _mm512_set1_pd(j.h);
+    const __m512d one = _mm512_set1_pd(1.0);
+    const __m512d innerJ = _mm512_set1_pd(j.w - 2), innerK = _mm512_set1_pd(j.h - 2);
+    // A position beyond these lies at least 6 outside: the border push only moves it further out
+    // and the clamp keeps both taps outside.
+    const __m512d farLow = _mm512_set1_pd(-6.0), farJ = _mm512_set1_pd(j.w + 6.0), farK = _mm512_set1_pd(j.h + 6.0);
+    const __m256i wv = _mm256_set1_epi32(j.w);
+    const __m256i fill = _mm256_set1_epi32(static_cast<int>(j.fill));
+    // Byte c of each of sixteen pixels into the low byte of its own 32-bit lane.
+    __m512i pick[4];
+    for (int c = 0; c < 4; ++c) {
+        alignas(64) unsigned char idx[64];
+        for (int b = 0; b < 64; ++b)
+            idx[b] = static_cast<unsigned char>(b % 4 == 0 ? b + c : 0);
+        pick[c] = _mm512_load_si512(idx);
+    }
+    constexpr __mmask64 kLowBytes = 0x1111111111111111ULL;
+    // Pairs of pixels (first, second, first, second, ...) to the firsts and then the seconds.
+    const __m512i split = _mm512_setr_epi32(0, 2, 4, 6, 8, 10, 12, 14, 1, 3, 5, 7, 9, 11, 13, 15);
+    const __m256i one32 = _mm256_set1_epi32(1);
+    alignas(64) double Js[8], Ks[8];
+    // Columns of kTile pixels down the rows, so the source band a tile reads, a turned tile,
+    // stays in the cache from one row to the next.
+    constexpr int kTile = 1024;
+    // The groups of a tile's row that go through the vectors: first their taps and weights are
+    // formed, then their samples gathered, so the gathers follow one another closely.
+    struct alignas(64) RotateGroup {
+        double wL[8], wM[8];
+        int atM[16]; // the indices of L then N in row M: one 16-lane gather
+        int atO[16]; // the same in row O
+        int x;
+        __mmask8 inside, outside;
+        bool adjacent;
+    };
+    std::vector<RotateGroup> groups(kTile / 8);
+    for (int tx = 0; tx < j.nw; tx += kTile) {
+        for (int y = y0; y < y1; ++y) {
+            std::uint32_t* out = j.dst + static_cast<size_t>(y) * j.nw;
+            const double dy = y - j.p0.y;
+            const __m512d e2xdy = _mm512_set1_pd(j.e2.x * dy), dye1x = _mm512_set1_pd(dy * j.e1.x);
+            const int tileEnd = std::min(j.nw, tx + kTile);
+            int x = tx, count = 0;
+            for (; x + 8 <= tileEnd; x += 8) {
+                const __m512d dx = _mm512_sub_pd(_mm512_add_pd(_mm512_set1_pd(x), lanes), p0x);
+                const __m512d J = _mm512_mul_pd(w, _mm512_div_pd(_mm512_sub_pd(e2xdy, _mm512_mul_pd(e2y, dx)), den));
+                const __m512d K = _mm512_mul_pd(h, _mm512_div_pd(_mm512_sub_pd(_mm512_mul_pd(dx, e1y), dye1x), den));
+                const __mmask8 inside = _mm512_cmp_pd_mask(J, one, _CMP_GE_OQ) & _mm512_cmp_pd_mask(J, innerJ, _CMP_LE_OQ) &
+                                        _mm512_cmp_pd_mask(K, one, _CMP_GE_OQ) & _mm512_cmp_pd_mask(K, innerK, _CMP_LE_OQ);
+                const __mmask8 outside = _mm512_cmp_pd_mask(J, farLow, _CMP_LT_OQ) | _mm512_cmp_pd_mask(J, farJ, _CMP_GT_OQ) |
+                                         _mm512_cmp_pd_mask(K, farLow, _CMP_LT_OQ) | _mm512_cmp_pd_mask(K, farK, _CMP_GT_OQ);
+                if (static_cast<__mmask8>(inside | outside) != 0xFF) {
+                    _mm512_store_pd(Js, J);
+                    _mm512_store_pd(Ks, K);
+                    for (int i = 0; i < 8; ++i) {
+                        const PixelTaps t(j, Js[i], Ks[i], nullptr);
+                        out[x + i] = BilinearAvx2(t.lm, t.nm, t.lo, t.no, t.wL, t.wM);
+                    }
+                    continue;
+                }
+                if (inside == 0) {
+                    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), fill);
+                    continue;
+                }
+                const __m256i l = _mm512_maskz_cvttpd_epi32(inside, J), n = _mm512_maskz_cvttpd_epi32(inside, _mm512_add_pd(J, one));
+                const __m256i m = _mm512_maskz_cvttpd_epi32(inside, K), o = _mm512_maskz_cvttpd_epi32(inside, _mm512_add_pd(K, one));
+                RotateGroup& gr = groups[count++];
+                gr.x = x;
+                gr.inside = inside;
+                gr.outside = outside;
+                _mm512_store_pd(gr.wL, _mm512_sub_pd(one, _mm512_sub_pd(J, _mm512_maskz_cvtepi32_pd(0xFF, l))));
+                _mm512_store_pd(gr.wM, _mm512_sub_pd(one, _mm512_sub_pd(K, _mm512_maskz_cvtepi32_pd(0xFF, m))));
+                const __m256i rowM = _mm256_mullo_epi32(m, wv), rowO = _mm256_mullo_epi32(o, wv);
+                gr.adjacent = (_mm256_mask_cmpeq_epi32_mask(inside, n, _mm256_add_epi32(l, one32)) &
+                               _mm256_mask_cmpeq_epi32_mask(inside, o, _mm256_add_epi32(m, one32))) == inside;
+                _mm256_store_si256(reinterpret_cast<__m256i*>(gr.atM), _mm256_add_epi32(rowM, l));
+                _mm256_store_si256(reinterpret_cast<__m256i*>(gr.atM + 8), _mm256_add_epi32(rowM, n));
+                _mm256_store_si256(reinterpret_cast<__m256i*>(gr.atO), _mm256_add_epi32(rowO, l));
+                _mm256_store_si256(reinterpret_cast<__m256i*>(gr.atO + 8), _mm256_add_epi32(rowO, n));
+            }
+            // The groups inside, their samples gathered one group after another.
+            for (int g = 0; g < count; ++g) {
+                const RotateGroup& gr = groups[g];
+                const __mmask8 inside = gr.inside;
+                const __m512d wL = _mm512_load_pd(gr.wL), wM = _mm512_load_pd(gr.wM);
+                const __m512i zero = _mm512_setzero_si512();
+                // Row M: L then N; row O likewise.
+                __m512i pm, po;
+                if (gr.adjacent) {
+                    // N = L + 1 and O = M + 1 in every lane: each pair of taps is one 64-bit load,
+                    // its two pixels then split to the lane layout above.
+                    const __m512i pairsM = _mm512_mask_i32gather_epi64(
+                        zero, inside, _mm256_load_si256(reinterpret_cast<const __m256i*>(gr.atM)), j.src, 4);
+                    const __m512i pairsO = _mm512_mask_i32gather_epi64(
+                        zero, inside, _mm256_load_si256(reinterpret_cast<const __m256i*>(gr.atO)), j.src, 4);
+                    pm = _mm512_maskz_permutexvar_epi32(0xFFFF, split, pairsM);
+                    po = _mm512_maskz_permutexvar_epi32(0xFFFF, split, pairsO);
+                } else {
+                    const __mmask16 both = static_cast<__mmask16>(inside | inside << 8);
+                    pm = _mm512_mask_i32gather_epi32(zero, both, _mm512_load_si512(gr.atM), j.src, 4);
+                    po = _mm512_mask_i32gather_epi32(zero, both, _mm512_load_si512(gr.atO), j.src, 4);
+                }
+                __m256i result = _mm256_setzero_si256();
+                for (int c = 0; c < 4; ++c) {
+                    const __m512i bm = _mm512_maskz_permutexvar_epi8(kLowBytes, pick[c], pm);
+                    const __m512i bo = _mm512_maskz_permutexvar_epi8(kLowBytes, pick[c], po);
+                    const __m512d lm = _mm512_maskz_cvtepi32_pd(0xFF, _mm512_maskz_extracti64x4_epi64(0xFF, bm, 0));
+                    const __m512d nm = _mm512_maskz_cvtepi32_pd(0xFF, _mm512_maskz_extracti64x4_epi64(0xFF, bm, 1));
+                    const __m512d lo = _mm512_maskz_cvtepi32_pd(0xFF, _mm512_maskz_extracti64x4_epi64(0xFF, bo, 0));
+                    const __m512d no = _mm512_maskz_cvtepi32_pd(0xFF, _mm512_maskz_extracti64x4_epi64(0xFF, bo, 1));
+                    const __m512d rm = _mm512_add_pd(_mm512_mul_pd(_mm512_sub_pd(lm, nm), wL), nm);
+                    const __m512d ro = _mm512_add_pd(_mm512_mul_pd(_mm512_sub_pd(lo, no), wL), no);
+                    // Weights within 0..1 keep every value within its samples' range: no clamping.
+                    const __m256i v = _mm512_maskz_cvttpd_epi32(0xFF, _mm512_add_pd(ro, _mm512_mul_pd(_mm512_sub_pd(rm, ro), wM)));
+                    result = _mm256_or_si256(result, _mm256_slli_epi32(v, 8 * c));
+                }
+                result = _mm256_mask_blend_epi32(gr.outside, result, fill);
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + gr.x), result);
+            }
+            if (x < tileEnd) {
+                const int rest = tileEnd - x;
+                double J[8], K[8];
+                SourcePositions(j, x, rest, dy, J, K);
+                for (int i = 0; i < rest; ++i) {
+                    const PixelTaps t(j, J[i], K[i], nullptr);
+                    out[x + i] = BilinearAvx2(t.lm, t.nm, t.lo, t.no, t.wL, t.wM);
+                }
+            }
+        }
+    }
+}
+
+bool HaveAvx512Rotate()
+{
+    static const bool have = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("avx512f") &&
+                             __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512bw") &&
+                             __builtin_cpu_supports("avx512vbmi");
+    return have;
+}
+
 bool g_rotatePortable = false;
+bool g_rotateAvx2 = false;
 
 void RotateRows(const RotateJob& j, int y0, int y1)
 {
     static const bool haveAvx2 = __builtin_cpu_supports("avx2");
-    if (haveAvx2 && !g_rotatePortable)
-        RotateRowsAvx2(j, y0, y1);
-    else
+    if (!haveAvx2 || g_rotatePortable)
         RotateRowsPortable(j, y0, y1);
+    else if (HaveAvx512Rotate() && !g_rotateAvx2 && !j.maskDst && j.den != 0 &&
+             static_cast<std::int64_t>(j.w) * j.h < (std::int64_t{1} << 31))
+        RotateRowsAvx512(j, y0, y1);
+    else
+        RotateRowsAvx2(j, y0, y1);
 }
 
 constexpr double kHalfPi = std::numbers::pi / 2;
@@ -332,10 +491,16 @@ int TruncToInt(double v)
 } // namespace
 
 #undef LW_ROTATE_INLINE
+#undef LW_ROTATE_AVX512
 
 void RotateForcePortablePath(bool portable)
 {
     g_rotatePortable = portable;
+}
+
+void RotateForceAvx2Path(bool avx2)
+{
+    g_rotateAvx2 = avx2;
 }
 
 RotatedHalfSize RotatedInnerSize(int width, int height, double angle)

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <numbers>
 #include <vector>
 
@@ -57,18 +58,19 @@ void TwirlPixel(const areaframe::Maps& m, const TwirlGeometry& g, int x, int y, 
     m.PutColour(i, inside ? m.Src(sx, sy) : m.src[i]);
 }
 
-// Pixels the vector row leaves to the formula.
-constexpr int kTwirlDone = 0;
-constexpr int kTwirlExact = 1;
+// The sample index of a pixel the vector row leaves to the formula.
+constexpr int kTwirlExact = -1;
 
 // The pixels x0.. of row y eight at a time, with the turn written as a rotation of the offset
 // from the centre, (x - cx, y - cy), by phi: its sine and cosine by the series above. The turned
 // point lies within 1e-9 of the formula's (both within a few units in the last place of exact
 // values below 2^15), so where it lies more than 1e-6 from a whole number in both coordinates,
-// its truncation is the formula's; such pixels, those outside the circle and those whose mask
-// value is 0 are written here, the others marked kTwirlExact in state and left to the formula.
-// Returns the pixels handled, a multiple of 8 up to x1 - x0. The map holds fewer than 2^31 pixels.
-LW_TARGET_AVX512 int TwirlRow512(const areaframe::Maps& m, const TwirlGeometry& g, int x0, int x1, int y, int* state)
+// its truncation is the formula's. For each pixel at[] receives the index of the source pixel
+// it takes: the turned point's for such pixels inside the circle and on the map, its own for
+// those outside the circle or off the map and those whose mask value is 0, and kTwirlExact for
+// the others, left to the formula. Returns the pixels handled, a multiple of 8 up to x1 - x0.
+// The map holds fewer than 2^31 pixels.
+LW_TARGET_AVX512 int TwirlRow512(const areaframe::Maps& m, const TwirlGeometry& g, int x0, int x1, int y, int* at)
 {
     const __m512d lanes = _mm512_set_pd(7, 6, 5, 4, 3, 2, 1, 0);
     const double dy = g.cy - y, oy = y - g.cy;
@@ -79,7 +81,8 @@ LW_TARGET_AVX512 int TwirlRow512(const areaframe::Maps& m, const TwirlGeometry& 
     const __m512d cx = _mm512_set1_pd(g.cx), cy = _mm512_set1_pd(g.cy);
     const __m512d margin = _mm512_set1_pd(1e-6), far = _mm512_set1_pd(1 << 29);
     const __m512d below = _mm512_set1_pd(-1.0), width = _mm512_set1_pd(m.width), height = _mm512_set1_pd(m.height);
-    const __m512i alpha = _mm512_set1_epi32(static_cast<int>(areaframe::kAlpha)), w32 = _mm512_set1_epi32(m.width);
+    const __m512i w32 = _mm512_set1_epi32(m.width), exactIndex = _mm512_set1_epi32(kTwirlExact);
+    const __m512i ownLanes = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 0, 0, 0, 0, 0, 0, 0, 0);
     int n = 0;
     for (; x0 + n + 8 <= x1; n += 8) {
         const int x = x0 + n;
@@ -113,15 +116,105 @@ LW_TARGET_AVX512 int TwirlRow512(const areaframe::Maps& m, const TwirlGeometry& 
         const __mmask8 take = in & selected & sure & onMap;
         const __m512i sx = _mm512_maskz_inserti64x4(0x0F, _mm512_setzero_si512(), _mm512_maskz_cvttpd_epi32(take, vx), 0);
         const __m512i sy = _mm512_maskz_inserti64x4(0x0F, _mm512_setzero_si512(), _mm512_maskz_cvttpd_epi32(take, vy), 0);
-        const __m512i at = _mm512_add_epi32(_mm512_mullo_epi32(sy, w32), sx);
-        const __m512i own = _mm512_maskz_loadu_epi32(0xFF, m.src + i);
-        const __m512i colour = _mm512_mask_i32gather_epi32(own, take, at, m.src, 4);
-        const __m512i old = _mm512_maskz_loadu_epi32(0xFF, m.dst + i);
-        _mm512_mask_storeu_epi32(m.dst + i, static_cast<__mmask8>(~exact), _mm512_ternarylogic_epi32(alpha, old, colour, 0xCA));
-        const __m512i st = _mm512_mask_mov_epi32(_mm512_set1_epi32(kTwirlDone), exact, _mm512_set1_epi32(kTwirlExact));
-        _mm512_mask_storeu_epi32(state + n, 0x00FF, st);
+        const __m512i own = _mm512_add_epi32(_mm512_set1_epi32(static_cast<int>(i)), ownLanes);
+        __m512i index = _mm512_mask_blend_epi32(take, own, _mm512_add_epi32(_mm512_mullo_epi32(sy, w32), sx));
+        index = _mm512_mask_blend_epi32(exact, index, exactIndex);
+        _mm512_mask_storeu_epi32(at + n, 0x00FF, index);
     }
     return n;
+}
+
+struct TwirlConsts512 {
+    __m512d cx, cy, margin, far, below, width, height;
+    __m512i w32, exactIndex;
+};
+
+// The source indices of eight pixels at offsets (ox, oy) from the centre turned by the angle
+// whose sine and cosine are sp and cp, as TwirlRow512 forms them; in marks the lanes inside the
+// circle, own holds the pixels' own indices.
+LW_TARGET_AVX512 inline __m512i TwirlIndex512(const TwirlConsts512& k, __m512d ox, __m512d oy, __m512d sp, __m512d cp,
+                                              __mmask8 in, __m512i own)
+{
+    const __m512d vx = _mm512_add_pd(k.cx, _mm512_sub_pd(_mm512_mul_pd(ox, cp), _mm512_mul_pd(oy, sp)));
+    const __m512d vy = _mm512_add_pd(k.cy, _mm512_add_pd(_mm512_mul_pd(ox, sp), _mm512_mul_pd(oy, cp)));
+    const __mmask8 sure = vecsine::ClearOfWhole(vx, k.margin, k.far) & vecsine::ClearOfWhole(vy, k.margin, k.far);
+    const __mmask8 exact = in & static_cast<__mmask8>(~sure);
+    const __mmask8 onMap = _mm512_cmp_pd_mask(vx, k.below, _CMP_GT_OQ) & _mm512_cmp_pd_mask(vx, k.width, _CMP_LT_OQ) &
+                           _mm512_cmp_pd_mask(vy, k.below, _CMP_GT_OQ) & _mm512_cmp_pd_mask(vy, k.height, _CMP_LT_OQ);
+    const __mmask8 take = in & sure & onMap;
+    const __m512i sx = _mm512_maskz_inserti64x4(0x0F, _mm512_setzero_si512(), _mm512_maskz_cvttpd_epi32(take, vx), 0);
+    const __m512i sy = _mm512_maskz_inserti64x4(0x0F, _mm512_setzero_si512(), _mm512_maskz_cvttpd_epi32(take, vy), 0);
+    const __m512i at = _mm512_mask_blend_epi32(take, own, _mm512_add_epi32(_mm512_mullo_epi32(sy, k.w32), sx));
+    return _mm512_mask_blend_epi32(exact, at, k.exactIndex);
+}
+
+// Without a mask, pixels x and 2 cx - x of a row lie at the same distance from the centre and
+// turn by the same angle, so one evaluation of the series serves both: the mirrored pixel's
+// offset is the negated one, and every product with it the negated product, so its turned point
+// is exactly the one TwirlRow512 would form for it. Fills right[k] for pixels xr + k (xr > cx)
+// and left[k] for pixels 2 cx - xr - count + 1 + k, k < count (a multiple of 8), as TwirlRow512
+// fills at[]; pixels beyond the map get values that are never used.
+LW_TARGET_AVX512 void TwirlPairRow512(const areaframe::Maps& m, const TwirlGeometry& g, int xr, int count, int y,
+                                      int* right, int* left)
+{
+    const __m512d lanes = _mm512_set_pd(7, 6, 5, 4, 3, 2, 1, 0);
+    const double dy = g.cy - y, oy = y - g.cy;
+    const __m512d dyv = _mm512_set1_pd(dy), oyv = _mm512_set1_pd(oy);
+    const __m512d bigR = _mm512_set1_pd(g.bigR);
+    const __m512d ringScale = _mm512_set1_pd(std::numbers::pi / 2 / g.bigR);
+    const __m512d turnScale = _mm512_set1_pd(10.0 / g.k / 255.0);
+    const __m512d cx = _mm512_set1_pd(g.cx), twoCx = _mm512_set1_pd(2.0 * g.cx);
+    const TwirlConsts512 k{cx,
+                           _mm512_set1_pd(g.cy),
+                           _mm512_set1_pd(1e-6),
+                           _mm512_set1_pd(1 << 29),
+                           _mm512_set1_pd(-1.0),
+                           _mm512_set1_pd(m.width),
+                           _mm512_set1_pd(m.height),
+                           _mm512_set1_epi32(m.width),
+                           _mm512_set1_epi32(kTwirlExact)};
+    const __m512i ownLanes = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 0, 0, 0, 0, 0, 0, 0, 0);
+    const __m512i reversed = _mm512_setr_epi32(7, 6, 5, 4, 3, 2, 1, 0, 8, 9, 10, 11, 12, 13, 14, 15);
+    const __m512d full = _mm512_set1_pd(255.0);
+    // Indices of pixels beyond the map may pass 2^31 - 1: formed in 64 bits, they wrap unused.
+    const auto rowStart = static_cast<std::int64_t>(m.Index(0, y));
+    for (int n = 0; n < count; n += 8) {
+        const int x = xr + n;
+        const __m512d xv = _mm512_add_pd(_mm512_set1_pd(x), lanes);
+        const __m512d dx = _mm512_sub_pd(cx, xv), ox = _mm512_sub_pd(xv, cx);
+        const __m512d r = _mm512_maskz_sqrt_pd(0xFF, _mm512_add_pd(_mm512_mul_pd(dx, dx), _mm512_mul_pd(dyv, dyv)));
+        const __mmask8 in = _mm512_cmp_pd_mask(r, bigR, _CMP_LT_OQ);
+        __m512d ring, unused;
+        vecsine::SinCos(_mm512_mul_pd(r, ringScale), unused, ring);
+        const __m512d phi = _mm512_mul_pd(_mm512_mul_pd(full, _mm512_mul_pd(_mm512_maskz_sqrt_pd(0xFF, r), turnScale)),
+                                          _mm512_mul_pd(ring, ring));
+        __m512d sp, cp;
+        vecsine::SinCos(phi, sp, cp);
+        const __m512i ownRight = _mm512_add_epi32(_mm512_set1_epi32(static_cast<int>(rowStart + x)), ownLanes);
+        _mm512_mask_storeu_epi32(right + n, 0x00FF, TwirlIndex512(k, ox, oyv, sp, cp, in, ownRight));
+        // Lane l of the mirrored group is pixel 2 cx - x - l: reversed into pixel order.
+        const __m512d oxMirror = _mm512_sub_pd(_mm512_sub_pd(twoCx, xv), cx);
+        const __m512i ownLeft = _mm512_sub_epi32(_mm512_set1_epi32(static_cast<int>(rowStart + 2 * g.cx - x)), ownLanes);
+        const __m512i mirror = TwirlIndex512(k, oxMirror, oyv, sp, cp, in, ownLeft);
+        _mm512_mask_storeu_epi32(left + (count - n - 8), 0x00FF, _mm512_maskz_permutexvar_epi32(0xFFFF, reversed, mirror));
+    }
+}
+
+// Pixels i0..i0+n-1 take the colour of the source pixels at[] names (kTwirlExact: left alone),
+// sixteen at a time. The gathers of a whole row follow one another, so many of their loads are
+// under way at once.
+LW_TARGET_AVX512 void TwirlGather512(const areaframe::Maps& m, std::size_t i0, const int* at, int n)
+{
+    const __m512i alpha = _mm512_set1_epi32(static_cast<int>(areaframe::kAlpha));
+    const __m512i none = _mm512_set1_epi32(kTwirlExact);
+    for (int k = 0; k < n; k += 16) {
+        const __mmask16 lanes = n - k >= 16 ? __mmask16(0xFFFF) : static_cast<__mmask16>((1u << (n - k)) - 1);
+        const __m512i index = _mm512_maskz_loadu_epi32(lanes, at + k);
+        const __mmask16 put = _mm512_mask_cmpneq_epi32_mask(lanes, index, none);
+        const __m512i colour = _mm512_mask_i32gather_epi32(_mm512_setzero_si512(), put, index, m.src, 4);
+        const __m512i old = _mm512_maskz_loadu_epi32(put, m.dst + i0 + k);
+        _mm512_mask_storeu_epi32(m.dst + i0 + k, put, _mm512_ternarylogic_epi32(alpha, old, colour, 0xCA));
+    }
 }
 
 } // namespace
@@ -160,15 +253,45 @@ bool FxTwirl::Apply(const GRect& rect, PixMapARGB32& dst, const PixMapARGB32& sr
         // Tiles of the rectangle, so the samples of neighbouring rows, a turned tile of the
         // source, stay in the cache.
         constexpr int kTileW = 256, kTileH = 64;
-        std::vector<int> state(kTileW);
+        std::vector<int> at(kTileW);
+        if (!m.mask) {
+            // Tiles right of the centre column with their mirror images: the right ones reach
+            // as far as the rectangle or the mirror of its left edge.
+            std::vector<int> left(kTileW);
+            const int cx = g.cx, lo = cx + 1, hi = std::max(x1, 2 * cx - x0 + 1);
+            // The pixels of buffer buf (pixels start.., count of them) inside the rectangle.
+            auto put = [&](const int* buf, int start, int count, int y) {
+                const int a = std::max(start, x0), b = std::min(start + count, x1);
+                if (a >= b)
+                    return;
+                TwirlGather512(m, m.Index(a, y), buf + (a - start), b - a);
+                for (int x = a; x < b; ++x)
+                    if (buf[x - start] == kTwirlExact)
+                        TwirlPixel(m, g, x, y, m.Index(x, y));
+            };
+            for (int ty = y0; ty < y1; ty += kTileH)
+                for (int tx = lo; tx < hi; tx += kTileW) {
+                    const int count = (std::min(kTileW, hi - tx) + 7) / 8 * 8;
+                    for (int y = ty; y < std::min(y1, ty + kTileH); ++y) {
+                        TwirlPairRow512(m, g, tx, count, y, at.data(), left.data());
+                        put(at.data(), tx, count, y);
+                        put(left.data(), 2 * cx - tx - count + 1, count, y);
+                    }
+                }
+            if (cx >= x0 && cx < x1)
+                for (int y = y0; y < y1; ++y)
+                    TwirlPixel(m, g, cx, y, m.Index(cx, y));
+            return;
+        }
         for (int ty = y0; ty < y1; ty += kTileH)
             for (int tx = x0; tx < x1; tx += kTileW) {
                 const int tx1 = std::min(x1, tx + kTileW);
                 for (int y = ty; y < std::min(y1, ty + kTileH); ++y) {
-                    const int done = TwirlRow512(m, g, tx, tx1, y, state.data());
-                    for (int at = 0; at < done; ++at)
-                        if (state[static_cast<std::size_t>(at)] == kTwirlExact)
-                            TwirlPixel(m, g, tx + at, y, m.Index(tx + at, y));
+                    const int done = TwirlRow512(m, g, tx, tx1, y, at.data());
+                    TwirlGather512(m, m.Index(tx, y), at.data(), done);
+                    for (int k = 0; k < done; ++k)
+                        if (at[static_cast<std::size_t>(k)] == kTwirlExact)
+                            TwirlPixel(m, g, tx + k, y, m.Index(tx + k, y));
                     for (int x = tx + done; x < tx1; ++x) {
                         const std::size_t i = m.Index(x, y);
                         if (m.MaskAt(i) == 0)

@@ -11,10 +11,10 @@
 
 namespace vecsine {
 
-// c + z * acc, a step of a series by Horner's rule.
+// c + z * acc, a step of a series by Horner's rule, rounded once.
 LW_TARGET_AVX512 inline __m512d Step(__m512d acc, __m512d z, double c)
 {
-    return _mm512_add_pd(_mm512_set1_pd(c), _mm512_mul_pd(z, acc));
+    return _mm512_fmadd_pd(z, acc, _mm512_set1_pd(c));
 }
 
 // The lanes whose v lies more than `margin` from every whole number and below `far` in size

@@ -232,6 +232,44 @@ TEST(Rotate, MatchesThePixelByPixelDefinition)
     RotateForcePortablePath(false);
 }
 
+// Each row path (the widest this processor runs, AVX2, portable) gives the definition's bytes on
+// maps wider than a vector group and not a multiple of it, whose rows cross the picture's border
+// at every phase: random pixels and pixels of extreme bytes only (0 and 255, where a weight
+// slightly off would show), at angles that put many sample points on whole numbers (a quarter
+// turn, a 3-4-5 turn, a half turn less a little) and at ordinary ones.
+TEST(Rotate, EveryRowPathGivesTheDefinitionsBytes)
+{
+    struct Size {
+        int w, h;
+    };
+    const double angles[] = {13 * kPiRotate / 180, -0.7, kPiRotate / 2, std::atan2(3.0, 4.0), kPiRotate - 0.01, 0.001};
+    const GColor fill(0x9A, 0x00, 0xFF, 0x40);
+    unsigned seed = 40;
+    for (const Size sz : {Size{203, 151}, Size{64, 64}, Size{9, 301}})
+        for (double a : angles)
+            for (bool extremes : {false, true}) {
+                std::vector<std::uint32_t> px = RandomPixelsRotate(sz.w, sz.h, ++seed);
+                if (extremes)
+                    for (auto& p : px)
+                        p = (p & 0x80808080u) / 0x80 * 0xFF;
+                for (bool inner : {false, true}) {
+                    const Rotated ref = ReferenceRotate(px, nullptr, sz.w, sz.h, inner, a, fill.ToARGB());
+                    for (int path = 0; path < 3; ++path) {
+                        RotateForcePortablePath(path == 2);
+                        RotateForceAvx2Path(path == 1);
+                        PixMapARGB32 map(px.data(), sz.w, sz.h);
+                        ASSERT_TRUE(map.Rotate(inner, a, 0, 100, fill, nullptr));
+                        ASSERT_EQ(map.GetSize(), GSize(ref.w, ref.h));
+                        EXPECT_EQ(std::vector<std::uint32_t>(map.GetBits(), map.GetBits() + ref.px.size()), ref.px)
+                            << sz.w << "x" << sz.h << " at " << a << (extremes ? " extremes" : "")
+                            << (inner ? " inner" : "") << " path " << path;
+                    }
+                }
+            }
+    RotateForcePortablePath(false);
+    RotateForceAvx2Path(false);
+}
+
 TEST(Rotate, QuarterTurnSizes)
 {
     PixMapARGB32 a(GSize(100, 50));

@@ -167,7 +167,7 @@ std::uint32_t ReliefReference(const PixMapARGB32& s, int x, int y, const ReliefP
 TEST(ReliefTest, EveryPixelIsItsDirectionalDifference)
 {
     const auto src = RandomMap(37, 23, 5);
-    for (PixelPath path : {PixelPath::Scalar, PixelPath::Avx2})
+    for (PixelPath path : {PixelPath::Scalar, PixelPath::Avx2, PixelPath::Avx512})
         for (const ReliefParams p : {ReliefParams{2, 0, 0}, ReliefParams{1, 0, 1}, ReliefParams{20, 135, 2},
                                      ReliefParams{5, 359, 0}, ReliefParams{3, 90, 7}, ReliefParams{7, 200, 1},
                                      ReliefParams{20, 0, 0}, ReliefParams{9, 180, 0}}) {
@@ -194,6 +194,45 @@ TEST(ReliefTest, EveryPixelIsItsDirectionalDifference)
     EXPECT_EQ(At(areatest::Run(diff, GRect(0, 0, 9, 9), flat, flat, nullptr), 4, 4), 0xFF808080u);
     diff.SetValues({4, 30, 2});
     EXPECT_TRUE(efftest::SameBytes(areatest::Run(diff, GRect(0, 0, 9, 9), flat, flat, nullptr), flat));
+}
+
+// Rows wide enough for the 16-pixel path, with widths and rectangles off its grid: random pixels
+// and pixels of bytes 0 and 255 only (the largest sums, both clamps, grey totals on and off
+// multiples of 3), in every mode, along the row and across rows, with and without a mask.
+TEST(ReliefTest, WideRowsGiveTheReferenceBytes)
+{
+    struct Case {
+        int w, h;
+        GRect rect;
+    };
+    unsigned seed = 300;
+    for (const Case c : {Case{203, 9, GRect(0, 0, 203, 9)}, Case{203, 9, GRect(13, 2, 190, 8)},
+                         Case{61, 5, GRect(0, 0, 61, 5)}})
+        for (bool extremes : {false, true}) {
+            auto src = RandomMap(c.w, c.h, ++seed);
+            if (extremes)
+                for (int i = 0; i < c.w * c.h; ++i)
+                    src->GetBits()[i] = (src->GetBits()[i] & 0x80808080u) / 0x80 * 0xFF;
+            const auto before = RandomMap(c.w, c.h, ++seed);
+            const auto mask = RandomMask(c.w, c.h, ++seed);
+            for (const ReliefParams p : {ReliefParams{20, 0, 0}, ReliefParams{20, 180, 1}, ReliefParams{20, 0, 2},
+                                         ReliefParams{3, 0, 7}, ReliefParams{1, 0, 0}, ReliefParams{6, 45, 0},
+                                         ReliefParams{11, 270, 2}, ReliefParams{2, 10, 1}}) {
+                FxRelief fx;
+                fx.SetValues(p);
+                for (PixChannel* m : {static_cast<PixChannel*>(nullptr), mask.get()}) {
+                    const PixMapARGB32 want = areatest::Expected(*before, *src, m, c.rect, 0x00FFFFFFu, false,
+                                                                 [&](int x, int y) { return ReliefReference(*src, x, y, p); });
+                    for (PixelPath path : {PixelPath::Scalar, PixelPath::Avx2, PixelPath::Avx512}) {
+                        efftest::PathLimit limit(path);
+                        EXPECT_EQ(areatest::FirstDifference(areatest::Run(fx, c.rect, *before, *src, m), want), "")
+                            << c.w << "x" << c.h << " rect " << c.rect.left << (extremes ? " extremes" : "") << " relief "
+                            << p.distance << "/" << p.direction << "/" << p.mode << (m ? " masked" : "") << " path "
+                            << static_cast<int>(path);
+                    }
+                }
+            }
+        }
 }
 
 // --- Emboss ---------------------------------------------------------------------------------------
