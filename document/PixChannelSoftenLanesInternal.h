@@ -1,0 +1,205 @@
+// The vector passes of the soften, written once for any lane width. PixChannelSoften.cpp includes
+// this file once per instruction set, inside a namespace of its own, after defining
+//   SOFTEN_LANES  the target attribute every function here carries;
+//   L             the lane type: D and F (vectors of kD doubles and kF floats), kColumnBlocks,
+//                 and the operations used below.
+// It relies on ColumnRows, ColumnRowsFast, SoftenExactRow, FixSoftenLanes, RowPassScalar and
+// kSoftenRowsAtOnce from the including file. No include guard: it is meant to be read twice.
+
+// ---- The exact passes in double ----------------------------------------------------------------
+
+// The outputs' sums of A vectors of columns from c on. The sums start at +0: every term is >= +0,
+// and +0 + a == a, the same value as starting from the first term.
+template <int A>
+SOFTEN_LANES inline void ColumnRowsBlock(const ColumnRows& j, size_t c)
+{
+    typename L::D acc[kSoftenRowsAtOnce][A];
+    #pragma GCC unroll 8
+    for (int m = 0; m < kSoftenRowsAtOnce; ++m)
+        #pragma GCC unroll 8
+        for (int a = 0; a < A; ++a)
+            acc[m][a] = L::ZeroD();
+    for (int r = 0; r < j.count; ++r) {
+        const unsigned char* p = j.rows[r] + c;
+        typename L::D v[A];
+        #pragma GCC unroll 8
+        for (int a = 0; a < A; ++a)
+            v[a] = L::WidenD(p + L::kD * a);
+        #pragma GCC unroll 8
+        for (int m = 0; m < kSoftenRowsAtOnce; ++m) {
+            const unsigned i = static_cast<unsigned>(r - j.first[m]);
+            if (i < static_cast<unsigned>(j.taps[m])) {
+                const typename L::D k = L::Set1D(j.weights[m][i]);
+                #pragma GCC unroll 8
+                for (int a = 0; a < A; ++a)
+                    acc[m][a] = L::AddD(acc[m][a], L::MulD(v[a], k));
+            }
+        }
+    }
+    #pragma GCC unroll 8
+    for (int m = 0; m < kSoftenRowsAtOnce; ++m)
+        if (j.taps[m] > 0)
+            #pragma GCC unroll 8
+            for (int a = 0; a < A; ++a)
+                L::StoreD(j.col[m] + c + L::kD * a, acc[m][a]);
+}
+
+// The last columns one at a time, in the vector function's own instruction set.
+SOFTEN_LANES void ColumnRowsRest(const ColumnRows& j, size_t c, size_t w)
+{
+    for (int m = 0; m < kSoftenRowsAtOnce; ++m) {
+        const unsigned char* const* rows = j.rows + (j.taps[m] > 0 ? j.first[m] : 0);
+        for (size_t x = c; x < w && j.taps[m] > 0; ++x) {
+            double a = rows[0][x] * j.weights[m][0];
+            for (int i = 1; i < j.taps[m]; ++i)
+                a += rows[i][x] * j.weights[m][i];
+            j.col[m][x] = a;
+        }
+    }
+}
+
+SOFTEN_LANES void ColumnRowsPassD(const ColumnRows& j, size_t w)
+{
+    constexpr size_t wide = static_cast<size_t>(L::kD * L::kColumnBlocks);
+    size_t c = 0;
+    for (; c + wide <= w; c += wide)
+        ColumnRowsBlock<L::kColumnBlocks>(j, c);
+    for (; c + L::kD <= w; c += L::kD)
+        ColumnRowsBlock<1>(j, c);
+    ColumnRowsRest(j, c, w);
+}
+
+SOFTEN_LANES void RowPassD(const double* pad, const double* k, int taps, double s2v, int width, unsigned char* out)
+{
+    if (!(s2v > 0.001)) {
+        std::memset(out, 0, static_cast<size_t>(width));
+        return;
+    }
+    const typename L::D s2 = L::Set1D(s2v);
+    const typename L::D inv = L::Set1D(1.0 / s2v);
+    constexpr int step = 4 * L::kD;
+    int x = 0;
+    for (; x + step <= width; x += step) {
+        const double* p = pad + x;
+        typename L::D kt = L::Set1D(k[0]);
+        typename L::D a[4];
+        #pragma GCC unroll 4
+        for (int v = 0; v < 4; ++v)
+            a[v] = L::MulD(L::LoadD(p + L::kD * v), kt);
+        for (int t = 1; t < taps; ++t) {
+            kt = L::Set1D(k[t]);
+            #pragma GCC unroll 4
+            for (int v = 0; v < 4; ++v)
+                a[v] = L::AddD(a[v], L::MulD(L::LoadD(p + t + L::kD * v), kt));
+        }
+        L::QuotientBytes(a, inv, s2, out + x);
+    }
+    // The scalar rest is compiled without AVX: clear the vector registers' upper halves first.
+    _mm256_zeroupper();
+    RowPassScalar(pad + x, k, taps, s2v, width - x, out + x);
+}
+
+// ---- The approximation in float ----------------------------------------------------------------
+
+template <int A>
+SOFTEN_LANES inline void ColumnRowsFastBlock(const ColumnRowsFast& j, size_t c)
+{
+    typename L::F acc[kSoftenRowsAtOnce][A];
+    #pragma GCC unroll 8
+    for (int m = 0; m < kSoftenRowsAtOnce; ++m)
+        #pragma GCC unroll 8
+        for (int a = 0; a < A; ++a)
+            acc[m][a] = L::ZeroF();
+    for (int r = 0; r < j.count; ++r) {
+        const unsigned char* p = j.rows[r] + c;
+        typename L::F v[A];
+        #pragma GCC unroll 8
+        for (int a = 0; a < A; ++a)
+            v[a] = L::WidenF(p + L::kF * a);
+        #pragma GCC unroll 8
+        for (int m = 0; m < kSoftenRowsAtOnce; ++m) {
+            const unsigned i = static_cast<unsigned>(r - j.first[m]);
+            if (i < static_cast<unsigned>(j.taps[m])) {
+                const typename L::F k = L::Set1F(j.weights[m][i]);
+                #pragma GCC unroll 8
+                for (int a = 0; a < A; ++a)
+                    acc[m][a] = L::FmaF(v[a], k, acc[m][a]);
+            }
+        }
+    }
+    #pragma GCC unroll 8
+    for (int m = 0; m < kSoftenRowsAtOnce; ++m)
+        if (j.taps[m] > 0)
+            #pragma GCC unroll 8
+            for (int a = 0; a < A; ++a)
+                L::StoreF(j.col[m] + c + L::kF * a, acc[m][a]);
+}
+
+SOFTEN_LANES void ColumnRowsFastRest(const ColumnRowsFast& j, size_t c, size_t w)
+{
+    for (int m = 0; m < kSoftenRowsAtOnce; ++m) {
+        const unsigned char* const* rows = j.rows + (j.taps[m] > 0 ? j.first[m] : 0);
+        for (size_t x = c; x < w && j.taps[m] > 0; ++x) {
+            float a = rows[0][x] * j.weights[m][0];
+            for (int i = 1; i < j.taps[m]; ++i)
+                a += rows[i][x] * j.weights[m][i];
+            j.col[m][x] = a;
+        }
+    }
+}
+
+SOFTEN_LANES void ColumnRowsPassF(const ColumnRowsFast& j, size_t w)
+{
+    size_t c = 0;
+    for (; c + 2 * L::kF <= w; c += 2 * L::kF)
+        ColumnRowsFastBlock<2>(j, c);
+    for (; c + L::kF <= w; c += L::kF)
+        ColumnRowsFastBlock<1>(j, c);
+    ColumnRowsFastRest(j, c, w);
+}
+
+// B outputs from pad + x: their bytes stored, the lanes whose quotient lies too near a whole
+// number to be sure of its truncation returned as bits.
+template <int B>
+SOFTEN_LANES inline std::uint64_t RowBlockFast(const float* p, const float* k, int taps, typename L::F bound,
+                                               unsigned char* out)
+{
+    constexpr int V = B / L::kF;
+    typename L::F kt = L::Set1F(k[0]);
+    typename L::F a[V];
+    #pragma GCC unroll 8
+    for (int v = 0; v < V; ++v)
+        a[v] = L::MulF(L::LoadF(p + L::kF * v), kt);
+    for (int t = 1; t < taps; ++t) {
+        kt = L::Set1F(k[t]);
+        #pragma GCC unroll 8
+        for (int v = 0; v < V; ++v)
+            a[v] = L::FmaF(L::LoadF(p + t + L::kF * v), kt, a[v]);
+    }
+    std::uint64_t near = 0;
+    #pragma GCC unroll 8
+    for (int v = 0; v < V; ++v)
+        near |= static_cast<std::uint64_t>(L::TruncBytes(a[v], bound, out + L::kF * v)) << (L::kF * v);
+    return near;
+}
+
+// An output row from the padded float column sums; lanes the approximation cannot decide are
+// settled by FixSoftenLanes from the source samples.
+SOFTEN_LANES void RowPassF(const float* pad, const float* k, int taps, float boundv, int width, unsigned char* out,
+                           const SoftenExactRow& e)
+{
+    const typename L::F bound = L::Set1F(boundv);
+    int x = 0;
+    for (; x + 64 <= width; x += 64) {
+        const std::uint64_t near = RowBlockFast<64>(pad + x, k, taps, bound, out + x);
+        if (near != 0)
+            for (int b = 0; b < 4; ++b)
+                if (const unsigned bits = static_cast<unsigned>(near >> (16 * b)) & 0xFFFFu)
+                    FixSoftenLanes(e, x + 16 * b, 16, bits, out + x + 16 * b);
+    }
+    for (; x + 16 <= width; x += 16)
+        if (const unsigned bits = static_cast<unsigned>(RowBlockFast<16>(pad + x, k, taps, bound, out + x)))
+            FixSoftenLanes(e, x, 16, bits, out + x);
+    if (x < width)
+        FixSoftenLanes(e, x, width - x, (1u << (width - x)) - 1, out + x);
+}
