@@ -1,6 +1,7 @@
 #include "document/PixChannelSoften.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -185,12 +186,27 @@ struct ColumnRowsFast {
     float* col[kSoftenRowsAtOnce];
 };
 
-// The outputs of windows whose every column sums equal samples c, by c, for one set of row weights.
+// The outputs of windows whose every column sums equal samples c, by c, for one set of row weights,
+// and the number of samples settled from it and by the exact sums (added to the totals the hook
+// SoftenTakeFixCounts reads when the worker is done).
 struct SoftenFlatCache {
     const double* weights = nullptr;
     int taps = 0;
     short out[256];
+    long long flatLanes = 0;
+    long long exactLanes = 0;
 };
+
+std::atomic<long long> g_softenFlatLanes{0};
+std::atomic<long long> g_softenExactLanes{0};
+
+void AddSoftenFixCounts(const SoftenFlatCache& f)
+{
+    if (f.flatLanes != 0)
+        g_softenFlatLanes.fetch_add(f.flatLanes, std::memory_order_relaxed);
+    if (f.exactLanes != 0)
+        g_softenExactLanes.fetch_add(f.exactLanes, std::memory_order_relaxed);
+}
 
 // What an output row needs to be recomputed exactly: the source rows of its window and their
 // weights (as the column pass sums them), the row weights, and where the padded row's places lie in
@@ -290,6 +306,8 @@ __attribute__((target("avx2"))) void FixSoftenLanes(const SoftenExactRow& e, int
     }
     const std::uint64_t flat = run & (same >> reach) & mask;
     const unsigned exact = mask & ~static_cast<unsigned>(flat);
+    e.flat->flatLanes += __builtin_popcountll(flat);
+    e.flat->exactLanes += __builtin_popcount(exact);
     for (unsigned f = static_cast<unsigned>(flat); f != 0; f &= f - 1) {
         const int l = __builtin_ctz(f);
         out[l] = static_cast<unsigned char>(SoftenFlatOutput(e, lo[l]));
@@ -578,6 +596,7 @@ void SoftenBandRows(const SoftenJob& j, const SoftenBand& b, double* const* pads
         for (; pending < keep; ++pending)
             StoreSoftenRow(j, pending, ring + static_cast<size_t>(pending % ringRows) * w);
     }
+    AddSoftenFixCounts(flat);
 }
 
 // Test hook: 0 the best path the processor has, 1 no wider than AVX2, 2 portable only.
@@ -734,6 +753,8 @@ public:
                 sink(y + m, row.get());
             }
         }
+        AddSoftenFixCounts(flat);
+        flat.flatLanes = flat.exactLanes = 0;
     }
 
 private:
@@ -779,6 +800,11 @@ void SoftenForceScalarPath(bool scalar)
 void SoftenLimitToAvx2Path(bool limit)
 {
     g_pathLimit = limit ? 1 : 0;
+}
+
+SoftenFixCounts SoftenTakeFixCounts()
+{
+    return {g_softenFlatLanes.exchange(0), g_softenExactLanes.exchange(0)};
 }
 
 double SoftenKernel(int radius, double* weights)
