@@ -212,6 +212,77 @@ void AddSoftenFixCounts(const SoftenFlatCache& f)
 // weights (as the column pass sums them), the row weights, and where the padded row's places lie in
 // the source: place i is source column i + colBase; places outside 0..cols-1 count 0, or repeat the
 // edge column when clamp is set.
+// Which source columns hold one sample value over all the source rows of a group of output rows
+// (a superset of each output's window rows), found 64 columns at a time when first asked for: in
+// a flat area every block needs settling, and this answers for all of its lanes at once.
+class SoftenGroupConst {
+public:
+    bool Allocate(int cols)
+    {
+        const size_t chunks = (static_cast<size_t>(cols) + 63) / 64;
+        bits.reset(new (std::nothrow) std::uint64_t[chunks]);
+        stamps.reset(new (std::nothrow) unsigned[chunks]());
+        return bits && stamps;
+    }
+
+    // A new group of rows: every chunk asks again.
+    void Start(const unsigned char* const* groupRows, int groupCount, int groupCols)
+    {
+        rows = groupRows;
+        count = groupCount;
+        cols = groupCols;
+        ++group;
+    }
+
+    bool Ready() const { return bits != nullptr; }
+
+    // Bits c - s0 (c = s0..s0+n-1, n <= 64, all inside the rows): column c is constant.
+    __attribute__((target("avx2"))) std::uint64_t Constant(int s0, int n)
+    {
+        const int k = s0 / 64, o = s0 % 64;
+        std::uint64_t v = Chunk(k) >> o;
+        if (o != 0 && o + n > 64)
+            v |= Chunk(k + 1) << (64 - o);
+        return n == 64 ? v : v & ((std::uint64_t{1} << n) - 1);
+    }
+
+private:
+    __attribute__((target("avx2"))) std::uint64_t Chunk(int k)
+    {
+        if (stamps[k] == group)
+            return bits[k];
+        const int c0 = 64 * k, c1 = std::min(cols, c0 + 64);
+        std::uint64_t b = 0;
+        if (c1 - c0 == 64) {
+            for (int h = 0; h < 64; h += 32) {
+                const __m256i base = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rows[0] + c0 + h));
+                __m256i eq = _mm256_set1_epi8(-1);
+                for (int r = 1; r < count; ++r)
+                    eq = _mm256_and_si256(
+                        eq, _mm256_cmpeq_epi8(base, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rows[r] + c0 + h))));
+                b |= static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(eq))) << h;
+            }
+        } else {
+            for (int c = c0; c < c1; ++c) {
+                bool same = true;
+                for (int r = 1; r < count && same; ++r)
+                    same = rows[r][c] == rows[0][c];
+                b |= static_cast<std::uint64_t>(same) << (c - c0);
+            }
+        }
+        stamps[k] = group;
+        bits[k] = b;
+        return b;
+    }
+
+    const unsigned char* const* rows = nullptr;
+    int count = 0;
+    int cols = 0;
+    unsigned group = 0;
+    std::unique_ptr<std::uint64_t[]> bits;
+    std::unique_ptr<unsigned[]> stamps;
+};
+
 struct SoftenExactRow {
     const unsigned char* const* rows;
     int taps;
@@ -223,6 +294,7 @@ struct SoftenExactRow {
     int cols;
     bool clamp;
     SoftenFlatCache* flat;
+    SoftenGroupConst* group; // the group's constant columns, or null
 };
 
 __attribute__((target("avx2"))) int SoftenFlatOutput(const SoftenExactRow& e, int c)
@@ -256,6 +328,30 @@ __attribute__((target("avx2"))) void FixSoftenLanes(const SoftenExactRow& e, int
     const int reach = 2 * e.radius;
     const int span = lanes + reach;
     const int s0 = x0 + e.colBase;
+    // Inside a flat area every column of the span holds the value of its first sample: all lanes
+    // are that value's output (also those the float sums settled, exactly so).
+    if (e.group && span >= 16 && s0 >= 0 && s0 + span <= e.cols) {
+        const unsigned char* r0 = e.rows[0] + s0;
+        const unsigned char c = r0[0];
+        bool level;
+        if (span >= 32) {
+            const __m256i v = _mm256_set1_epi8(static_cast<char>(c));
+            const __m256i a = _mm256_cmpeq_epi8(v, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(r0)));
+            const __m256i b = _mm256_cmpeq_epi8(v, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(r0 + span - 32)));
+            level = _mm256_movemask_epi8(_mm256_and_si256(a, b)) == -1;
+        } else {
+            const __m128i v = _mm_set1_epi8(static_cast<char>(c));
+            const __m128i a = _mm_cmpeq_epi8(v, _mm_loadu_si128(reinterpret_cast<const __m128i*>(r0)));
+            const __m128i b = _mm_cmpeq_epi8(v, _mm_loadu_si128(reinterpret_cast<const __m128i*>(r0 + span - 16)));
+            level = _mm_movemask_epi8(_mm_and_si128(a, b)) == 0xFFFF;
+        }
+        const std::uint64_t all = span == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << span) - 1;
+        if (level && e.group->Constant(s0, span) == all) {
+            std::memset(out, SoftenFlatOutput(e, c), static_cast<size_t>(lanes));
+            e.flat->flatLanes += __builtin_popcount(mask);
+            return;
+        }
+    }
     const int v0 = std::max(s0, 0), v1 = std::min(s0 + span - 1, e.cols - 1);
     // lo / hi: the least and greatest sample of each place's column over the window's rows.
     alignas(32) unsigned char lo[96] = {}, hi[96] = {};
@@ -349,6 +445,36 @@ __attribute__((target("avx2"))) void FixSoftenLanes(const SoftenExactRow& e, int
             v += col[l + t] * e.k[t];
         out[l] = e.s2 > 0.001 ? static_cast<unsigned char>(static_cast<int>(v / e.s2)) : 0;
     }
+}
+
+// Settles the lanes in `mask` of `lanes` <= 64 outputs from place x0 on: all at once when their
+// windows lie in one flat area, else 16 at a time by FixSoftenLanes.
+__attribute__((target("avx2"))) void FixSoftenBlock(const SoftenExactRow& e, int x0, int lanes, std::uint64_t mask,
+                                                    unsigned char* out)
+{
+    const int span = lanes + 2 * e.radius;
+    const int s0 = x0 + e.colBase;
+    if (e.group && lanes > 16 && s0 >= 0 && s0 + span <= e.cols) {
+        const unsigned char* r0 = e.rows[0] + s0;
+        const unsigned char c = r0[0];
+        const __m256i v = _mm256_set1_epi8(static_cast<char>(c));
+        __m256i eq = _mm256_cmpeq_epi8(v, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(r0 + span - 32)));
+        for (int i = 0; i + 32 < span; i += 32)
+            eq = _mm256_and_si256(eq, _mm256_cmpeq_epi8(v, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(r0 + i))));
+        bool flat = _mm256_movemask_epi8(eq) == -1;
+        for (int i = 0; i < span && flat; i += 64) {
+            const int n = std::min(64, span - i);
+            flat = e.group->Constant(s0 + i, n) == (n == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << n) - 1);
+        }
+        if (flat) {
+            std::memset(out, SoftenFlatOutput(e, c), static_cast<size_t>(lanes));
+            e.flat->flatLanes += __builtin_popcountll(mask);
+            return;
+        }
+    }
+    for (int b = 0; b < lanes; b += 16)
+        if (const unsigned bits = static_cast<unsigned>(mask >> b) & 0xFFFFu)
+            FixSoftenLanes(e, x0 + b, std::min(16, lanes - b), bits, out + b);
 }
 
 // The lane types of the vector passes.
@@ -553,6 +679,8 @@ void SoftenBandRows(const SoftenJob& j, const SoftenBand& b, double* const* pads
     const int ringRows = j.radius + kSoftenRowsAtOnce;
     const int taps = 2 * j.radius + 1;
     SoftenFlatCache flat;
+    SoftenGroupConst group;
+    const bool grouped = j.fast && group.Allocate(j.width);
     int pending = b.y0; // the first output row not yet stored
     for (int y = b.y0; y < b.y1; y += kSoftenRowsAtOnce) {
         const int outputs = std::min(kSoftenRowsAtOnce, b.y1 - y);
@@ -579,9 +707,11 @@ void SoftenBandRows(const SoftenJob& j, const SoftenBand& b, double* const* pads
                 fast.col[m] = padsFast[m] + j.radius;
             }
             ColumnRowsFastPass(path, fast, w);
+            if (grouped)
+                group.Start(rows, job.count, j.width);
             for (int m = 0; m < outputs; ++m) {
                 const SoftenExactRow exact{rows + job.first[m], job.taps[m], job.weights[m], j.k, j.radius, j.s2,
-                                           -j.radius, j.width, false, &flat};
+                                           -j.radius, j.width, false, &flat, grouped ? &group : nullptr};
                 RowPassFast(path, padsFast[m], *j.fast, taps, j.width,
                             ring + static_cast<size_t>((y + m) % ringRows) * w, exact);
             }
@@ -683,8 +813,10 @@ public:
         padLen = out + 2 * static_cast<size_t>(j.radius);
         outLen = out;
         planes.reset(new (std::nothrow) unsigned char[static_cast<size_t>(slots) * 3 * cols]);
-        if (j.fast)
+        if (j.fast) {
             padFast.reset(new (std::nothrow) float[padLen * kSoftenRowsAtOnce]);
+            group.Allocate(static_cast<int>(cols));
+        }
         else
             pad.reset(new (std::nothrow) double[padLen * kSoftenRowsAtOnce]);
         result.reset(new (std::nothrow) unsigned char[3 * out * kSoftenRowsAtOnce]);
@@ -726,12 +858,15 @@ public:
                 unsigned char* const out = Result(0) + static_cast<size_t>(p) * plane;
                 if (j.fast) {
                     ColumnRowsFastPass(j.path, fast, cols);
+                    if (group.Ready())
+                        group.Start(rows, fast.count, static_cast<int>(cols));
                     for (int m = 0; m < outputs; ++m) {
                         float* pads = PadFast(m);
                         std::fill(pads, pads + inside0, pads[inside0]);
                         std::fill(pads + inside1 + 1, pads + n + 2 * j.radius, pads[inside1]);
                         const SoftenExactRow exact{rows + m, taps, j.k, j.k, j.radius, j.s2,
-                                                   j.r.left - j.radius - j.c0, j.c1 - j.c0 + 1, true, &flat};
+                                                   j.r.left - j.radius - j.c0, j.c1 - j.c0 + 1, true, &flat,
+                                                   group.Ready() ? &group : nullptr};
                         RowPassFast(j.path, pads, *j.fast, taps, n, out + static_cast<size_t>(m) * 3 * outLen, exact);
                     }
                 } else {
@@ -785,6 +920,7 @@ private:
     std::unique_ptr<double[]> pad;
     std::unique_ptr<float[]> padFast;
     SoftenFlatCache flat;
+    SoftenGroupConst group; // allocated on the fast path
     std::unique_ptr<unsigned char[]> result;
     std::unique_ptr<std::uint32_t[]> row;
 };

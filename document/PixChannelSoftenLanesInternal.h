@@ -3,7 +3,7 @@
 //   SOFTEN_LANES  the target attribute every function here carries;
 //   L             the lane type: D and F (vectors of kD doubles and kF floats), kColumnBlocks,
 //                 and the operations used below.
-// It relies on ColumnRows, ColumnRowsFast, SoftenExactRow, FixSoftenLanes, RowPassScalar and
+// It relies on ColumnRows, ColumnRowsFast, SoftenExactRow, FixSoftenBlock, RowPassScalar and
 // kSoftenRowsAtOnce from the including file. No include guard: it is meant to be read twice.
 
 // ---- The exact passes in double ----------------------------------------------------------------
@@ -184,22 +184,18 @@ SOFTEN_LANES inline std::uint64_t RowBlockFast(const float* p, const float* k, i
 }
 
 // An output row from the padded float column sums; lanes the approximation cannot decide are
-// settled by FixSoftenLanes from the source samples.
+// settled by FixSoftenBlock from the source samples.
 SOFTEN_LANES void RowPassF(const float* pad, const float* k, int taps, float boundv, int width, unsigned char* out,
                            const SoftenExactRow& e)
 {
     const typename L::F bound = L::Set1F(boundv);
     int x = 0;
-    for (; x + 64 <= width; x += 64) {
-        const std::uint64_t near = RowBlockFast<64>(pad + x, k, taps, bound, out + x);
-        if (near != 0)
-            for (int b = 0; b < 4; ++b)
-                if (const unsigned bits = static_cast<unsigned>(near >> (16 * b)) & 0xFFFFu)
-                    FixSoftenLanes(e, x + 16 * b, 16, bits, out + x + 16 * b);
-    }
+    for (; x + 64 <= width; x += 64)
+        if (const std::uint64_t near = RowBlockFast<64>(pad + x, k, taps, bound, out + x))
+            FixSoftenBlock(e, x, 64, near, out + x);
     for (; x + 16 <= width; x += 16)
-        if (const unsigned bits = static_cast<unsigned>(RowBlockFast<16>(pad + x, k, taps, bound, out + x)))
-            FixSoftenLanes(e, x, 16, bits, out + x);
+        if (const std::uint64_t near = RowBlockFast<16>(pad + x, k, taps, bound, out + x))
+            FixSoftenBlock(e, x, 16, near, out + x);
     if (x < width)
-        FixSoftenLanes(e, x, width - x, (1u << (width - x)) - 1, out + x);
+        FixSoftenBlock(e, x, width - x, (std::uint64_t{1} << (width - x)) - 1, out + x);
 }
