@@ -283,6 +283,23 @@ private:
     std::unique_ptr<unsigned[]> stamps;
 };
 
+// Chooses between the float sums and the double passes group by group. Where many samples need
+// their exact sums (smooth gradients, whose windows hold one level and a sliver of the next), the
+// double passes cost less; the float sums are tried again some groups later.
+struct SoftenRoute {
+    int doubleLeft = 0; // groups still to run in double
+
+    bool Fast() const { return doubleLeft == 0; }
+
+    void Ran(bool fast, long long exactLanes, long long lanes)
+    {
+        if (!fast)
+            --doubleLeft;
+        else if (exactLanes * 16 > lanes)
+            doubleLeft = 8;
+    }
+};
+
 struct SoftenExactRow {
     const unsigned char* const* rows;
     int taps;
@@ -316,6 +333,52 @@ __attribute__((target("avx2"))) int SoftenFlatOutput(const SoftenExactRow& e, in
         f.out[c] = static_cast<short>(e.s2 > 0.001 ? static_cast<int>(v / e.s2) : 0);
     }
     return f.out[c];
+}
+
+// For places 0..span-1 of a span starting at source column s0 whose columns v0..v1 lie inside:
+// lo[i], the least sample of place i's column over the window's rows, and bit i of same, whether
+// it holds only that one. Places outside repeat the edge column when the row clamps, else hold 0
+// (the value of a column outside).
+__attribute__((target("avx2"))) void SoftenColumnRanges(const SoftenExactRow& e, int s0, int span, int v0, int v1,
+                                                        unsigned char* lo, std::uint64_t& same)
+{
+    alignas(32) unsigned char hi[96] = {};
+    int c = v0;
+    for (; c + 32 <= v1 + 1; c += 32) {
+        __m256i mn = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(e.rows[0] + c)), mx = mn;
+        for (int i = 1; i < e.taps; ++i) {
+            const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(e.rows[i] + c));
+            mn = _mm256_min_epu8(mn, s);
+            mx = _mm256_max_epu8(mx, s);
+        }
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(lo + (c - s0)), mn);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(hi + (c - s0)), mx);
+    }
+    for (; c <= v1; ++c) {
+        unsigned char mn = e.rows[0][c], mx = mn;
+        for (int i = 1; i < e.taps; ++i) {
+            mn = std::min(mn, e.rows[i][c]);
+            mx = std::max(mx, e.rows[i][c]);
+        }
+        lo[c - s0] = mn;
+        hi[c - s0] = mx;
+    }
+    if (e.clamp) {
+        for (int i = 0; i < v0 - s0; ++i) {
+            lo[i] = lo[v0 - s0];
+            hi[i] = hi[v0 - s0];
+        }
+        for (int i = v1 - s0 + 1; i < span; ++i) {
+            lo[i] = lo[v1 - s0];
+            hi[i] = hi[v1 - s0];
+        }
+    }
+    same = 0;
+    for (int i = 0; i < 64; i += 32) {
+        const __m256i a = _mm256_load_si256(reinterpret_cast<const __m256i*>(lo + i));
+        const __m256i b = _mm256_load_si256(reinterpret_cast<const __m256i*>(hi + i));
+        same |= static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(a, b)))) << i;
+    }
 }
 
 // Recomputes the output lanes in `mask` of the `lanes` outputs from place x0 on (lanes <= 16, so
@@ -353,44 +416,21 @@ __attribute__((target("avx2"))) void FixSoftenLanes(const SoftenExactRow& e, int
         }
     }
     const int v0 = std::max(s0, 0), v1 = std::min(s0 + span - 1, e.cols - 1);
-    // lo / hi: the least and greatest sample of each place's column over the window's rows.
-    alignas(32) unsigned char lo[96] = {}, hi[96] = {};
-    int c = v0;
-    for (; c + 32 <= v1 + 1; c += 32) {
-        __m256i mn = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(e.rows[0] + c)), mx = mn;
-        for (int i = 1; i < e.taps; ++i) {
-            const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(e.rows[i] + c));
-            mn = _mm256_min_epu8(mn, s);
-            mx = _mm256_max_epu8(mx, s);
-        }
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(lo + (c - s0)), mn);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(hi + (c - s0)), mx);
+    // same, bit i: place i's column holds one value over the window's rows; next, bit i: place
+    // i's value equals place i + 1's; lo[i]: the least sample of place i's column.
+    alignas(32) unsigned char lo[96] = {};
+    std::uint64_t same = 0, next = 0;
+    if (e.group && s0 >= 0 && s0 + span <= e.cols) {
+        // Inside the rows: columns constant over the whole group's rows (a superset of the
+        // window's; a column that only the window's rows keep constant takes the exact sums).
+        std::memcpy(lo, e.rows[0] + s0, static_cast<size_t>(span));
+        same = e.group->Constant(s0, span);
+    } else {
+        SoftenColumnRanges(e, s0, span, v0, v1, lo, same);
     }
-    for (; c <= v1; ++c) {
-        unsigned char mn = e.rows[0][c], mx = mn;
-        for (int i = 1; i < e.taps; ++i) {
-            mn = std::min(mn, e.rows[i][c]);
-            mx = std::max(mx, e.rows[i][c]);
-        }
-        lo[c - s0] = mn;
-        hi[c - s0] = mx;
-    }
-    if (e.clamp) {
-        for (int i = 0; i < v0 - s0; ++i) {
-            lo[i] = lo[v0 - s0];
-            hi[i] = hi[v0 - s0];
-        }
-        for (int i = v1 - s0 + 1; i < span; ++i) {
-            lo[i] = lo[v1 - s0];
-            hi[i] = hi[v1 - s0];
-        }
-    } // else the places outside hold 0, the value of a column outside
-    std::uint64_t same = 0, next = 0; // bit i: lo[i] == hi[i]; lo[i] == lo[i + 1]
     for (int i = 0; i < 64; i += 32) {
         const __m256i a = _mm256_load_si256(reinterpret_cast<const __m256i*>(lo + i));
-        const __m256i b = _mm256_load_si256(reinterpret_cast<const __m256i*>(hi + i));
         const __m256i a1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(lo + i + 1));
-        same |= static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(a, b)))) << i;
         next |= static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(a, a1)))) << i;
     }
     // Lane l is flat when places l..l+2R are single-valued and each equals the next.
@@ -404,9 +444,12 @@ __attribute__((target("avx2"))) void FixSoftenLanes(const SoftenExactRow& e, int
     const unsigned exact = mask & ~static_cast<unsigned>(flat);
     e.flat->flatLanes += __builtin_popcountll(flat);
     e.flat->exactLanes += __builtin_popcount(exact);
+    const SoftenFlatCache& cache = *e.flat;
+    const bool cached = cache.weights == e.weights && cache.taps == e.taps;
     for (unsigned f = static_cast<unsigned>(flat); f != 0; f &= f - 1) {
         const int l = __builtin_ctz(f);
-        out[l] = static_cast<unsigned char>(SoftenFlatOutput(e, lo[l]));
+        const int known = cached ? cache.out[lo[l]] : -1;
+        out[l] = static_cast<unsigned char>(known >= 0 ? known : SoftenFlatOutput(e, lo[l]));
     }
     if (exact == 0)
         return;
@@ -681,6 +724,7 @@ void SoftenBandRows(const SoftenJob& j, const SoftenBand& b, double* const* pads
     SoftenFlatCache flat;
     SoftenGroupConst group;
     const bool grouped = j.fast && group.Allocate(j.width);
+    SoftenRoute route;
     int pending = b.y0; // the first output row not yet stored
     for (int y = b.y0; y < b.y1; y += kSoftenRowsAtOnce) {
         const int outputs = std::min(kSoftenRowsAtOnce, b.y1 - y);
@@ -698,7 +742,9 @@ void SoftenBandRows(const SoftenJob& j, const SoftenBand& b, double* const* pads
             job.weights[m] = j.k + (r0 - (y + m) + j.radius);
             job.col[m] = pads[m] + j.radius;
         }
-        if (j.fast) {
+        const bool fastNow = j.fast && route.Fast();
+        const long long exactBefore = flat.exactLanes;
+        if (fastNow) {
             ColumnRowsFast fast{rows, job.count, {}, {}, {}, {}};
             for (int m = 0; m < outputs; ++m) {
                 fast.first[m] = job.first[m];
@@ -720,6 +766,7 @@ void SoftenBandRows(const SoftenJob& j, const SoftenBand& b, double* const* pads
             for (int m = 0; m < outputs; ++m)
                 RowPass(path, pads[m], j.k, taps, j.s2, j.width, ring + static_cast<size_t>((y + m) % ringRows) * w);
         }
+        route.Ran(fastNow, flat.exactLanes - exactBefore, static_cast<long long>(outputs) * j.width);
         // The next outputs read source rows from next - R on.
         const int next = y + outputs;
         const int keep = next < b.y1 ? next - j.radius : b.y1;
@@ -817,11 +864,10 @@ public:
             padFast.reset(new (std::nothrow) float[padLen * kSoftenRowsAtOnce]);
             group.Allocate(static_cast<int>(cols));
         }
-        else
-            pad.reset(new (std::nothrow) double[padLen * kSoftenRowsAtOnce]);
+        pad.reset(new (std::nothrow) double[padLen * kSoftenRowsAtOnce]);
         result.reset(new (std::nothrow) unsigned char[3 * out * kSoftenRowsAtOnce]);
         row.reset(new (std::nothrow) std::uint32_t[out]);
-        return planes && (pad || padFast) && result && row;
+        return planes && pad && (padFast || !j.fast) && result && row;
     }
 
     void Rows(const RectJob& j, int y0, int y1, const SoftenRowSink& sink)
@@ -846,7 +892,7 @@ public:
                 job.first[m] = fast.first[m] = m;
                 job.taps[m] = fast.taps[m] = taps;
                 job.weights[m] = j.k;
-                job.col[m] = j.fast ? nullptr : Pad(m) + inside0;
+                job.col[m] = Pad(m) + inside0;
                 fast.weights[m] = j.fast ? j.fast->k : nullptr;
                 fast.col[m] = j.fast ? PadFast(m) + inside0 : nullptr;
             }
@@ -856,7 +902,9 @@ public:
                     rows[l] = Plane(ry % slots, p, cols);
                 }
                 unsigned char* const out = Result(0) + static_cast<size_t>(p) * plane;
-                if (j.fast) {
+                const bool fastNow = j.fast && routes[p].Fast();
+                const long long exactBefore = flat.exactLanes;
+                if (fastNow) {
                     ColumnRowsFastPass(j.path, fast, cols);
                     if (group.Ready())
                         group.Start(rows, fast.count, static_cast<int>(cols));
@@ -878,6 +926,7 @@ public:
                         RowPass(j.path, pads, j.k, taps, j.s2, n, out + static_cast<size_t>(m) * 3 * outLen);
                     }
                 }
+                routes[p].Ran(fastNow, flat.exactLanes - exactBefore, static_cast<long long>(outputs) * n);
             }
             for (int m = 0; m < outputs; ++m) {
                 const unsigned char* b = Result(m);
@@ -921,6 +970,7 @@ private:
     std::unique_ptr<float[]> padFast;
     SoftenFlatCache flat;
     SoftenGroupConst group; // allocated on the fast path
+    SoftenRoute routes[3];  // of the blue, green and red planes
     std::unique_ptr<unsigned char[]> result;
     std::unique_ptr<std::uint32_t[]> row;
 };
@@ -1010,7 +1060,7 @@ bool SoftenChannelSamples(int radius, bool showProgress, unsigned char* bytes, c
     std::vector<std::unique_ptr<unsigned char[]>> rings;
     std::vector<SoftenBand> bands;
     try {
-        pads.resize(static_cast<size_t>(fast ? 0 : threads));
+        pads.resize(static_cast<size_t>(threads));
         padsFast.resize(static_cast<size_t>(fast ? threads : 0));
         rings.resize(static_cast<size_t>(threads));
         bands.resize(static_cast<size_t>(bandCount));
@@ -1061,10 +1111,9 @@ bool SoftenChannelSamples(int radius, bool showProgress, unsigned char* bytes, c
         float* rowsOfPadsFast[kSoftenRowsAtOnce] = {};
         for (int m = 0; m < kSoftenRowsAtOnce; ++m) {
             const size_t at = static_cast<size_t>(m) * padLen;
+            rowsOfPads[m] = pads[static_cast<size_t>(worker)].get() + at;
             if (fast)
                 rowsOfPadsFast[m] = padsFast[static_cast<size_t>(worker)].get() + at;
-            else
-                rowsOfPads[m] = pads[static_cast<size_t>(worker)].get() + at;
         }
         SoftenBandRows(job, bands[static_cast<size_t>(y0 / bandRows)], rowsOfPads, rowsOfPadsFast,
                        rings[static_cast<size_t>(worker)].get(), path);
