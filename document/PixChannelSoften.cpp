@@ -314,7 +314,9 @@ struct SoftenExactRow {
     SoftenGroupConst* group; // the group's constant columns, or null
 };
 
-__attribute__((target("avx2"))) int SoftenFlatOutput(const SoftenExactRow& e, int c)
+// Inlined into its vector callers: a call into code without vector registers from code with dirty
+// upper halves would cost a state transition.
+__attribute__((target("avx2"), always_inline)) inline int SoftenFlatOutput(const SoftenExactRow& e, int c)
 {
     SoftenFlatCache& f = *e.flat;
     if (f.weights != e.weights || f.taps != e.taps) {
