@@ -517,6 +517,40 @@ __attribute__((target("avx2"))) void FixSoftenBlock(const SoftenExactRow& e, int
             return;
         }
     }
+    if (e.group && lanes == 64 && s0 >= 0 && s0 + span <= e.cols) {
+        // The flat lanes of all 64 at once (the span is at most 112 places): places constant over
+        // the group's rows whose first-row values run unchanged over a window. Runs of flat lanes
+        // of one value take its output together.
+        using Bits = unsigned __int128;
+        alignas(32) unsigned char first[160] = {};
+        std::memcpy(first, e.rows[0] + s0, static_cast<size_t>(span));
+        Bits same = 0, next = 0;
+        for (int i = 0; i < span; i += 64)
+            same |= static_cast<Bits>(e.group->Constant(s0 + i, std::min(64, span - i))) << i;
+        for (int i = 0; i < 128; i += 32) {
+            const __m256i a = _mm256_load_si256(reinterpret_cast<const __m256i*>(first + i));
+            const __m256i a1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(first + i + 1));
+            next |= static_cast<Bits>(static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(a, a1)))) << i;
+        }
+        const int reach = 2 * e.radius;
+        Bits run = same & next;
+        for (int have = 1; have < reach;) {
+            const int sh = std::min(have, reach - have);
+            run &= run >> sh;
+            have += sh;
+        }
+        const std::uint64_t flat = static_cast<std::uint64_t>(run & (same >> reach)) & mask;
+        // Neighbouring flat lanes share their value when their first places do.
+        const std::uint64_t joined = flat & (flat >> 1) & static_cast<std::uint64_t>(next);
+        for (std::uint64_t f = flat; f != 0;) {
+            const int l = __builtin_ctzll(f);
+            const int len = 1 + __builtin_ctzll(~(joined >> l));
+            std::memset(out + l, SoftenFlatOutput(e, first[l]), static_cast<size_t>(len));
+            f &= len + l >= 64 ? 0 : ~std::uint64_t{0} << (l + len);
+        }
+        e.flat->flatLanes += __builtin_popcountll(flat);
+        mask &= ~flat;
+    }
     for (int b = 0; b < lanes; b += 16)
         if (const unsigned bits = static_cast<unsigned>(mask >> b) & 0xFFFFu)
             FixSoftenLanes(e, x0 + b, std::min(16, lanes - b), bits, out + b);
