@@ -199,3 +199,45 @@ SOFTEN_LANES void RowPassF(const float* pad, const float* k, int taps, float bou
     if (x < width)
         FixSoftenBlock(e, x, width - x, (std::uint64_t{1} << (width - x)) - 1, out + x);
 }
+
+// The lanes in `mask` of up to 16 outputs from place x0 on, in double in the formula's
+// order: the column sums of the places their windows cover, then each lane's row sum, divided.
+SOFTEN_LANES void ExactLanes(const SoftenExactRow& e, int x0, int /*lanes*/, unsigned mask, unsigned char* out)
+{
+    const int reach = 2 * e.radius;
+    const int s0 = x0 + e.colBase;
+    const int p0 = __builtin_ctz(mask), p1 = 31 - __builtin_clz(mask) + reach; // places needed
+    const int l0 = p0 / L::kD * L::kD;                                          // first lane summed
+    const int l1 = (31 - __builtin_clz(mask)) / L::kD * L::kD + L::kD;          // lanes l0..l1-1
+    const int a0 = std::max(p0, -s0), a1 = std::min(p1, e.cols - 1 - s0);      // places inside
+    alignas(64) double col[64 + 2 * L::kD];
+    int p = a0;
+    for (; p + L::kD <= a1 + 1; p += L::kD) {
+        typename L::D acc = L::MulD(L::WidenD(e.rows[0] + s0 + p), L::Set1D(e.weights[0]));
+        for (int i = 1; i < e.taps; ++i)
+            acc = L::AddD(acc, L::MulD(L::WidenD(e.rows[i] + s0 + p), L::Set1D(e.weights[i])));
+        L::StoreD(col + p, acc);
+    }
+    for (; p <= a1; ++p) {
+        double a = e.rows[0][s0 + p] * e.weights[0];
+        for (int i = 1; i < e.taps; ++i)
+            a += e.rows[i][s0 + p] * e.weights[i];
+        col[p] = a;
+    }
+    for (int q = l0; q < a0; ++q)
+        col[q] = e.clamp ? col[a0] : 0.0;
+    for (int q = a1 + 1; q < l1 + reach; ++q)
+        col[q] = e.clamp && q <= p1 ? col[a1] : 0.0;
+    alignas(64) unsigned char bytes[16 + 2 * L::kD];
+    const typename L::D s2 = L::Set1D(e.s2);
+    for (int l = l0; l < l1; l += L::kD) {
+        typename L::D v = L::MulD(L::LoadD(col + l), L::Set1D(e.k[0]));
+        for (int t = 1; t <= reach; ++t)
+            v = L::AddD(v, L::MulD(L::LoadD(col + l + t), L::Set1D(e.k[t])));
+        L::DivBytes(v, s2, bytes + l);
+    }
+    for (unsigned x = mask; x != 0; x &= x - 1) {
+        const int l = __builtin_ctz(x);
+        out[l] = bytes[l];
+    }
+}
