@@ -312,8 +312,6 @@ struct SoftenExactRow {
     bool clamp;
     SoftenFlatCache* flat;
     SoftenGroupConst* group; // the group's constant columns, or null
-    // Recomputes lanes in double (ExactLanes of the row pass's instruction set).
-    void (*exact)(const SoftenExactRow& e, int x0, int lanes, unsigned mask, unsigned char* out);
 };
 
 // Inlined into its vector callers: a call into code without vector registers from code with dirty
@@ -457,7 +455,41 @@ __attribute__((target("avx2"))) void FixSoftenLanes(const SoftenExactRow& e, int
     }
     if (exact == 0)
         return;
-    e.exact(e, x0, lanes, exact, out);
+    // The column sums of the places the exact lanes' windows cover, each in ascending row order.
+    const int p0 = __builtin_ctz(exact), p1 = 31 - __builtin_clz(exact) + reach;
+    alignas(32) double col[64];
+    const int a0 = std::max(p0, v0 - s0), a1 = std::min(p1, v1 - s0);
+    int p = a0;
+    for (; p + 4 <= a1 + 1; p += 4) {
+        const unsigned char* first = e.rows[0] + s0 + p;
+        std::int32_t word;
+        std::memcpy(&word, first, 4);
+        __m256d acc = _mm256_mul_pd(_mm256_cvtepi32_pd(_mm_cvtepu8_epi32(_mm_cvtsi32_si128(word))),
+                                    _mm256_set1_pd(e.weights[0]));
+        for (int i = 1; i < e.taps; ++i) {
+            std::memcpy(&word, e.rows[i] + s0 + p, 4);
+            acc = _mm256_add_pd(acc, _mm256_mul_pd(_mm256_cvtepi32_pd(_mm_cvtepu8_epi32(_mm_cvtsi32_si128(word))),
+                                                   _mm256_set1_pd(e.weights[i])));
+        }
+        _mm256_storeu_pd(col + p, acc);
+    }
+    for (; p <= a1; ++p) {
+        double a = e.rows[0][s0 + p] * e.weights[0];
+        for (int i = 1; i < e.taps; ++i)
+            a += e.rows[i][s0 + p] * e.weights[i];
+        col[p] = a;
+    }
+    for (int q = p0; q < a0; ++q)
+        col[q] = e.clamp ? col[a0] : 0.0;
+    for (int q = a1 + 1; q <= p1; ++q)
+        col[q] = e.clamp ? col[a1] : 0.0;
+    for (unsigned x = exact; x != 0; x &= x - 1) {
+        const int l = __builtin_ctz(x);
+        double v = col[l] * e.k[0];
+        for (int t = 1; t <= reach; ++t)
+            v += col[l + t] * e.k[t];
+        out[l] = e.s2 > 0.001 ? static_cast<unsigned char>(static_cast<int>(v / e.s2)) : 0;
+    }
 }
 
 // Settles the lanes in `mask` of `lanes` <= 64 outputs from place x0 on: all at once when their
@@ -565,15 +597,6 @@ struct SoftenLanesAvx2 {
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(w01, w23));
     }
 
-    // trunc(v / s2) of each lane (in 0..255) stored as bytes.
-    SOFTEN_AVX2 static inline void DivBytes(D v, D s2, unsigned char* out)
-    {
-        const __m128i q = _mm256_cvttpd_epi32(_mm256_div_pd(v, s2));
-        const __m128i w = _mm_packus_epi16(_mm_packs_epi32(q, q), _mm_setzero_si128());
-        const std::int32_t four = _mm_cvtsi128_si32(w);
-        std::memcpy(out, &four, 4);
-    }
-
     SOFTEN_AVX2 static inline F ZeroF() { return _mm256_setzero_ps(); }
     SOFTEN_AVX2 static inline F Set1F(float v) { return _mm256_set1_ps(v); }
     SOFTEN_AVX2 static inline F LoadF(const float* p) { return _mm256_loadu_ps(p); }
@@ -633,13 +656,6 @@ struct SoftenLanesAvx512 {
                                                      Quotient(a[3], inv, s2), 1);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm512_maskz_cvtepi32_epi8(0xFFFF, i01));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16), _mm512_maskz_cvtepi32_epi8(0xFFFF, i23));
-    }
-
-    SOFTEN_AVX512 static inline void DivBytes(D v, D s2, unsigned char* out)
-    {
-        const __m256i q = _mm512_maskz_cvttpd_epi32(0xFF, _mm512_div_pd(v, s2));
-        const __m128i w = _mm_packs_epi32(_mm256_castsi256_si128(q), _mm256_extracti128_si256(q, 1));
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(w, w));
     }
 
     SOFTEN_AVX512 static inline F ZeroF() { return _mm512_setzero_ps(); }
@@ -713,13 +729,6 @@ void RowPass(Path path, const double* pad, const double* k, int taps, double s2,
         RowPassScalar(pad, k, taps, s2, width, out);
 }
 
-using SoftenExactLanes = void (*)(const SoftenExactRow&, int, int, unsigned, unsigned char*);
-
-SoftenExactLanes ExactLanesFor(Path path)
-{
-    return path == Path::Avx512 ? softenavx512::ExactLanes : softenavx2::ExactLanes;
-}
-
 // The float passes exist for the vector paths only.
 void ColumnRowsFastPass(Path path, const ColumnRowsFast& j, size_t w)
 {
@@ -784,8 +793,7 @@ void SoftenBandRows(const SoftenJob& j, const SoftenBand& b, double* const* pads
                 group.Start(rows, job.count, j.width);
             for (int m = 0; m < outputs; ++m) {
                 const SoftenExactRow exact{rows + job.first[m], job.taps[m], job.weights[m], j.k, j.radius, j.s2,
-                                           -j.radius, j.width, false, &flat, grouped ? &group : nullptr,
-                                           ExactLanesFor(path)};
+                                           -j.radius, j.width, false, &flat, grouped ? &group : nullptr};
                 RowPassFast(path, padsFast[m], *j.fast, taps, j.width,
                             ring + static_cast<size_t>((y + m) % ringRows) * w, exact);
             }
@@ -942,7 +950,7 @@ public:
                         std::fill(pads + inside1 + 1, pads + n + 2 * j.radius, pads[inside1]);
                         const SoftenExactRow exact{rows + m, taps, j.k, j.k, j.radius, j.s2,
                                                    j.r.left - j.radius - j.c0, j.c1 - j.c0 + 1, true, &flat,
-                                                   group.Ready() ? &group : nullptr, ExactLanesFor(j.path)};
+                                                   group.Ready() ? &group : nullptr};
                         RowPassFast(j.path, pads, *j.fast, taps, n, out + static_cast<size_t>(m) * 3 * outLen, exact);
                     }
                 } else {
