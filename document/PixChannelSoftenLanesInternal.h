@@ -6,33 +6,57 @@
 // It relies on ColumnRows, ColumnRowsFast, SoftenExactRow, FixSoftenBlock, RowPassScalar and
 // kSoftenRowsAtOnce from the including file. No include guard: it is meant to be read twice.
 
-// ---- The exact passes in double ----------------------------------------------------------------
+// ---- The column passes -------------------------------------------------------------------------
+
+// The sums of either kind: double, each term added to the sum as the formula does, or float, each
+// term fused into it.
+struct ColumnsInDouble {
+    using V = typename L::D;
+    static constexpr int kN = L::kD;
+    static constexpr int kBlocks = L::kColumnBlocks;
+    SOFTEN_LANES __attribute__((always_inline)) static inline V Zero() { return L::ZeroD(); }
+    SOFTEN_LANES __attribute__((always_inline)) static inline V Widen(const unsigned char* p) { return L::WidenD(p); }
+    SOFTEN_LANES __attribute__((always_inline)) static inline V Set1(double k) { return L::Set1D(k); }
+    SOFTEN_LANES __attribute__((always_inline)) static inline V Add(V acc, V v, V k) { return L::AddD(acc, L::MulD(v, k)); }
+    SOFTEN_LANES __attribute__((always_inline)) static inline void Store(double* p, V v) { L::StoreD(p, v); }
+};
+
+struct ColumnsInFloat {
+    using V = typename L::F;
+    static constexpr int kN = L::kF;
+    static constexpr int kBlocks = 2;
+    SOFTEN_LANES __attribute__((always_inline)) static inline V Zero() { return L::ZeroF(); }
+    SOFTEN_LANES __attribute__((always_inline)) static inline V Widen(const unsigned char* p) { return L::WidenF(p); }
+    SOFTEN_LANES __attribute__((always_inline)) static inline V Set1(float k) { return L::Set1F(k); }
+    SOFTEN_LANES __attribute__((always_inline)) static inline V Add(V acc, V v, V k) { return L::FmaF(v, k, acc); }
+    SOFTEN_LANES __attribute__((always_inline)) static inline void Store(float* p, V v) { L::StoreF(p, v); }
+};
 
 // The outputs' sums of A vectors of columns from c on. The sums start at +0: every term is >= +0,
 // and +0 + a == a, the same value as starting from the first term.
-template <int A>
-SOFTEN_LANES inline void ColumnRowsBlock(const ColumnRows& j, size_t c)
+template <class Ops, int A, class Job>
+SOFTEN_LANES inline void ColumnBlock(const Job& j, size_t c)
 {
-    typename L::D acc[kSoftenRowsAtOnce][A];
+    typename Ops::V acc[kSoftenRowsAtOnce][A];
     #pragma GCC unroll 8
     for (int m = 0; m < kSoftenRowsAtOnce; ++m)
         #pragma GCC unroll 8
         for (int a = 0; a < A; ++a)
-            acc[m][a] = L::ZeroD();
+            acc[m][a] = Ops::Zero();
     for (int r = 0; r < j.count; ++r) {
         const unsigned char* p = j.rows[r] + c;
-        typename L::D v[A];
+        typename Ops::V v[A];
         #pragma GCC unroll 8
         for (int a = 0; a < A; ++a)
-            v[a] = L::WidenD(p + L::kD * a);
+            v[a] = Ops::Widen(p + Ops::kN * a);
         #pragma GCC unroll 8
         for (int m = 0; m < kSoftenRowsAtOnce; ++m) {
             const unsigned i = static_cast<unsigned>(r - j.first[m]);
             if (i < static_cast<unsigned>(j.taps[m])) {
-                const typename L::D k = L::Set1D(j.weights[m][i]);
+                const typename Ops::V k = Ops::Set1(j.weights[m][i]);
                 #pragma GCC unroll 8
                 for (int a = 0; a < A; ++a)
-                    acc[m][a] = L::AddD(acc[m][a], L::MulD(v[a], k));
+                    acc[m][a] = Ops::Add(acc[m][a], v[a], k);
             }
         }
     }
@@ -41,16 +65,17 @@ SOFTEN_LANES inline void ColumnRowsBlock(const ColumnRows& j, size_t c)
         if (j.taps[m] > 0)
             #pragma GCC unroll 8
             for (int a = 0; a < A; ++a)
-                L::StoreD(j.col[m] + c + L::kD * a, acc[m][a]);
+                Ops::Store(j.col[m] + c + Ops::kN * a, acc[m][a]);
 }
 
 // The last columns one at a time, in the vector function's own instruction set.
-SOFTEN_LANES void ColumnRowsRest(const ColumnRows& j, size_t c, size_t w)
+template <class T, class Job>
+SOFTEN_LANES void ColumnRest(const Job& j, size_t c, size_t w)
 {
     for (int m = 0; m < kSoftenRowsAtOnce; ++m) {
         const unsigned char* const* rows = j.rows + (j.taps[m] > 0 ? j.first[m] : 0);
         for (size_t x = c; x < w && j.taps[m] > 0; ++x) {
-            double a = rows[0][x] * j.weights[m][0];
+            T a = rows[0][x] * j.weights[m][0];
             for (int i = 1; i < j.taps[m]; ++i)
                 a += rows[i][x] * j.weights[m][i];
             j.col[m][x] = a;
@@ -58,16 +83,29 @@ SOFTEN_LANES void ColumnRowsRest(const ColumnRows& j, size_t c, size_t w)
     }
 }
 
-SOFTEN_LANES void ColumnRowsPassD(const ColumnRows& j, size_t w)
+template <class Ops, class T, class Job>
+SOFTEN_LANES inline void ColumnPass(const Job& j, size_t w)
 {
-    constexpr size_t wide = static_cast<size_t>(L::kD * L::kColumnBlocks);
+    constexpr size_t wide = static_cast<size_t>(Ops::kN * Ops::kBlocks);
     size_t c = 0;
     for (; c + wide <= w; c += wide)
-        ColumnRowsBlock<L::kColumnBlocks>(j, c);
-    for (; c + L::kD <= w; c += L::kD)
-        ColumnRowsBlock<1>(j, c);
-    ColumnRowsRest(j, c, w);
+        ColumnBlock<Ops, Ops::kBlocks>(j, c);
+    for (; c + Ops::kN <= w; c += Ops::kN)
+        ColumnBlock<Ops, 1>(j, c);
+    ColumnRest<T>(j, c, w);
 }
+
+SOFTEN_LANES void ColumnRowsPassD(const ColumnRows& j, size_t w)
+{
+    ColumnPass<ColumnsInDouble, double>(j, w);
+}
+
+SOFTEN_LANES void ColumnRowsPassF(const ColumnRowsFast& j, size_t w)
+{
+    ColumnPass<ColumnsInFloat, float>(j, w);
+}
+
+// ---- The exact passes in double ----------------------------------------------------------------
 
 SOFTEN_LANES void RowPassD(const double* pad, const double* k, int taps, double s2v, int width, unsigned char* out)
 {
@@ -100,63 +138,6 @@ SOFTEN_LANES void RowPassD(const double* pad, const double* k, int taps, double 
 }
 
 // ---- The approximation in float ----------------------------------------------------------------
-
-template <int A>
-SOFTEN_LANES inline void ColumnRowsFastBlock(const ColumnRowsFast& j, size_t c)
-{
-    typename L::F acc[kSoftenRowsAtOnce][A];
-    #pragma GCC unroll 8
-    for (int m = 0; m < kSoftenRowsAtOnce; ++m)
-        #pragma GCC unroll 8
-        for (int a = 0; a < A; ++a)
-            acc[m][a] = L::ZeroF();
-    for (int r = 0; r < j.count; ++r) {
-        const unsigned char* p = j.rows[r] + c;
-        typename L::F v[A];
-        #pragma GCC unroll 8
-        for (int a = 0; a < A; ++a)
-            v[a] = L::WidenF(p + L::kF * a);
-        #pragma GCC unroll 8
-        for (int m = 0; m < kSoftenRowsAtOnce; ++m) {
-            const unsigned i = static_cast<unsigned>(r - j.first[m]);
-            if (i < static_cast<unsigned>(j.taps[m])) {
-                const typename L::F k = L::Set1F(j.weights[m][i]);
-                #pragma GCC unroll 8
-                for (int a = 0; a < A; ++a)
-                    acc[m][a] = L::FmaF(v[a], k, acc[m][a]);
-            }
-        }
-    }
-    #pragma GCC unroll 8
-    for (int m = 0; m < kSoftenRowsAtOnce; ++m)
-        if (j.taps[m] > 0)
-            #pragma GCC unroll 8
-            for (int a = 0; a < A; ++a)
-                L::StoreF(j.col[m] + c + L::kF * a, acc[m][a]);
-}
-
-SOFTEN_LANES void ColumnRowsFastRest(const ColumnRowsFast& j, size_t c, size_t w)
-{
-    for (int m = 0; m < kSoftenRowsAtOnce; ++m) {
-        const unsigned char* const* rows = j.rows + (j.taps[m] > 0 ? j.first[m] : 0);
-        for (size_t x = c; x < w && j.taps[m] > 0; ++x) {
-            float a = rows[0][x] * j.weights[m][0];
-            for (int i = 1; i < j.taps[m]; ++i)
-                a += rows[i][x] * j.weights[m][i];
-            j.col[m][x] = a;
-        }
-    }
-}
-
-SOFTEN_LANES void ColumnRowsPassF(const ColumnRowsFast& j, size_t w)
-{
-    size_t c = 0;
-    for (; c + 2 * L::kF <= w; c += 2 * L::kF)
-        ColumnRowsFastBlock<2>(j, c);
-    for (; c + L::kF <= w; c += L::kF)
-        ColumnRowsFastBlock<1>(j, c);
-    ColumnRowsFastRest(j, c, w);
-}
 
 // B outputs from pad + x: their bytes stored, the lanes whose quotient lies too near a whole
 // number to be sure of its truncation returned as bits.

@@ -197,6 +197,32 @@ std::vector<std::vector<unsigned char>> NearWholePictures(int w, int h)
     return pictures;
 }
 
+// The samples the vector paths settled from the flat table and by exact sums over the runs added;
+// both routes should have run where there is a vector path.
+class FixRoutesSeen {
+public:
+    FixRoutesSeen() { SoftenTakeFixCounts(); }
+
+    void Add()
+    {
+        const SoftenFixCounts counts = SoftenTakeFixCounts();
+        flat += counts.flat;
+        exact += counts.exact;
+    }
+
+    void ExpectBoth() const
+    {
+        if (__builtin_cpu_supports("avx2")) {
+            EXPECT_GT(flat, 0);
+            EXPECT_GT(exact, 0);
+        }
+    }
+
+private:
+    long long flat = 0;
+    long long exact = 0;
+};
+
 std::vector<int> NearWholeRadii()
 {
     std::vector<int> radii;
@@ -214,8 +240,7 @@ std::vector<int> NearWholeRadii()
 // run here, on widths that leave every remainder of the 64- and 16-lane blocks.
 TEST(PixChannelSoften, NearWholeQuotientsGiveTheReferenceBytesOnEveryPath)
 {
-    SoftenTakeFixCounts();
-    long long flat = 0, exact = 0;
+    FixRoutesSeen routes;
     for (const int w : {83, 13}) {
         const int h = 29;
         const auto pictures = NearWholePictures(w, h);
@@ -228,16 +253,11 @@ TEST(PixChannelSoften, NearWholeQuotientsGiveTheReferenceBytesOnEveryPath)
                     ASSERT_TRUE(SoftenChannelSamples(radius, false, data.data(), GSize(w, h), 1, 0));
                     ASSERT_EQ(data, expected) << "width " << w << " picture " << picture << " R " << radius
                                               << " path limit " << limit;
-                    const SoftenFixCounts counts = SoftenTakeFixCounts();
-                    flat += counts.flat;
-                    exact += counts.exact;
+                    routes.Add();
                 }
             }
     }
-    if (__builtin_cpu_supports("avx2")) {
-        EXPECT_GT(flat, 0);
-        EXPECT_GT(exact, 0);
-    }
+    routes.ExpectBoth();
 }
 
 TEST(PixChannelSoften, StridedChannelTouchesOnlyItsByte)
@@ -540,8 +560,7 @@ TEST(PixChannelSoftenRect, NearWholeQuotientsGiveTheReferenceBytesOnEveryPath)
 {
     const int w = 83, h = 29;
     const auto planes = NearWholePictures(w, h);
-    SoftenTakeFixCounts();
-    long long flat = 0, exact = 0;
+    FixRoutesSeen routes;
     for (size_t first = 0; first + 2 < planes.size(); ++first) {
         std::vector<std::uint32_t> in(planes[0].size());
         for (size_t i = 0; i < in.size(); ++i)
@@ -555,16 +574,11 @@ TEST(PixChannelSoftenRect, NearWholeQuotientsGiveTheReferenceBytesOnEveryPath)
                     const RectRun run = RunRect(in, w, h, radius, r);
                     ASSERT_TRUE(run.ok);
                     ASSERT_EQ(run.pixels, expected) << "planes from " << first << " R " << radius << " path limit " << limit;
-                    const SoftenFixCounts counts = SoftenTakeFixCounts();
-                    flat += counts.flat;
-                    exact += counts.exact;
+                    routes.Add();
                 }
             }
     }
-    if (__builtin_cpu_supports("avx2")) {
-        EXPECT_GT(flat, 0);
-        EXPECT_GT(exact, 0);
-    }
+    routes.ExpectBoth();
 }
 
 TEST(PixChannelSoftenRect, AFlatPictureStaysFlatUpToTheCornersAndEdgesRepeat)
