@@ -148,24 +148,32 @@ constexpr double kSoftenNearWhole = 1e-9;
 // exact sums only the samples whose approximation lies too near a whole number.
 //
 // With the weights k[i] = K[i] / S rounded to float (relative error at most 1.01 u, u = 2^-24, from
-// the double division and the rounding to float), a column sum of n = 2R+1 non-negative terms in
-// float (fused or not) lies within a factor (1 +- g) of the real sum of its terms, g = (n+1)u /
-// (1 - (n+1)u), and so does the row sum of the column sums. The real quotient Q = V* / S^2 (V* the
-// sums of the double weights without rounding) is at most 255 * (1 + 2^-40) < 256, so the float
-// result A satisfies |A - Q| <= 256 ((1 + g)^2 (1 + 1.01u)^2 - 1). The double formula's own
-// quotient D lies within 256 * 2.02 (n+3) 2^-53 of Q (n+1 roundings in each pass, one for S*S, one
-// for the division). Their sum is E; the bound used widens it by 2 * 257 u, what forming A - bound
-// and A + bound in float can lose. When trunc(A - bound) == trunc(A + bound), every value within E
-// of A, D among them, truncates alike, and that is the output; otherwise FixSoftenLanes recomputes
-// the sample. For R = 2 the bound is about 2.5e-4, for R = 10 about 7.5e-4, for R = 24 about 1.6e-3.
-
-float SoftenFastBound(int taps)
+// the double division and the rounding to float), all terms are >= 0. Each step of a float sum
+// (fused, or a product then a sum) rounds once or twice, by at most u times the partial sum it
+// forms, so a column sum over any run of taps from its first on lies within 255 u P of the real sum
+// of its float terms, P = W[0] + ... + W[n-1] + W[n-1] with W[i] = k[0] + ... + k[i] the running
+// weight (partial sums are at most 255 W[i]). The row sum adds as much again for its own steps
+// (the column sums are at most 255 W[n-1]) and carries the columns' errors weighted by at most
+// W[n-1]: |A - V~| <= 2 * 255 u P W[n-1] (1.001 for the second-order terms), V~ the real sums of
+// the float terms. The float weights move V~ from the real quotient Q = V* / S^2 (V* the sums with
+// the double weights, Q < 256) by at most 256 * 2.03 * 1.01 u, and the double formula's own quotient
+// D lies within 256 * 2.02 (n+3) 2^-53 of Q (n+1 roundings in each pass, one for S*S, one for the
+// division). Their sum is E; the bound used widens it by 2 * 257 u, what forming A - bound and
+// A + bound in float can lose. When trunc(A - bound) == trunc(A + bound), every value within E of A,
+// D among them, truncates alike, and that is the output; otherwise FixSoftenBlock settles the
+// sample. For R = 2 the bound is about 1.7e-4, for R = 10 about 4.1e-4, for R = 24 about 8.4e-4.
+float SoftenFastBound(const float* k, int taps)
 {
     const double u = 0x1p-24;
-    const double n = taps;
-    const double g = (n + 1) * u / (1 - (n + 1) * u);
-    const double b = 1.01 * u;
-    const double e = 256 * ((1 + g) * (1 + g) * (1 + b) * (1 + b) - 1) + 256 * 2.02 * (n + 3) * 0x1p-53;
+    double running = 0, p = 0;
+    for (int i = 0; i < taps; ++i) {
+        running += k[i];
+        p += running;
+    }
+    // The double sums above round too: a relative margin of 1e-9 covers them.
+    p = (p + running) * (1 + 1e-9);
+    running *= 1 + 1e-9;
+    const double e = 2 * 255 * u * p * running * 1.001 + 256 * 2.03 * 1.01 * u + 256 * 2.02 * (taps + 3) * 0x1p-53;
     return std::nextafter(static_cast<float>(e + 2 * 257 * u), 1.0f);
 }
 
@@ -173,7 +181,7 @@ void MakeSoftenFastKernel(int radius, const double* k, double sum, SoftenFastKer
 {
     for (int i = 0; i <= 2 * radius; ++i)
         f.k[i] = static_cast<float>(k[i] / sum);
-    f.bound = SoftenFastBound(2 * radius + 1);
+    f.bound = SoftenFastBound(f.k, 2 * radius + 1);
 }
 
 // Column sums in float, as ColumnRows gives them in double.
