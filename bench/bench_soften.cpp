@@ -2,8 +2,12 @@
 // channel, beside OpenCV GaussianBlur (2R+1 taps, sigma = (2R+1)/6.6, zero border) and
 // ImageMagick blur on the same input. Each runs on one thread and then on all cores; the peer
 // benchmarks report ours/peer, the ratio of our time to theirs (below 1: we are faster).
+// The *Mask benchmarks do the same at radii 2 and 10 on a selection-like mask: large flat areas
+// of 0 and 255 with hard edges. Our rows also report, per output sample, the share the fast path
+// took from its table of flat windows ("flat") and recomputed exactly ("exact").
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstring>
@@ -15,6 +19,7 @@
 #include "bench/BenchSupport.h"
 #include "document/PixChannel.h"
 #include "document/PixChannelParallel.h"
+#include "document/PixChannelSoften.h"
 
 #ifdef LW_HAVE_OPENCV
 #include <opencv2/core.hpp>
@@ -51,13 +56,41 @@ const std::vector<unsigned char>& Input()
     return data;
 }
 
-std::string Key(int radius, int threads)
+// Overlapping rectangles of 0 and 255 on a 0 background, a quarter of them erased back to 0.
+const std::vector<unsigned char>& MaskInput()
 {
-    return std::to_string(radius) + "/" + std::to_string(threads);
+    static const std::vector<unsigned char> data = [] {
+        std::vector<unsigned char> v(static_cast<size_t>(kW) * kH, 0);
+        std::uint32_t s = 777;
+        auto next = [&s](int n) {
+            s = s * 1664525u + 1013904223u;
+            return static_cast<int>((s >> 8) % static_cast<std::uint32_t>(n));
+        };
+        for (int r = 0; r < 400; ++r) {
+            const int x0 = next(kW), y0 = next(kH);
+            const int x1 = std::min(kW, x0 + 50 + next(900)), y1 = std::min(kH, y0 + 50 + next(600));
+            const unsigned char level = r % 4 == 3 ? 0 : 255;
+            for (int y = y0; y < y1; ++y)
+                std::memset(v.data() + static_cast<size_t>(y) * kW + x0, level, static_cast<size_t>(x1 - x0));
+        }
+        return v;
+    }();
+    return data;
 }
 
-void BM_Soften(benchmark::State& state)
+const std::vector<unsigned char>& InputOf(bool mask)
 {
+    return mask ? MaskInput() : Input();
+}
+
+std::string Key(int radius, int threads, bool mask = false)
+{
+    return (mask ? "mask/" : "") + std::to_string(radius) + "/" + std::to_string(threads);
+}
+
+void RunSoften(benchmark::State& state, bool mask)
+{
+    const std::vector<unsigned char>& input = InputOf(mask);
     const int radius = static_cast<int>(state.range(0));
     const int threads = ThreadsOf(state);
     SetPixelThreadCount(threads);
@@ -65,32 +98,47 @@ void BM_Soften(benchmark::State& state)
     // Two untimed runs first, so the timed ones do not pay for the heap growing to hold the
     // result buffer.
     for (int warm = 0; warm < 2; ++warm) {
-        std::memcpy(channel.GetBits(), Input().data(), Input().size());
+        std::memcpy(channel.GetBits(), input.data(), input.size());
         channel.Soften(radius, false);
     }
     double total = 0;
     int runs = 0;
+    SoftenTakeFixCounts();
     for (auto _ : state) {
         state.PauseTiming();
-        std::memcpy(channel.GetBits(), Input().data(), Input().size());
+        std::memcpy(channel.GetBits(), input.data(), input.size());
         state.ResumeTiming();
         const auto t0 = std::chrono::steady_clock::now();
         benchmark::DoNotOptimize(channel.Soften(radius, false));
         total += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         ++runs;
     }
-    OurSeconds()[Key(radius, threads)] = total / runs;
+    const SoftenFixCounts fixed = SoftenTakeFixCounts();
+    const double samples = static_cast<double>(input.size()) * runs;
+    state.counters["flat"] = static_cast<double>(fixed.flat) / samples;
+    state.counters["exact"] = static_cast<double>(fixed.exact) / samples;
+    OurSeconds()[Key(radius, threads, mask)] = total / runs;
     state.counters["threads"] = threads;
     SetPixelThreadCount(0);
 }
 
+void BM_Soften(benchmark::State& state)
+{
+    RunSoften(state, false);
+}
+
+void BM_SoftenMask(benchmark::State& state)
+{
+    RunSoften(state, true);
+}
+
 #ifdef LW_HAVE_OPENCV
-void BM_OpenCV_GaussianBlur(benchmark::State& state)
+void RunOpenCV(benchmark::State& state, bool mask)
 {
     const int radius = static_cast<int>(state.range(0));
     const int threads = ThreadsOf(state);
     cv::setNumThreads(threads);
-    const cv::Mat src(kH, kW, CV_8UC1, const_cast<unsigned char*>(Input().data()));
+    const cv::Mat src(kH, kW, CV_8UC1, const_cast<unsigned char*>(InputOf(mask).data()));
     cv::Mat dst;
     const int taps = 2 * radius + 1;
     const double sigma = taps / 6.6;
@@ -104,8 +152,18 @@ void BM_OpenCV_GaussianBlur(benchmark::State& state)
         total += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         ++runs;
     }
-    ReportRatio(state, Key(radius, threads), total / runs, threads);
+    ReportRatio(state, Key(radius, threads, mask), total / runs, threads);
     state.counters["threads"] = threads;
+}
+
+void BM_OpenCV_GaussianBlur(benchmark::State& state)
+{
+    RunOpenCV(state, false);
+}
+
+void BM_OpenCV_GaussianBlurMask(benchmark::State& state)
+{
+    RunOpenCV(state, true);
 }
 #endif
 
@@ -146,11 +204,20 @@ void Radii(benchmark::internal::Benchmark* b)
             b->Args({radius, threads});
 }
 
+void SmallRadii(benchmark::internal::Benchmark* b)
+{
+    for (int threads : {1, 0})
+        for (int radius : {2, 10})
+            b->Args({radius, threads});
+}
+
 } // namespace
 
 BENCHMARK(BM_Soften)->Apply(Radii)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_SoftenMask)->Apply(SmallRadii)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 #ifdef LW_HAVE_OPENCV
 BENCHMARK(BM_OpenCV_GaussianBlur)->Apply(Radii)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_OpenCV_GaussianBlurMask)->Apply(SmallRadii)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 #endif
 #ifdef LW_HAVE_MAGICK
 BENCHMARK(BM_Magick_Blur)->Apply(Radii)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);

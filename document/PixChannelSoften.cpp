@@ -1,6 +1,7 @@
 #include "document/PixChannelSoften.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -31,6 +32,15 @@ const GaussTable& Gauss()
     return table;
 }
 
+// The radii the float approximation serves (its windows span at most 64 places of a 16-lane block),
+// and its weights K[i] / S with the bound of its error (see SoftenFastBound).
+constexpr int kSoftenFastRadius = 24;
+
+struct SoftenFastKernel {
+    float k[2 * kSoftenFastRadius + 1];
+    float bound;
+};
+
 struct SoftenJob {
     const unsigned char* src; // width x height samples, one byte each (the channel itself when contiguous)
     unsigned char* bytes;     // the channel the output rows go to
@@ -41,6 +51,7 @@ struct SoftenJob {
     int radius;
     const double* k; // 2R + 1 weights
     double s2;       // S * S
+    const SoftenFastKernel* fast; // the float weights on the fast path, else null
 };
 
 // A band of rows y0..y1-1 softened in place. The source rows of the bands beside it that its
@@ -133,229 +144,564 @@ void RowPassScalar(const double* pad, const double* k, int taps, double s2, int 
 // either way.
 constexpr double kSoftenNearWhole = 1e-9;
 
-__attribute__((target("avx2"))) inline __m256d Widen4(const unsigned char* p)
+// The fast path for radii up to kSoftenFastRadius approximates V / S^2 in float and settles by the
+// exact sums only the samples whose approximation lies too near a whole number.
+//
+// With the weights k[i] = K[i] / S rounded to float (relative error at most 1.01 u, u = 2^-24, from
+// the double division and the rounding to float), all terms are >= 0. Each step of a float sum
+// (fused, or a product then a sum) rounds once or twice, by at most u times the partial sum it
+// forms, so a column sum over any run of taps from its first on lies within 255 u P of the real sum
+// of its float terms, P = W[0] + ... + W[n-1] + W[n-1] with W[i] = k[0] + ... + k[i] the running
+// weight (partial sums are at most 255 W[i]). The row sum adds as much again for its own steps
+// (the column sums are at most 255 W[n-1]) and carries the columns' errors weighted by at most
+// W[n-1]: |A - V~| <= 2 * 255 u P W[n-1] (1.001 for the second-order terms), V~ the real sums of
+// the float terms. The float weights move V~ from the real quotient Q = V* / S^2 (V* the sums with
+// the double weights, Q < 256) by at most 256 * 2.03 * 1.01 u, and the double formula's own quotient
+// D lies within 256 * 2.02 (n+3) 2^-53 of Q (n+1 roundings in each pass, one for S*S, one for the
+// division). Their sum is E; the bound used widens it by 2 * 257 u, what forming A - bound and
+// A + bound in float can lose. When trunc(A - bound) == trunc(A + bound), every value within E of A,
+// D among them, truncates alike, and that is the output; otherwise FixSoftenBlock settles the
+// sample. For R = 2 the bound is about 1.7e-4, for R = 10 about 4.1e-4, for R = 24 about 8.4e-4.
+float SoftenFastBound(const float* k, int taps)
 {
-    int32_t v;
-    std::memcpy(&v, p, 4);
-    return _mm256_cvtepi32_pd(_mm_cvtepu8_epi32(_mm_cvtsi32_si128(v)));
+    const double u = 0x1p-24;
+    double running = 0, p = 0;
+    for (int i = 0; i < taps; ++i) {
+        running += k[i];
+        p += running;
+    }
+    // The double sums above round too: a relative margin of 1e-9 covers them.
+    p = (p + running) * (1 + 1e-9);
+    running *= 1 + 1e-9;
+    const double e = 2 * 255 * u * p * running * 1.001 + 256 * 2.03 * 1.01 * u + 256 * 2.02 * (taps + 3) * 0x1p-53;
+    return std::nextafter(static_cast<float>(e + 2 * 257 * u), 1.0f);
 }
 
-// The outputs' sums of A * 4 columns from c on. The sums start at +0: every term is >= +0, and
-// +0 + a == a, the same value as starting from the first term.
-template <int A>
-__attribute__((target("avx2"))) inline void ColumnRowsBlockAvx2(const ColumnRows& j, size_t c)
+void MakeSoftenFastKernel(int radius, const double* k, double sum, SoftenFastKernel& f)
 {
-    __m256d acc[kSoftenRowsAtOnce][A];
-    #pragma GCC unroll 8
-    for (int m = 0; m < kSoftenRowsAtOnce; ++m)
-        #pragma GCC unroll 8
-        for (int a = 0; a < A; ++a)
-            acc[m][a] = _mm256_setzero_pd();
-    for (int r = 0; r < j.count; ++r) {
-        const unsigned char* p = j.rows[r] + c;
-        __m256d v[A];
-        #pragma GCC unroll 8
-        for (int a = 0; a < A; ++a)
-            v[a] = Widen4(p + 4 * a);
-        #pragma GCC unroll 8
-        for (int m = 0; m < kSoftenRowsAtOnce; ++m) {
-            const unsigned i = static_cast<unsigned>(r - j.first[m]);
-            if (i < static_cast<unsigned>(j.taps[m])) {
-                const __m256d k = _mm256_set1_pd(j.weights[m][i]);
-                #pragma GCC unroll 8
-                for (int a = 0; a < A; ++a)
-                    acc[m][a] = _mm256_add_pd(acc[m][a], _mm256_mul_pd(v[a], k));
+    for (int i = 0; i <= 2 * radius; ++i)
+        f.k[i] = static_cast<float>(k[i] / sum);
+    f.bound = SoftenFastBound(f.k, 2 * radius + 1);
+}
+
+// Column sums in float, as ColumnRows gives them in double.
+struct ColumnRowsFast {
+    const unsigned char* const* rows;
+    int count;
+    int first[kSoftenRowsAtOnce];
+    int taps[kSoftenRowsAtOnce];
+    const float* weights[kSoftenRowsAtOnce];
+    float* col[kSoftenRowsAtOnce];
+};
+
+// The outputs of windows whose every column sums equal samples c, by c, for one set of row weights,
+// and the number of samples settled from it and by the exact sums (added to the totals the hook
+// SoftenTakeFixCounts reads when the worker is done).
+struct SoftenFlatCache {
+    const double* weights = nullptr;
+    int taps = 0;
+    short out[256];
+    long long flatLanes = 0;
+    long long exactLanes = 0;
+};
+
+std::atomic<long long> g_softenFlatLanes{0};
+std::atomic<long long> g_softenExactLanes{0};
+
+void AddSoftenFixCounts(const SoftenFlatCache& f)
+{
+    if (f.flatLanes != 0)
+        g_softenFlatLanes.fetch_add(f.flatLanes, std::memory_order_relaxed);
+    if (f.exactLanes != 0)
+        g_softenExactLanes.fetch_add(f.exactLanes, std::memory_order_relaxed);
+}
+
+// What an output row needs to be recomputed exactly: the source rows of its window and their
+// weights (as the column pass sums them), the row weights, and where the padded row's places lie in
+// the source: place i is source column i + colBase; places outside 0..cols-1 count 0, or repeat the
+// edge column when clamp is set.
+// Which source columns hold one sample value over all the source rows of a group of output rows
+// (a superset of each output's window rows), found 64 columns at a time when first asked for: in
+// a flat area every block needs settling, and this answers for all of its lanes at once.
+class SoftenGroupConst {
+public:
+    bool Allocate(int cols)
+    {
+        const size_t chunks = (static_cast<size_t>(cols) + 63) / 64;
+        bits.reset(new (std::nothrow) std::uint64_t[chunks]);
+        stamps.reset(new (std::nothrow) unsigned[chunks]());
+        return bits && stamps;
+    }
+
+    // A new group of rows: every chunk asks again.
+    void Start(const unsigned char* const* groupRows, int groupCount, int groupCols)
+    {
+        rows = groupRows;
+        count = groupCount;
+        cols = groupCols;
+        ++group;
+    }
+
+    bool Ready() const { return bits != nullptr; }
+
+    // Bits c - s0 (c = s0..s0+n-1, n <= 64, all inside the rows): column c is constant.
+    __attribute__((target("avx2"))) std::uint64_t Constant(int s0, int n)
+    {
+        const int k = s0 / 64, o = s0 % 64;
+        std::uint64_t v = Chunk(k) >> o;
+        if (o != 0 && o + n > 64)
+            v |= Chunk(k + 1) << (64 - o);
+        return n == 64 ? v : v & ((std::uint64_t{1} << n) - 1);
+    }
+
+private:
+    __attribute__((target("avx2"))) std::uint64_t Chunk(int k)
+    {
+        if (stamps[k] == group)
+            return bits[k];
+        const int c0 = 64 * k, c1 = std::min(cols, c0 + 64);
+        std::uint64_t b = 0;
+        if (c1 - c0 == 64) {
+            for (int h = 0; h < 64; h += 32) {
+                const __m256i base = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rows[0] + c0 + h));
+                __m256i eq = _mm256_set1_epi8(-1);
+                for (int r = 1; r < count; ++r)
+                    eq = _mm256_and_si256(
+                        eq, _mm256_cmpeq_epi8(base, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rows[r] + c0 + h))));
+                b |= static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(eq))) << h;
+            }
+        } else {
+            for (int c = c0; c < c1; ++c) {
+                bool same = true;
+                for (int r = 1; r < count && same; ++r)
+                    same = rows[r][c] == rows[0][c];
+                b |= static_cast<std::uint64_t>(same) << (c - c0);
             }
         }
+        stamps[k] = group;
+        bits[k] = b;
+        return b;
     }
-    #pragma GCC unroll 8
-    for (int m = 0; m < kSoftenRowsAtOnce; ++m)
-        if (j.taps[m] > 0)
-            #pragma GCC unroll 8
-            for (int a = 0; a < A; ++a)
-                _mm256_storeu_pd(j.col[m] + c + 4 * a, acc[m][a]);
+
+    const unsigned char* const* rows = nullptr;
+    int count = 0;
+    int cols = 0;
+    unsigned group = 0;
+    std::unique_ptr<std::uint64_t[]> bits;
+    std::unique_ptr<unsigned[]> stamps;
+};
+
+// Chooses between the float sums and the double passes group by group. Where many samples need
+// their exact sums (smooth gradients, whose windows hold one level and a sliver of the next), the
+// double passes cost less; the float sums are tried again some groups later.
+struct SoftenRoute {
+    int doubleLeft = 0; // groups still to run in double
+
+    bool Fast() const { return doubleLeft == 0; }
+
+    void Ran(bool fast, long long exactLanes, long long lanes)
+    {
+        if (!fast)
+            --doubleLeft;
+        else if (exactLanes * 16 > lanes)
+            doubleLeft = 8;
+    }
+};
+
+struct SoftenExactRow {
+    const unsigned char* const* rows;
+    int taps;
+    const double* weights;
+    const double* k;
+    int radius;
+    double s2;
+    int colBase;
+    int cols;
+    bool clamp;
+    SoftenFlatCache* flat;
+    SoftenGroupConst* group; // the group's constant columns, or null
+};
+
+// Inlined into its vector callers: a call into code without vector registers from code with dirty
+// upper halves would cost a state transition.
+__attribute__((target("avx2"), always_inline)) inline int SoftenFlatOutput(const SoftenExactRow& e, int c)
+{
+    SoftenFlatCache& f = *e.flat;
+    if (f.weights != e.weights || f.taps != e.taps) {
+        f.weights = e.weights;
+        f.taps = e.taps;
+        std::fill(f.out, f.out + 256, static_cast<short>(-1));
+    }
+    if (f.out[c] < 0) {
+        // Every column's sum is this one, the terms in the same order.
+        double col = c * e.weights[0];
+        for (int i = 1; i < e.taps; ++i)
+            col += c * e.weights[i];
+        double v = col * e.k[0];
+        for (int t = 1; t <= 2 * e.radius; ++t)
+            v += col * e.k[t];
+        f.out[c] = static_cast<short>(e.s2 > 0.001 ? static_cast<int>(v / e.s2) : 0);
+    }
+    return f.out[c];
 }
 
-// The last columns one at a time, in the vector function's own instruction set.
-__attribute__((target("avx2"))) void ColumnRowsRestAvx2(const ColumnRows& j, size_t c, size_t w)
+// For places 0..span-1 of a span starting at source column s0 whose columns v0..v1 lie inside:
+// lo[i], the least sample of place i's column over the window's rows, and bit i of same, whether
+// it holds only that one. Places outside repeat the edge column when the row clamps, else hold 0
+// (the value of a column outside).
+__attribute__((target("avx2"))) void SoftenColumnRanges(const SoftenExactRow& e, int s0, int span, int v0, int v1,
+                                                        unsigned char* lo, std::uint64_t& same)
 {
-    #pragma GCC unroll 8
-    for (int m = 0; m < kSoftenRowsAtOnce; ++m) {
-        const unsigned char* const* rows = j.rows + (j.taps[m] > 0 ? j.first[m] : 0);
-        for (size_t x = c; x < w && j.taps[m] > 0; ++x) {
-            double a = rows[0][x] * j.weights[m][0];
-            for (int i = 1; i < j.taps[m]; ++i)
-                a += rows[i][x] * j.weights[m][i];
-            j.col[m][x] = a;
+    alignas(32) unsigned char hi[96] = {};
+    int c = v0;
+    for (; c + 32 <= v1 + 1; c += 32) {
+        __m256i mn = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(e.rows[0] + c)), mx = mn;
+        for (int i = 1; i < e.taps; ++i) {
+            const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(e.rows[i] + c));
+            mn = _mm256_min_epu8(mn, s);
+            mx = _mm256_max_epu8(mx, s);
+        }
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(lo + (c - s0)), mn);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(hi + (c - s0)), mx);
+    }
+    for (; c <= v1; ++c) {
+        unsigned char mn = e.rows[0][c], mx = mn;
+        for (int i = 1; i < e.taps; ++i) {
+            mn = std::min(mn, e.rows[i][c]);
+            mx = std::max(mx, e.rows[i][c]);
+        }
+        lo[c - s0] = mn;
+        hi[c - s0] = mx;
+    }
+    if (e.clamp) {
+        for (int i = 0; i < v0 - s0; ++i) {
+            lo[i] = lo[v0 - s0];
+            hi[i] = hi[v0 - s0];
+        }
+        for (int i = v1 - s0 + 1; i < span; ++i) {
+            lo[i] = lo[v1 - s0];
+            hi[i] = hi[v1 - s0];
         }
     }
+    same = 0;
+    for (int i = 0; i < 64; i += 32) {
+        const __m256i a = _mm256_load_si256(reinterpret_cast<const __m256i*>(lo + i));
+        const __m256i b = _mm256_load_si256(reinterpret_cast<const __m256i*>(hi + i));
+        same |= static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(a, b)))) << i;
+    }
 }
 
-__attribute__((target("avx2"))) void ColumnRowsAvx2(const ColumnRows& j, size_t w)
+// Recomputes the output lanes in `mask` of the `lanes` outputs from place x0 on (lanes <= 16, so
+// the windows span at most 16 + 2R <= 64 places). A window whose columns each hold one sample
+// value, the same in all of them, takes the cached output of that value; any other lane is summed
+// in double in the formula's order.
+__attribute__((target("avx2"))) void FixSoftenLanes(const SoftenExactRow& e, int x0, int lanes, unsigned mask,
+                                                    unsigned char* out)
 {
-    size_t c = 0;
-    for (; c + 8 <= w; c += 8)
-        ColumnRowsBlockAvx2<2>(j, c);
-    for (; c + 4 <= w; c += 4)
-        ColumnRowsBlockAvx2<1>(j, c);
-    ColumnRowsRestAvx2(j, c, w);
-}
-
-// The output byte of each lane of v (V of four samples), as the scalar pass gives it.
-__attribute__((target("avx2"))) inline __m128i QuotientAvx2(__m256d v, __m256d inv, __m256d s2)
-{
-    __m256d q = _mm256_mul_pd(v, inv);
-    const __m256d off = _mm256_sub_pd(q, _mm256_round_pd(q, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC));
-    const __m256d dist = _mm256_andnot_pd(_mm256_set1_pd(-0.0), off);
-    const __m256d near = _mm256_cmp_pd(dist, _mm256_set1_pd(kSoftenNearWhole), _CMP_LT_OQ);
-    if (_mm256_movemask_pd(near) != 0)
-        q = _mm256_blendv_pd(q, _mm256_div_pd(v, s2), near);
-    return _mm256_cvttpd_epi32(q);
-}
-
-__attribute__((target("avx2"))) void RowPassAvx2(const double* pad, const double* k, int taps, double s2v,
-                                                 int width, unsigned char* out)
-{
-    if (!(s2v > 0.001)) {
-        std::memset(out, 0, static_cast<size_t>(width));
+    const int reach = 2 * e.radius;
+    const int span = lanes + reach;
+    const int s0 = x0 + e.colBase;
+    // Inside a flat area every column of the span holds the value of its first sample: all lanes
+    // are that value's output (also those the float sums settled, exactly so).
+    if (e.group && span >= 16 && s0 >= 0 && s0 + span <= e.cols) {
+        const unsigned char* r0 = e.rows[0] + s0;
+        const unsigned char c = r0[0];
+        bool level;
+        if (span >= 32) {
+            const __m256i v = _mm256_set1_epi8(static_cast<char>(c));
+            const __m256i a = _mm256_cmpeq_epi8(v, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(r0)));
+            const __m256i b = _mm256_cmpeq_epi8(v, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(r0 + span - 32)));
+            level = _mm256_movemask_epi8(_mm256_and_si256(a, b)) == -1;
+        } else {
+            const __m128i v = _mm_set1_epi8(static_cast<char>(c));
+            const __m128i a = _mm_cmpeq_epi8(v, _mm_loadu_si128(reinterpret_cast<const __m128i*>(r0)));
+            const __m128i b = _mm_cmpeq_epi8(v, _mm_loadu_si128(reinterpret_cast<const __m128i*>(r0 + span - 16)));
+            level = _mm_movemask_epi8(_mm_and_si128(a, b)) == 0xFFFF;
+        }
+        const std::uint64_t all = span == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << span) - 1;
+        if (level && e.group->Constant(s0, span) == all) {
+            std::memset(out, SoftenFlatOutput(e, c), static_cast<size_t>(lanes));
+            e.flat->flatLanes += __builtin_popcount(mask);
+            return;
+        }
+    }
+    const int v0 = std::max(s0, 0), v1 = std::min(s0 + span - 1, e.cols - 1);
+    // same, bit i: place i's column holds one value over the window's rows; next, bit i: place
+    // i's value equals place i + 1's; lo[i]: the least sample of place i's column.
+    alignas(32) unsigned char lo[96] = {};
+    std::uint64_t same = 0, next = 0;
+    if (e.group && s0 >= 0 && s0 + span <= e.cols) {
+        // Inside the rows: columns constant over the whole group's rows (a superset of the
+        // window's; a column that only the window's rows keep constant takes the exact sums).
+        std::memcpy(lo, e.rows[0] + s0, static_cast<size_t>(span));
+        same = e.group->Constant(s0, span);
+    } else {
+        SoftenColumnRanges(e, s0, span, v0, v1, lo, same);
+    }
+    for (int i = 0; i < 64; i += 32) {
+        const __m256i a = _mm256_load_si256(reinterpret_cast<const __m256i*>(lo + i));
+        const __m256i a1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(lo + i + 1));
+        next |= static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(a, a1)))) << i;
+    }
+    // Lane l is flat when places l..l+2R are single-valued and each equals the next.
+    std::uint64_t run = same & next;
+    for (int have = 1; have < reach;) {
+        const int s = std::min(have, reach - have);
+        run &= run >> s;
+        have += s;
+    }
+    const std::uint64_t flat = run & (same >> reach) & mask;
+    const unsigned exact = mask & ~static_cast<unsigned>(flat);
+    e.flat->flatLanes += __builtin_popcountll(flat);
+    e.flat->exactLanes += __builtin_popcount(exact);
+    const SoftenFlatCache& cache = *e.flat;
+    const bool cached = cache.weights == e.weights && cache.taps == e.taps;
+    for (unsigned f = static_cast<unsigned>(flat); f != 0; f &= f - 1) {
+        const int l = __builtin_ctz(f);
+        const int known = cached ? cache.out[lo[l]] : -1;
+        out[l] = static_cast<unsigned char>(known >= 0 ? known : SoftenFlatOutput(e, lo[l]));
+    }
+    if (exact == 0)
         return;
-    }
-    const __m256d s2 = _mm256_set1_pd(s2v);
-    const __m256d inv = _mm256_set1_pd(1.0 / s2v);
-    int x = 0;
-    for (; x + 16 <= width; x += 16) {
-        const double* p = pad + x;
-        __m256d kt = _mm256_set1_pd(k[0]);
-        __m256d a0 = _mm256_mul_pd(_mm256_loadu_pd(p), kt);
-        __m256d a1 = _mm256_mul_pd(_mm256_loadu_pd(p + 4), kt);
-        __m256d a2 = _mm256_mul_pd(_mm256_loadu_pd(p + 8), kt);
-        __m256d a3 = _mm256_mul_pd(_mm256_loadu_pd(p + 12), kt);
-        for (int t = 1; t < taps; ++t) {
-            kt = _mm256_set1_pd(k[t]);
-            a0 = _mm256_add_pd(a0, _mm256_mul_pd(_mm256_loadu_pd(p + t), kt));
-            a1 = _mm256_add_pd(a1, _mm256_mul_pd(_mm256_loadu_pd(p + t + 4), kt));
-            a2 = _mm256_add_pd(a2, _mm256_mul_pd(_mm256_loadu_pd(p + t + 8), kt));
-            a3 = _mm256_add_pd(a3, _mm256_mul_pd(_mm256_loadu_pd(p + t + 12), kt));
+    // The column sums of the places the exact lanes' windows cover, each in ascending row order.
+    const int p0 = __builtin_ctz(exact), p1 = 31 - __builtin_clz(exact) + reach;
+    alignas(32) double col[64];
+    const int a0 = std::max(p0, v0 - s0), a1 = std::min(p1, v1 - s0);
+    int p = a0;
+    for (; p + 4 <= a1 + 1; p += 4) {
+        const unsigned char* first = e.rows[0] + s0 + p;
+        std::int32_t word;
+        std::memcpy(&word, first, 4);
+        __m256d acc = _mm256_mul_pd(_mm256_cvtepi32_pd(_mm_cvtepu8_epi32(_mm_cvtsi32_si128(word))),
+                                    _mm256_set1_pd(e.weights[0]));
+        for (int i = 1; i < e.taps; ++i) {
+            std::memcpy(&word, e.rows[i] + s0 + p, 4);
+            acc = _mm256_add_pd(acc, _mm256_mul_pd(_mm256_cvtepi32_pd(_mm_cvtepu8_epi32(_mm_cvtsi32_si128(word))),
+                                                   _mm256_set1_pd(e.weights[i])));
         }
-        // Narrowed to bytes (the values lie in 0..255).
-        const __m128i w01 = _mm_packs_epi32(QuotientAvx2(a0, inv, s2), QuotientAvx2(a1, inv, s2));
-        const __m128i w23 = _mm_packs_epi32(QuotientAvx2(a2, inv, s2), QuotientAvx2(a3, inv, s2));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm_packus_epi16(w01, w23));
+        _mm256_storeu_pd(col + p, acc);
     }
-    // The scalar rest is compiled without AVX: clear the vector registers' upper halves first.
-    _mm256_zeroupper();
-    RowPassScalar(pad + x, k, taps, s2v, width - x, out + x);
+    for (; p <= a1; ++p) {
+        double a = e.rows[0][s0 + p] * e.weights[0];
+        for (int i = 1; i < e.taps; ++i)
+            a += e.rows[i][s0 + p] * e.weights[i];
+        col[p] = a;
+    }
+    for (int q = p0; q < a0; ++q)
+        col[q] = e.clamp ? col[a0] : 0.0;
+    for (int q = a1 + 1; q <= p1; ++q)
+        col[q] = e.clamp ? col[a1] : 0.0;
+    for (unsigned x = exact; x != 0; x &= x - 1) {
+        const int l = __builtin_ctz(x);
+        double v = col[l] * e.k[0];
+        for (int t = 1; t <= reach; ++t)
+            v += col[l + t] * e.k[t];
+        out[l] = e.s2 > 0.001 ? static_cast<unsigned char>(static_cast<int>(v / e.s2)) : 0;
+    }
 }
 
-// The same two passes eight doubles at a time.
-__attribute__((target("avx512f"))) inline __m512d Widen8(const unsigned char* p)
+// Settles the lanes in `mask` of `lanes` <= 64 outputs from place x0 on: all at once when their
+// windows lie in one flat area, else 16 at a time by FixSoftenLanes.
+__attribute__((target("avx2"))) void FixSoftenBlock(const SoftenExactRow& e, int x0, int lanes, std::uint64_t mask,
+                                                    unsigned char* out)
 {
-    const __m256i v = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)));
-    return _mm512_maskz_cvtepi32_pd(0xFF, v);
-}
-
-template <int A>
-__attribute__((target("avx512f"))) inline void ColumnRowsBlockAvx512(const ColumnRows& j, size_t c)
-{
-    __m512d acc[kSoftenRowsAtOnce][A];
-    #pragma GCC unroll 8
-    for (int m = 0; m < kSoftenRowsAtOnce; ++m)
-        #pragma GCC unroll 8
-        for (int a = 0; a < A; ++a)
-            acc[m][a] = _mm512_setzero_pd();
-    for (int r = 0; r < j.count; ++r) {
-        const unsigned char* p = j.rows[r] + c;
-        __m512d v[A];
-        #pragma GCC unroll 8
-        for (int a = 0; a < A; ++a)
-            v[a] = Widen8(p + 8 * a);
-        #pragma GCC unroll 8
-        for (int m = 0; m < kSoftenRowsAtOnce; ++m) {
-            const unsigned i = static_cast<unsigned>(r - j.first[m]);
-            if (i < static_cast<unsigned>(j.taps[m])) {
-                const __m512d k = _mm512_set1_pd(j.weights[m][i]);
-                #pragma GCC unroll 8
-                for (int a = 0; a < A; ++a)
-                    acc[m][a] = _mm512_add_pd(acc[m][a], _mm512_mul_pd(v[a], k));
-            }
+    const int span = lanes + 2 * e.radius;
+    const int s0 = x0 + e.colBase;
+    if (e.group && lanes > 16 && s0 >= 0 && s0 + span <= e.cols) {
+        const unsigned char* r0 = e.rows[0] + s0;
+        const unsigned char c = r0[0];
+        const __m256i v = _mm256_set1_epi8(static_cast<char>(c));
+        __m256i eq = _mm256_cmpeq_epi8(v, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(r0 + span - 32)));
+        for (int i = 0; i + 32 < span; i += 32)
+            eq = _mm256_and_si256(eq, _mm256_cmpeq_epi8(v, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(r0 + i))));
+        bool flat = _mm256_movemask_epi8(eq) == -1;
+        for (int i = 0; i < span && flat; i += 64) {
+            const int n = std::min(64, span - i);
+            flat = e.group->Constant(s0 + i, n) == (n == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << n) - 1);
         }
-    }
-    #pragma GCC unroll 8
-    for (int m = 0; m < kSoftenRowsAtOnce; ++m)
-        if (j.taps[m] > 0)
-            #pragma GCC unroll 8
-            for (int a = 0; a < A; ++a)
-                _mm512_storeu_pd(j.col[m] + c + 8 * a, acc[m][a]);
-}
-
-__attribute__((target("avx512f"))) void ColumnRowsRestAvx512(const ColumnRows& j, size_t c, size_t w)
-{
-    for (int m = 0; m < kSoftenRowsAtOnce; ++m) {
-        const unsigned char* const* rows = j.rows + (j.taps[m] > 0 ? j.first[m] : 0);
-        for (size_t x = c; x < w && j.taps[m] > 0; ++x) {
-            double a = rows[0][x] * j.weights[m][0];
-            for (int i = 1; i < j.taps[m]; ++i)
-                a += rows[i][x] * j.weights[m][i];
-            j.col[m][x] = a;
+        if (flat) {
+            std::memset(out, SoftenFlatOutput(e, c), static_cast<size_t>(lanes));
+            e.flat->flatLanes += __builtin_popcountll(mask);
+            return;
         }
     }
-}
-
-__attribute__((target("avx512f"))) void ColumnRowsAvx512(const ColumnRows& j, size_t w)
-{
-    size_t c = 0;
-    for (; c + 32 <= w; c += 32)
-        ColumnRowsBlockAvx512<4>(j, c);
-    for (; c + 8 <= w; c += 8)
-        ColumnRowsBlockAvx512<1>(j, c);
-    ColumnRowsRestAvx512(j, c, w);
-}
-
-__attribute__((target("avx512f"))) inline __m256i QuotientAvx512(__m512d v, __m512d inv, __m512d s2)
-{
-    __m512d q = _mm512_mul_pd(v, inv);
-    const __m512d off = _mm512_sub_pd(q, _mm512_maskz_roundscale_pd(0xFF, q, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC));
-    const __mmask8 near = _mm512_cmp_pd_mask(_mm512_abs_pd(off), _mm512_set1_pd(kSoftenNearWhole), _CMP_LT_OQ);
-    if (near != 0)
-        q = _mm512_mask_div_pd(q, near, v, s2);
-    return _mm512_maskz_cvttpd_epi32(0xFF, q);
-}
-
-__attribute__((target("avx512f"))) void RowPassAvx512(const double* pad, const double* k, int taps, double s2v,
-                                                      int width, unsigned char* out)
-{
-    if (!(s2v > 0.001)) {
-        std::memset(out, 0, static_cast<size_t>(width));
-        return;
-    }
-    const __m512d s2 = _mm512_set1_pd(s2v);
-    const __m512d inv = _mm512_set1_pd(1.0 / s2v);
-    int x = 0;
-    for (; x + 32 <= width; x += 32) {
-        const double* p = pad + x;
-        __m512d kt = _mm512_set1_pd(k[0]);
-        __m512d a0 = _mm512_mul_pd(_mm512_loadu_pd(p), kt);
-        __m512d a1 = _mm512_mul_pd(_mm512_loadu_pd(p + 8), kt);
-        __m512d a2 = _mm512_mul_pd(_mm512_loadu_pd(p + 16), kt);
-        __m512d a3 = _mm512_mul_pd(_mm512_loadu_pd(p + 24), kt);
-        for (int t = 1; t < taps; ++t) {
-            kt = _mm512_set1_pd(k[t]);
-            a0 = _mm512_add_pd(a0, _mm512_mul_pd(_mm512_loadu_pd(p + t), kt));
-            a1 = _mm512_add_pd(a1, _mm512_mul_pd(_mm512_loadu_pd(p + t + 8), kt));
-            a2 = _mm512_add_pd(a2, _mm512_mul_pd(_mm512_loadu_pd(p + t + 16), kt));
-            a3 = _mm512_add_pd(a3, _mm512_mul_pd(_mm512_loadu_pd(p + t + 24), kt));
+    if (e.group && lanes == 64 && s0 >= 0 && s0 + span <= e.cols) {
+        // The flat lanes of all 64 at once (the span is at most 112 places): places constant over
+        // the group's rows whose first-row values run unchanged over a window. Runs of flat lanes
+        // of one value take its output together.
+        using Bits = unsigned __int128;
+        alignas(32) unsigned char first[160] = {};
+        std::memcpy(first, e.rows[0] + s0, static_cast<size_t>(span));
+        Bits same = 0, next = 0;
+        for (int i = 0; i < span; i += 64)
+            same |= static_cast<Bits>(e.group->Constant(s0 + i, std::min(64, span - i))) << i;
+        for (int i = 0; i < 128; i += 32) {
+            const __m256i a = _mm256_load_si256(reinterpret_cast<const __m256i*>(first + i));
+            const __m256i a1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(first + i + 1));
+            next |= static_cast<Bits>(static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(a, a1)))) << i;
         }
-        const __m512i i01 = _mm512_maskz_inserti64x4(0xFF, _mm512_castsi256_si512(QuotientAvx512(a0, inv, s2)),
-                                                     QuotientAvx512(a1, inv, s2), 1);
-        const __m512i i23 = _mm512_maskz_inserti64x4(0xFF, _mm512_castsi256_si512(QuotientAvx512(a2, inv, s2)),
-                                                     QuotientAvx512(a3, inv, s2), 1);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm512_maskz_cvtepi32_epi8(0xFFFF, i01));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x + 16), _mm512_maskz_cvtepi32_epi8(0xFFFF, i23));
+        const int reach = 2 * e.radius;
+        Bits run = same & next;
+        for (int have = 1; have < reach;) {
+            const int sh = std::min(have, reach - have);
+            run &= run >> sh;
+            have += sh;
+        }
+        const std::uint64_t flat = static_cast<std::uint64_t>(run & (same >> reach)) & mask;
+        // Neighbouring flat lanes share their value when their first places do.
+        const std::uint64_t joined = flat & (flat >> 1) & static_cast<std::uint64_t>(next);
+        for (std::uint64_t f = flat; f != 0;) {
+            const int l = __builtin_ctzll(f);
+            const int len = 1 + __builtin_ctzll(~(joined >> l));
+            std::memset(out + l, SoftenFlatOutput(e, first[l]), static_cast<size_t>(len));
+            f &= len + l >= 64 ? 0 : ~std::uint64_t{0} << (l + len);
+        }
+        e.flat->flatLanes += __builtin_popcountll(flat);
+        mask &= ~flat;
     }
-    // The scalar rest is compiled without AVX: clear the vector registers' upper halves first.
-    _mm256_zeroupper();
-    RowPassScalar(pad + x, k, taps, s2v, width - x, out + x);
+    for (int b = 0; b < lanes; b += 16)
+        if (const unsigned bits = static_cast<unsigned>(mask >> b) & 0xFFFFu)
+            FixSoftenLanes(e, x0 + b, std::min(16, lanes - b), bits, out + b);
 }
+
+// The lane types of the vector passes.
+#define SOFTEN_AVX2 __attribute__((target("avx2,fma"), always_inline))
+
+struct SoftenLanesAvx2 {
+    using D = __m256d;
+    using F = __m256;
+    static constexpr int kD = 4;
+    static constexpr int kF = 8;
+    static constexpr int kColumnBlocks = 2;
+
+    SOFTEN_AVX2 static inline D ZeroD() { return _mm256_setzero_pd(); }
+    SOFTEN_AVX2 static inline D Set1D(double v) { return _mm256_set1_pd(v); }
+    SOFTEN_AVX2 static inline D LoadD(const double* p) { return _mm256_loadu_pd(p); }
+    SOFTEN_AVX2 static inline void StoreD(double* p, D v) { _mm256_storeu_pd(p, v); }
+    SOFTEN_AVX2 static inline D AddD(D a, D b) { return _mm256_add_pd(a, b); }
+    SOFTEN_AVX2 static inline D MulD(D a, D b) { return _mm256_mul_pd(a, b); }
+    SOFTEN_AVX2 static inline D WidenD(const unsigned char* p)
+    {
+        std::int32_t v;
+        std::memcpy(&v, p, 4);
+        return _mm256_cvtepi32_pd(_mm_cvtepu8_epi32(_mm_cvtsi32_si128(v)));
+    }
+    // The output byte of each lane of v (V of four samples), as the scalar pass gives it.
+    SOFTEN_AVX2 static inline __m128i Quotient(D v, D inv, D s2)
+    {
+        __m256d q = _mm256_mul_pd(v, inv);
+        const __m256d off = _mm256_sub_pd(q, _mm256_round_pd(q, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC));
+        const __m256d dist = _mm256_andnot_pd(_mm256_set1_pd(-0.0), off);
+        const __m256d near = _mm256_cmp_pd(dist, _mm256_set1_pd(kSoftenNearWhole), _CMP_LT_OQ);
+        if (_mm256_movemask_pd(near) != 0)
+            q = _mm256_blendv_pd(q, _mm256_div_pd(v, s2), near);
+        return _mm256_cvttpd_epi32(q);
+    }
+    // Four vectors' output bytes (the values lie in 0..255) stored at out.
+    SOFTEN_AVX2 static inline void QuotientBytes(const D* a, D inv, D s2, unsigned char* out)
+    {
+        const __m128i w01 = _mm_packs_epi32(Quotient(a[0], inv, s2), Quotient(a[1], inv, s2));
+        const __m128i w23 = _mm_packs_epi32(Quotient(a[2], inv, s2), Quotient(a[3], inv, s2));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(w01, w23));
+    }
+
+    SOFTEN_AVX2 static inline F ZeroF() { return _mm256_setzero_ps(); }
+    SOFTEN_AVX2 static inline F Set1F(float v) { return _mm256_set1_ps(v); }
+    SOFTEN_AVX2 static inline F LoadF(const float* p) { return _mm256_loadu_ps(p); }
+    SOFTEN_AVX2 static inline void StoreF(float* p, F v) { _mm256_storeu_ps(p, v); }
+    SOFTEN_AVX2 static inline F MulF(F a, F b) { return _mm256_mul_ps(a, b); }
+    SOFTEN_AVX2 static inline F FmaF(F a, F b, F c) { return _mm256_fmadd_ps(a, b, c); }
+    SOFTEN_AVX2 static inline F WidenF(const unsigned char* p)
+    {
+        return _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p))));
+    }
+    // trunc(a + bound) of each lane stored as bytes; the lanes where trunc(a - bound) differs as bits.
+    SOFTEN_AVX2 static inline unsigned TruncBytes(F a, F bound, unsigned char* out)
+    {
+        const __m256i lo = _mm256_cvttps_epi32(_mm256_sub_ps(a, bound));
+        const __m256i hi = _mm256_cvttps_epi32(_mm256_add_ps(a, bound));
+        const unsigned same = static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(lo, hi))));
+        const __m128i w = _mm_packus_epi32(_mm256_castsi256_si128(hi), _mm256_extracti128_si256(hi, 1));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(w, w));
+        return ~same & 0xFFu;
+    }
+};
+
+#define SOFTEN_AVX512 __attribute__((target("avx2,fma,avx512f"), always_inline))
+
+struct SoftenLanesAvx512 {
+    using D = __m512d;
+    using F = __m512;
+    static constexpr int kD = 8;
+    static constexpr int kF = 16;
+    static constexpr int kColumnBlocks = 4;
+
+    SOFTEN_AVX512 static inline D ZeroD() { return _mm512_setzero_pd(); }
+    SOFTEN_AVX512 static inline D Set1D(double v) { return _mm512_set1_pd(v); }
+    SOFTEN_AVX512 static inline D LoadD(const double* p) { return _mm512_loadu_pd(p); }
+    SOFTEN_AVX512 static inline void StoreD(double* p, D v) { _mm512_storeu_pd(p, v); }
+    SOFTEN_AVX512 static inline D AddD(D a, D b) { return _mm512_add_pd(a, b); }
+    SOFTEN_AVX512 static inline D MulD(D a, D b) { return _mm512_mul_pd(a, b); }
+    SOFTEN_AVX512 static inline D WidenD(const unsigned char* p)
+    {
+        const __m256i v = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)));
+        return _mm512_maskz_cvtepi32_pd(0xFF, v);
+    }
+    SOFTEN_AVX512 static inline __m256i Quotient(D v, D inv, D s2)
+    {
+        __m512d q = _mm512_mul_pd(v, inv);
+        const __m512d off = _mm512_sub_pd(q, _mm512_maskz_roundscale_pd(0xFF, q, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC));
+        const __mmask8 near = _mm512_cmp_pd_mask(_mm512_abs_pd(off), _mm512_set1_pd(kSoftenNearWhole), _CMP_LT_OQ);
+        if (near != 0)
+            q = _mm512_mask_div_pd(q, near, v, s2);
+        return _mm512_maskz_cvttpd_epi32(0xFF, q);
+    }
+    SOFTEN_AVX512 static inline void QuotientBytes(const D* a, D inv, D s2, unsigned char* out)
+    {
+        const __m512i i01 = _mm512_maskz_inserti64x4(0xFF, _mm512_castsi256_si512(Quotient(a[0], inv, s2)),
+                                                     Quotient(a[1], inv, s2), 1);
+        const __m512i i23 = _mm512_maskz_inserti64x4(0xFF, _mm512_castsi256_si512(Quotient(a[2], inv, s2)),
+                                                     Quotient(a[3], inv, s2), 1);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm512_maskz_cvtepi32_epi8(0xFFFF, i01));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16), _mm512_maskz_cvtepi32_epi8(0xFFFF, i23));
+    }
+
+    SOFTEN_AVX512 static inline F ZeroF() { return _mm512_setzero_ps(); }
+    SOFTEN_AVX512 static inline F Set1F(float v) { return _mm512_set1_ps(v); }
+    SOFTEN_AVX512 static inline F LoadF(const float* p) { return _mm512_loadu_ps(p); }
+    SOFTEN_AVX512 static inline void StoreF(float* p, F v) { _mm512_storeu_ps(p, v); }
+    SOFTEN_AVX512 static inline F MulF(F a, F b) { return _mm512_mul_ps(a, b); }
+    SOFTEN_AVX512 static inline F FmaF(F a, F b, F c) { return _mm512_fmadd_ps(a, b, c); }
+    SOFTEN_AVX512 static inline F WidenF(const unsigned char* p)
+    {
+        const __m512i v = _mm512_maskz_cvtepu8_epi32(0xFFFF, _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+        return _mm512_maskz_cvtepi32_ps(0xFFFF, v);
+    }
+    SOFTEN_AVX512 static inline unsigned TruncBytes(F a, F bound, unsigned char* out)
+    {
+        const __m512i lo = _mm512_maskz_cvttps_epi32(0xFFFF, _mm512_sub_ps(a, bound));
+        const __m512i hi = _mm512_maskz_cvttps_epi32(0xFFFF, _mm512_add_ps(a, bound));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm512_maskz_cvtepi32_epi8(0xFFFF, hi));
+        return _mm512_cmpneq_epi32_mask(lo, hi);
+    }
+};
+
+namespace softenavx2 {
+using L = SoftenLanesAvx2;
+#define SOFTEN_LANES __attribute__((target("avx2,fma")))
+#include "document/PixChannelSoftenLanesInternal.h"
+#undef SOFTEN_LANES
+} // namespace softenavx2
+
+namespace softenavx512 {
+using L = SoftenLanesAvx512;
+#define SOFTEN_LANES __attribute__((target("avx2,fma,avx512f")))
+#include "document/PixChannelSoftenLanesInternal.h"
+#undef SOFTEN_LANES
+} // namespace softenavx512
+
+#undef SOFTEN_AVX2
+#undef SOFTEN_AVX512
 
 bool HaveAvx512()
 {
@@ -365,7 +711,7 @@ bool HaveAvx512()
 
 bool HaveAvx2PixChannelSoften()
 {
-    static const bool have = __builtin_cpu_supports("avx2");
+    static const bool have = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
     return have;
 }
 
@@ -374,9 +720,9 @@ enum class Path { Scalar, Avx2, Avx512 };
 void ColumnRowsPass(Path path, const ColumnRows& j, size_t w)
 {
     if (path == Path::Avx512)
-        ColumnRowsAvx512(j, w);
+        softenavx512::ColumnRowsPassD(j, w);
     else if (path == Path::Avx2)
-        ColumnRowsAvx2(j, w);
+        softenavx2::ColumnRowsPassD(j, w);
     else
         ColumnRowsScalar(j, w);
 }
@@ -384,20 +730,45 @@ void ColumnRowsPass(Path path, const ColumnRows& j, size_t w)
 void RowPass(Path path, const double* pad, const double* k, int taps, double s2, int width, unsigned char* out)
 {
     if (path == Path::Avx512)
-        RowPassAvx512(pad, k, taps, s2, width, out);
+        softenavx512::RowPassD(pad, k, taps, s2, width, out);
     else if (path == Path::Avx2)
-        RowPassAvx2(pad, k, taps, s2, width, out);
+        softenavx2::RowPassD(pad, k, taps, s2, width, out);
     else
         RowPassScalar(pad, k, taps, s2, width, out);
 }
 
+// The float passes exist for the vector paths only.
+void ColumnRowsFastPass(Path path, const ColumnRowsFast& j, size_t w)
+{
+    if (path == Path::Avx512)
+        softenavx512::ColumnRowsPassF(j, w);
+    else
+        softenavx2::ColumnRowsPassF(j, w);
+}
+
+void RowPassFast(Path path, const float* pad, const SoftenFastKernel& f, int taps, int width, unsigned char* out,
+                 const SoftenExactRow& e)
+{
+    if (path == Path::Avx512)
+        softenavx512::RowPassF(pad, f.k, taps, f.bound, width, out, e);
+    else
+        softenavx2::RowPassF(pad, f.k, taps, f.bound, width, out, e);
+}
+
 // The band's rows kSoftenRowsAtOnce at a time; pads holds kSoftenRowsAtOnce padded rows of
-// width + 2R column sums whose R places at either end stay 0, ring R + kSoftenRowsAtOnce rows.
-void SoftenBandRows(const SoftenJob& j, const SoftenBand& b, double* const* pads, unsigned char* ring, Path path)
+// width + 2R column sums whose R places at either end stay 0 (in float on the fast path),
+// ring R + kSoftenRowsAtOnce rows.
+void SoftenBandRows(const SoftenJob& j, const SoftenBand& b, double* const* pads, float* const* padsFast,
+                    unsigned char* ring, Path path)
 {
     const unsigned char* rows[2 * kMaxSoftenRadius + kSoftenRowsAtOnce];
     const size_t w = static_cast<size_t>(j.width);
     const int ringRows = j.radius + kSoftenRowsAtOnce;
+    const int taps = 2 * j.radius + 1;
+    SoftenFlatCache flat;
+    SoftenGroupConst group;
+    const bool grouped = j.fast && group.Allocate(j.width);
+    SoftenRoute route;
     int pending = b.y0; // the first output row not yet stored
     for (int y = b.y0; y < b.y1; y += kSoftenRowsAtOnce) {
         const int outputs = std::min(kSoftenRowsAtOnce, b.y1 - y);
@@ -415,16 +786,38 @@ void SoftenBandRows(const SoftenJob& j, const SoftenBand& b, double* const* pads
             job.weights[m] = j.k + (r0 - (y + m) + j.radius);
             job.col[m] = pads[m] + j.radius;
         }
-        ColumnRowsPass(path, job, w);
-        for (int m = 0; m < outputs; ++m)
-            RowPass(path, pads[m], j.k, 2 * j.radius + 1, j.s2, j.width,
-                    ring + static_cast<size_t>((y + m) % ringRows) * w);
+        const bool fastNow = j.fast && route.Fast();
+        const long long exactBefore = flat.exactLanes;
+        if (fastNow) {
+            ColumnRowsFast fast{rows, job.count, {}, {}, {}, {}};
+            for (int m = 0; m < outputs; ++m) {
+                fast.first[m] = job.first[m];
+                fast.taps[m] = job.taps[m];
+                fast.weights[m] = j.fast->k + (job.weights[m] - j.k);
+                fast.col[m] = padsFast[m] + j.radius;
+            }
+            ColumnRowsFastPass(path, fast, w);
+            if (grouped)
+                group.Start(rows, job.count, j.width);
+            for (int m = 0; m < outputs; ++m) {
+                const SoftenExactRow exact{rows + job.first[m], job.taps[m], job.weights[m], j.k, j.radius, j.s2,
+                                           -j.radius, j.width, false, &flat, grouped ? &group : nullptr};
+                RowPassFast(path, padsFast[m], *j.fast, taps, j.width,
+                            ring + static_cast<size_t>((y + m) % ringRows) * w, exact);
+            }
+        } else {
+            ColumnRowsPass(path, job, w);
+            for (int m = 0; m < outputs; ++m)
+                RowPass(path, pads[m], j.k, taps, j.s2, j.width, ring + static_cast<size_t>((y + m) % ringRows) * w);
+        }
+        route.Ran(fastNow, flat.exactLanes - exactBefore, static_cast<long long>(outputs) * j.width);
         // The next outputs read source rows from next - R on.
         const int next = y + outputs;
         const int keep = next < b.y1 ? next - j.radius : b.y1;
         for (; pending < keep; ++pending)
             StoreSoftenRow(j, pending, ring + static_cast<size_t>(pending % ringRows) * w);
     }
+    AddSoftenFixCounts(flat);
 }
 
 // Test hook: 0 the best path the processor has, 1 no wider than AVX2, 2 portable only.
@@ -452,6 +845,7 @@ struct RectJob {
     double s2;
     int c0, c1; // the columns the window reaches, clamped to the map
     Path path;
+    const SoftenFastKernel* fast; // the float weights on the fast path, else null
 };
 
 // Blue, green and red bytes of pixels into three planes, and back (alpha 0).
@@ -510,10 +904,14 @@ public:
         padLen = out + 2 * static_cast<size_t>(j.radius);
         outLen = out;
         planes.reset(new (std::nothrow) unsigned char[static_cast<size_t>(slots) * 3 * cols]);
+        if (j.fast) {
+            padFast.reset(new (std::nothrow) float[padLen * kSoftenRowsAtOnce]);
+            group.Allocate(static_cast<int>(cols));
+        }
         pad.reset(new (std::nothrow) double[padLen * kSoftenRowsAtOnce]);
         result.reset(new (std::nothrow) unsigned char[3 * out * kSoftenRowsAtOnce]);
         row.reset(new (std::nothrow) std::uint32_t[out]);
-        return planes && pad && result && row;
+        return planes && pad && (padFast || !j.fast) && result && row;
     }
 
     void Rows(const RectJob& j, int y0, int y1, const SoftenRowSink& sink)
@@ -533,24 +931,46 @@ public:
                 Split(j, loaded);
             // Output m sums the rows y + m - R .. y + m + R, edge rows repeated: rows[m .. m + 2R].
             ColumnRows job{rows, taps + outputs - 1, {}, {}, {}, {}};
+            ColumnRowsFast fast{rows, taps + outputs - 1, {}, {}, {}, {}};
             for (int m = 0; m < outputs; ++m) {
-                job.first[m] = m;
-                job.taps[m] = taps;
+                job.first[m] = fast.first[m] = m;
+                job.taps[m] = fast.taps[m] = taps;
                 job.weights[m] = j.k;
                 job.col[m] = Pad(m) + inside0;
+                fast.weights[m] = j.fast ? j.fast->k : nullptr;
+                fast.col[m] = j.fast ? PadFast(m) + inside0 : nullptr;
             }
             for (int p = 0; p < 3; ++p) {
                 for (int l = 0; l < job.count; ++l) {
                     const int ry = std::clamp(y - j.radius + l, 0, j.height - 1);
                     rows[l] = Plane(ry % slots, p, cols);
                 }
-                ColumnRowsPass(j.path, job, cols);
-                for (int m = 0; m < outputs; ++m) {
-                    double* pads = Pad(m);
-                    std::fill(pads, pads + inside0, pads[inside0]);
-                    std::fill(pads + inside1 + 1, pads + n + 2 * j.radius, pads[inside1]);
-                    RowPass(j.path, pads, j.k, taps, j.s2, n, Result(m) + static_cast<size_t>(p) * plane);
+                unsigned char* const out = Result(0) + static_cast<size_t>(p) * plane;
+                const bool fastNow = j.fast && routes[p].Fast();
+                const long long exactBefore = flat.exactLanes;
+                if (fastNow) {
+                    ColumnRowsFastPass(j.path, fast, cols);
+                    if (group.Ready())
+                        group.Start(rows, fast.count, static_cast<int>(cols));
+                    for (int m = 0; m < outputs; ++m) {
+                        float* pads = PadFast(m);
+                        std::fill(pads, pads + inside0, pads[inside0]);
+                        std::fill(pads + inside1 + 1, pads + n + 2 * j.radius, pads[inside1]);
+                        const SoftenExactRow exact{rows + m, taps, j.k, j.k, j.radius, j.s2,
+                                                   j.r.left - j.radius - j.c0, j.c1 - j.c0 + 1, true, &flat,
+                                                   group.Ready() ? &group : nullptr};
+                        RowPassFast(j.path, pads, *j.fast, taps, n, out + static_cast<size_t>(m) * 3 * outLen, exact);
+                    }
+                } else {
+                    ColumnRowsPass(j.path, job, cols);
+                    for (int m = 0; m < outputs; ++m) {
+                        double* pads = Pad(m);
+                        std::fill(pads, pads + inside0, pads[inside0]);
+                        std::fill(pads + inside1 + 1, pads + n + 2 * j.radius, pads[inside1]);
+                        RowPass(j.path, pads, j.k, taps, j.s2, n, out + static_cast<size_t>(m) * 3 * outLen);
+                    }
                 }
+                routes[p].Ran(fastNow, flat.exactLanes - exactBefore, static_cast<long long>(outputs) * n);
             }
             for (int m = 0; m < outputs; ++m) {
                 const unsigned char* b = Result(m);
@@ -561,10 +981,13 @@ public:
                 sink(y + m, row.get());
             }
         }
+        AddSoftenFixCounts(flat);
+        flat.flatLanes = flat.exactLanes = 0;
     }
 
 private:
     double* Pad(int m) { return pad.get() + static_cast<size_t>(m) * padLen; }
+    float* PadFast(int m) { return padFast.get() + static_cast<size_t>(m) * padLen; }
     unsigned char* Result(int m) { return result.get() + static_cast<size_t>(m) * 3 * outLen; }
 
     unsigned char* Plane(int slot, int plane, size_t cols)
@@ -588,6 +1011,10 @@ private:
     size_t outLen = 0;
     std::unique_ptr<unsigned char[]> planes;
     std::unique_ptr<double[]> pad;
+    std::unique_ptr<float[]> padFast;
+    SoftenFlatCache flat;
+    SoftenGroupConst group; // allocated on the fast path
+    SoftenRoute routes[3];  // of the blue, green and red planes
     std::unique_ptr<unsigned char[]> result;
     std::unique_ptr<std::uint32_t[]> row;
 };
@@ -603,6 +1030,11 @@ void SoftenForceScalarPath(bool scalar)
 void SoftenLimitToAvx2Path(bool limit)
 {
     g_pathLimit = limit ? 1 : 0;
+}
+
+SoftenFixCounts SoftenTakeFixCounts()
+{
+    return {g_softenFlatLanes.exchange(0), g_softenExactLanes.exchange(0)};
 }
 
 double SoftenKernel(int radius, double* weights)
@@ -647,7 +1079,12 @@ bool SoftenChannelSamples(int radius, bool showProgress, unsigned char* bytes, c
 
     double weights[2 * kMaxSoftenRadius + 1];
     const double sum = SoftenKernel(radius, weights);
-    const SoftenJob job{src, bytes, step, offset, width, height, radius, weights, sum * sum};
+    const Path path = ChosenPath();
+    SoftenFastKernel fastKernel;
+    const bool fast = path != Path::Scalar && radius <= kSoftenFastRadius && sum * sum > 0.001;
+    if (fast)
+        MakeSoftenFastKernel(radius, weights, sum, fastKernel);
+    const SoftenJob job{src, bytes, step, offset, width, height, radius, weights, sum * sum, fast ? &fastKernel : nullptr};
 
     const int threads = PixelThreadsFor(static_cast<long long>(count) * (2 * radius + 1), 1 << 20);
     // Up to four bands per thread, so a thread held up elsewhere leaves its later bands to the
@@ -663,10 +1100,12 @@ bool SoftenChannelSamples(int radius, bool showProgress, unsigned char* bytes, c
     const size_t block = padLen * kSoftenRowsAtOnce;
     const size_t ringLen = w * static_cast<size_t>(radius + kSoftenRowsAtOnce);
     std::vector<std::unique_ptr<double[]>> pads;
+    std::vector<std::unique_ptr<float[]>> padsFast;
     std::vector<std::unique_ptr<unsigned char[]>> rings;
     std::vector<SoftenBand> bands;
     try {
         pads.resize(static_cast<size_t>(threads));
+        padsFast.resize(static_cast<size_t>(fast ? threads : 0));
         rings.resize(static_cast<size_t>(threads));
         bands.resize(static_cast<size_t>(bandCount));
     } catch (const std::bad_alloc&) {
@@ -677,6 +1116,12 @@ bool SoftenChannelSamples(int radius, bool showProgress, unsigned char* bytes, c
         if (!pad)
             return false;
         std::fill(pad.get(), pad.get() + block, 0.0);
+    }
+    for (auto& pad : padsFast) {
+        pad.reset(new (std::nothrow) float[block]);
+        if (!pad)
+            return false;
+        std::fill(pad.get(), pad.get() + block, 0.0f);
     }
     for (auto& ring : rings) {
         ring.reset(new (std::nothrow) unsigned char[ringLen]);
@@ -705,13 +1150,16 @@ bool SoftenChannelSamples(int radius, bool showProgress, unsigned char* bytes, c
         std::memcpy(b.halo.get() + static_cast<size_t>(b.above) * w, src + static_cast<size_t>(b.y1) * w,
                     static_cast<size_t>(b.below) * w);
     }
-    const Path path = ChosenPath();
-
     ParallelRows(threads, height, bandRows, showProgress, [&](int worker, int y0, int) {
-        double* rowsOfPads[kSoftenRowsAtOnce];
-        for (int m = 0; m < kSoftenRowsAtOnce; ++m)
-            rowsOfPads[m] = pads[static_cast<size_t>(worker)].get() + static_cast<size_t>(m) * padLen;
-        SoftenBandRows(job, bands[static_cast<size_t>(y0 / bandRows)], rowsOfPads,
+        double* rowsOfPads[kSoftenRowsAtOnce] = {};
+        float* rowsOfPadsFast[kSoftenRowsAtOnce] = {};
+        for (int m = 0; m < kSoftenRowsAtOnce; ++m) {
+            const size_t at = static_cast<size_t>(m) * padLen;
+            rowsOfPads[m] = pads[static_cast<size_t>(worker)].get() + at;
+            if (fast)
+                rowsOfPadsFast[m] = padsFast[static_cast<size_t>(worker)].get() + at;
+        }
+        SoftenBandRows(job, bands[static_cast<size_t>(y0 / bandRows)], rowsOfPads, rowsOfPadsFast,
                        rings[static_cast<size_t>(worker)].get(), path);
     });
     return true;
@@ -728,8 +1176,14 @@ bool SoftenPixelsRect(int radius, const std::uint32_t* pixels, const GSize& size
         return true;
     double weights[2 * kMaxSoftenRadius + 1];
     const double sum = SoftenKernel(radius, weights);
+    const Path path = ChosenPath();
+    SoftenFastKernel fastKernel;
+    const bool fast = path != Path::Scalar && radius <= kSoftenFastRadius && sum * sum > 0.001;
+    if (fast)
+        MakeSoftenFastKernel(radius, weights, sum, fastKernel);
     const RectJob job{pixels, size.cx, size.cy, r, radius, weights, sum * sum,
-                      std::max(0, r.left - radius), std::min(size.cx - 1, r.right - 1 + radius), ChosenPath()};
+                      std::max(0, r.left - radius), std::min(size.cx - 1, r.right - 1 + radius), path,
+                      fast ? &fastKernel : nullptr};
 
     const int height = r.bottom - r.top;
     const long long work = static_cast<long long>(r.right - r.left) * height * (2 * radius + 1) * 3;

@@ -12,7 +12,11 @@
 // path skips them; it vectorises across columns and sums the columns of four output rows in one
 // sweep over their source rows, which keeps each sum's own order. It forms the quotient as
 // V * (1 / (S*S)) where that lies farther than 1e-9 from a whole number (both then truncate alike:
-// the two differ by far less) and by the division elsewhere.
+// the two differ by far less) and by the division elsewhere. Up to radius 24 the vector paths
+// first sum in float with the weights K / S, which gives V / S^2 within a bound derived from the
+// number of taps; where that leaves the truncation in doubt (the quotient within the bound of a
+// whole number) the sample is recomputed in the order above, a window of one sample value from a
+// table of such windows' outputs.
 #pragma once
 
 #include <cstdint>
@@ -40,6 +44,14 @@ bool SoftenChannelSamples(int radius, bool showProgress, unsigned char* bytes, c
 void SoftenForceScalarPath(bool scalar);
 // Test hook: true keeps SoftenChannelSamples to its AVX2 path even where a wider one exists.
 void SoftenLimitToAvx2Path(bool limit);
+
+// Test and benchmark hook: the samples the fast path could not settle from its float sums since
+// the last call, taken from the cache of flat windows and summed exactly; the counts restart at 0.
+struct SoftenFixCounts {
+    long long flat;
+    long long exact;
+};
+SoftenFixCounts SoftenTakeFixCounts();
 
 // The rectangle form over the blue, green and red bytes of 32-bit pixels, each byte a channel of
 // its own, with the same weights, order of sums and rounding, but samples outside the map

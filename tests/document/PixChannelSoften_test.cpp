@@ -157,6 +157,109 @@ TEST(PixChannelSoften, EveryRadiusGivesTheReferenceBytesOnEveryPath)
         }
 }
 
+namespace {
+
+// Pictures whose windows put V at or next to whole multiples of S^2: steps between neighbouring
+// and extreme levels, a flat area with single samples one level off, columns of one level each
+// (every column sum flat, the row sums not), and a 0/255 mask of overlapping rectangles.
+std::vector<std::vector<unsigned char>> NearWholePictures(int w, int h)
+{
+    std::vector<std::vector<unsigned char>> pictures;
+    const size_t n = static_cast<size_t>(w) * h;
+    const int steps[][2] = {{0, 255}, {254, 255}, {1, 0}, {128, 129}};
+    for (const auto& step : steps) {
+        std::vector<unsigned char> v(n);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                v[static_cast<size_t>(y) * w + x] = static_cast<unsigned char>(x < w / 2 + y / 3 ? step[0] : step[1]);
+        pictures.push_back(v);
+    }
+    std::vector<unsigned char> specks(n, 255);
+    for (int y = 0; y < h; y += 5)
+        for (int x = y % 7; x < w; x += 7)
+            specks[static_cast<size_t>(y) * w + x] = 254;
+    pictures.push_back(specks);
+    std::vector<unsigned char> columns(n);
+    const unsigned char levels[] = {255, 255, 255, 200, 17, 1, 255};
+    for (size_t i = 0; i < n; ++i)
+        columns[i] = levels[(i % static_cast<size_t>(w)) / 5 % 7];
+    pictures.push_back(columns);
+    std::vector<unsigned char> mask(n, 0);
+    std::mt19937 gen(99);
+    for (int r = 0; r < 12; ++r) {
+        const int x0 = static_cast<int>(gen() % static_cast<unsigned>(w)), y0 = static_cast<int>(gen() % static_cast<unsigned>(h));
+        const int x1 = std::min(w, x0 + 5 + static_cast<int>(gen() % 40)), y1 = std::min(h, y0 + 3 + static_cast<int>(gen() % 15));
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x)
+                mask[static_cast<size_t>(y) * w + x] = r % 3 == 2 ? 0 : 255;
+    }
+    pictures.push_back(mask);
+    return pictures;
+}
+
+// The samples the vector paths settled from the flat table and by exact sums over the runs added;
+// both routes should have run where there is a vector path.
+class FixRoutesSeen {
+public:
+    FixRoutesSeen() { SoftenTakeFixCounts(); }
+
+    void Add()
+    {
+        const SoftenFixCounts counts = SoftenTakeFixCounts();
+        flat += counts.flat;
+        exact += counts.exact;
+    }
+
+    void ExpectBoth() const
+    {
+        if (__builtin_cpu_supports("avx2")) {
+            EXPECT_GT(flat, 0);
+            EXPECT_GT(exact, 0);
+        }
+    }
+
+private:
+    long long flat = 0;
+    long long exact = 0;
+};
+
+std::vector<int> NearWholeRadii()
+{
+    std::vector<int> radii;
+    for (int r = 1; r <= 20; ++r)
+        radii.push_back(r);
+    for (int r : {24, 25, 33, 60})
+        radii.push_back(r);
+    return radii;
+}
+
+} // namespace
+
+// The vector paths settle most samples from float sums and recompute those whose quotient lies
+// near a whole number (from a table when the window holds one level, else in double): both routes
+// run here, on widths that leave every remainder of the 64- and 16-lane blocks.
+TEST(PixChannelSoften, NearWholeQuotientsGiveTheReferenceBytesOnEveryPath)
+{
+    FixRoutesSeen routes;
+    for (const int w : {83, 13}) {
+        const int h = 29;
+        const auto pictures = NearWholePictures(w, h);
+        for (size_t picture = 0; picture < pictures.size(); ++picture)
+            for (int radius : NearWholeRadii()) {
+                const auto expected = ReferenceSoften(pictures[picture], w, h, radius);
+                for (int limit : {0, 1, 2}) {
+                    ScalarPathPixChannelSoften path(limit);
+                    auto data = pictures[picture];
+                    ASSERT_TRUE(SoftenChannelSamples(radius, false, data.data(), GSize(w, h), 1, 0));
+                    ASSERT_EQ(data, expected) << "width " << w << " picture " << picture << " R " << radius
+                                              << " path limit " << limit;
+                    routes.Add();
+                }
+            }
+    }
+    routes.ExpectBoth();
+}
+
 TEST(PixChannelSoften, StridedChannelTouchesOnlyItsByte)
 {
     const int w = 23, h = 11, radius = 4;
@@ -449,6 +552,33 @@ TEST(PixChannelSoftenRect, EveryRadiusGivesTheReferenceBytesOnEveryPath)
                 ASSERT_EQ(run.pixels, expected) << "picture " << picture << " R " << radius << " path limit " << limit;
             }
         }
+}
+
+// Edges repeat in the rectangle form, so flat windows and near-whole quotients also meet the
+// picture's borders, and a rectangle's left edge may fall anywhere in a lane block.
+TEST(PixChannelSoftenRect, NearWholeQuotientsGiveTheReferenceBytesOnEveryPath)
+{
+    const int w = 83, h = 29;
+    const auto planes = NearWholePictures(w, h);
+    FixRoutesSeen routes;
+    for (size_t first = 0; first + 2 < planes.size(); ++first) {
+        std::vector<std::uint32_t> in(planes[0].size());
+        for (size_t i = 0; i < in.size(); ++i)
+            in[i] = 0x5A000000u | static_cast<std::uint32_t>(planes[first + 2][i]) << 16 |
+                    static_cast<std::uint32_t>(planes[first + 1][i]) << 8 | planes[first][i];
+        for (const GRect& r : {GRect(0, 0, w, 6), GRect(7, 20, 80, 29)})
+            for (int radius : NearWholeRadii()) {
+                const auto expected = ReferenceRect(in, w, h, radius, r);
+                for (int limit : {0, 1, 2}) {
+                    ScalarPathPixChannelSoften path(limit);
+                    const RectRun run = RunRect(in, w, h, radius, r);
+                    ASSERT_TRUE(run.ok);
+                    ASSERT_EQ(run.pixels, expected) << "planes from " << first << " R " << radius << " path limit " << limit;
+                    routes.Add();
+                }
+            }
+    }
+    routes.ExpectBoth();
 }
 
 TEST(PixChannelSoftenRect, AFlatPictureStaysFlatUpToTheCornersAndEdgesRepeat)

@@ -1,0 +1,182 @@
+// The vector passes of the soften, written once for any lane width. PixChannelSoften.cpp includes
+// this file once per instruction set, inside a namespace of its own, after defining
+//   SOFTEN_LANES  the target attribute every function here carries;
+//   L             the lane type: D and F (vectors of kD doubles and kF floats), kColumnBlocks,
+//                 and the operations used below.
+// It relies on ColumnRows, ColumnRowsFast, SoftenExactRow, FixSoftenBlock, RowPassScalar and
+// kSoftenRowsAtOnce from the including file. No include guard: it is meant to be read twice.
+
+// ---- The column passes -------------------------------------------------------------------------
+
+// The sums of either kind: double, each term added to the sum as the formula does, or float, each
+// term fused into it.
+struct ColumnsInDouble {
+    using V = typename L::D;
+    static constexpr int kN = L::kD;
+    static constexpr int kBlocks = L::kColumnBlocks;
+    SOFTEN_LANES __attribute__((always_inline)) static inline V Zero() { return L::ZeroD(); }
+    SOFTEN_LANES __attribute__((always_inline)) static inline V Widen(const unsigned char* p) { return L::WidenD(p); }
+    SOFTEN_LANES __attribute__((always_inline)) static inline V Set1(double k) { return L::Set1D(k); }
+    SOFTEN_LANES __attribute__((always_inline)) static inline V Add(V acc, V v, V k) { return L::AddD(acc, L::MulD(v, k)); }
+    SOFTEN_LANES __attribute__((always_inline)) static inline void Store(double* p, V v) { L::StoreD(p, v); }
+};
+
+struct ColumnsInFloat {
+    using V = typename L::F;
+    static constexpr int kN = L::kF;
+    static constexpr int kBlocks = 2;
+    SOFTEN_LANES __attribute__((always_inline)) static inline V Zero() { return L::ZeroF(); }
+    SOFTEN_LANES __attribute__((always_inline)) static inline V Widen(const unsigned char* p) { return L::WidenF(p); }
+    SOFTEN_LANES __attribute__((always_inline)) static inline V Set1(float k) { return L::Set1F(k); }
+    SOFTEN_LANES __attribute__((always_inline)) static inline V Add(V acc, V v, V k) { return L::FmaF(v, k, acc); }
+    SOFTEN_LANES __attribute__((always_inline)) static inline void Store(float* p, V v) { L::StoreF(p, v); }
+};
+
+// The outputs' sums of A vectors of columns from c on. The sums start at +0: every term is >= +0,
+// and +0 + a == a, the same value as starting from the first term.
+template <class Ops, int A, class Job>
+SOFTEN_LANES inline void ColumnBlock(const Job& j, size_t c)
+{
+    typename Ops::V acc[kSoftenRowsAtOnce][A];
+    #pragma GCC unroll 8
+    for (int m = 0; m < kSoftenRowsAtOnce; ++m)
+        #pragma GCC unroll 8
+        for (int a = 0; a < A; ++a)
+            acc[m][a] = Ops::Zero();
+    for (int r = 0; r < j.count; ++r) {
+        const unsigned char* p = j.rows[r] + c;
+        typename Ops::V v[A];
+        #pragma GCC unroll 8
+        for (int a = 0; a < A; ++a)
+            v[a] = Ops::Widen(p + Ops::kN * a);
+        #pragma GCC unroll 8
+        for (int m = 0; m < kSoftenRowsAtOnce; ++m) {
+            const unsigned i = static_cast<unsigned>(r - j.first[m]);
+            if (i < static_cast<unsigned>(j.taps[m])) {
+                const typename Ops::V k = Ops::Set1(j.weights[m][i]);
+                #pragma GCC unroll 8
+                for (int a = 0; a < A; ++a)
+                    acc[m][a] = Ops::Add(acc[m][a], v[a], k);
+            }
+        }
+    }
+    #pragma GCC unroll 8
+    for (int m = 0; m < kSoftenRowsAtOnce; ++m)
+        if (j.taps[m] > 0)
+            #pragma GCC unroll 8
+            for (int a = 0; a < A; ++a)
+                Ops::Store(j.col[m] + c + Ops::kN * a, acc[m][a]);
+}
+
+// The last columns one at a time, in the vector function's own instruction set.
+template <class T, class Job>
+SOFTEN_LANES void ColumnRest(const Job& j, size_t c, size_t w)
+{
+    for (int m = 0; m < kSoftenRowsAtOnce; ++m) {
+        const unsigned char* const* rows = j.rows + (j.taps[m] > 0 ? j.first[m] : 0);
+        for (size_t x = c; x < w && j.taps[m] > 0; ++x) {
+            T a = rows[0][x] * j.weights[m][0];
+            for (int i = 1; i < j.taps[m]; ++i)
+                a += rows[i][x] * j.weights[m][i];
+            j.col[m][x] = a;
+        }
+    }
+}
+
+template <class Ops, class T, class Job>
+SOFTEN_LANES inline void ColumnPass(const Job& j, size_t w)
+{
+    constexpr size_t wide = static_cast<size_t>(Ops::kN * Ops::kBlocks);
+    size_t c = 0;
+    for (; c + wide <= w; c += wide)
+        ColumnBlock<Ops, Ops::kBlocks>(j, c);
+    for (; c + Ops::kN <= w; c += Ops::kN)
+        ColumnBlock<Ops, 1>(j, c);
+    ColumnRest<T>(j, c, w);
+}
+
+SOFTEN_LANES void ColumnRowsPassD(const ColumnRows& j, size_t w)
+{
+    ColumnPass<ColumnsInDouble, double>(j, w);
+}
+
+SOFTEN_LANES void ColumnRowsPassF(const ColumnRowsFast& j, size_t w)
+{
+    ColumnPass<ColumnsInFloat, float>(j, w);
+}
+
+// ---- The exact passes in double ----------------------------------------------------------------
+
+SOFTEN_LANES void RowPassD(const double* pad, const double* k, int taps, double s2v, int width, unsigned char* out)
+{
+    if (!(s2v > 0.001)) {
+        std::memset(out, 0, static_cast<size_t>(width));
+        return;
+    }
+    const typename L::D s2 = L::Set1D(s2v);
+    const typename L::D inv = L::Set1D(1.0 / s2v);
+    constexpr int step = 4 * L::kD;
+    int x = 0;
+    for (; x + step <= width; x += step) {
+        const double* p = pad + x;
+        typename L::D kt = L::Set1D(k[0]);
+        typename L::D a[4];
+        #pragma GCC unroll 4
+        for (int v = 0; v < 4; ++v)
+            a[v] = L::MulD(L::LoadD(p + L::kD * v), kt);
+        for (int t = 1; t < taps; ++t) {
+            kt = L::Set1D(k[t]);
+            #pragma GCC unroll 4
+            for (int v = 0; v < 4; ++v)
+                a[v] = L::AddD(a[v], L::MulD(L::LoadD(p + t + L::kD * v), kt));
+        }
+        L::QuotientBytes(a, inv, s2, out + x);
+    }
+    // The scalar rest is compiled without AVX: clear the vector registers' upper halves first.
+    _mm256_zeroupper();
+    RowPassScalar(pad + x, k, taps, s2v, width - x, out + x);
+}
+
+// ---- The approximation in float ----------------------------------------------------------------
+
+// B outputs from pad + x: their bytes stored, the lanes whose quotient lies too near a whole
+// number to be sure of its truncation returned as bits.
+template <int B>
+SOFTEN_LANES inline std::uint64_t RowBlockFast(const float* p, const float* k, int taps, typename L::F bound,
+                                               unsigned char* out)
+{
+    constexpr int V = B / L::kF;
+    typename L::F kt = L::Set1F(k[0]);
+    typename L::F a[V];
+    #pragma GCC unroll 8
+    for (int v = 0; v < V; ++v)
+        a[v] = L::MulF(L::LoadF(p + L::kF * v), kt);
+    for (int t = 1; t < taps; ++t) {
+        kt = L::Set1F(k[t]);
+        #pragma GCC unroll 8
+        for (int v = 0; v < V; ++v)
+            a[v] = L::FmaF(L::LoadF(p + t + L::kF * v), kt, a[v]);
+    }
+    std::uint64_t near = 0;
+    #pragma GCC unroll 8
+    for (int v = 0; v < V; ++v)
+        near |= static_cast<std::uint64_t>(L::TruncBytes(a[v], bound, out + L::kF * v)) << (L::kF * v);
+    return near;
+}
+
+// An output row from the padded float column sums; lanes the approximation cannot decide are
+// settled by FixSoftenBlock from the source samples.
+SOFTEN_LANES void RowPassF(const float* pad, const float* k, int taps, float boundv, int width, unsigned char* out,
+                           const SoftenExactRow& e)
+{
+    const typename L::F bound = L::Set1F(boundv);
+    int x = 0;
+    for (; x + 64 <= width; x += 64)
+        if (const std::uint64_t near = RowBlockFast<64>(pad + x, k, taps, bound, out + x))
+            FixSoftenBlock(e, x, 64, near, out + x);
+    for (; x + 16 <= width; x += 16)
+        if (const std::uint64_t near = RowBlockFast<16>(pad + x, k, taps, bound, out + x))
+            FixSoftenBlock(e, x, 16, near, out + x);
+    if (x < width)
+        FixSoftenBlock(e, x, width - x, (std::uint64_t{1} << (width - x)) - 1, out + x);
+}
