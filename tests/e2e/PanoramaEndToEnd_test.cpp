@@ -142,11 +142,14 @@ TEST(PanoramaEndToEnd, TwoOpenPicturesMergeIntoANewPictureWindow)
 
     // OK at the dialog's bottom right: the list's top is 357 pixels below the client's top, OK's
     // middle 493 below it and 510 right of the client's left edge, which is 18 left of the list.
+    // The preview shows the two pictures joined too, so the merged picture is looked for once the
+    // dialog has gone, on a settled screen (a loaded machine may settle before the window is drawn).
     program.X().Click(left - 18 + 510, top - 357 + 493);
-    ASSERT_TRUE(PollUntil([&] { return JoinedRunsMergeE2e(program.X().Grab()).has_value(); }, 20s))
+    ASSERT_TRUE(PollUntil([&] { return program.ProgramWindows().size() <= before; }, 20s))
+        << "the panorama dialog stayed open\n" << program.Log();
+    std::optional<std::pair<int, int>> runs;
+    ASSERT_TRUE(PollUntil([&] { return (runs = JoinedRunsMergeE2e(program.SettledScreen())).has_value(); }, 20s))
         << "no merged picture on the screen\n" << program.Log();
-    const std::optional<std::pair<int, int>> runs = JoinedRunsMergeE2e(program.SettledScreen());
-    ASSERT_TRUE(runs);
     EXPECT_EQ(runs->first, kSideMergeE2e);
     EXPECT_EQ(runs->second, kSideMergeE2e);
     EXPECT_TRUE(program.Running()) << program.Log();
