@@ -39,6 +39,10 @@ constexpr int kSoftenFastRadius = 24;
 struct SoftenFastKernel {
     float k[2 * kSoftenFastRadius + 1];
     float bound;
+    // Bit c: the output of a window of one level c (all taps inside) is c - 1, else c. Used only
+    // when `levels` is set (see SoftenSettleByLevels).
+    alignas(16) unsigned char below[32];
+    bool levels;
 };
 
 struct SoftenJob {
@@ -177,11 +181,43 @@ float SoftenFastBound(const float* k, int taps)
     return std::nextafter(static_cast<float>(e + 2 * 257 * u), 1.0f);
 }
 
+// Windows of one level, or of two neighbouring levels, have outputs known without their sums.
+// The real quotient Q = sum of K[i] K[j] s(i, j) / (sum of K)^2 weighs the window's samples by
+// weights that add up to 1 exactly, each at least (min K / sum of K)^2. In a window of levels c
+// and c + 1, both present, Q lies at least that far inside (c, c + 1); the formula's quotient lies
+// within 256 * 2.02 (n + 3) 2^-53 of Q (see SoftenFastBound), far less, so it truncates to c. A
+// window of one level c gives the formula's output for c, which lies within the same distance of
+// c: c or c - 1, kept as a bit per level.
+void MakeSoftenLevels(int radius, const double* k, double sum, SoftenFastKernel& f)
+{
+    const int taps = 2 * radius + 1;
+    const double least = *std::min_element(k, k + taps) / sum;
+    const double error = 256 * 2.02 * (taps + 3) * 0x1p-53;
+    f.levels = least * least > 1000 * error;
+    std::fill(f.below, f.below + 32, static_cast<unsigned char>(0));
+    const double s2 = sum * sum;
+    for (int c = 0; c < 256 && f.levels; ++c) {
+        // The sums of a flat window in the formula's order, as SoftenFlatOutput forms them.
+        double col = c * k[0];
+        for (int i = 1; i < taps; ++i)
+            col += c * k[i];
+        double v = col * k[0];
+        for (int t = 1; t < taps; ++t)
+            v += col * k[t];
+        const int out = s2 > 0.001 ? static_cast<int>(v / s2) : 0;
+        if (out == c - 1)
+            f.below[c / 8] = static_cast<unsigned char>(f.below[c / 8] | 1u << (c % 8));
+        else if (out != c)
+            f.levels = false;
+    }
+}
+
 void MakeSoftenFastKernel(int radius, const double* k, double sum, SoftenFastKernel& f)
 {
     for (int i = 0; i <= 2 * radius; ++i)
         f.k[i] = static_cast<float>(k[i] / sum);
     f.bound = SoftenFastBound(f.k, 2 * radius + 1);
+    MakeSoftenLevels(radius, k, sum, f);
 }
 
 // Column sums in float, as ColumnRows gives them in double.
@@ -203,10 +239,12 @@ struct SoftenFlatCache {
     short out[256];
     long long flatLanes = 0;
     long long exactLanes = 0;
+    long long stepLanes = 0;
 };
 
 std::atomic<long long> g_softenFlatLanes{0};
 std::atomic<long long> g_softenExactLanes{0};
+std::atomic<long long> g_softenStepLanes{0};
 
 void AddSoftenFixCounts(const SoftenFlatCache& f)
 {
@@ -214,6 +252,8 @@ void AddSoftenFixCounts(const SoftenFlatCache& f)
         g_softenFlatLanes.fetch_add(f.flatLanes, std::memory_order_relaxed);
     if (f.exactLanes != 0)
         g_softenExactLanes.fetch_add(f.exactLanes, std::memory_order_relaxed);
+    if (f.stepLanes != 0)
+        g_softenStepLanes.fetch_add(f.stepLanes, std::memory_order_relaxed);
 }
 
 // What an output row needs to be recomputed exactly: the source rows of its window and their
@@ -320,6 +360,7 @@ struct SoftenExactRow {
     bool clamp;
     SoftenFlatCache* flat;
     SoftenGroupConst* group; // the group's constant columns, or null
+    const SoftenFastKernel* levels; // windows of one or two levels settled from their levels, or null
 };
 
 // Inlined into its vector callers: a call into code without vector registers from code with dirty
@@ -498,6 +539,68 @@ __attribute__((target("avx2"))) void FixSoftenLanes(const SoftenExactRow& e, int
             v += col[l + t] * e.k[t];
         out[l] = e.s2 > 0.001 ? static_cast<unsigned char>(static_cast<int>(v / e.s2)) : 0;
     }
+}
+
+// Of the 64 outputs from place x0 on, those whose windows hold one level or two neighbouring
+// levels (see MakeSoftenLevels) written to out; returns their bits, those of one level in `flat`
+// (none when the windows reach outside the rows' columns or lack taps: FixSoftenBlock handles
+// those).
+__attribute__((target("avx2"), always_inline)) inline std::uint64_t SoftenSettleByLevels(const SoftenExactRow& e,
+                                                                                          int x0, unsigned char* out,
+                                                                                          std::uint64_t& flat)
+{
+    const int reach = 2 * e.radius;
+    const int span = 64 + reach;
+    const int s0 = x0 + e.colBase;
+    if (!e.levels || e.taps != reach + 1 || s0 < 0 || s0 + span > e.cols)
+        return 0;
+    // The least and greatest sample of each place's column over the window's rows.
+    alignas(32) unsigned char lo[128 + 32];
+    alignas(32) unsigned char hi[128 + 32];
+    for (int c = 0; c < span; c += 32) {
+        const int at = std::min(c, span - 32);
+        __m256i mn = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(e.rows[0] + s0 + at)), mx = mn;
+        for (int i = 1; i < e.taps; ++i) {
+            const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(e.rows[i] + s0 + at));
+            mn = _mm256_min_epu8(mn, v);
+            mx = _mm256_max_epu8(mx, v);
+        }
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(lo + at), mn);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(hi + at), mx);
+    }
+    const __m128i below = _mm_load_si128(reinterpret_cast<const __m128i*>(e.levels->below));
+    const __m128i below16 = _mm_load_si128(reinterpret_cast<const __m128i*>(e.levels->below + 16));
+    const __m256i belowLo = _mm256_broadcastsi128_si256(below), belowHi = _mm256_broadcastsi128_si256(below16);
+    const __m256i bitOf = _mm256_setr_epi8(1, 2, 4, 8, 16, 32, 64, -128, 1, 2, 4, 8, 16, 32, 64, -128, 1, 2, 4, 8, 16,
+                                           32, 64, -128, 1, 2, 4, 8, 16, 32, 64, -128);
+    const __m256i seven = _mm256_set1_epi8(7), low5 = _mm256_set1_epi8(31), sixteen = _mm256_set1_epi8(16);
+    const __m256i one = _mm256_set1_epi8(1), zero = _mm256_setzero_si256();
+    std::uint64_t settled = 0;
+    for (int h = 0; h < 64; h += 32) {
+        __m256i mn = _mm256_load_si256(reinterpret_cast<const __m256i*>(lo + h));
+        __m256i mx = _mm256_load_si256(reinterpret_cast<const __m256i*>(hi + h));
+        for (int t = 1; t <= reach; ++t) {
+            mn = _mm256_min_epu8(mn, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(lo + h + t)));
+            mx = _mm256_max_epu8(mx, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(hi + h + t)));
+        }
+        const __m256i range = _mm256_sub_epi8(mx, mn);
+        const __m256i ok = _mm256_cmpeq_epi8(_mm256_min_epu8(range, one), range); // range <= 1
+        const __m256i flatLane = _mm256_cmpeq_epi8(range, zero);
+        // The bit of level mn in `below`: byte mn / 8, bit mn % 8.
+        const __m256i byteAt = _mm256_and_si256(_mm256_srli_epi16(mn, 3), low5);
+        const __m256i inHigh = _mm256_cmpeq_epi8(_mm256_and_si256(byteAt, sixteen), sixteen);
+        const __m256i bits = _mm256_blendv_epi8(_mm256_shuffle_epi8(belowLo, byteAt), _mm256_shuffle_epi8(belowHi, byteAt),
+                                                inHigh);
+        const __m256i bit = _mm256_shuffle_epi8(bitOf, _mm256_and_si256(mn, seven));
+        const __m256i isBelow = _mm256_cmpeq_epi8(_mm256_and_si256(bits, bit), bit);
+        // mn, less 1 where the window is flat and its level's output lies below it.
+        const __m256i result = _mm256_add_epi8(mn, _mm256_and_si256(flatLane, isBelow));
+        __m256i* dst = reinterpret_cast<__m256i*>(out + h);
+        _mm256_storeu_si256(dst, _mm256_blendv_epi8(_mm256_loadu_si256(dst), result, ok));
+        settled |= static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(ok))) << h;
+        flat |= static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(flatLane))) << h;
+    }
+    return settled;
 }
 
 // Settles the lanes in `mask` of `lanes` <= 64 outputs from place x0 on: all at once when their
@@ -801,7 +904,8 @@ void SoftenBandRows(const SoftenJob& j, const SoftenBand& b, double* const* pads
                 group.Start(rows, job.count, j.width);
             for (int m = 0; m < outputs; ++m) {
                 const SoftenExactRow exact{rows + job.first[m], job.taps[m], job.weights[m], j.k, j.radius, j.s2,
-                                           -j.radius, j.width, false, &flat, grouped ? &group : nullptr};
+                                           -j.radius, j.width, false, &flat, grouped ? &group : nullptr,
+                                           j.fast->levels ? j.fast : nullptr};
                 RowPassFast(path, padsFast[m], *j.fast, taps, j.width,
                             ring + static_cast<size_t>((y + m) % ringRows) * w, exact);
             }
@@ -958,7 +1062,8 @@ public:
                         std::fill(pads + inside1 + 1, pads + n + 2 * j.radius, pads[inside1]);
                         const SoftenExactRow exact{rows + m, taps, j.k, j.k, j.radius, j.s2,
                                                    j.r.left - j.radius - j.c0, j.c1 - j.c0 + 1, true, &flat,
-                                                   group.Ready() ? &group : nullptr};
+                                                   group.Ready() ? &group : nullptr,
+                                                   j.fast->levels ? j.fast : nullptr};
                         RowPassFast(j.path, pads, *j.fast, taps, n, out + static_cast<size_t>(m) * 3 * outLen, exact);
                     }
                 } else {
@@ -1034,7 +1139,7 @@ void SoftenLimitToAvx2Path(bool limit)
 
 SoftenFixCounts SoftenTakeFixCounts()
 {
-    return {g_softenFlatLanes.exchange(0), g_softenExactLanes.exchange(0)};
+    return {g_softenFlatLanes.exchange(0), g_softenExactLanes.exchange(0), g_softenStepLanes.exchange(0)};
 }
 
 double SoftenKernel(int radius, double* weights)

@@ -46,10 +46,12 @@ void SoftenForceScalarPath(bool scalar);
 void SoftenLimitToAvx2Path(bool limit);
 
 // Test and benchmark hook: the samples the fast path could not settle from its float sums since
-// the last call, taken from the cache of flat windows and summed exactly; the counts restart at 0.
+// the last call, taken from the cache of flat windows, summed exactly, and settled as windows of
+// two neighbouring levels (their output is the lower level); the counts restart at 0.
 struct SoftenFixCounts {
     long long flat;
     long long exact;
+    long long step;
 };
 SoftenFixCounts SoftenTakeFixCounts();
 
