@@ -336,8 +336,32 @@ private:
 // double passes cost less; the float sums are tried again some groups later.
 struct SoftenRoute {
     int doubleLeft = 0; // groups still to run in double
+    // Where (nearly) every window holds one level or two neighbouring ones, a group's rows are
+    // settled from their levels first and only the blocks left over summed; tried every
+    // kLevelsRetry groups, kept while it settles most blocks.
+    static constexpr int kLevelsRetry = 16;
+    bool levelsFirst = false;
+    int levelsWait = 0;
 
     bool Fast() const { return doubleLeft == 0; }
+
+    bool LevelsFirst()
+    {
+        if (levelsFirst)
+            return true;
+        if (levelsWait > 0) {
+            --levelsWait;
+            return false;
+        }
+        return true; // a trial
+    }
+
+    void RanLevels(long long settledBlocks, long long blocks)
+    {
+        levelsFirst = settledBlocks * 4 >= blocks * 3;
+        if (!levelsFirst)
+            levelsWait = kLevelsRetry;
+    }
 
     void Ran(bool fast, long long exactLanes, long long lanes)
     {
@@ -601,6 +625,30 @@ __attribute__((target("avx2"), always_inline)) inline std::uint64_t SoftenSettle
         flat |= static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(flatLane))) << h;
     }
     return settled;
+}
+
+// Every whole 64-lane block of an output row of `width` outputs tried by SoftenSettleByLevels;
+// need[b] = 1 for a block some of whose lanes are left (and for the last, partial block), else 0.
+// Returns the number of blocks settled whole.
+__attribute__((target("avx2"))) int SoftenSettleRowByLevels(const SoftenExactRow& e, int width, unsigned char* out,
+                                                            unsigned char* need)
+{
+    int settledBlocks = 0;
+    int x = 0;
+    for (; x + 64 <= width; x += 64) {
+        std::uint64_t flat = 0;
+        const std::uint64_t settled = SoftenSettleByLevels(e, x, out + x, flat);
+        const bool whole = settled == ~std::uint64_t{0};
+        need[x / 64] = whole ? 0 : 1;
+        if (whole) {
+            ++settledBlocks;
+            e.flat->flatLanes += __builtin_popcountll(flat);
+            e.flat->stepLanes += 64 - __builtin_popcountll(flat);
+        }
+    }
+    if (x < width)
+        need[x / 64] = 1;
+    return settledBlocks;
 }
 
 // Settles the lanes in `mask` of `lanes` <= 64 outputs from place x0 on: all at once when their
@@ -1015,7 +1063,9 @@ public:
         pad.reset(new (std::nothrow) double[padLen * kSoftenRowsAtOnce]);
         result.reset(new (std::nothrow) unsigned char[3 * out * kSoftenRowsAtOnce]);
         row.reset(new (std::nothrow) std::uint32_t[out]);
-        return planes && pad && (padFast || !j.fast) && result && row;
+        blocks = (out + 63) / 64;
+        need.reset(new (std::nothrow) unsigned char[(blocks + 1) * (kSoftenRowsAtOnce + 1)]);
+        return planes && pad && (padFast || !j.fast) && result && row && need;
     }
 
     void Rows(const RectJob& j, int y0, int y1, const SoftenRowSink& sink)
@@ -1053,19 +1103,9 @@ public:
                 const bool fastNow = j.fast && routes[p].Fast();
                 const long long exactBefore = flat.exactLanes;
                 if (fastNow) {
-                    ColumnRowsFastPass(j.path, fast, cols);
                     if (group.Ready())
                         group.Start(rows, fast.count, static_cast<int>(cols));
-                    for (int m = 0; m < outputs; ++m) {
-                        float* pads = PadFast(m);
-                        std::fill(pads, pads + inside0, pads[inside0]);
-                        std::fill(pads + inside1 + 1, pads + n + 2 * j.radius, pads[inside1]);
-                        const SoftenExactRow exact{rows + m, taps, j.k, j.k, j.radius, j.s2,
-                                                   j.r.left - j.radius - j.c0, j.c1 - j.c0 + 1, true, &flat,
-                                                   group.Ready() ? &group : nullptr,
-                                                   j.fast->levels ? j.fast : nullptr};
-                        RowPassFast(j.path, pads, *j.fast, taps, n, out + static_cast<size_t>(m) * 3 * outLen, exact);
-                    }
+                    FastPlane(j, fast, rows, outputs, out, routes[p]);
                 } else {
                     ColumnRowsPass(j.path, job, cols);
                     for (int m = 0; m < outputs; ++m) {
@@ -1087,10 +1127,91 @@ public:
             }
         }
         AddSoftenFixCounts(flat);
-        flat.flatLanes = flat.exactLanes = 0;
+        flat.flatLanes = flat.exactLanes = flat.stepLanes = 0;
     }
 
 private:
+    // One plane of a group on the fast path: the float sums, and before them, where the route
+    // says so, the blocks settled from their windows' levels; then only the blocks some output
+    // still needs are summed (their columns, then each output's rows).
+    void FastPlane(const RectJob& j, const ColumnRowsFast& fast, const unsigned char* const* rows, int outputs,
+                   unsigned char* out, SoftenRoute& route)
+    {
+        const int n = j.r.right - j.r.left;
+        const int taps = 2 * j.radius + 1;
+        const int cols = j.c1 - j.c0 + 1;
+        const int inside0 = j.c0 - (j.r.left - j.radius), inside1 = j.c1 - (j.r.left - j.radius);
+        const int colBase = j.r.left - j.radius - j.c0;
+        const int nb = static_cast<int>(blocks);
+        auto exactRow = [&](int m) {
+            return SoftenExactRow{rows + m, taps, j.k, j.k, j.radius, j.s2, colBase, cols, true, &flat,
+                                  group.Ready() ? &group : nullptr, j.fast->levels ? j.fast : nullptr};
+        };
+        unsigned char* const any = need.get() + static_cast<size_t>(kSoftenRowsAtOnce) * (blocks + 1);
+        const bool levelsFirst = j.fast->levels && nb > 2 && route.LevelsFirst();
+        if (levelsFirst) {
+            long long settled = 0;
+            std::fill(any, any + nb, static_cast<unsigned char>(0));
+            for (int m = 0; m < outputs; ++m) {
+                unsigned char* needM = need.get() + static_cast<size_t>(m) * (blocks + 1);
+                settled += SoftenSettleRowByLevels(exactRow(m), n, out + static_cast<size_t>(m) * 3 * outLen, needM);
+                for (int b = 0; b < nb; ++b)
+                    any[b] |= needM[b];
+            }
+            route.RanLevels(settled, static_cast<long long>(outputs) * nb);
+        }
+        // Runs of blocks to sum: their places b0 * 64 .. min(b1 * 64, n) + 2R, the columns of those
+        // places inside the map summed into them, the places beyond either edge repeating the edge.
+        const unsigned char* rowsAt[2 * kMaxSoftenRadius + kSoftenRowsAtOnce];
+        for (int b0 = 0; b0 < nb;) {
+            if (levelsFirst && !any[b0]) {
+                ++b0;
+                continue;
+            }
+            int b1 = b0 + 1;
+            while (b1 < nb && (!levelsFirst || any[b1]))
+                ++b1;
+            const int p0 = b0 * 64, p1 = std::min(b1 * 64, n) + 2 * j.radius; // places p0..p1-1
+            const int a = std::clamp(p0 - inside0, 0, cols), e = std::clamp(p1 - inside0, 0, cols);
+            if (a < e) {
+                ColumnRowsFast part = fast;
+                for (int l = 0; l < fast.count; ++l)
+                    rowsAt[l] = rows[l] + a;
+                part.rows = rowsAt;
+                for (int m = 0; m < outputs; ++m)
+                    part.col[m] = fast.col[m] + a;
+                ColumnRowsFastPass(j.path, part, static_cast<size_t>(e - a));
+            }
+            for (int m = 0; m < outputs; ++m) {
+                float* pads = PadFast(m);
+                if (p0 < inside0)
+                    std::fill(pads + p0, pads + inside0, pads[inside0]);
+                if (p1 > inside1 + 1)
+                    std::fill(pads + std::max(p0, inside1 + 1), pads + p1, pads[inside1]);
+            }
+            // Each output's own runs within this one.
+            for (int m = 0; m < outputs; ++m) {
+                const unsigned char* needM = need.get() + static_cast<size_t>(m) * (blocks + 1);
+                for (int c0 = b0; c0 < b1;) {
+                    if (levelsFirst && !needM[c0]) {
+                        ++c0;
+                        continue;
+                    }
+                    int c1 = c0 + 1;
+                    while (c1 < b1 && (!levelsFirst || needM[c1]))
+                        ++c1;
+                    const int x0 = c0 * 64, x1 = std::min(c1 * 64, n);
+                    SoftenExactRow e = exactRow(m);
+                    e.colBase += x0;
+                    RowPassFast(j.path, PadFast(m) + x0, *j.fast, taps, x1 - x0,
+                                out + static_cast<size_t>(m) * 3 * outLen + x0, e);
+                    c0 = c1;
+                }
+            }
+            b0 = b1;
+        }
+    }
+
     double* Pad(int m) { return pad.get() + static_cast<size_t>(m) * padLen; }
     float* PadFast(int m) { return padFast.get() + static_cast<size_t>(m) * padLen; }
     unsigned char* Result(int m) { return result.get() + static_cast<size_t>(m) * 3 * outLen; }
@@ -1122,6 +1243,8 @@ private:
     SoftenRoute routes[3];  // of the blue, green and red planes
     std::unique_ptr<unsigned char[]> result;
     std::unique_ptr<std::uint32_t[]> row;
+    size_t blocks = 0; // 64-lane blocks of an output row, the last one partial or whole
+    std::unique_ptr<unsigned char[]> need; // per output row, then their union: blocks still to sum
 };
 
 } // namespace

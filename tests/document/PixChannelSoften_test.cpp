@@ -618,7 +618,8 @@ namespace {
 
 // Pictures wide enough for whole 64-lane blocks away from the edges whose windows hold one level
 // or two neighbouring levels: diagonal gradients in steps of one level (narrow and wide bands,
-// all 256 levels and the wrap from 255 to 0), and flat blocks of levels far apart.
+// all 256 levels and the wrap from 255 to 0), flat blocks of levels far apart, and the first
+// gradient with two specks, which leave a few blocks among many settled ones to be summed.
 std::vector<std::vector<unsigned char>> LevelPictures(int w, int h)
 {
     std::vector<std::vector<unsigned char>> pictures(3, std::vector<unsigned char>(static_cast<size_t>(w) * h));
@@ -629,6 +630,9 @@ std::vector<std::vector<unsigned char>> LevelPictures(int w, int h)
             pictures[1][i] = static_cast<unsigned char>((x + 3 * y) / 2);
             pictures[2][i] = static_cast<unsigned char>((x / 23) * 37 + (y / 9) * 61);
         }
+    pictures.push_back(pictures[0]);
+    pictures[3][static_cast<size_t>(11) * w + 200] = 0;
+    pictures[3][static_cast<size_t>(3) * w + 400] = 255;
     return pictures;
 }
 
@@ -653,12 +657,17 @@ struct LevelRoutesSeen {
 // sums; the bytes stay the reference's in the channel and the rectangle form alike.
 TEST(PixChannelSoften, WindowsOfOneOrTwoLevelsGiveTheReferenceBytesOnEveryPath)
 {
-    const int w = 301, h = 23;
+    const int w = 531, h = 23;
     const auto pictures = LevelPictures(w, h);
-    std::vector<std::uint32_t> joined(pictures[0].size());
-    for (size_t i = 0; i < joined.size(); ++i)
-        joined[i] = 0xC3000000u | static_cast<std::uint32_t>(pictures[2][i]) << 16 |
-                    static_cast<std::uint32_t>(pictures[1][i]) << 8 | pictures[0][i];
+    // Blue, green and red planes from the pictures given.
+    auto join = [&](size_t b, size_t g, size_t r) {
+        std::vector<std::uint32_t> joined(pictures[0].size());
+        for (size_t i = 0; i < joined.size(); ++i)
+            joined[i] = 0xC3000000u | static_cast<std::uint32_t>(pictures[r][i]) << 16 |
+                        static_cast<std::uint32_t>(pictures[g][i]) << 8 | pictures[b][i];
+        return joined;
+    };
+    const std::vector<std::vector<std::uint32_t>> joined = {join(0, 1, 2), join(3, 0, 1)};
     SoftenTakeFixCounts();
     LevelRoutesSeen seen;
     for (int radius : {1, 2, 3, 5, 8, 13, 24}) {
@@ -672,16 +681,17 @@ TEST(PixChannelSoften, WindowsOfOneOrTwoLevelsGiveTheReferenceBytesOnEveryPath)
                 seen.Add();
             }
         }
-        for (const GRect& r : {GRect(0, 0, w, h), GRect(37, 5, 290, 18)}) {
-            const auto expected = ReferenceRect(joined, w, h, radius, r);
-            for (int limit : {0, 1, 2}) {
-                ScalarPathPixChannelSoften path(limit);
-                const RectRun run = RunRect(joined, w, h, radius, r);
-                ASSERT_TRUE(run.ok);
-                ASSERT_EQ(run.pixels, expected) << "rect from " << r.left << " R " << radius << " path limit " << limit;
-                seen.Add();
+        for (const auto& in : joined)
+            for (const GRect& r : {GRect(0, 0, w, h), GRect(37, 5, 490, 18)}) {
+                const auto expected = ReferenceRect(in, w, h, radius, r);
+                for (int limit : {0, 1, 2}) {
+                    ScalarPathPixChannelSoften path(limit);
+                    const RectRun run = RunRect(in, w, h, radius, r);
+                    ASSERT_TRUE(run.ok);
+                    ASSERT_EQ(run.pixels, expected) << "rect from " << r.left << " R " << radius << " path limit " << limit;
+                    seen.Add();
+                }
             }
-        }
     }
     if (__builtin_cpu_supports("avx2")) {
         EXPECT_GT(seen.step, 0);
