@@ -1425,8 +1425,9 @@ bool SoftenPixelsRect(int radius, const std::uint32_t* pixels, const GSize& size
     for (RectWorker& w : workers)
         if (!w.Allocate(job))
             return false;
-    // Each chunk first reads the window rows above its first row, so chunks are a few windows tall.
-    const int chunk = std::max(16, 2 * (2 * radius + 1));
+    // Each chunk first reads (and splits) the window rows above its first row, so chunks are a few
+    // windows tall, and up to 64 rows tall where every thread still gets eight chunks or more.
+    const int chunk = std::max({16, 2 * (2 * radius + 1), std::min(64, height / (8 * threads))});
     int reported = r.top;
     ParallelChunks(threads, height, std::min(chunk, (height + threads - 1) / threads), [&](int worker, int y0, int y1) {
         if (worker == 0)
