@@ -336,32 +336,7 @@ private:
 // double passes cost less; the float sums are tried again some groups later.
 struct SoftenRoute {
     int doubleLeft = 0; // groups still to run in double
-    // Where (nearly) every window holds one level or two neighbouring ones, a group's rows are
-    // settled from their levels first and only the blocks left over summed; tried every
-    // kLevelsRetry groups, kept while it settles most blocks.
-    static constexpr int kLevelsRetry = 16;
-    bool levelsFirst = false;
-    int levelsWait = 0;
-
     bool Fast() const { return doubleLeft == 0; }
-
-    bool LevelsFirst()
-    {
-        if (levelsFirst)
-            return true;
-        if (levelsWait > 0) {
-            --levelsWait;
-            return false;
-        }
-        return true; // a trial
-    }
-
-    void RanLevels(long long settledBlocks, long long blocks)
-    {
-        levelsFirst = settledBlocks * 4 >= blocks * 3;
-        if (!levelsFirst)
-            levelsWait = kLevelsRetry;
-    }
 
     void Ran(bool fast, long long exactLanes, long long lanes)
     {
@@ -627,28 +602,27 @@ __attribute__((target("avx2"), always_inline)) inline std::uint64_t SoftenSettle
     return settled;
 }
 
-// Every whole 64-lane block of an output row of `width` outputs tried by SoftenSettleByLevels;
-// need[b] = 1 for a block some of whose lanes are left (and for the last, partial block), else 0.
-// Returns the number of blocks settled whole.
-__attribute__((target("avx2"))) int SoftenSettleRowByLevels(const SoftenExactRow& e, int width, unsigned char* out,
-                                                            unsigned char* need)
+// The whole 64-lane blocks of an output row of `width` outputs whose `tryBlock` is set tried by
+// SoftenSettleByLevels: need[b] = 0 for a block settled whole, 1 for every other block (the last,
+// partial one included).
+__attribute__((target("avx2"))) void SoftenSettleRowByLevels(const SoftenExactRow& e, int width, unsigned char* out,
+                                                             const unsigned char* tryBlock, unsigned char* need)
 {
-    int settledBlocks = 0;
     int x = 0;
     for (; x + 64 <= width; x += 64) {
+        const int b = x / 64;
+        need[b] = 1;
+        if (!tryBlock[b])
+            continue;
         std::uint64_t flat = 0;
-        const std::uint64_t settled = SoftenSettleByLevels(e, x, out + x, flat);
-        const bool whole = settled == ~std::uint64_t{0};
-        need[x / 64] = whole ? 0 : 1;
-        if (whole) {
-            ++settledBlocks;
+        if (SoftenSettleByLevels(e, x, out + x, flat) == ~std::uint64_t{0}) {
+            need[b] = 0;
             e.flat->flatLanes += __builtin_popcountll(flat);
             e.flat->stepLanes += 64 - __builtin_popcountll(flat);
         }
     }
     if (x < width)
         need[x / 64] = 1;
-    return settledBlocks;
 }
 
 // Settles the lanes in `mask` of `lanes` <= 64 outputs from place x0 on: all at once when their
@@ -906,6 +880,139 @@ void RowPassFast(Path path, const float* pad, const SoftenFastKernel& f, int tap
         softenavx2::RowPassF(pad, f.k, taps, f.bound, width, out, e);
 }
 
+// Which 64-lane blocks of a plane's output rows are first settled from their windows' levels:
+// those settled whole by every output of the group before (smooth or flat areas run on down the
+// picture), and every block once every kRetry groups. Without its buffer nothing is.
+class SoftenLevelsRoute {
+public:
+    static constexpr unsigned kRetry = 16;
+
+    bool Allocate(int width)
+    {
+        blocks = (width + 63) / 64;
+        buffer.reset(new (std::nothrow) unsigned char[Stride() * (kSoftenRowsAtOnce + 3)]());
+        return buffer != nullptr;
+    }
+
+    bool Ready() const { return buffer != nullptr; }
+    int Blocks() const { return blocks; }
+    // need[b] of output m: block b still to be summed.
+    unsigned char* Need(int m) { return buffer.get() + static_cast<size_t>(m) * Stride(); }
+    // The union of the outputs' needs.
+    unsigned char* Any() { return Need(kSoftenRowsAtOnce); }
+
+    // The blocks to try in a new group.
+    const unsigned char* Start()
+    {
+        unsigned char* t = Need(kSoftenRowsAtOnce + 1);
+        const unsigned char* whole = Need(kSoftenRowsAtOnce + 2);
+        const bool all = groups++ % kRetry == 0;
+        for (int b = 0; b < blocks; ++b)
+            t[b] = all ? 1 : whole[b];
+        return t;
+    }
+
+    // The group's outputs have their needs: the blocks none of them needs are tried next time.
+    void Finish(int outputs)
+    {
+        unsigned char* whole = Need(kSoftenRowsAtOnce + 2);
+        unsigned char* any = Any();
+        std::fill(any, any + blocks, static_cast<unsigned char>(0));
+        for (int m = 0; m < outputs; ++m)
+            for (int b = 0; b < blocks; ++b)
+                any[b] = static_cast<unsigned char>(any[b] | Need(m)[b]);
+        for (int b = 0; b < blocks; ++b)
+            whole[b] = any[b] ? 0 : 1;
+    }
+
+private:
+    size_t Stride() const { return static_cast<size_t>(blocks) + 1; }
+
+    int blocks = 0;
+    unsigned groups = 0;
+    std::unique_ptr<unsigned char[]> buffer; // need per output, their union, tried, whole
+};
+
+// One plane of a group of output rows on the fast path. Place p of output m's padded row
+// pads[m] holds the column sum of source column p - inside0 (columns 0..cols-1); places beyond
+// either end repeat the edge column's sum with repeatEdges, else keep the 0 they hold. With a
+// levels route, the blocks it picks are settled from their windows' levels first; only the blocks
+// some output still needs are summed: their columns for all outputs, then each output's rows.
+struct SoftenFastGroup {
+    const ColumnRowsFast* fast; // all the columns, into pads[m] + inside0
+    int outputs;
+    int width;                  // outputs per row; places width + 2R
+    int cols;
+    int inside0;
+    bool repeatEdges;
+    float* pads[kSoftenRowsAtOnce];
+    unsigned char* out[kSoftenRowsAtOnce];
+    SoftenExactRow exact[kSoftenRowsAtOnce]; // colBase -inside0
+};
+
+void SoftenFastGroupRows(Path path, const SoftenFastKernel& kernel, int radius, const SoftenFastGroup& g,
+                         SoftenLevelsRoute* levels)
+{
+    const int taps = 2 * radius + 1;
+    const int nb = (g.width + 63) / 64;
+    const bool byLevels = kernel.levels && levels && levels->Ready() && levels->Blocks() == nb && nb > 1;
+    if (byLevels) {
+        const unsigned char* tryBlock = levels->Start();
+        for (int m = 0; m < g.outputs; ++m)
+            SoftenSettleRowByLevels(g.exact[m], g.width, g.out[m], tryBlock, levels->Need(m));
+        levels->Finish(g.outputs);
+    }
+    const unsigned char* any = byLevels ? levels->Any() : nullptr;
+    const int inside1 = g.inside0 + g.cols - 1;
+    const unsigned char* rowsAt[2 * kMaxSoftenRadius + kSoftenRowsAtOnce];
+    for (int b0 = 0; b0 < nb;) {
+        if (any && !any[b0]) {
+            ++b0;
+            continue;
+        }
+        int b1 = b0 + 1;
+        while (b1 < nb && (!any || any[b1]))
+            ++b1;
+        // Places p0..p1-1 serve the blocks b0..b1-1; the columns among them are summed.
+        const int p0 = b0 * 64, p1 = std::min(b1 * 64, g.width) + 2 * radius;
+        const int a = std::clamp(p0 - g.inside0, 0, g.cols), e = std::clamp(p1 - g.inside0, 0, g.cols);
+        if (a < e) {
+            ColumnRowsFast part = *g.fast;
+            for (int l = 0; l < part.count; ++l)
+                rowsAt[l] = g.fast->rows[l] + a;
+            part.rows = rowsAt;
+            for (int m = 0; m < g.outputs; ++m)
+                part.col[m] = g.fast->col[m] + a;
+            ColumnRowsFastPass(path, part, static_cast<size_t>(e - a));
+        }
+        for (int m = 0; m < g.outputs && g.repeatEdges; ++m) {
+            float* pads = g.pads[m];
+            if (p0 < g.inside0)
+                std::fill(pads + p0, pads + g.inside0, pads[g.inside0]);
+            if (p1 > inside1 + 1)
+                std::fill(pads + std::max(p0, inside1 + 1), pads + p1, pads[inside1]);
+        }
+        for (int m = 0; m < g.outputs; ++m) {
+            const unsigned char* needM = byLevels ? levels->Need(m) : nullptr;
+            for (int c0 = b0; c0 < b1;) {
+                if (needM && !needM[c0]) {
+                    ++c0;
+                    continue;
+                }
+                int c1 = c0 + 1;
+                while (c1 < b1 && (!needM || needM[c1]))
+                    ++c1;
+                const int x0 = c0 * 64, x1 = std::min(c1 * 64, g.width);
+                SoftenExactRow e = g.exact[m];
+                e.colBase += x0;
+                RowPassFast(path, g.pads[m] + x0, kernel, taps, x1 - x0, g.out[m] + x0, e);
+                c0 = c1;
+            }
+        }
+        b0 = b1;
+    }
+}
+
 // The band's rows kSoftenRowsAtOnce at a time; pads holds kSoftenRowsAtOnce padded rows of
 // width + 2R column sums whose R places at either end stay 0 (in float on the fast path),
 // ring R + kSoftenRowsAtOnce rows.
@@ -920,6 +1027,10 @@ void SoftenBandRows(const SoftenJob& j, const SoftenBand& b, double* const* pads
     SoftenGroupConst group;
     const bool grouped = j.fast && group.Allocate(j.width);
     SoftenRoute route;
+    // Without its buffer every block is summed.
+    SoftenLevelsRoute levels;
+    if (j.fast && j.fast->levels)
+        levels.Allocate(j.width);
     int pending = b.y0; // the first output row not yet stored
     for (int y = b.y0; y < b.y1; y += kSoftenRowsAtOnce) {
         const int outputs = std::min(kSoftenRowsAtOnce, b.y1 - y);
@@ -947,16 +1058,17 @@ void SoftenBandRows(const SoftenJob& j, const SoftenBand& b, double* const* pads
                 fast.weights[m] = j.fast->k + (job.weights[m] - j.k);
                 fast.col[m] = padsFast[m] + j.radius;
             }
-            ColumnRowsFastPass(path, fast, w);
             if (grouped)
                 group.Start(rows, job.count, j.width);
+            SoftenFastGroup g{&fast, outputs, j.width, j.width, j.radius, false, {}, {}, {}};
             for (int m = 0; m < outputs; ++m) {
-                const SoftenExactRow exact{rows + job.first[m], job.taps[m], job.weights[m], j.k, j.radius, j.s2,
-                                           -j.radius, j.width, false, &flat, grouped ? &group : nullptr,
-                                           j.fast->levels ? j.fast : nullptr};
-                RowPassFast(path, padsFast[m], *j.fast, taps, j.width,
-                            ring + static_cast<size_t>((y + m) % ringRows) * w, exact);
+                g.pads[m] = padsFast[m];
+                g.out[m] = ring + static_cast<size_t>((y + m) % ringRows) * w;
+                g.exact[m] = SoftenExactRow{rows + job.first[m], job.taps[m], job.weights[m], j.k, j.radius, j.s2,
+                                            -j.radius, j.width, false, &flat, grouped ? &group : nullptr,
+                                            j.fast->levels ? j.fast : nullptr};
             }
+            SoftenFastGroupRows(path, *j.fast, j.radius, g, &levels);
         } else {
             ColumnRowsPass(path, job, w);
             for (int m = 0; m < outputs; ++m)
@@ -1063,9 +1175,11 @@ public:
         pad.reset(new (std::nothrow) double[padLen * kSoftenRowsAtOnce]);
         result.reset(new (std::nothrow) unsigned char[3 * out * kSoftenRowsAtOnce]);
         row.reset(new (std::nothrow) std::uint32_t[out]);
-        blocks = (out + 63) / 64;
-        need.reset(new (std::nothrow) unsigned char[(blocks + 1) * (kSoftenRowsAtOnce + 1)]);
-        return planes && pad && (padFast || !j.fast) && result && row && need;
+        // Without the levels' buffers every block is summed.
+        for (SoftenLevelsRoute& l : levels)
+            if (j.fast && j.fast->levels)
+                l.Allocate(static_cast<int>(out));
+        return planes && pad && (padFast || !j.fast) && result && row;
     }
 
     void Rows(const RectJob& j, int y0, int y1, const SoftenRowSink& sink)
@@ -1105,7 +1219,15 @@ public:
                 if (fastNow) {
                     if (group.Ready())
                         group.Start(rows, fast.count, static_cast<int>(cols));
-                    FastPlane(j, fast, rows, outputs, out, routes[p]);
+                    SoftenFastGroup g{&fast, outputs, n, static_cast<int>(cols), inside0, true, {}, {}, {}};
+                    for (int m = 0; m < outputs; ++m) {
+                        g.pads[m] = PadFast(m);
+                        g.out[m] = out + static_cast<size_t>(m) * 3 * outLen;
+                        g.exact[m] = SoftenExactRow{rows + m, taps, j.k, j.k, j.radius, j.s2, -inside0,
+                                                    static_cast<int>(cols), true, &flat,
+                                                    group.Ready() ? &group : nullptr, j.fast->levels ? j.fast : nullptr};
+                    }
+                    SoftenFastGroupRows(j.path, *j.fast, j.radius, g, &levels[p]);
                 } else {
                     ColumnRowsPass(j.path, job, cols);
                     for (int m = 0; m < outputs; ++m) {
@@ -1131,87 +1253,6 @@ public:
     }
 
 private:
-    // One plane of a group on the fast path: the float sums, and before them, where the route
-    // says so, the blocks settled from their windows' levels; then only the blocks some output
-    // still needs are summed (their columns, then each output's rows).
-    void FastPlane(const RectJob& j, const ColumnRowsFast& fast, const unsigned char* const* rows, int outputs,
-                   unsigned char* out, SoftenRoute& route)
-    {
-        const int n = j.r.right - j.r.left;
-        const int taps = 2 * j.radius + 1;
-        const int cols = j.c1 - j.c0 + 1;
-        const int inside0 = j.c0 - (j.r.left - j.radius), inside1 = j.c1 - (j.r.left - j.radius);
-        const int colBase = j.r.left - j.radius - j.c0;
-        const int nb = static_cast<int>(blocks);
-        auto exactRow = [&](int m) {
-            return SoftenExactRow{rows + m, taps, j.k, j.k, j.radius, j.s2, colBase, cols, true, &flat,
-                                  group.Ready() ? &group : nullptr, j.fast->levels ? j.fast : nullptr};
-        };
-        unsigned char* const any = need.get() + static_cast<size_t>(kSoftenRowsAtOnce) * (blocks + 1);
-        const bool levelsFirst = j.fast->levels && nb > 2 && route.LevelsFirst();
-        if (levelsFirst) {
-            long long settled = 0;
-            std::fill(any, any + nb, static_cast<unsigned char>(0));
-            for (int m = 0; m < outputs; ++m) {
-                unsigned char* needM = need.get() + static_cast<size_t>(m) * (blocks + 1);
-                settled += SoftenSettleRowByLevels(exactRow(m), n, out + static_cast<size_t>(m) * 3 * outLen, needM);
-                for (int b = 0; b < nb; ++b)
-                    any[b] |= needM[b];
-            }
-            route.RanLevels(settled, static_cast<long long>(outputs) * nb);
-        }
-        // Runs of blocks to sum: their places b0 * 64 .. min(b1 * 64, n) + 2R, the columns of those
-        // places inside the map summed into them, the places beyond either edge repeating the edge.
-        const unsigned char* rowsAt[2 * kMaxSoftenRadius + kSoftenRowsAtOnce];
-        for (int b0 = 0; b0 < nb;) {
-            if (levelsFirst && !any[b0]) {
-                ++b0;
-                continue;
-            }
-            int b1 = b0 + 1;
-            while (b1 < nb && (!levelsFirst || any[b1]))
-                ++b1;
-            const int p0 = b0 * 64, p1 = std::min(b1 * 64, n) + 2 * j.radius; // places p0..p1-1
-            const int a = std::clamp(p0 - inside0, 0, cols), e = std::clamp(p1 - inside0, 0, cols);
-            if (a < e) {
-                ColumnRowsFast part = fast;
-                for (int l = 0; l < fast.count; ++l)
-                    rowsAt[l] = rows[l] + a;
-                part.rows = rowsAt;
-                for (int m = 0; m < outputs; ++m)
-                    part.col[m] = fast.col[m] + a;
-                ColumnRowsFastPass(j.path, part, static_cast<size_t>(e - a));
-            }
-            for (int m = 0; m < outputs; ++m) {
-                float* pads = PadFast(m);
-                if (p0 < inside0)
-                    std::fill(pads + p0, pads + inside0, pads[inside0]);
-                if (p1 > inside1 + 1)
-                    std::fill(pads + std::max(p0, inside1 + 1), pads + p1, pads[inside1]);
-            }
-            // Each output's own runs within this one.
-            for (int m = 0; m < outputs; ++m) {
-                const unsigned char* needM = need.get() + static_cast<size_t>(m) * (blocks + 1);
-                for (int c0 = b0; c0 < b1;) {
-                    if (levelsFirst && !needM[c0]) {
-                        ++c0;
-                        continue;
-                    }
-                    int c1 = c0 + 1;
-                    while (c1 < b1 && (!levelsFirst || needM[c1]))
-                        ++c1;
-                    const int x0 = c0 * 64, x1 = std::min(c1 * 64, n);
-                    SoftenExactRow e = exactRow(m);
-                    e.colBase += x0;
-                    RowPassFast(j.path, PadFast(m) + x0, *j.fast, taps, x1 - x0,
-                                out + static_cast<size_t>(m) * 3 * outLen + x0, e);
-                    c0 = c1;
-                }
-            }
-            b0 = b1;
-        }
-    }
-
     double* Pad(int m) { return pad.get() + static_cast<size_t>(m) * padLen; }
     float* PadFast(int m) { return padFast.get() + static_cast<size_t>(m) * padLen; }
     unsigned char* Result(int m) { return result.get() + static_cast<size_t>(m) * 3 * outLen; }
@@ -1243,8 +1284,7 @@ private:
     SoftenRoute routes[3];  // of the blue, green and red planes
     std::unique_ptr<unsigned char[]> result;
     std::unique_ptr<std::uint32_t[]> row;
-    size_t blocks = 0; // 64-lane blocks of an output row, the last one partial or whole
-    std::unique_ptr<unsigned char[]> need; // per output row, then their union: blocks still to sum
+    SoftenLevelsRoute levels[3];
 };
 
 } // namespace
