@@ -602,27 +602,29 @@ __attribute__((target("avx2"), always_inline)) inline std::uint64_t SoftenSettle
     return settled;
 }
 
-// The whole 64-lane blocks of an output row of `width` outputs whose `tryBlock` is set tried by
-// SoftenSettleByLevels: need[b] = 0 for a block settled whole, 1 for every other block (the last,
-// partial one included).
+// Sets of 64-lane blocks of an output row, bit b % 64 of word b / 64 for block b.
+using SoftenBlockBits = std::uint64_t;
+
+// The blocks of an output row of `width` outputs in `tryBlocks` (whole ones only) tried by
+// SoftenSettleByLevels; `need` gets every block of the row but those settled whole.
 __attribute__((target("avx2"))) void SoftenSettleRowByLevels(const SoftenExactRow& e, int width, unsigned char* out,
-                                                             const unsigned char* tryBlock, unsigned char* need)
+                                                             const SoftenBlockBits* tryBlocks, int words,
+                                                             SoftenBlockBits* need)
 {
-    int x = 0;
-    for (; x + 64 <= width; x += 64) {
-        const int b = x / 64;
-        need[b] = 1;
-        if (!tryBlock[b])
-            continue;
-        std::uint64_t flat = 0;
-        if (SoftenSettleByLevels(e, x, out + x, flat) == ~std::uint64_t{0}) {
-            need[b] = 0;
-            e.flat->flatLanes += __builtin_popcountll(flat);
-            e.flat->stepLanes += 64 - __builtin_popcountll(flat);
+    const int blocks = (width + 63) / 64;
+    for (int w = 0; w < words; ++w) {
+        const int left = blocks - 64 * w;
+        need[w] = left >= 64 ? ~SoftenBlockBits{0} : (SoftenBlockBits{1} << left) - 1;
+        for (SoftenBlockBits t = tryBlocks[w]; t != 0; t &= t - 1) {
+            const int x = 64 * (64 * w + __builtin_ctzll(t));
+            std::uint64_t flat = 0;
+            if (x + 64 <= width && SoftenSettleByLevels(e, x, out + x, flat) == ~std::uint64_t{0}) {
+                need[w] &= ~(t & (~t + 1)); // the block's own bit, t's lowest
+                e.flat->flatLanes += __builtin_popcountll(flat);
+                e.flat->stepLanes += 64 - __builtin_popcountll(flat);
+            }
         }
     }
-    if (x < width)
-        need[x / 64] = 1;
 }
 
 // Settles the lanes in `mask` of `lanes` <= 64 outputs from place x0 on: all at once when their
@@ -882,56 +884,82 @@ void RowPassFast(Path path, const float* pad, const SoftenFastKernel& f, int tap
 
 // Which 64-lane blocks of a plane's output rows are first settled from their windows' levels:
 // those settled whole by every output of the group before (smooth or flat areas run on down the
-// picture), and every block once every kRetry groups. Without its buffer nothing is.
+// picture), and every block in a trial group, kRetry groups after the last one, or kRetryFew when
+// that one settled less than an eighth of the blocks. Without its buffer nothing is.
 class SoftenLevelsRoute {
 public:
-    static constexpr unsigned kRetry = 16;
+    static constexpr int kRetry = 16;
+    static constexpr int kRetryFew = 64;
 
     bool Allocate(int width)
     {
         blocks = (width + 63) / 64;
-        buffer.reset(new (std::nothrow) unsigned char[Stride() * (kSoftenRowsAtOnce + 3)]());
+        words = (blocks + 63) / 64;
+        buffer.reset(new (std::nothrow) SoftenBlockBits[static_cast<size_t>(words) * (kSoftenRowsAtOnce + 3)]());
         return buffer != nullptr;
     }
 
     bool Ready() const { return buffer != nullptr; }
     int Blocks() const { return blocks; }
-    // need[b] of output m: block b still to be summed.
-    unsigned char* Need(int m) { return buffer.get() + static_cast<size_t>(m) * Stride(); }
-    // The union of the outputs' needs.
-    unsigned char* Any() { return Need(kSoftenRowsAtOnce); }
+    int Words() const { return words; }
+    // The blocks output m still has to sum.
+    SoftenBlockBits* Need(int m) { return buffer.get() + static_cast<size_t>(m) * static_cast<size_t>(words); }
+    // The blocks some output has to sum.
+    const SoftenBlockBits* Any() { return Need(kSoftenRowsAtOnce); }
 
-    // The blocks to try in a new group.
-    const unsigned char* Start()
+    // The blocks to try in a new group (the caller narrows them as it goes).
+    SoftenBlockBits* Start()
     {
-        unsigned char* t = Need(kSoftenRowsAtOnce + 1);
-        const unsigned char* whole = Need(kSoftenRowsAtOnce + 2);
-        const bool all = groups++ % kRetry == 0;
-        for (int b = 0; b < blocks; ++b)
-            t[b] = all ? 1 : whole[b];
+        SoftenBlockBits* t = Need(kSoftenRowsAtOnce + 1);
+        const SoftenBlockBits* whole = Need(kSoftenRowsAtOnce + 2);
+        trial = wait == 0;
+        wait = trial ? kRetry : wait - 1;
+        for (int w = 0; w < words; ++w) {
+            const int left = blocks - 64 * w;
+            t[w] = trial ? (left >= 64 ? ~SoftenBlockBits{0} : (SoftenBlockBits{1} << left) - 1) : whole[w];
+        }
         return t;
     }
 
     // The group's outputs have their needs: the blocks none of them needs are tried next time.
     void Finish(int outputs)
     {
-        unsigned char* whole = Need(kSoftenRowsAtOnce + 2);
-        unsigned char* any = Any();
-        std::fill(any, any + blocks, static_cast<unsigned char>(0));
-        for (int m = 0; m < outputs; ++m)
-            for (int b = 0; b < blocks; ++b)
-                any[b] = static_cast<unsigned char>(any[b] | Need(m)[b]);
-        for (int b = 0; b < blocks; ++b)
-            whole[b] = any[b] ? 0 : 1;
+        SoftenBlockBits* any = Need(kSoftenRowsAtOnce);
+        SoftenBlockBits* whole = Need(kSoftenRowsAtOnce + 2);
+        int settled = 0;
+        for (int w = 0; w < words; ++w) {
+            SoftenBlockBits a = 0;
+            for (int m = 0; m < outputs; ++m)
+                a |= Need(m)[w];
+            const int left = blocks - 64 * w;
+            any[w] = a;
+            whole[w] = ~a & (left >= 64 ? ~SoftenBlockBits{0} : (SoftenBlockBits{1} << left) - 1);
+            settled += __builtin_popcountll(whole[w]);
+        }
+        if (trial && settled * 8 < blocks)
+            wait = kRetryFew;
     }
 
 private:
-    size_t Stride() const { return static_cast<size_t>(blocks) + 1; }
-
     int blocks = 0;
-    unsigned groups = 0;
-    std::unique_ptr<unsigned char[]> buffer; // need per output, their union, tried, whole
+    int words = 0;
+    int wait = 0;       // groups before the next trial
+    bool trial = false; // the current group tries every block
+    std::unique_ptr<SoftenBlockBits[]> buffer; // need per output, their union, tried, whole
 };
+
+// The first block from b on (below `blocks`) whose bit in `bits` is `set`, else `blocks`.
+int SoftenNextBlock(const SoftenBlockBits* bits, int b, int blocks, bool set)
+{
+    while (b < blocks) {
+        SoftenBlockBits word = set ? bits[b / 64] : ~bits[b / 64];
+        word &= ~SoftenBlockBits{0} << (b % 64);
+        if (word != 0)
+            return std::min(blocks, 64 * (b / 64) + __builtin_ctzll(word));
+        b = 64 * (b / 64 + 1);
+    }
+    return blocks;
+}
 
 // One plane of a group of output rows on the fast path. Place p of output m's padded row
 // pads[m] holds the column sum of source column p - inside0 (columns 0..cols-1); places beyond
@@ -957,22 +985,21 @@ void SoftenFastGroupRows(Path path, const SoftenFastKernel& kernel, int radius, 
     const int nb = (g.width + 63) / 64;
     const bool byLevels = kernel.levels && levels && levels->Ready() && levels->Blocks() == nb && nb > 1;
     if (byLevels) {
-        const unsigned char* tryBlock = levels->Start();
-        for (int m = 0; m < g.outputs; ++m)
-            SoftenSettleRowByLevels(g.exact[m], g.width, g.out[m], tryBlock, levels->Need(m));
+        // A block one output has to sum is summed for all: the outputs after it do not try it.
+        SoftenBlockBits* tryBlocks = levels->Start();
+        for (int m = 0; m < g.outputs; ++m) {
+            SoftenBlockBits* needM = levels->Need(m);
+            SoftenSettleRowByLevels(g.exact[m], g.width, g.out[m], tryBlocks, levels->Words(), needM);
+            for (int w = 0; w < levels->Words(); ++w)
+                tryBlocks[w] &= ~needM[w];
+        }
         levels->Finish(g.outputs);
     }
-    const unsigned char* any = byLevels ? levels->Any() : nullptr;
+    const SoftenBlockBits* any = byLevels ? levels->Any() : nullptr;
     const int inside1 = g.inside0 + g.cols - 1;
     const unsigned char* rowsAt[2 * kMaxSoftenRadius + kSoftenRowsAtOnce];
-    for (int b0 = 0; b0 < nb;) {
-        if (any && !any[b0]) {
-            ++b0;
-            continue;
-        }
-        int b1 = b0 + 1;
-        while (b1 < nb && (!any || any[b1]))
-            ++b1;
+    for (int b0 = any ? SoftenNextBlock(any, 0, nb, true) : 0; b0 < nb;) {
+        const int b1 = any ? SoftenNextBlock(any, b0, nb, false) : nb;
         // Places p0..p1-1 serve the blocks b0..b1-1; the columns among them are summed.
         const int p0 = b0 * 64, p1 = std::min(b1 * 64, g.width) + 2 * radius;
         const int a = std::clamp(p0 - g.inside0, 0, g.cols), e = std::clamp(p1 - g.inside0, 0, g.cols);
@@ -993,23 +1020,17 @@ void SoftenFastGroupRows(Path path, const SoftenFastKernel& kernel, int radius, 
                 std::fill(pads + std::max(p0, inside1 + 1), pads + p1, pads[inside1]);
         }
         for (int m = 0; m < g.outputs; ++m) {
-            const unsigned char* needM = byLevels ? levels->Need(m) : nullptr;
-            for (int c0 = b0; c0 < b1;) {
-                if (needM && !needM[c0]) {
-                    ++c0;
-                    continue;
-                }
-                int c1 = c0 + 1;
-                while (c1 < b1 && (!needM || needM[c1]))
-                    ++c1;
+            const SoftenBlockBits* needM = byLevels ? levels->Need(m) : nullptr;
+            for (int c0 = needM ? SoftenNextBlock(needM, b0, b1, true) : b0; c0 < b1;) {
+                const int c1 = needM ? SoftenNextBlock(needM, c0, b1, false) : b1;
                 const int x0 = c0 * 64, x1 = std::min(c1 * 64, g.width);
-                SoftenExactRow e = g.exact[m];
-                e.colBase += x0;
-                RowPassFast(path, g.pads[m] + x0, kernel, taps, x1 - x0, g.out[m] + x0, e);
-                c0 = c1;
+                SoftenExactRow row = g.exact[m];
+                row.colBase += x0;
+                RowPassFast(path, g.pads[m] + x0, kernel, taps, x1 - x0, g.out[m] + x0, row);
+                c0 = needM ? SoftenNextBlock(needM, c1, b1, true) : b1;
             }
         }
-        b0 = b1;
+        b0 = any ? SoftenNextBlock(any, b1, nb, true) : nb;
     }
 }
 

@@ -631,8 +631,10 @@ std::vector<std::vector<unsigned char>> LevelPictures(int w, int h)
             pictures[2][i] = static_cast<unsigned char>((x / 23) * 37 + (y / 9) * 61);
         }
     pictures.push_back(pictures[0]);
-    pictures[3][static_cast<size_t>(11) * w + 200] = 0;
+    pictures[3][static_cast<size_t>(std::min(11, h - 1)) * w + 200] = 0;
     pictures[3][static_cast<size_t>(3) * w + 400] = 255;
+    if (w > 4200)
+        pictures[3][static_cast<size_t>(h / 2) * w + 4150] = 7; // a block beyond the 64th
     return pictures;
 }
 
@@ -697,5 +699,29 @@ TEST(PixChannelSoften, WindowsOfOneOrTwoLevelsGiveTheReferenceBytesOnEveryPath)
         EXPECT_GT(seen.step, 0);
         EXPECT_GT(seen.flat, 0);
         EXPECT_GT(seen.exact, 0);
+    }
+}
+
+// Rows of more than 64 blocks of 64 outputs: the blocks to sum are found across several words.
+TEST(PixChannelSoften, WideRowsOfOneOrTwoLevelsGiveTheReferenceBytes)
+{
+    const int w = 4301, h = 13;
+    const auto pictures = LevelPictures(w, h);
+    std::vector<std::uint32_t> joined(pictures[3].size());
+    for (size_t i = 0; i < joined.size(); ++i)
+        joined[i] = 0x11000000u | static_cast<std::uint32_t>(pictures[0][i]) << 16 |
+                    static_cast<std::uint32_t>(pictures[2][i]) << 8 | pictures[3][i];
+    for (int radius : {1, 2, 4}) {
+        const auto expected = ReferenceSoften(pictures[3], w, h, radius);
+        const auto expectedRect = ReferenceRect(joined, w, h, radius, GRect(0, 0, w, h));
+        for (int limit : {0, 1}) {
+            ScalarPathPixChannelSoften path(limit);
+            auto data = pictures[3];
+            ASSERT_TRUE(SoftenChannelSamples(radius, false, data.data(), GSize(w, h), 1, 0));
+            EXPECT_EQ(data, expected) << "R " << radius << " path limit " << limit;
+            const RectRun run = RunRect(joined, w, h, radius, GRect(0, 0, w, h));
+            ASSERT_TRUE(run.ok);
+            EXPECT_EQ(run.pixels, expectedRect) << "R " << radius << " path limit " << limit;
+        }
     }
 }
