@@ -16,7 +16,10 @@
 // first sum in float with the weights K / S, which gives V / S^2 within a bound derived from the
 // number of taps; where that leaves the truncation in doubt (the quotient within the bound of a
 // whole number) the sample is recomputed in the order above, a window of one sample value from a
-// table of such windows' outputs.
+// table of such windows' outputs. A window whose samples hold two neighbouring levels only has its
+// real quotient strictly between them, farther from both than the formula's rounding reaches, so
+// its output is the lower level; blocks of such windows (and flat ones) are settled from their
+// levels without sums, first where the blocks above them were.
 #pragma once
 
 #include <cstdint>

@@ -3,8 +3,8 @@
 //   SOFTEN_LANES  the target attribute every function here carries;
 //   L             the lane type: D and F (vectors of kD doubles and kF floats), kColumnBlocks,
 //                 and the operations used below.
-// It relies on ColumnRows, ColumnRowsFast, SoftenExactRow, FixSoftenBlock, RowPassScalar and
-// kSoftenRowsAtOnce from the including file. No include guard: it is meant to be read twice.
+// It relies on ColumnRows, ColumnRowsFast, SoftenExactRow, SoftenSettleByLevels, FixSoftenBlock,
+// RowPassScalar and kSoftenRowsAtOnce from the including file. No include guard: it is meant to be read twice.
 
 // ---- The column passes -------------------------------------------------------------------------
 
