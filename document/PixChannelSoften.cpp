@@ -627,6 +627,52 @@ __attribute__((target("avx2"))) void SoftenSettleRowByLevels(const SoftenExactRo
     }
 }
 
+// The blocks in `tryBlocks` whose windows, for all `outputs` rows at once, lie in one flat area:
+// the first source row holds one level c over the block's places and every place's column is
+// constant over the group's rows. Each output's block is then c's flat output throughout; their
+// bits are returned. Only where every output has all its taps and the places lie inside the rows.
+__attribute__((target("avx2"))) void SoftenSettleFlatBlocks(const SoftenExactRow* exact, int outputs, int width,
+                                                            unsigned char* const* out, const SoftenFastKernel& kernel,
+                                                            const SoftenBlockBits* tryBlocks, int words,
+                                                            SoftenBlockBits* done)
+{
+    const SoftenExactRow& e = exact[0];
+    const int reach = 2 * e.radius;
+    const int span = 64 + reach;
+    bool full = e.group != nullptr;
+    for (int m = 0; m < outputs && full; ++m)
+        full = exact[m].taps == reach + 1;
+    for (int w = 0; w < words; ++w) {
+        done[w] = 0;
+        if (!full)
+            continue;
+        for (SoftenBlockBits t = tryBlocks[w]; t != 0; t &= t - 1) {
+            const int x = 64 * (64 * w + __builtin_ctzll(t));
+            const int s0 = x + e.colBase;
+            if (x + 64 > width || s0 < 0 || s0 + span > e.cols)
+                continue;
+            const unsigned char* r0 = e.rows[0] + s0;
+            const unsigned char c = r0[0];
+            const __m256i v = _mm256_set1_epi8(static_cast<char>(c));
+            __m256i eq = _mm256_cmpeq_epi8(v, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(r0 + span - 32)));
+            for (int i = 0; i + 32 < span; i += 32)
+                eq = _mm256_and_si256(eq, _mm256_cmpeq_epi8(v, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(r0 + i))));
+            bool flat = _mm256_movemask_epi8(eq) == -1;
+            for (int i = 0; i < span && flat; i += 64) {
+                const int n = std::min(64, span - i);
+                flat = e.group->Constant(s0 + i, n) == (n == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << n) - 1);
+            }
+            if (!flat)
+                continue;
+            const int level = c - (kernel.below[c / 8] >> (c % 8) & 1);
+            for (int m = 0; m < outputs; ++m)
+                std::memset(out[m] + x, level, 64);
+            e.flat->flatLanes += 64LL * outputs;
+            done[w] |= t & (~t + 1);
+        }
+    }
+}
+
 // Settles the lanes in `mask` of `lanes` <= 64 outputs from place x0 on: all at once when their
 // windows lie in one flat area, else 16 at a time by FixSoftenLanes.
 __attribute__((target("avx2"))) void FixSoftenBlock(const SoftenExactRow& e, int x0, int lanes, std::uint64_t mask,
@@ -895,7 +941,7 @@ public:
     {
         blocks = (width + 63) / 64;
         words = (blocks + 63) / 64;
-        buffer.reset(new (std::nothrow) SoftenBlockBits[static_cast<size_t>(words) * (kSoftenRowsAtOnce + 3)]());
+        buffer.reset(new (std::nothrow) SoftenBlockBits[static_cast<size_t>(words) * (kSoftenRowsAtOnce + 4)]());
         return buffer != nullptr;
     }
 
@@ -906,6 +952,8 @@ public:
     SoftenBlockBits* Need(int m) { return buffer.get() + static_cast<size_t>(m) * static_cast<size_t>(words); }
     // The blocks some output has to sum.
     const SoftenBlockBits* Any() { return Need(kSoftenRowsAtOnce); }
+    // The blocks settled for all outputs at once as one flat area.
+    SoftenBlockBits* Flat() { return Need(kSoftenRowsAtOnce + 3); }
 
     // The blocks to try in a new group (the caller narrows them as it goes).
     SoftenBlockBits* Start()
@@ -945,7 +993,7 @@ private:
     int words = 0;
     int wait = 0;       // groups before the next trial
     bool trial = false; // the current group tries every block
-    std::unique_ptr<SoftenBlockBits[]> buffer; // need per output, their union, tried, whole
+    std::unique_ptr<SoftenBlockBits[]> buffer; // need per output, their union, tried, whole, flat
 };
 
 // The first block from b on (below `blocks`) whose bit in `bits` is `set`, else `blocks`.
@@ -985,13 +1033,20 @@ void SoftenFastGroupRows(Path path, const SoftenFastKernel& kernel, int radius, 
     const int nb = (g.width + 63) / 64;
     const bool byLevels = kernel.levels && levels && levels->Ready() && levels->Blocks() == nb && nb > 1;
     if (byLevels) {
-        // A block one output has to sum is summed for all: the outputs after it do not try it.
+        // Blocks in one flat area for all the outputs at once first. A block one output has to
+        // sum is summed for all: the outputs after it do not try it.
         SoftenBlockBits* tryBlocks = levels->Start();
+        SoftenBlockBits* flatBlocks = levels->Flat();
+        SoftenSettleFlatBlocks(g.exact, g.outputs, g.width, g.out, kernel, tryBlocks, levels->Words(), flatBlocks);
+        for (int w = 0; w < levels->Words(); ++w)
+            tryBlocks[w] &= ~flatBlocks[w];
         for (int m = 0; m < g.outputs; ++m) {
             SoftenBlockBits* needM = levels->Need(m);
             SoftenSettleRowByLevels(g.exact[m], g.width, g.out[m], tryBlocks, levels->Words(), needM);
-            for (int w = 0; w < levels->Words(); ++w)
+            for (int w = 0; w < levels->Words(); ++w) {
                 tryBlocks[w] &= ~needM[w];
+                needM[w] &= ~flatBlocks[w];
+            }
         }
         levels->Finish(g.outputs);
     }

@@ -618,8 +618,9 @@ namespace {
 
 // Pictures wide enough for whole 64-lane blocks away from the edges whose windows hold one level
 // or two neighbouring levels: diagonal gradients in steps of one level (narrow and wide bands,
-// all 256 levels and the wrap from 255 to 0), flat blocks of levels far apart, and the first
-// gradient with two specks, which leave a few blocks among many settled ones to be summed.
+// all 256 levels and the wrap from 255 to 0), flat blocks of levels far apart, the first
+// gradient with two specks, which leave a few blocks among many settled ones to be summed, and
+// flat bands of whole blocks.
 std::vector<std::vector<unsigned char>> LevelPictures(int w, int h)
 {
     std::vector<std::vector<unsigned char>> pictures(3, std::vector<unsigned char>(static_cast<size_t>(w) * h));
@@ -635,6 +636,12 @@ std::vector<std::vector<unsigned char>> LevelPictures(int w, int h)
     pictures[3][static_cast<size_t>(3) * w + 400] = 255;
     if (w > 4200)
         pictures[3][static_cast<size_t>(h / 2) * w + 4150] = 7; // a block beyond the 64th
+    // Flat bands wider than a block and its windows, at levels whose flat output lies one below
+    // them at some radii (255 at R 5, 128 and 1 at R 15).
+    const unsigned char bands[] = {255, 128, 1, 17, 200};
+    pictures.emplace_back(static_cast<size_t>(w) * h);
+    for (size_t i = 0; i < pictures[4].size(); ++i)
+        pictures[4][i] = bands[(i % static_cast<size_t>(w)) / 150 % 5];
     return pictures;
 }
 
@@ -669,10 +676,10 @@ TEST(PixChannelSoften, WindowsOfOneOrTwoLevelsGiveTheReferenceBytesOnEveryPath)
                         static_cast<std::uint32_t>(pictures[g][i]) << 8 | pictures[b][i];
         return joined;
     };
-    const std::vector<std::vector<std::uint32_t>> joined = {join(0, 1, 2), join(3, 0, 1)};
+    const std::vector<std::vector<std::uint32_t>> joined = {join(0, 1, 2), join(3, 0, 1), join(4, 2, 4)};
     SoftenTakeFixCounts();
     LevelRoutesSeen seen;
-    for (int radius : {1, 2, 3, 5, 8, 13, 24}) {
+    for (int radius : {1, 2, 3, 5, 8, 13, 15, 24}) {
         for (size_t picture = 0; picture < pictures.size(); ++picture) {
             const auto expected = ReferenceSoften(pictures[picture], w, h, radius);
             for (int limit : {0, 1, 2}) {
