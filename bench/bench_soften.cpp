@@ -4,7 +4,11 @@
 // benchmarks report ours/peer, the ratio of our time to theirs (below 1: we are faster).
 // The *Mask benchmarks do the same at radii 2 and 10 on a selection-like mask: large flat areas
 // of 0 and 255 with hard edges. Our rows also report, per output sample, the share the fast path
-// took from its table of flat windows ("flat") and recomputed exactly ("exact").
+// took from its table of flat windows ("flat"), recomputed exactly ("exact") and settled as
+// windows of two neighbouring levels ("step").
+// BM_SoftenPixels times the rectangle form behind the Gaussian blur effect (blue, green and red of
+// the photo-like 24-megapixel picture, edges repeated, each blurred row copied out) at radii 2 and
+// 10, with the same shares per output sample of the three planes.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -20,6 +24,7 @@
 #include "document/PixChannel.h"
 #include "document/PixChannelParallel.h"
 #include "document/PixChannelSoften.h"
+#include "libs/GCL/GRect.h"
 
 #ifdef LW_HAVE_OPENCV
 #include <opencv2/core.hpp>
@@ -117,6 +122,7 @@ void RunSoften(benchmark::State& state, bool mask)
     const double samples = static_cast<double>(input.size()) * runs;
     state.counters["flat"] = static_cast<double>(fixed.flat) / samples;
     state.counters["exact"] = static_cast<double>(fixed.exact) / samples;
+    state.counters["step"] = static_cast<double>(fixed.step) / samples;
     OurSeconds()[Key(radius, threads, mask)] = total / runs;
     state.counters["threads"] = threads;
     SetPixelThreadCount(0);
@@ -130,6 +136,41 @@ void BM_Soften(benchmark::State& state)
 void BM_SoftenMask(benchmark::State& state)
 {
     RunSoften(state, true);
+}
+
+void BM_SoftenPixels(benchmark::State& state)
+{
+    static const std::vector<std::uint32_t> pixels = bench::PhotoLikePixels(kW, kH);
+    const int radius = static_cast<int>(state.range(0));
+    const int threads = ThreadsOf(state);
+    SetPixelThreadCount(threads);
+    std::vector<std::uint32_t> out(pixels.size());
+    const auto run = [&] {
+        return SoftenPixelsRect(
+            radius, pixels.data(), GSize(kW, kH), GRect(0, 0, kW, kH),
+            [&](int y, std::uint32_t* row) {
+                std::memcpy(out.data() + static_cast<size_t>(y) * kW, row, kW * sizeof(std::uint32_t));
+            },
+            [](int) {});
+    };
+    run(); // pages of the output touched
+    SoftenTakeFixCounts();
+    double total = 0;
+    int runs = 0;
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(run());
+        total += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        ++runs;
+    }
+    const SoftenFixCounts fixed = SoftenTakeFixCounts();
+    const double samples = 3.0 * static_cast<double>(pixels.size()) * runs;
+    state.counters["flat"] = static_cast<double>(fixed.flat) / samples;
+    state.counters["exact"] = static_cast<double>(fixed.exact) / samples;
+    state.counters["step"] = static_cast<double>(fixed.step) / samples;
+    state.counters["ours_ms"] = total / runs * 1e3;
+    state.counters["threads"] = threads;
+    SetPixelThreadCount(0);
 }
 
 #ifdef LW_HAVE_OPENCV
@@ -215,6 +256,7 @@ void SmallRadii(benchmark::internal::Benchmark* b)
 
 BENCHMARK(BM_Soften)->Apply(Radii)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_SoftenMask)->Apply(SmallRadii)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_SoftenPixels)->Apply(SmallRadii)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 #ifdef LW_HAVE_OPENCV
 BENCHMARK(BM_OpenCV_GaussianBlur)->Apply(Radii)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_OpenCV_GaussianBlurMask)->Apply(SmallRadii)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);

@@ -39,6 +39,10 @@ constexpr int kSoftenFastRadius = 24;
 struct SoftenFastKernel {
     float k[2 * kSoftenFastRadius + 1];
     float bound;
+    // Bit c: the output of a window of one level c (all taps inside) is c - 1, else c. Used only
+    // when `levels` is set (see SoftenSettleByLevels).
+    alignas(16) unsigned char below[32];
+    bool levels;
 };
 
 struct SoftenJob {
@@ -177,11 +181,43 @@ float SoftenFastBound(const float* k, int taps)
     return std::nextafter(static_cast<float>(e + 2 * 257 * u), 1.0f);
 }
 
+// Windows of one level, or of two neighbouring levels, have outputs known without their sums.
+// The real quotient Q = sum of K[i] K[j] s(i, j) / (sum of K)^2 weighs the window's samples by
+// weights that add up to 1 exactly, each at least (min K / sum of K)^2. In a window of levels c
+// and c + 1, both present, Q lies at least that far inside (c, c + 1); the formula's quotient lies
+// within 256 * 2.02 (n + 3) 2^-53 of Q (see SoftenFastBound), far less, so it truncates to c. A
+// window of one level c gives the formula's output for c, which lies within the same distance of
+// c: c or c - 1, kept as a bit per level.
+void MakeSoftenLevels(int radius, const double* k, double sum, SoftenFastKernel& f)
+{
+    const int taps = 2 * radius + 1;
+    const double least = *std::min_element(k, k + taps) / sum;
+    const double error = 256 * 2.02 * (taps + 3) * 0x1p-53;
+    f.levels = least * least > 1000 * error;
+    std::fill(f.below, f.below + 32, static_cast<unsigned char>(0));
+    const double s2 = sum * sum;
+    for (int c = 0; c < 256 && f.levels; ++c) {
+        // The sums of a flat window in the formula's order, as SoftenFlatOutput forms them.
+        double col = c * k[0];
+        for (int i = 1; i < taps; ++i)
+            col += c * k[i];
+        double v = col * k[0];
+        for (int t = 1; t < taps; ++t)
+            v += col * k[t];
+        const int out = s2 > 0.001 ? static_cast<int>(v / s2) : 0;
+        if (out == c - 1)
+            f.below[c / 8] = static_cast<unsigned char>(f.below[c / 8] | 1u << (c % 8));
+        else if (out != c)
+            f.levels = false;
+    }
+}
+
 void MakeSoftenFastKernel(int radius, const double* k, double sum, SoftenFastKernel& f)
 {
     for (int i = 0; i <= 2 * radius; ++i)
         f.k[i] = static_cast<float>(k[i] / sum);
     f.bound = SoftenFastBound(f.k, 2 * radius + 1);
+    MakeSoftenLevels(radius, k, sum, f);
 }
 
 // Column sums in float, as ColumnRows gives them in double.
@@ -203,10 +239,12 @@ struct SoftenFlatCache {
     short out[256];
     long long flatLanes = 0;
     long long exactLanes = 0;
+    long long stepLanes = 0;
 };
 
 std::atomic<long long> g_softenFlatLanes{0};
 std::atomic<long long> g_softenExactLanes{0};
+std::atomic<long long> g_softenStepLanes{0};
 
 void AddSoftenFixCounts(const SoftenFlatCache& f)
 {
@@ -214,6 +252,8 @@ void AddSoftenFixCounts(const SoftenFlatCache& f)
         g_softenFlatLanes.fetch_add(f.flatLanes, std::memory_order_relaxed);
     if (f.exactLanes != 0)
         g_softenExactLanes.fetch_add(f.exactLanes, std::memory_order_relaxed);
+    if (f.stepLanes != 0)
+        g_softenStepLanes.fetch_add(f.stepLanes, std::memory_order_relaxed);
 }
 
 // What an output row needs to be recomputed exactly: the source rows of its window and their
@@ -296,7 +336,6 @@ private:
 // double passes cost less; the float sums are tried again some groups later.
 struct SoftenRoute {
     int doubleLeft = 0; // groups still to run in double
-
     bool Fast() const { return doubleLeft == 0; }
 
     void Ran(bool fast, long long exactLanes, long long lanes)
@@ -320,6 +359,7 @@ struct SoftenExactRow {
     bool clamp;
     SoftenFlatCache* flat;
     SoftenGroupConst* group; // the group's constant columns, or null
+    const SoftenFastKernel* levels; // windows of one or two levels settled from their levels, or null
 };
 
 // Inlined into its vector callers: a call into code without vector registers from code with dirty
@@ -497,6 +537,139 @@ __attribute__((target("avx2"))) void FixSoftenLanes(const SoftenExactRow& e, int
         for (int t = 1; t <= reach; ++t)
             v += col[l + t] * e.k[t];
         out[l] = e.s2 > 0.001 ? static_cast<unsigned char>(static_cast<int>(v / e.s2)) : 0;
+    }
+}
+
+// Of the 64 outputs from place x0 on, those whose windows hold one level or two neighbouring
+// levels (see MakeSoftenLevels) written to out; returns their bits, those of one level in `flat`
+// (none when the windows reach outside the rows' columns or lack taps: FixSoftenBlock handles
+// those).
+__attribute__((target("avx2"), always_inline)) inline std::uint64_t SoftenSettleByLevels(const SoftenExactRow& e,
+                                                                                          int x0, unsigned char* out,
+                                                                                          std::uint64_t& flat)
+{
+    const int reach = 2 * e.radius;
+    const int span = 64 + reach;
+    const int s0 = x0 + e.colBase;
+    if (!e.levels || e.taps != reach + 1 || s0 < 0 || s0 + span > e.cols)
+        return 0;
+    // The least and greatest sample of each place's column over the window's rows.
+    alignas(32) unsigned char lo[128 + 32];
+    alignas(32) unsigned char hi[128 + 32];
+    for (int c = 0; c < span; c += 32) {
+        const int at = std::min(c, span - 32);
+        __m256i mn = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(e.rows[0] + s0 + at)), mx = mn;
+        for (int i = 1; i < e.taps; ++i) {
+            const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(e.rows[i] + s0 + at));
+            mn = _mm256_min_epu8(mn, v);
+            mx = _mm256_max_epu8(mx, v);
+        }
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(lo + at), mn);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(hi + at), mx);
+    }
+    const __m128i below = _mm_load_si128(reinterpret_cast<const __m128i*>(e.levels->below));
+    const __m128i below16 = _mm_load_si128(reinterpret_cast<const __m128i*>(e.levels->below + 16));
+    const __m256i belowLo = _mm256_broadcastsi128_si256(below), belowHi = _mm256_broadcastsi128_si256(below16);
+    const __m256i bitOf = _mm256_setr_epi8(1, 2, 4, 8, 16, 32, 64, -128, 1, 2, 4, 8, 16, 32, 64, -128, 1, 2, 4, 8, 16,
+                                           32, 64, -128, 1, 2, 4, 8, 16, 32, 64, -128);
+    const __m256i seven = _mm256_set1_epi8(7), low5 = _mm256_set1_epi8(31), sixteen = _mm256_set1_epi8(16);
+    const __m256i one = _mm256_set1_epi8(1), zero = _mm256_setzero_si256();
+    std::uint64_t settled = 0;
+    for (int h = 0; h < 64; h += 32) {
+        __m256i mn = _mm256_load_si256(reinterpret_cast<const __m256i*>(lo + h));
+        __m256i mx = _mm256_load_si256(reinterpret_cast<const __m256i*>(hi + h));
+        for (int t = 1; t <= reach; ++t) {
+            mn = _mm256_min_epu8(mn, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(lo + h + t)));
+            mx = _mm256_max_epu8(mx, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(hi + h + t)));
+        }
+        const __m256i range = _mm256_sub_epi8(mx, mn);
+        const __m256i ok = _mm256_cmpeq_epi8(_mm256_min_epu8(range, one), range); // range <= 1
+        const __m256i flatLane = _mm256_cmpeq_epi8(range, zero);
+        // The bit of level mn in `below`: byte mn / 8, bit mn % 8.
+        const __m256i byteAt = _mm256_and_si256(_mm256_srli_epi16(mn, 3), low5);
+        const __m256i inHigh = _mm256_cmpeq_epi8(_mm256_and_si256(byteAt, sixteen), sixteen);
+        const __m256i bits = _mm256_blendv_epi8(_mm256_shuffle_epi8(belowLo, byteAt), _mm256_shuffle_epi8(belowHi, byteAt),
+                                                inHigh);
+        const __m256i bit = _mm256_shuffle_epi8(bitOf, _mm256_and_si256(mn, seven));
+        const __m256i isBelow = _mm256_cmpeq_epi8(_mm256_and_si256(bits, bit), bit);
+        // mn, less 1 where the window is flat and its level's output lies below it.
+        const __m256i result = _mm256_add_epi8(mn, _mm256_and_si256(flatLane, isBelow));
+        __m256i* dst = reinterpret_cast<__m256i*>(out + h);
+        _mm256_storeu_si256(dst, _mm256_blendv_epi8(_mm256_loadu_si256(dst), result, ok));
+        settled |= static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(ok))) << h;
+        flat |= static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(flatLane))) << h;
+    }
+    return settled;
+}
+
+// Sets of 64-lane blocks of an output row, bit b % 64 of word b / 64 for block b.
+using SoftenBlockBits = std::uint64_t;
+
+// The blocks of an output row of `width` outputs in `tryBlocks` (whole ones only) tried by
+// SoftenSettleByLevels; `need` gets every block of the row but those settled whole.
+__attribute__((target("avx2"))) void SoftenSettleRowByLevels(const SoftenExactRow& e, int width, unsigned char* out,
+                                                             const SoftenBlockBits* tryBlocks, int words,
+                                                             SoftenBlockBits* need)
+{
+    const int blocks = (width + 63) / 64;
+    for (int w = 0; w < words; ++w) {
+        const int left = blocks - 64 * w;
+        need[w] = left >= 64 ? ~SoftenBlockBits{0} : (SoftenBlockBits{1} << left) - 1;
+        for (SoftenBlockBits t = tryBlocks[w]; t != 0; t &= t - 1) {
+            const int x = 64 * (64 * w + __builtin_ctzll(t));
+            std::uint64_t flat = 0;
+            if (x + 64 <= width && SoftenSettleByLevels(e, x, out + x, flat) == ~std::uint64_t{0}) {
+                need[w] &= ~(t & (~t + 1)); // the block's own bit, t's lowest
+                e.flat->flatLanes += __builtin_popcountll(flat);
+                e.flat->stepLanes += 64 - __builtin_popcountll(flat);
+            }
+        }
+    }
+}
+
+// The blocks in `tryBlocks` whose windows, for all `outputs` rows at once, lie in one flat area:
+// the first source row holds one level c over the block's places and every place's column is
+// constant over the group's rows. Each output's block is then c's flat output throughout; their
+// bits are returned. Only where every output has all its taps and the places lie inside the rows.
+__attribute__((target("avx2"))) void SoftenSettleFlatBlocks(const SoftenExactRow* exact, int outputs, int width,
+                                                            unsigned char* const* out, const SoftenFastKernel& kernel,
+                                                            const SoftenBlockBits* tryBlocks, int words,
+                                                            SoftenBlockBits* done)
+{
+    const SoftenExactRow& e = exact[0];
+    const int reach = 2 * e.radius;
+    const int span = 64 + reach;
+    bool full = e.group != nullptr;
+    for (int m = 0; m < outputs && full; ++m)
+        full = exact[m].taps == reach + 1;
+    for (int w = 0; w < words; ++w) {
+        done[w] = 0;
+        if (!full)
+            continue;
+        for (SoftenBlockBits t = tryBlocks[w]; t != 0; t &= t - 1) {
+            const int x = 64 * (64 * w + __builtin_ctzll(t));
+            const int s0 = x + e.colBase;
+            if (x + 64 > width || s0 < 0 || s0 + span > e.cols)
+                continue;
+            const unsigned char* r0 = e.rows[0] + s0;
+            const unsigned char c = r0[0];
+            const __m256i v = _mm256_set1_epi8(static_cast<char>(c));
+            __m256i eq = _mm256_cmpeq_epi8(v, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(r0 + span - 32)));
+            for (int i = 0; i + 32 < span; i += 32)
+                eq = _mm256_and_si256(eq, _mm256_cmpeq_epi8(v, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(r0 + i))));
+            bool flat = _mm256_movemask_epi8(eq) == -1;
+            for (int i = 0; i < span && flat; i += 64) {
+                const int n = std::min(64, span - i);
+                flat = e.group->Constant(s0 + i, n) == (n == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << n) - 1);
+            }
+            if (!flat)
+                continue;
+            const int level = c - (kernel.below[c / 8] >> (c % 8) & 1);
+            for (int m = 0; m < outputs; ++m)
+                std::memset(out[m] + x, level, 64);
+            e.flat->flatLanes += 64LL * outputs;
+            done[w] |= t & (~t + 1);
+        }
     }
 }
 
@@ -755,6 +928,167 @@ void RowPassFast(Path path, const float* pad, const SoftenFastKernel& f, int tap
         softenavx2::RowPassF(pad, f.k, taps, f.bound, width, out, e);
 }
 
+// Which 64-lane blocks of a plane's output rows are first settled from their windows' levels:
+// those settled whole by every output of the group before (smooth or flat areas run on down the
+// picture), and every block in a trial group, kRetry groups after the last one, or kRetryFew when
+// that one settled less than an eighth of the blocks. Without its buffer nothing is.
+class SoftenLevelsRoute {
+public:
+    static constexpr int kRetry = 16;
+    static constexpr int kRetryFew = 64;
+
+    bool Allocate(int width)
+    {
+        blocks = (width + 63) / 64;
+        words = (blocks + 63) / 64;
+        buffer.reset(new (std::nothrow) SoftenBlockBits[static_cast<size_t>(words) * (kSoftenRowsAtOnce + 4)]());
+        return buffer != nullptr;
+    }
+
+    bool Ready() const { return buffer != nullptr; }
+    int Blocks() const { return blocks; }
+    int Words() const { return words; }
+    // The blocks output m still has to sum.
+    SoftenBlockBits* Need(int m) { return buffer.get() + static_cast<size_t>(m) * static_cast<size_t>(words); }
+    // The blocks some output has to sum.
+    const SoftenBlockBits* Any() { return Need(kSoftenRowsAtOnce); }
+    // The blocks settled for all outputs at once as one flat area.
+    SoftenBlockBits* Flat() { return Need(kSoftenRowsAtOnce + 3); }
+
+    // The blocks to try in a new group (the caller narrows them as it goes).
+    SoftenBlockBits* Start()
+    {
+        SoftenBlockBits* t = Need(kSoftenRowsAtOnce + 1);
+        const SoftenBlockBits* whole = Need(kSoftenRowsAtOnce + 2);
+        trial = wait == 0;
+        wait = trial ? kRetry : wait - 1;
+        for (int w = 0; w < words; ++w) {
+            const int left = blocks - 64 * w;
+            t[w] = trial ? (left >= 64 ? ~SoftenBlockBits{0} : (SoftenBlockBits{1} << left) - 1) : whole[w];
+        }
+        return t;
+    }
+
+    // The group's outputs have their needs: the blocks none of them needs are tried next time.
+    void Finish(int outputs)
+    {
+        SoftenBlockBits* any = Need(kSoftenRowsAtOnce);
+        SoftenBlockBits* whole = Need(kSoftenRowsAtOnce + 2);
+        int settled = 0;
+        for (int w = 0; w < words; ++w) {
+            SoftenBlockBits a = 0;
+            for (int m = 0; m < outputs; ++m)
+                a |= Need(m)[w];
+            const int left = blocks - 64 * w;
+            any[w] = a;
+            whole[w] = ~a & (left >= 64 ? ~SoftenBlockBits{0} : (SoftenBlockBits{1} << left) - 1);
+            settled += __builtin_popcountll(whole[w]);
+        }
+        if (trial && settled * 8 < blocks)
+            wait = kRetryFew;
+    }
+
+private:
+    int blocks = 0;
+    int words = 0;
+    int wait = 0;       // groups before the next trial
+    bool trial = false; // the current group tries every block
+    std::unique_ptr<SoftenBlockBits[]> buffer; // need per output, their union, tried, whole, flat
+};
+
+// The first block from b on (below `blocks`) whose bit in `bits` is `set`, else `blocks`.
+int SoftenNextBlock(const SoftenBlockBits* bits, int b, int blocks, bool set)
+{
+    while (b < blocks) {
+        SoftenBlockBits word = set ? bits[b / 64] : ~bits[b / 64];
+        word &= ~SoftenBlockBits{0} << (b % 64);
+        if (word != 0)
+            return std::min(blocks, 64 * (b / 64) + __builtin_ctzll(word));
+        b = 64 * (b / 64 + 1);
+    }
+    return blocks;
+}
+
+// One plane of a group of output rows on the fast path. Place p of output m's padded row
+// pads[m] holds the column sum of source column p - inside0 (columns 0..cols-1); places beyond
+// either end repeat the edge column's sum with repeatEdges, else keep the 0 they hold. With a
+// levels route, the blocks it picks are settled from their windows' levels first; only the blocks
+// some output still needs are summed: their columns for all outputs, then each output's rows.
+struct SoftenFastGroup {
+    const ColumnRowsFast* fast; // all the columns, into pads[m] + inside0
+    int outputs;
+    int width;                  // outputs per row; places width + 2R
+    int cols;
+    int inside0;
+    bool repeatEdges;
+    float* pads[kSoftenRowsAtOnce];
+    unsigned char* out[kSoftenRowsAtOnce];
+    SoftenExactRow exact[kSoftenRowsAtOnce]; // colBase -inside0
+};
+
+void SoftenFastGroupRows(Path path, const SoftenFastKernel& kernel, int radius, const SoftenFastGroup& g,
+                         SoftenLevelsRoute* levels)
+{
+    const int taps = 2 * radius + 1;
+    const int nb = (g.width + 63) / 64;
+    const bool byLevels = kernel.levels && levels && levels->Ready() && levels->Blocks() == nb && nb > 1;
+    if (byLevels) {
+        // Blocks in one flat area for all the outputs at once first. A block one output has to
+        // sum is summed for all: the outputs after it do not try it.
+        SoftenBlockBits* tryBlocks = levels->Start();
+        SoftenBlockBits* flatBlocks = levels->Flat();
+        SoftenSettleFlatBlocks(g.exact, g.outputs, g.width, g.out, kernel, tryBlocks, levels->Words(), flatBlocks);
+        for (int w = 0; w < levels->Words(); ++w)
+            tryBlocks[w] &= ~flatBlocks[w];
+        for (int m = 0; m < g.outputs; ++m) {
+            SoftenBlockBits* needM = levels->Need(m);
+            SoftenSettleRowByLevels(g.exact[m], g.width, g.out[m], tryBlocks, levels->Words(), needM);
+            for (int w = 0; w < levels->Words(); ++w) {
+                tryBlocks[w] &= ~needM[w];
+                needM[w] &= ~flatBlocks[w];
+            }
+        }
+        levels->Finish(g.outputs);
+    }
+    const SoftenBlockBits* any = byLevels ? levels->Any() : nullptr;
+    const int inside1 = g.inside0 + g.cols - 1;
+    const unsigned char* rowsAt[2 * kMaxSoftenRadius + kSoftenRowsAtOnce];
+    for (int b0 = any ? SoftenNextBlock(any, 0, nb, true) : 0; b0 < nb;) {
+        const int b1 = any ? SoftenNextBlock(any, b0, nb, false) : nb;
+        // Places p0..p1-1 serve the blocks b0..b1-1; the columns among them are summed.
+        const int p0 = b0 * 64, p1 = std::min(b1 * 64, g.width) + 2 * radius;
+        const int a = std::clamp(p0 - g.inside0, 0, g.cols), e = std::clamp(p1 - g.inside0, 0, g.cols);
+        if (a < e) {
+            ColumnRowsFast part = *g.fast;
+            for (int l = 0; l < part.count; ++l)
+                rowsAt[l] = g.fast->rows[l] + a;
+            part.rows = rowsAt;
+            for (int m = 0; m < g.outputs; ++m)
+                part.col[m] = g.fast->col[m] + a;
+            ColumnRowsFastPass(path, part, static_cast<size_t>(e - a));
+        }
+        for (int m = 0; m < g.outputs && g.repeatEdges; ++m) {
+            float* pads = g.pads[m];
+            if (p0 < g.inside0)
+                std::fill(pads + p0, pads + g.inside0, pads[g.inside0]);
+            if (p1 > inside1 + 1)
+                std::fill(pads + std::max(p0, inside1 + 1), pads + p1, pads[inside1]);
+        }
+        for (int m = 0; m < g.outputs; ++m) {
+            const SoftenBlockBits* needM = byLevels ? levels->Need(m) : nullptr;
+            for (int c0 = needM ? SoftenNextBlock(needM, b0, b1, true) : b0; c0 < b1;) {
+                const int c1 = needM ? SoftenNextBlock(needM, c0, b1, false) : b1;
+                const int x0 = c0 * 64, x1 = std::min(c1 * 64, g.width);
+                SoftenExactRow row = g.exact[m];
+                row.colBase += x0;
+                RowPassFast(path, g.pads[m] + x0, kernel, taps, x1 - x0, g.out[m] + x0, row);
+                c0 = needM ? SoftenNextBlock(needM, c1, b1, true) : b1;
+            }
+        }
+        b0 = any ? SoftenNextBlock(any, b1, nb, true) : nb;
+    }
+}
+
 // The band's rows kSoftenRowsAtOnce at a time; pads holds kSoftenRowsAtOnce padded rows of
 // width + 2R column sums whose R places at either end stay 0 (in float on the fast path),
 // ring R + kSoftenRowsAtOnce rows.
@@ -769,6 +1103,10 @@ void SoftenBandRows(const SoftenJob& j, const SoftenBand& b, double* const* pads
     SoftenGroupConst group;
     const bool grouped = j.fast && group.Allocate(j.width);
     SoftenRoute route;
+    // Without its buffer every block is summed.
+    SoftenLevelsRoute levels;
+    if (j.fast && j.fast->levels)
+        levels.Allocate(j.width);
     int pending = b.y0; // the first output row not yet stored
     for (int y = b.y0; y < b.y1; y += kSoftenRowsAtOnce) {
         const int outputs = std::min(kSoftenRowsAtOnce, b.y1 - y);
@@ -796,15 +1134,17 @@ void SoftenBandRows(const SoftenJob& j, const SoftenBand& b, double* const* pads
                 fast.weights[m] = j.fast->k + (job.weights[m] - j.k);
                 fast.col[m] = padsFast[m] + j.radius;
             }
-            ColumnRowsFastPass(path, fast, w);
             if (grouped)
                 group.Start(rows, job.count, j.width);
+            SoftenFastGroup g{&fast, outputs, j.width, j.width, j.radius, false, {}, {}, {}};
             for (int m = 0; m < outputs; ++m) {
-                const SoftenExactRow exact{rows + job.first[m], job.taps[m], job.weights[m], j.k, j.radius, j.s2,
-                                           -j.radius, j.width, false, &flat, grouped ? &group : nullptr};
-                RowPassFast(path, padsFast[m], *j.fast, taps, j.width,
-                            ring + static_cast<size_t>((y + m) % ringRows) * w, exact);
+                g.pads[m] = padsFast[m];
+                g.out[m] = ring + static_cast<size_t>((y + m) % ringRows) * w;
+                g.exact[m] = SoftenExactRow{rows + job.first[m], job.taps[m], job.weights[m], j.k, j.radius, j.s2,
+                                            -j.radius, j.width, false, &flat, grouped ? &group : nullptr,
+                                            j.fast->levels ? j.fast : nullptr};
             }
+            SoftenFastGroupRows(path, *j.fast, j.radius, g, &levels);
         } else {
             ColumnRowsPass(path, job, w);
             for (int m = 0; m < outputs; ++m)
@@ -911,6 +1251,10 @@ public:
         pad.reset(new (std::nothrow) double[padLen * kSoftenRowsAtOnce]);
         result.reset(new (std::nothrow) unsigned char[3 * out * kSoftenRowsAtOnce]);
         row.reset(new (std::nothrow) std::uint32_t[out]);
+        // Without the levels' buffers every block is summed.
+        for (SoftenLevelsRoute& l : levels)
+            if (j.fast && j.fast->levels)
+                l.Allocate(static_cast<int>(out));
         return planes && pad && (padFast || !j.fast) && result && row;
     }
 
@@ -949,18 +1293,17 @@ public:
                 const bool fastNow = j.fast && routes[p].Fast();
                 const long long exactBefore = flat.exactLanes;
                 if (fastNow) {
-                    ColumnRowsFastPass(j.path, fast, cols);
                     if (group.Ready())
                         group.Start(rows, fast.count, static_cast<int>(cols));
+                    SoftenFastGroup g{&fast, outputs, n, static_cast<int>(cols), inside0, true, {}, {}, {}};
                     for (int m = 0; m < outputs; ++m) {
-                        float* pads = PadFast(m);
-                        std::fill(pads, pads + inside0, pads[inside0]);
-                        std::fill(pads + inside1 + 1, pads + n + 2 * j.radius, pads[inside1]);
-                        const SoftenExactRow exact{rows + m, taps, j.k, j.k, j.radius, j.s2,
-                                                   j.r.left - j.radius - j.c0, j.c1 - j.c0 + 1, true, &flat,
-                                                   group.Ready() ? &group : nullptr};
-                        RowPassFast(j.path, pads, *j.fast, taps, n, out + static_cast<size_t>(m) * 3 * outLen, exact);
+                        g.pads[m] = PadFast(m);
+                        g.out[m] = out + static_cast<size_t>(m) * 3 * outLen;
+                        g.exact[m] = SoftenExactRow{rows + m, taps, j.k, j.k, j.radius, j.s2, -inside0,
+                                                    static_cast<int>(cols), true, &flat,
+                                                    group.Ready() ? &group : nullptr, j.fast->levels ? j.fast : nullptr};
                     }
+                    SoftenFastGroupRows(j.path, *j.fast, j.radius, g, &levels[p]);
                 } else {
                     ColumnRowsPass(j.path, job, cols);
                     for (int m = 0; m < outputs; ++m) {
@@ -982,7 +1325,7 @@ public:
             }
         }
         AddSoftenFixCounts(flat);
-        flat.flatLanes = flat.exactLanes = 0;
+        flat.flatLanes = flat.exactLanes = flat.stepLanes = 0;
     }
 
 private:
@@ -1017,6 +1360,7 @@ private:
     SoftenRoute routes[3];  // of the blue, green and red planes
     std::unique_ptr<unsigned char[]> result;
     std::unique_ptr<std::uint32_t[]> row;
+    SoftenLevelsRoute levels[3];
 };
 
 } // namespace
@@ -1034,7 +1378,7 @@ void SoftenLimitToAvx2Path(bool limit)
 
 SoftenFixCounts SoftenTakeFixCounts()
 {
-    return {g_softenFlatLanes.exchange(0), g_softenExactLanes.exchange(0)};
+    return {g_softenFlatLanes.exchange(0), g_softenExactLanes.exchange(0), g_softenStepLanes.exchange(0)};
 }
 
 double SoftenKernel(int radius, double* weights)
@@ -1197,8 +1541,9 @@ bool SoftenPixelsRect(int radius, const std::uint32_t* pixels, const GSize& size
     for (RectWorker& w : workers)
         if (!w.Allocate(job))
             return false;
-    // Each chunk first reads the window rows above its first row, so chunks are a few windows tall.
-    const int chunk = std::max(16, 2 * (2 * radius + 1));
+    // Each chunk first reads (and splits) the window rows above its first row, so chunks are a few
+    // windows tall, and up to 64 rows tall where every thread still gets eight chunks or more.
+    const int chunk = std::max({16, 2 * (2 * radius + 1), std::min(64, height / (8 * threads))});
     int reported = r.top;
     ParallelChunks(threads, height, std::min(chunk, (height + threads - 1) / threads), [&](int worker, int y0, int y1) {
         if (worker == 0)

@@ -16,7 +16,10 @@
 // first sum in float with the weights K / S, which gives V / S^2 within a bound derived from the
 // number of taps; where that leaves the truncation in doubt (the quotient within the bound of a
 // whole number) the sample is recomputed in the order above, a window of one sample value from a
-// table of such windows' outputs.
+// table of such windows' outputs. A window whose samples hold two neighbouring levels only has its
+// real quotient strictly between them, farther from both than the formula's rounding reaches, so
+// its output is the lower level; blocks of such windows (and flat ones) are settled from their
+// levels without sums, first where the blocks above them were.
 #pragma once
 
 #include <cstdint>
@@ -46,10 +49,12 @@ void SoftenForceScalarPath(bool scalar);
 void SoftenLimitToAvx2Path(bool limit);
 
 // Test and benchmark hook: the samples the fast path could not settle from its float sums since
-// the last call, taken from the cache of flat windows and summed exactly; the counts restart at 0.
+// the last call, taken from the cache of flat windows, summed exactly, and settled as windows of
+// two neighbouring levels (their output is the lower level); the counts restart at 0.
 struct SoftenFixCounts {
     long long flat;
     long long exact;
+    long long step;
 };
 SoftenFixCounts SoftenTakeFixCounts();
 

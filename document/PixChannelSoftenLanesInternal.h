@@ -3,8 +3,8 @@
 //   SOFTEN_LANES  the target attribute every function here carries;
 //   L             the lane type: D and F (vectors of kD doubles and kF floats), kColumnBlocks,
 //                 and the operations used below.
-// It relies on ColumnRows, ColumnRowsFast, SoftenExactRow, FixSoftenBlock, RowPassScalar and
-// kSoftenRowsAtOnce from the including file. No include guard: it is meant to be read twice.
+// It relies on ColumnRows, ColumnRowsFast, SoftenExactRow, SoftenSettleByLevels, FixSoftenBlock,
+// RowPassScalar and kSoftenRowsAtOnce from the including file. No include guard: it is meant to be read twice.
 
 // ---- The column passes -------------------------------------------------------------------------
 
@@ -172,8 +172,20 @@ SOFTEN_LANES void RowPassF(const float* pad, const float* k, int taps, float bou
     const typename L::F bound = L::Set1F(boundv);
     int x = 0;
     for (; x + 64 <= width; x += 64)
-        if (const std::uint64_t near = RowBlockFast<64>(pad + x, k, taps, bound, out + x))
+        if (std::uint64_t near = RowBlockFast<64>(pad + x, k, taps, bound, out + x)) {
+            // Windows of one or two levels first: in smooth gradients they are most of the lanes
+            // the float sums leave in doubt.
+            if (e.levels) {
+                std::uint64_t flat = 0;
+                const std::uint64_t settled = SoftenSettleByLevels(e, x, out + x, flat);
+                e.flat->flatLanes += __builtin_popcountll(flat & near);
+                e.flat->stepLanes += __builtin_popcountll(settled & ~flat & near);
+                near &= ~settled;
+                if (near == 0)
+                    continue;
+            }
             FixSoftenBlock(e, x, 64, near, out + x);
+        }
     for (; x + 16 <= width; x += 16)
         if (const std::uint64_t near = RowBlockFast<16>(pad + x, k, taps, bound, out + x))
             FixSoftenBlock(e, x, 16, near, out + x);

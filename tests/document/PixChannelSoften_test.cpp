@@ -613,3 +613,122 @@ TEST(PixChannelSoftenRect, RadiiOutsideTheRingAreRefusedAndEmptyRectanglesDoNoth
     EXPECT_TRUE(outside.ok);
     EXPECT_TRUE(outside.taken.empty());
 }
+
+namespace {
+
+// Pictures wide enough for whole 64-lane blocks away from the edges whose windows hold one level
+// or two neighbouring levels: diagonal gradients in steps of one level (narrow and wide bands,
+// all 256 levels and the wrap from 255 to 0), flat blocks of levels far apart, the first
+// gradient with two specks, which leave a few blocks among many settled ones to be summed, and
+// flat bands of whole blocks.
+std::vector<std::vector<unsigned char>> LevelPictures(int w, int h)
+{
+    std::vector<std::vector<unsigned char>> pictures(3, std::vector<unsigned char>(static_cast<size_t>(w) * h));
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const size_t i = static_cast<size_t>(y) * w + x;
+            pictures[0][i] = static_cast<unsigned char>(100 + (x + 2 * y) / 7);
+            pictures[1][i] = static_cast<unsigned char>((x + 3 * y) / 2);
+            pictures[2][i] = static_cast<unsigned char>((x / 23) * 37 + (y / 9) * 61);
+        }
+    pictures.push_back(pictures[0]);
+    pictures[3][static_cast<size_t>(std::min(11, h - 1)) * w + 200] = 0;
+    pictures[3][static_cast<size_t>(3) * w + 400] = 255;
+    if (w > 4200)
+        pictures[3][static_cast<size_t>(h / 2) * w + 4150] = 7; // a block beyond the 64th
+    // Flat bands wider than a block and its windows, at levels whose flat output lies one below
+    // them at some radii (255 at R 5, 128 and 1 at R 15).
+    const unsigned char bands[] = {255, 128, 1, 17, 200};
+    pictures.emplace_back(static_cast<size_t>(w) * h);
+    for (size_t i = 0; i < pictures[4].size(); ++i)
+        pictures[4][i] = bands[(i % static_cast<size_t>(w)) / 150 % 5];
+    return pictures;
+}
+
+// The samples settled by their windows' levels, the flat table and exact sums, added over runs.
+struct LevelRoutesSeen {
+    long long flat = 0;
+    long long exact = 0;
+    long long step = 0;
+
+    void Add()
+    {
+        const SoftenFixCounts counts = SoftenTakeFixCounts();
+        flat += counts.flat;
+        exact += counts.exact;
+        step += counts.step;
+    }
+};
+
+} // namespace
+
+// Windows of one or two levels are settled from their least level (and the flat table) without
+// sums; the bytes stay the reference's in the channel and the rectangle form alike.
+TEST(PixChannelSoften, WindowsOfOneOrTwoLevelsGiveTheReferenceBytesOnEveryPath)
+{
+    const int w = 531, h = 23;
+    const auto pictures = LevelPictures(w, h);
+    // Blue, green and red planes from the pictures given.
+    auto join = [&](size_t b, size_t g, size_t r) {
+        std::vector<std::uint32_t> joined(pictures[0].size());
+        for (size_t i = 0; i < joined.size(); ++i)
+            joined[i] = 0xC3000000u | static_cast<std::uint32_t>(pictures[r][i]) << 16 |
+                        static_cast<std::uint32_t>(pictures[g][i]) << 8 | pictures[b][i];
+        return joined;
+    };
+    const std::vector<std::vector<std::uint32_t>> joined = {join(0, 1, 2), join(3, 0, 1), join(4, 2, 4)};
+    SoftenTakeFixCounts();
+    LevelRoutesSeen seen;
+    for (int radius : {1, 2, 3, 5, 8, 13, 15, 24}) {
+        for (size_t picture = 0; picture < pictures.size(); ++picture) {
+            const auto expected = ReferenceSoften(pictures[picture], w, h, radius);
+            for (int limit : {0, 1, 2}) {
+                ScalarPathPixChannelSoften path(limit);
+                auto data = pictures[picture];
+                ASSERT_TRUE(SoftenChannelSamples(radius, false, data.data(), GSize(w, h), 1, 0));
+                ASSERT_EQ(data, expected) << "picture " << picture << " R " << radius << " path limit " << limit;
+                seen.Add();
+            }
+        }
+        for (const auto& in : joined)
+            for (const GRect& r : {GRect(0, 0, w, h), GRect(37, 5, 490, 18)}) {
+                const auto expected = ReferenceRect(in, w, h, radius, r);
+                for (int limit : {0, 1, 2}) {
+                    ScalarPathPixChannelSoften path(limit);
+                    const RectRun run = RunRect(in, w, h, radius, r);
+                    ASSERT_TRUE(run.ok);
+                    ASSERT_EQ(run.pixels, expected) << "rect from " << r.left << " R " << radius << " path limit " << limit;
+                    seen.Add();
+                }
+            }
+    }
+    if (__builtin_cpu_supports("avx2")) {
+        EXPECT_GT(seen.step, 0);
+        EXPECT_GT(seen.flat, 0);
+        EXPECT_GT(seen.exact, 0);
+    }
+}
+
+// Rows of more than 64 blocks of 64 outputs: the blocks to sum are found across several words.
+TEST(PixChannelSoften, WideRowsOfOneOrTwoLevelsGiveTheReferenceBytes)
+{
+    const int w = 4301, h = 13;
+    const auto pictures = LevelPictures(w, h);
+    std::vector<std::uint32_t> joined(pictures[3].size());
+    for (size_t i = 0; i < joined.size(); ++i)
+        joined[i] = 0x11000000u | static_cast<std::uint32_t>(pictures[0][i]) << 16 |
+                    static_cast<std::uint32_t>(pictures[2][i]) << 8 | pictures[3][i];
+    for (int radius : {1, 2, 4}) {
+        const auto expected = ReferenceSoften(pictures[3], w, h, radius);
+        const auto expectedRect = ReferenceRect(joined, w, h, radius, GRect(0, 0, w, h));
+        for (int limit : {0, 1}) {
+            ScalarPathPixChannelSoften path(limit);
+            auto data = pictures[3];
+            ASSERT_TRUE(SoftenChannelSamples(radius, false, data.data(), GSize(w, h), 1, 0));
+            EXPECT_EQ(data, expected) << "R " << radius << " path limit " << limit;
+            const RectRun run = RunRect(joined, w, h, radius, GRect(0, 0, w, h));
+            ASSERT_TRUE(run.ok);
+            EXPECT_EQ(run.pixels, expectedRect) << "R " << radius << " path limit " << limit;
+        }
+    }
+}
