@@ -188,12 +188,17 @@ float SoftenFastBound(const float* k, int taps)
 // within 256 * 2.02 (n + 3) 2^-53 of Q (see SoftenFastBound), far less, so it truncates to c. A
 // window of one level c gives the formula's output for c, which lies within the same distance of
 // c: c or c - 1, kept as a bit per level.
+constexpr int kSoftenLevelsMaxRadius = 4;
+
 void MakeSoftenLevels(int radius, const double* k, double sum, SoftenFastKernel& f)
 {
     const int taps = 2 * radius + 1;
     const double least = *std::min_element(k, k + taps) / sum;
     const double error = 256 * 2.02 * (taps + 3) * 0x1p-53;
-    f.levels = least * least > 1000 * error;
+    // Wider windows seldom hold only one or two levels outside flat areas, which the flat table
+    // already settles: there trying the levels cost more than it saved (radius 10 about a quarter
+    // slower on a photograph), so the route is kept to the small radii.
+    f.levels = radius <= kSoftenLevelsMaxRadius && least * least > 1000 * error;
     std::fill(f.below, f.below + 32, static_cast<unsigned char>(0));
     const double s2 = sum * sum;
     for (int c = 0; c < 256 && f.levels; ++c) {
