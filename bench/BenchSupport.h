@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <ctime>
 #include <fcntl.h>
 #include <filesystem>
 #include <map>
@@ -132,6 +133,24 @@ inline int ThreadsOf(const benchmark::State& state, int arg = 1)
 
 // The times of one case over the repetitions of a run: assigning a time adds it, reading gives the
 // median of those added so far, so a ratio printed with the last repetition is one of medians.
+// The median of the values (0 for none).
+inline double Median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const std::size_t mid = values.size() / 2;
+    return values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
+}
+
+// Seconds of a CPU clock (CLOCK_THREAD_CPUTIME_ID, CLOCK_PROCESS_CPUTIME_ID).
+inline double ClockSeconds(clockid_t clock)
+{
+    timespec t{};
+    clock_gettime(clock, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
 class RunSeconds {
 public:
     RunSeconds& operator=(double seconds)
@@ -141,12 +160,7 @@ public:
     }
     operator double() const
     {
-        if (m_runs.empty())
-            return 0;
-        std::vector<double> sorted(m_runs);
-        std::sort(sorted.begin(), sorted.end());
-        const std::size_t n = sorted.size();
-        return n % 2 ? sorted[n / 2] : (sorted[n / 2 - 1] + sorted[n / 2]) / 2;
+        return Median(m_runs);
     }
 
 private:

@@ -11,6 +11,7 @@
 #include <time.h>
 #include <vector>
 
+#include "bench/BenchSupport.h"
 #include "libs/GCL/GString.h"
 
 namespace {
@@ -111,31 +112,16 @@ void BM_Split_std(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
-// CPU seconds of the calling thread.
-double ThreadSecondsGStringBench()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
-
-double MedianGStringBench(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const std::size_t mid = values.size() / 2;
-    return values.empty() ? 0 : values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
-}
-
 // Batches of `batch` calls of ours and of the peer in turns; reports nanoseconds a call.
 template <class Ours, class Peer>
 void InTurnsGStringBench(benchmark::State& state, int batch, Ours&& ours, Peer&& peer)
 {
     std::vector<double> oursTimes, peerTimes;
     const auto timed = [batch](auto& body, std::vector<double>& into) {
-        const double t0 = ThreadSecondsGStringBench();
+        const double t0 = bench::ClockSeconds(CLOCK_THREAD_CPUTIME_ID);
         for (int i = 0; i < batch; ++i)
             body();
-        into.push_back((ThreadSecondsGStringBench() - t0) / batch);
+        into.push_back((bench::ClockSeconds(CLOCK_THREAD_CPUTIME_ID) - t0) / batch);
     };
     bool oursFirst = true;
     for (auto _ : state) {
@@ -148,7 +134,7 @@ void InTurnsGStringBench(benchmark::State& state, int batch, Ours&& ours, Peer&&
         }
         oursFirst = !oursFirst;
     }
-    const double o = MedianGStringBench(oursTimes), p = MedianGStringBench(peerTimes);
+    const double o = bench::Median(oursTimes), p = bench::Median(peerTimes);
     state.counters["ours_ns"] = o * 1e9;
     state.counters["peer_ns"] = p * 1e9;
     state.counters["ours/peer"] = p > 0 ? o / p : 0;

@@ -43,21 +43,6 @@ namespace {
 using bench::OurSeconds;
 using bench::ReportRatio;
 
-// CPU seconds of the whole process.
-double CpuNow()
-{
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
-
-double MedianSeconds(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const std::size_t mid = values.size() / 2;
-    return values.empty() ? 0 : values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
-}
-
 // Ours and the peer in turns (which one goes first alternates), each timed on its own, so that a
 // busy machine slows both alike: reports the median CPU time of each and the ratio of the medians.
 template <class Ours, class Peer>
@@ -68,9 +53,9 @@ void Interleaved(benchmark::State& state, Ours&& ours, Peer&& peer)
     std::vector<double> oursTimes, peerTimes;
     bool oursFirst = true;
     const auto timed = [](auto& body, std::vector<double>& into) {
-        const double t0 = CpuNow();
+        const double t0 = bench::ClockSeconds(CLOCK_PROCESS_CPUTIME_ID);
         body();
-        into.push_back(CpuNow() - t0);
+        into.push_back(bench::ClockSeconds(CLOCK_PROCESS_CPUTIME_ID) - t0);
     };
     for (auto _ : state) {
         if (oursFirst) {
@@ -82,7 +67,7 @@ void Interleaved(benchmark::State& state, Ours&& ours, Peer&& peer)
         }
         oursFirst = !oursFirst;
     }
-    const double o = MedianSeconds(oursTimes), p = MedianSeconds(peerTimes);
+    const double o = bench::Median(oursTimes), p = bench::Median(peerTimes);
     state.counters["ours_us"] = o * 1e6;
     state.counters["peer_us"] = p * 1e6;
     state.counters["ours/peer"] = p > 0 ? o / p : 0;
@@ -144,11 +129,11 @@ void BM_KVResize(benchmark::State& state)
     IplImageHeader to = Header(c.toWidth, c.toHeight, target.data());
     double total = 0;
     for (auto _ : state) {
-        const double t0 = CpuNow();
+        const double t0 = bench::ClockSeconds(CLOCK_PROCESS_CPUTIME_ID);
         if (iplResize(&from, &to, c.toWidth, c.fromSide, c.toHeight, c.fromSide, code) != 0)
             state.SkipWithError("resize refused");
         benchmark::DoNotOptimize(target.data());
-        total += CpuNow() - t0;
+        total += bench::ClockSeconds(CLOCK_PROCESS_CPUTIME_ID) - t0;
     }
     OurSeconds()[ResizeKey(state)] = total / static_cast<double>(state.iterations());
 }
@@ -162,10 +147,10 @@ void BM_QImage_Scaled(benchmark::State& state)
     const Qt::TransformationMode mode = code == IPL_INTER_NN ? Qt::FastTransformation : Qt::SmoothTransformation;
     double total = 0;
     for (auto _ : state) {
-        const double t0 = CpuNow();
+        const double t0 = bench::ClockSeconds(CLOCK_PROCESS_CPUTIME_ID);
         QImage scaled = source.scaled(c.toWidth, c.toHeight, Qt::IgnoreAspectRatio, mode);
         benchmark::DoNotOptimize(scaled.constBits());
-        total += CpuNow() - t0;
+        total += bench::ClockSeconds(CLOCK_PROCESS_CPUTIME_ID) - t0;
     }
     ReportRatio(state, ResizeKey(state), total / static_cast<double>(state.iterations()), 1);
 }
@@ -232,10 +217,10 @@ void BM_KVLayerBlendFrom(benchmark::State& state)
         other.SetAlpha(kAlpha);
         double total = 0;
         for (auto _ : state) {
-            const double t0 = CpuNow();
+            const double t0 = bench::ClockSeconds(CLOCK_PROCESS_CPUTIME_ID);
             if (!target.BlendFrom(other))
                 state.SkipWithError("nothing blended");
-            total += CpuNow() - t0;
+            total += bench::ClockSeconds(CLOCK_PROCESS_CPUTIME_ID) - t0;
         }
         OurSeconds()["blend/" + std::to_string(state.range(0))] = total / static_cast<double>(state.iterations());
     }
@@ -253,10 +238,10 @@ void BM_Pixman_OverConstantMask(benchmark::State& state)
     pixman_image_t* mask = pixman_image_create_solid_fill(&alpha);
     double total = 0;
     for (auto _ : state) {
-        const double t0 = CpuNow();
+        const double t0 = bench::ClockSeconds(CLOCK_PROCESS_CPUTIME_ID);
         pixman_image_composite32(PIXMAN_OP_OVER, s, mask, d, 0, 0, 0, 0, 0, 0, kLayerW, kLayerH);
         benchmark::DoNotOptimize(dest.data());
-        total += CpuNow() - t0;
+        total += bench::ClockSeconds(CLOCK_PROCESS_CPUTIME_ID) - t0;
     }
     pixman_image_unref(mask);
     pixman_image_unref(s);
@@ -341,11 +326,11 @@ void BM_KVCreateRegionFromDIB(benchmark::State& state)
     placement.Init();
     double total = 0;
     for (auto _ : state) {
-        const double t0 = CpuNow();
+        const double t0 = bench::ClockSeconds(CLOCK_PROCESS_CPUTIME_ID);
         CRgn region;
         if (!CreateRegionFromDIB(&region, RECT{0, 0, kSkinW, kSkinH}, RECT{}, &skin, &placement, kKey, 0x141414))
             state.SkipWithError("no region");
-        total += CpuNow() - t0;
+        total += bench::ClockSeconds(CLOCK_PROCESS_CPUTIME_ID) - t0;
     }
     OurSeconds()["region"] = total / static_cast<double>(state.iterations());
 }
@@ -362,10 +347,10 @@ void BM_QRegion_FromQBitmap(benchmark::State& state)
         }
     double total = 0;
     for (auto _ : state) {
-        const double t0 = CpuNow();
+        const double t0 = bench::ClockSeconds(CLOCK_PROCESS_CPUTIME_ID);
         const QRegion region(QBitmap::fromImage(picture.createMaskFromColor(qRgb(255, 0, 255), Qt::MaskOutColor)));
         benchmark::DoNotOptimize(region.rectCount());
-        total += CpuNow() - t0;
+        total += bench::ClockSeconds(CLOCK_PROCESS_CPUTIME_ID) - t0;
     }
     ReportRatio(state, "region", total / static_cast<double>(state.iterations()), 1);
 }

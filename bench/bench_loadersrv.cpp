@@ -131,15 +131,6 @@ void BM_LoadBareGImage(benchmark::State& state)
 }
 BENCHMARK(BM_LoadBareGImage)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-double MedianOf(std::vector<double> values)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    const std::size_t mid = values.size() / 2;
-    return values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
-}
-
 // The service and the bare read in turns (which one goes first alternates), so that a busy
 // machine slows both alike; reports the median of each and the ratio of the medians. The bare read
 // writes into a block of the same kind as a picture's (a large block of a memory service of its
@@ -191,7 +182,7 @@ void BM_LoadServiceBesideBare(benchmark::State& state)
     bareMemory.Free(memory, bytes);
     if (!ok)
         return state.SkipWithError("load failed");
-    const double bareMedian = MedianOf(bareTimes), serviceMedian = MedianOf(serviceTimes);
+    const double bareMedian = bench::Median(bareTimes), serviceMedian = bench::Median(serviceTimes);
     state.counters["bare_ms"] = bareMedian * 1e3;
     state.counters["service_ms"] = serviceMedian * 1e3;
     state.counters["service/bare"] = serviceMedian / bareMedian;
