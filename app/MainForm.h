@@ -215,7 +215,7 @@ public:
 
     // ---- The end of the desktop session and unsaved pictures kept over it ----
     // The session ends (WM_ENDSESSION): every unsaved picture is kept for the next start
-    // (Recovery.h) and the settings are written, without a question; the program then ends.
+    // (Recovery.h), without a question; the program then ends.
     void OnEndSession();
     // Opens again the pictures a forced end kept, each as it was, unsaved, under its name, as
     // the start's first pictures (those the start names come after them, in front); the kept

@@ -23,12 +23,13 @@ void TMainForm::OnEndSession()
             // Plain pictures only: a host program's picture or layout goes back to its host.
             if (!picture || picture->GetKind() != 0 || !picture->IsModified())
                 continue;
-            if (!Recovery::Keep(*picture, ++index))
-                std::fprintf(stderr, "lumidarwell: the unsaved picture %s could not be kept\n",
-                             picture->GetFileName().c_str());
+            const bool kept = Recovery::Keep(*picture, ++index);
+            std::fprintf(stderr, kept ? "lumidarwell: the unsaved picture %s is kept for the next start\n"
+                                      : "lumidarwell: the unsaved picture %s could not be kept\n",
+                         picture->GetFileName().c_str());
         }
     }
-    WriteSettingsOfClose();
+    // The settings stay as the last close wrote them, as at any end without a close.
 }
 
 void TMainForm::RestoreKeptPictures()

@@ -174,7 +174,10 @@ TEST_F(ReliabilityEndToEnd, CtrlSOnAReadOnlyFileSaysSoAndOverwritesNothing)
     ASSERT_EQ(stat(file.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0444u);
 
-    // The settings written at the end still hold "don't ask again" and "replace".
+    // The settings written when the program is closed still hold "don't ask again" and
+    // "replace".
+    ASSERT_TRUE(m_program->X().Key("alt+F4"));
+    EXPECT_TRUE(PollUntil([&] { return !m_program->Running(); }, 20s)) << "Alt+F4 did not end the program";
     EXPECT_EQ(m_program->Stop(), 0) << m_program->Log();
     const std::string settings = ReadFileOfReliability(UserFolderOfReliability(*m_program) + "/lumidarwell.ini");
     EXPECT_NE(settings.find("[DlgSupress]\r\nSavePictureAsCopy=1"), std::string::npos) << settings;
@@ -265,6 +268,9 @@ TEST_F(ReliabilityEndToEnd, ADamagedSettingsFileIsKeptAsideWithAMessage)
         EXPECT_EQ(box.rfind('\n', named), box.rfind("---\r\n", named) + 4) << box;
         ASSERT_TRUE(m_program->X().Key("Return"));
         ASSERT_TRUE(m_program->WaitForMainWindow()) << m_program->Log();
+        // Closed, the program writes its settings anew.
+        ASSERT_TRUE(m_program->X().Key("alt+F4"));
+        EXPECT_TRUE(PollUntil([&] { return !m_program->Running(); }, 20s)) << "Alt+F4 did not end the program";
         EXPECT_EQ(m_program->Stop(), 0) << m_program->Log();
         if (c.content.empty()) {
             EXPECT_TRUE(fs::is_directory(settings + ".damaged/inside"));
@@ -310,7 +316,9 @@ TEST_F(ReliabilityEndToEnd, AReadOnlySettingsFolderIsToldOnce)
     ASSERT_NE(box.find("kunnen niet worden bewaard"), std::string::npos) << box << m_program->Log();
     ASSERT_TRUE(m_program->X().Key("Return"));
     ASSERT_TRUE(m_program->WaitForMainWindow()) << m_program->Log();
-    // Nothing more is said: the end asks nothing and the program ends at once.
+    // Nothing more is said: closed, the program writes what it can and ends without a box.
+    ASSERT_TRUE(m_program->X().Key("alt+F4"));
+    EXPECT_TRUE(PollUntil([&] { return !m_program->Running(); }, 20s)) << "the program did not end when closed";
     EXPECT_EQ(m_program->Stop(), 0) << m_program->Log();
     m_program.reset();
 }
