@@ -397,37 +397,35 @@ TEST_F(ReliabilityEndToEnd, ThreeHundredSendersLeaveTheMemoryWhereItWas)
 
     constexpr int kSenders = 300;
     constexpr std::uint32_t kAnnounced = 1u << 20;
-    std::atomic<int> next{0};
+    // A WM_COPYDATA frame for window 0 announcing 1 MiB; the last byte never comes.
+    std::vector<unsigned char> frame(28 + kAnnounced - 1, 0x5A);
+    std::memset(frame.data(), 0, 28);
+    frame[4] = 0x4A;
+    for (int i = 0; i < 4; ++i)
+        frame[24 + i] = static_cast<unsigned char>(kAnnounced >> (8 * i));
     std::atomic<int> delivered{0};
     std::vector<std::thread> threads;
-    for (int t = 0; t < 20; ++t) {
+    // The senders all at once, as hostile neighbours would come.
+    for (int t = 0; t < kSenders; ++t) {
         threads.emplace_back([&] {
-            std::vector<unsigned char> frame(28 + kAnnounced - 1, 0x5A);
-            // A WM_COPYDATA frame for window 0 announcing 1 MiB; the last byte never comes.
-            std::memset(frame.data(), 0, 28);
-            frame[4] = 0x4A;
-            for (int i = 0; i < 4; ++i)
-                frame[24 + i] = static_cast<unsigned char>(kAnnounced >> (8 * i));
-            while (next.fetch_add(1) < kSenders) {
-                const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-                sockaddr_un address{};
-                address.sun_family = AF_UNIX;
-                std::strncpy(address.sun_path, sockets[0].c_str(), sizeof address.sun_path - 1);
-                const timeval wait{20, 0};
-                ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &wait, sizeof wait);
-                if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) {
-                    std::size_t sent = 0;
-                    while (sent < frame.size()) {
-                        const ssize_t n = ::send(fd, frame.data() + sent, frame.size() - sent, MSG_NOSIGNAL);
-                        if (n <= 0)
-                            break;
-                        sent += static_cast<std::size_t>(n);
-                    }
-                    if (sent == frame.size())
-                        ++delivered;
+            const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            sockaddr_un address{};
+            address.sun_family = AF_UNIX;
+            std::strncpy(address.sun_path, sockets[0].c_str(), sizeof address.sun_path - 1);
+            const timeval wait{30, 0};
+            ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &wait, sizeof wait);
+            if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) {
+                std::size_t sent = 0;
+                while (sent < frame.size()) {
+                    const ssize_t n = ::send(fd, frame.data() + sent, frame.size() - sent, MSG_NOSIGNAL);
+                    if (n <= 0)
+                        break;
+                    sent += static_cast<std::size_t>(n);
                 }
-                ::close(fd);
+                if (sent == frame.size())
+                    ++delivered;
             }
+            ::close(fd);
         });
     }
     for (std::thread& t : threads)
