@@ -1,7 +1,11 @@
 #include "app/Core.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <memory>
 #include <string>
 
@@ -28,6 +32,8 @@
 #include "kit/SkinSrv.h"
 #include "platform/vcl/Controls.h"
 #include "platform/win32/WinFile.h"
+#include "platform/win32/WinPath.h"
+#include "platform/win32/WinProfile.h"
 #include "platform/win32/WinShellFolder.h"
 #include "app/NervDialog.h"
 #include "tools/BrushDialog.h"
@@ -41,6 +47,8 @@ namespace {
 constexpr int kStrProductName = 50282;
 constexpr int kStrMakerName = 50286;
 constexpr int kStrBrushFileMissing = 49347;
+constexpr int kStrSettingsKeptAside = 50764;
+constexpr int kStrSettingsNotKept = 50765;
 
 bool g_initFailedCore = false;
 
@@ -107,6 +115,8 @@ bool Core::Init()
 {
     GFileName::operator=(GetModuleFolder());
     MoveOldSettings();
+    for (const GString& text : KeepDamagedSettingsAside())
+        ShowErrorBox(text);
     if (CreateServices())
         return true;
     DeleteServices();
@@ -215,6 +225,53 @@ void Core::MoveOldSettings()
         if (old.FileExists() && !now.FileExists())
             CopyFileA(old.c_str(), now.c_str(), TRUE);
     }
+}
+
+std::vector<GString> Core::KeepDamagedSettingsAside()
+{
+    std::vector<GString> told;
+    const GFileName user = GetUserFolder();
+    if (user.IsEmpty())
+        return told;
+    const std::string folder = lwplatform::ToHostPath(user.c_str());
+    if (folder.empty())
+        return told;
+    bool cannotWrite = false;
+    for (const GFileName& file : {GetIniFileName(), GFileName(user + "crm.ini")}) {
+        const std::string host = lwplatform::ToHostPath(file.c_str());
+        if (host.empty())
+            continue;
+        const lwplatform::ProfileFileState state = lwplatform::CheckProfileFile(host);
+        if (state != lwplatform::ProfileFileState::Unreadable && state != lwplatform::ProfileFileState::Damaged)
+            continue;
+        std::string aside = host + ".damaged";
+        struct stat st{};
+        for (int n = 2; ::lstat(aside.c_str(), &st) == 0 && n < 1000; ++n)
+            aside = host + ".damaged-" + std::to_string(n);
+        if (::rename(host.c_str(), aside.c_str()) != 0) {
+            // Left where it is: the folder cannot be written, so nothing rewrites it either.
+            cannotWrite = true;
+            continue;
+        }
+        GString text;
+        text.Format(LoadGStr(kStrSettingsKeptAside).c_str(), file.c_str(), lwplatform::FromHostPath(aside).c_str());
+        told.push_back(text);
+    }
+    // The folder takes a new file (the settings are written as a new file replacing the old one).
+    const std::string probe = folder + "/.lw-write-test-" + std::to_string(::getpid());
+    const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd >= 0) {
+        ::close(fd);
+        ::unlink(probe.c_str());
+    } else if (errno != EEXIST) {
+        cannotWrite = true;
+    }
+    if (cannotWrite) {
+        GString text;
+        text.Format(LoadGStr(kStrSettingsNotKept).c_str(), user.c_str());
+        told.push_back(text);
+    }
+    return told;
 }
 
 GFileName Core::GetModuleFolder()

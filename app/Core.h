@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 #include "document/Effect.h"
 #include "libs/GCL/GFileName.h"
@@ -81,6 +82,12 @@ public:
     // taken into the per-user folder on the first start that finds them: copied, so the program
     // folder is never written; once the per-user folder holds a file, the old one is not read again.
     static void MoveOldSettings();
+    // Settings files of the per-user folder (the settings and "crm.ini") that cannot be read as
+    // settings (ProfileFileState) are renamed to "<name>.damaged" (or "<name>.damaged-N" when that
+    // exists) before anything reads or rewrites them, and the user is told in one line where the
+    // file was kept; the program then starts with the defaults. When the folder cannot be written,
+    // the user is told once that the settings cannot be kept. Returns the texts told.
+    static std::vector<GString> KeepDamagedSettingsAside();
     // The folder of the resource module's file, with a trailing backslash.
     static GFileName GetModuleFolder();
     // [Web] ProgName of the folder's "Install.cfg".

@@ -213,6 +213,15 @@ public:
     // Writes the settings and the usage log and tells a template-editor host that the program ends.
     void FormClose(TObject* sender, TCloseAction& action);
 
+    // ---- The end of the desktop session and unsaved pictures kept over it ----
+    // The session ends (WM_ENDSESSION): every unsaved picture is kept for the next start
+    // (Recovery.h), without a question; the program then ends.
+    void OnEndSession();
+    // Opens again the pictures a forced end kept, each as it was, unsaved, under its name, as
+    // the start's first pictures (those the start names come after them, in front); the kept
+    // files go once their pictures are open.
+    void RestoreKeptPictures();
+
     // ---- Menu and toolbar states ----
     // Runs every menu's popup handler, so that shortcuts follow the sessions.
     void UpdateMenuStates();
@@ -612,6 +621,10 @@ private:
     GString m_lastEffectName;
     // The picture windows agreed to the closing of the main window.
     bool m_closeAgreed = false;
+    // The desktop session ended: what had to be kept is kept, nothing asks any more.
+    bool m_sessionEnded = false;
+    // Writes the settings and the usage log as the closing main window does.
+    void WriteSettingsOfClose();
     // A refused command's box waiting or shown, and its text.
     bool m_busyBoxPending = false;
     GString m_busyBoxText;

@@ -16,6 +16,11 @@
 
 bool TMainForm::MayClose()
 {
+    // After the end of the session the unsaved pictures are kept already: nothing is asked.
+    if (m_sessionEnded) {
+        m_closeAgreed = true;
+        return true;
+    }
     if (FramePanel) {
         // Each window asks about its own unsaved picture; the first refusal keeps the program.
         for (TPicFrame* frame : std::vector<TPicFrame*>(FramePanel->GetActivationOrder()))
@@ -48,14 +53,8 @@ MainWindowFacts FactsOfClose(TMainForm& form)
 
 } // namespace
 
-void TMainForm::FormClose(TObject*, TCloseAction& action)
+void TMainForm::WriteSettingsOfClose()
 {
-    // The system's close message arrives without the windows having been asked.
-    if (!m_closeAgreed && !MayClose()) {
-        action = caNone;
-        return;
-    }
-    m_closeAgreed = false;
     const MainWindowFacts facts = FactsOfClose(*this);
     // A settings file that cannot be written loses the changes; its old contents stay intact.
     if (const std::unique_ptr<GIniFile> ini(TheCore ? TheCore->GetIniFile() : nullptr); ini)
@@ -65,6 +64,17 @@ void TMainForm::FormClose(TObject*, TCloseAction& action)
         log->Set("StatusBarEnabled", facts.statusBarVisible ? 1 : 0);
         log->Save();
     }
+}
+
+void TMainForm::FormClose(TObject*, TCloseAction& action)
+{
+    // The system's close message arrives without the windows having been asked.
+    if (!m_closeAgreed && !MayClose()) {
+        action = caNone;
+        return;
+    }
+    m_closeAgreed = false;
+    WriteSettingsOfClose();
     // The application's main form ends the program; a window made outside it (tests) is only
     // hidden, since its maker deletes it.
     if (Application && Application->MainForm() == this)

@@ -43,7 +43,6 @@ namespace {
 constexpr int kDialogOk = 1;
 constexpr GImageFormat kWallpaperFormat = 1;
 constexpr GImageFormat kWebFormatJpeg = 5;
-constexpr int kSaveFailedText = 49495;
 constexpr int kNoPrinterText = 49631;
 constexpr int kNoMemoryText = 50381;
 // Where the online workshops are when "Install.cfg" names no page.
@@ -161,7 +160,7 @@ bool SaveForWeb(TMainForm& form, LW::Picture& picture, const GString& fileName)
     Config.saveFolder = GFileName(GFileName(chosenName).GetPath());
     // The wizard left its choices in the JPEG codec's save set.
     if (loader->Save(GFileName(chosenName), picture, format, nullptr) != 0) {
-        ShowErrorBox(LoadGStr(kSaveFailedText));
+        ShowErrorBox(loader->GetSaveFailureMessage());
         return false;
     }
     form.UpdateRecentFile(chosenName, false);
@@ -343,7 +342,7 @@ void TMainForm::PicWallpaperCenterClick(TObject* sender)
         return;
     const GString file = WallpaperFileName();
     if (loader->Save(GFileName(file), *picture, kWallpaperFormat, nullptr) != 0) {
-        ShowErrorBox(LoadGStr(kSaveFailedText));
+        ShowErrorBox(loader->GetSaveFailureMessage());
         return;
     }
     WriteWallpaperStyle(StyleOf(sender));

@@ -181,7 +181,6 @@ constexpr int kNumberStringId = 49337;
 constexpr int kNoMemoryStringId = 50381;
 constexpr int kCaptureNameStringId = 50000;
 constexpr int kBadFolderStringId = 50380;
-constexpr int kSaveErrorOfOpenStringId = 49495;
 
 // A picture of the size, or null when its memory cannot be had.
 LW::Picture* NewPictureOfOpen(const GSize& size)
@@ -320,7 +319,7 @@ void TMainForm::SaveCapture(TForm* window, LW::Picture* picture, GImageFormat fo
     picture->SetFileName(path);
     if (loader->Save(path, *picture, format, nullptr) == LoaderSrv::Failed) {
         RaiseOfOpen(window);
-        ShowErrorBox(LoadGStr(kSaveErrorOfOpenStringId));
+        ShowErrorBox(loader->GetSaveFailureMessage());
     }
 }
 

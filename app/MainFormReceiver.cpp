@@ -106,6 +106,15 @@ void TMainForm::SubClassWndProc(TMessage& message)
     case WM_KEYDOWN:
         // Keyboard commands come through the short-cut handling.
         return;
+    case WM_QUERYENDSESSION:
+        // Unsaved pictures are kept, not asked about: the session may end.
+        message.Result = TRUE;
+        return;
+    case WM_ENDSESSION:
+        if (message.WParam)
+            OnEndSession();
+        message.Result = 0;
+        return;
     case WM_HOTKEY:
         if (message.WParam == LW::kCaptureHotKey) {
             if (Capture)

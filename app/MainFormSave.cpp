@@ -27,6 +27,9 @@ namespace {
 constexpr int kSaveErrorStringId = 49495;
 constexpr int kSaveChangesStringId = 49225;
 constexpr const char* kCopySuffix = "_wl";
+// A read-only file: refused with the offer of a copy (file, copy), or refused (file).
+constexpr int kReadOnlyCopyStringId = 50762;
+constexpr int kReadOnlyStringId = 50763;
 
 LoaderSrv* LoaderOfSave()
 {
@@ -70,11 +73,28 @@ GFileName FolderOfSave(const GString& path)
     return GFileName(GFileName(path).GetPath());
 }
 
+// The read-only file is named; Yes saves the picture as the copy instead.
+bool OfferCopyOfReadOnly(const GString& target, const GString& copy)
+{
+    GString text;
+    text.Format(LoadGStr(kReadOnlyCopyStringId).c_str(), target.c_str(), copy.c_str());
+    return ShowMessageBox(text, kMsgButtonsYesNo, kMsgIconWarning, false) == kMsgResultYes;
+}
+
+void RefuseReadOnlyOfSave(const GString& target)
+{
+    GString text;
+    text.Format(LoadGStr(kReadOnlyStringId).c_str(), target.c_str());
+    ShowMessageBox(text, kMsgButtonsOk, kMsgIconWarning, false);
+}
+
 } // namespace
 
 void TMainForm::ShowSaveError()
 {
-    ShowErrorBox(LoadGStr(kSaveErrorStringId));
+    // The file and the reason the system gave, as the load service kept them.
+    LoaderSrv* loader = LoaderOfSave();
+    ShowErrorBox(loader ? loader->GetSaveFailureMessage() : LoadGStr(kSaveErrorStringId));
 }
 
 int TMainForm::SavePicture(LW::Picture* picture, bool noCopyQuestion)
@@ -101,30 +121,34 @@ int TMainForm::SavePicture(LW::Picture* picture, const GString& path, GImageForm
         target = CopyPathOfSave(target);
         copied = true;
     };
-    bool asked = false;
     if (kind == 1 || kind == 2) {
         // A DVD layout is written as one flat picture; the alpha picture keeps its transparency.
         picture->Flatten();
         if (kind == 1)
             params.SetBool("EncodeAlpha", true);
     } else if (!noCopyQuestion && !IsCopyOfSave(path)) {
-        if (!Config.suppressSaveAsCopyQuestion) {
-            TSaveAsCopyDialog question(this);
-            if (question.Run() != kModalOk)
+        const bool copyAnyway = Config.suppressSaveAsCopyQuestion && Config.savePicturesAsCopy;
+        if (IsReadOnlyFile(GFileName(target)) && !copyAnyway) {
+            // A read-only file is never replaced: the user may save a copy instead. The copy
+            // question is not asked, as there is nothing to replace.
+            if (!OfferCopyOfReadOnly(target, CopyPathOfSave(target)))
                 return SaveCancelled;
-            asked = true;
+            saveAsCopy();
+        } else {
+            if (!Config.suppressSaveAsCopyQuestion) {
+                TSaveAsCopyDialog question(this);
+                if (question.Run() != kModalOk)
+                    return SaveCancelled;
+            }
+            if (Config.savePicturesAsCopy)
+                saveAsCopy();
         }
-        if (Config.savePicturesAsCopy)
-            saveAsCopy();
     }
-    // A read-only file is replaced only when the user says so, even when the question is turned
-    // off or the file is a copy already (Save As asked in its dialog).
-    if (kind != 1 && kind != 2 && !asked && !noCopyQuestion && IsReadOnlyFile(GFileName(target))) {
-        TSaveAsCopyDialog question(this);
-        if (question.Run() != kModalOk)
-            return SaveCancelled;
-        if (Config.savePicturesAsCopy)
-            saveAsCopy();
+    // Whatever led here (the copy already exists read-only, a copy's own file, a name chosen in
+    // Save As), a read-only file is not overwritten.
+    if (kind != 1 && kind != 2 && IsReadOnlyFile(GFileName(target))) {
+        RefuseReadOnlyOfSave(target);
+        return SaveCancelled;
     }
     const std::uint8_t result = loader->Save(GFileName(target), *picture, format, kind == 1 ? &params : nullptr);
     if (result != SaveDone)

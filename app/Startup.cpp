@@ -31,6 +31,7 @@
 #include "libs/GCL/GclInit.h"
 #include "libs/GCL/TConsole.h"
 #include "platform/vcl/Forms.h"
+#include "platform/win32/WinEndSession.h"
 #include "platform/win32/WinGdi.h"
 #include "platform/win32/WinSync.h"
 #include "platform/win32/WinUser.h"
@@ -134,12 +135,17 @@ void RunFirstInstance(IPCInfo& block, const GStringVector& arguments)
             const HWND window = g_mainForm->Handle();
             block.SetHwnd(window);
             if (g_mainForm->AfterCreate()) {
+                // Unsaved pictures a forced end kept come back first.
+                g_mainForm->RestoreKeptPictures();
                 ForwardCommandLine(window, arguments);
                 SetActiveWindow(window);
                 g_mainForm->Show();
                 g_mainForm->Update();
                 core.CloseSplash();
                 GdiFlush();
+                // A desktop ending its session (SIGTERM, SIGHUP) reaches the main window as the
+                // session's end.
+                lwplatform::WatchEndSessionSignals();
                 Application->Run();
             }
             DestroyMainForms();

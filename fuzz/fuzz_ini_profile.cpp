@@ -1,5 +1,6 @@
-// Feeds arbitrary file contents to the private-profile reader: every list and value call with
-// exact-size buffers (so any overrun is caught), then a write whose value must read back.
+// Feeds arbitrary file contents to the private-profile reader: the settings check, every list and
+// value call with exact-size buffers (so any overrun is caught), then a write whose value must read
+// back.
 #include "platform/win32/WinPath.h"
 #include "platform/win32/WinProfile.h"
 
@@ -59,6 +60,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     const std::string file = lwplatform::FromHostPath(host);
+    // The check a program makes before taking its settings from the file: a file it calls
+    // settings is one whose every line the reader takes as written.
+    int why = 0;
+    const lwplatform::ProfileFileState state = lwplatform::CheckProfileFile(host, &why);
+    if (state == lwplatform::ProfileFileState::Missing || (state == lwplatform::ProfileFileState::Readable && why != 0))
+        std::abort();
+    if (state == lwplatform::ProfileFileState::Readable && std::memchr(data, 0, size))
+        std::abort();
 
     for (DWORD bufSize : {1u, 2u, 3u, 7u, 64u, 4096u}) {
         std::vector<char> names(bufSize);

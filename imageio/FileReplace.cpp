@@ -5,16 +5,20 @@
 #include "platform/win32/WinPath.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <ctime>
 #include <random>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -53,62 +57,137 @@ std::string FollowLinksOfReplace(std::string host)
     return {};
 }
 
-// "~lw<pid>-<number>.tmp…": the process id, or 0 when the name is not of that form.
-pid_t TempOwnerOfReplace(const char* name)
+// Why the last save of this thread failed (see LastReplaceError).
+thread_local int t_replaceErrorOfReplace = 0;
+
+void NoteOfReplace(int hostError)
 {
-    const std::size_t prefix = std::strlen(kTempPrefixOfReplace);
-    if (std::strncmp(name, kTempPrefixOfReplace, prefix) != 0)
-        return 0;
-    const char* p = name + prefix;
-    std::int64_t pid = 0;
-    const char* digits = p;
-    while (*p >= '0' && *p <= '9' && p - digits < 10)
-        pid = pid * 10 + (*p++ - '0');
-    if (p == digits || *p++ != '-')
-        return 0;
-    const char* number = p;
-    while (*p >= '0' && *p <= '9')
-        ++p;
-    if (p == number || std::strncmp(p, ".tmp", 4) != 0 || (p[4] != '\0' && p[4] != '.'))
-        return 0;
-    return pid > 0 && pid <= INT32_MAX ? static_cast<pid_t>(pid) : 0;
+    if (t_replaceErrorOfReplace == 0 && hostError != 0)
+        t_replaceErrorOfReplace = hostError;
 }
 
-// Deletes the temporaries that saves of ended processes left in the folder: files of this user
-// whose process id names no running process. A running process keeps its files, even when the
-// id was reused by another program since.
+// Temporaries left behind are older than this when another machine's: no save leaves its file
+// untouched that long, so it can only be one that machine's save left behind.
+constexpr std::time_t kForeignStaleAgeOfReplace = 7 * 24 * 60 * 60;
+
+// What the name of a file of ours in a folder tells: whose save made it. Temporaries are named
+// "~lw-<host>-<boot>-<pid>-<number>.tmp…" (host and boot as eight hex digits each), the copies of
+// originals kept while a file with several names is written in place ".bak" instead of ".tmp";
+// older versions named theirs "~lw<pid>-<number>.tmp…" (the host and boot not known).
+struct TempOwnerOfReplace {
+    bool ours = false;
+    bool legacy = false;
+    bool backup = false;
+    std::string host;
+    std::string boot;
+    pid_t pid = 0;
+};
+
+bool ReadNumberOfReplace(const char*& p, std::int64_t& value, int maxDigits)
+{
+    const char* digits = p;
+    value = 0;
+    while (*p >= '0' && *p <= '9' && p - digits < maxDigits)
+        value = value * 10 + (*p++ - '0');
+    return p != digits;
+}
+
+bool ReadTagOfReplace(const char*& p, std::string& tag)
+{
+    tag.clear();
+    while (tag.size() < 8 && std::isxdigit(static_cast<unsigned char>(*p)))
+        tag += *p++;
+    return tag.size() == 8 && *p++ == '-';
+}
+
+TempOwnerOfReplace TempOwnerOf(const char* name)
+{
+    TempOwnerOfReplace owner;
+    const std::size_t prefix = std::strlen(kTempPrefixOfReplace);
+    if (std::strncmp(name, kTempPrefixOfReplace, prefix) != 0)
+        return {};
+    const char* p = name + prefix;
+    if (*p == '-') {
+        ++p;
+        if (!ReadTagOfReplace(p, owner.host) || !ReadTagOfReplace(p, owner.boot))
+            return {};
+    } else {
+        owner.legacy = true;
+    }
+    std::int64_t pid = 0;
+    std::int64_t number = 0;
+    if (!ReadNumberOfReplace(p, pid, 10) || *p++ != '-' || !ReadNumberOfReplace(p, number, 19))
+        return {};
+    if (std::strncmp(p, ".tmp", 4) == 0 || (!owner.legacy && std::strncmp(p, ".bak", 4) == 0))
+        owner.backup = p[1] == 'b';
+    else
+        return {};
+    if (p[4] != '\0' && p[4] != '.')
+        return {};
+    if (pid <= 0 || pid > INT32_MAX)
+        return {};
+    owner.pid = static_cast<pid_t>(pid);
+    owner.ours = true;
+    return owner;
+}
+
+// Whether a file of ours in the folder was left by a save that no longer runs. A process of this
+// machine and boot is asked for; a process of an earlier boot runs no more; another machine's
+// process cannot be asked, so its file is left until it is far older than any save lasts. Files
+// of the older form name no machine: their process id is asked for on this one.
+bool IsStaleOfReplace(const TempOwnerOfReplace& owner, const struct stat& st)
+{
+    if (!owner.legacy && owner.host != lwplatform::HostTag())
+        return std::time(nullptr) - st.st_mtime > kForeignStaleAgeOfReplace;
+    if (!owner.legacy && owner.boot != lwplatform::BootTag())
+        return true;
+    if (owner.pid == ::getpid())
+        return false;
+    return ::kill(owner.pid, 0) != 0 && errno == ESRCH;
+}
+
+// Deletes the temporaries that saves of ended processes left in the folder: regular files of this
+// user whose save no longer runs (IsStaleOfReplace). A running process keeps its files, even when
+// the id was reused by another program since. The copy of an original kept while a file with
+// several names is written in place stays: after a kill in the middle of that write it is the one
+// whole copy of the old picture.
 void RemoveStaleTempsOfReplace(const std::string& folder)
 {
     DIR* dir = ::opendir(folder.c_str());
     if (!dir)
         return;
-    const pid_t self = ::getpid();
     while (const dirent* entry = ::readdir(dir)) {
-        const pid_t owner = TempOwnerOfReplace(entry->d_name);
-        if (owner == 0 || owner == self)
-            continue;
-        if (::kill(owner, 0) == 0 || errno != ESRCH)
+        const TempOwnerOfReplace owner = TempOwnerOf(entry->d_name);
+        if (!owner.ours || owner.backup)
             continue;
         struct stat st{};
         if (::fstatat(::dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode) ||
             st.st_uid != ::geteuid())
             continue;
-        ::unlinkat(::dirfd(dir), entry->d_name, 0);
+        if (IsStaleOfReplace(owner, st))
+            ::unlinkat(::dirfd(dir), entry->d_name, 0);
     }
     ::closedir(dir);
 }
 
-// A name in the folder (Windows form, with its backslash) for this process: a random number and
-// the target's extension for codecs that look at it.
-GFileName TempNameOfReplace(const GString& folder, const GFileName& target)
+// A name in the folder (Windows form, with its backslash) for this process: this machine, boot and
+// process, a random number and the target's extension for codecs that look at it; `kind` is "tmp"
+// or "bak".
+GFileName TempNameOfReplace(const GString& folder, const GFileName& target, const char* kind = "tmp")
 {
     static std::mt19937_64 engine{std::random_device{}()};
     GFileName name = folder;
     name += kTempPrefixOfReplace;
+    name += "-";
+    name += lwplatform::HostTag().c_str();
+    name += "-";
+    name += lwplatform::BootTag().c_str();
+    name += "-";
     name += GString(static_cast<unsigned>(::getpid()));
     name += "-";
     name += GString(static_cast<unsigned>(engine() % 1000000000u));
-    name += ".tmp";
+    name += ".";
+    name += kind;
     const GString extension = target.GetExtension();
     if (!extension.IsEmpty())
         name += "." + extension;
@@ -119,9 +198,13 @@ GFileName TempNameOfReplace(const GString& folder, const GFileName& target)
 bool SyncFolderOfReplace(const std::string& folder)
 {
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
+    if (fd < 0) {
+        NoteOfReplace(errno);
         return false;
+    }
     const bool ok = ::fsync(fd) == 0 || errno == EINVAL || errno == ENOTSUP;
+    if (!ok)
+        NoteOfReplace(errno);
     ::close(fd);
     return ok;
 }
@@ -131,8 +214,10 @@ bool SyncFolderOfReplace(const std::string& folder)
 bool SettleTempOfReplace(const std::string& tempHost, const std::string& replacedHost)
 {
     const int fd = ::open(tempHost.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-    if (fd < 0)
+    if (fd < 0) {
+        NoteOfReplace(errno);
         return false;
+    }
     bool ok = true;
     struct stat old{};
     if (::stat(replacedHost.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
@@ -142,10 +227,103 @@ bool SettleTempOfReplace(const std::string& tempHost, const std::string& replace
             // the new file stays this user's then, as the old one could not have been kept.
         }
         ok = ::fchmod(fd, old.st_mode & 07777) == 0;
+        if (!ok)
+            NoteOfReplace(errno);
     }
-    ok = ok && ::fsync(fd) == 0;
+    if (ok && ::fsync(fd) != 0) {
+        NoteOfReplace(errno);
+        ok = false;
+    }
     ok = ::close(fd) == 0 && ok;
     return ok;
+}
+
+// Copies the whole of one open file over the start of another, which then ends where the copy
+// does, and flushes it; false (the error noted) on any failure.
+bool CopyContentOfReplace(int from, int to)
+{
+    std::vector<char> buffer(1u << 20);
+    off_t at = 0;
+    for (;;) {
+        const ssize_t n = ::pread(from, buffer.data(), buffer.size(), at);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            NoteOfReplace(errno);
+            return false;
+        }
+        if (n == 0)
+            break;
+        for (ssize_t done = 0; done < n;) {
+            const ssize_t w = ::pwrite(to, buffer.data() + done, static_cast<std::size_t>(n - done), at + done);
+            if (w < 0 && errno == EINTR)
+                continue;
+            if (w <= 0) {
+                NoteOfReplace(w < 0 ? errno : ENOSPC);
+                return false;
+            }
+            done += w;
+        }
+        at += n;
+    }
+    if (::ftruncate(to, at) != 0 || ::fsync(to) != 0) {
+        NoteOfReplace(errno);
+        return false;
+    }
+    return true;
+}
+
+// A file with several names (hard links) is written in place, so that every name shows the new
+// picture: renaming the temporary over one name would leave the others with the old one. A copy
+// of the original is made beside it first and flushed; the new content (the temporary, written
+// and flushed already) is then copied into the file. A failure puts the original back from the
+// copy; after a kill in the middle of the copy the file may be cut short, but the copy of the
+// original stays beside it (its name ends in ".bak" with the file's extension), so either way a
+// whole picture is kept. The copy and the temporary go once the file is on the disk.
+bool WriteThroughOfReplace(const std::string& tempHost, const std::string& replacedHost, const GFileName& replaced)
+{
+    const std::string folder = FolderOfHostOfReplace(replacedHost);
+    const int target = ::open(replacedHost.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+    if (target < 0) {
+        NoteOfReplace(errno);
+        return false;
+    }
+    const int temp = ::open(tempHost.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (temp < 0) {
+        NoteOfReplace(errno);
+        ::close(target);
+        return false;
+    }
+    // The copy of the original, made exclusively under a fresh name.
+    std::string backupHost;
+    int backup = -1;
+    for (int attempt = 0; attempt < 20 && backup < 0; ++attempt) {
+        backupHost = HostOfReplace(TempNameOfReplace(replaced.GetPath(), replaced, "bak"));
+        if (backupHost.empty())
+            break;
+        backup = ::open(backupHost.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (backup < 0 && errno != EEXIST)
+            break;
+    }
+    bool ok = backup >= 0;
+    if (!ok)
+        NoteOfReplace(errno);
+    ok = ok && CopyContentOfReplace(target, backup) && SyncFolderOfReplace(folder);
+    bool restored = true;
+    if (ok && !CopyContentOfReplace(temp, target)) {
+        ok = false;
+        // The file may hold part of the new picture now: the original goes back.
+        restored = CopyContentOfReplace(backup, target);
+    }
+    ::close(temp);
+    ::close(target);
+    if (backup >= 0) {
+        ::close(backup);
+        if (restored)
+            ::unlink(backupHost.c_str());
+    }
+    ::unlink(tempHost.c_str());
+    return ok && SyncFolderOfReplace(folder);
 }
 
 } // namespace
@@ -198,6 +376,7 @@ std::unique_ptr<GFileStream> CreateTempBeside(const GFileName& target, GFileName
             if (replacing) {
                 const std::string tempHost = HostOfReplace(tempName);
                 if (tempHost.empty() || ::chmod(tempHost.c_str(), S_IRUSR | S_IWUSR) != 0) {
+                    NoteOfReplace(errno);
                     stream->CloseAndDelete();
                     break;
                 }
@@ -205,8 +384,10 @@ std::unique_ptr<GFileStream> CreateTempBeside(const GFileName& target, GFileName
             return stream;
         }
         const DWORD error = ::GetLastError();
-        if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS)
+        if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) {
+            NoteOfReplace(lwplatform::LastHostError());
             break;
+        }
     }
     tempName.Clear();
     return nullptr;
@@ -218,8 +399,13 @@ bool ReplaceWithTempFile(const GFileName& tempName, const GFileName& target, boo
     const std::string tempHost = HostOfReplace(tempName);
     const std::string replacedHost = HostOfReplace(replaced);
     ok = ok && !tempHost.empty() && !replacedHost.empty() && SettleTempOfReplace(tempHost, replacedHost);
-    if (ok && !::MoveFileExA(tempName.c_str(), replaced.c_str(), MOVEFILE_REPLACE_EXISTING))
+    struct stat old{};
+    if (ok && ::stat(replacedHost.c_str(), &old) == 0 && S_ISREG(old.st_mode) && old.st_nlink > 1)
+        return WriteThroughOfReplace(tempHost, replacedHost, replaced);
+    if (ok && !::MoveFileExA(tempName.c_str(), replaced.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+        NoteOfReplace(lwplatform::LastHostError());
         ok = false;
+    }
     if (!ok) {
         ::DeleteFileA(tempName.c_str());
         return false;
@@ -231,14 +417,17 @@ bool ReplaceWithTempFile(const GFileName& tempName, const GFileName& target, boo
 
 bool CommitTempFile(std::unique_ptr<GFileStream> stream, const GFileName& tempName, const GFileName& target, bool ok)
 {
-    if (stream && stream->IsOpen() && !stream->Close())
+    if (stream && stream->IsOpen() && !stream->Close()) {
+        NoteOfReplace(lwplatform::LastHostError());
         ok = false;
+    }
     stream.reset();
     return ReplaceWithTempFile(tempName, target, ok);
 }
 
 bool ReplaceFileContent(const GFileName& target, const void* bytes, std::size_t size)
 {
+    ClearReplaceError();
     GFileName tempName;
     std::unique_ptr<GFileStream> stream = CreateTempBeside(target, tempName);
     if (!stream)
@@ -249,7 +438,24 @@ bool ReplaceFileContent(const GFileName& target, const void* bytes, std::size_t 
     for (std::size_t done = 0; ok && done < size;) {
         const std::size_t piece = std::min(kPiece, size - done);
         ok = stream->Write(p + done, static_cast<std::int32_t>(piece)) == static_cast<std::int32_t>(piece);
+        if (!ok)
+            NoteOfReplace(lwplatform::LastHostError());
         done += piece;
     }
     return CommitTempFile(std::move(stream), tempName, target, ok);
+}
+
+int LastReplaceError()
+{
+    return t_replaceErrorOfReplace;
+}
+
+void ClearReplaceError()
+{
+    t_replaceErrorOfReplace = 0;
+}
+
+void NoteReplaceError(int hostError)
+{
+    NoteOfReplace(hostError);
 }

@@ -4,9 +4,17 @@
 //
 // The replaced file is the one a save names, or, when that name is a symbolic link, the file the
 // link points to (the link stays a link). The new file keeps the old one's permissions, and its
-// owner and group where this process may set them. Temporary files are named
-// "~lw<process id>-<number>.tmp[.<extension>]"; one that a killed or crashed save left behind is
-// deleted by the next save into its folder once its process no longer runs.
+// owner and group where this process may set them. A file with several names (hard links) is
+// written in place instead, so that all its names show the new content; a copy of the original
+// is kept beside it until the new content is on the disk (see FileReplace.cpp).
+//
+// Temporary files are named "~lw-<host>-<boot>-<process id>-<number>.tmp[.<extension>]" (host
+// and boot: eight hex digits naming the machine and its current boot). One that a killed or
+// crashed save left behind is deleted by the next save into its folder once it is known to be
+// stale: its process no longer runs on this machine and boot, or it is of an earlier boot, or it is
+// another machine's and older than any save lasts (a folder shared by several machines never
+// loses a file of a save still under way elsewhere). Temporaries of older versions
+// ("~lw<process id>-<number>.tmp…") go when their process id no longer runs here.
 #pragma once
 
 #include <cstddef>
@@ -42,3 +50,12 @@ bool CommitTempFile(std::unique_ptr<GFileStream> stream, const GFileName& tempNa
 
 // Replaces the file's content by the bytes by the steps above.
 bool ReplaceFileContent(const GFileName& target, const void* bytes, std::size_t size);
+
+// Why the last failed replacement of this thread failed: the host's error number (errno) of the
+// first step that failed (ENOSPC for a full disk), 0 when no system call failed. Cleared by
+// ClearReplaceError (ReplaceFileContent and GImage::Save clear it when they begin); a saver that
+// writes the temporary file itself notes its own failure with NoteReplaceError (the first one
+// noted stays).
+int LastReplaceError();
+void ClearReplaceError();
+void NoteReplaceError(int hostError);

@@ -10,6 +10,7 @@
 #include "libs/GCL/GParamSet.h"
 #include "platform/win32/WinFile.h"
 
+#include <cerrno>
 #include <cstring>
 
 GImage::GImage(GImageLoaderPool* pool) : m_pool(pool) {}
@@ -273,6 +274,7 @@ void GImage::GetEncodingLimits(GEncodingLimits& limits) const
 
 GImageStatus GImage::Save(const GFileName& fileName)
 {
+    ClearReplaceError();
     if (!m_loader)
         return ImgNoCodec;
     GFileName tempName;
@@ -287,14 +289,25 @@ GImageStatus GImage::Save(const GFileName& fileName)
         target.stream = stream.get();
     } else if (!stream->Close()) {
         // A file-based codec opens the (reserved, empty) temporary file itself.
+        NoteReplaceError(lwplatform::LastHostError());
         stream->CloseAndDelete();
         EndProgress();
         return ImgReadWriteError;
     }
 
+    ::SetLastError(0);
+    errno = 0;
     GImageStatus status = m_loader->Write(target, *this);
-    if (stream->IsOpen() && !stream->Close() && status == ImgOk)
+    // Why a write failed: the file functions' error, or one the codec's library met writing the
+    // file itself.
+    if (status != ImgOk)
+        NoteReplaceError(lwplatform::LastHostError() != 0 ? lwplatform::LastHostError()
+                         : status == ImgNoMemory                ? ENOMEM
+                                                                : errno);
+    if (stream->IsOpen() && !stream->Close() && status == ImgOk) {
+        NoteReplaceError(lwplatform::LastHostError());
         status = ImgReadWriteError;
+    }
     // A codec that wrote the file itself closed it without flushing: the replacement flushes it.
     if (!ReplaceWithTempFile(tempName, fileName, status == ImgOk) && status == ImgOk)
         status = ImgReadWriteError;

@@ -567,6 +567,15 @@ std::uint32_t ToDpi(std::int32_t pelsPerMetre)
     return pelsPerMetre > 0 ? static_cast<std::uint32_t>(DpmToDpi(pelsPerMetre)) : 0u;
 }
 
+// The file's pixels per metre for dots per inch, truncated as the PNG writer does, so that what
+// was read comes back as the same dots per inch (2834 and 2835 both read as 72, which writes
+// 2834); the field is a signed 32-bit number.
+std::uint32_t PelsPerMetreOfBmp(std::uint32_t dpi)
+{
+    const double perMetre = static_cast<double>(dpi) * 39.37007874015748;
+    return perMetre >= 2147483647.0 ? 2147483647u : static_cast<std::uint32_t>(perMetre);
+}
+
 } // namespace
 
 GImageLoaderBMP::GImageLoaderBMP()
@@ -672,6 +681,9 @@ GImageStatus GImageLoaderBMP::WriteStream(GStream& stream, GImage& image)
     PutU32(header + 22, static_cast<std::uint32_t>(height));
     PutU16(header + 26, 1);
     PutU16(header + 28, static_cast<std::uint16_t>(depth));
+    // The picture's resolution, as read from its file or set by the user (0 when it has none).
+    PutU32(header + 38, PelsPerMetreOfBmp(image.GetXResolution()));
+    PutU32(header + 42, PelsPerMetreOfBmp(image.GetYResolution()));
     if (!WriteAll(stream, header, sizeof header))
         return ImgReadWriteError;
 

@@ -671,6 +671,9 @@ GImageStatus JPGLoader::WriteJpeg(GStream& stream, GImage& image)
             text.Format("%u", thumbnailLength);
             exif->SetTag(514, "JpegIFByteCount", text);
         }
+        // No JFIF marker goes with the EXIF block: the block's own resolution entries carry the
+        // picture's resolution.
+        SetExifBlockResolution(exif->GetBlock(), image.GetXResolution(), image.GetYResolution());
         const std::uint32_t length = exif->GetBlockLength();
         if (length >= 2) {
             settings.app1 = exif->GetBlock() + 2;
@@ -713,6 +716,13 @@ GImageStatus GImageLoaderJPG::ReadStreamHeader(GStream& stream, GImage& image, T
         image.SetExif(exif);
     }
     const GImageStatus status = ReadJpegHeader(stream, image, request, true);
+    // Without a JFIF resolution the EXIF block's own tells it (a file saved with its EXIF block
+    // carries no JFIF marker).
+    std::uint32_t xDpi = 0;
+    std::uint32_t yDpi = 0;
+    if (status == ImgOk && image.GetXResolution() == 0 && image.GetExif() &&
+        ExifBlockResolution(image.GetExif()->GetBlock(), xDpi, yDpi))
+        image.SetResolution(xDpi, yDpi);
     // A picture opened with its EXIF data is shown upright as its orientation tag says.
     if (status == ImgOk && keepExif && !request)
         ApplyExifOrientation(image);

@@ -1,5 +1,7 @@
 #include "imageio/GImageLoaderKVB.h"
 
+#include "imageio/ExifTags.h"
+#include "imageio/JpegMemory.h"
 #include "imageio/KvbStream.h"
 
 GImageLoaderKVB::GImageLoaderKVB()
@@ -10,7 +12,16 @@ GImageLoaderKVB::GImageLoaderKVB()
 GImageStatus GImageLoaderKVB::ReadStreamHeader(GStream& stream, GImage& image, ThumbnailRequest* request)
 {
     GKVBStream scrambled(stream, 0);
-    return ReadJpegHeader(scrambled, image, request, true);
+    // The EXIF block is not kept, but a file written with one has no JFIF marker: the block's
+    // resolution stands for the picture's then.
+    ExifTags exif;
+    const bool hasExif = exif.Read(scrambled);
+    const GImageStatus status = ReadJpegHeader(scrambled, image, request, true);
+    std::uint32_t xDpi = 0;
+    std::uint32_t yDpi = 0;
+    if (status == ImgOk && image.GetXResolution() == 0 && hasExif && ExifBlockResolution(exif.GetBlock(), xDpi, yDpi))
+        image.SetResolution(xDpi, yDpi);
+    return status;
 }
 
 GImageStatus GImageLoaderKVB::ReadStreamPixels(GStream& stream, GImage& image)

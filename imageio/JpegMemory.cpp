@@ -19,6 +19,7 @@
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -544,6 +545,56 @@ std::uint64_t FindOrientationEntryJpegMemory(std::uint8_t* block, TiffView& tiff
     return 0;
 }
 
+// The TIFF view of an EXIF block (length field first) and the offset of its first directory; false
+// for a block that is not one.
+bool FirstDirectoryJpegMemory(std::uint8_t* block, TiffView& tiff, std::uint32_t& directory)
+{
+    if (!block)
+        return false;
+    const std::uint32_t blockLength = lw::LoadBE16(block);
+    if (blockLength < 16 || std::memcmp(block + 2, "Exif\0\0", 6) != 0)
+        return false;
+    tiff = TiffView{block + 8, blockLength - 8u, false};
+    if (block[8] == 'M' && block[9] == 'M')
+        tiff.bigEndian = true;
+    else if (block[8] != 'I' || block[9] != 'I')
+        return false;
+    if (tiff.U16(2) != 42)
+        return false;
+    directory = tiff.U32(4);
+    return tiff.Has(directory, 2);
+}
+
+// Where the first directory's resolution entries lie: XResolution and YResolution as one RATIONAL
+// each whose 8 bytes lie inside the block, ResolutionUnit as one SHORT; 0 for an entry missing or
+// of another form.
+struct ResolutionEntriesJpegMemory {
+    std::uint64_t x = 0;
+    std::uint64_t y = 0;
+    std::uint64_t unit = 0;
+};
+
+ResolutionEntriesJpegMemory FindResolutionEntriesJpegMemory(std::uint8_t* block, TiffView& tiff)
+{
+    ResolutionEntriesJpegMemory found;
+    std::uint32_t d = 0;
+    if (!FirstDirectoryJpegMemory(block, tiff, d))
+        return found;
+    const std::uint32_t count = tiff.U16(d);
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const std::uint64_t e = d + 2 + 12ull * i;
+        if (!tiff.Has(e, 12))
+            break;
+        const std::uint32_t tag = tiff.U16(e);
+        const bool oneRational = tiff.U16(e + 2) == 5 && tiff.U32(e + 4) == 1 && tiff.Has(tiff.U32(e + 8), 8);
+        if ((tag == 282 || tag == 283) && oneRational)
+            (tag == 282 ? found.x : found.y) = e;
+        else if (tag == 296 && tiff.U16(e + 2) == 3 && tiff.U32(e + 4) == 1)
+            found.unit = e;
+    }
+    return found;
+}
+
 } // namespace
 
 int ExifBlockOrientation(const std::uint8_t* block)
@@ -563,6 +614,51 @@ bool SetExifBlockOrientation(std::uint8_t* block, int orientation)
     if (entry == 0 || orientation < 1 || orientation > 8)
         return false;
     tiff.Put16(entry + 8, static_cast<std::uint32_t>(orientation));
+    return true;
+}
+
+bool ExifBlockResolution(const std::uint8_t* block, std::uint32_t& xDpi, std::uint32_t& yDpi)
+{
+    TiffView tiff{nullptr, 0, false};
+    const ResolutionEntriesJpegMemory at = FindResolutionEntriesJpegMemory(const_cast<std::uint8_t*>(block), tiff);
+    if (at.x == 0 || at.y == 0)
+        return false;
+    // Without the unit entry the resolution is in inches (2); 3 is centimetres, 1 none.
+    const std::uint32_t unit = at.unit != 0 ? tiff.U16(at.unit + 8) : 2;
+    if (unit != 2 && unit != 3)
+        return false;
+    const auto value = [&](std::uint64_t entry) {
+        const std::uint32_t offset = tiff.U32(entry + 8);
+        const std::uint32_t denominator = tiff.U32(offset + 4);
+        if (denominator == 0)
+            return 0.0;
+        const double perUnit = static_cast<double>(tiff.U32(offset)) / denominator;
+        const double dpi = unit == 3 ? perUnit * 2.54 + 0.5 : perUnit + 0.5;
+        return dpi < 1.0 || dpi > 65535.0 ? 0.0 : dpi;
+    };
+    const double x = value(at.x);
+    const double y = value(at.y);
+    if (x == 0.0 || y == 0.0)
+        return false;
+    xDpi = static_cast<std::uint32_t>(x);
+    yDpi = static_cast<std::uint32_t>(y);
+    return true;
+}
+
+bool SetExifBlockResolution(std::uint8_t* block, std::uint32_t xDpi, std::uint32_t yDpi)
+{
+    TiffView tiff{nullptr, 0, false};
+    const ResolutionEntriesJpegMemory at = FindResolutionEntriesJpegMemory(block, tiff);
+    if (at.x == 0 || at.y == 0 || xDpi == 0 || yDpi == 0)
+        return false;
+    // Both values point into the block: rewritten where they stand, in inches.
+    for (const auto& [entry, dpi] : {std::pair{at.x, xDpi}, std::pair{at.y, yDpi}}) {
+        const std::uint32_t offset = tiff.U32(entry + 8);
+        tiff.Put32(offset, dpi);
+        tiff.Put32(offset + 4, 1);
+    }
+    if (at.unit != 0)
+        tiff.Put16(at.unit + 8, 2);
     return true;
 }
 

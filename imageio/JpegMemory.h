@@ -68,6 +68,14 @@ int ExifBlockOrientation(const std::uint8_t* block);
 // Rewrites that Orientation entry in place; false when the block has no such entry.
 bool SetExifBlockOrientation(std::uint8_t* block, int orientation);
 
+// The resolution of an EXIF block's first directory (length field first, as above) in dots per
+// inch: XResolution and YResolution in inches or centimetres (ResolutionUnit 2 or 3; inches
+// without the entry), each + 0.5 truncated; false when the block has none or an unusable one.
+bool ExifBlockResolution(const std::uint8_t* block, std::uint32_t& xDpi, std::uint32_t& yDpi);
+// Rewrites those entries in place as dpi / 1 in inches; false when the block has no such entries
+// (they are not added) or a resolution is 0.
+bool SetExifBlockResolution(std::uint8_t* block, std::uint32_t xDpi, std::uint32_t yDpi);
+
 // The transformed JPEG (partial edge blocks trimmed, no markers copied) and its length in place of
 // the input length; null on any library error or warning.
 std::uint8_t* TransformJpegMemory(const std::uint8_t* data, std::size_t& length, int transform);

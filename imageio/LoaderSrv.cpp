@@ -25,6 +25,7 @@
 #include "libs/GCL/GTmpWaitCursor.h"
 
 #include <algorithm>
+#include <cstring>
 #include <new>
 
 namespace {
@@ -36,6 +37,11 @@ constexpr int kMaxIconSide = 255;
 constexpr char kMaskMagic[4] = {'V', 'M', 'M', 'F'};
 constexpr int kMaskHeaderBytes = 9;
 constexpr std::int32_t kMaxMaskSide = 65535;
+// The general save error, and the failed save with the file and the reason; the reason when no
+// system call failed (the codec could not write the picture).
+constexpr int kSaveErrorStringIdOfLoader = 49495;
+constexpr int kSaveFailedStringId = 50760;
+constexpr int kSaveNotEncodedStringId = 50761;
 
 void DeleteExifTags(ExifTags* tags)
 {
@@ -396,6 +402,8 @@ std::uint8_t LoaderSrv::Save(const GFileName& fileName, LW::Picture& picture, GI
                              const GParamSet* encoderParams)
 {
     GTmpWaitCursor waitCursor;
+    // Until the file is written, a failure is this save's.
+    m_lastSaveFailure = SaveFailure{fileName, 0, ImgNoCodec};
     if (!m_pool->HasFormat(format))
         return Failed;
     std::unique_ptr<GImage> image(PictureToImage(picture, format, false));
@@ -409,8 +417,11 @@ std::uint8_t LoaderSrv::Save(const GFileName& fileName, LW::Picture& picture, GI
     image->SetExif(picture.GetExifTags());
     const GImageStatus status = image->Save(fileName);
     image->SetExif(nullptr);
-    if (status != ImgOk)
+    if (status != ImgOk) {
+        m_lastSaveFailure = SaveFailure{fileName, LastReplaceError(), status};
         return Failed;
+    }
+    m_lastSaveFailure.reset();
     picture.SetModified(false);
     if (JpxSetting()) {
         GFileName sidecar = fileName;
@@ -420,6 +431,23 @@ std::uint8_t LoaderSrv::Save(const GFileName& fileName, LW::Picture& picture, GI
     }
     CountUsage("SaveFileFormat", fileName);
     return 0;
+}
+
+GString LoaderSrv::GetSaveFailureMessage() const
+{
+    if (!m_lastSaveFailure)
+        return LoadGStr(kSaveErrorStringIdOfLoader);
+    GString why;
+    if (m_lastSaveFailure->hostError != 0) {
+        char buffer[256] = {};
+        // The GNU form gives the text, in the buffer or a static one.
+        why = ::strerror_r(m_lastSaveFailure->hostError, buffer, sizeof buffer);
+    } else {
+        why = LoadGStr(kSaveNotEncodedStringId);
+    }
+    GString text;
+    text.Format(LoadGStr(kSaveFailedStringId).c_str(), m_lastSaveFailure->fileName.c_str(), why.c_str());
+    return text;
 }
 
 ImageFormatVector LoaderSrv::GetFormats() const

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "document/GImageFormat.h"
 #include "document/GProgressListener.h"
@@ -75,6 +76,10 @@ public:
     // be null) are merged into the codec's save set. Only the picture's modified flag changes.
     std::uint8_t Save(const GFileName& fileName, LW::Picture& picture, GImageFormat format,
                       const GParamSet* encoderParams);
+    // What the user is told about the last save of Save that failed: the file's name and why,
+    // in the system's words where a system call failed ("No space left on device"); the general
+    // save error when no save failed.
+    GString GetSaveFailureMessage() const;
     // A new image (owned by the caller) with a fresh codec of the format describing the
     // picture's layers (only the background with firstLayerOnly).
     GImage* PictureToImage(const LW::Picture& picture, GImageFormat format, bool firstLayerOnly);
@@ -118,4 +123,11 @@ private:
     std::unique_ptr<GImageLoaderPool> m_pool;
     ProgressListener m_progress;
     LoadReport m_lastLoad;
+    // The last failed save: the file, the host's error number (0: none) and the codec's status.
+    struct SaveFailure {
+        GFileName fileName;
+        int hostError = 0;
+        std::uint8_t status = 0;
+    };
+    std::optional<SaveFailure> m_lastSaveFailure;
 };

@@ -123,6 +123,7 @@ GSkin::GSkin(const GSkinDescriptor& descriptor, GStream& imageStream)
     if (DecodeSkinPicture(imageStream, ImageFormatJPEG, decoded) != 0 || !decoded)
         return;
     const std::unique_ptr<LW::Picture> picture(decoded);
+    m_pictureRead = true;
     ReadIntValues(descriptor.FirstChildElement("IntValues"));
     ReadSnippets(descriptor.FirstChildElement("Snippets"), *picture);
     ReadButtonPhases(descriptor.FirstChildElement("ButtonPhases"), *picture);
@@ -150,6 +151,7 @@ void GSkin::ReadSnippets(const TiXmlElement* group, const LW::Picture& picture)
         std::array<int, 4> r{};
         if (!value || ReadPattern(value, "(%,%,%,%)", r) != 4 || r[0] >= r[2] || r[1] >= r[3])
             continue;
+        CountPieceOutside(picture, r[0], r[1], r[2] - r[0], r[3] - r[1]);
         auto bitmap = std::make_unique<GBitmap>(&picture, GRect(r[0], r[1], r[2], r[3]));
         if (bitmap->IsNull())
             continue;
@@ -165,6 +167,7 @@ void GSkin::ReadButtonPhases(const TiXmlElement* group, const LW::Picture& pictu
         const int read = value ? ReadPattern(value, "(%,%):(%,%)(%,%)(%,%)(%,%)(%,%)", n) : 0;
         if (read < 4 || read % 2 != 0)
             continue;
+        CountPhasesOutside(picture, n.data(), read, GButtonPhases::kPhaseCount);
         std::unique_ptr<GButtonPhases> phases = CutPhases<GButtonPhases>(picture, n, read);
         if (phases)
             Replace(m_buttonPhases, GString(e->Value()), phases.release());
@@ -179,10 +182,27 @@ void GSkin::ReadBorderPhases(const TiXmlElement* group, const LW::Picture& pictu
         const int read = value ? ReadPattern(value, "(%,%):(%,%)(%,%)", n) : 0;
         if (read < 4 || read % 2 != 0)
             continue;
+        CountPhasesOutside(picture, n.data(), read, GBorderPhases::kPhaseCount);
         std::unique_ptr<GBorderPhases> phases = CutPhases<GBorderPhases>(picture, n, read);
         if (phases)
             Replace(m_borderPhases, GString(e->Value()), phases.release());
     }
+}
+
+void GSkin::CountPieceOutside(const LW::Picture& picture, int x, int y, int w, int h)
+{
+    const GSize size = picture.GetSize();
+    if (x < 0 || y < 0 || w <= 0 || h <= 0 || static_cast<long long>(x) + w > size.cx ||
+        static_cast<long long>(y) + h > size.cy)
+        ++m_piecesOutside;
+}
+
+void GSkin::CountPhasesOutside(const LW::Picture& picture, const int* numbers, int read, int count)
+{
+    const int given = (read - 2) / 2;
+    for (int i = 0; i < count; ++i)
+        CountPieceOutside(picture, i < given ? numbers[2 + 2 * i] : 0, i < given ? numbers[3 + 2 * i] : 0, numbers[0],
+                          numbers[1]);
 }
 
 int GSkin::GetIntValue(const GString& name) const

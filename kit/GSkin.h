@@ -57,6 +57,10 @@ public:
     GButtonPhases* GetButtonPhases(const GString& name) const;
     GBorderPhases* GetBorderPhases(const GString& name) const;
 
+    // The picture was read and every piece the descriptor names lies wholly on it: a missing,
+    // damaged or cut-off picture gives a skin without it or with pieces cut short.
+    bool HasWholePicture() const { return m_pictureRead && m_piecesOutside == 0; }
+
     const IntValueMap& GetIntValues() const { return m_intValues; }
     const SnippedMap& GetSnippets() const { return m_snippets; }
     const GButtonPhasesMap& GetButtonPhasesMap() const { return m_buttonPhases; }
@@ -67,9 +71,14 @@ private:
     void ReadSnippets(const TiXmlElement* group, const LW::Picture& picture);
     void ReadButtonPhases(const TiXmlElement* group, const LW::Picture& picture);
     void ReadBorderPhases(const TiXmlElement* group, const LW::Picture& picture);
+    // Counts a piece of the descriptor that does not lie wholly on the picture.
+    void CountPieceOutside(const LW::Picture& picture, int x, int y, int w, int h);
+    void CountPhasesOutside(const LW::Picture& picture, const int* numbers, int read, int count);
 
     IntValueMap m_intValues;
     SnippedMap m_snippets{true};
     GButtonPhasesMap m_buttonPhases{true};
     GBorderPhasesMap m_borderPhases{true};
+    bool m_pictureRead = false;
+    int m_piecesOutside = 0;
 };

@@ -65,7 +65,9 @@ std::unique_ptr<Skin> LoadResourceSkin(const char* descriptorName, const char* p
 }
 
 // A file skin: the descriptor file, and the picture its "General:SkinImage" names in the same
-// folder. A picture that cannot be opened gives an empty skin.
+// folder. A picture that is missing stops the load like a missing skin file, one that cannot be
+// read whole (damaged, or too small for the pieces the descriptor names) like a damaged one: the
+// skin would draw its bars cut short or not at all.
 std::unique_ptr<GSkin> LoadFileSkin(const GFileName& folder, const char* fileName)
 {
     const GFileName descriptorFile(folder + fileName);
@@ -82,11 +84,17 @@ std::unique_ptr<GSkin> LoadFileSkin(const GFileName& folder, const char* fileNam
     const GSkinDescriptor& descriptor = *parsed;
     const GString pictureName = descriptor.GetString("General:SkinImage", GString());
     if (!pictureName.IsEmpty()) {
+        std::unique_ptr<GSkin> skin;
         try {
             GFileStream picture(GFileName(descriptorFile.GetPath() + pictureName), 0, 0);
-            return std::make_unique<GSkin>(descriptor, picture);
+            skin = std::make_unique<GSkin>(descriptor, picture);
         } catch (const GExFileStreamError&) {
+            const DWORD found = GetFileAttributesA(GFileName(descriptorFile.GetPath() + pictureName).c_str());
+            throw ExSkinFile(pictureName, folder, found == INVALID_FILE_ATTRIBUTES);
         }
+        if (!skin->HasWholePicture())
+            throw ExSkinFile(pictureName, folder, false);
+        return skin;
     }
     GMemStream none(static_cast<const void*>(nullptr), 0);
     return std::make_unique<GSkin>(descriptor, none);

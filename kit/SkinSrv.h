@@ -6,8 +6,9 @@
 // A descriptor resource that is missing or does not parse stops the construction with
 // ExPathAccessXmlDoc after the debug message (nothing is leaked). A skin file that is missing or
 // does not parse stops it with ExSkinFile and no message: the code that creates the service tells
-// the user which file it is and where it was looked for. A missing or undecodable picture gives an
-// empty skin without a message.
+// the user which file it is and where it was looked for. The same holds for the picture a skin
+// file names: missing, undecodable, or too small for the pieces its descriptor cuts from it (a
+// resource skin's picture is part of the program and gives an empty skin when it cannot be read).
 //
 // The program's service is reached through GetSkinSrv: the code that creates the service installs
 // it with SetSkinSrv (the kit's buttons and edits find the controls skin there).

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -15,6 +16,7 @@
 #include <memory>
 #include <mutex>
 #include <pwd.h>
+#include <string>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -24,10 +26,21 @@
 namespace {
 
 thread_local DWORD t_lastError = 0;
+// The host's error number behind the last failure of this thread, 0 when no system call failed.
+thread_local int t_lastHostError = 0;
 
 DWORD Fail(DWORD error)
 {
     t_lastError = error;
+    t_lastHostError = 0;
+    return error;
+}
+
+// A failure of a system call: its error number is kept for the messages that tell why.
+DWORD FailHost(DWORD error, int hostError)
+{
+    t_lastError = error;
+    t_lastHostError = hostError;
     return error;
 }
 
@@ -443,7 +456,53 @@ DWORD GetLastError()
 void SetLastError(DWORD error)
 {
     t_lastError = error;
+    t_lastHostError = 0;
 }
+
+namespace lwplatform {
+
+int LastHostError()
+{
+    return t_lastHostError;
+}
+
+namespace {
+
+std::string HexTagOfFile(const std::string& text)
+{
+    std::uint32_t h = 2166136261u;
+    for (unsigned char c : text)
+        h = (h ^ c) * 16777619u;
+    char out[9];
+    std::snprintf(out, sizeof out, "%08x", h);
+    return out;
+}
+
+} // namespace
+
+const std::string& HostTag()
+{
+    static const std::string tag = [] {
+        char name[256] = {};
+        if (::gethostname(name, sizeof name - 1) != 0)
+            name[0] = '\0';
+        return HexTagOfFile(name);
+    }();
+    return tag;
+}
+
+const std::string& BootTag()
+{
+    static const std::string tag = [] {
+        std::ifstream in("/proc/sys/kernel/random/boot_id");
+        std::string id;
+        std::getline(in, id);
+        return HexTagOfFile(id.empty() ? std::string("no boot id") : id);
+    }();
+    return tag;
+}
+
+} // namespace lwplatform
 
 namespace lwplatform {
 
@@ -652,7 +711,7 @@ HANDLE CreateFileA(LPCSTR fileName, DWORD desiredAccess, DWORD shareMode, LPSECU
     const bool changes = canWrite || creationDisposition == CREATE_ALWAYS || creationDisposition == TRUNCATE_EXISTING ||
                          (flagsAndAttributes & FILE_FLAG_DELETE_ON_CLOSE);
     if ((path.readOnly && changes) || (canWrite && Faulted(lwplatform::FileFault::Write, path.windows))) {
-        Fail(ERROR_ACCESS_DENIED);
+        FailHost(ERROR_ACCESS_DENIED, EACCES);
         return INVALID_HANDLE_VALUE;
     }
     int flags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
@@ -701,7 +760,7 @@ HANDLE CreateFileA(LPCSTR fileName, DWORD desiredAccess, DWORD shareMode, LPSECU
     const int fd = open(path.host.c_str(), flags, mode);
     if (fd < 0) {
         const int e = errno;
-        Fail(e == EEXIST ? ERROR_FILE_EXISTS : ErrorForPath(e, path.host));
+        FailHost(e == EEXIST ? ERROR_FILE_EXISTS : ErrorForPath(e, path.host), e);
         return INVALID_HANDLE_VALUE;
     }
     // Only regular files: a pipe or device named by a path would block or misbehave.
@@ -788,9 +847,10 @@ BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD bytesToWrite, LPDWORD bytesWri
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0) {
+            const int e = n < 0 ? errno : ENOSPC; // a write that takes nothing: the device is full
             if (bytesWritten)
                 *bytesWritten = done;
-            Fail(n < 0 && (errno == ENOSPC || errno == EDQUOT) ? ERROR_DISK_FULL : ERROR_WRITE_FAULT);
+            FailHost(e == ENOSPC || e == EDQUOT ? ERROR_DISK_FULL : ERROR_WRITE_FAULT, e);
             return FALSE;
         }
         done += static_cast<DWORD>(n);
@@ -937,7 +997,8 @@ BOOL FlushFileBuffers(HANDLE file)
         return FALSE;
     }
     if (fsync(f->fd()) != 0 && errno != EINVAL) {
-        Fail(ERROR_WRITE_FAULT);
+        const int e = errno;
+        FailHost(e == ENOSPC || e == EDQUOT ? ERROR_DISK_FULL : ERROR_WRITE_FAULT, e);
         return FALSE;
     }
     return TRUE;
@@ -1031,7 +1092,7 @@ BOOL MoveFoundHostEntry(const std::string& fromHost, const std::string& toHost, 
                         DWORD flags)
 {
     if (Faulted(lwplatform::FileFault::Rename, toWindows)) {
-        Fail(ERROR_ACCESS_DENIED);
+        FailHost(ERROR_ACCESS_DENIED, EACCES);
         return FALSE;
     }
     struct stat src, dst;
@@ -1093,7 +1154,7 @@ BOOL MoveFoundHostEntry(const std::string& fromHost, const std::string& toHost, 
         unlink(fromHost.c_str());
         return TRUE;
     }
-    Fail(e == EEXIST ? ERROR_ALREADY_EXISTS : ErrorForPath(e, target));
+    FailHost(e == EEXIST ? ERROR_ALREADY_EXISTS : ErrorForPath(e, target), e);
     return FALSE;
 }
 

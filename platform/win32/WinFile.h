@@ -257,6 +257,17 @@ std::string HostHomeFolder();
 // The private temporary folder as a host path (created 0700), empty when it cannot be made safe.
 std::string HostTempFolder();
 
+// The host's error number (errno) behind the last error of this thread when a system call of the
+// file functions failed (a full disk is ENOSPC, a read-only file system EROFS); 0 when the last
+// failure came from no system call, and after SetLastError.
+int LastHostError();
+
+// Eight hex digits naming this machine (from its host name) and its current boot (from the
+// kernel's boot id): files that processes leave in folders other machines may share carry them, so
+// that a file is only taken for stale where its process can be asked for.
+const std::string& HostTag();
+const std::string& BootTag();
+
 // Makes a folder that only we can use (0700) when missing; false when it is a link, not a folder or
 // somebody else's. Loosened permissions are tightened.
 bool MakePrivateFolder(const std::string& path);

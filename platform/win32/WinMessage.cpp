@@ -16,6 +16,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <unordered_map>
 
 #include <sys/eventfd.h>
@@ -37,6 +38,7 @@ struct SentItem {
     LRESULT result = 0;
     bool done = false;
     bool delivered = false; // the window still existed when its turn came
+    std::function<void()> job{}; // work for the GUI thread itself instead of a message
 };
 
 struct Timer {
@@ -152,6 +154,10 @@ void ProcessSentMessages()
                 return;
             item = q.sent.front();
             q.sent.pop_front();
+        }
+        if (item->job) {
+            item->job();
+            continue;
         }
         const bool outer = t_inCrossThreadSend;
         t_inCrossThreadSend = true;
@@ -417,6 +423,15 @@ bool DeliverFromOutside(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
 void ServeSentMessages()
 {
     ProcessSentMessages();
+}
+
+void QueueGuiJob(std::function<void()> job)
+{
+    Queue& q = Q();
+    auto item = std::make_shared<SentItem>(SentItem{nullptr, 0, 0, 0});
+    item->job = std::move(job);
+    std::lock_guard<std::mutex> lock(q.mutex);
+    QueueSent(q, item);
 }
 
 int SentWakeFd()

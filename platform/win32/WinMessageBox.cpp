@@ -1,9 +1,11 @@
 #include "platform/win32/WinMessageBox.h"
 #include "platform/win32/WinDialogTexts.h"
 
+#include "platform/win32/WinClipboard.h"
 #include "platform/win32/WinClock.h"
 #include "platform/win32/WinControls.h"
 #include "platform/win32/WinGdi.h"
+#include "platform/win32/WinGlobal.h"
 #include "platform/win32/WinImageList.h"
 #include "platform/win32/WinModal.h"
 #include "platform/win32/WinScreen.h"
@@ -13,8 +15,10 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <cstring>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -257,6 +261,42 @@ void SetFocusButton(HWND window, BoxState& s, int index)
     InvalidateRect(window, nullptr, TRUE);
 }
 
+// Ctrl+C copies the box as text, the way the desktop's own boxes do: caption, message and buttons
+// between dashed lines, CR LF line ends.
+void CopyBoxText(HWND window, const BoxState& s)
+{
+    const std::string rule = "---------------------------\r\n";
+    std::string text = rule + s.request.caption + "\r\n" + rule;
+    for (char c : s.request.text) {
+        if (c == '\n' && (text.empty() || text.back() != '\r'))
+            text += '\r';
+        text += c;
+    }
+    text += "\r\n" + rule;
+    for (int id : s.ids) {
+        for (const char* p = LabelOf(id); *p; ++p)
+            if (*p != '&')
+                text += *p;
+        text += "   ";
+    }
+    text += "\r\n" + rule;
+    HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, text.size() + 1);
+    if (!memory)
+        return;
+    if (void* bytes = GlobalLock(memory)) {
+        std::memcpy(bytes, text.c_str(), text.size() + 1);
+        GlobalUnlock(memory);
+    }
+    if (!OpenClipboard(window)) {
+        GlobalFree(memory);
+        return;
+    }
+    EmptyClipboard();
+    if (!SetClipboardData(CF_TEXT, memory))
+        GlobalFree(memory);
+    CloseClipboard();
+}
+
 LRESULT CALLBACK BoxProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message == WM_NCCREATE) {
@@ -291,6 +331,10 @@ LRESULT CALLBACK BoxProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam
         case VK_LEFT:
         case VK_UP:
             SetFocusButton(window, *s, s->focus - 1);
+            return 0;
+        case 'C':
+            if (GetKeyState(VK_CONTROL) & 0x8000)
+                CopyBoxText(window, *s);
             return 0;
         default:
             return 0;

@@ -554,3 +554,82 @@ BOOL WritePrivateProfileSectionA(LPCSTR section, LPCSTR keyValues, LPCSTR fileNa
         return true;
     });
 }
+
+namespace lwplatform {
+
+namespace {
+
+// Whether a line of a settings file is one of its kinds; `inSection`: a section header was seen.
+bool IsSettingsLineOfProfile(std::string_view raw, bool inSection)
+{
+    const std::string_view t = Trim(raw);
+    if (t.empty() || t.front() == ';' || t.front() == '#')
+        return true;
+    if (t.front() == '[')
+        return t.back() == ']';
+    return inSection && t.find('=') != std::string_view::npos;
+}
+
+} // namespace
+
+ProfileFileState CheckProfileFile(const std::string& hostPath, int* why)
+{
+    if (why)
+        *why = 0;
+    const auto unreadable = [&](int error) {
+        if (why)
+            *why = error;
+        return ProfileFileState::Unreadable;
+    };
+    const int fd = open(hostPath.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0)
+        return errno == ENOENT ? ProfileFileState::Missing : unreadable(errno);
+    struct stat st{};
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || static_cast<std::uint64_t>(st.st_size) > kMaxFileSize) {
+        const int error = errno;
+        close(fd);
+        return unreadable(S_ISDIR(st.st_mode) ? EISDIR : S_ISREG(st.st_mode) ? EFBIG : error);
+    }
+    std::string text(static_cast<std::size_t>(st.st_size), '\0');
+    std::size_t got = 0;
+    while (got < text.size()) {
+        const ssize_t n = read(fd, text.data() + got, text.size() - got);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            const int error = errno;
+            close(fd);
+            return unreadable(error);
+        }
+        if (n == 0)
+            break;
+        got += static_cast<std::size_t>(n);
+    }
+    close(fd);
+    text.resize(got);
+    std::string_view rest(text);
+    if (rest.size() >= 3 && std::memcmp(rest.data(), "\xEF\xBB\xBF", 3) == 0)
+        rest.remove_prefix(3);
+    for (const char c : rest) {
+        const auto u = static_cast<unsigned char>(c);
+        if ((u < 0x20 && u != '\t' && u != '\r' && u != '\n') || u == 0x7F)
+            return ProfileFileState::Damaged;
+    }
+    bool inSection = false;
+    while (!rest.empty()) {
+        const std::size_t end = rest.find('\n');
+        std::string_view line = rest.substr(0, end);
+        if (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
+        if (!IsSettingsLineOfProfile(line, inSection))
+            return ProfileFileState::Damaged;
+        if (!Trim(line).empty() && Trim(line).front() == '[')
+            inSection = true;
+        if (end == std::string_view::npos)
+            break;
+        rest.remove_prefix(end + 1);
+    }
+    return ProfileFileState::Readable;
+}
+
+} // namespace lwplatform

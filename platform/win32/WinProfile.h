@@ -9,6 +9,8 @@
 
 #include "platform/win32/WinTypes.h"
 
+#include <string>
+
 // The value of a key, or the default (trailing blanks removed; null is ""). A null key gives the
 // section's key names and a null section the section names, each NUL-terminated with one more NUL
 // at the end. Returns the characters copied without the final NUL; a cut value returns size - 1, a
@@ -27,3 +29,23 @@ BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR
 // Replaces the keys of a section with the "key=value" list (NUL-separated, final NUL); a null list
 // deletes the section.
 BOOL WritePrivateProfileSectionA(LPCSTR section, LPCSTR keyValues, LPCSTR fileName);
+
+namespace lwplatform {
+
+// What a settings file holds, told before a program takes its settings from it: the profile
+// functions read whatever they can and would rewrite a damaged file with the settings the program
+// falls back to.
+enum class ProfileFileState {
+    Missing,    // no file of that name
+    Readable,   // a settings file
+    Unreadable, // it cannot be read: no permission, an error while reading, not a regular file, or
+                // larger than any settings file (the profile functions read none of it)
+    Damaged,    // not text of settings: a control character other than tab, CR and LF (a block of
+                // zeros written by a crash), a line that is neither blank, a comment (';' or '#'), a
+                // whole section header ("[...]") nor a "key=value" line, or a key before the first
+                // section (a file cut off in the middle of a line mostly ends in such a line)
+};
+// `why` (may be null) gets the host's error number of an unreadable file (0 when none).
+ProfileFileState CheckProfileFile(const std::string& hostPath, int* why = nullptr);
+
+} // namespace lwplatform

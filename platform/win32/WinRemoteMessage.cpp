@@ -9,9 +9,13 @@
 #include <atomic>
 #include <cerrno>
 #include <climits>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
+#include <malloc.h>
+#include <mutex>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/file.h>
@@ -21,6 +25,7 @@
 #include <system_error>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 #define ERROR_INVALID_WINDOW_HANDLE_CODE 1400u
 
@@ -230,9 +235,36 @@ void ServeConnection(int fd)
     close(fd);
 }
 
+// Connections served at once: each holds a thread and up to a frame's data (1 MiB) until its
+// message is delivered. Senders beyond the cap wait in the socket's backlog (and those behind it
+// in connect) until a connection ends.
+constexpr int kMaxConnectionsOfRemote = 8;
+std::mutex g_connectionsOfRemote;
+std::condition_variable g_connectionEndedOfRemote;
+int g_activeConnectionsOfRemote = 0;
+
+// A connection ended. When none is left, the memory their frames took goes back to the system:
+// freed blocks of that size otherwise stay with the process, so that hundreds of large frames
+// would leave it hundreds of megabytes larger.
+void EndConnectionOfRemote()
+{
+    bool last = false;
+    {
+        std::lock_guard<std::mutex> lock(g_connectionsOfRemote);
+        last = --g_activeConnectionsOfRemote == 0;
+    }
+    g_connectionEndedOfRemote.notify_one();
+    if (last)
+        malloc_trim(0);
+}
+
 void AcceptLoop(int listener)
 {
     for (;;) {
+        {
+            std::unique_lock<std::mutex> lock(g_connectionsOfRemote);
+            g_connectionEndedOfRemote.wait(lock, [] { return g_activeConnectionsOfRemote < kMaxConnectionsOfRemote; });
+        }
         const int fd = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
         if (fd < 0) {
             if (errno == EINTR || errno == ECONNABORTED)
@@ -243,10 +275,18 @@ void AcceptLoop(int listener)
             }
             return;
         }
+        {
+            std::lock_guard<std::mutex> lock(g_connectionsOfRemote);
+            ++g_activeConnectionsOfRemote;
+        }
         try {
-            std::thread(ServeConnection, fd).detach();
+            std::thread([fd] {
+                ServeConnection(fd);
+                EndConnectionOfRemote();
+            }).detach();
         } catch (const std::system_error&) {
             close(fd);
+            EndConnectionOfRemote();
         }
     }
 }
@@ -283,6 +323,97 @@ int LockTag(const std::string& lockPath)
         return -1;
     }
     return fd;
+}
+
+// "<tag><suffix>" with a tag of 1 to 65535 in decimal, as ClaimProcessTag names its files.
+bool IsTagFileOfRemote(const std::string& name, const char* suffix)
+{
+    const std::size_t digits = name.size() > 5 ? name.size() - 5 : 0;
+    if (digits == 0 || digits > 5 || name.compare(digits, 5, suffix) != 0 ||
+        name.find_first_not_of("0123456789") != digits)
+        return false;
+    const unsigned long tag = std::stoul(name.substr(0, digits));
+    return tag >= 1 && tag <= 0xFFFF;
+}
+
+// What a tag's lock file tells of its claimer: "<host> <boot> <pid>" (HostTag, BootTag); empty for
+// a claim of an older version, which wrote nothing.
+std::string ClaimerOfRemote(int fd)
+{
+    char text[64] = {};
+    const ssize_t n = pread(fd, text, sizeof text - 1, 0);
+    return n > 0 ? std::string(text, static_cast<std::size_t>(n)) : std::string();
+}
+
+// Removes what processes that ended without cleaning up (killed, crashed) left in the tag folder:
+// a tag's lock file that no process holds, with the sockets of that tag in every scope's folder,
+// and a socket whose tag has no lock file and where nobody listens. A lock held is a live process,
+// whose files are never touched. The lock of a claim made on another machine (a folder shared
+// between machines, where locks need not reach across) is left alone. While the stale lock is
+// held here, a process that opened it meanwhile cannot take it, and finds afterwards that its name
+// leads elsewhere (LockTag), so a fresh claim of the tag is never disturbed.
+void RemoveStaleClaimsOfRemote(const std::string& tags)
+{
+    DIR* dir = opendir(tags.c_str());
+    if (!dir)
+        return;
+    std::vector<std::string> locks;
+    std::vector<std::string> scopes;
+    while (const dirent* entry = readdir(dir)) {
+        const std::string name = entry->d_name;
+        struct stat st{};
+        if (name == "." || name == ".." || fstatat(dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+            continue;
+        if (S_ISDIR(st.st_mode))
+            scopes.push_back(tags + "/" + name);
+        else if (S_ISREG(st.st_mode) && IsTagFileOfRemote(name, ".lock"))
+            locks.push_back(name.substr(0, name.size() - 5));
+    }
+    closedir(dir);
+    const std::string ours = lwplatform::HostTag() + " ";
+    for (const std::string& tag : locks) {
+        const std::string lockPath = tags + "/" + tag + ".lock";
+        const int fd = open(lockPath.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+        if (fd < 0)
+            continue;
+        struct stat held{}, named{};
+        const std::string claimer = ClaimerOfRemote(fd);
+        if (flock(fd, LOCK_EX | LOCK_NB) == 0 && fstat(fd, &held) == 0 && stat(lockPath.c_str(), &named) == 0 &&
+            held.st_ino == named.st_ino && held.st_dev == named.st_dev &&
+            (claimer.empty() || claimer.compare(0, ours.size(), ours) == 0)) {
+            for (const std::string& scope : scopes)
+                unlink(SocketPath(scope, static_cast<WORD>(std::stoul(tag))).c_str());
+            unlink(lockPath.c_str());
+        }
+        close(fd);
+    }
+    // Sockets whose claim is gone: nobody listens there any more.
+    for (const std::string& scope : scopes) {
+        DIR* sockets = opendir(scope.c_str());
+        if (!sockets)
+            continue;
+        while (const dirent* entry = readdir(sockets)) {
+            const std::string name = entry->d_name;
+            if (!IsTagFileOfRemote(name, ".sock"))
+                continue;
+            struct stat st{};
+            if (stat((tags + "/" + name.substr(0, name.size() - 5) + ".lock").c_str(), &st) == 0)
+                continue;
+            const std::string path = scope + "/" + name;
+            sockaddr_un address;
+            const int probe = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+            if (probe < 0 || !FillAddress(path, address)) {
+                if (probe >= 0)
+                    close(probe);
+                continue;
+            }
+            if (connect(probe, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 &&
+                errno == ECONNREFUSED)
+                unlink(path.c_str());
+            close(probe);
+        }
+        closedir(sockets);
+    }
 }
 
 int Listen(const std::string& path)
@@ -467,6 +598,7 @@ WORD ClaimProcessTag(WORD preferred)
     const std::string folder = MessageSocketFolder();
     if (folder.empty())
         return preferred;
+    RemoveStaleClaimsOfRemote(tags);
     for (unsigned i = 0; i < 0xFFFFu; ++i) {
         const auto tag = static_cast<WORD>((preferred - 1u + i) % 0xFFFFu + 1u);
         const std::string lockPath = tags + "/" + std::to_string(tag) + ".lock";
@@ -475,6 +607,12 @@ WORD ClaimProcessTag(WORD preferred)
             break;
         if (lock < 0)
             continue;
+        // Who holds the claim, for the cleaning of later starts.
+        const std::string claimer =
+            lwplatform::HostTag() + " " + lwplatform::BootTag() + " " + std::to_string(getpid()) + "\n";
+        if (ftruncate(lock, 0) == 0) {
+            [[maybe_unused]] const ssize_t n = pwrite(lock, claimer.data(), claimer.size(), 0);
+        }
         g_claim = new Claim{getpid(), lockPath, SocketPath(folder, tag)};
         std::atexit(RemoveClaim);
         const int listener = Listen(g_claim->socketPath);

@@ -3,7 +3,10 @@
 // the process) and listens there on a local socket named after the tag. A sender connects to the
 // socket of the handle's tag, checks that the listener runs as the same user, writes one frame and
 // waits for the answer; the listener checks the same of the sender and hands the message to its
-// GUI thread as a sent message. One connection carries one message.
+// GUI thread as a sent message. One connection carries one message; at most eight are served at
+// once (the others wait to be accepted), and once none is left the memory their frames took is
+// given back. A start removes the lock files and sockets that ended processes left in the folder
+// (a lock nobody holds; the claim files say which machine made them).
 //
 // A frame, little-endian: target window handle (4 bytes), message (4), wParam (8), dwData (8),
 // cbData (4), then cbData bytes (at most 1 MiB). The answer: status (4 bytes, 1 when the window
@@ -88,6 +91,8 @@ bool DeliverFromOutside(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
                         const std::function<bool()>& senderGone, LRESULT* result);
 // Delivers the messages waiting for the GUI thread (called by it).
 void ServeSentMessages();
+// Has the GUI thread run the job where it delivers sent messages (from any thread; returns at once).
+void QueueGuiJob(std::function<void()> job);
 // Readable (an event counter) whenever a message has been queued for the GUI thread; -1 when none
 // could be made.
 int SentWakeFd();

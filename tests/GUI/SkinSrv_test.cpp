@@ -9,6 +9,7 @@
 #include "platform/win32/WinPath.h"
 #include "platform/win32/WinResource.h"
 #include "tests/GUI/SkinTestSupport.h"
+#include "tests/support/OutsideTools.h"
 
 #include <gtest/gtest.h>
 
@@ -18,6 +19,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <unistd.h>
 
 namespace {
 
@@ -199,11 +201,76 @@ TEST(SkinSrvTest, AMissingOrBrokenSkinFileStopsTheConstructionNamingTheFileWitho
     }
 }
 
-TEST(SkinSrvTest, ASkinFileWhosePictureIsMissingIsEmptyWithoutAMessage)
+// The picture a skin file names is needed whole: missing, unreadable or too small for the pieces
+// the descriptor cuts from it, it stops the construction naming the picture, as a broken skin file
+// does (the toolbar would otherwise be drawn cut short).
+TEST(SkinSrvTest, AMissingOrBrokenSkinPictureStopsTheConstructionNamingThePicture)
+{
+    LW_REQUIRE_OUTSIDE(access("/usr/bin/convert", X_OK) == 0, "/usr/bin/convert");
+    ProgramSkins();
+    // A picture of the right kind but far too small: the first 8 x 8 pixels of the strip.
+    SkinFolder source;
+    std::string small;
+    {
+        const std::string host = lwplatform::ToHostPath(source.Skins() + "MainTb.jpg");
+        const std::string cut = host + ".small.jpg";
+        ASSERT_EQ(std::system(("/usr/bin/convert '" + host + "' -crop 8x8+0+0 '" + cut + "'").c_str()), 0);
+        std::ifstream in(cut, std::ios::binary);
+        small.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        ASSERT_FALSE(small.empty());
+    }
+    const struct {
+        const char* file;
+        const std::string* content; // null: the file is deleted
+        bool missing;
+    } cases[] = {
+        {"MainTb.jpg", nullptr, true},
+        {"ToolsTbButtons.jpg", &small, false},
+    };
+    const std::string notAPicture = "not a picture";
+    for (const auto& c : cases) {
+        for (const std::string* content : {c.content, c.missing ? nullptr : &notAPicture}) {
+            SCOPED_TRACE(std::string(c.file) + (content ? " " + content->substr(0, 13) : std::string(" missing")));
+            SkinFolder folder;
+            const std::string path = folder.Skins() + c.file;
+            if (content) {
+                GFileStream bad(GFileName(path.c_str()), 3, 1);
+                bad.Write(content->data(), static_cast<std::int32_t>(content->size()));
+            } else {
+                ASSERT_TRUE(DeleteFileA(path.c_str()));
+            }
+            MessageRecorder messages;
+            try {
+                SkinSrv service(GFileName(folder.Program().c_str()));
+                ADD_FAILURE() << "no exception";
+            } catch (const ExSkinFile& e) {
+                EXPECT_EQ(std::string(e.GetFileName().c_str()), c.file);
+                EXPECT_EQ(std::string(e.GetFolder().c_str()), folder.Skins());
+                EXPECT_EQ(e.IsMissing(), c.missing);
+                const std::string text = e.GetUserMessage().c_str();
+                EXPECT_NE(text.find(std::string("\"") + c.file + "\""), std::string::npos) << text;
+            }
+            EXPECT_TRUE(messages.texts.empty());
+            if (c.missing)
+                break;
+        }
+    }
+}
+
+// The program's own skins come whole, and a skin file that names no picture is empty without a
+// message.
+TEST(SkinSrvTest, TheProgramsSkinsAreWholeAndASkinWithoutAPictureIsEmpty)
 {
     ProgramSkins();
+    {
+        SkinFolder folder;
+        SkinSrv service{GFileName(folder.Program().c_str())};
+        for (const GSkin* skin : {service.GetIconsSkin(), service.GetMainTbSkin(), service.GetMainTbButtonsSkin(),
+                                  service.GetToolParamsTbSkin(), service.GetToolsTbSkin(),
+                                  service.GetToolsTbButtonsSkin(), service.GetBrowserSkin()})
+            EXPECT_TRUE(skin->HasWholePicture());
+    }
     SkinFolder folder;
-    ASSERT_TRUE(DeleteFileA((folder.Skins() + "MainTb.jpg").c_str()));
     {
         // No picture named at all.
         GFileStream icons(GFileName((folder.Skins() + "Icons.skin").c_str()), 3, 1);
@@ -216,7 +283,6 @@ TEST(SkinSrvTest, ASkinFileWhosePictureIsMissingIsEmptyWithoutAMessage)
     program.pop_back();
     SkinSrv service{GFileName(program.c_str())};
     EXPECT_TRUE(messages.texts.empty());
-    EXPECT_TRUE(service.GetMainTbSkin()->GetIntValues().empty());
     EXPECT_TRUE(service.GetIconsSkin()->GetSnippets().empty());
     EXPECT_FALSE(service.GetBrowserSkin()->GetButtonPhasesMap().empty());
     EXPECT_EQ(std::string(service.GetSkinsFolder().c_str()), folder.Skins());

@@ -138,27 +138,30 @@ TEST_F(MainFormSaveTest, TheCopyQuestionCancelledSavesNothing)
     EXPECT_TRUE(frame->GetPicture()->IsModified());
 }
 
-TEST_F(MainFormSaveTest, AReadOnlyFileIsReplacedOnlyWhenTheUserSaysSo)
+TEST_F(MainFormSaveTest, AReadOnlyFileIsNeverReplacedTheUserIsToldAndOfferedACopy)
 {
-    // The copy question is turned off and replacing is the stored choice: only the file's being
-    // read-only brings the question back.
+    // Whatever the copy settings say, the read-only file is never written: a box names it and
+    // offers the copy; only a stored "copy without asking" writes the copy at once. Answering
+    // changes none of the settings.
     const struct {
         const char* name;
-        int answer;     // the question's result, -1 for no question expected
-        int choice;     // 0 replace, 1 copy
+        bool suppressQuestion;
+        bool asCopy;
+        int answer; // the box's button, 0 for no box expected
         int result;
-        bool replaced;
         bool copied;
     } cases[] = {
-        {"cancelled: nothing is written", kModalCancel, 0, TMainForm::SaveCancelled, false, false},
-        {"replace: the file is written and stays read-only", kModalOk, 0, TMainForm::SaveDone, true, false},
-        {"copy: the copy is written", kModalOk, 1, TMainForm::SaveDone, false, true},
+        {"question off, replace stored; No: nothing written", true, false, IDNO, TMainForm::SaveCancelled, false},
+        {"question off, replace stored; Yes: the copy", true, false, IDYES, TMainForm::SaveDone, true},
+        {"question on: the offer instead of the question; Yes", false, false, IDYES, TMainForm::SaveDone, true},
+        {"question on, copy stored; No", false, true, IDNO, TMainForm::SaveCancelled, false},
+        {"copy without asking: the copy, no box", true, true, 0, TMainForm::SaveDone, true},
     };
     TMainForm& f = BuildShown();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        Config.suppressSaveAsCopyQuestion = true;
-        Config.savePicturesAsCopy = false;
+        Config.suppressSaveAsCopyQuestion = c.suppressQuestion;
+        Config.savePicturesAsCopy = c.asCopy;
         std::filesystem::remove(HostFile("foto_wl.bmp"));
         if (Exists("foto.bmp"))
             std::filesystem::permissions(HostFile("foto.bmp"), std::filesystem::perms::owner_write,
@@ -166,34 +169,61 @@ TEST_F(MainFormSaveTest, AReadOnlyFileIsReplacedOnlyWhenTheUserSaysSo)
         WriteHostFile("foto.bmp", "old");
         std::filesystem::permissions(HostFile("foto.bmp"), std::filesystem::perms(0444));
         TPicFrame* frame = OpenNamed(f, "foto.bmp", ImageFormatBMP);
-        bool asked = false;
+        m_messages.clear();
+        AnswerBoxes(c.answer != 0 ? c.answer : IDNO);
         int result = -1;
         {
-            ModalStep answer([&] {
-                auto* question = dynamic_cast<TSaveAsCopyDialog*>(TWinControl::FindControl(GetActiveWindow()));
-                ASSERT_NE(question, nullptr);
-                asked = true;
-                question->ChoiceBox->SetItemIndex(c.choice);
-                question->SetModalResult(c.answer);
-            });
+            // No other question may come up: the copy dialog would end the step unanswered.
+            ModalStep unexpected([&] { ADD_FAILURE() << "a dialog was shown"; });
             result = f.SavePicture(frame->GetPicture(), false);
         }
-        EXPECT_TRUE(asked);
+        AnswerBoxes(IDOK);
         EXPECT_EQ(result, c.result);
-        EXPECT_EQ(ReadHostFile("foto.bmp") != "old", c.replaced);
-        EXPECT_EQ(Exists("foto_wl.bmp"), c.copied);
+        EXPECT_EQ(ReadHostFile("foto.bmp"), "old");
         EXPECT_EQ(std::filesystem::status(HostFile("foto.bmp")).permissions(), std::filesystem::perms(0444));
+        EXPECT_EQ(Exists("foto_wl.bmp"), c.copied);
+        ASSERT_EQ(m_messages.size(), c.answer != 0 ? 1u : 0u);
+        if (c.answer != 0) {
+            EXPECT_NE(m_messages[0].find((m_folder + "foto.bmp").c_str()), std::string::npos) << m_messages[0];
+            EXPECT_NE(m_messages[0].find((m_folder + "foto_wl.bmp").c_str()), std::string::npos) << m_messages[0];
+        }
+        EXPECT_EQ(Config.suppressSaveAsCopyQuestion, c.suppressQuestion);
+        EXPECT_EQ(Config.savePicturesAsCopy, c.asCopy);
         Forget(frame);
         delete frame;
     }
 
+    // A name that is read-only already as the copy, or chosen in Save As: refused with the name,
+    // nothing written.
+    TPicFrame* frame = OpenNamed(f, "foto.bmp", ImageFormatBMP);
+    for (const bool saveAs : {false, true}) {
+        SCOPED_TRACE(saveAs ? "Save As" : "the copy is read-only");
+        Config.suppressSaveAsCopyQuestion = true;
+        Config.savePicturesAsCopy = true;
+        WriteHostFile("foto_wl.bmp", "copy");
+        std::filesystem::permissions(HostFile("foto_wl.bmp"), std::filesystem::perms(0444));
+        m_messages.clear();
+        AnswerBoxes(IDOK);
+        const GString name = m_folder + (saveAs ? "foto.bmp" : "foto_wl.bmp");
+        const int result = saveAs ? f.SavePicture(frame->GetPicture(), name, ImageFormatBMP, true)
+                                  : f.SavePicture(frame->GetPicture(), false);
+        AnswerBoxes(IDOK);
+        EXPECT_EQ(result, TMainForm::SaveCancelled);
+        EXPECT_EQ(ReadHostFile("foto.bmp"), "old");
+        EXPECT_EQ(ReadHostFile("foto_wl.bmp"), "copy");
+        ASSERT_EQ(m_messages.size(), 1u);
+        EXPECT_NE(m_messages[0].find(name.c_str()), std::string::npos) << m_messages[0];
+        std::filesystem::permissions(HostFile("foto_wl.bmp"), std::filesystem::perms(0644));
+        std::filesystem::remove(HostFile("foto_wl.bmp"));
+    }
+
     // A writable file is replaced without a question, as the settings say.
     std::filesystem::permissions(HostFile("foto.bmp"), std::filesystem::perms(0644));
-    TPicFrame* frame = OpenNamed(f, "foto.bmp", ImageFormatBMP);
     Config.suppressSaveAsCopyQuestion = true;
     Config.savePicturesAsCopy = false;
     EXPECT_EQ(f.SavePicture(frame->GetPicture(), false), TMainForm::SaveDone);
     EXPECT_EQ(std::filesystem::status(HostFile("foto.bmp")).permissions(), std::filesystem::perms(0644));
+    EXPECT_NE(ReadHostFile("foto.bmp"), "old");
 }
 
 TEST_F(MainFormSaveTest, SaveAsNeitherAsksNorAppendsTheCopySuffixAndRemembersItsChoice)

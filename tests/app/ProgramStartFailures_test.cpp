@@ -1,7 +1,7 @@
 // Starts of build/app/lumidarwell that cannot go on: an X server that refuses the connection ends
 // the program with the one line and exit code 1 (never the window back end's abort); a missing or
-// broken skin file is named with the folder it was looked for in, and the start ends with exit
-// code 1 once the user has closed the box.
+// broken skin file, or a missing or broken picture of one, is named with the folder it was looked for
+// in, and the start ends with exit code 1 once the user has closed the box.
 #include <gtest/gtest.h>
 
 #include <sys/socket.h>
@@ -141,6 +141,10 @@ TEST(ProgramStart, AMissingOrBrokenSkinFileIsNamedAndTheStartEndsWithExitCode1)
     } cases[] = {
         {"MainTb.skin", nullptr, "was not found"},
         {"ToolsTb.skin", "<IntValues><Height>3</Height>", "is damaged"},
+        // The pictures the skin files name: the main toolbar's strip missing, another one not a
+        // picture at all.
+        {"MainTb.jpg", nullptr, "was not found"},
+        {"ToolsTbButtons.jpg", "not a picture", "is damaged"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);

@@ -5,17 +5,21 @@
 
 #include "imageio/GImage.h"
 #include "imageio/GImageLoaderPool.h"
+#include "platform/win32/WinFile.h"
 #include "platform/win32/WinPath.h"
 #include "tests/imageio/ImageTestSupport.h"
 #include "tests/support/ChildProcess.h"
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <random>
 #include <thread>
@@ -185,6 +189,90 @@ TEST_F(FileReplaceTest, TheNextSaveRemovesTemporariesOfEndedProcessesOnly)
     std::sort(entries.begin(), entries.end());
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(entries, expected);
+}
+
+// Temporaries of the present form name the machine and its boot: another machine's are left alone
+// until they are far older than a save lasts (a folder shared by several machines), those of an
+// earlier boot of this machine go, and on this machine and boot the process decides. The copy of an
+// original kept for an in-place write always stays.
+TEST_F(FileReplaceTest, TheNextSaveTellsStaleTemporariesByMachineBootProcessAndAge)
+{
+    const pid_t gone = fork();
+    if (gone == 0)
+        _exit(0);
+    ASSERT_GT(gone, 0);
+    ASSERT_EQ(waitpid(gone, nullptr, 0), gone);
+    const std::string host = lwplatform::HostTag();
+    const std::string boot = lwplatform::BootTag();
+    const std::string otherHost = host == "00000000" ? "11111111" : "00000000";
+    const std::string otherBoot = boot == "00000000" ? "11111111" : "00000000";
+    const std::string dead = std::to_string(gone);
+    const std::string self = std::to_string(getpid());
+    const auto name = [](const std::string& h, const std::string& b, const std::string& pid, const char* kind) {
+        return "~lw-" + h + "-" + b + "-" + pid + "-42." + kind + ".png";
+    };
+    constexpr int kWeek = 7 * 24 * 3600;
+    const struct {
+        std::string file;
+        int ageSeconds;
+        bool removed;
+    } cases[] = {
+        {name(host, boot, dead, "tmp"), 0, true},                 // this machine and boot, process ended
+        {name(host, boot, "1", "tmp"), 0, false},                 // a running process
+        {name(host, boot, self, "tmp"), 0, false},                // this process
+        {name(host, otherBoot, "1", "tmp"), 0, true},             // an earlier boot: nothing of it runs
+        {name(otherHost, boot, dead, "tmp"), 0, false},           // another machine's, fresh
+        {name(otherHost, otherBoot, "7", "tmp"), 3600, false},    // another machine's, an hour old
+        {name(otherHost, otherBoot, dead, "tmp"), kWeek + 3600, true}, // another machine's, over a week
+        {name(host, boot, dead, "bak"), kWeek + 3600, false},     // a kept original
+        {"~lw-" + host + "-zzzzzzzz-" + dead + "-1.tmp", 0, false}, // not of the form
+    };
+    const auto now = std::time(nullptr);
+    for (const auto& c : cases) {
+        WriteFileBytes(Path(c.file), {1});
+        const timespec times[2] = {{now - c.ageSeconds, 0}, {now - c.ageSeconds, 0}};
+        ASSERT_EQ(utimensat(AT_FDCWD, Host(c.file).c_str(), times, 0), 0) << c.file;
+    }
+    ASSERT_EQ(NoisePicture(8, 6, 1).Save(m_pool, Path("picture.png"), ImageFormatPNG), ImgOk);
+    for (const auto& c : cases)
+        EXPECT_EQ(fs::exists(Host(c.file)), !c.removed) << c.file;
+    // The save's own temporary names this machine, boot and process, and is gone.
+    for (const std::string& entry : FolderEntries(m_folder))
+        EXPECT_TRUE(entry == "picture.png" || std::any_of(std::begin(cases), std::end(cases),
+                                                         [&](const auto& c) { return c.file == entry; }))
+            << entry;
+}
+
+// A file with several names (hard links) is written in place: every name shows the new picture,
+// the file stays one file with its names, and neither the copy of the original nor the temporary
+// is left.
+TEST_F(FileReplaceTest, AFileWithSeveralNamesIsWrittenInPlaceForAllItsNames)
+{
+    for (const GImageFormat format : {ImageFormatPNG, ImageFormatVMI}) {
+        SCOPED_TRACE(format);
+        const std::string a = format == ImageFormatPNG ? "a.png" : "a.vmi";
+        const std::string b = format == ImageFormatPNG ? "b.png" : "b.vmi";
+        ASSERT_EQ(NoisePicture(8, 6, 1).Save(m_pool, Path(a), format), ImgOk);
+        ASSERT_EQ(::link(Host(a).c_str(), Host(b).c_str()), 0);
+        struct stat before{};
+        ASSERT_EQ(::stat(Host(a).c_str(), &before), 0);
+        ASSERT_EQ(NoisePicture(12, 9, 2).Save(m_pool, Path(a), format), ImgOk);
+        ASSERT_EQ(NoisePicture(12, 9, 2).Save(m_pool, Path("reference"), format), ImgOk);
+        const Bytes expected = ReadFileBytes(Path("reference"));
+        EXPECT_EQ(ReadFileBytes(Path(a)), expected);
+        EXPECT_EQ(ReadFileBytes(Path(b)), expected);
+        struct stat after{}, other{};
+        ASSERT_EQ(::stat(Host(a).c_str(), &after), 0);
+        ASSERT_EQ(::stat(Host(b).c_str(), &other), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_EQ(other.st_ino, before.st_ino);
+        EXPECT_EQ(after.st_nlink, 2u);
+        std::vector<std::string> entries = FolderEntries(m_folder);
+        std::sort(entries.begin(), entries.end());
+        EXPECT_EQ(entries, (std::vector<std::string>{a, b, "reference"}));
+        for (const std::string& n : {a, b, std::string("reference")})
+            ::unlink(Host(n).c_str());
+    }
 }
 
 // ---- Saves killed at random moments ----

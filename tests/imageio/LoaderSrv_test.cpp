@@ -380,6 +380,104 @@ TEST_F(LoaderSrvTest, EncoderValuesReachTheWriterAlsoAfterARebuild)
     EXPECT_LT(ReadHostFile(dir.File("c.tga")).size(), 200u * 150u);
 }
 
+// The picture's resolution reaches every format that has a place for it and reads back as it was;
+// the formats without one read back as the default.
+TEST_F(LoaderSrvTest, EveryFormatWithAResolutionWritesThePicturesOwn)
+{
+    const struct {
+        GImageFormat format;
+        const char* file;
+        bool stores;
+    } cases[] = {
+        {ImageFormatBMP, "r.bmp", true}, {ImageFormatJPEG, "r.jpg", true}, {6, "r.kvb", true},   {7, "r.vmi", true},
+        {9, "r.pcx", true},              {10, "r.png", true},              {14, "r.psd", true},  {18, "r.tif", true},
+        {11, "r.ppm", false},            {15, "r.ras", false},             {17, "r.tga", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        auto picture = MakePictureLoaderSrv(9, 7);
+        picture->SetResolution(300, 150);
+        ASSERT_EQ(service.Save(Name(c.file), *picture, c.format, nullptr), 0);
+        Loaded back = Load(service, Name(c.file));
+        ASSERT_EQ(back.result, LoaderSrv::Loaded);
+        EXPECT_DOUBLE_EQ(back.picture->GetXResolution(), c.stores ? 300 : 72);
+        EXPECT_DOUBLE_EQ(back.picture->GetYResolution(), c.stores ? 150 : 72);
+    }
+}
+
+// A bitmap's pixels per metre as read are written back: 2834 (72 dots per inch) stays 2834, in
+// both directions.
+TEST_F(LoaderSrvTest, ABitmapKeepsItsPixelsPerMetre)
+{
+    for (const std::uint32_t perMetre : {2834u, 2835u, 11811u}) {
+        SCOPED_TRACE(perMetre);
+        Bytes file(58, 0);
+        const auto put32 = [&](std::size_t at, std::uint32_t v) {
+            for (int i = 0; i < 4; ++i)
+                file[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
+        };
+        file[0] = 'B';
+        file[1] = 'M';
+        put32(2, 58);
+        put32(10, 54);
+        put32(14, 40);
+        put32(18, 1);
+        put32(22, 1);
+        file[26] = 1;
+        file[28] = 24;
+        put32(38, perMetre);
+        put32(42, perMetre);
+        WriteHostFile(dir.File("in.bmp"), file);
+        Loaded opened = Load(service, Name("in.bmp"));
+        ASSERT_EQ(opened.result, LoaderSrv::Loaded);
+        ASSERT_EQ(service.Save(Name("out.bmp"), *opened.picture, ImageFormatBMP, nullptr), 0);
+        const Bytes written = ReadHostFile(dir.File("out.bmp"));
+        ASSERT_GE(written.size(), 46u);
+        const auto get32 = [&](std::size_t at) {
+            return std::uint32_t(written[at]) | std::uint32_t(written[at + 1]) << 8 |
+                   std::uint32_t(written[at + 2]) << 16 | std::uint32_t(written[at + 3]) << 24;
+        };
+        // 2835 reads as 72 dots per inch like 2834; 72 is written as 2834.
+        const std::uint32_t expected = perMetre == 2835u ? 2834u : perMetre;
+        EXPECT_EQ(get32(38), expected);
+        EXPECT_EQ(get32(42), expected);
+    }
+}
+
+// A JPEG saved with its EXIF block carries no JFIF marker: the block's resolution entries take the
+// picture's resolution, and they are read back when no JFIF resolution is there.
+TEST_F(LoaderSrvTest, AJpegSavedWithItsExifBlockKeepsThePicturesResolution)
+{
+    PNMORACLE_REQUIRE(kConvertLoaderSrv);
+    PNMORACLE_REQUIRE("/usr/bin/exiftool");
+    ASSERT_EQ(RunTool({kConvertLoaderSrv, "-size", "16x8", "xc:red", "-units", "PixelsPerInch", "-density", "300x200",
+                       dir.File("x.jpg")}),
+              0);
+    ASSERT_EQ(RunTool({"/usr/bin/exiftool", "-q", "-overwrite_original", "-Make=Lumicam", "-XResolution=300",
+                       "-YResolution=200", "-ResolutionUnit=inches", dir.File("x.jpg")}),
+              0);
+    Loaded opened = Load(service, Name("x.jpg"), 0, true);
+    ASSERT_EQ(opened.result, LoaderSrv::Loaded);
+    ASSERT_NE(opened.picture->GetExifTags(), nullptr);
+    EXPECT_DOUBLE_EQ(opened.picture->GetXResolution(), 300);
+    EXPECT_DOUBLE_EQ(opened.picture->GetYResolution(), 200);
+    opened.picture->SetResolution(240, 120);
+    for (const auto& [format, file] : {std::pair<GImageFormat, const char*>{ImageFormatJPEG, "y.jpg"}, {6, "y.kvb"}}) {
+        SCOPED_TRACE(file);
+        ASSERT_EQ(service.Save(Name(file), *opened.picture, format, nullptr), 0);
+        Loaded back = Load(service, Name(file), 0, true);
+        ASSERT_EQ(back.result, LoaderSrv::Loaded);
+        EXPECT_DOUBLE_EQ(back.picture->GetXResolution(), 240);
+        EXPECT_DOUBLE_EQ(back.picture->GetYResolution(), 120);
+    }
+    // The outside reader sees the same in the EXIF block.
+    ASSERT_EQ(RunTool({"/usr/bin/exiftool", "-s3", "-XResolution", "-YResolution", dir.File("y.jpg")}, "",
+                      dir.File("shown.txt")),
+              0);
+    const Bytes shown = ReadHostFile(dir.File("shown.txt"));
+    EXPECT_EQ(std::string(shown.begin(), shown.end()), "240\n120\n");
+}
+
 TEST_F(LoaderSrvTest, FailedWriteKeepsTheOldFileAndTheModifiedFlag)
 {
     auto picture = MakePictureLoaderSrv(10, 10);

@@ -262,3 +262,47 @@ TEST_F(WinProfileTest, WriteKeepsTheOldFileWhenTheFolderIsReadOnly)
     }
     chmod(folder.c_str(), 0700);
 }
+
+namespace {
+
+// What a settings file is told to hold before a program takes its settings from it: its own
+// writes, comments and hand edits read as settings; zeros, binary bytes and lines cut in the
+// middle as damage; a file that cannot be read as such.
+TEST_F(WinProfileTest, CheckProfileFileTellsSettingsFromDamage)
+{
+    EXPECT_EQ(CheckProfileFile(host), ProfileFileState::Missing);
+    ASSERT_TRUE(WritePrivateProfileStringA("Misc", "SavePicturesAsCopy", "1", file.c_str()));
+    ASSERT_TRUE(WritePrivateProfileStringA("Windows", "Left", "12", file.c_str()));
+    const std::string written = Content();
+    const struct {
+        const char* name;
+        std::string content;
+        ProfileFileState state;
+    } cases[] = {
+        {"the engine's own file", written, ProfileFileState::Readable},
+        {"empty", "", ProfileFileState::Readable},
+        {"comments, blanks, LF ends, a UTF-8 mark and a last line without its end",
+         "\xEF\xBB\xBF; mine\n# also\n\n[A]\n  key = value \n[B]\nx=1", ProfileFileState::Readable},
+        {"cut in a key", written.substr(0, written.size() - 6), ProfileFileState::Damaged},
+        {"cut in a section header", "[Misc]\r\nSavePicturesAsCopy=1\r\n[Wind", ProfileFileState::Damaged},
+        {"zeros", std::string(256, '\0'), ProfileFileState::Damaged},
+        {"a zero inside", std::string("[A]\r\nx=1\0\r\n", 11), ProfileFileState::Damaged},
+        {"binary bytes", "[A]\r\nx=\x01\x02\x03\r\n", ProfileFileState::Damaged},
+        {"a key before any section", "x=1\r\n[A]\r\n", ProfileFileState::Damaged},
+        {"a line of neither kind", "[A]\r\nnot a setting\r\n", ProfileFileState::Damaged},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Put(c.content);
+        EXPECT_EQ(CheckProfileFile(host), c.state);
+    }
+    // A folder in the file's place cannot be read as a file.
+    unlink(host.c_str());
+    ASSERT_EQ(mkdir(host.c_str(), 0700), 0);
+    int why = 0;
+    EXPECT_EQ(CheckProfileFile(host, &why), ProfileFileState::Unreadable);
+    EXPECT_NE(why, 0);
+    rmdir(host.c_str());
+}
+
+} // namespace

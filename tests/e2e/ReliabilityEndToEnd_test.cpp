@@ -1,0 +1,481 @@
+// The program under faults and hostile neighbours, as a user meets them: a read-only picture, a
+// full disk, settings that cannot be read or kept, a desktop that ends the session with unsaved
+// work, killed starts, many senders on the command channel, and a picture saved with its
+// resolution. Messages are read as the desktop's boxes give them: Ctrl+C copies a box as text.
+#include <gtest/gtest.h>
+
+#include "tests/e2e/TestPicture.h"
+#include "tests/support/OutsideTools.h"
+#include "tests/support/ProgramHarness.h"
+
+#include <QImage>
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/mount.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/time.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using namespace lwtest;
+namespace fs = std::filesystem;
+
+std::string ReadFileOfReliability(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteFileOfReliability(const std::string& path, const std::string& bytes)
+{
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+// The program's per-user folder in the harness's profile (made here when missing).
+std::string UserFolderOfReliability(const ProgramHarness& program)
+{
+    const passwd* pw = getpwuid(getuid());
+    const std::string folder = program.ScratchPath() + "/profile/c/users/" + (pw ? pw->pw_name : "user") +
+                               "/AppData/Roaming/lumidarwell";
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    return folder;
+}
+
+// Settings that save over the file itself without asking (the "don't ask again" of the copy
+// question on, "replace" chosen).
+constexpr const char* kReplaceWithoutAskingOfReliability =
+    "[Misc]\r\nSavePicturesAsCopy=0\r\n[DlgSupress]\r\nSavePictureAsCopy=1\r\n";
+
+class ReliabilityEndToEnd : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        LW_REQUIRE_OUTSIDE(HaveVirtualDisplay(), "/usr/bin/Xvfb");
+        LW_REQUIRE_OUTSIDE(access("/usr/bin/xclip", X_OK) == 0, "/usr/bin/xclip");
+    }
+
+    // Starts the program with the test picture as "picture.png" (in `folder` below the working
+    // folder when given) and whatever `prepare` puts in place.
+    void Start(const std::vector<std::string>& arguments, const std::function<void(ProgramHarness&)>& prepare = {},
+               bool waitForMainWindow = true)
+    {
+        m_program = std::make_unique<ProgramHarness>(arguments, [&](ProgramHarness& p) {
+            ASSERT_TRUE(m_picture.save(QString::fromStdString(p.WorkFolder() + "/picture.png")));
+            if (prepare)
+                prepare(p);
+        });
+        ASSERT_TRUE(m_program->Started()) << m_program->StartError();
+        if (waitForMainWindow) {
+            ASSERT_TRUE(m_program->WaitForMainWindow()) << m_program->Log();
+        }
+    }
+
+    // The text of the desktop's clipboard ("" when none).
+    std::string Clipboard()
+    {
+        const std::string out = m_program->ScratchPath() + "/clipboard.txt";
+        const pid_t pid = detail::SpawnWithOutput({"/usr/bin/xclip", "-o", "-selection", "clipboard"},
+                                                  {"DISPLAY=" + m_program->DisplayName()}, out);
+        if (pid <= 0 || detail::WaitFor(pid, std::chrono::seconds(10)) != 0)
+            return {};
+        return detail::ReadAll(out);
+    }
+
+    // Waits for a message box whose text holds `part`: Ctrl+C on the box in front copies it; the
+    // text copied, or what was last seen at the bound.
+    std::string WaitForBoxWith(const std::string& part, std::chrono::milliseconds bound = 30s)
+    {
+        std::string text;
+        PollUntil(
+            [&] {
+                m_program->X().Key("ctrl+c");
+                text = Clipboard();
+                return text.find(part) != std::string::npos;
+            },
+            bound);
+        return text;
+    }
+
+    bool WaitForPicture(const QImage& picture, std::chrono::milliseconds bound = 10s)
+    {
+        return PollUntil([&] { return FindOnScreen(m_program->X().Grab(), picture).has_value(); }, bound);
+    }
+
+    // Flips the picture in front (Ctrl+M) and waits until it shows flipped.
+    void Flip()
+    {
+        ASSERT_TRUE(WaitForPicture(m_picture)) << "the picture is not on the screen";
+        ASSERT_TRUE(m_program->X().Key("ctrl+m"));
+        ASSERT_TRUE(WaitForPicture(m_picture.mirrored(true, false))) << "Ctrl+M did not flip the picture";
+    }
+
+    std::size_t WindowCount() { return m_program->ProgramWindows().size(); }
+
+    const QImage m_picture = EndToEndPicture();
+    std::unique_ptr<ProgramHarness> m_program;
+};
+
+// Ctrl+S on a read-only picture: a box names the file and offers the copy; No writes nothing, Yes
+// writes the copy; the file itself is never written, and the answers leave the "don't ask again"
+// setting as it was.
+TEST_F(ReliabilityEndToEnd, CtrlSOnAReadOnlyFileSaysSoAndOverwritesNothing)
+{
+    std::string original;
+    Start({"picture.png"}, [&](ProgramHarness& p) {
+        const std::string file = p.WorkFolder() + "/picture.png";
+        original = ReadFileOfReliability(file);
+        ASSERT_EQ(chmod(file.c_str(), 0444), 0);
+        WriteFileOfReliability(UserFolderOfReliability(p) + "/lumidarwell.ini", kReplaceWithoutAskingOfReliability);
+    });
+    const std::string file = m_program->WorkFolder() + "/picture.png";
+    const std::string copy = m_program->WorkFolder() + "/picture_wl.png";
+    Flip();
+    const std::size_t windows = WindowCount();
+
+    ASSERT_TRUE(m_program->X().Key("ctrl+s"));
+    std::string box = WaitForBoxWith("alleen-lezen");
+    EXPECT_NE(box.find("picture.png"), std::string::npos) << box;
+    EXPECT_NE(box.find("picture_wl.png"), std::string::npos) << box;
+    // No: nothing is written.
+    ASSERT_TRUE(m_program->X().Key("Right"));
+    ASSERT_TRUE(m_program->X().Key("Return"));
+    ASSERT_TRUE(PollUntil([&] { return WindowCount() <= windows; }, 10s)) << "the box stays";
+    EXPECT_EQ(ReadFileOfReliability(file), original);
+    EXPECT_FALSE(fs::exists(copy));
+
+    // Yes: the copy, with the flipped picture.
+    ASSERT_TRUE(m_program->X().Key("ctrl+s"));
+    box = WaitForBoxWith("alleen-lezen");
+    ASSERT_NE(box.find("picture.png"), std::string::npos) << box;
+    ASSERT_TRUE(m_program->X().Key("Return"));
+    QImage written;
+    EXPECT_TRUE(PollUntil([&] { return !(written = QImage(QString::fromStdString(copy))).isNull(); }, 10s));
+    EXPECT_TRUE(SamePixels(written.convertToFormat(QImage::Format_RGB32), m_picture.mirrored(true, false)));
+    EXPECT_EQ(ReadFileOfReliability(file), original);
+    struct stat st{};
+    ASSERT_EQ(stat(file.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0444u);
+
+    // The settings written when the program is closed still hold "don't ask again" and
+    // "replace".
+    ASSERT_TRUE(m_program->X().Key("alt+F4"));
+    EXPECT_TRUE(PollUntil([&] { return !m_program->Running(); }, 20s)) << "Alt+F4 did not end the program";
+    EXPECT_EQ(m_program->Stop(), 0) << m_program->Log();
+    const std::string settings = ReadFileOfReliability(UserFolderOfReliability(*m_program) + "/lumidarwell.ini");
+    EXPECT_NE(settings.find("[DlgSupress]\r\nSavePictureAsCopy=1"), std::string::npos) << settings;
+    EXPECT_NE(settings.find("SavePicturesAsCopy=0"), std::string::npos) << settings;
+}
+
+// A small file system of its own below the working folder, removed with the object.
+class SmallDiskOfReliability {
+public:
+    SmallDiskOfReliability(const std::string& folder, const char* size) : m_folder(folder)
+    {
+        fs::create_directories(folder);
+        m_mounted = ::mount("tmpfs", folder.c_str(), "tmpfs", 0, (std::string("size=") + size).c_str()) == 0;
+    }
+    ~SmallDiskOfReliability()
+    {
+        if (m_mounted)
+            ::umount2(m_folder.c_str(), MNT_DETACH);
+    }
+    bool Mounted() const { return m_mounted; }
+    // Fills what is left of it.
+    void Fill() const
+    {
+        std::ofstream out(m_folder + "/filler", std::ios::binary);
+        const std::string block(4096, 'x');
+        while (out.write(block.data(), static_cast<std::streamsize>(block.size())))
+            out.flush();
+    }
+
+private:
+    std::string m_folder;
+    bool m_mounted = false;
+};
+
+// A save that fails for a full disk keeps the file and says which file and why, in the system's
+// words.
+TEST_F(ReliabilityEndToEnd, ASaveOnAFullDiskNamesTheFileAndTheSystemsReason)
+{
+    std::unique_ptr<SmallDiskOfReliability> disk;
+    std::string original;
+    Start({"full/picture.png"}, [&](ProgramHarness& p) {
+        disk = std::make_unique<SmallDiskOfReliability>(p.WorkFolder() + "/full", "1m");
+        ASSERT_TRUE(disk->Mounted()) << "no small file system could be mounted: " << std::strerror(errno);
+        fs::copy_file(p.WorkFolder() + "/picture.png", p.WorkFolder() + "/full/picture.png");
+        original = ReadFileOfReliability(p.WorkFolder() + "/full/picture.png");
+        WriteFileOfReliability(UserFolderOfReliability(p) + "/lumidarwell.ini", kReplaceWithoutAskingOfReliability);
+    });
+    Flip();
+    disk->Fill();
+    ASSERT_TRUE(m_program->X().Key("ctrl+s"));
+    const std::string reason = std::strerror(ENOSPC);
+    const std::string box = WaitForBoxWith(reason);
+    EXPECT_NE(box.find(reason), std::string::npos) << box;
+    EXPECT_NE(box.find("full\\picture.png"), std::string::npos) << box;
+    ASSERT_TRUE(m_program->X().Key("Return"));
+    EXPECT_EQ(ReadFileOfReliability(m_program->WorkFolder() + "/full/picture.png"), original);
+    EXPECT_TRUE(m_program->Running()) << m_program->Log();
+    m_program->Stop();
+}
+
+// A settings file that cannot be read is kept aside whole with a one-line message, the program
+// starts with the defaults, and the file kept is not overwritten at the end.
+TEST_F(ReliabilityEndToEnd, ADamagedSettingsFileIsKeptAsideWithAMessage)
+{
+    const struct {
+        const char* name;
+        std::string content;
+    } cases[] = {
+        {"cut off in the middle of a line", "[Misc]\r\nSavePicturesAsCopy=0\r\n[Windows]\r\nMainWin"},
+        {"zeros written by a crash", std::string(512, '\0')},
+        {"a folder in its place", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string settings;
+        Start({}, [&](ProgramHarness& p) {
+            settings = UserFolderOfReliability(p) + "/lumidarwell.ini";
+            if (c.content.empty())
+                fs::create_directories(settings + "/inside");
+            else
+                WriteFileOfReliability(settings, c.content);
+        }, false);
+        const std::string box = WaitForBoxWith("lumidarwell.ini.damaged");
+        ASSERT_NE(box.find("lumidarwell.ini.damaged"), std::string::npos) << box << m_program->Log();
+        // One line: the text ends where its name stands, before the box's next rule.
+        const std::size_t named = box.find("lumidarwell.ini.damaged");
+        EXPECT_EQ(box.find('\n', named), box.find("\r\n---", named) + 1) << box;
+        EXPECT_EQ(box.rfind('\n', named), box.rfind("---\r\n", named) + 4) << box;
+        ASSERT_TRUE(m_program->X().Key("Return"));
+        ASSERT_TRUE(m_program->WaitForMainWindow()) << m_program->Log();
+        // Closed, the program writes its settings anew.
+        ASSERT_TRUE(m_program->X().Key("alt+F4"));
+        EXPECT_TRUE(PollUntil([&] { return !m_program->Running(); }, 20s)) << "Alt+F4 did not end the program";
+        EXPECT_EQ(m_program->Stop(), 0) << m_program->Log();
+        if (c.content.empty()) {
+            EXPECT_TRUE(fs::is_directory(settings + ".damaged/inside"));
+        } else {
+            EXPECT_EQ(ReadFileOfReliability(settings + ".damaged"), c.content);
+        }
+        // The new file is the program's own.
+        EXPECT_NE(ReadFileOfReliability(settings).find("[Misc]"), std::string::npos);
+        m_program.reset();
+    }
+}
+
+// A folder that cannot be written, even by the superuser: immutable while the object lives.
+class ImmutableFolderOfReliability {
+public:
+    explicit ImmutableFolderOfReliability(const std::string& folder) : m_folder(folder)
+    {
+        m_done = std::system(("/usr/bin/chattr +i '" + folder + "' 2>/dev/null").c_str()) == 0;
+    }
+    ~ImmutableFolderOfReliability()
+    {
+        if (m_done)
+            std::system(("/usr/bin/chattr -i '" + m_folder + "'").c_str());
+    }
+    bool Done() const { return m_done; }
+
+private:
+    std::string m_folder;
+    bool m_done = false;
+};
+
+// Settings that cannot be kept: the user is told once, at the start, and the program runs and ends
+// as usual.
+TEST_F(ReliabilityEndToEnd, AReadOnlySettingsFolderIsToldOnce)
+{
+    LW_REQUIRE_OUTSIDE(access("/usr/bin/chattr", X_OK) == 0, "/usr/bin/chattr");
+    std::unique_ptr<ImmutableFolderOfReliability> locked;
+    Start({}, [&](ProgramHarness& p) {
+        locked = std::make_unique<ImmutableFolderOfReliability>(UserFolderOfReliability(p));
+        ASSERT_TRUE(locked->Done()) << "the folder could not be made immutable";
+    }, false);
+    const std::string box = WaitForBoxWith("kunnen niet worden bewaard");
+    ASSERT_NE(box.find("kunnen niet worden bewaard"), std::string::npos) << box << m_program->Log();
+    ASSERT_TRUE(m_program->X().Key("Return"));
+    ASSERT_TRUE(m_program->WaitForMainWindow()) << m_program->Log();
+    // Nothing more is said: closed, the program writes what it can and ends without a box.
+    ASSERT_TRUE(m_program->X().Key("alt+F4"));
+    EXPECT_TRUE(PollUntil([&] { return !m_program->Running(); }, 20s)) << "the program did not end when closed";
+    EXPECT_EQ(m_program->Stop(), 0) << m_program->Log();
+    m_program.reset();
+}
+
+// A desktop ending the session (SIGTERM) with an edited picture: the program ends without asking,
+// writing nothing over the file, and the next start brings the edited picture back, unsaved; what
+// was kept for it goes once it is open.
+TEST_F(ReliabilityEndToEnd, AfterSigtermTheNextStartBringsTheEditedPictureBack)
+{
+    std::string original;
+    Start({"picture.png"}, [&](ProgramHarness& p) { original = ReadFileOfReliability(p.WorkFolder() + "/picture.png"); });
+    Flip();
+    ASSERT_EQ(kill(m_program->ProgramPid(), SIGTERM), 0);
+    ASSERT_TRUE(PollUntil([&] { return !m_program->Running(); }, 30s)) << "SIGTERM did not end the program";
+    EXPECT_EQ(m_program->Stop(), 0) << m_program->Log();
+    EXPECT_EQ(ReadFileOfReliability(m_program->WorkFolder() + "/picture.png"), original);
+    const std::string kept = UserFolderOfReliability(*m_program) + "/Recovery";
+    std::error_code ec;
+    EXPECT_FALSE(fs::is_empty(kept, ec)) << "nothing was kept in " << kept;
+
+    ASSERT_TRUE(m_program->Restart()) << m_program->StartError();
+    ASSERT_TRUE(m_program->WaitForMainWindow()) << m_program->Log();
+    EXPECT_TRUE(WaitForPicture(m_picture.mirrored(true, false), 20s)) << "the edited picture did not come back";
+    EXPECT_TRUE(PollUntil([&] { return fs::is_empty(kept, ec); }, 10s)) << "the kept picture stays in " << kept;
+    EXPECT_EQ(ReadFileOfReliability(m_program->WorkFolder() + "/picture.png"), original);
+}
+
+// The files of the command channel in the runtime folder: lock files and sockets.
+std::vector<std::string> ChannelFilesOfReliability(const std::string& scratch, const char* extension)
+{
+    std::vector<std::string> found;
+    std::error_code ec;
+    for (auto it = fs::recursive_directory_iterator(scratch + "/run", ec); !ec && it != fs::recursive_directory_iterator();
+         it.increment(ec))
+        if (it->path().extension() == extension)
+            found.push_back(it->path().string());
+    return found;
+}
+
+// Killed starts leave their lock file and socket; the next start removes them and keeps its own.
+TEST_F(ReliabilityEndToEnd, KilledStartsLeaveNoLockOrSocketBehind)
+{
+    Start({});
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_EQ(kill(m_program->ProgramPid(), SIGKILL), 0);
+        ASSERT_TRUE(PollUntil([&] { return !m_program->Running(); }, 10s));
+        ASSERT_TRUE(m_program->Restart()) << m_program->StartError();
+        ASSERT_TRUE(m_program->WaitForMainWindow()) << m_program->Log();
+    }
+    const std::vector<std::string> locks = ChannelFilesOfReliability(m_program->ScratchPath(), ".lock");
+    const std::vector<std::string> sockets = ChannelFilesOfReliability(m_program->ScratchPath(), ".sock");
+    EXPECT_EQ(locks.size(), 1u) << locks.size() << " lock files";
+    EXPECT_EQ(sockets.size(), 1u) << sockets.size() << " sockets";
+}
+
+long ResidentKilobytesOfReliability(pid_t pid)
+{
+    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::stol(line.substr(6));
+    return -1;
+}
+
+// 300 senders each deliver nearly 1 MiB of a frame that announces 1 MiB, and leave: the program
+// keeps answering and its memory comes back to where it was.
+TEST_F(ReliabilityEndToEnd, ThreeHundredSendersLeaveTheMemoryWhereItWas)
+{
+    Start({});
+    const std::vector<std::string> sockets = ChannelFilesOfReliability(m_program->ScratchPath(), ".sock");
+    ASSERT_EQ(sockets.size(), 1u);
+    m_program->SettledScreen();
+    const long before = ResidentKilobytesOfReliability(m_program->ProgramPid());
+    ASSERT_GT(before, 0);
+
+    constexpr int kSenders = 300;
+    constexpr std::uint32_t kAnnounced = 1u << 20;
+    // A WM_COPYDATA frame for window 0 announcing 1 MiB; the last byte never comes.
+    std::vector<unsigned char> frame(28 + kAnnounced - 1, 0x5A);
+    std::memset(frame.data(), 0, 28);
+    frame[4] = 0x4A;
+    for (int i = 0; i < 4; ++i)
+        frame[24 + i] = static_cast<unsigned char>(kAnnounced >> (8 * i));
+    std::atomic<int> delivered{0};
+    std::vector<std::thread> threads;
+    // The senders all at once, as hostile neighbours would come.
+    for (int t = 0; t < kSenders; ++t) {
+        threads.emplace_back([&] {
+            const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            sockaddr_un address{};
+            address.sun_family = AF_UNIX;
+            std::strncpy(address.sun_path, sockets[0].c_str(), sizeof address.sun_path - 1);
+            const timeval wait{30, 0};
+            ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &wait, sizeof wait);
+            if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) {
+                std::size_t sent = 0;
+                while (sent < frame.size()) {
+                    const ssize_t n = ::send(fd, frame.data() + sent, frame.size() - sent, MSG_NOSIGNAL);
+                    if (n <= 0)
+                        break;
+                    sent += static_cast<std::size_t>(n);
+                }
+                if (sent == frame.size())
+                    ++delivered;
+            }
+            ::close(fd);
+        });
+    }
+    for (std::thread& t : threads)
+        t.join();
+    EXPECT_GT(delivered.load(), kSenders / 2);
+    EXPECT_TRUE(m_program->Running()) << m_program->Log();
+    // What the connections held goes back once they are all served.
+    constexpr long kBoundKilobytes = 48 * 1024;
+    long after = 0;
+    const bool back = PollUntil(
+        [&] {
+            after = ResidentKilobytesOfReliability(m_program->ProgramPid());
+            return after >= 0 && after <= before + kBoundKilobytes;
+        },
+        60s);
+    EXPECT_TRUE(back) << "resident " << before << " kB before, " << after << " kB after";
+    RecordProperty("ResidentKilobytesBefore", static_cast<int>(before));
+    RecordProperty("ResidentKilobytesAfter", static_cast<int>(after));
+}
+
+// A bitmap of 2834 pixels per metre (72 dots per inch), edited and saved over itself: the file
+// keeps its resolution.
+TEST_F(ReliabilityEndToEnd, ABitmapKeepsItsResolutionWhenSaved)
+{
+    Start({"picture.bmp"}, [&](ProgramHarness& p) {
+        const std::string file = p.WorkFolder() + "/picture.bmp";
+        QImage bitmap = m_picture;
+        bitmap.setDotsPerMeterX(2834);
+        bitmap.setDotsPerMeterY(2834);
+        ASSERT_TRUE(bitmap.save(QString::fromStdString(file), "BMP"));
+        std::string bytes = ReadFileOfReliability(file);
+        ASSERT_GE(bytes.size(), 46u);
+        ASSERT_EQ(static_cast<unsigned char>(bytes[38]) | static_cast<unsigned char>(bytes[39]) << 8, 2834);
+        WriteFileOfReliability(UserFolderOfReliability(p) + "/lumidarwell.ini", kReplaceWithoutAskingOfReliability);
+    });
+    const std::string file = m_program->WorkFolder() + "/picture.bmp";
+    const std::string before = ReadFileOfReliability(file);
+    Flip();
+    ASSERT_TRUE(m_program->X().Key("ctrl+s"));
+    std::string bytes;
+    ASSERT_TRUE(PollUntil([&] { return (bytes = ReadFileOfReliability(file)) != before && bytes.size() >= 46; }, 10s));
+    const auto u32 = [&](std::size_t at) {
+        return static_cast<unsigned>(static_cast<unsigned char>(bytes[at])) |
+               static_cast<unsigned>(static_cast<unsigned char>(bytes[at + 1])) << 8 |
+               static_cast<unsigned>(static_cast<unsigned char>(bytes[at + 2])) << 16 |
+               static_cast<unsigned>(static_cast<unsigned char>(bytes[at + 3])) << 24;
+    };
+    EXPECT_EQ(u32(38), 2834u);
+    EXPECT_EQ(u32(42), 2834u);
+    m_program->Stop();
+}
+
+} // namespace
