@@ -160,19 +160,40 @@ TPreviewBoxEx3::TPreviewBoxEx3(TComponent* owner) : TCustomPanel(owner)
 TPreviewBoxEx3::~TPreviewBoxEx3()
 {
     m_timer.reset();
-    StopWorker();
+    StopRendering();
 }
 
-void TPreviewBoxEx3::StopWorker()
+void TPreviewBoxEx3::StopRendering()
 {
+    // A resize's pending after view would only ask again.
+    if (m_timer)
+        m_timer->SetEnabled(false);
     {
         std::lock_guard<std::mutex> state(m_stateLock);
         m_stopping = true;
+        m_requested = false;
+        m_resultReady = false;
+        m_result.clear();
     }
     m_wake.notify_all();
-    m_thread->Terminate();
-    m_thread->WaitFor();
-    m_thread.reset();
+    if (m_thread) {
+        m_thread->Terminate();
+        m_thread->WaitFor();
+        m_thread.reset();
+    }
+    // The worker has ended: what the caller gave is let go, so that neither a later request nor
+    // the before view, a resize or a drag on this thread reads it once the caller frees it.
+    m_source = nullptr;
+    m_after = nullptr;
+    m_ownedAfter.reset();
+    m_mask = nullptr;
+    m_env = nullptr;
+    m_provider = nullptr;
+}
+
+bool TPreviewBoxEx3::RenderingStopped() const
+{
+    return !m_thread;
 }
 
 void TPreviewBoxEx3::SetSinglePreview(bool single)
@@ -293,7 +314,7 @@ PreviewViewParams TPreviewBoxEx3::CurrentView() const
 
 void TPreviewBoxEx3::RequestRender()
 {
-    if (!m_source || !m_after)
+    if (!m_source || !m_after || !m_thread)
         return;
     Job job;
     job.view = CurrentView();

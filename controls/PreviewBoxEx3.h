@@ -13,6 +13,12 @@
 // being replaced. The effect's own parameters are the caller's: a change to them is followed by
 // RequestRender.
 //
+// Lifetimes. The source, the mask, the image-mode maps, the provider and the environment are the
+// caller's. Before any of them goes, the caller either replaces them (SetEffectPreview, SetImages,
+// ChangeImages) or stops the box (StopRendering, or deleting the box); each waits for a pass under
+// way, so on return the worker reads none of them. A box its owner hides and deletes later (a
+// form released to the message loop) is stopped first, while its data is still there.
+//
 // TCallbackPreview: an image whose 32-bit bitmap is filled row by row by the owner's row function.
 #pragma once
 
@@ -74,6 +80,13 @@ public:
     // Runs change while no pass reads the maps, so the caller may rewrite the after map of image
     // mode in place; a pending pass is dropped (ask again with RequestRender).
     void ChangeImages(const std::function<void()>& change);
+    // Ends the worker for good: a pending pass is dropped, a pass under way is waited for, and the
+    // box lets go of the maps, mask, provider and environment it was given. On return nothing of
+    // the caller's is read again, on the worker or on this thread; later requests, views and
+    // resizes draw nothing from them. Safe to call more than once; the destructor calls it.
+    void StopRendering();
+    // True once StopRendering has run (or the box is being destroyed).
+    bool RenderingStopped() const;
     // The zoom step, clamped to 0..30; nothing else changes.
     void SetZoom(int zoom) { m_zoom = std::clamp(zoom, kPreviewMinZoom, kPreviewMaxZoom); }
     int Zoom() const { return m_zoom; }
@@ -87,7 +100,8 @@ public:
 
     // True when no pass is asked for or running and the last result has been shown.
     bool RenderIdle() const;
-    // True once closing has asked the worker to stop (it may still be inside a pass).
+    // True once closing or StopRendering has asked the worker to stop (it may still be inside a
+    // pass).
     bool WorkerStopping() const;
 
     // Parts callers and tests reach: the captions a caller may retitle or hide, the views and the
@@ -148,7 +162,6 @@ private:
     // Worker side.
     bool WaitForJob(Job& job);
     void RenderAfter(const Job& job);
-    void StopWorker();
 
     TLabel* m_afterCaption = nullptr;
     TLabel* m_beforeCaption = nullptr;

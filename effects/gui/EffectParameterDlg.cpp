@@ -385,6 +385,9 @@ void TEffectParameterDlg::ClosePreview()
         return;
     TPreviewBoxDlg* window = m_preview;
     m_preview = nullptr;
+    // Its box renders from the bound layer's maps, which may go as soon as this returns (the
+    // layer destroyed, the session ended, another layer bound): the worker ends now.
+    window->StopRendering();
     window->Hide();
     // Its own buttons and keys may be what ends it: it goes once their handler has returned.
     window->Release();

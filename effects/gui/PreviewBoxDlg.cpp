@@ -90,6 +90,12 @@ void TPreviewBoxDlg::RequestRender()
         m_box->RequestRender();
 }
 
+void TPreviewBoxDlg::StopRendering()
+{
+    if (m_box)
+        m_box->StopRendering();
+}
+
 void TPreviewBoxDlg::Resize()
 {
     ResizeSkinForm::Resize();

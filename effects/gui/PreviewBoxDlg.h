@@ -29,6 +29,9 @@ public:
 
     // Asks the preview box for a new after view.
     void RequestRender();
+    // Stops the preview box's worker (waiting for a pass under way) and lets go of the layer's
+    // maps: the window may outlive the layer while it waits to be deleted.
+    void StopRendering();
 
     LW::Effect* GetCopy() const { return m_copy.get(); }
     TPreviewBoxEx3* GetPreviewBox() const { return m_box; }

@@ -1,11 +1,13 @@
 // The effect preview box with its worker: what the after view shows for the requested view (zoom
 // steps, centring over the checkerboard, transparent and opaque pixels), which source rows the
 // effect computes, that the latest request wins, that boxes never wake each other and that a
-// closed box stops its worker; panning, resizing and the small-box guard.
+// closed or stopped box stops its worker and reads nothing of the caller's afterwards; panning,
+// resizing and the small-box guard.
 #include "ControlsTestSupport.h"
 
 #include "controls/PreviewBoxEx3.h"
 
+#include <atomic>
 #include <chrono>
 #include <set>
 #include <thread>
@@ -263,6 +265,53 @@ TEST_F(PreviewBoxTest, ClosingTheBoxStopsItsWorkerAfterThePass)
     EXPECT_EQ(provider.Inside(), 0);
     EXPECT_EQ(provider.RowsComputed(), 30);
     PumpMessages(); // the finished pass's notice reaches no window
+}
+
+// A box its owner stops before deleting it (a window waiting in the message loop to be deleted)
+// waits for the pass under way, then lets go of the caller's maps and provider: the caller frees
+// them, and neither a request, a resize with its timer, a zoom click nor a drag reads them
+// (AddressSanitizer sees any read) or computes anything. Stopping twice, and deleting the box
+// afterwards, are harmless.
+TEST_F(PreviewBoxTest, StoppedBoxLetsGoOfTheCallersDataAfterThePassUnderWay)
+{
+    auto source = Ramp(40, 30);
+    auto provider = std::make_unique<RecordingProvider>();
+    TPreviewBoxEx3* box = MakeBox();
+    provider->CloseGate();
+    box->SetEffectPreview(GRect(0, 0, 79, 99), source.get(), nullptr, 0, 0, provider.get(), 200, 150, 0, 0);
+    provider->WaitInside();
+    box->RequestRender(); // one more pass asked for: the stop drops it
+    std::atomic<bool> stopSeen{false};
+    std::thread opener([&] {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!box->WorkerStopping() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        stopSeen = box->WorkerStopping();
+        provider->OpenGate();
+    });
+    box->StopRendering();
+    opener.join();
+    EXPECT_TRUE(stopSeen.load()) << "the gate opened at its bound, not on the stop";
+    EXPECT_TRUE(box->RenderingStopped());
+    EXPECT_EQ(provider->Inside(), 0);
+    EXPECT_EQ(provider->RowsComputed(), 30);
+    EXPECT_TRUE(box->RenderIdle());
+
+    source.reset();
+    provider.reset();
+    box->RequestRender();
+    box->SetPreviewSize(260, 170);
+    lwplatform::test::AdvanceClock(200);
+    PumpMessages();
+    ClickControl(box->ZoomInButton());
+    TImage* image = box->AfterImage();
+    image->OnMouseMove(image, ssLeft, 40, 40);
+    image->OnMouseMove(image, ssLeft, 20, 30);
+    PumpMessages();
+    EXPECT_TRUE(box->RenderIdle());
+    box->StopRendering();
+    delete box;
+    PumpMessages();
 }
 
 // Dragging moves the view by the mouse's way (at 1:1, one view pixel per pixel); a first move

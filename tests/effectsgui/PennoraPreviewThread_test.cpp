@@ -13,6 +13,8 @@
 #include <thread>
 #include <vector>
 
+#include <unistd.h>
+
 #include "controls/PreviewBoxEx3.h"
 #include "document/EffectFactory.h"
 #include "document/Layer.h"
@@ -91,7 +93,8 @@ protected:
         m_previousModule = GetResourceModule();
         GclInitialize(GetModuleHandleA(nullptr));
         RegisterPennoraPanel();
-        m_root = fs::temp_directory_path() / "pennora_preview_thread";
+        // One folder a process: the main and sanitizer trees' runs of this test may overlap.
+        m_root = fs::temp_directory_path() / ("pennora_preview_thread_" + std::to_string(getpid()));
         fs::remove_all(m_root);
         for (const char* name : {"t_brush2.bmp", "ander.bmp"})
             Write(m_root / "prog" / "fx" / "pnr_brushes" / name, PennoraThreadBmp(24, name[0] == 't' ? 255 : 128));
