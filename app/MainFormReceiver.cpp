@@ -106,6 +106,11 @@ void TMainForm::SubClassWndProc(TMessage& message)
     case WM_KEYDOWN:
         // Keyboard commands come through the short-cut handling.
         return;
+    case WM_HELP:
+        // F1 in one of the program's windows (a dialog's, passed on to its owner).
+        OnHelpRequest(reinterpret_cast<const HELPINFO*>(message.LParam));
+        message.Result = TRUE;
+        return;
     case WM_HOTKEY:
         if (message.WParam == LW::kCaptureHotKey) {
             if (Capture)
