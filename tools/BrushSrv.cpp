@@ -49,7 +49,9 @@ bool BrushSrv::Load()
         // Written into the program folder by an older version: the user's file holds it now.
         if (haveOwn && brush->IsUserTemplate())
             continue;
-        deliveredKept.push_back(brush.get());
+        // Until then it is the user's, to be saved into the user's file.
+        if (!brush->IsUserTemplate())
+            deliveredKept.push_back(brush.get());
         loaded.push_back(std::move(brush));
     }
     for (auto& brush : own) {
