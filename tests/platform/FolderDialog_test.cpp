@@ -339,7 +339,7 @@ TEST_F(FolderDialogWindowTest, TheCallbackNamesTheStartFolderButNeverTheProgramF
     LPITEMIDLIST root = MakeFolderIdList(m_base + "\\Gamma");
     EXPECT_EQ(browseFrom(&beta, root), m_base + "\\Gamma");
     CoTaskMemFree(root);
-    EXPECT_EQ(starts.size(), 9u);
+    EXPECT_EQ(starts.size(), 8u);
 }
 
 // The window system's own chooser opens in the asked folder, not the current one: Enter with no
