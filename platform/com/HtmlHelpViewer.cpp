@@ -63,6 +63,17 @@ struct HelpViewerState {
 
 HWND g_helpViewer = nullptr;
 
+// Whether the handle is still the viewer's window (a reset window system may have given the
+// handle to another window).
+bool IsViewerWindow(HWND window)
+{
+    if (!window || !IsWindow(window))
+        return false;
+    char name[32] = {};
+    GetClassNameA(window, name, sizeof name);
+    return std::string(name) == kViewerClass;
+}
+
 HelpViewerState* StateOfHelpViewer(HWND window)
 {
     return reinterpret_cast<HelpViewerState*>(GetWindowLongPtrA(window, GWLP_USERDATA));
@@ -307,7 +318,7 @@ LRESULT CALLBACK HelpViewerProc(HWND window, UINT message, WPARAM wParam, LPARAM
 // The viewer window, made (hidden) when there is none; null when it cannot be made.
 HWND ViewerWindowOf(HWND owner)
 {
-    if (g_helpViewer && IsWindow(g_helpViewer))
+    if (IsViewerWindow(g_helpViewer))
         return g_helpViewer;
     g_helpViewer = nullptr;
     WNDCLASSA existing{};
@@ -363,7 +374,7 @@ bool OpenHelpPage(const HelpPageRequest& request)
         return hook(request);
     if (request.hostPage.empty() || !EnsureGuiApplication())
         return false;
-    const bool fresh = !(g_helpViewer && IsWindow(g_helpViewer));
+    const bool fresh = !IsViewerWindow(g_helpViewer);
     HWND viewer = ViewerWindowOf(request.owner == GetDesktopWindow() ? nullptr : request.owner);
     HelpViewerState* state = viewer ? StateOfHelpViewer(viewer) : nullptr;
     if (!state)
@@ -383,7 +394,7 @@ bool OpenHelpPage(const HelpPageRequest& request)
 
 HWND HelpViewerWindow()
 {
-    return g_helpViewer && IsWindow(g_helpViewer) ? g_helpViewer : nullptr;
+    return IsViewerWindow(g_helpViewer) ? g_helpViewer : nullptr;
 }
 
 void CloseHelpViewer()

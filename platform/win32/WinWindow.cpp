@@ -2195,6 +2195,32 @@ LRESULT CallWindowProcA(WNDPROC proc, HWND window, UINT message, WPARAM wParam, 
     return proc(window, message, wParam, lParam);
 }
 
+namespace {
+
+// An unmodified F1 in the window: WM_HELP to it, with its context id or the nearest parent's or
+// owner's.
+void SendHelpForKey(HWND window)
+{
+    if ((GetKeyState(VK_SHIFT) & 0x8000) || (GetKeyState(VK_CONTROL) & 0x8000) || (GetKeyState(VK_MENU) & 0x8000))
+        return;
+    HELPINFO info{};
+    info.cbSize = sizeof info;
+    info.iContextType = HELPINFO_WINDOW;
+    info.iCtrlId = GetDlgCtrlID(window);
+    info.hItemHandle = window;
+    for (HWND h = window; h && !info.dwContextId;) {
+        WindowPtr hw = Find(h);
+        if (!hw)
+            break;
+        info.dwContextId = hw->contextHelpId;
+        h = (hw->style & WS_CHILD) ? hw->parent : hw->owner;
+    }
+    GetCursorPos(&info.MousePos);
+    SendMessageA(window, WM_HELP, 0, reinterpret_cast<LPARAM>(&info));
+}
+
+} // namespace
+
 LRESULT DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     WindowPtr w = Find(window);
@@ -2350,24 +2376,9 @@ LRESULT DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     }
     case WM_KEYDOWN:
-        if (wParam == VK_F1 && !(GetKeyState(VK_SHIFT) & 0x8000) && !(GetKeyState(VK_CONTROL) & 0x8000) &&
-            !(GetKeyState(VK_MENU) & 0x8000)) {
-            // F1 asks for help on the window: its context id, or the nearest parent's or owner's.
-            HELPINFO info{};
-            info.cbSize = sizeof info;
-            info.iContextType = HELPINFO_WINDOW;
-            info.iCtrlId = GetDlgCtrlID(window);
-            info.hItemHandle = window;
-            for (HWND h = window; h && !info.dwContextId;) {
-                WindowPtr hw = Find(h);
-                if (!hw)
-                    break;
-                info.dwContextId = hw->contextHelpId;
-                h = (hw->style & WS_CHILD) ? hw->parent : hw->owner;
-            }
-            GetCursorPos(&info.MousePos);
-            SendMessageA(window, WM_HELP, 0, reinterpret_cast<LPARAM>(&info));
-        }
+        // F1 asks for help on the window (with no focus the active window gets it as a system key).
+        if (wParam == VK_F1)
+            SendHelpForKey(window);
         return 0;
     case WM_HELP:
         if ((w->style & WS_CHILD) && w->parent)
@@ -2376,6 +2387,10 @@ LRESULT DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
             return SendMessageA(w->owner, message, wParam, lParam);
         return 0;
     case WM_SYSKEYDOWN:
+        if (wParam == VK_F1 && !(GetKeyState(VK_MENU) & 0x8000)) {
+            SendHelpForKey(window);
+            return 0;
+        }
         if (wParam == VK_F10 && (GetKeyState(VK_SHIFT) & 0x8000)) {
             // Shift+F10 asks for the context menu from the keyboard (no point: -1).
             SendMessageA(window, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(window), -1);

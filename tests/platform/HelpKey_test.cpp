@@ -1,7 +1,8 @@
-// Help from the keyboard and the help viewer: F1 becomes WM_HELP for the focused window, passed on
-// to parents and owners until one takes it, with the nearest help context id; the viewer shows a
-// help page in a window of its own, titled and drawn, follows the page's links inside the help
-// folder only, goes back with Backspace, and refuses what it cannot read.
+// Help from the keyboard and the help viewer: F1 becomes WM_HELP for the focused window (the active
+// one without a focus), passed on to parents and owners until one takes it, with the nearest help
+// context id; the viewer shows a help page in a window of its own, titled and drawn, follows the
+// page's links inside the help folder only, goes back with Backspace, and refuses what it cannot
+// read.
 #include "platform/com/HtmlHelp.h"
 #include "platform/win32/WinInput.h"
 #include "platform/win32/WinUser.h"
@@ -113,7 +114,19 @@ TEST_F(HelpKeyTest, F1AsksTheFocusThenItsParentsAndOwnersWithTheNearestContextId
     ASSERT_EQ(SeenHelpKey().size(), 2u);
     EXPECT_EQ(SeenHelpKey().back().at, dialog);
 
+    // With no focus the active window gets F1 (as a system key) and asks as well.
+    g_takesHelpHelpKey = nullptr;
+    SetFocus(nullptr);
+    SeenHelpKey().clear();
+    Press({}, VK_F1);
+    ASSERT_EQ(SeenHelpKey().size(), 2u);
+    EXPECT_EQ(SeenHelpKey()[0].at, dialog);
+    EXPECT_EQ(SeenHelpKey()[0].item, dialog);
+    EXPECT_EQ(SeenHelpKey()[1].at, main);
+    EXPECT_EQ(SeenHelpKey()[1].contextId, 4711u);
+
     // F1 with Shift, Ctrl or Alt asks nothing.
+    SetFocus(control);
     SeenHelpKey().clear();
     Press({VK_SHIFT}, VK_F1);
     Press({VK_CONTROL}, VK_F1);
