@@ -145,8 +145,8 @@ TMainForm::TMainForm(TComponent* owner, MainFormFactories factories)
     WindowProc = [this](TMessage& message) { SubClassWndProc(message); };
     OnClose = [this](TObject* sender, TCloseAction& action) { FormClose(sender, action); };
     LayerClipboard = new LW::Clipboard(Handle());
-    if (TheCore)
-        TheCore->SetCurrentDir();
+    // The current folder stays where the user started the program: the dialogs open there, and
+    // the program's own folder is no place for the user's files.
 
     const std::unique_ptr<GIniFile> ini(TheCore ? TheCore->GetIniFile() : nullptr);
     MainWindowFacts facts;

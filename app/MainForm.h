@@ -447,6 +447,13 @@ public:
     // Help
     void HelpMIClick();
     void Hilfethemen1Click();
+    // Shows a topic of the help file ("" for its start page) with the main window as owner; when
+    // it cannot be shown, says so in a message box (no help viewer, or no such page). True when
+    // the help shows it.
+    bool ShowHelpTopic(const GString& topic);
+    // F1 pressed in a window of the program (WM_HELP): the topic of its help context id
+    // ("<id>.htm") when the help has that page, else the start page.
+    void OnHelpRequest(const HELPINFO* info);
     void OnOnlineWorkshopsClick();
     void OnAutoUpdateClick();
     void HelpAbout1Execute();

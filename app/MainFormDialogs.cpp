@@ -45,6 +45,9 @@ constexpr GImageFormat kWallpaperFormat = 1;
 constexpr GImageFormat kWebFormatJpeg = 5;
 constexpr int kNoPrinterText = 49631;
 constexpr int kNoMemoryText = 50381;
+constexpr int kNoHelpViewerText = 59870;
+constexpr int kNoHelpPageText = 59871;
+constexpr const char* kHelpFileName = "vm.chm";
 // Where the online workshops are when "Install.cfg" names no page.
 constexpr const char* kWorkshopsAddress = "https://www.example.org/lumidarwell/workshops";
 
@@ -355,8 +358,34 @@ void TMainForm::PicWallpaperCenterClick(TObject* sender)
 
 void TMainForm::Hilfethemen1Click()
 {
-    Help.ShowTopic(Handle(), GString());
+    ShowHelpTopic(GString());
     CountUsage("HelpOpened");
+}
+
+bool TMainForm::ShowHelpTopic(const GString& topic)
+{
+    if (Help.ShowTopic(Handle(), topic))
+        return true;
+    GString text;
+    if (!Help.IsLoaded()) {
+        text = LoadGStr(kNoHelpViewerText);
+    } else {
+        text = LoadGStr(kNoHelpPageText);
+        const int at = text.Find("%s");
+        if (at >= 0)
+            text = text.Left(at) + (topic.IsEmpty() ? GString(kHelpFileName) : topic) + text.Mid(at + 2);
+    }
+    ShowMessageBox(text, MB_OK, MB_ICONWARNING, false);
+    return false;
+}
+
+void TMainForm::OnHelpRequest(const HELPINFO* info)
+{
+    // The window's own topic when the help has a page for its context id, else the start page.
+    if (info && info->dwContextId != 0 &&
+        Help.ShowTopic(Handle(), GString(static_cast<int>(info->dwContextId)) + ".htm"))
+        return;
+    ShowHelpTopic(GString());
 }
 
 void TMainForm::OnOnlineWorkshopsClick()

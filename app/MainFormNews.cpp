@@ -21,7 +21,7 @@ constexpr const char* kNewsHelpTopic = "8949.htm";
 class TMainForm::NewsListener final : public NFCListener {
 public:
     explicit NewsListener(TMainForm& form) : m_form(form) {}
-    void OnHelp() override { m_form.Help.ShowTopic(m_form.Handle(), kNewsHelpTopic); }
+    void OnHelp() override { m_form.ShowHelpTopic(kNewsHelpTopic); }
     // The same hand-off as the Help menu's update item.
     void OnAutoUpdate() override { m_form.OnAutoUpdateClick(); }
 

@@ -115,6 +115,11 @@ void TMainForm::SubClassWndProc(TMessage& message)
             OnEndSession();
         message.Result = 0;
         return;
+    case WM_HELP:
+        // F1 in one of the program's windows (a dialog's, passed on to its owner).
+        OnHelpRequest(reinterpret_cast<const HELPINFO*>(message.LParam));
+        message.Result = TRUE;
+        return;
     case WM_HOTKEY:
         if (message.WParam == LW::kCaptureHotKey) {
             if (Capture)

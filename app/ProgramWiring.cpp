@@ -44,6 +44,7 @@
 #include "effects/gui/WarpForm.h"
 #include "imageio/LoaderServices.h"
 #include "imageio/LoaderSettings.h"
+#include "kit/GcFolderBrowser.h"
 #include "kit/GcForm.h"
 #include "kit/SkinForm.h"
 #include "kit/SkinSrv.h"
@@ -95,6 +96,8 @@ public:
         const Core* folder = core ? core : TheCore;
         return folder ? GString(*folder) : GString();
     }
+    // What the user saves of the brushes and gradients goes beside the settings.
+    GString UserFolder() const override { return GString(Core::GetUserFolder()); }
     ToolFrame* GetActiveFrame() const override { return MainForm ? MainForm->ActiveToolFrame() : nullptr; }
     LW::Picture* GetActivePicture() const override { return MainForm ? MainForm->GetActivePicture() : nullptr; }
     ToolModeSrv* GetToolModeSrv() const override { return core ? core->GetToolModeSrv() : nullptr; }
@@ -716,13 +719,18 @@ void WireProgram(Core& core)
     g_wiredThumbHost.core = &core;
     // The magnetic lasso's path search, one for each lasso session.
     LW::SetLiveWireMaker([] { return std::make_unique<LiveWire>(); });
-    // The gradient library is read from the program folder (through the tool host) before the
+    // The gradient library is read from the program and user folders (through the tool host) before the
     // main window reads the settings, which pick their current gradient from it.
     g_wiredGradients = std::make_unique<Gradients>();
     Config.gradients = g_wiredGradients.get();
     Config.currentGradient = nullptr;
     SetGradientPickerServices(&g_wiredGradientPicker);
     SkinForm::SetWindowColorProvider([] { return Config.panelColor; });
+    // Folder choosers without a folder of their own open in the folder of the picture in front.
+    GcFolderBrowser::SetWorkFolderSource([] {
+        const LW::Picture* picture = MainForm ? MainForm->GetActivePicture() : nullptr;
+        return picture && !picture->GetFileName().IsEmpty() ? GFileName(picture->GetFileName().GetPath()) : GFileName();
+    });
     SetTutorHost(&g_wiredTutorHost);
     SetMainFormsFactories(ProgramFormsFactories());
 
@@ -761,6 +769,7 @@ void UnwireProgram()
     UnregisterPennoraPanel();
     LW::SetProgressDialogFactory({});
     SkinForm::SetWindowColorProvider({});
+    GcFolderBrowser::SetWorkFolderSource({});
     LW::SetLiveWireMaker({});
     SetGradientPickerServices(nullptr);
     Config.currentGradient = nullptr;

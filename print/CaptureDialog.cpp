@@ -226,6 +226,8 @@ void TCaptureDialog::FolderClick(GcButton*)
 {
     GcFolderBrowser browser(Handle(), LoadGStr(50218));
     GFileName folder(GString(DestDirBox->Text().c_str()));
+    // The target folder kept in the settings, where the chooser opens.
+    browser.SetStartFolder(folder);
     if (browser.Execute(folder))
         DestDirBox->SetText(folder.c_str());
 }

@@ -50,9 +50,8 @@ bool SideInRangeBrushFiles(std::int32_t side)
     return side >= 1 && side <= Brush::kMaxSide;
 }
 
-GFileName UnderProgramFolderBrushFiles(const char* relative)
+GFileName UnderFolderBrushFiles(const GString& folder, const char* relative)
 {
-    GString folder = ToolProgramFolder();
     if (folder.IsEmpty())
         return GFileName();
     GFileName name(folder);
@@ -124,12 +123,17 @@ std::vector<BrushTip> ReadBrushTipFile(const GFileName& fileName)
 
 GFileName BrushTemplateFileName()
 {
-    return UnderProgramFolderBrushFiles("Brushes\\brshs.dat");
+    return UnderFolderBrushFiles(ToolProgramFolder(), "Brushes\\brshs.dat");
 }
 
 GFileName BrushTipFileName()
 {
-    return UnderProgramFolderBrushFiles("Brushes\\brshp.dat");
+    return UnderFolderBrushFiles(ToolProgramFolder(), "Brushes\\brshp.dat");
+}
+
+GFileName UserBrushTemplateFileName()
+{
+    return UnderFolderBrushFiles(ToolUserFolder(), "Brushes\\brshs.dat");
 }
 
 std::vector<BrushTip> ReadProgramBrushTips()

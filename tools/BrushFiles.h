@@ -1,7 +1,8 @@
 // The two brush file formats, read and written field by field, every integer 32-bit little-endian:
 //
-// Template file ("Brushes\brshs.dat" under the program folder): no header, records one after
-// another up to the end of the file:
+// Template file ("Brushes\brshs.dat": the templates delivered under the program folder, and the
+// ones the user saved under the user's folder): no header, records one after another up to the
+// end of the file:
 //   name          64 bytes: characters, a zero byte, the rest zero-filled (at most 63 characters)
 //   block         140 bytes: the brush's 35 parameters in block order (BrushParams)
 //   tip mask      maskSide x maskSide bytes, row by row, 0 transparent to 255 opaque
@@ -61,9 +62,14 @@ std::vector<BrushTip> ReadBrushTips(GStream& in);
 std::vector<BrushTip> ReadBrushTipFile(const GFileName& fileName);
 
 // The two files under the program folder (through the tools' host): "Brushes\brshs.dat" and
-// "Brushes\brshp.dat"; empty names without a program folder.
+// "Brushes\brshp.dat"; empty names without a program folder. The program folder's template file
+// holds the delivered templates (and, written by an older version, the user's as well); the
+// program only reads it.
 GFileName BrushTemplateFileName();
 GFileName BrushTipFileName();
+// The template file of the user's folder, "Brushes\brshs.dat" under it: the templates the user
+// saved. Empty without a user folder.
+GFileName UserBrushTemplateFileName();
 
 // The tips of the program folder's tip file: what the tip chooser lists.
 std::vector<BrushTip> ReadProgramBrushTips();

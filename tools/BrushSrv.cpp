@@ -1,11 +1,13 @@
 #include "tools/BrushSrv.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "imageio/FileReplace.h"
 #include "libs/GCL/GFileStream.h"
 #include "tools/Brush.h"
 #include "tools/BrushFiles.h"
+#include "platform/win32/WinFile.h"
 
 BrushSrv::BrushSrv() = default;
 
@@ -15,36 +17,85 @@ BrushSrv::~BrushSrv()
     m_callbacks.clear();
 }
 
-bool BrushSrv::Load()
+namespace {
+
+// The records of a template file; false when it cannot be opened.
+bool ReadTemplateFileBrushSrv(const GFileName& fileName, BrushSrv::Templates& templates)
 {
-    const GFileName fileName = LW::BrushTemplateFileName();
     if (fileName.IsEmpty())
         return false;
     const std::unique_ptr<GFileStream> in = OpenFileStream(fileName, 0, 0);
     if (!in)
         return false;
-    Templates loaded;
     LW::BrushTemplateRecord record;
     while (LW::ReadBrushTemplateRecord(*in, record))
-        loaded.push_back(std::make_unique<LW::Brush>(record.params, record.mask.data(), record.name, LW::Brush::DeferTip{}));
+        templates.push_back(std::make_unique<LW::Brush>(record.params, record.mask.data(), record.name, LW::Brush::DeferTip{}));
+    return true;
+}
+
+} // namespace
+
+bool BrushSrv::Load()
+{
+    Templates delivered;
+    Templates own;
+    const bool haveDelivered = ReadTemplateFileBrushSrv(LW::BrushTemplateFileName(), delivered);
+    const bool haveOwn = ReadTemplateFileBrushSrv(LW::UserBrushTemplateFileName(), own);
+    if (!haveDelivered && !haveOwn)
+        return false;
+    Templates loaded;
+    std::vector<const LW::Brush*> deliveredKept;
+    for (auto& brush : delivered) {
+        // Written into the program folder by an older version: the user's file holds it now.
+        if (haveOwn && brush->IsUserTemplate())
+            continue;
+        // Until then it is the user's, to be saved into the user's file.
+        if (!brush->IsUserTemplate())
+            deliveredKept.push_back(brush.get());
+        loaded.push_back(std::move(brush));
+    }
+    for (auto& brush : own) {
+        const auto same = std::find_if(loaded.begin(), loaded.end(), [&](const std::unique_ptr<LW::Brush>& held) {
+            return held->GetName() == brush->GetName() && std::find(deliveredKept.begin(), deliveredKept.end(), held.get()) != deliveredKept.end();
+        });
+        if (same != loaded.end()) {
+            std::erase(deliveredKept, same->get());
+            *same = std::move(brush);
+        } else {
+            loaded.push_back(std::move(brush));
+        }
+    }
     m_templates = std::move(loaded);
+    m_delivered = std::move(deliveredKept);
     return true;
 }
 
 bool BrushSrv::Save()
 {
-    const GFileName target = LW::BrushTemplateFileName();
+    const GFileName target = LW::UserBrushTemplateFileName();
     if (target.IsEmpty())
         return false;
+    // The user's folder starts without the brushes' folder.
+    const GFileName folder(target.GetPath());
+    if (!folder.DirExists())
+        CreateDirectoryA(folder.c_str(), nullptr);
     GFileName tempName;
     std::unique_ptr<GFileStream> out = CreateTempBeside(target, tempName);
     if (!out)
         return false;
     bool ok = true;
-    for (const auto& brush : m_templates)
+    for (const auto& brush : m_templates) {
+        if (IsDelivered(brush.get()))
+            continue;
         if (!(ok = LW::WriteBrushTemplateRecord(*out, *brush)))
             break;
+    }
     return CommitTempFile(std::move(out), tempName, target, ok) && ok;
+}
+
+bool BrushSrv::IsDelivered(const LW::Brush* brush) const
+{
+    return brush && std::find(m_delivered.begin(), m_delivered.end(), brush) != m_delivered.end();
 }
 
 LW::Brush* BrushSrv::GetTemplate(int index) const
@@ -74,6 +125,7 @@ void BrushSrv::RemoveTemplate(const GString& name)
 {
     for (auto it = m_templates.begin(); it != m_templates.end(); ++it)
         if ((*it)->GetName() == name) {
+            std::erase(m_delivered, it->get());
             m_templates.erase(it);
             NotifyChanged();
             return;

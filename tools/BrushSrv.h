@@ -1,7 +1,9 @@
 // The brush service: the brush templates, the named brushes the user picks from and from which
-// every brush tool takes its first brush. It reads them from the template file "Brushes\brshs.dat"
-// under the program folder (BrushFiles.h) and writes them back there. Tools and windows work on
-// clones of templates, never on the templates themselves. Listeners hear when the list changes.
+// every brush tool takes its first brush. The templates delivered with the program are read from
+// the template file "Brushes\brshs.dat" under the program folder, which is never written; the
+// templates the user saves live in the file of the same name and format under the user's folder
+// (BrushFiles.h). Tools and windows work on clones of templates, never on the templates
+// themselves. Listeners hear when the list changes.
 #pragma once
 
 #include <memory>
@@ -29,12 +31,18 @@ public:
     BrushSrv(const BrushSrv&) = delete;
     BrushSrv& operator=(const BrushSrv&) = delete;
 
-    // Reads the template file in place of the templates held: false when it cannot be opened,
+    // Reads the template files in place of the templates held: the program folder's templates in
+    // file order, each replaced in place by the user's template of the same name, then the user's
+    // other templates in their file order. Once the user's file exists, templates that an older
+    // version saved into the program folder's file (marked as the user's) are left out there: the
+    // user's file took them over when it was first written. False when neither file can be opened,
     // true otherwise (an empty file gives no templates). A record cut short or out of bounds ends
-    // the list, keeping the records before it. No notification.
+    // that file's list, keeping the records before it. No notification.
     virtual bool Load();
-    // Writes every template to the template file: the file is replaced only once every record was
-    // written; false (the old file untouched) when the file could not be written whole.
+    // Writes every template but the unchanged delivered ones to the user's template file, making
+    // its folder when missing: the file is replaced only once every record was written; false
+    // (the old file untouched) without a user folder or when the file could not be written whole.
+    // The program folder is never written.
     bool Save();
 
     // The templates in file order.
@@ -59,8 +67,13 @@ public:
 
     // A new copy of brush template n (the caller owns it), or null when there is none.
     virtual LW::BrushBase* CloneTemplate(int n) const;
+    // Whether the template is one delivered with the program as its file holds it (Save leaves
+    // it out).
+    bool IsDelivered(const LW::Brush* brush) const;
 
 private:
     CbBrushSrvChangedVector m_callbacks;
     Templates m_templates; // after the callbacks: destroyed first
+    // The templates of m_templates read from the program folder's file and not the user's.
+    std::vector<const LW::Brush*> m_delivered;
 };

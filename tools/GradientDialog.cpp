@@ -377,7 +377,7 @@ void TGradientEditor::FormClose()
             for (int k = 0; k < m_working->GetCount() && !reused; ++k)
                 reused = lwplatform::EqualsNoCase(m_working->GetGradient(k)->GetName().c_str(), gone->GetName().c_str());
             if (!reused)
-                Gradients::GetFilePath(gone).Delete();
+                Gradients::RemoveFile(gone);
         }
         m_working->SaveModified();
         if (ToolHost* host = GetToolHost())
@@ -703,7 +703,7 @@ void TGradientEditor::OkClick(GcButton*)
             for (int k = 0; k < m_working->GetCount(); ++k) {
                 const GString& name = m_working->GetGradient(k)->GetName();
                 if (name != gone->GetName() && lwplatform::EqualsNoCase(name.c_str(), gone->GetName().c_str()))
-                    Gradients::GetFilePath(gone).Delete();
+                    Gradients::RemoveFile(gone);
             }
         }
     if (m_working)

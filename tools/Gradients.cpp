@@ -10,7 +10,10 @@
 #include "kit/KitMessageBox.h"
 #include "libs/GCL/GDirScan.h"
 #include "libs/GCL/GFileStream.h"
+#include "libs/GCL/GIniFile.h"
+#include "libs/GCL/GStringVector.h"
 #include "libs/GCL/GResource.h"
+#include "platform/win32/WinFile.h"
 #include "platform/win32/WinPath.h"
 #include "tools/ToolHost.h"
 
@@ -61,6 +64,83 @@ bool GradientHoldsStop(const Gradient* gradient, const GradientStop* stop)
 unsigned GradientDistance(unsigned a, unsigned b)
 {
     return a > b ? a - b : b - a;
+}
+
+
+// The "gradients" folder under a folder with its trailing backslash; empty for no folder.
+GFileName GradientFolderOf(const GString& base)
+{
+    if (base.IsEmpty())
+        return GFileName();
+    return GFileName(GFileName(base).WithSeparator() + "gradients\\");
+}
+
+// Reads every "*.vmg" of the folder (names beginning with "." skipped), in the folder's order.
+void ReadGradientFolder(const GFileName& folder, std::vector<std::unique_ptr<Gradient>>& into)
+{
+    if (folder.IsEmpty() || !folder.DirExists())
+        return;
+    // Files are read by their full path, so the scan never changes the current folder.
+    for (GDirScan scan(folder + "*.vmg"); scan.IsValid(); scan.Next()) {
+        const GString name = scan.GetFileName();
+        if (name.IsEmpty() || name[0] == '.' || scan.IsDirectory())
+            continue;
+        if (Gradient* gradient = Gradients::ReadFile(folder + name))
+            into.emplace_back(gradient);
+    }
+}
+
+// The delivered gradients the user removed: the values of the section "Removed" of "removed.ini"
+// in the user's gradients folder, one name each.
+constexpr const char* kGradientRemovedFile = "removed.ini";
+constexpr const char* kGradientRemovedSection = "Removed";
+
+GFileName RemovedGradientsFile()
+{
+    const GFileName folder = GradientFolderOf(ToolUserFolder());
+    return folder.IsEmpty() ? GFileName() : GFileName(folder + kGradientRemovedFile);
+}
+
+std::vector<GString> ReadRemovedGradientNames()
+{
+    std::vector<GString> names;
+    const GFileName file = RemovedGradientsFile();
+    if (file.IsEmpty() || !file.FileExists())
+        return names;
+    const GIniFile ini(file);
+    GStringVector keys;
+    ini.GetKeys(kGradientRemovedSection, keys);
+    for (const GString& key : keys) {
+        const GString name = ini.ReadString(kGradientRemovedSection, key, GString());
+        if (!name.IsEmpty())
+            names.push_back(name);
+    }
+    return names;
+}
+
+bool WriteRemovedGradientNames(const std::vector<GString>& names)
+{
+    const GFileName file = RemovedGradientsFile();
+    if (file.IsEmpty())
+        return false;
+    const GFileName folder(file.GetPath());
+    if (!folder.DirExists())
+        CreateDirectoryA(folder.c_str(), nullptr);
+    GIniFile ini(file);
+    GStringVector keys;
+    ini.GetKeys(kGradientRemovedSection, keys);
+    for (const GString& key : keys)
+        ini.DeleteKey(kGradientRemovedSection, key);
+    bool ok = true;
+    for (std::size_t i = 0; i < names.size(); ++i)
+        ok = ini.WriteString(kGradientRemovedSection, GString("Name") + GString(static_cast<int>(i + 1)), names[i]) && ok;
+    return ok;
+}
+
+bool GradientNameListed(const std::vector<GString>& names, const GString& name)
+{
+    return std::any_of(names.begin(), names.end(),
+                       [&](const GString& listed) { return lwplatform::EqualsNoCase(listed.c_str(), name.c_str()); });
 }
 
 } // namespace
@@ -358,20 +438,23 @@ int Gradients::Draw(int index, HDC dc, int left, int top, int right, int bottom,
 
 void Gradients::LoadFolder()
 {
-    const GString program = ToolProgramFolder();
-    if (program.IsEmpty())
-        return;
-    const GFileName folder = GFileName(program).WithSeparator() + "gradients\\";
-    if (!GFileName(folder).DirExists())
-        return;
-    // Files are read by their full path, so the scan never changes the current folder.
-    for (GDirScan scan(folder + "*.vmg"); scan.IsValid(); scan.Next()) {
-        const GString name = scan.GetFileName();
-        if (name.IsEmpty() || name[0] == '.' || scan.IsDirectory())
-            continue;
-        if (Gradient* gradient = ReadFile(folder + name))
-            m_list.emplace_back(gradient);
+    std::vector<std::unique_ptr<Gradient>> delivered;
+    std::vector<std::unique_ptr<Gradient>> own;
+    ReadGradientFolder(GradientFolderOf(ToolProgramFolder()), delivered);
+    ReadGradientFolder(GradientFolderOf(ToolUserFolder()), own);
+    const std::vector<GString> removed = ReadRemovedGradientNames();
+    // The user's gradient takes the place of a delivered one of the same name (file names are
+    // compared without regard to case), and a delivered one the user removed stays out.
+    for (std::unique_ptr<Gradient>& gradient : delivered) {
+        const GString& name = gradient->GetName();
+        const bool replaced = std::any_of(own.begin(), own.end(), [&](const std::unique_ptr<Gradient>& mine) {
+            return lwplatform::EqualsNoCase(mine->GetName().c_str(), name.c_str());
+        });
+        if (!replaced && !GradientNameListed(removed, name))
+            m_list.push_back(std::move(gradient));
     }
+    for (std::unique_ptr<Gradient>& gradient : own)
+        m_list.push_back(std::move(gradient));
     SortByName();
 }
 
@@ -419,9 +502,21 @@ bool Gradients::WriteFile(Gradient* gradient)
         GradientPutLe32(bytes, s->reserved);
     }
     const GFileName path = GetFilePath(gradient);
-    // Without a program folder there is no gradients folder to write into.
-    if (!ToolProgramFolder().IsEmpty() && ReplaceFileContent(path, bytes.data(), bytes.size())) {
+    // Without a user folder there is no gradients folder to write into; the user's folder starts
+    // without one.
+    const GFileName folder = GradientFolderOf(ToolUserFolder());
+    if (!folder.IsEmpty() && !folder.DirExists())
+        CreateDirectoryA(folder.c_str(), nullptr);
+    if (!folder.IsEmpty() && ReplaceFileContent(path, bytes.data(), bytes.size())) {
         gradient->SetModified(false);
+        // A delivered gradient of that name the user removed before is taken over by this file.
+        std::vector<GString> removed = ReadRemovedGradientNames();
+        if (GradientNameListed(removed, gradient->GetName())) {
+            std::erase_if(removed, [&](const GString& name) {
+                return lwplatform::EqualsNoCase(name.c_str(), gradient->GetName().c_str());
+            });
+            WriteRemovedGradientNames(removed);
+        }
         return true;
     }
     // The old file stays as it was; the user learns that the gradient was not saved.
@@ -440,9 +535,29 @@ void Gradients::SaveModified()
             WriteFile(gradient.get());
 }
 
+bool Gradients::RemoveFile(const Gradient* gradient)
+{
+    if (!gradient || ToolUserFolder().IsEmpty())
+        return false;
+    const GFileName own = GetFilePath(gradient);
+    if (own.FileExists() && !own.Delete())
+        return false;
+    // The program folder is not written: a delivered gradient of that name is listed as removed in
+    // the user's folder instead.
+    const GFileName delivered = GradientFolderOf(ToolProgramFolder());
+    if (!delivered.IsEmpty() && GFileName(delivered + gradient->GetName() + ".vmg").FileExists()) {
+        std::vector<GString> removed = ReadRemovedGradientNames();
+        if (!GradientNameListed(removed, gradient->GetName())) {
+            removed.push_back(gradient->GetName());
+            return WriteRemovedGradientNames(removed);
+        }
+    }
+    return true;
+}
+
 GFileName Gradients::GetFilePath(const Gradient* gradient)
 {
-    GFileName path = ToolProgramFolder();
+    GFileName path = ToolUserFolder();
     if (!path.IsEmpty())
         path.AddSeparator();
     path += "gradients\\";

@@ -1,7 +1,10 @@
 // The program's gradient library: named gradients of colour stops on an axis of 0 to 0xFFFF, read
-// from the ".vmg" files of the folder "gradients" under the program folder, sampled by the
-// gradient fill and the effects, drawn by the gradient picker and the chooser, and edited stop by
-// stop by the gradient editor.
+// from the ".vmg" files of the folder "gradients" under the program folder (delivered with the
+// program, never written) and of the folder "gradients" under the user's folder (the ones the
+// user saved), sampled by the gradient fill and the effects, drawn by the gradient picker and the
+// chooser, and edited stop by stop by the gradient editor. A delivered gradient the user removed
+// is listed by name in "removed.ini" of the user's gradients folder (section "Removed", one
+// value a name) and left out.
 //
 // A stop colour holds red in bits 0-7, green in 8-15, blue in 16-23 and the transparency (0 opaque,
 // 255 fully transparent) in 24-31.
@@ -76,8 +79,8 @@ public:
     // Most stops a file may hold: as many as the axis has positions. A file with more is skipped.
     static constexpr std::uint32_t kMaxStops = 0x10000;
 
-    // Reads the folder "gradients" under the program folder; when nothing was read the library
-    // holds the "Default" gradient, and only then.
+    // Reads the gradients folders (LoadFolder); when nothing was read the library holds the
+    // "Default" gradient, and only then.
     Gradients();
     // A deep copy of every gradient of the source (null: an empty library), with its own empty
     // drawing cache. Nothing is read from disk.
@@ -122,18 +125,25 @@ public:
     // How many drawing bitmaps the library has made so far.
     int GetDrawingBitmapsMade() const { return m_bitmapsMade; }
 
-    // Reads every "*.vmg" of the gradients folder (names beginning with "." skipped) and sorts.
+    // Reads every "*.vmg" of the program folder's and the user's gradients folders (names
+    // beginning with "." skipped) and sorts. A user's gradient replaces the delivered one whose
+    // name equals it without regard to case; delivered gradients the user removed are left out.
     void LoadFolder();
     // The gradient of a file, or null when it cannot be opened, has another magic, a stop count
     // below 1 or above kMaxStops, or fewer stop records than its count.
     static Gradient* ReadFile(const GFileName& fileName);
-    // Writes the gradient's file through a temporary file that replaces the old one only when
-    // written whole. On success clears the modified flag; on failure shows message 49624 with the
-    // path, keeps the flag and answers false.
+    // Writes the gradient's file (GetFilePath, its folder made when missing) through a temporary
+    // file that replaces the old one only when written whole. On success clears the modified flag
+    // and takes the name off the removed list; on failure (no user folder included) shows message
+    // 49624 with the path, keeps the flag and answers false.
     static bool WriteFile(Gradient* gradient);
+    // The gradient is gone from the user's library: deletes the user's file of that name and, when
+    // the program folder delivers a gradient of that name, lists the name as removed. False
+    // without a user folder or when the file or the list could not be changed.
+    static bool RemoveFile(const Gradient* gradient);
     // Writes every modified gradient, in index order.
     void SaveModified();
-    // The program folder, "gradients\", the name and ".vmg".
+    // The user's folder, "gradients\", the name and ".vmg".
     static GFileName GetFilePath(const Gradient* gradient);
 
     // Stop editing (the gradient editor). Positions are 0 to 0xFFFF.

@@ -26,6 +26,12 @@ GString ToolProgramFolder()
     return host ? host->ProgramFolder() : GString();
 }
 
+GString ToolUserFolder()
+{
+    ToolHost* host = GetToolHost();
+    return host ? host->UserFolder() : GString();
+}
+
 void ToolHost::SetCurrentToolBrush(LW::BrushBase* brush)
 {
     ToolModeSrv* tools = GetToolModeSrv();

@@ -1,7 +1,7 @@
 // ToolHost: what the painting tools and their engines need from the program around them. The
 // program installs its host at start-up; tests install a fake. Without a host the engines work on
-// defaults (no program folder: files under it are not found; no window, no picture, no status
-// line, and the shell's notifications go nowhere).
+// defaults (no program folder and no user folder: files under them are not found and nothing is
+// saved; no window, no picture, no status line, and the shell's notifications go nowhere).
 #pragma once
 
 #include "libs/GCL/GPoint.h"
@@ -30,6 +30,11 @@ public:
     // The program's own folder, in Windows form with a trailing backslash ("C:\...\"): the
     // brushes and gradients delivered with the program live under it.
     virtual GString ProgramFolder() const = 0;
+    // The user's own folder of the program, in Windows form with a trailing backslash: the brushes
+    // and gradients the user saves live under it, beside the settings (the program folder may not
+    // be writable, and may be shared by several users). Empty (the default) when there is none:
+    // then nothing the user makes can be saved.
+    virtual GString UserFolder() const { return GString(); }
     // The main window's active picture window and its picture; null without a main window or an
     // open picture.
     virtual ToolFrame* GetActiveFrame() const { return nullptr; }
@@ -110,3 +115,5 @@ ToolHost* GetToolHost();
 
 // The program folder through the installed host; empty without one.
 GString ToolProgramFolder();
+// The user's folder through the installed host; empty without one.
+GString ToolUserFolder();

@@ -91,6 +91,16 @@ void TPluginPrefs::DirsClicked(TObject*)
 void TPluginPrefs::AddPressed(GcButton*)
 {
     GcFolderBrowser browser(Handle(), GString("Plug-inmap:"));
+    // The chooser opens at the selected plug-in folder, else at the last one of the list (the
+    // folders are kept in the settings).
+    int start = Dirs->Items()->Count() - 1;
+    for (int i = 0; i < Dirs->Items()->Count(); ++i)
+        if (Dirs->Selected(i)) {
+            start = i;
+            break;
+        }
+    if (start >= 0)
+        browser.SetStartFolder(GFileName(GString(Dirs->Items()->Strings(start).c_str())));
     GFileName folder;
     if (browser.Execute(folder)) {
         const std::string chosen = folder.c_str();

@@ -62,6 +62,7 @@ ON_MESSAGE(WM_GETMINMAXINFO, OnGetMinMaxInfoMessage)
 ON_MESSAGE(WM_SETTEXT, OnSetTextMessage)
 ON_MESSAGE(WM_MEASUREITEM, OnMeasureItemMessage)
 ON_MESSAGE(WM_PARENTNOTIFY, OnParentNotifyMessage)
+ON_MESSAGE(WM_COMMANDHELP, OnCommandHelpMessage)
 END_MESSAGE_MAP()
 
 CKV_BeautyDialog::CKV_BeautyDialog()

@@ -105,6 +105,8 @@ protected:
     void ReleaseLocaleTemplate();
 
     LRESULT OnCreateMessage(WPARAM, LPARAM);
+    // The dialog's help command: the framework's dialog help (CDialog::OnCommandHelp, virtual).
+    LRESULT OnCommandHelpMessage(WPARAM wParam, LPARAM lParam) { return OnCommandHelp(wParam, lParam); }
     LRESULT OnDestroyMessage(WPARAM, LPARAM);
     LRESULT OnEraseBkgndMessage(WPARAM, LPARAM);
     LRESULT OnLButtonDownMessage(WPARAM, LPARAM);

@@ -583,6 +583,14 @@ void CKV_NewsFeedCenterDlg::OnDeleteRequest(CKV_Sender*, TLCNDragList* request)
         PostMessage(WM_COMMAND, MAKEWPARAM(m_controlIds[NewsControlSettings::kDeleteButton], 0), 0);
 }
 
+LRESULT CKV_NewsFeedCenterDlg::OnCommandHelp(WPARAM, LPARAM)
+{
+    if (!GetSafeHwnd())
+        return FALSE;
+    PostMessage(WM_COMMAND, MAKEWPARAM(m_controlIds[NewsControlSettings::kHelpButton], 0), 0);
+    return TRUE;
+}
+
 void CKV_NewsFeedCenterDlg::OnHover(const EntityHoverRecord*)
 {
     if (HCURSOR cursor = ::LoadCursorA(KVResourceModule(), MAKEINTRESOURCEA(m_linkCursorId)))

@@ -119,6 +119,8 @@ public:
     bool OnContextMenu(CKV_Sender*, int, int) override { return false; }
     bool OnHover(CKV_Sender*, POINT* point) override;
     void OnDeleteRequest(CKV_Sender*, TLCNDragList* request) override;
+    // F1 in the news centre: its help, as the help button gives it (the button's command).
+    LRESULT OnCommandHelp(WPARAM wParam, LPARAM lParam) override;
 
     // Markup.
     void OnHover(const EntityHoverRecord* record) override;

@@ -1,6 +1,6 @@
-// The HTML help control's entry point and commands, and the desktop viewer the help stand-in shows
+// The HTML help control's entry point and commands, and the help viewer the help stand-in shows
 // pages in. The control itself is a stand-in library of ours (libhhctrl.so in the program folder,
-// registered as the help control's class in our registry store) exporting HtmlHelpA.
+// which the system folder's "hhctrl.ocx" stands for) exporting HtmlHelpA.
 //
 // A help target "X.chm::/topic" names the page "topic" of the help file X; the pages live in the
 // program's help folder as help\X\topic (X the help file's name without folder and extension). A
@@ -21,9 +21,10 @@
 // - HH_INITIALIZE: data is the address of a DWORD_PTR that receives a cookie; returns null.
 // - HH_UNINITIALIZE: data is the cookie; returns null.
 // - HH_CLOSE_ALL: closes every help window; returns null.
-// - HH_DISPLAY_TOPIC: file is the target; shows the page in the desktop's HTML viewer and returns
-//   the help window (a hidden window owned by caller, or unowned when caller is null or the
-//   desktop window); null when the help file's page does not exist or the viewer refuses it.
+// - HH_DISPLAY_TOPIC: file is the target; shows the page in the help viewer and returns the help
+//   window (the viewer's window, owned by caller, or unowned when caller is null or the desktop
+//   window; a hidden window of that owner when a test hook took the page); null when the help
+//   file's page does not exist or the viewer refuses it.
 using HtmlHelpAProc = HWND (*)(HWND caller, LPCSTR file, UINT command, DWORD_PTR data);
 
 namespace lwplatform {
@@ -32,16 +33,26 @@ namespace lwplatform {
 // another one.
 std::string HelpFolderHost();
 
-// A page shown in the desktop's viewer, as the test hook sees it.
+// A page shown in the help viewer, as the test hook sees it.
 struct HelpPageRequest {
     HWND owner = nullptr;     // the caller given to HtmlHelpA (null for none)
     std::string target;       // the target as given ("C:\...\X.chm::/8949.htm")
     std::string hostPage;     // the page's host path
+    std::string fragment;     // the part after "#" in the topic, empty for none
 };
 
-// Shows a host page in the desktop's HTML viewer (QDesktopServices). With the hook installed the
-// request goes to the hook instead, whose answer is the result. False when the viewer refuses.
+// Shows a host page in the help viewer: one window of the window system for the process (made on
+// the first page, owned by the request's owner unless that is the desktop window), titled with the
+// page's title, that lays the page's HTML out, scrolls with the wheel and the arrow, page and
+// Home/End keys, follows links to other pages of the help folder (Backspace goes back; web and mail
+// links go to the desktop; links leaving the help folder are not followed) and scrolls to the
+// fragment's anchor. With the hook installed the request goes to the hook instead, whose answer is
+// the result. False when the page cannot be read (over 4 MiB included) or no window can be made.
 bool OpenHelpPage(const HelpPageRequest& request);
+// The viewer's window, null while none is open.
+HWND HelpViewerWindow();
+// Closes the viewer's window.
+void CloseHelpViewer();
 
 namespace test {
 using HelpPageHook = std::function<bool(const HelpPageRequest&)>;

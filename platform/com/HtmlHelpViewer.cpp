@@ -1,12 +1,29 @@
 #include "platform/com/HtmlHelp.h"
 
+#include "platform/win32/WinGdi.h"
 #include "platform/win32/WinProcess.h"
+#include "platform/win32/WinSystem.h"
+#include "platform/win32/WinUser.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QDesktopServices>
+#include <QImage>
+#include <QPainter>
 #include <QString>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QUrl>
 
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
 #include <mutex>
+#include <optional>
+#include <vector>
 
 namespace {
 
@@ -26,6 +43,309 @@ std::string& FolderOverride()
 {
     static auto* folder = new std::string;
     return *folder;
+}
+
+constexpr const char* kViewerClass = "LwHelpViewer";
+constexpr int kViewerWidth = 720;
+constexpr int kViewerHeight = 540;
+constexpr int kViewerMargin = 12;
+constexpr int kViewerLineStep = 20;
+// A help page is a small file of the program's; anything larger is not shown.
+constexpr long kViewerMaxPageBytes = 4 * 1024 * 1024;
+
+// What the viewer window shows: one page of the help folder and the pages before it.
+struct HelpViewerState {
+    std::string page; // host path
+    std::unique_ptr<QTextDocument> document;
+    int scroll = 0;
+    std::vector<std::string> history;
+};
+
+HWND g_helpViewer = nullptr;
+
+// Whether the handle is still the viewer's window (a reset window system may have given the
+// handle to another window).
+bool IsViewerWindow(HWND window)
+{
+    if (!window || !IsWindow(window))
+        return false;
+    char name[32] = {};
+    GetClassNameA(window, name, sizeof name);
+    return std::string(name) == kViewerClass;
+}
+
+HelpViewerState* StateOfHelpViewer(HWND window)
+{
+    return reinterpret_cast<HelpViewerState*>(GetWindowLongPtrA(window, GWLP_USERDATA));
+}
+
+bool IsRegularFileHelpViewer(const std::string& path)
+{
+    struct stat st {};
+    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// The page's bytes, at most kViewerMaxPageBytes; nullopt when it cannot be read.
+std::optional<QByteArray> ReadPageHelpViewer(const std::string& path)
+{
+    if (!IsRegularFileHelpViewer(path))
+        return std::nullopt;
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file)
+        return std::nullopt;
+    QByteArray bytes;
+    char buffer[16384];
+    std::size_t n = 0;
+    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
+        if (bytes.size() + static_cast<long>(n) > kViewerMaxPageBytes) {
+            std::fclose(file);
+            return std::nullopt;
+        }
+        bytes.append(buffer, static_cast<qsizetype>(n));
+    }
+    std::fclose(file);
+    return bytes;
+}
+
+SIZE ClientSizeHelpViewer(HWND window)
+{
+    RECT r{};
+    GetClientRect(window, &r);
+    return SIZE{std::max<LONG>(0, r.right - r.left), std::max<LONG>(0, r.bottom - r.top)};
+}
+
+int MaxScrollHelpViewer(HWND window, const HelpViewerState& state)
+{
+    if (!state.document)
+        return 0;
+    const int height = static_cast<int>(state.document->size().height() + 0.5);
+    return std::max(0, height - static_cast<int>(ClientSizeHelpViewer(window).cy));
+}
+
+void ScrollHelpViewer(HWND window, HelpViewerState& state, int to)
+{
+    const int scroll = std::clamp(to, 0, MaxScrollHelpViewer(window, state));
+    if (scroll != state.scroll) {
+        state.scroll = scroll;
+        InvalidateRect(window, nullptr, FALSE);
+    }
+}
+
+// The top of the anchor's block in the document, or nullopt when the page has no such anchor.
+std::optional<int> AnchorTopHelpViewer(const QTextDocument& document, const QString& name)
+{
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next())
+        for (auto it = block.begin(); !it.atEnd(); ++it)
+            if (it.fragment().charFormat().anchorNames().contains(name))
+                return static_cast<int>(document.documentLayout()->blockBoundingRect(block).top());
+    return std::nullopt;
+}
+
+// Shows the page (host path) with the fragment; false when it cannot be read.
+bool ShowPageHelpViewer(HWND window, HelpViewerState& state, const std::string& page, const std::string& fragment)
+{
+    const std::optional<QByteArray> bytes = ReadPageHelpViewer(page);
+    if (!bytes)
+        return false;
+    auto document = std::make_unique<QTextDocument>();
+    document->setDocumentMargin(kViewerMargin);
+    document->setBaseUrl(QUrl::fromLocalFile(QString::fromStdString(page)));
+    document->setHtml(QString::fromUtf8(*bytes));
+    document->setTextWidth(std::max<LONG>(1, ClientSizeHelpViewer(window).cx));
+    state.document = std::move(document);
+    state.page = page;
+    state.scroll = 0;
+    if (!fragment.empty())
+        if (const std::optional<int> top = AnchorTopHelpViewer(*state.document, QString::fromStdString(fragment)))
+            state.scroll = std::clamp(*top, 0, MaxScrollHelpViewer(window, state));
+    QString title = state.document->metaInformation(QTextDocument::DocumentTitle).trimmed();
+    if (title.isEmpty())
+        title = QString::fromStdString(page.substr(page.find_last_of('/') + 1));
+    SetWindowTextA(window, title.toUtf8().constData());
+    InvalidateRect(window, nullptr, FALSE);
+    return true;
+}
+
+// The help page a link of the shown page leads to (host path and fragment), when it is a page of
+// the help folder: a relative link resolved against the shown page's folder that stays inside the
+// help folder and names a file. Web and mail addresses go to the desktop; anything else is ignored.
+bool FollowLinkHelpViewer(HWND window, HelpViewerState& state, const QString& href)
+{
+    const QUrl link(href);
+    if (link.scheme() == "http" || link.scheme() == "https" || link.scheme() == "mailto")
+        return QDesktopServices::openUrl(link);
+    if (!link.scheme().isEmpty() || !link.host().isEmpty())
+        return false;
+    const std::string fragment = link.fragment().toStdString();
+    if (link.path().isEmpty()) {
+        const std::optional<int> top = AnchorTopHelpViewer(*state.document, QString::fromStdString(fragment));
+        if (top)
+            ScrollHelpViewer(window, state, *top);
+        return top.has_value();
+    }
+    const QString base = QString::fromStdString(state.page.substr(0, state.page.find_last_of('/') + 1));
+    const QString target = QUrl::fromLocalFile(base).resolved(QUrl(link.path())).toLocalFile();
+    const std::string root = lwplatform::HelpFolderHost();
+    char resolvedRoot[PATH_MAX];
+    char resolvedTarget[PATH_MAX];
+    if (root.empty() || !realpath(root.c_str(), resolvedRoot) || !realpath(target.toUtf8().constData(), resolvedTarget))
+        return false;
+    const std::string inside = std::string(resolvedRoot) + "/";
+    if (std::string(resolvedTarget).compare(0, inside.size(), inside) != 0)
+        return false;
+    const std::string previous = state.page;
+    if (!ShowPageHelpViewer(window, state, resolvedTarget, fragment))
+        return false;
+    state.history.push_back(previous);
+    return true;
+}
+
+std::optional<QString> AnchorAtHelpViewer(HWND window, const HelpViewerState& state, int x, int y)
+{
+    (void)window;
+    if (!state.document)
+        return std::nullopt;
+    const QString href = state.document->documentLayout()->anchorAt(QPointF(x, y + state.scroll));
+    if (href.isEmpty())
+        return std::nullopt;
+    return href;
+}
+
+void PaintHelpViewer(HWND window, HelpViewerState& state)
+{
+    PAINTSTRUCT ps{};
+    HDC dc = BeginPaint(window, &ps);
+    const SIZE size = ClientSizeHelpViewer(window);
+    if (dc && size.cx > 0 && size.cy > 0) {
+        QImage image(size.cx, size.cy, QImage::Format_ARGB32);
+        image.fill(Qt::white);
+        if (state.document) {
+            QPainter painter(&image);
+            painter.translate(0, -state.scroll);
+            QAbstractTextDocumentLayout::PaintContext context;
+            context.clip = QRectF(0, state.scroll, size.cx, size.cy);
+            context.palette.setColor(QPalette::Text, Qt::black);
+            state.document->documentLayout()->draw(&painter, context);
+        }
+        BITMAPINFO info{};
+        info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+        info.bmiHeader.biWidth = size.cx;
+        info.bmiHeader.biHeight = -size.cy; // top-down, as the image's rows
+        info.bmiHeader.biPlanes = 1;
+        info.bmiHeader.biBitCount = 32;
+        info.bmiHeader.biCompression = BI_RGB;
+        SetDIBitsToDevice(dc, 0, 0, static_cast<DWORD>(size.cx), static_cast<DWORD>(size.cy), 0, 0, 0,
+                          static_cast<UINT>(size.cy), image.constBits(), &info, DIB_RGB_COLORS);
+    }
+    EndPaint(window, &ps);
+}
+
+LRESULT CALLBACK HelpViewerProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    HelpViewerState* state = StateOfHelpViewer(window);
+    switch (message) {
+    case WM_PAINT:
+        if (!state)
+            break;
+        PaintHelpViewer(window, *state);
+        return 0;
+    case WM_ERASEBKGND:
+        return 1;
+    case WM_SIZE:
+        if (state && state->document) {
+            state->document->setTextWidth(std::max<LONG>(1, ClientSizeHelpViewer(window).cx));
+            state->scroll = std::clamp(state->scroll, 0, MaxScrollHelpViewer(window, *state));
+            InvalidateRect(window, nullptr, FALSE);
+        }
+        return 0;
+    case WM_MOUSEWHEEL:
+        if (state)
+            ScrollHelpViewer(window, *state, state->scroll - GET_WHEEL_DELTA_WPARAM(wParam) * 3 * kViewerLineStep / 120);
+        return 0;
+    case WM_KEYDOWN:
+        if (!state)
+            break;
+        switch (wParam) {
+        case VK_UP: ScrollHelpViewer(window, *state, state->scroll - kViewerLineStep); return 0;
+        case VK_DOWN: ScrollHelpViewer(window, *state, state->scroll + kViewerLineStep); return 0;
+        case VK_PRIOR: ScrollHelpViewer(window, *state, state->scroll - ClientSizeHelpViewer(window).cy); return 0;
+        case VK_NEXT: ScrollHelpViewer(window, *state, state->scroll + ClientSizeHelpViewer(window).cy); return 0;
+        case VK_HOME: ScrollHelpViewer(window, *state, 0); return 0;
+        case VK_END: ScrollHelpViewer(window, *state, MaxScrollHelpViewer(window, *state)); return 0;
+        case VK_BACK:
+            // Back to the page shown before.
+            while (!state->history.empty()) {
+                const std::string previous = state->history.back();
+                state->history.pop_back();
+                if (ShowPageHelpViewer(window, *state, previous, std::string()))
+                    break;
+            }
+            return 0;
+        default: break;
+        }
+        break;
+    case WM_LBUTTONUP:
+        if (state)
+            if (const std::optional<QString> href = AnchorAtHelpViewer(window, *state, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)))
+                FollowLinkHelpViewer(window, *state, *href);
+        return 0;
+    case WM_SETCURSOR:
+        if (state && LOWORD(lParam) == HTCLIENT) {
+            POINT p{};
+            GetCursorPos(&p);
+            ScreenToClient(window, &p);
+            if (AnchorAtHelpViewer(window, *state, p.x, p.y)) {
+                SetCursor(LoadCursorA(nullptr, IDC_HAND));
+                return TRUE;
+            }
+        }
+        break;
+    case WM_CLOSE:
+        DestroyWindow(window);
+        return 0;
+    case WM_NCDESTROY:
+        SetWindowLongPtrA(window, GWLP_USERDATA, 0);
+        delete state;
+        if (g_helpViewer == window)
+            g_helpViewer = nullptr;
+        break;
+    default:
+        break;
+    }
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
+// The viewer window, made (hidden) when there is none; null when it cannot be made.
+HWND ViewerWindowOf(HWND owner)
+{
+    if (IsViewerWindow(g_helpViewer))
+        return g_helpViewer;
+    g_helpViewer = nullptr;
+    WNDCLASSA existing{};
+    if (!GetClassInfoA(nullptr, kViewerClass, &existing)) {
+        WNDCLASSA wc{};
+        wc.style = CS_DBLCLKS;
+        wc.lpfnWndProc = HelpViewerProc;
+        wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+        wc.lpszClassName = kViewerClass;
+        if (!RegisterClassA(&wc))
+            return nullptr;
+    }
+    // Centred over the owner, or on the screen without one, and kept on the screen.
+    RECT over{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+    if (owner && IsWindow(owner))
+        GetWindowRect(owner, &over);
+    const int width = std::min(kViewerWidth, std::max(200, GetSystemMetrics(SM_CXSCREEN)));
+    const int height = std::min(kViewerHeight, std::max(150, GetSystemMetrics(SM_CYSCREEN)));
+    const int left = std::clamp<int>((over.left + over.right - width) / 2, 0, std::max(0, GetSystemMetrics(SM_CXSCREEN) - width));
+    const int top = std::clamp<int>((over.top + over.bottom - height) / 2, 0, std::max(0, GetSystemMetrics(SM_CYSCREEN) - height));
+    HWND window = CreateWindowExA(0, kViewerClass, "", WS_OVERLAPPEDWINDOW, left, top, width, height, owner, nullptr,
+                                  nullptr, nullptr);
+    if (!window)
+        return nullptr;
+    SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(new HelpViewerState));
+    g_helpViewer = window;
+    return window;
 }
 
 } // namespace
@@ -52,9 +372,36 @@ bool OpenHelpPage(const HelpPageRequest& request)
     }
     if (hook)
         return hook(request);
-    if (request.hostPage.empty())
+    if (request.hostPage.empty() || !EnsureGuiApplication())
         return false;
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(request.hostPage)));
+    const bool fresh = !IsViewerWindow(g_helpViewer);
+    HWND viewer = ViewerWindowOf(request.owner == GetDesktopWindow() ? nullptr : request.owner);
+    HelpViewerState* state = viewer ? StateOfHelpViewer(viewer) : nullptr;
+    if (!state)
+        return false;
+    const std::string previous = state->page;
+    if (!ShowPageHelpViewer(viewer, *state, request.hostPage, request.fragment)) {
+        if (fresh)
+            DestroyWindow(viewer);
+        return false;
+    }
+    if (!previous.empty())
+        state->history.push_back(previous);
+    ShowWindow(viewer, SW_SHOWNORMAL);
+    SetForegroundWindow(viewer);
+    return true;
+}
+
+HWND HelpViewerWindow()
+{
+    return IsViewerWindow(g_helpViewer) ? g_helpViewer : nullptr;
+}
+
+void CloseHelpViewer()
+{
+    if (HWND viewer = HelpViewerWindow())
+        DestroyWindow(viewer);
+    g_helpViewer = nullptr;
 }
 
 namespace test {

@@ -22,11 +22,28 @@ IMPLEMENT_DYNCREATE(CDialog, CWnd)
 BEGIN_MESSAGE_MAP(CDialog, CWnd)
 ON_COMMAND(IDOK, OnOKCommand)
 ON_COMMAND(IDCANCEL, OnCancelCommand)
+ON_MESSAGE(WM_HELP, OnHelpInfoMessage)
+ON_MESSAGE(WM_COMMANDHELP, OnCommandHelpMessage)
 END_MESSAGE_MAP()
 
 CDialog::CDialog(UINT templateId, CWnd* parent)
-    : m_lpszTemplateName(MAKEINTRESOURCEA(templateId)), m_pParentWnd(parent)
+    : m_nIDHelp(templateId), m_lpszTemplateName(MAKEINTRESOURCEA(templateId)), m_pParentWnd(parent)
 {
+}
+
+LRESULT CDialog::OnHelpInfoMessage(WPARAM wParam, LPARAM lParam)
+{
+    if (SendMessage(WM_COMMANDHELP, 0, 0))
+        return TRUE;
+    return DefWindowProc(WM_HELP, wParam, lParam);
+}
+
+LRESULT CDialog::OnCommandHelp(WPARAM, LPARAM lParam)
+{
+    if (lParam == 0 && m_nIDHelp != 0)
+        lParam = static_cast<LPARAM>(HID_BASE_RESOURCE + m_nIDHelp);
+    CWinApp* app = AfxGetApp();
+    return lParam != 0 && app && app->WinHelp(static_cast<DWORD_PTR>(lParam), HELP_CONTEXT);
 }
 
 CDialog::CDialog(LPCSTR templateName, CWnd* parent) : m_pParentWnd(parent)
@@ -49,6 +66,7 @@ const void* CDialog::LoadTemplate(LPCSTR name) const
 
 BOOL CDialog::Create(UINT templateId, CWnd* parent)
 {
+    m_nIDHelp = templateId;
     return Create(MAKEINTRESOURCEA(templateId), parent);
 }
 

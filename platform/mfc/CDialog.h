@@ -3,7 +3,9 @@
 // bytes in memory) becomes the dialog window's permanent object from the window's first message,
 // so that its message map sees WM_INITDIALOG's neighbours; OnInitDialog answers WM_INITDIALOG.
 // IDOK and IDCANCEL commands (Enter and Esc of the dialog manager) call OnOK and OnCancel, which
-// end the dialog. PreTranslateMessage takes the dialog keys (IsDialogMessageA).
+// end the dialog. PreTranslateMessage takes the dialog keys (IsDialogMessageA). F1 in the dialog
+// (WM_HELP) asks the dialog for its help with WM_COMMANDHELP; help it does not give goes on to the
+// dialog's owner.
 #pragma once
 
 #include "platform/mfc/CWnd.h"
@@ -38,6 +40,13 @@ public:
     BOOL PreTranslateMessage(MSG* msg) override;
     void MapDialogRect(LPRECT rect) const { ::MapDialogRect(m_hWnd, rect); }
 
+    // The dialog's help (WM_COMMANDHELP): lParam is a help context id, 0 for the dialog's own,
+    // HID_BASE_RESOURCE + m_nIDHelp (none when m_nIDHelp is 0). The application's WinHelp shows
+    // it; the answer is whether help was shown.
+    virtual LRESULT OnCommandHelp(WPARAM wParam, LPARAM lParam);
+    // The dialog's help id: its template's number when made from one, else 0.
+    UINT m_nIDHelp = 0;
+
 protected:
     LPCSTR m_lpszTemplateName = nullptr;
     const void* m_lpDialogTemplate = nullptr;
@@ -45,6 +54,8 @@ protected:
 
 private:
     friend INT_PTR CALLBACK AfxDlgProc(HWND, UINT, WPARAM, LPARAM);
+    LRESULT OnHelpInfoMessage(WPARAM wParam, LPARAM lParam);
+    LRESULT OnCommandHelpMessage(WPARAM wParam, LPARAM lParam) { return OnCommandHelp(wParam, lParam); }
     void OnOKCommand() { OnOK(); }
     void OnCancelCommand() { OnCancel(); }
     const void* LoadTemplate(LPCSTR name) const;

@@ -19,6 +19,11 @@ public:
     // Idle work: the temporary window wrappers are deleted. Answers whether more work is waiting.
     virtual BOOL OnIdle(LONG count);
 
+    // Shows the application's help for the data (a help context id with HELP_CONTEXT); true when
+    // help was shown. A library's application has no help file of its own: the base shows nothing
+    // and answers false, and the request goes on to the window's owner (see CDialog).
+    virtual BOOL WinHelp(DWORD_PTR /*data*/, UINT /*command*/ = HELP_CONTEXT) { return FALSE; }
+
     // The wait cursor, nested: the cursor shown before the first Begin comes back at the last End.
     void BeginWaitCursor();
     void EndWaitCursor();

@@ -30,6 +30,12 @@
 #include "platform/win32/WinControlMessages.h"
 #include "platform/win32/WinUser.h"
 
+// The framework's help: WM_COMMANDHELP asks a window for its help (lParam a help context id, 0 for
+// the window's own); a dialog's own context id is HID_BASE_RESOURCE plus its help id.
+#define WM_COMMANDHELP 0x0365u
+#define HID_BASE_RESOURCE 0x00020000u
+#define HELP_CONTEXT 0x0001u
+
 class CWnd;
 
 // The reflected message of a message: what a parent sends back to the control that sent it.

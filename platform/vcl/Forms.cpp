@@ -511,6 +511,18 @@ void TForm::WndProc(TMessage& message)
         Close();
         message.Result = 0;
         return;
+    case WM_HELP:
+        // A form is a top-level window without an owner: help that none of its windows gave is
+        // the application's, asked of its main form.
+        if (!Parent()) {
+            TApplication* app = ApplicationOf(this);
+            TForm* main = app ? app->MainForm() : nullptr;
+            if (main && main != this && main->HandleAllocated()) {
+                message.Result = SendMessageA(main->Handle(), WM_HELP, message.WParam, message.LParam);
+                return;
+            }
+        }
+        break;
     case kReleaseMessage:
         if (m_released)
             delete this;

@@ -275,9 +275,12 @@ bool IsFilePattern(const std::string& text);
 std::string ResolveTypedPath(const std::string& text, const std::string& folderShown);
 
 // The folder a file dialog lists first when its caller's choice (a folder in Windows form, "" for
-// none) is missing or is the program's own folder: the folder the process was started in, else the
-// user's home folder, else Z:\. The program's folder holds the program, not the user's pictures, and
-// an installed program's folder cannot be written.
+// none) is missing or is the program's own folder or one inside it: the folder the process was
+// started in, else the user's home folder, else Z:\ (each taken only when it is not the program's
+// folder or inside it). The program's folder holds the program, not the user's pictures, and an
+// installed program's folder cannot be written.
 std::string FileDialogStartFolder(const std::string& chosen);
+// Whether the folder (Windows form) is the program's folder or lies inside it.
+bool IsInProgramFolder(const std::string& folder);
 
 } // namespace lwplatform

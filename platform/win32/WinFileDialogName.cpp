@@ -126,20 +126,27 @@ std::string ResolveTypedPath(const std::string& text, const std::string& folderS
     return NormalizeWindowsPath(JoinFolder(folderShown, text));
 }
 
+bool IsInProgramFolder(const std::string& folder)
+{
+    char module[MAX_PATH] = {};
+    const DWORD n = GetModuleFileNameA(nullptr, module, MAX_PATH);
+    if (n == 0 || n >= MAX_PATH)
+        return false;
+    const std::string program = ParentFolder(NormalizeWindowsPath(module));
+    const std::string path = NormalizeWindowsPath(folder);
+    if (program.empty() || path.size() < program.size() || !EqualsNoCase(path.substr(0, program.size()), program))
+        return false;
+    // The folder itself, or one below it (not a sibling whose name merely begins alike).
+    return path.size() == program.size() || path[program.size()] == '\\' || program.back() == '\\';
+}
+
 std::string FileDialogStartFolder(const std::string& chosen)
 {
     auto isFolder = [](const std::string& path) {
         const DWORD a = GetFileAttributesA(path.c_str());
         return !path.empty() && a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);
     };
-    std::string program;
-    char module[MAX_PATH] = {};
-    const DWORD n = GetModuleFileNameA(nullptr, module, MAX_PATH);
-    if (n > 0 && n < MAX_PATH)
-        program = ParentFolder(NormalizeWindowsPath(module));
-    auto usable = [&](const std::string& folder) {
-        return isFolder(folder) && !(!program.empty() && EqualsNoCase(folder, program));
-    };
+    auto usable = [&](const std::string& folder) { return isFolder(folder) && !IsInProgramFolder(folder); };
     if (usable(chosen))
         return chosen;
     // The window system's current folder is its own; the host's stays where the process started.

@@ -1,6 +1,8 @@
 #include "platform/win32/WinShellDialog.h"
 
 #include "platform/com/Ole.h"
+#include "platform/win32/WinCommonDialog.h"
+#include "platform/win32/WinFile.h"
 #include "platform/win32/WinPath.h"
 
 #include <algorithm>
@@ -39,6 +41,64 @@ void CopyBoundedWinShellDialog(const std::string& text, LPSTR out, std::size_t r
     out[n] = '\0';
 }
 
+constexpr const char* kStartProbeClass = "LwFolderStartProbe";
+
+// Takes BFFM_SETSELECTIONA for the callback's start folder into the string at GWLP_USERDATA.
+LRESULT CALLBACK StartProbeProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == BFFM_SETSELECTIONA) {
+        auto* start = reinterpret_cast<std::string*>(GetWindowLongPtrA(window, GWLP_USERDATA));
+        if (start && lParam) {
+            if (wParam)
+                *start = lwplatform::NormalizeWindowsPath(reinterpret_cast<const char*>(lParam));
+            else
+                *start = lwplatform::PathOfIdList(reinterpret_cast<LPCITEMIDLIST>(lParam));
+        }
+        return 0;
+    }
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
+// The folder the caller's callback asks the dialog to open in; "" without a callback or an answer.
+std::string StartAskedOfCallback(const BROWSEINFOA& info)
+{
+    if (!info.lpfn)
+        return {};
+    WNDCLASSA existing{};
+    if (!GetClassInfoA(nullptr, kStartProbeClass, &existing)) {
+        WNDCLASSA wc{};
+        wc.lpfnWndProc = StartProbeProc;
+        wc.lpszClassName = kStartProbeClass;
+        if (!RegisterClassA(&wc))
+            return {};
+    }
+    HWND probe = CreateWindowExA(0, kStartProbeClass, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+    if (!probe)
+        return {};
+    std::string start;
+    SetWindowLongPtrA(probe, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&start));
+    info.lpfn(probe, BFFM_INITIALIZED, 0, info.lParam);
+    SetWindowLongPtrA(probe, GWLP_USERDATA, 0);
+    DestroyWindow(probe);
+    return start;
+}
+
+bool IsFolderWinShellDialog(const std::string& path)
+{
+    const DWORD a = GetFileAttributesA(path.c_str());
+    return !path.empty() && a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+// Where the dialog opens: the asked folder, the current folder, or a file dialog's start, never
+// the program's folder.
+std::string StartFolderWinShellDialog(const std::string& asked)
+{
+    for (const std::string& folder : {asked, lwplatform::CurrentDirectory()})
+        if (IsFolderWinShellDialog(folder) && !lwplatform::IsInProgramFolder(folder))
+            return folder;
+    return lwplatform::FileDialogStartFolder(std::string());
+}
+
 } // namespace
 
 namespace lwplatform {
@@ -71,6 +131,8 @@ LPITEMIDLIST SHBrowseForFolderA(LPBROWSEINFOA info)
     request.flags = info->ulFlags;
     if (info->pidlRoot)
         request.root = lwplatform::PathOfIdList(info->pidlRoot);
+    const std::string asked = StartAskedOfCallback(*info);
+    request.start = request.root.empty() ? StartFolderWinShellDialog(asked) : lwplatform::NormalizeWindowsPath(request.root);
 
     lwplatform::FolderDialogHandler hook;
     {

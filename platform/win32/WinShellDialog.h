@@ -23,7 +23,7 @@ struct BROWSEINFOA {
     LPSTR pszDisplayName;   // receives the chosen folder's name (MAX_PATH characters)
     LPCSTR lpszTitle;
     UINT ulFlags;
-    BFFCALLBACK lpfn; // not called by this layer
+    BFFCALLBACK lpfn; // called with BFFM_INITIALIZED before the dialog shows (see below)
     LPARAM lParam;
     int iImage;
 };
@@ -39,7 +39,19 @@ using LPBROWSEINFOA = BROWSEINFOA*;
 #define BIF_USENEWUI (BIF_NEWDIALOGSTYLE | BIF_EDITBOX)
 #define BIF_NONEWFOLDERBUTTON 0x00000200u
 
-// The chosen folder's id list, or null when cancelled (or for a null info).
+// The callback's messages. Before the dialog shows, lpfn is called once with BFFM_INITIALIZED and
+// lParam, and a window that takes BFFM_SETSELECTIONA: wParam TRUE and lParam a path (char*), or
+// wParam FALSE and lParam an id list, names the folder the dialog opens in (other messages to that
+// window are ignored; selection changes are not reported).
+#define BFFM_INITIALIZED 1
+#define BFFM_SELCHANGED 2
+#define BFFM_SETSELECTIONA (WM_USER + 102)
+
+// The chosen folder's id list, or null when cancelled (or for a null info). The dialog opens in the
+// folder the callback asked for when that exists and is not the program's folder or inside it,
+// else in the window system's current folder under the same condition, else as a file dialog
+// would (FileDialogStartFolder: the folder the process started in, the home folder, Z:\); with a
+// root it opens at the root.
 LPITEMIDLIST SHBrowseForFolderA(LPBROWSEINFOA info);
 
 namespace lwplatform {
@@ -51,6 +63,9 @@ struct FolderDialogRequest {
     UINT flags = 0;
     // The root's path when pidlRoot was given, else "" (the desktop).
     std::string root;
+    // The folder the dialog opens in (Windows form): the root when there is one, else as
+    // SHBrowseForFolderA tells.
+    std::string start;
 };
 
 // The chosen folder as a Windows-form path, or nullopt to cancel.

@@ -319,12 +319,9 @@ std::optional<std::string> RunFolderDialog(const FolderDialogRequest& request)
     DialogStateWinShellDialogWindow state;
     state.request = request;
     state.root = request.root.empty() ? std::string() : NormalizeWindowsPath(request.root);
-    std::string start = state.root;
-    if (start.empty()) {
-        start = CurrentDirectory();
-        if (start.empty())
-            start = "Z:\\";
-    }
+    std::string start = request.start.empty() ? state.root : request.start;
+    if (start.empty())
+        start = "Z:\\";
     state.current = start;
     Load(state);
 

@@ -447,6 +447,7 @@ inline constexpr WORD GET_KEYSTATE_WPARAM(WPARAM wp) { return static_cast<WORD>(
 #define WM_COPYDATA 0x004Au
 #define WM_NOTIFY 0x004Eu
 #define WM_HELP 0x0053u
+#define HELPINFO_WINDOW 0x0001
 #define WM_CONTEXTMENU 0x007Bu
 #define WM_STYLECHANGING 0x007Cu
 #define WM_STYLECHANGED 0x007Du
@@ -851,6 +852,23 @@ HWND GetTopWindow(HWND window);
 HWND GetNextWindow(HWND window, UINT command);
 HWND GetDlgItem(HWND dialog, int id);
 int GetDlgCtrlID(HWND window);
+// The help context id of a window (0 for none), as WM_HELP reports it.
+BOOL SetWindowContextHelpId(HWND window, DWORD contextId);
+DWORD GetWindowContextHelpId(HWND window);
+
+// What WM_HELP carries (lParam): F1 pressed in hItemHandle (iCtrlId its control id), whose help
+// context id, or that of the nearest parent or owner having one, is dwContextId. DefWindowProc
+// sends WM_HELP for an unmodified F1 key to the window with the focus, and passes a WM_HELP it
+// receives on to the parent of a child window or the owner of a top-level window.
+struct HELPINFO {
+    UINT cbSize;
+    int iContextType;
+    int iCtrlId;
+    HANDLE hItemHandle;
+    DWORD_PTR dwContextId;
+    POINT MousePos;
+};
+using LPHELPINFO = HELPINFO*;
 BOOL EnumChildWindows(HWND parent, WNDENUMPROC proc, LPARAM param);
 BOOL EnumWindows(WNDENUMPROC proc, LPARAM param);
 BOOL EnumThreadWindows(DWORD threadId, WNDENUMPROC proc, LPARAM param);

@@ -10,6 +10,7 @@
 #include "platform/win32/WinGdi.h"
 #include "platform/win32/WinInput.h"
 #include "platform/win32/WinRemoteMessage.h"
+#include "platform/win32/WinSystem.h"
 #include "platform/win32/WinWindowHost.h"
 #include "platform/win32/WinWindowInternal.h"
 #include "platform/win32/WinCaptureInternal.h"
@@ -1613,6 +1614,21 @@ int GetDlgCtrlID(HWND window)
     return w && (w->style & WS_CHILD) ? static_cast<int>(w->id) : 0;
 }
 
+BOOL SetWindowContextHelpId(HWND window, DWORD contextId)
+{
+    WindowPtr w = Find(window);
+    if (!w)
+        return FALSE;
+    w->contextHelpId = contextId;
+    return TRUE;
+}
+
+DWORD GetWindowContextHelpId(HWND window)
+{
+    WindowPtr w = Find(window);
+    return w ? w->contextHelpId : 0;
+}
+
 BOOL EnumChildWindows(HWND parent, WNDENUMPROC proc, LPARAM param)
 {
     if (!proc)
@@ -2179,6 +2195,32 @@ LRESULT CallWindowProcA(WNDPROC proc, HWND window, UINT message, WPARAM wParam, 
     return proc(window, message, wParam, lParam);
 }
 
+namespace {
+
+// An unmodified F1 in the window: WM_HELP to it, with its context id or the nearest parent's or
+// owner's.
+void SendHelpForKey(HWND window)
+{
+    if ((GetKeyState(VK_SHIFT) & 0x8000) || (GetKeyState(VK_CONTROL) & 0x8000) || (GetKeyState(VK_MENU) & 0x8000))
+        return;
+    HELPINFO info{};
+    info.cbSize = sizeof info;
+    info.iContextType = HELPINFO_WINDOW;
+    info.iCtrlId = GetDlgCtrlID(window);
+    info.hItemHandle = window;
+    for (HWND h = window; h && !info.dwContextId;) {
+        WindowPtr hw = Find(h);
+        if (!hw)
+            break;
+        info.dwContextId = hw->contextHelpId;
+        h = (hw->style & WS_CHILD) ? hw->parent : hw->owner;
+    }
+    GetCursorPos(&info.MousePos);
+    SendMessageA(window, WM_HELP, 0, reinterpret_cast<LPARAM>(&info));
+}
+
+} // namespace
+
 LRESULT DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     WindowPtr w = Find(window);
@@ -2333,7 +2375,22 @@ LRESULT DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         SendMessageA(window, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(window), MAKELPARAM(p.x, p.y));
         return 0;
     }
+    case WM_KEYDOWN:
+        // F1 asks for help on the window (with no focus the active window gets it as a system key).
+        if (wParam == VK_F1)
+            SendHelpForKey(window);
+        return 0;
+    case WM_HELP:
+        if ((w->style & WS_CHILD) && w->parent)
+            return SendMessageA(w->parent, message, wParam, lParam);
+        if (!(w->style & WS_CHILD) && w->owner)
+            return SendMessageA(w->owner, message, wParam, lParam);
+        return 0;
     case WM_SYSKEYDOWN:
+        if (wParam == VK_F1 && !(GetKeyState(VK_MENU) & 0x8000)) {
+            SendHelpForKey(window);
+            return 0;
+        }
         if (wParam == VK_F10 && (GetKeyState(VK_SHIFT) & 0x8000)) {
             // Shift+F10 asks for the context menu from the keyboard (no point: -1).
             SendMessageA(window, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(window), -1);

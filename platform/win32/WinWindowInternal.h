@@ -85,6 +85,7 @@ struct Window {
     DWORD threadId = 0;
     bool messageOnly = false;          // parent HWND_MESSAGE: never shown, not enumerated
     bool closePressed = false;         // the caption's close button is held down
+    DWORD contextHelpId = 0;           // SetWindowContextHelpId
     bool minimized = false;
     bool maximized = false;
     // Layered-window attributes (SetLayeredWindowAttributes).

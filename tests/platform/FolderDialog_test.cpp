@@ -3,6 +3,7 @@
 #include "platform/win32/WinShellDialog.h"
 
 #include "platform/com/Ole.h"
+#include "platform/win32/WinCommonDialog.h"
 #include "platform/win32/WinClock.h"
 #include "platform/win32/WinInput.h"
 #include "platform/win32/WinModal.h"
@@ -275,6 +276,93 @@ TEST_F(FolderDialogWindowTest, NobodyToAnswerMeansCancel)
     // The loop abandoned before anyone answered: also a cancel.
     Script({});
     EXPECT_FALSE(Browse().chosen);
+}
+
+
+// The folder the chooser opens in: the one the caller's callback names (by path or id list) when
+// it exists and is not the program's folder or inside it; else the current folder under the same
+// rule; else a file dialog's start; with a root, the root.
+TEST_F(FolderDialogWindowTest, TheCallbackNamesTheStartFolderButNeverTheProgramFolder)
+{
+    HookGuard guard;
+    std::vector<std::string> starts;
+    SetFolderDialogHook([&](const FolderDialogRequest& r) -> std::optional<std::string> {
+        starts.push_back(r.start);
+        return std::nullopt;
+    });
+    struct Asked {
+        std::string path;
+        bool asIdList = false;
+    };
+    auto browseFrom = [&](const Asked* asked, LPCITEMIDLIST root = nullptr) {
+        BROWSEINFOA info{};
+        info.pidlRoot = root;
+        info.ulFlags = BIF_RETURNONLYFSDIRS | BIF_NEWDIALOGSTYLE;
+        info.lParam = reinterpret_cast<LPARAM>(asked);
+        info.lpfn = [](HWND window, UINT message, LPARAM, LPARAM data) -> int {
+            const auto* a = reinterpret_cast<const Asked*>(data);
+            if (message != BFFM_INITIALIZED || !a)
+                return 0;
+            if (a->asIdList) {
+                LPITEMIDLIST list = MakeFolderIdList(a->path);
+                SendMessageA(window, BFFM_SETSELECTIONA, FALSE, reinterpret_cast<LPARAM>(list));
+                CoTaskMemFree(list);
+            } else {
+                SendMessageA(window, BFFM_SETSELECTIONA, TRUE, reinterpret_cast<LPARAM>(a->path.c_str()));
+            }
+            return 0;
+        };
+        EXPECT_EQ(SHBrowseForFolderA(&info), nullptr);
+        return starts.empty() ? std::string("none") : starts.back();
+    };
+    const std::string program = FromHostPath(std::filesystem::read_symlink("/proc/self/exe").parent_path().string());
+    ASSERT_TRUE(SetCurrentDirectory(m_base));
+    const Asked beta{m_base + "\\Beta"};
+    const Asked betaList{m_base + "\\Beta\\inner", true};
+    const Asked missing{m_base + "\\missing"};
+    const Asked programFolder{program};
+    const Asked insideProgram{program + "\\plugins"};
+    EXPECT_EQ(browseFrom(&beta), m_base + "\\Beta");
+    EXPECT_EQ(browseFrom(&betaList), m_base + "\\Beta\\inner");
+    EXPECT_EQ(browseFrom(&missing), m_base) << "the current folder";
+    EXPECT_EQ(browseFrom(&programFolder), m_base);
+    EXPECT_EQ(browseFrom(&insideProgram), m_base);
+    EXPECT_EQ(browseFrom(nullptr), m_base) << "no answer from the callback";
+
+    // The current folder in the program's folder is passed over too.
+    ASSERT_TRUE(SetCurrentDirectory(program));
+    const std::string fallback = browseFrom(&programFolder);
+    EXPECT_FALSE(IsInProgramFolder(fallback)) << fallback;
+    EXPECT_EQ(fallback, FileDialogStartFolder(""));
+
+    // With a root the chooser opens at the root.
+    LPITEMIDLIST root = MakeFolderIdList(m_base + "\\Gamma");
+    EXPECT_EQ(browseFrom(&beta, root), m_base + "\\Gamma");
+    CoTaskMemFree(root);
+    EXPECT_EQ(starts.size(), 8u);
+}
+
+// The window system's own chooser opens in the asked folder, not the current one: Enter with no
+// line selected chooses the folder shown.
+TEST_F(FolderDialogWindowTest, TheDialogOpensInTheAskedFolder)
+{
+    ASSERT_TRUE(SetCurrentDirectory(m_base + "\\Gamma"));
+    const std::string asked = m_base + "\\Beta\\inner";
+    Script({Key(VK_RETURN)});
+    BROWSEINFOA info{};
+    char path[MAX_PATH] = {};
+    info.ulFlags = BIF_RETURNONLYFSDIRS | BIF_NEWDIALOGSTYLE;
+    info.lParam = reinterpret_cast<LPARAM>(asked.c_str());
+    info.lpfn = [](HWND window, UINT message, LPARAM, LPARAM data) -> int {
+        if (message == BFFM_INITIALIZED)
+            SendMessageA(window, BFFM_SETSELECTIONA, TRUE, data);
+        return 0;
+    };
+    LPITEMIDLIST list = SHBrowseForFolderA(&info);
+    ASSERT_NE(list, nullptr);
+    EXPECT_TRUE(SHGetPathFromIDListA(list, path));
+    CoTaskMemFree(list);
+    EXPECT_EQ(std::string(path), asked);
 }
 
 } // namespace

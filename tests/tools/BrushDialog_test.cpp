@@ -69,10 +69,12 @@ private:
     ToolModeID m_id;
 };
 
-// The program's side: the folder, the templates, the tools, and the core's brush notice.
+// The program's side: the folder (the program's and the user's), the templates, the tools, and
+// the core's brush notice.
 class BrushDlgHost final : public ToolHost {
 public:
     GString ProgramFolder() const override { return folder; }
+    GString UserFolder() const override { return folder; }
     ToolModeSrv* GetToolModeSrv() const override { return tools.get(); }
     BrushSrv* GetBrushSrv() const override { return brushes.get(); }
     void OnToolBrushChanged() override

@@ -1,7 +1,8 @@
-// The brush service and its two files: the delivered template file read and written back byte for
-// byte, records written field by field with the tip mask, cut and lying records ending the list
-// with the records before kept, the first of equal names, a failed write leaving the old file, and
-// the tip file's limits.
+// The brush service and its two files: the delivered template file read, the user's template file
+// written back byte for byte, records written field by field with the tip mask, cut and lying
+// records ending the list with the records before kept, the first of equal names, a failed write
+// leaving the old file, the delivered and the user's templates together (the program folder never
+// written), and the tip file's limits.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -9,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -91,7 +93,9 @@ BytesBrushSrv RecordBrushSrv(const BytesBrushSrv& nameField, int side, int maskS
 class FolderHostBrushSrv final : public ToolHost {
 public:
     GString ProgramFolder() const override { return folder; }
+    GString UserFolder() const override { return user; }
     GString folder;
+    GString user;
 };
 
 class BrushSrvTest : public ::testing::Test {
@@ -103,6 +107,11 @@ protected:
         m_host = dirTemplate;
         fs::create_directories(m_host / "Brushes");
         m_toolHost.folder = GString((lwplatform::FromHostPath(m_host.string()) + "\\").c_str());
+        // The user's folder starts without a brushes folder.
+        std::string userTemplate = "/tmp/lw-brushuser-XXXXXX";
+        ASSERT_NE(mkdtemp(userTemplate.data()), nullptr);
+        m_user = userTemplate;
+        m_toolHost.user = GString((lwplatform::FromHostPath(m_user.string()) + "\\").c_str());
         SetToolHost(&m_toolHost);
     }
     void TearDown() override
@@ -111,22 +120,39 @@ protected:
         SetToolHost(nullptr);
         std::error_code ec;
         fs::remove_all(m_host, ec);
+        fs::remove_all(m_user, ec);
     }
 
     fs::path TemplateFile() const { return m_host / "Brushes" / "brshs.dat"; }
+    fs::path UserTemplateFile() const { return m_user / "Brushes" / "brshs.dat"; }
+    void WriteUserBrushSrv(const BytesBrushSrv& bytes) const
+    {
+        fs::create_directories(m_user / "Brushes");
+        WriteHostBrushSrv(UserTemplateFile(), bytes);
+    }
+    std::vector<std::string> FilesInUserBrushes() const
+    {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(m_user / "Brushes"))
+            names.push_back(entry.path().filename().string());
+        return names;
+    }
+    // Every file under the program folder with its bytes.
+    std::map<std::string, BytesBrushSrv> ProgramFiles() const
+    {
+        std::map<std::string, BytesBrushSrv> files;
+        for (const auto& entry : fs::recursive_directory_iterator(m_host))
+            if (entry.is_regular_file())
+                files[entry.path().string()] = ReadHostBrushSrv(entry.path());
+        return files;
+    }
     fs::path TipFile() const { return m_host / "Brushes" / "brshp.dat"; }
     // The files the build drew, beside the test executables.
     static fs::path Delivered(const char* name) { return fs::path(lwplatform::ProgramFolderHost()) / "Brushes" / name; }
 
-    std::vector<std::string> FilesInBrushes() const
-    {
-        std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(m_host / "Brushes"))
-            names.push_back(entry.path().filename().string());
-        return names;
-    }
 
     fs::path m_host;
+    fs::path m_user;
     FolderHostBrushSrv m_toolHost;
 };
 
@@ -155,10 +181,79 @@ TEST_F(BrushSrvTest, TheDeliveredTemplateFileLoadsWithItsKnownBrushesAndSavesByt
         EXPECT_LE(brush->GetSize(), 200);
     }
 
+    // The same file as the user's own (no delivered one): saved back byte for byte.
     fs::remove(TemplateFile());
+    WriteUserBrushSrv(delivered);
+    BrushSrv own;
+    ASSERT_TRUE(own.Load());
+    ASSERT_EQ(own.GetTemplates().size(), brushes.GetTemplates().size());
+    fs::remove(UserTemplateFile());
+    ASSERT_TRUE(own.Save());
+    EXPECT_TRUE(ReadHostBrushSrv(UserTemplateFile()) == delivered) << "the saved file differs from the delivered one";
+    EXPECT_EQ(FilesInUserBrushes(), std::vector<std::string>{"brshs.dat"}) << "no temporary file stays";
+    EXPECT_TRUE(fs::is_empty(m_host / "Brushes")) << "nothing written into the program folder";
+}
+
+// The delivered templates and the user's together: the user's file adds its templates after the
+// delivered ones and takes the place of a delivered one of the same name; saving writes only what is
+// not delivered, into the user's folder; templates an older version saved into the program folder's
+// file come over to the user's file with the first save and are not read twice.
+TEST_F(BrushSrvTest, TheUsersTemplatesJoinTheDeliveredOnesAndOnlyTheyAreSaved)
+{
+    constexpr std::size_t kUserTemplateAt = 64 + 44;
+    const BytesBrushSrv round = RecordBrushSrv("Round", 10, 4);
+    const BytesBrushSrv pen = RecordBrushSrv("Pen", 2, 4);
+    const BytesBrushSrv oldMine = RecordBrushSrv("OldMine", 12, 4, {{kUserTemplateAt - 64, 1}});
+    WriteHostBrushSrv(TemplateFile(), round + pen + oldMine);
+    const auto program = ProgramFiles();
+    auto names = [](const BrushSrv& brushes) {
+        std::vector<std::string> list;
+        for (const auto& brush : brushes.GetTemplates())
+            list.emplace_back(brush->GetName().c_str());
+        return list;
+    };
+
+    BrushSrv brushes;
+    ASSERT_TRUE(brushes.Load()) << "no user file yet";
+    EXPECT_EQ(names(brushes), (std::vector<std::string>{"Round", "Pen", "OldMine"}));
+    EXPECT_TRUE(brushes.IsDelivered(brushes.GetTemplate(0)));
+    EXPECT_FALSE(brushes.IsDelivered(brushes.GetTemplate(2))) << "the older version's own template";
+    EXPECT_FALSE(fs::exists(m_user / "Brushes")) << "nothing copied at start";
+
+    LW::Brush* mine = brushes.GetTemplate(0)->Clone();
+    mine->SetName("Mine");
+    mine->SetUserTemplate(true);
+    brushes.AddTemplate(mine);
     ASSERT_TRUE(brushes.Save());
-    EXPECT_TRUE(ReadHostBrushSrv(TemplateFile()) == delivered) << "the saved file differs from the delivered one";
-    EXPECT_EQ(FilesInBrushes(), std::vector<std::string>{"brshs.dat"}) << "no temporary file stays";
+    EXPECT_EQ(ProgramFiles(), program) << "the program folder is never written";
+    const BytesBrushSrv saved = ReadHostBrushSrv(UserTemplateFile());
+    ASSERT_EQ(saved.size(), 2 * (kMaskAt + 16));
+    EXPECT_EQ(saved.substr(0, kMaskAt + 16), oldMine);
+    EXPECT_EQ(saved.substr(kMaskAt + 16, 4), "Mine");
+
+    // Read again: each once, in the same order.
+    BrushSrv again;
+    ASSERT_TRUE(again.Load());
+    EXPECT_EQ(names(again), (std::vector<std::string>{"Round", "Pen", "OldMine", "Mine"}));
+
+    // A user's template named as a delivered one takes its place; a removed one stays removed.
+    WriteUserBrushSrv(saved + RecordBrushSrv("Pen", 9, 4));
+    ASSERT_TRUE(again.Load());
+    EXPECT_EQ(names(again), (std::vector<std::string>{"Round", "Pen", "OldMine", "Mine"}));
+    EXPECT_EQ(again.GetTemplate(1)->GetSize(), 9);
+    EXPECT_FALSE(again.IsDelivered(again.GetTemplate(1)));
+    again.RemoveTemplate("OldMine");
+    ASSERT_TRUE(again.Save());
+    ASSERT_TRUE(again.Load());
+    EXPECT_EQ(names(again), (std::vector<std::string>{"Round", "Pen", "Mine"}));
+    EXPECT_EQ(ReadHostBrushSrv(UserTemplateFile()).size(), 2 * (kMaskAt + 16)) << "Pen and Mine";
+
+    // The user's file alone still loads; neither file fails.
+    fs::remove(TemplateFile());
+    ASSERT_TRUE(again.Load());
+    EXPECT_EQ(names(again), (std::vector<std::string>{"Pen", "Mine"}));
+    fs::remove(UserTemplateFile());
+    EXPECT_FALSE(again.Load());
 }
 
 TEST_F(BrushSrvTest, TheDeliveredTipFileHoldsTipsOfEightToSixtyFourPixels)
@@ -196,8 +291,9 @@ TEST_F(BrushSrvTest, SavingWritesEachFieldAndTheTipMaskNotTheWorkingTip)
     auto* brush = new LW::Brush(params, mask.data(), GString("Tilted"));
     brushes.AddTemplate(brush);
     ASSERT_TRUE(brushes.Save());
+    EXPECT_FALSE(fs::exists(TemplateFile())) << "saved into the user's folder only";
 
-    const BytesBrushSrv file = ReadHostBrushSrv(TemplateFile());
+    const BytesBrushSrv file = ReadHostBrushSrv(UserTemplateFile());
     ASSERT_EQ(file.size(), kMaskAt + mask.size());
     EXPECT_EQ(file.substr(0, 64), BytesBrushSrv("Tilted") + BytesBrushSrv(58, '\0'));
     EXPECT_EQ(Get32BrushSrv(file, kTipSideAt), brush->GetTipSide());
@@ -363,7 +459,7 @@ TEST_F(BrushSrvTest, AFailedWriteAnswersFalseAndLeavesTheOldFile)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        WriteHostBrushSrv(TemplateFile(), old);
+        WriteUserBrushSrv(old);
         BrushSrv brushes;
         ASSERT_TRUE(brushes.Load());
         brushes.AddTemplate(brushes.GetTemplate(0)->Clone());
@@ -375,15 +471,20 @@ TEST_F(BrushSrvTest, AFailedWriteAnswersFalseAndLeavesTheOldFile)
         EXPECT_FALSE(brushes.Save());
         lwplatform::SetFileFaultHook({});
         EXPECT_GT(faults, 0);
-        EXPECT_TRUE(ReadHostBrushSrv(TemplateFile()) == old);
-        EXPECT_EQ(FilesInBrushes(), std::vector<std::string>{"brshs.dat"});
+        EXPECT_TRUE(ReadHostBrushSrv(UserTemplateFile()) == old);
+        EXPECT_EQ(FilesInUserBrushes(), std::vector<std::string>{"brshs.dat"});
         ASSERT_TRUE(brushes.Save()) << "without the fault";
-        EXPECT_EQ(ReadHostBrushSrv(TemplateFile()), old + old);
+        EXPECT_EQ(ReadHostBrushSrv(UserTemplateFile()), old + old);
     }
-    // Without the folder nothing can be written.
-    fs::remove_all(m_host / "Brushes");
+    // Without a folder that can take the file nothing can be written (a file stands in the
+    // brushes folder's place), nor without a user folder.
+    fs::remove_all(m_user / "Brushes");
+    WriteHostBrushSrv(m_user / "Brushes", "not a folder");
     BrushSrv empty;
     EXPECT_FALSE(empty.Save());
+    m_toolHost.user = GString();
+    EXPECT_FALSE(empty.Save());
+    EXPECT_TRUE(fs::is_empty(m_host / "Brushes")) << "nothing written into the program folder";
 
     // A write that stops part-way reports it.
     LW::BrushParams params;

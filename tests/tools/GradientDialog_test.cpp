@@ -1,9 +1,13 @@
 // The gradient chooser and editor on a scratch gradients folder: the chooser's rows and swatches,
 // a double click closing with OK, the editor's stops and midpoints under the mouse, the status
 // and transparency, the name checks, New/Copy/Rename/Delete with the files written and deleted
-// at an OK close, nothing written after Cancel, and a file that cannot be written reported.
+// at an OK close (into the user's folder, the delivered gradients left as they are), nothing
+// written after Cancel, and a file that cannot be written reported.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -40,6 +44,7 @@ constexpr std::uint32_t kBlueStop = 0x00FF0000;
 class GradientDialogHost final : public ToolHost {
 public:
     GString ProgramFolder() const override { return folder; }
+    GString UserFolder() const override { return user.IsEmpty() ? folder : user; }
     const Gradients* GetGradients() const override { return library.get(); }
     const GradientBase* GetCurrentGradient() const override { return current; }
     void ReplaceGradients(Gradients* fresh, int index) override
@@ -49,6 +54,7 @@ public:
         ++replacements;
     }
     GString folder;
+    GString user; // empty: the program folder serves as the user's
     std::unique_ptr<Gradients> library;
     const GradientBase* current = nullptr;
     int replacements = 0;
@@ -462,6 +468,62 @@ TEST_F(GradientDialogTest, AFileThatCannotBeWrittenIsReportedFromOkAndAgainAtThe
     EXPECT_NE(messages[0].find("Fresh.vmg"), std::string::npos);
     EXPECT_EQ(messages[1], messages[0]);
     EXPECT_EQ(GradientFolderNames(), (std::vector<std::string>{"Alpha.vmg", "Beta.vmg"}));
+}
+
+
+// Edited with the program folder apart from the user's: the changed and new gradients go into the
+// user's folder, a delivered gradient removed is listed there, and the program folder keeps its
+// files; read again, the library is the edited one. Saving the removed name again brings it back.
+TEST_F(GradientDialogTest, EditsGoIntoTheUsersFolderAndTheDeliveredFilesStay)
+{
+    LoadTwo();
+    std::string userTemplate = "/tmp/lw-gradientuser-XXXXXX";
+    ASSERT_NE(mkdtemp(userTemplate.data()), nullptr);
+    const std::string userHost = userTemplate;
+    host.user = (lwplatform::FromHostPath(userHost) + "\\").c_str();
+    auto folderFiles = [](const std::string& folder) {
+        std::map<std::string, std::string> files;
+        if (std::filesystem::exists(folder))
+            for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+                if (entry.is_regular_file()) {
+                    std::ifstream in(entry.path(), std::ios::binary);
+                    files[entry.path().lexically_relative(folder).string()] =
+                        std::string(std::istreambuf_iterator<char>(in), {});
+                }
+        return files;
+    };
+    const auto delivered = folderFiles(m_host);
+    host.library = std::make_unique<Gradients>();
+    ASSERT_EQ(GradientNamesOfEditor(*host.library), (std::vector<std::string>{"Alpha", "Beta"}));
+
+    int result = RunEditorAlone(0, {[&](TGradientEditor& editor) {
+        PressImage(editor, 130, 5); // Alpha takes a fourth stop
+        editor.SetCurrentIndex(1);
+        editor.DeleteClick(); // Beta, delivered
+        EXPECT_EQ(ActGradient(editor, &TGradientEditor::NewClick, {"Sunset"}), 1u);
+        ClickLeft(*editor.GetOkButton(), GPoint(5, 5));
+    }});
+    EXPECT_EQ(result, TGradientEditor::ResultOk);
+    EXPECT_EQ(folderFiles(m_host), delivered) << "the program folder is never written";
+    const auto own = folderFiles(userHost);
+    EXPECT_EQ(own.count("gradients/Alpha.vmg"), 1u);
+    EXPECT_EQ(own.count("gradients/Sunset.vmg"), 1u);
+    EXPECT_EQ(own.count("gradients/Beta.vmg"), 0u);
+    std::unique_ptr<Gradients> reread = std::make_unique<Gradients>();
+    EXPECT_EQ(GradientNamesOfEditor(*reread), (std::vector<std::string>{"Alpha", "Sunset"}));
+    EXPECT_EQ(GradientStopsOf(reread->GetGradient(0)).size(), 4u) << "the user's Alpha wins";
+
+    // The removed name saved again (in other letter case) is shown again, as the user's.
+    result = RunEditorAlone(0, {[&](TGradientEditor& editor) {
+        EXPECT_EQ(ActGradient(editor, &TGradientEditor::NewClick, {"BETA"}), 1u);
+        ClickLeft(*editor.GetOkButton(), GPoint(5, 5));
+    }});
+    EXPECT_EQ(result, TGradientEditor::ResultOk);
+    reread = std::make_unique<Gradients>();
+    EXPECT_EQ(GradientNamesOfEditor(*reread), (std::vector<std::string>{"Alpha", "BETA", "Sunset"}));
+    EXPECT_EQ(folderFiles(m_host), delivered);
+    host.user = GString();
+    std::filesystem::remove_all(userHost);
 }
 
 } // namespace

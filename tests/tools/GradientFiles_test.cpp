@@ -57,8 +57,10 @@ TEST_F(GradientFiles, AFailedWriteKeepsTheOldFileAndTheModifiedFlagAndShowsTheMe
         ASSERT_EQ(messages.size(), 1u);
         EXPECT_EQ(messages[0], "Kan bestand " + path + " niet openen!");
     }
-    // A folder that cannot take the file, and no program folder at all.
+    // A folder that cannot take the file (a file in the gradients folder's place), and no user
+    // folder at all.
     std::filesystem::remove_all(m_host + "/gradients");
+    std::ofstream(m_host + "/gradients") << "not a folder";
     messages.clear();
     EXPECT_FALSE(Gradients::WriteFile(g.get()));
     EXPECT_EQ(messages.size(), 1u);

@@ -73,14 +73,17 @@ inline Gradient* MakeTestGradient(const char* name, const std::vector<GradientFi
     return gradient;
 }
 
+// The program folder serves as the user's folder too: what is written goes where it is read.
 class GradientFolderHost final : public ToolHost {
 public:
     GString ProgramFolder() const override { return folder; }
+    GString UserFolder() const override { return folder; }
     GString folder;
 };
 
-// A scratch program folder (host path m_host) with an empty "gradients" folder, named by the tool
-// host; message boxes are answered OK and recorded, with the program's string table.
+// A scratch folder (host path m_host) with an empty "gradients" folder, named by the tool host as
+// the program's and the user's folder; message boxes are answered OK and recorded, with the
+// program's string table.
 class GradientFolderTest : public ::testing::Test {
 protected:
     void SetUp() override

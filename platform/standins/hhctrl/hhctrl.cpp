@@ -1,4 +1,4 @@
-// The HTML help control of this platform: shows the pages of a help file in the desktop's HTML
+// The HTML help control of this platform: shows the pages of a help file in the platform's help
 // viewer. A help file "X.chm" is the folder help/X of the program's help pages; the target
 // "X.chm::/topic" is the page help/X/topic, "X.chm" alone its start page index.htm.
 #include "platform/com/HtmlHelp.h"
@@ -73,14 +73,17 @@ void CloseHelpWindow()
     if (g_window && IsWindow(g_window))
         DestroyWindow(g_window);
     g_window = nullptr;
+    lwplatform::CloseHelpViewer();
 }
 
-// The help window: hidden (the page itself is in the desktop's viewer) and owned by the caller.
+// The help window when a test hook took the page: hidden and owned by the caller.
 HWND HelpWindow(HWND owner)
 {
     if (g_window && IsWindow(g_window) && GetWindow(g_window, GW_OWNER) == owner)
         return g_window;
-    CloseHelpWindow();
+    if (g_window && IsWindow(g_window))
+        DestroyWindow(g_window);
+    g_window = nullptr;
     WNDCLASSA existing{};
     if (!GetClassInfoA(nullptr, kWindowClass, &existing)) {
         WNDCLASSA wc{};
@@ -124,8 +127,11 @@ extern "C" __attribute__((visibility("default"))) HWND HtmlHelpA(HWND caller, LP
         request.owner = caller;
         request.target = file;
         request.hostPage = page;
+        request.fragment = fragment;
         if (!lwplatform::OpenHelpPage(request))
             return nullptr;
+        if (HWND viewer = lwplatform::HelpViewerWindow())
+            return viewer;
         return HelpWindow(owner);
     }
     default:
