@@ -10,7 +10,9 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -514,6 +516,24 @@ struct OrientedPlacement {
     }
 };
 
+// The reduced copy of a stored picture (width x height words, rows stride words apart) turned
+// upright for an EXIF orientation into rows of targetStride words (height x width for
+// orientations 5 to 8).
+void TurnCopyUpright(const std::uint32_t* stored, std::int32_t width, std::int32_t height, std::size_t stride,
+                     int orientation, std::uint32_t* target, std::size_t targetStride)
+{
+    const bool turned = orientation >= 5 && orientation <= 8;
+    const std::int64_t uprightWidth = turned ? height : width;
+    const OrientedPlacement place(orientation, width, height);
+    for (std::int32_t y = 0; y < height; ++y) {
+        for (std::int32_t x = 0; x < width; ++x) {
+            const std::int64_t at = place.origin + place.dx * x + place.dy * y;
+            target[static_cast<std::size_t>(at / uprightWidth) * targetStride + static_cast<std::size_t>(at % uprightWidth)] =
+                stored[static_cast<std::size_t>(y) * stride + static_cast<std::size_t>(x)];
+        }
+    }
+}
+
 // The full-quality decode into the layer's memory; the file must still have the layer's size
 // (with its sides exchanged for orientations 5 to 8). An orientation other than 1 places each
 // decoded pixel where the upright picture has it, so the layer holds the picture upright.
@@ -853,6 +873,29 @@ GImageLoaderJPG::GImageLoaderJPG()
     m_saveParams.SetInt("Quality", 75);
 }
 
+GImageStatus JPGLoader::ReadUprightCopy(GStream& stream, GImage& image, ThumbnailRequest& request, int orientation)
+{
+    const bool turned = orientation >= 5 && orientation <= 8;
+    ThumbnailRequest stored;
+    stored.boxWidth = turned ? request.boxHeight : request.boxWidth;
+    stored.boxHeight = turned ? request.boxWidth : request.boxHeight;
+    std::vector<std::uint32_t> copy;
+    try {
+        copy.resize(static_cast<std::size_t>(request.boxWidth) * static_cast<std::size_t>(request.boxHeight));
+    } catch (const std::bad_alloc&) {
+        return ImgNoMemory;
+    }
+    stored.buffer = copy.data();
+    const GImageStatus status = ReadJpegHeader(stream, image, &stored, true);
+    if (status != ImgOk || stored.resultWidth <= 0 || stored.resultHeight <= 0)
+        return status;
+    TurnCopyUpright(copy.data(), stored.resultWidth, stored.resultHeight, static_cast<std::size_t>(stored.boxWidth),
+                    orientation, request.buffer, static_cast<std::size_t>(request.boxWidth));
+    request.resultWidth = turned ? stored.resultHeight : stored.resultWidth;
+    request.resultHeight = turned ? stored.resultWidth : stored.resultHeight;
+    return ImgOk;
+}
+
 void JPGLoader::ApplyExifOrientation(GImage& image)
 {
     ExifTags* exif = image.GetExif();
@@ -879,9 +922,13 @@ GImageStatus GImageLoaderJPG::ReadStreamHeader(GStream& stream, GImage& image, T
         exif->Read(stream);
         image.SetExif(exif);
     }
-    const GImageStatus status = ReadJpegHeader(stream, image, request, true);
-    // A picture opened with its EXIF data is shown upright as its orientation tag says.
-    if (status == ImgOk && keepExif && !request)
+    // A picture read with its EXIF data is shown upright as its orientation tag says: its size and
+    // pixels, and its reduced copy (made of the picture as stored, in a box turned with it).
+    const ExifTags* exif = image.GetExif();
+    const int orientation = keepExif && exif && exif->GetBlock() ? ExifBlockOrientation(exif->GetBlock()) : 1;
+    const GImageStatus status = request && orientation != 1 ? ReadUprightCopy(stream, image, *request, orientation)
+                                                            : ReadJpegHeader(stream, image, request, true);
+    if (status == ImgOk && keepExif)
         ApplyExifOrientation(image);
     if (!keepExif && image.GetExif()) {
         // The record served only to find an embedded thumbnail.

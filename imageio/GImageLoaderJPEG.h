@@ -42,6 +42,10 @@ protected:
     // which then fills the layer upright (its sides exchanged for orientations 5 to 8), and the
     // EXIF data is set to orientation 1.
     void ApplyExifOrientation(GImage& image);
+    // The header read with a reduced copy of a picture stored in an EXIF orientation other than 1:
+    // the copy is made of the stored picture in the box turned with it (sides exchanged for
+    // orientations 5 to 8), then turned upright into the request's box.
+    GImageStatus ReadUprightCopy(GStream& stream, GImage& image, ThumbnailRequest& request, int orientation);
 
     // The EXIF orientation the pixel read applies (1: as stored).
     int m_orientation = 1;
