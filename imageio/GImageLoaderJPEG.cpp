@@ -314,6 +314,8 @@ struct DecodeJob {
     std::uint32_t undefinedFrom = 0;
     // The decode has begun giving rows (the scans of a multi-scan file are read).
     bool decoding = false;
+    // The pixel read's working memory is bounded by the file's bytes, below the limit of any picture.
+    bool memoryOfBytes = false;
 };
 
 // Reads rows until row has been read into scanline; false when the rows from the cut on are
@@ -385,10 +387,14 @@ unsigned ScaleDenominator(std::uint64_t width, std::uint64_t height, std::uint64
 }
 
 // The status of a decode the library ended: a picture whose working memory would pass the limit
-// (the coefficients of a progressive file) is out of memory, anything else a library error.
+// (the coefficients of a progressive file) is out of memory, unless the limit was that of the
+// file's bytes for a pixel read (the file holds far less than its picture: damaged); anything else
+// a library error.
 GImageStatus FailureOf(const DecodeJob& job)
 {
-    return job.errors.pub.msg_code == JERR_NO_BACKING_STORE ? ImgNoMemory : ImgLibraryError;
+    if (job.errors.pub.msg_code != JERR_NO_BACKING_STORE)
+        return ImgLibraryError;
+    return job.memoryOfBytes ? ImgLibraryError : ImgNoMemory;
 }
 
 // Bounds the library's working memory: the whole-picture buffers that progressive and multi-scan
@@ -398,22 +404,22 @@ void LimitJpegMemory(jpeg_decompress_struct& cinfo, std::uint64_t bytes)
     cinfo.mem->max_memory_to_use = static_cast<long>(bytes);
 }
 
-// The working memory of a reduced copy of JPEG data of fileBytes bytes (negative: not known). A
-// multi-scan file holds all its blocks' coefficients at once, 128 bytes a block; a Huffman-coded
+// The working memory of a decode of JPEG data of fileBytes bytes (negative: not known), within cap.
+// A multi-scan file holds all its blocks' coefficients at once, 128 bytes a block; a Huffman-coded
 // file spends at least a bit on each block's first coefficient, so n bytes hold the data of at most
 // 8n blocks, 1 KB of coefficients (a flat picture comes close). A file far smaller than its
-// picture's blocks need is cut short or a lie (empty scans): its copy may take four times that, 4 KB
-// a byte, and 16 MB in any case, within the preview budget.
-std::uint64_t ReducedCopyMemory(std::int64_t fileBytes)
+// picture's blocks need is cut short to almost nothing or a lie (empty scans): it may take four
+// times that, 4 KB a byte, and 16 MB in any case.
+std::uint64_t CoefficientMemory(std::int64_t fileBytes, std::uint64_t cap)
 {
     constexpr std::uint64_t kCoefficientBytesPerFileByte = 4 * 8 * 128;
     constexpr std::uint64_t kLeast = std::uint64_t{16} << 20;
     if (fileBytes < 0)
-        return ImagePreviewMaxBytes;
+        return cap;
     const std::uint64_t held = static_cast<std::uint64_t>(fileBytes);
-    if (held > ImagePreviewMaxBytes / kCoefficientBytesPerFileByte)
-        return ImagePreviewMaxBytes;
-    return std::max(kLeast, held * kCoefficientBytesPerFileByte);
+    if (held > cap / kCoefficientBytesPerFileByte)
+        return cap;
+    return std::min(cap, std::max(kLeast, held * kCoefficientBytesPerFileByte));
 }
 
 // Decodes a reduced copy into the request's box. ImgOk, ImgLibraryError, or ThumbnailTooSmall on
@@ -426,7 +432,7 @@ GImageStatus DecodeReducedCopy(DecodeJob& job, GStream& stream, ThumbnailRequest
         return FailureOf(job);
     }
     jpeg_create_decompress(&job.cinfo);
-    LimitJpegMemory(job.cinfo, ReducedCopyMemory(stream.BytesLeft()));
+    LimitJpegMemory(job.cinfo, CoefficientMemory(stream.BytesLeft(), ImagePreviewMaxBytes));
     AttachSource(job.cinfo, job.source, stream);
     jpeg_read_header(&job.cinfo, TRUE);
     WatchScans(job.cinfo, job.scans, job.source);
@@ -564,7 +570,9 @@ GImageStatus DecodePixels(DecodeJob& job, GStream& stream, GLayerDesc& layer, GP
         return FailureOf(job);
     }
     jpeg_create_decompress(&job.cinfo);
-    LimitJpegMemory(job.cinfo, ImageMaxWorkBytes);
+    const std::uint64_t memory = CoefficientMemory(stream.BytesLeft(), ImageMaxWorkBytes);
+    job.memoryOfBytes = memory < ImageMaxWorkBytes;
+    LimitJpegMemory(job.cinfo, memory);
     AttachSource(job.cinfo, job.source, stream);
     jpeg_read_header(&job.cinfo, TRUE);
     WatchScans(job.cinfo, job.scans, job.source);

@@ -1,7 +1,8 @@
 // The reading of multi-scan JPEG files is bounded by the bytes they hold: a small file of hundreds
 // of scans without data (written here from a genuine progressive file: its first scan, then the
 // header of its second scan repeated) is cut after a few passes over its blocks, for a reduced copy
-// and for an open; its reduced copy takes no more coefficient memory than its bytes justify; while
+// and for an open; its reduced copy and its open take no more coefficient memory than its bytes
+// justify; while
 // genuine progressive files, flat ones included, read every scan and decode as djpeg does. A read
 // refused before its first row leaves the layer as it was.
 #include "imageio/GImage.h"
@@ -249,17 +250,35 @@ TEST(JpegScanWork, GenuineProgressiveFilesReadEveryScan)
 }
 
 // A multi-scan file holds all its blocks' coefficients while it is read (128 bytes a block): a
-// reduced copy may take 4 KB of them for each byte of the file, at least 16 MB. A 2 KB file claiming
-// 11000 x 11000 grey pixels (242 MB of coefficients) is refused at once as out of memory, while a
-// flat genuine picture of 17 MB of coefficients in 34 KB still gets its copy.
-TEST(JpegScanWork, ReducedCopyMemoryFollowsTheBytes)
+// reduced copy or an open may take 4 KB of them for each byte of the file, at least 16 MB. A 2 KB
+// file claiming 11000 x 11000 grey pixels (242 MB of coefficients) gets no reduced copy (out of
+// memory), and one claiming 3072 x 3072 (19 MB) opens as damaged at once, its layer untouched; a
+// flat genuine picture of 17 MB of coefficients in 34 KB gets both.
+TEST(JpegScanWork, CoefficientMemoryFollowsTheBytes)
 {
-    const Bytes lying = WithEmptyScans(ProgressiveJpeg(64, 64, 1, Content::Noise, false), 100, 11000);
+    const Bytes small = ProgressiveJpeg(64, 64, 1, Content::Noise, false);
+    const Bytes lying = WithEmptyScans(small, 100, 11000);
     ASSERT_LT(lying.size(), 4096u);
     const ReadResult refused = CopyOf(lying);
     EXPECT_EQ(refused.status, ImgNoMemory);
     EXPECT_EQ(refused.picture.width, 0);
     EXPECT_EQ(refused.reading.rows, 0u);
+
+    const Bytes lyingOpen = WithEmptyScans(small, 100, 3072);
+    GImageLoaderJPG codec;
+    GImage image(nullptr);
+    GMemStream stream(lyingOpen.data(), static_cast<std::int32_t>(lyingOpen.size()));
+    GImageSource source;
+    source.stream = &stream;
+    ASSERT_EQ(codec.ReadHeader(source, image, nullptr), ImgOk);
+    std::vector<std::uint32_t> layer(3072 * 3072, 0xA5A5A5A5u);
+    image.GetLayers()[0].pixels = reinterpret_cast<std::uint8_t*>(layer.data());
+    image.GetLayers()[0].bitsPerPixel = 32;
+    ASSERT_TRUE(stream.Seek(0, 0));
+    EXPECT_EQ(codec.ReadPixels(source, image), ImgLibraryError);
+    EXPECT_EQ(codec.GetScanReading().rows, 0u);
+    EXPECT_EQ(layer.front(), 0xA5A5A5A5u);
+    EXPECT_EQ(layer.back(), 0xA5A5A5A5u);
 
     const Bytes flat = ProgressiveJpeg(2944, 2944, 1, Content::Flat, false);
     ASSERT_LT(flat.size(), 40000u);
@@ -267,6 +286,10 @@ TEST(JpegScanWork, ReducedCopyMemoryFollowsTheBytes)
     EXPECT_EQ(copy.status, ImgOk);
     EXPECT_EQ(copy.picture.width, 12);
     EXPECT_FALSE(copy.reading.cut);
+    const ReadResult open = OpenOf(flat);
+    EXPECT_EQ(open.status, ImgOk);
+    EXPECT_FALSE(open.damaged);
+    EXPECT_EQ(open.picture.At(1000, 2000), 0xFF5A5A5Au);
 }
 
 // A pixel read refused before its first row (here for its 501 scans, each a pass over a picture
