@@ -1,6 +1,7 @@
 // Fuzz target: the GIF codec (giflib, reading through the codec's callbacks) over a file holding
-// arbitrary bytes. The kit decodes the whole file in the header read; pictures beyond a few million
-// pixels go no further than that.
+// arbitrary bytes. The kit decodes the whole file for the reduced copy; the plain header read takes
+// the picture's size and the pixel read decodes into the layer; pictures beyond a few million
+// pixels go no further than the header.
 #include "FuzzCodecHarness.h"
 #include "imageio/GImageLoaderGIF.h"
 

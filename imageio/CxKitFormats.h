@@ -45,7 +45,22 @@ constexpr std::uint64_t kMaxPixelsPerByte = 8256;
 // Each returns true, or false with the reason in error. A maxPixels above 0 bounds the picture
 // besides the framework's size check (the working memory of a reduced copy): a GIF beyond it is
 // refused, an icon takes its largest entry within it.
+//
+// A GIF's picture is its logical screen with the first image placed on it, clipped to it (a screen
+// smaller than the image grows to the image's size, the image at its corner); it may have no more
+// pixels than its file's bytes can code.
 bool DecodeGif(GStream& stream, DecodedPicture& out, GString& error, std::uint64_t maxPixels);
+// The size and depth of a GIF's picture, read up to its first image's descriptor.
+struct GifSize {
+    int width = 0;
+    int height = 0;
+    int depth = 0;
+};
+bool ReadGifSize(GStream& stream, GifSize& size, GString& error);
+// Decodes the first image straight into width x height 0xAARRGGBB pixels (rows without gaps),
+// which must be the picture's size (else false with otherSize set); pixels it does not cover or
+// its data does not reach are left as they are.
+bool DecodeGifInto(GStream& stream, std::uint32_t* pixels, int width, int height, GString& error, bool& otherSize);
 // indices: width x height palette indices, rows top-down; palette: 256 colours 0x00RRGGBB;
 // transparent: the index a graphic control block names transparent (GIF89a), or -1 for none.
 bool EncodeGif(GStream& stream, int width, int height, const std::uint8_t* indices, const std::uint32_t* palette,

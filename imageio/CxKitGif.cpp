@@ -74,12 +74,36 @@ bool ReadRows(GifFileType* gif, RowAt rowAt, std::vector<bool>& done)
     return true;
 }
 
-// Reads the image whose descriptor was just read into the picture (the screen grown to hold it).
-// An image that covers its screen is kept as indices on its table; otherwise, or when the data
-// ends early, as pixels, with the pixels it does not reach uncovered (black when drawn).
-bool ReadImage(GifFileType* gif, int transparent, std::int64_t fileBytes, std::uint64_t maxPixels, DecodedPicture& out,
-               GString& error)
+// The first image of a file and where it lands. The picture is the logical screen and the image
+// is placed on it at its offset, clipped to the screen as browsers show GIFs: an offset far out
+// on a small screen costs nothing. A screen smaller than the image itself (some writers leave it
+// 0 x 0) gives way to the image: the picture then grows to the image's size and the image sits
+// at its corner.
+struct GifFirstImage {
+    GifFileType* gif = nullptr;
+    int width = 0;
+    int height = 0;
+    int left = 0;
+    int top = 0;
+    int depth = 0;
+    std::vector<std::uint32_t> colours;
+
+    GifFirstImage() = default;
+    GifFirstImage(const GifFirstImage&) = delete;
+    GifFirstImage& operator=(const GifFirstImage&) = delete;
+    ~GifFirstImage()
+    {
+        int code = 0;
+        if (gif)
+            DGifCloseFile(gif, &code);
+    }
+};
+
+// Where the image whose descriptor was just read lands, its colours and depth. A picture beyond
+// the size cap or maxPixels (above 0), or larger than its file's bytes can describe, is refused.
+bool PlaceGifImage(GifFirstImage& first, int transparent, std::int64_t fileBytes, std::uint64_t maxPixels, GString& error)
 {
+    const GifFileType* gif = first.gif;
     const GifImageDesc& desc = gif->Image;
     const ColorMapObject* map = desc.ColorMap ? desc.ColorMap : gif->SColorMap;
     if (!map || !map->Colors || map->ColorCount <= 0) {
@@ -90,59 +114,108 @@ bool ReadImage(GifFileType* gif, int transparent, std::int64_t fileBytes, std::u
         error = "the image has no size";
         return false;
     }
-    const std::int64_t width = std::max<std::int64_t>(gif->SWidth, std::int64_t{desc.Left} + desc.Width);
-    const std::int64_t height = std::max<std::int64_t>(gif->SHeight, std::int64_t{desc.Top} + desc.Height);
+    std::int64_t width = gif->SWidth;
+    std::int64_t height = gif->SHeight;
+    std::int64_t left = desc.Left;
+    std::int64_t top = desc.Top;
+    if (desc.Width > width || desc.Height > height) {
+        width = std::max<std::int64_t>(width, desc.Width);
+        height = std::max<std::int64_t>(height, desc.Height);
+        left = 0;
+        top = 0;
+    }
     if (CheckImageSize(width, height) != ImgOk || (maxPixels > 0 && static_cast<std::uint64_t>(width * height) > maxPixels)) {
         error = "the picture is too large";
         return false;
     }
-    if (static_cast<std::uint64_t>(width * height) > static_cast<std::uint64_t>(fileBytes) * kMaxPixelsPerByte) {
+    // The picture's pixels against what the file can code (the image lies within the picture).
+    if (static_cast<std::uint64_t>(width * height) > static_cast<std::uint64_t>(std::max<std::int64_t>(fileBytes, 0)) * kMaxPixelsPerByte) {
         error = "the picture is larger than its data can describe";
         return false;
     }
-    out.width = static_cast<int>(width);
-    out.height = static_cast<int>(height);
-    out.depth = DepthOf(map->BitsPerPixel);
-    const std::vector<std::uint32_t> colours = ColoursOf(*map, transparent);
-    std::vector<bool> done(static_cast<std::size_t>(desc.Height), false);
+    first.width = static_cast<int>(width);
+    first.height = static_cast<int>(height);
+    first.left = static_cast<int>(std::min(left, width));
+    first.top = static_cast<int>(std::min(top, height));
+    first.depth = DepthOf(map->BitsPerPixel);
+    first.colours = ColoursOf(*map, transparent);
+    return true;
+}
 
-    if (desc.Left == 0 && desc.Top == 0 && desc.Width == width && desc.Height == height) {
-        out.indices.resize(static_cast<std::size_t>(width * height));
-        const auto rowAt = [&](int row) { return out.indices.data() + static_cast<std::size_t>(row) * desc.Width; };
-        if (ReadRows(gif, rowAt, done)) {
-            out.palette = colours;
-            return true;
-        }
-        // Cut short: the rows read become pixels, the others stay uncovered.
-        out.pixels.assign(out.indices.size(), 0u);
-        for (std::size_t r = 0; r < done.size(); ++r) {
-            if (!done[r])
-                continue;
-            for (std::size_t x = 0; x < static_cast<std::size_t>(width); ++x)
-                out.pixels[r * width + x] = colours[out.indices[r * width + x]];
-        }
-        out.indices.clear();
-        return true;
+// Opens the GIF and reads its records up to the first image's descriptor (the graphic control
+// block before it names the transparent index), which it places.
+bool OpenFirstGifImage(GStream& stream, std::uint64_t maxPixels, GifFirstImage& first, GString& error)
+{
+    const std::int64_t fileBytes = stream.BytesLeft();
+    int code = 0;
+    first.gif = DGifOpen(&stream, ReadFromStream, &code);
+    if (!first.gif) {
+        error = ErrorText(code);
+        return false;
     }
+    GifFileType* gif = first.gif;
+    int transparent = -1;
+    for (;;) {
+        GifRecordType type = UNDEFINED_RECORD_TYPE;
+        if (DGifGetRecordType(gif, &type) != GIF_OK) {
+            error = ErrorText(gif->Error);
+            return false;
+        }
+        if (type == IMAGE_DESC_RECORD_TYPE) {
+            if (DGifGetImageDesc(gif) != GIF_OK) {
+                error = ErrorText(gif->Error);
+                return false;
+            }
+            return PlaceGifImage(first, transparent, fileBytes, maxPixels, error);
+        }
+        if (type == EXTENSION_RECORD_TYPE) {
+            int extCode = 0;
+            GifByteType* block = nullptr;
+            if (DGifGetExtension(gif, &extCode, &block) != GIF_OK) {
+                error = ErrorText(gif->Error);
+                return false;
+            }
+            if (extCode == GRAPHICS_EXT_FUNC_CODE && block && block[0] >= 4)
+                transparent = (block[1] & 1) ? block[4] : -1;
+            while (block) {
+                if (DGifGetExtensionNext(gif, &block) != GIF_OK) {
+                    error = ErrorText(gif->Error);
+                    return false;
+                }
+            }
+            continue;
+        }
+        if (type == TERMINATE_RECORD_TYPE) {
+            error = "the file holds no image";
+            return false;
+        }
+    }
+}
 
-    out.pixels.assign(static_cast<std::size_t>(width * height), 0u);
+// Reads the placed image's rows through one row of its width; each row's part on the picture goes
+// to store(picture row, first column, indices, count). Rows the data does not reach are not
+// stored; false when it ends early.
+template <class Store>
+bool ReadPlacedGifRows(GifFirstImage& first, Store store)
+{
+    const GifImageDesc& desc = first.gif->Image;
     std::vector<GifPixelType> line(static_cast<std::size_t>(desc.Width));
+    const int visible = std::min(desc.Width, first.width - first.left);
+    std::vector<bool> done(static_cast<std::size_t>(desc.Height), false);
     int last = -1;
-    const auto store = [&] {
-        if (last < 0)
-            return;
-        std::uint32_t* target = out.pixels.data() + static_cast<std::size_t>(desc.Top + last) * out.width + desc.Left;
-        for (int x = 0; x < desc.Width; ++x)
-            target[x] = colours[line[x]];
+    const auto place = [&] {
+        if (last >= 0 && first.top + last < first.height && visible > 0)
+            store(first.top + last, first.left, line.data(), visible);
     };
-    // Each row goes through the line buffer and is placed when the next one is asked for.
+    // Each row goes through the line and is placed when the next one is asked for.
     const auto rowAt = [&](int row) {
-        store();
+        place();
         last = row;
         return line.data();
     };
-    if (ReadRows(gif, rowAt, done))
-        store();
+    if (!ReadRows(first.gif, rowAt, done))
+        return false;
+    place();
     return true;
 }
 
@@ -150,58 +223,77 @@ bool ReadImage(GifFileType* gif, int transparent, std::int64_t fileBytes, std::u
 
 bool DecodeGif(GStream& stream, DecodedPicture& out, GString& error, std::uint64_t maxPixels)
 {
-    const std::int64_t fileBytes = stream.BytesLeft();
-    int code = 0;
-    GifFileType* gif = DGifOpen(&stream, ReadFromStream, &code);
-    if (!gif) {
-        error = ErrorText(code);
+    GifFirstImage first;
+    if (!OpenFirstGifImage(stream, maxPixels, first, error))
+        return false;
+    const GifImageDesc& desc = first.gif->Image;
+    out.width = first.width;
+    out.height = first.height;
+    out.depth = first.depth;
+    const std::size_t width = static_cast<std::size_t>(first.width);
+    const std::size_t count = width * static_cast<std::size_t>(first.height);
+    const std::vector<std::uint32_t>& colours = first.colours;
+
+    // An image that covers its picture is kept as indices on its table; otherwise, or when the
+    // data ends early, as pixels, with the pixels it does not reach uncovered (black when drawn).
+    if (first.left == 0 && first.top == 0 && desc.Width == first.width && desc.Height == first.height) {
+        out.indices.resize(count);
+        std::vector<bool> done(static_cast<std::size_t>(desc.Height), false);
+        const auto rowAt = [&](int row) { return out.indices.data() + static_cast<std::size_t>(row) * width; };
+        if (ReadRows(first.gif, rowAt, done)) {
+            out.palette = colours;
+            return true;
+        }
+        // Cut short: the rows read become pixels, the others stay uncovered.
+        out.pixels.assign(count, 0u);
+        for (std::size_t r = 0; r < done.size(); ++r) {
+            if (!done[r])
+                continue;
+            for (std::size_t x = 0; x < width; ++x)
+                out.pixels[r * width + x] = colours[out.indices[r * width + x]];
+        }
+        out.indices.clear();
+        return true;
+    }
+    out.pixels.assign(count, 0u);
+    ReadPlacedGifRows(first, [&](int row, int column, const GifPixelType* indices, int visible) {
+        std::uint32_t* target = out.pixels.data() + static_cast<std::size_t>(row) * width + static_cast<std::size_t>(column);
+        for (int x = 0; x < visible; ++x)
+            target[x] = colours[indices[x]];
+    });
+    return true;
+}
+
+bool ReadGifSize(GStream& stream, GifSize& size, GString& error)
+{
+    GifFirstImage first;
+    if (!OpenFirstGifImage(stream, 0, first, error))
+        return false;
+    size.width = first.width;
+    size.height = first.height;
+    size.depth = first.depth;
+    return true;
+}
+
+bool DecodeGifInto(GStream& stream, std::uint32_t* pixels, int width, int height, GString& error, bool& otherSize)
+{
+    otherSize = false;
+    GifFirstImage first;
+    if (!OpenFirstGifImage(stream, 0, first, error))
+        return false;
+    if (first.width != width || first.height != height) {
+        otherSize = true;
+        error = "the file describes another picture";
         return false;
     }
-    bool ok = false;
-    int transparent = -1;
-    for (;;) {
-        GifRecordType type = UNDEFINED_RECORD_TYPE;
-        if (DGifGetRecordType(gif, &type) != GIF_OK) {
-            error = ErrorText(gif->Error);
-            break;
-        }
-        if (type == IMAGE_DESC_RECORD_TYPE) {
-            if (DGifGetImageDesc(gif) != GIF_OK) {
-                error = ErrorText(gif->Error);
-                break;
-            }
-            ok = ReadImage(gif, transparent, fileBytes < 0 ? 0 : fileBytes, maxPixels, out, error);
-            break;
-        }
-        if (type == EXTENSION_RECORD_TYPE) {
-            int extCode = 0;
-            GifByteType* block = nullptr;
-            if (DGifGetExtension(gif, &extCode, &block) != GIF_OK) {
-                error = ErrorText(gif->Error);
-                break;
-            }
-            // The graphic control block before an image names its transparent index.
-            if (extCode == GRAPHICS_EXT_FUNC_CODE && block && block[0] >= 4)
-                transparent = (block[1] & 1) ? block[4] : -1;
-            bool blocksOk = true;
-            while (block) {
-                if (DGifGetExtensionNext(gif, &block) != GIF_OK) {
-                    error = ErrorText(gif->Error);
-                    blocksOk = false;
-                    break;
-                }
-            }
-            if (!blocksOk)
-                break;
-            continue;
-        }
-        if (type == TERMINATE_RECORD_TYPE) {
-            error = "the file holds no image";
-            break;
-        }
-    }
-    DGifCloseFile(gif, &code);
-    return ok;
+    const std::vector<std::uint32_t>& colours = first.colours;
+    ReadPlacedGifRows(first, [&](int row, int column, const GifPixelType* indices, int visible) {
+        std::uint32_t* target = pixels + static_cast<std::size_t>(row) * static_cast<std::size_t>(width)
+                                + static_cast<std::size_t>(column);
+        for (int x = 0; x < visible; ++x)
+            target[x] = colours[indices[x]];
+    });
+    return true;
 }
 
 namespace {

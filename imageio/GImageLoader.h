@@ -67,7 +67,9 @@ public:
     // every byte of every description, whatever it returns but ImgInvalidHeader (a file refused
     // before decoding, which leaves the memory as it was): pixels it does not decode are opaque
     // black and every alpha byte is 255. GImage then neither zeroes the memory first nor sets the
-    // alpha after, which saves two passes over a large picture.
+    // alpha after, which saves two passes over a large picture. A read that fails before its
+    // first row for another reason (working memory beyond the limit) also leaves the memory as it
+    // was: the picture of a failed read is given up, and filling it would cost the same passes.
     virtual bool DefinesEveryPixel(const GImageSource& source, const GImage& image) const
     {
         (void)source;

@@ -2,7 +2,9 @@
 
 #include "imageio/ColorQuantizer.h"
 #include "imageio/CxKit.h"
+#include "imageio/FileReplace.h"
 #include "imageio/GImage.h"
+#include "libs/GCL/GFileStream.h"
 #include "libs/GCL/GParam.h"
 
 #include <memory>
@@ -36,6 +38,57 @@ GImageLoaderGIF::GImageLoaderGIF()
 void GImageLoaderGIF::AddEncodingLimits(const GImage&, GEncodingLimits& limits) const
 {
     limits.push_back({GEncodingLimit::Max256Colours, 1});
+}
+
+GImageStatus GImageLoaderGIF::ReadFileHeader(const GFileName& fileName, GImage& image, ThumbnailRequest* request)
+{
+    if (request)
+        return GCxImageLoader::ReadFileHeader(fileName, image, request);
+    // The size alone: the pixel read decodes the file again, straight into the layer.
+    image.SetKitPicture(nullptr);
+    std::unique_ptr<GFileStream> stream = OpenFileStream(fileName, 0, 0);
+    if (!stream) {
+        m_lastError = "the file cannot be opened";
+        return ImgBadSignature;
+    }
+    cxkit::GifSize size;
+    GString error;
+    if (!cxkit::ReadGifSize(*stream, size, error)) {
+        m_lastError = error;
+        return ImgBadSignature;
+    }
+    GLayerDesc desc;
+    desc.width = static_cast<std::uint32_t>(size.width);
+    desc.height = static_cast<std::uint32_t>(size.height);
+    image.AddLayer(desc);
+    image.SetResolution(96, 96);
+    image.SetColorMode(size.depth == 1 ? 101 : size.depth == 4 ? 104 : 108);
+    return ImgOk;
+}
+
+GImageStatus GImageLoaderGIF::ReadFilePixels(const GFileName& fileName, GImage& image)
+{
+    // A header read that made a reduced copy holds the decoded picture: the kit draws it.
+    if (image.GetKitPicture())
+        return GCxImageLoader::ReadFilePixels(fileName, image);
+    if (image.GetLayers().empty())
+        return ImgNoHeader;
+    if (!image.GetLayers()[0].pixels)
+        return ImgNoPixelMemory;
+    GLayerDesc& layer = image.GetLayers()[0];
+    std::unique_ptr<GFileStream> stream = OpenFileStream(fileName, 0, 0);
+    if (!stream) {
+        m_lastError = "the file cannot be opened";
+        return ImgBadSignature;
+    }
+    GString error;
+    bool otherSize = false;
+    if (!cxkit::DecodeGifInto(*stream, reinterpret_cast<std::uint32_t*>(layer.pixels), static_cast<int>(layer.width),
+                              static_cast<int>(layer.height), error, otherSize)) {
+        m_lastError = error;
+        return otherSize ? ImgInvalidHeader : ImgBadSignature;
+    }
+    return ImgOk;
 }
 
 GImageStatus GImageLoaderGIF::WriteFile(const GFileName& fileName, GImage& image)

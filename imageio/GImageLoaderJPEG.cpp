@@ -10,7 +10,9 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -24,6 +26,10 @@ struct JpegStreamSource {
     bool startOfFile;
     // The stream has ended and the source hands out an end marker.
     bool ended;
+    // The data is cut where the library stands: the source hands out an end marker from there on.
+    bool cut;
+    // Bytes handed to the library so far (those still in the buffer included).
+    std::uint64_t fed;
     JOCTET buffer[kStreamBufferSize];
 };
 
@@ -43,7 +49,9 @@ void SourceInit(j_decompress_ptr cinfo)
 boolean SourceFill(j_decompress_ptr cinfo)
 {
     auto* src = reinterpret_cast<JpegStreamSource*>(cinfo->src);
-    std::int32_t got = src->stream->Read(src->buffer, static_cast<std::int32_t>(kStreamBufferSize));
+    std::int32_t got = src->cut ? 0 : src->stream->Read(src->buffer, static_cast<std::int32_t>(kStreamBufferSize));
+    if (got > 0)
+        src->fed += static_cast<std::uint64_t>(got);
     if (got <= 0) {
         if (src->startOfFile)
             ERREXIT(cinfo, JERR_INPUT_EMPTY);
@@ -119,6 +127,8 @@ void AttachSource(jpeg_decompress_struct& cinfo, JpegStreamSource& src, GStream&
     src.stream = &stream;
     src.startOfFile = true;
     src.ended = false;
+    src.cut = false;
+    src.fed = 0;
     cinfo.src = &src.pub;
 }
 
@@ -174,10 +184,127 @@ struct TruncationCut {
     }
 };
 
+// The reading of a multi-scan file's scans, bounded by the bytes it holds. Each scan passes over
+// every block it codes, whatever data it brings: a scan of a few header bytes and no data costs a
+// pass over the picture as one full of data does, so a small file of hundreds of empty scans would
+// make the library pass over a large picture's blocks hundreds of times. The blocks the scans pass
+// over may come to one pass over the whole picture (a first scan may hold a few bytes for every
+// block: arithmetic coding) and kScanBlocksPerByte for every byte read since the first scan began;
+// beyond that the data is cut where the library stands: the source ends the file, the scan at hand
+// ends without data (the library leaves its missing blocks as they are, at most one more pass) and
+// the picture is made of what the scans read before, reported as damaged.
+//
+// Genuine files stay far inside the bound: a Huffman-coded scan that carries the blocks' first
+// coefficients spends at least a bit on every block, and photographs spend bytes on each block in
+// every scan; a flat picture of libjpeg's standard scan scripts passes over about 50 blocks a byte.
+constexpr std::uint64_t kScanBlocksPerByte = 256;
+
+struct ScanWork {
+    // First: the library's progress pointer points at its record.
+    JpegScanLimit limit;
+    JpegStreamSource* source;
+    // Blocks of one pass over the whole picture: whole MCUs of every component.
+    std::uint64_t blocksPerPass;
+    std::uint64_t blocks;
+    // Bytes the library had taken when the first scan began.
+    std::uint64_t firstScanAt;
+    // Rows of blocks (iMCU rows) of the scans read, the scans begun, and the rows of one scan over
+    // the whole picture.
+    std::uint64_t rows;
+    std::uint32_t rowsPerScan;
+    int scans;
+    // The scans are being read (in jpeg_start_decompress); the bound does not apply to the output.
+    bool reading;
+    bool started;
+    bool cut;
+};
+
+// The blocks one row step of the scan at hand passes over (a whole row of MCUs; a component alone
+// in its scan is read a row of its iMCU at a time).
+std::uint64_t BlocksOfScanRow(const jpeg_decompress_struct& cinfo)
+{
+    if (cinfo.comps_in_scan == 1 && cinfo.cur_comp_info[0]) {
+        const jpeg_component_info& component = *cinfo.cur_comp_info[0];
+        return static_cast<std::uint64_t>(component.width_in_blocks) * static_cast<std::uint64_t>(component.v_samp_factor);
+    }
+    return static_cast<std::uint64_t>(cinfo.MCUs_per_row) * static_cast<std::uint64_t>(cinfo.blocks_in_MCU);
+}
+
+extern "C" {
+
+// Called by the library before each step of its reading: a row of the scan at hand, or the markers
+// after a scan. Counts the rows and their blocks, and cuts the data when they pass the bound.
+void ScanWorkMonitor(j_common_ptr common)
+{
+    JpegScanLimitMonitor(common);
+    if (!common->is_decompressor)
+        return;
+    auto* work = reinterpret_cast<ScanWork*>(common->progress);
+    auto& cinfo = *reinterpret_cast<j_decompress_ptr>(common);
+    // Between scans the row counter stands past the last row: no blocks are read in that step.
+    if (!work->reading || work->cut || cinfo.input_iMCU_row >= cinfo.total_iMCU_rows)
+        return;
+    const std::uint64_t taken = work->source->fed - work->source->pub.bytes_in_buffer;
+    if (!work->started) {
+        work->started = true;
+        work->firstScanAt = taken;
+    }
+    ++work->rows;
+    work->scans = cinfo.input_scan_number;
+    work->blocks += BlocksOfScanRow(cinfo);
+    const std::uint64_t allowed = work->blocksPerPass + kScanBlocksPerByte * (taken - work->firstScanAt);
+    if (work->blocks > allowed) {
+        work->cut = true;
+        work->source->cut = true;
+        work->source->pub.bytes_in_buffer = 0;
+        // A marker the library met and has yet to read (the next scan's header, when the data of
+        // the scan at hand ended) becomes the end as well: its segment is no longer there.
+        const int marker = cinfo.unread_marker;
+        if (marker != 0 && (marker < JPEG_RST0 || marker > JPEG_RST0 + 7))
+            cinfo.unread_marker = JPEG_EOI;
+        // The picture lacks what the scans after the cut hold.
+        WARNMS(common, JWRN_JPEG_EOF);
+    }
+}
+
+} // extern "C"
+
+// Watches the reading of the scans of the decompressor (after jpeg_read_header; the 500-scan limit
+// holds as well).
+void WatchScans(jpeg_decompress_struct& cinfo, ScanWork& work, JpegStreamSource& source)
+{
+    LimitJpegScans(cinfo, work.limit);
+    work.limit.pub.progress_monitor = ScanWorkMonitor;
+    work.source = &source;
+    work.blocks = 0;
+    work.firstScanAt = 0;
+    work.rows = 0;
+    work.scans = 0;
+    work.reading = false;
+    work.started = false;
+    work.cut = false;
+    std::uint64_t perMcu = 0;
+    for (int c = 0; c < cinfo.num_components; ++c)
+        perMcu += static_cast<std::uint64_t>(cinfo.comp_info[c].h_samp_factor) *
+                  static_cast<std::uint64_t>(cinfo.comp_info[c].v_samp_factor);
+    const std::uint64_t mcuWidth = static_cast<std::uint64_t>(cinfo.max_h_samp_factor) * DCTSIZE;
+    const std::uint64_t mcusPerRow = (cinfo.image_width + mcuWidth - 1) / std::max<std::uint64_t>(mcuWidth, 1);
+    work.rowsPerScan = cinfo.total_iMCU_rows;
+    work.blocksPerPass = mcusPerRow * cinfo.total_iMCU_rows * perMcu;
+}
+
+// jpeg_start_decompress, which reads every scan of a multi-scan file, under the scan bound.
+void StartDecompress(jpeg_decompress_struct& cinfo, ScanWork& work)
+{
+    work.reading = true;
+    jpeg_start_decompress(&cinfo);
+    work.reading = false;
+}
+
 // Everything a decoding routine needs, outside the frame that calls setjmp.
 struct DecodeJob {
     JpegErrorManager errors;
-    JpegScanLimit scans;
+    ScanWork scans;
     jpeg_decompress_struct cinfo;
     JpegStreamSource source;
     TruncationCut cut;
@@ -185,6 +312,10 @@ struct DecodeJob {
     // The full-quality decode defines every byte of the layer: rows from this one on are filled
     // with opaque black when it stops early (none when the layer was filled before decoding).
     std::uint32_t undefinedFrom = 0;
+    // The decode has begun giving rows (the scans of a multi-scan file are read).
+    bool decoding = false;
+    // The pixel read's working memory is bounded by the file's bytes, below the limit of any picture.
+    bool memoryOfBytes = false;
 };
 
 // Reads rows until row has been read into scanline; false when the rows from the cut on are
@@ -256,10 +387,14 @@ unsigned ScaleDenominator(std::uint64_t width, std::uint64_t height, std::uint64
 }
 
 // The status of a decode the library ended: a picture whose working memory would pass the limit
-// (the coefficients of a progressive file) is out of memory, anything else a library error.
+// (the coefficients of a progressive file) is out of memory, unless the limit was that of the
+// file's bytes for a pixel read (the file holds far less than its picture: damaged); anything else
+// a library error.
 GImageStatus FailureOf(const DecodeJob& job)
 {
-    return job.errors.pub.msg_code == JERR_NO_BACKING_STORE ? ImgNoMemory : ImgLibraryError;
+    if (job.errors.pub.msg_code != JERR_NO_BACKING_STORE)
+        return ImgLibraryError;
+    return job.memoryOfBytes ? ImgLibraryError : ImgNoMemory;
 }
 
 // Bounds the library's working memory: the whole-picture buffers that progressive and multi-scan
@@ -267,6 +402,24 @@ GImageStatus FailureOf(const DecodeJob& job)
 void LimitJpegMemory(jpeg_decompress_struct& cinfo, std::uint64_t bytes)
 {
     cinfo.mem->max_memory_to_use = static_cast<long>(bytes);
+}
+
+// The working memory of a decode of JPEG data of fileBytes bytes (negative: not known), within cap.
+// A multi-scan file holds all its blocks' coefficients at once, 128 bytes a block; a Huffman-coded
+// file spends at least a bit on each block's first coefficient, so n bytes hold the data of at most
+// 8n blocks, 1 KB of coefficients (a flat picture comes close). A file far smaller than its
+// picture's blocks need is cut short to almost nothing or a lie (empty scans): it may take four
+// times that, 4 KB a byte, and 16 MB in any case.
+std::uint64_t CoefficientMemory(std::int64_t fileBytes, std::uint64_t cap)
+{
+    constexpr std::uint64_t kCoefficientBytesPerFileByte = 4 * 8 * 128;
+    constexpr std::uint64_t kLeast = std::uint64_t{16} << 20;
+    if (fileBytes < 0)
+        return cap;
+    const std::uint64_t held = static_cast<std::uint64_t>(fileBytes);
+    if (held > cap / kCoefficientBytesPerFileByte)
+        return cap;
+    return std::min(cap, std::max(kLeast, held * kCoefficientBytesPerFileByte));
 }
 
 // Decodes a reduced copy into the request's box. ImgOk, ImgLibraryError, or ThumbnailTooSmall on
@@ -279,10 +432,10 @@ GImageStatus DecodeReducedCopy(DecodeJob& job, GStream& stream, ThumbnailRequest
         return FailureOf(job);
     }
     jpeg_create_decompress(&job.cinfo);
-    LimitJpegScans(job.cinfo, job.scans);
-    LimitJpegMemory(job.cinfo, ImagePreviewMaxBytes);
+    LimitJpegMemory(job.cinfo, CoefficientMemory(stream.BytesLeft(), ImagePreviewMaxBytes));
     AttachSource(job.cinfo, job.source, stream);
     jpeg_read_header(&job.cinfo, TRUE);
+    WatchScans(job.cinfo, job.scans, job.source);
 
     job.cinfo.dct_method = JDCT_IFAST;
     job.cinfo.do_fancy_upsampling = FALSE;
@@ -296,7 +449,8 @@ GImageStatus DecodeReducedCopy(DecodeJob& job, GStream& stream, ThumbnailRequest
         job.cinfo.out_color_space = JCS_EXT_BGRX;
     else if (components == 4)
         job.cinfo.out_color_space = JCS_CMYK;
-    jpeg_start_decompress(&job.cinfo);
+    job.multiScan = jpeg_has_multiple_scans(&job.cinfo);
+    StartDecompress(job.cinfo, job.scans);
 
     const std::uint32_t outWidth = job.cinfo.output_width;
     const std::uint32_t outHeight = job.cinfo.output_height;
@@ -368,6 +522,24 @@ struct OrientedPlacement {
     }
 };
 
+// The reduced copy of a stored picture (width x height words, rows stride words apart) turned
+// upright for an EXIF orientation into rows of targetStride words (height x width for
+// orientations 5 to 8).
+void TurnCopyUpright(const std::uint32_t* stored, std::int32_t width, std::int32_t height, std::size_t stride,
+                     int orientation, std::uint32_t* target, std::size_t targetStride)
+{
+    const bool turned = orientation >= 5 && orientation <= 8;
+    const std::int64_t uprightWidth = turned ? height : width;
+    const OrientedPlacement place(orientation, width, height);
+    for (std::int32_t y = 0; y < height; ++y) {
+        for (std::int32_t x = 0; x < width; ++x) {
+            const std::int64_t at = place.origin + place.dx * x + place.dy * y;
+            target[static_cast<std::size_t>(at / uprightWidth) * targetStride + static_cast<std::size_t>(at % uprightWidth)] =
+                stored[static_cast<std::size_t>(y) * stride + static_cast<std::size_t>(x)];
+        }
+    }
+}
+
 // The full-quality decode into the layer's memory; the file must still have the layer's size
 // (with its sides exchanged for orientations 5 to 8). An orientation other than 1 places each
 // decoded pixel where the upright picture has it, so the layer holds the picture upright.
@@ -387,16 +559,23 @@ GImageStatus DecodePixels(DecodeJob& job, GStream& stream, GLayerDesc& layer, GP
 {
     job.cinfo.err = InitJpegErrors(job.errors);
     job.undefinedFrom = 0;
+    job.decoding = false;
     if (setjmp(job.errors.jump)) {
         jpeg_destroy_decompress(&job.cinfo);
-        FillUndecodedRows(job, layer);
+        // A file refused before its first row (its header, or working memory beyond the limit)
+        // leaves the layer as it was: the read gives it up, and filling it would cost a pass over
+        // a picture that may be a gigabyte.
+        if (job.decoding)
+            FillUndecodedRows(job, layer);
         return FailureOf(job);
     }
     jpeg_create_decompress(&job.cinfo);
-    LimitJpegScans(job.cinfo, job.scans);
-    LimitJpegMemory(job.cinfo, ImageMaxWorkBytes);
+    const std::uint64_t memory = CoefficientMemory(stream.BytesLeft(), ImageMaxWorkBytes);
+    job.memoryOfBytes = memory < ImageMaxWorkBytes;
+    LimitJpegMemory(job.cinfo, memory);
     AttachSource(job.cinfo, job.source, stream);
     jpeg_read_header(&job.cinfo, TRUE);
+    WatchScans(job.cinfo, job.scans, job.source);
     const bool turned = orientation >= 5 && orientation <= 8;
     if (job.cinfo.image_width != (turned ? layer.height : layer.width)
         || job.cinfo.image_height != (turned ? layer.width : layer.height)) {
@@ -409,7 +588,8 @@ GImageStatus DecodePixels(DecodeJob& job, GStream& stream, GLayerDesc& layer, GP
     else if (components == 4)
         job.cinfo.out_color_space = JCS_CMYK;
     job.multiScan = jpeg_has_multiple_scans(&job.cinfo);
-    jpeg_start_decompress(&job.cinfo);
+    StartDecompress(job.cinfo, job.scans);
+    job.decoding = true;
 
     const std::uint32_t width = job.cinfo.output_width;
     const std::uint32_t height = job.cinfo.output_height;
@@ -482,6 +662,19 @@ GImageStatus DecodePixels(DecodeJob& job, GStream& stream, GLayerDesc& layer, GP
         jpeg_finish_decompress(&job.cinfo);
     jpeg_destroy_decompress(&job.cinfo);
     return ImgOk;
+}
+
+// What the decode read of a multi-scan file's scans.
+JPGLoader::ScanReading ScanReadingOf(const DecodeJob& job)
+{
+    JPGLoader::ScanReading reading;
+    if (!job.multiScan)
+        return reading;
+    reading.scans = job.scans.scans;
+    reading.rows = job.scans.rows;
+    reading.rowsPerScan = job.scans.rowsPerScan;
+    reading.cut = job.scans.cut;
+    return reading;
 }
 
 struct EncodeJob {
@@ -605,6 +798,7 @@ GImageStatus JPGLoader::ReadJpegHeader(GStream& stream, GImage& image, Thumbnail
     if (!stream.Seek(start, 0))
         return ImgReadWriteError;
     status = DecodeReducedCopy(*job, stream, *request, !useEmbeddedThumbnail);
+    m_scanReading = ScanReadingOf(*job);
     if (status != ImgOk) {
         request->resultWidth = 0;
         request->resultHeight = 0;
@@ -623,6 +817,7 @@ GImageStatus JPGLoader::ReadJpegPixels(GStream& stream, GImage& image)
         return ImgNoPixelMemory;
     auto job = std::make_unique<DecodeJob>();
     const GImageStatus status = DecodePixels(*job, stream, layer, image.GetProgressListener(), m_orientation);
+    m_scanReading = ScanReadingOf(*job);
     if (status == ImgOk && job->errors.damaged) {
         // A multi-scan file reads every scan before its first row, and a picture turned upright
         // from its EXIF orientation has its stored rows across: the row says nothing there.
@@ -689,6 +884,29 @@ GImageLoaderJPG::GImageLoaderJPG()
     m_saveParams.SetInt("Quality", 75);
 }
 
+GImageStatus JPGLoader::ReadUprightCopy(GStream& stream, GImage& image, ThumbnailRequest& request, int orientation)
+{
+    const bool turned = orientation >= 5 && orientation <= 8;
+    ThumbnailRequest stored;
+    stored.boxWidth = turned ? request.boxHeight : request.boxWidth;
+    stored.boxHeight = turned ? request.boxWidth : request.boxHeight;
+    std::vector<std::uint32_t> copy;
+    try {
+        copy.resize(static_cast<std::size_t>(request.boxWidth) * static_cast<std::size_t>(request.boxHeight));
+    } catch (const std::bad_alloc&) {
+        return ImgNoMemory;
+    }
+    stored.buffer = copy.data();
+    const GImageStatus status = ReadJpegHeader(stream, image, &stored, true);
+    if (status != ImgOk || stored.resultWidth <= 0 || stored.resultHeight <= 0)
+        return status;
+    TurnCopyUpright(copy.data(), stored.resultWidth, stored.resultHeight, static_cast<std::size_t>(stored.boxWidth),
+                    orientation, request.buffer, static_cast<std::size_t>(request.boxWidth));
+    request.resultWidth = turned ? stored.resultHeight : stored.resultWidth;
+    request.resultHeight = turned ? stored.resultWidth : stored.resultHeight;
+    return ImgOk;
+}
+
 void JPGLoader::ApplyExifOrientation(GImage& image)
 {
     ExifTags* exif = image.GetExif();
@@ -715,7 +933,12 @@ GImageStatus GImageLoaderJPG::ReadStreamHeader(GStream& stream, GImage& image, T
         exif->Read(stream);
         image.SetExif(exif);
     }
-    const GImageStatus status = ReadJpegHeader(stream, image, request, true);
+    // A picture read with its EXIF data is shown upright as its orientation tag says: its size and
+    // pixels, and its reduced copy (made of the picture as stored, in a box turned with it).
+    const ExifTags* exif = image.GetExif();
+    const int orientation = keepExif && exif && exif->GetBlock() ? ExifBlockOrientation(exif->GetBlock()) : 1;
+    const GImageStatus status = request && orientation != 1 ? ReadUprightCopy(stream, image, *request, orientation)
+                                                            : ReadJpegHeader(stream, image, request, true);
     // Without a JFIF resolution the EXIF block's own tells it (a file saved with its EXIF block
     // carries no JFIF marker).
     std::uint32_t xDpi = 0;
@@ -723,8 +946,7 @@ GImageStatus GImageLoaderJPG::ReadStreamHeader(GStream& stream, GImage& image, T
     if (status == ImgOk && image.GetXResolution() == 0 && image.GetExif() &&
         ExifBlockResolution(image.GetExif()->GetBlock(), xDpi, yDpi))
         image.SetResolution(xDpi, yDpi);
-    // A picture opened with its EXIF data is shown upright as its orientation tag says.
-    if (status == ImgOk && keepExif && !request)
+    if (status == ImgOk && keepExif)
         ApplyExifOrientation(image);
     if (!keepExif && image.GetExif()) {
         // The record served only to find an embedded thumbnail.

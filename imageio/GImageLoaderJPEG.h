@@ -18,6 +18,19 @@ public:
     bool CapabilityQuery2() const override { return true; }
     bool IsWritable() const override { return true; }
 
+    // What the last decode (reduced copy or pixel read) of a multi-scan file read of its scans:
+    // the scans begun, the rows of blocks (iMCU rows) read across them, the rows of one scan over
+    // the whole picture, and whether the data was cut for the work its scans cost (their blocks
+    // may come to one pass over the picture and a few hundred a byte of scan data). All 0 for a
+    // single-scan file.
+    struct ScanReading {
+        int scans = 0;
+        std::uint64_t rows = 0;
+        std::uint32_t rowsPerScan = 0;
+        bool cut = false;
+    };
+    const ScanReading& GetScanReading() const { return m_scanReading; }
+
 protected:
     JPGLoader();
 
@@ -29,9 +42,16 @@ protected:
     // which then fills the layer upright (its sides exchanged for orientations 5 to 8), and the
     // EXIF data is set to orientation 1.
     void ApplyExifOrientation(GImage& image);
+    // The header read with a reduced copy of a picture stored in an EXIF orientation other than 1:
+    // the copy is made of the stored picture in the box turned with it (sides exchanged for
+    // orientations 5 to 8), then turned upright into the request's box.
+    GImageStatus ReadUprightCopy(GStream& stream, GImage& image, ThumbnailRequest& request, int orientation);
 
     // The EXIF orientation the pixel read applies (1: as stored).
     int m_orientation = 1;
+
+    // Set by the decodes.
+    ScanReading m_scanReading;
 };
 
 class GImageLoaderJPG final : public JPGLoader {

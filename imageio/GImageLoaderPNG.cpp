@@ -49,6 +49,40 @@ void OnPngError(png_structp png, png_const_charp message)
 // Warnings (a damaged ancillary chunk, an unknown profile) are not shown to anyone.
 void OnPngWarning(png_structp, png_const_charp) {}
 
+// The library allocates through operator new, as the rest of the codec does.
+png_voidp PngAllocate(png_structp, png_alloc_size_t size)
+{
+    return ::operator new(static_cast<std::size_t>(size), std::nothrow);
+}
+
+void PngRelease(png_structp, png_voidp block)
+{
+    ::operator delete(block);
+}
+
+// The chunks the library passes over as it reads them, neither inflated nor kept: every known
+// ancillary chunk but tRNS (transparency) and pHYs (resolution), the only ones the codec uses; no
+// transformation it asks for depends on them (no gamma or colour handling). Texts, profiles and
+// the rest would otherwise be inflated (up to 8 MB each) and kept at every read, a thousand of them.
+constexpr png_byte kPngChunksPassedOver[] = "bKGD\0cHRM\0eXIf\0gAMA\0hIST\0iCCP\0iTXt\0oFFs\0pCAL\0sBIT\0"
+                                            "sCAL\0sPLT\0sRGB\0sTER\0tEXt\0tIME\0zTXt";
+// The longest side read: the reduced copy reads through one row of the picture's width (4 MB).
+constexpr png_uint_32 kPngMaxSide = 1000000;
+// Ancillary chunks kept (none is, as things stand) and the longest chunk the library allocates for.
+constexpr png_uint_32 kPngChunkCacheMax = 32;
+constexpr png_alloc_size_t kPngChunkMallocMax = 8000000;
+
+// Sets what the library reads of a file and the limits of what it allocates for it.
+void LimitPngReading(png_structp png)
+{
+    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, 0);
+    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, kPngChunksPassedOver,
+                                static_cast<int>(sizeof kPngChunksPassedOver / 5));
+    png_set_user_limits(png, kPngMaxSide, kPngMaxSide);
+    png_set_chunk_cache_max(png, kPngChunkCacheMax);
+    png_set_chunk_malloc_max(png, kPngChunkMallocMax);
+}
+
 // Opens the file by its host path with the C runtime's buffered functions.
 std::FILE* OpenHostFile(const GFileName& fileName, const char* mode)
 {
@@ -101,11 +135,13 @@ GImageStatus OpenForReading(const GFileName& fileName, PngFile& f)
         ClosePng(f);
         return ImgBadSignature;
     }
-    f.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &f, OnPngError, OnPngWarning);
+    f.png = png_create_read_struct_2(PNG_LIBPNG_VER_STRING, &f, OnPngError, OnPngWarning, nullptr, PngAllocate,
+                                     PngRelease);
     if (!f.png) {
         ClosePng(f);
         return ImgLibraryError;
     }
+    LimitPngReading(f.png);
     f.info = png_create_info_struct(f.png);
     if (!f.info || !ReadInfo(f)) {
         ClosePng(f);

@@ -321,6 +321,9 @@ bool LoaderSrv::LoadThumbnail(const GFileName& fileName, Thumbnail& thumbnail, b
     request.boxWidth = maxSize.cx;
     request.boxHeight = maxSize.cy;
     request.buffer = buffer;
+    // Read as an open reads it: a picture that opens upright by its EXIF orientation gives its
+    // upright size and an upright copy.
+    image->SetReadExif(ReadExifSetting());
     const GImageStatus status = image->Load(fileName, pixels ? &request : nullptr);
     delete image->GetExif();
     image->SetExif(nullptr);

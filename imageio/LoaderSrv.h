@@ -69,7 +69,8 @@ public:
     // A picture of a known format from the stream's position, flattened: Loaded or Failed.
     std::uint8_t LoadStream(GStream& stream, GImageFormat format, LW::Picture*& picture);
     // Header, and with pixels a reduced copy at most maxSize into buffer (maxSize.cx pixels a
-    // row). True when the file was understood and has a layer.
+    // row), both of the picture as Load makes it (upright by its EXIF orientation when the EXIF
+    // setting is on). True when the file was understood and has a layer.
     bool LoadThumbnail(const GFileName& fileName, Thumbnail& thumbnail, bool pixels, const GSize& maxSize,
                        std::uint32_t* buffer);
     // Saved (0), Failed (2) or Cancelled (3) when a question was declined. encoderParams (may

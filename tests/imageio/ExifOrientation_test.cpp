@@ -1,7 +1,8 @@
 // EXIF orientation on open: with "process EXIF data" on, a JPEG opens upright as its orientation
 // tag says (ImageMagick's convert -auto-orient is the oracle), and a save writes orientation 1
 // with an upright thumbnail, so opening the saved file again turns nothing. With the setting off
-// the picture opens as stored. Test files are made by convert and tagged by exiftool.
+// the picture opens as stored. Reduced copies (browser thumbnails) show the picture as it opens.
+// Test files are made by convert and tagged by exiftool.
 #include "imageio/LoaderSrv.h"
 
 #include "LoaderTestSupport.h"
@@ -9,7 +10,9 @@
 #include "document/Layer.h"
 #include "document/Picture.h"
 #include "document/PixMapARGB32.h"
+#include "document/Thumbnail.h"
 #include "imageio/ExifTags.h"
+#include "imageio/GThumbnail.h"
 
 #include <gtest/gtest.h>
 
@@ -162,5 +165,54 @@ TEST_F(ExifOrientation, SettingOffOpensAsStored)
         ASSERT_TRUE(picture);
         ExpectNear(BackgroundOf(*picture), stored);
         EXPECT_EQ(picture->GetExifTags(), nullptr);
+    }
+}
+
+// The load service's reduced copy (what the browser shows) stands as the picture opens, in a square
+// box served from the embedded thumbnail, in a larger one from the picture, and in a tall box,
+// whose sides the copy of a turned picture takes exchanged; the size it reports is the upright
+// one. With the setting off the copy is of the picture as stored, as the open is.
+TEST_F(ExifOrientation, ReducedCopiesStandAsThePictureOpens)
+{
+    const Picture stored = ToolToPnm({kConvertOrient, dir.File("stored.jpg"), "ppm:-"}, dir);
+    struct Box {
+        const char* what;
+        int width, height;
+    };
+    const Box boxes[] = {{"8 x 8, from the embedded thumbnail", 8, 8}, {"32 x 32", 32, 32}, {"12 x 30", 12, 30}};
+    for (const bool setting : {true, false}) {
+        settings.readExif = setting;
+        for (int orientation = 1; orientation <= 8; ++orientation) {
+            const std::string file = Tagged(orientation);
+            const Picture shown = setting ? ToolToPnm({kConvertOrient, file, "-auto-orient", "ppm:-"}, dir) : stored;
+            for (const Box& box : boxes) {
+                SCOPED_TRACE(std::string(setting ? "EXIF on" : "EXIF off") + ", orientation " + std::to_string(orientation)
+                             + ", box " + box.what);
+                std::vector<std::uint32_t> buffer(static_cast<std::size_t>(box.width) * box.height, 0xEEEEEEEEu);
+                Thumbnail thumbnail;
+                ASSERT_TRUE(service.LoadThumbnail(WinName(file), thumbnail, true, GSize(box.width, box.height), buffer.data()));
+                EXPECT_EQ(thumbnail.width, shown.width);
+                EXPECT_EQ(thumbnail.height, shown.height);
+                std::int32_t fitWidth = 0, fitHeight = 0;
+                FitThumbnail(shown.width, shown.height, box.width, box.height, fitWidth, fitHeight);
+                ASSERT_EQ(thumbnail.previewWidth, fitWidth);
+                ASSERT_EQ(thumbnail.previewHeight, fitHeight);
+                // Each copy pixel has the colour of the quadrant it lies in (those near a quadrant's
+                // edge are passed over).
+                for (int j = 0; j < fitHeight; ++j) {
+                    for (int i = 0; i < fitWidth; ++i) {
+                        const double x = (i + 0.5) * shown.width / fitWidth;
+                        const double y = (j + 0.5) * shown.height / fitHeight;
+                        if (std::abs(x - shown.width / 2.0) < 3 || std::abs(y - shown.height / 2.0) < 3)
+                            continue;
+                        const std::uint32_t want = shown.At(static_cast<int>(x), static_cast<int>(y));
+                        const std::uint32_t got = buffer[static_cast<std::size_t>(j) * box.width + i];
+                        for (int shift = 0; shift < 24; shift += 8)
+                            ASSERT_NEAR(static_cast<int>(got >> shift & 255), static_cast<int>(want >> shift & 255), 64)
+                                << "copy pixel " << i << "," << j << std::hex << " " << got << " against " << want;
+                    }
+                }
+            }
+        }
     }
 }

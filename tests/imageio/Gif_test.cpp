@@ -1,11 +1,13 @@
 // GIF codec: round trips of every coding, the code streams as giflib's own dump shows them, files
 // composed with gifbuild (screens larger than the image, local tables, several images), the
-// transparent colour, reduction to 256 colours, reduced copies, and damaged files; outside tools
-// (giftopnm, pamtogif, ImageMagick) read what we write and write what we read.
+// transparent colour, reduction to 256 colours, reduced copies, damaged files, and the memory an
+// image far off its screen or an open takes; outside tools (giftopnm, pamtogif, ImageMagick) read
+// what we write and write what we read.
 #include "imageio/GImageLoaderGIF.h"
 
 #include "PNMOracle.h"
 #include "imageio/GImageLoaderPool.h"
+#include "tests/imageio/AllocationWatch.h"
 
 #include <gtest/gtest.h>
 
@@ -210,9 +212,15 @@ TEST_F(GifTest, ComposedFilesPlaceTheFirstImageOnTheScreen)
         {"screen larger than the image", "screen width 5\nscreen height 3\n" + four
                                              + "image\nimage left 1\nimage top 1\nimage bits 3 by 2\nbcd\ndcb\n",
          5, 3, {K, K, K, K, K, K, R, G, B, K, K, B, G, R, K}, 104},
-        {"image beyond the screen grows it", "screen width 2\nscreen height 1\n" + four
-                                                 + "image\nimage left 1\nimage top 0\nimage bits 2 by 2\nbc\ndb\n",
-         3, 2, {K, R, G, K, B, R}, 104},
+        {"image reaching past the screen is clipped to it",
+         "screen width 3\nscreen height 2\n" + four + "image\nimage left 2\nimage top 1\nimage bits 2 by 2\nbc\ndb\n",
+         3, 2, {K, K, K, K, K, R}, 104},
+        {"image far off the screen leaves it uncovered",
+         "screen width 2\nscreen height 1\n" + four + "image\nimage left 16383\nimage top 16383\nimage bits 1 by 1\nb\n",
+         2, 1, {K, K}, 104},
+        {"screen smaller than the image grows to it, the image at its corner",
+         "screen width 2\nscreen height 1\n" + four + "image\nimage left 1\nimage top 0\nimage bits 2 by 2\nbc\ndb\n",
+         2, 2, {R, G, B, R}, 104},
         {"local table", "screen width 2\nscreen height 1\n" + four
                             + "image\nimage map\n rgb 255 255 255 is a\n rgb 000 000 000 is b\nend\n"
                               "image bits 2 by 1\nab\n",
@@ -392,3 +400,127 @@ TEST_F(GifTest, WriterRefusals)
 }
 
 } // namespace
+
+// A 33 KB GIF whose 1 x 1 screen has its 1 x 1 image at (16383, 16383) (a gigabyte of pixels when
+// the screen grew to hold the image): the image is clipped away, so the header read, the reduced
+// copy and the open take a few kilobytes and give one uncovered pixel.
+TEST_F(GifTest, ImageFarOffTheScreenCostsNothing)
+{
+    Bytes gif = {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0x80, 0, 0, 200, 0, 0, 0, 0, 200};
+    gif.insert(gif.end(), {0x21, 0xFE});
+    for (int k = 0; k < 128; ++k) {
+        gif.push_back(255);
+        gif.insert(gif.end(), 255, 'x');
+    }
+    gif.push_back(0);
+    gif.insert(gif.end(), {0x2C, 0xFF, 0x3F, 0xFF, 0x3F, 1, 0, 1, 0, 0});
+    // Minimum code size 2: clear, index 0, end as 3-bit codes.
+    gif.insert(gif.end(), {2, 2, 0x44, 0x01, 0, 0x3B});
+    ASSERT_GT(gif.size(), 32768u);
+    const std::string path = m_dir.File("far.gif");
+    WriteHostFile(path, gif);
+
+    constexpr std::size_t kFewMegabytes = std::size_t{4} << 20;
+    GImageLoaderGIF codec;
+    GImageSource source;
+    source.fileName = WinName(path);
+    {
+        GImage image(nullptr);
+        std::vector<std::uint32_t> box(16 * 12, 0xEEEEEEEEu);
+        ThumbnailRequest request;
+        request.boxWidth = 16;
+        request.boxHeight = 12;
+        request.buffer = box.data();
+        const AllocationWatch watch;
+        ASSERT_EQ(codec.ReadHeader(source, image, &request), ImgOk);
+        EXPECT_LT(watch.TotalBytes(), kFewMegabytes);
+        EXPECT_EQ(request.resultWidth, 1);
+        EXPECT_EQ(request.resultHeight, 1);
+    }
+    GImageLoaderPool pool;
+    std::unique_ptr<GImage> image(pool.NewImage());
+    {
+        const AllocationWatch watch;
+        ASSERT_EQ(image->Load(WinName(path)), ImgOk);
+        EXPECT_LT(watch.TotalBytes(), kFewMegabytes);
+    }
+    ASSERT_EQ(image->GetLayers()[0].width, 1u);
+    ASSERT_EQ(image->GetLayers()[0].height, 1u);
+    std::uint32_t pixel = 0x12345678u;
+    image->GetLayers()[0].pixels = reinterpret_cast<std::uint8_t*>(&pixel);
+    image->GetLayers()[0].bitsPerPixel = 32;
+    const AllocationWatch watch;
+    ASSERT_EQ(image->ReadPixels(WinName(path)), ImgOk);
+    EXPECT_LT(watch.TotalBytes(), kFewMegabytes);
+    EXPECT_EQ(pixel, 0u);
+}
+
+// An open decodes the picture once, straight into the layer: its header read reads the size only
+// and its pixel read allocates a row, for an image that covers its screen (indices) and for one
+// placed on a larger screen (pixels), each 1200 x 1000 (4.8 MB in the layer).
+TEST_F(GifTest, OpenHoldsThePictureOnce)
+{
+    // At most 200 colours, which the writer keeps exactly.
+    const auto banded = [](int width, int height) {
+        Picture p{width, height, {}};
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                const int index = (x / 50 + (y / 40) * 24) % 200;
+                p.pixels.push_back(Rgb(index, 255 - index, index * 7 % 256));
+            }
+        }
+        return p;
+    };
+    const Picture picture = banded(1000, 800);
+    const Bytes covering = ReadHostFile(Save(picture, 1, "covering.gif"));
+    Bytes placed = covering;
+    // The screen grows to 1200 x 1000 and the image moves to (100, 150).
+    placed[6] = 1200 & 255;
+    placed[7] = 1200 >> 8;
+    placed[8] = 1000 & 255;
+    placed[9] = 1000 >> 8;
+    const std::size_t descriptor = 13 + 3 * 256;
+    ASSERT_EQ(placed[descriptor], 0x2C);
+    placed[descriptor + 1] = 100;
+    placed[descriptor + 3] = 150;
+    const Picture opaque = Opaque(picture);
+    Picture expected{1200, 1000, std::vector<std::uint32_t>(1200 * 1000, 0u)};
+    for (int y = 0; y < 800; ++y)
+        for (int x = 0; x < 1000; ++x)
+            expected.pixels[static_cast<std::size_t>(y + 150) * 1200 + x + 100] = opaque.At(x, y);
+    const Picture grown = banded(1200, 1000);
+    struct Case {
+        const char* what;
+        Bytes file;
+        Picture picture;
+    };
+    const Case cases[] = {
+        {"image covering its screen", ReadHostFile(Save(grown, 1, "grown.gif")), Opaque(grown)},
+        {"image placed on a larger screen", placed, expected},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = m_dir.File("open.gif");
+        WriteHostFile(path, c.file);
+        const std::size_t layerBytes = c.picture.pixels.size() * 4;
+        GImageLoaderPool pool;
+        std::unique_ptr<GImage> image(pool.NewImage());
+        {
+            const AllocationWatch watch;
+            ASSERT_EQ(image->Load(WinName(path)), ImgOk);
+            EXPECT_LT(watch.TotalBytes(), layerBytes / 16);
+        }
+        ASSERT_EQ(image->GetLayers()[0].width, 1200u);
+        ASSERT_EQ(image->GetLayers()[0].height, 1000u);
+        EXPECT_EQ(image->GetColorMode(), 108);
+        std::vector<std::uint32_t> pixels(c.picture.pixels.size(), 0xA5A5A5A5u);
+        image->GetLayers()[0].pixels = reinterpret_cast<std::uint8_t*>(pixels.data());
+        image->GetLayers()[0].bitsPerPixel = 32;
+        {
+            const AllocationWatch watch;
+            ASSERT_EQ(image->ReadPixels(WinName(path)), ImgOk);
+            EXPECT_LT(watch.TotalBytes(), layerBytes / 16);
+        }
+        EXPECT_TRUE(pixels == c.picture.pixels);
+    }
+}

@@ -1,14 +1,16 @@
 // PNG codec: every colour type and depth against the netpbm tools, round trips through the codec
-// pool, the written form, reduced copies, damaged files and a file that changes between the
-// header read and the pixel read.
+// pool, the written form, reduced copies, damaged files, a file that changes between the header
+// read and the pixel read, and chunks the codec does not use passed over at their bytes' cost.
 #include "imageio/GImageLoaderPNG.h"
 
 #include "PNMOracle.h"
 #include "document/GProgressListener.h"
 #include "imageio/GImageLoaderPool.h"
 #include "platform/win32/WinPath.h"
+#include "tests/imageio/AllocationWatch.h"
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <memory>
 #include <string>
@@ -158,6 +160,34 @@ public:
     unsigned last = 0;
     int ends = 0;
 };
+
+// One chunk: length, type, data and CRC.
+void PutPngChunk(Bytes& png, const char* type, const Bytes& data)
+{
+    for (int shift = 24; shift >= 0; shift -= 8)
+        png.push_back(static_cast<std::uint8_t>(data.size() >> shift));
+    Bytes body(type, type + 4);
+    body.insert(body.end(), data.begin(), data.end());
+    png.insert(png.end(), body.begin(), body.end());
+    const uLong crc = crc32(0, body.data(), static_cast<uInt>(body.size()));
+    for (int shift = 24; shift >= 0; shift -= 8)
+        png.push_back(static_cast<std::uint8_t>(crc >> shift));
+}
+
+Bytes Deflated(const Bytes& data)
+{
+    uLongf length = compressBound(static_cast<uLong>(data.size()));
+    Bytes out(length);
+    EXPECT_EQ(compress2(out.data(), &length, data.data(), static_cast<uLong>(data.size()), 9), Z_OK);
+    out.resize(length);
+    return out;
+}
+
+Bytes PngWord(std::uint32_t v)
+{
+    return {static_cast<std::uint8_t>(v >> 24), static_cast<std::uint8_t>(v >> 16), static_cast<std::uint8_t>(v >> 8),
+            static_cast<std::uint8_t>(v)};
+}
 
 } // namespace
 
@@ -502,4 +532,85 @@ TEST(PngCodec, FailedWrites)
     noMemory.width = noMemory.height = 4;
     empty.AddLayer(noMemory);
     EXPECT_EQ(codec.Write(target, empty), ImgNoPixelMemory);
+}
+
+// A PNG of 2 x 1 pixels carrying texts, a colour profile and a private chunk that inflate to some
+// 200 MB (each just within the library's 8 MB a chunk) in 200 KB: the header read, the reduced copy
+// and the pixel read pass over them at the cost of their bytes, while the chunks the codec uses (its
+// resolution and its transparent colour) still apply.
+TEST(PngCodec, UnusedChunksArePassedOver)
+{
+    TempDir dir;
+    ASSERT_TRUE(dir.Ok());
+    const Bytes zeros(7900000, 0);
+    const Bytes packed = Deflated(zeros);
+    Bytes png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    Bytes ihdr = PngWord(2);
+    for (std::uint8_t b : PngWord(1))
+        ihdr.push_back(b);
+    ihdr.insert(ihdr.end(), {8, 2, 0, 0, 0});
+    PutPngChunk(png, "IHDR", ihdr);
+    Bytes phys = PngWord(11811); // 300 dpi
+    for (std::uint8_t b : PngWord(11811))
+        phys.push_back(b);
+    phys.push_back(1);
+    PutPngChunk(png, "pHYs", phys);
+    PutPngChunk(png, "tRNS", {0, 10, 0, 20, 0, 30});
+    std::size_t inflated = 0;
+    for (int k = 0; k < 8; ++k) {
+        Bytes ztxt = {'C', 'o', 'm', 'm', 'e', 'n', 't', 0, 0};
+        ztxt.insert(ztxt.end(), packed.begin(), packed.end());
+        PutPngChunk(png, "zTXt", ztxt);
+        Bytes itxt = {'X', 'M', 'L', 0, 1, 0, 0, 0};
+        itxt.insert(itxt.end(), packed.begin(), packed.end());
+        PutPngChunk(png, "iTXt", itxt);
+        Bytes prvt(4096, static_cast<std::uint8_t>(k));
+        PutPngChunk(png, "prVt", prvt);
+        inflated += 2 * zeros.size() + prvt.size();
+    }
+    Bytes iccp = {'i', 'c', 'c', 0, 0};
+    iccp.insert(iccp.end(), packed.begin(), packed.end());
+    PutPngChunk(png, "iCCP", iccp);
+    inflated += zeros.size();
+    PutPngChunk(png, "IDAT", Deflated({0, 10, 20, 30, 200, 100, 50}));
+    PutPngChunk(png, "IEND", {});
+    ASSERT_LT(png.size(), 250000u);
+    ASSERT_GT(inflated, 130000000u);
+    const std::string path = dir.File("texts.png");
+    WriteHostFile(path, png);
+
+    GImageLoaderPNG codec;
+    GImageSource source;
+    source.fileName = WinName(path);
+    constexpr std::size_t kFewMegabytes = std::size_t{4} << 20;
+    {
+        GImage image(nullptr);
+        const AllocationWatch watch;
+        ASSERT_EQ(codec.ReadHeader(source, image, nullptr), ImgOk);
+        EXPECT_LT(watch.TotalBytes(), kFewMegabytes);
+        EXPECT_EQ(image.GetXResolution(), 300u);
+    }
+    {
+        GImage image(nullptr);
+        std::vector<std::uint32_t> box(16 * 12, 0xEEEEEEEEu);
+        ThumbnailRequest request;
+        request.boxWidth = 16;
+        request.boxHeight = 12;
+        request.buffer = box.data();
+        const AllocationWatch watch;
+        ASSERT_EQ(codec.ReadHeader(source, image, &request), ImgOk);
+        EXPECT_LT(watch.TotalBytes(), kFewMegabytes);
+        ASSERT_EQ(request.resultWidth, 2);
+        EXPECT_EQ(box[0], 0x000A141Eu);
+        EXPECT_EQ(box[1], 0xFFC86432u);
+    }
+    GImage image(nullptr);
+    ASSERT_EQ(codec.ReadHeader(source, image, nullptr), ImgOk);
+    std::vector<std::uint32_t> pixels(2, 0);
+    image.GetLayers()[0].pixels = reinterpret_cast<std::uint8_t*>(pixels.data());
+    image.GetLayers()[0].bitsPerPixel = 32;
+    const AllocationWatch watch;
+    ASSERT_EQ(codec.ReadPixels(source, image), ImgOk);
+    EXPECT_LT(watch.TotalBytes(), kFewMegabytes);
+    EXPECT_EQ(pixels, (std::vector<std::uint32_t>{0x000A141Eu, 0xFFC86432u}));
 }

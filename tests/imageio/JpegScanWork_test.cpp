@@ -1,0 +1,325 @@
+// The reading of multi-scan JPEG files is bounded by the bytes they hold: a small file of hundreds
+// of scans without data (written here from a genuine progressive file: its first scan, then the
+// header of its second scan repeated) is cut after a few passes over its blocks, for a reduced copy
+// and for an open; its reduced copy and its open take no more coefficient memory than its bytes
+// justify; while
+// genuine progressive files, flat ones included, read every scan and decode as djpeg does. A read
+// refused before its first row leaves the layer as it was.
+#include "imageio/GImage.h"
+#include "imageio/GImageLoaderJPEG.h"
+#include "imageio/GImageLoaderPool.h"
+#include "libs/GCL/GMemStream.h"
+#include "tests/imageio/PNMOracle.h"
+
+#include <gtest/gtest.h>
+
+#include <jpeglib.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace pnmoracle;
+
+namespace {
+
+constexpr const char* kDjpegScans = "/usr/bin/djpeg";
+
+enum class Content { Noise, Flat };
+
+// A progressive JPEG of libjpeg's standard scan script (Huffman tables optimized, or arithmetic
+// coding) of w x h pixels of one or three components.
+Bytes ProgressiveJpeg(int w, int h, int components, Content content, bool arithmetic)
+{
+    jpeg_compress_struct cinfo;
+    jpeg_error_mgr errors;
+    cinfo.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&cinfo);
+    unsigned char* out = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&cinfo, &out, &size);
+    cinfo.image_width = static_cast<JDIMENSION>(w);
+    cinfo.image_height = static_cast<JDIMENSION>(h);
+    cinfo.input_components = components;
+    cinfo.in_color_space = components == 1 ? JCS_GRAYSCALE : JCS_RGB;
+    jpeg_set_defaults(&cinfo);
+    jpeg_set_quality(&cinfo, 75, TRUE);
+    cinfo.arith_code = arithmetic ? TRUE : FALSE;
+    jpeg_simple_progression(&cinfo);
+    jpeg_start_compress(&cinfo, TRUE);
+    std::vector<JSAMPLE> row(static_cast<std::size_t>(w) * static_cast<std::size_t>(components));
+    std::uint32_t state = 1234;
+    while (cinfo.next_scanline < cinfo.image_height) {
+        for (std::size_t i = 0; i < row.size(); ++i) {
+            state = state * 1103515245u + 12345u;
+            row[i] = content == Content::Flat ? static_cast<JSAMPLE>(90 + 40 * (i % static_cast<std::size_t>(components))) : static_cast<JSAMPLE>(state >> 24);
+        }
+        JSAMPROW rows[1] = {row.data()};
+        jpeg_write_scanlines(&cinfo, rows, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    jpeg_destroy_compress(&cinfo);
+    Bytes file(out, out + size);
+    std::free(out);
+    return file;
+}
+
+// The markers of a JPEG file in order: where each starts and where its segment (with the entropy
+// data after a scan header) ends.
+struct MarkerAt {
+    std::uint8_t marker;
+    std::size_t start;
+    std::size_t headerEnd;
+    std::size_t end;
+};
+
+std::vector<MarkerAt> Markers(const Bytes& b)
+{
+    std::vector<MarkerAt> found;
+    std::size_t pos = 2;
+    while (pos + 4 <= b.size() && b[pos] == 0xFF) {
+        MarkerAt m{b[pos + 1], pos, 0, 0};
+        if (m.marker == 0xD9) {
+            m.headerEnd = m.end = pos + 2;
+            found.push_back(m);
+            break;
+        }
+        m.headerEnd = pos + 2 + ((static_cast<std::size_t>(b[pos + 2]) << 8) | b[pos + 3]);
+        m.end = m.headerEnd;
+        if (m.marker == 0xDA) {
+            // Entropy data runs to the next marker that is neither a stuffed byte nor a restart.
+            while (m.end + 1 < b.size()
+                   && !(b[m.end] == 0xFF && b[m.end + 1] != 0 && (b[m.end + 1] < 0xD0 || b[m.end + 1] > 0xD7)))
+                ++m.end;
+        }
+        found.push_back(m);
+        pos = m.end;
+    }
+    return found;
+}
+
+std::size_t CountScans(const Bytes& b)
+{
+    std::size_t scans = 0;
+    for (const MarkerAt& m : Markers(b))
+        scans += m.marker == 0xDA ? 1 : 0;
+    return scans;
+}
+
+// The file's first scan with its data, then emptyScans copies of its second scan's header (and the
+// tables before it) without data; the frame header claims side x side pixels when side is above 0.
+Bytes WithEmptyScans(const Bytes& genuine, int emptyScans, int side = 0)
+{
+    const std::vector<MarkerAt> markers = Markers(genuine);
+    std::size_t first = markers.size(), second = markers.size();
+    for (std::size_t i = 0; i < markers.size(); ++i) {
+        if (markers[i].marker != 0xDA)
+            continue;
+        if (first == markers.size())
+            first = i;
+        else if (second == markers.size())
+            second = i;
+    }
+    EXPECT_LT(second, markers.size()) << "no second scan";
+    if (second >= markers.size())
+        return {};
+    Bytes out(genuine.begin(), genuine.begin() + static_cast<std::ptrdiff_t>(markers[second].start));
+    const Bytes header(genuine.begin() + static_cast<std::ptrdiff_t>(markers[second].start),
+                       genuine.begin() + static_cast<std::ptrdiff_t>(markers[second].headerEnd));
+    for (int k = 0; k < emptyScans; ++k)
+        out.insert(out.end(), header.begin(), header.end());
+    out.push_back(0xFF);
+    out.push_back(0xD9);
+    if (side > 0) {
+        for (const MarkerAt& m : markers) {
+            if (m.marker != 0xC2 && m.marker != 0xCA)
+                continue;
+            for (std::size_t at : {m.start + 5, m.start + 7}) {
+                out[at] = static_cast<std::uint8_t>(side >> 8);
+                out[at + 1] = static_cast<std::uint8_t>(side);
+            }
+        }
+    }
+    return out;
+}
+
+struct ReadResult {
+    GImageStatus status = 0xFF;
+    JPGLoader::ScanReading reading;
+    bool damaged = false;
+    Picture picture;
+};
+
+// A reduced copy into a 16 x 12 box.
+ReadResult CopyOf(const Bytes& file)
+{
+    GImageLoaderJPG codec;
+    ReadResult r;
+    r.status = ReducedCopy(codec, file, 16, 12, r.picture);
+    r.reading = codec.GetScanReading();
+    return r;
+}
+
+// The header and pixel reads of an open.
+ReadResult OpenOf(const Bytes& file)
+{
+    GImageLoaderJPG codec;
+    ReadResult r;
+    const Decoded d = Decode(codec, file);
+    r.status = d.headerStatus == ImgOk ? d.pixelStatus : d.headerStatus;
+    r.reading = codec.GetScanReading();
+    r.damaged = codec.GetReadDefect().damaged;
+    r.picture = d.picture;
+    return r;
+}
+
+} // namespace
+
+// Hundreds of scans without data (a few kilobytes for a picture of 2048 x 2048 or 1024 x 1024 in
+// three components) were each a pass over every block: the reading is cut after at most three
+// passes, and the copy and the open still give the picture, the open reported as damaged.
+TEST(JpegScanWork, EmptyScansAreCutByTheBytesPresent)
+{
+    struct Case {
+        const char* what;
+        Bytes file;
+    };
+    const Case cases[] = {
+        {"grey, Huffman, one scan with data and 499 without",
+         WithEmptyScans(ProgressiveJpeg(64, 64, 1, Content::Noise, false), 499, 2048)},
+        {"grey, arithmetic, 499 without", WithEmptyScans(ProgressiveJpeg(64, 64, 1, Content::Noise, true), 499, 2048)},
+        {"colour, Huffman, 59 without", WithEmptyScans(ProgressiveJpeg(32, 32, 3, Content::Noise, false), 59, 1024)},
+        {"colour, arithmetic, 59 without", WithEmptyScans(ProgressiveJpeg(32, 32, 3, Content::Noise, true), 59, 1024)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_LT(c.file.size(), 8192u);
+        for (const bool open : {false, true}) {
+            SCOPED_TRACE(open ? "open" : "reduced copy");
+            const ReadResult r = open ? OpenOf(c.file) : CopyOf(c.file);
+            ASSERT_EQ(r.status, ImgOk);
+            EXPECT_TRUE(r.reading.cut);
+            ASSERT_GT(r.reading.rowsPerScan, 0u);
+            // Each scan reads every row: three scans' rows at most of the hundreds the file has.
+            EXPECT_LE(r.reading.rows, 3u * r.reading.rowsPerScan) << r.reading.scans << " scans";
+            EXPECT_LT(r.reading.scans, 5);
+            if (open) {
+                EXPECT_TRUE(r.damaged);
+                EXPECT_EQ(r.picture.width, r.picture.height);
+            } else {
+                EXPECT_EQ(r.picture.width, 12);
+            }
+        }
+    }
+}
+
+// Genuine progressive files read every scan uncut and decode as djpeg does, flat pictures (the most
+// blocks a byte a genuine file passes over) as well as noise, Huffman-coded and arithmetic-coded.
+TEST(JpegScanWork, GenuineProgressiveFilesReadEveryScan)
+{
+    PNMORACLE_REQUIRE(kDjpegScans);
+    const TempDir dir;
+    ASSERT_TRUE(dir.Ok());
+    struct Case {
+        const char* what;
+        Bytes file;
+    };
+    const Case cases[] = {
+        {"flat grey 2048 x 2048, Huffman", ProgressiveJpeg(2048, 2048, 1, Content::Flat, false)},
+        {"flat colour 1536 x 1024, Huffman", ProgressiveJpeg(1536, 1024, 3, Content::Flat, false)},
+        {"noise colour 300 x 200, Huffman", ProgressiveJpeg(300, 200, 3, Content::Noise, false)},
+        {"noise grey 300 x 200, arithmetic", ProgressiveJpeg(300, 200, 1, Content::Noise, true)},
+        {"noise colour 300 x 200, arithmetic", ProgressiveJpeg(300, 200, 3, Content::Noise, true)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ReadResult r = OpenOf(c.file);
+        ASSERT_EQ(r.status, ImgOk);
+        EXPECT_FALSE(r.reading.cut);
+        EXPECT_FALSE(r.damaged);
+        EXPECT_EQ(static_cast<std::size_t>(r.reading.scans), CountScans(c.file));
+        WriteHostFile(dir.File("genuine.jpg"), c.file);
+        EXPECT_TRUE(Opaque(r.picture) == Opaque(ToolToPnm({kDjpegScans, dir.File("genuine.jpg")}, dir)));
+
+        const ReadResult copy = CopyOf(c.file);
+        ASSERT_EQ(copy.status, ImgOk);
+        EXPECT_FALSE(copy.reading.cut);
+        EXPECT_EQ(copy.reading.scans, r.reading.scans);
+    }
+}
+
+// A multi-scan file holds all its blocks' coefficients while it is read (128 bytes a block): a
+// reduced copy or an open may take 4 KB of them for each byte of the file, at least 16 MB. A 2 KB
+// file claiming 11000 x 11000 grey pixels (242 MB of coefficients) gets no reduced copy (out of
+// memory), and one claiming 3072 x 3072 (19 MB) opens as damaged at once, its layer untouched; a
+// flat genuine picture of 17 MB of coefficients in 34 KB gets both.
+TEST(JpegScanWork, CoefficientMemoryFollowsTheBytes)
+{
+    const Bytes small = ProgressiveJpeg(64, 64, 1, Content::Noise, false);
+    const Bytes lying = WithEmptyScans(small, 100, 11000);
+    ASSERT_LT(lying.size(), 4096u);
+    const ReadResult refused = CopyOf(lying);
+    EXPECT_EQ(refused.status, ImgNoMemory);
+    EXPECT_EQ(refused.picture.width, 0);
+    EXPECT_EQ(refused.reading.rows, 0u);
+
+    const Bytes lyingOpen = WithEmptyScans(small, 100, 3072);
+    GImageLoaderJPG codec;
+    GImage image(nullptr);
+    GMemStream stream(lyingOpen.data(), static_cast<std::int32_t>(lyingOpen.size()));
+    GImageSource source;
+    source.stream = &stream;
+    ASSERT_EQ(codec.ReadHeader(source, image, nullptr), ImgOk);
+    std::vector<std::uint32_t> layer(3072 * 3072, 0xA5A5A5A5u);
+    image.GetLayers()[0].pixels = reinterpret_cast<std::uint8_t*>(layer.data());
+    image.GetLayers()[0].bitsPerPixel = 32;
+    ASSERT_TRUE(stream.Seek(0, 0));
+    EXPECT_EQ(codec.ReadPixels(source, image), ImgLibraryError);
+    EXPECT_EQ(codec.GetScanReading().rows, 0u);
+    EXPECT_EQ(layer.front(), 0xA5A5A5A5u);
+    EXPECT_EQ(layer.back(), 0xA5A5A5A5u);
+
+    const Bytes flat = ProgressiveJpeg(2944, 2944, 1, Content::Flat, false);
+    ASSERT_LT(flat.size(), 40000u);
+    const ReadResult copy = CopyOf(flat);
+    EXPECT_EQ(copy.status, ImgOk);
+    EXPECT_EQ(copy.picture.width, 12);
+    EXPECT_FALSE(copy.reading.cut);
+    const ReadResult open = OpenOf(flat);
+    EXPECT_EQ(open.status, ImgOk);
+    EXPECT_FALSE(open.damaged);
+    EXPECT_EQ(open.picture.At(1000, 2000), 0xFF5A5A5Au);
+}
+
+// A pixel read refused before its first row (here for its 501 scans, each a pass over a picture
+// of one block) leaves the layer's memory as it was, through the codec and through GImage, which
+// does not clear the memory of a codec that defines every pixel itself.
+TEST(JpegScanWork, RefusedReadLeavesTheLayer)
+{
+    const Bytes file = WithEmptyScans(ProgressiveJpeg(8, 8, 1, Content::Noise, false), 500);
+    ASSERT_EQ(CountScans(file), 501u);
+
+    GImageLoaderJPG codec;
+    GImage image(nullptr);
+    GMemStream stream(file.data(), static_cast<std::int32_t>(file.size()));
+    GImageSource source;
+    source.stream = &stream;
+    ASSERT_EQ(codec.ReadHeader(source, image, nullptr), ImgOk);
+    std::vector<std::uint32_t> memory(8 * 8, 0xA5A5A5A5u);
+    image.GetLayers()[0].pixels = reinterpret_cast<std::uint8_t*>(memory.data());
+    image.GetLayers()[0].bitsPerPixel = 32;
+    ASSERT_TRUE(stream.Seek(0, 0));
+    EXPECT_EQ(codec.ReadPixels(source, image), ImgLibraryError);
+    EXPECT_EQ(memory, std::vector<std::uint32_t>(8 * 8, 0xA5A5A5A5u));
+
+    GImageLoaderPool pool{GString()};
+    std::unique_ptr<GImage> pooled(pool.NewImage());
+    GMemStream again(file.data(), static_cast<std::int32_t>(file.size()));
+    ASSERT_EQ(pooled->LoadStream(again, ImageFormatJPEG), ImgOk);
+    pooled->GetLayers()[0].pixels = reinterpret_cast<std::uint8_t*>(memory.data());
+    pooled->GetLayers()[0].bitsPerPixel = 32;
+    ASSERT_TRUE(again.Seek(0, 0));
+    EXPECT_EQ(pooled->ReadPixelsStream(again), ImgLibraryError);
+    EXPECT_EQ(memory, std::vector<std::uint32_t>(8 * 8, 0xA5A5A5A5u));
+}
