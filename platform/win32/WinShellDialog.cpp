@@ -1,6 +1,7 @@
 #include "platform/win32/WinShellDialog.h"
 
 #include "platform/com/Ole.h"
+#include "platform/win32/WinFile.h"
 #include "platform/win32/WinPath.h"
 
 #include <algorithm>
@@ -28,6 +29,49 @@ std::string DisplayNameOf(const std::string& path)
         return path;
     const std::size_t slash = path.find_last_of('\\');
     return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The folder a chooser's callback names with BFFM_SETSELECTIONA while it answers
+// BFFM_INITIALIZED: the callback is given a hidden window of its own that only notes the folder.
+constexpr char kStartProbeClassWinShellDialog[] = "LwFolderStartProbe";
+
+LRESULT CALLBACK StartProbeProcWinShellDialog(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == BFFM_SETSELECTIONA && lParam) {
+        if (auto* start = reinterpret_cast<std::string*>(GetWindowLongPtrA(window, GWLP_USERDATA)))
+            *start = wParam ? std::string(reinterpret_cast<LPCSTR>(lParam))
+                            : lwplatform::PathOfIdList(reinterpret_cast<LPCITEMIDLIST>(lParam));
+        return 0;
+    }
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
+std::string StartFolderOfCallbackWinShellDialog(const BROWSEINFOA& info)
+{
+    WNDCLASSA existing{};
+    if (!GetClassInfoA(nullptr, kStartProbeClassWinShellDialog, &existing)) {
+        WNDCLASSA wc{};
+        wc.lpfnWndProc = StartProbeProcWinShellDialog;
+        wc.lpszClassName = kStartProbeClassWinShellDialog;
+        if (!RegisterClassA(&wc))
+            return std::string();
+    }
+    HWND probe = CreateWindowExA(0, kStartProbeClassWinShellDialog, "", WS_POPUP, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                                 nullptr, nullptr);
+    if (!probe)
+        return std::string();
+    std::string start;
+    SetWindowLongPtrA(probe, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&start));
+    info.lpfn(probe, BFFM_INITIALIZED, 0, info.lParam);
+    if (IsWindow(probe)) {
+        SetWindowLongPtrA(probe, GWLP_USERDATA, 0);
+        DestroyWindow(probe);
+    }
+    if (start.empty())
+        return start;
+    const std::string folder = lwplatform::NormalizeWindowsPath(start);
+    const DWORD attributes = folder.empty() ? INVALID_FILE_ATTRIBUTES : GetFileAttributesA(folder.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) ? folder : std::string();
 }
 
 void CopyBoundedWinShellDialog(const std::string& text, LPSTR out, std::size_t room)
@@ -71,6 +115,8 @@ LPITEMIDLIST SHBrowseForFolderA(LPBROWSEINFOA info)
     request.flags = info->ulFlags;
     if (info->pidlRoot)
         request.root = lwplatform::PathOfIdList(info->pidlRoot);
+    if (info->lpfn)
+        request.start = StartFolderOfCallbackWinShellDialog(*info);
 
     lwplatform::FolderDialogHandler hook;
     {

@@ -23,7 +23,7 @@ struct BROWSEINFOA {
     LPSTR pszDisplayName;   // receives the chosen folder's name (MAX_PATH characters)
     LPCSTR lpszTitle;
     UINT ulFlags;
-    BFFCALLBACK lpfn; // not called by this layer
+    BFFCALLBACK lpfn; // called once with BFFM_INITIALIZED before the chooser shows (see below)
     LPARAM lParam;
     int iImage;
 };
@@ -39,6 +39,13 @@ using LPBROWSEINFOA = BROWSEINFOA*;
 #define BIF_USENEWUI (BIF_NEWDIALOGSTYLE | BIF_EDITBOX)
 #define BIF_NONEWFOLDERBUTTON 0x00000200u
 
+// The callback's messages. BFFM_INITIALIZED comes once, before the chooser shows; the callback
+// names the folder shown first by sending BFFM_SETSELECTIONA to the window it was given (wParam
+// TRUE: lParam is a path; FALSE: an item id list). A folder that does not exist, or lies outside
+// the root, is ignored. Other messages sent to that window do nothing.
+#define BFFM_INITIALIZED 1
+#define BFFM_SETSELECTIONA (WM_USER + 102)
+
 // The chosen folder's id list, or null when cancelled (or for a null info).
 LPITEMIDLIST SHBrowseForFolderA(LPBROWSEINFOA info);
 
@@ -51,6 +58,8 @@ struct FolderDialogRequest {
     UINT flags = 0;
     // The root's path when pidlRoot was given, else "" (the desktop).
     std::string root;
+    // The folder the caller's callback asked to show first (BFFM_SETSELECTIONA), else "".
+    std::string start;
 };
 
 // The chosen folder as a Windows-form path, or nullopt to cancel.

@@ -320,6 +320,14 @@ std::optional<std::string> RunFolderDialog(const FolderDialogRequest& request)
     state.request = request;
     state.root = request.root.empty() ? std::string() : NormalizeWindowsPath(request.root);
     std::string start = state.root;
+    // The caller's first folder (from its callback), when it lies within the root.
+    if (!request.start.empty()) {
+        const std::string root = state.root.empty() || state.root.back() == '\\' ? state.root : state.root + '\\';
+        const std::string first = NormalizeWindowsPath(request.start);
+        if (!first.empty() && (state.root.empty() || EqualsNoCase(first, state.root) ||
+                               (first.size() > root.size() && EqualsNoCase(first.substr(0, root.size()), root))))
+            start = first;
+    }
     if (start.empty()) {
         start = CurrentDirectory();
         if (start.empty())
