@@ -5,6 +5,7 @@
 #include "browser/Album.h"
 #include "browser/AlbumTree.h"
 #include "browser/BatchRenaming.h"
+#include "browser/BrowserFolders.h"
 #include "browser/BrowserHost.h"
 #include "browser/FileListView.h"
 #include "browser/ImageBrowser.h"
@@ -280,31 +281,27 @@ int TImageBrowser::DoFileOperation(const std::string& pathList, const std::strin
 
 namespace {
 
-// The folder the user picks for a copy or move (titled by the string `titleId`), with its
-// trailing separator; empty when cancelled.
-std::string BrowserCmdChooseFolder(HWND owner, int titleId)
-{
-    const std::string title = LoadGStr(titleId).c_str();
-    BROWSEINFOA info{};
-    info.hwndOwner = owner;
-    info.lpszTitle = title.c_str();
-    info.ulFlags = BIF_RETURNONLYFSDIRS | BIF_NEWDIALOGSTYLE;
-    LPITEMIDLIST chosen = SHBrowseForFolderA(&info);
-    if (!chosen)
-        return {};
-    const std::string destination = BrowserCmdTrailing(lwplatform::PathOfIdList(chosen));
-    CoTaskMemFree(chosen);
-    return destination;
-}
+// The settings key of the folder last chosen for a copy or move.
+constexpr const char* kBrowserCmdCopyMoveKey = "ImgBrowserCopyMoveDir";
 
 } // namespace
+
+std::string TImageBrowser::ChooseCopyMoveFolder(int titleId)
+{
+    const std::string start =
+        BrowserChooserStart(m_host, BrowserReadSetting(m_host, "RecentFiles", kBrowserCmdCopyMoveKey));
+    const std::string destination = BrowserChooseFolder(Handle(), LoadGStr(titleId).c_str(), start);
+    if (!destination.empty())
+        BrowserWriteSetting(m_host, "RecentFiles", kBrowserCmdCopyMoveKey, destination);
+    return destination;
+}
 
 void TImageBrowser::CopyToItemClick(TObject*)
 {
     const std::vector<std::string> paths = SelectedPaths();
     if (paths.empty())
         return;
-    const std::string destination = BrowserCmdChooseFolder(Handle(), 49656);
+    const std::string destination = ChooseCopyMoveFolder(49656);
     if (destination.empty())
         return;
     DoFileOperation(BrowserCmdPathList(paths), destination, FO_COPY);
@@ -318,7 +315,7 @@ void TImageBrowser::MoveToItemClick(TObject*)
     const std::vector<std::string> paths = SelectedPaths();
     if (paths.empty())
         return;
-    const std::string destination = BrowserCmdChooseFolder(Handle(), 50138);
+    const std::string destination = ChooseCopyMoveFolder(50138);
     if (destination.empty())
         return;
     DoFileOperation(BrowserCmdPathList(paths), destination, FO_MOVE);
@@ -360,6 +357,8 @@ void TImageBrowser::FileViewerKeyDown(TObject*, WORD& key, TShiftState)
         DeleteItemClick(nullptr);
     else if (key == VK_RETURN)
         OpenSelected();
+    else if (key == VK_F2)
+        RenameItemClick(nullptr);
 }
 
 // ---- Clipboard ------------------------------------------------------------------------------------
@@ -635,7 +634,7 @@ void TImageBrowser::SlideshowButtonClick(TObject*)
 
 void TImageBrowser::SearchButtonClick()
 {
-    TImageSelector selector(this, std::string(), [this] { return m_host.OpenIniFile(); });
+    TImageSelector selector(this, SelectorStartFolder(std::string()), [this] { return m_host.OpenIniFile(); });
     selector.ShowSearchPage();
     if (selector.RunModal() != TImageSelector::kModalOk)
         return;
@@ -670,7 +669,7 @@ void TImageBrowser::DescribeItemClick(TObject*)
         return;
     if (!m_descriptions->SetDescription(path.c_str(), dialog.GetDescription().c_str()))
         ShowMessageBox(LoadGStr(49493), kMsgButtonsOk, kMsgIconError, false);
-    desc->LoadInfo();
+    m_fileViewer->ReloadItem(item);
     m_fileViewer->Invalidate();
     FileViewerChange(m_fileViewer, item, ctState);
 }
@@ -717,9 +716,7 @@ void TImageBrowser::AddImgItemClick(TObject*)
 {
     if (!AlbumMode())
         return;
-    std::string start;
-    if (std::unique_ptr<GIniFile> ini = m_host.OpenIniFile())
-        start = ini->ReadString("RecentFiles", "BrowserAddPicPath", "").c_str();
+    const std::string start = SelectorStartFolder(BrowserReadSetting(m_host, "RecentFiles", "BrowserAddPicPath"));
     TImageSelector selector(this, start, [this] { return m_host.OpenIniFile(); });
     if (selector.RunModal() == TImageSelector::kModalOk) {
         m_fileViewer->BeginUpdate();
@@ -730,6 +727,16 @@ void TImageBrowser::AddImgItemClick(TObject*)
     }
     if (std::unique_ptr<GIniFile> ini = m_host.OpenIniFile())
         ini->WriteString("RecentFiles", "BrowserAddPicPath", selector.GetDirectory().c_str());
+}
+
+std::string TImageBrowser::SelectorStartFolder(const std::string& lastUsed) const
+{
+    if (!lastUsed.empty() && BrowserCmdIsFolder(lastUsed))
+        return lastUsed;
+    const std::string current = CurrentFolder();
+    if (!current.empty() && BrowserCmdIsFolder(current))
+        return current;
+    return BrowserChooserStart(m_host, std::string());
 }
 
 void TImageBrowser::InsertInAlbumItemClick(TObject*)
@@ -787,7 +794,7 @@ void TImageBrowser::ATDeleteItemClick(TObject*)
     if (!node || node == m_albumTree->Items()->GetFirstNode())
         return;
     const std::string path = m_albumTree->GetNodePath(node);
-    if (path.empty())
+    if (path.empty() || m_albumTree->IsDefaultPath(path))
         return;
     m_fileViewer->FAlbum()->SetFileName(std::string());
     const int result = DoFileOperation(BrowserCmdPathList({path}), std::string(), FO_DELETE);
@@ -841,12 +848,12 @@ bool TImageBrowser::RenameListItem(TListItem* item, const AnsiString& newName)
             folder->GetDisplayNameOf(newRelative, SHGDN_NORMAL, shown, sizeof shown);
             desc->TakeNewIdLists(folderList, newRelative);
             desc->SetDisplayName(shown);
-            desc->LoadInfo();
             const std::string newPath = BrowserCmdPathOf(item);
             if (!m_descriptions->GetDescription(oldPath.c_str()).IsEmpty() &&
                 !m_descriptions->MoveEntry(oldPath.c_str(), newPath.c_str()))
                 ShowMessageBox(LoadGStr(49493), kMsgButtonsOk, kMsgIconError, false);
-            desc->LoadInfo();
+            // The facts under the new name, with the thumbnail and its size line kept in sight.
+            m_fileViewer->ReloadItem(item);
             if (AlbumMode()) {
                 AlbumPaths* paths = m_fileViewer->FAlbum()->Paths();
                 const int at = paths->IndexOf(oldPath);
@@ -918,6 +925,10 @@ void TImageBrowser::AlbumTreeEdited(TObject*, TTreeNode* node, AnsiString& text)
         return;
     }
     const std::string oldPath = lwplatform::PathOfIdList(data->absolute);
+    // An album keeps its extension: a name typed without ".vml" gets it, so the file stays an
+    // album (a folder's name is taken as typed).
+    if (!data->isFolder && !BrowserCmdIsAlbumPath(text.c_str()) && BrowserCmdIsAlbumPath(oldPath))
+        text = AnsiString((std::string(text.c_str()) + ".vml").c_str());
     Album* album = m_fileViewer->FAlbum();
     const bool shown = !oldPath.empty() && lwplatform::EqualsNoCase(album->FileName(), oldPath);
     // The album shown is written before its file changes name: a new name without ".vml" would
