@@ -196,8 +196,9 @@ TEST_F(BatchDialogTest, ScriptsLoadedAndSavedThroughTheDialog)
     std::filesystem::create_directories(m_host / "dir.vms");
     d.SaveScript(GFileName(Win("dir.vms").c_str()));
     EXPECT_EQ(errors.back(), "Fout tijdens schrijven");
-    // The script dialogs start in the program folder's "Scripts".
-    EXPECT_EQ(std::string(d.BSOpenDialog->InitialDir.c_str()), m_folder + "\\prog\\Scripts");
+    // The script dialogs start in the user's "Scripts", beside the settings.
+    EXPECT_EQ(std::string(d.BSOpenDialog->InitialDir.c_str()), m_folder + "\\user\\Scripts");
+    EXPECT_EQ(std::string(d.BSSaveDialog->InitialDir.c_str()), m_folder + "\\user\\Scripts");
     EXPECT_EQ(std::string(d.BSSaveDialog->Filter.c_str()), "Testprogramma script (*.vms)|*.vms");
 }
 
@@ -390,3 +391,39 @@ TEST_F(BatchDialogTest, PicturesFromTheOpenDialogAndItsFolderRemembered)
     EXPECT_EQ(d.InputList->Items()->Count(), 4);
     EXPECT_EQ(std::string(d.InputList->Items()->Strings(1).c_str()), m_folder + "\\pics\\b.png");
 }
+
+namespace {
+
+TEST_F(BatchDialogTest, ScriptsOfTheProgramFolderAreLoadedWhileTheUserHasNoneAndNeverWritten)
+{
+    const struct {
+        const char* what;
+        std::vector<const char*> files;
+        const char* openIn;
+    } cases[] = {
+        {"no scripts anywhere", {}, "user"},
+        {"only an older version's in the program folder", {"prog/Scripts/old.vms"}, "prog"},
+        {"the user's own", {"prog/Scripts/old.vms", "user/Scripts/mine.vms"}, "user"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(m_host / "prog");
+        std::filesystem::remove_all(m_host / "user");
+        std::filesystem::create_directories(m_host / "prog" / "Scripts");
+        std::filesystem::create_directories(m_host / "user");
+        for (const char* file : c.files) {
+            std::filesystem::create_directories((m_host / file).parent_path());
+            std::ofstream(m_host / file) << "x";
+        }
+        TBatchDialog d(nullptr, host);
+        EXPECT_EQ(std::string(d.BSOpenDialog->InitialDir.c_str()), m_folder + "\\" + c.openIn + "\\Scripts");
+        EXPECT_EQ(std::string(d.BSSaveDialog->InitialDir.c_str()), m_folder + "\\user\\Scripts");
+        EXPECT_TRUE(std::filesystem::is_directory(m_host / "user" / "Scripts")) << "made for the saves";
+        std::size_t inProgram = 0;
+        for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(m_host / "prog" / "Scripts"))
+            ++inProgram;
+        EXPECT_EQ(inProgram, c.files.empty() ? 0u : 1u) << "nothing copied into or out of the program folder";
+    }
+}
+
+} // namespace
