@@ -148,6 +148,8 @@ void SkinForm::SetCaption(const GString& caption)
     if (m_destroying)
         return;
     m_caption = caption;
+    // The window's own text follows the caption: the screen back end names the window by it.
+    SetText(AnsiString(caption.c_str()));
     PaintTitleBar();
 }
 
