@@ -764,7 +764,10 @@ void TImageBrowser::ATNewAlbumItemClick(TObject*)
     if (!node)
         return;
     if (TTreeNode* created = m_albumTree->CreateUniqueFile(node, LoadGStr(49803).c_str())) {
+        // The new entry is the selected one, its path too: the title names it and an album
+        // takes pictures at once.
         m_albumTree->SetSelected(created);
+        m_albumTree->SetSelectedPath(m_albumTree->GetNodePath(created));
         created->EditText();
     }
     AlbumTreeDirChange(m_albumTree, m_albumTree->GetSelectedPath());
@@ -776,7 +779,10 @@ void TImageBrowser::ATNewDirItemClick(TObject*)
     if (!node)
         return;
     if (TTreeNode* created = m_albumTree->CreateUniqueFolder(node, LoadGStr(49799).c_str())) {
+        // The new entry is the selected one, its path too: the title names it and an album
+        // takes pictures at once.
         m_albumTree->SetSelected(created);
+        m_albumTree->SetSelectedPath(m_albumTree->GetNodePath(created));
         created->EditText();
     }
     AlbumTreeDirChange(m_albumTree, m_albumTree->GetSelectedPath());
