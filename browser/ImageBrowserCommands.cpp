@@ -254,6 +254,24 @@ int TImageBrowser::DoFileOperation(const std::string& pathList, const std::strin
         if (writeFailed)
             ShowMessageBox(LoadGStr(49493), kMsgButtonsOk, kMsgIconError, false);
 
+        // Files that moved away leave the folder's list at once, wherever the tree goes next.
+        if (operation == FO_MOVE && !AlbumMode()) {
+            std::vector<TListItem*> gone;
+            for (int i = 0; i < m_fileViewer->Items()->Count(); ++i) {
+                TListItem* item = m_fileViewer->Items()->Item(i);
+                const std::string path = BrowserCmdPathOf(item);
+                if (!path.empty() && !BrowserCmdExists(path))
+                    gone.push_back(item);
+            }
+            if (!gone.empty()) {
+                m_fileViewer->BeginUpdate();
+                for (TListItem* item : gone)
+                    m_fileViewer->DeleteItem(item);
+                m_fileViewer->EndUpdate();
+                FileViewerChange(m_fileViewer, nullptr, ctState);
+            }
+        }
+
         // Back to an existing folder.
         TDirTree* tree = AlbumMode() ? static_cast<TDirTree*>(m_albumTree) : m_dirTree;
         if (!tree->GetSelectedPath().empty()) {

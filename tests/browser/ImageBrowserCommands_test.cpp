@@ -144,6 +144,18 @@ TEST_F(ImageBrowserCommandsTest, CopyAndMoveCarryTheDescriptionsAndAddNoMessage)
     EXPECT_EQ(Describe(folder + "\\a.jpg"), "");
     EXPECT_TRUE(boxes.empty());
 
+    // Moved files leave the list shown even where nothing else lists the folder anew.
+    ShowTestFolder();
+    ASSERT_NE(ItemNamed("Zee.PNG"), nullptr);
+    const int listed = ItemCount();
+    std::string list = folder + "\\Zee.PNG";
+    list += '\0';
+    list += '\0';
+    browser->DoFileOperation(list, folder + "\\sub\\", FO_MOVE);
+    EXPECT_TRUE(fs::exists(host + "/sub/Zee.PNG"));
+    EXPECT_EQ(ItemNamed("Zee.PNG"), nullptr) << "the moved picture stays listed";
+    EXPECT_EQ(ItemCount(), listed - 1);
+
     // Cancelled folder dialog: nothing happens.
     ShowTestFolder();
     Select({"m.bmp"});
