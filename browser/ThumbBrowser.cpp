@@ -8,6 +8,7 @@
 #include "imageio/LoaderSrv.h"
 #include "kit/GCanvas.h"
 #include "kit/SkinScrollBar.h"
+#include "kit/XCustomControl.h"
 #include "libs/GCL/GResource.h"
 
 namespace {
@@ -117,6 +118,13 @@ void ThumbBrowserItem::Paint(GCanvas& canvas)
             if (dx != 0 || dy != 0)
                 canvas.DrawText(text, GPoint(at.x + dx, at.y + dy), ThumbColor(kThumbCaptionRimColor));
     canvas.DrawText(text, at, ThumbColor(kThumbCaptionColor));
+}
+
+void ThumbBrowserItem::MouseDown(TShiftState shift, const GPoint& point)
+{
+    BrowserItem::MouseDown(shift, point);
+    if (XCustomControl* host = GetHost(); host && host->HandleAllocated() && ::GetFocus() != host->Handle())
+        ::SetFocus(host->Handle());
 }
 
 void ThumbBrowserItem::Click(TShiftState shift, const GPoint& point)

@@ -79,6 +79,8 @@ public:
     // Takes the picture.
     void Init(int index, LW::Picture* picture, const GString& caption);
     void Paint(GCanvas& canvas) override;
+    // A press gives the strip the focus, so the wheel scrolls it next.
+    void MouseDown(TShiftState shift, const GPoint& point) override;
     void Click(TShiftState shift, const GPoint& point) override;
     GString GetTitle() override { return m_caption; }
     int GetIndex() const { return m_index; }

@@ -345,8 +345,12 @@ TEST_F(ThumbBrowserTest, EverySampleScrollsIntoViewByTheBarsArrowTrackThumbAndTh
         ~NoSkinsAfterwards() { SetSkinSrv(nullptr); }
     } noSkins;
     fx = std::make_unique<FXBrowser>(nullptr, host);
-    // One row of four samples in view, as the strip docked below the pictures shows them.
+    // One row of four samples in view, docked into a window below its top left corner as the
+    // main window's south panel holds it.
     fx->SetStripClientSize(600, FXBrowser::kItemHeight);
+    TForm* panel = Form(700, 300);
+    fx->SetParent(panel);
+    fx->SetBounds(20, 40, fx->Width(), fx->Height());
     fx->Show();
     PumpMessages();
     ASSERT_EQ(fx->ItemCount(), 68);
@@ -408,7 +412,9 @@ TEST_F(ThumbBrowserTest, EverySampleScrollsIntoViewByTheBarsArrowTrackThumbAndTh
     EXPECT_TRUE(placedForTheBar());
     for (int i = 64; i < 68; ++i)
         EXPECT_TRUE(inView(i)) << "sample " << i << " at " << fx->Item(i)->GetTop() << " of " << fx->GetClientHeight();
-    // Once the strip has the focus (a click into it), each notch of the wheel turns one row back.
+    // Once the strip has the focus (a press on a sample gives it), each notch of the wheel turns
+    // one row back.
+    ::SetFocus(panel->Handle());
     ClickLeft(*fx->Item(64), GPoint(60, 60));
     SeparateClicks();
     const int atEnd = bar->GetPosition();
@@ -418,6 +424,7 @@ TEST_F(ThumbBrowserTest, EverySampleScrollsIntoViewByTheBarsArrowTrackThumbAndTh
     EXPECT_TRUE(placedForTheBar());
     // The clicks on the bar applied nothing; the one on a sample did.
     EXPECT_EQ(host.applied, std::vector<int>{64});
+    fx.reset();
 }
 
 TEST_F(ThumbBrowserTest, EffectCaptionsStandOnALightRimOverDarkSamples)
