@@ -27,6 +27,7 @@ public:
     std::unique_ptr<GIniFile> OpenIniFile() override { return std::make_unique<GIniFile>(iniFile); }
     GFileName GetProgramFolder() override { return programFolder; }
     GFileName GetUserFolder() override { return userFolder; }
+    GFileName GetFrontPictureFolder() override { return frontPictureFolder; }
     void CountUsage(const GString& counter) override { ++counts[counter.c_str()]; }
 
     // Adds an item under parent; tag 0 for a group or separator.
@@ -43,6 +44,7 @@ public:
     GFileName iniFile;
     GFileName programFolder;
     GFileName userFolder;
+    GFileName frontPictureFolder;
     int broughtToTop = 0;
     std::map<std::string, int> counts;
 };

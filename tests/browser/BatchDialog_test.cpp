@@ -427,3 +427,48 @@ TEST_F(BatchDialogTest, ScriptsOfTheProgramFolderAreLoadedWhileTheUserHasNoneAnd
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(BatchDialogTest, FolderChoosersStartInTheFolderUsedLastElseThePictureInFrontsNeverTheProgramFolder)
+{
+    for (const char* folder : {"pics", "front", "prog", "out"})
+        std::filesystem::create_directories(m_host / folder);
+    std::vector<std::string> starts;
+    std::optional<std::string> answer;
+    lwplatform::SetFolderDialogHook([&](const lwplatform::FolderDialogRequest& r) -> std::optional<std::string> {
+        starts.push_back(r.start);
+        return answer;
+    });
+    {
+        TBatchDialog d(nullptr, host);
+        // Nothing used before and the program folder in front: where the program started.
+        host.frontPictureFolder = GFileName(Win("prog\\").c_str());
+        d.AddFolderClick();
+        // The picture in front's folder for both choosers.
+        host.frontPictureFolder = GFileName(Win("front\\").c_str());
+        d.AddFolderClick();
+        d.DestFolderClick();
+        // A folder chosen for each purpose is where each starts next.
+        answer = std::string(Win("pics").c_str());
+        d.AddFolderClick();
+        answer = std::string(Win("out").c_str());
+        d.DestFolderClick();
+        answer.reset();
+        d.AddFolderClick();
+        d.DestFolderClick();
+    }
+    // The folder added last is kept in the settings for the next converter.
+    TBatchDialog again(nullptr, host);
+    again.AddFolderClick();
+    ASSERT_EQ(starts.size(), 8u);
+    EXPECT_NE(starts[0], m_folder + "\\prog");
+    EXPECT_FALSE(starts[0].empty());
+    for (int i : {1, 2, 3, 4})
+        EXPECT_EQ(starts[static_cast<std::size_t>(i)], m_folder + "\\front") << i;
+    EXPECT_EQ(starts[5], m_folder + "\\pics");
+    EXPECT_EQ(starts[6], m_folder + "\\out");
+    EXPECT_EQ(starts[7], m_folder + "\\pics");
+}
+
+} // namespace
