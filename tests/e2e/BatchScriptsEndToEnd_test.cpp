@@ -63,7 +63,7 @@ public:
     {
         const std::vector<TableMenu> table = ReadMenuTable();
         ChooseMenuEntry(m_program, table, "FileMI", "BatchItem");
-        ASSERT_TRUE(m_program.WaitForWindowCount(2)) << "File > Batchverwerking opened no window";
+        ASSERT_TRUE(m_program.WaitForWindowCount(2, 30s)) << "File > Batchverwerking opened no window";
         m_program.SettledScreen();
         m_dialog = m_program.ProgramWindows().back();
         m_origin = ScriptsE2EClientOrigin(m_dialog.frame, kScriptsE2EBatchWidth, kScriptsE2EBatchHeight);
@@ -76,7 +76,7 @@ public:
     // Types into the file dialog the click opened and ends it.
     void AnswerFileDialog(const std::string& text)
     {
-        ASSERT_TRUE(m_program.WaitForWindowCount(3)) << "no file dialog";
+        ASSERT_TRUE(m_program.WaitForWindowCount(3, 30s)) << "no file dialog";
         m_program.SettledScreen();
         ASSERT_TRUE(m_program.X().Type(text));
         ASSERT_TRUE(m_program.X().Key("Return"));
