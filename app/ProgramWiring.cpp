@@ -332,10 +332,22 @@ public:
         folder.AddSeparator();
         return folder;
     }
+    GFileName GetUserFolder() override { return Core::GetUserFolder(); }
     void CountUsage(const GString& counter) override
     {
         if (core && core->GetUserLogSrv())
             core->GetUserLogSrv()->Count(counter);
+    }
+    GFileName GetFrontPictureFolder() override
+    {
+        auto* form = dynamic_cast<TMainForm*>(mainForm);
+        LW::Picture* picture = form ? form->GetActivePicture() : nullptr;
+        if (!picture || picture->GetFileName().IsEmpty())
+            return GFileName();
+        GFileName folder(GFileName(picture->GetFileName()).GetPath());
+        if (!folder.IsEmpty())
+            folder.AddSeparator();
+        return folder;
     }
     // The image browser is control 41 of the main window's default session.
     void SetBrowserShown(bool shown) override

@@ -57,6 +57,16 @@ bool ReadAlbumFile(const std::string& fileName, std::string& text)
     return ok;
 }
 
+// Makes the missing folders above the file (from the drive down).
+void AlbumMakeFoldersOf(const std::string& fileName)
+{
+    for (std::size_t at = fileName.find('\\', 3); at != std::string::npos; at = fileName.find('\\', at + 1)) {
+        const std::string folder = fileName.substr(0, at);
+        if (GetFileAttributesA(folder.c_str()) == INVALID_FILE_ATTRIBUTES)
+            CreateDirectoryA(folder.c_str(), nullptr);
+    }
+}
+
 bool WriteAlbumFile(const std::string& fileName, const std::string& text)
 {
     HANDLE file =
@@ -161,18 +171,39 @@ void Album::SetFileName(const std::string& fileName)
     if (!m_fileName.empty())
         Save();
     m_fileName = fileName;
+    m_defaultSource.clear();
+    m_defaultPaths.clear();
 }
 
 bool Album::Load()
 {
+    m_defaultSource.clear();
+    m_defaultPaths.clear();
+    return LoadFrom(m_fileName);
+}
+
+bool Album::LoadDefault(const std::string& source)
+{
+    m_defaultSource.clear();
+    m_defaultPaths.clear();
+    if (!LoadFrom(source))
+        return false;
+    m_defaultSource = source;
+    for (int i = 0; i < m_paths.Count(); ++i)
+        m_defaultPaths.push_back(m_paths.Get(i));
+    return true;
+}
+
+bool Album::LoadFrom(const std::string& fileName)
+{
     std::string text;
-    if (m_fileName.empty()) {
+    if (fileName.empty()) {
         m_paths.Clear();
         return false;
     }
-    if (!ReadAlbumFile(m_fileName, text)) {
+    if (!ReadAlbumFile(fileName, text)) {
         m_paths.Clear();
-        ShowAlbumError(kAlbumReadErrorId, m_fileName);
+        ShowAlbumError(kAlbumReadErrorId, fileName);
         return false;
     }
     std::vector<std::string> kept;
@@ -193,6 +224,12 @@ bool Album::Save()
     for (int i = 0; i < m_paths.Count(); ++i)
         if (AlbumFileExists(m_paths.Get(i)))
             existing.push_back(m_paths.Get(i));
+    if (!m_defaultSource.empty()) {
+        // A default album unchanged stays where it lies; a changed one becomes the user's own.
+        if (existing == m_defaultPaths)
+            return true;
+        AlbumMakeFoldersOf(m_fileName);
+    }
     const std::string temporary = m_fileName + ".tmp";
     if (!WriteAlbumFile(temporary, FormatText(existing)) ||
         !MoveFileExA(temporary.c_str(), m_fileName.c_str(), MOVEFILE_REPLACE_EXISTING)) {
@@ -200,5 +237,7 @@ bool Album::Save()
         ShowAlbumError(kAlbumWriteErrorId, m_fileName);
         return false;
     }
+    m_defaultSource.clear();
+    m_defaultPaths.clear();
     return true;
 }

@@ -66,6 +66,10 @@ public:
     // Replaces the paths by those of the album file that name existing files. A file that cannot
     // be read leaves the album empty and shows an error box naming it; false then.
     bool Load();
+    // As Load, but the paths come from a default album at `source` (read only, somewhere else)
+    // while the album keeps its own name: Save writes the file under its name, making the folders
+    // up to it, only once the paths differ from those read.
+    bool LoadDefault(const std::string& source);
     // Writes the paths of existing files to the album file through a temporary file that replaces
     // it. Nothing is written for an empty name, a name not ending in ".vml" (any case) or the name
     // of a folder (true: nothing to do). A failed write keeps the old file and shows an error box
@@ -83,6 +87,11 @@ public:
     static std::string FormatText(const std::vector<std::string>& paths);
 
 private:
+    bool LoadFrom(const std::string& fileName);
+
     std::string m_fileName;
     AlbumPaths m_paths;
+    // The default album the paths were read from (empty: the album's own file) and its paths.
+    std::string m_defaultSource;
+    std::vector<std::string> m_defaultPaths;
 };

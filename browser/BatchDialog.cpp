@@ -6,6 +6,7 @@
 #include "browser/BatchParamsDialog.h"
 #include "browser/BatchStatusDialog.h"
 #include "browser/BatchStrings.h"
+#include "browser/BrowserFolders.h"
 #include "browser/BrowserHost.h"
 #include "controls/ParamsDialog.h"
 #include "controls/PlaceControl.h"
@@ -16,7 +17,6 @@
 #include "imageio/LoaderServices.h"
 #include "imageio/LoaderSrv.h"
 #include "kit/GcButton.h"
-#include "kit/GcFolderBrowser.h"
 #include "kit/KitMessageBox.h"
 #include "libs/GCL/GFunctor.h"
 #include "libs/GCL/GResource.h"
@@ -32,6 +32,8 @@
 namespace {
 
 constexpr const char* kBatchSection = "BatchConverter";
+// The settings key of the folder last added with "Map toevoegen...".
+constexpr const char* kBatchAddFolderKey = "AddFolderDir";
 // The Effects menu's effect groups end at its third separator.
 constexpr int kBatchSeparatorsBeforeEnd = 3;
 
@@ -85,6 +87,28 @@ GString BatchHomeFolder()
     return windows.empty() ? GString("C:\\") : GString(windows.c_str());
 }
 
+std::string AddBatchBackslash(std::string path)
+{
+    if (!path.empty() && path.back() != '\\')
+        path += '\\';
+    return path;
+}
+
+// Whether the folder holds a script file (".vms").
+bool BatchFolderHasScripts(const std::string& folder)
+{
+    WIN32_FIND_DATAA found{};
+    HANDLE find = FindFirstFileA((AddBatchBackslash(folder) + "*.vms").c_str(), &found);
+    if (find == INVALID_HANDLE_VALUE)
+        return false;
+    bool any = false;
+    do
+        any = any || !(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
+    while (!any && FindNextFileA(find, &found));
+    FindClose(find);
+    return any;
+}
+
 void SwapBatchLines(TStrings* lines, int a, int b)
 {
     const AnsiString first = lines->Strings(a);
@@ -129,9 +153,17 @@ TBatchDialog::TBatchDialog(TComponent* owner, BrowserHost& host) : DialogSkinFor
     ActionTree->SetHotTrack(true);
     ActionTree->SetSelected(pictures->GetFirstChild());
 
-    const GFileName scripts = m_host.GetProgramFolder() + "Scripts";
-    BSOpenDialog->InitialDir = scripts.c_str();
-    BSSaveDialog->InitialDir = scripts.c_str();
+    // The user's scripts live in "Scripts" of the user's folder, beside the settings; the program
+    // folder's "Scripts" (shipped ones, or those an older version saved there) is only read. A
+    // script is loaded from the user's folder, or from the program's while the user has none.
+    const std::string userFolder = m_host.GetUserFolder().c_str();
+    const std::string userScripts = userFolder.empty() ? std::string() : AddBatchBackslash(userFolder) + "Scripts";
+    if (!userScripts.empty())
+        CreateDirectoryA(userScripts.c_str(), nullptr);
+    const std::string programScripts = std::string(m_host.GetProgramFolder().c_str()) + "Scripts";
+    const bool useProgram = userScripts.empty() || (!BatchFolderHasScripts(userScripts) && BatchFolderHasScripts(programScripts));
+    BSOpenDialog->InitialDir = (useProgram ? programScripts : userScripts).c_str();
+    BSSaveDialog->InitialDir = userScripts.c_str();
     TypeComboChange();
     UpdateActionButtons();
     UpdateStartButton();
@@ -517,9 +549,11 @@ void TBatchDialog::AddPicturesClick()
 
 void TBatchDialog::AddFolderClick()
 {
-    GcFolderBrowser browser(Handle(), LoadGStr(kStrAddFolder));
-    GFileName folder;
-    if (browser.Execute(folder)) {
+    const std::string start = BrowserChooserStart(m_host, BrowserReadSetting(m_host, kBatchSection, kBatchAddFolderKey));
+    const std::string chosen = BrowserChooseFolder(Handle(), LoadGStr(kStrAddFolder).c_str(), start);
+    if (!chosen.empty()) {
+        BrowserWriteSetting(m_host, kBatchSection, kBatchAddFolderKey, chosen);
+        GFileName folder(chosen.c_str());
         folder.AddSeparator();
         WIN32_FIND_DATAA found{};
         HANDLE find = FindFirstFileA((std::string(folder.c_str()) + "*.*").c_str(), &found);
@@ -578,10 +612,11 @@ void TBatchDialog::OptionsClick()
 
 void TBatchDialog::DestFolderClick()
 {
-    GcFolderBrowser browser(Handle(), LoadGStr(kStrChooseDestination));
-    GFileName folder;
-    if (browser.Execute(folder))
-        DestDirBox->SetText(folder.c_str());
+    // The target folder last used is the one the box shows (kept in the settings).
+    const std::string start = BrowserChooserStart(m_host, DestDirBox->Text().c_str());
+    const std::string chosen = BrowserChooseFolder(Handle(), LoadGStr(kStrChooseDestination).c_str(), start);
+    if (!chosen.empty())
+        DestDirBox->SetText(chosen.c_str());
     UpdateStartButton();
 }
 

@@ -5,6 +5,7 @@
 
 #include "browser/BatchStrings.h"
 #include "document/Picture.h"
+#include "imageio/LoadMessages.h"
 #include "imageio/LoaderServices.h"
 #include "imageio/LoaderSrv.h"
 #include "libs/GCL/GResource.h"
@@ -27,6 +28,22 @@ GString BatchRunWith(int id, const GString& argument)
 GString BatchRunNumber(long long n)
 {
     return GString(std::to_string(n).c_str());
+}
+
+// The warning for a picture read only in part (its file damaged or cut short); empty for a whole one.
+GString BatchRunDamageWarning(const GFileName& input, const GImageLoader::ReadDefect& defect)
+{
+    if (!defect.damaged)
+        return GString();
+    const GString quoted = GString("'") + input + "'";
+    GString text;
+    if (defect.rows == 0 || defect.rowsRead == 0 || defect.rowsRead >= defect.rows)
+        text.Format(LoadGStr(kStrDamaged).c_str(), quoted.c_str());
+    else
+        text.Format(LoadGStr(kStrDamagedRows).c_str(), quoted.c_str(), static_cast<unsigned>(defect.rowsRead),
+                    static_cast<unsigned>(defect.rows),
+                    static_cast<unsigned>(static_cast<std::uint64_t>(defect.rowsRead) * 100u / defect.rows));
+    return text;
 }
 
 GFileName BatchRunFullPath(const GString& path)
@@ -52,6 +69,8 @@ bool BatchRun::Start()
     m_fileCount = 0;
     m_index = 0;
     m_written = 0;
+    m_warned = 0;
+    m_failed = 0;
     const GString& destination = m_settings.destination;
     if (destination.IsEmpty()) {
         m_events.Log(LoadGStr(kStrNoDestination));
@@ -157,6 +176,17 @@ bool BatchRun::ProcessFile(int index)
     m_events.Log(LoadGStr(kStrConverting) + " " + BatchRunNumber(index + 1));
     if (index < 0 || index >= static_cast<int>(m_settings.inputs.size()))
         return false;
+    bool warned = false;
+    const bool saved = ConvertFile(index, warned);
+    if (!saved)
+        ++m_failed;
+    else if (warned)
+        ++m_warned;
+    return saved;
+}
+
+bool BatchRun::ConvertFile(int index, bool& warned)
+{
     const GString& line = m_settings.inputs[static_cast<std::size_t>(index)];
     if (line.IsEmpty())
         return false;
@@ -176,8 +206,17 @@ bool BatchRun::ProcessFile(int index)
         std::unique_ptr<LW::Picture> picture(loaded);
         if (result != LoaderSrv::Loaded || !picture) {
             m_events.Log(BatchRunIndent(LoadGStr(kStrUnknownFormat) + " ' " + line + "' !"));
+            // Why, as the load service tells it (a damaged file, a text file, a variant ...).
+            if (loader && result != LoaderSrv::Cancelled)
+                m_events.Log(BatchRunIndent(LoadFailureText(*loader, input, result, loader->GetLastLoadReport())));
         } else {
+            // A file whose data ended early or was damaged gives only what could be read: that is
+            // converted, with a warning that says so.
+            const GString warning = BatchRunDamageWarning(input, loader->GetLastLoadReport().defect);
+            if (!warning.IsEmpty())
+                m_events.Log(BatchRunIndent(warning));
             saved = ConvertPicture(*picture, input);
+            warned = saved && !warning.IsEmpty();
         }
     } catch (const std::exception&) {
         // Out of memory on a huge picture or size: this file ends, the run goes on.
@@ -202,7 +241,13 @@ bool BatchRun::Step()
 void BatchRun::Finish()
 {
     m_events.Log(LoadGStr(m_index == m_fileCount ? kStrRunDone : kStrRunAborted));
-    m_events.Log(BatchRunNumber(m_written) + " " + LoadGStr(m_written == 1 ? kStrConvertedOne : kStrConvertedMany));
+    // Files converted with a warning and files not converted are counted apart from the clean ones.
+    const int clean = m_written - m_warned;
+    m_events.Log(BatchRunNumber(clean) + " " + LoadGStr(clean == 1 ? kStrConvertedOne : kStrConvertedMany));
+    if (m_warned > 0)
+        m_events.Log(BatchRunNumber(m_warned) + " " + LoadGStr(m_warned == 1 ? kStrWarnedOne : kStrWarnedMany));
+    if (m_failed > 0)
+        m_events.Log(BatchRunNumber(m_failed) + " " + LoadGStr(m_failed == 1 ? kStrFailedOne : kStrFailedMany));
     RestoreFolder();
 }
 

@@ -41,19 +41,25 @@ public:
     // the current folder. False when the run cannot start: its error line is logged and the run
     // is finished at once (file count 0).
     bool Start();
-    // Converts the input of that line; true when the output was saved.
+    // Converts the input of that line; true when the output was saved. A file read only in part
+    // (damaged or cut short) is converted with a warning in the log; every file not saved counts
+    // as failed.
     bool ProcessFile(int index);
     // Processes the next file; false when every file was done already.
     bool Step();
     // The finish lines ("Conversie voltooid!" when every file was done, else "Conversie
-    // afgebroken!", then the converted count) and the saved folder back.
+    // afgebroken!", then the count of files converted cleanly, and of those converted with a
+    // warning and those not converted where there are any) and the saved folder back.
     void Finish();
     // The saved folder back without the finish lines (a cancelled run).
     void RestoreFolder();
 
     int GetFileCount() const { return m_fileCount; }
     int GetIndex() const { return m_index; }
+    // Files saved (those with a warning included), saved with a warning, and not saved.
     int GetWritten() const { return m_written; }
+    int GetWarned() const { return m_warned; }
+    int GetFailed() const { return m_failed; }
     const GFileName& GetDestinationPrefix() const { return m_prefix; }
     const BatchRunSettings& GetSettings() const { return m_settings; }
 
@@ -67,6 +73,8 @@ public:
     bool ConvertPicture(LW::Picture& picture, const GFileName& input);
 
 private:
+    // ProcessFile's work on an input in range; `warned` tells a picture read only in part.
+    bool ConvertFile(int index, bool& warned);
     // Applies one action; false when it failed (the file is then not saved).
     bool ApplyAction(LW::Picture& picture, const BatchAction& action);
 
@@ -78,4 +86,6 @@ private:
     int m_fileCount = 0;
     int m_index = 0;
     int m_written = 0;
+    int m_warned = 0;
+    int m_failed = 0;
 };

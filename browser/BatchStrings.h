@@ -38,6 +38,12 @@ constexpr int kStrActionFailed = 51780;    // "Actie %s mislukt: bestand niet op
 constexpr int kStrUnknownEffect = 51781;   // "Onbekend effect nr. %s: afbeelding niet gewijzigd"
 constexpr int kStrRefusedRecord = 51782;   // "Parameters van %s passen niet bij het effect: niet toegepast"
 constexpr int kStrFileAborted = 51783;     // "Onvoldoende geheugen voor %s: bestand overgeslagen"
+constexpr int kStrDamagedRows = 51784;     // "Waarschuwing: het bestand %s is beschadigd of onvolledig: ... %u van de %u ..."
+constexpr int kStrDamaged = 51785;         // "Waarschuwing: het bestand %s is beschadigd of onvolledig: ..."
+constexpr int kStrWarnedOne = 51786;       // "Afbeelding met waarschuwing geconverteerd."
+constexpr int kStrWarnedMany = 51787;      // "Afbeeldingen met waarschuwing geconverteerd."
+constexpr int kStrFailedOne = 51788;       // "Afbeelding niet geconverteerd."
+constexpr int kStrFailedMany = 51789;      // "Afbeeldingen niet geconverteerd."
 
 // The batch dialog.
 constexpr int kStrBatchCaption = 50046;    // "Batchverwerking"

@@ -1,6 +1,6 @@
 // What the image browser and the batch converter need of the program's main window and shell:
 // its Effects menu, bringing it to the top, texts with the program title, the settings file, the
-// program folder and the usage counts. The program implements it from its main window; tests use
+// program folder and the user's folder, the usage counts and the folder of the picture in front. The program implements it from its main window; tests use
 // a fake.
 #pragma once
 
@@ -24,8 +24,12 @@ public:
     virtual GString FormatWithTitle(int stringId) = 0;
     // The settings file (a new object for the caller); null when it cannot be reached.
     virtual std::unique_ptr<GIniFile> OpenIniFile() = 0;
-    // The program folder with its trailing backslash.
+    // The program folder with its trailing backslash. The program only reads it: what it ships
+    // there (albums, scripts) are defaults.
     virtual GFileName GetProgramFolder() = 0;
+    // The user's own folder of the program, beside the settings, with its trailing backslash: the
+    // albums and scripts the user makes live there. Empty when it cannot be reached.
+    virtual GFileName GetUserFolder() = 0;
     // Adds one to the named usage counter.
     virtual void CountUsage(const GString& counter) = 0;
     // Records in the main window's default session whether the image browser is shown.
@@ -41,6 +45,9 @@ public:
                               bool /*loop*/)
     {
     }
+    // The folder of the picture in front of the editor (Windows form, with its trailing
+    // backslash); empty when no picture with a file is open.
+    virtual GFileName GetFrontPictureFolder() { return GFileName(); }
     // The settings' panel colour, which the image browser's bars take.
     virtual GColor PanelColor() { return GColor(0xD4, 0xD0, 0xC8, 0xFF); }
 

@@ -806,6 +806,21 @@ void TFileListView::StartThumbnails()
         m_timer->SetEnabled(true);
 }
 
+void TFileListView::ReloadItem(TListItem* item)
+{
+    FileDescBase* desc = DescOf(item);
+    if (!desc)
+        return;
+    desc->LoadInfo();
+    desc->MakeThumbnail(m_thumbWidth, m_thumbHeight);
+    if (HandleAllocated()) {
+        RECT bounds{};
+        bounds.left = LVIR_BOUNDS;
+        if (SendMessageA(Handle(), LVM_GETITEMRECT, static_cast<WPARAM>(item->Index()), reinterpret_cast<LPARAM>(&bounds)))
+            InvalidateRect(Handle(), &bounds, FALSE);
+    }
+}
+
 void TFileListView::ThumbnailTimer()
 {
     // Items removed while the pass runs leave the index at or beyond the count: the pass ends.

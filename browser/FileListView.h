@@ -135,6 +135,9 @@ public:
     void Clear();
     // (Re)starts the thumbnail pass at the first item.
     void StartThumbnails();
+    // Reads the item's facts again (after its file was renamed or described) and makes its
+    // thumbnail anew at once, so the item never shows a bare icon meanwhile; the item is redrawn.
+    void ReloadItem(TListItem* item);
     void SetViewStyle(TViewStyle style);
     void UpdateSortGlyphs();
     // The descriptor of an item (null for none).

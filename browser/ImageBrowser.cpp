@@ -17,6 +17,7 @@
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/ImgList.h"
 #include "platform/vcl/Menus.h"
+#include "platform/win32/WinFile.h"
 #include "platform/win32/WinShellItems.h"
 
 #include <algorithm>
@@ -112,11 +113,20 @@ TImageBrowser::TImageBrowser(TComponent* owner, BrowserHost& host) : ResizeSkinF
 
     ReadSettings();
 
-    // The albums live in "albums\" under the program folder. A missing folder is made first: the
-    // tree ignores a root that does not exist and would stay on the whole desktop.
-    const std::string albums = std::string(m_host.GetProgramFolder().c_str()) + "albums\\";
-    CreateDirectoryA(albums.c_str(), nullptr);
-    m_albumTree->SetRootPath(albums);
+    // The user's albums live in "albums\" of the user's folder, beside the settings; those of the
+    // program folder's "albums\" (shipped, or kept there by an older version) show beside them as
+    // read-only defaults. The user's folder is made first: the tree ignores a root that does not
+    // exist and would stay on the whole desktop. The program folder is never written.
+    const std::string programAlbums = std::string(m_host.GetProgramFolder().c_str()) + "albums\\";
+    const std::string userFolder = m_host.GetUserFolder().c_str();
+    if (!userFolder.empty()) {
+        const std::string albums = AddTrailingBackslash(userFolder) + "albums\\";
+        CreateDirectoryA(albums.c_str(), nullptr);
+        m_albumTree->SetDefaultsPath(programAlbums);
+        m_albumTree->SetRootPath(albums);
+    } else {
+        m_albumTree->SetRootPath(programAlbums);
+    }
 
     m_fileViewer->DescFactory = &CreateBrowserFileDesc;
 
@@ -342,6 +352,11 @@ void TImageBrowser::BuildTrees()
         AlbumTreeEdited(sender, node, text);
     };
     m_albumTree->OnDirChange = [this](TObject* sender, const std::string& path) { AlbumTreeDirChange(sender, path); };
+    // F2 renames the selected album or folder, as in the list.
+    m_albumTree->OnKeyDown = [this](TObject*, WORD& key, TShiftState) {
+        if (key == VK_F2)
+            ATRenameItemClick(nullptr);
+    };
 }
 
 void TImageBrowser::BuildFileViewer()
@@ -665,6 +680,11 @@ void TImageBrowser::Closing()
     m_host.SetBrowserShown(false);
 }
 
+std::string TImageBrowser::CurrentFolder() const
+{
+    return m_dirTree->GetSelectedPath();
+}
+
 void TImageBrowser::SelectFolder(const GFileName& folder)
 {
     m_dirTree->SetDirectory(folder.c_str());
@@ -737,8 +757,16 @@ bool TImageBrowser::OpenAlbum(const std::string& path)
     if (!ImageBrowserIsAlbumPath(path))
         return false;
     Album* album = m_fileViewer->FAlbum();
-    album->SetFileName(path);
-    album->Load();
+    const std::string mine = m_albumTree->UserPathOf(path);
+    const DWORD attributes = GetFileAttributesA(mine.c_str());
+    if (mine == path || (attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY))) {
+        album->SetFileName(mine);
+        album->Load();
+    } else {
+        // A default album: read where it lies, written into the user's folder once it changes.
+        album->SetFileName(mine);
+        album->LoadDefault(path);
+    }
     m_fileViewer->FillFromAlbum();
     return true;
 }
@@ -796,11 +824,11 @@ void TImageBrowser::UpdateCaption()
     if (AlbumMode()) {
         TTreeNode* node = m_albumTree->Selected();
         parentFlag = node && !ImageBrowserParentPath(m_albumTree, node).empty();
-        // The selected path without the root's length of characters; a path shorter than the root
-        // (the albums folder gone from outside) leaves nothing.
+        // The selected path below the albums folder holding it (the user's or the defaults); the
+        // folder itself, or a path outside both (the albums folder gone from outside), leaves
+        // nothing.
         const std::string& selected = m_albumTree->GetSelectedPath();
-        const std::size_t rootLength = m_albumTree->GetRootPath().size();
-        const std::string relative = selected.size() > rootLength ? selected.substr(rootLength) : std::string();
+        const std::string relative = m_albumTree->RelativePath(selected);
         bool addFlag = false;
         if (!node || relative.empty()) {
             title = texts.albums;

@@ -157,6 +157,15 @@ public:
     // move on the same file system, else a copy.
     int DropListSelection(const std::string& destination);
     int DropTreeFolder(const std::string& destination);
+    // The folder chooser of a copy or move (titled by the string `titleId`), started in the folder
+    // chosen for one last time; the chosen folder with its trailing backslash, empty when cancelled.
+    std::string ChooseCopyMoveFolder(int titleId);
+    // The folder the browser shows in its folder tree (with its trailing backslash; empty before
+    // one was shown).
+    std::string CurrentFolder() const;
+    // Where the image selector starts: the folder it showed last for this purpose when that still
+    // exists, else the browser's current folder, else where the folder choosers start.
+    std::string SelectorStartFolder(const std::string& lastUsed) const;
     // Opens the selected pictures in the editor; a folder in the selection is entered instead and
     // ends the visit.
     void OpenSelected();

@@ -5,6 +5,7 @@
 #include "browser/Album.h"
 #include "browser/AlbumTree.h"
 #include "browser/BatchRenaming.h"
+#include "browser/BrowserFolders.h"
 #include "browser/BrowserHost.h"
 #include "browser/FileListView.h"
 #include "browser/ImageBrowser.h"
@@ -253,6 +254,24 @@ int TImageBrowser::DoFileOperation(const std::string& pathList, const std::strin
         if (writeFailed)
             ShowMessageBox(LoadGStr(49493), kMsgButtonsOk, kMsgIconError, false);
 
+        // Files that moved away leave the folder's list at once, wherever the tree goes next.
+        if (operation == FO_MOVE && !AlbumMode()) {
+            std::vector<TListItem*> gone;
+            for (int i = 0; i < m_fileViewer->Items()->Count(); ++i) {
+                TListItem* item = m_fileViewer->Items()->Item(i);
+                const std::string path = BrowserCmdPathOf(item);
+                if (!path.empty() && !BrowserCmdExists(path))
+                    gone.push_back(item);
+            }
+            if (!gone.empty()) {
+                m_fileViewer->BeginUpdate();
+                for (TListItem* item : gone)
+                    m_fileViewer->DeleteItem(item);
+                m_fileViewer->EndUpdate();
+                FileViewerChange(m_fileViewer, nullptr, ctState);
+            }
+        }
+
         // Back to an existing folder.
         TDirTree* tree = AlbumMode() ? static_cast<TDirTree*>(m_albumTree) : m_dirTree;
         if (!tree->GetSelectedPath().empty()) {
@@ -280,31 +299,27 @@ int TImageBrowser::DoFileOperation(const std::string& pathList, const std::strin
 
 namespace {
 
-// The folder the user picks for a copy or move (titled by the string `titleId`), with its
-// trailing separator; empty when cancelled.
-std::string BrowserCmdChooseFolder(HWND owner, int titleId)
-{
-    const std::string title = LoadGStr(titleId).c_str();
-    BROWSEINFOA info{};
-    info.hwndOwner = owner;
-    info.lpszTitle = title.c_str();
-    info.ulFlags = BIF_RETURNONLYFSDIRS | BIF_NEWDIALOGSTYLE;
-    LPITEMIDLIST chosen = SHBrowseForFolderA(&info);
-    if (!chosen)
-        return {};
-    const std::string destination = BrowserCmdTrailing(lwplatform::PathOfIdList(chosen));
-    CoTaskMemFree(chosen);
-    return destination;
-}
+// The settings key of the folder last chosen for a copy or move.
+constexpr const char* kBrowserCmdCopyMoveKey = "ImgBrowserCopyMoveDir";
 
 } // namespace
+
+std::string TImageBrowser::ChooseCopyMoveFolder(int titleId)
+{
+    const std::string start =
+        BrowserChooserStart(m_host, BrowserReadSetting(m_host, "RecentFiles", kBrowserCmdCopyMoveKey));
+    const std::string destination = BrowserChooseFolder(Handle(), LoadGStr(titleId).c_str(), start);
+    if (!destination.empty())
+        BrowserWriteSetting(m_host, "RecentFiles", kBrowserCmdCopyMoveKey, destination);
+    return destination;
+}
 
 void TImageBrowser::CopyToItemClick(TObject*)
 {
     const std::vector<std::string> paths = SelectedPaths();
     if (paths.empty())
         return;
-    const std::string destination = BrowserCmdChooseFolder(Handle(), 49656);
+    const std::string destination = ChooseCopyMoveFolder(49656);
     if (destination.empty())
         return;
     DoFileOperation(BrowserCmdPathList(paths), destination, FO_COPY);
@@ -318,7 +333,7 @@ void TImageBrowser::MoveToItemClick(TObject*)
     const std::vector<std::string> paths = SelectedPaths();
     if (paths.empty())
         return;
-    const std::string destination = BrowserCmdChooseFolder(Handle(), 50138);
+    const std::string destination = ChooseCopyMoveFolder(50138);
     if (destination.empty())
         return;
     DoFileOperation(BrowserCmdPathList(paths), destination, FO_MOVE);
@@ -360,6 +375,8 @@ void TImageBrowser::FileViewerKeyDown(TObject*, WORD& key, TShiftState)
         DeleteItemClick(nullptr);
     else if (key == VK_RETURN)
         OpenSelected();
+    else if (key == VK_F2)
+        RenameItemClick(nullptr);
 }
 
 // ---- Clipboard ------------------------------------------------------------------------------------
@@ -635,7 +652,7 @@ void TImageBrowser::SlideshowButtonClick(TObject*)
 
 void TImageBrowser::SearchButtonClick()
 {
-    TImageSelector selector(this, std::string(), [this] { return m_host.OpenIniFile(); });
+    TImageSelector selector(this, SelectorStartFolder(std::string()), [this] { return m_host.OpenIniFile(); });
     selector.ShowSearchPage();
     if (selector.RunModal() != TImageSelector::kModalOk)
         return;
@@ -670,7 +687,7 @@ void TImageBrowser::DescribeItemClick(TObject*)
         return;
     if (!m_descriptions->SetDescription(path.c_str(), dialog.GetDescription().c_str()))
         ShowMessageBox(LoadGStr(49493), kMsgButtonsOk, kMsgIconError, false);
-    desc->LoadInfo();
+    m_fileViewer->ReloadItem(item);
     m_fileViewer->Invalidate();
     FileViewerChange(m_fileViewer, item, ctState);
 }
@@ -717,9 +734,7 @@ void TImageBrowser::AddImgItemClick(TObject*)
 {
     if (!AlbumMode())
         return;
-    std::string start;
-    if (std::unique_ptr<GIniFile> ini = m_host.OpenIniFile())
-        start = ini->ReadString("RecentFiles", "BrowserAddPicPath", "").c_str();
+    const std::string start = SelectorStartFolder(BrowserReadSetting(m_host, "RecentFiles", "BrowserAddPicPath"));
     TImageSelector selector(this, start, [this] { return m_host.OpenIniFile(); });
     if (selector.RunModal() == TImageSelector::kModalOk) {
         m_fileViewer->BeginUpdate();
@@ -730,6 +745,16 @@ void TImageBrowser::AddImgItemClick(TObject*)
     }
     if (std::unique_ptr<GIniFile> ini = m_host.OpenIniFile())
         ini->WriteString("RecentFiles", "BrowserAddPicPath", selector.GetDirectory().c_str());
+}
+
+std::string TImageBrowser::SelectorStartFolder(const std::string& lastUsed) const
+{
+    if (!lastUsed.empty() && BrowserCmdIsFolder(lastUsed))
+        return lastUsed;
+    const std::string current = CurrentFolder();
+    if (!current.empty() && BrowserCmdIsFolder(current))
+        return current;
+    return BrowserChooserStart(m_host, std::string());
 }
 
 void TImageBrowser::InsertInAlbumItemClick(TObject*)
@@ -757,7 +782,10 @@ void TImageBrowser::ATNewAlbumItemClick(TObject*)
     if (!node)
         return;
     if (TTreeNode* created = m_albumTree->CreateUniqueFile(node, LoadGStr(49803).c_str())) {
+        // The new entry is the selected one, its path too: the title names it and an album
+        // takes pictures at once.
         m_albumTree->SetSelected(created);
+        m_albumTree->SetSelectedPath(m_albumTree->GetNodePath(created));
         created->EditText();
     }
     AlbumTreeDirChange(m_albumTree, m_albumTree->GetSelectedPath());
@@ -769,7 +797,10 @@ void TImageBrowser::ATNewDirItemClick(TObject*)
     if (!node)
         return;
     if (TTreeNode* created = m_albumTree->CreateUniqueFolder(node, LoadGStr(49799).c_str())) {
+        // The new entry is the selected one, its path too: the title names it and an album
+        // takes pictures at once.
         m_albumTree->SetSelected(created);
+        m_albumTree->SetSelectedPath(m_albumTree->GetNodePath(created));
         created->EditText();
     }
     AlbumTreeDirChange(m_albumTree, m_albumTree->GetSelectedPath());
@@ -787,7 +818,7 @@ void TImageBrowser::ATDeleteItemClick(TObject*)
     if (!node || node == m_albumTree->Items()->GetFirstNode())
         return;
     const std::string path = m_albumTree->GetNodePath(node);
-    if (path.empty())
+    if (path.empty() || m_albumTree->IsDefaultPath(path))
         return;
     m_fileViewer->FAlbum()->SetFileName(std::string());
     const int result = DoFileOperation(BrowserCmdPathList({path}), std::string(), FO_DELETE);
@@ -841,12 +872,12 @@ bool TImageBrowser::RenameListItem(TListItem* item, const AnsiString& newName)
             folder->GetDisplayNameOf(newRelative, SHGDN_NORMAL, shown, sizeof shown);
             desc->TakeNewIdLists(folderList, newRelative);
             desc->SetDisplayName(shown);
-            desc->LoadInfo();
             const std::string newPath = BrowserCmdPathOf(item);
             if (!m_descriptions->GetDescription(oldPath.c_str()).IsEmpty() &&
                 !m_descriptions->MoveEntry(oldPath.c_str(), newPath.c_str()))
                 ShowMessageBox(LoadGStr(49493), kMsgButtonsOk, kMsgIconError, false);
-            desc->LoadInfo();
+            // The facts under the new name, with the thumbnail and its size line kept in sight.
+            m_fileViewer->ReloadItem(item);
             if (AlbumMode()) {
                 AlbumPaths* paths = m_fileViewer->FAlbum()->Paths();
                 const int at = paths->IndexOf(oldPath);
@@ -918,6 +949,10 @@ void TImageBrowser::AlbumTreeEdited(TObject*, TTreeNode* node, AnsiString& text)
         return;
     }
     const std::string oldPath = lwplatform::PathOfIdList(data->absolute);
+    // An album keeps its extension: a name typed without ".vml" gets it, so the file stays an
+    // album (a folder's name is taken as typed).
+    if (!data->isFolder && !BrowserCmdIsAlbumPath(text.c_str()) && BrowserCmdIsAlbumPath(oldPath))
+        text = AnsiString((std::string(text.c_str()) + ".vml").c_str());
     Album* album = m_fileViewer->FAlbum();
     const bool shown = !oldPath.empty() && lwplatform::EqualsNoCase(album->FileName(), oldPath);
     // The album shown is written before its file changes name: a new name without ".vml" would

@@ -190,9 +190,11 @@ void TImageBrowser::ThumbMenuPopup(TObject*)
 void TImageBrowser::AlbumTreePopupPopup(TObject*)
 {
     TTreeNode* selected = m_albumTree->Selected();
-    const bool notRoot = selected != m_albumTree->Items()->GetFirstNode();
-    ATDeleteItem->SetEnabled(notRoot);
-    ATRenameItem->SetEnabled(notRoot);
+    // The albums folder itself and the read-only defaults are neither deleted nor renamed.
+    const bool editable = selected != m_albumTree->Items()->GetFirstNode() &&
+                          !m_albumTree->IsDefaultPath(m_albumTree->GetNodePath(selected));
+    ATDeleteItem->SetEnabled(editable);
+    ATRenameItem->SetEnabled(editable);
 }
 
 // ---- Views, sorting, filter and columns -----------------------------------------------------------

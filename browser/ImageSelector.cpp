@@ -51,6 +51,8 @@ constexpr int kSelStrTooMany = 49469;
 constexpr std::array<int, TImageSelector::kSortItemCount> kSelSortCaptions = {
     49628, 49362, 49361, 49364, 49366, 49445, 49311, 49320, 49318, 49334, 49287};
 constexpr WORD kSelDeleteKey = 46;
+// The width of the add and remove buttons.
+constexpr int kSelButtonWidth = 117;
 
 AnsiString SelText(int id, const char* suffix = "")
 {
@@ -267,13 +269,17 @@ void TImageSelector::BuildControls()
     MakeButton(BrowseButton, SearchSheet, ">>", 170, 80, 21, 21, &TImageSelector::BrowseFolder);
     MakeButton(StartButton, SearchSheet, LoadGStr(kSelStrStart) + "...", 12, 160, 81, 25, &TImageSelector::StartSearch);
     MakeButton(StopButton, SearchSheet, LoadGStr(kSelStrStop), 100, 160, 81, 25, nullptr);
-    MakeButton(AddButton, GroupBox2, LoadGStr(kSelStrAdd), 320, 264, 89, 25, &TImageSelector::AddSelected)
+    // Wide enough for the longest caption ("Alles verwijderen") with the button's margins.
+    MakeButton(AddButton, GroupBox2, LoadGStr(kSelStrAdd), 320, 264, kSelButtonWidth, 25, &TImageSelector::AddSelected)
         ->SetEnabled(false);
-    MakeButton(AddAllButton, GroupBox2, LoadGStr(kSelStrAddAll), 416, 264, 89, 25, &TImageSelector::AddAll)
+    MakeButton(AddAllButton, GroupBox2, LoadGStr(kSelStrAddAll), 320 + kSelButtonWidth + 7, 264, kSelButtonWidth, 25,
+               &TImageSelector::AddAll)
         ->SetEnabled(false);
-    MakeButton(RemoveButton, GroupBox1, LoadGStr(kSelStrRemove), 8, 144, 89, 25, &TImageSelector::RemoveSelected)
+    MakeButton(RemoveButton, GroupBox1, LoadGStr(kSelStrRemove), 8, 144, kSelButtonWidth, 25,
+               &TImageSelector::RemoveSelected)
         ->SetEnabled(false);
-    MakeButton(RemoveAllButton, GroupBox1, LoadGStr(kSelStrRemoveAll), 104, 144, 89, 25, &TImageSelector::RemoveAll)
+    MakeButton(RemoveAllButton, GroupBox1, LoadGStr(kSelStrRemoveAll), 8 + kSelButtonWidth + 7, 144, kSelButtonWidth, 25,
+               &TImageSelector::RemoveAll)
         ->SetEnabled(false);
     MakeButton(OkButton, this, LoadGStr(kSelStrOk), 328, 482, 73, 25, &TImageSelector::OkClick);
     MakeButton(CancelButton, this, LoadGStr(kSelStrCancel), 408, 482, 73, 25, &TImageSelector::CancelClick);

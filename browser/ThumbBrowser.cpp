@@ -8,6 +8,7 @@
 #include "imageio/LoaderSrv.h"
 #include "kit/GCanvas.h"
 #include "kit/SkinScrollBar.h"
+#include "kit/XCustomControl.h"
 #include "libs/GCL/GResource.h"
 
 namespace {
@@ -109,7 +110,21 @@ void ThumbBrowserItem::Paint(GCanvas& canvas)
         x = (w - textWidth) / 2;
     else
         text = FitThumbCaption(canvas, m_caption, w);
-    canvas.DrawText(text, GPoint(x, h - kThumbCaptionRise), ThumbColor(kThumbCaptionColor));
+    // The caption lies on the sample itself: a light rim around the dark letters keeps it readable
+    // on dark samples as on light ones.
+    const GPoint at(x, h - kThumbCaptionRise);
+    for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx)
+            if (dx != 0 || dy != 0)
+                canvas.DrawText(text, GPoint(at.x + dx, at.y + dy), ThumbColor(kThumbCaptionRimColor));
+    canvas.DrawText(text, at, ThumbColor(kThumbCaptionColor));
+}
+
+void ThumbBrowserItem::MouseDown(TShiftState shift, const GPoint& point)
+{
+    BrowserItem::MouseDown(shift, point);
+    if (XCustomControl* host = GetHost(); host && host->HandleAllocated() && ::GetFocus() != host->Handle())
+        ::SetFocus(host->Handle());
 }
 
 void ThumbBrowserItem::Click(TShiftState shift, const GPoint& point)
@@ -247,23 +262,63 @@ void TThumbBrowser::Relayout()
 {
     int x = m_hGap, y = m_vGap;
     const int width = GetClientWidth();
-    for (BrowserItem* item : m_items) {
+    m_places.clear();
+    for (std::size_t i = 0; i < m_items.size(); ++i) {
         if (width - m_itemWidth - kThumbRowSlack < x) {
             x = m_hGap;
             y += 2 * m_vGap + m_itemHeight;
         }
-        item->MoveTo(x, y);
+        m_places.emplace_back(x, y);
         x += 2 * m_hGap + m_itemWidth;
     }
-    SkinScrollBar* bar = GetVertScrollBar();
-    if (!bar)
-        return;
-    if (y == m_vGap) {
-        bar->SetEnabled(false);
-    } else {
-        bar->SetEnabled(true);
-        bar->SetRange(y + m_itemHeight, bar->GetPosition());
+    if (SkinScrollBar* bar = GetVertScrollBar()) {
+        if (y == m_vGap) {
+            bar->SetEnabled(false);
+        } else {
+            bar->SetEnabled(true);
+            bar->SetRange(y + m_itemHeight, bar->GetPosition());
+        }
     }
+    // The items stand where the bar, now ranged, is scrolled to.
+    const int offset = ScrollOffset();
+    for (std::size_t i = 0; i < m_items.size() && i < m_places.size(); ++i)
+        m_items[i]->MoveTo(m_places[i].x, m_places[i].y - offset);
+}
+
+int TThumbBrowser::ScrollOffset() const
+{
+    const SkinScrollBar* bar = GetVertScrollBar();
+    return bar && bar->IsEnabled() && bar->IsShown() ? std::max(0, bar->GetPosition()) : 0;
+}
+
+bool TThumbBrowser::ScrollClient(int, int)
+{
+    const int offset = ScrollOffset();
+    for (std::size_t i = 0; i < m_items.size() && i < m_places.size(); ++i)
+        m_items[i]->MoveTo(m_places[i].x, m_places[i].y - offset);
+    Invalidate();
+    return true;
+}
+
+bool TThumbBrowser::DoMouseWheel(TShiftState shift, int delta, TPoint mousePos)
+{
+    if (ScrollSkinForm::DoMouseWheel(shift, delta, mousePos))
+        return true;
+    const SkinScrollBar* bar = GetVertScrollBar();
+    if (!bar || !bar->IsEnabled() || !bar->IsShown() || delta == 0)
+        return false;
+    // A notch (120) turned away from the user shows the row below.
+    const int row = 2 * m_vGap + m_itemHeight;
+    ScrollBy(0, static_cast<int>(-static_cast<long long>(delta) * row / WHEEL_DELTA));
+    return true;
+}
+
+void TThumbBrowser::WndProc(TMessage& message)
+{
+    // A click into the strip gives it the focus, so the wheel then scrolls it.
+    if ((message.Msg == WM_LBUTTONDOWN || message.Msg == WM_RBUTTONDOWN) && HandleAllocated() && ::GetFocus() != Handle())
+        ::SetFocus(Handle());
+    ScrollSkinForm::WndProc(message);
 }
 
 // ---- The effect browser -----------------------------------------------------------------------

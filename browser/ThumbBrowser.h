@@ -40,8 +40,10 @@ protected:
     ~ThumbBrowserHost() = default;
 };
 
-// The colour of item captions.
+// The colour of item captions, and of the light rim that keeps an effect sample's caption
+// readable on a dark sample.
 constexpr COLORREF kThumbCaptionColor = RGB(68, 74, 96);
+constexpr COLORREF kThumbCaptionRimColor = RGB(255, 255, 255);
 
 // The caption cut to fit: the text itself when it is at most `width` wide, else the longest
 // prefix that with "..." is at most that wide ("..." alone when none is).
@@ -77,6 +79,8 @@ public:
     // Takes the picture.
     void Init(int index, LW::Picture* picture, const GString& caption);
     void Paint(GCanvas& canvas) override;
+    // A press gives the strip the focus, so the wheel scrolls it next.
+    void MouseDown(TShiftState shift, const GPoint& point) override;
     void Click(TShiftState shift, const GPoint& point) override;
     GString GetTitle() override { return m_caption; }
     int GetIndex() const { return m_index; }
@@ -154,8 +158,12 @@ public:
     ~TThumbBrowser() override;
     AnsiString ClassName() const override { return "TThumbBrowser"; }
 
+    // Lays the items out in rows, sets the scroll bar's range to the rows' height and places the
+    // items for the bar's position.
     void Relayout();
     void FormResize();
+    // Where the rows are scrolled to (0 while they fit).
+    int ScrollOffset() const;
     // Sizes the window so that the area inside the skin's frame is width x height.
     void SetStripClientSize(int width, int height);
 
@@ -167,8 +175,16 @@ public:
 protected:
     // Deletes the items (the subclass's destructor calls it while its own members are alive).
     void DeleteItems();
+    // The scroll bar moved (its arrows, track, thumb, or the wheel): the items follow it.
+    bool ScrollClient(int dx, int dy) override;
+    // The wheel scrolls the rows (a notch, one row) while the strip has the focus, which a click
+    // into it gives.
+    bool DoMouseWheel(TShiftState shift, int delta, TPoint mousePos) override;
+    void WndProc(TMessage& message) override;
 
     std::vector<BrowserItem*> m_items;
+    // Each item's place in the rows, before scrolling.
+    std::vector<GPoint> m_places;
     int m_itemWidth = 0;
     int m_itemHeight = 0;
     int m_hGap = 0;

@@ -148,6 +148,8 @@ void SkinForm::SetCaption(const GString& caption)
     if (m_destroying)
         return;
     m_caption = caption;
+    // The window's own text follows the caption: the screen back end names the window by it.
+    SetText(AnsiString(caption.c_str()));
     PaintTitleBar();
 }
 
@@ -659,11 +661,23 @@ int SkinForm::HitTest(const GPoint& point)
 
 // ---- Pointer over the frame --------------------------------------------------------------------------
 
+GPoint SkinForm::ScreenOrigin() const
+{
+    // A form docked into another window has its place relative to that window; the mouse
+    // messages' points are on the screen.
+    if (HandleAllocated()) {
+        RECT frame{};
+        if (GetWindowRect(const_cast<SkinForm*>(this)->Handle(), &frame))
+            return GPoint(frame.left, frame.top);
+    }
+    return GPoint(Left(), Top());
+}
+
 GPoint SkinForm::CursorInWindow() const
 {
     POINT cursor{};
     GetCursorPos(&cursor);
-    return GPoint(cursor.x - Left(), cursor.y - Top());
+    return Minus(GPoint(cursor.x, cursor.y), ScreenOrigin());
 }
 
 void SkinForm::UpdateHotButton(const GPoint& point)
@@ -791,7 +805,7 @@ void SkinForm::NcPress(const GPoint& point)
 
 void SkinForm::NcDoubleClick(TMessage& message)
 {
-    const GPoint point = Minus(PointOfLParam(message.LParam), GPoint(Left(), Top()));
+    const GPoint point = Minus(PointOfLParam(message.LParam), ScreenOrigin());
     m_part = PartAt(point);
     // A double click on a caption button is a press of that button.
     if (m_part == PartTitle && !m_hotButton) {
@@ -1022,7 +1036,7 @@ bool SkinForm::HandleMessage(TMessage& message)
         return true;
     }
     case WM_NCHITTEST:
-        message.Result = HitTest(Minus(PointOfLParam(message.LParam), GPoint(Left(), Top())));
+        message.Result = HitTest(Minus(PointOfLParam(message.LParam), ScreenOrigin()));
         return true;
     case WM_NCPAINT:
         PaintFrame();
@@ -1037,11 +1051,11 @@ bool SkinForm::HandleMessage(TMessage& message)
         return true;
     case WM_NCMOUSEMOVE:
         ClientPointerLeave();
-        NcMouseMove(Minus(PointOfLParam(message.LParam), GPoint(Left(), Top())));
+        NcMouseMove(Minus(PointOfLParam(message.LParam), ScreenOrigin()));
         message.Result = 0;
         return true;
     case WM_NCLBUTTONDOWN:
-        NcPress(Minus(PointOfLParam(message.LParam), GPoint(Left(), Top())));
+        NcPress(Minus(PointOfLParam(message.LParam), ScreenOrigin()));
         message.Result = 0;
         return true;
     case WM_NCLBUTTONUP:

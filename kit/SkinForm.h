@@ -359,6 +359,8 @@ private:
     bool IsCaptionButton(const NcButton* button) const;
     bool IsArrow(const NcButton* button) const;
     GPoint CursorInWindow() const;
+    // The window's top left corner on the screen (a docked form's too).
+    GPoint ScreenOrigin() const;
 
     // Scroll bars.
     bool DecideScrollBars(int width, int height, const GPoint& positions);

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <utility>
 
 namespace {
 
@@ -31,9 +32,12 @@ bool SamePath(const std::string& a, const std::string& b)
     return Lower(a) == Lower(b);
 }
 
+// A folder's path (with its trailing backslash) that the path starts with; a file's path leads
+// nowhere (a file "x" does not lead to a folder "xy").
 bool IsLeadingPart(const std::string& part, const std::string& path)
 {
-    return !part.empty() && part.size() <= path.size() && Lower(path.substr(0, part.size())) == Lower(part);
+    return !part.empty() && part.back() == '\\' && part.size() <= path.size() &&
+           Lower(path.substr(0, part.size())) == Lower(part);
 }
 
 bool IsFolder(const std::string& path)
@@ -190,6 +194,7 @@ void TDirTree::FillLevel(IShellFolder* folder, LPCITEMIDLIST absolute, TTreeNode
         }
         items->Release();
     }
+    NodeFilled(node);
     if (bound)
         bound->Release();
     ILFree(rootList);
@@ -301,6 +306,8 @@ void TDirTree::ExpandNode(TTreeNode* node, bool&)
 
 void TDirTree::NodeDeleted(TTreeNode* node)
 {
+    if (node == m_pressedNode)
+        m_pressedNode = nullptr;
     delete DataOf(node);
     if (node)
         node->SetData(nullptr);
@@ -311,11 +318,17 @@ std::string TDirTree::GetNodePath(TTreeNode* node) const
     if (TreeNodeData* data = DataOf(node)) {
         if (!(AttributesOf(data->parentFolder, data->relative, SFGAO_FILESYSTEM) & SFGAO_FILESYSTEM))
             return std::string();
-        return WithBackslash(lwplatform::PathOfIdList(data->absolute));
+        const std::string path = lwplatform::PathOfIdList(data->absolute);
+        return data->isFolder ? WithBackslash(path) : path;
     }
     if (node && node == Items()->GetFirstNode())
         return m_rootPath.empty() ? m_desktopPath : m_rootPath;
     return std::string();
+}
+
+bool TDirTree::IsNameTaken(const std::string& path) const
+{
+    return Exists(path);
 }
 
 // ---- Paths ------------------------------------------------------------------------------------
@@ -365,7 +378,7 @@ TTreeNode* TDirTree::Walk(const std::string& target, bool select, bool& fellBack
                     return nullptr;
                 }
                 const std::string path = GetNodePath(child);
-                if (SamePath(path, target)) {
+                if (SamePath(WithBackslash(path), target)) {
                     visit(child);
                     return child;
                 }
@@ -484,11 +497,13 @@ TTreeNode* TDirTree::CreateUnique(TTreeNode* node, const std::string& stem, cons
     } else {
         parentPath = m_rootPath.empty() ? m_desktopPath : m_rootPath;
     }
-    parentPath = WithBackslash(parentPath);
+    parentPath = WithBackslash(FolderForNewEntries(WithBackslash(parentPath)));
+    if (parentPath.size() < 2)
+        return nullptr;
     std::string candidate;
     for (int n = 1; n <= kMaxUniqueTries; ++n) {
         candidate = parentPath + stem + (n == 1 ? std::string() : " (" + std::to_string(n) + ")") + ext;
-        if (Exists(candidate))
+        if (IsNameTaken(candidate))
             continue;
         if (folder) {
             CreateDirectoryA(candidate.c_str(), nullptr);
@@ -511,8 +526,9 @@ TTreeNode* TDirTree::CreateUnique(TTreeNode* node, const std::string& stem, cons
     if (!parent)
         return nullptr;
     TTreeNode* found = nullptr;
+    const std::string made = folder ? WithBackslash(candidate) : candidate;
     for (TTreeNode* child = parent->GetFirstChild(); child && !found; child = child->GetNextSibling())
-        if (SamePath(GetNodePath(child), WithBackslash(candidate)))
+        if (SamePath(GetNodePath(child), made))
             found = child;
     parent->Expand(false);
     return found;
@@ -530,13 +546,18 @@ void TDirTree::ReportSelection(TTreeNode* node)
 void TDirTree::WndProc(TMessage& message)
 {
     if (message.Msg == WM_LBUTTONDOWN) {
+        // The tree control itself selects the pressed item when the button comes up; selecting it
+        // here already would make the press one on the selected item, which starts a label edit.
         const int x = static_cast<short>(message.LParam & 0xFFFF), y = static_cast<short>((message.LParam >> 16) & 0xFFFF);
-        if (GetHitTestInfoAt(x, y) & (htOnLabel | htOnIcon)) {
-            if (TTreeNode* node = GetNodeAt(x, y)) {
-                SetSelected(node);
-                ReportSelection(node);
-            }
-        }
+        m_pressedNode = (GetHitTestInfoAt(x, y) & (htOnLabel | htOnIcon)) ? GetNodeAt(x, y) : nullptr;
+    } else if (message.Msg == WM_LBUTTONUP) {
+        TTreeNode* pressed = std::exchange(m_pressedNode, nullptr);
+        TCustomTreeView::WndProc(message);
+        // A click on a label or icon reports its node once the tree has selected it (again on a
+        // click on the node already selected: the owner shows its folder anew).
+        if (pressed && Selected() == pressed)
+            ReportSelection(pressed);
+        return;
     } else if (message.Msg == WM_KEYUP &&
                (message.WParam == VK_LEFT || message.WParam == VK_UP || message.WParam == VK_RIGHT ||
                 message.WParam == VK_DOWN)) {

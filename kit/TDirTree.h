@@ -4,7 +4,7 @@
 // folder the user selects; SelectPath expands the tree down to a path; CreateUniqueFolder and
 // CreateUniqueFile make a new entry under a free name ("New (3)", "Album (2).vml").
 //
-// Paths are in Windows form with a trailing backslash; comparisons ignore letter case.
+// Paths are in Windows form, folders' with a trailing backslash; comparisons ignore letter case.
 #pragma once
 
 #include "libs/GCL/GString.h"
@@ -53,7 +53,8 @@ public:
     const std::string& GetDesktopPath() const { return m_desktopPath; }
     void SelectPath(const std::string& path);
     TTreeNode* FindNode(const std::string& path);
-    // The node's file-system path with a trailing backslash; empty for virtual items.
+    // The node's file-system path, a folder's with a trailing backslash, a file's (a node whose
+    // data marks it as a file) without; empty for virtual items.
     std::string GetNodePath(TTreeNode* node) const;
     void RefreshChildren(TTreeNode* node);
     TTreeNode* CreateUniqueFolder(TTreeNode* node, const std::string& name);
@@ -82,6 +83,14 @@ protected:
     static ULONG GetAttributes(IShellFolder* folder, LPCITEMIDLIST relative, ULONG asked);
     // The folder of a node's item, or null.
     IShellFolder* BindNodeFolder(TTreeNode* node) const;
+    // Called once a node's children were filled from its folder (the first node's too): a
+    // subclass may add entries of its own there.
+    virtual void NodeFilled(TTreeNode* /*node*/) {}
+    // The folder (with a trailing backslash) in which new entries for a node of `folder` are made;
+    // empty refuses them. The folder itself unless a subclass keeps new entries elsewhere.
+    virtual std::string FolderForNewEntries(const std::string& folder) { return folder; }
+    // Whether a new entry may not take this path (something is there already).
+    virtual bool IsNameTaken(const std::string& path) const;
 
 private:
     void Reload();
@@ -99,6 +108,8 @@ private:
     std::string m_currentDirectory;
     std::string m_desktopPath;
     std::string m_rootPath;
+    // The node a left button went down on (its label or icon), until the button comes up.
+    TTreeNode* m_pressedNode = nullptr;
     IShellFolder* m_desktop = nullptr;
     TImageList* m_images = nullptr;
 };

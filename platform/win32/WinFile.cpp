@@ -1,5 +1,6 @@
 #include "platform/win32/WinFile.h"
 
+#include "platform/win32/WinFileSystemInternal.h"
 #include "platform/win32/WinPath.h"
 
 #include <algorithm>
@@ -19,6 +20,7 @@
 #include <string>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <unistd.h>
 #include <unordered_map>
 #include <vector>
@@ -763,8 +765,11 @@ HANDLE CreateFileA(LPCSTR fileName, DWORD desiredAccess, DWORD shareMode, LPSECU
         FailHost(e == EEXIST ? ERROR_FILE_EXISTS : ErrorForPath(e, path.host), e);
         return INVALID_HANDLE_VALUE;
     }
-    // Only regular files: a pipe or device named by a path would block or misbehave.
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    // Only regular files: a pipe or device named by a path would block or misbehave, and so would
+    // the files of a file system the kernel makes up (/proc/kmsg blocks a reader for good).
+    struct statfs where;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || fstatfs(fd, &where) != 0 ||
+        lwplatform::IsKernelFileSystemType(static_cast<unsigned long>(where.f_type))) {
         close(fd);
         Fail(ERROR_ACCESS_DENIED);
         return INVALID_HANDLE_VALUE;

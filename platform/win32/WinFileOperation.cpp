@@ -3,6 +3,7 @@
 // the test fault hook apply), folders are walked on the host.
 #include "platform/win32/WinFileOperation.h"
 
+#include "platform/win32/WinDialogTexts.h"
 #include "platform/win32/WinFile.h"
 #include "platform/win32/WinMessageBox.h"
 #include "platform/win32/WinModal.h"
@@ -78,13 +79,45 @@ std::string FileOpJoin(const std::string& folder, const std::string& name)
     return folder == "/" ? "/" + name : folder + "/" + name;
 }
 
+// The operation's texts in the program's language (Dutch, else English, as the window system's
+// other dialogs).
+bool FileOpDutch()
+{
+    return PRIMARYLANGID(lwplatform::DialogTextLanguage()) == LANG_DUTCH;
+}
+
+const char* FileOpText(const char* english, const char* dutch)
+{
+    return FileOpDutch() ? dutch : english;
+}
+
+// "Cannot <what> <name>" for the operation's verbs, in the program's language.
+std::string FileOpCannot(const std::string& what, const std::string& shown)
+{
+    if (!FileOpDutch())
+        return "Cannot " + what + " " + shown;
+    static const struct {
+        const char* english;
+        const char* dutch;
+    } verbs[] = {
+        {"copy", "kopiëren"}, {"create", "maken"},  {"move", "verplaatsen"},
+        {"move to the trash", "naar de prullenbak verplaatsen"}, {"read", "lezen"}, {"remove", "verwijderen"},
+        {"replace", "vervangen"},   {"write to", "beschrijven"},
+    };
+    for (const auto& verb : verbs)
+        if (what == verb.english)
+            return "Kan " + shown + " niet " + verb.dutch;
+    return "Kan " + shown + " niet " + what;
+}
+
 void FileOpFail(FileOpRun& run, int code, const std::string& text)
 {
     run.complete = false;
     if (run.error == 0)
         run.error = code;
     if (!(run.flags & FOF_NOERRORUI))
-        MessageBoxA(run.owner, text.c_str(), "Error", MB_OK | MB_ICONERROR);
+        MessageBoxA(run.owner, text.c_str(), lwplatform::DialogTextOf(lwplatform::DialogText::ErrorCaption),
+                    MB_OK | MB_ICONERROR);
 }
 
 std::string FileOpWindows(const std::string& host)
@@ -97,18 +130,22 @@ std::string FileOpErrorText(DWORD code)
     switch (code) {
     case ERROR_FILE_NOT_FOUND:
     case ERROR_PATH_NOT_FOUND:
-        return "The system cannot find the file specified.";
+        return FileOpText("The system cannot find the file specified.",
+                          "Het systeem kan het opgegeven bestand niet vinden.");
     case ERROR_ACCESS_DENIED:
-        return "Access is denied.";
+        return FileOpText("Access is denied.", "Toegang geweigerd.");
     case ERROR_DISK_FULL:
     case ERROR_HANDLE_DISK_FULL:
-        return "There is not enough space on the disk.";
+        return FileOpText("There is not enough space on the disk.", "Er is niet genoeg ruimte op de schijf.");
     case ERROR_SHARING_VIOLATION:
-        return "The file is being used by another process.";
+        return FileOpText("The file is being used by another process.",
+                          "Het bestand wordt door een ander proces gebruikt.");
     case ERROR_INVALID_NAME:
-        return "The file name is not valid.";
+        return FileOpText("The file name is not valid.", "De bestandsnaam is ongeldig.");
     default:
-        return "The operation could not be completed (error " + std::to_string(code) + ").";
+        return std::string(FileOpText("The operation could not be completed (error ",
+                                      "De bewerking kan niet worden voltooid (fout ")) +
+               std::to_string(code) + ").";
     }
 }
 
@@ -118,7 +155,7 @@ void FileOpFailCall(FileOpRun& run, const std::string& what, const std::string& 
     if (code == 0)
         code = ERROR_GEN_FAILURE;
     const std::string shown = FileOpWindows(host).empty() ? host : FileOpWindows(host);
-    FileOpFail(run, static_cast<int>(code), "Cannot " + what + " " + shown + ": " + FileOpErrorText(code));
+    FileOpFail(run, static_cast<int>(code), FileOpCannot(what, shown) + ": " + FileOpErrorText(code));
 }
 
 lwplatform::FileOperationAnswer FileOpAsk(FileOpRun& run, lwplatform::FileOperationQuestionKind kind,
@@ -141,19 +178,25 @@ lwplatform::FileOperationAnswer FileOpAsk(FileOpRun& run, lwplatform::FileOperat
     if (!lwplatform::ModalWindowCanBeAnswered())
         return lwplatform::FileOperationAnswer::Cancel;
     if (kind == lwplatform::FileOperationQuestionKind::Delete) {
-        const std::string text = question.paths.size() == 1
-                                     ? "Are you sure you want to move '" + question.paths[0] + "' to the trash?"
-                                     : "Are you sure you want to move these " + std::to_string(question.paths.size()) +
-                                           " items to the trash?";
-        return MessageBoxA(run.owner, text.c_str(), "Confirm Delete", MB_YESNO | MB_ICONQUESTION) == IDYES
+        const std::string count = std::to_string(question.paths.size());
+        const std::string text =
+            question.paths.size() == 1
+                ? (FileOpDutch() ? "Weet u zeker dat u '" + question.paths[0] + "' naar de prullenbak wilt verplaatsen?"
+                                 : "Are you sure you want to move '" + question.paths[0] + "' to the trash?")
+                : (FileOpDutch() ? "Weet u zeker dat u deze " + count + " items naar de prullenbak wilt verplaatsen?"
+                                 : "Are you sure you want to move these " + count + " items to the trash?");
+        return MessageBoxA(run.owner, text.c_str(), FileOpText("Confirm Delete", "Verwijderen bevestigen"),
+                           MB_YESNO | MB_ICONQUESTION) == IDYES
                    ? lwplatform::FileOperationAnswer::Yes
                    : lwplatform::FileOperationAnswer::Cancel;
     }
     lwplatform::MessageBoxRequest box;
     box.owner = run.owner;
-    box.caption = "Confirm Replace";
-    box.text = "The destination already contains '" + question.target + "'.\n\nDo you want to replace it with '" +
-               question.paths.front() + "'?";
+    box.caption = FileOpText("Confirm Replace", "Vervangen bevestigen");
+    box.text = FileOpDutch() ? "De doelmap bevat al '" + question.target + "'.\n\nWilt u het vervangen door '" +
+                                   question.paths.front() + "'?"
+                             : "The destination already contains '" + question.target +
+                                   "'.\n\nDo you want to replace it with '" + question.paths.front() + "'?";
     box.type = MB_ICONQUESTION;
     switch (lwplatform::ShowButtonBox(box, {IDYES, IDYESTOALL, IDNO, IDCANCEL})) {
     case IDYES:
@@ -595,8 +638,9 @@ int SHFileOperationA(LPSHFILEOPSTRUCTA operation)
             const std::string sourceReal = fs::weakly_canonical(source, ec).string();
             if (!ec && FileOpInside(destReal, sourceReal)) {
                 FileOpFail(run, ERROR_INVALID_PARAMETER,
-                           "Cannot " + std::string(func == FO_MOVE ? "move" : "copy") + " " + FileOpWindows(source) +
-                               ": the destination folder is the same as or inside the source folder.");
+                           FileOpCannot(func == FO_MOVE ? "move" : "copy", FileOpWindows(source)) +
+                               FileOpText(": the destination folder is the same as or inside the source folder.",
+                                          ": de doelmap is de bronmap zelf of ligt erin."));
                 break;
             }
         }
@@ -606,7 +650,9 @@ int SHFileOperationA(LPSHFILEOPSTRUCTA operation)
         if (same) {
             if (func == FO_MOVE) {
                 FileOpFail(run, ERROR_INVALID_PARAMETER,
-                           "Cannot move " + FileOpWindows(source) + ": the source and destination file names are the same.");
+                           FileOpCannot("move", FileOpWindows(source)) +
+                               FileOpText(": the source and destination file names are the same.",
+                                          ": de bron- en doelbestandsnaam zijn gelijk."));
                 break;
             }
             target = FileOpUniqueName(dest.host, FileOpNameOf(source), isFolder);

@@ -32,6 +32,8 @@ std::string DisplayNameOf(const std::string& path)
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// The folder a chooser's callback names with BFFM_SETSELECTIONA while it answers
+// BFFM_INITIALIZED: the callback is given a hidden window of its own that only notes the folder.
 void CopyBoundedWinShellDialog(const std::string& text, LPSTR out, std::size_t room)
 {
     if (!out || room == 0)
@@ -132,7 +134,16 @@ LPITEMIDLIST SHBrowseForFolderA(LPBROWSEINFOA info)
     if (info->pidlRoot)
         request.root = lwplatform::PathOfIdList(info->pidlRoot);
     const std::string asked = StartAskedOfCallback(*info);
-    request.start = request.root.empty() ? StartFolderWinShellDialog(asked) : lwplatform::NormalizeWindowsPath(request.root);
+    if (request.root.empty()) {
+        request.start = StartFolderWinShellDialog(asked);
+    } else {
+        // With a root the dialog opens at the root, or at the asked folder when that lies within it.
+        const std::string root = lwplatform::NormalizeWindowsPath(request.root);
+        const std::string prefix = root.empty() || root.back() == '\\' ? root : root + '\\';
+        const bool within = IsFolderWinShellDialog(asked) && asked.size() > prefix.size() &&
+                            lwplatform::EqualsNoCase(asked.substr(0, prefix.size()), prefix);
+        request.start = within ? asked : root;
+    }
 
     lwplatform::FolderDialogHandler hook;
     {

@@ -4,14 +4,30 @@
 #include "platform/win32/WinShellMalloc.h"
 #include "platform/win32/WinPath.h"
 
+#include "platform/win32/WinDialogTexts.h"
+#include "platform/win32/WinFileSystemInternal.h"
+
 #include <QFileInfo>
 #include <QMimeDatabase>
 
 #include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <mutex>
+#include <optional>
 #include <string_view>
+#include <thread>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/statfs.h>
+#include <unistd.h>
 
 namespace {
 
@@ -78,6 +94,135 @@ LPITEMIDLIST MakeList(const std::vector<std::string>& elements)
     const WORD end = 0;
     std::memcpy(at, &end, sizeof end);
     return reinterpret_cast<LPITEMIDLIST>(p);
+}
+
+// ---- Telling a file's type ----------------------------------------------------------------------
+
+// The bytes the type rules look at, at most.
+constexpr qint64 kSniffBytesWinShellItems = 16384;
+// How long a file system that is not a local disk may take to give them.
+constexpr auto kSniffBoundWinShellItems = std::chrono::milliseconds(200);
+
+// The first bytes of an open regular file (read without blocking on the descriptor).
+QByteArray ReadHeadWinShellItems(int fd)
+{
+    QByteArray bytes(static_cast<int>(kSniffBytesWinShellItems), '\0');
+    qint64 got = 0;
+    while (got < kSniffBytesWinShellItems) {
+        const ssize_t n = ::read(fd, bytes.data() + got, static_cast<std::size_t>(kSniffBytesWinShellItems - got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        got += n;
+    }
+    ::close(fd);
+    bytes.truncate(static_cast<int>(got));
+    return bytes;
+}
+
+// The first bytes of a file for telling its type, when its name says nothing: only a regular
+// file (checked on the opened descriptor, so a pipe or device put in its place is never read), on
+// a file system that is not a special one; a file system other than a local disk gets a bounded
+// time on a helper thread. Nothing when the file may not or could not be read in time.
+std::optional<QByteArray> SniffHeadWinShellItems(const std::string& host)
+{
+    // Files of a special file system are not even opened (opening some has effects of its own).
+    struct statfs where {};
+    struct stat kind {};
+    if (::statfs(host.c_str(), &where) != 0 || lwplatform::IsKernelFileSystemType(static_cast<unsigned long>(where.f_type)) ||
+        ::stat(host.c_str(), &kind) != 0 || !S_ISREG(kind.st_mode))
+        return std::nullopt;
+    const int fd = ::open(host.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    struct stat st {};
+    struct statfs fs {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || ::fstatfs(fd, &fs) != 0 ||
+        lwplatform::IsKernelFileSystemType(static_cast<unsigned long>(fs.f_type))) {
+        ::close(fd);
+        return std::nullopt;
+    }
+    if (lwplatform::IsLocalDiskFileSystemType(static_cast<unsigned long>(fs.f_type)))
+        return ReadHeadWinShellItems(fd);
+    // The helper owns the descriptor; a read that never ends keeps only the helper.
+    struct Sniff {
+        std::mutex lock;
+        std::condition_variable done;
+        std::optional<QByteArray> bytes;
+    };
+    auto sniff = std::make_shared<Sniff>();
+    std::thread([sniff, fd] {
+        QByteArray bytes = ReadHeadWinShellItems(fd);
+        std::lock_guard<std::mutex> hold(sniff->lock);
+        sniff->bytes = std::move(bytes);
+        sniff->done.notify_all();
+    }).detach();
+    std::unique_lock<std::mutex> hold(sniff->lock);
+    sniff->done.wait_for(hold, kSniffBoundWinShellItems, [&] { return sniff->bytes.has_value(); });
+    return sniff->bytes;
+}
+
+// A file's type: by its name when that tells one, else by its first bytes where they may be read.
+QMimeType FileTypeOfWinShellItems(const std::string& host)
+{
+    const QMimeDatabase types;
+    const QString name = QString::fromStdString(host);
+    const QMimeType byName = types.mimeTypeForFile(name, QMimeDatabase::MatchExtension);
+    if (!byName.isDefault())
+        return byName;
+    const std::optional<QByteArray> head = SniffHeadWinShellItems(host);
+    return head ? types.mimeTypeForFileNameAndData(name, *head) : byName;
+}
+
+// Type names in Dutch and English for the kinds the browser shows most; others are named by the
+// MIME database (English), or in Dutch by their extension.
+struct TypeNameWinShellItems {
+    const char* mime;
+    const char* dutch;
+    const char* english;
+};
+constexpr TypeNameWinShellItems kTypeNamesWinShellItems[] = {
+    {"image/jpeg", "JPEG-afbeelding", "JPEG image"},
+    {"image/png", "PNG-afbeelding", "PNG image"},
+    {"image/bmp", "BMP-afbeelding", "Windows BMP image"},
+    {"image/gif", "GIF-afbeelding", "GIF image"},
+    {"image/tiff", "TIFF-afbeelding", "TIFF image"},
+    {"image/x-tga", "TGA-afbeelding", "TGA image"},
+    {"image/vnd.zbrush.pcx", "PCX-afbeelding", "PCX image"},
+    {"image/x-pcx", "PCX-afbeelding", "PCX image"},
+    {"image/vnd.adobe.photoshop", "Photoshop-afbeelding", "Photoshop image"},
+    {"image/x-portable-pixmap", "PPM-afbeelding", "PPM image"},
+    {"image/x-portable-graymap", "PGM-afbeelding", "PGM image"},
+    {"image/x-portable-bitmap", "PBM-afbeelding", "PBM image"},
+    {"image/x-portable-anymap", "PNM-afbeelding", "PNM image"},
+    {"image/x-sun-raster", "Sun-rasterafbeelding", "Sun raster image"},
+    {"image/x-ilbm", "IFF-afbeelding", "ILBM image"},
+    {"image/x-iff", "IFF-afbeelding", "IFF image"},
+    {"image/webp", "WebP-afbeelding", "WebP image"},
+    {"image/svg+xml", "SVG-afbeelding", "SVG image"},
+    {"image/vnd.microsoft.icon", "Windows-pictogram", "Windows icon"},
+    {"text/plain", "Tekstdocument", "plain text document"},
+    {"application/pdf", "PDF-document", "PDF document"},
+    {"application/zip", "ZIP-archief", "Zip archive"},
+};
+
+std::string TypeNameOfWinShellItems(const QMimeType& mime, const std::string& suffix, bool dutch)
+{
+    for (const TypeNameWinShellItems& t : kTypeNamesWinShellItems)
+        if (mime.name() == QLatin1String(t.mime))
+            return dutch ? t.dutch : t.english;
+    if (!dutch && !mime.isDefault() && !mime.comment().isEmpty())
+        return mime.comment().toStdString();
+    std::string upper = suffix;
+    std::transform(upper.begin(), upper.end(), upper.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    if (dutch) {
+        if (mime.name().startsWith("image/"))
+            return upper.empty() ? "Afbeelding" : upper + "-afbeelding";
+        return upper.empty() ? "Bestand" : upper + "-bestand";
+    }
+    return upper.empty() ? "File" : upper + " File";
 }
 
 } // namespace
@@ -201,25 +346,23 @@ DWORD_PTR SHGetFileInfoA(LPCSTR path, DWORD, SHFILEINFOA* info, UINT size, UINT 
     const lwplatform::ResolvedPath resolved = lwplatform::ResolvePath(windows);
     if (!resolved.ok())
         return 0;
+    const bool dutch = PRIMARYLANGID(lwplatform::DialogTextLanguage()) == LANG_DUTCH;
     const QFileInfo file(QString::fromStdString(resolved.host));
     std::string type;
     int icon = lwplatform::IconOtherFile;
     if (windows.size() == 3) {
         icon = lwplatform::IconDrive;
-        type = "Station";
+        type = dutch ? "Station" : "Drive";
     } else if (file.isDir()) {
         icon = lwplatform::IconFolder;
-        type = "Bestandsmap";
+        type = dutch ? "Bestandsmap" : "File folder";
     } else {
-        const QMimeType mime = QMimeDatabase().mimeTypeForFile(file);
+        const QMimeType mime = FileTypeOfWinShellItems(resolved.host);
         if (mime.name().startsWith("image/"))
             icon = lwplatform::IconPicture;
         else if (mime.inherits("text/plain"))
             icon = lwplatform::IconText;
-        if (mime.isDefault() || mime.comment().isEmpty())
-            type = file.suffix().toUpper().toStdString() + "-bestand";
-        else
-            type = mime.comment().toStdString();
+        type = TypeNameOfWinShellItems(mime, file.suffix().toStdString(), dutch);
     }
     if (flags & SHGFI_TYPENAME) {
         const std::size_t n = std::min(type.size(), sizeof info->szTypeName - 1);

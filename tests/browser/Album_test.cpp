@@ -195,3 +195,38 @@ TEST_F(AlbumTest, AFailedReadShowsTheAlbumEmptyWithAnErrorBox)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(AlbumTest, ADefaultAlbumIsWrittenUnderItsOwnNameOnlyOnceItChanged)
+{
+    // The default lies read only elsewhere; the album's own name is in a folder not made yet.
+    std::filesystem::create_directories(host + "/defaults");
+    std::ofstream(host + "/defaults/trip.vml", std::ios::binary) << Album::FormatText({windows + "a.jpg"});
+    const std::string source = windows + "defaults\\trip.vml";
+    const std::string own = windows + "mine\\deeper\\trip.vml";
+    Album album;
+    album.SetFileName(own);
+    ASSERT_TRUE(album.LoadDefault(source));
+    EXPECT_EQ(All(album), std::vector<std::string>{windows + "a.jpg"});
+    EXPECT_EQ(album.FileName(), own);
+
+    // Unchanged: saving (also by a switch) writes nothing.
+    EXPECT_TRUE(album.Save());
+    album.SetFileName(own);
+    EXPECT_FALSE(std::filesystem::exists(host + "/mine"));
+    ASSERT_TRUE(album.LoadDefault(source));
+
+    // Changed: the album becomes the user's own under its name, the default stays as it was.
+    album.Paths()->Add(windows + "c.gif");
+    EXPECT_TRUE(album.Save());
+    EXPECT_EQ(HostText("mine/deeper/trip.vml"), Album::FormatText({windows + "a.jpg", windows + "c.gif"}));
+    EXPECT_EQ(HostText("defaults/trip.vml"), Album::FormatText({windows + "a.jpg"}));
+    // From then on it is saved like any album.
+    album.Paths()->Delete(album.Paths()->IndexOf(windows + "c.gif"));
+    EXPECT_TRUE(album.Save());
+    EXPECT_EQ(HostText("mine/deeper/trip.vml"), Album::FormatText({windows + "a.jpg"}));
+    EXPECT_TRUE(boxes.empty());
+}
+
+} // namespace

@@ -26,6 +26,8 @@ public:
     GString FormatWithTitle(int id) override { return LoadGStr(id).Replace("%s", "Testprogramma"); }
     std::unique_ptr<GIniFile> OpenIniFile() override { return std::make_unique<GIniFile>(iniFile); }
     GFileName GetProgramFolder() override { return programFolder; }
+    GFileName GetUserFolder() override { return userFolder; }
+    GFileName GetFrontPictureFolder() override { return frontPictureFolder; }
     void CountUsage(const GString& counter) override { ++counts[counter.c_str()]; }
 
     // Adds an item under parent; tag 0 for a group or separator.
@@ -41,6 +43,8 @@ public:
     std::unique_ptr<TMenuItem> menu;
     GFileName iniFile;
     GFileName programFolder;
+    GFileName userFolder;
+    GFileName frontPictureFolder;
     int broughtToTop = 0;
     std::map<std::string, int> counts;
 };
@@ -56,6 +60,7 @@ protected:
         lwplatform::test::UseManualClock();
         host.iniFile = GFileName(Win("settings.ini").c_str());
         host.programFolder = GFileName(Win("prog\\").c_str());
+        host.userFolder = GFileName(Win("user\\").c_str());
         // The Effects menu: a repeat item, two groups before the first separator, a plug-in group
         // after the third.
         TMenuItem* m = host.menu.get();

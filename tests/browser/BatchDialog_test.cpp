@@ -196,8 +196,9 @@ TEST_F(BatchDialogTest, ScriptsLoadedAndSavedThroughTheDialog)
     std::filesystem::create_directories(m_host / "dir.vms");
     d.SaveScript(GFileName(Win("dir.vms").c_str()));
     EXPECT_EQ(errors.back(), "Fout tijdens schrijven");
-    // The script dialogs start in the program folder's "Scripts".
-    EXPECT_EQ(std::string(d.BSOpenDialog->InitialDir.c_str()), m_folder + "\\prog\\Scripts");
+    // The script dialogs start in the user's "Scripts", beside the settings.
+    EXPECT_EQ(std::string(d.BSOpenDialog->InitialDir.c_str()), m_folder + "\\user\\Scripts");
+    EXPECT_EQ(std::string(d.BSSaveDialog->InitialDir.c_str()), m_folder + "\\user\\Scripts");
     EXPECT_EQ(std::string(d.BSSaveDialog->Filter.c_str()), "Testprogramma script (*.vms)|*.vms");
 }
 
@@ -390,3 +391,84 @@ TEST_F(BatchDialogTest, PicturesFromTheOpenDialogAndItsFolderRemembered)
     EXPECT_EQ(d.InputList->Items()->Count(), 4);
     EXPECT_EQ(std::string(d.InputList->Items()->Strings(1).c_str()), m_folder + "\\pics\\b.png");
 }
+
+namespace {
+
+TEST_F(BatchDialogTest, ScriptsOfTheProgramFolderAreLoadedWhileTheUserHasNoneAndNeverWritten)
+{
+    const struct {
+        const char* what;
+        std::vector<const char*> files;
+        const char* openIn;
+    } cases[] = {
+        {"no scripts anywhere", {}, "user"},
+        {"only an older version's in the program folder", {"prog/Scripts/old.vms"}, "prog"},
+        {"the user's own", {"prog/Scripts/old.vms", "user/Scripts/mine.vms"}, "user"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(m_host / "prog");
+        std::filesystem::remove_all(m_host / "user");
+        std::filesystem::create_directories(m_host / "prog" / "Scripts");
+        std::filesystem::create_directories(m_host / "user");
+        for (const char* file : c.files) {
+            std::filesystem::create_directories((m_host / file).parent_path());
+            std::ofstream(m_host / file) << "x";
+        }
+        TBatchDialog d(nullptr, host);
+        EXPECT_EQ(std::string(d.BSOpenDialog->InitialDir.c_str()), m_folder + "\\" + c.openIn + "\\Scripts");
+        EXPECT_EQ(std::string(d.BSSaveDialog->InitialDir.c_str()), m_folder + "\\user\\Scripts");
+        EXPECT_TRUE(std::filesystem::is_directory(m_host / "user" / "Scripts")) << "made for the saves";
+        std::size_t inProgram = 0;
+        for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(m_host / "prog" / "Scripts"))
+            ++inProgram;
+        EXPECT_EQ(inProgram, c.files.empty() ? 0u : 1u) << "nothing copied into or out of the program folder";
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(BatchDialogTest, FolderChoosersStartInTheFolderUsedLastElseThePictureInFrontsNeverTheProgramFolder)
+{
+    for (const char* folder : {"pics", "front", "prog", "out"})
+        std::filesystem::create_directories(m_host / folder);
+    std::vector<std::string> starts;
+    std::optional<std::string> answer;
+    lwplatform::SetFolderDialogHook([&](const lwplatform::FolderDialogRequest& r) -> std::optional<std::string> {
+        starts.push_back(r.start);
+        return answer;
+    });
+    {
+        TBatchDialog d(nullptr, host);
+        // Nothing used before and the program folder in front: where the program started.
+        host.frontPictureFolder = GFileName(Win("prog\\").c_str());
+        d.AddFolderClick();
+        // The picture in front's folder for both choosers.
+        host.frontPictureFolder = GFileName(Win("front\\").c_str());
+        d.AddFolderClick();
+        d.DestFolderClick();
+        // A folder chosen for each purpose is where each starts next.
+        answer = std::string(Win("pics").c_str());
+        d.AddFolderClick();
+        answer = std::string(Win("out").c_str());
+        d.DestFolderClick();
+        answer.reset();
+        d.AddFolderClick();
+        d.DestFolderClick();
+    }
+    // The folder added last is kept in the settings for the next converter.
+    TBatchDialog again(nullptr, host);
+    again.AddFolderClick();
+    ASSERT_EQ(starts.size(), 8u);
+    EXPECT_NE(starts[0], m_folder + "\\prog");
+    EXPECT_FALSE(starts[0].empty());
+    for (int i : {1, 2, 3, 4})
+        EXPECT_EQ(starts[static_cast<std::size_t>(i)], m_folder + "\\front") << i;
+    EXPECT_EQ(starts[5], m_folder + "\\pics");
+    EXPECT_EQ(starts[6], m_folder + "\\out");
+    EXPECT_EQ(starts[7], m_folder + "\\pics");
+}
+
+} // namespace

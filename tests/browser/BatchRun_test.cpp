@@ -101,6 +101,7 @@ TEST_F(BatchRunTest, EachFailureIsLoggedAndTheRunGoesOn)
         "Converteren afbeelding nr. 3",
         "   Lezen: '" + m_folder + "\\in\\junk.png'",
         "   Formaat onbekend: ' " + m_folder + "\\in\\junk.png' !",
+        "   Het bestand \"" + m_folder + "\\in\\junk.png\" is een tekstbestand en geen afbeelding.",
         "Converteren afbeelding nr. 4",
         "   Lezen: '" + m_folder + "\\in\\blocked.png'",
         "   Afbeelding verwerken...",
@@ -112,8 +113,10 @@ TEST_F(BatchRunTest, EachFailureIsLoggedAndTheRunGoesOn)
         "   Schrijven: '" + out + "good.png'",
         "Conversie voltooid!",
         "1 Afbeelding succesvol geconverteerd.",
+        "4 Afbeeldingen niet geconverteerd.",
     };
     EXPECT_EQ(events.log, want);
+    EXPECT_EQ(run.GetFailed(), 4);
 
     // A write the file layer refuses.
     RecordedEvents refused;
@@ -260,3 +263,41 @@ TEST_F(BatchRunTest, StartFailuresAndAMissingDestination)
         EXPECT_EQ(lwplatform::CurrentDirectory(), before) << c.what;
     }
 }
+
+namespace {
+
+TEST_F(BatchRunTest, ADamagedInputIsConvertedWithAWarningAndTheSummaryCountsWarningsAndFailures)
+{
+    auto p = NumberedPicture(64, 64);
+    SavePicture(*p, "in\\whole.jpg", ImageFormatJPEG);
+    SavePicture(*p, "in\\cut.jpg", ImageFormatJPEG);
+    // The second file cut short in its picture data.
+    const std::filesystem::path cut = m_host / "in" / "cut.jpg";
+    std::filesystem::resize_file(cut, std::filesystem::file_size(cut) * 2 / 3);
+
+    BatchRun run(Settings({Win("in\\whole.jpg"), Win("in\\cut.jpg")}, {}), events);
+    RunAll(run);
+    EXPECT_EQ(run.GetWritten(), 2);
+    EXPECT_EQ(run.GetWarned(), 1);
+    EXPECT_EQ(run.GetFailed(), 0);
+    ASSERT_GE(events.log.size(), 6u);
+    const std::string warning = "   Waarschuwing: het bestand '" + m_folder + "\\in\\cut.jpg' is beschadigd of onvolledig: ";
+    int warnings = 0;
+    for (const std::string& line : events.log)
+        warnings += line.rfind(warning, 0) == 0;
+    EXPECT_EQ(warnings, 1) << "one warning, for the damaged file";
+    EXPECT_EQ(std::vector<std::string>(events.log.end() - 3, events.log.end()),
+              (std::vector<std::string>{"Conversie voltooid!", "1 Afbeelding succesvol geconverteerd.",
+                                        "1 Afbeelding met waarschuwing geconverteerd."}));
+
+    // Every file failing says so in the summary.
+    RecordedEvents failed;
+    std::ofstream(m_host / "in" / "text.jpg") << "hello";
+    BatchRun none(Settings({Win("in\\text.jpg"), Win("in\\gone.jpg")}, {}), failed);
+    RunAll(none);
+    EXPECT_EQ(std::vector<std::string>(failed.log.end() - 3, failed.log.end()),
+              (std::vector<std::string>{"Conversie voltooid!", "0 Afbeeldingen succesvol geconverteerd.",
+                                        "2 Afbeeldingen niet geconverteerd."}));
+}
+
+} // namespace

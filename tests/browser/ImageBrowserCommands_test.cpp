@@ -9,7 +9,9 @@
 #include "controls/DescriptionDialog.h"
 #include "imageio/JpegMemory.h"
 #include "kit/TIntEdit.h"
+#include "platform/vcl/Buttons.h"
 #include "platform/vcl/StdCtrls.h"
+#include "platform/win32/WinCommonDialog.h"
 #include "platform/win32/WinModal.h"
 #include "platform/win32/WinClipboard.h"
 #include "platform/win32/WinFile.h"
@@ -141,6 +143,18 @@ TEST_F(ImageBrowserCommandsTest, CopyAndMoveCarryTheDescriptionsAndAddNoMessage)
     EXPECT_EQ(Describe(folder + "\\nopics\\a.jpg"), "sunset");
     EXPECT_EQ(Describe(folder + "\\a.jpg"), "");
     EXPECT_TRUE(boxes.empty());
+
+    // Moved files leave the list shown even where nothing else lists the folder anew.
+    ShowTestFolder();
+    ASSERT_NE(ItemNamed("Zee.PNG"), nullptr);
+    const int listed = ItemCount();
+    std::string list = folder + "\\Zee.PNG";
+    list += '\0';
+    list += '\0';
+    browser->DoFileOperation(list, folder + "\\sub\\", FO_MOVE);
+    EXPECT_TRUE(fs::exists(host + "/sub/Zee.PNG"));
+    EXPECT_EQ(ItemNamed("Zee.PNG"), nullptr) << "the moved picture stays listed";
+    EXPECT_EQ(ItemCount(), listed - 1);
 
     // Cancelled folder dialog: nothing happens.
     ShowTestFolder();
@@ -623,19 +637,25 @@ TEST_F(ImageBrowserCommandsTest, RenamingTheAlbumShownKeepsItsUnsavedPicturesUnd
     ASSERT_TRUE(browser->OpenAlbum(album));
     browser->FileViewer()->AddFile(folder + "\\m.bmp"); // not saved yet
 
-    // A refused name keeps everything; a name without ".vml" still keeps the addition.
+    // A refused name keeps everything; a name typed without ".vml" gets it, so the file stays an
+    // album, and the addition is kept under it.
     AnsiString text = "a/b";
     browser->AlbumTreeEdited(browser->AlbumTree(), node, text);
     EXPECT_EQ(text, node->Text());
-    EXPECT_TRUE(fs::exists(programHost + "/albums/keep.vml"));
+    EXPECT_TRUE(fs::exists(AlbumsHost() + "/keep.vml"));
     text = "holiday";
     browser->AlbumTreeEdited(browser->AlbumTree(), node, text);
-    EXPECT_FALSE(fs::exists(programHost + "/albums/keep.vml"));
-    std::ifstream in(programHost + "/albums/holiday");
+    EXPECT_EQ(text, "holiday.vml");
+    EXPECT_FALSE(fs::exists(AlbumsHost() + "/keep.vml"));
+    EXPECT_FALSE(fs::exists(AlbumsHost() + "/holiday"));
+    std::ifstream in(AlbumsHost() + "/holiday.vml");
     std::stringstream saved;
     saved << in.rdbuf();
     EXPECT_NE(saved.str().find("m.bmp"), std::string::npos) << saved.str();
-    EXPECT_EQ(browser->FileViewer()->FAlbum()->FileName(), lwplatform::FromHostPath(programHost + "/albums/holiday"));
+    EXPECT_EQ(browser->FileViewer()->FAlbum()->FileName(), lwplatform::FromHostPath(AlbumsHost() + "/holiday.vml"));
+    EXPECT_EQ(browser->AlbumTree()->GetSelectedPath(), lwplatform::FromHostPath(AlbumsHost() + "/holiday.vml"));
+    EXPECT_EQ(Title(), "Albums -- Album: holiday.vml") << "the renamed album is still the album shown";
+    EXPECT_TRUE(browser->AddImgButton->Enabled());
 
     // Renamed again to an album name: the next switch saves under it.
     text = "trip.vml";
@@ -643,11 +663,11 @@ TEST_F(ImageBrowserCommandsTest, RenamingTheAlbumShownKeepsItsUnsavedPicturesUnd
     browser->FileViewer()->AddFile(folder + "\\Zee.PNG");
     browser->AlbumTree()->SetSelected(browser->AlbumTree()->Items()->GetFirstNode());
     browser->AlbumTreeDirChange(browser->AlbumTree(), browser->AlbumTree()->GetSelectedPath());
-    std::ifstream trip(programHost + "/albums/trip.vml");
+    std::ifstream trip(AlbumsHost() + "/trip.vml");
     std::stringstream tripText;
     tripText << trip.rdbuf();
     EXPECT_NE(tripText.str().find("Zee.PNG"), std::string::npos) << tripText.str();
-    EXPECT_FALSE(fs::exists(programHost + "/albums/holiday"));
+    EXPECT_FALSE(fs::exists(AlbumsHost() + "/holiday.vml"));
 }
 
 TEST_F(ImageBrowserCommandsTest, DroppingOnTheTreeAndTheListMovesOnOneFileSystem)
@@ -775,21 +795,21 @@ TEST_F(ImageBrowserCommandsTest, NewAlbumsTakeFreeNamesAndTheAlbumsFolderCannotB
     PumpMessages();
     if (tree->IsEditing())
         tree->Selected()->EndEdit(true);
-    EXPECT_TRUE(fs::exists(programHost + "/albums/Nieuw album.vml"));
-    EXPECT_TRUE(fs::exists(programHost + "/albums/Nieuw album (2).vml"));
+    EXPECT_TRUE(fs::exists(AlbumsHost() + "/Nieuw album.vml"));
+    EXPECT_TRUE(fs::exists(AlbumsHost() + "/Nieuw album (2).vml"));
 
     tree->SetSelected(tree->Items()->GetFirstNode());
     browser->ATDeleteItemClick(nullptr);
     EXPECT_TRUE(questions.empty());
-    EXPECT_TRUE(fs::is_directory(programHost + "/albums"));
+    EXPECT_TRUE(fs::is_directory(AlbumsHost()));
 
     // An album deleted goes to the trash after the question.
-    TTreeNode* second = tree->FindNode(lwplatform::FromHostPath(programHost + "/albums/Nieuw album (2).vml"));
+    TTreeNode* second = tree->FindNode(lwplatform::FromHostPath(AlbumsHost() + "/Nieuw album (2).vml"));
     ASSERT_NE(second, nullptr);
     tree->SetSelected(second);
     browser->ATDeleteItemClick(nullptr);
     EXPECT_EQ(questions.size(), 1u);
-    EXPECT_FALSE(fs::exists(programHost + "/albums/Nieuw album (2).vml"));
+    EXPECT_FALSE(fs::exists(AlbumsHost() + "/Nieuw album (2).vml"));
     EXPECT_TRUE(fs::exists(programHost + "/data/Trash/files/Nieuw album (2).vml"));
 }
 
@@ -814,6 +834,175 @@ TEST_F(ImageBrowserCommandsTest, PicturesAddedThroughTheSelectorJoinTheAlbumOnce
     EXPECT_EQ(ItemCount(), 2);
     EXPECT_NE(ItemNamed("m.bmp"), nullptr);
     EXPECT_NE(SettingsText().find("BrowserAddPicPath"), std::string::npos);
+}
+
+TEST_F(ImageBrowserCommandsTest, DefaultAlbumsOfTheProgramFolderAreReadAndChangesGoToTheUsersFolder)
+{
+    // An album an older version left in the program folder, and one of the user's own.
+    fs::create_directories(programHost + "/albums");
+    std::ofstream(programHost + "/albums/old.vml", std::ios::binary)
+        << Album::FormatText({lwplatform::FromHostPath(host + "/a.jpg")});
+    const std::string mine = WriteAlbum("mine.vml", {host + "/m.bmp"});
+    const auto programFiles = [&] {
+        std::vector<std::string> files;
+        for (const auto& entry : fs::recursive_directory_iterator(programHost + "/albums"))
+            files.push_back(entry.path().string() + " " + std::to_string(fs::is_regular_file(entry) ? fs::file_size(entry) : 0));
+        return files;
+    };
+    const std::vector<std::string> before = programFiles();
+    MakeShown();
+    ShowAlbumsTab();
+    TAlbumTree* tree = browser->AlbumTree();
+    const std::string old = lwplatform::FromHostPath(programHost + "/albums/old.vml");
+    TTreeNode* oldNode = tree->FindNode(old);
+    ASSERT_NE(oldNode, nullptr) << "the older version's album is listed";
+    ASSERT_NE(tree->FindNode(mine), nullptr);
+
+    // Shown like any album; it cannot be deleted or renamed.
+    tree->SetSelected(oldNode);
+    tree->SetSelectedPath(old);
+    browser->AlbumTreeDirChange(tree, old);
+    EXPECT_EQ(Title(), "Albums -- Album: old.vml");
+    EXPECT_EQ(ItemCount(), 1);
+    browser->AlbumTreePopupPopup(nullptr);
+    EXPECT_FALSE(browser->ATDeleteItem->Enabled());
+    EXPECT_FALSE(browser->ATRenameItem->Enabled());
+    browser->ATDeleteItemClick(nullptr);
+    EXPECT_TRUE(questions.empty());
+
+    // A picture added: the album becomes the user's own, the program folder stays as it was.
+    browser->FileViewer()->AddFile(folder + "\\Zee.PNG");
+    tree->SetSelected(tree->Items()->GetFirstNode());
+    browser->AlbumTreeDirChange(tree, tree->GetSelectedPath());
+    EXPECT_EQ(programFiles(), before);
+    std::ifstream in(AlbumsHost() + "/old.vml");
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_NE(text.str().find("a.jpg"), std::string::npos) << text.str();
+    EXPECT_NE(text.str().find("Zee.PNG"), std::string::npos) << text.str();
+    // Shown again, the user's copy is the one read.
+    tree->RefreshChildren(tree->Items()->GetFirstNode());
+    TTreeNode* again = tree->FindNode(lwplatform::FromHostPath(AlbumsHost() + "/old.vml"));
+    ASSERT_NE(again, nullptr) << "the user's copy hides the default";
+    tree->SetSelected(again);
+    browser->AlbumTreeDirChange(tree, tree->GetSelectedPath());
+    EXPECT_EQ(ItemCount(), 2);
+    EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(ImageBrowserCommandsTest, TheActiveAlbumTakesPicturesFromTheFolderView)
+{
+    const std::string album = WriteAlbum("trip.vml", {});
+    MakeShown();
+    ShowAlbumsTab();
+    TAlbumTree* tree = browser->AlbumTree();
+    TTreeNode* node = tree->FindNode(album);
+    ASSERT_NE(node, nullptr);
+    // Chosen by a click, as the user does.
+    PaintNow();
+    const TRect label = node->DisplayRect(true);
+    POINT p{(label.left + label.right) / 2, (label.top + label.bottom) / 2};
+    ClientToScreen(tree->Handle(), &p);
+    lwplatform::InjectMouseClick(lwplatform::MouseButton::Left, p.x, p.y);
+    PumpMessages();
+    EXPECT_EQ(Title(), "Albums -- Album: trip.vml");
+    EXPECT_TRUE(browser->AddImgButton->Enabled());
+
+    // Back in the folders: "Aan actieve album toevoegen" takes the selected pictures.
+    browser->TreePage->SetActivePage(browser->TabSheet1);
+    browser->TreePageChange(browser->TreePage);
+    ShowTestFolder();
+    Select({"a.jpg", "m.bmp", "sub"});
+    browser->ThumbMenuPopup(nullptr);
+    EXPECT_TRUE(browser->InsertInAlbumItem->Visible());
+    EXPECT_FALSE(browser->InsertInAlbumItem->Enabled()) << "a folder in the selection";
+    Select({"a.jpg", "m.bmp"});
+    browser->ThumbMenuPopup(nullptr);
+    EXPECT_TRUE(browser->InsertInAlbumItem->Enabled());
+    browser->InsertInAlbumItemClick(nullptr);
+    EXPECT_EQ(Title(), "Albums -- Album: trip.vml");
+    EXPECT_EQ(ItemCount(), 2);
+}
+
+TEST_F(ImageBrowserCommandsTest, RenamedAndDescribedItemsKeepTheirThumbnailsAndF2StartsRenaming)
+{
+    MakeShown();
+    ShowTestFolder();
+    TListItem* item = ItemNamed("a.jpg");
+    ASSERT_NE(item, nullptr);
+    FileDescBase* desc = TFileListView::DescOf(item);
+    ASSERT_TRUE(browser->RenameListItem(item, "b.jpg"));
+    EXPECT_EQ(ItemNamed("b.jpg"), item);
+    EXPECT_NE(desc->GetBitmap(), nullptr) << "the thumbnail is made again at once";
+    EXPECT_EQ(std::string(desc->GetDimensionsText().c_str()).rfind("64x48x", 0), 0u) << desc->GetDimensionsText().c_str();
+
+    Select({"b.jpg"});
+    ASSERT_NE(RunWithBrowserDialog<TDescriptionDialog>(
+                  *browser,
+                  [&](TDescriptionDialog& d) {
+                      d.GetMemo()->SetText("a caption");
+                      ClickLeft(*d.GetOkButton(), GPoint(10, 10));
+                  },
+                  [&] { browser->DescribeItemClick(nullptr); }),
+              nullptr);
+    EXPECT_EQ(std::string(desc->GetDescription().c_str()), "a caption");
+    EXPECT_NE(desc->GetBitmap(), nullptr);
+
+    // F2 on the list starts editing the selected item's name.
+    WORD key = VK_F2;
+    browser->FileViewerKeyDown(browser->FileViewer(), key, TShiftState());
+    EXPECT_TRUE(browser->FileViewer()->IsEditing());
+}
+
+TEST_F(ImageBrowserCommandsTest, FolderChoosersStartWhereTheUserWorksNeverInTheProgramFolder)
+{
+    std::vector<lwplatform::FolderDialogRequest> requests;
+    lwplatform::SetFolderDialogHook([&](const lwplatform::FolderDialogRequest& r) -> std::optional<std::string> {
+        requests.push_back(r);
+        return chosenFolder;
+    });
+    MakeShown();
+    ShowTestFolder();
+    const std::string program = lwplatform::NormalizeWindowsPath(browserHost.programFolder.c_str());
+    // Nothing chosen before, no picture in front: the folder the program was started in.
+    Select({"m.bmp"});
+    chosenFolder.reset();
+    browser->CopyToItemClick(nullptr);
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].start, lwplatform::FileDialogStartFolder(std::string()));
+    EXPECT_EQ(requests[0].title, "Kopiëren naar...");
+    // The picture in front's folder next, unless it is the program folder.
+    browserHost.frontPictureFolder = GFileName((folder + "\\nopics\\").c_str());
+    browser->MoveToItemClick(nullptr);
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[1].start, folder + "\\nopics");
+    browserHost.frontPictureFolder = GFileName((program + "\\").c_str());
+    browser->CopyToItemClick(nullptr);
+    ASSERT_EQ(requests.size(), 3u);
+    EXPECT_NE(requests[2].start, program);
+    // Once a folder was chosen, that one, also after the browser was made anew.
+    chosenFolder = folder + "\\sub";
+    browser->CopyToItemClick(nullptr);
+    browser.reset();
+    MakeShown();
+    ShowTestFolder();
+    Select({"m.bmp"});
+    chosenFolder.reset();
+    browser->MoveToItemClick(nullptr);
+    ASSERT_EQ(requests.size(), 5u);
+    EXPECT_EQ(requests[4].start, folder + "\\sub");
+
+    // The image selector starts at the browser's folder.
+    std::string selectorFolder;
+    ASSERT_NE(RunWithBrowserDialog<TImageSelector>(
+                  *browser,
+                  [&](TImageSelector& sel) {
+                      selectorFolder = sel.GetDirectory();
+                      ClickLeft(*sel.GetButton(TImageSelector::CancelButton), GPoint(5, 5));
+                  },
+                  [&] { browser->SearchButtonClick(); }),
+              nullptr);
+    EXPECT_EQ(selectorFolder, folder + "\\");
 }
 
 } // namespace

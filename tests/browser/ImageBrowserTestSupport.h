@@ -33,6 +33,8 @@ public:
     GString FormatWithTitle(int id) override { return LoadGStr(id); }
     std::unique_ptr<GIniFile> OpenIniFile() override { return std::make_unique<GIniFile>(iniFile); }
     GFileName GetProgramFolder() override { return programFolder; }
+    GFileName GetUserFolder() override { return userFolder; }
+    GFileName GetFrontPictureFolder() override { return frontPictureFolder; }
     void CountUsage(const GString& counter) override { ++counts[counter.c_str()]; }
     void SetBrowserShown(bool shown) override { shownRecords.push_back(shown); }
     GColor PanelColor() override { return GColor(0x30, 0x60, 0x90, 0xFF); }
@@ -57,6 +59,9 @@ public:
     std::vector<int> slideshowSettings;
     GFileName iniFile;
     GFileName programFolder;
+    // The user's own folder of the program (the albums live in its "albums").
+    GFileName userFolder;
+    GFileName frontPictureFolder;
     std::map<std::string, int> counts;
     std::vector<bool> shownRecords;
 };
@@ -71,6 +76,8 @@ protected:
         programHost = mkdtemp(name);
         browserHost.programFolder = GFileName((lwplatform::FromHostPath(programHost) + "\\").c_str());
         browserHost.iniFile = GFileName(lwplatform::FromHostPath(programHost + "/settings.ini").c_str());
+        std::filesystem::create_directories(programHost + "/user");
+        browserHost.userFolder = GFileName((lwplatform::FromHostPath(programHost + "/user") + "\\").c_str());
     }
     void TearDown() override
     {
@@ -139,10 +146,13 @@ protected:
     int PanelWidth(int index) const { return browser->StatusBar->Panels()->Items(index)->Width(); }
     bool Enabled(TImageBrowser::Button b) const { return browser->GetButton(b)->IsEnabled(); }
     std::string Title() const { return browser->GetCaption().c_str(); }
-    // An album file in the albums folder (host path relative to it) listing the given host paths.
+    // The user's albums folder (host form), where the browser keeps the albums the user makes.
+    std::string AlbumsHost() const { return programHost + "/user/albums"; }
+    // An album file in the user's albums folder (host path relative to it) listing the given host
+    // paths.
     std::string WriteAlbum(const std::string& relative, const std::vector<std::string>& hostPictures)
     {
-        const std::string path = programHost + "/albums/" + relative;
+        const std::string path = AlbumsHost() + "/" + relative;
         std::filesystem::create_directories(std::filesystem::path(path).parent_path());
         std::vector<std::string> paths;
         for (const std::string& picture : hostPictures)

@@ -47,9 +47,12 @@ TEST_F(ImageBrowserTest, ConstructionBuildsTheWindowAndPublishesTheDescriptionSt
         EXPECT_FALSE(button->IsClassicLook()) << hints[i];
         EXPECT_EQ(std::string(button->GetHint().c_str()), hints[i]);
     }
-    // The album tree is rooted at the albums folder, made when it was missing.
-    EXPECT_TRUE(std::filesystem::is_directory(programHost + "/albums"));
-    EXPECT_EQ(b.AlbumTree()->GetRootPath(), std::string(browserHost.programFolder.c_str()) + "albums\\");
+    // The album tree is rooted at the user's albums folder, made when it was missing; the
+    // program folder's albums are its read-only defaults, and nothing is made there.
+    EXPECT_TRUE(std::filesystem::is_directory(AlbumsHost()));
+    EXPECT_EQ(b.AlbumTree()->GetRootPath(), std::string(browserHost.userFolder.c_str()) + "albums\\");
+    EXPECT_EQ(b.AlbumTree()->GetDefaultsPath(), std::string(browserHost.programFolder.c_str()) + "albums\\");
+    EXPECT_FALSE(std::filesystem::exists(programHost + "/albums"));
     // The list as the window sets it up, with the defaults of an empty settings file.
     TFileListView* list = b.FileViewer();
     EXPECT_TRUE(list->ThumbnailView());
@@ -265,7 +268,7 @@ TEST_F(ImageBrowserTest, AlbumModeTitlesAndTheAddButton)
 {
     const std::string album = WriteAlbum("trips/Summer.VML", {host + "/a.jpg"});
     WriteAlbum("one.vml", {host + "/m.bmp"});
-    std::ofstream(programHost + "/albums/notes.txt") << "x";
+    std::ofstream(AlbumsHost() + "/notes.txt") << "x";
     MakeShown();
     ShowAlbumsTab();
     EXPECT_TRUE(browser->FileViewer()->UseAlbum());
@@ -280,8 +283,8 @@ TEST_F(ImageBrowserTest, AlbumModeTitlesAndTheAddButton)
         std::vector<std::string> listed;
     } cases[] = {
         {album, "Albums -- Album: trips\\Summer.VML", true, {"a.jpg"}},
-        {lwplatform::FromHostPath(programHost + "/albums/one.vml"), "Albums -- Album: one.vml", true, {"m.bmp"}},
-        {lwplatform::FromHostPath(programHost + "/albums/notes.txt"), "Albums -- Bestand: notes.txt", false, {}},
+        {lwplatform::FromHostPath(AlbumsHost() + "/one.vml"), "Albums -- Album: one.vml", true, {"m.bmp"}},
+        {lwplatform::FromHostPath(AlbumsHost() + "/notes.txt"), "Albums -- Bestand: notes.txt", false, {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
@@ -311,7 +314,7 @@ TEST_F(ImageBrowserTest, AlbumModeTitlesAndTheAddButton)
     }
 
     // A sub-folder of the albums.
-    browser->AlbumTree()->SelectPath(lwplatform::FromHostPath(programHost + "/albums/trips"));
+    browser->AlbumTree()->SelectPath(lwplatform::FromHostPath(AlbumsHost() + "/trips"));
     PumpMessages();
     EXPECT_EQ(Title(), "Albums -- Map: trips\\");
     EXPECT_FALSE(browser->AddImgButton->Enabled());
@@ -341,7 +344,7 @@ TEST_F(ImageBrowserTest, AnAlbumIsSavedOnEveryChangeAndRefreshKeepsAnUnsavedAddi
     browser->UpdateItemClick(nullptr);
     PumpMessages();
     EXPECT_EQ(browser->FileViewer()->Items()->Count(), 2);
-    std::ifstream in(programHost + "/albums/keep.vml");
+    std::ifstream in(AlbumsHost() + "/keep.vml");
     std::stringstream text;
     text << in.rdbuf();
     EXPECT_NE(text.str().find("m.bmp"), std::string::npos);
@@ -351,7 +354,7 @@ TEST_F(ImageBrowserTest, AnAlbumIsSavedOnEveryChangeAndRefreshKeepsAnUnsavedAddi
     browser->TreePage->SetActivePage(browser->TabSheet1);
     browser->TreePageChange(browser->TreePage);
     EXPECT_FALSE(browser->FileViewer()->UseAlbum());
-    std::ifstream again(programHost + "/albums/keep.vml");
+    std::ifstream again(AlbumsHost() + "/keep.vml");
     std::stringstream saved;
     saved << again.rdbuf();
     EXPECT_NE(saved.str().find("Zee.PNG"), std::string::npos);
@@ -391,7 +394,7 @@ TEST_F(ImageBrowserTest, TheAlbumsFolderRemovedFromOutsideGivesTheAlbumsTitle)
     ShowAlbumsTab();
     browser->AlbumTree()->SetSelectedPath(album);
     browser->OpenAlbum(album);
-    std::filesystem::remove_all(programHost + "/albums");
+    std::filesystem::remove_all(AlbumsHost());
     // The tree's selection now names a path shorter than its root.
     browser->AlbumTree()->SetSelectedPath("Z:\\");
     browser->UpdateCaption();

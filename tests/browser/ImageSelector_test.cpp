@@ -385,3 +385,31 @@ TEST_F(ImageSelectorTest, StartFolderAfterOkAndCancel)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ImageSelectorTest, TheAddAndRemoveButtonsShowTheirWholeCaptions)
+{
+    Make();
+    PaintNow();
+    for (const TImageSelector::Button b : {TImageSelector::AddButton, TImageSelector::AddAllButton,
+                                          TImageSelector::RemoveButton, TImageSelector::RemoveAllButton}) {
+        GcButton& button = *selector->GetButton(b);
+        SCOPED_TRACE(button.GetButtonCaption().c_str());
+        const GColor ink = GcButton::ClassicCaptionColor(button.IsEnabled(), button.GetState());
+        const COLORREF text = ink.ToColorRef();
+        int left = button.GetWidth(), right = -1;
+        for (int y = 0; y < button.GetHeight(); ++y)
+            for (int x = 0; x < button.GetWidth(); ++x)
+                if (ComponentPixel(button, GPoint(x, y)) == text) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                }
+        ASSERT_GE(right, 0) << "no caption drawn";
+        // A caption wider than its button is cut at both ends, right up to the edges.
+        EXPECT_GE(left, 4);
+        EXPECT_LE(right, button.GetWidth() - 5);
+    }
+}
+
+} // namespace

@@ -13,8 +13,10 @@
 #include "kit/SkinScrollBar.h"
 #include "libs/GCL/GResource.h"
 #include "platform/com/Ole.h"
+#include "platform/win32/WinInput.h"
 #include "platform/win32/WinPath.h"
 #include "tests/GUI/KitTestSupport.h"
+#include "tests/GUI/SkinTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -325,6 +327,129 @@ TEST_F(ThumbBrowserTest, DropsOfBothFormatsReachTheHost)
     EXPECT_EQ(host.drops[1].size, 64u);
     pics.reset();
     OleUninitialize();
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ThumbBrowserTest, EverySampleScrollsIntoViewByTheBarsArrowTrackThumbAndTheWheel)
+{
+    std::vector<int> indexes;
+    for (int i = 0; i < FXBrowser::kSampleCount; ++i)
+        indexes.push_back(i);
+    WriteSamples(indexes);
+    // The program's skins draw the strip's frame and scroll bar.
+    SetSkinSrv(&ProgramSkins());
+    struct NoSkinsAfterwards {
+        ~NoSkinsAfterwards() { SetSkinSrv(nullptr); }
+    } noSkins;
+    fx = std::make_unique<FXBrowser>(nullptr, host);
+    // One row of four samples in view, docked into a window below its top left corner as the
+    // main window's south panel holds it.
+    fx->SetStripClientSize(600, FXBrowser::kItemHeight);
+    TForm* panel = Form(700, 300);
+    fx->SetParent(panel);
+    fx->SetBounds(20, 40, fx->Width(), fx->Height());
+    fx->Show();
+    PumpMessages();
+    ASSERT_EQ(fx->ItemCount(), 68);
+    SkinScrollBar* bar = fx->GetVertScrollBar();
+    ASSERT_TRUE(bar->IsEnabled() && bar->IsShown());
+    const int row = FXBrowser::kItemHeight;
+    // The items stand where the bar is scrolled to.
+    const auto placedForTheBar = [&] {
+        for (int i = 0; i < fx->ItemCount(); ++i)
+            if (fx->Item(i)->GetTop() != (i / 4) * row - bar->GetPosition())
+                return false;
+        return true;
+    };
+    const auto inView = [&](int i) {
+        const int top = fx->Item(i)->GetTop();
+        return top >= 0 && top + row <= fx->GetClientHeight();
+    };
+    EXPECT_TRUE(inView(0));
+    EXPECT_FALSE(inView(67));
+
+    RECT frame{};
+    GetWindowRect(fx->Handle(), &frame);
+    const ScrollBarLayout& l = bar->GetLayout();
+    const int across = frame.left + (l.rect.left + l.rect.right) / 2;
+    // A click as the pointer gives it: moved there, pressed, released.
+    const auto clickAt = [&](int y) {
+        lwplatform::InjectMouseMove(across, y);
+        PumpMessages();
+        lwplatform::InjectMouseButton(lwplatform::MouseButton::Left, true, across, y);
+        PumpMessages();
+        lwplatform::InjectMouseButton(lwplatform::MouseButton::Left, false, across, y);
+        PumpMessages();
+        SeparateClicks();
+    };
+    // The down arrow: the rows move up by the arrow's step.
+    clickAt(frame.top + (l.secondArrow + l.secondArrowEnd) / 2);
+    EXPECT_GT(bar->GetPosition(), 0);
+    EXPECT_TRUE(placedForTheBar());
+    // The track below the thumb: a page further.
+    const int afterArrow = bar->GetPosition();
+    clickAt(frame.top + (l.thumbEnd + l.trackEnd) / 2);
+    EXPECT_GT(bar->GetPosition(), afterArrow);
+    EXPECT_TRUE(placedForTheBar());
+    // The thumb dragged to the track's end: the last samples whole in view.
+    const int grip = frame.top + (l.thumbStart + l.thumbEnd) / 2;
+    lwplatform::InjectMouseMove(across, grip);
+    PumpMessages();
+    lwplatform::InjectMouseButton(lwplatform::MouseButton::Left, true, across, grip);
+    PumpMessages();
+    lwplatform::InjectMouseMove(across, frame.top + l.trackEnd + 40);
+    PumpMessages();
+    lwplatform::InjectMouseButton(lwplatform::MouseButton::Left, false, across, frame.top + l.trackEnd + 40);
+    PumpMessages();
+    SeparateClicks();
+    EXPECT_TRUE(placedForTheBar());
+    EXPECT_GT(bar->GetPosition(), 15 * row) << "the thumb at the track's end shows the last row";
+    // The down arrow once more: the last row whole in view.
+    clickAt(frame.top + (l.secondArrow + l.secondArrowEnd) / 2);
+    EXPECT_TRUE(placedForTheBar());
+    for (int i = 64; i < 68; ++i)
+        EXPECT_TRUE(inView(i)) << "sample " << i << " at " << fx->Item(i)->GetTop() << " of " << fx->GetClientHeight();
+    // Once the strip has the focus (a press on a sample gives it), each notch of the wheel turns
+    // one row back.
+    ::SetFocus(panel->Handle());
+    ClickLeft(*fx->Item(64), GPoint(60, 60));
+    SeparateClicks();
+    const int atEnd = bar->GetPosition();
+    lwplatform::InjectMouseWheel(2 * WHEEL_DELTA, frame.left + 60, frame.top + 60);
+    PumpMessages();
+    EXPECT_EQ(bar->GetPosition(), atEnd - 2 * row);
+    EXPECT_TRUE(placedForTheBar());
+    // The clicks on the bar applied nothing; the one on a sample did.
+    EXPECT_EQ(host.applied, std::vector<int>{64});
+    fx.reset();
+}
+
+TEST_F(ThumbBrowserTest, EffectCaptionsStandOnALightRimOverDarkSamples)
+{
+    // Dark samples (the test's pictures are dark blue).
+    WriteSamples({0, 1, 2});
+    fx = std::make_unique<FXBrowser>(nullptr, host);
+    fx->SetStripClientSize(600, FXBrowser::kItemHeight);
+    fx->Show();
+    PaintNow();
+    for (int i = 0; i < fx->ItemCount(); ++i) {
+        auto& item = *static_cast<ThumbBrowserItem*>(fx->Item(i));
+        const COLORREF sample = ThumbTestColorOf(item.GetPicture());
+        int letters = 0, touching = 0;
+        for (int y = 146 - 16; y < 146; ++y)
+            for (int x = 1; x < 133; ++x) {
+                if (ComponentPixel(item, GPoint(x, y)) != kThumbCaptionColor)
+                    continue;
+                ++letters;
+                for (const GPoint d : {GPoint(-1, 0), GPoint(1, 0), GPoint(0, -1), GPoint(0, 1)})
+                    touching += ComponentPixel(item, GPoint(x + d.x, y + d.y)) == sample;
+            }
+        EXPECT_GT(letters, 10) << item.GetTitle().c_str();
+        EXPECT_EQ(touching, 0) << item.GetTitle().c_str() << ": the letters touch the dark sample";
+    }
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "platform/win32/WinFileOperation.h"
 
 #include "platform/win32/WinClock.h"
+#include "platform/win32/WinDialogTexts.h"
 #include "platform/win32/WinFile.h"
 #include "platform/win32/WinInput.h"
 #include "platform/win32/WinMessageBox.h"
@@ -398,3 +399,53 @@ TEST_F(FileOperationTest, ErrorsShowABoxAndGiveAResult)
 }
 
 } // namespace
+
+TEST_F(FileOperationTest, QuestionsAndErrorsSpeakTheProgramsLanguage)
+{
+    // The window system's own questions (no question hook): the message box hook sees them.
+    SetFileOperationQuestionHook({});
+    test::UseManualClock();
+    test::SetModalIdleHook([] { return false; });
+    struct Restore {
+        ~Restore()
+        {
+            test::SetModalIdleHook(nullptr);
+            test::UseRealClock();
+        }
+    } restore;
+    std::vector<MessageBoxRequest> shown;
+    SetMessageBoxHook([&](const MessageBoxRequest& r) {
+        shown.push_back(r);
+        return IDNO;
+    });
+    const LANGID saved = DialogTextLanguage();
+    const struct {
+        LANGID language;
+        const char* deleteCaption;
+        const char* deleteText;
+        const char* errorCaption;
+        const char* errorText;
+    } cases[] = {
+        {MAKELANGID(LANG_DUTCH, SUBLANG_DEFAULT), "Verwijderen bevestigen", "naar de prullenbak wilt verplaatsen?",
+         "Fout", "niet kopiëren: Het systeem kan het opgegeven bestand niet vinden."},
+        {MAKELANGID(LANG_ENGLISH, SUBLANG_DEFAULT), "Confirm Delete", "to the trash?", "Error",
+         ": The system cannot find the file specified."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.deleteCaption);
+        SetDialogTextLanguage(c.language);
+        Write(root / "src/a.jpg", "a");
+        shown.clear();
+        Run(FO_DELETE, {root / "src/a.jpg"});
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0].caption, c.deleteCaption);
+        EXPECT_NE(shown[0].text.find(c.deleteText), std::string::npos) << shown[0].text;
+        EXPECT_TRUE(fs::exists(root / "src/a.jpg")) << "No keeps the file";
+        shown.clear();
+        Run(FO_COPY, {root / "src/missing.jpg"}, root / "dst");
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0].caption, c.errorCaption);
+        EXPECT_NE(shown[0].text.find(c.errorText), std::string::npos) << shown[0].text;
+    }
+    SetDialogTextLanguage(saved);
+}

@@ -16,6 +16,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -366,3 +367,57 @@ TEST_F(FolderDialogWindowTest, TheDialogOpensInTheAskedFolder)
 }
 
 } // namespace
+
+namespace {
+
+// The chooser's callback names its first folder the way callers do on Windows.
+int CALLBACK FolderDialogStartCallback(HWND window, UINT message, LPARAM, LPARAM data)
+{
+    if (message == BFFM_INITIALIZED)
+        SendMessageA(window, BFFM_SETSELECTIONA, TRUE, data);
+    return 0;
+}
+
+std::optional<std::string> BrowseFrom(const std::string& start, LPCITEMIDLIST root = nullptr)
+{
+    BROWSEINFOA info{};
+    info.pidlRoot = root;
+    info.lpszTitle = "Start";
+    info.ulFlags = BIF_RETURNONLYFSDIRS | BIF_NEWDIALOGSTYLE;
+    info.lpfn = &FolderDialogStartCallback;
+    info.lParam = reinterpret_cast<LPARAM>(start.c_str());
+    LPITEMIDLIST list = SHBrowseForFolderA(&info);
+    if (!list)
+        return std::nullopt;
+    char path[MAX_PATH] = {};
+    SHGetPathFromIDListA(list, path);
+    CoTaskMemFree(list);
+    return std::string(path);
+}
+
+} // namespace
+
+TEST_F(FolderDialogWindowTest, TheCallbackNamesTheFolderShownFirst)
+{
+    ASSERT_TRUE(SetCurrentDirectory(m_base));
+    // The hook sees the folder asked for; a folder that does not exist is no start.
+    {
+        HookGuard guard;
+        std::vector<std::string> starts;
+        SetFolderDialogHook([&](const FolderDialogRequest& r) -> std::optional<std::string> {
+            starts.push_back(r.start);
+            return std::nullopt;
+        });
+        BrowseFrom(m_base + "\\Beta\\inner");
+        BrowseFrom(m_base + "\\Missing");
+        EXPECT_EQ(starts, (std::vector<std::string>{m_base + "\\Beta\\inner", ""}));
+    }
+    // The dialog itself opens there: Enter with nothing selected chooses the folder shown.
+    Script({Key(VK_RETURN)});
+    EXPECT_EQ(BrowseFrom(m_base + "\\Beta\\inner"), m_base + "\\Beta\\inner");
+    // Outside the root the start is ignored: the root is shown.
+    LPITEMIDLIST root = MakeFolderIdList(m_base + "\\Gamma");
+    Script({Key(VK_RETURN)});
+    EXPECT_EQ(BrowseFrom(m_base + "\\Beta", root), m_base + "\\Gamma");
+    CoTaskMemFree(root);
+}

@@ -4,6 +4,7 @@
 
 #include "platform/win32/WinShellMalloc.h"
 #include "platform/vcl/SysUtils.h"
+#include "platform/win32/WinDialogTexts.h"
 #include "platform/win32/WinFile.h"
 #include "platform/win32/WinImageList.h"
 #include "platform/win32/WinPath.h"
@@ -15,7 +16,10 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -271,4 +275,100 @@ TEST(ShellItems, FileInfoAnswersTheSystemIconListOfItsSize)
     EXPECT_EQ(reinterpret_cast<HIMAGELIST>(SHGetFileInfoA("", 0, &info, sizeof info, SHGFI_SYSICONINDEX)),
               lwplatform::SystemLargeIconList());
     EXPECT_EQ(SHGetFileInfoA("", 0, &info, sizeof info, SHGFI_TYPENAME), 0u);
+}
+
+namespace {
+
+// The bytes this process has read through read calls so far (the kernel's count).
+long long BytesReadByThisProcess()
+{
+    std::ifstream io("/proc/self/io");
+    std::string key;
+    long long value = -1;
+    while (io >> key >> value)
+        if (key == "rchar:")
+            return value;
+    return -1;
+}
+
+// The type name and icon SHGetFileInfoA gives a path in the language named.
+std::pair<std::string, int> ShellItemsTypeOf(const std::string& path, LANGID language)
+{
+    const LANGID saved = lwplatform::DialogTextLanguage();
+    lwplatform::SetDialogTextLanguage(language);
+    SHFILEINFOA info{};
+    SHGetFileInfoA(path.c_str(), 0, &info, sizeof info, SHGFI_TYPENAME | SHGFI_SYSICONINDEX | SHGFI_SMALLICON);
+    lwplatform::SetDialogTextLanguage(saved);
+    return {info.szTypeName, info.iIcon};
+}
+
+} // namespace
+
+TEST(ShellItems, TypesOfKernelFilesPipesAndDevicesAreToldWithoutReadingThem)
+{
+    TempFolder folder;
+    const std::string fifo = folder.host + "/waiting";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    // Files whose names say nothing, on the kernel's file systems, a pipe nobody writes (opening
+    // it to read could wait for ever) and a device: each answered at once, none read.
+    const std::string paths[] = {
+        lwplatform::FromHostPath("/proc/self/status"), lwplatform::FromHostPath("/proc/self/environ"),
+        lwplatform::FromHostPath("/sys/kernel/mm/transparent_hugepage/enabled"),
+        folder.windows + "\\waiting", lwplatform::FromHostPath("/dev/zero")};
+    // The type database is loaded once, by a first question.
+    std::ofstream(folder.host + "/first.txt") << "text";
+    ShellItemsTypeOf(folder.windows + "\\first.txt", MAKELANGID(LANG_DUTCH, SUBLANG_DEFAULT));
+    for (const std::string& path : paths) {
+        SCOPED_TRACE(path);
+        if (GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES)
+            continue; // not on this system
+        const long long before = BytesReadByThisProcess();
+        const long long calibration = BytesReadByThisProcess() - before;
+        const long long start = BytesReadByThisProcess();
+        const auto [type, icon] = ShellItemsTypeOf(path, MAKELANGID(LANG_DUTCH, SUBLANG_DEFAULT));
+        const long long read = BytesReadByThisProcess() - start - calibration;
+        // (The count's own text may grow by a digit between the readings.)
+        EXPECT_LT(read, 16) << "bytes read to tell the type";
+        EXPECT_FALSE(type.empty());
+        EXPECT_EQ(icon, static_cast<int>(lwplatform::SmallIcon::OtherFile));
+        // The file layer does not open a kernel file as a file either.
+        if (path.rfind(lwplatform::FromHostPath("/proc"), 0) == 0 || path.rfind(lwplatform::FromHostPath("/sys"), 0) == 0) {
+            HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+            EXPECT_EQ(h, INVALID_HANDLE_VALUE);
+            if (h != INVALID_HANDLE_VALUE)
+                CloseHandle(h);
+        }
+    }
+    // A regular file whose name says nothing is still told by its first bytes.
+    std::ofstream(folder.host + "/noname", std::ios::binary) << std::string("\x89PNG\r\n\x1a\n", 8) << std::string(32, '\0');
+    EXPECT_EQ(ShellItemsTypeOf(folder.windows + "\\noname", MAKELANGID(LANG_DUTCH, SUBLANG_DEFAULT)),
+              (std::pair<std::string, int>{"PNG-afbeelding", static_cast<int>(lwplatform::SmallIcon::Picture)}));
+}
+
+TEST(ShellItems, TypeNamesSpeakTheProgramsLanguage)
+{
+    TempFolder folder;
+    for (const char* name : {"photo.jpg", "notes.txt", "data.xyz", "scan.TIF", "Dir"}) {
+        if (std::string(name) == "Dir")
+            std::filesystem::create_directories(folder.host + "/Dir");
+        else // bytes no type rule knows
+            std::ofstream(folder.host + "/" + name, std::ios::binary) << std::string("\x01\x00\xfe\x07", 4);
+    }
+    const struct {
+        const char* name;
+        const char* dutch;
+        const char* english;
+    } cases[] = {
+        {"photo.jpg", "JPEG-afbeelding", "JPEG image"},
+        {"notes.txt", "Tekstdocument", "plain text document"},
+        {"data.xyz", "XYZ-bestand", "XYZ File"},
+        {"scan.TIF", "TIFF-afbeelding", "TIFF image"},
+        {"Dir", "Bestandsmap", "File folder"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = folder.windows + "\\" + c.name;
+        EXPECT_EQ(ShellItemsTypeOf(path, MAKELANGID(LANG_DUTCH, SUBLANG_DEFAULT)).first, c.dutch);
+        EXPECT_EQ(ShellItemsTypeOf(path, MAKELANGID(LANG_ENGLISH, SUBLANG_DEFAULT)).first, c.english);
+    }
 }
