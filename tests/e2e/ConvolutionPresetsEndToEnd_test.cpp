@@ -124,6 +124,21 @@ protected:
         m_program->X().Key("Return");
     }
 
+    // Waits until the values' area shows something other than `old`, the same in two reads in a
+    // row (a list's choice is applied to the edits one after the other).
+    ScreenWait StableValuesOtherThan(const QRect& values, const QImage& old, const std::string& what)
+    {
+        QImage last;
+        return m_program->WaitForScreen(
+            what,
+            [&](const QImage& now) {
+                const bool stable = now == last;
+                last = now;
+                return stable && now != old;
+            },
+            10s, {}, values);
+    }
+
     bool AreaShows(const QRect& area, const QImage& expected, std::chrono::milliseconds bound = 10s)
     {
         return PollUntil([&] { return m_program->X().Grab(area) == expected; }, bound);
@@ -194,13 +209,15 @@ TEST_F(ConvolutionPresetsEndToEnd, ASavedKernelComesBackWhenChosenAndStaysListed
     // The saved kernel chosen at once: the values as typed, with the focus in the list (no
     // edit's caret in the picture).
     ChoosePreset(*centre, "End");
-    const QImage typed = m_program->SettledScreen().copy(values);
-    EXPECT_NE(typed, identity) << "the saved preset shows the kernel the panel opened with";
+    const ScreenWait typedShown = StableValuesOtherThan(values, identity, "the saved preset's values");
+    ASSERT_TRUE(typedShown) << "the saved preset shows the kernel the panel opened with: " << typedShown.report;
+    const QImage typed = typedShown.screen;
 
     // Another preset, then the saved one: the typed kernel is back.
     ChoosePreset(*centre, "Home");
-    ASSERT_TRUE(PollUntil([&] { return m_program->X().Grab(values) != typed; }, 10s)) << "choosing the other preset changed nothing";
-    const QImage other = m_program->SettledScreen().copy(values);
+    const ScreenWait otherShown = StableValuesOtherThan(values, typed, "the first preset's values");
+    ASSERT_TRUE(otherShown) << "choosing the other preset changed nothing: " << otherShown.report;
+    const QImage other = otherShown.screen;
     ChoosePreset(*centre, "End");
     EXPECT_TRUE(AreaShows(values, typed)) << "the saved kernel did not come back";
 

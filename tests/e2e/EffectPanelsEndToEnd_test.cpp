@@ -88,7 +88,7 @@ protected:
     // a change of the screen left of the parameter window.
     void SliderApplyUndo(int group, int entry, const QPoint& sliderFromBrush, int sliderWidth)
     {
-        ASSERT_TRUE(FindOnScreen(m_program->SettledScreen(), m_picture)) << "the picture is not on the screen";
+        ASSERT_TRUE(m_program->PictureOnScreen(m_picture)) << "the picture is not on the screen";
         ASSERT_TRUE(ChooseEffect(group, entry)) << "the effect is not in the Effects menu";
         const std::optional<QPoint> brush = PaintButton();
         ASSERT_TRUE(brush) << "no effect parameter window with its paint button";
