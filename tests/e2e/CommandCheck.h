@@ -51,9 +51,10 @@ inline std::string BrowserRecord(ProgramHarness& program)
 }
 
 // Starts the program with the test picture ("picture.png") open, and `more` pictures after it
-// (the inverted test picture under each name). The desktop's browser is a stand-in that writes
-// the address it is asked to open into BrowserRecord().
-inline std::unique_ptr<ProgramHarness> StartWithPicture(const std::vector<std::string>& more = {})
+// (the inverted test picture under each name). With `browserStandIn` the desktop's browser is a
+// stand-in that writes the address it is asked to open into BrowserRecord().
+inline std::unique_ptr<ProgramHarness> StartWithPicture(const std::vector<std::string>& more = {},
+                                                        bool browserStandIn = false)
 {
     const QImage picture = EndToEndPicture();
     std::vector<std::string> arguments = {"picture.png"};
@@ -62,6 +63,8 @@ inline std::unique_ptr<ProgramHarness> StartWithPicture(const std::vector<std::s
         picture.save(QString::fromStdString(p.WorkFolder() + "/picture.png"));
         for (const std::string& name : more)
             Inverted(picture).save(QString::fromStdString(p.WorkFolder() + "/" + name));
+        if (!browserStandIn)
+            return;
         const std::string browser = p.ScratchPath() + "/browser";
         std::ofstream(browser) << "#!/bin/sh\nprintf '%s' \"$1\" > '" << BrowserRecord(p) << "'\n";
         std::filesystem::permissions(browser, std::filesystem::perms::owner_exec, std::filesystem::perm_options::add);
@@ -188,17 +191,33 @@ inline std::string ChangeOnScreen(ProgramHarness& program, const ProgramState& b
 // Waits, at most `bound`, for a change the command can be held to; its description, empty when
 // none came. At the bound the last grab is saved in the test's output folder and named in `seen`.
 inline std::string WaitForCommandChange(ProgramHarness& program, const ProgramState& before, const CommandScene& scene,
-                                        std::chrono::milliseconds bound, std::string* seen = nullptr)
+                                        std::chrono::milliseconds bound, std::string* seen = nullptr,
+                                        QImage* lastScreen = nullptr)
 {
+    // A change of pixels counts once it has lasted a second: what a command leaves stays, while a
+    // progress bar of its work or a late repaint comes and goes. Windows, titles, the clipboard and
+    // the browser count at once.
+    constexpr auto kLasting = std::chrono::seconds(1);
     std::string change;
-    QImage last;
+    QImage fallback;
+    QImage& last = lastScreen ? *lastScreen : fallback;
+    std::optional<std::chrono::steady_clock::time_point> pixelsSince;
     PollUntil(
         [&] {
             last = program.X().Grab();
             change = ChangeOnScreen(program, before, scene, last);
-            return !change.empty();
+            if (change.rfind("the screen changed", 0) != 0 && change.rfind("the picture's pixels", 0) != 0) {
+                pixelsSince.reset();
+                return !change.empty();
+            }
+            const auto now = std::chrono::steady_clock::now();
+            if (!pixelsSince)
+                pixelsSince = now;
+            return now - *pixelsSince >= kLasting;
         },
         bound, std::chrono::milliseconds(40));
+    if (pixelsSince && std::chrono::steady_clock::now() - *pixelsSince < kLasting)
+        change.clear(); // came at the bound and did not last yet
     if (change.empty() && seen)
         *seen = "nothing changed in " + std::to_string(bound.count()) + " ms; the screen then: " +
                 SaveTestGrab(last, "no-change") + "; before: " + SaveTestGrab(before.screen, "before");
@@ -235,6 +254,7 @@ inline bool ActedSince(ProgramHarness& program, const ProgramState& before, cons
 // empty for none).
 struct CommandState {
     std::vector<std::string> pictures;
+    bool browserStandIn = false;
     std::function<void(ProgramHarness&)> prepare;
     std::function<std::string(ProgramHarness&)> look;
 };
@@ -275,12 +295,15 @@ inline std::map<std::string, CommandState> CommandStates()
     // The check mark of Adapt window size, as the View menu shows it before the command.
     auto adaptMark = std::make_shared<QImage>();
     std::map<std::string, CommandState> states;
-    states["MRUFilesMI/0"] = {{}, closeThePicture, {}};
-    states["Zoom100MI"] = {{}, zoomIn, {}};
-    states["Button/Zoom100"] = {{}, zoomIn, {}};
-    states["PicWinsMI/0"] = {{"second.png"}, {}, {}};
+    states["MRUFilesMI/0"] = {{}, false, closeThePicture, {}};
+    states["Zoom100MI"] = {{}, false, zoomIn, {}};
+    states["Button/Zoom100"] = {{}, false, zoomIn, {}};
+    states["PicWinsMI/0"] = {{"second.png"}, false, {}, {}};
+    // The address goes to the desktop's browser: a stand-in on the test display.
+    states["OnlineWorkshopsMI"] = {{}, true, {}, {}};
     states["AdaptWindowSizeMI"] = {
         {},
+        false,
         [adaptMark](ProgramHarness& program) {
             *adaptMark = ShownMenuWithEntry(program, "ViewMI", "AdaptWindowSizeMI");
             ASSERT_FALSE(adaptMark->isNull()) << "View > Adapt window size";
@@ -295,7 +318,8 @@ inline std::map<std::string, CommandState> CommandStates()
 // A command acts, or it is listed as waiting and does nothing (or listed as "either"). `change`
 // says what the command changed, `seen` what the screen showed when nothing did.
 inline void ExpectActsOrWaits(const std::map<std::string, std::string>& waiting, const std::string& name, bool acted,
-                              const std::string& change = {}, const std::string& seen = {})
+                              const std::string& change = {}, const std::string& seen = {},
+                              const QImage& after = QImage(), const QImage& before = QImage())
 {
     const auto listed = waiting.find(name);
     if (listed != waiting.end() && listed->second.rfind("either:", 0) == 0)
@@ -303,8 +327,10 @@ inline void ExpectActsOrWaits(const std::map<std::string, std::string>& waiting,
     if (listed == waiting.end())
         EXPECT_TRUE(acted) << name << " did nothing: not in " << LW_COMMAND_LIST << "; " << seen;
     else
-        EXPECT_FALSE(acted) << name << " acts now (" << change << "): remove it from " << LW_COMMAND_LIST
-                            << " (it waited for " << listed->second << ")";
+        EXPECT_FALSE(acted) << name << " acts now (" << change << "; the screen then: "
+                            << (acted ? SaveTestGrab(after, name + "-after") : std::string()) << ", before: "
+                            << (acted ? SaveTestGrab(before, name + "-before") : std::string()) << "): remove it from "
+                            << LW_COMMAND_LIST << " (it waited for " << listed->second << ")";
 }
 
 } // namespace lwtest

@@ -151,7 +151,8 @@ TEST_P(EveryMenuCommand, ActsOrWaitsForItsPart)
         if (state != states.end())
             program.reset();
         if (!program) {
-            program = StartWithPicture(state != states.end() ? state->second.pictures : std::vector<std::string>());
+            program = state != states.end() ? StartWithPicture(state->second.pictures, state->second.browserStandIn)
+                                            : StartWithPicture();
             ASSERT_TRUE(program->Started()) << program->StartError();
             ASSERT_TRUE(program->WaitForMainWindow()) << program->Log();
         }
@@ -174,9 +175,10 @@ TEST_P(EveryMenuCommand, ActsOrWaitsForItsPart)
         program->X().MoveTo(rest.x(), rest.y());
         std::string seen;
         std::string change = state != states.end() && state->second.look ? state->second.look(*program) : std::string();
+        QImage after;
         if (change.empty())
-            change = WaitForCommandChange(*program, before, scene, 10s, &seen);
-        ExpectActsOrWaits(waiting, command.name, !change.empty(), change, seen);
+            change = WaitForCommandChange(*program, before, scene, 10s, &seen, &after);
+        ExpectActsOrWaits(waiting, command.name, !change.empty(), change, seen, after, before.screen);
         if (!change.empty() || state != states.end())
             program.reset();
     }

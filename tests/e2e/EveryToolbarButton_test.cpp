@@ -88,19 +88,8 @@ TEST_P(EveryToolbarButton, ActsOrWaitsForItsPart)
     }
 
     // Each button from a start where nothing has happened yet, as for the menus; a button that
-    // acts only in a state of its own gets a start in that state. The zoom tool's button acts once
-    // another tool is the current one: the move tool, chosen by its button.
-    std::map<std::string, CommandState> states = CommandStates();
-    const auto mover = std::find_if(shown.begin(), shown.end(), [](const ShownButton& b) { return b.button.phase == "Mover"; });
-    if (mover != shown.end()) {
-        const QRect moverFrame = mover->frame;
-        states["Button/Zoom"].prepare = [moverFrame](ProgramHarness& p) {
-            const QImage before = p.X().Grab(moverFrame);
-            p.X().Click(moverFrame.center().x(), moverFrame.center().y());
-            const ScreenWait pressed = p.WaitForScreenChange("the move tool's button pressed", before, 10s, moverFrame);
-            ASSERT_TRUE(pressed) << pressed.report;
-        };
-    }
+    // acts only in a state of its own gets a start in that state.
+    const std::map<std::string, CommandState> states = CommandStates();
     std::unique_ptr<ProgramHarness> program;
     for (const ShownButton& button : shown) {
         if (!button.enabled)
@@ -111,7 +100,8 @@ TEST_P(EveryToolbarButton, ActsOrWaitsForItsPart)
         if (state != states.end())
             program.reset();
         if (!program) {
-            program = StartWithPicture(state != states.end() ? state->second.pictures : std::vector<std::string>());
+            program = state != states.end() ? StartWithPicture(state->second.pictures, state->second.browserStandIn)
+                                            : StartWithPicture();
             ASSERT_TRUE(program->Started()) << program->StartError();
             ASSERT_TRUE(program->WaitForMainWindow()) << program->Log();
         }
@@ -129,9 +119,10 @@ TEST_P(EveryToolbarButton, ActsOrWaitsForItsPart)
         program->X().Click(centre.x(), centre.y());
         std::string seen;
         std::string change = state != states.end() && state->second.look ? state->second.look(*program) : std::string();
+        QImage after;
         if (change.empty())
-            change = WaitForCommandChange(*program, before, scene, 10s, &seen);
-        ExpectActsOrWaits(waiting, name, !change.empty(), change, seen);
+            change = WaitForCommandChange(*program, before, scene, 10s, &seen, &after);
+        ExpectActsOrWaits(waiting, name, !change.empty(), change, seen, after, before.screen);
         if (!change.empty() || state != states.end())
             program.reset();
     }

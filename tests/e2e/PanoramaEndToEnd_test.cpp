@@ -162,8 +162,19 @@ TEST(PanoramaEndToEnd, TwoOpenPicturesMergeIntoANewPictureWindow)
     ASSERT_TRUE(PollUntil([&] { return program.ProgramWindows().size() <= before; }, 20s))
         << "the panorama dialog stayed open\n" << program.Log();
     std::optional<std::pair<int, int>> runs;
+    // Drawn whole: the two colours side by side over the pictures' whole width each.
     const ScreenWait merged = program.WaitForScreen(
-        "the merged picture", [&](const QImage& now) { return (runs = JoinedRunsMergeE2e(now)).has_value(); }, 20s);
+        "the merged picture",
+        [&](const QImage& now) {
+            runs = JoinedRunsMergeE2e(now);
+            return runs && runs->first == kSideMergeE2e && runs->second == kSideMergeE2e;
+        },
+        20s,
+        [&](const QImage&) {
+            return runs ? "the colours side by side over " + std::to_string(runs->first) + " and " +
+                              std::to_string(runs->second) + " pixels"
+                        : std::string("the colours nowhere side by side");
+        });
     ASSERT_TRUE(merged) << merged.report << "\n" << program.Log();
     EXPECT_EQ(runs->first, kSideMergeE2e);
     EXPECT_EQ(runs->second, kSideMergeE2e);

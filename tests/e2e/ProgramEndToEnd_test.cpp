@@ -146,13 +146,16 @@ protected:
     void ExpectOptionsWindow(const XWindowInfo& dialog)
     {
         const QPoint options = SaveDialogOptionsButton(dialog.frame);
+        std::vector<unsigned long> before;
+        for (const XWindowInfo& w : m_program->ProgramWindows())
+            before.push_back(w.id);
         m_program->X().Click(options.x(), options.y());
         // The JPEG options: the codecs' settings dialog of the JPEG's size, a client area of
         // 326 x 194 where the GIF, PSD, TGA and PNM options are at most 216 wide. (The skinned
         // dialog draws its caption "Instellingen" itself and gives the display no title.)
         WindowMatch jpegOptions;
         jpegOptions.minimumSize = QSize(326, 194);
-        jpegOptions.except = {dialog.id};
+        jpegOptions.except = before;
         const WindowWait window = m_program->WaitForWindow(jpegOptions);
         ASSERT_TRUE(window) << "the Options button opened no JPEG options: " << window.report;
         EXPECT_LT(window.window->frame.width(), 326 + 40) << DescribeWindow(*window.window);
