@@ -11,6 +11,7 @@
 #include <QImage>
 
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -258,6 +259,37 @@ TEST_F(NewUserEndToEnd, AFailedSaveAsKeepsThePicturesName)
     ASSERT_NO_FATAL_FAILURE(SaveAs("renamed.png"));
     ASSERT_TRUE(PollUntil([&] { return access((m_program->WorkFolder() + "/renamed.png").c_str(), F_OK) == 0; }, 10s));
     EXPECT_TRUE(PollUntil([&] { return WindowList() != before; }, 10s)) << "the window list does not show the name";
+}
+
+// Save on a picture whose folder takes no files (here the program's own folder, read-only to the
+// program): the question's default answer saves a copy beside it ("<name>_wl"), which fails; the
+// picture keeps its own name in the window list, since the copy's name reaches the picture only
+// once the copy is written.
+TEST_F(NewUserEndToEnd, AFailedSaveAsACopyKeepsThePicturesName)
+{
+    if (!ReadOnlyBindAvailable() && geteuid() == 0)
+        GTEST_SKIP() << "the program folder cannot be made read-only for root here";
+    // The working folder and the program folder's copy are neighbours in the scratch folder.
+    Start({"../app/readonly.png"}, [&](ProgramHarness& p) {
+        ASSERT_TRUE(EndToEndPicture().save(QString::fromStdString(p.ProgramFolder() + "/readonly.png")));
+    });
+    ASSERT_TRUE(WaitForPicture(m_picture));
+    const QImage before = WindowList();
+    ASSERT_FALSE(before.isNull()) << "Window > pictures did not open";
+
+    ChooseFromMenu("FileMI", "FileSaveItem");
+    const std::optional<XWindowInfo> question = WaitForWindow(2);
+    ASSERT_TRUE(question) << "no question whether to save a copy";
+    ASSERT_TRUE(m_program->X().Key("Return")); // OK: a copy
+    ASSERT_TRUE(m_program->WaitForWindowGone(question->id)) << "the question stays open";
+    const std::optional<XWindowInfo> error = WaitForWindow(2);
+    ASSERT_TRUE(error) << "no error for a copy that could not be written";
+    ASSERT_TRUE(m_program->X().Key("Return"));
+    ASSERT_TRUE(WaitForWindowsGone(1)) << "the error stays open";
+    EXPECT_FALSE(std::filesystem::exists(m_program->ProgramFolder() + "/readonly_wl.png"));
+    const QImage after = WindowList();
+    EXPECT_EQ(after, before) << "the failed copy renamed the picture; the list before: "
+                             << SaveTestGrab(before, "list-before") << ", after: " << SaveTestGrab(after, "list-after");
 }
 
 // A text of a dialog as it must show: its ink lies in `area` (dialog frame coordinates: from the

@@ -64,15 +64,17 @@ protected:
     // Clicks the tool's button in the tools bar (its normal or its pressed picture).
     void ChooseTool(const char* phase)
     {
-        const QImage screen = program->SettledScreen();
         std::optional<QPoint> at;
         QImage shown;
-        for (int index : {0, 4}) {
-            shown = ObjToolsButtonImage(phase, index);
-            if (!shown.isNull() && (at = FindButtonPicture(screen, shown, QRect(0, 40, 1280, 700))))
-                break;
-        }
-        ASSERT_TRUE(at) << phase << " button not on the screen";
+        const ScreenWait found = program->WaitForScreen(std::string("the ") + phase + " button", [&](const QImage& screen) {
+            for (int index : {0, 4}) {
+                shown = ObjToolsButtonImage(phase, index);
+                if (!shown.isNull() && (at = FindButtonPicture(screen, shown, QRect(0, 40, 1280, 700))))
+                    return true;
+            }
+            return false;
+        });
+        ASSERT_TRUE(found) << phase << " button not on the screen: " << found.report;
         program->X().Click(at->x() + shown.width() / 2, at->y() + shown.height() / 2);
         program->SettledScreen();
     }
