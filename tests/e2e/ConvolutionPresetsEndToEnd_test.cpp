@@ -124,24 +124,36 @@ protected:
         m_program->X().Key("Return");
     }
 
-    // Waits until the values' area shows something other than `old`, the same in two reads in a
-    // row (a list's choice is applied to the edits one after the other).
+    // Waits until the values' area shows something other than `old`, the same for a quarter of a
+    // second (a list's choice fills the edits one after the other, and a loaded machine may pause
+    // between two of them longer than one read takes).
     ScreenWait StableValuesOtherThan(const QRect& values, const QImage& old, const std::string& what)
     {
         QImage last;
+        std::optional<std::chrono::steady_clock::time_point> since;
         return m_program->WaitForScreen(
             what,
             [&](const QImage& now) {
-                const bool stable = now == last;
+                const auto at = std::chrono::steady_clock::now();
+                if (now != last || now == old)
+                    since = at;
                 last = now;
-                return stable && now != old;
+                return now != old && at - *since >= 250ms;
             },
             10s, {}, values);
     }
 
-    bool AreaShows(const QRect& area, const QImage& expected, std::chrono::milliseconds bound = 10s)
+    // Waits for the area to show `expected`; at the bound, what it showed and what was expected,
+    // both saved.
+    ::testing::AssertionResult AreaShows(const QRect& area, const QImage& expected, std::chrono::milliseconds bound = 10s)
     {
-        return PollUntil([&] { return m_program->X().Grab(area) == expected; }, bound);
+        const ScreenWait shown = m_program->WaitForScreen(
+            "the values as expected", [&](const QImage& now) { return now == expected; }, bound,
+            [&](const QImage&) { return "other values (expected: " + SaveTestGrab(expected, "expected-values") + ")"; },
+            area);
+        if (shown)
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << shown.report;
     }
 
     std::vector<TableMenu> m_table;

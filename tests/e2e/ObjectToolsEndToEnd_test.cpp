@@ -227,8 +227,10 @@ TEST(ObjectToolsTwoWindowsEndToEnd, AnObjectDraggedOntoAnotherPictureWindowBecom
     // The object dragged by its middle onto the middle of the plain picture.
     program.X().Drag(source->x() + 32, source->y() + 24, target->x() + 32, target->y() + 24, 24);
     const QPoint landed = *target;
-    EXPECT_TRUE(PollUntil([&] { return SamePixels(program.X().Grab(QRect(landed, picture.size())), picture); }, 10s))
-        << "the plain picture shows the object over it";
+    const ScreenWait dropped = program.WaitForScreen(
+        "the object over the plain picture", [&](const QImage& now) { return SamePixels(now, picture); }, 10s, {},
+        QRect(landed, picture.size()));
+    EXPECT_TRUE(dropped) << "the plain picture shows the object over it: " << dropped.report;
     SaveScreenshot(program.SettledScreen(), "object_dropped_on_other_window_program.png");
     EXPECT_TRUE(PollUntil([&] { return SamePixels(program.X().Grab(QRect(*source + QPoint(5, 5), inner.size())), inner); }, 10s))
         << "the object stays where it was in its own picture";
