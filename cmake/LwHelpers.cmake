@@ -26,8 +26,9 @@ endfunction()
 # adds it to the lw_tests target. In a ThreadSanitizer tree only the folder's threaded tests (those
 # named in LW_THREADED_TESTS, as <folder>/<file> under tests/) and its helper sources (files not
 # ending in _test.cpp) go in; a folder without threaded tests gives no executable there.
+# TEST_PROPERTIES <property> <value>... are set on every test found in the executable.
 function(lw_test name dir)
-  cmake_parse_arguments(T "" "" "LIBS" ${ARGN})
+  cmake_parse_arguments(T "" "" "LIBS;TEST_PROPERTIES" ${ARGN})
   lw_sources(srcs ${dir})
   if(LW_SANITIZE STREQUAL "thread")
     set(kept)
@@ -80,7 +81,7 @@ function(lw_test name dir)
     DISCOVERY_MODE PRE_TEST
     NO_PRETTY_VALUES
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" ${T_TEST_PROPERTIES})
 endfunction()
 
 # lw_fuzz(<name> <source> LIBS <libs>...) builds a libFuzzer target, adds it to the

@@ -209,11 +209,16 @@ TEST_F(BrushToolsEndToEnd, ThePanelsBrushButtonShowsTheBrushWindowWhereATypedSiz
     ChooseTool("Paint");
     // A stroke with the first template (size 20) along row 15.
     Stroke(15);
-    ASSERT_TRUE(PollUntil([&] { return !FindOnScreen(program->X().Grab(), picture).has_value(); }, 10s))
-        << "the stroke does not show";
-    const int narrow = BrushToolsChangedRows(Shown(), picture, 80, 0, 40);
-    EXPECT_GE(narrow, 10);
-    EXPECT_LE(narrow, 24);
+    // The stroke drawn whole: 10 to 24 rows changed (at the bound, how many were).
+    int narrow = 0;
+    const ScreenWait first = program->WaitForScreen(
+        "the first stroke, 10 to 24 rows wide",
+        [&](const QImage& now) {
+            narrow = BrushToolsChangedRows(now, picture, 80, 0, 40);
+            return narrow >= 10 && narrow <= 24;
+        },
+        10s, [&](const QImage&) { return std::to_string(narrow) + " rows changed"; }, QRect(at, picture.size()));
+    EXPECT_TRUE(first) << first.report;
 
     ASSERT_TRUE(BrushWindowOnScreen(program->SettledScreen()) == std::nullopt) << "the brush window shows at the start";
     const QPoint brushButton = FindButton(ProgramSkins().GetToolParamsTbSkin(), "BrushDlg");
@@ -235,8 +240,11 @@ TEST_F(BrushToolsEndToEnd, ThePanelsBrushButtonShowsTheBrushWindowWhereATypedSiz
     EXPECT_GT(window->top(), 60);
     SaveScreenshot(program->SettledScreen().copy(window->adjusted(-8, -8, 8, 8)), "brush_window_program.png");
     const QRect preview = kBrushToolsPreview.translated(window->topLeft());
-    const int smallTip = BrushToolsDarkPixels(program->SettledScreen().copy(preview));
-    EXPECT_GT(smallTip, 0) << "no tip in the preview";
+    int smallTip = 0;
+    const ScreenWait tip = program->WaitForScreen(
+        "the tip in the preview", [&](const QImage& now) { return (smallTip = BrushToolsDarkPixels(now)) > 0; }, 10s, {},
+        preview);
+    EXPECT_TRUE(tip) << "no tip in the preview: " << tip.report;
 
     // 60 typed over the size: the preview's tip grows.
     // (The whole text selected and typed over: an emptied edit would read as 0 and be repaired.)
@@ -249,19 +257,46 @@ TEST_F(BrushToolsEndToEnd, ThePanelsBrushButtonShowsTheBrushWindowWhereATypedSiz
 
     // The next stroke, along row 75, is about three times as wide (the tip's soft edge, 30%,
     // fades out of sight).
-    const QImage before = Shown();
+    // The picture strip's thumbnail (at the screen's bottom left) takes the stroke once the
+    // stroke is done: until then a click elsewhere may still belong to it.
+    const QRect strip(0, 1024 * 5 / 6, 300, 1024 / 6);
+    const auto strokeRed = [](const QImage& area) {
+        int n = 0;
+        for (int y = 0; y < area.height(); ++y)
+            for (int x = 0; x < area.width(); ++x) {
+                const QRgb p = area.pixel(x, y);
+                n += qRed(p) > 230 && qGreen(p) < 30 && qBlue(p) < 30;
+            }
+        return n;
+    };
+    const int thumbnailRed = strokeRed(program->X().Grab(strip));
     Stroke(75);
-    ASSERT_TRUE(PollUntil([&] { return program->X().Grab(QRect(at, picture.size())) != before; }, 10s))
-        << "the second stroke does not show";
-    const int wide = BrushToolsChangedRows(Shown(), picture, 80, 41, 119);
-    EXPECT_GE(wide, 2 * narrow) << "narrow " << narrow << ", wide " << wide;
-    EXPECT_LE(wide, 64) << "wider than the typed size";
+    int wide = 0;
+    const ScreenWait second = program->WaitForScreen(
+        "the second stroke, at least twice as wide as the first and at most 64 rows",
+        [&](const QImage& now) {
+            wide = BrushToolsChangedRows(now, picture, 80, 41, 119);
+            return wide >= 2 * narrow && wide <= 64;
+        },
+        10s, [&](const QImage&) { return "narrow " + std::to_string(narrow) + ", wide " + std::to_string(wide); },
+        QRect(at, picture.size()));
+    EXPECT_TRUE(second) << second.report;
+    const ScreenWait done = program->WaitForScreen(
+        "the second stroke in the picture strip's thumbnail",
+        [&](const QImage& now) { return strokeRed(now) > thumbnailRed + 20; }, 10s,
+        [&](const QImage& now) {
+            return std::to_string(strokeRed(now)) + " red pixels, " + std::to_string(thumbnailRed) + " before";
+        },
+        strip);
+    EXPECT_TRUE(done) << done.report;
 
     // The button hides the window again.
     program->X().Click(brushButton.x(), brushButton.y());
     PointerAway();
-    EXPECT_TRUE(PollUntil([&] { return !BrushWindowOnScreen(program->X().Grab()).has_value(); }, 10s))
-        << "a second click did not hide the brush window";
+    const ScreenWait hidden = program->WaitForScreen(
+        "the brush window hidden by a second click on its button",
+        [](const QImage& now) { return !BrushWindowOnScreen(now).has_value(); });
+    EXPECT_TRUE(hidden) << hidden.report;
     EXPECT_TRUE(program->Running()) << program->Log();
 }
 

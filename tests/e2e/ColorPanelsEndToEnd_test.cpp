@@ -88,7 +88,7 @@ protected:
         });
         ASSERT_TRUE(m_program->Started()) << m_program->StartError();
         ASSERT_TRUE(m_program->WaitForMainWindow()) << m_program->Log();
-        const std::optional<QPoint> at = FindOnScreen(m_program->SettledScreen(), m_picture);
+        const std::optional<QPoint> at = m_program->PictureOnScreen(m_picture);
         ASSERT_TRUE(at) << "the picture is not on the screen";
         // The picture window stays where it stands when a session begins.
         m_area = QRect(*at, m_picture.size());
@@ -108,8 +108,9 @@ protected:
         ASSERT_TRUE(menus.Choose());
     }
 
-    // The paint button's top-left corner, found by its "PaintBrush" glyph in the right third.
-    std::optional<QPoint> PaintButton()
+    // The paint button's top-left corner, found by its "PaintBrush" glyph in the right third once
+    // it stays in place (`wait`), or on the screen as it is.
+    std::optional<QPoint> PaintButton(bool wait = true)
     {
         const GBitmap* glyph = ProgramSkins().GetIconsSkin()->GetSnippet("PaintBrush");
         if (!glyph)
@@ -118,12 +119,27 @@ protected:
         for (int y = 0; y < glyph->GetHeight(); ++y)
             for (int x = 0; x < glyph->GetWidth(); ++x)
                 picture.setPixel(x, y, glyph->GetPixels()[y * glyph->GetWidth() + x]);
-        const QImage screen = m_program->SettledScreen();
-        const QRect right(screen.width() * 2 / 3, 60, screen.width() / 3, screen.height() - 60);
-        const std::optional<QPoint> found = FindButtonPicture(screen, picture, right);
-        if (!found)
-            return std::nullopt;
-        return QPoint(found->x() - kPaintGlyphLeft, found->y() - (kPaintButtonHeight - glyph->GetHeight()) / 2);
+        const auto find = [&](const QImage& screen) -> std::optional<QPoint> {
+            const QRect right(screen.width() * 2 / 3, 60, screen.width() / 3, screen.height() - 60);
+            const std::optional<QPoint> found = FindButtonPicture(screen, picture, right);
+            if (!found)
+                return std::nullopt;
+            return QPoint(found->x() - kPaintGlyphLeft, found->y() - (kPaintButtonHeight - glyph->GetHeight()) / 2);
+        };
+        if (!wait)
+            return find(m_program->X().Grab());
+        // Where the window stays: the same place in two reads in a row (it docks first).
+        std::optional<QPoint> found;
+        std::optional<QPoint> last;
+        PollUntil(
+            [&] {
+                found = find(m_program->X().Grab());
+                const bool same = found && found == last;
+                last = found;
+                return same;
+            },
+            10s, 40ms);
+        return found && found == last ? found : std::nullopt;
     }
 
     // The top-left corner of the effect's panel of that height, on the screen.
@@ -175,7 +191,7 @@ protected:
     void ExpectApplyThenUndo()
     {
         PressApply();
-        EXPECT_TRUE(PollUntil([&] { return !PaintButton(); }, 10s)) << "Apply left the parameter window";
+        EXPECT_TRUE(PollUntil([&] { return !PaintButton(false); }, 10s)) << "Apply left the parameter window";
         EXPECT_FALSE(FindOnScreen(m_program->SettledScreen(), m_picture)) << "Apply dropped the change";
         ASSERT_TRUE(m_program->X().Key("ctrl+z"));
         EXPECT_TRUE(PollUntil([&] { return FindOnScreen(m_program->X().Grab(), m_picture).has_value(); }, 10s))

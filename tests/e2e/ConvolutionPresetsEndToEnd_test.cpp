@@ -124,9 +124,36 @@ protected:
         m_program->X().Key("Return");
     }
 
-    bool AreaShows(const QRect& area, const QImage& expected, std::chrono::milliseconds bound = 10s)
+    // Waits until the values' area shows something other than `old`, the same for a quarter of a
+    // second (a list's choice fills the edits one after the other, and a loaded machine may pause
+    // between two of them longer than one read takes).
+    ScreenWait StableValuesOtherThan(const QRect& values, const QImage& old, const std::string& what)
     {
-        return PollUntil([&] { return m_program->X().Grab(area) == expected; }, bound);
+        QImage last;
+        std::optional<std::chrono::steady_clock::time_point> since;
+        return m_program->WaitForScreen(
+            what,
+            [&](const QImage& now) {
+                const auto at = std::chrono::steady_clock::now();
+                if (now != last || now == old)
+                    since = at;
+                last = now;
+                return now != old && at - *since >= 250ms;
+            },
+            10s, {}, values);
+    }
+
+    // Waits for the area to show `expected`; at the bound, what it showed and what was expected,
+    // both saved.
+    ::testing::AssertionResult AreaShows(const QRect& area, const QImage& expected, std::chrono::milliseconds bound = 10s)
+    {
+        const ScreenWait shown = m_program->WaitForScreen(
+            "the values as expected", [&](const QImage& now) { return now == expected; }, bound,
+            [&](const QImage&) { return "other values (expected: " + SaveTestGrab(expected, "expected-values") + ")"; },
+            area);
+        if (shown)
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << shown.report;
     }
 
     std::vector<TableMenu> m_table;
@@ -194,13 +221,15 @@ TEST_F(ConvolutionPresetsEndToEnd, ASavedKernelComesBackWhenChosenAndStaysListed
     // The saved kernel chosen at once: the values as typed, with the focus in the list (no
     // edit's caret in the picture).
     ChoosePreset(*centre, "End");
-    const QImage typed = m_program->SettledScreen().copy(values);
-    EXPECT_NE(typed, identity) << "the saved preset shows the kernel the panel opened with";
+    const ScreenWait typedShown = StableValuesOtherThan(values, identity, "the saved preset's values");
+    ASSERT_TRUE(typedShown) << "the saved preset shows the kernel the panel opened with: " << typedShown.report;
+    const QImage typed = typedShown.screen;
 
     // Another preset, then the saved one: the typed kernel is back.
     ChoosePreset(*centre, "Home");
-    ASSERT_TRUE(PollUntil([&] { return m_program->X().Grab(values) != typed; }, 10s)) << "choosing the other preset changed nothing";
-    const QImage other = m_program->SettledScreen().copy(values);
+    const ScreenWait otherShown = StableValuesOtherThan(values, typed, "the first preset's values");
+    ASSERT_TRUE(otherShown) << "choosing the other preset changed nothing: " << otherShown.report;
+    const QImage other = otherShown.screen;
     ChoosePreset(*centre, "End");
     EXPECT_TRUE(AreaShows(values, typed)) << "the saved kernel did not come back";
 

@@ -56,8 +56,9 @@ protected:
     }
 
     // The effect parameter window's paint button: the top left of its "PaintBrush" picture, in
-    // the right part of the screen where the window stands.
-    std::optional<QPoint> PaintButton()
+    // the right part of the screen where the window stands, once it stays in place (`wait`), or
+    // on the screen as it is.
+    std::optional<QPoint> PaintButton(bool wait = true)
     {
         const GBitmap* glyph = ProgramSkins().GetIconsSkin()->GetSnippet("PaintBrush");
         if (!glyph)
@@ -66,9 +67,24 @@ protected:
         for (int y = 0; y < glyph->GetHeight(); ++y)
             for (int x = 0; x < glyph->GetWidth(); ++x)
                 picture.setPixel(x, y, glyph->GetPixels()[y * glyph->GetWidth() + x]);
-        const QImage screen = m_program->SettledScreen();
-        const QRect right(screen.width() * 2 / 3, 60, screen.width() / 3, screen.height() - 60);
-        return FindButtonPicture(screen, picture, right);
+        const auto find = [&](const QImage& screen) {
+            const QRect right(screen.width() * 2 / 3, 60, screen.width() / 3, screen.height() - 60);
+            return FindButtonPicture(screen, picture, right);
+        };
+        if (!wait)
+            return find(m_program->X().Grab());
+        // Where the window stays: the same place in two reads in a row (it docks first).
+        std::optional<QPoint> found;
+        std::optional<QPoint> last;
+        PollUntil(
+            [&] {
+                found = find(m_program->X().Grab());
+                const bool same = found && found == last;
+                last = found;
+                return same;
+            },
+            10s, 40ms);
+        return found && found == last ? found : std::nullopt;
     }
 
     // The bounds of the pixels that differ between two pictures of one size (empty: none).
@@ -88,7 +104,7 @@ protected:
     // a change of the screen left of the parameter window.
     void SliderApplyUndo(int group, int entry, const QPoint& sliderFromBrush, int sliderWidth)
     {
-        ASSERT_TRUE(FindOnScreen(m_program->SettledScreen(), m_picture)) << "the picture is not on the screen";
+        ASSERT_TRUE(m_program->PictureOnScreen(m_picture)) << "the picture is not on the screen";
         ASSERT_TRUE(ChooseEffect(group, entry)) << "the effect is not in the Effects menu";
         const std::optional<QPoint> brush = PaintButton();
         ASSERT_TRUE(brush) << "no effect parameter window with its paint button";
@@ -107,7 +123,7 @@ protected:
         const QImage changedPicture = changed.copy(moved);
 
         m_program->X().Click(brush->x() + 30, brush->y() + 30); // Apply
-        ASSERT_TRUE(PollUntil([&] { return !PaintButton().has_value(); }, 10s)) << "Apply left the parameter window open";
+        ASSERT_TRUE(PollUntil([&] { return !PaintButton(false).has_value(); }, 10s)) << "Apply left the parameter window open";
         EXPECT_TRUE(PollUntil([&] { return FindOnScreen(m_program->X().Grab(), changedPicture).has_value(); }, 10s))
             << "Apply did not keep the changed picture";
 

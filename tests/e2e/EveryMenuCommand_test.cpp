@@ -1,6 +1,7 @@
 // Every enabled command of every menu of the built program, chosen once by a user's keys with a
-// picture open, changes the screen (the picture, the window, a toolbar), opens a window or takes
-// the clipboard. The
+// picture open, changes what it can be held to (the picture, a window's pixels or title, a
+// toolbar; not the menu it was chosen from nor what the pointer lights), opens or closes a window
+// or takes the clipboard. The
 // commands that wait for a part of the program not built yet stand in tests/waiting_commands.txt
 // with that part: such a command must do nothing, so that the list stays true as parts land.
 //
@@ -20,7 +21,9 @@
 #include <QImage>
 
 #include <fstream>
+#include <functional>
 #include <map>
+#include <numeric>
 #include <set>
 #include <sstream>
 #include <string>
@@ -78,8 +81,10 @@ void CollectCommands(MenuDriver& menus, const std::vector<ShownMenuEntry>& entri
     }
 }
 
-// Opens the menu and chooses the command by its path.
-bool ChooseCommand(MenuDriver& menus, int menu, const Command& command)
+// Opens the menu and chooses the command by its path; the popups as they were last drawn go into
+// `popups`.
+bool ChooseCommand(ProgramHarness& program, MenuDriver& menus, int menu, const Command& command,
+                   std::vector<std::pair<QRect, QImage>>& popups)
 {
     if (!menus.Open(menu))
         return false;
@@ -89,6 +94,8 @@ bool ChooseCommand(MenuDriver& menus, int menu, const Command& command)
         if (!menus.Highlight(command.path[level], level == 0 ? -1 : 0))
             return false;
     }
+    for (const QRect& frame : menus.Popups())
+        popups.emplace_back(frame, program.X().Grab(frame));
     return menus.Choose();
 }
 
@@ -132,28 +139,47 @@ TEST_P(EveryMenuCommand, ActsOrWaitsForItsPart)
 
     // Each command from a start where nothing has happened yet: a command that did nothing leaves
     // the program as it found it for the next one.
+    // A command that acts only in a state of its own gets a start of its own in that state.
+    const std::map<std::string, CommandState> states = CommandStates();
     std::unique_ptr<ProgramHarness> program;
     for (std::size_t i = 0; i < commands.size(); ++i) {
         if (static_cast<int>(i % static_cast<std::size_t>(GetParam().shares)) != GetParam().share)
             continue;
         const Command& command = commands[i];
         SCOPED_TRACE(command.name);
+        const auto state = states.find(command.name);
+        if (state != states.end())
+            program.reset();
         if (!program) {
-            program = StartWithPicture();
+            program = state != states.end() ? StartWithPicture(state->second.pictures, state->second.browserStandIn)
+                                            : StartWithPicture();
             ASSERT_TRUE(program->Started()) << program->StartError();
             ASSERT_TRUE(program->WaitForMainWindow()) << program->Log();
         }
+        if (state != states.end() && state->second.prepare) {
+            ASSERT_NO_FATAL_FAILURE(state->second.prepare(*program)) << "the state " << command.name << " acts in";
+        }
         MenuDriver menus(*program);
-        // The pointer rests on the menu's caption before and after, as the click leaves it.
         const std::vector<QRect> captions = menus.Captions();
         ASSERT_GT(captions.size(), static_cast<std::size_t>(menu));
-        program->X().MoveTo(captions[static_cast<std::size_t>(menu)].center().x(),
-                            captions[static_cast<std::size_t>(menu)].center().y());
+        // The pointer rests where it lights nothing before and after the command (a caption under
+        // it shows a hover frame once its menu has closed), and the captions' band is left out.
+        const QPoint rest = RestingPointerPlace(*program);
+        program->X().MoveTo(rest.x(), rest.y());
+        CommandScene scene;
+        const QRect bar = std::accumulate(captions.begin(), captions.end(), QRect(), std::bit_or<QRect>());
+        scene.masked.push_back(QRect(0, bar.top() - 4, program->X().ScreenSize().width(), bar.height() + 8));
         const ProgramState before = ObserveProgram(*program);
-        ASSERT_TRUE(ChooseCommand(menus, menu, command)) << "the menu did not open the way to the command";
-        const bool acted = ActedSince(*program, before);
-        ExpectActsOrWaits(waiting, command.name, acted);
-        if (acted)
+        ASSERT_TRUE(ChooseCommand(*program, menus, menu, command, scene.closedPopups))
+            << "the menu did not open the way to the command";
+        program->X().MoveTo(rest.x(), rest.y());
+        std::string seen;
+        std::string change = state != states.end() && state->second.look ? state->second.look(*program) : std::string();
+        QImage after;
+        if (change.empty())
+            change = WaitForCommandChange(*program, before, scene, 10s, &seen, &after);
+        ExpectActsOrWaits(waiting, command.name, !change.empty(), change, seen, after, before.screen);
+        if (!change.empty() || state != states.end())
             program.reset();
     }
 }

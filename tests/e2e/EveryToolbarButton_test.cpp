@@ -14,6 +14,7 @@
 
 #include <QImage>
 
+#include <algorithm>
 #include <map>
 #include <optional>
 #include <string>
@@ -86,26 +87,43 @@ TEST_P(EveryToolbarButton, ActsOrWaitsForItsPart)
         }
     }
 
-    // Each button from a start where nothing has happened yet, as for the menus.
+    // Each button from a start where nothing has happened yet, as for the menus; a button that
+    // acts only in a state of its own gets a start in that state.
+    const std::map<std::string, CommandState> states = CommandStates();
     std::unique_ptr<ProgramHarness> program;
     for (const ShownButton& button : shown) {
         if (!button.enabled)
             continue;
         const std::string name = "Button/" + button.button.phase;
         SCOPED_TRACE(name);
+        const auto state = states.find(name);
+        if (state != states.end())
+            program.reset();
         if (!program) {
-            program = StartWithPicture();
+            program = state != states.end() ? StartWithPicture(state->second.pictures, state->second.browserStandIn)
+                                            : StartWithPicture();
             ASSERT_TRUE(program->Started()) << program->StartError();
             ASSERT_TRUE(program->WaitForMainWindow()) << program->Log();
         }
-        // The pointer rests on the button before the click, as a user's does.
+        if (state != states.end() && state->second.prepare) {
+            ASSERT_NO_FATAL_FAILURE(state->second.prepare(*program)) << "the state " << name << " acts in";
+        }
+        // The pointer rests on the button before and after the click, as a user's does: the
+        // button's own look (lit under the pointer, pressed) and its tooltip are left out; a
+        // tool's button acts through the button it releases and the tool's bar.
         const QPoint centre = button.frame.center();
         program->X().MoveTo(centre.x(), centre.y());
+        CommandScene scene;
+        scene.masked.push_back(button.frame.adjusted(-2, -2, 2, 2));
         const ProgramState before = ObserveProgram(*program);
         program->X().Click(centre.x(), centre.y());
-        const bool acted = ActedSince(*program, before);
-        ExpectActsOrWaits(waiting, name, acted);
-        if (acted)
+        std::string seen;
+        std::string change = state != states.end() && state->second.look ? state->second.look(*program) : std::string();
+        QImage after;
+        if (change.empty())
+            change = WaitForCommandChange(*program, before, scene, 10s, &seen, &after);
+        ExpectActsOrWaits(waiting, name, !change.empty(), change, seen, after, before.screen);
+        if (!change.empty() || state != states.end())
             program.reset();
     }
 }

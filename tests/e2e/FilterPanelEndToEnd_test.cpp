@@ -115,7 +115,7 @@ protected:
 TEST_F(FilterPanelProgram, GaussianBlurRadiusTenSoftensTheEdgeAndUndoGivesBackTheOriginal)
 {
     Start();
-    ASSERT_TRUE(FindOnScreen(m_program->SettledScreen(), m_picture)) << "the picture of the command line is not on the screen";
+    ASSERT_TRUE(m_program->PictureOnScreen(m_picture)) << "the picture of the command line is not on the screen";
 
     {
         MenuDriver menus(*m_program);

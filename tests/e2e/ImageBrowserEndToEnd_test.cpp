@@ -165,7 +165,6 @@ TEST(ImageBrowserEndToEnd, CtrlBOpensTheBrowserThatListsAFolderAndKeepsItsViewAc
     // Ctrl+B opens the browser.
     ASSERT_TRUE(program.X().Key("ctrl+b"));
     ASSERT_TRUE(program.WaitForWindowCount(2)) << "Ctrl+B opened no window; " << program.Log();
-    QImage screen = program.SettledScreen();
     std::optional<XWindowInfo> window = BrowserE2EWindow(program);
     ASSERT_TRUE(window);
     const QRect frame = window->frame;
@@ -175,28 +174,47 @@ TEST(ImageBrowserEndToEnd, CtrlBOpensTheBrowserThatListsAFolderAndKeepsItsViewAc
     // The folder tree shows C: selected (grey while the tree has no focus) with its folders below,
     // "pics" first: a click on its name lists it.
     const QRgb white = BrowserE2ESysColour(COLOR_WINDOW);
-    const QRect tree = BrowserE2EBox(screen, QRect(frame.left() + 4, frame.top() + 60, 170, frame.height() - 100), white);
-    ASSERT_GT(tree.height(), 200) << "no folder tree in the browser";
-    const QRect selected = BrowserE2EBand(screen, tree.adjusted(2, 2, -2, -2), qRgb(212, 208, 200), 10, 60);
-    ASSERT_TRUE(selected.isValid() && selected.height() < 30)
-        << "no selected folder in the tree " << selected.x() << "," << selected.y() << " " << selected.width() << "x"
-        << selected.height();
+    QRect tree;
+    QRect selected;
+    const ScreenWait treeShown = program.WaitForScreen(
+        "the folder tree with a selected folder",
+        [&](const QImage& now) {
+            tree = BrowserE2EBox(now, QRect(frame.left() + 4, frame.top() + 60, 170, frame.height() - 100), white);
+            if (tree.height() <= 200)
+                return false;
+            selected = BrowserE2EBand(now, tree.adjusted(2, 2, -2, -2), qRgb(212, 208, 200), 10, 60);
+            return selected.isValid() && selected.height() < 30;
+        },
+        20s,
+        [&](const QImage&) {
+            return "a tree " + std::to_string(tree.width()) + "x" + std::to_string(tree.height()) + ", its selection " +
+                   std::to_string(selected.x()) + "," + std::to_string(selected.y()) + " " +
+                   std::to_string(selected.width()) + "x" + std::to_string(selected.height());
+        });
+    ASSERT_TRUE(treeShown) << "no folder tree in the browser: " << treeShown.report;
+    QImage screen = treeShown.screen;
     program.X().Click(selected.right() + 10, selected.center().y() + selected.height());
     const QRect list(frame.left() + 180, frame.top() + 60, frame.width() - 190, frame.height() - 100);
-    ASSERT_TRUE(PollUntil(
-        [&] {
-            screen = program.SettledScreen(3s);
-            for (const QRgb c : colours)
-                if (BrowserE2ECount(screen, list, c, 12) < 400)
-                    return false;
-            return true;
-        },
-        20s))
-        << "the pictures' colours are not in the list";
-    SaveScreenshot(screen.copy(frame), "image_browser_program_thumbnails.png");
     // The status bar below the list shows the count: dark text in its first panel.
     const QRect status(frame.left() + 8, frame.bottom() - 24, 200, 20);
-    EXPECT_GT(BrowserE2ECount(screen, status, qRgb(0, 0, 0), 40), 10) << "no text in the status bar";
+    const ScreenWait listed = program.WaitForScreen(
+        "the pictures' colours in the list and the count in the status bar",
+        [&](const QImage& now) {
+            for (const QRgb c : colours)
+                if (BrowserE2ECount(now, list, c, 12) < 400)
+                    return false;
+            return BrowserE2ECount(now, status, qRgb(0, 0, 0), 40) > 10;
+        },
+        20s,
+        [&](const QImage& now) {
+            std::string seen;
+            for (const QRgb c : colours)
+                seen += std::to_string(BrowserE2ECount(now, list, c, 12)) + " pixels of a picture's colour, ";
+            return seen + std::to_string(BrowserE2ECount(now, status, qRgb(0, 0, 0), 40)) + " of text in the status bar";
+        });
+    ASSERT_TRUE(listed) << listed.report;
+    screen = listed.screen;
+    SaveScreenshot(screen.copy(frame), "image_browser_program_thumbnails.png");
 
     // The View button's menu: "Meer informatie", its fifth entry, chosen by keys.
     SkinSrv& skins = ProgramSkins();

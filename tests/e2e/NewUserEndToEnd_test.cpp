@@ -11,6 +11,7 @@
 #include <QImage>
 
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -136,9 +137,8 @@ protected:
         QImage shown;
         if (place.menu >= 0 && menus.Open(place.menu) && menus.Highlight(0, -1))
             if (const std::optional<QRect> list = menus.OpenSubMenu())
-                shown = m_program->SettledScreen().copy(*list);
+                shown = m_program->X().Grab(*list); // OpenSubMenu waits for it to be drawn
         menus.CloseAll();
-        m_program->SettledScreen();
         return shown;
     }
 
@@ -261,6 +261,37 @@ TEST_F(NewUserEndToEnd, AFailedSaveAsKeepsThePicturesName)
     EXPECT_TRUE(PollUntil([&] { return WindowList() != before; }, 10s)) << "the window list does not show the name";
 }
 
+// Save on a picture whose folder takes no files (here the program's own folder, read-only to the
+// program): the question's default answer saves a copy beside it ("<name>_wl"), which fails; the
+// picture keeps its own name in the window list, since the copy's name reaches the picture only
+// once the copy is written.
+TEST_F(NewUserEndToEnd, AFailedSaveAsACopyKeepsThePicturesName)
+{
+    if (!ReadOnlyBindAvailable() && geteuid() == 0)
+        GTEST_SKIP() << "the program folder cannot be made read-only for root here";
+    // The working folder and the program folder's copy are neighbours in the scratch folder.
+    Start({"../app/readonly.png"}, [&](ProgramHarness& p) {
+        ASSERT_TRUE(EndToEndPicture().save(QString::fromStdString(p.ProgramFolder() + "/readonly.png")));
+    });
+    ASSERT_TRUE(WaitForPicture(m_picture));
+    const QImage before = WindowList();
+    ASSERT_FALSE(before.isNull()) << "Window > pictures did not open";
+
+    ChooseFromMenu("FileMI", "FileSaveItem");
+    const std::optional<XWindowInfo> question = WaitForWindow(2);
+    ASSERT_TRUE(question) << "no question whether to save a copy";
+    ASSERT_TRUE(m_program->X().Key("Return")); // OK: a copy
+    ASSERT_TRUE(m_program->WaitForWindowGone(question->id)) << "the question stays open";
+    const std::optional<XWindowInfo> error = WaitForWindow(2);
+    ASSERT_TRUE(error) << "no error for a copy that could not be written";
+    ASSERT_TRUE(m_program->X().Key("Return"));
+    ASSERT_TRUE(WaitForWindowsGone(1)) << "the error stays open";
+    EXPECT_FALSE(std::filesystem::exists(m_program->ProgramFolder() + "/readonly_wl.png"));
+    const QImage after = WindowList();
+    EXPECT_EQ(after, before) << "the failed copy renamed the picture; the list before: "
+                             << SaveTestGrab(before, "list-before") << ", after: " << SaveTestGrab(after, "list-after");
+}
+
 // A text of a dialog as it must show: its ink lies in `area` (dialog frame coordinates: from the
 // left edge of the caption's room to the last column before what follows it, a field, a frame or
 // a button's edge), spans at least `width` pixels (the whole text as the program's fonts draw it,
@@ -286,14 +317,19 @@ QRect NewUserInkBox(const QImage& image, const QRect& area)
     return box;
 }
 
-void ExpectNewUserTextsWhole(const QImage& dialog, const std::vector<NewUserDialogText>& texts)
+// The texts of `texts` not drawn whole in `dialog` (or running into the edge of their room), each
+// with the width of its ink; empty when all are.
+std::string NewUserTextsShort(const QImage& dialog, const std::vector<NewUserDialogText>& texts)
 {
+    std::string failing;
     for (const NewUserDialogText& t : texts) {
-        SCOPED_TRACE(t.text);
         const QRect ink = NewUserInkBox(dialog, t.area);
-        EXPECT_GE(ink.width(), t.width) << "the text is not drawn whole";
-        EXPECT_LE(ink.right(), t.area.right() - 2) << "the text runs into the edge of its room";
+        if (ink.width() < t.width || ink.right() > t.area.right() - 2)
+            failing += std::string(failing.empty() ? "" : ", ") + "\"" + t.text + "\" " + std::to_string(ink.width()) +
+                       " wide to " + std::to_string(ink.right()) + " (whole: " + std::to_string(t.width) +
+                       ", room to " + std::to_string(t.area.right() - 2) + ")";
     }
+    return failing;
 }
 
 // Dialogs show their texts whole in the built program: the open dialog's captions, buttons and
@@ -353,8 +389,12 @@ TEST_F(NewUserEndToEnd, DialogsShowTheirTextsWhole)
         ChooseFromMenu("FileMI", d.entry);
         const std::optional<XWindowInfo> window = WaitForWindow(2);
         ASSERT_TRUE(window) << "no dialog";
-        const QImage shown = m_program->SettledScreen().copy(window->frame);
-        ExpectNewUserTextsWhole(shown, d.texts);
+        // Each text drawn whole: at the bound, which were not.
+        const ScreenWait whole = m_program->WaitForScreen(
+            std::string("the texts of ") + d.entry + "'s dialog drawn whole",
+            [&](const QImage& shown) { return NewUserTextsShort(shown, d.texts).empty(); }, 10s,
+            [&](const QImage& shown) { return NewUserTextsShort(shown, d.texts); }, window->frame);
+        EXPECT_TRUE(whole) << whole.report;
         m_program.reset();
     }
 }
@@ -382,19 +422,28 @@ TEST_F(NewUserEndToEnd, TheObjectManagerShowsNoGreyBlockBesideAPictureNorAfterAP
     // The picture area's grey, far from the picture in the middle.
     const QRgb grey = before.pixel(100, before.height() - 100);
     ChooseFromMenu("WindowsMI", "ObjectManagerTwMI");
-    const QImage shown = m_program->SettledScreen();
-    const QRect area = NewUserObjectManagerArea(shown);
-    ASSERT_NE(shown.copy(area), before.copy(area)) << "Window > Object manager showed nothing";
-    EXPECT_EQ(CountNewUserColour(shown, area, grey), 0) << "a grey block over the object manager beside a picture";
+    const QRect area = NewUserObjectManagerArea(before);
+    const auto greyPixels = [&](const QImage& now) {
+        return std::to_string(CountNewUserColour(now, area, grey)) + " pixels of the picture area's grey";
+    };
+    // Shown, and whole: a grey block that stays is the fault (one being painted over is not).
+    const ScreenWait shownWait = m_program->WaitForScreen(
+        "the object manager beside the picture without grey",
+        [&](const QImage& now) { return now.copy(area) != before.copy(area) && CountNewUserColour(now, area, grey) == 0; },
+        10s, greyPixels);
+    ASSERT_TRUE(shownWait) << shownWait.report;
+    const QImage shown = shownWait.screen;
 
     ASSERT_TRUE(m_program->X().Key("ctrl+o"));
     ASSERT_TRUE(WaitForWindow(2)) << "Ctrl+O opened no dialog";
     ASSERT_TRUE(m_program->X().Type(m_program->WorkFolder() + "/layered.psd"));
     ASSERT_TRUE(m_program->X().Key("Return"));
     ASSERT_TRUE(WaitForWindowsGone(1)) << "the PSD did not open";
-    const QImage opened = m_program->SettledScreen();
-    EXPECT_NE(opened.copy(area), shown.copy(area)) << "the object manager does not show the PSD's layers";
-    EXPECT_EQ(CountNewUserColour(opened, area, grey), 0) << "a grey block over the object manager after the PSD";
+    const ScreenWait opened = m_program->WaitForScreen(
+        "the object manager showing the PSD's layers without grey",
+        [&](const QImage& now) { return now.copy(area) != shown.copy(area) && CountNewUserColour(now, area, grey) == 0; },
+        10s, greyPixels);
+    EXPECT_TRUE(opened) << opened.report;
 }
 
 } // namespace

@@ -128,20 +128,30 @@ TEST(NewsCentreEndToEnd, TheLedOpensTheNewsCentreWhoseSecondItemIsReadAndKept)
         windowList += "\n  '" + w.name + "' " + std::to_string(w.frame.left()) + "," + std::to_string(w.frame.top()) + " " +
                  std::to_string(w.frame.width()) + "x" + std::to_string(w.frame.height());
     EXPECT_GE(frame.top(), led->bottom()) << "below the LED; windows before the click: " << before << ", now:" << windowList;
-    program.SettledScreen();
     const QRect list(frame.left() + frame.width() * 45 / 400, frame.top() + frame.height() * 55 / 160,
                      frame.width() * 305 / 400, frame.height() * 50 / 160);
-    const QImage first = program.X().Grab(list);
-    EXPECT_GT(NewsDarkPixels(first), 50) << "the first item's title";
+    const ScreenWait firstTitle = program.WaitForScreen(
+        "the first item's title", [](const QImage& now) { return NewsDarkPixels(now) > 50; }, 10s,
+        [](const QImage& now) { return std::to_string(NewsDarkPixels(now)) + " dark pixels"; }, list);
+    EXPECT_TRUE(firstTitle) << firstTitle.report;
+    const QImage first = firstTitle.screen;
     SaveScreenshot(program.X().Grab(frame), "news_centre_program.png");
 
     // The next-page button shows the second item.
     program.X().Click(frame.left() + frame.width() * 375 / 400, frame.top() + frame.height() * 77 / 160);
-    ASSERT_TRUE(PollUntil([&] { return NewsChangedPixels(program.X().Grab(list), first) > 50; }, 10s))
-        << "the next page did not show";
+    // Its title in bold: the ink of the page once two reads in a row show the same.
+    int boldInk = -1;
+    const ScreenWait next = program.WaitForScreen(
+        "the next page's item",
+        [&](const QImage& now) {
+            const int ink = NewsDarkPixels(now);
+            const bool same = ink == boldInk;
+            boldInk = ink;
+            return NewsChangedPixels(now, first) > 50 && same;
+        },
+        10s, {}, list);
+    ASSERT_TRUE(next) << "the next page did not show: " << next.report;
     // Shown for more than four seconds, it is read: its title is no longer bold (fewer dark pixels).
-    program.SettledScreen();
-    const int boldInk = NewsDarkPixels(program.X().Grab(list));
     const auto shown = std::chrono::steady_clock::now();
     EXPECT_TRUE(PollUntil([&] { return NewsDarkPixels(program.X().Grab(list)) < boldInk - 10; }, 10s))
         << "the second item was not marked read";

@@ -64,15 +64,17 @@ protected:
     // Clicks the tool's button in the tools bar (its normal or its pressed picture).
     void ChooseTool(const char* phase)
     {
-        const QImage screen = program->SettledScreen();
         std::optional<QPoint> at;
         QImage shown;
-        for (int index : {0, 4}) {
-            shown = ObjToolsButtonImage(phase, index);
-            if (!shown.isNull() && (at = FindButtonPicture(screen, shown, QRect(0, 40, 1280, 700))))
-                break;
-        }
-        ASSERT_TRUE(at) << phase << " button not on the screen";
+        const ScreenWait found = program->WaitForScreen(std::string("the ") + phase + " button", [&](const QImage& screen) {
+            for (int index : {0, 4}) {
+                shown = ObjToolsButtonImage(phase, index);
+                if (!shown.isNull() && (at = FindButtonPicture(screen, shown, QRect(0, 40, 1280, 700))))
+                    return true;
+            }
+            return false;
+        });
+        ASSERT_TRUE(found) << phase << " button not on the screen: " << found.report;
         program->X().Click(at->x() + shown.width() / 2, at->y() + shown.height() / 2);
         program->SettledScreen();
     }
@@ -225,8 +227,10 @@ TEST(ObjectToolsTwoWindowsEndToEnd, AnObjectDraggedOntoAnotherPictureWindowBecom
     // The object dragged by its middle onto the middle of the plain picture.
     program.X().Drag(source->x() + 32, source->y() + 24, target->x() + 32, target->y() + 24, 24);
     const QPoint landed = *target;
-    EXPECT_TRUE(PollUntil([&] { return SamePixels(program.X().Grab(QRect(landed, picture.size())), picture); }, 10s))
-        << "the plain picture shows the object over it";
+    const ScreenWait dropped = program.WaitForScreen(
+        "the object over the plain picture", [&](const QImage& now) { return SamePixels(now, picture); }, 10s, {},
+        QRect(landed, picture.size()));
+    EXPECT_TRUE(dropped) << "the plain picture shows the object over it: " << dropped.report;
     SaveScreenshot(program.SettledScreen(), "object_dropped_on_other_window_program.png");
     EXPECT_TRUE(PollUntil([&] { return SamePixels(program.X().Grab(QRect(*source + QPoint(5, 5), inner.size())), inner); }, 10s))
         << "the object stays where it was in its own picture";

@@ -100,7 +100,6 @@ TEST(PanoramaEndToEnd, TwoOpenPicturesMergeIntoANewPictureWindow)
     ChooseMenuEntry(program, table, "FileMI", "PicMergeItem");
     const std::optional<XWindowInfo> dialog = NewestWindowOnceShown(program, before + 1);
     ASSERT_TRUE(dialog) << "the panorama command opened no window\n" << program.Log();
-    QImage screen = program.SettledScreen();
 
     // The list of pictures: white, in the lower part of the dialog; found from a point inside it
     // (right of the two thumbnails) by walking up to its top edge, then left along the edge's
@@ -108,7 +107,12 @@ TEST(PanoramaEndToEnd, TwoOpenPicturesMergeIntoANewPictureWindow)
     const QRect frame = dialog->frame;
     const int probeX = frame.left() + 470, probeY = frame.bottom() - 110;
     const QRgb white = qRgb(255, 255, 255);
-    ASSERT_EQ(screen.pixel(probeX, probeY), white) << "no list where the dialog keeps it";
+    const ScreenWait listed = program.WaitForScreen(
+        "the dialog's white list at " + std::to_string(probeX) + "," + std::to_string(probeY),
+        [&](const QImage& now) { return now.pixel(probeX, probeY) == white; }, 20s,
+        [&](const QImage& now) { return "the colour " + QString::number(now.pixel(probeX, probeY) & 0xFFFFFF, 16).toStdString(); });
+    ASSERT_TRUE(listed) << "no list where the dialog keeps it: " << listed.report;
+    const QImage& screen = listed.screen;
     int top = probeY, left = probeX;
     while (screen.pixel(probeX, top - 1) == white)
         --top;
@@ -119,37 +123,59 @@ TEST(PanoramaEndToEnd, TwoOpenPicturesMergeIntoANewPictureWindow)
     // One thumbnail per open picture, showing its colour; each added by a double click.
     const QRect list(left, top, 489, 105);
     std::optional<QPoint> first, second;
-    ASSERT_TRUE(PollUntil(
-        [&] {
-            const QImage shown = program.X().Grab();
+    const ScreenWait thumbnails = program.WaitForScreen(
+        "thumbnails of the two pictures in the list",
+        [&](const QImage& shown) {
             first = MiddleOfMergeE2e(shown, list, kLeftMergeE2e);
             second = MiddleOfMergeE2e(shown, list, kRightMergeE2e);
             return first && second;
         },
-        10s))
-        << "the list shows no thumbnails of the two pictures\n" << program.Log();
-    program.X().Click(first->x(), first->y());
-    program.SettledScreen();
-    program.X().DoubleClick(first->x(), first->y());
-    program.SettledScreen();
-    program.X().DoubleClick(second->x(), second->y());
-    screen = program.SettledScreen();
+        20s);
+    ASSERT_TRUE(thumbnails) << thumbnails.report << "\n" << program.Log();
     // The preview above the list (the list's top is 357 pixels below the client's top, the
     // preview's bottom 181).
     const QRect preview(frame.left(), frame.top(), frame.width(), top - 176 - frame.top());
-    EXPECT_GT(CountInMergeE2e(screen, preview, kLeftMergeE2e), 0) << "the preview shows no first picture";
-    EXPECT_GT(CountInMergeE2e(screen, preview, kRightMergeE2e), 0) << "the preview shows no second picture";
+    program.X().Click(first->x(), first->y());
+    program.X().DoubleClick(first->x(), first->y());
+    const ScreenWait firstShown = program.WaitForScreen(
+        "the first picture in the preview", [&](const QImage& now) { return CountInMergeE2e(now, preview, kLeftMergeE2e) > 0; },
+        20s);
+    EXPECT_TRUE(firstShown) << firstShown.report;
+    program.X().DoubleClick(second->x(), second->y());
+    const ScreenWait bothShown = program.WaitForScreen(
+        "both pictures in the preview",
+        [&](const QImage& now) {
+            return CountInMergeE2e(now, preview, kLeftMergeE2e) > 0 && CountInMergeE2e(now, preview, kRightMergeE2e) > 0;
+        },
+        20s,
+        [&](const QImage& now) {
+            return std::to_string(CountInMergeE2e(now, preview, kLeftMergeE2e)) + " pixels of the first and " +
+                   std::to_string(CountInMergeE2e(now, preview, kRightMergeE2e)) + " of the second";
+        });
+    EXPECT_TRUE(bothShown) << bothShown.report;
 
     // OK at the dialog's bottom right: the list's top is 357 pixels below the client's top, OK's
     // middle 493 below it and 510 right of the client's left edge, which is 18 left of the list.
     // The preview shows the two pictures joined too, so the merged picture is looked for once the
-    // dialog has gone, on a settled screen (a loaded machine may settle before the window is drawn).
+    // dialog has gone.
     program.X().Click(left - 18 + 510, top - 357 + 493);
     ASSERT_TRUE(PollUntil([&] { return program.ProgramWindows().size() <= before; }, 20s))
         << "the panorama dialog stayed open\n" << program.Log();
     std::optional<std::pair<int, int>> runs;
-    ASSERT_TRUE(PollUntil([&] { return (runs = JoinedRunsMergeE2e(program.SettledScreen())).has_value(); }, 20s))
-        << "no merged picture on the screen\n" << program.Log();
+    // Drawn whole: the two colours side by side over the pictures' whole width each.
+    const ScreenWait merged = program.WaitForScreen(
+        "the merged picture",
+        [&](const QImage& now) {
+            runs = JoinedRunsMergeE2e(now);
+            return runs && runs->first == kSideMergeE2e && runs->second == kSideMergeE2e;
+        },
+        20s,
+        [&](const QImage&) {
+            return runs ? "the colours side by side over " + std::to_string(runs->first) + " and " +
+                              std::to_string(runs->second) + " pixels"
+                        : std::string("the colours nowhere side by side");
+        });
+    ASSERT_TRUE(merged) << merged.report << "\n" << program.Log();
     EXPECT_EQ(runs->first, kSideMergeE2e);
     EXPECT_EQ(runs->second, kSideMergeE2e);
     EXPECT_TRUE(program.Running()) << program.Log();

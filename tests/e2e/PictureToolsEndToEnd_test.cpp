@@ -93,7 +93,7 @@ protected:
         });
         ASSERT_TRUE(m_program->Started()) << m_program->StartError();
         ASSERT_TRUE(m_program->WaitForMainWindow()) << m_program->Log();
-        const std::optional<QPoint> at = FindOnScreen(m_program->SettledScreen(), m_picture);
+        const std::optional<QPoint> at = m_program->PictureOnScreen(m_picture);
         ASSERT_TRUE(at) << "the picture is not on the screen";
         m_area = QRect(*at, m_picture.size());
     }

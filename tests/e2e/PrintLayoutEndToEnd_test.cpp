@@ -109,9 +109,11 @@ TEST_F(PrintLayoutEndToEnd, CtrlPPrintsThePictureIntoAPdfFile)
     ASSERT_TRUE(program.X().Key("ctrl+p"));
     const std::optional<XWindowInfo> window = NewestWindowOnceShown(program, before + 1);
     ASSERT_TRUE(window) << "Ctrl+P opened no window\n" << program.Log();
-    QImage screen = program.SettledScreen();
-    const std::optional<QPoint> client = ToolbarOfPrintE2e(screen, window->frame);
-    ASSERT_TRUE(client) << "no tool bar in the print layout window";
+    std::optional<QPoint> client;
+    const ScreenWait toolbar = program.WaitForScreen(
+        "the print layout window's tool bar",
+        [&](const QImage& screen) { return (client = ToolbarOfPrintE2e(screen, window->frame)).has_value(); }, 20s);
+    ASSERT_TRUE(toolbar) << "no tool bar in the print layout window: " << toolbar.report;
 
     // "Setup...": the print dialog; the PDF printer is the default of a machine without other
     // printers and is chosen with Return.
@@ -173,21 +175,28 @@ TEST_F(PrintLayoutEndToEnd, ThePreviewShowsThePictureAndACornerDragResizesItsBox
     const QRect preview = window->frame.adjusted(0, 60, 0, -140);
     // Red, the top-left quadrant: the selection marks (drawn in the not-xor mix) turn blue into
     // yellow at the box's edges, and nothing into red.
+    // Green right of it, blue below it, yellow below-right.
     std::optional<QRect> red;
-    ASSERT_TRUE(PollUntil([&] { return (red = ColourBoxPrintE2e(program.SettledScreen(), preview, qRgb(255, 0, 0))).has_value(); },
-                          20s))
-        << "the picture is not in the page preview\n" << program.Log();
-    const QImage screen = program.SettledScreen();
     auto near = [](const QImage& image, int x, int y, QRgb c) {
         const QRgb p = image.pixel(x, y);
         return std::abs(qRed(p) - qRed(c)) < 40 && std::abs(qGreen(p) - qGreen(c)) < 40 && std::abs(qBlue(p) - qBlue(c)) < 40;
     };
-    ASSERT_GE(red->width(), 8);
-    ASSERT_GE(red->height(), 6);
-    // Green right of it, blue below it, yellow below-right.
-    EXPECT_TRUE(near(screen, red->right() + 4, red->top() + 4, qRgb(0, 255, 0)));
-    EXPECT_TRUE(near(screen, red->left() + 4, red->bottom() + 4, qRgb(0, 0, 255)));
-    EXPECT_TRUE(near(screen, red->right() + 4, red->bottom() + 4, qRgb(255, 255, 0)));
+    const ScreenWait shown = program.WaitForScreen(
+        "the picture's four quadrants in the page preview",
+        [&](const QImage& screen) {
+            red = ColourBoxPrintE2e(screen, preview, qRgb(255, 0, 0));
+            return red && red->width() >= 8 && red->height() >= 6 &&
+                   near(screen, red->right() + 4, red->top() + 4, qRgb(0, 255, 0)) &&
+                   near(screen, red->left() + 4, red->bottom() + 4, qRgb(0, 0, 255)) &&
+                   near(screen, red->right() + 4, red->bottom() + 4, qRgb(255, 255, 0));
+        },
+        20s,
+        [&](const QImage&) {
+            return red ? "a red box " + std::to_string(red->width()) + "x" + std::to_string(red->height()) +
+                             " without the other quadrants beside it"
+                       : std::string("no red box");
+        });
+    ASSERT_TRUE(shown) << shown.report << "\n" << program.Log();
 
     // The box's bottom-right corner lies twice the red quadrant's size from its top-left corner;
     // the selected box's handle is there.
@@ -196,7 +205,7 @@ TEST_F(PrintLayoutEndToEnd, ThePreviewShowsThePictureAndACornerDragResizesItsBox
     std::optional<QRect> grown;
     EXPECT_TRUE(PollUntil(
         [&] {
-            grown = ColourBoxPrintE2e(program.SettledScreen(), preview, qRgb(255, 0, 0));
+            grown = ColourBoxPrintE2e(program.X().Grab(), preview, qRgb(255, 0, 0));
             return grown && grown->width() >= red->width() + 15 && grown->height() >= red->height() + 10;
         },
         20s))

@@ -146,11 +146,20 @@ protected:
     void ExpectOptionsWindow(const XWindowInfo& dialog)
     {
         const QPoint options = SaveDialogOptionsButton(dialog.frame);
+        std::vector<unsigned long> before;
+        for (const XWindowInfo& w : m_program->ProgramWindows())
+            before.push_back(w.id);
         m_program->X().Click(options.x(), options.y());
-        const std::optional<XWindowInfo> window = WaitForWindow(3);
-        ASSERT_TRUE(window) << "the Options button opened no window";
-        EXPECT_NE(window->id, dialog.id);
-        EXPECT_TRUE(window->frame.intersects(dialog.frame)) << "the options stand away from the save dialog";
+        // The JPEG options: the codecs' settings dialog of the JPEG's size, a client area of
+        // 326 x 194 where the GIF, PSD, TGA and PNM options are at most 216 wide. (The skinned
+        // dialog draws its caption "Instellingen" itself and gives the display no title.)
+        WindowMatch jpegOptions;
+        jpegOptions.minimumSize = QSize(326, 194);
+        jpegOptions.except = before;
+        const WindowWait window = m_program->WaitForWindow(jpegOptions);
+        ASSERT_TRUE(window) << "the Options button opened no JPEG options: " << window.report;
+        EXPECT_LT(window.window->frame.width(), 326 + 40) << DescribeWindow(*window.window);
+        EXPECT_TRUE(window.window->frame.intersects(dialog.frame)) << "the options stand away from the save dialog";
     }
 
     bool WaitForWindowsGone(std::size_t left)
@@ -166,7 +175,7 @@ protected:
 TEST_F(ProgramEndToEnd, NegativeShowsThePictureInverted)
 {
     Start({"picture.png"});
-    const std::optional<QPoint> at = FindOnScreen(m_program->SettledScreen(), m_picture);
+    const std::optional<QPoint> at = m_program->PictureOnScreen(m_picture);
     ASSERT_TRUE(at) << "the picture of the command line is not on the screen";
     ChooseColourFilter(kColourFilterNegative);
     EXPECT_TRUE(ShowsInverted()) << "Effects > colour filter > Negative";
@@ -177,7 +186,7 @@ TEST_F(ProgramEndToEnd, NegativeShowsThePictureInverted)
 TEST_F(ProgramEndToEnd, NegativeIsAppliedThenUndoneAndRedoneFromTheEditMenu)
 {
     Start({"picture.png"});
-    ASSERT_TRUE(FindOnScreen(m_program->SettledScreen(), m_picture)) << "the picture of the command line is not on the screen";
+    ASSERT_TRUE(m_program->PictureOnScreen(m_picture)) << "the picture of the command line is not on the screen";
 
     ChooseColourFilter(kColourFilterNegative);
     ASSERT_TRUE(ShowsInverted()) << "Effects > colour filter > Negative";
@@ -194,7 +203,7 @@ TEST_F(ProgramEndToEnd, NegativeIsAppliedThenUndoneAndRedoneFromTheEditMenu)
 TEST_F(ProgramEndToEnd, UndoAndRedoShortcutsFollowTheHistory)
 {
     Start({"picture.png"});
-    ASSERT_TRUE(FindOnScreen(m_program->SettledScreen(), m_picture));
+    ASSERT_TRUE(m_program->PictureOnScreen(m_picture));
     ChooseColourFilter(kColourFilterNegative);
     ASSERT_TRUE(ShowsInverted()) << "Effects > colour filter > Negative";
     PressApply();
@@ -234,7 +243,7 @@ TEST_F(ProgramEndToEnd, TheOpenDialogTakesAHostPath)
 TEST_F(ProgramEndToEnd, KeypadPlusZoomsIn)
 {
     Start({"picture.png"});
-    ASSERT_TRUE(FindOnScreen(m_program->SettledScreen(), m_picture));
+    ASSERT_TRUE(m_program->PictureOnScreen(m_picture));
     ASSERT_TRUE(m_program->X().Key("KP_Add"));
     EXPECT_TRUE(PollUntil([&] { return !FindOnScreen(m_program->X().Grab(), m_picture); }, 10s))
         << "keypad + did not zoom";
@@ -313,6 +322,18 @@ QRect InformationTabs(const QRect& dialog)
     return QRect(dialog.left(), dialog.top() + 22, dialog.width(), 30);
 }
 
+// Whether a strip of tab headers shows their captions: dark text pixels.
+bool HasCaptionInk(const QImage& strip)
+{
+    for (int y = 0; y < strip.height(); ++y)
+        for (int x = 0; x < strip.width(); ++x) {
+            const QRgb p = strip.pixel(x, y);
+            if (qRed(p) < 60 && qGreen(p) < 60 && qBlue(p) < 60)
+                return true;
+        }
+    return false;
+}
+
 class ProgramReadExif : public ProgramEndToEnd {
 protected:
     // Switches the preferences' EXIF setting over and closes them with OK.
@@ -332,8 +353,11 @@ protected:
     }
 
     // Opens a picture of the working folder through File > Open, shows its information and
-    // keeps the information's tab headers in `tabs`; closes the information and the picture again.
-    void TabsOfOpened(const std::string& name, QImage& tabs)
+    // keeps the information's tab headers in `tabs` once they are drawn: like `expected` when one
+    // is given (at the bound, what they showed), else with their captions' ink and the same in
+    // two reads in a row. Closes the information and the picture again.
+    void TabsOfOpened(const std::string& name, QImage& tabs, const QImage* expected = nullptr,
+                      const std::string& expectation = {})
     {
         ChooseFromMenu("FileMI", "FileOpenItem");
         ASSERT_TRUE(WaitForWindow(2)) << "no open dialog";
@@ -348,7 +372,26 @@ protected:
         ChooseFromMenu("PictureMI", "PicInfoItem");
         const std::optional<XWindowInfo> information = WaitForWindow(2);
         ASSERT_TRUE(information) << "no picture information for " << name;
-        tabs = m_program->X().Grab(InformationTabs(information->frame));
+        const QRect area = InformationTabs(information->frame);
+        if (expected) {
+            const ScreenWait like = m_program->WaitForScreen(
+                "the information's tabs of " + name + " " + expectation, [&](const QImage& now) { return now == *expected; },
+                10s, {}, area);
+            EXPECT_TRUE(like) << like.report;
+            tabs = like.screen;
+        } else {
+            QImage last;
+            const ScreenWait drawn = m_program->WaitForScreen(
+                "the information's tab captions of " + name,
+                [&](const QImage& now) {
+                    const bool same = now == last && HasCaptionInk(now);
+                    last = now;
+                    return same;
+                },
+                10s, {}, area);
+            ASSERT_TRUE(drawn) << drawn.report;
+            tabs = drawn.screen;
+        }
         const QPoint ok = InformationOk(information->frame);
         m_program->X().Click(ok.x(), ok.y());
         ASSERT_TRUE(WaitForWindowsGone(1)) << "the picture information stays open";
@@ -376,11 +419,9 @@ TEST_F(ProgramReadExif, PreferencesSwitchWhetherTheInformationShowsExif)
     EXPECT_NE(shown, none) << "the EXIF data of photo.jpg is not shown";
 
     ASSERT_NO_FATAL_FAILURE(SwitchReadExif()); // off
-    ASSERT_NO_FATAL_FAILURE(TabsOfOpened("photo.jpg", off));
-    EXPECT_EQ(off, none) << "EXIF data shown with reading EXIF switched off";
+    ASSERT_NO_FATAL_FAILURE(TabsOfOpened("photo.jpg", off, &none, "without EXIF (reading EXIF switched off)"));
     ASSERT_NO_FATAL_FAILURE(SwitchReadExif()); // on again
-    ASSERT_NO_FATAL_FAILURE(TabsOfOpened("photo.jpg", on));
-    EXPECT_EQ(on, shown) << "EXIF data not shown with reading EXIF switched on again";
+    ASSERT_NO_FATAL_FAILURE(TabsOfOpened("photo.jpg", on, &shown, "with EXIF (reading EXIF switched on again)"));
 }
 
 } // namespace

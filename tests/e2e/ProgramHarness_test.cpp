@@ -14,6 +14,7 @@
 #include <fstream>
 #include <map>
 #include <string>
+#include <unistd.h>
 
 namespace {
 
@@ -115,6 +116,35 @@ TEST(ProgramHarness, TheProgramWritesItsSettingsIntoItsScratchProfileOnly)
         EXPECT_FALSE(fs::exists(beside)) << "settings written beside the program";
     }
     EXPECT_EQ(FolderSnapshot(BuiltProgramFolderHost()), before) << "the build's program folder changed";
+    EXPECT_FALSE(fs::exists(scratch)) << "the scratch folder stays";
+}
+
+// The program runs from a folder it cannot write, as where it is installed for all users; for root
+// too (a read-only binding in the program's own view of the files). The test itself still puts
+// files there before a start, and the scratch copy goes with the harness.
+TEST(ProgramHarness, TheProgramsFolderIsReadOnlyToTheProgram)
+{
+    LW_REQUIRE_OUTSIDE(HaveVirtualDisplay(), "/usr/bin/Xvfb");
+    std::string scratch;
+    {
+        ProgramHarness program({}, [](ProgramHarness& p) {
+            std::ofstream(p.ProgramFolder() + "/put-by-the-test.txt") << "prepared";
+        });
+        ASSERT_TRUE(program.Started()) << program.StartError();
+        ASSERT_TRUE(program.WaitForMainWindow()) << program.Log();
+        scratch = program.ScratchPath();
+        EXPECT_TRUE(fs::exists(program.ProgramFolder() + "/put-by-the-test.txt"));
+        // A write made as the program makes one: in its view of the files, as its user.
+        const std::string target = program.ProgramFolder() + "/written-by-the-program.txt";
+        std::string write = "touch '" + target + "' 2>/dev/null";
+        if (ReadOnlyBindAvailable())
+            write = "nsenter -t " + std::to_string(program.ProgramPid()) + " -m " + write;
+        else if (geteuid() == 0)
+            GTEST_SKIP() << "no mount namespace for a read-only binding here, and root writes past permissions";
+        EXPECT_NE(std::system(write.c_str()), 0) << write;
+        EXPECT_FALSE(fs::exists(target)) << "the program could write into its folder";
+        EXPECT_TRUE(program.Running()) << program.Log();
+    }
     EXPECT_FALSE(fs::exists(scratch)) << "the scratch folder stays";
 }
 

@@ -71,7 +71,7 @@ TEST(ProgramPlugins, AFolderAddedInTheSettingsListsItsPluginWhichInvertsThePictu
     });
     ASSERT_TRUE(program.Started()) << program.StartError();
     ASSERT_TRUE(program.WaitForMainWindow()) << program.Log();
-    ASSERT_TRUE(FindOnScreen(program.SettledScreen(), picture)) << "the picture of the command line is not on the screen";
+    ASSERT_TRUE(program.PictureOnScreen(picture)) << "the picture of the command line is not on the screen";
     const int effects = MenuIndex("EffectsMI");
     ASSERT_GE(effects, 0);
 

@@ -122,9 +122,13 @@ TEST_F(ScreenCaptureEndToEnd, DelayedCaptureOpensThePictureAndTheHotKeySavesInto
     m_outside = OpenTwoColourWindow(outside.x(), outside.y(), outside.width(), outside.height(), kLeftColourCaptureE2e,
                                     kRightColourCaptureE2e, program.DisplayName().c_str());
     ASSERT_NE(m_outside, nullptr);
-    const QImage before = program.SettledScreen();
-    const int shownBefore = CountCaptureE2e(before, before.rect(), kLeftColourCaptureE2e);
-    ASSERT_EQ(shownBefore, 150 * 200);
+    const ScreenWait outsideShown = program.WaitForScreen(
+        "the other program's window, its magenta half whole",
+        [](const QImage& now) { return CountCaptureE2e(now, now.rect(), kLeftColourCaptureE2e) == 150 * 200; }, 10s,
+        [](const QImage& now) {
+            return std::to_string(CountCaptureE2e(now, now.rect(), kLeftColourCaptureE2e)) + " magenta pixels";
+        });
+    ASSERT_TRUE(outsideShown) << outsideShown.report;
 
     // The whole screen, after 2 seconds, opened as a new picture. Start wants a folder also then:
     // it is typed while "save" is chosen, then "open" is chosen.
@@ -158,11 +162,31 @@ TEST_F(ScreenCaptureEndToEnd, DelayedCaptureOpensThePictureAndTheHotKeySavesInto
         << program.Log();
     CloseXCaptureClient(m_outside);
     m_outside = nullptr;
-    const QImage after = program.SettledScreen();
+    // The copy in the picture window once the other window has gone: both colours, magenta left.
+    ASSERT_TRUE(PollUntil(
+        [&] {
+            for (const XWindowInfo& w : program.X().Windows())
+                if (w.frame == outside)
+                    return false;
+            return true;
+        },
+        10s))
+        << "the other program's window stays";
     double left = 0, right = 0;
-    EXPECT_GT(CountCaptureE2e(after, after.rect(), kLeftColourCaptureE2e, &left), 2000);
-    EXPECT_GT(CountCaptureE2e(after, after.rect(), kRightColourCaptureE2e, &right), 2000);
-    EXPECT_LT(left, right);
+    int leftCount = 0, rightCount = 0;
+    const ScreenWait captured = program.WaitForScreen(
+        "the captured colours in the picture window, magenta left of cyan",
+        [&](const QImage& now) {
+            leftCount = CountCaptureE2e(now, now.rect(), kLeftColourCaptureE2e, &left);
+            rightCount = CountCaptureE2e(now, now.rect(), kRightColourCaptureE2e, &right);
+            return leftCount > 2000 && rightCount > 2000 && left < right;
+        },
+        10s,
+        [&](const QImage&) {
+            return std::to_string(leftCount) + " magenta pixels around x " + std::to_string(left) + ", " +
+                   std::to_string(rightCount) + " cyan around x " + std::to_string(right);
+        });
+    EXPECT_TRUE(captured) << captured.report;
 
     // Ctrl+F9 as the hot key, saving into the folder typed before (first in the folder list).
     dialog = OpenCaptureDialog(program);

@@ -80,9 +80,18 @@ TEST(ThumbBrowsersEndToEnd, PictureStripActivatesAndEffectSamplesApply)
     });
     ASSERT_TRUE(program.Started()) << program.StartError();
     ASSERT_TRUE(program.WaitForMainWindow()) << program.Log();
-    QImage screen = program.SettledScreen();
-    ASSERT_GT(ThumbsColourCount(screen, kThumbsRed, screen.rect()), 1000) << "the red picture is not open";
-    ASSERT_GT(ThumbsColourCount(screen, kThumbsPurple, screen.rect()), 1000) << "the purple picture is not open";
+    const ScreenWait opened = program.WaitForScreen(
+        "the red and the purple picture open",
+        [](const QImage& now) {
+            return ThumbsColourCount(now, kThumbsRed, now.rect()) > 1000 && ThumbsColourCount(now, kThumbsPurple, now.rect()) > 1000;
+        },
+        10s,
+        [](const QImage& now) {
+            return std::to_string(ThumbsColourCount(now, kThumbsRed, now.rect())) + " red and " +
+                   std::to_string(ThumbsColourCount(now, kThumbsPurple, now.rect())) + " purple pixels";
+        });
+    ASSERT_TRUE(opened) << opened.report;
+    QImage screen = opened.screen;
 
     // The picture browser: shown by the command (when the start showed it, the command hides it
     // first and the second choice shows it again).
@@ -92,15 +101,25 @@ TEST(ThumbBrowsersEndToEnd, PictureStripActivatesAndEffectSamplesApply)
         ASSERT_TRUE(PollUntil([&] { return highlight().isEmpty(); }, 10s)) << "the command did not hide the strip";
     }
     ChooseMenuEntry(program, table, "WindowsMI", "PicBrowserTwMI");
-    ASSERT_TRUE(PollUntil([&] { return !highlight().isEmpty(); }, 10s)) << "no picture browser with a highlight";
-    screen = program.SettledScreen();
-    const QRect lit = ThumbsColourBox(screen, kThumbsHighlight, screen.rect());
     // The strip: from a little above the highlight to the bottom of its items.
-    const QRect strip(0, lit.top() - 10, screen.width(), 100);
-    const QRect redThumb = ThumbsColourBox(screen, kThumbsRed, strip);
-    const QRect purpleThumb = ThumbsColourBox(screen, kThumbsPurple, strip);
-    ASSERT_GT(redThumb.width(), 40) << "no thumbnail of the red picture in the strip";
-    ASSERT_GT(purpleThumb.width(), 40) << "no thumbnail of the purple picture in the strip";
+    QRect lit, strip, redThumb, purpleThumb;
+    const ScreenWait browser = program.WaitForScreen(
+        "the picture browser's strip with a highlight and both thumbnails",
+        [&](const QImage& now) {
+            lit = ThumbsColourBox(now, kThumbsHighlight, now.rect());
+            strip = QRect(0, lit.top() - 10, now.width(), 100);
+            redThumb = ThumbsColourBox(now, kThumbsRed, strip);
+            purpleThumb = ThumbsColourBox(now, kThumbsPurple, strip);
+            return !lit.isEmpty() && redThumb.width() > 40 && purpleThumb.width() > 40;
+        },
+        10s,
+        [&](const QImage&) {
+            return "a highlight " + std::to_string(lit.width()) + " wide, thumbnails of the red picture " +
+                   std::to_string(redThumb.width()) + " and of the purple one " + std::to_string(purpleThumb.width()) +
+                   " wide";
+        });
+    ASSERT_TRUE(browser) << browser.report;
+    screen = browser.screen;
     EXPECT_TRUE(lit.contains(purpleThumb)) << "the picture opened last is the active one";
     EXPECT_LT(redThumb.left(), purpleThumb.left()) << "the thumbnails follow the opening order";
 
@@ -111,14 +130,32 @@ TEST(ThumbBrowsersEndToEnd, PictureStripActivatesAndEffectSamplesApply)
 
     // The effect browser: the samples show; the third (a warm tint) changes the active picture.
     const QRect above(0, 0, screen.width(), strip.top());
-    const int redBefore = ThumbsColourCount(program.SettledScreen(), kThumbsRed, above);
+    // The red picture in front, whole: the same count of red in two reads in a row.
+    int redBefore = -1;
+    const ScreenWait redInFront = program.WaitForScreen(
+        "the red picture in front",
+        [&](const QImage& now) {
+            const int count = ThumbsColourCount(now, kThumbsRed, above);
+            const bool same = count == redBefore;
+            redBefore = count;
+            return same && count > 1000;
+        },
+        10s);
+    ASSERT_TRUE(redInFront) << redInFront.report;
     ChooseMenuEntry(program, table, "WindowsMI", "EffectBrowserTwMI");
+    // The samples where they stay: the same row in two reads in a row (the panel docks first).
     std::optional<QPoint> row;
-    ASSERT_TRUE(PollUntil([&] { return (row = ThumbsSampleRow(program.X().Grab())).has_value(); }, 10s))
-        << "no effect samples on the screen";
-    program.SettledScreen();
-    row = ThumbsSampleRow(program.X().Grab());
-    ASSERT_TRUE(row);
+    std::optional<QPoint> lastRow;
+    const ScreenWait samples = program.WaitForScreen(
+        "the effect samples in their place",
+        [&](const QImage& now) {
+            row = ThumbsSampleRow(now);
+            const bool same = row && row == lastRow;
+            lastRow = row;
+            return same;
+        },
+        10s);
+    ASSERT_TRUE(samples) << "no effect samples on the screen: " << samples.report;
     program.X().Click(row->x() + 2 * 134 + 67, row->y() + 60);
     EXPECT_TRUE(PollUntil(
         [&] {

@@ -117,17 +117,28 @@ void OpenFormatTaskPage(int entry, const char* screenshot, OpenTaskPage& task)
         }
         ASSERT_TRUE(menus.Choose());
     }
+    // The page drawn: its footer and its header, the footer where it stays (two reads in a row).
     std::optional<QPoint> footer;
-    ASSERT_TRUE(PollUntil([&] { return (footer = TaskFooterCorner(program.X().Grab())).has_value(); },
-                          std::chrono::seconds(10)))
-        << "no page footer on the screen\n" << program.Log();
-    const QImage page = program.SettledScreen();
+    std::optional<QPoint> lastFooter;
+    int top = -1;
+    const ScreenWait drawn = program.WaitForScreen(
+        "the task page with its footer and header",
+        [&](const QImage& now) {
+            footer = TaskFooterCorner(now);
+            const bool same = footer && footer == lastFooter;
+            lastFooter = footer;
+            top = footer ? TaskHeaderTop(now, footer->x() + 100) : -1;
+            return same && top >= 0;
+        },
+        std::chrono::seconds(10),
+        [&](const QImage&) {
+            return footer ? "a footer, header top " + std::to_string(top) : std::string("no page footer");
+        });
+    ASSERT_TRUE(drawn) << drawn.report << "\n" << program.Log();
+    const QImage& page = drawn.screen;
     SaveScreenshot(page, screenshot);
-    footer = TaskFooterCorner(page);
-    ASSERT_TRUE(footer.has_value());
     task.footer = *footer;
-    task.top = TaskHeaderTop(page, footer->x() + 100);
-    ASSERT_GE(task.top, 0);
+    task.top = top;
     ASSERT_TRUE(FindOnScreen(page, picture).has_value()) << "the picture is not shown while the page opens";
 }
 

@@ -1,18 +1,25 @@
 #include "tests/support/ProgramHarness.h"
 
+#include <gtest/gtest.h>
+
 #include <fstream>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
+#include <sstream>
+#include <sys/stat.h>
 #include <system_error>
 #include <thread>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
 namespace lwtest {
 
-bool PollUntil(const std::function<bool()>& done, std::chrono::milliseconds bound)
+bool PollUntil(const std::function<bool()>& done, std::chrono::milliseconds bound, std::chrono::milliseconds interval)
 {
     const auto end = std::chrono::steady_clock::now() + bound;
     for (;;) {
@@ -20,8 +27,158 @@ bool PollUntil(const std::function<bool()>& done, std::chrono::milliseconds boun
             return true;
         if (std::chrono::steady_clock::now() >= end)
             return false;
-        std::this_thread::sleep_for(15ms);
+        std::this_thread::sleep_for(interval);
     }
+}
+
+namespace {
+
+// The command run in a mount namespace of its own where `folder` is bound onto itself read-only;
+// the process keeps its id through the steps (unshare and the shell exec the command).
+std::vector<std::string> WithReadOnlyFolderBind(const std::string& folder, const std::vector<std::string>& command)
+{
+    std::vector<std::string> wrapped = {"/usr/bin/unshare", "--mount", "--propagation", "private", "/bin/sh", "-c",
+                                        "mount --bind \"$0\" \"$0\" && mount -o remount,bind,ro \"$0\" && exec \"$@\"",
+                                        folder};
+    wrapped.insert(wrapped.end(), command.begin(), command.end());
+    return wrapped;
+}
+
+} // namespace
+
+// Between two reads of the whole screen: often enough to see a step soon, seldom enough to leave
+// the processor to the program being watched.
+constexpr std::chrono::milliseconds kScreenPollInterval{40};
+
+std::string TestOutputFolder()
+{
+    const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = info ? std::string(info->test_suite_name()) + "." + info->name() : std::string("outside-a-test");
+    std::replace(name.begin(), name.end(), '/', '_');
+    std::error_code ec;
+    const fs::path folder = fs::current_path(ec) / "test-output" / name;
+    fs::create_directories(folder, ec);
+    return folder.string();
+}
+
+std::string SaveTestGrab(const QImage& screen, const std::string& label)
+{
+    static std::map<std::string, int> counts;
+    const std::string folder = TestOutputFolder();
+    std::string file;
+    for (const char c : label) {
+        if (file.size() >= 48)
+            break;
+        const bool plain = std::isalnum(static_cast<unsigned char>(c)) != 0;
+        if (plain)
+            file += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        else if (!file.empty() && file.back() != '-')
+            file += '-';
+    }
+    while (!file.empty() && file.back() == '-')
+        file.pop_back();
+    const std::string path = folder + "/" + std::to_string(++counts[folder]) + "-" + (file.empty() ? "grab" : file) + ".png";
+    if (screen.isNull())
+        return "(no grab to save)";
+    return screen.save(QString::fromStdString(path), "PNG") ? path : "(could not write " + path + ")";
+}
+
+std::string DescribeWindow(const XWindowInfo& window)
+{
+    std::ostringstream out;
+    out << "'" << window.name << "'";
+    if (!window.className.empty())
+        out << " (" << window.className << ")";
+    out << " at " << window.frame.x() << "," << window.frame.y() << " " << window.frame.width() << "x"
+        << window.frame.height();
+    return out.str();
+}
+
+bool WindowMatch::Matches(const XWindowInfo& window) const
+{
+    if (std::find(except.begin(), except.end(), window.id) != except.end())
+        return false;
+    if (!title.empty() && window.name != title)
+        return false;
+    if (!titleContains.empty() && window.name.find(titleContains) == std::string::npos)
+        return false;
+    if (!className.empty() && window.className != className)
+        return false;
+    return window.frame.width() >= minimumSize.width() && window.frame.height() >= minimumSize.height();
+}
+
+std::string WindowMatch::Describe() const
+{
+    std::ostringstream out;
+    out << (except.empty() ? "a window" : "a new window");
+    if (!title.empty())
+        out << " titled '" << title << "'";
+    if (!titleContains.empty())
+        out << " whose title holds '" << titleContains << "'";
+    if (!className.empty())
+        out << " of class '" << className << "'";
+    if (!minimumSize.isEmpty())
+        out << " at least " << minimumSize.width() << "x" << minimumSize.height();
+    return out.str();
+}
+
+FileWait WaitForFile(const std::string& file, const std::function<bool(const std::string&)>& accept,
+                     std::chrono::milliseconds bound)
+{
+    FileWait result;
+    result.ok = PollUntil([&] { return fs::is_regular_file(file) && (!accept || accept(file)); }, bound);
+    if (!result.ok) {
+        std::error_code ec;
+        std::ostringstream out;
+        out << "waited " << bound.count() << " ms for " << file;
+        if (!fs::exists(file, ec))
+            out << ": it was not there";
+        else
+            out << ": it was there with " << fs::file_size(file, ec) << " bytes, not yet what was expected";
+        result.report = out.str();
+    }
+    return result;
+}
+
+bool ReadOnlyBindAvailable()
+{
+    static const bool available = [] {
+        if (access("/usr/bin/unshare", X_OK) != 0)
+            return false;
+        ScratchFolder probe("bind-probe");
+        if (probe.Path().empty())
+            return false;
+        const std::string marker = probe.Path() + "/written";
+        // The same steps as for the program, then a write that must fail.
+        const std::vector<std::string> command =
+            WithReadOnlyFolderBind(probe.Path(), {"/bin/sh", "-c", "touch \"$0\" 2>/dev/null; exit 0", marker});
+        const pid_t pid = detail::SpawnWithOutput(command, {}, probe.Path() + "/../bind-probe.log");
+        const int status = pid > 0 ? detail::WaitFor(pid, std::chrono::seconds(20)) : -1;
+        std::error_code ec;
+        fs::remove(probe.Path() + "/../bind-probe.log", ec);
+        return status == 0 && !fs::exists(marker);
+    }();
+    return available;
+}
+
+std::vector<std::string> WithReadOnlyFolder(const std::string& folder, const std::vector<std::string>& command)
+{
+    if (ReadOnlyBindAvailable())
+        return WithReadOnlyFolderBind(folder, command);
+    // No mount namespace: no user but root may write where the folders and the copied files have
+    // no write permission (hard links to the build's files keep theirs: they are the build's).
+    std::error_code ec;
+    const auto take = [&](const fs::path& path) {
+        struct stat st {};
+        if (lstat(path.c_str(), &st) == 0 && (S_ISDIR(st.st_mode) || (S_ISREG(st.st_mode) && st.st_nlink == 1)))
+            fs::permissions(path, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                            fs::perm_options::remove, ec);
+    };
+    for (auto it = fs::recursive_directory_iterator(folder, ec); !ec && it != fs::recursive_directory_iterator();
+         it.increment(ec))
+        take(it->path());
+    take(folder);
+    return command;
 }
 
 ScratchFolder::ScratchFolder(const std::string& name)
@@ -37,6 +194,12 @@ ScratchFolder::~ScratchFolder()
     if (m_path.empty())
         return;
     std::error_code ec;
+    // A program folder made read-only by permissions (WithReadOnlyFolder) is made writable to go.
+    for (auto it = fs::recursive_directory_iterator(m_path, ec); !ec && it != fs::recursive_directory_iterator();
+         it.increment(ec))
+        if (it->is_directory(ec) && !it->is_symlink(ec))
+            fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ec);
+    ec.clear();
     fs::remove_all(m_path, ec);
 }
 
@@ -127,13 +290,15 @@ void ProgramHarness::Launch()
     std::vector<std::string> command = {"/bin/sh", "-c", "cd \"$0\" && exec \"$@\"", m_workFolder,
                                         m_programFolder + "/lumidarwell"};
     command.insert(command.end(), m_arguments.begin(), m_arguments.end());
-    m_pid = detail::SpawnWithOutput(command,
-                                    {"DISPLAY=" + m_server.display, "QT_QPA_PLATFORM=xcb", "HOME=" + root + "/home",
-                                     "XDG_CONFIG_HOME=" + root + "/home/.config",
-                                     "XDG_DATA_HOME=" + root + "/home/.local/share",
-                                     "XDG_CACHE_HOME=" + root + "/home/.cache", "XDG_RUNTIME_DIR=" + root + "/run",
-                                     "LW_PROFILE_DIR=" + root + "/profile", "SANE_CONFIG_DIR=" + SaneConfigFolder()},
-                                    m_log);
+    // The program folder is read-only to the program, as where it is installed for all users.
+    command = WithReadOnlyFolder(m_programFolder, command);
+    std::vector<std::string> environment = {"DISPLAY=" + m_server.display, "QT_QPA_PLATFORM=xcb", "HOME=" + root + "/home",
+                                            "XDG_CONFIG_HOME=" + root + "/home/.config",
+                                            "XDG_DATA_HOME=" + root + "/home/.local/share",
+                                            "XDG_CACHE_HOME=" + root + "/home/.cache", "XDG_RUNTIME_DIR=" + root + "/run",
+                                            "LW_PROFILE_DIR=" + root + "/profile", "SANE_CONFIG_DIR=" + SaneConfigFolder()};
+    environment.insert(environment.end(), m_environment.begin(), m_environment.end());
+    m_pid = detail::SpawnWithOutput(command, environment, m_log);
     if (m_pid <= 0)
         m_error = "could not start " + m_programFolder + "/lumidarwell";
 }
@@ -240,6 +405,129 @@ QImage ProgramHarness::SettledScreen(std::chrono::milliseconds bound)
         },
         bound);
     return last;
+}
+
+std::string ProgramHarness::DescribeWindows()
+{
+    const std::vector<XWindowInfo> windows = ProgramWindows();
+    if (windows.empty())
+        return "none";
+    std::string text;
+    for (const XWindowInfo& w : windows)
+        text += (text.empty() ? "" : "; ") + DescribeWindow(w);
+    return text;
+}
+
+ScreenWait ProgramHarness::WaitForScreen(const std::string& what, const std::function<bool(const QImage&)>& shows,
+                                         std::chrono::milliseconds bound,
+                                         const std::function<std::string(const QImage&)>& describe, const QRect& area)
+{
+    ScreenWait result;
+    if (!m_x) {
+        result.report = "no display to wait for " + what;
+        return result;
+    }
+    result.ok = PollUntil(
+        [&] {
+            result.screen = m_x->Grab(area);
+            return !result.screen.isNull() && shows(result.screen);
+        },
+        bound, kScreenPollInterval);
+    if (result.ok)
+        return result;
+    std::ostringstream report;
+    report << "waited " << bound.count() << " ms for " << what;
+    if (!area.isNull())
+        report << " in " << area.x() << "," << area.y() << " " << area.width() << "x" << area.height();
+    if (describe)
+        report << "; saw " << describe(result.screen);
+    if (!Running())
+        report << "; the program had ended: " << Log();
+    report << "; the program's windows: " << DescribeWindows();
+    report << "; the screen at the bound: " << SaveTestGrab(area.isNull() ? result.screen : m_x->Grab(), what);
+    result.report = report.str();
+    return result;
+}
+
+ScreenWait ProgramHarness::WaitForScreenChange(const std::string& what, const QImage& before,
+                                               std::chrono::milliseconds bound, const QRect& area)
+{
+    return WaitForScreen(what, [&](const QImage& now) { return now != before; }, bound,
+                         [](const QImage&) { return std::string("no change"); }, area);
+}
+
+ScreenWait ProgramHarness::WaitForPicture(const std::string& what, const QImage& picture, QPoint* at,
+                                          std::chrono::milliseconds bound, const QRect& area)
+{
+    std::optional<QPoint> found;
+    ScreenWait result = WaitForScreen(
+        what, [&](const QImage& screen) { return (found = FindOnScreen(screen, picture, area)).has_value(); }, bound,
+        [&](const QImage&) {
+            return "no " + std::to_string(picture.width()) + "x" + std::to_string(picture.height()) +
+                   " picture matching pixel for pixel";
+        });
+    if (found && at)
+        *at = *found;
+    return result;
+}
+
+std::optional<QPoint> ProgramHarness::PictureOnScreen(const QImage& picture, std::chrono::milliseconds bound)
+{
+    QPoint at;
+    const ScreenWait shown = WaitForPicture("the picture", picture, &at, bound);
+    if (!shown) {
+        ADD_FAILURE() << shown.report;
+        return std::nullopt;
+    }
+    return at;
+}
+
+::testing::AssertionResult ProgramHarness::PictureGone(const QImage& picture, std::chrono::milliseconds bound)
+{
+    const ScreenWait gone = WaitForScreen(
+        "the picture to leave the screen", [&](const QImage& now) { return !FindOnScreen(now, picture); }, bound,
+        [&](const QImage& now) {
+            const std::optional<QPoint> at = FindOnScreen(now, picture);
+            return at ? "it at " + std::to_string(at->x()) + "," + std::to_string(at->y()) : std::string("it gone");
+        });
+    if (gone)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << gone.report;
+}
+
+WindowWait ProgramHarness::WaitForWindow(const WindowMatch& match, std::chrono::milliseconds bound)
+{
+    WindowWait result;
+    PollUntil(
+        [&] {
+            for (const XWindowInfo& w : ProgramWindows())
+                if (match.Matches(w))
+                    result.window = w;
+            return result.window.has_value() || !Running();
+        },
+        bound);
+    if (result.window)
+        return result;
+    std::ostringstream report;
+    report << "waited " << bound.count() << " ms for " << match.Describe();
+    if (!Running())
+        report << "; the program had ended: " << Log();
+    report << "; the program's windows: " << DescribeWindows();
+    report << "; the screen at the bound: " << SaveTestGrab(m_x ? m_x->Grab() : QImage(), match.Describe());
+    result.report = report.str();
+    return result;
+}
+
+bool ProgramHarness::WaitForWindowGone(unsigned long id, std::chrono::milliseconds bound)
+{
+    return PollUntil(
+        [&] {
+            for (const XWindowInfo& w : ProgramWindows())
+                if (w.id == id)
+                    return false;
+            return true;
+        },
+        bound);
 }
 
 std::optional<QPoint> FindOnScreen(const QImage& screen, const QImage& picture, const QRect& area)
@@ -357,9 +645,42 @@ std::vector<unsigned long> WindowIds(ProgramHarness& program)
 
 } // namespace
 
+namespace {
+
+// A popup is shown once it is drawn: its top and bottom rows are no longer what the screen showed
+// there before it opened.
+void WaitForPopupDrawn(ProgramHarness& program, const QRect& frame, const QImage& screenBefore)
+{
+    const QRect rows[] = {QRect(frame.left(), frame.top(), frame.width(), 1),
+                          QRect(frame.left(), frame.bottom(), frame.width(), 1)};
+    PollUntil(
+        [&] {
+            const QImage now = program.X().Grab();
+            for (const QRect& row : rows)
+                if (now.copy(row) == screenBefore.copy(row))
+                    return false;
+            return true;
+        },
+        kMenuStepBound);
+}
+
+} // namespace
+
 std::vector<QRect> MenuDriver::Captions()
 {
-    return MenuBarCaptions(m_program.SettledScreen());
+    // The captions once two grabs in a row show the same ones (a window being drawn may show
+    // part of the bar).
+    std::vector<QRect> last;
+    std::vector<QRect> now;
+    PollUntil(
+        [&] {
+            now = MenuBarCaptions(m_program.X().Grab());
+            const bool same = !now.empty() && now == last;
+            last = now;
+            return same;
+        },
+        kMenuStepBound);
+    return now;
 }
 
 std::optional<QRect> MenuDriver::Open(int index)
@@ -368,6 +689,7 @@ std::optional<QRect> MenuDriver::Open(int index)
     if (index < 0 || index >= static_cast<int>(captions.size()))
         return std::nullopt;
     const std::vector<unsigned long> before = WindowIds(m_program);
+    const QImage screenBefore = m_program.X().Grab();
     m_program.X().Click(captions[static_cast<std::size_t>(index)].center().x(),
                         captions[static_cast<std::size_t>(index)].center().y());
     std::optional<XWindowInfo> popup;
@@ -385,8 +707,7 @@ std::optional<QRect> MenuDriver::Open(int index)
         return std::nullopt;
     m_popups.push_back(popup->frame);
     m_popupIds.push_back(popup->id);
-    // The popup is shown once its frame is drawn: its bottom row is no longer the screen's.
-    m_program.SettledScreen(2s);
+    WaitForPopupDrawn(m_program, popup->frame, screenBefore);
     return popup->frame;
 }
 
@@ -484,6 +805,7 @@ bool MenuDriver::Highlight(int n, int current)
 std::optional<QRect> MenuDriver::OpenSubMenu()
 {
     const std::vector<unsigned long> before = WindowIds(m_program);
+    const QImage screenBefore = m_program.X().Grab();
     m_program.X().Key("Right");
     std::optional<XWindowInfo> popup;
     PollUntil(
@@ -498,6 +820,7 @@ std::optional<QRect> MenuDriver::OpenSubMenu()
         return std::nullopt;
     m_popups.push_back(popup->frame);
     m_popupIds.push_back(popup->id);
+    WaitForPopupDrawn(m_program, popup->frame, screenBefore);
     return popup->frame;
 }
 

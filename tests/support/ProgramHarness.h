@@ -9,6 +9,8 @@
 #include "tests/support/VirtualDisplay.h"
 #include "tests/support/XSession.h"
 
+#include <gtest/gtest.h>
+
 #include <QImage>
 #include <QRect>
 
@@ -23,8 +25,60 @@ namespace lwtest {
 
 using namespace std::chrono_literals;
 
-// Polls `done` every few milliseconds until it answers true or `bound` has passed; its last answer.
-bool PollUntil(const std::function<bool()>& done, std::chrono::milliseconds bound);
+// Polls `done` every `interval` until it answers true or `bound` has passed; its last answer.
+bool PollUntil(const std::function<bool()>& done, std::chrono::milliseconds bound,
+               std::chrono::milliseconds interval = std::chrono::milliseconds(15));
+
+// The folder where the running test leaves what it saw for review ("test-output/<suite>.<test>" in
+// the working folder, a parameterised test's slashes as '_'), made on first use.
+std::string TestOutputFolder();
+// Writes `screen` into the test's output folder as "<n>-<label>.png" (n counts the test's grabs);
+// the path written, or a note that it could not be written.
+std::string SaveTestGrab(const QImage& screen, const std::string& label);
+
+// The outcome of a wait for something the program shows: whether it came within the bound, the
+// last thing read (the grab that satisfied the wait, or the one at the bound), and at the bound a
+// report of what was expected, what was seen and where the grab at that moment was saved.
+struct ScreenWait {
+    bool ok = false;
+    QImage screen;
+    std::string report;
+    explicit operator bool() const { return ok; }
+};
+
+// The same for a window of the program.
+struct WindowWait {
+    std::optional<XWindowInfo> window;
+    std::string report;
+    explicit operator bool() const { return window.has_value(); }
+};
+
+// The same for a file the program writes.
+struct FileWait {
+    bool ok = false;
+    std::string report;
+    explicit operator bool() const { return ok; }
+};
+
+// Which window a test waits for: every field that is set must match (the title exactly or as a
+// part, the window's class), and the window must not be one of `except` (the windows there before).
+struct WindowMatch {
+    std::string title;          // exact WM_NAME
+    std::string titleContains;  // a part of WM_NAME
+    std::string className;      // WM_CLASS's class
+    QSize minimumSize;          // at least this wide and tall
+    std::vector<unsigned long> except;
+    bool Matches(const XWindowInfo& window) const;
+    std::string Describe() const;
+};
+
+// Polls `file` until it exists and `accept` (given its path) answers true; a report of what was
+// there at the bound.
+FileWait WaitForFile(const std::string& file, const std::function<bool(const std::string&)>& accept = {},
+                     std::chrono::milliseconds bound = std::chrono::seconds(10));
+
+// A short account of a window for failure messages: its title, class, place and size.
+std::string DescribeWindow(const XWindowInfo& window);
 
 // A scratch folder under the test process's profile folder, removed with the object.
 class ScratchFolder {
@@ -38,6 +92,15 @@ public:
 private:
     std::string m_path;
 };
+
+// Makes the program started by `command` see `folder` read-only, for root too: the command is run
+// in a mount namespace of its own where the folder is bound onto itself read-only (nothing to undo:
+// the binding ends with the processes), or, where the namespace cannot be made, the folder's write
+// permissions are taken away (enough for any user but root). The command to run instead.
+std::vector<std::string> WithReadOnlyFolder(const std::string& folder, const std::vector<std::string>& command);
+// Whether this machine lets the harness bind a folder read-only for a program (a private mount
+// namespace); found out once.
+bool ReadOnlyBindAvailable();
 
 // Copies the program folder into `target`: executables and libraries as hard links (a running
 // image is never written), every other file as a copy the program may change; the build's own
@@ -75,13 +138,46 @@ public:
     // test backend only; a test writes a test.conf there in `prepare`.
     std::string SaneConfigFolder() const { return m_scratch.Path() + "/sane"; }
     XSession& X() { return *m_x; }
+    // Adds "NAME=value" to the program's environment from its next start on (in `prepare`: the
+    // first start).
+    void AddProgramEnvironment(const std::string& nameValue) { m_environment.push_back(nameValue); }
 
     // Waits until the program shows its main window (a window of the program covering most of
     // the screen) with its menu bar drawn, and the screen stops changing; false when that did not
     // happen in time.
     bool WaitForMainWindow(std::chrono::milliseconds bound = 60s);
     // The screen once it has stayed the same for a moment (the last grab when it never settles).
+    // A quiet screen says nothing of what is drawn yet: it serves as a "before" picture and for
+    // review; what a test checks it waits for with WaitForScreen.
     QImage SettledScreen(std::chrono::milliseconds bound = 10s);
+    // Polls the screen until `shows` answers true for a grab (of `area` of the screen, all of it
+    // when empty), at most `bound`. At the bound the last grab is saved in the test's output folder
+    // and the report names `what`, what `describe` (when given) says of that grab, the program's
+    // windows and the saved file. A test asserts on the outcome and streams its report:
+    //   const ScreenWait shown = program.WaitForScreen("the list", hasList);
+    //   ASSERT_TRUE(shown) << shown.report;
+    ScreenWait WaitForScreen(const std::string& what, const std::function<bool(const QImage&)>& shows,
+                             std::chrono::milliseconds bound = 10s,
+                             const std::function<std::string(const QImage&)>& describe = {}, const QRect& area = QRect());
+    // Waits until the screen (or `area`) differs from `before` (a grab of the same area).
+    ScreenWait WaitForScreenChange(const std::string& what, const QImage& before, std::chrono::milliseconds bound = 10s,
+                                   const QRect& area = QRect());
+    // Waits for `picture` to stand on the screen pixel for pixel (within `area`); the grab, where
+    // it stands in `at`.
+    ScreenWait WaitForPicture(const std::string& what, const QImage& picture, QPoint* at = nullptr,
+                              std::chrono::milliseconds bound = 10s, const QRect& area = QRect());
+    // Waits for `picture` pixel for pixel on the screen; where it stands. One that does not show
+    // within the bound fails the test with the report of the wait (the screen saved).
+    std::optional<QPoint> PictureOnScreen(const QImage& picture, std::chrono::milliseconds bound = 10s);
+    // Waits until `picture` no longer stands on the screen; a failed assertion with the report
+    // of the wait when it stays.
+    ::testing::AssertionResult PictureGone(const QImage& picture, std::chrono::milliseconds bound = 10s);
+    // Waits for a viewable top-level window of the program matching `match`; the newest such.
+    WindowWait WaitForWindow(const WindowMatch& match, std::chrono::milliseconds bound = 10s);
+    // Waits until the program's window `id` is no longer shown.
+    bool WaitForWindowGone(unsigned long id, std::chrono::milliseconds bound = 10s);
+    // The program's windows as one line each, for failure messages.
+    std::string DescribeWindows();
     // The program's viewable top-level windows.
     std::vector<XWindowInfo> ProgramWindows();
     // Waits until the program shows `count` top-level windows, or more; the windows.
@@ -97,6 +193,7 @@ private:
     void Launch();
 
     std::vector<std::string> m_arguments;
+    std::vector<std::string> m_environment;
     ScratchFolder m_scratch;
     std::string m_programFolder;
     std::string m_workFolder;

@@ -144,6 +144,13 @@ std::vector<XWindowInfo> XSession::Windows()
             info.name = name;
             XFree(name);
         }
+        XClassHint hint{};
+        if (XGetClassHint(m_impl->display, children[i], &hint)) {
+            if (hint.res_class)
+                info.className = hint.res_class;
+            XFree(hint.res_name);
+            XFree(hint.res_class);
+        }
         if (pidAtom != None) {
             Atom type = None;
             int format = 0;

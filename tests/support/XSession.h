@@ -17,6 +17,7 @@ struct XWindowInfo {
     unsigned long id = 0;
     QRect frame;           // screen coordinates
     std::string name;      // WM_NAME, empty when none
+    std::string className; // WM_CLASS's class part, empty when none
     long pid = 0;          // _NET_WM_PID, 0 when not set
 };
 
