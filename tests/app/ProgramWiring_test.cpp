@@ -260,8 +260,12 @@ TEST_F(ProgramWiringTest, TheBrowserCommandOpensTheImageBrowserWiredToTheMainWin
     EXPECT_TRUE(browser->Visible());
     EXPECT_EQ(recorded(), 1);
     EXPECT_EQ(browser->StatusBar->Color(), static_cast<TColor>(ColorVCL(Config.panelColor).ToTColor()));
-    EXPECT_EQ(browser->AlbumTree()->GetRootPath(), lwplatform::FromHostPath(HostFile("albums")) + "\\");
-    EXPECT_TRUE(std::filesystem::is_directory(HostFile("albums")));
+    // The albums are the user's: the tree stands on "albums\\" of the user's folder, made for it,
+    // and the program folder gets none.
+    const std::string userAlbums = std::string(Core::GetUserFolder().c_str()) + "albums\\";
+    EXPECT_EQ(browser->AlbumTree()->GetRootPath(), userAlbums);
+    EXPECT_TRUE(std::filesystem::is_directory(lwplatform::ToHostPath(userAlbums)));
+    EXPECT_FALSE(std::filesystem::exists(HostFile("albums")));
 
     EXPECT_TRUE(browser->CloseWindow());
     EXPECT_FALSE(browser->Visible());

@@ -400,7 +400,8 @@ std::optional<std::string> BrowseFrom(const std::string& start, LPCITEMIDLIST ro
 TEST_F(FolderDialogWindowTest, TheCallbackNamesTheFolderShownFirst)
 {
     ASSERT_TRUE(SetCurrentDirectory(m_base));
-    // The hook sees the folder asked for; a folder that does not exist is no start.
+    // The hook sees the folder asked for; in place of a folder that does not exist the dialog
+    // opens in the current folder.
     {
         HookGuard guard;
         std::vector<std::string> starts;
@@ -410,7 +411,7 @@ TEST_F(FolderDialogWindowTest, TheCallbackNamesTheFolderShownFirst)
         });
         BrowseFrom(m_base + "\\Beta\\inner");
         BrowseFrom(m_base + "\\Missing");
-        EXPECT_EQ(starts, (std::vector<std::string>{m_base + "\\Beta\\inner", ""}));
+        EXPECT_EQ(starts, (std::vector<std::string>{m_base + "\\Beta\\inner", m_base}));
     }
     // The dialog itself opens there: Enter with nothing selected chooses the folder shown.
     Script({Key(VK_RETURN)});
