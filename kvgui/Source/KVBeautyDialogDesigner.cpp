@@ -45,7 +45,6 @@ namespace {
 constexpr int kDesignerDialogValueCapacity = 260;
 constexpr int kDesignerControlValueCapacity = 2048;
 constexpr int kDesignerAlignmentCapacity = 256;
-constexpr int kDesignerCoordinateLimit = 1 << 24;
 
 // The types the factory knows, in table order; the controls of classes this library does not
 // have yet answer as a type outside the table until their classes are plugged in here.
@@ -258,17 +257,22 @@ void DesignerCopyText(char* field, std::size_t capacity, const CString& text)
 
 } // namespace
 
+SIZE SkinExtentLimit()
+{
+    return SIZE{std::clamp(::GetSystemMetrics(SM_CXVIRTUALSCREEN), 640, kMaxSkinExtent),
+                std::clamp(::GetSystemMetrics(SM_CYVIRTUALSCREEN), 480, kMaxSkinExtent)};
+}
+
 RECT ClampSkinRect(const RECT& rect)
 {
-    auto clampCoordinate = [](LONG v) {
-        return std::clamp<LONG>(v, -kDesignerCoordinateLimit, kDesignerCoordinateLimit);
-    };
+    auto clampCoordinate = [](LONG v) { return std::clamp<LONG>(v, -kMaxSkinExtent, kMaxSkinExtent); };
     RECT r{clampCoordinate(rect.left), clampCoordinate(rect.top), clampCoordinate(rect.right),
            clampCoordinate(rect.bottom)};
-    if (r.right - r.left > kMaxSkinExtent)
-        r.right = r.left + kMaxSkinExtent;
-    if (r.bottom - r.top > kMaxSkinExtent)
-        r.bottom = r.top + kMaxSkinExtent;
+    const SIZE limit = SkinExtentLimit();
+    if (r.right - r.left > limit.cx)
+        r.right = r.left + limit.cx;
+    if (r.bottom - r.top > limit.cy)
+        r.bottom = r.top + limit.cy;
     return r;
 }
 

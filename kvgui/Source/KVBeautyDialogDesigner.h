@@ -7,7 +7,7 @@
 //
 // File names inside a dialog INI file are appended to the skin folder as they stand; a name with
 // a ".." element is refused as a file that cannot be read, so skin data never reaches outside its
-// folder. Sizes taken from skin data are clamped to kMaxSkinExtent pixels a side.
+// folder. Sizes taken from skin data are clamped to what the screen can show (SkinExtentLimit).
 #pragma once
 
 #include "kvgui/Source/KVDesignerListener.h"
@@ -24,10 +24,18 @@ class CKVIniFileReader;
 class CKVControlTemplateCacheEntry;
 class CKVLayoutManager;
 
-// The largest width or height, in pixels, that skin data can give a window or a bitmap.
+// The largest width or height, in pixels, that skin data can give a window or a bitmap on any
+// screen, and the largest coordinate or offset it can give.
 inline constexpr int kMaxSkinExtent = 8192;
 
-// Clamps a rectangle from skin data: coordinates to +-(1 << 24), width and height to 0..kMaxSkinExtent.
+// The largest width and height skin data can give a window or a bitmap here: what the screens show
+// together (the virtual screen), at least 640 x 480 and at most kMaxSkinExtent a side. A dialog or
+// control larger than that could not be seen whole; its windows and bitmaps would only cost time
+// and memory.
+SIZE SkinExtentLimit();
+
+// Clamps a rectangle from skin data: coordinates to +-kMaxSkinExtent, width and height to
+// 0..SkinExtentLimit().
 RECT ClampSkinRect(const RECT& rect);
 
 // One name bound to a dialog item id.
