@@ -257,12 +257,6 @@ void DesignerCopyText(char* field, std::size_t capacity, const CString& text)
 
 } // namespace
 
-SIZE SkinExtentLimit()
-{
-    return SIZE{std::clamp(::GetSystemMetrics(SM_CXVIRTUALSCREEN), 640, kMaxSkinExtent),
-                std::clamp(::GetSystemMetrics(SM_CYVIRTUALSCREEN), 480, kMaxSkinExtent)};
-}
-
 RECT ClampSkinRect(const RECT& rect)
 {
     auto clampCoordinate = [](LONG v) { return std::clamp<LONG>(v, -kMaxSkinExtent, kMaxSkinExtent); };

@@ -11,6 +11,7 @@
 #pragma once
 
 #include "kvgui/Source/KVDesignerListener.h"
+#include "kvgui/Source/KVSkinExtent.h"
 #include "platform/mfc/CString.h"
 #include "platform/win32/WinTypes.h"
 
@@ -23,16 +24,6 @@ class CWnd;
 class CKVIniFileReader;
 class CKVControlTemplateCacheEntry;
 class CKVLayoutManager;
-
-// The largest width or height, in pixels, that skin data can give a window or a bitmap on any
-// screen, and the largest coordinate or offset it can give.
-inline constexpr int kMaxSkinExtent = 8192;
-
-// The largest width and height skin data can give a window or a bitmap here: what the screens show
-// together (the virtual screen), at least 640 x 480 and at most kMaxSkinExtent a side. A dialog or
-// control larger than that could not be seen whole; its windows and bitmaps would only cost time
-// and memory.
-SIZE SkinExtentLimit();
 
 // Clamps a rectangle from skin data: coordinates to +-kMaxSkinExtent, width and height to
 // 0..SkinExtentLimit().

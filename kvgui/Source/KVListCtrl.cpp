@@ -1,6 +1,6 @@
 #include "kvgui/Source/KVListCtrl.h"
 
-#include "kvgui/Source/KVBeautyDialogDesigner.h"
+#include "kvgui/Source/KVSkinExtent.h"
 #include "platform/mfc/CDC.h"
 
 #include <algorithm>
