@@ -257,19 +257,6 @@ void DesignerCopyText(char* field, std::size_t capacity, const CString& text)
 
 } // namespace
 
-RECT ClampSkinRect(const RECT& rect)
-{
-    auto clampCoordinate = [](LONG v) { return std::clamp<LONG>(v, -kMaxSkinExtent, kMaxSkinExtent); };
-    RECT r{clampCoordinate(rect.left), clampCoordinate(rect.top), clampCoordinate(rect.right),
-           clampCoordinate(rect.bottom)};
-    const SIZE limit = SkinExtentLimit();
-    if (r.right - r.left > limit.cx)
-        r.right = r.left + limit.cx;
-    if (r.bottom - r.top > limit.cy)
-        r.bottom = r.top + limit.cy;
-    return r;
-}
-
 bool IsSkinFileName(const char* name)
 {
     if (!name || !*name)

@@ -25,10 +25,6 @@ class CKVIniFileReader;
 class CKVControlTemplateCacheEntry;
 class CKVLayoutManager;
 
-// Clamps a rectangle from skin data: coordinates to +-kMaxSkinExtent, width and height to
-// 0..SkinExtentLimit().
-RECT ClampSkinRect(const RECT& rect);
-
 // One name bound to a dialog item id.
 struct ControlNameEntry {
     CString name;

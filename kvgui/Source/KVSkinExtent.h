@@ -14,3 +14,7 @@ inline constexpr int kMaxSkinExtent = 8192;
 // what the screens show together (the virtual screen), at least 640 x 480 and at most
 // kMaxSkinExtent a side.
 SIZE SkinExtentLimit();
+
+// Clamps a rectangle from skin data: coordinates to +-kMaxSkinExtent, width and height to
+// 0..SkinExtentLimit().
+RECT ClampSkinRect(const RECT& rect);
