@@ -1,6 +1,7 @@
 // Screenshots of the effect parameter window with each of the nine colour-effect panels, bound to
 // a layer of a small photo-like picture (the levels histogram shows its counts).
 #include "tests/effectsgui/EffectPanelTestSupport.h"
+#include "tests/effectsgui/PanelScreenshotChecks.h"
 
 #include <QImage>
 
@@ -99,6 +100,7 @@ TEST_F(ColorEffectScreenshotsTest, TheParameterWindowWithEachColourEffectPanel)
         ASSERT_FALSE(part.isNull());
         EXPECT_EQ(part.width(), TEffectParameterDlg::kWidth);
         EXPECT_TRUE(lwtest::SaveScreenshot(part, shot.file));
+        EXPECT_GT(lwtest::ExpectPanelControlsDrawn(part, dlg->GetHost()->Handle(), dlg->EmbeddedPanel()->Handle()), 1);
         dlg->SetObject(nullptr);
         ASSERT_TRUE(picture.RemoveLayerDirect(object, true));
     }

@@ -23,6 +23,7 @@
 #include "effects/gui/EffectParameterDlg.h"
 #include "effects/gui/EffectWindowHost.h"
 #include "tests/effectsgui/QuietWindowHost.h"
+#include "tests/effectsgui/PanelScreenshotChecks.h"
 #include "kit/GcButton.h"
 #include "kit/GcComboBox.h"
 #include "kit/TEditDlg.h"
@@ -459,6 +460,7 @@ TEST_F(ConvolutionPanelTest, ScreenshotOfThePanelInTheParameterWindow)
         ASSERT_FALSE(shown.isNull());
         const QImage part = shown.copy(0, 0, std::min(shown.width(), dlg->GetWidth()), std::min(shown.height(), dlg->GetHeight()));
         EXPECT_TRUE(lwtest::SaveScreenshot(part, "effect_parameters_convolution.png"));
+        EXPECT_GT(lwtest::ExpectPanelControlsDrawn(part, form->Handle(), dlg->EmbeddedPanel()->Handle()), 5);
         dlg->SetObject(nullptr);
     }
     picture.reset();

@@ -14,6 +14,7 @@
 #include "effects/gui/EffectParameterDlg.h"
 #include "effects/gui/EffectWindowHost.h"
 #include "tests/effectsgui/QuietWindowHost.h"
+#include "tests/effectsgui/PanelScreenshotChecks.h"
 #include "effects/gui/FilterPanels.h"
 #include "libs/GCL/GFileName.h"
 #include "libs/GCL/GResource.h"
@@ -105,6 +106,8 @@ TEST_F(FilterPanelScreensTest, EveryFilterPanelInTheParameterWindow)
         for (char& c : name)
             c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
         EXPECT_TRUE(lwtest::SaveScreenshot(part, "effect_parameters_" + std::to_string(id) + "_" + name + ".png"));
+        SCOPED_TRACE(name);
+        EXPECT_GT(lwtest::ExpectPanelControlsDrawn(part, dlg->GetHost()->Handle(), panel->Handle()), 0);
     }
     dlg->SetObject(nullptr);
 }

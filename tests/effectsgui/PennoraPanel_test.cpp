@@ -21,6 +21,7 @@
 #include "effects/gui/EffectParameterDlg.h"
 #include "effects/gui/EffectWindowHost.h"
 #include "tests/effectsgui/QuietWindowHost.h"
+#include "tests/effectsgui/PanelScreenshotChecks.h"
 #include "effects/gui/PennoraPanel.h"
 #include "kit/TEditDlg.h"
 #include "kit/TIntEdit.h"
@@ -663,6 +664,8 @@ TEST_F(PennoraPanelTest, ScreenshotsOfEverySheetInTheParameterWindow)
             const QImage part =
                 shown.copy(0, 0, std::min(shown.width(), dlg->GetWidth()), std::min(shown.height(), dlg->GetHeight()));
             EXPECT_TRUE(lwtest::SaveScreenshot(part, std::string("effect_parameters_painterly_") + names[sheet] + ".png"));
+            SCOPED_TRACE(names[sheet]);
+            EXPECT_GT(lwtest::ExpectPanelControlsDrawn(part, form->Handle(), panel->Handle()), 1);
         }
         dlg->SetObject(nullptr);
     }
