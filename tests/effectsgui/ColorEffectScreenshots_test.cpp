@@ -1,7 +1,6 @@
 // Screenshots of the effect parameter window with each of the nine colour-effect panels, bound to
 // a layer of a small photo-like picture (the levels histogram shows its counts).
 #include "tests/effectsgui/EffectPanelTestSupport.h"
-#include "tests/effectsgui/PanelScreenshotChecks.h"
 
 #include <QImage>
 
@@ -27,6 +26,7 @@
 #include "kit/SkinSrv.h"
 #include "platform/win32/WinWindowHost.h"
 #include "tests/GUI/SkinTestSupport.h"
+#include "tests/support/ControlScreenshotChecks.h"
 #include "tests/support/Screenshots.h"
 
 namespace {
@@ -100,7 +100,8 @@ TEST_F(ColorEffectScreenshotsTest, TheParameterWindowWithEachColourEffectPanel)
         ASSERT_FALSE(part.isNull());
         EXPECT_EQ(part.width(), TEffectParameterDlg::kWidth);
         EXPECT_TRUE(lwtest::SaveScreenshot(part, shot.file));
-        EXPECT_GT(lwtest::ExpectPanelControlsDrawn(part, dlg->GetHost()->Handle(), dlg->EmbeddedPanel()->Handle()), 1);
+        const QPoint origin = lwtest::ScreenOriginOf(dlg->GetHost()->Handle());
+        EXPECT_GT(lwtest::ExpectControlsDrawn(part, origin, dlg->EmbeddedPanel()->Handle()), 1);
         dlg->SetObject(nullptr);
         ASSERT_TRUE(picture.RemoveLayerDirect(object, true));
     }

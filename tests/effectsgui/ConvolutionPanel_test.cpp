@@ -23,7 +23,6 @@
 #include "effects/gui/EffectParameterDlg.h"
 #include "effects/gui/EffectWindowHost.h"
 #include "tests/effectsgui/QuietWindowHost.h"
-#include "tests/effectsgui/PanelScreenshotChecks.h"
 #include "kit/GcButton.h"
 #include "kit/GcComboBox.h"
 #include "kit/TEditDlg.h"
@@ -40,6 +39,7 @@
 #include "resources/ProgramResources.h"
 #include "tests/GUI/KitTestSupport.h"
 #include "tests/document/FakeEffect.h"
+#include "tests/support/ControlScreenshotChecks.h"
 #include "tests/support/Screenshots.h"
 
 namespace {
@@ -460,7 +460,8 @@ TEST_F(ConvolutionPanelTest, ScreenshotOfThePanelInTheParameterWindow)
         ASSERT_FALSE(shown.isNull());
         const QImage part = shown.copy(0, 0, std::min(shown.width(), dlg->GetWidth()), std::min(shown.height(), dlg->GetHeight()));
         EXPECT_TRUE(lwtest::SaveScreenshot(part, "effect_parameters_convolution.png"));
-        EXPECT_GT(lwtest::ExpectPanelControlsDrawn(part, form->Handle(), dlg->EmbeddedPanel()->Handle()), 5);
+        const QPoint origin = lwtest::ScreenOriginOf(form->Handle());
+        EXPECT_GT(lwtest::ExpectControlsDrawn(part, origin, dlg->EmbeddedPanel()->Handle()), 5);
         dlg->SetObject(nullptr);
     }
     picture.reset();

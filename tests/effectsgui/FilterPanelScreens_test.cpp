@@ -14,7 +14,6 @@
 #include "effects/gui/EffectParameterDlg.h"
 #include "effects/gui/EffectWindowHost.h"
 #include "tests/effectsgui/QuietWindowHost.h"
-#include "tests/effectsgui/PanelScreenshotChecks.h"
 #include "effects/gui/FilterPanels.h"
 #include "libs/GCL/GFileName.h"
 #include "libs/GCL/GResource.h"
@@ -24,6 +23,7 @@
 #include "resources/ProgramResources.h"
 #include "tests/GUI/KitTestSupport.h"
 #include "tests/document/FakeEffect.h"
+#include "tests/support/ControlScreenshotChecks.h"
 #include "tests/support/Screenshots.h"
 
 namespace {
@@ -107,7 +107,8 @@ TEST_F(FilterPanelScreensTest, EveryFilterPanelInTheParameterWindow)
             c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
         EXPECT_TRUE(lwtest::SaveScreenshot(part, "effect_parameters_" + std::to_string(id) + "_" + name + ".png"));
         SCOPED_TRACE(name);
-        EXPECT_GT(lwtest::ExpectPanelControlsDrawn(part, dlg->GetHost()->Handle(), panel->Handle()), 0);
+        const QPoint origin = lwtest::ScreenOriginOf(dlg->GetHost()->Handle());
+        EXPECT_GT(lwtest::ExpectControlsDrawn(part, origin, panel->Handle()), 0);
     }
     dlg->SetObject(nullptr);
 }

@@ -21,7 +21,6 @@
 #include "effects/gui/EffectParameterDlg.h"
 #include "effects/gui/EffectWindowHost.h"
 #include "tests/effectsgui/QuietWindowHost.h"
-#include "tests/effectsgui/PanelScreenshotChecks.h"
 #include "effects/gui/HighlightPanel.h"
 #include "effects/gui/PennoraPanel.h"
 #include "effects/gui/PresetNameField.h"
@@ -48,6 +47,7 @@
 #include "tests/GUI/KitTestSupport.h"
 #include "tests/document/FakeEffect.h"
 #include "tests/support/ProgramFolder.h"
+#include "tests/support/ControlScreenshotChecks.h"
 #include "tests/support/Screenshots.h"
 #include "tests/effectsgui/PanelInput.h"
 
@@ -628,7 +628,7 @@ TEST_F(HighlightPanelTest, ScreenshotsOfThePanelInTheParameterWindowAndOfItsProf
                 shown.copy(0, 0, std::min(shown.width(), dlg->GetWidth()), std::min(shown.height(), dlg->GetHeight()));
             EXPECT_TRUE(lwtest::SaveScreenshot(part, names[sheet]));
             SCOPED_TRACE(names[sheet]);
-            EXPECT_GT(lwtest::ExpectPanelControlsDrawn(part, form->Handle(), panel->Handle()), 2);
+            EXPECT_GT(lwtest::ExpectControlsDrawn(part, lwtest::ScreenOriginOf(form->Handle()), panel->Handle()), 2);
         }
 
         // The open profile menu: the real popup runs, and the modal loop's idle hook draws the

@@ -21,7 +21,6 @@
 #include "effects/gui/EffectParameterDlg.h"
 #include "effects/gui/EffectWindowHost.h"
 #include "tests/effectsgui/QuietWindowHost.h"
-#include "tests/effectsgui/PanelScreenshotChecks.h"
 #include "effects/gui/PennoraPanel.h"
 #include "kit/TEditDlg.h"
 #include "kit/TIntEdit.h"
@@ -43,6 +42,7 @@
 #include "resources/ProgramResources.h"
 #include "tests/GUI/KitTestSupport.h"
 #include "tests/document/FakeEffect.h"
+#include "tests/support/ControlScreenshotChecks.h"
 #include "tests/support/Screenshots.h"
 #include "tests/effectsgui/PanelInput.h"
 
@@ -665,7 +665,7 @@ TEST_F(PennoraPanelTest, ScreenshotsOfEverySheetInTheParameterWindow)
                 shown.copy(0, 0, std::min(shown.width(), dlg->GetWidth()), std::min(shown.height(), dlg->GetHeight()));
             EXPECT_TRUE(lwtest::SaveScreenshot(part, std::string("effect_parameters_painterly_") + names[sheet] + ".png"));
             SCOPED_TRACE(names[sheet]);
-            EXPECT_GT(lwtest::ExpectPanelControlsDrawn(part, form->Handle(), panel->Handle()), 1);
+            EXPECT_GT(lwtest::ExpectControlsDrawn(part, lwtest::ScreenOriginOf(form->Handle()), panel->Handle()), 1);
         }
         dlg->SetObject(nullptr);
     }

@@ -1,5 +1,5 @@
-// What a screenshot of an effect panel must show, checked on its pixels: every visible control of
-// the panel drawn where it stands, and the text of every control that has one.
+// What a screenshot of a dialog or panel must show, checked on its pixels: every visible control
+// drawn where it stands, and the text of every control that has one.
 #pragma once
 
 #include "tests/support/ScreenshotChecks.h"
@@ -33,22 +33,27 @@ inline int InkOnGround(const QImage& image, const QRect& area, int tolerance = 4
     return CountPixels(image, inside, [&](QRgb p) { return !NearColour(p, ground, tolerance); });
 }
 
-// Every visible window inside `panel` that holds no visible window of its own (a control, not a
-// container) shows more than its ground in `image`, the picture of the top-level window `shown`
-// from its top-left corner; one with a window text shows more than `textInk` pixels of ink (four
-// a sign for shorter texts).
-// Returns how many controls were checked.
-inline int ExpectPanelControlsDrawn(const QImage& image, HWND shown, HWND panel, int textInk = 12)
+// The screen point of a window's top-left corner: pixel (0, 0) of its presented image.
+inline QPoint ScreenOriginOf(HWND window)
 {
-    RECT top{};
-    ::GetWindowRect(shown, &top);
-    const std::vector<ChildWindow> children = VisibleChildWindows(panel);
+    RECT r{};
+    ::GetWindowRect(window, &r);
+    return QPoint(r.left, r.top);
+}
+
+// Every visible window inside `parent` that holds no visible window of its own (a control, not a
+// container) shows more than its ground in `image`, whose pixel (0, 0) lies at the screen point
+// `origin`; one with a window text shows more than `textInk` pixels of ink (four a sign for
+// shorter texts). Returns how many controls were checked.
+inline int ExpectControlsDrawn(const QImage& image, const QPoint& origin, HWND parent, int textInk = 12)
+{
+    const std::vector<ChildWindow> children = VisibleChildWindows(parent);
     int checked = 0;
     for (const ChildWindow& child : children) {
         const bool container = std::any_of(children.begin(), children.end(), [&](const ChildWindow& other) {
             return ::GetParent(other.window) == child.window;
         });
-        const QRect area = WindowRectIn(child.window, QPoint(top.left, top.top)) & image.rect();
+        const QRect area = WindowRectIn(child.window, origin) & image.rect();
         if (container || area.width() < 4 || area.height() < 4)
             continue;
         ++checked;
