@@ -47,6 +47,26 @@ inline std::uint8_t Clamp255(int v)
     return static_cast<std::uint8_t>(v < 0 ? 0 : v > 255 ? 255 : v);
 }
 
+// count samples (luma from y on, yStep apart; chroma from c1 and c2) as pixels of kBytes bytes from
+// place on, placeStep apart, red at kRedAt, green at 1, blue at kBlueAt. A pixel is copied out,
+// its colour bytes set and copied back whole (of a size known here, one load and one store), which
+// keeps a fourth byte as it was.
+template <int kBytes, int kRedAt, int kBlueAt>
+void ConvertSamples(const std::uint8_t* y, std::ptrdiff_t yStep, const std::uint8_t* c1, const std::uint8_t* c2,
+                    int count, std::uint8_t* place, std::ptrdiff_t placeStep)
+{
+    std::uint8_t pixel[kBytes] = {};
+    int red = 0, green = 0, blue = 0;
+    for (int i = 0; i < count; ++i, y += yStep, place += placeStep) {
+        SampleToRgb(*y, c1[i], c2[i], red, green, blue);
+        std::memcpy(pixel, place, kBytes);
+        pixel[kRedAt] = static_cast<std::uint8_t>(red);
+        pixel[1] = static_cast<std::uint8_t>(green);
+        pixel[kBlueAt] = static_cast<std::uint8_t>(blue);
+        std::memcpy(place, pixel, kBytes);
+    }
+}
+
 // From n samples, 2n: the samples at even places, the rounded mean of two neighbours between them,
 // the last sample twice at the end. Works backwards, so out may start where s does.
 void DoubleRow(const std::uint8_t* s, int n, std::uint8_t* out)
@@ -447,15 +467,15 @@ void PhotoCdDecoder::ChromaForColumn(int column, std::uint8_t* c1, std::uint8_t*
 
 void PhotoCdDecoder::GetLine(int line, std::uint8_t* out)
 {
-    WriteLine(line, out, 3, 0, 2);
+    WriteLine(line, out, false);
 }
 
 void PhotoCdDecoder::GetLineBgrx(int line, std::uint8_t* out)
 {
-    WriteLine(line, out, 4, 2, 0);
+    WriteLine(line, out, true);
 }
 
-void PhotoCdDecoder::WriteLine(int line, std::uint8_t* out, int pixelBytes, int redAt, int blueAt)
+void PhotoCdDecoder::WriteLine(int line, std::uint8_t* out, bool bgrx)
 {
     // The line's samples are a row of the planes (rotations 0 and 2) or a column (1 and 3): the
     // luma from y on, yStep apart, and the chroma line made for that row or column.
@@ -479,20 +499,13 @@ void PhotoCdDecoder::WriteLine(int line, std::uint8_t* out, int pixelBytes, int 
     }
     // Rotations 0 and 1 keep the order of the samples in the line, 2 and 3 reverse it.
     const bool reversed = m_rotation == 2 || m_rotation == 3;
+    const int pixelBytes = bgrx ? 4 : 3;
     std::uint8_t* place = reversed ? out + static_cast<std::ptrdiff_t>(count - 1) * pixelBytes : out;
     const std::ptrdiff_t placeStep = reversed ? -pixelBytes : pixelBytes;
-    // A pixel is copied out, its colour bytes set and copied back whole, which keeps a fourth
-    // byte as it was.
-    std::uint8_t pixel[4] = {};
-    int red = 0, green = 0, blue = 0;
-    for (int i = 0; i < count; ++i, y += yStep, place += placeStep) {
-        SampleToRgb(*y, c1[i], c2[i], red, green, blue);
-        std::memcpy(pixel, place, static_cast<std::size_t>(pixelBytes));
-        pixel[redAt] = static_cast<std::uint8_t>(red);
-        pixel[1] = static_cast<std::uint8_t>(green);
-        pixel[blueAt] = static_cast<std::uint8_t>(blue);
-        std::memcpy(place, pixel, static_cast<std::size_t>(pixelBytes));
-    }
+    if (bgrx)
+        ConvertSamples<4, 2, 0>(y, yStep, c1, c2, count, place, placeStep);
+    else
+        ConvertSamples<3, 0, 2>(y, yStep, c1, c2, count, place, placeStep);
 }
 
 void PhotoCdDecoder::Close()

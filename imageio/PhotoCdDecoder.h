@@ -109,8 +109,8 @@ private:
     int DecodeResolution5();
     void ChromaForRow(int row, std::uint8_t* c1, std::uint8_t* c2) const;
     void ChromaForColumn(int column, std::uint8_t* c1, std::uint8_t* c2) const;
-    // GetLine's work: pixelBytes bytes a pixel, red and blue at the given places, green at 1.
-    void WriteLine(int line, std::uint8_t* out, int pixelBytes, int redAt, int blueAt);
+    // The work of GetLine (bgrx false) and GetLineBgrx (true).
+    void WriteLine(int line, std::uint8_t* out, bool bgrx);
 
     std::vector<std::uint8_t> m_file;
     int m_resolution = 0;
