@@ -10,8 +10,11 @@ dirty, vzeroupper or vzeroall clears them, and a call or a jump to another funct
 they are dirty is reported unless its target itself uses ymm or zmm registers (compiled for AVX:
 no transition). The walk ignores branches, so it errs towards reporting.
 
-Usage: AvxTransitionCheck.py FILE...   Exit status 1 when something is reported.
+Usage: AvxTransitionCheck.py FILE...   Exit status 1 when something is reported or a file is
+missing. Every binary the build makes with code of its own is given, the program, KVNFCHost, the
+platform library and the stand-ins: a transition in any of them costs the same.
 """
+import os
 import re
 import subprocess
 import sys
@@ -71,15 +74,23 @@ def hits(path):
                 if target in vector or target in VECTOR_AWARE:
                     continue
                 found.add((name, target))
-    return sorted(found)
+    return sorted(found), vector
 
 
 def main():
     bad = 0
+    vector_files = 0
     for path in sys.argv[1:]:
-        for caller, callee in hits(path):
+        if not os.path.isfile(path):
+            print(f'{path}: missing (not built)')
+            bad += 1
+            continue
+        found, vector = hits(path)
+        vector_files += 1 if vector else 0
+        for caller, callee in found:
             print(f'{path}: {caller} calls {callee} with dirty upper vector halves')
             bad += 1
+    print(f'{len(sys.argv) - 1} files checked, {vector_files} with vector code, {bad} findings')
     return 1 if bad else 0
 
 

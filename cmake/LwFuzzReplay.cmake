@@ -1,16 +1,74 @@
 # Replays every committed input of one fuzz target once: its seed corpus fuzz/corpus/<name>/ and
 # its regression seeds fuzz/regressions/<name>/ (either folder may be missing). Nothing is
 # explored and nothing is written into the source tree, so the verdict depends on the inputs only.
-# cmake -D FUZZER=<executable> -D NAME=<target> -D ROOT=<source root> -P LwFuzzReplay.cmake
-set(dirs)
+# cmake -D FUZZER=<executable> -D NAME=<target> -D ROOT=<source root> [-D INPUT_LIMIT_MS=<ms>]
+#       -P LwFuzzReplay.cmake
+#
+# The inputs are handed over one by one, so that the fuzzer times each of them ("Executed <file>
+# in <n> ms"). Every input reads in well under a second under the sanitizers on a quiet machine; an
+# input that takes longer than INPUT_LIMIT_MS (a margin of five for a busy machine) fails the
+# replay, and the fuzzer itself stops one that runs past twice that. The slowest input is reported
+# either way.
+if(NOT DEFINED INPUT_LIMIT_MS)
+  set(INPUT_LIMIT_MS 5000)
+endif()
+math(EXPR hard_limit_s "(2 * ${INPUT_LIMIT_MS} + 999) / 1000")
+
+set(inputs)
 foreach(kind IN ITEMS corpus regressions)
   if(IS_DIRECTORY ${ROOT}/fuzz/${kind}/${NAME})
-    list(APPEND dirs ${ROOT}/fuzz/${kind}/${NAME})
+    file(GLOB found LIST_DIRECTORIES false ${ROOT}/fuzz/${kind}/${NAME}/*)
+    list(APPEND inputs ${found})
   endif()
 endforeach()
-# The limits scripts/fuzz.sh explores with.
-execute_process(COMMAND ${FUZZER} -runs=0 -rss_limit_mb=2048 -timeout=10 -max_len=4194304 ${dirs}
-                RESULT_VARIABLE rc)
+list(LENGTH inputs count)
+if(count EQUAL 0)
+  message(STATUS "${NAME}: no committed inputs")
+  return()
+endif()
+list(SORT inputs)
+
+# The limits scripts/fuzz.sh explores with (the time limit aside).
+execute_process(COMMAND ${FUZZER} -rss_limit_mb=2048 -timeout=${hard_limit_s} -max_len=4194304 ${inputs}
+                RESULT_VARIABLE rc
+                OUTPUT_VARIABLE out
+                ERROR_VARIABLE out)
+
+set(slowest_ms -1)
+set(slowest "")
+set(over "")
+set(timed 0)
+string(REGEX MATCHALL "Executed [^\n]* in [0-9]+ ms" runs "${out}")
+foreach(run IN LISTS runs)
+  string(REGEX REPLACE "^Executed (.*) in ([0-9]+) ms$" "\\1" file "${run}")
+  string(REGEX REPLACE "^Executed (.*) in ([0-9]+) ms$" "\\2" ms "${run}")
+  math(EXPR timed "${timed} + 1")
+  if(ms GREATER slowest_ms)
+    set(slowest_ms ${ms})
+    set(slowest ${file})
+  endif()
+  if(ms GREATER INPUT_LIMIT_MS)
+    string(APPEND over "\n  ${file}: ${ms} ms")
+  endif()
+endforeach()
+set(slowest_name "${slowest}")
+if(slowest)
+  file(RELATIVE_PATH slowest_name ${ROOT} "${slowest}")
+endif()
+message(STATUS "${NAME}: ${timed} of ${count} inputs replayed, the slowest ${slowest_name} in ${slowest_ms} ms")
+
 if(NOT rc EQUAL 0)
-  message(FATAL_ERROR "${NAME}: an input of ${dirs} failed (exit ${rc})")
+  # What the fuzzer said last: the input it stopped on and why.
+  string(LENGTH "${out}" out_length)
+  if(out_length GREATER 6000)
+    math(EXPR from "${out_length} - 6000")
+    string(SUBSTRING "${out}" ${from} -1 out)
+  endif()
+  message(FATAL_ERROR "${NAME}: an input failed (exit ${rc}):\n${out}")
+endif()
+if(NOT timed EQUAL count)
+  message(FATAL_ERROR "${NAME}: ${timed} of ${count} inputs reported as replayed")
+endif()
+if(over)
+  message(FATAL_ERROR "${NAME}: inputs over the limit of ${INPUT_LIMIT_MS} ms:${over}")
 endif()

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -118,13 +119,17 @@ inline GLayerDesc* LayerToRead(GImage& image, std::uint64_t maxPixels, bool empt
 inline void CheckPixelRead(GImageLoader& codec, GImageSource& source, GImage& image, GLayerDesc& layer)
 {
     const auto pixels = static_cast<std::size_t>(layer.PixelCount());
-    std::vector<std::uint32_t> memory(pixels + 8, 0);
-    for (std::size_t i = pixels; i < memory.size(); ++i)
+    const std::size_t words = pixels + 8;
+    // Cleared by memset rather than a vector's element loop: pictures reach tens of millions of
+    // pixels, and the element loop is instrumented in the fuzz build.
+    const std::unique_ptr<std::uint32_t[]> memory(new std::uint32_t[words]);
+    std::memset(memory.get(), 0, pixels * sizeof(std::uint32_t));
+    for (std::size_t i = pixels; i < words; ++i)
         memory[i] = kGuard;
-    layer.pixels = reinterpret_cast<std::uint8_t*>(memory.data());
+    layer.pixels = reinterpret_cast<std::uint8_t*>(memory.get());
     layer.bitsPerPixel = 32;
     codec.ReadPixels(source, image);
-    for (std::size_t i = pixels; i < memory.size(); ++i)
+    for (std::size_t i = pixels; i < words; ++i)
         if (memory[i] != kGuard)
             std::abort();
 }

@@ -108,7 +108,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (dialog.LoadDialogIni(folder, "d.ini", &dialog)) {
             RECT r{};
             dialog.GetWindowRect(&r);
-            if (r.right - r.left > kMaxSkinExtent + 64 || r.bottom - r.top > kMaxSkinExtent + 64)
+            const SIZE limit = SkinExtentLimit();
+            if (r.right - r.left > limit.cx + 64 || r.bottom - r.top > limit.cy + 64)
                 std::abort();
             ::SetWindowPos(dialog.GetSafeHwnd(), nullptr, 0, 0, 120, 90, SWP_NOMOVE | SWP_NOZORDER);
             dialog.CaptureDialogControls();

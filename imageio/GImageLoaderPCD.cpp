@@ -238,23 +238,11 @@ GImageStatus GImageLoaderPCD::ReadHighResolution(const GFileName& fileName, int 
         return ImgInvalidHeader;
     if (decoder.Decode() != 0)
         return ImgReadWriteError;
-    std::vector<std::uint8_t> line;
-    try {
-        line.resize(3 * static_cast<std::size_t>(width));
-    } catch (const std::bad_alloc&) {
-        return ImgNoMemory;
-    }
     GProgressListener* progress = image.GetProgressListener();
     if (progress)
         progress->Begin(static_cast<unsigned>(lines));
     for (int i = 0; i < lines; ++i) {
-        decoder.GetLine(i, line.data());
-        std::uint8_t* row = layer.pixels + static_cast<std::size_t>(i) * width * 4;
-        for (int x = 0; x < width; ++x) {
-            row[4 * x] = line[3 * x + 2];
-            row[4 * x + 1] = line[3 * x + 1];
-            row[4 * x + 2] = line[3 * x];
-        }
+        decoder.GetLineBgrx(i, layer.pixels + static_cast<std::size_t>(i) * width * 4);
         if (progress)
             progress->Step(static_cast<unsigned>(i + 1));
     }

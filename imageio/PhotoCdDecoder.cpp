@@ -24,42 +24,47 @@ int SideOf(int resolution, bool height)
     return height ? kWidths[resolution] * 2 / 3 : kWidths[resolution];
 }
 
-// Integer division rounded toward minus infinity.
-constexpr int FloorDiv(int a, int b)
+// The colour conversion in integers, the same for every sample: luma scaled by 360/256, red from
+// C2 and blue from C1 at twice their offset from 137 and 156, green from both; a right shift of a
+// negative sum rounds toward minus infinity, as the conversion wants. Sums run from -312 to 595
+// and are clamped to 0..255 without a branch (this runs for every pixel of a 3072 x 2048 picture).
+inline int ClampByteArithmetic(int v)
 {
-    return a >= 0 ? a / b : -((-a + b - 1) / b);
+    v &= ~(v >> 31);                  // below 0: 0
+    return (v | ((255 - v) >> 31)) & 255; // above 255: 255
 }
 
-// The conversion tables, built once per process.
-struct ColourTables {
-    int luma[256];
-    int red[256];
-    int blue[256];
-    int greenFromC2[256];
-    int greenFromC1[256];
-    ColourTables()
-    {
-        for (int i = 0; i < 256; ++i) {
-            luma[i] = FloorDiv(360 * i, 256);
-            red[i] = 2 * i - 274;
-            blue[i] = 2 * i - 312;
-            greenFromC2[i] = 137 - i;
-            greenFromC1[i] = FloorDiv(13312 - 85 * i, 256);
-        }
-    }
-};
-
-const ColourTables& Tables()
+inline void SampleToRgb(int luma, int chroma1, int chroma2, int& red, int& green, int& blue)
 {
-    static const ColourTables tables;
-    return tables;
+    const int y = (360 * luma) >> 8;
+    red = ClampByteArithmetic(y + 2 * chroma2 - 274);
+    green = ClampByteArithmetic(y + 137 - chroma2 + ((13312 - 85 * chroma1) >> 8));
+    blue = ClampByteArithmetic(y + 2 * chroma1 - 312);
 }
 
-// Sums reach 594 (full luma and full C2 for red), past the end of a table for -320..575, so the
-// clamp is computed.
 inline std::uint8_t Clamp255(int v)
 {
     return static_cast<std::uint8_t>(v < 0 ? 0 : v > 255 ? 255 : v);
+}
+
+// count samples (luma from y on, yStep apart; chroma from c1 and c2) as pixels of kBytes bytes from
+// place on, placeStep apart, red at kRedAt, green at 1, blue at kBlueAt. A pixel is copied out,
+// its colour bytes set and copied back whole (of a size known here, one load and one store), which
+// keeps a fourth byte as it was.
+template <int kBytes, int kRedAt, int kBlueAt>
+void ConvertSamples(const std::uint8_t* y, std::ptrdiff_t yStep, const std::uint8_t* c1, const std::uint8_t* c2,
+                    int count, std::uint8_t* place, std::ptrdiff_t placeStep)
+{
+    std::uint8_t pixel[kBytes] = {};
+    int red = 0, green = 0, blue = 0;
+    for (int i = 0; i < count; ++i, y += yStep, place += placeStep) {
+        SampleToRgb(*y, c1[i], c2[i], red, green, blue);
+        std::memcpy(pixel, place, kBytes);
+        pixel[kRedAt] = static_cast<std::uint8_t>(red);
+        pixel[1] = static_cast<std::uint8_t>(green);
+        pixel[kBlueAt] = static_cast<std::uint8_t>(blue);
+        std::memcpy(place, pixel, kBytes);
+    }
 }
 
 // From n samples, 2n: the samples at even places, the rounded mean of two neighbours between them,
@@ -177,7 +182,6 @@ bool FindSync(BitReader& r)
 int PhotoCdDecoder::Open(const GFileName& fileName)
 {
     Close();
-    Tables();
     try {
         GFileStream stream(fileName, 0, 0);
         const std::int64_t size = stream.BytesLeft();
@@ -390,11 +394,11 @@ int PhotoCdDecoder::DecodeResolution5()
 
 void PhotoCdDecoder::ToRgb(int luma, int chroma1, int chroma2, std::uint8_t* rgb)
 {
-    const ColourTables& t = Tables();
-    const int y = t.luma[luma];
-    rgb[0] = Clamp255(y + t.red[chroma2]);
-    rgb[1] = Clamp255(y + t.greenFromC2[chroma2] + t.greenFromC1[chroma1]);
-    rgb[2] = Clamp255(y + t.blue[chroma1]);
+    int red = 0, green = 0, blue = 0;
+    SampleToRgb(luma, chroma1, chroma2, red, green, blue);
+    rgb[0] = static_cast<std::uint8_t>(red);
+    rgb[1] = static_cast<std::uint8_t>(green);
+    rgb[2] = static_cast<std::uint8_t>(blue);
 }
 
 void PhotoCdDecoder::ChromaForRow(int row, std::uint8_t* c1, std::uint8_t* c2) const
@@ -435,15 +439,23 @@ void PhotoCdDecoder::ChromaForColumn(int column, std::uint8_t* c1, std::uint8_t*
         const Plane& c = planes[p];
         std::uint8_t* out = outs[p];
         // On an even column x1 is x0, and the four-sample rule falls back to the two-sample one.
-        for (int k = 0; k < ch - 1; ++k) {
-            const int a0 = c.Row(k)[x0], a1 = c.Row(k)[x1];
-            const int b0 = c.Row(k + 1)[x0], b1 = c.Row(k + 1)[x1];
-            if (x0 == x1) {
+        // The lower row's samples of one step are the upper row's of the next.
+        const std::uint8_t* below = c.Row(1);
+        int a0 = c.Row(0)[x0], a1 = c.Row(0)[x1];
+        if (x0 == x1) {
+            for (int k = 0; k < ch - 1; ++k, below += c.stride) {
+                const int b0 = below[x0];
                 out[2 * k] = static_cast<std::uint8_t>(a0);
                 out[2 * k + 1] = static_cast<std::uint8_t>((a0 + b0 + 1) >> 1);
-            } else {
+                a0 = b0;
+            }
+        } else {
+            for (int k = 0; k < ch - 1; ++k, below += c.stride) {
+                const int b0 = below[x0], b1 = below[x1];
                 out[2 * k] = static_cast<std::uint8_t>((a0 + a1 + 1) >> 1);
                 out[2 * k + 1] = static_cast<std::uint8_t>((a0 + b0 + a1 + b1 + 2) >> 2);
+                a0 = b0;
+                a1 = b1;
             }
         }
         const int e0 = c.Row(ch - 1)[x0], e1 = c.Row(ch - 1)[x1];
@@ -455,24 +467,45 @@ void PhotoCdDecoder::ChromaForColumn(int column, std::uint8_t* c1, std::uint8_t*
 
 void PhotoCdDecoder::GetLine(int line, std::uint8_t* out)
 {
+    WriteLine(line, out, false);
+}
+
+void PhotoCdDecoder::GetLineBgrx(int line, std::uint8_t* out)
+{
+    WriteLine(line, out, true);
+}
+
+void PhotoCdDecoder::WriteLine(int line, std::uint8_t* out, bool bgrx)
+{
+    // The line's samples are a row of the planes (rotations 0 and 2) or a column (1 and 3): the
+    // luma from y on, yStep apart, and the chroma line made for that row or column.
     std::uint8_t* c1 = m_lineC1.data();
     std::uint8_t* c2 = m_lineC2.data();
+    const std::uint8_t* y = nullptr;
+    std::ptrdiff_t yStep = 0;
+    int count = 0;
     if (m_rotation % 2 == 0) {
         const int row = m_rotation == 0 ? line : m_height - 1 - line;
         ChromaForRow(row, c1, c2);
-        const std::uint8_t* y = m_y + static_cast<std::size_t>(row) * m_width;
-        for (int x = 0; x < m_width; ++x) {
-            const int place = m_rotation == 0 ? x : m_width - 1 - x;
-            ToRgb(y[x], c1[x], c2[x], out + 3 * place);
-        }
-        return;
+        y = m_y + static_cast<std::size_t>(row) * m_width;
+        yStep = 1;
+        count = m_width;
+    } else {
+        const int column = m_rotation == 1 ? m_width - 1 - line : line;
+        ChromaForColumn(column, c1, c2);
+        y = m_y + column;
+        yStep = m_width;
+        count = m_height;
     }
-    const int column = m_rotation == 1 ? m_width - 1 - line : line;
-    ChromaForColumn(column, c1, c2);
-    for (int yy = 0; yy < m_height; ++yy) {
-        const int place = m_rotation == 1 ? yy : m_height - 1 - yy;
-        ToRgb(m_y[static_cast<std::size_t>(yy) * m_width + column], c1[yy], c2[yy], out + 3 * place);
-    }
+    // Rotations 0 and 1 keep the order of the samples in the line, 2 and 3 reverse it.
+    const bool reversed = m_rotation == 2 || m_rotation == 3;
+    const int pixelBytes = bgrx ? 4 : 3;
+    std::uint8_t* place = reversed ? out + static_cast<std::ptrdiff_t>(count - 1) * pixelBytes : out;
+    const std::ptrdiff_t placeStep = reversed ? -pixelBytes : pixelBytes;
+    if (bgrx)
+        ConvertSamples<4, 2, 0>(y, yStep, c1, c2, count, place, placeStep);
+    else
+        ConvertSamples<3, 0, 2>(y, yStep, c1, c2, count, place, placeStep);
 }
 
 void PhotoCdDecoder::Close()

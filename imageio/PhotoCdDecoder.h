@@ -58,6 +58,8 @@ public:
     // Writes line (0 to ResultHeight() - 1) of the turned picture as ResultWidth() red, green,
     // blue triples.
     void GetLine(int line, std::uint8_t* out);
+    // The same line as blue, green, red and a fourth byte left as it is, four bytes a pixel.
+    void GetLineBgrx(int line, std::uint8_t* out);
     // Frees the planes, the tables and the pack.
     void Close();
 
@@ -72,7 +74,7 @@ public:
     std::uint8_t Chroma1(int x, int y) const { return m_c1[static_cast<std::size_t>(y) * (m_width / 2) + x]; }
     std::uint8_t Chroma2(int x, int y) const { return m_c2[static_cast<std::size_t>(y) * (m_width / 2) + x]; }
 
-    // The colour of one sample triple with the decoder's table-driven integer conversion.
+    // The colour of one sample triple with the decoder's integer conversion.
     static void ToRgb(int luma, int chroma1, int chroma2, std::uint8_t* rgb);
 
 private:
@@ -107,6 +109,8 @@ private:
     int DecodeResolution5();
     void ChromaForRow(int row, std::uint8_t* c1, std::uint8_t* c2) const;
     void ChromaForColumn(int column, std::uint8_t* c1, std::uint8_t* c2) const;
+    // The work of GetLine (bgrx false) and GetLineBgrx (true).
+    void WriteLine(int line, std::uint8_t* out, bool bgrx);
 
     std::vector<std::uint8_t> m_file;
     int m_resolution = 0;

@@ -46,12 +46,13 @@ explore() {
   rm -rf "${work:?}/$t" "${findings:?}/$t"
   mkdir -p "$work/$t" "$findings/$t" "$root/fuzz/corpus/$t"
   [ -d "$root/fuzz/regressions/$t" ] && dirs+=("$root/fuzz/regressions/$t")
-  # The limits the CI replay uses.
-  "$fuzzer" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10 -print_final_stats=1 \
+  # The limits the CI replay uses: an input that runs longer than the replay allows for one input
+  # (cmake/LwFuzzReplay.cmake) is a finding here, not a seed.
+  "$fuzzer" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=5 -print_final_stats=1 \
     -artifact_prefix="$findings/$t/" "$work/$t" "${dirs[@]}" >"$log" 2>&1 || true
   # -use_counters=0: an input joins the corpus only for code it reaches first, not for running
   # known code more often, which keeps the committed corpus small.
-  "$fuzzer" -merge=1 -use_counters=0 -rss_limit_mb=2048 -timeout=10 "$root/fuzz/corpus/$t" "$work/$t" \
+  "$fuzzer" -merge=1 -use_counters=0 -rss_limit_mb=2048 -timeout=5 "$root/fuzz/corpus/$t" "$work/$t" \
     >"$work/$t.merge.log" 2>&1 || true
   rmdir "$findings/$t" 2>/dev/null || true
 }

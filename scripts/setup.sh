@@ -14,6 +14,8 @@ packages=(
   netpbm imagemagick xdotool xclip libxml2-utils libtiff-tools poppler-utils libjpeg-turbo-progs libimage-exiftool-perl unzip locales
   libemf2svg-dev qt6-svg-dev giflib-tools libwmf-bin icoutils fonts-urw-base35 libmagickcore-6.q16-6-extra
   shared-mime-info trash-cli
+  # The save test watches the flushes and renames of a save.
+  strace
   # The peers the benchmarks compare against: every machine builds the same benchmarks.
   libopencv-dev libmagick++-dev libvips-dev libvips-tools libpixman-1-dev exiv2
   # The magnetic path search's peer, run by Debian's interpreter (/usr/bin/python3).

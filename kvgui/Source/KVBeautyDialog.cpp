@@ -257,8 +257,9 @@ int CKV_BeautyDialog::ApplyTemplate(const DialogTemplate* record)
     if (options & KVBDLG_OPT_REGIONDIB)
         SetRegionBitmap(record->regionDib, &record->regionDIB);
     if (options & KVBDLG_OPT_REGIONCORNERS) {
-        const SIZE corners{std::clamp(record->regionCorners[0], 0, kMaxSkinExtent),
-                           std::clamp(record->regionCorners[1], 0, kMaxSkinExtent)};
+        const SIZE limit = SkinExtentLimit();
+        const SIZE corners{std::clamp<LONG>(record->regionCorners[0], 0, limit.cx),
+                           std::clamp<LONG>(record->regionCorners[1], 0, limit.cy)};
         SetRegionCorners(&corners);
     }
     if (options & KVBDLG_OPT_REGIONPOINTS)
@@ -290,7 +291,8 @@ BOOL CKV_BeautyDialog::SetVisibleWindowPos(CWnd* after, int x, int y, int cx, in
         cx += m_margins.left + m_margins.right;
         cy += m_margins.top + m_margins.bottom;
     }
-    return ::SetWindowPos(m_hWnd, BeautyHandle(after), x, y, std::min(cx, kMaxSkinExtent), std::min(cy, kMaxSkinExtent),
+    const SIZE limit = SkinExtentLimit();
+    return ::SetWindowPos(m_hWnd, BeautyHandle(after), x, y, std::min<int>(cx, limit.cx), std::min<int>(cy, limit.cy),
                           swpFlags);
 }
 
@@ -596,7 +598,8 @@ LRESULT CKV_BeautyDialog::OnSizeMessage(WPARAM wParam, LPARAM lParam)
     const int cy = static_cast<short>(HIWORD(lParam));
     if ((m_flags & KVBDLG_FLG_USE_CONTROL_BLITTING) && cx > 0 && cy > 0) {
         HDC dc = ::GetDC(m_hWnd);
-        m_backBuffer.Create(dc, RECT{0, 0, std::min(cx, kMaxSkinExtent), std::min(cy, kMaxSkinExtent)}, 255, false);
+        const SIZE limit = SkinExtentLimit();
+        m_backBuffer.Create(dc, RECT{0, 0, std::min<int>(cx, limit.cx), std::min<int>(cy, limit.cy)}, 255, false);
         ::ReleaseDC(m_hWnd, dc);
     }
     UpdateAfterSize(cx, cy);
@@ -873,7 +876,7 @@ void CKV_BeautyDialog::DrawCaption(CDC* dc)
             ::GetWindowTextA(control, text, sizeof text);
     }
     m_captionFont->DrawText(target, at.x, at.y, text, static_cast<int>(std::strlen(text)),
-                            std::clamp(m_caption.height, 0, kMaxSkinExtent));
+                            std::clamp<int>(m_caption.height, 0, SkinExtentLimit().cy));
     if (!dc)
         ::ReleaseDC(m_hWnd, target);
 }

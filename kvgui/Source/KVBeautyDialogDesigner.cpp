@@ -45,7 +45,6 @@ namespace {
 constexpr int kDesignerDialogValueCapacity = 260;
 constexpr int kDesignerControlValueCapacity = 2048;
 constexpr int kDesignerAlignmentCapacity = 256;
-constexpr int kDesignerCoordinateLimit = 1 << 24;
 
 // The types the factory knows, in table order; the controls of classes this library does not
 // have yet answer as a type outside the table until their classes are plugged in here.
@@ -257,20 +256,6 @@ void DesignerCopyText(char* field, std::size_t capacity, const CString& text)
 }
 
 } // namespace
-
-RECT ClampSkinRect(const RECT& rect)
-{
-    auto clampCoordinate = [](LONG v) {
-        return std::clamp<LONG>(v, -kDesignerCoordinateLimit, kDesignerCoordinateLimit);
-    };
-    RECT r{clampCoordinate(rect.left), clampCoordinate(rect.top), clampCoordinate(rect.right),
-           clampCoordinate(rect.bottom)};
-    if (r.right - r.left > kMaxSkinExtent)
-        r.right = r.left + kMaxSkinExtent;
-    if (r.bottom - r.top > kMaxSkinExtent)
-        r.bottom = r.top + kMaxSkinExtent;
-    return r;
-}
 
 bool IsSkinFileName(const char* name)
 {

@@ -7,10 +7,11 @@
 //
 // File names inside a dialog INI file are appended to the skin folder as they stand; a name with
 // a ".." element is refused as a file that cannot be read, so skin data never reaches outside its
-// folder. Sizes taken from skin data are clamped to kMaxSkinExtent pixels a side.
+// folder. Sizes taken from skin data are clamped to what the screen can show (SkinExtentLimit).
 #pragma once
 
 #include "kvgui/Source/KVDesignerListener.h"
+#include "kvgui/Source/KVSkinExtent.h"
 #include "platform/mfc/CString.h"
 #include "platform/win32/WinTypes.h"
 
@@ -23,12 +24,6 @@ class CWnd;
 class CKVIniFileReader;
 class CKVControlTemplateCacheEntry;
 class CKVLayoutManager;
-
-// The largest width or height, in pixels, that skin data can give a window or a bitmap.
-inline constexpr int kMaxSkinExtent = 8192;
-
-// Clamps a rectangle from skin data: coordinates to +-(1 << 24), width and height to 0..kMaxSkinExtent.
-RECT ClampSkinRect(const RECT& rect);
 
 // One name bound to a dialog item id.
 struct ControlNameEntry {

@@ -3,6 +3,7 @@
 #include "kvgui/Source/KVBlendBytes.h"
 #include "kvgui/Source/KVFlagVocabulary.h"
 #include "kvgui/Source/KVGUIUtils.h"
+#include "kvgui/Source/KVSkinExtent.h"
 #include "kvgui/Source/KV_DIB.h"
 
 #include "platform/win32/WinUser.h"
@@ -397,10 +398,17 @@ bool DrawTiledPart(HDC dest, const RECT& destPart, HDC src, const RECT& srcPart,
         RepeatTile(work, true, sw, sh, x.work, rop);
     if (y.tiles)
         RepeatTile(work, false, sh, x.tiles ? x.work : sw, y.work, rop);
-    if (stretch && (x.srcExtent != x.destExtent || y.srcExtent != y.destExtent))
+    if (stretch && (x.srcExtent != x.destExtent || y.srcExtent != y.destExtent)) {
+        // A part stretched over more than the screens show is stretched without smoothing: the
+        // smooth stretch is made whole before the destination's clipping takes its visible part.
+        const SIZE limit = SkinExtentLimit();
+        const bool beyondScreen = x.destExtent > limit.cx || y.destExtent > limit.cy;
+        const int mode = beyondScreen ? SetStretchBltMode(dest, COLORONCOLOR) : 0;
         StretchBlt(dest, x.destFrom, y.destFrom, x.destExtent, y.destExtent, work, x.srcFrom, y.srcFrom, x.srcExtent,
                    y.srcExtent, rop);
-    else
+        if (beyondScreen && mode)
+            SetStretchBltMode(dest, mode);
+    } else
         BitBlt(dest, x.destFrom, y.destFrom, x.destExtent, y.destExtent, work, x.srcFrom, y.srcFrom, rop);
     return true;
 }

@@ -10,7 +10,8 @@
 // optional flat centre colour and an optional key colour. Work layers never grow beyond what can
 // show: source parts are clipped to the source bitmap, and along a tiled axis only the part of the
 // destination inside the destination DC's visible area is made (tiles still counted from the
-// part's own origin).
+// part's own origin). A part stretched over more than the screens show (SkinExtentLimit) is
+// stretched without smoothing, which reads only the pixels that show.
 #pragma once
 
 #include "kvgui/Source/KVBitmapPlacement.h"

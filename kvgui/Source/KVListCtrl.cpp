@@ -1,5 +1,6 @@
 #include "kvgui/Source/KVListCtrl.h"
 
+#include "kvgui/Source/KVSkinExtent.h"
 #include "platform/mfc/CDC.h"
 
 #include <algorithm>
@@ -256,8 +257,8 @@ bool CKV_ListCtrl::SetLayerMode(bool on)
         m_addedOwnerDraw = true;
     }
     // The layer covers the client area, or the full rectangle when that is larger, up to the
-    // extent of the dialogs' own back buffers.
-    constexpr long long kListCtrlMaxLayer = 8192;
+    // extent of the dialogs' own back buffers (what the screen shows).
+    const SIZE limit = SkinExtentLimit();
     RECT r{};
     GetClientRect(&r);
     long long width = r.right, height = r.bottom;
@@ -267,8 +268,8 @@ bool CKV_ListCtrl::SetLayerMode(bool on)
     }
     if (width <= 0 || height <= 0)
         return false;
-    width = std::min(width, kListCtrlMaxLayer);
-    height = std::min(height, kListCtrlMaxLayer);
+    width = std::min<long long>(width, limit.cx);
+    height = std::min<long long>(height, limit.cy);
     HDC dc = ::GetDC(m_hWnd);
     m_layer.Create(dc, RECT{0, 0, static_cast<LONG>(width), static_cast<LONG>(height)}, 255, false);
     ::ReleaseDC(m_hWnd, dc);
@@ -310,6 +311,7 @@ void CKV_ListCtrl::SetTextOffset(int x, int y)
 
 bool CKV_ListCtrl::SetBackground(const CKV_DIB& dib)
 {
+    m_stretchedBackground.Release();
     return ListCtrlCopyDib(m_backgroundDib, dib);
 }
 
@@ -375,7 +377,28 @@ void CKV_ListCtrl::DrawBackgroundPart(HDC dc, const RECT& part)
 {
     const RECT& layer = m_layer.GetRect();
     const RECT area{0, HeaderHeight(), layer.right, layer.bottom};
-    ListCtrlStretchPart(dc, m_backgroundDib, area, part);
+    if (m_backgroundDib.IsEmpty() || area.right <= area.left || area.bottom <= area.top)
+        return;
+    RECT inside{};
+    if (!::IntersectRect(&inside, &part, &area))
+        return;
+    // The picture is stretched over the whole area once, as the target would stretch it, and each
+    // row copies its part: drawing the rows costs their pixels, not one stretch of the area each.
+    const int mode = ::GetStretchBltMode(dc);
+    if (!m_stretchedBackground.IsValid() || !::EqualRect(&m_stretchedArea, &area) || m_stretchedMode != mode) {
+        m_stretchedBackground.Create(dc, area, 255, false);
+        if (!m_stretchedBackground.GetHDC()) {
+            m_stretchedBackground.Release();
+            return;
+        }
+        HDC stretched = m_stretchedBackground.GetHDC();
+        ::SetStretchBltMode(stretched, mode);
+        m_backgroundDib.StretchDraw(stretched, area.left, area.top, area.right - area.left, area.bottom - area.top, 0,
+                                    0, m_backgroundDib.Width(), m_backgroundDib.AbsHeight(), SRCCOPY);
+        m_stretchedArea = area;
+        m_stretchedMode = mode;
+    }
+    m_stretchedBackground.BlitRect(dc, inside);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -163,6 +163,10 @@ private:
     int m_lastSelection = -1;
     HFONT m_font = nullptr;
     CKVDCLayer m_layer;
+    // The background stretched over the rows' area, and the area and stretch mode it was made for.
+    CKVDCLayer m_stretchedBackground;
+    RECT m_stretchedArea{};
+    int m_stretchedMode = 0;
     RECT m_fullRect{};
     int m_textOffsetX = 0;
     int m_textOffsetY = 0;

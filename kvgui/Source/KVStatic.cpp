@@ -3,6 +3,7 @@
 #include "kvgui/Source/KVDialogUtilities.h"
 #include "kvgui/Source/KVFlagVocabulary.h"
 #include "kvgui/Source/KVGUIUtils.h"
+#include "kvgui/Source/KVSkinExtent.h"
 #include "kvgui/Source/KVStaticTemplates.h"
 #include "kvgui/Source/KV_DIB.h"
 #include "platform/win32/WinClock.h"
@@ -97,13 +98,14 @@ int CKV_Static::ApplyTemplate(CWnd* dialog, int id, const StaticTemplate* t)
     const DWORD o = t->options;
     if ((o & KVS_OPT_SUBCLASS) && !SubclassDlgItem(static_cast<UINT>(id), dialog))
         return 0;
-    if ((o & KVS_OPT_CREATE) && !CBaseCtrl::Create("", t->style, t->rect, dialog, static_cast<UINT>(id)))
+    // The template's place, no larger than the screens show.
+    const RECT place = ClampSkinRect(t->rect);
+    if ((o & KVS_OPT_CREATE) && !CBaseCtrl::Create("", t->style, place, dialog, static_cast<UINT>(id)))
         return 0;
     if ((o & 0x4) && GetSafeHwnd())
         ::SetWindowLongPtrA(GetSafeHwnd(), GWL_EXSTYLE, static_cast<LONG_PTR>(GetExStyle() | t->reserved));
     if ((o & KVS_OPT_MOVEWINDOW) && GetSafeHwnd())
-        SetWindowPos(nullptr, t->rect.left, t->rect.top, RectWidth(t->rect), RectHeight(t->rect),
-                     SWP_NOZORDER | SWP_NOACTIVATE);
+        SetWindowPos(nullptr, place.left, place.top, RectWidth(place), RectHeight(place), SWP_NOZORDER | SWP_NOACTIVATE);
     if (o & KVS_OPT_PREGENERIC)
         SetGenericBorders(t->genericOffset.left, t->genericOffset.top, t->genericOffset.right,
                           t->genericOffset.bottom, static_cast<int>(t->genericType));
@@ -413,8 +415,12 @@ SIZE CKV_Static::CalcSize()
         size.cx = std::max(size.cx, m_minExtent.cx);
     if (m_minExtent.cy)
         size.cy = std::max(size.cy, m_minExtent.cy);
-    size.cx += m_insets.left + m_insets.right;
-    size.cy += m_insets.top + m_insets.bottom;
+    // The text with its insets, no larger than the screens show (the window is sized to it).
+    const SIZE limit = SkinExtentLimit();
+    size.cx = static_cast<LONG>(std::clamp<long long>(
+        static_cast<long long>(size.cx) + m_insets.left + m_insets.right, 0, limit.cx));
+    size.cy = static_cast<LONG>(std::clamp<long long>(
+        static_cast<long long>(size.cy) + m_insets.top + m_insets.bottom, 0, limit.cy));
     return size;
 }
 

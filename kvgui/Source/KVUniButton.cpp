@@ -2,6 +2,7 @@
 
 #include "kvgui/Source/KVFlagVocabulary.h"
 #include "kvgui/Source/KVGUIUtils.h"
+#include "kvgui/Source/KVSkinExtent.h"
 #include "kvgui/Source/KVUniButtonTemplate.h"
 #include "kvgui/Source/KV_DIB.h"
 #include "platform/win32/WinGdi.h"
@@ -199,12 +200,14 @@ bool CKV_UniButton::ApplyTemplate(CWnd* parent, int id, const UniButtonTemplate*
     const DWORD o = t->options;
     if ((o & KVB_OPT_SUBCLASS) && !SubclassDlgItem(static_cast<UINT>(id), parent))
         return false;
-    if ((o & KVB_OPT_CREATE) && !CWnd::Create("Button", "", t->style, t->rect, parent, static_cast<UINT>(id)))
+    // The template's place, no larger than the screens show.
+    const RECT place = ClampSkinRect(t->rect);
+    if ((o & KVB_OPT_CREATE) && !CWnd::Create("Button", "", t->style, place, parent, static_cast<UINT>(id)))
         return false;
     if ((o & KVB_OPT_STYLEEX) && GetSafeHwnd())
         ::SetWindowLongPtrA(GetSafeHwnd(), GWL_EXSTYLE, static_cast<LONG_PTR>(GetExStyle() | t->styleEx));
     if (o & KVB_OPT_MOVEWINDOW)
-        SetWindowPos(nullptr, t->rect.left, t->rect.top, t->rect.right - t->rect.left, t->rect.bottom - t->rect.top,
+        SetWindowPos(nullptr, place.left, place.top, place.right - place.left, place.bottom - place.top,
                      SWP_NOACTIVATE | SWP_NOZORDER);
     if (o & KVB_OPT_PREGENERIC)
         SetImageDrawParams(t->genericOffset.left, t->genericOffset.top, t->genericOffset.right,
@@ -641,6 +644,7 @@ void CKV_UniButton::SetBorderStyle(const KVButtonBorderStyle& border)
     r.top -= border.border.top - before.top;
     r.right += border.border.right - before.right;
     r.bottom += border.border.bottom - before.bottom;
+    r = ClampSkinRect(r);
     ::SetWindowPos(window, nullptr, r.left, r.top, std::max(0L, static_cast<long>(r.right - r.left)),
                    std::max(0L, static_cast<long>(r.bottom - r.top)), SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
 }
@@ -708,8 +712,10 @@ void CKV_UniButton::AutoSize()
         ::GetWindowRect(window, &r);
         size.cy = r.bottom - r.top;
     }
-    ::SetWindowPos(window, nullptr, 0, 0, std::max(0L, static_cast<long>(size.cx)),
-                   std::max(0L, static_cast<long>(size.cy)), SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    // The text's size with the template's insets, no larger than the screens show.
+    const SIZE limit = SkinExtentLimit();
+    ::SetWindowPos(window, nullptr, 0, 0, std::clamp<long>(size.cx, 0, limit.cx), std::clamp<long>(size.cy, 0, limit.cy),
+                   SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void CKV_UniButton::Click()

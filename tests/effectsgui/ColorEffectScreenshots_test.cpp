@@ -26,6 +26,7 @@
 #include "kit/SkinSrv.h"
 #include "platform/win32/WinWindowHost.h"
 #include "tests/GUI/SkinTestSupport.h"
+#include "tests/support/ControlScreenshotChecks.h"
 #include "tests/support/Screenshots.h"
 
 namespace {
@@ -99,6 +100,8 @@ TEST_F(ColorEffectScreenshotsTest, TheParameterWindowWithEachColourEffectPanel)
         ASSERT_FALSE(part.isNull());
         EXPECT_EQ(part.width(), TEffectParameterDlg::kWidth);
         EXPECT_TRUE(lwtest::SaveScreenshot(part, shot.file));
+        const QPoint origin = lwtest::ScreenOriginOf(dlg->GetHost()->Handle());
+        EXPECT_GT(lwtest::ExpectControlsDrawn(part, origin, dlg->EmbeddedPanel()->Handle()), 1);
         dlg->SetObject(nullptr);
         ASSERT_TRUE(picture.RemoveLayerDirect(object, true));
     }

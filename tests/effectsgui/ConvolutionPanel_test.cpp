@@ -39,6 +39,7 @@
 #include "resources/ProgramResources.h"
 #include "tests/GUI/KitTestSupport.h"
 #include "tests/document/FakeEffect.h"
+#include "tests/support/ControlScreenshotChecks.h"
 #include "tests/support/Screenshots.h"
 
 namespace {
@@ -459,6 +460,8 @@ TEST_F(ConvolutionPanelTest, ScreenshotOfThePanelInTheParameterWindow)
         ASSERT_FALSE(shown.isNull());
         const QImage part = shown.copy(0, 0, std::min(shown.width(), dlg->GetWidth()), std::min(shown.height(), dlg->GetHeight()));
         EXPECT_TRUE(lwtest::SaveScreenshot(part, "effect_parameters_convolution.png"));
+        const QPoint origin = lwtest::ScreenOriginOf(form->Handle());
+        EXPECT_GT(lwtest::ExpectControlsDrawn(part, origin, dlg->EmbeddedPanel()->Handle()), 5);
         dlg->SetObject(nullptr);
     }
     picture.reset();

@@ -16,8 +16,29 @@
 #include "tests/GUI/SkinTestSupport.h"
 #include "tests/support/FormScreenshot.h"
 #include "tests/support/IdleScript.h"
+#include "tests/support/ScreenshotChecks.h"
 
 namespace {
+
+// The rectangle of a kit component in the presented image of its top-level window.
+QRect ShotRectOfEffectDialogs(GcComponent& component, HWND top)
+{
+    RECT window{};
+    ::GetWindowRect(top, &window);
+    const POINT p = ScreenPointOf(component, GPoint(0, 0));
+    return QRect(p.x - window.left, p.y - window.top, component.GetWidth(), component.GetHeight());
+}
+
+// The band of the caption bar at the top of a skinned dialog's image.
+QRect CaptionOfEffectDialogs(const QImage& shot, HWND top)
+{
+    RECT window{}, client{};
+    ::GetWindowRect(top, &window);
+    ::GetClientRect(top, &client);
+    POINT origin{0, 0};
+    ::ClientToScreen(top, &origin);
+    return QRect(0, 0, shot.width(), std::max<int>(origin.y - window.top, 12));
+}
 
 class EffectDialogsTest : public KitTest {
 protected:
@@ -110,6 +131,31 @@ TEST_F(EffectDialogsTest, ScreenshotsOfThePixelCountAndProgressDialogs)
     const QImage first = lwtest::ShowAndShoot(vignette);
     ASSERT_FALSE(first.isNull());
     EXPECT_TRUE(lwtest::SaveScreenshot(first, "vignette_dialog.png"));
+    {
+        // Every text of the dialog is drawn where its control stands: the caption, the group's
+        // title, the label, the value and the two buttons.
+        const HWND top = vignette.Handle();
+        const QRect group = lwtest::WindowRectIn(vignette.GetGroupBox()->Handle(), top);
+        const struct {
+            const char* what;
+            QRect area;
+            int ink;
+        } texts[] = {
+            {"caption", CaptionOfEffectDialogs(first, top), 25},
+            {"group title", QRect(group.left(), group.top(), group.width(), 14), 15},
+            {"label", lwtest::WindowRectIn(vignette.GetLabel()->Handle(), top), 15},
+            {"value", ShotRectOfEffectDialogs(*vignette.GetEdit(), top), 10},
+            {"OK", ShotRectOfEffectDialogs(*vignette.GetOkButton(), top), 8},
+            {"Cancel", ShotRectOfEffectDialogs(*vignette.GetCancelButton(), top), 25},
+        };
+        for (const auto& t : texts) {
+            EXPECT_FALSE(t.area.isEmpty()) << t.what;
+            EXPECT_GT(lwtest::CountDark(first, t.area, 100), t.ink) << t.what;
+        }
+        // The value's box is light behind its digits.
+        const QRect value = ShotRectOfEffectDialogs(*vignette.GetEdit(), top);
+        EXPECT_GT(lwtest::CountPixels(first, value, [](QRgb p) { return qGray(p) > 220; }), value.width() * value.height() / 2);
+    }
     vignette.Hide();
 
     TProgressDialog progress(nullptr);
@@ -119,6 +165,19 @@ TEST_F(EffectDialogsTest, ScreenshotsOfThePixelCountAndProgressDialogs)
     const QImage second = lwtest::ShowAndShoot(progress);
     ASSERT_FALSE(second.isNull());
     EXPECT_TRUE(lwtest::SaveScreenshot(second, "progress_dialog.png"));
+    // The caption, and the bar filled to four tenths of its width in the fill colour (blue over
+    // red and green), the rest in its light ground.
+    const HWND top = progress.Handle();
+    EXPECT_GT(lwtest::CountDark(second, CaptionOfEffectDialogs(second, top), 100), 25) << "caption";
+    const QRect bar = lwtest::WindowRectIn(progress.ProgressBar->Handle(), top).adjusted(2, 2, -2, -2);
+    ASSERT_GT(bar.width(), 100);
+    auto filled = [](QRgb p) { return qBlue(p) > qRed(p) + 40 && qBlue(p) > qGreen(p) + 20; };
+    const int width = bar.width();
+    const QRect head(bar.left(), bar.top(), width * 3 / 10, bar.height());
+    const QRect tail(bar.left() + width / 2, bar.top(), width / 2, bar.height());
+    EXPECT_GT(lwtest::CountPixels(second, head, filled), head.width() * head.height() * 9 / 10) << "the filled part";
+    EXPECT_EQ(lwtest::CountPixels(second, tail, filled), 0) << "the part still to come";
+    EXPECT_GT(lwtest::CountPixels(second, tail, [](QRgb p) { return qGray(p) > 180; }), tail.width() * tail.height() * 9 / 10);
 }
 
 } // namespace

@@ -23,6 +23,7 @@
 #include "resources/ProgramResources.h"
 #include "tests/GUI/KitTestSupport.h"
 #include "tests/document/FakeEffect.h"
+#include "tests/support/ControlScreenshotChecks.h"
 #include "tests/support/Screenshots.h"
 
 namespace {
@@ -105,6 +106,9 @@ TEST_F(FilterPanelScreensTest, EveryFilterPanelInTheParameterWindow)
         for (char& c : name)
             c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
         EXPECT_TRUE(lwtest::SaveScreenshot(part, "effect_parameters_" + std::to_string(id) + "_" + name + ".png"));
+        SCOPED_TRACE(name);
+        const QPoint origin = lwtest::ScreenOriginOf(dlg->GetHost()->Handle());
+        EXPECT_GT(lwtest::ExpectControlsDrawn(part, origin, panel->Handle()), 0);
     }
     dlg->SetObject(nullptr);
 }

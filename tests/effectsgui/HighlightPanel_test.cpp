@@ -47,6 +47,7 @@
 #include "tests/GUI/KitTestSupport.h"
 #include "tests/document/FakeEffect.h"
 #include "tests/support/ProgramFolder.h"
+#include "tests/support/ControlScreenshotChecks.h"
 #include "tests/support/Screenshots.h"
 #include "tests/effectsgui/PanelInput.h"
 
@@ -626,12 +627,15 @@ TEST_F(HighlightPanelTest, ScreenshotsOfThePanelInTheParameterWindowAndOfItsProf
             const QImage part =
                 shown.copy(0, 0, std::min(shown.width(), dlg->GetWidth()), std::min(shown.height(), dlg->GetHeight()));
             EXPECT_TRUE(lwtest::SaveScreenshot(part, names[sheet]));
+            SCOPED_TRACE(names[sheet]);
+            EXPECT_GT(lwtest::ExpectControlsDrawn(part, lwtest::ScreenOriginOf(form->Handle()), panel->Handle()), 2);
         }
 
         // The open profile menu: the real popup runs, and the modal loop's idle hook draws the
         // menu's window over the form's picture and closes it.
         lwplatform::SetPopupMenuHook([](const lwplatform::PopupMenuRequest&) { return lwplatform::kShowPopupMenu; });
         QImage shot;
+        QRect menu;
         lwplatform::test::SetModalIdleHook([&] {
             if (!shot.isNull())
                 return false;
@@ -648,6 +652,7 @@ TEST_F(HighlightPanelTest, ScreenshotsOfThePanelInTheParameterWindowAndOfItsProf
                 RECT r{};
                 GetWindowRect(top, &r);
                 painter.drawImage(r.left - frame.left, r.top - frame.top, lwplatform::PresentedTopLevelImage(top));
+                menu = QRect(r.left - frame.left, r.top - frame.top, r.right - r.left, r.bottom - r.top);
             }
             painter.end();
             lwplatform::InjectKeyPress(VK_ESCAPE);
@@ -658,6 +663,9 @@ TEST_F(HighlightPanelTest, ScreenshotsOfThePanelInTheParameterWindowAndOfItsProf
         panel->BevelBtnClick();
         ASSERT_FALSE(shot.isNull());
         EXPECT_TRUE(lwtest::SaveScreenshot(shot, "effect_parameters_highlight_profile_menu.png"));
+        // The menu is open over the panel, its items written in it.
+        ASSERT_FALSE(menu.isEmpty()) << "no menu window";
+        EXPECT_GT(lwtest::InkOnGround(shot, menu.adjusted(2, 2, -2, -2)), 60) << "the menu's items";
         lwplatform::test::SetModalIdleHook({});
         dlg->SetObject(nullptr);
     }

@@ -42,6 +42,7 @@
 #include "resources/ProgramResources.h"
 #include "tests/GUI/KitTestSupport.h"
 #include "tests/document/FakeEffect.h"
+#include "tests/support/ControlScreenshotChecks.h"
 #include "tests/support/Screenshots.h"
 #include "tests/effectsgui/PanelInput.h"
 
@@ -663,6 +664,8 @@ TEST_F(PennoraPanelTest, ScreenshotsOfEverySheetInTheParameterWindow)
             const QImage part =
                 shown.copy(0, 0, std::min(shown.width(), dlg->GetWidth()), std::min(shown.height(), dlg->GetHeight()));
             EXPECT_TRUE(lwtest::SaveScreenshot(part, std::string("effect_parameters_painterly_") + names[sheet] + ".png"));
+            SCOPED_TRACE(names[sheet]);
+            EXPECT_GT(lwtest::ExpectControlsDrawn(part, lwtest::ScreenOriginOf(form->Handle()), panel->Handle()), 1);
         }
         dlg->SetObject(nullptr);
     }

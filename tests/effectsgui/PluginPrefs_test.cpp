@@ -18,6 +18,7 @@
 #include "tests/GUI/SkinTestSupport.h"
 #include "tests/support/FormScreenshot.h"
 #include "tests/support/IdleScript.h"
+#include "tests/support/ScreenshotChecks.h"
 
 namespace {
 
@@ -147,12 +148,49 @@ TEST_F(PluginPrefsTest, CancelChangesNothing)
     EXPECT_TRUE(dialog.GetValues().subFolders);
 }
 
+// The dialog as shown: the two folders on the list's first two lines and nothing below them, the
+// check box of the sub-folders checked and that of the filter files not, the buttons' texts
+// (Remove greyed, nothing being selected).
 TEST_F(PluginPrefsTest, Screenshot)
 {
     TPluginPrefs dialog(nullptr, kPrefsStart);
     const QImage shot = lwtest::ShowAndShoot(dialog);
     ASSERT_FALSE(shot.isNull());
     EXPECT_TRUE(lwtest::SaveScreenshot(shot, "plugin_prefs.png"));
+    const HWND top = dialog.Handle();
+    RECT window{};
+    ::GetWindowRect(top, &window);
+    auto rectOf = [&](GcComponent& c) {
+        const POINT p = ScreenPointOf(c, GPoint(0, 0));
+        return QRect(p.x - window.left, p.y - window.top, c.GetWidth(), c.GetHeight());
+    };
+    const QRect list = lwtest::WindowRectIn(dialog.Dirs->Handle(), top);
+    int below = list.top();
+    for (int line = 0; line < 2; ++line) {
+        RECT item{};
+        ASSERT_NE(::SendMessageA(dialog.Dirs->Handle(), LB_GETITEMRECT, static_cast<WPARAM>(line),
+                                 reinterpret_cast<LPARAM>(&item)),
+                  LB_ERR);
+        const QRect band(list.left() + item.left, list.top() + item.top, item.right - item.left, item.bottom - item.top);
+        // Inside the line, clear of a focus frame around it.
+        EXPECT_GT(lwtest::CountDark(shot, band.adjusted(2, 2, -2, -2)), 40) << "folder " << line;
+        below = band.bottom() + 1;
+    }
+    EXPECT_EQ(lwtest::CountDark(shot, QRect(list.left() + 3, below, list.width() - 6, list.bottom() - 3 - below)), 0)
+        << "below the folders";
+    const QRect typeBox = lwtest::WindowRectIn(dialog.TypeBox->Handle(), top);
+    const QRect subBox = lwtest::WindowRectIn(dialog.SubBox->Handle(), top);
+    const QRect typeMark(typeBox.left(), typeBox.top(), 16, typeBox.height());
+    const QRect subMark(subBox.left(), subBox.top(), 16, subBox.height());
+    EXPECT_GT(lwtest::CountDark(shot, subMark), lwtest::CountDark(shot, typeMark) + 10) << "only one box is checked";
+    for (const QRect& box : {typeBox, subBox})
+        EXPECT_GT(lwtest::CountDark(shot, box.adjusted(18, 0, 0, 0)), 40) << "the check boxes' texts";
+    for (GcButton* button : {dialog.GetAddButton(), dialog.GetOkButton(), dialog.GetCancelButton()})
+        EXPECT_GT(lwtest::CountDark(shot, rectOf(*button), 100), 8) << button->GetButtonCaption().c_str();
+    const QRect remove = rectOf(*dialog.GetRemoveButton());
+    EXPECT_EQ(lwtest::CountDark(shot, remove, 100), 0) << "Remove is greyed";
+    EXPECT_GT(lwtest::CountPixels(shot, remove, [](QRgb p) { return qGray(p) > 110 && qGray(p) < 190; }), 20)
+        << "Remove's grey text";
 }
 
 } // namespace

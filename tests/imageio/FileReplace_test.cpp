@@ -9,10 +9,12 @@
 #include "platform/win32/WinPath.h"
 #include "tests/imageio/ImageTestSupport.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/OutsideTools.h"
 
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -21,7 +23,9 @@
 #include <chrono>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <random>
+#include <regex>
 #include <thread>
 
 using namespace imagetest;
@@ -333,6 +337,148 @@ TEST_F(FileReplaceTest, SavesKilledAtRandomMomentsLeaveAWholePictureAndNoTempora
     std::sort(entries.begin(), entries.end());
     EXPECT_EQ(entries, (std::vector<std::string>{"other.png", "target.png"}));
     RecordProperty("KillsDuringAWrite", killsDuringAWrite);
+}
+
+// ---- What a save flushes to the disk ----
+
+constexpr char kSyncVariableOfReplace[] = "LW_REPLACE_SYNC_CHILD";
+
+// Saves a picture over "old.png" of the folder (which exists, so the new file takes its mode) and
+// into "new.png" (which does not).
+LW_CHILD_TEST(FileReplaceSyncChild, Run)
+{
+    const auto job = lwtest::ChildJobFrom(kSyncVariableOfReplace);
+    ASSERT_TRUE(job.has_value());
+    const GFileName folder(job->name.c_str());
+    GImageLoaderPool pool;
+    const NoisePicture picture(16, 12, 4);
+    ASSERT_EQ(picture.Save(pool, folder + "old.png", ImageFormatPNG), ImgOk);
+    ASSERT_EQ(picture.Save(pool, folder + "new.png", ImageFormatPNG), ImgOk);
+}
+
+// One successful call of a traced run: its name and the file names it shows ("-y" shows a
+// descriptor with its path, "-s 0" leaves the data out).
+struct TracedCallOfReplace {
+    std::string call;
+    std::vector<std::string> paths;
+    bool Names(const std::string& path) const { return std::find(paths.begin(), paths.end(), path) != paths.end(); }
+    bool Flush() const { return call == "fsync" || call == "fdatasync"; }
+    bool Rename() const { return call.rfind("rename", 0) == 0; }
+};
+
+std::vector<TracedCallOfReplace> ReadTraceOfReplace(const std::string& file)
+{
+    static const std::regex line(R"(^\d+\s+(\w+)\((.*)\)\s+=\s+\d+)");
+    static const std::regex named(R"re(<([^<>]*)>|"([^"]*)")re");
+    std::vector<TracedCallOfReplace> calls;
+    std::ifstream in(file);
+    for (std::string text; std::getline(in, text);) {
+        std::smatch m;
+        if (!std::regex_search(text, m, line))
+            continue;
+        TracedCallOfReplace call{m[1].str(), {}};
+        const std::string arguments = m[2].str();
+        for (auto it = std::sregex_iterator(arguments.begin(), arguments.end(), named); it != std::sregex_iterator();
+             ++it)
+            call.paths.push_back((*it)[1].matched ? (*it)[1].str() : (*it)[2].str());
+        calls.push_back(std::move(call));
+    }
+    return calls;
+}
+
+// Runs this test program's child entry FileReplaceSyncChild.Run under strace with the job in the
+// environment; the calls traced, or a failure.
+std::vector<TracedCallOfReplace> TraceSyncChildOfReplace(const std::string& folder, const std::string& traceFile)
+{
+    char self[4096] = {};
+    EXPECT_GT(::readlink("/proc/self/exe", self, sizeof self - 1), 0);
+    std::vector<std::string> args = {
+        "/usr/bin/strace", "-f", "-y", "-qq", "-s", "0", "-e", "signal=none", "-e",
+        "trace=write,pwrite64,writev,ftruncate,fchmod,fchown,chmod,fchmodat,fchownat,fsync,fdatasync,rename,"
+        "renameat,renameat2",
+        "-o", traceFile, self, "--gtest_filter=FileReplaceSyncChild.Run"};
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e)
+        env.emplace_back(*e);
+    env.push_back(std::string(kSyncVariableOfReplace) + "=save " + folder);
+    env.push_back(std::string(lwtest::kChildTestVariable) + "=FileReplaceSyncChild.Run");
+    std::vector<char*> argv, envp;
+    for (std::string& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    for (std::string& e : env)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = -1;
+    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) {
+        ADD_FAILURE() << "strace did not start";
+        return {};
+    }
+    int status = -1;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    std::vector<TracedCallOfReplace> calls = ReadTraceOfReplace(traceFile);
+    std::error_code ec;
+    fs::remove(traceFile, ec);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        ADD_FAILURE() << "the traced saves ended with status " << status;
+    return calls;
+}
+
+// A save writes a temporary beside the file, flushes it after its last change (its content, and
+// the old file's mode and owner it takes), renames it over the file and flushes the folder, so
+// that neither the new content nor its name can be lost to a power failure once the save has
+// reported success. Seen from outside: the saves run under strace in a second process.
+TEST_F(FileReplaceTest, ASaveFlushesTheFileBeforeItsRenameAndTheFolderAfterIt)
+{
+    LW_REQUIRE_OUTSIDE(::access("/usr/bin/strace", X_OK) == 0, "strace");
+    ASSERT_EQ(NoisePicture(4, 3, 5).Save(m_pool, Path("old.png"), ImageFormatPNG), ImgOk);
+    const std::string folderHost = fs::canonical(HostOfReplaceTest(m_folder)).string();
+    const std::string traceFile = folderHost + ".trace";
+    const std::vector<TracedCallOfReplace> calls = TraceSyncChildOfReplace(m_folder.c_str(), traceFile);
+    ASSERT_FALSE(calls.empty());
+    std::string seen;
+    for (const TracedCallOfReplace& c : calls) {
+        if (std::none_of(c.paths.begin(), c.paths.end(),
+                         [&](const std::string& path) { return path.rfind(folderHost, 0) == 0; }))
+            continue; // the test program's own output, say
+        seen += "\n  " + c.call;
+        for (const std::string& path : c.paths)
+            seen += " " + path;
+    }
+    for (const char* name : {"old.png", "new.png"}) {
+        SCOPED_TRACE(name);
+        const std::string target = folderHost + "/" + name;
+        // The rename that puts the save in place: the target is the last name it shows.
+        const auto renamed = std::find_if(calls.begin(), calls.end(), [&](const TracedCallOfReplace& c) {
+            return c.Rename() && !c.paths.empty() && c.paths.back() == target;
+        });
+        ASSERT_NE(renamed, calls.end()) << "no rename onto " << target << " among:" << seen;
+        // Its source: the temporary beside the target (a renameat also names its folders).
+        std::string temp;
+        for (const std::string& path : renamed->paths) {
+            if (path.rfind(folderHost + "/~lw", 0) == 0)
+                temp = path;
+        }
+        ASSERT_FALSE(temp.empty()) << "the rename onto " << target << " has no temporary as its source";
+        // The temporary's last call before the rename flushes it.
+        auto last = std::make_reverse_iterator(renamed);
+        last = std::find_if(last, calls.rend(), [&](const TracedCallOfReplace& c) { return c.Names(temp); });
+        ASSERT_NE(last, calls.rend()) << temp << " is never written";
+        EXPECT_TRUE(last->Flush()) << temp << " is renamed after a " << last->call
+                                   << " that no flush follows; calls:" << seen;
+        const auto flushedFolder = std::find_if(renamed + 1, calls.end(), [&](const TracedCallOfReplace& c) {
+            return c.Flush() && c.paths.size() == 1 && c.paths[0] == folderHost;
+        });
+        EXPECT_NE(flushedFolder, calls.end()) << "the folder is not flushed after the rename onto " << target
+                                              << "; calls:" << seen;
+    }
 }
 
 } // namespace

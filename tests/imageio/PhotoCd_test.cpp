@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -248,6 +249,58 @@ TEST(PhotoCdColour, ConversionExamples)
     EXPECT_EQ(rgb[0], 255);
     PhotoCdDecoder::ToRgb(0, 255, 255, rgb); // green 0 - 118 - 33
     EXPECT_EQ(rgb[1], 0);
+}
+
+TEST_F(PhotoCdTest, DecoderConversionMatchesItsFormulasOverTheWholeRange)
+{
+    // Luma x 360 / 256; red 2 x C2 - 274, blue 2 x C1 - 312, green 137 - C2 + (13312 - 85 x C1) / 256,
+    // the divisions rounded toward minus infinity, the sums clamped to 0..255. Every luma is paired
+    // with every C1 and every C2 (the other chroma at its extremes and its neutral value).
+    const auto floorDiv = [](int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); };
+    const auto clamp = [](int v) { return std::clamp(v, 0, 255); };
+    const auto expect = [&](int luma, int c1, int c2) {
+        const int y = floorDiv(360 * luma, 256);
+        std::uint8_t rgb[3];
+        PhotoCdDecoder::ToRgb(luma, c1, c2, rgb);
+        const int want[3] = {clamp(y + 2 * c2 - 274), clamp(y + 137 - c2 + floorDiv(13312 - 85 * c1, 256)),
+                             clamp(y + 2 * c1 - 312)};
+        return rgb[0] == want[0] && rgb[1] == want[1] && rgb[2] == want[2];
+    };
+    int wrong = 0;
+    for (int luma = 0; luma < 256; ++luma)
+        for (int c = 0; c < 256; ++c)
+            for (int other : {0, 137, 156, 255})
+                wrong += !expect(luma, c, other) + !expect(luma, other, c);
+    EXPECT_EQ(wrong, 0);
+}
+
+TEST_F(PhotoCdTest, FourByteLinesHoldTheSameColoursAndKeepTheFourthByte)
+{
+    BaseSamples s;
+    s.luma = [](int x, int y) { return (x * 7 + y * 3) & 255; };
+    s.c1 = [](int x, int y) { return (x * 5 + y) & 255; };
+    s.c2 = [](int x, int y) { return (x + y * 11) & 255; };
+    for (std::uint8_t code = 0; code < 4; ++code) {
+        SCOPED_TRACE(int(code));
+        Bytes pack = MakePack(kBaseOnly, code, s);
+        Residuals rows;
+        rows.End(1024);
+        AddLevel4(pack, Table(kCodes), rows);
+        PhotoCdDecoder d;
+        ASSERT_EQ(Decode(d, pack, 4), 0);
+        const int w = d.ResultWidth(), h = d.ResultHeight();
+        std::vector<std::uint8_t> rgb(3 * static_cast<std::size_t>(w));
+        std::vector<std::uint8_t> bgrx(4 * static_cast<std::size_t>(w), 0xA5);
+        for (int line : {0, 1, h / 2 + 1, h - 1}) {
+            d.GetLine(line, rgb.data());
+            d.GetLineBgrx(line, bgrx.data());
+            int wrong = 0;
+            for (int i = 0; i < w; ++i)
+                wrong += bgrx[4 * i] != rgb[3 * i + 2] || bgrx[4 * i + 1] != rgb[3 * i + 1] ||
+                         bgrx[4 * i + 2] != rgb[3 * i] || bgrx[4 * i + 3] != 0xA5;
+            EXPECT_EQ(wrong, 0) << "line " << line;
+        }
+    }
 }
 
 TEST_F(PhotoCdTest, SignatureAndLength)

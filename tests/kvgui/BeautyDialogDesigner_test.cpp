@@ -13,6 +13,7 @@
 #include "kvgui/Source/KVStatic.h"
 #include "kvgui/Source/KVUniButton.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -590,23 +591,52 @@ TEST_F(DesignerTest, LoadFailuresAndFileNamesOutsideTheSkinFolder)
     EXPECT_FALSE(dialog.ReadDialogSection(nullptr));
 }
 
-TEST_F(DesignerTest, SizesFromSkinDataAreClamped)
+// A dialog INI file asks for windows far beyond any screen: the dialog, its back buffer and its
+// controls are built no larger than the screens show (the test's screen is 1024 x 768), so such a
+// file reads in milliseconds instead of filling gigabytes of bitmaps.
+TEST_F(DesignerTest, SizesFromSkinDataAreClampedToWhatTheScreenShows)
 {
-    SkinnedTestDialog dialog;
-    ASSERT_TRUE(dialog.Make());
-    ASSERT_TRUE(Load(dialog, "[dialog]\ncontrolTemplateFile=t.ini\nposition=-2147483647,0,2147483647,99999999\n"
-                             "[huge]\ncreate=create\ntype=CKV_Static\nposition=-2147483647,5,2147483647,900000\n"
-                             "template=stat\nstyle=WS_CHILD\n"));
-    DialogInfo info;
-    dialog.GetDialogInfo(&info);
-    EXPECT_LE(info.position.right - info.position.left, kMaxSkinExtent);
-    EXPECT_LE(info.position.bottom - info.position.top, kMaxSkinExtent);
-    RECT r{};
-    dialog.GetWindowRect(&r);
-    EXPECT_LE(r.right - r.left, kMaxSkinExtent);
-    const RECT huge = dialog.ChildRect(Info(dialog, "huge").handle);
-    EXPECT_LE(huge.right - huge.left, kMaxSkinExtent);
-    EXPECT_LE(huge.bottom - huge.top, kMaxSkinExtent);
+    const SIZE limit = SkinExtentLimit();
+    EXPECT_EQ(limit.cx, std::clamp(::GetSystemMetrics(SM_CXVIRTUALSCREEN), 640, kMaxSkinExtent));
+    EXPECT_EQ(limit.cy, std::clamp(::GetSystemMetrics(SM_CYVIRTUALSCREEN), 480, kMaxSkinExtent));
+    EXPECT_LT(limit.cx, kMaxSkinExtent);
+    Put("t.ini", std::string(kTemplateGeneral) + kControlTemplates +
+                     "[corners]\ncontrolClass=CKV_BeautyDialog\noptions=KVBDLG_OPT_INIT|KVBDLG_OPT_REGIONCORNERS\n"
+                     "flags=KVBDLG_FLG_USE_CONTROL_BLITTING|KVBDLG_FLG_NO_DLGFRAME\nregionCorners=5,5\n");
+    const struct {
+        const char* what;
+        std::string ini;
+    } cases[] = {
+        {"plain", "[dialog]\ncontrolTemplateFile=t.ini\nposition=-2147483647,0,2147483647,99999999\n"
+                  "[huge]\ncreate=create\ntype=CKV_Static\nposition=-2147483647,5,2147483647,900000\n"
+                  "template=stat\nstyle=WS_CHILD\n"},
+        {"back buffer and huge alignment", "[dialog]\ncontrolTemplateFile=t.ini\ntemplate=corners\n"
+                                           "position=0,0,99999,99999\n[huge]\ncreate=create\ntype=CKV_Static\n"
+                                           "position=-2147483648,0,2147483647,5\ntemplate=stat\nstyle=WS_CHILD\n"
+                                           "[ALIGNMENT1]\nr=huge,,KVGUI_LEFT,0,0,0,0,2147483647,1,1,1\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SkinnedTestDialog dialog;
+        ASSERT_TRUE(dialog.Make());
+        ASSERT_TRUE(Load(dialog, c.ini));
+        DialogInfo info;
+        dialog.GetDialogInfo(&info);
+        EXPECT_EQ(info.position.right - info.position.left, limit.cx) << "clamped, not refused";
+        EXPECT_EQ(info.position.bottom - info.position.top, limit.cy);
+        RECT r{};
+        dialog.GetWindowRect(&r);
+        EXPECT_LE(r.right - r.left, limit.cx);
+        EXPECT_LE(r.bottom - r.top, limit.cy);
+        const RECT buffer = dialog.GetBackBuffer()->GetRect();
+        EXPECT_LE(buffer.right - buffer.left, limit.cx);
+        EXPECT_LE(buffer.bottom - buffer.top, limit.cy);
+        const RECT huge = dialog.ChildRect(Info(dialog, "huge").handle);
+        EXPECT_LE(huge.right - huge.left, limit.cx);
+        EXPECT_LE(huge.bottom - huge.top, limit.cy);
+        EXPECT_GE(huge.left, -kMaxSkinExtent);
+        EXPECT_LE(huge.right, kMaxSkinExtent);
+    }
 }
 
 TEST_F(DesignerTest, ADialogTemplateFileSharedByTwoDialogsOutlivesTheFirstToClose)

@@ -4,6 +4,7 @@
 #include "kvgui/Source/KVDCLayer.h"
 #include "kvgui/Source/KVFlagVocabulary.h"
 #include "kvgui/Source/KVGUIUtils.h"
+#include "kvgui/Source/KVSkinExtent.h"
 #include "kvgui/Source/KV_DIB.h"
 #include "platform/win32/WinGdi.h"
 #include "platform/win32/WinSystem.h"
@@ -151,6 +152,42 @@ TEST_F(PlacementTest, HugePartsFromSkinsStayBoundedAndEqualAnUnclippedDrawing)
     EXPECT_TRUE(DrawTiledPart(target.dc(), RECT{0, 0, 1 << 20, 1 << 20}, flat.dc(), RECT{0, 0, 1 << 20, 1 << 20},
                               KVDIB_IMG_STRETCH, SRCCOPY));
     EXPECT_EQ(target.Mismatch([](int, int) { return RGB(9, 90, 200); }), "");
+}
+
+// A stretched part is smoothed on a destination that smooths, unless it is stretched over more
+// than the screens show: that one is stretched pixel for pixel (the smooth stretch would be made
+// whole before the clipping), and its visible pixels are the source's own colours. The stretch
+// mode of the destination is left as it was.
+TEST_F(PlacementTest, APartStretchedBeyondTheScreenIsNotSmoothed)
+{
+    Surface source(2, 1);
+    source.Fill([](int x, int) { return x == 0 ? RGB(0, 0, 0) : RGB(255, 255, 255); });
+    const SIZE limit = SkinExtentLimit();
+    const struct {
+        const char* what;
+        int width;
+        bool smoothed;
+    } cases[] = {{"within the screen", 60, true}, {"beyond the screen", limit.cx + 40, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Surface dest(60, 4);
+        SetStretchBltMode(dest.dc(), HALFTONE);
+        // The middle of the stretch (where the two source pixels meet) lies in view.
+        const int left = 30 - c.width / 2;
+        EXPECT_TRUE(DrawTiledPart(dest.dc(), RECT{left, 0, left + c.width, 4}, source.dc(), RECT{0, 0, 2, 1},
+                                  KVDIB_IMG_STRETCH, SRCCOPY));
+        int between = 0, black = 0, white = 0;
+        for (int x = 0; x < 60; ++x) {
+            const COLORREF p = dest.At(x, 2);
+            black += p == RGB(0, 0, 0) ? 1 : 0;
+            white += p == RGB(255, 255, 255) ? 1 : 0;
+            between += p != RGB(0, 0, 0) && p != RGB(255, 255, 255) ? 1 : 0;
+        }
+        EXPECT_GT(black, 0);
+        EXPECT_GT(white, 0);
+        EXPECT_EQ(between > 0, c.smoothed) << between << " pixels between black and white";
+        EXPECT_EQ(GetStretchBltMode(dest.dc()), HALFTONE);
+    }
 }
 
 // A 12 x 12 skin: borders of 3, each region its own colour, the inner 6 x 6 a unique pattern.

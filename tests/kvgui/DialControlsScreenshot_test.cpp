@@ -3,6 +3,7 @@
 // box, the colour table with its cross-hair, and a skinned dialog in designer mode beside its
 // property window.
 #include "KVDesignerTest.h"
+#include "tests/support/ScreenshotChecks.h"
 #include "tests/support/Screenshots.h"
 
 #include "kvgui/Source/KVBeautyDialogDesignerInfo.h"
@@ -118,8 +119,44 @@ TEST_F(DialControlsScreenshot, KnobsMetersPointFieldAndColourTable)
 
     QRect area;
     const QImage shot = lwtest::ComposeTopLevels({parent.GetSafeHwnd()}, &area);
-    EXPECT_FALSE(shot.isNull());
+    ASSERT_FALSE(shot.isNull());
     EXPECT_TRUE(lwtest::SaveScreenshot(shot, "kvgui-knob-meter-pointfield-colourtable.png"));
+    auto rectOf = [&](CWnd& control) { return lwtest::WindowRectIn(control.GetSafeHwnd(), area.topLeft()); };
+
+    // The knobs: the grey face, with the plain knob's light pointer and the full-turn knob's
+    // pointer in its own colour.
+    auto grey = [](QRgb p) { return qRed(p) == qGreen(p) && qGreen(p) == qBlue(p) && qRed(p) >= 90 && qRed(p) <= 150; };
+    for (CKV_Knob* knob : {&k300, &k360})
+        EXPECT_GT(lwtest::CountPixels(shot, rectOf(*knob), grey), 1500) << "a knob's face";
+    EXPECT_GT(lwtest::CountPixels(shot, rectOf(k300), [](QRgb p) { return qGray(p) > 220; }), 15) << "its pointer";
+    EXPECT_GT(lwtest::CountColour(shot, rectOf(k360), qRgb(255, 200, 0), 40), 10) << "the coloured pointer";
+
+    // The bar meter: lit bars rising from left to right over the dark back picture.
+    const QRect meter = rectOf(bars);
+    auto shining = [](QRgb p) { return !lwtest::NearColour(p, qRgb(25, 30, 40), 12) && qGray(p) > 30; };
+    auto litHeight = [&](int bar) {
+        const int x = meter.left() + bar * meter.width() / 14 + meter.width() / 28;
+        return lwtest::CountPixels(shot, QRect(x, meter.top(), 1, meter.height()), shining);
+    };
+    EXPECT_GT(litHeight(0), 10);
+    EXPECT_GT(litHeight(13), litHeight(0) + 100);
+    EXPECT_GT(litHeight(13), litHeight(6));
+    // The needle meter: a needle over the dial.
+    const QRect dialRect = rectOf(needle);
+    const int dialArea = dialRect.width() * dialRect.height();
+    const int onDial = lwtest::CountColour(shot, dialRect, qRgb(235, 225, 190), 30);
+    EXPECT_GT(onDial, dialArea / 2) << "the dial";
+    EXPECT_GT(dialArea - onDial, 20) << "the needle";
+    EXPECT_LT(dialArea - onDial, dialArea / 4) << "only the needle";
+    // The point field: five dots and the picked point's info box with its texts.
+    const QRect plot = rectOf(field);
+    EXPECT_GT(lwtest::CountColour(shot, plot, qRgb(250, 200, 40), 10), 5 * 60) << "the points";
+    EXPECT_GT(lwtest::CountColour(shot, plot, qRgb(255, 255, 220), 4), 300) << "the info box";
+    EXPECT_GT(lwtest::CountDark(shot, plot, 60), 25) << "the info box's texts";
+    // The colour table: its many colours and the black cross-hair.
+    const QRect colourTable = rectOf(picker);
+    EXPECT_GT(lwtest::ColourCount(shot, colourTable), 64);
+    EXPECT_GT(lwtest::CountDark(shot, colourTable, 40), 4) << "the cross-hair";
 }
 
 TEST_F(DialControlsScreenshot, DesignerModeBesideItsPropertyWindow)

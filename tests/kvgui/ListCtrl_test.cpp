@@ -569,6 +569,53 @@ TEST_F(ListCtrlDialog, AnAdoptedListViewLosesItsFrame)
     EXPECT_EQ(client.bottom, 100);
 }
 
+// In layer mode each row shows its part of one stretch of the background over the rows' area,
+// pixel for pixel the same as that stretch drawn whole (rows without text, none selected).
+TEST_F(ListCtrl, RowsShowTheirPartOfOneStretchOfTheBackground)
+{
+    Make(0, 70, 0);
+    for (int r = 0; r < 9; ++r)
+        list->InsertItem(r, "");
+    ListCtrlLayerReports reports;
+    auto rows = kvtest::Solid(12, 40, 0);
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 12; ++x) {
+            BYTE* p = rows->RowPointer(y) + x * 3;
+            p[0] = static_cast<BYTE>(40 + 5 * y);
+            p[1] = static_cast<BYTE>(20 * x);
+            p[2] = static_cast<BYTE>((x * 31 + y * 17) & 0xFF);
+        }
+    list->SetModeFlags(CKV_ListCtrl::kCustomColors);
+    list->SetBackground(*rows);
+    list->AddListener(&reports);
+    ASSERT_TRUE(list->SetLayerMode(true));
+    list->RedrawWindow();
+    kvtest::Pump();
+    ASSERT_GT(reports.count, 0);
+    CKVDCLayer* layer = list->GetLayer();
+    const RECT& size = layer->GetRect();
+    RECT header{};
+    ::GetWindowRect(list->GetHeaderCtrl(), &header);
+    const int top = header.bottom - header.top;
+    kvtest::Canvas shown(size.right, size.bottom);
+    CopyLayer(shown);
+    kvtest::Canvas whole(size.right, size.bottom);
+    ::SetStretchBltMode(whole.dc.GetSafeHdc(), ::GetStretchBltMode(layer->GetHDC()));
+    rows->StretchDraw(whole.dc.GetSafeHdc(), 0, top, size.right, size.bottom - top, 0, 0, rows->Width(),
+                      rows->AbsHeight(), SRCCOPY);
+    int compared = 0, different = 0;
+    for (int r = 0; r < 9; ++r) {
+        const RECT row = Row(r);
+        for (int y = std::max<int>(row.top, top); y < std::min<int>(row.bottom, size.bottom); ++y)
+            for (int x = std::max<int>(row.left, 0); x < std::min<int>(row.right, size.right); ++x) {
+                ++compared;
+                different += shown.Pixel(x, y) != whole.Pixel(x, y) ? 1 : 0;
+            }
+    }
+    EXPECT_GT(compared, 9 * 8 * 100);
+    EXPECT_EQ(different, 0) << "of " << compared << " pixels of the rows";
+}
+
 TEST_F(ListCtrl, ScreenshotWithSkinnedHeader)
 {
     Make(0, 70, 12);

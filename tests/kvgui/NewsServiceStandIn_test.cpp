@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -352,6 +353,87 @@ TEST_F(NewsServiceStandIn, FeedsOverHttp)
     const std::string request = server.LastRequest();
     EXPECT_EQ(request.find("lumidarwell"), std::string::npos) << "the request carries the address alone";
     EXPECT_EQ(request.find("Cookie"), std::string::npos);
+}
+
+// A gzip stream of `prefix`, `count` spaces and `suffix`, compressed piece by piece so that the
+// inflated text never exists in this process.
+std::string GzipSpacesOfNewsTest(const std::string& prefix, std::size_t count, const std::string& suffix)
+{
+    z_stream s{};
+    deflateInit2(&s, Z_BEST_COMPRESSION, Z_DEFLATED, 15 + 16, 9, Z_DEFAULT_STRATEGY);
+    std::string out;
+    std::string piece(1u << 20, '\0');
+    auto feed = [&](const std::string& data, int flush) {
+        s.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
+        s.avail_in = static_cast<uInt>(data.size());
+        do {
+            s.next_out = reinterpret_cast<Bytef*>(piece.data());
+            s.avail_out = static_cast<uInt>(piece.size());
+            deflate(&s, flush);
+            out.append(piece.data(), piece.size() - s.avail_out);
+        } while (s.avail_out == 0);
+    };
+    feed(prefix, Z_NO_FLUSH);
+    const std::string spaces(1u << 20, ' ');
+    for (std::size_t left = count; left > 0;) {
+        const std::size_t n = std::min(left, spaces.size());
+        feed(n == spaces.size() ? spaces : spaces.substr(0, n), Z_NO_FLUSH);
+        left -= n;
+    }
+    feed(suffix, Z_FINISH);
+    deflateEnd(&s);
+    return out;
+}
+
+// The process's resident memory in bytes: now ("VmRSS") or at its peak ("VmHWM").
+std::size_t ResidentBytesOfNewsTest(const char* field)
+{
+    std::ifstream status("/proc/self/status");
+    const std::string key = std::string(field) + ":";
+    for (std::string line; std::getline(status, line);) {
+        if (line.compare(0, key.size(), key) == 0)
+            return std::strtoull(line.c_str() + key.size(), nullptr, 10) * 1024;
+    }
+    return 0;
+}
+
+// A feed that inflates to half a gigabyte is cut off by the fetch at its decoded-size limit, long
+// before it would reach the feed parser's own refusal: the fetch never holds more than a few
+// megabytes of it, measured as the growth of the process's peak resident memory.
+TEST_F(NewsServiceStandIn, AGzipBombIsCutOffAtTheDecodedSizeLimitWithoutItsMemory)
+{
+    constexpr std::size_t kInflated = std::size_t(512) << 20;
+    constexpr std::size_t kAllowedGrowth = std::size_t(128) << 20;
+    controls.connectTimeoutMs = 5000;
+    controls.totalTimeoutMs = 60000; // only the size limit ends this transfer
+    Apply();
+    CannedHttpServer server;
+    ASSERT_GT(server.Port(), 0);
+    const std::string item = FeedItem(1, 1, "@");
+    const std::string feed = Feed(item);
+    const std::size_t at = feed.find('@');
+    const std::string bomb = GzipSpacesOfNewsTest(feed.substr(0, at), kInflated, feed.substr(at + 1));
+    ASSERT_LT(bomb.size(), kOFAMaxFeedBytes) << "the encoded feed passes every limit on what is sent";
+    server.Set("/feed.xml", {200, Feed(FeedItem(1, 1, "kept") + FeedItem(2))});
+    server.Set("/bomb", {200, bomb, "Content-Encoding: gzip\r\n"});
+    Make(server.Url("/feed.xml"));
+    ASSERT_TRUE(sync->Start(&collection, false));
+    ASSERT_TRUE(WaitForResult(1));
+    ASSERT_EQ(collection.GetCount(), 2);
+
+    // The peak starts again from what the process holds now (Linux: "5" into clear_refs).
+    std::ofstream("/proc/self/clear_refs") << "5";
+    const std::size_t before = ResidentBytesOfNewsTest("VmRSS");
+    ASSERT_LE(ResidentBytesOfNewsTest("VmHWM"), before + (std::size_t(8) << 20)) << "the peak was not reset";
+    Make(server.Url("/bomb"));
+    heard.results.clear();
+    ASSERT_TRUE(sync->Start(&collection, false));
+    ASSERT_TRUE(WaitForResult(1, 60000)) << "no result of the bomb's fetch";
+    const std::size_t growth = ResidentBytesOfNewsTest("VmHWM") - before;
+    EXPECT_FALSE(heard.results[0].success);
+    EXPECT_EQ(collection.GetCount(), 2) << "the old items are kept";
+    EXPECT_LT(growth, kAllowedGrowth) << "the fetch held " << (growth >> 20) << " MiB of the inflated feed";
+    RecordProperty("PeakGrowthMiB", static_cast<int>(growth >> 20));
 }
 
 TEST_F(NewsServiceStandIn, OneFetchAtATimeAndClosingDoesNotWait)

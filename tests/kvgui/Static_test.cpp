@@ -3,6 +3,7 @@
 #include "KVControlTest.h"
 
 #include "kvgui/Source/KVFlagVocabulary.h"
+#include "kvgui/Source/KVSkinExtent.h"
 #include "kvgui/Source/KVStatic.h"
 #include "kvgui/Source/KVStaticTemplates.h"
 
@@ -273,6 +274,43 @@ TEST_F(Static, ApplyTemplateStepsAndFailures)
     EXPECT_TRUE(missing.GetText().IsEmpty()) << "later options are not applied";
     EXPECT_EQ(missing.ApplyTemplate(nullptr, 31, &t), 0);
     EXPECT_EQ(missing.ApplyTemplate(&parent, 31, nullptr), 0);
+}
+
+// A template asking for a static far larger than any screen, by its place or by its text's
+// insets and extents when it is sized to its text, gets a window no larger than the screens show
+// (each paint draws into a bitmap of the window's size).
+TEST_F(Static, SizesFromATemplateStayWithinTheScreen)
+{
+    const SIZE limit = SkinExtentLimit();
+    const struct {
+        const char* what;
+        RECT rect;
+        DWORD options;
+        RECT offset;
+        int minimum;
+    } cases[] = {
+        {"place", RECT{-2147483647, 0, 2147483647, 900000}, 0, RECT{}, 0},
+        {"insets", RECT{5, 5, 105, 25}, KVS_OPT_SETTEXTOFFSET | KVS_OPT_CENTERTOMINEXT, RECT{0, 0, 2000000000, 1000000},
+         0},
+        {"extents", RECT{5, 5, 105, 25}, KVS_OPT_MINTEXTEXT | KVS_OPT_CENTERTOMINEXT, RECT{}, 1000000000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        StaticTemplate t;
+        t.options = KVS_OPT_CREATE | KVS_OPT_MOVEWINDOW | KVS_OPT_INIT | c.options;
+        t.style = WS_CHILD | WS_VISIBLE;
+        t.rect = c.rect;
+        std::snprintf(t.text, sizeof t.text, "%s", "Sized");
+        t.textOffset = c.offset;
+        t.minimumTextExtent[0] = t.minimumTextExtent[1] = c.minimum;
+        CKV_Static s;
+        ASSERT_EQ(s.ApplyTemplate(&parent, 32, &t), 1);
+        RECT r{};
+        s.GetWindowRect(&r);
+        EXPECT_GT(r.right - r.left, 0);
+        EXPECT_LE(r.right - r.left, limit.cx);
+        EXPECT_LE(r.bottom - r.top, limit.cy);
+    }
 }
 
 } // namespace

@@ -3,10 +3,12 @@
 #include "KVControlTest.h"
 
 #include "kvgui/Source/KVFlagVocabulary.h"
+#include "kvgui/Source/KVSkinExtent.h"
 #include "kvgui/Source/KVUniButton.h"
 #include "kvgui/Source/KVUniButtonTemplate.h"
 
 #include <cstdio>
+#include <functional>
 #include <string>
 
 namespace {
@@ -133,6 +135,56 @@ TEST_F(UniButtonSetup, SubclassingAdoptsTheDialogItemAndItsCheck)
     parent.ScreenToClient(&r);
     EXPECT_EQ(r.left, 5);
     EXPECT_EQ(r.bottom, 26);
+}
+
+// Skin data that asks for a button far larger than any screen (the template's place, the text's
+// insets and extents as the window grows with its text, a growing border) gets a window no larger
+// than the screens show, so the button's drawing layers stay screen-sized.
+TEST_F(UniButtonSetup, SizesFromSkinDataStayWithinTheScreen)
+{
+    const SIZE limit = SkinExtentLimit();
+    const struct {
+        const char* what;
+        std::function<void(UniButtonTemplate&)> set;
+        std::function<void(CKV_UniButton&)> after;
+    } cases[] = {
+        {"template place", [](UniButtonTemplate& t) { t.rect = RECT{-2147483647, 0, 2147483647, 900000}; },
+         [](CKV_UniButton&) {}},
+        {"text insets and extents",
+         [](UniButtonTemplate& t) {
+             t.options |= KVB_OPT_TEXTOFFSET | KVB_OPT_MINTEXTEXT;
+             t.textOffset = RECT{0, 0, 2000000000, 5};
+             t.minimumTextExtent[0] = 1000000;
+             t.minimumTextExtent[1] = 1000000;
+         },
+         [](CKV_UniButton& b) {
+             b.InitButton(4, "wide", 0, KVB_XFLG_DYNAMICHRESIZE | KVB_XFLG_DYNAMICVRESIZE);
+             b.SetWindowText("wider");
+         }},
+        {"border", [](UniButtonTemplate&) {},
+         [](CKV_UniButton& b) {
+             b.InitButton(4, "", 0, KVB_XFLG_NCBORDER);
+             KVButtonBorderStyle border;
+             border.border = RECT{0, 0, 100000000, 100000000};
+             b.SetBorderStyle(border);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        UniButtonTemplate t;
+        t.options = KVB_OPT_CREATE | KVB_OPT_MOVEWINDOW;
+        t.style = WS_VISIBLE;
+        t.rect = RECT{5, 5, 65, 25};
+        c.set(t);
+        CKV_UniButton button;
+        ASSERT_TRUE(button.ApplyTemplate(&parent, 4, &t));
+        c.after(button);
+        RECT r{};
+        button.GetWindowRect(&r);
+        EXPECT_GT(r.right - r.left, 0);
+        EXPECT_LE(r.right - r.left, limit.cx);
+        EXPECT_LE(r.bottom - r.top, limit.cy);
+    }
 }
 
 TEST_F(UniButtonSetup, PicturesRectanglesAndGeneratedFaces)

@@ -5,9 +5,72 @@
 
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+#include <emf2svg.h>
+#include <signal.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <cstdint>
+#include <cstring>
+#include <mutex>
 #include <string>
 #include <vector>
+
+// Every metafile the platform plays reaches the drawing library through this function of the test
+// program, which takes the library's place (the program's definition comes first when the platform
+// library's call is bound). It hands the library a copy of the bytes that ends where an
+// inaccessible page begins, so that a read past the bytes present ends the test in every build,
+// not only where the address sanitizer watches the heap.
+namespace {
+
+using Emf2SvgOfMetafileTest = int (*)(char*, size_t, char**, size_t*, generatorOptions*);
+
+const char* g_guardOfMetafileTest = nullptr;
+
+void ReadPastEndOfMetafileTest(int, siginfo_t* info, void*)
+{
+    const char* at = static_cast<const char*>(info->si_addr);
+    const long page = sysconf(_SC_PAGESIZE);
+    static const char pastEnd[] = "the drawing library read past the end of the metafile's bytes\n";
+    static const char elsewhere[] = "the drawing library crashed while playing a metafile\n";
+    const bool beyond = g_guardOfMetafileTest && at >= g_guardOfMetafileTest && at < g_guardOfMetafileTest + page;
+    [[maybe_unused]] ssize_t n = beyond ? write(2, pastEnd, sizeof pastEnd - 1) : write(2, elsewhere, sizeof elsewhere - 1);
+    _exit(3);
+}
+
+} // namespace
+
+extern "C" int emf2svg(char* contents, size_t length, char** out, size_t* outLength, generatorOptions* options)
+{
+    static const auto library = reinterpret_cast<Emf2SvgOfMetafileTest>(dlsym(RTLD_NEXT, "emf2svg"));
+    if (!library)
+        return 0;
+    // One metafile at a time: the signal handlers and the guard are the process's.
+    static std::mutex one;
+    const std::lock_guard<std::mutex> lock(one);
+    const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+    const size_t span = (length + page - 1) / page * page;
+    void* mapped = mmap(nullptr, span + page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped == MAP_FAILED)
+        return 0;
+    char* guard = static_cast<char*>(mapped) + span;
+    mprotect(guard, page, PROT_NONE);
+    char* bytes = guard - length;
+    std::memcpy(bytes, contents, length);
+    struct sigaction caught{}, previousSegv{}, previousBus{};
+    caught.sa_sigaction = ReadPastEndOfMetafileTest;
+    caught.sa_flags = SA_SIGINFO;
+    g_guardOfMetafileTest = guard;
+    sigaction(SIGSEGV, &caught, &previousSegv);
+    sigaction(SIGBUS, &caught, &previousBus);
+    const int converted = library(bytes, length, out, outLength, options);
+    sigaction(SIGSEGV, &previousSegv, nullptr);
+    sigaction(SIGBUS, &previousBus, nullptr);
+    g_guardOfMetafileTest = nullptr;
+    munmap(mapped, span + page);
+    return converted;
+}
 
 namespace {
 
@@ -154,7 +217,16 @@ TEST(WinMetafile, AFoundHeaderWhoseTextStartsAtTheEndOfTheFileIsNotRead)
     ASSERT_NE(mf, nullptr);
     GdiCanvas canvas(40, 20, 0xFFFFFFFFu);
     const RECT target{0, 0, 40, 20};
-    PlayEnhMetaFile(canvas.dc, mf, &target);
+    // The drawing library reads no byte past the file (the program's stand-in for the library ends
+    // the test if it does), and the file's red rectangle is drawn.
+    EXPECT_TRUE(PlayEnhMetaFile(canvas.dc, mf, &target));
+    int red = 0;
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 40; ++x)
+            red += (canvas.at(x, y) & 0xFFFFFFu) == 0xFF0000u ? 1 : 0;
+    EXPECT_GT(red, 20);
+    EXPECT_EQ(canvas.at(0, 0) & 0xFFFFFFu, 0xFFFFFFu);
+    EXPECT_EQ(canvas.at(39, 19) & 0xFFFFFFu, 0xFFFFFFu);
     DeleteEnhMetaFile(mf);
 }
 

@@ -3,6 +3,7 @@
 // each of its five modes.
 #include "tests/GUI/KitTestSupport.h"
 #include "tests/GUI/SkinTestSupport.h"
+#include "tests/support/ScreenshotChecks.h"
 #include "tests/support/Screenshots.h"
 #include "tests/tools/ToolTestSupport.h"
 
@@ -48,6 +49,49 @@ public:
     }
 };
 
+// The rectangle of a component in a picture of the screen area `area`.
+QRect ShotRectOfTool(GcComponent& component, const QRect& area)
+{
+    const POINT p = ScreenPointOf(component, GPoint(0, 0));
+    return QRect(p.x - area.left(), p.y - area.top(), component.GetWidth(), component.GetHeight());
+}
+
+// The pixels of `r` unlike the bar's ground in their row, read at column `groundX` (the bar's
+// ground is a vertical gradient).
+int InkOfTool(const QImage& shot, const QRect& r, int groundX)
+{
+    int count = 0;
+    const QRect inside = r & shot.rect();
+    for (int y = inside.top(); y <= inside.bottom(); ++y)
+        for (int x = inside.left(); x <= inside.right(); ++x)
+            count += lwtest::NearColour(shot.pixel(x, y), shot.pixel(groundX, y), 24) ? 0 : 1;
+    return count;
+}
+
+// What the bar shows of a tool: its icon left of the first control, and every control of the
+// panel drawn where it stands (more than its ground), with the ink of its text or its picture.
+void ExpectToolBarDrawn(const QImage& shot, const QRect& area, ToolParamsTb& bar, GcComponentVector& controls)
+{
+    ASSERT_FALSE(controls.empty());
+    const QRect barRect = ShotRectOfTool(bar, area);
+    GcComponent* last = controls.back();
+    const int groundX = ShotRectOfTool(*last, area).right() + 6;
+    ASSERT_LT(groundX, barRect.right());
+    const QRect icon(barRect.left(), barRect.top(), ShotRectOfTool(*controls[0], area).left() - barRect.left(),
+                     barRect.height());
+    EXPECT_GT(InkOfTool(shot, icon, groundX), 80) << "the tool's icon";
+    for (GcComponent* c : controls) {
+        if (!c->IsVisible())
+            continue;
+        const QRect r = ShotRectOfTool(*c, area);
+        SCOPED_TRACE(std::string(c->GetCaption().c_str()) + " at " + std::to_string(r.left()));
+        EXPECT_GT(InkOfTool(shot, r, groundX), r.width() * r.height() / 10) << "the control is drawn";
+        if (dynamic_cast<GcLabel*>(c) || dynamic_cast<GcNumEdit*>(c) || dynamic_cast<GcComboBox*>(c)) {
+            EXPECT_GT(lwtest::CountDark(shot, r, 110), 15) << "its text";
+        }
+    }
+}
+
 class ToolScreenshotTest : public KitTest {
 protected:
     void SetUp() override
@@ -77,6 +121,14 @@ TEST_F(ToolScreenshotTest, ToolParamsBarWithTheSharedGroups)
     EXPECT_TRUE(lwtest::SaveScreenshot(shot, "tool_params_bar.png"));
     // The icon stands left of the first control, which begins at 52.
     EXPECT_EQ(panel.GetControls()[0]->GetLeft(), 52);
+    ExpectToolBarDrawn(shot, area, bar, panel.GetControls());
+    // The session buttons at the right end: a green tick and a red cross.
+    const QRect ok = ShotRectOfTool(*bar.GetOkButton(), area);
+    const QRect cancel = ShotRectOfTool(*bar.GetCancelButton(), area);
+    EXPECT_GT(lwtest::CountPixels(shot, ok, [](QRgb p) { return qGreen(p) > 120 && qRed(p) < 100 && qBlue(p) < 100; }),
+              20);
+    EXPECT_GT(lwtest::CountPixels(shot, cancel, [](QRgb p) { return qRed(p) > 150 && qGreen(p) < 80 && qBlue(p) < 80; }),
+              20);
 }
 
 TEST_F(ToolScreenshotTest, EveryOverlayKindInOneRenderBlock)
@@ -135,6 +187,29 @@ TEST_F(ToolScreenshotTest, EveryOverlayKindInOneRenderBlock)
         for (int x = 0; x < 256; ++x)
             shot.setPixel(x, y, block.GetBits()[y * 256 + x] | 0xFF000000u);
     EXPECT_TRUE(lwtest::SaveScreenshot(shot, "tool_overlays.png"));
+    // Each overlay changed the ramp where it stands (at zoom 2 for the first six: picture
+    // coordinates doubled), and nothing changed where none stands.
+    auto changed = [&](const QRect& r) {
+        int n = 0;
+        const QRect inside = r & shot.rect();
+        for (int y = inside.top(); y <= inside.bottom(); ++y)
+            for (int x = inside.left(); x <= inside.right(); ++x) {
+                const QRgb ramp = (static_cast<QRgb>(x) << 16) | (static_cast<QRgb>(y) << 8) | 0x80u;
+                n += (shot.pixel(x, y) & 0xFFFFFFu) != ramp ? 1 : 0;
+            }
+        return n;
+    };
+    const struct {
+        const char* what;
+        QRect area;
+    } drawn[] = {{"line", QRect(4, 4, 120, 40)},           {"rectangle", QRect(4, 48, 62, 36)},
+                 {"ellipse", QRect(68, 48, 60, 36)},       {"polygon", QRect(136, 4, 110, 60)},
+                 {"clone marker", QRect(196, 76, 28, 28)}, {"brush outline", QRect(26, 96, 30, 30)}};
+    for (const auto& d : drawn)
+        EXPECT_GT(changed(d.area), 10) << d.what;
+    for (int mode = 0; mode <= 4; ++mode)
+        EXPECT_GT(changed(QRect(8 + mode * 50, 150, 44, 92)), 40) << "deformation frame in mode " << mode;
+    EXPECT_EQ(changed(QRect(250, 250, 6, 6)), 0) << "the ramp outside the overlays";
 }
 
 TEST_F(ToolScreenshotTest, ToolParamsBarWithTheObjectAndTheGradientPanels)
@@ -165,6 +240,8 @@ TEST_F(ToolScreenshotTest, ToolParamsBarWithTheObjectAndTheGradientPanels)
         const QImage image = lwtest::ComposeTopLevels({Form()->Handle()}, &area);
         ASSERT_FALSE(image.isNull());
         EXPECT_TRUE(lwtest::SaveScreenshot(image, shot.file));
+        SCOPED_TRACE(shot.file);
+        ExpectToolBarDrawn(image, area, bar, shot.tool->GetParamsDlg()->GetControls());
         bar.SetToolMode(nullptr);
     }
 }
