@@ -6,11 +6,11 @@
 #
 # The inputs are handed over one by one, so that the fuzzer times each of them ("Executed <file>
 # in <n> ms"). Every input reads in well under a second under the sanitizers on a quiet machine; an
-# input that takes longer than INPUT_LIMIT_MS (a margin of five for a busy machine) fails the
-# replay, and the fuzzer itself stops one that runs past twice that. The slowest input is reported
-# either way.
+# input that takes longer than INPUT_LIMIT_MS fails the replay (a margin of ten: CI replays beside
+# every other test on a busy machine), and the fuzzer itself stops one that runs past twice that.
+# The slowest input is reported either way.
 if(NOT DEFINED INPUT_LIMIT_MS)
-  set(INPUT_LIMIT_MS 5000)
+  set(INPUT_LIMIT_MS 10000)
 endif()
 math(EXPR hard_limit_s "(2 * ${INPUT_LIMIT_MS} + 999) / 1000")
 
