@@ -11,6 +11,7 @@
 #include "imageio/GImageLoaderRAS.h"
 #include "imageio/GImageLoaderWMF.h"
 #include "imageio/JpegMemory.h"
+#include "imageio/ReadWork.h"
 #include "libs/GCL/GMemStream.h"
 #include "tests/imageio/AllocationWatch.h"
 #include "tests/imageio/PNMOracle.h"
@@ -19,9 +20,15 @@
 
 #include <jpeglib.h>
 
+#include <QBuffer>
+#include <QByteArray>
+#include <QColor>
+#include <QImage>
+
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace pnmoracle;
@@ -275,6 +282,102 @@ Bytes EnhancedMetafile(int w, int h)
     return out;
 }
 
+// An 8-bit run-length BMP of width x 2 grey levels (palette entry k is grey k): the bottom row is
+// runs encoded runs of 255 pixels of level 7, the top row one run of 255 pixels of level 9.
+Bytes RunsPastTheRowEnd(std::uint32_t width, int runs)
+{
+    Bytes rle;
+    for (int k = 0; k < runs; ++k) {
+        rle.push_back(255);
+        rle.push_back(7);
+    }
+    for (std::uint8_t v : {0, 0, 255, 9, 0, 1})
+        rle.push_back(v);
+    Bytes b = {'B', 'M'};
+    const std::uint32_t offset = 14 + 40 + 256 * 4;
+    Put32LE(b, offset + static_cast<std::uint32_t>(rle.size()));
+    Put32LE(b, 0);
+    Put32LE(b, offset);
+    for (std::uint32_t v : {40u, width, 2u})
+        Put32LE(b, v);
+    Put16LE(b, 1);
+    Put16LE(b, 8);
+    for (std::uint32_t v : {1u, static_cast<std::uint32_t>(rle.size()), 0u, 0u, 256u, 0u})
+        Put32LE(b, v);
+    for (std::uint32_t k = 0; k < 256; ++k)
+        Put32LE(b, k * 0x010101u);
+    b.insert(b.end(), rle.begin(), rle.end());
+    return b;
+}
+
+// CRC-32 of a PNG chunk's type and data.
+std::uint32_t PngCrc(const Bytes& bytes)
+{
+    std::uint32_t crc = 0xFFFFFFFFu;
+    for (std::uint8_t b : bytes) {
+        crc ^= b;
+        for (int k = 0; k < 8; ++k)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1)));
+    }
+    return ~crc;
+}
+
+void PngChunk(Bytes& png, const char* type, const Bytes& data)
+{
+    Put32BE(png, static_cast<std::uint32_t>(data.size()));
+    Bytes typed(type, type + 4);
+    typed.insert(typed.end(), data.begin(), data.end());
+    png.insert(png.end(), typed.begin(), typed.end());
+    Put32BE(png, PngCrc(typed));
+}
+
+// A PNG of 8-bit RGBA whose header claims side x side and whose image data are zeroBytes zero
+// bytes deflated (a few rows of that width), without an end chunk.
+Bytes LyingPng(std::uint32_t side, int zeroBytes)
+{
+    Bytes png = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+    Bytes header;
+    Put32BE(header, side);
+    Put32BE(header, side);
+    for (std::uint8_t v : {8, 6, 0, 0, 0})
+        header.push_back(v);
+    PngChunk(png, "IHDR", header);
+    // qCompress puts the length in front of the zlib stream.
+    const QByteArray packed = qCompress(QByteArray(zeroBytes, '\0'), 9);
+    PngChunk(png, "IDAT", Bytes(packed.begin() + 4, packed.end()));
+    return png;
+}
+
+// A sound PNG of side x side pixels of one colour.
+Bytes SolidPng(int side)
+{
+    QImage image(side, side, QImage::Format_ARGB32);
+    image.fill(QColor(0x44, 0x55, 0x66));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return Bytes(bytes.begin(), bytes.end());
+}
+
+// An icon of entries at offsets into the data that follows the directory, each declaring its size.
+Bytes IconOfEntries(const Bytes& data, const std::vector<std::pair<std::uint32_t, std::uint32_t>>& entries)
+{
+    Bytes icon = {0, 0, 1, 0};
+    Put16LE(icon, static_cast<unsigned>(entries.size()));
+    const std::uint32_t start = static_cast<std::uint32_t>(6 + 16 * entries.size());
+    for (const auto& [offset, size] : entries) {
+        for (int i = 0; i < 4; ++i)
+            icon.push_back(0);
+        Put16LE(icon, 1);
+        Put16LE(icon, 32);
+        Put32LE(icon, size);
+        Put32LE(icon, start + offset);
+    }
+    icon.insert(icon.end(), data.begin(), data.end());
+    return icon;
+}
+
 } // namespace
 
 // Files that declare rows of hundreds of millions of pixels in a few bytes: the copy needs no row of
@@ -523,5 +626,93 @@ TEST(BoundedReads, IconAndMetafileHeaderReads)
         EXPECT_EQ(got.height, c.side);
         // The file's own bytes, read whole, and little besides.
         EXPECT_LT(got.allocated, c.file.size() + kFewMegabytes);
+    }
+}
+
+// Icons whose PNG entries claim far more than their data hold: one entry claiming 16384 x 16384
+// over 33 KB of deflated rows (a few hundred rows of that width), 20 entries naming that one PNG,
+// 200 entries each at a PNG header of its own that declares the rest of the file as its data. The
+// entries are read through without memory for their pictures and fail; entries at one place are
+// tried once, and an entry's data end where the next entry's begin. A sound PNG entry of 2048 x 2048 after 20 lying ones takes its picture's memory
+// once, not once an entry.
+TEST(BoundedReads, IconsOfLyingPngEntries)
+{
+    const TempDir dir;
+    ASSERT_TRUE(dir.Ok());
+    const Bytes lying = LyingPng(16384, 33 << 20);
+    ASSERT_LT(lying.size(), 40000u);
+    const std::uint32_t lyingBytes = static_cast<std::uint32_t>(lying.size());
+    const std::vector<std::pair<std::uint32_t, std::uint32_t>> twenty(20, {0, lyingBytes});
+
+    const Bytes header(lying.begin(), lying.begin() + 33);
+    Bytes headers;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> own;
+    for (std::uint32_t i = 0; i < 200; ++i) {
+        own.emplace_back(static_cast<std::uint32_t>(headers.size()), (200 - i) * 33 + 40000);
+        headers.insert(headers.end(), header.begin(), header.end());
+    }
+    headers.resize(headers.size() + 40000, 0);
+
+    GImageLoaderICO ico;
+    // The rows the one lying entry decodes before its data ends: a few hundred of 16384 pixels.
+    const std::uint64_t rowsOfOne = (std::uint64_t{33} << 20) / (16384 * 4 + 1);
+    struct Case {
+        const char* what;
+        Bytes file;
+        std::uint64_t rows; // PNG rows decoded at most
+    };
+    const Case cases[] = {
+        {"one PNG entry claiming 16384 x 16384", IconOfEntries(lying, {{0, lyingBytes}}), rowsOfOne},
+        {"20 entries at that PNG", IconOfEntries(lying, twenty), rowsOfOne},
+        {"200 PNG headers each declaring the rest of the file", IconOfEntries(headers, own), 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::uint64_t before = readwork::Total(readwork::PngEntryRows);
+        const HeaderResult got = FileHeader(ico, dir, "lying.ico", c.file);
+        EXPECT_EQ(got.status, ImgBadSignature);
+        EXPECT_LT(got.allocated, c.file.size() + kFewMegabytes);
+        EXPECT_LE(readwork::Total(readwork::PngEntryRows) - before, c.rows);
+    }
+
+    const Bytes sound = SolidPng(2048);
+    Bytes data = lying;
+    data.insert(data.end(), sound.begin(), sound.end());
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> entries = twenty;
+    entries.emplace_back(lyingBytes, static_cast<std::uint32_t>(sound.size()));
+    const Bytes file = IconOfEntries(data, entries);
+    const HeaderResult got = FileHeader(ico, dir, "sound.ico", file);
+    ASSERT_EQ(got.status, ImgOk);
+    EXPECT_EQ(got.width, 2048u);
+    EXPECT_EQ(got.height, 2048u);
+    const std::size_t picture = std::size_t{2048} * 2048 * 4;
+    EXPECT_LT(got.allocated, file.size() + 3 * picture);
+}
+
+// Run-length runs reaching far past the row's end (32,768 runs of 255 pixels in a row of 4 or of
+// 1000): the pixels a read visits stay within the rows it fills, however far the runs reach, for
+// the full read and for the reduced copy alike, and the row still takes its runs.
+TEST(BoundedReads, RunLengthRunsPastTheRowEnd)
+{
+    GImageLoaderBMP bmp;
+    for (std::uint32_t width : {4u, 1000u}) {
+        SCOPED_TRACE(width);
+        const Bytes file = RunsPastTheRowEnd(width, 32768);
+        std::uint64_t before = readwork::Total(readwork::RunPixels);
+        const Decoded full = Decode(bmp, file);
+        ASSERT_EQ(full.pixelStatus, ImgOk);
+        EXPECT_LE(readwork::Total(readwork::RunPixels) - before, 2 * width);
+        const std::size_t w = width;
+        EXPECT_EQ(full.picture.pixels[0] & 0xFFFFFFu, 0x090909u);
+        EXPECT_EQ(full.picture.pixels[w - 1] & 0xFFFFFFu, width <= 255 ? 0x090909u : 0u);
+        EXPECT_EQ(full.picture.pixels[w] & 0xFFFFFFu, 0x070707u);
+        EXPECT_EQ(full.picture.pixels[2 * w - 1] & 0xFFFFFFu, 0x070707u);
+
+        before = readwork::Total(readwork::RunPixels);
+        Picture copy;
+        ASSERT_EQ(pnmoracle::ReducedCopy(bmp, file, 16, 12, copy), ImgOk);
+        EXPECT_LE(readwork::Total(readwork::RunPixels) - before, 2 * width);
+        ASSERT_GE(copy.pixels.size(), 1u);
+        EXPECT_EQ(copy.pixels[0] & 0xFFFFFFu, 0x090909u);
     }
 }
