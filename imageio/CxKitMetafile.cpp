@@ -485,6 +485,7 @@ bool DrawWindowsMetafile(const std::vector<std::uint8_t>& bytes, const MetafileD
         device->bbox = box;
         device->width = static_cast<unsigned>(width);
         device->height = static_cast<unsigned>(height);
+        const MetafileWorkLimit limit(api, bytes.size());
         ok = wmf_play(api, 0, &box) == wmf_E_None;
     }
     const int* drawn = ok && device->gd_image ? wmf_gd_image_pixels(device->gd_image) : nullptr;

@@ -7,6 +7,7 @@
 
 #include <emf2svg.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -184,6 +185,15 @@ BOOL PlayEnhMetaFile(HDC dc, HENHMETAFILE metafile, const RECT* rect)
     renderer.render(painter.painter.get(),
                     QRectF(topLeft.x(), topLeft.y(), rect->right - rect->left, rect->bottom - rect->top));
     return TRUE;
+}
+
+std::uint64_t lwplatform::MetafileDrawingBudget(std::uint64_t fileBytes, std::uint64_t targetPixels)
+{
+    const std::uint64_t pictures = kMetafileBasePictures + fileBytes / kMetafileBytesPerPicture;
+    // targetPixels is at most a 32-bit side squared; the product is taken where it cannot overflow.
+    if (targetPixels != 0 && pictures > kMetafileMaxDrawnPixels / targetPixels)
+        return kMetafileMaxDrawnPixels;
+    return std::min(pictures * targetPixels, kMetafileMaxDrawnPixels);
 }
 
 BOOL DeleteEnhMetaFile(HENHMETAFILE metafile)

@@ -12,6 +12,7 @@
 #include "imageio/GImageLoaderWMF.h"
 #include "imageio/JpegMemory.h"
 #include "imageio/ReadWork.h"
+#include "platform/win32/WinMetafile.h"
 #include "libs/GCL/GMemStream.h"
 #include "tests/imageio/AllocationWatch.h"
 #include "tests/imageio/PNMOracle.h"
@@ -232,11 +233,12 @@ Bytes MetaRecord(unsigned function, const std::vector<int>& params, const Bytes&
 }
 
 // A Windows metafile with a placeable box of w x h at 96 per inch, a table of the given objects and
-// the records (a window of 100 x 100 is set first, the end record added).
-Bytes Metafile(int w, int h, unsigned objects, const std::vector<Bytes>& records)
+// the records (a window of 100 x 100 units, or window x window, is set first, the end record
+// added).
+Bytes Metafile(int w, int h, unsigned objects, const std::vector<Bytes>& records, int window = 100)
 {
     Bytes body = MetaRecord(0x0103, {8});
-    for (const Bytes& r : {MetaRecord(0x020B, {0, 0}), MetaRecord(0x020C, {100, 100})})
+    for (const Bytes& r : {MetaRecord(0x020B, {0, 0}), MetaRecord(0x020C, {window, window})})
         body.insert(body.end(), r.begin(), r.end());
     std::size_t largest = 5;
     for (const Bytes& r : records) {
@@ -714,5 +716,150 @@ TEST(BoundedReads, RunLengthRunsPastTheRowEnd)
         EXPECT_LE(readwork::Total(readwork::RunPixels) - before, 2 * width);
         ASSERT_GE(copy.pixels.size(), 1u);
         EXPECT_EQ(copy.pixels[0] & 0xFFFFFFu, 0x090909u);
+    }
+}
+
+namespace {
+
+// What drawing a metafile did: its counts of work, and the picture's size.
+struct MetafileWork {
+    std::uint64_t shapes = 0, leftOut = 0, pixels = 0, laidOut = 0, drawn = 0;
+    std::uint32_t width = 0, height = 0;
+};
+
+// Draws the metafile whole (header and pixel read) or as a reduced copy into 128 x 128.
+MetafileWork DrawMetafile(const TempDir& dir, const Bytes& file, bool reduced)
+{
+    const std::string path = dir.File("work.wmf");
+    WriteHostFile(path, file);
+    const auto count = [](readwork::Kind kind) { return readwork::Total(kind); };
+    MetafileWork before{count(readwork::MetafileShapes), count(readwork::MetafileShapesLeftOut),
+                        count(readwork::MetafilePixels), count(readwork::MetafileCharactersLaidOut),
+                        count(readwork::MetafileCharactersDrawn)};
+    MetafileWork out;
+    GImageLoaderWMF codec;
+    if (reduced) {
+        std::vector<std::uint32_t> box(128 * 128);
+        ThumbnailRequest request;
+        request.boxWidth = request.boxHeight = 128;
+        request.buffer = box.data();
+        GImage image(nullptr);
+        GImageSource source;
+        source.fileName = WinName(path);
+        EXPECT_EQ(codec.ReadHeader(source, image, &request), ImgOk);
+        out.width = static_cast<std::uint32_t>(request.resultWidth);
+        out.height = static_cast<std::uint32_t>(request.resultHeight);
+    } else {
+        const FileResult r = DecodeFile(codec, path);
+        EXPECT_EQ(r.pixels, ImgOk);
+        out.width = static_cast<std::uint32_t>(r.picture.width);
+        out.height = static_cast<std::uint32_t>(r.picture.height);
+    }
+    out.shapes = count(readwork::MetafileShapes) - before.shapes;
+    out.leftOut = count(readwork::MetafileShapesLeftOut) - before.leftOut;
+    out.pixels = count(readwork::MetafilePixels) - before.pixels;
+    out.laidOut = count(readwork::MetafileCharactersLaidOut) - before.laidOut;
+    out.drawn = count(readwork::MetafileCharactersDrawn) - before.drawn;
+    return out;
+}
+
+} // namespace
+
+// Text records of 3000 characters over a picture of 2000 x 200 (a line of 20-unit letters, some
+// 10 pixels apiece, shows about 200 of them): the characters laid out and drawn stay with what the
+// picture shows, one record or eight, drawn whole or reduced; a line far off the picture lays out
+// nothing. Until they were laid out in one pass, a record's work grew with the square of its length
+// (a 3 KB file took 19 s for its thumbnail, eight records over 300 s).
+TEST(BoundedReads, MetafileTextWithinWhatThePictureShows)
+{
+    const TempDir dir;
+    ASSERT_TRUE(dir.Ok());
+    std::string letters;
+    for (int i = 0; i < 3000; ++i)
+        letters.push_back(static_cast<char>('a' + i % 26));
+    const auto text = [&](int x, int y) {
+        Bytes data(letters.begin(), letters.end());
+        Put16LE(data, static_cast<unsigned>(y) & 0xFFFF);
+        Put16LE(data, static_cast<unsigned>(x) & 0xFFFF);
+        return MetaRecord(0x0521, {3000}, data);
+    };
+    const Bytes font = MetaRecord(0x02FB, {20, 0, 0, 0, 400, 0, 0, 0, 0, 0x7241, 0x6169, 0x006C});
+    const Bytes select = MetaRecord(0x012D, {0});
+    std::vector<Bytes> eight = {font, select};
+    for (int line = 0; line < 8; ++line)
+        eight.push_back(text(0, 20 + 24 * line));
+    struct Case {
+        const char* what;
+        std::vector<Bytes> records;
+        std::uint64_t laidOut; // at most, drawn whole
+    };
+    const Case cases[] = {
+        {"one record", {font, select, text(0, 100)}, 400},
+        {"eight records", eight, 8 * 400},
+        {"a line far below the picture", {font, select, text(0, 30000)}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Bytes file = Metafile(2000, 200, 8, c.records, 2000);
+        for (bool reduced : {false, true}) {
+            SCOPED_TRACE(reduced ? "reduced copy" : "drawn whole");
+            const MetafileWork work = DrawMetafile(dir, file, reduced);
+            EXPECT_LE(work.laidOut, c.laidOut);
+            EXPECT_LE(work.drawn, work.laidOut);
+            if (c.laidOut > 0 && !reduced) {
+                EXPECT_GT(work.drawn, c.laidOut / 4);
+            }
+        }
+    }
+}
+
+// 20,000 ellipses over the whole picture in 280 KB: the shapes drawn cover at most what the
+// file's bytes buy (64 pictures, one more each 4 KB; the rest are left out), whole or reduced; a
+// 2 x 2 bitmap stretched over 300 times the picture's sides (the drawing library walks every pixel
+// of its destination) is left out; a drawing of 500 small squares is drawn whole.
+TEST(BoundedReads, MetafileShapesWithinWhatTheBytesBuy)
+{
+    const TempDir dir;
+    ASSERT_TRUE(dir.Ok());
+    const std::vector<Bytes> brush = {MetaRecord(0x02FC, {0, 0xFF, 0, 0}), MetaRecord(0x012D, {0})};
+    std::vector<Bytes> ellipses = brush;
+    ellipses.insert(ellipses.end(), 20000, MetaRecord(0x0418, {1000, 1000, 0, 0}));
+    std::vector<Bytes> squares = brush;
+    for (int i = 0; i < 500; ++i)
+        squares.push_back(MetaRecord(0x041B, {i % 25 * 4 + 3, i / 25 * 4 + 3, i % 25 * 4, i / 25 * 4}));
+    Bytes dib;
+    for (std::uint32_t v : {40u, 2u, 2u})
+        Put32LE(dib, v);
+    Put16LE(dib, 1);
+    Put16LE(dib, 24);
+    dib.resize(40, 0);
+    dib.resize(40 + 16, 0x7F);
+    const Bytes stretched = MetaRecord(0x0F43, {0x20, 0xCC, 0, 2, 2, 0, 0, 30000, 30000, 0, 0}, dib);
+    struct Case {
+        const char* what;
+        Bytes file;
+        std::uint64_t leftOut;   // at least
+        std::uint64_t shapes;    // drawn, at least
+    };
+    const Case cases[] = {
+        {"20,000 full-picture ellipses", Metafile(1000, 1000, 8, ellipses, 1000), 19000, 64},
+        {"a bitmap stretched far over the picture", Metafile(100, 100, 8, {stretched}), 1, 0},
+        {"500 small squares", Metafile(1000, 1000, 8, squares), 0, 500},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (bool reduced : {false, true}) {
+            SCOPED_TRACE(reduced ? "reduced copy" : "drawn whole");
+            const MetafileWork work = DrawMetafile(dir, c.file, reduced);
+            const std::uint64_t budget =
+                lwplatform::MetafileDrawingBudget(c.file.size(), std::uint64_t{work.width} * work.height);
+            EXPECT_LE(work.pixels, budget);
+            EXPECT_GE(work.shapes, c.shapes);
+            if (c.leftOut == 0) {
+                EXPECT_EQ(work.leftOut, 0u);
+            } else {
+                EXPECT_GE(work.leftOut, c.leftOut);
+            }
+        }
     }
 }
