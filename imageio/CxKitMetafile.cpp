@@ -16,6 +16,7 @@
 #include "imageio/CxKitMetafileDevice.h"
 #include "imageio/GImageLimits.h"
 #include "imageio/GThumbnail.h"
+#include "imageio/ReadWork.h"
 #include "libs/GCL/GStream.h"
 #include "platform/ByteOrder.h"
 #include "platform/win32/WinGdi.h"
@@ -560,6 +561,10 @@ bool DrawEnhancedMetafile(const std::vector<std::uint8_t>& bytes, const Metafile
         const RECT target{0, 0, width, height};
         ok = PlayEnhMetaFile(dc, metafile, &target) != FALSE;
         GdiFlush();
+        const lwplatform::EnhMetaFilePlay play = lwplatform::LastEnhMetaFilePlay();
+        readwork::Add(readwork::MetafileShapes, play.recordsDrawn);
+        readwork::Add(readwork::MetafileShapesLeftOut, play.records - play.recordsDrawn);
+        readwork::Add(readwork::MetafilePixels, static_cast<std::uint64_t>(play.pixels));
         if (ok) {
             out.width = width;
             out.height = height;

@@ -11,8 +11,8 @@ namespace readwork {
 enum Kind : int {
     RunPixels,                 // pixels visited by run-length decoding
     PngEntryRows,              // rows decoded from the PNG entries of icons (trials included)
-    MetafileShapes,            // shapes drawn
-    MetafileShapesLeftOut,     // shapes left out once the drawing's work was spent
+    MetafileShapes,            // shapes drawn (of an enhanced metafile: records)
+    MetafileShapesLeftOut,     // shapes (records) left out once the drawing's work was spent
     MetafilePixels,            // pixels the drawn shapes cover, as estimated before drawing
     MetafileCharactersLaidOut, // characters whose place on their line was worked out
     MetafileCharactersDrawn,   // characters drawn

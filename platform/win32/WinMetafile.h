@@ -5,6 +5,7 @@
 
 #include "platform/win32/WinTypes.h"
 
+#include <cstddef>
 #include <cstdint>
 
 struct HENHMETAFILE__ {
@@ -62,5 +63,15 @@ constexpr std::uint64_t kMetafileBasePictures = 64;
 constexpr std::uint64_t kMetafileBytesPerPicture = 4096;
 constexpr std::uint64_t kMetafileMaxDrawnPixels = std::uint64_t{1} << 26;
 std::uint64_t MetafileDrawingBudget(std::uint64_t fileBytes, std::uint64_t targetPixels);
+
+// What the last PlayEnhMetaFile on this thread drew: the records between the header and the end
+// record, how many of them from the start were drawn (the rest were left out), and the pixels
+// their drawing covers as measured before it was drawn.
+struct EnhMetaFilePlay {
+    std::size_t records = 0;
+    std::size_t recordsDrawn = 0;
+    double pixels = 0;
+};
+EnhMetaFilePlay LastEnhMetaFilePlay();
 
 } // namespace lwplatform

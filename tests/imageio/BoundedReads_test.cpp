@@ -268,19 +268,35 @@ Bytes Metafile(int w, int h, unsigned objects, const std::vector<Bytes>& records
     return out;
 }
 
-// An enhanced metafile with a frame of w x h pixels at 96 dpi over bounds of 20 x 20, no records.
-Bytes EnhancedMetafile(int w, int h)
+// An enhanced metafile with a frame of w x h pixels at 96 dpi over bounds of 20 x 20 (stretched over
+// the picture) and the records.
+Bytes EnhancedMetafile(int w, int h, const std::vector<Bytes>& records = {})
 {
+    Bytes body;
+    for (const Bytes& r : records)
+        body.insert(body.end(), r.begin(), r.end());
+    for (std::uint32_t v : {14u, 20u, 0u, 16u, 20u})
+        Put32LE(body, v);
     Bytes out;
     for (std::uint32_t v : {1u, 108u, 0u, 0u, 19u, 19u, 0u, 0u, static_cast<std::uint32_t>(w * 2540 / 96),
-                            static_cast<std::uint32_t>(h * 2540 / 96), 0x464D4520u, 0x10000u, 128u, 2u})
+                            static_cast<std::uint32_t>(h * 2540 / 96), 0x464D4520u, 0x10000u,
+                            static_cast<std::uint32_t>(108 + body.size()), static_cast<std::uint32_t>(records.size() + 2)})
         Put32LE(out, v);
     Put16LE(out, 4);
     Put16LE(out, 0);
     for (std::uint32_t v : {0u, 0u, 0u, 1024u, 768u, 270u, 203u, 0u, 0u, 0u, 270000u, 203000u})
         Put32LE(out, v);
-    for (std::uint32_t v : {14u, 20u, 0u, 16u, 20u})
-        Put32LE(out, v);
+    out.insert(out.end(), body.begin(), body.end());
+    return out;
+}
+
+Bytes EmfRecord(std::uint32_t type, const std::vector<std::uint32_t>& fields)
+{
+    Bytes out;
+    Put32LE(out, type);
+    Put32LE(out, static_cast<std::uint32_t>(8 + 4 * fields.size()));
+    for (std::uint32_t f : fields)
+        Put32LE(out, f);
     return out;
 }
 
@@ -816,7 +832,9 @@ TEST(BoundedReads, MetafileTextWithinWhatThePictureShows)
 // 20,000 ellipses over the whole picture in 280 KB: the shapes drawn cover at most what the
 // file's bytes buy (64 pictures, one more each 4 KB; the rest are left out), whole or reduced; a
 // 2 x 2 bitmap stretched over 300 times the picture's sides (the drawing library walks every pixel
-// of its destination) is left out; a drawing of 500 small squares is drawn whole.
+// of its destination) is left out; a drawing of 500 small squares is drawn whole. Enhanced
+// metafiles alike, counted by records (the records from the first one beyond the work are left
+// out; 480 KB of ellipses took 10.6 s to open).
 TEST(BoundedReads, MetafileShapesWithinWhatTheBytesBuy)
 {
     const TempDir dir;
@@ -835,6 +853,13 @@ TEST(BoundedReads, MetafileShapesWithinWhatTheBytesBuy)
     dib.resize(40, 0);
     dib.resize(40 + 16, 0x7F);
     const Bytes stretched = MetaRecord(0x0F43, {0x20, 0xCC, 0, 2, 2, 0, 0, 30000, 30000, 0, 0}, dib);
+    // The same as an enhanced metafile over bounds of 20 x 20: a red brush, then the shapes.
+    const std::vector<Bytes> emfBrush = {EmfRecord(39, {1, 0, 0x0000FF, 0}), EmfRecord(37, {1})};
+    std::vector<Bytes> emfEllipses = emfBrush;
+    emfEllipses.insert(emfEllipses.end(), 20000, EmfRecord(42, {0, 0, 19, 19}));
+    std::vector<Bytes> emfSquares = emfBrush;
+    for (std::uint32_t i = 0; i < 500; ++i)
+        emfSquares.push_back(EmfRecord(43, {i % 20, i / 25 % 20, i % 20 + 1, i / 25 % 20 + 1}));
     struct Case {
         const char* what;
         Bytes file;
@@ -845,6 +870,8 @@ TEST(BoundedReads, MetafileShapesWithinWhatTheBytesBuy)
         {"20,000 full-picture ellipses", Metafile(1000, 1000, 8, ellipses, 1000), 19000, 64},
         {"a bitmap stretched far over the picture", Metafile(100, 100, 8, {stretched}), 1, 0},
         {"500 small squares", Metafile(1000, 1000, 8, squares), 0, 500},
+        {"20,000 full-picture ellipses, enhanced", EnhancedMetafile(1000, 1000, emfEllipses), 19000, 64},
+        {"500 small squares, enhanced", EnhancedMetafile(1000, 1000, emfSquares), 0, 500},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
