@@ -60,7 +60,7 @@ namespace lwplatform {
 // full-picture shapes repeated thousands of times is drawn up to the bound and the rest left out.
 // (A poster at the largest size drawn, 16,777,216 pixels, may be covered four times over.)
 constexpr std::uint64_t kMetafileBasePictures = 64;
-constexpr std::uint64_t kMetafileBytesPerPicture = 4096;
+constexpr std::uint64_t kMetafileBytesPerPicture = 16384;
 constexpr std::uint64_t kMetafileMaxDrawnPixels = std::uint64_t{1} << 26;
 std::uint64_t MetafileDrawingBudget(std::uint64_t fileBytes, std::uint64_t targetPixels);
 

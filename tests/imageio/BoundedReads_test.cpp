@@ -830,7 +830,7 @@ TEST(BoundedReads, MetafileTextWithinWhatThePictureShows)
 }
 
 // 20,000 ellipses over the whole picture in 280 KB: the shapes drawn cover at most what the
-// file's bytes buy (64 pictures, one more each 4 KB; the rest are left out), whole or reduced; a
+// file's bytes buy (64 pictures, one more each 16 KB; the rest are left out), whole or reduced; a
 // 2 x 2 bitmap stretched over 300 times the picture's sides (the drawing library walks every pixel
 // of its destination) is left out; a drawing of 500 small squares is drawn whole. Enhanced
 // metafiles alike, counted by records (the records from the first one beyond the work are left
