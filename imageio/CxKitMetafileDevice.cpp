@@ -632,6 +632,23 @@ private:
     bool m_misses = false;
 };
 
+// The work of a string's opaque background: the device fills its clipping rectangle, or else the
+// box it estimates around the string, walking every row the box spans, visible or not.
+double BackgroundPixels(const wmfDrawText_t& text, const Visible& v)
+{
+    const bool clipped = text.BR.x > text.TL.x && text.BR.y > text.TL.y;
+    Points corners = clipped ? Points{text.TL, {text.BR.x, text.TL.y}, text.BR, {text.TL.x, text.BR.y}}
+                             : Points{text.bbox.TL, text.bbox.TR, text.bbox.BR, text.bbox.BL};
+    if (!AllFinite(corners.data(), corners.size()))
+        return 0;
+    double top = corners[0].y, bottom = top;
+    for (const wmfD_Coord& p : corners) {
+        top = std::min<double>(top, p.y);
+        bottom = std::max<double>(bottom, p.y);
+    }
+    return PolygonPixels(ClipPolygon(corners, v), v, false) + (bottom - top) / v.unitsY;
+}
+
 // Takes a character's cell from the drawing's glyph limit: false when it is to be left out.
 bool AffordGlyph(double pixels)
 {
@@ -712,7 +729,7 @@ void DrawText(wmfAPI* api, wmfDrawText_t* text)
     // An opaque background is filled as the device fills it for the whole string (here with a
     // space, which draws no glyph); then the characters follow one by one, as the device's own
     // layout hands them on.
-    if (WMF_DC_OPAQUE(text->dc)) {
+    if (WMF_DC_OPAQUE(text->dc) && Afford(BackgroundPixels(*text, v))) {
         char space[2] = {' ', 0};
         wmfDrawText_t background = *text;
         background.str = space;
