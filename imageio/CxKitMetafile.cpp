@@ -565,6 +565,7 @@ bool DrawEnhancedMetafile(const std::vector<std::uint8_t>& bytes, const Metafile
         readwork::Add(readwork::MetafileShapes, play.recordsDrawn);
         readwork::Add(readwork::MetafileShapesLeftOut, play.records - play.recordsDrawn);
         readwork::Add(readwork::MetafilePixels, static_cast<std::uint64_t>(play.pixels));
+        readwork::Add(readwork::MetafileCharactersLaidOut, play.characters);
         if (ok) {
             out.width = width;
             out.height = height;

@@ -337,6 +337,52 @@ std::vector<BYTE> FirstEmfRecords(const std::vector<BYTE>& bytes, const std::vec
     return out;
 }
 
+// Text records hold their character count at these places; the string (and the advances of the
+// wide forms) follow wherever the record says, sized by that count.
+constexpr DWORD kEmrExtTextOutA = 83, kEmrExtTextOutW = 84, kEmrSmallTextOut = 108;
+constexpr std::size_t kExtTextOutCountAt = 44, kSmallTextOutCountAt = 16;
+
+// Each text record is drawn on one line, and a line crosses the picture over at most width +
+// height pixels; characters beyond kEmfCharactersPerLinePixel per pixel of that line cannot be
+// told apart, nor can more than kEmfCharactersPerPixel in all be seen on the picture. Longer
+// strings are cut in the copy drawn (their count lowered: the string and advances stay where
+// they are, the record keeps its size), in record order once the total is spent. The converter
+// lays a record's string out as one piece of text, so this bounds the text work by the picture
+// however long the strings in the file.
+constexpr std::uint64_t kEmfCharactersPerLinePixel = 2;
+constexpr std::uint64_t kEmfCharactersPerPixel = 2;
+
+struct EmfTextCut {
+    std::uint64_t kept = 0;
+    std::uint64_t leftOut = 0;
+};
+
+EmfTextCut CutEmfText(std::vector<BYTE>& bytes, const std::vector<std::size_t>& starts, int width, int height)
+{
+    const std::uint64_t w = static_cast<std::uint64_t>(width), h = static_cast<std::uint64_t>(height);
+    const std::uint64_t perRecord = kEmfCharactersPerLinePixel * (w + h);
+    std::uint64_t left = kEmfCharactersPerPixel * w * h;
+    EmfTextCut cut;
+    for (std::size_t i = 1; i + 1 < starts.size(); ++i) {
+        BYTE* record = bytes.data() + starts[i];
+        const DWORD type = Get32(record);
+        const std::size_t countAt = type == kEmrExtTextOutA || type == kEmrExtTextOutW ? kExtTextOutCountAt
+                                    : type == kEmrSmallTextOut                        ? kSmallTextOutCountAt
+                                                                                      : 0;
+        if (countAt == 0 || Get32(record + 4) < countAt + 4)
+            continue;
+        const std::uint64_t count = Get32(record + countAt);
+        const std::uint64_t kept = std::min({count, perRecord, left});
+        left -= kept;
+        cut.kept += kept;
+        cut.leftOut += count - kept;
+        if (kept < count)
+            for (int k = 0; k < 4; ++k)
+                record[countAt + static_cast<std::size_t>(k)] = static_cast<BYTE>(kept >> (8 * k));
+    }
+    return cut;
+}
+
 thread_local lwplatform::EnhMetaFilePlay t_lastEmfPlay;
 
 } // namespace
@@ -344,6 +390,7 @@ thread_local lwplatform::EnhMetaFilePlay t_lastEmfPlay;
 BOOL PlayEnhMetaFile(HDC dc, HENHMETAFILE metafile, const RECT* rect)
 {
     using namespace lwplatform::gdi;
+    t_lastEmfPlay = {};
     DC* d = AsDC(dc);
     if (!d || !rect || rect->right <= rect->left || rect->bottom <= rect->top)
         return FALSE;
@@ -364,6 +411,7 @@ BOOL PlayEnhMetaFile(HDC dc, HENHMETAFILE metafile, const RECT* rect)
     for (std::size_t at = 0; at < bytes.size(); at += Get32(bytes.data() + at + 4))
         starts.push_back(at);
     const std::size_t records = starts.size() - 2; // between the header and the end record
+    const EmfTextCut text = CutEmfText(bytes, starts, width, height);
     // The longest run of records from the start whose drawing stays within the work the bytes
     // buy: runs of 64, 256, 1024 … records are measured until one goes beyond it or all are in,
     // then halved from 64 where even that one does. The drawing's work is bounded by the bytes;
@@ -398,7 +446,7 @@ BOOL PlayEnhMetaFile(HDC dc, HENHMETAFILE metafile, const RECT* rect)
         if (!fits(drawn))
             return FALSE;
     }
-    t_lastEmfPlay = {records, drawn.count, drawn.pixels};
+    t_lastEmfPlay = {records, drawn.count, drawn.pixels, text.kept, text.leftOut};
     const QByteArray& document = drawn.document;
     QSvgRenderer renderer(document);
     if (!renderer.isValid())

@@ -269,8 +269,9 @@ Bytes Metafile(int w, int h, unsigned objects, const std::vector<Bytes>& records
 }
 
 // An enhanced metafile with a frame of w x h pixels at 96 dpi over bounds of 20 x 20 (stretched over
-// the picture) and the records.
-Bytes EnhancedMetafile(int w, int h, const std::vector<Bytes>& records = {})
+// the picture), or of the given size, and the records.
+Bytes EnhancedMetafile(int w, int h, const std::vector<Bytes>& records = {}, std::uint32_t boundsW = 20,
+                       std::uint32_t boundsH = 20)
 {
     Bytes body;
     for (const Bytes& r : records)
@@ -278,7 +279,7 @@ Bytes EnhancedMetafile(int w, int h, const std::vector<Bytes>& records = {})
     for (std::uint32_t v : {14u, 20u, 0u, 16u, 20u})
         Put32LE(body, v);
     Bytes out;
-    for (std::uint32_t v : {1u, 108u, 0u, 0u, 19u, 19u, 0u, 0u, static_cast<std::uint32_t>(w * 2540 / 96),
+    for (std::uint32_t v : {1u, 108u, 0u, 0u, boundsW - 1, boundsH - 1, 0u, 0u, static_cast<std::uint32_t>(w * 2540 / 96),
                             static_cast<std::uint32_t>(h * 2540 / 96), 0x464D4520u, 0x10000u,
                             static_cast<std::uint32_t>(108 + body.size()), static_cast<std::uint32_t>(records.size() + 2)})
         Put32LE(out, v);
@@ -825,6 +826,58 @@ TEST(BoundedReads, MetafileTextWithinWhatThePictureShows)
             if (c.laidOut > 0 && !reduced) {
                 EXPECT_GT(work.drawn, c.laidOut / 4);
             }
+        }
+    }
+}
+
+// Enhanced metafiles alike: text records of 3000 characters over a picture of 2000 x 200 are cut
+// to two characters a pixel of a line across the picture (width + height) and to two a pixel of
+// the picture in all, in record order. Drawn whole, every character is kept; a reduced copy of
+// 128 x 13 keeps 282 of each record, and forty records of 300 share 3328. Handed to the converter
+// whole, eight records of 3000 took 0.7 s for a thumbnail.
+TEST(BoundedReads, EnhancedMetafileTextWithinWhatThePictureShows)
+{
+    const TempDir dir;
+    ASSERT_TRUE(dir.Ok());
+    // A 20-unit Arial font selected, then lines of letters with their advances.
+    Bytes font;
+    for (std::uint32_t v : {82u, 8u + 96u, 1u, static_cast<std::uint32_t>(-20), 0u, 0u, 0u, 400u, 0u, 0u})
+        Put32LE(font, v);
+    for (int i = 0; i < 32; ++i)
+        Put16LE(font, i < 5 ? static_cast<unsigned>("Arial"[i]) : 0u);
+    const auto lines = [&](int count, std::uint32_t chars, std::uint32_t type) {
+        std::vector<Bytes> records = {font, EmfRecord(37, {1})};
+        for (int line = 0; line < count; ++line) {
+            Bytes r;
+            for (std::uint32_t v : {type, 76 + 6 * chars, 0u, 0u, 2000u, 200u, 1u, 0u, 0u, 0u,
+                                    static_cast<std::uint32_t>(20 + 4 * line), chars, 76u, 0u, 0u, 0u, 0u, 0u,
+                                    76 + 2 * chars})
+                Put32LE(r, v);
+            for (std::uint32_t i = 0; i < chars; ++i)
+                Put16LE(r, 'a' + i % 26);
+            for (std::uint32_t i = 0; i < chars; ++i)
+                Put32LE(r, 10);
+            records.push_back(r);
+        }
+        return EnhancedMetafile(2000, 200, records, 2000, 200);
+    };
+    struct Case {
+        const char* what;
+        Bytes file;
+        std::uint64_t records, characters; // text records, characters in each
+    };
+    const Case cases[] = {
+        {"eight records of 3000", lines(8, 3000, 84), 8, 3000},
+        {"forty records of 300", lines(40, 300, 84), 40, 300},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (bool reduced : {false, true}) {
+            SCOPED_TRACE(reduced ? "reduced copy" : "drawn whole");
+            const MetafileWork work = DrawMetafile(dir, c.file, reduced);
+            const std::uint64_t perRecord = 2 * (std::uint64_t{work.width} + work.height);
+            const std::uint64_t inAll = 2 * std::uint64_t{work.width} * work.height;
+            EXPECT_EQ(work.laidOut, std::min(c.records * std::min(c.characters, perRecord), inAll));
         }
     }
 }
