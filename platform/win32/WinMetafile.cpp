@@ -344,13 +344,16 @@ constexpr std::size_t kExtTextOutCountAt = 44, kSmallTextOutCountAt = 16;
 
 // Each text record is drawn on one line, and a line crosses the picture over at most width +
 // height pixels; characters beyond kEmfCharactersPerLinePixel per pixel of that line cannot be
-// told apart, nor can more than kEmfCharactersPerPixel in all be seen on the picture. Longer
-// strings are cut in the copy drawn (their count lowered: the string and advances stay where
-// they are, the record keeps its size), in record order once the total is spent. The converter
-// lays a record's string out as one piece of text, so this bounds the text work by the picture
-// however long the strings in the file.
+// told apart. A character needs a cell of about kEmfPixelsPerCharacter pixels to be read, so the
+// picture shows no more than its pixels over that in all (and never fewer than
+// kEmfMinCharacters, which a small copy of a page of text keeps). Longer strings are cut in the
+// copy drawn (their count lowered: the string and advances stay where they are, the record keeps
+// its size), in record order once the total is spent. The converter lays a record's string out
+// as one piece of text, whose drawing grows faster than its length, so this bounds the text work
+// by the picture however long the strings in the file.
 constexpr std::uint64_t kEmfCharactersPerLinePixel = 2;
-constexpr std::uint64_t kEmfCharactersPerPixel = 2;
+constexpr std::uint64_t kEmfPixelsPerCharacter = 64;
+constexpr std::uint64_t kEmfMinCharacters = 4096;
 
 struct EmfTextCut {
     std::uint64_t kept = 0;
@@ -361,7 +364,7 @@ EmfTextCut CutEmfText(std::vector<BYTE>& bytes, const std::vector<std::size_t>& 
 {
     const std::uint64_t w = static_cast<std::uint64_t>(width), h = static_cast<std::uint64_t>(height);
     const std::uint64_t perRecord = kEmfCharactersPerLinePixel * (w + h);
-    std::uint64_t left = kEmfCharactersPerPixel * w * h;
+    std::uint64_t left = std::max(kEmfMinCharacters, w * h / kEmfPixelsPerCharacter);
     EmfTextCut cut;
     for (std::size_t i = 1; i + 1 < starts.size(); ++i) {
         BYTE* record = bytes.data() + starts[i];

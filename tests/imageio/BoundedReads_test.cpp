@@ -830,11 +830,11 @@ TEST(BoundedReads, MetafileTextWithinWhatThePictureShows)
     }
 }
 
-// Enhanced metafiles alike: text records of 3000 characters over a picture of 2000 x 200 are cut
-// to two characters a pixel of a line across the picture (width + height) and to two a pixel of
-// the picture in all, in record order. Drawn whole, every character is kept; a reduced copy of
-// 128 x 13 keeps 282 of each record, and forty records of 300 share 3328. Handed to the converter
-// whole, eight records of 3000 took 0.7 s for a thumbnail.
+// Enhanced metafiles alike: text records over a picture of 2000 x 200 are cut to two characters a
+// pixel of a line across the picture (width + height) and to one character each 64 pixels of the
+// picture in all (at least 4096), in record order. Drawn whole, eight records of 3000 share 6250
+// (as do forty or four hundred of 300); a reduced copy of 128 x 13 keeps 282 of each record and
+// 4096 in all. Handed to the converter whole, eight records of 3000 took 0.7 s for a thumbnail.
 TEST(BoundedReads, EnhancedMetafileTextWithinWhatThePictureShows)
 {
     const TempDir dir;
@@ -869,6 +869,7 @@ TEST(BoundedReads, EnhancedMetafileTextWithinWhatThePictureShows)
     const Case cases[] = {
         {"eight records of 3000", lines(8, 3000, 84), 8, 3000},
         {"forty records of 300", lines(40, 300, 84), 40, 300},
+        {"four hundred records of 300", lines(400, 300, 84), 400, 300},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -876,7 +877,7 @@ TEST(BoundedReads, EnhancedMetafileTextWithinWhatThePictureShows)
             SCOPED_TRACE(reduced ? "reduced copy" : "drawn whole");
             const MetafileWork work = DrawMetafile(dir, c.file, reduced);
             const std::uint64_t perRecord = 2 * (std::uint64_t{work.width} + work.height);
-            const std::uint64_t inAll = 2 * std::uint64_t{work.width} * work.height;
+            const std::uint64_t inAll = std::max<std::uint64_t>(4096, std::uint64_t{work.width} * work.height / 64);
             EXPECT_EQ(work.laidOut, std::min(c.records * std::min(c.characters, perRecord), inAll));
         }
     }
