@@ -74,4 +74,11 @@ bool EncodeIco(GStream& stream, int width, int height, const std::uint32_t* pixe
 // A picture larger than MetafileMaxPixels is refused with tooLarge set, whatever the draw.
 bool DecodeMetafile(GStream& stream, DecodedPicture& out, GString& error, const MetafileDraw& draw);
 
+namespace test {
+// Hands metafile strings whole to the drawing library's own layout (its work grows with the square
+// of a string's length) instead of laying them out here, for tests comparing the two; off again
+// with false.
+void UseLibraryTextLayout(bool on);
+} // namespace test
+
 } // namespace cxkit

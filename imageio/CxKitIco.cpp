@@ -4,6 +4,7 @@
 // are little-endian.
 #include "imageio/CxKitFormats.h"
 #include "imageio/GImageLimits.h"
+#include "imageio/ReadWork.h"
 #include "libs/GCL/GStream.h"
 #include "platform/ByteOrder.h"
 
@@ -12,6 +13,8 @@
 #include <algorithm>
 #include <csetjmp>
 #include <cstring>
+#include <iterator>
+#include <map>
 #include <new>
 #include <vector>
 
@@ -24,6 +27,9 @@ constexpr std::size_t kEntryBytes = 16;
 constexpr std::size_t kInfoBytes = 40;
 // Icon files are small; a larger one is refused before it is read into memory.
 constexpr std::int64_t kMaxIconFileBytes = std::int64_t{64} << 20;
+// The largest chunk a PNG entry may make libpng allocate: its palette and transparency are a few
+// hundred bytes, and the chunks that can be larger are passed over unread.
+constexpr png_alloc_size_t kPngChunkBytes = png_alloc_size_t{1} << 20;
 
 void Put16(std::vector<std::uint8_t>& out, std::uint32_t v)
 {
@@ -131,14 +137,22 @@ void OnPngError(png_structp png, png_const_charp)
 
 void OnPngWarning(png_structp, png_const_charp) {}
 
-// Rows of B, G, R, A into out (width x height words, allocated by the caller). Plain data only
-// between setjmp and the jump.
-bool ReadPngRows(png_structp png, png_infop info, PngMemory* memory, std::uint32_t* out, png_uint_32 width,
-                 png_uint_32 height)
+// Rows of B, G, R, A into out (width x height words, allocated by the caller), or with out null
+// into one scratch row only, which tries the whole entry without memory for its picture. Plain
+// data only between setjmp and the jump.
+bool ReadPngRows(png_structp png, png_infop info, PngMemory* memory, std::uint32_t* out, std::uint32_t* scratch,
+                 png_uint_32 width, png_uint_32 height)
 {
     if (setjmp(png_jmpbuf(png)))
         return false;
     png_set_read_fn(png, memory, ReadPngMemory);
+    // The codec reads pixels only: text, profiles and other ancillary chunks are passed over
+    // unread, so none is inflated or kept.
+    static const png_byte kSkipped[] = {'t', 'E', 'X', 't', 0, 'z', 'T', 'X', 't', 0, 'i', 'T', 'X', 't', 0,
+                                        'i', 'C', 'C', 'P', 0, 's', 'P', 'L', 'T', 0, 'e', 'X', 'I', 'f', 0};
+    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, 0);
+    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, kSkipped, 6);
+    png_set_chunk_malloc_max(png, kPngChunkBytes);
     png_read_info(png, info);
     if (png_get_image_width(png, info) != width || png_get_image_height(png, info) != height)
         return false;
@@ -163,12 +177,17 @@ bool ReadPngRows(png_structp png, png_infop info, PngMemory* memory, std::uint32
     if (png_get_rowbytes(png, info) != static_cast<png_size_t>(width) * 4)
         return false;
     for (int pass = 0; pass < passes; ++pass)
-        for (png_uint_32 y = 0; y < height; ++y)
-            png_read_row(png, reinterpret_cast<png_bytep>(out + static_cast<std::size_t>(y) * width), nullptr);
+        for (png_uint_32 y = 0; y < height; ++y) {
+            std::uint32_t* row = out ? out + static_cast<std::size_t>(y) * width : scratch;
+            png_read_row(png, reinterpret_cast<png_bytep>(row), nullptr);
+            readwork::Add(readwork::PngEntryRows, 1);
+        }
     return true;
 }
 
-bool DecodePngEntry(const Entry& e, DecodedPicture& out)
+// Decodes a PNG entry into out.pixels (width x height words), or with trial set only reads it to
+// the end through one row of scratch memory.
+bool DecodePngEntry(const Entry& e, DecodedPicture& out, bool trial)
 {
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, OnPngError, OnPngWarning);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
@@ -176,9 +195,10 @@ bool DecodePngEntry(const Entry& e, DecodedPicture& out)
         png_destroy_read_struct(&png, nullptr, nullptr);
         return false;
     }
+    std::vector<std::uint32_t> scratch(trial ? static_cast<std::size_t>(e.width) : 0);
     PngMemory memory{e.data, e.bytes};
-    const bool ok = ReadPngRows(png, info, &memory, out.pixels.data(), static_cast<png_uint_32>(e.width),
-                                static_cast<png_uint_32>(e.height));
+    const bool ok = ReadPngRows(png, info, &memory, trial ? nullptr : out.pixels.data(), scratch.data(),
+                                static_cast<png_uint_32>(e.width), static_cast<png_uint_32>(e.height));
     png_destroy_read_struct(&png, &info, nullptr);
     return ok;
 }
@@ -279,22 +299,43 @@ bool DecodeIco(GStream& stream, DecodedPicture& out, GString& error, std::uint64
         return false;
     }
 
-    // Every entry that holds what it declares, best first: the most pixels, then the most bits a
-    // pixel, then the earliest. An entry that fails to decode gives way to the next one.
-    std::vector<Entry> candidates;
+    // Where each entry's data lies. Entries at one offset are one entry (the longest size counts),
+    // and an entry's data ends where the next entry's begins: entries do not share bytes, so the
+    // work of trying them all stays with the bytes of the file.
+    struct Span {
+        std::size_t first = 0;   // the first directory entry naming the offset
+        std::uint64_t bytes = 0; // the longest size declared for it
+    };
+    std::map<std::uint64_t, Span> spans;
     for (std::size_t i = 0; i < count; ++i) {
         const std::uint8_t* d = file.data() + kDirectoryBytes + i * kEntryBytes;
         const std::uint64_t bytes = lw::LoadLE32(d + 8);
         const std::uint64_t offset = lw::LoadLE32(d + 12);
         if (offset >= file.size() || bytes == 0)
             continue;
+        const auto [it, added] = spans.try_emplace(offset, Span{i, bytes});
+        it->second.bytes = std::max(it->second.bytes, bytes);
+    }
+
+    // Every entry that holds what it declares, best first: the most pixels, then the most bits a
+    // pixel, then the earliest in the directory. An entry that fails to decode gives way to the next
+    // one.
+    std::vector<std::pair<std::size_t, Entry>> described;
+    for (auto it = spans.begin(); it != spans.end(); ++it) {
+        const auto next = std::next(it);
+        const std::uint64_t end = next == spans.end() ? file.size() : next->first;
         Entry e;
-        e.data = file.data() + offset;
-        e.bytes = static_cast<std::size_t>(std::min<std::uint64_t>(bytes, file.size() - offset));
+        e.data = file.data() + it->first;
+        e.bytes = static_cast<std::size_t>(std::min(it->second.bytes, end - it->first));
         if (!Describe(e) || (maxPixels > 0 && static_cast<std::uint64_t>(e.width * e.height) > maxPixels))
             continue;
-        candidates.push_back(e);
+        described.emplace_back(it->second.first, e);
     }
+    std::sort(described.begin(), described.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<Entry> candidates;
+    for (const auto& [index, e] : described)
+        candidates.push_back(e);
     std::stable_sort(candidates.begin(), candidates.end(), [](const Entry& a, const Entry& b) {
         const std::int64_t pa = a.width * a.height, pb = b.width * b.height;
         return pa != pb ? pa > pb : a.depth > b.depth;
@@ -303,12 +344,17 @@ bool DecodeIco(GStream& stream, DecodedPicture& out, GString& error, std::uint64
         error = "the icon holds no readable entry";
         return false;
     }
+    // A PNG entry is read through to its last row before memory is taken for its picture: a header
+    // claiming far more than its data holds costs the work of its data only. A bitmap entry holds
+    // its rows (Describe) and always decodes.
     for (const Entry& e : candidates) {
+        if (e.png && !DecodePngEntry(e, out, true))
+            continue;
         out.width = static_cast<int>(e.width);
         out.height = static_cast<int>(e.height);
         out.depth = e.depth;
-        out.pixels.assign(static_cast<std::size_t>(e.width * e.height), 0u);
-        if (e.png ? DecodePngEntry(e, out) : DecodeBitmapEntry(e, out))
+        out.pixels.resize(static_cast<std::size_t>(e.width * e.height));
+        if (e.png ? DecodePngEntry(e, out, false) : DecodeBitmapEntry(e, out))
             return true;
     }
     out = DecodedPicture{};

@@ -16,6 +16,7 @@
 #include "imageio/CxKitMetafileDevice.h"
 #include "imageio/GImageLimits.h"
 #include "imageio/GThumbnail.h"
+#include "imageio/ReadWork.h"
 #include "libs/GCL/GStream.h"
 #include "platform/ByteOrder.h"
 #include "platform/win32/WinGdi.h"
@@ -485,6 +486,7 @@ bool DrawWindowsMetafile(const std::vector<std::uint8_t>& bytes, const MetafileD
         device->bbox = box;
         device->width = static_cast<unsigned>(width);
         device->height = static_cast<unsigned>(height);
+        const MetafileWorkLimit limit(api, bytes.size());
         ok = wmf_play(api, 0, &box) == wmf_E_None;
     }
     const int* drawn = ok && device->gd_image ? wmf_gd_image_pixels(device->gd_image) : nullptr;
@@ -559,6 +561,11 @@ bool DrawEnhancedMetafile(const std::vector<std::uint8_t>& bytes, const Metafile
         const RECT target{0, 0, width, height};
         ok = PlayEnhMetaFile(dc, metafile, &target) != FALSE;
         GdiFlush();
+        const lwplatform::EnhMetaFilePlay play = lwplatform::LastEnhMetaFilePlay();
+        readwork::Add(readwork::MetafileShapes, play.recordsDrawn);
+        readwork::Add(readwork::MetafileShapesLeftOut, play.records - play.recordsDrawn);
+        readwork::Add(readwork::MetafilePixels, static_cast<std::uint64_t>(play.pixels));
+        readwork::Add(readwork::MetafileCharactersLaidOut, play.characters);
         if (ok) {
             out.width = width;
             out.height = height;

@@ -1,12 +1,19 @@
 #include "imageio/CxKitMetafileDevice.h"
 
+#include "imageio/CxKitFormats.h"
+#include "imageio/ReadWork.h"
+#include "platform/win32/WinMetafile.h"
+
 #include <libwmf/defs.h>
+#include <libwmf/font.h>
 #include <libwmf/gd.h>
 #include <libwmf/ipa.h>
 #include <libwmf/macro.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <mutex>
 #include <numbers>
@@ -31,8 +38,15 @@ struct DeviceFunctions {
     void (*regionFrame)(wmfAPI*, wmfPolyRectangle_t*) = nullptr;
     void (*regionPaint)(wmfAPI*, wmfPolyRectangle_t*) = nullptr;
     void (*drawText)(wmfAPI*, wmfDrawText_t*) = nullptr;
+    void (*bmpDraw)(wmfAPI*, wmfBMP_Draw_t*) = nullptr;
+    void (*floodInterior)(wmfAPI*, wmfFlood_t*) = nullptr;
+    void (*floodExterior)(wmfAPI*, wmfFlood_t*) = nullptr;
+    void (*drawPixel)(wmfAPI*, wmfDrawPixel_t*) = nullptr;
 };
 DeviceFunctions g_device;
+
+thread_local MetafileWorkLimit* t_workLimit = nullptr;
+std::atomic<bool> g_libraryTextLayout{false};
 
 using Points = std::vector<wmfD_Coord>;
 
@@ -42,6 +56,10 @@ struct Visible {
     double unitsPerPixel = 1;
     double diagonal = 1;
     double penLimit = 1; // the widest pen a shape is drawn with
+    // The picture itself (without the margin) and the units of a pixel on each axis.
+    double boxLeft = 0, boxTop = 0, boxRight = 0, boxBottom = 0;
+    double unitsX = 1, unitsY = 1;
+    double pen = 0; // the pen's width as drawn (held to penLimit)
 };
 
 Visible VisibleOf(wmfAPI* api, const wmfDC* dc)
@@ -51,14 +69,21 @@ Visible VisibleOf(wmfAPI* api, const wmfDC* dc)
     Visible v;
     const double w = static_cast<double>(box.BR.x) - box.TL.x;
     const double h = static_cast<double>(box.BR.y) - box.TL.y;
-    v.unitsPerPixel = std::max(w / std::max(1u, device->width), h / std::max(1u, device->height));
+    v.unitsX = w / std::max(1u, device->width);
+    v.unitsY = h / std::max(1u, device->height);
+    v.unitsPerPixel = std::max(v.unitsX, v.unitsY);
+    v.boxLeft = box.TL.x;
+    v.boxTop = box.TL.y;
+    v.boxRight = box.BR.x;
+    v.boxBottom = box.BR.y;
     v.diagonal = std::hypot(w, h);
     // A pen twice as wide as the picture's shorter side covers it across wherever it runs; the
     // drawing library's work grows with the square of the width, so a wider one only costs time.
     v.penLimit = std::min(v.diagonal, 2 * std::min(w, h) + 8 * v.unitsPerPixel);
     // Wide enough that a pen along the edge of the clipped shape leaves no mark on the picture.
     const double pen = dc && dc->pen ? std::max(std::abs(dc->pen->width), std::abs(dc->pen->height)) : 0;
-    const double margin = std::min(pen, v.penLimit) + 4 * v.unitsPerPixel;
+    v.pen = std::min(pen, v.penLimit);
+    const double margin = v.pen + 4 * v.unitsPerPixel;
     v.left = box.TL.x - margin;
     v.top = box.TL.y - margin;
     v.right = box.BR.x + margin;
@@ -191,12 +216,92 @@ bool AllFinite(const wmfD_Coord* points, std::size_t count)
     return std::all_of(points, points + count, Finite);
 }
 
+// The work of a shape is the pixels of the picture it covers: for a fill, the fan of triangles
+// from its clipped outline's first point (it covers every point the fill reaches under either
+// rule, and is the fill's own area for convex shapes); for a line, its clipped length times the
+// pen's width. Each is taken from the drawing's limit before the device sees the shape.
+
+// The pen's width in pixels, at least one.
+double PenPixels(const Visible& v)
+{
+    const double pixels = v.pen / std::min(v.unitsX, v.unitsY);
+    return std::isfinite(pixels) ? std::max(1.0, pixels) : 1.0;
+}
+
+double SegmentPixels(const wmfD_Coord& a, const wmfD_Coord& b, const Visible& v)
+{
+    const double dx = (static_cast<double>(b.x) - a.x) / v.unitsX;
+    const double dy = (static_cast<double>(b.y) - a.y) / v.unitsY;
+    return std::hypot(dx, dy) * PenPixels(v);
+}
+
+// The pixels of a run of segments already clipped, drawn with the pen.
+double RunPixels(const Points& run, const Visible& v)
+{
+    double pixels = 0;
+    for (std::size_t i = 1; i < run.size(); ++i)
+        pixels += SegmentPixels(run[i - 1], run[i], v);
+    return pixels;
+}
+
+// The work of a clipped polygon's fill: the pixels it covers at most, and the device's walk of
+// every edge on every row it spans; with outline, its pen's pixels as well.
+double PolygonPixels(const Points& clipped, const Visible& v, bool outline)
+{
+    double twiceArea = 0;
+    double top = clipped.empty() ? 0 : clipped[0].y, bottom = top;
+    for (const wmfD_Coord& p : clipped) {
+        top = std::min<double>(top, p.y);
+        bottom = std::max<double>(bottom, p.y);
+    }
+    for (std::size_t i = 1; i + 1 < clipped.size(); ++i) {
+        const double ax = static_cast<double>(clipped[i].x) - clipped[0].x;
+        const double ay = static_cast<double>(clipped[i].y) - clipped[0].y;
+        const double bx = static_cast<double>(clipped[i + 1].x) - clipped[0].x;
+        const double by = static_cast<double>(clipped[i + 1].y) - clipped[0].y;
+        twiceArea += std::abs(ax * by - ay * bx);
+    }
+    const double region = (v.right - v.left) / v.unitsX * ((v.bottom - v.top) / v.unitsY);
+    double pixels = std::min(twiceArea / 2 / (v.unitsX * v.unitsY), region)
+                    + (bottom - top) / v.unitsY * static_cast<double>(clipped.size());
+    if (outline && clipped.size() >= 2) {
+        pixels += RunPixels(clipped, v) + SegmentPixels(clipped.back(), clipped.front(), v);
+    }
+    return pixels;
+}
+
+// The pixels of a rectangle already clamped to the region.
+double RectanglePixels(const wmfD_Coord& tl, const wmfD_Coord& br, const Visible& v)
+{
+    return std::abs(static_cast<double>(br.x) - tl.x) / v.unitsX * (std::abs(static_cast<double>(br.y) - tl.y) / v.unitsY);
+}
+
+bool Outlined(const wmfDC* dc)
+{
+    return dc && dc->pen && (dc->pen->lopnStyle & PS_STYLE_MASK) != PS_NULL;
+}
+
+// Takes a shape's work from the drawing's limit: false when the shape is to be left out.
+bool Afford(double pixels)
+{
+    MetafileWorkLimit* limit = MetafileWorkLimit::Current();
+    return !limit || limit->TakeShape(pixels);
+}
+
+// True, the shape counted as left out, once the drawing's work is spent: the shape is not even
+// measured.
+bool Spent()
+{
+    MetafileWorkLimit* limit = MetafileWorkLimit::Current();
+    return limit && limit->Spent() && !limit->TakeShape(0);
+}
+
 // The visible runs of a line through the points, each drawn as one polyline.
 void DrawClippedLines(wmfAPI* api, wmfDC* dc, const Points& points, const Visible& v)
 {
     Points run;
     const auto flush = [&] {
-        if (run.size() >= 2 && run.size() <= std::numeric_limits<U16>::max()) {
+        if (run.size() >= 2 && run.size() <= std::numeric_limits<U16>::max() && Afford(RunPixels(run, v))) {
             wmfPolyLine_t line{dc, run.data(), static_cast<U16>(run.size())};
             g_device.polyLine(api, &line);
         }
@@ -221,7 +326,8 @@ void DrawClippedLines(wmfAPI* api, wmfDC* dc, const Points& points, const Visibl
 void FillClippedPolygon(wmfAPI* api, wmfDC* dc, const Points& polygon, const Visible& v)
 {
     const Points clipped = ClipPolygon(polygon, v);
-    if (clipped.size() < 3 || clipped.size() > std::numeric_limits<U16>::max())
+    if (clipped.size() < 3 || clipped.size() > std::numeric_limits<U16>::max()
+        || !Afford(PolygonPixels(clipped, v, Outlined(dc))))
         return;
     Points copy = clipped;
     wmfPolyLine_t shape{dc, copy.data(), static_cast<U16>(copy.size())};
@@ -230,15 +336,19 @@ void FillClippedPolygon(wmfAPI* api, wmfDC* dc, const Points& polygon, const Vis
 
 void DrawLine(wmfAPI* api, wmfDrawLine_t* line)
 {
+    if (Spent())
+        return;
     const Visible v = VisibleOf(api, line->dc);
     const PenLimit pen(line->dc, v.penLimit);
     wmfDrawLine_t clipped = *line;
-    if (ClipSegment(clipped.from, clipped.to, v))
+    if (ClipSegment(clipped.from, clipped.to, v) && Afford(SegmentPixels(clipped.from, clipped.to, v)))
         g_device.drawLine(api, &clipped);
 }
 
 void PolyLine(wmfAPI* api, wmfPolyLine_t* line)
 {
+    if (Spent())
+        return;
     const Visible v = VisibleOf(api, line->dc);
     const PenLimit pen(line->dc, v.penLimit);
     DrawClippedLines(api, line->dc, Points(line->pt, line->pt + line->count), v);
@@ -246,6 +356,8 @@ void PolyLine(wmfAPI* api, wmfPolyLine_t* line)
 
 void DrawPolygon(wmfAPI* api, wmfPolyLine_t* polygon)
 {
+    if (Spent())
+        return;
     if (polygon->count < 3 || !AllFinite(polygon->pt, polygon->count))
         return;
     const Visible v = VisibleOf(api, polygon->dc);
@@ -255,17 +367,22 @@ void DrawPolygon(wmfAPI* api, wmfPolyLine_t* polygon)
 
 void DrawPolypolygon(wmfAPI* api, wmfPolyPoly_t* polygons)
 {
+    if (Spent())
+        return;
     const Visible v = VisibleOf(api, polygons->dc);
     const PenLimit pen(polygons->dc, v.penLimit);
     std::vector<Points> clipped;
+    double pixels = 0;
     for (U16 i = 0; i < polygons->npoly; ++i) {
         if (!polygons->pt[i] || polygons->count[i] < 3 || !AllFinite(polygons->pt[i], polygons->count[i]))
             continue;
         Points part = ClipPolygon(Points(polygons->pt[i], polygons->pt[i] + polygons->count[i]), v);
-        if (part.size() >= 3 && part.size() <= std::numeric_limits<U16>::max())
+        if (part.size() >= 3 && part.size() <= std::numeric_limits<U16>::max()) {
+            pixels += PolygonPixels(part, v, Outlined(polygons->dc));
             clipped.push_back(std::move(part));
+        }
     }
-    if (clipped.empty())
+    if (clipped.empty() || !Afford(pixels))
         return;
     std::vector<wmfD_Coord*> starts;
     std::vector<U16> counts;
@@ -279,6 +396,8 @@ void DrawPolypolygon(wmfAPI* api, wmfPolyPoly_t* polygons)
 
 void DrawRectangle(wmfAPI* api, wmfDrawRectangle_t* rectangle)
 {
+    if (Spent())
+        return;
     if (!Finite(rectangle->TL) || !Finite(rectangle->BR))
         return;
     const Visible v = VisibleOf(api, rectangle->dc);
@@ -286,32 +405,46 @@ void DrawRectangle(wmfAPI* api, wmfDrawRectangle_t* rectangle)
     wmfDrawRectangle_t clipped = *rectangle;
     clipped.TL = Clamped(rectangle->TL, v);
     clipped.BR = Clamped(rectangle->BR, v);
-    g_device.drawRectangle(api, &clipped);
+    const double outline = Outlined(rectangle->dc)
+                               ? 2 * (SegmentPixels(clipped.TL, {clipped.BR.x, clipped.TL.y}, v)
+                                      + SegmentPixels(clipped.TL, {clipped.TL.x, clipped.BR.y}, v))
+                               : 0;
+    if (Afford(RectanglePixels(clipped.TL, clipped.BR, v) + outline))
+        g_device.drawRectangle(api, &clipped);
 }
 
 void RopDraw(wmfAPI* api, wmfROP_Draw_t* rop)
 {
+    if (Spent())
+        return;
     if (!Finite(rop->TL) || !Finite(rop->BR))
         return;
     const Visible v = VisibleOf(api, rop->dc);
     wmfROP_Draw_t clipped = *rop;
     clipped.TL = Clamped(rop->TL, v);
     clipped.BR = Clamped(rop->BR, v);
-    g_device.ropDraw(api, &clipped);
+    if (Afford(RectanglePixels(clipped.TL, clipped.BR, v)))
+        g_device.ropDraw(api, &clipped);
 }
 
 // Region rectangles clamped to the picture.
 template <void (*DeviceFunctions::*Function)(wmfAPI*, wmfPolyRectangle_t*)>
 void RegionRectangles(wmfAPI* api, wmfPolyRectangle_t* region)
 {
+    if (Spent())
+        return;
     const Visible v = VisibleOf(api, region->dc);
     Points tl(region->TL, region->TL + region->count), br(region->BR, region->BR + region->count);
+    double pixels = 0;
     for (std::size_t i = 0; i < tl.size(); ++i) {
         if (!Finite(tl[i]) || !Finite(br[i]))
             return;
         tl[i] = Clamped(tl[i], v);
         br[i] = Clamped(br[i], v);
+        pixels += RectanglePixels(tl[i], br[i], v);
     }
+    if (!Afford(pixels))
+        return;
     wmfPolyRectangle_t clipped = *region;
     clipped.TL = tl.data();
     clipped.BR = br.data();
@@ -321,8 +454,7 @@ void RegionRectangles(wmfAPI* api, wmfPolyRectangle_t* region)
 enum class ArcShape { Ellipse, Arc, Pie, Chord };
 
 // The points of the arc from the start to the end vector (both from the centre), going the way
-// the device's angles grow; the whole ellipse when they point the same way. Enough points that
-// each step spans a few pixels.
+// the device's angles grow; the whole ellipse when they point the same way.
 Points ArcPoints(const wmfDrawArc_t& arc, bool whole, const Visible& v)
 {
     const double cx = (static_cast<double>(arc.TL.x) + arc.BR.x) / 2, cy = (static_cast<double>(arc.TL.y) + arc.BR.y) / 2;
@@ -337,7 +469,9 @@ Points ArcPoints(const wmfDrawArc_t& arc, bool whole, const Visible& v)
     }
     const double perimeterPixels = 2 * std::numbers::pi * std::max(rx, ry) / v.unitsPerPixel;
     const double share = (to - from) / (2 * std::numbers::pi);
-    const int steps = std::clamp(static_cast<int>(perimeterPixels * share / 3), 8, 1440);
+    // A step of 12 pixels strays less than a tenth of a pixel from the ellipse of a 100-pixel
+    // radius, and less still from larger ones; the device's fill walks every edge on every row.
+    const int steps = std::clamp(static_cast<int>(perimeterPixels * share / 12), 16, 1440);
     Points points;
     for (int i = 0; i <= steps; ++i) {
         const double t = from + (to - from) * i / steps;
@@ -349,6 +483,8 @@ Points ArcPoints(const wmfDrawArc_t& arc, bool whole, const Visible& v)
 template <ArcShape Shape>
 void DrawArcShape(wmfAPI* api, wmfDrawArc_t* arc)
 {
+    if (Spent())
+        return;
     // The library fills the start and end vectors only for the open shapes: an ellipse's hold
     // whatever the stack held, so they are read only where they mean something.
     if (!Finite(arc->TL) || !Finite(arc->BR))
@@ -373,6 +509,188 @@ void DrawArcShape(wmfAPI* api, wmfDrawArc_t* arc)
         DrawClippedLines(api, arc->dc, outline, v);
 }
 
+// A bitmap is drawn over every pixel of its destination, visible or not.
+void BmpDraw(wmfAPI* api, wmfBMP_Draw_t* bitmap)
+{
+    if (Spent())
+        return;
+    const Visible v = VisibleOf(api, bitmap->dc);
+    const double w = 1 + std::abs(static_cast<double>(bitmap->crop.w) * bitmap->pixel_width) / v.unitsX;
+    const double h = 1 + std::abs(static_cast<double>(bitmap->crop.h) * bitmap->pixel_height) / v.unitsY;
+    if (Afford(w * h))
+        g_device.bmpDraw(api, bitmap);
+}
+
+// A flood fills at most the whole picture.
+template <void (*DeviceFunctions::*Function)(wmfAPI*, wmfFlood_t*)>
+void Flood(wmfAPI* api, wmfFlood_t* flood)
+{
+    if (Spent())
+        return;
+    const wmf_gd_t* device = WMF_GD_GetData(api);
+    if (Afford(static_cast<double>(device->width) * device->height))
+        (g_device.*Function)(api, flood);
+}
+
+void DrawPixel(wmfAPI* api, wmfDrawPixel_t* pixel)
+{
+    if (Afford(1))
+        g_device.drawPixel(api, pixel);
+}
+
+// Text is laid out as the device lays it out: each character of a string at the width of the
+// characters before it, that width summed from the font's advances and kerning at 12 points and
+// 300 x 100 dots an inch and scaled by the font's height and width, along the font's angle. The
+// device measures that width afresh from the string's start for every character (its work grows
+// with the square of the length); here the same sums, in the same order, run once along the
+// string. Only characters that can reach the picture are drawn, and laying out stops once the
+// line has passed it; each drawn character's cell is taken from the drawing's glyph limit.
+class TextLine {
+public:
+    TextLine(const wmfDrawText_t& text, const Visible& v) : m_text(text), m_v(v)
+    {
+        const wmfFont* font = text.dc->font;
+        const double theta = -((static_cast<double>(font->lfEscapement) / 10) * std::numbers::pi / 180);
+        m_cos = static_cast<float>(std::cos(theta));
+        m_sin = static_cast<float>(std::sin(theta));
+        // A glyph reaches at most about its height above the baseline and its width along it.
+        const double height = std::abs(text.font_height);
+        m_reach = 2 * height * std::max(1.0, std::abs(text.font_ratio)) + 4 * v.unitsPerPixel;
+        // A glyph's cell, at least 2 x 2 pixels: the device's work for a glyph of a pixel or two is
+        // mostly the same as for a legible one, and the picture shows no more of it.
+        m_cellPixels = std::max(2.0, height / v.unitsY) * std::max(2.0, height * std::abs(text.font_ratio) / v.unitsX);
+        FindReach();
+    }
+
+    // Characters whose pen position lies farther along the line than this cannot reach the
+    // picture, nor can any after them (positions only grow, but for kerning); nothing reaches it
+    // when the line misses it.
+    bool Misses() const { return m_misses; }
+
+    // The character's pen position as the device computes it, from its distance along the line in
+    // the layout's units.
+    wmfD_Coord PenAt(float distance) const
+    {
+        const float along = static_cast<float>(static_cast<double>(distance) * m_text.font_height * m_text.font_ratio);
+        return {m_text.pt.x + along * m_cos, m_text.pt.y + along * m_sin};
+    }
+
+    // True once a character at this distance and every one after it lie beyond the picture.
+    bool Past(float distance) const
+    {
+        const double along = static_cast<double>(distance) * m_text.font_height * m_text.font_ratio;
+        return m_step > 0 ? along > m_to + m_slack : m_step < 0 ? along < m_from - m_slack : false;
+    }
+
+    bool Reaches(const wmfD_Coord& pen) const
+    {
+        return pen.x >= m_v.boxLeft - m_reach && pen.x <= m_v.boxRight + m_reach && pen.y >= m_v.boxTop - m_reach
+               && pen.y <= m_v.boxBottom + m_reach;
+    }
+
+    double CellPixels() const { return m_cellPixels; }
+
+private:
+    // The stretch of the line (distances from its point) whose characters can reach the picture.
+    void FindReach()
+    {
+        m_step = m_text.font_height * m_text.font_ratio;
+        // Kerning may step a little back: four ems of slack.
+        m_slack = 4 * std::abs(m_step);
+        const double left = m_v.boxLeft - m_reach, right = m_v.boxRight + m_reach;
+        const double top = m_v.boxTop - m_reach, bottom = m_v.boxBottom + m_reach;
+        const double x = m_text.pt.x, y = m_text.pt.y;
+        if (!std::isfinite(m_step) || !std::isfinite(m_slack) || !std::isfinite(x) || !std::isfinite(y)) {
+            m_misses = true;
+            return;
+        }
+        double from = -std::numeric_limits<double>::infinity(), to = std::numeric_limits<double>::infinity();
+        const auto edge = [&](double direction, double low, double high, double at) {
+            if (direction == 0)
+                return at >= low && at <= high;
+            double t0 = (low - at) / direction, t1 = (high - at) / direction;
+            if (t0 > t1)
+                std::swap(t0, t1);
+            from = std::max(from, t0);
+            to = std::min(to, t1);
+            return from <= to;
+        };
+        m_misses = !edge(m_cos, left, right, x) || !edge(m_sin, top, bottom, y);
+        m_from = from;
+        m_to = to;
+        if (m_step == 0)
+            m_misses = m_misses || !(from <= 0 && to >= 0);
+    }
+
+    const wmfDrawText_t& m_text;
+    const Visible& m_v;
+    float m_cos = 1, m_sin = 0;
+    double m_reach = 0;
+    double m_cellPixels = 1;
+    double m_step = 0, m_slack = 0;
+    double m_from = 0, m_to = 0;
+    bool m_misses = false;
+};
+
+// The work of a string's opaque background: the device fills its clipping rectangle, or else the
+// box it estimates around the string, walking every row the box spans, visible or not.
+double BackgroundPixels(const wmfDrawText_t& text, const Visible& v)
+{
+    const bool clipped = text.BR.x > text.TL.x && text.BR.y > text.TL.y;
+    Points corners = clipped ? Points{text.TL, {text.BR.x, text.TL.y}, text.BR, {text.TL.x, text.BR.y}}
+                             : Points{text.bbox.TL, text.bbox.TR, text.bbox.BR, text.bbox.BL};
+    if (!AllFinite(corners.data(), corners.size()))
+        return 0;
+    double top = corners[0].y, bottom = top;
+    for (const wmfD_Coord& p : corners) {
+        top = std::min<double>(top, p.y);
+        bottom = std::max<double>(bottom, p.y);
+    }
+    return PolygonPixels(ClipPolygon(corners, v), v, false) + (bottom - top) / v.unitsY;
+}
+
+// Takes a character's cell from the drawing's glyph limit: false when it is to be left out.
+bool AffordGlyph(double pixels)
+{
+    MetafileWorkLimit* limit = MetafileWorkLimit::Current();
+    return !limit || limit->TakeGlyph(pixels);
+}
+
+// The distances along the line of the string's characters, in the layout's units, as far as
+// they can reach the picture.
+std::vector<float> LayOut(const wmfDrawText_t& text, std::size_t length, const TextLine& line)
+{
+    std::vector<float> distances;
+    FT_Face face = WMF_FONT_FTFACE(text.dc->font);
+    if (!face) {
+        distances.assign(length, 0.0f);
+        return distances;
+    }
+    FT_Set_Char_Size(face, 0, 12 * 64, 300, 100);
+    FT_Set_Transform(face, nullptr, nullptr);
+    const bool kerning = FT_HAS_KERNING(face);
+    FT_UInt previous = 0;
+    float width = 0;
+    for (std::size_t i = 0; i < length; ++i) {
+        // The character's code is taken as the device takes it, sign and all.
+        const FT_UInt glyph = FT_Get_Char_Index(face, static_cast<FT_ULong>(text.str[i]));
+        if (kerning && previous && glyph) {
+            FT_Vector delta{};
+            FT_Get_Kerning(face, previous, glyph, 0, &delta);
+            width += static_cast<float>(delta.x >> 6);
+        }
+        const float distance = width * 72 / (300 * 12);
+        if (line.Past(distance))
+            break;
+        distances.push_back(distance);
+        FT_Load_Glyph(face, glyph, FT_LOAD_DEFAULT);
+        width += static_cast<float>(face->glyph->advance.x >> 6);
+        previous = glyph;
+    }
+    readwork::Add(readwork::MetafileCharactersLaidOut, distances.size());
+    return distances;
+}
+
 void DrawText(wmfAPI* api, wmfDrawText_t* text)
 {
     const wmf_gd_t* device = WMF_GD_GetData(api);
@@ -390,7 +708,51 @@ void DrawText(wmfAPI* api, wmfDrawText_t* text)
     if (pixels > 0 && pixelsAcross > 0
         && !(pixelsAcross <= kMaxTextStretch * pixels && pixels <= kMaxTextStretch * pixelsAcross))
         return;
-    g_device.drawText(api, text);
+    if (!text->str || !text->dc || !text->dc->font)
+        return;
+    if (MetafileWorkLimit* limit = MetafileWorkLimit::Current(); limit && limit->GlyphsSpent())
+        return;
+    const Visible v = VisibleOf(api, text->dc);
+    const TextLine line(*text, v);
+    const std::size_t length = std::strlen(text->str);
+    if (g_libraryTextLayout) {
+        g_device.drawText(api, text);
+        return;
+    }
+    if (length <= 1) {
+        if (!line.Misses() && line.Reaches(text->pt) && AffordGlyph(line.CellPixels())) {
+            readwork::Add(readwork::MetafileCharactersDrawn, length);
+            g_device.drawText(api, text);
+        }
+        return;
+    }
+    // An opaque background is filled as the device fills it for the whole string (here with a
+    // space, which draws no glyph); then the characters follow one by one, as the device's own
+    // layout hands them on.
+    if (WMF_DC_OPAQUE(text->dc) && Afford(BackgroundPixels(*text, v))) {
+        char space[2] = {' ', 0};
+        wmfDrawText_t background = *text;
+        background.str = space;
+        g_device.drawText(api, &background);
+    }
+    if (line.Misses())
+        return;
+    const std::vector<float> distances = LayOut(*text, length, line);
+    char one[2] = {0, 0};
+    wmfDrawText_t character{};
+    character.dc = text->dc;
+    character.str = one;
+    character.flags = text->flags;
+    character.font_height = text->font_height;
+    character.font_ratio = text->font_ratio;
+    for (std::size_t i = 0; i < distances.size(); ++i) {
+        character.pt = line.PenAt(distances[i]);
+        if (!line.Reaches(character.pt) || !AffordGlyph(line.CellPixels()))
+            continue;
+        one[0] = text->str[i];
+        readwork::Add(readwork::MetafileCharactersDrawn, 1);
+        g_device.drawText(api, &character);
+    }
 }
 
 } // namespace
@@ -409,6 +771,10 @@ void GuardMetafileDevice(wmfAPI* api)
         g_device.regionFrame = f->region_frame;
         g_device.regionPaint = f->region_paint;
         g_device.drawText = f->draw_text;
+        g_device.bmpDraw = f->bmp_draw;
+        g_device.floodInterior = f->flood_interior;
+        g_device.floodExterior = f->flood_exterior;
+        g_device.drawPixel = f->draw_pixel;
     });
     if (!g_device.drawLine || !g_device.polyLine || !g_device.drawPolygon)
         return;
@@ -431,6 +797,63 @@ void GuardMetafileDevice(wmfAPI* api)
         f->region_paint = RegionRectangles<&DeviceFunctions::regionPaint>;
     if (g_device.drawText)
         f->draw_text = DrawText;
+    if (g_device.bmpDraw)
+        f->bmp_draw = BmpDraw;
+    if (g_device.floodInterior)
+        f->flood_interior = Flood<&DeviceFunctions::floodInterior>;
+    if (g_device.floodExterior)
+        f->flood_exterior = Flood<&DeviceFunctions::floodExterior>;
+    if (g_device.drawPixel)
+        f->draw_pixel = DrawPixel;
+}
+
+void test::UseLibraryTextLayout(bool on)
+{
+    g_libraryTextLayout = on;
+}
+
+MetafileWorkLimit::MetafileWorkLimit(wmfAPI* api, std::uint64_t fileBytes) : m_outer(t_workLimit)
+{
+    const wmf_gd_t* device = WMF_GD_GetData(api);
+    const std::uint64_t pixels = std::uint64_t{device->width} * device->height;
+    m_pixelsLeft = static_cast<double>(lwplatform::MetafileDrawingBudget(fileBytes, pixels));
+    m_glyphPixelsLeft = static_cast<double>(std::min(kTextPictures * pixels, kMaxTextPixels));
+    t_workLimit = this;
+}
+
+MetafileWorkLimit::~MetafileWorkLimit()
+{
+    t_workLimit = m_outer;
+}
+
+MetafileWorkLimit* MetafileWorkLimit::Current()
+{
+    return t_workLimit;
+}
+
+bool MetafileWorkLimit::TakeShape(double pixels)
+{
+    const double cost = std::isfinite(pixels) ? std::max(1.0, pixels) : m_pixelsLeft + 1;
+    if (m_spent || !(cost <= m_pixelsLeft)) {
+        m_spent = true;
+        readwork::Add(readwork::MetafileShapesLeftOut, 1);
+        return false;
+    }
+    m_pixelsLeft -= cost;
+    readwork::Add(readwork::MetafileShapes, 1);
+    readwork::Add(readwork::MetafilePixels, static_cast<std::uint64_t>(cost));
+    return true;
+}
+
+bool MetafileWorkLimit::TakeGlyph(double pixels)
+{
+    const double cost = std::isfinite(pixels) ? std::max(1.0, pixels) : m_glyphPixelsLeft + 1;
+    if (m_glyphsSpent || !(cost <= m_glyphPixelsLeft)) {
+        m_glyphsSpent = true;
+        return false;
+    }
+    m_glyphPixelsLeft -= cost;
+    return true;
 }
 
 } // namespace cxkit

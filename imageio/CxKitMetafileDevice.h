@@ -3,6 +3,8 @@
 
 #include <libwmf/api.h>
 
+#include <cstdint>
+
 namespace cxkit {
 
 // The device walks every pixel of a shape, visible or not, fills ellipses as empty chords and
@@ -10,7 +12,43 @@ namespace cxkit {
 // picture (a margin wider than the pen around it, so what shows is unchanged), draws ellipses,
 // pies, chords and arcs as clipped polygons and lines, holds pens to the picture's size, and
 // leaves out text far too large or stretched to read, or on a picture whose horizontal and
-// vertical scales differ far.
+// vertical scales differ far. Text is laid out character by character in one pass (the device
+// measures every character's place afresh from the start of its string) and only the characters
+// that can show on the picture are drawn.
 void GuardMetafileDevice(wmfAPI* api);
+
+// The work one drawing of a file of fileBytes bytes may do on the calling thread while this lives
+// (set up once the device knows the picture's size): its shapes and bitmaps may cover the pixels
+// lwplatform::MetafileDrawingBudget allows, its glyphs kTextPictures times the picture's pixels
+// and at most kMaxTextPixels. The first shape (character) beyond what is left is left out, and
+// every one after it.
+class MetafileWorkLimit {
+public:
+    static constexpr std::uint64_t kTextPictures = 2;
+    static constexpr std::uint64_t kMaxTextPixels = std::uint64_t{1} << 25;
+
+    MetafileWorkLimit(wmfAPI* api, std::uint64_t fileBytes);
+    ~MetafileWorkLimit();
+    MetafileWorkLimit(const MetafileWorkLimit&) = delete;
+    MetafileWorkLimit& operator=(const MetafileWorkLimit&) = delete;
+
+    // The limit of the drawing under way on this thread, or null.
+    static MetafileWorkLimit* Current();
+
+    // Takes the pixels a shape (a glyph) covers from what is left and answers true, or answers
+    // false, taking nothing, when fewer are left or the work was spent before: the shape is then
+    // left out, and the work is spent.
+    bool TakeShape(double pixels);
+    bool TakeGlyph(double pixels);
+    bool Spent() const { return m_spent; }
+    bool GlyphsSpent() const { return m_glyphsSpent; }
+
+private:
+    double m_pixelsLeft = 0;
+    double m_glyphPixelsLeft = 0;
+    bool m_spent = false;
+    bool m_glyphsSpent = false;
+    MetafileWorkLimit* m_outer = nullptr;
+};
 
 } // namespace cxkit

@@ -2,6 +2,7 @@
 
 #include "document/GProgressListener.h"
 #include "imageio/GImage.h"
+#include "imageio/ReadWork.h"
 #include "libs/GCL/GStream.h"
 #include "platform/ByteOrder.h"
 
@@ -429,8 +430,8 @@ public:
                 return;
             }
             if (count > 0) {
-                for (int k = 0; k < count; ++k, ++x)
-                    Put(dst, x, Field(static_cast<std::uint32_t>(value), k));
+                PutRun(dst, x, count, static_cast<std::uint32_t>(value));
+                x += count;
                 continue;
             }
             switch (value) {
@@ -457,6 +458,7 @@ public:
             default: { // absolute run of value pixels, padded to a 16-bit boundary
                 const int perByte = 8 / m_bits;
                 const int bytes = (value + perByte - 1) / perByte;
+                readwork::Add(readwork::RunPixels, static_cast<std::uint64_t>(value));
                 int pixel = 0;
                 for (int b = 0; b < bytes; ++b) {
                     const int byte = m_in.Get();
@@ -484,6 +486,35 @@ private:
         const int perByte = 8 / m_bits;
         const int shift = 8 - m_bits * (k % perByte + 1);
         return (byte >> shift) & m_mask;
+    }
+
+    // An encoded run of count pixels from column start: only the columns that land in the row (or
+    // in the sampled columns) are visited, so a run reaching far past the row's end costs nothing.
+    void PutRun(std::uint8_t* dst, std::int64_t start, int count, std::uint32_t byte) const
+    {
+        if (!dst)
+            return;
+        const std::int64_t end = std::min<std::int64_t>(start + count, m_info.width);
+        if (start >= end)
+            return;
+        if (!m_sampler) {
+            for (std::int64_t x = start; x < end; ++x)
+                StorePixelBMP(dst + 4 * x, m_info.palette[Field(byte, static_cast<int>(x - start))]);
+            readwork::Add(readwork::RunPixels, static_cast<std::uint64_t>(end - start));
+            return;
+        }
+        // The sampled columns in [start, end): from the first output column at or after start.
+        const std::int64_t step = m_sampler->StepX();
+        if (step <= 0)
+            return;
+        std::uint64_t visited = 0;
+        for (std::int64_t i = ((start << 16) + step - 1) / step; i < m_sampler->ResultWidth(); ++i, ++visited) {
+            const std::int64_t x = m_sampler->SourceColumn(i);
+            if (x >= end)
+                break;
+            StorePixelBMP(dst + 4 * i, m_info.palette[Field(byte, static_cast<int>(x - start))]);
+        }
+        readwork::Add(readwork::RunPixels, visited);
     }
 
     void Put(std::uint8_t* dst, std::int64_t x, std::uint32_t index) const

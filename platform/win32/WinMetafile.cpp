@@ -3,10 +3,19 @@
 #include "platform/win32/WinGdiInternal.h"
 
 #include <QByteArray>
+#include <QLineF>
+#include <QPaintDevice>
+#include <QPaintEngine>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPolygonF>
 #include <QSvgRenderer>
+#include <QTransform>
 
 #include <emf2svg.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -143,9 +152,248 @@ void SanitizeHeaderStrings(std::vector<BYTE>& bytes)
 
 } // namespace
 
+namespace {
+
+// The drawing as SVG at width x height, or empty when the converter refuses the records.
+QByteArray EmfToSvg(std::vector<BYTE> bytes, int width, int height)
+{
+    SanitizeHeaderStrings(bytes);
+    generatorOptions options{};
+    options.nameSpace = nullptr;
+    options.verbose = false;
+    options.emfplus = false;
+    options.svgDelimiter = true;
+    options.imgWidth = width;
+    options.imgHeight = height;
+    char* svg = nullptr;
+    size_t svgLength = 0;
+    const int converted = emf2svg(reinterpret_cast<char*>(bytes.data()), bytes.size(), &svg, &svgLength, &options);
+    QByteArray document = converted && svg ? QByteArray(svg, static_cast<qsizetype>(svgLength)) : QByteArray();
+    std::free(svg);
+    return document;
+}
+
+// The pixels a drawing covers, as its painter hands it on: for a fill the fan of triangles from
+// each outline's first point (every point the fill reaches under either rule lies in it) and the
+// rows it spans, for a line its length times the pen's width, for an image or text its rectangle
+// (text may come as the outlines of its glyphs); each call at least one pixel. Nothing is drawn.
+class EmfMeasuringEngine final : public QPaintEngine {
+public:
+    explicit EmfMeasuringEngine(QSize size) : QPaintEngine(QPaintEngine::AllFeatures), m_size(size) {}
+
+    double Pixels() const { return m_pixels; }
+
+    bool begin(QPaintDevice*) override { return true; }
+    bool end() override { return true; }
+    Type type() const override { return QPaintEngine::User; }
+
+    void updateState(const QPaintEngineState& state) override
+    {
+        const QPaintEngine::DirtyFlags flags = state.state();
+        if (flags & QPaintEngine::DirtyTransform)
+            m_transform = state.transform();
+        if (flags & QPaintEngine::DirtyPen)
+            m_pen = state.pen();
+        if (flags & QPaintEngine::DirtyBrush)
+            m_brush = state.brush();
+    }
+
+    void drawPath(const QPainterPath& path) override
+    {
+        const QList<QPolygonF> outlines = path.toSubpathPolygons(m_transform);
+        double pixels = 0;
+        for (const QPolygonF& outline : outlines)
+            pixels += Outline(outline, m_brush.style() != Qt::NoBrush, true);
+        Add(pixels);
+    }
+
+    void drawPolygon(const QPointF* points, int count, PolygonDrawMode mode) override
+    {
+        QPolygonF outline(count);
+        for (int i = 0; i < count; ++i)
+            outline[i] = m_transform.map(points[i]);
+        Add(Outline(outline, mode != QPaintEngine::PolylineMode && m_brush.style() != Qt::NoBrush,
+                    mode != QPaintEngine::PolylineMode));
+    }
+
+    void drawPixmap(const QRectF& r, const QPixmap&, const QRectF&) override { Add(RectanglePixels(r)); }
+    void drawImage(const QRectF& r, const QImage&, const QRectF&, Qt::ImageConversionFlags) override
+    {
+        Add(RectanglePixels(r));
+    }
+    void drawTiledPixmap(const QRectF& r, const QPixmap&, const QPointF&) override { Add(RectanglePixels(r)); }
+    void drawTextItem(const QPointF& p, const QTextItem& text) override
+    {
+        Add(RectanglePixels(QRectF(p.x(), p.y() - text.ascent(), text.width(), text.ascent() + text.descent())));
+    }
+
+private:
+    void Add(double pixels) { m_pixels += std::isfinite(pixels) ? std::max(1.0, pixels) : m_area + 1; }
+
+    // The outline's fill (when filled) and pen, in device pixels, the fill held to the picture.
+    double Outline(const QPolygonF& outline, bool filled, bool closed) const
+    {
+        double pixels = 0;
+        if (filled && outline.size() >= 3) {
+            double twiceArea = 0;
+            double top = outline[0].y(), bottom = top;
+            for (qsizetype i = 1; i < outline.size(); ++i) {
+                top = std::min(top, outline[i].y());
+                bottom = std::max(bottom, outline[i].y());
+                if (i + 1 < outline.size()) {
+                    const QPointF a = outline[i] - outline[0], b = outline[i + 1] - outline[0];
+                    twiceArea += std::abs(a.x() * b.y() - a.y() * b.x());
+                }
+            }
+            const double rows = std::clamp(bottom, 0.0, static_cast<double>(m_size.height()))
+                                - std::clamp(top, 0.0, static_cast<double>(m_size.height()));
+            pixels += std::min(twiceArea / 2, m_area) + rows;
+        }
+        if (m_pen.style() != Qt::NoPen && outline.size() >= 2) {
+            double length = 0;
+            for (qsizetype i = 1; i < outline.size(); ++i)
+                length += QLineF(outline[i - 1], outline[i]).length();
+            if (closed)
+                length += QLineF(outline.back(), outline.front()).length();
+            // A cosmetic pen is as wide in pixels as it says; another is scaled with the drawing.
+            const double scale = m_pen.isCosmetic() ? 1.0 : std::sqrt(std::abs(m_transform.determinant()));
+            const double width = std::max(1.0, m_pen.widthF() * scale);
+            pixels += std::min(length, 4.0 * (m_size.width() + m_size.height()) * static_cast<double>(1 + outline.size())) * width;
+        }
+        return std::min(pixels, 2 * m_area + static_cast<double>(outline.size()));
+    }
+
+    double RectanglePixels(const QRectF& r) const
+    {
+        const QRectF device = m_transform.mapRect(r).intersected(QRectF(QPointF(0, 0), QSizeF(m_size)));
+        return device.width() * device.height();
+    }
+
+    QSize m_size;
+    double m_area = static_cast<double>(m_size.width()) * m_size.height();
+    double m_pixels = 0;
+    QTransform m_transform;
+    QPen m_pen;
+    QBrush m_brush;
+};
+
+class EmfMeasuringDevice final : public QPaintDevice {
+public:
+    explicit EmfMeasuringDevice(QSize size) : m_size(size), m_engine(size) {}
+
+    QPaintEngine* paintEngine() const override { return &m_engine; }
+    double Pixels() const { return m_engine.Pixels(); }
+
+protected:
+    int metric(PaintDeviceMetric metric) const override
+    {
+        switch (metric) {
+        case PdmWidth: return m_size.width();
+        case PdmHeight: return m_size.height();
+        case PdmWidthMM: return m_size.width() * 254 / 960;
+        case PdmHeightMM: return m_size.height() * 254 / 960;
+        case PdmNumColors: return 0;
+        case PdmDepth: return 32;
+        case PdmDpiX:
+        case PdmDpiY:
+        case PdmPhysicalDpiX:
+        case PdmPhysicalDpiY: return 96;
+        case PdmDevicePixelRatio: return 1;
+        case PdmDevicePixelRatioScaled: return static_cast<int>(devicePixelRatioFScale());
+        default: return 0;
+        }
+    }
+
+private:
+    QSize m_size;
+    mutable EmfMeasuringEngine m_engine;
+};
+
+// The pixels the SVG's drawing covers at width x height; -1 when it is not a drawing.
+double MeasureEmfSvg(const QByteArray& document, int width, int height)
+{
+    QSvgRenderer renderer(document);
+    if (!renderer.isValid())
+        return -1;
+    EmfMeasuringDevice device(QSize(width, height));
+    QPainter painter(&device);
+    renderer.render(&painter, QRectF(0, 0, width, height));
+    painter.end();
+    return device.Pixels();
+}
+
+// The metafile with only its first count records after the header, and an end record.
+std::vector<BYTE> FirstEmfRecords(const std::vector<BYTE>& bytes, const std::vector<std::size_t>& starts, std::size_t count)
+{
+    std::vector<BYTE> out(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(starts[count + 1]));
+    static const BYTE kEnd[20] = {14, 0, 0, 0, 20, 0, 0, 0, 0, 0, 0, 0, 16, 0, 0, 0, 20, 0, 0, 0};
+    out.insert(out.end(), kEnd, kEnd + sizeof kEnd);
+    const auto put = [&out](std::size_t at, DWORD v) {
+        for (int i = 0; i < 4; ++i)
+            out[at + static_cast<std::size_t>(i)] = static_cast<BYTE>(v >> (8 * i));
+    };
+    put(48, static_cast<DWORD>(out.size()));
+    put(52, static_cast<DWORD>(count + 2));
+    return out;
+}
+
+// Text records hold their character count at these places; the string (and the advances of the
+// wide forms) follow wherever the record says, sized by that count.
+constexpr DWORD kEmrExtTextOutA = 83, kEmrExtTextOutW = 84, kEmrSmallTextOut = 108;
+constexpr std::size_t kExtTextOutCountAt = 44, kSmallTextOutCountAt = 16;
+
+// Each text record is drawn on one line, and a line crosses the picture over at most width +
+// height pixels; characters beyond kEmfCharactersPerLinePixel per pixel of that line cannot be
+// told apart. A character needs a cell of about kEmfPixelsPerCharacter pixels to be read, so the
+// picture shows no more than its pixels over that in all (and never fewer than
+// kEmfMinCharacters, which a small copy of a page of text keeps). Longer strings are cut in the
+// copy drawn (their count lowered: the string and advances stay where they are, the record keeps
+// its size), in record order once the total is spent. The converter lays a record's string out
+// as one piece of text, whose drawing grows faster than its length, so this bounds the text work
+// by the picture however long the strings in the file.
+constexpr std::uint64_t kEmfCharactersPerLinePixel = 2;
+constexpr std::uint64_t kEmfPixelsPerCharacter = 64;
+constexpr std::uint64_t kEmfMinCharacters = 4096;
+
+struct EmfTextCut {
+    std::uint64_t kept = 0;
+    std::uint64_t leftOut = 0;
+};
+
+EmfTextCut CutEmfText(std::vector<BYTE>& bytes, const std::vector<std::size_t>& starts, int width, int height)
+{
+    const std::uint64_t w = static_cast<std::uint64_t>(width), h = static_cast<std::uint64_t>(height);
+    const std::uint64_t perRecord = kEmfCharactersPerLinePixel * (w + h);
+    std::uint64_t left = std::max(kEmfMinCharacters, w * h / kEmfPixelsPerCharacter);
+    EmfTextCut cut;
+    for (std::size_t i = 1; i + 1 < starts.size(); ++i) {
+        BYTE* record = bytes.data() + starts[i];
+        const DWORD type = Get32(record);
+        const std::size_t countAt = type == kEmrExtTextOutA || type == kEmrExtTextOutW ? kExtTextOutCountAt
+                                    : type == kEmrSmallTextOut                        ? kSmallTextOutCountAt
+                                                                                      : 0;
+        if (countAt == 0 || Get32(record + 4) < countAt + 4)
+            continue;
+        const std::uint64_t count = Get32(record + countAt);
+        const std::uint64_t kept = std::min({count, perRecord, left});
+        left -= kept;
+        cut.kept += kept;
+        cut.leftOut += count - kept;
+        if (kept < count)
+            for (int k = 0; k < 4; ++k)
+                record[countAt + static_cast<std::size_t>(k)] = static_cast<BYTE>(kept >> (8 * k));
+    }
+    return cut;
+}
+
+thread_local lwplatform::EnhMetaFilePlay t_lastEmfPlay;
+
+} // namespace
+
 BOOL PlayEnhMetaFile(HDC dc, HENHMETAFILE metafile, const RECT* rect)
 {
     using namespace lwplatform::gdi;
+    t_lastEmfPlay = {};
     DC* d = AsDC(dc);
     if (!d || !rect || rect->right <= rect->left || rect->bottom <= rect->top)
         return FALSE;
@@ -157,22 +405,52 @@ BOOL PlayEnhMetaFile(HDC dc, HENHMETAFILE metafile, const RECT* rect)
             return FALSE;
         bytes = m->bytes;
     }
-    SanitizeHeaderStrings(bytes);
-    generatorOptions options{};
-    options.nameSpace = nullptr;
-    options.verbose = false;
-    options.emfplus = false;
-    options.svgDelimiter = true;
-    options.imgWidth = rect->right - rect->left;
-    options.imgHeight = rect->bottom - rect->top;
-    char* svg = nullptr;
-    size_t svgLength = 0;
-    const int converted = emf2svg(reinterpret_cast<char*>(bytes.data()), bytes.size(), &svg, &svgLength, &options);
-    const QByteArray document = svg ? QByteArray(svg, static_cast<qsizetype>(svgLength)) : QByteArray();
-    std::free(svg);
-    if (!converted || document.isEmpty())
-        return FALSE;
+    const int width = rect->right - rect->left;
+    const int height = rect->bottom - rect->top;
     lwplatform::EnsureGuiApplication();
+
+    // Where each record starts (the header's first); the last entry is the end record's start.
+    std::vector<std::size_t> starts;
+    for (std::size_t at = 0; at < bytes.size(); at += Get32(bytes.data() + at + 4))
+        starts.push_back(at);
+    const std::size_t records = starts.size() - 2; // between the header and the end record
+    const EmfTextCut text = CutEmfText(bytes, starts, width, height);
+    // The longest run of records from the start whose drawing stays within the work the bytes
+    // buy: runs of 64, 256, 1024 … records are measured until one goes beyond it or all are in,
+    // then halved from 64 where even that one does. The drawing's work is bounded by the bytes;
+    // a file within the bound is measured about once beside its drawing.
+    const double budget = static_cast<double>(lwplatform::MetafileDrawingBudget(
+        bytes.size(), static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height)));
+    struct Run {
+        std::size_t count = 0;
+        QByteArray document;
+        double pixels = -1; // below 0: the converter or the SVG reader refused it
+    };
+    const auto measure = [&](std::size_t count) {
+        Run run{count, EmfToSvg(count == records ? bytes : FirstEmfRecords(bytes, starts, count), width, height)};
+        run.pixels = run.document.isEmpty() ? -1 : MeasureEmfSvg(run.document, width, height);
+        return run;
+    };
+    const auto fits = [budget](const Run& run) { return run.pixels >= 0 && run.pixels <= budget; };
+    Run drawn = measure(std::min<std::size_t>(64, records));
+    if (drawn.pixels < 0 && drawn.count == records)
+        return FALSE;
+    if (fits(drawn)) {
+        while (drawn.count < records) {
+            Run longer = measure(std::min(records, drawn.count * 4));
+            if (!fits(longer))
+                break;
+            drawn = std::move(longer);
+        }
+    } else {
+        do
+            drawn = measure(drawn.count / 2);
+        while (!fits(drawn) && drawn.count > 0);
+        if (!fits(drawn))
+            return FALSE;
+    }
+    t_lastEmfPlay = {records, drawn.count, drawn.pixels, text.kept, text.leftOut};
+    const QByteArray& document = drawn.document;
     QSvgRenderer renderer(document);
     if (!renderer.isValid())
         return FALSE;
@@ -181,9 +459,22 @@ BOOL PlayEnhMetaFile(HDC dc, HENHMETAFILE metafile, const RECT* rect)
     if (!painter.painter)
         return TRUE; // nothing of the target may be drawn
     const QPoint topLeft = ToDevice(d, rect->left, rect->top);
-    renderer.render(painter.painter.get(),
-                    QRectF(topLeft.x(), topLeft.y(), rect->right - rect->left, rect->bottom - rect->top));
+    renderer.render(painter.painter.get(), QRectF(topLeft.x(), topLeft.y(), width, height));
     return TRUE;
+}
+
+lwplatform::EnhMetaFilePlay lwplatform::LastEnhMetaFilePlay()
+{
+    return t_lastEmfPlay;
+}
+
+std::uint64_t lwplatform::MetafileDrawingBudget(std::uint64_t fileBytes, std::uint64_t targetPixels)
+{
+    const std::uint64_t pictures = kMetafileBasePictures + fileBytes / kMetafileBytesPerPicture;
+    // targetPixels is at most a 32-bit side squared; the product is taken where it cannot overflow.
+    if (targetPixels != 0 && pictures > kMetafileMaxDrawnPixels / targetPixels)
+        return kMetafileMaxDrawnPixels;
+    return std::min(pictures * targetPixels, kMetafileMaxDrawnPixels);
 }
 
 BOOL DeleteEnhMetaFile(HENHMETAFILE metafile)

@@ -5,6 +5,9 @@
 
 #include "platform/win32/WinTypes.h"
 
+#include <cstddef>
+#include <cstdint>
+
 struct HENHMETAFILE__ {
     int unused;
 };
@@ -43,5 +46,36 @@ HENHMETAFILE SetEnhMetaFileBits(UINT size, const BYTE* data);
 // header, the header record's size. 0 for a bad handle.
 UINT GetEnhMetaFileHeader(HENHMETAFILE metafile, UINT size, ENHMETAHEADER* header);
 // Draws the metafile into the rectangle (logical coordinates), its bounds stretched to fill it.
+// The drawing's work is bounded by the metafile's bytes (MetafileDrawingBudget over the
+// rectangle's pixels): records beyond that work are left out, and the strings of text records are
+// cut to what the rectangle can show.
 BOOL PlayEnhMetaFile(HDC dc, HENHMETAFILE metafile, const RECT* rect);
 BOOL DeleteEnhMetaFile(HENHMETAFILE metafile);
+
+namespace lwplatform {
+
+// The drawing work a metafile's bytes buy: the pixels its shapes, text and bitmaps may cover in all
+// when it is drawn into targetPixels pixels. That is kMetafileBasePictures times the picture, one
+// picture more for every kMetafileBytesPerPicture bytes of the file, and never more than
+// kMetafileMaxDrawnPixels. Real drawings cover their picture a few times over; a small file of
+// full-picture shapes repeated thousands of times is drawn up to the bound and the rest left out.
+// (A poster at the largest size drawn, 16,777,216 pixels, may be covered four times over.)
+constexpr std::uint64_t kMetafileBasePictures = 64;
+constexpr std::uint64_t kMetafileBytesPerPicture = 16384;
+constexpr std::uint64_t kMetafileMaxDrawnPixels = std::uint64_t{1} << 26;
+std::uint64_t MetafileDrawingBudget(std::uint64_t fileBytes, std::uint64_t targetPixels);
+
+// What the last PlayEnhMetaFile on this thread drew: the records between the header and the end
+// record, how many of them from the start were drawn (the rest were left out), and the pixels
+// their drawing covers as measured before it was drawn; the characters of its text records handed
+// on to be laid out and those cut from their strings as more than the picture can show.
+struct EnhMetaFilePlay {
+    std::size_t records = 0;
+    std::size_t recordsDrawn = 0;
+    double pixels = 0;
+    std::uint64_t characters = 0;
+    std::uint64_t charactersLeftOut = 0;
+};
+EnhMetaFilePlay LastEnhMetaFilePlay();
+
+} // namespace lwplatform

@@ -5,6 +5,7 @@
 
 #include "PNMOracle.h"
 #include "imageio/CxKit.h"
+#include "imageio/CxKitFormats.h"
 #include "imageio/GImageLoaderPool.h"
 
 #include <gtest/gtest.h>
@@ -367,6 +368,70 @@ TEST_F(MetafileTest, ShapesFarBeyondThePictureAreClippedNotWalked)
     EXPECT_EQ(r.picture.At(10, 40), 0xFF0000u);  // the rectangle beside the triangle
     EXPECT_EQ(r.picture.At(50, 90), 0x0000FFu);  // inside the huge ellipse
     EXPECT_EQ(r.picture.At(50, 75), 0x000000u);  // the line
+}
+
+// A text record drawing the string at (x, y).
+Bytes TextOut(int x, int y, const std::string& text)
+{
+    std::vector<int> params = {static_cast<int>(text.size())};
+    for (std::size_t i = 0; i < text.size(); i += 2)
+        params.push_back(static_cast<unsigned char>(text[i])
+                         | (i + 1 < text.size() ? static_cast<unsigned char>(text[i + 1]) << 8 : 0));
+    params.push_back(y);
+    params.push_back(x);
+    return Rec(0x0521, params);
+}
+
+int DarkPixels(const Picture& p)
+{
+    int dark = 0;
+    for (std::uint32_t v : p.pixels)
+        dark += (v & 0xFF) < 128 ? 1 : 0;
+    return dark;
+}
+
+// The drawing library places each character of a string at the width of those before it,
+// measured afresh from the string's start (its work grows with the square of the length): the
+// characters are laid out here in one pass with the same measure, and the text comes out exactly
+// as the library's own layout draws it: kerned pairs, an opaque background, a turned font, a
+// mapping that stretches the units, and text running off the picture's edge.
+TEST_F(MetafileTest, TextIsPlacedAsTheDrawingLibraryPlacesIt)
+{
+    const auto font = [](int height, int angle) {
+        return Rec(0x02FB, {height, 0, angle, angle, 400, 0, 0, 0, 0, 0x7241, 0x6169, 0x006C});
+    };
+    const std::string kerned = "Kerning: AVA To WAVE, LT Yo";
+    struct Case {
+        const char* what;
+        int mapMode;
+        int background; // 1 transparent, 2 opaque
+        int angle;      // tenths of a degree
+        int x;
+    };
+    const Case cases[] = {
+        {"kerned pairs", 1, 1, 0, 5},
+        {"opaque background", 1, 2, 0, 5},
+        {"turned by 30 degrees", 1, 1, 300, 5},
+        {"stretched units", 8, 1, 0, 5},
+        {"running off both edges", 1, 2, 0, -150},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<Bytes> shapes = {Rec(0x0102, {c.background}), Rec(0x0201, {0x00FF, 0x00FF}), font(24, c.angle),
+                                           Select(2), TextOut(c.x, 50, kerned), TextOut(c.x, 80, "jumped over the lazy dog, again and again and again")};
+        std::vector<Bytes> records = Scene(400, 120, shapes);
+        records[0] = SetMapMode(c.mapMode);
+        const Placeable box{0, 0, 400, 120, 96};
+        const Bytes file = MakeWmf(records, &box);
+        const FileResult ours = Load(file);
+        cxkit::test::UseLibraryTextLayout(true);
+        const FileResult library = Load(file);
+        cxkit::test::UseLibraryTextLayout(false);
+        ASSERT_EQ(ours.pixels, ImgOk);
+        ASSERT_EQ(library.pixels, ImgOk);
+        EXPECT_GT(DarkPixels(ours.picture), 400);
+        EXPECT_EQ(ours.picture, library.picture);
+    }
 }
 
 TEST_F(MetafileTest, TextIsDrawnUnlessItIsFarTooLarge)

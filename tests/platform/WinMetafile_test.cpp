@@ -231,3 +231,60 @@ TEST(WinMetafile, AFoundHeaderWhoseTextStartsAtTheEndOfTheFileIsNotRead)
 }
 
 } // namespace
+
+namespace {
+
+// A 100 x 100 pixel drawing of the records after a red brush, and the end record.
+Bytes RedDrawing(const std::vector<Bytes>& shapes)
+{
+    Bytes body;
+    for (const Bytes& r : {Record(39, {1, 0, 0x0000FF, 0}), Record(37, {1})})
+        body.insert(body.end(), r.begin(), r.end());
+    for (const Bytes& r : shapes)
+        body.insert(body.end(), r.begin(), r.end());
+    const Bytes end = Record(EMR_EOF, {0, 16, 20});
+    body.insert(body.end(), end.begin(), end.end());
+    Bytes out = Record(EMR_HEADER, {0, 0, 99, 99, 0, 0, 2646, 2646, ENHMETA_SIGNATURE, 0x10000,
+                                    static_cast<std::uint32_t>(88 + body.size()),
+                                    static_cast<std::uint32_t>(shapes.size() + 4), 2, 0, 0, 0, 1024, 768, 270, 203});
+    out.insert(out.end(), body.begin(), body.end());
+    return out;
+}
+
+} // namespace
+
+// A metafile's drawing is bounded by its bytes: of 5,000 ellipses over the whole picture only a
+// run from the start is drawn, its measured pixels within the bound, and the picture shows them;
+// 2,000 small squares are all drawn.
+TEST(WinMetafile, DrawingWorkIsBoundedByTheBytes)
+{
+    const std::vector<Bytes> ellipses(5000, Record(42, {0, 0, 99, 99}));
+    std::vector<Bytes> squares;
+    for (std::uint32_t i = 0; i < 2000; ++i)
+        squares.push_back(Record(43, {i % 50 * 2, i / 50 * 2, i % 50 * 2 + 1, i / 50 * 2 + 1}));
+    struct Case {
+        const char* what;
+        Bytes bytes;
+        bool whole;
+    };
+    const Case cases[] = {{"5,000 ellipses", RedDrawing(ellipses), false}, {"2,000 squares", RedDrawing(squares), true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        HENHMETAFILE mf = SetEnhMetaFileBits(static_cast<UINT>(c.bytes.size()), c.bytes.data());
+        ASSERT_NE(mf, nullptr);
+        GdiCanvas canvas(100, 100, 0xFFFFFFFFu);
+        const RECT target{0, 0, 100, 100};
+        ASSERT_TRUE(PlayEnhMetaFile(canvas.dc, mf, &target));
+        DeleteEnhMetaFile(mf);
+        const lwplatform::EnhMetaFilePlay play = lwplatform::LastEnhMetaFilePlay();
+        EXPECT_EQ(play.records, (c.whole ? squares.size() : ellipses.size()) + 2);
+        EXPECT_LE(play.pixels, static_cast<double>(lwplatform::MetafileDrawingBudget(c.bytes.size(), 100 * 100)));
+        if (c.whole) {
+            EXPECT_EQ(play.recordsDrawn, play.records);
+        } else {
+            EXPECT_EQ(canvas.at(50, 50) & 0xFFFFFFu, 0xFF0000u);
+            EXPECT_GT(play.recordsDrawn, 60u);
+            EXPECT_LT(play.recordsDrawn, play.records / 4);
+        }
+    }
+}

@@ -1,0 +1,28 @@
+// Work a reader does beyond reading its bytes, counted on the calling thread: the pixels its
+// run-length runs visit, the rows its PNG icon entries decode, the shapes a metafile hands to its
+// drawing library with the pixels they cover, the characters it lays out. Readers bound this work by
+// what their files hold; the counts let tests and benchmarks check those bounds without a clock.
+#pragma once
+
+#include <cstdint>
+
+namespace readwork {
+
+enum Kind : int {
+    RunPixels,                 // pixels visited by run-length decoding
+    PngEntryRows,              // rows decoded from the PNG entries of icons (trials included)
+    MetafileShapes,            // shapes drawn (of an enhanced metafile: records)
+    MetafileShapesLeftOut,     // shapes (records) left out once the drawing's work was spent
+    MetafilePixels,            // pixels the drawn shapes cover, as estimated before drawing
+    MetafileCharactersLaidOut, // characters whose place on their line was worked out
+    MetafileCharactersDrawn,   // characters drawn
+    KindCount
+};
+
+// Adds to this thread's count.
+void Add(Kind kind, std::uint64_t amount);
+
+// This thread's count since it started.
+std::uint64_t Total(Kind kind);
+
+} // namespace readwork
