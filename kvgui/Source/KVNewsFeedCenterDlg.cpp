@@ -518,8 +518,13 @@ void CKV_NewsFeedCenterDlg::OnReadTimer()
 {
     if (m_tickCount == 3) {
         INewsFeedItem* item = GetCaretItem();
-        if (!item || item->IsRead())
+        if (!item || item->IsRead()) {
+            // Nothing left to mark: the timer stops until the next selection restarts it, rather
+            // than waking the program every second for good.
+            KillTimer(m_timerId);
+            m_tickCount = 0;
             return;
+        }
         item->SetRead(true);
         KillTimer(m_timerId);
         m_tickCount = 0;
