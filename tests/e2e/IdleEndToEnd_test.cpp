@@ -4,6 +4,7 @@
 // does not switch, however long it waits for a core.
 #include <gtest/gtest.h>
 
+#include "tests/e2e/EndToEndSteps.h"
 #include "tests/e2e/TestPicture.h"
 #include "tests/support/OutsideTools.h"
 #include "tests/support/ProgramHarness.h"
@@ -97,6 +98,41 @@ TEST(IdleEndToEnd, TheIdleProgramWakesOnlyAFewTimesASecond)
         std::printf("idle %s: %ld main-thread wakes in 10 s\n", c.what, *wakes);
         EXPECT_TRUE(program.Running()) << program.Log();
     }
+}
+
+// Resting does not cost the animations: once a selection is made its outline runs again (the
+// area around the picture keeps changing), though the window rested without one.
+TEST(IdleEndToEnd, TheSelectionOutlineRunsOnceThereIsASelection)
+{
+    LW_REQUIRE_OUTSIDE(HaveVirtualDisplay(), "/usr/bin/Xvfb");
+    const QImage picture = EndToEndPicture();
+    ProgramHarness program({"picture.png"}, [&](ProgramHarness& p) {
+        ASSERT_TRUE(picture.save(QString::fromStdString(p.WorkFolder() + "/picture.png")));
+    });
+    ASSERT_TRUE(program.Started()) << program.StartError();
+    ASSERT_TRUE(program.WaitForMainWindow()) << program.Log();
+    const std::optional<QPoint> at = WaitForPictureOnScreen(program, picture, 20s);
+    ASSERT_TRUE(at) << "the picture is not on the screen";
+    // The picture with a margin that holds its outline.
+    const QRect area(at->x() - 4, at->y() - 4, picture.width() + 8, picture.height() + 8);
+    const QImage still = program.X().Grab(area);
+    ChooseMenuEntry(program, ReadMenuTable(), "SelectionMI", "SelectAllMI");
+    if (HasFatalFailure())
+        return;
+    // The outline moves: successive looks at the area differ more than once.
+    int changes = 0;
+    QImage last = program.X().Grab(area);
+    const bool moving = PollUntil(
+        [&] {
+            const QImage now = program.X().Grab(area);
+            if (now != last)
+                ++changes;
+            last = now;
+            return changes >= 3;
+        },
+        20s);
+    EXPECT_TRUE(moving) << "the selection's outline changed " << changes << " times";
+    EXPECT_NE(last, still) << "no outline around the selected picture";
 }
 
 } // namespace
